@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Runs every test of the Release build and of the sanitizer build; fails when any test fails.
+set -uo pipefail
+cd "$(dirname "$0")"
+jobs=$(nproc)
+status=0
+for dir in build build-asan; do
+  echo "== tests in $dir"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --no-tests=error || status=1
+done
+exit $status

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs every Debian package the suite needs and builds it: the Release build in
+# build/ and the AddressSanitizer + UndefinedBehaviorSanitizer test build in build-asan/.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(
+  g++ cmake make
+  googletest libgtest-dev libbenchmark-dev
+  zlib1g-dev libjpeg-dev
+  libsymspg-dev gemmi-dev
+  gfortran
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+jobs=$(nproc)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j "$jobs"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVALE_SANITIZE=ON -DTARNVALE_BENCHMARKS=OFF
+cmake --build build-asan -j "$jobs"
