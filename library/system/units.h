@@ -60,8 +60,8 @@ int Backspace_Unit(int unit);
 int Rewind_Unit(int unit);
 int Flush_Unit(int unit);
 
-// Unformatted stream access: raw bytes at the current position (little-endian layouts are
-// the caller's, through the helpers below).
+// Unformatted stream access: raw bytes at the current position; binary_layout.h packs
+// little-endian values into such byte blocks.
 int Read_Bytes(int unit, void* buffer, std::size_t count);
 int Write_Bytes(int unit, const void* buffer, std::size_t count);
 
