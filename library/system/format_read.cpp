@@ -1,6 +1,6 @@
 // Formatted reading: the input edit descriptors applied to fields cut from records.
 //
-// Input rules as for internal files: a field beyond the end of a record reads as blanks;
+// Input rules as for internal files: a field is cut short at the end of its record;
 // blanks are ignored in numeric fields unless BZ is in force (then they are zeros), and an
 // all-blank numeric field is zero. A real field without a point takes its last d digits as
 // decimals ("12345" in F5.2 is 123.45); the exponent may be written E, D or Q (any case), or as
@@ -45,7 +45,10 @@ int Read_Integer(std::string_view field, bool blank_zero, long long low, long lo
   value = 0;
   std::size_t j = 0;
   bool negative = false;
-  if (j < n && (text[j] == '+' || text[j] == '-')) negative = text[j++] == '-';
+  if (j < n && (text[j] == '+' || text[j] == '-')) {
+    negative = text[j++] == '-';
+    if (j == n) return IO_Bad_Value;  // a sign without digits
+  }
   // Accumulate as a negative number so that the most negative integer fits.
   long long accumulated = 0;
   for (; j < n; ++j) {
@@ -159,12 +162,6 @@ int Read_Logical(std::string_view field, bool& value) {
   return 0;
 }
 
-// Room for a field that runs past the end of its record; kept from read to read.
-std::string& Padding_Buffer() {
-  static std::string buffer;
-  return buffer;
-}
-
 struct Record_Source {
   // Fetches the next record into `record`; returns an I/O status (IO_End_Of_File when none).
   int (*next)(void* context, std::string_view& record);
@@ -230,6 +227,7 @@ class Record_Reader {
         if (width == 0) width = position_ < record_.size() ? record_.size() - position_ : 0;
         if (length == 0) length = width;
         const std::string_view field = Take(width);
+        width = field.size();
         if (width >= length) {
           text.assign(field.substr(width - length));
         } else {
@@ -285,17 +283,11 @@ class Record_Reader {
   }
 
  private:
-  // The next `width` columns of the record, padded with blanks beyond its end.
+  // The next `width` columns of the record; a field that runs past the record's end is cut
+  // short there (so BZ adds no zeros and A takes only what the record holds).
   std::string_view Take(std::size_t width) {
     std::string_view field;
-    if (position_ + width <= record_.size()) {
-      field = record_.substr(position_, width);
-    } else {
-      padded_.assign(width, ' ');
-      if (position_ < record_.size())
-        padded_.replace(0, record_.size() - position_, record_.substr(position_));
-      field = padded_;
-    }
+    if (position_ < record_.size()) field = record_.substr(position_, width);
     position_ += width;
     return field;
   }
@@ -307,7 +299,6 @@ class Record_Reader {
   std::size_t position_ = 0;
   int scale_ = 0;
   bool blank_zero_ = false;
-  std::string& padded_ = Padding_Buffer();
 };
 
 int Read_With_Source(Record_Source source, const Parsed_Format& format,

@@ -134,8 +134,9 @@ void Edit_Fixed(double value, int w, int d, int k, Sign_Mode sign, Field& out) {
   const int lead_zeros = point < 0 ? -point : 0;  // zeros after the point when it moved left
   const bool sign_char = negative || Needs_Plus(sign);
   int length = (sign_char ? 1 : 0) + int_length + 1 + d;
+  // The zero before the point may be left out for room, unless it would be the only digit.
   bool optional_zero = false;
-  if (int_length == 0 && (w == 0 || length + 1 <= w)) {
+  if (int_length == 0 && (w == 0 || length + 1 <= w || d == 0)) {
     optional_zero = true;
     ++length;
   }
@@ -153,13 +154,14 @@ void Edit_Fixed(double value, int w, int d, int k, Sign_Mode sign, Field& out) {
 }
 
 // Ew.dEe, Dw.d and ESw.dEe (e < 0: absent) with scale factor k for E and D.
-void Edit_Exponent(double value, int w, int d, int e, int k, bool scientific, char letter,
+// Returns false when d and k allow no digit (E10.0 without a positive scale factor).
+bool Edit_Exponent(double value, int w, int d, int e, int k, bool scientific, char letter,
                    Sign_Mode sign, Field& out) {
-  if (!std::isfinite(value)) return Edit_Special(value, w, sign, out);
   if (scientific) k = 1;
-  // The standard's limits on k: -d < k <= 0 gives d + k digits, 0 < k < d + 2 gives d + 1.
+  // The limits on k: -d < k <= 0 gives d + k digits, 0 < k < d + 2 gives d + 1.
   const int significant = k <= 0 ? d + k : d + 1;
-  if (significant <= 0 || k >= d + 2) return Fill_Stars(w > 0 ? w : 1, out);
+  if (significant <= 0 || k >= d + 2) return false;
+  if (!std::isfinite(value)) return Edit_Special(value, w, sign, out), true;
   const bool negative = std::signbit(value);
   const double magnitude = std::fabs(value);
   Field digits;
@@ -182,7 +184,7 @@ void Edit_Exponent(double value, int w, int d, int e, int k, bool scientific, ch
   if (e > 0) {
     exponent_text[exponent_length++] = letter;
     exponent_text[exponent_length++] = exponent_sign;
-    if (exponent_digits(e) > e) return Fill_Stars(w, out);
+    if (exponent_digits(e) > e) return Fill_Stars(w, out), true;
   } else if (w == 0) {
     exponent_text[exponent_length++] = letter;
     exponent_text[exponent_length++] = exponent_sign;
@@ -195,7 +197,7 @@ void Edit_Exponent(double value, int w, int d, int e, int k, bool scientific, ch
     exponent_text[exponent_length++] = exponent_sign;
     exponent_digits(3);
   } else {
-    return Fill_Stars(w, out);
+    return Fill_Stars(w, out), true;
   }
   const bool sign_char = negative || Needs_Plus(sign);
   const int before = k > 0 ? k : 0;
@@ -207,7 +209,7 @@ void Edit_Exponent(double value, int w, int d, int e, int k, bool scientific, ch
     ++length;
   }
   out.Clear();
-  if (w > 0 && length > w) return Fill_Stars(w, out);
+  if (w > 0 && length > w) return Fill_Stars(w, out), true;
   if (w > 0) out.Add_Repeated(' ', static_cast<std::size_t>(w - length));
   if (sign_char) out.Add(negative ? '-' : '+');
   if (optional_zero) out.Add('0');
@@ -216,6 +218,7 @@ void Edit_Exponent(double value, int w, int d, int e, int k, bool scientific, ch
   if (k < 0) out.Add_Repeated('0', static_cast<std::size_t>(-k));
   out.Add(std::string_view(digits.text + before, static_cast<std::size_t>(significant - before)));
   out.Add(std::string_view(exponent_text, exponent_length));
+  return true;
 }
 
 template <class T>
@@ -229,8 +232,8 @@ T Power_Of_Ten(int n) {
 // in the value's own precision, with 0.1 and 10^d less half a unit of the d-th digit, and the
 // number of digits before the point is found by bisection over the powers of ten.
 template <class T>
-void Edit_General(T value, int w, int d, int e, int k, Sign_Mode sign, Field& out) {
-  if (!std::isfinite(value)) return Edit_Special(static_cast<double>(value), w, sign, out);
+bool Edit_General(T value, int w, int d, int e, int k, Sign_Mode sign, Field& out) {
+  if (!std::isfinite(value)) return Edit_Special(static_cast<double>(value), w, sign, out), true;
   const T m = std::fabs(value);
   const T r = T(0.5);
   const T exp_d = Power_Of_Ten<T>(d);
@@ -269,8 +272,9 @@ void Edit_General(T value, int w, int d, int e, int k, Sign_Mode sign, Field& ou
   }
   const int decimals = m == 0 ? d - 1 : d + 1 - mid;
   Edit_Fixed(static_cast<double>(value), w - blanks, decimals, 0, sign, out);
-  if (out.text[0] == '*' && w > 0) return Fill_Stars(w, out);
+  if (out.text[0] == '*' && w > 0) return Fill_Stars(w, out), true;
   out.Add_Repeated(' ', static_cast<std::size_t>(blanks));
+  return true;
 }
 
 void Edit_Text(std::string_view text, int w, Field& out) {
@@ -316,8 +320,9 @@ class Record_Writer {
       case Edit::D:
       case Edit::ES:
         if (!real) return IO_Format_Mismatch;
-        Edit_Exponent(as_double, item.width, item.digits, item.exponent, scale_,
-                      item.edit == Edit::ES, item.edit == Edit::D ? 'D' : 'E', sign_, field_);
+        if (!Edit_Exponent(as_double, item.width, item.digits, item.exponent, scale_,
+                           item.edit == Edit::ES, item.edit == Edit::D ? 'D' : 'E', sign_, field_))
+          return IO_Format_Mismatch;
         break;
       case Edit::G:
         if (v.kind == Kind::Integer) {
@@ -333,11 +338,11 @@ class Record_Writer {
             if (item.width > 0) return IO_Format_Mismatch;
             digits = v.kind == Kind::Single ? 9 : 17;
           }
-          if (v.kind == Kind::Single) {
-            Edit_General(v.single, item.width, digits, item.exponent, scale_, sign_, field_);
-          } else {
-            Edit_General(v.real, item.width, digits, item.exponent, scale_, sign_, field_);
-          }
+          const bool done =
+              v.kind == Kind::Single
+                  ? Edit_General(v.single, item.width, digits, item.exponent, scale_, sign_, field_)
+                  : Edit_General(v.real, item.width, digits, item.exponent, scale_, sign_, field_);
+          if (!done) return IO_Format_Mismatch;
         }
         break;
       case Edit::A:
