@@ -55,7 +55,8 @@ int Open_Unit(int unit, std::string_view path, const Open_Options& options) {
   if (unit < 0 || unit > 9999) return IO_Bad_Unit;
   if (Find_Unit(unit) != nullptr) return IO_Already_Connected;
   const std::string local = Local_Path(path);
-  const bool exists = File_Exists(local);
+  std::error_code ec;
+  const bool exists = std::filesystem::exists(local, ec);
   switch (options.status) {
     case File_Status::Old:
       if (!exists) return IO_File_Missing;
