@@ -170,4 +170,23 @@ void Invert_Matrix_LU(const Matrix<float>& a, Matrix<float>& b, bool& singular,
   }
 }
 
+void Solve_LU_System(const Matrix<float>& a, std::span<const int> indx, std::span<float> b) {
+  const int n = a.rows;
+  if (a.cols < n || static_cast<int>(indx.size()) < n || static_cast<int>(b.size()) < n) {
+    Set_Math_Error(" Solve_LU_System: dimensions of factors, pivots and right-hand side do not agree");
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    if (indx[static_cast<std::size_t>(i)] < 0 || indx[static_cast<std::size_t>(i)] >= n) {
+      Set_Math_Error(" Solve_LU_System: pivot record out of range");
+      return;
+    }
+    if (a(i, i) == 0.0f) {
+      Set_Math_Error(" Solve_LU_System: singular matrix (zero diagonal factor)");
+      return;
+    }
+  }
+  detail::Substitute_LU(a, indx.data(), n, [b](int i) -> float& { return b[static_cast<std::size_t>(i)]; });
+}
+
 }  // namespace quellix::math

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <complex>
+#include <span>
 #include <vector>
 
 #include "math/small_types.h"
@@ -35,5 +36,10 @@ void Get_Determinant_Complex(const Matrix<std::complex<float>>& a, int n, float&
 // b holds the LU factors instead; perm, when given, receives the pivot record in every case.
 void Invert_Matrix_LU(const Matrix<float>& a, Matrix<float>& b, bool& singular,
                       std::vector<int>* perm = nullptr);
+
+// Solves A x = b in place on b with the factors a and pivot record indx of Decompose_LU
+// (n = rows of a). A zero diagonal factor, a short or out-of-range pivot record or a short b
+// is reported in the math error state, with b unchanged.
+void Solve_LU_System(const Matrix<float>& a, std::span<const int> indx, std::span<float> b);
 
 }  // namespace quellix::math
