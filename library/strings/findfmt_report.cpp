@@ -4,34 +4,14 @@
 #include <string_view>
 
 #include "strings/findfmt.h"
+#include "strings/findfmt_messages.h"
 #include "strings/fixed_text.h"
 
 namespace quellix::strings {
 namespace {
 
-// One text per code from -2 (read failure) to 12, in order of code; 48 characters wide in the
-// listing, kept here without their padding.
-constexpr int First_Message_Code = -2;
-constexpr std::array<std::string_view, 15> Decoder_Messages = {
-    "FindFMT: data line FORTRAN read error nber:",
-    "FindFMT: End of file !",
-    "FindFMT: no error",
-    "FindFMT: empty format descriptor (0 field) !",
-    "FindFMT: data string, read error !",
-    "FindFMT: integer field found real !",
-    "FindFMT: begged dot, sign or 'e' character !",
-    "FindFMT: invalid character in an integer field !",
-    "FindFMT: invalid field in format descriptor !",
-    "FindFMT: invalid character in a numeric field !",
-    "FindFMT: 0 character in current field !",
-    "FindFMT: format string length exceeded !",
-    "FindFMT: separator missing !",
-    "FindFMT: incomplete E or D format !",
-    "FindFMT: incomplete number !",
-};
-
 std::string_view Message_Of(int code) {
-  return Decoder_Messages[static_cast<std::size_t>(code - First_Message_Code)];
+  return FindFMT_Message_Table[static_cast<std::size_t>(code - FindFMT_First_Message_Code)];
 }
 
 // A number right-aligned in `columns`; a number with more digits keeps them all.
