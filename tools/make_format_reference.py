@@ -11,13 +11,14 @@ Case lines (fields separated by "|"; the format may hold "|", the values may not
 a comment line):
   W|format|types|v1;v2;...      write the values through the format
   R|format|types|record         read the targets through the format ("\\n" separates records)
+  L|*|types|record              read the targets list-directed
 Types, one per value, blank separated: i (32-bit integer), r (single), d (double),
 aN (text of N characters; for writes N may be omitted), l (logical).
 Real values are Fortran literals, or inf, -inf, nan, -0.
 
 Reference lines (fields separated by TAB):
   W  format  types  values  iostat  record-count, then each record as |text|
-  R  format  types  records  iostat  results
+  R  format  types  records  iostat  results   (L likewise, for list-directed reads)
 Values and results are joined by ";": integers in decimal, reals as the hexadecimal bit pattern
 (0x........ single, 0x................ double), texts as [text], logicals as T or F.
 """
@@ -122,7 +123,7 @@ def write_block(n, fmt, types, payload):
     return lines
 
 
-def read_block(n, fmt, types, payload):
+def read_block(n, fmt, types, payload, kind="R"):
     records = payload.split("\\n")
     width = max(1, max(len(r) for r in records))
     lines = [f"  block  ! case {n}"]
@@ -142,7 +143,8 @@ def read_block(n, fmt, types, payload):
     lines.append(f"    f = {fortran_text(fmt)}")
     target = "recs(1)" if len(records) == 1 else "recs"
     names = ", ".join(f"v{k}" for k in range(len(types)))
-    lines.append(f"    read({target}, f, iostat=ios) {names}")
+    how = "*" if kind == "L" else "f"
+    lines.append(f"    read({target}, {how}, iostat=ios) {names}")
     lines.append("    write(10,'(a,i0)') '=end ', ios")
     for k, t in enumerate(types):
         if t == "i":
@@ -171,7 +173,10 @@ def main():
                "  character(len=300) :: f", "  integer :: ios",
                "  open(10, file='raw.txt', status='replace', action='write', recl=1000)"]
     for n, (kind, fmt, types, payload) in enumerate(cases):
-        program += (write_block if kind == "W" else read_block)(n, fmt, types, payload)
+        if kind == "W":
+            program += write_block(n, fmt, types, payload)
+        else:
+            program += read_block(n, fmt, types, payload, kind)
     program += ["  close(10)", "end program format_reference", ""]
     with tempfile.TemporaryDirectory() as tmp:
         source = pathlib.Path(tmp) / "format_reference.f90"
@@ -216,7 +221,7 @@ def main():
                 body = raw[pos][5:]
                 pos += 1
                 results.append(hex_bits(body, t) if t in ("r", "d") else body)
-            out.append("\t".join(["R", fmt, " ".join(types), payload, str(ios),
+            out.append("\t".join([kind, fmt, " ".join(types), payload, str(ios),
                                   ";".join(results)]))
     OUTPUT.parent.mkdir(parents=True, exist_ok=True)
     OUTPUT.write_text("\n".join(out) + "\n")

@@ -35,24 +35,29 @@ bool Read_Free_Real(std::string_view text, float& value) {
 
   std::string number;  // the token in the form std::from_chars takes: no "+", exponent "e"
   std::size_t k = 0;
-  if (k < token.size() && (token[k] == '+' || token[k] == '-')) {
-    if (token[k] == '-') number.push_back('-');
-    ++k;
-  }
-  std::size_t digits = 0;
-  while (k < token.size() && Is_Digit(token[k])) number.push_back(token[k++]), ++digits;
+  auto take_sign = [&] {
+    if (k < token.size() && (token[k] == '+' || token[k] == '-')) {
+      if (token[k] == '-') number.push_back('-');
+      ++k;
+    }
+  };
+  auto take_digits = [&] {
+    const std::size_t first = k;
+    while (k < token.size() && Is_Digit(token[k])) number.push_back(token[k++]);
+    return k - first;
+  };
+  take_sign();
+  std::size_t digits = take_digits();
   if (k < token.size() && token[k] == '.') {
     number.push_back(token[k++]);
-    while (k < token.size() && Is_Digit(token[k])) number.push_back(token[k++]), ++digits;
+    digits += take_digits();
   }
   if (digits == 0) return false;
-  if (k < token.size() && (token[k] == 'e' || token[k] == 'E' || token[k] == 'd' || token[k] == 'D')) {
+  if (k < token.size() && std::string_view("eEdD").find(token[k]) != std::string_view::npos) {
     number.push_back('e');
     ++k;
-    if (k < token.size() && (token[k] == '+' || token[k] == '-')) number.push_back(token[k++]);
-    std::size_t exponent_digits = 0;
-    while (k < token.size() && Is_Digit(token[k])) number.push_back(token[k++]), ++exponent_digits;
-    if (exponent_digits == 0) return false;
+    take_sign();
+    if (take_digits() == 0) return false;
   }
   if (k != token.size()) return false;
 

@@ -99,8 +99,9 @@ struct Format_Value {
   Format_Value(const std::string& v) : kind(Kind::Text), integer(0), text(v) {}
 };
 
-// A variable to read into. A text target's size() is its declared length; an empty text takes
-// the field's width (for a bare A: the rest of the record).
+// A variable to read into. A text target's size() is its declared length (Aw with w above it
+// keeps the field's rightmost characters, below it pads with blanks); an empty text takes the
+// field whole (for a bare A: the rest of the record).
 struct Format_Target {
   enum class Kind : unsigned char { Integer32, Integer64, Single, Double, Text, Logical };
   Kind kind;
@@ -134,7 +135,8 @@ int Write_Format_Unit(int unit, std::string_view format, std::span<const Format_
 // ---- reading
 
 // Reads the targets through the format from the records ("/" and reversion take the next
-// record; IO_End_Of_File when there is none). Fields beyond a record's end read as blanks.
+// record; IO_End_Of_File when there is none). A field running past a record's end is cut short
+// there: numbers read from what it holds (BZ adds no zeros), texts are blank-padded.
 // Targets read before a fault keep their new values.
 int Read_Format_Records(std::span<const std::string_view> records, const Parsed_Format& format,
                         std::span<const Format_Target> targets);

@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "system/format_engine.h"
+#include "system/format_fields.h"
 #include "system/format_walk.h"
 
 namespace quellix::system {
@@ -161,6 +162,24 @@ int Read_Logical(std::string_view field, bool& value) {
   value = c == 'T';
   return 0;
 }
+
+}  // namespace
+
+namespace detail {
+int Read_Integer_Field(std::string_view field, bool blank_zero, long long low, long long high,
+                       long long& value) {
+  return Read_Integer(field, blank_zero, low, high, value);
+}
+int Read_Real_Field(std::string_view field, int d, int scale, bool blank_zero, float& value) {
+  return Read_Real(field, d, scale, blank_zero, value);
+}
+int Read_Real_Field(std::string_view field, int d, int scale, bool blank_zero, double& value) {
+  return Read_Real(field, d, scale, blank_zero, value);
+}
+int Read_Logical_Field(std::string_view field, bool& value) { return Read_Logical(field, value); }
+}  // namespace detail
+
+namespace {
 
 struct Record_Source {
   // Fetches the next record into `record`; returns an I/O status (IO_End_Of_File when none).

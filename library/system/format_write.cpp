@@ -419,7 +419,7 @@ class Record_Writer {
   // Writes at the current position; a gap left by X or T is filled with blanks.
   void Put(std::string_view text) {
     if (record_->size() < position_ + text.size()) record_->resize(position_ + text.size(), ' ');
-    record_->replace(position_, text.size(), text);
+    std::memcpy(record_->data() + position_, text.data(), text.size());
     position_ += text.size();
   }
 

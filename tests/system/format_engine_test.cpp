@@ -1,6 +1,7 @@
 // The format engine against the Fortran run time: every row of the reference table (made by
 // gfortran, see tools/make_format_reference.py) written or read through the engine.
 #include "system/format_engine.h"
+#include "system/list_directed.h"
 
 #include <gtest/gtest.h>
 
@@ -102,10 +103,12 @@ TEST(Format_Engine, WritesAsTheFortranRunTime) {
   EXPECT_GT(compared, 100);
 }
 
+// Formatted reads (R rows) and list-directed reads (L rows).
 TEST(Format_Engine, ReadsAsTheFortranRunTime) {
   int compared = 0;
   for (const auto& c : Load_Reference()) {
-    if (c.fields[0] != "R") continue;
+    const bool list_directed = c.fields[0] == "L";
+    if (c.fields[0] != "R" && !list_directed) continue;
     const std::string& format = c.fields[1];
     SCOPED_TRACE("line " + std::to_string(c.line) + ": " + format + " '" + c.fields[3] + "'");
     const auto types = Split(c.fields[2], ' ');
@@ -132,7 +135,8 @@ TEST(Format_Engine, ReadsAsTheFortranRunTime) {
       }
     }
     const int ios = std::stoi(c.fields[4]);
-    const int status = Read_Format_Records(records, Get_Format(format), targets);
+    const int status = list_directed ? Read_List_Records(records, targets)
+                                     : Read_Format_Records(records, Get_Format(format), targets);
     ++compared;
     EXPECT_EQ(Expected_Sign(status), Expected_Sign(ios)) << "status " << status;
     if (ios > 0) continue;  // what a failed read leaves behind is not compared
@@ -154,7 +158,7 @@ TEST(Format_Engine, ReadsAsTheFortranRunTime) {
       }
     }
   }
-  EXPECT_GT(compared, 60);
+  EXPECT_GT(compared, 100);
 }
 
 }  // namespace
