@@ -147,12 +147,12 @@ def index_rules(block, header):
 BOX_CORRECTIONS = {
     281: ([0, 0, 0, 6, 12, 12], [0, 0, 0, 6, 12, 24],
           "I m a 2 in the a-cb setting: the standard box x<=1/4, y<1, z<1/2 with y and z exchanged"),
-    362: ([0, 0, 0, 12, 24, 12], [0, 0, 6, 12, 24, 18],
-          "origin choice 1 of B m m b: the box of origin choice 2 moved by the change of origin"),
+    362: ([0, 0, 0, 12, 24, 12], [6, 0, 6, 18, 24, 18],
+          "origin choice 1 of B m m b: the box of origin choice 2 moved to the inversion centre 1/4,0,1/4"),
     400: ([0, 0, 0, 12, 12, 6], [0, 6, 0, 12, 18, 6],
-          "origin choice 1 of I c m a: the box of origin choice 2 moved by the change of origin"),
+          "origin choice 1 of I c m a: the box of origin choice 2 moved to the inversion centre 0,1/4,0"),
     429: ([0, 0, 0, 12, 12, 12], [0, 6, 0, 12, 18, 12],
-          "P 4 21 2 on the C cell: the box of the P cell does not fit the C cell's operators"),
+          "P 4 21 2 on the C cell: the box of the P cell, which misses part of the C cell, moved by 0,1/4,0"),
     458: ([0, 0, 0, 12, 12, 6], [0, 0, 0, 12, 24, 6],
           "P -4 n 2 has order 8: its asymmetric unit is x<=1/2, y<1, z<=1/4"),
     477: ([0, 0, 0, 12, 12, 6], [0, 0, 0, 12, 12, 12],
@@ -267,12 +267,45 @@ def point_operator_table(text):
     write("point_operator_rows.cpp", lines)
 
 
+# ----------------------------------------------------------------------------------------------
+# Generators of the 230 standard groups.
+
+def generator_table(text):
+    block = section(text, "Part 3.103", "Order of building")
+    rows = table_rows(block, "| No. | Symbol (columns 1-10) | Generators (from column 13) |")
+    if len(rows) != 230:
+        fail("generator table: %d rows, 230 expected" % len(rows))
+    lines = header_lines("Generators of the 230 space groups in their standard settings, one row per group.")
+    lines += [
+        "#include \"sgtables/table_rows.h\"",
+        "",
+        "namespace quellix::sgtables {",
+        "",
+        "// Columns 1-10 the short Hermann-Mauguin symbol, column 11 \":\", column 12 a blank, then",
+        "// the generators; the loader pads each row with blanks to 120 characters.",
+        "const std::array<std::string_view, Generator_Count> Generator_Rows = {{",
+    ]
+    for position, cells in enumerate(rows, start=1):
+        if len(cells) != 3 or int(cells[0]) != position:
+            fail("generator table: bad row at position %d" % position)
+        symbol, generators = unquote(cells[1]), unquote(cells[2])
+        if len(symbol) > 10:
+            fail("generator table row %d: symbol longer than 10 characters" % position)
+        row = symbol.ljust(10) + ": " + generators
+        if len(row) > 120:
+            fail("generator table row %d: longer than 120 characters" % position)
+        lines.append("    %s,  // %d" % (cpp_string(row), position))
+    lines += ["}};", "", "}  // namespace quellix::sgtables"]
+    write("generator_rows.cpp", lines)
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     text = Path(sys.argv[1]).read_text()
     info_table(text)
     point_operator_table(text)
+    generator_table(text)
 
 
 if __name__ == "__main__":
