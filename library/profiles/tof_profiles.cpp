@@ -92,10 +92,7 @@ float Compute_Erfc_Derivative(float x) { return -1.1283792f * std::exp(-x * x); 
 
 double Compute_Erfc_Derivative_dp(double x) { return -1.128379167096 * std::exp(-x * x); }
 
-namespace {
-
-// exp(u) f, with exp(u) applied as n equal factors exp(u/n), n about u / 333.
-double split_exponential(double u, double f) {
+double Split_Exponential_Product(double u, double f) {
   const long n = std::max(1L, std::lround(0.003 * u));
   const double e = std::exp(u / static_cast<double>(n));
   double p = f * e;
@@ -103,12 +100,10 @@ double split_exponential(double u, double f) {
   return p;
 }
 
-}  // namespace
-
-double Exp_Times_Erfc(double u, double y) { return split_exponential(u, Compute_Erfc_dp(y)); }
+double Exp_Times_Erfc(double u, double y) { return Split_Exponential_Product(u, Compute_Erfc_dp(y)); }
 
 double Exp_Times_Erfc_Derivative(double u, double y) {
-  return split_exponential(u, Compute_Erfc_Derivative_dp(y));
+  return Split_Exponential_Product(u, Compute_Erfc_Derivative_dp(y));
 }
 
 std::complex<double> Calc_Scaled_Exponential_Integral(std::complex<double> z) {

@@ -33,7 +33,9 @@ double Compute_Erfc_dp(double x);
 float Compute_Erfc_Derivative(float x);
 double Compute_Erfc_Derivative_dp(double x);
 
-// exp(u) erfc(y) and exp(u) erfc'(y), with exp(u) split into factors that cannot overflow.
+// exp(u) f, with exp(u) applied as factors exp(u/n) that cannot overflow (n about u / 333).
+double Split_Exponential_Product(double u, double f);
+// exp(u) erfc(y) and exp(u) erfc'(y) by that split product.
 double Exp_Times_Erfc(double u, double y);
 double Exp_Times_Erfc_Derivative(double u, double y);
 
