@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "random/random_deviates.h"
+#include "system/format_engine.h"
+#include "system/list_directed.h"
 
 namespace quellix::random {
 namespace {
@@ -191,6 +193,22 @@ void Draw_Chi_Square_Deviate(int ndf, bool first, float& result) {
   float g = 0;
   Draw_Gamma_Deviate(0.5f * static_cast<float>(ndf), first, g);
   if (!Random_Error_Flag) result = 2.0f * g;
+}
+
+}  // namespace quellix::random
+
+namespace quellix::random {
+
+void Seed_Random_Numbers(int input_unit, int output_unit) {
+  const int k = Random_Seed_Size();
+  system::Write_Format_To_Unit(system::Standard_Output_Unit, "(a,i2,a)", " Enter ", k,
+                               " integers for random no. seeds: ");
+  std::vector<int> seed(static_cast<std::size_t>(k), 0);
+  std::vector<system::Format_Target> targets;
+  for (int& s : seed) targets.emplace_back(s);
+  system::Read_List_Unit(input_unit, targets);
+  system::Write_Format_To_Unit(output_unit, "(a,7i10/(7i10))", " Random no. seeds: ", seed);
+  Set_Random_Seed(seed);
 }
 
 }  // namespace quellix::random

@@ -371,7 +371,7 @@ const std::array<Space_Group_Info_Row, Space_Group_Info_Count> Space_Group_Info_
     {63, "A M A M", "-A 2 2a", 3, 10, {0, 0, 0, 24, 12, 12}, "-cba"},  // 359
     {63, "B B M M", "-B 2 2b", 3, 10, {0, 0, 0, 12, 24, 12}, "bca"},  // 360
     {63, "B M M B", "-B 2b 2", 3, 10, {0, 0, 0, 12, 24, 12}, "a-cb"},  // 361
-    {63, "B M M B:1", "B 2ab 2c -1ac", 3, 10, {0, 0, 6, 12, 24, 18}, ""},  // 362; box corrected: origin choice 1 of B m m b: the box of origin choice 2 moved by the change of origin
+    {63, "B M M B:1", "B 2ab 2c -1ac", 3, 10, {6, 0, 6, 18, 24, 18}, ""},  // 362; box corrected: origin choice 1 of B m m b: the box of origin choice 2 moved to the inversion centre 1/4,0,1/4
     {64, "C M C A", "-C 2bc 2", 3, 10, {0, 0, 0, 6, 12, 12}, ""},  // 363
     {64, "C C M B", "-C 2bc 2bc", 3, 10, {0, 0, 0, 12, 6, 12}, "ba-c"},  // 364
     {64, "C C M B:1", "C 2bc 2n -1ab", 3, 10, {0, 0, 0, 12, 6, 12}, ""},  // 365
@@ -409,7 +409,7 @@ const std::array<Space_Group_Info_Row, Space_Group_Info_Count> Space_Group_Info_
     {71, "I M M M", "-I 2 2", 3, 10, {0, 0, 0, 6, 12, 12}, ""},  // 397
     {72, "I B A M", "-I 2 2c", 3, 10, {0, 0, 0, 6, 12, 12}, ""},  // 398
     {72, "I M C B", "-I 2a 2", 3, 10, {0, 0, 0, 12, 6, 12}, "cab"},  // 399
-    {72, "I C M A:1", "I 2 2 -1b", 3, 10, {0, 6, 0, 12, 18, 6}, ""},  // 400; box corrected: origin choice 1 of I c m a: the box of origin choice 2 moved by the change of origin
+    {72, "I C M A:1", "I 2 2 -1b", 3, 10, {0, 6, 0, 12, 18, 6}, ""},  // 400; box corrected: origin choice 1 of I c m a: the box of origin choice 2 moved to the inversion centre 0,1/4,0
     {72, "I C M A", "-I 2b 2b", 3, 10, {0, 0, 0, 12, 12, 6}, "bca"},  // 401
     {73, "I B C A", "-I 2b 2c", 3, 10, {0, 0, 0, 6, 12, 12}, ""},  // 402
     {73, "I C A B", "-I 2a 2b", 3, 10, {0, 0, 0, 12, 6, 12}, "ba-c"},  // 403
@@ -438,7 +438,7 @@ const std::array<Space_Group_Info_Row, Space_Group_Info_Count> Space_Group_Info_
     {88, "I 41/A", "-I 4ad", 4, 13, {0, 0, 0, 6, 6, 24}, "2"},  // 426
     {89, "P 4 2 2", "P 4 2", 5, 14, {0, 0, 0, 12, 12, 12}, ""},  // 427
     {90, "P 4 21 2", "P 4ab 2ab", 5, 14, {0, 0, 0, 12, 12, 12}, ""},  // 428
-    {90, "C 4 2 21", "C 4b 2", 5, 14, {0, 6, 0, 12, 18, 12}, ""},  // 429; box corrected: P 4 21 2 on the C cell: the box of the P cell does not fit the C cell's operators
+    {90, "C 4 2 21", "C 4b 2", 5, 14, {0, 6, 0, 12, 18, 12}, ""},  // 429; box corrected: P 4 21 2 on the C cell: the box of the P cell, which misses part of the C cell, moved by 0,1/4,0
     {91, "P 41 2 2", "P 4w 2c", 5, 14, {0, 0, 0, 24, 24, 3}, ""},  // 430
     {92, "P 41 21 2", "P 4abw 2nw", 5, 14, {0, 0, 0, 24, 24, 3}, ""},  // 431
     {93, "P 42 2 2", "P 4c 2", 5, 14, {0, 0, 0, 12, 24, 6}, ""},  // 432

@@ -6,6 +6,7 @@
 
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
+#include "system/format_engine.h"
 #include "system/units.h"
 
 namespace quellix::strings {
@@ -30,11 +31,12 @@ bool Is_Sign(char c) { return c == '+' || c == '-'; }
 bool Is_Exponent_Letter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
 bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
 
-// A number right-aligned in `columns`; a number with more digits keeps them all.
-std::string Right_Aligned(int value, int columns) {
-  std::string digits = std::to_string(value);
-  if (static_cast<int>(digits.size()) < columns) digits.insert(0, static_cast<std::size_t>(columns) - digits.size(), ' ');
-  return digits;
+// A number right-aligned in the columns of an integer descriptor such as "(i4)"; a number too
+// wide for them keeps all its digits rather than turning into asterisks.
+std::string Right_Aligned(int value, std::string_view descriptor) {
+  std::string text = system::Write_Format(descriptor, value);
+  if (text.find('*') != std::string::npos) text = system::Write_Format("(i0)", value);
+  return text;
 }
 
 // Adds a line below the message block's last one; a full block keeps what it holds.
@@ -50,7 +52,7 @@ void Add_Message_Line(std::string_view text) {
 void Fail(int code, std::string_view line, int cursor) {
   FindFMT_Error_Code = code;
   Report_FindFMT_Error(line, cursor);
-  Add_Message_Line(" => Please check your input file at line: " + Right_Aligned(FindFMT_Line_Number, 6) + " !");
+  Add_Message_Line(" => Please check your input file at line: " + Right_Aligned(FindFMT_Line_Number, "(i6)") + " !");
 }
 
 char At(std::string_view text, int column) { return text[static_cast<std::size_t>(column - 1)]; }
@@ -81,7 +83,7 @@ bool Fetch_Line(int unit, std::string& line, int echo_unit, int& length) {
     const int status = system::Read_Record(unit, record);
     if (status == system::IO_End_Of_File) {
       FindFMT_Error_Code = -1;
-      Add_Message_Line(" => Non FATAL End of file !,  logical unit: " + Right_Aligned(unit, 4));
+      Add_Message_Line(" => Non FATAL End of file !,  logical unit: " + Right_Aligned(unit, "(i4)"));
       return false;
     }
     if (status != 0) {

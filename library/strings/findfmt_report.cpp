@@ -6,6 +6,7 @@
 #include "strings/findfmt.h"
 #include "strings/findfmt_messages.h"
 #include "strings/fixed_text.h"
+#include "system/format_engine.h"
 
 namespace quellix::strings {
 namespace {
@@ -14,11 +15,12 @@ std::string_view Message_Of(int code) {
   return FindFMT_Message_Table[static_cast<std::size_t>(code - FindFMT_First_Message_Code)];
 }
 
-// A number right-aligned in `columns`; a number with more digits keeps them all.
-std::string Right_Aligned(long long value, int columns) {
-  std::string digits = std::to_string(value);
-  if (static_cast<int>(digits.size()) < columns) digits.insert(0, static_cast<std::size_t>(columns) - digits.size(), ' ');
-  return digits;
+// A number right-aligned in the columns of an integer descriptor such as "(i4)"; a number too
+// wide for them keeps all its digits rather than turning into asterisks.
+std::string Right_Aligned(long long value, std::string_view descriptor) {
+  std::string text = system::Write_Format(descriptor, value);
+  if (text.find('*') != std::string::npos) text = system::Write_Format("(i0)", value);
+  return text;
 }
 
 void Set_Line(int index, std::string_view text) {
@@ -46,11 +48,11 @@ void Report_FindFMT_Error(std::string_view line, int cursor) {
 
   std::string first = " ";
   if (code <= -2) {
-    first.append(Message_Of(-2)).append(Right_Aligned(-100LL - code, 4));
+    first.append(Message_Of(-2)).append(Right_Aligned(-100LL - code, "(i4)"));
   } else if (code <= 12) {
     first.append(Message_Of(code));
   } else {
-    first.append("FMT decode error number:").append(Right_Aligned(code, 2));
+    first.append("FMT decode error number:").append(Right_Aligned(code, "(i2)"));
   }
   Set_Line(0, first);
   FindFMT_Messages.Count = 2;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 #include <functional>
 #include <numeric>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "random/random_deviates.h"
+#include "system/units.h"
 
 using namespace quellix::random;
 
@@ -298,4 +300,27 @@ TEST_F(RandomTest, NegativeBinomialMoments) {
     const double mean = k.sk * k.p / (1 - k.p), var = mean / (1 - k.p);
     EXPECT_NEAR(m.mean, mean, 5.0 * std::sqrt(var / 40000.0) + 0.02) << k.sk << " " << k.p;
   }
+}
+
+TEST_F(RandomTest, SeedDialogueReadsTheIntegersAndEchoesThem) {
+  namespace qs = quellix::system;
+  const auto dir = std::filesystem::temp_directory_path();
+  const std::string in = (dir / "tv_seed_in.txt").string(), out = (dir / "tv_seed_out.txt").string();
+  ASSERT_EQ(qs::Open_Unit(41, in, {qs::File_Status::Replace, qs::File_Action::Write}), 0);
+  qs::Write_Record(41, "11, 22");
+  qs::Write_Record(41, "33 44");
+  qs::Close_Unit(41);
+  ASSERT_EQ(qs::Open_Unit(41, in, {qs::File_Status::Old, qs::File_Action::Read}), 0);
+  ASSERT_EQ(qs::Open_Unit(42, out, {qs::File_Status::Replace, qs::File_Action::Write}), 0);
+  Seed_Random_Numbers(41, 42);
+  qs::Close_Unit(41, true);
+  qs::Close_Unit(42);
+  const float after_dialogue = Random_Uniform();
+  Set_Random_Seed({11, 22, 33, 44});
+  EXPECT_EQ(Random_Uniform(), after_dialogue) << "the integers read become the seed";
+  ASSERT_EQ(qs::Open_Unit(42, out, {qs::File_Status::Old, qs::File_Action::Read}), 0);
+  std::string line;
+  ASSERT_EQ(qs::Read_Record(42, line), 0);
+  qs::Close_Unit(42, true);
+  EXPECT_EQ(line, " Random no. seeds:         11        22        33        44");
 }

@@ -232,6 +232,26 @@ TEST_F(SpaceGroupInfo, BoxesBeyondTheCellSurvive) {
   EXPECT_FLOAT_EQ(row(604).Asym_Unit_Box[4] / 24.0f, 0.0f);
 }
 
+// Seven tabulated boxes were too small or misplaced to hold an asymmetric unit of their group
+// (the coverage test below finds cell points without an image in them); the table holds
+// boxes that do.
+TEST_F(SpaceGroupInfo, CorrectedBoxes) {
+  struct Case {
+    int position;
+    const char* symbol;
+    std::array<int, 6> box;
+  };
+  const std::vector<Case> cases = {{281, "I M 2 A", {0, 0, 0, 6, 12, 24}},     {362, "B M M B:1", {6, 0, 6, 18, 24, 18}},
+                                   {400, "I C M A:1", {0, 6, 0, 12, 18, 6}},   {429, "C 4 2 21", {0, 6, 0, 12, 18, 12}},
+                                   {458, "P -4 N 2", {0, 0, 0, 12, 24, 6}},    {477, "P 42/M C M", {0, 0, 0, 12, 12, 12}},
+                                   {541, "P 63 2 2", {0, 0, 0, 16, 16, 6}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    EXPECT_EQ(Trim_Right(row(c.position).HM_Symbol), c.symbol);
+    EXPECT_EQ(row(c.position).Asym_Unit_Box, c.box);
+  }
+}
+
 TEST_F(SpaceGroupInfo, ShortMonoclinicAndBarlessCubicRowsCopyTheirTwins) {
   // A short monoclinic row ("P 21/C") follows its full symbol ("P 1 21/C 1"); a cubic symbol
   // without the bar follows its twin with "-3". Both share every field but the symbol.

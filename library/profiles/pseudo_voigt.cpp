@@ -1,0 +1,333 @@
+// Normalised pseudo-Voigt peak, optionally made asymmetric by axial divergence.
+#include "profiles/pseudo_voigt.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quellix::profiles {
+
+namespace {
+
+constexpr float Pi = 3.14159265f;
+constexpr float Degree = 0.0174532925f;  // radians per degree
+
+// Gaussian part: sqrt(4 ln 2), 2 sqrt(ln 2 / pi) and 8 ln 2; Lorentzian part: 2/pi and 16/pi.
+constexpr float Gauss_Width = 1.6651093f;
+constexpr float Gauss_Height = 0.93943727f;
+constexpr float Gauss_Slope = 5.545178f;
+constexpr float Lorentz_Height = 0.63661975f;
+constexpr float Lorentz_Slope = 5.092958f;
+
+// The Gaussian is cut off beyond this many FWHM, where it is below 1e-43 of its peak.
+constexpr float Gauss_Cutoff = 6.0f;
+
+struct Peak {
+  float value, d_x0, d_fwhm, d_eta;
+};
+
+inline Peak gaussian(float d, float fwhm) {
+  if (std::fabs(d) / fwhm > Gauss_Cutoff) return {0.0f, 0.0f, 0.0f, 0.0f};
+  const float r = Gauss_Width * d / fwhm;
+  const float q = r * r;
+  const float g = Gauss_Height / fwhm * std::exp(-q);
+  return {g, Gauss_Slope * d * g / (fwhm * fwhm), (2.0f * q - 1.0f) * g / fwhm, 0.0f};
+}
+
+inline Peak lorentzian(float d, float fwhm) {
+  const float d2 = 4.0f * d * d;
+  const float den = d2 + fwhm * fwhm;
+  const float den2 = den * den;
+  return {Lorentz_Height * fwhm / den, Lorentz_Slope * fwhm * d / den2,
+          Lorentz_Height * (d2 - fwhm * fwhm) / den2, 0.0f};
+}
+
+inline Peak pseudo_voigt(float d, float eta, float fwhm) {
+  const Peak g = gaussian(d, fwhm);
+  const Peak l = lorentzian(d, fwhm);
+  const float ge = 1.0f - eta;
+  return {eta * l.value + ge * g.value, eta * l.d_x0 + ge * g.d_x0, eta * l.d_fwhm + ge * g.d_fwhm,
+          l.value - g.value};
+}
+
+// Value of the pseudo-Voigt alone, for the array form.
+inline float pseudo_voigt_value(float d, float eta, float fwhm) {
+  const float lorentz = Lorentz_Height * fwhm / (4.0f * d * d + fwhm * fwhm);
+  if (std::fabs(d) / fwhm > Gauss_Cutoff) return eta * lorentz;
+  const float r = Gauss_Width * d / fwhm;
+  const float gauss = Gauss_Height / fwhm * std::exp(-r * r);
+  return eta * lorentz + (1.0f - eta) * gauss;
+}
+
+// Gauss-Legendre rule of n points on [-1, 1]: the n/2 positive nodes in ascending order with
+// their weights, by Newton iteration on the Legendre polynomial P_n (three-term recurrence).
+void gauss_legendre_positive_half(int n, float* nodes, float* weights) {
+  const int half = n / 2;
+  for (int i = 0; i < half; ++i) {
+    // i-th largest root; the guess is within the root's basin for every n.
+    double x = std::cos(3.14159265358979323846 * (i + 0.75) / (n + 0.5));
+    double derivative = 1.0;
+    for (int iteration = 0; iteration < 100; ++iteration) {
+      double p0 = 1.0, p1 = x;
+      for (int k = 2; k <= n; ++k) {
+        const double p2 = ((2.0 * k - 1.0) * x * p1 - (k - 1.0) * p0) / k;
+        p0 = p1;
+        p1 = p2;
+      }
+      derivative = n * (x * p1 - p0) / (x * x - 1.0);
+      const double step = p1 / derivative;
+      x -= step;
+      if (std::fabs(step) < 1.0e-16) break;
+    }
+    const int position = half - 1 - i;
+    nodes[position] = static_cast<float>(x);
+    weights[position] = static_cast<float>(2.0 / ((1.0 - x * x) * derivative * derivative));
+  }
+}
+
+// Divergence set-up of one peak (position, parameters in the resolved convention).
+void set_up_axial_asymmetry(float two_theta0, float asym1, float asym2, bool sum_difference) {
+  Axial_Asymmetry_Cache_Type& c = Axial_Asymmetry_Cache;
+  c.filled = true;
+  c.sum_difference = sum_difference;
+  c.two_theta0 = two_theta0;
+  c.asym1 = asym1;
+  c.asym2 = asym2;
+  const float c2 = std::cos(two_theta0 * Degree);
+  c.cos_two_theta0 = c2;
+
+  if (sum_difference) {
+    c.S = 0.5f * (asym1 - asym2);
+    c.D = 0.5f * (asym1 + asym2);
+  } else {
+    c.S = asym1;
+    c.D = asym2;
+  }
+  const float S = c.S, D = c.D;
+  c.A = S + D;
+  const float B = S - D;
+  const bool equal = std::fabs(B) <= 1.0e-6f;
+
+  // Inflection of the weight function, where the detector edge passes the source edge.
+  const float t = std::sqrt(1.0f + B * B) * c2;
+  if (std::fabs(t) > 1.0f || std::fabs(t) <= std::fabs(c2))
+    c.einfl = two_theta0;
+  else
+    c.einfl = std::acos(t) / Degree;
+  c.cos_einfl = std::cos(c.einfl * Degree);
+  if (std::fabs(S) <= 1.0e-6f || std::fabs(D) <= 1.0e-6f || equal) c.einfl = two_theta0;
+
+  // Far end of the range: the largest apparent shift the two widths allow.
+  const float u = std::sqrt(1.0f + c.A * c.A) * c2;
+  if (std::fabs(u) <= 1.0f)
+    c.emin = std::acos(u) / Degree;
+  else
+    c.emin = u > 0.0f ? 0.0f : 180.0f;
+
+  // About one point per thousandth of a degree of range (signed: above 90 degrees the range
+  // lies above 2theta0 and the smallest rule serves).
+  const int k = static_cast<int>(1000.0f * (two_theta0 - c.emin));
+  int rule = 13;
+  for (int i = 0; i < 13; ++i) {
+    if (k <= Quadrature_Point_Counts[i]) {
+      rule = i;
+      break;
+    }
+  }
+  c.points = Quadrature_Point_Counts[rule];
+  c.half_points = c.points / 2;
+  c.node_offset = Quadrature_First_Index[rule];
+
+  // The weight function at the rule's abscissae Delta = m +- h xi over [emin, 2theta0].
+  const float mid = 0.5f * (two_theta0 + c.emin);
+  const float half = 0.5f * (two_theta0 - c.emin);
+  const float abs_c2 = std::fabs(c2);
+  const float c2_sq = c2 * c2;
+  const float inner_span = std::fabs(c.einfl - c.emin);
+  const float abs_cos_einfl = std::fabs(c.cos_einfl);
+  const float outer_weight = 2.0f * std::min(S, D);
+  const bool outer_to_s = D > S;
+  int n = 0;
+  for (int j = 1; j <= c.half_points; ++j) {
+    const float xi = Quadrature_Nodes[c.node_offset + j];
+    const float w = Quadrature_Weights[c.node_offset + j];
+    for (const float delta : {mid + half * xi, mid - half * xi}) {
+      float cs = std::cos(delta * Degree);
+      if (std::fabs(cs) < 1.0e-15f) cs = 1.0e-15f;
+      const float abs_c = std::fabs(cs);
+      const float gap = cs * cs - c2_sq;
+      const float F = gap > 1.0e-5f ? abs_c2 / std::sqrt(gap) : 0.0f;
+      const float G = std::fabs(delta - c.emin) > inner_span ? outer_weight * F / abs_c
+                                                             : (c.A * F - 1.0f) / abs_c;
+      // dG/dS and dG/dD: F/|c| each in the inner part; 2F/|c| for the smaller width outside.
+      const float part = w * F / abs_c;
+      c.delta[n] = delta;
+      c.w_G[n] = w * G;
+      if (abs_c > abs_cos_einfl) {
+        c.w_dG_dS[n] = part;
+        c.w_dG_dD[n] = part;
+      } else {
+        c.w_dG_dS[n] = outer_to_s ? 2.0f * part : 0.0f;
+        c.w_dG_dD[n] = outer_to_s ? 0.0f : 2.0f * part;
+      }
+      ++n;
+    }
+  }
+  c.abscissae = n;
+}
+
+// Runs the set-up unless the cache already holds one within 1.0e-6 of this key; fills the
+// quadrature tables first if no caller has.
+void ensure_set_up(float two_theta0, float asym1, float asym2, bool sum_difference) {
+  if (!Quadrature_Tables_Ready) {
+    Init_Quadrature_Tables();
+    Axial_Asymmetry_Cache.filled = false;  // a set-up made from empty tables is worthless
+  }
+  const Axial_Asymmetry_Cache_Type& c = Axial_Asymmetry_Cache;
+  if (!c.filled || c.sum_difference != sum_difference ||
+      std::fabs(two_theta0 - c.two_theta0) > 1.0e-6f || std::fabs(asym1 - c.asym1) > 1.0e-6f ||
+      std::fabs(asym2 - c.asym2) > 1.0e-6f)
+    set_up_axial_asymmetry(two_theta0, asym1, asym2, sum_difference);
+}
+
+// Sums of the quadrature over the divergence range for the profile point x.
+struct Axial_Sums {
+  float weight = 0.0f;  // sum of w G
+  float value = 0.0f;   // sum of w G R
+  float d_x0 = 0.0f, d_fwhm = 0.0f, d_eta = 0.0f;
+  float s = 0.0f, d = 0.0f;        // sums of w dG/dS R and w dG/dD R
+  float norm_s = 0.0f, norm_d = 0.0f;  // sums of w dG/dS and w dG/dD
+};
+
+template <bool WithDerivatives>
+Axial_Sums axial_quadrature(float x, float eta, float fwhm) {
+  const Axial_Asymmetry_Cache_Type& c = Axial_Asymmetry_Cache;
+  Axial_Sums sums;
+  for (int n = 0; n < c.abscissae; ++n) {
+    const float wG = c.w_G[n];
+    if constexpr (WithDerivatives) {
+      const Peak r = pseudo_voigt(x - c.delta[n], eta, fwhm);
+      sums.weight += wG;
+      sums.value += wG * r.value;
+      sums.d_x0 += wG * r.d_x0;
+      sums.d_fwhm += wG * r.d_fwhm;
+      sums.d_eta += wG * r.d_eta;
+      sums.norm_s += c.w_dG_dS[n];
+      sums.norm_d += c.w_dG_dD[n];
+      sums.s += c.w_dG_dS[n] * r.value;
+      sums.d += c.w_dG_dD[n] * r.value;
+    } else {
+      sums.weight += wG;
+      sums.value += wG * pseudo_voigt_value(x - c.delta[n], eta, fwhm);
+    }
+  }
+  return sums;
+}
+
+}  // namespace
+
+void Init_Quadrature_Tables() {
+  Quadrature_Nodes[0] = 0.0f;
+  Quadrature_Weights[0] = 0.0f;
+  for (std::size_t i = 0; i < Quadrature_Point_Counts.size(); ++i) {
+    const int first = Quadrature_First_Index[i] + 1;
+    gauss_legendre_positive_half(Quadrature_Point_Counts[i], &Quadrature_Nodes[first],
+                                 &Quadrature_Weights[first]);
+  }
+  Quadrature_Tables_Ready = true;
+}
+
+void Calc_Gaussian_Peak(float x, float x0, float fwhm, float& d_x0, float& d_fwhm, float& value) {
+  const Peak p = gaussian(x - x0, fwhm);
+  d_x0 = p.d_x0;
+  d_fwhm = p.d_fwhm;
+  value = p.value;
+}
+
+void Calc_Lorentzian_Peak(float x, float x0, float fwhm, float& d_x0, float& d_fwhm, float& value) {
+  const Peak p = lorentzian(x - x0, fwhm);
+  d_x0 = p.d_x0;
+  d_fwhm = p.d_fwhm;
+  value = p.value;
+}
+
+void Calc_Pseudo_Voigt_Peak(float x, float x0, float eta, float fwhm, float& d_x0, float& d_fwhm,
+                            float& d_eta, float& value) {
+  const Peak p = pseudo_voigt(x - x0, eta, fwhm);
+  d_x0 = p.d_x0;
+  d_fwhm = p.d_fwhm;
+  d_eta = p.d_eta;
+  value = p.value;
+}
+
+float Calc_Axial_Weight_Integral(float psi, float two_theta0) {
+  if (std::fabs(psi - two_theta0) < 1.0e-5f) return 0.5f * Pi;
+  const float s0 = std::sin(two_theta0);
+  const float s = std::sin(psi);
+  const float a = std::min(1.0f, (s - s0 * s0) / std::fabs(s0 * (s - 1.0f)));
+  const float b = std::max(-1.0f, -(s0 * s0 + s) / std::fabs(s0 * (s + 1.0f)));
+  return 0.5f * (std::asin(a) - std::asin(b));
+}
+
+float Calc_Axial_Log_Integral(float psi) {
+  const float s = std::sin(psi);
+  return 0.25f * (std::log(std::fabs(1.0f + s)) - std::log(std::fabs(s - 1.0f)));
+}
+
+void Calc_Asymmetric_PV_With_Derivatives(float eta, float fwhm, float asym1, float asym2, float x,
+                                         float two_theta0, float& d_two_theta0, float& d_fwhm,
+                                         float& d_eta, float& d_asym1, float& d_asym2, float& value,
+                                         bool use_asymmetry, bool sum_difference) {
+  if (!use_asymmetry || std::fabs(two_theta0 - 90.0f) < 0.4f) {
+    const Peak p = pseudo_voigt(x - two_theta0, eta, fwhm);
+    value = p.value;
+    d_two_theta0 = p.d_x0;
+    d_fwhm = p.d_fwhm;
+    d_eta = p.d_eta;
+    d_asym1 = 0.0f;
+    d_asym2 = 0.0f;
+    return;
+  }
+  const bool half_sums = sum_difference || asym2 < 1.0e-6f;
+  ensure_set_up(two_theta0, asym1, asym2, half_sums);
+  const Axial_Sums sums = axial_quadrature<true>(x, eta, fwhm);
+
+  // A vanishing weight sum (degenerate range) leaves nothing to average: all results 0.
+  if (std::fabs(sums.weight) <= 1.0e-6f) {
+    value = d_two_theta0 = d_fwhm = d_eta = d_asym1 = d_asym2 = 0.0f;
+    return;
+  }
+  value = sums.value / sums.weight;
+  d_two_theta0 = sums.d_x0 / sums.weight;
+  d_fwhm = sums.d_fwhm / sums.weight;
+  d_eta = sums.d_eta / sums.weight;
+
+  // P = sum(w G R) / sum(w G): its derivatives take the normalisation's change from the same
+  // quadrature sums. The weight vanishes at emin and is continuous at einfl, so the moving
+  // limits of the range add nothing.
+  const float dP_dS = (sums.s - value * sums.norm_s) / sums.weight;
+  const float dP_dD = (sums.d - value * sums.norm_d) / sums.weight;
+  if (half_sums) {
+    d_asym1 = 0.5f * (dP_dS + dP_dD);
+    d_asym2 = 0.5f * (dP_dD - dP_dS);
+  } else {
+    d_asym1 = dP_dS;
+    d_asym2 = dP_dD;
+  }
+}
+
+void Calc_Asymmetric_PV_Profile(std::span<const float> x, std::span<float> values, float two_theta0,
+                                float eta, float fwhm, float asym1, float asym2) {
+  const std::size_t n = std::min(x.size(), values.size());
+  if (n == 0) return;
+  if (std::fabs(asym1) + std::fabs(asym2) < 1.0e-5f || std::fabs(two_theta0 - 90.0f) < 0.4f) {
+    for (std::size_t i = 0; i < n; ++i) values[i] = pseudo_voigt_value(x[i] - two_theta0, eta, fwhm);
+    return;
+  }
+  ensure_set_up(two_theta0, asym1, asym2, asym2 < 1.0e-5f);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Axial_Sums sums = axial_quadrature<false>(x[i], eta, fwhm);
+    values[i] = std::fabs(sums.weight) <= 1.0e-6f ? 0.0f : sums.value / sums.weight;
+  }
+}
+
+}  // namespace quellix::profiles

@@ -1,0 +1,90 @@
+// Normalised pseudo-Voigt peak of constant-wavelength powder diffraction, optionally made
+// asymmetric by the axial divergence of the beam.
+//
+// The asymmetric shape is the average of pseudo-Voigt peaks centred at every apparent peak
+// position between the far end of the divergence range and the true position 2theta0, weighted
+// by the axial-divergence weight function of the source and detector widths (S_L and D_L, both
+// over the detector distance), and evaluated by Gauss-Legendre quadrature. Angles are 2theta in
+// degrees; the FWHM is in degrees; every profile integrates to 1 over 2theta.
+#pragma once
+
+#include <array>
+#include <span>
+
+namespace quellix::profiles {
+
+// Point counts of the stored Gauss-Legendre rules, from 6 to 1000 points.
+inline constexpr std::array<int, 14> Quadrature_Point_Counts = {6,   10,  20,  40,  60,  80,  100,
+                                                                150, 200, 300, 400, 600, 800, 1000};
+// Rule i keeps its positive nodes at positions First_Index[i] + 1 to First_Index[i] + N[i]/2.
+inline constexpr std::array<int, 14> Quadrature_First_Index = {0,   3,   8,   18,  38,  68,  108,
+                                                               158, 233, 333, 483, 683, 983, 1383};
+// Position 0 holds 0; positions 1 to 1883 hold the positive nodes (ascending within a rule) and
+// their weights, which sum to 1 over one rule's positive half.
+inline std::array<float, 1884> Quadrature_Nodes{};
+inline std::array<float, 1884> Quadrature_Weights{};
+// True once Init_Quadrature_Tables has filled the two tables.
+inline bool Quadrature_Tables_Ready = false;
+
+// Set-up of the divergence weight function for one peak, kept between calls: it depends only
+// on the key (peak position, both asymmetry parameters and the parameter convention). Keys
+// within 1.0e-6 of each other share one set-up.
+struct Axial_Asymmetry_Cache_Type {
+  bool filled = false;              // false until the first set-up: an empty cache matches nothing
+  bool sum_difference = false;      // convention of the key: S = (asym1 - asym2)/2, D = (asym1 + asym2)/2
+  float two_theta0 = 0.0f;          // key: peak position, degrees
+  float asym1 = 0.0f;               // key: first asymmetry parameter
+  float asym2 = 0.0f;               // key: second asymmetry parameter
+  float cos_two_theta0 = 0.0f;
+  float S = 0.0f;                   // S_L in use
+  float D = 0.0f;                   // D_L in use
+  float A = 0.0f;                   // S + D
+  float einfl = 0.0f;               // inflection angle of the weight function, degrees
+  float cos_einfl = 0.0f;           // its cosine as first determined, before the reset for S = D
+  float emin = 0.0f;                // far end of the divergence range, degrees
+  int points = 0;                   // point count of the chosen rule
+  int half_points = 0;              // points / 2: nodes actually stored
+  int node_offset = 0;              // the rule's First_Index
+  // The rule's abscissae (both signs of each stored node) with what the weight function gives
+  // them; none of it depends on the profile point, so every point of the peak reuses it.
+  int abscissae = 0;                      // points actually in use
+  std::array<float, 1000> delta{};        // apparent peak position, degrees
+  std::array<float, 1000> w_G{};          // quadrature weight times G
+  std::array<float, 1000> w_dG_dS{};      // quadrature weight times dG/dS
+  std::array<float, 1000> w_dG_dD{};      // quadrature weight times dG/dD
+};
+inline Axial_Asymmetry_Cache_Type Axial_Asymmetry_Cache;
+
+// Fills Quadrature_Nodes and Quadrature_Weights and raises Quadrature_Tables_Ready.
+void Init_Quadrature_Tables();
+
+// Normalised Gaussian of FWHM fwhm at x about x0, with its derivatives by x0 and by fwhm;
+// exactly 0 beyond 6 FWHM from x0.
+void Calc_Gaussian_Peak(float x, float x0, float fwhm, float& d_x0, float& d_fwhm, float& value);
+// Normalised Lorentzian of FWHM fwhm at x about x0, with its derivatives by x0 and by fwhm.
+void Calc_Lorentzian_Peak(float x, float x0, float fwhm, float& d_x0, float& d_fwhm, float& value);
+// eta * Lorentzian + (1 - eta) * Gaussian, with its derivatives by x0, fwhm and eta.
+void Calc_Pseudo_Voigt_Peak(float x, float x0, float eta, float fwhm, float& d_x0, float& d_fwhm,
+                            float& d_eta, float& value);
+
+// Integral of the divergence weight's 1/sqrt(cos^2 psi - cos^2 2theta0) part up to psi (radians).
+float Calc_Axial_Weight_Integral(float psi, float two_theta0);
+// Integral of 1/(2 cos psi) up to psi (radians): (ln|1 + sin psi| - ln|sin psi - 1|) / 4.
+float Calc_Axial_Log_Integral(float psi);
+
+// One point of the (optionally asymmetric) pseudo-Voigt with its derivatives by 2theta0, the
+// FWHM, eta, asym1 and asym2. With sum_difference true, asym1 = S_L + D_L and
+// asym2 = D_L - S_L; otherwise asym1 = S_L and asym2 = D_L (and asym2 below 1.0e-6 is taken as
+// the sum-difference form). Fills the quadrature tables on first need.
+void Calc_Asymmetric_PV_With_Derivatives(float eta, float fwhm, float asym1, float asym2, float x,
+                                         float two_theta0, float& d_two_theta0, float& d_fwhm,
+                                         float& d_eta, float& d_asym1, float& d_asym2, float& value,
+                                         bool use_asymmetry, bool sum_difference);
+
+// Values of the asymmetric pseudo-Voigt at every x; writes min(x.size(), values.size()) values.
+// Asymmetry is used unless |asym1| + |asym2| < 1.0e-5; asym2 below 1.0e-5 selects the
+// sum-difference convention.
+void Calc_Asymmetric_PV_Profile(std::span<const float> x, std::span<float> values, float two_theta0,
+                                float eta, float fwhm, float asym1, float asym2);
+
+}  // namespace quellix::profiles
