@@ -1,6 +1,8 @@
 // Numbered file units over C stdio streams.
 #include "system/units.h"
 
+#include "system/paths.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -36,26 +38,19 @@ Unit_Record* Find_Unit(int unit) {
   return it == table.end() ? nullptr : &it->second;
 }
 
-// Paths in input files and settings may be written with Windows separators.
-std::string Local_Path(std::string_view path) {
-  std::string p(path);
-  for (char& c : p)
-    if (c == '\\') c = '/';
-  return p;
-}
-
 }  // namespace
 
 bool File_Exists(std::string_view path) {
   std::error_code ec;
-  return std::filesystem::is_regular_file(Local_Path(path), ec);
+  return std::filesystem::is_regular_file(Native_Path(path), ec);
 }
 
 int Open_Unit(int unit, std::string_view path, const Open_Options& options) {
   if (unit < 0 || unit > 9999) return IO_Bad_Unit;
   if (Find_Unit(unit) != nullptr) return IO_Already_Connected;
-  const std::string local = Local_Path(path);
-  const bool exists = File_Exists(local);
+  const std::string local = Native_Path(path);
+  std::error_code ec;
+  const bool exists = std::filesystem::exists(local, ec);
   switch (options.status) {
     case File_Status::Old:
       if (!exists) return IO_File_Missing;

@@ -1,0 +1,292 @@
+// Words and numbers in blank-padded text.
+#include "strings/words_and_numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "strings/fixed_text.h"
+
+namespace quellix::strings {
+namespace {
+
+constexpr std::string_view Not_A_Number = "The variable cannot be computed as a number in GETNUM ";
+constexpr std::string_view Digit_Limits = "Limits of digit variable exceeded in GETNUM";
+constexpr std::string_view Too_Many_Numbers = "Too many numbers for the arrays in GETNUM";
+constexpr std::string_view Bad_Format = "Bad format";
+
+bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
+
+// 10 raised to a whole power in single precision, by repeated squaring as the run time
+// evaluates a real raised to an integer.
+float Power_Of_Ten(int x) {
+  float result = 1.0f;
+  float base = 10.0f;
+  for (unsigned n = static_cast<unsigned>(x); n != 0; n >>= 1) {
+    if (n & 1u) result *= base;
+    base *= base;
+  }
+  return result;
+}
+
+struct Word_Number {
+  float real = 0.0f;
+  int integer = 0;
+};
+
+// Reads one upper-case word as a number. Returns the failure message, or an empty view.
+//
+// The mantissa is summed digit by digit, each digit weighted by its power of ten, and the
+// integer keeps only the digits before the point. An exponent scales the real alone.
+std::string_view Read_Word(std::string_view word, Word_Number& number) {
+  const std::size_t n = word.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = word[i];
+    const bool plain = Is_Digit(c) || c == '.' || c == '-' || c == 'E';
+    const bool exponent_sign = c == '+' && i > 0 && word[i - 1] == 'E';
+    if (!plain && !exponent_sign) return Not_A_Number;
+  }
+
+  const float sign = word[0] == '-' ? -1.0f : 1.0f;
+  const std::size_t k0 = word[0] == '-' ? 1 : 0;  // first mantissa character
+  const std::size_t e = word.find('E');
+  const std::size_t m = e == std::string_view::npos ? n : e;  // end of the mantissa
+  const std::size_t point = std::min(word.find('.'), m);
+  int p = static_cast<int>(point) - static_cast<int>(k0) - 1;  // power of the first digit
+
+  float r = 0.0f;
+  std::int64_t whole = 0;
+  int digits = 0;
+  bool seen_point = false;
+  for (std::size_t i = k0; i < m; ++i) {
+    const char c = word[i];
+    if (Is_Digit(c)) {
+      const int d = c - '0';
+      r += static_cast<float>(d) * std::pow(10.0f, static_cast<float>(p));
+      // Beyond 32 bits the integer saturates; the real keeps every digit's weight.
+      if (p >= 0) whole = std::min<std::int64_t>(10 * whole + d, std::numeric_limits<int>::max());
+      --p;
+      ++digits;
+    } else if (c == '.') {
+      if (seen_point) return Not_A_Number;  // "1.2.3" is no number
+      seen_point = true;
+    } else {
+      return Digit_Limits;
+    }
+  }
+  // A word without a single mantissa digit ("E", "-", ".", "-E5") has no value to give.
+  if (digits == 0) return Not_A_Number;
+
+  int x = 0;
+  bool negative_exponent = false;
+  if (e != std::string_view::npos) {
+    std::size_t start = e + 1;
+    if (start < n && word[start] == '-') {
+      negative_exponent = true;
+      ++start;
+    } else if (start < n && word[start] == '+') {
+      ++start;
+    }
+    for (std::size_t i = start; i < n; ++i) {
+      if (!Is_Digit(word[i])) return Digit_Limits;
+      x = std::min(10 * x + (word[i] - '0'), 100000);  // far beyond the single-precision range
+    }
+  }
+
+  float value = sign * r;
+  if (x > 0 && r != 0.0f) value = negative_exponent ? value * (1.0f / Power_Of_Ten(x)) : value * Power_Of_Ten(x);
+  // A value beyond the single-precision range is refused rather than returned as infinity.
+  if (!std::isfinite(value)) return Digit_Limits;
+  number.real = value;
+  number.integer = static_cast<int>(sign) * static_cast<int>(whole);
+  return {};
+}
+
+// The next blank-separated word of `text` from `from`, which moves past it; empty at the end.
+std::string_view Next_Word(std::string_view text, std::size_t& from) {
+  const std::size_t begin = text.find_first_not_of(' ', from);
+  if (begin == std::string_view::npos) {
+    from = text.size();
+    return {};
+  }
+  const std::size_t end = std::min(text.find(' ', begin), text.size());
+  from = end;
+  return text.substr(begin, end - begin);
+}
+
+// True when `text` holds exactly one word that reads as a number, as a value or an uncertainty
+// of a value(uncertainty) pair must.
+bool Read_Single_Number(std::string_view text, float& value) {
+  const std::string upper = Make_Upper_Case(text);
+  std::size_t from = 0;
+  const std::string_view word = Next_Word(upper, from);
+  if (word.empty() || !Next_Word(upper, from).empty()) return false;
+  Word_Number number;
+  if (!Read_Word(word, number).empty()) return false;
+  value = number.real;
+  return true;
+}
+
+// The decimals written after the point of a value text and the exponent that follows them:
+// "1.5E2" has 1 decimal and exponent 2. The text has already been read as a number.
+int Last_Place_Power(std::string_view value_text) {
+  const std::size_t e = std::min(value_text.find_first_of("Ee"), value_text.size());
+  const std::size_t point = value_text.find('.');
+  const int decimals = point == std::string_view::npos || point > e ? 0 : static_cast<int>(e - point - 1);
+  int exponent = 0;
+  std::size_t i = e + 1;
+  const bool negative = i < value_text.size() && value_text[i] == '-';
+  if (i < value_text.size() && (value_text[i] == '-' || value_text[i] == '+')) ++i;
+  for (; i < value_text.size(); ++i) exponent = std::min(10 * exponent + (value_text[i] - '0'), 100000);
+  return (negative ? -exponent : exponent) - decimals;
+}
+
+}  // namespace
+
+void Cut_First_Word(std::string& text, int* rest_length, std::string* word, int* word_length) {
+  if (rest_length) *rest_length = 0;
+  if (word) word->clear();
+  if (word_length) *word_length = 0;
+  Adjust_Left(text);
+  if (Len_Trim(text) == 0) return;
+
+  const std::size_t length = text.size();
+  const std::size_t p = text.find(' ');
+  if (length == 1 || p == std::string::npos) {
+    if (word) *word = text;
+    if (word_length) *word_length = static_cast<int>(length);
+    text.assign(length, ' ');
+  } else {
+    if (word) word->assign(text, 0, p);
+    if (word_length) *word_length = static_cast<int>(p);
+    text.erase(0, p);
+    text.resize(length, ' ');
+  }
+  Adjust_Left(text);
+  if (rest_length) *rest_length = Len_Trim(text);
+}
+
+void Split_Into_Words(std::string_view line, std::vector<std::string>& words, int& count) {
+  Reset_String_Error();
+  count = 0;
+  const std::size_t capacity = words.size();
+  std::string work(line);
+  const std::size_t length = work.size();
+  std::string word;
+  while (true) {
+    Adjust_Left(work);
+    int word_length = 0;
+    if (!work.empty() && work[0] == '"') {
+      const std::size_t q = work.find('"', 1);
+      if (q == std::string::npos) {
+        Set_String_Error("Non balanced quotes!");
+        return;
+      }
+      // Blanks inside the quotes belong to the word, leading ones included.
+      const std::string_view inside = std::string_view(work).substr(1, q - 1);
+      word_length = Len_Trim(inside);
+      word.assign(inside.substr(0, static_cast<std::size_t>(word_length)));
+      work.erase(0, q + 1);
+      work.resize(length, ' ');
+    } else {
+      Cut_First_Word(work, nullptr, &word, &word_length);
+    }
+    // The line is used up; an empty or blank quoted word ends the split as well.
+    if (word_length == 0) return;
+    ++count;
+    if (static_cast<std::size_t>(count) > capacity) {
+      Set_String_Error("Dimension of DIRE exceeded");
+      return;
+    }
+    words[static_cast<std::size_t>(count - 1)] = word;
+  }
+}
+
+void GETNUM(std::string_view text, std::vector<float>& reals, std::vector<int>& integers, int& count) {
+  Reset_String_Error();
+  count = 0;
+  std::fill(reals.begin(), reals.end(), 0.0f);
+  std::fill(integers.begin(), integers.end(), 0);
+  const std::size_t capacity = std::min(reals.size(), integers.size());
+
+  const std::string work = Make_Upper_Case(text);
+  std::size_t from = 0;
+  for (std::string_view word = Next_Word(work, from); !word.empty(); word = Next_Word(work, from)) {
+    Word_Number number;
+    const std::string_view failure = Read_Word(word, number);
+    if (!failure.empty()) {
+      Set_String_Error(failure);
+      return;
+    }
+    if (static_cast<std::size_t>(count) >= capacity) {
+      Set_String_Error(Too_Many_Numbers);
+      return;
+    }
+    reals[static_cast<std::size_t>(count)] = number.real;
+    integers[static_cast<std::size_t>(count)] = number.integer;
+    ++count;
+  }
+}
+
+void Get_Numbers_Sigma(std::string_view line, std::vector<float>& values, std::vector<float>& sigmas, int& count) {
+  std::fill(values.begin(), values.end(), 0.0f);
+  std::fill(sigmas.begin(), sigmas.end(), 0.0f);
+  count = 0;
+  Reset_String_Error();
+  if (Len_Trim(line) == 0) {
+    Set_String_Error("Blank line");
+    return;
+  }
+  const std::size_t capacity = std::min(values.size(), sigmas.size());
+
+  // A "#" starts a comment only on a line without "!".
+  std::size_t cut = line.find('!');
+  if (cut == std::string_view::npos) cut = line.find('#');
+  std::string work(line.substr(0, cut));
+  Adjust_Left(work);
+
+  std::string word;
+  while (Len_Trim(work) > 0) {
+    Cut_First_Word(work, nullptr, &word);
+    const std::size_t open = word.find('(');
+    const std::size_t close = word.find(')');
+    const bool has_open = open != std::string::npos;
+    const bool has_close = close != std::string::npos;
+    if (has_open != has_close || (has_open && close < open)) {
+      Set_String_Error("Wrong format using Standard values");
+      return;
+    }
+    if (static_cast<std::size_t>(count) >= capacity) {
+      Set_String_Error("Too many numbers for the arrays");
+      return;
+    }
+    const std::string_view value_text = std::string_view(word).substr(0, has_open ? open : word.size());
+    float value = 0.0f;
+    if (!Read_Single_Number(value_text, value)) {
+      Set_String_Error(Bad_Format);
+      return;
+    }
+    values[static_cast<std::size_t>(count)] = value;
+    ++count;
+    if (!has_open) continue;
+
+    // What follows the ")" in the word is ignored.
+    float u = 0.0f;
+    if (!Read_Single_Number(std::string_view(word).substr(open + 1, close - open - 1), u) || u < 0.0f) {
+      Set_String_Error(Bad_Format);
+      return;
+    }
+    // The uncertainty counts in units of the value's last written place, exponent included:
+    // "1.5E2(3)" is 150 with 30.
+    const int power = Last_Place_Power(value_text);
+    const float sigma = power >= 0 ? u * Power_Of_Ten(power) : u / Power_Of_Ten(-power);
+    if (!std::isfinite(sigma)) {
+      Set_String_Error(Bad_Format);
+      return;
+    }
+    sigmas[static_cast<std::size_t>(count - 1)] = sigma;
+  }
+}
+
+}  // namespace quellix::strings

@@ -1,0 +1,212 @@
+// List-directed input and the list-directed text of a real.
+#include "system/list_directed.h"
+
+#include <limits>
+
+#include "system/format_fields.h"
+
+namespace quellix::system {
+namespace {
+
+bool Is_Blank(char c) { return c == ' ' || c == '\t'; }
+
+// Where the records come from: a list given by the caller, or a unit read record by record.
+struct List_Source {
+  std::span<const std::string_view> records;
+  std::size_t next = 0;
+  int unit = -1;
+  std::string* buffer = nullptr;
+
+  int Fetch(std::string_view& record) {
+    if (unit >= 0) {
+      if (const int status = Read_Record(unit, *buffer)) return status;
+      record = *buffer;
+      return 0;
+    }
+    if (next >= records.size()) return IO_End_Of_File;
+    record = records[next++];
+    return 0;
+  }
+};
+
+class List_Reader {
+ public:
+  List_Reader(List_Source& source, std::span<const Format_Target> targets)
+      : source_(source), targets_(targets) {}
+
+  int Run() {
+    if (const int status = source_.Fetch(record_)) return status;
+    std::size_t t = 0;
+    bool value_just_read = false;
+    while (t < targets_.size()) {
+      if (const int status = Skip_Blanks_Across_Records()) return status;
+      const char c = record_[position_];
+      if (c == '/') return 0;
+      if (c == ',') {
+        ++position_;
+        if (value_just_read) {
+          value_just_read = false;  // the comma that ends the value before
+        } else {
+          ++t;  // a null value
+        }
+        continue;
+      }
+      // A value, perhaps with a repeat count "r*".
+      int repeat = 1;
+      if (Repeat_Count(repeat)) {
+        if (position_ >= record_.size() || Is_Blank(record_[position_]) ||
+            record_[position_] == ',' || record_[position_] == '/') {
+          t += static_cast<std::size_t>(repeat);  // "r*": r null values
+          value_just_read = true;
+          continue;
+        }
+      }
+      if (const int status = Value_Token()) return status;
+      for (int r = 0; r < repeat && t < targets_.size(); ++r, ++t)
+        if (const int status = Assign(targets_[t])) return status;
+      value_just_read = true;
+    }
+    return 0;
+  }
+
+ private:
+  // Skips blanks; an end of record counts as a blank and brings in the next record.
+  int Skip_Blanks_Across_Records() {
+    for (;;) {
+      while (position_ < record_.size() && Is_Blank(record_[position_])) ++position_;
+      if (position_ < record_.size()) return 0;
+      if (const int status = source_.Fetch(record_)) return status;
+      position_ = 0;
+    }
+  }
+
+  // "r*" at the position: consumes it and gives r; otherwise leaves the position alone.
+  bool Repeat_Count(int& repeat) {
+    std::size_t j = position_;
+    long long r = 0;
+    while (j < record_.size() && record_[j] >= '0' && record_[j] <= '9') {
+      r = r * 10 + (record_[j] - '0');
+      if (r > std::numeric_limits<int>::max()) return false;
+      ++j;
+    }
+    if (j == position_ || j >= record_.size() || record_[j] != '*' || r == 0) return false;
+    repeat = static_cast<int>(r);
+    position_ = j + 1;
+    return true;
+  }
+
+  // Cuts the next value into token_ (quoted texts unquoted, possibly over several records).
+  int Value_Token() {
+    token_.clear();
+    quoted_ = false;
+    const char first = record_[position_];
+    if (first == '\'' || first == '"') {
+      quoted_ = true;
+      ++position_;
+      for (;;) {
+        if (position_ >= record_.size()) {
+          // The end of a record inside a quoted text is not part of it.
+          if (const int status = source_.Fetch(record_)) return status;
+          position_ = 0;
+          continue;
+        }
+        const char c = record_[position_++];
+        if (c == first) {
+          if (position_ < record_.size() && record_[position_] == first) {
+            token_.push_back(first);
+            ++position_;
+            continue;
+          }
+          break;
+        }
+        token_.push_back(c);
+      }
+      return 0;
+    }
+    while (position_ < record_.size()) {
+      const char c = record_[position_];
+      if (Is_Blank(c) || c == ',' || c == '/') break;
+      token_.push_back(c);
+      ++position_;
+    }
+    return 0;
+  }
+
+  int Assign(const Format_Target& target) const {
+    using Kind = Format_Target::Kind;
+    if (quoted_ && target.kind != Kind::Text) return IO_Bad_Value;
+    long long integer = 0;
+    switch (target.kind) {
+      case Kind::Integer32: {
+        const int s = detail::Read_Integer_Field(token_, false, std::numeric_limits<int>::min(),
+                                                 std::numeric_limits<int>::max(), integer);
+        if (s == 0) *static_cast<int*>(target.address) = static_cast<int>(integer);
+        return s;
+      }
+      case Kind::Integer64: {
+        const int s = detail::Read_Integer_Field(token_, false, std::numeric_limits<long long>::min(),
+                                                 std::numeric_limits<long long>::max(), integer);
+        if (s == 0) *static_cast<long long*>(target.address) = integer;
+        return s;
+      }
+      case Kind::Single:
+        return detail::Read_Real_Field(token_, 0, 0, false, *static_cast<float*>(target.address));
+      case Kind::Double:
+        return detail::Read_Real_Field(token_, 0, 0, false, *static_cast<double*>(target.address));
+      case Kind::Logical:
+        return detail::Read_Logical_Field(token_, *static_cast<bool*>(target.address));
+      case Kind::Text: {
+        std::string& text = *static_cast<std::string*>(target.address);
+        const std::size_t length = text.size();
+        text.assign(token_);
+        if (length > 0) text.resize(length, ' ');
+        return 0;
+      }
+    }
+    return IO_Format_Mismatch;
+  }
+
+  List_Source& source_;
+  std::span<const Format_Target> targets_;
+  std::string_view record_;
+  std::size_t position_ = 0;
+  std::string& token_ = Token_Buffer();
+  bool quoted_ = false;
+
+  static std::string& Token_Buffer() {
+    static std::string buffer;  // keeps its capacity between reads
+    return buffer;
+  }
+};
+
+}  // namespace
+
+int Read_List_Records(std::span<const std::string_view> records,
+                      std::span<const Format_Target> targets) {
+  List_Source source;
+  source.records = records;
+  List_Reader reader(source, targets);
+  return reader.Run();
+}
+
+int Read_List(std::string_view record, std::span<const Format_Target> targets) {
+  return Read_List_Records(std::span<const std::string_view>(&record, 1), targets);
+}
+
+int Read_List_Unit(int unit, std::span<const Format_Target> targets) {
+  static std::string buffer;
+  List_Source source;
+  source.unit = unit;
+  source.buffer = &buffer;
+  List_Reader reader(source, targets);
+  return reader.Run();
+}
+
+std::string List_Directed_Real_Text(float value) {
+  static std::vector<std::string> records;
+  const Format_Value values[] = {Format_Value(value)};
+  Write_Format_Records(records, Get_Format("(g0.7)"), values);
+  return records.empty() ? std::string() : records.front();
+}
+
+}  // namespace quellix::system

@@ -1,0 +1,38 @@
+// File paths mapped for Linux.
+#include "system/paths.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace quellix::system {
+
+std::string Native_Path(std::string_view path) {
+  std::string native(path);
+  for (char& c : native)
+    if (c == '\\') c = '/';
+  return native;
+}
+
+bool Directory_Exists(std::string_view path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(Native_Path(path), ec);
+}
+
+std::string Join_Path(std::string_view directory, std::string_view name) {
+  std::string joined = Native_Path(directory);
+  if (!joined.empty() && joined.back() != '/') joined.push_back('/');
+  joined += Native_Path(name);
+  return joined;
+}
+
+std::string_view Path_File_Name(std::string_view path) {
+  const std::size_t last = path.find_last_of("/\\");
+  return last == std::string_view::npos ? path : path.substr(last + 1);
+}
+
+std::string_view Path_Directory(std::string_view path) {
+  const std::size_t last = path.find_last_of("/\\");
+  return last == std::string_view::npos ? std::string_view() : path.substr(0, last);
+}
+
+}  // namespace quellix::system

@@ -1,0 +1,27 @@
+// File paths as the suite's inputs write them (often with Windows separators), mapped for Linux.
+//
+// Paths are only ever handed to the file system directly, never to a shell, so no quoting or
+// escaping is done here.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quellix::system {
+
+// The path with every "\" turned into "/"; everything else is kept as written.
+std::string Native_Path(std::string_view path);
+
+// True when a directory exists at `path` (Windows separators accepted).
+bool Directory_Exists(std::string_view path);
+
+// `directory` and `name` joined by one "/" (no separator added after an empty directory).
+std::string Join_Path(std::string_view directory, std::string_view name);
+
+// The last component of a path (after the last separator of either kind).
+std::string_view Path_File_Name(std::string_view path);
+
+// Everything before the last separator of either kind, empty when there is none.
+std::string_view Path_Directory(std::string_view path);
+
+}  // namespace quellix::system

@@ -1,0 +1,256 @@
+// Index sort, text sort, eigenvalue sort, counting sort and exchanges.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "math/math_state.h"
+#include "math/sorting.h"
+#include "reference_tables.h"
+#include "strings/fixed_text.h"
+
+namespace qm = quellix::math;
+using quellix::Matrix;
+
+namespace {
+
+struct MathErrorGuard {
+  MathErrorGuard() { qm::Reset_Math_Error(); }
+  ~MathErrorGuard() { qm::Reset_Math_Error(); }
+};
+
+bool Is_Permutation(const std::vector<int>& indx, int n) {
+  std::vector<int> sorted(indx.begin(), indx.begin() + n);
+  std::sort(sorted.begin(), sorted.end());
+  for (int i = 0; i < n; ++i)
+    if (sorted[i] != i) return false;
+  return true;
+}
+
+}  // namespace
+
+// The order of equal keys is part of the contract: it must match the reference permutations
+// for real keys and for the same values as integers.
+TEST(Sorting, IndexSortMatchesReferencePermutations) {
+  MathErrorGuard guard;
+  const auto cases = qm::testing::Read_Reference("sort_reference.txt");
+  ASSERT_GE(cases.size(), 10u);
+  for (const auto& c : cases) {
+    const int n = std::stoi(c.header[0]);
+    SCOPED_TRACE("n = " + std::to_string(n));
+    ASSERT_EQ(c.lines.size(), 2u);
+    std::vector<float> keys(c.lines[0].begin(), c.lines[0].end());
+    std::vector<int> expected(c.lines[1].begin(), c.lines[1].end());
+    std::vector<int> indx;
+    EXPECT_TRUE(qm::SORT(keys, n, indx));
+    EXPECT_EQ(indx, expected);
+    bool whole = std::all_of(keys.begin(), keys.end(), [](float k) { return k == std::floor(k); });
+    if (whole) {
+      std::vector<int> ikeys(keys.begin(), keys.end());
+      std::vector<int> iindx;
+      EXPECT_TRUE(qm::SORT(ikeys, n, iindx));
+      EXPECT_EQ(iindx, expected);
+    }
+    EXPECT_FALSE(qm::Math_Error_Flag);
+  }
+}
+
+TEST(Sorting, IndexSortEdgeCases) {
+  MathErrorGuard guard;
+  std::vector<int> indx = {7, 7};
+  EXPECT_TRUE(qm::SORT(std::vector<float>{3.0f}, 0, indx));
+  EXPECT_EQ(indx, (std::vector<int>{7, 7}));  // n = 0 leaves indx alone
+  EXPECT_TRUE(qm::SORT(std::vector<float>{3.0f}, 1, indx));
+  EXPECT_EQ(indx[0], 0);
+  EXPECT_EQ(indx[1], 7);  // beyond n nothing is written
+  std::vector<int> short_indx;
+  EXPECT_TRUE(qm::SORT(std::vector<float>{2, 1}, 5, short_indx));  // n limited to the keys
+  EXPECT_EQ(short_indx, (std::vector<int>{1, 0}));
+  // Only the first n keys take part.
+  std::vector<int> part;
+  EXPECT_TRUE(qm::SORT(std::vector<int>{5, 4, 3, 2, 1}, 3, part));
+  EXPECT_EQ(part, (std::vector<int>{2, 1, 0}));
+
+  const std::vector<float> equal(1000, 2.5f);
+  std::vector<int> all;
+  EXPECT_TRUE(qm::SORT(equal, 1000, all));
+  EXPECT_TRUE(Is_Permutation(all, 1000));
+  EXPECT_FALSE(qm::Math_Error_Flag);
+
+  // Large random lists, against an independent ordering of the values.
+  std::mt19937 gen(42);
+  std::uniform_real_distribution<float> u(-1.0e3f, 1.0e3f);
+  std::vector<float> keys(100000);
+  for (float& k : keys) k = u(gen);
+  std::vector<int> big;
+  EXPECT_TRUE(qm::SORT(keys, static_cast<int>(keys.size()), big));
+  std::vector<float> by_sort(keys.size()), by_std = keys;
+  for (std::size_t i = 0; i < keys.size(); ++i) by_sort[i] = keys[static_cast<std::size_t>(big[i])];
+  std::sort(by_std.begin(), by_std.end());
+  EXPECT_EQ(by_sort, by_std);
+  EXPECT_TRUE(Is_Permutation(big, static_cast<int>(keys.size())));
+
+  // Unordered keys must not lead a scan out of the list.
+  std::vector<float> with_nan = {3, NAN, 1, 2, NAN, 5, 4, 0, NAN, 9, 8, 7};
+  std::vector<int> nan_indx;
+  qm::SORT(with_nan, static_cast<int>(with_nan.size()), nan_indx);
+  EXPECT_TRUE(Is_Permutation(nan_indx, static_cast<int>(with_nan.size())));
+}
+
+TEST(Sorting, IndexSortKeepsEarlierErrorsAndReportsItsOwn) {
+  MathErrorGuard guard;
+  // An error of another routine survives a successful sort.
+  qm::Set_Math_Error("DEBYE1 doesn't work with negative Argument");
+  std::vector<int> indx;
+  EXPECT_TRUE(qm::SORT(std::vector<float>{3, 1, 2}, 3, indx));
+  EXPECT_TRUE(qm::Math_Error_Flag);
+  EXPECT_EQ(qm::Math_Error_Message, "DEBYE1 doesn't work with negative Argument");
+
+  // A stack too small for the list: reported, and indx still a permutation.
+  qm::Reset_Math_Error();
+  std::vector<float> keys(400);
+  std::mt19937 gen(7);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  for (float& k : keys) k = u(gen);
+  EXPECT_FALSE(qm::SORT_With_Stack(keys, 400, indx, 2));
+  EXPECT_TRUE(qm::Math_Error_Flag);
+  EXPECT_EQ(qm::Math_Error_Message, " NSTACK too small in SORT");
+  EXPECT_TRUE(Is_Permutation(indx, 400));
+  // The next successful sort withdraws that report of its own.
+  EXPECT_TRUE(qm::SORT(keys, 400, indx));
+  EXPECT_FALSE(qm::Math_Error_Flag);
+  EXPECT_TRUE(qm::Math_Error_Message.empty());
+  EXPECT_TRUE(std::is_sorted(indx.begin(), indx.end(), [&](int a, int b) { return keys[a] < keys[b]; }));
+}
+
+TEST(Sorting, TextListsSortByCharacterCodes) {
+  struct Case {
+    std::vector<std::string> in, out;
+  };
+  const std::vector<Case> cases = {
+      {{"Zn  ", "O   ", "Cu  ", "O   "}, {"Cu  ", "O   ", "O   ", "Zn  "}},
+      {{"b", "a", "B", "A"}, {"A", "B", "a", "b"}},  // upper case first
+      {{"ab ", "ab\t", "a  "}, {"a  ", "ab\t", "ab "}},  // TAB (9) sorts below the pad blank
+      {{"x"}, {"x"}},
+      {{}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.in));
+    auto list = c.in;
+    qm::Sort_String_Array(list);
+    EXPECT_EQ(list, c.out);
+  }
+  // Trailing blanks are not significant: texts of different lengths compare as padded.
+  std::vector<std::string> mixed = {"Fe", "Fe   ", "F", "Fe1"};
+  qm::Sort_String_Array(mixed);
+  EXPECT_EQ(mixed[0], "F");
+  EXPECT_EQ(quellix::strings::Trim_Right(mixed[1]), "Fe");
+  EXPECT_EQ(quellix::strings::Trim_Right(mixed[2]), "Fe");
+  EXPECT_EQ(mixed[3], "Fe1");
+  // A long ordered list (the worst split for the first-text pivot) and a shuffled one.
+  std::vector<std::string> names;
+  for (int i = 0; i < 20000; ++i) names.push_back(std::to_string(100000 + i));
+  auto shuffled = names;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(3));
+  qm::Sort_String_Array(names);
+  qm::Sort_String_Array(shuffled);
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  EXPECT_EQ(shuffled, names);
+}
+
+TEST(Sorting, EigenvaluesDescendingWithTheirVectors) {
+  std::vector<float> d = {1, 3, 3};
+  Matrix<float> v(3, 3);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) v(i, j) = static_cast<float>(10 * i + j);
+  const Matrix<float> old = v;
+  qm::Sort_Eigenvalues(d, v, 3, 1);
+  EXPECT_EQ(d, (std::vector<float>{3, 3, 1}));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(v(i, 0), old(i, 2));  // the last of the equal largest values comes first
+    EXPECT_EQ(v(i, 1), old(i, 1));
+    EXPECT_EQ(v(i, 2), old(i, 0));
+  }
+  std::vector<float> e = {-2, 5, 0, 7};
+  Matrix<float> w = old;
+  qm::Sort_Eigenvalues(e, w, 4, 0);  // mode other than 1: v untouched; n limited to d
+  EXPECT_EQ(e, (std::vector<float>{7, 5, 0, -2}));
+  EXPECT_EQ(w.data, old.data);
+  std::vector<float> single = {4};
+  qm::Sort_Eigenvalues(single, w, 1, 1);
+  EXPECT_EQ(single[0], 4.0f);
+}
+
+TEST(Sorting, CountingSortIsStable) {
+  MathErrorGuard guard;
+  struct Case {
+    std::vector<int> key, from, to;
+  };
+  const std::vector<Case> cases = {
+      {{5, 3, 5, 1}, {0, 1, 2, 3}, {3, 1, 0, 2}},
+      {{5, 3, 5, 1}, {2, 0, 3}, {3, 2, 0}},       // equal keys in the order of from
+      {{-4, 9, -4, 0}, {3, 2, 1, 0}, {2, 0, 3, 1}},
+      {{2000000000, -2000000000, 0}, {0, 1, 2}, {1, 2, 0}},  // a range too wide to count
+      {{1}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.key) + " " + ::testing::PrintToString(c.from));
+    std::vector<int> to = {99};
+    qm::Sort_Indices_By_Counting(c.key, static_cast<int>(c.from.size()), c.from, to);
+    EXPECT_EQ(to, c.to);
+  }
+  EXPECT_FALSE(qm::Math_Error_Flag);
+  std::vector<int> to = {99};
+  qm::Sort_Indices_By_Counting(std::vector<int>{1, 2}, 2, std::vector<int>{0, 2}, to);
+  EXPECT_TRUE(qm::Math_Error_Flag);
+  EXPECT_EQ(to, (std::vector<int>{99}));
+}
+
+TEST(Sorting, Exchanges) {
+  int i = 1, j = 2;
+  qm::Swap_Integers(i, j);
+  EXPECT_EQ(i, 2);
+  float x = 1.5f, y = -2.5f;
+  qm::Swap_Reals(x, y);
+  EXPECT_EQ(x, -2.5f);
+  double p = 1.0, q = 2.0;
+  qm::Swap_Eight_Byte_Values(p, q);
+  EXPECT_EQ(p, 2.0);
+  std::complex<float> z1{1, 2}, z2{3, 4};
+  qm::Swap_Eight_Byte_Values(z1, z2);
+  EXPECT_EQ(z1, (std::complex<float>{3, 4}));
+
+  std::vector<int> a = {1, 2, 3}, b = {4, 5, 6};
+  qm::Swap_Integer_Vectors(a, b);
+  EXPECT_EQ(a, (std::vector<int>{4, 5, 6}));
+  EXPECT_EQ(b, (std::vector<int>{1, 2, 3}));
+  std::vector<float> fa = {1, 2}, fb = {3, 4};
+  qm::Masked_Swap_Vectors(fa, fb, {true, false});
+  EXPECT_EQ(fa, (std::vector<float>{3, 2}));
+  EXPECT_EQ(fb, (std::vector<float>{1, 4}));
+  std::vector<double> da = {1}, db = {2};
+  qm::Swap_Eight_Byte_Vectors(da, db);
+  EXPECT_EQ(da[0], 2.0);
+
+  Matrix<int> ma(2, 2, 1), mb(2, 2, 2);
+  qm::Masked_Swap_Matrices(ma, mb, {false, true, true, false});
+  EXPECT_EQ(ma.data, (std::vector<int>{1, 2, 2, 1}));
+  EXPECT_EQ(mb.data, (std::vector<int>{2, 1, 1, 2}));
+  qm::Swap_Integer_Matrices(ma, mb);
+  EXPECT_EQ(ma.data, (std::vector<int>{2, 1, 1, 2}));
+  quellix::Mat3f r1{}, r2{};
+  r2[1][1] = 5.0f;
+  qm::Swap_Real_Matrices(r1, r2);
+  EXPECT_EQ(r1[1][1], 5.0f);
+  EXPECT_EQ(r2[1][1], 0.0f);
+  int s = 1, t = 2;
+  qm::Masked_Swap_Values(s, t, false);
+  EXPECT_EQ(s, 1);
+  qm::Masked_Swap_Values(s, t, true);
+  EXPECT_EQ(s, 2);
+}

@@ -1,0 +1,52 @@
+// Date and time stamps and the work directory.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "system/date_time.h"
+#include "system/units.h"
+
+namespace qs = quellix::system;
+
+TEST(DateTime, StampLinesOnAUnitAndInAText) {
+  const std::string path = (std::filesystem::temp_directory_path() / "tv_stamp_test.txt").string();
+  ASSERT_EQ(qs::Open_Unit(31, path, {qs::File_Status::Replace, qs::File_Action::Write}), 0);
+  const int unit = 31;
+  std::string text(60, 'x');
+  qs::Write_Date_Time_Stamp(&unit, &text);
+  ASSERT_EQ(qs::Close_Unit(31), 0);
+  ASSERT_EQ(qs::Open_Unit(31, path, {qs::File_Status::Old, qs::File_Action::Read}), 0);
+  std::string first, second;
+  ASSERT_EQ(qs::Read_Record(31, first), 0);
+  ASSERT_EQ(qs::Read_Record(31, second), 0);
+  qs::Close_Unit(31, true);
+  EXPECT_EQ(first, "");
+  const std::regex unit_form(R"( => Date: \d\d/\d\d/\d{4}  Time: \d\d:\d\d:\d\d\.\d{3})");
+  EXPECT_TRUE(std::regex_match(second, unit_form)) << second;
+  EXPECT_EQ(second.size(), 40u);
+  ASSERT_EQ(text.size(), 60u) << "the text keeps its length";
+  EXPECT_TRUE(std::regex_match(text.substr(0, 40), std::regex(R"(#   Date: \d\d/\d\d/\d{4}  Time: \d\d:\d\d:\d\d\.\d{3})")))
+      << text;
+  EXPECT_EQ(text.substr(40), std::string(20, ' '));
+
+  std::string short_text(30, ' ');
+  qs::Write_Date_Time_Stamp(nullptr, &short_text);
+  EXPECT_EQ(short_text.size(), 30u);
+  EXPECT_EQ(short_text.substr(0, 10), "#   Date: ");
+  EXPECT_EQ(short_text.substr(20, 8), "  Time: ");
+  qs::Write_Date_Time_Stamp(nullptr, nullptr);  // nothing to do
+}
+
+TEST(DateTime, WorkDirectory) {
+  EXPECT_FALSE(qs::Set_Work_Directory("   "));
+  EXPECT_TRUE(qs::Work_Directory.empty());
+  const std::string tmp = std::filesystem::temp_directory_path().string();
+  EXPECT_TRUE(qs::Set_Work_Directory(tmp));
+  EXPECT_EQ(qs::Work_Directory, tmp + "\\");
+  EXPECT_TRUE(qs::Set_Work_Directory(tmp + "\\"));
+  EXPECT_EQ(qs::Work_Directory, tmp + "\\") << "a final backslash is kept, not doubled";
+  EXPECT_FALSE(qs::Set_Work_Directory("/no/such/directory/here"));
+  EXPECT_EQ(qs::Work_Directory, "/no/such/directory/here\\");
+}

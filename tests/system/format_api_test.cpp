@@ -1,0 +1,178 @@
+// The format engine's interface: faulty formats, the cache, argument lists, records on units,
+// list-directed reading beyond the reference table, and the list-directed text of a real.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "system/format_engine.h"
+#include "system/list_directed.h"
+#include "system/units.h"
+
+namespace quellix::system {
+namespace {
+
+TEST(Format_Api, FaultyFormatsAreRefusedWithAMessage) {
+  const std::vector<std::string> faulty = {
+      "i5",          "(i5",       "(i5,'x)",   "(q5)",      "(i5) x",   "(en12.4)",
+      "(2(i3)",      "(i)",       "(l)",       "(-2i3)",    "(0i3)",    "(a0)",
+      "(e0.3)",      "(t0,i2)",   "(3'ab')",   "(f5.)",     "(i2.5)",   "(i1001)",
+      "(bq,i2)",     "(2hab",     "()x",       "(0(i2))",
+  };
+  for (const auto& text : faulty) {
+    SCOPED_TRACE(text);
+    const Parsed_Format& format = Get_Format(text);
+    EXPECT_EQ(format.status, IO_Format_Syntax);
+    EXPECT_FALSE(format.message.empty());
+    std::vector<std::string> records;
+    const Format_Value values[] = {Format_Value(1)};
+    EXPECT_EQ(Write_Format_Records(records, format, values), IO_Format_Syntax);
+    int target = 0;
+    EXPECT_EQ(Read_Format("1", text, target), IO_Format_Syntax);
+  }
+  std::string deep = "(";
+  for (int k = 0; k < 40; ++k) deep += "(";
+  deep += "i1";
+  for (int k = 0; k < 41; ++k) deep += ")";
+  EXPECT_EQ(Get_Format(deep).status, IO_Format_Syntax);
+}
+
+TEST(Format_Api, CacheKeysIgnoreTrailingBlanks) {
+  // Formats built into fixed-length texts arrive blank-padded beyond their parenthesis.
+  const Parsed_Format& a = Get_Format("(i2,f4.0,tr2,a2,i3)");
+  const Parsed_Format& b = Get_Format(std::string("(i2,f4.0,tr2,a2,i3)") + std::string(60, ' '));
+  const Parsed_Format& c = Get_Format("(I2, F4.0, TR2, A2, I3)");
+  EXPECT_EQ(&a, &b);
+  EXPECT_EQ(a.status, 0);
+  EXPECT_EQ(c.status, 0);
+  EXPECT_EQ(c.items.size(), a.items.size());
+}
+
+TEST(Format_Api, ValuesThatDoNotSuitTheirDescriptor) {
+  struct Case {
+    const char* format;
+    std::vector<Format_Value> values;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"(a5)", {Format_Value(3)}, IO_Format_Mismatch},
+      {"(i5)", {Format_Value(1.5f)}, IO_Format_Mismatch},
+      {"(f6.2)", {Format_Value("text")}, IO_Format_Mismatch},
+      {"(l2)", {Format_Value(2.0)}, IO_Format_Mismatch},
+      {"(e10.0)", {Format_Value(2.0)}, IO_Format_Mismatch},  // no digit to show
+      {"(g10)", {Format_Value(2.0)}, IO_Format_Mismatch},    // a real needs Gw.d
+      {"('only')", {Format_Value(1)}, IO_No_Data_Descriptor},
+      // The reverted part takes no value: refused instead of writing for ever.
+      {"(i2,('x'))", {Format_Value(1), Format_Value(2)}, IO_No_Data_Descriptor},
+  };
+  std::vector<std::string> records;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    EXPECT_EQ(Write_Format_Records(records, c.format, c.values), c.status);
+  }
+}
+
+TEST(Format_Api, VariadicWritesAndReads) {
+  EXPECT_EQ(Write_Format("(i5,f8.3,1x,a,l2)", 42, 3.14159, "Fe", true), "   42   3.142 Fe T");
+  EXPECT_EQ(Write_Format("(3f6.2)", std::vector<float>{1.0f, 2.5f, -0.125f}), "  1.00  2.50 -0.12");
+  EXPECT_EQ(Write_Format("(2i3)", 1, 2, 3), "  1  2\n  3");
+  EXPECT_EQ(Write_Format("(i3)", 1.5), "");  // a failed write gives no text
+  EXPECT_EQ(Write_Format("(' none')"), " none");
+
+  // A line and the format the free-format decoder builds for it.
+  int i = 0, j = 0;
+  float x = 0.0f;
+  std::string symbol;
+  EXPECT_EQ(Read_Format("12 3.5  Fe  7", "(i2,f4.0,tr2,a2,i3)", i, x, symbol, j), 0);
+  EXPECT_EQ(i, 12);
+  EXPECT_EQ(x, 3.5f);
+  EXPECT_EQ(symbol, "Fe");
+  EXPECT_EQ(j, 7);
+  // Missing fields at the end of the line read as 0 (the decoder's i1/f1.0 fill-ins).
+  i = j = -1;
+  x = -1.0f;
+  EXPECT_EQ(Read_Format("5", "(i1,i1,f1.0)", i, j, x), 0);
+  EXPECT_EQ(i, 5);
+  EXPECT_EQ(j, 0);
+  EXPECT_EQ(x, 0.0f);
+
+  std::vector<double> values(3, 0.0);
+  long long big = 0;
+  EXPECT_EQ(Read_Format("1.5 2.5 3.5 12345678", "(3f4.0,i9)", values, big), 0);
+  EXPECT_EQ(values, (std::vector<double>{1.5, 2.5, 3.5}));
+  EXPECT_EQ(big, 12345678);
+  std::string rest;
+  EXPECT_EQ(Read_Format("ab  cd", "(a)", rest), 0);
+  EXPECT_EQ(rest, "ab  cd") << "an empty text takes the rest of the record";
+}
+
+TEST(Format_Api, RecordsOnAUnit) {
+  const auto path = std::filesystem::temp_directory_path() / "quellix_format_unit_test.txt";
+  Open_Options write;
+  write.status = File_Status::Replace;
+  write.action = File_Action::Write;
+  ASSERT_EQ(Open_Unit(31, path.string(), write), 0);
+  EXPECT_EQ(Write_Format_To_Unit(31, "(a,i3/2f6.2)", "n=", 7, 1.25f, -2.5), 0);
+  EXPECT_EQ(Write_Format_To_Unit(31, "(a)", "1 2, 3"), 0);
+  EXPECT_EQ(Write_Format_To_Unit(31, "(a)", "4 /"), 0);
+  EXPECT_EQ(Close_Unit(31), 0);
+
+  Open_Options read;
+  read.status = File_Status::Old;
+  read.action = File_Action::Read;
+  ASSERT_EQ(Open_Unit(31, path.string(), read), 0);
+  std::string label;
+  int n = 0;
+  float a = 0.0f;
+  double b = 0.0;
+  EXPECT_EQ(Read_Format_From_Unit(31, "(a2,i3/2f6.2)", label, n, a, b), 0);
+  EXPECT_EQ(label, "n=");
+  EXPECT_EQ(n, 7);
+  EXPECT_EQ(a, 1.25f);
+  EXPECT_EQ(b, -2.5);
+  std::vector<int> list(5, -1);
+  EXPECT_EQ(Read_List_From_Unit(31, list), 0) << "values spanning two records, ended by /";
+  EXPECT_EQ(list, (std::vector<int>{1, 2, 3, 4, -1}));
+  EXPECT_EQ(Read_List_From_Unit(31, n), IO_End_Of_File);
+  EXPECT_EQ(Close_Unit(31, true), 0);
+}
+
+TEST(List_Directed, SeparatorsRepeatsAndTexts) {
+  int i = 0, j = 0, k = 0;
+  EXPECT_EQ(Read_List("1\t2 \t 3", i, j, k), 0) << "TABs separate like blanks";
+  EXPECT_EQ(i + j + k, 6);
+  std::string whole, cut(3, ' ');
+  EXPECT_EQ(Read_List("'a b''c' abcdef", whole, cut), 0);
+  EXPECT_EQ(whole, "a b'c") << "an empty text takes the value whole";
+  EXPECT_EQ(cut, "abc");
+  std::vector<float> v(2, -1.0f);
+  EXPECT_EQ(Read_List("5*2.5", v), 0) << "a repeat larger than the list fills what there is";
+  EXPECT_EQ(v, (std::vector<float>{2.5f, 2.5f}));
+  EXPECT_EQ(Read_List("1 2", i, j, k), IO_End_Of_File);
+  EXPECT_GT(Read_List("'Fe'", i), 0) << "a quoted text is no integer";
+  EXPECT_GT(Read_List("99999999999", i), 0);
+  long long big = 0;
+  EXPECT_EQ(Read_List("99999999999", big), 0);
+  EXPECT_EQ(big, 99999999999LL);
+}
+
+TEST(List_Directed, RealTextHasSevenSignificantDigits) {
+  struct Case {
+    float value;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {1.23456f, "1.234560"},    {123456.7f, "123456.7"},      {0.5f, "0.5000000"},
+      {5.4321f, "5.432100"},     {-2.0f, "-2.000000"},         {0.0f, "0.000000"},
+      {0.1f, "0.1000000"},       {9999999.0f, "9999999."},     {1.0e7f, "0.1000000E+8"},
+      {12345678.0f, "0.1234568E+8"}, {0.01f, "0.1000000E-1"}, {-1.0e-20f, "-0.1000000E-19"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(List_Directed_Real_Text(c.value), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace quellix::system
