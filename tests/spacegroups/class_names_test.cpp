@@ -58,7 +58,8 @@ TEST(ClassNames, EveryTabulatedSettingNamesItsClasses) {
     EXPECT_EQ(Get_Laue_Class_Number(laue), row.Laue_Index);
     EXPECT_EQ(Get_Point_Group_Number(point), row.Point_Group_Index);
     // Centrosymmetric point groups are their own Laue class.
-    if (point == "-1" || point == "2/m" || point == "mmm" || point == "4/m" || point == "6/mmm" || point == "m-3m")
+    if (point == "-1" || point == "2/m" || point == "mmm" || point == "4/m" || point == "6/mmm" || point == "m-3m") {
       EXPECT_EQ(laue, point);
+    }
   }
 }
