@@ -9,7 +9,8 @@ Every value comes from scipy, independently of the library's recurrences:
     Y_lm^c = sqrt(2) Re Y_l^m and Y_lm^s = sqrt(2) Im Y_l^m for m >= 1, Y_l0 = Re Y_l^0;
   - integral |Y_lm| over the sphere as N(l,m) * integral |P_l^m(x)| dx (quadrature split at the
     zeros of P_l^m) times the azimuthal integral (2 pi for m = 0, 4 for m >= 1);
-  - j_n(x) and j_n'(x) from scipy.special.spherical_jn, and from the leading terms of the
+  - j_n(x) and j_n'(x) from scipy.special.spherical_jn (for x < 0 through the parity
+    j_n(-x) = (-1)^n j_n(x)), and from the leading terms of the
     power series where x is so small that the series is exact in double precision;
   - S(n, l; alpha, k) = integral_0^inf r^(n+2) exp(-alpha r) j_l(k r) dr by adaptive quadrature.
 Run with Debian's interpreter:
@@ -141,8 +142,11 @@ def main():
     out.append("# sphj n x k j_k(x) j_k'(x), k = 0..n")
     for n, x in [(20, 1.0), (20, 10.0), (12, -3.5), (15, 0.5), (30, 37.2), (25, 150.0), (105, 1.0)]:
         for k in range(0, n + 1):
-            j = special.spherical_jn(k, x)
-            dj = special.spherical_jn(k, x, derivative=True)
+            # scipy answers a negative argument with NaN: use j_k(-x) = (-1)^k j_k(x).
+            sign = -1.0 if (x < 0 and k % 2) else 1.0
+            j = sign * special.spherical_jn(k, abs(x))
+            dj = -sign * special.spherical_jn(k, abs(x), derivative=True) if x < 0 else \
+                special.spherical_jn(k, x, derivative=True)
             out.append("sphj %d %s %d %s %s" % (n, g17(x), k, g17(j), g17(dj)))
     for n, x in [(5, 1e-20), (8, -3e-12), (4, 2e-29)]:
         for k in range(0, n + 1):
