@@ -70,6 +70,43 @@ def parse_cases():
     return cases
 
 
+# Formats that the random cases go through: every real edit descriptor at a few widths.
+RANDOM_WRITE_FORMATS = ["(f10.4)", "(f8.0)", "(f12.6)", "(e12.5)", "(e10.3e3)", "(es14.6)",
+                        "(1pe13.5)", "(d15.7)", "(g12.5)", "(g10.3)", "(g0.7)", "(g15.8e2)",
+                        "(-2pe12.4)", "(3pf12.2)"]
+RANDOM_READ_FORMATS = ["(f7.2)", "(f9.4)", "(e10.3)", "(bz,f8.3)", "(2p,f8.2)"]
+
+
+def random_cases():
+    """A fixed pseudo-random sample (seed 2024) of values over many magnitudes, written through
+    every real descriptor in single and double precision, and digit strings read with implied
+    decimals. Values are decimal literals; the table keeps the bits gfortran made of them."""
+    import random
+    rng = random.Random(2024)
+    cases = []
+    for fmt in RANDOM_WRITE_FORMATS:
+        for _ in range(12):
+            kind = rng.choice("rd")
+            mantissa = rng.uniform(1.0, 10.0) * rng.choice([1, -1])
+            exponent = rng.randint(-12, 12)
+            digits = 9 if kind == "r" else 17
+            value = f"{mantissa:.{digits - 1}f}e{exponent}"
+            cases.append(("W", fmt, [kind], value))
+    for fmt in RANDOM_READ_FORMATS:
+        width = int(re.search(r"[fe](\d+)\.", fmt).group(1))
+        for _ in range(10):
+            kind = rng.choice("rd")
+            text = "".join(rng.choice("0123456789") for _ in range(rng.randint(1, width - 1)))
+            if rng.random() < 0.3:
+                cut = rng.randint(0, len(text))
+                text = text[:cut] + "." + text[cut:]
+            if rng.random() < 0.3:
+                text = "-" + text
+            text = text[:width].rjust(rng.randint(len(text[:width]), width))
+            cases.append(("R", fmt, [kind], text))
+    return cases
+
+
 def declare(name, t):
     if t == "i":
         return f"integer(int32) :: {name}"
@@ -168,7 +205,7 @@ def hex_bits(value, t):
 
 
 def main():
-    cases = parse_cases()
+    cases = parse_cases() + random_cases()
     program = ["program format_reference", "  use iso_fortran_env", "  implicit none",
                "  character(len=300) :: f", "  integer :: ios",
                "  open(10, file='raw.txt', status='replace', action='write', recl=1000)"]

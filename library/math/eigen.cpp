@@ -205,17 +205,18 @@ double Project_Out(Complex_Vector& z, const std::vector<Complex_Vector>& kept) {
 }
 
 // From the real-form columns `candidates` (all of one eigenvalue cluster, preferred ones
-// first), picks `need` whose complex vectors are independent, and returns them made
-// orthonormal (the first one as it stands). Every eigenvalue of the Hermitian matrix appears
-// twice in the real form, with vectors z and i z: a pick equal to i times an earlier one is
-// not a new vector, which for a degenerate eigenvalue can happen to the preferred columns.
+// first), picks `need` whose complex vectors are independent of each other and of the
+// vectors `kept` so far, and returns them made orthonormal (the very first one as it
+// stands); they are added to `kept`. Every eigenvalue of the Hermitian matrix appears twice
+// in the real form, with vectors z and i z: a pick equal to i times an earlier one is not a
+// new vector, which for a degenerate eigenvalue can happen to the preferred columns.
 std::vector<std::pair<int, Complex_Vector>> Pick_Independent(const Matrix<float>& m, int n,
-                                                             const std::vector<int>& candidates, int need) {
+                                                             const std::vector<int>& candidates, int need,
+                                                             std::vector<Complex_Vector>& kept) {
   std::vector<std::pair<int, Complex_Vector>> picked;
-  std::vector<Complex_Vector> kept;
   std::vector<bool> used(candidates.size(), false);
   Complex_Vector z(static_cast<std::size_t>(n));
-  for (std::size_t c = 0; c < candidates.size() && static_cast<int>(kept.size()) < need; ++c) {
+  for (std::size_t c = 0; c < candidates.size() && static_cast<int>(picked.size()) < need; ++c) {
     Complex_Column(m, n, candidates[c], z);
     if (kept.empty()) {
       kept.push_back(z);
@@ -230,7 +231,7 @@ std::vector<std::pair<int, Complex_Vector>> Pick_Independent(const Matrix<float>
     picked.emplace_back(candidates[c], kept.back());
   }
   // Rare: the preferred order left the set short. Take the most independent of the rest.
-  while (static_cast<int>(kept.size()) < need) {
+  while (static_cast<int>(picked.size()) < need) {
     double best = -1.0;
     std::size_t best_c = 0;
     Complex_Vector best_z;
@@ -359,6 +360,7 @@ void Diagonalize_HERM(const Matrix<std::complex<float>>& a, int n, std::vector<f
   std::vector<int> chosen_col(static_cast<std::size_t>(n), -1);
   std::vector<Complex_Vector> chosen_vec(vectors ? static_cast<std::size_t>(n) : 0);
   int slot = 0;
+  std::vector<Complex_Vector> kept;
   for (int s = 0; s < n2;) {
     int t = s;
     while (t + 1 < n2 &&
@@ -378,7 +380,7 @@ void Diagonalize_HERM(const Matrix<std::complex<float>>& a, int n, std::vector<f
         if (p % 2 != 0) candidates.push_back(order[static_cast<std::size_t>(p)]);
     }
     if (vectors) {
-      for (auto& [col, vec] : Pick_Independent(m, n, candidates, need)) {
+      for (auto& [col, vec] : Pick_Independent(m, n, candidates, need, kept)) {
         chosen_col[static_cast<std::size_t>(slot)] = col;
         chosen_vec[static_cast<std::size_t>(slot)] = std::move(vec);
         ++slot;

@@ -49,6 +49,15 @@ inline Peak pseudo_voigt(float d, float eta, float fwhm) {
           l.value - g.value};
 }
 
+// Value of the pseudo-Voigt alone, for the array form.
+inline float pseudo_voigt_value(float d, float eta, float fwhm) {
+  const float lorentz = Lorentz_Height * fwhm / (4.0f * d * d + fwhm * fwhm);
+  if (std::fabs(d) / fwhm > Gauss_Cutoff) return eta * lorentz;
+  const float r = Gauss_Width * d / fwhm;
+  const float gauss = Gauss_Height / fwhm * std::exp(-r * r);
+  return eta * lorentz + (1.0f - eta) * gauss;
+}
+
 // Gauss-Legendre rule of n points on [-1, 1]: the n/2 positive nodes in ascending order with
 // their weights, by Newton iteration on the Legendre polynomial P_n (three-term recurrence).
 void gauss_legendre_positive_half(int n, float* nodes, float* weights) {
@@ -127,16 +136,57 @@ void set_up_axial_asymmetry(float two_theta0, float asym1, float asym2, bool sum
   c.points = Quadrature_Point_Counts[rule];
   c.half_points = c.points / 2;
   c.node_offset = Quadrature_First_Index[rule];
+
+  // The weight function at the rule's abscissae Delta = m +- h xi over [emin, 2theta0].
+  const float mid = 0.5f * (two_theta0 + c.emin);
+  const float half = 0.5f * (two_theta0 - c.emin);
+  const float abs_c2 = std::fabs(c2);
+  const float c2_sq = c2 * c2;
+  const float inner_span = std::fabs(c.einfl - c.emin);
+  const float abs_cos_einfl = std::fabs(c.cos_einfl);
+  const float outer_weight = 2.0f * std::min(S, D);
+  const bool outer_to_s = D > S;
+  int n = 0;
+  for (int j = 1; j <= c.half_points; ++j) {
+    const float xi = Quadrature_Nodes[c.node_offset + j];
+    const float w = Quadrature_Weights[c.node_offset + j];
+    for (const float delta : {mid + half * xi, mid - half * xi}) {
+      float cs = std::cos(delta * Degree);
+      if (std::fabs(cs) < 1.0e-15f) cs = 1.0e-15f;
+      const float abs_c = std::fabs(cs);
+      const float gap = cs * cs - c2_sq;
+      const float F = gap > 1.0e-5f ? abs_c2 / std::sqrt(gap) : 0.0f;
+      const float G = std::fabs(delta - c.emin) > inner_span ? outer_weight * F / abs_c
+                                                             : (c.A * F - 1.0f) / abs_c;
+      // dG/dS and dG/dD: F/|c| each in the inner part; 2F/|c| for the smaller width outside.
+      const float part = w * F / abs_c;
+      c.delta[n] = delta;
+      c.w_G[n] = w * G;
+      if (abs_c > abs_cos_einfl) {
+        c.w_dG_dS[n] = part;
+        c.w_dG_dD[n] = part;
+      } else {
+        c.w_dG_dS[n] = outer_to_s ? 2.0f * part : 0.0f;
+        c.w_dG_dD[n] = outer_to_s ? 0.0f : 2.0f * part;
+      }
+      ++n;
+    }
+  }
+  c.abscissae = n;
 }
 
-// Runs the set-up unless the cache already holds one within 1.0e-6 of this key.
+// Runs the set-up unless the cache already holds one within 1.0e-6 of this key; fills the
+// quadrature tables first if no caller has.
 void ensure_set_up(float two_theta0, float asym1, float asym2, bool sum_difference) {
+  if (!Quadrature_Tables_Ready) {
+    Init_Quadrature_Tables();
+    Axial_Asymmetry_Cache.filled = false;  // a set-up made from empty tables is worthless
+  }
   const Axial_Asymmetry_Cache_Type& c = Axial_Asymmetry_Cache;
   if (!c.filled || c.sum_difference != sum_difference ||
       std::fabs(two_theta0 - c.two_theta0) > 1.0e-6f || std::fabs(asym1 - c.asym1) > 1.0e-6f ||
       std::fabs(asym2 - c.asym2) > 1.0e-6f)
     set_up_axial_asymmetry(two_theta0, asym1, asym2, sum_difference);
-  if (!Quadrature_Tables_Ready) Init_Quadrature_Tables();
 }
 
 // Sums of the quadrature over the divergence range for the profile point x.
@@ -149,51 +199,25 @@ struct Axial_Sums {
 };
 
 template <bool WithDerivatives>
-Axial_Sums axial_quadrature(float x, float two_theta0, float eta, float fwhm) {
+Axial_Sums axial_quadrature(float x, float eta, float fwhm) {
   const Axial_Asymmetry_Cache_Type& c = Axial_Asymmetry_Cache;
-  const float mid = 0.5f * (two_theta0 + c.emin);
-  const float half = 0.5f * (two_theta0 - c.emin);
-  const float abs_c2 = std::fabs(c.cos_two_theta0);
-  const float c2_sq = c.cos_two_theta0 * c.cos_two_theta0;
-  const float inner_span = std::fabs(c.einfl - c.emin);
-  const float abs_cos_einfl = std::fabs(c.cos_einfl);
-  const float outer_weight = 2.0f * std::min(c.S, c.D);
-  const bool outer_to_s = c.D > c.S;
   Axial_Sums sums;
-  for (int j = 1; j <= c.half_points; ++j) {
-    const float xi = Quadrature_Nodes[c.node_offset + j];
-    const float w = Quadrature_Weights[c.node_offset + j];
-    for (const float delta : {mid + half * xi, mid - half * xi}) {
-      float cs = std::cos(delta * Degree);
-      if (std::fabs(cs) < 1.0e-15f) cs = 1.0e-15f;
-      const float abs_c = std::fabs(cs);
-      const float gap = cs * cs - c2_sq;
-      const float F = gap > 1.0e-5f ? abs_c2 / std::sqrt(gap) : 0.0f;
-      const float G = std::fabs(delta - c.emin) > inner_span ? outer_weight * F / abs_c
-                                                             : (c.A * F - 1.0f) / abs_c;
-      const Peak r = pseudo_voigt(x - delta, eta, fwhm);
-      const float wG = w * G;
+  for (int n = 0; n < c.abscissae; ++n) {
+    const float wG = c.w_G[n];
+    if constexpr (WithDerivatives) {
+      const Peak r = pseudo_voigt(x - c.delta[n], eta, fwhm);
       sums.weight += wG;
       sums.value += wG * r.value;
-      if constexpr (WithDerivatives) {
-        sums.d_x0 += wG * r.d_x0;
-        sums.d_fwhm += wG * r.d_fwhm;
-        sums.d_eta += wG * r.d_eta;
-        // dG/dS and dG/dD: F/|c| each in the inner part; 2F/|c| for the smaller width outside.
-        const float part = w * F / abs_c;
-        if (abs_c > abs_cos_einfl) {
-          sums.norm_s += part;
-          sums.norm_d += part;
-          sums.s += part * r.value;
-          sums.d += part * r.value;
-        } else if (outer_to_s) {
-          sums.norm_s += 2.0f * part;
-          sums.s += 2.0f * part * r.value;
-        } else {
-          sums.norm_d += 2.0f * part;
-          sums.d += 2.0f * part * r.value;
-        }
-      }
+      sums.d_x0 += wG * r.d_x0;
+      sums.d_fwhm += wG * r.d_fwhm;
+      sums.d_eta += wG * r.d_eta;
+      sums.norm_s += c.w_dG_dS[n];
+      sums.norm_d += c.w_dG_dD[n];
+      sums.s += c.w_dG_dS[n] * r.value;
+      sums.d += c.w_dG_dD[n] * r.value;
+    } else {
+      sums.weight += wG;
+      sums.value += wG * pseudo_voigt_value(x - c.delta[n], eta, fwhm);
     }
   }
   return sums;
@@ -265,7 +289,7 @@ void Calc_Asymmetric_PV_With_Derivatives(float eta, float fwhm, float asym1, flo
   }
   const bool half_sums = sum_difference || asym2 < 1.0e-6f;
   ensure_set_up(two_theta0, asym1, asym2, half_sums);
-  const Axial_Sums sums = axial_quadrature<true>(x, two_theta0, eta, fwhm);
+  const Axial_Sums sums = axial_quadrature<true>(x, eta, fwhm);
 
   // A vanishing weight sum (degenerate range) leaves nothing to average: all results 0.
   if (std::fabs(sums.weight) <= 1.0e-6f) {
@@ -296,12 +320,12 @@ void Calc_Asymmetric_PV_Profile(std::span<const float> x, std::span<float> value
   const std::size_t n = std::min(x.size(), values.size());
   if (n == 0) return;
   if (std::fabs(asym1) + std::fabs(asym2) < 1.0e-5f || std::fabs(two_theta0 - 90.0f) < 0.4f) {
-    for (std::size_t i = 0; i < n; ++i) values[i] = pseudo_voigt(x[i] - two_theta0, eta, fwhm).value;
+    for (std::size_t i = 0; i < n; ++i) values[i] = pseudo_voigt_value(x[i] - two_theta0, eta, fwhm);
     return;
   }
   ensure_set_up(two_theta0, asym1, asym2, asym2 < 1.0e-5f);
   for (std::size_t i = 0; i < n; ++i) {
-    const Axial_Sums sums = axial_quadrature<false>(x[i], two_theta0, eta, fwhm);
+    const Axial_Sums sums = axial_quadrature<false>(x[i], eta, fwhm);
     values[i] = std::fabs(sums.weight) <= 1.0e-6f ? 0.0f : sums.value / sums.weight;
   }
 }

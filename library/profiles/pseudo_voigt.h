@@ -27,7 +27,8 @@ inline std::array<float, 1884> Quadrature_Weights{};
 inline bool Quadrature_Tables_Ready = false;
 
 // Set-up of the divergence weight function for one peak, kept between calls: it depends only
-// on the key (peak position, both asymmetry parameters and the parameter convention).
+// on the key (peak position, both asymmetry parameters and the parameter convention). Keys
+// within 1.0e-6 of each other share one set-up.
 struct Axial_Asymmetry_Cache_Type {
   bool filled = false;              // false until the first set-up: an empty cache matches nothing
   bool sum_difference = false;      // convention of the key: S = (asym1 - asym2)/2, D = (asym1 + asym2)/2
@@ -44,6 +45,13 @@ struct Axial_Asymmetry_Cache_Type {
   int points = 0;                   // point count of the chosen rule
   int half_points = 0;              // points / 2: nodes actually stored
   int node_offset = 0;              // the rule's First_Index
+  // The rule's abscissae (both signs of each stored node) with what the weight function gives
+  // them; none of it depends on the profile point, so every point of the peak reuses it.
+  int abscissae = 0;                      // points actually in use
+  std::array<float, 1000> delta{};        // apparent peak position, degrees
+  std::array<float, 1000> w_G{};          // quadrature weight times G
+  std::array<float, 1000> w_dG_dS{};      // quadrature weight times dG/dS
+  std::array<float, 1000> w_dG_dD{};      // quadrature weight times dG/dD
 };
 inline Axial_Asymmetry_Cache_Type Axial_Asymmetry_Cache;
 

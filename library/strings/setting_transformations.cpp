@@ -6,11 +6,32 @@
 #include <vector>
 
 #include "strings/fixed_text.h"
+#include "strings/fractions.h"
 #include "strings/string_utilities.h"
 #include "strings/symbolic_expressions.h"
 #include "strings/text_locations.h"
 
 namespace quellix::strings {
+namespace {
+
+// A coefficient text with its letter: "1/2" gives "a/2", '-1/3' gives '-a/3', "3/4" gives
+// "3a/4", "1" gives "a", "-1" gives "-a", and any other number is followed by the letter.
+std::string With_Letter(std::string coefficient, char letter) {
+  if (const std::size_t slash = coefficient.find('/'); slash != std::string::npos) {
+    const std::size_t one = coefficient[0] == '-' ? 1 : 0;
+    if (slash == one + 1 && coefficient[one] == '1')
+      coefficient[one] = letter;
+    else
+      coefficient.insert(slash, 1, letter);
+  } else if (coefficient == "1" || coefficient == "-1") {
+    coefficient.back() = letter;
+  } else {
+    coefficient.push_back(letter);
+  }
+  return coefficient;
+}
+
+}  // namespace
 
 void Parse_Setting_Transformation(std::string_view text, Mat3f& matrix, Vec3f& origin,
                                   std::optional<std::string_view> code) {
@@ -59,6 +80,29 @@ void Parse_Setting_Transformation(std::string_view text, Mat3f& matrix, Vec3f& o
   for (int i = 0; i < 3; ++i) Read_Fraction_Number(numbers[i], origin[i]);
   if (String_Error_Flag)
     Set_String_Error(" Bad origing setting...: " + String_Error_Message + " :: " + std::string(origin_text));
+}
+
+std::string Write_Setting_Transformation(const Mat3f& matrix, std::string_view letters) {
+  const std::string names = Fit_Text(letters, 3);
+  std::string out;
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (k > 0) out.push_back(',');
+    // The row's coefficients exactly as a fraction vector writes them, "(c1,c2,c3)".
+    const std::string row = Write_Fraction_Vector(matrix[k]);
+    const std::size_t c1 = row.find(','), c2 = row.rfind(',');
+    const std::string coefficients[3] = {row.substr(1, c1 - 1), row.substr(c1 + 1, c2 - c1 - 1),
+                                         row.substr(c2 + 1, row.size() - c2 - 2)};
+    bool first = true;
+    for (std::size_t j = 0; j < 3; ++j) {
+      if (coefficients[j] == "0") continue;
+      const std::string term = With_Letter(coefficients[j], names[j]);
+      if (!first && term[0] != '-') out.push_back('+');
+      out += term;
+      first = false;
+    }
+  }
+  std::erase(out, ' ');
+  return out;
 }
 
 }  // namespace quellix::strings

@@ -16,4 +16,8 @@ namespace quellix::strings {
 void Parse_Setting_Transformation(std::string_view text, Mat3f& matrix, Vec3f& origin,
                                   std::optional<std::string_view> code = std::nullopt);
 
+// The matrix part of a setting change, such as 'a-b,a+b,c': row k as a linear expression in
+// the three letters, coefficients written as integers, fractions or decimals, no blank.
+std::string Write_Setting_Transformation(const Mat3f& matrix, std::string_view letters);
+
 }  // namespace quellix::strings

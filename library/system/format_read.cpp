@@ -8,8 +8,6 @@
 // written.
 #include <cctype>
 #include <charconv>
-#include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "system/format_engine.h"
@@ -189,8 +187,8 @@ struct Record_Source {
 
 class Record_Reader {
  public:
-  Record_Reader(Record_Source source, std::span<const Format_Target> targets, std::string_view literals)
-      : source_(source), targets_(targets), literals_(literals) {}
+  Record_Reader(Record_Source source, std::span<const Format_Target> targets)
+      : source_(source), targets_(targets) {}
 
   int Start() { return source_.next(source_.context, record_); }
 
@@ -313,7 +311,6 @@ class Record_Reader {
 
   Record_Source source_;
   std::span<const Format_Target> targets_;
-  std::string_view literals_;
   std::string_view record_;
   std::size_t position_ = 0;
   int scale_ = 0;
@@ -323,7 +320,7 @@ class Record_Reader {
 int Read_With_Source(Record_Source source, const Parsed_Format& format,
                      std::span<const Format_Target> targets) {
   if (format.status != 0) return format.status;
-  Record_Reader reader(source, targets, format.literals);
+  Record_Reader reader(source, targets);
   if (const int status = reader.Start()) return status;
   return detail::Walk_Format(format, targets.size(), reader);
 }

@@ -100,8 +100,10 @@ void Edit_Integer(long long value, int w, int m, Sign_Mode sign, Field& out) {
   out.Add(std::string_view(digits, static_cast<std::size_t>(count)));
 }
 
-// Fw.d with scale factor k (the value is shown times 10^k).
-void Edit_Fixed(double value, int w, int d, int k, Sign_Mode sign, Field& out) {
+// Fw.d with scale factor k (the value is shown times 10^k). In the shortest form (w = 0) the
+// zero before the point is left out, as the run time does, unless `keep_zero` (G0.d keeps it).
+void Edit_Fixed(double value, int w, int d, int k, Sign_Mode sign, Field& out,
+                bool keep_zero = false) {
   if (!std::isfinite(value)) return Edit_Special(value, w, sign, out);
   const bool negative = std::signbit(value);
   double magnitude = std::fabs(value);
@@ -116,6 +118,7 @@ void Edit_Fixed(double value, int w, int d, int k, Sign_Mode sign, Field& out) {
   char buffer[Buffer_Size];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
                                     std::chars_format::fixed, precision);
+  if (result.ec != std::errc()) return Fill_Stars(w > 0 ? w : 1, out);
   Field digits;
   int point = -1;
   for (const char* p = buffer; p < result.ptr; ++p) {
@@ -136,7 +139,7 @@ void Edit_Fixed(double value, int w, int d, int k, Sign_Mode sign, Field& out) {
   int length = (sign_char ? 1 : 0) + int_length + 1 + d;
   // The zero before the point may be left out for room, unless it would be the only digit.
   bool optional_zero = false;
-  if (int_length == 0 && (w == 0 || length + 1 <= w || d == 0)) {
+  if (int_length == 0 && ((w == 0 && keep_zero) || (w > 0 && length + 1 <= w) || d == 0)) {
     optional_zero = true;
     ++length;
   }
@@ -271,7 +274,7 @@ bool Edit_General(T value, int w, int d, int e, int k, Sign_Mode sign, Field& ou
     if (blanks >= w) blanks = w - 1;
   }
   const int decimals = m == 0 ? d - 1 : d + 1 - mid;
-  Edit_Fixed(static_cast<double>(value), w - blanks, decimals, 0, sign, out);
+  Edit_Fixed(static_cast<double>(value), w - blanks, decimals, 0, sign, out, true);
   if (out.text[0] == '*' && w > 0) return Fill_Stars(w, out), true;
   out.Add_Repeated(' ', static_cast<std::size_t>(blanks));
   return true;
