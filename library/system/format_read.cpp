@@ -8,8 +8,6 @@
 // written.
 #include <cctype>
 #include <charconv>
-#include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "system/format_engine.h"

@@ -1,0 +1,345 @@
+// Reading and writing symmetry-operator texts.
+#include "spacegroups/operator_text.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "math/vector_matrix.h"
+#include "math3d/primitives.h"
+#include "spacegroups/spg_types.h"
+#include "strings/fixed_text.h"
+#include "strings/fractions.h"
+#include "strings/string_utilities.h"
+#include "strings/symbolic_expressions.h"
+
+namespace quellix::spacegroups {
+namespace {
+
+bool Is_Letter_XYZ(char c) { return c == 'x' || c == 'X' || c == 'y' || c == 'Y' || c == 'z' || c == 'Z'; }
+
+int Letter_Column(char c) {
+  switch (c) {
+    case 'x': case 'X': return 0;
+    case 'y': case 'Y': return 1;
+    default: return 2;
+  }
+}
+
+std::string Without_Blanks(std::string_view s) {
+  std::string out;
+  for (char c : s)
+    if (c != ' ') out.push_back(c);
+  return out;
+}
+
+bool Has_Variable(std::string_view s) { return s.find_first_of("xyz") != std::string_view::npos; }
+
+// Drops the constant term of one generator component (see Validate_Generator_Text).
+std::string Drop_Constant(std::string c) {
+  auto drop = [&c](char sign, bool keep_sign) {
+    const std::size_t last = c.rfind(sign);
+    if (last != std::string::npos && !Has_Variable(std::string_view(c).substr(last + 1))) {
+      c.erase(last);
+      return true;
+    }
+    const std::size_t first = c.find(sign);
+    if (first != std::string::npos && first >= 1 && !Has_Variable(std::string_view(c).substr(0, first))) {
+      c.erase(0, keep_sign ? first : first + 1);
+      return true;
+    }
+    return false;
+  };
+  if (!drop('+', false)) drop('-', true);
+  return c;
+}
+
+}  // namespace
+
+void Parse_Operator_Text(std::string_view text, int start, Mat3i& rotation, Vec3f* translation, bool det_check) {
+  Reset_Error_Symmetry();
+  const int length = strings::Len_Trim(text);
+  rotation = Mat3i{};
+  if (translation != nullptr) *translation = {0, 0, 0};
+  int p = std::max(start, 0);
+  for (int j = 0; j < 3; ++j) {
+    if (p >= length) {
+      Set_Symmetry_Error(" Blank operator field");
+      return;
+    }
+    int sign = 1, letter_coefficient = 1, constant_sign = 1, decimals = 0;
+    long long denominator = 0;
+    bool empty = true, slash = false, point = false;
+    double value = 0.0;
+    for (; p < length; ++p) {
+      const char c = text[static_cast<std::size_t>(p)];
+      if (c == ' ') continue;
+      if (c == ',' || c == '*') {
+        ++p;
+        break;
+      }
+      if (Is_Letter_XYZ(c)) {
+        rotation[j][Letter_Column(c)] = sign * letter_coefficient;
+        letter_coefficient = 1;
+        sign = 1;
+        empty = false;
+      } else if (c == '+' || c == '-') {
+        sign = c == '+' ? 1 : -1;
+        empty = false;
+      } else if (c == '/') {
+        slash = true;
+        empty = false;
+      } else if (c == '.') {
+        point = true;
+        empty = false;
+      } else if (c >= '0' && c <= '9') {
+        const int d = c - '0';
+        const char next = p + 1 < length ? text[static_cast<std::size_t>(p + 1)] : ' ';
+        if (Is_Letter_XYZ(next)) {
+          letter_coefficient = d;
+        } else {
+          constant_sign = sign;
+          if (slash) {
+            denominator = 10 * denominator + d;
+          } else if (point) {
+            ++decimals;
+            value += d / std::pow(10.0, decimals);
+          } else {
+            value = 10.0 * value + d;
+          }
+        }
+        empty = false;
+      } else {
+        Set_Symmetry_Error(std::string(" Invalid character... ") + c + " in operator string");
+        return;
+      }
+    }
+    if (empty) {
+      Set_Symmetry_Error(" Blank operator field");
+      return;
+    }
+    if (slash && denominator > 0) value /= static_cast<double>(denominator);
+    if (translation != nullptr) (*translation)[j] = static_cast<float>(constant_sign * value);
+  }
+  if (det_check && math3d::Determinant_Int3(rotation) == 0)
+    Set_Symmetry_Error(" The above operator is wrong: " + std::string(text));
+}
+
+std::string Format_Operator_Text(const Mat3i& rotation, const Vec3f& translation) {
+  static constexpr char letters[3] = {'x', 'y', 'z'};
+  std::string text;
+  for (int i = 0; i < 3; ++i) {
+    std::string component;
+    for (int k = 0; k < 3; ++k) {
+      const int c = rotation[i][k];
+      if (c == 1) {
+        component += '+';
+        component += letters[k];
+      } else if (c == -1) {
+        component += '-';
+        component += letters[k];
+      } else if (c != 0) {
+        if (c > 0) component.push_back('+');
+        component.append(std::to_string(c));
+        component.push_back(letters[k]);
+      }
+    }
+    if (std::fabs(translation[i]) > 0.0002f) component += strings::Write_Real_As_Fraction(translation[i]);
+    component = Without_Blanks(component);
+    if (!component.empty() && component[0] == '+') component.erase(0, 1);
+    if (i > 0) text += ',';
+    text += component;
+  }
+  return text;
+}
+
+std::string Format_Matrix_Text(const Mat3f& matrix, const Vec3f& translation) {
+  static constexpr char letters[3] = {'x', 'y', 'z'};
+  std::string text;
+  for (int i = 0; i < 3; ++i) {
+    bool written = false;
+    float coefficient_sum = 0.0f;
+    for (int k = 0; k < 3; ++k) {
+      const float a = matrix[i][k];
+      coefficient_sum += std::fabs(a);
+      if (a == 0.0f) continue;
+      std::string f = Without_Blanks(strings::Write_Real_As_Fraction(a));
+      if (std::fabs(std::fabs(a) - 1.0f) <= 0.0002f) {
+        f.clear();
+        if (a < 0) {
+          f.push_back('-');
+        } else if (written) {
+          f.push_back('+');
+        }
+      } else if (!written && !f.empty() && f[0] == '+') {
+        f.erase(0, 1);
+      }
+      const std::size_t slash = f.find('/');
+      if (slash != std::string::npos) {
+        const std::size_t digits = f.find_first_of("0123456789");
+        if (digits != std::string::npos && slash - digits == 1 && f[digits] == '1') {
+          f[digits] = letters[k];
+        } else {
+          f.insert(slash, 1, letters[k]);
+        }
+      } else {
+        f += letters[k];
+      }
+      text += f;
+      written = true;
+    }
+    const float t = translation[i];
+    if (!(std::fabs(t) <= 0.0002f && written)) {
+      std::string f = Without_Blanks(strings::Write_Real_As_Fraction(t));
+      if (coefficient_sum <= 0.0006f && !f.empty() && f[0] == '+') f.erase(0, 1);
+      text += f;
+    }
+    if (i < 2) text += ",";
+  }
+  return text;
+}
+
+void Validate_Generator_Text(std::string_view text, bool& ok, std::string* element) {
+  Reset_Error_Symmetry();
+  ok = false;
+  const std::size_t first = text.find(','), last = text.rfind(',');
+  std::string parts[3];
+  if (first == std::string_view::npos || first == last) {
+    parts[0] = std::string(text);
+  } else {
+    parts[0] = std::string(text.substr(0, first));
+    parts[1] = std::string(text.substr(first + 1, last - first - 1));
+    parts[2] = std::string(text.substr(last + 1));
+  }
+  Mat3f m{};
+  for (int i = 0; i < 3; ++i) {
+    const std::string c = Drop_Constant(strings::Make_Lower_Case(Without_Blanks(parts[i])));
+    Vec3f row{};
+    strings::Read_Linear_Expression(c, row, "xyz");
+    m[i] = row;
+  }
+  const float d = math3d::Determinant_Real3(m);
+  if (element != nullptr) {
+    const int di = static_cast<int>(std::lround(d));
+    const int ti = static_cast<int>(std::lround(m[0][0] + m[1][1] + m[2][2]));
+    const char* name = nullptr;
+    if (ti == 3 && di == 1) name = "1";
+    else if (ti == 2 && di == 1) name = "6 or 61,62,...";
+    else if (ti == 1 && di == 1) name = "4 or 41,42...";
+    else if (ti == 1 && di == -1) name = "m or g";
+    else if (ti == 0 && di == 1) name = "3 or 31/32";
+    else if (ti == 0 && di == -1) name = "-3";
+    else if (ti == -1 && di == 1) name = "2 or 21";
+    else if (ti == -1 && di == -1) name = "-4";
+    else if (ti == -2 && di == -1) name = "-6";
+    else if (ti == -3 && di == -1) name = "-1";
+    if (name != nullptr) *element = name;
+    *element = std::string(strings::Trim_Right(*element)) + "  [undet. loc.]";
+  }
+  float off = 0.0f;
+  for (const auto& row : m)
+    for (float x : row) off += std::fabs(x - std::round(x));
+  if (off > 0.0002f) {
+    Set_Symmetry_Error("The matrix corresponding to a generator has non-integer values!");
+    return;
+  }
+  if (std::fabs(std::fabs(d) - 1.0f) > 0.0002f) {
+    Set_Symmetry_Error(
+        "The matrix corresponding to a generator has a determinant with absolute value different of 1.0");
+    return;
+  }
+  ok = true;
+}
+
+void Parse_Magnetic_Operator_Text(std::string_view text, Mat3i& matrix, float& number, bool det_check) {
+  Reset_Error_Symmetry();
+  const std::size_t comma = text.rfind(',');
+  number = 0.0f;
+  if (comma != std::string_view::npos) {
+    const std::string tail(strings::Trim_Right(text.substr(comma + 1)));
+    char* end = nullptr;
+    const float v = std::strtof(tail.c_str(), &end);
+    const bool whole = end != tail.c_str() && std::string_view(end).find_first_not_of(' ') == std::string_view::npos;
+    number = whole ? v : 0.0f;
+  }
+  matrix = Mat3i{};
+  std::string copy = strings::Make_Lower_Case(text);
+  strings::Adjust_Left(copy);
+  std::size_t p = (copy.rfind("msym", 0) == 0 || copy.rfind("dsym", 0) == 0) ? 5 : 0;
+  // The scan region ends just before the last comma of the text as given; left adjustment
+  // shifts that position by the leading blanks removed.
+  const std::size_t leading = text.find_first_not_of(' ');
+  const std::size_t end = comma == std::string_view::npos ? 0 : comma - (leading == std::string_view::npos ? 0 : leading);
+  for (int j = 0; j < 3; ++j) {
+    if (p >= end) {
+      Set_Symmetry_Error(" Blank operator field " + std::string(text));
+      return;
+    }
+    int sign = 1;
+    bool empty = true;
+    for (; p < end; ++p) {
+      const char c = copy[p];
+      if (c == ' ') continue;
+      if (c == ',' || c == '*') {
+        ++p;
+        break;
+      }
+      empty = false;
+      if (c == 'u' || c == 'v' || c == 'w') {
+        matrix[j][c - 'u'] = sign;
+        sign = 1;
+      } else if (c == '+' || c == '-') {
+        sign = c == '+' ? 1 : -1;
+      } else {
+        Set_Symmetry_Error(std::string(" Invalid character... ") + c + " in Sym. Op.");
+        return;
+      }
+    }
+    if (empty) {
+      Set_Symmetry_Error(" Blank operator field " + std::string(text));
+      return;
+    }
+  }
+  if (det_check && math3d::Determinant_Int3(matrix) == 0)
+    Set_Symmetry_Error(" The above operator is wrong " + std::string(text));
+}
+
+void Parse_Symmetry_Code(std::string_view text, int& number, Vec3f& translation) {
+  number = 1;
+  translation = {0, 0, 0};
+  std::string t = strings::Fit_Text(text, 20);
+  strings::Adjust_Left(t);
+  const std::string_view s = strings::Trim_Right(t);
+  if (s.empty()) return;
+  const std::size_t underscore = s.find('_');
+  const std::size_t dot = s.find('.');
+  const std::size_t from = underscore == std::string_view::npos ? 0 : underscore + 1;
+  const std::size_t to = dot == std::string_view::npos ? s.size() : dot;
+  if (to > from) number = std::atoi(std::string(s.substr(from, to - from)).c_str());
+  if (dot != std::string_view::npos) {
+    const int c = std::atoi(std::string(s.substr(dot + 1)).c_str());
+    translation = {static_cast<float>(c / 100 - 5), static_cast<float>((c % 100) / 10 - 5),
+                   static_cast<float>(c % 10 - 5)};
+  }
+}
+
+std::string Format_Symmetry_Code(int number, const Vec3f& translation) {
+  if (number <= 0) return std::string();
+  std::string text(1, '_');
+  text.append(std::to_string(number));
+  int klm[3];
+  bool shifted = false;
+  for (int i = 0; i < 3; ++i) {
+    const int r = static_cast<int>(std::lround(translation[i]));
+    shifted = shifted || r != 0;
+    klm[i] = r + 5;
+  }
+  if (shifted) {
+    text += '.';
+    for (int v : klm) text += static_cast<char>('0' + (v >= 0 && v <= 9 ? v : 0));
+  } else if (text == "_1") {
+    text.clear();
+  }
+  return text;
+}
+
+}  // namespace quellix::spacegroups

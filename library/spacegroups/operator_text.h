@@ -1,0 +1,36 @@
+// Symmetry operators as coordinate-triplet texts ("-x,y+1/2,-z"), moment texts ("-u,v,-w,+1")
+// and the symmetry codes _n.klm of distance listings. Failures go to Symmetry_Error_Flag/Text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "math/small_types.h"
+
+namespace quellix::spacegroups {
+
+// Reads an operator text from position `start` (0-based). With det_check a singular rotation is
+// an error. Clears the module error state first.
+void Parse_Operator_Text(std::string_view text, int start, Mat3i& rotation, Vec3f* translation = nullptr,
+                         bool det_check = true);
+
+// The text of an integer operator ("x,y,z", "-x,y+1/2,-z").
+std::string Format_Operator_Text(const Mat3i& rotation, const Vec3f& translation);
+
+// The coordinate text of a real matrix and translation ("x,0,1/2", "2x,x,1/4").
+std::string Format_Matrix_Text(const Mat3f& matrix, const Vec3f& translation);
+
+// Checks that a generator text is an integer matrix of determinant +1 or -1; with `element`,
+// names the kind of rotation. Clears the module error state first.
+void Validate_Generator_Text(std::string_view text, bool& ok, std::string* element = nullptr);
+
+// Reads a moment text "u,v,w,number" (optionally after "msym " or "dsym ").
+void Parse_Magnetic_Operator_Text(std::string_view text, Mat3i& matrix, float& number, bool det_check = false);
+
+// Reads "_n.klm" (or "n.klm", "n") into the operator number and the lattice translation
+// (k-5, l-5, m-5).
+void Parse_Symmetry_Code(std::string_view text, int& number, Vec3f& translation);
+// Writes "_n.klm"; blank for the identity without translation.
+std::string Format_Symmetry_Code(int number, const Vec3f& translation);
+
+}  // namespace quellix::spacegroups

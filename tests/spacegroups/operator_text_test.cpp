@@ -1,0 +1,138 @@
+// Operator texts: reading, writing, generator checks, moment texts and symmetry codes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "spacegroups/operator_text.h"
+#include "spacegroups/spg_types.h"
+
+using namespace quellix;
+using namespace quellix::spacegroups;
+
+TEST(OperatorText, ReadAndWriteBack) {
+  struct Case {
+    std::string text;
+    Mat3i rotation;
+    Vec3f translation;
+    std::string written;
+  };
+  const std::vector<Case> cases = {
+      {"x,y,z", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, "x,y,z"},
+      {"-x,y+1/2,-z", {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}, {0, 0.5f, 0}, "-x,y+1/2,-z"},
+      {" X , Y ,Z ", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, "x,y,z"},
+      {"x+0.25,y,z", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.25f, 0, 0}, "x+1/4,y,z"},
+      {"x+1/12,y,z", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {1.0f / 12, 0, 0}, "x+1/12,y,z"},
+      {"2x-y,y,1/2-2z", {{{2, -1, 0}, {0, 1, 0}, {0, 0, -2}}}, {0, 0, 0.5f}, "2x-y,y,-2z+1/2"},
+      {"-y,x-y,z+2/3", {{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}}, {0, 0, 2.0f / 3}, "-y,x-y,z+2/3"},
+      {"x,y,z*junk", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0, 0, 0}, "x,y,z"},
+      {"-x+1,y,z-1", {{{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {1, 0, -1}, "-x+1,y,z-1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Mat3i r{};
+    Vec3f t{};
+    Parse_Operator_Text(c.text, 0, r, &t);
+    EXPECT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
+    EXPECT_EQ(r, c.rotation);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(t[i], c.translation[i], 1e-6f);
+    EXPECT_EQ(Format_Operator_Text(r, t), c.written);
+  }
+  Mat3i r{};
+  Vec3f t{};
+  Parse_Operator_Text("gen -x,y,z", 4, r, &t);
+  EXPECT_EQ(r[0][0], -1) << "reading from a start position";
+  EXPECT_EQ(Format_Operator_Text({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.0001f, 1, 0}), "x,y+1,z");
+}
+
+TEST(OperatorText, ReadingErrors) {
+  struct Case {
+    std::string text;
+    bool check;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"x,y", true, " Blank operator field"},
+      {"x,,z", true, " Blank operator field"},
+      {"x,q,z", true, " Invalid character... q in operator string"},
+      {"x,x,z", true, " The above operator is wrong: x,x,z"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Mat3i r{};
+    Parse_Operator_Text(c.text, 0, r);
+    EXPECT_TRUE(Symmetry_Error_Flag);
+    EXPECT_EQ(Symmetry_Error_Text, c.message);
+  }
+  Mat3i r{};
+  Parse_Operator_Text("x,x,z", 0, r, nullptr, false);
+  EXPECT_FALSE(Symmetry_Error_Flag) << "a position has a singular matrix";
+}
+
+TEST(OperatorText, MatrixTexts) {
+  EXPECT_EQ(Format_Matrix_Text({{{1, 0, 0}, {0, 0, 0}, {0, 0, 0}}}, {0, 0, 0.5f}), "x,0,1/2");
+  EXPECT_EQ(Format_Matrix_Text({{{2, 0, 0}, {1, 0, 0}, {0, 0, 0}}}, {0, 0, 0.25f}), "2x,x,1/4");
+  EXPECT_EQ(Format_Matrix_Text(Mat3f{}, {0, 0, 0}), "0,0,0");
+  EXPECT_EQ(Format_Matrix_Text({{{-1, 1, 0}, {0.5f, 0, 0}, {0, 0, -1}}}, {0.5f, 0, 0.75f}), "-x+y+1/2,x/2,-z+3/4");
+  EXPECT_EQ(Format_Matrix_Text({{{2.0f / 3, 0, 0}, {0, -0.5f, 0}, {0, 0, 1}}}, {0, 0, 0}), "2x/3,-y/2,z");
+}
+
+TEST(OperatorText, GeneratorValidation) {
+  bool ok = false;
+  std::string element;
+  Validate_Generator_Text("x+1/2,-y,z+1/4", ok, &element);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(element, "m or g  [undet. loc.]");
+  Validate_Generator_Text("-y,x-y,z+1/3", ok, &element);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(element, "3 or 31/32  [undet. loc.]");
+  Validate_Generator_Text("1/2-x,-y,z", ok, &element);
+  EXPECT_EQ(element, "2 or 21  [undet. loc.]");
+  Validate_Generator_Text("x,y,2z", ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(Symmetry_Error_Text,
+            "The matrix corresponding to a generator has a determinant with absolute value different of 1.0");
+  Validate_Generator_Text("x/2,y,z", ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(Symmetry_Error_Text, "The matrix corresponding to a generator has non-integer values!");
+}
+
+TEST(OperatorText, MomentTexts) {
+  Mat3i m{};
+  float number = 9;
+  Parse_Magnetic_Operator_Text("msym -u,v,-w,0.5", m, number);
+  EXPECT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
+  EXPECT_EQ(m, (Mat3i{{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}));
+  EXPECT_FLOAT_EQ(number, 0.5f);
+  Parse_Magnetic_Operator_Text("  v,-u,w,+1", m, number);
+  EXPECT_EQ(m, (Mat3i{{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}}));
+  EXPECT_FLOAT_EQ(number, 1.0f);
+  Parse_Magnetic_Operator_Text("u,v,w,abc", m, number);
+  EXPECT_EQ(number, 0.0f);
+  Parse_Magnetic_Operator_Text("u,x,w,1", m, number);
+  EXPECT_EQ(Symmetry_Error_Text, " Invalid character... x in Sym. Op.");
+  Parse_Magnetic_Operator_Text("u,u,w,1", m, number, true);
+  EXPECT_EQ(Symmetry_Error_Text, " The above operator is wrong u,u,w,1");
+  Parse_Magnetic_Operator_Text("u,v,1", m, number);
+  EXPECT_TRUE(Symmetry_Error_Flag);
+  EXPECT_EQ(Symmetry_Error_Text.rfind(" Blank operator field", 0), 0u);
+}
+
+TEST(OperatorText, SymmetryCodes) {
+  EXPECT_EQ(Format_Symmetry_Code(1, {0, 0, 0}), "");
+  EXPECT_EQ(Format_Symmetry_Code(3, {-1, 0, 0}), "_3.455");
+  EXPECT_EQ(Format_Symmetry_Code(2, {0, 0, 1}), "_2.556");
+  EXPECT_EQ(Format_Symmetry_Code(12, {0, 0, 0}), "_12");
+  int n = 0;
+  Vec3f t{};
+  for (const char* code : {"_3.455", "3.455", "  _3.455"}) {
+    Parse_Symmetry_Code(code, n, t);
+    EXPECT_EQ(n, 3) << code;
+    EXPECT_EQ(t, (Vec3f{-1, 0, 0})) << code;
+  }
+  Parse_Symmetry_Code("_3", n, t);
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(t, (Vec3f{0, 0, 0}));
+  Parse_Symmetry_Code("", n, t);
+  EXPECT_EQ(n, 1);
+}
