@@ -47,7 +47,8 @@ PYMATGEN_JSON = Path("/usr/lib/python3/dist-packages/pymatgen/core/periodic_tabl
 HC = 12398.419843  # eV * angstrom
 
 SCRIPT = "tools/gen_scattering_tables.py"
-COMMAND = "/usr/bin/python3 tools/gen_scattering_tables.py <design-text.md>"
+COMMAND = ("/usr/bin/python3 tools/gen_scattering_tables.py <design-text.md> "
+           "[<pymatgen periodic_table.json>]")
 
 
 def fail(message):
@@ -85,6 +86,8 @@ def table_rows(block, header_start):
 def lit(text):
     """A float literal from a decimal text."""
     text = str(text)
+    if float(text) == 0.0:
+        text = text.lstrip("-")
     if "." not in text and "e" not in text:
         text += ".0"
     return text + "f"

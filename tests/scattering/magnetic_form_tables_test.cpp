@@ -2,6 +2,11 @@
 // label, the keys of magnetic CIF atom types and the values at s = 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -194,4 +199,53 @@ TEST(MagneticTablesLifecycle, LoadTwiceAndFree) {
   sc::Free_Magnetic_Form_Tables();
   EXPECT_TRUE(sc::Magnetic_J2_Table.empty());
   EXPECT_TRUE(sc::Magnetic_J4_Table.empty());
+}
+
+// The reference holds <jl>(s) from an independent transcription of the same published fits
+// (tools/make_magnetic_reference.py). Exponents printed with three or four decimals give
+// differences of a few thousandths. The one ion that differs more is Ni3+, for which the
+// transcription holds another fit than the printed tables (whose rows were checked against the
+// author's own copy); the ten rows whose lost sign of A was restored agree with it.
+TEST_F(MagneticTables, AgreesWithIndependentTranscription) {
+  std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/scattering/magnetic_form_reference.txt");
+  ASSERT_TRUE(in) << "missing reference table";
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);
+  std::vector<float> s_values;
+  {
+    std::istringstream header(line.substr(line.find(':') + 1));
+    float s;
+    while (header >> s) s_values.push_back(s);
+  }
+  const std::set<std::string> other_fit = {"0 NI3", "2 NI3", "4 NI3"};
+  std::set<std::string> differing;
+  int compared = 0;
+  while (std::getline(in, line)) {
+    std::istringstream row(line);
+    int order;
+    std::string ion;
+    row >> order >> ion;
+    const std::string label = quellix::strings::Fit_Text(ion, 4);
+    const sc::Magnetic_Form_Factor_Type* record = nullptr;
+    for (int i = 0; i < 97; ++i) {
+      if (sc::Magnetic_J2_Table[i].Label != label) continue;
+      if (order == 0) record = &sc::Magnetic_J0_Table[i];
+      if (order == 2) record = &sc::Magnetic_J2_Table[i];
+      if (order == 4) record = &sc::Magnetic_J4_Table[i];
+      if (order == 6 && sc::Magnetic_J6_Record(i) >= 0) record = &sc::Magnetic_J6_Table[sc::Magnetic_J6_Record(i)];
+    }
+    if (record == nullptr) continue;  // an ion these tables do not hold (O-, the 5d ions)
+    ++compared;
+    double worst = 0.0;
+    for (float s : s_values) {
+      double expected;
+      row >> expected;
+      const float value = order == 0 ? sc::Magnetic_J0(*record, s * s) : sc::Magnetic_Jl(*record, s * s);
+      worst = std::max(worst, std::fabs(value - expected));
+    }
+    if (worst > 0.004) differing.insert(std::to_string(order) + " " + std::string(quellix::strings::Trim_Right(label)));
+  }
+  EXPECT_GT(compared, 250);
+  EXPECT_EQ(differing, other_fit);
 }
