@@ -11,6 +11,7 @@
 #include "sgtables/space_group_info.h"
 #include "spacegroups/hm_operators.h"
 #include "spacegroups/hm_symbol.h"
+#include "spacegroups/lattice_centring.h"
 #include "spacegroups/spg_types.h"
 #include "strings/fixed_text.h"
 
@@ -194,3 +195,162 @@ TEST(HMSymbol, EveryTabulatedSymbolGivesGemmisGroup) {
   EXPECT_EQ(refused, expected_refusals);
 }
 #endif
+
+// Refused symbols: the message, and the state left behind (identity and zeros, the centre code
+// and the current lattice untouched; crystal system, lattice index and lattice symbol as far as
+// the reading got).
+TEST(HMSymbol, RefusedSymbols) {
+  const std::string cr(1, '\r');
+  const std::string no_group = " The symbol names no space group: ";
+  struct Case {
+    std::string symbol, message;
+    int system, lattice;
+    std::string lattice_symbol;
+  };
+  const std::vector<Case> cases = {
+      {"P 5", " The fivefold axis is not allowed", 2, 1, "mP"},
+      {"P 12", " Screw axis: 1 2 not allowed", 1, 1, "aP"},
+      {"P 22", " The symbol: 2 has been repeated within the same symmetry direction", 2, 1, "mP"},
+      {"P 2m", " A rotation axis cannot be immediately followed by a plane" + cr + " within the same symmetry direction",
+       2, 1, "mP"},
+      {"P m2", " A mirror plane cannot be immediately followed by a rotation axis" + cr +
+                   " within the same symmetry direction",
+       2, 1, "mP"},
+      {"Pmna", " There is more than one plane within the same symmetry direction", 2, 1, "mP"},
+      {"P e", " The symbol: E is not allowed", 2, 1, "mP"},
+      {"R -3 m :H", " The symbol: : is not allowed", 5, 6, "hR"},
+      {"X 21/c", " Wrong space-group symbol: X 21/c", -7, 0, "??"},
+      {"  ", " Wrong space-group symbol:", -7, 0, "??"},
+      // Symbols that pass the syntax checks but name no space group.
+      {"P 4/m -3 2/m", no_group + "P 4/M -3 2/M", 4, 1, "tP"},  // full symbol of P m -3 m, read as tetragonal
+      {"P 2 2 2 2", no_group + "P 2 2 2 2", 3, 1, "oP"},       // a fourth direction
+      {"P 21/cc", no_group + "P 21/CC", 2, 1, "mP"},           // a word longer than any direction
+      {"P63/mmc", no_group + "P63/MMC", 6, 1, "hP"},
+      {"P", no_group + "P", 2, 1, "mP"},
+      {"P 1 1 1", no_group + "P 1 1 1", 2, 1, "mP"},
+      {"P 3 2 2", no_group + "P 3 2 2", 5, 1, "hP"},  // twofold axes along [100] and [1-10] make a sixfold
+      {"P 4 2", no_group + "P 4 2", 4, 1, "tP"},
+      {"P m m", no_group + "P M M", 3, 1, "oP"},
+      {"P 2 2 1", no_group + "P 2 2 1", 3, 1, "oP"},
+      {"A 4", no_group + "A 4", 4, 2, "tA"},  // the A centring is not kept by the fourfold axis
+      {"I 3", no_group + "I 3", 5, 5, "hI"},
+      {"P 2/4", no_group + "P 2/4", 4, 1, "tP"},
+      {"P -2", no_group + "P -2", 1, 1, "aP"},
+      {"P 4 a m", no_group + "P 4 A M", 4, 1, "tP"},  // the rules build P 4 m m
+      {"P 3/m", no_group + "P 3/M", 5, 1, "hP"},
+      {"P b 2 2", no_group + "P B 2 2", 3, 1, "oP"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    Make_Centring_Vectors("F");
+    const Parsed p = Parse(c.symbol);
+    EXPECT_TRUE(Symmetry_Error_Flag);
+    EXPECT_EQ(Symmetry_Error_Text, c.message);
+    EXPECT_EQ(p.system, c.system);
+    EXPECT_EQ(p.lattice, c.lattice);
+    EXPECT_EQ(p.lattice_symbol, c.lattice_symbol);
+    EXPECT_EQ(p.centre, -7);
+    EXPECT_EQ(p.count, 1);
+    EXPECT_EQ(To_Op(p.rotations[0], p.translations[0]), sgtest::identity());
+    for (int k = 1; k < Max_HM_Operators; ++k) {
+      EXPECT_EQ(p.rotations[k], Mat3i{});
+      EXPECT_EQ(p.translations[k], Vec3f{});
+    }
+    EXPECT_EQ(Current_Lattice_Letter, 'F');
+    EXPECT_EQ(Current_Num_Centrings, 4);
+  }
+  // A successful call clears an earlier error.
+  Parse("P 21/c");
+  EXPECT_FALSE(Symmetry_Error_Flag);
+  EXPECT_TRUE(Symmetry_Error_Text.empty());
+  EXPECT_EQ(Current_Lattice_Letter, 'P');
+}
+
+// The same group whatever the spelling: blanks, case, the full monoclinic form.
+TEST(HMSymbol, SpellingsOfOneGroup) {
+  const std::vector<std::vector<std::string>> groups = {
+      {"P 21/c", "P21/c", "p 21/c", "   P 1 21/c 1", "P 1 21/C 1"},
+      {"P 21 21 21", "p 21 21 21"},
+      {"F d -3 m", "f d -3 m", "F D 3 M"},
+      {"P 2/m 2/m 2/m", "P m m m"},
+  };
+  for (const auto& spellings : groups) {
+    const Parsed first = Parse(spellings[0]);
+    ASSERT_FALSE(Symmetry_Error_Flag) << spellings[0];
+    const auto reference = Expanded(first);
+    for (const auto& s : spellings) {
+      SCOPED_TRACE(s);
+      const Parsed p = Parse(s);
+      ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
+      EXPECT_EQ(p.system, first.system);
+      EXPECT_EQ(p.lattice_symbol, first.lattice_symbol);
+      EXPECT_EQ(Expanded(p), reference);
+    }
+  }
+}
+
+TEST(HMSymbol, SyntaxCheckOnItsOwn) {
+  HM_Direction_Table d;
+  for (auto& row : d) row.fill(' ');
+  d[0] = {'2', '1', '/', 'C'};
+  Set_Symmetry_Error("earlier");
+  Check_HM_Symbol_Syntax(d);
+  EXPECT_FALSE(Symmetry_Error_Flag);
+  d[2] = {'6', '5', ' ', ' '};
+  Check_HM_Symbol_Syntax(d);
+  EXPECT_FALSE(Symmetry_Error_Flag) << "65 is a screw axis";
+  d[2] = {'4', '2', '/', 'N'};
+  Check_HM_Symbol_Syntax(d);
+  EXPECT_FALSE(Symmetry_Error_Flag);
+  d[1] = {'2', '4', ' ', ' '};
+  Check_HM_Symbol_Syntax(d);
+  EXPECT_EQ(Symmetry_Error_Text, " Screw axis: 2 4 not allowed");
+}
+
+TEST(HMSymbol, CharacterTests) {
+  struct Case {
+    std::string text;
+    bool axis_digit, plane_letter, decimal_digit, axis_letter;
+  };
+  const std::vector<Case> cases = {
+      {"3", true, false, true, false},   {"3  ", true, false, false, false}, {"7", false, false, true, false},
+      {"33", false, false, false, false}, {"12", false, false, true, false}, {"M", false, true, false, false},
+      {"m", false, false, false, false},  {"d ", false, false, false, false}, {"D ", false, true, false, false},
+      {"x", false, false, false, true},   {"Z ", false, false, false, true},  {"w", false, false, false, false},
+      {"", false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("'" + c.text + "'");
+    EXPECT_EQ(Is_Axis_Digit(c.text), c.axis_digit);
+    EXPECT_EQ(Is_Plane_Letter(c.text), c.plane_letter);
+    EXPECT_EQ(Is_Decimal_Digit(c.text), c.decimal_digit);
+    EXPECT_EQ(Is_Axis_Letter(c.text), c.axis_letter);
+  }
+}
+
+TEST(HMSymbol, ReduceVectorsToCell) {
+  std::vector<Vec3f> v = {{-0.25f, 1.0f, 2.5f}, {0.5f, -3.0f, 0.0f}, {1.5f, 1.5f, 1.5f}};
+  int centre = -1;
+  Reduce_Vectors_To_Cell(2, 0, v, &centre);
+  EXPECT_EQ(centre, 2);
+  EXPECT_EQ(v[0], (Vec3f{0.75f, 0.0f, 0.5f}));
+  EXPECT_EQ(v[1], (Vec3f{0.5f, 0.0f, 0.0f}));
+  EXPECT_EQ(v[2], (Vec3f{1.5f, 1.5f, 1.5f})) << "only the first n";
+  Reduce_Vectors_To_Cell(0, 1, v, &centre);
+  EXPECT_EQ(centre, 1);
+  EXPECT_EQ(v[2], (Vec3f{1.5f, 1.5f, 1.5f}));
+  Reduce_Vectors_To_Cell(10, 1, v);  // a count beyond the list stops at its end
+  EXPECT_EQ(v[2], (Vec3f{0.5f, 0.5f, 0.5f}));
+}
+
+TEST(HMOperators, ProductWithAndWithoutReduction) {
+  Symmetry_Operator_Type screw{{{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}, {0.0f, 0.0f, 0.5f}};
+  const Symmetry_Operator_Type reduced = Multiply_Symmetry_Operators_Reduced(screw, screw);
+  EXPECT_EQ(reduced.Rotation, (Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}));
+  EXPECT_EQ(reduced.Translation, (Vec3f{0.0f, 0.0f, 0.0f}));
+  EXPECT_EQ(Multiply_Symmetry_Operators_Reduced(screw, screw, false).Translation, (Vec3f{0.0f, 0.0f, 1.0f}));
+  // op1 after op2: the translation of op2 is turned by op1.
+  Symmetry_Operator_Type four{{{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}}, {0.0f, 0.0f, 0.25f}};
+  Symmetry_Operator_Type shift{{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.5f, 0.0f, 0.0f}};
+  EXPECT_EQ(Multiply_Symmetry_Operators_Reduced(four, shift).Translation, (Vec3f{0.0f, 0.5f, 0.25f}));
+}
