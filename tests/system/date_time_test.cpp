@@ -1,14 +1,27 @@
 // Date and time stamps and the work directory.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "system/date_time.h"
 #include "system/units.h"
 
 namespace qs = quellix::system;
+
+namespace {
+
+// True when `text` has the shape of `pattern`, where each '9' stands for a digit.
+bool Matches_Shape(const std::string& text, const std::string& pattern) {
+  if (text.size() != pattern.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (pattern[i] == '9' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != pattern[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 TEST(DateTime, StampLinesOnAUnitAndInAText) {
   const std::string path = (std::filesystem::temp_directory_path() / "tv_stamp_test.txt").string();
@@ -23,12 +36,10 @@ TEST(DateTime, StampLinesOnAUnitAndInAText) {
   ASSERT_EQ(qs::Read_Record(31, second), 0);
   qs::Close_Unit(31, true);
   EXPECT_EQ(first, "");
-  const std::regex unit_form(R"( => Date: \d\d/\d\d/\d{4}  Time: \d\d:\d\d:\d\d\.\d{3})");
-  EXPECT_TRUE(std::regex_match(second, unit_form)) << second;
+  EXPECT_TRUE(Matches_Shape(second, " => Date: 99/99/9999  Time: 99:99:99.999")) << second;
   EXPECT_EQ(second.size(), 40u);
   ASSERT_EQ(text.size(), 60u) << "the text keeps its length";
-  EXPECT_TRUE(std::regex_match(text.substr(0, 40), std::regex(R"(#   Date: \d\d/\d\d/\d{4}  Time: \d\d:\d\d:\d\d\.\d{3})")))
-      << text;
+  EXPECT_TRUE(Matches_Shape(text.substr(0, 40), "#   Date: 99/99/9999  Time: 99:99:99.999")) << text;
   EXPECT_EQ(text.substr(40), std::string(20, ' '));
 
   std::string short_text(30, ' ');
