@@ -71,19 +71,60 @@ void Reduce_By_Centring(Vec3i& t, int index) {
 
 enum class Add_Result { Known, Added, Grew, Table_Full, Lattice_Full };
 
+// Rotations with entries -1, 0, 1 (all crystallographic ones in these settings) are found in the
+// table through their base-3 code; a stamp per closure marks the codes entered in it.
+constexpr int Rotation_Codes = 19683;
+struct Rotation_Index {
+  std::array<unsigned, Rotation_Codes> stamp{};
+  std::array<int, Rotation_Codes> entry{};
+  unsigned current = 0;
+};
+Rotation_Index& Index_Of_Rotations() {
+  static Rotation_Index index;
+  return index;
+}
+void New_Closure_Table() {
+  Rotation_Index& index = Index_Of_Rotations();
+  if (++index.current == 0) {
+    index.stamp.fill(0);
+    index.current = 1;
+  }
+}
+int Rotation_Code(const Mat3i& r) {
+  int code = 0;
+  for (const auto& row : r)
+    for (int x : row) {
+      if (x < -1 || x > 1) return -1;
+      code = code * 3 + x + 1;
+    }
+  return code;
+}
+
 // Enters an operator unless an entry with its rotation differs from it by a lattice vector; a
 // difference outside the lattice is a new centring.
 Add_Result Add_Operator(Twelfths_Operator p, std::span<Twelfths_Operator> table, int& n, Twelfths_Lattice& lattice) {
   p.Translation = Mod12(p.Translation);
   Reduce_By_Centring(p.Translation, lattice.Index);
-  for (int k = 0; k < n; ++k) {
-    if (table[k].Rotation != p.Rotation) continue;
-    const Vec3i d{p.Translation[0] - table[k].Translation[0], p.Translation[1] - table[k].Translation[1],
-                  p.Translation[2] - table[k].Translation[2]};
+  Rotation_Index& index = Index_Of_Rotations();
+  const int code = Rotation_Code(p.Rotation);
+  int same = -1;
+  if (code >= 0) {
+    if (index.stamp[static_cast<std::size_t>(code)] == index.current) same = index.entry[static_cast<std::size_t>(code)];
+  } else {
+    for (int k = 0; k < n && same < 0; ++k)
+      if (table[k].Rotation == p.Rotation) same = k;
+  }
+  if (same >= 0) {
+    const Vec3i& t = table[static_cast<std::size_t>(same)].Translation;
+    const Vec3i d{p.Translation[0] - t[0], p.Translation[1] - t[1], p.Translation[2] - t[2]};
     if (lattice.Member[static_cast<std::size_t>(Key(d))]) return Add_Result::Known;
     return Extend_Lattice(lattice, Mod12(d)) ? Add_Result::Grew : Add_Result::Lattice_Full;
   }
   if (n >= static_cast<int>(table.size())) return Add_Result::Table_Full;
+  if (code >= 0) {
+    index.stamp[static_cast<std::size_t>(code)] = index.current;
+    index.entry[static_cast<std::size_t>(code)] = n;
+  }
   table[n++] = p;
   return Add_Result::Added;
 }
@@ -168,8 +209,9 @@ bool Close_Operator_Table(std::span<const Twelfths_Operator> generators, std::sp
     return false;
   };
 restart:
-  n = 1;
-  table[0] = Twelfths_Operator{Identity, {0, 0, 0}};
+  New_Closure_Table();
+  n = 0;
+  Add_Operator(Twelfths_Operator{Identity, {0, 0, 0}}, table, n, lattice);
   for (const Twelfths_Operator& e : generators) {
     const Add_Result r = Add_Operator(e, table, n, lattice);
     if (r == Add_Result::Grew) goto restart;
