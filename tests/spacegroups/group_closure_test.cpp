@@ -170,6 +170,17 @@ TEST(GroupClosure, Failures) {
 }
 
 #if SPACEGROUPS_HAVE_GEMMI
+TEST(GroupClosure, InversionFromProductsGivesP4OverM) {
+  const auto group = oracle::Gemmi_Group("-P 4");
+  for (const auto& gens : std::vector<std::vector<std::string>>{
+           {"-y,x,z", "x,y,-z"}, {"-y,x,z", "x,y,-z", "-x,-y,-z"}, {"x,y,-z", "-y,x,z"}, {"y,-x,-z", "x,y,-z"}}) {
+    const Closure_Result r = Close_Texts(gens);
+    const auto all = Whole_Group(r);
+    EXPECT_EQ(all.size(), 8u);
+    EXPECT_TRUE(oracle::Distinct(all) == group);
+  }
+}
+
 // Generating sets of every tabulated group, scrambled (products of generators in place of
 // generators, whole-cell and centring shifts, extra elements, shuffled), close to the group.
 TEST(GroupClosure, ScrambledGeneratorsGiveTheGroup) {

@@ -124,6 +124,18 @@ TEST(HallSymbol, Failures) {
 }
 
 #if SPACEGROUPS_HAVE_GEMMI
+TEST(HallSymbol, ExplicitInversionDoesNotDuplicate) {
+  for (const auto& [hall, same] : std::vector<std::pair<std::string, std::string>>{
+           {"P 2 -1", "-P 2"}, {"P 4 2 -1", "-P 4 2"}, {"C 2y -1", "-C 2y"}, {"P -1", "-P 1"}}) {
+    SCOPED_TRACE(hall);
+    const Hall_Result r = Parse(hall);
+    const auto all = oracle::Expand(r.rot, r.tra, r.count, r.centre_code, r.centre, oracle::Current_Centrings());
+    const auto group = oracle::Gemmi_Group(same);
+    EXPECT_EQ(all.size(), group.size());
+    EXPECT_TRUE(oracle::Distinct(all) == group);
+  }
+}
+
 // Every tabulated Hall symbol gives gemmi's group: the reduced list expanded by the inversion and
 // the centrings holds each operator once.
 TEST(HallSymbol, EveryTabulatedSymbolMatchesGemmi) {
