@@ -16,6 +16,7 @@
 
 #include "sgtables/space_group_info.h"
 #include "spacegroups/operator_text.h"
+#include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
 #include "strings/fixed_text.h"
 
@@ -57,14 +58,20 @@ std::set<Op_Key> Oracle_Keys(const std::string& hall) {
 }
 #endif
 
-// Number of distinct images modulo lattice translations of a generic point of a position text.
-int Orbit_Size(const Spg_Type& g, const std::string& position) {
+// A point of a position text, its free parameters given generic values.
+Vec3f Generic_Point(const std::string& position) {
   Mat3i m{};
   Vec3f v{};
   Parse_Operator_Text(position, 0, m, &v, false);
   const Vec3f generic{0.1371f, 0.2463f, 0.3119f};
   Vec3f p{};
   for (int i = 0; i < 3; ++i) p[i] = m[i][0] * generic[0] + m[i][1] * generic[1] + m[i][2] * generic[2] + v[i];
+  return p;
+}
+
+// Number of distinct images modulo lattice translations of a generic point of a position text.
+int Orbit_Size(const Spg_Type& g, const std::string& position) {
+  const Vec3f p = Generic_Point(position);
   std::vector<Vec3f> images;
   for (const auto& op : g.Operators) {
     Vec3f q{};
@@ -125,6 +132,14 @@ TEST(SetSpaceGroup, EveryTabulatedSettingByHallAndHermannMauguinSymbol) {
       for (int o = 0; o < by_number.Wyckoff.Num_Orbits; ++o) {
         const auto& orbit = by_number.Wyckoff.Orbits[o];
         EXPECT_EQ(orbit.Multiplicity, Orbit_Size(by_number, orbit.Positions[0])) << orbit.Positions[0];
+        // Site multiplicity and site symmetry of the same point: |stabiliser| x |orbit| = |G|.
+        const Vec3f point = Generic_Point(orbit.Positions[0]);
+        EXPECT_EQ(Get_Site_Multiplicity(point, by_number), orbit.Multiplicity) << orbit.Positions[0];
+        std::vector<int> index(static_cast<std::size_t>(by_number.Multiplicity));
+        std::vector<Vec3f> shifts(index.size());
+        int stabiliser = 0;
+        Find_Site_Symmetry(point, by_number, stabiliser, index, shifts);
+        EXPECT_EQ(stabiliser * orbit.Multiplicity, by_number.Multiplicity) << orbit.Positions[0];
       }
     }
   }
