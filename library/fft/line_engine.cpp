@@ -21,16 +21,24 @@ inline Complex Mul(Complex a, Complex w) {
 // multiplied by w^(j*k) of this length.
 void Pass2(const Complex* x, Complex* y, std::size_t len, std::size_t s, const Line_Plan& plan) {
   const std::size_t m = len / 2, step = plan.n / len;
+  const float* xf = reinterpret_cast<const float*>(x);
+  float* yf = reinterpret_cast<float*>(y);
   for (std::size_t j = 0; j < m; ++j) {
-    const Complex w = plan.roots[step * j];
-    const Complex* x0 = x + s * j;
-    const Complex* x1 = x + s * (j + m);
-    Complex* y0 = y + s * (2 * j);
-    Complex* y1 = y0 + s;
-    for (std::size_t q = 0; q < s; ++q) {
-      const Complex a0 = x0[q], a1 = x1[q];
-      y0[q] = a0 + a1;
-      y1[q] = Mul(a0 - a1, w);
+    // Twiddles and data as plain floats: complex temporaries of float pairs end up split
+    // across stack slots and stall the loads that read them back.
+    const float* root = reinterpret_cast<const float*>(plan.roots.data());
+    const float wr = root[2 * step * j], wi = root[2 * step * j + 1];
+    const float* x0 = xf + 2 * s * j;
+    const float* x1 = xf + 2 * s * (j + m);
+    float* y0 = yf + 2 * s * (2 * j);
+    float* y1 = y0 + 2 * s;
+    for (std::size_t q = 0; q < 2 * s; q += 2) {
+      const float ar = x0[q], ai = x0[q + 1], br = x1[q], bi = x1[q + 1];
+      y0[q] = ar + br;
+      y0[q + 1] = ai + bi;
+      const float dr = ar - br, di = ai - bi;
+      y1[q] = dr * wr - di * wi;
+      y1[q + 1] = dr * wi + di * wr;
     }
   }
 }
@@ -38,25 +46,38 @@ void Pass2(const Complex* x, Complex* y, std::size_t len, std::size_t s, const L
 void Pass4(const Complex* x, Complex* y, std::size_t len, std::size_t s, const Line_Plan& plan) {
   const std::size_t m = len / 4, step = plan.n / len;
   const float sign = static_cast<float>(plan.sign);
+  const float* xf = reinterpret_cast<const float*>(x);
+  float* yf = reinterpret_cast<float*>(y);
   for (std::size_t j = 0; j < m; ++j) {
-    const Complex w1 = plan.roots[step * j], w2 = plan.roots[2 * step * j], w3 = plan.roots[3 * step * j];
-    const Complex* x0 = x + s * j;
-    const Complex* x1 = x0 + s * m;
-    const Complex* x2 = x1 + s * m;
-    const Complex* x3 = x2 + s * m;
-    Complex* y0 = y + s * (4 * j);
-    Complex* y1 = y0 + s;
-    Complex* y2 = y1 + s;
-    Complex* y3 = y2 + s;
-    for (std::size_t q = 0; q < s; ++q) {
-      const Complex c = x0[q] + x2[q], d = x1[q] + x3[q];
-      const Complex a = x0[q] - x2[q], b = x1[q] - x3[q];
+    const float* root = reinterpret_cast<const float*>(plan.roots.data());
+    const std::size_t t1 = 2 * step * j, t2 = 2 * t1, t3 = 3 * t1;
+    const float w1r = root[t1], w1i = root[t1 + 1], w2r = root[t2], w2i = root[t2 + 1], w3r = root[t3], w3i = root[t3 + 1];
+    const float* x0 = xf + 2 * s * j;
+    const float* x1 = x0 + 2 * s * m;
+    const float* x2 = x1 + 2 * s * m;
+    const float* x3 = x2 + 2 * s * m;
+    float* y0 = yf + 2 * s * (4 * j);
+    float* y1 = y0 + 2 * s;
+    float* y2 = y1 + 2 * s;
+    float* y3 = y2 + 2 * s;
+    for (std::size_t q = 0; q < 2 * s; q += 2) {
+      const float cr = x0[q] + x2[q], ci = x0[q + 1] + x2[q + 1];
+      const float dr = x1[q] + x3[q], di = x1[q + 1] + x3[q + 1];
+      const float ar = x0[q] - x2[q], ai = x0[q + 1] - x2[q + 1];
+      const float br = x1[q] - x3[q], bi = x1[q + 1] - x3[q + 1];
       // The quarter turn w^(n/4) is sign*i: a + sign*i*b goes to output 1, a - sign*i*b to 3.
-      const Complex ib(-sign * b.imag(), sign * b.real());
-      y0[q] = c + d;
-      y1[q] = Mul(a + ib, w1);
-      y2[q] = Mul(c - d, w2);
-      y3[q] = Mul(a - ib, w3);
+      const float ibr = -sign * bi, ibi = sign * br;
+      y0[q] = cr + dr;
+      y0[q + 1] = ci + di;
+      const float pr = ar + ibr, pi = ai + ibi;
+      y1[q] = pr * w1r - pi * w1i;
+      y1[q + 1] = pr * w1i + pi * w1r;
+      const float er = cr - dr, ei = ci - di;
+      y2[q] = er * w2r - ei * w2i;
+      y2[q + 1] = er * w2i + ei * w2r;
+      const float mr = ar - ibr, mi = ai - ibi;
+      y3[q] = mr * w3r - mi * w3i;
+      y3[q + 1] = mr * w3i + mi * w3r;
     }
   }
 }
@@ -175,11 +196,18 @@ void Make_Line_Plan(Line_Plan& plan, int n, std::span<const int> factors, int si
   // Direct sines and cosines every 32 entries, double-precision rotations in between: the
   // rounding of the rotations stays far below single precision, at a thirtieth of the cost.
   const double turn = plan.sign * 2.0 * std::numbers::pi / n;
-  const std::complex<double> step(std::cos(turn), std::sin(turn));
-  std::complex<double> w;
+  const double step_c = std::cos(turn), step_s = std::sin(turn);
+  double wc = 1.0, ws = 0.0;
   for (int t = 0; t < n; ++t) {
-    w = t % 32 == 0 ? std::complex<double>(std::cos(turn * t), std::sin(turn * t)) : w * step;
-    plan.roots[t] = Complex(static_cast<float>(w.real()), static_cast<float>(w.imag()));
+    if (t % 32 == 0) {
+      wc = std::cos(turn * t);
+      ws = std::sin(turn * t);
+    } else {
+      const double c = wc * step_c - ws * step_s;
+      ws = wc * step_s + ws * step_c;
+      wc = c;
+    }
+    plan.roots[t] = Complex(static_cast<float>(wc), static_cast<float>(ws));
   }
   // Exact values at the half and quarter turns keep the trivial rotations exact.
   const float sgn = static_cast<float>(plan.sign);
