@@ -26,5 +26,6 @@ fi
 jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNVALE_SANITIZE=ON -DTARNVALE_BENCHMARKS=OFF
+# The sanitizer build needs little optimisation and only line tables for its reports.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g1" -DTARNVALE_SANITIZE=ON -DTARNVALE_BENCHMARKS=OFF
 cmake --build build-asan -j "$jobs"

@@ -124,11 +124,12 @@ void set_up_axial_asymmetry(float two_theta0, float asym1, float asym2, bool sum
     c.emin = u > 0.0f ? 0.0f : 180.0f;
 
   // About one point per thousandth of a degree of range (signed: above 90 degrees the range
-  // lies above 2theta0 and the smallest rule serves).
-  const int k = static_cast<int>(1000.0f * (two_theta0 - c.emin));
+  // lies above 2theta0 and the smallest rule serves). The first rule with
+  // trunc(1000 range) <= N, tested as 1000 range < N + 1 so that no cast can overflow.
+  const float thousandths = 1000.0f * (two_theta0 - c.emin);
   int rule = 13;
   for (int i = 0; i < 13; ++i) {
-    if (k <= Quadrature_Point_Counts[i]) {
+    if (thousandths < static_cast<float>(Quadrature_Point_Counts[i] + 1)) {
       rule = i;
       break;
     }

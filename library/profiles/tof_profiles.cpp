@@ -93,10 +93,14 @@ float Compute_Erfc_Derivative(float x) { return -1.1283792f * std::exp(-x * x); 
 double Compute_Erfc_Derivative_dp(double x) { return -1.128379167096 * std::exp(-x * x); }
 
 double Split_Exponential_Product(double u, double f) {
-  const long n = std::max(1L, std::lround(0.003 * u));
+  if (f == 0.0) return 0.0;  // an underflowed erfc stays 0, whatever exp(u) would be
+  // n = nearest integer to 0.003 u, at least 1; capped so that absurd exponents cannot turn the
+  // loop into billions of steps (beyond the cap exp(u/n) itself overflows to infinity).
+  const double scaled = 0.003 * u;
+  const long n = !(scaled < 1.0e6) ? 1000000L : std::max(1L, std::lround(scaled));
   const double e = std::exp(u / static_cast<double>(n));
   double p = f * e;
-  for (long i = 1; i < n && p != 0.0; ++i) p *= e;
+  for (long i = 1; i < n && p != 0.0 && std::isfinite(p); ++i) p *= e;
   return p;
 }
 

@@ -79,6 +79,12 @@ void Get_Generators_From_Table(std::string_view group, std::string& generators) 
     return;
   }
 
+  // A text with nothing in it names no group (it would match the first row otherwise).
+  if (strings::Trim_Right(group).empty()) {
+    fail_lookup();
+    return;
+  }
+
   // By symbol: the row's 10-character symbol, cut or blank-padded to the input's length,
   // equals the input over all its characters, letter case ignored. A shorter input thus
   // finds the first row whose symbol begins with it.

@@ -25,8 +25,8 @@ void Load_Generator_Table();
 // Looks a standard group up by its number (1 to 230, read as a free-format integer) or by the
 // beginning of its short symbol (case ignored), and puts the row's columns 12 to 120 (a
 // blank, then the generators) into `generators`, blank-padded or cut to its length. A number
-// out of range puts the generators of row 1 there and fails; an unknown symbol fails and
-// leaves `generators` unchanged.
+// out of range puts the generators of row 1 there and fails; an unknown or empty symbol fails
+// and leaves `generators` unchanged.
 void Get_Generators_From_Table(std::string_view group, std::string& generators);
 
 }  // namespace quellix::sgtables

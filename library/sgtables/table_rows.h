@@ -45,7 +45,7 @@ struct Wyckoff_Row {
 
 extern const std::array<Space_Group_Info_Row, Space_Group_Info_Count> Space_Group_Info_Rows;
 extern const std::array<Point_Operator_Row, Point_Operator_Count> Point_Operator_Rows;
-// Row n-1 is the generator row of group n: symbol in columns 1-10, ":" , blank, generators;
+// Row n-1 is the generator row of group n: symbol in columns 1-10, ":", a blank, generators;
 // trailing blanks are not stored.
 extern const std::array<std::string_view, Generator_Count> Generator_Rows;
 extern const std::array<Wyckoff_Row, Wyckoff_Count> Wyckoff_Rows;

@@ -180,11 +180,13 @@ int Flush_Unit(int unit) {
   return std::fflush(u->file) == 0 ? 0 : IO_Write_Failed;
 }
 
-int Read_Bytes(int unit, void* buffer, std::size_t count) {
+int Read_Bytes(int unit, void* buffer, std::size_t count, std::size_t* got_out) {
+  if (got_out != nullptr) *got_out = 0;
   Unit_Record* u = Find_Unit(unit);
   if (u == nullptr) return IO_Not_Connected;
   if (!u->can_read) return IO_Wrong_Access;
   const std::size_t got = std::fread(buffer, 1, count, u->file);
+  if (got_out != nullptr) *got_out = got;
   if (got == count) return 0;
   if (std::ferror(u->file)) {
     std::clearerr(u->file);

@@ -62,7 +62,8 @@ int Flush_Unit(int unit);
 
 // Unformatted stream access: raw bytes at the current position; binary_layout.h packs
 // little-endian values into such byte blocks.
-int Read_Bytes(int unit, void* buffer, std::size_t count);
+// `got`, when given, receives the number of bytes read (less than count at the end of the file).
+int Read_Bytes(int unit, void* buffer, std::size_t count, std::size_t* got = nullptr);
 int Write_Bytes(int unit, const void* buffer, std::size_t count);
 
 // Closes every unit but the standard ones (end of run, tests).

@@ -127,6 +127,16 @@ TEST(RealSphericalHarmonicAngles, EdgeCases) {
   EXPECT_EQ(Get_Real_Spherical_Harmonic_Angles(3, -1, 1, 63.0f, 12.0f), 0.0f);
   EXPECT_FLOAT_EQ(Get_Real_Spherical_Harmonic_Angles(1, 1, 1, 90.0f, 0.0f), -0.48860252f);
   EXPECT_FLOAT_EQ(Get_Real_Spherical_Harmonic_Angles(2, 0, 1, 0.0f, 77.0f), 0.63078314f);
+  // Orders whose unnormalised Legendre function overflows a single still give the harmonic.
+  const double t = 50.0 * std::numbers::pi / 180, f = 20.0 * std::numbers::pi / 180;
+  const Vec3f v{static_cast<float>(std::sin(t) * std::cos(f)), static_cast<float>(std::sin(t) * std::sin(f)),
+                static_cast<float>(std::cos(t))};
+  for (auto [l, m] : {std::pair{40, 35}, {60, 58}, {45, 30}}) {
+    SCOPED_TRACE(::testing::Message() << "l=" << l << " m=" << m);
+    const float angles = Get_Real_Spherical_Harmonic_Angles(l, m, 1, 50.0f, 20.0f);
+    EXPECT_TRUE(std::isfinite(angles));
+    EXPECT_NEAR(angles, Get_Real_Spherical_Harmonic(l, m, 1, v), 1e-4 * Harmonic_Scale(l));
+  }
 }
 
 TEST(HarmonicDensityNorm, TableFollowsTheNormalisationRule) {

@@ -263,3 +263,10 @@ TEST(BackToBackPV, LorentzianPartsSurviveAVanishingGaussian) {
   EXPECT_NEAR(d.dt, tail, 1.0e-3 * std::fabs(tail));
   EXPECT_FLOAT_EQ(d.eta, v / a.eta);  // L - G with G = 0
 }
+
+TEST(SplitExponential, AbsurdExponentsEndAtOnce) {
+  // exp(1e12) erfc(0.5) overflows; the product says so at once instead of multiplying on.
+  EXPECT_TRUE(std::isinf(qp::Exp_Times_Erfc(1.0e12, 0.5)));
+  EXPECT_TRUE(std::isinf(qp::Exp_Times_Erfc(1.0e300, 0.5)));
+  EXPECT_EQ(qp::Exp_Times_Erfc(1.0e300, 1.0e10), 0.0);  // erfc underflows: 0, not inf * 0
+}

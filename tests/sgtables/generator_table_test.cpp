@@ -75,7 +75,7 @@ TEST(GeneratorTable, LookupsByNumberAndSymbol) {
       {"R 3", 146},
       {"F d -3 m", 227},
       {Fit_Text("I a -3 d", 10), 230},
-      {"", 1},
+      {"", 0},  // an empty text names no group
       {"   ", 0},
       {"X 1", 0},
       {",", 0},

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "sgtables/generator_table.h"
 #include "strings/fixed_text.h"
 #include "symmetry_helpers.h"
 
@@ -100,6 +101,154 @@ TEST(PointOperatorTable, TextsAreInvertibleTransformations) {
 }
 
 #if SGTABLES_HAVE_SPGLIB
+// Each transformation, read as an affine change of coordinates in one direction or the other,
+// carries the standard group (closed from the generator table) into a group of the same type:
+// the rotation parts stay integral and spglib identifies the same number. The translations of
+// the standard lattice, in the new coordinates, join the group as centring translations.
+TEST(PointOperatorTable, TransformationsPreserveTheGroupType) {
+  using Mat = std::array<std::array<double, 3>, 3>;
+  using Vec = std::array<double, 3>;
+  struct DOp {
+    Mat rot;
+    Vec tran;
+  };
+  auto mul = [](const Mat& a, const Mat& b) {
+    Mat c{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
+    return c;
+  };
+  auto apply = [](const Mat& a, const Vec& v) {
+    Vec r{};
+    for (int i = 0; i < 3; ++i)
+      for (int k = 0; k < 3; ++k) r[i] += a[i][k] * v[k];
+    return r;
+  };
+  auto inverse = [](const Mat& m) {
+    const double d = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                     m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    Mat r;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
+        r[i][j] = (m[i1][j1] * m[i2][j2] - m[i1][j2] * m[i2][j1]) / d;
+      }
+    return r;
+  };
+  auto reduce = [](Vec v) {
+    for (double& x : v) {
+      x -= std::floor(x);
+      if (x > 1 - 1e-9) x = 0;
+    }
+    return v;
+  };
+  auto same = [](const DOp& a, const DOp& b) {
+    for (int i = 0; i < 3; ++i) {
+      const double d = a.tran[i] - b.tran[i];
+      if (std::fabs(d - std::round(d)) > 1e-7) return false;
+      for (int j = 0; j < 3; ++j)
+        if (std::fabs(a.rot[i][j] - b.rot[i][j]) > 1e-7) return false;
+    }
+    return true;
+  };
+
+  Load_Point_Operator_Table();
+  for (int n = 1; n <= 230; ++n) {
+    // The standard group from its generators.
+    std::string text(130, ' ');
+    quellix::sgtables::Get_Generators_From_Table(std::to_string(n), text);
+    std::vector<sgtest::Op> generators;
+    std::string_view t = Trim_Right(text);
+    for (std::size_t start = 0; start <= t.size();) {
+      std::size_t semi = t.find(';', start);
+      if (semi == std::string_view::npos) semi = t.size();
+      sgtest::Op op;
+      ASSERT_TRUE(sgtest::parse_triplet(t.substr(start, semi - start), op));
+      generators.push_back(op);
+      start = semi + 1;
+    }
+    const std::vector<sgtest::Op> group = sgtest::close_group(generators);
+
+    const auto& e = Point_Operator_Table[n - 1];
+    const std::string* fields[4] = {&e.ML_Transform, &e.KO_Transform, &e.BC_Transform, &e.ZA_Transform};
+    for (int k = 0; k < 4; ++k) {
+      SCOPED_TRACE(std::to_string(n) + " " + *fields[k]);
+      sgtest::Op map;
+      ASSERT_TRUE(sgtest::parse_triplet(strip(*fields[k]), map));
+      Mat w;
+      Vec shift;
+      for (int i = 0; i < 3; ++i) {
+        shift[i] = map.tran[i] / 24.0;
+        for (int j = 0; j < 3; ++j) w[i][j] = map.rot[i][j];
+      }
+      int identified = 0;
+      for (int direction = 0; direction < 2 && identified != n; ++direction) {
+        Mat a = w;
+        Vec s = shift;
+        if (direction == 1) {
+          a = inverse(w);
+          const Vec as = apply(a, shift);
+          s = {-as[0], -as[1], -as[2]};
+        }
+        const Mat a_inv = inverse(a);
+        std::vector<DOp> ops;
+        bool integral = true;
+        auto add = [&](const DOp& op) {
+          for (const DOp& o : ops)
+            if (same(o, op)) return;
+          ops.push_back(op);
+        };
+        for (const auto& g : group) {
+          Mat r;
+          Vec tr;
+          for (int i = 0; i < 3; ++i) {
+            tr[i] = g.tran[i] / 24.0;
+            for (int j = 0; j < 3; ++j) r[i][j] = g.rot[i][j];
+          }
+          DOp c;
+          c.rot = mul(a, mul(r, a_inv));
+          for (const auto& row : c.rot)
+            for (double x : row) integral &= std::fabs(x - std::round(x)) < 1e-9;
+          const Vec at = apply(a, tr), ra = apply(c.rot, s);
+          for (int i = 0; i < 3; ++i) c.tran[i] = at[i] + s[i] - ra[i];
+          c.tran = reduce(c.tran);
+          add(c);
+        }
+        if (!integral) continue;
+        const Mat identity_matrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+        for (int col = 0; col < 3; ++col) add({identity_matrix, reduce({a[0][col], a[1][col], a[2][col]})});
+        for (std::size_t i = 0; i < ops.size() && ops.size() < 1000; ++i)
+          for (std::size_t j = 0; j < ops.size() && ops.size() < 1000; ++j) {
+            DOp p;
+            p.rot = mul(ops[i].rot, ops[j].rot);
+            const Vec rt = apply(ops[i].rot, ops[j].tran);
+            for (int q = 0; q < 3; ++q) p.tran[q] = rt[q] + ops[i].tran[q];
+            p.tran = reduce(p.tran);
+            add(p);
+          }
+        std::vector<int> rot(ops.size() * 9);
+        std::vector<double> tran(ops.size() * 3);
+        for (std::size_t m = 0; m < ops.size(); ++m)
+          for (int i = 0; i < 3; ++i) {
+            tran[m * 3 + i] = ops[m].tran[i];
+            for (int j = 0; j < 3; ++j) rot[m * 9 + i * 3 + j] = static_cast<int>(std::lround(ops[m].rot[i][j]));
+          }
+        double lattice[3][3] = {{10, 0, 0}, {0, 10, 0}, {0, 0, 10}};
+        if (n >= 143 && n <= 194) {
+          const double hex[3][3] = {{10, -5, 0}, {0, 8.660254037844386, 0}, {0, 0, 12}};
+          std::copy(&hex[0][0], &hex[0][0] + 9, &lattice[0][0]);
+        }
+        identified = spg_get_spacegroup_type_from_symmetry(reinterpret_cast<int(*)[3][3]>(rot.data()),
+                                                           reinterpret_cast<double(*)[3]>(tran.data()),
+                                                           static_cast<int>(ops.size()), lattice, 1e-5)
+                         .number;
+      }
+      EXPECT_EQ(identified, n);
+    }
+  }
+}
+
 // spglib writes the Schoenflies symbol as "C2h^5"; the table as "C5_2h".
 TEST(PointOperatorTable, SchoenfliesSymbolsAgreeWithSpglib) {
   Load_Point_Operator_Table();
