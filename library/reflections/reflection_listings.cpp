@@ -56,14 +56,14 @@ void Write_Reflection_List(const Reflection_List_Type& list, int unit, std::opti
     const std::string_view m = mode->substr(0, 3);
     if (m == "NUC" || m == "nuc") {
       Write_Format_To_Unit(unit, "(/,/,a)", "    LIST OF REFLECTIONS AND STRUCTURE FACTORS(NEUTRONS)");
-      Write_Format_To_Unit(unit, "(a)", "    " + std::string(51, '='));
+      Write_Format_To_Unit(unit, "(a)", std::string(4, ' ') + std::string(51, '='));
     } else {
       Write_Format_To_Unit(unit, "(/,/,a)", "    LIST OF REFLECTIONS AND STRUCTURE FACTORS(X-RAYS)");
-      Write_Format_To_Unit(unit, "(a)", "    " + std::string(49, '='));
+      Write_Format_To_Unit(unit, "(a)", std::string(4, ' ') + std::string(49, '='));
     }
   } else {
     Write_Format_To_Unit(unit, "(a)", "    LIST OF REFLECTIONS AND STRUCTURE FACTORS(X-RAYS)");
-    Write_Format_To_Unit(unit, "(a)", "    " + std::string(49, '='));
+    Write_Format_To_Unit(unit, "(a)", std::string(4, ' ') + std::string(49, '='));
   }
   // Limits over every record held, beyond the count too.
   Vec3i hi{INT_MIN, INT_MIN, INT_MIN}, lo{INT_MAX, INT_MAX, INT_MAX};
