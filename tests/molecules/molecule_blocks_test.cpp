@@ -81,6 +81,7 @@ TEST(MoleculeBlocks, MalformedBlocksAreReported) {
        "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found!"},
       {"zero atoms", "  MOLE 0 a C  ! none\n", "Error reading the number of atoms in a molecule: MOLE 0 a C", ""},
       {"count a letter", "MOLE n a C\n", "Error reading the number of atoms in a molecule: MOLE n a C", ""},
+      {"count not an integer", "MOLE 3.5 a C\n", "Error reading the number of atoms in a molecule: MOLE 3.5 a C", ""},
       {"unknown kind", "MOLE 1 a xyz\nC1 C\n", "Coordinates Type for Molecule Unknown!", ""},
       {"no placement line", molex_head, "Error reading Molecule information!", ""},
       {"blank placement line", molex_head + "\n",
