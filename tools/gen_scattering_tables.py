@@ -269,10 +269,10 @@ def anomalous_rows(text):
     out, missing = [], []
     for z, symbol in enumerate(symbols, start=1):
         if symbol == "ze":
-            out.append((symbol, ["0"] * 7, ["0"] * 7, True, "zero scatterer"))
+            out.append((symbol, ["0"] * 7, ["0"] * 7, [True] * 7, "zero scatterer"))
             continue
         computed = [gemmi.cromer_liberman(z, HC / float(t[1])) for t in tube] if z <= 92 else None
-        if z in given:
+        if z in given and given[z][1] == symbol:
             c = given[z]
             fp = [number(v) for v in c[2:7]]
             fpp = [number(v) for v in c[7:12]]
@@ -280,17 +280,19 @@ def anomalous_rows(text):
                 fp += ["%.3f" % computed[k][0] for k in (5, 6)]
                 fpp += ["%.3f" % computed[k][1] for k in (5, 6)]
                 source = "printed; Co, Ni computed"
+                known = [True] * 7
             else:
                 fp += ["0", "0"]
                 fpp += ["0", "0"]
                 source = "printed; Co, Ni not tabulated"
-            out.append((symbol, fp, fpp, True, source))
+                known = [True] * 5 + [False] * 2
+            out.append((symbol, fp, fpp, known, source))
         elif computed:
             out.append((symbol, ["%.3f" % v[0] for v in computed], ["%.3f" % v[1] for v in computed],
-                        True, "computed"))
+                        [True] * 7, "computed"))
         else:
             missing.append(symbol)
-            out.append((symbol, ["0"] * 7, ["0"] * 7, False, "not tabulated"))
+            out.append((symbol, ["0"] * 7, ["0"] * 7, [False] * 7, "not tabulated"))
 
     lines = []
     header(lines, "Anomalous-dispersion corrections f', f'' (electrons) at the K-alpha1 lines of Cr, Fe,",
@@ -304,9 +306,9 @@ def anomalous_rows(text):
         lines.append("    {%s, %s, %s, %s}," % (cstr(t[0]), lit(t[1]), lit(t[2]), lit(t[3])))
     lines += ["}};", "", "const std::array<Anomalous_Row, Anomalous_Count> Anomalous_Rows = {{"]
     for symbol, fp, fpp, known, source in out:
-        lines.append("    {%s, {%s}, {%s}, %s},  // %s" % (
+        lines.append("    {%s, {%s}, {%s}, {%s}},  // %s" % (
             cstr(symbol.ljust(2)), ", ".join(lit(v) for v in fp), ", ".join(lit(v) for v in fpp),
-            "true" if known else "false", source))
+            ", ".join("true" if k else "false" for k in known), source))
     lines += ["}};", "", "}  // namespace quellix::scattering", ""]
     return lines, missing
 

@@ -48,7 +48,7 @@ bool Get_Anomalous_Terms(int z, int column, float& dfp, float& dfpp) {
   if (z < 1 || z > Anomalous_Count - 1 || column < 0 || column >= Anomalous_Columns) return false;
   if (static_cast<int>(Anomalous_Table.size()) != Anomalous_Count) return false;
   const Anomalous_Scattering_Type& record = Anomalous_Table[z - 1];
-  if (!record.Tabulated) return false;
+  if (!record.Tabulated[column]) return false;
   dfp = record.Dfp[column];
   dfpp = record.Dfpp[column];
   return true;

@@ -17,8 +17,8 @@ struct Anomalous_Scattering_Type {
   std::string Symbol;  // 2 characters, lower case, blank-padded ("fe", "c ")
   std::array<float, Anomalous_Columns> Dfp{};
   std::array<float, Anomalous_Columns> Dfpp{};
-  // False for the elements whose corrections are not tabulated (their values hold 0).
-  bool Tabulated = false;
+  // False in the columns whose corrections are not tabulated (their values hold 0).
+  std::array<bool, Anomalous_Columns> Tabulated{};
 };
 
 // The table; empty while absent. Record Z - 1 is the element of atomic number Z (1 to 98);
@@ -48,7 +48,8 @@ int Anomalous_Column(float wavelength);
 int Find_Anomalous_Record(std::string_view symbol);
 
 // f' and f'' of atomic number z (1 to 98) in a column; false, leaving both unchanged, when the
-// table is absent, z or the column is out of range, or the element's values are not tabulated.
+// table is absent, z or the column is out of range, or the element's values in that column are
+// not tabulated.
 bool Get_Anomalous_Terms(int z, int column, float& dfp, float& dfpp);
 
 }  // namespace quellix::scattering

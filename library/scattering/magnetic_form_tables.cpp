@@ -2,6 +2,7 @@
 // atom type and the evaluation of the radial integrals.
 #include "scattering/magnetic_form_tables.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "scattering/table_rows.h"
@@ -53,9 +54,9 @@ void Free_Magnetic_Form_Tables() {
 }
 
 int Find_Magnetic_Form_Factor(std::string_view key) {
-  if (key.size() != 4) return -1;
+  if (key.size() > 4) return -1;
   for (std::size_t i = 0; i < Magnetic_J0_Table.size(); ++i)
-    if (Magnetic_J0_Table[i].Label == key) return static_cast<int>(i);
+    if (strings::Equal_Trimmed(Magnetic_J0_Table[i].Label, key)) return static_cast<int>(i);
   return -1;
 }
 
@@ -78,7 +79,7 @@ std::string Magnetic_Cif_Key(std::string_view type_symbol) {
     const std::string rest = text.substr(2);
     const std::size_t digit = rest.find_first_of("0123456789");
     if (rest.find('+') != std::string::npos && digit != std::string::npos) charge = rest[digit];
-    key = "J" + text.substr(0, 2) + charge;
+    key.assign(1, 'J').append(text, 0, 2).push_back(charge);
   } else {
     // "M", the element and the digit before "+" ("Fe3+" -> "MFE3"); 2 without a "+".
     char charge = '2';
@@ -87,9 +88,16 @@ std::string Magnetic_Cif_Key(std::string_view type_symbol) {
       charge = plus > 0 && Is_Digit(text[plus - 1]) ? text[plus - 1] : '3';
       text.erase(plus > 0 && Is_Digit(text[plus - 1]) ? plus - 1 : plus);
     }
-    key = "M" + std::string(strings::Trim_Right(text)) + charge;
+    key.assign(1, 'M').append(strings::Trim_Right(text)).push_back(charge);
   }
   return strings::Make_Upper_Case(strings::Fit_Text(key, 4));
+}
+
+std::string Magnetic_Species_Key(std::string_view chemical_type) {
+  std::string key(1, 'M');
+  key.append(strings::Fit_Text(chemical_type.substr(0, std::min<std::size_t>(3, chemical_type.size())), 3));
+  if (Is_Digit(key[2])) key[3] = ' ';
+  return strings::Make_Upper_Case(key);
 }
 
 int Magnetic_Cif_Form_Factor(std::string_view type_symbol, std::string* key_used) {

@@ -28,13 +28,18 @@ void Load_Magnetic_Form_Tables();
 // Releases each present table; absent ones are skipped.
 void Free_Magnetic_Form_Tables();
 
-// The <j0> record whose label equals the key exactly (4 characters, blank-padded, case counts),
-// first match; -1 when there is none or the table is absent.
+// The <j0> record whose label equals the key (at most 4 characters, taken blank-padded to 4;
+// case counts), first match; -1 when there is none or the table is absent.
 int Find_Magnetic_Form_Factor(std::string_view key);
 // The <j2>/<j4> record of a <j0> record, or -1 when it has none.
 int Magnetic_J2_Record(int j0_record);
 // The <j6> record of a <j0> record, or -1 when it has none.
 int Magnetic_J6_Record(int j0_record);
+
+// The key of a species' chemical type for a refinable magnetic form factor: "M" and the first
+// three characters, or two and a blank when the second is a digit, upper case ("Fe3+" -> "MFE3",
+// "V3+" -> "MV3 ").
+std::string Magnetic_Species_Key(std::string_view chemical_type);
 
 // The key that a magnetic CIF's atom type symbol (Fe3+, V3+, Ho3+, Fe) names: "J" and the
 // symbol for the rare earths Ce to Yb, "M" and the symbol otherwise, with the charge digit

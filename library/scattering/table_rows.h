@@ -42,7 +42,7 @@ struct Xray_Form_Row {
 struct Anomalous_Row {
   std::string_view symbol;  // two characters, lower case
   std::array<float, Anomalous_Columns> dfp, dfpp;
-  bool tabulated;
+  std::array<bool, Anomalous_Columns> tabulated;
 };
 
 // One ion's coefficients A, a, B, b, C, c, D of one radial integral.

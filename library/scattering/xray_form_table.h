@@ -29,8 +29,8 @@ void Load_Xray_Form_Table();
 // Frees the table when it is allocated; otherwise does nothing.
 void Free_Xray_Form_Table();
 
-// Index of the entry whose label equals the key exactly (4 characters, blank-padded, case
-// counts), or -1 when there is none, when the entry's coefficients are not tabulated, or when
+// Index of the entry whose label equals the key (at most 4 characters, taken blank-padded to
+// 4; leading blanks and case count), or -1 when there is none, when the entry's coefficients are not tabulated, or when
 // the table is not loaded.
 int Find_Xray_Form_Factor(std::string_view key);
 

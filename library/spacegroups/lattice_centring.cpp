@@ -26,7 +26,7 @@ constexpr Vec3i Twelfths_Centrings[6] = {{0, 6, 6}, {6, 0, 6}, {6, 6, 0}, {6, 6,
 constexpr float Zero_Tolerance = 0.0006f;
 constexpr float Keep_Limit = 0.9994f;
 
-constexpr std::string_view Too_Many_Centrings = " Too many centring vectors: at most 191 besides the zero vector";
+constexpr std::string_view Too_Many_Centrings = Too_Many_Centrings_Message;
 
 float Abs_Sum(const Vec3f& v) { return std::fabs(v[0]) + std::fabs(v[1]) + std::fabs(v[2]); }
 
@@ -170,6 +170,13 @@ void Deduce_Lattice_Symbol(int& count, std::span<Vec3f> vectors, char& letter) {
   count = std::clamp(count, 0, capacity);
   if (count == 0) return;
 
+  // Centrings are translations modulo whole cells: reduced first, so that (0,-1/2,1/2) and
+  // (0,1/2,1/2) are one vector and (1,0,0) is none.
+  for (int i = 0; i < count; ++i) {
+    vectors[i] = math::Reduce_Vector_Modulo_One(vectors[i]);
+    for (float& x : vectors[i])
+      if (x > Keep_Limit) x = 0.0f;
+  }
   // Duplicates out, then zero vectors out, keeping the order.
   for (int i = 0; i + 1 < count; ++i) {
     const Vec3f& vi = vectors[i];

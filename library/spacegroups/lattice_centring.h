@@ -11,6 +11,10 @@
 
 namespace quellix::spacegroups {
 
+// Message of a centring list that outgrows the current lattice.
+inline constexpr std::string_view Too_Many_Centrings_Message =
+    " Too many centring vectors: at most 191 besides the zero vector";
+
 // Twelfths of a cell edge: nint(12 t), halves away from zero (no reduction).
 Vec3i To_Twelfths(const Vec3f& t);
 

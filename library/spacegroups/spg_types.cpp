@@ -85,7 +85,33 @@ std::string_view Centre_Text_Of(int centre_code) {
   return centre_code >= 0 && centre_code <= 2 ? Centre_Texts[centre_code] : std::string_view();
 }
 
-void Reset_Spg(Spg_Type& group) { group = Spg_Type{}; }
+void Reset_Spg(Spg_Type& group) {
+  // Field by field, so that the texts of the Wyckoff part keep their storage between builds.
+  group.Group_Number = 0;
+  for (std::string* text : {&group.HM_Symbol, &group.Hall_Symbol, &group.Gen_Hall_Symbol, &group.Crystal_System,
+                            &group.Laue_Class, &group.Point_Group, &group.Setting_Choice, &group.Setting_Type,
+                            &group.Lattice_Symbol, &group.Centring_Text, &group.Centre_Text})
+    text->clear();
+  group.Hexagonal_Axes = false;
+  group.Lattice_Type = ' ';
+  group.Num_Centrings = 0;
+  group.Centring_Vectors.clear();
+  group.Centre_Code = 0;
+  group.Centre_Coord = {0, 0, 0};
+  group.Num_Reduced_Ops = 0;
+  group.Multiplicity = 0;
+  group.Num_Generators = 0;
+  group.Operators.clear();
+  group.Operator_Texts.clear();
+  group.Wyckoff.Num_Orbits = 0;
+  for (Wyckoff_Orbit_Type& orbit : group.Wyckoff.Orbits) {
+    orbit.Multiplicity = 0;
+    orbit.Num_Positions = 0;
+    orbit.Representative.clear();
+    for (std::string& p : orbit.Positions) p.clear();
+  }
+  group.Asym_Unit = {};
+}
 
 void Save_SpaceGroup_Binary(const Spg_Type& g, int unit) {
   Block_Writer w;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,11 @@ namespace qs = quellix::system;
 namespace {
 
 std::vector<std::string> Listing(const Atom_List_Type& list, int form, const metrics::Cell_Type* cell) {
-  const std::string path = (std::filesystem::temp_directory_path() / "tv_atom_listing.txt").string();
+  // One file per test and process: ctest runs the tests of this file in parallel.
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("tv_atom_listing_" + std::to_string(::getpid()) + "_" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt"))
+                               .string();
   qs::Open_Unit(81, path, {qs::File_Status::Replace, qs::File_Action::Write});
   Write_Atom_List(list, form, 81, cell);
   qs::Close_Unit(81);

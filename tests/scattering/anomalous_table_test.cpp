@@ -42,8 +42,8 @@ TEST_F(AnomalousTable, PrintedRowsAreStoredExactly) {
     SCOPED_TRACE(r.symbol);
     const sc::Anomalous_Scattering_Type& e = sc::Anomalous_Table[r.z - 1];
     EXPECT_EQ(e.Symbol, r.symbol);
-    EXPECT_TRUE(e.Tabulated);
     for (int k = 0; k < 5; ++k) {
+      EXPECT_TRUE(e.Tabulated[k]) << k;
       EXPECT_EQ(e.Dfp[k], r.dfp[k]) << k;
       EXPECT_EQ(e.Dfpp[k], r.dfpp[k]) << k;
     }
@@ -62,7 +62,7 @@ TEST_F(AnomalousTable, RecordsFollowAtomicNumberAndAbsorptionIsPositive) {
   for (int z = 3; z <= 92; ++z) {
     const sc::Anomalous_Scattering_Type& e = sc::Anomalous_Table[z - 1];
     SCOPED_TRACE(e.Symbol);
-    ASSERT_TRUE(e.Tabulated);
+    for (bool known : e.Tabulated) ASSERT_TRUE(known);
     for (int k = 0; k < sc::Anomalous_Columns; ++k) {
       EXPECT_GE(e.Dfpp[k], 0.0f) << k;
       if (z >= 10) {
@@ -145,11 +145,16 @@ TEST_F(AnomalousTable, FindBySymbolAndReadByAtomicNumber) {
     EXPECT_FALSE(sc::Get_Anomalous_Terms(m.z, m.column, dfp, dfpp)) << m.z << " " << m.column;
     EXPECT_EQ(dfp, 9.0f);
   }
-  // An element without tabulated values is reported, not read as zeros.
+  // Values that are not tabulated are reported, not read as zeros: californium (98), and
+  // berkelium at the cobalt line.
+  EXPECT_FALSE(sc::Get_Anomalous_Terms(98, 2, dfp, dfpp));
+  EXPECT_FALSE(sc::Get_Anomalous_Terms(97, 5, dfp, dfpp));
+  EXPECT_TRUE(sc::Get_Anomalous_Terms(97, 0, dfp, dfpp));
+  EXPECT_EQ(dfp, -14.827f);
   for (int z = 1; z <= 98; ++z) {
     dfp = dfpp = 9.0f;
-    const bool ok = sc::Get_Anomalous_Terms(z, 2, dfp, dfpp);
-    EXPECT_EQ(ok, sc::Anomalous_Table[z - 1].Tabulated) << z;
+    const bool ok = sc::Get_Anomalous_Terms(z, 5, dfp, dfpp);
+    EXPECT_EQ(ok, sc::Anomalous_Table[z - 1].Tabulated[5]) << z;
     if (!ok) {
       EXPECT_EQ(dfp, 9.0f);
     }

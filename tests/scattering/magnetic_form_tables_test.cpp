@@ -125,7 +125,9 @@ TEST_F(MagneticTables, FindByLabel) {
                                          {"JO1 ", 118},
                                          {"mfe3", -1},
                                          {"FE3 ", -1},
-                                         {"MO1", -1},
+                                         {"MO1", 97},
+                                         {" MO1", -1},
+                                         {"MFE3 x", -1},
                                          {"JSM3", -1}}) {
     EXPECT_EQ(sc::Find_Magnetic_Form_Factor(c.key), c.record) << c.key;
   }
@@ -164,6 +166,15 @@ TEST_F(MagneticTables, MagneticCifKeys) {
     EXPECT_EQ(sc::Magnetic_Cif_Form_Factor(c.symbol, &found), c.record);
     EXPECT_EQ(found, c.key_found);
   }
+}
+
+TEST(MagneticSpeciesKey, FromChemicalType) {
+  struct Case {
+    const char* type;
+    const char* key;
+  };
+  for (const Case& c : std::vector<Case>{{"Fe3+", "MFE3"}, {"V3+", "MV3 "}, {"mn2+", "MMN2"}, {"Y0", "MY0 "}, {"Ho", "MHO "}})
+    EXPECT_EQ(sc::Magnetic_Species_Key(c.type), c.key) << c.type;
 }
 
 TEST_F(MagneticTables, ValuesAtZero) {

@@ -105,7 +105,9 @@ TEST_F(XrayFormTable, FindByLabel) {
                                          {"fe3+", -1},
                                          {" fe ", -1},
                                          {left, 51},
-                                         {"fe", -1},  // keys are four characters, blank-padded
+                                         {"fe", 51},  // a shorter key is taken blank-padded
+                                         {"fe+3 ", -1},
+                                         {"d", 213},
                                          {"d   ", 213},
                                          {"ze  ", 212},
                                          {"xx  ", -1}}) {

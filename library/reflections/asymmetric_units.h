@@ -1,0 +1,51 @@
+// Asymmetric units of reciprocal space for the eleven Laue classes, and the image of a reflection
+// in the asymmetric unit of a group.
+//
+// Each test looks at one Friedel mate: of h and -h the one whose first non-zero index, in the
+// class's order, is positive. The mate is returned when it lies in the asymmetric unit, else
+// 0 0 0 (the null reflection is never in it). Trigonal and hexagonal rules are on hexagonal axes.
+#pragma once
+
+#include <string_view>
+
+#include "math/small_types.h"
+#include "spacegroups/spg_types.h"
+
+namespace quellix::reflections {
+
+// The asymmetric units: one per Laue class, three for "2/m" by unique axis, two for "-3m".
+enum class Reciprocal_Unit { Unknown, L_1, L2m_b, L2m_c, L2m_a, Lmmm, L4m, L4mmm, L3, L3m, L31m, L6m, L6mmm, Lm3, Lm3m };
+
+// The unit of a group: by group number (the monoclinic unique axis from the first two characters
+// of Setting_Choice, a leading minus sign passed over, any letter but a or c meaning b), or for an
+// unnumbered group by its Laue_Class, compared exactly.
+Reciprocal_Unit Reciprocal_Unit_Of(const spacegroups::Spg_Type& spg);
+
+// "-1": the mate chosen in the order l, h, k.
+Vec3i Asym_Unit_Hkl_Triclinic(const Vec3i& h);
+// "2/m" with the unique axis named by the first non-blank letter of axis (any case; blank means
+// b); 0 0 0 for a letter other than a, b or c.
+Vec3i Asym_Unit_Hkl_Monoclinic(const Vec3i& h, std::string_view axis = "");
+// "mmm".
+Vec3i Asym_Unit_Hkl_Orthorhombic(const Vec3i& h);
+// The classes of a family by their symbol (leading blanks and case ignored): "4/m", "4/mmm";
+// "-3", "-3m" (or "-3m1"), "-31m"; "6/m", "6/mmm"; "m-3" (or "m3"), "m-3m" (or "m3m").
+// Another symbol, or a blank one, gives 0 0 0.
+Vec3i Asym_Unit_Hkl_Tetragonal(const Vec3i& h, std::string_view laue);
+Vec3i Asym_Unit_Hkl_Trigonal(const Vec3i& h, std::string_view laue);
+Vec3i Asym_Unit_Hkl_Hexagonal(const Vec3i& h, std::string_view laue);
+Vec3i Asym_Unit_Hkl_Cubic(const Vec3i& h, std::string_view laue);
+
+// The test of the group's Laue class, chosen by group number (the monoclinic unique axis from
+// Setting_Choice), or for an unnumbered group by its Laue_Class; an unknown class gives 0 0 0.
+Vec3i Get_Asym_Unit_Hkl(const Vec3i& h, const spacegroups::Spg_Type& spg);
+
+// The first image h R_i (reduced operators in order) whose mate is in the asymmetric unit; when
+// none is, the image under the last reduced operator (h itself with no operators).
+Vec3i Get_Equiv_Hkl_In_Asym_Unit(const Vec3i& h, const spacegroups::Spg_Type& spg);
+
+// The unique-axis letter of a monoclinic Setting_Choice: its first character, or its second
+// after a minus sign; ' ' when there is none.
+char Monoclinic_Axis_Letter(std::string_view setting);
+
+}  // namespace quellix::reflections

@@ -1,0 +1,211 @@
+// Absences, equivalence, multiplicities and equivalent lists of reflections.
+#include "reflections/hkl_symmetry.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace quellix::reflections {
+
+using spacegroups::Spg_Type;
+using spacegroups::Symmetry_Operator_Type;
+
+namespace {
+
+constexpr int Max_Images = 48;
+
+int Operator_Count(const Spg_Type& spg, int n) { return std::clamp(n, 0, static_cast<int>(spg.Operators.size())); }
+
+// A phase is integral when within the tolerance of its nearest integer (halves away from zero).
+bool Integral_Phase(float phase) { return std::fabs(phase - std::round(phase)) <= Hkl_Tolerance; }
+
+float Dot(const Vec3i& h, const Vec3f& t) {
+  return static_cast<float>(h[0]) * t[0] + static_cast<float>(h[1]) * t[1] + static_cast<float>(h[2]) * t[2];
+}
+float Dot(const Vec3f& h, const Vec3f& t) { return h[0] * t[0] + h[1] * t[1] + h[2] * t[2]; }
+
+Vec3i Minus(const Vec3i& v) { return {-v[0], -v[1], -v[2]}; }
+Vec3f Minus(const Vec3f& v) { return {-v[0], -v[1], -v[2]}; }
+
+bool Same(const Vec3i& a, const Vec3i& b) { return Hkl_Equal(a, b); }
+bool Same(const Vec3f& a, const Vec3f& b) { return Hkl_Equal_Real(a, b); }
+
+Vec3i Image(const Vec3i& h, const Mat3i& r) { return Hkl_Times_Matrix(h, r); }
+Vec3f Image(const Vec3f& h, const Mat3i& r) { return Hkl_Times_Matrix_Real(h, r); }
+
+bool Absent_Over(const Vec3i& h, std::span<const Symmetry_Operator_Type> ops, int n) {
+  n = std::clamp(n, 0, static_cast<int>(ops.size()));
+  for (int i = 0; i < n; ++i) {
+    if (!Hkl_Equal(Hkl_Times_Matrix(h, ops[i].Rotation), h)) continue;
+    if (!Integral_Phase(Dot(h, ops[i].Translation))) return true;
+  }
+  return false;
+}
+
+// Distinct images of h under the first n operators, an image equal to the negative of a listed
+// one not counted again; at most Max_Images are kept.
+template <class V>
+int Distinct_Images(const V& h, std::span<const Symmetry_Operator_Type> ops, int n) {
+  std::array<V, Max_Images> list;
+  list[0] = h;
+  int count = 1;
+  for (int i = 1; i < n && count < Max_Images; ++i) {
+    const V g = Image(h, ops[i].Rotation);
+    const V minus = Minus(g);
+    bool listed = false;
+    for (int j = 0; j < count && !listed; ++j) listed = Same(list[j], g) || Same(list[j], minus);
+    if (!listed) list[count++] = g;
+  }
+  return count;
+}
+
+template <class V>
+bool Equivalent(const V& h1, const V& h2, const Spg_Type& spg, bool friedel) {
+  const int n = Operator_Count(spg, std::max(spg.Centre_Code, 1) * spg.Num_Reduced_Ops);
+  const V minus = Minus(h2);
+  for (int i = 0; i < n; ++i) {
+    const V k = Image(h1, spg.Operators[i].Rotation);
+    if (Same(k, h2)) return true;
+    if (friedel && Same(k, minus)) return true;
+  }
+  return false;
+}
+
+template <class V>
+void Equivalent_List(const V& h, const Spg_Type& spg, bool friedel, int& count, std::vector<V>& list) {
+  const int nred = Operator_Count(spg, spg.Num_Reduced_Ops);
+  list.assign(static_cast<std::size_t>(std::max(2 * spg.Num_Reduced_Ops, 2)), V{});
+  const bool with_negatives = friedel || spg.Centre_Code == 2;
+  list[0] = h;
+  int n = 1;
+  for (int i = 1; i < nred; ++i) {
+    const V g = Image(h, spg.Operators[i].Rotation);
+    const V minus = Minus(g);
+    bool listed = false;
+    for (int j = 0; j < n && !listed; ++j) listed = Same(list[j], g) || (with_negatives && Same(list[j], minus));
+    if (!listed) list[n++] = g;
+  }
+  if (with_negatives) {
+    for (int j = 0; j < n; ++j) list[n + j] = Minus(list[j]);
+    n *= 2;
+  }
+  count = n;
+}
+
+template <class V>
+Vec3f Unit_Cartesian(const V& h, const metrics::Cell_Type& cell) {
+  Vec3f q{};
+  for (int i = 0; i < 3; ++i)
+    q[i] = cell.GR[i][0] * static_cast<float>(h[0]) + cell.GR[i][1] * static_cast<float>(h[1]) +
+           cell.GR[i][2] * static_cast<float>(h[2]);
+  Vec3f v{};
+  for (int i = 0; i < 3; ++i)
+    v[i] = cell.Cr_Orth_cel[i][0] * q[0] + cell.Cr_Orth_cel[i][1] * q[1] + cell.Cr_Orth_cel[i][2] * q[2];
+  const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  if (!(length > 0.0f)) return {0, 0, 0};  // the null vector has no direction
+  return {v[0] / length, v[1] / length, v[2] / length};
+}
+
+}  // namespace
+
+bool Is_Hkl_Absent(const Vec3i& h, const Spg_Type& spg) { return Absent_Over(h, spg.Operators, spg.Multiplicity); }
+
+bool Is_Hkl_Absent_Real(const Vec3f& h, const Spg_Type& spg) {
+  const int n = Operator_Count(spg, spg.Multiplicity);
+  for (int i = 0; i < n; ++i) {
+    if (!Hkl_Equal_Real(Hkl_Times_Matrix_Real(h, spg.Operators[i].Rotation), h)) continue;
+    if (!Integral_Phase(Dot(h, spg.Operators[i].Translation))) return true;
+  }
+  return false;
+}
+
+bool Is_Hkl_Absent_In_Mag_Group(const Vec3i& h, std::span<const Symmetry_Operator_Type> operators,
+                                int general_multiplicity) {
+  return Absent_Over(h, operators, general_multiplicity);
+}
+
+bool Hkl_Equal_Real(const Vec3f& a, const Vec3f& b) {
+  return std::fabs(a[0] - b[0]) <= Hkl_Tolerance && std::fabs(a[1] - b[1]) <= Hkl_Tolerance &&
+         std::fabs(a[2] - b[2]) <= Hkl_Tolerance;
+}
+
+bool Is_Hkl_Equivalent(const Vec3i& h1, const Vec3i& h2, const Spg_Type& spg, std::optional<bool> friedel) {
+  return Equivalent(h1, h2, spg, friedel.value_or(false));
+}
+
+bool Is_Hkl_Equivalent_Real(const Vec3f& h1, const Vec3f& h2, const Spg_Type& spg, std::optional<bool> friedel) {
+  return Equivalent(h1, h2, spg, friedel.value_or(false));
+}
+
+bool Is_Hkl_Equivalent_In_Mag_Group(const Vec3i& h1, const Vec3i& h2,
+                                    std::span<const Symmetry_Operator_Type> operators, int num_reduced_ops) {
+  const int n = std::clamp(num_reduced_ops, 0, static_cast<int>(operators.size()));
+  const Vec3i minus = Minus(h2);
+  for (int i = 0; i < n; ++i) {
+    const Vec3i k = Hkl_Times_Matrix(h1, operators[i].Rotation);
+    if (Hkl_Equal(k, h2) || Hkl_Equal(k, minus)) return true;
+  }
+  return false;
+}
+
+bool Is_Phase_Half_Integer(const Vec3i& h, std::span<const Vec3f> translations, int n) {
+  if (n < 2 || translations.size() < 2) return false;
+  const float p = 2.0f * Dot(h, translations[1]);
+  const long nearest = std::lround(p);
+  return nearest % 2 != 0;
+}
+
+int Get_Hkl_Multiplicity_Real(const Vec3f& h, const Spg_Type& spg, bool friedel) {
+  const int n = Distinct_Images(h, spg.Operators, Operator_Count(spg, spg.Num_Reduced_Ops));
+  return (friedel || spg.Centre_Code == 2) ? 2 * n : n;
+}
+
+int Get_Hkl_Multiplicity_In_Mag_Group(const Vec3i& h, std::span<const Symmetry_Operator_Type> operators,
+                                      int num_reduced_ops) {
+  const int n = std::clamp(num_reduced_ops, 0, static_cast<int>(operators.size()));
+  return 2 * Distinct_Images(h, operators, n);
+}
+
+void Get_Equiv_Hkl_List(const Vec3i& h, const Spg_Type& spg, bool friedel, int& count, std::vector<Vec3i>& list) {
+  Equivalent_List(h, spg, friedel, count, list);
+}
+
+void Get_Equiv_Hkl_List_Real(const Vec3f& h, const Spg_Type& spg, bool friedel, int& count,
+                             std::vector<Vec3f>& list) {
+  Equivalent_List(h, spg, friedel, count, list);
+}
+
+Vec3f Hkl_Times_Matrix_Real(const Vec3f& h, const Mat3i& m) {
+  Vec3f r{};
+  for (int j = 0; j < 3; ++j)
+    r[j] = h[0] * static_cast<float>(m[0][j]) + h[1] * static_cast<float>(m[1][j]) + h[2] * static_cast<float>(m[2][j]);
+  return r;
+}
+
+float Get_SinTheta_Lambda_Real(const Vec3f& h, const metrics::Cell_Type& cell) {
+  const auto& g = cell.GR;
+  const float q = g[0][0] * h[0] * h[0] + g[1][1] * h[1] * h[1] + g[2][2] * h[2] * h[2] + 2.0f * g[0][1] * h[0] * h[1] +
+                  2.0f * g[0][2] * h[0] * h[2] + 2.0f * g[1][2] * h[1] * h[2];
+  return 0.5f * std::sqrt(q);
+}
+
+Vec3f Get_Unit_Hkl_Cartesian(const Vec3f& h, const metrics::Cell_Type& cell) { return Unit_Cartesian(h, cell); }
+Vec3f Get_Unit_Hkl_Cartesian_Int(const Vec3i& h, const metrics::Cell_Type& cell) { return Unit_Cartesian(h, cell); }
+
+int Get_Max_Num_Reflections(float smax, float volume, std::optional<float> smin, std::optional<int> multiplicity) {
+  float bracket = 8.0f * smax * smax * smax * 1.05f;
+  if (smin) bracket -= 8.0f * *smin * *smin * *smin;
+  const double n = std::trunc(static_cast<double>(bracket) * 4.0 * 3.141592653589793 * static_cast<double>(volume) / 3.0);
+  double result = n;
+  if (multiplicity) {
+    const long long m = *multiplicity < 2 ? 1 : *multiplicity;
+    result = std::trunc(2.0 * n / static_cast<double>(m));
+  }
+  // A count beyond the integer range (or from a NaN input) cannot be returned as such.
+  if (std::isnan(result)) return 0;
+  if (result >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (result <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(result);
+}
+
+}  // namespace quellix::reflections

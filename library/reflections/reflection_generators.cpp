@@ -1,0 +1,284 @@
+// Generators of reflection lists over boxes of Miller indices.
+#include "reflections/reflection_generators.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "math/sorting.h"
+#include "reflections/asymmetric_units.h"
+#include "reflections/hkl_symmetry.h"
+#include "strings/fixed_text.h"
+
+namespace quellix::reflections {
+
+using metrics::Cell_Type;
+using spacegroups::Spg_Type;
+
+namespace {
+
+struct Shell {
+  float smin = 0;
+  float smax = 0;
+  bool empty = false;  // d-spacing limits that are not positive describe no shell
+};
+
+Shell Shell_Of(float value1, float value2, std::string_view mode) {
+  Shell shell{std::min(value1, value2), std::max(value1, value2)};
+  if (!mode.empty() && (mode[0] == 'r' || mode[0] == 'R')) {
+    if (!(shell.smin > 0.0f)) return {0, 0, true};  // 1/(2d) of d <= 0 is no limit at all
+    const float dmin = shell.smin, dmax = shell.smax;
+    shell.smin = 1.0f / (2.0f * dmax);
+    shell.smax = 1.0f / (2.0f * dmin);
+  }
+  return shell;
+}
+
+// hmax, kmax, lmax = NINT(2 a smax + 1) ...; false when smax gives no finite box.
+bool Index_Maxima(const Cell_Type& cell, float smax, Vec3i& maxima) {
+  for (int i = 0; i < 3; ++i) {
+    const float x = 2.0f * cell.Lengths[i] * smax + 1.0f;
+    if (!std::isfinite(x) || std::fabs(x) > 1.0e6f) return false;
+    maxima[i] = static_cast<int>(std::lround(x));
+  }
+  return true;
+}
+
+bool Is_31m_Number(int n) {
+  return n == 149 || n == 151 || n == 153 || n == 157 || n == 159 || n == 162 || n == 163;
+}
+
+// Lower bounds of the box, chosen so that it holds the asymmetric unit of the group's class.
+// with_mode: the members that take a mode (group 1 without Friedel's law scans l from -lmax; a
+// monoclinic group of unknown axis letter scans h from 0).
+Vec3i Lower_Bounds(const Spg_Type& spg, const Vec3i& max, bool friedel, bool with_mode) {
+  const int n = spg.Group_Number;
+  if (n == 1 || n == 2) return {-max[0], -max[1], (n == 1 && !friedel && with_mode) ? -max[2] : 0};
+  if (n >= 3 && n <= 15) {
+    const char letter = Monoclinic_Axis_Letter(spg.Setting_Choice);
+    if (letter == 'b' || letter == 'c') return {-max[0], 0, 0};
+    if (letter == 'a') return {0, -max[1], 0};
+    return {with_mode ? 0 : -max[0], 0, 0};
+  }
+  if (n >= 143 && n <= 148) return {0, -max[1], 0};
+  if (Is_31m_Number(n)) return {0, 0, -max[2]};
+  if (n >= 16 && n <= 230) return {0, 0, 0};
+  // Unnumbered groups of class -31m take the box of the numbered ones, which holds a member of
+  // every class of equivalents.
+  if (strings::Trim_Right(spg.Laue_Class) == "-31m") return {0, 0, -max[2]};
+  return {-max[0], -max[1], 0};
+}
+
+struct Found {
+  Vec3i h;
+  int mult;
+  float s;
+};
+
+// Scans the asymmetric-unit box, h outermost; found receives at most capacity entries. Returns
+// false when the capacity was reached.
+bool Scan_Asymmetric_Box(const Cell_Type& cell, const Spg_Type& spg, bool friedel, const Shell& shell,
+                         bool with_mode, bool always_skip_negative, int capacity, std::vector<Found>& found) {
+  found.clear();
+  Vec3i max{};
+  if (shell.empty || !Index_Maxima(cell, shell.smax, max)) return true;
+  const Vec3i lo = Lower_Bounds(spg, max, friedel, with_mode);
+  const bool skip_negative = always_skip_negative || friedel;
+  for (int h = lo[0]; h <= max[0]; ++h)
+    for (int k = lo[1]; k <= max[1]; ++k)
+      for (int l = lo[2]; l <= max[2]; ++l) {
+        if (h == 0 && k == 0 && l == 0) continue;
+        const Vec3i c{h, k, l};
+        const float s = Get_SinTheta_Lambda(c, cell);
+        if (s > shell.smax || s < shell.smin) continue;
+        if (Is_Hkl_Absent(c, spg)) continue;
+        const Vec3i r = Get_Asym_Unit_Hkl(c, spg);
+        if (r[0] == 0 && r[1] == 0 && r[2] == 0) continue;
+        if (skip_negative && r[0] == -h && r[1] == -k && r[2] == -l) continue;
+        if (static_cast<int>(found.size()) + 1 > capacity) return false;
+        found.push_back({r, Get_Hkl_Multiplicity(r, spg, friedel), s});
+      }
+  return true;
+}
+
+// The order of the found entries: generation order, or ascending s by the index sort.
+std::vector<int> Order_Of(const std::vector<Found>& found, bool no_order) {
+  const int n = static_cast<int>(found.size());
+  std::vector<int> order(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) order[i] = i;
+  if (no_order || n == 0) return order;
+  std::vector<float> s(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) s[i] = found[i].s;
+  math::SORT(s, n, order);
+  return order;
+}
+
+// Shared work of the members with a mode argument.
+bool Generate_Sorted(const Cell_Type& cell, const Spg_Type& spg, bool friedel, float value1, float value2,
+                     std::string_view mode, int capacity, bool no_order, int* status, std::vector<Found>& found,
+                     std::vector<int>& order) {
+  const Shell shell = Shell_Of(value1, value2, mode);
+  if (status) *status = -1;
+  const bool complete = Scan_Asymmetric_Box(cell, spg, friedel, shell, true, false, std::max(capacity, 0), found);
+  if (!complete && status) *status = 0;
+  order = Order_Of(found, no_order);
+  return complete;
+}
+
+bool Valid_Order(const Vec3i& o) {
+  std::array<bool, 3> seen{};
+  for (int v : o) {
+    if (v < 1 || v > 3 || seen[v - 1]) return false;
+    seen[v - 1] = true;
+  }
+  return true;
+}
+
+// Scans a box in the given order for the range members; stops at the capacity.
+void Scan_Range(const Cell_Type& cell, const Spg_Type& spg, float smin, float smax, const Vec3i& max,
+                std::optional<Vec3i> order, std::optional<Hkl_Limits> limits, long long capacity,
+                std::vector<Found>& found) {
+  found.clear();
+  Vec3i lo{-max[0], -max[1], -max[2]}, hi = max;
+  if (limits) {
+    lo = (*limits)[0];
+    hi = (*limits)[1];
+  }
+  Vec3i o{3, 2, 1};
+  if (order && Valid_Order(*order)) o = *order;
+  const int outer = o[2] - 1, middle = o[1] - 1, inner = o[0] - 1;
+  Vec3i c{};
+  for (c[outer] = lo[outer]; c[outer] <= hi[outer]; ++c[outer])
+    for (c[middle] = lo[middle]; c[middle] <= hi[middle]; ++c[middle])
+      for (c[inner] = lo[inner]; c[inner] <= hi[inner]; ++c[inner]) {
+        if (c[0] == 0 && c[1] == 0 && c[2] == 0) continue;
+        const float s = Get_SinTheta_Lambda(c, cell);
+        if (s > smax || s < smin) continue;
+        if (Is_Hkl_Absent(c, spg)) continue;
+        if (static_cast<long long>(found.size()) >= capacity) return;
+        found.push_back({c, Get_Hkl_Multiplicity(c, spg, false), s});
+      }
+}
+
+}  // namespace
+
+void Generate_Hkl_Records(const Cell_Type& cell, const Spg_Type& spg, bool friedel, float value1, float value2,
+                          int& num, std::span<Hkl_Record_Type> hkl) {
+  std::fill(hkl.begin(), hkl.end(), Hkl_Record_Type{});
+  std::vector<Found> found;
+  const Shell shell = Shell_Of(value1, value2, "");
+  Scan_Asymmetric_Box(cell, spg, friedel, shell, false, true, static_cast<int>(hkl.size()), found);
+  num = static_cast<int>(found.size());
+  for (int i = 0; i < num; ++i) {
+    hkl[i].H = found[i].h;
+    hkl[i].Mult = found[i].mult;
+    hkl[i].S = found[i].s;
+  }
+}
+
+void Generate_Hkl_Records_By_Limits(const Cell_Type& cell, const Spg_Type& spg, bool friedel, float value1,
+                                    float value2, std::string_view mode, int& num, std::span<Hkl_Record_Type> hkl,
+                                    bool no_order, int* status) {
+  std::fill(hkl.begin(), hkl.end(), Hkl_Record_Type{});
+  std::vector<Found> found;
+  std::vector<int> order;
+  Generate_Sorted(cell, spg, friedel, value1, value2, mode, static_cast<int>(hkl.size()), no_order, status, found,
+                  order);
+  num = static_cast<int>(found.size());
+  for (int i = 0; i < num; ++i) {
+    const Found& f = found[order[i]];
+    hkl[i].H = f.h;
+    hkl[i].Mult = f.mult;
+    hkl[i].S = f.s;
+  }
+}
+
+void Generate_Reflections_Into_Array(const Cell_Type& cell, const Spg_Type& spg, bool friedel, float value1,
+                                     float value2, std::string_view mode, int& num,
+                                     std::span<Reflection_Type> reflections, bool no_order, int* status) {
+  std::vector<Found> found;
+  std::vector<int> order;
+  Generate_Sorted(cell, spg, friedel, value1, value2, mode, static_cast<int>(reflections.size()), no_order, status,
+                  found, order);
+  num = static_cast<int>(found.size());
+  for (int i = 0; i < num; ++i) {
+    const Found& f = found[order[i]];
+    reflections[i].H = f.h;
+    reflections[i].Mult = f.mult;
+    reflections[i].S = f.s;
+  }
+}
+
+void Generate_Reflection_List(const Cell_Type& cell, const Spg_Type& spg, bool friedel, float value1, float value2,
+                              std::string_view mode, int max_ref, Reflection_List_Type& list, bool no_order,
+                              int* status) {
+  list = Reflection_List_Type{};
+  std::vector<Found> found;
+  std::vector<int> order;
+  Generate_Sorted(cell, spg, friedel, value1, value2, mode, max_ref, no_order, status, found, order);
+  const int num = static_cast<int>(found.size());
+  list.Nref = num;
+  list.Ref.resize(static_cast<std::size_t>(num));
+  for (int i = 0; i < num; ++i) {
+    const Found& f = found[order[i]];
+    list.Ref[i].H = f.h;
+    list.Ref[i].Mult = f.mult;
+    list.Ref[i].S = f.s;
+  }
+}
+
+void Generate_Hkl_Records_In_Range(const Cell_Type& cell, const Spg_Type& spg, float smin, float smax, int& num,
+                                   std::span<Hkl_Record_Type> hkl, std::optional<Vec3i> order,
+                                   std::optional<Hkl_Limits> limits) {
+  std::fill(hkl.begin(), hkl.end(), Hkl_Record_Type{});
+  num = 0;
+  Vec3i max{};
+  if (!Index_Maxima(cell, smax, max) && !limits) return;
+  std::vector<Found> found;
+  Scan_Range(cell, spg, smin, smax, max, order, limits, static_cast<long long>(hkl.size()), found);
+  num = static_cast<int>(found.size());
+  for (int i = 0; i < num; ++i) {
+    hkl[i].H = found[i].h;
+    hkl[i].Mult = found[i].mult;
+    hkl[i].S = found[i].s;
+  }
+}
+
+void Generate_Hkl_List_In_Range(const Cell_Type& cell, const Spg_Type& spg, float smin, float smax, int& num,
+                                Reflection_List_Type& list, std::optional<Vec3i> order,
+                                std::optional<Hkl_Limits> limits) {
+  list = Reflection_List_Type{};
+  num = 0;
+  Vec3i max{};
+  if (!Index_Maxima(cell, smax, max)) return;
+  long long capacity = 1;
+  for (int m : max) capacity *= std::max(2LL * m + 1, 0LL);
+  std::vector<Found> found;
+  Scan_Range(cell, spg, smin, smax, max, order, limits, capacity, found);
+  num = static_cast<int>(found.size());
+  list.Nref = num;
+  list.Ref.resize(static_cast<std::size_t>(num));
+  for (int i = 0; i < num; ++i) {
+    list.Ref[i].H = found[i].h;
+    list.Ref[i].Mult = found[i].mult;
+    list.Ref[i].S = found[i].s;
+  }
+}
+
+void Apply_Operator_Hkl(const Vec3i& h, float phase, const spacegroups::Symmetry_Operator_Type& op, Vec3i& h_out,
+                        float& phase_out) {
+  const Vec3f& t = op.Translation;
+  const float ht = static_cast<float>(h[0]) * t[0] + static_cast<float>(h[1]) * t[1] + static_cast<float>(h[2]) * t[2];
+  h_out = Hkl_Times_Matrix(h, op.Rotation);
+  phase_out = std::fmod(phase - 360.0f * ht + 3600.0f, 360.0f);
+}
+
+void Apply_Operator_Hkl_Real(const Vec3f& h, float phase, const spacegroups::Symmetry_Operator_Type& op,
+                             Vec3f& h_out, float& phase_out) {
+  const Vec3f& t = op.Translation;
+  const float ht = h[0] * t[0] + h[1] * t[1] + h[2] * t[2];
+  h_out = Hkl_Times_Matrix_Real(h, op.Rotation);
+  phase_out = std::fmod(phase - 360.0f * ht + 3600.0f, 360.0f);
+}
+
+}  // namespace quellix::reflections

@@ -1,0 +1,499 @@
+// Closure of generators in twelfths, modulo the centring lattice.
+#include "spacegroups/group_closure.h"
+
+#include <algorithm>
+#include <string>
+
+#include "math3d/primitives.h"
+#include "spacegroups/lattice_centring.h"
+#include "spacegroups/rotation_classes.h"
+#include "system/format_engine.h"
+
+namespace quellix::spacegroups {
+namespace {
+
+constexpr Mat3i Identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+constexpr Mat3i Inversion{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
+constexpr Mat3i Zero_Matrix{};
+constexpr std::string_view Symbol_Letters = "ZPABCIRFZ";
+
+int Mod12(int x) { return ((x % 12) + 12) % 12; }
+Vec3i Mod12(const Vec3i& v) { return {Mod12(v[0]), Mod12(v[1]), Mod12(v[2])}; }
+int Key(const Vec3i& v) { return (Mod12(v[0]) * 12 + Mod12(v[1])) * 12 + Mod12(v[2]); }
+
+Mat3i Negated(const Mat3i& m) {
+  Mat3i r = m;
+  for (auto& row : r)
+    for (int& x : row) x = -x;
+  return r;
+}
+
+Mat3i Multiply(const Mat3i& a, const Mat3i& b) {
+  Mat3i r{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+  return r;
+}
+
+Twelfths_Operator Product(const Twelfths_Operator& a, const Twelfths_Operator& b) {
+  Twelfths_Operator p;
+  p.Rotation = Multiply(a.Rotation, b.Rotation);
+  for (int i = 0; i < 3; ++i)
+    p.Translation[i] = Mod12(a.Rotation[i][0] * b.Translation[0] + a.Rotation[i][1] * b.Translation[1] +
+                             a.Rotation[i][2] * b.Translation[2] + a.Translation[i]);
+  return p;
+}
+
+// Brings a translation of a conventional lattice to a short representative by taking off the
+// centring vector it contains; translations of other lattices stay as they are.
+void Reduce_By_Centring(Vec3i& t, int index) {
+  int& x = t[0];
+  int& y = t[1];
+  int& z = t[2];
+  switch (index) {
+    case 2: if (y >= 6 && z >= 6) { y %= 6; z %= 6; } break;
+    case 3: if (x >= 6 && z >= 6) { x %= 6; z %= 6; } break;
+    case 4: if (x >= 6 && y >= 6) { x %= 6; y %= 6; } break;
+    case 5: if (x >= 6 && y >= 6 && z >= 6) { x %= 6; y %= 6; z %= 6; } break;
+    case 6:
+      // Subtracting the vector: a remainder modulo 4 would take 8 off a component of 8 or more.
+      if (x >= 8 && y >= 4 && z >= 4) { x -= 8; y -= 4; z -= 4; }
+      else if (x >= 4 && y >= 8 && z >= 8) { x -= 4; y -= 8; z -= 8; }
+      break;
+    case 7:
+      if (y >= 6 && z >= 6) { y %= 6; z %= 6; }
+      else if (y >= 6 && x >= 6) { x %= 6; y %= 6; }
+      else if (y < 6 && x >= 6 && z >= 6) { x %= 6; z %= 6; }
+      break;
+    default: break;
+  }
+}
+
+enum class Add_Result { Known, Added, Grew, Table_Full, Lattice_Full };
+
+// Rotations with entries -1, 0, 1 (all crystallographic ones in these settings) are found in the
+// table through their base-3 code; a stamp per closure marks the codes entered in it.
+constexpr int Rotation_Codes = 19683;
+struct Rotation_Index {
+  std::array<unsigned, Rotation_Codes> stamp{};
+  std::array<int, Rotation_Codes> entry{};
+  unsigned current = 0;
+};
+Rotation_Index& Index_Of_Rotations() {
+  static Rotation_Index index;
+  return index;
+}
+void New_Closure_Table() {
+  Rotation_Index& index = Index_Of_Rotations();
+  if (++index.current == 0) {
+    index.stamp.fill(0);
+    index.current = 1;
+  }
+}
+int Rotation_Code(const Mat3i& r) {
+  int code = 0;
+  for (const auto& row : r)
+    for (int x : row) {
+      if (x < -1 || x > 1) return -1;
+      code = code * 3 + x + 1;
+    }
+  return code;
+}
+
+// Enters an operator unless an entry with its rotation differs from it by a lattice vector; a
+// difference outside the lattice is a new centring.
+Add_Result Add_Operator(Twelfths_Operator p, std::span<Twelfths_Operator> table, int& n, Twelfths_Lattice& lattice) {
+  p.Translation = Mod12(p.Translation);
+  Reduce_By_Centring(p.Translation, lattice.Index);
+  Rotation_Index& index = Index_Of_Rotations();
+  const int code = Rotation_Code(p.Rotation);
+  int same = -1;
+  if (code >= 0) {
+    if (index.stamp[static_cast<std::size_t>(code)] == index.current) same = index.entry[static_cast<std::size_t>(code)];
+  } else {
+    for (int k = 0; k < n && same < 0; ++k)
+      if (table[k].Rotation == p.Rotation) same = k;
+  }
+  if (same >= 0) {
+    const Vec3i& t = table[static_cast<std::size_t>(same)].Translation;
+    const Vec3i d{p.Translation[0] - t[0], p.Translation[1] - t[1], p.Translation[2] - t[2]};
+    if (lattice.Member[static_cast<std::size_t>(Key(d))]) return Add_Result::Known;
+    return Extend_Lattice(lattice, Mod12(d)) ? Add_Result::Grew : Add_Result::Lattice_Full;
+  }
+  if (n >= static_cast<int>(table.size())) return Add_Result::Table_Full;
+  if (code >= 0) {
+    index.stamp[static_cast<std::size_t>(code)] = index.current;
+    index.entry[static_cast<std::size_t>(code)] = n;
+  }
+  table[n++] = p;
+  return Add_Result::Added;
+}
+
+// Number of further powers of a generator that can be new, by its rotation order.
+int Powers_Of(const Mat3i& rotation) {
+  switch (Find_Rotation_Order(rotation)) {
+    case 2: case -1: case -2: return 1;
+    case 3: return 2;
+    case 4: case -4: return 3;
+    case 6: case -3: case -6: return 5;
+    default: return 0;
+  }
+}
+
+// The conventional letter index whose centring set the lattice equals, else 8 (Z).
+int Recognise_Lattice(const Twelfths_Lattice& lattice) {
+  Twelfths_Lattice ref;
+  for (int index = 1; index <= 7; ++index) {
+    Set_Conventional_Lattice(ref, index);
+    if (ref.Member == lattice.Member) return index;
+  }
+  return 8;
+}
+
+}  // namespace
+
+void Set_Conventional_Lattice(Twelfths_Lattice& lattice, int index) {
+  static constexpr Vec3i A{0, 6, 6}, B{6, 0, 6}, C{6, 6, 0}, I{6, 6, 6}, R1{8, 4, 4}, R2{4, 8, 8};
+  lattice.Index = index;
+  lattice.Count = 1;
+  lattice.Vectors[0] = {0, 0, 0};
+  lattice.Member.reset();
+  lattice.Member.set(0);
+  auto put = [&](const Vec3i& v) {
+    lattice.Vectors[static_cast<std::size_t>(lattice.Count++)] = v;
+    lattice.Member.set(static_cast<std::size_t>(Key(v)));
+  };
+  switch (index) {
+    case 2: put(A); break;
+    case 3: put(B); break;
+    case 4: put(C); break;
+    case 5: put(I); break;
+    case 6: put(R1); put(R2); break;
+    case 7: put(A); put(B); put(C); break;
+    default: break;
+  }
+}
+
+bool Extend_Lattice(Twelfths_Lattice& lattice, const Vec3i& translation) {
+  if (lattice.Member[static_cast<std::size_t>(Key(translation))]) return true;
+  // The lattice is a group, so the enlarged one is every old vector plus a multiple of the new.
+  const int old_count = lattice.Count;
+  for (int k = 1; k < 12; ++k) {
+    for (int u = 0; u < old_count; ++u) {
+      const Vec3i& v = lattice.Vectors[static_cast<std::size_t>(u)];
+      const Vec3i w = Mod12(Vec3i{v[0] + k * translation[0], v[1] + k * translation[1], v[2] + k * translation[2]});
+      const auto key = static_cast<std::size_t>(Key(w));
+      if (lattice.Member[key]) continue;
+      if (lattice.Count >= Max_Centring_Vectors) return false;
+      lattice.Member.set(key);
+      lattice.Vectors[static_cast<std::size_t>(lattice.Count++)] = w;
+    }
+  }
+  lattice.Index = Recognise_Lattice(lattice);
+  return true;
+}
+
+bool Close_Operator_Table(std::span<const Twelfths_Operator> generators, std::span<const Twelfths_Operator> extra,
+                          Twelfths_Lattice& lattice, std::span<Twelfths_Operator> table, int& n,
+                          bool count_in_message) {
+  auto fail = [&](Add_Result r, bool products) {
+    if (r == Add_Result::Lattice_Full) {
+      Set_Symmetry_Error(Too_Many_Centrings_Message);
+    } else if (!products) {
+      Set_Symmetry_Error(" Dimension of Table exceeded (I)");
+    } else if (count_in_message) {
+      Set_Symmetry_Error(" Dimension of Table exceeded (II): " + system::Write_Format("(I5)", n + 1));
+    } else {
+      Set_Symmetry_Error(" Dimension of Table exceeded (II)");
+    }
+    return false;
+  };
+restart:
+  New_Closure_Table();
+  n = 0;
+  Add_Operator(Twelfths_Operator{Identity, {0, 0, 0}}, table, n, lattice);
+  for (const Twelfths_Operator& e : generators) {
+    const Add_Result r = Add_Operator(e, table, n, lattice);
+    if (r == Add_Result::Grew) goto restart;
+    if (r == Add_Result::Table_Full || r == Add_Result::Lattice_Full) return fail(r, false);
+  }
+  for (const Twelfths_Operator& e : generators) {
+    Twelfths_Operator p{Identity, {0, 0, 0}};
+    const int powers = Powers_Of(e.Rotation);
+    for (int k = 0; k < powers; ++k) {
+      p = Product(p, e);
+      const Add_Result r = Add_Operator(p, table, n, lattice);
+      if (r == Add_Result::Grew) goto restart;
+      if (r == Add_Result::Table_Full || r == Add_Result::Lattice_Full) return fail(r, false);
+    }
+  }
+  // Every element is a word in the generators: closing the table under multiplication on the
+  // right by each generator reaches them all.
+  for (int i = 0; i < n; ++i) {
+    for (int pass = 0; pass < 2; ++pass) {
+      const auto& list = pass == 0 ? generators : extra;
+      for (const Twelfths_Operator& s : list) {
+        const Add_Result r = Add_Operator(Product(table[i], s), table, n, lattice);
+        if (r == Add_Result::Grew) goto restart;
+        if (r == Add_Result::Table_Full || r == Add_Result::Lattice_Full) return fail(r, true);
+      }
+    }
+  }
+  return true;
+}
+
+int Split_Proper_Half(std::span<Twelfths_Operator> table, int n, bool& has_inversion, Vec3i& inversion) {
+  has_inversion = false;
+  inversion = {0, 0, 0};
+  for (int k = 0; k < n; ++k) {
+    if (table[k].Rotation == Inversion) {
+      has_inversion = true;
+      inversion = table[k].Translation;
+      break;
+    }
+  }
+  if (!has_inversion) return n;
+  auto proper_end = std::stable_partition(table.begin(), table.begin() + n, [](const Twelfths_Operator& op) {
+    return math3d::Determinant_Int3(op.Rotation) > 0;
+  });
+  return static_cast<int>(proper_end - table.begin());
+}
+
+void Generate_Group_From_Generators(int& crystal_system, int& centre_code, int& lattice_index, int& count,
+                                    std::span<Mat3i> rotations, std::span<Vec3f> translations,
+                                    std::string& lattice_symbol, Vec3f& centre, int& generator_count,
+                                    std::string& lattice_letter, int* centring_count,
+                                    std::vector<Vec3f>* centring_vectors) {
+  crystal_system = 0;
+  centre_code = 1;
+  lattice_index = 0;
+  lattice_symbol = "  ";
+  centre = {0.0f, 0.0f, 0.0f};
+  lattice_letter.clear();
+  if (centring_vectors != nullptr) centring_vectors->clear();
+  Current_Num_Centrings = 0;
+  Current_Centring_Vectors.fill(Vec3f{0.0f, 0.0f, 0.0f});
+
+  const int capacity = static_cast<int>(std::min(rotations.size(), translations.size()));
+  int g = std::clamp(count, 0, capacity);
+  auto removed = [&](int k) { return rotations[k] == Zero_Matrix; };
+  auto remove = [&](int k) {
+    rotations[k] = Zero_Matrix;
+    translations[k] = {0.0f, 0.0f, 0.0f};
+  };
+
+  // Pairs with one rotation (or opposite rotations): keep one, and the pure translation or the
+  // inversion that their quotient is.
+  for (int i = 0; i < g; ++i) {
+    if (removed(i) || rotations[i] == Identity || rotations[i] == Inversion) continue;
+    for (int j = i + 1; j < g; ++j) {
+      if (removed(j) || rotations[j] == Identity || rotations[j] == Inversion) continue;
+      const Vec3i a = To_Twelfths(translations[i]);
+      const Vec3i b = To_Twelfths(translations[j]);
+      const bool same = rotations[j] == rotations[i];
+      if (!same && rotations[j] != Negated(rotations[i])) continue;
+      // (R, b)(R, a)^-1 = (I, b - a); (-R, b)(R, a)^-1 = (-I, a + b).
+      const Vec3i s = same ? Mod12(Vec3i{b[0] - a[0], b[1] - a[1], b[2] - a[2]})
+                           : Mod12(Vec3i{a[0] + b[0], a[1] + b[1], a[2] + b[2]});
+      if (same && s == Vec3i{0, 0, 0}) {
+        remove(j);
+        continue;
+      }
+      rotations[j] = same ? Identity : Inversion;
+      translations[j] = {static_cast<float>(s[0]) / 12.0f, static_cast<float>(s[1]) / 12.0f,
+                         static_cast<float>(s[2]) / 12.0f};
+    }
+  }
+
+  // Pure translations make the lattice.
+  static std::array<Vec3f, Max_Centring_Vectors> collected;
+  int n_centrings = 0;
+  bool fa = false, fb = false, fc = false, fi = false, fr = false, ff = false, fz = false;
+  static constexpr Vec3i Reference[6] = {{0, 6, 6}, {6, 0, 6}, {6, 6, 0}, {6, 6, 6}, {8, 4, 4}, {4, 8, 8}};
+  for (int k = 0; k < g; ++k) {
+    if (rotations[k] != Identity) continue;
+    const Vec3i tw = To_Twelfths(translations[k]);
+    // A whole-cell translation is no centring.
+    if (Mod12(tw) != Vec3i{0, 0, 0}) {
+      if (n_centrings >= Max_Centring_Vectors - 1) {
+        Set_Symmetry_Error(Too_Many_Centrings_Message);
+        return;
+      }
+      int match = -1;
+      for (int r = 0; r < 6 && match < 0; ++r)
+        if (tw == Reference[r]) match = r;
+      switch (match) {
+        case 0: fa = true; break;
+        case 1: fb = true; break;
+        case 2: fc = true; break;
+        case 3: fi = true; break;
+        case 4: case 5: fr = true; break;
+        default: fz = true; break;
+      }
+      collected[static_cast<std::size_t>(n_centrings++)] = translations[k];
+    }
+    remove(k);
+  }
+  if ((fa ? 1 : 0) + (fb ? 1 : 0) + (fc ? 1 : 0) >= 2) {
+    ff = true;
+    fa = fb = fc = fi = false;
+  }
+  if (fr && (ff || fi || fa || fb || fc)) fz = true;
+  if (fz) fa = fb = fc = fi = fr = ff = false;
+
+  // The translations given may generate more than the letter their flags name (I with an A
+  // vector holds (1/2,0,0) as well): then the lattice is unconventional.
+  {
+    Twelfths_Lattice& spanned = *[] {
+      static Twelfths_Lattice l;
+      return &l;
+    }();
+    Set_Conventional_Lattice(spanned, 1);
+    bool fits = true;
+    for (int k = 0; k < n_centrings && fits; ++k)
+      fits = Extend_Lattice(spanned, Mod12(To_Twelfths(collected[static_cast<std::size_t>(k)])));
+    if (!fits) {
+      Set_Symmetry_Error(Too_Many_Centrings_Message);
+      return;
+    }
+    if (!fz) {
+      const int named = ff ? 7 : fr ? 6 : fi ? 5 : fc ? 4 : fb ? 3 : fa ? 2 : 1;
+      Twelfths_Lattice conventional;
+      Set_Conventional_Lattice(conventional, named);
+      if (conventional.Member != spanned.Member) {
+        fz = true;
+        fa = fb = fc = fi = fr = ff = false;
+      }
+    }
+  }
+  Twelfths_Lattice& lattice = *[] {
+    static Twelfths_Lattice l;
+    return &l;
+  }();
+  char letter = ' ';
+  if (fz) {
+    lattice_index = 8;
+    Deduce_Lattice_Symbol(n_centrings, collected, letter);
+    if (Symmetry_Error_Flag) return;
+    Set_Conventional_Lattice(lattice, 1);
+    for (int k = 0; k < n_centrings; ++k) {
+      if (!Extend_Lattice(lattice, Mod12(To_Twelfths(collected[static_cast<std::size_t>(k)])))) {
+        Set_Symmetry_Error(Too_Many_Centrings_Message);
+        return;
+      }
+    }
+    lattice.Index = 8;
+  } else {
+    letter = 'P';
+    lattice_index = 1;
+    if (fa) { letter = 'A'; lattice_index = 2; }
+    if (fb) { letter = 'B'; lattice_index = 3; }
+    if (fc) { letter = 'C'; lattice_index = 4; }
+    if (fi) { letter = 'I'; lattice_index = 5; }
+    if (fr) { letter = 'R'; lattice_index = 6; }
+    if (ff) { letter = 'F'; lattice_index = 7; }
+    Set_Conventional_Lattice(lattice, lattice_index);
+  }
+  if (letter == ' ') {
+    Set_Symmetry_Error(" Lattice Type couldn't be determined");
+    return;
+  }
+  lattice_letter = std::string(1, letter);
+
+  // Inversions give the centre; they still take part in the closure.
+  static std::array<Twelfths_Operator, Max_Work_Operators> inversions;
+  int n_inversions = 0;
+  for (int k = 0; k < g; ++k) {
+    if (rotations[k] != Inversion) continue;
+    const Vec3i tw = To_Twelfths(translations[k]);
+    if (tw == Vec3i{0, 0, 0}) {
+      centre_code = 2;
+      centre = {0.0f, 0.0f, 0.0f};
+    } else if (centre_code != 2) {
+      centre_code = 0;
+      centre = {0.5f * translations[k][0], 0.5f * translations[k][1], 0.5f * translations[k][2]};
+    }
+    inversions[static_cast<std::size_t>(n_inversions++)] = Twelfths_Operator{Inversion, Mod12(tw)};
+    remove(k);
+  }
+
+  int kept = 0;
+  for (int k = 0; k < g; ++k) {
+    if (removed(k)) continue;
+    rotations[kept] = rotations[k];
+    translations[kept] = translations[k];
+    ++kept;
+  }
+  g = kept;
+  generator_count = g;
+
+  static std::array<Twelfths_Operator, Max_Work_Operators> generators;
+  for (int k = 0; k < g; ++k)
+    generators[static_cast<std::size_t>(k)] = Twelfths_Operator{rotations[k], Mod12(To_Twelfths(translations[k]))};
+
+  static std::array<Twelfths_Operator, Max_Closure_Operators> table;
+  int n = 0;
+  const int count_before = lattice.Count;
+  const bool closed =
+      Close_Operator_Table(std::span<const Twelfths_Operator>(generators.data(), static_cast<std::size_t>(g)),
+                           std::span<const Twelfths_Operator>(inversions.data(), static_cast<std::size_t>(n_inversions)),
+                           lattice, table, n, true);
+  // The current lattice: the letter found, or the larger lattice the products revealed.
+  const bool grew = lattice.Count != count_before;
+  if (grew) {
+    lattice_index = lattice.Index;
+    letter = Symbol_Letters[static_cast<std::size_t>(lattice_index)];
+    lattice_letter = std::string(1, letter);
+  }
+  if (grew || lattice_index != 8) {
+    // Conventional lists as this routine reports them (F in the order A, B, C).
+    n_centrings = lattice.Count - 1;
+    for (int k = 1; k < lattice.Count; ++k) {
+      const Vec3i& v = lattice.Vectors[static_cast<std::size_t>(k)];
+      collected[static_cast<std::size_t>(k - 1)] = {static_cast<float>(v[0]) / 12.0f, static_cast<float>(v[1]) / 12.0f,
+                                                    static_cast<float>(v[2]) / 12.0f};
+    }
+  }
+  if (centring_count != nullptr && centring_vectors != nullptr) {
+    *centring_count = n_centrings;
+    centring_vectors->assign(collected.begin(), collected.begin() + n_centrings);
+  }
+  const bool error_before = Symmetry_Error_Flag;
+  const std::string message_before = Symmetry_Error_Text;
+  Make_Centring_Vectors(lattice_letter, n_centrings,
+                        std::span<const Vec3f>(collected.data(), static_cast<std::size_t>(n_centrings)));
+  if (error_before) Set_Symmetry_Error(message_before);
+  if (!closed || Symmetry_Error_Flag) return;
+
+  bool has_inversion = false;
+  Vec3i inversion{};
+  const int reduced = Split_Proper_Half(table, n, has_inversion, inversion);
+  if (reduced > capacity) {
+    Set_Symmetry_Error(" Too many operators for the operator list");
+    return;
+  }
+  const int written = std::min(n, capacity);
+  for (int k = 0; k < written; ++k) {
+    rotations[k] = table[static_cast<std::size_t>(k)].Rotation;
+    const Vec3i& t = table[static_cast<std::size_t>(k)].Translation;
+    translations[k] = {static_cast<float>(t[0]) / 12.0f, static_cast<float>(t[1]) / 12.0f,
+                       static_cast<float>(t[2]) / 12.0f};
+  }
+  count = reduced;
+  if (has_inversion) {
+    if (lattice.Member[static_cast<std::size_t>(Key(inversion))]) {
+      centre_code = 2;
+      centre = {0.0f, 0.0f, 0.0f};
+    } else if (centre_code == 1) {
+      centre_code = 0;
+      centre = {static_cast<float>(inversion[0]) / 24.0f, static_cast<float>(inversion[1]) / 24.0f,
+                static_cast<float>(inversion[2]) / 24.0f};
+    }
+  }
+
+  char family = ' ';
+  Deduce_Crystal_System(count, rotations.first(static_cast<std::size_t>(count)), crystal_system, family);
+  lattice_symbol = std::string{family, Symbol_Letters[static_cast<std::size_t>(lattice_index)]};
+}
+
+}  // namespace quellix::spacegroups

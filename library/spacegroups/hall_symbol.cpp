@@ -1,0 +1,334 @@
+// Hall-symbol parser: rotation parts to generators in twelfths, origin shift, closure.
+#include "spacegroups/hall_symbol.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "spacegroups/group_closure.h"
+#include "spacegroups/lattice_centring.h"
+#include "spacegroups/spg_types.h"
+#include "strings/fixed_text.h"
+
+namespace quellix::spacegroups {
+namespace {
+
+constexpr std::string_view Lattice_Letters = "PABCIRF";
+constexpr std::string_view Orders = "12346";
+constexpr int Max_Parts = 4;
+
+// Axis codes: 1 x, 2 y, 3 z, 4 first face diagonal ('), 5 second face diagonal ("), 6 body diagonal (*).
+int Axis_Code(char c) {
+  switch (c) {
+    case 'X': return 1;
+    case 'Y': return 2;
+    case 'Z': return 3;
+    case '\'': return 4;
+    case '"': return 5;
+    case '*': return 6;
+    default: return 0;
+  }
+}
+
+// Translation letters in twelfths; false for a character that is none.
+bool Letter_Translation(char c, Vec3i& t) {
+  switch (c) {
+    case 'A': t = {6, 0, 0}; return true;
+    case 'B': t = {0, 6, 0}; return true;
+    case 'C': t = {0, 0, 6}; return true;
+    case 'N': t = {6, 6, 6}; return true;
+    case 'U': t = {3, 0, 0}; return true;
+    case 'V': t = {0, 3, 0}; return true;
+    case 'W': t = {0, 0, 3}; return true;
+    case 'D': t = {3, 3, 3}; return true;
+    default: return false;
+  }
+}
+
+// Proper rotation of an order about an axis (first_axis chooses the face diagonals); false for
+// a combination that the notation does not allow.
+bool Rotation_Of(int order, int axis, int first_axis, Mat3i& m) {
+  using M = Mat3i;
+  if (order == 1) {
+    if (axis > 3) return false;
+    m = M{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    return true;
+  }
+  if (axis == 4 || axis == 5) {
+    if (order != 2) return false;
+    static constexpr M prime[3] = {M{{{-1, 0, 0}, {0, 0, -1}, {0, -1, 0}}}, M{{{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}},
+                                   M{{{0, -1, 0}, {-1, 0, 0}, {0, 0, -1}}}};
+    static constexpr M second[3] = {M{{{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}}, M{{{0, 0, 1}, {0, -1, 0}, {1, 0, 0}}},
+                                    M{{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}}};
+    if (axis == 4) {
+      if (first_axis == 6) first_axis = 3;
+      if (first_axis < 1 || first_axis > 3) return false;
+      m = prime[first_axis - 1];
+    } else {
+      if (first_axis < 1 || first_axis > 3) return false;
+      m = second[first_axis - 1];
+    }
+    return true;
+  }
+  if (axis == 6) {
+    if (order != 3) return false;
+    m = M{{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}};
+    return true;
+  }
+  if (axis < 1 || axis > 3) return false;
+  static constexpr M two[3] = {M{{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, M{{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}},
+                               M{{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}};
+  static constexpr M three[3] = {M{{{1, 0, 0}, {0, 0, -1}, {0, 1, -1}}}, M{{{-1, 0, 1}, {0, 1, 0}, {-1, 0, 0}}},
+                                 M{{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}}};
+  static constexpr M four[3] = {M{{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}}, M{{{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}}},
+                                M{{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}}};
+  static constexpr M six[3] = {M{{{1, 0, 0}, {0, 1, -1}, {0, 1, 0}}}, M{{{0, 0, 1}, {0, 1, 0}, {-1, 0, 1}}},
+                               M{{{1, -1, 0}, {1, 0, 0}, {0, 0, 1}}}};
+  switch (order) {
+    case 2: m = two[axis - 1]; return true;
+    case 3: m = three[axis - 1]; return true;
+    case 4: m = four[axis - 1]; return true;
+    case 6: m = six[axis - 1]; return true;
+    default: return false;
+  }
+}
+
+int Mod12(int x) { return ((x % 12) + 12) % 12; }
+
+}  // namespace
+
+void Parse_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index, int& count,
+                       std::span<Mat3i> rotations, std::span<Vec3f> translations, std::string& lattice_symbol,
+                       Vec3f& centre, int& generator_count, std::string_view hall) {
+  crystal_system = 0;
+  centre_code = 1;
+  lattice_index = 0;
+  count = 0;
+  std::fill(rotations.begin(), rotations.end(), Mat3i{});
+  std::fill(translations.begin(), translations.end(), Vec3f{});
+  lattice_symbol = "  ";
+  centre = {0.0f, 0.0f, 0.0f};
+  generator_count = 1;
+  Reset_Error_Symmetry();
+
+  // The symbol buffer: 16 characters, upper case, left-adjusted; ch(i) is character i from 1.
+  std::string buffer = strings::Fit_Text(hall, 16);
+  for (char& c : buffer)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  strings::Adjust_Left(buffer);
+  int length = strings::Len_Trim(buffer);
+  auto ch = [&](int i) { return i >= 1 && i <= 16 ? buffer[static_cast<std::size_t>(i - 1)] : ' '; };
+
+  int letter_at = 1;
+  if (ch(1) == '-') {
+    centre_code = 2;
+    letter_at = 2;
+  } else {
+    int p = length;
+    for (int i = 1; i <= length; ++i)
+      if (ch(i) == '(') {
+        p = i;
+        break;
+      }
+    int q = 0;
+    for (int i = 1; i < p; ++i)
+      if (ch(i) == '-' && ch(i + 1) == '1') q = i;
+    if (q > 0) {
+      Vec3i t{0, 0, 0};
+      for (int i = q + 2; i <= length; ++i) {
+        Vec3i v;
+        if (Letter_Translation(ch(i), v))
+          for (int c = 0; c < 3; ++c) t[c] += v[c];
+      }
+      for (int& x : t) x = Mod12(x);
+      centre = {static_cast<float>(t[0]) / 24.0f, static_cast<float>(t[1]) / 24.0f, static_cast<float>(t[2]) / 24.0f};
+      if (t == Vec3i{0, 0, 0}) {
+        // Read below as an ordinary part: the inversion then enters the closure.
+        centre_code = 2;
+      } else {
+        centre_code = 0;
+        length = q - 2;
+      }
+    }
+  }
+
+  const auto lattice_pos = Lattice_Letters.find(ch(letter_at));
+  if (ch(letter_at) == ' ' || lattice_pos == std::string_view::npos) {
+    Set_Symmetry_Error(" IBRAVL is Equal Zero");
+    return;
+  }
+  lattice_index = static_cast<int>(lattice_pos) + 1;
+
+  std::array<Twelfths_Operator, Max_Parts> parts{};
+  int n_parts = 0;
+  int first_order = 0, first_axis = 0;
+  Vec3i shift{0, 0, 0};
+  bool shifted = false;
+  for (int start = letter_at + 2; start <= length;) {
+    if (ch(start) == '(') {
+      // Origin shift in twelfths: one component per character, digits 1..5 with their sign.
+      int component = 0;
+      int sign = 1;
+      for (int i = start + 1; i <= length - 1; ++i) {
+        const char c = ch(i);
+        if (c == ' ') continue;
+        if (c == '-') {
+          sign = -1;
+          continue;
+        }
+        if (component >= 3) {
+          Set_Symmetry_Error(" Origin shift of the Hall symbol with more than three components");
+          return;
+        }
+        shift[component++] = (c >= '1' && c <= '5') ? sign * (c - '0') : 0;
+        sign = 1;
+      }
+      shifted = true;
+      break;
+    }
+    if (n_parts == Max_Parts) {
+      Set_Symmetry_Error(" Hall symbol with more than four rotation parts");
+      return;
+    }
+    int pos = start;
+    const bool improper = ch(pos) == '-';
+    if (improper) ++pos;
+    const auto order_pos = Orders.find(ch(pos));
+    if (ch(pos) == ' ' || order_pos == std::string_view::npos) {
+      Set_Symmetry_Error("");
+      return;
+    }
+    static constexpr int Order_Values[5] = {1, 2, 3, 4, 6};
+    const int order = Order_Values[order_pos];
+    int end = pos;
+    while (end + 1 <= length && ch(end + 1) != ' ') ++end;
+
+    const int part = n_parts + 1;
+    auto default_axis = [&]() {
+      switch (part) {
+        case 1: return 3;
+        case 2: return (order == 2 && (first_order == 3 || first_order == 6)) ? 4 : 1;
+        case 3: return order == 3 ? 6 : 1;
+        default: return 1;
+      }
+    };
+    int axis = 0;
+    Vec3i t{0, 0, 0};
+    const int first_examined = end > pos ? pos + 1 : pos;
+    for (int i = first_examined; i <= end; ++i) {
+      const char c = ch(i);
+      const int code = Axis_Code(c);
+      if (axis == 0) axis = default_axis();
+      if (code != 0) {
+        axis = code;
+        continue;
+      }
+      if (end == pos) continue;  // only the order character: nothing to translate
+      Vec3i v;
+      if (Letter_Translation(c, v)) {
+        for (int k = 0; k < 3; ++k) t[k] += v[k];
+      } else if (c >= '1' && c <= '5') {
+        const int d = c - '0';
+        if (order == 1 || order == 2 || axis > 3) {
+          Set_Symmetry_Error("");
+          return;
+        }
+        const int value = order == 6 ? 2 * d : 12 * d / order;
+        t = {0, 0, 0};
+        t[static_cast<std::size_t>(axis - 1)] = value;
+      }
+    }
+    if (part == 1) {
+      first_order = order;
+      first_axis = axis;
+    }
+    Mat3i m{};
+    if (!Rotation_Of(order, axis, first_axis, m)) {
+      Set_Symmetry_Error("");
+      return;
+    }
+    if (improper)
+      for (auto& row : m)
+        for (int& x : row) x = -x;
+    parts[static_cast<std::size_t>(n_parts++)] = Twelfths_Operator{m, t};
+    start = end + 2;
+  }
+
+  // The origin shift moves every generator: (R, t) becomes (R, t + V - R V).
+  Twelfths_Operator inversion{Mat3i{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, {0, 0, 0}};
+  auto shift_op = [&](Twelfths_Operator& op) {
+    for (int i = 0; i < 3; ++i) {
+      int rv = 0;
+      for (int j = 0; j < 3; ++j) rv += op.Rotation[i][j] * shift[j];
+      op.Translation[i] += shift[i] - rv;
+    }
+  };
+  if (shifted) {
+    for (int k = 0; k < n_parts; ++k) shift_op(parts[static_cast<std::size_t>(k)]);
+    if (ch(1) == '-') shift_op(inversion);
+  }
+  for (int k = 0; k < n_parts; ++k)
+    for (int& x : parts[static_cast<std::size_t>(k)].Translation) x = Mod12(x);
+  for (int& x : inversion.Translation) x = Mod12(x);
+
+  generator_count = n_parts;
+  Twelfths_Lattice& lattice = *[] {
+    static Twelfths_Lattice l;
+    return &l;
+  }();
+  Set_Conventional_Lattice(lattice, lattice_index);
+  static std::array<Twelfths_Operator, Max_Closure_Operators> table;
+  int n = 0;
+  const bool centric_letter = ch(1) == '-';
+  if (!Close_Operator_Table(std::span<const Twelfths_Operator>(parts.data(), static_cast<std::size_t>(n_parts)),
+                            std::span<const Twelfths_Operator>(&inversion, centric_letter ? 1 : 0), lattice, table,
+                            n, false))
+    return;
+
+  bool has_inversion = false;
+  Vec3i inv{};
+  const int reduced = Split_Proper_Half(table, n, has_inversion, inv);
+  if (reduced > static_cast<int>(std::min(rotations.size(), translations.size()))) {
+    Set_Symmetry_Error(" Too many operators for the operator list");
+    return;
+  }
+  if (has_inversion) {
+    // The inversion of the closure: at the origin when its translation is a lattice vector.
+    const std::size_t key = static_cast<std::size_t>((inv[0] * 12 + inv[1]) * 12 + inv[2]);
+    if (lattice.Member[key]) {
+      centre_code = 2;
+      centre = {0.0f, 0.0f, 0.0f};
+    } else {
+      centre_code = 0;
+      centre = {static_cast<float>(inv[0]) / 24.0f, static_cast<float>(inv[1]) / 24.0f,
+                static_cast<float>(inv[2]) / 24.0f};
+    }
+  }
+  const int written = std::min<int>(n, static_cast<int>(std::min(rotations.size(), translations.size())));
+  for (int k = 0; k < written; ++k) {
+    const Twelfths_Operator& op = table[static_cast<std::size_t>(k)];
+    rotations[k] = op.Rotation;
+    translations[k] = {static_cast<float>(op.Translation[0]) / 12.0f, static_cast<float>(op.Translation[1]) / 12.0f,
+                       static_cast<float>(op.Translation[2]) / 12.0f};
+  }
+  count = reduced;
+
+  char family = ' ';
+  Deduce_Crystal_System(count, rotations.first(static_cast<std::size_t>(count)), crystal_system, family);
+  lattice_index = lattice.Index;
+  const char letter = lattice_index == 8 ? 'Z' : Lattice_Letters[static_cast<std::size_t>(lattice_index - 1)];
+  lattice_symbol = std::string{family, letter};
+  if (lattice_index == 8) {
+    std::array<Vec3f, Max_Centring_Vectors> vectors{};
+    for (int k = 1; k < lattice.Count; ++k) {
+      const Vec3i& v = lattice.Vectors[static_cast<std::size_t>(k)];
+      vectors[static_cast<std::size_t>(k - 1)] = {static_cast<float>(v[0]) / 12.0f, static_cast<float>(v[1]) / 12.0f,
+                                                  static_cast<float>(v[2]) / 12.0f};
+    }
+    Make_Centring_Vectors("Z", lattice.Count - 1, std::span<const Vec3f>(vectors.data(), lattice.Count - 1));
+  } else {
+    Make_Centring_Vectors(std::string(1, letter));
+  }
+}
+
+}  // namespace quellix::spacegroups

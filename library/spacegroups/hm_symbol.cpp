@@ -1,0 +1,243 @@
+// The Hermann-Mauguin symbol parser and its syntax checks.
+#include "spacegroups/hm_symbol.h"
+
+#include <algorithm>
+#include <array>
+
+#include "math/vector_matrix.h"
+#include "spacegroups/hm_symbol_check.h"
+#include "spacegroups/lattice_centring.h"
+#include "spacegroups/spg_types.h"
+#include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
+
+namespace quellix::spacegroups {
+
+namespace {
+
+constexpr std::string_view Lattice_Letters = "PABCIRF";
+constexpr std::string_view Axis_Digits = "123456";
+constexpr std::string_view Plane_Letters = "ABCDMN";
+constexpr std::string_view Allowed_Characters = "123456ABCDMNP/- ";
+constexpr std::string_view Family_Letters = "amoth" "hc";
+constexpr std::size_t Symbol_Length = 20;
+
+bool In(std::string_view set, char ch) { return set.find(ch) != std::string_view::npos; }
+
+// The text is one character of the set, trailing blanks ignored.
+bool Single_Of(std::string_view text, std::string_view set) {
+  const std::string_view t = strings::Trim_Right(text);
+  return t.size() == 1 && In(set, t[0]);
+}
+
+// The module's current lattice, kept so that a refused symbol leaves it as it was.
+struct Saved_Lattice {
+  int index = Current_Lattice_Index;
+  char letter = Current_Lattice_Letter;
+  int count = Current_Num_Centrings;
+  std::array<Vec3f, Max_Centring_Vectors> vectors = Current_Centring_Vectors;
+  void restore() const {
+    Current_Lattice_Index = index;
+    Current_Lattice_Letter = letter;
+    Current_Num_Centrings = count;
+    Current_Centring_Vectors = vectors;
+  }
+};
+
+}  // namespace
+
+bool Is_Axis_Digit(std::string_view text) { return Single_Of(text, Axis_Digits); }
+bool Is_Plane_Letter(std::string_view text) { return Single_Of(text, Plane_Letters); }
+bool Is_Axis_Letter(std::string_view text) { return Single_Of(text, "xXyYzZ"); }
+bool Is_Decimal_Digit(std::string_view text) {
+  return !text.empty() && std::string_view("0123456789").find(text) != std::string_view::npos;
+}
+
+void Reduce_Vectors_To_Cell(int n, int acentric, std::span<Vec3f> vectors, int* centre_code) {
+  const int m = std::min<int>(n, static_cast<int>(vectors.size()));
+  for (int k = 0; k < m; ++k) vectors[k] = math::Reduce_Vector_Modulo_One(vectors[k]);
+  if (centre_code) *centre_code = 2 - acentric;
+}
+
+void Check_HM_Symbol_Syntax(const HM_Direction_Table& directions) {
+  Reset_Error_Symmetry();
+  for (const auto& d : directions)
+    for (int j = 0; j < 4; ++j) {
+      if (!In(Allowed_Characters, d[j])) {
+        Set_Symmetry_Error(std::string(" The symbol: ") + d[j] + " is not allowed");
+        return;
+      }
+      if (j == 0 && d[0] == '5') {
+        Set_Symmetry_Error(" The fivefold axis is not allowed");
+        return;
+      }
+    }
+  for (const auto& d : directions)
+    for (int j = 0; j < 3; ++j) {
+      const char ch = d[j];
+      if (ch == ' ') continue;
+      if (std::find(d.begin() + j + 1, d.end(), ch) != d.end()) {
+        Set_Symmetry_Error(std::string(" The symbol: ") + ch + " has been repeated within the same symmetry direction");
+        return;
+      }
+      if (In(Axis_Digits, ch) && In(Plane_Letters, d[j + 1])) {
+        Set_Symmetry_Error(
+            " A rotation axis cannot be immediately followed by a plane\r within the same symmetry direction");
+        return;
+      }
+      if (In(Plane_Letters, ch) && In(Axis_Digits, d[j + 1])) {
+        Set_Symmetry_Error(
+            " A mirror plane cannot be immediately followed by a rotation axis\r within the same symmetry direction");
+        return;
+      }
+    }
+  for (const auto& d : directions)
+    if (std::count_if(d.begin(), d.end(), [](char ch) { return In(Plane_Letters, ch); }) > 1) {
+      Set_Symmetry_Error(" There is more than one plane within the same symmetry direction");
+      return;
+    }
+  for (const auto& d : directions)
+    if (std::count_if(d.begin(), d.end(), [](char ch) { return In(Axis_Digits, ch); }) > 1 && d[0] < d[1]) {
+      Set_Symmetry_Error(std::string(" Screw axis: ") + d[0] + " " + d[1] + " not allowed");
+      return;
+    }
+}
+
+void Parse_HM_Symbol(int& crystal_system, int& centre_code, int& lattice_index, int& count,
+                     std::span<Mat3i> rotations, std::span<Vec3f> translations, std::string& lattice_symbol,
+                     std::string_view symbol) {
+  std::array<Symmetry_Operator_Type, Max_HM_Operators> ops{};
+  ops[0].Rotation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  count = 1;
+  lattice_index = 0;
+  // Every return hands back the operators as they stand (on failure the identity and zeros).
+  auto publish = [&] {
+    const std::size_t n = std::min({rotations.size(), translations.size(), ops.size()});
+    for (std::size_t k = 0; k < n; ++k) {
+      rotations[k] = ops[k].Rotation;
+      translations[k] = ops[k].Translation;
+    }
+  };
+  Reset_Error_Symmetry();
+  if (rotations.size() < ops.size() || translations.size() < ops.size()) {
+    Set_Symmetry_Error(" No room for the operators of a Hermann-Mauguin symbol");
+    publish();
+    return;
+  }
+
+  std::string work = strings::Fit_Text(symbol.substr(0, std::min(symbol.size(), Symbol_Length)), Symbol_Length);
+  strings::Adjust_Left(work);
+  strings::Change_To_Upper_Case(work);
+  const std::string wrong_symbol = " Wrong space-group symbol: " + strings::Fit_Text(symbol, Symbol_Length);
+  const std::string_view text = strings::Trim_Right(work);
+  // A blank symbol names no lattice, hence no group.
+  if (text.empty()) {
+    Set_Symmetry_Error(wrong_symbol);
+    publish();
+    return;
+  }
+
+  // Words after the lattice letter become the symmetry directions.
+  HM_Direction_Table d;
+  for (auto& row : d) row.fill(' ');
+  char letter = ' ';
+  int acentric = 1;
+  int words = 0, position = 0, longest = 0;
+  bool word_start = false;
+  for (char ch : text) {
+    if (letter == ' ') {
+      if (ch == ' ') continue;
+      const std::size_t k = Lattice_Letters.find(ch);
+      if (k == std::string_view::npos) {
+        Set_Symmetry_Error(wrong_symbol);
+        publish();
+        return;
+      }
+      letter = ch;
+      lattice_index = static_cast<int>(k) + 1;
+      word_start = true;
+      continue;
+    }
+    if (ch == ' ') {
+      word_start = true;
+      continue;
+    }
+    if (word_start) {
+      ++words;
+      position = 0;
+      word_start = false;
+    }
+    if (ch == '/') acentric = 0;
+    d[std::min(words, 3) - 1][std::min(position, 3)] = ch;
+    longest = std::max(longest, ++position);
+  }
+  const int num_directions = std::min(words, 3);
+
+  // Crystal system: the first position holding a 3 in direction 2 (cubic) or a 3, 6 or 4 in
+  // direction 1 decides.
+  crystal_system = 0;
+  for (int j = 0; j < 4 && crystal_system == 0; ++j) {
+    if (d[1][j] == '3') crystal_system = 7;
+    else if (d[0][j] == '3') crystal_system = 5;
+    else if (d[0][j] == '6') crystal_system = 6;
+    else if (d[0][j] == '4') crystal_system = 4;
+  }
+  if (crystal_system == 0) {
+    if (num_directions < 2) {
+      if (d[0][0] == '1' || d[0][0] == '-') {
+        crystal_system = 1;
+      } else {
+        crystal_system = 2;  // read as P 1 x 1, b unique
+        d[1] = d[0];
+        d[0] = {'1', ' ', ' ', ' '};
+        d[2] = d[0];
+      }
+    } else {
+      crystal_system = (d[0][0] == '1' || d[1][0] == '1') ? 2 : 3;
+    }
+  }
+  lattice_symbol = std::string(1, Family_Letters[crystal_system - 1]) + (crystal_system == 6 ? 'P' : letter);
+
+  Check_HM_Symbol_Syntax(d);
+  if (Symmetry_Error_Flag) {
+    publish();
+    return;
+  }
+  const std::string names_no_group = " The symbol names no space group: " + std::string(text);
+  // Words beyond the third, or longer than any symmetry direction, would be read over others.
+  if (words > 3 || longest > 4) {
+    Set_Symmetry_Error(names_no_group);
+    publish();
+    return;
+  }
+
+  const Saved_Lattice saved;
+  Make_Centring_Vectors(std::string_view(&letter, 1));
+  if (Symmetry_Error_Flag) {
+    saved.restore();
+    publish();
+    return;
+  }
+
+  Build_HM_Operators(d, crystal_system, num_directions, lattice_index, acentric, count, ops);
+  std::array<Vec3f, Max_HM_Operators> shifts;
+  for (int k = 0; k < count; ++k) shifts[k] = ops[k].Translation;
+  int centre = 1;
+  Reduce_Vectors_To_Cell(count, acentric, shifts, &centre);
+  for (int k = 0; k < count; ++k) ops[k].Translation = shifts[k];
+
+  if (!HM_Symbol_Names_Group(d, crystal_system, count, ops, centre == 2,
+                             std::span<const Vec3f>(Current_Centring_Vectors.data(), Current_Num_Centrings))) {
+    saved.restore();
+    ops.fill(Symmetry_Operator_Type{});
+    ops[0].Rotation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    count = 1;
+    Set_Symmetry_Error(names_no_group);
+    publish();
+    return;
+  }
+  centre_code = centre;
+  publish();
+}
+
+}  // namespace quellix::spacegroups

@@ -1,0 +1,519 @@
+// Set_SpaceGroup: the one road to a complete space-group record.
+#include "spacegroups/set_spacegroup.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "math/vector_matrix.h"
+#include "sgtables/generator_table.h"
+#include "sgtables/space_group_info.h"
+#include "sgtables/wyckoff_table.h"
+#include "spacegroups/class_names.h"
+#include "spacegroups/group_closure.h"
+#include "spacegroups/hall_symbol.h"
+#include "spacegroups/hm_symbol.h"
+#include "spacegroups/identify_spacegroup.h"
+#include "spacegroups/lattice_centring.h"
+#include "spacegroups/operator_text.h"
+#include "spacegroups/rotation_classes.h"
+#include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
+#include "strings/words_and_numbers.h"
+#include "system/list_directed.h"
+
+namespace quellix::spacegroups {
+namespace {
+
+using sgtables::Space_Group_Info_Table;
+
+constexpr std::string_view Crystal_System_Names[7] = {"Triclinic", "Monoclinic", "Orthorhombic", "Tetragonal",
+                                                      "Trigonal",  "Hexagonal",  "Cubic"};
+
+// Working operator list of the parsers and the closure.
+struct Work_List {
+  std::array<Mat3i, Max_Work_Operators> rotations{};
+  std::array<Vec3f, Max_Work_Operators> translations{};
+};
+Work_List work;
+
+std::string Left_Adjusted(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
+}
+
+// Equality of the first `width` characters of two blank-padded texts, optionally ignoring the
+// case of ASCII letters; nothing is allocated.
+bool Same_Fixed(std::string_view a, std::string_view b, std::size_t width, bool ignore_case = false) {
+  for (std::size_t i = 0; i < width; ++i) {
+    char x = i < a.size() ? a[i] : ' ';
+    char y = i < b.size() ? b[i] : ' ';
+    if (ignore_case) {
+      if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+      if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    }
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// First row (0-based) matching, or -1.
+int Find_By_HM(std::string_view symbol) {
+  for (std::size_t i = 0; i < Space_Group_Info_Table.size(); ++i)
+    if (Same_Fixed(Space_Group_Info_Table[i].HM_Symbol, symbol, 12)) return static_cast<int>(i);
+  return -1;
+}
+
+int Find_By_Hall(std::string_view symbol) {
+  for (std::size_t i = 0; i < Space_Group_Info_Table.size(); ++i)
+    if (Same_Fixed(Space_Group_Info_Table[i].Hall_Symbol, symbol, 16, true)) return static_cast<int>(i);
+  return -1;
+}
+
+int Find_By_Number(int number) {
+  for (std::size_t i = 0; i < Space_Group_Info_Table.size(); ++i)
+    if (Space_Group_Info_Table[i].Group_Number == number) return static_cast<int>(i);
+  return -1;
+}
+
+// Number of generators of a standard group by its number range.
+int Generators_By_Number(int n) {
+  if (n <= 2) return 0;
+  if (n <= 15) return 1;
+  if (n <= 74) return 2;
+  if (n <= 88) return 1;
+  if (n <= 142) return 2;
+  if (n <= 148) return 1;
+  if (n <= 167) return 2;
+  if (n <= 176) return 1;
+  if (n <= 194) return 2;
+  return 3;
+}
+
+void Fill_From_Table(Spg_Type& g, int index) {
+  const sgtables::Space_Group_Info_Entry& e = Space_Group_Info_Table[static_cast<std::size_t>(index)];
+  g.Group_Number = e.Group_Number;
+  g.HM_Symbol = std::string(strings::Trim_Right(e.HM_Symbol.substr(0, std::min<std::size_t>(12, e.HM_Symbol.size()))));
+  g.Hall_Symbol = std::string(strings::Trim_Right(e.Hall_Symbol));
+  Get_Laue_Class_Name(e.Laue_Index, g.Laue_Class);
+  Get_Point_Group_Name(e.Point_Group_Index, g.Point_Group);
+  g.Setting_Choice = std::string(strings::Trim_Right(e.Setting_Choice));
+  for (int k = 0; k < 3; ++k) {
+    g.Asym_Unit[0][k] = static_cast<float>(e.Asym_Unit_Box[k]) / 24.0f;
+    g.Asym_Unit[1][k] = static_cast<float>(e.Asym_Unit_Box[3 + k]) / 24.0f;
+  }
+}
+
+void Fill_Lattice(Spg_Type& g, const std::string& lattice_symbol, int centre_code, const Vec3f& centre) {
+  g.Lattice_Type = Current_Lattice_Letter;
+  g.Num_Centrings = Current_Num_Centrings;
+  g.Centring_Vectors.assign(Current_Centring_Vectors.begin(),
+                            Current_Centring_Vectors.begin() + std::clamp(Current_Num_Centrings, 0, Max_Centring_Vectors));
+  g.Centring_Text = std::string(strings::Trim_Right(Centring_Text_Of(Current_Lattice_Index)));
+  g.Lattice_Symbol = lattice_symbol;
+  g.Centre_Code = centre_code;
+  g.Centre_Text = std::string(Centre_Text_Of(centre_code));
+  g.Centre_Coord = centre;
+}
+
+void Set_Crystal_System(Spg_Type& g, int code) {
+  if (code >= 1 && code <= 7) g.Crystal_System = std::string(Crystal_System_Names[code - 1]);
+}
+
+// Reads operator texts into the work list; false (error set) at the first bad text.
+bool Read_Operators(const std::vector<std::string>& texts, int count) {
+  for (int i = 0; i < count; ++i) {
+    Parse_Operator_Text(texts[static_cast<std::size_t>(i)], 0, work.rotations[i], &work.translations[i]);
+    if (Symmetry_Error_Flag) return false;
+  }
+  return true;
+}
+
+// The Wyckoff row of a setting: under the group's symbol, or, for a tabulated setting, under the
+// symbol of any table row of the same setting (the full monoclinic symbol "P 1 21/C 1" and the
+// cubic symbols without bars have twins in the table that the Wyckoff rows are filed under).
+const sgtables::Wyckoff_Table_Entry* Find_Wyckoff_Row(const Spg_Type& g, int table_index) {
+  auto lookup = [](std::string_view hm) -> const sgtables::Wyckoff_Table_Entry* {
+    for (const auto& row : sgtables::Wyckoff_Table)
+      if (Same_Fixed(row.HM_Symbol, hm, 12)) return &row;
+    return nullptr;
+  };
+  if (const auto* row = lookup(strings::Make_Upper_Case(g.HM_Symbol))) return row;
+  if (table_index < 0) return nullptr;
+  const std::string& hall = Space_Group_Info_Table[static_cast<std::size_t>(table_index)].Hall_Symbol;
+  for (const auto& e : Space_Group_Info_Table) {
+    if (e.Group_Number != g.Group_Number || !strings::Equal_Trimmed(e.Hall_Symbol, hall)) continue;
+    if (const auto* row = lookup(e.HM_Symbol)) return row;
+  }
+  return nullptr;
+}
+
+void Attach_Wyckoff_Positions(Spg_Type& g, int table_index) {
+  const sgtables::Wyckoff_Table_Entry* row = Find_Wyckoff_Row(g, table_index);
+  if (row == nullptr) return;
+  g.Wyckoff.Num_Orbits = std::min(row->Num_Orbits, Max_Wyckoff_Orbits);
+  const int nc = std::max(g.Num_Centrings, 1);
+  const int reduced = g.Multiplicity / nc;
+  for (int o = 0; o < g.Wyckoff.Num_Orbits; ++o) {
+    Wyckoff_Orbit_Type& orbit = g.Wyckoff.Orbits[o];
+    for (auto& p : orbit.Positions) p.clear();
+    orbit.Num_Positions = 0;
+    const std::string text = Left_Adjusted(strings::Trim_Right(row->Orbit_Text[o]));
+    if (text.empty()) continue;
+    orbit.Num_Positions = 1;
+    orbit.Positions[0] = text;
+    Mat3i m{};
+    Vec3f v{};
+    Parse_Operator_Text(text, 0, m, &v);
+    Reset_Error_Symmetry();  // a position has a singular matrix
+    auto fractional = [](float w) { return w - std::floor(w); };
+    for (int k = 1; k < reduced && k < static_cast<int>(g.Operators.size()); ++k) {
+      const Symmetry_Operator_Type& op = g.Operators[k];
+      Mat3f mp{};
+      Vec3f vp{};
+      for (int i = 0; i < 3; ++i) {
+        float w = op.Translation[i] + 10.0f;
+        for (int j = 0; j < 3; ++j) {
+          float s = 0;
+          for (int q = 0; q < 3; ++q) s += static_cast<float>(op.Rotation[i][q] * m[q][j]);
+          mp[i][j] = s;
+          w += static_cast<float>(op.Rotation[i][j]) * v[j];
+        }
+        vp[i] = fractional(w);
+      }
+      const std::string t = Format_Matrix_Text(mp, vp);
+      auto listed = [&orbit](const std::string& s) {
+        for (int q = 0; q < orbit.Num_Positions; ++q)
+          if (strings::Equal_Trimmed(orbit.Positions[q], s)) return true;
+        return false;
+      };
+      bool drop = listed(t);
+      for (int j = 1; j < nc && !drop; ++j) {
+        Vec3f shifted{};
+        for (int i = 0; i < 3; ++i) shifted[i] = fractional(vp[i] + g.Centring_Vectors[j][i] + 10.0f);
+        drop = listed(Format_Matrix_Text(mp, shifted));
+      }
+      if (!drop && orbit.Num_Positions < Max_Orbit_Positions) orbit.Positions[orbit.Num_Positions++] = t;
+    }
+    orbit.Multiplicity = orbit.Num_Positions * nc;
+  }
+}
+
+}  // namespace
+
+void Set_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vector<std::string>* generators, int count,
+                    std::string_view mode, bool hall_preference) {
+  // 1. Reset.
+  Reset_Spg(group);
+  Reset_Error_Symmetry();
+  group.Asym_Unit[1] = {1, 1, 1};
+  // The tables are constant: they are written once, on the first build, not at every call.
+  if (Space_Group_Info_Table.empty()) sgtables::Load_Space_Group_Info_Table();
+  if (sgtables::Wyckoff_Table.empty()) sgtables::Load_Wyckoff_Table();
+  const bool have_generators = generators != nullptr && count >= 0;
+  const int given = have_generators ? std::min(count, static_cast<int>(generators->size())) : 0;
+  if (have_generators && given > Max_Work_Operators) {
+    Set_Symmetry_Error(" Too many generators or operators: at most 384 can be given");
+    return;
+  }
+
+  // 2. Normalise.
+  std::string wsym = strings::Make_Upper_Case(strings::Fit_Text(Left_Adjusted(symbol), 20));
+  std::string wmode;
+  const bool mode_given = !mode.empty();
+  if (mode_given) wmode = strings::Make_Upper_Case(std::string(strings::Trim_Right(Left_Adjusted(mode).substr(0, 3))));
+
+  // 3. and 4. Table lookup and choice of the road.
+  int index = -1;
+  if (mode_given) {
+    if (wmode == "HMS") {
+      index = Find_By_HM(wsym);
+    } else if (wmode == "ITC") {
+      int number = 0;
+      if (system::Read_List(std::string_view(wsym).substr(0, 12), number) == 0) {
+        if (number < 1 || number > 230) {
+          Set_Symmetry_Error(" The number of the space group should be in the interval [1,230]");
+          return;
+        }
+        index = Find_By_Number(number);
+      } else {
+        index = Find_By_HM(wsym);
+      }
+    } else if (wmode == "HAL") {
+      index = Find_By_Hall(wsym);
+    }
+  } else {
+    std::vector<float> reals(4);
+    std::vector<int> integers(4);
+    int numbers = 0;
+    strings::GETNUM(strings::Trim_Right(wsym), reals, integers, numbers);
+    strings::Reset_String_Error();
+    if (numbers == 1) {
+      const int n = integers[0];
+      if (n < 1 || n > 230) {
+        Set_Symmetry_Error(" Number of Space Group out of limits");
+        return;
+      }
+      index = Find_By_Number(n);
+      wsym = strings::Fit_Text(Space_Group_Info_Table[static_cast<std::size_t>(index)].Hall_Symbol, 20);
+      wmode = "HAL";
+    } else if ((index = Find_By_HM(wsym)) >= 0) {
+      wmode = "HMS";
+      // Settings whose Hermann-Mauguin symbol the parser does not build in the tabulated setting.
+      static constexpr int hall_only[7] = {211, 213, 215, 375, 429, 457, 463};
+      const bool only_hall = std::find(std::begin(hall_only), std::end(hall_only), index + 1) != std::end(hall_only);
+      if (hall_preference || only_hall) {
+        wmode = "HAL";
+        wsym = strings::Fit_Text(Space_Group_Info_Table[static_cast<std::size_t>(index)].Hall_Symbol, 20);
+      }
+    } else if ((index = Find_By_Hall(wsym)) >= 0) {
+      wmode = "HAL";
+    } else {
+      wmode = have_generators ? "GEN" : "HAL";
+    }
+  }
+
+  // 5. The reduced set, by mode.
+  int crystal_system = 0, centre_code = 1, lattice_index = 0, n = 0, generator_count = 0;
+  std::string lattice_symbol;
+  Vec3f centre{0, 0, 0};
+  const std::span<Mat3i> rotations(work.rotations);
+  const std::span<Vec3f> translations(work.translations);
+
+  if (wmode == "FIX") {
+    if (!have_generators) {
+      Set_Symmetry_Error(" Generators should be provided if FIX option is Used");
+      return;
+    }
+    if (!Read_Operators(*generators, given)) return;
+    std::string lattice_text;
+    const std::string_view passed = strings::Trim_Right(symbol);
+    Deduce_Lattice_From_Operators(crystal_system, centre_code, lattice_index, given, rotations, translations,
+                                  lattice_symbol, centre, lattice_text, passed.empty() ? 'Z' : symbol[0]);
+    if (Symmetry_Error_Flag) return;
+    group.HM_Symbol = "unknown";
+    group.Hall_Symbol = "unknown";
+    group.Setting_Choice = "Fixed";
+    group.Setting_Type = "Non-Conventional (user-given operators)";
+    Fill_Lattice(group, lattice_symbol, centre_code, centre);
+    n = given;
+    group.Num_Reduced_Ops = n;
+    group.Num_Generators = std::max(given - 1, 0);
+  } else if (wmode == "GEN" || wmode == "ITC") {
+    int pieces = 0;
+    if (wmode == "GEN") {
+      if (!have_generators) {
+        Set_Symmetry_Error(" Generators should be provided in GEN calling Set_SpaceGroup");
+        return;
+      }
+      for (int i = 0; i < given; ++i) {
+        bool ok = false;
+        Validate_Generator_Text((*generators)[static_cast<std::size_t>(i)], ok);
+        if (!ok) return;
+      }
+      if (!Read_Operators(*generators, given)) return;
+      pieces = given;
+    } else {
+      std::string gens(130, ' ');
+      sgtables::Get_Generators_From_Table(wsym, gens);
+      if (sgtables::Space_Group_Tables_Error_Flag) {
+        Set_Symmetry_Error(" Problems in SpaceGroup: " + std::string(strings::Trim_Right(wsym)) +
+                           " => the HM symbol or the number is incorrect ");
+        return;
+      }
+      const std::string_view list = strings::Trim_Right(gens);
+      std::size_t from = 0;
+      while (from <= list.size() && pieces < Max_Work_Operators) {
+        const std::size_t semi = list.find(';', from);
+        const std::string piece = strings::Fit_Text(
+            Left_Adjusted(list.substr(from, semi == std::string_view::npos ? std::string_view::npos : semi - from)),
+            20);
+        Parse_Operator_Text(piece, 0, work.rotations[pieces], &work.translations[pieces]);
+        if (Symmetry_Error_Flag) return;
+        ++pieces;
+        if (semi == std::string_view::npos) break;
+        from = semi + 1;
+      }
+    }
+    n = pieces;
+    std::string letter;
+    Generate_Group_From_Generators(crystal_system, centre_code, lattice_index, n, rotations, translations,
+                                   lattice_symbol, centre, generator_count, letter);
+    if (Symmetry_Error_Flag) return;
+    if (wmode == "GEN") {
+      group.HM_Symbol = "unknown";
+      group.Setting_Type = "Non-Conventional (user-given operators)";
+    } else if (index >= 0) {
+      Fill_From_Table(group, index);
+      group.Setting_Type = "Generated from explicit IT generators";
+    } else {
+      group.HM_Symbol = std::string(strings::Trim_Right(symbol));
+    }
+    Set_Crystal_System(group, crystal_system);
+    Fill_Lattice(group, lattice_symbol, centre_code, centre);
+    group.Num_Reduced_Ops = n;
+    group.Num_Generators = std::max(generator_count, 0);
+  } else if (wmode == "HAL") {
+    Parse_Hall_Symbol(crystal_system, centre_code, lattice_index, n, rotations, translations, lattice_symbol, centre,
+                      generator_count, wsym);
+    if (Symmetry_Error_Flag) {
+      if (strings::Trim_Right(Symmetry_Error_Text).empty())
+        Set_Symmetry_Error("Error in the provided symbol/number of the space group");
+      return;
+    }
+    if (index >= 0) {
+      Fill_From_Table(group, index);
+    } else {
+      group.Hall_Symbol = std::string(strings::Trim_Right(std::string_view(wsym).substr(0, 16)));
+    }
+    Set_Crystal_System(group, crystal_system);
+    group.Setting_Type = "Generated from Hall symbol";
+    Fill_Lattice(group, lattice_symbol, centre_code, centre);
+    group.Num_Reduced_Ops = n;
+    group.Num_Generators = std::max(generator_count, 0);
+  } else if (wmode == "HMS") {
+    const bool colon = symbol.find(':') != std::string_view::npos;
+    if (colon && index >= 0) {
+      wsym = strings::Fit_Text(Space_Group_Info_Table[static_cast<std::size_t>(index)].Hall_Symbol, 20);
+      Parse_Hall_Symbol(crystal_system, centre_code, lattice_index, n, rotations, translations, lattice_symbol, centre,
+                        generator_count, wsym);
+    } else {
+      const std::string_view text = colon ? symbol.substr(0, symbol.find(':')) : symbol;
+      centre = {0, 0, 0};
+      Parse_HM_Symbol(crystal_system, centre_code, lattice_index, n, rotations, translations, lattice_symbol, text);
+    }
+    if (Symmetry_Error_Flag) {
+      if (strings::Trim_Right(Symmetry_Error_Text).empty())
+        Set_Symmetry_Error("Error in the provided symbol/number of the space group");
+      return;
+    }
+    if (index >= 0) {
+      Fill_From_Table(group, index);
+    } else {
+      group.HM_Symbol = std::string(strings::Trim_Right(symbol));
+    }
+    Set_Crystal_System(group, crystal_system);
+    if (colon && index >= 0) {
+      group.Setting_Type = "Generated from Hall symbol";
+      group.Num_Generators = std::max(generator_count, 0);
+    } else {
+      group.Setting_Type = "IT (Generated from Hermann-Mauguin symbol)";
+      group.Num_Generators = index >= 0 ? Generators_By_Number(group.Group_Number) : 0;
+    }
+    Fill_Lattice(group, lattice_symbol, centre_code, centre);
+    group.Num_Reduced_Ops = n;
+  } else {
+    Set_Symmetry_Error(" Problems in SpaceGroup");
+    return;
+  }
+
+  // 6. Completion.
+  if (Symmetry_Error_Flag) {
+    if (strings::Trim_Right(Symmetry_Error_Text).empty())
+      Set_Symmetry_Error("Error in the provided symbol/number of the space group");
+    return;
+  }
+  n = std::clamp(n, 0, Max_Work_Operators);
+  group.Hexagonal_Axes = false;
+  for (int k = 1; k < n; ++k) {
+    const Mat3i& r = work.rotations[k];
+    if (std::abs(r[0][0]) + std::abs(r[1][0]) + std::abs(r[2][0]) > 1 ||
+        std::abs(r[0][1]) + std::abs(r[1][1]) + std::abs(r[2][1]) > 1) {
+      group.Hexagonal_Axes = true;
+      break;
+    }
+  }
+  Current_Hexagonal_Axes = group.Hexagonal_Axes;
+
+  const bool fixed = wmode == "FIX";
+  const int nc = std::max(group.Num_Centrings, 1);
+  const long long multiplicity =
+      fixed ? n : static_cast<long long>(n) * nc * (group.Centre_Code == 1 ? 1 : 2);
+  if (multiplicity > Max_Group_Operators) {
+    Set_Symmetry_Error(" Set_SpaceGroup: the group has more operators than a record can hold");
+    return;
+  }
+  group.Multiplicity = static_cast<int>(multiplicity);
+  group.Operators.assign(static_cast<std::size_t>(group.Multiplicity), Symmetry_Operator_Type{});
+  group.Operator_Texts.assign(static_cast<std::size_t>(group.Multiplicity), std::string());
+  for (int k = 0; k < n; ++k) group.Operators[k] = {work.rotations[k], work.translations[k]};
+  if (!fixed) {
+    int m = n;
+    if (group.Centre_Code != 1) {
+      for (int k = 0; k < n; ++k) {
+        Symmetry_Operator_Type& inv = group.Operators[n + k];
+        for (int i = 0; i < 3; ++i)
+          for (int j = 0; j < 3; ++j) inv.Rotation[i][j] = -work.rotations[k][i][j];
+        Vec3f t{};
+        for (int i = 0; i < 3; ++i)
+          t[i] = group.Centre_Code == 0 ? 2.0f * group.Centre_Coord[i] - work.translations[k][i]
+                                        : -work.translations[k][i];
+        inv.Translation = math::Reduce_Vector_Modulo_One(t);
+      }
+      m = 2 * n;
+    }
+    int next = m;
+    for (int j = 1; j < nc; ++j)
+      for (int k = 0; k < m; ++k) {
+        Symmetry_Operator_Type& op = group.Operators[next++];
+        op.Rotation = group.Operators[k].Rotation;
+        Vec3f t{};
+        for (int i = 0; i < 3; ++i) t[i] = group.Operators[k].Translation[i] + group.Centring_Vectors[j][i];
+        op.Translation = math::Reduce_Vector_Modulo_One(t);
+      }
+  }
+  for (int k = 0; k < group.Multiplicity; ++k)
+    group.Operator_Texts[k] = Format_Operator_Text(group.Operators[k].Rotation, group.Operators[k].Translation);
+
+  if (index < 0) Deduce_Laue_And_Point_Group(group, group.Laue_Class, group.Point_Group);
+
+  if (group.Centre_Code == 0) {
+    // The inversion through the centre: operator n+1, or in mode FIX the given inversion.
+    int inversion = -1;
+    if (!fixed && group.Multiplicity > n) {
+      inversion = n;
+    } else {
+      const Mat3i minus_one{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
+      for (int k = 0; k < group.Multiplicity && inversion < 0; ++k)
+        if (group.Operators[k].Rotation == minus_one) inversion = k;
+    }
+    if (inversion >= 0) {
+      group.Centre_Text = (group.Centre_Text + "  Gen(-1):" + group.Operator_Texts[inversion]).substr(0, 80);
+    }
+  }
+
+  if (wmode == "GEN") {
+    Identify_SpaceGroup(group);
+    if (Symmetry_Error_Flag) return;
+  }
+
+  if (strings::Trim_Right(group.HM_Symbol).empty()) return;
+  Attach_Wyckoff_Positions(group, index);
+  if (group.HM_Symbol.size() > 1)
+    group.HM_Symbol = group.HM_Symbol.substr(0, 1) + strings::Make_Lower_Case(group.HM_Symbol.substr(1));
+}
+
+void Intersect_Space_Groups(const std::vector<Spg_Type>& groups, Spg_Type& result) {
+  result = Spg_Type{};
+  if (groups.empty()) return;
+  std::size_t ref = 0;
+  for (std::size_t i = 1; i < groups.size(); ++i)
+    if (groups[i].Multiplicity < groups[ref].Multiplicity) ref = i;
+  std::vector<std::string> list{"x,y,z"};
+  const Spg_Type& r = groups[ref];
+  for (int i = 1; i < r.Multiplicity && list.size() < 192; ++i) {
+    const std::string text = std::string(strings::Trim_Right(r.Operator_Texts[i].substr(0, 40)));
+    bool common = true;
+    for (std::size_t g = 0; g < groups.size() && common; ++g) {
+      if (g == ref) continue;
+      bool found = false;
+      for (int k = 1; k < groups[g].Multiplicity && !found; ++k)
+        found = strings::Equal_Trimmed(groups[g].Operator_Texts[k].substr(0, 40), text);
+      common = found;
+    }
+    if (common) list.push_back(text);
+  }
+  Set_SpaceGroup(" ", result, &list, static_cast<int>(list.size()), "GEN");
+}
+
+}  // namespace quellix::spacegroups

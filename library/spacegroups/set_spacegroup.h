@@ -1,0 +1,23 @@
+// Building a complete space-group record from a number, a Hermann-Mauguin or Hall symbol,
+// generators or a full operator list, and the intersection of several groups.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "spacegroups/spg_types.h"
+
+namespace quellix::spacegroups {
+
+// Modes (first three characters, any case): "HMS" Hermann-Mauguin symbol, "HAL" Hall symbol,
+// "ITC" the table of standard generators, "GEN" close the generators, "FIX" the generators are
+// the whole reduced set. Without a mode the form of the text decides. The outcome is read from
+// Symmetry_Error_Flag / Symmetry_Error_Text.
+void Set_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vector<std::string>* generators = nullptr,
+                    int count = -1, std::string_view mode = "", bool hall_preference = false);
+
+// The group of the operators common to every given group.
+void Intersect_Space_Groups(const std::vector<Spg_Type>& groups, Spg_Type& result);
+
+}  // namespace quellix::spacegroups

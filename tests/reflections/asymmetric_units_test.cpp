@@ -1,0 +1,111 @@
+// Asymmetric units of reciprocal space: the rules of each class, and one representative per class
+// of equivalents for a table of groups (classes from gemmi's operators).
+#include "reflections/asymmetric_units.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "group_fixtures.h"
+#include "reflections/reflection_types.h"
+
+namespace quellix::reflections {
+namespace {
+
+using reftest::Make_Group;
+
+TEST(AsymmetricUnit, RulesOfTheClasses) {
+  struct Case {
+    const char* what;
+    Vec3i h;
+    Vec3i expected;
+  };
+  const Vec3i none{0, 0, 0};
+  const auto tri = [](const Vec3i& h) { return Asym_Unit_Hkl_Triclinic(h); };
+  EXPECT_EQ(tri({0, 0, -3}), (Vec3i{0, 0, 3}));
+  EXPECT_EQ(tri({-2, 0, 0}), (Vec3i{2, 0, 0}));
+  EXPECT_EQ(tri({0, -1, 0}), (Vec3i{0, 1, 0}));
+  EXPECT_EQ(tri({0, 0, 0}), none);
+  EXPECT_EQ(Asym_Unit_Hkl_Monoclinic({1, -1, 1}), none);
+  EXPECT_EQ(Asym_Unit_Hkl_Monoclinic({1, -1, 1}, "  B"), none);
+  EXPECT_EQ(Asym_Unit_Hkl_Monoclinic({-1, 1, 1}, "b"), (Vec3i{-1, 1, 1}));
+  EXPECT_EQ(Asym_Unit_Hkl_Monoclinic({1, -1, 0}, "a"), none);
+  EXPECT_EQ(Asym_Unit_Hkl_Monoclinic({1, 1, 0}, "A"), (Vec3i{1, 1, 0}));
+  EXPECT_EQ(Asym_Unit_Hkl_Monoclinic({0, -1, 1}, "a"), (Vec3i{0, -1, 1}));
+  EXPECT_EQ(Asym_Unit_Hkl_Monoclinic({-1, 0, -2}, "c"), (Vec3i{1, 0, 2}));
+  EXPECT_EQ(Asym_Unit_Hkl_Monoclinic({1, 2, 3}, "d"), none);
+  EXPECT_EQ(Asym_Unit_Hkl_Orthorhombic({-1, -2, -3}), (Vec3i{1, 2, 3}));
+  EXPECT_EQ(Asym_Unit_Hkl_Orthorhombic({1, -2, 3}), none);
+  EXPECT_EQ(Asym_Unit_Hkl_Trigonal({0, 7, 1}, "-3m"), (Vec3i{0, 7, 1}));
+  EXPECT_EQ(Asym_Unit_Hkl_Trigonal({7, 0, -1}, "-3m"), (Vec3i{7, 0, -1}));
+  EXPECT_EQ(Asym_Unit_Hkl_Trigonal({2, 2, 1}, "-3m"), (Vec3i{2, 2, 1}));
+  EXPECT_EQ(Asym_Unit_Hkl_Trigonal({2, 2, -1}, "-3M"), (Vec3i{2, 2, -1}));
+  EXPECT_EQ(Asym_Unit_Hkl_Trigonal({2, 1, 1}, "-3m"), (Vec3i{2, 1, 1}));
+  EXPECT_EQ(Asym_Unit_Hkl_Trigonal({1, 2, -1}, "-3m"), none);
+  EXPECT_EQ(Asym_Unit_Hkl_Trigonal({1, 2, 1}, "-4"), none);
+  EXPECT_EQ(Asym_Unit_Hkl_Trigonal({1, 2, 1}, ""), none);
+  EXPECT_EQ(Asym_Unit_Hkl_Cubic({3, 1, 1}, "m-3"), (Vec3i{3, 1, 1}));
+  EXPECT_EQ(Asym_Unit_Hkl_Cubic({3, 2, 1}, " m-3"), (Vec3i{3, 2, 1}));
+  EXPECT_EQ(Asym_Unit_Hkl_Cubic({1, 3, 2}, "m-3"), none);
+  EXPECT_EQ(Asym_Unit_Hkl_Cubic({3, 2, 1}, "m-3m"), (Vec3i{3, 2, 1}));
+  EXPECT_EQ(Asym_Unit_Hkl_Tetragonal({2, 1, 1}, "4/mmm"), (Vec3i{2, 1, 1}));
+  EXPECT_EQ(Asym_Unit_Hkl_Tetragonal({1, 2, 1}, "4/mmm"), none);
+  EXPECT_EQ(Asym_Unit_Hkl_Hexagonal({0, 2, 1}, "6/m"), (Vec3i{0, 2, 1}));
+  EXPECT_EQ(Asym_Unit_Hkl_Hexagonal({0, 2, 1}, "6/mm"), none);
+}
+
+TEST(AsymmetricUnit, ChoiceByGroup) {
+  auto p2m = Make_Group("P 1 2/m 1");
+  EXPECT_EQ(Get_Asym_Unit_Hkl({1, -1, 1}, p2m), (Vec3i{0, 0, 0}));
+  EXPECT_EQ(Get_Equiv_Hkl_In_Asym_Unit({1, -1, 1}, p2m), (Vec3i{1, 1, 1}));
+  EXPECT_EQ(Get_Equiv_Hkl_In_Asym_Unit({0, 0, 0}, p2m), (Vec3i{0, 0, 0}));
+  // The unique axis from the setting: "-c1" names c.
+  p2m.Setting_Choice = "-c1";
+  EXPECT_EQ(Get_Asym_Unit_Hkl({-1, 0, 2}, p2m), (Vec3i{0, 0, 0}));
+  EXPECT_EQ(Get_Asym_Unit_Hkl({1, 0, 2}, p2m), (Vec3i{1, 0, 2}));
+  // An unnumbered group by its Laue symbol; an unknown symbol accepts nothing.
+  auto g = Make_Group("P m -3 m");
+  g.Group_Number = 0;
+  EXPECT_EQ(Get_Asym_Unit_Hkl({3, 2, 1}, g), (Vec3i{3, 2, 1}));
+  g.Laue_Class = "m3m";
+  EXPECT_EQ(Get_Asym_Unit_Hkl({3, 2, 1}, g), (Vec3i{0, 0, 0}));
+  // No image qualifies: the image under the last reduced operator.
+  EXPECT_EQ(Get_Equiv_Hkl_In_Asym_Unit({3, 2, 1}, g),
+            Hkl_Times_Matrix({3, 2, 1}, g.Operators[g.Num_Reduced_Ops - 1].Rotation));
+}
+
+// Over a box, every class of equivalents (images under the Laue group) yields one and the same
+// non-null answer from each of its members; in class "-3m" this holds among members with h, k,
+// l >= 0. The image in the asymmetric unit is that answer.
+TEST(AsymmetricUnit, OneRepresentativePerClass) {
+  for (const std::string& name : reftest::Oracle_Groups()) {
+    SCOPED_TRACE(name);
+    const auto spg = Make_Group(name);
+    const auto ops = gemmi::find_spacegroup_by_name(name)->operations();
+    const bool m3m1 = spg.Laue_Class == "-3m1";
+    std::set<Vec3i> seen;
+    for (int h = -5; h <= 5; ++h)
+      for (int k = -5; k <= 5; ++k)
+        for (int l = -5; l <= 5; ++l) {
+          const Vec3i c{h, k, l};
+          if (c == Vec3i{} || seen.count(c)) continue;
+          const auto orbit = reftest::Laue_Orbit(ops, c);
+          std::set<Vec3i> answers;
+          for (const Vec3i& g : orbit) {
+            seen.insert(g);
+            if (m3m1 && (g[0] < 0 || g[1] < 0 || g[2] < 0)) continue;
+            const Vec3i a = Get_Asym_Unit_Hkl(g, spg);
+            if (a != Vec3i{}) answers.insert(a);
+          }
+          if (m3m1 && answers.empty()) continue;  // no member with all indices >= 0
+          ASSERT_EQ(answers.size(), 1u) << c[0] << " " << c[1] << " " << c[2];
+          EXPECT_NE(std::find(orbit.begin(), orbit.end(), *answers.begin()), orbit.end());
+          if (!m3m1) {
+            EXPECT_EQ(Get_Equiv_Hkl_In_Asym_Unit(c, spg), *answers.begin());
+          }
+        }
+  }
+}
+
+}  // namespace
+}  // namespace quellix::reflections

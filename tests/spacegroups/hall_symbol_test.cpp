@@ -1,0 +1,158 @@
+// Hall symbols: reduced lists, centres, lattices, failures, and every tabulated symbol against
+// gemmi's reading of it.
+#include "spacegroups/hall_symbol.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "group_oracle.h"
+#include "sgtables/space_group_info.h"
+#include "spacegroups/lattice_centring.h"
+#include "spacegroups/operator_text.h"
+#include "spacegroups/spg_types.h"
+#include "strings/fixed_text.h"
+
+namespace qs = quellix::spacegroups;
+using quellix::Mat3i;
+using quellix::Vec3f;
+
+namespace {
+
+struct Hall_Result {
+  int system = -1, centre_code = -1, index = -1, count = -1, generators = -1;
+  std::string symbol;
+  Vec3f centre{};
+  std::vector<Mat3i> rot;
+  std::vector<Vec3f> tra;
+  std::vector<std::string> texts;
+};
+
+Hall_Result Parse(const std::string& hall) {
+  Hall_Result r;
+  r.rot.assign(qs::Max_Work_Operators, Mat3i{});
+  r.tra.assign(qs::Max_Work_Operators, Vec3f{});
+  qs::Parse_Hall_Symbol(r.system, r.centre_code, r.index, r.count, r.rot, r.tra, r.symbol, r.centre, r.generators,
+                        hall);
+  for (int k = 0; k < r.count; ++k) r.texts.push_back(qs::Format_Operator_Text(r.rot[k], r.tra[k]));
+  return r;
+}
+
+}  // namespace
+
+TEST(HallSymbol, TableOfCases) {
+  struct Case {
+    std::string hall;
+    int centre_code, index, generators, system;
+    std::string symbol;
+    std::vector<std::string> ops;
+  };
+  const std::vector<Case> cases = {
+      {"P 1", 1, 1, 1, 1, "aP", {"x,y,z"}},
+      {"-P 1", 2, 1, 1, 1, "aP", {"x,y,z"}},
+      {"P", 1, 1, 0, 1, "aP", {"x,y,z"}},
+      {"-P", 2, 1, 0, 1, "aP", {"x,y,z"}},
+      {"P -1", 2, 1, 1, 1, "aP", {"x,y,z"}},
+      // The explicit inversion at the origin is the centre: the reduced list keeps one of 2, m.
+      {"P 2 -1", 2, 1, 2, 2, "mP", {"x,y,z", "-x,-y,z"}},
+      {"P 2 -1n", 0, 1, 1, 2, "mP", {"x,y,z", "-x,-y,z"}},
+      {"p 2yb", 1, 1, 1, 2, "mP", {"x,y,z", "-x,y+1/2,-z"}},
+      {"P 31", 1, 1, 1, 5, "hP", {"x,y,z", "-y,x-y,z+1/3", "-x+y,-x,z+2/3"}},
+      {"P 4 2", 1, 1, 2, 4, "tP", {"x,y,z", "-y,x,z", "x,-y,-z", "-x,-y,z", "y,-x,z", "y,x,-z", "-y,-x,-z", "-x,y,-z"}},
+      {"P 3 2", 1, 1, 2, 5, "hP", {"x,y,z", "-y,x-y,z", "-y,-x,-z", "-x+y,-x,z", "x,x-y,-z", "-x+y,y,-z"}},
+      {"P 3 2\"", 1, 1, 2, 5, "hP", {"x,y,z", "-y,x-y,z", "y,x,-z", "-x+y,-x,z", "-x,-x+y,-z", "x-y,-y,-z"}},
+      {"P 4 2 (1 0 0)", 1, 1, 2, 4, "tP", {}},
+      {"-F 4 2 3", 2, 7, 3, 7, "cF", {}},
+      {"P 2 2 3", 1, 1, 3, 7, "cP", {}},
+      {"-P 4 2 (0 0 1)", 0, 1, 2, 4, "tP", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hall);
+    const Hall_Result r = Parse(c.hall);
+    EXPECT_FALSE(qs::Symmetry_Error_Flag) << qs::Symmetry_Error_Text;
+    EXPECT_EQ(r.centre_code, c.centre_code);
+    EXPECT_EQ(r.index, c.index);
+    EXPECT_EQ(r.generators, c.generators);
+    EXPECT_EQ(r.system, c.system);
+    EXPECT_EQ(r.symbol, c.symbol);
+    if (!c.ops.empty()) {
+      EXPECT_EQ(r.texts, c.ops);
+    }
+    EXPECT_EQ(qs::Current_Lattice_Index, c.index);
+  }
+  // Details of some of them.
+  const Hall_Result n = Parse("P 2 -1n");
+  EXPECT_FLOAT_EQ(n.centre[0], 0.25f);
+  EXPECT_FLOAT_EQ(n.centre[1], 0.25f);
+  EXPECT_FLOAT_EQ(n.centre[2], 0.25f);
+  const Hall_Result shifted = Parse("P 4 2 (1 0 0)");
+  EXPECT_EQ(shifted.texts[1], "-y+1/12,x+11/12,z");  // translation (1/12, 11/12, 0)
+  EXPECT_FLOAT_EQ(shifted.tra[1][1], 11.0f / 12);
+  EXPECT_EQ(shifted.texts[2], "x,-y,-z");
+  EXPECT_EQ(Parse("P 2 2 3").count, 12);
+  EXPECT_EQ(Parse("-F 4 2 3").count, 24);
+  const Hall_Result moved = Parse("-P 4 2 (0 0 1)");
+  EXPECT_FLOAT_EQ(moved.centre[2], 1.0f / 12);
+  // A symbol is read up to its sixteenth character.
+  EXPECT_EQ(Parse("P 2 2 3          junk").count, 12);
+}
+
+TEST(HallSymbol, Failures) {
+  struct Case {
+    std::string hall;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"Q 2", " IBRAVL is Equal Zero"},
+      {"P  2", ""},
+      {"P 21", ""},
+      {"P 5", ""},
+      {"P 4*", ""},
+      {"P 2 3\"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hall);
+    qs::Make_Centring_Vectors("I");
+    const Hall_Result r = Parse(c.hall);
+    EXPECT_TRUE(qs::Symmetry_Error_Flag);
+    EXPECT_EQ(qs::Symmetry_Error_Text, c.message);
+    EXPECT_EQ(r.count, 0);
+    EXPECT_EQ(r.symbol, "  ");
+    EXPECT_EQ(qs::Current_Lattice_Letter, 'I');  // the current lattice is not changed
+  }
+}
+
+#if SPACEGROUPS_HAVE_GEMMI
+TEST(HallSymbol, ExplicitInversionDoesNotDuplicate) {
+  for (const auto& [hall, same] : std::vector<std::pair<std::string, std::string>>{
+           {"P 2 -1", "-P 2"}, {"P 4 2 -1", "-P 4 2"}, {"C 2y -1", "-C 2y"}, {"P -1", "-P 1"}}) {
+    SCOPED_TRACE(hall);
+    const Hall_Result r = Parse(hall);
+    const auto all = oracle::Expand(r.rot, r.tra, r.count, r.centre_code, r.centre, oracle::Current_Centrings());
+    const auto group = oracle::Gemmi_Group(same);
+    EXPECT_EQ(all.size(), group.size());
+    EXPECT_TRUE(oracle::Distinct(all) == group);
+  }
+}
+
+// Every tabulated Hall symbol gives gemmi's group: the reduced list expanded by the inversion and
+// the centrings holds each operator once.
+TEST(HallSymbol, EveryTabulatedSymbolMatchesGemmi) {
+  quellix::sgtables::Load_Space_Group_Info_Table();
+  for (const auto& entry : quellix::sgtables::Space_Group_Info_Table) {
+    const std::string hall(quellix::strings::Trim_Right(entry.Hall_Symbol));
+    SCOPED_TRACE(hall);
+    const Hall_Result r = Parse(hall);
+    ASSERT_FALSE(qs::Symmetry_Error_Flag) << qs::Symmetry_Error_Text;
+    const auto group = oracle::Gemmi_Group(hall);
+    const auto all = oracle::Expand(r.rot, r.tra, r.count, r.centre_code, r.centre, oracle::Current_Centrings());
+    EXPECT_EQ(all.size(), group.size());
+    EXPECT_TRUE(oracle::Distinct(all) == group);
+    const gemmi::GroupOps ops = gemmi::symops_from_hall(hall.c_str());
+    EXPECT_EQ(qs::Current_Num_Centrings, static_cast<int>(ops.cen_ops.size()));
+    EXPECT_EQ(r.centre_code != 1, ops.is_centrosymmetric());
+    EXPECT_EQ(r.symbol[1], ops.find_centering());
+  }
+}
+#endif

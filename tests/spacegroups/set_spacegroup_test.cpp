@@ -1,0 +1,247 @@
+// Set_SpaceGroup over every tabulated setting, against an independent symmetry library, and its
+// roads, messages and Wyckoff positions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#if __has_include(<gemmi/symmetry.hpp>)
+#include <gemmi/symmetry.hpp>
+#define HAVE_GEMMI 1
+#endif
+
+#include "sgtables/space_group_info.h"
+#include "spacegroups/operator_text.h"
+#include "spacegroups/orbits.h"
+#include "spacegroups/set_spacegroup.h"
+#include "strings/fixed_text.h"
+
+using namespace quellix;
+using namespace quellix::spacegroups;
+
+namespace {
+
+using Op_Key = std::array<int, 12>;
+
+// An operator with its translation in 24ths reduced into [0, 24): equal keys are the same
+// operator modulo lattice translations.
+Op_Key Key_Of(const Mat3i& r, const Vec3f& t) {
+  Op_Key k{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) k[3 * i + j] = r[i][j];
+  for (int i = 0; i < 3; ++i) k[9 + i] = ((static_cast<int>(std::lround(24.0f * t[i])) % 24) + 24) % 24;
+  return k;
+}
+
+std::set<Op_Key> Keys_Of(const Spg_Type& g) {
+  std::set<Op_Key> keys;
+  for (const auto& op : g.Operators) keys.insert(Key_Of(op.Rotation, op.Translation));
+  return keys;
+}
+
+#ifdef HAVE_GEMMI
+std::set<Op_Key> Oracle_Keys(const std::string& hall) {
+  std::set<Op_Key> keys;
+  const gemmi::GroupOps ops = gemmi::symops_from_hall(hall.c_str());
+  for (const gemmi::Op& op : ops) {
+    Op_Key k{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) k[3 * i + j] = op.rot[i][j] / gemmi::Op::DEN;
+    for (int i = 0; i < 3; ++i) k[9 + i] = ((op.tran[i] % 24) + 24) % 24;
+    keys.insert(k);
+  }
+  return keys;
+}
+#endif
+
+// A point of a position text, its free parameters given generic values.
+Vec3f Generic_Point(const std::string& position) {
+  Mat3i m{};
+  Vec3f v{};
+  Parse_Operator_Text(position, 0, m, &v, false);
+  const Vec3f generic{0.1371f, 0.2463f, 0.3119f};
+  Vec3f p{};
+  for (int i = 0; i < 3; ++i) p[i] = m[i][0] * generic[0] + m[i][1] * generic[1] + m[i][2] * generic[2] + v[i];
+  return p;
+}
+
+// Number of distinct images modulo lattice translations of a generic point of a position text.
+int Orbit_Size(const Spg_Type& g, const std::string& position) {
+  const Vec3f p = Generic_Point(position);
+  std::vector<Vec3f> images;
+  for (const auto& op : g.Operators) {
+    Vec3f q{};
+    for (int i = 0; i < 3; ++i) {
+      q[i] = op.Rotation[i][0] * p[0] + op.Rotation[i][1] * p[1] + op.Rotation[i][2] * p[2] + op.Translation[i];
+      q[i] -= std::floor(q[i]);
+    }
+    const bool seen = std::any_of(images.begin(), images.end(), [&](const Vec3f& s) {
+      for (int i = 0; i < 3; ++i) {
+        float d = std::fabs(s[i] - q[i]);
+        d = std::min(d, 1.0f - d);
+        if (d > 1e-4f) return false;
+      }
+      return true;
+    });
+    if (!seen) images.push_back(q);
+  }
+  return static_cast<int>(images.size());
+}
+
+}  // namespace
+
+TEST(SetSpaceGroup, EveryTabulatedSettingByHallAndHermannMauguinSymbol) {
+  sgtables::Load_Space_Group_Info_Table();
+  const auto table = sgtables::Space_Group_Info_Table;
+  ASSERT_EQ(table.size(), 612u);
+  int first_of_number = 0;
+  for (std::size_t row = 0; row < table.size(); ++row) {
+    const auto& e = table[row];
+    const std::string hm(strings::Trim_Right(e.HM_Symbol)), hall(strings::Trim_Right(e.Hall_Symbol));
+    SCOPED_TRACE("row " + std::to_string(row + 1) + " " + hm + " / " + hall);
+    Spg_Type by_hall, by_hm;
+    Set_SpaceGroup(hall, by_hall, nullptr, -1, "HAL");
+    ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
+    EXPECT_EQ(by_hall.Group_Number, e.Group_Number);
+    Set_SpaceGroup(hm, by_hm);
+    ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
+    EXPECT_EQ(by_hm.Group_Number, e.Group_Number);
+    EXPECT_EQ(Keys_Of(by_hm), Keys_Of(by_hall)) << "the two roads give the same operators";
+    EXPECT_EQ(by_hall.Multiplicity, static_cast<int>(Keys_Of(by_hall).size())) << "no operator twice";
+    EXPECT_EQ(by_hall.Multiplicity, by_hall.Num_Reduced_Ops * by_hall.Num_Centrings * (by_hall.Centre_Code == 1 ? 1 : 2));
+#ifdef HAVE_GEMMI
+    const std::set<Op_Key> oracle = Oracle_Keys(hall);
+    EXPECT_EQ(Keys_Of(by_hall), oracle);
+    EXPECT_EQ(by_hall.Num_Centrings, static_cast<int>(gemmi::symops_from_hall(hall.c_str()).cen_ops.size()));
+#endif
+    if (first_of_number != e.Group_Number) {
+      first_of_number = e.Group_Number;
+      Spg_Type by_number;
+      Set_SpaceGroup(std::to_string(e.Group_Number), by_number);
+      ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
+      EXPECT_EQ(Keys_Of(by_number), Keys_Of(by_hall));
+      EXPECT_EQ(by_number.Setting_Type, "Generated from Hall symbol");
+      // Every standard setting carries its special positions, with the right multiplicities.
+      // Only these thirteen groups have no special positions (International Tables, Vol. A).
+      static const std::set<int> general_only = {1, 4, 7, 9, 19, 29, 33, 76, 78, 144, 145, 169, 170};
+      EXPECT_EQ(by_number.Wyckoff.Num_Orbits > 0, general_only.count(e.Group_Number) == 0) << "Wyckoff positions";
+      for (int o = 0; o < by_number.Wyckoff.Num_Orbits; ++o) {
+        const auto& orbit = by_number.Wyckoff.Orbits[o];
+        EXPECT_EQ(orbit.Multiplicity, Orbit_Size(by_number, orbit.Positions[0])) << orbit.Positions[0];
+        // Site multiplicity and site symmetry of the same point: |stabiliser| x |orbit| = |G|.
+        const Vec3f point = Generic_Point(orbit.Positions[0]);
+        EXPECT_EQ(Get_Site_Multiplicity(point, by_number), orbit.Multiplicity) << orbit.Positions[0];
+        std::vector<int> index(static_cast<std::size_t>(by_number.Multiplicity));
+        std::vector<Vec3f> shifts(index.size());
+        int stabiliser = 0;
+        Find_Site_Symmetry(point, by_number, stabiliser, index, shifts);
+        EXPECT_EQ(stabiliser * orbit.Multiplicity, by_number.Multiplicity) << orbit.Positions[0];
+      }
+    }
+  }
+}
+
+TEST(SetSpaceGroup, RoadsAndMessages) {
+  Spg_Type g;
+  Set_SpaceGroup("14", g);
+  EXPECT_EQ(g.Group_Number, 14);
+  EXPECT_EQ(g.Setting_Type, "Generated from Hall symbol");
+  EXPECT_EQ(g.HM_Symbol, "P 1 21/c 1");
+  struct Failure {
+    std::string symbol, mode, message;
+  };
+  const std::vector<Failure> failures = {
+      {"0", "", " Number of Space Group out of limits"},
+      {"231", "", " Number of Space Group out of limits"},
+      {"231", "ITC", " The number of the space group should be in the interval [1,230]"},
+      {"P 21/c", " ", " Problems in SpaceGroup"},
+      {"X 9", "ITC", " Problems in SpaceGroup: X 9 => the HM symbol or the number is incorrect"},
+  };
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.symbol + " / '" + f.mode + "'");
+    Set_SpaceGroup(f.symbol, g, nullptr, -1, f.mode);
+    EXPECT_TRUE(Symmetry_Error_Flag);
+    EXPECT_EQ(Symmetry_Error_Text, f.message);
+  }
+  Set_SpaceGroup("  p n m a", g);
+  ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
+  EXPECT_EQ(g.Group_Number, 62);
+  EXPECT_EQ(g.Setting_Type, "IT (Generated from Hermann-Mauguin symbol)");
+  EXPECT_EQ(g.Num_Generators, 2);
+  Set_SpaceGroup("P N M A", g, nullptr, -1, "", true);
+  EXPECT_EQ(g.Setting_Type, "Generated from Hall symbol");
+  Set_SpaceGroup("P N M 21", g);
+  EXPECT_EQ(g.Setting_Type, "Generated from Hall symbol");
+  Set_SpaceGroup("P N N N:1", g);
+  ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
+  EXPECT_EQ(g.Group_Number, 48);
+  EXPECT_EQ(g.Setting_Type, "Generated from Hall symbol");
+  Set_SpaceGroup("itc-14", g, nullptr, -1, "  itc");
+  EXPECT_TRUE(Symmetry_Error_Flag);
+  Set_SpaceGroup("14", g, nullptr, -1, "itc");
+  ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
+  EXPECT_EQ(g.Setting_Type, "Generated from explicit IT generators");
+  EXPECT_EQ(g.Multiplicity, 4);
+
+  const std::vector<std::string> fix = {"x,y,z", "-x,-y,z", "-x,y,-z", "x,-y,-z"};
+  Set_SpaceGroup(" ", g, &fix, 4, "FIX");
+  ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
+  EXPECT_EQ(g.Multiplicity, 4);
+  EXPECT_EQ(g.Num_Reduced_Ops, 4);
+  EXPECT_EQ(g.Num_Generators, 3);
+  EXPECT_EQ(g.HM_Symbol, "unknown");
+  EXPECT_EQ(g.Setting_Choice, "Fixed");
+  Set_SpaceGroup(" ", g, nullptr, -1, "FIX");
+  EXPECT_EQ(Symmetry_Error_Text, " Generators should be provided if FIX option is Used");
+  Set_SpaceGroup(" ", g, nullptr, -1, "GEN");
+  EXPECT_EQ(Symmetry_Error_Text, " Generators should be provided in GEN calling Set_SpaceGroup");
+}
+
+TEST(SetSpaceGroup, ExpansionByInversionAndCentring) {
+  Spg_Type g;
+  Set_SpaceGroup("I 4/m m m", g);
+  ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
+  const int n = g.Num_Reduced_Ops;
+  ASSERT_EQ(g.Multiplicity, 4 * n);
+  for (int k = 0; k < n; ++k) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) EXPECT_EQ(g.Operators[n + k].Rotation[i][j], -g.Operators[k].Rotation[i][j]);
+    EXPECT_EQ(g.Operators[2 * n + k].Rotation, g.Operators[k].Rotation);
+    for (int i = 0; i < 3; ++i) {
+      float d = g.Operators[2 * n + k].Translation[i] - g.Operators[k].Translation[i] - 0.5f;
+      d -= std::round(d);
+      EXPECT_NEAR(d, 0.0f, 1e-6f);
+    }
+  }
+  for (int k = 0; k < g.Multiplicity; ++k)
+    EXPECT_EQ(g.Operator_Texts[k], Format_Operator_Text(g.Operators[k].Rotation, g.Operators[k].Translation));
+  // Inversion away from the origin: origin choice 1 of P n n n.
+  Set_SpaceGroup("P N N N:1", g);
+  EXPECT_EQ(g.Centre_Code, 0);
+  EXPECT_EQ(g.Centre_Text.rfind("Centric (-1 not at origin)  Gen(-1):", 0), 0u) << g.Centre_Text;
+}
+
+TEST(SetSpaceGroup, MonoclinicAndCubicSettingsKeepTheirWyckoffPositions) {
+  Spg_Type g;
+  for (const char* symbol : {"P 1 21/C 1", "P M 3 M", "F D 3 M", "C 1 2/M 1"}) {
+    SCOPED_TRACE(symbol);
+    Set_SpaceGroup(symbol, g);
+    ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
+    EXPECT_GT(g.Wyckoff.Num_Orbits, 0);
+  }
+}
+
+TEST(SetSpaceGroup, ClosureOfGeneratorsWithInversionFromProducts) {
+  Spg_Type g;
+  for (const std::vector<std::string>& gens : std::vector<std::vector<std::string>>{
+           {"-y,x,z", "x,y,-z"}, {"-y,x,z", "x,y,-z", "-x,-y,-z"}}) {
+    Set_SpaceGroup(" ", g, &gens, static_cast<int>(gens.size()), "GEN");
+    EXPECT_EQ(g.Multiplicity, 8);
+    EXPECT_EQ(Keys_Of(g).size(), 8u);
+    EXPECT_EQ(g.Group_Number, 83) << g.HM_Symbol;
+  }
+}
