@@ -234,7 +234,7 @@ CIF_REFS = 32
 SOFT_REFS = {
     33: "Adams & Rao (2011) Phys. Status Solidi A 208, 1746-1753 (BVEL oxide parameters)",
     34: "Chen & Adams (2017) IUCrJ 4, 614-625 (softBV parameter set)",
-    35: "Adams, Moretsky & Canadell (2004) Solid State Ionics 168, 281 (softness-derived b)",
+    35: "Adams, Moretsky & Canadell (2004) Solid State Ionics 168, 281 (b from softness)",
 }
 
 # Pairs whose values the design text prints and that the compilation gives otherwise or not

@@ -51,7 +51,7 @@ const std::array<std::string_view, BV_Reference_Count> BV_References = {{
     "Hu & Zhou (2004) Z. Krist. 219 614-620",
     "Adams & Rao (2011) Phys. Status Solidi A 208, 1746-1753 (BVEL oxide parameters)",
     "Chen & Adams (2017) IUCrJ 4, 614-625 (softBV parameter set)",
-    "Adams, Moretsky & Canadell (2004) Solid State Ionics 168, 281 (softness-derived ",
+    "Adams, Moretsky & Canadell (2004) Solid State Ionics 168, 281 (b from softness)",
 }};
 
 const std::array<BV_Entry_Row, BV_Table_Count> BV_Table_Rows = {{
