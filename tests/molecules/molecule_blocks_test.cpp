@@ -1,6 +1,8 @@
 // Reading MOLE and MOLEX blocks from a unit and from lines in memory.
 #include <gtest/gtest.h>
 
+#include "../common/temp_path.h"
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +22,7 @@ namespace {
 constexpr int Unit = 83;
 
 std::string Temp_File(const std::string& text) {
-  const std::string path = (std::filesystem::temp_directory_path() / "tv_molecule_blocks.xtd").string();
+  const std::string path = quellix::testing_support::Unique_Temp_Path("tv_molecule_blocks", ".xtd");
   std::ofstream(path) << text;
   return path;
 }
