@@ -1,6 +1,8 @@
 // Molecular crystal initialisation and the reading of free atoms.
 #include <gtest/gtest.h>
 
+#include "temp_files.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -70,12 +72,12 @@ namespace {
 constexpr int Unit = 85;
 
 std::vector<atoms::Atom_Type> Read(const std::string& text, int& n, std::size_t room = 4) {
-  const std::string path = (std::filesystem::temp_directory_path() / "tv_free_atoms.txt").string();
+  const std::string path = Test_Scratch_Path("free_atoms");
   std::ofstream(path) << text;
   qs::Open_Unit(Unit, path, {qs::File_Status::Old, qs::File_Action::Read});
   std::vector<atoms::Atom_Type> list(room);
   Read_Free_Atoms(Unit, list, n);
-  qs::Close_Unit(Unit);
+  qs::Close_Unit(Unit, true);
   return list;
 }
 

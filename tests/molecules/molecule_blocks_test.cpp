@@ -1,6 +1,8 @@
 // Reading MOLE and MOLEX blocks from a unit and from lines in memory.
 #include <gtest/gtest.h>
 
+#include "temp_files.h"
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +22,7 @@ namespace {
 constexpr int Unit = 83;
 
 std::string Temp_File(const std::string& text) {
-  const std::string path = (std::filesystem::temp_directory_path() / "tv_molecule_blocks.xtd").string();
+  const std::string path = Test_Scratch_Path("molecule_blocks");
   std::ofstream(path) << text;
   return path;
 }
@@ -30,7 +32,7 @@ Molecule_Type Read_From_File(const std::string& text, int calls = 1) {
   qs::Open_Unit(Unit, Temp_File(text), {qs::File_Status::Old, qs::File_Action::Read});
   Molecule_Type m;
   for (int k = 0; k < calls; ++k) read_molecule(Unit, m);
-  qs::Close_Unit(Unit);
+  qs::Close_Unit(Unit, true);
   return m;
 }
 

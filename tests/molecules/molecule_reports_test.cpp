@@ -1,6 +1,8 @@
 // Listings of molecules and free atoms: lines, columns and what is left out.
 #include <gtest/gtest.h>
 
+#include "temp_files.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -19,7 +21,7 @@ namespace {
 constexpr int Unit = 84;
 
 std::vector<std::string> Listing(const std::function<void(const int*)>& write) {
-  const std::string path = (std::filesystem::temp_directory_path() / "tv_molecule_report.txt").string();
+  const std::string path = Test_Scratch_Path("molecule_report");
   qs::Open_Unit(Unit, path, {qs::File_Status::Replace, qs::File_Action::Write});
   write(&Unit);
   qs::Close_Unit(Unit);
