@@ -16,7 +16,7 @@ Message_Backend& Backend() {
 }
 
 // One listing record: a blank, then the item (a fixed head and a text).
-void Copy_Line(int unit, std::string_view head, std::string_view text = {}) {
+void Copy_Line(int unit, std::string_view head, std::string_view text = "") {
   system::Write_Format_To_Unit(unit, "(1x,a,a)", head, text);
 }
 

@@ -11,7 +11,7 @@ namespace quellix::reflections {
 
 namespace {
 
-enum class Laue { Unknown, L_1, L2m_b, L2m_c, L2m_a, Lmmm, L4m, L4mmm, L3, L3m, L31m, L6m, L6mmm, Lm3, Lm3m };
+using Laue = Reciprocal_Unit;
 
 // The Friedel mate whose first non-zero index, taken in the order o, is positive.
 Vec3i Mate(const Vec3i& h, int o1, int o2, int o3) {
@@ -72,7 +72,9 @@ Laue Monoclinic_Class(char letter) {
   return Laue::L2m_b;
 }
 
-Laue Class_Of(const spacegroups::Spg_Type& spg) {
+}  // namespace
+
+Reciprocal_Unit Reciprocal_Unit_Of(const spacegroups::Spg_Type& spg) {
   const int n = spg.Group_Number;
   switch (n) {
     case 149: case 151: case 153: case 157: case 159: case 162: case 163: return Laue::L31m;
@@ -113,8 +115,6 @@ Laue Class_Of(const spacegroups::Spg_Type& spg) {
   if (s == "m-3m") return Laue::Lm3m;
   return Laue::Unknown;
 }
-
-}  // namespace
 
 char Monoclinic_Axis_Letter(std::string_view setting) {
   if (setting.empty()) return ' ';
@@ -162,10 +162,10 @@ Vec3i Asym_Unit_Hkl_Cubic(const Vec3i& h, std::string_view laue) {
   return {0, 0, 0};
 }
 
-Vec3i Get_Asym_Unit_Hkl(const Vec3i& h, const spacegroups::Spg_Type& spg) { return Test(h, Class_Of(spg)); }
+Vec3i Get_Asym_Unit_Hkl(const Vec3i& h, const spacegroups::Spg_Type& spg) { return Test(h, Reciprocal_Unit_Of(spg)); }
 
 Vec3i Get_Equiv_Hkl_In_Asym_Unit(const Vec3i& h, const spacegroups::Spg_Type& spg) {
-  const Laue laue = Class_Of(spg);
+  const Laue laue = Reciprocal_Unit_Of(spg);
   Vec3i result = h;
   const int nred = std::min<int>(spg.Num_Reduced_Ops, static_cast<int>(spg.Operators.size()));
   for (int i = 0; i < nred; ++i) {

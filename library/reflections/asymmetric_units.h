@@ -13,6 +13,14 @@
 
 namespace quellix::reflections {
 
+// The asymmetric units: one per Laue class, three for "2/m" by unique axis, two for "-3m".
+enum class Reciprocal_Unit { Unknown, L_1, L2m_b, L2m_c, L2m_a, Lmmm, L4m, L4mmm, L3, L3m, L31m, L6m, L6mmm, Lm3, Lm3m };
+
+// The unit of a group: by group number (the monoclinic unique axis from the first two characters
+// of Setting_Choice, a leading minus sign passed over, any letter but a or c meaning b), or for an
+// unnumbered group by its Laue_Class, compared exactly.
+Reciprocal_Unit Reciprocal_Unit_Of(const spacegroups::Spg_Type& spg);
+
 // "-1": the mate chosen in the order l, h, k.
 Vec3i Asym_Unit_Hkl_Triclinic(const Vec3i& h);
 // "2/m" with the unique axis named by the first non-blank letter of axis (any case; blank means

@@ -1,6 +1,8 @@
 // The atom listing: columns of both tables, the anisotropic conversions and principal axes.
 #include <gtest/gtest.h>
 
+#include "../common/temp_path.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,7 +17,7 @@ namespace qs = quellix::system;
 namespace {
 
 std::vector<std::string> Listing(const Atom_List_Type& list, int form, const metrics::Cell_Type* cell) {
-  const std::string path = (std::filesystem::temp_directory_path() / "tv_atom_listing.txt").string();
+  const std::string path = quellix::testing_support::Unique_Temp_Path("tv_atom_listing");
   qs::Open_Unit(81, path, {qs::File_Status::Replace, qs::File_Action::Write});
   Write_Atom_List(list, form, 81, cell);
   qs::Close_Unit(81);

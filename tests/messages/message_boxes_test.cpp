@@ -176,7 +176,9 @@ TEST(ConsoleMessagesDeathTest, FatalErrorEndsTheProgram) {
         std::abort();  // not reached
       },
       ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(Lines(listing).back(), " **** The Program Will Stop Here.");
+  const auto written = Lines(listing);
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(written.back(), " **** The Program Will Stop Here.");
   EXPECT_EXIT(
       {
         qm::Show_Error_Box("stop without a listing", std::nullopt, std::nullopt, true);

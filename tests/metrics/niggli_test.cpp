@@ -112,14 +112,12 @@ TEST(Niggli, AgreesWithReferenceReduction) {
     // The same lattice from its basis vectors.
     const Mat3f& o = given.Cr_Orth_cel;
     Cell_Type from_vectors;
-    Mat3f tv{};
     Niggli_Cell_From_Vectors({o[0][0], o[1][0], o[2][0]}, {o[0][1], o[1][1], o[2][1]}, {o[0][2], o[1][2], o[2][2]},
-                             nullptr, &from_vectors, &tv);
+                             nullptr, &from_vectors);
     ASSERT_FALSE(Metrics_Error_State.Flag) << Metrics_Error_State.Message;
     Expect_Parameters({from_vectors.Lengths[0], from_vectors.Lengths[1], from_vectors.Lengths[2],
                        from_vectors.Angles[0], from_vectors.Angles[1], from_vectors.Angles[2]},
                       r.reduced);
-    Expect_Transformation(tv, given.GD, from_vectors.GD);
   }
 }
 

@@ -1,7 +1,7 @@
 // Molecular crystal initialisation and the reading of free atoms.
 #include <gtest/gtest.h>
 
-#include "temp_files.h"
+#include "../common/temp_path.h"
 
 #include <filesystem>
 #include <fstream>
@@ -72,7 +72,7 @@ namespace {
 constexpr int Unit = 85;
 
 std::vector<atoms::Atom_Type> Read(const std::string& text, int& n, std::size_t room = 4) {
-  const std::string path = Test_Scratch_Path("free_atoms");
+  const std::string path = quellix::testing_support::Unique_Temp_Path("tv_free_atoms");
   std::ofstream(path) << text;
   qs::Open_Unit(Unit, path, {qs::File_Status::Old, qs::File_Action::Read});
   std::vector<atoms::Atom_Type> list(room);

@@ -1,7 +1,7 @@
 // Reading MOLE and MOLEX blocks from a unit and from lines in memory.
 #include <gtest/gtest.h>
 
-#include "temp_files.h"
+#include "../common/temp_path.h"
 
 #include <cmath>
 #include <filesystem>
@@ -22,7 +22,7 @@ namespace {
 constexpr int Unit = 83;
 
 std::string Temp_File(const std::string& text) {
-  const std::string path = Test_Scratch_Path("molecule_blocks");
+  const std::string path = quellix::testing_support::Unique_Temp_Path("tv_molecule_blocks", ".xtd");
   std::ofstream(path) << text;
   return path;
 }

@@ -1,7 +1,7 @@
 // Listings of molecules and free atoms: lines, columns and what is left out.
 #include <gtest/gtest.h>
 
-#include "temp_files.h"
+#include "../common/temp_path.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -21,7 +21,7 @@ namespace {
 constexpr int Unit = 84;
 
 std::vector<std::string> Listing(const std::function<void(const int*)>& write) {
-  const std::string path = Test_Scratch_Path("molecule_report");
+  const std::string path = quellix::testing_support::Unique_Temp_Path("tv_molecule_report");
   qs::Open_Unit(Unit, path, {qs::File_Status::Replace, qs::File_Action::Write});
   write(&Unit);
   qs::Close_Unit(Unit);
