@@ -34,6 +34,7 @@ float Dot(const Vec3f& a, const Vec3f& b) { return a[0] * b[0] + a[1] * b[1] + a
 
 void Fix_Reference(Molecule_Type& molecule, Molecule_Type* result, std::optional<int> origin,
                    std::optional<int> x_axis, std::optional<int> xy_plane) {
+  if (result == &molecule) result = nullptr;  // the molecule itself receives the result
   if (result) *result = Molecule_Type{};
   int o = origin.value_or(1), x = x_axis.value_or(2), p = xy_plane.value_or(3);
   Reset_Error_Molecules();
@@ -73,6 +74,7 @@ void Fix_Reference(Molecule_Type& molecule, Molecule_Type* result, std::optional
 
 void Fix_Orient_Cartesian(Molecule_Type& molecule, Molecule_Type* result, std::optional<int> origin,
                           std::optional<int> x_axis, std::optional<int> xy_plane, Mat3f* frame) {
+  if (result == &molecule) result = nullptr;
   if (result) *result = Molecule_Type{};
   Molecule_Type w;
   Fix_Reference(molecule, &w, origin, x_axis, xy_plane);

@@ -32,7 +32,7 @@ Molecule_Type Read_From_File(const std::string& text, int calls = 1) {
   qs::Open_Unit(Unit, Temp_File(text), {qs::File_Status::Old, qs::File_Action::Read});
   Molecule_Type m;
   for (int k = 0; k < calls; ++k) read_molecule(Unit, m);
-  qs::Close_Unit(Unit);
+  qs::Close_Unit(Unit, true);
   return m;
 }
 
