@@ -10,11 +10,16 @@
 
 namespace quellix::testing_support {
 
-inline std::string Unique_Temp_Path(const std::string& stem, const std::string& extension = ".txt") {
+// The process number is left out with with_process false, for death tests whose child process
+// must find the parent's file.
+inline std::string Unique_Temp_Path(const std::string& stem, const std::string& extension = ".txt",
+                                    bool with_process = true) {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = stem + "_" + std::to_string(::getpid());
-  if (info != nullptr) name += std::string("_") + info->test_suite_name() + "_" + info->name();
-  return (std::filesystem::temp_directory_path() / (name + extension)).string();
+  std::string name(stem);
+  if (with_process) name.append(1, '_').append(std::to_string(::getpid()));
+  if (info != nullptr) name.append(1, '_').append(info->test_suite_name()).append(1, '_').append(info->name());
+  name.append(extension);
+  return (std::filesystem::temp_directory_path() / name).string();
 }
 
 }  // namespace quellix::testing_support

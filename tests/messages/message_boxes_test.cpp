@@ -2,6 +2,8 @@
 // copies, the console front end, and fatal errors that stop the program.
 #include <gtest/gtest.h>
 
+#include "../common/temp_path.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,9 +18,8 @@ namespace qsys = quellix::system;
 namespace {
 
 std::string Scratch(const std::string& name) {
-  const auto dir = std::filesystem::path(::testing::TempDir()) / "quellix_message_tests";
-  std::filesystem::create_directories(dir);
-  return (dir / name).string();
+  // Named by test, not by process: the death test's child process writes the parent's file.
+  return quellix::testing_support::Unique_Temp_Path("quellix_message_" + name, "", false);
 }
 
 std::vector<std::string> Lines(const std::string& path) {

@@ -135,7 +135,7 @@ TEST(MoleculeReport, DescriptionsHeadingsAndCentre) {
     SCOPED_TRACE(c.letter);
     Molecule_Type m;
     Allocate_Molecule_Arrays(m, 2);
-    m.Name.replace(0, 1, "m");
+    m.Name[0] = 'm';
     m.Coordinates_Type = c.letter;
     m.Atom_Species[0] = "DU  ";
     m.Atom_Species[1] = "ZE  ";
@@ -164,7 +164,7 @@ TEST(MoleculeReport, PolarTextOverflowAndNoAtoms) {
 
   Molecule_Type big;
   Allocate_Molecule_Arrays(big, 1000);
-  big.Coordinates_Type = "S";
+  big.Coordinates_Type.assign(1, 'S');
   lines = Report(big);
   EXPECT_EQ(lines[4], "                          Number of atoms: ***");
 
