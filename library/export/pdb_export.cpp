@@ -3,6 +3,7 @@
 // summed coordinate difference of 1e-6 (no wrap-around across the cell boundary).
 #include "export/pdb_export.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -80,6 +81,14 @@ bool Export_PDB(const metrics::Cell_Type& cell, const spacegroups::Spg_Type& spg
     }
   }
   return detail::Close_Export_File(unit, name, ok);
+}
+
+bool Export_PDB(const metrics::Cell_Type& cell, const spacegroups::Spg_Type& spg, const atoms::Atom_List_Type& atoms,
+                std::string_view filecode) {
+  const std::size_t count = std::min(atoms.Atom.size(), static_cast<std::size_t>(std::max(atoms.Natoms, 0)));
+  std::vector<PDB_Atom_Type> list(count);
+  for (std::size_t i = 0; i < count; ++i) list[i] = {atoms.Atom[i].Chem, atoms.Atom[i].X};
+  return Export_PDB(cell, spg, list, filecode);
 }
 
 }  // namespace quellix::exports

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "atoms/atom_types.h"
 #include "export/export_error.h"
 #include "math/small_types.h"
 #include "metrics/cell.h"
@@ -15,8 +16,8 @@
 namespace quellix::exports {
 
 // What the export reads of one atom of the asymmetric unit: its chemical symbol as stored
-// (2 characters, e.g. "O " or "Fe") and its fractional coordinates. An atom list fills one
-// record per atom; every atom given is exported.
+// (2 characters, e.g. "O " or "Fe") and its fractional coordinates. Every atom given is
+// exported.
 struct PDB_Atom_Type {
   std::string Chem;
   Vec3f X{};
@@ -27,6 +28,10 @@ struct PDB_Atom_Type {
 // export error state set, when the group has no operators or the file cannot be opened or
 // written.
 bool Export_PDB(const metrics::Cell_Type& cell, const spacegroups::Spg_Type& spg, std::span<const PDB_Atom_Type> atoms,
+                std::string_view filecode);
+
+// The same for the first Natoms atoms of an atom list, whatever their other fields say.
+bool Export_PDB(const metrics::Cell_Type& cell, const spacegroups::Spg_Type& spg, const atoms::Atom_List_Type& atoms,
                 std::string_view filecode);
 
 }  // namespace quellix::exports

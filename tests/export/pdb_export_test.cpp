@@ -89,7 +89,7 @@ TEST(PDBExport, RecordsInTheirColumns) {
   };
   EXPECT_EQ(Lines(code + ".pdb"), want);
   // No atoms: the header records only.
-  ASSERT_TRUE(qe::Export_PDB(cell, P1, {}, code + "_empty"));
+  ASSERT_TRUE(qe::Export_PDB(cell, P1, std::span<const qe::PDB_Atom_Type>(), code + "_empty"));
   EXPECT_EQ(Lines(code + "_empty.pdb"), std::vector<std::string>(want.begin(), want.begin() + 8));
 }
 
@@ -129,18 +129,38 @@ TEST(PDBExport, ImagesInTheCell) {
   }
 }
 
+TEST(PDBExport, FromAnAtomList) {
+  // Every atom of the list, active or not, as from the plain records.
+  const auto cell = Cell({6.0f, 7.0f, 8.0f}, {90.0f, 104.0f, 90.0f});
+  quellix::atoms::Atom_List_Type list;
+  list.Natoms = 2;
+  list.Atom.resize(3);
+  list.Atom[0].Chem = "Cu";
+  list.Atom[0].X = {0.1f, 0.2f, 0.3f};
+  list.Atom[1].Chem = "O";
+  list.Atom[1].X = {0.5f, 0.0f, 0.5f};
+  list.Atom[1].Active = false;
+  list.Atom[2].Chem = "H";  // beyond Natoms
+  const std::vector<qe::PDB_Atom_Type> plain{{"Cu", {0.1f, 0.2f, 0.3f}}, {"O", {0.5f, 0.0f, 0.5f}}};
+  const std::string a = Scratch_Path("from_list"), b = Scratch_Path("from_records");
+  ASSERT_TRUE(qe::Export_PDB(cell, P21c, list, a));
+  ASSERT_TRUE(qe::Export_PDB(cell, P21c, plain, b));
+  EXPECT_EQ(Lines(a + ".pdb"), Lines(b + ".pdb"));
+  EXPECT_EQ(Atom_Lines(a + ".pdb").size(), 6u);
+}
+
 TEST(PDBExport, FailuresAreReturned) {
   const auto cell = Cell({6.0f, 7.0f, 8.0f}, {90.0f, 90.0f, 90.0f});
   const std::string missing = Scratch_Path("none") + "/deeper/structure";
   qe::Reset_Export_Error();
-  EXPECT_FALSE(qe::Export_PDB(cell, P1, {}, missing));
+  EXPECT_FALSE(qe::Export_PDB(cell, P1, std::span<const qe::PDB_Atom_Type>(), missing));
   EXPECT_TRUE(qe::Export_Error);
   EXPECT_EQ(qe::Export_Error_Message, "Error opening the file: " + missing + ".pdb");
   EXPECT_FALSE(std::filesystem::exists(missing + ".pdb"));
   qe::Reset_Export_Error();
   const std::string code = Scratch_Path("no_group");
   std::filesystem::remove(code + ".pdb");
-  EXPECT_FALSE(qe::Export_PDB(cell, qs::Spg_Type{}, {}, code));
+  EXPECT_FALSE(qe::Export_PDB(cell, qs::Spg_Type{}, std::span<const qe::PDB_Atom_Type>(), code));
   EXPECT_TRUE(qe::Export_Error);
   EXPECT_FALSE(std::filesystem::exists(code + ".pdb"));
 }
@@ -149,7 +169,7 @@ TEST(PDBExport, ObliqueCellScaleRows) {
   // For a monoclinic cell the SCALE rows are the rows of Orth_Cr_cel.
   const auto cell = Cell({6.0f, 7.0f, 8.0f}, {90.0f, 104.0f, 90.0f});
   const std::string code = Scratch_Path("oblique");
-  ASSERT_TRUE(qe::Export_PDB(cell, P1, {}, code));
+  ASSERT_TRUE(qe::Export_PDB(cell, P1, std::span<const qe::PDB_Atom_Type>(), code));
   const auto lines = Lines(code + ".pdb");
   ASSERT_EQ(lines.size(), 8u);
   for (int r = 0; r < 3; ++r) {
