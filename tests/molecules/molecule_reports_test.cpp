@@ -135,7 +135,7 @@ TEST(MoleculeReport, DescriptionsHeadingsAndCentre) {
     SCOPED_TRACE(c.letter);
     Molecule_Type m;
     Allocate_Molecule_Arrays(m, 2);
-    m.Name.replace(0, 1, "m");
+    m.Name[0] = 'm';
     m.Coordinates_Type = c.letter;
     m.Atom_Species[0] = "DU  ";
     m.Atom_Species[1] = "ZE  ";
