@@ -3,7 +3,8 @@
 
 Usage (from the repository root):
 
-    /usr/bin/python3 tools/gen_bond_valence_tables.py <design-text.md> [<data folder>]
+    /usr/bin/python3 tools/gen_bond_valence_tables.py <design-text.md> [<data folder>] \
+        [<pymatgen periodic_table.json>]
 
 The design text is the Markdown text of the bond-valence module; it fixes the key lists and row
 orders, the anion radii and the rows it prints in full, which are taken from it verbatim. Every
@@ -23,7 +24,13 @@ other value comes from the published compilations in the data folder (default
   d- and f-block rows), alpha = 1/b, with V = |Vc Va| and N = sqrt(nc na). Coordination numbers
   are kept to 3 decimals, as printed.
 
-Writes library/bondvalence/{bv_parameter_rows,ionic_species_rows,soft_bv_rows}.cpp.
+- The element data file of python3-pymatgen (Debian): oxidation states ("Common oxidation
+  states" as the usual ones, "Oxidation states" as the reported ones) and Pauling
+  electronegativities ("X") of Z = 1..108; the elements the design text prints (H, Be, C, O,
+  Fe, Xe, Hs) as printed, and no electronegativity for He, Ne, Ar and Z 104 to 108.
+
+Writes library/bondvalence/{bv_parameter_rows,ionic_species_rows,soft_bv_rows,
+element_valence_rows}.cpp.
 """
 
 import math
@@ -35,7 +42,9 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 OUT = ROOT / "library" / "bondvalence"
 SCRIPT = "tools/gen_bond_valence_tables.py"
-COMMAND = "/usr/bin/python3 tools/gen_bond_valence_tables.py <design-text.md> [<data folder>]"
+COMMAND = ("/usr/bin/python3 tools/gen_bond_valence_tables.py <design-text.md> [<data folder>] "
+           "[<pymatgen periodic_table.json>]")
+PYMATGEN_JSON = Path("/usr/lib/python3/dist-packages/pymatgen/core/periodic_table.json")
 
 ANION_ELEMENTS = ["O", "F", "Cl", "Br", "I", "S", "Se", "Te", "N", "P", "As", "H", "O", "Se"]
 ANION_VALENCES = [-2, -1, -1, -1, -1, -2, -2, -2, -3, -3, -3, -1, -1, -1]
@@ -225,7 +234,7 @@ CIF_REFS = 32
 SOFT_REFS = {
     33: "Adams & Rao (2011) Phys. Status Solidi A 208, 1746-1753 (BVEL oxide parameters)",
     34: "Chen & Adams (2017) IUCrJ 4, 614-625 (softBV parameter set)",
-    35: "Adams, Moretsky & Canadell (2004) Solid State Ionics 168, 281 (softness-derived b)",
+    35: "Adams, Moretsky & Canadell (2004) Solid State Ionics 168, 281 (b from softness)",
 }
 
 # Pairs whose values the design text prints and that the compilation gives otherwise or not
@@ -455,6 +464,75 @@ def soft_tables(text, data, species):
     return ox_missing, soft_missing, defined
 
 
+# ------------------------------------------------------------------ element valence data
+
+# Elements whose lists the design text prints: (usual states, reported states, electronegativity).
+ELEMENTS_GIVEN = {
+    "H": ([-1, 1], [-1, 1], 2.2),
+    "C": ([-4, -3, -2, -1, 1, 2, 3, 4], [-4, -3, -2, -1, 1, 2, 3, 4], 2.55),
+    "O": ([-2], [-2, -1, 1, 2], 3.44),
+    "Fe": ([2, 3, 6], [-4, -2, -1, 1, 2, 3, 4, 5, 6], 1.83),
+    "Be": ([2, 1], [1, 2], 1.57),
+    "Xe": ([], [2, 4, 6, 8], 2.6),
+    "Hs": ([8], [8], 0.0),
+}
+NO_ELECTRONEGATIVITY = {"He", "Ne", "Ar"}
+
+
+def element_tables(pymatgen):
+    import json
+    data = json.loads(pymatgen.read_text())
+    by_z = {int(e["Atomic no"]): (sym, e) for sym, e in data.items()}
+    usual, reported, chi, notes = [], [], [], []
+    for z in range(1, 109):
+        sym, e = by_z[z]
+        if sym in ELEMENTS_GIVEN:
+            u, r, x = ELEMENTS_GIVEN[sym]
+        else:
+            u = list(e.get("Common oxidation states") or [])
+            r = sorted(e.get("Oxidation states") or [])
+            x = e.get("X")
+            if sym in NO_ELECTRONEGATIVITY or z >= 104:
+                x = 0.0
+            if x is None:
+                notes.append(sym)
+                x = 0.0
+        if len(u) > 8 or len(r) > 11:
+            fail("too many oxidation states for " + sym)
+        usual.append(u + [0] * (8 - len(u)))
+        reported.append(r + [0] * (11 - len(r)))
+        chi.append(float(x))
+    out = []
+    header(out, "Usual and reported oxidation states and Pauling electronegativities, Z = 1..108.",
+           ["Source: the element data file of python3-pymatgen (common and all oxidation states,",
+            "Pauling electronegativity X); H, Be, C, O, Fe, Xe, Hs as printed in the design tables.",
+            "Unused places hold 0."])
+    if notes:
+        out.append("// No electronegativity in the source (written as 0): " + " ".join(notes))
+    out.append('#include "bondvalence/bv_table_rows.h"')
+    out.append("")
+    out.append("namespace quellix::bondvalence {")
+    out.append("")
+    out.append("const std::array<std::array<int, 8>, Element_Valence_Count> Usual_Oxidation_Rows = {{")
+    for z, u in enumerate(usual, 1):
+        out.append("    {%s},  // %d" % (", ".join(map(str, u)), z))
+    out.append("}};")
+    out.append("")
+    out.append("const std::array<std::array<int, 11>, Element_Valence_Count> Reported_Oxidation_Rows = {{")
+    for z, r in enumerate(reported, 1):
+        out.append("    {%s},  // %d" % (", ".join(map(str, r)), z))
+    out.append("}};")
+    out.append("")
+    out.append("const std::array<double, Element_Valence_Count> Electronegativity_Rows = {")
+    for i in range(0, 108, 10):
+        out.append("    " + " ".join("%s," % repr(x) for x in chi[i:i + 10]))
+    out.append("};")
+    out.append("")
+    out.append("}  // namespace quellix::bondvalence")
+    (OUT / "element_valence_rows.cpp").write_text("\n".join(out) + "\n")
+    return notes
+
+
 def main():
     if len(sys.argv) < 2:
         fail("usage: " + COMMAND)
@@ -463,6 +541,8 @@ def main():
     species, sp_missing = ionic_species(text, data)
     filled, dropped, empty_refs = bv_table(text, data)
     ox_missing, soft_missing, defined = soft_tables(text, data, species)
+    pymatgen = Path(sys.argv[3]) if len(sys.argv) > 3 else PYMATGEN_JSON
+    print("no electronegativity:", element_tables(pymatgen))
     print("ionic species missing:", sp_missing)
     print("bv pairs filled:", filled, "dropped:", dropped, "unused reference slots:", empty_refs)
     print("oxide rows missing:", ox_missing, "soft rows empty:", soft_missing,

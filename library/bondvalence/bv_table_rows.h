@@ -15,6 +15,7 @@ inline constexpr int BV_Table_Count = 246;
 inline constexpr int Ionic_Species_Count = 183;
 inline constexpr int BVEL_Oxide_Count = 132;
 inline constexpr int SoftBV_Count = 168;
+inline constexpr int Element_Valence_Count = 108;
 
 // One cation of the bond-valence parameter table, per anion column of BV_Anion_Keys.
 struct BV_Entry_Row {
@@ -51,5 +52,8 @@ extern const std::array<BV_Entry_Row, BV_Table_Count> BV_Table_Rows;
 extern const std::array<Ionic_Species_Row, Ionic_Species_Count> Ionic_Species_Rows;
 extern const std::array<BVEL_Oxide_Row, BVEL_Oxide_Count> BVEL_Oxide_Rows;
 extern const std::array<SoftBV_Row, SoftBV_Count> SoftBV_Rows;
+extern const std::array<std::array<int, 8>, Element_Valence_Count> Usual_Oxidation_Rows;
+extern const std::array<std::array<int, 11>, Element_Valence_Count> Reported_Oxidation_Rows;
+extern const std::array<double, Element_Valence_Count> Electronegativity_Rows;
 
 }  // namespace quellix::bondvalence

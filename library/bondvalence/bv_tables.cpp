@@ -69,6 +69,18 @@ void Get_Species_Table_Radius(std::string_view key, float& radius) {
   if (radius < 0.01f) radius = 1.0f;
 }
 
+void Load_Usual_Oxidation_States() {
+  Usual_Oxidation_States.assign(Usual_Oxidation_Rows.begin(), Usual_Oxidation_Rows.end());
+}
+
+void Load_Reported_Oxidation_States() {
+  Reported_Oxidation_States.assign(Reported_Oxidation_Rows.begin(), Reported_Oxidation_Rows.end());
+}
+
+void Load_Electronegativity_Table() {
+  Electronegativity_Table.assign(Electronegativity_Rows.begin(), Electronegativity_Rows.end());
+}
+
 void Load_BVEL_Oxide_Table() {
   if (BVEL_Oxide_Table.empty()) BVEL_Oxide_Table.resize(BVEL_Oxide_Count);
   for (int i = 0; i < BVEL_Oxide_Count; ++i) {

@@ -75,6 +75,16 @@ int Find_Ionic_Species_Row(std::string_view key);
 // table must be loaded; this routine does not load it.
 void Get_Species_Table_Radius(std::string_view key, float& radius);
 
+// Element tables indexed by atomic number: entry Z-1 belongs to element Z (1..108). Once
+// loaded they stay loaded. Unused places of the state lists hold 0.
+inline std::vector<std::array<int, 8>> Usual_Oxidation_States;
+inline std::vector<std::array<int, 11>> Reported_Oxidation_States;  // ascending
+inline std::vector<double> Electronegativity_Table;                  // Pauling; 0 where none
+
+void Load_Usual_Oxidation_States();
+void Load_Reported_Oxidation_States();
+void Load_Electronegativity_Table();
+
 // ------------------------------------------------------------ soft bond valence and BVEL
 
 // Morse parameters of one cation paired with "O-2".

@@ -155,6 +155,11 @@ bool Is_Phase_Half_Integer(const Vec3i& h, std::span<const Vec3f> translations, 
   return nearest % 2 != 0;
 }
 
+int Get_Hkl_Multiplicity(const Vec3i& h, const Spg_Type& spg, bool friedel) {
+  const int n = Distinct_Images(h, spg.Operators, Operator_Count(spg, spg.Num_Reduced_Ops));
+  return (friedel || spg.Centre_Code == 2) ? 2 * n : n;
+}
+
 int Get_Hkl_Multiplicity_Real(const Vec3f& h, const Spg_Type& spg, bool friedel) {
   const int n = Distinct_Images(h, spg.Operators, Operator_Count(spg, spg.Num_Reduced_Ops));
   return (friedel || spg.Centre_Code == 2) ? 2 * n : n;

@@ -468,3 +468,47 @@ TEST(SoftBVTable, LoadTwiceAndRemove) {
   EXPECT_TRUE(bv::SoftBV_Table.empty());
   EXPECT_TRUE(bv::BVEL_Oxide_Table.empty());
 }
+
+TEST(ElementValenceTables, PrintedEntries) {
+  struct Element {
+    int z;
+    std::vector<int> usual, reported;
+    double chi;
+  };
+  const std::vector<Element> elements = {
+      {1, {-1, 1}, {-1, 1}, 2.2},
+      {6, {-4, -3, -2, -1, 1, 2, 3, 4}, {-4, -3, -2, -1, 1, 2, 3, 4}, 2.55},
+      {8, {-2}, {-2, -1, 1, 2}, 3.44},
+      {26, {2, 3, 6}, {-4, -2, -1, 1, 2, 3, 4, 5, 6}, 1.83},
+      {4, {2, 1}, {1, 2}, 1.57},
+      {54, {}, {2, 4, 6, 8}, 2.6},
+      {108, {8}, {8}, 0.0},
+  };
+  bv::Load_Usual_Oxidation_States();
+  bv::Load_Reported_Oxidation_States();
+  bv::Load_Electronegativity_Table();
+  bv::Load_Electronegativity_Table();
+  ASSERT_EQ(bv::Usual_Oxidation_States.size(), 108u);
+  ASSERT_EQ(bv::Reported_Oxidation_States.size(), 108u);
+  ASSERT_EQ(bv::Electronegativity_Table.size(), 108u);
+  for (const Element& e : elements) {
+    SCOPED_TRACE(e.z);
+    std::vector<int> usual = e.usual, reported = e.reported;
+    usual.resize(8, 0);
+    reported.resize(11, 0);
+    const auto& u = bv::Usual_Oxidation_States[e.z - 1];
+    const auto& r = bv::Reported_Oxidation_States[e.z - 1];
+    EXPECT_EQ(std::vector<int>(u.begin(), u.end()), usual);
+    EXPECT_EQ(std::vector<int>(r.begin(), r.end()), reported);
+    EXPECT_DOUBLE_EQ(bv::Electronegativity_Table[e.z - 1], e.chi);
+  }
+  for (int z : {2, 10, 18, 104, 105, 106, 107, 108}) EXPECT_EQ(bv::Electronegativity_Table[z - 1], 0.0);
+  for (int z = 1; z <= 108; ++z) {
+    SCOPED_TRACE(z);
+    const auto& r = bv::Reported_Oxidation_States[z - 1];
+    for (int k = 1; k < 11 && r[k] != 0; ++k) EXPECT_LT(r[k - 1], r[k]);  // ascending
+    const double chi = bv::Electronegativity_Table[z - 1];
+    EXPECT_TRUE(chi == 0.0 || (chi >= 0.7 && chi <= 4.0));
+  }
+  EXPECT_DOUBLE_EQ(bv::Electronegativity_Table[8], 3.98);  // fluorine, the largest
+}

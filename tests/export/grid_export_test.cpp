@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -225,4 +226,52 @@ TEST(GridExports, FailuresAreReturned) {
   EXPECT_FALSE(qe::Export_VTK_Grid(qe::Grid_View<float>::Column_Major(rho, 3, 3, 3), cell, 0, 1, 0, 1, 0, 1, code));
   EXPECT_TRUE(qe::Export_Error);
   EXPECT_FALSE(std::filesystem::exists(code + ".vts"));
+}
+
+TEST(VTKExport, AgreesWithTheVTKReader) {
+  // tests/data/export/vtk_reader_check.txt lists what VTK's own XML reader found in these two
+  // files (tools/check_vtk_export.py); the files written now must hold the same grid.
+  std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/export/vtk_reader_check.txt");
+  ASSERT_TRUE(in.good());
+  std::vector<std::string> names;
+  std::vector<std::vector<float>> listed;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string kind;
+    words >> kind;
+    if (kind == "file") {
+      std::string name, dims_word;
+      int nx, ny, nz;
+      words >> name >> dims_word >> nx >> ny >> nz;
+      names.push_back(name);
+      listed.emplace_back();
+    } else if (kind == "p") {
+      for (int i = 0; i < 4; ++i) {
+        float v;
+        words >> v;
+        listed.back().push_back(v);
+      }
+    }
+  }
+  ASSERT_EQ(names, (std::vector<std::string>{"small", "strided"}));
+  const auto oblique = Cell({10.0f, 5.0f, 2.5f}, {90.0f, 100.0f, 90.0f});
+  const auto cubic = Cell({4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f});
+  std::vector<float> rho(8), block(36);
+  for (int i = 0; i < 8; ++i) rho[i] = 0.5f * i;
+  for (int i = 0; i < 36; ++i) block[i] = std::sin(0.3f * i);
+  const std::string small = Scratch_Path("vtk_small"), strided = Scratch_Path("vtk_strided");
+  ASSERT_TRUE(qe::Export_VTK_Grid(qe::Grid_View<float>::Column_Major(rho, 2, 2, 2), oblique, 0, 1, 0, 1, 0, 1, small));
+  ASSERT_TRUE(qe::Export_VTK_Grid(qe::Grid_View<float>{block, {3, 3, 2}, {2, 6, 18}}, cubic, -0.5f, 0.5f, 0, 1, 0, 0.5f,
+                                  strided));
+  const std::string files[2] = {small, strided};
+  for (int f = 0; f < 2; ++f) {
+    SCOPED_TRACE(names[f]);
+    const VTS_Content c = Read_VTS(File_Bytes(files[f] + ".vts"));
+    ASSERT_EQ(c.error, "");
+    ASSERT_EQ(listed[f].size(), 4 * c.values.size());
+    for (std::size_t p = 0; p < c.values.size(); ++p) {
+      for (int r = 0; r < 3; ++r) EXPECT_NEAR(c.points[3 * p + r], listed[f][4 * p + r], 1e-6f);
+      EXPECT_NEAR(c.values[p], listed[f][4 * p + 3], 1e-7f);
+    }
+  }
 }

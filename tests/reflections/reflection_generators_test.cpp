@@ -184,6 +184,36 @@ TEST(ReflectionGenerators, RangeMembers) {
   EXPECT_EQ(num, 8 + 6);  // the members of 1 1 1 and 2 0 0; 2 2 0 has s = 0.354
 }
 
+TEST(ReflectionGenerators, UnnumberedGroupsAndDegenerateInput) {
+  const auto numbered = Make_Group("P -3 1 m");
+  const auto cell = reftest::Cell_For(numbered);
+  auto unnumbered = numbered;
+  unnumbered.Group_Number = 0;
+  Reflection_List_Type a, b;
+  Generate_Reflection_List(cell, numbered, true, 0.0f, 0.4f, "", 5000, a);
+  Generate_Reflection_List(cell, unnumbered, true, 0.0f, 0.4f, "", 5000, b);
+  ASSERT_GT(a.Nref, 0);
+  EXPECT_EQ(b.Nref, a.Nref);  // the box of the numbered class-"-31m" groups: no class lost
+  // A Laue symbol without a rule selects nothing.
+  unnumbered.Laue_Class = "-3m1";
+  Generate_Reflection_List(cell, unnumbered, true, 0.0f, 0.4f, "", 5000, b);
+  EXPECT_EQ(b.Nref, 0);
+  // No finite box, no capacity, an order that is not a permutation.
+  int status = 99;
+  Generate_Reflection_List(cell, numbered, true, 0.0f, std::nanf(""), "", 5000, b, false, &status);
+  EXPECT_EQ(b.Nref, 0);
+  EXPECT_EQ(status, -1);
+  Generate_Reflection_List(cell, numbered, true, 0.0f, 0.4f, "", -3, b, false, &status);
+  EXPECT_EQ(b.Nref, 0);
+  EXPECT_EQ(status, 0);
+  std::vector<Hkl_Record_Type> r1(100), r2(100);
+  int n1 = 0, n2 = 0;
+  Generate_Hkl_Records_In_Range(cell, numbered, 0.0f, 0.2f, n1, r1);
+  Generate_Hkl_Records_In_Range(cell, numbered, 0.0f, 0.2f, n2, r2, Vec3i{1, 1, 3});
+  ASSERT_EQ(n1, n2);
+  for (int i = 0; i < n1; ++i) EXPECT_EQ(r1[i].H, r2[i].H);
+}
+
 TEST(ReflectionGenerators, ApplyOperator) {
   spacegroups::Symmetry_Operator_Type op;
   op.Rotation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
