@@ -77,7 +77,8 @@ std::vector<atoms::Atom_Type> Read(const std::string& text, int& n, std::size_t 
   qs::Open_Unit(Unit, path, {qs::File_Status::Old, qs::File_Action::Read});
   std::vector<atoms::Atom_Type> list(room);
   Read_Free_Atoms(Unit, list, n);
-  qs::Close_Unit(Unit, true);
+  qs::Close_Unit(Unit);
+  std::filesystem::remove(path);
   return list;
 }
 

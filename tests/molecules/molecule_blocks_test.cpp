@@ -29,10 +29,12 @@ std::string Temp_File(const std::string& text) {
 
 // Reads `calls` blocks one after another from a file holding the text; the last record read.
 Molecule_Type Read_From_File(const std::string& text, int calls = 1) {
-  qs::Open_Unit(Unit, Temp_File(text), {qs::File_Status::Old, qs::File_Action::Read});
+  const std::string path = Temp_File(text);
+  qs::Open_Unit(Unit, path, {qs::File_Status::Old, qs::File_Action::Read});
   Molecule_Type m;
   for (int k = 0; k < calls; ++k) read_molecule(Unit, m);
-  qs::Close_Unit(Unit, true);
+  qs::Close_Unit(Unit);
+  std::filesystem::remove(path);
   return m;
 }
 
