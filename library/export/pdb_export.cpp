@@ -9,20 +9,13 @@
 
 #include "export/export_files.h"
 #include "math/vector_matrix.h"
+#include "spacegroups/operator_algebra.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "system/units.h"
 
 namespace quellix::exports {
 namespace {
-
-Vec3f Image(const spacegroups::Symmetry_Operator_Type& op, const Vec3f& x) {
-  Vec3f y{};
-  for (int r = 0; r < 3; ++r)
-    y[r] = static_cast<float>(op.Rotation[r][0]) * x[0] + static_cast<float>(op.Rotation[r][1]) * x[1] +
-           static_cast<float>(op.Rotation[r][2]) * x[2] + op.Translation[r];
-  return y;
-}
 
 bool Is_Listed(const std::vector<Vec3f>& list, const Vec3f& q) {
   for (const Vec3f& p : list)
@@ -67,7 +60,7 @@ bool Export_PDB(const metrics::Cell_Type& cell, const spacegroups::Spg_Type& spg
     const Vec3f p1 = math::Reduce_Vector_Modulo_One(atom.X);
     positions.push_back(p1);
     for (int j = 1; j < m; ++j) {
-      const Vec3f q = math::Reduce_Vector_Modulo_One(Image(spg.Operators[j], p1));
+      const Vec3f q = math::Reduce_Vector_Modulo_One(spacegroups::Apply_Symmetry_Operator(spg.Operators[j], p1));
       if (!Is_Listed(positions, q)) positions.push_back(q);
     }
     const std::string symbol(strings::Trim_Right(atom.Chem));

@@ -19,20 +19,28 @@ enum class Sign_Mode { Default, Plus, Suppress };
 // written in fixed point has at most 309 digits before its point.
 constexpr std::size_t Buffer_Size = 2600;
 
+// A field under construction. It grows as needed (a text or a width may exceed any fixed
+// buffer) and keeps its storage between uses, so steady writing does not allocate.
 struct Field {
-  char text[Buffer_Size];
+  std::string text;
   std::size_t length = 0;
-  void Clear() { length = 0; }
-  void Add(char c) { text[length++] = c; }
+  void Clear() {
+    text.clear();
+    length = 0;
+  }
+  void Add(char c) {
+    text.push_back(c);
+    ++length;
+  }
   void Add(std::string_view s) {
-    std::memcpy(text + length, s.data(), s.size());
+    text.append(s);
     length += s.size();
   }
   void Add_Repeated(char c, std::size_t n) {
-    std::memset(text + length, c, n);
+    text.append(n, c);
     length += n;
   }
-  std::string_view View() const { return std::string_view(text, length); }
+  std::string_view View() const { return std::string_view(text.data(), length); }
 };
 
 bool Needs_Plus(Sign_Mode sign) { return sign == Sign_Mode::Plus; }
@@ -119,7 +127,8 @@ void Edit_Fixed(double value, int w, int d, int k, Sign_Mode sign, Field& out,
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
                                     std::chars_format::fixed, precision);
   if (result.ec != std::errc()) return Fill_Stars(w > 0 ? w : 1, out);
-  Field digits;
+  static Field digits;  // kept between calls: the engine is not re-entrant
+  digits.Clear();
   int point = -1;
   for (const char* p = buffer; p < result.ptr; ++p) {
     if (*p == '.') {
@@ -148,12 +157,12 @@ void Edit_Fixed(double value, int w, int d, int k, Sign_Mode sign, Field& out,
   if (w > 0) out.Add_Repeated(' ', static_cast<std::size_t>(w - length));
   if (sign_char) out.Add(negative ? '-' : '+');
   if (optional_zero) out.Add('0');
-  out.Add(std::string_view(digits.text + first, static_cast<std::size_t>(int_length)));
+  out.Add(std::string_view(digits.text.data() + first, static_cast<std::size_t>(int_length)));
   out.Add('.');
   const int fraction_start = point > 0 ? point : 0;
   const int zeros = lead_zeros < d ? lead_zeros : d;
   out.Add_Repeated('0', static_cast<std::size_t>(zeros));
-  out.Add(std::string_view(digits.text + fraction_start, static_cast<std::size_t>(d - zeros)));
+  out.Add(std::string_view(digits.text.data() + fraction_start, static_cast<std::size_t>(d - zeros)));
 }
 
 // Ew.dEe, Dw.d and ESw.dEe (e < 0: absent) with scale factor k for E and D.
@@ -167,7 +176,8 @@ bool Edit_Exponent(double value, int w, int d, int e, int k, bool scientific, ch
   if (!std::isfinite(value)) return Edit_Special(value, w, sign, out), true;
   const bool negative = std::signbit(value);
   const double magnitude = std::fabs(value);
-  Field digits;
+  static Field digits;  // kept between calls: the engine is not re-entrant
+  digits.Clear();
   int exponent10 = 0;
   Significant_Digits(magnitude, significant, digits, exponent10);
   // value = 0.d1d2... x 10^(exponent10 + 1); shown with k digits before the point.
@@ -216,10 +226,10 @@ bool Edit_Exponent(double value, int w, int d, int e, int k, bool scientific, ch
   if (w > 0) out.Add_Repeated(' ', static_cast<std::size_t>(w - length));
   if (sign_char) out.Add(negative ? '-' : '+');
   if (optional_zero) out.Add('0');
-  out.Add(std::string_view(digits.text, static_cast<std::size_t>(before)));
+  out.Add(std::string_view(digits.text.data(), static_cast<std::size_t>(before)));
   out.Add('.');
   if (k < 0) out.Add_Repeated('0', static_cast<std::size_t>(-k));
-  out.Add(std::string_view(digits.text + before, static_cast<std::size_t>(significant - before)));
+  out.Add(std::string_view(digits.text.data() + before, static_cast<std::size_t>(significant - before)));
   out.Add(std::string_view(exponent_text, exponent_length));
   return true;
 }

@@ -176,3 +176,10 @@ TEST(List_Directed, RealTextHasSevenSignificantDigits) {
 
 }  // namespace
 }  // namespace quellix::system
+
+// A text longer than any working buffer is written whole, not past the end of a buffer.
+TEST(Format_Api, LongTextsAreWrittenWhole) {
+  const std::string big(6000, 'x');
+  EXPECT_EQ(quellix::system::Write_Format("(a)", big), big);
+  EXPECT_EQ(quellix::system::Write_Format("(a,i3)", big, 7), big + "  7");
+}
