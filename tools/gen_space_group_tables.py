@@ -23,13 +23,19 @@ def fail(message):
     sys.exit("gen_space_group_tables: " + message)
 
 
-def section(text, title_start, next_title_start):
-    start = text.find("\n# " + title_start)
+def heading(text, title, start=0):
+    """Position of the first level-1 heading at or after `start` that ends with `title`."""
+    match = re.compile(r"\n# [^\n]*" + re.escape(title) + r"\n").search(text, start)
+    return match.start() if match else -1
+
+
+def section(text, title, next_title):
+    start = heading(text, title)
     if start < 0:
-        fail("section '%s' not found" % title_start)
-    end = text.find("\n# " + next_title_start, start + 1)
+        fail("section '%s' not found" % title)
+    end = heading(text, next_title, start + 1)
     if end < 0:
-        fail("end of section '%s' not found" % title_start)
+        fail("end of section '%s' not found" % title)
     return text[start:end]
 
 
@@ -163,7 +169,7 @@ BOX_CORRECTIONS = {
 
 
 def info_table(text):
-    block = section(text, "Part 3.101", "Part 3.102")
+    block = section(text, "Space-group information table", "Schoenflies and setting-transformation table")
     laue = index_rules(block, "| Group numbers | `Laue_Index` |")
     point_group = index_rules(block, "| Group numbers | `Point_Group_Index` |")
     rows = table_rows(block, "| Row | No. | Hermann-Mauguin | Hall | Setting |")
@@ -216,7 +222,7 @@ def info_table(text):
 # Schoenflies symbols and setting transformations of the 230 groups.
 
 def point_operator_table(text):
-    block = section(text, "Part 3.102", "Part 3.103")
+    block = section(text, "Schoenflies and setting-transformation table", "Generator table and its lookup")
     symbols = {}
     for rows_cell, letter, supers, subscript in table_rows(block, "| Rows | Letter | Superscripts | Subscript |"):
         numbers = number_list(rows_cell)
@@ -271,7 +277,7 @@ def point_operator_table(text):
 # Generators of the 230 standard groups.
 
 def generator_table(text):
-    block = section(text, "Part 3.103", "Order of building")
+    block = section(text, "Generator table and its lookup", "Order of building")
     rows = table_rows(block, "| No. | Symbol (columns 1-10) | Generators (from column 13) |")
     if len(rows) != 230:
         fail("generator table: %d rows, 230 expected" % len(rows))

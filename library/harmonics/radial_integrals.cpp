@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "math/special_functions.h"
+#include "math/bessel_and_error_functions.h"
 
 namespace quellix::harmonics {
 namespace {

@@ -36,7 +36,7 @@ double Debye_Order(int k, double x) {
 // covers it: DEBYEN in both precisions, DEBYE1..4 for x >= 0, Debye_Series for |x| <= 2 pi.
 TEST(Debye, MatchesQuadratureOfTheDefiningIntegral) {
   MathErrorGuard guard;
-  const auto cases = qm::testing::Read_Reference("special_functions_reference.txt");
+  const auto cases = qm::testing::Read_Reference("bessel_and_error_functions_reference.txt");
   int rows = 0;
   for (const auto& c : cases) {
     if (c.header[0] != "debye") continue;

@@ -3,7 +3,7 @@
 // J0 and J1 use the classic rational approximations on |x| < 8 and the Hankel asymptotic
 // form with polynomial corrections beyond; erf uses rational approximations on |x| <= 0.5,
 // (0.5, 4] and (4, 5.8) of the kind Cody published for the error function.
-#include "math/special_functions.h"
+#include "math/bessel_and_error_functions.h"
 
 #include <cmath>
 #include <cstdlib>

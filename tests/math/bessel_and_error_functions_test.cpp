@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "math/special_functions.h"
+#include "math/bessel_and_error_functions.h"
 #include "reference_tables.h"
 
 namespace qm = quellix::math;
@@ -23,7 +23,7 @@ void Expect_Close(double got, double reference, double x, double abs_tol) {
 }  // namespace
 
 TEST(SpecialFunctions, BesselAndErfMatchScipy) {
-  const auto cases = qm::testing::Read_Reference("special_functions_reference.txt");
+  const auto cases = qm::testing::Read_Reference("bessel_and_error_functions_reference.txt");
   int rows = 0;
   for (const auto& c : cases) {
     const std::string& family = c.header[0];

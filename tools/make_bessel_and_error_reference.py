@@ -5,7 +5,7 @@ Bessel functions and erf come from scipy.special; the Debye functions
 D_n(x) = n/x^n * integral_0^x t^n/(e^t - 1) dt from adaptive quadrature (scipy.integrate.quad),
 independently of any series or Chebyshev expansion. Run with Debian's interpreter:
 
-    /usr/bin/python3 tools/make_special_reference.py tests/data/math
+    /usr/bin/python3 tools/make_bessel_and_error_reference.py tests/data/math
 
 Arguments are written with 9 significant digits and read back as they are written, so each
 value belongs to the exact argument of its line (9 digits round-trip single precision).
@@ -40,7 +40,7 @@ def debye(n, x):
 
 
 def main(folder):
-    lines = ["# Bessel, erf and Debye reference values, made by tools/make_special_reference.py",
+    lines = ["# Bessel, erf and Debye reference values, made by tools/make_bessel_and_error_reference.py",
              "# with scipy %s (special functions and quadrature)" % scipy.__version__]
 
     xs = [0.0, 1.0e-6, 1.0e-3, 0.1, 0.5, 1.0, 2.0, 2.404825, 3.0, 3.831706, 5.0, 7.0, 7.99,
@@ -69,7 +69,7 @@ def main(folder):
             args = [1.0e-3, 0.5, 1.0, 2.0, 4.0, 6.0, 6.2, -1.0, -6.2]
         for x in args:
             lines.append("%.17g %.17g" % (x, debye(n, x)))
-    with open(os.path.join(folder, "special_functions_reference.txt"), "w") as f:
+    with open(os.path.join(folder, "bessel_and_error_functions_reference.txt"), "w") as f:
         f.write("\n".join(lines) + "\n")
 
 
