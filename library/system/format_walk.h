@@ -8,6 +8,26 @@
 
 namespace quellix::system::detail {
 
+// Moves a record position for the position descriptors X, TR, TL and T (columns from 1 for T;
+// TL stops at the first column). False for any other descriptor.
+inline bool Move_Position(const Format_Item& item, std::size_t& position) {
+  const auto width = static_cast<std::size_t>(item.width);
+  switch (item.edit) {
+    case Edit::X:
+    case Edit::TR:
+      position += width;
+      return true;
+    case Edit::TL:
+      position = position > width ? position - width : 0;
+      return true;
+    case Edit::T:
+      position = static_cast<std::size_t>(item.width - 1);
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Walks the format for a list of `count` items. The handler answers Data(item, index) for each
 // list item in turn, Other(item) for literals, positions and modes, and Next_Record() for "/"
 // and reversion; each returns an I/O status, and the first that is not 0 ends the walk.

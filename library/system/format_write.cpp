@@ -381,15 +381,9 @@ class Record_Writer {
         break;
       case Edit::X:
       case Edit::TR:
-        position_ += static_cast<std::size_t>(item.width);
-        break;
       case Edit::TL:
-        position_ = position_ > static_cast<std::size_t>(item.width)
-                        ? position_ - static_cast<std::size_t>(item.width)
-                        : 0;
-        break;
       case Edit::T:
-        position_ = static_cast<std::size_t>(item.width - 1);
+        detail::Move_Position(item, position_);
         break;
       case Edit::Scale:
         scale_ = item.width;
