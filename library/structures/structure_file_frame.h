@@ -1,0 +1,37 @@
+// The structure-file module's error state and the text file held in memory as lines, on which
+// every structure-file reader (keyword file, CIF, control-file phase, SHELX) works.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "system/error_state.h"
+
+namespace quellix::structures {
+
+// Longest line a File_Lines_Type keeps; the rest of a longer line is dropped.
+inline constexpr std::size_t File_Line_Length = 256;
+
+// True after a routine of the structure-file module failed, until a routine clears it.
+inline bool Err_Formats = false;
+// Message of the last failure (at most 150 characters, kept without trailing blanks).
+inline std::string Err_Formats_Mess;
+
+// Lowers the flag and blanks the message.
+inline void Reset_Error_Formats() { Clear_Error(Err_Formats, Err_Formats_Mess); }
+// Raises the flag with a message cut to the module's message length.
+inline void Set_Error_Formats(std::string_view text) { Set_Error(Err_Formats, Err_Formats_Mess, text); }
+
+// A text file in memory: NLines lines in file order, each at most 256 characters.
+struct File_Lines_Type {
+  int NLines = 0;
+  std::vector<std::string> Line;
+};
+
+// Reads the whole named file (trailing blanks of the name ignored) into file_lines. A missing
+// or empty file leaves file_lines empty and sets the error state.
+void Load_File_Lines(std::string_view file_name, File_Lines_Type& file_lines);
+
+}  // namespace quellix::structures
