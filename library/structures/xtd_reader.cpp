@@ -237,8 +237,16 @@ void Read_XTD_Crystal(const std::vector<std::string>& lines, int nlines, metrics
     if (a.Occ < 0.00001f && spg.Multiplicity > 0)
       a.Occ = static_cast<float>(a.Mult) / static_cast<float>(spg.Multiplicity);
     if (a.Thermal_Type == "aniso") {
-      if (a.U_Type == "u_ij") a.U = metrics::Convert_U_to_Beta(a.U, cell);
-      if (a.U_Type == "b_ij") a.U = metrics::Convert_B_to_Beta(a.U, cell);
+      // The uncertainties go through the same linear map (its factors are positive), so that
+      // they stay those of the values now held.
+      if (a.U_Type == "u_ij") {
+        a.U = metrics::Convert_U_to_Beta(a.U, cell);
+        a.U_Std = metrics::Convert_U_to_Beta(a.U_Std, cell);
+      }
+      if (a.U_Type == "b_ij") {
+        a.U = metrics::Convert_B_to_Beta(a.U, cell);
+        a.U_Std = metrics::Convert_B_to_Beta(a.U_Std, cell);
+      }
       a.U_Type = "beta";
     }
   }
@@ -276,7 +284,10 @@ void Read_XTD_Atom(std::string_view line, atoms::Atom_Type& atom) {
   std::string text = Moved_Left(line);
   const std::size_t hash = text.find('#');
   if (hash != std::string::npos) {
-    atom.Info = std::string(Trim_Right(Fit_Text(std::string_view(text).substr(hash + 1), Info_Length)));
+    // Moved left, so that the "# " the writer puts before the text does not pile up blanks.
+    std::string info = Fit_Text(std::string_view(text).substr(hash + 1), Info_Length);
+    Adjust_Left(info);
+    atom.Info = std::string(Trim_Right(info));
     text.resize(hash);
   }
 

@@ -103,7 +103,8 @@ TEST(XtdCrystal, AtomFieldsSpeciesChargesAndInfo) {
     EXPECT_EQ(c.atm.Atom[i].Sfac_Symbol, expected[i].sfac);
     EXPECT_FLOAT_EQ(c.atm.Atom[i].Charge, expected[i].charge);
   }
-  EXPECT_EQ(c.atm.Atom[1].Info, " bridging");
+  EXPECT_EQ(c.atm.Atom[1].Info, "bridging");
+  EXPECT_EQ(c.atm.Atom[0].Info, "None");
   EXPECT_NEAR(c.atm.Atom[1].X_Std[0], 0.01f, 1e-7f);
   EXPECT_FLOAT_EQ(c.atm.Atom[2].Moment, 3.5f);
   EXPECT_FLOAT_EQ(c.atm.Atom[0].Occ, 1.0f);  // a given occupancy is kept as written
