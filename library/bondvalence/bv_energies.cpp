@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "bondvalence/bv_pair_tables.h"
+#include "geometry/coordination.h"
 #include "math3d/primitives.h"
 
 namespace quellix::bondvalence {
@@ -23,7 +25,102 @@ constexpr float Alpha = 0.4f;
 constexpr double Real_Cutoff_Squared = 144.0;
 constexpr double Reciprocal_Cutoff_Squared = 16.0;
 
+float Sign_Of(float charge) { return charge < 0.0f ? -1.0f : 1.0f; }
+
+// Visits the bonded and the like-charge neighbours of atom i as the cost functions see them.
+template <typename Bond, typename Like>
+void For_Each_Contact(const BV_Atom_List_Type& a, int i, float f, Bond&& bond, Like&& like) {
+  const geometry::Coordination_Info_Type& ci = geometry::Coordination_Info;
+  if (i >= ci.Atom_Count) return;
+  const atoms::Atom_Type& centre = a.Atom[static_cast<std::size_t>(i)];
+  const int si = centre.Aux_Index[0];
+  if (si < 0) return;  // an atom of no listed species has no radius and no parameters
+  const float sign = Sign_Of(centre.Charge);
+  const int n = ci.Coordination_Number[static_cast<std::size_t>(i)];
+  for (int j = 0; j < n; ++j) {
+    const int k = ci.Neighbour_Atom(i, j);
+    if (k < 0 || k >= a.Num_Atoms) continue;
+    const atoms::Atom_Type& other = a.Atom[static_cast<std::size_t>(k)];
+    const int sk = other.Aux_Index[0];
+    if (sk < 0) continue;
+    const float d = ci.Neighbour_Distance(i, j);
+    const float radii = a.Radius[static_cast<std::size_t>(si)] + a.Radius[static_cast<std::size_t>(sk)];
+    if (Sign_Of(other.Charge) == sign)
+      like(other, radii, d);
+    else if (d <= radii * f)
+      bond(other, si, sk, d);
+  }
+}
+
+float Bond_Factor(const BV_Atom_List_Type& a) {
+  float t = a.Radius_Tol * 0.01f;
+  if (t <= 0.001f) t = 0.2f;
+  return 1.0f + t;
+}
+
+bool Cell_Content_Known(const BV_Atom_List_Type& a) {
+  if (a.N_Atoms_UCell > 0.0f) return true;
+  Set_Error(BV_Error, BV_Error_Message, " N_Atoms_UCell is zero: the bond-valence cost cannot be computed");
+  return false;
+}
+
 }  // namespace
+
+void Calc_BVS_Cost(BV_Atom_List_Type& a, float& cost, float* repulsion, bool rms) {
+  const float f = Bond_Factor(a);
+  const BV_Parameter_Tables_Type& t = BV_Parameter_Tables;
+  float s1 = 0.0f, s2 = 0.0f, r = 0.0f;
+  const int n_atoms = std::min<int>(a.Num_Atoms, static_cast<int>(a.Atom.size()));
+  for (int i = 0; i < n_atoms; ++i) {
+    atoms::Atom_Type& centre = a.Atom[static_cast<std::size_t>(i)];
+    if (centre.Free_Value[4] > 0.01f) continue;
+    float bvs = 0.0f, c = 0.0f;
+    For_Each_Contact(
+        a, i, f,
+        [&](const atoms::Atom_Type& other, int si, int sk, float d) {
+          const float o = other.Free_Value[0];
+          c += o;
+          bvs += o * std::exp((t.BV_D0(si, sk) - d) / t.BV_B(si, sk));
+        },
+        [&](const atoms::Atom_Type&, float radii, float d) { r += std::pow(0.8f * radii / d, 18.0f); });
+    centre.Free_Value[2] = c;
+    const float dev = bvs - std::fabs(centre.Charge);
+    const float w = static_cast<float>(centre.Mult) * centre.Free_Value[0];
+    s2 += dev * dev * w;
+    s1 += std::fabs(dev) * w;
+  }
+  if (repulsion != nullptr) *repulsion = r;
+  cost = 0.0f;
+  if (!Cell_Content_Known(a)) return;
+  cost = rms ? 100.0f * std::sqrt(s2 / a.N_Atoms_UCell) : 100.0f * s1 / a.N_Atoms_UCell;
+}
+
+void Calc_BVS_Coulomb_Cost(BV_Atom_List_Type& a, float& cost, float& energy) {
+  const float f = Bond_Factor(a);
+  const BV_Parameter_Tables_Type& t = BV_Parameter_Tables;
+  float s1 = 0.0f, e = 0.0f;
+  const int n_atoms = std::min<int>(a.Num_Atoms, static_cast<int>(a.Atom.size()));
+  for (int i = 0; i < n_atoms; ++i) {
+    atoms::Atom_Type& centre = a.Atom[static_cast<std::size_t>(i)];
+    float bvs = 0.0f, c = 0.0f;
+    For_Each_Contact(
+        a, i, f,
+        [&](const atoms::Atom_Type& other, int si, int sk, float d) {
+          const float o = other.Free_Value[0];
+          c += o;
+          bvs += o * std::exp((t.BV_D0(si, sk) - d) / t.BV_B(si, sk));
+        },
+        [&](const atoms::Atom_Type& other, float radii, float d) {
+          e += centre.Charge * other.Charge / d + std::pow(radii / d, 18.0f);
+        });
+    centre.Free_Value[2] = c;
+    s1 += static_cast<float>(centre.Mult) * centre.Free_Value[0] * std::fabs(bvs - std::fabs(centre.Charge));
+  }
+  energy = e;
+  cost = 0.0f;
+  if (!Cell_Content_Known(a)) return;
+  cost = 100.0f * s1 / a.N_Atoms_UCell;
+}
 
 void Calc_Ewald_Energy(const Mat3f& cart, float volume, const Point_Charge_List& charges, double& energy) {
   const int n = std::min<int>(charges.Num_Charges, static_cast<int>(std::min(charges.X.size(), charges.Q.size())));

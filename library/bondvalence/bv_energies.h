@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "bondvalence/bv_atom_list.h"
 #include "math/small_types.h"
 
 namespace quellix::bondvalence {
@@ -14,6 +15,21 @@ struct Point_Charge_List {
   std::vector<Vec3f> X;
   std::vector<float> Q;
 };
+
+// Cost functions over the neighbours of the geometry module's last search (same atom numbering
+// as a) and the pair matrices of Set_BV_Table. Each writes the effective coordination of every
+// atom it sums into Free_Value[2]. A bond joins ions of opposite sign closer than the sum of
+// their radii enlarged by the list's tolerance. A list whose N_Atoms_UCell is not positive
+// gives cost 0 with the error state set.
+
+// 100 x the mean over the cell of |BVS - |q||, or with rms the root-mean-square; atoms whose
+// Free_Value[4] is above 0.01 are left out (they still count as neighbours). repulsion, when
+// given, receives the sum over like-charge contacts of (0.8 (r_i + r_k) / d)^18.
+void Calc_BVS_Cost(BV_Atom_List_Type& a, float& cost, float* repulsion = nullptr, bool rms = false);
+
+// The mean deviation cost over all atoms, and in energy the sum over like-charge contacts (each
+// pair twice) of q_i q_k / d + ((r_i + r_k) / d)^18.
+void Calc_BVS_Coulomb_Cost(BV_Atom_List_Type& a, float& cost, float& energy);
 
 // Electrostatic energy in eV per charge of the periodic charges (Ewald parameter 0.4 per
 // angstrom, real-space cut-off 12 angstrom, reciprocal cut-off 4 per angstrom). cart has the
