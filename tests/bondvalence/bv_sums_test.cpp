@@ -11,6 +11,7 @@
 
 #include "../common/temp_path.h"
 #include "bondvalence/bv_atom_list.h"
+#include "bondvalence/bv_energies.h"
 #include "bondvalence/bv_pair_tables.h"
 #include "bondvalence/bv_sums.h"
 #include "geometry/coordination.h"
@@ -263,4 +264,61 @@ TEST(CalcBVS, UserLinesOverrideTheTable) {
   EXPECT_EQ(listing.at(8).substr(0, 58), "   Type  1: NA+1 with type  2: CL-1 d0= 2.000    B0= 0.400");
   ASSERT_EQ(summary.size(), 9u);
   EXPECT_NEAR(std::stof(summary[3].substr(58, 12)), 6 * std::exp((2.00 - 2.82) / 0.40), 2e-3);
+}
+
+TEST(BVSCost, DeviationRepulsionExclusionAndEmptyCell) {
+  // Na and Cl of Pair_List, six bonds of 2.82 each way; plus, for the repulsion, a like-charge
+  // contact written by hand.
+  const double s = 6 * std::exp((2.15 - 2.82) / 0.37);
+  struct Case {
+    const char* name;
+    float exclude_na;
+    bool rms;
+    double expected;
+  };
+  const std::vector<Case> cases = {
+      {"mean", 0, false, 100.0 * (4 * std::fabs(s - 1) + 4 * std::fabs(s - 1)) / 8},
+      {"rms", 0, true, 100.0 * std::sqrt((4 * (s - 1) * (s - 1) + 4 * (s - 1) * (s - 1)) / 8)},
+      {"Na left out", 0.5f, false, 100.0 * 4 * std::fabs(s - 1) / 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bv::BV_Atom_List_Type a = Pair_List(std::vector<float>(6, 2.82f));
+    a.Radius = {1.3f, 1.3f};
+    a.N_Atoms_UCell = 8;
+    a.Atom[0].Free_Value[4] = c.exclude_na;
+    bv::Reset_BV_Error();
+    float cost = 0, repulsion = -1;
+    bv::Calc_BVS_Cost(a, cost, &repulsion, c.rms);
+    EXPECT_FALSE(bv::BV_Error);
+    EXPECT_NEAR(cost, c.expected, 1e-3 * c.expected);
+    EXPECT_EQ(repulsion, 0.0f);
+    // The effective coordination is written for the atoms summed only.
+    EXPECT_EQ(a.Atom[1].Free_Value[2], 6.0f);
+    EXPECT_EQ(a.Atom[0].Free_Value[2], c.exclude_na > 0 ? 0.0f : 6.0f);
+  }
+
+  // Like charges at 0.8 (r_i + r_k): 1 each way. An atom without neighbours adds |q| Mult occ.
+  bv::BV_Atom_List_Type a = Pair_List({});
+  a.Radius = {1.0f, 1.0f};
+  a.Atom[1].Charge = 1;  // both cations now
+  a.N_Atoms_UCell = 8;
+  auto& ci = geo::Coordination_Info;
+  ci.Coordination_Number = {1, 1};
+  ci.Neighbour_Atom(0, 0) = 1;
+  ci.Neighbour_Atom(1, 0) = 0;
+  ci.Neighbour_Distance(0, 0) = ci.Neighbour_Distance(1, 0) = 1.6f;
+  float cost = 0, repulsion = 0, energy = 0;
+  bv::Reset_BV_Error();
+  bv::Calc_BVS_Cost(a, cost, &repulsion);
+  EXPECT_NEAR(repulsion, 2.0f, 1e-5);
+  EXPECT_NEAR(cost, 100.0 * (4 + 4) / 8, 1e-4);
+  bv::Calc_BVS_Coulomb_Cost(a, cost, energy);
+  EXPECT_NEAR(energy, 2 * (1 / 1.6 + std::pow(2.0 / 1.6, 18)), 1e-3 * energy);
+
+  a.N_Atoms_UCell = 0;
+  bv::Calc_BVS_Cost(a, cost);
+  EXPECT_TRUE(bv::BV_Error);
+  EXPECT_EQ(cost, 0.0f);
+  bv::Reset_BV_Error();
 }
