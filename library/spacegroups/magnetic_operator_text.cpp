@@ -10,7 +10,6 @@
 #include "spacegroups/spg_types.h"
 #include "strings/fixed_text.h"
 #include "strings/fractions.h"
-#include "strings/string_utilities.h"
 
 namespace quellix::spacegroups {
 namespace {
@@ -46,12 +45,19 @@ std::string Relettered(std::string text, char x, char y, char z) {
 }
 
 // A component left empty (a zero row) becomes "0"; then every blank goes.
-std::string Complete_Components(std::string text) {
-  text = std::string(strings::Trim_Right(text));
-  if (!text.empty() && text[0] == ',') text.insert(0, "0");
-  if (!text.empty() && text.back() == ',') text += '0';
-  if (const std::size_t pair = text.find(",,"); pair != std::string::npos) text.insert(pair + 1, "0");
-  return std::string(strings::Trim_Right(strings::Remove_Blanks(text)));
+std::string Complete_Components(std::string_view text) {
+  text = strings::Trim_Right(text);
+  std::string out;
+  out.reserve(text.size() + 3);
+  if (!text.empty() && text[0] == ',') out.push_back('0');
+  const std::size_t pair = text.find(",,");
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    out.push_back(text[i]);
+    if (i == pair) out.push_back('0');
+  }
+  if (!text.empty() && text.back() == ',') out.push_back('0');
+  std::erase(out, ' ');
+  return out;
 }
 
 // "c1,c2,c3," from the fraction texts of the three components.
@@ -66,9 +72,9 @@ std::string Fraction_List(const Vec3f& v) {
 void Format_Seitz_Symbol(int n, const Vec3f& t, std::string& text) {
   std::string_view xyz = Current_Hexagonal_Axes ? Hexagonal_Operations[n - 1].Xyz : Cubic_Operations[n - 1].Xyz;
   xyz = xyz.substr(1, xyz.size() - 2);  // without the parentheses
-  text = "{";
-  text += xyz;
-  text += '|';
+  text.assign(1, '{');
+  text.append(xyz);
+  text.push_back('|');
   for (int i = 0; i < 3; ++i) {
     const float a = std::fabs(t[i]);
     const auto f = std::find_if(std::begin(Seitz_Fractions), std::end(Seitz_Fractions),
@@ -86,9 +92,10 @@ void Format_Point_Op_Name(int n, int time_reversal, const Vec3f& t, std::string&
   std::string list = Fraction_List(t);
   list.pop_back();
   Replace_All(list, '+', " ");
-  text = strings::Remove_Blanks("(" + std::string(label) + " | " + list + ")");
-  text = std::string(strings::Trim_Right(text));
-  if (time_reversal == -1) text += '\'';
+  text.assign(1, '(');
+  text.append(label).append(1, '|').append(list).append(1, ')');
+  std::erase(text, ' ');
+  if (time_reversal == -1) text.push_back('\'');
 }
 
 void Format_Magnetic_Operator_Text(const Mat3i& rotation, const Mat3i& moment_rotation, const Vec3f& t,
@@ -110,9 +117,10 @@ void Format_Magnetic_Operator_Text(const Mat3i& rotation, const Mat3i& moment_ro
       else if (c == 'w') s3 += "mz";
       else s3 += c;
     }
-    text = s1 + " " + s3 + " " + (sign > 0 ? "+1" : "-1");
+    text.assign(s1).append(1, ' ').append(s3).append(sign > 0 ? " +1" : " -1");
   } else {
-    text = "(" + s1 + ";" + s2 + ")";
+    text.assign(1, '(');
+    text.append(s1).append(1, ';').append(s2).append(1, ')');
   }
   if (time_reversal != nullptr) *time_reversal = sign;
 }
@@ -123,12 +131,13 @@ void Format_Transformation_Text(const Mat3i& matrix, const Vec3f& origin, std::s
   std::string shift = Fraction_List(origin);
   shift.back() = ';';
   Replace_All(shift, '+', " ");
-  shift = std::string(strings::Trim_Right(strings::Remove_Blanks(shift)));
+  std::erase(shift, ' ');
+  text.assign(1, '(');
   if (basis_first) {
     shift.pop_back();
-    text = "(" + basis + "; " + shift + ")";
+    text.append(basis).append("; ").append(shift).append(1, ')');
   } else {
-    text = "(" + shift + " " + basis + ")";
+    text.append(shift).append(1, ' ').append(basis).append(1, ')');
   }
 }
 
@@ -136,7 +145,8 @@ void Format_Translation_Text(const Vec3f& v, std::string& text) {
   std::string list = Fraction_List(v);
   list.pop_back();
   Replace_All(list, '+', " ");
-  text = "(" + std::string(strings::Trim_Right(list)) + ")";
+  text.assign(1, '(');
+  text.append(strings::Trim_Right(list)).append(1, ')');
 }
 
 }  // namespace quellix::spacegroups
