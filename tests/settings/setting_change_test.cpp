@@ -30,7 +30,7 @@ namespace {
 const Mat3f Unit{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 
 // The rotations of a new record rounded; false when one is not integral.
-bool Set_Of(const NonConv_Spg_Type& g, std::set<Op24>& s) {
+bool Rounded_Set_Of(const NonConv_Spg_Type& g, std::set<Op24>& s) {
   s.clear();
   for (int k = 0; k < g.Multiplicity; ++k) {
     Op24 op;
@@ -68,7 +68,7 @@ TEST(SettingChange, IdentityKeepsTheGroup) {
   EXPECT_EQ(n.Laue_Class, g.Laue_Class);
   EXPECT_EQ(n.Crystal_System, g.Crystal_System);
   std::set<Op24> s;
-  ASSERT_TRUE(Set_Of(n, s));
+  ASSERT_TRUE(Rounded_Set_Of(n, s));
   EXPECT_EQ(s, Set_Of(g));
   ASSERT_EQ(n.Operator_Texts.size(), 4u);
   EXPECT_EQ(n.Operator_Texts[0], "x,y,z");
@@ -189,6 +189,49 @@ TEST(SettingChange, InverseOfIntegerSettings) {
 }
 
 #if SETTINGS_HAVE_GEMMI
+namespace {
+
+// Carries the group into the cell (axes as rows, origin) and back again, checking both ways
+// against gemmi and the original operators.
+void Check_Both_Ways(const qs::Spg_Type& g, const Mat3f& matrix, const Vec3f& origin) {
+  NonConv_Spg_Type n;
+  Setting_Change_NonConv(matrix, origin, g, n);
+  ASSERT_FALSE(qs::Symmetry_Error_Flag) << qs::Symmetry_Error_Text;
+  std::set<Op24> changed;
+  ASSERT_TRUE(Rounded_Set_Of(n, changed));
+  EXPECT_EQ(changed.size(), static_cast<std::size_t>(n.Multiplicity)) << "operators listed once each";
+  EXPECT_EQ(changed, Gemmi_Changed(g, matrix, origin));
+
+  // The way back: the old axes in the new basis (by columns) and the old origin.
+  qs::Spg_Type copy;
+  Copy_NonConv_To_Spg(n, copy);
+  ASSERT_FALSE(qs::Symmetry_Error_Flag) << qs::Symmetry_Error_Text;
+  const Mat3f p{{{matrix[0][0], matrix[1][0], matrix[2][0]},
+                 {matrix[0][1], matrix[1][1], matrix[2][1]},
+                 {matrix[0][2], matrix[1][2], matrix[2][2]}}};
+  const double det = p[0][0] * (p[1][1] * p[2][2] - p[1][2] * p[2][1]) -
+                     p[0][1] * (p[1][0] * p[2][2] - p[1][2] * p[2][0]) +
+                     p[0][2] * (p[1][0] * p[2][1] - p[1][1] * p[2][0]);
+  Mat3f q{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
+      q[i][j] = static_cast<float>((p[i1][j1] * p[i2][j2] - p[i1][j2] * p[i2][j1]) / det);
+    }
+  Vec3f back_origin{};
+  for (int i = 0; i < 3; ++i) back_origin[i] = -(q[i][0] * origin[0] + q[i][1] * origin[1] + q[i][2] * origin[2]);
+  NonConv_Spg_Type m;
+  Setting_Change_NonConv(q, back_origin, copy, m, "IT");
+  ASSERT_FALSE(qs::Symmetry_Error_Flag) << qs::Symmetry_Error_Text;
+  std::set<Op24> round_trip;
+  ASSERT_TRUE(Rounded_Set_Of(m, round_trip));
+  EXPECT_EQ(round_trip, Set_Of(g));
+  EXPECT_EQ(m.Multiplicity, g.Multiplicity);
+  EXPECT_EQ(m.Lattice_Type, g.Lattice_Type);
+}
+
+}  // namespace
+
 TEST(SettingChange, AgreesWithGemmiAndComesBack) {
   struct Case {
     std::string symbol;
@@ -214,41 +257,20 @@ TEST(SettingChange, AgreesWithGemmiAndComesBack) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.symbol + " " + std::to_string(c.matrix[0][0]) + "," + std::to_string(c.matrix[1][0]));
-    const qs::Spg_Type g = Group(c.symbol);
-    NonConv_Spg_Type n;
-    Setting_Change_NonConv(c.matrix, c.origin, g, n);
-    ASSERT_FALSE(qs::Symmetry_Error_Flag) << qs::Symmetry_Error_Text;
-    std::set<Op24> changed;
-    ASSERT_TRUE(Set_Of(n, changed));
-    EXPECT_EQ(changed.size(), static_cast<std::size_t>(n.Multiplicity)) << "operators listed once each";
-    EXPECT_EQ(changed, Gemmi_Changed(g, c.matrix, c.origin));
+    Check_Both_Ways(Group(c.symbol), c.matrix, c.origin);
+  }
+}
 
-    // The way back: the old axes in the new basis (by columns) and the old origin.
-    qs::Spg_Type copy;
-    Copy_NonConv_To_Spg(n, copy);
-    ASSERT_FALSE(qs::Symmetry_Error_Flag) << qs::Symmetry_Error_Text;
-    const Mat3f p{{{c.matrix[0][0], c.matrix[1][0], c.matrix[2][0]},
-                   {c.matrix[0][1], c.matrix[1][1], c.matrix[2][1]},
-                   {c.matrix[0][2], c.matrix[1][2], c.matrix[2][2]}}};
-    const double det = p[0][0] * (p[1][1] * p[2][2] - p[1][2] * p[2][1]) -
-                       p[0][1] * (p[1][0] * p[2][2] - p[1][2] * p[2][0]) +
-                       p[0][2] * (p[1][0] * p[2][1] - p[1][1] * p[2][0]);
-    Mat3f q{};
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) {
-        const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
-        q[i][j] = static_cast<float>((p[i1][j1] * p[i2][j2] - p[i1][j2] * p[i2][j1]) / det);
-      }
-    Vec3f back_origin{};
-    for (int i = 0; i < 3; ++i) back_origin[i] = -(q[i][0] * c.origin[0] + q[i][1] * c.origin[1] + q[i][2] * c.origin[2]);
-    NonConv_Spg_Type m;
-    Setting_Change_NonConv(q, back_origin, copy, m, "IT");
-    ASSERT_FALSE(qs::Symmetry_Error_Flag) << qs::Symmetry_Error_Text;
-    std::set<Op24> round_trip;
-    ASSERT_TRUE(Set_Of(m, round_trip));
-    EXPECT_EQ(round_trip, Set_Of(g));
-    EXPECT_EQ(m.Multiplicity, g.Multiplicity);
-    EXPECT_EQ(m.Lattice_Type, g.Lattice_Type);
+// Every table group in a cell with permuted axes and a shifted origin, and (but for the cubic
+// groups, whose three-fold axes a doubled c does not keep integral) in a cell doubled along c.
+TEST(SettingChange, EveryTableGroupBothWays) {
+  const Mat3f permuted{{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}};
+  const Mat3f doubled_c{{{1, 0, 0}, {0, 1, 0}, {0, 0, 2}}};
+  for (int number = 1; number <= 230; ++number) {
+    SCOPED_TRACE(number);
+    const qs::Spg_Type g = Group(std::to_string(number));
+    Check_Both_Ways(g, permuted, {0.125f, 0.25f, 0.5f});
+    if (number < 195) Check_Both_Ways(g, doubled_c, {0.25f, 0.5f, 0});
   }
 }
 #endif

@@ -10,6 +10,7 @@
 #include "settings/similar_groups.h"
 #include "settings_test_support.h"
 #include "spacegroups/operator_text.h"
+#include "strings/string_utilities.h"
 
 namespace qs = quellix::spacegroups;
 using quellix::Mat3f;
@@ -136,6 +137,22 @@ TEST(SimilarGroups, WholeGroupsAgreeWithGemmi) {
     EXPECT_EQ(n.Lattice_Type, c.lattice);
     EXPECT_EQ(Set_Of(n), Gemmi_Changed(g, c.matrix, c.origin));
     EXPECT_EQ(Set_Of(n).size(), static_cast<std::size_t>(n.Multiplicity));
+  }
+}
+#endif
+
+#if SETTINGS_HAVE_GEMMI
+// With the identity every operator of a table group passes: the group is built anew from its
+// own generators and identified as itself.
+TEST(SimilarGroups, IdentityRebuildsEveryTableGroup) {
+  for (int number = 1; number <= 230; ++number) {
+    SCOPED_TRACE(number);
+    const qs::Spg_Type g = Group(std::to_string(number));
+    qs::Spg_Type n;
+    similar_SG(Unit, {0, 0, 0}, g, n);
+    EXPECT_EQ(Set_Of(n), Set_Of(g));
+    EXPECT_EQ(n.Group_Number, number);
+    EXPECT_EQ(n.HM_Symbol, quellix::strings::Make_Upper_Case(g.HM_Symbol));
   }
 }
 #endif
