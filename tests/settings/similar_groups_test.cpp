@@ -91,8 +91,9 @@ TEST(SimilarGroups, OperatorsKeptInTheNewCell) {
     EXPECT_EQ(n.Lattice_Type, c.lattice_type);
     EXPECT_EQ(n.HM_Symbol, c.hm);
     EXPECT_EQ(n.Setting_Type, quellix::settings::Get_Setting_Text(c.matrix, c.origin, View(c.option)));
-    if (std::string(c.name) == "monoclinic band")
+    if (std::string(c.name) == "monoclinic band") {
       EXPECT_EQ(Texts_Of(n), (std::set<std::string>{"x,y,z", "-x,-y,-z+3/4"}));
+    }
   }
 }
 
