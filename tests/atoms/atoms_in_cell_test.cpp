@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../common/temp_path.h"
+#include "../common/unit_lines.h"
 #include "atoms/atoms_in_cell.h"
 #include "metrics/cell.h"
 #include "spacegroups/set_spacegroup.h"
@@ -70,16 +71,6 @@ metrics::Cell_Type Cell(const Vec3f& lengths, const Vec3f& angles) {
   metrics::Cell_Type cell;
   metrics::Set_Cell_From_Parameters(lengths, angles, cell);
   return cell;
-}
-
-std::vector<std::string> Read_Lines(const std::string& path, int unit) {
-  namespace qs = quellix::system;
-  qs::Open_Unit(unit, path, {qs::File_Status::Old, qs::File_Action::Read});
-  std::vector<std::string> lines;
-  std::string line;
-  while (qs::Read_Record(unit, line) == 0) lines.push_back(line);
-  qs::Close_Unit(unit, true);
-  return lines;
 }
 
 }  // namespace
@@ -219,7 +210,7 @@ TEST(AtomsInCell, OrbitsAndTheirListing) {
   EXPECT_EQ(orbits[1].Names[1], "O1_2");
   EXPECT_NEAR(orbits[1].Positions[0][2], 0.3f, 1e-6f);
   EXPECT_NEAR(orbits[1].Positions[1][0], 0.9f, 1e-6f);
-  const std::vector<std::string> lines = Read_Lines(path, 83);
+  const std::vector<std::string> lines = quellix::testing_support::Read_Unit_Lines(path, 83);
   auto pad = [](std::string s, std::size_t n) { return s.append(n - s.size(), ' '); };
   const std::string columns =
       "                                    x         y         z          Xc        Yc        Zc";

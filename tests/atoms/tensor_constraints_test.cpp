@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "../common/six_vector_rank.h"
 #include "../common/temp_path.h"
+#include "../common/unit_lines.h"
 #include "atoms/tensor_constraints.h"
 #include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
@@ -21,25 +23,8 @@ using spacegroups::Spg_Type;
 
 namespace {
 
-using Row6 = std::array<double, 6>;
-
-int Rank(std::vector<Row6> m) {
-  int rank = 0;
-  for (int col = 0; col < 6 && rank < static_cast<int>(m.size()); ++col) {
-    int p = rank;
-    for (int i = rank; i < static_cast<int>(m.size()); ++i)
-      if (std::fabs(m[i][col]) > std::fabs(m[p][col])) p = i;
-    if (std::fabs(m[p][col]) < 1e-6) continue;
-    std::swap(m[p], m[rank]);
-    for (int i = 0; i < static_cast<int>(m.size()); ++i) {
-      if (i == rank) continue;
-      const double f = m[i][col] / m[rank][col];
-      for (int j = 0; j < 6; ++j) m[i][j] -= f * m[rank][j];
-    }
-    ++rank;
-  }
-  return rank;
-}
+using Row6 = quellix::testing_support::Six_Vector;
+using quellix::testing_support::Rank_Of;
 
 // The linear equations that codes and multipliers state: a component with code 0 is zero, and
 // components sharing a code keep the ratios of their multipliers.
@@ -147,7 +132,7 @@ TEST(TensorConstraints, EveryWyckoffPositionAgreesWithTheNullSpace) {
     Set_Tensor_Symmetry_Constraints(r.x, v, g, count, codes, mult);
     EXPECT_EQ(count, 6);
     const std::vector<Row6> eqs = Equations(codes, mult);
-    bool ok = Rank(eqs) == 6 - static_cast<int>(r.basis.size());
+    bool ok = Rank_Of(eqs) == 6 - static_cast<int>(r.basis.size());
     for (const Row6& b : r.basis)
       for (const Row6& e : eqs) {
         double s = 0;
@@ -157,7 +142,7 @@ TEST(TensorConstraints, EveryWyckoffPositionAgreesWithTheNullSpace) {
     // The tied values lie in the allowed space too.
     std::vector<Row6> with_value = r.basis;
     with_value.push_back({v[0], v[1], v[2], v[3], v[4], v[5]});
-    ok = ok && Rank(with_value) == static_cast<int>(r.basis.size());
+    ok = ok && Rank_Of(with_value) == static_cast<int>(r.basis.size());
     EXPECT_TRUE(ok) << "codes " << codes[0] << codes[1] << codes[2] << codes[3] << codes[4] << codes[5];
     if (!ok && ++failures > 20) break;
   }
@@ -222,11 +207,7 @@ TEST(TensorConstraints, CodesHandedOutAndListing) {
   EXPECT_EQ(count, 11);
   EXPECT_EQ(codes, (std::array<int, 6>{6, 6, 8, 0, 0, 0}));
   EXPECT_EQ(v, (std::array<float, 6>{2, 2, 4, 0, 0, 0}));
-  qs::Open_Unit(84, path, {qs::File_Status::Old, qs::File_Action::Read});
-  std::vector<std::string> lines;
-  std::string line;
-  while (qs::Read_Record(84, line) == 0) lines.push_back(line);
-  qs::Close_Unit(84, true);
+  const std::vector<std::string> lines = quellix::testing_support::Read_Unit_Lines(path, 84);
   const std::vector<std::string> expected = {
       "     Codes on TensVal       :      6    6    8    0    0    0",
       "     Codes and multipliers:  a a c 0 0 0   1.000  1.000  1.000  0.000  0.000  0.000",

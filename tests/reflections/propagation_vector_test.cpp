@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../common/temp_path.h"
+#include "../common/unit_lines.h"
 #include "reflections/hkl_symmetry.h"
 #include "reflections/propagation_vector.h"
 #include "spacegroups/set_spacegroup.h"
@@ -51,16 +52,6 @@ bool Reciprocal_Lattice_Vector(const std::array<double, 3>& d, const gemmi::Grou
 
 bool Equivalent(const std::array<double, 3>& a, const std::array<double, 3>& b, const gemmi::GroupOps& ops) {
   return Reciprocal_Lattice_Vector({a[0] - b[0], a[1] - b[1], a[2] - b[2]}, ops);
-}
-
-std::vector<std::string> Read_Lines(const std::string& path, int unit) {
-  namespace qs = quellix::system;
-  qs::Open_Unit(unit, path, {qs::File_Status::Old, qs::File_Action::Read});
-  std::vector<std::string> lines;
-  std::string line;
-  while (qs::Read_Record(unit, line) == 0) lines.push_back(line);
-  qs::Close_Unit(unit, true);
-  return lines;
 }
 
 }  // namespace
@@ -225,14 +216,14 @@ TEST(PropagationVector, Listing) {
       "",
       "      1 SYMM(  1) = x,y,z",
   };
-  EXPECT_EQ(Read_Lines(path, 85), centric);
+  EXPECT_EQ(quellix::testing_support::Read_Unit_Lines(path, 85), centric);
 
   Set_Group_K({0.3f, 0.1f, 0.2f}, Group("P 2"), gk);
   EXPECT_FALSE(gk.Minus_K);
   qs::Open_Unit(85, path, {qs::File_Status::Replace, qs::File_Action::Write});
   Write_Group_K(gk, 85);
   qs::Close_Unit(85);
-  const std::vector<std::string> lines = Read_Lines(path, 85);
+  const std::vector<std::string> lines = quellix::testing_support::Read_Unit_Lines(path, 85);
   ASSERT_EQ(lines.size(), 25u);
   EXPECT_EQ(lines[5], " => -K .. IS NOT .. in the star of k, the extended little group is G(k,-k)=G(k) ");
   EXPECT_EQ(lines[8], " => Numerals of the extended little group operators:  {  1}");
@@ -247,7 +238,7 @@ TEST(PropagationVector, Listing) {
   qs::Open_Unit(85, path, {qs::File_Status::Replace, qs::File_Action::Write});
   Write_Group_K(gk, 85);
   qs::Close_Unit(85);
-  const std::vector<std::string> zero = Read_Lines(path, 85);
+  const std::vector<std::string> zero = quellix::testing_support::Read_Unit_Lines(path, 85);
   EXPECT_EQ(zero[5], " =>  K .. IS .. equivalent to -K, the extended little group is G(k) ");
   EXPECT_EQ(zero[8].substr(0, 59), " => Numerals of the extended little group operators:  {  1,");
   EXPECT_EQ(zero[8].substr(zero[8].size() - 6), ", 16 }");

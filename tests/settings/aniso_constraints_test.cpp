@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/six_vector_rank.h"
 #include "settings/aniso_constraints.h"
 #include "spacegroups/spg_types.h"
 
@@ -16,25 +17,8 @@ using namespace quellix::settings;
 
 namespace {
 
-using Row6 = std::array<double, 6>;
-
-int Rank(std::vector<Row6> m) {
-  int rank = 0;
-  for (int col = 0; col < 6 && rank < static_cast<int>(m.size()); ++col) {
-    int p = rank;
-    for (int i = rank; i < static_cast<int>(m.size()); ++i)
-      if (std::fabs(m[i][col]) > std::fabs(m[p][col])) p = i;
-    if (std::fabs(m[p][col]) < 1e-6) continue;
-    std::swap(m[p], m[rank]);
-    for (int i = 0; i < static_cast<int>(m.size()); ++i) {
-      if (i == rank) continue;
-      const double f = m[i][col] / m[rank][col];
-      for (int j = 0; j < 6; ++j) m[i][j] -= f * m[rank][j];
-    }
-    ++rank;
-  }
-  return rank;
-}
+using Row6 = quellix::testing_support::Six_Vector;
+using quellix::testing_support::Rank_Of;
 
 // Code k+1 with multiplier 0: component k is zero; code j+1 (j not k): component k equals the
 // multiplier times component j.
@@ -81,7 +65,7 @@ TEST(AnisoConstraints, EveryRotationOfTheSettingsAgreesWithTheNullSpace) {
     Get_Aniso_Constraints(r, codes, mult);
     EXPECT_FALSE(spacegroups::Symmetry_Error_Flag);
     const std::vector<Row6> eqs = Equations(codes, mult);
-    EXPECT_EQ(Rank(eqs), 6 - dim);
+    EXPECT_EQ(Rank_Of(eqs), 6 - dim);
     for (const Row6& b : basis)
       for (const Row6& e : eqs) {
         double d = 0;
