@@ -27,7 +27,8 @@ Molecule_Type Molecule(const std::vector<std::string>& species, char kind = 'C',
   m.Orient_Angles = {10, 20, 30};
   m.Centre = {0.25f, 0.5f, 0.75f};
   for (int i = 0; i < n; ++i) {
-    m.Atom_Label[i].replace(0, 3, "M" + std::to_string(i + 1));
+    const std::string label = std::string(1, 'M').append(std::to_string(i + 1));
+    m.Atom_Label[i].replace(0, label.size(), label);
     m.Atom_Species[i].replace(0, species[i].size(), species[i]);
     m.Atom_Coord[i] = {1.4f * static_cast<float>(i), 0.3f * static_cast<float>(i * i), 0.1f * static_cast<float>(i)};
     m.Atom_Coord_Mult[i] = {1, 0, 0.5f};
@@ -75,7 +76,7 @@ TEST(MoleculeToAtomList, FillsOneRecordPerAtom) {
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     const atoms::Atom_Type& a = list.Atom[i];
-    EXPECT_EQ(a.Label, "M" + std::to_string(i + 1));
+    EXPECT_EQ(a.Label, std::string(1, 'M').append(std::to_string(i + 1)));
     EXPECT_EQ(a.Chem, chem[i]);
     EXPECT_EQ(a.Sfac_Symbol, std::string(strings::Trim_Right(m.Atom_Species[i])));
     EXPECT_EQ(a.X, expected.Atom_Coord[i]);

@@ -25,8 +25,9 @@ Molecule_Type Make(char kind, const std::vector<Vec3f>& coords, bool placed = fa
   m.In_Crystal = placed;
   m.Centre = {0.5f, 0.5f, 0.5f};
   for (std::size_t i = 0; i < coords.size(); ++i) {
-    m.Atom_Label[i].replace(0, 3, "A" + std::to_string(i + 1));
-    m.Atom_Species[i].replace(0, 1, "C");
+    const std::string label = std::string(1, 'A').append(std::to_string(i + 1));
+    m.Atom_Label[i].replace(0, label.size(), label);
+    m.Atom_Species[i][0] = 'C';
     m.Atom_Coord[i] = coords[i];
     m.Atom_Biso[i] = 1.5f;
     m.Atom_Aux_4[i][3] = static_cast<int>(i) + 7;
@@ -554,5 +555,18 @@ TEST(MoleculeConversions, DispatcherPicksTheConversion) {
       EXPECT_EQ(Molecule_Error_Message, c.message);
       EXPECT_TRUE(Is_Default(result));
     }
+  }
+}
+
+TEST(MoleculeConversions, ResultRecordThatIsTheMoleculeMeansInPlace) {
+  for (const Named_Conversion& c : All_Conversions()) {
+    SCOPED_TRACE(c.name);
+    Molecule_Type m = Sound(c.from);
+    Molecule_Type expected = m;
+    c.run(expected, nullptr);
+    ASSERT_FALSE(Molecule_Error) << Molecule_Error_Message;
+    c.run(m, &m);
+    ASSERT_FALSE(Molecule_Error) << Molecule_Error_Message;
+    EXPECT_TRUE(Same_Record(m, expected));
   }
 }
