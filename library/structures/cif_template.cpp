@@ -6,6 +6,7 @@
 
 #include "metrics/displacements.h"
 #include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
 #include "strings/value_sigma_format.h"
 #include "structures/cif_template_text.h"
 #include "structures/writer_units.h"
@@ -57,14 +58,29 @@ std::string Block_Name(std::string_view title) {
   return name.empty() ? "?" : name;
 }
 
-std::string Quoted_Symbol(std::string_view symbol) {
-  const std::string text(strings::Trim_Right(symbol));
-  return text.empty() ? "?" : "'" + text + "'";
+// A text as one CIF value: as it is when it reads back unchanged (unless quoting is forced),
+// else quoted.
+std::string CIF_Word(std::string_view text, bool force_quote = false) {
+  const std::string_view t = strings::Trim_Right(text);
+  if (t.empty()) return "?";
+  const std::string lower = strings::Make_Lower_Case(t);
+  const bool reserved = lower.rfind("data_", 0) == 0 || lower.rfind("save_", 0) == 0 || lower == "loop_" ||
+                        lower == "global_" || lower == "stop_" || t == "?" || t == ".";
+  if (!force_quote && !reserved && t.find_first_of(" \t") == std::string_view::npos &&
+      std::string_view("_#$'\";[]").find(t.front()) == std::string_view::npos)
+    return std::string(t);
+  // A quote closes a value only when a blank follows it, so pick the one that cannot close early.
+  const char quote = t.find("' ") == std::string_view::npos && t.back() != '\'' ? '\'' : '"';
+  std::string out(1, quote);
+  out.append(t).push_back(quote);
+  return out;
 }
 
+std::string Quoted_Symbol(std::string_view symbol) { return CIF_Word(symbol, true); }
+
 std::string Species(const atoms::Atom_Type& a) {
-  if (strings::Len_Trim(a.Sfac_Symbol) > 0) return strings::Fit_Text(a.Sfac_Symbol, 4);
-  if (strings::Len_Trim(a.Chem) > 0) return strings::Fit_Text(a.Chem, 4);
+  if (strings::Len_Trim(a.Sfac_Symbol) > 0) return Padded(CIF_Word(a.Sfac_Symbol.substr(0, 4)), 4);
+  if (strings::Len_Trim(a.Chem) > 0) return Padded(CIF_Word(a.Chem), 4);
   return "?   ";
 }
 
@@ -105,9 +121,7 @@ void Crystal_Data_Lines(Template_Lines& out, const metrics::Cell_Type& cell, con
   out.Line("loop_");
   out.Line("    _symmetry_equiv_pos_as_xyz");
   for (int k = 0; k < spg.Multiplicity && k < static_cast<int>(spg.Operator_Texts.size()); ++k) {
-    std::string line("'");
-    line.append(strings::Trim_Right(spg.Operator_Texts[static_cast<std::size_t>(k)])).push_back('\'');
-    out.Line(line);
+    out.Line(CIF_Word(spg.Operator_Texts[static_cast<std::size_t>(k)], true));
   }
   out.Blank();
   static constexpr std::string_view names[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
@@ -153,7 +167,7 @@ void Atom_Site_Loops(Template_Lines& out, const metrics::Cell_Type& cell, const 
   for (int i = 0; i < n; ++i) {
     const atoms::Atom_Type& a = atm.Atom[static_cast<std::size_t>(i)];
     std::string row(" ");
-    row.append(Padded(a.Label.empty() ? "?" : a.Label, 20)).append("  ").append(Species(a));
+    row.append(Padded(CIF_Word(a.Label), 20)).append("  ").append(Species(a));
     for (int k = 0; k < 3; ++k) Append(row, Value_Text(a.X[k], a.X_Std[k]));
     std::string adp = ".";
     std::string displacement = "?";
@@ -186,7 +200,7 @@ void Atom_Site_Loops(Template_Lines& out, const metrics::Cell_Type& cell, const 
     const atoms::Atom_Type& a = atm.Atom[static_cast<std::size_t>(i)];
     metrics::Aniso u{}, su{};
     if (a.Thermal_Type != "aniso" || !U_Values(a, cell, u, su)) continue;
-    std::string row = " " + (a.Label.empty() ? std::string("?") : a.Label);
+    std::string row = " " + CIF_Word(a.Label);
     for (std::size_t k = 0; k < 6; ++k) Append(row, Value_Text(u[k], su[k]));
     row.resize(static_cast<std::size_t>(strings::Len_Trim(row)));
     row.append("  ").append(Species(a));

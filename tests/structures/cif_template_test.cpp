@@ -288,3 +288,17 @@ TEST(WriteCifPowderProfile, BlockIdentifierAndOverwrite) {
   EXPECT_EQ(File_Lines(name).size(), 18u);
   std::remove(name.c_str());
 }
+
+TEST(WriteCifTemplate, LabelsThatAreNotPlainWordsAreQuoted) {
+  Crystal c = Small_Phase();
+  const std::vector<std::string> labels = {"O 1", "#Fe"};
+  for (std::size_t k = 0; k < labels.size(); ++k) c.atm.Atom[k].Label = labels[k];
+  const std::string name = Unique_Temp_Path("labels", ".cif");
+  ASSERT_EQ(qs::Write_CIF_Template(name, 2, "quoted labels", c.cell, c.spg, c.atm), 0);
+  const Crystal back = Read_File(name);
+  ASSERT_FALSE(qs::Err_Formats) << qs::Err_Formats_Mess;
+  ASSERT_EQ(back.atm.Natoms, 2);
+  for (std::size_t k = 0; k < labels.size(); ++k) EXPECT_EQ(back.atm.Atom[k].Label, labels[k]);
+  EXPECT_EQ(back.atm.Atom[1].Thermal_Type, "aniso");
+  std::remove(name.c_str());
+}
