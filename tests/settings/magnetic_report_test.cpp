@@ -64,8 +64,8 @@ qm::Magnetic_Space_Group_Type P2_m() {
   m.Trn_To_Standard = "a,b,c;0,0,0";
   m.Trn_From_Standard = "a,b,c;0,0,0";
   m.Crystal_System = "Monoclinic";
-  m.Lattice_Symbol = "P";
-  m.Lattice_Type = "P";
+  m.Lattice_Symbol.assign(1, 'P');
+  m.Lattice_Type.assign(1, 'P');
   m.Num_Lat = 1;
   m.Latt = {{0, 0, 0}};
   m.Centre_Text = "Centrosymmetric, -1@the origin";
