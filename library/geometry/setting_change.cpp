@@ -6,6 +6,7 @@
 
 #include "geometry/geometry_error.h"
 #include "geometry/point_sets.h"
+#include "geometry/small_vectors.h"
 #include "math/vector_matrix.h"
 #include "math3d/primitives.h"
 #include "spacegroups/orbits.h"
@@ -16,13 +17,6 @@ namespace quellix::geometry {
 namespace {
 
 constexpr std::string_view Letters = "abcdefghijklmnopqrstuvwxyz";
-
-Vec3f Apply(const Mat3f& a, const Vec3f& v) {
-  Vec3f w{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) w[i] += a[i][j] * v[j];
-  return w;
-}
 
 void Trace(std::vector<std::string>* debug, int m, const std::string& label, const Vec3f& x, const Vec3f& y) {
   if (debug == nullptr) return;
@@ -98,7 +92,7 @@ void Change_Setting_SG(const spacegroups::Spg_Type& spg, const Position_Set_List
     work.Tags.clear();
     for (int p = 0; p < np; ++p) {
       const Vec3f& x = set.Coordinates[static_cast<std::size_t>(p)];
-      const Vec3f w = Apply(minv, {x[0] - origin[0], x[1] - origin[1], x[2] - origin[2]});
+      const Vec3f w = Apply(minv, Difference(x, origin));
       Trace(debug, static_cast<int>(work.Coordinates.size()) + 1, root, x, w);
       work.Coordinates.push_back(math::Reduce_Vector_Modulo_One(w));
     }
