@@ -13,6 +13,7 @@
 #include "geometry/coordination.h"
 #include "geometry/distance_listings.h"
 #include "geometry/geometry_error.h"
+#include "geometry/listing_layout.h"
 #include "geometry/restraint_file.h"
 #include "geometry/uncertainties.h"
 #include "listing_support.h"
@@ -228,4 +229,37 @@ TEST(RestraintListing, RestraintLinesNameTheirImages) {
   }
   EXPECT_EQ(dfix, 2);
   EXPECT_EQ(afix, 5);
+}
+
+TEST(RestraintListing, LimitsAndLabels) {
+  struct Label_Case {
+    const char* label;
+    const char* aligned;
+  };
+  for (const Label_Case& c : std::vector<Label_Case>{{"O", "  O   "}, {"Ti", " Ti   "}, {"Fe12a", " Fe12a"},
+                                                     {"Mn2_long", "Mn2_lo"}, {"Si1234", "Si1234"}}) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(Aligned_Label(c.label), c.aligned);
+  }
+
+  // A restraint distance limit below the search distance: the long Ti-O bonds leave the DFIX
+  // lines but stay in the record and the CIF loop. Min angle 90: the 90-degree angles are in.
+  const Structure s = Rutile();
+  const std::string path = testing_support::Unique_Temp_Path("rutile_limits", ".tpcr");
+  const auto cif = Capture("rutile_limits_cif", 48, [&](int u) {
+    List_Distances_Angles_Restraints(2.5f, 2.5f, s.cell, s.spg, s.atoms, std::nullopt, 47, u, path, 1.96f, 90.0f);
+  });
+  ASSERT_FALSE(Err_Geometry);
+  EXPECT_EQ(Coordination_Info.Coordination_Number[0], 6);
+  const auto lines = Read_Lines(path);
+  std::remove(path.c_str());
+  EXPECT_EQ(Count_Containing(lines, "DFIX "), 1);
+  EXPECT_EQ(Count_Containing(lines, "=> Total number of independent distances:     1"), 1);
+  for (const std::string& l : lines) {
+    if (l.rfind("AFIX ", 0) == 0) {
+      EXPECT_GE(std::stof(l.substr(5, 9)), 90.0f) << l;
+    }
+  }
+  EXPECT_GT(Count_Containing(lines, "AFIX    90.000"), 0) << "an angle equal to the limit is written";
+  EXPECT_EQ(Count_Containing(cif, "Ti    O1    1.9801(9)"), 2);
 }
