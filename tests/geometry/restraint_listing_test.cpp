@@ -263,3 +263,21 @@ TEST(RestraintListing, LimitsAndLabels) {
   EXPECT_GT(Count_Containing(lines, "AFIX    90.000"), 0) << "an angle equal to the limit is written";
   EXPECT_EQ(Count_Containing(cif, "Ti    O1    1.9801(9)"), 2);
 }
+
+TEST(RestraintListing, AngleAtTheCentreWithTheUntransformedNeighbourOnHexagonalAxes) {
+  // On hexagonal axes the identity is entry 25 of the rotation table: a neighbour that is the
+  // atom itself, untransformed, still gets its angle line with the centre in the middle.
+  const Structure s = Make_Structure({3, 3, 4}, {90, 90, 120}, "P 6/m m m", {{"A", {0, 0, 0}}, {"B", {0, 0, 0.25f}}});
+  ASSERT_TRUE(s.spg.Hexagonal_Axes);
+  const std::string path = testing_support::Unique_Temp_Path("hexagonal", ".tpcr");
+  List_Distances_Angles_Restraints(1.5f, 1.5f, s.cell, s.spg, s.atoms, std::nullopt, 49, std::nullopt, path);
+  ASSERT_FALSE(Err_Geometry);
+  const auto lines = Read_Lines(path);
+  std::remove(path.c_str());
+  ASSERT_FALSE(Point_Rotation_Index.empty());
+  EXPECT_EQ(Point_Rotation_Index[0], 25);
+  int centred = 0;
+  for (const std::string& l : lines)
+    if (l.rfind("B      A        B", 0) == 0) ++centred;
+  EXPECT_EQ(centred, 1) << "the B-A-B angle of 180 degrees";
+}
