@@ -9,6 +9,7 @@
 
 #include "metrics/cell.h"
 #include "molecules/molecule_conversions.h"
+#include "molecules/orientation.h"
 
 using namespace quellix;
 using namespace quellix::molecules;
@@ -426,6 +427,14 @@ TEST(MoleculeConversions, CartesianToZmatrixFailures) {
     EXPECT_EQ(m.Coordinates_Type, "C");
     EXPECT_EQ(m.Atom_Coord, c.m.Atom_Coord);
   }
+  // Unplaced, atom 1 anywhere, no cell: converted, placement fields untouched.
+  Molecule_Type loose = Make('C', {{5, 6, 7}, {6.5f, 6, 7}, {6.5f, 7.5f, 7}});
+  loose.Orient_Angles = {1, 2, 3};
+  Cartesian_to_Zmatrix(loose);
+  EXPECT_FALSE(Molecule_Error) << Molecule_Error_Message;
+  EXPECT_EQ(loose.Centre, (Vec3f{0.5f, 0.5f, 0.5f}));
+  EXPECT_EQ(loose.Orient_Angles, (Vec3f{1, 2, 3}));
+  EXPECT_FALSE(loose.Euler_Matrix_Set);
   // Within the tolerance of the origin: accepted, Centre unchanged.
   Cartesian_to_Zmatrix(near);
   EXPECT_FALSE(Molecule_Error) << Molecule_Error_Message;
@@ -463,6 +472,13 @@ TEST(MoleculeConversions, PlacedZmatrixKeepsItsPlaceInTheCrystal) {
     ASSERT_FALSE(Molecule_Error) << Molecule_Error_Message;
     EXPECT_EQ(z.Angles_Type, "P");
     EXPECT_TRUE(z.Euler_Matrix_Set);
+    // Away from theta = 0 and 180 the polar angles written give the stored matrix back.
+    if (std::fabs(z.Orient_Angles[1]) > 1.0f && std::fabs(z.Orient_Angles[1] - 180.0f) > 1.0f) {
+      Mat3f rebuilt{};
+      Build_Orientation_Matrix("P", z.Orient_Angles[0], z.Orient_Angles[1], z.Orient_Angles[2], rebuilt);
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(rebuilt[i][j], z.Euler_Matrix[i][j], 1e-5f);
+    }
     Zmatrix_to_Fractional(z, cell);
     ASSERT_FALSE(Molecule_Error) << Molecule_Error_Message;
     for (int i = 0; i < 4; ++i) Expect_Near(z.Atom_Coord[i], before.Atom_Coord[i], 1e-6f);

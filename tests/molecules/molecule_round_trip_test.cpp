@@ -282,3 +282,30 @@ TEST(MoleculeRoundTrip, FormulaWeightsAreStandardAtomicWeights) {
     EXPECT_FALSE(formula.empty());
   }
 }
+
+TEST(MoleculeRoundTrip, UnplacedMoleculesKeepTheirGeometry) {
+  for (const Reference_Molecule& r : Table()) {
+    SCOPED_TRACE(r.name);
+    Molecule_Type m = r.fractional;
+    m.In_Crystal = false;
+    Fractional_to_Cartesian(m, r.cell);
+    if (r.name == "carbon_dioxide") {
+      // A linear molecule fixes no plane for the frame of its first three atoms.
+      EXPECT_TRUE(Molecule_Error);
+      continue;
+    }
+    ASSERT_FALSE(Molecule_Error) << Molecule_Error_Message;
+    const Molecule_Type cartesian = m;
+    for (const char* kind : {"Z", "S", "C"}) {
+      SCOPED_TRACE(kind);
+      Change_Molecule_Coordinates(m, kind);
+      ASSERT_FALSE(Molecule_Error) << Molecule_Error_Message;
+      Expect_Same_Geometry(r, m);
+    }
+    // Back in the frame of its first three atoms, which the Z-matrix frame shares when the
+    // connectivity keeps the order.
+    if (m.Atom_Label != cartesian.Atom_Label) continue;
+    for (int i = 0; i < m.N_Atoms; ++i)
+      EXPECT_LT(Norm(Minus(To_D3(m.Atom_Coord[i]), To_D3(cartesian.Atom_Coord[i]))), 1e-5) << Label(m, i);
+  }
+}
