@@ -18,9 +18,6 @@ namespace quellix::structures {
 
 namespace {
 
-// 8 pi squared: B = 8 pi^2 U for isotropic displacements.
-constexpr float Eight_Pi_Squared = 78.95683f;
-
 // Parses the searched range; a syntax error is reported and what precedes it is still used.
 Cif_Block_Data Parse_Range(const std::vector<std::string>& lines, int n_ini, int n_end) {
   Cif_Block_Data data;

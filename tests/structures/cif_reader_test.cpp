@@ -474,3 +474,27 @@ TEST(ReadCifAtoms, SpeciesAndDisplacementForms) {
   EXPECT_NEAR(atm.Atom[0].Biso, 1.0027f, 1e-4);
   EXPECT_NEAR(atm.Atom[0].Biso_Std, 0.0237f, 1e-4);
 }
+
+TEST(ReadCifCrystal, EveryTruncationIsReadOrRejectedWithAMessage) {
+  for (const char* name : {"cod_monoclinic.cif", "refinement_program.cif", "multi_block.cif"}) {
+    qs::File_Lines_Type file;
+    qs::Reset_Error_Formats();
+    qs::Load_File_Lines(Data_Folder + "cif/" + name, file);
+    ASSERT_FALSE(qs::Err_Formats);
+    for (int n = 1; n <= file.NLines; ++n) {
+      SCOPED_TRACE(std::string(name) + " cut after line " + std::to_string(n));
+      const std::vector<std::string> lines(file.Line.begin(), file.Line.begin() + n);
+      qs::Reset_Error_Formats();
+      qm::Cell_Type cell;
+      qg::Spg_Type spg;
+      qa::Atom_List_Type atm;
+      qs::Read_CIF_Crystal(lines, n, cell, spg, atm);
+      if (qs::Err_Formats) {
+        EXPECT_FALSE(qs::Err_Formats_Mess.empty());
+      } else {
+        EXPECT_GT(spg.Multiplicity, 0);
+        EXPECT_EQ(atm.Natoms, static_cast<int>(atm.Atom.size()));
+      }
+    }
+  }
+}
