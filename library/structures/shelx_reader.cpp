@@ -349,6 +349,8 @@ void Read_SHELX_Atoms(const std::vector<std::string>& lines, int n_ini, int n_en
 void Read_SHELX_Crystal(const std::vector<std::string>& lines, int n_lines, metrics::Cell_Type& cell,
                         spacegroups::Spg_Type& spg, atoms::Atom_List_Type& atm,
                         std::optional<std::string_view> cartesian_frame) {
+  // The reader answers for its own outcome: an earlier failure must not read as this one's.
+  Reset_Error_Formats();
   atm = atoms::Atom_List_Type{};
   spacegroups::Reset_Spg(spg);
   const int last = std::min(n_lines, static_cast<int>(lines.size())) - 1;

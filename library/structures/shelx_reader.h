@@ -4,8 +4,8 @@
 // Line indices are 0-based and ranges inclusive. An instruction is a line whose first word
 // (its first four characters, any case) is the instruction's name; "=" at the end of a line
 // carries it on to the next line. Numbers are free-format; text after "!" is a comment. None of
-// these routines clears the structure-file error state; the crystal and atom readers set it
-// when a file cannot give a structure.
+// the item and atom readers clears the structure-file error state; the crystal reader clears it
+// at its start; both set it when a file cannot give a structure.
 #pragma once
 
 #include <array>
