@@ -15,6 +15,7 @@
 #include "metrics/displacements.h"
 #include "structures/block_location.h"
 #include "structures/cif_atoms.h"
+#include "spacegroups/set_spacegroup.h"
 #include "structures/structure_file_frame.h"
 
 namespace qs = quellix::structures;
@@ -318,10 +319,11 @@ TEST(ReadCifCrystal, BrokenFilesAreRejectedNamingTheLine) {
 
 TEST(CifItemReaders, SymbolSuffixesAreNormalised) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"F d -3 m S", "F d -3 m :1"}, {"F d -3 m Z", "F d -3 m :2"}, {"F d -3 m Z1", "F d -3 m :1"},
-      {"F d -3 m :2", "F d -3 m :2"}, {"R -3 c H", "R -3 c"},       {"R -3 c R", "R -3 c :R"},
-      {"R -3 c:R", "R -3 c:R"},       {"R -3 m:H", "R -3 m"},       {"R 3 R", "R 3 :R"},
-      {"P 21/c", "P 21/c"},           {"P 1", "P 1"},
+      {"F d -3 m S", "F d -3 m:1"},  {"F d -3 m Z", "F d -3 m"},    {"F d -3 m Z1", "F d -3 m:1"},
+      {"F d -3 m :2", "F d -3 m"},   {"F d -3 m:1", "F d -3 m:1"},  {"R -3 c H", "R -3 c"},
+      {"R -3 c R", "R -3 c:R"},      {"R -3 c:R", "R -3 c:R"},      {"R -3 m:H", "R -3 m"},
+      {"R 3 R", "R 3:R"},            {"R 3 :r", "R 3:R"},           {"P 21/c", "P 21/c"},
+      {"P 1", "P 1"},                {"P 4/n m m Z", "P 4/n m m"},
   };
   for (const auto& [value, expected] : cases) {
     SCOPED_TRACE(value);
@@ -331,6 +333,12 @@ TEST(CifItemReaders, SymbolSuffixesAreNormalised) {
     qs::Read_CIF_HM_Symbol(lines, n_ini, 1, symbol);
     EXPECT_EQ(symbol, expected);
     EXPECT_EQ(n_ini, 1);
+    // The group builder takes every normalised symbol.
+    qg::Reset_Error_Symmetry();
+    qg::Spg_Type spg;
+    qg::Set_SpaceGroup(symbol, spg);
+    EXPECT_FALSE(qg::Symmetry_Error_Flag) << qg::Symmetry_Error_Text;
+    EXPECT_GT(spg.Multiplicity, 0);
   }
 }
 
