@@ -63,7 +63,7 @@ std::string Separated(std::string field) {
 void Write_SHELX_Template(std::string_view file_name, int task_code, std::string_view title_text, float lambda,
                           int z, const metrics::Cell_Type& cell, const spacegroups::Spg_Type& spg,
                           const atoms::Atom_List_Type& atm) {
-  const int unit = Open_Structure_Output(file_name);
+  const int unit = Open_Writer_Unit(file_name);
   if (unit < 0) return;
   auto put = [unit](std::string_view line) { system::Write_Record(unit, line); };
 
