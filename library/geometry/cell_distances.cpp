@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "geometry/geometry_error.h"
@@ -73,6 +74,9 @@ void P1_dist(float dmax, const metrics::Cell_Type& cell, const spacegroups::Spg_
   std::vector<std::string> labels(static_cast<std::size_t>(n));
   for (int j = 0; j < n; ++j) labels[static_cast<std::size_t>(j)] = strings::Fit_Text(ac.Names[static_cast<std::size_t>(j)], 6);
   int n_distinct = 0;
+  // Distinct distances by 0.001-wide bins, so that finding an equal one looks at a few entries.
+  std::unordered_map<long, std::vector<int>> bins;
+  auto bin_of = [](float d) { return static_cast<long>(std::floor(static_cast<double>(d) * 1000.0)); };
   for (int i = 0; i < n; ++i) {
     const Vec3f xo = ac.Positions[static_cast<std::size_t>(i)];
     const std::string& si = labels[static_cast<std::size_t>(i)];
@@ -101,9 +105,15 @@ void P1_dist(float dmax, const metrics::Cell_Type& cell, const spacegroups::Spg_
       ac.Distances[static_cast<std::size_t>(i)][k] = f.Distance;
       ac.Translations[static_cast<std::size_t>(i)][k] = f.Translation;
       bool known = false;
-      for (int e = 0; e < n_distinct && !known; ++e)
-        known = std::abs(f.Distance - ac.Distinct_Distances[static_cast<std::size_t>(e)]) <= 0.001f &&
-                atoms::Match_Label_Pair(si, sj, ac.Pair_Keys[static_cast<std::size_t>(e)]);
+      for (long b = bin_of(f.Distance - 0.0011f); b <= bin_of(f.Distance + 0.0011f) && !known; ++b) {
+        const auto found = bins.find(b);
+        if (found == bins.end()) continue;
+        for (int e : found->second) {
+          known = std::abs(f.Distance - ac.Distinct_Distances[static_cast<std::size_t>(e)]) <= 0.001f &&
+                  atoms::Match_Label_Pair(si, sj, ac.Pair_Keys[static_cast<std::size_t>(e)]);
+          if (known) break;
+        }
+      }
       if (!known) {
         if (n_distinct >= static_cast<int>(std::min(ac.Distinct_Distances.size(), ac.Pair_Keys.size()))) {
           failed = true;
@@ -111,6 +121,7 @@ void P1_dist(float dmax, const metrics::Cell_Type& cell, const spacegroups::Spg_
         }
         ac.Distinct_Distances[static_cast<std::size_t>(n_distinct)] = f.Distance;
         ac.Pair_Keys[static_cast<std::size_t>(n_distinct)] = strings::Fit_Text(atoms::Get_Label_Pair_Key(si, sj), 20);
+        bins[bin_of(f.Distance)].push_back(n_distinct);
         ++n_distinct;
       }
       return true;

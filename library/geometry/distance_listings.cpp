@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/basic_measures.h"
 #include "geometry/coordination.h"
 #include "geometry/geometry_error.h"
 #include "geometry/listing_layout.h"
@@ -118,13 +119,7 @@ void List_Distances_Angles(float Max_Distance, float Angle_Distance, const metri
         const Vec3f& xq = positions[static_cast<std::size_t>(q)];
         const std::string lp = Short_Label(atoms.Atom[static_cast<std::size_t>(info.Neighbour_Atom(i, p))]);
         const std::string lq = Short_Label(atoms.Atom[static_cast<std::size_t>(info.Neighbour_Atom(i, q))]);
-        const float d13 = [&] {
-          const Vec3f d{xq[0] - xp[0], xq[1] - xp[1], xq[2] - xp[2]};
-          Vec3f v{};
-          for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) v[r] += cell.Cr_Orth_cel[r][c] * d[c];
-          return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-        }();
+        const float d13 = Calc_Distance_Cell(xp, xq, cell);
         if (d13 < 0.0001f) {
           // Two neighbours on one place make no triangle: said in the listing, no angle.
           if (listing) {

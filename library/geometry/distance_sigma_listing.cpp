@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/basic_measures.h"
 #include "geometry/cif_geometry.h"
 #include "geometry/coordination.h"
 #include "geometry/distance_listings.h"
@@ -137,17 +138,9 @@ void List_Distances_Angles_Restraints(float Max_Distance, float Angle_Distance, 
         if (d23 < 0.001f || d23 > Angle_Distance) continue;
         const Neighbour_Entry& np = table[static_cast<std::size_t>(p)];
         const Neighbour_Entry& nq = table[static_cast<std::size_t>(q)];
-        float d13 = 0, s13 = 0;
         // Two neighbours on one place make no triangle (the distance routine would report it).
-        d13 = [&] {
-          const Vec3f dd{nq.Position[0] - np.Position[0], nq.Position[1] - np.Position[1],
-                         nq.Position[2] - np.Position[2]};
-          Vec3f v{};
-          for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) v[r] += cell.Cr_Orth_cel[r][c] * dd[c];
-          return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-        }();
-        if (d13 < 0.0001f) continue;
+        if (Calc_Distance_Cell(np.Position, nq.Position, cell) < 0.0001f) continue;
+        float d13 = 0, s13 = 0;
         Calc_Distance_Sigma(cell, derivatives, np.Position, nq.Position, np.Sigma, nq.Sigma, d13, s13);
         float ai = 0, aq = 0, ap = 0;
         Triangle_Angles(d12, d23, d13, ai, aq, ap);

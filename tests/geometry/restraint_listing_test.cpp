@@ -123,3 +123,53 @@ TEST(RestraintListing, LinePieces) {
   EXPECT_EQ(Cif_Site_Symmetry(11, {1, -1, 0}), "  12_645    ");
   EXPECT_EQ(Cif_Site_Symmetry(1, {5, 0, 0}), "   2_*55    ") << "a translation beyond +-4 has no digit";
 }
+
+TEST(RestraintListing, CifBlocksAsGemmiReadsThem) {
+  // The committed blocks were read by gemmi's CIF parser (tools/check_cif_geometry.py): the
+  // code must still write them, and their loop rows must be the rows gemmi found.
+  const Structure s = Rutile();
+  const auto written = Capture("rutile_cif", 45, [&](int u) {
+    List_Distances_Angles_Restraints(2.5f, 2.5f, s.cell, s.spg, s.atoms, std::nullopt, std::nullopt, u);
+  });
+  const std::string data = std::string(TARNVALE_TEST_DATA) + "/geometry/";
+  EXPECT_EQ(written, Read_Lines(data + "rutile_geometry.cif"));
+  std::vector<std::string> bonds, angles;
+  for (const std::string& line : Read_Lines(data + "rutile_geometry_gemmi.txt")) {
+    if (line.rfind("bond ", 0) == 0) bonds.push_back(line.substr(5));
+    if (line.rfind("angle ", 0) == 0) angles.push_back(line.substr(6));
+  }
+  auto tokens = [](const std::string& line) {
+    std::string out;
+    std::size_t k = 0;
+    while (k < line.size()) {
+      while (k < line.size() && line[k] == ' ') ++k;
+      std::size_t e = k;
+      while (e < line.size() && line[e] != ' ') ++e;
+      if (e > k) {
+        if (!out.empty()) out += ' ';
+        out.append(line, k, e - k);
+      }
+      k = e;
+    }
+    return out;
+  };
+  std::vector<std::string> bond_rows, angle_rows;
+  bool in_bonds = false, in_angles = false;
+  for (const std::string& line : written) {
+    if (line == "   _geom_bond_publ_flag") {
+      in_bonds = true;
+      continue;
+    }
+    if (line == "   _geom_angle_publ_flag") {
+      in_angles = true;
+      continue;
+    }
+    if (line.empty()) in_bonds = false;
+    if (in_bonds) bond_rows.push_back(tokens(line));
+    if (in_angles) angle_rows.push_back(tokens(line));
+  }
+  EXPECT_EQ(bond_rows, bonds);
+  EXPECT_EQ(angle_rows, angles);
+  EXPECT_EQ(bonds.size(), 9u);
+  EXPECT_EQ(angles.size(), 18u);
+}
