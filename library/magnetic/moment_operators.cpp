@@ -1,0 +1,55 @@
+// The moment part of magnetic operators: texts and application.
+#include "magnetic/moment_operators.h"
+
+#include <cmath>
+
+#include "spacegroups/operator_text.h"
+#include "strings/fixed_text.h"
+
+namespace quellix::magnetic {
+
+std::string Format_Moment_Operator_Text(std::string_view text, bool mx_notation) {
+  std::string out;
+  const int n = strings::Len_Trim(text);
+  for (int i = 0; i < n; ++i) {
+    // Each piece is appended after the trailing blanks of the result are dropped, so blanks
+    // inside the text vanish.
+    out.resize(static_cast<std::size_t>(strings::Len_Trim(out)));
+    const char c = text[static_cast<std::size_t>(i)];
+    if (c == 'x' || c == 'y' || c == 'z') {
+      if (mx_notation) {
+        out += 'm';
+        out += c;
+      } else {
+        out += c == 'x' ? 'u' : c == 'y' ? 'v' : 'w';
+      }
+    } else {
+      out += c;
+    }
+  }
+  return strings::Fit_Text(out, text.size());
+}
+
+void Magnetic_Operator_Texts(const Mat3i& rotation, const Mat3i& moment, const Vec3f& translation,
+                             bool mx_notation, std::string& operator_text, std::string& moment_text) {
+  operator_text = spacegroups::Format_Operator_Text(rotation, translation);
+  const std::string m = spacegroups::Format_Operator_Text(moment, Vec3f{});
+  // A field wide enough for the longest moment text: each letter may become two characters.
+  moment_text = Format_Moment_Operator_Text(strings::Fit_Text(m, 2 * m.size()), mx_notation);
+  moment_text.resize(static_cast<std::size_t>(strings::Len_Trim(moment_text)));
+}
+
+std::array<std::complex<float>, 3> Apply_Moment_Operator(const Moment_Operator_Type& op,
+                                                         const std::array<std::complex<float>, 3>& vector) {
+  const double angle = 6.283185307179586 * static_cast<double>(op.Phase);
+  const std::complex<float> factor(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)));
+  std::array<std::complex<float>, 3> w{};
+  for (int i = 0; i < 3; ++i) {
+    std::complex<float> s{};
+    for (int j = 0; j < 3; ++j) s += static_cast<float>(op.Rot[i][j]) * vector[static_cast<std::size_t>(j)];
+    w[static_cast<std::size_t>(i)] = s * factor;
+  }
+  return w;
+}
+
+}  // namespace quellix::magnetic
