@@ -1,0 +1,448 @@
+#include "structures/cif_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "metrics/displacements.h"
+#include "spacegroups/orbits.h"
+#include "sgtables/space_group_info.h"
+#include "spacegroups/set_spacegroup.h"
+#include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
+#include "structures/cif_atoms.h"
+#include "structures/cif_syntax.h"
+#include "structures/structure_file_frame.h"
+
+namespace quellix::structures {
+
+namespace {
+
+// 8 pi squared: B = 8 pi^2 U for isotropic displacements.
+constexpr float Eight_Pi_Squared = 78.95683f;
+
+// Parses the searched range; a syntax error is reported and what precedes it is still used.
+Cif_Block_Data Parse_Range(const std::vector<std::string>& lines, int n_ini, int n_end) {
+  Cif_Block_Data data;
+  std::string message;
+  if (!Parse_CIF_Lines(lines, n_ini, n_end, data, message)) Set_Error_Formats(message);
+  return data;
+}
+
+// The text of a value: blank for the unknown marks and for a text field that holds only "?";
+// a text field's lines joined by single blanks.
+std::string Text_Of(const Cif_Value* value) {
+  if (Is_CIF_Unknown(value)) return {};
+  std::string out;
+  std::size_t from = 0;
+  const std::string& text = value->Text;
+  while (from <= text.size()) {
+    std::size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    std::string_view part = std::string_view(text).substr(from, end - from);
+    const std::size_t a = part.find_first_not_of(" \t");
+    if (a != std::string_view::npos) {
+      part = strings::Trim_Right(part.substr(a));
+      if (!out.empty()) out.push_back(' ');
+      out.append(part);
+    }
+    from = end + 1;
+  }
+  if (out.size() == 1 && out[0] == '?') return {};
+  return out;
+}
+
+// The text of the first of two alternative data names that holds one; n_ini moves to its line.
+std::string Text_Item(const Cif_Block_Data& data, int& n_ini, std::string_view name,
+                      std::string_view alternative = {}) {
+  for (const std::string_view key : {name, alternative}) {
+    if (key.empty()) continue;
+    int line = 0;
+    const Cif_Value* value = Find_CIF_Value(data, key, &line);
+    std::string text = Text_Of(value);
+    if (!text.empty()) {
+      n_ini = line;
+      return text;
+    }
+  }
+  return {};
+}
+
+// A number (with its s.u.) of a data name; n_ini moves to its line when it is read.
+bool Number_Item(const Cif_Block_Data& data, int& n_ini, std::string_view name, float& value, float* su) {
+  int line = 0;
+  float v = 0, s = 0;
+  if (!CIF_Number(Find_CIF_Value(data, name, &line), v, &s)) return false;
+  value = v;
+  if (su) *su = s;
+  n_ini = line;
+  return true;
+}
+
+std::array<float, 6> Cell_From(const Cif_Block_Data& data, int& n_ini, std::array<float, 6>& sd) {
+  static constexpr std::string_view names[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
+                                                "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+  std::array<float, 6> values{1, 1, 1, 90, 90, 90};
+  sd = {};
+  for (int k = 0; k < 6; ++k) {
+    int line = n_ini;
+    if (Number_Item(data, line, names[k], values[k], &sd[k]) && k == 5) n_ini = line;
+  }
+  return values;
+}
+
+std::string HM_From(const Cif_Block_Data& data, int& n_ini) {
+  const std::string symbol = Text_Item(data, n_ini, "_symmetry_space_group_name_H-M", "_space_group_name_H-M_alt");
+  return symbol.empty() ? symbol : Normalise_HM_Suffix(symbol);
+}
+
+std::string Hall_From(const Cif_Block_Data& data, int& n_ini) {
+  return Text_Item(data, n_ini, "_symmetry_space_group_name_Hall", "_space_group_name_Hall");
+}
+
+// The operators as written, blanks removed ("x, y+1/2, z" is x,y+1/2,z).
+std::vector<std::string> Operators_From(const Cif_Block_Data& data, int& n_ini) {
+  std::vector<std::string> ops;
+  for (const std::string_view name : {"_symmetry_equiv_pos_as_xyz", "_space_group_symop_operation_xyz"}) {
+    std::vector<const Cif_Value*> values;
+    int line = 0;
+    if (const Cif_Loop* loop = Find_CIF_Loop(data, name)) {
+      const int column = loop->Column(name);
+      for (int row = 0; row < loop->Rows(); ++row) values.push_back(&loop->At(row, column));
+      line = loop->Line;
+    } else if (const Cif_Value* value = Find_CIF_Value(data, name, &line)) {
+      values.push_back(value);
+    }
+    for (const Cif_Value* value : values) {
+      if (Is_CIF_Unknown(value)) continue;
+      std::string op;
+      for (const char c : value->Text)
+        if (c != ' ' && c != '\t' && c != '\n') op.push_back(c);
+      if (!op.empty()) ops.push_back(std::move(op));
+    }
+    if (!ops.empty()) {
+      n_ini = line;
+      return ops;
+    }
+  }
+  return ops;
+}
+
+// A sum-formula word: element and count (C6: C and 6; Cl: Cl and 1; Ca0.5: Ca and 0.5).
+void Formula_Word(std::string_view w, std::string& element, float& count) {
+  const auto number = [](std::string_view text, float& v) {
+    Cif_Value value;
+    value.Text = std::string(text);
+    float su = 0;
+    return !text.empty() && text.find('(') == std::string_view::npos && CIF_Number(&value, v, &su);
+  };
+  count = 1.0f;
+  element = std::string(w.substr(0, std::min<std::size_t>(2, w.size())));
+  if (w.size() == 1) return;
+  float v = 0;
+  if (number(w.substr(1), v)) {
+    element = std::string(w.substr(0, 1));
+    count = v;
+  } else if (w.size() >= 3 && number(w.substr(2), v)) {
+    count = v;
+  }
+}
+
+// The tabulated setting of a Hermann-Mauguin symbol written with or without blanks (P21/c,
+// Fm-3m, P 42/m n m, P4_2/mnm) and with an optional suffix ":1", ":2", ":R" or ":H"; -1 when
+// the table has no such symbol. Without a suffix the table's default setting is taken.
+int Table_Index_Of_HM(std::string_view symbol) {
+  const auto squeeze = [](std::string_view text) {
+    std::string out;
+    for (const char c : text)
+      if (c != ' ' && c != '_' && c != '\t') out.push_back(c);
+    return strings::Make_Upper_Case(out);
+  };
+  const std::size_t colon = symbol.find(':');
+  const std::string base = squeeze(symbol.substr(0, colon));
+  std::string choice = colon == std::string_view::npos ? std::string() : squeeze(symbol.substr(colon + 1));
+  // The table writes origin choice 2 and hexagonal axes without a suffix.
+  if (choice == "2" || choice == "H") choice.clear();
+  if (base.empty()) return -1;
+  if (sgtables::Space_Group_Info_Table.empty()) sgtables::Load_Space_Group_Info_Table();
+  int fallback = -1;
+  for (std::size_t i = 0; i < sgtables::Space_Group_Info_Table.size(); ++i) {
+    const std::string_view hm = strings::Trim_Right(sgtables::Space_Group_Info_Table[i].HM_Symbol);
+    const std::size_t c = hm.find(':');
+    if (squeeze(hm.substr(0, c)) != base) continue;
+    const std::string entry_choice = c == std::string_view::npos ? std::string() : squeeze(hm.substr(c + 1));
+    if (entry_choice == choice) return static_cast<int>(i);
+    if (entry_choice.empty() && fallback < 0) fallback = static_cast<int>(i);
+  }
+  return fallback;
+}
+
+// Same operator set: every operator of a has one of b with the same rotation and a translation
+// equal modulo lattice translations.
+bool Same_Operators(const spacegroups::Spg_Type& a, const spacegroups::Spg_Type& b) {
+  if (a.Multiplicity != b.Multiplicity || a.Multiplicity <= 0) return false;
+  for (int i = 0; i < a.Multiplicity; ++i) {
+    const auto& p = a.Operators[static_cast<std::size_t>(i)];
+    bool found = false;
+    for (int j = 0; j < b.Multiplicity && !found; ++j) {
+      const auto& q = b.Operators[static_cast<std::size_t>(j)];
+      if (p.Rotation != q.Rotation) continue;
+      found = true;
+      for (int k = 0; k < 3; ++k) {
+        const float d = p.Translation[k] - q.Translation[k];
+        if (std::fabs(d - std::round(d)) > 1.0e-3f) found = false;
+      }
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
+// The space group of a block. An operator list describes the setting exactly, while a symbol
+// may leave the origin choice or the axes open; so the group of the symbol is taken when the
+// block has no operators or when the symbol gives the same operators, else that of the list.
+bool Group_From(const Cif_Block_Data& data, spacegroups::Spg_Type& spg, std::string& message) {
+  namespace sg = spacegroups;
+  int line = 0;
+  const std::string hm = HM_From(data, line);
+  const std::string hall = Hall_From(data, line);
+  const std::vector<std::string> ops = Operators_From(data, line);
+  if (hm.empty() && hall.empty() && ops.empty()) {
+    message = " => No Space Group/No Symmetry information in this file ";
+    return false;
+  }
+  sg::Spg_Type from_symbol;
+  bool symbol_ok = false;
+  std::string symbol_message;
+  for (const bool is_hall : {false, true}) {
+    const std::string& symbol = is_hall ? hall : hm;
+    if (symbol.empty() || symbol_ok) continue;
+    sg::Reset_Error_Symmetry();
+    from_symbol = sg::Spg_Type{};
+    // A symbol is parsed only as the kind the file names it, never guessed: a compact
+    // Hermann-Mauguin symbol such as P21/c would otherwise pass for a Hall symbol.
+    const int index = is_hall ? -1 : Table_Index_Of_HM(symbol);
+    if (index >= 0) {
+      sg::Set_SpaceGroup(sgtables::Space_Group_Info_Table[static_cast<std::size_t>(index)].Hall_Symbol, from_symbol,
+                         nullptr, -1, "HAL");
+    } else {
+      sg::Set_SpaceGroup(symbol, from_symbol, nullptr, -1, is_hall ? "HAL" : "HMS");
+    }
+    symbol_ok = !sg::Symmetry_Error_Flag && from_symbol.Multiplicity > 0;
+    if (!symbol_ok && symbol_message.empty())
+      symbol_message = " => Space group symbol '" + symbol + "' not accepted:" + sg::Symmetry_Error_Text;
+  }
+  if (!ops.empty()) {
+    sg::Reset_Error_Symmetry();
+    sg::Spg_Type from_ops;
+    sg::Set_SpaceGroup(" ", from_ops, &ops, static_cast<int>(ops.size()), "GEN");
+    const bool ops_ok = !sg::Symmetry_Error_Flag && from_ops.Multiplicity > 0;
+    const std::string ops_message = sg::Symmetry_Error_Text;
+    sg::Reset_Error_Symmetry();
+    if (ops_ok) {
+      spg = (symbol_ok && Same_Operators(from_symbol, from_ops)) ? std::move(from_symbol) : std::move(from_ops);
+      return true;
+    }
+    if (!symbol_ok) {
+      message = " => The symmetry operators of line " + std::to_string(line + 1) + " give no group:" + ops_message;
+      return false;
+    }
+  }
+  sg::Reset_Error_Symmetry();
+  if (!symbol_ok) {
+    message = symbol_message;
+    return false;
+  }
+  spg = std::move(from_symbol);
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+std::string Suffix_Rules(std::string_view symbol) {
+  std::string s(strings::Trim_Right(symbol));
+  const int n = static_cast<int>(s.size());
+  if (n == 0) return s;
+  const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+  const char c = upper(s[static_cast<std::size_t>(n - 1)]);
+  const char p = n >= 2 ? upper(s[static_cast<std::size_t>(n - 2)]) : ' ';
+  const auto keep = [&s](int drop) { return s.substr(0, s.size() - static_cast<std::size_t>(drop)); };
+  switch (c) {
+    case '1':
+      return (p == 'S' || p == 'Z') ? keep(2) + ":1" : s;
+    case 'S':
+    case 'Z':
+      if (p == 'H') return keep(2);
+      if (p == 'R') return keep(2) + ":R";
+      // Databases mark origin choice 1 with a trailing S and origin choice 2 (the centre at
+      // the origin) with a trailing Z.
+      return keep(1) + (c == 'S' ? ":1" : ":2");
+    case 'R':
+      if (p == 'H') return keep(2);
+      if (p == ':') return s;
+      return keep(1) + ":R";
+    case 'H':
+      return keep(p == ':' ? 2 : 1);
+    default:
+      return s;
+  }
+}
+
+}  // namespace
+
+std::string Normalise_HM_Suffix(std::string_view symbol) {
+  return std::string(strings::Trim_Right(Suffix_Rules(symbol)));
+}
+
+void Read_CIF_Cell(const std::vector<std::string>& lines, int& n_ini, int n_end, std::array<float, 6>& cell_values,
+                   std::array<float, 6>* cell_sd) {
+  const Cif_Block_Data data = Parse_Range(lines, n_ini, n_end);
+  std::array<float, 6> sd{};
+  cell_values = Cell_From(data, n_ini, sd);
+  if (cell_sd) *cell_sd = sd;
+}
+
+void Read_CIF_Chemical_Name(const std::vector<std::string>& lines, int& n_ini, int n_end, std::string& name) {
+  name = Text_Item(Parse_Range(lines, n_ini, n_end), n_ini, "_chemical_name_common", "_chemical_name_systematic");
+}
+
+void Read_CIF_Formula(const std::vector<std::string>& lines, int& n_ini, int n_end, int& n_elements,
+                      std::vector<std::string>& elements, std::vector<float>* counts) {
+  n_elements = 0;
+  elements.clear();
+  if (counts) counts->clear();
+  const std::string formula = Text_Item(Parse_Range(lines, n_ini, n_end), n_ini, "_chemical_formula_sum");
+  std::size_t from = 0;
+  while (from < formula.size()) {
+    from = formula.find_first_not_of(' ', from);
+    if (from == std::string::npos) break;
+    std::size_t end = formula.find(' ', from);
+    if (end == std::string::npos) end = formula.size();
+    std::string element;
+    float count = 1;
+    Formula_Word(std::string_view(formula).substr(from, end - from), element, count);
+    elements.push_back(element);
+    if (counts) counts->push_back(count);
+    ++n_elements;
+    from = end;
+  }
+}
+
+void Read_CIF_Hall_Symbol(const std::vector<std::string>& lines, int& n_ini, int n_end, std::string& hall) {
+  hall = Hall_From(Parse_Range(lines, n_ini, n_end), n_ini);
+}
+
+void Read_CIF_HM_Symbol(const std::vector<std::string>& lines, int& n_ini, int n_end, std::string& symbol) {
+  symbol = HM_From(Parse_Range(lines, n_ini, n_end), n_ini);
+}
+
+void Read_CIF_Symmetry_Operators(const std::vector<std::string>& lines, int& n_ini, int n_end, int& n_ops,
+                                 std::vector<std::string>& ops) {
+  ops = Operators_From(Parse_Range(lines, n_ini, n_end), n_ini);
+  n_ops = static_cast<int>(ops.size());
+}
+
+void Read_CIF_Title(const std::vector<std::string>& lines, int& n_ini, int n_end, std::string& title) {
+  title = Text_Item(Parse_Range(lines, n_ini, n_end), n_ini, "_publ_section_title");
+}
+
+void Read_CIF_Wavelength(const std::vector<std::string>& lines, int& n_ini, int n_end, float& lambda) {
+  lambda = 0.71073f;
+  Number_Item(Parse_Range(lines, n_ini, n_end), n_ini, "_diffrn_radiation_wavelength", lambda, nullptr);
+}
+
+void Read_CIF_Pressure(const std::vector<std::string>& lines, int& n_ini, int n_end, float& p, float& p_sd) {
+  p = 0;
+  p_sd = 1.0e-5f;
+  float value = 0, su = 0;
+  if (Number_Item(Parse_Range(lines, n_ini, n_end), n_ini, "_diffrn_ambient_pressure", value, &su)) {
+    p = value * 1.0e-6f;
+    p_sd = su * 1.0e-6f;
+  }
+}
+
+void Read_CIF_Temperature(const std::vector<std::string>& lines, int& n_ini, int n_end, float& t, float& t_sd) {
+  t = 298.0f;
+  t_sd = 1.0f;
+  Number_Item(Parse_Range(lines, n_ini, n_end), n_ini, "_diffrn_ambient_temperature", t, &t_sd);
+}
+
+void Read_CIF_Z(const std::vector<std::string>& lines, int& n_ini, int n_end, int& z) {
+  z = 0;
+  float value = 0;
+  if (Number_Item(Parse_Range(lines, n_ini, n_end), n_ini, "_cell_formula_units_Z", value, nullptr))
+    z = static_cast<int>(std::lround(value));
+}
+
+void Read_CIF_Crystal(const std::vector<std::string>& lines, int n_lines, metrics::Cell_Type& cell,
+                      spacegroups::Spg_Type& spg, atoms::Atom_List_Type& atm,
+                      std::optional<std::string_view> cartesian_frame, std::optional<int> phase_number) {
+  atm = atoms::Atom_List_Type{};
+  spacegroups::Reset_Spg(spg);
+  if (Err_Formats) return;
+  n_lines = std::min(n_lines, static_cast<int>(lines.size()));
+
+  // The data block, numbered as the block chooser numbers it.
+  const std::vector<Cif_Block_Header> blocks = Locate_CIF_Blocks(lines, n_lines);
+  const int phase = phase_number.value_or(1);
+  int first = 0, last = n_lines - 1;
+  if (!blocks.empty() || phase != 1) {
+    if (phase < 1 || phase > static_cast<int>(blocks.size())) {
+      Set_Error_Formats(" => Phase number " + std::to_string(phase) + " not found: the file holds " +
+                        std::to_string(blocks.size()) + " data blocks");
+      return;
+    }
+    first = blocks[static_cast<std::size_t>(phase - 1)].Line;
+    last = blocks[static_cast<std::size_t>(phase - 1)].End_Line;
+  }
+
+  Cif_Block_Data data;
+  std::string message;
+  if (!Parse_CIF_Lines(lines, first, last, data, message)) {
+    Set_Error_Formats(message);
+    return;
+  }
+
+  std::array<float, 6> sd{};
+  int line = first;
+  const std::array<float, 6> values = Cell_From(data, line, sd);
+  const Vec3f lengths{values[0], values[1], values[2]}, angles{values[3], values[4], values[5]};
+  const Vec3f lengths_sd{sd[0], sd[1], sd[2]}, angles_sd{sd[3], sd[4], sd[5]};
+  metrics::Set_Cell_From_Parameters(lengths, angles, cell, cartesian_frame.value_or("A"), &lengths_sd, &angles_sd);
+  if (metrics::Metrics_Error_State.Flag) {
+    Set_Error_Formats(" => Invalid cell in the data block:" + metrics::Metrics_Error_State.Message);
+    metrics::Reset_Metrics_Error();
+    return;
+  }
+
+  if (!CIF_Atoms_From_Data(data, atm)) return;
+
+  if (!Group_From(data, spg, message)) {
+    spacegroups::Reset_Spg(spg);
+    Set_Error_Formats(message);
+    return;
+  }
+
+  const float general = static_cast<float>(std::max(spg.Multiplicity, 1));
+  for (int i = 0; i < atm.Natoms; ++i) {
+    atoms::Atom_Type& a = atm.Atom[static_cast<std::size_t>(i)];
+    a.Mult = spacegroups::Get_Site_Multiplicity(a.X, spg);
+    const float fraction = static_cast<float>(a.Mult) / general;
+    a.Occ *= fraction;
+    a.Occ_Std *= fraction;
+    if (a.Occ < 1.0e-5f) a.Occ = fraction;  // a missing or zero occupancy counts as full
+    if (a.Thermal_Type == "isotr") {
+      a.Biso = a.Ueq * Eight_Pi_Squared;
+    } else if (a.Thermal_Type == "aniso" && (a.U_Type == "u_ij" || a.U_Type == "b_ij")) {
+      // The conversions are linear in each component, so they carry the s.u. alike.
+      const bool u = a.U_Type == "u_ij";
+      a.U = u ? metrics::Convert_U_to_Beta(a.U, cell) : metrics::Convert_B_to_Beta(a.U, cell);
+      a.U_Std = u ? metrics::Convert_U_to_Beta(a.U_Std, cell) : metrics::Convert_B_to_Beta(a.U_Std, cell);
+      a.U_Type = "beta";
+    }
+  }
+}
+
+}  // namespace quellix::structures

@@ -1,0 +1,256 @@
+#include "structures/cif_syntax.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
+#include "strings/words_and_numbers.h"
+
+namespace quellix::structures {
+
+namespace {
+
+enum class Token_Kind { Tag, Value, Loop, Data, Save, Global, Stop };
+
+struct Token {
+  Token_Kind Kind = Token_Kind::Value;
+  Cif_Value Value;
+};
+
+bool Is_Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool Starts_With_No_Case(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (Lower(text[i]) != prefix[i]) return false;
+  return true;
+}
+
+// A data name or value shown in a message, cut so that the message keeps its line number.
+std::string Shown(std::string_view text) {
+  std::string out(text.substr(0, 40));
+  for (char& c : out)
+    if (c == '\n') c = ' ';
+  return out;
+}
+
+std::string Syntax_Error(int line, std::string_view what) {
+  return " => CIF syntax error in line " + std::to_string(line + 1) + ": " + std::string(what);
+}
+
+Token_Kind Kind_Of_Bare_Word(std::string_view word) {
+  if (word.front() == '_') return Token_Kind::Tag;
+  if (Starts_With_No_Case(word, "data_")) return Token_Kind::Data;
+  if (Starts_With_No_Case(word, "save_")) return Token_Kind::Save;
+  if (word.size() == 5 && Starts_With_No_Case(word, "loop_")) return Token_Kind::Loop;
+  if (word.size() == 7 && Starts_With_No_Case(word, "global_")) return Token_Kind::Global;
+  if (word.size() == 5 && Starts_With_No_Case(word, "stop_")) return Token_Kind::Stop;
+  return Token_Kind::Value;
+}
+
+// Splits lines[first..last] into tokens. A quoted value ends at its quote character followed by
+// a blank or the end of the line, so O'Neil and 'it''s' stay one token as CIF 1.1 reads them.
+bool Tokenize(const std::vector<std::string>& lines, int first, int last, std::vector<Token>& tokens,
+              std::string& message) {
+  int i = first;
+  while (i <= last) {
+    const std::string& line = lines[static_cast<std::size_t>(i)];
+    std::size_t pos = 0;
+    if (!line.empty() && line[0] == ';') {
+      // A text field runs to the next line that begins with a semicolon.
+      Token field;
+      field.Value.Quoted = true;
+      field.Value.Line = i;
+      field.Value.Text = std::string(strings::Trim_Right(std::string_view(line).substr(1)));
+      int k = i + 1;
+      while (k <= last && (lines[static_cast<std::size_t>(k)].empty() || lines[static_cast<std::size_t>(k)][0] != ';')) {
+        field.Value.Text.append("\n").append(strings::Trim_Right(lines[static_cast<std::size_t>(k)]));
+        ++k;
+      }
+      if (k > last) {
+        message = Syntax_Error(i, "text field not closed by a line beginning with ';'");
+        return false;
+      }
+      tokens.push_back(std::move(field));
+      i = k;
+      pos = 1;  // the rest of the closing line holds further tokens
+    }
+    const std::string& text = lines[static_cast<std::size_t>(i)];
+    while (pos < text.size()) {
+      if (Is_Blank(text[pos])) {
+        ++pos;
+        continue;
+      }
+      if (text[pos] == '#') break;
+      Token token;
+      token.Value.Line = i;
+      const char c = text[pos];
+      if (c == '\'' || c == '"') {
+        std::size_t close = pos + 1;
+        while (close < text.size() && !(text[close] == c && (close + 1 == text.size() || Is_Blank(text[close + 1]))))
+          ++close;
+        if (close >= text.size()) {
+          message = Syntax_Error(i, std::string("quoted value not closed: ") + Shown(text.substr(pos)));
+          return false;
+        }
+        token.Value.Text = text.substr(pos + 1, close - pos - 1);
+        token.Value.Quoted = true;
+        pos = close + 1;
+      } else {
+        std::size_t end = pos;
+        while (end < text.size() && !Is_Blank(text[end])) ++end;
+        token.Value.Text = text.substr(pos, end - pos);
+        token.Kind = Kind_Of_Bare_Word(token.Value.Text);
+        pos = end;
+      }
+      tokens.push_back(std::move(token));
+    }
+    ++i;
+  }
+  return true;
+}
+
+}  // namespace
+
+int Cif_Loop::Column(std::string_view name) const {
+  const std::string key = strings::Make_Lower_Case(name);
+  for (std::size_t k = 0; k < Names.size(); ++k)
+    if (Names[k] == key) return static_cast<int>(k);
+  return -1;
+}
+
+bool Parse_CIF_Lines(const std::vector<std::string>& lines, int first, int last, Cif_Block_Data& data,
+                     std::string& message) {
+  data = Cif_Block_Data{};
+  message.clear();
+  first = std::max(first, 0);
+  last = std::min(last, static_cast<int>(lines.size()) - 1);
+  std::vector<Token> tokens;
+  const bool tokens_ok = Tokenize(lines, first, last, tokens, message);
+  // What precedes a tokenizing error is still parsed, so that callers may use it.
+  const std::size_t n = tokens.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const Token& t = tokens[i];
+    switch (t.Kind) {
+      case Token_Kind::Data:
+      case Token_Kind::Save:
+      case Token_Kind::Global:
+      case Token_Kind::Stop:
+        ++i;
+        break;
+      case Token_Kind::Loop: {
+        Cif_Loop loop;
+        loop.Line = t.Value.Line;
+        ++i;
+        while (i < n && tokens[i].Kind == Token_Kind::Tag) loop.Names.push_back(strings::Make_Lower_Case(tokens[i++].Value.Text));
+        if (loop.Names.empty()) {
+          message = Syntax_Error(loop.Line, "loop_ without data names");
+          return false;
+        }
+        loop.Last_Line = loop.Line;
+        while (i < n && tokens[i].Kind == Token_Kind::Value) {
+          loop.Last_Line = tokens[i].Value.Line;
+          loop.Values.push_back(tokens[i++].Value);
+        }
+        if (loop.Values.size() % loop.Names.size() != 0) {
+          // A value missing at the end of the range is the tokenizer's error, not the loop's.
+          if (!tokens_ok) return false;
+          message = Syntax_Error(loop.Last_Line, "the loop of line " + std::to_string(loop.Line + 1) + " has " +
+                                                     std::to_string(loop.Values.size()) + " values for " +
+                                                     std::to_string(loop.Names.size()) + " data names");
+          return false;
+        }
+        data.Loops.push_back(std::move(loop));
+        break;
+      }
+      case Token_Kind::Tag: {
+        if (i + 1 >= n || tokens[i + 1].Kind != Token_Kind::Value) {
+          if (i + 1 >= n && !tokens_ok) return false;
+          message = Syntax_Error(t.Value.Line, "data name " + Shown(t.Value.Text) + " has no value");
+          return false;
+        }
+        data.Items.push_back({strings::Make_Lower_Case(t.Value.Text), t.Value.Line, tokens[i + 1].Value});
+        i += 2;
+        break;
+      }
+      case Token_Kind::Value:
+        message = Syntax_Error(t.Value.Line, "value " + Shown(t.Value.Text) + " without a data name");
+        return false;
+    }
+  }
+  return tokens_ok;
+}
+
+const Cif_Value* Find_CIF_Value(const Cif_Block_Data& data, std::string_view name, int* line) {
+  const std::string key = strings::Make_Lower_Case(name);
+  for (const Cif_Item& item : data.Items) {
+    if (item.Name != key) continue;
+    if (line) *line = item.Line;
+    return &item.Value;
+  }
+  for (const Cif_Loop& loop : data.Loops) {
+    const int column = loop.Column(key);
+    if (column < 0 || loop.Rows() == 0) continue;
+    if (line) *line = loop.Line;
+    return &loop.At(0, column);
+  }
+  return nullptr;
+}
+
+const Cif_Loop* Find_CIF_Loop(const Cif_Block_Data& data, std::string_view name) {
+  for (const Cif_Loop& loop : data.Loops)
+    if (loop.Column(name) >= 0) return &loop;
+  return nullptr;
+}
+
+bool Is_CIF_Unknown(const Cif_Value* value) {
+  return value == nullptr || (!value->Quoted && (value->Text == "?" || value->Text == "."));
+}
+
+bool CIF_Number(const Cif_Value* value, float& number, float* su) {
+  if (Is_CIF_Unknown(value)) return false;
+  const std::string_view text = value->Text;
+  if (text.empty() || text.find_first_of(" \t\n!#") != std::string_view::npos) return false;
+  const std::size_t open = text.find('(');
+  if (open != std::string_view::npos && text.back() != ')') return false;
+  std::vector<float> values(1), sigmas(1);
+  int count = 0;
+  strings::Get_Numbers_Sigma(text, values, sigmas, count);
+  const bool ok = !strings::String_Error_Flag && count == 1 && std::isfinite(values[0]);
+  strings::Reset_String_Error();
+  if (!ok) return false;
+  number = values[0];
+  if (su) *su = sigmas[0];
+  return true;
+}
+
+std::vector<Cif_Block_Header> Locate_CIF_Blocks(const std::vector<std::string>& lines, int n_lines) {
+  std::vector<Cif_Block_Header> blocks;
+  n_lines = std::min(n_lines, static_cast<int>(lines.size()));
+  bool in_text = false;
+  bool previous_is_listed = false;
+  for (int i = 0; i < n_lines; ++i) {
+    const std::string_view line = lines[static_cast<std::size_t>(i)];
+    if (!line.empty() && line[0] == ';') {
+      in_text = !in_text;
+      continue;
+    }
+    if (in_text) continue;
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos || !Starts_With_No_Case(line.substr(start), "data_")) continue;
+    std::size_t end = start;
+    while (end < line.size() && !Is_Blank(line[end])) ++end;
+    const std::string name(line.substr(start + 5, end - start - 5));
+    if (previous_is_listed) blocks.back().End_Line = i - 1;
+    previous_is_listed = strings::Make_Lower_Case(name) != "global";
+    if (previous_is_listed) blocks.push_back({i, n_lines - 1, name});
+  }
+  return blocks;
+}
+
+}  // namespace quellix::structures

@@ -1,0 +1,476 @@
+// CIF reading: crystals of files written in the styles of databases and refinement programs,
+// compared with an independent reader (gemmi, tools/make_cif_reference.py); item readers; the
+// block numbering; broken files.
+#include "structures/cif_reader.h"
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "metrics/displacements.h"
+#include "structures/block_location.h"
+#include "structures/cif_atoms.h"
+#include "structures/structure_file_frame.h"
+
+namespace qs = quellix::structures;
+namespace qa = quellix::atoms;
+namespace qm = quellix::metrics;
+namespace qg = quellix::spacegroups;
+
+namespace {
+
+const std::string Data_Folder = std::string(TARNVALE_TEST_DATA) + "/structures/";
+
+struct Reference_Atom {
+  std::string label, element;
+  double x[3], occ, u_iso, u[6];
+};
+
+struct Reference_Block {
+  std::string file, name;
+  int number = 0;
+  double cell[6];
+  std::vector<std::array<int, 12>> ops;  // rotation by rows, then translation in 24ths
+  std::vector<Reference_Atom> atoms;
+};
+
+std::vector<Reference_Block> Load_Reference() {
+  std::ifstream in(Data_Folder + "cif_reference.txt");
+  std::vector<Reference_Block> blocks;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string key;
+    words >> key;
+    if (key == "block") {
+      blocks.emplace_back();
+      words >> blocks.back().file >> blocks.back().number >> blocks.back().name;
+    } else if (key == "cell") {
+      for (double& v : blocks.back().cell) words >> v;
+    } else if (key == "op") {
+      std::array<int, 12> op{};
+      for (int& v : op) words >> v;
+      blocks.back().ops.push_back(op);
+    } else if (key == "atom") {
+      Reference_Atom a;
+      words >> a.label >> a.element >> a.x[0] >> a.x[1] >> a.x[2] >> a.occ >> a.u_iso;
+      for (double& v : a.u) words >> v;
+      blocks.back().atoms.push_back(a);
+    }
+  }
+  return blocks;
+}
+
+bool Has_Operator(const qg::Spg_Type& g, const std::array<int, 12>& op) {
+  for (const qg::Symmetry_Operator_Type& s : g.Operators) {
+    bool same = true;
+    for (int i = 0; i < 3 && same; ++i)
+      for (int j = 0; j < 3 && same; ++j) same = s.Rotation[i][j] == op[static_cast<std::size_t>(3 * i + j)];
+    for (int i = 0; i < 3 && same; ++i) {
+      const long t = std::lround(s.Translation[i] * 24.0f);
+      same = ((t % 24) + 24) % 24 == op[static_cast<std::size_t>(9 + i)];
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> Lines_Of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+// A block of a cubic cell and one atom, with room for the part under test.
+std::string Cubic(const std::string& symmetry, const std::string& atoms = "") {
+  return "data_t\n_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n"
+         "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n" +
+         symmetry + "\n" +
+         (atoms.empty() ? "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                          "Na1 0 0 0\n"
+                        : atoms);
+}
+
+}  // namespace
+
+TEST(ReadCifCrystal, AgreesWithAnIndependentReaderOnFilesOfManyStyles) {
+  const std::vector<Reference_Block> reference = Load_Reference();
+  ASSERT_GE(reference.size(), 8u);
+  for (const Reference_Block& ref : reference) {
+    SCOPED_TRACE(ref.file + " block " + std::to_string(ref.number) + " " + ref.name);
+    qs::Reset_Error_Formats();
+    qs::File_Lines_Type file;
+    qs::Load_File_Lines(Data_Folder + "cif/" + ref.file, file);
+    ASSERT_FALSE(qs::Err_Formats) << qs::Err_Formats_Mess;
+    qm::Cell_Type cell;
+    qg::Spg_Type spg;
+    qa::Atom_List_Type atm;
+    qs::Read_CIF_Crystal(file.Line, file.NLines, cell, spg, atm, std::nullopt, ref.number);
+    ASSERT_FALSE(qs::Err_Formats) << qs::Err_Formats_Mess;
+
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(cell.Lengths[k], ref.cell[k], 1e-4);
+      EXPECT_NEAR(cell.Angles[k], ref.cell[3 + k], 1e-4);
+    }
+    EXPECT_EQ(spg.Multiplicity, static_cast<int>(ref.ops.size()));
+    for (const auto& op : ref.ops) EXPECT_TRUE(Has_Operator(spg, op));
+
+    ASSERT_EQ(atm.Natoms, static_cast<int>(ref.atoms.size()));
+    for (int i = 0; i < atm.Natoms; ++i) {
+      const qa::Atom_Type& a = atm.Atom[static_cast<std::size_t>(i)];
+      const Reference_Atom& r = ref.atoms[static_cast<std::size_t>(i)];
+      SCOPED_TRACE(r.label);
+      EXPECT_EQ(a.Label, r.label);
+      EXPECT_EQ(a.Chem, r.element);
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(a.X[k], r.x[k], 1e-5);
+      // The reader holds the occupancy per general position: occupancy x multiplicity / G.
+      ASSERT_GT(a.Mult, 0);
+      EXPECT_NEAR(a.Occ * static_cast<float>(spg.Multiplicity) / static_cast<float>(a.Mult), r.occ, 1e-4);
+      EXPECT_NEAR(a.Ueq, r.u_iso, 1e-5);
+      const bool aniso = r.u[0] != 0 || r.u[1] != 0 || r.u[2] != 0;
+      EXPECT_EQ(a.Thermal_Type, aniso ? "aniso" : "isotr");
+      if (aniso) {
+        ASSERT_EQ(a.U_Type, "beta");
+        const qm::Aniso u = qm::Convert_Beta_to_U(a.U, cell);
+        for (int k = 0; k < 6; ++k) EXPECT_NEAR(u[static_cast<std::size_t>(k)], r.u[k], 1e-6) << k;
+      } else {
+        EXPECT_NEAR(a.Biso, 78.95683 * r.u_iso, 1e-4);
+      }
+    }
+  }
+}
+
+TEST(ReadCifCrystal, KeepsStandardUncertaintiesAndWholeLabels) {
+  qs::Reset_Error_Formats();
+  qs::File_Lines_Type file;
+  qs::Load_File_Lines(Data_Folder + "cif/cod_monoclinic.cif", file);
+  qm::Cell_Type cell;
+  qg::Spg_Type spg;
+  qa::Atom_List_Type atm;
+  qs::Read_CIF_Crystal(file.Line, file.NLines, cell, spg, atm);
+  ASSERT_FALSE(qs::Err_Formats) << qs::Err_Formats_Mess;
+  EXPECT_NEAR(cell.Lengths_Sigma[0], 0.0011f, 1e-7);
+  EXPECT_NEAR(cell.Angles_Sigma[1], 0.03f, 1e-6);
+  EXPECT_EQ(spg.Group_Number, 14);
+  // Si101 and Si102 each get their own row of the anisotropic loop.
+  const qm::Aniso u101 = qm::Convert_Beta_to_U(atm.Atom[2].U, cell);
+  const qm::Aniso u102 = qm::Convert_Beta_to_U(atm.Atom[3].U, cell);
+  EXPECT_NEAR(u101[0], 0.0059f, 1e-6);
+  EXPECT_NEAR(u102[0], 0.0101f, 1e-6);
+  EXPECT_NEAR(atm.Atom[0].Ueq, 0.0127f, 1e-7);
+  EXPECT_NEAR(atm.Atom[0].X_Std[1], 0.0001f, 1e-8);
+}
+
+TEST(ReadCifCrystal, SpaceGroupFromSymbolsInEveryForm) {
+  struct Case {
+    std::string symmetry;
+    int number, multiplicity;
+  };
+  const std::vector<Case> cases = {
+      {"_symmetry_space_group_name_H-M 'P m -3 m'", 221, 48},
+      {"_symmetry_space_group_name_H-M Pm-3m", 221, 48},
+      {"_symmetry_space_group_name_H-M P4_2/mnm", 136, 16},
+      {"_space_group_name_H-M_alt\n'F d -3 m :1'", 227, 192},
+      {"_symmetry_space_group_name_H-M 'F d -3 m S'", 227, 192},
+      {"_symmetry_space_group_name_H-M 'R -3 m H'", 166, 36},
+      {"_symmetry_space_group_name_H-M 'R -3 m R'", 166, 12},
+      {"_symmetry_space_group_name_H-M ?\n_symmetry_space_group_name_Hall '-P 4 2 3'", 221, 48},
+      {"_space_group_name_Hall\n'-P 2ac 2n'", 62, 8},
+      {"loop_\n_space_group_symop_operation_xyz\nx,y,z -x,-y,-z", 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.symmetry);
+    qs::Reset_Error_Formats();
+    const std::vector<std::string> lines = Lines_Of(Cubic(c.symmetry));
+    qm::Cell_Type cell;
+    qg::Spg_Type spg;
+    qa::Atom_List_Type atm;
+    qs::Read_CIF_Crystal(lines, static_cast<int>(lines.size()), cell, spg, atm);
+    ASSERT_FALSE(qs::Err_Formats) << qs::Err_Formats_Mess;
+    EXPECT_EQ(spg.Group_Number, c.number);
+    EXPECT_EQ(spg.Multiplicity, c.multiplicity);
+  }
+  // Origin choice 1 puts the atom at 0,0,0 on the 8-fold site -43m, choice 2 on a 16-fold site.
+  for (const auto& [suffix, multiplicity] : std::vector<std::pair<std::string, int>>{{"S", 8}, {"Z", 16}}) {
+    SCOPED_TRACE(suffix);
+    qs::Reset_Error_Formats();
+    const std::vector<std::string> lines = Lines_Of(Cubic("_symmetry_space_group_name_H-M 'F d -3 m " + suffix + "'"));
+    qm::Cell_Type cell;
+    qg::Spg_Type spg;
+    qa::Atom_List_Type atm;
+    qs::Read_CIF_Crystal(lines, static_cast<int>(lines.size()), cell, spg, atm);
+    ASSERT_FALSE(qs::Err_Formats) << qs::Err_Formats_Mess;
+    EXPECT_EQ(atm.Atom[0].Mult, multiplicity);
+  }
+}
+
+TEST(ReadCifCrystal, OccupanciesPerGeneralPosition) {
+  // P 2/m (G 4): 0,0,0 has multiplicity 1, x,0,z 2, a general site 4.
+  const std::string atoms =
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+      "_atom_site_occupancy\nA1 0.1 0 0.2 0.5\nA2 0.1 0.2 0.3 0\nA3 0 0 0 ?\n";
+  const std::vector<std::string> lines = Lines_Of(Cubic("_symmetry_space_group_name_H-M 'P 1 2/m 1'", atoms));
+  qs::Reset_Error_Formats();
+  qm::Cell_Type cell;
+  qg::Spg_Type spg;
+  qa::Atom_List_Type atm;
+  qs::Read_CIF_Crystal(lines, static_cast<int>(lines.size()), cell, spg, atm);
+  ASSERT_FALSE(qs::Err_Formats) << qs::Err_Formats_Mess;
+  ASSERT_EQ(spg.Multiplicity, 4);
+  EXPECT_EQ(atm.Atom[0].Mult, 2);
+  EXPECT_FLOAT_EQ(atm.Atom[0].Occ, 0.25f);
+  EXPECT_FLOAT_EQ(atm.Atom[1].Occ, 1.0f);   // a zero occupancy counts as full
+  EXPECT_FLOAT_EQ(atm.Atom[2].Occ, 0.25f);  // so does an unknown one
+}
+
+TEST(ReadCifCrystal, BlocksAreNumberedAsTheChooserListsThem) {
+  int n = 0;
+  std::vector<std::string> names;
+  std::vector<std::array<int, 2>> ranges;
+  qs::Find_CIF_Blocks(Data_Folder + "cif/multi_block.cif", n, names, ranges);
+  ASSERT_FALSE(qs::Err_Formats) << qs::Err_Formats_Mess;
+  ASSERT_EQ(n, 3);
+  EXPECT_EQ(names, (std::vector<std::string>{"silicon", "magnesium", "rutile"}));
+  qs::File_Lines_Type file;
+  qs::Load_File_Lines(Data_Folder + "cif/multi_block.cif", file);
+  EXPECT_EQ(ranges[0][0], 7);
+  EXPECT_EQ(ranges[0][1], ranges[1][0] - 1);
+  EXPECT_EQ(ranges[2][1], file.NLines - 1);
+  const std::vector<std::string> first_atoms = {"Si", "Mg1", "Ti1"};
+  for (int k = 1; k <= 3; ++k) {
+    SCOPED_TRACE(k);
+    qs::Reset_Error_Formats();
+    qm::Cell_Type cell;
+    qg::Spg_Type spg;
+    qa::Atom_List_Type atm;
+    qs::Read_CIF_Crystal(file.Line, file.NLines, cell, spg, atm, std::nullopt, k);
+    ASSERT_FALSE(qs::Err_Formats) << qs::Err_Formats_Mess;
+    EXPECT_EQ(atm.Atom[0].Label, first_atoms[static_cast<std::size_t>(k - 1)]);
+    // The chooser's range holds the same block.
+    int n_ini = ranges[static_cast<std::size_t>(k - 1)][0], count = 0;
+    qa::Atom_List_Type direct;
+    qs::Read_CIF_Atoms(file.Line, n_ini, ranges[static_cast<std::size_t>(k - 1)][1], count, direct);
+    EXPECT_EQ(direct.Atom[0].Label, atm.Atom[0].Label);
+  }
+  qs::Reset_Error_Formats();
+  qm::Cell_Type cell;
+  qg::Spg_Type spg;
+  qa::Atom_List_Type atm;
+  qs::Read_CIF_Crystal(file.Line, file.NLines, cell, spg, atm, std::nullopt, 4);
+  EXPECT_TRUE(qs::Err_Formats);
+  EXPECT_EQ(qs::Err_Formats_Mess, " => Phase number 4 not found: the file holds 3 data blocks");
+}
+
+TEST(ReadCifCrystal, BrokenFilesAreRejectedNamingTheLine) {
+  const std::string atoms = "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n";
+  struct Case {
+    std::string text, message;
+  };
+  const std::vector<Case> cases = {
+      {Cubic("_symmetry_space_group_name_H-M 'P 1"), " => CIF syntax error in line 8: quoted value not closed: 'P 1"},
+      {Cubic("_publ_section_title\n;\nno end"),
+       " => CIF syntax error in line 9: text field not closed by a line beginning with ';'"},
+      {Cubic("_symmetry_space_group_name_H-M 'P 1'", atoms + "Na1 0 0\nCl1 0.5 0.5 0.5\n"),
+       " => CIF syntax error in line 15: the loop of line 9 has 7 values for 4 data names"},
+      {Cubic("_symmetry_space_group_name_H-M\n_symmetry_Int_Tables_number 1"),
+       " => CIF syntax error in line 8: data name _symmetry_space_group_name_H-M has no value"},
+      {Cubic("_symmetry_space_group_name_H-M 'P 1' 'P -1'"),
+       " => CIF syntax error in line 8: value P -1 without a data name"},
+      {Cubic("loop_"), " => CIF syntax error in line 8: loop_ without data names"},
+      {Cubic("_symmetry_space_group_name_H-M 'P 1'", "_atom_site_label Na1\n"), " Error reading atoms"},
+      {Cubic("_symmetry_Int_Tables_number 1"), " => No Space Group/No Symmetry information in this file"},
+      {Cubic("loop_\n_symmetry_equiv_pos_as_xyz\nx,y\n"), " => The symmetry operators of line 8 give no group:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    qs::Reset_Error_Formats();
+    const std::vector<std::string> lines = Lines_Of(c.text);
+    qm::Cell_Type cell;
+    qg::Spg_Type spg;
+    qa::Atom_List_Type atm;
+    qs::Read_CIF_Crystal(lines, static_cast<int>(lines.size()), cell, spg, atm);
+    ASSERT_TRUE(qs::Err_Formats);
+    EXPECT_EQ(qs::Err_Formats_Mess.substr(0, c.message.size()), c.message);
+    EXPECT_EQ(spg.Multiplicity, 0);
+  }
+  // A symbol that names no group, and a cell that cannot exist.
+  for (const std::string& text : {Cubic("_symmetry_space_group_name_H-M 'Q 7 k'"),
+                                  std::string("data_c\n_cell_angle_alpha 10\n_cell_angle_beta 10\n_cell_angle_gamma 170\n"
+                                              "_symmetry_space_group_name_H-M 'P 1'\n") + atoms + "Na1 0 0 0\n"}) {
+    SCOPED_TRACE(text);
+    qs::Reset_Error_Formats();
+    const std::vector<std::string> lines = Lines_Of(text);
+    qm::Cell_Type cell;
+    qg::Spg_Type spg;
+    qa::Atom_List_Type atm;
+    qs::Read_CIF_Crystal(lines, static_cast<int>(lines.size()), cell, spg, atm);
+    EXPECT_TRUE(qs::Err_Formats);
+    EXPECT_FALSE(qs::Err_Formats_Mess.empty());
+  }
+}
+
+TEST(CifItemReaders, SymbolSuffixesAreNormalised) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"F d -3 m S", "F d -3 m :1"}, {"F d -3 m Z", "F d -3 m :2"}, {"F d -3 m Z1", "F d -3 m :1"},
+      {"F d -3 m :2", "F d -3 m :2"}, {"R -3 c H", "R -3 c"},       {"R -3 c R", "R -3 c :R"},
+      {"R -3 c:R", "R -3 c:R"},       {"R -3 m:H", "R -3 m"},       {"R 3 R", "R 3 :R"},
+      {"P 21/c", "P 21/c"},           {"P 1", "P 1"},
+  };
+  for (const auto& [value, expected] : cases) {
+    SCOPED_TRACE(value);
+    const std::vector<std::string> lines = {"data_x", "_symmetry_space_group_name_H-M '" + value + "'"};
+    int n_ini = 0;
+    std::string symbol;
+    qs::Read_CIF_HM_Symbol(lines, n_ini, 1, symbol);
+    EXPECT_EQ(symbol, expected);
+    EXPECT_EQ(n_ini, 1);
+  }
+}
+
+TEST(CifItemReaders, ValuesInEveryForm) {
+  const std::vector<std::string> lines = Lines_Of(
+      "data_x\n"
+      "_chemical_name_common ?\n"
+      "_chemical_name_systematic\n;\n Glucose\n;\n"
+      "_chemical_formula_sum O2\n"  // unquoted
+      "_publ_section_title\n;\n Two lines\n of title\n;\n"
+      "_diffrn_radiation_wavelength 1.5406(1)\n"
+      "_diffrn_ambient_pressure 101.3\n"
+      "_diffrn_ambient_temperature 100(2)\n"
+      "_cell_formula_units_Z 4\n"
+      "_cell_length_a 5.4307(2)\n_cell_length_b ?\n_cell_angle_gamma 120\n"
+      "_space_group_name_Hall\n'-P 2ybc'\n");
+  const int last = static_cast<int>(lines.size()) - 1;
+  qs::Reset_Error_Formats();
+  int n_ini = 0;
+  std::string text;
+  qs::Read_CIF_Chemical_Name(lines, n_ini, last, text);
+  EXPECT_EQ(text, "Glucose");
+  EXPECT_EQ(n_ini, 2);
+  n_ini = 0;
+  int n = 0;
+  std::vector<std::string> elements;
+  std::vector<float> counts;
+  qs::Read_CIF_Formula(lines, n_ini, last, n, elements, &counts);
+  ASSERT_EQ(n, 1);
+  EXPECT_EQ(elements[0], "O");
+  EXPECT_FLOAT_EQ(counts[0], 2.0f);
+  n_ini = 0;
+  qs::Read_CIF_Title(lines, n_ini, last, text);
+  EXPECT_EQ(text, "Two lines of title");
+  n_ini = 0;
+  float lambda = 0, p = 0, p_sd = 0, t = 0, t_sd = 0;
+  qs::Read_CIF_Wavelength(lines, n_ini, last, lambda);
+  EXPECT_FLOAT_EQ(lambda, 1.5406f);
+  n_ini = 0;
+  qs::Read_CIF_Pressure(lines, n_ini, last, p, p_sd);
+  EXPECT_FLOAT_EQ(p, 1.013e-4f);
+  n_ini = 0;
+  qs::Read_CIF_Temperature(lines, n_ini, last, t, t_sd);
+  EXPECT_FLOAT_EQ(t, 100.0f);
+  EXPECT_FLOAT_EQ(t_sd, 2.0f);
+  n_ini = 0;
+  int z = 0;
+  qs::Read_CIF_Z(lines, n_ini, last, z);
+  EXPECT_EQ(z, 4);
+  n_ini = 0;
+  std::array<float, 6> cell{}, sd{};
+  qs::Read_CIF_Cell(lines, n_ini, last, cell, &sd);
+  EXPECT_FLOAT_EQ(cell[0], 5.4307f);
+  EXPECT_NEAR(sd[0], 0.0002f, 1e-8);
+  EXPECT_FLOAT_EQ(cell[1], 1.0f);
+  EXPECT_FLOAT_EQ(cell[5], 120.0f);
+  EXPECT_EQ(lines[static_cast<std::size_t>(n_ini)], "_cell_angle_gamma 120");
+  n_ini = 0;
+  qs::Read_CIF_Hall_Symbol(lines, n_ini, last, text);
+  EXPECT_EQ(text, "-P 2ybc");
+  EXPECT_FALSE(qs::Err_Formats) << qs::Err_Formats_Mess;
+
+  // Defaults of absent items; an absent item yields nothing even beside a quoted line.
+  const std::vector<std::string> bare = {"data_y", "'P 1'"};
+  qs::Reset_Error_Formats();
+  n_ini = 0;
+  qs::Read_CIF_Wavelength(bare, n_ini, 0, lambda);
+  qs::Read_CIF_Temperature(bare, n_ini, 0, t, t_sd);
+  qs::Read_CIF_Pressure(bare, n_ini, 0, p, p_sd);
+  qs::Read_CIF_HM_Symbol(bare, n_ini, 0, text);
+  EXPECT_FLOAT_EQ(lambda, 0.71073f);
+  EXPECT_FLOAT_EQ(t, 298.0f);
+  EXPECT_FLOAT_EQ(t_sd, 1.0f);
+  EXPECT_FLOAT_EQ(p, 0.0f);
+  EXPECT_FLOAT_EQ(p_sd, 1.0e-5f);
+  EXPECT_TRUE(text.empty());
+  EXPECT_EQ(n_ini, 0);
+}
+
+TEST(CifItemReaders, FormulaWordsAndOperatorLoops) {
+  const std::vector<std::string> lines = Lines_Of(
+      "data_x\n_chemical_formula_sum 'C6 H12 O6 Fe2 Cl Ca0.5 N'\n"
+      "loop_\n_symmetry_equiv_pos_site_id\n_symmetry_equiv_pos_as_xyz\n"
+      "1 'x, y, z'\n2 \"-x, -y, z\"\n3 -x,y,-z\n4 ?\n");
+  const int last = static_cast<int>(lines.size()) - 1;
+  qs::Reset_Error_Formats();
+  int n_ini = 0, n = 0;
+  std::vector<std::string> elements;
+  std::vector<float> counts;
+  qs::Read_CIF_Formula(lines, n_ini, last, n, elements, &counts);
+  EXPECT_EQ(elements, (std::vector<std::string>{"C", "H", "O", "Fe", "Cl", "Ca", "N"}));
+  EXPECT_EQ(counts, (std::vector<float>{6, 12, 6, 2, 1, 0.5f, 1}));
+  n_ini = 0;
+  std::vector<std::string> ops;
+  qs::Read_CIF_Symmetry_Operators(lines, n_ini, last, n, ops);
+  EXPECT_EQ(ops, (std::vector<std::string>{"x,y,z", "-x,-y,z", "-x,y,-z"}));
+  EXPECT_EQ(n, 3);
+  EXPECT_FALSE(qs::Err_Formats);
+}
+
+TEST(ReadCifAtoms, SpeciesAndDisplacementForms) {
+  const std::vector<std::string> lines = Lines_Of(
+      "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+      "_atom_site_fract_z\n_atom_site_B_iso_or_equiv\n"
+      "O1 O2- 0 0 0 1.5(1)\nCa1 Ca2+ 0.5 0.5 0.5 ?\n"
+      "# a comment between rows\nFe3 . 0.1 -0.2(3) .3 0.5\n"
+      "loop_\n_atom_site_aniso_label\n_atom_site_aniso_B_11\n_atom_site_aniso_B_22\n_atom_site_aniso_B_33\n"
+      "_atom_site_aniso_B_12\n_atom_site_aniso_B_13\n_atom_site_aniso_B_23\nCa1 1 2 3 0.1 0.2 0.3\n"
+      "Ca10 9 9 9 9 9 9\n"
+      "_end_of_loops 0\n");
+  qs::Reset_Error_Formats();
+  int n_ini = 0, n = 0;
+  qa::Atom_List_Type atm;
+  qs::Read_CIF_Atoms(lines, n_ini, static_cast<int>(lines.size()) - 1, n, atm);
+  ASSERT_FALSE(qs::Err_Formats) << qs::Err_Formats_Mess;
+  ASSERT_EQ(n, 3);
+  EXPECT_EQ(atm.Atom[0].Chem, "O");
+  EXPECT_EQ(atm.Atom[0].Sfac_Symbol, "O2-");
+  EXPECT_FLOAT_EQ(atm.Atom[0].Biso, 1.5f);
+  EXPECT_FLOAT_EQ(atm.Atom[0].Biso_Std, 0.1f);
+  EXPECT_EQ(atm.Atom[1].Chem, "Ca");
+  EXPECT_EQ(atm.Atom[1].Thermal_Type, "aniso");
+  EXPECT_EQ(atm.Atom[1].U_Type, "b_ij");
+  EXPECT_FLOAT_EQ(atm.Atom[1].U[5], 0.3f);
+  EXPECT_EQ(atm.Atom[2].Chem, "Fe");
+  EXPECT_EQ(atm.Atom[2].Sfac_Symbol, "Fe");
+  EXPECT_FLOAT_EQ(atm.Atom[2].X[1], -0.2f);
+  EXPECT_FLOAT_EQ(atm.Atom[2].X_Std[1], 0.3f);
+  EXPECT_FLOAT_EQ(atm.Atom[2].X[2], 0.3f);
+  EXPECT_EQ(atm.Atom[2].Thermal_Type, "isotr");
+  EXPECT_EQ(lines[static_cast<std::size_t>(n_ini)], "_end_of_loops 0");
+
+  // U 0.0127(3): B 1.0027 with s.u. 0.0237.
+  const std::vector<std::string> iso = Lines_Of(
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+      "_atom_site_U_iso_or_equiv\nCa1 0 0 0 0.0127(3)\n");
+  n_ini = 0;
+  qs::Read_CIF_Atoms(iso, n_ini, static_cast<int>(iso.size()) - 1, n, atm);
+  ASSERT_EQ(n, 1);
+  EXPECT_FLOAT_EQ(atm.Atom[0].Ueq, 0.0127f);
+  EXPECT_NEAR(atm.Atom[0].Biso, 1.0027f, 1e-4);
+  EXPECT_NEAR(atm.Atom[0].Biso_Std, 0.0237f, 1e-4);
+}
