@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "spacegroups/operator_text.h"
+#include "spacegroups/magnetic_operator_text.h"
 #include "strings/fixed_text.h"
 
 namespace quellix::magnetic {
@@ -32,11 +32,21 @@ std::string Format_Moment_Operator_Text(std::string_view text, bool mx_notation)
 
 void Magnetic_Operator_Texts(const Mat3i& rotation, const Mat3i& moment, const Vec3f& translation,
                              bool mx_notation, std::string& operator_text, std::string& moment_text) {
-  operator_text = spacegroups::Format_Operator_Text(rotation, translation);
-  const std::string m = spacegroups::Format_Operator_Text(moment, Vec3f{});
-  // A field wide enough for the longest moment text: each letter may become two characters.
-  moment_text = Format_Moment_Operator_Text(strings::Fit_Text(m, 2 * m.size()), mx_notation);
-  moment_text.resize(static_cast<std::size_t>(strings::Len_Trim(moment_text)));
+  std::string text;
+  spacegroups::Format_Magnetic_Operator_Text(rotation, moment, translation, text, mx_notation);
+  if (mx_notation) {
+    // "operator moment sign"
+    const std::size_t first = text.find(' ');
+    const std::size_t second = text.find(' ', first + 1);
+    operator_text = text.substr(0, first);
+    moment_text = first == std::string::npos ? std::string() : text.substr(first + 1, second - first - 1);
+  } else {
+    // "(operator;moment)"
+    const std::size_t semicolon = text.find(';');
+    const std::size_t close = text.rfind(')');
+    operator_text = text.substr(1, semicolon - 1);
+    moment_text = semicolon == std::string::npos ? std::string() : text.substr(semicolon + 1, close - semicolon - 1);
+  }
 }
 
 std::array<std::complex<float>, 3> Apply_Moment_Operator(const Moment_Operator_Type& op,
