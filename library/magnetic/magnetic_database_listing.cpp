@@ -179,7 +179,7 @@ std::string Label(std::string_view head, const std::string& number, const std::s
 
 }  // namespace
 
-void write_magnetic_data(int number, std::optional<int> unit, const Mat3f* matrix, const Vec3f* origin,
+void write_magnetic_data(int number, std::optional<int> unit, std::optional<Mat3f> matrix, std::optional<Vec3f> origin,
                          std::optional<bool> direct, std::optional<std::string_view> setting) {
   if (!Loaded_Group(number)) return;
   const int u = unit.value_or(system::Standard_Output_Unit);

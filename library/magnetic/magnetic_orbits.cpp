@@ -126,9 +126,9 @@ void Get_Magnetic_Stabilizer(const Vec3f& position, const Magnetic_Space_Group_T
 }
 
 void Derive_Moment_Codes(const Vec3f& position, Vec3f& moment, const Magnetic_Space_Group_Type& group,
-                         int& parameter_count, Vec3f& codes, const int* stabilizer_order,
-                         const std::vector<int>* stabilizer_operators,
-                         const std::vector<Vec3f>* stabilizer_translations, std::optional<int> unit) {
+                         int& parameter_count, Vec3f& codes, std::optional<int> stabilizer_order,
+                         std::optional<std::span<const int>> stabilizer_operators,
+                         std::optional<std::span<const Vec3f>> stabilizer_translations, std::optional<int> unit) {
   Code_Parts c;
   for (int i = 0; i < 3; ++i) {
     c.number[i] = static_cast<int>(std::fabs(codes[i]) / 10.0f);
@@ -142,7 +142,7 @@ void Derive_Moment_Codes(const Vec3f& position, Vec3f& moment, const Magnetic_Sp
   std::vector<Vec3f> shifts;
   int order = 0;
   if (stabilizer_order && stabilizer_operators && stabilizer_translations) {
-    order = std::min(*stabilizer_order, static_cast<int>(stabilizer_operators->size()));
+    order = std::clamp(*stabilizer_order, 0, static_cast<int>(stabilizer_operators->size()));
     ops.assign(stabilizer_operators->begin(), stabilizer_operators->begin() + order);
   } else {
     Get_Magnetic_Stabilizer(x, group, order, ops, shifts);
