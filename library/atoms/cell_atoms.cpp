@@ -69,8 +69,10 @@ void Deallocate_Cell_Atom_List(Cell_Atom_List_Type& list) {
 void Fill_Cell_Atom_List(int unit, bool print, bool conventional, const spacegroups::Spg_Type& spg,
                          Atom_List_Type& atoms, Cell_Atom_List_Type& list) {
   const int total = static_cast<int>(spg.Operators.size());
+  // The primitive set is the reduced operators and, in every centric group (the centre at the
+  // origin or away from it), their products with the inversion.
   const int nops = std::min(conventional ? spg.Multiplicity
-                                         : (spg.Centre_Code == 2 ? 2 * spg.Num_Reduced_Ops : spg.Num_Reduced_Ops),
+                                         : (spg.Centre_Code == 1 ? spg.Num_Reduced_Ops : 2 * spg.Num_Reduced_Ops),
                             total);
   if (print) {
     system::Write_Record(unit, "");

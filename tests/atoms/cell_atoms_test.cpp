@@ -68,6 +68,22 @@ TEST(CellAtoms, FillingByTheGroup) {
   Fill_Cell_Atom_List(6, false, false, g, atoms, list);
   EXPECT_EQ(list.Natoms, 2);
   EXPECT_EQ(atoms.Atom[1].Mult, 1);
+
+  // A centric group whose centre lies away from the origin keeps its inversion images in the
+  // primitive set: eight positions of a general atom in P n n n (origin choice 1).
+  spacegroups::Spg_Type pnnn;
+  spacegroups::Set_SpaceGroup("P n n n:1", pnnn);
+  ASSERT_FALSE(spacegroups::Symmetry_Error_Flag) << spacegroups::Symmetry_Error_Text;
+  ASSERT_EQ(pnnn.Centre_Code, 0);
+  Atom_List_Type general;
+  Allocate_Atom_List(1, general);
+  general.Atom[0].Label = "C1";
+  general.Atom[0].X = {0.1f, 0.2f, 0.3f};
+  Cell_Atom_List_Type cell_list;
+  Allocate_Cell_Atom_List(1, pnnn.Multiplicity, 4.0f, cell_list);
+  Fill_Cell_Atom_List(6, false, false, pnnn, general, cell_list);
+  EXPECT_EQ(cell_list.Natoms, 8);
+  EXPECT_EQ(general.Atom[0].Mult, 8);
 }
 
 TEST(CellAtoms, ConversionsAndLabelKeys) {
