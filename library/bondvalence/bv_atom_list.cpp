@@ -161,6 +161,7 @@ void Set_BV_Species_List(BV_Atom_List_Type& list, std::optional<int> gen_mult,
     atoms::Atom_Type& a = list.Atom[i];
     const std::string symbol = strings::Make_Upper_Case(strings::Fit_Text(a.Chem, 2));
     const int q = Round_Charge(a.Charge);
+    a.Aux_Index[0] = -1;  // no species, until one matches
     for (int k = 0; k < list.Num_Species; ++k) {
       std::string s_symbol;
       int s_q = 0;

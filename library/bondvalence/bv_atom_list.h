@@ -41,7 +41,7 @@ void Allocate_BV_Atom_List(int n, BV_Atom_List_Type& list);
 void Deallocate_BV_Atom_List(BV_Atom_List_Type& list);
 
 // Builds the species list and their radii, sets each atom's species number (Aux_Index[0],
-// 0-based), site occupancy (Free_Value[0]) and its uncertainty (Free_Value[1]), and
+// 0-based; -1 for an atom of no listed species), site occupancy (Free_Value[0]) and its uncertainty (Free_Value[1]), and
 // N_Atoms_UCell. gen_mult scales occupancies to the first atom; tol replaces Radius_Tol.
 // Radii: ionic by default, covalent with `covalent`, the ionic species table with both flags.
 // Fails (BV_Error) on an atom whose charge rounds to 0 or beyond +-9.

@@ -4,14 +4,12 @@
 #include <cmath>
 
 #include "geometry/geometry_error.h"
+#include "geometry/small_vectors.h"
 #include "math/trigonometry.h"
 #include "math3d/primitives.h"
 
 namespace quellix::geometry {
 namespace {
-
-float Dot(const Vec3f& a, const Vec3f& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-float Norm(const Vec3f& a) { return std::sqrt(Dot(a, a)); }
 
 // The angle from the three scalar products u.u, v.v and u.v (each possibly through a metric).
 float Angle_From_Products(float uu, float vv, float uv) {
@@ -77,11 +75,7 @@ Vec3f To_Real(const Vec3i& v) {
 }  // namespace
 
 float Calc_Distance_Cell(const Vec3f& x0, const Vec3f& x1, const metrics::Cell_Type& cell) {
-  const Vec3f d{x1[0] - x0[0], x1[1] - x0[1], x1[2] - x0[2]};
-  Vec3f c{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) c[i] += cell.Cr_Orth_cel[i][j] * d[j];
-  return Norm(c);
+  return Norm(Apply(cell.Cr_Orth_cel, Difference(x1, x0)));
 }
 
 double Calc_Distance_Cell_Double(const Vec3d& x0, const Vec3d& x1, const metrics::Cell_Type& cell) {
@@ -95,7 +89,7 @@ double Calc_Distance_Cell_Double(const Vec3d& x0, const Vec3d& x1, const metrics
 float Calc_Distance_Polar(const Vec3f& p0, const Vec3f& p1, std::string_view mode) {
   const char letter = mode.empty() ? 'C' : mode[0];
   if (letter == 'C' || letter == 'c') {
-    return Norm({p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]});
+    return Norm(Difference(p1, p0));
   }
   if (letter == 'S' || letter == 's') {
     auto cartesian = [](const Vec3f& p) {
@@ -104,7 +98,7 @@ float Calc_Distance_Polar(const Vec3f& p0, const Vec3f& p1, std::string_view mod
     };
     const Vec3f c0 = cartesian(p0);
     const Vec3f c1 = cartesian(p1);
-    return Norm({c0[0] - c1[0], c0[1] - c1[1], c0[2] - c1[2]});
+    return Norm(Difference(c0, c1));
   }
   return 0.0f;
 }
@@ -129,9 +123,7 @@ float Calc_Angle_Int_Vectors_Metric(const Vec3i& u, const Vec3i& v, const Mat3f&
 }
 
 float Calc_Torsion_Angle(const Vec3f& p1, const Vec3f& p2, const Vec3f& p3, const Vec3f& p4) {
-  return Calc_Torsion_Angle_Vectors({p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]},
-                                    {p3[0] - p2[0], p3[1] - p2[1], p3[2] - p2[2]},
-                                    {p4[0] - p3[0], p4[1] - p3[1], p4[2] - p3[2]});
+  return Calc_Torsion_Angle_Vectors(Difference(p2, p1), Difference(p3, p2), Difference(p4, p3));
 }
 
 float Calc_Torsion_Angle_Vectors(const Vec3f& u1, const Vec3f& u2, const Vec3f& u3) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "atoms/atom_types.h"
+#include "geometry/small_vectors.h"
 #include "math/small_types.h"
 #include "metrics/cell.h"
 #include "spacegroups/spg_types.h"
@@ -113,11 +114,7 @@ void Search_Around(Neighbour_Search& search, const Vec3f& xo, Accept&& accept) {
         break;
       }
     if (duplicate) continue;
-    const Vec3f d{z[0] - xo[0], z[1] - xo[1], z[2] - xo[2]};
-    Vec3f v{};
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) v[i] += c[i][j] * d[j];
-    found.Distance = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    found.Distance = Norm(Apply(c, Difference(z, xo)));
     if (found.Distance > dmax || found.Distance < 0.001f) continue;
     search.Store.push_back(z);
     if (!accept(found)) return;

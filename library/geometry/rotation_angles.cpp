@@ -6,6 +6,7 @@
 
 #include "geometry/basic_measures.h"
 #include "geometry/geometry_error.h"
+#include "geometry/small_vectors.h"
 #include "math/trigonometry.h"
 #include "math3d/primitives.h"
 #include "metrics/frames.h"
@@ -24,8 +25,6 @@ float From_Radians(float a, std::string_view code) {
 }
 float Acos_Clamped(float x) { return std::acos(std::clamp(x, -1.0f, 1.0f)); }
 
-float Dot(const Vec3f& a, const Vec3f& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-float Norm(const Vec3f& a) { return std::sqrt(Dot(a, a)); }
 
 Mat3f Product(const Mat3f& a, const Mat3f& b) {
   Mat3f p{};
@@ -33,13 +32,6 @@ Mat3f Product(const Mat3f& a, const Mat3f& b) {
     for (int j = 0; j < 3; ++j)
       for (int k = 0; k < 3; ++k) p[i][j] += a[i][k] * b[k][j];
   return p;
-}
-
-Vec3f Apply(const Mat3f& a, const Vec3f& v) {
-  Vec3f w{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) w[i] += a[i][j] * v[j];
-  return w;
 }
 
 Mat3f Identity() { return {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}; }
@@ -156,8 +148,8 @@ void Get_Rotation_Axis_Angle(const Mat3f& m, Vec3f& axis, float& angle) {
 
 void Get_Frame_Angles_From_Points(const Vec3f& x1, const Vec3f& x2, const Vec3f& x0, const Mat3f& a, float& phi,
                                   float& theta, float& chi, Mat3f* r, std::string_view code) {
-  Vec3f e1 = Apply(a, {x1[0] - x0[0], x1[1] - x0[1], x1[2] - x0[2]});
-  Vec3f w = Apply(a, {x2[0] - x0[0], x2[1] - x0[1], x2[2] - x0[2]});
+  Vec3f e1 = Apply(a, Difference(x1, x0));
+  Vec3f w = Apply(a, Difference(x2, x0));
   const float l1 = Norm(e1), lw = Norm(w);
   if (l1 < Zero_Vector_Length || lw < Zero_Vector_Length) {
     Set_Error_Geometry(" Error in Get_Frame_Angles_From_Points ... coincident points! ");

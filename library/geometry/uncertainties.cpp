@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geometry/geometry_error.h"
+#include "geometry/small_vectors.h"
 #include "math/trigonometry.h"
 #include "math/vector_matrix.h"
 #include "math3d/primitives.h"
@@ -14,13 +15,6 @@ namespace {
 constexpr const char* Zero_Distance_Message = "Some of the distances between atoms are zero! ";
 constexpr const char* Torsion_Problem_Message = "Problem in Torsion and Sigma routine!. Please check!";
 
-float Dot(const Vec3f& a, const Vec3f& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-Vec3f Apply(const Mat3f& a, const Vec3f& v) {
-  Vec3f w{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) w[i] += a[i][j] * v[j];
-  return w;
-}
 float Sq(float x) { return x * x; }
 float To_Degrees(float x) { return static_cast<float>(x * math::Degrees_Per_Radian); }
 
@@ -29,7 +23,7 @@ float To_Degrees(float x) { return static_cast<float>(x * math::Degrees_Per_Radi
 void Calc_Distance_Sigma(const metrics::Cell_Type& cell, const std::array<Mat3f, 6>& d, const Vec3f& x0,
                          const Vec3f& x1, const Vec3f& s0, const Vec3f& s1, float& dist, float& sdist) {
   const Mat3f& c = cell.Cr_Orth_cel;
-  const Vec3f diff{x1[0] - x0[0], x1[1] - x0[1], x1[2] - x0[2]};
+  const Vec3f diff = Difference(x1, x0);
   const Vec3f v = Apply(c, diff);
   dist = std::sqrt(Dot(v, v));
   if (dist <= Zero_Distance) {
@@ -84,10 +78,8 @@ void Calc_Torsion_Sigma(const metrics::Cell_Type& cell, const Vec3f& x1, const V
     return mean_square < math::Float_Tiny ? 0.0f : std::sqrt(mean_square);
   };
   const float sig1 = isotropic(s1), sig2 = isotropic(s2), sig3 = isotropic(s3), sig4 = isotropic(s4);
-  const Vec3f w1{c2[0] - c1[0], c2[1] - c1[1], c2[2] - c1[2]};
-  const Vec3f w2{c2[0] - c3[0], c2[1] - c3[1], c2[2] - c3[2]};
-  const Vec3f w3{c4[0] - c3[0], c4[1] - c3[1], c4[2] - c3[2]};
-  const float l1 = std::sqrt(Dot(w1, w1)), l2 = std::sqrt(Dot(w2, w2)), l3 = std::sqrt(Dot(w3, w3));
+  const Vec3f w1 = Difference(c2, c1), w2 = Difference(c2, c3), w3 = Difference(c4, c3);
+  const float l1 = Norm(w1), l2 = Norm(w2), l3 = Norm(w3);
   auto fail = [&](const char* message) {
     Set_Error_Geometry(message);
     tau = 0;

@@ -1,4 +1,4 @@
-// Listings of a molecule and of free atoms.
+// Listings of a molecule, of free atoms and of a molecular crystal.
 #include "molecules/molecule_reports.h"
 
 #include <algorithm>
@@ -7,6 +7,8 @@
 #include <string>
 
 #include "math/trigonometry.h"
+#include "metrics/cell_io.h"
+#include "settings/group_reports.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "system/units.h"
@@ -153,6 +155,31 @@ void Write_Free_Atoms(const std::vector<atoms::Atom_Type>& atoms, int n, const i
     const atoms::Atom_Type& a = atoms[static_cast<std::size_t>(i)];
     Write_Format_To_Unit(unit, "(t5,a,t16,a,t21,5f11.4)", Fit_Text(a.Label, 20), Fit_Text(a.Chem, 2), a.X[0], a.X[1],
                          a.X[2], a.Occ, a.Biso);
+  }
+}
+
+void Write_Molecular_Crystal_Report(const Molecular_Crystal_Type& crystal, const int* unit_arg) {
+  const int unit = unit_arg ? *unit_arg : system::Standard_Output_Unit;
+  Write_Record(unit, "");
+  Write_Record(unit, "");
+  Write_Record(unit, "      Molecular Crystal Information  ");
+  Write_Record(unit, "      ----------------------------- ");
+  Write_Record(unit, " ");
+  metrics::Write_Cell_Info(crystal.Cell, &unit);
+  Write_Record(unit, " ");
+  Write_Record(unit, " ");
+  settings::Report_SpaceGroup(crystal.SpG, unit);
+  Write_Record(unit, " ");
+  if (crystal.N_Free >= 1) {
+    Write_Record(unit, " ");
+    Write_Free_Atoms(crystal.Atm, crystal.N_Free, &unit);
+    Write_Record(unit, " ");
+  }
+  const int molecules = std::min<int>(crystal.N_Mol, static_cast<int>(crystal.Mol.size()));
+  for (int i = 0; i < molecules; ++i) {
+    Write_Record(unit, " ");
+    Write_Molecule_Report(crystal.Mol[static_cast<std::size_t>(i)], &unit);
+    Write_Record(unit, " ");
   }
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "atoms/atom_types.h"
+#include "molecules/molecular_crystal.h"
 #include "molecules/molecule_types.h"
 
 namespace quellix::molecules {
@@ -14,5 +15,9 @@ void Write_Molecule_Report(const Molecule_Type& molecule, const int* unit = null
 
 // Table of atoms 0 .. n-1 (label, symbol, x, y, z, Occ, Biso); n is limited to the array.
 void Write_Free_Atoms(const std::vector<atoms::Atom_Type>& atoms, int n, const int* unit = nullptr);
+
+// Title, cell report, space-group report, the free atoms (when there are any) and every
+// molecule's report.
+void Write_Molecular_Crystal_Report(const Molecular_Crystal_Type& crystal, const int* unit = nullptr);
 
 }  // namespace quellix::molecules

@@ -28,6 +28,7 @@ using system::Write_Record;
 
 constexpr std::string_view Site_Letters = "abcdefghijklmnopqrstuvwxyz";
 constexpr int Buffer_Lines = 192;
+constexpr int Magnetic_Buffer_Lines = 24;  // two vectors a line: at most 48 in a block
 constexpr std::size_t Half_Line = 50;
 
 // Lines of two entries each, in columns 1-50 and 51-100.
@@ -43,6 +44,21 @@ struct Two_Column_Buffer {
 
 void Line(int unit, std::string_view text) { Write_Record(unit, text); }
 
+// Two empty lines, the title, its rule and an empty line.
+void Title(int unit, std::string_view title, std::string_view rule) {
+  for (std::string_view text : {std::string_view{}, std::string_view{}, title, rule, std::string_view{}}) Line(unit, text);
+}
+
+// A label followed by the value without its trailing blanks.
+void Labelled(int unit, std::string_view label, std::string_view value) {
+  std::string line(label);
+  line += Trim_Right(value);
+  Line(unit, line);
+}
+
+// A label followed by an integer in I3.
+void Number(int unit, std::string_view label, int value) { Line(unit, Write_Format("(a,i3)", label, value)); }
+
 // Places the text at column (1-based), overwriting what stands there and extending the line.
 void Place(std::string& line, std::size_t column, std::string_view text) {
   const std::size_t at = column - 1;
@@ -55,7 +71,8 @@ std::string Vector_Text(const Vec3f& v) { return std::string(Trim_Right(strings:
 // " => Latt( k): (v)" entries for columns first..last of the vectors, two to a line; lines
 // 1 .. 1 + count/2 written in full.
 void Write_Vector_Block(int unit, const std::vector<Vec3f>& vectors, int first, int count, std::string_view label) {
-  Two_Column_Buffer buffer(1 + count / 2);
+  count = std::min(count, static_cast<int>(vectors.size()) - first);
+  Two_Column_Buffer buffer(std::max(1 + count / 2, 1));
   for (int k = 1; k <= count; ++k)
     buffer.Put(k, Write_Format("(a,i2,a)", label, k, "): ") + Vector_Text(vectors[static_cast<std::size_t>(first + k - 1)]));
   for (const std::string& line : buffer.lines) Line(unit, line);
@@ -63,9 +80,9 @@ void Write_Vector_Block(int unit, const std::vector<Vec3f>& vectors, int first, 
 
 void Write_Centring_Block(const Spg_Type& g, int unit) {
   if (g.Lattice_Type == 'Z')
-    Line(unit, Write_Format("(a,i3)", " => Non-conventional Centring vectors:", g.Num_Centrings));
+    Number(unit, " => Non-conventional Centring vectors:", g.Num_Centrings);
   else
-    Line(unit, Write_Format("(a,i3)", " => Centring vectors:", g.Num_Centrings - 1));
+    Number(unit, " => Centring vectors:", g.Num_Centrings - 1);
   Write_Vector_Block(unit, g.Centring_Vectors, 1, std::max(g.Num_Centrings - 1, 0), " => Latt(");
 }
 
@@ -108,17 +125,10 @@ void Write_Reduced_Operator_List(const Spg_Type& g, int unit) {
 
 void Report_SpaceGroup(const Spg_Type& g, std::optional<int> unit_option, bool full) {
   const int unit = unit_option.value_or(system::Standard_Output_Unit);
-  auto labelled = [&](std::string_view label, std::string_view value) {
-    std::string line(label);
-    line += Trim_Right(value);
-    Line(unit, line);
-  };
-  Line(unit, "");
-  Line(unit, "");
-  Line(unit, "        Information on Space Group: ");
-  Line(unit, "        --------------------------- ");
-  Line(unit, "");
-  Line(unit, Write_Format("(a,i3)", " =>   Number of Space group: ", g.Group_Number));
+  auto labelled = [&](std::string_view label, std::string_view value) { Labelled(unit, label, value); };
+  auto number = [&](std::string_view label, int value) { Number(unit, label, value); };
+  Title(unit, "        Information on Space Group: ", "        --------------------------- ");
+  number(" =>   Number of Space group: ", g.Group_Number);
   labelled(" =>  Hermann-Mauguin Symbol: ", g.HM_Symbol);
   labelled(" =>             Hall Symbol: ", g.Hall_Symbol);
   if (strings::Len_Trim(g.Gen_Hall_Symbol) > 1) labelled(" => Generalized Hall Symbol: ", g.Gen_Hall_Symbol);
@@ -129,10 +139,10 @@ void Report_SpaceGroup(const Spg_Type& g, std::optional<int> unit_option, bool f
   labelled(" =>             Point Group: ", g.Point_Group);
   labelled(" =>         Bravais Lattice: ", std::string_view(&g.Lattice_Type, 1));
   labelled(" =>          Lattice Symbol: ", g.Lattice_Symbol);
-  Line(unit, Write_Format("(a,i3)", " =>  Reduced Number of S.O.: ", g.Num_Reduced_Ops));
-  Line(unit, Write_Format("(a,i3)", " =>    General multiplicity: ", g.Multiplicity));
+  number(" =>  Reduced Number of S.O.: ", g.Num_Reduced_Ops);
+  number(" =>    General multiplicity: ", g.Multiplicity);
   labelled(" =>          Centrosymmetry: ", g.Centre_Text);
-  Line(unit, Write_Format("(a,i3)", " =>  Generators (exc. -1&L): ", g.Num_Generators));
+  number(" =>  Generators (exc. -1&L): ", g.Num_Generators);
   const auto& box = g.Asym_Unit;
   Line(unit, Write_Format("(a,f6.3,a,f6.3)", " =>         Asymmetric unit: ", box[0][0], " <= x <= ", box[1][0]));
   Line(unit, Write_Format("(29x,f6.3,a,f6.3)", box[0][1], " <= y <= ", box[1][1]));
@@ -208,6 +218,82 @@ void Write_Symmetry_Operator_Line(int unit, int number, const Mat3i& rotation, c
   if (with_moment) {
     const std::string moment = Fit_Text(texts.Moment, hexagonal ? 19 : 13);
     Line(unit, Write_Format("(a,i2,a,a,a,f12.4)", "      (", number, "): ", moment, " MPhas: ", phase));
+  }
+}
+
+void Report_Magnetic_Group(const magnetic::Magnetic_Space_Group_Type& m, std::optional<int> unit_option, bool full) {
+  const int unit = unit_option.value_or(system::Standard_Output_Unit);
+  auto trimmed = [&](std::string_view label, std::string_view value) { Labelled(unit, label, value); };
+  auto whole = [&](std::string_view label, std::string_view value, std::size_t width) {
+    Line(unit, std::string(label) + Fit_Text(value, width));
+  };
+  auto number = [&](std::string_view label, int value) { Number(unit, label, value); };
+  Title(unit, "        Information on Magnetic Space Group: ", "        ------------------------------------ ");
+  Line(unit, Write_Format("(a,i4)", " =>              Shubnikov Number: ", m.Shubnikov_Number));
+  trimmed(" =>                    BNS Number: ", m.BNS_Number);
+  trimmed(" =>                     OG Number: ", m.OG_Number);
+  trimmed(" =>                    BNS Symbol: ", m.BNS_Symbol);
+  trimmed(" =>                     OG Symbol: ", m.OG_Symbol);
+  number(" =>        Type of Magnetic group: ", m.Mag_Type);
+  number(" =>           Parent group number: ", m.Parent_Number);
+  trimmed(" =>           Parent group Symbol: ", m.Parent_Symbol);
+  trimmed(" =>   Magnetic point group Symbol: ", m.PG_Symbol);
+  trimmed(" =>    Transformation   to parent: ", m.Parent_Transform);
+  trimmed(" =>    Transformation from parent: ", m.Trn_From_Parent);
+  trimmed(" =>    Transformation to standard: ", m.Trn_To_Standard);
+  trimmed(" =>  Transformation from standard: ", m.Trn_From_Standard);
+  whole(" =>                Crystal system: ", m.Crystal_System, 12);
+  // The three-character lattice symbol of the BNS symbol, then its four-character copy.
+  whole(" =>                  Lattice type: ", m.Lattice_Symbol, 3);
+  whole(" =>           Lattice type Symbol: ", m.Lattice_Type, 4);
+  number(" =>    Number of centring vectors: ", std::max(m.Num_Lat - 1, 0));
+  number(" =>   Number of anti-translations: ", m.Num_ALat);
+  number(" => Number of reduced set of S.O.: ", m.Num_Ops);
+  number(" =>         General Multiplicitiy: ", m.Multip);
+  number(" =>                       Centred: ", m.Centred);
+  if (m.Centred == 1) trimmed(" =>                     Centre at: ", Vector_Text(m.Centre_Coord));
+  whole(" =>                Centrosymmetry: ", m.Centre_Text, 80);
+  // The magnetic record keeps no count of generators.
+  number(" =>        Generators (exc. -1&L): ", 0);
+  if (m.Mag_Type == 2) {
+    Line(unit, "");
+    Line(unit, " =>  This is a Paramagnetic Space Group: the number of cosets should be doubled with TimeReversal = +1");
+  }
+  if (m.Num_Lat > 1) {
+    Number(unit, " => Centring vectors:", m.Num_Lat - 1);
+    Write_Vector_Block(unit, m.Latt, 1, std::min(m.Num_Lat - 1, 2 * Magnetic_Buffer_Lines), " => Latt(");
+  }
+  if (m.Num_ALat > 0) {
+    Line(unit, "");
+    Number(unit, " => Anti-Centring vectors:", m.Num_ALat);
+    Write_Vector_Block(unit, m.Anti_Latt, 0, std::min(m.Num_ALat, 2 * Magnetic_Buffer_Lines), " => aLatt(");
+  }
+
+  const int listed = full ? m.Multip : m.Num_Ops;
+  Line(unit, "");
+  Line(unit, listed == m.Multip ? " => List of all Symmetry Operators and Symmetry Symbols"
+                                : " => Reduced set (no centring) of Symmetry Operators and Symmetry Symbols");
+  Line(unit, "");
+  const int count = std::min({listed, static_cast<int>(m.Symop_Symb.size()), static_cast<int>(m.Symop.size()),
+                              static_cast<int>(m.MSymop.size())});
+  std::string symbol, text;
+  for (int i = 0; i < count; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    spacegroups::Describe_Operator_Text(m.Symop_Symb[k], symbol);
+    spacegroups::Format_Magnetic_Operator_Text(m.Symop[k].Rotation, m.MSymop[k].Rot, m.Symop[k].Translation, text,
+                                               true);
+    if (m.MSymop[k].Phase < 0.0f) {
+      // The prime follows the first word of the symbol.
+      symbol = Fit_Text(symbol, 100);
+      if (const std::size_t blank = symbol.find(' '); blank != std::string::npos) {
+        symbol.replace(blank, 1, "' ");
+        symbol.resize(100);
+      }
+    }
+    std::string line = Write_Format("(a,i3,a)", " => SYMM(", i + 1, "): ");
+    line += Trim_Right(text);
+    Place(line, 60, "Symbol: " + std::string(Trim_Right(symbol)));
+    Line(unit, line);
   }
 }
 

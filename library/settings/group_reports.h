@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "magnetic/magnetic_types.h"
 #include "math/small_types.h"
 #include "spacegroups/spg_types.h"
 
@@ -26,5 +27,12 @@ void Write_Wyckoff_Positions(const spacegroups::Wyckoff_Set_Type& w, std::string
 // list sets the module error and writes nothing.
 void Write_Symmetry_Operator_Line(int unit, int number, const Mat3i& rotation, const Vec3f& translation, float phase,
                                   bool with_moment);
+
+// The report of a magnetic space group: numbers and symbols, parent group, transformations,
+// lattice, counts, centring and anti-centring vectors, then its operators (all with full,
+// else the reduced set) with moment parts, time-reversal signs and symbols, primed where the
+// operator reverses time.
+void Report_Magnetic_Group(const magnetic::Magnetic_Space_Group_Type& m, std::optional<int> unit = std::nullopt,
+                           bool full = false);
 
 }  // namespace quellix::settings

@@ -66,6 +66,19 @@ Location Fixed_Set(const Mat3i& w, const Vec3f& shift) {
   return loc;
 }
 
+// The axis of a rotation or rotoinversion, written along the direction International Tables
+// uses: a body diagonal is taken along [111], [-11-1], [1-1-1] or [-1-11] (the product of its
+// components positive), so z,-x,-y is 3+ -x,x,-x rather than 3- x,-x,x. Other axes keep the
+// solver's direction, whose first free coordinate grows with the parameter.
+Location Axis(const Mat3i& w, const Vec3f& shift) {
+  Location axis = Fixed_Set(w, shift);
+  float product = 1.0f;
+  for (int i = 0; i < 3; ++i) product *= axis.indices[i] != 0 ? axis.coefficients[i] : 0.0f;
+  if (product < 0.0f)
+    for (float& c : axis.coefficients) c = -c;
+  return axis;
+}
+
 std::string Loc(const Location& l) {
   std::string text;
   Format_Element_Location(l.point, l.coefficients, l.indices, text);
@@ -249,7 +262,7 @@ void Describe_Symmetry_Element(const Mat3i& rotation, const Vec3f& translation, 
       Vec3f g{};
       if (screw)
         for (int i = 0; i < 3; ++i) g[i] = s[i] / static_cast<float>(n);
-      const Location axis = Fixed_Set(w, Vec3f{t[0] - g[0], t[1] - g[1], t[2] - g[2]});
+      const Location axis = Axis(w, Vec3f{t[0] - g[0], t[1] - g[1], t[2] - g[2]});
       order_text(n, n == 2 ? ' ' : Sense(w, t, axis, false));
       if (screw) symbol += " (" + Pt(g) + ")";
       symbol += " " + Loc(axis);
@@ -261,7 +274,7 @@ void Describe_Symmetry_Element(const Mat3i& rotation, const Vec3f& translation, 
       const Location centre = Fixed_Set(w, t);
       Vec3f t2 = Apply(w, t);
       for (int i = 0; i < 3; ++i) t2[i] += t[i];
-      const Location axis = Fixed_Set(Product(w, w), t2);
+      const Location axis = Axis(Product(w, w), t2);
       order_text(n, Sense(w, t, axis, true));
       symbol += " " + Loc(axis) + "; " + Pt(centre.point);
       return;

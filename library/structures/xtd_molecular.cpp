@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "geometry/geometry_error.h"
+#include "geometry/rotation_angles.h"
 #include "molecules/molecule_blocks.h"
 #include "molecules/orientation.h"
 #include "strings/fixed_text.h"
@@ -34,11 +36,21 @@ void Apply_Frame(const std::string& upper, const metrics::Cell_Type& cell, molec
   strings::GETNUM(upper.size() > 9 ? upper.substr(9) : std::string(), reals, integers, count);
   if (strings::String_Error_Flag || count != 9) return;
   const Vec3f p1{reals[0], reals[1], reals[2]}, p2{reals[3], reals[4], reals[5]}, p3{reals[6], reals[7], reals[8]};
-  (void)p1;
-  (void)p2;
-  (void)p3;
-  (void)cell;
-  (void)mol;  // PENDING: frame from the geometry module
+  float phi = 0, theta = 0, chi = 0;
+  Mat3f frame{};
+  geometry::Reset_Error_Geometry();
+  geometry::Get_Frame_Angles_From_Points(p1, p2, p3, cell.Cr_Orth_cel, phi, theta, chi, &frame, "D");
+  if (geometry::Err_Geometry) {
+    // Coincident or collinear points fix no frame.
+    Set_Error_Formats("XYZ_FRAME of molecule " + std::string(strings::Trim_Right(mol.Name)) + ":" +
+                      geometry::Err_Geometry_Mess);
+    return;
+  }
+  mol.Orient_Angles = {phi, theta, chi};
+  mol.Centre = p3;
+  molecules::Build_Orientation_Matrix(mol.Angles_Type, phi, theta, chi, mol.Euler_Matrix);
+  mol.In_Crystal = true;
+  mol.Euler_Matrix_Set = true;
 }
 
 }  // namespace
@@ -74,6 +86,7 @@ void Read_XTD_Molecular_Crystal(const std::vector<std::string>& lines, int nline
       if (Is_Header(upper)) break;
       if (upper.compare(0, 9, "XYZ_FRAME") == 0) {
         Apply_Frame(upper, molcrys.Cell, mol);
+        if (Err_Formats) return;
         ++current;
         break;
       }

@@ -188,7 +188,7 @@ TEST_F(BVAtomList, SpeciesListIsCutAtFifty) {
   ASSERT_FALSE(bv::BV_Error);
   EXPECT_EQ(list.Num_Species, bv::Max_BV_Species);
   EXPECT_EQ(list.Num_Cations, 50);
-  EXPECT_EQ(list.Atom.back().Aux_Index[0], -7);  // W+2 was not listed
+  EXPECT_EQ(list.Atom.back().Aux_Index[0], -1);  // W+2 was not listed: no species
 }
 
 TEST_F(BVAtomList, AllocateAndDeallocate) {

@@ -50,7 +50,20 @@ TEST(SymmetryElements, ListedOperators) {
       {"-y,x,z+1/4", "4+ (0,0,1/4) 0,0,z"},
       {"-y,x-y,z", "3+ 0,0,z"},
       {"x-y,x,z", "6+ 0,0,z"},
+      // The threefold axes of m-3m along the body diagonals International Tables uses.
       {"z,x,y", "3+ x,x,x"},
+      {"z,-x,-y", "3+ -x,x,-x"},
+      {"-z,-x,y", "3+ x,-x,-x"},
+      {"-z,x,-y", "3+ -x,-x,x"},
+      {"y,z,x", "3- x,x,x"},
+      {"-y,z,-x", "3- x,-x,-x"},
+      {"y,-z,-x", "3- -x,-x,x"},
+      {"-y,-z,x", "3- -x,x,-x"},
+      {"-z,x,y", "-3+ -x,x,-x; 0,0,0"},
+      {"x,z,-y", "4- x,0,0"},
+      {"-z,y,x", "4- 0,y,0"},
+      {"-x,z,y", "2 0,y,y"},
+      {"x,x-y,-z", "2 2x,x,0"},
       {"x,y,-z", "m x,y,0"},
       {"x,y,-z+1/2", "m x,y,1/4"},
       {"x+1/2,y,-z", "a x,y,0"},
@@ -342,6 +355,8 @@ std::string Check(const Mat3i& w, const Vec3f& tf) {
   if (std::abs(n) > 2) {
     const Vec3d x0 = Evaluate(*loc, Vec3d{0, 0, 0}), x1 = Evaluate(*loc, Vec3d{1, 1, 1});
     const Vec3d u{x1[0] - x0[0], x1[1] - x0[1], x1[2] - x0[2]};
+    // Body diagonals are written along [111], [-11-1], [1-1-1] or [-1-11].
+    if (u[0] * u[1] * u[2] < 0) return fail("body-diagonal direction");
     Mat3i r = w;
     if (n < 0)
       for (auto& row : r)

@@ -1,0 +1,283 @@
+#include "structures/cif_template.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "metrics/displacements.h"
+#include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
+#include "strings/value_sigma_format.h"
+#include "structures/cif_template_text.h"
+#include "structures/writer_units.h"
+#include "system/format_engine.h"
+
+namespace quellix::structures {
+
+namespace {
+
+// 8 pi squared: U = B / (8 pi^2).
+constexpr double Eight_Pi_Squared_Exact = 78.95683520871486;
+constexpr std::size_t Row_Length = 132;
+constexpr int Value_Text_Length = 30;
+
+std::string Value_Text(float value, float sigma) { return strings::Format_Value_Sigma(value, sigma, Value_Text_Length); }
+
+std::string Left_Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string() : std::string(strings::Trim_Right(text.substr(first)));
+}
+
+// A text padded with blanks to a width, never cut.
+std::string Padded(std::string_view text, std::size_t width) {
+  std::string out(text);
+  if (out.size() < width) out.resize(width, ' ');
+  return out;
+}
+
+// Appends a value to a row: trailing blanks of the row dropped, one blank, the text trimmed.
+void Append(std::string& row, std::string_view text) {
+  row.resize(static_cast<std::size_t>(strings::Len_Trim(row)));
+  row.push_back(' ');
+  row.append(strings::Trim_Right(text));
+}
+
+// A data-block name from a title: a CIF block name holds no blank, so runs of blanks become "_".
+std::string Block_Name(std::string_view title) {
+  std::string name;
+  bool gap = false;
+  for (const char c : Left_Trimmed(title)) {
+    if (c == ' ' || c == '\t') {
+      gap = true;
+      continue;
+    }
+    if (gap) name.push_back('_');
+    gap = false;
+    name.push_back(c);
+  }
+  return name.empty() ? "?" : name;
+}
+
+// A text as one CIF value: as it is when it reads back unchanged (unless quoting is forced),
+// else quoted.
+std::string CIF_Word(std::string_view text, bool force_quote = false) {
+  const std::string_view t = strings::Trim_Right(text);
+  if (t.empty()) return "?";
+  const std::string lower = strings::Make_Lower_Case(t);
+  const bool reserved = lower.rfind("data_", 0) == 0 || lower.rfind("save_", 0) == 0 || lower == "loop_" ||
+                        lower == "global_" || lower == "stop_" || t == "?" || t == ".";
+  if (!force_quote && !reserved && t.find_first_of(" \t") == std::string_view::npos &&
+      std::string_view("_#$'\";[]").find(t.front()) == std::string_view::npos)
+    return std::string(t);
+  // A quote closes a value only when a blank follows it, so pick the one that cannot close early.
+  const char quote = t.find("' ") == std::string_view::npos && t.back() != '\'' ? '\'' : '"';
+  std::string out(1, quote);
+  out.append(t).push_back(quote);
+  return out;
+}
+
+std::string Quoted_Symbol(std::string_view symbol) { return CIF_Word(symbol, true); }
+
+std::string Species(const atoms::Atom_Type& a) {
+  if (strings::Len_Trim(a.Sfac_Symbol) > 0) return Padded(CIF_Word(a.Sfac_Symbol.substr(0, 4)), 4);
+  if (strings::Len_Trim(a.Chem) > 0) return Padded(CIF_Word(a.Chem), 4);
+  return "?   ";
+}
+
+// The six U of an anisotropic atom and their s.u.; false when its kind has no conversion.
+bool U_Values(const atoms::Atom_Type& a, const metrics::Cell_Type& cell, metrics::Aniso& u, metrics::Aniso& su) {
+  if (a.U_Type == "u_ij") {
+    u = a.U;
+    su = a.U_Std;
+  } else if (a.U_Type == "beta") {
+    u = metrics::Convert_Beta_to_U(a.U, cell);
+    su = metrics::Convert_Beta_to_U(a.U_Std, cell);
+  } else if (a.U_Type == "b_ij") {
+    u = metrics::Convert_B_to_U(a.U);
+    su = metrics::Convert_B_to_U(a.U_Std);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// U_eq is linear in the six U, so its s.u. follows from the coefficient of each.
+float U_Equiv_Sigma(const metrics::Cell_Type& cell, const metrics::Aniso& su) {
+  double sum = 0;
+  for (std::size_t k = 0; k < 6; ++k) {
+    metrics::Aniso unit{};
+    unit[k] = 1.0f;
+    const double term = static_cast<double>(metrics::Get_U_Equiv(cell, unit)) * su[k];
+    sum += term * term;
+  }
+  return static_cast<float>(std::sqrt(sum));
+}
+
+void Crystal_Data_Lines(Template_Lines& out, const metrics::Cell_Type& cell, const spacegroups::Spg_Type& spg) {
+  out.Unknown({"_symmetry_cell_setting"});
+  out.Line(Padded("_symmetry_space_group_name_H-M", 37) + Quoted_Symbol(spg.HM_Symbol));
+  out.Line(Padded("_symmetry_space_group_name_Hall", 37) + Quoted_Symbol(spg.Hall_Symbol));
+  out.Blank();
+  out.Line("loop_");
+  out.Line("    _symmetry_equiv_pos_as_xyz");
+  for (int k = 0; k < spg.Multiplicity && k < static_cast<int>(spg.Operator_Texts.size()); ++k) {
+    out.Line(CIF_Word(spg.Operator_Texts[static_cast<std::size_t>(k)], true));
+  }
+  out.Blank();
+  static constexpr std::string_view names[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
+                                                "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+  for (int k = 0; k < 6; ++k) {
+    const float value = k < 3 ? cell.Lengths[k] : cell.Angles[k - 3];
+    const float sigma = k < 3 ? cell.Lengths_Sigma[k] : cell.Angles_Sigma[k - 3];
+    out.Line(Padded(names[k], 37) + Left_Trimmed(Value_Text(value, sigma)));
+  }
+  out.Line(Padded("_cell_volume", 31) + system::Write_Format("(F14.4)", cell.Volume));
+}
+
+void Atom_Site_Loops(Template_Lines& out, const metrics::Cell_Type& cell, const spacegroups::Spg_Type& spg,
+                     const atoms::Atom_List_Type& atm) {
+  out.Line("loop_");
+  for (const char* item : {"_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y",
+                           "_atom_site_fract_z", "_atom_site_U_iso_or_equiv", "_atom_site_occupancy",
+                           "_atom_site_adp_type"})
+    out.Line(std::string("    ") + item);
+
+  const int n = std::min(atm.Natoms, static_cast<int>(atm.Atom.size()));
+  if (n <= 0) return;
+  // Site occupancies, scaled so that the first site (alone, or shared by the first two atoms)
+  // is fully occupied.
+  const float general = static_cast<float>(std::max(spg.Multiplicity, 1));
+  std::vector<float> q(static_cast<std::size_t>(n)), s(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const atoms::Atom_Type& a = atm.Atom[static_cast<std::size_t>(i)];
+    // A multiplicity that was never set leaves the occupancy as a site occupancy.
+    const float fraction = a.Mult > 0 ? static_cast<float>(a.Mult) / general : 1.0f;
+    q[static_cast<std::size_t>(i)] = a.Occ / fraction;
+    s[static_cast<std::size_t>(i)] = a.Occ_Std / fraction;
+  }
+  float scale = q[0];
+  if (n >= 2) {
+    const Vec3f& x1 = atm.Atom[0].X;
+    const Vec3f& x2 = atm.Atom[1].X;
+    if (std::fabs(x1[0] - x2[0]) + std::fabs(x1[1] - x2[1]) + std::fabs(x1[2] - x2[2]) < 0.001f) scale += q[1];
+  }
+  if (!(scale > 0.0f) || !std::isfinite(scale)) scale = 1.0f;
+
+  bool any_aniso = false;
+  for (int i = 0; i < n; ++i) {
+    const atoms::Atom_Type& a = atm.Atom[static_cast<std::size_t>(i)];
+    std::string row(" ");
+    row.append(Padded(CIF_Word(a.Label), 20)).append("  ").append(Species(a));
+    for (int k = 0; k < 3; ++k) Append(row, Value_Text(a.X[k], a.X_Std[k]));
+    std::string adp = ".";
+    std::string displacement = "?";
+    metrics::Aniso u{}, su{};
+    if (a.Thermal_Type == "isotr") {
+      displacement = Value_Text(static_cast<float>(a.Biso / Eight_Pi_Squared_Exact),
+                                static_cast<float>(a.Biso_Std / Eight_Pi_Squared_Exact));
+      adp = "Uiso";
+    } else if (a.Thermal_Type == "aniso" && U_Values(a, cell, u, su)) {
+      displacement = Value_Text(metrics::Get_U_Equiv(cell, u), U_Equiv_Sigma(cell, su));
+      adp = "Uani";
+      any_aniso = true;
+    }
+    Append(row, displacement);
+    Append(row, Value_Text(q[static_cast<std::size_t>(i)] / scale, s[static_cast<std::size_t>(i)] / scale));
+    Append(row, adp);
+    if (row.size() > Row_Length) row.resize(Row_Length);
+    out.Line(row);
+  }
+  if (!any_aniso) return;
+
+  out.Blank();
+  out.Line("loop_");
+  for (const char* item : {"_atom_site_aniso_label", "_atom_site_aniso_U_11", "_atom_site_aniso_U_22",
+                           "_atom_site_aniso_U_33", "_atom_site_aniso_U_12", "_atom_site_aniso_U_13",
+                           "_atom_site_aniso_U_23"})
+    out.Line(Padded(std::string("    ") + item, 27));
+  out.Line("    _atom_site_aniso_type_symbol");
+  for (int i = 0; i < n; ++i) {
+    const atoms::Atom_Type& a = atm.Atom[static_cast<std::size_t>(i)];
+    metrics::Aniso u{}, su{};
+    if (a.Thermal_Type != "aniso" || !U_Values(a, cell, u, su)) continue;
+    std::string row = " " + CIF_Word(a.Label);
+    for (std::size_t k = 0; k < 6; ++k) Append(row, Value_Text(u[k], su[k]));
+    row.resize(static_cast<std::size_t>(strings::Len_Trim(row)));
+    row.append("  ").append(Species(a));
+    if (row.size() > Row_Length) row.resize(Row_Length);
+    out.Line(row);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> CIF_Template_Lines(int form_kind, std::string_view title_text, const metrics::Cell_Type& cell,
+                                            const spacegroups::Spg_Type& spg, const atoms::Atom_List_Type& atm) {
+  Template_Lines out;
+  const bool full_form = form_kind < Structure_Only_Form;
+  Template_Header(out, form_kind);
+  if (full_form) Template_Global_Block(out);
+
+  out.Blank();
+  out.Line("data_" + Block_Name(title_text));
+  out.Blank();
+
+  if (full_form) Template_Chemical_Data(out);
+
+  out.Blank();
+  out.Rule();
+  out.Blank();
+  if (form_kind == Single_Crystal_Form || form_kind == Structure_Only_Form) out.Line("# 6. CRYSTAL DATA");
+  if (form_kind == Powder_Form) out.Line("# 6. POWDER SPECIMEN AND CRYSTAL DATA");
+  out.Blank();
+  Crystal_Data_Lines(out, cell, spg);
+  if (full_form) {
+    Template_Crystal_Data_Rest(out, form_kind);
+    Template_Experimental_Data(out, form_kind);
+    Template_Refinement_Data(out, form_kind);
+  }
+
+  out.Blank();
+  out.Rule();
+  out.Blank();
+  out.Line("# 9. ATOMIC COORDINATES AND DISPLACEMENT PARAMETERS");
+  out.Blank();
+  Atom_Site_Loops(out, cell, spg, atm);
+  if (full_form) Template_Geometry_And_Trailer(out);
+  return std::move(out.Lines);
+}
+
+int Write_CIF_Template(std::string_view file_name, int form_kind, std::string_view title_text,
+                       const metrics::Cell_Type& cell, const spacegroups::Spg_Type& spg,
+                       const atoms::Atom_List_Type& atm) {
+  int status = 0;
+  const int unit = Open_Writer_Unit(file_name, &status);
+  if (unit < 0) return status;
+  return Write_Lines_And_Close(unit, CIF_Template_Lines(form_kind, title_text, cell, spg, atm));
+}
+
+int Write_CIF_Powder_Profile(std::string_view file_name, int block_id) {
+  Template_Lines out;
+  out.Line("data_profile");
+  out.Blank();
+  out.Line(block_id == 0 ? std::string("_pd_block_id      ?")
+                         : "_pd_block_id       " + system::Write_Format("(I3)", block_id));
+  out.Blank();
+  out.Line("loop_");
+  out.Line("_pd_proc_point_id");
+  out.Line("_pd_proc_2theta_corrected             # one of ");
+  out.Line("_pd_proc_energy_incident              # these ");
+  out.Line("_pd_proc_d_spacing                    # three");
+  out.Line("_pd_proc_intensity_net");
+  out.Line("_pd_calc_intensity_net ");
+  out.Line("_pd_proc_ls_weight      ");
+  out.Line("?     ?     ?     ?     ?     ?     ?");
+  out.Blank();
+  Template_Character_Set_Lines(out);
+  int status = 0;
+  const int unit = Open_Writer_Unit(file_name, &status);
+  if (unit < 0) return status;
+  return Write_Lines_And_Close(unit, out.Lines);
+}
+
+}  // namespace quellix::structures
