@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -137,7 +138,8 @@ TEST_F(MagneticListing, ShortAndUnformatted) {
   // translations, site count, one site header, one position.
   std::vector<int> lengths;
   for (std::size_t at = 0; at + 4 <= bytes.size();) {
-    const int n = *reinterpret_cast<const std::int32_t*>(bytes.data() + at);
+    std::int32_t n = 0;
+    std::memcpy(&n, bytes.data() + at, sizeof n);
     lengths.push_back(n);
     at += 8 + static_cast<std::size_t>(n);
   }

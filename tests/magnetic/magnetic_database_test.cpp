@@ -1,7 +1,9 @@
 // The magnetic database: loading the shipped file, its failures, and the binary cache.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -177,7 +179,9 @@ TEST_F(MagneticDatabase, CacheRoundTripsAndRefusesDamage) {
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   in.close();
   // Header: 8-byte mark, version, payload size, checksum; the two point-operator blocks follow.
-  EXPECT_EQ(bytes.size(), 20u + *reinterpret_cast<const std::uint32_t*>(bytes.data() + 12));
+  std::uint32_t payload = 0;
+  std::memcpy(&payload, bytes.data() + 12, sizeof payload);
+  EXPECT_EQ(bytes.size(), 20u + payload);
   EXPECT_EQ(bytes.substr(20 + 4, 8), "1       ");  // first label, blank-padded to 8
   struct Case {
     const char* what;
