@@ -64,10 +64,10 @@ def place(positions, refs, d, angle, torsion):
     return a + local[0] * bc + local[1] * m + local[2] * n
 
 
-def from_internal(spec):
-    """spec: list of (label, species, [(ref, d), (ref, angle), (ref, torsion)]) with refs by label."""
+def from_internal(recipe):
+    """recipe: list of (label, species, [(ref, d), (ref, angle), (ref, torsion)]) with refs by label."""
     labels, species, pos = [], [], []
-    for label, sp, internal in spec:
+    for label, sp, internal in recipe:
         if not internal:
             x = np.zeros(3)
         elif len(internal) == 1:
@@ -156,7 +156,7 @@ def molecules():
         ("H4", "H", [("N2", 1.00), ("C1", 120.0), ("O1", 180.0)])]),
         (5.565, 5.565, 4.684, 90, 90, 90), (0.0, 0.5, 0.3274), ("P", 45.0, 90.0, 90.0)))
     # n-Butane, planar zig-zag (anti): C-C 1.531, C-C-C 112.4, C-H 1.094.
-    spec = [("C1", "C", []), ("C2", "C", [("C1", 1.531)]),
+    recipe = [("C1", "C", []), ("C2", "C", [("C1", 1.531)]),
             ("C3", "C", [("C2", 1.531), ("C1", 112.4)]),
             ("C4", "C", [("C3", 1.531), ("C2", 112.4), ("C1", 180.0)])]
     for j, (at, nb, fa, tors) in enumerate([("C1", "C2", "C3", (60.0, 180.0, -60.0)),
@@ -164,8 +164,8 @@ def molecules():
                                             ("C3", "C2", "C1", (120.0, -120.0)),
                                             ("C4", "C3", "C2", (60.0, 180.0, -60.0))]):
         for t in tors:
-            spec.append((f"H{len(spec) - 3}", "H", [(at, 1.094), (nb, 110.7), (fa, t)]))
-    out.append(("butane", from_internal(spec), (4.17, 4.57, 5.41, 85.5, 82.1, 77.3), (0.52, 0.48, 0.61),
+            recipe.append((f"H{len(recipe) - 3}", "H", [(at, 1.094), (nb, 110.7), (fa, t)]))
+    out.append(("butane", from_internal(recipe), (4.17, 4.57, 5.41, 85.5, 82.1, 77.3), (0.52, 0.48, 0.61),
                 ("E", -40.0, 120.0, 200.0)))
     # Bromochlorofluoromethane (chiral): C-F 1.35, C-Cl 1.76, C-Br 1.93, C-H 1.09.
     out.append(("bromochlorofluoromethane", from_internal([
