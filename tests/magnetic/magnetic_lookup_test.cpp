@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -75,6 +76,59 @@ int Identified_Uni_Number(const Magnetic_Space_Group_Type& g) {
       reversals.data(), g.Multip, lattice, 1e-5);
   return t.uni_number;
 }
+
+// Whether spglib's database set of group `uni` becomes the group's operator set after a
+// permutation of the axes and an origin shift in eighths (x' = P x, then the origin moved).
+bool Equal_To_Spglib_In_Other_Axes_Or_Origin(const Magnetic_Space_Group_Type& g, int uni) {
+  static int rotations[384][3][3];
+  static double translations[384][3];
+  static int reversals[384];
+  const int n = spg_get_magnetic_symmetry_from_database(rotations, translations, reversals, uni, 0);
+  if (n != g.Multip) return false;
+  using Key = std::tuple<std::vector<int>, std::vector<long>, int>;
+  auto key = [](const int R[3][3], const double t[3], int s) {
+    std::vector<int> r(9);
+    std::vector<long> q(3);
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) r[3 * i + j] = R[i][j];
+      long v = std::lround(t[i] * 48.0) % 48;
+      q[i] = v < 0 ? v + 48 : v;
+    }
+    return Key{r, q, s};
+  };
+  std::set<Key> mine;
+  for (int k = 0; k < g.Multip; ++k) {
+    int R[3][3];
+    double t[3];
+    for (int i = 0; i < 3; ++i) {
+      t[i] = std::round(48.0 * g.Symop[k].Translation[i]) / 48.0;
+      for (int j = 0; j < 3; ++j) R[i][j] = g.Symop[k].Rotation[i][j];
+    }
+    mine.insert(key(R, t, g.MSymop[k].Phase < 0 ? 1 : 0));
+  }
+  int perm[3] = {0, 1, 2};
+  do {
+    for (int o0 = 0; o0 < 8; ++o0)
+      for (int o1 = 0; o1 < 8; ++o1)
+        for (int o2 = 0; o2 < 8; ++o2) {
+          const double o[3] = {o0 / 8.0, o1 / 8.0, o2 / 8.0};
+          bool all = true;
+          for (int k = 0; k < n && all; ++k) {
+            int R[3][3];
+            double t[3];
+            for (int i = 0; i < 3; ++i)
+              for (int j = 0; j < 3; ++j) R[i][j] = rotations[k][perm[i]][perm[j]];
+            for (int i = 0; i < 3; ++i) {
+              t[i] = translations[k][perm[i]] - o[i];
+              for (int j = 0; j < 3; ++j) t[i] += R[i][j] * o[j];
+            }
+            all = mine.count(key(R, t, reversals[k])) == 1;
+          }
+          if (all) return true;
+        }
+  } while (std::next_permutation(perm, perm + 3));
+  return false;
+}
 #endif
 
 class MagneticLookup : public ::testing::Test {
@@ -90,7 +144,7 @@ TEST_F(MagneticLookup, AllGroupsMatchSpglib) {
   ASSERT_EQ(ref.size(), 1651u);
   // Groups for which spglib's default setting takes another origin or axis choice than the
   // database; they must equal one of spglib's other settings of the same space-group type.
-  std::vector<int> other_setting;
+  std::vector<int> other_setting, not_related;
   Magnetic_Space_Group_Type g, by_symbol;
   for (const Reference_Row& r : ref) {
     std::string trace = "group ";
@@ -110,11 +164,18 @@ TEST_F(MagneticLookup, AllGroupsMatchSpglib) {
     for (const auto& m : g.MSymop) reversed += m.Phase < 0;
     EXPECT_EQ(reversed, r.reversed);
     const std::string print = Operator_Set_Fingerprint(g);
-    if (print != r.prints[0]) other_setting.push_back(r.uni);
+    if (print != r.prints[0]) {
+      other_setting.push_back(r.uni);
+#ifdef TARNVALE_HAVE_SPGLIB
+      if (!Equal_To_Spglib_In_Other_Axes_Or_Origin(g, r.uni)) not_related.push_back(r.uni);
+#endif
+    }
 #ifdef TARNVALE_HAVE_SPGLIB
     // C_ccc2, C_acc2, C_Acc2: spglib 2.0.2's own entries are identified by spglib as group 275,
     // and it cannot identify these sets; checked below against their symbols instead.
-    if (r.uni < 282 || r.uni > 284) EXPECT_EQ(Identified_Uni_Number(g), r.uni);
+    if (r.uni < 282 || r.uni > 284) {
+      EXPECT_EQ(Identified_Uni_Number(g), r.uni);
+    }
 #endif
     for (const std::string& symbol : {g.BNS_Symbol, g.OG_Symbol}) {
       Lookup_Magnetic_Group(symbol, "a,b,c;0,0,0", by_symbol);
@@ -129,13 +190,21 @@ TEST_F(MagneticLookup, AllGroupsMatchSpglib) {
       }
     }
   }
-  // spglib 2.0.2 gives 230 groups in another axis or origin choice than the tables of
-  // Stokes and Campbell (P2'2'2 as 2z' 2x' 2y, for one); its own type identification of the
-  // operators built here names the right group for every one of them (checked above).
+  // spglib 2.0.2 gives 230 groups in another axis or origin choice than the tables of Stokes
+  // and Campbell (P2'2'2 as 2z' 2x' 2y, for one): 228 of them become the set built here after a
+  // permutation of the axes and an origin shift; spglib's own type identification of the sets
+  // built here names the right group for each. The two others, C_ccc2 and C_Acc2, are entries
+  // that spglib itself identifies as group 275 (checked against their symbols below).
   EXPECT_LE(other_setting.size(), 230u);
+#ifdef TARNVALE_HAVE_SPGLIB
+  EXPECT_EQ(not_related, (std::vector<int>{282, 284}));
+#endif
   std::string list;
   for (int u : other_setting) list.append(" ").append(std::to_string(u));
   std::cout << other_setting.size() << " groups in another setting than spglib's default:" << list << "\n";
+  list.clear();
+  for (int u : not_related) list.append(" ").append(std::to_string(u));
+  std::cout << not_related.size() << " of them not related by axes and origin:" << list << "\n";
 }
 
 // In C_ccc2, C_acc2 and C_Acc2 the twofold axis at the origin carries no time reversal (the 2
