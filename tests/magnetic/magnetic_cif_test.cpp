@@ -12,6 +12,7 @@
 
 #include "magnetic/magnetic_cif_reader.h"
 #include "magnetic/magnetic_cif_writer.h"
+#include "magnetic/magnetic_operator_analysis.h"
 #include "scattering/magnetic_form_tables.h"
 #include "structures/cif_syntax.h"
 #include "structures/structure_file_frame.h"
@@ -182,4 +183,263 @@ TEST(MagneticCif, WrittenFilesReadBackAndParse) {
     EXPECT_NO_THROW(gemmi::cif::read_string(text));
 #endif
   }
+}
+
+namespace {
+
+// A small file around the given lines: a cell and the two operators x,y,z and -x,-y,-z.
+std::vector<std::string> With_Frame(const std::vector<std::string>& body, bool with_operators = true) {
+  std::vector<std::string> lines = {"data_test", "_cell_length_a 5.0", "_cell_length_b 6.0", "_cell_length_c 7.0",
+                                    "_cell_angle_alpha 90", "_cell_angle_beta 90", "_cell_angle_gamma 90"};
+  if (with_operators)
+    for (const char* line : {"loop_", "_space_group_symop_magn_operation.id", "_space_group_symop_magn_operation.xyz",
+                             "1 x,y,z,+1", "2 -x,-y,-z,+1"})
+      lines.push_back(line);
+  lines.insert(lines.end(), body.begin(), body.end());
+  return lines;
+}
+
+struct Broken_Case {
+  const char* What;
+  std::vector<std::string> Lines;
+  std::string Message;  // the whole message
+};
+
+}  // namespace
+
+TEST(MagneticCif, BrokenFilesNameTheLine) {
+  const std::vector<Broken_Case> cases = {
+      {"no operator loop", With_Frame({}, false), " No symmetry operators have been provided in the MCIF file test.mcif"},
+      {"operator without its time reversal",
+       With_Frame({"loop_", "_space_group_symop_magn_operation.id", "_space_group_symop_magn_operation.xyz", "1 x,y,z"},
+                  false),
+       " Error reading the time inversion in line: 1 x,y,z (line 11)"},
+      {"cell value that is not a number", {"data_x", "_cell_length_a 5.0", "_cell_length_b five"}, ""},
+      {"moment loop without components",
+       With_Frame({"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
+                   "Fe1 0 0 0", "loop_", "_atom_site_moment.label", "_atom_site_moment.crystalaxis_x",
+                   "_atom_site_moment.crystalaxis_y", "Fe1 1 2"}),
+       " Error reading the magnetic_atom_site_moment loop (line 19)"},
+      {"atom loop without z",
+       With_Frame({"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "Fe1 0 0"}),
+       " Error reading the asymmetric unit of magnetic atoms (line 13)"},
+      {"coordinate that is not a number",
+       With_Frame({"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
+                   "Fe1 0 ? 0"}),
+       " Error reading the asymmetric unit of magnetic atoms (line 18)"},
+      {"quote never closed", With_Frame({"_parent_space_group.name_H-M_alt 'P 4/m m m"}), ""},
+      {"loop row cut short",
+       With_Frame({"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
+                   "Fe1 0 0"}),
+       ""},
+      {"no identity",
+       With_Frame({"loop_", "_space_group_symop_magn_operation.id", "_space_group_symop_magn_operation.xyz",
+                   "1 -x,-y,-z,+1", "2 x+1/2,y,z,+1"},
+                  false),
+       "The identity operator is not provided in the mCIF file (line 8)"},
+      {"not a group",
+       With_Frame({"loop_", "_space_group_symop_magn_operation.id", "_space_group_symop_magn_operation.xyz",
+                   "1 x,y,z,+1", "2 -x,-y,-z,+1", "3 x+1/2,y+1/2,z,+1", "4 x,-y,z,+1"},
+                  false),
+       " Warning! Multip=   4 Calculated Multip:    8 (line 8)"},
+      {"propagation vector that is not a vector",
+       With_Frame({"loop_", "_parent_propagation_vector.id", "_parent_propagation_vector.kxkykz", "k1 '1/2,q'"}),
+       " Error reading the propagation vector loop (line 16)"},
+  };
+  for (const Broken_Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Read_Lines(c.Lines);
+    ASSERT_TRUE(qm::Err_Magnetic);
+    if (!c.Message.empty()) {
+      EXPECT_EQ(qm::Err_Magnetic_Mess, c.Message);
+    }
+    // Every message names the line or the file.
+    EXPECT_TRUE(qm::Err_Magnetic_Mess.find("line") != std::string::npos ||
+                qm::Err_Magnetic_Mess.find("test.mcif") != std::string::npos)
+        << qm::Err_Magnetic_Mess;
+  }
+  Read_Lines({"data_x", "_cell_length_a 5.0", "_cell_length_b five"});
+  EXPECT_EQ(qm::Err_Magnetic_Mess.rfind(" Error reading the magnetic unit cell parameter 'b' -> ", 0), 0u);
+}
+
+TEST(MagneticCif, SingleItems) {
+  const Read_Result r = Read_Lines(
+      With_Frame({"_magnetic_space_group.standard_setting 'yes'", "_parent_space_group.name_H-M_alt \"P 4/m m m\"",
+                  "_parent_space_group.IT_number 123", "_space_group.magn_name_BNS 'P_C 4/m m m'",
+                  "_space_group.magn_number_BNS 123.349", "_space_group_magn.name_OG \"P_2c 4/m m m\"",
+                  "_space_group_magn.point_group \"4/m m m 1'\"",
+                  "_parent_space_group.child_transform_Pp_abc 'a, b, 2c; 0, 0, 0'"}));
+  ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+  EXPECT_TRUE(r.Group.Standard_Setting);
+  EXPECT_EQ(r.Group.Parent_Symbol, "P 4/m m m");
+  EXPECT_EQ(r.Group.Parent_Number, 123);
+  EXPECT_EQ(r.Group.BNS_Symbol, "P_C4/mmm");
+  EXPECT_EQ(r.Group.BNS_Number, "123.349");
+  EXPECT_EQ(r.Group.OG_Symbol, "P_2c4/mmm");
+  EXPECT_EQ(r.Group.PG_Symbol, "4/mmm1'");
+  EXPECT_EQ(r.Group.Trn_From_Parent, "a,b,2c;0,0,0");
+  // A bare symbol keeps every character; capitals in names do not matter.
+  const Read_Result bare = Read_Lines(With_Frame({"_PARENT_SPACE_GROUP.NAME_H-M_ALT P4/mmm", "_Cell_Length_A 5.43(2)",
+                                                  "_magnetic_space_group_standard_setting no"}));
+  ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+  EXPECT_EQ(bare.Group.Parent_Symbol, "P4/mmm");
+  EXPECT_FALSE(bare.Group.Standard_Setting);
+  EXPECT_NEAR(bare.Cell.Lengths[0], 5.43f, 1e-5);
+  EXPECT_NEAR(bare.Cell.Lengths_Sigma[0], 0.02f, 1e-6);
+}
+
+TEST(MagneticCif, OperatorsCentringsAndAnalysis) {
+  // Two operators and an anti-centring (the centring loop's null translation is the identity).
+  const Read_Result r = Read_Lines(With_Frame(
+      {"loop_", "_space_group_symop_magn_operation.id", "_space_group_symop_magn_operation.xyz", "1 x,y,z,+1",
+       "2 -x,-y,z,+1", "loop_", "_space_group_symop_magn_centering.id", "_space_group_symop_magn_centering.xyz",
+       "1 x,y,z,+1", "2 x+1/2,y+1/2,z,-1"},
+      false));
+  ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+  EXPECT_EQ(r.Group.Multip, 4);
+  EXPECT_EQ(r.Group.Mag_Type, 4);
+  EXPECT_EQ(r.Group.Num_Ops, 2);
+  EXPECT_EQ(r.Group.Num_ALat, 1);
+  EXPECT_EQ(r.Group.Centre_Text, "Acentric");
+  const std::vector<std::string> symb = {"x,y,z", "-x,-y,z", "x+1/2,y+1/2,z", "-x+1/2,-y+1/2,z"};
+  const std::vector<std::string> moment = {"mx,my,mz", "-mx,-my,mz", "-mx,-my,-mz", "mx,my,-mz"};
+  EXPECT_EQ(r.Group.Symop_Symb, symb);
+  EXPECT_EQ(r.Group.MSymop_Symb, moment);
+  EXPECT_EQ(r.Group.MSymop[2].Phase, -1.0f);
+
+  // A C-centred group with the inversion at the origin, listed in another order, in the
+  // four-column layout of the older dictionary.
+  const Read_Result c = Read_Lines(With_Frame(
+      {"loop_", "_magnetic_space_group_symop_id", "_magnetic_space_group_symop_operation_xyz",
+       "_magnetic_space_group_symop_operation_mxyz", "_magnetic_space_group_symop_operation_timereversal",
+       "1 -x+1/2,-y+1/2,-z mx,my,mz 1", "2 x+1/2,y+1/2,z mx,my,mz 1", "3 -x,-y,-z mx,my,mz +1", "4 x,y,z mx,my,mz 1"},
+      false));
+  ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+  EXPECT_EQ(c.Group.Num_Lat, 2);
+  EXPECT_FLOAT_EQ(c.Group.Latt[1][0], 0.5f);
+  EXPECT_FLOAT_EQ(c.Group.Latt[1][1], 0.5f);
+  EXPECT_EQ(c.Group.Centred, 2);
+  EXPECT_EQ(c.Group.Centre_Text, "Centric (-1 at origin)");
+  EXPECT_EQ(c.Group.Num_Ops, 1);
+  EXPECT_EQ(c.Group.Mag_Type, 1);
+  EXPECT_EQ(c.Group.Symop_Symb, (std::vector<std::string>{"x,y,z", "-x,-y,-z", "x+1/2,y+1/2,z", "-x+1/2,-y+1/2,-z"}));
+
+  // An inversion with time reversal and no moment part: det(R) R times -1.
+  const Read_Result p = Read_Lines(With_Frame(
+      {"loop_", "_space_group_symop.magn_id", "_space_group_symop.magn_operation_xyz", "1 x,y,z,+1", "2 -x,-y,-z,-1"},
+      false));
+  ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+  EXPECT_EQ(p.Group.MSymop_Symb[1], "-mx,-my,-mz");
+  EXPECT_EQ(p.Group.Mag_Type, 3);
+  EXPECT_EQ(p.Group.Centred, 1);
+
+  // An inversion off the origin stays a representative; the centre is half its translation.
+  const Read_Result o = Read_Lines(With_Frame(
+      {"loop_", "_space_group_symop_magn_operation.id", "_space_group_symop_magn_operation.xyz", "1 x,y,z,+1",
+       "2 -x+1/2,-y,-z,+1"},
+      false));
+  ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+  EXPECT_EQ(o.Group.Centred, 0);
+  EXPECT_EQ(o.Group.Centre_Text, "Centric (-1 not at origin)");
+  EXPECT_FLOAT_EQ(o.Group.Centre_Coord[0], 0.25f);
+  EXPECT_EQ(o.Group.Num_Ops, 2);
+}
+
+TEST(MagneticCif, TranslationList) {
+  int position = 5;
+  EXPECT_TRUE(qm::Is_In_Translation_List({1, 0, -2}, {}, 0, position));
+  EXPECT_EQ(position, -1);
+  EXPECT_TRUE(qm::Is_In_Translation_List({0.5f, 0.5f, 1}, {{0, 0, 0.5f}, {-0.5f, 0.5f, 0}}, 2, position));
+  EXPECT_EQ(position, 1);
+  EXPECT_FALSE(qm::Is_In_Translation_List({0.5f, 0, 0}, {{0, 0, 0.5f}}, 1, position));
+  EXPECT_EQ(position, -1);
+}
+
+TEST(MagneticCif, RepresentationsAndPropagationVectors) {
+  const Read_Result r = Read_Lines(With_Frame(
+      {"loop_", "_magnetic_propagation_vector_seq_id", "_magnetic_propagation_vector_kxkykz", "k1 '1/2,0,-1/3'",
+       "k2 '0,0,0.1234'", "loop_", "_irrep_id", "_irrep_dimension", "_irrep_small_dimension", "_irrep_action",
+       "_irrep_modes_number", "mX1 2 1 primary 3", "mX2 x ? secondary 1"}));
+  ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+  ASSERT_EQ(r.Group.Num_Kv, 2);
+  EXPECT_EQ(r.Group.Kv_Label[0], "k1");
+  EXPECT_NEAR(r.Group.Kv[0][0], 0.5f, 1e-6);
+  EXPECT_NEAR(r.Group.Kv[0][1], 0.0f, 1e-6);
+  EXPECT_NEAR(r.Group.Kv[0][2], -1.0f / 3.0f, 1e-6);
+  EXPECT_NEAR(r.Group.Kv[1][2], 0.1234f, 1e-6);
+  ASSERT_EQ(r.Group.Num_Irreps, 2);
+  EXPECT_EQ(r.Group.Irrep_Id[1], "mX2");
+  EXPECT_EQ(r.Group.Irrep_Dim, (std::vector<int>{2, 0}));
+  EXPECT_EQ(r.Group.Small_Irrep_Dim, (std::vector<int>{1, 0}));
+  EXPECT_EQ(r.Group.Irrep_Modes, (std::vector<int>{3, 1}));
+  EXPECT_EQ(r.Group.Irrep_Action[0], "primary");
+  // Components in columns of their own; the placeholder row of the representation loop.
+  const Read_Result c = Read_Lines(With_Frame(
+      {"loop_", "_magnetic_propagation_vector_seq_id", "_magnetic_propagation_vector_kx",
+       "_magnetic_propagation_vector_ky", "_magnetic_propagation_vector_kz", "k1 1/2 0 -1/3", "loop_", "_irrep_id",
+       "_irrep_dimension", "?  ?"}));
+  ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+  EXPECT_NEAR(c.Group.Kv[0][2], -1.0f / 3.0f, 1e-6);
+  EXPECT_EQ(c.Group.Num_Irreps, 0);
+  EXPECT_TRUE(c.Group.Irrep_Id.empty());
+}
+
+TEST(MagneticCif, AtomsMomentsConstraintsAndFormFactors) {
+  const Read_Result r = Read_Lines(With_Frame(
+      {"loop_", "_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_symmform",
+       "_atom_site_fract_y", "_atom_site_fract_z", "_atom_site_U_iso_or_equiv", "_atom_site_Wyckoff_label",
+       "Fe1 . 0 x,y,z 0 0 0.0100(5) a", "O2 . 0.1 x,y,z 0.2 0.3 . .", "Mn1 Mn3+ 0.5 x,y,z 0.5 0.5 ? b",
+       "Ho1 Ho3+ 0.25 x,y,z 0.25 0.25 ? .", "loop_", "_atom_site_moment.label", "_atom_site_moment.crystalaxis_x",
+       "_atom_site_moment.crystalaxis_y", "_atom_site_moment.crystalaxis_z", "Fe1 1.5(1) 0 2.0", "Mn1 3 1 2",
+       "loop_", "_magnetic_atom_site_moment_symmetry_constraints_label",
+       "_atom_site_magnetic_moment_symmetry_constraints_mxmymz", "Mn1 mx,mx,0", "loop_", "_atom_type_symbol",
+       "_atom_type_symbol_magnetic", "Fe Fe3+", "O ."}));
+  ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+  ASSERT_EQ(r.Atoms.Natoms, 4);
+  const qa::Mag_Atom_Type& fe = r.Atoms.Atom[0];
+  const qa::Mag_Atom_Type& o = r.Atoms.Atom[1];
+  const qa::Mag_Atom_Type& mn = r.Atoms.Atom[2];
+  const qa::Mag_Atom_Type& ho = r.Atoms.Atom[3];
+  EXPECT_EQ(fe.Chem, "Fe");
+  EXPECT_EQ(fe.Sfac_Symbol, "Fe3+");  // from the atom-type loop
+  EXPECT_EQ(o.Chem, "O");
+  EXPECT_EQ(o.Moment, 0.0f);  // "." names no magnetic species
+  EXPECT_EQ(mn.Chem, "Mn");
+  EXPECT_EQ(mn.Sfac_Symbol, "Mn3+");
+  EXPECT_EQ(fe.Wyckoff, 'a');
+  EXPECT_FLOAT_EQ(fe.Ueq, 0.01f);
+  EXPECT_NEAR(fe.Biso, 0.7895683f, 1e-6);
+  EXPECT_NEAR(fe.Biso_Std, 0.0394784f, 1e-6);
+  // Special positions of x,y,z and -x,-y,-z: one site of two operators.
+  EXPECT_EQ(fe.Mult, 1);
+  EXPECT_FLOAT_EQ(fe.Occ, 0.5f);
+  EXPECT_EQ(o.Mult, 2);
+  EXPECT_FLOAT_EQ(o.Occ, 1.0f);
+  EXPECT_FLOAT_EQ(fe.Rk[0][0], 1.5f);
+  EXPECT_FLOAT_EQ(fe.Rk[0][2], 2.0f);
+  EXPECT_FLOAT_EQ(fe.Rk_Std[0][0], 0.1f);
+  EXPECT_EQ(fe.Moment, 99.0f);
+  EXPECT_EQ(mn.Rk[0], (quellix::Vec3f{3, 3, 0}));
+  EXPECT_EQ(mn.Info, "Mn1 mx,mx,0");
+  quellix::scattering::Load_Magnetic_Form_Tables();
+  EXPECT_EQ(fe.Aux_Index[1], quellix::scattering::Find_Magnetic_Form_Factor("MFE3"));
+  EXPECT_EQ(ho.Aux_Index[1], quellix::scattering::Find_Magnetic_Form_Factor("JHO3"));
+  EXPECT_GE(ho.Aux_Index[1], 0);
+  EXPECT_EQ(o.Aux_Index[1], -1);
+}
+
+TEST(MagneticCif, OddEncodingsReadAlike) {
+  quellix::structures::File_Lines_Type file;
+  quellix::structures::Load_File_Lines(Data_Folder + "kagome_120_magndata.mcif", file);
+  const Read_Result plain = Read_Lines(file.Line);
+  ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+  std::vector<std::string> odd = file.Line;
+  odd[0] = "\xEF\xBB\xBF" + odd[0];
+  for (std::string& line : odd) {
+    std::replace(line.begin(), line.end(), ' ', '\t');
+    line += '\r';
+  }
+  const Read_Result changed = Read_Lines(odd);
+  ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+  Expect_Same_Structure(plain, changed);
 }
