@@ -1,4 +1,5 @@
 // Listings of one group of the magnetic database.
+#include "magnetic/magnetic_algebra.h"
 #include "magnetic/magnetic_database_listing.h"
 
 #include <cmath>
@@ -19,11 +20,6 @@
 namespace quellix::magnetic {
 namespace {
 
-Vec3f Fraction(const Vec3i& shift, int denom) {
-  const float d = static_cast<float>(denom);
-  return {static_cast<float>(shift[0]) / d, static_cast<float>(shift[1]) / d, static_cast<float>(shift[2]) / d};
-}
-
 bool Hexagonal(const DB_Group& g) { return g.BNS_Parts[0] >= 143 && g.BNS_Parts[0] <= 194; }
 
 // The point-operator labels follow the group's axes.
@@ -31,14 +27,14 @@ std::string Operator_Name(const DB_Group& g, const DB_Operator& op) {
   const bool saved = spacegroups::Current_Hexagonal_Axes;
   spacegroups::Current_Hexagonal_Axes = Hexagonal(g);
   std::string text;
-  spacegroups::Format_Point_Op_Name(op.Point, op.Reversal, Fraction(op.Shift, op.Denom), text);
+  spacegroups::Format_Point_Op_Name(op.Point, op.Reversal, Fraction_Vector(op.Shift, op.Denom), text);
   spacegroups::Current_Hexagonal_Axes = saved;
   return text.substr(0, 30);
 }
 
 std::string Translation_Name(const DB_Translation& v) {
   std::string text;
-  spacegroups::Format_Translation_Text(Fraction(v.Shift, v.Denom), text);
+  spacegroups::Format_Translation_Text(Fraction_Vector(v.Shift, v.Denom), text);
   return text.substr(0, 30);
 }
 
@@ -129,7 +125,7 @@ void Write_Sites(int unit, bool one_per_line, const DB_Group& g, bool og, const 
     for (int k = 0; k < site.Positions; ++k) {
       const DB_Position& p = list[static_cast<std::size_t>(k)];
       Mat3i coord = p.Coord, moment = p.Moment;
-      Vec3f t = Fraction(p.Shift, p.Denom);
+      Vec3f t = Fraction_Vector(p.Shift, p.Denom);
       if (change.active) Transform_Position(change, coord, moment, t);
       const std::string text = Position_Name(coord, moment, t, MxMyMz_Listing);
       if (one_per_line) {
@@ -154,7 +150,7 @@ void Write_Lattice(int unit, bool one_per_line, const std::vector<DB_Translation
   for (std::size_t j = 0; j < lat.size(); ++j) {
     const std::string text = Translation_Name(lat[j]);
     if (one_per_line) {
-      const Vec3f v = Fraction(lat[j].Shift, lat[j].Denom);
+      const Vec3f v = Fraction_Vector(lat[j].Shift, lat[j].Denom);
       system::Write_Record(unit, Numbered(static_cast<int>(j) + 1, text, 20) +
                                      system::Write_Format("(a,3f8.4)", std::string(4, ' '), v[0], v[1], v[2]));
     } else {
@@ -183,7 +179,7 @@ std::string Label(std::string_view head, const std::string& number, const std::s
 
 }  // namespace
 
-void write_magnetic_data(int number, std::optional<int> unit, const Mat3f* matrix, const Vec3f* origin,
+void write_magnetic_data(int number, std::optional<int> unit, std::optional<Mat3f> matrix, std::optional<Vec3f> origin,
                          std::optional<bool> direct, std::optional<std::string_view> setting) {
   if (!Loaded_Group(number)) return;
   const int u = unit.value_or(system::Standard_Output_Unit);
@@ -221,7 +217,7 @@ void write_magnetic_data(int number, std::optional<int> unit, const Mat3f* matri
   line("      Magnetic Group Symbols: " + strings::Fit_Text(Label("BNS:", g.BNS_Number, g.BNS_Symbol, false), 34) +
        strings::Fit_Text(Label(" OG:", g.OG_Number, g.OG_Symbol, false), 34));
   const std::string og_transformation =
-      four ? Transformation_Name(g.BNS_To_OG_Matrix, Fraction(g.BNS_To_OG_Shift, g.BNS_To_OG_Denom)) : std::string();
+      four ? Transformation_Name(g.BNS_To_OG_Matrix, Fraction_Vector(g.BNS_To_OG_Shift, g.BNS_To_OG_Denom)) : std::string();
   auto transformation_line = [&] {
     Mat3i m = integer_matrix;
     Vec3f o = *origin;
@@ -304,7 +300,7 @@ void Write_Magnetic_Data_Short(int number, int unit) {
   line(system::Write_Format("(a,i5)", std::string("Group Type:"), g.Mag_Type));
   if (g.Mag_Type == 4)
     line(std::string(strings::Trim_Right(
-        Transformation_Name(g.BNS_To_OG_Matrix, Fraction(g.BNS_To_OG_Shift, g.BNS_To_OG_Denom)))));
+        Transformation_Name(g.BNS_To_OG_Matrix, Fraction_Vector(g.BNS_To_OG_Shift, g.BNS_To_OG_Denom)))));
   auto block = [&](bool og) {
     line(system::Write_Format("(a,i4)", std::string(og ? "# Operators (OG) :" : "# Operators:"), g.Op_Count));
     for (const DB_Operator& op : og ? g.OG_Ops : g.BNS_Ops) line(std::string(strings::Trim_Right(Operator_Name(g, op))));
@@ -318,7 +314,7 @@ void Write_Magnetic_Data_Short(int number, int unit) {
       line(system::Write_Format("(a,i3,a,2i4,a)", std::string("Wyckoff site #"), j + 1, std::string(": "),
                                 site.Positions, site.Multiplicity, std::string(1, site.Letter)));
       for (const DB_Position& p : og ? site.OG : site.BNS)
-        line(std::string(strings::Trim_Right(Position_Name(p.Coord, p.Moment, Fraction(p.Shift, p.Denom), false))));
+        line(std::string(strings::Trim_Right(Position_Name(p.Coord, p.Moment, Fraction_Vector(p.Shift, p.Denom), false))));
     }
   };
   block(false);
@@ -350,7 +346,7 @@ void Write_Magnetic_Data_Unformatted(int number, int unit) {
   put_text(Label(" OG:", g.OG_Number, g.OG_Symbol, false), 34);
   flush();
   if (g.Mag_Type == 4) {
-    put_text(strings::Trim_Right(Transformation_Name(g.BNS_To_OG_Matrix, Fraction(g.BNS_To_OG_Shift, g.BNS_To_OG_Denom))), 0);
+    put_text(strings::Trim_Right(Transformation_Name(g.BNS_To_OG_Matrix, Fraction_Vector(g.BNS_To_OG_Shift, g.BNS_To_OG_Denom))), 0);
     flush();
   }
   auto block = [&](bool og) {
@@ -375,7 +371,7 @@ void Write_Magnetic_Data_Unformatted(int number, int unit) {
       put_text(std::string(1, site.Letter), 1);
       flush();
       for (const DB_Position& p : og ? site.OG : site.BNS) {
-        put_text(Position_Name(p.Coord, p.Moment, Fraction(p.Shift, p.Denom), false), 35);
+        put_text(Position_Name(p.Coord, p.Moment, Fraction_Vector(p.Shift, p.Denom), false), 35);
         flush();
       }
     }

@@ -14,8 +14,8 @@ namespace quellix::magnetic {
 // `direct` (default) or as its inverse; `setting` "OG" selects the OG description of a group
 // with anti-translations. Nothing is written for a number outside the database or tables that
 // are not loaded (Err_MagDB is set).
-void write_magnetic_data(int number, std::optional<int> unit = std::nullopt, const Mat3f* matrix = nullptr,
-                         const Vec3f* origin = nullptr, std::optional<bool> direct = std::nullopt,
+void write_magnetic_data(int number, std::optional<int> unit = std::nullopt, std::optional<Mat3f> matrix = std::nullopt,
+                         std::optional<Vec3f> origin = std::nullopt, std::optional<bool> direct = std::nullopt,
                          std::optional<std::string_view> setting = std::nullopt);
 
 // The compact listing: one item per line.

@@ -1,4 +1,5 @@
 // The magnetic space group of a propagation-vector description.
+#include "magnetic/magnetic_algebra.h"
 #include "magnetic/magnetic_group_from_k.h"
 
 #include <cmath>
@@ -10,13 +11,6 @@
 
 namespace quellix::magnetic {
 namespace {
-
-Mat3i Scaled(const Mat3i& m, int f) {
-  Mat3i r = m;
-  for (auto& row : r)
-    for (int& x : row) x *= f;
-  return r;
-}
 
 bool Fail(Magnetic_Space_Group_Type& group, std::string_view message) {
   Set_Error_Magnetic(message);
@@ -79,11 +73,11 @@ void Set_Magnetic_Group_From_Symmetry_K(const Magnetic_Symmetry_K_Type& d, Magne
       return;
     }
     const Moment_Operator_Type& m = d.MSymop[static_cast<std::size_t>(k)][0];
-    const Mat3i axial = Scaled(op.Rotation, math3d::Determinant_Int3(op.Rotation));
+    const Mat3i axial = Axial_Matrix(op.Rotation);
     const float phase = m.Phase - std::round(m.Phase);
     float sign = 0;
     if (m.Rot == axial) sign = 1;
-    else if (m.Rot == Scaled(axial, -1)) sign = -1;
+    else if (m.Rot == Scaled_Matrix(axial, -1)) sign = -1;
     // For a null propagation vector a phase of 1/2 is a time reversal.
     if (std::fabs(std::fabs(phase) - 0.5f) < 1e-4f) sign = -sign;
     else if (std::fabs(phase) > 1e-4f) sign = 0;
@@ -93,7 +87,7 @@ void Set_Magnetic_Group_From_Symmetry_K(const Magnetic_Symmetry_K_Type& d, Magne
       return;
     }
     group.Symop[static_cast<std::size_t>(k)] = op;
-    group.MSymop[static_cast<std::size_t>(k)] = {Scaled(axial, static_cast<int>(sign)), sign};
+    group.MSymop[static_cast<std::size_t>(k)] = {Scaled_Matrix(axial, static_cast<int>(sign)), sign};
   }
   if (centric) {
     // The inversion carries time reversal in an anti-centric structure.
@@ -103,9 +97,9 @@ void Set_Magnetic_Group_From_Symmetry_K(const Magnetic_Symmetry_K_Type& d, Magne
       Vec3f t = op.Translation;
       for (float& x : t) x = -x;
       const float sign = group.MSymop[static_cast<std::size_t>(k)].Phase * inversion_sign;
-      const Mat3i R = Scaled(op.Rotation, -1);
+      const Mat3i R = Scaled_Matrix(op.Rotation, -1);
       group.Symop[static_cast<std::size_t>(n + k)] = {R, math::Reduce_Vector_Modulo_One(t)};
-      group.MSymop[static_cast<std::size_t>(n + k)] = {Scaled(R, math3d::Determinant_Int3(R) * static_cast<int>(sign)),
+      group.MSymop[static_cast<std::size_t>(n + k)] = {Scaled_Matrix(R, math3d::Determinant_Int3(R) * static_cast<int>(sign)),
                                                        sign};
     }
   }

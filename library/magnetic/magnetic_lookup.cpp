@@ -1,4 +1,5 @@
 // Magnetic space groups from the database: look-up by symbol or number.
+#include "magnetic/magnetic_algebra.h"
 #include "magnetic/magnetic_lookup.h"
 
 #include <cmath>
@@ -17,18 +18,6 @@ namespace {
 
 constexpr Mat3i Identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 constexpr Mat3i Minus_Identity{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
-
-Mat3i Scaled(const Mat3i& m, int f) {
-  Mat3i r = m;
-  for (auto& row : r)
-    for (int& x : row) x *= f;
-  return r;
-}
-
-Vec3f Fraction(const Vec3i& shift, int denom) {
-  const float d = static_cast<float>(denom);
-  return {static_cast<float>(shift[0]) / d, static_cast<float>(shift[1]) / d, static_cast<float>(shift[2]) / d};
-}
 
 // The magnetic point group from the BNS symbol: lattice part dropped, glide letters become m,
 // screw subscripts vanish; a type-4 group adds 1'.
@@ -125,7 +114,7 @@ bool Build_Standard_Group(int number, Magnetic_Space_Group_Type& g) {
   g.Num_Lat = e.BNS_Lat_Count - 2;
   g.Latt.assign(static_cast<std::size_t>(g.Num_Lat), Vec3f{});
   for (int j = 3; j < e.BNS_Lat_Count; ++j)
-    g.Latt[static_cast<std::size_t>(j - 2)] = Fraction(e.BNS_Lat[static_cast<std::size_t>(j)].Shift,
+    g.Latt[static_cast<std::size_t>(j - 2)] = Fraction_Vector(e.BNS_Lat[static_cast<std::size_t>(j)].Shift,
                                                        e.BNS_Lat[static_cast<std::size_t>(j)].Denom);
 
   // The listed operators: the general position, except for a grey group, whose general position
@@ -154,17 +143,17 @@ bool Build_Standard_Group(int number, Magnetic_Space_Group_Type& g) {
       const DB_Operator& op = e.BNS_Ops[static_cast<std::size_t>(k)];
       const std::size_t i = static_cast<std::size_t>(op.Point - 1);
       rot = hex ? MagDB.Hex_Point_Op[i].Matrix : MagDB.Point_Op[i].Matrix;
-      t = Fraction(op.Shift, op.Denom);
-      moment = Scaled(rot, math3d::Determinant_Int3(rot) * op.Reversal);
+      t = Fraction_Vector(op.Shift, op.Denom);
+      moment = Scaled_Matrix(rot, math3d::Determinant_Int3(rot) * op.Reversal);
       phase = static_cast<float>(op.Reversal);
     } else {
       const DB_Position& p = general.BNS[static_cast<std::size_t>(k)];
       rot = p.Coord;
-      t = Fraction(p.Shift, p.Denom);
+      t = Fraction_Vector(p.Shift, p.Denom);
       moment = p.Moment;
       // A moment is an axial vector: without time reversal it turns with det(R) R.
       const int d = math3d::Determinant_Int3(rot);
-      phase = moment == Scaled(rot, d > 0 ? 1 : -1) ? 1.0f : -1.0f;
+      phase = moment == Scaled_Matrix(rot, d > 0 ? 1 : -1) ? 1.0f : -1.0f;
     }
     Store_Operator(g, static_cast<std::size_t>(k), rot, t, moment, phase);
   }

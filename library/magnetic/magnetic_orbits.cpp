@@ -7,19 +7,13 @@
 #include <string>
 
 #include "math/math_state.h"
+#include "spacegroups/operator_algebra.h"
 #include "math/vector_matrix.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 
 namespace quellix::magnetic {
 namespace {
-
-Vec3f Apply_Operator(const Symmetry_Operator_Type& op, const Vec3f& x) {
-  Vec3f r = op.Translation;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) r[i] += static_cast<float>(op.Rotation[i][j]) * x[j];
-  return r;
-}
 
 // Two positions are one site when they differ by a lattice vector.
 bool Same_Site(const Vec3f& a, const Vec3f& b) {
@@ -36,7 +30,7 @@ void Orbit(const Vec3f& position, const Vec3f* moment, const Magnetic_Space_Grou
   if (moments) moments->assign(1, *moment);
   if (operators) operators->assign(1, 0);
   for (int j = 1; j < group.Multip; ++j) {
-    const Vec3f image = math::Reduce_Vector_Modulo_One(Apply_Operator(group.Symop[static_cast<std::size_t>(j)], position));
+    const Vec3f image = math::Reduce_Vector_Modulo_One(spacegroups::Apply_Symmetry_Operator(group.Symop[static_cast<std::size_t>(j)], position));
     bool known = false;
     for (const Vec3f& p : positions) known = known || Same_Site(p, image);
     if (known) continue;
@@ -119,7 +113,7 @@ void Get_Magnetic_Stabilizer(const Vec3f& position, const Magnetic_Space_Group_T
       for (int k = -1; k <= 1; ++k) {
         const Vec3f t{static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)};
         for (int n = 1; n < group.Multip; ++n) {
-          const Vec3f image = Apply_Operator(group.Symop[static_cast<std::size_t>(n)], position);
+          const Vec3f image = spacegroups::Apply_Symmetry_Operator(group.Symop[static_cast<std::size_t>(n)], position);
           float s = 0;
           for (int c = 0; c < 3; ++c) s += std::fabs(image[c] + t[c] - position[c]);
           if (s <= 0.001f) {
@@ -132,9 +126,9 @@ void Get_Magnetic_Stabilizer(const Vec3f& position, const Magnetic_Space_Group_T
 }
 
 void Derive_Moment_Codes(const Vec3f& position, Vec3f& moment, const Magnetic_Space_Group_Type& group,
-                         int& parameter_count, Vec3f& codes, const int* stabilizer_order,
-                         const std::vector<int>* stabilizer_operators,
-                         const std::vector<Vec3f>* stabilizer_translations, std::optional<int> unit) {
+                         int& parameter_count, Vec3f& codes, std::optional<int> stabilizer_order,
+                         std::optional<std::span<const int>> stabilizer_operators,
+                         std::optional<std::span<const Vec3f>> stabilizer_translations, std::optional<int> unit) {
   Code_Parts c;
   for (int i = 0; i < 3; ++i) {
     c.number[i] = static_cast<int>(std::fabs(codes[i]) / 10.0f);
@@ -148,7 +142,7 @@ void Derive_Moment_Codes(const Vec3f& position, Vec3f& moment, const Magnetic_Sp
   std::vector<Vec3f> shifts;
   int order = 0;
   if (stabilizer_order && stabilizer_operators && stabilizer_translations) {
-    order = std::min(*stabilizer_order, static_cast<int>(stabilizer_operators->size()));
+    order = std::clamp(*stabilizer_order, 0, static_cast<int>(stabilizer_operators->size()));
     ops.assign(stabilizer_operators->begin(), stabilizer_operators->begin() + order);
   } else {
     Get_Magnetic_Stabilizer(x, group, order, ops, shifts);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "magnetic/magnetic_types.h"
@@ -32,9 +33,9 @@ void Get_Magnetic_Stabilizer(const Vec3f& position, const Magnetic_Space_Group_T
 // `parameter_count`. A stabiliser found by the caller may be given (all three, identity first);
 // with a unit the constraints are listed.
 void Derive_Moment_Codes(const Vec3f& position, Vec3f& moment, const Magnetic_Space_Group_Type& group,
-                         int& parameter_count, Vec3f& codes, const int* stabilizer_order = nullptr,
-                         const std::vector<int>* stabilizer_operators = nullptr,
-                         const std::vector<Vec3f>* stabilizer_translations = nullptr,
+                         int& parameter_count, Vec3f& codes, std::optional<int> stabilizer_order = std::nullopt,
+                         std::optional<std::span<const int>> stabilizer_operators = std::nullopt,
+                         std::optional<std::span<const Vec3f>> stabilizer_translations = std::nullopt,
                          std::optional<int> unit = std::nullopt);
 
 }  // namespace quellix::magnetic

@@ -1,4 +1,5 @@
 // Magnetic space groups from the magnetic-group block of a refinement control file.
+#include "magnetic/magnetic_algebra.h"
 #include "magnetic/magnetic_pcr.h"
 
 #include <algorithm>
@@ -40,13 +41,6 @@ std::string After_Label(const std::string& line, std::string_view label, std::si
 bool Fail(std::string_view message) {
   Set_Error_Magnetic(message);
   return false;
-}
-
-Mat3i Scaled(const Mat3i& m, int f) {
-  Mat3i r = m;
-  for (auto& row : r)
-    for (int& x : row) x *= f;
-  return r;
 }
 
 void Set_Operator(Magnetic_Space_Group_Type& g, std::size_t k, const Mat3i& rot, const Vec3f& t,
@@ -207,7 +201,7 @@ bool Read_Pcr_Block(const std::vector<std::string>& lines, int first, int last, 
     Mat3i M{};
     if (moment_text.empty()) {
       // No moment part written: the axial-vector matrix with the written time inversion.
-      M = Scaled(R, det * (reversal_read ? reversal : 1));
+      M = Scaled_Matrix(R, det * (reversal_read ? reversal : 1));
     } else {
       std::string text(strings::Trim_Right(moment_text));
       if (notation == Notation::Mx || text.find_first_of("mM") != std::string::npos) {
@@ -225,7 +219,7 @@ bool Read_Pcr_Block(const std::vector<std::string>& lines, int first, int last, 
         return Fail(" Error in Shubnikov operator: " + trimmed + " (" + spacegroups::Symmetry_Error_Text + ")");
     }
     // The time reversal follows from the moment matrix: +1 when it is det(R) R.
-    Moment_Operator_Type m{M, M == Scaled(R, det) ? 1.0f : -1.0f};
+    Moment_Operator_Type m{M, M == Axial_Matrix(R) ? 1.0f : -1.0f};
     Set_Operator(g, k, R, t, m);
     g.Symop_Symb[k] = symmetric;
     ++n;
@@ -240,7 +234,7 @@ bool Read_Pcr_Block(const std::vector<std::string>& lines, int first, int last, 
     for (std::size_t j = 0; j < static_cast<std::size_t>(nsym); ++j, ++k) {
       Vec3f t = g.Symop[j].Translation;
       for (float& x : t) x = -x;
-      Set_Operator(g, k, Scaled(g.Symop[j].Rotation, -1), math::Reduce_Vector_Modulo_One(t), g.MSymop[j]);
+      Set_Operator(g, k, Scaled_Matrix(g.Symop[j].Rotation, -1), math::Reduce_Vector_Modulo_One(t), g.MSymop[j]);
     }
   }
   const std::size_t n0 = k;
@@ -254,7 +248,7 @@ bool Read_Pcr_Block(const std::vector<std::string>& lines, int first, int last, 
       Set_Operator(g, k, g.Symop[j].Rotation, shifted(j, g.Latt[static_cast<std::size_t>(L)]), g.MSymop[j]);
   for (int L = 0; L < g.Num_ALat; ++L)
     for (std::size_t j = 0; j < n0; ++j, ++k) {
-      const Moment_Operator_Type m{Scaled(g.MSymop[j].Rot, -1), -g.MSymop[j].Phase};
+      const Moment_Operator_Type m{Scaled_Matrix(g.MSymop[j].Rot, -1), -g.MSymop[j].Phase};
       Set_Operator(g, k, g.Symop[j].Rotation, shifted(j, g.Anti_Latt[static_cast<std::size_t>(L)]), m);
     }
   return true;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "math/vector_matrix.h"
+#include "spacegroups/operator_algebra.h"
 #include "spacegroups/set_spacegroup.h"
 #include "spacegroups/symmetry_elements.h"
 #include "strings/fixed_text.h"
@@ -89,21 +90,14 @@ bool Fits(std::string_view E, int D, std::string_view S, std::string_view sys) {
 
 // Index of the product a*b among the group's operators (translations modulo 1), -1 if none.
 int Product_Index(const spacegroups::Spg_Type& g, int a, int b) {
-  const auto& A = g.Operators[static_cast<std::size_t>(a)];
-  const auto& B = g.Operators[static_cast<std::size_t>(b)];
-  Mat3i R{};
-  Vec3f t = A.Translation;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) {
-      for (int k = 0; k < 3; ++k) R[i][j] += A.Rotation[i][k] * B.Rotation[k][j];
-      t[i] += static_cast<float>(A.Rotation[i][j]) * B.Translation[j];
-    }
+  const Symmetry_Operator_Type p = spacegroups::Multiply_Symmetry_Operators(
+      g.Operators[static_cast<std::size_t>(a)], g.Operators[static_cast<std::size_t>(b)]);
   for (int k = 0; k < g.Multiplicity; ++k) {
     const auto& C = g.Operators[static_cast<std::size_t>(k)];
-    if (C.Rotation != R) continue;
+    if (C.Rotation != p.Rotation) continue;
     bool same = true;
     for (int c = 0; c < 3 && same; ++c) {
-      const float d = C.Translation[c] - t[c];
+      const float d = C.Translation[c] - p.Translation[c];
       same = std::fabs(d - std::round(d)) < 0.001f;
     }
     if (same) return k;

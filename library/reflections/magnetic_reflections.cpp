@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "math/sorting.h"
 #include "math/vector_matrix.h"
@@ -33,13 +34,14 @@ bool Same_Translation(const Vec3f& a, const Vec3f& b) {
 // sum over them of exp(2 pi i h.t) M, whose trace is real, so the cosines suffice. It is the
 // number of those operators times the dimension of the allowed moments: zero, or at least one.
 // The cosines are taken exactly; rounded to integers they would count a 6_1 axis at 0 0 2
-// (cos = -1/2) as allowing a moment that it forbids.
-double Moment_Trace(const Vec3i& h, std::span<const spacegroups::Symmetry_Operator_Type> operators,
-                    std::span<const Mat3i> moments, int n, const Vec3f* anti) {
+// (cos = -1/2) as allowing a moment that it forbids. moment(i) is the moment matrix of operator i.
+template <class Moment>
+double Moment_Trace(const Vec3i& h, std::span<const spacegroups::Symmetry_Operator_Type> operators, int n,
+                    const Vec3f* anti, const Moment& moment) {
   double total = 0;
   for (int i = 0; i < n; ++i) {
     if (!Hkl_Equal(Hkl_Times_Matrix(h, operators[i].Rotation), h)) continue;
-    const double trace = math::Trace_Integer_Matrix(moments[i]);
+    const double trace = math::Trace_Integer_Matrix(moment(i));
     total += Cosine(h, operators[i].Translation) * trace;
     if (anti != nullptr) {
       const Vec3f& t = operators[i].Translation;
@@ -49,18 +51,14 @@ double Moment_Trace(const Vec3i& h, std::span<const spacegroups::Symmetry_Operat
   return total;
 }
 
-int Positive_Indices(const Vec3i& h) { return (h[0] > 0) + (h[1] > 0) + (h[2] > 0); }
-
-}  // namespace
-
-bool Is_Mag_Hkl_Absent(const Vec3i& h, int magnetic_type, std::span<const spacegroups::Symmetry_Operator_Type> operators,
-                       std::span<const Mat3i> moment_rotations, int general_multiplicity,
-                       std::span<const Vec3f> anti_centrings) {
-  const int n = std::clamp(general_multiplicity, 0, static_cast<int>(std::min(operators.size(), moment_rotations.size())));
+// The extinction test over the first n operators, whatever holds their moment matrices.
+template <class Moment>
+bool Magnetically_Absent(const Vec3i& h, int magnetic_type, std::span<const spacegroups::Symmetry_Operator_Type> operators,
+                         int n, std::span<const Vec3f> anti_centrings, const Moment& moment) {
   switch (magnetic_type) {
     case 1:
     case 3:
-      return std::fabs(Moment_Trace(h, operators, moment_rotations, n, nullptr)) < 0.5;
+      return std::fabs(Moment_Trace(h, operators, n, nullptr, moment)) < 0.5;
     case 2:
       return true;
     case 4: {
@@ -75,11 +73,34 @@ bool Is_Mag_Hkl_Absent(const Vec3i& h, int magnetic_type, std::span<const spaceg
       for (int i = 0; i < n && !listed; ++i)
         listed = operators[i].Rotation == Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}} &&
                  Same_Translation(operators[i].Translation, a);
-      return std::fabs(Moment_Trace(h, operators, moment_rotations, n, listed ? nullptr : &a)) < 0.5;
+      return std::fabs(Moment_Trace(h, operators, n, listed ? nullptr : &a, moment)) < 0.5;
     }
     default:
       return false;
   }
+}
+
+template <class T>
+std::span<const T> First(const std::vector<T>& v, int n) {
+  return std::span<const T>(v.data(), static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(v.size()))));
+}
+
+int Positive_Indices(const Vec3i& h) { return (h[0] > 0) + (h[1] > 0) + (h[2] > 0); }
+
+}  // namespace
+
+bool Is_Mag_Hkl_Absent(const Vec3i& h, int magnetic_type, std::span<const spacegroups::Symmetry_Operator_Type> operators,
+                       std::span<const Mat3i> moment_rotations, int general_multiplicity,
+                       std::span<const Vec3f> anti_centrings) {
+  const int n = std::clamp(general_multiplicity, 0, static_cast<int>(std::min(operators.size(), moment_rotations.size())));
+  return Magnetically_Absent(h, magnetic_type, operators, n, anti_centrings,
+                             [&](int i) -> const Mat3i& { return moment_rotations[static_cast<std::size_t>(i)]; });
+}
+
+bool Is_Mag_Hkl_Absent(const Vec3i& h, const magnetic::Magnetic_Space_Group_Type& mg) {
+  const int n = std::clamp(mg.Multip, 0, static_cast<int>(std::min(mg.Symop.size(), mg.MSymop.size())));
+  return Magnetically_Absent(h, mg.Mag_Type, mg.Symop, n, First(mg.Anti_Latt, mg.Num_ALat),
+                             [&](int i) -> const Mat3i& { return mg.MSymop[static_cast<std::size_t>(i)].Rot; });
 }
 
 void Generate_Mag_Reflection_List(const metrics::Cell_Type& cell, int magnetic_type,
@@ -167,6 +188,15 @@ void Generate_Mag_Reflection_List(const metrics::Cell_Type& cell, int magnetic_t
     hkl.push_back(r);
   }
   num = static_cast<int>(hkl.size());
+}
+
+void Generate_Mag_Reflection_List(const metrics::Cell_Type& cell, const magnetic::Magnetic_Space_Group_Type& mg,
+                                  float smax, int& num, std::vector<Hkl_Record_Type>& hkl) {
+  std::vector<Mat3i> moments;
+  moments.reserve(mg.MSymop.size());
+  for (const auto& m : mg.MSymop) moments.push_back(m.Rot);
+  Generate_Mag_Reflection_List(cell, mg.Mag_Type, mg.Symop, moments, mg.Num_Ops, mg.Multip, First(mg.Latt, mg.Num_Lat),
+                               First(mg.Anti_Latt, mg.Num_ALat), smax, num, hkl);
 }
 
 }  // namespace quellix::reflections

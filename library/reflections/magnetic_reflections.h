@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "magnetic/magnetic_types.h"
 #include "math/small_types.h"
 #include "metrics/cell.h"
 #include "reflections/reflection_types.h"
@@ -26,6 +27,9 @@ namespace quellix::reflections {
 bool Is_Mag_Hkl_Absent(const Vec3i& h, int magnetic_type, std::span<const spacegroups::Symmetry_Operator_Type> operators,
                        std::span<const Mat3i> moment_rotations, int general_multiplicity,
                        std::span<const Vec3f> anti_centrings);
+// The same for a magnetic space-group record (Mag_Type, Symop and MSymop up to Multip, the
+// first Num_ALat anti-centring translations).
+bool Is_Mag_Hkl_Absent(const Vec3i& h, const magnetic::Magnetic_Space_Group_Type& mg);
 
 // One reflection per class of equivalents (under the first num_reduced_ops operators, Friedel's
 // law applying) of the sphere s <= smax, with Code 0 nuclear only, 1 magnetic only, 2 both;
@@ -37,5 +41,10 @@ void Generate_Mag_Reflection_List(const metrics::Cell_Type& cell, int magnetic_t
                                   int general_multiplicity, std::span<const Vec3f> centrings,
                                   std::span<const Vec3f> anti_centrings, float smax, int& num,
                                   std::vector<Hkl_Record_Type>& hkl);
+// The same for a magnetic space-group record; the operators that are not centring copies
+// (Num_Ops of them) stand for the reduced ones in the equivalence of reflections, which
+// Friedel's law makes blind to the inversion.
+void Generate_Mag_Reflection_List(const metrics::Cell_Type& cell, const magnetic::Magnetic_Space_Group_Type& mg,
+                                  float smax, int& num, std::vector<Hkl_Record_Type>& hkl);
 
 }  // namespace quellix::reflections

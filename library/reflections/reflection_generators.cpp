@@ -75,8 +75,21 @@ struct Found {
   float s;
 };
 
-// Scans the asymmetric-unit box, h outermost; found receives at most capacity entries. Returns
-// false when the capacity was reached.
+// Keeps, in their scanning order, the capacity entries of lowest s (the first scanned among equal
+// s): a list cut short must hold the innermost reflections, not those its scan met first.
+void Keep_Lowest(std::vector<Found>& found, int capacity) {
+  std::vector<int> index(found.size());
+  for (std::size_t i = 0; i < index.size(); ++i) index[i] = static_cast<int>(i);
+  const auto by_s = [&](int l, int r) { return found[l].s < found[r].s || (found[l].s == found[r].s && l < r); };
+  std::nth_element(index.begin(), index.begin() + capacity, index.end(), by_s);
+  index.resize(static_cast<std::size_t>(capacity));
+  std::sort(index.begin(), index.end());
+  for (std::size_t i = 0; i < index.size(); ++i) found[i] = found[static_cast<std::size_t>(index[i])];
+  found.resize(static_cast<std::size_t>(capacity));
+}
+
+// Scans the asymmetric-unit box, h outermost; found receives at most capacity entries, those of
+// lowest s. Returns false when the shell holds more reflections than the capacity.
 bool Scan_Asymmetric_Box(const Cell_Type& cell, const Spg_Type& spg, bool friedel, const Shell& shell,
                          bool with_mode, bool always_skip_negative, int capacity, std::vector<Found>& found) {
   found.clear();
@@ -95,10 +108,11 @@ bool Scan_Asymmetric_Box(const Cell_Type& cell, const Spg_Type& spg, bool friede
         const Vec3i r = Get_Asym_Unit_Hkl(c, spg);
         if (r[0] == 0 && r[1] == 0 && r[2] == 0) continue;
         if (skip_negative && r[0] == -h && r[1] == -k && r[2] == -l) continue;
-        if (static_cast<int>(found.size()) + 1 > capacity) return false;
         found.push_back({r, Get_Hkl_Multiplicity(r, spg, friedel), s});
       }
-  return true;
+  if (static_cast<int>(found.size()) <= capacity) return true;
+  Keep_Lowest(found, capacity);
+  return false;
 }
 
 // The order of the found entries: generation order, or ascending s by the index sort.

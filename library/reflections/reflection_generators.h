@@ -5,8 +5,8 @@
 // Limits value1, value2 are sin(theta)/lambda in either order, or d-spacings in angstrom when
 // mode begins with "r" or "R" (s = 1/(2d)). The box of indices reaches hmax = NINT(2 a smax + 1)
 // (likewise k, l); its lower bounds follow the group's asymmetric unit. status is -1 when the
-// scan ran to its end, 0 when the capacity was reached (the result then holds the reflections
-// met first in scanning order). Unless no_order, results are sorted by ascending s.
+// scan ran to its end, 0 when the shell holds more reflections than the capacity (the result
+// then holds those of lowest sin(theta)/lambda). Unless no_order, results are sorted by ascending s.
 #pragma once
 
 #include <array>

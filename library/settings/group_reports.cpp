@@ -44,6 +44,21 @@ struct Two_Column_Buffer {
 
 void Line(int unit, std::string_view text) { Write_Record(unit, text); }
 
+// Two empty lines, the title, its rule and an empty line.
+void Title(int unit, std::string_view title, std::string_view rule) {
+  for (std::string_view text : {std::string_view{}, std::string_view{}, title, rule, std::string_view{}}) Line(unit, text);
+}
+
+// A label followed by the value without its trailing blanks.
+void Labelled(int unit, std::string_view label, std::string_view value) {
+  std::string line(label);
+  line += Trim_Right(value);
+  Line(unit, line);
+}
+
+// A label followed by an integer in I3.
+void Number(int unit, std::string_view label, int value) { Line(unit, Write_Format("(a,i3)", label, value)); }
+
 // Places the text at column (1-based), overwriting what stands there and extending the line.
 void Place(std::string& line, std::size_t column, std::string_view text) {
   const std::size_t at = column - 1;
@@ -65,9 +80,9 @@ void Write_Vector_Block(int unit, const std::vector<Vec3f>& vectors, int first, 
 
 void Write_Centring_Block(const Spg_Type& g, int unit) {
   if (g.Lattice_Type == 'Z')
-    Line(unit, Write_Format("(a,i3)", " => Non-conventional Centring vectors:", g.Num_Centrings));
+    Number(unit, " => Non-conventional Centring vectors:", g.Num_Centrings);
   else
-    Line(unit, Write_Format("(a,i3)", " => Centring vectors:", g.Num_Centrings - 1));
+    Number(unit, " => Centring vectors:", g.Num_Centrings - 1);
   Write_Vector_Block(unit, g.Centring_Vectors, 1, std::max(g.Num_Centrings - 1, 0), " => Latt(");
 }
 
@@ -110,17 +125,10 @@ void Write_Reduced_Operator_List(const Spg_Type& g, int unit) {
 
 void Report_SpaceGroup(const Spg_Type& g, std::optional<int> unit_option, bool full) {
   const int unit = unit_option.value_or(system::Standard_Output_Unit);
-  auto labelled = [&](std::string_view label, std::string_view value) {
-    std::string line(label);
-    line += Trim_Right(value);
-    Line(unit, line);
-  };
-  Line(unit, "");
-  Line(unit, "");
-  Line(unit, "        Information on Space Group: ");
-  Line(unit, "        --------------------------- ");
-  Line(unit, "");
-  Line(unit, Write_Format("(a,i3)", " =>   Number of Space group: ", g.Group_Number));
+  auto labelled = [&](std::string_view label, std::string_view value) { Labelled(unit, label, value); };
+  auto number = [&](std::string_view label, int value) { Number(unit, label, value); };
+  Title(unit, "        Information on Space Group: ", "        --------------------------- ");
+  number(" =>   Number of Space group: ", g.Group_Number);
   labelled(" =>  Hermann-Mauguin Symbol: ", g.HM_Symbol);
   labelled(" =>             Hall Symbol: ", g.Hall_Symbol);
   if (strings::Len_Trim(g.Gen_Hall_Symbol) > 1) labelled(" => Generalized Hall Symbol: ", g.Gen_Hall_Symbol);
@@ -131,10 +139,10 @@ void Report_SpaceGroup(const Spg_Type& g, std::optional<int> unit_option, bool f
   labelled(" =>             Point Group: ", g.Point_Group);
   labelled(" =>         Bravais Lattice: ", std::string_view(&g.Lattice_Type, 1));
   labelled(" =>          Lattice Symbol: ", g.Lattice_Symbol);
-  Line(unit, Write_Format("(a,i3)", " =>  Reduced Number of S.O.: ", g.Num_Reduced_Ops));
-  Line(unit, Write_Format("(a,i3)", " =>    General multiplicity: ", g.Multiplicity));
+  number(" =>  Reduced Number of S.O.: ", g.Num_Reduced_Ops);
+  number(" =>    General multiplicity: ", g.Multiplicity);
   labelled(" =>          Centrosymmetry: ", g.Centre_Text);
-  Line(unit, Write_Format("(a,i3)", " =>  Generators (exc. -1&L): ", g.Num_Generators));
+  number(" =>  Generators (exc. -1&L): ", g.Num_Generators);
   const auto& box = g.Asym_Unit;
   Line(unit, Write_Format("(a,f6.3,a,f6.3)", " =>         Asymmetric unit: ", box[0][0], " <= x <= ", box[1][0]));
   Line(unit, Write_Format("(29x,f6.3,a,f6.3)", box[0][1], " <= y <= ", box[1][1]));
@@ -215,20 +223,12 @@ void Write_Symmetry_Operator_Line(int unit, int number, const Mat3i& rotation, c
 
 void Report_Magnetic_Group(const magnetic::Magnetic_Space_Group_Type& m, std::optional<int> unit_option, bool full) {
   const int unit = unit_option.value_or(system::Standard_Output_Unit);
-  auto trimmed = [&](std::string_view label, std::string_view value) {
-    std::string line(label);
-    line += Trim_Right(value);
-    Line(unit, line);
-  };
+  auto trimmed = [&](std::string_view label, std::string_view value) { Labelled(unit, label, value); };
   auto whole = [&](std::string_view label, std::string_view value, std::size_t width) {
     Line(unit, std::string(label) + Fit_Text(value, width));
   };
-  auto number = [&](std::string_view label, int value) { Line(unit, Write_Format("(a,i3)", label, value)); };
-  Line(unit, "");
-  Line(unit, "");
-  Line(unit, "        Information on Magnetic Space Group: ");
-  Line(unit, "        ------------------------------------ ");
-  Line(unit, "");
+  auto number = [&](std::string_view label, int value) { Number(unit, label, value); };
+  Title(unit, "        Information on Magnetic Space Group: ", "        ------------------------------------ ");
   Line(unit, Write_Format("(a,i4)", " =>              Shubnikov Number: ", m.Shubnikov_Number));
   trimmed(" =>                    BNS Number: ", m.BNS_Number);
   trimmed(" =>                     OG Number: ", m.OG_Number);
@@ -260,12 +260,12 @@ void Report_Magnetic_Group(const magnetic::Magnetic_Space_Group_Type& m, std::op
     Line(unit, " =>  This is a Paramagnetic Space Group: the number of cosets should be doubled with TimeReversal = +1");
   }
   if (m.Num_Lat > 1) {
-    Line(unit, Write_Format("(a,i3)", " => Centring vectors:", m.Num_Lat - 1));
+    Number(unit, " => Centring vectors:", m.Num_Lat - 1);
     Write_Vector_Block(unit, m.Latt, 1, std::min(m.Num_Lat - 1, 2 * Magnetic_Buffer_Lines), " => Latt(");
   }
   if (m.Num_ALat > 0) {
     Line(unit, "");
-    Line(unit, Write_Format("(a,i3)", " => Anti-Centring vectors:", m.Num_ALat));
+    Number(unit, " => Anti-Centring vectors:", m.Num_ALat);
     Write_Vector_Block(unit, m.Anti_Latt, 0, std::min(m.Num_ALat, 2 * Magnetic_Buffer_Lines), " => aLatt(");
   }
 

@@ -1,6 +1,7 @@
 // The group that a space group induces in a new cell.
 #include "settings/similar_groups.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -194,11 +195,13 @@ void similar_SG(const Mat3f& matrix, const Vec3f& origin, const sg::Spg_Type& gr
   generators = std::move(kept);
 
   // The inversion of a centrosymmetric group, at the origin when its translation is a lattice
-  // translation of the new cell.
+  // translation of the new cell. A given letter Z names no centrings here: only whole cells count
+  // (the module's current lattice belongs to whatever group was built last).
   if (group.Centre_Code != 1 && reduced < static_cast<int>(group.Operators.size())) {
     const auto& inversion = group.Operators[static_cast<std::size_t>(reduced)];
     Vec3f t = Translation_In_New_Cell(q, Convert<float>(inversion.Rotation), inversion.Translation, origin);
-    if (sg::Is_Lattice_Translation(t, std::string(1, letter))) t = {0.0f, 0.0f, 0.0f};
+    static constexpr std::array<Vec3f, 1> whole_cells{};
+    if (sg::Is_Lattice_Translation(t, std::string(1, letter), whole_cells)) t = {0.0f, 0.0f, 0.0f};
     if (second_band.Admits(t)) generators.push_back(Cut(sg::Format_Operator_Text(inversion.Rotation, t), Generator_Width));
   }
 
@@ -212,7 +215,8 @@ void similar_SG(const Mat3f& matrix, const Vec3f& origin, const sg::Spg_Type& gr
     sg::Describe_Symmetry_Element(op.Rotation, op.Translation, description);
     strings::Adjust_Left(description);
     if (!description.empty() && description[0] == 't' &&
-        !sg::Is_Lattice_Translation(op.Translation, std::string(1, new_group.Lattice_Type))) {
+        !sg::Is_Lattice_Translation(op.Translation, std::string(1, new_group.Lattice_Type),
+                                    new_group.Centring_Vectors)) {
       --n;
       Build(new_group, generators, n);
       s = -1;

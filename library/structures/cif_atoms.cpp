@@ -11,9 +11,6 @@ namespace quellix::structures {
 
 namespace {
 
-// 8 pi squared: B = 8 pi^2 U for isotropic displacements.
-constexpr float Eight_Pi_Squared = 78.95683f;
-
 // A number of a row, 0 (s.u. 0) for a missing column, the unknown marks or any other text.
 float Row_Number(const Cif_Loop& loop, int row, int column, float* su = nullptr) {
   float value = 0, s = 0;

@@ -9,6 +9,9 @@
 
 namespace quellix::structures {
 
+// 8 pi squared, B = 8 pi^2 U, to the precision the CIF readers convert isotropic values with.
+inline constexpr float Eight_Pi_Squared = 78.95683f;
+
 // The atoms of lines[n_ini..n_end] (0-based, inclusive): labels, species, fractional
 // coordinates, occupancies and U or B (iso) with their standard uncertainties; U_ij (or B_ij)
 // from the anisotropic loop, matched on whole labels. n_ini moves past the loops read. Without

@@ -18,9 +18,6 @@ namespace quellix::structures {
 
 namespace {
 
-// 8 pi squared: B = 8 pi^2 U for isotropic displacements.
-constexpr float Eight_Pi_Squared = 78.95683f;
-
 // Parses the searched range; a syntax error is reported and what precedes it is still used.
 Cif_Block_Data Parse_Range(const std::vector<std::string>& lines, int n_ini, int n_end) {
   Cif_Block_Data data;
@@ -259,41 +256,44 @@ bool Group_From(const Cif_Block_Data& data, spacegroups::Spg_Type& spg, std::str
 
 }  // namespace
 
-namespace {
-
-std::string Suffix_Rules(std::string_view symbol) {
-  std::string s(strings::Trim_Right(symbol));
-  const int n = static_cast<int>(s.size());
-  if (n == 0) return s;
-  const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-  const char c = upper(s[static_cast<std::size_t>(n - 1)]);
-  const char p = n >= 2 ? upper(s[static_cast<std::size_t>(n - 2)]) : ' ';
-  const auto keep = [&s](int drop) { return s.substr(0, s.size() - static_cast<std::size_t>(drop)); };
-  switch (c) {
-    case '1':
-      return (p == 'S' || p == 'Z') ? keep(2) + ":1" : s;
-    case 'S':
-    case 'Z':
-      if (p == 'H') return keep(2);
-      if (p == 'R') return keep(2) + ":R";
-      // Databases mark origin choice 1 with a trailing S and origin choice 2 (the centre at
-      // the origin) with a trailing Z.
-      return keep(1) + (c == 'S' ? ":1" : ":2");
-    case 'R':
-      if (p == 'H') return keep(2);
-      if (p == ':') return s;
-      return keep(1) + ":R";
-    case 'H':
-      return keep(p == ':' ? 2 : 1);
-    default:
-      return s;
-  }
-}
-
-}  // namespace
-
 std::string Normalise_HM_Suffix(std::string_view symbol) {
-  return std::string(strings::Trim_Right(Suffix_Rules(symbol)));
+  // Split the symbol into its base and the setting it names: ":1" (origin choice 1), ":2"
+  // (origin choice 2), ":R" and ":H" (rhombohedral or hexagonal axes), or the suffix letters
+  // that databases append: S origin choice 1, Z origin choice 2 (the centre at the origin),
+  // H and R the axes, S1 and Z1 origin choice 1.
+  const std::string s(strings::Trim_Right(symbol));
+  const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+  std::string base = s, choice;
+  const std::size_t colon = s.find(':');
+  const std::size_t n = s.size();
+  if (colon != std::string::npos) {
+    base = s.substr(0, colon);
+    for (const char c : s.substr(colon + 1))
+      if (c != ' ') choice.push_back(upper(c));
+  } else if (n >= 2) {
+    const char c = upper(s[n - 1]), p = upper(s[n - 2]);
+    if (c == '1' && (p == 'S' || p == 'Z')) {
+      base = s.substr(0, n - 2);
+      choice.assign(1, '1');
+    } else if ((c == 'S' || c == 'Z') && (p == 'H' || p == 'R')) {
+      base = s.substr(0, n - 2);
+      choice.assign(1, p);
+    } else if (c == 'S' || c == 'Z') {
+      base = s.substr(0, n - 1);
+      choice.assign(1, c == 'S' ? '1' : '2');
+    } else if (c == 'R' || c == 'H') {
+      base = s.substr(0, n - (p == 'H' ? 2 : 1));
+      choice.assign(1, p == 'H' ? 'H' : c);
+    }
+  }
+  // The symbol in the form the group builder takes: origin choice 2 and hexagonal axes are its
+  // defaults and carry no suffix; a suffix follows the symbol without a blank.
+  std::string out(strings::Trim_Right(base));
+  if (!choice.empty() && choice != "2" && choice != "H") {
+    out.push_back(':');
+    out.append(choice);
+  }
+  return out;
 }
 
 void Read_CIF_Cell(const std::vector<std::string>& lines, int& n_ini, int n_end, std::array<float, 6>& cell_values,

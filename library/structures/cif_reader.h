@@ -28,8 +28,9 @@ void Read_CIF_Chemical_Name(const std::vector<std::string>& lines, int& n_ini, i
 void Read_CIF_Formula(const std::vector<std::string>& lines, int& n_ini, int n_end, int& n_elements,
                       std::vector<std::string>& elements, std::vector<float>* counts = nullptr);
 void Read_CIF_Hall_Symbol(const std::vector<std::string>& lines, int& n_ini, int n_end, std::string& hall);
-// The Hermann-Mauguin symbol with its setting suffix in the form ":1", ":2", ":R" (or none for
-// hexagonal axes), whatever form the file gives it.
+// The Hermann-Mauguin symbol with its setting in the form Set_SpaceGroup takes, whatever form
+// the file gives it: ":1" for origin choice 1, ":R" for rhombohedral axes, no suffix for origin
+// choice 2 and hexagonal axes (F d -3 m S gives F d -3 m:1, R -3 c R gives R -3 c:R).
 void Read_CIF_HM_Symbol(const std::vector<std::string>& lines, int& n_ini, int n_end, std::string& symbol);
 // The operators of the symmetry-operator loop, as written (x,y,z forms).
 void Read_CIF_Symmetry_Operators(const std::vector<std::string>& lines, int& n_ini, int n_end, int& n_ops,

@@ -17,7 +17,7 @@ namespace quellix::structures {
 namespace {
 
 // 8 pi squared: U = B / (8 pi^2).
-constexpr double Eight_Pi_Squared = 78.95683520871486;
+constexpr double Eight_Pi_Squared_Exact = 78.95683520871486;
 constexpr std::size_t Row_Length = 132;
 constexpr int Value_Text_Length = 30;
 
@@ -173,8 +173,8 @@ void Atom_Site_Loops(Template_Lines& out, const metrics::Cell_Type& cell, const 
     std::string displacement = "?";
     metrics::Aniso u{}, su{};
     if (a.Thermal_Type == "isotr") {
-      displacement = Value_Text(static_cast<float>(a.Biso / Eight_Pi_Squared),
-                                static_cast<float>(a.Biso_Std / Eight_Pi_Squared));
+      displacement = Value_Text(static_cast<float>(a.Biso / Eight_Pi_Squared_Exact),
+                                static_cast<float>(a.Biso_Std / Eight_Pi_Squared_Exact));
       adp = "Uiso";
     } else if (a.Thermal_Type == "aniso" && U_Values(a, cell, u, su)) {
       displacement = Value_Text(metrics::Get_U_Equiv(cell, u), U_Equiv_Sigma(cell, su));

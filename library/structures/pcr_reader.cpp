@@ -22,7 +22,7 @@ constexpr std::size_t Number_Room = 30;
 
 // The line moved left, seen through 132 characters, without trailing blanks.
 std::string Examined(const std::string& raw) {
-  std::string line = strings::Fit_Text(raw, std::max(raw.size(), Line_Length));
+  std::string line = raw;
   strings::Adjust_Left(line);
   line.resize(std::min(line.size(), Line_Length));
   return std::string(Trim_Right(line));

@@ -32,8 +32,8 @@ constexpr std::string_view Instruction_Names[] = {
     "DANG", "BUMP", "SAME", "SADI", "CHIV", "FLAT", "DELU", "SIMU", "RIGU", "DEFS", "ISOR", "NCSY", "SUMP",
     "L.S.", "CGLS", "BLOC", "DAMP", "STIR", "WGHT", "FVAR", "BOND", "CONF", "MPLA", "RTAB", "HTAB", "LIST",
     "ACTA", "SIZE", "TEMP", "WPDB", "FMAP", "GRID", "PLAN", "MOLE", "NEUT", "ABIN", "ANSC", "ANSR", "XNPD",
-    "WIGL", "PRIG", "TREF", "PATT", "INIT", "PSEE", "ESEL", "EGEN", "SPIN", "LONE", "NOTR", "SUMP", "DELU",
-    "BEDE", "HTAB", "PHAN", "VECT", "FIND", "SPAG", "TEXP"};
+    "WIGL", "PRIG", "TREF", "PATT", "INIT", "PSEE", "ESEL", "EGEN", "SPIN", "LONE", "NOTR", "BEDE", "PHAN",
+    "VECT", "FIND", "SPAG", "TEXP"};
 
 // The line with TABs as blanks and without its "!" comment, moved left.
 std::string Clean_Line(const std::string& raw) {

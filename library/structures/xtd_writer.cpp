@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "metrics/displacements.h"
+#include "spacegroups/set_spacegroup.h"
 #include "strings/fixed_text.h"
 #include "strings/value_sigma_format.h"
 #include "system/format_engine.h"
@@ -42,6 +44,19 @@ std::string Code_Field(float value) {
   return Write_Format("(f10.4)", value);
 }
 
+// True when the Hermann-Mauguin symbol builds a group with the same operators.
+bool Symbol_Rebuilds(const spacegroups::Spg_Type& spg) {
+  if (Trim_Right(spg.HM_Symbol).empty()) return false;
+  spacegroups::Spg_Type rebuilt;
+  spacegroups::Set_SpaceGroup(spg.HM_Symbol, rebuilt);
+  const bool failed = spacegroups::Symmetry_Error_Flag;
+  spacegroups::Reset_Error_Symmetry();
+  if (failed || rebuilt.Multiplicity != spg.Multiplicity) return false;
+  const std::set<std::string> a(spg.Operator_Texts.begin(), spg.Operator_Texts.end());
+  const std::set<std::string> b(rebuilt.Operator_Texts.begin(), rebuilt.Operator_Texts.end());
+  return a == b;
+}
+
 void Write_Header(int unit, const metrics::Cell_Type& cell, const spacegroups::Spg_Type& spg,
                   std::optional<std::string_view> title) {
   if (title) Put(unit, "TITLE " + std::string(Trim_Right(*title)));
@@ -52,10 +67,11 @@ void Write_Header(int unit, const metrics::Cell_Type& cell, const spacegroups::S
   for (int k = 0; k < 3; ++k) line += Value_Text(cell.Angles[k], cell.Angles_Sigma[k], 16);
   Put(unit, line);
   Put(unit, "!     Space Group # " + Write_Format("(i3)", spg.Group_Number));
-  Put(unit, "Spgr  " + Fit_Text(spg.HM_Symbol, 20));
-  // A group without a symbol (built from operators) is given by its operators, which the
-  // reader takes when the Spgr line is blank.
-  if (Trim_Right(spg.HM_Symbol).empty())
+  // A group that its symbol does not rebuild (one made from operators) is given by its
+  // operators, which the reader takes when the Spgr line is blank.
+  const bool by_symbol = Symbol_Rebuilds(spg);
+  Put(unit, "Spgr  " + Fit_Text(by_symbol ? spg.HM_Symbol : std::string(), 20));
+  if (!by_symbol)
     for (const std::string& op : spg.Operator_Texts) Put(unit, "Gen  " + std::string(Trim_Right(op)));
 }
 

@@ -177,3 +177,63 @@ TEST(BVELMap, VolumeBlockTableAndOriginShift) {
                     energies[static_cast<std::size_t>(i + 10 * (j + 10 * k))], 1e-3);
   for (const char* ext : {"_bvel.map", "_bvel.pgrid"}) std::remove((code + ext).c_str());
 }
+
+TEST(BVSMap, ObliqueCellReachesEveryImageWithinTheCutOff) {
+  // A strongly oblique triclinic cell (gamma = 150 degrees): images within the cut-off lie
+  // several translations away along a and b. The map must equal a brute-force sum over a wide
+  // block of translations.
+  sg::Spg_Type spg;
+  sg::Set_SpaceGroup("P 1", spg);
+  quellix::metrics::Cell_Type cell;
+  quellix::metrics::Set_Cell_From_Parameters({4.0f, 4.0f, 4.0f}, {90, 90, 150}, cell);
+  bv::BV_Atom_List_Type a;
+  bv::Allocate_BV_Atom_List(2, a);
+  a.Atom[0].Label = "Li1";
+  a.Atom[0].Chem = "Li";
+  a.Atom[0].Charge = 1;
+  a.Atom[0].X = {0.5f, 0.5f, 0.5f};
+  a.Atom[1].Label = "O1";
+  a.Atom[1].Chem = "O";
+  a.Atom[1].Charge = -2;
+  for (auto& atom : a.Atom) {
+    atom.Occ = 1;
+    atom.Mult = 1;
+  }
+  bv::Reset_BV_Error();
+  bv::Set_BV_Species_List(a);
+  bv::Set_BV_Table(a);
+  ASSERT_FALSE(bv::BV_Error) << bv::BV_Error_Message;
+  const std::string code = quellix::testing_support::Unique_Temp_Path("bvsoblique", "");
+  const float drmax = 3.0f;
+  bv::Calc_BVS_Map(a, spg, cell, code, 4, 4, 4, "LI+1", drmax);
+  ASSERT_FALSE(bv::BV_Error) << bv::BV_Error_Message;
+  int sizes[3] = {};
+  std::size_t value_lines = 0;
+  const std::vector<float> map = Read_Map_Values(code + ".map", sizes, value_lines);
+  ASSERT_EQ(map.size(), 64u);
+  const auto& t = bv::BV_Parameter_Tables;
+  const float d0 = t.BV_D0(0, 1), b = t.BV_B(0, 1);
+  const auto& m = cell.Cr_Orth_cel;
+  for (int k = 0; k < 4; ++k)
+    for (int j = 0; j < 4; ++j)
+      for (int i = 0; i < 4; ++i) {
+        const double p[3] = {i / 4.0, j / 4.0, k / 4.0};
+        double expected = 0;
+        for (int tx = -8; tx <= 8; ++tx)
+          for (int ty = -8; ty <= 8; ++ty)
+            for (int tz = -3; tz <= 3; ++tz) {
+              const double f[3] = {tx - p[0], ty - p[1], tz - p[2]};
+              double r2 = 0;
+              for (int r = 0; r < 3; ++r) {
+                const double c = m[r][0] * f[0] + m[r][1] * f[1] + m[r][2] * f[2];
+                r2 += c * c;
+              }
+              const double d = std::max(std::sqrt(r2), 1e-4);
+              if (d <= drmax) expected += std::exp((d0 - d) / b);
+            }
+        const float got = map[static_cast<std::size_t>(i + 4 * (j + 4 * k))];
+        EXPECT_NEAR(got, expected, 1e-4 * expected + 1e-6) << i << " " << j << " " << k;
+      }
+  std::remove((code + ".map").c_str());
+  std::remove((code + "_bvs.pgrid").c_str());
+}

@@ -83,26 +83,27 @@ TEST(FormalCharges, RealStructures) {
     std::vector<float> charges;
     std::string decisive_line;
   };
-  const std::vector<Case> cases = {
-      // Na and Cl are both anion candidates; Na is the less electronegative of the first pair.
-      {{"NaCl", "F m -3 m", {5.64f, 5.64f, 5.64f}, {90, 90, 90}, {{"Na1", "Na", {0, 0, 0}}, {"Cl1", "Cl", {0.5f, 0.5f, 0.5f}}}},
-       {1, -1},
-       ""},
-      // Neutrality counts the two Ti and four O of the cell: Ti+4, not the Ti+2 that one atom of
-      // each kind would balance.
-      {{"TiO2", "P 42/m n m", {4.5937f, 4.5937f, 2.9587f}, {90, 90, 90},
-        {{"Ti1", "Ti", {0, 0, 0}}, {"O1", "O", {0.3048f, 0.3048f, 0}}}},
-       {4, -2},
-       ""},
-      // Magnetite: no integer valence of Fe balances 32 O-2 with 24 Fe; Fe takes 8/3.
-      {{"Fe3O4", "F d -3 m", {8.396f, 8.396f, 8.396f}, {90, 90, 90},
-        {{"Fe1", "Fe", {0.125f, 0.125f, 0.125f}}, {"Fe2", "Fe", {0.5f, 0.5f, 0.5f}}, {"O1", "O", {0.2549f, 0.2549f, 0.2549f}}}},
-       {8.0f / 3, 8.0f / 3, -2},
-       " => WARNING: Non-integer valences found"},
-      {{"Cu", "F m -3 m", {3.615f, 3.615f, 3.615f}, {90, 90, 90}, {{"Cu1", "Cu", {0, 0, 0}}}},
-       {0},
-       " => This is an element. All charges are have been set to zero"},
-  };
+  std::vector<Case> cases(4);
+  // Na and Cl are both anion candidates; Na is the less electronegative of the first pair.
+  cases[0].s = {"NaCl", "F m -3 m", {5.64f, 5.64f, 5.64f}, {90, 90, 90}, {}};
+  cases[0].s.sites = {{"Na1", "Na", {0, 0, 0}}, {"Cl1", "Cl", {0.5f, 0.5f, 0.5f}}};
+  cases[0].charges = {1, -1};
+  // Neutrality counts the two Ti and four O of the cell: Ti+4, not the Ti+2 that one atom of
+  // each kind would balance.
+  cases[1].s = {"TiO2", "P 42/m n m", {4.5937f, 4.5937f, 2.9587f}, {90, 90, 90}, {}};
+  cases[1].s.sites = {{"Ti1", "Ti", {0, 0, 0}}, {"O1", "O", {0.3048f, 0.3048f, 0}}};
+  cases[1].charges = {4, -2};
+  // Magnetite: no integer valence of Fe balances 32 O-2 with 24 Fe; Fe takes 8/3.
+  cases[2].s = {"Fe3O4", "F d -3 m", {8.396f, 8.396f, 8.396f}, {90, 90, 90}, {}};
+  cases[2].s.sites = {{"Fe1", "Fe", {0.125f, 0.125f, 0.125f}},
+                      {"Fe2", "Fe", {0.5f, 0.5f, 0.5f}},
+                      {"O1", "O", {0.2549f, 0.2549f, 0.2549f}}};
+  cases[2].charges = {8.0f / 3, 8.0f / 3, -2};
+  cases[2].decisive_line = " => WARNING: Non-integer valences found";
+  cases[3].s = {"Cu", "F m -3 m", {3.615f, 3.615f, 3.615f}, {90, 90, 90}, {}};
+  cases[3].s.sites = {{"Cu1", "Cu", {0, 0, 0}}};
+  cases[3].charges = {0};
+  cases[3].decisive_line = " => This is an element. All charges are have been set to zero";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.s.name);
     quellix::math::Set_Math_Tolerance(1.0e-5f);
@@ -110,7 +111,9 @@ TEST(FormalCharges, RealStructures) {
     EXPECT_FALSE(bv::FC_Error) << bv::FC_Error_Message;
     ASSERT_EQ(o.charges.size(), c.charges.size());
     for (std::size_t i = 0; i < c.charges.size(); ++i) EXPECT_NEAR(o.charges[i], c.charges[i], 1e-3) << i;
-    if (!c.decisive_line.empty()) EXPECT_TRUE(Has_Line(o, c.decisive_line));
+    if (!c.decisive_line.empty()) {
+      EXPECT_TRUE(Has_Line(o, c.decisive_line));
+    }
     // The caller's comparison tolerance survives the call.
     EXPECT_EQ(quellix::math::Math_Tolerance, 1.0e-5f);
   }

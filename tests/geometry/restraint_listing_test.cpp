@@ -2,16 +2,24 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <array>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "geometry/basic_measures.h"
 #include "geometry/cif_geometry.h"
 #include "geometry/coordination.h"
 #include "geometry/distance_listings.h"
 #include "geometry/geometry_error.h"
+#include "geometry/listing_layout.h"
 #include "geometry/restraint_file.h"
+#include "geometry/uncertainties.h"
 #include "listing_support.h"
+#include "metrics/frames.h"
+#include "spacegroups/operator_algebra.h"
+#include "spacegroups/operator_text.h"
 #include "system/units.h"
 
 using namespace geometry_tests;
@@ -172,4 +180,104 @@ TEST(RestraintListing, CifBlocksAsGemmiReadsThem) {
   EXPECT_EQ(angle_rows, angles);
   EXPECT_EQ(bonds.size(), 9u);
   EXPECT_EQ(angles.size(), 18u);
+}
+
+TEST(RestraintListing, RestraintLinesNameTheirImages) {
+  // Every DFIX and AFIX line read back: the labels and symmetry codes rebuild the atoms, whose
+  // distance or angle (at the middle atom) is the value written.
+  const Structure s = Rutile();
+  const std::string path = testing_support::Unique_Temp_Path("rutile_restraints", ".tpcr");
+  List_Distances_Angles_Restraints(2.5f, 2.5f, s.cell, s.spg, s.atoms, std::nullopt, 46, std::nullopt, path);
+  ASSERT_FALSE(Err_Geometry);
+  const auto lines = Read_Lines(path);
+  std::remove(path.c_str());
+  std::array<Mat3f, 6> d{};
+  metrics::Get_Orth_Matrix_Derivatives(s.cell, d, "A");
+  auto position = [&](const std::string& atom) {
+    const std::size_t u = atom.find('_');
+    const std::string label = atom.substr(0, u);
+    Vec3f x{};
+    for (int k = 0; k < s.atoms.Natoms; ++k)
+      if (s.atoms.Atom[k].Label == label) x = s.atoms.Atom[k].X;
+    if (u == std::string::npos) return x;
+    int op = 0;
+    Vec3f t{};
+    spacegroups::Parse_Symmetry_Code(atom.substr(u), op, t);
+    const Vec3f y = spacegroups::Apply_Symmetry_Operator(s.spg.Operators[op - 1], x);
+    return Vec3f{y[0] + t[0], y[1] + t[1], y[2] + t[2]};
+  };
+  int dfix = 0, afix = 0;
+  for (const std::string& line : lines) {
+    std::istringstream in(line);
+    std::string key;
+    float value = 0, sigma = 0;
+    in >> key >> value >> sigma;
+    if (key == "DFIX") {
+      std::string a, b;
+      in >> a >> b;
+      EXPECT_NEAR(Calc_Distance_Cell(position(a), position(b), s.cell), value, 1e-4) << line;
+      ++dfix;
+    } else if (key == "AFIX") {
+      std::string a, b, c;
+      in >> a >> b >> c;
+      float angle = 0, sangle = 0;
+      Calc_Angle_Sigma(s.cell, d, position(a), position(b), position(c), {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, angle,
+                       sangle);
+      EXPECT_NEAR(angle, value, 2e-3) << line;
+      ++afix;
+    }
+  }
+  EXPECT_EQ(dfix, 2);
+  EXPECT_EQ(afix, 5);
+}
+
+TEST(RestraintListing, LimitsAndLabels) {
+  struct Label_Case {
+    const char* label;
+    const char* aligned;
+  };
+  for (const Label_Case& c : std::vector<Label_Case>{{"O", "  O   "}, {"Ti", " Ti   "}, {"Fe12a", " Fe12a"},
+                                                     {"Mn2_long", "Mn2_lo"}, {"Si1234", "Si1234"}}) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(Aligned_Label(c.label), c.aligned);
+  }
+
+  // A restraint distance limit below the search distance: the long Ti-O bonds leave the DFIX
+  // lines but stay in the record and the CIF loop. Min angle 90: the 90-degree angles are in.
+  const Structure s = Rutile();
+  const std::string path = testing_support::Unique_Temp_Path("rutile_limits", ".tpcr");
+  const auto cif = Capture("rutile_limits_cif", 48, [&](int u) {
+    List_Distances_Angles_Restraints(2.5f, 2.5f, s.cell, s.spg, s.atoms, std::nullopt, 47, u, path, 1.96f, 90.0f);
+  });
+  ASSERT_FALSE(Err_Geometry);
+  EXPECT_EQ(Coordination_Info.Coordination_Number[0], 6);
+  const auto lines = Read_Lines(path);
+  std::remove(path.c_str());
+  EXPECT_EQ(Count_Containing(lines, "DFIX "), 1);
+  EXPECT_EQ(Count_Containing(lines, "=> Total number of independent distances:     1"), 1);
+  for (const std::string& l : lines) {
+    if (l.rfind("AFIX ", 0) == 0) {
+      EXPECT_GE(std::stof(l.substr(5, 9)), 90.0f) << l;
+    }
+  }
+  EXPECT_GT(Count_Containing(lines, "AFIX    90.000"), 0) << "an angle equal to the limit is written";
+  EXPECT_EQ(Count_Containing(cif, "Ti    O1    1.9801(9)"), 2);
+}
+
+TEST(RestraintListing, AngleAtTheCentreWithTheUntransformedNeighbourOnHexagonalAxes) {
+  // On hexagonal axes the identity is entry 25 of the rotation table: a neighbour that is the
+  // atom itself, untransformed, still gets its angle line with the centre in the middle.
+  const Structure s = Make_Structure({3, 3, 4}, {90, 90, 120}, "P 6/m m m", {{"A", {0, 0, 0}}, {"B", {0, 0, 0.25f}}});
+  ASSERT_TRUE(s.spg.Hexagonal_Axes);
+  const std::string path = testing_support::Unique_Temp_Path("hexagonal", ".tpcr");
+  List_Distances_Angles_Restraints(1.5f, 1.5f, s.cell, s.spg, s.atoms, std::nullopt, 49, std::nullopt, path);
+  ASSERT_FALSE(Err_Geometry);
+  const auto lines = Read_Lines(path);
+  std::remove(path.c_str());
+  ASSERT_FALSE(Point_Rotation_Index.empty());
+  EXPECT_EQ(Point_Rotation_Index[0], 25);
+  int centred = 0;
+  for (const std::string& l : lines)
+    if (l.rfind("B      A        B", 0) == 0) ++centred;
+  EXPECT_EQ(centred, 1) << "the B-A-B angle of 180 degrees";
 }

@@ -82,7 +82,7 @@ TEST_F(MagneticListing, FullListingOfP1) {
 
 TEST_F(MagneticListing, SettingsAndDescriptions) {
   // A type-4 group listed with "OG": the BNS operators, the OG description and the OG sites.
-  std::vector<std::string> lines = Listed([](int u) { write_magnetic_data(3, u, nullptr, nullptr, std::nullopt, "OG"); });
+  std::vector<std::string> lines = Listed([](int u) { write_magnetic_data(3, u, std::nullopt, std::nullopt, std::nullopt, "OG"); });
   auto has = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) != lines.end(); };
   EXPECT_TRUE(has("       OG-BNS transformation: (a,b,2c; 0,0,0)"));
   EXPECT_TRUE(has("   Belov-Neronova-Smirnova Description "));
@@ -92,24 +92,24 @@ TEST_F(MagneticListing, SettingsAndDescriptions) {
   EXPECT_TRUE(has("   #  2: (x,y,z+1;-u,-v,-w)"));
   EXPECT_EQ(lines.back(), "  ");
   // A group of type 1 ignores the setting argument.
-  lines = Listed([](int u) { write_magnetic_data(1, u, nullptr, nullptr, std::nullopt, "OG"); });
+  lines = Listed([](int u) { write_magnetic_data(1, u, std::nullopt, std::nullopt, std::nullopt, "OG"); });
   EXPECT_TRUE(has("  Number of Wyckoff positions:   1"));
   // Another setting: the transformed general position takes the place of the operator list.
   const Mat3f doubled{{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   const Vec3f shift{0.25f, 0, 0};
-  lines = Listed([&](int u) { write_magnetic_data(14, u, &doubled, &shift); });
+  lines = Listed([&](int u) { write_magnetic_data(14, u, doubled, shift); });
   EXPECT_TRUE(has("   Common BNS/OG Description in non-standard setting "));
   EXPECT_TRUE(has("   The operators are transformed from the standard setting to: (2a,b,c; 1/4,0,0)"));
   EXPECT_FALSE(has("   Number of operators:   2"));
   EXPECT_TRUE(has("   #  2: (-x+3/4,y+1/2,-z;-u,v,-w)"));  // t = A (t + R o - o) = (-1/4,1/2,0)
-  lines = Listed([&](int u) { write_magnetic_data(14, u, &doubled, &shift, false); });
+  lines = Listed([&](int u) { write_magnetic_data(14, u, doubled, shift, false); });
   // The inverse is printed rounded to integers, as the listing has it.
   EXPECT_TRUE(has("   The operators are transformed from the standard setting to: (a,b,c; -1/4,0,0)"));
   // A matrix alone gives the standard listing; a singular one writes nothing here.
-  lines = Listed([&](int u) { write_magnetic_data(14, u, &doubled); });
+  lines = Listed([&](int u) { write_magnetic_data(14, u, doubled); });
   EXPECT_TRUE(has("   Number of operators:   2"));
   const Mat3f singular{};
-  lines = Listed([&](int u) { write_magnetic_data(14, u, &singular, &shift); });
+  lines = Listed([&](int u) { write_magnetic_data(14, u, singular, shift); });
   EXPECT_TRUE(lines.empty());
   // Four operators fill a line, which a line "  " follows.
   int p21c = 0;

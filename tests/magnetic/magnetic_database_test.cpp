@@ -10,6 +10,7 @@
 #include "../common/temp_path.h"
 #include "magnetic/magnetic_database.h"
 #include "magnetic_test_support.h"
+#include "system/list_directed.h"
 
 using namespace quellix;
 using namespace quellix::magnetic;
@@ -213,4 +214,16 @@ TEST_F(MagneticDatabase, CacheRoundTripsAndRefusesDamage) {
   Read_Magnetic_Database_Cache(cache + ".missing");
   EXPECT_TRUE(Err_MagDB);
   fs::remove(cache);
+}
+
+// The database's texts hold primes and slashes inside double quotes: read whole.
+TEST(MagneticDatabaseFile, QuotedTextsWithPrimesAndSlashes) {
+  int a = 0, b = 0;
+  std::string number, symbol;
+  const std::string line = "14 79 \"14.79\" \"P2_1'/c'\"";
+  ASSERT_EQ(quellix::system::Read_List(line, a, b, number, symbol), 0);
+  EXPECT_EQ(a, 14);
+  EXPECT_EQ(b, 79);
+  EXPECT_EQ(number, "14.79");
+  EXPECT_EQ(symbol, "P2_1'/c'");
 }

@@ -122,7 +122,8 @@ TEST(MagneticOrbits, MomentCodeListing) {
   std::vector<int> ops;
   std::vector<Vec3f> shifts;
   Get_Magnetic_Stabilizer({0.1f, 0.25f, 0.3f}, g, order, ops, shifts);
-  Derive_Moment_Codes({0.1f, 0.25f, 0.3f}, moment, g, count, codes, &order, &ops, &shifts, 82);
+  Derive_Moment_Codes({0.1f, 0.25f, 0.3f}, moment, g, count, codes, order, std::span<const int>(ops),
+                      std::span<const Vec3f>(shifts), 82);
   qs::Close_Unit(82);
   qs::Open_Unit(82, path, {qs::File_Status::Old, qs::File_Action::Read});
   std::vector<std::string> lines;

@@ -41,7 +41,7 @@ std::set<Op_Key> Set_Of(const Magnetic_Space_Group_Type& g) {
 
 // x_old = P x_new + p: (R, t) -> (P^-1 R P, P^-1 (t + n + R p - p)) for all old lattice points n.
 std::set<Op_Key> Transformed_Independently(const Magnetic_Space_Group_Type& g, const double P[3][3],
-                                           const double p[3]) {
+                                           const double p[3], int range = 3) {
   double det = P[0][0] * (P[1][1] * P[2][2] - P[1][2] * P[2][1]) - P[0][1] * (P[1][0] * P[2][2] - P[1][2] * P[2][0]) +
                P[0][2] * (P[1][0] * P[2][1] - P[1][1] * P[2][0]);
   double Pi[3][3];
@@ -61,9 +61,9 @@ std::set<Op_Key> Transformed_Independently(const Magnetic_Space_Group_Type& g, c
           for (int b = 0; b < 3; ++b) v += Pi[i][a] * R[a][b] * P[b][j];
         r[3 * i + j] = static_cast<int>(std::lround(v));
       }
-    for (int n0 = -3; n0 <= 3; ++n0)
-      for (int n1 = -3; n1 <= 3; ++n1)
-        for (int n2 = -3; n2 <= 3; ++n2) {
+    for (int n0 = -range; n0 <= range; ++n0)
+      for (int n1 = -range; n1 <= range; ++n1)
+        for (int n2 = -range; n2 <= range; ++n2) {
           const double n[3] = {double(n0), double(n1), double(n2)};
           double u[3], t[3];
           for (int i = 0; i < 3; ++i) {
@@ -133,6 +133,38 @@ TEST_F(MagneticSetting, AgreesWithIndependentTransformation) {
         EXPECT_NE(std::find(changed.Anti_Latt.begin(), changed.Anti_Latt.end(), changed.Symop[k].Translation),
                   changed.Anti_Latt.end());
       }
+    }
+  }
+}
+
+// Every group of the database in a cyclic exchange of the axes with an origin shift, in a
+// sheared basis, and (up to the orthorhombic groups) in a cell doubled along b.
+TEST_F(MagneticSetting, EveryGroupInOtherSettings) {
+  struct Setting {
+    std::string text;
+    int last_group, range;
+  };
+  const std::vector<Setting> settings = {
+      {"c,a,b;1/8,1/4,3/8", 1651, 0}, {"a+b,b,c;0,0,0", 1651, 0}, {"a,2b,c;0,1/2,0", 660, 1}};
+  Magnetic_Space_Group_Type standard, changed;
+  for (const Setting& s : settings) {
+    Mat3f M{};
+    Vec3f origin{};
+    strings::Parse_Setting_Transformation(s.text, M, origin);
+    double P[3][3], p[3];
+    for (int i = 0; i < 3; ++i) {
+      p[i] = origin[i];
+      for (int j = 0; j < 3; ++j) P[i][j] = M[j][i];
+    }
+    for (int number = 1; number <= s.last_group; ++number) {
+      std::string trace = s.text;
+      trace.append(" group ").append(std::to_string(number));
+      SCOPED_TRACE(trace);
+      Lookup_Magnetic_Group(std::to_string(number), "", standard);
+      Set_Magnetic_Space_Group(s.text, standard, changed);
+      ASSERT_FALSE(Err_Magnetic) << Err_Magnetic_Mess;
+      ASSERT_EQ(Set_Of(changed), Transformed_Independently(standard, P, p, s.range));
+      ASSERT_EQ(static_cast<int>(changed.Symop.size()), changed.Multip);
     }
   }
 }

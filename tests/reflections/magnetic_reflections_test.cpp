@@ -293,3 +293,37 @@ TEST(MagneticReflections, RepresentativeAndEmptySphere) {
   EXPECT_EQ(num, 0);
   EXPECT_TRUE(list.empty());
 }
+
+// The record forms read the same parts from a magnetic space-group record.
+TEST(MagneticReflections, RecordFormsAgreeWithTheParts) {
+  for (const Named& n : Groups()) {
+    SCOPED_TRACE(n.name);
+    const Mag_Group& m = n.group;
+    magnetic::Magnetic_Space_Group_Type mg;
+    mg.Mag_Type = m.type;
+    mg.Symop = m.ops;
+    for (const Mat3i& r : m.moments) mg.MSymop.push_back({r, 1.0f});
+    mg.Multip = m.listed;
+    mg.Num_Ops = m.nred;
+    mg.Latt = m.centrings;
+    mg.Num_Lat = static_cast<int>(m.centrings.size());
+    mg.Anti_Latt = m.anti;
+    mg.Num_ALat = static_cast<int>(m.anti.size());
+    for (int h = -3; h <= 3; ++h)
+      for (int k = -3; k <= 3; ++k)
+        for (int l = -3; l <= 3; ++l)
+          EXPECT_EQ(Is_Mag_Hkl_Absent({h, k, l}, mg),
+                    Is_Mag_Hkl_Absent({h, k, l}, m.type, m.ops, m.moments, m.listed, m.anti));
+    const metrics::Cell_Type cell = Cell_For(n.name);
+    int n1 = 0, n2 = 0;
+    std::vector<Hkl_Record_Type> l1, l2;
+    Generate_Mag_Reflection_List(cell, mg, 0.25f, n1, l1);
+    Generate_Mag_Reflection_List(cell, m.type, m.ops, m.moments, m.nred, m.listed, m.centrings, m.anti, 0.25f, n2, l2);
+    ASSERT_EQ(n1, n2);
+    for (int i = 0; i < n1; ++i) {
+      EXPECT_TRUE(Hkl_Equal(l1[i].H, l2[i].H));
+      EXPECT_EQ(l1[i].Code, l2[i].Code);
+      EXPECT_EQ(l1[i].Mult, l2[i].Mult);
+    }
+  }
+}

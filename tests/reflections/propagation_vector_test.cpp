@@ -92,7 +92,8 @@ TEST(PropagationVector, LittleGroupAndStarAgreeWithGemmi) {
   const std::vector<Vec3f> ks = {{0, 0, 0},          {0.5f, 0, 0},     {0, 0.5f, 0},       {0, 0, 0.5f},
                                  {0.5f, 0.5f, 0},    {0.5f, 0.5f, 0.5f}, {1, 0, 0},        {0, 0, 1},
                                  {0.3f, 0, 0},       {0, 0, 0.3f},     {0.3f, 0.3f, 0},    {0.25f, 0.25f, 0.25f},
-                                 {1.f / 3, 1.f / 3, 0}, {0.1f, 0.2f, 0.3f}, {0.5f, 0, 0.5f}, {1, 1, 1}};
+                                 {1.f / 3, 1.f / 3, 0}, {0.1f, 0.2f, 0.3f}, {0.5f, 0, 0.5f}, {1, 1, 1},
+                                 {0, 0, 1.5f},       {1.f / 3, 1.f / 3, 1.f / 3}, {0.5f, 0.5f, 1}};
   for (const std::string& symbol : groups) {
     const Spg_Type g = Group(symbol);
     const gemmi::GroupOps ops = gemmi::symops_from_hall(g.Hall_Symbol.c_str());

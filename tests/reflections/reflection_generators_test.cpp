@@ -80,10 +80,24 @@ TEST(ReflectionGenerators, CapacityAndOrder) {
   Generate_Reflection_List(cell, spg, true, 0.0f, 0.3f, "", 3, list, false, &status);
   EXPECT_EQ(status, 0);
   ASSERT_EQ(list.Nref, 3);
-  // The first three met with h outermost (1 0 0, 1 1 0, 1 1 1), sorted by s.
+  // The three of lowest s, sorted by s.
   EXPECT_EQ(list.Ref[0].H, (Vec3i{1, 0, 0}));
   EXPECT_EQ(list.Ref[1].H, (Vec3i{1, 1, 0}));
   EXPECT_EQ(list.Ref[2].H, (Vec3i{1, 1, 1}));
+  // With a short c the scan meets 0 0 1, 0 0 2 first, yet a list cut short holds the innermost
+  // reflections: 1 0 0, 1 1 0, 2 0 0, in scanning order when no sort is asked for.
+  const auto flat = Make_Cell(10, 10, 4, 90, 90, 90);
+  const auto tetragonal = Make_Group("P 4/m m m");
+  for (bool no_order : {false, true}) {
+    SCOPED_TRACE(no_order);
+    status = 99;
+    Generate_Reflection_List(flat, tetragonal, true, 0.0f, 0.5f, "", 3, list, no_order, &status);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(list.Nref, 3);
+    EXPECT_EQ(list.Ref[0].H, (Vec3i{1, 0, 0}));
+    EXPECT_EQ(list.Ref[1].H, (Vec3i{1, 1, 0}));
+    EXPECT_EQ(list.Ref[2].H, (Vec3i{2, 0, 0}));
+  }
   // Scanning order: h from its lower bound, then k, then l.
   std::vector<Hkl_Record_Type> records(10);
   int num = 0;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../common/temp_path.h"
+#include "report_capture.h"
 #include "spacegroups/operator_text.h"
 #include "spacegroups/set_spacegroup.h"
 #include "system/units.h"
@@ -20,19 +20,8 @@ namespace qset = quellix::settings;
 namespace qsys = quellix::system;
 using quellix::Mat3i;
 using quellix::Vec3f;
-constexpr int Unit = 71;
 
-std::vector<std::string> Capture(const std::function<void(int)>& write) {
-  const std::string path = quellix::testing_support::Unique_Temp_Path("group_report");
-  qsys::Open_Unit(Unit, path, {qsys::File_Status::Replace, qsys::File_Action::Write});
-  write(Unit);
-  qsys::Close_Unit(Unit);
-  qsys::Open_Unit(Unit, path, {qsys::File_Status::Old, qsys::File_Action::Read});
-  std::vector<std::string> lines;
-  for (std::string line; qsys::Read_Record(Unit, line) == 0;) lines.push_back(line);
-  qsys::Close_Unit(Unit, true);
-  return lines;
-}
+using report_capture::Capture;
 
 // Expected listings are written one line per source line, each closed by "$" so that
 // trailing blanks stay visible.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../common/temp_path.h"
+#include "report_capture.h"
 #include "settings/group_reports.h"
 #include "spacegroups/operator_text.h"
 #include "system/units.h"
@@ -14,21 +14,11 @@ namespace {
 
 namespace qm = quellix::magnetic;
 namespace qs = quellix::spacegroups;
-namespace qsys = quellix::system;
 using quellix::Mat3i;
 using quellix::Vec3f;
-constexpr int Unit = 72;
 
 std::vector<std::string> Report(const qm::Magnetic_Space_Group_Type& m, bool full) {
-  const std::string path = quellix::testing_support::Unique_Temp_Path("magnetic_report");
-  qsys::Open_Unit(Unit, path, {qsys::File_Status::Replace, qsys::File_Action::Write});
-  quellix::settings::Report_Magnetic_Group(m, Unit, full);
-  qsys::Close_Unit(Unit);
-  qsys::Open_Unit(Unit, path, {qsys::File_Status::Old, qsys::File_Action::Read});
-  std::vector<std::string> lines;
-  for (std::string line; qsys::Read_Record(Unit, line) == 0;) lines.push_back(line);
-  qsys::Close_Unit(Unit, true);
-  return lines;
+  return report_capture::Capture([&](int u) { quellix::settings::Report_Magnetic_Group(m, u, full); });
 }
 
 // An operator of the record: its text, and the moment rotation det(W) W, negated when primed.

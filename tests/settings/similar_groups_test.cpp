@@ -97,6 +97,16 @@ TEST(SimilarGroups, OperatorsKeptInTheNewCell) {
   }
 }
 
+// A given letter Z names no centrings: the centrings of a group built before do not make the
+// inversion's translation a lattice translation.
+TEST(SimilarGroups, GivenLetterZUsesWholeCellsOnly) {
+  const qs::Spg_Type g = Group("P -1");
+  Group("I m m m");  // leaves the body-centring as the module's current lattice
+  qs::Spg_Type n;
+  similar_SG(Unit, {0.25f, 0.25f, 0.25f}, g, n, std::nullopt, "Z");
+  EXPECT_EQ(Texts_Of(n), (std::set<std::string>{"x,y,z", "-x+1/2,-y+1/2,-z+1/2"}));
+}
+
 TEST(SimilarGroups, OptionSelectsRowsOrColumns) {
   const qs::Spg_Type g = Group("P 4/m m m");
   const Mat3f m{{{1, -1, 0}, {1, 1, 0}, {0, 0, 1}}};

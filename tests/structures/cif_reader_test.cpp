@@ -15,6 +15,7 @@
 #include "metrics/displacements.h"
 #include "structures/block_location.h"
 #include "structures/cif_atoms.h"
+#include "spacegroups/set_spacegroup.h"
 #include "structures/structure_file_frame.h"
 
 namespace qs = quellix::structures;
@@ -318,10 +319,11 @@ TEST(ReadCifCrystal, BrokenFilesAreRejectedNamingTheLine) {
 
 TEST(CifItemReaders, SymbolSuffixesAreNormalised) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"F d -3 m S", "F d -3 m :1"}, {"F d -3 m Z", "F d -3 m :2"}, {"F d -3 m Z1", "F d -3 m :1"},
-      {"F d -3 m :2", "F d -3 m :2"}, {"R -3 c H", "R -3 c"},       {"R -3 c R", "R -3 c :R"},
-      {"R -3 c:R", "R -3 c:R"},       {"R -3 m:H", "R -3 m"},       {"R 3 R", "R 3 :R"},
-      {"P 21/c", "P 21/c"},           {"P 1", "P 1"},
+      {"F d -3 m S", "F d -3 m:1"},  {"F d -3 m Z", "F d -3 m"},    {"F d -3 m Z1", "F d -3 m:1"},
+      {"F d -3 m :2", "F d -3 m"},   {"F d -3 m:1", "F d -3 m:1"},  {"R -3 c H", "R -3 c"},
+      {"R -3 c R", "R -3 c:R"},      {"R -3 c:R", "R -3 c:R"},      {"R -3 m:H", "R -3 m"},
+      {"R 3 R", "R 3:R"},            {"R 3 :r", "R 3:R"},           {"P 21/c", "P 21/c"},
+      {"P 1", "P 1"},                {"P 4/n m m Z", "P 4/n m m"},
   };
   for (const auto& [value, expected] : cases) {
     SCOPED_TRACE(value);
@@ -331,6 +333,12 @@ TEST(CifItemReaders, SymbolSuffixesAreNormalised) {
     qs::Read_CIF_HM_Symbol(lines, n_ini, 1, symbol);
     EXPECT_EQ(symbol, expected);
     EXPECT_EQ(n_ini, 1);
+    // The group builder takes every normalised symbol.
+    qg::Reset_Error_Symmetry();
+    qg::Spg_Type spg;
+    qg::Set_SpaceGroup(symbol, spg);
+    EXPECT_FALSE(qg::Symmetry_Error_Flag) << qg::Symmetry_Error_Text;
+    EXPECT_GT(spg.Multiplicity, 0);
   }
 }
 
@@ -473,4 +481,28 @@ TEST(ReadCifAtoms, SpeciesAndDisplacementForms) {
   EXPECT_FLOAT_EQ(atm.Atom[0].Ueq, 0.0127f);
   EXPECT_NEAR(atm.Atom[0].Biso, 1.0027f, 1e-4);
   EXPECT_NEAR(atm.Atom[0].Biso_Std, 0.0237f, 1e-4);
+}
+
+TEST(ReadCifCrystal, EveryTruncationIsReadOrRejectedWithAMessage) {
+  for (const char* name : {"cod_monoclinic.cif", "refinement_program.cif", "multi_block.cif"}) {
+    qs::File_Lines_Type file;
+    qs::Reset_Error_Formats();
+    qs::Load_File_Lines(Data_Folder + "cif/" + name, file);
+    ASSERT_FALSE(qs::Err_Formats);
+    for (int n = 1; n <= file.NLines; ++n) {
+      SCOPED_TRACE(std::string(name) + " cut after line " + std::to_string(n));
+      const std::vector<std::string> lines(file.Line.begin(), file.Line.begin() + n);
+      qs::Reset_Error_Formats();
+      qm::Cell_Type cell;
+      qg::Spg_Type spg;
+      qa::Atom_List_Type atm;
+      qs::Read_CIF_Crystal(lines, n, cell, spg, atm);
+      if (qs::Err_Formats) {
+        EXPECT_FALSE(qs::Err_Formats_Mess.empty());
+      } else {
+        EXPECT_GT(spg.Multiplicity, 0);
+        EXPECT_EQ(atm.Natoms, static_cast<int>(atm.Atom.size()));
+      }
+    }
+  }
 }

@@ -13,6 +13,7 @@ using testing::Split_Lines;
 
 std::vector<std::string> Data_File(const std::string& name) {
   File_Lines_Type file;
+  Reset_Error_Formats();
   Load_File_Lines(std::string(TARNVALE_TEST_DATA) + "/structures/" + name, file);
   EXPECT_FALSE(Err_Formats) << Err_Formats_Mess;
   return file.Line;

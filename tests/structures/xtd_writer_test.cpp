@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 #include "../common/temp_path.h"
 #include "molecules/molecule_types.h"
@@ -254,6 +255,26 @@ TEST(XtdWriter, MolecularCrystalReadsBack) {
   back.Atm = free.atm.Atom;
   back.SpG = free.spg;
   EXPECT_EQ(Written([&](int unit) { Write_XTD_Molecular(unit, back, "Hydrate"); }), lines);
+}
+
+}  // namespace
+}  // namespace quellix::structures
+
+namespace quellix::structures {
+namespace {
+
+TEST(XtdWriter, GroupsFromOperatorsReadBack) {
+  for (const char* text : {"cell 5 6 7 90 95 90\ngen -x,-y,-z\ngen -x,y+1/2,-z+1/2\natom C1 C 0.1 0.2 0.3\n",
+                           "cell 5 6 7 90 90 90\nsymm x,y,z\nsymm -x+1/4,-y+1/4,z\natom C1 C 0.1 0.2 0.3\n"}) {
+    SCOPED_TRACE(text);
+    const Crystal first = Read(Split_Lines(text));
+    const auto lines = Written([&](int unit) { Write_XTD(unit, first.cell, first.spg, first.atm); });
+    const Crystal second = Read(lines);
+    const std::set<std::string> a(first.spg.Operator_Texts.begin(), first.spg.Operator_Texts.end());
+    const std::set<std::string> b(second.spg.Operator_Texts.begin(), second.spg.Operator_Texts.end());
+    EXPECT_EQ(a, b);
+    Expect_Same_Atoms(first.atm, second.atm);
+  }
 }
 
 }  // namespace
