@@ -443,3 +443,22 @@ TEST(MagneticCif, OddEncodingsReadAlike) {
   ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
   Expect_Same_Structure(plain, changed);
 }
+
+TEST(MagneticCif, EveryTruncationIsReadOrRejected) {
+  for (const Reference_File& f : Load_Reference()) {
+    SCOPED_TRACE(f.Name);
+    quellix::structures::File_Lines_Type file;
+    quellix::structures::Load_File_Lines(Data_Folder + f.Name, file);
+    for (std::size_t n = 0; n <= file.Line.size(); ++n) {
+      const std::vector<std::string> part(file.Line.begin(), file.Line.begin() + static_cast<std::ptrdiff_t>(n));
+      const Read_Result r = Read_Lines(part);
+      if (qm::Err_Magnetic) {
+        EXPECT_FALSE(qm::Err_Magnetic_Mess.empty());
+      } else {
+        // A file read in full holds its operators and the atoms its loop lists.
+        EXPECT_GT(r.Group.Multip, 0);
+        EXPECT_EQ(r.Atoms.Natoms, static_cast<int>(r.Atoms.Atom.size()));
+      }
+    }
+  }
+}
