@@ -21,7 +21,12 @@ constexpr int Value_Length = 24;
 
 std::string Trimmed(std::string_view text) { return std::string(strings::Trim_Right(text)); }
 
-std::string Value_Text(float value, float sigma) { return Trimmed(strings::Format_Value_Sigma(value, sigma, Value_Length)); }
+// The value with its uncertainty, always behind a blank so that it never joins the field before.
+std::string Value_Text(float value, float sigma) {
+  std::string text = Trimmed(strings::Format_Value_Sigma(value, sigma, Value_Length));
+  if (text.empty() || text[0] != ' ') text.insert(text.begin(), ' ');
+  return text;
+}
 
 // A field at least `width` wide; a longer text keeps all its characters and one blank after it,
 // so that neighbouring values never run together.

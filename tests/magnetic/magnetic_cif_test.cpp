@@ -462,3 +462,45 @@ TEST(MagneticCif, EveryTruncationIsReadOrRejected) {
     }
   }
 }
+
+TEST(MagneticCif, WriterLines) {
+  const Read_Result r = Read_Lines(With_Frame(
+      {"loop_", "_irrep_id", "_irrep_dimension", "_irrep_small_dimension", "_irrep_action", "_irrep_modes_number",
+       "mX1 2 1 primary 3", "mX2 1 ? secondary ?", "loop_", "_space_group_magn_transforms.id",
+       "_space_group_magn_transforms.Pp_abc", "_space_group_magn_transforms.source", "1 a,b,c;0,0,0 parent",
+       "2 'b, a, -c; 1/2, 0, 0' 'BNS standard'", "loop_", "_atom_site_label", "_atom_site_fract_x",
+       "_atom_site_fract_y", "_atom_site_fract_z", "Fe1_long_label -0.125(3) 0 0", "loop_",
+       "_atom_site_moment_label", "_atom_site_moment_crystalaxis_x", "_atom_site_moment_crystalaxis_y",
+       "_atom_site_moment_crystalaxis_z", "Fe1_long_label -1.5(2) -2 -0.25"}));
+  ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+  EXPECT_EQ(r.Group.Trn_To_Standard, "b,a,-c;1/2,0,0");
+  qm::Magnetic_Space_Group_Type g = r.Group;
+  g.MSymop[1].Phase = 0;  // not a sign: written as it is
+  const std::vector<std::string> lines = qm::MCIF_Lines(r.Cell, g, r.Atoms);
+  auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+  EXPECT_TRUE(has("_space_group_symop_magn_operation.id"));
+  EXPECT_TRUE(has("_space_group_symop_magn_operation.xyz"));
+  EXPECT_TRUE(has("_space_group_symop_magn_operation.mxmymz"));
+  EXPECT_TRUE(has("  1 x,y,z,+1 mx,my,mz"));
+  EXPECT_TRUE(has("  2 -x,-y,-z,+0 mx,my,mz"));
+  EXPECT_TRUE(has("_cell_length_a     5.00000"));
+  // Rows give every column of the header, "?" where a representation has no value.
+  EXPECT_TRUE(has("mX1     2   1   ?  primary   3"));
+  EXPECT_TRUE(has("mX2     1   ?   ?  secondary   ?"));
+  // Negative values kept apart from the field before them.
+  EXPECT_TRUE(has("Fe1_long_l     Fe -0.125(3)    0.00000      0.00000      0.00000    1.00000      2 ."));
+  EXPECT_TRUE(has("Fe1_long_l  -1.5(2)     -2.0000     -0.2500"));
+  const Read_Result back = Read_Lines(qm::MCIF_Lines(r.Cell, r.Group, r.Atoms));
+  ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+  Expect_Same_Structure(r, back);
+
+  // Without a magnetic cell and without a second cell no cell is written.
+  g.Magnetic_Cell = false;
+  const std::vector<std::string> no_cell = qm::MCIF_Lines(r.Cell, g, r.Atoms);
+  EXPECT_TRUE(std::none_of(no_cell.begin(), no_cell.end(),
+                           [](const std::string& l) { return l.rfind("_cell_length", 0) == 0; }));
+  quellix::metrics::Cell_Type other = r.Cell;
+  other.Lengths[0] = 9.5f;
+  const std::vector<std::string> second = qm::MCIF_Lines(r.Cell, g, r.Atoms, &other);
+  EXPECT_NE(std::find(second.begin(), second.end(), "_cell_length_a     9.50000"), second.end());
+}
