@@ -8,6 +8,7 @@
 
 #include "../common/temp_path.h"
 #include "magnetic/magnetic_structure_listing.h"
+#include "metrics/cell.h"
 #include "spacegroups/operator_text.h"
 #include "system/units.h"
 
@@ -134,4 +135,31 @@ TEST(MagneticStructureListing, BasisFunctionsAndEmptyAtomList) {
   EXPECT_FALSE(Has(empty, " => The magnetic structure is acentric  "));
   EXPECT_FALSE(Has(empty, "== Magnetic Asymmetric Unit Data =="));
   EXPECT_EQ(empty.back(), " => Magnetic S-Domains are present");
+}
+
+TEST(MagneticStructureListing, FieldInducedMoments) {
+  quellix::atoms::Mag_Atom_List_Type a = One_Atom();
+  a.Field_Induced = true;
+  a.Applied_Field = 2.0f;
+  a.Field_Direction = {0, 0, 1};
+  a.Atom[0].Chi = {1, 1, 2, 0, 0, 0};
+  quellix::metrics::Cell_Type cell;
+  quellix::metrics::Set_Cell_From_Parameters({4, 4, 4}, {90, 90, 90}, cell);
+  const std::string path = quellix::testing_support::Unique_Temp_Path("tv_mag_field");
+  qs::Open_Unit(87, path, {qs::File_Status::Replace, qs::File_Action::Write});
+  qm::Write_Magnetic_Structure(87, Matrix_Model(), a, nullptr, &cell);
+  qm::Write_Magnetic_Structure(87, Matrix_Model(), a);  // no cell: matrix form in the primitive cell
+  qs::Close_Unit(87);
+  std::vector<std::string> lines;
+  qs::Open_Unit(87, path, {qs::File_Status::Old, qs::File_Action::Read});
+  for (std::string line; qs::Read_Record(87, line) == 0;) lines.push_back(line);
+  qs::Close_Unit(87, true);
+  // A field of 2 T along c: the induced moment chi H along c, the images reduced into the cell.
+  EXPECT_TRUE(Has(lines, "  The magnetic structure is induced by an applied magnetic field of    2.000 Tesla"));
+  EXPECT_TRUE(Has(lines, "     Chi-Tensor( Chi11,Chi22,Chi33,Chi12,Chi13,Chi23) =  (   1.00000   1.00000   2.00000"
+                         "   0.00000   0.00000   0.00000)"));
+  EXPECT_TRUE(Has(lines, " =>  Atom Fe1       ( 2) :    0.90000    0.80000    0.70000   Induced moment: [    0.00000"
+                         "    0.00000    1.00000 ]"));
+  EXPECT_TRUE(Has(lines, std::string(28, ' ') + "       0.00000       0.00000       2.00000"));
+  EXPECT_TRUE(Has(lines, " =>  Atom Fe1       ( 2) :-0.10000-0.20000-0.30000"));
 }
