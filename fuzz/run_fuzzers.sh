@@ -8,8 +8,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTARNVALE_FUZZ=ON -DTARNVALE_SANITIZE=ON -DTARNVALE_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j3 --target fuzz_cif fuzz_xtd fuzz_shelx
-for reader in cif xtd shelx; do
+cmake --build "$build" -j3 --target fuzz_cif fuzz_xtd fuzz_shelx fuzz_mcif
+for reader in cif xtd shelx mcif; do
   corpus="$build/corpus/$reader"
   mkdir -p "$corpus" "$build/findings/$reader"
   cp "$root/fuzz/corpus/$reader/"* "$corpus/"

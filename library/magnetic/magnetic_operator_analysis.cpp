@@ -1,0 +1,275 @@
+// Analysis of the operators of a magnetic space group read as a flat list.
+#include "magnetic/magnetic_operator_analysis.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "magnetic/moment_operators.h"
+#include "math/comparisons.h"
+#include "math/sorting.h"
+#include "math/vector_matrix.h"
+#include "system/format_engine.h"
+
+namespace quellix::magnetic {
+
+namespace {
+
+constexpr Mat3i Identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+constexpr Mat3i Minus_Identity{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
+// Translations beyond this many per list mean the operator list is not a magnetic space group.
+constexpr std::size_t Max_Translations = 192;
+
+float Translation_Key(const Vec3f& t) { return std::fabs(t[0]) + std::fabs(t[1]) + std::fabs(t[2]); }
+bool Null_Translation(const Vec3f& t) { return Translation_Key(t) < 1.0e-4f; }
+int Reversal_Sign(const Moment_Operator_Type& m) { return static_cast<int>(std::lround(m.Phase)); }
+
+Mat3i Negated(const Mat3i& m) {
+  Mat3i n{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) n[i][j] = -m[i][j];
+  return n;
+}
+
+Vec3f Sum(const Vec3f& a, const Vec3f& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+Vec3f Difference(const Vec3f& a, const Vec3f& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+
+void Swap_Operators(Magnetic_Space_Group_Type& g, std::size_t i, std::size_t j) {
+  std::swap(g.Symop[i], g.Symop[j]);
+  std::swap(g.MSymop[i], g.MSymop[j]);
+  std::swap(g.Symop_Symb[i], g.Symop_Symb[j]);
+  std::swap(g.MSymop_Symb[i], g.MSymop_Symb[j]);
+}
+
+// Puts operator i where operator `place` stood and writes the fixed operator into `place`.
+void Move_To(Magnetic_Space_Group_Type& g, std::size_t i, std::size_t place, const Mat3i& r, int sign,
+             const char* text, const char* moment_text) {
+  Swap_Operators(g, i, place);
+  g.Symop[place].Rotation = r;
+  g.Symop[place].Translation = Vec3f{};
+  g.MSymop[place].Rot = r;  // det(r) r, times -1 for the time reversal of the inversion
+  g.MSymop[place].Phase = static_cast<float>(sign);
+  g.Symop_Symb[place] = text;
+  g.MSymop_Symb[place] = moment_text;
+}
+
+bool In_Either_List(const Vec3f& v, const std::vector<Vec3f>& a, const std::vector<Vec3f>& b) {
+  int position = -1;
+  return Is_In_Translation_List(v, a, static_cast<int>(a.size()), position) ||
+         Is_In_Translation_List(v, b, static_cast<int>(b.size()), position);
+}
+
+}  // namespace
+
+bool Is_In_Translation_List(const Vec3f& v, const std::vector<Vec3f>& list, int n, int& position) {
+  position = -1;
+  if (math::Is_Integer_Vector(v)) return true;
+  n = std::min(n, static_cast<int>(list.size()));
+  for (int k = 0; k < n; ++k) {
+    if (math::Is_Integer_Vector(Difference(list[static_cast<std::size_t>(k)], v))) {
+      position = k;
+      return true;
+    }
+  }
+  return false;
+}
+
+void Analyse_Magnetic_Operators(Magnetic_Space_Group_Type& g) {
+  const int multip = g.Multip;
+  const std::size_t m = static_cast<std::size_t>(multip);
+  g.Mag_Type = 1;
+  if (multip < 1 || g.Symop.size() < m || g.MSymop.size() < m || g.Symop_Symb.size() < m ||
+      g.MSymop_Symb.size() < m) {
+    Set_Error_Magnetic("The identity operator is not provided in the mCIF file");
+    return;
+  }
+
+  // Order by the size of the translations, so that pure rotations come first.
+  {
+    std::vector<float> key(m);
+    for (std::size_t i = 0; i < m; ++i) key[i] = Translation_Key(g.Symop[i].Translation);
+    std::vector<int> index;
+    math::SORT(key, multip, index);
+    auto symop = g.Symop;
+    auto msymop = g.MSymop;
+    auto symb = g.Symop_Symb;
+    auto msymb = g.MSymop_Symb;
+    for (std::size_t i = 0; i < m; ++i) {
+      const std::size_t k = static_cast<std::size_t>(index[i]);
+      g.Symop[i] = symop[k];
+      g.MSymop[i] = msymop[k];
+      g.Symop_Symb[i] = symb[k];
+      g.MSymop_Symb[i] = msymb[k];
+    }
+  }
+
+  // The identity first.
+  if (!(math::Equal_Integer_Matrices(g.Symop[0].Rotation, Identity, 3) && Null_Translation(g.Symop[0].Translation))) {
+    std::size_t found = 0;
+    for (std::size_t i = 1; i < m && found == 0; ++i)
+      if (math::Equal_Integer_Matrices(g.Symop[i].Rotation, Identity, 3) && Null_Translation(g.Symop[i].Translation))
+        found = i;
+    if (found == 0) {
+      Set_Error_Magnetic("The identity operator is not provided in the mCIF file");
+      return;
+    }
+    Move_To(g, found, 0, Identity, 1, "x,y,z", "mx,my,mz");
+  }
+  // An inversion with time reversal at the origin second.
+  for (std::size_t i = 1; i < m; ++i) {
+    if (math::Equal_Integer_Matrices(g.Symop[i].Rotation, Minus_Identity, 3) && Null_Translation(g.Symop[i].Translation) &&
+        g.MSymop[i].Phase < 0) {
+      if (m > 1) Move_To(g, i, 1, Minus_Identity, -1, "-x,-y,-z", "-mx,-my,-mz");
+      break;
+    }
+  }
+  Err_Magnetic = false;
+
+  std::vector<bool> removed(m, false);
+  std::vector<Vec3f> centring, anti_centring;
+  for (std::size_t i = 1; i < m; ++i) {
+    if (Reversal_Sign(g.MSymop[i]) < 0) g.Mag_Type = 3;
+    if (!math::Equal_Integer_Matrices(g.Symop[i].Rotation, Identity, 3)) continue;
+    std::vector<Vec3f>& list = Reversal_Sign(g.MSymop[i]) == 1 ? centring : anti_centring;
+    if (list.size() >= Max_Translations) {
+      Set_Error_Magnetic(" More than 192 centring or anti-centring translations: the operators are not a group");
+      return;
+    }
+    list.push_back(g.Symop[i].Translation);
+    removed[i] = true;
+  }
+  g.Num_Lat = 1 + static_cast<int>(centring.size());
+  g.Latt.assign(1, Vec3f{});
+  g.Latt.insert(g.Latt.end(), centring.begin(), centring.end());
+  if (!anti_centring.empty()) {
+    g.Mag_Type = 4;
+    g.Num_ALat = static_cast<int>(anti_centring.size());
+    g.Anti_Latt = anti_centring;
+  }
+
+  // Inversions without (list A) and with (list B) time reversal.
+  // Time reversal alone (a null anti-translation) makes every operator appear with and without
+  // time reversal: a grey group.
+  for (const Vec3f& a : anti_centring)
+    if (math::Is_Integer_Vector(a)) g.Mag_Type = 2;
+  std::vector<std::size_t> a_list, b_list;
+  for (std::size_t i = 1; i < m; ++i) {
+    if (!math::Equal_Integer_Matrices(g.Symop[i].Rotation, Minus_Identity, 3)) continue;
+    (Reversal_Sign(g.MSymop[i]) == 1 ? a_list : b_list).push_back(i);
+  }
+  std::size_t inversion = 0;
+  bool at_origin = false;
+  int factor = 1;
+  for (std::size_t i : a_list) {
+    if (Null_Translation(g.Symop[i].Translation)) {
+      inversion = i;
+      removed[i] = true;
+      at_origin = true;
+      factor = 2;
+      break;
+    }
+  }
+  if (!at_origin && !a_list.empty()) inversion = a_list.front();
+  bool grey = false;
+  for (const Vec3f& a : anti_centring)
+    if (math::Is_Integer_Vector(a)) grey = true;
+  for (std::size_t b : b_list) {
+    if (!Null_Translation(g.Symop[b].Translation)) {
+      if (In_Either_List(g.Symop[b].Translation, centring, anti_centring)) removed[b] = true;
+    } else if (at_origin && grey) {
+      // In a grey group the inversion with time reversal is the inversion times 1'.
+      removed[b] = true;
+    }
+  }
+
+  // Operators that differ from an earlier one by a translation, or (with the centre at the
+  // origin) by the inversion and a translation, are not representatives.
+  for (std::size_t i = 1; i + 1 < m; ++i) {
+    for (std::size_t j = i + 1; j < m; ++j) {
+      if (removed[j]) continue;
+      const Mat3i& ri = g.Symop[i].Rotation;
+      const Mat3i& rj = g.Symop[j].Rotation;
+      const Vec3f& ti = g.Symop[i].Translation;
+      const Vec3f& tj = g.Symop[j].Translation;
+      if (math::Equal_Integer_Matrices(rj, ri, 3)) {
+        if (In_Either_List(Difference(tj, ti), centring, anti_centring)) removed[j] = true;
+      } else if (at_origin && math::Equal_Integer_Matrices(rj, Negated(ri), 3)) {
+        const Vec3f u = Difference(Difference(g.Symop[inversion].Translation, tj), ti);
+        int position = -1;
+        if (Reversal_Sign(g.MSymop[i]) == Reversal_Sign(g.MSymop[j])) {
+          if (Is_In_Translation_List(u, centring, static_cast<int>(centring.size()), position)) removed[j] = true;
+        } else if (Is_In_Translation_List(u, anti_centring, static_cast<int>(anti_centring.size()), position)) {
+          removed[j] = true;
+        }
+      }
+    }
+  }
+  int n = 0;
+  for (std::size_t i = 0; i < m; ++i)
+    if (!removed[i]) ++n;
+  const int calculated = (g.Num_Lat + static_cast<int>(anti_centring.size())) * factor * n;
+  if (calculated != multip) {
+    Set_Error_Magnetic(system::Write_Format("(a,i4,a,i4)", " Warning! Multip=", multip, " Calculated Multip: ", calculated));
+    return;
+  }
+
+  // Representatives to the front, in their present order.
+  const Vec3f inversion_translation = g.Symop[inversion].Translation;
+  {
+    std::size_t place = 0;
+    for (std::size_t i = 0; i < m; ++i) {
+      if (removed[i]) continue;
+      if (i != place) {
+        g.Symop[place] = g.Symop[i];
+        g.MSymop[place] = g.MSymop[i];
+      }
+      ++place;
+    }
+  }
+  g.Num_Ops = n;
+  if (at_origin) {
+    g.Centred = 2;
+    g.Centre_Text = "Centric (-1 at origin)";
+  } else if (inversion != 0) {
+    g.Centred = 0;
+    g.Centre_Text = "Centric (-1 not at origin)";
+    g.Centre_Coord = {0.5f * inversion_translation[0], 0.5f * inversion_translation[1], 0.5f * inversion_translation[2]};
+  } else {
+    g.Centred = 1;
+    g.Centre_Text = "Acentric";
+  }
+
+  // The full list again: representatives, their inverses, anti-centring and centring copies.
+  std::size_t count = static_cast<std::size_t>(n);
+  auto append = [&](const Mat3i& r, const Vec3f& t, const Moment_Operator_Type& moment) {
+    if (count < m) {
+      g.Symop[count].Rotation = r;
+      g.Symop[count].Translation = math::Reduce_Vector_Modulo_One(t);
+      g.MSymop[count] = moment;
+    }
+    ++count;
+  };
+  if (at_origin)
+    for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k)
+      append(Negated(g.Symop[k].Rotation), Vec3f{-g.Symop[k].Translation[0], -g.Symop[k].Translation[1],
+                                                -g.Symop[k].Translation[2]},
+             g.MSymop[k]);
+  const std::size_t m0 = count;
+  for (const Vec3f& a : anti_centring)
+    for (std::size_t k = 0; k < m0; ++k) {
+      Moment_Operator_Type moment{Negated(g.MSymop[k].Rot), -g.MSymop[k].Phase};
+      append(g.Symop[k].Rotation, Sum(g.Symop[k].Translation, a), moment);
+    }
+  for (const Vec3f& c : centring)
+    for (std::size_t k = 0; k < m0; ++k) append(g.Symop[k].Rotation, Sum(g.Symop[k].Translation, c), g.MSymop[k]);
+  if (count != m) {
+    Set_Error_Magnetic(system::Write_Format("(a,i3,a,i3)", " => Problem! the multiplicity ", multip,
+                                            " has not been recovered, value of ng=", static_cast<int>(count)));
+    return;
+  }
+  for (std::size_t i = 0; i < m; ++i)
+    Magnetic_Operator_Texts(g.Symop[i].Rotation, g.MSymop[i].Rot, g.Symop[i].Translation, true, g.Symop_Symb[i],
+                            g.MSymop_Symb[i]);
+}
+
+}  // namespace quellix::magnetic

@@ -1,0 +1,506 @@
+// Magnetic CIF reading and writing: files in the layouts of databases and programs compared with
+// gemmi's CIF parser and spglib (tests/data/magnetic/mcif/reference.txt), the single items and
+// loop forms one by one, broken files, and files written here read back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "magnetic/magnetic_cif_reader.h"
+#include "magnetic/magnetic_cif_writer.h"
+#include "magnetic/magnetic_operator_analysis.h"
+#include "scattering/magnetic_form_tables.h"
+#include "structures/cif_syntax.h"
+#include "structures/structure_file_frame.h"
+
+#if __has_include(<gemmi/cif.hpp>) && __has_include(<tao/pegtl.hpp>)
+#include <gemmi/cif.hpp>
+#define MCIF_WITH_GEMMI 1
+#endif
+
+namespace qm = quellix::magnetic;
+namespace qa = quellix::atoms;
+
+namespace {
+
+const std::string Data_Folder = std::string(TARNVALE_TEST_DATA) + "/magnetic/mcif/";
+
+struct Reference_Atom {
+  std::string Label;
+  float X[3];
+  float M[3];
+};
+
+struct Reference_File {
+  std::string Name;
+  int Operators = 0;
+  int Type = 0;
+  std::string BNS;
+  int Atoms = 0;
+  float Cell[6];
+  std::vector<Reference_Atom> Atom;
+};
+
+std::vector<Reference_File> Load_Reference() {
+  std::ifstream in(Data_Folder + "reference.txt");
+  std::vector<Reference_File> files;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string kind;
+    s >> kind;
+    if (kind == "file") {
+      Reference_File f;
+      s >> f.Name >> f.Operators >> f.Type >> f.BNS >> f.Atoms;
+      for (float& c : f.Cell) s >> c;
+      files.push_back(f);
+    } else if (kind == "atom" && !files.empty()) {
+      Reference_Atom a;
+      s >> a.Label >> a.X[0] >> a.X[1] >> a.X[2] >> a.M[0] >> a.M[1] >> a.M[2];
+      files.back().Atom.push_back(a);
+    }
+  }
+  return files;
+}
+
+struct Read_Result {
+  quellix::metrics::Cell_Type Cell;
+  qm::Magnetic_Space_Group_Type Group;
+  qa::Mag_Atom_List_Type Atoms;
+};
+
+Read_Result Read_Lines(const std::vector<std::string>& lines) {
+  Read_Result r;
+  qm::Read_Magnetic_CIF_Lines(lines, "test.mcif", r.Cell, r.Group, r.Atoms);
+  return r;
+}
+
+// The operator set as sorted texts "xyz,sign mxmymz".
+std::vector<std::string> Operator_Set(const qm::Magnetic_Space_Group_Type& g) {
+  std::vector<std::string> ops;
+  for (int k = 0; k < g.Multip; ++k) {
+    const std::size_t i = static_cast<std::size_t>(k);
+    ops.push_back(g.Symop_Symb[i] + (g.MSymop[i].Phase > 0 ? ",+1 " : ",-1 ") + g.MSymop_Symb[i]);
+  }
+  std::sort(ops.begin(), ops.end());
+  return ops;
+}
+
+void Expect_Same_Structure(const Read_Result& a, const Read_Result& b) {
+  EXPECT_EQ(Operator_Set(a.Group), Operator_Set(b.Group));
+  EXPECT_EQ(a.Group.Mag_Type, b.Group.Mag_Type);
+  EXPECT_EQ(a.Group.Num_Ops, b.Group.Num_Ops);
+  EXPECT_EQ(a.Group.BNS_Number, b.Group.BNS_Number);
+  EXPECT_EQ(a.Group.Parent_Symbol, b.Group.Parent_Symbol);
+  EXPECT_EQ(a.Group.Parent_Number, b.Group.Parent_Number);
+  EXPECT_EQ(a.Group.Num_Kv, b.Group.Num_Kv);
+  for (int k = 0; k < std::min(a.Group.Num_Kv, b.Group.Num_Kv); ++k)
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(a.Group.Kv[k][c], b.Group.Kv[k][c], 1e-4);
+  EXPECT_EQ(a.Group.Num_Irreps, b.Group.Num_Irreps);
+  EXPECT_EQ(a.Group.Irrep_Id, b.Group.Irrep_Id);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_NEAR(a.Cell.Lengths[c], b.Cell.Lengths[c], 1e-4);
+    EXPECT_NEAR(a.Cell.Angles[c], b.Cell.Angles[c], 1e-4);
+  }
+  ASSERT_EQ(a.Atoms.Natoms, b.Atoms.Natoms);
+  for (int k = 0; k < a.Atoms.Natoms; ++k) {
+    const qa::Mag_Atom_Type& x = a.Atoms.Atom[k];
+    const qa::Mag_Atom_Type& y = b.Atoms.Atom[k];
+    SCOPED_TRACE(x.Label);
+    EXPECT_EQ(x.Label, y.Label);
+    EXPECT_EQ(x.Sfac_Symbol, y.Sfac_Symbol);
+    EXPECT_EQ(x.Mult, y.Mult);
+    EXPECT_NEAR(x.Occ, y.Occ, 1e-4);
+    // U is written with the digits its uncertainty allows.
+    EXPECT_NEAR(x.Biso, y.Biso, std::max(1e-3f, x.Biso_Std));
+    EXPECT_EQ(x.Moment, y.Moment);
+    EXPECT_EQ(x.Info, y.Info);
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_NEAR(x.X[c], y.X[c], 1e-5);
+      EXPECT_NEAR(x.Rk[0][c], y.Rk[0][c], 1e-4);
+    }
+  }
+}
+
+}  // namespace
+
+TEST(MagneticCif, FilesAgreeWithGemmiAndSpglib) {
+  const std::vector<Reference_File> files = Load_Reference();
+  ASSERT_GE(files.size(), 8u);
+  for (const Reference_File& f : files) {
+    SCOPED_TRACE(f.Name);
+    quellix::metrics::Cell_Type cell;
+    qm::Magnetic_Space_Group_Type g;
+    qa::Mag_Atom_List_Type atoms;
+    qm::Read_Magnetic_CIF(Data_Folder + f.Name, cell, g, atoms);
+    ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+    EXPECT_EQ(g.Multip, f.Operators);
+    EXPECT_EQ(g.Mag_Type, f.Type);
+    EXPECT_EQ(g.BNS_Number, f.BNS);
+    EXPECT_TRUE(g.Magnetic_Cell);
+    // The representatives, the inversion and the (anti-)centrings give back every operator.
+    const int factor = g.Centred == 2 ? 2 : 1;
+    EXPECT_EQ((g.Num_Lat + g.Num_ALat) * factor * g.Num_Ops, g.Multip);
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_NEAR(cell.Lengths[c], f.Cell[c], 1e-4);
+      EXPECT_NEAR(cell.Angles[c], f.Cell[c + 3], 1e-4);
+    }
+    ASSERT_EQ(atoms.Natoms, f.Atoms);
+    for (std::size_t k = 0; k < f.Atom.size(); ++k) {
+      const qa::Mag_Atom_Type& a = atoms.Atom[k];
+      SCOPED_TRACE(a.Label);
+      EXPECT_EQ(a.Label, f.Atom[k].Label);
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(a.X[c], f.Atom[k].X[c], 1e-5);
+        EXPECT_NEAR(a.Rk[0][c], f.Atom[k].M[c], 1e-4);
+      }
+    }
+  }
+}
+
+TEST(MagneticCif, WrittenFilesReadBackAndParse) {
+  for (const Reference_File& f : Load_Reference()) {
+    SCOPED_TRACE(f.Name);
+    quellix::structures::File_Lines_Type file;
+    quellix::structures::Load_File_Lines(Data_Folder + f.Name, file);
+    const Read_Result first = Read_Lines(file.Line);
+    ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+    const std::vector<std::string> written = qm::MCIF_Lines(first.Cell, first.Group, first.Atoms);
+    quellix::structures::Cif_Block_Data data;
+    std::string message;
+    EXPECT_TRUE(quellix::structures::Parse_CIF_Lines(written, 0, static_cast<int>(written.size()) - 1, data, message))
+        << message;
+    const Read_Result second = Read_Lines(written);
+    ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+    Expect_Same_Structure(first, second);
+#ifdef MCIF_WITH_GEMMI
+    std::string text;
+    for (const std::string& line : written) text += line + "\n";
+    EXPECT_NO_THROW(gemmi::cif::read_string(text));
+#endif
+  }
+}
+
+namespace {
+
+// A small file around the given lines: a cell and the two operators x,y,z and -x,-y,-z.
+std::vector<std::string> With_Frame(const std::vector<std::string>& body, bool with_operators = true) {
+  std::vector<std::string> lines = {"data_test", "_cell_length_a 5.0", "_cell_length_b 6.0", "_cell_length_c 7.0",
+                                    "_cell_angle_alpha 90", "_cell_angle_beta 90", "_cell_angle_gamma 90"};
+  if (with_operators)
+    for (const char* line : {"loop_", "_space_group_symop_magn_operation.id", "_space_group_symop_magn_operation.xyz",
+                             "1 x,y,z,+1", "2 -x,-y,-z,+1"})
+      lines.push_back(line);
+  lines.insert(lines.end(), body.begin(), body.end());
+  return lines;
+}
+
+struct Broken_Case {
+  const char* What;
+  std::vector<std::string> Lines;
+  std::string Message;  // the whole message
+};
+
+}  // namespace
+
+TEST(MagneticCif, BrokenFilesNameTheLine) {
+  const std::vector<Broken_Case> cases = {
+      {"no operator loop", With_Frame({}, false), " No symmetry operators have been provided in the MCIF file test.mcif"},
+      {"operator without its time reversal",
+       With_Frame({"loop_", "_space_group_symop_magn_operation.id", "_space_group_symop_magn_operation.xyz", "1 x,y,z"},
+                  false),
+       " Error reading the time inversion in line: 1 x,y,z (line 11)"},
+      {"cell value that is not a number", {"data_x", "_cell_length_a 5.0", "_cell_length_b five"}, ""},
+      {"moment loop without components",
+       With_Frame({"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
+                   "Fe1 0 0 0", "loop_", "_atom_site_moment.label", "_atom_site_moment.crystalaxis_x",
+                   "_atom_site_moment.crystalaxis_y", "Fe1 1 2"}),
+       " Error reading the magnetic_atom_site_moment loop (line 19)"},
+      {"atom loop without z",
+       With_Frame({"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "Fe1 0 0"}),
+       " Error reading the asymmetric unit of magnetic atoms (line 13)"},
+      {"coordinate that is not a number",
+       With_Frame({"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
+                   "Fe1 0 ? 0"}),
+       " Error reading the asymmetric unit of magnetic atoms (line 18)"},
+      {"quote never closed", With_Frame({"_parent_space_group.name_H-M_alt 'P 4/m m m"}), ""},
+      {"loop row cut short",
+       With_Frame({"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
+                   "Fe1 0 0"}),
+       ""},
+      {"no identity",
+       With_Frame({"loop_", "_space_group_symop_magn_operation.id", "_space_group_symop_magn_operation.xyz",
+                   "1 -x,-y,-z,+1", "2 x+1/2,y,z,+1"},
+                  false),
+       "The identity operator is not provided in the mCIF file (line 8)"},
+      {"not a group",
+       With_Frame({"loop_", "_space_group_symop_magn_operation.id", "_space_group_symop_magn_operation.xyz",
+                   "1 x,y,z,+1", "2 -x,-y,-z,+1", "3 x+1/2,y+1/2,z,+1", "4 x,-y,z,+1"},
+                  false),
+       " Warning! Multip=   4 Calculated Multip:    8 (line 8)"},
+      {"propagation vector that is not a vector",
+       With_Frame({"loop_", "_parent_propagation_vector.id", "_parent_propagation_vector.kxkykz", "k1 '1/2,q'"}),
+       " Error reading the propagation vector loop (line 16)"},
+  };
+  for (const Broken_Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Read_Lines(c.Lines);
+    ASSERT_TRUE(qm::Err_Magnetic);
+    if (!c.Message.empty()) {
+      EXPECT_EQ(qm::Err_Magnetic_Mess, c.Message);
+    }
+    // Every message names the line or the file.
+    EXPECT_TRUE(qm::Err_Magnetic_Mess.find("line") != std::string::npos ||
+                qm::Err_Magnetic_Mess.find("test.mcif") != std::string::npos)
+        << qm::Err_Magnetic_Mess;
+  }
+  Read_Lines({"data_x", "_cell_length_a 5.0", "_cell_length_b five"});
+  EXPECT_EQ(qm::Err_Magnetic_Mess.rfind(" Error reading the magnetic unit cell parameter 'b' -> ", 0), 0u);
+}
+
+TEST(MagneticCif, SingleItems) {
+  const Read_Result r = Read_Lines(
+      With_Frame({"_magnetic_space_group.standard_setting 'yes'", "_parent_space_group.name_H-M_alt \"P 4/m m m\"",
+                  "_parent_space_group.IT_number 123", "_space_group.magn_name_BNS 'P_C 4/m m m'",
+                  "_space_group.magn_number_BNS 123.349", "_space_group_magn.name_OG \"P_2c 4/m m m\"",
+                  "_space_group_magn.point_group \"4/m m m 1'\"",
+                  "_parent_space_group.child_transform_Pp_abc 'a, b, 2c; 0, 0, 0'"}));
+  ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+  EXPECT_TRUE(r.Group.Standard_Setting);
+  EXPECT_EQ(r.Group.Parent_Symbol, "P 4/m m m");
+  EXPECT_EQ(r.Group.Parent_Number, 123);
+  EXPECT_EQ(r.Group.BNS_Symbol, "P_C4/mmm");
+  EXPECT_EQ(r.Group.BNS_Number, "123.349");
+  EXPECT_EQ(r.Group.OG_Symbol, "P_2c4/mmm");
+  EXPECT_EQ(r.Group.PG_Symbol, "4/mmm1'");
+  EXPECT_EQ(r.Group.Trn_From_Parent, "a,b,2c;0,0,0");
+  // A bare symbol keeps every character; capitals in names do not matter.
+  const Read_Result bare = Read_Lines(With_Frame({"_PARENT_SPACE_GROUP.NAME_H-M_ALT P4/mmm", "_Cell_Length_A 5.43(2)",
+                                                  "_magnetic_space_group_standard_setting no"}));
+  ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+  EXPECT_EQ(bare.Group.Parent_Symbol, "P4/mmm");
+  EXPECT_FALSE(bare.Group.Standard_Setting);
+  EXPECT_NEAR(bare.Cell.Lengths[0], 5.43f, 1e-5);
+  EXPECT_NEAR(bare.Cell.Lengths_Sigma[0], 0.02f, 1e-6);
+}
+
+TEST(MagneticCif, OperatorsCentringsAndAnalysis) {
+  // Two operators and an anti-centring (the centring loop's null translation is the identity).
+  const Read_Result r = Read_Lines(With_Frame(
+      {"loop_", "_space_group_symop_magn_operation.id", "_space_group_symop_magn_operation.xyz", "1 x,y,z,+1",
+       "2 -x,-y,z,+1", "loop_", "_space_group_symop_magn_centering.id", "_space_group_symop_magn_centering.xyz",
+       "1 x,y,z,+1", "2 x+1/2,y+1/2,z,-1"},
+      false));
+  ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+  EXPECT_EQ(r.Group.Multip, 4);
+  EXPECT_EQ(r.Group.Mag_Type, 4);
+  EXPECT_EQ(r.Group.Num_Ops, 2);
+  EXPECT_EQ(r.Group.Num_ALat, 1);
+  EXPECT_EQ(r.Group.Centre_Text, "Acentric");
+  const std::vector<std::string> symb = {"x,y,z", "-x,-y,z", "x+1/2,y+1/2,z", "-x+1/2,-y+1/2,z"};
+  const std::vector<std::string> moment = {"mx,my,mz", "-mx,-my,mz", "-mx,-my,-mz", "mx,my,-mz"};
+  EXPECT_EQ(r.Group.Symop_Symb, symb);
+  EXPECT_EQ(r.Group.MSymop_Symb, moment);
+  EXPECT_EQ(r.Group.MSymop[2].Phase, -1.0f);
+
+  // A C-centred group with the inversion at the origin, listed in another order, in the
+  // four-column layout of the older dictionary.
+  const Read_Result c = Read_Lines(With_Frame(
+      {"loop_", "_magnetic_space_group_symop_id", "_magnetic_space_group_symop_operation_xyz",
+       "_magnetic_space_group_symop_operation_mxyz", "_magnetic_space_group_symop_operation_timereversal",
+       "1 -x+1/2,-y+1/2,-z mx,my,mz 1", "2 x+1/2,y+1/2,z mx,my,mz 1", "3 -x,-y,-z mx,my,mz +1", "4 x,y,z mx,my,mz 1"},
+      false));
+  ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+  EXPECT_EQ(c.Group.Num_Lat, 2);
+  EXPECT_FLOAT_EQ(c.Group.Latt[1][0], 0.5f);
+  EXPECT_FLOAT_EQ(c.Group.Latt[1][1], 0.5f);
+  EXPECT_EQ(c.Group.Centred, 2);
+  EXPECT_EQ(c.Group.Centre_Text, "Centric (-1 at origin)");
+  EXPECT_EQ(c.Group.Num_Ops, 1);
+  EXPECT_EQ(c.Group.Mag_Type, 1);
+  EXPECT_EQ(c.Group.Symop_Symb, (std::vector<std::string>{"x,y,z", "-x,-y,-z", "x+1/2,y+1/2,z", "-x+1/2,-y+1/2,-z"}));
+
+  // An inversion with time reversal and no moment part: det(R) R times -1.
+  const Read_Result p = Read_Lines(With_Frame(
+      {"loop_", "_space_group_symop.magn_id", "_space_group_symop.magn_operation_xyz", "1 x,y,z,+1", "2 -x,-y,-z,-1"},
+      false));
+  ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+  EXPECT_EQ(p.Group.MSymop_Symb[1], "-mx,-my,-mz");
+  EXPECT_EQ(p.Group.Mag_Type, 3);
+  EXPECT_EQ(p.Group.Centred, 1);
+
+  // An inversion off the origin stays a representative; the centre is half its translation.
+  const Read_Result o = Read_Lines(With_Frame(
+      {"loop_", "_space_group_symop_magn_operation.id", "_space_group_symop_magn_operation.xyz", "1 x,y,z,+1",
+       "2 -x+1/2,-y,-z,+1"},
+      false));
+  ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+  EXPECT_EQ(o.Group.Centred, 0);
+  EXPECT_EQ(o.Group.Centre_Text, "Centric (-1 not at origin)");
+  EXPECT_FLOAT_EQ(o.Group.Centre_Coord[0], 0.25f);
+  EXPECT_EQ(o.Group.Num_Ops, 2);
+}
+
+TEST(MagneticCif, TranslationList) {
+  int position = 5;
+  EXPECT_TRUE(qm::Is_In_Translation_List({1, 0, -2}, {}, 0, position));
+  EXPECT_EQ(position, -1);
+  EXPECT_TRUE(qm::Is_In_Translation_List({0.5f, 0.5f, 1}, {{0, 0, 0.5f}, {-0.5f, 0.5f, 0}}, 2, position));
+  EXPECT_EQ(position, 1);
+  EXPECT_FALSE(qm::Is_In_Translation_List({0.5f, 0, 0}, {{0, 0, 0.5f}}, 1, position));
+  EXPECT_EQ(position, -1);
+}
+
+TEST(MagneticCif, RepresentationsAndPropagationVectors) {
+  const Read_Result r = Read_Lines(With_Frame(
+      {"loop_", "_magnetic_propagation_vector_seq_id", "_magnetic_propagation_vector_kxkykz", "k1 '1/2,0,-1/3'",
+       "k2 '0,0,0.1234'", "loop_", "_irrep_id", "_irrep_dimension", "_irrep_small_dimension", "_irrep_action",
+       "_irrep_modes_number", "mX1 2 1 primary 3", "mX2 x ? secondary 1"}));
+  ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+  ASSERT_EQ(r.Group.Num_Kv, 2);
+  EXPECT_EQ(r.Group.Kv_Label[0], "k1");
+  EXPECT_NEAR(r.Group.Kv[0][0], 0.5f, 1e-6);
+  EXPECT_NEAR(r.Group.Kv[0][1], 0.0f, 1e-6);
+  EXPECT_NEAR(r.Group.Kv[0][2], -1.0f / 3.0f, 1e-6);
+  EXPECT_NEAR(r.Group.Kv[1][2], 0.1234f, 1e-6);
+  ASSERT_EQ(r.Group.Num_Irreps, 2);
+  EXPECT_EQ(r.Group.Irrep_Id[1], "mX2");
+  EXPECT_EQ(r.Group.Irrep_Dim, (std::vector<int>{2, 0}));
+  EXPECT_EQ(r.Group.Small_Irrep_Dim, (std::vector<int>{1, 0}));
+  EXPECT_EQ(r.Group.Irrep_Modes, (std::vector<int>{3, 1}));
+  EXPECT_EQ(r.Group.Irrep_Action[0], "primary");
+  // Components in columns of their own; the placeholder row of the representation loop.
+  const Read_Result c = Read_Lines(With_Frame(
+      {"loop_", "_magnetic_propagation_vector_seq_id", "_magnetic_propagation_vector_kx",
+       "_magnetic_propagation_vector_ky", "_magnetic_propagation_vector_kz", "k1 1/2 0 -1/3", "loop_", "_irrep_id",
+       "_irrep_dimension", "?  ?"}));
+  ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+  EXPECT_NEAR(c.Group.Kv[0][2], -1.0f / 3.0f, 1e-6);
+  EXPECT_EQ(c.Group.Num_Irreps, 0);
+  EXPECT_TRUE(c.Group.Irrep_Id.empty());
+}
+
+TEST(MagneticCif, AtomsMomentsConstraintsAndFormFactors) {
+  const Read_Result r = Read_Lines(With_Frame(
+      {"loop_", "_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_symmform",
+       "_atom_site_fract_y", "_atom_site_fract_z", "_atom_site_U_iso_or_equiv", "_atom_site_Wyckoff_label",
+       "Fe1 . 0 x,y,z 0 0 0.0100(5) a", "O2 . 0.1 x,y,z 0.2 0.3 . .", "Mn1 Mn3+ 0.5 x,y,z 0.5 0.5 ? b",
+       "Ho1 Ho3+ 0.25 x,y,z 0.25 0.25 ? .", "loop_", "_atom_site_moment.label", "_atom_site_moment.crystalaxis_x",
+       "_atom_site_moment.crystalaxis_y", "_atom_site_moment.crystalaxis_z", "Fe1 1.5(1) 0 2.0", "Mn1 3 1 2",
+       "loop_", "_magnetic_atom_site_moment_symmetry_constraints_label",
+       "_atom_site_magnetic_moment_symmetry_constraints_mxmymz", "Mn1 mx,mx,0", "loop_", "_atom_type_symbol",
+       "_atom_type_symbol_magnetic", "Fe Fe3+", "O ."}));
+  ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+  ASSERT_EQ(r.Atoms.Natoms, 4);
+  const qa::Mag_Atom_Type& fe = r.Atoms.Atom[0];
+  const qa::Mag_Atom_Type& o = r.Atoms.Atom[1];
+  const qa::Mag_Atom_Type& mn = r.Atoms.Atom[2];
+  const qa::Mag_Atom_Type& ho = r.Atoms.Atom[3];
+  EXPECT_EQ(fe.Chem, "Fe");
+  EXPECT_EQ(fe.Sfac_Symbol, "Fe3+");  // from the atom-type loop
+  EXPECT_EQ(o.Chem, "O");
+  EXPECT_EQ(o.Moment, 0.0f);  // "." names no magnetic species
+  EXPECT_EQ(mn.Chem, "Mn");
+  EXPECT_EQ(mn.Sfac_Symbol, "Mn3+");
+  EXPECT_EQ(fe.Wyckoff, 'a');
+  EXPECT_FLOAT_EQ(fe.Ueq, 0.01f);
+  EXPECT_NEAR(fe.Biso, 0.7895683f, 1e-6);
+  EXPECT_NEAR(fe.Biso_Std, 0.0394784f, 1e-6);
+  // Special positions of x,y,z and -x,-y,-z: one site of two operators.
+  EXPECT_EQ(fe.Mult, 1);
+  EXPECT_FLOAT_EQ(fe.Occ, 0.5f);
+  EXPECT_EQ(o.Mult, 2);
+  EXPECT_FLOAT_EQ(o.Occ, 1.0f);
+  EXPECT_FLOAT_EQ(fe.Rk[0][0], 1.5f);
+  EXPECT_FLOAT_EQ(fe.Rk[0][2], 2.0f);
+  EXPECT_FLOAT_EQ(fe.Rk_Std[0][0], 0.1f);
+  EXPECT_EQ(fe.Moment, 99.0f);
+  EXPECT_EQ(mn.Rk[0], (quellix::Vec3f{3, 3, 0}));
+  EXPECT_EQ(mn.Info, "Mn1 mx,mx,0");
+  quellix::scattering::Load_Magnetic_Form_Tables();
+  EXPECT_EQ(fe.Aux_Index[1], quellix::scattering::Find_Magnetic_Form_Factor("MFE3"));
+  EXPECT_EQ(ho.Aux_Index[1], quellix::scattering::Find_Magnetic_Form_Factor("JHO3"));
+  EXPECT_GE(ho.Aux_Index[1], 0);
+  EXPECT_EQ(o.Aux_Index[1], -1);
+}
+
+TEST(MagneticCif, OddEncodingsReadAlike) {
+  quellix::structures::File_Lines_Type file;
+  quellix::structures::Load_File_Lines(Data_Folder + "kagome_120_magndata.mcif", file);
+  const Read_Result plain = Read_Lines(file.Line);
+  ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+  std::vector<std::string> odd = file.Line;
+  odd[0] = "\xEF\xBB\xBF" + odd[0];
+  for (std::string& line : odd) {
+    std::replace(line.begin(), line.end(), ' ', '\t');
+    line += '\r';
+  }
+  const Read_Result changed = Read_Lines(odd);
+  ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+  Expect_Same_Structure(plain, changed);
+}
+
+TEST(MagneticCif, EveryTruncationIsReadOrRejected) {
+  for (const Reference_File& f : Load_Reference()) {
+    SCOPED_TRACE(f.Name);
+    quellix::structures::File_Lines_Type file;
+    quellix::structures::Load_File_Lines(Data_Folder + f.Name, file);
+    for (std::size_t n = 0; n <= file.Line.size(); ++n) {
+      const std::vector<std::string> part(file.Line.begin(), file.Line.begin() + static_cast<std::ptrdiff_t>(n));
+      const Read_Result r = Read_Lines(part);
+      if (qm::Err_Magnetic) {
+        EXPECT_FALSE(qm::Err_Magnetic_Mess.empty());
+      } else {
+        // A file read in full holds its operators and the atoms its loop lists.
+        EXPECT_GT(r.Group.Multip, 0);
+        EXPECT_EQ(r.Atoms.Natoms, static_cast<int>(r.Atoms.Atom.size()));
+      }
+    }
+  }
+}
+
+TEST(MagneticCif, WriterLines) {
+  const Read_Result r = Read_Lines(With_Frame(
+      {"loop_", "_irrep_id", "_irrep_dimension", "_irrep_small_dimension", "_irrep_action", "_irrep_modes_number",
+       "mX1 2 1 primary 3", "mX2 1 ? secondary ?", "loop_", "_space_group_magn_transforms.id",
+       "_space_group_magn_transforms.Pp_abc", "_space_group_magn_transforms.source", "1 a,b,c;0,0,0 parent",
+       "2 'b, a, -c; 1/2, 0, 0' 'BNS standard'", "loop_", "_atom_site_label", "_atom_site_fract_x",
+       "_atom_site_fract_y", "_atom_site_fract_z", "Fe1_long_label -0.125(3) 0 0", "loop_",
+       "_atom_site_moment_label", "_atom_site_moment_crystalaxis_x", "_atom_site_moment_crystalaxis_y",
+       "_atom_site_moment_crystalaxis_z", "Fe1_long_label -1.5(2) -2 -0.25"}));
+  ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+  EXPECT_EQ(r.Group.Trn_To_Standard, "b,a,-c;1/2,0,0");
+  qm::Magnetic_Space_Group_Type g = r.Group;
+  g.MSymop[1].Phase = 0;  // not a sign: written as it is
+  const std::vector<std::string> lines = qm::MCIF_Lines(r.Cell, g, r.Atoms);
+  auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+  EXPECT_TRUE(has("_space_group_symop_magn_operation.id"));
+  EXPECT_TRUE(has("_space_group_symop_magn_operation.xyz"));
+  EXPECT_TRUE(has("_space_group_symop_magn_operation.mxmymz"));
+  EXPECT_TRUE(has("  1 x,y,z,+1 mx,my,mz"));
+  EXPECT_TRUE(has("  2 -x,-y,-z,+0 mx,my,mz"));
+  EXPECT_TRUE(has("_cell_length_a     5.00000"));
+  // Rows give every column of the header, "?" where a representation has no value.
+  EXPECT_TRUE(has("mX1     2   1   ?  primary   3"));
+  EXPECT_TRUE(has("mX2     1   ?   ?  secondary   ?"));
+  // Negative values kept apart from the field before them.
+  EXPECT_TRUE(has("Fe1_long_l     Fe -0.125(3)    0.00000      0.00000      0.00000    1.00000      2 ."));
+  EXPECT_TRUE(has("Fe1_long_l  -1.5(2)     -2.0000     -0.2500"));
+  const Read_Result back = Read_Lines(qm::MCIF_Lines(r.Cell, r.Group, r.Atoms));
+  ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+  Expect_Same_Structure(r, back);
+
+  // Without a magnetic cell and without a second cell no cell is written.
+  g.Magnetic_Cell = false;
+  const std::vector<std::string> no_cell = qm::MCIF_Lines(r.Cell, g, r.Atoms);
+  EXPECT_TRUE(std::none_of(no_cell.begin(), no_cell.end(),
+                           [](const std::string& l) { return l.rfind("_cell_length", 0) == 0; }));
+  quellix::metrics::Cell_Type other = r.Cell;
+  other.Lengths[0] = 9.5f;
+  const std::vector<std::string> second = qm::MCIF_Lines(r.Cell, g, r.Atoms, &other);
+  EXPECT_NE(std::find(second.begin(), second.end(), "_cell_length_a     9.50000"), second.end());
+}
