@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every test of the Release build and of the sanitizer build; fails when any test fails.
+# Runs every test of the Release build and of the sanitizer build, then each fuzz target of the
+# file readers for a bounded time; fails when any test fails or a fuzzer finds a fault.
 set -uo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
@@ -9,4 +10,6 @@ for dir in build build-asan; do
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$dir" -j "$jobs" --output-on-failure --no-tests=error || status=1
 done
+echo "== fuzz targets"
+sh fuzz/run_fuzzers.sh 20 || status=1
 exit $status

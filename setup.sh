@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the suite needs and builds it: the Release build in
-# build/ and the AddressSanitizer + UndefinedBehaviorSanitizer test build in build-asan/.
+# build/, the AddressSanitizer + UndefinedBehaviorSanitizer test build in build-asan/ and the
+# fuzz targets of the file readers (clang, libFuzzer) in build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -10,6 +11,7 @@ packages=(
   zlib1g-dev libjpeg-dev
   libsymspg-dev gemmi-dev
   gfortran
+  clang libclang-rt-14-dev
 )
 
 missing=()
@@ -29,3 +31,4 @@ cmake --build build -j "$jobs"
 # The sanitizer build needs little optimisation and only line tables for its reports.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g1" -DTARNVALE_SANITIZE=ON -DTARNVALE_BENCHMARKS=OFF
 cmake --build build-asan -j "$jobs"
+FUZZ_JOBS="$jobs" sh fuzz/run_fuzzers.sh build

@@ -1,7 +1,8 @@
-// Helpers of the export tests: a scratch folder, whole files as bytes, little-endian reads.
+// Helpers of the export tests: scratch file codes, whole files as bytes, little-endian reads.
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,11 +12,26 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace quellix::exports::testing {
 
+// A file code in a scratch folder of the running process, removed when the process ends: tests
+// of one program run in parallel processes, and other builds' test runs share the temporary
+// folder, so a shared fixed folder would let them overwrite each other's files.
 inline std::string Scratch_Path(const std::string& name) {
-  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "quellix_export_tests";
-  std::filesystem::create_directories(dir);
+  static const std::filesystem::path dir = [] {
+    const std::filesystem::path d =
+        std::filesystem::path(::testing::TempDir()) / ("quellix_export_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(d);
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(std::filesystem::path(::testing::TempDir()) /
+                                      ("quellix_export_" + std::to_string(::getpid())),
+                                  ignored);
+    });
+    return d;
+  }();
   return (dir / name).string();
 }
 
