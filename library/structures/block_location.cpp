@@ -7,6 +7,7 @@
 #include "strings/string_utilities.h"
 #include "strings/words_and_numbers.h"
 #include "structures/cif_syntax.h"
+#include "structures/pcr_reader.h"
 #include "structures/structure_file_frame.h"
 
 namespace quellix::structures {
@@ -42,20 +43,6 @@ bool Read_Lines(std::string_view file_name, std::size_t width, std::vector<std::
   return true;
 }
 
-// Numbers of a line as GETNUM reads them; 0 when the line holds anything but numbers.
-int Numbers_Of(std::string_view line, std::vector<float>& reals) {
-  std::vector<int> integers(reals.size());
-  int count = 0;
-  strings::GETNUM(strings::Trim_Right(line), reals, integers, count);
-  if (strings::String_Error_Flag) {
-    strings::Reset_String_Error();
-    return 0;
-  }
-  return count;
-}
-
-bool Is_Comment_Or_Blank(std::string_view line) { return line.empty() || line[0] == '!' || line[0] == ' '; }
-
 }  // namespace
 
 void Find_CIF_Blocks(std::string_view file_name, int& n_blocks, std::vector<std::string>& block_names,
@@ -75,54 +62,17 @@ void Find_PCR_Phases(std::string_view file_name, int& n_blocks, std::vector<std:
   Clear_Outputs(n_blocks, block_names, block_ranges);
   std::vector<std::string> lines;
   if (!Read_Lines(file_name, 80, lines)) return;
-  for (std::string& line : lines) {
-    strings::Adjust_Left(line);
-    line = std::string(strings::Trim_Right(line));
-  }
   const int n = static_cast<int>(lines.size());
-
-  bool multi_pattern = false;
-  // The lines were trimmed, so a keyword at the end of a line gets its blank back.
-  for (const std::string& line : lines)
-    if (!Is_Comment_Or_Blank(line) && (line + " ").find("NPATT ") != std::string::npos) multi_pattern = true;
-
-  std::vector<float> reals(30);
-  int phases = 0;
-  if (multi_pattern) {
-    for (int i = 0; i + 1 < n && phases == 0; ++i) {
-      if (lines[static_cast<std::size_t>(i)].rfind("!Nph", 0) != 0) continue;
-      if (Numbers_Of(lines[static_cast<std::size_t>(i + 1)], reals) > 1) phases = static_cast<int>(reals[0]);
-    }
-  } else {
-    for (int i = 1; i < n; ++i) {
-      const std::string& line = lines[static_cast<std::size_t>(i)];
-      if (Is_Comment_Or_Blank(line)) continue;
-      if (Numbers_Of(line, reals) > 3) {
-        phases = static_cast<int>(reals[2]);
-        break;
-      }
-    }
+  int announced = 0;
+  std::vector<int> starts;
+  Locate_PCR_Phases(lines, n, announced, starts);
+  for (std::size_t k = 0; k < starts.size(); ++k) {
+    std::string name = lines[static_cast<std::size_t>(starts[k])];
+    strings::Adjust_Left(name);
+    block_names.emplace_back(strings::Trim_Right(name));
+    block_ranges.push_back({starts[k], k + 1 < starts.size() ? starts[k + 1] - 1 : n - 1});
   }
-  if (phases <= 0) {
-    Set_Error_Formats(" No Phase information was found in this PCR file. Please, check it! ");
-    return;
-  }
-
-  bool expecting = false;
-  for (int i = 0; i < n && n_blocks < phases; ++i) {
-    const std::string& line = lines[static_cast<std::size_t>(i)];
-    if (!expecting) {
-      expecting = line.find("Data for PHASE") != std::string::npos;
-    } else if (line.empty() || line[0] != '!') {
-      block_names.push_back(line);
-      block_ranges.push_back({i, n - 1});
-      ++n_blocks;
-      expecting = false;
-    }
-  }
-  for (int k = 0; k + 1 < n_blocks; ++k)
-    block_ranges[static_cast<std::size_t>(k)][1] = block_ranges[static_cast<std::size_t>(k + 1)][0] - 1;
-  if (n_blocks != phases) Set_Error_Formats(" Locating Phases failed in this PCR. Please, check it!");
+  n_blocks = static_cast<int>(starts.size());
 }
 
 void Find_Phase_Blocks(std::string_view file_name, int& n_blocks, std::vector<std::string>& block_names,
