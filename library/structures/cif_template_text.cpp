@@ -124,7 +124,7 @@ void Template_Global_Block(Template_Lines& out) {
   out.Line(";");
   out.Line("_publ_section_abstract");
   out.Line("; ?");
-  out.Line(";" + std::string(10, ' '));
+  out.Line(";          ");
   out.Field("_publ_section_comment");
   out.Line("_publ_section_exptl_prep      # Details of the preparation of the sample(s)");
   out.Line(std::string(30, ' ') + "# should be given here. ");
