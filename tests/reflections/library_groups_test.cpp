@@ -49,5 +49,48 @@ TEST(LibraryGroups, AgreeWithOracleRecords) {
   }
 }
 
+// Every one of the 230 groups built by number in the library's standard setting: the reflections
+// generated to sin(theta)/lambda = 0.4 are one per class of equivalents that gemmi does not find
+// absent (counted in gemmi's reciprocal asymmetric unit of the same group), each with the size of
+// its class as multiplicity, and the absences of a box of indices agree.
+TEST(LibraryGroups, EveryGroupAgreesWithGemmi) {
+  for (int number = 1; number <= 230; ++number) {
+    SCOPED_TRACE(number);
+    spacegroups::Spg_Type own;
+    spacegroups::Reset_Error_Symmetry();
+    spacegroups::Set_SpaceGroup(std::to_string(number), own);
+    ASSERT_FALSE(spacegroups::Symmetry_Error_Flag) << spacegroups::Symmetry_Error_Text;
+    ASSERT_EQ(own.Group_Number, number);
+    // gemmi's entry of the same number and axes; absences and classes do not depend on the
+    // origin choice.
+    const gemmi::SpaceGroup* sg = nullptr;
+    for (const gemmi::SpaceGroup& entry : gemmi::spacegroup_tables::main)
+      if (entry.number == number && (entry.ext != 'R') && (sg == nullptr)) sg = &entry;
+    ASSERT_NE(sg, nullptr);
+    const gemmi::GroupOps ops = sg->operations();
+    const gemmi::ReciprocalAsu asu(sg);
+    const auto cell = reftest::Cell_For(own);
+    const float smax = 0.4f;
+    Reflection_List_Type list;
+    int status = 0;
+    Generate_Reflection_List(cell, own, true, 0.0f, smax, "", 20000, list, false, &status);
+    ASSERT_EQ(status, -1);
+    int expected = 0;
+    for (int h = -9; h <= 9; ++h)
+      for (int k = -9; k <= 9; ++k)
+        for (int l = -9; l <= 9; ++l) {
+          if (h == 0 && k == 0 && l == 0) continue;
+          const bool absent = ops.is_systematically_absent({h, k, l});
+          ASSERT_EQ(Is_Hkl_Absent({h, k, l}, own), absent) << h << " " << k << " " << l;
+          if (Get_SinTheta_Lambda({h, k, l}, cell) > smax) continue;
+          if (asu.is_in({h, k, l}) && !absent) ++expected;
+        }
+    EXPECT_EQ(list.Nref, expected);
+    for (int i = 0; i < list.Nref; ++i)
+      ASSERT_EQ(list.Ref[i].Mult, static_cast<int>(reftest::Laue_Orbit(ops, list.Ref[i].H).size()))
+          << list.Ref[i].H[0] << " " << list.Ref[i].H[1] << " " << list.Ref[i].H[2];
+  }
+}
+
 }  // namespace
 }  // namespace quellix::reflections
