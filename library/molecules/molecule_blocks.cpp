@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string_view>
 
 #include "molecules/orientation.h"
@@ -38,7 +39,6 @@ struct Unit_Source {
   static constexpr std::string_view not_found = "Molecule not found in file! ";
   static constexpr std::string_view bad_header =
       "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found in file! ";
-  static constexpr bool fold_torsion = true;
 
   // Only the first 150 characters of a record count; they are then moved left.
   bool Take(std::string& line) {
@@ -57,7 +57,6 @@ struct Lines_Source {
   static constexpr std::string_view not_found = "Not found Molecule";
   static constexpr std::string_view bad_header =
       "Instruction: MOLE[X] N_Atoms Molecule_Name Coordinates_Type, not found! ";
-  static constexpr bool fold_torsion = false;
 
   // A line is moved left first and then seen through 150 characters. Indices outside the
   // array count as lines that are not there.
@@ -245,10 +244,10 @@ bool Block_Reader<Source>::Read_Atom(int i) {
   if (mol_.Coordinates_Type == "Z") {
     // Atom 2 without partners hangs on atom 1.
     if (i == 1 && written == Vec3i{}) partners[0] = 1;
-    if (Source::fold_torsion) {
-      if (coord[2] > 180.0f) coord[2] -= 360.0f;
-      if (coord[2] < -180.0f) coord[2] += 360.0f;
-    }
+    // Both readers bring a torsion into -180..180 however far outside it was written, so a
+    // block gives the same molecule from a file and from lines in memory.
+    coord[2] = std::remainder(coord[2], 360.0f);
+    if (coord[2] == -180.0f) coord[2] = 180.0f;
     if (!Obeys_Zmatrix_Rule(written, i + 1))
       return Fail("The Z-matrix connectivity is wrong: " + std::string(Trim_Right(rest)));
   } else if (!Obeys_Zmatrix_Rule(written, i + 1)) {

@@ -18,12 +18,12 @@
 namespace quellix::molecules {
 
 // Reads the next block of the unit from its current position; the unit is left on the line
-// after the block's last line. Z-matrix torsions are folded once into -180..180.
+// after the block's last line. Z-matrix torsions are brought into (-180, 180].
 void read_molecule(int unit, Molecule_Type& molecule);
 
 // Reads one block from lines[index] to lines[last] (0-based, last inclusive). On return index
 // is the last line taken (on failure the line where it was found, or last + 1 when the lines
-// ran out). Torsions are stored as written.
+// ran out). Torsions are brought into (-180, 180], as read_molecule does.
 void Read_Molecule_Lines(const std::vector<std::string>& lines, int& index, int last, Molecule_Type& molecule);
 
 }  // namespace quellix::molecules

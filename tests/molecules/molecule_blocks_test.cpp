@@ -246,13 +246,17 @@ TEST(MoleculeBlocks, ZmatrixPartnersAndTorsions) {
   EXPECT_TRUE(f.Connectivity_Set);
   const Molecule_Type l = Read_From_Lines(text);
   ASSERT_FALSE(Molecule_Error) << Molecule_Error_Message;
-  EXPECT_FLOAT_EQ(l.Atom_Coord[3][2], 190.0f);  // stored as written
-  EXPECT_FLOAT_EQ(l.Atom_Coord[4][2], -200.0f);
+  // The same block from lines gives the same molecule.
+  EXPECT_FLOAT_EQ(l.Atom_Coord[3][2], -170.0f);
+  EXPECT_FLOAT_EQ(l.Atom_Coord[4][2], 160.0f);
   EXPECT_EQ(l.Atom_Conn[1], (Vec3i{1, 0, 0}));
 
-  // Folded once only.
-  const Molecule_Type once = Read_From_File("MOLE 4 zm Z\nA X\nB X 1\nC X 1 90 0 1 2\nD X 1 90 600 3 2 1\n");
-  EXPECT_FLOAT_EQ(once.Atom_Coord[3][2], 240.0f);
+  // Into (-180, 180] however far outside, and alike from both readers.
+  const std::string far = "MOLE 5 zm Z\nA X\nB X 1\nC X 1 90 0 1 2\nD X 1 90 600 3 2 1\nE X 1 90 -180 3 2 1\n";
+  for (const Molecule_Type& m : {Read_From_File(far), Read_From_Lines(far)}) {
+    EXPECT_FLOAT_EQ(m.Atom_Coord[3][2], -120.0f);
+    EXPECT_FLOAT_EQ(m.Atom_Coord[4][2], 180.0f);
+  }
 
   // The same partners in a Cartesian block only mark the connectivity unusable.
   const Molecule_Type c = Read_From_File("MOLE 3 cm C\nA X\nB X 1 0 0 2\nC X 1 1 0 1 0 0\n");
