@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian package the suite needs and builds it: the Release build in
-# build/, the AddressSanitizer + UndefinedBehaviorSanitizer test build in build-asan/ and the
-# fuzz targets of the file readers (clang, libFuzzer) in build-fuzz/.
+# Installs every Debian package the suite needs and builds it: the Release build (g++) in build/,
+# and in build-asan/ the AddressSanitizer + UndefinedBehaviorSanitizer build (clang) of the tests
+# and of the fuzz targets of the file readers (libFuzzer).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -28,7 +28,8 @@ fi
 jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
-# The sanitizer build needs little optimisation and only line tables for its reports.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g1" -DTARNVALE_SANITIZE=ON -DTARNVALE_BENCHMARKS=OFF
+# The sanitizer build needs little optimisation and only line tables for its reports; clang
+# builds it so that the same build carries the fuzz targets.
+CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g1" \
+  -DTARNVALE_SANITIZE=ON -DTARNVALE_BENCHMARKS=OFF -DTARNVALE_FUZZ=ON
 cmake --build build-asan -j "$jobs"
-FUZZ_JOBS="$jobs" sh fuzz/run_fuzzers.sh build
