@@ -99,6 +99,12 @@ void Parse_Operator_Text(std::string_view text, int start, Mat3i& rotation, Vec3
         } else {
           constant_sign = sign;
           if (slash) {
+            // A translation's denominator is a small integer; a run of digits that would not fit
+            // is no operator.
+            if (denominator > 99999999) {
+              Set_Symmetry_Error(" Denominator too large in operator string");
+              return;
+            }
             denominator = 10 * denominator + d;
           } else if (point) {
             ++decimals;

@@ -56,6 +56,8 @@ TEST(OperatorText, ReadingErrors) {
       {"x,,z", true, " Blank operator field"},
       {"x,q,z", true, " Invalid character... q in operator string"},
       {"x,x,z", true, " The above operator is wrong: x,x,z"},
+      // Found by fuzzing: a denominator of many digits overflowed its integer.
+      {"x,y,z+1/77777777777777777777", true, " Denominator too large in operator string"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
