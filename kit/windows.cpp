@@ -120,14 +120,11 @@ void Close_Record(int handle) {
   Window_Record* w = Find_Window(handle);
   if (w == nullptr) return;
   for (int pane : std::vector<int>(w->Panes)) Close_Record(pane);
-  // Dialogs living inside this window go with it.
-  for (auto it = s.Dialogs.begin(); it != s.Dialogs.end();) {
-    if (it->second.Owner == handle && it->second.Box == nullptr) {
-      it = s.Dialogs.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  // Dialogs the window owns (in it or in windows of their own) go with it.
+  std::vector<int> owned;
+  for (auto& [id, d] : s.Dialogs)
+    if (d.Owner == handle && d.Page_Of == 0) owned.push_back(id);
+  for (int id : owned) WDialogUnload(id);
   for (auto& [id, t] : s.Timers)
     if (t.Window == handle && t.Timer != nullptr) t.Timer->stop();
   if (w->Top != nullptr) {
