@@ -24,7 +24,7 @@ void Ensure_Application() {
   static int argc = 1;
   static char name[] = "tarnvale";
   static char* argv[] = {name, nullptr};
-  State().Own_App = std::make_unique<QApplication>(argc, argv);
+  State().Own_App = new QApplication(argc, argv);
 }
 
 void Push_Event(int kind, const Win_Message& message) {

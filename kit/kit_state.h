@@ -123,7 +123,9 @@ struct Timer_Record {
 };
 
 struct Kit_State {
-  std::unique_ptr<QApplication> Own_App;
+  // The application object lives to the end of the process: Qt does not survive its destruction
+  // from a static destructor after the windows' own statics are gone.
+  QApplication* Own_App = nullptr;
   bool Ready = false;
   std::vector<std::string> Arguments;
   std::map<int, Menu_Resource> Menus;
