@@ -101,7 +101,8 @@ void Write_Pattern_File(std::string_view file_name, const Diffraction_Pattern& p
   for (std::size_t i = 0; i < y.size(); ++i) counts[i] = Nearest_Integer(y[i]);
   std::vector<system::Format_Value> list(counts.begin(), counts.end());
   std::vector<std::string> records;
-  system::Write_Format_Records(records, "(10i8)", list);
+  // A blank before every count, so that eight-digit counts never run into each other.
+  system::Write_Format_Records(records, "(10(1x,i8))", list);
   for (const std::string& r : records) system::Write_Record(unit, r);
   system::Close_Unit(unit);
 }
