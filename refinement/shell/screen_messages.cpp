@@ -91,6 +91,21 @@ void Show_Error_Message_Box(std::string_view text, std::optional<std::string_vie
   quellix::messages::Show_Titled_Box(quellix::messages::Box_Kind::Warning, box_title, text);
 }
 
+namespace {
+User_Answer_Reader& Answer_Reader() {
+  static User_Answer_Reader reader = [] { return std::string(); };
+  return reader;
+}
+}  // namespace
+
+void Set_User_Answer_Reader(User_Answer_Reader reader) { Answer_Reader() = std::move(reader); }
+
+void Read_User_Answer(std::string& answer, int, int length) {
+  answer = Answer_Reader()();
+  if (length >= 0 && answer.size() > static_cast<std::size_t>(length)) answer.resize(static_cast<std::size_t>(length));
+  answer.resize(static_cast<std::size_t>(Len_Trim(answer)));
+}
+
 void End_Program(int status) { quellix::messages::Exit_Program(status); }
 
 }  // namespace tarnvale

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tarnvale {
@@ -31,6 +32,13 @@ void Show_Stop_Warning(std::string_view text, int stop);
 
 // Shows the text in the error box, titled "Error Message" unless a title is given; returns.
 void Show_Error_Message_Box(std::string_view text, std::optional<std::string_view> title = std::nullopt);
+
+// The answer to a prompt of the control-file reader, at most `length` characters: what the
+// installed reader gives (a line of standard input in the console build), blank by default (the
+// window build never waits for an answer). The switch does not change the result.
+using User_Answer_Reader = std::function<std::string()>;
+void Set_User_Answer_Reader(User_Answer_Reader reader);
+void Read_User_Answer(std::string& answer, int switch_value, int length);
 
 // Ends the program: every unit closed, the given exit status.
 [[noreturn]] void End_Program(int status);
