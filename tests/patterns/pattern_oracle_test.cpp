@@ -13,6 +13,9 @@
 #if __has_include(<xylib/xylib.h>)
 #include <xylib/xylib.h>
 #define HAVE_XYLIB 1
+// xylib keeps a few objects of its own until the process ends; the leak checker of the
+// sanitizer build is told that they are the oracle's, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libxy.so"; }
 #endif
 
 namespace quellix::patterns {
