@@ -18,6 +18,8 @@ void Calc_Voigt_Breadths(float h, float eta, float& gaussian, float& lorentzian)
     return;
   }
   gaussian = 2.0f * b * ((1.8706f * a - 2.2043f) * a + 0.642f + 1.4187f * std::sqrt(a - Two_Over_Pi)) / Gauss_Ratio;
+  // Near the pure Lorentzian the fitted Gaussian dips below zero: no breadth is negative.
+  if (gaussian < 0.0f) gaussian = 0.0f;
   lorentzian = Two_Over_Pi * b * ((-1.7756f * a - 0.4803f) * a + 2.0207f);
 }
 
