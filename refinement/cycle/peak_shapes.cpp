@@ -310,22 +310,4 @@ void Calc_PV3_Derivatives(int n, int mode, float& result) {
   }
 }
 
-void Calc_Voigt_Breadths(float h, float eta, float& gaussian_fwhm, float& lorentzian_fwhm) {
-  // phi is the ratio of the FWHM to the integral breadth of the pseudo-Voigt.
-  const float phi = 2.0f * (eta / 3.1415927f + (1.0f - eta) / 2.1289341f);
-  const float beta = h / phi;
-  if (phi < 0.63661975f) {
-    gaussian_fwhm = 2.0f * beta / 2.1289341f;
-    lorentzian_fwhm = 0.0f;
-    return;
-  }
-  const float root = std::sqrt(std::fmax(phi - 0.63661975f, 0.0f));
-  const float beta_g = beta * (0.642f + 1.4187f * root - 2.2043f * phi + 1.8706f * phi * phi);
-  const float beta_l = beta * (2.0207f - 0.4803f * phi - 1.7756f * phi * phi);
-  // Near the Lorentzian end the fitted polynomial of beta_G dips below zero; a width is never
-  // negative.
-  gaussian_fwhm = std::fmax(0.0f, 2.0f * beta_g / 2.1289341f);
-  lorentzian_fwhm = 0.63661975f * beta_l;
-}
-
 }  // namespace tarnvale

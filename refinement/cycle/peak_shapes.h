@@ -1,6 +1,7 @@
 // The normalised peak shapes of the profile sums: the selector by profile number, the point state
 // the sums fill before each call, the pseudo-Voigt building blocks, Thompson-Cox-Hastings widths,
-// the Pearson VII constants, the three-peak derivatives and the equivalent Voigt breadths.
+// the Pearson VII constants and the three-peak derivatives (the equivalent Voigt breadths are in
+// voigt_breadths.h).
 //
 // A shape is a function of x = (Delta/H)^2, Delta the distance of the point from the peak and H
 // its FWHM, normalised to unit area in the pattern's x unit. Single precision throughout.
@@ -8,6 +9,8 @@
 
 #include <array>
 #include <cmath>
+
+#include "cycle/voigt_breadths.h"  // Calc_Voigt_Breadths, the equivalent Voigt widths
 
 namespace tarnvale {
 
@@ -83,10 +86,6 @@ void Check_Pearson_M(int n);
 // Derivatives of the three-peak shape: mode 1 by eta, 2 by w+, 3 by w-, 4 by the side-peak
 // distance; other modes leave result unchanged.
 void Calc_PV3_Derivatives(int n, int mode, float& result);
-
-// Gaussian and Lorentzian FWHM of the Voigt function equivalent to a pseudo-Voigt of FWHM h and
-// mixing eta (a Gaussian width that would come out negative is 0).
-void Calc_Voigt_Breadths(float h, float eta, float& gaussian_fwhm, float& lorentzian_fwhm);
 
 // ---- inline definitions (the shapes run once per reflection and point)
 
