@@ -21,6 +21,16 @@
 namespace tarnvale::testing_support {
 
 class Work_Directory : public ::testing::Test {
+ public:
+  static void Write(const std::string& name, const std::string& text) {
+    std::ofstream out(name, std::ios::binary);
+    out << text;
+  }
+  static std::string Read(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
  protected:
   void SetUp() override {
     previous_ = std::filesystem::current_path();
@@ -32,6 +42,8 @@ class Work_Directory : public ::testing::Test {
     Sequential_Mode = 0;
     Names_From_File = false;
     Pattern_Suffix_On = false;
+    Run_Error = false;
+    Run_Error_Message.clear();
     for (std::string& name : Run_File_Names) name.clear();
     for (std::string& ext : Data_File_Extensions) ext.clear();
   }
@@ -39,15 +51,6 @@ class Work_Directory : public ::testing::Test {
     quellix::system::Close_All_Units();
     std::filesystem::current_path(previous_);
     std::filesystem::remove_all(dir_);
-  }
-
-  static void Write(const std::string& name, const std::string& text) {
-    std::ofstream out(name, std::ios::binary);
-    out << text;
-  }
-  static std::string Read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
   // Writes code.pcr and reads it as a run does; the data file of pattern 1 is named so that no
