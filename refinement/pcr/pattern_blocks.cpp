@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "data/resolution_file.h"
 #include "math/trigonometry.h"
 #include "pcr/pcr_lines.h"
 #include "pcr/pcr_model.h"
@@ -75,12 +76,16 @@ bool Read_Instrument_Block(int n) {
   Apply_Fix_Keyword(p, "sysin", {3});
   Apply_Fix_Keyword(p, "dtt2", {3});
 
-  // 2.2 Time-of-flight and energy-dispersive constants. The resolution file's Dtt1, Dtt2 and
-  // bank angle are added here once its reader is part of the program; until then they are 0.
+  // 2.2 Time-of-flight and energy-dispersive constants: the resolution file's values plus the
+  // refined shifts of the control file.
   if (p.Uni == 1 || p.Uni == 2) {
-    const float irf_dtt1 = 0.0f, irf_dtt2 = 0.0f, irf_dtt1t = 0.0f, irf_dtt2t = 0.0f;
+    // Without a resolution file the record of the pattern holds nothing of this run.
+    static const IRF_Type none{};
+    const IRF_Type& irf = p.Res != 0 ? IRF[static_cast<std::size_t>(n)] : none;
+    const float irf_dtt1 = irf.Dtt1_i, irf_dtt2 = irf.Dtt2_i, irf_dtt1t = irf.Dtt1t_i, irf_dtt2t = irf.Dtt2t_i;
     p.Dtt1_Total = p.GLB[2] + irf_dtt1;
     p.Dtt2_Total = p.GLB[3] + irf_dtt2;
+    if (p.Res == 1 || p.Res == 5 || p.Res == 6) p.GLB[9] = irf.TwoThetaBank;
     const float v = p.GLB[9];
     if (v > 2.0f) {
       // An angle in degrees: the constant stored is 2 sin(theta).

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/resolution_file.h"
 #include "pcr/pcr_lines.h"
 #include "pcr/pcr_model.h"
 #include "pcr/vary_fix_keywords.h"
@@ -54,6 +55,8 @@ void Split_Name(const std::string& text, std::string& name, std::string& ext) {
 
 void Set_Job_Ilo_Flag(PCR_Pattern_Type& p) {
   p.Job_Ilo_Flag = p.Job == 1 || p.Job == 3 || p.Ilo == 3 || p.Ilo == -2;
+  // The same rule under the name the data readers and the set-up use.
+  p.Debye_Scherrer = p.Job_Ilo_Flag;
 }
 
 // The WGHT lines of pattern i: each line "WGHT w1 .. w6 [word]" sets the model; the first line
@@ -415,9 +418,10 @@ void Read_PCR_File(std::optional<int> option) {
                         " Too many excluded regions "});
       return;
     }
-    // The resolution file of pattern o is read here once its reader is part of the program
-    // (observed data and resolution subsystem); a failure there sets Run_Error.
-    if (Run_Error) return;
+    if (p.Res != 0) {
+      Read_Resolution_File(o);
+      if (Run_Error) return;
+    }
   }
 
   // F. Output switches.
@@ -509,18 +513,24 @@ void Read_PCR_File(std::optional<int> option) {
                             p.muR[2])) {
           return;
         }
-        // With a resolution file, the wavelengths, Cthm and polarisation it gives are kept in
-        // preference to these once its reader is part of the program.
-        p.Lambda1 = lambda1;
-        p.Lambda2 = lambda2;
-        p.Ratio[2] = ratio;
-        p.Cthm = cthm;
-        p.Rpolarz = rpolarz;
+        // With a resolution file, the wavelengths, Cthm and polarisation it gave are kept.
+        const IRF_Type& irf = IRF[static_cast<std::size_t>(u)];
+        const bool from_irf = p.Res != 0;
+        if (!(from_irf && irf.Lambda_From_IRF)) {
+          p.Lambda1 = lambda1;
+          p.Lambda2 = lambda2;
+          p.Ratio[2] = ratio;
+        }
+        if (!(from_irf && irf.Cthm_From_IRF)) p.Cthm = cthm;
+        if (!(from_irf && irf.Polar_From_IRF)) p.Rpolarz = rpolarz;
+        p.Abs_Switch = 0;
         if (p.muR[1] < 0.0f) {
           p.Iabscor = 4;
           p.muR[1] = -p.muR[1];
+          p.Abs_Switch = 4;
         } else if (p.muR[1] > 1.0e-4f) {
           p.Iabscor = p.Ilo == 2 ? 1 : 2;
+          p.Abs_Switch = p.Iabscor;
         }
         if (p.Ratio[2] < 0.0f) {
           p.Ratio_Negative = 1;

@@ -531,3 +531,42 @@ b3.int
 
 }  // namespace
 }  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+using Resolution = testing_support::Work_Directory;
+
+TEST_F(Resolution, TheResolutionFileWinsOverTheWavelengthLineAndAddsToTheTofConstants) {
+  Write("cw.irf", "Instrument\nWAVE 0.9 0.9 0.0\nCTHM 0.8\n");
+  const std::string cw = "CW with a resolution file\n"
+                         "   0   5   1   0   0   0   0   0   0   0   0   1   0   0   0   0   0   0   0\n"
+                         "! resolution file\n cw.irf\n"
+                         "   0   0   0   0   1   0   0   0   0   1   0   0   0   0   0   0   0\n"
+                         " 1.5406 1.5444 0.5 40 8 0.91 0 40 0 0\n"
+                         "  5  0.1  1 1 1 1  10.0  0.02  120.0  0.0  0.0\n"
+                         "  0\n  0 0 0 0 0 0 0 0 0\n  1 0 0 0 0 0\n  0 0 0 0 0 0\n";
+  ASSERT_EQ(Read_Control_File("cw", cw), 0) << Messages() << Run_Error_Message;
+  const PCR_Pattern_Type& p = PCR_Patterns[1];
+  EXPECT_EQ(Resolution_File(1), "cw.irf");
+  EXPECT_FLOAT_EQ(p.Lambda1, 0.9f);
+  EXPECT_FLOAT_EQ(p.Cthm, 0.8f);
+  EXPECT_EQ(p.Ioc, 1);  // a resolution file asks for the reflection output
+
+  Write("tof.irf", "TOF bank\nD2TOF 7400.0 -2.5\nTWOTH 145\n");
+  const std::string tof = "TOF with a resolution file\n"
+                          "   0   9   1   0   0   0   0   0   0   0   0   5   0   0   0   1   0   0   0\n"
+                          " tof.irf\n"
+                          "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0\n"
+                          "  5000.0   6.0   1\n"
+                          "  5  0.1  1 1 1 1  1000.0  5.0  20000.0  0.0  0.0\n"
+                          "  0\n  -5.0 0.0 10.0 0.0 0.5 0.0 1.0 0.0 0\n  1 0 0 0 0 0\n  0 0 0 0 0 0\n";
+  ASSERT_EQ(Read_Control_File("tof", tof), 0) << Messages() << Run_Error_Message;
+  const PCR_Pattern_Type& t = PCR_Patterns[1];
+  EXPECT_FLOAT_EQ(t.Dtt1_Total, 7410.0f);
+  EXPECT_FLOAT_EQ(t.Dtt2_Total, -2.0f);
+  EXPECT_FLOAT_EQ(t.TwoThetaBank, 145.0f);  // the file's bank angle replaces the 1.0 of the line
+}
+
+}  // namespace
+}  // namespace tarnvale
