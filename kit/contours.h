@@ -56,15 +56,27 @@ template <class Sink>
 void Band_Pieces(const float* z, int nx, int ny, const float* bounds, int m, Sink&& sink) {
   float tri[3 * 8], low[3 * 8], piece[3 * 8], xy[2 * 8];
   for (int j = 0; j + 1 < ny; ++j) {
+    // Neighbouring cells of a row that lie in one band are one piece (a run of cells).
+    int run_start = -1, run_band = -1;
+    auto flush = [&](int end) {
+      if (run_start < 0) return;
+      const float quad[8] = {float(run_start), float(j), float(end), float(j), float(end), float(j + 1), float(run_start), float(j + 1)};
+      sink(quad, 4, run_band);
+      run_start = -1;
+    };
     for (int i = 0; i + 1 < nx; ++i) {
       const float a = z[i + nx * j], b = z[i + 1 + nx * j], c = z[i + 1 + nx * (j + 1)], d = z[i + nx * (j + 1)];
       const int ba = Band_Of(a, bounds, m), bb = Band_Of(b, bounds, m), bc = Band_Of(c, bounds, m),
                 bd = Band_Of(d, bounds, m);
       if (ba == bb && bb == bc && bc == bd) {
-        const float quad[8] = {float(i), float(j), float(i + 1), float(j), float(i + 1), float(j + 1), float(i), float(j + 1)};
-        sink(quad, 4, ba);
+        if (run_start >= 0 && run_band != ba) flush(i);
+        if (run_start < 0) {
+          run_start = i;
+          run_band = ba;
+        }
         continue;
       }
+      flush(i);
       for (int half = 0; half < 2; ++half) {
         // Triangles (a, b, c) and (a, c, d).
         const float corners[9] = {float(i), float(j), a,
@@ -90,6 +102,7 @@ void Band_Pieces(const float* z, int nx, int ny, const float* bounds, int m, Sin
         }
       }
     }
+    flush(nx - 1);
   }
 }
 

@@ -31,7 +31,7 @@ inline std::string Reader_Script() {
 }
 
 // Runs a reader; true when it ended with code 0.
-inline bool Run(const std::vector<std::string>& argv) { return kit::IOsCommand(argv, kit::Process_Wait, 60000) == 0; }
+inline bool Run_Reader(const std::vector<std::string>& argv) { return kit::IOsCommand(argv, kit::Process_Wait, 60000) == 0; }
 
 // Pixels of a picture file at fractions (x right, y down) as an independent reader sees them.
 inline std::vector<int> Read_Pixels(const std::string& image, const std::vector<std::pair<double, double>>& at) {
@@ -42,7 +42,7 @@ inline std::vector<int> Read_Pixels(const std::string& image, const std::vector<
     argv.push_back(std::to_string(fy));
   }
   std::vector<int> rgb;
-  if (!Run(argv)) return rgb;
+  if (!Run_Reader(argv)) return rgb;
   std::ifstream in(out);
   int w = 0, h = 0;
   in >> w >> h;
