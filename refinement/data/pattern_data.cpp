@@ -184,6 +184,11 @@ void Read_Code_10(int n) {
       if (!t.empty() && t[0] != '!' && t[0] != '#' && qp::Read_Free_All(t, two)) break;
     }
     qs::Backspace_Unit(Data_Unit);
+  } else if (float two[2]; qp::Read_Free_All(qp::Trim_Blanks(line), two)) {
+    // A first line of numbers is a point: the file has no heading at all, and its first six
+    // lines are points, not comments.
+    List_Line(" -> No heading in input data file X,Y,sigma: every line is a point");
+    qs::Backspace_Unit(Data_Unit);
   } else {
     List_Line(" -> No recognizable heading in input data file X,Y,sigma");
     List_Line("    First 6 lines are considered as COMMENTS (except for TSAMP keyword)");

@@ -24,6 +24,9 @@ namespace qstr = quellix::strings;
 // The "BANK" line that opens the bank to read next: the file's first one, then the line that
 // ended the previous bank, so that each bank decides its own binning.
 std::string Bank_Line;
+// The sample temperature the file's header gave: every bank of the file was measured at it.
+float File_Tsamp = 0.0f;
+bool File_Tsamp_Given = false;
 
 void Header(PCR_Pattern_Type& p) {
   std::string line;
@@ -40,6 +43,7 @@ void Header(PCR_Pattern_Type& p) {
       p.Tsamp = t;
     }
   }
+  File_Tsamp_Given = false;
   List_Line(" -> Format ISIS multi-bank ");
   List_Line(" -> Title: " + line);
   if (temperature > 0.0f) List_Line(qs::Write_Format("(a,f8.2)", " -> Temperature read in Kelvin:", p.Tsamp));
@@ -68,6 +72,8 @@ void Header(PCR_Pattern_Type& p) {
     List_Line(" -> COMMENT: " + line);
   }
   Bank_Line = line;
+  File_Tsamp = p.Tsamp;
+  File_Tsamp_Given = true;
 }
 
 }  // namespace
@@ -76,8 +82,12 @@ void Read_TOF_Banks(int n) {
   PCR_Pattern_Type& p = Pattern(n);
   const Pattern_Columns c{n};
   const IRF_Type& irf = IRF[static_cast<std::size_t>(n)];
-  if (!Keep_Data_File_Open) Header(p);
-  else if (!qp::Starts_With(Bank_Line, "BANK")) Stop_Data_Reading(" Error reading a multi-bank TOF file: no further BANK line ");
+  if (!Keep_Data_File_Open) {
+    Header(p);
+  } else {
+    if (!qp::Starts_With(Bank_Line, "BANK")) Stop_Data_Reading(" Error reading a multi-bank TOF file: no further BANK line ");
+    if (File_Tsamp_Given) p.Tsamp = File_Tsamp;
+  }
   p.Constant_Step = 0;
   p.Cnorm = 1.0f;
   // RALF binning is a property of each bank, told by its own "BANK" line.

@@ -219,7 +219,15 @@ void Read_GSAS_Data(int n) {
       qs::Backspace_Unit(Data_Unit);
       break;
     }
-    const int take = std::min(per_record, nchan - read);
+    // A short record holds only the fields its length reaches (the last record of a bank).
+    const std::size_t length = line.find_last_not_of(' ') == std::string::npos ? 0 : line.find_last_not_of(' ') + 1;
+    const std::size_t width = alt_data ? 20 : esd_data ? 16 : 8;
+    const int present = static_cast<int>((length + width - 1) / width);
+    const int take = std::min({per_record, nchan - read, present});
+    if (take <= 0) {
+      qs::Backspace_Unit(Data_Unit);
+      break;
+    }
     targets.clear();
     for (int j = 1; j <= take; ++j) {
       const int i = read + j;
