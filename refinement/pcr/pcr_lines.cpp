@@ -20,6 +20,13 @@ bool Read_Data_Line(std::string_view pattern, std::span<const quellix::system::F
                       std::string(quellix::strings::Trim_Right(PCR_Line.substr(0, 130)))});
     return false;
   }
+  // A text field comes back as the model holds texts: without trailing blanks (a field the line
+  // does not reach is read as blanks, so it comes back empty).
+  for (const quellix::system::Format_Target& t : targets) {
+    if (t.kind != quellix::system::Format_Target::Kind::Text) continue;
+    std::string& text = *static_cast<std::string*>(t.address);
+    text.resize(static_cast<std::size_t>(quellix::strings::Len_Trim(text)));
+  }
   return true;
 }
 
