@@ -394,6 +394,14 @@ TEST_F(Reader, LauePatternWithHistogramAbsorptionEfficiencyAndCountedKeywords) {
   EXPECT_FLOAT_EQ(p.Th1_TOF1, 0.1f);
 }
 
+TEST_F(Reader, AFluxHistogramBeyondTheGlobalSlotsIsRefused) {
+  std::string text = Laue_File;
+  text.replace(text.find("   2   4   1   1   0.05"), 23, "   0 361   0   0   0.05");
+  EXPECT_EQ(Read_Control_File("flux", text), 100);
+  EXPECT_NE(Messages().find(" Maximum Number of flux histogram points: 360"), std::string::npos) << Messages();
+  EXPECT_NE(Messages().find("at line:      8 !"), std::string::npos) << Messages();
+}
+
 TEST_F(Reader, EveryBackgroundModelReadsItsBlocks) {
   struct Case {
     int nba;
