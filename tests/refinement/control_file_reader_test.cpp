@@ -578,3 +578,31 @@ TEST_F(Resolution, TheResolutionFileWinsOverTheWavelengthLineAndAddsToTheTofCons
 
 }  // namespace
 }  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+using Truncation = testing_support::Work_Directory;
+
+// Every file cut after any of its lines is read, or refused with message lines that say why.
+TEST_F(Truncation, EveryCutOfAControlFileIsReadOrExplained) {
+  Write("laue_a.int", "x\n");
+  Write("laue_b.int", "x\n");
+  for (const char* text : {Constant_Wavelength_Points, Laue_File}) {
+    const std::string whole = text;
+    std::size_t end = 0;
+    int lines = 0;
+    while ((end = whole.find('\n', end)) != std::string::npos) {
+      ++end;
+      ++lines;
+      const int code = Read_Control_File("cut", whole.substr(0, end));
+      if (code != 0) {
+        EXPECT_GT(quellix::strings::FindFMT_Messages.Count, 0) << "cut after line " << lines;
+      }
+      Deallocate_Dynamic_Arrays();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarnvale
