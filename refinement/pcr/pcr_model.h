@@ -95,6 +95,11 @@ struct PCR_Pattern_Type {
   std::array<float, 3> muR{};    // muR(1) and the second muR(2)
   float AsyLim = 0.0f, Rpolarz = 0.0f;
   int Ratio_Negative = 0;
+  // Absorption switch k of the sample: 4 for a muR given negative; for a muR above 1e-4, 1 with
+  // Ilo 2 and 2 otherwise; 0 without absorption.
+  int Abs_Switch = 0;
+  // Debye-Scherrer-type geometry: neutron jobs 1 and 3, and Ilo 3 or -2.
+  bool Debye_Scherrer = false;
   int Iabscor = 2;
   // Range line.
   float Thmin = 1.0f, Thmax = 150.0f, Step = 0.02f, PSD = 0.0f, Sent0 = 0.0f;
