@@ -394,6 +394,14 @@ TEST_F(Reader, LauePatternWithHistogramAbsorptionEfficiencyAndCountedKeywords) {
   EXPECT_FLOAT_EQ(p.Th1_TOF1, 0.1f);
 }
 
+TEST_F(Reader, AFluxHistogramBeyondTheGlobalSlotsIsRefused) {
+  std::string text = Laue_File;
+  text.replace(text.find("   2   4   1   1   0.05"), 23, "   0 361   0   0   0.05");
+  EXPECT_EQ(Read_Control_File("flux", text), 100);
+  EXPECT_NE(Messages().find(" Maximum Number of flux histogram points: 360"), std::string::npos) << Messages();
+  EXPECT_NE(Messages().find("at line:      8 !"), std::string::npos) << Messages();
+}
+
 TEST_F(Reader, EveryBackgroundModelReadsItsBlocks) {
   struct Case {
     int nba;
@@ -566,6 +574,34 @@ TEST_F(Resolution, TheResolutionFileWinsOverTheWavelengthLineAndAddsToTheTofCons
   EXPECT_FLOAT_EQ(t.Dtt1_Total, 7410.0f);
   EXPECT_FLOAT_EQ(t.Dtt2_Total, -2.0f);
   EXPECT_FLOAT_EQ(t.TwoThetaBank, 145.0f);  // the file's bank angle replaces the 1.0 of the line
+}
+
+}  // namespace
+}  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+using Truncation = testing_support::Work_Directory;
+
+// Every file cut after any of its lines is read, or refused with message lines that say why.
+TEST_F(Truncation, EveryCutOfAControlFileIsReadOrExplained) {
+  Write("laue_a.int", "x\n");
+  Write("laue_b.int", "x\n");
+  for (const char* text : {Constant_Wavelength_Points, Laue_File}) {
+    const std::string whole = text;
+    std::size_t end = 0;
+    int lines = 0;
+    while ((end = whole.find('\n', end)) != std::string::npos) {
+      ++end;
+      ++lines;
+      const int code = Read_Control_File("cut", whole.substr(0, end));
+      if (code != 0) {
+        EXPECT_GT(quellix::strings::FindFMT_Messages.Count, 0) << "cut after line " << lines;
+      }
+      Deallocate_Dynamic_Arrays();
+    }
+  }
 }
 
 }  // namespace
