@@ -15,8 +15,6 @@
 namespace tarnvale {
 namespace {
 
-using quellix::strings::FindFMT_Error_Code;
-
 // VARY then FIX of the keyword on the codes of the given slots: VARY makes a code refinable
 // where it is below 0.001 in magnitude, FIX sets it to 0 (FIX wins when both name a slot).
 void Apply_Keyword(PCR_Pattern_Type& p, std::string_view keyword, std::initializer_list<int> slots) {
@@ -267,7 +265,6 @@ void Read_Pattern_And_Phase_Blocks() {
   }
   // Step 5. The run-level trailer (limits, search settings, linear restraints) follows the
   // phases and is read by the phase side's trailer reader once it is part of the program.
-  (void)FindFMT_Error_Code;
 }
 
 }  // namespace tarnvale

@@ -92,7 +92,7 @@ void Read_Weighting_Lines(int i, bool single_pass) {
   }
 }
 
-void Clear_Weights_For_No_Refined_Pattern(int line_number) {
+void Refuse_Unrefined_Patterns(int line_number) {
   Set_PCR_Error_At(100, line_number,
                    {" No pattern is refined: every flag of the NPATT line is 0", " At least one pattern must be refined"});
 }
@@ -282,7 +282,7 @@ void Read_PCR_File(std::optional<int> option) {
   quellix::strings::Reset_FindFMT_State(counter);
   if (sum == 0.0f) {
     // Every pattern excluded (or weighted 0): the weights cannot be normalised.
-    Clear_Weights_For_No_Refined_Pattern(counter);
+    Refuse_Unrefined_Patterns(counter);
     return;
   }
   for (int i = 1; i <= PCR.NPATT; ++i) PCR.W_PAT[i] /= sum;
