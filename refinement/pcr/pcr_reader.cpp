@@ -10,6 +10,7 @@
 #include "data/resolution_file.h"
 #include "pcr/pcr_lines.h"
 #include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
 #include "pcr/vary_fix_keywords.h"
 #include "sgtables/space_group_info.h"
 #include "shell/run_arrays.h"
@@ -130,8 +131,14 @@ void Read_Plot_Range() {
   }
   if (PCR.NPATT == 1) {
     if (read) PCR.Pattern_to_plot = 1;
-    // The phases' Irf codes of pattern 1 steer Ls2 here once the phase side of the model is
-    // part of the program (any phase with Irf 4 clears it; Cry not 0 with phase 1's Irf 0 sets 4).
+    int& ls2 = PCR_Patterns[1].Ls2;
+    if (PCR.Cry == 0) {
+      for (int ph = 1; ph <= PCR.Nph; ++ph) {
+        if (PCR_Phases[static_cast<std::size_t>(ph)].Irf[1] == 4) ls2 = 0;
+      }
+    } else if (PCR_Phases[1].Irf[1] == 0) {
+      ls2 = 4;
+    }
   }
   if (PCR.Pattern_to_plot == 0) PCR.Pattern_to_plot = 1;
   if (PCR_Patterns[PCR.Pattern_to_plot].Ls2 == 0) PCR_Patterns[PCR.Pattern_to_plot].Ls2 = 4;
