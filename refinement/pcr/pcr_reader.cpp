@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "codes/symmetry_constraints.h"
 #include "data/resolution_file.h"
 #include "pcr/pcr_lines.h"
 #include "pcr/pcr_model.h"
@@ -655,8 +656,8 @@ void Read_PCR_File(std::optional<int> option) {
   // K. Blocks, constraints, plot range.
   Read_Pattern_And_Phase_Blocks();
   if (Failed() || Run_Error) return;
-  // The automatic symmetry constraints of every phase are applied here once the codes
-  // subsystem is part of the program.
+  Apply_Symmetry_Constraints();
+  if (Failed() || Run_Error) return;
   Read_Plot_Range();
   if (PCR_Echo_Unit > 0) {
     quellix::system::Close_Unit(PCR_Echo_Unit);
