@@ -116,6 +116,10 @@ struct SF_Phase_Type {
   float& Mag_Phase(int set, int op) { return MagMat_Phase[static_cast<std::size_t>(set + 9 * op)]; }
   int& Dep_Index(int set, int op) { return DepMat_Index[static_cast<std::size_t>(set + 9 * op)]; }
   float& Dep_Phase(int set, int op) { return DepMat_Phase[static_cast<std::size_t>(set + 9 * op)]; }
+  int Mag_Index(int set, int op) const { return MagMat_Index[static_cast<std::size_t>(set + 9 * op)]; }
+  float Mag_Phase(int set, int op) const { return MagMat_Phase[static_cast<std::size_t>(set + 9 * op)]; }
+  int Dep_Index(int set, int op) const { return DepMat_Index[static_cast<std::size_t>(set + 9 * op)]; }
+  float Dep_Phase(int set, int op) const { return DepMat_Phase[static_cast<std::size_t>(set + 9 * op)]; }
   SF_Phase_Type()
       : MagMat_Index(9 * (SF_Max_Operators + 1), 1), DepMat_Index(9 * (SF_Max_Operators + 1), 1),
         MagMat_Phase(9 * (SF_Max_Operators + 1), 0.0f), DepMat_Phase(9 * (SF_Max_Operators + 1), 0.0f) {
