@@ -178,7 +178,7 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
 
   // First pass: M; the per-atom sums are kept for the derivative pass when wanted.
   struct Atom_Sums {
-    CMat3 Z, dZ[3];
+    CMat3 Z, dZ[3], bZ[6];
     float w, w0;
   };
   static std::vector<Atom_Sums> sums;
@@ -197,7 +197,10 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
     const int set = atom.Mag >= 1 && atom.Mag <= nsets ? atom.Mag : 1;
     Atom_Sums& as = sums[static_cast<std::size_t>(j)];
     as.Z = CMat3{};
+    const bool betas = deriv && atom.N_t > 1;
     if (deriv) as.dZ[0] = as.dZ[1] = as.dZ[2] = CMat3{};
+    if (betas)
+      for (auto& b : as.bZ) b = CMat3{};
     for (int s = 1; s <= n; ++s) {
       const Vec3f& hs = Hs[static_cast<std::size_t>(s)];
       const float phi = Two_Pi * (eps * (ph.Mag_Phase(atom.Mag, s) + x[12]) + Taus[static_cast<std::size_t>(s)] + Dot(hs, r));
@@ -213,6 +216,12 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
           for (int a = 0; a < 3; ++a)
             for (int b = 0; b < 3; ++b) as.dZ[q][a][b] += zq * M[a][b];
         }
+      }
+      if (betas) {
+        const float qb[6] = {hs[0] * hs[0], hs[1] * hs[1], hs[2] * hs[2], 2 * hs[0] * hs[1], 2 * hs[0] * hs[2], 2 * hs[1] * hs[2]};
+        for (int p = 0; p < 6; ++p)
+          for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b) as.bZ[p][a][b] -= z * (qb[p] * M[a][b]);
       }
     }
     const float B = std::exp(-x[4] * s2);
@@ -262,6 +271,8 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
     for (int a = 0; a < 3; ++a)
       for (int b = 0; b < 3; ++b) zph[a][b] = as.Z[a][b] * (I * (Two_Pi * eps));
     add(12, zph, R, Im, as.w);
+    if (atom.N_t > 1)
+      for (int p = 0; p < 6; ++p) add(13 + p, as.bZ[p], R, Im, as.w);
   }
 }
 

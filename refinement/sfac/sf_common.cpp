@@ -44,7 +44,7 @@ bool Tabulated_Row(const SF_Pattern_Tables& t, int spc) {
 
 }  // namespace
 
-void Atom_Scattering_Factor(int pattern, int phase, int iat, float s2, float& f, float& fpp) {
+void Atom_Scattering_Factor(int pattern, int phase, int iat, float s2, float& f, float& fpp, bool mott_bethe) {
   const int spc = SF_Data.Atom_Species(iat, 1, pattern);
   if (spc <= 0) {
     f = 1.0f;
@@ -61,7 +61,7 @@ void Atom_Scattering_Factor(int pattern, int phase, int iat, float s2, float& f,
     f = c[1] * std::exp(-c[2] * s2) + c[3] * std::exp(-c[4] * s2) + c[5] * std::exp(-c[6] * s2) +
         c[7] * std::exp(-c[8] * s2) + c[9] + t.Dfp[static_cast<std::size_t>(spc)];
     const int jtyp = SF_Data.Phases[static_cast<std::size_t>(phase)].Jtyp[static_cast<std::size_t>(pattern)];
-    if ((jtyp == 4 || jtyp == -4) && s2 > 0.0f) f = 0.023934f * (c[11] - f) / s2;
+    if (mott_bethe && (jtyp == 4 || jtyp == -4) && s2 > 0.0f) f = 0.023934f * (c[11] - f) / s2;
   }
   fpp = t.Dfpp[static_cast<std::size_t>(spc)];
 }

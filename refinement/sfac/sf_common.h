@@ -30,7 +30,7 @@ std::string Check_Tabulated_Form_Factor(const float* x, int npts);
 // Nuclear (or X-ray) scattering factor of an atom: f and f'' (Dfpp) for the pattern, evaluated
 // once per call: the table, or the coefficient record with f', converted by Mott-Bethe for
 // electron diffraction (|Jtyp| = 4).
-void Atom_Scattering_Factor(int pattern, int phase, int iat, float s2, float& f, float& fpp);
+void Atom_Scattering_Factor(int pattern, int phase, int iat, float s2, float& f, float& fpp, bool mott_bethe = true);
 
 // <j0> magnetic form factor of the atom's magnetic species row (table or exponential sum).
 float Magnetic_Form_Factor(int pattern, int iat, float s2);

@@ -249,8 +249,13 @@ void Check_Derivatives(const Derivative_Row& row) {
   }
   int n = 0;
   std::vector<std::array<int, 3>> params;
+  for (int j = 1; j <= 2; ++j) {
+    Atom(j).N_t = 3;  // a moment, and derivatives of the betas
+    Atom(j).xl[13] = 0.003f;
+    Atom(j).xl[16] = -0.001f;
+  }
   for (int j = 1; j <= 2; ++j)
-    for (int k = 1; k <= 12; ++k) {
+    for (int k : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 16}) {
       if (row.helix && k == 11) continue;
       Refine(j, k, ++n, k == 7 ? 0.5f : 1.0f);
       params.push_back({j, k, n});
@@ -273,7 +278,7 @@ void Check_Derivatives(const Derivative_Row& row) {
     };
     const double scale = value();
     for (const auto& p : params) {
-      const float step = p[1] <= 3 ? 2e-4f : (p[1] == 12 ? 2e-4f : (std::fabs(Atom(p[0]).xl[static_cast<std::size_t>(p[1])]) > 10 ? 0.05f : 2e-3f));
+      const float step = p[1] <= 3 || p[1] >= 13 ? 2e-4f : (p[1] == 12 ? 2e-4f : (std::fabs(Atom(p[0]).xl[static_cast<std::size_t>(p[1])]) > 10 ? 0.05f : 2e-3f));
       const double fd = Central_Difference(value, p[0], p[1], step);
       const double an = Analytic_Derivative(value, p[2]);
       const double mult = Atom(p[0]).xl_mult[static_cast<std::size_t>(p[1])];
