@@ -71,7 +71,7 @@ float Magnetic_Form_Factor(int pattern, int iat, float s2) {
   if (row < 1) return 0.0f;
   const SF_Pattern_Tables& t = SF_Data.Patterns[static_cast<std::size_t>(pattern)];
   if (t.Nsc < 0 && row <= -t.Nsc) {
-    float f = 0.0f;
+    float f = 1.0f;  // the preset of every table lookup; an ascending table always has an interval
     Interpolate_Tabulated_Form_Factor(pattern, 2000.0f * std::sqrt(s2), row, f);
     return f;
   }
