@@ -33,6 +33,10 @@ Message_Backend Console_Backend(int input_unit, int output_unit) {
     system::Close_All_Units();
     std::exit(0);
   };
+  b.Exit_Program = [](int status) {
+    system::Close_All_Units();
+    std::exit(status);
+  };
   return b;
 }
 

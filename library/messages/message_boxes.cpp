@@ -2,10 +2,12 @@
 // box texts written to a listing unit.
 #include "messages/message_boxes.h"
 
+#include <cstdlib>
 #include <utility>
 
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
+#include "system/units.h"
 
 namespace quellix::messages {
 namespace {
@@ -62,6 +64,17 @@ void Show_Error_Box(std::string_view text, std::optional<int> unit, std::optiona
   }
   // A fatal error stops the program whether or not its text was copied to a listing.
   if (fatal) Backend().Stop_Program();
+}
+
+void Show_Titled_Box(Box_Kind kind, std::string_view title, std::string_view text) {
+  Backend().Show_Box(kind, strings::Trim_Right(title), strings::Trim_Right(text));
+}
+
+void Exit_Program(int status) {
+  if (Backend().Exit_Program) Backend().Exit_Program(status);
+  // A front end whose exit returned (or that has none) still ends the process here.
+  system::Close_All_Units();
+  std::exit(status);
 }
 
 int Ask_Yes_No(std::string_view text, std::optional<std::string_view> title) {

@@ -32,6 +32,9 @@ struct Message_Backend {
   std::function<void(int handle)> Close_Info_Window;
   // Ends the program with a normal stop. A real front end does not return.
   std::function<void()> Stop_Program;
+  // Ends the program with an exit status (0 a finished run, non-zero a stop on an error). A
+  // front end that leaves it empty gets the default: every unit closed, then the process exits.
+  std::function<void(int status)> Exit_Program;
 };
 
 // The console front end: boxes and Info Window lines go to output_unit (the screen), questions
@@ -56,6 +59,13 @@ void Show_Warning_Box(std::string_view text, std::optional<int> unit = std::null
 // ending with " **** The Program Will Stop Here.").
 void Show_Error_Box(std::string_view text, std::optional<int> unit = std::nullopt,
                     std::optional<std::string_view> routine = std::nullopt, bool fatal = false);
+
+// A box with the caller's own title (the kind chooses the icon: Error the stop sign, Warning
+// the exclamation mark).
+void Show_Titled_Box(Box_Kind kind, std::string_view title, std::string_view text);
+
+// Ends the program with the given exit status through the front end; does not return.
+[[noreturn]] void Exit_Program(int status);
 
 // Yes/No questions with the question or the stop icon; the title (cut to 80 characters) is
 // blank when absent. Return the answer, also kept in Last_Answer.

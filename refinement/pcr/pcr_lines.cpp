@@ -1,0 +1,76 @@
+// Line access of the control-file readers.
+#include "pcr/pcr_lines.h"
+
+#include <vector>
+
+#include "strings/fixed_text.h"
+#include "system/units.h"
+
+namespace tarnvale {
+
+using quellix::strings::FindFMT_Error_Code;
+using quellix::strings::FindFMT_Messages;
+
+bool Read_Data_Line(std::string_view pattern, std::span<const quellix::system::Format_Target> targets) {
+  quellix::strings::FindFMT(PCR_File_Unit, PCR_Line, pattern, PCR_Format, PCR_Echo_Unit);
+  if (FindFMT_Error_Code != 0) return false;
+  if (quellix::system::Read_Format(PCR_Line, PCR_Format, targets) != 0) {
+    Set_PCR_Error_At(100, quellix::strings::FindFMT_Line_Number,
+                     {" Error reading the values of the line:",
+                      std::string(quellix::strings::Trim_Right(PCR_Line.substr(0, 130)))});
+    return false;
+  }
+  return true;
+}
+
+bool Read_Raw_Line(std::string& line) {
+  return quellix::system::Read_Record(PCR_File_Unit, line) == 0;
+}
+
+void Keep_Raw_Line(std::string_view line) {
+  quellix::strings::Add_FindFMT_Lines(1);
+  if (PCR_Echo_Unit > 0) quellix::system::Write_Record(PCR_Echo_Unit, quellix::strings::Trim_Right(line));
+}
+
+void Step_Back_Line() { quellix::system::Backspace_Unit(PCR_File_Unit); }
+
+bool Read_Name_Line(std::string& line) {
+  while (true) {
+    if (!Read_Raw_Line(line)) return false;
+    Keep_Raw_Line(line);
+    const std::size_t first = line.find_first_not_of(' ');
+    line = first == std::string::npos ? std::string() : line.substr(first);
+    line.resize(static_cast<std::size_t>(quellix::strings::Len_Trim(line)));
+    if (line.empty() || line[0] != '!') return true;
+  }
+}
+
+void Set_PCR_Error(int code, std::initializer_list<std::string> lines) {
+  FindFMT_Error_Code = code;
+  FindFMT_Messages.Count = 0;
+  for (const std::string& l : lines) {
+    if (FindFMT_Messages.Count >= quellix::strings::FindFMT_Message_Capacity) break;
+    std::string& target = FindFMT_Messages.Lines[static_cast<std::size_t>(FindFMT_Messages.Count++)];
+    target = l.substr(0, quellix::strings::FindFMT_Message_Length);
+    target.resize(static_cast<std::size_t>(quellix::strings::Len_Trim(target)));
+  }
+}
+
+void Set_PCR_Error_At(int code, int line_number, std::initializer_list<std::string> lines) {
+  std::vector<std::string> all(lines);
+  all.push_back(Text_And_Number(" => Please check your input file at line: ", line_number) + " !");
+  FindFMT_Error_Code = code;
+  FindFMT_Messages.Count = 0;
+  for (const std::string& l : all) {
+    if (FindFMT_Messages.Count >= quellix::strings::FindFMT_Message_Capacity) break;
+    std::string& target = FindFMT_Messages.Lines[static_cast<std::size_t>(FindFMT_Messages.Count++)];
+    target = l.substr(0, quellix::strings::FindFMT_Message_Length);
+    target.resize(static_cast<std::size_t>(quellix::strings::Len_Trim(target)));
+  }
+}
+
+std::string Text_And_Number(std::string_view text, int n) {
+  return quellix::system::Write_Format("(a,i0)", text, n);
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,56 @@
+// How the control-file readers take their lines: data lines checked by FindFMT and read through
+// the format it builds, raw lines read, counted and echoed by the reader itself, one-line step
+// backs, and the reader's own error reports.
+#pragma once
+
+#include <initializer_list>
+#include <span>
+#include <vector>
+#include <string>
+#include <string_view>
+
+#include "strings/findfmt.h"
+#include "system/format_engine.h"
+
+namespace tarnvale {
+
+// The control file's unit, and the unit of the debug echo (111 while it is on, else 0).
+inline constexpr int PCR_File_Unit = 1;
+inline constexpr int PCR_Debug_Echo_Unit = 111;
+inline int PCR_Echo_Unit = 0;
+// The line buffer shared with FindFMT (512 characters) and the format it built.
+inline std::string PCR_Line(512, ' ');
+inline std::string PCR_Format(512, ' ');
+
+// Fetches the next data line through FindFMT with the pattern and reads its fields into the
+// targets in order. False when FindFMT_Error_Code is not 0 afterwards (its message lines say why).
+bool Read_Data_Line(std::string_view pattern, std::span<const quellix::system::Format_Target> targets);
+template <class... Args>
+bool Read_Data_Line(std::string_view pattern, Args&... targets) {
+  std::vector<quellix::system::Format_Target> list;
+  list.reserve(sizeof...(targets));
+  (quellix::system::detail::Append_Items(list, targets), ...);
+  return Read_Data_Line(pattern, std::span<const quellix::system::Format_Target>(list));
+}
+
+// Reads the next line of the control file as it stands (nothing counted or echoed); false at
+// the end of the file or on a read failure.
+bool Read_Raw_Line(std::string& line);
+// Counts one line read raw (Add_FindFMT_Lines) and copies it to the echo when that is on.
+void Keep_Raw_Line(std::string_view line);
+// Steps back over the line last read raw: the next read returns it again. A line stepped back
+// over was neither counted nor echoed.
+void Step_Back_Line();
+// Reads raw lines, keeping (counting and echoing) each, until one that does not begin with "!"
+// after its leading blanks; that line comes back left-adjusted. False at the end of the file.
+bool Read_Name_Line(std::string& line);
+
+// Sets the reader's own error: the code and the message lines (replacing those there).
+void Set_PCR_Error(int code, std::initializer_list<std::string> lines);
+// The same, with a last line naming the line of the control file to check.
+void Set_PCR_Error_At(int code, int line_number, std::initializer_list<std::string> lines);
+
+// A text followed by an integer in exactly its digits.
+std::string Text_And_Number(std::string_view text, int n);
+
+}  // namespace tarnvale

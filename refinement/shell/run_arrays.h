@@ -1,0 +1,129 @@
+// The dynamic arrays of a refinement run, sized from the run dimensions and the run's number of
+// patterns, their creation in one fixed order, their release, and the byte tally.
+//
+// Numbering follows the refinement's own: a one-dimensional array of N slots holds N + 1
+// entries and is indexed 1..N (entry 0 unused, or the spare element 0 of VALX and SVALX); a
+// multi-dimensional array is one flat vector, first index fastest, reached through operator()
+// with 1-based indices, so that the column of one pattern (the last index) is contiguous.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnvale {
+
+template <class T>
+struct Run_Array {
+  std::vector<T> data;
+  std::array<std::int64_t, 3> extent{0, 0, 0};  // extents of a 2-D or 3-D array
+  bool allocated = false;
+
+  // One-dimensional: slots 0..n.
+  T& operator[](std::int64_t i) { return data[static_cast<std::size_t>(i)]; }
+  const T& operator[](std::int64_t i) const { return data[static_cast<std::size_t>(i)]; }
+  T& operator()(std::int64_t i, std::int64_t j) {
+    return data[static_cast<std::size_t>((i - 1) + (j - 1) * extent[0])];
+  }
+  const T& operator()(std::int64_t i, std::int64_t j) const {
+    return data[static_cast<std::size_t>((i - 1) + (j - 1) * extent[0])];
+  }
+  T& operator()(std::int64_t i, std::int64_t j, std::int64_t k) {
+    return data[static_cast<std::size_t>((i - 1) + ((j - 1) + (k - 1) * extent[1]) * extent[0])];
+  }
+  const T& operator()(std::int64_t i, std::int64_t j, std::int64_t k) const {
+    return data[static_cast<std::size_t>((i - 1) + ((j - 1) + (k - 1) * extent[1]) * extent[0])];
+  }
+  // The contiguous column j of a two-dimensional array (extent[0] values).
+  T* Column(std::int64_t j) { return data.data() + (j - 1) * extent[0]; }
+};
+
+// A logical of the run arrays (0 false, 1 true).
+using Run_Flag = std::uint8_t;
+
+// The 60-byte record of extra single-crystal data per reflection; its fields belong to the
+// readers that fill it.
+struct Extra_SX_Info_Type {
+  std::array<float, 15> Values{};
+};
+
+// The weighting model of a pattern's "WGHT" line: a switch and six reals W(1..6).
+struct Weighting_Record_Type {
+  bool Refine = false;
+  std::array<float, 7> W{0.0f, 0.2f, 0.0f, 0.0f, 0.0f, 0.0f, 0.33333334f};
+};
+
+struct Refined_Params_Type {
+  Run_Array<std::string> NAMPAR;  // 20-character parameter names, 1..MaxPARAM
+  Run_Array<std::int32_t> ILI, NUMPAR, JPOUT, IANA;
+  Run_Array<float> SHF, VLIM1, VLIM2;
+  Run_Array<Run_Flag> VL_Ch;
+  Run_Array<float> DERIV, VX, DVX;
+  Run_Array<float> VALX, SVALX;  // 0..MaxPARAM
+  Run_Array<float> RJAC;         // MaxPARAM x MaxPARAM, the normal matrix
+  Run_Array<float> SOLUC;        // MaxPARAM x NSOL
+};
+
+struct Refl_Arrays_Type {
+  Run_Array<float> TANN, TANN2, HSS;  // 1..MaxOVERL
+  Run_Array<float> DERSTO;            // MaxOVERL x MaxPARAM
+  Run_Array<Run_Flag> SPEC_REF;       // MaxREFLX x Npat, and the same for the arrays below
+  Run_Array<std::int32_t> IREFS;
+  Run_Array<Extra_SX_Info_Type> extraSXinfo;
+  Run_Array<std::int32_t> MLT, ICOD, IHKL;
+  Run_Array<std::int8_t> Code_ph;     // MaxREFLX x 80
+  Run_Array<float> FF, FHASEN, HALFL, HALFG, GAM, GGI, CCI, ALFI;
+  Run_Array<float> Aux_Arr;           // 4 x MaxREFLX
+  Run_Array<float> BETI, SL_I, DL_I, ASFA, BSFA, FOBS, SIGM, CORR;
+  Run_Array<float> REFS;              // MaxREFLX x 6 x Npat
+  Run_Array<double> Mhv;              // 3 x MaxREFLX
+};
+
+// The reflections that contribute to one point of a pattern, first and last of the pattern's
+// merged list, kept apart (a code first + MaxREFLX x last overflows 32 bits for large lists and
+// cannot hold reflection MaxREFLX itself). {0, 0}: no reflection reaches the point; {0, 1}: the
+// point is skipped (an excluded region), the value MaxREFLX of the packed code.
+struct Point_Reflections {
+  std::int32_t First = 0;
+  std::int32_t Last = 0;
+};
+inline bool Point_Skipped(const Point_Reflections& r) { return r.First == 0 && r.Last == 1; }
+
+struct Pattern_Arrays_Type {
+  Run_Array<Weighting_Record_Type> WGHT;  // 1..Npat
+  Run_Array<float> TXV, Y;                // MaxPOINT x Npat (Y: MaxPOINT x 2 in an annealing run)
+  Run_Array<float> VAR;                   // MaxPOINT x max(Npat, 2)
+  Run_Array<float> YC, BK;
+  Run_Array<Point_Reflections> KR;       // contributing reflections of each point
+  Run_Array<std::int32_t> IWW;
+};
+
+inline Refined_Params_Type Refined_Params;
+inline Refl_Arrays_Type Refl_Arrays;
+inline Pattern_Arrays_Type Pattern_Arrays;
+
+// Bytes of the statically sized arrays of the refinement, where the tally starts.
+inline constexpr std::int64_t Static_Array_Bytes = 98430148;
+// Running count of the bytes of run arrays: the static figure plus the arrays of this run (it
+// restarts with each creation of the run arrays). 64 bits: large run sizes overflow 32.
+inline std::int64_t Allocated_Bytes = Static_Array_Bytes;
+// Largest size in bytes that one run array may take; a larger request fails as a refused
+// allocation does (tests lower it to reach the failure path).
+inline std::int64_t Run_Array_Byte_Limit = INT64_MAX;
+// True from the end of Allocate_Dynamic_Arrays until Deallocate_Dynamic_Arrays.
+inline bool Arrays_Allocated = false;
+
+// Creates the 54 run arrays in their fixed order from the run dimensions and NPATT of the
+// control-file model; a creation that fails ends the program through Report_Alloc_Error.
+void Allocate_Dynamic_Arrays();
+// Replaces Y by the MaxPOINT x 2 array of a simulated-annealing run.
+void Allocate_SimAnn_Arrays();
+// Releases every run array that exists, in the release order.
+void Deallocate_Dynamic_Arrays();
+// Shows which array could not be created and the memory already taken, releases the run arrays
+// and ends the program with a non-zero status.
+[[noreturn]] void Report_Alloc_Error(std::string_view name, std::int64_t bytes);
+
+}  // namespace tarnvale
