@@ -21,7 +21,7 @@ std::vector<float> Taus;
 void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, int nsym, int nat, int offset, int cen,
               const Vec3f& h, float s2, float& result, const Magnetic_Call_Options& opt) {
   SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
-  SF_Reflection_Values& rv = SF_Data.Refl(pattern, reflection);
+  SF_Reflection_Ref rv = SF_Data.Refl(pattern, reflection);
   const int kappa = (!annealing && opt.K_Index) ? *opt.K_Index : rv.IHKL;
   const bool twin = opt.TM && opt.Selector == 'T';
   const Mat3f TM = opt.TM ? To_Real(*opt.TM) : Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
@@ -80,7 +80,7 @@ void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, in
     float F;
     if (annealing) {
       const std::size_t vrow = static_cast<std::size_t>((r2 - reflection) * nat + j);
-      F = vrow < SF_Data.VAR2.size() ? SF_Data.VAR2[vrow] : 0.0f;
+      F = Annealing_Form_Factor(vrow);
     } else {
       F = Magnetic_Form_Factor(pattern, iat, s2);
     }

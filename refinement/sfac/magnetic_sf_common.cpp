@@ -59,10 +59,9 @@ void Reduce_Magnetic_Phase(SF_Atom_Type& atom, int k) {
   }
 }
 
-void Store_Mhv(SF_Reflection_Values& rv, float scale, const Vec3f& mr, const Vec3f& mi) {
+void Store_Mhv(SF_Reflection_Ref rv, float scale, const Vec3f& mr, const Vec3f& mi) {
   for (int i = 0; i < 3; ++i) {
-    rv.Mhv[static_cast<std::size_t>(2 * i)] = scale * mr[i];
-    rv.Mhv[static_cast<std::size_t>(2 * i + 1)] = scale * mi[i];
+    rv.Mhv[i] = std::complex<float>(scale * mr[i], scale * mi[i]);
   }
 }
 

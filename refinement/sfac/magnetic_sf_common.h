@@ -50,7 +50,7 @@ Vec3f Cartesian_To_Cell_Axes(const Mat3f& orth_cr, const Vec3f& lengths, const V
 void Reduce_Magnetic_Phase(SF_Atom_Type& atom, int k);
 
 // Stores Lattice_Factor (MR + i MI) in Mhv.
-void Store_Mhv(SF_Reflection_Values& rv, float scale, const Vec3f& mr, const Vec3f& mi);
+void Store_Mhv(SF_Reflection_Ref rv, float scale, const Vec3f& mr, const Vec3f& mi);
 
 // Complex 3x3 matrix times complex vector and real matrix times vector.
 inline CVec3 Times(const CMat3& m, const CVec3& v) {

@@ -242,7 +242,7 @@ void Calc_Modulated_Structure_Factor(int pattern, int reflection, int phase, int
     Bpp += tb.wpp * tb.S;
   }
 
-  SF_Reflection_Values& rv = SF_Data.Refl(pattern, reflection);
+  SF_Reflection_Ref rv = SF_Data.Refl(pattern, reflection);
   const int irf = ph.Irf[static_cast<std::size_t>(pattern)];
   if (irf == 3 || irf == -4) {
     A += rv.ASFA;
@@ -255,7 +255,7 @@ void Calc_Modulated_Structure_Factor(int pattern, int reflection, int phase, int
   const int ipow = ph.ipow[static_cast<std::size_t>(pattern)];
   const bool single = (irf == 4 || irf == -4) && ipow > -2 && ipow < 2;
   result = single ? ReF * ReF + ImF * ImF : A * A + B * B + App * App + Bpp * Bpp;
-  if (SF_Data.Patterns[static_cast<std::size_t>(pattern)].Fou != 0) rv.FHASEN = Structure_Factor_Phase(ReF, ImF);
+  if (PCR_Patterns[static_cast<std::size_t>(pattern)].Fou != 0) rv.FHASEN = Structure_Factor_Phase(ReF, ImF);
   if (!deriv) return;
 
   for (int j = 1; j <= nat; ++j) {

@@ -115,7 +115,7 @@ void Nuclear_Structure_Factor_Sum(int pattern, int reflection, int phase, int ns
     Fm += w * gm[0];
   }
 
-  SF_Reflection_Values& rv = SF_Data.Refl(pattern, reflection);
+  SF_Reflection_Ref rv = SF_Data.Refl(pattern, reflection);
   const int irf = ph.Irf[static_cast<std::size_t>(pattern)];
   if (irf == 3 || irf == -4) {
     const Complex supplied(rv.ASFA / ph.Lattice_Factor, rv.BSFA / ph.Lattice_Factor);
@@ -125,8 +125,8 @@ void Nuclear_Structure_Factor_Sum(int pattern, int reflection, int phase, int ns
     rv.ASFA = Fp.real() * ph.Lattice_Factor;
     rv.BSFA = Fp.imag() * ph.Lattice_Factor;
   }
-  const int fou = SF_Data.Patterns[static_cast<std::size_t>(pattern)].Fou;
-  if (fou != 0 || SF_Data.Rpa == -1 || SF_Data.Rpa == -4 || SF_Data.Rpa == -5)
+  const int fou = PCR_Patterns[static_cast<std::size_t>(pattern)].Fou;
+  if (fou != 0 || PCR.Rpa == -1 || PCR.Rpa == -4 || PCR.Rpa == -5)
     rv.FHASEN = Structure_Factor_Phase(Fp.real(), Fp.imag());
   const int ipow = ph.ipow[static_cast<std::size_t>(pattern)];
   const bool single = (irf == 4 || irf == -4) && ipow > -2 && ipow < 2;

@@ -38,8 +38,8 @@ std::string Check_Tabulated_Form_Factor(const float* x, int npts) {
 
 namespace {
 
-bool Tabulated_Row(const SF_Pattern_Tables& t, int spc) {
-  return t.Nsc < 0 && spc <= -t.Nsc && t.FF_Npts[static_cast<std::size_t>(spc)] > 0;
+bool Tabulated_Row(const SF_Pattern_Tables& t, int nsc, int spc) {
+  return nsc < 0 && spc <= -nsc && t.FF_Npts[static_cast<std::size_t>(spc)] > 0;
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ void Atom_Scattering_Factor(int pattern, int phase, int iat, float s2, float& f,
   }
   const SF_Pattern_Tables& t = SF_Data.Patterns[static_cast<std::size_t>(pattern)];
   const auto& c = t.FF_Val[static_cast<std::size_t>(spc)];
-  if (Tabulated_Row(t, spc)) {
+  if (Tabulated_Row(t, PCR_Patterns[static_cast<std::size_t>(pattern)].Nsc, spc)) {
     f = 1.0f;
     Interpolate_Tabulated_Form_Factor(pattern, 2000.0f * std::sqrt(s2), spc, f);
     f += t.Dfp[static_cast<std::size_t>(spc)];
@@ -70,7 +70,8 @@ float Magnetic_Form_Factor(int pattern, int iat, float s2) {
   const int row = SF_Data.Atom_Species(iat, 2, pattern);
   if (row < 1) return 0.0f;
   const SF_Pattern_Tables& t = SF_Data.Patterns[static_cast<std::size_t>(pattern)];
-  if (t.Nsc < 0 && row <= -t.Nsc) {
+  const int nsc = PCR_Patterns[static_cast<std::size_t>(pattern)].Nsc;
+  if (nsc < 0 && row <= -nsc) {
     float f = 1.0f;  // the preset of every table lookup; an ascending table always has an interval
     Interpolate_Tabulated_Form_Factor(pattern, 2000.0f * std::sqrt(s2), row, f);
     return f;
@@ -92,8 +93,8 @@ int Atom_Operator_Range(const SF_Atom_Type& atom, int nsym, int* ops) {
 }
 
 bool Derivatives_Wanted(int phase) {
-  const int cry = SF_Data.Cry < 0 ? -SF_Data.Cry : SF_Data.Cry;
-  return SF_Data.N_Refined > 0 && cry < 2 && !SF_Data.Phases[static_cast<std::size_t>(phase)].No_Atom_Codes;
+  const int cry = PCR.Cry < 0 ? -PCR.Cry : PCR.Cry;
+  return PCR.Num_Refined > 0 && cry < 2 && !SF_Data.Phases[static_cast<std::size_t>(phase)].No_Atom_Codes;
 }
 
 void Calc_SASH_Form_Factor(int, int, int, int, float, const Vec3f&, float& fr, float& fi, float* dfr, float* dfi) {

@@ -41,12 +41,21 @@ int Atom_Operator_Range(const SF_Atom_Type& atom, int nsym, int* ops);
 // True when the run wants derivatives for this phase.
 bool Derivatives_Wanted(int phase);
 
+// The magnetic form factor that the global search stored for an atom: row of column 2 of VAR
+// (0 outside the array).
+inline float Annealing_Form_Factor(std::size_t row) {
+  const auto& v = Pattern_Arrays.VAR;
+  if (!v.allocated || v.extent[1] < 2 || row < 1 || static_cast<std::int64_t>(row) > v.extent[0]) return 0.0f;
+  return v(static_cast<std::int64_t>(row), 2);
+}
+
 // Sign of a code's multiplier: +1 for 0 or more, -1 below.
 inline float Code_Sign(float mult) { return mult >= 0.0f ? 1.0f : -1.0f; }
 
 // Adds value to DERIV(n) for n >= 1.
 inline void Add_Derivative(int n, float value) {
-  if (n > 0 && n < static_cast<int>(SF_Data.DERIV.size())) SF_Data.DERIV[static_cast<std::size_t>(n)] += value;
+  auto& d = Refined_Params.DERIV;
+  if (n > 0 && n < static_cast<int>(d.data.size())) d[n] += value;
 }
 
 // Complex multiplier of an atom with a negative species row for one operator: the SASH form

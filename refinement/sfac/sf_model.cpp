@@ -5,12 +5,9 @@
 
 namespace tarnvale {
 
-void SF_Run_Data::Size(int patterns, int reflections, int parameters) {
+void SF_Run_Data::Size(int patterns) {
   Patterns.resize(static_cast<std::size_t>(patterns) + 1);
-  Reflections.assign(static_cast<std::size_t>(patterns) + 1, std::vector<SF_Reflection_Values>());
-  for (int p = 1; p <= patterns; ++p) Reflections[static_cast<std::size_t>(p)].resize(static_cast<std::size_t>(reflections) + 1);
   Species.assign(static_cast<std::size_t>(SF_Max_Atoms + 1) * 3 * (static_cast<std::size_t>(patterns) + 1), 0);
-  DERIV.assign(static_cast<std::size_t>(parameters) + 1, 0.0f);
 }
 
 void SF_Run_Data::Size_Basis_Tables(int operators) {

@@ -17,6 +17,8 @@
 #include "math/small_types.h"
 #include "metrics/cell.h"
 #include "spacegroups/spg_types.h"
+#include "shell/run_arrays.h"
+#include "pcr/pcr_model.h"
 
 namespace tarnvale {
 
@@ -129,8 +131,6 @@ struct SF_Phase_Type {
 
 // The scattering tables of one pattern.
 struct SF_Pattern_Tables {
-  int Nsc = 0;
-  int Fou = 0;
   std::array<std::array<float, SF_Max_Form_Points + 1>, SF_Max_Species + 1> FF_Val{}, FF_X{};
   std::array<int, SF_Max_Species + 1> FF_Npts{};
   std::array<float, SF_Max_Species + 1> Dfp{}, Dfpp{};
@@ -141,49 +141,41 @@ struct SF_Pattern_Tables {
   float List_Real = 0.0f;
 };
 
-// Values of one reflection of one pattern that the routines read and write.
-struct SF_Reflection_Values {
-  float ASFA = 0.0f, BSFA = 0.0f, FHASEN = 0.0f;
-  int IHKL = 0;
-  std::array<float, 6> Mhv{};  // MRx, MIx, MRy, MIy, MRz, MIz
-  // Read by the magnetic reflection list.
-  std::int32_t IREFS = 0;
-  int MLT = 1;
-  float Position = 0.0f, D_Spacing = 1.0f;
-  float FF = 0.0f;
+// The run-array entries of one reflection of one pattern that the routines read and write.
+struct SF_Reflection_Ref {
+  float& ASFA;
+  float& BSFA;
+  float& FHASEN;
+  std::int32_t& IHKL;
+  std::complex<float>* Mhv;  // the three complex components (MRx + i MIx, ...)
 };
 
-// The whole store: global switches, atoms, phases, patterns, reflections, DERIV.
+// The whole store: atoms, phases, scattering tables. Reflection values, DERIV and the global
+// search's store are the run arrays; the switches Cry, Rpa, Num_Refined, Nsc and Fou are the
+// control-file model's.
 struct SF_Run_Data {
-  int Cry = 0, Rpa = 0, N_Refined = 0;
   std::vector<SF_Atom_Type> Atoms = std::vector<SF_Atom_Type>(SF_Max_Atoms + 1);
   std::vector<SF_Phase_Type> Phases = std::vector<SF_Phase_Type>(SF_Max_Phases + 1);
   std::vector<SF_Pattern_Tables> Patterns = std::vector<SF_Pattern_Tables>(3);
   // Atom_Species(iat, kind, pattern), kind 1 nuclear, 2 magnetic.
   std::vector<int> Species = std::vector<int>(3 * (SF_Max_Atoms + 1) * 3, 0);
-  // Reflections (1..n) of each pattern (1..).
-  std::vector<std::vector<SF_Reflection_Values>> Reflections = std::vector<std::vector<SF_Reflection_Values>>(3);
-  std::vector<float> DERIV = std::vector<float>(1, 0.0f);
-  // The global search's store of magnetic form factors (column 2 of VAR), 1-based rows.
-  std::vector<float> VAR2 = std::vector<float>(1, 0.0f);
   // Basis functions BASR(c, b, r, s), BASI(c, b, r, s).
   std::vector<float> Bas_Real_Table, Bas_Imag_Table;
-  // Run's file code (control-file name without extension) for output names.
-  std::string Run_File_Code;
-
   int& Atom_Species(int iat, int kind, int pattern) {
     return Species[static_cast<std::size_t>(iat + (SF_Max_Atoms + 1) * (kind + 3 * pattern))];
   }
-  SF_Reflection_Values& Refl(int pattern, int reflection) {
-    return Reflections[static_cast<std::size_t>(pattern)][static_cast<std::size_t>(reflection)];
+  SF_Reflection_Ref Refl(int pattern, int reflection) {
+    return {Refl_Arrays.ASFA(reflection, pattern), Refl_Arrays.BSFA(reflection, pattern),
+            Refl_Arrays.FHASEN(reflection, pattern), Refl_Arrays.IHKL(reflection, pattern),
+            &Refl_Arrays.Mhv(1, reflection)};
   }
   float& Bas_Real(int c, int b, int r, int s) { return Bas_Real_Table[Basis_Index(c, b, r, s)]; }
   float& Bas_Imag(int c, int b, int r, int s) { return Bas_Imag_Table[Basis_Index(c, b, r, s)]; }
   static std::size_t Basis_Index(int c, int b, int r, int s) {
     return static_cast<std::size_t>(c + 4 * (b + 13 * (r + 10 * s)));
   }
-  // Sizes the pattern and reflection stores and the derivative vector.
-  void Size(int patterns, int reflections, int parameters);
+  // Sizes the per-pattern tables and species rows for the run's patterns.
+  void Size(int patterns);
   void Size_Basis_Tables(int operators);
 };
 

@@ -72,7 +72,7 @@ void Shubnikov_Sum(bool derivatives, bool store_phase, const Moment_Table& momen
                    int pattern, int reflection, int phase, int nat, int offset, int cen, const Vec3f& h_in, float s2,
                    float& fn, float& fm, const Mat3i* dm, const Vec3f* dt, const char* dcode) {
   SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
-  SF_Reflection_Values& rv = SF_Data.Refl(pattern, reflection);
+  SF_Reflection_Ref rv = SF_Data.Refl(pattern, reflection);
   const auto& G = ph.MGp;
   const char code = (dm && dcode) ? dcode[0] : 'N';
   const Mat3f D = dm ? To_Real(*dm) : Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
@@ -181,8 +181,8 @@ void Shubnikov_Sum(bool derivatives, bool store_phase, const Moment_Table& momen
   if (nuclear) {
     rv.ASFA = Fp.real();
     rv.BSFA = Fp.imag();
-    const int fou = SF_Data.Patterns[static_cast<std::size_t>(pattern)].Fou;
-    if (store_phase && (fou != 0 || SF_Data.Rpa == -5 || SF_Data.Rpa == -4 || SF_Data.Rpa == -1))
+    const int fou = PCR_Patterns[static_cast<std::size_t>(pattern)].Fou;
+    if (store_phase && (fou != 0 || PCR.Rpa == -5 || PCR.Rpa == -4 || PCR.Rpa == -1))
       rv.FHASEN = Structure_Factor_Phase(Fp.real(), Fp.imag());
     fn = single ? std::norm(Fp) : 0.5f * (std::norm(Fp) + std::norm(Fm));
   }

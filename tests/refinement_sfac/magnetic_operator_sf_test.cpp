@@ -188,7 +188,7 @@ TEST(MagneticOperators, MomentAlongCOfOneAtom) {
   float r;
   Calc_Magnetic_Structure_Factor(1, 1, 1, 1, 1, 0, 1, {1, 0, 0}, 1.0f / 64, r);
   EXPECT_NEAR(r, 0.269542f * 0.269542f, 1e-7);
-  EXPECT_NEAR(SF_Data.Refl(1, 1).Mhv[4], 0.269542f, 1e-7);
+  EXPECT_NEAR(SF_Data.Refl(1, 1).Mhv[2].real(), 0.269542f, 1e-7);
   Calc_Magnetic_Structure_Factor(1, 1, 1, 1, 1, 0, 1, {0, 0, 1}, 1.0f / 144, r);
   EXPECT_NEAR(r, 0.0f, 1e-7);
   // An atom of another propagation vector contributes nothing: result and Mhv zero.
@@ -197,7 +197,7 @@ TEST(MagneticOperators, MomentAlongCOfOneAtom) {
   SF_Data.Refl(1, 1).IHKL = 1;
   Calc_Magnetic_Structure_Factor(1, 1, 1, 1, 1, 0, 1, {1, 0, 0}, 1.0f / 64, r);
   EXPECT_EQ(r, 0.0f);
-  for (float m : SF_Data.Refl(1, 1).Mhv) EXPECT_EQ(m, 0.0f);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(SF_Data.Refl(1, 1).Mhv[i], std::complex<float>(0.0f, 0.0f));
 }
 
 // The moment cache is built once per cycle and reduces refined magnetic phases in place.
@@ -207,7 +207,7 @@ TEST(MagneticOperators, CacheAndMagneticPhaseReduction) {
   Refine(1, 12, 1);
   Atom(2).xl[12] = -1.25f;
   Refine(2, 12, 2);
-  SF_Data.N_Refined = 0;
+  PCR.Num_Refined = 0;
   float r1, r2;
   Calc_Magnetic_Structure_Factor(1, 1, 1, 4, 2, 0, 1, {1.25f, 0, 0.5f}, S2_Of({1.25f, 0, 0.5f}), r1);
   EXPECT_FLOAT_EQ(Atom(1).xl[12], 0.25f);

@@ -69,7 +69,7 @@ void Load_Mode_Phase(bool with_modes) {
   ph.M_MODES = {{1, "Fe1", "mGM1+", 1.0f, {0.1f, 0.0f, 0.2f}}};
   ph.O_MODES = {{1, "O1", "GM1+", 1.0f, {0.3f, 0, 0}}};
   ph.Amplitudes = {{}, {0.5f, 1, 1.0f}, {-0.2f, 2, -1.0f}, {1.5f, 3, 0.5f}, {0.1f, 4, 1.0f}};
-  SF_Data.N_Refined = 4;
+  PCR.Num_Refined = 4;
 }
 
 TEST(SymmetryModes, WithoutModesTheParentStructure) {
@@ -110,11 +110,11 @@ TEST(SymmetryModes, ChainRuleToAmplitudes) {
       Calc_Symmetry_Mode_SF(1, 1, 1, 2, 0, 1, h, S2_Of(h), fn, fm);
       return double(fn + fm);
     };
-    std::fill(SF_Data.DERIV.begin(), SF_Data.DERIV.end(), 0.0f);
+    std::fill(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.end(), 0.0f);
     value();
-    const std::vector<float> deriv = SF_Data.DERIV;
-    const int saved = SF_Data.N_Refined;
-    SF_Data.N_Refined = 0;
+    const std::vector<float> deriv = Refined_Params.DERIV.data;
+    const int saved = PCR.Num_Refined;
+    PCR.Num_Refined = 0;
     for (int n = 1; n <= 4; ++n) {
       float& A = SF_Data.Phases[1].Amplitudes[static_cast<std::size_t>(n)].Value;
       const float a0 = A, step = 1e-3f;
@@ -128,7 +128,7 @@ TEST(SymmetryModes, ChainRuleToAmplitudes) {
       SCOPED_TRACE("ihkl " + std::to_string(ihkl) + " amplitude " + std::to_string(n));
       EXPECT_NEAR(deriv[static_cast<std::size_t>(n)], sign * fd, 2e-2 * std::fabs(fd) + 1e-3 * std::fabs(up) + 1e-6);
     }
-    SF_Data.N_Refined = saved;
+    PCR.Num_Refined = saved;
   }
   // An own code on x of Fe1 keeps that derivative there: the amplitudes lose the x part.
   Load_Mode_Phase(true);
@@ -136,15 +136,15 @@ TEST(SymmetryModes, ChainRuleToAmplitudes) {
   SF_Data.Phases[1].Amplitudes[2].Npar = 0;
   float fn, fm;
   Calc_Symmetry_Mode_SF(1, 1, 1, 2, 0, 1, {1, 2, 1}, S2_Of({1, 2, 1}), fn, fm);
-  EXPECT_EQ(SF_Data.DERIV[2], 0.0f);
-  const float all = SF_Data.DERIV[1];
-  std::fill(SF_Data.DERIV.begin(), SF_Data.DERIV.end(), 0.0f);
+  EXPECT_EQ(Refined_Params.DERIV[2], 0.0f);
+  const float all = Refined_Params.DERIV[1];
+  std::fill(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.end(), 0.0f);
   Refine(1, 1, 5);
   Magnetic_Setup_Done.fill(0);
   Modes_Setup_Done.fill(0);
   Calc_Symmetry_Mode_SF(1, 1, 1, 2, 0, 1, {1, 2, 1}, S2_Of({1, 2, 1}), fn, fm);
-  EXPECT_NE(SF_Data.DERIV[5], 0.0f);
-  EXPECT_NE(SF_Data.DERIV[1], all);
+  EXPECT_NE(Refined_Params.DERIV[5], 0.0f);
+  EXPECT_NE(Refined_Params.DERIV[1], all);
 }
 
 TEST(DisplacementModes, ParentAndChainRule) {
@@ -166,10 +166,10 @@ TEST(DisplacementModes, ParentAndChainRule) {
   ph.N_Disp_Amplitudes = 1;
   ph.V_MODES = {{1, "Ti", "GM1+", 1.0f, {0.03f, -0.01f, 0.02f}}, {1, "O", "GM1+", -0.5f, {0.0f, 0.05f, 0.01f}}};
   ph.Amplitudes = {{}, {0.0f, 1, -1.0f}};
-  SF_Data.N_Refined = 1;
+  PCR.Num_Refined = 1;
   const Vec3f h{1, 2, 3};
   float parent, moded;
-  SF_Data.N_Refined = 0;
+  PCR.Num_Refined = 0;
   Calc_Nuclear_Structure_Factor(1, 1, 1, ph.Nsym, 2, 0, ph.Cen, h, S2_Of(h), parent);
   Calc_Displacement_Mode_SF(1, 1, 1, ph.Nsym, 2, 0, ph.Cen, h, S2_Of(h), moded);
   EXPECT_FLOAT_EQ(parent, moded);
@@ -183,10 +183,10 @@ TEST(DisplacementModes, ParentAndChainRule) {
   const double up = (ph.Amplitudes[1].Value = 0.701f, value());
   const double down = (ph.Amplitudes[1].Value = 0.699f, value());
   ph.Amplitudes[1].Value = 0.7f;
-  SF_Data.N_Refined = 1;
-  std::fill(SF_Data.DERIV.begin(), SF_Data.DERIV.end(), 0.0f);
+  PCR.Num_Refined = 1;
+  std::fill(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.end(), 0.0f);
   value();
-  EXPECT_NEAR(SF_Data.DERIV[1], -(up - down) / 0.002, 2e-2 * std::fabs((up - down) / 0.002) + 1e-3);
+  EXPECT_NEAR(Refined_Params.DERIV[1], -(up - down) / 0.002, 2e-2 * std::fabs((up - down) / 0.002) + 1e-3);
 }
 
 // Conical spiral: one atom at the origin in an orthorhombic cell whose Cartesian axes are the
@@ -236,7 +236,7 @@ TEST(ConicalSpiral, AxialAndRotatingParts) {
   // A refined magnetic phase is reduced when the cache is rebuilt.
   Atom(2).xl[8] = -1.25f;
   Refine(2, 8, 1);
-  SF_Data.N_Refined = 0;
+  PCR.Num_Refined = 0;
   Magnetic_Setup_Done.fill(0);
   Calc_Conical_Magnetic_SF(1, 1, 1, 2, 0, {1, 0, 1}, {1, 0, 1.2f}, 0.02f, fm, 1);
   EXPECT_FLOAT_EQ(Atom(2).xl[8], -0.25f);

@@ -289,7 +289,7 @@ TEST(NuclearStructureFactor, ScatteringFactorBranchesAndSuppliedPart) {
   ph.Nat = 1;
   Atom(1).xl[5] = 1.0f;
   auto& t = SF_Data.Patterns[1];
-  t.Nsc = -1;
+  PCR_Patterns[1].Nsc = -1;
   t.FF_Npts[1] = 2;
   t.FF_X[1] = {0, 0, 2000};
   t.FF_Val[1] = {0, 5, 3};
@@ -351,13 +351,13 @@ TEST(NuclearStructureFactor, DerivativeSwitch) {
   Atom(1).xl[5] = 1;
   Refine(1, 1, 1);
   float r;
-  SF_Data.Cry = 2;
+  PCR.Cry = 2;
   Calc_Nuclear_Structure_Factor(1, 1, 1, 1, 1, 0, 1, {1, 2, 0}, 0.05f, r);
-  EXPECT_EQ(SF_Data.DERIV[1], 0.0f);
-  SF_Data.Cry = 0;
-  SF_Data.N_Refined = 0;
+  EXPECT_EQ(Refined_Params.DERIV[1], 0.0f);
+  PCR.Cry = 0;
+  PCR.Num_Refined = 0;
   Calc_Nuclear_Structure_Factor(1, 1, 1, 1, 1, 0, 1, {1, 2, 0}, 0.05f, r);
-  EXPECT_EQ(SF_Data.DERIV[1], 0.0f);
+  EXPECT_EQ(Refined_Params.DERIV[1], 0.0f);
 }
 
 }  // namespace

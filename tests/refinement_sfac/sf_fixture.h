@@ -13,10 +13,29 @@ namespace sfac_test {
 
 using namespace tarnvale;
 
-// Resets the store to one pattern of n reflections and the given number of refined parameters.
+template <class T>
+void Make_Array(Run_Array<T>& a, std::int64_t n0, std::int64_t n1 = -1) {
+  a.extent = {n0, n1 < 0 ? 0 : n1, 0};
+  a.data.assign(static_cast<std::size_t>(n1 < 0 ? n0 + 1 : n0 * n1), T{});
+  a.allocated = true;
+}
+
+// Resets the store to one pattern of n reflections and the given number of refined parameters:
+// the structure-factor store, the reflection run arrays, DERIV and the model switches.
 inline void Reset_Store(int reflections = 4, int parameters = 40) {
   SF_Data = SF_Run_Data{};
-  SF_Data.Size(1, reflections, parameters);
+  SF_Data.Size(1);
+  for (auto* a : {&Refl_Arrays.ASFA, &Refl_Arrays.BSFA, &Refl_Arrays.FHASEN, &Refl_Arrays.FF}) Make_Array(*a, reflections, 1);
+  for (auto* a : {&Refl_Arrays.IHKL, &Refl_Arrays.MLT, &Refl_Arrays.IREFS}) Make_Array(*a, reflections, 1);
+  Make_Array(Refl_Arrays.Mhv, 3, reflections);
+  Make_Array(Refined_Params.DERIV, parameters);
+  Make_Array(Refined_Params.SVALX, parameters);
+  Make_Array(Pattern_Arrays.VAR, 64, 2);
+  PCR.Cry = 0;
+  PCR.Rpa = 0;
+  PCR.Num_Refined = 0;
+  PCR_Patterns[1].Nsc = 0;
+  PCR_Patterns[1].Fou = 0;
   SF_Data.Size_Basis_Tables(48);
   Magnetic_Setup_Done.fill(0);
   Modes_Setup_Done.fill(0);
@@ -66,15 +85,15 @@ inline SF_Atom_Type& Atom(int iat) { return SF_Data.Atoms[static_cast<std::size_
 inline void Refine(int iat, int k, int n, float mult = 1.0f) {
   Atom(iat).xl_npar[static_cast<std::size_t>(k)] = n;
   Atom(iat).xl_mult[static_cast<std::size_t>(k)] = mult;
-  SF_Data.N_Refined = std::max(SF_Data.N_Refined, n);
+  PCR.Num_Refined = std::max(PCR.Num_Refined, n);
 }
 
 // Central difference of value() with respect to xl(iat, k), the caches cleared between calls.
 inline double Central_Difference(const std::function<double()>& value, int iat, int k, float step) {
   float& x = Atom(iat).xl[static_cast<std::size_t>(k)];
   const float x0 = x;
-  const int saved = SF_Data.N_Refined;
-  SF_Data.N_Refined = 0;
+  const int saved = PCR.Num_Refined;
+  PCR.Num_Refined = 0;
   x = x0 + step;
   Magnetic_Setup_Done.fill(0);
   Modes_Setup_Done.fill(0);
@@ -86,17 +105,17 @@ inline double Central_Difference(const std::function<double()>& value, int iat, 
   x = x0;
   Magnetic_Setup_Done.fill(0);
   Modes_Setup_Done.fill(0);
-  SF_Data.N_Refined = saved;
+  PCR.Num_Refined = saved;
   return (up - down) / (2.0 * static_cast<double>(step));
 }
 
 // DERIV(n) after one call of value() with derivatives on.
 inline double Analytic_Derivative(const std::function<double()>& value, int n) {
-  std::fill(SF_Data.DERIV.begin(), SF_Data.DERIV.end(), 0.0f);
+  std::fill(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.end(), 0.0f);
   Magnetic_Setup_Done.fill(0);
   Modes_Setup_Done.fill(0);
   value();
-  return SF_Data.DERIV[static_cast<std::size_t>(n)];
+  return Refined_Params.DERIV[n];
 }
 
 }  // namespace sfac_test

@@ -179,13 +179,13 @@ TEST(ShubnikovGroup, InversionWithTimeReversalKeepsItsSignal) {
   const double expected = std::pow(0.269542 * 3 * 2 * std::sin(phi), 2);
   EXPECT_NEAR(fm, expected, 1e-5 * expected);
   EXPECT_EQ(fn, 0.0f);  // magnetic-only reflection
-  EXPECT_NEAR(SF_Data.Refl(1, 1).Mhv[5], 0.269542 * 3 * 2 * std::sin(phi) * ph.Lattice_Factor, 1e-5);
+  EXPECT_NEAR(SF_Data.Refl(1, 1).Mhv[2].imag(), 0.269542 * 3 * 2 * std::sin(phi) * ph.Lattice_Factor, 1e-5);
   // A domain of minus the identity on the moments changes the sign of M, not fm.
   const Mat3i minus{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
   float fm2;
   Calc_Shubnikov_Group_SF(1, 1, 1, 1, 0, 2, h, s2, fn, fm2, &minus, nullptr, "N");
   EXPECT_NEAR(fm2, fm, 1e-6 * fm);
-  EXPECT_NEAR(SF_Data.Refl(1, 1).Mhv[5], -0.269542 * 3 * 2 * std::sin(phi) * ph.Lattice_Factor, 1e-5);
+  EXPECT_NEAR(SF_Data.Refl(1, 1).Mhv[2].imag(), -0.269542 * 3 * 2 * std::sin(phi) * ph.Lattice_Factor, 1e-5);
 }
 
 // Basis-function fixed cases: a real or an imaginary coefficient on one atom at the origin.
@@ -214,7 +214,7 @@ TEST(BasisFunctions, OneAtomRealAndImaginaryCoefficient) {
   ph.Ci_Indicator[1] = 1;
   Calc_Magnetic_SF_Basis_Functions(1, 1, 1, 1, 1, 0, 1, {1, 0, 0}, 1.0f / 64, r);
   EXPECT_NEAR(r, 4 * w * w, 1e-6);
-  EXPECT_NEAR(SF_Data.Refl(1, 1).Mhv[5], 2 * w, 1e-6);  // -2 i eps w with eps = -1
+  EXPECT_NEAR(SF_Data.Refl(1, 1).Mhv[2].imag(), 2 * w, 1e-6);  // -2 i eps w with eps = -1
   Calc_Magnetic_SF_Basis_Functions(1, 1, 1, 1, 1, 0, 2, {1, 0, 0}, 1.0f / 64, r);
   EXPECT_NEAR(r, 0, 1e-9);  // only the real part counts with a centre at the origin
   // A propagation vector not equivalent to its opposite halves the coefficients.
