@@ -165,3 +165,14 @@ void Calc_Magnetic_SF_Basis_Functions_SA(int pattern, int r2, int r1, int phase,
 }
 
 }  // namespace tarnvale
+
+namespace tarnvale {
+
+std::string Check_Basis_Function_Phase(int phase) {
+  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  if (ph.N_Bas > SF_Max_Coefficients)
+    return " N_Bas above 9: basis vectors 10 to 12 would have no coefficient (at most 9) ";
+  return {};
+}
+
+}  // namespace tarnvale

@@ -2,6 +2,8 @@
 // with mixing coefficients C1..C9.
 #pragma once
 
+#include <string>
+
 #include "sfac/magnetic_sf_common.h"
 
 namespace tarnvale {
@@ -17,4 +19,10 @@ void Calc_Magnetic_SF_Basis_Functions_SA(int pattern, int r2, int r1, int phase,
 // The atom parameter that holds coefficient C_b: xl(5 + b) for b = 1..6, xl(6 + b) for 7..9.
 inline int Coefficient_Parameter(int b) { return b <= 6 ? 5 + b : 6 + b; }
 
+}  // namespace tarnvale
+
+namespace tarnvale {
+// Checks a basis-function phase as it is read: at most 9 basis vectors per representation (an
+// atom carries nine coefficients). Returns an empty text when sound, else the reason.
+std::string Check_Basis_Function_Phase(int phase);
 }  // namespace tarnvale

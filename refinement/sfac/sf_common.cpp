@@ -97,20 +97,6 @@ bool Derivatives_Wanted(int phase) {
   return PCR.Num_Refined > 0 && cry < 2 && !SF_Data.Phases[static_cast<std::size_t>(phase)].No_Atom_Codes;
 }
 
-void Calc_SASH_Form_Factor(int, int, int, int, float, const Vec3f&, float& fr, float& fi, float* dfr, float* dfi) {
-  fr = 1.0f;
-  fi = 0.0f;
-  for (int k = 0; k <= SF_Atom_Parameters; ++k) {
-    if (dfr) dfr[k] = 0.0f;
-    if (dfi) dfi[k] = 0.0f;
-  }
-}
-
-void Get_Object_Form_Factor(int pattern, int phase, int spc, int iat, float s2, const Vec3f& h, float& fr, float& fi,
-                            float* dfr, float* dfi) {
-  Calc_SASH_Form_Factor(pattern, phase, spc, iat, s2, h, fr, fi, dfr, dfi);
-}
-
 float Structure_Factor_Phase(float a, float b) {
   const float f2 = a * a + b * b;
   float v = f2 >= 1.0e-5f ? b / std::sqrt(f2) : 0.0f;

@@ -5,6 +5,7 @@
 
 #include <complex>
 
+#include "sfac/form_factor_multipliers.h"
 #include "sfac/sf_model.h"
 
 namespace tarnvale {
@@ -57,15 +58,6 @@ inline void Add_Derivative(int n, float value) {
   auto& d = Refined_Params.DERIV;
   if (n > 0 && n < static_cast<int>(d.data.size())) d[n] += value;
 }
-
-// Complex multiplier of an atom with a negative species row for one operator: the SASH form
-// factor (Typ "SASH") or the object form factor, with the derivatives with respect to
-// xl(iat, 1..64) of its real and imaginary parts. Until those form factors are built the
-// multiplier is (1, 0) with zero derivatives.
-void Calc_SASH_Form_Factor(int pattern, int phase, int spc, int iat, float s2, const Vec3f& h, float& fr,
-                           float& fi, float* dfr, float* dfi);
-void Get_Object_Form_Factor(int pattern, int phase, int spc, int iat, float s2, const Vec3f& h, float& fr,
-                            float& fi, float* dfr, float* dfi);
 
 // Row vector times integer rotation: h'_j = sum_i h_i R(i, j).
 inline Vec3f Row_Times(const Vec3f& h, const Mat3i& r) {
