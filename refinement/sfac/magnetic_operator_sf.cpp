@@ -175,14 +175,28 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
         mr[i] += 2.0f * w * f * (Z[i][0].real() * R[0] + Z[i][1].real() * R[1] + Z[i][2].real() * R[2]);
     }
   };
+  // The same for a sum already applied to the moment (Y = sum z_s M_s v with v = f R - i zeta I,
+  // or v = R when c = 2).
+  auto contribution_vector = [&](const CVec3& Y, float w, Vec3f& mr, Vec3f& mi) {
+    for (int i = 0; i < 3; ++i) {
+      if (c == 1) {
+        mr[i] += w * Y[i].real();
+        mi[i] += w * Y[i].imag();
+      } else {
+        mr[i] += 2.0f * w * f * Y[i].real();
+      }
+    }
+  };
 
-  // First pass: M; the per-atom sums are kept for the derivative pass when wanted.
+  // First pass: M; the per-atom sums are kept for the derivative pass when wanted. The moment
+  // matrices act on the atom's fixed moment, so the derivative sums are vectors.
   struct Atom_Sums {
-    CMat3 Z, dZ[3], bZ[6];
+    CMat3 Z;
+    CVec3 Y, dY[3], bY[6];
     float w, w0;
   };
   static std::vector<Atom_Sums> sums;
-  if (sums.size() < static_cast<std::size_t>(nat) + 1) sums.resize(static_cast<std::size_t>(nat) + 1 > SF_Max_Atoms + 1 ? static_cast<std::size_t>(nat) + 1 : SF_Max_Atoms + 1);
+  if (sums.size() < SF_Max_Atoms + 1) sums.resize(SF_Max_Atoms + 1);
   Vec3f MR{}, MI{};
   for (int j = 1; j <= nat; ++j) {
     const int iat = offset + j;
@@ -195,12 +209,17 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
       r = {tr[0] + (*opt.Origin)[0], tr[1] + (*opt.Origin)[1], tr[2] + (*opt.Origin)[2]};
     }
     const int set = atom.Mag >= 1 && atom.Mag <= nsets ? atom.Mag : 1;
+    const Vec3f& R = cache.R[static_cast<std::size_t>(iat)];
+    const Vec3f& Im = cache.I[static_cast<std::size_t>(iat)];
+    const CVec3 v = c == 1 ? CVec3{Complex(f * R[0], -zeta * Im[0]), Complex(f * R[1], -zeta * Im[1]), Complex(f * R[2], -zeta * Im[2])}
+                           : CVec3{Complex(R[0]), Complex(R[1]), Complex(R[2])};
     Atom_Sums& as = sums[static_cast<std::size_t>(j)];
     as.Z = CMat3{};
+    as.Y = CVec3{};
     const bool betas = deriv && atom.N_t > 1;
-    if (deriv) as.dZ[0] = as.dZ[1] = as.dZ[2] = CMat3{};
+    if (deriv) as.dY[0] = as.dY[1] = as.dY[2] = CVec3{};
     if (betas)
-      for (auto& b : as.bZ) b = CMat3{};
+      for (auto& b : as.bY) b = CVec3{};
     for (int s = 1; s <= n; ++s) {
       const Vec3f& hs = Hs[static_cast<std::size_t>(s)];
       const float phi = Two_Pi * (eps * (ph.Mag_Phase(atom.Mag, s) + x[12]) + Taus[static_cast<std::size_t>(s)] + Dot(hs, r));
@@ -209,21 +228,21 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
       const Mat3f& M = Mag_Matrices[static_cast<std::size_t>(s * (SF_Max_Magnetic_Sets + 1) + set)];
       for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b) as.Z[a][b] += z * M[a][b];
-      if (deriv) {
-        const Vec3f& g = Gs[static_cast<std::size_t>(s)];
-        for (int q = 0; q < 3; ++q) {
-          const Complex zq = z * (I * (Two_Pi * g[q]));
-          for (int a = 0; a < 3; ++a)
-            for (int b = 0; b < 3; ++b) as.dZ[q][a][b] += zq * M[a][b];
-        }
+      if (!deriv) continue;
+      CVec3 zu;  // z M_s v
+      for (int a = 0; a < 3; ++a) zu[a] = z * (M[a][0] * v[0] + M[a][1] * v[1] + M[a][2] * v[2]);
+      const Vec3f& g = Gs[static_cast<std::size_t>(s)];
+      for (int q = 0; q < 3; ++q) {
+        const Complex k = I * (Two_Pi * g[q]);
+        for (int a = 0; a < 3; ++a) as.dY[q][a] += k * zu[a];
       }
       if (betas) {
         const float qb[6] = {hs[0] * hs[0], hs[1] * hs[1], hs[2] * hs[2], 2 * hs[0] * hs[1], 2 * hs[0] * hs[2], 2 * hs[1] * hs[2]};
         for (int p = 0; p < 6; ++p)
-          for (int a = 0; a < 3; ++a)
-            for (int b = 0; b < 3; ++b) as.bZ[p][a][b] -= z * (qb[p] * M[a][b]);
+          for (int a = 0; a < 3; ++a) as.bY[p][a] -= qb[p] * zu[a];
       }
     }
+    as.Y = Times(as.Z, v);
     const float B = std::exp(-x[4] * s2);
     float F;
     if (annealing) {
@@ -234,7 +253,7 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
     }
     as.w0 = static_cast<float>(p0 * static_cast<double>(B) * static_cast<double>(F));
     as.w = static_cast<float>(p0 * static_cast<double>(x[5]) * static_cast<double>(B) * static_cast<double>(F));
-    contribution(as.Z, cache.R[static_cast<std::size_t>(iat)], cache.I[static_cast<std::size_t>(iat)], as.w, MR, MI);
+    contribution_vector(as.Y, as.w, MR, MI);
   }
   if (c != 1) MI = Vec3f{};
   const float Mq = static_cast<float>(ph.Lattice_Factor_Sq);
@@ -251,28 +270,32 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
     const SF_Atom_Type& atom = SF_Data.Atoms[static_cast<std::size_t>(iat)];
     if (!Atom_Contributes(ph, atom, kappa)) continue;
     const Atom_Sums& as = sums[static_cast<std::size_t>(j)];
-    const Vec3f& R = cache.R[static_cast<std::size_t>(iat)];
-    const Vec3f& Im = cache.I[static_cast<std::size_t>(iat)];
-    auto add = [&](int k, const CMat3& Z, const Vec3f& r, const Vec3f& i, float w) {
+    auto deliver = [&](int k, const Vec3f& dr, const Vec3f& di) {
       const int np = atom.xl_npar[static_cast<std::size_t>(k)];
-      if (np == 0) return;
-      Vec3f dr{}, di{};
-      contribution(Z, r, i, w, dr, di);
-      Add_Derivative(np, atom.xl_mult[static_cast<std::size_t>(k)] * Mq * (Dot(GR, dr) + (c == 1 ? Dot(GI, di) : 0.0f)));
+      if (np != 0)
+        Add_Derivative(np, atom.xl_mult[static_cast<std::size_t>(k)] * Mq * (Dot(GR, dr) + (c == 1 ? Dot(GI, di) : 0.0f)));
     };
-    for (int q = 0; q < 3; ++q) add(1 + q, as.dZ[q], R, Im, as.w);
-    add(4, as.Z, R, Im, -s2 * as.w);
-    add(5, as.Z, R, Im, as.w0);
-    for (int p = 0; p < 6; ++p)
-      add(6 + p, as.Z, cache.dR[static_cast<std::size_t>(iat)][static_cast<std::size_t>(p)],
-          cache.dI[static_cast<std::size_t>(iat)][static_cast<std::size_t>(p)], as.w);
+    auto add_vector = [&](int k, const CVec3& Y, float w) {
+      if (atom.xl_npar[static_cast<std::size_t>(k)] == 0) return;
+      Vec3f dr{}, di{};
+      contribution_vector(Y, w, dr, di);
+      deliver(k, dr, di);
+    };
+    for (int q = 0; q < 3; ++q) add_vector(1 + q, as.dY[q], as.w);
+    add_vector(4, as.Y, -s2 * as.w);
+    add_vector(5, as.Y, as.w0);
+    for (int p = 0; p < 6; ++p) {
+      if (atom.xl_npar[static_cast<std::size_t>(6 + p)] == 0) continue;
+      Vec3f dr{}, di{};
+      contribution(as.Z, cache.dR[static_cast<std::size_t>(iat)][static_cast<std::size_t>(p)],
+                   cache.dI[static_cast<std::size_t>(iat)][static_cast<std::size_t>(p)], as.w, dr, di);
+      deliver(6 + p, dr, di);
+    }
     // MagPh: every phase factor carries 2 pi i eps.
-    CMat3 zph;
-    for (int a = 0; a < 3; ++a)
-      for (int b = 0; b < 3; ++b) zph[a][b] = as.Z[a][b] * (I * (Two_Pi * eps));
-    add(12, zph, R, Im, as.w);
+    const Complex kph = I * (Two_Pi * eps);
+    add_vector(12, CVec3{kph * as.Y[0], kph * as.Y[1], kph * as.Y[2]}, as.w);
     if (atom.N_t > 1)
-      for (int p = 0; p < 6; ++p) add(13 + p, as.bZ[p], R, Im, as.w);
+      for (int p = 0; p < 6; ++p) add_vector(13 + p, as.bY[p], as.w);
   }
 }
 

@@ -53,7 +53,8 @@ void Nuclear_Structure_Factor_Sum(int pattern, int reflection, int phase, int ns
     const SF_Atom_Type& atom = SF_Data.Atoms[static_cast<std::size_t>(iat)];
     Complex* gp = &Work.Gp[static_cast<std::size_t>(i) * Slots];
     Complex* gm = &Work.Gm[static_cast<std::size_t>(i) * Slots];
-    for (int k = 0; k < Slots; ++k) gp[k] = gm[k] = Complex(0.0f, 0.0f);
+    const int used = SF_Data.Atom_Species(iat, 1, pattern) < 0 ? Slots : 10;
+    for (int k = 0; k < used; ++k) gp[k] = gm[k] = Complex(0.0f, 0.0f);
     float f = 1.0f, fpp = 0.0f;
     Atom_Scattering_Factor(pattern, phase, iat, s2, f, fpp);
     const float t = std::exp(-atom.xl[4] * s2);
@@ -80,19 +81,22 @@ void Nuclear_Structure_Factor_Sum(int pattern, int reflection, int phase, int ns
       }
       const Complex m(ta * fr, ta * fi);
       const Complex ep = cen == 1 ? Complex(c, s) : Complex(c, 0.0f);
-      const Complex em = cen == 1 ? Complex(c, -s) : Complex(c, 0.0f);
-      const Complex zp = m * ep, zm = m * em;
+      const Complex zp = m * ep;
       gp[0] += zp;
-      gm[0] += zm;
+      // Without a complex multiplier every sum at -h is the conjugate of its sum at h.
+      const bool both = multiplier;
+      const Complex em = cen == 1 ? Complex(c, -s) : Complex(c, 0.0f);
+      const Complex zm = m * em;
+      if (both) gm[0] += zm;
       if (!deriv) continue;
       for (int j = 0; j < 3; ++j) {
         const float g = Two_Pi * hp[j];
         if (cen == 1) {
           gp[1 + j] += zp * (I * g);
-          gm[1 + j] += zm * (-I * g);
+          if (both) gm[1 + j] += zm * (-I * g);
         } else {
           gp[1 + j] += m * (-s * g);
-          gm[1 + j] += m * (-s * g);
+          if (both) gm[1 + j] += m * (-s * g);
         }
       }
       if (betas) {
@@ -100,7 +104,7 @@ void Nuclear_Structure_Factor_Sum(int pattern, int reflection, int phase, int ns
                             2.0f * hp[1] * hp[2]};
         for (int p = 0; p < 6; ++p) {
           gp[4 + p] -= zp * q[p];
-          gm[4 + p] -= zm * q[p];
+          if (both) gm[4 + p] -= zm * q[p];
         }
         if (multiplier) {
           for (int k = 19; k <= SF_Atom_Parameters; ++k) {
@@ -111,6 +115,8 @@ void Nuclear_Structure_Factor_Sum(int pattern, int reflection, int phase, int ns
         }
       }
     }
+    if (!multiplier)
+      for (int k = 0; k < 10; ++k) gm[k] = std::conj(gp[k]);
     Fp += w * gp[0];
     Fm += w * gm[0];
   }

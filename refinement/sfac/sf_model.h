@@ -85,7 +85,8 @@ struct SF_Phase_Type {
   // Operators 1..n of the phase's list (entry 0 unused); operator 1 the identity. A phase whose
   // magnetic sum doubles its operators holds 2 Nsym of them, the second half the first combined
   // with the centre of symmetry.
-  std::vector<quellix::spacegroups::Symmetry_Operator_Type> Ops = std::vector<quellix::spacegroups::Symmetry_Operator_Type>(1);
+  std::vector<quellix::spacegroups::Symmetry_Operator_Type> Ops = {
+      {}, {quellix::Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, quellix::Vec3f{0, 0, 0}}};
   // Cells of the phase per pattern (1..80) and the Cartesian-to-crystal matrix of the phase.
   std::array<quellix::metrics::Cell_Type, SF_Max_Patterns + 1> Cell{};
   Mat3f Orth_Cr_cel{};

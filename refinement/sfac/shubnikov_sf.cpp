@@ -12,8 +12,9 @@ struct Shubnikov_Atom_Sums {
   std::array<Complex, 3> dGp, dGm;    // with respect to the (moved) coordinates
   std::array<Complex, 6> bGp, bGm;    // with respect to the betas
   CMat3 Z;                            // sum of T_n exp(i psi) V_n
-  std::array<CMat3, 3> dZ;
-  std::array<CMat3, 6> bZ;            // with respect to the betas (atoms with N_t above 1)
+  CVec3 Y;                            // sum of T_n exp(i psi) L (V_n (mu / L))
+  std::array<CVec3, 3> dY;            // with respect to the (moved) coordinates
+  std::array<CVec3, 6> bY;            // with respect to the betas (atoms with N_t above 1)
   Complex w, w0;                      // (f + i f'') Occ T and without Occ
   float pm = 0, pm0 = 0;
   bool magnetic = false;
@@ -150,17 +151,21 @@ void Shubnikov_Sum(bool derivatives, bool store_phase, const Moment_Table& momen
         if (dm && code != 'T') V = Product(V, D);
         for (int a = 0; a < 3; ++a)
           for (int b = 0; b < 3; ++b) as.Z[a][b] += z * V[a][b];
-        if (deriv)
+        if (deriv) {
+          // The operator applied to the atom's moment: u = L (V (mu / L)).
+          const Vec3f& mu = moments.Mu[static_cast<std::size_t>(iat)];
+          const Vec3f mb{mu[0] / L[0], mu[1] / L[1], mu[2] / L[2]};
+          CVec3 zu;
+          for (int a = 0; a < 3; ++a) zu[a] = z * (L[a] * (V[a][0] * mb[0] + V[a][1] * mb[1] + V[a][2] * mb[2]));
           for (int k = 0; k < 3; ++k) {
-            const Complex zk = z * (I * (Two_Pi * hp[k]));
-            for (int a = 0; a < 3; ++a)
-              for (int b = 0; b < 3; ++b) as.dZ[static_cast<std::size_t>(k)][a][b] += zk * V[a][b];
+            const Complex g = I * (Two_Pi * hp[k]);
+            for (int a = 0; a < 3; ++a) as.dY[static_cast<std::size_t>(k)][a] += g * zu[a];
           }
-        if (betas) {
-          const float q[6] = {hp[0] * hp[0], hp[1] * hp[1], hp[2] * hp[2], 2 * hp[0] * hp[1], 2 * hp[0] * hp[2], 2 * hp[1] * hp[2]};
-          for (int p = 0; p < 6; ++p)
-            for (int a = 0; a < 3; ++a)
-              for (int b = 0; b < 3; ++b) as.bZ[static_cast<std::size_t>(p)][a][b] -= z * (q[p] * V[a][b]);
+          if (betas) {
+            const float q[6] = {hp[0] * hp[0], hp[1] * hp[1], hp[2] * hp[2], 2 * hp[0] * hp[1], 2 * hp[0] * hp[2], 2 * hp[1] * hp[2]};
+            for (int p = 0; p < 6; ++p)
+              for (int a = 0; a < 3; ++a) as.bY[static_cast<std::size_t>(p)][a] -= q[p] * zu[a];
+          }
         }
       }
     }
@@ -227,7 +232,7 @@ void Shubnikov_Sum(bool derivatives, bool store_phase, const Moment_Table& momen
     std::array<float, 3> dn_x{}, dm_x{};
     for (int k = 0; k < 3; ++k) {
       if (nuclear) dn_x[static_cast<std::size_t>(k)] = d_fn(as.w * as.dGp[static_cast<std::size_t>(k)], as.w * as.dGm[static_cast<std::size_t>(k)]);
-      if (as.magnetic) dm_x[static_cast<std::size_t>(k)] = d_fm(scaled(Apply_To_Moment(as.dZ[static_cast<std::size_t>(k)], L, mu), as.pm));
+      if (as.magnetic) dm_x[static_cast<std::size_t>(k)] = d_fm(scaled(as.dY[static_cast<std::size_t>(k)], as.pm));
     }
     for (int k = 0; k < 3; ++k) {
       float dn = dn_x[static_cast<std::size_t>(k)], dmg = dm_x[static_cast<std::size_t>(k)];
@@ -249,7 +254,7 @@ void Shubnikov_Sum(bool derivatives, bool store_phase, const Moment_Table& momen
     if (atom.N_t > 1)
       for (int p = 0; p < 6; ++p) {
         const float dn = nuclear ? d_fn(as.w * as.bGp[static_cast<std::size_t>(p)], as.w * as.bGm[static_cast<std::size_t>(p)]) : 0.0f;
-        const float dmg = as.magnetic ? d_fm(scaled(Apply_To_Moment(as.bZ[static_cast<std::size_t>(p)], L, mu), as.pm)) : 0.0f;
+        const float dmg = as.magnetic ? d_fm(scaled(as.bY[static_cast<std::size_t>(p)], as.pm)) : 0.0f;
         deliver(13 + p, dn, dmg);
       }
   }
