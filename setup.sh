@@ -13,6 +13,8 @@ packages=(
   libxy-dev libxy-bin fityk
   gfortran
   clang libclang-rt-14-dev
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-svg-dev
+  xvfb xauth libgl1-mesa-dri libglu1-mesa-dev
 )
 
 missing=()

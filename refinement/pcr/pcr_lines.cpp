@@ -20,6 +20,13 @@ bool Read_Data_Line(std::string_view pattern, std::span<const quellix::system::F
                       std::string(quellix::strings::Trim_Right(PCR_Line.substr(0, 130)))});
     return false;
   }
+  // A text field comes back as the model holds texts: without trailing blanks (a field the line
+  // does not reach is read as blanks, so it comes back empty).
+  for (const quellix::system::Format_Target& t : targets) {
+    if (t.kind != quellix::system::Format_Target::Kind::Text) continue;
+    std::string& text = *static_cast<std::string*>(t.address);
+    text.resize(static_cast<std::size_t>(quellix::strings::Len_Trim(text)));
+  }
   return true;
 }
 
@@ -58,7 +65,7 @@ void Set_PCR_Error(int code, std::initializer_list<std::string> lines) {
 
 void Set_PCR_Error_At(int code, int line_number, std::initializer_list<std::string> lines) {
   std::vector<std::string> all(lines);
-  all.push_back(Text_And_Number(" => Please check your input file at line: ", line_number) + " !");
+  all.push_back(quellix::system::Write_Format("(a,i6,a)", " => Please check your input file at line: ", line_number, " !"));
   FindFMT_Error_Code = code;
   FindFMT_Messages.Count = 0;
   for (const std::string& l : all) {

@@ -23,7 +23,8 @@ inline std::string PCR_Line(512, ' ');
 inline std::string PCR_Format(512, ' ');
 
 // Fetches the next data line through FindFMT with the pattern and reads its fields into the
-// targets in order. False when FindFMT_Error_Code is not 0 afterwards (its message lines say why).
+// targets in order, texts without trailing blanks. False when FindFMT_Error_Code is not 0
+// afterwards (its message lines say why).
 bool Read_Data_Line(std::string_view pattern, std::span<const quellix::system::Format_Target> targets);
 template <class... Args>
 bool Read_Data_Line(std::string_view pattern, Args&... targets) {
