@@ -59,27 +59,28 @@ void Set_Up(int jbt) {
   for (int i = 0; i < 11; ++i) v[static_cast<std::size_t>(i + 1)] = c[i];
   int n = 0;
   for (int j = 1; j <= N_Atoms; ++j) {
-    SF_Atom_Type& a = SF_Data.Atoms[static_cast<std::size_t>(j)];
-    a.xl[1] = 0.013f * j;
-    a.xl[2] = 0.5f - 0.007f * j;
-    a.xl[3] = 0.021f * j;
-    a.xl[4] = 0.4f;
-    a.xl[5] = 1;
-    a.xl[6] = 1.5f;
-    a.xl[8] = 0.5f;
-    a.xl[13] = 0.002f;
+    PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(j)];
+    a.Mag = 1;
+    a.Atom_Par[1] = 0.013f * j;
+    a.Atom_Par[2] = 0.5f - 0.007f * j;
+    a.Atom_Par[3] = 0.021f * j;
+    a.Atom_Par[4] = 0.4f;
+    a.Atom_Par[5] = 1;
+    a.Atom_Par[6] = 1.5f;
+    a.Atom_Par[8] = 0.5f;
+    a.Atom_Par[13] = 0.002f;
     a.N_t = 3;
     SF_Data.Atom_Species(j, 1, 1) = 1;
     SF_Data.Atom_Species(j, 2, 1) = 1;
     for (int k : {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18}) {
-      a.xl_npar[static_cast<std::size_t>(k)] = ++n;
-      a.xl_mult[static_cast<std::size_t>(k)] = 1;
+      a.Atom_Aux[static_cast<std::size_t>(k)] = static_cast<float>(++n);
+      a.Atom_Codes[static_cast<std::size_t>(k)] = 1;
     }
     if (jbt == 15) {
       a.Nki = 1;
       a.Dep[1] = 1;
       a.Dvek[1] = 1;
-      a.xl[19] = 0.05f;
+      a.Atom_Par[19] = 0.05f;
     }
   }
   PCR.Num_Refined = n;

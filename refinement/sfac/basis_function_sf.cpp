@@ -35,7 +35,7 @@ void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, in
   const float eps = static_cast<float>(K_Sign(ph, kappa));
   const float sigma = opt.Chirality ? -1.0f : 1.0f;
   if (Magnetic_Setup_Done[static_cast<std::size_t>(phase)] == 0) {
-    for (int j = 1; j <= nat; ++j) Reduce_Magnetic_Phase(SF_Data.Atoms[static_cast<std::size_t>(offset + j)], 12);
+    for (int j = 1; j <= nat; ++j) Reduce_Magnetic_Phase(PCR_Atoms[static_cast<std::size_t>(offset + j)], 12);
     Magnetic_Setup_Done[static_cast<std::size_t>(phase)] = 1;
   }
   if (Hs.size() < SF_Max_Operators + 1) {
@@ -65,9 +65,9 @@ void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, in
   CVec3 M{};
   for (int j = 1; j <= nat; ++j) {
     const int iat = offset + j;
-    const SF_Atom_Type& atom = SF_Data.Atoms[static_cast<std::size_t>(iat)];
+    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
     if (!Atom_Contributes(ph, atom, kappa)) continue;
-    const auto& x = atom.xl;
+    const auto& x = atom.Atom_Par;
     Vec3f r{x[1], x[2], x[3]};
     if (opt.Origin && opt.TM) {
       const Vec3f tr = Times(TM, r);
@@ -132,15 +132,15 @@ void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, in
   const Vec3f GI = c == 1 ? Perpendicular_Gradient(metric, MI) : Vec3f{};
   for (int j = 1; j <= nat; ++j) {
     const int iat = offset + j;
-    const SF_Atom_Type& atom = SF_Data.Atoms[static_cast<std::size_t>(iat)];
+    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
     if (!Atom_Contributes(ph, atom, kappa)) continue;
     const Basis_Atom_Sums& as = Sums[static_cast<std::size_t>(j)];
     auto add = [&](int k, const CVec3& dm) {
-      const int np = atom.xl_npar[static_cast<std::size_t>(k)];
+      const int np = Npar(atom, (k));
       if (np == 0) return;
       Vec3f dr, di;
       split(dm, dr, di);
-      Add_Derivative(np, atom.xl_mult[static_cast<std::size_t>(k)] * Mq * (Dot(GR, dr) + Dot(GI, di)));
+      Add_Derivative(np, Mult(atom, (k)) * Mq * (Dot(GR, dr) + Dot(GI, di)));
     };
     auto scaled = [](const CVec3& v, Complex f) { return CVec3{v[0] * f, v[1] * f, v[2] * f}; };
     for (int q = 0; q < 3; ++q) add(1 + q, scaled(as.P[static_cast<std::size_t>(q)], as.w));

@@ -28,8 +28,8 @@ void Calc_Conical_Magnetic_SF(int pattern, int reflection, int phase, int nat, i
   if (kv > ph.NK / 2 && !(kv <= ph.Nvk && ph.K_Equiv_Minus_K[static_cast<std::size_t>(kv)] != 0)) sigma = 1.0f;
   Cone_Cache& cone = Cones[static_cast<std::size_t>(phase)];
   if (Magnetic_Setup_Done[static_cast<std::size_t>(phase)] == 0 && nat > 0) {
-    const SF_Atom_Type& first = SF_Data.Atoms[static_cast<std::size_t>(offset + 1)];
-    const float pc = first.xl[9] * Deg_To_Rad, tc = first.xl[10] * Deg_To_Rad;
+    const PCR_Atom_Type& first = PCR_Atoms[static_cast<std::size_t>(offset + 1)];
+    const float pc = first.Atom_Par[9] * Deg_To_Rad, tc = first.Atom_Par[10] * Deg_To_Rad;
     const Mat3f& O = ph.Orth_Cr_cel;
     auto times = [&](const Vec3f& v) {
       Vec3f r{};
@@ -44,8 +44,8 @@ void Calc_Conical_Magnetic_SF(int pattern, int reflection, int phase, int nat, i
       cone.dut_theta[i] = dtheta[i] * Deg_To_Rad;
     }
     for (int j = 1; j <= nat; ++j) {
-      SF_Atom_Type& a = SF_Data.Atoms[static_cast<std::size_t>(offset + j)];
-      if (a.xl_npar[8] != 0) a.xl[8] -= std::trunc(a.xl[8]);
+      PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + j)];
+      if (Npar(a, 8) != 0) a.Atom_Par[8] -= std::trunc(a.Atom_Par[8]);
     }
     Magnetic_Setup_Done[static_cast<std::size_t>(phase)] = 1;
   }
@@ -55,8 +55,8 @@ void Calc_Conical_Magnetic_SF(int pattern, int reflection, int phase, int nat, i
   if (Terms.size() < SF_Max_Atoms + 1) Terms.resize(SF_Max_Atoms + 1);
   float A = 0.0f, B = 0.0f;
   for (int j = 1; j <= nat; ++j) {
-    const SF_Atom_Type& a = SF_Data.Atoms[static_cast<std::size_t>(offset + j)];
-    const auto& x = a.xl;
+    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + j)];
+    const auto& x = a.Atom_Par;
     const float half = x[7] * Deg_To_Rad;
     Cone_Atom& t = Terms[static_cast<std::size_t>(j)];
     t.dm_mom = kv == 0 ? std::cos(half) : std::sin(half);
@@ -78,10 +78,10 @@ void Calc_Conical_Magnetic_SF(int pattern, int reflection, int phase, int nat, i
   fm = F * (A * A + B * B);
   if (!Derivatives_Wanted(phase)) return;
   for (int j = 1; j <= nat; ++j) {
-    const SF_Atom_Type& a = SF_Data.Atoms[static_cast<std::size_t>(offset + j)];
+    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + j)];
     const Cone_Atom& t = Terms[static_cast<std::size_t>(j)];
     auto add = [&](int k, float d) {
-      if (a.xl_npar[static_cast<std::size_t>(k)] != 0) Add_Derivative(a.xl_npar[static_cast<std::size_t>(k)], a.xl_mult[static_cast<std::size_t>(k)] * d);
+      if (Npar(a, (k)) != 0) Add_Derivative(Npar(a, (k)), Mult(a, (k)) * d);
     };
     const int hk[3] = {hint[0], hint[1], hint[2]};
     for (int k = 1; k <= 3; ++k) add(k, 2.0f * F * Two_Pi * hk[k - 1] * (B * t.A - A * t.B));

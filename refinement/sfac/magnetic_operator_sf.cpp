@@ -38,9 +38,9 @@ void Build_Cache(Moment_Cache& cache, Moment_Model model, int phase, int pattern
   const Mat3f& O = ph.Orth_Cr_cel;
   for (int j = 1; j <= nat; ++j) {
     const int iat = offset + j;
-    SF_Atom_Type& atom = SF_Data.Atoms[static_cast<std::size_t>(iat)];
+    PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
     Reduce_Magnetic_Phase(atom, 12);
-    const auto& x = atom.xl;
+    const auto& x = atom.Atom_Par;
     auto& dR = cache.dR[static_cast<std::size_t>(iat)];
     auto& dI = cache.dI[static_cast<std::size_t>(iat)];
     dR.fill(Vec3f{});
@@ -200,9 +200,9 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
   Vec3f MR{}, MI{};
   for (int j = 1; j <= nat; ++j) {
     const int iat = offset + j;
-    const SF_Atom_Type& atom = SF_Data.Atoms[static_cast<std::size_t>(iat)];
+    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
     if (!Atom_Contributes(ph, atom, kappa)) continue;
-    const auto& x = atom.xl;
+    const auto& x = atom.Atom_Par;
     Vec3f r{x[1], x[2], x[3]};
     if (opt.Origin && opt.TM) {
       const Vec3f tr = Times(TM, r);
@@ -267,16 +267,16 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
   const Vec3f GI = c == 1 ? Perpendicular_Gradient(metric, MI) : Vec3f{};
   for (int j = 1; j <= nat; ++j) {
     const int iat = offset + j;
-    const SF_Atom_Type& atom = SF_Data.Atoms[static_cast<std::size_t>(iat)];
+    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
     if (!Atom_Contributes(ph, atom, kappa)) continue;
     const Atom_Sums& as = sums[static_cast<std::size_t>(j)];
     auto deliver = [&](int k, const Vec3f& dr, const Vec3f& di) {
-      const int np = atom.xl_npar[static_cast<std::size_t>(k)];
+      const int np = Npar(atom, (k));
       if (np != 0)
-        Add_Derivative(np, atom.xl_mult[static_cast<std::size_t>(k)] * Mq * (Dot(GR, dr) + (c == 1 ? Dot(GI, di) : 0.0f)));
+        Add_Derivative(np, Mult(atom, (k)) * Mq * (Dot(GR, dr) + (c == 1 ? Dot(GI, di) : 0.0f)));
     };
     auto add_vector = [&](int k, const CVec3& Y, float w) {
-      if (atom.xl_npar[static_cast<std::size_t>(k)] == 0) return;
+      if (Npar(atom, (k)) == 0) return;
       Vec3f dr{}, di{};
       contribution_vector(Y, w, dr, di);
       deliver(k, dr, di);
@@ -285,7 +285,7 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
     add_vector(4, as.Y, -s2 * as.w);
     add_vector(5, as.Y, as.w0);
     for (int p = 0; p < 6; ++p) {
-      if (atom.xl_npar[static_cast<std::size_t>(6 + p)] == 0) continue;
+      if (Npar(atom, (6 + p)) == 0) continue;
       Vec3f dr{}, di{};
       contribution(as.Z, cache.dR[static_cast<std::size_t>(iat)][static_cast<std::size_t>(p)],
                    cache.dI[static_cast<std::size_t>(iat)][static_cast<std::size_t>(p)], as.w, dr, di);

@@ -38,7 +38,7 @@ int K_Sign(const SF_Phase_Type& ph, int kappa) {
   return -1;
 }
 
-bool Atom_Contributes(const SF_Phase_Type& ph, const SF_Atom_Type& atom, int kappa) {
+bool Atom_Contributes(const SF_Phase_Type& ph, const PCR_Atom_Type& atom, int kappa) {
   if (atom.N_t == 0 || atom.N_t == 2) return false;
   if (atom.Vek == 0) return true;
   const int v = atom.Vek < 0 ? -atom.Vek : atom.Vek;
@@ -52,9 +52,9 @@ Vec3f Cartesian_To_Cell_Axes(const Mat3f& orth_cr, const Vec3f& lengths, const V
   return {lengths[0] * c[0], lengths[1] * c[1], lengths[2] * c[2]};
 }
 
-void Reduce_Magnetic_Phase(SF_Atom_Type& atom, int k) {
-  if (atom.xl_npar[static_cast<std::size_t>(k)] != 0) {
-    float& x = atom.xl[static_cast<std::size_t>(k)];
+void Reduce_Magnetic_Phase(PCR_Atom_Type& atom, int k) {
+  if (Npar(atom, (k)) != 0) {
+    float& x = atom.Atom_Par[static_cast<std::size_t>(k)];
     x = x - std::trunc(x);
   }
 }

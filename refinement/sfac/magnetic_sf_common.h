@@ -41,13 +41,13 @@ Vec3f Perpendicular_Gradient(const Interaction_Metric& m, const Vec3f& v);
 int K_Sign(const SF_Phase_Type& ph, int kappa);
 
 // True when the atom's moment contributes to a reflection of k index kappa.
-bool Atom_Contributes(const SF_Phase_Type& ph, const SF_Atom_Type& atom, int kappa);
+bool Atom_Contributes(const SF_Phase_Type& ph, const PCR_Atom_Type& atom, int kappa);
 
 // Cell-axis components a_i (O m)_i of a Cartesian vector m.
 Vec3f Cartesian_To_Cell_Axes(const Mat3f& orth_cr, const Vec3f& lengths, const Vec3f& m);
 
 // Reduces a refined magnetic phase to its fractional part (sign kept).
-void Reduce_Magnetic_Phase(SF_Atom_Type& atom, int k);
+void Reduce_Magnetic_Phase(PCR_Atom_Type& atom, int k);
 
 // Stores Lattice_Factor (MR + i MI) in Mhv.
 void Store_Mhv(SF_Reflection_Ref rv, float scale, const Vec3f& mr, const Vec3f& mi);

@@ -214,20 +214,20 @@ void List_Magnetic_Fourier_Coefficients(int pattern, int phase, int offset) {
     return (n > 0 && n < static_cast<int>(s.data.size())) ? s[n] : 0.0f;
   };
   for (int j = 1; j <= ph.Nat; ++j) {
-    const SF_Atom_Type& a = SF_Data.Atoms[static_cast<std::size_t>(offset + j)];
-    const auto& x = a.xl;
+    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + j)];
+    const auto& x = a.Atom_Par;
     // The conversion of the structure factors: cell-axis components a_i (O m)_i.
     auto axes = [&](float m, float phi, float theta) {
       const float p = phi * Deg_To_Rad, t = theta * Deg_To_Rad;
       return Cartesian_To_Cell_Axes(O, L, {m * std::sin(t) * std::cos(p), m * std::sin(t) * std::sin(p), m * std::cos(t)});
     };
     const Vec3f R = axes(x[6], x[7], x[8]), I = axes(x[9], x[10], x[11]);
-    std::string label = a.Lab.substr(0, 6);
+    std::string label = a.Atom.substr(0, 6);
     label.resize(6, ' ');
     qs::Write_Format_To_Unit(u7, "(4X,A6,7F10.4)", label, R[0], R[1], R[2], I[0], I[1], I[2], x[12]);
     const bool keep = a.N_t == 1 || (a.N_t == 3 && (ph.Jbt == -1 || ph.Jbt == -10));
     if (!keep || static_cast<int>(list.R.size()) >= Max_Listed_Moments) continue;
-    const float sm = svalx(a.xl_npar[6]), sp = svalx(a.xl_npar[7]) * Deg_To_Rad, st = svalx(a.xl_npar[8]) * Deg_To_Rad;
+    const float sm = svalx(Npar(a, 6)), sp = svalx(Npar(a, 7)) * Deg_To_Rad, st = svalx(Npar(a, 8)) * Deg_To_Rad;
     const float p = x[7] * Deg_To_Rad, t = x[8] * Deg_To_Rad, m = x[6];
     const Vec3f dm = Cartesian_To_Cell_Axes(O, L, {std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)});
     const Vec3f dp = Cartesian_To_Cell_Axes(O, L, {-m * std::sin(t) * std::sin(p), m * std::sin(t) * std::cos(p), 0.0f});

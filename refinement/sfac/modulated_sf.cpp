@@ -63,36 +63,36 @@ void Get_Supercell_Multiplicities(int phase, int nk, std::array<int, 3>& N) {
 
 void Calc_Modulated_Displacement(Vec3f& u, int phase, int iat, int s, int n1, int n2, int n3) {
   const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
-  const SF_Atom_Type& atom = SF_Data.Atoms[static_cast<std::size_t>(iat)];
+  const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
   const Vec3f& L = ph.Cell[1].Lengths;
   u = Vec3f{};
   for (int i = 1; i <= atom.Nki; ++i) {
     const int dep = atom.Dep[static_cast<std::size_t>(i)], dvek = atom.Dvek[static_cast<std::size_t>(i)];
     const Vec3f& k = ph.K[static_cast<std::size_t>(dvek)];
     const Mat3f M = Point_Rotation_Table(ph.Dep_Index(dep, s));
-    const float chi = Two_Pi * (k[0] * n1 + k[1] * n2 + k[2] * n3 + ph.Dep_Phase(dep, s) + atom.xl[static_cast<std::size_t>(7 * i + 18)]);
+    const float chi = Two_Pi * (k[0] * n1 + k[1] * n2 + k[2] * n3 + ph.Dep_Phase(dep, s) + atom.Atom_Par[static_cast<std::size_t>(7 * i + 18)]);
     const float cc = std::cos(chi), sc = std::sin(chi);
     for (int j = 0; j < 3; ++j)
       for (int l = 0; l < 3; ++l)
-        u[j] += M[j][l] * (atom.xl[static_cast<std::size_t>(7 * i + 12 + l)] * cc + atom.xl[static_cast<std::size_t>(7 * i + 15 + l)] * sc) / L[l];
+        u[j] += M[j][l] * (atom.Atom_Par[static_cast<std::size_t>(7 * i + 12 + l)] * cc + atom.Atom_Par[static_cast<std::size_t>(7 * i + 15 + l)] * sc) / L[l];
   }
 }
 
 std::string Check_Modulated_Phase(int phase, int offset, std::string* listing) {
   const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
   for (int j = 1; j <= ph.Nat; ++j) {
-    const SF_Atom_Type& a = SF_Data.Atoms[static_cast<std::size_t>(offset + j)];
-    if (a.Nki < 0 || a.Nki > SF_Max_Waves) return " Too many modulation waves for atom " + a.Lab + " (at most 6) ";
+    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + j)];
+    if (a.Nki < 0 || a.Nki > SF_Max_Waves) return " Too many modulation waves for atom " + a.Atom + " (at most 6) ";
     for (int i = 1; i <= a.Nki; ++i) {
       if (a.Dep[static_cast<std::size_t>(i)] < 1 || a.Dep[static_cast<std::size_t>(i)] > ph.DepMat)
-        return " Displacement-matrix set (Dep) out of range for atom " + a.Lab + " ";
+        return " Displacement-matrix set (Dep) out of range for atom " + a.Atom + " ";
       if (a.Dvek[static_cast<std::size_t>(i)] < 1 || a.Dvek[static_cast<std::size_t>(i)] > ph.Nvk)
-        return " Propagation vector (Dvek) out of range for atom " + a.Lab + " ";
+        return " Propagation vector (Dvek) out of range for atom " + a.Atom + " ";
     }
     const int patterns = static_cast<int>(SF_Data.Patterns.size()) - 1;
     for (int p = 1; p <= patterns && a.Nki > 0; ++p)
       if (SF_Data.Atom_Species(offset + j, 1, p) < 0)
-        return " Atom " + a.Lab + " cannot be both modulated and an object ";
+        return " Atom " + a.Atom + " cannot be both modulated and an object ";
   }
   std::array<int, 3> N;
   Get_Supercell_Multiplicities(phase, Number_Of_Given_Vectors(ph), N);
@@ -114,8 +114,8 @@ void Calc_Modulated_Structure_Factor(int pattern, int reflection, int phase, int
   const float ncell = float(N[0] * N[1] * N[2]);
   if (Magnetic_Setup_Done[static_cast<std::size_t>(phase)] == 0)
     for (int j = 1; j <= nat; ++j) {
-      SF_Atom_Type& a = SF_Data.Atoms[static_cast<std::size_t>(offset + j)];
-      if (a.xl_npar[12] != 0) a.xl[12] -= std::trunc(a.xl[12]);
+      PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + j)];
+      if (Npar(a, 12) != 0) a.Atom_Par[12] -= std::trunc(a.Atom_Par[12]);
     }
   const Vec3f& La = ph.Cell[static_cast<std::size_t>(pattern)].Lengths;
   const bool deriv = Derivatives_Wanted(phase) && nat > 0;
@@ -126,8 +126,8 @@ void Calc_Modulated_Structure_Factor(int pattern, int reflection, int phase, int
   float A = 0, B = 0, App = 0, Bpp = 0;
   for (int j = 1; j <= nat; ++j) {
     const int iat = offset + j;
-    const SF_Atom_Type& atom = SF_Data.Atoms[static_cast<std::size_t>(iat)];
-    const auto& x = atom.xl;
+    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
+    const auto& x = atom.Atom_Par;
     Atom_Tables& tb = Tables[static_cast<std::size_t>(j)];
     tb.C = tb.S = 0;
     const int nw = atom.Nki < SF_Max_Waves ? atom.Nki : SF_Max_Waves;
@@ -260,7 +260,7 @@ void Calc_Modulated_Structure_Factor(int pattern, int reflection, int phase, int
 
   for (int j = 1; j <= nat; ++j) {
     const int iat = offset + j;
-    const SF_Atom_Type& atom = SF_Data.Atoms[static_cast<std::size_t>(iat)];
+    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
     const Atom_Tables& tb = Tables[static_cast<std::size_t>(j)];
     auto d_result = [&](float dC, float dS, float dw, float dwpp) {
       if (single)
@@ -270,8 +270,8 @@ void Calc_Modulated_Structure_Factor(int pattern, int reflection, int phase, int
              2 * (App * tb.C + Bpp * tb.S) * dwpp;
     };
     auto add = [&](int k, float d) {
-      const int n = atom.xl_npar[static_cast<std::size_t>(k)];
-      if (n != 0) Add_Derivative(n, Code_Sign(atom.xl_mult[static_cast<std::size_t>(k)]) * d);
+      const int n = Npar(atom, (k));
+      if (n != 0) Add_Derivative(n, Code_Sign(Mult(atom, (k))) * d);
     };
     for (int k = 1; k <= 3; ++k) add(k, d_result(tb.dC[static_cast<std::size_t>(k)], tb.dS[static_cast<std::size_t>(k)], 0, 0));
     add(4, d_result(0, 0, -s2 * tb.w, -s2 * tb.wpp));

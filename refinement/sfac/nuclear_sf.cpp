@@ -50,21 +50,21 @@ void Nuclear_Structure_Factor_Sum(int pattern, int reflection, int phase, int ns
 
   for (int i = 0; i < natoms; ++i) {
     const int iat = offset + 1 + i;
-    const SF_Atom_Type& atom = SF_Data.Atoms[static_cast<std::size_t>(iat)];
+    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
     Complex* gp = &Work.Gp[static_cast<std::size_t>(i) * Slots];
     Complex* gm = &Work.Gm[static_cast<std::size_t>(i) * Slots];
     const int used = SF_Data.Atom_Species(iat, 1, pattern) < 0 ? Slots : 10;
     for (int k = 0; k < used; ++k) gp[k] = gm[k] = Complex(0.0f, 0.0f);
     float f = 1.0f, fpp = 0.0f;
     Atom_Scattering_Factor(pattern, phase, iat, s2, f, fpp);
-    const float t = std::exp(-atom.xl[4] * s2);
+    const float t = std::exp(-atom.Atom_Par[4] * s2);
     Work.W0[static_cast<std::size_t>(i)] = Complex(f * t, fpp * t);
-    const Complex w = Work.W0[static_cast<std::size_t>(i)] * atom.xl[5];
+    const Complex w = Work.W0[static_cast<std::size_t>(i)] * atom.Atom_Par[5];
     Work.W[static_cast<std::size_t>(i)] = w;
     const int spc = SF_Data.Atom_Species(iat, 1, pattern);
     const bool multiplier = spc < 0;
     const bool betas = deriv && atom.N_t > 1;
-    const Vec3f r = positions ? (*positions)[static_cast<std::size_t>(iat)] : Vec3f{atom.xl[1], atom.xl[2], atom.xl[3]};
+    const Vec3f r = positions ? (*positions)[static_cast<std::size_t>(iat)] : Vec3f{atom.Atom_Par[1], atom.Atom_Par[2], atom.Atom_Par[3]};
     const int nops = Atom_Operator_Range(atom, nsym, Work.Ops.data());
     for (int o = 0; o < nops; ++o) {
       const auto& op = ph.Ops[static_cast<std::size_t>(Work.Ops[static_cast<std::size_t>(o)])];
@@ -148,30 +148,30 @@ void Nuclear_Structure_Factor_Sum(int pattern, int reflection, int phase, int ns
   };
   for (int i = 0; i < natoms; ++i) {
     const int iat = offset + 1 + i;
-    const SF_Atom_Type& atom = SF_Data.Atoms[static_cast<std::size_t>(iat)];
+    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
     const Complex* gp = &Work.Gp[static_cast<std::size_t>(i) * Slots];
     const Complex* gm = &Work.Gm[static_cast<std::size_t>(i) * Slots];
     const Complex w = Work.W[static_cast<std::size_t>(i)];
     for (int k = 1; k <= 3; ++k) {
       const float d = M * d_intensity(w * gp[k], w * gm[k]);
-      if (atom.xl_npar[static_cast<std::size_t>(k)] != 0)
-        Add_Derivative(atom.xl_npar[static_cast<std::size_t>(k)], Code_Sign(atom.xl_mult[static_cast<std::size_t>(k)]) * d);
+      if (Npar(atom, (k)) != 0)
+        Add_Derivative(Npar(atom, (k)), Code_Sign(Mult(atom, (k))) * d);
       else if (position_derivative)
         position_derivative(iat, k, d);
     }
-    if (atom.xl_npar[4] != 0)
-      Add_Derivative(atom.xl_npar[4], Code_Sign(atom.xl_mult[4]) * M * d_intensity(-s2 * w * gp[0], -s2 * w * gm[0]));
-    if (atom.xl_npar[5] != 0) {
+    if (Npar(atom, 4) != 0)
+      Add_Derivative(Npar(atom, 4), Code_Sign(Mult(atom, 4)) * M * d_intensity(-s2 * w * gp[0], -s2 * w * gm[0]));
+    if (Npar(atom, 5) != 0) {
       const Complex w0 = Work.W0[static_cast<std::size_t>(i)];
-      Add_Derivative(atom.xl_npar[5], Code_Sign(atom.xl_mult[5]) * M * d_intensity(w0 * gp[0], w0 * gm[0]));
+      Add_Derivative(Npar(atom, 5), Code_Sign(Mult(atom, 5)) * M * d_intensity(w0 * gp[0], w0 * gm[0]));
     }
     if (atom.N_t <= 1) continue;
     const int last = SF_Data.Atom_Species(iat, 1, pattern) < 0 ? SF_Atom_Parameters : 18;
     for (int k = 13; k <= last; ++k) {
-      const int n = atom.xl_npar[static_cast<std::size_t>(k)];
+      const int n = Npar(atom, (k));
       if (n == 0) continue;
       const int slot = k <= 18 ? 4 + (k - 13) : 10 + (k - 19);
-      Add_Derivative(n, Code_Sign(atom.xl_mult[static_cast<std::size_t>(k)]) * M * d_intensity(w * gp[slot], w * gm[slot]));
+      Add_Derivative(n, Code_Sign(Mult(atom, (k))) * M * d_intensity(w * gp[slot], w * gm[slot]));
     }
   }
 }

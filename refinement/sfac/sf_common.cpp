@@ -80,7 +80,7 @@ float Magnetic_Form_Factor(int pattern, int iat, float s2) {
   return c[1] * std::exp(-c[2] * s2) + c[3] * std::exp(-c[4] * s2) + c[5] * std::exp(-c[6] * s2) + c[7];
 }
 
-int Atom_Operator_Range(const SF_Atom_Type& atom, int nsym, int* ops) {
+int Atom_Operator_Range(const PCR_Atom_Type& atom, int nsym, int* ops) {
   int n = 0;
   if (atom.In == 0 || atom.Fin == 0) {
     for (int s = 1; s <= nsym; ++s) ops[n++] = s;
@@ -108,8 +108,8 @@ float Structure_Factor_Phase(float a, float b) {
   return phase;
 }
 
-float Anisotropic_Factor(const SF_Atom_Type& atom, const Vec3f& h) {
-  const auto& x = atom.xl;
+float Anisotropic_Factor(const PCR_Atom_Type& atom, const Vec3f& h) {
+  const auto& x = atom.Atom_Par;
   if (x[13] == 0.0f && x[14] == 0.0f && x[15] == 0.0f && x[16] == 0.0f && x[17] == 0.0f && x[18] == 0.0f) return 1.0f;
   const float q = x[13] * h[0] * h[0] + x[14] * h[1] * h[1] + x[15] * h[2] * h[2] + 2.0f * x[16] * h[0] * h[1] +
                   2.0f * x[17] * h[0] * h[2] + 2.0f * x[18] * h[1] * h[2];

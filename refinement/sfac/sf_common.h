@@ -37,7 +37,7 @@ void Atom_Scattering_Factor(int pattern, int phase, int iat, float s2, float& f,
 float Magnetic_Form_Factor(int pattern, int iat, float s2);
 
 // Operators an atom is summed over: fills ops with 1..Nsym, or with 1, In+1..Fin.
-int Atom_Operator_Range(const SF_Atom_Type& atom, int nsym, int* ops);
+int Atom_Operator_Range(const PCR_Atom_Type& atom, int nsym, int* ops);
 
 // True when the run wants derivatives for this phase.
 bool Derivatives_Wanted(int phase);
@@ -76,6 +76,6 @@ inline float Dot(const Vec3f& a, const Vec3f& b) { return a[0] * b[0] + a[1] * b
 float Structure_Factor_Phase(float a, float b);
 
 // Anisotropic factor exp(-(b11 h1^2 + ... + 2 b23 h2 h3)) from xl(13..18).
-float Anisotropic_Factor(const SF_Atom_Type& atom, const Vec3f& h);
+float Anisotropic_Factor(const PCR_Atom_Type& atom, const Vec3f& h);
 
 }  // namespace tarnvale

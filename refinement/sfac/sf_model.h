@@ -19,6 +19,7 @@
 #include "spacegroups/spg_types.h"
 #include "shell/run_arrays.h"
 #include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
 
 namespace tarnvale {
 
@@ -41,21 +42,12 @@ inline constexpr int SF_Max_Waves = 6;          // waves of a modulated atom in 
 inline constexpr int SF_Max_Mode_Number = 1800;
 inline constexpr int SF_Max_Amplitudes = 1703;
 
-// One atom as the structure-factor routines see it.
-struct SF_Atom_Type {
-  std::string Lab;  // 6-character label (blanks not kept)
-  std::string Typ;  // 4-character scattering type or form-factor keyword
-  std::array<float, SF_Atom_Parameters + 1> xl{};
-  std::array<int, SF_Atom_Parameters + 1> xl_npar{};
-  std::array<float, SF_Atom_Parameters + 1> xl_mult{};
-  int In = 0, Fin = 0;  // operator range, 0 in either: all
-  int N_t = 1;          // kind code
-  int Mag = 1;          // magnetic matrix set or representation
-  int Vek = 0;          // propagation vector of the moment
-  int Nki = 0;          // displacement waves of a modulated atom
-  std::array<int, SF_Max_Waves + 1> Dep{}, Dvek{};
-  int Spc = 0;          // species number (selects a SASH record)
-};
+// The atoms are the control-file model's (PCR_Atoms, PCR_Atom_Type): xl(iat, k) is Atom_Par(k);
+// with the codes decoded, Atom_Codes(k) holds the multiplier xl_mult and Atom_Aux(k) the
+// parameter number xl_npar.
+inline float& xl(PCR_Atom_Type& a, int k) { return a.Atom_Par[static_cast<std::size_t>(k)]; }
+inline int Npar(const PCR_Atom_Type& a, int k) { return static_cast<int>(a.Atom_Aux[static_cast<std::size_t>(k)]); }
+inline float Mult(const PCR_Atom_Type& a, int k) { return a.Atom_Codes[static_cast<std::size_t>(k)]; }
 
 // A symmetry-mode record of the blocks V_MODES and M_MODES (vector) or O_MODES (scalar).
 struct SF_Mode_Record {
@@ -151,11 +143,10 @@ struct SF_Reflection_Ref {
   std::complex<float>* Mhv;  // the three complex components (MRx + i MIx, ...)
 };
 
-// The whole store: atoms, phases, scattering tables. Reflection values, DERIV and the global
+// The whole store: phases and scattering tables. Reflection values, DERIV and the global
 // search's store are the run arrays; the switches Cry, Rpa, Num_Refined, Nsc and Fou are the
 // control-file model's.
 struct SF_Run_Data {
-  std::vector<SF_Atom_Type> Atoms = std::vector<SF_Atom_Type>(SF_Max_Atoms + 1);
   std::vector<SF_Phase_Type> Phases = std::vector<SF_Phase_Type>(SF_Max_Phases + 1);
   std::vector<SF_Pattern_Tables> Patterns = std::vector<SF_Pattern_Tables>(3);
   // Atom_Species(iat, kind, pattern), kind 1 nuclear, 2 magnetic.

@@ -46,13 +46,13 @@ void Build_Shubnikov_Moments(Moment_Table& table, int phase, int pattern, int na
   table.Lengths = ph.Cell[static_cast<std::size_t>(pattern)].Lengths;
   for (int j = 1; j <= nat; ++j) {
     const int iat = offset + j;
-    const SF_Atom_Type& atom = SF_Data.Atoms[static_cast<std::size_t>(iat)];
+    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
     auto& mu = table.Mu[static_cast<std::size_t>(iat)];
     auto& d = table.dMu[static_cast<std::size_t>(iat)];
     mu = Vec3f{};
     d.fill(Vec3f{});
     if (atom.N_t != 1 && atom.N_t != 3) continue;
-    const auto& x = atom.xl;
+    const auto& x = atom.Atom_Par;
     if (ph.Jbt >= 0) {
       mu = {x[6], x[7], x[8]};
       for (int c = 0; c < 3; ++c) d[static_cast<std::size_t>(c)][c] = 1.0f;
@@ -90,16 +90,16 @@ void Shubnikov_Sum(bool derivatives, bool store_phase, const Moment_Table& momen
   CVec3 M{};
   for (int j = 1; j <= nat; ++j) {
     const int iat = offset + j;
-    const SF_Atom_Type& atom = SF_Data.Atoms[static_cast<std::size_t>(iat)];
+    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
     Shubnikov_Atom_Sums& as = Sums[static_cast<std::size_t>(j)];
     as = Shubnikov_Atom_Sums{};
-    Vec3f x = source.Positions ? (*source.Positions)[static_cast<std::size_t>(iat)] : Vec3f{atom.xl[1], atom.xl[2], atom.xl[3]};
+    Vec3f x = source.Positions ? (*source.Positions)[static_cast<std::size_t>(iat)] : Vec3f{atom.Atom_Par[1], atom.Atom_Par[2], atom.Atom_Par[3]};
     if (dt && dm) {
       const Vec3f mx = Times(D, x);
       x = {mx[0] + (*dt)[0], mx[1] + (*dt)[1], mx[2] + (*dt)[2]};
     }
-    const float occ = source.Occupancies ? (*source.Occupancies)[static_cast<std::size_t>(iat)] : atom.xl[5];
-    const float t_iso = std::exp(-atom.xl[4] * s2);
+    const float occ = source.Occupancies ? (*source.Occupancies)[static_cast<std::size_t>(iat)] : atom.Atom_Par[5];
+    const float t_iso = std::exp(-atom.Atom_Par[4] * s2);
     if (nuclear) {
       float f = 1.0f, fpp = 0.0f;
       Atom_Scattering_Factor(pattern, phase, iat, s2, f, fpp, false);
@@ -214,14 +214,14 @@ void Shubnikov_Sum(bool derivatives, bool store_phase, const Moment_Table& momen
   };
   for (int j = 1; j <= nat; ++j) {
     const int iat = offset + j;
-    const SF_Atom_Type& atom = SF_Data.Atoms[static_cast<std::size_t>(iat)];
+    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
     const Shubnikov_Atom_Sums& as = Sums[static_cast<std::size_t>(j)];
     const Vec3f& mu = moments.Mu[static_cast<std::size_t>(iat)];
     auto scaled = [](const CVec3& v, float f) { return CVec3{v[0] * f, v[1] * f, v[2] * f}; };
     // Parameter k's derivatives of fn and fm, then DERIV or the sink.
     auto deliver = [&](int k, float dn, float dmg) {
-      const int np = atom.xl_npar[static_cast<std::size_t>(k)];
-      const float mult = atom.xl_mult[static_cast<std::size_t>(k)];
+      const int np = Npar(atom, (k));
+      const float mult = Mult(atom, (k));
       if (np != 0)
         Add_Derivative(np, Code_Sign(mult) * dn + mult * dmg);
       else if (source.Sink)

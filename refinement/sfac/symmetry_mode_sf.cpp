@@ -54,12 +54,12 @@ void Build_Positions(Mode_Structure& ms, int phase, int nat, int offset, bool oc
   ms.Size();
   for (int j = 1; j <= nat; ++j) {
     const int iat = offset + j;
-    const SF_Atom_Type& atom = SF_Data.Atoms[static_cast<std::size_t>(iat)];
-    Vec3f p{atom.xl[1], atom.xl[2], atom.xl[3]};
+    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
+    Vec3f p{atom.Atom_Par[1], atom.Atom_Par[2], atom.Atom_Par[3]};
     auto& pc = ms.Position_Chain[static_cast<std::size_t>(iat)];
     pc.clear();
     for (const SF_Mode_Record& r : ph.V_MODES) {
-      if (!Same_Label(r.Atm, atom.Lab) || r.Nm < 1 || r.Nm > ph.N_Disp_Amplitudes) continue;
+      if (!Same_Label(r.Atm, atom.Atom) || r.Nm < 1 || r.Nm > ph.N_Disp_Amplitudes) continue;
       const SF_Amplitude* a = Amplitude(ph, r.Nm);
       if (!a) continue;
       for (int c = 0; c < 3; ++c) {
@@ -68,12 +68,12 @@ void Build_Positions(Mode_Structure& ms, int phase, int nat, int offset, bool oc
       }
     }
     ms.Positions[static_cast<std::size_t>(iat)] = p;
-    float occ = atom.xl[5];
+    float occ = atom.Atom_Par[5];
     auto& oc = ms.Occupancy_Chain[static_cast<std::size_t>(iat)];
     oc.clear();
     if (occupancies)
       for (const SF_Mode_Record& r : ph.O_MODES) {
-        if (!Same_Label(r.Atm, atom.Lab) || r.Nm < 1 || r.Nm > ph.N_Occ_Amplitudes) continue;
+        if (!Same_Label(r.Atm, atom.Atom) || r.Nm < 1 || r.Nm > ph.N_Occ_Amplitudes) continue;
         const int n = ph.N_Disp_Amplitudes + ph.N_Mag_Amplitudes + r.Nm;
         const SF_Amplitude* a = Amplitude(ph, n);
         if (!a) continue;
@@ -93,7 +93,7 @@ void Build_Moments(Mode_Structure& ms, int phase, int pattern, int nat, int offs
   t.Lengths = L;
   for (int j = 1; j <= nat; ++j) {
     const int iat = offset + j;
-    const SF_Atom_Type& atom = SF_Data.Atoms[static_cast<std::size_t>(iat)];
+    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
     auto& mu = t.Mu[static_cast<std::size_t>(iat)];
     auto& d = t.dMu[static_cast<std::size_t>(iat)];
     auto& mc = ms.Moment_Chain[static_cast<std::size_t>(iat)];
@@ -101,7 +101,7 @@ void Build_Moments(Mode_Structure& ms, int phase, int pattern, int nat, int offs
     d.fill(Vec3f{});
     mc.clear();
     if (atom.N_t != 1 && atom.N_t != 3) continue;
-    const auto& x = atom.xl;
+    const auto& x = atom.Atom_Par;
     if (x[12] > 1.0f) {
       // Spherical moment; no magnetic mode acts on it.
       const float p = x[7] * Deg_To_Rad, th = x[8] * Deg_To_Rad, m = x[6];
@@ -116,7 +116,7 @@ void Build_Moments(Mode_Structure& ms, int phase, int pattern, int nat, int offs
     mu = {x[6], x[7], x[8]};
     for (int c = 0; c < 3; ++c) d[static_cast<std::size_t>(c)][c] = 1.0f;
     for (const SF_Mode_Record& r : ph.M_MODES) {
-      if (!Same_Label(r.Atm, atom.Lab) || r.Nm < 1 || r.Nm > ph.N_Mag_Amplitudes) continue;
+      if (!Same_Label(r.Atm, atom.Atom) || r.Nm < 1 || r.Nm > ph.N_Mag_Amplitudes) continue;
       const int n = ph.N_Disp_Amplitudes + r.Nm;
       const SF_Amplitude* a = Amplitude(ph, n);
       if (!a) continue;

@@ -27,10 +27,10 @@ void One_Atom(int jbt) {
   Set_Magnetic_Row(1, {0, 0, 0, 0, 0, 0, 1});
   SF_Data.Atom_Species(1, 1, 1) = 1;
   SF_Data.Atom_Species(1, 2, 1) = 1;
-  Atom(1).xl[1] = 0.1f;
-  Atom(1).xl[5] = 1;
-  Atom(1).xl[6] = 1.5f;  // Rx, or Mr of a helix, or C1
-  Atom(1).xl[8] = 0.7f;
+  Atom(1).Atom_Par[1] = 0.1f;
+  Atom(1).Atom_Par[5] = 1;
+  Atom(1).Atom_Par[6] = 1.5f;  // Rx, or Mr of a helix, or C1
+  Atom(1).Atom_Par[8] = 0.7f;
   ph.MGp.Multip = 1;
   ph.MGp.Symop.resize(1);
   ph.MGp.MSymop.resize(1);
@@ -98,18 +98,18 @@ TEST(NuclearStructureFactor, OriginShiftKeepsIntensity) {
   Set_Species(1, a, b, 1.2, 26, 0.3f, 2.1f);
   for (int j = 1; j <= 3; ++j) {
     SF_Data.Atom_Species(j, 1, 1) = 1;
-    Atom(j).xl[1] = 0.11f * j;
-    Atom(j).xl[2] = 0.37f - 0.1f * j;
-    Atom(j).xl[3] = 0.05f * j * j;
-    Atom(j).xl[5] = 1;
+    Atom(j).Atom_Par[1] = 0.11f * j;
+    Atom(j).Atom_Par[2] = 0.37f - 0.1f * j;
+    Atom(j).Atom_Par[3] = 0.05f * j * j;
+    Atom(j).Atom_Par[5] = 1;
   }
   for (const Vec3f h : {Vec3f{1, 2, 3}, Vec3f{-2, 1, 1}}) {
     float r0, r1;
     Calc_Nuclear_Structure_Factor(1, 1, 1, 1, 3, 0, 1, h, 0.1f, r0);
     for (int j = 1; j <= 3; ++j) {
-      Atom(j).xl[1] += 0.21f;
-      Atom(j).xl[2] -= 0.13f;
-      Atom(j).xl[3] += 0.4f;
+      Atom(j).Atom_Par[1] += 0.21f;
+      Atom(j).Atom_Par[2] -= 0.13f;
+      Atom(j).Atom_Par[3] += 0.4f;
     }
     Calc_Nuclear_Structure_Factor(1, 1, 1, 1, 3, 0, 1, h, 0.1f, r1);
     EXPECT_NEAR(r0, r1, 1e-4 * r0);

@@ -54,17 +54,17 @@ void Load_Operator_Phase(const Operator_Case& oc) {
   const float atoms[2][12] = {{0.13f, 0.25f, 0.31f, 0.4f, 1.0f, 1.5f, -0.7f, 2.1f, 0.3f, 1.1f, -0.4f, 0.12f},
                               {0.61f, 0.07f, 0.83f, 0.6f, 0.8f, -0.9f, 1.3f, 0.4f, -1.2f, 0.2f, 0.9f, -0.31f}};
   for (int j = 1; j <= 2; ++j) {
-    SF_Atom_Type& a = Atom(j);
-    for (int k = 1; k <= 12; ++k) a.xl[static_cast<std::size_t>(k)] = atoms[j - 1][k - 1];
+    PCR_Atom_Type& a = Atom(j);
+    for (int k = 1; k <= 12; ++k) a.Atom_Par[static_cast<std::size_t>(k)] = atoms[j - 1][k - 1];
     if (!oc.imaginary)
-      for (int k = 9; k <= 12; ++k) a.xl[static_cast<std::size_t>(k)] = 0.0f;
+      for (int k = 9; k <= 12; ++k) a.Atom_Par[static_cast<std::size_t>(k)] = 0.0f;
     if (oc.jbt < 0) {  // spherical: modulus, azimuth, polar angle
-      a.xl[6] = 2.3f + j;
-      a.xl[7] = 35.0f * j;
-      a.xl[8] = 70.0f - 10 * j;
-      a.xl[9] = oc.imaginary ? 1.1f : 0.0f;
-      a.xl[10] = 120.0f;
-      a.xl[11] = 40.0f;
+      a.Atom_Par[6] = 2.3f + j;
+      a.Atom_Par[7] = 35.0f * j;
+      a.Atom_Par[8] = 70.0f - 10 * j;
+      a.Atom_Par[9] = oc.imaginary ? 1.1f : 0.0f;
+      a.Atom_Par[10] = 120.0f;
+      a.Atom_Par[11] = 40.0f;
     }
     a.Mag = 1;
     SF_Data.Atom_Species(j, 2, 1) = 1;
@@ -85,8 +85,8 @@ std::vector<Oracle_Site> Operator_Sites(int kappa, bool chirality, bool with_inv
   std::vector<Oracle_Site> sites;
   const double eps = kappa == 2 ? 1.0 : -1.0;
   for (int j = 1; j <= ph.Nat; ++j) {
-    const SF_Atom_Type& a = Atom(j);
-    Vec3f R{a.xl[6], a.xl[7], a.xl[8]}, I{a.xl[9], a.xl[10], a.xl[11]};
+    const PCR_Atom_Type& a = Atom(j);
+    Vec3f R{a.Atom_Par[6], a.Atom_Par[7], a.Atom_Par[8]}, I{a.Atom_Par[9], a.Atom_Par[10], a.Atom_Par[11]};
     if (ph.Jbt < 0) {
       const auto& O = ph.Orth_Cr_cel;
       const auto& L = ph.Cell[1].Lengths;
@@ -95,10 +95,10 @@ std::vector<Oracle_Site> Operator_Sites(int kappa, bool chirality, bool with_inv
         for (int i = 0; i < 3; ++i) c[i] = L[i] * (O[i][0] * m[0] + O[i][1] * m[1] + O[i][2] * m[2]);
         return c;
       };
-      R = axes(Spherical_Moment(a.xl[6], a.xl[7], a.xl[8]));
-      I = axes(Spherical_Moment(a.xl[9], a.xl[10], a.xl[11]));
+      R = axes(Spherical_Moment(a.Atom_Par[6], a.Atom_Par[7], a.Atom_Par[8]));
+      I = axes(Spherical_Moment(a.Atom_Par[9], a.Atom_Par[10], a.Atom_Par[11]));
     }
-    const double weight = 0.269542 * a.xl[5] * std::exp(-a.xl[4] * 0.0) * 1.0;  // completed per reflection
+    const double weight = 0.269542 * a.Atom_Par[5] * std::exp(-a.Atom_Par[4] * 0.0) * 1.0;  // completed per reflection
     for (int s = 1; s <= ph.Nsym; ++s) {
       const auto& op = ph.Ops[static_cast<std::size_t>(s)];
       const Mat3f M = Point_Rotation_Table(ph.Mag_Index(1, s));
@@ -106,10 +106,10 @@ std::vector<Oracle_Site> Operator_Sites(int kappa, bool chirality, bool with_inv
         Oracle_Site site{};
         const double sg = inv ? -1.0 : 1.0;
         for (int i = 0; i < 3; ++i)
-          site.r[i] = sg * (op.Rotation[i][0] * a.xl[1] + op.Rotation[i][1] * a.xl[2] + op.Rotation[i][2] * a.xl[3] +
+          site.r[i] = sg * (op.Rotation[i][0] * a.Atom_Par[1] + op.Rotation[i][1] * a.Atom_Par[2] + op.Rotation[i][2] * a.Atom_Par[3] +
                             op.Translation[i]);
         site.weight = weight;
-        const double ph_s = 2 * M_PI * eps * (ph.Mag_Phase(1, s) + a.xl[12]);
+        const double ph_s = 2 * M_PI * eps * (ph.Mag_Phase(1, s) + a.Atom_Par[12]);
         // Coefficient of the component of k (eps -1) or of -k (eps +1): the latter is the conjugate.
         for (int i = 0; i < 3; ++i) {
           CD v = 0;
@@ -135,7 +135,7 @@ double Weighted_Oracle(const std::vector<Oracle_Site>& base, const Vec3f& q, int
   const int per_atom = static_cast<int>(sites.size()) / SF_Data.Phases[1].Nat;
   for (std::size_t n = 0; n < sites.size(); ++n) {
     const int j = static_cast<int>(n) / per_atom + 1;
-    sites[n].weight *= Magnetic_Form_Factor(1, j, s2) * std::exp(-Atom(j).xl[4] * s2);
+    sites[n].weight *= Magnetic_Form_Factor(1, j, s2) * std::exp(-Atom(j).Atom_Par[4] * s2);
   }
   const auto& k = SF_Data.Phases[1].K[1];
   const std::array<double, 3> kk{k[0], k[1], k[2]};
@@ -183,8 +183,8 @@ TEST(MagneticOperators, MomentAlongCOfOneAtom) {
   ph.Nat = 1;
   Set_Magnetic_Row(1, {0, 0, 0, 0, 0, 0, 1});
   SF_Data.Atom_Species(1, 2, 1) = 1;
-  Atom(1).xl[5] = 1;
-  Atom(1).xl[8] = 1;
+  Atom(1).Atom_Par[5] = 1;
+  Atom(1).Atom_Par[8] = 1;
   float r;
   Calc_Magnetic_Structure_Factor(1, 1, 1, 1, 1, 0, 1, {1, 0, 0}, 1.0f / 64, r);
   EXPECT_NEAR(r, 0.269542f * 0.269542f, 1e-7);
@@ -203,18 +203,18 @@ TEST(MagneticOperators, MomentAlongCOfOneAtom) {
 // The moment cache is built once per cycle and reduces refined magnetic phases in place.
 TEST(MagneticOperators, CacheAndMagneticPhaseReduction) {
   Load_Operator_Phase({1, 1, true});
-  Atom(1).xl[12] = 1.25f;
+  Atom(1).Atom_Par[12] = 1.25f;
   Refine(1, 12, 1);
-  Atom(2).xl[12] = -1.25f;
+  Atom(2).Atom_Par[12] = -1.25f;
   Refine(2, 12, 2);
   PCR.Num_Refined = 0;
   float r1, r2;
   Calc_Magnetic_Structure_Factor(1, 1, 1, 4, 2, 0, 1, {1.25f, 0, 0.5f}, S2_Of({1.25f, 0, 0.5f}), r1);
-  EXPECT_FLOAT_EQ(Atom(1).xl[12], 0.25f);
-  EXPECT_FLOAT_EQ(Atom(2).xl[12], -0.25f);
+  EXPECT_FLOAT_EQ(Atom(1).Atom_Par[12], 0.25f);
+  EXPECT_FLOAT_EQ(Atom(2).Atom_Par[12], -0.25f);
   EXPECT_EQ(Magnetic_Setup_Done[1], 1);
   // A moment changed within the cycle takes effect only after the flag is cleared.
-  Atom(1).xl[6] += 1.0f;
+  Atom(1).Atom_Par[6] += 1.0f;
   Calc_Magnetic_Structure_Factor(1, 1, 1, 4, 2, 0, 1, {1.25f, 0, 0.5f}, S2_Of({1.25f, 0, 0.5f}), r2);
   EXPECT_FLOAT_EQ(r1, r2);
   Magnetic_Setup_Done[1] = 0;
@@ -240,19 +240,19 @@ void Check_Derivatives(const Derivative_Row& row) {
   if (row.helix) {
     ph.Hel = 2;
     for (int j = 1; j <= 2; ++j) {
-      Atom(j).xl[6] = 2.0f + j;   // Mr
-      Atom(j).xl[7] = 1.5f;       // Mi
-      Atom(j).xl[8] = 20.0f * j;  // Chi
-      Atom(j).xl[9] = 35.0f;      // Phi
-      Atom(j).xl[10] = 60.0f;     // Theta
+      Atom(j).Atom_Par[6] = 2.0f + j;   // Mr
+      Atom(j).Atom_Par[7] = 1.5f;       // Mi
+      Atom(j).Atom_Par[8] = 20.0f * j;  // Chi
+      Atom(j).Atom_Par[9] = 35.0f;      // Phi
+      Atom(j).Atom_Par[10] = 60.0f;     // Theta
     }
   }
   int n = 0;
   std::vector<std::array<int, 3>> params;
   for (int j = 1; j <= 2; ++j) {
     Atom(j).N_t = 3;  // a moment, and derivatives of the betas
-    Atom(j).xl[13] = 0.003f;
-    Atom(j).xl[16] = -0.001f;
+    Atom(j).Atom_Par[13] = 0.003f;
+    Atom(j).Atom_Par[16] = -0.001f;
   }
   for (int j = 1; j <= 2; ++j)
     for (int k : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 16}) {
@@ -278,10 +278,10 @@ void Check_Derivatives(const Derivative_Row& row) {
     };
     const double scale = value();
     for (const auto& p : params) {
-      const float step = p[1] <= 3 || p[1] >= 13 ? 2e-4f : (p[1] == 12 ? 2e-4f : (std::fabs(Atom(p[0]).xl[static_cast<std::size_t>(p[1])]) > 10 ? 0.05f : 2e-3f));
+      const float step = p[1] <= 3 || p[1] >= 13 ? 2e-4f : (p[1] == 12 ? 2e-4f : (std::fabs(Atom(p[0]).Atom_Par[static_cast<std::size_t>(p[1])]) > 10 ? 0.05f : 2e-3f));
       const double fd = Central_Difference(value, p[0], p[1], step);
       const double an = Analytic_Derivative(value, p[2]);
-      const double mult = Atom(p[0]).xl_mult[static_cast<std::size_t>(p[1])];
+      const double mult = Mult(Atom(p[0]), p[1]);
       SCOPED_TRACE(std::string(row.name) + " atom " + std::to_string(p[0]) + " k " + std::to_string(p[1]));
       EXPECT_NEAR(an, mult * fd, 2e-2 * std::fabs(fd) + 2e-3 * scale + 1e-7);
     }

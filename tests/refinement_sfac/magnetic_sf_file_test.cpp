@@ -204,12 +204,12 @@ TEST(MagneticFourierListing, CellAxisComponentsAndBoundedList) {
   Set_Cell(ph, {5, 6, 7}, {90, 100, 90});
   ph.Nat = 50;
   for (int j = 1; j <= 50; ++j) {
-    SF_Atom_Type& a = Atom(j);
-    a.Lab = "Fe" + std::to_string(j);
+    PCR_Atom_Type& a = Atom(j);
+    a.Atom = "Fe" + std::to_string(j);
     a.N_t = 1;
-    a.xl[6] = 2.0f;
-    a.xl[7] = 30.0f;
-    a.xl[8] = 60.0f;
+    a.Atom_Par[6] = 2.0f;
+    a.Atom_Par[7] = 30.0f;
+    a.Atom_Par[8] = 60.0f;
   }
   Refine(1, 6, 1);
   Refined_Params.SVALX[1] = 0.1f;

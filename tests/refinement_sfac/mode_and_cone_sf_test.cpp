@@ -48,13 +48,13 @@ void Load_Mode_Phase(bool with_modes) {
   const char* labels[2] = {"Fe1", "O1"};
   const float pos[2][3] = {{0.12f, 0.21f, 0.33f}, {0.61f, 0.25f, 0.77f}};
   for (int j = 1; j <= 2; ++j) {
-    SF_Atom_Type& at = Atom(j);
-    at.Lab = labels[j - 1];
-    for (int c = 0; c < 3; ++c) at.xl[static_cast<std::size_t>(1 + c)] = pos[j - 1][c];
-    at.xl[4] = 0.3f;
-    at.xl[5] = 0.9f;
-    at.xl[6] = 0.5f * j;
-    at.xl[8] = 1.0f;
+    PCR_Atom_Type& at = Atom(j);
+    at.Atom = labels[j - 1];
+    for (int c = 0; c < 3; ++c) at.Atom_Par[static_cast<std::size_t>(1 + c)] = pos[j - 1][c];
+    at.Atom_Par[4] = 0.3f;
+    at.Atom_Par[5] = 0.9f;
+    at.Atom_Par[6] = 0.5f * j;
+    at.Atom_Par[8] = 1.0f;
     at.N_t = j == 1 ? 1 : 0;
     SF_Data.Atom_Species(j, 1, 1) = 1;
     SF_Data.Atom_Species(j, 2, 1) = 1;
@@ -156,11 +156,11 @@ TEST(DisplacementModes, ParentAndChainRule) {
   const double a[4] = {11.8, 7.4, 3.3, 1.1}, b[4] = {4.7, 0.3, 22.1, 80.4};
   Set_Species(1, a, b, 1.2, 26);
   for (int j = 1; j <= 2; ++j) {
-    Atom(j).Lab = j == 1 ? "Ti" : "O";
-    Atom(j).xl[1] = 0.1f * j;
-    Atom(j).xl[2] = 0.23f;
-    Atom(j).xl[3] = 0.31f / j;
-    Atom(j).xl[5] = 1;
+    Atom(j).Atom = j == 1 ? "Ti" : "O";
+    Atom(j).Atom_Par[1] = 0.1f * j;
+    Atom(j).Atom_Par[2] = 0.23f;
+    Atom(j).Atom_Par[3] = 0.31f / j;
+    Atom(j).Atom_Par[5] = 1;
     SF_Data.Atom_Species(j, 1, 1) = 1;
   }
   ph.N_Disp_Amplitudes = 1;
@@ -203,19 +203,19 @@ void Load_Cone() {
   ph.Nat = 2;
   Set_Magnetic_Row(1, {0.42f, 15.1f, 0.57f, 5.4f, -0.02f, 1.9f, 0.03f});
   for (int j = 1; j <= 2; ++j) {
-    SF_Atom_Type& a = Atom(j);
-    a.xl[1] = 0.1f * j;
-    a.xl[2] = 0.2f;
-    a.xl[3] = 0.05f * j;
-    a.xl[4] = 0.2f;
-    a.xl[5] = 1;
-    a.xl[6] = 3.0f;
-    a.xl[7] = 30.0f;
-    a.xl[8] = 0.1f * j;
+    PCR_Atom_Type& a = Atom(j);
+    a.Atom_Par[1] = 0.1f * j;
+    a.Atom_Par[2] = 0.2f;
+    a.Atom_Par[3] = 0.05f * j;
+    a.Atom_Par[4] = 0.2f;
+    a.Atom_Par[5] = 1;
+    a.Atom_Par[6] = 3.0f;
+    a.Atom_Par[7] = 30.0f;
+    a.Atom_Par[8] = 0.1f * j;
     SF_Data.Atom_Species(j, 2, 1) = 1;
   }
-  Atom(1).xl[9] = 0;
-  Atom(1).xl[10] = 0;
+  Atom(1).Atom_Par[9] = 0;
+  Atom(1).Atom_Par[10] = 0;
 }
 
 TEST(ConicalSpiral, AxialAndRotatingParts) {
@@ -226,28 +226,28 @@ TEST(ConicalSpiral, AxialAndRotatingParts) {
   EXPECT_NEAR(fm, 0.0f, 1e-7);
   float par, perp;
   Calc_Conical_Magnetic_SF(1, 1, 1, 2, 0, {0, 0, 1}, {0, 0, 1.2f}, 0.25f * 1.44f / 36, par, 1);
-  Atom(1).xl[10] = 90;  // axis along x: the same vector is now perpendicular to it
+  Atom(1).Atom_Par[10] = 90;  // axis along x: the same vector is now perpendicular to it
   Magnetic_Setup_Done.fill(0);
   Calc_Conical_Magnetic_SF(1, 1, 1, 2, 0, {0, 0, 1}, {0, 0, 1.2f}, 0.25f * 1.44f / 36, perp, 1);
   EXPECT_NEAR(perp, 0.5f * par, 1e-5 * par);
-  for (int j = 1; j <= 2; ++j) Atom(j).xl[7] = 0;
+  for (int j = 1; j <= 2; ++j) Atom(j).Atom_Par[7] = 0;
   Calc_Conical_Magnetic_SF(1, 1, 1, 2, 0, {1, 0, 1}, {1, 0, 1.2f}, 0.02f, fm, 1);
   EXPECT_NEAR(fm, 0.0f, 1e-9);
   // A refined magnetic phase is reduced when the cache is rebuilt.
-  Atom(2).xl[8] = -1.25f;
+  Atom(2).Atom_Par[8] = -1.25f;
   Refine(2, 8, 1);
   PCR.Num_Refined = 0;
   Magnetic_Setup_Done.fill(0);
   Calc_Conical_Magnetic_SF(1, 1, 1, 2, 0, {1, 0, 1}, {1, 0, 1.2f}, 0.02f, fm, 1);
-  EXPECT_FLOAT_EQ(Atom(2).xl[8], -0.25f);
+  EXPECT_FLOAT_EQ(Atom(2).Atom_Par[8], -0.25f);
 }
 
 TEST(ConicalSpiral, DerivativesEqualCentralDifferences) {
   for (int kv : {0, 1, 2}) {
     Load_Cone();
-    Atom(1).xl[9] = 20;
-    Atom(1).xl[10] = 35;
-    Atom(1).xl[5] = 0;  // an occupancy of 0 still has its derivative
+    Atom(1).Atom_Par[9] = 20;
+    Atom(1).Atom_Par[10] = 35;
+    Atom(1).Atom_Par[5] = 0;  // an occupancy of 0 still has its derivative
     int n = 0;
     std::vector<std::array<int, 3>> params;
     for (int j = 1; j <= 2; ++j)
@@ -268,7 +268,7 @@ TEST(ConicalSpiral, DerivativesEqualCentralDifferences) {
       const double fd = Central_Difference(value, p[0], p[1], step);
       const double an = Analytic_Derivative(value, p[2]);
       SCOPED_TRACE("kv " + std::to_string(kv) + " atom " + std::to_string(p[0]) + " k " + std::to_string(p[1]));
-      EXPECT_NEAR(an, Atom(p[0]).xl_mult[static_cast<std::size_t>(p[1])] * fd, 2e-2 * std::fabs(fd) + 2e-3 * scale + 1e-7);
+      EXPECT_NEAR(an, Mult(Atom(p[0]), p[1]) * fd, 2e-2 * std::fabs(fd) + 2e-3 * scale + 1e-7);
     }
   }
 }

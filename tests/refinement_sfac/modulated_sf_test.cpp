@@ -29,12 +29,12 @@ void One_Atom_Wave_Phase() {
   ph.Nvk = 1;
   ph.K[1] = {0.5f, 0, 0};
   ph.Nat = 1;
-  SF_Atom_Type& a = Atom(1);
-  a.xl[5] = 1;
+  PCR_Atom_Type& a = Atom(1);
+  a.Atom_Par[5] = 1;
   a.Nki = 1;
   a.Dep[1] = 1;
   a.Dvek[1] = 1;
-  a.xl[19] = 0.1f;  // R along a, in angstrom
+  a.Atom_Par[19] = 0.1f;  // R along a, in angstrom
 }
 
 TEST(ModulatedStructure, OneAtomOneWave) {
@@ -143,17 +143,17 @@ void Load_Modulated(int cen) {
   Set_Species(1, a, b, 1.2, 26, 0.3f, 1.1f);
   const float pos[2][3] = {{0.11f, 0.23f, 0.37f}, {0.62f, 0.08f, 0.79f}};
   for (int j = 1; j <= 2; ++j) {
-    SF_Atom_Type& at = Atom(j);
-    for (int c = 0; c < 3; ++c) at.xl[static_cast<std::size_t>(1 + c)] = pos[j - 1][c];
-    at.xl[4] = 0.4f;
-    at.xl[5] = j == 1 ? 1.0f : 0.7f;
+    PCR_Atom_Type& at = Atom(j);
+    for (int c = 0; c < 3; ++c) at.Atom_Par[static_cast<std::size_t>(1 + c)] = pos[j - 1][c];
+    at.Atom_Par[4] = 0.4f;
+    at.Atom_Par[5] = j == 1 ? 1.0f : 0.7f;
     SF_Data.Atom_Species(j, 1, 1) = 1;
     at.Nki = j;
     for (int i = 1; i <= j; ++i) {
       at.Dep[static_cast<std::size_t>(i)] = 1;
       at.Dvek[static_cast<std::size_t>(i)] = i;
       const float v[7] = {0.32f * i, -0.2f, 0.12f * j, 0.08f, 0.24f / i, -0.16f, 0.15f * i + 0.05f * j};
-      for (int p = 0; p < 7; ++p) at.xl[static_cast<std::size_t>(7 * i + 12 + p)] = v[p];
+      for (int p = 0; p < 7; ++p) at.Atom_Par[static_cast<std::size_t>(7 * i + 12 + p)] = v[p];
     }
   }
 }
@@ -170,14 +170,14 @@ std::complex<double> Supercell_F(int cen, const Vec3f& h, bool minus) {
                  cell.Angles[2]);
   small.cell.set_cell_images_from_spacegroup(gemmi::find_spacegroup_by_name("P 1"));
   for (int j = 1; j <= ph.Nat; ++j) {
-    const SF_Atom_Type& at = Atom(j);
+    const PCR_Atom_Type& at = Atom(j);
     for (int s = 1; s <= ph.Nsym; ++s)
       for (int n1 = 0; n1 < N[0]; ++n1)
         for (int n2 = 0; n2 < N[1]; ++n2)
           for (int n3 = 0; n3 < N[2]; ++n3) {
             double p[3];
             for (int i = 0; i < 3; ++i)
-              p[i] = Rot[s - 1][i][0] * at.xl[1] + Rot[s - 1][i][1] * at.xl[2] + Rot[s - 1][i][2] * at.xl[3] + Tr[s - 1][i];
+              p[i] = Rot[s - 1][i][0] * at.Atom_Par[1] + Rot[s - 1][i][1] * at.Atom_Par[2] + Rot[s - 1][i][2] * at.Atom_Par[3] + Tr[s - 1][i];
             p[0] += n1;
             p[1] += n2;
             p[2] += n3;
@@ -185,20 +185,20 @@ std::complex<double> Supercell_F(int cen, const Vec3f& h, bool minus) {
             // matrix the identity.
             for (int i = 1; i <= at.Nki; ++i) {
               const Vec3f& k = ph.K[static_cast<std::size_t>(at.Dvek[static_cast<std::size_t>(i)])];
-              const double chi = 2 * M_PI * (k[0] * n1 + k[1] * n2 + k[2] * n3 + ph.Dep_Phase(1, s) + at.xl[static_cast<std::size_t>(7 * i + 18)]);
+              const double chi = 2 * M_PI * (k[0] * n1 + k[1] * n2 + k[2] * n3 + ph.Dep_Phase(1, s) + at.Atom_Par[static_cast<std::size_t>(7 * i + 18)]);
               const Mat3f M = s == 1 ? Point_Rotation_Table(1) : Point_Rotation_Table(ph.Dep_Index(1, s));
               for (int r = 0; r < 3; ++r)
                 for (int l = 0; l < 3; ++l)
-                  p[r] += M[r][l] * (at.xl[static_cast<std::size_t>(7 * i + 12 + l)] * std::cos(chi) +
-                                     at.xl[static_cast<std::size_t>(7 * i + 15 + l)] * std::sin(chi)) / cell.Lengths[l];
+                  p[r] += M[r][l] * (at.Atom_Par[static_cast<std::size_t>(7 * i + 12 + l)] * std::cos(chi) +
+                                     at.Atom_Par[static_cast<std::size_t>(7 * i + 15 + l)] * std::sin(chi)) / cell.Lengths[l];
             }
             for (int inv = 0; inv < cen; ++inv) {
               gemmi::SmallStructure::Site site;
               site.element = gemmi::Element("Fe");
               const double sg = inv ? -1.0 : 1.0;
               site.fract = gemmi::Fractional(sg * p[0] / N[0], sg * p[1] / N[1], sg * p[2] / N[2]);
-              site.occ = at.xl[5];
-              site.u_iso = at.xl[4] / (8 * M_PI * M_PI);
+              site.occ = at.Atom_Par[5];
+              site.u_iso = at.Atom_Par[4] / (8 * M_PI * M_PI);
               small.sites.push_back(site);
             }
           }
@@ -260,8 +260,8 @@ TEST(ModulatedStructure, DerivativesEqualCentralDifferences) {
       std::vector<std::array<int, 3>> params;
       for (int j = 1; j <= 2; ++j) {
         Atom(j).N_t = 2;
-        Atom(j).xl[13] = 0.004f;
-        Atom(j).xl[17] = 0.001f;
+        Atom(j).Atom_Par[13] = 0.004f;
+        Atom(j).Atom_Par[17] = 0.001f;
         std::vector<int> ks = {1, 2, 3, 4, 5, 13, 17};
         for (int k = 19; k <= 7 * j + 18; ++k) ks.push_back(k);
         for (int k : ks) {
@@ -286,7 +286,7 @@ TEST(ModulatedStructure, DerivativesEqualCentralDifferences) {
           const float step = p[1] == 4 || p[1] == 5 ? 2e-3f : 1e-3f;
           const double fd = Central_Difference(value, p[0], p[1], step);
           const double an = Analytic_Derivative(value, p[2]);
-          const double sign = Atom(p[0]).xl_mult[static_cast<std::size_t>(p[1])] < 0 ? -1 : 1;
+          const double sign = Mult(Atom(p[0]), p[1]) < 0 ? -1 : 1;
           SCOPED_TRACE("cen " + std::to_string(cen) + " irf " + std::to_string(irf) + " atom " + std::to_string(p[0]) + " k " + std::to_string(p[1]));
           EXPECT_NEAR(an, sign * fd, 2e-2 * std::fabs(fd) + 2e-3 * scale + 1e-5);
         }

@@ -77,17 +77,17 @@ void Load_Structure(const Structure_Case& sc, Radiation rad) {
     const bool anomalous = rad == Radiation::Xray;
     Set_Species(iat, a, b, c, el.atomic_number(), anomalous ? s.fp : 0.0f, anomalous ? s.fpp : 0.0f);
     SF_Data.Atom_Species(iat, 1, 1) = iat;
-    SF_Atom_Type& at = Atom(iat);
-    at.xl[1] = static_cast<float>(s.x);
-    at.xl[2] = static_cast<float>(s.y);
-    at.xl[3] = static_cast<float>(s.z);
-    at.xl[4] = static_cast<float>(8.0 * M_PI * M_PI * s.u_iso);
-    at.xl[5] = static_cast<float>(s.occ);
+    PCR_Atom_Type& at = Atom(iat);
+    at.Atom_Par[1] = static_cast<float>(s.x);
+    at.Atom_Par[2] = static_cast<float>(s.y);
+    at.Atom_Par[3] = static_cast<float>(s.z);
+    at.Atom_Par[4] = static_cast<float>(8.0 * M_PI * M_PI * s.u_iso);
+    at.Atom_Par[5] = static_cast<float>(s.occ);
     // beta_ij = 2 pi^2 a*_i a*_j U_ij
     const double r[3] = {cell.Rec_Lengths[0], cell.Rec_Lengths[1], cell.Rec_Lengths[2]};
     const int pairs[6][2] = {{0, 0}, {1, 1}, {2, 2}, {0, 1}, {0, 2}, {1, 2}};
     for (int p = 0; p < 6; ++p)
-      at.xl[static_cast<std::size_t>(13 + p)] =
+      at.Atom_Par[static_cast<std::size_t>(13 + p)] =
           static_cast<float>(2.0 * M_PI * M_PI * r[pairs[p][0]] * r[pairs[p][1]] * s.u_aniso[static_cast<std::size_t>(p)]);
   }
 }
@@ -228,7 +228,7 @@ TEST(NuclearDerivatives, EqualCentralDifferences) {
       for (const auto& p : params) {
         const float step = p[1] == 4 ? 1e-2f : (p[1] == 5 ? 1e-3f : (p[1] >= 13 ? 1e-4f : 1e-4f));
         const double fd = Central_Difference(value, p[0], p[1], step);
-        const double sign = Atom(p[0]).xl_mult[static_cast<std::size_t>(p[1])] < 0 ? -1.0 : 1.0;
+        const double sign = Mult(Atom(p[0]), p[1]) < 0 ? -1.0 : 1.0;
         const double an = Analytic_Derivative(value, p[2]);
         SCOPED_TRACE("h " + std::to_string(h[0]) + std::to_string(h[1]) + std::to_string(h[2]) + " structure " + std::to_string(c.structure) + " irf " + std::to_string(c.irf) + " atom " +
                      std::to_string(p[0]) + " k " + std::to_string(p[1]));
@@ -287,7 +287,7 @@ TEST(NuclearStructureFactor, ScatteringFactorBranchesAndSuppliedPart) {
   Set_Phase_Group_Factors(ph);
   Set_Cell(ph, {10, 10, 10}, {90, 90, 90});
   ph.Nat = 1;
-  Atom(1).xl[5] = 1.0f;
+  Atom(1).Atom_Par[5] = 1.0f;
   auto& t = SF_Data.Patterns[1];
   PCR_Patterns[1].Nsc = -1;
   t.FF_Npts[1] = 2;
@@ -302,7 +302,7 @@ TEST(NuclearStructureFactor, ScatteringFactorBranchesAndSuppliedPart) {
   EXPECT_NEAR(r, 4.9f * 4.9f, 1e-4);
   // Unit scatterer (species 0): |sum of exp(i phi)|^2 with f = 1.
   SF_Data.Atom_Species(1, 1, 1) = 0;
-  Atom(1).xl[1] = 0.1f;
+  Atom(1).Atom_Par[1] = 0.1f;
   Calc_Nuclear_Structure_Factor(1, 1, 1, 1, 1, 0, 1, h, s2, r);
   EXPECT_NEAR(r, 1.0f, 1e-6);
   // Supplied part with an empty phase: ASFA^2 + BSFA^2.
@@ -317,7 +317,7 @@ TEST(NuclearStructureFactor, ScatteringFactorBranchesAndSuppliedPart) {
 }
 
 TEST(NuclearStructureFactor, OperatorRange) {
-  SF_Atom_Type a;
+  PCR_Atom_Type a;
   int ops[8];
   a.In = 3;
   a.Fin = 5;
@@ -346,9 +346,9 @@ TEST(NuclearStructureFactor, DerivativeSwitch) {
   SF_Phase_Type& ph = SF_Data.Phases[1];
   Set_Cell(ph, {5, 5, 5}, {90, 90, 90});
   ph.Nat = 1;
-  Atom(1).xl = {};
-  Atom(1).xl[1] = 0.1f;
-  Atom(1).xl[5] = 1;
+  Atom(1).Atom_Par = {};
+  Atom(1).Atom_Par[1] = 0.1f;
+  Atom(1).Atom_Par[5] = 1;
   Refine(1, 1, 1);
   float r;
   PCR.Cry = 2;

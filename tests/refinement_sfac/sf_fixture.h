@@ -25,6 +25,12 @@ void Make_Array(Run_Array<T>& a, std::int64_t n0, std::int64_t n1 = -1) {
 inline void Reset_Store(int reflections = 4, int parameters = 40) {
   SF_Data = SF_Run_Data{};
   SF_Data.Size(1);
+  // Atoms with a moment (N_t 1) in magnetic set or representation 1 unless a test says otherwise.
+  for (PCR_Atom_Type& a : PCR_Atoms) {
+    a = PCR_Atom_Type{};
+    a.N_t = 1;
+    a.Mag = 1;
+  }
   for (auto* a : {&Refl_Arrays.ASFA, &Refl_Arrays.BSFA, &Refl_Arrays.FHASEN, &Refl_Arrays.FF}) Make_Array(*a, reflections, 1);
   for (auto* a : {&Refl_Arrays.IHKL, &Refl_Arrays.MLT, &Refl_Arrays.IREFS}) Make_Array(*a, reflections, 1);
   Make_Array(Refl_Arrays.Mhv, 3, reflections);
@@ -79,18 +85,18 @@ inline void Set_Magnetic_Row(int row, std::array<float, 7> c) {
   for (int i = 0; i < 7; ++i) v[static_cast<std::size_t>(1 + i)] = c[static_cast<std::size_t>(i)];
 }
 
-inline SF_Atom_Type& Atom(int iat) { return SF_Data.Atoms[static_cast<std::size_t>(iat)]; }
+inline PCR_Atom_Type& Atom(int iat) { return PCR_Atoms[static_cast<std::size_t>(iat)]; }
 
 // Refines parameter k of atom iat as parameter n with multiplier mult.
 inline void Refine(int iat, int k, int n, float mult = 1.0f) {
-  Atom(iat).xl_npar[static_cast<std::size_t>(k)] = n;
-  Atom(iat).xl_mult[static_cast<std::size_t>(k)] = mult;
+  Atom(iat).Atom_Aux[static_cast<std::size_t>(k)] = static_cast<float>(n);
+  Atom(iat).Atom_Codes[static_cast<std::size_t>(k)] = mult;
   PCR.Num_Refined = std::max(PCR.Num_Refined, n);
 }
 
 // Central difference of value() with respect to xl(iat, k), the caches cleared between calls.
 inline double Central_Difference(const std::function<double()>& value, int iat, int k, float step) {
-  float& x = Atom(iat).xl[static_cast<std::size_t>(k)];
+  float& x = Atom(iat).Atom_Par[static_cast<std::size_t>(k)];
   const float x0 = x;
   const int saved = PCR.Num_Refined;
   PCR.Num_Refined = 0;

@@ -44,19 +44,19 @@ void Load(Description d, int jbt = 1) {
   const float xyz[2][3] = {{0.12f, 0.27f, 0.36f}, {0.64f, 0.05f, 0.81f}};
   const float mom[2][3] = {{1.2f, -0.8f, 2.0f}, {-0.6f, 1.7f, 0.4f}};
   for (int j = 1; j <= 2; ++j) {
-    SF_Atom_Type& a = Atom(j);
-    for (int c = 0; c < 3; ++c) a.xl[static_cast<std::size_t>(1 + c)] = xyz[j - 1][c];
-    a.xl[4] = 0.3f * j;
-    a.xl[5] = 0.9f;
+    PCR_Atom_Type& a = Atom(j);
+    for (int c = 0; c < 3; ++c) a.Atom_Par[static_cast<std::size_t>(1 + c)] = xyz[j - 1][c];
+    a.Atom_Par[4] = 0.3f * j;
+    a.Atom_Par[5] = 0.9f;
     a.Mag = 1;
     SF_Data.Atom_Species(j, 1, 1) = 1;
     SF_Data.Atom_Species(j, 2, 1) = 1;
     for (int c = 0; c < 3; ++c) {
       const float m = mom[j - 1][c];
       if (d == Description::Basis)
-        a.xl[static_cast<std::size_t>(Coefficient_Parameter(1 + c))] = m;
+        a.Atom_Par[static_cast<std::size_t>(Coefficient_Parameter(1 + c))] = m;
       else
-        a.xl[static_cast<std::size_t>(6 + c)] = m;
+        a.Atom_Par[static_cast<std::size_t>(6 + c)] = m;
     }
   }
   if (d == Description::Matrices) {
@@ -111,15 +111,15 @@ double Oracle(const Vec3f& h) {
   const float s2 = S2_Of(h);
   std::vector<Oracle_Site> sites;
   for (int j = 1; j <= 2; ++j) {
-    const SF_Atom_Type& a = Atom(j);
+    const PCR_Atom_Type& a = Atom(j);
     for (int s = 0; s < 4; ++s) {
       Oracle_Site site{};
       for (int i = 0; i < 3; ++i)
-        site.r[i] = Rotations[s][i][0] * a.xl[1] + Rotations[s][i][1] * a.xl[2] + Rotations[s][i][2] * a.xl[3] + Translations[s][i];
-      site.weight = 0.269542 * a.xl[5] * std::exp(-a.xl[4] * s2) * Magnetic_Form_Factor(1, j, s2);
+        site.r[i] = Rotations[s][i][0] * a.Atom_Par[1] + Rotations[s][i][1] * a.Atom_Par[2] + Rotations[s][i][2] * a.Atom_Par[3] + Translations[s][i];
+      site.weight = 0.269542 * a.Atom_Par[5] * std::exp(-a.Atom_Par[4] * s2) * Magnetic_Form_Factor(1, j, s2);
       for (int i = 0; i < 3; ++i) {
         double m = 0;
-        for (int c = 0; c < 3; ++c) m += Moment_Matrices[s][i][c] * a.xl[static_cast<std::size_t>(6 + c)];
+        for (int c = 0; c < 3; ++c) m += Moment_Matrices[s][i][c] * a.Atom_Par[static_cast<std::size_t>(6 + c)];
         site.S[i] = m;
       }
       sites.push_back(site);
@@ -164,12 +164,12 @@ TEST(ShubnikovGroup, InversionWithTimeReversalKeepsItsSignal) {
   ph.MGp.MSymop[1].Rot = {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
   Set_Magnetic_Row(1, {0, 0, 0, 0, 0, 0, 1});
   SF_Data.Atom_Species(1, 2, 1) = 1;
-  Atom(1).xl = {};
-  Atom(1).xl[1] = 0.11f;
-  Atom(1).xl[2] = 0.23f;
-  Atom(1).xl[3] = 0.05f;
-  Atom(1).xl[5] = 1;
-  Atom(1).xl[8] = 3;
+  Atom(1).Atom_Par = {};
+  Atom(1).Atom_Par[1] = 0.11f;
+  Atom(1).Atom_Par[2] = 0.23f;
+  Atom(1).Atom_Par[3] = 0.05f;
+  Atom(1).Atom_Par[5] = 1;
+  Atom(1).Atom_Par[8] = 3;
   SF_Data.Refl(1, 1).IHKL = 1;
   const Vec3f h{1, 0, 0};
   const float s2 = 0.25f / (4.1f * 4.1f);
@@ -203,8 +203,8 @@ TEST(BasisFunctions, OneAtomRealAndImaginaryCoefficient) {
   Set_Magnetic_Row(1, {0, 0, 0, 0, 0, 0, 1});
   SF_Data.Atom_Species(1, 2, 1) = 1;
   SF_Data.Bas_Real(3, 1, 1, 1) = 1;
-  Atom(1).xl[5] = 1;
-  Atom(1).xl[6] = 2;
+  Atom(1).Atom_Par[5] = 1;
+  Atom(1).Atom_Par[6] = 2;
   const float w = 0.269542f;
   float r;
   Calc_Magnetic_SF_Basis_Functions(1, 1, 1, 1, 1, 0, 1, {1, 0, 0}, 1.0f / 64, r);
@@ -250,7 +250,7 @@ TEST(BasisFunctions, DerivativesEqualCentralDifferences) {
       for (int b = 1; b <= 3; ++b)
         for (int c = 1; c <= 3; ++c) SF_Data.Bas_Imag(c, b, 1, s) = row.imaginary ? 0.3f * float(b - c) + 0.1f * s : 0.0f;
     ph.Ci_Indicator[2] = row.imaginary ? 1 : 0;
-    Atom(1).xl[12] = 0.13f;
+    Atom(1).Atom_Par[12] = 0.13f;
     int n = 0;
     std::vector<std::array<int, 3>> params;
     for (int j = 1; j <= 2; ++j)
@@ -274,7 +274,7 @@ TEST(BasisFunctions, DerivativesEqualCentralDifferences) {
         const double fd = Central_Difference(value, p[0], p[1], step);
         const double an = Analytic_Derivative(value, p[2]);
         SCOPED_TRACE(std::string(row.name) + " atom " + std::to_string(p[0]) + " k " + std::to_string(p[1]));
-        EXPECT_NEAR(an, Atom(p[0]).xl_mult[static_cast<std::size_t>(p[1])] * fd, Fd_Tolerance(fd, scale));
+        EXPECT_NEAR(an, Mult(Atom(p[0]), p[1]) * fd, Fd_Tolerance(fd, scale));
       }
     }
   }
@@ -301,16 +301,16 @@ TEST(ShubnikovGroup, DerivativesEqualCentralDifferences) {
     Set_Species(1, a, b, 0.5, 6, 0.2f, 0.6f);
     if (row.jbt < 0)
       for (int j = 1; j <= 2; ++j) {
-        Atom(j).xl[6] = 2.0f + j;
-        Atom(j).xl[7] = 30.0f * j;
-        Atom(j).xl[8] = 55.0f;
+        Atom(j).Atom_Par[6] = 2.0f + j;
+        Atom(j).Atom_Par[7] = 30.0f * j;
+        Atom(j).Atom_Par[8] = 55.0f;
       }
     int n = 0;
     std::vector<std::array<int, 3>> params;
     for (int j = 1; j <= 2; ++j) {
       Atom(j).N_t = 3;
-      Atom(j).xl[13] = 0.002f;
-      Atom(j).xl[18] = -0.001f;
+      Atom(j).Atom_Par[13] = 0.002f;
+      Atom(j).Atom_Par[18] = -0.001f;
       for (int k : {1, 2, 3, 4, 5, 6, 7, 8, 13, 18}) {
         Refine(j, k, ++n);
         params.push_back({j, k, n});
