@@ -271,21 +271,28 @@ void Number_Free_Codes(int highest) {
   }
   PCR.Num_Refined = U + numbered;
   if (PCR.Num_Refined >= H) return;
-  const std::size_t left = free_numbers.size() - next_free;
-  for (std::size_t step = 0; step < left && next_free < free_numbers.size(); ++step) {
-    const int t = H - static_cast<int>(step);
-    const int target = free_numbers[next_free];
-    if (target >= t) break;
-    bool moved = false;
-    walk([&](const Code_Item& item) {
-      if (Number_Of(item.number) != t) return true;
-      item.number = static_cast<float>(target);
-      if (float* v = VALX_Slot(target); v && item.code > 0.0f) *v = item.value;
-      moved = true;
-      return true;
-    });
-    if (moved) ++next_free;
+  // The numbers still carried: those of step 1 and the free ones taken in step 2.
+  for (std::size_t i = 0; i < next_free; ++i) used[static_cast<std::size_t>(free_numbers[i])] = 1;
+  // From the top down, each carried number moves to the smallest free number left; the free
+  // numbers left below the count are exactly as many as the carried numbers above it, so one
+  // walk moves them all.
+  std::vector<int> target_of(static_cast<std::size_t>(H) + 1, 0);
+  bool any = false;
+  for (int t = H; t > 0 && next_free < free_numbers.size(); --t) {
+    if (free_numbers[next_free] >= t) break;
+    if (!used[static_cast<std::size_t>(t)]) continue;
+    target_of[static_cast<std::size_t>(t)] = free_numbers[next_free++];
+    any = true;
   }
+  if (!any) return;
+  walk([&](const Code_Item& item) {
+    const int n = Number_Of(item.number);
+    if (n < 1 || n > H || target_of[static_cast<std::size_t>(n)] == 0) return true;
+    const int target = target_of[static_cast<std::size_t>(n)];
+    item.number = static_cast<float>(target);
+    if (float* v = VALX_Slot(target); v && item.code > 0.0f) *v = item.value;
+    return true;
+  });
 }
 
 void Decode_Refinement_Codes() {

@@ -1,6 +1,7 @@
 // Automatic symmetry constraints of the model and the directive language that steers them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,13 @@
 #include "shell/screen_messages.h"
 #include "spacegroups/class_names.h"
 #include "spacegroups/set_spacegroup.h"
+
+#if __has_include(<gemmi/symmetry.hpp>)
+#include <gemmi/symmetry.hpp>
+#define CODES_HAVE_GEMMI 1
+#else
+#define CODES_HAVE_GEMMI 0
+#endif
 
 using namespace codes_test;
 
@@ -150,6 +158,68 @@ TEST_F(Constraints, CellCodesByLaueClass) {
   Apply_Symmetry_Constraints();
   for (int k = 6; k <= 11; ++k) EXPECT_FLOAT_EQ(PCR_Phases[1].PAR_Code(k, 2), 0.0f);
 }
+
+#if CODES_HAVE_GEMMI
+// For one group of each Laue class, every cell parameter refined: the codes tie exactly what the
+// metric of the group requires. The invariant metric is the average of R^T G R over gemmi's
+// rotations of the group's Hall symbol, from a metric of no special form.
+TEST_F(Constraints, CellCodesTieWhatTheMetricRequires) {
+  struct Case {
+    std::string symbol;
+    int laue;
+  };
+  const std::vector<Case> cases = {{"P -1", 1},     {"P 1 2/m 1", 2}, {"P 2/m 1 1", 2},  {"P m m m", 3},
+                                   {"P 4/m", 4},    {"P 4/m m m", 5}, {"R -3:R", 6},     {"R -3 m:R", 7},
+                                   {"P -3", 8},     {"P -3 m 1", 9},  {"P -3 1 m", 10},  {"P 6/m", 11},
+                                   {"P 6/m m m", 12}, {"P m -3", 13}, {"P m -3 m", 14}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    Reset_Model();
+    PCR.Aut = true;
+    Set_Group(1, c.symbol);
+    PCR_Phases[1].Magnetic.Laue = c.laue;
+    for (int k = 1; k <= 6; ++k) Cell_Code(k) = 10.0f * k + 1.0f;
+    Apply_Symmetry_Constraints();
+    std::array<int, 6> n{};
+    for (int k = 0; k < 6; ++k) n[k] = static_cast<int>(std::fabs(Cell_Code(k + 1)) / 10.0f);
+
+    const gemmi::GroupOps ops = gemmi::symops_from_hall(PCR_Phases[1].Magnetic.SpG.Hall_Symbol.c_str());
+    const double g0[3][3] = {{17, 2.3, 1.1}, {2.3, 13, 3.7}, {1.1, 3.7, 11}};
+    double g[3][3] = {};
+    for (const gemmi::Op& op : ops.sym_ops) {
+      double r[3][3];
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) r[i][j] = op.rot[i][j] / static_cast<double>(gemmi::Op::DEN);
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+          for (int p = 0; p < 3; ++p)
+            for (int q = 0; q < 3; ++q) g[i][j] += r[p][i] * g0[p][q] * r[q][j];
+    }
+    auto same = [](double a, double b) { return std::fabs(a - b) < 1e-9 * (1 + std::fabs(a)); };
+    auto zero = [](double a) { return std::fabs(a) < 1e-9; };
+    // a, b, c: refined, and tied where the metric makes their squares equal.
+    EXPECT_GT(n[0], 0);
+    EXPECT_EQ(n[1] == n[0], same(g[1][1], g[0][0]));
+    EXPECT_EQ(n[2] == n[0], same(g[2][2], g[0][0]));
+    EXPECT_GT(n[2], 0);
+    // alpha, beta, gamma (metric terms 23, 13, 12): fixed where the term vanishes; tied to each
+    // other where the terms are equal, or to a where the term is a fixed fraction of a^2.
+    const double off[3] = {g[1][2], g[0][2], g[0][1]};
+    for (int k = 0; k < 3; ++k) {
+      const int code = n[3 + k];
+      if (zero(off[k])) {
+        EXPECT_EQ(code, 0) << "angle " << k;
+        continue;
+      }
+      EXPECT_GT(code, 0) << "angle " << k;
+      const bool proportional_to_a = same(off[k], -0.5 * g[0][0]) || same(off[k], 0.5 * g[0][0]);
+      EXPECT_EQ(code == n[0], proportional_to_a) << "angle " << k;
+      for (int j = 0; j < k; ++j)
+        if (!zero(off[j])) EXPECT_EQ(code == n[3 + j], same(off[k], off[j])) << "angles " << j << " " << k;
+    }
+  }
+}
+#endif
 
 TEST_F(Constraints, NameLineMultiplierOfThePositions) {
   Set_Group(1, "P 4 2 2");
