@@ -208,9 +208,15 @@ class Series : public Tarncon {
   void SetUp() override {
     Tarncon::SetUp();
     std::string text = Example_Control_File();
-    // Twelve phases: the copied names carry the full phase number.
+    // Twelve phases (the example's phase twelve times): the copied names carry the full number.
     text.replace(text.find("   0   5   1   0   2"), 20, "   0   5  12   0   2");
-    Write("sq.pcr", text);
+    const std::size_t phase = text.find("!-------------------------------------------------------------------------------\n!  Data for PHASE");
+    const std::size_t tail = text.find("!  2Th1/TOF1");
+    ASSERT_NE(phase, std::string::npos);
+    ASSERT_NE(tail, std::string::npos);
+    std::string phases;
+    for (int k = 0; k < 12; ++k) phases += text.substr(phase, tail - phase);
+    Write("sq.pcr", text.substr(0, phase) + phases + text.substr(tail));
     Write("sq.prf", "profile\n");
     Write("sq1.hkl", "reflections of phase 1\n");
     Write("sq12.hkl", "reflections of phase 12\n");
