@@ -190,6 +190,7 @@ void Canvas::paintEvent(QPaintEvent*) {
 
 void Canvas::resizeEvent(QResizeEvent*) {
   Ensure_Image();
+  Gl_Window_Resized(Handle);
   if (!isVisible()) return;
   Win_Message m;
   m.Window_Id = Handle;

@@ -248,6 +248,8 @@ struct Drawing_Target {
   std::function<void()> Shown;   // repaints what displays the image (window or control)
 };
 Drawing_Target Current_Target();
+// A window's drawing area changed size (a GL target on it follows).
+void Gl_Window_Resized(int handle);
 // Plain text of the help window on show, blank when none is.
 std::string Help_Window_Text();
 }  // namespace kit::detail

@@ -424,3 +424,12 @@ int Pixel(int window, int x, int y) {
 }
 
 }  // namespace kit::testing
+
+namespace kit::testing {
+int Bitmap_Pixel(int bitmap, int x, int y) {
+  auto it = State().Bitmaps.find(bitmap);
+  if (it == State().Bitmaps.end() || !it->second.Image.valid(x, y)) return -1;
+  const QRgb p = it->second.Image.pixel(x, y);
+  return qRed(p) + 256 * qGreen(p) + 65536 * qBlue(p);
+}
+}  // namespace kit::testing

@@ -65,7 +65,8 @@ bool Field_Read_Only(int dialog, int field);
 int Grid_Cell_Foreground(int dialog, int grid, int column, int row);
 int Status_Part_Width(int window, int part);
 int Cursor_Shape();
-// The drawing area's image pixel (packed RGB) at x, y.
+// The drawing area's image pixel (packed RGB) at x, y; a bitmap's pixel.
 int Pixel(int window, int x, int y);
+int Bitmap_Pixel(int bitmap, int x, int y);
 
 }  // namespace kit::testing
