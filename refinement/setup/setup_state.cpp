@@ -7,7 +7,6 @@ namespace tarnvale {
 
 void Reset_Setup_State() {
   Setup_Patterns.fill(Setup_Pattern_State{});
-  Numerical_Profile_Tables = Numerical_Profile_Tables_Type{};
   for (auto& list : Species_Lists) list = Species_List_Type{};
   std::fill(Atom_Species.begin(), Atom_Species.end(), 0);
   std::fill(Atom_Mag_Species.begin(), Atom_Mag_Species.end(), 0);

@@ -1,6 +1,5 @@
 // State of the run set-up that the set-up fills and the cycles read: per-pattern marks and
-// working quantities, the calculation modes, the numerical-profile and background-profile
-// tables, the chemical species of every pattern and the per-atom site data of every phase.
+// working quantities, the calculation modes, the background-profile table, the chemical species of every pattern and the per-atom site data of every phase.
 //
 // Numbering as in the control-file model: pattern p (1..80), phase k (1..16) and atom i
 // (1..830) index their own slots; entry 0 is unused.
@@ -19,8 +18,6 @@ inline constexpr int Setup_Max_Patterns = 80;
 inline constexpr int Setup_Max_Phases = 16;
 inline constexpr int Setup_Max_Atoms = 830;
 inline constexpr int Max_Species = 30;
-inline constexpr int Max_Numerical_Profile_Points = 150;
-inline constexpr int Max_Numerical_Profiles = 25;
 
 template <class T>
 using Pattern_Slots = std::array<T, Setup_Max_Patterns + 1>;
@@ -44,16 +41,6 @@ struct Setup_Pattern_State {
   quellix::Mat3f Q{};                  // cell-quadratic matrix, upper triangle
 };
 
-// The table of the numerical profile (profile function 8), read once per run.
-struct Numerical_Profile_Tables_Type {
-  bool Read = false;
-  int Npts = 0, Nprof = 0;
-  std::array<float, Max_Numerical_Profile_Points + 1> X{};
-  std::array<float, Max_Numerical_Profiles + 1> Pos{};
-  // A(d, j) and B(d, j): point d (1..150), profile j (1..25).
-  std::array<std::array<float, Max_Numerical_Profiles + 1>, Max_Numerical_Profile_Points + 1> A{}, B{};
-};
-
 // One chemical species of a pattern: for X-rays and electrons Coeff(1..11) = a1 b1 a2 b2 a3 b3
 // a4 b4 c f(0) Z; for magnetic species the seven coefficients of <j0> then <j2>, <j4>, <j6>.
 struct Species_Type {
@@ -69,7 +56,6 @@ struct Species_List_Type {
 };
 
 inline Pattern_Slots<Setup_Pattern_State> Setup_Patterns{};
-inline Numerical_Profile_Tables_Type Numerical_Profile_Tables;
 inline Pattern_Slots<Species_List_Type> Species_Lists{};
 
 // Species index of atom i in pattern p (negative: an object atom's associated species) and its
