@@ -10,6 +10,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   zlib1g-dev libjpeg-dev
   libsymspg-dev gemmi-dev
+  libxy-dev libxy-bin fityk
   gfortran
   clang libclang-rt-14-dev
 )

@@ -289,4 +289,17 @@ void Get_Numbers_Sigma(std::string_view line, std::vector<float>& values, std::v
   }
 }
 
+int Count_Line_Items(std::string_view text, char separator) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return 0;
+  const std::size_t last = text.find_last_not_of(' ');
+  const std::string_view item_text = text.substr(first, last - first + 1);
+  int count = 1;
+  for (std::size_t i = 0; i < item_text.size(); ++i) {
+    const char next = i + 1 < item_text.size() ? item_text[i + 1] : ' ';
+    if (item_text[i] == separator && next != separator) ++count;
+  }
+  return count;
+}
+
 }  // namespace quellix::strings

@@ -37,4 +37,10 @@ void GETNUM(std::string_view text, std::vector<float>& reals, std::vector<int>& 
 // values".
 void Get_Numbers_Sigma(std::string_view line, std::vector<float>& values, std::vector<float>& sigmas, int& count);
 
+// The number of items of a text separated by `separator` (blank by default): the text is taken
+// without its leading and trailing blanks; an empty or blank text has no items; otherwise one
+// item, plus one for every separator followed by a character other than the separator (the
+// position after the last character counts as a blank). Never fails.
+int Count_Line_Items(std::string_view text, char separator = ' ');
+
 }  // namespace quellix::strings

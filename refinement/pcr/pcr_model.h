@@ -103,6 +103,15 @@ struct PCR_Pattern_Type {
   int Iabscor = 2;
   // Range line.
   float Thmin = 1.0f, Thmax = 150.0f, Step = 0.02f, PSD = 0.0f, Sent0 = 0.0f;
+  // What the profile readers found in the data file: the number of points read, the step kind
+  // (1: point i at Thmin + (i-1) Step; 0: x per point in TXV), the scale of the variances, the
+  // sample temperature, the run number and the largest observed intensity.
+  int NPTS = 0;
+  int Constant_Step = 1;
+  float Cnorm = 1.0f;
+  float Tsamp = 0.0f;
+  int Numor = 0;
+  float Ymax = 0.0f;
   // Plot range.
   float Th1_TOF1 = 0.0f, Th2_TOF2 = 0.0f;
   // Background points (values and codes in GLB(13 + j), GLB_Code(13 + j)).

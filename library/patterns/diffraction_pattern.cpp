@@ -1,0 +1,85 @@
+// The diffraction-pattern record: allocation, release by use mode, intensity range.
+#include "patterns/diffraction_pattern.h"
+
+#include <algorithm>
+
+#include "strings/string_utilities.h"
+
+namespace quellix::patterns {
+namespace {
+
+template <class T>
+void Fresh(std::vector<T>& array, int n, T value) {
+  array.assign(static_cast<std::size_t>(n), value);
+}
+
+template <class T>
+void Free(std::vector<T>& array) {
+  std::vector<T>().swap(array);
+}
+
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
+}  // namespace
+
+void Allocate_Diffraction_Pattern(Diffraction_Pattern& pattern, const int* n) {
+  if (n != nullptr) pattern.n_points = *n;
+  const int count = pattern.n_points;
+  if (count < 1) {
+    Set_Pattern_Error(" Attempt to allocate Diffraction_Pattern with 0-dimension ");
+    return;
+  }
+  Fresh(pattern.y, count, 0.0f);
+  pattern.has_y = pattern.alloc_y = true;
+  Fresh(pattern.calc, count, 0.0f);
+  pattern.has_calc = pattern.alloc_calc = true;
+  Fresh(pattern.background, count, 0.0f);
+  pattern.has_background = pattern.alloc_background = true;
+  Fresh(pattern.x, count, 0.0f);
+  pattern.alloc_x = true;
+  Fresh(pattern.sigma, count, 0.0f);
+  pattern.has_sigma = pattern.alloc_sigma = true;
+  Fresh(pattern.status, count, 1);
+  pattern.alloc_status = true;
+  Fresh(pattern.contributions, count, 0);
+}
+
+void Release_Pattern_Arrays(Diffraction_Pattern& pattern, std::string_view mode) {
+  const std::string word = strings::Make_Upper_Case(Trimmed(mode));
+  const bool data = word == "DATA";
+  const bool datas = word == "DATAS";
+  const bool rietv = word == "RIETV";
+  const bool graph = word == "GRAPH";
+  if (!(data || datas || rietv || graph)) return;
+  if (data || datas || graph) {
+    Free(pattern.calc);
+    pattern.has_calc = pattern.alloc_calc = false;
+    Free(pattern.background);
+    pattern.has_background = pattern.alloc_background = false;
+  }
+  if (data) {
+    Free(pattern.sigma);
+    pattern.has_sigma = pattern.alloc_sigma = false;
+  }
+  if (data || datas || rietv) {
+    Free(pattern.status);
+    pattern.alloc_status = false;
+  }
+}
+
+void Clear_Diffraction_Pattern(Diffraction_Pattern& pattern) { pattern = Diffraction_Pattern{}; }
+
+void Set_Intensity_Range(Diffraction_Pattern& pattern) {
+  pattern.y_min = Huge_Real;
+  pattern.y_max = -Huge_Real;
+  const int n = std::min<int>(pattern.n_points, static_cast<int>(pattern.y.size()));
+  for (int i = 0; i < n; ++i) {
+    pattern.y_min = std::min(pattern.y_min, pattern.y[static_cast<std::size_t>(i)]);
+    pattern.y_max = std::max(pattern.y_max, pattern.y[static_cast<std::size_t>(i)]);
+  }
+}
+
+}  // namespace quellix::patterns

@@ -1,0 +1,182 @@
+// ISIS profile files with several banks.
+#include "patterns/isis_patterns.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "patterns/pattern_file.h"
+#include "patterns/pattern_text.h"
+#include "strings/string_utilities.h"
+#include "system/units.h"
+
+namespace quellix::patterns {
+
+void Read_ISIS_Pattern_File(std::string_view file_name, std::span<Diffraction_Pattern> patterns, int& n,
+                            std::optional<std::string_view> mode) {
+  Reset_Pattern_Error();
+  const std::string name(Trim_Blanks(file_name));
+  if (!system::File_Exists(name)) {
+    Set_Pattern_Error(" The file " + name + " doesn't exist");
+    return;
+  }
+  int unit = -1;
+  strings::Get_Free_Logical_Unit(unit);
+  system::Open_Options options;
+  options.status = system::File_Status::Old;
+  options.action = system::File_Action::Read;
+  if (unit < 0 || system::Open_Unit(unit, name, options) != 0) {
+    Set_Pattern_Error(" Error opening the file " + name);
+    return;
+  }
+  for (Diffraction_Pattern& p : patterns) Split_Pattern_Path(name, p.file_name, p.file_dir);
+  const std::string word = mode ? strings::Make_Upper_Case(Trim_Blanks(*mode)) : std::string();
+  if (word == "ISIS") {
+    Read_ISIS_Patterns(unit, patterns, n);
+    for (Diffraction_Pattern& p : patterns) {
+      p.radiation_kind = "neutrons_tof";
+      p.scat_var = "TOF";
+      p.legend_x = "TOF (micro-seconds)";
+      p.legend_y = "Intensity (arb. units)";
+      p.format_tag = (" 14  - " + std::string(*mode)).substr(0, 20);
+    }
+  } else {
+    // Only ISIS files are read here: any other word would return records that hold no bank.
+    Set_Pattern_Error("Invalid Mode");
+  }
+  const bool failed = Pattern_Error;
+  if (system::Close_Unit(unit) != 0 && !failed) Set_Pattern_Error(" Problems closing data file");
+}
+
+void Read_ISIS_Patterns(int unit, std::span<Diffraction_Pattern> patterns, int& n) {
+  Reset_Pattern_Error();
+  float factor = 1000.0f;
+  std::string line;
+  // Counting pass: the banks and the lines after each bank line.
+  std::vector<int> lines_of_bank;
+  while (system::Read_Record(unit, line) == 0) {
+    if (Starts_With(line, "BANK")) lines_of_bank.push_back(0);
+    else if (!lines_of_bank.empty()) ++lines_of_bank.back();
+  }
+  system::Rewind_Unit(unit);
+  for (Diffraction_Pattern& p : patterns) {
+    p.constant_step = false;
+    p.t_sample = p.t_setting = p.scale_factor = p.monitor = 0.0f;
+  }
+  const int banks = static_cast<int>(lines_of_bank.size());
+  const int capacity = std::min<int>(n, static_cast<int>(patterns.size()));
+  if (capacity < 1 || banks > capacity) {
+    Set_Pattern_Error(" Error in Intensity file, wrong number of patterns !");
+    return;
+  }
+  if (banks < 1) {
+    Set_Pattern_Error(" Error in Intensity file, no BANK line in the ISIS file !");
+    return;
+  }
+  for (int k = 0; k < banks; ++k) {
+    if (lines_of_bank[static_cast<std::size_t>(k)] < 2) {
+      Set_Pattern_Error(" Error in Intensity file, a bank of the ISIS file holds fewer than two points !");
+      return;
+    }
+  }
+  n = banks;
+  for (int k = 0; k < banks; ++k)
+    Allocate_Diffraction_Pattern(patterns[static_cast<std::size_t>(k)], lines_of_bank[static_cast<std::size_t>(k)]);
+  // Header.
+  if (Read_Line(unit, line, 120) != 0) {
+    Set_Pattern_Error(" Error reading an ISIS profile DATA file");
+    return;
+  }
+  patterns[0].title = line;
+  bool ralf = false;
+  if (!Starts_With(line, "BANK")) {
+    for (;;) {
+      if (Read_Line(unit, line, 120) != 0) {
+        Set_Pattern_Error(" Error reading an ISIS profile DATA file");
+        return;
+      }
+      if (Starts_With(line, "BANK")) break;
+      const std::size_t at = line.find("fac_y");
+      if (at != std::string::npos && !Read_Free_Real(std::string_view(line).substr(at + 5), factor)) {
+        Set_Pattern_Error(" Error reading the fac_y value of an ISIS profile DATA file");
+        return;
+      }
+    }
+  }
+  ralf = Contains(line, "RALF");
+  bool pending_bank = true;  // the line that opens the next bank has been read
+  for (int k = 0; k < banks; ++k) {
+    Diffraction_Pattern& p = patterns[static_cast<std::size_t>(k)];
+    p.title = patterns[0].title;
+    p.step = 0.0f;
+    if (!pending_bank) break;
+    pending_bank = false;
+    const std::size_t capacity_points = p.x.size();
+    std::size_t j = 0;
+    double sum_v = 0.0;
+    double sum_steps = 0.0;
+    int intervals = 0;
+    bool data_over = false;
+    while (Read_Line(unit, line, 132) == 0) {
+      if (Starts_With(line, "BANK")) {
+        pending_bank = true;
+        break;
+      }
+      if (data_over) continue;
+      if (line.substr(0, 1) == "!" || line.substr(0, 1) == "#") continue;
+      if (ralf && Trim_Blanks(line).empty()) {
+        data_over = true;
+        continue;
+      }
+      float x = 0.0f, y = 0.0f, s = 0.0f;
+      if (!Read_Free_Reals(line, x, y, s)) {
+        Set_Pattern_Error(" Error reading an ISIS profile DATA file");
+        return;
+      }
+      if (std::fabs(x) < 0.1f && y < 0.1f && s < 0.1f) {
+        data_over = true;
+        continue;
+      }
+      if (j >= capacity_points) continue;
+      p.x[j] = x;
+      p.y[j] = y * factor;
+      const float v = (s * factor) * (s * factor);
+      sum_v += v;
+      p.sigma[j] = v >= 0.1f ? v : factor;
+      if (j > 0) {
+        sum_steps += p.x[j] - p.x[j - 1];
+        ++intervals;
+      }
+      ++j;
+    }
+    const int read = static_cast<int>(j);
+    if (read < 2) {
+      Set_Pattern_Error(" Error in Intensity file, a bank of the ISIS file holds fewer than two points !");
+      return;
+    }
+    if (ralf) {
+      for (int i = 0; i < intervals; ++i) {
+        const std::size_t q = static_cast<std::size_t>(i);
+        const float width = p.x[q + 1] - p.x[q];
+        if (!(width > 0.0f)) {
+          Set_Pattern_Error(" Error in Intensity file, a RALF bin of the ISIS file has no positive width !");
+          return;
+        }
+        p.y[q] /= width;
+        p.sigma[q] /= width * width;
+      }
+      p.n_points = intervals;
+    } else {
+      p.n_points = intervals + 1;
+    }
+    p.x_min = p.x[0];
+    p.x_max = p.x[static_cast<std::size_t>(p.n_points - 1)];
+    const int divisor = ralf && intervals > 1 ? intervals - 1 : intervals;
+    p.step = static_cast<float>(sum_steps / divisor);
+    if (sum_v < 0.1)
+      for (int i = 0; i < p.n_points; ++i) p.sigma[static_cast<std::size_t>(i)] = std::fabs(p.y[static_cast<std::size_t>(i)]);
+    Set_Intensity_Range(p);
+  }
+}
+
+}  // namespace quellix::patterns

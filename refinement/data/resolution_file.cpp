@@ -1,0 +1,418 @@
+// The instrumental resolution file: its four layouts (2theta/energy tables, the same with
+// asymmetry, time of flight, constant wavelength or energy dispersive) read into IRF_Type.
+#include "data/resolution_file.h"
+
+#include <cmath>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "patterns/pattern_text.h"
+#include "pcr/pcr_model.h"
+#include "shell/run_files.h"
+#include "shell/screen_messages.h"
+#include "shell/shell_state.h"
+#include "strings/words_and_numbers.h"
+#include "system/format_engine.h"
+#include "system/units.h"
+
+namespace tarnvale {
+namespace {
+
+namespace qp = quellix::patterns;
+namespace qs = quellix::system;
+
+constexpr int Listing_Unit = 7;
+
+// The next line of the file, cut to 132 characters and left-adjusted; false at its end.
+bool Next_Line(std::string& line) {
+  if (qp::Read_Line(IRF_Unit, line, 132) != 0) return false;
+  const std::size_t first = line.find_first_not_of(' ');
+  line.erase(0, first == std::string::npos ? line.size() : first);
+  return true;
+}
+
+bool Comment(std::string_view line) { return !line.empty() && (line[0] == '!' || line[0] == '#'); }
+
+// Values of a keyword line from 1-based column `from` to its end.
+std::string_view From(std::string_view line, std::size_t from) {
+  return from - 1 < line.size() ? line.substr(from - 1) : std::string_view();
+}
+
+bool Reals(std::string_view text, std::span<float> values) { return qp::Read_Free_All(text, values); }
+
+// The first word of the value part, at most six characters.
+std::string Word(std::string_view text) {
+  const std::string_view t = qp::Trim_Blanks(text);
+  return std::string(t.substr(0, std::min<std::size_t>(t.find(' '), 6)));
+}
+
+void Fail(std::string_view message) { Set_Run_Error(message); }
+
+// The count line of a table: N read from its first item, 1..400.
+bool Table_Count(std::string_view text, int& n) {
+  int count = 0;
+  if (!qp::Read_Free_Integer(text, count)) {
+    Fail(" => Error reading the number of points of the resolution table");
+    return false;
+  }
+  if (count < 1 || count > IRF_Table_Capacity) {
+    Fail(" => The resolution table must hold 1 to 400 points");
+    return false;
+  }
+  n = count;
+  return true;
+}
+
+// Reads n groups of `columns` numbers in free format, spanning lines, into the named tables.
+bool Free_Table(int n, std::initializer_list<std::array<float, IRF_Table_Capacity + 1>*> tables) {
+  const std::size_t columns = tables.size();
+  std::vector<float> values(static_cast<std::size_t>(n) * columns, 0.0f);
+  std::string line;
+  int filled = 0;
+  const int status = qp::Read_Free_Reals_From_Unit(IRF_Unit, values, line, &filled);
+  const int groups = filled / static_cast<int>(columns);
+  for (int i = 0; i < groups; ++i) {
+    std::size_t c = 0;
+    for (auto* table : tables) (*table)[static_cast<std::size_t>(i + 1)] = values[static_cast<std::size_t>(i) * columns + c++];
+  }
+  return status == 0;
+}
+
+void Wave_Line(std::string_view line, PCR_Pattern_Type& pattern, IRF_Type& irf) {
+  float v[3] = {0.0f, 0.0f, 0.0f};
+  if (!Reals(From(line, 5), v)) return;
+  pattern.Lambda1 = v[0];
+  pattern.Lambda2 = v[1];
+  pattern.Ratio[1] = 1.0f;
+  pattern.Ratio[2] = v[2];
+  irf.Lambda_From_IRF = true;
+}
+
+void Tables_A_B(int n, bool asymmetry) {
+  PCR_Pattern_Type& pattern = PCR_Patterns[static_cast<std::size_t>(n)];
+  IRF_Type& irf = IRF[static_cast<std::size_t>(n)];
+  std::string line;
+  for (;;) {
+    if (!Next_Line(line)) return Fail(" => End of the resolution file before the number of table points");
+    if (Comment(line)) continue;
+    if (qp::Starts_With(line, "WAVE")) {
+      Wave_Line(line, pattern, irf);
+      continue;
+    }
+    if (!asymmetry && qp::Starts_With(line, "S2ENRG")) {
+      float v[3];
+      if (Reals(From(line, 7), v)) {
+        irf.Dtt1_i = v[0];
+        irf.Dtt2_i = v[1];
+        irf.Zero_i = v[2];
+      }
+      continue;
+    }
+    break;
+  }
+  int count = 0;
+  if (!Table_Count(line, count)) return;
+  irf.N_Table = count;
+  const bool ok = asymmetry ? Free_Table(count, {&irf.Tab_X, &irf.Tab_G, &irf.Tab_L, &irf.Tab_SL, &irf.Tab_DL})
+                            : Free_Table(count, {&irf.Tab_X, &irf.Tab_G, &irf.Tab_L});
+  if (!ok) Fail(" => Error reading the table of the resolution file");
+}
+
+void Time_Of_Flight(int n) {
+  PCR_Pattern_Type& pattern = PCR_Patterns[static_cast<std::size_t>(n)];
+  IRF_Type& irf = IRF[static_cast<std::size_t>(n)];
+  const int res = pattern.Res;
+  std::string line;
+  while (Next_Line(line)) {
+    if (line.substr(0, 3) == "END") break;
+    if (line.empty() || Comment(line)) continue;
+    const std::string_view t(line);
+    float v[6] = {0, 0, 0, 0, 0, 0};
+    auto take = [&](std::size_t from, std::size_t count) { return Reals(From(t, from), std::span<float>(v, count)); };
+    if (qp::Starts_With(t, "JOBT")) {
+      const std::string word = Word(From(t, 5));
+      if (word.substr(0, 3) == "tof") pattern.Job = -1;
+      else if (word.substr(0, 3) == "TOF" && pattern.Job != -3) pattern.Job = -1;
+      if (word.substr(0, 4) == "tofc" || word.substr(0, 4) == "TOFC") pattern.Job = -3;
+    } else if (qp::Starts_With(t, "NPROF") || qp::Starts_With(t, "PROF")) {
+      int npr = 0;
+      if (qp::Read_Free_Integer(From(t, 6), npr)) pattern.Npr = npr;
+    } else if (qp::Starts_With(t, "ZD2TOF")) {
+      if (res == 5 && take(7, 3)) {
+        irf.Zero_i = v[0];
+        irf.Dtt1_i = v[1];
+        irf.Dtt2_i = v[2];
+      } else if (res == 6 && take(7, 2)) {
+        irf.Zero_i = v[0];
+        irf.Dtt1_i = v[1];
+        irf.Dtt2_i = 0.0f;
+      }
+    } else if (qp::Starts_With(t, "D2TOF")) {
+      const std::string_view values = From(t, 6);
+      if (res == 5) {
+        const bool three = quellix::strings::Count_Line_Items(values) == 3;
+        if (take(6, three ? 3 : 2)) {
+          irf.Dtt1_i = v[0];
+          irf.Dtt2_i = v[1];
+          if (three) irf.Zero_i = v[2];
+        }
+      } else if (res == 6) {
+        pattern.Npr = 10;
+        if (take(6, 1)) irf.Dtt1_i = v[0];
+      }
+    } else if (qp::Starts_With(t, "TOFRG")) {
+      if (take(6, 3)) {
+        pattern.Thmin = irf.Tofmin_i = v[0];
+        pattern.Step = v[1];
+        pattern.Thmax = irf.Tofmax_i = v[2];
+        irf.Range_From_IRF = true;
+      }
+    } else if (qp::Starts_With(t, "ZD2TOT")) {
+      if (take(7, 5)) {
+        irf.Zerot_i = v[0];
+        irf.Dtt1t_i = v[1];
+        irf.Dtt2t_i = v[2];
+        irf.xcross_i = v[3];
+        irf.wcross_i = v[4];
+      }
+    } else if (qp::Starts_With(t, "D2TOT")) {
+      if (take(6, 4)) {
+        irf.Dtt1t_i = v[0];
+        irf.Dtt2t_i = v[1];
+        irf.xcross_i = v[2];
+        irf.wcross_i = v[3];
+      }
+    } else if (qp::Starts_With(t, "TWOTH")) {
+      if (take(6, 1)) irf.TwoThetaBank = v[0];
+    } else if (qp::Starts_With(t, "SIGMA")) {
+      if (take(6, 3)) {
+        irf.Sig2_i = v[0];
+        irf.Sig1_i = v[1];
+        irf.Sig0_i = v[2];
+      }
+    } else if (qp::Starts_With(t, "GAMMA")) {
+      if (take(6, 3)) {
+        irf.Gamma2_i = v[0];
+        irf.Gamma1_i = v[1];
+        irf.Gamma0_i = v[2];
+      }
+    } else if (qp::Starts_With(t, "ALFBE")) {
+      if (take(6, 4)) {
+        irf.Alpha0_i = v[0];
+        irf.Beta0_i = v[1];
+        irf.Alpha1_i = v[2];
+        irf.Beta1_i = v[3];
+      }
+    } else if (qp::Starts_With(t, "ALFBT")) {
+      if (take(6, 4)) {
+        irf.Alpha0t_i = v[0];
+        irf.Beta0t_i = v[1];
+        irf.Alpha1t_i = v[2];
+        irf.Beta1t_i = v[3];
+      }
+    } else if (qp::Starts_With(t, "LIST_SIG_GAM_ALF_BET")) {
+      const bool shift = qp::Starts_With(t, "LIST_SIG_GAM_ALF_BET_SHIFT");
+      int count = 0;
+      if (!Table_Count(From(t, shift ? 27 : 21), count)) return;
+      irf.N_Table = count;
+      const std::size_t columns = shift ? 6 : 5;
+      for (int i = 1; i <= count; ++i) {
+        if (!Next_Line(line)) {
+          const std::string message =
+              shift ? " => Error reading the LOOKUP table with items: d-spacing, sigma^2, gamma, alpha, beta & Shift"
+                    : " => Error reading the LOOKUP table with items: d-spacing, sigma^2, gamma, alpha & beta";
+          qs::Write_Record(Listing_Unit, message);
+          Show_Stop_Warning(message, 1);
+          return;
+        }
+        float row[6] = {0, 0, 0, 0, 0, 0};
+        if (!Reals(line, std::span<float>(row, columns))) {
+          return Fail(" => Error reading a line of the LOOKUP table of the resolution file");
+        }
+        const std::size_t k = static_cast<std::size_t>(i);
+        irf.Tab_X[k] = row[0];
+        irf.Tab_G[k] = row[1];
+        irf.Tab_L[k] = row[2];
+        irf.Tab_Alpha[k] = row[3];
+        irf.Tab_Beta[k] = row[4];
+        irf.Tab_Shift[k] = shift ? row[5] : 0.0f;
+      }
+      irf.AlfBet_Table = irf.SigGam_Table = true;
+      if (shift) irf.Shift_Table = true;
+    } else if (qp::Starts_With(t, "LISTALFBET")) {
+      int count = 0;
+      if (!Table_Count(From(t, 11), count)) return;
+      irf.N_Table = count;
+      irf.AlfBet_Table = Free_Table(count, {&irf.Tab_X, &irf.Tab_Alpha, &irf.Tab_Beta});
+    } else if (qp::Starts_With(t, "LIST_SHIFT")) {
+      int count = 0;
+      if (!Table_Count(From(t, 11), count)) return;
+      irf.N_Table = count;
+      irf.Shift_Table = Free_Table(count, {&irf.Tab_X, &irf.Tab_Shift});
+    } else if (qp::Starts_With(t, "LISTSIGGAM")) {
+      int count = 0;
+      if (!Table_Count(From(t, 11), count)) return;
+      irf.N_Table = count;
+      irf.SigGam_Table = Free_Table(count, {&irf.Tab_X, &irf.Tab_G, &irf.Tab_L});
+    }
+  }
+}
+
+void Constant_Wavelength(int n) {
+  PCR_Pattern_Type& pattern = PCR_Patterns[static_cast<std::size_t>(n)];
+  IRF_Type& irf = IRF[static_cast<std::size_t>(n)];
+  std::string line;
+  for (;;) {
+    if (!Next_Line(line)) return;  // the widths keep their values
+    const std::string_view t(line);
+    if (Comment(t)) continue;
+    float v[3] = {0, 0, 0};
+    if (qp::Starts_With(t, "JOBT")) {
+      const std::string word = Word(From(t, 5));
+      const std::string w4 = word.substr(0, 4);
+      if (w4 == "neuc" || w4 == "NEUC") pattern.Job = 3;
+      if (w4 == "neut") pattern.Job = 1;
+      if (w4 == "NEUT" && pattern.Job != 3) pattern.Job = 1;
+      if (word.substr(0, 2) == "xr") pattern.Job = 0;
+      if (word.substr(0, 2) == "XR" && pattern.Job != 2) pattern.Job = 0;
+      if (word.substr(0, 3) == "crx" || word.substr(0, 3) == "CRX") pattern.Job = 2;
+    } else if (qp::Starts_With(t, "WAVE")) {
+      Wave_Line(t, pattern, irf);
+    } else if (qp::Starts_With(t, "THRG") || qp::Starts_With(t, "ENRG")) {
+      if (Reals(From(t, 5), v)) {
+        pattern.Thmin = v[0];
+        pattern.Step = v[1];
+        pattern.Thmax = v[2];
+        irf.Range_From_IRF = true;
+      }
+    } else if (qp::Starts_With(t, "S2ENRG")) {
+      if (Reals(From(t, 7), v)) {
+        irf.Dtt1_i = v[0];
+        irf.Dtt2_i = v[1];
+        irf.Zero_i = v[2];
+      }
+    } else if (qp::Starts_With(t, "TWOTH")) {
+      if (qp::Read_Free_Real(From(t, 6), v[0])) irf.TwoThetaBank = v[0];
+    } else if (qp::Starts_With(t, "CTHM")) {
+      if (qp::Read_Free_Real(From(t, 5), v[0])) {
+        pattern.Cthm = v[0];
+        irf.Cthm_From_IRF = true;
+      }
+    } else if (qp::Starts_With(t, "RKK")) {
+      if (qp::Read_Free_Real(From(t, 4), v[0])) {
+        pattern.Rpolarz = v[0];
+        irf.Polar_From_IRF = true;
+      }
+    } else if (qp::Starts_With(t, "GEOM")) {
+      const std::string word = Word(From(t, 5));
+      irf.Geometry_From_IRF = true;
+      auto number_after = [&](std::string_view lower, std::string_view upper, float& target, bool polar) {
+        std::size_t at = t.find(lower);
+        if (at == std::string_view::npos) at = t.find(upper);
+        if (at == std::string_view::npos) return;
+        float value = 0.0f;
+        if (qp::Read_Free_Real(t.substr(at + lower.size()), value)) {
+          target = value;
+          if (polar) irf.Polar_From_IRF = true;
+        }
+      };
+      const std::string w4 = word.substr(0, 4);
+      if (w4 == "brag" || w4 == "BRAG") pattern.Ilo = 0;
+      else if (w4 == "deby" || w4 == "DEBY") pattern.Ilo = -2;
+      else if (w4 == "sync" || w4 == "SYNC") {
+        pattern.Ilo = 3;
+        number_after("sync", "SYNC", pattern.Rpolarz, true);
+      } else if (word.substr(0, 3) == "psd" || word.substr(0, 3) == "PSD") {
+        pattern.Ilo = 1;
+        number_after("psd", "PSD", pattern.PSD, false);
+      } else if (w4 == "trmb" || w4 == "TRMB") pattern.Ilo = 2;
+      else if (w4 == "trmf" || w4 == "TRMF") {
+        pattern.Ilo = 4;
+        number_after("trmf", "TRMF", pattern.PSD, false);
+      }
+    } else if (qp::Starts_With(t, "PROF")) {
+      // The profile number, then Shape1, X and Y for every phase (not with profile 7).
+      float p[4] = {0, 0, 0, 0};
+      int npr = 0;
+      const std::string_view values = From(t, 5);
+      if (qp::Read_Free_Integer(values, npr) && Reals(values, p)) {
+        pattern.Npr = npr;
+        if (npr != 7) {
+          irf.Prof_Given = true;
+          irf.Prof_Shape1 = p[1];
+          irf.Prof_X = p[2];
+          irf.Prof_Y = p[3];
+        }
+      }
+    } else if (qp::Starts_With(t, "ASYM")) {
+      float a[2] = {0, 0};
+      if (Reals(From(t, 5), a)) {
+        irf.Tab_SL[1] = a[0];
+        irf.Tab_DL[1] = a[1];
+        irf.N_Table = 1;
+        irf.Asym_From_IRF = true;
+      }
+    } else {
+      break;  // the width line
+    }
+  }
+  float w[6];
+  if (!Reals(line, w)) return Fail(" => Error reading the U V W X Y Z line of the resolution file");
+  for (int k = 1; k <= 2; ++k) {
+    irf.U[k] = w[0];
+    irf.V[k] = w[1];
+    irf.W[k] = w[2];
+    irf.X[k] = w[3];
+    irf.Y[k] = w[4];
+    irf.Z[k] = w[5];
+  }
+  float second[6];
+  if (Next_Line(line) && Reals(line, second)) {
+    irf.U[2] = second[0];
+    irf.V[2] = second[1];
+    irf.W[2] = second[2];
+    irf.X[2] = second[3];
+    irf.Y[2] = second[4];
+    irf.Z[2] = second[5];
+  }
+}
+
+}  // namespace
+
+void Read_Resolution_File(int n) {
+  if (n > 80 || n < 1) {
+    Set_Run_Error("The external instrumental function can be given only for " + qs::Write_Format("(i3)", 80) +
+                  " patterns!");
+    return;
+  }
+  if (!Keep_IRF_Open) {
+    Open_Run_File(13, n);
+    if (Run_Error) return;
+    std::string title;
+    if (qp::Read_Line(IRF_Unit, title, 132) != 0) title.clear();
+    while (!title.empty() && title.back() == ' ') title.pop_back();
+    Resolution_Title = title;
+  }
+  // Each call starts from a clear record: nothing of an earlier run or file survives.
+  IRF[static_cast<std::size_t>(n)] = IRF_Type{};
+  const PCR_Pattern_Type& pattern = PCR_Patterns[static_cast<std::size_t>(n)];
+  if (pattern.Res == 4) Tables_A_B(n, false);
+  else if (pattern.Res == 8) Tables_A_B(n, true);
+  else if (pattern.Uni == 1) Time_Of_Flight(n);
+  else Constant_Wavelength(n);
+
+  const bool same_next = n < PCR.NPATT && PCR.NPATT >= 2 && !Run_Error &&
+                         qp::Trim_Blanks(Resolution_File(n + 1)) == qp::Trim_Blanks(Resolution_File(n));
+  if (same_next) {
+    Keep_IRF_Open = true;
+  } else {
+    qs::Close_Unit(IRF_Unit);
+    Keep_IRF_Open = false;
+  }
+  PCR_Pattern_Type& changed = PCR_Patterns[static_cast<std::size_t>(n)];
+  if (std::abs(changed.Job) == 1 || std::abs(changed.Job) == 3) changed.Cthm = 0.0f;
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,247 @@
+// The writers read back through the library's readers, and the pattern operations: peak width,
+// merge, background estimation, noisy points, backgrounds from points and polynomials, ISIS.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "pattern_support.h"
+#include "patterns/background_points.h"
+#include "patterns/column_formats.h"
+#include "patterns/isis_patterns.h"
+#include "patterns/pattern_file.h"
+#include "patterns/pattern_utilities.h"
+#include "patterns/pattern_writers.h"
+
+namespace quellix::patterns {
+namespace {
+
+using pattern_tests::File_Lines;
+using pattern_tests::Fixture;
+using pattern_tests::Write_Temp;
+using testing_support::Unique_Temp_Path;
+
+Diffraction_Pattern Ramp(int n, float x0, float step) {
+  Diffraction_Pattern p;
+  Allocate_Diffraction_Pattern(p, n);
+  for (int i = 0; i < n; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i);
+    p.x[k] = x0 + static_cast<float>(i) * step;
+    p.y[k] = 100.0f + 10.0f * static_cast<float>(i);
+    p.sigma[k] = p.y[k];
+  }
+  p.n_points = n;
+  p.x_min = x0;
+  p.x_max = p.x[static_cast<std::size_t>(n - 1)];
+  p.step = step;
+  p.constant_step = true;
+  p.title = "ramp";
+  p.scat_var = "2theta";
+  p.t_sample = 12.5f;
+  p.t_setting = 13.0f;
+  Set_Intensity_Range(p);
+  return p;
+}
+
+TEST(Pattern_Writers, Each_Writer_Reads_Back) {
+  Diffraction_Pattern p = Ramp(25, 10.0f, 0.05f);
+  p.y[5] = 12345678.0f;  // a value that fills its field must not touch the next one
+  p.sigma[5] = p.y[5];
+  Set_Intensity_Range(p);
+  const std::vector<float> written = p.y;
+
+  const std::string xys = Unique_Temp_Path("round", ".xys");
+  Write_Pattern_XYS(xys, p);
+  ASSERT_FALSE(Pattern_Error);
+  Diffraction_Pattern a;
+  Read_Pattern_File(xys, a, std::string_view("XYSIGMA"));
+  ASSERT_FALSE(Pattern_Error) << Pattern_Error_Message;
+  ASSERT_EQ(a.n_points, 25);
+  EXPECT_FLOAT_EQ(a.t_sample, 12.5f);
+  EXPECT_FLOAT_EQ(a.t_setting, 13.0f);
+  EXPECT_TRUE(a.constant_step);
+  for (int i = 0; i < 25; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i);
+    EXPECT_NEAR(a.x[k], p.x[k], 1e-5);
+    EXPECT_NEAR(a.y[k], p.y[k], 1e-3);
+    EXPECT_NEAR(a.sigma[k], p.sigma[k], 1e-3f * p.sigma[k]);
+  }
+
+  const std::string counts = Unique_Temp_Path("round", ".dat");
+  Write_Pattern_File(counts, p);
+  Diffraction_Pattern b;
+  Read_Pattern_File(counts, b);
+  ASSERT_FALSE(Pattern_Error) << Pattern_Error_Message;
+  ASSERT_EQ(b.n_points, 25);
+  for (int i = 0; i < 25; ++i) EXPECT_FLOAT_EQ(b.y[static_cast<std::size_t>(i)], std::round(p.y[static_cast<std::size_t>(i)]));
+
+  const std::string block = Unique_Temp_Path("round", ".pb5");
+  p.norm_monitor = 2000.0f;
+  p.monitor = 1000.0f;
+  Write_Pattern_Free_Format(block, p, {}, std::nullopt, std::nullopt, true);
+  Diffraction_Pattern c;
+  Read_Pattern_File(block, c, std::string_view("PB5"));
+  ASSERT_FALSE(Pattern_Error) << Pattern_Error_Message;
+  ASSERT_EQ(c.n_points, 25);
+  EXPECT_FLOAT_EQ(c.norm_monitor, 2000.0f);
+  EXPECT_FLOAT_EQ(c.monitor, 1000.0f);
+  EXPECT_FLOAT_EQ(c.t_sample, 12.5f);
+  for (int i = 0; i < 25; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i);
+    EXPECT_NEAR(c.y[k], p.y[k], 0.01);
+    EXPECT_NEAR(c.sigma[k], p.sigma[k], 2e-3f * p.sigma[k] + 0.01f);
+  }
+  EXPECT_EQ(p.y, written);  // the writers never change the caller's pattern
+}
+
+TEST(Pattern_Writers, Windows_And_Excluded_Points) {
+  Diffraction_Pattern p = Ramp(25, 10.0f, 1.0f);
+  p.y[6] = 999.0f;  // a spike the mask leaves out
+  std::vector<bool> mask_vector(25, false);
+  mask_vector[6] = true;   // bridged: neighbours 160 and 170... (points 5 and 7)
+  mask_vector[0] = true;   // outside the window: not counted
+  bool mask[25];
+  for (int i = 0; i < 25; ++i) mask[i] = mask_vector[static_cast<std::size_t>(i)];
+  const std::string xys = Unique_Temp_Path("window", ".xys");
+  Write_Pattern_XYS(xys, p, mask, 12.5f, 20.5f);
+  const std::vector<std::string> lines = File_Lines(xys);
+  EXPECT_EQ(lines[6], "! MONITOR & N POINTS         0.00       7");  // points 13..20 less the excluded 16
+  const std::string counts = Unique_Temp_Path("window", ".dat");
+  // Given in reverse order the window is the same.
+  Write_Pattern_File(counts, p, mask, 20.5f, 12.5f);
+  const std::vector<std::string> c = File_Lines(counts);
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_EQ(c[1].substr(0, 45), "      130      140      150      160      170");  // point 16 (160) bridged: (150+170)/2
+  EXPECT_FLOAT_EQ(p.y[6], 999.0f);
+  Diffraction_Pattern empty;
+  Write_Pattern_File(Unique_Temp_Path("empty", ".dat"), empty);
+  EXPECT_TRUE(Pattern_Error);
+}
+
+TEST(Pattern_Operations, Peak_Width_At_Half_Height) {
+  Diffraction_Pattern p = Ramp(21, 0.0f, 0.1f);
+  for (int i = 0; i <= 20; ++i) {
+    const float x = 0.1f * static_cast<float>(i);
+    p.y[static_cast<std::size_t>(i)] = std::max(0.0f, 100.0f - 200.0f * std::fabs(x - 1.0f));
+  }
+  EXPECT_NEAR(Measure_Peak_FWHM(p, 1.0f, 100.0f, 0.0f), 0.5f, 1e-4);
+  EXPECT_FALSE(Pattern_Error);
+  // A peak broader than the search reach has no width to give.
+  for (int i = 0; i <= 20; ++i) p.y[static_cast<std::size_t>(i)] = 100.0f;
+  EXPECT_EQ(Measure_Peak_FWHM(p, 1.0f, 100.0f, 0.0f), -1.0f);
+  EXPECT_TRUE(Pattern_Error);
+}
+
+TEST(Pattern_Operations, Merge_Averages_Where_Patterns_Cover_The_Grid) {
+  std::vector<Diffraction_Pattern> patterns = {Ramp(11, 10.0f, 0.1f), Ramp(11, 10.5f, 0.1f)};
+  for (float& v : patterns[1].y) v *= 2.0f;  // twice the maximum: scaled to the common one
+  for (float& v : patterns[1].sigma) v *= 4.0f;
+  Set_Intensity_Range(patterns[1]);
+  Diffraction_Pattern merged;
+  Merge_Diffraction_Patterns(patterns, 2, {}, merged, 200.0f);
+  ASSERT_FALSE(Pattern_Error) << Pattern_Error_Message;
+  ASSERT_EQ(merged.n_points, 16);
+  EXPECT_EQ(merged.contributions[0], 1);   // 10.0: the first pattern only
+  EXPECT_EQ(merged.contributions[7], 2);   // 10.7: both
+  EXPECT_EQ(merged.contributions[15], 1);  // 11.5: the second only
+  // At 10.7 the first gives 170 scaled by 200/200, the second 2*(100+20) scaled by 200/400.
+  EXPECT_NEAR(merged.y[7], (170.0f + 120.0f) / 2.0f, 0.01);
+  // Variances, taken at the lower end of the interval that holds 10.7 (160 and 4*110), scale by
+  // the square of each factor.
+  EXPECT_NEAR(merged.sigma[7], (160.0f + 0.25f * 440.0f) / 4.0f, 0.01);
+}
+
+TEST(Pattern_Operations, Background_Estimate_And_Noisy_Points) {
+  Diffraction_Pattern p = Ramp(11, 0.0f, 1.0f);
+  for (float& v : p.y) v = 50.0f;
+  p.y[5] = 500.0f;
+  Estimate_Pattern_Background(p, 1, 2);
+  ASSERT_FALSE(Pattern_Error);
+  EXPECT_FLOAT_EQ(p.background[5], 50.0f);
+  Estimate_Pattern_Background(p, 1, 0);
+  EXPECT_TRUE(Pattern_Error);
+
+  Diffraction_Pattern q = Ramp(7, 0.0f, 1.0f);
+  const float values[] = {10, 10, 10, 100, 10, 10, 10};
+  for (int i = 0; i < 7; ++i) q.y[static_cast<std::size_t>(i)] = values[i];
+  const std::string report = Unique_Temp_Path("noisy", ".inf");
+  int noisy = 0;
+  Correct_Noisy_Points(q, noisy, report);
+  EXPECT_EQ(noisy, 1);
+  EXPECT_FLOAT_EQ(q.y[3], 10.0f);
+  const std::vector<std::string> lines = File_Lines(report);
+  EXPECT_EQ(lines[21], "   Counts-left:     10    10 Counts:    100 (    10) Counts-right:     10    10");
+  EXPECT_EQ(lines.back(), " => Only one noisy point was found for this Pattern!");
+  Correct_Noisy_Points(q, noisy, std::string_view("/nonexistent/dir/NoisyPoints.inf"));
+  EXPECT_TRUE(Pattern_Error);
+}
+
+TEST(Pattern_Operations, Background_From_Points_And_Polynomial) {
+  Diffraction_Pattern p = Ramp(21, 5.0f, 1.0f);
+  const float xb[] = {10.0f, 20.0f};
+  const float yb[] = {100.0f, 200.0f};
+  Interpolate_Background_Points(p, yb, xb, 2);
+  EXPECT_FLOAT_EQ(p.background[0], 100.0f);
+  EXPECT_FLOAT_EQ(p.background[9], 140.0f);   // x = 14
+  EXPECT_FLOAT_EQ(p.background[20], 200.0f);  // x = 25: the last point's intensity, not left unset
+
+  const std::string points = Fixture("points.bgr");
+  Diffraction_Pattern q = Ramp(25, 10.0f, 0.05f);
+  Load_Background_Points_File(points, "int", q);
+  ASSERT_FALSE(Pattern_Error) << Pattern_Error_Message;
+  EXPECT_FLOAT_EQ(q.background[4], 150.0f);                    // 10.2
+  EXPECT_NEAR(q.background[16], 250.0f, 1e-3);                 // 10.8
+  EXPECT_NEAR(q.background[20], 300.0f, 1e-3);                 // 11.0: the line with a remark is read
+  Load_Background_Points_File(points, "POL", q);
+  ASSERT_FALSE(Pattern_Error);
+  const float t = 10.0f / 50.0f - 1.0f;
+  EXPECT_NEAR(q.background[0], 10.2f + 10.8f * t + 11.0f * t * t, 1e-3);
+  Load_Background_Points_File(points, "XYZ", q);
+  EXPECT_EQ(Pattern_Error_Message, " Not a valid mode");
+  Calc_Background_Polynomial(q, 0.0f, std::vector<float>{1.0f}, 1);
+  EXPECT_TRUE(Pattern_Error);
+}
+
+TEST(Pattern_Operations, Isis_Banks) {
+  std::vector<Diffraction_Pattern> banks(7);
+  int n = 7;
+  Read_ISIS_Pattern_File(Fixture("banks.isis"), banks, n, std::string_view("ISIS"));
+  ASSERT_FALSE(Pattern_Error) << Pattern_Error_Message;
+  ASSERT_EQ(n, 3);
+  const std::vector<float> y0 = pattern_tests::Profile_Counts();
+  for (int b = 0; b < 3; ++b) {
+    const Diffraction_Pattern& p = banks[static_cast<std::size_t>(b)];
+    ASSERT_EQ(p.n_points, 25);
+    EXPECT_FLOAT_EQ(p.x_min, 1000.0f * static_cast<float>(b + 1));
+    EXPECT_NEAR(p.y[12], y0[12] * static_cast<float>(b + 1), 1e-3);  // fac_y 1.0
+    EXPECT_EQ(p.format_tag, " 14  - ISIS");
+  }
+  n = 7;
+  Read_ISIS_Pattern_File(Fixture("banks.isis"), banks, n);
+  EXPECT_EQ(Pattern_Error_Message, "Invalid Mode");
+  n = 2;
+  Read_ISIS_Pattern_File(Fixture("banks.isis"), banks, n, std::string_view("isis"));
+  EXPECT_EQ(Pattern_Error_Message, " Error in Intensity file, wrong number of patterns !");
+}
+
+TEST(Pattern_Record, Allocation_And_Release) {
+  Diffraction_Pattern p;
+  Allocate_Diffraction_Pattern(p, 0);
+  EXPECT_EQ(Pattern_Error_Message, " Attempt to allocate Diffraction_Pattern with 0-dimension");
+  Reset_Pattern_Error();
+  Allocate_Diffraction_Pattern(p, 5);
+  EXPECT_EQ(p.status, std::vector<int>(5, 1));
+  EXPECT_TRUE(p.sigma_is_variance);
+  Release_Pattern_Arrays(p, "graph");
+  EXPECT_FALSE(p.alloc_calc);
+  EXPECT_TRUE(p.alloc_sigma);
+  Release_Pattern_Arrays(p, "GRAPHS");
+  EXPECT_TRUE(p.alloc_status);
+  Release_Pattern_Arrays(p, "DATA");
+  EXPECT_FALSE(p.alloc_sigma);
+  EXPECT_EQ(p.x.size(), 5u);
+}
+
+}  // namespace
+}  // namespace quellix::patterns
