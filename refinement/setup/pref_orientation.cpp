@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "data/absorption_coefficients.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "shell/run_arrays.h"
@@ -266,10 +265,10 @@ void Calc_Pref_Orientation_CW(int pattern, int n, int iw, int phase, float inv_d
   }
 }
 
-Log_Factor TOF_Absorption(int k, float abscor1, float abscor2, float lambda) {
+Log_Factor TOF_Absorption_Factor(int k, const TOF_Absorption_Coefficients& c, float abscor1, float abscor2,
+                                 float lambda) {
   Log_Factor a;
   const float y = abscor1 * lambda;
-  const Cylinder_Absorption_Coefficients& c = Absorption_Coefficients;
   switch (k) {
     case 1: {
       const float x = abscor1 * lambda + abscor2;
@@ -295,12 +294,12 @@ Log_Factor TOF_Absorption(int k, float abscor1, float abscor2, float lambda) {
       break;
     case 4:
       if (y >= 3.0f) {
-        const float w3 = (y - 3.0f) * c.g + 1.0f;
-        a.value = c.u + (c.v - c.u) / std::pow(w3, c.p);
-        a.g1 = -c.g * lambda * c.p * (c.v - c.u) / (std::pow(w3, c.p + 1.0f) * a.value);
+        const float w3 = (y - 3.0f) * c.kt + 1.0f;
+        a.value = c.ti + (c.t0 - c.ti) / std::pow(w3, c.at);
+        a.g1 = -c.kt * lambda * c.at * (c.t0 - c.ti) / (std::pow(w3, c.at + 1.0f) * a.value);
       } else {
-        a.value = std::exp(-y * (c.c0 + y * (c.c1 + y * (c.c2 + y * c.c3))));
-        a.g1 = -lambda * (c.c0 + y * (2.0f * c.c1 + y * (3.0f * c.c2 + 4.0f * c.c3 * y)));
+        a.value = std::exp(-y * (c.k0 + y * (c.k1 + y * (c.k2 + y * c.k3))));
+        a.g1 = -lambda * (c.k0 + y * (2.0f * c.k1 + y * (3.0f * c.k2 + 4.0f * c.k3 * y)));
       }
       break;
     default:
@@ -343,7 +342,8 @@ void Calc_Pref_Orientation_TOF(int pattern, int n, int phase, float inv_d2, floa
   const float bank = pat.GLB[9];
   const float d = inv_d2 > 0.0f ? 1.0f / std::sqrt(inv_d2) : 0.0f;
   const float lambda = bank * d;
-  const Log_Factor absorption = TOF_Absorption(pat.Abs_Switch, PAR(phase, 41, pattern), PAR(phase, 42, pattern), lambda);
+  const Log_Factor absorption = TOF_Absorption_Factor(pat.Abs_Switch, TOF_Absorption[pattern], PAR(phase, 41, pattern),
+                                                      PAR(phase, 42, pattern), lambda);
   const float volume = Phase_Pattern_Volume[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
   const Log_Factor extinction =
       TOF_Extinction(PAR(phase, 17, pattern), Refl_Arrays.FF(n, pattern), lambda, volume, 0.25f * bank * bank);

@@ -9,6 +9,7 @@
 // 0 without derivatives; the cycle passes the reflection's intensity with derivatives.
 #pragma once
 
+#include "data/tof_absorption.h"
 #include "math/small_types.h"
 
 namespace tarnvale {
@@ -62,12 +63,14 @@ Pref_Orientation_Result Pref_Orientation_Factor(int pattern, int phase, Pref_Ori
 
 // The two time-of-flight factors with their logarithmic derivatives: the sample absorption by
 // the pattern's switch k (1 to 4) at wavelength lambda, and the extinction of a reflection of
-// squared structure factor ff in a cell of volume v.
+// squared structure factor ff in a cell of volume v. The cylinder forms (k = 2, 4) use the
+// pattern's coefficients of the bank's Bragg angle.
 struct Log_Factor {
   float value = 1.0f;
   float g1 = 0.0f, g2 = 0.0f;  // d ln(value)/d(first, second parameter)
 };
-Log_Factor TOF_Absorption(int k, float abscor1, float abscor2, float lambda);
+// c is the pattern's set of cylinder coefficients (Set_Absorption_Coefficients).
+Log_Factor TOF_Absorption_Factor(int k, const TOF_Absorption_Coefficients& c, float abscor1, float abscor2, float lambda);
 Log_Factor TOF_Extinction(float extinc, float ff, float lambda, float volume, float sin2_bank);
 
 }  // namespace tarnvale

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "data/absorption_coefficients.h"
+#include "data/tof_absorption.h"
 #include "math/trigonometry.h"
 #include "setup/lp_factor.h"
 #include "setup/pref_orientation.h"
@@ -328,17 +328,18 @@ TEST_F(FactorTest, DerivativesAgreeWithFiniteDifferences) {
 }
 
 TEST(TimeOfFlightFactors, AbsorptionAndExtinctionDerivatives) {
-  Set_Absorption_Coefficients(std::sin(0.7f));
+  Set_Absorption_Coefficients(std::sin(0.7f), 1);
+  const TOF_Absorption_Coefficients& c = TOF_Absorption[1];
   for (int k : {1, 2, 3, 4}) {
     for (float a1 : {0.0002f, 0.3f, 2.5f}) {
       const float a2 = 0.05f, lambda = 1.4f, step = 2e-2f * std::max(a1, 0.01f);
-      const Log_Factor f = TOF_Absorption(k, a1, a2, lambda);
+      const Log_Factor f = TOF_Absorption_Factor(k, c, a1, a2, lambda);
       EXPECT_GT(f.value, 0.0f);
-      const float num1 = (std::log(TOF_Absorption(k, a1 + step, a2, lambda).value) -
-                          std::log(TOF_Absorption(k, a1 - step, a2, lambda).value)) / (2 * step);
+      const float num1 = (std::log(TOF_Absorption_Factor(k, c, a1 + step, a2, lambda).value) -
+                          std::log(TOF_Absorption_Factor(k, c, a1 - step, a2, lambda).value)) / (2 * step);
       EXPECT_NEAR(f.g1, num1, 5e-3f * std::max(1.0f, std::fabs(num1))) << k << " " << a1;
-      const float num2 = (std::log(TOF_Absorption(k, a1, a2 + 1e-2f, lambda).value) -
-                          std::log(TOF_Absorption(k, a1, a2 - 1e-2f, lambda).value)) / 2e-2f;
+      const float num2 = (std::log(TOF_Absorption_Factor(k, c, a1, a2 + 1e-2f, lambda).value) -
+                          std::log(TOF_Absorption_Factor(k, c, a1, a2 - 1e-2f, lambda).value)) / 2e-2f;
       EXPECT_NEAR(f.g2, num2, 5e-3f * std::max(1.0f, std::fabs(num2))) << k;
     }
   }
