@@ -58,7 +58,7 @@ void Set_PCR_Error(int code, std::initializer_list<std::string> lines) {
 
 void Set_PCR_Error_At(int code, int line_number, std::initializer_list<std::string> lines) {
   std::vector<std::string> all(lines);
-  all.push_back(Text_And_Number(" => Please check your input file at line: ", line_number) + " !");
+  all.push_back(quellix::system::Write_Format("(a,i6,a)", " => Please check your input file at line: ", line_number, " !"));
   FindFMT_Error_Code = code;
   FindFMT_Messages.Count = 0;
   for (const std::string& l : all) {

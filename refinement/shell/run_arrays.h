@@ -81,12 +81,23 @@ struct Refl_Arrays_Type {
   Run_Array<double> Mhv;              // 3 x MaxREFLX
 };
 
+// The reflections that contribute to one point of a pattern, first and last of the pattern's
+// merged list, kept apart (a code first + MaxREFLX x last overflows 32 bits for large lists and
+// cannot hold reflection MaxREFLX itself). {0, 0}: no reflection reaches the point; {0, 1}: the
+// point is skipped (an excluded region), the value MaxREFLX of the packed code.
+struct Point_Reflections {
+  std::int32_t First = 0;
+  std::int32_t Last = 0;
+};
+inline bool Point_Skipped(const Point_Reflections& r) { return r.First == 0 && r.Last == 1; }
+
 struct Pattern_Arrays_Type {
   Run_Array<Weighting_Record_Type> WGHT;  // 1..Npat
   Run_Array<float> TXV, Y;                // MaxPOINT x Npat (Y: MaxPOINT x 2 in an annealing run)
   Run_Array<float> VAR;                   // MaxPOINT x max(Npat, 2)
   Run_Array<float> YC, BK;
-  Run_Array<std::int32_t> KR, IWW;
+  Run_Array<Point_Reflections> KR;       // contributing reflections of each point
+  Run_Array<std::int32_t> IWW;
 };
 
 inline Refined_Params_Type Refined_Params;

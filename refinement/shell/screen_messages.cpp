@@ -39,13 +39,20 @@ void Append_Edit_Line(std::string_view text) { Writer()(Trim_Right(text)); }
 
 void Write_Screen_Message(std::string_view text) {
   const std::string_view trimmed = Trim_Right(text);
-  if (Message_Unit != 6) {
+  if (Message_Unit != 6 || Console_Screen_Form) {
+    auto put = [](std::string_view line) {
+      if (Message_Unit != 6) {
+        quellix::system::Write_Record(Message_Unit, line);
+      } else {
+        Append_Edit_Line(line);
+      }
+    };
     if (trimmed.empty()) {
-      quellix::system::Write_Record(Message_Unit, "  ");
+      put("  ");
     } else if (Starts_With_Equals(trimmed)) {
-      quellix::system::Write_Record(Message_Unit, trimmed);
+      put(trimmed);
     } else {
-      quellix::system::Write_Record(Message_Unit, std::string(" => ").append(trimmed));
+      put(std::string(" => ").append(trimmed));
     }
     return;
   }

@@ -13,6 +13,10 @@ namespace tarnvale {
 using Screen_Line_Writer = std::function<void(std::string_view line)>;
 void Set_Screen_Line_Writer(Screen_Line_Writer writer);
 
+// The console build shows its screen lines as a redirected unit receives them: leading blanks
+// kept after the " => " prefix, a blank text as a line of two blanks.
+inline bool Console_Screen_Form = false;
+
 // Appends one line (without trailing blanks) to the run window.
 void Append_Edit_Line(std::string_view text);
 

@@ -1,0 +1,32 @@
+// Direct cell parameters and their standard deviations from the refined coefficients A..F of
+// the reciprocal quadratic form 1/d^2 = A h^2 + B k^2 + C l^2 + D kl + E hl + F hk.
+#pragma once
+
+#include <array>
+
+namespace tarnvale {
+
+// 6 x 6 matrices of the coefficients A..F and 6-vectors of a, b, c, alpha, beta, gamma, both
+// numbered 1..6 (entry 0 unused).
+using Metric_Matrix6 = std::array<std::array<float, 7>, 7>;
+using Cell_Values6 = std::array<float, 7>;
+
+// Storage shared by the two routines: the last cell (angstrom, degrees) and its standard
+// deviations, and whether the coefficients formed a usable metric (four times det G* and the
+// three 2 x 2 minors non-zero). A degenerate metric leaves the last cell unchanged.
+inline Cell_Values6 Metric_Cell{};
+inline Cell_Values6 Metric_Cell_Sigma{};
+inline bool Metric_Cell_Degenerate = false;
+
+// Cell and deviations from the covariance cov of A..F (diagonal and upper triangle read), the
+// coefficients coef(1..6) and the factor s multiplying every variance; results in Metric_Cell and
+// Metric_Cell_Sigma. Returns false (Metric_Cell_Degenerate raised) for a degenerate metric.
+bool Calc_Cell_Sigmas_From_Covariance(const Metric_Matrix6& cov, const Cell_Values6& coef, float s);
+
+// The cell of phase p in pattern n from its refined coefficients and the cycle's RJAC: the
+// covariances C(X,Y) = m_X m_Y RJAC(n_X, n_Y) off the diagonal of matrix, sigma(a)..sigma(gamma)
+// on it, the cell in cell. A degenerate metric is reported on the screen and in the listing, and
+// matrix and cell are then left as they were.
+void Get_Cell_From_Metric(int n, Metric_Matrix6& matrix, Cell_Values6& cell, int p);
+
+}  // namespace tarnvale

@@ -1,0 +1,150 @@
+// The Laue and single-crystal block of a pattern: intensity files, incident spectrum,
+// absorption and detector-efficiency models, and their VARY/FIX keywords.
+#include <algorithm>
+#include <string>
+
+#include "pcr/pcr_lines.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_reader.h"
+#include "pcr/vary_fix_keywords.h"
+#include "strings/fixed_text.h"
+#include "system/format_engine.h"
+#include "system/units.h"
+
+namespace tarnvale {
+namespace {
+
+std::string Pattern_Number(int p) { return quellix::system::Write_Format("(i3)", p); }
+
+// The next raw line that is not a comment (nor blank), left-adjusted; false at the end of file.
+bool Next_Name(std::string& line) {
+  while (Read_Raw_Line(line)) {
+    Keep_Raw_Line(line);
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos || line[first] == '!' || line[first] == '#') continue;
+    line = std::string(quellix::strings::Trim_Right(line.substr(first)));
+    return true;
+  }
+  return false;
+}
+
+bool Read_Six(PCR_Pattern_Type& p, int first) {
+  float* v = &p.GLB[first];
+  return Read_Data_Line("ffffff", v[0], v[1], v[2], v[3], v[4], v[5]);
+}
+
+}  // namespace
+
+void Read_Laue_Files(int n) {
+  PCR_Pattern_Type& p = PCR_Patterns[n];
+  if (!Read_Data_Line("iiiifff", p.Laue_Sets, p.Inc_Spect, p.Abs_Model, p.Det_Eff, p.Thmin, p.Thmax, p.Delta_Stl)) return;
+  const int at = quellix::strings::FindFMT_Line_Number;
+  if (p.Delta_Stl <= 1.0e-6f) p.Delta_Stl = 0.01f;
+  if (p.Inc_Spect > PCR_Max_Flux_Points) {
+    // The flux of point k goes to GLB(40 + k): 360 points fill the table to its last slot.
+    Set_PCR_Error_At(100, at,
+                     {Text_And_Number("         Number of flux histogram points: ", p.Inc_Spect),
+                      Text_And_Number(" Maximum Number of flux histogram points: ", PCR_Max_Flux_Points),
+                      " Too many histogram points in pattern# " + Pattern_Number(n)});
+    return;
+  }
+  if (p.Laue_Sets < 0) p.Laue_Sets = 0;
+  // Each pattern keeps its own list of names, as long as it needs.
+  p.Intensity_File.assign(static_cast<std::size_t>(p.Laue_Sets) + 1, std::string());
+  for (int k = 1; k <= p.Laue_Sets; ++k) {
+    std::string name;
+    if (!Next_Name(name)) {
+      Set_PCR_Error_At(100, quellix::strings::FindFMT_Line_Number,
+                       {" Error reading the names of Laue reflections files of pattern " + Pattern_Number(n)});
+      return;
+    }
+    p.Intensity_File[static_cast<std::size_t>(k)] = name;
+    if (!quellix::system::File_Exists(name)) {
+      Set_PCR_Error_At(100, quellix::strings::FindFMT_Line_Number,
+                       {" The LAUE reflection file: " + name + " does not exist! -> Pattern#" + Pattern_Number(n)});
+      return;
+    }
+  }
+  Read_Vary_Fix_Lines(n);
+
+  p.Lambda_min = p.Lambda_max = 0.0f;
+  if (p.Inc_Spect == 1) {
+    if (!Read_Data_Line("fff", p.Lambda_min, p.Lambda_max, p.Lambda_norm)) return;
+    for (int block = 0; block < 10; ++block) {
+      if (!Read_Six(p, 41 + 6 * block)) return;
+    }
+  } else if (p.Inc_Spect == 2) {
+    std::string line;
+    while (true) {
+      if (!Read_Raw_Line(line)) {
+        Set_PCR_Error_At(100, quellix::strings::FindFMT_Line_Number,
+                         {" Error reading the name of Flux vs. wavelength histogram file of pattern " + Pattern_Number(n)});
+        return;
+      }
+      Keep_Raw_Line(line);
+      const std::size_t at_key = line.find("W_HISTOGRAM");
+      if (at_key == std::string::npos) continue;
+      std::string name = line.substr(at_key + 11);
+      quellix::strings::Adjust_Left(name);
+      p.Flux_File = std::string(quellix::strings::Trim_Right(name));
+      break;
+    }
+    if (!quellix::system::File_Exists(p.Flux_File)) {
+      Set_PCR_Error_At(100, quellix::strings::FindFMT_Line_Number,
+                       {" The F(L) histogram file: " + p.Flux_File + " does not exist! -> Pattern#" + Pattern_Number(n)});
+      return;
+    }
+  } else if (p.Inc_Spect >= 3) {
+    for (int k = 1; k <= p.Inc_Spect; ++k) {
+      if (!Read_Data_Line("fff", p.Flux_Lambda[k], p.GLB[40 + k], p.GLB_Code[40 + k])) return;
+    }
+    p.Lambda_min = p.Flux_Lambda[1];
+    p.Lambda_max = p.Flux_Lambda[p.Inc_Spect];
+  }
+
+  if (p.Abs_Model == 1) {
+    if (!Read_Data_Line("ffff", p.GLB[13], p.GLB[14], p.GLB[15], p.GLB[16])) return;
+    if (!Read_Data_Line("ffff", p.GLB_Code[13], p.GLB_Code[14], p.GLB_Code[15], p.GLB_Code[16])) return;
+    for (int first : {17, 23, 29, 35}) {
+      if (!Read_Six(p, first)) return;
+    }
+  } else if (p.Abs_Model == 2) {
+    if (!Read_Six(p, 13)) return;
+    float* c = &p.GLB_Code[13];
+    if (!Read_Data_Line("ffffff", c[0], c[1], c[2], c[3], c[4], c[5])) return;
+  }
+  if (p.Det_Eff == 1) {
+    if (!Read_Six(p, 1) || !Read_Six(p, 7)) return;
+  }
+
+  if (p.Has_Vary) {
+    const std::string& v = p.Vary_Line;
+    if (std::optional<int> m = Keyword_Count(v, "eff_")) {
+      for (int s = 1; s <= std::min(*m, 11); ++s) Vary_Code(p.GLB_Code[s]);
+    }
+    if (std::optional<int> m = Keyword_Count(v, "flux_")) {
+      for (int s = 41; s <= 40 + std::min(*m, PCR_Max_Flux_Points); ++s) Vary_Code(p.GLB_Code[s]);
+    }
+    if (std::optional<int> m = Keyword_Count(v, "abs_")) {
+      for (int j = 1; j <= std::min(*m, 12); ++j) {
+        p.GLB_Code[16 + j] = 1.0f;
+        p.GLB_Code[28 + j] = 1.0f;
+      }
+    }
+  }
+  if (p.Has_Fix) {
+    const std::string& f = p.Fix_Line;
+    if (std::optional<int> m = Keyword_Count(f, "flux_"); m && *m >= 1) {
+      for (int s = 40 + *m; s <= PCR_Max_Global_Parameters; ++s) p.GLB_Code[s] = 0.0f;
+    }
+    if (std::optional<int> m = Keyword_Count(f, "abs_"); m && *m >= 1 && *m <= 12) {
+      for (int s = 16 + *m; s <= 28; ++s) p.GLB_Code[s] = 0.0f;
+      for (int s = 28 + *m; s <= 40; ++s) p.GLB_Code[s] = 0.0f;
+    }
+  }
+  if ((p.Has_Vary && Has_Keyword(p.Vary_Line, "multiphase")) || (p.Has_Fix && Has_Keyword(p.Fix_Line, "multiphase"))) {
+    p.Multiphase = true;
+  }
+}
+
+}  // namespace tarnvale

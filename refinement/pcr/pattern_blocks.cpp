@@ -1,0 +1,273 @@
+// The pattern and phase blocks: refined-parameter count, each pattern's zero and wavelength or
+// time-of-flight constants, micro-absorption, background profiles and coefficients, the phases.
+#include <cmath>
+#include <string>
+
+#include "data/resolution_file.h"
+#include "math/trigonometry.h"
+#include "pcr/pcr_lines.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_reader.h"
+#include "pcr/vary_fix_keywords.h"
+#include "strings/fixed_text.h"
+#include "system/format_engine.h"
+
+namespace tarnvale {
+namespace {
+
+using quellix::strings::FindFMT_Error_Code;
+
+// VARY then FIX of the keyword on the codes of the given slots: VARY makes a code refinable
+// where it is below 0.001 in magnitude, FIX sets it to 0 (FIX wins when both name a slot).
+void Apply_Keyword(PCR_Pattern_Type& p, std::string_view keyword, std::initializer_list<int> slots) {
+  if (p.Has_Vary && Has_Keyword(p.Vary_Line, keyword)) {
+    for (int s : slots) Vary_Code(p.GLB_Code[s]);
+  }
+}
+void Apply_Fix_Keyword(PCR_Pattern_Type& p, std::string_view keyword, std::initializer_list<int> slots) {
+  if (p.Has_Fix && Has_Keyword(p.Fix_Line, keyword)) {
+    for (int s : slots) p.GLB_Code[s] = 0.0f;
+  }
+}
+
+// Reads the values line and the codes line of six GLB slots from `first` on.
+bool Read_Block(PCR_Pattern_Type& p, int first) {
+  float* v = &p.GLB[first];
+  float* c = &p.GLB_Code[first];
+  if (!Read_Data_Line("ffffff", v[0], v[1], v[2], v[3], v[4], v[5])) return false;
+  return Read_Data_Line("ffffff", c[0], c[1], c[2], c[3], c[4], c[5]);
+}
+
+// True when another block follows: the next non-blank line is not a comment. A comment line
+// there ends the optional blocks and is consumed; a data line is left for the block reader.
+bool Block_Present() {
+  std::string line;
+  while (Read_Raw_Line(line)) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos) {
+      Keep_Raw_Line(line);
+      continue;
+    }
+    if (line[first] == '!') {
+      Keep_Raw_Line(line);
+      return false;
+    }
+    Step_Back_Line();
+    return true;
+  }
+  return false;
+}
+
+bool Read_Instrument_Block(int n) {
+  PCR_Pattern_Type& p = PCR_Patterns[n];
+  // 2.1 Zero line.
+  if (!Read_Data_Line("ffffffffi", p.GLB[1], p.GLB_Code[1], p.GLB[2], p.GLB_Code[2], p.GLB[3], p.GLB_Code[3],
+                      p.GLB[9], p.GLB_Code[9], p.MORE)) {
+    return false;
+  }
+  Apply_Keyword(p, "zero", {1});
+  Apply_Keyword(p, "sycos", {2});
+  Apply_Keyword(p, "dtt1", {2});
+  Apply_Keyword(p, "sysin", {3});
+  Apply_Keyword(p, "dtt2", {3});
+  Apply_Fix_Keyword(p, "zero", {1});
+  Apply_Fix_Keyword(p, "sycos", {2});
+  Apply_Fix_Keyword(p, "dtt1", {2});
+  Apply_Fix_Keyword(p, "sysin", {3});
+  Apply_Fix_Keyword(p, "dtt2", {3});
+
+  // 2.2 Time-of-flight and energy-dispersive constants: the resolution file's values plus the
+  // refined shifts of the control file.
+  if (p.Uni == 1 || p.Uni == 2) {
+    // Without a resolution file the record of the pattern holds nothing of this run.
+    static const IRF_Type none{};
+    const IRF_Type& irf = p.Res != 0 ? IRF[static_cast<std::size_t>(n)] : none;
+    const float irf_dtt1 = irf.Dtt1_i, irf_dtt2 = irf.Dtt2_i, irf_dtt1t = irf.Dtt1t_i, irf_dtt2t = irf.Dtt2t_i;
+    p.Dtt1_Total = p.GLB[2] + irf_dtt1;
+    p.Dtt2_Total = p.GLB[3] + irf_dtt2;
+    if (p.Res == 1 || p.Res == 5 || p.Res == 6) p.GLB[9] = irf.TwoThetaBank;
+    const float v = p.GLB[9];
+    if (v > 2.0f) {
+      // An angle in degrees: the constant stored is 2 sin(theta).
+      p.TwoThetaBank = v;
+      p.GLB[9] = 2.0f * quellix::math::Sin_Deg(v / 2.0f);
+    } else {
+      p.TwoThetaBank = 2.0f * quellix::math::Arcsin_Deg(v / 2.0f);
+    }
+    p.GLB_Code[9] = 0.0f;
+    if (p.Uni == 2 && p.Res == 0 && p.Dtt1_Total <= 1.0e-6f && p.GLB[9] >= 0.001f) {
+      // E(keV) d(A) = 12.398419 / (2 sin theta): the energy constant of the bank.
+      p.GLB[2] = 12.398419f / p.GLB[9];
+      p.Dtt1_Total = p.GLB[2];
+    }
+    if (p.Npr == 10) {
+      if (!Read_Data_Line("fffff", p.GLB[4], p.GLB[5], p.GLB[6], p.GLB[7], p.GLB[8])) return false;
+      if (!Read_Data_Line("fffff", p.GLB_Code[4], p.GLB_Code[5], p.GLB_Code[6], p.GLB_Code[7], p.GLB_Code[8])) return false;
+      Apply_Keyword(p, "Zt", {4});
+      Apply_Keyword(p, "dtt1t", {5});
+      Apply_Keyword(p, "dtt2t", {6});
+      Apply_Keyword(p, "xcross", {7});
+      Apply_Keyword(p, "width", {8});
+      Apply_Fix_Keyword(p, "Zt", {4});
+      Apply_Fix_Keyword(p, "dtt1t", {5});
+      Apply_Fix_Keyword(p, "dtt2t", {6});
+      Apply_Fix_Keyword(p, "xcross", {7});
+      Apply_Fix_Keyword(p, "width", {8});
+      p.Dtt1t_Total = p.GLB[5] + irf_dtt1t;
+      p.Dtt2t_Total = p.GLB[6] + irf_dtt2t;
+    }
+  }
+
+  // 2.3 Micro-absorption.
+  if (p.MORE == 1 || p.MORE == 3) {
+    if (!Read_Data_Line("ffffff", p.GLB[10], p.GLB_Code[10], p.GLB[11], p.GLB_Code[11], p.GLB[12], p.GLB_Code[12])) {
+      return false;
+    }
+    Apply_Keyword(p, "P0", {10});
+    Apply_Keyword(p, "Cp", {11});
+    Apply_Keyword(p, "Tau", {12});
+    Apply_Fix_Keyword(p, "Microabs", {10, 11, 12});
+    Apply_Fix_Keyword(p, "P0", {10});
+    Apply_Fix_Keyword(p, "Cp", {11});
+    Apply_Fix_Keyword(p, "Tau", {12});
+  }
+
+  // 2.4, 2.5 Background profiles read from files.
+  for (std::string& code : p.Bprof_Code) code.clear();
+  if (p.MORE == 2 || p.MORE == 3) {
+    int count = 0;
+    float c[10] = {};
+    if (!Read_Data_Line("iffffffffff", count, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9])) return false;
+    if (count > PCR_Max_Background_Profiles || count < 0) {
+      Set_PCR_Error_At(100, quellix::strings::FindFMT_Line_Number,
+                       {quellix::system::Write_Format("(a,i3)", " Too many profiles contributing to background of pattern# ", n)});
+      return false;
+    }
+    p.Nprof_Back = count;
+    for (int j = 0; j < count; ++j) p.GLB[391 + j] = c[j];
+    float k[10] = {};
+    if (!Read_Data_Line("ffffffffff", k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8], k[9])) return false;
+    for (int j = 0; j < count; ++j) p.GLB_Code[391 + j] = k[j];
+    for (int j = 0; j < count; ++j) {
+      if (p.Has_Vary && Has_Keyword(p.Vary_Line, "add_back")) Vary_Code(p.GLB_Code[391 + j]);
+      if (p.Has_Fix && Has_Keyword(p.Fix_Line, "add_back")) p.GLB_Code[391 + j] = 0.0f;
+    }
+    std::string line;
+    if (Read_Raw_Line(line)) {
+      if (line.find("Codes") != std::string::npos) {
+        Keep_Raw_Line(line);
+        std::array<std::string, 10> codes;
+        for (std::string& t : codes) t.assign(9, ' ');
+        if (!Read_Data_Line("9999999999", codes[0], codes[1], codes[2], codes[3], codes[4], codes[5], codes[6], codes[7],
+                            codes[8], codes[9])) {
+          return false;
+        }
+        for (int j = 0; j < count; ++j) p.Bprof_Code[static_cast<std::size_t>(j + 1)] = std::string(quellix::strings::Trim_Right(codes[static_cast<std::size_t>(j)]));
+      } else {
+        Step_Back_Line();
+      }
+    }
+  }
+
+  // 2.6 Background coefficients by the model written in place of Nba.
+  const int N = p.Nba_Sign * p.Nba;
+  bool polynomial_like = true;
+  switch (N) {
+    case 0:
+      if (!Read_Block(p, 14)) return false;
+      break;
+    case -1:
+      if (!Read_Block(p, 14) || !Read_Block(p, 26)) return false;
+      if (!Read_Data_Line("ffffff", p.GLB[32], p.GLB[33], p.GLB[34], p.GLB[35], p.GLB[36], p.GLB[37])) return false;
+      // The Debye-like terms divide by these values: a zero would be no term at all.
+      for (int s = 32; s <= 37; ++s) {
+        if (p.GLB[s] < 1.0e-5f) p.GLB[s] = 1.0f;
+      }
+      if (!Read_Data_Line("ffffff", p.GLB_Code[32], p.GLB_Code[33], p.GLB_Code[34], p.GLB_Code[35], p.GLB_Code[36],
+                          p.GLB_Code[37])) {
+        return false;
+      }
+      break;
+    case -2:
+      if (!Read_Data_Line("f", p.Fourier_Window)) return false;
+      polynomial_like = false;
+      break;
+    case -3:
+      if (!Read_Block(p, 14) || !Read_Block(p, 20)) return false;
+      break;
+    case -4:
+      if (!Read_Block(p, 14) || !Read_Block(p, 20)) return false;
+      if (Block_Present() && !Read_Block(p, 26)) return false;
+      break;
+    case -5:
+      if (!Read_Block(p, 14) || !Read_Block(p, 20)) return false;
+      if (Block_Present()) {
+        if (!Read_Block(p, 26)) return false;
+        if (Block_Present() && !Read_Block(p, 32)) return false;
+      }
+      break;
+    case 1:
+      p.GLB[14] = 1.0f;
+      p.GLB[15] = p.GLB[16] = p.GLB[17] = 0.0f;
+      p.GLB_Code[14] = p.GLB_Code[15] = p.GLB_Code[16] = p.GLB_Code[17] = 0.0f;
+      if (!Read_Data_Line("ffff", p.GLB[14], p.GLB[15], p.GLB[16], p.GLB[17])) return false;
+      if (!Read_Data_Line("ffff", p.GLB_Code[14], p.GLB_Code[15], p.GLB_Code[16], p.GLB_Code[17])) return false;
+      if (p.GLB[14] < 1.0e-10f) p.GLB[14] = 1.0f;
+      polynomial_like = false;
+      break;
+    default:
+      polynomial_like = false;
+      break;
+  }
+  if (polynomial_like) {
+    const int last_slot = PCR_Max_Global_Parameters;
+    if (p.Has_Vary) {
+      if (std::optional<int> count = Keyword_Count(p.Vary_Line, "back_")) {
+        for (int s = 14; s <= 13 + *count && s <= last_slot; ++s) Vary_Code(p.GLB_Code[s]);
+      }
+    }
+    if (p.Has_Fix) {
+      if (std::optional<int> count = Keyword_Count(p.Fix_Line, "back_")) {
+        for (int s = 14; s <= 13 + *count && s <= last_slot; ++s) p.GLB_Code[s] = 0.0f;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void Read_Pattern_And_Phase_Blocks() {
+  // Step 1. Refined parameters: none unless every pattern refines (|Job| 0, 1 or 4).
+  if (!Read_Data_Line("i", PCR.Num_Refined)) return;
+  for (int p = 1; p <= PCR.NPATT; ++p) {
+    const int job = std::abs(PCR_Patterns[p].Job);
+    if (job > 1 && job != 4) PCR.Num_Refined = 0;
+  }
+  // Step 2. Instrument blocks of the profile patterns.
+  if (PCR.Cry == 0) {
+    for (int p = 1; p <= PCR.NPATT; ++p) {
+      if (PCR_Patterns[p].Int) continue;
+      if (!Read_Instrument_Block(p)) return;
+    }
+  }
+  // Step 3. A single-crystal calculation refines nothing and has no limits.
+  if (PCR.Cry == 4) {
+    PCR.Num_Refined = 0;
+    PCR.Nre = 0;
+  }
+  // Step 4. Phases.
+  PCR.Any_Soft_Constraints = false;
+  PCR.Any_Irf4 = false;
+  for (auto& row : PCR.Phase_Pattern_Count) row.fill(0);
+  for (int ph = 1; ph <= PCR.Nph; ++ph) {
+    PCR.N_Species[ph] = 0;
+    // The phase header, atom lines, profile block and soft constraints of phase ph are read
+    // here by the phase readers (pcr_phase_readers.h) once they are part of the program.
+  }
+  // Step 5. The run-level trailer (limits, search settings, linear restraints) follows the
+  // phases and is read by the phase side's trailer reader once it is part of the program.
+  (void)FindFMT_Error_Code;
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,660 @@
+// The control-file reader's driver and global section: title, pattern count and weights, global
+// flags, weighting models, data and resolution file names, output switches, wavelengths, cycle
+// control and ranges, background points, excluded regions, scattering factors and plot range.
+#include "pcr/pcr_reader.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "data/resolution_file.h"
+#include "pcr/pcr_lines.h"
+#include "pcr/pcr_model.h"
+#include "pcr/vary_fix_keywords.h"
+#include "sgtables/space_group_info.h"
+#include "shell/run_arrays.h"
+#include "shell/run_dimensions.h"
+#include "shell/screen_messages.h"
+#include "shell/shell_state.h"
+#include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
+#include "system/list_directed.h"
+#include "system/units.h"
+
+namespace tarnvale {
+namespace {
+
+using quellix::strings::FindFMT_Error_Code;
+
+bool Failed() { return FindFMT_Error_Code != 0; }
+
+std::string Left_Adjusted(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(quellix::strings::Trim_Right(text.substr(first)));
+}
+
+bool Begins_With_Comment(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(' ');
+  return first != std::string_view::npos && line[first] == '!';
+}
+
+// Splits "name.ext" after the last directory separator at the first dot; without a dot the
+// extension is empty.
+void Split_Name(const std::string& text, std::string& name, std::string& ext) {
+  const std::size_t separator = text.find_last_of("/\\");
+  const std::size_t dot = text.find('.', separator == std::string::npos ? 0 : separator + 1);
+  if (dot == std::string::npos) {
+    name = text;
+    ext.clear();
+  } else {
+    name = text.substr(0, dot);
+    ext = text.substr(dot, 6);
+  }
+}
+
+void Set_Job_Ilo_Flag(PCR_Pattern_Type& p) {
+  p.Job_Ilo_Flag = p.Job == 1 || p.Job == 3 || p.Ilo == 3 || p.Ilo == -2;
+  // The same rule under the name the data readers and the set-up use.
+  p.Debye_Scherrer = p.Job_Ilo_Flag;
+}
+
+// The WGHT lines of pattern i: each line "WGHT w1 .. w6 [word]" sets the model; the first line
+// that is neither a comment nor a weighting line is stepped back over.
+void Read_Weighting_Lines(int i, bool single_pass) {
+  std::string line;
+  while (Read_Raw_Line(line)) {
+    const std::string adjusted = Left_Adjusted(line);
+    if (!adjusted.empty() && adjusted[0] == '!') {
+      Keep_Raw_Line(line);
+      continue;
+    }
+    const std::string head = line.substr(0, 4);
+    if (head != "WGHT" && head != "Wght" && head != "wght") {
+      Step_Back_Line();
+      return;
+    }
+    Keep_Raw_Line(line);
+    Weighting_Record_Type& w = WGHT(i);
+    std::array<float, 7> values{};
+    const std::string rest = line.size() > 4 ? line.substr(4) : std::string();
+    // The six reals must be there; the word after them is optional.
+    if (quellix::system::Read_List(rest, values[1], values[2], values[3], values[4], values[5], values[6]) != 0) {
+      w.Refine = false;
+      w.W = {0.0f, single_pass ? 0.1f : 0.2f, 0.0f, 0.0f, 0.0f, 0.0f, 0.33333334f};
+      continue;
+    }
+    std::string word(6, ' ');
+    float skip[6];
+    const bool has_word = quellix::system::Read_List(rest, skip[0], skip[1], skip[2], skip[3], skip[4], skip[5], word) == 0;
+    w.W = values;
+    w.Refine = has_word && quellix::strings::Trim_Right(word) == "refine";
+  }
+}
+
+void Clear_Weights_For_No_Refined_Pattern(int line_number) {
+  Set_PCR_Error_At(100, line_number,
+                   {" No pattern is refined: every flag of the NPATT line is 0", " At least one pattern must be refined"});
+}
+
+// Reads Th1/Th2 and the pattern to plot from the line after "Pattern to plot".
+void Read_Plot_Range() {
+  PCR.Pattern_to_plot = 1;
+  PCR_Patterns[1].Th1_TOF1 = PCR_Patterns[1].Thmin;
+  PCR_Patterns[1].Th2_TOF2 = PCR_Patterns[1].Thmax;
+  std::string line;
+  bool found = false;
+  while (Read_Raw_Line(line)) {
+    Keep_Raw_Line(line);
+    if (line.find("Pattern to plot") != std::string::npos) {
+      found = true;
+      break;
+    }
+  }
+  bool read = false;
+  if (found && Read_Raw_Line(line)) {
+    Keep_Raw_Line(line);
+    float th1 = 0, th2 = 0;
+    int pattern = 0;
+    if (quellix::system::Read_List(line, th1, th2, pattern) == 0) {
+      // A pattern number outside the run's patterns names no pattern: the plot shows pattern 1.
+      if (pattern >= 1 && pattern <= PCR.NPATT) {
+        PCR.Pattern_to_plot = pattern;
+        PCR_Patterns[pattern].Th1_TOF1 = th1;
+        PCR_Patterns[pattern].Th2_TOF2 = th2;
+        read = true;
+      } else {
+        PCR.Pattern_to_plot = pattern == 0 ? 0 : 1;
+      }
+    }
+  }
+  if (PCR.NPATT == 1) {
+    if (read) PCR.Pattern_to_plot = 1;
+    // The phases' Irf codes of pattern 1 steer Ls2 here once the phase side of the model is
+    // part of the program (any phase with Irf 4 clears it; Cry not 0 with phase 1's Irf 0 sets 4).
+  }
+  if (PCR.Pattern_to_plot == 0) PCR.Pattern_to_plot = 1;
+  if (PCR_Patterns[PCR.Pattern_to_plot].Ls2 == 0) PCR_Patterns[PCR.Pattern_to_plot].Ls2 = 4;
+}
+
+}  // namespace
+
+void Read_Vary_Fix_Lines(int n) {
+  PCR_Pattern_Type& p = PCR_Patterns[n];
+  struct Target {
+    const char* keyword;
+    std::string* line;
+    bool* flag;
+  };
+  for (const Target& t : {Target{"VARY", &p.Vary_Line, &p.Has_Vary}, Target{"FIX", &p.Fix_Line, &p.Has_Fix}}) {
+    std::string line;
+    bool have = false;
+    while (Read_Raw_Line(line)) {
+      if (Begins_With_Comment(line)) {
+        Keep_Raw_Line(line);
+        continue;
+      }
+      have = true;
+      break;
+    }
+    if (!have) return;
+    if (Has_Keyword(line, t.keyword)) {
+      *t.line = std::string(quellix::strings::Trim_Right(line));
+      *t.flag = true;
+      Keep_Raw_Line(line);
+    } else {
+      Step_Back_Line();
+    }
+  }
+}
+
+void Read_PCR_File(std::optional<int> option) {
+  using quellix::strings::FindFMT_Line_Number;
+  FindFMT_Error_Code = 0;
+  quellix::strings::Reset_FindFMT_State();
+  PCR_Echo_Unit = 0;
+
+  // A. First lines.
+  PCR.Opt = PCR.Aut = false;
+  PCR.Single_Pattern_Form = true;
+  PCR.NPATT = 1;
+  PCR.W_PAT.fill(0.0f);
+  PCR.W_PAT[1] = 1.0f;
+  PCR.Pattern_Refined.fill(1);
+  PCR.Chi2_Previous = 1.0e8f;
+  PCR.Phase_Work_Flags.fill(0);
+  int counter = 1;
+
+  std::string line;
+  if (!Read_Raw_Line(line)) {
+    Set_PCR_Error(-2, {"  Error reading the *.PCR at the first line"});
+    return;
+  }
+  PCR.Title = std::string(quellix::strings::Trim_Right(line.substr(0, 150)));
+  PCR.Print_PCR = quellix::strings::Make_Lower_Case(PCR.Title).find("print_pcr") != std::string::npos;
+  if (PCR.Print_PCR) {
+    quellix::system::Open_Options options;
+    options.status = quellix::system::File_Status::Replace;
+    options.action = quellix::system::File_Action::Read_Write;
+    quellix::system::Close_Unit(PCR_Debug_Echo_Unit);
+    if (quellix::system::Open_Unit(PCR_Debug_Echo_Unit, "debug_PCR.lst", options) == 0) {
+      PCR_Echo_Unit = PCR_Debug_Echo_Unit;
+      quellix::system::Write_Record(PCR_Echo_Unit, PCR.Title);
+    }
+  }
+  auto echo = [](std::string_view text) {
+    if (PCR_Echo_Unit > 0) quellix::system::Write_Record(PCR_Echo_Unit, quellix::strings::Trim_Right(text));
+  };
+  static const std::string Chi2_Phrase = "! Current global Chi2 (Bragg contrib.) = ";
+  while (true) {
+    if (!Read_Raw_Line(line)) {
+      Set_PCR_Error(-1, {" => Non FATAL End of file !,  logical unit:    1"});
+      return;
+    }
+    line = Left_Adjusted(line);
+    if (line.empty() || line[0] != '!') break;
+    ++counter;
+    echo(line);
+    const std::size_t at = line.find(Chi2_Phrase);
+    if (at != std::string::npos) {
+      float chi2 = 0;
+      if (quellix::system::Read_List(line.substr(at + Chi2_Phrase.size()), chi2) == 0) PCR.Chi2_Previous = chi2;
+    }
+  }
+  if (line.rfind("npatt", 0) == 0 || line.rfind("NPATT", 0) == 0) {
+    ++counter;
+    echo(line);
+    const int npatt_line = counter;
+    // The count first, then one flag per pattern, wherever the blanks put them.
+    const std::string text = line.substr(5);
+    int n = 0;
+    if (quellix::system::Read_List(text, n) != 0 || n < 1 || n > PCR_Max_Patterns) {
+      Set_PCR_Error_At(100, npatt_line,
+                       {Text_And_Number("         Number of patterns (NPATT): ", n),
+                        Text_And_Number(" Maximum Number of patterns: ", PCR_Max_Patterns), " Wrong number of patterns "});
+      return;
+    }
+    PCR.NPATT = n;
+    std::vector<int> flags(static_cast<std::size_t>(n), 1);
+    int count = 0;
+    if (quellix::system::Read_List(text, count, flags) != 0) flags.assign(static_cast<std::size_t>(n), 1);
+    for (int i = 1; i <= n; ++i) PCR.Pattern_Refined[i] = flags[static_cast<std::size_t>(i - 1)];
+    if (!Read_Raw_Line(line)) {
+      Set_PCR_Error(-1, {" => Non FATAL End of file !,  logical unit:    1"});
+      return;
+    }
+    ++counter;
+    echo(line);
+    std::vector<float> weights(static_cast<std::size_t>(n), 1.0f);
+    if (line.size() <= 5 || quellix::system::Read_List(line.substr(5), weights) != 0) weights.assign(static_cast<std::size_t>(n), 1.0f);
+    for (int i = 1; i <= n; ++i) PCR.W_PAT[i] = weights[static_cast<std::size_t>(i - 1)];
+    PCR.Single_Pattern_Form = false;
+  } else {
+    Step_Back_Line();
+    if (Data_File(1).empty()) {
+      Write_Screen_Message("==> Give the name of data file (yy for yy.dat)  ");
+      Write_Screen_Message("                           (yy.uxd, or yy.acq)  ");
+      Write_Screen_Message("                 (<cr> =" + Data_File(0) + "): ");
+      std::string answer;
+      Read_User_Answer(answer, 0, 512);
+      answer = Left_Adjusted(answer);
+      if (answer.empty()) {
+        Data_File(1) = Data_File(0);
+        Data_Ext(1).clear();
+      } else {
+        Split_Name(answer, Data_File(1), Data_Ext(1));
+      }
+    }
+  }
+
+  // B. Arrays and defaults.
+  Deallocate_Dynamic_Arrays();
+  Read_Dimensions_File();
+  Allocate_Dynamic_Arrays();
+  Init_PCR_Defaults();
+  for (PCR_Pattern_Type& p : PCR_Patterns) p.Dum_Factor = 0.0f;
+  PCR.Divergence_Check = 1;
+  PCR.Pattern_Work_Flags.fill(0);
+  float sum = 0.0f;
+  for (int i = 1; i <= PCR.NPATT; ++i) {
+    if (PCR.Pattern_Refined[i] != 0) sum += PCR.W_PAT[i];
+  }
+  quellix::strings::Reset_FindFMT_State(counter);
+  if (sum == 0.0f) {
+    // Every pattern excluded (or weighted 0): the weights cannot be normalised.
+    Clear_Weights_For_No_Refined_Pattern(counter);
+    return;
+  }
+  for (int i = 1; i <= PCR.NPATT; ++i) PCR.W_PAT[i] /= sum;
+
+  // C. Global flags.
+  const bool single = PCR.NPATT == 1 && PCR.Single_Pattern_Form;
+  std::vector<int> flag_lines(81, 0);
+  auto check_pattern_counts = [](int p, int at) {
+    const PCR_Pattern_Type& q = PCR_Patterns[p];
+    if (std::abs(q.Nsc) > PCR_Max_Scattering_Sets) {
+      Set_PCR_Error_At(100, at,
+                       {Text_And_Number("      Number of scattering-factor sets/pattern: ", std::abs(q.Nsc)),
+                        Text_And_Number("  Maximum number of scattering-factor sets/pattern: ", PCR_Max_Scattering_Sets),
+                        " Too many scattering-factor sets "});
+      return false;
+    }
+    return true;
+  };
+  int nph_line = 0;
+  if (single) {
+    PCR_Pattern_Type& p = PCR_Patterns[1];
+    int opt = 0, aut = 0;
+    if (!Read_Data_Line("iiiiiiiiiiiiiiiiiii", p.Job, p.Npr, PCR.Nph, p.Nba, p.Nex, p.Nsc, p.Nor, PCR.Dum, p.Iwg,
+                        p.Ilo, PCR.Ias, p.Res, p.Ste, PCR.Nre, PCR.Cry, p.Uni, p.Cor, opt, aut)) {
+      return;
+    }
+    flag_lines[1] = nph_line = FindFMT_Line_Number;
+    PCR.Opt = opt == 1;
+    PCR.Aut = aut == 1;
+    if (p.Uni == 10 && PCR.Cry == 0) PCR.Cry = 1;
+    Set_Job_Ilo_Flag(p);
+    if (!check_pattern_counts(1, flag_lines[1])) return;
+    if (p.Iwg == 3) Read_Weighting_Lines(1, true);
+  } else {
+    int opt = 0, aut = 0;
+    if (!Read_Data_Line("iiiiiii", PCR.Nph, PCR.Dum, PCR.Ias, PCR.Nre, PCR.Cry, opt, aut)) return;
+    nph_line = FindFMT_Line_Number;
+    PCR.Opt = opt == 1;
+    PCR.Aut = aut == 1;
+    for (int i = 1; i <= PCR.NPATT; ++i) {
+      PCR_Pattern_Type& p = PCR_Patterns[i];
+      int int_flag = 0;
+      if (!Read_Data_Line("iiiiiiiiiiiiii", p.Job, p.Npr, p.Nba, p.Nex, p.Nsc, p.Nor, p.Iwg, p.Ilo, p.Res, p.Ste,
+                          p.Uni, p.Cor, p.Anm, int_flag)) {
+        return;
+      }
+      flag_lines[static_cast<std::size_t>(i)] = FindFMT_Line_Number;
+      p.Int = int_flag != 0;
+      Set_Job_Ilo_Flag(p);
+      if (!check_pattern_counts(i, flag_lines[static_cast<std::size_t>(i)])) return;
+      if (p.Iwg == 3) Read_Weighting_Lines(i, false);
+    }
+  }
+  if (PCR.Nph > PCR_Max_Phases || PCR.Nph < 0) {
+    Set_PCR_Error_At(100, nph_line,
+                     {Text_And_Number("         Number of phases: ", PCR.Nph),
+                      Text_And_Number(" Maximum Number of phases: ", PCR_Max_Phases), " Wrong number of phases "});
+    return;
+  }
+  if (PCR.Cry >= 1) PCR_Patterns[1].Int = true;
+  if (PCR.Cry == 3) Allocate_SimAnn_Arrays();
+
+  // D. Data-file names of the multi-pattern form.
+  if (!PCR.Single_Pattern_Form) {
+    for (int i = 1; i <= PCR.NPATT; ++i) {
+      if (!Read_Name_Line(line)) {
+        Set_PCR_Error(-1, {" => Non FATAL End of file !,  logical unit:    1"});
+        return;
+      }
+      if (Sequential_Mode == 0 || Names_From_File) {
+        Split_Name(line, Data_File(i), Data_Ext(i));
+        if (Data_Ext(i).empty()) {
+          Data_Ext(i) = ".dat";
+          if (!quellix::system::File_Exists(Data_File(i) + Data_Ext(i))) Data_Ext(i) = ".int";
+        }
+      } else {
+        Data_File(i) = Data_File(1);
+        Data_Ext(i) = Data_Ext(1);
+      }
+      if (!quellix::system::File_Exists(Data_File(i) + Data_Ext(i))) {
+        Set_PCR_Error_At(100, FindFMT_Line_Number,
+                         {" The data file: " + Data_File(i) + Data_Ext(i) + Text_And_Number(" does not exist! -> Pattern#", i)});
+        return;
+      }
+    }
+  }
+
+  // E. Counts and resolution files.
+  for (int j = 1; j <= PCR_Max_Patterns; ++j) PCR_Patterns[j].Sc_Entries = std::abs(PCR_Patterns[j].Nsc);
+  quellix::sgtables::Load_Space_Group_Info_Table();
+  if (PCR.Cry != 0) {
+    PCR.NPATT = 1;
+    for (int j = 1; j <= PCR_Max_Patterns; ++j) {
+      PCR_Pattern_Type& p = PCR_Patterns[j];
+      p.Npr = p.Nba = p.Nex = p.Res = p.Ste = 0;
+    }
+    PCR.Dum = 0;
+  } else if (PCR.Dum == 3) {
+    for (int j = 1; j <= PCR_Max_Patterns; ++j) PCR_Patterns[j].Dum_Factor = 1.0f;
+  }
+  if (PCR.Nph == 0) PCR.Nph = 1;
+  for (int g = 1; g <= PCR.NPATT; ++g) {
+    if (PCR_Patterns[g].Res == 0) continue;
+    if (!Read_Name_Line(line)) {
+      Set_PCR_Error_At(100, FindFMT_Line_Number, {Text_And_Number(" Error reading the name of resolution file of pattern ", g)});
+      return;
+    }
+    Resolution_File(g) = line;
+    if (!quellix::system::File_Exists(line)) {
+      Set_PCR_Error_At(100, FindFMT_Line_Number,
+                       {" The IRF file: " + line + Text_And_Number(" does not exist! -> Pattern#", g)});
+      return;
+    }
+  }
+  for (int o = 1; o <= PCR.NPATT; ++o) {
+    PCR_Pattern_Type& p = PCR_Patterns[o];
+    const int as_read = p.Nba;
+    p.Nba_Sign = as_read < 0 ? -1 : 1;
+    p.Nba = std::abs(as_read);
+    p.Bkg_Special_Form = as_read == -3 || as_read == 1 || as_read == -2;
+    const int at = flag_lines[static_cast<std::size_t>(o)];
+    if (p.Nba >= PCR_Max_Background_Points + 1) {
+      Set_PCR_Error_At(100, at,
+                       {Text_And_Number("         Number of backg. points/pattern:", p.Nba),
+                        Text_And_Number(" Maximum Number of backg. points/pattern:", PCR_Max_Background_Points),
+                        " Too many background points "});
+      return;
+    }
+    if (p.Nex >= PCR_Max_Excluded_Regions + 1 || p.Nex < 0) {
+      Set_PCR_Error_At(100, at,
+                       {Text_And_Number("          Number of excl. regions/pattern: ", p.Nex),
+                        Text_And_Number("  Maximum number of excl. regions/pattern: ", PCR_Max_Excluded_Regions),
+                        " Too many excluded regions "});
+      return;
+    }
+    if (p.Res != 0) {
+      Read_Resolution_File(o);
+      if (Run_Error) return;
+    }
+  }
+
+  // F. Output switches.
+  if (single) {
+    PCR_Pattern_Type& p = PCR_Patterns[1];
+    if (!Read_Data_Line("iiiiiiiiiiiiiiiii", p.Ipr, p.Ppl, p.Ioc, PCR.Mat, PCR.Pcr, p.Ls1, p.Ls2, p.Ls3, PCR.NLI,
+                        p.Prf, p.Ins, PCR.Rpa, PCR.Sym, p.Hkl, p.Fou, PCR.Sho, p.Ana)) {
+      return;
+    }
+  } else {
+    if (!Read_Data_Line("iiiiii", PCR.Mat, PCR.Pcr, PCR.NLI, PCR.Rpa, PCR.Sym, PCR.Sho)) return;
+    for (int i = 1; i <= PCR.NPATT; ++i) {
+      PCR_Pattern_Type& p = PCR_Patterns[i];
+      if (!Read_Data_Line("iiiiiiiiiii", p.Ipr, p.Ppl, p.Ioc, p.Ls1, p.Ls2, p.Ls3, p.Prf, p.Ins, p.Hkl, p.Fou, p.Ana)) {
+        return;
+      }
+    }
+  }
+  for (int i = 1; i <= PCR.NPATT; ++i) {
+    PCR_Pattern_Type& p = PCR_Patterns[i];
+    if (p.Res != 0 && p.Ioc == 0) p.Ioc = 1;
+    if (p.Ipr == -2) {
+      if (!Read_Name_Line(line)) {
+        Set_PCR_Error_At(100, FindFMT_Line_Number, {Text_And_Number(" Error reading the name of *.spr file of pattern ", i)});
+        return;
+      }
+      p.Spr_File = line;
+    } else if (p.Ipr == -1) {
+      p.Spr_File = Left_Adjusted(Data_File(0));
+    }
+  }
+  if (option) {
+    bool any4 = false;
+    for (int i = 1; i <= PCR.NPATT; ++i) any4 = any4 || PCR_Patterns[i].Ls2 == 4;
+    if (!any4 && *option == 1) PCR_Patterns[1].Ls2 = 4;
+  }
+
+  // G. Adjustments by run kind.
+  if (std::abs(PCR.Cry) >= 2) {
+    for (int j = 1; j <= PCR_Max_Patterns; ++j) {
+      PCR_Pattern_Type& p = PCR_Patterns[j];
+      p.Ppl = p.Ls1 = p.Ls3 = p.Ana = p.Hkl = 0;
+      p.Ioc = 1;
+    }
+    PCR.Mat = PCR.Sho = 0;
+    if (PCR.Cry == 4) {
+      PCR.Nph = 1;
+      int& job = PCR_Patterns[1].Job;
+      if (job == 0) job = 2;
+      else if (job == 1) job = 3;
+      else if (job == 4) job = -4;
+    }
+  }
+  if (Sequential_Mode != 0) {
+    if (PCR.Rpa == 0) PCR.Rpa = -2;
+    else if (PCR.Rpa == -1) PCR.Rpa = -4;
+    PCR.Sym = 0;
+    for (int j = 1; j <= PCR_Max_Patterns; ++j) {
+      PCR_Pattern_Type& p = PCR_Patterns[j];
+      p.Ipr = p.Ppl = p.Ls1 = p.Ls3 = p.Hkl = p.Fou = p.Ana = 0;
+      p.Ioc = 1;
+    }
+    PCR.Mat = 0;
+    PCR.Pcr = 1;
+    PCR.Sho = 1;
+  }
+
+  // H. Wavelength lines.
+  if (PCR.Cry != 0 && PCR_Patterns[1].Uni != 10) {
+    for (int j = 1; j <= PCR_Max_Patterns; ++j) PCR_Patterns[j].Ratio = {0.0f, 1.0f, 0.0f};
+  } else {
+    for (int u = 1; u <= PCR.NPATT; ++u) {
+      PCR_Pattern_Type& p = PCR_Patterns[u];
+      if (p.Int) {
+        if (p.Uni == 10) Read_Laue_Files(u);
+      } else if (p.Uni == 1 || p.Uni == 2) {
+        if (!Read_Data_Line("ffi", p.Bkpos, p.Wdt, p.Iabscor)) return;
+        Read_Vary_Fix_Lines(u);
+        p.Lambda1 = p.Lambda2 = p.Ratio[1] = p.Ratio[2] = 1.0f;
+        if (p.Uni == 1) {
+          if (p.Job == 3 || p.Job == -3 || p.Prf == 1) p.Prf = 3;
+          if (p.Npr != 7 && p.Npr != 9 && p.Npr != 10 && p.Npr != 13) p.Npr = 9;
+        }
+      } else if (p.Uni == 10) {
+        Read_Laue_Files(u);
+      } else {
+        float lambda1 = 0, lambda2 = 0, ratio = 0, cthm = 0, rpolarz = 0;
+        if (!Read_Data_Line("ffffffffff", lambda1, lambda2, ratio, p.Bkpos, p.Wdt, cthm, p.muR[1], p.AsyLim, rpolarz,
+                            p.muR[2])) {
+          return;
+        }
+        // With a resolution file, the wavelengths, Cthm and polarisation it gave are kept.
+        const IRF_Type& irf = IRF[static_cast<std::size_t>(u)];
+        const bool from_irf = p.Res != 0;
+        if (!(from_irf && irf.Lambda_From_IRF)) {
+          p.Lambda1 = lambda1;
+          p.Lambda2 = lambda2;
+          p.Ratio[2] = ratio;
+        }
+        if (!(from_irf && irf.Cthm_From_IRF)) p.Cthm = cthm;
+        if (!(from_irf && irf.Polar_From_IRF)) p.Rpolarz = rpolarz;
+        p.Abs_Switch = 0;
+        if (p.muR[1] < 0.0f) {
+          p.Iabscor = 4;
+          p.muR[1] = -p.muR[1];
+          p.Abs_Switch = 4;
+        } else if (p.muR[1] > 1.0e-4f) {
+          p.Iabscor = p.Ilo == 2 ? 1 : 2;
+          p.Abs_Switch = p.Iabscor;
+        }
+        if (p.Ratio[2] < 0.0f) {
+          p.Ratio_Negative = 1;
+          p.Ratio[2] = -p.Ratio[2];
+        } else {
+          p.Ratio_Negative = 0;
+        }
+        p.Ratio[1] = 1.0f;
+        if (p.Ratio[2] > 0.0f && p.Ratio[2] < 1.0f && p.muR[2] < 1.0e-9f) p.muR[2] = p.muR[1];
+        if (p.Wdt < 3.0f) p.Wdt = 3.0f;
+        Read_Vary_Fix_Lines(u);
+        if (p.Has_Vary && Has_Keyword(p.Vary_Line, "ratio")) {
+          p.GLB[13] = p.Ratio[2];
+          p.GLB_Code[13] = 1.0f;
+        }
+      }
+      if (Failed()) return;
+    }
+  }
+
+  // I. Cycle control and ranges.
+  auto store_range = [](PCR_Pattern_Type& p, const std::array<float, 5>& r) {
+    float* fields[5] = {&p.Thmin, &p.Step, &p.Thmax, &p.PSD, &p.Sent0};
+    for (int k = 0; k < 5; ++k) *fields[k] = p.Res != 0 ? std::max(r[static_cast<std::size_t>(k)], *fields[k]) : r[static_cast<std::size_t>(k)];
+  };
+  if (single) {
+    std::array<float, 5> r{};
+    if (!Read_Data_Line("iffffffffff", PCR.NCY, PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl, r[0], r[1], r[2], r[3], r[4])) {
+      return;
+    }
+    if (PCR_Patterns[1].Uni != 10) store_range(PCR_Patterns[1], r);
+  } else {
+    if (!Read_Data_Line("ifffff", PCR.NCY, PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl)) return;
+    for (int j = 1; j <= PCR.NPATT; ++j) {
+      if (PCR_Patterns[j].Int) continue;
+      std::array<float, 5> r{};
+      if (!Read_Data_Line("fffff", r[0], r[1], r[2], r[3], r[4])) return;
+      store_range(PCR_Patterns[j], r);
+    }
+  }
+  if (PCR.Eps < 0.001f) PCR.Eps = 0.01f;
+  if (PCR.NCY < 1) PCR.NCY = 1;
+
+  // J. Background points, excluded regions, scattering factors.
+  if (PCR.Cry == 0) {
+    for (int u = 1; u <= PCR.NPATT; ++u) {
+      PCR_Pattern_Type& p = PCR_Patterns[u];
+      if (p.Bkpos <= 0.0f) p.Bkpos = (p.Thmax - p.Thmin) / 2.0f;
+      if (p.Int) continue;
+      if (p.Nba >= 2 && !p.Bkg_Special_Form && (p.Nba_Sign == 1 || (p.Nba >= 6 && p.Nba_Sign == -1))) {
+        for (int k = 1; k <= p.Nba; ++k) {
+          if (!Read_Data_Line("fff", p.Bkg_Pos[k], p.GLB[13 + k], p.GLB_Code[13 + k])) return;
+          if (std::abs(p.GLB_Code[13 + k]) > 0.5f) p.Bkg_Refined = true;
+        }
+      }
+      for (int m = 1; m <= p.Nex; ++m) {
+        if (!Read_Data_Line("ff", p.Excl_Low[m], p.Excl_High[m])) return;
+      }
+      if (p.Has_Vary && Has_Keyword(p.Vary_Line, "backgd")) {
+        for (int k = 1; k <= p.Nba; ++k) {
+          bool excluded = false;
+          for (int m = 1; m <= p.Nex; ++m) excluded = excluded || (p.Excl_Low[m] <= p.Bkg_Pos[k] && p.Bkg_Pos[k] <= p.Excl_High[m]);
+          if (!excluded && std::abs(p.GLB_Code[13 + k]) < 0.05f) p.GLB_Code[13 + k] = 1.0f;
+        }
+        p.Bkg_Refined = true;
+      }
+      if (p.Has_Fix && Has_Keyword(p.Fix_Line, "backgd")) {
+        for (int k = 1; k <= p.Nba; ++k) p.GLB_Code[13 + k] = 0.0f;
+        p.Bkg_Refined = false;
+      }
+    }
+  }
+  for (int v = 1; v <= PCR.NPATT; ++v) {
+    PCR_Pattern_Type& p = PCR_Patterns[v];
+    if (p.Nsc == 0) continue;
+    for (int k = 1; k <= p.Sc_Entries; ++k) {
+      std::string name(4, ' ');
+      if (!Read_Data_Line("4ffi", name, p.Sc_Value1[k], p.Sc_Value2[k], p.Sc_Type[k])) return;
+      p.Sc_Name[k] = std::string(quellix::strings::Trim_Right(name));
+      const bool xray = p.Job == 1 || p.Job == -1 || p.Job == 3 || p.Job == -3;
+      if (p.Sc_Type[k] == 0) {
+        if (xray) continue;
+        quellix::strings::Change_To_Lower_Case(p.Sc_Name[k]);
+      }
+      if (p.Sc_Type[k] == 2) continue;
+      if (p.Nsc < 0) {
+        int count = 0;
+        while (count < PCR_Max_Scattering_Pairs) {
+          Value_Pair pair;
+          if (!Read_Data_Line("ff", pair.First, pair.Second)) return;
+          if (std::abs(pair.First + 100.0f) < 1.0e-4f) break;
+          p.Sc_Table[k][static_cast<std::size_t>(++count)] = pair;
+        }
+        p.Sc_Count[k] = count;
+      } else {
+        int pairs = 0;
+        while (true) {
+          std::array<float, 10> c{};
+          if (!Read_Data_Line("fffffffff", c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9])) return;
+          if (std::abs(c[3]) > 1.0e-6f) {
+            p.Sc_Coeff[k] = c;
+            break;
+          }
+          if (pairs == PCR_Max_Scattering_Pairs) {
+            Set_PCR_Error_At(100, quellix::strings::FindFMT_Line_Number, {" Too many scattering factor entries "});
+            return;
+          }
+          p.Sc_Pairs[k][static_cast<std::size_t>(++pairs)] = Value_Pair{c[1], c[2]};
+        }
+        p.Sc_Pair_Count[k] = pairs;
+      }
+    }
+  }
+
+  // K. Blocks, constraints, plot range.
+  Read_Pattern_And_Phase_Blocks();
+  if (Failed() || Run_Error) return;
+  // The automatic symmetry constraints of every phase are applied here once the codes
+  // subsystem is part of the program.
+  Read_Plot_Range();
+  if (PCR_Echo_Unit > 0) {
+    quellix::system::Close_Unit(PCR_Echo_Unit);
+    PCR_Echo_Unit = 0;
+  }
+}
+
+}  // namespace tarnvale

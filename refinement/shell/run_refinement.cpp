@@ -1,0 +1,117 @@
+// The run sequence of one refinement.
+#include "shell/run_refinement.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_reader.h"
+#include "shell/run_files.h"
+#include "shell/screen_messages.h"
+#include "shell/shell_state.h"
+#include "shell/stop_file_and_clocks.h"
+#include "strings/findfmt.h"
+#include "strings/fixed_text.h"
+#include "system/units.h"
+
+namespace tarnvale {
+namespace {
+
+// The 58 characters between the frame's rows of asterisks.
+const std::string Program_Version_Line = "** PROGRAM Tarnvale.2k (Version 6.20 - Jan. 2018 - KVR) **";
+
+using quellix::strings::FindFMT_Error_Code;
+using quellix::strings::FindFMT_Messages;
+
+void Stop_On_Run_Error() {
+  if (Run_Error) Show_Stop_Warning(Run_Error_Message, 1);
+}
+
+// Lists the reader's or the set-up's message lines and stops the program.
+void Stop_With_Messages(std::string_view heading) {
+  Write_Screen_Message(heading);
+  for (int i = 0; i < FindFMT_Messages.Count; ++i) {
+    Write_Screen_Message(FindFMT_Messages.Lines[static_cast<std::size_t>(i)]);
+  }
+  // The listing keeps the reason of the stop as well.
+  for (int unit : {7, 8}) {
+    if (!quellix::system::Is_Unit_Connected(unit)) continue;
+    quellix::system::Write_Record(unit, heading);
+    for (int i = 0; i < FindFMT_Messages.Count; ++i) {
+      quellix::system::Write_Record(unit, FindFMT_Messages.Lines[static_cast<std::size_t>(i)]);
+    }
+    quellix::system::Write_Record(unit, " Program interrupted");
+  }
+  Show_Stop_Warning(" Program interrupted", 1);
+}
+
+void Write_Both(std::string_view line) {
+  quellix::system::Write_Record(7, quellix::strings::Trim_Right(line));
+  quellix::system::Write_Record(8, quellix::strings::Trim_Right(line));
+}
+
+std::string Screen_Date_Line(std::string_view head, const std::string& date, const std::string& time) {
+  std::string line = std::string(head) + date.substr(6, 2) + "/" + date.substr(4, 2) + "/" + date.substr(0, 4) +
+                     "  Time => " + time.substr(0, 2) + ":" + time.substr(2, 2) + ":" + time.substr(4, 6);
+  return quellix::strings::Fit_Text(line, 80);
+}
+
+}  // namespace
+
+void Run_Refinement(int mode, std::optional<int> option) {
+  Last_Run_Status = Exit_Run_Incomplete;
+  Report_CPU_Time(1);
+  Open_Run_File(mode == 1 ? -1 : 1);
+  Stop_On_Run_Error();
+  Open_Run_File(2);
+  Stop_On_Run_Error();
+
+  const std::string stars(58, '*');
+  const std::string frame = "        " + stars;
+  Write_Both(frame);
+  Write_Both("        " + Program_Version_Line);
+  Write_Both(frame);
+  Write_Both("                       M U L T I -- P A T T E R N                 ");
+  Write_Both("            Rietveld, Profile Matching & Integrated Intensity     ");
+  Write_Both("                 Refinement of X-ray and/or Neutron Data");
+
+  std::string date, time;
+  Write_Date_Time(date, time);
+  Write_Both(Date_Time_Stamp);
+  Write_Screen_Message("");
+  Write_Screen_Message(Screen_Date_Line(" => START Date:", date, time));
+  Write_Both(" => PCR file code: " + Run_File_Names[1]);
+  Write_Screen_Message(" => Reading control file *.PCR ...");
+
+  Read_PCR_File(option);
+  Stop_On_Run_Error();
+  if (FindFMT_Error_Code != 0) Stop_With_Messages(" Error reading the PCR file:");
+  if (PCR.NPATT >= 2) Open_Run_File(1000);
+
+  // The set-up (Prepare_Refinement), the least-squares cycles or the global search chosen by
+  // |Cry| (3 simulated annealing, 2 Monte Carlo, else cycles) and the final output follow here
+  // once those subsystems are part of the program; each error among them stops like the reader's.
+  bool cycles_failed = false;
+  Stop_On_Run_Error();
+  if (FindFMT_Error_Code > 0) Stop_With_Messages(" Error during treating the content of the PCR file:");
+
+  if (Extinction_Warning) Write_Screen_Message(Extinction_Warning_Line);
+  Report_CPU_Time(2);
+  Write_Date_Time(date, time);
+  Write_Both(" => Run finished at: " + Date_Time_Stamp);
+  Write_Screen_Message("");
+  Write_Screen_Message(Screen_Date_Line(" => END   Date:", date, time));
+  if (cycles_failed) {
+    // The cycles could not finish: the run ends without final output, and says so.
+    const std::string line = " => The refinement cycles did not finish: no final output was written";
+    Write_Screen_Message(line);
+    Write_Both(line);
+  }
+  Write_Both(Screen_Date_Line(" => END   Date:", date, time));
+  quellix::system::Close_Unit(7);
+  quellix::system::Close_Unit(8);
+  quellix::system::Close_Unit(1);
+  Last_Run_Status = cycles_failed ? Exit_Run_Incomplete : Exit_Finished;
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,44 @@
+// Run statistics and counters of the least-squares cycles, kept by the shell for the listings,
+// the live plot and the final output.
+//
+// Per-pattern counters are indexed by pattern 1..80, the per-phase flags by phase 1..32 and the
+// Bragg R-factors by (phase 1..16, pattern 1..80); entry 0 is unused.
+#pragma once
+
+#include <array>
+
+#include "pcr/pcr_model.h"
+
+namespace tarnvale {
+
+// Chi2 of the last evaluated cycle.
+inline float Chi2_Current = 0.0f;
+// The reference Chi2 of the run is the control-file reader's Chi2_Previous (1e8, or the value of
+// the previous run's comment line); the first cycle replaces it when it holds less than 1e-4.
+inline float& Chi2_Initial = PCR.Chi2_Previous;
+// Sum over the profile patterns of w_n S_n.
+inline float Weighted_Residual_Total = 0.0f;
+// Condition estimate ||A|| ||A^-1|| of the last inversion.
+inline float Condition_Number = 0.0f;
+// The linear-restraint term sum w_i D_i^2.
+inline float Chi2_Linear_Restraints = 0.0f;
+
+// Point-loop counters of each pattern: the range of the point last visited, the points with a
+// range other than the skip mark and the points with both a first and a last reflection.
+inline std::array<int, 81> First_Refl_Of_Point{};
+inline std::array<int, 81> Last_Refl_Of_Point{};
+inline std::array<int, 81> Points_Computed{};
+inline std::array<int, 81> Points_With_Reflections{};
+
+// Per-phase flags: the phase's once-per-cycle structure-factor tables are built (cleared at the
+// start of every cycle).
+inline std::array<int, 33> Phase_Tables_Ready{};
+
+// Bragg R-factor of phase p in pattern n.
+inline std::array<std::array<float, 81>, 17> Bragg_R_Table{};
+
+// The current cycle number: set at the start of each cycle and to NCY at convergence, raised by
+// the stop file's finish request.
+inline int Current_Cycle = 0;
+
+}  // namespace tarnvale

@@ -1,0 +1,288 @@
+// The console build run as a process: its command line, prompts, listing and summary, the
+// stops on broken control files with their messages and exit status, the debug echo, the
+// lprompt copy, and sequential series over numbered data files.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "reader_fixture.h"
+
+namespace tarnvale {
+namespace {
+
+using testing_support::Work_Directory;
+using Tarncon = Work_Directory;
+
+struct Process_Result {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs tarncon in the current directory from an argument vector, with `input` on its standard
+// input; its standard output and error are kept.
+Process_Result Run_Tarncon(const std::vector<std::string>& args, const std::string& input = "") {
+  {
+    std::ofstream in("stdin.txt");
+    in << input;
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int in = ::open("stdin.txt", O_RDONLY);
+    const int out = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    std::vector<char*> argv;
+    std::string exe = TARNCON_EXE;
+    argv.push_back(exe.data());
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(exe.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  Process_Result r;
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = Work_Directory::Read("stdout.txt");
+  r.err = Work_Directory::Read("stderr.txt");
+  return r;
+}
+
+std::string Example_Control_File() {
+  return Work_Directory::Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.pcr");
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(Tarncon, ARunOfTheExampleWritesItsListingAndSummary) {
+  Write("si.pcr", Example_Control_File());
+  Write("si.dat", "10 1\n");
+  const Process_Result r = Run_Tarncon({"si", "si.dat"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(Contains(r.out, " => START Date:")) << r.out;
+  EXPECT_TRUE(Contains(r.out, " => Reading control file *.PCR ..."));
+  EXPECT_FALSE(Contains(r.out, "Give the name of data file"));
+  for (const std::string name : {"si.out", "si.sum"}) {
+    const std::string text = Read(name);
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(Contains(text, "        ** PROGRAM Tarnvale.2k (Version 6.20 - Jan. 2018 - KVR) **"));
+    EXPECT_TRUE(Contains(text, "                       M U L T I -- P A T T E R N"));
+    EXPECT_TRUE(Contains(text, "    Date: "));
+    EXPECT_TRUE(Contains(text, " => PCR file code: si\n"));
+    EXPECT_TRUE(Contains(text, "              CPU Time:"));
+    EXPECT_TRUE(Contains(text, " seconds\n"));
+    EXPECT_TRUE(Contains(text, " minutes\n"));
+    EXPECT_TRUE(Contains(text, " => Run finished at:     Date: "));
+    EXPECT_TRUE(Contains(text, " => END   Date:"));
+  }
+}
+
+TEST_F(Tarncon, PromptsForAMissingCodeAndAMissingDataFile) {
+  Write("si.pcr", Example_Control_File());
+  // The code from standard input, then a blank answer for the data file: the code is taken.
+  Process_Result r = Run_Tarncon({}, "si\n\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(Contains(r.out, " => Code of the PCR file (without extension): "));
+  EXPECT_TRUE(Contains(r.out, "==> Give the name of data file (yy for yy.dat)"));
+  EXPECT_TRUE(Contains(r.out, " =>                  (<cr> =si):"));
+  // No code at all is a command-line error.
+  r = Run_Tarncon({}, "");
+  EXPECT_EQ(r.status, Exit_Command_Line);
+  EXPECT_TRUE(Contains(r.err, "No control file given"));
+  // So is a sequential mode without its argument line (the options dialog is the window's).
+  r = Run_Tarncon({"seq"});
+  EXPECT_EQ(r.status, Exit_Command_Line);
+  r = Run_Tarncon({"missing"});
+  EXPECT_EQ(r.status, Exit_Stopped);
+  EXPECT_TRUE(Contains(r.err, " => Error opening file: missing.pcr Unit: 1"));
+}
+
+// The head of a single-pattern file up to its output switches, with the given flags line.
+std::string Head(const std::string& flags, const std::string& after_flags = "") {
+  return "Broken file\n"
+         "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n" +
+         flags + "\n" + after_flags +
+         "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
+         "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0\n"
+         " 1.5406 1.5444 0.5 40 8 0.91 0 40 0 0\n"
+         "  5  0.1  1 1 1 1  10.0  0.02  120.0  0.0  0.0\n";
+}
+
+TEST_F(Tarncon, BrokenControlFilesStopWithTheirMessageLineAndStatus) {
+  std::string patterns81 = "Too many patterns\nNPATT 81";
+  for (int i = 0; i < 81; ++i) patterns81 += " 1";
+  patterns81 += "\nW_PAT 1\n";
+  struct Case {
+    std::string name, text;
+    std::vector<std::string> messages;
+  };
+  const std::vector<Case> cases = {
+      {"rejected",
+       "Rejected line\n!Job Npr ...\n   0   5   1   x   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n",
+       {"FindFMT", " => Please check your input file at line:      3 !"}},
+      {"points378", Head("   0   5   1 378   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0"),
+       {"         Number of backg. points/pattern:378", " Maximum Number of backg. points/pattern:377",
+        " Too many background points", "at line:      3 !"}},
+      {"regions31", Head("   0   5   1   0  31   0   0   0   0   0   0   0   0   0   0   0   0   0   0"),
+       {"          Number of excl. regions/pattern: 31", "  Maximum number of excl. regions/pattern: 30",
+        " Too many excluded regions", "at line:      3 !"}},
+      {"profiles11", Head("   0   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0") +
+                         "  0\n  0 0 0 0 0 0 0 0 2\n  11 1 2 3 4 5 6 7 8 9 10\n",
+       {" Too many profiles contributing to background of pattern#   1", "at line:     10 !"}},
+      {"patterns81", patterns81, {" Number of patterns (NPATT): 81", " Maximum Number of patterns: 80", "at line:      2 !"}},
+      {"phases17", Head("   0   5  17   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0"),
+       {"Number of phases: 17", "at line:      3 !"}},
+      {"sets31", Head("   0   5   1   0   0  31   0   0   0   0   0   0   0   0   0   0   0   0   0"),
+       {"Number of scattering-factor sets/pattern: 31", "at line:      3 !"}},
+      {"noirf", Head("   0   5   1   0   0   0   0   0   0   0   0   1   0   0   0   0   0   0   0", "! resolution file\nnone.irf\n"),
+       {" The IRF file: none.irf does not exist! -> Pattern#1", "at line:      5 !"}},
+      {"nodata",
+       "Missing data file\nNPATT 2 1 1\nW_PAT 1 1\n   1   0   0   0   0   0   0\n"
+       "   0   5   0   0   0   0   0   0   0   0   0   0   0   0\n"
+       "   0   5   0   0   0   0   0   0   0   0   0   0   0   0\nfirst.dat\nsecond.dat\n",
+       {" The data file: second.dat does not exist! -> Pattern#2", "at line:      8 !"}},
+      {"noweights", "No refined pattern\nNPATT 2 0 0\nW_PAT 1 1\n", {" No pattern is refined", "at line:      3 !"}},
+  };
+  Write("first.dat", "1 1\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(c.name + ".pcr", c.text);
+    const Process_Result r = Run_Tarncon({c.name, "first.dat"});
+    EXPECT_EQ(r.status, Exit_Stopped) << r.out << r.err;
+    EXPECT_TRUE(Contains(r.out, " Error reading the PCR file:")) << r.out;
+    EXPECT_TRUE(Contains(r.err, " Program interrupted")) << r.err;
+    const std::string listing = Read(c.name + ".out");
+    for (const std::string& m : c.messages) {
+      EXPECT_TRUE(Contains(r.out, m)) << m << "\n" << r.out;
+      EXPECT_TRUE(Contains(listing, m)) << m << "\n" << listing;
+    }
+  }
+}
+
+TEST_F(Tarncon, TheDebugEchoHoldsEveryLineReadOnceAndTheLpromptLogTheScreen) {
+  std::string text = Example_Control_File();
+  text.replace(0, text.find('\n'), "Silicon print_pcr");
+  Write("si.pcr", text);
+  Write("si.dat", "1 1\n");
+  const Process_Result r = Run_Tarncon({"lprompt", "si", "si.dat"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  auto trimmed_lines = [](const std::string& all) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < all.size()) {
+      std::size_t end = all.find('\n', start);
+      if (end == std::string::npos) end = all.size();
+      std::string l = all.substr(start, end - start);
+      l.erase(0, l.find_first_not_of(' ') == std::string::npos ? l.size() : l.find_first_not_of(' '));
+      while (!l.empty() && l.back() == ' ') l.pop_back();
+      lines.push_back(l);
+      start = end + 1;
+    }
+    return lines;
+  };
+  const std::vector<std::string> file = trimmed_lines(text);
+  const std::vector<std::string> echo = trimmed_lines(Read("debug_PCR.lst"));
+  EXPECT_EQ(echo, file);
+  // The log copies every screen line.
+  const std::string log = Read("si.log");
+  EXPECT_TRUE(Contains(log, " => Reading control file *.PCR ..."));
+  EXPECT_TRUE(Contains(log, " => END   Date:"));
+  EXPECT_EQ(log, r.out);
+}
+
+class Series : public Tarncon {
+ protected:
+  void SetUp() override {
+    Tarncon::SetUp();
+    std::string text = Example_Control_File();
+    // Twelve phases: the copied names carry the full phase number.
+    text.replace(text.find("   0   5   1   0   2"), 20, "   0   5  12   0   2");
+    Write("sq.pcr", text);
+    Write("sq.prf", "profile\n");
+    Write("sq1.hkl", "reflections of phase 1\n");
+    Write("sq12.hkl", "reflections of phase 12\n");
+  }
+};
+
+TEST_F(Series, PlainNumbersKeepTheChosenFilesAndTheLog) {
+  for (int n = 7; n <= 12; ++n) Write("run" + std::to_string(n) + ".dat", "1 1\n");
+  const Process_Result r = Run_Tarncon({"seq", "sq", "run.dat", "7", "12", "yynnn", "10"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(Contains(r.out, " => Number of processed files:      16"));
+  EXPECT_TRUE(Contains(r.out, " => Normal end...Details in sq.log file"));
+  for (int n = 7; n <= 12; ++n) {
+    const std::string data = "run" + std::to_string(n);
+    EXPECT_TRUE(Contains(r.out, "      ## Tarnvale processing " + data + ".dat"));
+    EXPECT_EQ(Read(data + ".prf"), "profile\n") << data;
+    EXPECT_EQ(Read(data + "_1.hkl"), "reflections of phase 1\n");
+    EXPECT_EQ(Read(data + "_12.hkl"), "reflections of phase 12\n");
+  }
+  EXPECT_TRUE(std::filesystem::exists("sq_init_save.pcr"));
+  EXPECT_FALSE(std::filesystem::exists("sq.out"));  // each run's listing is removed after it
+  const std::string log = Read("sq.log");
+  EXPECT_TRUE(Contains(log, "                     L O G   F I L E"));
+  EXPECT_TRUE(Contains(log, " => Analysis of data files of code: run\n"));
+  EXPECT_TRUE(Contains(log, "    between  numbers    7 and   12\n"));
+  EXPECT_TRUE(Contains(log, " => The code of the starting *.pcr file is:sq\n"));
+  EXPECT_TRUE(Contains(log, " => PCR file code: sq") || Contains(log, " => Reading control file *.PCR ..."));
+  std::size_t runs = 0;
+  for (std::size_t at = log.find(std::string(80, '-')); at != std::string::npos; at = log.find(std::string(80, '-'), at + 1)) ++runs;
+  EXPECT_EQ(runs, 6u);
+}
+
+TEST_F(Series, PaddedMissingAndZeroNumbers) {
+  // Padded names, found from the lowest number, descending, with 9 missing.
+  for (int n : {7, 8, 10}) Write("pad" + std::string(n < 10 ? "00" : "0") + std::to_string(n) + ".xy", "1 1\n");
+  Process_Result r = Run_Tarncon({"seq", "sq", "pad.xy", "10", "7", "ynnnn"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(Contains(r.out, " => Number of processed files:       3"));
+  EXPECT_TRUE(Contains(r.out, "      ## Tarnvale processing pad010.xy"));
+  EXPECT_TRUE(Contains(r.out, "      ## Tarnvale processing pad007.xy"));
+  EXPECT_FALSE(Contains(r.out, "pad009"));
+  EXPECT_TRUE(std::filesystem::exists("pad010.prf"));
+  EXPECT_LT(r.out.find("pad010.xy"), r.out.find("pad007.xy"));
+  // A series through 0 names its files with plain digits.
+  for (int n = 0; n <= 2; ++n) Write("z" + std::to_string(n) + ".dat", "1 1\n");
+  r = Run_Tarncon({"seq", "sq", "z", "0", "2", "ynnnn"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(Contains(r.out, "      ## Tarnvale processing z0.dat"));
+  EXPECT_EQ(Read("z0.prf"), "profile\n");
+  // No file of the series at all.
+  r = Run_Tarncon({"seq", "sq", "none", "1", "3", "nnnnn"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_TRUE(Contains(r.err, "Abnormal end... Illegal format of data files' names!: "));
+}
+
+TEST_F(Series, AFailedCopyIsLoggedAndLpromptSharesTheSeriesLog) {
+  Write("run1.dat", "1 1\n");
+  std::filesystem::create_directory("run1.prf");  // the copy cannot replace a directory
+  const Process_Result r = Run_Tarncon({"lprompt", "seq", "sq", "run", "1", "1", "ynnnn"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string log = Read("sq.log");
+  EXPECT_TRUE(Contains(log, " => Copy of sq.prf to run1.prf failed: ")) << log;
+  // One log: the series header and runs, and the copy of the screen lines.
+  EXPECT_TRUE(Contains(log, "                     L O G   F I L E"));
+  EXPECT_TRUE(Contains(log, "      ## Tarnvale processing run1.dat"));
+  EXPECT_TRUE(Contains(log, " => Normal end...Details in sq.log file"));
+  std::size_t headers = 0;
+  for (std::size_t at = log.find("L O G   F I L E"); at != std::string::npos; at = log.find("L O G   F I L E", at + 1)) ++headers;
+  EXPECT_EQ(headers, 1u);
+}
+
+TEST_F(Series, AMalformedArgumentLineStops) {
+  const Process_Result r = Run_Tarncon({"seq", "sq", "run.dat", "x", "y"});
+  EXPECT_EQ(r.status, Exit_Stopped);
+  EXPECT_TRUE(Contains(r.out, "  ==> Error in command line! cmd_line=x y")) << r.out;
+  EXPECT_TRUE(Contains(r.err, "Tarnvale stopped!"));
+}
+
+}  // namespace
+}  // namespace tarnvale

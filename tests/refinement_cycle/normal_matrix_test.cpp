@@ -1,0 +1,127 @@
+// Inversion of the normal matrix against numpy's solutions, inverses and condition numbers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cycle/normal_matrix.h"
+
+namespace tarnvale {
+namespace {
+
+struct Reference_Case {
+  std::string name;
+  int n = 0;
+  std::vector<double> a, b, x, inv;
+  double cond = 0.0;
+};
+
+std::vector<double> read_row(std::istream& in) {
+  std::string line;
+  std::getline(in, line);
+  std::istringstream row(line);
+  std::vector<double> v;
+  double d;
+  while (row >> d) v.push_back(d);
+  return v;
+}
+
+std::vector<Reference_Case> read_cases() {
+  std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/refinement_cycle/normal_matrices.txt");
+  std::vector<Reference_Case> cases;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("case ", 0) != 0) continue;
+    Reference_Case c;
+    std::istringstream head(line.substr(5));
+    head >> c.name >> c.n;
+    for (int i = 0; i < c.n; ++i) {
+      auto r = read_row(in);
+      c.a.insert(c.a.end(), r.begin(), r.end());
+    }
+    c.b = read_row(in);
+    c.x = read_row(in);
+    for (int i = 0; i < c.n; ++i) {
+      auto r = read_row(in);
+      c.inv.insert(c.inv.end(), r.begin(), r.end());
+    }
+    c.cond = read_row(in).at(0);
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+// A Run_Array of leading dimension lda (larger than n, as RJAC of MaxPARAM rows is).
+void fill(Run_Array<float>& a, Run_Array<float>& b, int n, int lda, const std::vector<double>& av,
+          const std::vector<double>& bv) {
+  a.extent = {lda, lda, 0};
+  a.data.assign(static_cast<std::size_t>(lda) * lda, -7.0f);
+  b.data.assign(static_cast<std::size_t>(lda) + 1, -7.0f);
+  for (int i = 1; i <= n; ++i) {
+    b[i] = static_cast<float>(bv[static_cast<std::size_t>(i - 1)]);
+    for (int j = 1; j <= n; ++j) a(i, j) = static_cast<float>(av[static_cast<std::size_t>((i - 1) * n + j - 1)]);
+  }
+}
+
+double max_abs(const std::vector<double>& v) {
+  double m = 0.0;
+  for (double d : v) m = std::fmax(m, std::fabs(d));
+  return m;
+}
+
+TEST(NormalMatrix, AgreesWithNumpy) {
+  const auto cases = read_cases();
+  ASSERT_GE(cases.size(), 4u);
+  for (const Reference_Case& c : cases) {
+    Run_Array<float> a, b;
+    fill(a, b, c.n, c.n + 3, c.a, c.b);
+    float cond = 0.0f;
+    Invert_Normal_Matrix(a, b, c.n, cond);
+    const double xs = max_abs(c.x), is = max_abs(c.inv);
+    for (int i = 1; i <= c.n; ++i) {
+      EXPECT_NEAR(b[i], c.x[static_cast<std::size_t>(i - 1)], 2e-6 * xs) << c.name << " x" << i;
+      for (int j = 1; j <= c.n; ++j)
+        EXPECT_NEAR(a(i, j), c.inv[static_cast<std::size_t>((i - 1) * c.n + j - 1)], 2e-6 * is)
+            << c.name << " inv(" << i << "," << j << ")";
+    }
+    EXPECT_NEAR(cond, c.cond, 1e-5 * c.cond) << c.name;
+    // Entries outside the n x n block are not touched.
+    EXPECT_EQ(a(c.n + 1, 1), -7.0f);
+    EXPECT_EQ(b[c.n + 1], -7.0f);
+  }
+}
+
+TEST(NormalMatrix, SingleParameterAndDiagonal) {
+  Run_Array<float> a, b;
+  fill(a, b, 1, 4, {4.0}, {2.0});
+  float cond = 0.0f;
+  Invert_Normal_Matrix(a, b, 1, cond);
+  EXPECT_FLOAT_EQ(a(1, 1), 0.25f);
+  EXPECT_FLOAT_EQ(b[1], 0.5f);
+  EXPECT_FLOAT_EQ(cond, 1.0f);
+
+  // Diagonal: reciprocals, b_i / a_ii, cond = max a_ii / min a_ii.
+  fill(a, b, 3, 3, {2.0, 0, 0, 0, 1e-6, 0, 0, 0, 50.0}, {1.0, 3.0, -5.0});
+  Invert_Normal_Matrix(a, b, 3, cond);
+  EXPECT_FLOAT_EQ(a(1, 1), 0.5f);
+  EXPECT_FLOAT_EQ(a(2, 2), 1e6f);
+  EXPECT_FLOAT_EQ(a(3, 3), 0.02f);
+  EXPECT_EQ(a(1, 2), 0.0f);
+  EXPECT_FLOAT_EQ(b[2], 3e6f);
+  EXPECT_FLOAT_EQ(b[3], -0.1f);
+  EXPECT_NEAR(cond, 50.0 / 1e-6, 1.0);
+}
+
+TEST(NormalMatrixDeathTest, TwoEqualRowsEndTheRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Run_Array<float> a, b;
+  fill(a, b, 3, 3, {1.0, 2.0, 3.0, 1.0, 2.0, 3.0, 0.5, 1.0, 4.0}, {1.0, 1.0, 1.0});
+  float cond = 0.0f;
+  EXPECT_EXIT(Invert_Normal_Matrix(a, b, 3, cond), ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
+}  // namespace tarnvale
