@@ -22,14 +22,15 @@ void Set_Pattern_Working_Quantities(int phase, int pattern) {
     st.X = PAR(phase, 15, pattern);
     st.Y = PAR(phase, 16, pattern);
   }
-  const auto& cell = PCR_Phases[static_cast<std::size_t>(phase)].Cell_Pattern;
+  // Cell_A..Cell_F, the coefficients of 1/d^2 = A h^2 + B k^2 + C l^2 + D kl + E hl + F hk, stand
+  // in slots 6 to 11.
   st.Q = {};
-  st.Q[0][0] = cell(1, pattern);
-  st.Q[1][1] = cell(2, pattern);
-  st.Q[2][2] = cell(3, pattern);
-  st.Q[1][2] = cell(4, pattern);
-  st.Q[0][2] = cell(5, pattern);
-  st.Q[0][1] = cell(6, pattern);
+  st.Q[0][0] = PAR(phase, 6, pattern);
+  st.Q[1][1] = PAR(phase, 7, pattern);
+  st.Q[2][2] = PAR(phase, 8, pattern);
+  st.Q[1][2] = PAR(phase, 9, pattern);
+  st.Q[0][2] = PAR(phase, 10, pattern);
+  st.Q[0][1] = PAR(phase, 11, pattern);
 }
 
 void Set_Plot_Range(int pattern) {

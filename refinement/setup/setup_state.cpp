@@ -17,6 +17,8 @@ void Reset_Setup_State() {
   First_Site_Factor.fill(0.0f);
   for (auto& row : Phase_Pattern_Volume) row.fill(0.0f);
   Background_Profiles = Background_Profiles_Type{};
+  for (auto& h : Fixed_Histogram) h.clear();
+  Numerical_Profile_Read = false;
 }
 
 }  // namespace tarnvale

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "math/small_types.h"
@@ -90,6 +91,12 @@ struct Background_Profiles_Type {
   }
 };
 inline Background_Profiles_Type Background_Profiles;
+
+// The (wavelength, flux) pairs of the fixed incident spectrum of each Laue pattern.
+inline Pattern_Slots<std::vector<std::pair<float, float>>> Fixed_Histogram{};
+
+// The numerical profile is read once per run.
+inline bool Numerical_Profile_Read = false;
 
 // Puts every item above back to its start value (the start of each run).
 void Reset_Setup_State();

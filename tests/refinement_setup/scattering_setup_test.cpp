@@ -18,8 +18,12 @@ TEST(PhasePatternSetup, WorkingHalfWidthsOfBothWavelengths) {
   EXPECT_FLOAT_EQ(st.W[2], 5.0f);
   EXPECT_FLOAT_EQ(st.X, 15.0f);
   EXPECT_FLOAT_EQ(st.Y, 16.0f);
-  EXPECT_FLOAT_EQ(st.Q[1][2], 0.4f);
-  EXPECT_FLOAT_EQ(st.Q[0][1], 0.6f);
+  // Q holds the reciprocal coefficients A..F of slots 6 to 11, not the direct cell.
+  EXPECT_FLOAT_EQ(st.Q[0][0], 6.0f);
+  EXPECT_FLOAT_EQ(st.Q[2][2], 8.0f);
+  EXPECT_FLOAT_EQ(st.Q[1][2], 9.0f);
+  EXPECT_FLOAT_EQ(st.Q[0][2], 10.0f);
+  EXPECT_FLOAT_EQ(st.Q[0][1], 11.0f);
   PCR_Patterns[1].Ratio_Negative = 1;  // its own U, V, W
   Set_Pattern_Working_Quantities(1, 1);
   EXPECT_FLOAT_EQ(st.U[1], 3.0f);

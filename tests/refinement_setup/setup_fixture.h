@@ -4,6 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../common/temp_path.h"
+#include "messages/message_boxes.h"
+#include "system/units.h"
+
 #include "metrics/cell.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
@@ -34,6 +45,64 @@ inline void Set_Phase_Symmetry(int k, const char* symbol, float a, float b, floa
   ph.Phase_Cell_Set = true;
   quellix::spacegroups::Set_SpaceGroup(symbol, ph.Magnetic.SpG);
   ph.Magnetic.SpG_Symbol = symbol;
+}
+
+// Units 7 (listing), 8 (summary), 3 (symmetry file) and 2 (results file) on files of the
+// test's own; Text(unit) closes the unit and returns what was written to it.
+class Run_Files {
+ public:
+  Run_Files() {
+    for (int unit : {2, 3, 7, 8}) {
+      const std::string path = quellix::testing_support::Unique_Temp_Path("setup_unit" + std::to_string(unit));
+      paths_.push_back(path);
+      quellix::system::Open_Unit(unit, path, {quellix::system::File_Status::Replace});
+    }
+  }
+  ~Run_Files() {
+    for (int unit : {2, 3, 7, 8}) quellix::system::Close_Unit(unit);
+    for (const std::string& p : paths_) std::filesystem::remove(p);
+  }
+  std::string Text(int unit) {
+    quellix::system::Close_Unit(unit);
+    const std::size_t k = unit == 2 ? 0 : unit == 3 ? 1 : unit == 7 ? 2 : 3;
+    std::ifstream in(paths_[k]);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+ private:
+  std::vector<std::string> paths_;
+};
+
+// A text file of the test's own in the working directory of the test, removed at the end.
+class Scratch_File {
+ public:
+  Scratch_File(const std::string& name, const std::string& text) : name_(name) {
+    std::ofstream(name_) << text;
+  }
+  ~Scratch_File() { std::filesystem::remove(name_); }
+  const std::string& Name() const { return name_; }
+
+ private:
+  std::string name_;
+};
+
+// Boxes of a death test's child go to its standard error, where EXPECT_EXIT looks for them.
+inline void Boxes_To_Stderr() {
+  quellix::messages::Message_Backend b = quellix::messages::Console_Backend();
+  b.Show_Box = [](quellix::messages::Box_Kind, std::string_view, std::string_view text) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+  };
+  quellix::messages::Set_Message_Backend(b);
+}
+
+// Whether the text holds the line.
+inline bool Has_Line(const std::string& text, const std::string& line) {
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);)
+    if (l == line) return true;
+  return false;
 }
 
 }  // namespace tarnvale::testing
