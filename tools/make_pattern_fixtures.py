@@ -189,6 +189,35 @@ def main():
             isis.append("%10.2f %10.3f %8.3f" % (1000.0 * (b + 1) + 10.0 * i, y * (b + 1), s))
     write("banks.isis", isis)
 
+    # The refinement's institute codes 2, 3, 7 and -4.
+    # Code 2: date, title, IO and numor, two text lines, 40 lines of an angle field and counts.
+    cells = counts(400, peak=200)
+    rows2 = ["%7.3f" % 5.0 + "".join("%6d" % y for y in cells[0:10])]
+    for j in range(1, 40):
+        rows2.append("%7.3f" % cells[10 * j] + "".join("%6d" % y for y in cells[10 * j + 1:10 * j + 10]))
+    write("code2.dat", ["01-JAN-2020", "Code 2 test", "1000 4711", "first text", "second text"] + rows2)
+    # Code 3: set count, texts, numbers, instrument line (first angle, step, temperature), point
+    # count, ten (counter, counts) pairs a line, bank number.
+    inst = "%13.0f%9.0f " % (1.0, 2.0) + "".join("%8.3f " % v for v in
+                                                 (10.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.05, 1.5, 2.5, 295.0))
+    write("code3.dat", ["%5d" % 1, " " + "Sample name".ljust(18) + "D1B".ljust(10) + "comment", "7 4711", inst,
+                        "%4d run" % n] + ["".join("%2d%8d" % (1, y) for y in row) for row in chunks(ys, 10)] + ["%10d" % 3])
+    # Code 7: count, temperature, title; five (x, y, sigma) triples a line.
+    trip = ["".join("%7.2f %8.1f %5.1f" % (10.0 + 0.05 * i, y, s) for i, y, s in row)
+            for row in chunks([(i, ys[i], ss[i]) for i in range(n)], 5)]
+    write("code7.dat", ["%5d %5.0f %s" % (n, 300.0, "Code 7 test")] + trip)
+    # Code -4: layout code and title; sets; two sets of 11 points (the second after 11 skipped
+    # lines); each point line y at columns 25-31 and q at 33-39.
+    lines4 = ["OCT85Code -4 test", "%8d%8.0f%10.0f" % (2, 1000.0, 0.0)]
+    for sset in range(2):
+        x0 = 10.0 + 0.5 * sset
+        lines4.append("".join("%8.2f" % v for v in (x0, 0.05, x0 + 0.5, 1.0, 0.0, 0.0)))
+        if sset == 1:
+            lines4 += [" " * 24 + "%7.0f %7.0f" % (0, 0)] * 11
+        for k in range(11 if sset == 0 else 10):
+            lines4.append(" " * 24 + "%7.0f %7.0f" % (ys[k], 1000.0))
+    write("code-4.dat", lines4)
+
     # Background points: comments, two points, a point followed by a remark.
     write("points.bgr", ["! background points", "10.2 150", "# another comment", "", "10.8 250", "11.0 300 ! last"])
 

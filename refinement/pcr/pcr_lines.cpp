@@ -20,6 +20,13 @@ bool Read_Data_Line(std::string_view pattern, std::span<const quellix::system::F
                       std::string(quellix::strings::Trim_Right(PCR_Line.substr(0, 130)))});
     return false;
   }
+  // A text field comes back as the model holds texts: without trailing blanks (a field the line
+  // does not reach is read as blanks, so it comes back empty).
+  for (const quellix::system::Format_Target& t : targets) {
+    if (t.kind != quellix::system::Format_Target::Kind::Text) continue;
+    std::string& text = *static_cast<std::string*>(t.address);
+    text.resize(static_cast<std::size_t>(quellix::strings::Len_Trim(text)));
+  }
   return true;
 }
 
@@ -33,6 +40,19 @@ void Keep_Raw_Line(std::string_view line) {
 }
 
 void Step_Back_Line() { quellix::system::Backspace_Unit(PCR_File_Unit); }
+
+bool Peek_Noncomment_Line(std::string& line, bool hash_is_comment) {
+  while (Read_Raw_Line(line)) {
+    const std::size_t first = line.find_first_not_of(' ');
+    const bool comment = first != std::string::npos && (line[first] == '!' || (hash_is_comment && line[first] == '#'));
+    if (!comment) {
+      Step_Back_Line();
+      return true;
+    }
+    Keep_Raw_Line(line);
+  }
+  return false;
+}
 
 bool Read_Name_Line(std::string& line) {
   while (true) {

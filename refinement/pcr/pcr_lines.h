@@ -23,7 +23,8 @@ inline std::string PCR_Line(512, ' ');
 inline std::string PCR_Format(512, ' ');
 
 // Fetches the next data line through FindFMT with the pattern and reads its fields into the
-// targets in order. False when FindFMT_Error_Code is not 0 afterwards (its message lines say why).
+// targets in order, texts without trailing blanks. False when FindFMT_Error_Code is not 0
+// afterwards (its message lines say why).
 bool Read_Data_Line(std::string_view pattern, std::span<const quellix::system::Format_Target> targets);
 template <class... Args>
 bool Read_Data_Line(std::string_view pattern, Args&... targets) {
@@ -41,6 +42,10 @@ void Keep_Raw_Line(std::string_view line);
 // Steps back over the line last read raw: the next read returns it again. A line stepped back
 // over was neither counted nor echoed.
 void Step_Back_Line();
+// Looks at the next line that is not a comment ("!", or "#" with hash_is_comment): the comment
+// lines before it are kept (counted and echoed), the line itself is stepped back over, so that
+// it is neither counted nor echoed until it is read. False at the end of the file.
+bool Peek_Noncomment_Line(std::string& line, bool hash_is_comment = false);
 // Reads raw lines, keeping (counting and echoing) each, until one that does not begin with "!"
 // after its leading blanks; that line comes back left-adjusted. False at the end of the file.
 bool Read_Name_Line(std::string& line);

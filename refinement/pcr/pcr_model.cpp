@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "pcr/pcr_phase_model.h"
+#include "pcr/pcr_phase_model.h"
 #include "shell/run_files.h"
 
 namespace tarnvale {
@@ -31,20 +33,21 @@ void Init_Pattern_Global_Block() {
   first.Ratio[2] = 0.5f;
 }
 
-void Init_Phase_Magnetic_Block() {
-  // The phase header, symmetry and magnetic tables belong to the phase side of the model,
-  // which resets itself here once it is part of the program.
-}
+void Init_Phase_Magnetic_Block() { Reset_Phase_Magnetic_Block(); }
 
 void Init_Phase_Extras_Block() {
   // The intensity-correction, micro-absorption and zero-shift data of the patterns were reset
-  // with the pattern records; the phase extras belong to the phase side of the model.
+  // with the pattern records.
+  Reset_Phase_Extras_Block();
   PCR.Any_Soft_Constraints = false;
   PCR.Any_Irf4 = false;
+  Reset_Phase_Extras_Block();
 }
 
 void Init_Tables_Block() {
-  // GLB tables were reset with the pattern records. Every run array that exists is cleared.
+  // GLB tables were reset with the pattern records; the atom and PAR tables are the phase
+  // side's. Every run array that exists is cleared.
+  Reset_Phase_Tables_Block();
   Refined_Params_Type& rp = Refined_Params;
   Refl_Arrays_Type& ra = Refl_Arrays;
   Pattern_Arrays_Type& pa = Pattern_Arrays;
@@ -84,11 +87,10 @@ void Init_Tables_Block() {
   Clear_Run_Array(pa.KR);
   Clear_Run_Array(pa.IWW);
   Clear_Run_Array(pa.WGHT);
+  Reset_Phase_Tables_Block();
 }
 
-void Init_Last_Block() {
-  // The per-phase work tables belong to the phase side of the model.
-}
+void Init_Last_Block() { Reset_Phase_Last_Block(); }
 
 void Init_PCR_Defaults() {
   Run_Error = false;
@@ -104,6 +106,10 @@ void Init_PCR_Defaults() {
   PCR.Divergence_Check = 0;
   PCR.Phase_Pattern_Count = {};
   PCR.N_Species = {};
+  Reset_PAR_Last_Used();
+  Reset_Form_Factor_Records();
+  Reset_PAR_Last_Used();
+  Reset_Form_Factor_Records();
   // The per-pattern switches of steps 3 and 4 (Ipr ... Ioc, Hkl, Fou, Nsc, Ratio_Negative) are
   // part of the pattern records that the first block resets whole.
   Init_Pattern_Global_Block();

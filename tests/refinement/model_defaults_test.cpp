@@ -167,5 +167,18 @@ TEST(RunArraysDeathTest, ARefusedCreationNamesTheArrayAndTheMemoryTakenThenStops
               " => +Deallocation of memory and stop proceeds");
 }
 
+TEST(RunArraysDeathTest, TheTallyOfLargeRunsIsCountedAndShownBeyond32Bits) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run = [] {
+    Set_Screen_Line_Writer([](std::string_view line) { std::fprintf(stderr, "%.*s\n", int(line.size()), line.data()); });
+    Standard_Sizes(1);
+    Allocated_Bytes = 5000000000LL;  // what 80 patterns of a few million points take
+    Run_Array_Byte_Limit = 1000;
+    Allocate_SimAnn_Arrays();
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(1),
+              " => Error allocating Y_SimAnneal\n => +Already allocated memory: 5000000000 bytes");
+}
+
 }  // namespace
 }  // namespace tarnvale

@@ -1,0 +1,78 @@
+// The event calls over the kit's FIFO: waiting and polling forms, the window filter, per-kind
+// enabling, and the pump of long handlers.
+#include "events.h"
+
+#include "kit_state.h"
+
+namespace kit {
+
+using namespace detail;
+
+namespace {
+
+// Position of the first queued event that the filter lets through, or -1.
+long First_Match(std::optional<int> window) {
+  const auto& fifo = State().Fifo;
+  for (std::size_t i = 0; i < fifo.size(); ++i) {
+    const Event& e = fifo[i];
+    if (!State().Enabled[e.Kind]) continue;
+    if (!window || e.Message.Window_Id == *window) return static_cast<long>(i);
+  }
+  return -1;
+}
+
+void Take(long at, int& kind, Win_Message& message) {
+  auto& fifo = State().Fifo;
+  kind = fifo[at].Kind;
+  message = fifo[at].Message;
+  fifo.erase(fifo.begin() + at);
+}
+
+}  // namespace
+
+void Event_Wait(int& kind, Win_Message& message, std::optional<int> window) {
+  Ensure_Application();
+  long at = -1;
+  Wait_Until([&]() {
+    at = First_Match(window);
+    return at >= 0;
+  });
+  Take(at, kind, message);
+}
+
+void Event_Poll(int& kind, Win_Message& message, std::optional<int> window) {
+  Ensure_Application();
+  Kit_State& s = State();
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  long at = First_Match(window);
+  // A driving script acts while the program polls, as a user would.
+  if (at < 0 && !s.Script.empty()) {
+    std::function<void()> step = std::move(s.Script.front());
+    s.Script.pop_front();
+    step();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    at = First_Match(window);
+  }
+  if (at < 0) {
+    kind = 0;
+    message = Win_Message{};
+    return;
+  }
+  Take(at, kind, message);
+}
+
+void Event_Enable(int kind, bool on) {
+  if (kind <= 0 || kind >= Event_Kinds) return;
+  State().Enabled[kind] = on;
+  // Events of a kind switched off are not delivered later either.
+  if (!on) std::erase_if(State().Fifo, [kind](const Event& e) { return e.Kind == kind; });
+}
+
+bool Event_Is_Enabled(int kind) { return kind > 0 && kind < Event_Kinds && State().Enabled[kind]; }
+
+void Event_Clear() { State().Fifo.clear(); }
+
+void Kit_Pump() { Pump(); }
+
+}  // namespace kit

@@ -1,0 +1,39 @@
+// The graphics area and user units of the current window, and the conversions through them.
+#include "graphics_units.h"
+
+#include <cmath>
+
+#include "kit_state.h"
+
+namespace kit {
+
+using namespace detail;
+
+void IGrArea(float x1, float y1, float x2, float y2) {
+  Window_Record& w = Current_Window();
+  w.Area[0] = x1;
+  w.Area[1] = y1;
+  w.Area[2] = x2;
+  w.Area[3] = y2;
+}
+
+void IGrUnits(double x1, double y1, double x2, double y2) {
+  Window_Record& w = Current_Window();
+  w.Units[0] = x1;
+  w.Units[1] = y1;
+  w.Units[2] = x2;
+  w.Units[3] = y2;
+}
+
+void Pixels_To_Units(int px, int py, float& gx, float& gy) {
+  detail::Pixels_To_Units(Current_Window(), px, py, gx, gy);
+}
+
+void Units_To_Pixels(double gx, double gy, int& px, int& py) {
+  double x = 0, y = 0;
+  detail::Units_To_Pixels(Current_Window(), gx, gy, x, y);
+  px = static_cast<int>(std::lround(x));
+  py = static_cast<int>(std::lround(y));
+}
+
+}  // namespace kit

@@ -1,0 +1,426 @@
+// Driving the kit by a script of user actions done on its real widgets, and the inspection of
+// its windows, for tests under the offscreen platform.
+#include "testing.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QWheelEvent>
+
+#include "kit_state.h"
+
+namespace kit::testing {
+
+using namespace kit::detail;
+
+namespace {
+
+QWidget* Field_Widget(int dialog, int field) {
+  Dialog_Record* d = Find_Dialog(dialog);
+  if (d == nullptr) {
+    Kit_Error(20, "script: no dialog " + std::to_string(dialog));
+    return nullptr;
+  }
+  auto it = d->Fields.find(field);
+  if (it != d->Fields.end()) return it->second.Widget;
+  // A field of one of the dialog's tab pages.
+  for (auto& [id, page] : State().Dialogs)
+    if (page.Page_Of == dialog)
+      if (QWidget* w = Field_Widget(id, field)) return w;
+  return nullptr;
+}
+
+Window_Record* Top_Window(int handle) {
+  Window_Record* w = Find_Window(handle);
+  while (w != nullptr && w->Top == nullptr && w->Parent >= 0) w = Find_Window(w->Parent);
+  return w;
+}
+
+QAction* Tool_Action(int window, int item) {
+  Window_Record* w = Top_Window(window);
+  if (w == nullptr) return nullptr;
+  for (QToolBar* bar : w->Toolbars)
+    if (bar != nullptr)
+      for (QAction* a : bar->actions())
+        if (a->property("kit_id").toInt() == item) return a;
+  return nullptr;
+}
+
+void Focus(QWidget* w) {
+  if (w == nullptr) return;
+  QWidget* top = w->window();
+  if (!top->isActiveWindow()) {
+    top->activateWindow();
+    QApplication::setActiveWindow(top);
+  }
+  w->setFocus(Qt::TabFocusReason);
+  QCoreApplication::processEvents();
+}
+
+void Send_Mouse(int window, QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons held,
+                Qt::KeyboardModifiers mods) {
+  Canvas* c = Drawing_Canvas(window);
+  if (c == nullptr) {
+    Kit_Error(20, "script: no drawing area in window " + std::to_string(window));
+    return;
+  }
+  const QPointF local(x, y);
+  QMouseEvent e(type, local, c->mapToGlobal(local), button, held, mods);
+  QCoreApplication::sendEvent(c, &e);
+}
+
+Qt::MouseButton Qt_Button(int button) {
+  return button == 1 ? Qt::LeftButton : button == 2 ? Qt::MiddleButton : Qt::RightButton;
+}
+
+}  // namespace
+
+void Script_Begin(std::function<void()> on_end) {
+  Kit_State& s = State();
+  s.Script.clear();
+  s.Script_Installed = true;
+  s.On_Script_End = on_end ? std::move(on_end) : []() {
+    Win_Message m;
+    m.Window_Id = 0;
+    Push_Event(Close_Request, m);
+  };
+}
+
+void Script_Step(std::function<void()> step) { State().Script.push_back(std::move(step)); }
+
+void Script_End() {
+  State().Script.clear();
+  State().Script_Installed = false;
+}
+
+void Idle(int milliseconds) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void Choose_Menu(int window, int item) {
+  Window_Record* w = Top_Window(window);
+  QAction* a = nullptr;
+  if (w != nullptr)
+    if (auto it = w->Items.find(item); it != w->Items.end()) a = it->second;
+  if (a == nullptr) a = Tool_Action(window, item);
+  if (a == nullptr) {
+    Kit_Error(20, "script: no menu item " + std::to_string(item));
+    return;
+  }
+  a->trigger();  // a greyed item does nothing, as for a user
+}
+
+void Enter_Field(int dialog, int field) { Focus(Field_Widget(dialog, field)); }
+
+void Type_Into_Field(int dialog, int field, std::string_view text) {
+  QWidget* w = Field_Widget(dialog, field);
+  Focus(w);
+  const QString q = QString::fromStdString(std::string(text));
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    if (e->isReadOnly() || !e->isEnabled()) return;
+    e->selectAll();
+    e->insert(q);
+  } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
+    p->setPlainText(q);
+  } else if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) {
+    if (auto* line = s->findChild<QLineEdit*>()) {
+      line->selectAll();
+      line->insert(q);
+    }
+    s->interpretText();
+  }
+}
+
+void Press_Button(int dialog, int button) {
+  auto* b = qobject_cast<QAbstractButton*>(Field_Widget(dialog, button));
+  if (b == nullptr) return;
+  // A user reaches only a button that is enabled and not read-only.
+  if (!b->isEnabled() || b->testAttribute(Qt::WA_TransparentForMouseEvents)) return;
+  Focus(b);
+  b->click();
+}
+
+void Click_Check_Box(int dialog, int field) { Press_Button(dialog, field); }
+
+void Choose_Option(int dialog, int field, int entry) {
+  QWidget* w = Field_Widget(dialog, field);
+  Focus(w);
+  if (auto* c = qobject_cast<QComboBox*>(w)) {
+    c->setCurrentIndex(entry - 1);
+    emit c->activated(entry - 1);
+  } else if (auto* l = qobject_cast<QListWidget*>(w)) {
+    l->setCurrentRow(entry - 1);
+  }
+}
+
+void Move_Track_Bar(int dialog, int field, int value) {
+  if (auto* s = qobject_cast<QSlider*>(Field_Widget(dialog, field))) {
+    Focus(s);
+    s->setValue(value);
+  }
+}
+
+void Choose_Tab(int dialog, int tab, int page) {
+  auto* t = qobject_cast<QTabWidget*>(Field_Widget(dialog, tab));
+  Dialog_Record* d = Find_Dialog(dialog);
+  if (t == nullptr || d == nullptr) return;
+  const auto& pages = d->Fields[tab].Spec->Pages;
+  for (std::size_t k = 0; k < pages.size(); ++k)
+    if (pages[k] == page) t->setCurrentIndex(static_cast<int>(k));
+}
+
+void Choose_Tree_Node(int dialog, int field, int position) {
+  auto* tree = qobject_cast<QTreeWidget*>(Field_Widget(dialog, field));
+  if (tree == nullptr) return;
+  Focus(tree);
+  for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
+    if ((*it)->data(0, Qt::UserRole).toInt() == position) tree->setCurrentItem(*it);
+}
+
+void Select_Grid_Cell(int dialog, int grid, int column, int row) {
+  auto* t = qobject_cast<QTableWidget*>(Field_Widget(dialog, grid));
+  if (t == nullptr) return;
+  Focus(t);
+  t->setCurrentCell(row - 1, column - 1);
+}
+
+void Edit_Grid_Cell(int dialog, int grid, int column, int row, std::string_view text) {
+  auto* t = qobject_cast<QTableWidget*>(Field_Widget(dialog, grid));
+  if (t == nullptr) return;
+  Select_Grid_Cell(dialog, grid, column, row);
+  const QString q = QString::fromStdString(std::string(text));
+  if (auto* spin = qobject_cast<QSpinBox*>(t->cellWidget(row - 1, column - 1))) {
+    if (spin->isEnabled()) spin->setValue(q.toInt());
+    return;
+  }
+  if (auto* combo = qobject_cast<QComboBox*>(t->cellWidget(row - 1, column - 1))) {
+    const int at = combo->findText(q);
+    if (at >= 0 && combo->isEnabled()) {
+      combo->setCurrentIndex(at);
+      emit combo->activated(at);
+    }
+    return;
+  }
+  QTableWidgetItem* item = t->item(row - 1, column - 1);
+  // A user can type only into an enabled, editable cell.
+  if (item != nullptr && (item->flags() & Qt::ItemIsEditable) && (item->flags() & Qt::ItemIsEnabled)) item->setText(q);
+}
+
+void Click_Grid_Check_Box(int dialog, int grid, int column, int row) {
+  auto* t = qobject_cast<QTableWidget*>(Field_Widget(dialog, grid));
+  if (t == nullptr) return;
+  Select_Grid_Cell(dialog, grid, column, row);
+  QTableWidgetItem* item = t->item(row - 1, column - 1);
+  if (item != nullptr && (item->flags() & Qt::ItemIsUserCheckable) && (item->flags() & Qt::ItemIsEnabled))
+    item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+void Close_Window(int window) {
+  if (Dialog_Record* d = Find_Dialog(window); d != nullptr && d->Box != nullptr) {
+    d->Box->close();
+    return;
+  }
+  if (Window_Record* w = Top_Window(window); w != nullptr && w->Top != nullptr) w->Top->close();
+}
+
+void Mouse_Press(int window, int x, int y, int button, bool ctrl, bool shift) {
+  Qt::KeyboardModifiers mods;
+  if (ctrl) mods |= Qt::ControlModifier;
+  if (shift) mods |= Qt::ShiftModifier;
+  Send_Mouse(window, QEvent::MouseButtonPress, x, y, Qt_Button(button), Qt_Button(button), mods);
+}
+
+void Mouse_Move(int window, int x, int y, int buttons_held) {
+  Qt::MouseButtons held;
+  if (buttons_held & Left_Bit) held |= Qt::LeftButton;
+  if (buttons_held & Middle_Bit) held |= Qt::MiddleButton;
+  if (buttons_held & Right_Bit) held |= Qt::RightButton;
+  Send_Mouse(window, QEvent::MouseMove, x, y, Qt::NoButton, held, Qt::NoModifier);
+}
+
+void Mouse_Release(int window, int x, int y, int button) {
+  Send_Mouse(window, QEvent::MouseButtonRelease, x, y, Qt_Button(button), Qt::NoButton, Qt::NoModifier);
+}
+
+void Mouse_Wheel(int window, int x, int y, bool up) {
+  Canvas* c = Drawing_Canvas(window);
+  if (c == nullptr) return;
+  const QPointF local(x, y);
+  QWheelEvent e(local, c->mapToGlobal(local), QPoint(), QPoint(0, up ? 120 : -120), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(c, &e);
+}
+
+void Answer_Box(int button) {
+  auto* box = qobject_cast<QMessageBox*>(State().Active_Modal.data());
+  if (box == nullptr) {
+    Kit_Error(20, "script: no message box open");
+    return;
+  }
+  for (QAbstractButton* b : box->buttons())
+    if (b->property("kit_button").toInt() == button) {
+      b->click();
+      return;
+    }
+}
+
+void Answer_File(std::string_view path) {
+  auto* dialog = qobject_cast<QFileDialog*>(State().Active_Modal.data());
+  if (dialog == nullptr) {
+    Kit_Error(20, "script: no file chooser open");
+    return;
+  }
+  if (path.empty()) {
+    dialog->reject();
+    return;
+  }
+  dialog->setProperty("kit_answer", QString::fromStdString(std::string(path)));
+  // Past the chooser's own checks: the kit applies its flags to the answer itself.
+  dialog->QDialog::accept();
+}
+
+void Answer_Files(const std::vector<std::string>& paths) {
+  auto* dialog = qobject_cast<QFileDialog*>(State().Active_Modal.data());
+  if (dialog == nullptr) {
+    Kit_Error(20, "script: no file chooser open");
+    return;
+  }
+  QStringList list;
+  for (const std::string& p : paths) list << QString::fromStdString(p);
+  dialog->setProperty("kit_answer", list);
+  dialog->QDialog::accept();
+}
+
+void Answer_Colour(int rgb) {
+  auto* dialog = qobject_cast<QColorDialog*>(State().Active_Modal.data());
+  if (dialog == nullptr) {
+    Kit_Error(20, "script: no colour chooser open");
+    return;
+  }
+  if (rgb < 0) {
+    dialog->reject();
+    return;
+  }
+  dialog->setCurrentColor(To_Colour(rgb));
+  dialog->QDialog::accept();
+}
+
+bool Box_Open() { return qobject_cast<QMessageBox*>(State().Active_Modal.data()) != nullptr; }
+
+std::string Box_Text() {
+  auto* box = qobject_cast<QMessageBox*>(State().Active_Modal.data());
+  return box != nullptr ? From_Q(box->text()) : std::string();
+}
+
+std::string Box_Title() {
+  auto* box = qobject_cast<QMessageBox*>(State().Active_Modal.data());
+  return box != nullptr ? From_Q(box->windowTitle()) : std::string();
+}
+
+long Paint_Count(int window) {
+  Canvas* c = Drawing_Canvas(window);
+  return c != nullptr ? c->Paint_Count : -1;
+}
+
+void Request_Repaint(int window) {
+  if (Canvas* c = Drawing_Canvas(window)) c->update();
+}
+
+bool Window_Exists(int window) { return Find_Window(window) != nullptr; }
+
+bool Window_Visible(int window) {
+  Window_Record* w = Top_Window(window);
+  return w != nullptr && w->Top != nullptr && w->Top->isVisible();
+}
+
+std::string Window_Title_Of(int window) {
+  Window_Record* w = Top_Window(window);
+  return w != nullptr && w->Top != nullptr ? From_Q(w->Top->windowTitle()) : std::string();
+}
+
+std::string Menu_Caption(int window, int item) {
+  Window_Record* w = Top_Window(window);
+  if (w == nullptr) return {};
+  auto it = w->Items.find(item);
+  return it != w->Items.end() ? From_Q(it->second->text()) : std::string();
+}
+
+bool Toolbar_Button_Enabled(int window, int item) {
+  QAction* a = Tool_Action(window, item);
+  return a != nullptr && a->isEnabled();
+}
+
+bool Toolbar_Button_Checked(int window, int item) {
+  QAction* a = Tool_Action(window, item);
+  return a != nullptr && a->isChecked();
+}
+
+int Toolbar_Button_Count(int window) {
+  Window_Record* w = Top_Window(window);
+  if (w == nullptr) return 0;
+  int n = 0;
+  for (QToolBar* bar : w->Toolbars)
+    if (bar != nullptr)
+      for (QAction* a : bar->actions())
+        if (!a->isSeparator()) ++n;
+  return n;
+}
+
+std::string Help_Text() { return Help_Window_Text(); }
+
+bool Dialog_Visible(int dialog) {
+  Dialog_Record* d = Find_Dialog(dialog);
+  return d != nullptr && d->Widget != nullptr && d->Widget->isVisible();
+}
+
+bool Field_Enabled(int dialog, int field) {
+  QWidget* w = Field_Widget(dialog, field);
+  return w != nullptr && w->isEnabled();
+}
+
+bool Field_Read_Only(int dialog, int field) {
+  QWidget* w = Field_Widget(dialog, field);
+  return w != nullptr && w->property("kit_read_only").toBool();
+}
+
+int Grid_Cell_Foreground(int dialog, int grid, int column, int row) {
+  auto* t = qobject_cast<QTableWidget*>(Field_Widget(dialog, grid));
+  if (t == nullptr || t->item(row - 1, column - 1) == nullptr) return -1;
+  return From_Colour(t->item(row - 1, column - 1)->foreground().color());
+}
+
+int Status_Part_Width(int window, int part) {
+  Window_Record* w = Find_Window(window);
+  if (w == nullptr || part < 1 || part > static_cast<int>(w->Status_Parts.size())) return -1;
+  return w->Status_Parts[part - 1]->width();
+}
+
+int Cursor_Shape() { return Cursor_Shape_Now; }
+
+int Pixel(int window, int x, int y) {
+  Canvas* c = Drawing_Canvas(window);
+  if (c == nullptr || !c->Image.valid(x, y)) return -1;
+  const QRgb p = c->Image.pixel(x, y);
+  return qRed(p) + 256 * qGreen(p) + 65536 * qBlue(p);
+}
+
+}  // namespace kit::testing

@@ -1,0 +1,71 @@
+// Driving the kit by a script of user actions, and inspecting its windows: for the tests of the
+// kit and of the window programs (under the offscreen platform).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kit::testing {
+
+// Installs a script: each step runs when an event call (or a nested loop: modal dialog, box,
+// chooser) finds nothing to deliver. When the steps run out, on_end runs (by default a close
+// request of the main window is queued, so that a program under test ends).
+void Script_Begin(std::function<void()> on_end = nullptr);
+void Script_Step(std::function<void()> step);
+void Script_End();
+// Serves the windows for a while (for a step that waits for a timer, as a user would).
+void Idle(int milliseconds);
+
+// User actions, each done on the real widgets (so the kit's own handlers report them).
+void Choose_Menu(int window, int item);                    // a menu item or tool-bar button
+void Type_Into_Field(int dialog, int field, std::string_view text);  // focus there, type the text
+void Enter_Field(int dialog, int field);                   // focus moves into the field
+void Press_Button(int dialog, int button);
+void Click_Check_Box(int dialog, int field);
+void Choose_Option(int dialog, int field, int entry);      // option list or list box, from 1
+void Move_Track_Bar(int dialog, int field, int value);
+void Choose_Tab(int dialog, int tab, int page);
+void Choose_Tree_Node(int dialog, int field, int position);  // position from 1, as put
+void Edit_Grid_Cell(int dialog, int grid, int column, int row, std::string_view text);
+void Click_Grid_Check_Box(int dialog, int grid, int column, int row);
+void Select_Grid_Cell(int dialog, int grid, int column, int row);
+void Close_Window(int window);                             // the close box of a window or dialog
+// Mouse in pixels of a window's drawing area: press, move and release of a button (1 to 3), and
+// a wheel step (up true: button 4).
+void Mouse_Press(int window, int x, int y, int button, bool ctrl = false, bool shift = false);
+void Mouse_Move(int window, int x, int y, int buttons_held = 0);
+void Mouse_Release(int window, int x, int y, int button);
+void Mouse_Wheel(int window, int x, int y, bool up);
+// Answers of the open message box (1 OK/Yes, 2 Cancel/No) and of the open chooser (a path, or
+// empty to cancel; a colour as packed RGB, -1 to cancel).
+void Answer_Box(int button);
+void Answer_File(std::string_view path);
+void Answer_Files(const std::vector<std::string>& paths);
+void Answer_Colour(int rgb);
+bool Box_Open();
+std::string Box_Text();
+std::string Box_Title();
+
+// Inspection.
+long Paint_Count(int window);
+void Request_Repaint(int window);
+bool Window_Exists(int window);
+bool Window_Visible(int window);
+std::string Window_Title_Of(int window);
+std::string Menu_Caption(int window, int item);
+bool Toolbar_Button_Enabled(int window, int item);
+bool Toolbar_Button_Checked(int window, int item);
+int Toolbar_Button_Count(int window);
+std::string Help_Text();           // plain text of the help window, blank when none is open
+bool Dialog_Visible(int dialog);
+bool Field_Enabled(int dialog, int field);
+bool Field_Read_Only(int dialog, int field);
+int Grid_Cell_Foreground(int dialog, int grid, int column, int row);
+int Status_Part_Width(int window, int part);
+int Cursor_Shape();
+// The drawing area's image pixel (packed RGB) at x, y.
+int Pixel(int window, int x, int y);
+
+}  // namespace kit::testing

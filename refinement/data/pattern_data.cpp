@@ -1,0 +1,404 @@
+// Read_Pattern_Data: opening, the dispatch on the data-format code, codes 0, 1 and 10, the
+// point-limit check, the .rpa record and the common tail.
+#include "data/pattern_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "data/profile_formats.h"
+#include "data/resolution_file.h"
+#include "math/splines.h"
+#include "patterns/pattern_text.h"
+#include "shell/run_files.h"
+#include "shell/screen_messages.h"
+#include "shell/shell_state.h"
+#include "strings/findfmt.h"
+#include "strings/string_utilities.h"
+#include "system/format_engine.h"
+#include "system/units.h"
+
+namespace tarnvale {
+namespace {
+
+namespace qp = quellix::patterns;
+namespace qs = quellix::system;
+namespace qstr = quellix::strings;
+
+std::string Line_Buffer;
+
+// Fills x for a constant step.
+void Constant_X(const Pattern_Columns& c, const PCR_Pattern_Type& p) {
+  for (int i = 1; i <= p.NPTS; ++i) c.TXV(i) = p.Thmin + static_cast<float>(i - 1) * p.Step;
+}
+
+// The number of points of a range; the step must be positive.
+int Range_Points(const PCR_Pattern_Type& p, double add) {
+  if (!(p.Step > 0.0f)) Stop_Data_Reading(" Error on Intensity file, the step must be positive! ");
+  return qp::Int_Part((p.Thmax - p.Thmin) / p.Step + add);
+}
+
+void Read_Code_0(int n) {
+  PCR_Pattern_Type& p = Pattern(n);
+  const Pattern_Columns c{n};
+  std::string& line = Line_Buffer;
+  std::string extension = qstr::Make_Lower_Case(Data_Ext(n));
+  int titles = 0;
+  for (;;) {
+    if (qp::Read_Line(Data_Unit, line, 132) != 0) Stop_Data_Reading(" End of file *.DAT ");
+    if (line.substr(0, 1) == "!" || line.substr(0, 1) == "#") continue;
+    const std::string_view t(line);
+    if (qp::Starts_With(t, "BANK")) {
+      float bank_points[2];
+      float range[2];
+      if (!qp::Read_Free_All(t.size() > 4 ? t.substr(4, 37) : "", bank_points) ||
+          !qp::Read_Free_All(t.size() > 46 ? t.substr(46, 44) : "", range) || bank_points[1] != std::trunc(bank_points[1]))
+        Stop_Data_Reading(Intensity_File_Message);
+      Bank_Number = qp::Int_Part(bank_points[0]);
+      p.NPTS = qp::Int_Part(bank_points[1]);
+      p.Thmin = range[0];
+      p.Step = range[1];
+      p.Thmax = p.Thmin + static_cast<float>(p.NPTS - 1) * p.Step;
+      break;
+    }
+    if (extension == ".mdi") {
+      // The line read is the title; the range line follows.
+      if (qp::Read_Line(Data_Unit, line, 132) != 0) Stop_Data_Reading(Intensity_File_Message);
+      const std::string_view r(line);
+      float first[2];
+      float last = 0.0f;
+      int count = 0;
+      const std::string_view tail = r.size() > 32 ? r.substr(32) : std::string_view();
+      float tail_values[2];
+      if (!qp::Read_Free_All(r, first) || !qp::Read_Free_All(tail, tail_values) ||
+          tail_values[1] != std::trunc(tail_values[1]))
+        Stop_Data_Reading(Intensity_File_Message);
+      last = tail_values[0];
+      count = qp::Int_Part(tail_values[1]);
+      p.Thmin = first[0];
+      p.Step = first[1];
+      p.Thmax = last;
+      p.NPTS = count;
+      break;
+    }
+    if (qp::Read_Free_Reals(t, p.Thmin, p.Step, p.Thmax)) {
+      const std::size_t at = t.find("TSAMP");
+      if (at != std::string_view::npos) {
+        float ts = 0.0f;
+        p.Tsamp = qp::Read_Free_Real(t.substr(at + 5), ts) ? ts : 0.0f;
+      }
+      p.NPTS = Range_Points(p, 1.5);
+      break;
+    }
+    if (++titles >= 8) Stop_Data_Reading(Intensity_File_Message);
+  }
+  Check_Point_Limit(p.NPTS);
+  const int npts = std::max(p.NPTS, 0);
+  p.NPTS = npts;
+  if (npts > 0 && qp::Read_Free_Reals_From_Unit(Data_Unit, c.Y_Span().first(static_cast<std::size_t>(npts)), line) != 0)
+    Stop_Data_Reading(Intensity_File_Message);
+  for (int i = 1; i <= npts; ++i) c.VAR(i) = c.Y(i);
+  Constant_X(c, p);
+  Write_Rpa_Record(n);
+}
+
+void Read_Code_1(int n) {
+  PCR_Pattern_Type& p = Pattern(n);
+  const Pattern_Columns c{n};
+  float range[3];
+  if (qp::Read_Free_Reals_From_Unit(Data_Unit, range, Line_Buffer) != 0) Stop_Data_Reading(Intensity_File_Message);
+  p.Thmin = range[0];
+  p.Step = range[1];
+  p.Thmax = range[2];
+  p.NPTS = Range_Points(p, 1.5);
+  // The limit holds before any point is stored.
+  Check_Point_Limit(p.NPTS);
+  std::vector<qs::Format_Target> targets;
+  targets.reserve(2 * static_cast<std::size_t>(std::max(p.NPTS, 0)));
+  for (int i = 1; i <= p.NPTS; ++i) {
+    targets.emplace_back(c.IWW(i));
+    targets.emplace_back(c.Y(i));
+  }
+  if (qs::Read_Format_Unit(Data_Unit, "(10(i2,f6.0))", targets) != 0) Stop_Data_Reading(Intensity_File_Message);
+  for (int i = 1; i <= p.NPTS; ++i) {
+    if (c.Y(i) <= 1.0e-5f) c.Y(i) = 1.0f;
+    if (c.IWW(i) <= 0) c.IWW(i) = 1;
+    c.VAR(i) = c.Y(i) / static_cast<float>(c.IWW(i));
+  }
+  Constant_X(c, p);
+  Write_Rpa_Record(n);
+}
+
+// Code 10: free X, Y, sigma with its optional heading.
+void Read_Code_10(int n) {
+  PCR_Pattern_Type& p = Pattern(n);
+  const Pattern_Columns c{n};
+  const IRF_Type& irf = IRF[static_cast<std::size_t>(n)];
+  fac_x = fac_y = 1.0f;
+  int inter = 0;
+  float inter_step = 0.0f;
+  p.Constant_Step = 0;
+  int line_number = 1;
+  std::string& line = Line_Buffer;
+  if (qp::Read_Line(Data_Unit, line, 132) != 0) Stop_Data_Reading(" Error reading a profile DATA file: end of file");
+  auto findfmt_failure = [&]() {
+    Write_Screen_Message(" Error reading a profile DATA file:");
+    for (int k = 0; k < qstr::FindFMT_Messages.Count; ++k)
+      Write_Screen_Message(qstr::FindFMT_Messages.Lines[static_cast<std::size_t>(k)]);
+    Stop_Data_Reading(" Program interrupted");
+  };
+  if (qp::Starts_With(line, "XYDATA")) {
+    List_Line(" => Heading of input data file X,Y,sigma");
+    List_Line("");
+    for (int k = 0; k < 5; ++k) {
+      if (qp::Read_Line(Data_Unit, line, 132) != 0) Stop_Data_Reading(" Error reading a profile DATA file: end of file");
+      List_Line(" -> " + line);
+      ++line_number;
+      if (qp::Starts_With(line, "INTER")) {
+        qs::Backspace_Unit(Data_Unit);
+        qstr::Reset_FindFMT_State(line_number - 2);
+        std::string buffer(132, ' ');
+        std::string format(132, ' ');
+        qstr::FindFMT(Data_Unit, buffer, "5ffif", format);
+        std::string word(5, ' ');
+        if (qstr::FindFMT_Error_Code != 0 || qs::Read_Format(buffer, format, word, fac_x, fac_y, inter, inter_step) != 0)
+          findfmt_failure();
+        if (fac_x <= 0.0f) fac_x = 1.0f;
+        if (fac_y <= 0.0f) fac_y = 1.0f;
+        List_Line(qs::Write_Format("(a,f12.4)", " -> Input X-values multiplied internally by ", fac_x));
+        List_Line(qs::Write_Format("(a,f12.4)", " -> Input Y & Sigma-values multiplied internally by ", fac_y));
+      } else if (qp::Starts_With(line, "TEMP")) {
+        float t = 0.0f;
+        if (qp::Read_Free_Real(std::string_view(line).substr(4, 76), t)) p.Tsamp = t;
+        Bank_Number = 1;
+        p.Numor = 1;
+        Write_Rpa_Record(n);
+      }
+    }
+    // The first data line: two numbers, after any comment lines.
+    for (;;) {
+      if (qp::Read_Line(Data_Unit, line, 132) != 0) Stop_Data_Reading(" Error reading a profile DATA file: end of file");
+      const std::string_view t = qp::Trim_Blanks(line);
+      float two[2];
+      if (!t.empty() && t[0] != '!' && t[0] != '#' && qp::Read_Free_All(t, two)) break;
+    }
+    qs::Backspace_Unit(Data_Unit);
+  } else if (float two[2]; qp::Read_Free_All(qp::Trim_Blanks(line), two)) {
+    // A first line of numbers is a point: the file has no heading at all, and its first six
+    // lines are points, not comments.
+    List_Line(" -> No heading in input data file X,Y,sigma: every line is a point");
+    qs::Backspace_Unit(Data_Unit);
+  } else {
+    List_Line(" -> No recognizable heading in input data file X,Y,sigma");
+    List_Line("    First 6 lines are considered as COMMENTS (except for TSAMP keyword)");
+    List_Line(" -> COMMENT: " + line);
+    for (int k = 2; k <= 6; ++k) {
+      if (qp::Read_Line(Data_Unit, line, 132) != 0) Stop_Data_Reading(" Error reading a profile DATA file: end of file");
+      const std::size_t at = line.find("TSAMP");
+      if (at != std::string::npos) {
+        float t = 0.0f;
+        p.Tsamp = qp::Read_Free_Real(std::string_view(line).substr(at + 5), t) ? t : 0.0f;
+      }
+      List_Line(" -> COMMENT: " + line);
+    }
+  }
+  if (inter == 1) {
+    List_Line(qs::Write_Format("(a,f9.5)", " -> Internal interpolation for constant STEP =", inter_step));
+    p.Constant_Step = 1;
+  } else if (inter == 2) {
+    List_Line(qs::Write_Format("(a,f9.5)", " -> XY-DATA are supplied with constant STEP =", inter_step));
+    p.Constant_Step = 1;
+  }
+
+  const int max_points = Run_Dimensions.MaxPOINT;
+  double sum_var = 0.0;
+  double sum_steps = 0.0;
+  double cnorm = 0.0;
+  int k = 0;
+  std::string buffer(132, ' ');
+  std::string format(132, ' ');
+  for (int read = 0; read < max_points; ++read) {
+    buffer.assign(132, ' ');
+    qstr::FindFMT(Data_Unit, buffer, "fff", format);
+    if (qstr::FindFMT_Error_Code == -1) break;
+    if (qstr::FindFMT_Error_Code != 0) findfmt_failure();
+    float x = 0.0f, y = 0.0f, s = 0.0f;
+    if (qs::Read_Format(buffer, format, x, y, s) != 0) findfmt_failure();
+    if ((irf.Tofmin_i > 1.0f && x < irf.Tofmin_i) || (irf.Tofmax_i > 1.0f && x > irf.Tofmax_i)) continue;
+    if (std::fabs(x) < 1.0e-5f && y < 1.0e-5f && s < 1.0e-5f) continue;
+    ++k;
+    x *= fac_x;
+    y *= fac_y;
+    float v = (s * fac_y) * (s * fac_y);
+    sum_var += v;
+    if (v < 1.0e-5f) v = 1.0f;
+    c.TXV(k) = x;
+    if (y >= 1.0e-5f) {
+      c.Y(k) = y;
+      c.VAR(k) = v;
+    } else {
+      c.Y(k) = 1.0e-5f;
+      c.VAR(k) = 1.0f;
+    }
+    cnorm += c.VAR(k) / std::max(c.Y(k), 0.001f);
+    if (k > 1) sum_steps += c.TXV(k) - c.TXV(k - 1);
+  }
+  if (k < 2) Stop_Data_Reading(" Error reading a profile DATA file: fewer than two points ");
+  p.NPTS = k;
+  p.Thmin = c.TXV(1);
+  p.Thmax = c.TXV(k);
+  if (sum_var >= 1.0e-5) {
+    p.Cnorm = static_cast<float>(cnorm / k);
+  } else {
+    for (int i = 1; i <= k; ++i) c.VAR(i) = c.Y(i);
+    p.Cnorm = 1.0f;
+  }
+  if (inter == 0) {
+    p.Step = static_cast<float>(sum_steps / (k - 1));
+    return;
+  }
+  // Interpolation onto a constant step.
+  if (!(inter_step > 0.0f)) Stop_Data_Reading(" Error reading a profile DATA file: the interpolation step must be positive ");
+  p.Step = inter_step;
+  const int m = qp::Int_Part((c.TXV(k) - c.TXV(1)) / inter_step + 1.05);
+  Check_Point_Limit(m);
+  const std::span<float> x = c.TXV_Span().first(static_cast<std::size_t>(k));
+  std::vector<float> xs(x.begin(), x.end());  // the abscissae read, before the grid replaces them
+  for (std::span<float> column : {c.Y_Span(), c.VAR_Span()}) {
+    const std::span<float> values = column.first(static_cast<std::size_t>(k));
+    quellix::math::Setup_Spline(xs, values, k, 9.9e32f, 9.9e32f, c.BK_Span());
+    for (int i = 1; i <= m; ++i) {
+      float value = 0.0f;
+      quellix::math::Interpolate_Spline(xs, values, c.BK_Span(), k, xs[0] + static_cast<float>(i - 1) * inter_step, value);
+      c.YC(i) = std::max(value, 1.0f);
+    }
+    for (int i = 1; i <= m; ++i) {
+      column[static_cast<std::size_t>(i - 1)] = c.YC(i);
+      c.YC(i) = 0.0f;
+    }
+    std::fill(c.BK_Span().begin(), c.BK_Span().end(), 0.0f);
+  }
+  p.NPTS = m;
+  // The abscissae are those of the grid the values now stand on.
+  for (int i = 1; i <= m; ++i) c.TXV(i) = p.Thmin + static_cast<float>(i - 1) * inter_step;
+  p.Thmax = p.Thmin + static_cast<float>(m - 1) * p.Step;
+  if (inter != 1 && inter != 2) p.Constant_Step = 1;  // the values stand on a constant step now
+}
+
+void Common_Tail(int n) {
+  PCR_Pattern_Type& p = Pattern(n);
+  const Pattern_Columns c{n};
+  if (PCR.NPATT < 2 || n >= PCR.NPATT) {
+    qs::Close_Unit(Data_Unit);
+    Keep_Data_File_Open = false;
+  } else if (Data_File(n + 1) + Data_Ext(n + 1) == Data_File(n) + Data_Ext(n)) {
+    Keep_Data_File_Open = true;
+  } else {
+    qs::Close_Unit(Data_Unit);
+    Keep_Data_File_Open = false;
+  }
+  // A profile needs two points: one step, and the extra abscissa behind the last point.
+  if (p.NPTS < 2) Stop_Data_Reading(" Error on Intensity file: fewer than two points were read! ");
+  if (p.Ste >= 2) {
+    p.Step = static_cast<float>(p.Ste) * p.Step;
+    p.NPTS = p.NPTS / p.Ste;
+    p.Thmax = p.Thmin + static_cast<float>(p.NPTS - 1) * p.Step;
+    for (int i = 2; i <= p.NPTS; ++i) {
+      const int from = 1 + (i - 1) * p.Ste;
+      c.Y(i) = c.Y(from);
+      c.VAR(i) = c.VAR(from);
+      c.IWW(i) = c.IWW(from);
+      c.TXV(i) = c.TXV(from);
+    }
+  }
+  // The largest intensity of this pattern's points (not of what lies behind them).
+  float y_max = -std::numeric_limits<float>::max();
+  for (int i = 1; i <= p.NPTS; ++i) y_max = std::max(y_max, c.Y(i));
+  p.Ymax = y_max;
+  std::fill(c.YC_Span().begin(), c.YC_Span().end(), 0.0f);
+  if (p.NPTS >= 2 && p.NPTS < Run_Dimensions.MaxPOINT) c.TXV(p.NPTS + 1) = 2.0f * c.TXV(p.NPTS) - c.TXV(p.NPTS - 1);
+}
+
+}  // namespace
+
+void List_Line(std::string_view text) { qs::Write_Record(Listing_Unit, text); }
+
+void Stop_Data_Reading(std::string_view message) {
+  Show_Stop_Warning(message, 1);
+  End_Program(Exit_Stopped);
+}
+
+void Check_Point_Limit(int npts) {
+  const int max_points = Run_Dimensions.MaxPOINT;
+  if (npts <= max_points) return;
+  List_Line(qs::Write_Format("(a,i5,a)", " => Program can handle", max_points, " points, "));
+  List_Line(qs::Write_Format("(22x,i5,a)", npts, " points were input"));
+  Write_Screen_Message(qs::Write_Format("(a,i5,a,i5,a)", " => Program can handle", max_points, " points, ", npts,
+                                        " points were input"));
+  Stop_Data_Reading(" Too many points ");
+}
+
+void Write_Rpa_Record(int n) {
+  if (PCR.Rpa <= 0) return;
+  const PCR_Pattern_Type& p = Pattern(n);
+  qs::Write_Record(Rpa_Unit, qs::Write_Format("(a,i8,i4,f12.2)", "DATT ", p.Numor, Bank_Number, p.Tsamp));
+}
+
+void Read_Pattern_Data(int n) {
+  PCR_Pattern_Type& p = Pattern(n);
+  p.Constant_Step = 1;
+  p.Cnorm = 1.0f;
+  if (!Keep_Data_File_Open) {
+    qstr::Reset_FindFMT_State();
+    Open_Run_File(5, n);
+    if (Run_Error) Stop_Data_Reading(Run_Error_Message);
+  }
+  List_Line("");
+  List_Line(" => Reading Intensity data  =>>");
+  List_Line("");
+  // Every column starts clear, so that nothing of an earlier pattern or run is taken as data.
+  const Pattern_Columns c{n};
+  for (int i = 1; i <= Run_Dimensions.MaxPOINT; ++i) {
+    c.IWW(i) = 1;
+    c.Y(i) = 0.0f;
+    c.VAR(i) = 0.0f;
+    c.TXV(i) = 0.0f;
+  }
+  p.NPTS = 0;
+  const int ins = p.Ins;
+  if (ins == 0) Read_Code_0(n);
+  else if (ins == 1) Read_Code_1(n);
+  else if (ins == 2) Read_Code_2(n);
+  else if (ins == 3) Read_Code_3(n);
+  else if (std::abs(ins) == 4) ins == 4 ? Read_Code_4(n) : Read_Code_Minus_4(n);
+  else if (ins == 5) Read_Code_5(n);
+  else if (ins == 6) Read_Code_6(n);
+  else if (ins == 7) Read_Code_7(n);
+  else if (ins == 8) Read_Code_8(n);
+  else if (ins == 9) {
+    Read_UXD_Data(n);
+    Constant_X(c, p);
+  } else if (ins == 10) Read_Code_10(n);
+  else if (std::abs(ins) == 11) Read_Code_11(n);
+  else if (ins == 12) Read_GSAS_Data(n);
+  else if (ins == 13) {
+    List_Line("      Data from PANalytical formats");
+    List_Line("      Extension:  " + Data_Ext(n));
+    const std::string& e = Data_Ext(n);
+    auto one_of = [&](std::initializer_list<const char*> forms) {
+      for (const char* f : forms)
+        if (e == f) return true;
+      return false;
+    };
+    if (one_of({".csv", ".CSV", ".Csv", ".CSv"})) Read_Xcelerator_CSV_Data(n);
+    else if (one_of({".udf", ".UDF", ".Udf", ".UDf"})) Read_UDF_Data(n);
+    else if (one_of({".jcp", ".JCP", ".Jcp", ".JCp"})) Read_JCP_Data(n);
+    else if (one_of({".XRDML", ".xrdml", ".Xrdml", ".XRdml", ".XRDml", ".XRDMl", ".xrdML"})) Read_XRDML_Data(n);
+    else Stop_Data_Reading(" Unknown extension of a PANalytical data file (csv, udf, jcp, xrdml): " + e);
+  } else if (std::abs(ins) == 14) Read_TOF_Banks(n);
+  else Stop_Data_Reading(" Invalid INSTR parameter ");
+  Common_Tail(n);
+}
+
+}  // namespace tarnvale

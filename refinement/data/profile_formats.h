@@ -1,0 +1,54 @@
+// What the profile readers share inside the observed-data area: the 1-based view of a pattern's
+// columns, the listing, and the readers of the institute and time-of-flight codes.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "pcr/pcr_model.h"
+#include "shell/run_arrays.h"
+#include "shell/run_dimensions.h"
+
+namespace tarnvale {
+
+// The columns of pattern n, point i = 1..MaxPOINT.
+struct Pattern_Columns {
+  int n = 0;
+  float& Y(int i) const { return Pattern_Arrays.Y(i, n); }
+  float& VAR(int i) const { return Pattern_Arrays.VAR(i, n); }
+  float& TXV(int i) const { return Pattern_Arrays.TXV(i, n); }
+  float& YC(int i) const { return Pattern_Arrays.YC(i, n); }
+  float& BK(int i) const { return Pattern_Arrays.BK(i, n); }
+  std::int32_t& IWW(int i) const { return Pattern_Arrays.IWW(i, n); }
+  // The whole column as a 0-based span (entry 0 is point 1).
+  std::span<float> Y_Span() const { return {Pattern_Arrays.Y.Column(n), Max()}; }
+  std::span<float> VAR_Span() const { return {Pattern_Arrays.VAR.Column(n), Max()}; }
+  std::span<float> TXV_Span() const { return {Pattern_Arrays.TXV.Column(n), Max()}; }
+  std::span<float> YC_Span() const { return {Pattern_Arrays.YC.Column(n), Max()}; }
+  std::span<float> BK_Span() const { return {Pattern_Arrays.BK.Column(n), Max()}; }
+  static std::size_t Max() { return static_cast<std::size_t>(Run_Dimensions.MaxPOINT); }
+};
+
+inline PCR_Pattern_Type& Pattern(int n) { return PCR_Patterns[static_cast<std::size_t>(n)]; }
+
+// One line of the listing.
+void List_Line(std::string_view text);
+
+// The message of a bad header or bad data in the institute formats.
+inline constexpr std::string_view Intensity_File_Message = " Error on Intensity file, check your instr parameter! ";
+
+// Institute formats (codes 2, 3, 6, -4; 4, 5, 7, 8, 11 and -11) and the multi-bank time of
+// flight (codes 14 and -14).
+void Read_Code_2(int n);
+void Read_Code_3(int n);
+void Read_Code_6(int n);
+void Read_Code_Minus_4(int n);
+void Read_Code_4(int n);
+void Read_Code_5(int n);
+void Read_Code_7(int n);
+void Read_Code_8(int n);
+void Read_Code_11(int n);
+void Read_TOF_Banks(int n);
+
+}  // namespace tarnvale

@@ -1,0 +1,171 @@
+// The multi-bank time-of-flight profile format (codes 14 and -14): one bank per pattern, the
+// banks of one file read in turn while the file stays open; RALF bins turned into counts per
+// unit of time of flight.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "data/pattern_data.h"
+#include "data/profile_formats.h"
+#include "data/resolution_file.h"
+#include "patterns/pattern_text.h"
+#include "shell/screen_messages.h"
+#include "strings/findfmt.h"
+#include "system/format_engine.h"
+#include "system/units.h"
+
+namespace tarnvale {
+namespace {
+
+namespace qp = quellix::patterns;
+namespace qs = quellix::system;
+namespace qstr = quellix::strings;
+
+// The "BANK" line that opens the bank to read next: the file's first one, then the line that
+// ended the previous bank, so that each bank decides its own binning.
+std::string Bank_Line;
+// The sample temperature the file's header gave: every bank of the file was measured at it.
+float File_Tsamp = 0.0f;
+bool File_Tsamp_Given = false;
+
+void Header(PCR_Pattern_Type& p) {
+  std::string line;
+  fac_y = 1000.0f;
+  if (qp::Read_Line(Data_Unit, line, 132) != 0) Stop_Data_Reading(" Error reading a multi-bank TOF file: end of file before any BANK line ");
+  float temperature = -1.0f;
+  const std::size_t t_at = line.find("T=");
+  const std::size_t k_at = line.rfind('K');
+  if (t_at != std::string::npos && k_at != std::string::npos && k_at > t_at + 2) {
+    const std::string field = "    " + line.substr(t_at + 2, k_at - t_at - 2) + "   ";
+    float t = 0.0f;
+    if (qp::Read_Free_Real(field.substr(0, 18), t)) {
+      temperature = t;
+      p.Tsamp = t;
+    }
+  }
+  File_Tsamp_Given = false;
+  List_Line(" -> Format ISIS multi-bank ");
+  List_Line(" -> Title: " + line);
+  if (temperature > 0.0f) List_Line(qs::Write_Format("(a,f8.2)", " -> Temperature read in Kelvin:", p.Tsamp));
+  std::string instrument;
+  for (;;) {
+    // A file must have a bank: its end before any "BANK" line refuses it.
+    if (qp::Read_Line(Data_Unit, line, 132) != 0) Stop_Data_Reading(" Error reading a multi-bank TOF file: no BANK line ");
+    if (qp::Starts_With(line, "BANK")) break;
+    const std::string_view t(line);
+    std::size_t at;
+    if ((at = t.find("fac_y")) != std::string_view::npos) qp::Read_Free_Real(t.substr(at + 5), fac_y);
+    if ((at = t.find("Instrument:")) != std::string_view::npos) instrument = std::string(qp::Trim_Blanks(t.substr(at + 11)));
+    if (t.find("Run number :") != std::string_view::npos && !instrument.empty()) {
+      at = t.find(instrument);
+      if (at != std::string_view::npos) {
+        float numor = 0.0f;
+        if (qp::Read_Free_Real(t.substr(at + instrument.size()), numor)) p.Numor = qp::Int_Part(numor);
+      }
+    }
+    if ((at = t.find("TEMP2")) != std::string_view::npos) {
+      qp::Read_Free_Real(t.substr(at + 5), p.Tsamp);
+    } else if ((at = t.find("TSAMP")) != std::string_view::npos) {
+      float ts = 0.0f;
+      p.Tsamp = qp::Read_Free_Real(t.substr(at + 5), ts) ? ts : 0.0f;
+    }
+    List_Line(" -> COMMENT: " + line);
+  }
+  Bank_Line = line;
+  File_Tsamp = p.Tsamp;
+  File_Tsamp_Given = true;
+}
+
+}  // namespace
+
+void Read_TOF_Banks(int n) {
+  PCR_Pattern_Type& p = Pattern(n);
+  const Pattern_Columns c{n};
+  const IRF_Type& irf = IRF[static_cast<std::size_t>(n)];
+  if (!Keep_Data_File_Open) {
+    Header(p);
+  } else {
+    if (!qp::Starts_With(Bank_Line, "BANK")) Stop_Data_Reading(" Error reading a multi-bank TOF file: no further BANK line ");
+    if (File_Tsamp_Given) p.Tsamp = File_Tsamp;
+  }
+  p.Constant_Step = 0;
+  p.Cnorm = 1.0f;
+  // RALF binning is a property of each bank, told by its own "BANK" line.
+  const bool ralf = qp::Contains(Bank_Line, "RALF");
+  Bank_Line.clear();
+  if (ralf) {
+    List_Line(" => Input Data for RALF binning type are internally modified");
+    List_Line("    Intensities and Standard deviations are trasformed as:");
+    List_Line("          Ycorr(i)=fac_y*Yread(i)/(TOF(i+1)-TOF(i))");
+    List_Line("          Scorr(i)=fac_y*Sread(i)/(TOF(i+1)-TOF(i))  (with fac_y=1000 by default)");
+  }
+  std::string line;
+  std::string buffer(132, ' ');
+  std::string format(132, ' ');
+  double sum_var = 0.0;
+  double sum_steps = 0.0;
+  int k = 0;
+  for (int read = 0; read < Run_Dimensions.MaxPOINT; ++read) {
+    if (qp::Read_Line(Data_Unit, line, 132) != 0) break;
+    if (qp::Starts_With(line, "BANK")) {
+      Bank_Line = line;
+      break;
+    }
+    if (line.substr(0, 1) == "!" || line.substr(0, 1) == "#") continue;
+    buffer.assign(132, ' ');
+    buffer.replace(0, std::min<std::size_t>(line.size(), 132), line.substr(0, 132));
+    qstr::FindFMT(0, buffer, "fff", format);
+    if (qstr::FindFMT_Error_Code == -1) break;
+    if (qstr::FindFMT_Error_Code != 0) {
+      Write_Screen_Message(" Error reading a profile DATA file:");
+      for (int m = 0; m < qstr::FindFMT_Messages.Count; ++m)
+        Write_Screen_Message(qstr::FindFMT_Messages.Lines[static_cast<std::size_t>(m)]);
+      Stop_Data_Reading(" Program interrupted");
+    }
+    float x = 0.0f, y = 0.0f, s = 0.0f;
+    if (!qp::Read_Free_Reals(line, x, y, s)) continue;
+    if ((irf.Tofmin_i > 1.0f && x < irf.Tofmin_i) || (irf.Tofmax_i > 1.0f && x > irf.Tofmax_i)) continue;
+    if (std::fabs(x) < 1.0e-5f && y < 1.0e-5f && s < 1.0e-5f) continue;
+    ++k;
+    y *= fac_y;
+    float v = (s * fac_y) * (s * fac_y);
+    sum_var += v;
+    if (v < 1.0e-5f) v = fac_y;
+    if (y >= 1.0e-5f) {
+      c.Y(k) = y;
+      c.VAR(k) = v;
+    } else {
+      c.Y(k) = 1.0e-5f;
+      c.VAR(k) = fac_y;
+    }
+    c.IWW(k) = ralf ? 1 : std::max(1, qp::Nearest_Integer(c.Y(k) / c.VAR(k)));
+    c.TXV(k) = x;
+    if (k > 1) sum_steps += c.TXV(k) - c.TXV(k - 1);
+  }
+  if (k < 2) Stop_Data_Reading(" Error reading a multi-bank TOF file: a bank of fewer than two points ");
+  if (ralf) {
+    for (int i = 1; i < k; ++i) {
+      const float d = c.TXV(i + 1) - c.TXV(i);
+      if (!(d > 0.0f)) Stop_Data_Reading(" Error reading a multi-bank TOF file: a RALF bin without positive width ");
+      c.Y(i) /= d;
+      c.VAR(i) /= d * d;
+      c.IWW(i) = std::max(1, qp::Nearest_Integer(c.Y(i) / c.VAR(i)));
+    }
+  }
+  p.NPTS = k;
+  p.Thmin = c.TXV(1);
+  p.Thmax = c.TXV(k);
+  p.Step = static_cast<float>(sum_steps / (k - 1));
+  List_Line(qs::Write_Format("(a,e14.6)", "    Sum of variances: ", static_cast<float>(sum_var)));
+  if (sum_var < 1.0e-5) {
+    for (int i = 1; i <= k; ++i) c.VAR(i) = std::max(c.Y(i), 1.0e-5f);
+    p.Cnorm = 1.0f;
+    List_Line("    Warning! Problem reading variances! => Variance assumed to be equal to Intensity ");
+  } else {
+    double s = 0.0;
+    for (int i = 1; i <= k; ++i) s += static_cast<double>(c.Y(i)) * c.Y(i) / c.VAR(i);
+    List_Line(qs::Write_Format("(a,f12.4)", "    Maximum R-expected: ", static_cast<float>(100.0 * std::sqrt(k / s))));
+  }
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,31 @@
+// What the atom-line forms of a phase share: the sanity warnings, the comment of a first line,
+// the beta block, and the checks of numbers that index tables of the model.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "pcr/pcr_phase_model.h"
+
+namespace tarnvale {
+
+// Coordinates beyond 1.2 (in a phase without layer axis when honour_layer_axis is set); the
+// spelling of the warning differs between the forms that give it.
+void Warn_Coordinates(int ph, int a, bool honour_layer_axis, bool misspelt = true);
+void Warn_Biso_And_Occupation(int a);
+void Warn_Moments(int a);
+void Warn_Betas(int a);
+
+// The text of the fetched line from its first "#" (80 characters kept); nothing without "#".
+void Take_Atom_Comment(int a);
+
+// Six betas into Atom_Par(13..18) with their warnings, then their six codes.
+bool Read_Beta_Block(int a, std::string_view code_pattern = "ffffff");
+// Rounds r = 1..rounds of a value line and a code line of seven: slots 12+7r .. 18+7r.
+bool Read_Form_Factor_Rounds(int a, int rounds);
+
+// Marks the propagation vector of a magnetic atom as used (vector 1 for Vek 0); a vector number
+// outside the tables is refused.
+bool Mark_Magnetic_Vector(int ph, int a);
+
+}  // namespace tarnvale

@@ -1,0 +1,230 @@
+// The atom block of a phase: dispatch by phase kind, the magnetic-moment line form, the sanity
+// warnings every form shares, the multiple-cell transformation and the connectivity hints.
+#include <cmath>
+#include <cstdlib>
+
+#include "pcr/atom_line_support.h"
+#include "pcr/pcr_phase_model.h"
+#include "pcr/phase_line_input.h"
+#include "pcr/phase_readers.h"
+#include "shell/screen_messages.h"
+#include "strings/fixed_text.h"
+
+namespace tarnvale {
+
+namespace qs = quellix::strings;
+
+namespace {
+
+constexpr std::size_t Comment_Length = 80;
+
+PCR_Atom_Type& Atom_At(int a) { return PCR_Atoms[static_cast<std::size_t>(a)]; }
+
+void Warn(std::string_view first, int a, std::string_view second) {
+  const std::string line = std::string(first) + qs::Fit_Text(Atom_At(a).Atom, 6) + std::string(second);
+  Write_Screen_Message(qs::Fit_Text(line, 80));
+}
+
+// Connectivity hints after "CONN": the first two element symbols get the case of a chemical
+// symbol and a charge written right after one is blanked with the character after it. The scan
+// treats positions past the end of the comment as blank and never writes there.
+void Normalise_Connectivity(std::string& comment) {
+  std::string c = qs::Fit_Text(comment, Comment_Length);
+  const int n_c = static_cast<int>(Comment_Length);
+  auto at = [&](int p) { return p >= 1 && p <= n_c ? c[static_cast<std::size_t>(p - 1)] : ' '; };
+  auto put = [&](int p, char ch) {
+    if (p >= 1 && p <= n_c) c[static_cast<std::size_t>(p - 1)] = ch;
+  };
+  auto upper = [](char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; };
+  auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; };
+  auto sign = [](char ch) { return ch == '+' || ch == '-'; };
+
+  std::string up = c;
+  for (char& ch : up) ch = upper(ch);
+  const std::size_t found = up.find("CONN");
+  if (found == std::string::npos) return;
+  const int p0 = static_cast<int>(found) + 1;
+  int j = p0 + 3;
+  int n = 0;
+  const int last = qs::Len_Trim(c);
+  if (last < p0 + 4) return;
+  const int steps = last - p0 - 3;
+  for (int step = 0; step < steps && n < 2; ++step) {
+    const int p = j + 1;
+    if (at(p) == ' ') {
+      j = p;
+    } else if (at(p + 1) == ' ') {
+      put(p, upper(at(p)));
+      ++n;
+      j = p;
+    } else if (sign(at(p + 1))) {
+      put(p + 1, ' ');
+      put(p + 2, ' ');
+      put(p, upper(at(p)));
+      ++n;
+      j = p + 2;
+    } else {
+      put(p, upper(at(p)));
+      put(p + 1, lower(at(p + 1)));
+      if (sign(at(p + 2))) {
+        put(p + 2, ' ');
+        put(p + 3, ' ');
+        j = p + 4;
+      } else {
+        j = p + 1;
+      }
+      ++n;
+    }
+  }
+  comment = std::string(qs::Trim_Right(c));
+}
+
+}  // namespace
+
+// ---- Shared pieces -------------------------------------------------------------------------------
+
+void Warn_Coordinates(int ph, int a, bool honour_layer_axis, bool misspelt) {
+  if (honour_layer_axis && PCR_Phases[static_cast<std::size_t>(ph)].Layer_Axis != 0) return;
+  const PCR_Atom_Type& atom = Atom_At(a);
+  for (int k = 1; k <= 3; ++k)
+    if (std::fabs(atom.Atom_Par[static_cast<std::size_t>(k)]) > 1.2f)
+      Warn(misspelt ? " Warning!!, Fractional coordidate of atom " : " Warning!!, Fractional coordinate of atom ", a,
+           " exceeds 1.2!");
+}
+
+void Warn_Biso_And_Occupation(int a) {
+  const PCR_Atom_Type& atom = Atom_At(a);
+  if (atom.Atom_Par[4] < -1.0f) Warn(" Warning!!, Isotropic temperature factor of atom ", a, " is strongly negative !");
+  if (atom.Atom_Par[5] < 0.0f) Warn(" Warning!!, Occupation factor of atom ", a, " is negative !");
+}
+
+void Warn_Moments(int a) {
+  for (int k = 6; k <= 11; ++k)
+    if (std::fabs(Atom_At(a).Atom_Par[static_cast<std::size_t>(k)]) > 14.0f)
+      Warn(" Warning!!, Some magnetic moment component of atom ", a, " exceeds 14 muB!");
+}
+
+void Warn_Betas(int a) {
+  for (int k = 13; k <= 18; ++k)
+    if (std::fabs(Atom_At(a).Atom_Par[static_cast<std::size_t>(k)]) > 0.5f)
+      Warn(" Warning!!, Some anisotropic Beta of atom ", a, " exceeds 0.5!");
+}
+
+void Take_Atom_Comment(int a) {
+  const std::size_t hash = PCR_Line.find('#');
+  if (hash == std::string::npos) return;
+  Atom_At(a).Comment = std::string(qs::Trim_Right(std::string_view(PCR_Line).substr(hash, Comment_Length)));
+}
+
+bool Read_Beta_Block(int a, std::string_view code_pattern) {
+  auto& p = Atom_At(a).Atom_Par;
+  auto& c = Atom_At(a).Atom_Codes;
+  if (!Read_Data_Line("ffffff", p[13], p[14], p[15], p[16], p[17], p[18])) return false;
+  Warn_Betas(a);
+  return Read_Data_Line(code_pattern, c[13], c[14], c[15], c[16], c[17], c[18]);
+}
+
+bool Read_Form_Factor_Rounds(int a, int rounds) {
+  auto& p = Atom_At(a).Atom_Par;
+  auto& c = Atom_At(a).Atom_Codes;
+  for (int r = 1; r <= rounds; ++r) {
+    const std::size_t k = static_cast<std::size_t>(12 + 7 * r);
+    if (!Read_Data_Line("fffffff", p[k], p[k + 1], p[k + 2], p[k + 3], p[k + 4], p[k + 5], p[k + 6])) return false;
+    if (!Read_Data_Line("fffffff", c[k], c[k + 1], c[k + 2], c[k + 3], c[k + 4], c[k + 5], c[k + 6])) return false;
+  }
+  return true;
+}
+
+bool Mark_Magnetic_Vector(int ph, int a) {
+  const PCR_Atom_Type& atom = Atom_At(a);
+  if (atom.Mag == 0) return true;
+  const int k = atom.Vek == 0 ? 1 : atom.Vek;
+  if (k < 1 || k > Max_Vector_Slots) {
+    Set_Reader_Error(" Wrong propagation vector number (Vek) of atom " + atom.Atom + " in Phase: " + Int_Text(ph, 3),
+                     Check_Line_Message());
+    return false;
+  }
+  PCR_Phases[static_cast<std::size_t>(ph)].Magnetic.Mag_K_Used[static_cast<std::size_t>(k)] = 1;
+  return true;
+}
+
+// ---- Magnetic-moment form ---------------------------------------------------------------------------
+
+void Read_Magnetic_Moment_Atom_Lines(int ph, int nat, int s) {
+  const PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  for (int i = 1; i <= nat; ++i) {
+    const int a = s + i;
+    PCR_Atom_Type& atom = Atom_At(a);
+    auto& p = atom.Atom_Par;
+    auto& c = atom.Atom_Codes;
+    atom.N_t = 1;
+    if (!Read_Data_Line("64iiffffffff", atom.Atom, atom.Typ, atom.Mag, atom.Vek, p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]))
+      return;
+    Take_Atom_Comment(a);
+    if (f.Nvk == 0) atom.Vek = 0;
+    if (!Read_Data_Line("ffffffff", c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8])) return;
+    if (!Read_Data_Line("fffffff", p[9], p[10], p[11], p[13], p[14], p[15], p[12])) return;
+    if (!Read_Data_Line("fffffff", c[9], c[10], c[11], c[13], c[14], c[15], c[12])) return;
+    if (!Mark_Magnetic_Vector(ph, a)) return;
+    Warn_Coordinates(ph, a, true);
+    Warn_Biso_And_Occupation(a);
+    if (f.Jbt == 1) Warn_Moments(a);
+    Warn_Betas(a);
+  }
+}
+
+// ---- The atom block ------------------------------------------------------------------------------
+
+void Read_Atom_Lines(int ph, int nat) {
+  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  const int s = Atom_Offset(ph);
+  if (nat < 0 || s < 0 || s + nat > PCR_Max_Atoms) {
+    Set_Reader_Error(" Too many atoms for Phase: " + Int_Text(ph, 3) + " # limited to: " + Int_Text(PCR_Max_Atoms, 3) +
+                     " in all phases");
+    return;
+  }
+  switch (f.Jbt) {
+    case 0:
+    case 2:
+    case -2:
+      Read_Nuclear_Atom_Lines(ph, nat, s);
+      break;
+    case 6:
+      Read_Nuclear_Atom_Lines(ph, nat, s);
+      if (!Reading_Failed()) Read_Symmetry_Modes(ph);
+      break;
+    case -6:
+      Read_Nuclear_Magnetic_Atom_Lines(ph, nat, s);
+      if (!Reading_Failed()) Read_Symmetry_Modes(ph);
+      break;
+    case 4:
+    case -4:
+      Read_Rigid_Body_Atom_Lines(ph, nat, s);
+      break;
+    case 10:
+    case -10:
+      Read_Nuclear_Magnetic_Atom_Lines(ph, nat, s);
+      break;
+    case 15:
+    case -15:
+      Read_Modulated_Atom_Lines(ph, nat, s);
+      break;
+    default:
+      Read_Magnetic_Moment_Atom_Lines(ph, nat, s);
+      break;
+  }
+  if (Reading_Failed()) return;
+
+  // The multiple-cell transformation: the unit cell unless three lines give it.
+  Mat3f& m = f.Cell_Transformation;
+  m = Mat3f{};
+  for (int r = 0; r < 3; ++r) m[static_cast<std::size_t>(r)][static_cast<std::size_t>(r)] = 1.0f;
+  f.Cell_Origin = Vec3f{};
+  if (std::abs(f.Jdi) == 2) {
+    for (std::size_t r = 0; r < 3; ++r)
+      if (!Read_Data_Line("ffff", m[r][0], m[r][1], m[r][2], f.Cell_Origin[r])) return;
+  }
+  for (int i = 1; i <= nat; ++i) Normalise_Connectivity(Atom_At(s + i).Comment);
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,63 @@
+// Atom lines of commensurate modulated phases: position, form factor, betas or moment, and one
+// pair of lines per modulation wave, with the propagation vectors the waves use.
+#include <cstdlib>
+
+#include "pcr/atom_line_support.h"
+#include "pcr/pcr_phase_model.h"
+#include "pcr/phase_line_input.h"
+#include "pcr/phase_readers.h"
+
+namespace tarnvale {
+
+void Read_Modulated_Atom_Lines(int ph, int nat, int s) {
+  Magnetic_Phase_Model& m = PCR_Phases[static_cast<std::size_t>(ph)].Magnetic;
+  m.Mod_K_Used[0] = 1;
+  for (int i = 1; i <= nat; ++i) {
+    const int a = s + i;
+    PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(a)];
+    auto& p = atom.Atom_Par;
+    auto& c = atom.Atom_Codes;
+    // The label takes up to six characters, as the model and the writer hold it.
+    if (!Read_Data_Line("64iifffffii", atom.Atom, atom.Typ, atom.Mag, atom.Vek, p[1], p[2], p[3], p[4], p[5], atom.N_t, atom.Nki))
+      return;
+    if (atom.Nki > Max_Modulation_Waves) {
+      Set_Reader_Error(" Too many modulation waves (Nki) for atom " + atom.Atom + " of Phase: " + Int_Text(ph, 3) +
+                           " # limited to: " + Int_Text(Max_Modulation_Waves, 3),
+                       Check_Line_Message());
+      return;
+    }
+    Take_Atom_Comment(a);
+    Warn_Coordinates(ph, a, true);
+    Warn_Biso_And_Occupation(a);
+    if (!Read_Data_Line("fffff", c[1], c[2], c[3], c[4], c[5])) return;
+    if (!Mark_Magnetic_Vector(ph, a)) return;
+    const int nt = atom.N_t;
+    if (nt == 4 || nt == 5) {
+      if (!Read_Form_Factor_Rounds(a, 2)) return;
+      if (nt == 5 && !Read_Beta_Block(a)) return;
+    } else if (nt == 2) {
+      if (!Read_Beta_Block(a)) return;
+    } else if (nt != 0) {
+      if (!Read_Data_Line("fffffff", p[6], p[7], p[8], p[9], p[10], p[11], p[12])) return;
+      Warn_Moments(a);
+      if (!Read_Data_Line("fffffff", c[6], c[7], c[8], c[9], c[10], c[11], c[12])) return;
+    }
+    for (int j = 1; j <= atom.Nki; ++j) {
+      const std::size_t k = static_cast<std::size_t>(7 * j + 12);
+      const std::size_t w = static_cast<std::size_t>(j);
+      if (!Read_Data_Line("fffffffii", p[k], p[k + 1], p[k + 2], p[k + 3], p[k + 4], p[k + 5], p[k + 6], atom.Dep[w], atom.Dvek[w]))
+        return;
+      if (!Read_Data_Line("fffffff", c[k], c[k + 1], c[k + 2], c[k + 3], c[k + 4], c[k + 5], c[k + 6])) return;
+      if (atom.Dep[w] != 0) {
+        if (atom.Dvek[w] < 0 || atom.Dvek[w] > Max_Vector_Slots) {
+          Set_Reader_Error(" Wrong propagation vector number (Dvek) of atom " + atom.Atom + " in Phase: " + Int_Text(ph, 3),
+                           Check_Line_Message());
+          return;
+        }
+        m.Mod_K_Used[static_cast<std::size_t>(atom.Dvek[w])] = 1;
+      }
+    }
+  }
+}
+
+}  // namespace tarnvale

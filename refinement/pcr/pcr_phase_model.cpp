@@ -1,0 +1,211 @@
+// Defaults of the phase side of the control-file model.
+#include "pcr/pcr_phase_model.h"
+
+#include <algorithm>
+
+namespace tarnvale {
+namespace {
+
+template <class T, std::size_t N>
+void Fill(std::array<T, N>& a, const T& value) {
+  a.fill(value);
+}
+
+template <class T>
+void Fill(std::vector<T>& v, const T& value) {
+  std::fill(v.begin(), v.end(), value);
+}
+
+void Reset_Magnetic_Model(Magnetic_Phase_Model& m) {
+  m.Shubnikov_Input = false;
+  m.Mag_Only = m.Mag_Merge = m.Eff_Moment = m.Save_Mag_Strf = false;
+  m.MagDom_Set = 0;
+  m.SpG_Symbol.clear();
+  m.SpG_Input_Kind = 0;
+  m.Mag_Below = 0;
+  m.Mag_Group_Text.assign(1, std::string());
+  m.N_Mag_Group_Text = 0;
+  quellix::spacegroups::Reset_Spg(m.SpG);
+  m.Mag_Group = quellix::magnetic::Magnetic_Space_Group_Type{};
+  m.Nsym = m.Cen = m.Laue = m.DepMat = m.MagMat = m.Ireps = m.N_Bas = 0;
+  Fill(m.Ci_Imag, 0);
+  Fill(m.Sym_Index, 0);
+  Fill(m.Sym_Trans, Vec3f{});
+  m.MagMat_Index.Fill(0);
+  m.MagMat_Phase.Fill(0.0f);
+  m.DepMat_Index.Fill(0);
+  m.DepMat_Phase.Fill(0.0f);
+  Fill(m.Time_Rev, 0);
+  m.Lattice_Factor = 0.0f;
+  m.Lattice_Factor_Sq = 0;
+  m.Sym_Fixed = false;
+  Fill(m.Mag_K_Used, 0);
+  Fill(m.Mod_K_Used, 0);
+}
+
+}  // namespace
+
+int Atom_Offset(int ph) {
+  int s = 0;
+  for (int i = 1; i < ph && i <= PCR_Max_Phases; ++i) s += PCR_Phases[static_cast<std::size_t>(i)].Nat;
+  return s;
+}
+
+void Reset_PAR_Last_Used() {
+  for (PCR_Phase_Type& phase : PCR_Phases) phase.PAR_Last_Used = Default_PAR_Last_Used;
+}
+
+void Reset_Form_Factor_Records() {
+  Fill(SASH_Records, SASH_Record{});
+  N_SASH = 0;
+  Fill(Multipole_Records, Multipole_Record{});
+  N_Multipole = 0;
+}
+
+void Reset_Phase_Magnetic_Block() {
+  for (PCR_Phase_Type& ph : PCR_Phases) {
+    ph.Phase_Name.clear();
+    ph.Nat = ph.Dis = ph.Ang = 0;
+    ph.Jbt = 0;
+    ph.Isy = ph.Str = ph.Furth = 0;
+    ph.ATZ = 0.0f;
+    ph.Nvk = 0;
+    ph.Nvk_Negative = ' ';
+    ph.More = ph.Jvi = ph.Jdi = ph.Hel = ph.Sol = ph.Mom = ph.Ter = 0;
+    ph.N_Domains = 0;
+    ph.Ncommands = 0;
+    ph.Has_Content = false;
+    Fill(ph.NN_Grid, 0);
+    ph.Layer_Axis = ph.Layer_Order = 0;
+    ph.Hkl_File_Phase = 1;
+    Reset_Magnetic_Model(ph.Magnetic);
+    ph.Cell_Transformation = Mat3f{};
+    ph.Cell_Origin = Vec3f{};
+    ph.N_vector_modes = ph.N_magnetic_modes = ph.N_scalar_modes = 0;
+    ph.N_Amplitudes = ph.N_Mag_Amplitudes = ph.N_Occ_Amplitudes = 0;
+    Fill(ph.Amp_State, 0);
+    ph.Max_Amplitude = 2.0f;
+    ph.Max_Amplitude_Given = false;
+    ph.Max_Mag_Amplitude = 2.0f;
+    ph.Max_Mag_Amplitude_Given = false;
+    ph.Mag_Amp_Refined = ph.Occ_Amp_Refined = false;
+  }
+  Fill(MagDom_Sets, MagDom_Set_Type{});
+  Fill(Content_Symbol, std::string());
+  Fill(Content_Count, 0);
+  Fill(Content_Z, 0);
+  N_Content = 0;
+  Bas_Real.Fill(Basis_Function_Set{});
+  Bas_Imag.Fill(Basis_Function_Set{});
+  N_Irreps_Total = 0;
+  Vector_Modes = {};
+  Magnetic_Modes = {};
+  Scalar_Modes = {};
+  Sym_Modes_Used = Occ_Modes_Used = false;
+}
+
+void Reset_Phase_Extras_Block() {
+  for (PCR_Phase_Type& ph : PCR_Phases) {
+    Magnetic_Phase_Model& m = ph.Magnetic;
+    Fill(m.Kvec, Vec3f{});
+    Fill(m.Kvec_Code, Vec3f{});
+    Fill(m.Kvec_Par, Vec3f{});
+    m.Chiral_Flag = false;
+
+    ph.Max_dst = 2.5f;
+    ph.Max_Ang = 0.0f;
+    ph.BV_Calc.clear();
+    ph.N_cations = ph.N_anions = 0;
+    ph.Tolerance = 0.0f;
+    Fill(ph.Cation_Name, std::string());
+    Fill(ph.Anion_Name, std::string());
+
+    Fill(ph.Contrib, 0);
+    Fill(ph.Irf, 0);
+    Fill(ph.Npr, 0);
+    Fill(ph.Jtyp, 0);
+    Fill(ph.Nsp_Ref, 0);
+    Fill(ph.Ph_Shift, 0);
+    Fill(ph.DLIM, 0.0f);
+    ph.Phase_Without_Refined_Pattern = false;
+    ph.Phase_Without_Atom_Codes = false;
+    ph.Atom_Parameter_Kind = 0;
+    Fill(ph.Brind, 0.0f);
+    Fill(ph.Rmua, 0.0f);
+    Fill(ph.Rmub, 0.0f);
+    Fill(ph.Rmuc, 0.0f);
+    Fill(ph.Num_ScaleFact, 0);
+    Fill(ph.naxes, 0);
+    Fill(ph.N_Int_steps, 0);
+    ph.Pref_hkl.Fill(std::array<float, 5>{});
+    Fill(ph.Furth_Name, std::string());
+
+    ph.Cell_Info.clear();
+    ph.Phase_Cell = quellix::metrics::Cell_Type{};
+    ph.Phase_Cell_Set = false;
+    ph.Strain_Model = ph.Size_Model = ph.Ext_Model = ph.ModS = 0;
+    Fill(ph.Platelet_Vector, 0.0f);
+    Fill(ph.Axial_Vector, 0.0f);
+    Fill(ph.Shift_Axis, 0.0f);
+    ph.Hkl_Cond.Fill(0);
+    ph.SelSize_Coeff.Fill(0.0f);
+    ph.SelSize_Free = 0;
+    ph.Shift_Cond.Fill(0);
+
+    ph.Dist_Label.Fill(std::string());
+    Fill(ph.Dist_Symop, 0);
+    Fill(ph.Dist_Trans, Vec3f{});
+    Fill(ph.Dist_Value, 0.0f);
+    Fill(ph.Dist_Sigma, 0.0f);
+    ph.Dist_Atom.Fill(0);
+    ph.Ang_Label.Fill(std::string());
+    ph.Ang_Symop.Fill(0);
+    ph.Ang_Trans.Fill(Vec3f{});
+    Fill(ph.Ang_Value, 0.0f);
+    Fill(ph.Ang_Sigma, 0.0f);
+    ph.Ang_Atom.Fill(0);
+    Fill(ph.Mom_Label, std::string());
+    Fill(ph.Mom_Value, 0.0f);
+    Fill(ph.Mom_Sigma, 0.0f);
+  }
+  // The first phase in the first pattern starts as a calculation with atoms.
+  PCR_Phases[1].Jtyp[1] = 2;
+  if (Sp_Ref_Hkl.allocated) std::fill(Sp_Ref_Hkl.data.begin(), Sp_Ref_Hkl.data.end(), std::array<int, 4>{});
+  Any_Domains = false;
+  PCR_Settings = PCR_Run_Settings_Type{};
+}
+
+void Reset_Phase_Tables_Block() {
+  Fill(PCR_Atoms, PCR_Atom_Type{});
+  for (PCR_Phase_Type& ph : PCR_Phases) {
+    ph.PAR.Fill(0.0f);
+    ph.PAR_Code.Fill(0.0f);
+    ph.PAR_Aux.Fill(0.0f);
+    Fill(ph.Command_Text, std::string());
+    Fill(ph.Hkl_File, std::string());
+    ph.Magnetic.Mag_Group_Text.assign(1, std::string());
+  }
+  // A starting profile for the first phase in the first pattern: scale, U, V, W and X.
+  PAR(1, 1, 1) = 0.001f;
+  PAR(1, 3, 1) = 0.004133f;
+  PAR(1, 4, 1) = -0.007618f;
+  PAR(1, 5, 1) = 0.006255f;
+  PAR(1, 15, 1) = 0.018961f;
+}
+
+void Reset_Phase_Last_Block() {
+  Fill(Work_Cell, 0.0f);
+  Recip_Coeff = Mat3f{};
+  for (PCR_Phase_Type& ph : PCR_Phases) ph.Cell_Pattern.Fill(0.0f);
+}
+
+void Reset_Phase_Model() {
+  Reset_PAR_Last_Used();
+  Reset_Form_Factor_Records();
+  Reset_Phase_Magnetic_Block();
+  Reset_Phase_Extras_Block();
+  Reset_Phase_Tables_Block();
+  Reset_Phase_Last_Block();
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,468 @@
+// The phase side of the control-file model: the phase records, the atom table of all phases, the
+// symmetry and magnetic description of each phase, the form-factor model records and the
+// run-wide tables the phase readers fill, with the routines that put them back to their defaults.
+//
+// Numbering follows the refinement's own: a list of N slots holds N + 1 entries and is used 1..N
+// (entry 0 unused unless a field says otherwise); a two-index table is a Model_Table, one flat
+// vector reached through operator()(i, j) with 1-based indices, first index fastest, so that the
+// column of one pattern (the last index) is contiguous. The 3-vectors and 3x3 matrices of the
+// library (Vec3f, Mat3i ...) keep their own 0-based elements.
+//
+// Texts are held without trailing blanks and never longer than the length given with them in
+// brackets (a blank text is the empty string); where the padding is visible (a warning quoting a
+// label "as stored") the user pads with quellix::strings::Fit_Text.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "magnetic/magnetic_types.h"
+#include "math/small_types.h"
+#include "metrics/cell.h"
+#include "pcr/pcr_model.h"
+#include "shell/run_dimensions.h"
+#include "spacegroups/spg_types.h"
+
+namespace tarnvale {
+
+using quellix::Mat3f;
+using quellix::Mat3i;
+using quellix::Vec3f;
+
+// ---- Limits of the phase side (the model's own are in pcr_model.h and run_dimensions.h) ---------
+
+inline constexpr int Max_Operators = Run_Dimensions_Type::N_EQ;          // 384 per phase
+inline constexpr int Max_Rotation_Sets = Run_Dimensions_Type::NMAGM;     // 8 matrices per operator
+inline constexpr int Max_Basis_Functions = Run_Dimensions_Type::NBASIS;  // 12
+inline constexpr int Max_Irreps = Run_Dimensions_Type::NIREPS;           // 9, all phases together
+inline constexpr int Max_Soft_Constraints = Run_Dimensions_Type::NCONST; // 500 of each kind
+inline constexpr int Max_Symmetry_Lines = 7680;   // stored symmetry-block lines per phase
+inline constexpr int Max_Command_Lines = 20;
+inline constexpr int Max_Content_Entries = 30;    // CONTENT pairs (run-wide)
+inline constexpr int Max_Domain_Sets = 3;
+inline constexpr int Max_Domains = 24;            // per domain set, and the scale-form fraction slots
+inline constexpr int Max_Bond_Valence_Ions = 30;  // cation and anion names each
+inline constexpr int Max_Form_Factor_Records = 50;  // SASH records, and multipole records
+inline constexpr int Max_SASH_Terms = 12;
+inline constexpr int Max_Modulation_Waves = 6;    // wave j takes Atom_Par 7j+12 .. 7j+18
+inline constexpr int Max_Propagation_Vectors = 12;  // read per phase
+// Room of the propagation-vector tables: the vectors read and the opposite ones that the set-up
+// appends for a phase whose Nvk was written negative. Vector numbers 0 .. this are valid.
+inline constexpr int Max_Vector_Slots = 2 * Max_Propagation_Vectors;
+inline constexpr int Max_Amplitude_Switches = 830;
+inline constexpr int Default_PAR_Last_Used = 97;  // slots 98 on: TLS, mode amplitudes, special reflections
+inline constexpr int Max_Preferred_Axes = 5;
+inline constexpr int Max_Selective_Size_Conditions = 9;
+inline constexpr int Max_Shift_Conditions = 10;
+inline constexpr int Min_Special_Reflection_Rows = 200;
+
+// ---- A fixed table of two 1-based indices ------------------------------------------------------
+
+// Entries (0..n1) x (0..n2), first index fastest; used with 1-based indices.
+template <class T>
+struct Model_Table {
+  int n1 = 0;
+  int n2 = 0;
+  std::vector<T> data;
+
+  Model_Table() = default;
+  Model_Table(int rows, int columns, const T& value = T{})
+      : n1(rows), n2(columns), data(static_cast<std::size_t>((rows + 1) * (columns + 1)), value) {}
+  T& operator()(int i, int j) { return data[static_cast<std::size_t>(i + (n1 + 1) * j)]; }
+  const T& operator()(int i, int j) const { return data[static_cast<std::size_t>(i + (n1 + 1) * j)]; }
+  void Fill(const T& value) { std::fill(data.begin(), data.end(), value); }
+};
+
+template <class T>
+using Per_Pattern = std::array<T, PCR_Max_Patterns + 1>;
+
+// ---- Phase kind ------------------------------------------------------------------------------
+
+// The kind of a phase, the integer Jbt of its phase line; the sign stays as written.
+using Phase_Job_Code = int;
+inline constexpr Phase_Job_Code Job_Nuclear = 0;
+inline constexpr Phase_Job_Code Job_Magnetic = 1;           // and -1 (spherical components)
+inline constexpr Phase_Job_Code Job_Profile_Matching = 2;   // and -2
+inline constexpr Phase_Job_Code Job_Profile_From_Files = 3; // and -3: reflections and F from files
+inline constexpr Phase_Job_Code Job_Rigid_Bodies = 4;       // and -4
+inline constexpr Phase_Job_Code Job_Conical_Spiral = 5;     // and -5
+inline constexpr Phase_Job_Code Job_Symmetry_Modes = 6;     // -6: with magnetism in a magnetic group
+inline constexpr Phase_Job_Code Job_Nuclear_Magnetic = 10;  // and -10
+inline constexpr Phase_Job_Code Job_Modulated = 15;         // and -15
+
+// ---- Magnetic domains ------------------------------------------------------------------------
+
+// One set of magnetic domains filled by the MAGDOM or MAGDOMT commands of a phase.
+struct MagDom_Set_Type {
+  int N_Dom = 0;
+  bool Dom_Chiral = false;       // populations come in pairs
+  bool Dom_Twin = false;         // keyword TWIN on a MAGDOM line
+  bool Dom_Trans_Given = false;  // the domains were given with translations (MAGDOMT)
+  std::array<Mat3i, Max_Domains + 1> Dom_Rot{};
+  std::array<Vec3f, Max_Domains + 1> Dom_Trans{};
+  // Population 1 and, in a chiral set, 2 of each domain (elements 1..2).
+  std::array<std::array<float, 3>, Max_Domains + 1> Dom_Pop{};
+  std::array<std::array<float, 3>, Max_Domains + 1> Dom_Pop_Par{};   // parameter numbers, set later
+  std::array<std::array<float, 3>, Max_Domains + 1> Dom_Pop_Code{};
+};
+
+// ---- Form-factor model records (shared by all phases of a file) --------------------------------
+
+// A form factor of symmetry-adapted spherical harmonics (an atom of type "SASH").
+struct SASH_Record {
+  std::string SASH_Type;  // [4] "ylmp" or "klj"
+  int N_Terms = 0;
+  // Groups 1..12 of three integers: (l, m, p) for "ylmp"; (l, j) in the first two for "klj".
+  std::array<std::array<int, 3>, Max_SASH_Terms + 1> Indices{};
+  // Orientation of the harmonics; the nine values of the file fill it column by column.
+  Mat3f Rotation{};
+};
+
+// A multipolar or orbital magnetic form factor (atom types MULT, DIPO, QUAD, HXAP, DISP).
+struct Multipole_Record {
+  bool Neighbour_Frame = false;  // the local frame is given by neighbour atoms
+  std::string Neighbour_Line;    // [80] the frame line: Ia, Ip and four atom labels
+  std::array<int, 7> Exponents{};  // radial exponents 1..6
+  float Local_Angle = 0.0f;
+  Vec3f Local_Axis{};
+  Mat3f Rotation{};  // computed by the run set-up
+};
+
+// ---- Symmetry and magnetic description of a phase -------------------------------------------------
+
+// Basis functions of one representation for one operator: function b = 1..12, each a 3-vector.
+using Basis_Function_Set = std::array<Vec3f, Max_Basis_Functions + 1>;
+
+struct Magnetic_Phase_Model {
+  // What the phase header decides.
+  bool Shubnikov_Input = false;  // the group is a magnetic space group given in the file
+  bool Mag_Only = false;
+  bool Mag_Merge = false;
+  bool Eff_Moment = false;
+  bool Save_Mag_Strf = false;
+  int MagDom_Set = 0;            // 0..3: the domain set that the MAGDOM commands fill
+
+  // The space-group line and the group built from it.
+  std::string SpG_Symbol;        // [20]
+  int SpG_Input_Kind = 0;        // 0 Hermann-Mauguin symbol, 1 Hall symbol, 2 operators
+  int Mag_Below = 0;             // 1: the space-group line carries "Mag"
+  // Lines 1..N_Mag_Group_Text [256 each]: the magnetic-group lines (the space-group line first)
+  // or the lines of the symmetry block as read; entry 0 unused.
+  std::vector<std::string> Mag_Group_Text = std::vector<std::string>(1);
+  int N_Mag_Group_Text = 0;
+  quellix::spacegroups::Spg_Type SpG;
+  quellix::magnetic::Magnetic_Space_Group_Type Mag_Group;
+
+  // Counts of the symmetry block.
+  int Nsym = 0;     // operators kept in Sym_Index / Sym_Trans
+  int Cen = 0;      // 1 no centre to add, 2 a centre at the origin
+  int Laue = 0;     // Laue class 1..14
+  int DepMat = 0;   // displacement matrices per operator
+  int MagMat = 0;   // magnetic matrices per operator (the number of representations with basis functions)
+  int Ireps = 0;    // representations, negative for complex basis functions
+  int N_Bas = 0;    // basis functions per representation
+  std::array<int, Max_Basis_Functions + 1> Ci_Imag{};  // 0 real, 1 imaginary coefficient
+
+  // Kept operators 1..Nsym: signed number of the rotation in the point-operator table and translation.
+  std::array<int, Max_Operators + 1> Sym_Index{};
+  std::array<Vec3f, Max_Operators + 1> Sym_Trans{};
+  // Matrix k of operator j (its position in the block): signed point-operator number and phase.
+  Model_Table<int> MagMat_Index = Model_Table<int>(Max_Rotation_Sets, Max_Operators);
+  Model_Table<float> MagMat_Phase = Model_Table<float>(Max_Rotation_Sets, Max_Operators);
+  Model_Table<int> DepMat_Index = Model_Table<int>(Max_Rotation_Sets, Max_Operators);
+  Model_Table<float> DepMat_Phase = Model_Table<float>(Max_Rotation_Sets, Max_Operators);
+  // Time reversal +1 or -1 of operators 1..Nsym and, after them, of the centre.
+  std::array<int, Max_Operators + 2> Time_Rev{};
+
+  float Lattice_Factor = 0.0f;  // multiplier of the structure factors
+  int Lattice_Factor_Sq = 0;
+  bool Sym_Fixed = false;       // the operators given were the complete list
+
+  // Propagation vectors 1..Nvk (reciprocal-lattice units) and their codes.
+  std::array<Vec3f, Max_Vector_Slots + 1> Kvec{};
+  std::array<Vec3f, Max_Vector_Slots + 1> Kvec_Code{};
+  // Parameter numbers of the decoded codes (whole numbers held as reals).
+  std::array<Vec3f, Max_Vector_Slots + 1> Kvec_Par{};
+  bool Chiral_Flag = false;
+  // 1 for the vectors that a magnetic atom uses (1..), or that the modulation uses (0..).
+  std::array<int, Max_Vector_Slots + 1> Mag_K_Used{};
+  std::array<int, Max_Vector_Slots + 1> Mod_K_Used{};
+};
+
+// ---- Phase record ----------------------------------------------------------------------------
+
+struct PCR_Phase_Type {
+  // Phase lines.
+  std::string Phase_Name;  // [164]
+  int Nat = 0, Dis = 0, Ang = 0;
+  Phase_Job_Code Jbt = 0;
+  int Isy = 0, Str = 0, Furth = 0;
+  float ATZ = 0.0f;
+  int Nvk = 0;             // stored as a magnitude
+  char Nvk_Negative = ' '; // 'Y' when Nvk was written negative, else 'N'
+  int More = 0;
+  int Jvi = 0, Jdi = 0, Hel = 0, Sol = 0, Mom = 0, Ter = 0;
+  int N_Domains = 0;
+
+  // Commands.
+  int Ncommands = 0;
+  std::array<std::string, Max_Command_Lines + 1> Command_Text;  // [132]
+  bool Has_Content = false;
+  std::array<int, 4> NN_Grid{};
+  int Layer_Axis = 0;      // 0 none, 1 a, 2 b, 3 c
+  int Layer_Order = 0;
+  int Hkl_File_Phase = 1;  // phase number to look for in the phase's reflection files
+
+  // Distance and bond-valence lines.
+  float Max_dst = 2.5f;
+  float Max_Ang = 0.0f;
+  std::string BV_Calc;     // [3]
+  int N_cations = 0, N_anions = 0;
+  float Tolerance = 0.0f;
+  std::array<std::string, Max_Bond_Valence_Ions + 1> Cation_Name;  // [4]
+  std::array<std::string, Max_Bond_Valence_Ions + 1> Anion_Name;   // [4]
+
+  Magnetic_Phase_Model Magnetic;
+
+  // Per pattern (1..80).
+  Per_Pattern<int> Contrib{}, Irf{}, Npr{}, Jtyp{}, Nsp_Ref{}, Ph_Shift{};
+  Per_Pattern<float> DLIM{};  // the value of the phase's DLIM directives for each pattern
+  Per_Pattern<float> Brind{}, Rmua{}, Rmub{}, Rmuc{};
+  Per_Pattern<std::string> Hkl_File;  // [512]
+  Per_Pattern<int> Num_ScaleFact{}, naxes{}, N_Int_steps{};
+  // Preferred-orientation axis i (1..5) in pattern p: elements 1..3 the direction h, k, l, element
+  // 4 its squared reciprocal length. Axis 1 is Pr1, Pr2, Pr3 of the phase line.
+  Model_Table<std::array<float, 5>> Pref_hkl = Model_Table<std::array<float, 5>>(Max_Preferred_Axes, PCR_Max_Patterns);
+  // The direct cell a, b, c, alpha, beta, gamma (1..6) after the Laue-class constraints.
+  Model_Table<float> Cell_Pattern = Model_Table<float>(6, PCR_Max_Patterns);
+
+  // Parameter tables: slot k (1..1800) in pattern p (1..80): values, codes and, in PAR_Aux, the
+  // parameter numbers of the decoded codes.
+  Model_Table<float> PAR = Model_Table<float>(PCR_Max_Profile_Parameters, PCR_Max_Patterns);
+  Model_Table<float> PAR_Code = Model_Table<float>(PCR_Max_Profile_Parameters, PCR_Max_Patterns);
+  Model_Table<float> PAR_Aux = Model_Table<float>(PCR_Max_Profile_Parameters, PCR_Max_Patterns);
+  // What the decoding of the codes finds: the phase contributes to no refined pattern; none of
+  // its atom parameters is refined; the kind of its atom parameters (0..3: 1 betas or rigid
+  // bodies, 2 an imaginary moment, 3 form-factor parameters).
+  bool Phase_Without_Refined_Pattern = false;
+  bool Phase_Without_Atom_Codes = false;
+  int Atom_Parameter_Kind = 0;
+  int PAR_Last_Used = Default_PAR_Last_Used;
+  // Names [14] of the further parameters in slots 98 on: the TLS parameters of a rigid-body phase,
+  // the amplitude labels (Amp_Label) of a symmetry-mode phase.
+  std::vector<std::string> Furth_Name = std::vector<std::string>(PCR_Max_Profile_Parameters - Default_PAR_Last_Used + 1);
+
+  // Cell and microstructure models.
+  std::string Cell_Info;   // [80] the remark after the cell values of the first pattern
+  quellix::metrics::Cell_Type Phase_Cell;
+  bool Phase_Cell_Set = false;
+  int Strain_Model = 0, Size_Model = 0, Ext_Model = 0, ModS = 0;
+  // Directions (elements 1..3) with their squared reciprocal length (element 4).
+  std::array<float, 5> Platelet_Vector{}, Axial_Vector{}, Shift_Axis{};
+  Model_Table<int> Hkl_Cond = Model_Table<int>(3, Max_Selective_Size_Conditions);
+  Model_Table<float> SelSize_Coeff = Model_Table<float>(5, Max_Selective_Size_Conditions);
+  int SelSize_Free = 0;
+  Model_Table<int> Shift_Cond = Model_Table<int>(5, Max_Shift_Conditions);
+
+  // Atoms: the multiple-cell transformation of the phase.
+  Mat3f Cell_Transformation{};
+  Vec3f Cell_Origin{};
+
+  // Symmetry-mode description.
+  int N_vector_modes = 0, N_magnetic_modes = 0, N_scalar_modes = 0;
+  int N_Amplitudes = 0, N_Mag_Amplitudes = 0, N_Occ_Amplitudes = 0;
+  std::array<int, Max_Amplitude_Switches + 1> Amp_State{};
+  float Max_Amplitude = 2.0f;
+  bool Max_Amplitude_Given = false;
+  float Max_Mag_Amplitude = 2.0f;
+  bool Max_Mag_Amplitude_Given = false;
+  bool Mag_Amp_Refined = false, Occ_Amp_Refined = false;
+
+  // Soft constraints 1..Dis, 1..Ang, 1..Mom.
+  Model_Table<std::string> Dist_Label = Model_Table<std::string>(2, Max_Soft_Constraints);  // [6]
+  std::vector<int> Dist_Symop = std::vector<int>(Max_Soft_Constraints + 1);
+  std::vector<Vec3f> Dist_Trans = std::vector<Vec3f>(Max_Soft_Constraints + 1);
+  std::vector<float> Dist_Value = std::vector<float>(Max_Soft_Constraints + 1);
+  std::vector<float> Dist_Sigma = std::vector<float>(Max_Soft_Constraints + 1);
+  Model_Table<int> Dist_Atom = Model_Table<int>(2, Max_Soft_Constraints);
+  Model_Table<std::string> Ang_Label = Model_Table<std::string>(3, Max_Soft_Constraints);   // [6]
+  Model_Table<int> Ang_Symop = Model_Table<int>(2, Max_Soft_Constraints);
+  Model_Table<Vec3f> Ang_Trans = Model_Table<Vec3f>(2, Max_Soft_Constraints);
+  std::vector<float> Ang_Value = std::vector<float>(Max_Soft_Constraints + 1);
+  std::vector<float> Ang_Sigma = std::vector<float>(Max_Soft_Constraints + 1);
+  Model_Table<int> Ang_Atom = Model_Table<int>(3, Max_Soft_Constraints);
+  std::vector<std::string> Mom_Label = std::vector<std::string>(Max_Soft_Constraints + 1);  // [6]
+  std::vector<float> Mom_Value = std::vector<float>(Max_Soft_Constraints + 1);
+  std::vector<float> Mom_Sigma = std::vector<float>(Max_Soft_Constraints + 1);
+};
+
+// ---- Atom record -------------------------------------------------------------------------------
+
+struct PCR_Atom_Type {
+  std::string Atom;     // [6] label
+  std::string Typ;      // [4] scattering type
+  int Mag = 0;          // magnetic-atom indicator; KIND in a rigid-body phase
+  int Vek = 0;          // propagation vector of the moment; DEG in a rigid-body phase
+  int In = 0, Fin = 0;
+  int N_t = 0;          // kind of the further lines
+  int Spc = 0;          // species, or the number of the atom's form-factor model record
+  int Nki = 0;          // modulation waves
+  std::array<int, Max_Modulation_Waves + 1> Dep{}, Dvek{};
+  std::string Comment;  // [80] from the "#" of the first line
+  std::array<float, PCR_Max_Atom_Parameters + 1> Atom_Par{};
+  std::array<float, PCR_Max_Atom_Parameters + 1> Atom_Codes{};
+  std::array<float, PCR_Max_Atom_Parameters + 1> Atom_Aux{};  // parameter numbers of the decoded codes
+};
+
+// ---- Symmetry-mode tables (shared by the phases: rows from phase 1, one column per phase) --------
+
+struct Vector_Mode_Type {
+  int Nm = 0;
+  std::string Atm;    // [6]
+  std::string Irrep;  // [12]
+  float Coeff = 0.0f;
+  float Vx = 0.0f, Vy = 0.0f, Vz = 0.0f;
+};
+
+struct Magnetic_Mode_Type {
+  int Nm = 0;
+  std::string Atm;    // [6]
+  std::string Irrep;  // [12]
+  float Coeff = 0.0f;
+  float Mx = 0.0f, My = 0.0f, Mz = 0.0f;
+};
+
+struct Scalar_Mode_Type {
+  int No = 0;
+  std::string Atm;    // [6]
+  std::string Irrep;  // [12]
+  float Occ_funct = 0.0f;
+};
+
+// ---- Special reflections ----------------------------------------------------------------------
+
+// h, k, l and the propagation-vector number of special reflection r of phase ph in pattern p. The
+// table is made once per process, at the first phase that has special reflections, and keeps the
+// shape of that first making.
+struct Special_Reflection_Table {
+  bool allocated = false;
+  int rows = 0, phases = 0, patterns = 0;
+  std::vector<std::array<int, 4>> data;
+  std::array<int, 4>& operator()(int r, int ph, int p) {
+    return data[static_cast<std::size_t>((r - 1) + rows * ((ph - 1) + phases * (p - 1)))];
+  }
+};
+
+// ---- Settings read after the last phase ------------------------------------------------------------
+
+inline constexpr int Max_Linear_Restraints = Run_Dimensions_Type::N_LINC;  // 30
+inline constexpr int Max_Restraint_Terms = 10;
+inline constexpr int Max_Real_Imag_Switches = 12;
+
+// The settings of the job that Cry selects, and the general linear restraints (NLI of them).
+struct PCR_Run_Settings_Type {
+  // Monte Carlo search (Cry 2) and simulated annealing (Cry 3).
+  int NCyclM = 0;  // also Nconfg, the configurations of a Monte Carlo search (one field)
+  int Nsolu = 0, Num_Ref = 0, Nscalef = 0, NAlgor = 0;
+  float T_ini = 0.0f, Anneal = 0.0f;
+  float Accept = 0.0f;  // kept positive
+  bool Accept_Negative = false;
+  int NumTemps = 0, NumThCyc = 0, InitConf = 0;
+  std::array<int, 9> Seed_Random{};  // 1..8
+  int ISwap = 0;
+  int Var_Real_Imag = 0;
+  std::array<int, Max_Real_Imag_Switches + 1> Real_Imag_Switch{};
+  // Single-crystal calculation (Cry 4).
+  float SX_Lambda = 0.0f;
+  int itypd = 0, ipow = 0;
+  float Polarp = 0.0f, Polarm = 0.0f;
+  Mat3f UB_matrix{};
+  bool UB_Given = false;
+  // Linear restraint i (1..NLI): name [8], terms, target and sigma; term j: coefficient, parameter.
+  std::array<std::string, Max_Linear_Restraints + 1> LR_Name;
+  std::array<int, Max_Linear_Restraints + 1> LR_Ncoef{};
+  std::array<float, Max_Linear_Restraints + 1> LR_Value{}, LR_Sigma{};
+  Model_Table<float> LR_Coef = Model_Table<float>(Max_Restraint_Terms, Max_Linear_Restraints);
+  Model_Table<int> LR_Par = Model_Table<int>(Max_Restraint_Terms, Max_Linear_Restraints);
+};
+
+// ---- The instances ---------------------------------------------------------------------------
+
+inline std::array<PCR_Phase_Type, PCR_Max_Phases + 1> PCR_Phases;
+inline std::array<PCR_Atom_Type, PCR_Max_Atoms + 1> PCR_Atoms;
+
+inline PCR_Run_Settings_Type PCR_Settings;
+
+inline std::array<SASH_Record, Max_Form_Factor_Records + 1> SASH_Records;
+inline int N_SASH = 0;
+inline std::array<Multipole_Record, Max_Form_Factor_Records + 1> Multipole_Records;
+inline int N_Multipole = 0;
+
+inline std::array<MagDom_Set_Type, Max_Domain_Sets + 1> MagDom_Sets;
+
+// CONTENT of the phases: element symbols [2], counts and atomic numbers, entries 1..N_Content.
+inline std::array<std::string, Max_Content_Entries + 1> Content_Symbol;
+inline std::array<int, Max_Content_Entries + 1> Content_Count{};
+inline std::array<int, Max_Content_Entries + 1> Content_Z{};
+inline int N_Content = 0;
+
+// Some phase has magnetic domains (the flags of soft constraints and integrated intensities are
+// PCR.Any_Soft_Constraints and PCR.Any_Irf4).
+inline bool Any_Domains = false;
+
+// Basis functions of representation r (1..9, over all phases) for operator j (1..384).
+inline Model_Table<Basis_Function_Set> Bas_Real(Max_Irreps, Max_Operators);
+inline Model_Table<Basis_Function_Set> Bas_Imag(Max_Irreps, Max_Operators);
+inline int N_Irreps_Total = 0;
+
+// Mode tables: entry (row, phase); made when phase 1 is read with the rows phase 1 needs.
+inline Model_Table<Vector_Mode_Type> Vector_Modes;
+inline Model_Table<Magnetic_Mode_Type> Magnetic_Modes;
+inline Model_Table<Scalar_Mode_Type> Scalar_Modes;
+inline bool Sym_Modes_Used = false;
+inline bool Occ_Modes_Used = false;
+
+inline Special_Reflection_Table Sp_Ref_Hkl;
+
+// The last cell processed at the end of a phase's pattern block and the coefficients of its
+// reciprocal quadratic form 1/d^2 = A h^2 + B k^2 + C l^2 + D kl + E hl + F hk: A, F, E in row 0,
+// B, D in row 1, C in row 2, the lower triangle 0.
+inline std::array<float, 7> Work_Cell{};
+inline Mat3f Recip_Coeff{};
+
+// Accessors in the form the refinement writes them: PAR(ph, k, p).
+inline float& PAR(int ph, int k, int p) { return PCR_Phases[static_cast<std::size_t>(ph)].PAR(k, p); }
+inline float& PAR_Code(int ph, int k, int p) { return PCR_Phases[static_cast<std::size_t>(ph)].PAR_Code(k, p); }
+inline float& PAR_Aux(int ph, int k, int p) { return PCR_Phases[static_cast<std::size_t>(ph)].PAR_Aux(k, p); }
+// The preferred-orientation direction of the phase line, axis 1 of Pref_hkl.
+inline float& Pr1(int ph, int p) { return PCR_Phases[static_cast<std::size_t>(ph)].Pref_hkl(1, p)[1]; }
+inline float& Pr2(int ph, int p) { return PCR_Phases[static_cast<std::size_t>(ph)].Pref_hkl(1, p)[2]; }
+inline float& Pr3(int ph, int p) { return PCR_Phases[static_cast<std::size_t>(ph)].Pref_hkl(1, p)[3]; }
+
+// Number of the first atom of phase ph in PCR_Atoms, less one: Nat of the phases before it.
+int Atom_Offset(int ph);
+
+// ---- Defaults ----------------------------------------------------------------------------------
+// The control-file defaults reset the phase side through these, in this order: the last-used slot
+// of every phase and the form-factor records first, then the phase-and-magnetic block, the phase
+// extras, the tables and the last block. Reset_Phase_Model runs all of them.
+
+void Reset_PAR_Last_Used();
+void Reset_Form_Factor_Records();
+// Phase lines, commands, symmetry and magnetic description, symmetry modes, the run-wide
+// magnetic, content and mode tables.
+void Reset_Phase_Magnetic_Block();
+// Propagation vectors, scale and domain data, soft constraints, bond-valence data, special
+// reflections (the table is cleared, not released), TLS names, the per-pattern contribution data,
+// microstructure models, the run-wide flags of the phases and the settings read after them.
+void Reset_Phase_Extras_Block();
+// The atom table and the parameter tables PAR, PAR_Code, PAR_Aux (with the starting profile of
+// phase 1 in pattern 1) and the large text tables of the phases.
+void Reset_Phase_Tables_Block();
+// The work cell, the reciprocal coefficients and the constrained cells of every phase.
+void Reset_Phase_Last_Block();
+void Reset_Phase_Model();
+
+}  // namespace tarnvale

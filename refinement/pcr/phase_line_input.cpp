@@ -1,0 +1,116 @@
+// Line access that the phase readers of the control file add to the readers' own.
+#include "pcr/phase_line_input.h"
+
+#include "shell/screen_messages.h"
+#include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
+#include "system/format_engine.h"
+#include "system/list_directed.h"
+#include "system/units.h"
+
+namespace tarnvale {
+
+namespace qs = quellix::strings;
+namespace sys = quellix::system;
+
+bool Fetch_Data_Line(std::string_view pattern) {
+  qs::FindFMT(PCR_File_Unit, PCR_Line, pattern, PCR_Format, PCR_Echo_Unit);
+  return qs::FindFMT_Error_Code == 0;
+}
+
+bool Check_Data_Text(std::string_view text, std::string_view pattern) {
+  const std::string copy(text);
+  qs::Assign_Fixed(PCR_Line, copy);
+  // The decoder counts a line at every call, also when it reads none.
+  qs::Add_FindFMT_Lines(-1);
+  qs::FindFMT(0, PCR_Line, pattern, PCR_Format);
+  return qs::FindFMT_Error_Code == 0;
+}
+
+bool Read_Whole_Line(std::string& line) {
+  if (!Read_Raw_Line(line)) {
+    line.clear();
+    return false;
+  }
+  line = qs::Fit_Text(line, PCR_Line_Length);
+  return true;
+}
+
+bool Read_Next_Noncomment_Line(std::string& line, bool hash_is_comment, bool echo) {
+  while (true) {
+    if (!Read_Whole_Line(line)) return false;
+    if (echo) {
+      Keep_Raw_Line(line);
+    } else {
+      qs::Add_FindFMT_Lines(1);
+    }
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos) return true;
+    const char c = line[first];
+    if (c == '!' || (hash_is_comment && c == '#')) continue;
+    return true;
+  }
+}
+
+void Set_Reader_Error(std::string_view message, int code) { Set_PCR_Error(code, {std::string(message)}); }
+
+void Set_Reader_Error(std::string_view first, std::string_view second, int code) {
+  Set_PCR_Error(code, {std::string(first), std::string(second)});
+}
+
+void Add_Reader_Error_Line(std::string_view message, int code) {
+  qs::FindFMT_Error_Code = code;
+  auto& block = qs::FindFMT_Messages;
+  if (block.Count < 0) block.Count = 0;
+  if (block.Count >= qs::FindFMT_Message_Capacity) return;
+  block.Lines[static_cast<std::size_t>(block.Count)] =
+      std::string(qs::Trim_Right(message.substr(0, qs::FindFMT_Message_Length)));
+  ++block.Count;
+}
+
+std::string Check_Line_Message() {
+  return " => Please check your input file at line: " + Int_Text(qs::FindFMT_Line_Number, 6) + " !";
+}
+
+std::string Reflection_File_Phase_Line(const std::string& file, int phase_number, std::string_view checking) {
+  int unit = 0;
+  qs::Get_Free_Logical_Unit(unit);
+  sys::Open_Options options;
+  options.status = sys::File_Status::Old;
+  options.action = sys::File_Action::Read;
+  if (unit <= 0 || sys::Open_Unit(unit, file, options) != 0)
+    Show_Stop_Warning(" => Error opening the file " + file + " when checking " + std::string(checking), 1);
+  std::string line;
+  while (true) {
+    if (sys::Read_Record(unit, line) != 0) {
+      sys::Close_Unit(unit);
+      Show_Stop_Warning(" => Error reading the phase number in the file " + file + " when checking " + std::string(checking), 1);
+      return {};
+    }
+    const std::size_t at = line.find("Phase No.:");
+    int number = 0;
+    if (at != std::string::npos && sys::Read_List(line.substr(at + 10), number) == 0 && number == phase_number) break;
+  }
+  if (sys::Read_Record(unit, line) != 0) line.clear();
+  sys::Close_Unit(unit);
+  return line;
+}
+
+std::string Int_Text(long long value, int columns) {
+  std::string text = sys::Write_Format("(i" + std::to_string(columns) + ")", value);
+  if (text.find('*') != std::string::npos) text = sys::Write_Format("(i0)", value);
+  return text;
+}
+
+int Field_Count(std::string_view line) {
+  int n = 0;
+  bool in_field = false;
+  for (char c : line) {
+    const bool blank = c == ' ' || c == '\t';
+    if (!blank && !in_field) ++n;
+    in_field = !blank;
+  }
+  return n;
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,636 @@
+// The pattern blocks of a phase: scale, extinction or widths, cell with its check and the VARY and
+// FIX keywords, asymmetry and preferred orientation, peak shifts, size and strain, TLS, the
+// Laue-class cell and its reciprocal coefficients, special reflections; then the propagation
+// vectors and chiral fractions of the phase.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
+#include <vector>
+
+#include "metrics/cell.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "pcr/phase_line_input.h"
+#include "pcr/phase_readers.h"
+#include "pcr/vary_fix_keywords.h"
+#include "reflections/propagation_vector.h"
+#include "shell/run_arrays.h"
+#include "strings/fixed_text.h"
+#include "system/list_directed.h"
+
+namespace tarnvale {
+
+namespace qs = quellix::strings;
+namespace sys = quellix::system;
+namespace mt = quellix::metrics;
+
+namespace {
+
+constexpr int Max_Scale_Factors = 24;
+constexpr int Max_Further_Parameters = PCR_Max_Profile_Parameters - Default_PAR_Last_Used;
+
+// A value line and its code line over the listed slots of phase ph in pattern p.
+bool Read_Slots(PCR_Phase_Type& f, int p, std::initializer_list<int> slots, bool with_codes = true) {
+  const std::string pattern(slots.size(), 'f');
+  std::vector<sys::Format_Target> targets;
+  for (int k : slots) targets.emplace_back(f.PAR(k, p));
+  if (!Read_Data_Line(pattern, targets)) return false;
+  if (!with_codes) return true;
+  targets.clear();
+  for (int k : slots) targets.emplace_back(f.PAR_Code(k, p));
+  return Read_Data_Line(pattern, targets);
+}
+
+// Consecutive slots first .. first + n - 1, values then codes.
+bool Read_Slot_Run(PCR_Phase_Type& f, int p, int first, int n) {
+  std::vector<sys::Format_Target> targets;
+  const std::string pattern(static_cast<std::size_t>(n), 'f');
+  for (int k = first; k < first + n; ++k) targets.emplace_back(f.PAR(k, p));
+  if (!Read_Data_Line(pattern, targets)) return false;
+  targets.clear();
+  for (int k = first; k < first + n; ++k) targets.emplace_back(f.PAR_Code(k, p));
+  return Read_Data_Line(pattern, targets);
+}
+
+// Value and code on one line ("value code value code ...") for the listed slots.
+bool Read_Value_Code_Pairs(PCR_Phase_Type& f, int p, std::initializer_list<int> slots) {
+  std::vector<sys::Format_Target> targets;
+  for (int k : slots) {
+    targets.emplace_back(f.PAR(k, p));
+    targets.emplace_back(f.PAR_Code(k, p));
+  }
+  return Read_Data_Line(std::string(2 * slots.size(), 'f'), targets);
+}
+
+void Zero_Slots(PCR_Phase_Type& f, int p, std::initializer_list<int> slots, bool values = true) {
+  for (int k : slots) {
+    if (values) f.PAR(k, p) = 0.0f;
+    f.PAR_Code(k, p) = 0.0f;
+  }
+}
+
+bool Read_Vector(std::array<float, 5>& v) { return Read_Data_Line("fff", v[1], v[2], v[3]); }
+
+// ---- First lines: scale, extinction or widths ----
+
+bool Read_Scale_And_Widths(int ph, int p, bool scale_form) {
+  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
+  const int npr = f.Npr[static_cast<std::size_t>(p)];
+  auto& par = f.PAR;
+  auto& code = f.PAR_Code;
+  if (scale_form) {
+    f.Strain_Model = 0;
+    if (f.N_Domains != 0) {
+      if (!Read_Slots(f, p, {1, 2, 3, 4, 5, 12}, false)) return false;
+    } else {
+      if (!Read_Data_Line("ffffffi", par(1, p), par(2, p), par(3, p), par(4, p), par(5, p), par(12, p),
+                     f.Num_ScaleFact[static_cast<std::size_t>(p)]))
+        return false;
+      const int n = f.Num_ScaleFact[static_cast<std::size_t>(p)];
+      if (n < 0 || n > Max_Scale_Factors) {
+        Set_Reader_Error(" Wrong number of scale factors (Num_ScaleFact) for Phase: " + Int_Text(ph, 3) + " # limited to: " +
+                             Int_Text(Max_Scale_Factors, 3),
+                         Check_Line_Message());
+        return false;
+      }
+    }
+    if (!Read_Data_Line("ffffff", code(1, p), code(2, p), code(3, p), code(4, p), code(5, p), code(12, p))) return false;
+  } else {
+    if (!Read_Data_Line("ffffffi", par(1, p), par(17, p), par(2, p), par(18, p), par(19, p), par(20, p), f.Strain_Model)) return false;
+    if (npr < 4 || npr == 7) par(17, p) = 0.0f;
+    if (npr == 5 && par(17, p) < 1.0e-5f) par(17, p) = 1.0e-5f;
+    if (!Read_Data_Line("ffffff", code(1, p), code(17, p), code(2, p), code(18, p), code(19, p), code(20, p))) return false;
+    if (npr < 4) Zero_Slots(f, p, {17, 18, 19, 20}, false);
+  }
+
+  // Further scale factors, or domain fractions, the writer puts after the first six.
+  const int scales = f.Num_ScaleFact[static_cast<std::size_t>(p)];
+  if (scales > 6 || (f.N_Domains > 6 && scale_form)) {
+    if (!Read_Slot_Run(f, p, 20, 6)) return false;
+    if (scales > 12 || f.N_Domains > 12) {
+      if (!Read_Slot_Run(f, p, 26, 6)) return false;
+    }
+    if (scales > 18 || f.N_Domains > 18) {
+      if (!Read_Slots(f, p, {32, 33, 34, 36, 37, 38})) return false;
+    }
+  }
+  if (std::abs(f.Jbt) == 2 && pat.Uni == 1) Zero_Slots(f, p, {17});
+
+  if (scale_form) {
+    f.Size_Model = 0;
+    if (!Read_Data_Line("fffffffi", par(13, p), par(14, p), par(15, p), par(16, p), par(17, p), par(18, p), par(19, p), f.Ext_Model))
+      return false;
+    if (!Read_Data_Line("fffffff", code(13, p), code(14, p), code(15, p), code(16, p), code(17, p), code(18, p), code(19, p)))
+      return false;
+    if (std::fabs(code(13, p)) > 0.001f && f.Ext_Model == 0) f.Ext_Model = 1;
+  } else {
+    if (!Read_Data_Line("fffffffi", par(3, p), par(4, p), par(5, p), par(15, p), par(16, p), par(34, p), par(51, p), f.Size_Model))
+      return false;
+    float widths = 0.0f;
+    for (int k : {3, 4, 5, 15, 16, 34, 51}) widths += std::fabs(par(k, p));
+    if (widths < 1.0e-6f && pat.Res == 0) {
+      Set_Reader_Error(" Zero half-width parameters for phase" + Int_Text(ph, 2) + " and NO resolution-file provided! ",
+                       " Please provide a resolution file (Res/=0) or give appropriate values for U,V,W,X,Y ..");
+      return false;
+    }
+    if (!Read_Data_Line("fffffff", code(3, p), code(4, p), code(5, p), code(15, p), code(16, p), code(34, p), code(51, p)))
+      return false;
+  }
+  if (std::abs(f.Irf[static_cast<std::size_t>(p)]) != 4 && (npr == 11 || pat.Uni == 1)) {
+    if (!Read_Slot_Run(f, p, 46, 5)) return false;
+  }
+  return true;
+}
+
+// ---- Cell, keywords, asymmetry, preferred orientation ----
+
+void Check_Cell_Against_Reflection_File(int ph, int p) {
+  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  const std::string& file = f.Hkl_File[static_cast<std::size_t>(p)];
+  const std::string line = Reflection_File_Phase_Line(file, f.Hkl_File_Phase, "cell parameters");
+  const std::size_t at = line.find("CELL:");
+  if (at == std::string::npos) return;
+  // The values start two characters after the colon.
+  const std::string values = line.size() > at + 6 ? line.substr(at + 6) : std::string();
+  float c[6] = {};
+  if (sys::Read_List(values, c[0], c[1], c[2], c[3], c[4], c[5]) != 0) return;
+  float difference = 0.0f;
+  for (int k = 0; k < 6; ++k) difference += std::fabs(c[k] - f.PAR(6 + k, p));
+  if (difference > 4.0f)
+    for (int k = 0; k < 6; ++k) f.PAR(6 + k, p) = c[k];
+}
+
+// The codes a keyword of the pattern's VARY line frees and of its FIX line fixes.
+void Apply_Keywords(int ph, int p) {
+  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
+  struct Keyword {
+    const char* name;
+    std::initializer_list<int> slots;
+    bool constant_wavelength_only;
+  };
+  const Keyword keywords[] = {{"Scale_Factors", {1}, false}, {"Boveralls", {2}, false}, {"Ysize", {16}, true},
+                              {"Gsize", {34}, true},         {"Xstrain", {15}, true},  {"Ustrain", {3}, true}};
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool vary = pass == 0;
+    if (vary ? !pat.Has_Vary : !pat.Has_Fix) continue;
+    const std::string& line = vary ? pat.Vary_Line : pat.Fix_Line;
+    auto apply = [&](std::initializer_list<int> slots) {
+      for (int k : slots) {
+        float& c = f.PAR_Code(k, p);
+        if (!vary) c = 0.0f;
+        else if (std::fabs(c) < 1.0e-5f) c = 1.0f;
+      }
+    };
+    for (const Keyword& k : keywords)
+      if ((!k.constant_wavelength_only || pat.Uni == 0) && Has_Keyword(line, k.name)) apply(k.slots);
+    if ((!vary || PCR.Aut) && Has_Keyword(line, "Cells")) apply({6, 7, 8, 9, 10, 11});
+  }
+}
+
+bool Read_Cell_And_Shape_Lines(int ph, int p, bool scale_form) {
+  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
+  const std::size_t q = static_cast<std::size_t>(p);
+  const int npr = f.Npr[q];
+  auto& par = f.PAR;
+  auto& code = f.PAR_Code;
+
+  if (!Read_Data_Line("ffffff", par(6, p), par(7, p), par(8, p), par(9, p), par(10, p), par(11, p))) return false;
+  if (p == 1) {
+    const std::size_t hash = PCR_Line.find('#');
+    if (hash != std::string::npos)
+      f.Cell_Info = std::string(qs::Trim_Right(std::string_view(PCR_Line).substr(hash, 80)));
+  }
+  if (std::abs(f.Jbt) == 3 && !f.Hkl_File[q].empty()) Check_Cell_Against_Reflection_File(ph, p);
+  if (!Read_Data_Line("ffffff", code(6, p), code(7, p), code(8, p), code(9, p), code(10, p), code(11, p))) return false;
+  Apply_Keywords(ph, p);
+
+  if (scale_form) {
+    Zero_Slots(f, p, {6, 7, 8, 9, 10, 11}, false);
+    if (!Read_Slot_Run(f, p, 35, 5)) return false;
+  } else {
+    if (npr == 7) {
+      if (!Read_Slots(f, p, {12, 13, 14, 35, 36, 37, 41, 42})) return false;
+      if (pat.Uni == 1) Zero_Slots(f, p, {14, 35, 36, 37, 41, 42});
+    } else {
+      if (!Read_Slots(f, p, {12, 13, 14, 35, 36, 37})) return false;
+    }
+    if (pat.Uni == 1 && npr == 10) {
+      std::vector<sys::Format_Target> targets;
+      for (int k = 60; k <= 63; ++k) targets.emplace_back(par(k, p));
+      if (!Read_Data_Line("ffffff", targets)) return false;
+      targets.clear();
+      for (int k = 60; k <= 63; ++k) targets.emplace_back(code(k, p));
+      if (!Read_Data_Line("ffffff", targets)) return false;
+    }
+    if (f.Ph_Shift[q] != 0 && !Read_Slot_Run(f, p, 95, 3)) return false;
+    if (pat.Nor == 0) {
+      if (par(12, p) - 1.0f < 1.0e-5f && std::fabs(code(12, p)) < 1.0e-4f) par(12, p) = 0.0f;
+    } else if (pat.Nor == 1) {
+      if (par(12, p) < 1.0e-5f) par(12, p) = 1.0f;
+    } else if (pat.Nor == 2 || pat.Nor == 3) {
+      if (!Read_Data_Line("ii", f.naxes[q], f.N_Int_steps[q])) return false;
+      if (f.N_Int_steps[q] == 0 && pat.Nor == 3) f.N_Int_steps[q] = 20;
+      if (f.naxes[q] > Max_Preferred_Axes) {
+        Set_Reader_Error("  Maximum 5 preferred orientation directions", -2);
+        return false;
+      }
+      for (int i = 1; i <= f.naxes[q]; ++i) {
+        auto& h = f.Pref_hkl(i, p);
+        const int r = 83 + 2 * i;
+        if (!Read_Data_Line("fffffff", h[1], h[2], h[3], par(r, p), code(r, p), par(r + 1, p), code(r + 1, p))) return false;
+        if (par(r, p) < 1.0e-5f) par(r, p) = 1.0f;
+      }
+      if (f.naxes[q] >= 1) code(84 + 2 * f.naxes[q], p) = 0.0f;
+    }
+  }
+  if (pat.Ratio_Negative == 1 && !Read_Slot_Run(f, p, 43, 3)) return false;
+  if (npr == 4 || npr >= 8) {
+    if (!Read_Value_Code_Pairs(f, p, {41, 42})) return false;
+  }
+  return true;
+}
+
+// ---- Peak shifts ----
+
+struct Slot_Group {
+  int first;
+  int count;
+};
+
+// The second- and fourth-order shift lines of a Laue-class model.
+std::vector<Slot_Group> Shift_Lines(int mods) {
+  switch (mods) {
+    case -102:
+    case 102:
+      return {{64, 4}, {70, 5}, {75, 4}};
+    case 101:
+      return {{64, 6}, {70, 5}, {75, 5}, {80, 5}};
+    case 103:
+      return {{64, 3}, {70, 6}};
+    case 104:
+    case 105:
+    case 106:
+    case 107:
+      return {{64, 2}, {70, 4}};
+    case 108:
+    case 109:
+    case 110:
+    case 111:
+    case 112:
+      return {{64, 2}, {70, 3}};
+    case 113:
+    case 114:
+      return {{64, 1}, {70, 2}};
+    default:
+      return {};
+  }
+}
+
+bool Read_Peak_Shift_Lines(int ph, int p) {
+  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  if (f.Sol != 1) return true;
+  auto& par = f.PAR;
+  auto& code = f.PAR_Code;
+  if (!Read_Data_Line("fffi", par(38, p), par(39, p), par(40, p), f.ModS)) return false;
+  if (!Read_Data_Line("fff", code(38, p), code(39, p), code(40, p))) return false;
+  const int mods = f.ModS;
+  if (std::abs(mods) == 1) return Read_Vector(f.Shift_Axis);
+  if (mods < -1 && mods != -102) {
+    const int n = -mods;
+    if (n > Max_Shift_Conditions) {
+      Set_Reader_Error(" Too many shift conditions! ");
+      return false;
+    }
+    for (int i = 1; i <= n; ++i) {
+      if (!Read_Data_Line("iiiiiff", f.Shift_Cond(1, i), f.Shift_Cond(2, i), f.Shift_Cond(3, i), f.Shift_Cond(4, i),
+                     f.Shift_Cond(5, i), par(63 + i, p), code(63 + i, p)))
+        return false;
+    }
+    return true;
+  }
+  for (const Slot_Group& g : Shift_Lines(mods))
+    if (!Read_Slot_Run(f, p, g.first, g.count)) return false;
+  return true;
+}
+
+// ---- Size and strain ----
+
+// The strain lines of Laue class m (slots from 18), with spherical harmonics when harmonics is set.
+std::vector<Slot_Group> Strain_Lines(int m, bool harmonics) {
+  switch (m) {
+    case -2:
+    case 2:
+      return {{18, 5}, {23, 4}};
+    case 1:
+      if (harmonics) return {{18, 5}, {23, 5}};
+      return {{18, 5}, {23, 5}, {28, 5}};
+    case 3:
+      return {{18, 6}};
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+      if (harmonics) return {{18, 4}, {22, 4}};
+      return {{18, 4}};
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+      if (harmonics) return {{18, 4}, {22, 4}};
+      return {{18, 3}};
+    case 13:
+    case 14:
+      return {{18, 5}};
+    default:
+      return {};
+  }
+}
+
+bool Read_Size_Strain_Lines(int ph, int p) {
+  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  const int S = f.Str, Z = f.Size_Model, M = f.Strain_Model;
+  auto& par = f.PAR;
+  auto& code = f.PAR_Code;
+  if (S < 2 || S == 4) {
+    if (std::abs(Z) == 1) {
+      if (!Read_Vector(f.Platelet_Vector)) return false;
+    } else if (Z >= -9 && Z <= -2) {
+      f.SelSize_Free = 0;
+      for (int i = 1; i <= -Z; ++i) {
+        if (!Read_Data_Line("iiifffffff", f.Hkl_Cond(1, i), f.Hkl_Cond(2, i), f.Hkl_Cond(3, i), f.SelSize_Coeff(1, i),
+                       f.SelSize_Coeff(2, i), f.SelSize_Coeff(3, i), f.SelSize_Coeff(4, i), f.SelSize_Coeff(5, i),
+                       par(50 + i, p), code(50 + i, p)))
+          return false;
+        if (f.SelSize_Coeff(1, i) == 0.0f && f.SelSize_Coeff(2, i) == 0.0f && f.SelSize_Coeff(3, i) == 0.0f) ++f.SelSize_Free;
+      }
+    } else if (std::abs(Z) > 14 && Z != 30) {
+      if (!Read_Slot_Run(f, p, 51, 6)) return false;
+      if ((std::abs(Z) == 15 || std::abs(Z) == 16 || std::abs(Z) == 21) && !Read_Slot_Run(f, p, 57, 3)) return false;
+    }
+  }
+  if (S == 0) {
+    if (M == 7) {
+      if (!Read_Vector(f.Axial_Vector)) return false;
+    } else if (M > 8) {
+      if (!Read_Slot_Run(f, p, 21, 5)) return false;
+    }
+  }
+  if ((S == 2 || Z == 30) && !Read_Slot_Run(f, p, 51, 6)) return false;
+  if (std::abs(S) == 1 || S == 4) {
+    if (M != 0) {
+      if (S == -1 && !Read_Slot_Run(f, p, 51, 6)) return false;
+      for (const Slot_Group& g : Strain_Lines(M, S == 4))
+        if (!Read_Slot_Run(f, p, g.first, g.count)) return false;
+    } else {
+      if (!Read_Slot_Run(f, p, 21, 6) || !Read_Slot_Run(f, p, 27, 6)) return false;
+    }
+  }
+  if (S == 3) {
+    if (!Read_Slot_Run(f, p, 51, 6) || !Read_Slot_Run(f, p, 21, 6) || !Read_Slot_Run(f, p, 27, 6)) return false;
+  }
+  if (M != 0 && f.Npr[static_cast<std::size_t>(p)] >= 7) {
+    if (!Read_Value_Code_Pairs(f, p, {33})) return false;
+  }
+  return true;
+}
+
+// ---- TLS and the end of a pattern ----
+
+bool Read_TLS_Lines(int ph, int p) {
+  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  if (f.Furth == 0 || std::abs(f.Jbt) != 4) return true;
+  if (f.Furth < 0 || f.Furth > Max_Further_Parameters) {
+    Set_Reader_Error(" Wrong number of TLS parameters (Furth) for Phase: " + Int_Text(ph, 3) + " # limited to: " +
+                     Int_Text(Max_Further_Parameters, 4));
+    return false;
+  }
+  for (int i = 1; i <= f.Furth; ++i) {
+    if (!Read_Data_Line("9ff", f.Furth_Name[static_cast<std::size_t>(i)], f.PAR(97 + i, p), f.PAR_Code(97 + i, p))) return false;
+  }
+  f.PAR_Last_Used = Default_PAR_Last_Used + f.Furth;
+  return true;
+}
+
+float Squared_Length(const std::array<float, 5>& v) {
+  float sum = 0.0f;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      sum += v[static_cast<std::size_t>(i + 1)] * Recip_Coeff[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] *
+             v[static_cast<std::size_t>(j + 1)];
+  return sum;
+}
+
+bool End_Pattern_Block(int ph, int p) {
+  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  for (int k = 1; k <= 6; ++k) Work_Cell[static_cast<std::size_t>(k)] = f.PAR(5 + k, p);
+  Apply_Laue_Cell_Constraints(ph, p);
+  if (mt::Metrics_Error_State.Flag) {
+    Set_Reader_Error(" Bad cell parameters of Phase: " + Int_Text(ph, 3) + " in pattern: " + Int_Text(p, 3),
+                     mt::Metrics_Error_State.Message);
+    mt::Reset_Metrics_Error();
+    return false;
+  }
+  for (int k = 1; k <= 6; ++k) f.Cell_Pattern(k, p) = Work_Cell[static_cast<std::size_t>(k)];
+  const int a = std::abs(f.Jbt);
+  int& laue = f.Magnetic.Laue;
+  if ((a == 1 || a == 5 || a == 10 || a == 15) && !(laue >= 8 && laue <= 12) &&
+      std::fabs(Work_Cell[4] - 90.0f) + std::fabs(Work_Cell[5] - 90.0f) + std::fabs(Work_Cell[6] - 120.0f) < 0.001f &&
+      std::fabs(f.PAR_Code(11, p)) > 0.5f)
+    laue = 10;
+  const Mat3f& rc = Recip_Coeff;
+  f.PAR(6, p) = rc[0][0];
+  f.PAR(7, p) = rc[1][1];
+  f.PAR(8, p) = rc[2][2];
+  f.PAR(9, p) = rc[1][2];
+  f.PAR(10, p) = rc[0][2];
+  f.PAR(11, p) = rc[0][1];
+  for (std::array<float, 5>* v : {&f.Pref_hkl(1, p), &f.Axial_Vector, &f.Platelet_Vector, &f.Shift_Axis}) {
+    (*v)[4] = 0.0f;
+    (*v)[4] = Squared_Length(*v);
+  }
+  const int nor = PCR_Patterns[static_cast<std::size_t>(p)].Nor;
+  if (nor == 2 || nor == 3)
+    for (int i = 1; i <= f.naxes[static_cast<std::size_t>(p)]; ++i) {
+      auto& v = f.Pref_hkl(i, p);
+      v[4] = 0.0f;
+      v[4] = Squared_Length(v);
+    }
+  Read_Special_Reflections(ph, p);
+  return !Reading_Failed();
+}
+
+// ---- Propagation vectors and chiral fractions ----
+
+void Read_Propagation_Vectors(int ph) {
+  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  Magnetic_Phase_Model& m = f.Magnetic;
+  if (f.Nvk <= 0) return;
+  for (int i = 1; i <= f.Nvk; ++i) {
+    Vec3f& k = m.Kvec[static_cast<std::size_t>(i)];
+    Vec3f& c = m.Kvec_Code[static_cast<std::size_t>(i)];
+    if (!Read_Data_Line("fff", k[0], k[1], k[2]) || !Read_Data_Line("fff", c[0], c[1], c[2])) return;
+  }
+  if (std::abs(f.Jbt) != 1) return;
+  const std::string& lattice = m.SpG.Lattice_Symbol;
+  const std::string letter = lattice.empty() ? std::string(1, m.SpG.Lattice_Type) : lattice.substr(0, 1);
+  m.Chiral_Flag = false;
+  for (int i = 1; i <= f.Nvk && !m.Chiral_Flag; ++i)
+    if (!quellix::reflections::Is_K_Equiv_Minus_K(m.Kvec[static_cast<std::size_t>(i)], letter)) m.Chiral_Flag = true;
+  if (m.Chiral_Flag) {
+    if (f.Nvk == 1 && f.Nvk_Negative == 'N') {
+      Set_Reader_Error("  K is not equivalent to -K and you have provided only a single vector: put Nvk=-1!", -2);
+      return;
+    }
+    std::string line;
+    if (!Read_Whole_Line(line)) {
+      qs::FindFMT_Error_Code = 0;
+      m.Chiral_Flag = false;
+    } else if (line.find("Chiral") != std::string::npos) {
+      Keep_Raw_Line(line);
+      for (int p = 1; p <= std::min(PCR.NPATT, PCR_Max_Patterns); ++p)
+        if (!Read_Data_Line("ff", f.PAR(39, p), f.PAR_Code(39, p))) return;
+    } else {
+      m.Chiral_Flag = false;
+      Step_Back_Line();
+    }
+  }
+  for (int p = 1; p <= std::min(PCR.NPATT, PCR_Max_Patterns); ++p)
+    if (f.Irf[static_cast<std::size_t>(p)] == 0) f.Irf[static_cast<std::size_t>(p)] = -1;
+}
+
+}  // namespace
+
+void Apply_Laue_Cell_Constraints(int ph, int p) {
+  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  auto& w = Work_Cell;
+  auto c = [&](int k) -> float& { return f.PAR_Code(k, p); };
+  switch (f.Magnetic.Laue) {
+    case 2: {
+      const std::string& setting = f.Magnetic.SpG.Setting_Choice;
+      const char axis = !setting.empty() && setting[0] == '-' ? (setting.size() > 1 ? setting[1] : ' ')
+                                                                : (setting.empty() ? ' ' : setting[0]);
+      if (axis == 'b') {
+        w[4] = w[6] = 90.0f;
+        c(9) = c(11) = 0.0f;
+      } else if (axis == 'c') {
+        w[4] = w[5] = 90.0f;
+        c(9) = c(10) = 0.0f;
+      } else if (axis == 'a') {
+        w[5] = w[6] = 90.0f;
+        c(10) = c(11) = 0.0f;
+      }
+      break;
+    }
+    case 3:
+      w[4] = w[5] = w[6] = 90.0f;
+      c(9) = c(10) = c(11) = 0.0f;
+      break;
+    case 4:
+    case 5:
+      w[2] = w[1];
+      w[4] = w[5] = w[6] = 90.0f;
+      c(7) = c(6);
+      c(9) = c(10) = c(11) = 0.0f;
+      break;
+    case 6:
+    case 7:
+      w[2] = w[3] = w[1];
+      w[5] = w[6] = w[4];
+      c(7) = c(8) = c(6);
+      c(10) = c(11) = c(9);
+      break;
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+      w[2] = w[1];
+      w[4] = w[5] = 90.0f;
+      w[6] = 120.0f;
+      c(7) = c(11) = c(6);
+      c(9) = c(10) = 0.0f;
+      break;
+    case 13:
+    case 14:
+      w[2] = w[3] = w[1];
+      w[4] = w[5] = w[6] = 90.0f;
+      c(7) = c(8) = c(6);
+      c(9) = c(10) = c(11) = 0.0f;
+      break;
+    default:
+      break;
+  }
+  mt::Cell_Type cell;
+  mt::Set_Cell_From_Parameters(Vec3f{w[1], w[2], w[3]}, Vec3f{w[4], w[5], w[6]}, cell, "A");
+  if (mt::Metrics_Error_State.Flag) return;
+  Recip_Coeff = Mat3f{};
+  Recip_Coeff[0][0] = cell.GR[0][0];
+  Recip_Coeff[1][1] = cell.GR[1][1];
+  Recip_Coeff[2][2] = cell.GR[2][2];
+  Recip_Coeff[1][2] = 2.0f * cell.GR[1][2];
+  Recip_Coeff[0][2] = 2.0f * cell.GR[0][2];
+  Recip_Coeff[0][1] = 2.0f * cell.GR[0][1];
+  if (!f.Phase_Cell_Set) {
+    f.Phase_Cell = cell;
+    f.Phase_Cell_Set = true;
+  }
+}
+
+void Read_Special_Reflections(int ph, int p) {
+  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  const int n = f.Nsp_Ref[static_cast<std::size_t>(p)];
+  if (n == 0) return;
+  Special_Reflection_Table& t = Sp_Ref_Hkl;
+  if (!t.allocated) {
+    t.rows = std::max(Min_Special_Reflection_Rows, n);
+    t.phases = std::max(PCR.Nph, 1);
+    t.patterns = std::max(PCR.NPATT, 1);
+    t.data.assign(static_cast<std::size_t>(t.rows) * static_cast<std::size_t>(t.phases) * static_cast<std::size_t>(t.patterns),
+                  std::array<int, 4>{});
+    t.allocated = true;
+    Allocated_Bytes += 16LL * t.rows * t.phases * t.patterns;
+  }
+  int base = f.PAR_Last_Used;
+  for (int i = 1; i < ph; ++i) base += 5 * PCR_Phases[static_cast<std::size_t>(i)].Nsp_Ref[static_cast<std::size_t>(p)];
+  if (n < 0 || n > t.rows || ph > t.phases || p > t.patterns) {
+    Set_Reader_Error(" Too many special reflections for Phase: " + Int_Text(ph, 3) + " in pattern: " + Int_Text(p, 3) +
+                     " # limited to: " + Int_Text(t.rows, 3));
+    return;
+  }
+  if (base + 5 * n > PCR_Max_Profile_Parameters) {
+    Set_Reader_Error(" The special reflections of Phase: " + Int_Text(ph, 3) + " in pattern: " + Int_Text(p, 3) +
+                     " need parameters beyond slot " + Int_Text(PCR_Max_Profile_Parameters, 4));
+    return;
+  }
+  for (int r = 1; r <= n; ++r) {
+    auto& hkl = t(r, ph, p);
+    const int j = base + 5 * (r - 1);
+    auto& par = f.PAR;
+    auto& code = f.PAR_Code;
+    if (!Read_Data_Line("iiiiffffffffff", hkl[0], hkl[1], hkl[2], hkl[3], par(j + 1, p), code(j + 1, p), par(j + 2, p),
+                   code(j + 2, p), par(j + 3, p), code(j + 3, p), par(j + 4, p), code(j + 4, p), par(j + 5, p), code(j + 5, p)))
+      return;
+  }
+}
+
+void Read_Phase_Profile_Block(int ph) {
+  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  for (int p = 1; p <= std::min(PCR.NPATT, PCR_Max_Patterns); ++p) {
+    if (f.Contrib[static_cast<std::size_t>(p)] == 0) continue;
+    const bool scale_form = std::abs(f.Irf[static_cast<std::size_t>(p)]) == 4 || PCR.Cry == 4;
+    if (!Read_Scale_And_Widths(ph, p, scale_form)) return;
+    if (!Read_Cell_And_Shape_Lines(ph, p, scale_form)) return;
+    if (!Read_Peak_Shift_Lines(ph, p)) return;
+    if (!Read_Size_Strain_Lines(ph, p)) return;
+    if (!Read_TLS_Lines(ph, p)) return;
+    if (!End_Pattern_Block(ph, p)) return;
+  }
+  Read_Propagation_Vectors(ph);
+}
+
+}  // namespace tarnvale

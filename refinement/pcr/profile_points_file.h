@@ -1,0 +1,33 @@
+// The profile points of a pattern for a simulated-annealing search (a ".spr" file): observed,
+// calculated and background values, variance and position of each point with the contribution
+// factors of the reflections that reach it.
+#pragma once
+
+#include <vector>
+
+namespace tarnvale {
+
+struct Spr_Point_Type {
+  float Yobs = 0.0f;
+  float Ycal = 0.0f;
+  float Backg = 0.0f;
+  float Sigma2 = 0.0f;
+  float X_Pos = 0.0f;
+  int N_Contrib = 0;  // NRef2 - NRef1 + 1
+  int Ref_Lo = 0;     // max(MaxREFLX - NRef2, 0) + 1
+  // Contrib(k), k = 1..N_Contrib: the factor of reflection NRef1 + k - 1 (entry 0 unused).
+  std::vector<float> Contrib = std::vector<float>(1);
+};
+
+// Records 1..Spr_Npoints (entry 0 unused) of the last file read.
+inline std::vector<Spr_Point_Type> Spr_Points(1);
+inline int Spr_Npoints = 0;
+inline float Spr_Sum_Yobs = 0.0f;
+inline float Spr_Mean_Sigma2 = 0.0f;
+
+// Reads the profile-points file named by Spr_File of the pattern (".spr" added to a name without
+// a dot). A file that cannot be opened or read sets the line decoder's error code to 100 with one
+// message line; the data of an earlier reading are then kept when the file could not be opened.
+void Read_Profile_Points_File(int pattern);
+
+}  // namespace tarnvale

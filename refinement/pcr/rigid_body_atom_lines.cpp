@@ -1,0 +1,200 @@
+// Atom lines of rigid-body phases: free atoms, first atoms of molecules and further molecule
+// atoms told apart by their labels, with the conversions of internal coordinates and angle units.
+#include <cmath>
+#include <cstdlib>
+
+#include "math3d/rotations.h"
+#include "pcr/atom_line_support.h"
+#include "pcr/pcr_phase_model.h"
+#include "pcr/phase_line_input.h"
+#include "pcr/phase_readers.h"
+#include "strings/fixed_text.h"
+#include "system/list_directed.h"
+
+namespace tarnvale {
+
+namespace qs = quellix::strings;
+namespace sys = quellix::system;
+namespace m3 = quellix::math3d;
+
+namespace {
+
+constexpr double Degrees_Per_Radian = 57.29577951308232;
+
+bool Is_Nonzero_Digit(char c) { return c >= '1' && c <= '9'; }
+
+PCR_Atom_Type& Atom_At(int a) { return PCR_Atoms[static_cast<std::size_t>(a)]; }
+
+float To_Degrees(float v) { return static_cast<float>(static_cast<double>(v) * Degrees_Per_Radian); }
+
+// The internal coordinates of a molecule atom in the system its KIND asks for.
+void Convert_Internal_Coordinates(PCR_Atom_Type& atom) {
+  auto& p = atom.Atom_Par;
+  const std::string_view mode = atom.Vek >= 1 ? "D" : "";
+  Vec3f v{p[9], p[10], p[11]};
+  Vec3f cart{};
+  switch (atom.Mag) {
+    case -1:
+      m3::Spherical_to_Cartesian_Point(v[0], v[1], v[2], cart, mode);
+      v = cart;
+      break;
+    case -2:
+      m3::Spherical_to_Cartesian_Point(v[0], v[1], v[2], cart, mode);
+      m3::Cartesian_to_Cylindrical_Point(cart, v[0], v[1], v[2], mode);
+      break;
+    case -10:
+      cart = v;
+      m3::Cartesian_to_Spherical_Point(cart, v[0], v[1], v[2], mode);
+      break;
+    case -12:
+      cart = v;
+      m3::Cartesian_to_Cylindrical_Point(cart, v[0], v[1], v[2], mode);
+      break;
+    case -20:
+      m3::Cylindrical_to_Cartesian_Point(v[0], v[1], v[2], cart, mode);
+      m3::Cartesian_to_Spherical_Point(cart, v[0], v[1], v[2], mode);
+      break;
+    case -21:
+      m3::Cylindrical_to_Cartesian_Point(v[0], v[1], v[2], cart, mode);
+      v = cart;
+      break;
+    default:
+      return;
+  }
+  p[9] = v[0];
+  p[10] = v[1];
+  p[11] = v[2];
+}
+
+// Angles written in radians (negative DEG) turned into degrees: the orientation of a first atom,
+// and the angles among the internal coordinates of the written KIND.
+void Convert_Angle_Units(PCR_Atom_Type& atom, bool first_atom) {
+  auto& p = atom.Atom_Par;
+  if (first_atom) {
+    p[7] = To_Degrees(p[7]);
+    p[8] = To_Degrees(p[8]);
+    p[15] = To_Degrees(p[15]);
+  }
+  switch (atom.Mag) {
+    case -20:
+    case -10:
+    case 0:
+    case 3:
+      p[10] = To_Degrees(p[10]);
+      p[11] = To_Degrees(p[11]);
+      break;
+    case -12:
+    case -2:
+    case 2:
+      p[10] = To_Degrees(p[10]);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+bool Check_No_Digits(std::string_view text, int length) {
+  const std::string_view t = text.substr(0, std::min<std::size_t>(text.size(), static_cast<std::size_t>(std::max(length, 0))));
+  const int last = qs::Len_Trim(t);
+  for (int i = 0; i < last; ++i)
+    if (Is_Nonzero_Digit(t[static_cast<std::size_t>(i)])) return false;
+  return true;
+}
+
+bool Check_Digit_One(std::string_view text, int length) {
+  const std::string t = qs::Fit_Text(text.substr(0, std::min<std::size_t>(text.size(), static_cast<std::size_t>(std::max(length, 0)))),
+                                     static_cast<std::size_t>(std::max(length, 3)));
+  const int last = qs::Len_Trim(t);
+  int start = 0;
+  if (Is_Nonzero_Digit(t[1])) {
+    start = 2;
+  } else if (Is_Nonzero_Digit(t[2])) {
+    start = 3;
+  } else {
+    return false;
+  }
+  if (last < start) return false;
+  int number = 0;
+  const std::string digits = t.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(last - start + 1));
+  return sys::Read_List(digits, number) == 0 && number == 1;
+}
+
+void Read_Rigid_Body_Atom_Lines(int ph, int nat, int s) {
+  int molecule = 0;  // entry of the first atom of the current molecule
+  for (int i = 1; i <= nat; ++i) {
+    const int a = s + i;
+    PCR_Atom_Type& atom = Atom_At(a);
+    auto& p = atom.Atom_Par;
+    auto& c = atom.Atom_Codes;
+    atom.N_t = 0;
+    if (!Read_Data_Line("64ffffffffi", atom.Atom, atom.Typ, p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], atom.Spc)) return;
+    Take_Atom_Comment(a);
+    const std::string label = qs::Fit_Text(atom.Atom, 8);
+    const bool free_atom = Check_No_Digits(label, 8);
+    const bool first_atom = !free_atom && Check_Digit_One(label, 8);
+    if (free_atom) {
+      atom.N_t = static_cast<int>(std::lround(p[6]));
+      if (!Read_Data_Line("ffffff", c[1], c[2], c[3], c[4], c[5])) return;
+      if (atom.N_t == 2) {
+        if (!Read_Beta_Block(a)) return;
+      } else if (std::abs(atom.N_t) == 4 || std::abs(atom.N_t) == 5) {
+        if (!Read_Form_Factor_Rounds(a, 2)) return;
+        if (atom.Typ == "SASH") {
+          Read_SASH_Block(a);
+          if (Reading_Failed()) return;
+        }
+        if (atom.N_t == 5 && !Read_Beta_Block(a)) return;
+      }
+      atom.Vek = 0;
+      atom.Mag = 0;
+    } else if (first_atom) {
+      if (!Read_Data_Line("ffffffff", c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8])) return;
+      if (!Read_Data_Line("ffffffffii", p[9], p[10], p[11], p[12], p[13], p[14], p[15], p[16], atom.Vek, atom.Mag)) return;
+      molecule = a;
+      if (!Read_Data_Line("fffffff", c[9], c[10], c[11], c[12], c[13], c[14], c[15])) return;
+    } else {
+      if (molecule == 0) {
+        Set_Reader_Error(" The molecule atom " + atom.Atom + " comes before the first atom of its molecule. Phase: " +
+                             Int_Text(ph, 3),
+                         Check_Line_Message());
+        return;
+      }
+      atom.Mag = Atom_At(molecule).Mag;
+      atom.Vek = Atom_At(molecule).Vek;
+      if (!Read_Data_Line("ffffffff", c[1], c[2], c[3], c[4], c[5])) return;
+      if (!Read_Data_Line("ffffffff", p[9], p[10], p[11])) return;
+      if (!Read_Data_Line("fffffff", c[9], c[10], c[11])) return;
+    }
+    Warn_Coordinates(ph, a, true);
+    Warn_Biso_And_Occupation(a);
+    if (!free_atom) {
+      if (atom.Mag < 0) Convert_Internal_Coordinates(atom);
+      if (atom.Vek < 0) Convert_Angle_Units(atom, first_atom);
+    }
+  }
+  // The conversions are done: KIND names the system the coordinates are now in, DEG is positive.
+  for (int i = 1; i <= nat; ++i) {
+    PCR_Atom_Type& atom = Atom_At(s + i);
+    atom.Vek = std::abs(atom.Vek);
+    switch (atom.Mag) {
+      case -21:
+      case -1:
+        atom.Mag = 1;
+        break;
+      case -20:
+      case -10:
+        atom.Mag = 0;
+        break;
+      case -12:
+      case -2:
+        atom.Mag = 2;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace tarnvale

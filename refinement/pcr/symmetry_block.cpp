@@ -1,0 +1,500 @@
+// The symmetry block of a phase: operators in their four written forms with the magnetic and
+// displacement matrices or the basis functions, reduced modulo the lattice centrings; the time
+// reversal of a crystallographic group; and the space-group record of a magnetic space group.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "math3d/primitives.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "pcr/phase_line_input.h"
+#include "pcr/phase_readers.h"
+#include "shell/screen_messages.h"
+#include "spacegroups/class_names.h"
+#include "spacegroups/lattice_centring.h"
+#include "spacegroups/operator_text.h"
+#include "spacegroups/point_rotations.h"
+#include "spacegroups/set_spacegroup.h"
+#include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
+#include "strings/words_and_numbers.h"
+#include "system/list_directed.h"
+
+namespace tarnvale {
+
+namespace qs = quellix::strings;
+namespace sys = quellix::system;
+namespace sg = quellix::spacegroups;
+namespace mg = quellix::magnetic;
+
+namespace {
+
+constexpr std::size_t Symmetry_Line_Length = 256;
+constexpr int Time_Reversal_Fields = 25;  // values on one line of the writer
+
+struct Block_State {
+  int ph = 0;
+  Magnetic_Phase_Model* m = nullptr;
+  int lines_read = 0;  // raw lines read for the current entry
+  bool failed = false;
+};
+
+std::string Cut(std::string_view text, std::size_t length) {
+  return std::string(qs::Trim_Right(text.substr(0, std::min(length, text.size()))));
+}
+
+bool Keep_Line(Block_State& b, const std::string& line) {
+  Magnetic_Phase_Model& m = *b.m;
+  if (static_cast<int>(m.Mag_Group_Text.size()) > Max_Symmetry_Lines) {
+    Set_Reader_Error(" Too many lines in the symmetry block of phase " + Int_Text(b.ph, 2) + " # limited to: " +
+                     Int_Text(Max_Symmetry_Lines, 4));
+    return false;
+  }
+  m.Mag_Group_Text.push_back(Cut(line, Symmetry_Line_Length));
+  return true;
+}
+
+bool Is_Comment(const std::string& line) {
+  const std::size_t first = line.find_first_not_of(' ');
+  return first != std::string::npos && line[first] == '!';
+}
+
+// The next line of an entry that is not a comment; comments are kept when keep_comments is set.
+bool Next_Entry_Line(Block_State& b, std::string& line, bool keep_comments) {
+  while (true) {
+    if (!Read_Whole_Line(line)) {
+      qs::Add_FindFMT_Lines(b.lines_read);
+      b.lines_read = 0;
+      Set_Reader_Error(" End of file in the symmetry operators of phase " + Int_Text(b.ph, 2));
+      return false;
+    }
+    ++b.lines_read;
+    if (!Is_Comment(line)) return true;
+    if (keep_comments && !Keep_Line(b, line)) return false;
+  }
+}
+
+void Count_Entry_Lines(Block_State& b) {
+  qs::Add_FindFMT_Lines(b.lines_read);
+  b.lines_read = 0;
+}
+
+bool Operator_Error(Block_State& b, std::string_view text) {
+  Count_Entry_Lines(b);
+  Set_Reader_Error(" Error in symmetry operator: " + std::string(qs::Trim_Right(text)) + ", for phase: " + Int_Text(b.ph, 2),
+                   sg::Symmetry_Error_Text);
+  sg::Reset_Error_Symmetry();
+  return false;
+}
+
+// A matrix line of the numeric form: nine integers row by row and a real phase.
+bool Read_Numeric_Matrix(Mat3i& r, float& phase) {
+  return Read_Data_Line("IIIIIIIIIF", r[0][0], r[0][1], r[0][2], r[1][0], r[1][1], r[1][2], r[2][0], r[2][1], r[2][2], phase);
+}
+
+// A matrix line of the text form ("MSYM u,v,w,0.0" or "DSYM ..."), kept for the writer.
+bool Read_Text_Matrix(Block_State& b, Mat3i& r, float& phase, bool keep_comments) {
+  std::string line;
+  if (!Next_Entry_Line(b, line, keep_comments) || !Keep_Line(b, line)) return false;
+  sg::Parse_Magnetic_Operator_Text(qs::Trim_Right(line), r, phase);
+  if (sg::Symmetry_Error_Flag) return Operator_Error(b, line);
+  return true;
+}
+
+bool Read_Basis_Line(Block_State& b, int rep_slot, int j, bool imaginary) {
+  Magnetic_Phase_Model& m = *b.m;
+  std::string line;
+  if (!Next_Entry_Line(b, line, false) || !Keep_Line(b, line)) return false;
+  std::vector<float> values(static_cast<std::size_t>(3 * m.N_Bas));
+  const std::string numbers = line.size() > 4 ? line.substr(4, 252) : std::string();
+  if (sys::Read_List(numbers, values) != 0) {
+    Count_Entry_Lines(b);
+    Set_Reader_Error(std::string(imaginary ? " Error Reading BASI!" : " Error Reading BASR!") +
+                     " ...less Basis Functions than asked. Phase: " + Int_Text(b.ph, 2));
+    return false;
+  }
+  Basis_Function_Set& set = (imaginary ? Bas_Imag : Bas_Real)(rep_slot, j);
+  for (int f = 1; f <= m.N_Bas; ++f)
+    for (int c = 0; c < 3; ++c) set[static_cast<std::size_t>(f)][static_cast<std::size_t>(c)] = values[static_cast<std::size_t>(3 * (f - 1) + c)];
+  return true;
+}
+
+Mat3i Scaled(const Mat3i& r, int factor) {
+  Mat3i out = r;
+  for (auto& row : out)
+    for (int& v : row) v *= factor;
+  return out;
+}
+
+// The moment part of a Shubnikov operator written with u, v, w or mx, my, mz.
+bool Moment_Matrix(std::string word, Mat3i& m1) {
+  if (word.find('u') == std::string::npos && word.find('U') == std::string::npos) {
+    for (char& c : word) {
+      if (c == 'm' || c == 'M') c = ' ';
+      else if (c == 'x' || c == 'X') c = 'u';
+      else if (c == 'y' || c == 'Y') c = 'v';
+      else if (c == 'z' || c == 'Z') c = 'w';
+    }
+    word = std::string(qs::Trim_Right(qs::Remove_Blanks(word)));
+  }
+  float phase = 0.0f;
+  sg::Parse_Magnetic_Operator_Text(word + ",0.0", m1, phase);
+  return !sg::Symmetry_Error_Flag;
+}
+
+// The time-reversal values of the first n operators: the writer puts 25 to a line and goes on
+// on the next lines, the editor 24; each line gives as many values as it holds.
+bool Read_Time_Reversal(Block_State& b, int n) {
+  Magnetic_Phase_Model& m = *b.m;
+  const std::string message = " Error Reading time reversal symbols! ...please provide +1 or -1 for the first " +
+                              Int_Text(n, 2) + " symmetry operators";
+  int got = 0;
+  while (got < n) {
+    const int want = std::min(n - got, Time_Reversal_Fields);
+    std::array<int, Time_Reversal_Fields> values{};
+    std::vector<sys::Format_Target> targets;
+    for (int i = 0; i < want; ++i) targets.emplace_back(values[static_cast<std::size_t>(i)]);
+    if (!Read_Data_Line(std::string(static_cast<std::size_t>(want), 'i'), targets)) {
+      if (got == 0 || qs::FindFMT_Error_Code == 100) return false;
+      Set_Reader_Error(message, Check_Line_Message());
+      return false;
+    }
+    // A line ending early is continued on the next one.
+    const int take = std::min(want, std::max(1, Field_Count(qs::Trim_Right(PCR_Line))));
+    for (int i = 1; i <= take; ++i) m.Time_Rev[static_cast<std::size_t>(got + i)] = values[static_cast<std::size_t>(i - 1)];
+    got += take;
+  }
+  for (int i = 1; i <= n; ++i)
+    if (m.Time_Rev[static_cast<std::size_t>(i)] == 0) {
+      Set_Reader_Error(message);
+      return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
+  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  Magnetic_Phase_Model& m = f.Magnetic;
+  Block_State b;
+  b.ph = ph;
+  b.m = &m;
+  const int a = std::abs(f.Jbt);
+  const bool displacement_mode = a == 15;
+  const bool matrix_mode = a == 1 || a == 5 || a == 10 || a == 15;
+  const bool basis_mode = matrix_mode && f.Isy == -2;
+  const int max_sets = std::min(max_matrices, Max_Rotation_Sets);
+
+  // The preparation gives NL centring vectors; operators equal modulo them are kept once.
+  int nl = 1;
+  int count = 0;  // entries to go through
+  int rep_base = 0;
+  if (f.Isy == 0) {
+    count = m.SpG.Multiplicity;
+    m.Laue = sg::Get_Laue_Class_Number(m.SpG.Laue_Class);
+    m.Cen = std::max(1, m.SpG.Centre_Code);
+    sg::Make_Centring_Vectors(symbol);
+    if (sg::Symmetry_Error_Flag) {
+      Set_Reader_Error(" " + std::string(qs::Trim_Right(sg::Symmetry_Error_Text)) + " in the space group of phase " + Int_Text(ph, 2));
+      sg::Reset_Error_Symmetry();
+      return;
+    }
+    nl = sg::Current_Num_Centrings;
+    m.Lattice_Factor = static_cast<float>(nl * m.Cen);
+    m.Lattice_Factor_Sq = (nl * m.Cen) * (nl * m.Cen);
+    sg::Current_Hexagonal_Axes = m.SpG.Hexagonal_Axes;
+  } else {
+    if (a == 15 && f.Isy == -2) {
+      Set_Reader_Error(" Basis functions (Isy = -2) are not available for a modulated phase. Phase: " + Int_Text(ph, 3));
+      return;
+    }
+    if (a == 15) {
+      if (!Read_Data_Line("iiiii", m.Nsym, m.Cen, m.Laue, m.DepMat, m.MagMat)) return;
+    } else if (f.Isy == -2) {
+      if (!Read_Data_Line("iiiii", m.Nsym, m.Cen, m.Laue, m.Ireps, m.N_Bas)) return;
+      m.MagMat = m.Ireps;
+      if (m.N_Bas < 1 || m.N_Bas > Max_Basis_Functions) {
+        Set_Reader_Error(" Wrong number of basis functions (N_Bas) in phase " + Int_Text(ph, 2) + " # limited to: " +
+                         Int_Text(Max_Basis_Functions, 2));
+        return;
+      }
+      std::vector<sys::Format_Target> targets;
+      for (int i = 1; i <= m.N_Bas; ++i) targets.emplace_back(m.Ci_Imag[static_cast<std::size_t>(i)]);
+      if (!Read_Data_Line("iiiiiiiiiiii", targets)) return;
+    } else {
+      if (!Read_Data_Line("iiii", m.Nsym, m.Cen, m.Laue, m.MagMat)) return;
+    }
+    if (m.Nsym < 0 || m.Nsym > Max_Operators) {
+      Set_Reader_Error(" Wrong number of symmetry operators (Nsym) in phase " + Int_Text(ph, 2) + " # limited to: " +
+                       Int_Text(Max_Operators, 3));
+      return;
+    }
+    m.Cen = std::max(1, m.Cen);
+    if (f.Isy == 2) m.MagMat = 1;
+    int mm = m.MagMat;
+    if (basis_mode) {
+      for (int i = 1; i < ph; ++i) rep_base += std::abs(PCR_Phases[static_cast<std::size_t>(i)].Magnetic.MagMat);
+      N_Irreps_Total = rep_base + std::abs(mm);
+      if (N_Irreps_Total > Max_Irreps) {
+        Set_Reader_Error(" Too many irreducible representations. Phase: " + Int_Text(ph, 3));
+        return;
+      }
+    }
+    if (!matrix_mode) {
+      m.MagMat = 0;
+      m.DepMat = 0;
+      mm = 0;
+    } else if (!displacement_mode) {
+      m.DepMat = 0;
+    }
+    if (mm > max_sets) {
+      Set_Reader_Error(" Too many magnetic rotation matrices in phase " + Int_Text(ph, 2));
+      return;
+    }
+    if (m.DepMat > max_sets) {
+      Set_Reader_Error(" Too many atomic shifts rotation matrices in phase " + Int_Text(ph, 2));
+      return;
+    }
+    if (!basis_mode && mm < 0) m.MagMat = 0;
+    if (m.DepMat < 0) m.DepMat = 0;
+    count = m.Nsym;
+    sg::Make_Centring_Vectors(symbol);
+    if (sg::Symmetry_Error_Flag) {
+      Set_Reader_Error(" " + std::string(qs::Trim_Right(sg::Symmetry_Error_Text)) + " in the space group of phase " + Int_Text(ph, 2));
+      sg::Reset_Error_Symmetry();
+      return;
+    }
+    nl = sg::Current_Num_Centrings;
+    if (m.MagMat != 0) {
+      m.Lattice_Factor = static_cast<float>(nl);
+      m.Lattice_Factor_Sq = nl * nl;
+    } else {
+      m.Lattice_Factor = static_cast<float>(nl * m.Cen);
+      m.Lattice_Factor_Sq = (nl * m.Cen) * (nl * m.Cen);
+      nl = 1;
+    }
+    sg::Current_Hexagonal_Axes = m.Laue >= 8 && m.Laue <= 12;
+  }
+  const std::array<Vec3f, sg::Max_Centring_Vectors> centrings = sg::Current_Centring_Vectors;
+  const int first_entry = sg::Current_Hexagonal_Axes ? 25 : 1;
+  const int last_entry = sg::Current_Hexagonal_Axes ? 36 : 24;
+
+  std::vector<std::string> op_texts(static_cast<std::size_t>(count));
+  struct Kept_Operator {
+    int s;
+    Vec3f t;
+  };
+  std::vector<Kept_Operator> kept;
+  kept.reserve(static_cast<std::size_t>(std::min(count, Max_Operators)));
+  m.Mag_Group_Text.assign(1, std::string());
+  bool generators = false;
+  bool numeric_time_inversion = false;
+  std::array<Mat3i, Max_Rotation_Sets + 1> mag{}, dep{};
+
+  for (int j = 1; j <= count; ++j) {
+    Mat3i r{};
+    Vec3f t{};
+    std::string& text = op_texts[static_cast<std::size_t>(j - 1)];
+    if (f.Isy == 0) {
+      r = m.SpG.Operators[static_cast<std::size_t>(j - 1)].Rotation;
+      t = m.SpG.Operators[static_cast<std::size_t>(j - 1)].Translation;
+    } else if (f.Isy == 1) {
+      if (!Read_Data_Line("iiifiiifiiif", r[0][0], r[0][1], r[0][2], t[0], r[1][0], r[1][1], r[1][2], t[1], r[2][0], r[2][1],
+                     r[2][2], t[2]))
+        return;
+      text = sg::Format_Operator_Text(r, t);
+      if (displacement_mode)
+        for (int k = 1; k <= m.DepMat; ++k)
+          if (!Read_Numeric_Matrix(dep[static_cast<std::size_t>(k)], m.DepMat_Phase(k, j))) return;
+      if (matrix_mode)
+        for (int k = 1; k <= m.MagMat; ++k)
+          if (!Read_Numeric_Matrix(mag[static_cast<std::size_t>(k)], m.MagMat_Phase(k, j))) return;
+    } else if (f.Isy == 2) {
+      std::string line;
+      if (!Next_Entry_Line(b, line, false) || !Keep_Line(b, line)) return;
+      if (j == 1 && (line.compare(0, 3, "gen") == 0 || line.compare(0, 3, "GEN") == 0)) generators = true;
+      std::string body = line;
+      if (const std::size_t bang = body.find('!', 1); bang != std::string::npos) body.resize(bang);
+      std::vector<std::string> words(10);
+      int n_words = 0;
+      qs::Split_Into_Words(body, words, n_words);
+      if (n_words < 2 || n_words > 4) {
+        Count_Entry_Lines(b);
+        Set_Reader_Error(" Error in Shubnikov operator: " + std::string(qs::Trim_Right(body)) + ", for phase: " + Int_Text(ph, 2));
+        return;
+      }
+      const std::string word = std::string(qs::Trim_Right(words[1]));
+      Mat3i m1{};
+      if (n_words == 2) {
+        const std::size_t comma = word.rfind(',');
+        text = word.substr(0, comma == std::string::npos ? word.size() : comma);
+        sg::Parse_Operator_Text(text, 0, r, &t);
+        if (sg::Symmetry_Error_Flag) return void(Operator_Error(b, line));
+        int t_inv = 0;
+        if (comma == std::string::npos || sys::Read_List(word.substr(comma + 1), t_inv) != 0) {
+          Count_Entry_Lines(b);
+          Set_Reader_Error(" Error Reading the time inversion part of the operator: " + word + "  for phase: " + Int_Text(ph, 2));
+          return;
+        }
+        m1 = Scaled(r, quellix::math3d::Determinant_Int3(r) * t_inv);
+      } else {
+        text = word;
+        sg::Parse_Operator_Text(text, 0, r, &t);
+        if (sg::Symmetry_Error_Flag) return void(Operator_Error(b, line));
+        const std::string third = std::string(qs::Trim_Right(words[2]));
+        const bool moment_form = third.find_first_of("uU") != std::string::npos || third.find("mx") != std::string::npos ||
+                                 third.find("MX") != std::string::npos;
+        if (!moment_form || numeric_time_inversion) {
+          int t_inv = 0;
+          if (sys::Read_List(third, t_inv) != 0) {
+            Count_Entry_Lines(b);
+            Set_Reader_Error(" Error Reading the time inversion part of the operator: " + third + "  for phase: " + Int_Text(ph, 2));
+            return;
+          }
+          numeric_time_inversion = true;
+          m1 = Scaled(r, quellix::math3d::Determinant_Int3(r) * t_inv);
+        } else if (!Moment_Matrix(third, m1)) {
+          return void(Operator_Error(b, line));
+        }
+      }
+      mag[1] = m1;
+      m.MagMat_Phase(1, j) = 0.0f;
+      Count_Entry_Lines(b);
+    } else {
+      std::string line;
+      if (!Next_Entry_Line(b, line, false) || !Keep_Line(b, line)) return;
+      if (j == 1 && (line.compare(0, 3, "gen") == 0 || line.compare(0, 3, "GEN") == 0)) generators = true;
+      text = Cut(line.substr(5), 80);
+      sg::Parse_Operator_Text(line, 5, r, &t);
+      if (sg::Symmetry_Error_Flag) return void(Operator_Error(b, line));
+      if (basis_mode) {
+        for (int rep = 1; rep <= std::abs(m.Ireps); ++rep) {
+          if (!Read_Basis_Line(b, rep_base + rep, j, false)) return;
+          if (m.Ireps < 0 && !Read_Basis_Line(b, rep_base + rep, j, true)) return;
+        }
+      } else {
+        if (displacement_mode)
+          for (int k = 1; k <= m.DepMat; ++k)
+            if (!Read_Text_Matrix(b, dep[static_cast<std::size_t>(k)], m.DepMat_Phase(k, j), true)) return;
+        if (matrix_mode)
+          for (int k = 1; k <= m.MagMat; ++k)
+            if (!Read_Text_Matrix(b, mag[static_cast<std::size_t>(k)], m.MagMat_Phase(k, j), false)) return;
+      }
+      Count_Entry_Lines(b);
+    }
+
+    int s = 0;
+    sg::Search_Point_Operator(r, first_entry, last_entry, s);
+    if (sg::Symmetry_Error_Flag) {
+      Set_Reader_Error(" Error in symmetry operator: " + text + ", for phase: " + Int_Text(ph, 2), sg::Symmetry_Error_Text);
+      sg::Reset_Error_Symmetry();
+      return;
+    }
+    bool copy = false;
+    if (j > 1 && nl > 1 && !kept.empty()) {
+      for (auto it = kept.rbegin(); it != kept.rend() && !copy; ++it) {
+        if (it->s != s) continue;
+        for (int l = 1; l < nl && !copy; ++l) {
+          float d = 0.0f;
+          for (int c = 0; c < 3; ++c) {
+            float u = it->t[static_cast<std::size_t>(c)] + centrings[static_cast<std::size_t>(l)][static_cast<std::size_t>(c)];
+            if (u >= 1.0f) u -= 1.0f;
+            d += std::fabs(u - t[static_cast<std::size_t>(c)]);
+          }
+          if (d < 0.0001f) copy = true;
+        }
+      }
+    }
+    if (copy && f.Isy != 2) continue;
+    if (static_cast<int>(kept.size()) >= Max_Operators) {
+      Write_Screen_Message(" Warning!!, symmetry op. are possibly wrong!");
+      Write_Screen_Message(" Please, supply your own symmetry operators");
+      continue;
+    }
+    kept.push_back({s, t});
+    if (displacement_mode)
+      for (int k = 1; k <= m.DepMat; ++k) sg::Search_Point_Operator(dep[static_cast<std::size_t>(k)], 1, 36, m.DepMat_Index(k, j));
+    if (matrix_mode && !basis_mode) {
+      for (int k = 1; k <= m.MagMat; ++k) {
+        sg::Search_Point_Operator(mag[static_cast<std::size_t>(k)], 1, 36, m.MagMat_Index(k, j));
+        if (sg::Symmetry_Error_Flag) {
+          Write_Screen_Message(sg::Symmetry_Error_Text);
+          sg::Reset_Error_Symmetry();
+        }
+      }
+    }
+    if (sg::Symmetry_Error_Flag) sg::Reset_Error_Symmetry();
+  }
+
+  if (f.Isy != 0) {
+    sg::Reset_Error_Symmetry();
+    sg::Set_SpaceGroup(symbol, m.SpG, &op_texts, count, generators ? "GEN" : "FIX");
+    m.Sym_Fixed = !generators;
+    if (sg::Symmetry_Error_Flag) {
+      Set_Reader_Error(" The symmetry operators of phase " + Int_Text(ph, 2) + " do not make a space group:",
+                       sg::Symmetry_Error_Text);
+      sg::Reset_Error_Symmetry();
+      return;
+    }
+  }
+  m.N_Mag_Group_Text = static_cast<int>(m.Mag_Group_Text.size()) - 1;
+
+  int n = 0;
+  for (const Kept_Operator& k : kept) {
+    if (f.Isy == 0 && m.SpG.Centre_Code == 2 && k.s < 0) continue;
+    ++n;
+    m.Sym_Index[static_cast<std::size_t>(n)] = k.s;
+    m.Sym_Trans[static_cast<std::size_t>(n)] = k.t;
+  }
+  m.Nsym = n;
+
+  if (f.Isy == 0 && (a == 10 || a == 15) && m.Mag_Below == 1) {
+    m.MagMat = 1;
+    const int values = m.Nsym + (m.Cen != 1 ? 1 : 0);
+    if (!Read_Time_Reversal(b, values)) return;
+    for (int i = 1; i <= m.Nsym; ++i) {
+      m.MagMat_Index(1, i) = m.Time_Rev[static_cast<std::size_t>(i)] * std::abs(m.Sym_Index[static_cast<std::size_t>(i)]);
+      m.MagMat_Phase(1, i) = 0.0f;
+    }
+    // A centre carrying time reversal doubles the list with the negated matrices.
+    if (m.Cen != 1 && m.Time_Rev[static_cast<std::size_t>(values)] == -1 && 2 * m.Nsym <= Max_Operators) {
+      for (int i = m.Nsym + 1; i <= 2 * m.Nsym; ++i) {
+        m.MagMat_Index(1, i) = -m.MagMat_Index(1, i - m.Nsym);
+        m.MagMat_Phase(1, i) = 0.0f;
+      }
+    }
+  }
+}
+
+void Copy_Magnetic_Group_Record(const mg::Magnetic_Space_Group_Type& mag_group, sg::Spg_Type& spg) {
+  sg::Reset_Spg(spg);
+  spg.Group_Number = mag_group.Parent_Number;
+  spg.HM_Symbol = Cut(mag_group.Parent_Symbol, 20);
+  spg.Hall_Symbol.clear();
+  spg.Gen_Hall_Symbol.clear();
+  spg.Crystal_System = Cut(mag_group.Crystal_System, 12);
+  spg.Setting_Type = Cut(mag_group.Trn_From_Parent, 90);
+  spg.Lattice_Symbol = Cut(mag_group.BNS_Symbol, 2);
+  spg.Lattice_Type = spg.Lattice_Symbol.empty() ? ' ' : spg.Lattice_Symbol[0];
+  spg.Num_Centrings = mag_group.Num_Lat + mag_group.Num_ALat;
+  spg.Centring_Vectors.clear();
+  spg.Centring_Vectors.insert(spg.Centring_Vectors.end(), mag_group.Latt.begin(), mag_group.Latt.end());
+  spg.Centring_Vectors.insert(spg.Centring_Vectors.end(), mag_group.Anti_Latt.begin(), mag_group.Anti_Latt.end());
+  spg.Centring_Vectors.resize(static_cast<std::size_t>(std::max(spg.Num_Centrings, 0)));
+  spg.Centring_Text = Cut(mag_group.BNS_Symbol, 51);
+  spg.Centre_Text = Cut(mag_group.Centre_Text, 80);
+  spg.Centre_Code = mag_group.Centred;
+  spg.Centre_Coord = mag_group.Centre_Coord;
+  spg.Num_Reduced_Ops = mag_group.Num_Ops;
+  spg.Multiplicity = mag_group.Multip;
+  spg.Operators = mag_group.Symop;
+  spg.Operators.resize(static_cast<std::size_t>(std::max(mag_group.Multip, 0)));
+  spg.Operator_Texts.clear();
+  for (const std::string& text : mag_group.Symop_Symb) spg.Operator_Texts.push_back(Cut(text, 40));
+  spg.Operator_Texts.resize(static_cast<std::size_t>(std::max(mag_group.Multip, 0)));
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,246 @@
+// The symmetry-mode block of a phase: polarisation vectors, magnetic and occupational modes, and
+// the amplitudes with their switches, placed in the parameter slots after 97.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <type_traits>
+
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "pcr/phase_line_input.h"
+#include "pcr/phase_readers.h"
+#include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
+#include "system/list_directed.h"
+
+namespace tarnvale {
+
+namespace qs = quellix::strings;
+namespace sys = quellix::system;
+
+namespace {
+
+constexpr int Max_Amplitudes = PCR_Max_Profile_Parameters - Default_PAR_Last_Used;  // slots 98..1800
+constexpr int Switches_On_Line = 100;
+
+// The decoder's report of a rejected mode or amplitude line, with the reader's question below it.
+void Ask(std::string_view question, int entry) {
+  Add_Reader_Error_Line(std::string(question) + Int_Text(entry, 6), qs::FindFMT_Error_Code);
+}
+
+// Makes a mode table for phase 1, or checks that a later phase fits in the rows phase 1 made.
+template <class T>
+bool Prepare_Mode_Table(Model_Table<T>& table, int ph, int count, int previous, std::string_view name) {
+  if (ph == 1) {
+    table = Model_Table<T>(std::max(count, 0), std::max(PCR.Nph, 1));
+    return true;
+  }
+  if (count > previous || count > table.n1 || ph > table.n2) {
+    Set_Reader_Error(" Allocation problem: The first phase must have the highest number of modes! ",
+                     " Change the order of phases in order to have " + std::string(name) + "(Phase-1) > " + std::string(name) +
+                         "(Phase-n) ");
+    return false;
+  }
+  return true;
+}
+
+template <class Mode>
+bool Read_Modes(Model_Table<Mode>& table, int ph, int count, std::string_view question) {
+  for (int i = 1; i <= count; ++i) {
+    Mode& mode = table(i, ph);
+    bool ok = false;
+    if constexpr (std::is_same_v<Mode, Vector_Mode_Type>) {
+      ok = Read_Data_Line("i6cffff", mode.Nm, mode.Atm, mode.Irrep, mode.Vx, mode.Vy, mode.Vz, mode.Coeff);
+    } else {
+      ok = Read_Data_Line("i6cffff", mode.Nm, mode.Atm, mode.Irrep, mode.Mx, mode.My, mode.Mz, mode.Coeff);
+    }
+    if (!ok) {
+      Ask(question, i);
+      return false;
+    }
+  }
+  return true;
+}
+
+// The optional "max_amplitude" line; the line is given back when it is something else.
+void Read_Max_Amplitude(float& value, bool& given) {
+  std::string line;
+  if (!Read_Whole_Line(line)) {
+    given = false;
+    return;
+  }
+  const std::string lower = qs::Make_Lower_Case(qs::Fit_Text(line, 80));
+  const std::size_t at = lower.find("max_amplitude");
+  if (at == std::string::npos) {
+    given = false;
+    Step_Back_Line();
+    return;
+  }
+  Keep_Raw_Line(line);
+  given = true;
+  float v = 2.0f;
+  if (sys::Read_List(lower.substr(at + 13), v) != 0) v = 2.0f;
+  value = v;
+}
+
+// A keyword line read whole ("O_MODES", "OA_MODES") after its comment lines; false with the line
+// given back when the next non-comment line is not it.
+bool Find_Keyword_Line(std::string_view keyword, std::string& line) {
+  if (!Read_Next_Noncomment_Line(line)) return false;
+  if (line.find(keyword) != std::string::npos) return true;
+  Step_Back_Line();
+  qs::Add_FindFMT_Lines(-1);
+  return false;
+}
+
+// Amplitudes first+1 .. first+count into labels and slots 97 + k of pattern 1.
+bool Read_Amplitudes(int ph, int first, int count, std::string_view question, bool* refined) {
+  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  for (int k = 1; k <= count; ++k) {
+    const int n = first + k;
+    if (n > Max_Amplitudes) {
+      Set_Reader_Error(" Too many amplitudes ! Maximum number: " + Int_Text(Max_Amplitudes, 6));
+      return false;
+    }
+    std::string label;
+    float& value = f.PAR(Default_PAR_Last_Used + n, 1);
+    float& code = f.PAR_Code(Default_PAR_Last_Used + n, 1);
+    if (!Read_Data_Line("eff", label, value, code)) {
+      Ask(question, k);
+      return false;
+    }
+    f.Furth_Name[static_cast<std::size_t>(n)] = label;
+    if (refined != nullptr && std::fabs(value) > 0.001f && std::fabs(code) > 0.001f) *refined = true;
+  }
+  return true;
+}
+
+// The A_MODES switches: as written, all on, all off, all free, or a list of chosen amplitudes.
+void Set_Amplitude_Switches(PCR_Phase_Type& f, int n, const std::array<int, Switches_On_Line + 1>& read) {
+  auto& st = f.Amp_State;
+  st.fill(0);
+  const int m = std::min(n, Switches_On_Line);
+  for (int i = 1; i <= m; ++i) st[static_cast<std::size_t>(i)] = read[static_cast<std::size_t>(i)];
+  if (std::all_of(st.begin() + 1, st.end(), [](int v) { return v == 0; })) st[1] = -3;
+  const int s = st[1];
+  auto set_all = [&](int value) {
+    for (int i = 1; i <= n; ++i) st[static_cast<std::size_t>(i)] = value;
+  };
+  if (std::abs(s) <= 2) return;
+  if (s == n) return set_all(1);
+  if (s == -n) return set_all(0);
+  if (s == -3) return set_all(-1);
+  set_all(-1);
+  if (s < 1) return;
+  // The values after the count name the chosen amplitudes: on when positive, off when negative.
+  for (int i = 2; i <= std::min(s + 1, m); ++i) {
+    const int v = read[static_cast<std::size_t>(i)];
+    if (v == 0 || std::abs(v) > n) continue;
+    st[static_cast<std::size_t>(std::abs(v))] = v > 0 ? 1 : 0;
+  }
+}
+
+}  // namespace
+
+void Read_Symmetry_Modes(int ph) {
+  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  const PCR_Phase_Type* previous = ph > 1 ? &PCR_Phases[static_cast<std::size_t>(ph - 1)] : nullptr;
+  Sym_Modes_Used = true;
+  std::string keyword;
+
+  if (!Read_Data_Line("8i", keyword, f.N_vector_modes)) return;
+  if (f.N_vector_modes < 1) {
+    Set_Reader_Error(" Number of vector modes equal to ZERO ! ");
+    return;
+  }
+  if (!Prepare_Mode_Table(Vector_Modes, ph, f.N_vector_modes, previous ? previous->N_vector_modes : 0, "N_vector_modes"))
+    return;
+  if (!Read_Modes(Vector_Modes, ph, f.N_vector_modes, " Is the number of given polarisation vectors correct? Reading pol.vec. # "))
+    return;
+
+  if (f.Jbt == -6) {
+    if (!Read_Data_Line("8i", keyword, f.N_magnetic_modes)) return;
+    if (!Prepare_Mode_Table(Magnetic_Modes, ph, f.N_magnetic_modes, previous ? previous->N_magnetic_modes : 0,
+                            "N_vector_modes"))
+      return;
+    if (!Read_Modes(Magnetic_Modes, ph, f.N_magnetic_modes,
+                    " Is the number of given magnetic polarisation vectors correct? Reading mag.vec. # "))
+      return;
+  }
+
+  std::string line;
+  if (Find_Keyword_Line("O_MODES", line)) {
+    int n = 0;
+    if (sys::Read_List(qs::Fit_Text(line, PCR_Line_Length).substr(7), n) != 0) {
+      Set_Reader_Error(" Error reading he number of scalar modes" + Int_Text(n, 6));
+      return;
+    }
+    f.N_scalar_modes = n;
+    if (n >= 1) {
+      if (!Prepare_Mode_Table(Scalar_Modes, ph, n, previous ? previous->N_scalar_modes : 0, "N_scalar_modes")) return;
+      for (int i = 1; i <= n; ++i) {
+        Scalar_Mode_Type& mode = Scalar_Modes(i, ph);
+        if (!Read_Data_Line("i6cf", mode.No, mode.Atm, mode.Irrep, mode.Occ_funct)) {
+          Ask(" Is the number of given scalar modes correct? Reading scalar mode: # ", i);
+          return;
+        }
+      }
+      Occ_Modes_Used = true;
+    }
+  } else {
+    f.N_scalar_modes = 0;
+  }
+
+  // A_MODES: the count and up to 100 switches.
+  std::array<int, Switches_On_Line + 1> switches{};
+  {
+    std::vector<sys::Format_Target> targets;
+    targets.emplace_back(keyword);
+    targets.emplace_back(f.N_Amplitudes);
+    for (int i = 1; i <= Switches_On_Line; ++i) targets.emplace_back(switches[static_cast<std::size_t>(i)]);
+    if (!Read_Data_Line("8" + std::string(Switches_On_Line + 1, 'i'), targets)) return;
+  }
+  const int n = f.N_Amplitudes;
+  if (n < 0 || n > Max_Amplitude_Switches) {
+    Set_Reader_Error(" Wrong number of amplitudes in A_MODES: " + Int_Text(n, 6) + " # limited to: " +
+                         Int_Text(Max_Amplitude_Switches, 6),
+                     Check_Line_Message());
+    return;
+  }
+  Set_Amplitude_Switches(f, n, switches);
+  f.Furth = n;
+  Read_Max_Amplitude(f.Max_Amplitude, f.Max_Amplitude_Given);
+  if (!Read_Amplitudes(ph, 0, n, " Is the number of given amplitudes correct? Reading amplitude # ", nullptr)) return;
+  f.PAR_Last_Used = Default_PAR_Last_Used + n;
+
+  int nm = 0;
+  if (f.Jbt == -6) {
+    if (!Read_Data_Line("8i", keyword, f.N_Mag_Amplitudes)) return;
+    nm = std::max(f.N_Mag_Amplitudes, 0);
+    f.Furth += nm;
+    Read_Max_Amplitude(f.Max_Mag_Amplitude, f.Max_Mag_Amplitude_Given);
+    f.Mag_Amp_Refined = false;
+    if (!Read_Amplitudes(ph, n, nm, " Is the number of given magnetic amplitudes correct? Reading amplitude # ",
+                         &f.Mag_Amp_Refined))
+      return;
+    f.PAR_Last_Used = Default_PAR_Last_Used + f.Furth;
+  }
+
+  if (f.N_scalar_modes >= 1) {
+    if (!Find_Keyword_Line("OA_MODES", line)) return;
+    int no = 0;
+    if (sys::Read_List(qs::Fit_Text(line, PCR_Line_Length).substr(8), no) != 0) {
+      Set_Reader_Error(" Error reading he number of Amplitudes for scalar modes" + Int_Text(no, 6));
+      return;
+    }
+    f.N_Occ_Amplitudes = std::max(no, 0);
+    f.Furth += f.N_Occ_Amplitudes;
+    f.Occ_Amp_Refined = false;
+    if (!Read_Amplitudes(ph, n + nm, f.N_Occ_Amplitudes,
+                         " Is the number of given occupational amplitudes correct? Reading amplitude # ", &f.Occ_Amp_Refined))
+      return;
+    f.PAR_Last_Used = Default_PAR_Last_Used + f.Furth;
+  }
+}
+
+}  // namespace tarnvale

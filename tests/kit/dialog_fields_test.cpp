@@ -1,0 +1,264 @@
+// Dialog fields of every control kind written and read back, the field-error query, ranges,
+// field states as a user meets them, tab pages, tree views, and the modal and modeless shows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kit_fixture.h"
+
+namespace {
+
+using namespace kit;
+namespace kt = kit::testing;
+
+class Dialog_Fields : public kit_test::Kit_Test {
+ protected:
+  void SetUp() override {
+    Kit_Test::SetUp();
+    Open_Main();
+    WDialogLoad(104);
+    WDialogShow(-1, -1, 0, Modeless);
+  }
+};
+
+TEST_F(Dialog_Fields, TextsIntegersAndRealsReadBackOrReportTheFailedRead) {
+  struct Case {
+    int Field;
+    std::string Typed;
+    int Error;         // of the read
+    double Value;      // read when Error is 0; else the previous value stays
+  };
+  const std::vector<Case> reals = {
+      {1003, "5.43", 0, 5.43},        {1003, " -1.5e-3 ", 0, -1.5e-3}, {1003, "2.5D2", 0, 250.0},
+      {1003, "abc", 1, 7.0},          {1003, "", 1, 7.0},             {1003, "1.2.3", 1, 7.0},
+  };
+  for (const Case& c : reals) {
+    WDialogPutString(c.Field, c.Typed);
+    double v = 7.0;
+    WDialogGetReal(c.Field, v);
+    EXPECT_EQ(Field_Error(), c.Error) << "'" << c.Typed << "'";
+    EXPECT_DOUBLE_EQ(v, c.Value) << "'" << c.Typed << "'";
+    EXPECT_EQ(Field_Error(), 0) << "the query clears the error";
+  }
+  const std::vector<Case> integers = {{1002, "42", 0, 42}, {1002, "-7", 0, -7}, {1002, "4.5", 1, 3}, {1002, "x", 1, 3}};
+  for (const Case& c : integers) {
+    WDialogPutString(c.Field, c.Typed);
+    int v = 3;
+    WDialogGetInteger(c.Field, v);
+    EXPECT_EQ(Field_Error(), c.Error) << "'" << c.Typed << "'";
+    EXPECT_EQ(v, static_cast<int>(c.Value)) << "'" << c.Typed << "'";
+  }
+  // A range makes a number outside it a failed read too.
+  WDialogRangeInteger(1002, 1, 10);
+  WDialogPutInteger(1002, 20);
+  int cycles = 5;
+  WDialogGetInteger(1002, cycles);
+  EXPECT_EQ(Field_Error(), 2);
+  EXPECT_EQ(cycles, 5);
+  WDialogRangeReal(1003, 0.5, 3.0);
+  WDialogPutReal(1003, 3.5);
+  float lambda = 1.0f;
+  WDialogGetReal(1003, lambda);
+  EXPECT_EQ(Field_Error(), 2);
+
+  // Reals are shown with the field's edit format, or the one given.
+  WDialogPutReal(1003, 1.54056);
+  std::string shown;
+  WDialogGetString(1003, shown);
+  EXPECT_EQ(shown, "1.541");
+  WDialogPutReal(1003, 1.54056, "(f10.5)");
+  WDialogGetString(1003, shown);
+  EXPECT_EQ(shown, "1.54056");
+  WDialogPutReal(1001, 0.1f);
+  WDialogGetString(1001, shown);
+  EXPECT_EQ(shown, "0.1");
+  WDialogPutString(1001, "Title with blanks   ");
+  WDialogGetString(1001, shown);
+  EXPECT_EQ(shown, "Title with blanks   ");
+}
+
+TEST_F(Dialog_Fields, ChoiceControlsKeepWhatWasPut) {
+  WDialogPutCheckBox(1004, 1);
+  int state = 0;
+  WDialogGetCheckBox(1004, state);
+  EXPECT_EQ(state, 1);
+  // Two radio groups: a selection in one leaves the other alone.
+  WDialogPutRadioButton(1006);
+  WDialogPutRadioButton(1018);
+  int first = 0, second = 0;
+  WDialogGetRadioButton(1005, first);
+  WDialogGetRadioButton(1017, second);
+  EXPECT_EQ(first, 2);
+  EXPECT_EQ(second, 2);
+  WDialogPutRadioButton(1007);
+  WDialogGetRadioButton(1005, first);
+  WDialogGetRadioButton(1017, second);
+  EXPECT_EQ(first, 3);
+  EXPECT_EQ(second, 2);
+
+  WDialogPutMenu(1008, {"Gaussian", "Lorentzian", "Pseudo-Voigt"}, 2, 2);
+  int option = 0;
+  std::string text;
+  WDialogGetMenu(1008, option, &text);
+  EXPECT_EQ(option, 2);
+  EXPECT_EQ(text, "Lorentzian");
+  WDialogPutOption(1008, 3);  // only two entries were put
+  WDialogGetMenu(1008, option, &text);
+  EXPECT_EQ(option, 0);
+  WDialogPutOption(1008, 1);
+  WDialogGetMenu(1008, option, &text);
+  EXPECT_EQ(option, 1);
+  EXPECT_EQ(text, "Gaussian");
+  WDialogPutOption(1019, 2);
+  WDialogGetMenu(1019, option, &text);
+  EXPECT_EQ(option, 2);
+  EXPECT_EQ(text, "b.dat");
+
+  struct Ranged {
+    int Field, Low, High, Put, Read;
+  };
+  for (const Ranged& r : std::vector<Ranged>{{1009, 2, 100, 150, 100}, {1009, 2, 100, 40, 40}, {1010, 1, 9, 0, 1},
+                                             {1010, 1, 9, 6, 6}, {1013, 1, 20, 7, 7}}) {
+    if (r.Field == 1009) WDialogRangeTrackbar(r.Field, r.Low, r.High);
+    if (r.Field == 1010) WDialogRangeInteger(r.Field, r.Low, r.High);
+    if (r.Field == 1013) WDialogRangeProgressBar(r.Field, r.Low, r.High);
+    WDialogPutInteger(r.Field, r.Put);
+    int v = -1;
+    WDialogGetInteger(r.Field, v);
+    EXPECT_EQ(v, r.Read) << r.Field << " put " << r.Put;
+  }
+  WDialogRangeReal(1011, 0.0, 5.0);
+  WDialogPutReal(1011, 2.25);
+  double scale = 0;
+  WDialogGetReal(1011, scale);
+  EXPECT_DOUBLE_EQ(scale, 2.25);
+  WDialogPutReal(1011, 9.0);
+  WDialogGetReal(1011, scale);
+  EXPECT_DOUBLE_EQ(scale, 5.0);
+}
+
+TEST_F(Dialog_Fields, StatesDecideWhatAUserCanChange) {
+  WDialogPutString(1001, "kept");
+  WDialogFieldState(1001, Read_Only);
+  EXPECT_TRUE(kt::Field_Enabled(104, 1001));
+  EXPECT_TRUE(kt::Field_Read_Only(104, 1001));
+  WDialogPutInteger(1002, 4);
+  WDialogFieldState(1002, Disabled);
+  EXPECT_FALSE(kt::Field_Enabled(104, 1002));
+  WDialogFieldState(1004, Read_Only);
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Type_Into_Field(104, 1001, "typed"); });
+  kt::Script_Step([] { kt::Type_Into_Field(104, 1002, "9"); });
+  kt::Script_Step([] { kt::Click_Check_Box(104, 1004); });
+  kt::Script_Step([] { kt::Press_Button(104, 1099); });
+  int kind = 0;
+  Win_Message m;
+  do Event_Wait(kind, m, 104); while (kind != Push_Button);
+  EXPECT_EQ(m.Command_Value, 1099);
+  std::string text;
+  int value = 0, box = -1;
+  WDialogGetString(1001, text);
+  WDialogGetInteger(1002, value);
+  WDialogGetCheckBox(1004, box);
+  EXPECT_EQ(text, "kept");
+  EXPECT_EQ(value, 4);
+  EXPECT_EQ(box, 0);
+  WDialogFieldState(1001, Enabled);
+  EXPECT_FALSE(kt::Field_Read_Only(104, 1001));
+}
+
+TEST_F(Dialog_Fields, TabPagesHoldTheirOwnFieldsAndReportPageChanges) {
+  Event_Enable(Tab_Changed, true);
+  WDialogSelect(105);
+  WDialogPutReal(1101, 5.431, "(f8.4)");
+  WDialogSelect(106);
+  WDialogPutString(1201, "Si1");
+  WDialogSelect(104);
+  int page = 0;
+  WDialogGetTab(1016, page);
+  EXPECT_EQ(page, 105);
+  WDialogSetTab(1016, 106);  // the program's own change reports nothing
+  WDialogGetTab(1016, page);
+  EXPECT_EQ(page, 106);
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Tab(104, 1016, 105); });
+  int kind = 0;
+  Win_Message m;
+  do Event_Wait(kind, m); while (kind == Expose || kind == Resize);
+  EXPECT_EQ(kind, Tab_Changed);
+  EXPECT_EQ(m.Window_Id, 104);
+  EXPECT_EQ(m.Command_Value, 1016);
+  EXPECT_EQ(m.Value2, 106);
+  EXPECT_EQ(m.Value3, 105);
+  WDialogSelect(105);
+  float a = 0;
+  WDialogGetReal(1101, a);
+  EXPECT_FLOAT_EQ(a, 5.431f);
+  WDialogSelect(106);
+  std::string label;
+  WDialogGetString(1201, label);
+  EXPECT_EQ(label, "Si1");
+}
+
+TEST_F(Dialog_Fields, TreeViewGivesTheChosenNodeInTheOrderPut) {
+  // Two groups, the second node of the list a child of the first; node 4 a child of node 3.
+  Dialog_Put_Tree(1014, {0, 1, 0, 3, 1}, {"gl", "Scale", "xl", "X(Si1)", "Zero"});
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Tree_Node(104, 1014, 5); });
+  kt::Script_Step([] { kt::Press_Button(104, Id_OK); });
+  int kind = 0;
+  Win_Message m;
+  do Event_Wait(kind, m); while (kind != Push_Button);
+  int selected = 0;
+  Dialog_Get_Tree(1014, selected);
+  EXPECT_EQ(selected, 5);
+}
+
+TEST_F(Dialog_Fields, ModalShowReturnsWithTheButtonThatEndedIt) {
+  WDialogUnload(104);
+  struct Case {
+    std::function<void()> Ending;
+    int Exit;
+  };
+  const std::vector<Case> cases = {
+      {[] { kt::Press_Button(104, Id_OK); }, Id_OK},
+      {[] { kt::Press_Button(104, 1099); }, 1099},
+      {[] { kt::Close_Window(104); }, Id_Cancel},
+  };
+  for (const Case& c : cases) {
+    WDialogLoad(104);
+    WDialogPutInteger(1002, 1);
+    kt::Script_Begin();
+    kt::Script_Step([] { kt::Type_Into_Field(104, 1002, "12"); });
+    kt::Script_Step(c.Ending);
+    WDialogShow(-1, -1, 0, Modal);
+    EXPECT_EQ(Dialog_Info(Exit_Button), c.Exit);
+    EXPECT_FALSE(kt::Dialog_Visible(104));
+    // The fields stay readable until the dialog is unloaded.
+    int cycles = 0;
+    WDialogGetInteger(1002, cycles);
+    EXPECT_EQ(cycles, 12);
+    WDialogUnload();
+    EXPECT_EQ(Dialog_Current(), 0);
+    int kind = -1;
+    Win_Message m;
+    Event_Poll(kind, m, 104);
+    EXPECT_EQ(kind, 0) << "the modal loop's own events are not seen afterwards";
+  }
+}
+
+TEST_F(Dialog_Fields, FieldOfAnotherDialogOrUnknownIsRefusedWithoutHarm) {
+  WDialogPutString(9999, "x");
+  std::string text = "same";
+  WDialogGetString(9999, text);
+  EXPECT_EQ(text, "same");
+  WDialogSelect(777);  // not loaded: 104 stays current
+  EXPECT_EQ(Dialog_Current(), 104);
+  WDialogUnload();
+  int v = 3;
+  WDialogGetInteger(1002, v);  // no current dialog
+  EXPECT_EQ(v, 3);
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// The windows keep repainting inside a nested modal dialog started from a running event loop and
+// inside a polling loop (a paint counter of the main window's drawing area shows it); and the
+// console build and the library stay free of Qt.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "kit_fixture.h"
+
+namespace {
+
+using namespace kit;
+namespace kt = kit::testing;
+namespace fs = std::filesystem;
+
+class Repaint : public kit_test::Kit_Test {
+ protected:
+  void SetUp() override {
+    Kit_Test::SetUp();
+    Open_Main();
+    QObject::connect(&timer_, &QTimer::timeout, [] { kt::Request_Repaint(0); });
+    timer_.start(10);
+  }
+  QTimer timer_;
+};
+
+TEST_F(Repaint, NestedModalDialogInsideTheEventLoopKeepsThePlotPainting) {
+  long during = -1, at_open = -1;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, 40010); });
+  // Inside the modal dialog: wait a while, as a user reading it would, then OK.
+  kt::Script_Step([&] { at_open = kt::Paint_Count(0); });
+  kt::Script_Step([] { kt::Idle(150); });
+  kt::Script_Step([&] {
+    during = kt::Paint_Count(0);
+    kt::Press_Button(104, Id_OK);
+  });
+  int exit = 0;
+  for (bool running = true; running;) {
+    int kind = 0;
+    Win_Message m;
+    Event_Wait(kind, m);
+    if (kind == Menu_Select && m.Command_Value == 40010) {
+      WDialogLoad(104);
+      WDialogShow(-1, -1, 0, Modal);  // the outer loop waits here
+      exit = Dialog_Info(Exit_Button);
+      WDialogUnload();
+    }
+    if (kind == Close_Request) running = false;
+  }
+  EXPECT_EQ(exit, Id_OK);
+  EXPECT_GE(during - at_open, 5);
+}
+
+TEST_F(Repaint, PollingLoopKeepsPainting) {
+  kt::Idle(20);
+  const long before = kt::Paint_Count(0);
+  QElapsedTimer clock;
+  clock.start();
+  int polled = 0;
+  while (clock.elapsed() < 200) {
+    int kind = 0;
+    Win_Message m;
+    Event_Poll(kind, m);
+    ++polled;
+  }
+  EXPECT_GT(polled, 10);
+  EXPECT_GE(kt::Paint_Count(0) - before, 5);
+}
+
+// The console programs and the library link no Qt and include no Qt header.
+TEST(Qt_Free, LibraryAndConsoleProgramsDoNotUseQt) {
+  const fs::path source = fs::path(TARNVALE_TEST_DATA).parent_path().parent_path();
+  int files = 0;
+  for (const char* area : {"library", "refinement"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(source / area)) {
+      const auto ext = entry.path().extension();
+      if (ext != ".h" && ext != ".cpp" && ext != ".txt") continue;
+      // The window build of a program is the one place that may link the kit.
+      if (entry.path().string().find("/window") != std::string::npos) continue;
+      std::ifstream in(entry.path());
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      ++files;
+      EXPECT_EQ(text.find("#include <Q"), std::string::npos) << entry.path();
+      EXPECT_EQ(text.find("Qt6"), std::string::npos) << entry.path();
+    }
+  }
+  EXPECT_GT(files, 100);
+#ifdef TARNCON_EXE
+  std::ifstream in(TARNCON_EXE, std::ios::binary);
+  ASSERT_TRUE(in);
+  const std::string binary((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(binary.find("libQt6"), std::string::npos) << "the console build links no Qt library";
+#endif
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+// Menus and tool bars sharing command numbers, menu texts and insertions, status-bar parts, child
+// windows with menus of their own, panes with a dialog, and the window queries.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "graphics_units.h"
+#include "kit_fixture.h"
+
+namespace {
+
+using namespace kit;
+namespace kt = kit::testing;
+
+class Windows_Menus : public kit_test::Kit_Test {};
+
+// Runs the script and collects the menu commands it produced, until a close request.
+std::vector<std::pair<int, int>> Commands_Until_Close() {
+  std::vector<std::pair<int, int>> seen;
+  for (;;) {
+    int kind = 0;
+    Win_Message m;
+    Event_Wait(kind, m);
+    if (kind == Menu_Select) seen.emplace_back(m.Window_Id, m.Command_Value);
+    if (kind == Close_Request) return seen;
+  }
+}
+
+TEST_F(Windows_Menus, ToolBarButtonsFollowTheirMenuItems) {
+  Open_Main();
+  EXPECT_EQ(kt::Window_Title_Of(0), "Kit Test Program");
+  EXPECT_EQ(kt::Toolbar_Button_Count(0), 3);
+  WMenuSetState(40011, Item_Enabled, 0);
+  WMenuSetState(40021, Item_Checked, 1);
+  WMenuSetState(40020, Item_Enabled, 0);  // a pop-up is greyed like an item
+  struct Case {
+    int Item, Property, State;
+  };
+  for (const Case& c : std::vector<Case>{{40011, Item_Enabled, 0}, {40010, Item_Enabled, 1}, {40021, Item_Checked, 1},
+                                         {40010, Item_Checked, 0}, {40020, Item_Enabled, 0}})
+    EXPECT_EQ(WMenuGetState(c.Item, c.Property), c.State) << c.Item;
+  EXPECT_FALSE(kt::Toolbar_Button_Enabled(0, 40011));
+  EXPECT_TRUE(kt::Toolbar_Button_Enabled(0, 40010));
+  EXPECT_TRUE(kt::Toolbar_Button_Checked(0, 40021));
+  WMenuSetString(40010, "&Open...");
+  EXPECT_EQ(kt::Menu_Caption(0, 40010), "&Open...");
+  WMenuItemInsert(40010, 40145, "Tool 2");
+  WMenuItemInsert(40010, 40146, "Tool 3");
+  // A second tool-bar row, then removed again.
+  WMenuToolbar(30102, 2);
+  EXPECT_EQ(kt::Toolbar_Button_Count(0), 4);
+  kt::Script_Begin();
+  for (int item : {40010, 40011, 40021, 40146, 40145, 40022, 40030}) kt::Script_Step([item] { kt::Choose_Menu(0, item); });
+  const auto seen = Commands_Until_Close();
+  // The greyed item sends nothing, whether from the menu or its button.
+  const std::vector<std::pair<int, int>> expected = {{0, 40010}, {0, 40021}, {0, 40146}, {0, 40145}, {0, 40022}, {0, 40030}};
+  EXPECT_EQ(seen, expected);
+  WMenuToolbar(0, 2);
+  EXPECT_EQ(kt::Toolbar_Button_Count(0), 3);
+  WMenu(0);
+  EXPECT_EQ(kt::Menu_Caption(0, 40010), "");
+}
+
+TEST_F(Windows_Menus, StatusBarPartsShareTheWidth) {
+  Open_Main(1000, 300);
+  Status_Bar_Parts({4500, 1500, 1500, 1500, -1});
+  Status_Bar_Text(1, "Mode: single");
+  Status_Bar_Text(5, "Date: 19-12-2026");
+  Status_Bar_Text(6, "no such part");
+  EXPECT_EQ(Status_Bar_Get(1), "Mode: single");
+  EXPECT_EQ(Status_Bar_Get(5), "Date: 19-12-2026");
+  kt::Idle(30);
+  const int first = kt::Status_Part_Width(0, 1), second = kt::Status_Part_Width(0, 2);
+  ASSERT_GT(second, 0);
+  EXPECT_NEAR(static_cast<double>(first) / second, 3.0, 0.35);
+  EXPECT_GT(first, kt::Status_Part_Width(0, 5));
+}
+
+TEST_F(Windows_Menus, ChildWindowsHaveTheirOwnMenusEventsAndSizes) {
+  Open_Main();
+  int child = 0;
+  WindowOpenChild(child, {.Flags = 39, .Width = 320, .Height = 200, .Menu = 30001, .Title = "Generic Graphics",
+                          .Toolbars = {30102}});
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(Window_Current(), child);
+  EXPECT_EQ(kt::Window_Title_Of(child), "Generic Graphics");
+  WindowTitle("Renamed");
+  EXPECT_EQ(kt::Window_Title_Of(child), "Renamed");
+  EXPECT_EQ(kt::Window_Title_Of(0), "Kit Test Program");
+  WMenuSetState(40010, Item_Enabled, 0);  // only the child's item
+  Window_Select(0);
+  EXPECT_EQ(WMenuGetState(40010, Item_Enabled), 1);
+  kt::Script_Begin();
+  kt::Script_Step([child] { kt::Choose_Menu(child, 40011); });
+  kt::Script_Step([child] { kt::Choose_Menu(child, 40022); });
+  kt::Script_Step([] { kt::Choose_Menu(0, 40011); });
+  kt::Script_Step([child] { kt::Close_Window(child); });
+  std::vector<std::pair<int, int>> seen;
+  int closed = -1;
+  for (bool running = true; running;) {
+    int kind = 0;
+    Win_Message m;
+    Event_Wait(kind, m);
+    if (kind == Menu_Select) seen.emplace_back(m.Window_Id, m.Command_Value);
+    if (kind == Close_Request) {
+      closed = m.Window_Id;
+      running = false;
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{child, 40011}, {child, 40022}, {0, 40011}}));
+  EXPECT_EQ(closed, child);
+  EXPECT_TRUE(kt::Window_Visible(child)) << "a close request only asks";
+  WindowCloseChild(child);
+  EXPECT_FALSE(kt::Window_Exists(child));
+  EXPECT_EQ(Window_Current(), 0);
+  WindowCloseChild(child);  // twice: refused without harm
+}
+
+TEST_F(Windows_Menus, SplitPanesTakeADialogAndReportTheirOwnMouse) {
+  Open_Main(600, 400);
+  int child = 0;
+  WindowOpenChild(child, {.Flags = 7, .Width = 600, .Height = 400, .Title = "Graphics in 2D"});
+  int panel = 0, plot = 0;
+  WindowSplit(2, panel, plot, 1024, 1056, 107, 0);
+  ASSERT_GT(panel, 0);
+  ASSERT_GT(plot, 0);
+  EXPECT_NE(panel, plot);
+  EXPECT_EQ(Window_Current(), panel);
+  EXPECT_EQ(Dialog_Current(), 107);
+  WDialogPutString(1301, "Reading...");
+  std::string text;
+  WDialogGetString(1301, text);
+  EXPECT_EQ(text, "Reading...");
+  Window_Select(plot);
+  Status_Bar_Parts({4500, 2500, 1500, -1});
+  Status_Bar_Text(2, "x = 1");
+  EXPECT_EQ(Status_Bar_Get(2), "x = 1");
+  IGrUnits(-1.0, -1.0, 1.0, 1.0);
+  kt::Idle(20);
+  const int w = Window_Info(1), h = Window_Info(2);
+  ASSERT_GT(w, 10);
+  ASSERT_GT(h, 10);
+  kt::Script_Begin();
+  kt::Script_Step([plot, w, h] { kt::Mouse_Press(plot, w / 2, h / 2, Right_Button); });
+  kt::Script_Step([] { kt::Press_Button(107, Id_OK); });
+  std::vector<int> kinds, windows;
+  float gx = 9, gy = 9;
+  for (int k = 0; k < 2;) {
+    int kind = 0;
+    Win_Message m;
+    Event_Wait(kind, m);
+    if (kind != Mouse_Button_Down && kind != Push_Button) continue;
+    kinds.push_back(kind);
+    windows.push_back(m.Window_Id);
+    if (kind == Mouse_Button_Down) {
+      gx = m.GX;
+      gy = m.GY;
+      EXPECT_EQ(m.Command_Value, Right_Button);
+    }
+    ++k;
+  }
+  EXPECT_EQ(kinds, (std::vector<int>{Mouse_Button_Down, Push_Button}));
+  EXPECT_EQ(windows, (std::vector<int>{plot, 107}));
+  EXPECT_NEAR(gx, 0.0f, 2.0f / w + 1e-6);
+  EXPECT_NEAR(gy, 0.0f, 2.0f / h + 1e-6);
+  WindowCloseChild(child);
+  EXPECT_FALSE(kt::Window_Exists(plot));
+  EXPECT_EQ(Dialog_Current(), 0);
+}
+
+TEST_F(Windows_Menus, EventKindsSwitchedOffAreNotDelivered) {
+  Open_Main();
+  kt::Idle(20);
+  Event_Clear();
+  EXPECT_FALSE(Event_Is_Enabled(Mouse_Move));
+  kt::Mouse_Move(0, 10, 10);
+  kt::Mouse_Release(0, 10, 10, 1);
+  Event_Enable(Mouse_Button_Down, false);
+  kt::Mouse_Press(0, 5, 5, 1);
+  int kind = -1;
+  Win_Message m;
+  Event_Poll(kind, m);
+  EXPECT_EQ(kind, 0);
+  Event_Enable(Mouse_Move, true);
+  kt::Mouse_Move(0, 12, 14, Left_Bit | Ctrl_Bit);
+  kt::Mouse_Move(0, 13, 15, Left_Bit);  // a run of moves gives the latest position
+  Event_Poll(kind, m);
+  EXPECT_EQ(kind, Mouse_Move);
+  EXPECT_EQ(m.X, 13);
+  EXPECT_EQ(m.Command_Value, Left_Bit);
+  Event_Poll(kind, m);
+  EXPECT_EQ(kind, 0);
+  // Cursor shapes.
+  for (int shape : {1, 3, 0}) {
+    WCursorShape(shape);
+    EXPECT_EQ(kt::Cursor_Shape(), shape);
+  }
+  EXPECT_GT(Screen_Info(1), 0);
+  EXPECT_GT(Screen_Info(2), 0);
+}
+
+}  // namespace

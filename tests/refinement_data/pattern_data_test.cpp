@@ -1,0 +1,335 @@
+// Read_Pattern_Data on a file of every data-format code, point for point against the profile
+// the fixture script wrote; files shared by consecutive patterns; thinning; the tail; and the
+// broken files that must stop the run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#if __has_include(<zlib.h>)
+#include <zlib.h>
+#define HAVE_ZLIB 1
+#endif
+
+#include "../common/temp_path.h"
+#include "data/pattern_data.h"
+#include "messages/message_boxes.h"
+#include "data/resolution_file.h"
+#include "pcr/pcr_model.h"
+#include "shell/run_arrays.h"
+#include "shell/run_dimensions.h"
+#include "shell/shell_state.h"
+#include "system/units.h"
+
+namespace tarnvale {
+namespace {
+
+std::string Fixture(const std::string& name) { return std::string(TARNVALE_TEST_DATA) + "/patterns/" + name; }
+
+std::vector<float> Counts(int n = 25, int peak = 12) {
+  std::vector<float> y;
+  for (int i = 0; i < n; ++i)
+    y.push_back(100.0f + static_cast<float>(std::nearbyint(900.0 * std::exp(-std::pow((i - peak) / 3.0, 2)))));
+  return y;
+}
+
+std::vector<float> Deviations() {
+  std::vector<float> s;
+  for (float y : Counts()) s.push_back(static_cast<float>(std::nearbyint(std::sqrt(y) * 10.0) / 10.0));
+  return s;
+}
+
+// A run of `patterns` patterns, each reading `path` (its extension split off) with code `ins`.
+void Set_Up_Run(int patterns, const std::string& path, int ins, int max_points = 5000) {
+  quellix::system::Close_All_Units();
+  for (auto& p : PCR_Patterns) p = PCR_Pattern_Type{};
+  for (auto& irf : IRF) irf = IRF_Type{};
+  PCR = PCR_Control_Type{};
+  PCR.NPATT = patterns;
+  Run_Dimensions.MaxPOINT = max_points;
+  Run_Dimensions.MaxREFLX = 10;
+  Run_Dimensions.MaxPARAM = 10;
+  Run_Dimensions.MaxOVERL = 10;
+  Allocate_Dynamic_Arrays();
+  Keep_Data_File_Open = false;
+  Run_Error = false;
+  const std::filesystem::path file(path);
+  for (int n = 1; n <= patterns; ++n) {
+    Data_File(n) = (file.parent_path() / file.stem()).string();
+    Data_Ext(n) = file.extension().string();
+    PCR_Patterns[static_cast<std::size_t>(n)].Ins = ins;
+    PCR_Patterns[static_cast<std::size_t>(n)].Job = 0;
+  }
+}
+
+float Y(int i, int n = 1) { return Pattern_Arrays.Y(i, n); }
+float VAR(int i, int n = 1) { return Pattern_Arrays.VAR(i, n); }
+float TXV(int i, int n = 1) { return Pattern_Arrays.TXV(i, n); }
+
+struct Code_Case {
+  const char* file;
+  int ins;
+  int npts;
+  float thmin;
+  float step;
+  std::function<float(int, float, float)> y;    // point i (0-based), the profile's count and deviation
+  std::function<float(int, float, float)> var;
+};
+
+float Same(int, float y, float) { return y; }
+float Square(int, float, float s) { return s * s; }
+
+TEST(Read_Pattern_Data, Every_Code_Reads_The_Profile_Its_File_Holds) {
+  const float mean_time = (13.0f + 24.0f) / 25.0f;
+  const float times[2] = {1.0f, 2.0f};
+  const std::vector<Code_Case> cases = {
+      {"free.dat", 0, 25, 10.0f, 0.05f, Same, Same},
+      {"ka7old.dat", 1, 25, 10.0f, 0.05f, Same, [](int, float y, float) { return y / 2.0f; }},
+      {"code3.dat", 3, 25, 10.0f, 0.05f, Same, Same},
+      {"nls.dat", 4, 25, 10.0f, 0.05f, Same, Square},
+      {"pb5.dat", 5, 25, 10.0f, 0.05f, Same, Square},
+      {"ka7.dat", 6, 20, 10.0f, 0.1f, Same, [](int, float y, float) { return 2.0f * y; }},
+      {"code7.dat", 7, 25, 10.0f, 0.05f, Same, [](int, float, float s) { return std::max(0.5f * s * s, 1.0f); }},
+      {"dmc.dat", 8, 25, 10.0f, 0.05f, Same, Square},
+      {"pattern.uxd", 9, 25, 10.0f, 0.05f, Same, Same},
+      {"pattern.xys", 10, 25, 10.0f, 0.05f, Same, Square},
+      {"timevar.dat", 11, 25, 10.0f, 0.05f, [&](int i, float y, float) { return mean_time * y / times[i % 2]; },
+       [&](int i, float y, float) { return mean_time * y / times[i % 2]; }},
+      {"std.gsa", 12, 25, 10.0f, 0.05f, Same, [](int, float y, float) { return y / 2.0f; }},
+      {"esd.gsa", 12, 25, 10.0f, 0.05f, Same, Square},
+      {"pattern.csv", 13, 25, 10.0f, 0.05f, Same, Same},
+      {"pattern.udf", 13, 25, 10.0f, 0.05f, Same, Same},
+      {"pattern.xrdml", 13, 25, 10.0f, 0.05f, [](int, float y, float) { return 3.0f * y; },
+       [](int, float y, float) { return 3.0f * y; }},
+      {"pattern.jcp", 13, 25, 10.0f, 0.05f, Same, Same},
+  };
+  const std::vector<float> y0 = Counts();
+  const std::vector<float> s0 = Deviations();
+  for (const Code_Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " code " + std::to_string(c.ins));
+    Set_Up_Run(1, Fixture(c.file), c.ins);
+    Read_Pattern_Data(1);
+    const PCR_Pattern_Type& p = PCR_Patterns[1];
+    ASSERT_EQ(p.NPTS, c.npts);
+    EXPECT_NEAR(p.Thmin, c.thmin, 1e-4);
+    EXPECT_NEAR(p.Step, c.step, 1e-4);
+    for (int i = 1; i <= c.npts; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i - 1);
+      EXPECT_NEAR(TXV(i), c.thmin + static_cast<float>(i - 1) * c.step, 1e-3) << i;
+      const float ye = c.y(i - 1, y0[k], s0[k]);
+      const float ve = c.var(i - 1, y0[k], s0[k]);
+      EXPECT_NEAR(Y(i), ye, 1e-3f * std::fabs(ye) + 1e-3f) << i;
+      EXPECT_NEAR(VAR(i), ve, 2e-3f * std::fabs(ve) + 1e-3f) << i;
+    }
+    // The tail: one more abscissa behind the last point, the largest intensity of this pattern.
+    EXPECT_NEAR(TXV(c.npts + 1), 2.0f * TXV(c.npts) - TXV(c.npts - 1), 1e-4);
+    float y_max = -1e30f;
+    for (int i = 1; i <= c.npts; ++i) y_max = std::max(y_max, Y(i));
+    EXPECT_FLOAT_EQ(p.Ymax, y_max);
+    EXPECT_FALSE(Keep_Data_File_Open);
+  }
+}
+
+TEST(Read_Pattern_Data, Multidetector_And_Calibrated_Formats) {
+  Set_Up_Run(1, Fixture("code2.dat"), 2);
+  Read_Pattern_Data(1);
+  const PCR_Pattern_Type& p = PCR_Patterns[1];
+  EXPECT_EQ(p.NPTS, 400);
+  EXPECT_FLOAT_EQ(p.Thmin, 10.0f);
+  EXPECT_FLOAT_EQ(p.Thmax, 89.8f);
+  const std::vector<float> cells = Counts(400, 200);
+  EXPECT_FLOAT_EQ(Y(1), cells[1]);      // the end cells take their neighbours' counts
+  EXPECT_FLOAT_EQ(Y(201), cells[200]);
+  EXPECT_EQ(p.Numor, 4711);
+
+  Set_Up_Run(1, Fixture("code-4.dat"), -4);
+  Read_Pattern_Data(1);
+  EXPECT_EQ(PCR_Patterns[1].NPTS, 21);
+  const std::vector<float> y0 = Counts();
+  const float f = 1.0f - 2.4621e-6f * y0[5];
+  EXPECT_NEAR(Y(6), y0[5] / f, 1e-3);
+  EXPECT_NEAR(VAR(6), y0[5] / (f * f), 1e-3);
+  EXPECT_NEAR(Y(12), y0[0] / (1.0f - 2.4621e-6f * y0[0]), 1e-3);  // first kept point of the second set
+}
+
+TEST(Read_Pattern_Data, Consecutive_Patterns_Read_Consecutive_Banks) {
+  Set_Up_Run(3, Fixture("banks.isis"), 14);
+  const std::vector<float> y0 = Counts();
+  for (int n = 1; n <= 3; ++n) {
+    Read_Pattern_Data(n);
+    EXPECT_EQ(Keep_Data_File_Open, n < 3) << n;
+    const PCR_Pattern_Type& p = PCR_Patterns[static_cast<std::size_t>(n)];
+    ASSERT_EQ(p.NPTS, 25) << n;
+    EXPECT_FLOAT_EQ(p.Thmin, 1000.0f * static_cast<float>(n));
+    EXPECT_NEAR(Y(13, n), y0[12] * static_cast<float>(n), 1e-3);  // fac_y 1.0 in the header
+    EXPECT_FLOAT_EQ(p.Tsamp, 295.0f);
+  }
+  Set_Up_Run(2, Fixture("tof2.gsa"), 12);
+  PCR_Patterns[1].Job = PCR_Patterns[2].Job = -1;
+  Read_Pattern_Data(1);
+  EXPECT_TRUE(Keep_Data_File_Open);
+  Read_Pattern_Data(2);
+  EXPECT_FALSE(Keep_Data_File_Open);
+  EXPECT_FLOAT_EQ(PCR_Patterns[2].Thmin, 2000.0f);
+  EXPECT_NEAR(Y(13, 2), 2.0f * y0[12], 1e-3);
+}
+
+TEST(Read_Pattern_Data, Thinning_Keeps_Every_Ste_Th_Point) {
+  Set_Up_Run(1, Fixture("free.dat"), 0);
+  PCR_Patterns[1].Ste = 3;
+  Read_Pattern_Data(1);
+  const PCR_Pattern_Type& p = PCR_Patterns[1];
+  EXPECT_EQ(p.NPTS, 8);
+  EXPECT_NEAR(p.Step, 0.15f, 1e-6);
+  EXPECT_NEAR(p.Thmax, 10.0f + 7.0f * 0.15f, 1e-5);
+  EXPECT_FLOAT_EQ(Y(2), Counts()[3]);
+  // Ymax over the eight points only, not what lies behind them.
+  float y_max = 0.0f;
+  for (int i = 1; i <= 8; ++i) y_max = std::max(y_max, Y(i));
+  EXPECT_FLOAT_EQ(p.Ymax, y_max);
+}
+
+TEST(Read_Pattern_Data, Real_Measured_Files_Read_Point_For_Point) {
+  for (const char* path : {"/usr/share/fityk/samples/SiC_Zn.dat", "/usr/share/fityk/samples/nacl01.dat"}) {
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "fityk's samples are not installed";
+    std::vector<std::pair<float, float>> points;
+    std::ifstream in(path);
+    for (float x, y; in >> x >> y;) points.emplace_back(x, y);
+    Set_Up_Run(1, path, 10);
+    Read_Pattern_Data(1);
+    ASSERT_EQ(PCR_Patterns[1].NPTS, static_cast<int>(points.size())) << path;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      EXPECT_FLOAT_EQ(TXV(static_cast<int>(i) + 1), points[i].first);
+      EXPECT_FLOAT_EQ(Y(static_cast<int>(i) + 1), std::max(points[i].second, 1.0e-5f));
+    }
+  }
+}
+
+TEST(Read_Pattern_Data, Fox_Tutorial_Counts_Read_As_Code_0) {
+#ifdef HAVE_ZLIB
+  // objcryst-fox's tutorial pattern: first x, step, last x, then the counts, ten to a line.
+  const char* gz = "/usr/share/doc/objcryst-fox/example/tutorial-cimetidine/cime.dat.gz";
+  if (!std::filesystem::exists(gz)) GTEST_SKIP() << "objcryst-fox's tutorial is not installed";
+  std::string text;
+  gzFile in = gzopen(gz, "rb");
+  ASSERT_NE(in, nullptr);
+  char buffer[65536];
+  for (int got; (got = gzread(in, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+  gzclose(in);
+  const std::string path = quellix::testing_support::Unique_Temp_Path("cime", ".dat");
+  std::ofstream(path) << text;
+  std::istringstream numbers(text);
+  float first = 0, step = 0, last = 0;
+  numbers >> first >> step >> last;
+  std::vector<float> counts;
+  for (float v; numbers >> v;) counts.push_back(v);
+  Set_Up_Run(1, path, 0, 70000);
+  Read_Pattern_Data(1);
+  const int expected = static_cast<int>((last - first) / step + 1.5f);
+  ASSERT_EQ(PCR_Patterns[1].NPTS, expected);
+  ASSERT_GE(counts.size(), static_cast<std::size_t>(expected));
+  EXPECT_FLOAT_EQ(PCR_Patterns[1].Thmin, first);
+  for (int i = 1; i <= expected; ++i) EXPECT_FLOAT_EQ(Y(i), counts[static_cast<std::size_t>(i - 1)]) << i;
+#else
+  GTEST_SKIP() << "zlib is not available";
+#endif
+}
+
+TEST(Read_Pattern_Data, Xrdml_As_Xrayutilities_Reads_It) {
+  std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/refinement_data/xrdml_xrayutilities.txt");
+  ASSERT_TRUE(in);
+  std::vector<std::pair<float, float>> points;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    float x, y;
+    s >> x >> y;
+    points.emplace_back(x, y);
+  }
+  Set_Up_Run(1, Fixture("pattern.xrdml"), 13);
+  Read_Pattern_Data(1);
+  ASSERT_EQ(PCR_Patterns[1].NPTS, static_cast<int>(points.size()));
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    EXPECT_NEAR(TXV(static_cast<int>(i) + 1), points[i].first, 1e-5);
+    EXPECT_FLOAT_EQ(Y(static_cast<int>(i) + 1), points[i].second);
+  }
+}
+
+// Broken files: the run stops with the reader's message and a non-zero exit status.
+struct Broken_Case {
+  const char* extension;
+  int ins;
+  const char* text;
+  const char* message;
+  int max_points;
+};
+
+TEST(Read_Pattern_Data_Death, Broken_Files_Stop_The_Run) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::string eight_titles;
+  for (int i = 0; i < 8; ++i) eight_titles += "title line\n";
+  const std::vector<Broken_Case> cases = {
+      {".dat", 99, "10 0.1 11\n", "Invalid INSTR parameter", 5000},
+      {".dat", 0, eight_titles.c_str(), "check your instr parameter", 5000},
+      {".dat", 0, "! only comments\n", "End of file", 5000},
+      {".dat", 0, "10.0 0.05 20.0\n1 2 3\n", "Too many points", 100},
+      {".dat", 0, "10.0 0.0 20.0\n1 2 3\n", "the step must be positive", 5000},
+      {".dat", 1, "10.0 0.05 20.0\n", "Too many points", 100},
+      {".txt", 13, "x\n", "Unknown extension of a PANalytical data file", 5000},
+      {".uxd", 9, "_2THETA=10\n_STEPSIZE=0.1\n_COUNTS\n1 2 3 4 5 6 7 8 9 10 11 12\n", "Too many points", 10},
+      {".xys", 10, "XYDATA\nA\nB\nC\nD\nINTER 1.0 1.0 1 0.0\n10 1 1\n11 2 1\n", "interpolation step must be positive", 5000},
+      {".dat", 10, "10 5 1\n", "fewer than two points", 5000},
+      {".isis", 14, "title\nno banks here\n", "no BANK line", 5000},
+      {".isis", 14, "title\nBANK 1 RALF\n10 1 1\n10 2 1\n", "RALF bin without positive width", 5000},
+      {".gsa", 12, "t\nBANK 1 5 1 CONST 1000 5 0 0 XYZ\n", "Unknown DATTYP", 5000},
+      {".dat", -4, "XXXXXtitle\n       1    1000         0\n", "unknown layout code", 5000},
+      {".dat", 11, "t\na\nb\nc\n10.0 0.1 10.2\n     1    10     0    10     1    10\n", "Zero time", 5000},
+  };
+  // The stop box's text goes to standard error, where the death test reads it.
+  quellix::messages::Message_Backend backend = quellix::messages::Console_Backend();
+  backend.Show_Box = [](quellix::messages::Box_Kind, std::string_view, std::string_view text) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+  };
+  quellix::messages::Set_Message_Backend(backend);
+  for (const Broken_Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string path = quellix::testing_support::Unique_Temp_Path("broken", c.extension, false);
+    std::ofstream(path) << c.text;
+    Set_Up_Run(1, path, c.ins, c.max_points);
+    EXPECT_EXIT(Read_Pattern_Data(1), ::testing::ExitedWithCode(Exit_Stopped), c.message);
+  }
+}
+
+TEST(Read_Pattern_Data, Short_Banks_And_Failed_Lines_Give_The_Points_Read) {
+  // A GSAS bank that ends before NCHAN: NPTS counts what was read.
+  const std::string gsas = quellix::testing_support::Unique_Temp_Path("short", ".gsa");
+  std::ofstream(gsas) << "t\nBANK 1 25 3 CONST 1000 5 0 0 STD\n 1   100 1   200 1   300 1   400 1   500 1   600 1   700 1   800 1   900 1  1000\n"
+                         " 1   110 1   120\n";
+  Set_Up_Run(1, gsas, 12);
+  Read_Pattern_Data(1);
+  EXPECT_EQ(PCR_Patterns[1].NPTS, 12);
+  EXPECT_FLOAT_EQ(Y(12), 120.0f);
+  // A csv file that ends early, and one with a broken line: the points before it.
+  const std::string csv = quellix::testing_support::Unique_Temp_Path("short", ".csv");
+  std::ofstream(csv) << "No. of points,10\n[Scan points]\nAngle,Intensity\n10.0,5\n10.1,6\n10.2,7\nbroken\n10.4,9\n";
+  Set_Up_Run(1, csv, 13);
+  Read_Pattern_Data(1);
+  EXPECT_EQ(PCR_Patterns[1].NPTS, 3);
+  EXPECT_FLOAT_EQ(TXV(3), 10.2f);
+  // UXD counts per second without a step time: counts as given (a step time of 1).
+  const std::string uxd = quellix::testing_support::Unique_Temp_Path("cps", ".uxd");
+  std::ofstream(uxd) << "_2THETA=10\n_STEPSIZE=0.1\n_2THETACPS\n10.0 5\n10.1 6\n\n10.2 7\n";
+  Set_Up_Run(1, uxd, 9);
+  Read_Pattern_Data(1);
+  EXPECT_EQ(PCR_Patterns[1].NPTS, 3);  // the blank line adds no point
+  EXPECT_FLOAT_EQ(Y(3), 7.0f);
+}
+
+}  // namespace
+}  // namespace tarnvale
