@@ -10,7 +10,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   zlib1g-dev libjpeg-dev
   libsymspg-dev gemmi-dev
-  libxy-dev libxy-bin fityk
+  libxy-dev libxy-bin fityk objcryst-fox python3-xrayutilities python3-scipy
   gfortran
   clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-svg-dev

@@ -2,6 +2,12 @@
 #include "cycle/cell_from_metric.h"
 
 #include <cmath>
+#include <string>
+
+#include "pcr/pcr_phase_model.h"
+#include "shell/run_arrays.h"
+#include "shell/screen_messages.h"
+#include "system/format_engine.h"
 
 namespace tarnvale {
 
@@ -94,6 +100,37 @@ bool Calc_Cell_Sigmas_From_Covariance(const Metric_Matrix6& cov, const Cell_Valu
   }
   if (std::fabs(edges[0] - edges[1]) < 1.0e-9) Metric_Cell_Sigma[1] = Metric_Cell_Sigma[2];
   return true;
+}
+
+void Get_Cell_From_Metric(int n, Metric_Matrix6& matrix, Cell_Values6& cell, int p) {
+  Cell_Values6 coef{};
+  std::array<int, 7> number{};
+  std::array<float, 7> mult{};
+  for (int i = 1; i <= 6; ++i) {
+    coef[i] = PAR(p, 5 + i, n);
+    number[i] = static_cast<int>(PAR_Aux(p, 5 + i, n));
+    mult[i] = PAR_Code(p, 5 + i, n);
+  }
+  const int npar = Refined_Params.RJAC.extent[0];
+  Metric_Matrix6 cov{};
+  for (int i = 1; i <= 6; ++i)
+    for (int j = 1; j <= 6; ++j)
+      if (number[i] > 0 && number[j] > 0 && number[i] <= npar && number[j] <= npar)
+        cov[i][j] = mult[i] * mult[j] * Refined_Params.RJAC(number[i], number[j]);
+  if (!Calc_Cell_Sigmas_From_Covariance(cov, coef, 1.0f)) {
+    const std::string text = " => Degenerate metric of phase " + std::to_string(p) + " in pattern " +
+                             std::to_string(n) + ": its cell is kept as it was";
+    quellix::system::Write_Format_To_Unit(7, "(a)", text);
+    Write_Screen_Message(text);
+    return;
+  }
+  for (int i = 1; i <= 6; ++i)
+    for (int j = 1; j <= 6; ++j)
+      if (i != j) matrix[i][j] = cov[i][j];
+  for (int i = 1; i <= 6; ++i) {
+    matrix[i][i] = Metric_Cell_Sigma[i];
+    cell[i] = Metric_Cell[i];
+  }
 }
 
 }  // namespace tarnvale

@@ -7,6 +7,8 @@
 #include "math/trigonometry.h"
 #include "pcr/pcr_lines.h"
 #include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "pcr/phase_readers.h"
 #include "pcr/pcr_reader.h"
 #include "pcr/vary_fix_keywords.h"
 #include "strings/fixed_text.h"
@@ -14,8 +16,6 @@
 
 namespace tarnvale {
 namespace {
-
-using quellix::strings::FindFMT_Error_Code;
 
 // VARY then FIX of the keyword on the codes of the given slots: VARY makes a code refinable
 // where it is below 0.001 in magnitude, FIX sets it to 0 (FIX wins when both name a slot).
@@ -260,14 +260,26 @@ void Read_Pattern_And_Phase_Blocks() {
   PCR.Any_Soft_Constraints = false;
   PCR.Any_Irf4 = false;
   for (auto& row : PCR.Phase_Pattern_Count) row.fill(0);
+  auto failed = [] { return quellix::strings::FindFMT_Error_Code != 0; };
   for (int ph = 1; ph <= PCR.Nph; ++ph) {
     PCR.N_Species[ph] = 0;
-    // The phase header, atom lines, profile block and soft constraints of phase ph are read
-    // here by the phase readers (pcr_phase_readers.h) once they are part of the program.
+    int nat = 0;
+    Read_Phase_Header(ph, nat);
+    if (failed()) return;
+    // Profile matching without atoms, and phases whose intensities come from files, have no
+    // atom lines.
+    const int jbt = std::abs(PCR_Phases[static_cast<std::size_t>(ph)].Jbt);
+    if (!(jbt == 3 || (jbt == 2 && nat == 0))) {
+      Read_Atom_Lines(ph, nat);
+      if (failed()) return;
+    }
+    Read_Phase_Profile_Block(ph);
+    if (failed()) return;
+    Read_Soft_Constraints(ph);
+    if (failed()) return;
   }
-  // Step 5. The run-level trailer (limits, search settings, linear restraints) follows the
-  // phases and is read by the phase side's trailer reader once it is part of the program.
-  (void)FindFMT_Error_Code;
+  // Step 5. The run-level trailer: limits, search settings, linear restraints.
+  Read_Limits_And_Settings();
 }
 
 }  // namespace tarnvale

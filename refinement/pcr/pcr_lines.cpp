@@ -41,6 +41,19 @@ void Keep_Raw_Line(std::string_view line) {
 
 void Step_Back_Line() { quellix::system::Backspace_Unit(PCR_File_Unit); }
 
+bool Peek_Noncomment_Line(std::string& line, bool hash_is_comment) {
+  while (Read_Raw_Line(line)) {
+    const std::size_t first = line.find_first_not_of(' ');
+    const bool comment = first != std::string::npos && (line[first] == '!' || (hash_is_comment && line[first] == '#'));
+    if (!comment) {
+      Step_Back_Line();
+      return true;
+    }
+    Keep_Raw_Line(line);
+  }
+  return false;
+}
+
 bool Read_Name_Line(std::string& line) {
   while (true) {
     if (!Read_Raw_Line(line)) return false;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "pcr/pcr_phase_model.h"
+#include "pcr/pcr_phase_model.h"
 #include "shell/run_files.h"
 
 namespace tarnvale {
@@ -36,14 +37,17 @@ void Init_Phase_Magnetic_Block() { Reset_Phase_Magnetic_Block(); }
 
 void Init_Phase_Extras_Block() {
   // The intensity-correction, micro-absorption and zero-shift data of the patterns were reset
-  // with the pattern records; the phase extras belong to the phase side of the model.
+  // with the pattern records.
+  Reset_Phase_Extras_Block();
   PCR.Any_Soft_Constraints = false;
   PCR.Any_Irf4 = false;
   Reset_Phase_Extras_Block();
 }
 
 void Init_Tables_Block() {
-  // GLB tables were reset with the pattern records. Every run array that exists is cleared.
+  // GLB tables were reset with the pattern records; the atom and PAR tables are the phase
+  // side's. Every run array that exists is cleared.
+  Reset_Phase_Tables_Block();
   Refined_Params_Type& rp = Refined_Params;
   Refl_Arrays_Type& ra = Refl_Arrays;
   Pattern_Arrays_Type& pa = Pattern_Arrays;
@@ -102,6 +106,8 @@ void Init_PCR_Defaults() {
   PCR.Divergence_Check = 0;
   PCR.Phase_Pattern_Count = {};
   PCR.N_Species = {};
+  Reset_PAR_Last_Used();
+  Reset_Form_Factor_Records();
   Reset_PAR_Last_Used();
   Reset_Form_Factor_Records();
   // The per-pattern switches of steps 3 and 4 (Ipr ... Ioc, Hkl, Fou, Nsc, Ratio_Negative) are

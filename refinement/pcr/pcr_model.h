@@ -134,7 +134,7 @@ struct PCR_Pattern_Type {
   std::array<int, 3> Int_Cor_Counts{0, 1, 1};
   std::array<float, 151> Int_Cor_Table1{}, Int_Cor_Table2{};
   float Pattern_Norm_Factor = 1.0f;
-  // Global parameters: values, codes and a parallel table.
+  // Global parameters: values, codes and, in GLB_Aux, the parameter numbers of the decoded codes.
   std::array<float, 401> GLB{}, GLB_Code{}, GLB_Aux{};
   // Instrument block.
   int MORE = 0;

@@ -109,6 +109,7 @@ void Reset_Phase_Extras_Block() {
     Magnetic_Phase_Model& m = ph.Magnetic;
     Fill(m.Kvec, Vec3f{});
     Fill(m.Kvec_Code, Vec3f{});
+    Fill(m.Kvec_Par, Vec3f{});
     m.Chiral_Flag = false;
 
     ph.Max_dst = 2.5f;
@@ -125,6 +126,10 @@ void Reset_Phase_Extras_Block() {
     Fill(ph.Jtyp, 0);
     Fill(ph.Nsp_Ref, 0);
     Fill(ph.Ph_Shift, 0);
+    Fill(ph.DLIM, 0.0f);
+    ph.Phase_Without_Refined_Pattern = false;
+    ph.Phase_Without_Atom_Codes = false;
+    ph.Atom_Parameter_Kind = 0;
     Fill(ph.Brind, 0.0f);
     Fill(ph.Rmua, 0.0f);
     Fill(ph.Rmub, 0.0f);

@@ -183,6 +183,8 @@ struct Magnetic_Phase_Model {
   // Propagation vectors 1..Nvk (reciprocal-lattice units) and their codes.
   std::array<Vec3f, Max_Vector_Slots + 1> Kvec{};
   std::array<Vec3f, Max_Vector_Slots + 1> Kvec_Code{};
+  // Parameter numbers of the decoded codes (whole numbers held as reals).
+  std::array<Vec3f, Max_Vector_Slots + 1> Kvec_Par{};
   bool Chiral_Flag = false;
   // 1 for the vectors that a magnetic atom uses (1..), or that the modulation uses (0..).
   std::array<int, Max_Vector_Slots + 1> Mag_K_Used{};
@@ -226,6 +228,7 @@ struct PCR_Phase_Type {
 
   // Per pattern (1..80).
   Per_Pattern<int> Contrib{}, Irf{}, Npr{}, Jtyp{}, Nsp_Ref{}, Ph_Shift{};
+  Per_Pattern<float> DLIM{};  // the value of the phase's DLIM directives for each pattern
   Per_Pattern<float> Brind{}, Rmua{}, Rmub{}, Rmuc{};
   Per_Pattern<std::string> Hkl_File;  // [512]
   Per_Pattern<int> Num_ScaleFact{}, naxes{}, N_Int_steps{};
@@ -235,10 +238,17 @@ struct PCR_Phase_Type {
   // The direct cell a, b, c, alpha, beta, gamma (1..6) after the Laue-class constraints.
   Model_Table<float> Cell_Pattern = Model_Table<float>(6, PCR_Max_Patterns);
 
-  // Parameter tables: slot k (1..1800) in pattern p (1..80).
+  // Parameter tables: slot k (1..1800) in pattern p (1..80): values, codes and, in PAR_Aux, the
+  // parameter numbers of the decoded codes.
   Model_Table<float> PAR = Model_Table<float>(PCR_Max_Profile_Parameters, PCR_Max_Patterns);
   Model_Table<float> PAR_Code = Model_Table<float>(PCR_Max_Profile_Parameters, PCR_Max_Patterns);
   Model_Table<float> PAR_Aux = Model_Table<float>(PCR_Max_Profile_Parameters, PCR_Max_Patterns);
+  // What the decoding of the codes finds: the phase contributes to no refined pattern; none of
+  // its atom parameters is refined; the kind of its atom parameters (0..3: 1 betas or rigid
+  // bodies, 2 an imaginary moment, 3 form-factor parameters).
+  bool Phase_Without_Refined_Pattern = false;
+  bool Phase_Without_Atom_Codes = false;
+  int Atom_Parameter_Kind = 0;
   int PAR_Last_Used = Default_PAR_Last_Used;
   // Names [14] of the further parameters in slots 98 on: the TLS parameters of a rigid-body phase,
   // the amplitude labels (Amp_Label) of a symmetry-mode phase.
@@ -303,7 +313,7 @@ struct PCR_Atom_Type {
   std::string Comment;  // [80] from the "#" of the first line
   std::array<float, PCR_Max_Atom_Parameters + 1> Atom_Par{};
   std::array<float, PCR_Max_Atom_Parameters + 1> Atom_Codes{};
-  std::array<float, PCR_Max_Atom_Parameters + 1> Atom_Aux{};
+  std::array<float, PCR_Max_Atom_Parameters + 1> Atom_Aux{};  // parameter numbers of the decoded codes
 };
 
 // ---- Symmetry-mode tables (shared by the phases: rows from phase 1, one column per phase) --------

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "codes/symmetry_constraints.h"
 #include "data/resolution_file.h"
 #include "pcr/pcr_lines.h"
 #include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
 #include "pcr/vary_fix_keywords.h"
 #include "sgtables/space_group_info.h"
 #include "shell/run_arrays.h"
@@ -92,7 +94,7 @@ void Read_Weighting_Lines(int i, bool single_pass) {
   }
 }
 
-void Clear_Weights_For_No_Refined_Pattern(int line_number) {
+void Refuse_Unrefined_Patterns(int line_number) {
   Set_PCR_Error_At(100, line_number,
                    {" No pattern is refined: every flag of the NPATT line is 0", " At least one pattern must be refined"});
 }
@@ -130,8 +132,14 @@ void Read_Plot_Range() {
   }
   if (PCR.NPATT == 1) {
     if (read) PCR.Pattern_to_plot = 1;
-    // The phases' Irf codes of pattern 1 steer Ls2 here once the phase side of the model is
-    // part of the program (any phase with Irf 4 clears it; Cry not 0 with phase 1's Irf 0 sets 4).
+    int& ls2 = PCR_Patterns[1].Ls2;
+    if (PCR.Cry == 0) {
+      for (int ph = 1; ph <= PCR.Nph; ++ph) {
+        if (PCR_Phases[static_cast<std::size_t>(ph)].Irf[1] == 4) ls2 = 0;
+      }
+    } else if (PCR_Phases[1].Irf[1] == 0) {
+      ls2 = 4;
+    }
   }
   if (PCR.Pattern_to_plot == 0) PCR.Pattern_to_plot = 1;
   if (PCR_Patterns[PCR.Pattern_to_plot].Ls2 == 0) PCR_Patterns[PCR.Pattern_to_plot].Ls2 = 4;
@@ -282,7 +290,7 @@ void Read_PCR_File(std::optional<int> option) {
   quellix::strings::Reset_FindFMT_State(counter);
   if (sum == 0.0f) {
     // Every pattern excluded (or weighted 0): the weights cannot be normalised.
-    Clear_Weights_For_No_Refined_Pattern(counter);
+    Refuse_Unrefined_Patterns(counter);
     return;
   }
   for (int i = 1; i <= PCR.NPATT; ++i) PCR.W_PAT[i] /= sum;
@@ -648,8 +656,8 @@ void Read_PCR_File(std::optional<int> option) {
   // K. Blocks, constraints, plot range.
   Read_Pattern_And_Phase_Blocks();
   if (Failed() || Run_Error) return;
-  // The automatic symmetry constraints of every phase are applied here once the codes
-  // subsystem is part of the program.
+  Apply_Symmetry_Constraints();
+  if (Failed() || Run_Error) return;
   Read_Plot_Range();
   if (PCR_Echo_Unit > 0) {
     quellix::system::Close_Unit(PCR_Echo_Unit);

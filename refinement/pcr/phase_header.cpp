@@ -163,15 +163,14 @@ bool Read_Domain_Command(int ph, int s, const std::string& line, const std::stri
 bool Read_Commands(int ph, int domain_set) {
   PCR_Phase_Type& phase = PCR_Phases[static_cast<std::size_t>(ph)];
   std::string line;
-  if (!Read_Next_Noncomment_Line(line, true)) {
+  // The line after the name is only looked at: the debug echo gets it once, from its reader.
+  if (!Peek_Noncomment_Line(line, true)) {
     Set_Reader_Error(" Error reading the command lines of Phase: " + Int_Text(ph, 3));
     return false;
   }
-  if (!Starts_With(qs::Make_Upper_Case(Left_Adjusted(line)), "COMMANDS")) {
-    Step_Back_Line();
-    qs::Add_FindFMT_Lines(-1);
-    return true;
-  }
+  if (!Starts_With(qs::Make_Upper_Case(Left_Adjusted(line)), "COMMANDS")) return true;
+  Read_Whole_Line(line);
+  Keep_Raw_Line(line);
   int k = 0;
   while (true) {
     if (!Read_Whole_Line(line)) {
@@ -436,7 +435,7 @@ void Read_Phase_Space_Group(int ph) {
   PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
   Magnetic_Phase_Model& m = f.Magnetic;
   std::string line;
-  if (!Read_Next_Noncomment_Line(line, false, false)) {
+  if (!Read_Next_Noncomment_Line(line, false)) {
     Add_Reader_Error_Line("  Error reading the space group symbol of phase " + Int_Text(ph, 2));
     return;
   }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "data/observed_data.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_reader.h"
 #include "shell/run_files.h"
@@ -88,6 +89,9 @@ void Run_Refinement(int mode, std::optional<int> option) {
   if (FindFMT_Error_Code != 0) Stop_With_Messages(" Error reading the PCR file:");
   if (PCR.NPATT >= 2) Open_Run_File(1000);
 
+  // The observed data of every pattern and their resolution listings, the first stage of the
+  // set-up (Prepare_Refinement takes this call over once it is part of the program).
+  Read_Observed_Data();
   // The set-up (Prepare_Refinement), the least-squares cycles or the global search chosen by
   // |Cry| (3 simulated annealing, 2 Monte Carlo, else cycles) and the final output follow here
   // once those subsystems are part of the program; each error among them stops like the reader's.

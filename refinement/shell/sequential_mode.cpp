@@ -74,7 +74,7 @@ std::string Padded(int n, int width) {
   return quellix::system::Write_Format("(i" + std::to_string(width) + "." + std::to_string(width) + ")", n);
 }
 
-void Write_Log_Header(const std::string& code) {
+void Write_Log_Header() {
   const int u = Series_Log_Unit;
   const std::string frame = "        " + std::string(58, '*');
   for (const std::string& line :
@@ -87,7 +87,6 @@ void Write_Log_Header(const std::string& code) {
     quellix::system::Write_Record(u, line);
   }
   quellix::system::Write_Record(u, " => Analysis of data files of code: " + Data_File_Base);
-  (void)code;
 }
 
 void Copy_Kept_Files(const std::string& code, const std::string& data) {
@@ -215,7 +214,7 @@ void Run_Sequential_Mode(std::string& argument_line) {
     options.action = quellix::system::File_Action::Write;
     quellix::system::Open_Unit(Series_Log_Unit, log_name, options);
   }
-  Write_Log_Header(code);
+  Write_Log_Header();
   quellix::system::Write_Record(Series_Log_Unit,
                                 quellix::system::Write_Format("('    between  numbers ',i4,' and ',i4)", first, last));
   quellix::system::Write_Record(Series_Log_Unit, " => The code of the starting *.pcr file is:" + code);

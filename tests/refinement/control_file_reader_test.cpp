@@ -13,7 +13,40 @@ namespace {
 using testing_support::Work_Directory;
 using Reader = Work_Directory;
 
-const char* Constant_Wavelength_Points = R"(Nickel CW with background points
+// A profile-matching phase without atoms for the patterns of a file: the one-pattern or the
+// multi-pattern phase line, a space group and one profile block per pattern, as the phase
+// readers take them.
+struct Phase_Pattern {
+  bool tof = false;
+  bool ratio_negative = false;
+};
+std::string Profile_Phase(const std::vector<Phase_Pattern>& patterns, bool multi, int npr = 5) {
+  std::string t = "!  Data for PHASE\nProfile phase\n";
+  if (!multi) {
+    t += "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+         "   0   0   0 0.0 0.0 1.0   2   0   0   0   0     0.000   0   " + std::to_string(npr) + "   0\n";
+  } else {
+    t += "   0   0   0   2   0   0   0     0.000   0   0\n ";
+    for (std::size_t p = 0; p < patterns.size(); ++p) t += "  1";
+    t += "\n";
+    for (std::size_t p = 0; p < patterns.size(); ++p) {
+      t += "   0   " + std::to_string(npr) + "   0   0   0\n  0.0 0.0 1.0 0.0 0.0 0.0 0.0\n";
+    }
+  }
+  t += "P 1                      <--Space group symbol\n";
+  for (const Phase_Pattern& p : patterns) {
+    t += "  1.0 0.5 0.0 0.0 0.0 0.0 0\n  0 0 0 0 0 0\n";
+    t += "  0.01 -0.01 0.01 0.0 0.01 0.0 0.0 0\n  0 0 0 0 0 0 0\n";
+    if (p.tof) t += "  0 0 0 0 0\n  0 0 0 0 0\n";
+    t += "  5.0 5.0 5.0 90 90 90\n  0 0 0 0 0 0\n";
+    t += "  0 0 0 0 0 0\n  0 0 0 0 0 0\n";
+    if (p.ratio_negative) t += "  0 0 0\n  0 0 0\n";
+    if (npr == 4 || npr >= 8) t += "  0 0 0 0\n";
+  }
+  return t;
+}
+
+const char* Constant_Wavelength_Head = R"(Nickel CW with background points
 ! Current global Chi2 (Bragg contrib.) =      3.25
 !Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
    1   7   2   4   1   0   0   3   3   2   0   0   0   5   0   0   0   1   0
@@ -36,15 +69,19 @@ FIX Zero
       3    !Number of refined parameters
 !  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE
   0.01200   0.0  0.00000    0.0  0.00000    0.0 0.000000    0.00   0
-!-------------------------------------------------------------------------------
-!  Data for PHASE number:   1
-!-------------------------------------------------------------------------------
-!  2Th1/TOF1    2Th2/TOF2  Pattern to plot
-   15.000     105.000       1
 )";
 
+// The file above with its two phases, its five limits and its plot range.
+std::string Constant_Wavelength_Points() {
+  return std::string(Constant_Wavelength_Head) + Profile_Phase({{false, true}}, false) +
+         Profile_Phase({{false, true}}, false) +
+         "!  Limits\n  1  0.0  0.1  0.01  0  Zero\n  2  0.0  0.1  0.01  0  Bck_0\n  3  0.0  0.1  0.01  0  Bck_1\n"
+         "  4  0.0  0.1  0.01  0  Bck_2\n  5  0.0  0.1  0.01  0  Bck_3\n"
+         "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n   15.000     105.000       1\n";
+}
+
 TEST_F(Reader, ConstantWavelengthFileWithPointsWeightsAndKeywordLines) {
-  ASSERT_EQ(Read_Control_File("ni", Constant_Wavelength_Points), 0) << Messages();
+  ASSERT_EQ(Read_Control_File("ni", Constant_Wavelength_Points()), 0) << Messages();
   const PCR_Pattern_Type& p = PCR_Patterns[1];
   EXPECT_EQ(PCR.Title, "Nickel CW with background points");
   EXPECT_FLOAT_EQ(PCR.Chi2_Previous, 3.25f);
@@ -118,7 +155,7 @@ TEST_F(Reader, ConstantWavelengthFileWithPointsWeightsAndKeywordLines) {
 }
 
 TEST_F(Reader, TimeOfFlightBankWithCrossoverAndWholeWordKeywords) {
-  const char* text = R"(TOF bank
+  const std::string text = R"(TOF bank
 !Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
   -1  10   1  -4   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0
 !Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
@@ -139,9 +176,8 @@ VARY dtt1t back_8
   0 0 0 0 0 0
   7 8 9 10 11 12
   0 0 0 0 0 0
-!--- Phase 1
 )";
-  ASSERT_EQ(Read_Control_File("tof", text), 0) << Messages();
+  ASSERT_EQ(Read_Control_File("tof", text + Profile_Phase({{true, false}}, false, 9)), 0) << Messages();
   const PCR_Pattern_Type& p = PCR_Patterns[1];
   EXPECT_EQ(p.Uni, 1);
   EXPECT_FALSE(p.Job_Ilo_Flag);  // only the positive job codes 1 and 3
@@ -177,7 +213,7 @@ VARY dtt1t back_8
 }
 
 TEST_F(Reader, EnergyDispersiveBankTakesItsEnergyConstantFromTheAngle) {
-  const char* text = R"(Energy dispersive
+  const std::string text = R"(Energy dispersive
 !Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
    1   0   1  -1   0   0   0   0   0   0   0   0   0   0   0   2   0   0   0
 !Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
@@ -197,7 +233,7 @@ TEST_F(Reader, EnergyDispersiveBankTakesItsEnergyConstantFromTheAngle) {
   0.0 2.0 0.000001 4 5 6
   0 0 0 0 0 0
 )";
-  ASSERT_EQ(Read_Control_File("ed", text), 0) << Messages();
+  ASSERT_EQ(Read_Control_File("ed", text + Profile_Phase({{}}, false)), 0) << Messages();
   const PCR_Pattern_Type& p = PCR_Patterns[1];
   EXPECT_EQ(p.Uni, 2);
   EXPECT_EQ(p.Npr, 0);  // only time of flight changes the profile
@@ -212,7 +248,7 @@ TEST_F(Reader, EnergyDispersiveBankTakesItsEnergyConstantFromTheAngle) {
 TEST_F(Reader, MultiPatternFileWithWeightsFilesProfilesAndScatteringSet) {
   Write("first.xy", "1 2\n");
   Write("second.int", "1 2\n");
-  const char* text = R"(Two patterns
+  const std::string text = R"(Two patterns
 NPATT  2  1  0
 W_PAT  0.3  0.7
 !Nph Dum Ias Nre Cry Opt Aut
@@ -268,7 +304,7 @@ VARY P0 Cp
   0 0 0 0 0 0
   19 20 21 22 23 24
   0 0 0 0 0 0
-!  2Th1/TOF1    2Th2/TOF2  Pattern to plot
+)" + Profile_Phase({{}, {}}, true) + R"(!  2Th1/TOF1    2Th2/TOF2  Pattern to plot
    3.0   55.0   2
 )";
   ASSERT_EQ(Read_Control_File("two", text), 0) << Messages();
@@ -326,7 +362,7 @@ VARY P0 Cp
   EXPECT_FLOAT_EQ(a.Th1_TOF1, 5.0f);
 }
 
-const char* Laue_File = R"(Laue pattern
+const char* Laue_Head = R"(Laue pattern
 !Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
    0   0   1   0   0   0   0   0   0   0   0   0   0   0   0  10   0   0   0
 !Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
@@ -354,14 +390,17 @@ FIX flux_5 abs_2
 !NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0
  20  0.10  1.00  1.00  1.00  1.00   1.0  0.02  150.0  0.0  0.0
       0    !Number of refined parameters
-!  2Th1/TOF1    2Th2/TOF2  Pattern to plot
-   0.1   0.8   1
 )";
+
+std::string Laue_File() {
+  return std::string(Laue_Head) + Profile_Phase({{}}, false) +
+         "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n   0.1   0.8   1\n";
+}
 
 TEST_F(Reader, LauePatternWithHistogramAbsorptionEfficiencyAndCountedKeywords) {
   Write("laue_a.int", "x\n");
   Write("laue_b.int", "x\n");
-  ASSERT_EQ(Read_Control_File("laue", Laue_File), 0) << Messages();
+  ASSERT_EQ(Read_Control_File("laue", Laue_File()), 0) << Messages();
   const PCR_Pattern_Type& p = PCR_Patterns[1];
   EXPECT_EQ(PCR.Cry, 1);  // a Laue pattern is integrated data
   EXPECT_TRUE(p.Int);
@@ -395,7 +434,7 @@ TEST_F(Reader, LauePatternWithHistogramAbsorptionEfficiencyAndCountedKeywords) {
 }
 
 TEST_F(Reader, AFluxHistogramBeyondTheGlobalSlotsIsRefused) {
-  std::string text = Laue_File;
+  std::string text = Laue_File();
   text.replace(text.find("   2   4   1   1   0.05"), 23, "   0 361   0   0   0.05");
   EXPECT_EQ(Read_Control_File("flux", text), 100);
   EXPECT_NE(Messages().find(" Maximum Number of flux histogram points: 360"), std::string::npos) << Messages();
@@ -440,7 +479,7 @@ TEST_F(Reader, EveryBackgroundModelReadsItsBlocks) {
                              " 1.5406 1.5444 0.5 40 8 0.91 0 40 0 0\n"
                              "  5  0.1  1 1 1 1  10.0  0.02  120.0  0.0  0.0\n"
                              "  0 !refined\n"
-                             "  0 0 0 0 0 0 0 0 0\n" + lines + "! end of the background\n";
+                             "  0 0 0 0 0 0 0 0 0\n" + lines + "! end of the background\n" + Profile_Phase({{}}, false);
     SCOPED_TRACE(c.nba);
     ASSERT_EQ(Read_Control_File("bg", text), 0) << Messages();
     const PCR_Pattern_Type& p = PCR_Patterns[1];
@@ -454,7 +493,7 @@ TEST_F(Reader, EveryBackgroundModelReadsItsBlocks) {
                                 "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0\n"
                                 " 1.5406 1.5444 0.5 40 8 0.91 0 40 0 0\n"
                                 "  5  0.1  1 1 1 1  10.0  0.02  120.0  0.0  0.0\n"
-                                "  0\n  0 0 0 0 0 0 0 0 0\n  0.0 2.0 3.0 4.0\n  1 0 0 0\n";
+                                "  0\n  0 0 0 0 0 0 0 0 0\n  0.0 2.0 3.0 4.0\n  1 0 0 0\n" + Profile_Phase({{}}, false);
   ASSERT_EQ(Read_Control_File("bgf", from_file), 0) << Messages();
   EXPECT_FLOAT_EQ(PCR_Patterns[1].GLB[14], 1.0f);
   EXPECT_FLOAT_EQ(PCR_Patterns[1].GLB[17], 4.0f);
@@ -462,10 +501,10 @@ TEST_F(Reader, EveryBackgroundModelReadsItsBlocks) {
 }
 
 TEST_F(Reader, KeywordLinesOfOneFileDoNotActOnTheNext) {
-  ASSERT_EQ(Read_Control_File("ni", Constant_Wavelength_Points), 0) << Messages();
+  ASSERT_EQ(Read_Control_File("ni", Constant_Wavelength_Points()), 0) << Messages();
   ASSERT_TRUE(PCR_Patterns[1].Has_Vary);
   // The same file without its VARY and FIX lines: nothing of them is left.
-  std::string text = Constant_Wavelength_Points;
+  std::string text = Constant_Wavelength_Points();
   text.erase(text.find("VARY backgd"), std::string("VARY backgd zero ratio\nFIX Zero\n").size());
   ASSERT_EQ(Read_Control_File("ni2", text), 0) << Messages();
   const PCR_Pattern_Type& p = PCR_Patterns[1];
@@ -478,7 +517,7 @@ TEST_F(Reader, KeywordLinesOfOneFileDoNotActOnTheNext) {
 TEST_F(Reader, HandWrittenPatternLineGivesItsCountThenItsFlags) {
   Write("a.dat", "");
   Write("b.dat", "");
-  const char* text = R"(Hand-written NPATT line
+  const std::string text = R"(Hand-written NPATT line
 NPATT 2 0 1
 W_PAT 1 1
    1   0   0   0   0   0   0
@@ -501,7 +540,7 @@ b.dat
   0 0 0 0 0 0 0 0 0
   0 0 0 0 0 0
   0 0 0 0 0 0
-)";
+)" + Profile_Phase({{}, {}}, true);
   ASSERT_EQ(Read_Control_File("hand", text), 0) << Messages();
   EXPECT_EQ(PCR.NPATT, 2);
   EXPECT_EQ(PCR.Pattern_Refined[1], 0);
@@ -511,7 +550,7 @@ b.dat
 
 TEST_F(Reader, LauePatternsKeepTheirOwnListsOfFiles) {
   for (const char* name : {"a1.int", "b1.int", "b2.int", "b3.int"}) Write(name, "x\n");
-  const char* text = R"(Two Laue patterns
+  const std::string text = R"(Two Laue patterns
 NPATT 2 1 1
 W_PAT 1 1
    1   0   0   0   0   0   0
@@ -530,7 +569,7 @@ b2.int
 b3.int
   5  0.1  1 1 1 1
   0
-)";
+)" + Profile_Phase({{}, {}}, true);
   ASSERT_EQ(Read_Control_File("laue2", text), 0) << Messages();
   ASSERT_EQ(PCR_Patterns[2].Intensity_File.size(), 4u);
   EXPECT_EQ(PCR_Patterns[2].Intensity_File[3], "b3.int");
@@ -553,7 +592,8 @@ TEST_F(Resolution, TheResolutionFileWinsOverTheWavelengthLineAndAddsToTheTofCons
                          "   0   0   0   0   1   0   0   0   0   1   0   0   0   0   0   0   0\n"
                          " 1.5406 1.5444 0.5 40 8 0.91 0 40 0 0\n"
                          "  5  0.1  1 1 1 1  10.0  0.02  120.0  0.0  0.0\n"
-                         "  0\n  0 0 0 0 0 0 0 0 0\n  1 0 0 0 0 0\n  0 0 0 0 0 0\n";
+                         "  0\n  0 0 0 0 0 0 0 0 0\n  1 0 0 0 0 0\n  0 0 0 0 0 0\n" +
+                         Profile_Phase({{}}, false);
   ASSERT_EQ(Read_Control_File("cw", cw), 0) << Messages() << Run_Error_Message;
   const PCR_Pattern_Type& p = PCR_Patterns[1];
   EXPECT_EQ(Resolution_File(1), "cw.irf");
@@ -568,7 +608,8 @@ TEST_F(Resolution, TheResolutionFileWinsOverTheWavelengthLineAndAddsToTheTofCons
                           "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0\n"
                           "  5000.0   6.0   1\n"
                           "  5  0.1  1 1 1 1  1000.0  5.0  20000.0  0.0  0.0\n"
-                          "  0\n  -5.0 0.0 10.0 0.0 0.5 0.0 1.0 0.0 0\n  1 0 0 0 0 0\n  0 0 0 0 0 0\n";
+                          "  0\n  -5.0 0.0 10.0 0.0 0.5 0.0 1.0 0.0 0\n  1 0 0 0 0 0\n  0 0 0 0 0 0\n" +
+                          Profile_Phase({{true, false}}, false, 9);
   ASSERT_EQ(Read_Control_File("tof", tof), 0) << Messages() << Run_Error_Message;
   const PCR_Pattern_Type& t = PCR_Patterns[1];
   EXPECT_FLOAT_EQ(t.Dtt1_Total, 7410.0f);
@@ -588,7 +629,7 @@ using Truncation = testing_support::Work_Directory;
 TEST_F(Truncation, EveryCutOfAControlFileIsReadOrExplained) {
   Write("laue_a.int", "x\n");
   Write("laue_b.int", "x\n");
-  for (const char* text : {Constant_Wavelength_Points, Laue_File}) {
+  for (const std::string& text : {Constant_Wavelength_Points(), Laue_File()}) {
     const std::string whole = text;
     std::size_t end = 0;
     int lines = 0;

@@ -62,9 +62,13 @@ std::string Example_Control_File() {
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// A data file in the free format of the example's Ins 0: first x, step, last x, then counts.
+const std::string Free_Data = "10.0 0.02 10.4\n" + std::string("100 101 102 103 104 105 106 107 108 109 110\n") +
+                              "111 112 113 114 115 116 117 118 119 120\n";
+
 TEST_F(Tarncon, ARunOfTheExampleWritesItsListingAndSummary) {
   Write("si.pcr", Example_Control_File());
-  Write("si.dat", "10 1\n");
+  Write("si.dat", Free_Data);
   const Process_Result r = Run_Tarncon({"si", "si.dat"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_TRUE(Contains(r.out, " => START Date:")) << r.out;
@@ -87,6 +91,7 @@ TEST_F(Tarncon, ARunOfTheExampleWritesItsListingAndSummary) {
 
 TEST_F(Tarncon, PromptsForAMissingCodeAndAMissingDataFile) {
   Write("si.pcr", Example_Control_File());
+  Write("si.dat", Free_Data);
   // The code from standard input, then a blank answer for the data file: the code is taken.
   Process_Result r = Run_Tarncon({}, "si\n\n");
   EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -151,7 +156,7 @@ TEST_F(Tarncon, BrokenControlFilesStopWithTheirMessageLineAndStatus) {
        {" The data file: second.dat does not exist! -> Pattern#2", "at line:      8 !"}},
       {"noweights", "No refined pattern\nNPATT 2 0 0\nW_PAT 1 1\n", {" No pattern is refined", "at line:      3 !"}},
   };
-  Write("first.dat", "1 1\n");
+  Write("first.dat", Free_Data);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Write(c.name + ".pcr", c.text);
@@ -171,7 +176,7 @@ TEST_F(Tarncon, TheDebugEchoHoldsEveryLineReadOnceAndTheLpromptLogTheScreen) {
   std::string text = Example_Control_File();
   text.replace(0, text.find('\n'), "Silicon print_pcr");
   Write("si.pcr", text);
-  Write("si.dat", "1 1\n");
+  Write("si.dat", Free_Data);
   const Process_Result r = Run_Tarncon({"lprompt", "si", "si.dat"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   auto trimmed_lines = [](const std::string& all) {
@@ -203,9 +208,15 @@ class Series : public Tarncon {
   void SetUp() override {
     Tarncon::SetUp();
     std::string text = Example_Control_File();
-    // Twelve phases: the copied names carry the full phase number.
+    // Twelve phases (the example's phase twelve times): the copied names carry the full number.
     text.replace(text.find("   0   5   1   0   2"), 20, "   0   5  12   0   2");
-    Write("sq.pcr", text);
+    const std::size_t phase = text.find("!-------------------------------------------------------------------------------\n!  Data for PHASE");
+    const std::size_t tail = text.find("!  2Th1/TOF1");
+    ASSERT_NE(phase, std::string::npos);
+    ASSERT_NE(tail, std::string::npos);
+    std::string phases;
+    for (int k = 0; k < 12; ++k) phases += text.substr(phase, tail - phase);
+    Write("sq.pcr", text.substr(0, phase) + phases + text.substr(tail));
     Write("sq.prf", "profile\n");
     Write("sq1.hkl", "reflections of phase 1\n");
     Write("sq12.hkl", "reflections of phase 12\n");
@@ -213,7 +224,7 @@ class Series : public Tarncon {
 };
 
 TEST_F(Series, PlainNumbersKeepTheChosenFilesAndTheLog) {
-  for (int n = 7; n <= 12; ++n) Write("run" + std::to_string(n) + ".dat", "1 1\n");
+  for (int n = 7; n <= 12; ++n) Write("run" + std::to_string(n) + ".dat", Free_Data);
   const Process_Result r = Run_Tarncon({"seq", "sq", "run.dat", "7", "12", "yynnn", "10"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_TRUE(Contains(r.out, " => Number of processed files:      16"));
@@ -240,7 +251,7 @@ TEST_F(Series, PlainNumbersKeepTheChosenFilesAndTheLog) {
 
 TEST_F(Series, PaddedMissingAndZeroNumbers) {
   // Padded names, found from the lowest number, descending, with 9 missing.
-  for (int n : {7, 8, 10}) Write("pad" + std::string(n < 10 ? "00" : "0") + std::to_string(n) + ".xy", "1 1\n");
+  for (int n : {7, 8, 10}) Write("pad" + std::string(n < 10 ? "00" : "0") + std::to_string(n) + ".xy", Free_Data);
   Process_Result r = Run_Tarncon({"seq", "sq", "pad.xy", "10", "7", "ynnnn"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_TRUE(Contains(r.out, " => Number of processed files:       3"));
@@ -250,7 +261,7 @@ TEST_F(Series, PaddedMissingAndZeroNumbers) {
   EXPECT_TRUE(std::filesystem::exists("pad010.prf"));
   EXPECT_LT(r.out.find("pad010.xy"), r.out.find("pad007.xy"));
   // A series through 0 names its files with plain digits.
-  for (int n = 0; n <= 2; ++n) Write("z" + std::to_string(n) + ".dat", "1 1\n");
+  for (int n = 0; n <= 2; ++n) Write("z" + std::to_string(n) + ".dat", Free_Data);
   r = Run_Tarncon({"seq", "sq", "z", "0", "2", "ynnnn"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_TRUE(Contains(r.out, "      ## Tarnvale processing z0.dat"));
@@ -262,7 +273,7 @@ TEST_F(Series, PaddedMissingAndZeroNumbers) {
 }
 
 TEST_F(Series, AFailedCopyIsLoggedAndLpromptSharesTheSeriesLog) {
-  Write("run1.dat", "1 1\n");
+  Write("run1.dat", Free_Data);
   std::filesystem::create_directory("run1.prf");  // the copy cannot replace a directory
   const Process_Result r = Run_Tarncon({"lprompt", "seq", "sq", "run", "1", "1", "ynnnn"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;

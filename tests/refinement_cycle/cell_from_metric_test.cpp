@@ -107,3 +107,48 @@ TEST(CellFromMetric, DegenerateMetricIsReportedAndLeavesTheLastCell) {
 
 }  // namespace
 }  // namespace tarnvale
+
+#include "pcr/pcr_phase_model.h"
+#include "shell/run_arrays.h"
+
+namespace tarnvale {
+namespace {
+
+TEST(CellFromMetric, PhaseCoefficientsAndTheirCovariances) {
+  // Tetragonal phase 2 in pattern 3: A = B one parameter (1), C another (2) with multiplier -1.
+  const int p = 2, n = 3;
+  for (int i = 6; i <= 11; ++i) {
+    PAR(p, i, n) = 0.0f;
+    PAR_Aux(p, i, n) = 0.0f;
+    PAR_Code(p, i, n) = 0.0f;
+  }
+  PAR(p, 6, n) = PAR(p, 7, n) = 1.0f / 16;
+  PAR(p, 8, n) = 1.0f / 36;
+  PAR_Aux(p, 6, n) = PAR_Aux(p, 7, n) = 1.0f;
+  PAR_Code(p, 6, n) = PAR_Code(p, 7, n) = 1.0f;
+  PAR_Aux(p, 8, n) = 2.0f;
+  PAR_Code(p, 8, n) = -1.0f;
+  Refined_Params.RJAC.extent = {2, 2, 0};
+  Refined_Params.RJAC.data = {4e-10f, 1e-10f, 1e-10f, 9e-10f};
+  Metric_Matrix6 m{};
+  Cell_Values6 cell{};
+  Get_Cell_From_Metric(n, m, cell, p);
+  EXPECT_NEAR(cell[1], 4.0f, 1e-5f);
+  EXPECT_NEAR(cell[3], 6.0f, 1e-5f);
+  EXPECT_FLOAT_EQ(cell[6], 90.0f);
+  EXPECT_FLOAT_EQ(m[1][2], 4e-10f);
+  EXPECT_FLOAT_EQ(m[1][3], -1e-10f);
+  EXPECT_FLOAT_EQ(m[3][1], -1e-10f);
+  EXPECT_EQ(m[1][4], 0.0f);
+  // sigma(c) = sqrt(V_C) |d(c^2)/dC| / (2c) with c^2 = 1/C.
+  EXPECT_NEAR(m[3][3], std::sqrt(9e-10) * 36.0 * 36.0 / 12.0, 1e-7);
+  EXPECT_EQ(m[1][1], m[2][2]);
+  // A degenerate metric leaves the cell and the matrix as they were.
+  PAR(p, 8, n) = 0.0f;
+  Cell_Values6 kept = cell;
+  Get_Cell_From_Metric(n, m, cell, p);
+  EXPECT_EQ(cell, kept);
+}
+
+}  // namespace
+}  // namespace tarnvale

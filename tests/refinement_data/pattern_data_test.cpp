@@ -8,8 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#if __has_include(<zlib.h>)
+#include <zlib.h>
+#define HAVE_ZLIB 1
+#endif
 
 #include "../common/temp_path.h"
 #include "data/pattern_data.h"
@@ -203,13 +209,55 @@ TEST(Read_Pattern_Data, Real_Measured_Files_Read_Point_For_Point) {
       EXPECT_FLOAT_EQ(Y(static_cast<int>(i) + 1), std::max(points[i].second, 1.0e-5f));
     }
   }
-  const char* fox = "/usr/share/doc/objcryst-fox/examples/cime.dat";
-  for (const char* candidate : {"/usr/share/doc/objcryst-fox/examples/cime.dat", "/usr/share/objcryst-fox/example/cime.dat"})
-    if (std::filesystem::exists(candidate)) fox = candidate;
-  if (std::filesystem::exists(fox)) {
-    Set_Up_Run(1, fox, 0, 70000);
-    Read_Pattern_Data(1);
-    EXPECT_GT(PCR_Patterns[1].NPTS, 100);
+}
+
+TEST(Read_Pattern_Data, Fox_Tutorial_Counts_Read_As_Code_0) {
+#ifdef HAVE_ZLIB
+  // objcryst-fox's tutorial pattern: first x, step, last x, then the counts, ten to a line.
+  const char* gz = "/usr/share/doc/objcryst-fox/example/tutorial-cimetidine/cime.dat.gz";
+  if (!std::filesystem::exists(gz)) GTEST_SKIP() << "objcryst-fox's tutorial is not installed";
+  std::string text;
+  gzFile in = gzopen(gz, "rb");
+  ASSERT_NE(in, nullptr);
+  char buffer[65536];
+  for (int got; (got = gzread(in, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+  gzclose(in);
+  const std::string path = quellix::testing_support::Unique_Temp_Path("cime", ".dat");
+  std::ofstream(path) << text;
+  std::istringstream numbers(text);
+  float first = 0, step = 0, last = 0;
+  numbers >> first >> step >> last;
+  std::vector<float> counts;
+  for (float v; numbers >> v;) counts.push_back(v);
+  Set_Up_Run(1, path, 0, 70000);
+  Read_Pattern_Data(1);
+  const int expected = static_cast<int>((last - first) / step + 1.5f);
+  ASSERT_EQ(PCR_Patterns[1].NPTS, expected);
+  ASSERT_GE(counts.size(), static_cast<std::size_t>(expected));
+  EXPECT_FLOAT_EQ(PCR_Patterns[1].Thmin, first);
+  for (int i = 1; i <= expected; ++i) EXPECT_FLOAT_EQ(Y(i), counts[static_cast<std::size_t>(i - 1)]) << i;
+#else
+  GTEST_SKIP() << "zlib is not available";
+#endif
+}
+
+TEST(Read_Pattern_Data, Xrdml_As_Xrayutilities_Reads_It) {
+  std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/refinement_data/xrdml_xrayutilities.txt");
+  ASSERT_TRUE(in);
+  std::vector<std::pair<float, float>> points;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    float x, y;
+    s >> x >> y;
+    points.emplace_back(x, y);
+  }
+  Set_Up_Run(1, Fixture("pattern.xrdml"), 13);
+  Read_Pattern_Data(1);
+  ASSERT_EQ(PCR_Patterns[1].NPTS, static_cast<int>(points.size()));
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    EXPECT_NEAR(TXV(static_cast<int>(i) + 1), points[i].first, 1e-5);
+    EXPECT_FLOAT_EQ(Y(static_cast<int>(i) + 1), points[i].second);
   }
 }
 

@@ -1,0 +1,24 @@
+// The list of the names of every parameter of the model that could be refined, coded or not,
+// in a fixed walking order (globals, atoms, vectors, profile parameters).
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace tarnvale {
+
+// Length of the names of the list.
+inline constexpr std::size_t Parameter_List_Name_Length = 30;
+
+// Entries 1..count of the last list built (entry 0 unused).
+inline std::vector<std::string> Parameter_Name_List;
+// Number of global names of pattern q (13 plus its background count), entries 1..80.
+inline std::array<int, 81> Global_Name_Count{};
+// Status of the last making of the list: 0, or non-zero when it could not be made.
+inline int Parameter_Name_List_Status = 0;
+
+// Rebuilds the list from the model and returns the number of entries filled.
+void Build_Parameter_Name_List(int& count);
+
+}  // namespace tarnvale

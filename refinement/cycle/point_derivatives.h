@@ -1,0 +1,44 @@
+// The derivative vector of one point with the list of the parameters it touches, so that the
+// normal-matrix update of the point visits only the non-zero derivatives.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace tarnvale {
+
+struct Point_Derivatives {
+  float* value = nullptr;         // DERIV(0..MaxPARAM), dense (the run array's storage)
+  std::vector<int> index;         // parameter numbers touched at this point, in order met
+  std::vector<std::uint8_t> mark; // 1 for the numbers in index
+
+  // Sizes the marks for parameters 1..max_param and binds the dense vector (once per run).
+  void Bind(float* dense, int max_param) {
+    value = dense;
+    index.clear();
+    index.reserve(static_cast<std::size_t>(max_param) + 1);
+    mark.assign(static_cast<std::size_t>(max_param) + 1, 0);
+  }
+  // DERIV(q) += v for a refined parameter q (1..max_param); other numbers are ignored.
+  void Add(int q, float v) {
+    if (q <= 0 || q >= static_cast<int>(mark.size())) return;
+    if (!mark[static_cast<std::size_t>(q)]) {
+      mark[static_cast<std::size_t>(q)] = 1;
+      index.push_back(q);
+    }
+    value[q] += v;
+  }
+  // Back to zero for the next point: only the touched entries are cleared.
+  void Clear() {
+    for (int q : index) {
+      value[q] = 0.0f;
+      mark[static_cast<std::size_t>(q)] = 0;
+    }
+    index.clear();
+  }
+};
+
+// The one accumulator of the profile sums.
+inline Point_Derivatives Point_Deriv;
+
+}  // namespace tarnvale

@@ -1,0 +1,364 @@
+// Linear and soft restraints in the normal equations.
+#include "cycle/restraints.h"
+
+#include <cmath>
+#include <string>
+
+#include "math/trigonometry.h"
+#include "pcr/pcr_model.h"
+#include "shell/run_arrays.h"
+#include "shell/run_statistics.h"
+#include "shell/screen_messages.h"
+#include "spacegroups/point_rotations.h"
+
+namespace tarnvale {
+
+namespace {
+
+using quellix::Mat3f;
+using quellix::Vec3f;
+
+constexpr double Degrees = 57.29577951308232;
+
+// One observation's terms: (parameter number, multiplier times derivative), numbers merged.
+struct Observation {
+  int count = 0;
+  std::array<int, 16> par{};
+  std::array<double, 16> grad{};
+  void add(int p, double g) {
+    if (p < 1 || p > PCR.Num_Refined || g == 0.0) return;
+    for (int i = 0; i < count; ++i)
+      if (par[static_cast<std::size_t>(i)] == p) {
+        grad[static_cast<std::size_t>(i)] += g;
+        return;
+      }
+    if (count < 16) {
+      par[static_cast<std::size_t>(count)] = p;
+      grad[static_cast<std::size_t>(count)] = g;
+      ++count;
+    }
+  }
+  // VX(p) += w D g_p; RJAC(p, q) += w g_p g_q over the upper triangle.
+  void apply(double w, double d) const {
+    for (int i = 0; i < count; ++i) {
+      const int p = par[static_cast<std::size_t>(i)];
+      Refined_Params.VX[p] += static_cast<float>(w * d * grad[static_cast<std::size_t>(i)]);
+      for (int j = 0; j < count; ++j) {
+        const int q = par[static_cast<std::size_t>(j)];
+        if (q < p) continue;
+        Refined_Params.RJAC(p, q) += static_cast<float>(w * grad[static_cast<std::size_t>(i)] * grad[static_cast<std::size_t>(j)]);
+      }
+    }
+  }
+};
+
+// Direct metric of the phase's cell (lengths in angstrom, cosines of the angles in degrees).
+std::array<std::array<double, 3>, 3> direct_metric(int phase) {
+  const auto& cell = PCR_Phases[static_cast<std::size_t>(phase)].Phase_Cell;
+  const double a = cell.Lengths[0], b = cell.Lengths[1], c = cell.Lengths[2];
+  const double ca = quellix::math::Cos_Deg(cell.Angles[0]), cb = quellix::math::Cos_Deg(cell.Angles[1]),
+               cg = quellix::math::Cos_Deg(cell.Angles[2]);
+  return {{{a * a, a * b * cg, a * c * cb}, {a * b * cg, b * b, b * c * ca}, {a * c * cb, b * c * ca, c * c}}};
+}
+
+// Unit-axis metric: 1 on the diagonal, the cosines of the cell angles off it.
+std::array<std::array<double, 3>, 3> unit_axis_metric(int phase) {
+  const auto& cell = PCR_Phases[static_cast<std::size_t>(phase)].Phase_Cell;
+  const double ca = quellix::math::Cos_Deg(cell.Angles[0]), cb = quellix::math::Cos_Deg(cell.Angles[1]),
+               cg = quellix::math::Cos_Deg(cell.Angles[2]);
+  return {{{1.0, cg, cb}, {cg, 1.0, ca}, {cb, ca, 1.0}}};
+}
+
+using Vec3d = std::array<double, 3>;
+using Mat3d = std::array<std::array<double, 3>, 3>;
+
+Vec3d times(const Mat3d& g, const Vec3d& v) {
+  return {g[0][0] * v[0] + g[0][1] * v[1] + g[0][2] * v[2], g[1][0] * v[0] + g[1][1] * v[1] + g[1][2] * v[2],
+          g[2][0] * v[0] + g[2][1] * v[1] + g[2][2] * v[2]};
+}
+double dot(const Vec3d& a, const Vec3d& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// The operation of a symmetry code +-k: s R_k (k = 1..36 of the point-rotation table).
+Mat3d operation(int code) {
+  Mat3d r{};
+  const int k = std::abs(code);
+  if (k < 1 || k > 36) {
+    r[0][0] = r[1][1] = r[2][2] = code < 0 ? -1.0 : 1.0;
+    return r;
+  }
+  const auto& m = quellix::spacegroups::Point_Rotation_Matrices[static_cast<std::size_t>(k - 1)];
+  const double s = code < 0 ? -1.0 : 1.0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r[i][j] = s * m[i][j];
+  return r;
+}
+
+Vec3d transform(const Mat3d& op, const Vec3d& x, const Vec3f& t) {
+  Vec3d y = times(op, x);
+  for (int i = 0; i < 3; ++i) y[i] += t[i];
+  return y;
+}
+
+// op' v: the derivative by x of a function of op x + t.
+Vec3d transpose_times(const Mat3d& op, const Vec3d& v) {
+  return {op[0][0] * v[0] + op[1][0] * v[1] + op[2][0] * v[2], op[0][1] * v[0] + op[1][1] * v[1] + op[2][1] * v[2],
+          op[0][2] * v[0] + op[1][2] * v[1] + op[2][2] * v[2]};
+}
+
+Vec3d position(int atom) {
+  const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
+  return {a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]};
+}
+
+// Adds the coordinate derivatives g (by x, y, z) of an atom to an observation.
+void add_coordinates(Observation& o, int atom, const Vec3d& g) {
+  const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
+  for (int c = 1; c <= 3; ++c)
+    o.add(static_cast<int>(a.Atom_Aux[static_cast<std::size_t>(c)]),
+          static_cast<double>(a.Atom_Codes[static_cast<std::size_t>(c)]) * g[static_cast<std::size_t>(c - 1)]);
+}
+
+Vec3f to_float(const Vec3d& v) { return Vec3f{static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])}; }
+Vec3d to_double(const Vec3f& v) { return {v[0], v[1], v[2]}; }
+
+// Angle at the vertex b between u = a - b and v = c - b, with its derivatives (degrees) by the
+// three untransformed positions; false when an arm has no length. The derivatives are zero at
+// 0 and 180 degrees, where the arc cosine has none.
+bool angle_and_gradients(int phase, const Vec3d& xa, const Vec3d& xb, const Vec3d& xc, const Mat3d& op_b,
+                         const Vec3f& tb, const Mat3d& op_c, const Vec3f& tc, double& angle, Vec3d& ga, Vec3d& gb,
+                         Vec3d& gc) {
+  const Mat3d g = direct_metric(phase);
+  const Vec3d bp = transform(op_b, xb, tb), cp = transform(op_c, xc, tc);
+  const Vec3d u{xa[0] - bp[0], xa[1] - bp[1], xa[2] - bp[2]};
+  const Vec3d v{cp[0] - bp[0], cp[1] - bp[1], cp[2] - bp[2]};
+  const Vec3d gu = times(g, u), gv = times(g, v);
+  const double uu = dot(u, gu), vv = dot(v, gv);
+  if (!(uu > 0.0) || !(vv > 0.0)) return false;
+  const double lu = std::sqrt(uu), lv = std::sqrt(vv);
+  double c = dot(u, gv) / (lu * lv);
+  c = std::fmax(-1.0, std::fmin(1.0, c));
+  angle = quellix::math::Arccos_Deg(c);
+  const double s2 = 1.0 - c * c;
+  ga = gb = gc = Vec3d{};
+  if (s2 < 1.0e-12) return true;
+  const double f = -Degrees / std::sqrt(s2);
+  Vec3d dcu{}, dcv{};
+  for (int i = 0; i < 3; ++i) {
+    dcu[i] = gv[i] / (lu * lv) - c * gu[i] / uu;
+    dcv[i] = gu[i] / (lu * lv) - c * gv[i] / vv;
+  }
+  const Vec3d dcb{-(dcu[0] + dcv[0]), -(dcu[1] + dcv[1]), -(dcu[2] + dcv[2])};
+  const Vec3d tb_grad = transpose_times(op_b, dcb), tc_grad = transpose_times(op_c, dcv);
+  for (int i = 0; i < 3; ++i) {
+    ga[i] = f * dcu[i];
+    gb[i] = f * tb_grad[i];
+    gc[i] = f * tc_grad[i];
+  }
+  return true;
+}
+
+void close_statistics(Restraint_Statistics& s, double sum_wd2, double sum_d2) {
+  if (s.Count > 0) {
+    s.Mean_Weighted_Square = static_cast<float>(sum_wd2 / s.Count);
+    s.Rms_Deviation = static_cast<float>(std::sqrt(sum_d2 / s.Count));
+  } else {
+    s.Mean_Weighted_Square = 0.0f;
+    s.Rms_Deviation = 0.0f;
+  }
+}
+
+void size_results(std::vector<float>& v) {
+  if (v.size() < static_cast<std::size_t>(Max_Soft_Constraints) + 1) v.assign(static_cast<std::size_t>(Max_Soft_Constraints) + 1, 0.0f);
+}
+
+bool usable_sigma(float sigma, const std::string& kind, int number) {
+  if (sigma > 0.0f && std::isfinite(sigma)) return true;
+  Write_Message_Value(" => Warning " + kind + " constraint with sigma 0: ", number, 0.0f, 1, " not applied!");
+  return false;
+}
+
+}  // namespace
+
+void Apply_Linear_Restraints(float chi2) {
+  Chi2_Linear_Restraints = 0.0f;
+  const int nli = std::min(PCR.NLI, Max_Linear_Restraints);
+  if (nli < 1) return;
+  double total = 0.0;
+  for (int i = 1; i <= nli; ++i) {
+    const int terms = std::clamp(PCR_Settings.LR_Ncoef[static_cast<std::size_t>(i)], 0, Max_Restraint_Terms);
+    double v = 0.0;
+    Observation o;
+    for (int j = 1; j <= terms; ++j) {
+      const int p = PCR_Settings.LR_Par(j, i);
+      const double c = PCR_Settings.LR_Coef(j, i);
+      if (p < 1 || p > PCR.Num_Refined) continue;
+      v += c * Refined_Params.VALX[p];
+      o.add(p, c);
+    }
+    Linear_Restraint_Calc[static_cast<std::size_t>(i)] = static_cast<float>(v);
+    const float sigma = PCR_Settings.LR_Sigma[static_cast<std::size_t>(i)];
+    if (!usable_sigma(sigma, "linear", i)) continue;
+    const double d = PCR_Settings.LR_Value[static_cast<std::size_t>(i)] - v;
+    const double w = static_cast<double>(chi2) / (static_cast<double>(sigma) * sigma);
+    o.apply(w, d);
+    total += w * d * d;
+  }
+  Chi2_Linear_Restraints = static_cast<float>(total);
+}
+
+int Calc_Restraint_Distance(const Vec3f& xa, const Vec3f& xb, int phase, int entry, float& d, Vec3f& ga, Vec3f& gb) {
+  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const int code = ph.Dist_Symop[static_cast<std::size_t>(entry)];
+  const Mat3d op = operation(code);
+  const Mat3d g = direct_metric(phase);
+  const Vec3d bp = transform(op, to_double(xb), ph.Dist_Trans[static_cast<std::size_t>(entry)]);
+  const Vec3d delta{xa[0] - bp[0], xa[1] - bp[1], xa[2] - bp[2]};
+  const Vec3d gd = times(g, delta);
+  d = static_cast<float>(std::sqrt(std::fmax(0.0, dot(delta, gd))));
+  ga = to_float(gd);
+  const Vec3d t = transpose_times(op, gd);
+  gb = to_float(Vec3d{-t[0], -t[1], -t[2]});
+  return std::abs(code);
+}
+
+void Calc_Restraint_Angle(const Vec3f& xa, const Vec3f& xb, const Vec3f& xc, float& angle, Vec3f& ga, Vec3f& gb,
+                          Vec3f& gc, int entry, int phase) {
+  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  double a = 0.0;
+  Vec3d da{}, db{}, dc{};
+  const bool ok = angle_and_gradients(phase, to_double(xa), to_double(xb), to_double(xc), operation(ph.Ang_Symop(1, entry)),
+                                      ph.Ang_Trans(1, entry), operation(ph.Ang_Symop(2, entry)), ph.Ang_Trans(2, entry), a, da,
+                                      db, dc);
+  angle = ok ? static_cast<float>(a) : 0.0f;
+  ga = to_float(da);
+  gb = to_float(db);
+  gc = to_float(dc);
+}
+
+float Calc_Sigma_Of_Function6(const std::array<std::array<float, 7>, 7>& c, const std::array<float, 7>& g, float s) {
+  double sum = 0.0;
+  for (int i = 1; i <= 6; ++i)
+    for (int j = 1; j <= 6; ++j) sum += static_cast<double>(g[i]) * (i <= j ? c[i][j] : c[j][i]) * g[j];
+  return static_cast<float>(std::sqrt(std::fmax(0.0, sum) * s));
+}
+
+void Apply_Soft_Restraints(float chi2) {
+  for (int p = 1; p <= std::min(PCR.Nph, PCR_Max_Phases); ++p) {
+    const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+    const int offset = Atom_Offset(p);
+    size_results(Distance_Restraint_Calc[static_cast<std::size_t>(p)]);
+    size_results(Angle_Restraint_Calc[static_cast<std::size_t>(p)]);
+    size_results(Moment_Restraint_Calc[static_cast<std::size_t>(p)]);
+
+    // Distances.
+    Restraint_Statistics& ds = Distance_Restraint_Stats[static_cast<std::size_t>(p)];
+    ds = Restraint_Statistics{};
+    double sum_wd2 = 0.0, sum_d2 = 0.0;
+    for (int i = 1; i <= std::min(ph.Dis, Max_Soft_Constraints); ++i) {
+      const int a = ph.Dist_Atom(1, i), b = ph.Dist_Atom(2, i);
+      if (a == 0 || b == 0) {
+        Write_Message_Value(" => Warning distance constraint: ", i, 0.0f, 1, " not applied!");
+        continue;
+      }
+      float d = 0.0f;
+      Vec3f ga{}, gb{};
+      Calc_Restraint_Distance(to_float(position(offset + a)), to_float(position(offset + b)), p, i, d, ga, gb);
+      Distance_Restraint_Calc[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)] = d;
+      if (!usable_sigma(ph.Dist_Sigma[static_cast<std::size_t>(i)], "distance", i)) continue;
+      const double w = static_cast<double>(chi2) / (static_cast<double>(ph.Dist_Sigma[static_cast<std::size_t>(i)]) *
+                                                   ph.Dist_Sigma[static_cast<std::size_t>(i)]);
+      const double dev = static_cast<double>(ph.Dist_Value[static_cast<std::size_t>(i)]) - d;
+      // Two coinciding positions have no gradient of the distance: the restraint is counted but
+      // adds no normal-equation terms.
+      if (d > 0.0f) {
+        Observation o;
+        add_coordinates(o, offset + a, Vec3d{ga[0] / d, ga[1] / d, ga[2] / d});
+        add_coordinates(o, offset + b, Vec3d{gb[0] / d, gb[1] / d, gb[2] / d});
+        o.apply(w, dev);
+      }
+      ++ds.Count;
+      sum_wd2 += w * dev * dev;
+      sum_d2 += dev * dev;
+    }
+    close_statistics(ds, sum_wd2, sum_d2);
+
+    // Angles.
+    Restraint_Statistics& as = Angle_Restraint_Stats[static_cast<std::size_t>(p)];
+    as = Restraint_Statistics{};
+    sum_wd2 = sum_d2 = 0.0;
+    for (int i = 1; i <= std::min(ph.Ang, Max_Soft_Constraints); ++i) {
+      const int a = ph.Ang_Atom(1, i), b = ph.Ang_Atom(2, i), c = ph.Ang_Atom(3, i);
+      if (a == 0 || b == 0 || c == 0) {
+        Write_Message_Value(" => Warning angle constraint: ", i, 0.0f, 1, " not applied!");
+        continue;
+      }
+      double angle = 0.0;
+      Vec3d ga{}, gb{}, gc{};
+      const bool ok = angle_and_gradients(p, position(offset + a), position(offset + b), position(offset + c),
+                                          operation(ph.Ang_Symop(1, i)), ph.Ang_Trans(1, i),
+                                          operation(ph.Ang_Symop(2, i)), ph.Ang_Trans(2, i), angle, ga, gb, gc);
+      if (!ok) {
+        Write_Message_Value(" => Warning angle constraint with a zero arm: ", i, 0.0f, 1, " not applied!");
+        continue;
+      }
+      Angle_Restraint_Calc[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)] = static_cast<float>(angle);
+      if (!usable_sigma(ph.Ang_Sigma[static_cast<std::size_t>(i)], "angle", i)) continue;
+      const double sig = ph.Ang_Sigma[static_cast<std::size_t>(i)];
+      const double w = static_cast<double>(chi2) / (sig * sig);
+      const double dev = static_cast<double>(ph.Ang_Value[static_cast<std::size_t>(i)]) - angle;
+      Observation o;
+      add_coordinates(o, offset + a, ga);
+      add_coordinates(o, offset + b, gb);
+      add_coordinates(o, offset + c, gc);
+      o.apply(w, dev);
+      ++as.Count;
+      sum_wd2 += w * dev * dev;
+      sum_d2 += dev * dev;
+    }
+    close_statistics(as, sum_wd2, sum_d2);
+
+    // Moments.
+    Restraint_Statistics& ms = Moment_Restraint_Stats[static_cast<std::size_t>(p)];
+    ms = Restraint_Statistics{};
+    sum_wd2 = sum_d2 = 0.0;
+    if (ph.Mom > 0) {
+      const int jbt = ph.Jbt;
+      const bool components = jbt == 1 || jbt == 10 || jbt == 15;
+      const Mat3d g1 = unit_axis_metric(p);
+      for (int at = offset + 1; at <= offset + ph.Nat; ++at) {
+        const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(at)];
+        if (atom.Mag == 0 || atom.Mag == 2) continue;
+        for (int i = 1; i <= std::min(ph.Mom, Max_Soft_Constraints); ++i) {
+          if (ph.Mom_Label[static_cast<std::size_t>(i)] != atom.Atom) continue;
+          if (!usable_sigma(ph.Mom_Sigma[static_cast<std::size_t>(i)], "moment", i)) continue;
+          const double sig = ph.Mom_Sigma[static_cast<std::size_t>(i)];
+          const double w = static_cast<double>(chi2) / (sig * sig);
+          Observation o;
+          double value = 0.0;
+          if (components) {
+            const Vec3d m{atom.Atom_Par[6], atom.Atom_Par[7], atom.Atom_Par[8]};
+            const Vec3d gm = times(g1, m);
+            value = std::sqrt(std::fmax(0.0, dot(m, gm)));
+            // A zero moment has no direction: its modulus has no derivative.
+            if (value > 0.0)
+              for (int c = 0; c < 3; ++c)
+                o.add(static_cast<int>(atom.Atom_Aux[static_cast<std::size_t>(6 + c)]),
+                      atom.Atom_Codes[static_cast<std::size_t>(6 + c)] * gm[static_cast<std::size_t>(c)] / value);
+          } else {
+            value = atom.Atom_Par[6];
+            o.add(static_cast<int>(atom.Atom_Aux[6]), atom.Atom_Codes[6]);
+          }
+          Moment_Restraint_Calc[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)] = static_cast<float>(value);
+          const double dev = static_cast<double>(ph.Mom_Value[static_cast<std::size_t>(i)]) - value;
+          o.apply(w, dev);
+          ++ms.Count;
+          sum_wd2 += w * dev * dev;
+          sum_d2 += dev * dev;
+        }
+      }
+    }
+    close_statistics(ms, sum_wd2, sum_d2);
+  }
+}
+
+}  // namespace tarnvale

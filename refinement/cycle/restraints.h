@@ -1,0 +1,56 @@
+// Restraints as observations of the normal equations: general linear restraints between
+// refined parameters and soft distance, angle and moment restraints of each phase, with the
+// geometry routines of one restraint.
+//
+// Each restraint enters with weight w = chi2 / sigma^2 (chi2 the Chi2 of the data in the cycle)
+// and adds to VX and the upper triangle of RJAC only.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "math/small_types.h"
+#include "pcr/pcr_phase_model.h"
+
+namespace tarnvale {
+
+// Statistics of one kind of restraint of a phase: restraints applied, sum(w D^2)/n and
+// sqrt(sum(D^2)/n) (both 0 when none was applied).
+struct Restraint_Statistics {
+  int Count = 0;
+  float Mean_Weighted_Square = 0.0f;
+  float Rms_Deviation = 0.0f;
+};
+
+// Calculated values kept for the restraint listings: per phase, restraint i of each kind.
+inline std::array<std::vector<float>, PCR_Max_Phases + 1> Distance_Restraint_Calc;
+inline std::array<std::vector<float>, PCR_Max_Phases + 1> Angle_Restraint_Calc;
+inline std::array<std::vector<float>, PCR_Max_Phases + 1> Moment_Restraint_Calc;
+inline std::array<Restraint_Statistics, PCR_Max_Phases + 1> Distance_Restraint_Stats{};
+inline std::array<Restraint_Statistics, PCR_Max_Phases + 1> Angle_Restraint_Stats{};
+inline std::array<Restraint_Statistics, PCR_Max_Phases + 1> Moment_Restraint_Stats{};
+// The calculated value of linear restraint i (1..30).
+inline std::array<float, Max_Linear_Restraints + 1> Linear_Restraint_Calc{};
+
+// The general linear restraints 1..NLI with chi2; sets Chi2_Linear_Restraints (0 with NLI < 1).
+// A restraint with sigma 0 has no finite weight: it is left out with a screen warning.
+void Apply_Linear_Restraints(float chi2);
+
+// The soft distance, angle and moment restraints of every phase with chi2.
+void Apply_Soft_Restraints(float chi2);
+
+// Distance restraint entry of phase p (its symmetry code +-k and translation): d and the
+// gradients of d^2/2, g_A = G Delta and g_B = -s R_k' G Delta; returns k.
+int Calc_Restraint_Distance(const quellix::Vec3f& xa, const quellix::Vec3f& xb, int phase, int entry, float& d,
+                            quellix::Vec3f& ga, quellix::Vec3f& gb);
+
+// Angle (degrees) at the transformed second atom of angle-restraint entry of phase p, with its
+// derivatives in degrees by the positions of the three atoms (zero at 0 and 180 degrees, where
+// the angle has no derivative).
+void Calc_Restraint_Angle(const quellix::Vec3f& xa, const quellix::Vec3f& xb, const quellix::Vec3f& xc, float& angle,
+                          quellix::Vec3f& ga, quellix::Vec3f& gb, quellix::Vec3f& gc, int entry, int phase);
+
+// sqrt(max(0, g' C g) s) for a symmetric 6 x 6 matrix C (upper triangle read, entries 1..6).
+float Calc_Sigma_Of_Function6(const std::array<std::array<float, 7>, 7>& c, const std::array<float, 7>& g, float s);
+
+}  // namespace tarnvale

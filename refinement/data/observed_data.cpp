@@ -1,0 +1,28 @@
+// The observed-data stage of the set-up: profiles and resolution listings, pattern by pattern.
+#include "data/observed_data.h"
+
+#include "data/pattern_data.h"
+#include "data/profile_formats.h"
+#include "data/resolution_file.h"
+#include "shell/screen_messages.h"
+#include "system/format_engine.h"
+
+namespace tarnvale {
+
+void Read_Observed_Data() {
+  namespace qs = quellix::system;
+  for (int n = 1; n <= PCR.NPATT; ++n) {
+    PCR_Pattern_Type& p = Pattern(n);
+    const bool observed = p.Job == -1 || p.Job == 0 || p.Job == 1 || p.Job == 4;
+    if (observed) {
+      Read_Pattern_Data(n);
+      const std::string line = qs::Write_Format("(a,i3,a,i7,a,f12.4,a,f12.4,a,f10.5)", " => Pattern#", n, ": ", p.NPTS,
+                                                " points from ", p.Thmin, " to ", p.Thmax, ", step ", p.Step);
+      List_Line(line);
+      Write_Screen_Message(line);
+    }
+    if (p.Res != 0) Write_Resolution_Listing(n);
+  }
+}
+
+}  // namespace tarnvale
