@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <complex>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -78,7 +79,7 @@ struct Refl_Arrays_Type {
   Run_Array<float> Aux_Arr;           // 4 x MaxREFLX
   Run_Array<float> BETI, SL_I, DL_I, ASFA, BSFA, FOBS, SIGM, CORR;
   Run_Array<float> REFS;              // MaxREFLX x 6 x Npat
-  Run_Array<double> Mhv;              // 3 x MaxREFLX
+  Run_Array<std::complex<float>> Mhv;  // 3 x MaxREFLX: the magnetic structure-factor vector
 };
 
 // The reflections that contribute to one point of a pattern, first and last of the pattern's

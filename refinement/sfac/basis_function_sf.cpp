@@ -1,0 +1,178 @@
+// Basis-function magnetic structure factor: per operator the moment V_s = Q sum_b C_b u_b B_b(s)
+// of the atom's representation, summed with exp(2 pi i (H_s.r + tau_s + eps MagPh)).
+#include "sfac/basis_function_sf.h"
+
+#include <cmath>
+
+namespace tarnvale {
+namespace {
+
+struct Basis_Atom_Sums {
+  CVec3 A{};                            // sum of V_s e_s
+  std::array<CVec3, 3> P{};             // sum of V_s e_s 2 pi i g_s,j
+  std::array<CVec3, SF_Max_Coefficients + 1> D{};  // sum of e_s u_b B_b (unrotated)
+  float w = 0, w0 = 0;
+};
+
+std::vector<Basis_Atom_Sums> Sums;
+std::vector<Vec3f> Hs, Gs;
+std::vector<float> Taus;
+
+void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, int nsym, int nat, int offset, int cen,
+              const Vec3f& h, float s2, float& result, const Magnetic_Call_Options& opt) {
+  SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  SF_Reflection_Ref rv = SF_Data.Refl(pattern, reflection);
+  const int kappa = (!annealing && opt.K_Index) ? *opt.K_Index : rv.IHKL;
+  const bool twin = opt.TM && opt.Selector == 'T';
+  const Mat3f TM = opt.TM ? To_Real(*opt.TM) : Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  const Vec3f Hp = twin ? Row_Times(h, TM) : h;
+  const Mat3f Q = (opt.TM && !twin) ? TM : Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  const int jbt = ph.Jbt < 0 ? -ph.Jbt : ph.Jbt;
+  int c = cen;
+  if ((jbt == 10 || jbt == 15) && ph.Time_Rev[static_cast<std::size_t>(nsym)] == -1) c = 1;
+  const bool keq = kappa >= 0 && kappa <= ph.Nvk && ph.K_Equiv_Minus_K[static_cast<std::size_t>(kappa)] != 0;
+  const float fc = (ph.Nvk == 0 || (ph.Hel != 1 && keq)) ? 1.0f : 0.5f;
+  const float eps = static_cast<float>(K_Sign(ph, kappa));
+  const float sigma = opt.Chirality ? -1.0f : 1.0f;
+  if (Magnetic_Setup_Done[static_cast<std::size_t>(phase)] == 0) {
+    for (int j = 1; j <= nat; ++j) Reduce_Magnetic_Phase(PCR_Atoms[static_cast<std::size_t>(offset + j)], 12);
+    Magnetic_Setup_Done[static_cast<std::size_t>(phase)] = 1;
+  }
+  if (Hs.size() < SF_Max_Operators + 1) {
+    Hs.resize(SF_Max_Operators + 1);
+    Gs.resize(SF_Max_Operators + 1);
+    Taus.resize(SF_Max_Operators + 1);
+  }
+  if (Sums.size() < SF_Max_Atoms + 1) Sums.resize(SF_Max_Atoms + 1);
+  for (int s = 1; s <= nsym; ++s) {
+    const auto& op = ph.Ops[static_cast<std::size_t>(s)];
+    Hs[static_cast<std::size_t>(s)] = s == 1 ? Hp : Row_Times(Hp, op.Rotation);
+    Taus[static_cast<std::size_t>(s)] = s == 1 ? 0.0f : Dot(Hp, op.Translation);
+    Gs[static_cast<std::size_t>(s)] = opt.Origin ? Row_Times(Hs[static_cast<std::size_t>(s)], TM) : Hs[static_cast<std::size_t>(s)];
+  }
+  const Interaction_Metric metric = Make_Interaction_Metric(ph, pattern, Hp, s2);
+  const bool deriv = !annealing && Derivatives_Wanted(phase);
+  const double p0 = (jbt == 10 || jbt == 15) && c == 2 ? Magnetic_Constant_Half : Magnetic_Constant;
+  // Vectors 10 to 12 have no coefficient of their own (the reader refuses them).
+  const int nbas = ph.N_Bas < SF_Max_Coefficients ? ph.N_Bas : SF_Max_Coefficients;
+  const Complex I(0.0f, 1.0f);
+  auto rotate = [&](const CVec3& v) {
+    CVec3 r{};
+    for (int a = 0; a < 3; ++a) r[a] = Q[a][0] * v[0] + Q[a][1] * v[1] + Q[a][2] * v[2];
+    return r;
+  };
+
+  CVec3 M{};
+  for (int j = 1; j <= nat; ++j) {
+    const int iat = offset + j;
+    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
+    if (!Atom_Contributes(ph, atom, kappa)) continue;
+    const auto& x = atom.Atom_Par;
+    Vec3f r{x[1], x[2], x[3]};
+    if (opt.Origin && opt.TM) {
+      const Vec3f tr = Times(TM, r);
+      r = {tr[0] + (*opt.Origin)[0], tr[1] + (*opt.Origin)[1], tr[2] + (*opt.Origin)[2]};
+    }
+    const int row = ph.Rep_Offset + atom.Mag;
+    Basis_Atom_Sums& as = Sums[static_cast<std::size_t>(j)];
+    as = Basis_Atom_Sums{};
+    const float T = std::exp(-x[4] * s2);
+    float F;
+    if (annealing) {
+      const std::size_t vrow = static_cast<std::size_t>((r2 - reflection) * nat + j);
+      F = Annealing_Form_Factor(vrow);
+    } else {
+      F = Magnetic_Form_Factor(pattern, iat, s2);
+    }
+    as.w0 = static_cast<float>(p0 * double(T) * double(F));
+    as.w = static_cast<float>(p0 * double(x[5]) * double(T) * double(F));
+    for (int s = 1; s <= nsym; ++s) {
+      const float phi = Two_Pi * (Dot(Hs[static_cast<std::size_t>(s)], r) + Taus[static_cast<std::size_t>(s)] + eps * x[12]);
+      const Complex e(std::cos(phi), std::sin(phi));
+      CVec3 V{};
+      for (int b = 1; b <= nbas; ++b) {
+        const int iota = ph.Ci_Indicator[static_cast<std::size_t>(b)];
+        const Complex u = iota ? Complex(0.0f, -eps) : Complex(1.0f, 0.0f);
+        const float cb = fc * x[static_cast<std::size_t>(Coefficient_Parameter(b))];
+        for (int a = 0; a < 3; ++a) {
+          const Complex B(SF_Data.Bas_Real(a + 1, b, row, s), -sigma * eps * SF_Data.Bas_Imag(a + 1, b, row, s));
+          V[a] += cb * u * B;
+          if (deriv) as.D[static_cast<std::size_t>(b)][a] += e * u * B;
+        }
+      }
+      V = rotate(V);
+      for (int a = 0; a < 3; ++a) {
+        const Complex ve = V[a] * e;
+        as.A[a] += ve;
+        if (deriv)
+          for (int q = 0; q < 3; ++q) as.P[static_cast<std::size_t>(q)][a] += ve * (I * (Two_Pi * Gs[static_cast<std::size_t>(s)][q]));
+      }
+    }
+    for (int a = 0; a < 3; ++a) M[a] += as.w * as.A[a];
+  }
+
+  // With a centre at the origin (c = 2) the real part counts twice and the imaginary part not.
+  const float cr = static_cast<float>(c);
+  auto split = [&](const CVec3& m, Vec3f& mr, Vec3f& mi) {
+    for (int a = 0; a < 3; ++a) {
+      mr[a] = cr * m[a].real();
+      mi[a] = c == 1 ? m[a].imag() : 0.0f;
+    }
+  };
+  Vec3f MR, MI;
+  split(M, MR, MI);
+  const float Mq = static_cast<float>(ph.Lattice_Factor_Sq);
+  float value = Perpendicular_Square(metric, MR);
+  if (c == 1) value += Perpendicular_Square(metric, MI);
+  result = Mq * value;
+  Store_Mhv(rv, ph.Lattice_Factor, MR, MI);
+  if (!deriv) return;
+
+  const Vec3f GR = Perpendicular_Gradient(metric, MR);
+  const Vec3f GI = c == 1 ? Perpendicular_Gradient(metric, MI) : Vec3f{};
+  for (int j = 1; j <= nat; ++j) {
+    const int iat = offset + j;
+    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
+    if (!Atom_Contributes(ph, atom, kappa)) continue;
+    const Basis_Atom_Sums& as = Sums[static_cast<std::size_t>(j)];
+    auto add = [&](int k, const CVec3& dm) {
+      const int np = Npar(atom, (k));
+      if (np == 0) return;
+      Vec3f dr, di;
+      split(dm, dr, di);
+      Add_Derivative(np, Mult(atom, (k)) * Mq * (Dot(GR, dr) + Dot(GI, di)));
+    };
+    auto scaled = [](const CVec3& v, Complex f) { return CVec3{v[0] * f, v[1] * f, v[2] * f}; };
+    for (int q = 0; q < 3; ++q) add(1 + q, scaled(as.P[static_cast<std::size_t>(q)], as.w));
+    add(4, scaled(as.A, -s2 * as.w));
+    add(5, scaled(as.A, as.w0));
+    for (int b = 1; b <= nbas; ++b) add(Coefficient_Parameter(b), scaled(rotate(as.D[static_cast<std::size_t>(b)]), fc * as.w));
+    add(12, scaled(as.A, I * (Two_Pi * eps) * as.w));
+  }
+}
+
+}  // namespace
+
+void Calc_Magnetic_SF_Basis_Functions(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
+                                      const Vec3f& h, float s2, float& result, const Magnetic_Call_Options& opt) {
+  Basis_SF(false, pattern, reflection, 0, phase, nsym, nat, offset, cen, h, s2, result, opt);
+}
+
+void Calc_Magnetic_SF_Basis_Functions_SA(int pattern, int r2, int r1, int phase, int nsym, int nat, int offset,
+                                         int cen, const Vec3f& h, float s2, float& result,
+                                         const Magnetic_Call_Options& opt) {
+  Basis_SF(true, pattern, r1, r2, phase, nsym, nat, offset, cen, h, s2, result, opt);
+}
+
+}  // namespace tarnvale
+
+namespace tarnvale {
+
+std::string Check_Basis_Function_Phase(int phase) {
+  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  if (ph.N_Bas > SF_Max_Coefficients)
+    return " N_Bas above 9: basis vectors 10 to 12 would have no coefficient (at most 9) ";
+  return {};
+}
+
+}  // namespace tarnvale

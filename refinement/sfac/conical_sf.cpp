@@ -1,0 +1,102 @@
+// Conical spiral: fm = F(c) |sum_j p_j m_j exp(2 pi i (H.x_j + p_j))|^2, c the cosine between the
+// scattering vector and the cone axis, F = |1 - c^2| for the axial and (1 + c^2)/4 for the
+// rotating components.
+#include "sfac/conical_sf.h"
+
+#include <cmath>
+
+namespace tarnvale {
+namespace {
+
+struct Cone_Cache {
+  Vec3f ut{}, dut_phi{}, dut_theta{};
+};
+std::array<Cone_Cache, SF_Max_Phases + 1> Cones;
+
+struct Cone_Atom {
+  float A, B, pm, pm0, c, s, m, dm_mom, dm_half;
+};
+std::vector<Cone_Atom> Terms;
+
+}  // namespace
+
+void Calc_Conical_Magnetic_SF(int pattern, int reflection, int phase, int nat, int offset, const std::array<int, 3>& hint,
+                              const Vec3f& h, float s2, float& fm, std::optional<int> kv_arg) {
+  SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  const int kv = kv_arg ? *kv_arg : SF_Data.Refl(pattern, reflection).IHKL;
+  float sigma = -1.0f;
+  if (kv > ph.NK / 2 && !(kv <= ph.Nvk && ph.K_Equiv_Minus_K[static_cast<std::size_t>(kv)] != 0)) sigma = 1.0f;
+  Cone_Cache& cone = Cones[static_cast<std::size_t>(phase)];
+  if (Magnetic_Setup_Done[static_cast<std::size_t>(phase)] == 0 && nat > 0) {
+    const PCR_Atom_Type& first = PCR_Atoms[static_cast<std::size_t>(offset + 1)];
+    const float pc = first.Atom_Par[9] * Deg_To_Rad, tc = first.Atom_Par[10] * Deg_To_Rad;
+    const Mat3f& O = ph.Orth_Cr_cel;
+    auto times = [&](const Vec3f& v) {
+      Vec3f r{};
+      for (int i = 0; i < 3; ++i) r[i] = O[i][0] * v[0] + O[i][1] * v[1] + O[i][2] * v[2];
+      return r;
+    };
+    cone.ut = times({std::sin(tc) * std::cos(pc), std::sin(tc) * std::sin(pc), std::cos(tc)});
+    const Vec3f dphi = times({-std::sin(tc) * std::sin(pc), std::sin(tc) * std::cos(pc), 0.0f});
+    const Vec3f dtheta = times({std::cos(tc) * std::cos(pc), std::cos(tc) * std::sin(pc), -std::sin(tc)});
+    for (int i = 0; i < 3; ++i) {
+      cone.dut_phi[i] = dphi[i] * Deg_To_Rad;
+      cone.dut_theta[i] = dtheta[i] * Deg_To_Rad;
+    }
+    for (int j = 1; j <= nat; ++j) {
+      PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + j)];
+      if (Npar(a, 8) != 0) a.Atom_Par[8] -= std::trunc(a.Atom_Par[8]);
+    }
+    Magnetic_Setup_Done[static_cast<std::size_t>(phase)] = 1;
+  }
+  const float q = 2.0f * std::sqrt(s2);
+  const float c = Dot(h, cone.ut) / q;
+  const float F = kv == 0 ? std::fabs(1.0f - c * c) : 0.25f * (1.0f + c * c);
+  if (Terms.size() < SF_Max_Atoms + 1) Terms.resize(SF_Max_Atoms + 1);
+  float A = 0.0f, B = 0.0f;
+  for (int j = 1; j <= nat; ++j) {
+    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + j)];
+    const auto& x = a.Atom_Par;
+    const float half = x[7] * Deg_To_Rad;
+    Cone_Atom& t = Terms[static_cast<std::size_t>(j)];
+    t.dm_mom = kv == 0 ? std::cos(half) : std::sin(half);
+    t.dm_half = x[6] * Deg_To_Rad * (kv == 0 ? -std::sin(half) : std::cos(half));
+    t.m = x[6] * t.dm_mom;
+    const float p = kv == 0 ? 0.0f : sigma * x[8];
+    const float psi = Two_Pi * (hint[0] * x[1] + hint[1] * x[2] + hint[2] * x[3] + p);
+    t.c = std::cos(psi);
+    t.s = std::sin(psi);
+    const float T = std::exp(-x[4] * s2);
+    const float f = Magnetic_Form_Factor(pattern, offset + j, s2);
+    t.pm0 = static_cast<float>(Magnetic_Constant * double(f) * double(T));
+    t.pm = static_cast<float>(double(x[5]) * Magnetic_Constant * double(f) * double(T));
+    t.A = t.pm * t.m * t.c;
+    t.B = t.pm * t.m * t.s;
+    A += t.A;
+    B += t.B;
+  }
+  fm = F * (A * A + B * B);
+  if (!Derivatives_Wanted(phase)) return;
+  for (int j = 1; j <= nat; ++j) {
+    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + j)];
+    const Cone_Atom& t = Terms[static_cast<std::size_t>(j)];
+    auto add = [&](int k, float d) {
+      if (Npar(a, (k)) != 0) Add_Derivative(Npar(a, (k)), Mult(a, (k)) * d);
+    };
+    const int hk[3] = {hint[0], hint[1], hint[2]};
+    for (int k = 1; k <= 3; ++k) add(k, 2.0f * F * Two_Pi * hk[k - 1] * (B * t.A - A * t.B));
+    add(4, -2.0f * F * s2 * (A * t.A + B * t.B));
+    // Occupancy and moment formed without dividing by them.
+    add(5, 2.0f * F * t.pm0 * t.m * (A * t.c + B * t.s));
+    add(6, 2.0f * F * t.pm * t.dm_mom * (A * t.c + B * t.s));
+    add(7, 2.0f * F * t.pm * t.dm_half * (A * t.c + B * t.s));
+    if (kv != 0) add(8, 2.0f * F * Two_Pi * sigma * (B * t.A - A * t.B));
+    if (j == 1) {
+      const float dFdc = kv == 0 ? (1.0f - c * c >= 0.0f ? -2.0f * c : 2.0f * c) : 0.5f * c;
+      add(9, (A * A + B * B) * dFdc * Dot(h, cone.dut_phi) / q);
+      add(10, (A * A + B * B) * dFdc * Dot(h, cone.dut_theta) / q);
+    }
+  }
+}
+
+}  // namespace tarnvale

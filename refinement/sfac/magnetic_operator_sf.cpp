@@ -1,0 +1,331 @@
+// Magnetic structure factor from magnetic matrices: M = sum over atoms of w f sum_s T_s M_s
+// (R - i zeta I / f) exp(i phi_s); one pass over atoms and operators also gathers the position
+// sums of the derivatives.
+#include "sfac/magnetic_operator_sf.h"
+
+#include <cmath>
+
+namespace tarnvale {
+namespace {
+
+enum class Moment_Model { Operators, Helix };
+
+// Converted moments of every atom and their derivatives with respect to xl(6..11), in unit
+// cell-axis components; one cache for the cycle, one for the annealing.
+struct Moment_Cache {
+  std::vector<Vec3f> R, I;
+  std::vector<std::array<Vec3f, 6>> dR, dI;
+  std::array<bool, SF_Max_Phases + 1> Valid{};
+  void Size() {
+    if (R.size() < SF_Max_Atoms + 1) {
+      R.resize(SF_Max_Atoms + 1);
+      I.resize(SF_Max_Atoms + 1);
+      dR.resize(SF_Max_Atoms + 1);
+      dI.resize(SF_Max_Atoms + 1);
+    }
+  }
+};
+
+Moment_Cache Cycle_Cache, Annealing_Cache;
+std::vector<Vec3f> Hs, Gs;
+std::vector<float> Taus;
+std::vector<Mat3f> Mag_Matrices;
+
+void Build_Cache(Moment_Cache& cache, Moment_Model model, int phase, int pattern, int nat, int offset) {
+  SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  cache.Size();
+  const Vec3f L = ph.Cell[static_cast<std::size_t>(pattern)].Lengths;
+  const Mat3f& O = ph.Orth_Cr_cel;
+  for (int j = 1; j <= nat; ++j) {
+    const int iat = offset + j;
+    PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
+    Reduce_Magnetic_Phase(atom, 12);
+    const auto& x = atom.Atom_Par;
+    auto& dR = cache.dR[static_cast<std::size_t>(iat)];
+    auto& dI = cache.dI[static_cast<std::size_t>(iat)];
+    dR.fill(Vec3f{});
+    dI.fill(Vec3f{});
+    Vec3f& R = cache.R[static_cast<std::size_t>(iat)];
+    Vec3f& I = cache.I[static_cast<std::size_t>(iat)];
+    if (model == Moment_Model::Helix) {
+      Vec3f u, v;
+      Helix_Frame(x[9], x[10], x[8], u, v);
+      R = Cartesian_To_Cell_Axes(O, L, {x[6] * u[0], x[6] * u[1], x[6] * u[2]});
+      I = Cartesian_To_Cell_Axes(O, L, {x[7] * v[0], x[7] * v[1], x[7] * v[2]});
+      dR[0] = Cartesian_To_Cell_Axes(O, L, u);  // Mr
+      dI[1] = Cartesian_To_Cell_Axes(O, L, v);  // Mi
+      // Derivatives of the frame with respect to Chi, Phi and Theta (xl 8, 9, 10), per degree.
+      const float ph_r = x[9] * Deg_To_Rad, th = x[10] * Deg_To_Rad, ch = x[8] * Deg_To_Rad;
+      const float cp = std::cos(ph_r), sp = std::sin(ph_r), ct = std::cos(th), st = std::sin(th), cc = std::cos(ch),
+                  sc = std::sin(ch);
+      // u = (cp ct cc - sp sc, sp ct cc + cp sc, -st cc), v = (-cp ct sc - sp cc, cp cc - sp ct sc, st sc)
+      const Vec3f du_chi{-cp * ct * sc - sp * cc, -sp * ct * sc + cp * cc, st * sc};
+      const Vec3f dv_chi{-cp * ct * cc + sp * sc, -cp * sc - sp * ct * cc, st * cc};
+      const Vec3f du_phi{-sp * ct * cc - cp * sc, cp * ct * cc - sp * sc, 0.0f};
+      const Vec3f dv_phi{sp * ct * sc - cp * cc, -sp * cc - cp * ct * sc, 0.0f};
+      const Vec3f du_th{-cp * st * cc, -sp * st * cc, -ct * cc};
+      const Vec3f dv_th{cp * st * sc, sp * st * sc, ct * sc};
+      auto scaled = [&](const Vec3f& d, float m) {
+        return Cartesian_To_Cell_Axes(O, L, {m * Deg_To_Rad * d[0], m * Deg_To_Rad * d[1], m * Deg_To_Rad * d[2]});
+      };
+      dR[2] = scaled(du_chi, x[6]);
+      dI[2] = scaled(dv_chi, x[7]);
+      dR[3] = scaled(du_phi, x[6]);
+      dI[3] = scaled(dv_phi, x[7]);
+      dR[4] = scaled(du_th, x[6]);
+      dI[4] = scaled(dv_th, x[7]);
+    } else if (ph.Jbt >= 1) {
+      R = {x[6], x[7], x[8]};
+      I = {x[9], x[10], x[11]};
+      for (int c = 0; c < 3; ++c) {
+        dR[static_cast<std::size_t>(c)][c] = 1.0f;
+        dI[static_cast<std::size_t>(3 + c)][c] = 1.0f;
+      }
+    } else {
+      // Spherical form, values and derivatives alike (Jbt -1, -10, -15).
+      auto spherical = [&](float m, float phi, float theta, Vec3f& v, Vec3f& dm, Vec3f& dphi, Vec3f& dtheta) {
+        const float p = phi * Deg_To_Rad, t = theta * Deg_To_Rad;
+        const Vec3f dir{std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t)};
+        v = Cartesian_To_Cell_Axes(O, L, {m * dir[0], m * dir[1], m * dir[2]});
+        dm = Cartesian_To_Cell_Axes(O, L, dir);
+        const float k = m * Deg_To_Rad;
+        dphi = Cartesian_To_Cell_Axes(O, L, {-k * std::sin(t) * std::sin(p), k * std::sin(t) * std::cos(p), 0.0f});
+        dtheta = Cartesian_To_Cell_Axes(O, L, {k * std::cos(t) * std::cos(p), k * std::cos(t) * std::sin(p), -k * std::sin(t)});
+      };
+      spherical(x[6], x[7], x[8], R, dR[0], dR[1], dR[2]);
+      spherical(x[9], x[10], x[11], I, dI[3], dI[4], dI[5]);
+    }
+  }
+  cache.Valid[static_cast<std::size_t>(phase)] = true;
+}
+
+void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int reflection, int r2, int phase, int nsym,
+                       int nat, int offset, int cen, const Vec3f& h, float s2, float& result,
+                       const Magnetic_Call_Options& opt) {
+  SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  SF_Reflection_Ref rv = SF_Data.Refl(pattern, reflection);
+  const int kappa = (!annealing && opt.K_Index) ? *opt.K_Index : rv.IHKL;
+  const bool twin = opt.TM && opt.Selector == 'T';
+  const Mat3f TM = opt.TM ? To_Real(*opt.TM) : Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  const Vec3f Hp = twin ? Row_Times(h, TM) : h;
+  const int jbt = ph.Jbt < 0 ? -ph.Jbt : ph.Jbt;
+  const bool tr_centre = (jbt == 10 || jbt == 15) && ph.Time_Rev[static_cast<std::size_t>(nsym)] == -1;
+  int n = nsym, c = cen;
+  float f = 1.0f;
+  const bool keq = kappa >= 0 && kappa <= ph.Nvk && ph.K_Equiv_Minus_K[static_cast<std::size_t>(kappa)] != 0;
+  if (model == Moment_Model::Helix) {
+    if (tr_centre) c = 1;
+    f = 0.5f;
+  } else {
+    if (tr_centre) {
+      n = 2 * nsym;
+      f = 0.5f;
+      c = 1;
+    }
+    if (ph.Nvk != 0 && (ph.Hel == 1 || !keq)) f = 0.5f;
+  }
+  const float eps = static_cast<float>(K_Sign(ph, kappa));
+  const float sigma = opt.Chirality ? -1.0f : 1.0f;
+  const float zeta = sigma * f * eps;
+
+  Moment_Cache& cache = annealing ? Annealing_Cache : Cycle_Cache;
+  Moment_Cache& other = annealing ? Cycle_Cache : Annealing_Cache;
+  if (Magnetic_Setup_Done[static_cast<std::size_t>(phase)] == 0 || !cache.Valid[static_cast<std::size_t>(phase)]) {
+    Build_Cache(cache, model, phase, pattern, nat, offset);
+    if (Magnetic_Setup_Done[static_cast<std::size_t>(phase)] == 0) other.Valid[static_cast<std::size_t>(phase)] = false;
+    Magnetic_Setup_Done[static_cast<std::size_t>(phase)] = 1;
+  }
+
+  // Operator tables: rotated vectors, translation phases and magnetic matrices of every set.
+  if (Hs.size() < static_cast<std::size_t>(n) + 1) {
+    Hs.resize(static_cast<std::size_t>(2 * SF_Max_Operators) + 1);
+    Gs.resize(static_cast<std::size_t>(2 * SF_Max_Operators) + 1);
+    Taus.resize(static_cast<std::size_t>(2 * SF_Max_Operators) + 1);
+    Mag_Matrices.resize(static_cast<std::size_t>(2 * SF_Max_Operators + 1) * (SF_Max_Magnetic_Sets + 1));
+  }
+  const int nsets = ph.MagMat > 0 ? ph.MagMat : 1;
+  for (int s = 1; s <= n; ++s) {
+    const auto& op = ph.Ops[static_cast<std::size_t>(s)];
+    Hs[static_cast<std::size_t>(s)] = s == 1 ? Hp : Row_Times(Hp, op.Rotation);
+    Taus[static_cast<std::size_t>(s)] = s == 1 ? 0.0f : Dot(Hp, op.Translation);
+    // The phase's gradient with respect to the atom's own coordinates (through TM with an origin).
+    Gs[static_cast<std::size_t>(s)] = opt.Origin ? Row_Times(Hs[static_cast<std::size_t>(s)], TM) : Hs[static_cast<std::size_t>(s)];
+    for (int m = 1; m <= nsets; ++m) {
+      Mat3f M = Point_Rotation_Table(ph.Mag_Index(m, s));
+      if (opt.TM && !twin) M = Product(M, TM);
+      Mag_Matrices[static_cast<std::size_t>(s * (SF_Max_Magnetic_Sets + 1) + m)] = M;
+    }
+  }
+
+  const Interaction_Metric metric = Make_Interaction_Metric(ph, pattern, Hp, s2);
+  const bool deriv = !annealing && Derivatives_Wanted(phase);
+  const double p0 = (jbt == 10 || jbt == 15) && c == 2 ? Magnetic_Constant_Half : Magnetic_Constant;
+  const Complex I(0.0f, 1.0f);
+
+  auto contribution = [&](const CMat3& Z, const Vec3f& R, const Vec3f& Im, float w, Vec3f& mr, Vec3f& mi) {
+    if (c == 1) {
+      const CVec3 m{Complex(f * R[0], -zeta * Im[0]), Complex(f * R[1], -zeta * Im[1]), Complex(f * R[2], -zeta * Im[2])};
+      const CVec3 zm = Times(Z, m);
+      for (int i = 0; i < 3; ++i) {
+        mr[i] += w * zm[i].real();
+        mi[i] += w * zm[i].imag();
+      }
+    } else {
+      for (int i = 0; i < 3; ++i)
+        mr[i] += 2.0f * w * f * (Z[i][0].real() * R[0] + Z[i][1].real() * R[1] + Z[i][2].real() * R[2]);
+    }
+  };
+  // The same for a sum already applied to the moment (Y = sum z_s M_s v with v = f R - i zeta I,
+  // or v = R when c = 2).
+  auto contribution_vector = [&](const CVec3& Y, float w, Vec3f& mr, Vec3f& mi) {
+    for (int i = 0; i < 3; ++i) {
+      if (c == 1) {
+        mr[i] += w * Y[i].real();
+        mi[i] += w * Y[i].imag();
+      } else {
+        mr[i] += 2.0f * w * f * Y[i].real();
+      }
+    }
+  };
+
+  // First pass: M; the per-atom sums are kept for the derivative pass when wanted. The moment
+  // matrices act on the atom's fixed moment, so the derivative sums are vectors.
+  struct Atom_Sums {
+    CMat3 Z;
+    CVec3 Y, dY[3], bY[6];
+    float w, w0;
+  };
+  static std::vector<Atom_Sums> sums;
+  if (sums.size() < SF_Max_Atoms + 1) sums.resize(SF_Max_Atoms + 1);
+  Vec3f MR{}, MI{};
+  for (int j = 1; j <= nat; ++j) {
+    const int iat = offset + j;
+    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
+    if (!Atom_Contributes(ph, atom, kappa)) continue;
+    const auto& x = atom.Atom_Par;
+    Vec3f r{x[1], x[2], x[3]};
+    if (opt.Origin && opt.TM) {
+      const Vec3f tr = Times(TM, r);
+      r = {tr[0] + (*opt.Origin)[0], tr[1] + (*opt.Origin)[1], tr[2] + (*opt.Origin)[2]};
+    }
+    const int set = atom.Mag >= 1 && atom.Mag <= nsets ? atom.Mag : 1;
+    const Vec3f& R = cache.R[static_cast<std::size_t>(iat)];
+    const Vec3f& Im = cache.I[static_cast<std::size_t>(iat)];
+    const CVec3 v = c == 1 ? CVec3{Complex(f * R[0], -zeta * Im[0]), Complex(f * R[1], -zeta * Im[1]), Complex(f * R[2], -zeta * Im[2])}
+                           : CVec3{Complex(R[0]), Complex(R[1]), Complex(R[2])};
+    Atom_Sums& as = sums[static_cast<std::size_t>(j)];
+    as.Z = CMat3{};
+    as.Y = CVec3{};
+    const bool betas = deriv && atom.N_t > 1;
+    if (deriv) as.dY[0] = as.dY[1] = as.dY[2] = CVec3{};
+    if (betas)
+      for (auto& b : as.bY) b = CVec3{};
+    for (int s = 1; s <= n; ++s) {
+      const Vec3f& hs = Hs[static_cast<std::size_t>(s)];
+      const float phi = Two_Pi * (eps * (ph.Mag_Phase(atom.Mag, s) + x[12]) + Taus[static_cast<std::size_t>(s)] + Dot(hs, r));
+      const float t = Anisotropic_Factor(atom, hs);
+      const Complex z(t * std::cos(phi), t * std::sin(phi));
+      const Mat3f& M = Mag_Matrices[static_cast<std::size_t>(s * (SF_Max_Magnetic_Sets + 1) + set)];
+      for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) as.Z[a][b] += z * M[a][b];
+      if (!deriv) continue;
+      CVec3 zu;  // z M_s v
+      for (int a = 0; a < 3; ++a) zu[a] = z * (M[a][0] * v[0] + M[a][1] * v[1] + M[a][2] * v[2]);
+      const Vec3f& g = Gs[static_cast<std::size_t>(s)];
+      for (int q = 0; q < 3; ++q) {
+        const Complex k = I * (Two_Pi * g[q]);
+        for (int a = 0; a < 3; ++a) as.dY[q][a] += k * zu[a];
+      }
+      if (betas) {
+        const float qb[6] = {hs[0] * hs[0], hs[1] * hs[1], hs[2] * hs[2], 2 * hs[0] * hs[1], 2 * hs[0] * hs[2], 2 * hs[1] * hs[2]};
+        for (int p = 0; p < 6; ++p)
+          for (int a = 0; a < 3; ++a) as.bY[p][a] -= qb[p] * zu[a];
+      }
+    }
+    as.Y = Times(as.Z, v);
+    const float B = std::exp(-x[4] * s2);
+    float F;
+    if (annealing) {
+      const std::size_t row = static_cast<std::size_t>((r2 - reflection) * nat + j);
+      F = Annealing_Form_Factor(row);
+    } else {
+      F = Magnetic_Form_Factor(pattern, iat, s2);
+    }
+    as.w0 = static_cast<float>(p0 * static_cast<double>(B) * static_cast<double>(F));
+    as.w = static_cast<float>(p0 * static_cast<double>(x[5]) * static_cast<double>(B) * static_cast<double>(F));
+    contribution_vector(as.Y, as.w, MR, MI);
+  }
+  if (c != 1) MI = Vec3f{};
+  const float Mq = static_cast<float>(ph.Lattice_Factor_Sq);
+  float value = Perpendicular_Square(metric, MR);
+  if (c == 1) value += Perpendicular_Square(metric, MI);
+  result = Mq * value;
+  Store_Mhv(rv, ph.Lattice_Factor, MR, MI);
+  if (!deriv) return;
+
+  const Vec3f GR = Perpendicular_Gradient(metric, MR);
+  const Vec3f GI = c == 1 ? Perpendicular_Gradient(metric, MI) : Vec3f{};
+  for (int j = 1; j <= nat; ++j) {
+    const int iat = offset + j;
+    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
+    if (!Atom_Contributes(ph, atom, kappa)) continue;
+    const Atom_Sums& as = sums[static_cast<std::size_t>(j)];
+    auto deliver = [&](int k, const Vec3f& dr, const Vec3f& di) {
+      const int np = Npar(atom, (k));
+      if (np != 0)
+        Add_Derivative(np, Mult(atom, (k)) * Mq * (Dot(GR, dr) + (c == 1 ? Dot(GI, di) : 0.0f)));
+    };
+    auto add_vector = [&](int k, const CVec3& Y, float w) {
+      if (Npar(atom, (k)) == 0) return;
+      Vec3f dr{}, di{};
+      contribution_vector(Y, w, dr, di);
+      deliver(k, dr, di);
+    };
+    for (int q = 0; q < 3; ++q) add_vector(1 + q, as.dY[q], as.w);
+    add_vector(4, as.Y, -s2 * as.w);
+    add_vector(5, as.Y, as.w0);
+    for (int p = 0; p < 6; ++p) {
+      if (Npar(atom, (6 + p)) == 0) continue;
+      Vec3f dr{}, di{};
+      contribution(as.Z, cache.dR[static_cast<std::size_t>(iat)][static_cast<std::size_t>(p)],
+                   cache.dI[static_cast<std::size_t>(iat)][static_cast<std::size_t>(p)], as.w, dr, di);
+      deliver(6 + p, dr, di);
+    }
+    // MagPh: every phase factor carries 2 pi i eps.
+    const Complex kph = I * (Two_Pi * eps);
+    add_vector(12, CVec3{kph * as.Y[0], kph * as.Y[1], kph * as.Y[2]}, as.w);
+    if (atom.N_t > 1)
+      for (int p = 0; p < 6; ++p) add_vector(13 + p, as.bY[p], as.w);
+  }
+}
+
+}  // namespace
+
+Vec3f Spherical_Moment(float modulus, float phi_deg, float theta_deg) {
+  const float p = phi_deg * Deg_To_Rad, t = theta_deg * Deg_To_Rad;
+  return {modulus * std::sin(t) * std::cos(p), modulus * std::sin(t) * std::sin(p), modulus * std::cos(t)};
+}
+
+void Helix_Frame(float phi_deg, float theta_deg, float chi_deg, Vec3f& u, Vec3f& v) {
+  const float p = phi_deg * Deg_To_Rad, t = theta_deg * Deg_To_Rad, c = chi_deg * Deg_To_Rad;
+  const float cp = std::cos(p), sp = std::sin(p), ct = std::cos(t), st = std::sin(t), cc = std::cos(c), sc = std::sin(c);
+  u = {cp * ct * cc - sp * sc, sp * ct * cc + cp * sc, -st * cc};
+  v = {-cp * ct * sc - sp * cc, cp * cc - sp * ct * sc, st * sc};
+}
+
+void Calc_Magnetic_Structure_Factor(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
+                                    const Vec3f& h, float s2, float& result, const Magnetic_Call_Options& opt) {
+  Operator_Model_SF(Moment_Model::Operators, false, pattern, reflection, 0, phase, nsym, nat, offset, cen, h, s2, result, opt);
+}
+
+void Calc_Magnetic_Structure_Factor_SA(int pattern, int r2, int r1, int phase, int nsym, int nat, int offset, int cen,
+                                       const Vec3f& h, float s2, float& result, const Magnetic_Call_Options& opt) {
+  Operator_Model_SF(Moment_Model::Operators, true, pattern, r1, r2, phase, nsym, nat, offset, cen, h, s2, result, opt);
+}
+
+void Calc_Magnetic_SF_Helix(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
+                            const Vec3f& h, float s2, float& result, const Magnetic_Call_Options& opt) {
+  Operator_Model_SF(Moment_Model::Helix, false, pattern, reflection, 0, phase, nsym, nat, offset, cen, h, s2, result, opt);
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,119 @@
+// Tabulated form factors, atom scattering factors and the shared pieces of every structure factor.
+#include "sfac/sf_common.h"
+
+#include <cmath>
+
+namespace tarnvale {
+
+void Interpolate_Tabulated_Form_Factor(int pattern, float x, int spc, float& f) {
+  const SF_Pattern_Tables& t = SF_Data.Patterns[static_cast<std::size_t>(pattern)];
+  const int n = t.FF_Npts[static_cast<std::size_t>(spc)];
+  if (n < 1) return;
+  const auto& X = t.FF_X[static_cast<std::size_t>(spc)];
+  const auto& F = t.FF_Val[static_cast<std::size_t>(spc)];
+  if (x <= X[1]) {
+    f = F[1];
+    return;
+  }
+  if (x >= X[static_cast<std::size_t>(n)]) {
+    f = F[static_cast<std::size_t>(n)];
+    return;
+  }
+  for (int i = 1; i < n; ++i) {
+    const float x0 = X[static_cast<std::size_t>(i)], x1 = X[static_cast<std::size_t>(i) + 1];
+    if (x0 <= x && x < x1) {
+      f = F[static_cast<std::size_t>(i)] + (x - x0) * (F[static_cast<std::size_t>(i) + 1] - F[static_cast<std::size_t>(i)]) / (x1 - x0);
+      return;
+    }
+  }
+}
+
+std::string Check_Tabulated_Form_Factor(const float* x, int npts) {
+  if (npts < 1) return " A scattering-factor table needs at least one point ";
+  if (npts > SF_Max_Form_Points) return " Too many scattering factor entries ";
+  for (int i = 1; i < npts; ++i)
+    if (!(x[i] > x[i - 1])) return " Scattering-factor table abscissae must be strictly ascending ";
+  return {};
+}
+
+namespace {
+
+bool Tabulated_Row(const SF_Pattern_Tables& t, int nsc, int spc) {
+  return nsc < 0 && spc <= -nsc && t.FF_Npts[static_cast<std::size_t>(spc)] > 0;
+}
+
+}  // namespace
+
+void Atom_Scattering_Factor(int pattern, int phase, int iat, float s2, float& f, float& fpp, bool mott_bethe) {
+  const int spc = SF_Data.Atom_Species(iat, 1, pattern);
+  if (spc <= 0) {
+    f = 1.0f;
+    fpp = 0.0f;
+    return;
+  }
+  const SF_Pattern_Tables& t = SF_Data.Patterns[static_cast<std::size_t>(pattern)];
+  const auto& c = t.FF_Val[static_cast<std::size_t>(spc)];
+  if (Tabulated_Row(t, PCR_Patterns[static_cast<std::size_t>(pattern)].Nsc, spc)) {
+    f = 1.0f;
+    Interpolate_Tabulated_Form_Factor(pattern, 2000.0f * std::sqrt(s2), spc, f);
+    f += t.Dfp[static_cast<std::size_t>(spc)];
+  } else {
+    f = c[1] * std::exp(-c[2] * s2) + c[3] * std::exp(-c[4] * s2) + c[5] * std::exp(-c[6] * s2) +
+        c[7] * std::exp(-c[8] * s2) + c[9] + t.Dfp[static_cast<std::size_t>(spc)];
+    const int jtyp = SF_Data.Phases[static_cast<std::size_t>(phase)].Jtyp[static_cast<std::size_t>(pattern)];
+    if (mott_bethe && (jtyp == 4 || jtyp == -4) && s2 > 0.0f) f = 0.023934f * (c[11] - f) / s2;
+  }
+  fpp = t.Dfpp[static_cast<std::size_t>(spc)];
+}
+
+float Magnetic_Form_Factor(int pattern, int iat, float s2) {
+  const int row = SF_Data.Atom_Species(iat, 2, pattern);
+  if (row < 1) return 0.0f;
+  const SF_Pattern_Tables& t = SF_Data.Patterns[static_cast<std::size_t>(pattern)];
+  const int nsc = PCR_Patterns[static_cast<std::size_t>(pattern)].Nsc;
+  if (nsc < 0 && row <= -nsc) {
+    float f = 1.0f;  // the preset of every table lookup; an ascending table always has an interval
+    Interpolate_Tabulated_Form_Factor(pattern, 2000.0f * std::sqrt(s2), row, f);
+    return f;
+  }
+  const auto& c = t.FF_Val[static_cast<std::size_t>(row)];
+  return c[1] * std::exp(-c[2] * s2) + c[3] * std::exp(-c[4] * s2) + c[5] * std::exp(-c[6] * s2) + c[7];
+}
+
+int Atom_Operator_Range(const PCR_Atom_Type& atom, int nsym, int* ops) {
+  int n = 0;
+  if (atom.In == 0 || atom.Fin == 0) {
+    for (int s = 1; s <= nsym; ++s) ops[n++] = s;
+    return n;
+  }
+  if (atom.Fin < atom.In) return 0;
+  ops[n++] = 1;
+  for (int s = atom.In + 1; s <= atom.Fin && s <= nsym; ++s) ops[n++] = s;
+  return n;
+}
+
+bool Derivatives_Wanted(int phase) {
+  const int cry = PCR.Cry < 0 ? -PCR.Cry : PCR.Cry;
+  return PCR.Num_Refined > 0 && cry < 2 && !SF_Data.Phases[static_cast<std::size_t>(phase)].No_Atom_Codes;
+}
+
+float Structure_Factor_Phase(float a, float b) {
+  const float f2 = a * a + b * b;
+  float v = f2 >= 1.0e-5f ? b / std::sqrt(f2) : 0.0f;
+  v = v > 1.0f ? 1.0f : (v < -1.0f ? -1.0f : v);
+  const float psi = f2 >= 1.0e-6f ? std::asin(v) : 0.0f;
+  constexpr float pi = 3.14159265f;
+  float phase = a < 0.0f ? pi - psi : psi;
+  if (phase < 0.0f) phase += 2.0f * pi;
+  return phase;
+}
+
+float Anisotropic_Factor(const PCR_Atom_Type& atom, const Vec3f& h) {
+  const auto& x = atom.Atom_Par;
+  if (x[13] == 0.0f && x[14] == 0.0f && x[15] == 0.0f && x[16] == 0.0f && x[17] == 0.0f && x[18] == 0.0f) return 1.0f;
+  const float q = x[13] * h[0] * h[0] + x[14] * h[1] * h[1] + x[15] * h[2] * h[2] + 2.0f * x[16] * h[0] * h[1] +
+                  2.0f * x[17] * h[0] * h[2] + 2.0f * x[18] * h[1] * h[2];
+  return std::exp(-q);
+}
+
+}  // namespace tarnvale

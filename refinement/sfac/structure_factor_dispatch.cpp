@@ -1,0 +1,100 @@
+// Dispatch of the structure-factor routines on Jbt, Isy and Hel.
+#include "sfac/structure_factor_dispatch.h"
+
+#include <cmath>
+
+#include "sfac/basis_function_sf.h"
+#include "sfac/conical_sf.h"
+#include "sfac/magnetic_operator_sf.h"
+#include "sfac/modulated_sf.h"
+#include "sfac/nuclear_sf.h"
+#include "sfac/shubnikov_sf.h"
+#include "sfac/symmetry_mode_sf.h"
+
+namespace tarnvale {
+namespace {
+
+// The magnetic routine of a phase with propagation vectors or magnetic matrices.
+void Magnetic_Part(const SF_Phase_Type& ph, int pattern, int reflection, int phase, int nsym, int nat, int offset,
+                   int cen, const Vec3f& h, float s2, float& value) {
+  if (ph.Hel == 2)
+    Calc_Magnetic_SF_Helix(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, value);
+  else if (ph.Isy == -2)
+    Calc_Magnetic_SF_Basis_Functions(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, value);
+  else
+    Calc_Magnetic_Structure_Factor(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, value);
+}
+
+}  // namespace
+
+bool Calc_Phase_Structure_Factor(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
+                                 const Vec3f& h, float s2, float& result, float& magnetic) {
+  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  const int ihkl = Refl_Arrays.IHKL(reflection, pattern);
+  magnetic = 0.0f;
+  result = 0.0f;
+  switch (ph.Jbt) {
+    case 0:
+      Calc_Nuclear_Structure_Factor(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, result);
+      return true;
+    case 1:
+    case -1:
+      Magnetic_Part(ph, pattern, reflection, phase, nsym, nat, offset, cen, h, s2, magnetic);
+      result = magnetic;
+      return true;
+    case 5:
+    case -5: {
+      // The nuclear reflection the satellite belongs to: h less the propagation vector.
+      std::array<int, 3> hint{};
+      const Vec3f k = ihkl > 0 ? ph.K[static_cast<std::size_t>(ihkl)] : Vec3f{};
+      for (int i = 0; i < 3; ++i) hint[static_cast<std::size_t>(i)] = static_cast<int>(std::lround(h[i] - k[i]));
+      Calc_Conical_Magnetic_SF(pattern, reflection, phase, nat, offset, hint, h, s2, magnetic);
+      result = magnetic;
+      return true;
+    }
+    case 6:
+      Calc_Displacement_Mode_SF(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, result);
+      return true;
+    case -6: {
+      float fn = 0.0f;
+      Calc_Symmetry_Mode_SF(pattern, reflection, phase, nat, offset, cen, h, s2, fn, magnetic);
+      result = fn + magnetic;
+      return true;
+    }
+    case 10:
+    case -10: {
+      if (ph.Isy == 2) {
+        float fn = 0.0f;
+        Calc_Shubnikov_Group_SF(pattern, reflection, phase, nat, offset, cen, h, s2, fn, magnetic);
+        result = fn + magnetic;
+        return true;
+      }
+      if (ihkl != 0) {
+        Magnetic_Part(ph, pattern, reflection, phase, nsym, nat, offset, cen, h, s2, magnetic);
+        result = magnetic;
+        return true;
+      }
+      Calc_Nuclear_Structure_Factor(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, result);
+      if (ph.MagMat >= 1 && ph.Nvk == 0) {
+        if (ph.Isy == -2)
+          Calc_Magnetic_SF_Basis_Functions(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, magnetic);
+        else
+          Calc_Magnetic_Structure_Factor(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, magnetic);
+        result += magnetic;
+      }
+      return true;
+    }
+    case 15:
+    case -15:
+      Calc_Modulated_Structure_Factor(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, result);
+      if (ihkl > 0 && ph.Magnetic_K_Flag[static_cast<std::size_t>(ihkl)] != 0 && ph.MagMat > 0) {
+        Calc_Magnetic_Structure_Factor(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, magnetic);
+        result += magnetic;
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,227 @@
+// Symmetry-mode structure factors: positions, occupancies and moments built from the modes once
+// per phase and cycle, with the derivative of each with respect to the refined amplitudes kept
+// as short lists per atom (amplitude, component, factor) for the chain rule.
+#include "sfac/symmetry_mode_sf.h"
+
+#include <cmath>
+
+#include "sfac/nuclear_sf.h"
+
+namespace tarnvale {
+namespace {
+
+struct Chain_Entry {
+  int amplitude;  // 1-based amplitude number in the phase's list
+  int component;  // 1..3 (coordinate or moment component), 0 for the occupancy
+  float factor;   // d(parameter) / d(amplitude)
+};
+
+// Mode-built structure of one twin: positions, occupancies, moments and the chain lists.
+struct Mode_Structure {
+  std::vector<Vec3f> Positions;
+  std::vector<float> Occupancies;
+  Moment_Table Moments;
+  std::vector<std::vector<Chain_Entry>> Position_Chain, Occupancy_Chain, Moment_Chain;
+  std::array<bool, SF_Max_Phases + 1> Valid{}, Moments_Valid{};
+  void Size() {
+    if (Positions.size() < SF_Max_Atoms + 1) {
+      Positions.resize(SF_Max_Atoms + 1);
+      Occupancies.resize(SF_Max_Atoms + 1);
+      Position_Chain.resize(SF_Max_Atoms + 1);
+      Occupancy_Chain.resize(SF_Max_Atoms + 1);
+      Moment_Chain.resize(SF_Max_Atoms + 1);
+    }
+    Moments.Size();
+  }
+};
+
+Mode_Structure Cycle_Modes, Annealing_Modes, Displacement_Modes;
+
+bool Same_Label(const std::string& a, const std::string& b) {
+  auto trimmed = [](const std::string& s) {
+    const auto end = s.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : s.substr(0, end + 1);
+  };
+  return trimmed(a) == trimmed(b);
+}
+
+const SF_Amplitude* Amplitude(const SF_Phase_Type& ph, int n) {
+  return n >= 1 && n < static_cast<int>(ph.Amplitudes.size()) ? &ph.Amplitudes[static_cast<std::size_t>(n)] : nullptr;
+}
+
+void Build_Positions(Mode_Structure& ms, int phase, int nat, int offset, bool occupancies) {
+  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  ms.Size();
+  for (int j = 1; j <= nat; ++j) {
+    const int iat = offset + j;
+    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
+    Vec3f p{atom.Atom_Par[1], atom.Atom_Par[2], atom.Atom_Par[3]};
+    auto& pc = ms.Position_Chain[static_cast<std::size_t>(iat)];
+    pc.clear();
+    for (const SF_Mode_Record& r : ph.V_MODES) {
+      if (!Same_Label(r.Atm, atom.Atom) || r.Nm < 1 || r.Nm > ph.N_Disp_Amplitudes) continue;
+      const SF_Amplitude* a = Amplitude(ph, r.Nm);
+      if (!a) continue;
+      for (int c = 0; c < 3; ++c) {
+        p[c] += a->Value * r.V[c] * r.Coeff;
+        if (a->Npar != 0 && r.V[c] != 0.0f) pc.push_back({r.Nm, c + 1, r.V[c] * r.Coeff});
+      }
+    }
+    ms.Positions[static_cast<std::size_t>(iat)] = p;
+    float occ = atom.Atom_Par[5];
+    auto& oc = ms.Occupancy_Chain[static_cast<std::size_t>(iat)];
+    oc.clear();
+    if (occupancies)
+      for (const SF_Mode_Record& r : ph.O_MODES) {
+        if (!Same_Label(r.Atm, atom.Atom) || r.Nm < 1 || r.Nm > ph.N_Occ_Amplitudes) continue;
+        const int n = ph.N_Disp_Amplitudes + ph.N_Mag_Amplitudes + r.Nm;
+        const SF_Amplitude* a = Amplitude(ph, n);
+        if (!a) continue;
+        occ += a->Value * r.V[0];
+        if (a->Npar != 0) oc.push_back({n, 0, r.V[0]});
+      }
+    ms.Occupancies[static_cast<std::size_t>(iat)] = occ;
+  }
+  ms.Valid[static_cast<std::size_t>(phase)] = true;
+}
+
+void Build_Moments(Mode_Structure& ms, int phase, int pattern, int nat, int offset) {
+  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  ms.Size();
+  Moment_Table& t = ms.Moments;
+  const Vec3f L = ph.Cell[static_cast<std::size_t>(pattern)].Lengths;
+  t.Lengths = L;
+  for (int j = 1; j <= nat; ++j) {
+    const int iat = offset + j;
+    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
+    auto& mu = t.Mu[static_cast<std::size_t>(iat)];
+    auto& d = t.dMu[static_cast<std::size_t>(iat)];
+    auto& mc = ms.Moment_Chain[static_cast<std::size_t>(iat)];
+    mu = Vec3f{};
+    d.fill(Vec3f{});
+    mc.clear();
+    if (atom.N_t != 1 && atom.N_t != 3) continue;
+    const auto& x = atom.Atom_Par;
+    if (x[12] > 1.0f) {
+      // Spherical moment; no magnetic mode acts on it.
+      const float p = x[7] * Deg_To_Rad, th = x[8] * Deg_To_Rad, m = x[6];
+      const Vec3f dir{std::sin(th) * std::cos(p), std::sin(th) * std::sin(p), std::cos(th)};
+      mu = Cartesian_To_Cell_Axes(ph.Orth_Cr_cel, L, {m * dir[0], m * dir[1], m * dir[2]});
+      d[0] = Cartesian_To_Cell_Axes(ph.Orth_Cr_cel, L, dir);
+      const float k = m * Deg_To_Rad;
+      d[1] = Cartesian_To_Cell_Axes(ph.Orth_Cr_cel, L, {-k * std::sin(th) * std::sin(p), k * std::sin(th) * std::cos(p), 0.0f});
+      d[2] = Cartesian_To_Cell_Axes(ph.Orth_Cr_cel, L, {k * std::cos(th) * std::cos(p), k * std::cos(th) * std::sin(p), -k * std::sin(th)});
+      continue;
+    }
+    mu = {x[6], x[7], x[8]};
+    for (int c = 0; c < 3; ++c) d[static_cast<std::size_t>(c)][c] = 1.0f;
+    for (const SF_Mode_Record& r : ph.M_MODES) {
+      if (!Same_Label(r.Atm, atom.Atom) || r.Nm < 1 || r.Nm > ph.N_Mag_Amplitudes) continue;
+      const int n = ph.N_Disp_Amplitudes + r.Nm;
+      const SF_Amplitude* a = Amplitude(ph, n);
+      if (!a) continue;
+      for (int c = 0; c < 3; ++c) {
+        mu[c] += a->Value * L[c] * r.V[c] * r.Coeff;
+        if (a->Npar != 0 && r.V[c] != 0.0f) mc.push_back({n, c + 1, L[c] * r.V[c] * r.Coeff});
+      }
+    }
+  }
+  ms.Moments_Valid[static_cast<std::size_t>(phase)] = true;
+}
+
+// The structure and phase whose chain lists the sinks read.
+Mode_Structure* Current = nullptr;
+int Current_Phase = 0;
+
+void Pass_To_Amplitudes(const std::vector<Chain_Entry>& chain, int component, float value) {
+  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(Current_Phase)];
+  for (const Chain_Entry& e : chain) {
+    if (e.component != component) continue;
+    const SF_Amplitude* a = Amplitude(ph, e.amplitude);
+    if (a && a->Npar != 0) Add_Derivative(a->Npar, Code_Sign(a->Mult) * e.factor * value);
+  }
+}
+
+void Shubnikov_Mode_Sink(int iat, int k, float dfn, float dfm) {
+  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(Current_Phase)];
+  if (k >= 1 && k <= 3)
+    Pass_To_Amplitudes(Current->Position_Chain[static_cast<std::size_t>(iat)], k, dfn + dfm);
+  else if (k == 5 && ph.Has_Occupational_Modes)
+    Pass_To_Amplitudes(Current->Occupancy_Chain[static_cast<std::size_t>(iat)], 0, dfn + dfm);
+  else if (k >= 6 && k <= 8)
+    Pass_To_Amplitudes(Current->Moment_Chain[static_cast<std::size_t>(iat)], k - 5, dfm);
+}
+
+void Nuclear_Mode_Sink(int iat, int c, float value) {
+  Pass_To_Amplitudes(Current->Position_Chain[static_cast<std::size_t>(iat)], c, value);
+}
+
+void Mode_Call(bool annealing, int pattern, int reflection, int phase, int nat, int offset, int cen, const Vec3f& h,
+               float s2, float& fn, float& fm, const Mat3i* dm, const Vec3f* dt, const char* dcode) {
+  Mode_Structure& mine = annealing ? Annealing_Modes : Cycle_Modes;
+  Mode_Structure& other = annealing ? Cycle_Modes : Annealing_Modes;
+  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  auto& modes_flag = Modes_Setup_Done[static_cast<std::size_t>(phase)];
+  if (modes_flag == 0 || !mine.Valid[static_cast<std::size_t>(phase)]) {
+    Build_Positions(mine, phase, nat, offset, ph.Has_Occupational_Modes || !ph.O_MODES.empty());
+    if (modes_flag == 0) other.Valid[static_cast<std::size_t>(phase)] = false;
+    modes_flag = 1;
+  }
+  auto& mag_flag = Magnetic_Setup_Done[static_cast<std::size_t>(phase)];
+  if (mag_flag == 0 || !mine.Moments_Valid[static_cast<std::size_t>(phase)]) {
+    Build_Moments(mine, phase, pattern, nat, offset);
+    if (mag_flag == 0) other.Moments_Valid[static_cast<std::size_t>(phase)] = false;
+    mag_flag = 1;
+  }
+  Current = &mine;
+  Current_Phase = phase;
+  Shubnikov_Source source;
+  source.Positions = &mine.Positions;
+  source.Occupancies = &mine.Occupancies;
+  source.Sink = annealing ? nullptr : Shubnikov_Mode_Sink;
+  Shubnikov_Sum(!annealing, !annealing, mine.Moments, source, pattern, reflection, phase, nat, offset, cen, h, s2, fn,
+                fm, dm, dt, dcode);
+}
+
+}  // namespace
+
+void Calc_Symmetry_Mode_SF(int pattern, int reflection, int phase, int nat, int offset, int cen, const Vec3f& h,
+                           float s2, float& fn, float& fm, const Mat3i* dm, const Vec3f* dt, const char* dcode) {
+  Mode_Call(false, pattern, reflection, phase, nat, offset, cen, h, s2, fn, fm, dm, dt, dcode);
+}
+
+void Calc_Symmetry_Mode_SF_SA(int pattern, int reflection, int phase, int nat, int offset, int cen, const Vec3f& h,
+                              float s2, float& fn, float& fm, const Mat3i* dm, const Vec3f* dt, const char* dcode) {
+  Mode_Call(true, pattern, reflection, phase, nat, offset, cen, h, s2, fn, fm, dm, dt, dcode);
+}
+
+void Calc_Displacement_Mode_SF(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
+                               const Vec3f& h, float s2, float& result) {
+  auto& flag = Modes_Setup_Done[static_cast<std::size_t>(phase)];
+  if (flag == 0 || !Displacement_Modes.Valid[static_cast<std::size_t>(phase)]) {
+    Build_Positions(Displacement_Modes, phase, nat, offset, false);
+    flag = 1;
+  }
+  Current = &Displacement_Modes;
+  Current_Phase = phase;
+  Nuclear_Structure_Factor_Sum(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, result,
+                               &Displacement_Modes.Positions, Nuclear_Mode_Sink);
+}
+
+std::string Check_Mode_Records(int phase) {
+  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  struct Kind {
+    const std::vector<SF_Mode_Record>* records;
+    int count;
+    const char* name;
+  };
+  for (const Kind k : {Kind{&ph.V_MODES, ph.N_Disp_Amplitudes, "V_MODES"}, Kind{&ph.M_MODES, ph.N_Mag_Amplitudes, "M_MODES"},
+                       Kind{&ph.O_MODES, ph.N_Occ_Amplitudes, "O_MODES"}})
+    for (const SF_Mode_Record& r : *k.records)
+      if (r.Nm < 1 || r.Nm > k.count)
+        return std::string(" Mode number ") + std::to_string(r.Nm) + " of " + k.name + " has no amplitude (" +
+               std::to_string(k.count) + " given) ";
+  return {};
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,276 @@
+// Structure factors from symmetry modes (Shubnikov-group sums on the mode-built structure, and
+// the nuclear sum on displaced positions) with the chain rule to the amplitudes, and the conical
+// magnetic structure factor: fixed cases and derivatives against central differences.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "sf_fixture.h"
+#include "sfac/conical_sf.h"
+#include "sfac/nuclear_sf.h"
+#include "sfac/symmetry_mode_sf.h"
+
+namespace {
+
+using namespace sfac_test;
+
+float S2_Of(const Vec3f& h) {
+  const auto& gr = SF_Data.Phases[1].Cell[1].GR;
+  float q = 0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) q += h[i] * gr[i][j] * h[j];
+  return 0.25f * q;
+}
+
+// P 21/m with its four operators, moments unchanged by the inversion (no time reversal).
+void Load_Mode_Phase(bool with_modes) {
+  Reset_Store(4, 40);
+  SF_Phase_Type& ph = SF_Data.Phases[1];
+  ph.Jbt = -6;
+  ph.Isy = 2;
+  Set_Cell(ph, {5.3f, 6.4f, 7.5f}, {90, 95, 90});
+  const Mat3i rot[4] = {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}},
+                        {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, {{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}};
+  const Mat3i mom[4] = {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}},
+                        {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}};
+  ph.MGp.Multip = 4;
+  ph.MGp.Symop.resize(4);
+  ph.MGp.MSymop.resize(4);
+  for (int s = 0; s < 4; ++s) {
+    ph.MGp.Symop[static_cast<std::size_t>(s)].Rotation = rot[s];
+    ph.MGp.Symop[static_cast<std::size_t>(s)].Translation = {0, s % 2 ? 0.5f : 0.0f, 0};
+    ph.MGp.MSymop[static_cast<std::size_t>(s)].Rot = mom[s];
+  }
+  ph.Nat = 2;
+  const double a[4] = {11.8, 7.4, 3.3, 1.1}, b[4] = {4.7, 0.3, 22.1, 80.4};
+  Set_Species(1, a, b, 1.2, 26, 0.3f, 1.4f);
+  Set_Magnetic_Row(1, {0.42f, 15.1f, 0.57f, 5.4f, -0.02f, 1.9f, 0.03f});
+  const char* labels[2] = {"Fe1", "O1"};
+  const float pos[2][3] = {{0.12f, 0.21f, 0.33f}, {0.61f, 0.25f, 0.77f}};
+  for (int j = 1; j <= 2; ++j) {
+    PCR_Atom_Type& at = Atom(j);
+    at.Atom = labels[j - 1];
+    for (int c = 0; c < 3; ++c) at.Atom_Par[static_cast<std::size_t>(1 + c)] = pos[j - 1][c];
+    at.Atom_Par[4] = 0.3f;
+    at.Atom_Par[5] = 0.9f;
+    at.Atom_Par[6] = 0.5f * j;
+    at.Atom_Par[8] = 1.0f;
+    at.N_t = j == 1 ? 1 : 0;
+    SF_Data.Atom_Species(j, 1, 1) = 1;
+    SF_Data.Atom_Species(j, 2, 1) = 1;
+  }
+  if (!with_modes) return;
+  ph.N_Disp_Amplitudes = 2;
+  ph.N_Mag_Amplitudes = 1;
+  ph.N_Occ_Amplitudes = 1;
+  ph.Has_Occupational_Modes = true;
+  ph.V_MODES = {{1, "Fe1", "GM1+", 1.0f, {0.02f, 0.0f, 0.03f}}, {2, "O1", "GM2-", 0.5f, {0.0f, 0.04f, 0.0f}},
+                {2, "Fe1", "GM2-", 1.0f, {0.01f, 0.0f, -0.02f}}};
+  ph.M_MODES = {{1, "Fe1", "mGM1+", 1.0f, {0.1f, 0.0f, 0.2f}}};
+  ph.O_MODES = {{1, "O1", "GM1+", 1.0f, {0.3f, 0, 0}}};
+  ph.Amplitudes = {{}, {0.5f, 1, 1.0f}, {-0.2f, 2, -1.0f}, {1.5f, 3, 0.5f}, {0.1f, 4, 1.0f}};
+  PCR.Num_Refined = 4;
+}
+
+TEST(SymmetryModes, WithoutModesTheParentStructure) {
+  Load_Mode_Phase(false);
+  SF_Data.Refl(1, 1).IHKL = 2;
+  const Vec3f h{1, 2, 1};
+  float fn0, fm0, fn1, fm1;
+  SF_Data.Phases[1].Jbt = 10;  // the parent: moments as components
+  Calc_Shubnikov_Group_SF(1, 1, 1, 2, 0, 1, h, S2_Of(h), fn0, fm0);
+  SF_Data.Phases[1].Jbt = -6;
+  Magnetic_Setup_Done.fill(0);
+  Calc_Symmetry_Mode_SF(1, 1, 1, 2, 0, 1, h, S2_Of(h), fn1, fm1);
+  EXPECT_GT(fn0, 0);
+  EXPECT_GT(fm0, 0);
+  EXPECT_FLOAT_EQ(fn0, fn1);
+  EXPECT_FLOAT_EQ(fm0, fm1);
+}
+
+TEST(SymmetryModes, ReadingRefusesModesWithoutAmplitude) {
+  Load_Mode_Phase(true);
+  EXPECT_EQ(Check_Mode_Records(1), "");
+  SF_Data.Phases[1].M_MODES.push_back({2, "Fe1", "mGM1+", 1.0f, {0, 0, 1}});
+  EXPECT_NE(Check_Mode_Records(1), "");
+}
+
+// d(fn + fm)/d(amplitude), with the sign of the amplitude's multiplier, against central
+// differences of the amplitude itself; an amplitude that is not refined gets nothing, and a
+// coordinate with its own code keeps its derivative.
+TEST(SymmetryModes, ChainRuleToAmplitudes) {
+  for (int ihkl : {0, 1, 2}) {
+    Load_Mode_Phase(true);
+    SF_Data.Refl(1, 1).IHKL = ihkl;
+    const Vec3f h{1, 2, 1};
+    auto value = [&] {
+      float fn = 0, fm = 0;
+      Magnetic_Setup_Done.fill(0);
+      Modes_Setup_Done.fill(0);
+      Calc_Symmetry_Mode_SF(1, 1, 1, 2, 0, 1, h, S2_Of(h), fn, fm);
+      return double(fn + fm);
+    };
+    std::fill(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.end(), 0.0f);
+    value();
+    const std::vector<float> deriv = Refined_Params.DERIV.data;
+    const int saved = PCR.Num_Refined;
+    PCR.Num_Refined = 0;
+    for (int n = 1; n <= 4; ++n) {
+      float& A = SF_Data.Phases[1].Amplitudes[static_cast<std::size_t>(n)].Value;
+      const float a0 = A, step = 1e-3f;
+      A = a0 + step;
+      const double up = value();
+      A = a0 - step;
+      const double down = value();
+      A = a0;
+      const double fd = (up - down) / (2 * step);
+      const double sign = SF_Data.Phases[1].Amplitudes[static_cast<std::size_t>(n)].Mult < 0 ? -1 : 1;
+      SCOPED_TRACE("ihkl " + std::to_string(ihkl) + " amplitude " + std::to_string(n));
+      EXPECT_NEAR(deriv[static_cast<std::size_t>(n)], sign * fd, 2e-2 * std::fabs(fd) + 1e-3 * std::fabs(up) + 1e-6);
+    }
+    PCR.Num_Refined = saved;
+  }
+  // An own code on x of Fe1 keeps that derivative there: the amplitudes lose the x part.
+  Load_Mode_Phase(true);
+  SF_Data.Refl(1, 1).IHKL = 0;
+  SF_Data.Phases[1].Amplitudes[2].Npar = 0;
+  float fn, fm;
+  Calc_Symmetry_Mode_SF(1, 1, 1, 2, 0, 1, {1, 2, 1}, S2_Of({1, 2, 1}), fn, fm);
+  EXPECT_EQ(Refined_Params.DERIV[2], 0.0f);
+  const float all = Refined_Params.DERIV[1];
+  std::fill(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.end(), 0.0f);
+  Refine(1, 1, 5);
+  Magnetic_Setup_Done.fill(0);
+  Modes_Setup_Done.fill(0);
+  Calc_Symmetry_Mode_SF(1, 1, 1, 2, 0, 1, {1, 2, 1}, S2_Of({1, 2, 1}), fn, fm);
+  EXPECT_NE(Refined_Params.DERIV[5], 0.0f);
+  EXPECT_NE(Refined_Params.DERIV[1], all);
+}
+
+TEST(DisplacementModes, ParentAndChainRule) {
+  Reset_Store(4, 20);
+  Set_Phase_Group(1, "P 1 21/c 1", {5.3f, 6.4f, 7.5f}, {90, 95, 90});
+  SF_Phase_Type& ph = SF_Data.Phases[1];
+  ph.Jbt = 6;
+  ph.Nat = 2;
+  const double a[4] = {11.8, 7.4, 3.3, 1.1}, b[4] = {4.7, 0.3, 22.1, 80.4};
+  Set_Species(1, a, b, 1.2, 26);
+  for (int j = 1; j <= 2; ++j) {
+    Atom(j).Atom = j == 1 ? "Ti" : "O";
+    Atom(j).Atom_Par[1] = 0.1f * j;
+    Atom(j).Atom_Par[2] = 0.23f;
+    Atom(j).Atom_Par[3] = 0.31f / j;
+    Atom(j).Atom_Par[5] = 1;
+    SF_Data.Atom_Species(j, 1, 1) = 1;
+  }
+  ph.N_Disp_Amplitudes = 1;
+  ph.V_MODES = {{1, "Ti", "GM1+", 1.0f, {0.03f, -0.01f, 0.02f}}, {1, "O", "GM1+", -0.5f, {0.0f, 0.05f, 0.01f}}};
+  ph.Amplitudes = {{}, {0.0f, 1, -1.0f}};
+  PCR.Num_Refined = 1;
+  const Vec3f h{1, 2, 3};
+  float parent, moded;
+  PCR.Num_Refined = 0;
+  Calc_Nuclear_Structure_Factor(1, 1, 1, ph.Nsym, 2, 0, ph.Cen, h, S2_Of(h), parent);
+  Calc_Displacement_Mode_SF(1, 1, 1, ph.Nsym, 2, 0, ph.Cen, h, S2_Of(h), moded);
+  EXPECT_FLOAT_EQ(parent, moded);
+  ph.Amplitudes[1].Value = 0.7f;
+  auto value = [&] {
+    float r;
+    Modes_Setup_Done.fill(0);
+    Calc_Displacement_Mode_SF(1, 1, 1, ph.Nsym, 2, 0, ph.Cen, h, S2_Of(h), r);
+    return double(r);
+  };
+  const double up = (ph.Amplitudes[1].Value = 0.701f, value());
+  const double down = (ph.Amplitudes[1].Value = 0.699f, value());
+  ph.Amplitudes[1].Value = 0.7f;
+  PCR.Num_Refined = 1;
+  std::fill(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.end(), 0.0f);
+  value();
+  EXPECT_NEAR(Refined_Params.DERIV[1], -(up - down) / 0.002, 2e-2 * std::fabs((up - down) / 0.002) + 1e-3);
+}
+
+// Conical spiral: one atom at the origin in an orthorhombic cell whose Cartesian axes are the
+// cell axes, cone axis along c.
+void Load_Cone() {
+  Reset_Store(4, 30);
+  SF_Phase_Type& ph = SF_Data.Phases[1];
+  ph.Jbt = 5;
+  Set_Cell(ph, {4, 5, 6}, {90, 90, 90});
+  ph.NK = 2;
+  ph.Nvk = 2;
+  ph.K[1] = {0, 0, 0.2f};
+  ph.K[2] = {0, 0, -0.2f};
+  ph.Nat = 2;
+  Set_Magnetic_Row(1, {0.42f, 15.1f, 0.57f, 5.4f, -0.02f, 1.9f, 0.03f});
+  for (int j = 1; j <= 2; ++j) {
+    PCR_Atom_Type& a = Atom(j);
+    a.Atom_Par[1] = 0.1f * j;
+    a.Atom_Par[2] = 0.2f;
+    a.Atom_Par[3] = 0.05f * j;
+    a.Atom_Par[4] = 0.2f;
+    a.Atom_Par[5] = 1;
+    a.Atom_Par[6] = 3.0f;
+    a.Atom_Par[7] = 30.0f;
+    a.Atom_Par[8] = 0.1f * j;
+    SF_Data.Atom_Species(j, 2, 1) = 1;
+  }
+  Atom(1).Atom_Par[9] = 0;
+  Atom(1).Atom_Par[10] = 0;
+}
+
+TEST(ConicalSpiral, AxialAndRotatingParts) {
+  Load_Cone();
+  float fm;
+  // At a nuclear position along the cone axis the axial components give nothing.
+  Calc_Conical_Magnetic_SF(1, 1, 1, 2, 0, {0, 0, 1}, {0, 0, 1}, 0.25f / 36, fm, 0);
+  EXPECT_NEAR(fm, 0.0f, 1e-7);
+  float par, perp;
+  Calc_Conical_Magnetic_SF(1, 1, 1, 2, 0, {0, 0, 1}, {0, 0, 1.2f}, 0.25f * 1.44f / 36, par, 1);
+  Atom(1).Atom_Par[10] = 90;  // axis along x: the same vector is now perpendicular to it
+  Magnetic_Setup_Done.fill(0);
+  Calc_Conical_Magnetic_SF(1, 1, 1, 2, 0, {0, 0, 1}, {0, 0, 1.2f}, 0.25f * 1.44f / 36, perp, 1);
+  EXPECT_NEAR(perp, 0.5f * par, 1e-5 * par);
+  for (int j = 1; j <= 2; ++j) Atom(j).Atom_Par[7] = 0;
+  Calc_Conical_Magnetic_SF(1, 1, 1, 2, 0, {1, 0, 1}, {1, 0, 1.2f}, 0.02f, fm, 1);
+  EXPECT_NEAR(fm, 0.0f, 1e-9);
+  // A refined magnetic phase is reduced when the cache is rebuilt.
+  Atom(2).Atom_Par[8] = -1.25f;
+  Refine(2, 8, 1);
+  PCR.Num_Refined = 0;
+  Magnetic_Setup_Done.fill(0);
+  Calc_Conical_Magnetic_SF(1, 1, 1, 2, 0, {1, 0, 1}, {1, 0, 1.2f}, 0.02f, fm, 1);
+  EXPECT_FLOAT_EQ(Atom(2).Atom_Par[8], -0.25f);
+}
+
+TEST(ConicalSpiral, DerivativesEqualCentralDifferences) {
+  for (int kv : {0, 1, 2}) {
+    Load_Cone();
+    Atom(1).Atom_Par[9] = 20;
+    Atom(1).Atom_Par[10] = 35;
+    Atom(1).Atom_Par[5] = 0;  // an occupancy of 0 still has its derivative
+    int n = 0;
+    std::vector<std::array<int, 3>> params;
+    for (int j = 1; j <= 2; ++j)
+      for (int k = 1; k <= (j == 1 ? 10 : 8); ++k) {
+        Refine(j, k, ++n, k == 6 ? 0.5f : 1.0f);
+        params.push_back({j, k, n});
+      }
+    const std::array<int, 3> H{1, 1, 1};
+    const Vec3f h = kv == 0 ? Vec3f{1, 1, 1} : (kv == 1 ? Vec3f{1, 1, 1.2f} : Vec3f{1, 1, 0.8f});
+    auto value = [&] {
+      float fm = 0;
+      Calc_Conical_Magnetic_SF(1, 1, 1, 2, 0, H, h, S2_Of(h), fm, kv);
+      return double(fm);
+    };
+    const double scale = value();
+    for (const auto& p : params) {
+      const float step = p[1] <= 3 || p[1] == 8 ? 1e-3f : (p[1] >= 7 ? 0.05f : 2e-3f);
+      const double fd = Central_Difference(value, p[0], p[1], step);
+      const double an = Analytic_Derivative(value, p[2]);
+      SCOPED_TRACE("kv " + std::to_string(kv) + " atom " + std::to_string(p[0]) + " k " + std::to_string(p[1]));
+      EXPECT_NEAR(an, Mult(Atom(p[0]), p[1]) * fd, 2e-2 * std::fabs(fd) + 2e-3 * scale + 1e-7);
+    }
+  }
+}
+
+}  // namespace

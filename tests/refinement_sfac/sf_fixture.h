@@ -1,0 +1,127 @@
+// Small fixtures that fill the structure-factor store directly: a phase from a space-group
+// symbol and a cell, atoms, scattering rows, and central differences of a routine's result.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "metrics/cell.h"
+#include "sfac/sf_common.h"
+#include "spacegroups/set_spacegroup.h"
+
+namespace sfac_test {
+
+using namespace tarnvale;
+
+template <class T>
+void Make_Array(Run_Array<T>& a, std::int64_t n0, std::int64_t n1 = -1) {
+  a.extent = {n0, n1 < 0 ? 0 : n1, 0};
+  a.data.assign(static_cast<std::size_t>(n1 < 0 ? n0 + 1 : n0 * n1), T{});
+  a.allocated = true;
+}
+
+// Resets the store to one pattern of n reflections and the given number of refined parameters:
+// the structure-factor store, the reflection run arrays, DERIV and the model switches.
+inline void Reset_Store(int reflections = 4, int parameters = 40) {
+  SF_Data = SF_Run_Data{};
+  SF_Data.Size(1);
+  // Atoms with a moment (N_t 1) in magnetic set or representation 1 unless a test says otherwise.
+  for (PCR_Atom_Type& a : PCR_Atoms) {
+    a = PCR_Atom_Type{};
+    a.N_t = 1;
+    a.Mag = 1;
+  }
+  for (auto* a : {&Refl_Arrays.ASFA, &Refl_Arrays.BSFA, &Refl_Arrays.FHASEN, &Refl_Arrays.FF}) Make_Array(*a, reflections, 1);
+  for (auto* a : {&Refl_Arrays.IHKL, &Refl_Arrays.MLT, &Refl_Arrays.IREFS}) Make_Array(*a, reflections, 1);
+  Make_Array(Refl_Arrays.Mhv, 3, reflections);
+  Make_Array(Refined_Params.DERIV, parameters);
+  Make_Array(Refined_Params.SVALX, parameters);
+  Make_Array(Pattern_Arrays.VAR, 64, 2);
+  PCR.Cry = 0;
+  PCR.Rpa = 0;
+  PCR.Num_Refined = 0;
+  PCR_Patterns[1].Nsc = 0;
+  PCR_Patterns[1].Fou = 0;
+  SF_Data.Size_Basis_Tables(48);
+  Magnetic_Setup_Done.fill(0);
+  Modes_Setup_Done.fill(0);
+}
+
+inline void Set_Cell(SF_Phase_Type& ph, Vec3f lengths, Vec3f angles) {
+  quellix::metrics::Set_Cell_From_Parameters(lengths, angles, ph.Cell[1]);
+  ph.Orth_Cr_cel = ph.Cell[1].Orth_Cr_cel;
+}
+
+// Phase 1 from a symbol: the reduced operators, Cen, Nlat and the group factors.
+inline void Set_Phase_Group(int phase, const std::string& symbol, Vec3f lengths, Vec3f angles) {
+  quellix::spacegroups::Spg_Type g;
+  quellix::spacegroups::Set_SpaceGroup(symbol, g);
+  SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  ph.Nsym = g.Num_Reduced_Ops;
+  ph.Cen = g.Centre_Code == 2 ? 2 : 1;
+  ph.Nlat = g.Num_Centrings;
+  ph.Ops.assign(1, {});
+  for (int s = 0; s < g.Multiplicity; ++s) ph.Ops.push_back(g.Operators[static_cast<std::size_t>(s)]);
+  Set_Phase_Group_Factors(ph);
+  Set_Cell(ph, lengths, angles);
+}
+
+// Coefficient record of a species row: four Gaussians, c and Z; f' and f''.
+inline void Set_Species(int row, const double* a, const double* b, double c, double z, float fp = 0, float fpp = 0) {
+  auto& v = SF_Data.Patterns[1].FF_Val[static_cast<std::size_t>(row)];
+  for (int i = 0; i < 4; ++i) {
+    v[static_cast<std::size_t>(1 + 2 * i)] = static_cast<float>(a[i]);
+    v[static_cast<std::size_t>(2 + 2 * i)] = static_cast<float>(b[i]);
+  }
+  v[9] = static_cast<float>(c);
+  v[11] = static_cast<float>(z);
+  SF_Data.Patterns[1].Dfp[static_cast<std::size_t>(row)] = fp;
+  SF_Data.Patterns[1].Dfpp[static_cast<std::size_t>(row)] = fpp;
+}
+
+// <j0> coefficients A a B b C c D of a magnetic row.
+inline void Set_Magnetic_Row(int row, std::array<float, 7> c) {
+  auto& v = SF_Data.Patterns[1].FF_Val[static_cast<std::size_t>(row)];
+  for (int i = 0; i < 7; ++i) v[static_cast<std::size_t>(1 + i)] = c[static_cast<std::size_t>(i)];
+}
+
+inline PCR_Atom_Type& Atom(int iat) { return PCR_Atoms[static_cast<std::size_t>(iat)]; }
+
+// Refines parameter k of atom iat as parameter n with multiplier mult.
+inline void Refine(int iat, int k, int n, float mult = 1.0f) {
+  Atom(iat).Atom_Aux[static_cast<std::size_t>(k)] = static_cast<float>(n);
+  Atom(iat).Atom_Codes[static_cast<std::size_t>(k)] = mult;
+  PCR.Num_Refined = std::max(PCR.Num_Refined, n);
+}
+
+// Central difference of value() with respect to xl(iat, k), the caches cleared between calls.
+inline double Central_Difference(const std::function<double()>& value, int iat, int k, float step) {
+  float& x = Atom(iat).Atom_Par[static_cast<std::size_t>(k)];
+  const float x0 = x;
+  const int saved = PCR.Num_Refined;
+  PCR.Num_Refined = 0;
+  x = x0 + step;
+  Magnetic_Setup_Done.fill(0);
+  Modes_Setup_Done.fill(0);
+  const double up = value();
+  x = x0 - step;
+  Magnetic_Setup_Done.fill(0);
+  Modes_Setup_Done.fill(0);
+  const double down = value();
+  x = x0;
+  Magnetic_Setup_Done.fill(0);
+  Modes_Setup_Done.fill(0);
+  PCR.Num_Refined = saved;
+  return (up - down) / (2.0 * static_cast<double>(step));
+}
+
+// DERIV(n) after one call of value() with derivatives on.
+inline double Analytic_Derivative(const std::function<double()>& value, int n) {
+  std::fill(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.end(), 0.0f);
+  Magnetic_Setup_Done.fill(0);
+  Modes_Setup_Done.fill(0);
+  value();
+  return Refined_Params.DERIV[n];
+}
+
+}  // namespace sfac_test
