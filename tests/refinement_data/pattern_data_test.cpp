@@ -180,6 +180,34 @@ TEST(Read_Pattern_Data, Consecutive_Patterns_Read_Consecutive_Banks) {
   EXPECT_NEAR(Y(13, 2), 2.0f * y0[12], 1e-3);
 }
 
+TEST(Read_Pattern_Data, Each_Bank_Decides_Its_Own_Binning) {
+  // Bank 1 is binned (RALF: counts per 10 us bin), bank 2 is point data: only bank 1 is divided.
+  const std::string path = quellix::testing_support::Unique_Temp_Path("ralf", ".isis");
+  std::ofstream(path) << "title\nfac_y 1.0\nBANK 1 RALF\n1000 50 1\n1010 60 1\n1020 70 1\n"
+                         "BANK 2\n2000 50 1\n2010 60 1\n2020 70 1\n";
+  Set_Up_Run(2, path, 14);
+  Read_Pattern_Data(1);
+  Read_Pattern_Data(2);
+  EXPECT_FLOAT_EQ(Y(1, 1), 5.0f);
+  EXPECT_FLOAT_EQ(VAR(1, 1), 0.01f);
+  EXPECT_FLOAT_EQ(Y(1, 2), 50.0f);
+  EXPECT_FLOAT_EQ(VAR(1, 2), 1.0f);
+}
+
+TEST(Read_Pattern_Data, Gsas_Alt_Ralf_Bank_Of_Time_Of_Flight) {
+  Set_Up_Run(1, Fixture("alt.gsa"), 12);
+  PCR_Patterns[1].Job = -1;
+  Read_Pattern_Data(1);
+  const PCR_Pattern_Type& p = PCR_Patterns[1];
+  EXPECT_EQ(p.NPTS, 24);  // the last channel closes the last bin
+  EXPECT_EQ(p.Constant_Step, 0);
+  const std::vector<float> y0 = Counts();
+  for (int i = 1; i <= 24; ++i) {
+    EXPECT_NEAR(TXV(i), 1000.0f + 10.0f * static_cast<float>(i - 1), 1e-3);
+    EXPECT_NEAR(Y(i), y0[static_cast<std::size_t>(i - 1)] / 10.0f, 1e-3);  // 1000 * (y/1000) / 10 us
+  }
+}
+
 TEST(Read_Pattern_Data, Thinning_Keeps_Every_Ste_Th_Point) {
   Set_Up_Run(1, Fixture("free.dat"), 0);
   PCR_Patterns[1].Ste = 3;
