@@ -10,19 +10,21 @@ namespace kit {
 using namespace detail;
 
 void IGrArea(float x1, float y1, float x2, float y2) {
-  Window_Record& w = Current_Window();
-  w.Area[0] = x1;
-  w.Area[1] = y1;
-  w.Area[2] = x2;
-  w.Area[3] = y2;
+  Drawing_Target t = Current_Target();
+  float* area = t.Area != nullptr ? t.Area : Current_Window().Area;
+  area[0] = x1;
+  area[1] = y1;
+  area[2] = x2;
+  area[3] = y2;
 }
 
 void IGrUnits(double x1, double y1, double x2, double y2) {
-  Window_Record& w = Current_Window();
-  w.Units[0] = x1;
-  w.Units[1] = y1;
-  w.Units[2] = x2;
-  w.Units[3] = y2;
+  Drawing_Target t = Current_Target();
+  double* units = t.Units != nullptr ? t.Units : Current_Window().Units;
+  units[0] = x1;
+  units[1] = y1;
+  units[2] = x2;
+  units[3] = y2;
 }
 
 void Pixels_To_Units(int px, int py, float& gx, float& gy) {

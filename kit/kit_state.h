@@ -101,6 +101,10 @@ struct Field {
   double Min = 0, Max = 0;     // ranges (reals and integers)
   bool Has_Range = false;
   std::string Format;          // edit format of real fields
+  // A picture control as a drawing target: its own image with area and units.
+  std::shared_ptr<QImage> Drawing;
+  float Area[4] = {0.f, 0.f, 1.f, 1.f};
+  double Units[4] = {0.0, 0.0, 1.0, 1.0};
 };
 
 struct Dialog_Record {
@@ -115,6 +119,20 @@ struct Dialog_Record {
   bool Shown = false;
   bool Finished = false;        // a modal show ended by a push button
   int Last_Field = 0;           // the field that has the input focus
+};
+
+// An off-screen bitmap of the kit: a drawing target and a repaint source.
+struct Bitmap_Record {
+  QImage Image;
+  float Area[4] = {0.f, 0.f, 1.f, 1.f};
+  double Units[4] = {0.0, 0.0, 1.0, 1.0};
+};
+
+// Where drawing goes: a window (kind 1), a bitmap (kind 2) or a picture control of the current
+// dialog (kind 3).
+struct Target_Choice {
+  int Kind = 1;
+  int Handle = 0;
 };
 
 struct Timer_Record {
@@ -142,6 +160,10 @@ struct Kit_State {
   int Field_Error = 0;           // of the last failed field or cell read, cleared by the query
   int Last_Error = 0;            // kit error of the last operation (bad handle, failed call)
   std::map<int, Timer_Record> Timers;
+  std::map<int, Bitmap_Record> Bitmaps;
+  int Next_Bitmap = 1;
+  Target_Choice Target;
+  int Target_Dialog = 0;        // the dialog of a picture-control target
   // Test driving: steps run when a wait finds nothing to deliver.
   std::deque<std::function<void()>> Script;
   bool Script_Installed = false;
@@ -218,6 +240,14 @@ int From_Colour(const QColor& c);
 }  // namespace kit::detail
 
 namespace kit::detail {
+// The current drawing target resolved: its image, its graphics area and units, and what shows it.
+struct Drawing_Target {
+  QImage* Image = nullptr;
+  float* Area = nullptr;
+  double* Units = nullptr;
+  std::function<void()> Shown;   // repaints what displays the image (window or control)
+};
+Drawing_Target Current_Target();
 // Plain text of the help window on show, blank when none is.
 std::string Help_Window_Text();
 }  // namespace kit::detail

@@ -113,6 +113,7 @@ void Open_Frame(Window_Record& w, const Window_Spec& spec, bool main) {
   }
   if (!(spec.Flags & Hide_Window)) w.Top->show();
   s.Current_Window = w.Handle;
+  s.Target = {1, w.Handle};
 }
 
 void Close_Record(int handle) {
@@ -137,6 +138,7 @@ void Close_Record(int handle) {
     return e.Message.Window_Id == handle && e.Kind != Push_Button && e.Kind != Field_Changed;
   });
   if (s.Current_Window == handle) s.Current_Window = 0;
+  if (s.Target.Kind == 1 && s.Target.Handle == handle) s.Target = {1, s.Current_Window};
 }
 
 }  // namespace
@@ -170,6 +172,8 @@ void Kit_Close() {
     if (w.Top != nullptr) handles.push_back(h);
   for (auto it = handles.rbegin(); it != handles.rend(); ++it) Close_Record(*it);
   s.Windows.clear();
+  s.Bitmaps.clear();
+  s.Target = {};
   s.Fifo.clear();
   s.Current_Window = 0;
   s.Current_Dialog = 0;
@@ -248,6 +252,7 @@ void WindowSplit(int style, int& first, int& second, int option1, int option2, i
   first = handles[0];
   second = handles[1];
   s.Current_Window = first;
+  s.Target = {1, first};
   const int first_dialog = dialog1 != 0 ? dialog1 : dialog2;
   if (first_dialog != 0) s.Current_Dialog = first_dialog;
 }
@@ -258,6 +263,7 @@ void Window_Select(int handle) {
     return;
   }
   State().Current_Window = handle;
+  State().Target = {1, handle};
 }
 
 int Window_Current() { return State().Current_Window; }

@@ -344,8 +344,8 @@ struct Scalar_Mode_Type {
 // ---- Special reflections ----------------------------------------------------------------------
 
 // h, k, l and the propagation-vector number of special reflection r of phase ph in pattern p. The
-// table is made once per process, at the first phase that has special reflections, and keeps the
-// shape of that first making.
+// table is made once per process, at the first phase that has special reflections, with the rows
+// that phase needs (at least 200) for every phase and pattern of the model, and keeps that shape.
 struct Special_Reflection_Table {
   bool allocated = false;
   int rows = 0, phases = 0, patterns = 0;

@@ -513,7 +513,11 @@ void Read_Phase_Header(int ph, int& nat) {
   if (!Read_Phase_Lines(ph)) return;
 
   // Counts that size tables of the model.
-  if (!Count_Accepted(f.Nat, PCR_Max_Atoms - Atom_Offset(ph), "atoms (all phases together)", ph)) return;
+  if (f.Nat < 0 || f.Nat > PCR_Max_Atoms - Atom_Offset(ph)) {
+    Set_Reader_Error(" Too many atoms in the phases up to Phase: " + Int_Text(ph, 3) + " # limited to: " +
+                     Int_Text(PCR_Max_Atoms, 3));
+    return;
+  }
   if (!Count_Accepted(f.N_Domains, Max_Domains, "domains", ph)) return;
   if (!Count_Accepted(std::abs(f.Nvk), Max_Propagation_Vectors, "propagation vectors", ph)) return;
   for (int p = 1; p <= std::min(PCR.NPATT, PCR_Max_Patterns); ++p)

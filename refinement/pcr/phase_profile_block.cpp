@@ -587,13 +587,15 @@ void Read_Special_Reflections(int ph, int p) {
   if (n == 0) return;
   Special_Reflection_Table& t = Sp_Ref_Hkl;
   if (!t.allocated) {
+    // Room for every phase and pattern of the model, so that a later reading in the process
+    // with more phases or patterns still fits; the rows are those of this first making.
     t.rows = std::max(Min_Special_Reflection_Rows, n);
-    t.phases = std::max(PCR.Nph, 1);
-    t.patterns = std::max(PCR.NPATT, 1);
+    t.phases = PCR_Max_Phases;
+    t.patterns = PCR_Max_Patterns;
     t.data.assign(static_cast<std::size_t>(t.rows) * static_cast<std::size_t>(t.phases) * static_cast<std::size_t>(t.patterns),
                   std::array<int, 4>{});
     t.allocated = true;
-    Allocated_Bytes += 16LL * t.rows * t.phases * t.patterns;
+    Allocated_Bytes += 16LL * t.rows * std::max(PCR.Nph, 1) * std::max(PCR.NPATT, 1);
   }
   int base = f.PAR_Last_Used;
   for (int i = 1; i < ph; ++i) base += 5 * PCR_Phases[static_cast<std::size_t>(i)].Nsp_Ref[static_cast<std::size_t>(p)];

@@ -342,14 +342,14 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
       if (n_words == 2) {
         const std::size_t comma = word.rfind(',');
         text = word.substr(0, comma == std::string::npos ? word.size() : comma);
-        sg::Parse_Operator_Text(text, 0, r, &t);
-        if (sg::Symmetry_Error_Flag) return void(Operator_Error(b, line));
         int t_inv = 0;
         if (comma == std::string::npos || sys::Read_List(word.substr(comma + 1), t_inv) != 0) {
           Count_Entry_Lines(b);
           Set_Reader_Error(" Error Reading the time inversion part of the operator: " + word + "  for phase: " + Int_Text(ph, 2));
           return;
         }
+        sg::Parse_Operator_Text(text, 0, r, &t);
+        if (sg::Symmetry_Error_Flag) return void(Operator_Error(b, line));
         m1 = Scaled(r, quellix::math3d::Determinant_Int3(r) * t_inv);
       } else {
         text = word;

@@ -18,6 +18,7 @@
 #include "sgtables/space_group_info.h"
 #include "shell/run_arrays.h"
 #include "shell/run_dimensions.h"
+#include "shell/screen_messages.h"
 #include "strings/findfmt.h"
 #include "system/units.h"
 
@@ -36,8 +37,10 @@ class Phase_Blocks : public ::testing::Test {
     Allocate_Dynamic_Arrays();
     Init_PCR_Defaults();
     PCR_Echo_Unit = 0;
+    Set_Screen_Line_Writer([this](std::string_view line) { screen_.emplace_back(line); });
   }
   void TearDown() override {
+    Set_Screen_Line_Writer([](std::string_view line) { quellix::system::Write_Record(6, line); });
     quellix::system::Close_All_Units();
     for (const std::string& f : files_) std::remove(f.c_str());
   }
@@ -91,7 +94,16 @@ class Phase_Blocks : public ::testing::Test {
     return all;
   }
 
+  // How many screen lines contain the text.
+  int Screen_Count(const std::string& text) const {
+    int n = 0;
+    for (const std::string& line : screen_)
+      if (line.find(text) != std::string::npos) ++n;
+    return n;
+  }
+
   std::vector<std::string> files_;
+  std::vector<std::string> screen_;
 };
 
 }  // namespace tarnvale::testing_support

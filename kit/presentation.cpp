@@ -1,0 +1,642 @@
+// Presentation graphics: the plot frame and its units, sets and styles, axes, titles, legends,
+// curves, bars, polar and pie plots, contour lines, filled contours with their key, surfaces and
+// reliefs in an orthographic view, and inverse-distance gridding.
+#include "presentation.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "contours.h"
+#include "display_list.h"
+#include "graphics.h"
+#include "kit_state.h"
+#include "system/format_engine.h"
+
+namespace kit {
+
+using namespace detail;
+
+namespace {
+
+struct Set_Style {
+  int Symbol = 0, Fill = 0, Join = 1, Colour1 = 0, Colour2 = 0;
+};
+
+struct Pg_State {
+  float Area[4] = {0.15f, 0.15f, 0.85f, 0.85f};
+  double Units[4] = {0, 0, 1, 1};
+  double Z[2] = {0, 1};
+  double Radius = 1;
+  bool X_Log = false, Y_Log = false;
+  int Kind = 1;
+  std::vector<Set_Style> Styles = std::vector<Set_Style>(1);
+  double Elevation = 30, Azimuth = 45;
+  float Grid_Radius = 0;
+  std::vector<float> Key_Levels;  // levels of the last filled contours
+  std::vector<Contour_Segment> Segments;  // reused between calls
+};
+
+Pg_State& Pg() {
+  static Pg_State s;
+  return s;
+}
+
+const Set_Style& Style(int set) {
+  auto& styles = Pg().Styles;
+  if (set < 1) set = 1;
+  if (set > static_cast<int>(styles.size())) return styles.back();
+  return styles[set - 1];
+}
+
+double Axis(double v, bool log) { return log ? std::log10(std::max(v, 1e-300)) : v; }
+double Unaxis(double v, bool log) { return log ? std::pow(10.0, v) : v; }
+
+// Plot units to fractions of the target (y upwards).
+void To_Fraction(double x, double y, double& fx, double& fy) {
+  const Pg_State& s = Pg();
+  const double x1 = Axis(s.Units[0], s.X_Log), x2 = Axis(s.Units[2], s.X_Log);
+  const double y1 = Axis(s.Units[1], s.Y_Log), y2 = Axis(s.Units[3], s.Y_Log);
+  fx = s.Area[0] + (Axis(x, s.X_Log) - x1) / (x2 - x1) * (s.Area[2] - s.Area[0]);
+  fy = s.Area[1] + (Axis(y, s.Y_Log) - y1) / (y2 - y1) * (s.Area[3] - s.Area[1]);
+}
+
+// Fractions of the target to its graphics units and pixels.
+void Fraction_To_Graphics(const Drawing_Target& t, double fx, double fy, double& gx, double& gy) {
+  const double ax = (fx - t.Area[0]) / (t.Area[2] - t.Area[0]), ay = (fy - t.Area[1]) / (t.Area[3] - t.Area[1]);
+  gx = t.Units[0] + ax * (t.Units[2] - t.Units[0]);
+  gy = t.Units[1] + ay * (t.Units[3] - t.Units[1]);
+}
+
+QPointF Fraction_Pixel(const Drawing_Target& t, double fx, double fy) {
+  return QPointF(fx * t.Image->width(), (1.0 - fy) * t.Image->height());
+}
+
+QPointF Plot_Pixel(const Drawing_Target& t, double x, double y) {
+  double fx, fy;
+  To_Fraction(x, y, fx, fy);
+  return Fraction_Pixel(t, fx, fy);
+}
+
+QColor Rgb(int c) { return QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255); }
+
+// The colour a value names (palette slot or packed), as IGrColourN takes it; the pen keeps it.
+int Colour_Of(int value) {
+  IGrColourN(value);
+  return Current_Colour();
+}
+
+// Lines and filled pieces in pixels, drawn with one painter and recorded for hard copies.
+class Batch {
+ public:
+  explicit Batch(const Drawing_Target& t) : t_(t), painter_(t.Image) {}
+  ~Batch() {
+    painter_.end();
+    if (t_.Shown) t_.Shown();
+  }
+  void Colour(int rgb) {
+    rgb_ = rgb;
+    painter_.setPen(QPen(Rgb(rgb), 1));
+    painter_.setBrush(Rgb(rgb));
+  }
+  void Line(QPointF a, QPointF b) {
+    painter_.drawLine(a, b);
+    if (Recording().Open) Record_Rgb(Display_Item::Line, QPolygonF() << a << b);
+  }
+  void Polyline(const QPolygonF& p) {
+    painter_.drawPolyline(p);
+    if (Recording().Open) Record_Rgb(Display_Item::Line, p);
+  }
+  void Fill(const QPointF* p, int n) {
+    painter_.drawConvexPolygon(p, n);
+    if (Recording().Open) Record_Rgb(Display_Item::Area, QPolygonF(QList<QPointF>(p, p + n)));
+  }
+  void Fill_No_Edge(const QPointF* p, int n) {
+    painter_.setPen(Qt::NoPen);
+    Fill(p, n);
+    painter_.setPen(QPen(Rgb(rgb_), 1));
+  }
+  QPainter& Painter() { return painter_; }
+
+ private:
+  void Record_Rgb(int kind, const QPolygonF& p) {
+    IGrColourN(rgb_ | 0x1000000);  // a packed value whatever the mode
+    Record_Pixels(kind, t_, p);
+  }
+  const Drawing_Target& t_;
+  QPainter painter_;
+  int rgb_ = 0;
+};
+
+void Text_At_Fraction(const Drawing_Target& t, double fx, double fy, std::string_view text) {
+  double gx, gy;
+  Fraction_To_Graphics(t, fx, fy, gx, gy);
+  Draw_Text(gx, gy, text);
+}
+
+std::string Number_Text(double v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.6g", std::abs(v) < 1e-12 ? 0.0 : v);
+  return buffer;
+}
+
+// Tick values of a linear axis: about five at a round step.
+std::vector<double> Ticks(double a, double b) {
+  std::vector<double> ticks;
+  const double lo = std::min(a, b), hi = std::max(a, b), span = hi - lo;
+  if (!(span > 0)) return ticks;
+  const double raw = span / 5, p = std::pow(10.0, std::floor(std::log10(raw)));
+  const double step = raw / p < 1.5 ? p : raw / p < 3.5 ? 2 * p : raw / p < 7.5 ? 5 * p : 10 * p;
+  for (double v = std::ceil(lo / step - 1e-9) * step; v <= hi + 1e-9 * step; v += step) ticks.push_back(v);
+  return ticks;
+}
+
+void Draw_Scale(bool x_axis, const std::vector<double>& values, std::string_view option) {
+  Drawing_Target t = Current_Target();
+  if (t.Image == nullptr) return;
+  const Pg_State& s = Pg();
+  const bool ticks = option.find_first_of("Tt") != std::string_view::npos || option.empty();
+  const bool numbers = option.find_first_of("Nn") != std::string_view::npos || option.empty();
+  const int colour = Current_Colour();
+  {
+    Batch batch(t);
+    batch.Colour(colour);
+    const double length = 0.012;
+    for (double v : values) {
+      double fx, fy;
+      To_Fraction(x_axis ? v : s.Units[0], x_axis ? s.Units[1] : v, fx, fy);
+      if (x_axis && ticks) batch.Line(Fraction_Pixel(t, fx, s.Area[1]), Fraction_Pixel(t, fx, s.Area[1] + length));
+      if (!x_axis && ticks) batch.Line(Fraction_Pixel(t, s.Area[0], fy), Fraction_Pixel(t, s.Area[0] + length, fy));
+    }
+  }
+  if (!numbers) return;
+  Text_Justify(x_axis ? 'C' : 'R');
+  for (double v : values) {
+    double fx, fy;
+    To_Fraction(x_axis ? v : s.Units[0], x_axis ? s.Units[1] : v, fx, fy);
+    if (x_axis) {
+      Text_At_Fraction(t, fx, s.Area[1] - 0.035, Number_Text(v));
+    } else {
+      Text_At_Fraction(t, s.Area[0] - 0.01, fy, Number_Text(v));
+    }
+  }
+  Text_Justify('L');
+}
+
+void Draw_Marker(Batch& b, QPointF c, int symbol, double size, bool fill) {
+  if (symbol <= 0) return;
+  QPointF p[8];
+  int n = 0;
+  switch (symbol % 4) {
+    case 1:  // square
+      p[0] = c + QPointF(-size, -size), p[1] = c + QPointF(size, -size), p[2] = c + QPointF(size, size),
+      p[3] = c + QPointF(-size, size), n = 4;
+      break;
+    case 2:  // triangle
+      p[0] = c + QPointF(0, -size), p[1] = c + QPointF(size, size), p[2] = c + QPointF(-size, size), n = 3;
+      break;
+    case 3:  // diamond
+      p[0] = c + QPointF(0, -size), p[1] = c + QPointF(size, 0), p[2] = c + QPointF(0, size), p[3] = c + QPointF(-size, 0),
+      n = 4;
+      break;
+    default:  // a cross
+      b.Line(c + QPointF(-size, 0), c + QPointF(size, 0));
+      b.Line(c + QPointF(0, -size), c + QPointF(0, size));
+      return;
+  }
+  if (fill) {
+    b.Fill(p, n);
+  } else {
+    QPolygonF poly(QList<QPointF>(p, p + n));
+    poly << p[0];
+    b.Polyline(poly);
+  }
+}
+
+// Orthographic view of the 3-D units: plot x, y and z into the unit cube, turned by the azimuth
+// about z and tilted by the elevation, then fitted into the plot area.
+QPointF View_Pixel(const Drawing_Target& t, double x, double y, double z) {
+  const Pg_State& s = Pg();
+  const double u = (x - s.Units[0]) / (s.Units[2] - s.Units[0]) - 0.5;
+  const double v = (y - s.Units[1]) / (s.Units[3] - s.Units[1]) - 0.5;
+  const double w = (z - s.Z[0]) / (s.Z[1] - s.Z[0]) - 0.5;
+  const double az = s.Azimuth * M_PI / 180, el = s.Elevation * M_PI / 180;
+  const double xr = u * std::cos(az) - v * std::sin(az);
+  const double yr = u * std::sin(az) + v * std::cos(az);
+  const double sx = xr, sy = w * std::cos(el) + yr * std::sin(el);
+  // The turned cube spans at most sqrt(2) across and sqrt(2)sin + cos high.
+  const double fx = 0.5 + sx / 1.5, fy = 0.5 + sy / 1.7;
+  return Fraction_Pixel(t, s.Area[0] + fx * (s.Area[2] - s.Area[0]), s.Area[1] + fy * (s.Area[3] - s.Area[1]));
+}
+
+double View_Depth(double x, double y) {
+  const Pg_State& s = Pg();
+  const double u = (x - s.Units[0]) / (s.Units[2] - s.Units[0]) - 0.5;
+  const double v = (y - s.Units[1]) / (s.Units[3] - s.Units[1]) - 0.5;
+  const double az = s.Azimuth * M_PI / 180;
+  return u * std::sin(az) + v * std::cos(az);  // larger is farther from the viewer
+}
+
+bool Check_Grid(const std::vector<float>& z, int nx, int ny, const char* call) {
+  if (nx < 2 || ny < 2 || static_cast<long>(z.size()) < static_cast<long>(nx) * ny) {
+    Kit_Error(40, std::string(call) + ": the grid is smaller than nx by ny (at least 2 by 2)");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Pg_Area(float x1, float y1, float x2, float y2) {
+  Pg_State& s = Pg();
+  s.Area[0] = x1, s.Area[1] = y1, s.Area[2] = x2, s.Area[3] = y2;
+}
+
+void Pg_New_Plot(int kind, int sets, int, int, int) {
+  Pg_State& s = Pg();
+  s.Kind = kind;
+  s.Styles.assign(std::max(1, sets), Set_Style{});
+  s.X_Log = s.Y_Log = false;
+}
+
+void Pg_Style(int set, int symbol, int fill, int join, int colour1, int colour2) {
+  auto& styles = Pg().Styles;
+  if (set < 1) return;
+  if (set > static_cast<int>(styles.size())) styles.resize(set);
+  styles[set - 1] = {symbol, fill, join, colour1, colour2};
+}
+
+void Pg_Log_Axes(bool x_log, bool y_log) {
+  Pg().X_Log = x_log;
+  Pg().Y_Log = y_log;
+}
+
+void IPgUnits(float x1, float y1, float x2, float y2) {
+  Pg_State& s = Pg();
+  s.Units[0] = x1, s.Units[1] = y1, s.Units[2] = x2, s.Units[3] = y2;
+  if (!(x1 != x2)) {
+    Kit_Error(41, "IPgUnits: equal x limits, 0 to 1 used");
+    s.Units[0] = 0, s.Units[2] = 1;
+  }
+  if (!(y1 != y2)) {
+    Kit_Error(41, "IPgUnits: equal y limits, 0 to 1 used");
+    s.Units[1] = 0, s.Units[3] = 1;
+  }
+}
+
+void IPgUnitsZ(float z1, float z2) {
+  Pg_State& s = Pg();
+  s.Z[0] = z1, s.Z[1] = z2;
+  if (!(z1 != z2)) {
+    Kit_Error(41, "IPgUnitsZ: equal z limits, 0 to 1 used");
+    s.Z[0] = 0, s.Z[1] = 1;
+  }
+}
+
+void IPgUnitsPolar(float radius) {
+  if (!(radius > 0)) {
+    Kit_Error(41, "IPgUnitsPolar: radius not above 0, 1 used");
+    radius = 1;
+  }
+  Pg().Radius = radius;
+}
+
+void Pg_To_Graphics(double x, double y, double& gx, double& gy) {
+  Drawing_Target t = Current_Target();
+  double fx, fy;
+  To_Fraction(x, y, fx, fy);
+  if (t.Area == nullptr) {
+    gx = fx, gy = fy;
+    return;
+  }
+  Fraction_To_Graphics(t, fx, fy, gx, gy);
+}
+
+void Graphics_To_Pg(double gx, double gy, double& x, double& y) {
+  Drawing_Target t = Current_Target();
+  const Pg_State& s = Pg();
+  double fx = gx, fy = gy;
+  if (t.Area != nullptr) {
+    fx = t.Area[0] + (gx - t.Units[0]) / (t.Units[2] - t.Units[0]) * (t.Area[2] - t.Area[0]);
+    fy = t.Area[1] + (gy - t.Units[1]) / (t.Units[3] - t.Units[1]) * (t.Area[3] - t.Area[1]);
+  }
+  const double x1 = Axis(s.Units[0], s.X_Log), x2 = Axis(s.Units[2], s.X_Log);
+  const double y1 = Axis(s.Units[1], s.Y_Log), y2 = Axis(s.Units[3], s.Y_Log);
+  x = Unaxis(x1 + (fx - s.Area[0]) / (s.Area[2] - s.Area[0]) * (x2 - x1), s.X_Log);
+  y = Unaxis(y1 + (fy - s.Area[1]) / (s.Area[3] - s.Area[1]) * (y2 - y1), s.Y_Log);
+}
+
+void Pg_Border() {
+  Drawing_Target t = Current_Target();
+  if (t.Image == nullptr) return;
+  const Pg_State& s = Pg();
+  const int colour = Current_Colour();
+  Batch b(t);
+  b.Colour(colour);
+  b.Polyline(QPolygonF() << Fraction_Pixel(t, s.Area[0], s.Area[1]) << Fraction_Pixel(t, s.Area[2], s.Area[1])
+                         << Fraction_Pixel(t, s.Area[2], s.Area[3]) << Fraction_Pixel(t, s.Area[0], s.Area[3])
+                         << Fraction_Pixel(t, s.Area[0], s.Area[1]));
+}
+
+void Pg_X_Scale(std::string_view option) { Draw_Scale(true, Ticks(Pg().Units[0], Pg().Units[2]), option); }
+void Pg_Y_Scale(std::string_view option) { Draw_Scale(false, Ticks(Pg().Units[1], Pg().Units[3]), option); }
+
+void Pg_X_User_Scale(const std::vector<float>& values, int n, std::string_view option) {
+  Draw_Scale(true, std::vector<double>(values.begin(), values.begin() + std::min<int>(n, values.size())), option);
+}
+
+void Pg_Y_User_Scale(const std::vector<float>& values, int n, std::string_view option) {
+  Draw_Scale(false, std::vector<double>(values.begin(), values.begin() + std::min<int>(n, values.size())), option);
+}
+
+void Pg_Title(std::string_view text, char placement) {
+  Drawing_Target t = Current_Target();
+  if (t.Image == nullptr) return;
+  const Pg_State& s = Pg();
+  const char p = static_cast<char>(std::toupper(static_cast<unsigned char>(placement)));
+  Text_Justify(p == 'L' ? 'L' : p == 'R' ? 'R' : 'C');
+  const double fx = p == 'L' ? s.Area[0] : p == 'R' ? s.Area[2] : (s.Area[0] + s.Area[2]) / 2;
+  Text_At_Fraction(t, fx, s.Area[3] + 0.04, text);
+  Text_Justify('L');
+}
+
+void Pg_X_Label(std::string_view text) {
+  Drawing_Target t = Current_Target();
+  if (t.Image == nullptr) return;
+  const Pg_State& s = Pg();
+  Text_Justify('C');
+  Text_At_Fraction(t, (s.Area[0] + s.Area[2]) / 2, s.Area[1] - 0.08, text);
+  Text_Justify('L');
+}
+
+void Pg_Y_Label(std::string_view text) {
+  Drawing_Target t = Current_Target();
+  if (t.Image == nullptr) return;
+  const Pg_State& s = Pg();
+  Text_Justify('C');
+  Text_Angle(90);
+  Text_At_Fraction(t, s.Area[0] - 0.09, (s.Area[1] + s.Area[3]) / 2, text);
+  Text_Angle(0);
+  Text_Justify('L');
+}
+
+void Pg_Legend(const std::vector<std::string>& texts, int n) {
+  Drawing_Target t = Current_Target();
+  if (t.Image == nullptr) return;
+  const Pg_State& s = Pg();
+  const int count = std::min<int>(n, texts.size());
+  for (int k = 0; k < count; ++k) {
+    const double fy = s.Area[3] - 0.04 - 0.04 * k, fx = s.Area[2] - 0.25;
+    {
+      Batch b(t);
+      b.Colour(Colour_Of(Style(k + 1).Colour1));
+      b.Line(Fraction_Pixel(t, fx, fy), Fraction_Pixel(t, fx + 0.05, fy));
+      Draw_Marker(b, Fraction_Pixel(t, fx + 0.025, fy), Style(k + 1).Symbol, 3, Style(k + 1).Fill != 0);
+    }
+    Text_At_Fraction(t, fx + 0.06, fy, texts[k]);
+  }
+}
+
+void Pg_XY_Plot(int set, const std::vector<float>& x, const std::vector<float>& y, int n) {
+  Drawing_Target t = Current_Target();
+  if (t.Image == nullptr) return;
+  const Set_Style& style = Style(set);
+  const int count = std::min<int>(n, std::min(x.size(), y.size()));
+  QPolygonF line;
+  line.reserve(count);
+  for (int k = 0; k < count; ++k) line << Plot_Pixel(t, x[k], y[k]);
+  const int line_colour = Colour_Of(style.Colour1), marker_colour = Colour_Of(style.Colour2 != 0 ? style.Colour2 : style.Colour1);
+  Batch b(t);
+  const double w = t.Image->width(), h = t.Image->height();
+  const Pg_State& s = Pg();
+  b.Painter().setClipRect(QRectF(s.Area[0] * w, (1 - s.Area[3]) * h, (s.Area[2] - s.Area[0]) * w, (s.Area[3] - s.Area[1]) * h));
+  b.Colour(line_colour);
+  if (style.Join != 0 && count > 1) b.Polyline(line);
+  b.Colour(marker_colour);
+  for (const QPointF& p : line) Draw_Marker(b, p, style.Symbol, std::max(2.0, 0.006 * w), style.Fill != 0);
+}
+
+void Pg_Histogram(int set, const std::vector<float>& values, int n) {
+  Drawing_Target t = Current_Target();
+  if (t.Image == nullptr) return;
+  const int count = std::min<int>(n, values.size());
+  const Set_Style& style = Style(set);
+  const int colour = Colour_Of(style.Colour1), edge = Colour_Of(style.Colour2);
+  Batch b(t);
+  for (int k = 0; k < count; ++k) {
+    const QPointF p[4] = {Plot_Pixel(t, k + 0.6, 0), Plot_Pixel(t, k + 1.4, 0), Plot_Pixel(t, k + 1.4, values[k]),
+                          Plot_Pixel(t, k + 0.6, values[k])};
+    b.Colour(colour);
+    if (style.Fill != 0) b.Fill_No_Edge(p, 4);
+    b.Colour(edge);
+    b.Polyline(QPolygonF(QList<QPointF>(p, p + 4)) << p[0]);
+  }
+}
+
+void Pg_Polar_Plot(int set, const std::vector<float>& angles, const std::vector<float>& radii, int n) {
+  Drawing_Target t = Current_Target();
+  if (t.Image == nullptr) return;
+  const Pg_State& s = Pg();
+  const int count = std::min<int>(n, std::min(angles.size(), radii.size()));
+  const double cx = (s.Area[0] + s.Area[2]) / 2, cy = (s.Area[1] + s.Area[3]) / 2;
+  // A round plot: the radius in pixels is the smaller half-side of the area.
+  const double w = t.Image->width(), h = t.Image->height();
+  const double rpix = std::min((s.Area[2] - s.Area[0]) * w, (s.Area[3] - s.Area[1]) * h) / 2;
+  const QPointF centre = Fraction_Pixel(t, cx, cy);
+  QPolygonF line;
+  for (int k = 0; k < count; ++k) {
+    const double a = angles[k] * M_PI / 180, r = radii[k] / s.Radius * rpix;
+    line << centre + QPointF(r * std::cos(a), -r * std::sin(a));
+  }
+  const Set_Style& style = Style(set);
+  Batch b(t);
+  b.Colour(Colour_Of(style.Colour1));
+  if (style.Join != 0) b.Polyline(line);
+  for (const QPointF& p : line) Draw_Marker(b, p, style.Symbol, 3, style.Fill != 0);
+}
+
+void Pg_Pie_Chart(const std::vector<float>& values, int n) {
+  Drawing_Target t = Current_Target();
+  if (t.Image == nullptr) return;
+  const Pg_State& s = Pg();
+  const int count = std::min<int>(n, values.size());
+  double total = 0;
+  for (int k = 0; k < count; ++k) total += std::max(0.f, values[k]);
+  if (!(total > 0)) return;
+  const double w = t.Image->width(), h = t.Image->height();
+  const double rpix = std::min((s.Area[2] - s.Area[0]) * w, (s.Area[3] - s.Area[1]) * h) / 2;
+  const QPointF centre = Fraction_Pixel(t, (s.Area[0] + s.Area[2]) / 2, (s.Area[1] + s.Area[3]) / 2);
+  Batch b(t);
+  double start = 0;
+  for (int k = 0; k < count; ++k) {
+    const double sweep = std::max(0.f, values[k]) / total * 2 * M_PI;
+    const int steps = std::max(2, static_cast<int>(sweep / 0.05));
+    // A slice as convex pieces: fans of at most six edge points from the centre.
+    b.Colour(Colour_Of(Style(k + 1).Colour1));
+    for (int first = 0; first < steps; first += 5) {
+      QPointF p[8];
+      int m = 0;
+      p[m++] = centre;
+      for (int e = first; e <= std::min(steps, first + 5); ++e) {
+        const double a = start + sweep * e / steps;
+        p[m++] = centre + QPointF(rpix * std::cos(a), -rpix * std::sin(a));
+      }
+      b.Fill(p, m);
+    }
+    start += sweep;
+  }
+}
+
+void Pg_Contour_Plot(const std::vector<float>& z, int nx, int ny, const std::vector<float>& levels, int nlev) {
+  Drawing_Target t = Current_Target();
+  if (t.Image == nullptr || !Check_Grid(z, nx, ny, "contour plot")) return;
+  const Pg_State& s = Pg();
+  const double sx = (s.Units[2] - s.Units[0]) / (nx - 1), sy = (s.Units[3] - s.Units[1]) / (ny - 1);
+  auto& segments = Pg().Segments;
+  Batch b(t);
+  for (int k = 0; k < std::min<int>(nlev, levels.size()); ++k) {
+    segments.clear();
+    Contour_Segments(z.data(), nx, ny, levels[k], segments);
+    b.Colour(Colour_Of(Style(k + 1).Colour1));
+    for (const Contour_Segment& c : segments)
+      b.Line(Plot_Pixel(t, s.Units[0] + c.X1 * sx, s.Units[1] + c.Y1 * sy),
+             Plot_Pixel(t, s.Units[0] + c.X2 * sx, s.Units[1] + c.Y2 * sy));
+  }
+}
+
+void IPgConFill2(const std::vector<float>& z, int nx, int ny, const std::vector<float>& levels) {
+  Drawing_Target t = Current_Target();
+  if (t.Image == nullptr || !Check_Grid(z, nx, ny, "IPgConFill2") || levels.empty()) return;
+  Pg_State& s = Pg();
+  s.Key_Levels = levels;
+  // The band boundaries are the levels but the last: the last band runs up to it and beyond.
+  const int m = static_cast<int>(levels.size()) - 1;
+  std::vector<int> colours(levels.size());
+  for (std::size_t k = 0; k < levels.size(); ++k) colours[k] = Colour_Of(Style(static_cast<int>(k) + 1).Colour1);
+  // Grid steps to pixels once for all pieces: an affine map.
+  const QPointF origin = Plot_Pixel(t, s.Units[0], s.Units[1]);
+  const QPointF corner = Plot_Pixel(t, s.Units[2], s.Units[3]);
+  const double px = (corner.x() - origin.x()) / (nx - 1), py = (corner.y() - origin.y()) / (ny - 1);
+  Batch b(t);
+  b.Painter().setPen(Qt::NoPen);
+  int current = -1;
+  QPointF pixels[8];
+  Band_Pieces(z.data(), nx, ny, levels.data(), m, [&](const float* xy, int n, int band) {
+    if (band != current) {
+      current = band;
+      b.Colour(colours[band]);
+      b.Painter().setPen(Qt::NoPen);
+    }
+    for (int k = 0; k < n; ++k) pixels[k] = QPointF(origin.x() + xy[2 * k] * px, origin.y() + xy[2 * k + 1] * py);
+    b.Fill(pixels, n);
+  });
+}
+
+void Pg_Colour_Key(std::string_view format) {
+  Drawing_Target t = Current_Target();
+  const Pg_State& s = Pg();
+  if (t.Image == nullptr || s.Key_Levels.empty()) return;
+  const int n = static_cast<int>(s.Key_Levels.size());
+  const double x0 = s.Area[2] + 0.02, x1 = x0 + 0.03, height = (s.Area[3] - s.Area[1]) / n;
+  for (int k = 0; k < n; ++k) {
+    const double y0 = s.Area[1] + k * height;
+    {
+      Batch b(t);
+      b.Colour(Colour_Of(Style(k + 1).Colour1));
+      const QPointF p[4] = {Fraction_Pixel(t, x0, y0), Fraction_Pixel(t, x1, y0), Fraction_Pixel(t, x1, y0 + height),
+                            Fraction_Pixel(t, x0, y0 + height)};
+      b.Fill(p, 4);
+    }
+    IGrColourN(0x1000000);  // black labels
+    std::string label = quellix::system::Write_Format(format, static_cast<double>(s.Key_Levels[k]));
+    const auto first = label.find_first_not_of(' ');
+    label = first == std::string::npos ? std::string() : label.substr(first);
+    Text_At_Fraction(t, x1 + 0.005, y0 + height, label);
+  }
+}
+
+void Pg_View_Angles(float elevation, float azimuth) {
+  Pg().Elevation = elevation;
+  Pg().Azimuth = azimuth;
+}
+
+void IPgSurf3Data(const std::vector<float>& z, int nx, int ny) {
+  Drawing_Target t = Current_Target();
+  if (t.Image == nullptr || !Check_Grid(z, nx, ny, "IPgSurf3Data")) return;
+  const Pg_State& s = Pg();
+  const double sx = (s.Units[2] - s.Units[0]) / (nx - 1), sy = (s.Units[3] - s.Units[1]) / (ny - 1);
+  // Cells from the farthest to the nearest, so nearer ones cover farther ones.
+  std::vector<std::pair<double, int>> order;
+  order.reserve(static_cast<std::size_t>(nx - 1) * (ny - 1));
+  for (int j = 0; j + 1 < ny; ++j)
+    for (int i = 0; i + 1 < nx; ++i)
+      order.emplace_back(-View_Depth(s.Units[0] + (i + 0.5) * sx, s.Units[1] + (j + 0.5) * sy), i + nx * j);
+  std::sort(order.begin(), order.end());
+  const int fill = Colour_Of(Style(1).Colour1 != 0 ? Style(1).Colour1 : 0xFFFFFF), edge = Colour_Of(Style(1).Colour2);
+  Batch b(t);
+  for (const auto& [depth, cell] : order) {
+    const int i = cell % nx, j = cell / nx;
+    const QPointF p[4] = {View_Pixel(t, s.Units[0] + i * sx, s.Units[1] + j * sy, z[i + nx * j]),
+                          View_Pixel(t, s.Units[0] + (i + 1) * sx, s.Units[1] + j * sy, z[i + 1 + nx * j]),
+                          View_Pixel(t, s.Units[0] + (i + 1) * sx, s.Units[1] + (j + 1) * sy, z[i + 1 + nx * (j + 1)]),
+                          View_Pixel(t, s.Units[0] + i * sx, s.Units[1] + (j + 1) * sy, z[i + nx * (j + 1)])};
+    b.Colour(fill);
+    b.Painter().setPen(Qt::NoPen);
+    b.Painter().drawPolygon(p, 4);
+    if (Recording().Open) Record_Pixels(Display_Item::Area, t, QPolygonF(QList<QPointF>(p, p + 4)));
+    b.Colour(edge);
+    b.Polyline(QPolygonF(QList<QPointF>(p, p + 4)) << p[0]);
+  }
+}
+
+void Pg_Contour_Relief(const std::vector<float>& z, int nx, int ny, const std::vector<float>& levels, int nlev) {
+  Drawing_Target t = Current_Target();
+  if (t.Image == nullptr || !Check_Grid(z, nx, ny, "contour relief")) return;
+  const Pg_State& s = Pg();
+  const double sx = (s.Units[2] - s.Units[0]) / (nx - 1), sy = (s.Units[3] - s.Units[1]) / (ny - 1);
+  auto& segments = Pg().Segments;
+  Batch b(t);
+  for (int k = 0; k < std::min<int>(nlev, levels.size()); ++k) {
+    segments.clear();
+    Contour_Segments(z.data(), nx, ny, levels[k], segments);
+    b.Colour(Colour_Of(Style(k + 1).Colour1));
+    for (const Contour_Segment& c : segments)
+      b.Line(View_Pixel(t, s.Units[0] + c.X1 * sx, s.Units[1] + c.Y1 * sy, levels[k]),
+             View_Pixel(t, s.Units[0] + c.X2 * sx, s.Units[1] + c.Y2 * sy, levels[k]));
+  }
+}
+
+void Pg_Grid_Settings(float radius) { Pg().Grid_Radius = radius; }
+
+void Pg_Grid_Scattered(const std::vector<float>& x, const std::vector<float>& y, const std::vector<float>& z, int n,
+                       int nx, int ny, std::vector<float>& grid) {
+  const Pg_State& s = Pg();
+  const int count = std::min<int>(n, std::min({x.size(), y.size(), z.size()}));
+  grid.assign(static_cast<std::size_t>(std::max(0, nx)) * std::max(0, ny), 0.f);
+  if (nx < 2 || ny < 2 || count == 0) return;
+  const double r2 = static_cast<double>(s.Grid_Radius) * s.Grid_Radius;
+  for (int j = 0; j < ny; ++j) {
+    const double gy = s.Units[1] + (s.Units[3] - s.Units[1]) * j / (ny - 1);
+    for (int i = 0; i < nx; ++i) {
+      const double gx = s.Units[0] + (s.Units[2] - s.Units[0]) * i / (nx - 1);
+      double sum = 0, weights = 0;
+      bool exact = false;
+      for (int k = 0; k < count; ++k) {
+        const double d2 = (x[k] - gx) * (x[k] - gx) + (y[k] - gy) * (y[k] - gy);
+        if (d2 < 1e-20) {
+          grid[i + static_cast<std::size_t>(nx) * j] = z[k];
+          exact = true;
+          break;
+        }
+        if (r2 > 0 && d2 > r2) continue;
+        sum += z[k] / d2;
+        weights += 1 / d2;
+      }
+      if (!exact) grid[i + static_cast<std::size_t>(nx) * j] = weights > 0 ? static_cast<float>(sum / weights) : 0.f;
+    }
+  }
+}
+
+}  // namespace kit

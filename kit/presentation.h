@@ -1,0 +1,73 @@
+// Presentation graphics on the current target: a plot area (fractions of the target) with plot
+// units, data sets with styles, axes with scales and user ticks, titles, legends, XY curves and
+// markers, histograms, polar and pie plots, contour lines and filled contours with a colour key,
+// 3-D units, view angles, surfaces and contour reliefs, and the gridding of scattered data.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kit {
+
+// Plot area as fractions of the target (x1, y1 lower left, x2, y2 upper right).
+void Pg_Area(float x1, float y1, float x2, float y2);
+// A new plot: its kind (1 XY, 2 histogram, 6 and 7 polar, 8 contour and surface, ...), the number
+// of data sets, the largest number of points, an option and a set-up value (accepted).
+void Pg_New_Plot(int kind, int sets, int points, int option = 0, int setup = 0);
+// Style of a data set (from 1): marker symbol (0 none), fill (0 outline, else solid), join (0 no
+// line, 1 lines), line and marker colour values (as IGrColourN takes them).
+void Pg_Style(int set, int symbol, int fill, int join, int colour1, int colour2);
+void Pg_Log_Axes(bool x_log, bool y_log);
+// Plot units. Equal limits for an axis are a kit error naming the call; that axis gets 0 to 1.
+void IPgUnits(float x1, float y1, float x2, float y2);
+void IPgUnitsZ(float z1, float z2);
+// Outer radius of a polar plot (0 or less: a kit error, radius 1).
+void IPgUnitsPolar(float radius);
+// Conversions between plot units and the target's graphics units.
+void Pg_To_Graphics(double x, double y, double& gx, double& gy);
+void Graphics_To_Pg(double gx, double gy, double& x, double& y);
+
+// The frame of the plot area; scales of the x and y axes ("T" ticks, "N" numbers, both by
+// default), at the bottom and the left; user tick values of an axis.
+void Pg_Border();
+void Pg_X_Scale(std::string_view option = "TN");
+void Pg_Y_Scale(std::string_view option = "TN");
+void Pg_X_User_Scale(const std::vector<float>& values, int n, std::string_view option = "TN");
+void Pg_Y_User_Scale(const std::vector<float>& values, int n, std::string_view option = "TN");
+// Title above the plot area ('L', 'C' or 'R'), axis labels below and left of it.
+void Pg_Title(std::string_view text, char placement = 'C');
+void Pg_X_Label(std::string_view text);
+void Pg_Y_Label(std::string_view text);
+// Legend of the sets at the upper right, inside the plot area.
+void Pg_Legend(const std::vector<std::string>& texts, int n);
+
+void Pg_XY_Plot(int set, const std::vector<float>& x, const std::vector<float>& y, int n);
+// Bars of n values at x = 1..n (plot units should span 0.5 to n + 0.5).
+void Pg_Histogram(int set, const std::vector<float>& values, int n);
+// Angles in degrees, radii in the polar units; the centre is the plot area's.
+void Pg_Polar_Plot(int set, const std::vector<float>& angles, const std::vector<float>& radii, int n);
+// Slices in the sets' colours, anticlockwise from +x.
+void Pg_Pie_Chart(const std::vector<float>& values, int n);
+
+// Contour lines of a grid z(nx, ny) over the plot units, level k in the colour of set k.
+void Pg_Contour_Plot(const std::vector<float>& z, int nx, int ny, const std::vector<float>& levels, int nlev);
+// Filled contours between the given levels: values below levels[1] take set 1's colour, those
+// from levels[k-1] up set k (k up to the number of levels).
+void IPgConFill2(const std::vector<float>& z, int nx, int ny, const std::vector<float>& levels);
+// Colour key of the last filled contours, right of the plot area, labels written with a format.
+void Pg_Colour_Key(std::string_view format = "(f8.2)");
+
+// 3-D: view angles in degrees, a surface of z(nx, ny) over the plot and z units, and the contour
+// relief (contour lines at their heights).
+void Pg_View_Angles(float elevation, float azimuth);
+void IPgSurf3Data(const std::vector<float>& z, int nx, int ny);
+void Pg_Contour_Relief(const std::vector<float>& z, int nx, int ny, const std::vector<float>& levels, int nlev);
+
+// Scattered points (x, y, z) onto an nx by ny grid over the plot units by inverse-distance
+// weighting (power 2, the points within radius in plot units; radius 0 takes all).
+void Pg_Grid_Settings(float radius);
+void Pg_Grid_Scattered(const std::vector<float>& x, const std::vector<float>& y, const std::vector<float>& z, int n,
+                       int nx, int ny, std::vector<float>& grid);
+
+}  // namespace kit

@@ -1,0 +1,289 @@
+// Contour lines of analytic fields on their levels and against scikit-image's marching squares on
+// the same grid; filled bands covering the grid once with the right band; presentation graphics
+// drawn where their units say (filled bands between levels, curves, bars, pie slices, surfaces),
+// their unit conversions (also on logarithmic axes), their unit errors, and gridding.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "contours.h"
+#include "graphics_fixture.h"
+#include "pictures.h"
+#include "presentation.h"
+
+namespace {
+
+using namespace kit;
+using namespace kit_test;
+namespace kt = kit::testing;
+
+struct Field {
+  const char* Name;
+  double (*F)(double, double);
+  double Max_Second_Derivative;
+  std::vector<float> Levels;
+};
+
+// Grid over [-1, 1] by [-1, 1] (paraboloid) or [0, 2 pi] (sines), values z[i + nx * j].
+std::vector<float> Sample(const Field& f, int nx, int ny, double lo, double hi) {
+  std::vector<float> z(static_cast<std::size_t>(nx) * ny);
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) z[i + nx * j] = static_cast<float>(f.F(lo + (hi - lo) * i / (nx - 1), lo + (hi - lo) * j / (ny - 1)));
+  return z;
+}
+
+const Field Paraboloid{"paraboloid", [](double x, double y) { return x * x + y * y; }, 2.0, {0.137f, 0.55f, 1.3f}};
+const Field Sines{"sin x sin y", [](double x, double y) { return std::sin(x) * std::sin(y); }, 1.0, {-0.613f, 0.071f, 0.5f}};
+
+TEST(Contour_Lines, LieOnTheLevelWithinTheInterpolationError) {
+  for (const auto& [field, lo, hi] : {std::tuple{Paraboloid, -1.0, 1.0}, std::tuple{Sines, 0.0, 2 * M_PI}}) {
+    const int n = 41;
+    const std::vector<float> z = Sample(field, n, n, lo, hi);
+    const double h = (hi - lo) / (n - 1);
+    // Linear interpolation along an edge misses the level by at most h^2/8 max|f''|.
+    const double bound = h * h / 8 * field.Max_Second_Derivative + 1e-5;
+    for (float level : field.Levels) {
+      std::vector<Contour_Segment> segments;
+      Contour_Segments(z.data(), n, n, level, segments);
+      ASSERT_FALSE(segments.empty()) << field.Name << " " << level;
+      for (const Contour_Segment& s : segments)
+        for (auto [gx, gy] : {std::pair{s.X1, s.Y1}, std::pair{s.X2, s.Y2}}) {
+          EXPECT_NEAR(field.F(lo + gx * h, lo + gy * h), level, bound) << field.Name;
+          // Each end lies on a grid line.
+          EXPECT_TRUE(std::abs(gx - std::round(gx)) < 1e-6 || std::abs(gy - std::round(gy)) < 1e-6);
+        }
+    }
+  }
+}
+
+TEST(Contour_Lines, AgreeWithScikitImageMarchingSquares) {
+  const std::string dir = quellix::testing_support::Unique_Temp_Path("kit_contours", "");
+  std::filesystem::create_directories(dir);
+  for (const auto& [field, lo, hi] : {std::tuple{Paraboloid, -1.0, 1.0}, std::tuple{Sines, 0.0, 2 * M_PI}}) {
+    const int nx = 33, ny = 29;
+    const std::vector<float> z = Sample(field, nx, ny, lo, hi);
+    const std::string grid = dir + "/grid.txt";
+    {
+      std::ofstream out(grid);
+      out.precision(9);
+      out << nx << " " << ny << "\n";
+      for (float v : z) out << v << "\n";
+    }
+    for (float level : field.Levels) {
+      const std::string out = dir + "/contour.txt";
+      ASSERT_TRUE(Run_Reader({"/usr/bin/python3", Reader_Script(), "contours", grid, std::to_string(level), out}));
+      // Both put one point on every cell edge the level crosses: the sets of points agree.
+      auto key = [](double x, double y) { return std::pair{std::lround(x * 1e4), std::lround(y * 1e4)}; };
+      std::set<std::pair<long, long>> theirs, ours;
+      std::ifstream in(out);
+      for (double x, y; in >> x >> y;) theirs.insert(key(x, y));
+      std::vector<Contour_Segment> segments;
+      Contour_Segments(z.data(), nx, ny, level, segments);
+      for (const Contour_Segment& s : segments) {
+        ours.insert(key(s.X1, s.Y1));
+        ours.insert(key(s.X2, s.Y2));
+      }
+      EXPECT_FALSE(ours.empty());
+      EXPECT_EQ(ours, theirs) << field.Name << " level " << level;
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Filled_Bands, CoverTheGridOnceEachPieceInItsBand) {
+  const int n = 30;
+  const std::vector<float> z = Sample(Sines, n, n, 0, 2 * M_PI);
+  const std::vector<float> bounds = {-0.5f, 0.0f, 0.25f, 0.8f};
+  double area = 0;
+  long pieces = 0, wrong = 0;
+  Band_Pieces(z.data(), n, n, bounds.data(), static_cast<int>(bounds.size()), [&](const float* xy, int m, int band) {
+    double a = 0, cx = 0, cy = 0;
+    for (int k = 0; k < m; ++k) {
+      const int l = (k + 1) % m;
+      a += xy[2 * k] * xy[2 * l + 1] - xy[2 * l] * xy[2 * k + 1];
+      cx += xy[2 * k] / m;
+      cy += xy[2 * k + 1] / m;
+    }
+    area += std::abs(a) / 2;
+    ++pieces;
+    // The value at the piece's centre, interpolated bilinearly, lies in the piece's band (to
+    // within the difference of bilinear and triangle interpolation).
+    const int i = std::min(n - 2, static_cast<int>(cx)), j = std::min(n - 2, static_cast<int>(cy));
+    const double u = cx - i, v = cy - j;
+    const double value = (1 - u) * (1 - v) * z[i + n * j] + u * (1 - v) * z[i + 1 + n * j] + u * v * z[i + 1 + n * (j + 1)] +
+                         (1 - u) * v * z[i + n * (j + 1)];
+    const double lo = band == 0 ? -10 : bounds[band - 1], hi = band == 4 ? 10 : bounds[band];
+    if (value < lo - 0.02 || value > hi + 0.02) ++wrong;
+  });
+  EXPECT_NEAR(area, (n - 1) * (n - 1), 1e-3);
+  EXPECT_GT(pieces, 0);
+  EXPECT_EQ(wrong, 0);
+}
+
+class Presentation : public Drawing_Test {
+ protected:
+  void SetUp() override {
+    Drawing_Test::SetUp();
+    Pg_Area(0.1f, 0.1f, 0.9f, 0.9f);
+  }
+  // Pixel of plot units through the plot area 0.1..0.9 of the window (computed here).
+  int Plot_At(double x, double y, double x1, double x2, double y1, double y2) const {
+    const double fx = 0.1 + 0.8 * (x - x1) / (x2 - x1), fy = 0.1 + 0.8 * (y - y1) / (y2 - y1);
+    return kt::Pixel(0, static_cast<int>(fx * width_), static_cast<int>((1 - fy) * height_));
+  }
+};
+
+TEST_F(Presentation, FilledBandHasItsColourBetweenTwoLevels) {
+  // z = x on a 21 by 11 grid over x 0..1: bands at 0.25, 0.5, 0.75 (and up to 1).
+  const int nx = 21, ny = 11;
+  std::vector<float> z(nx * ny);
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) z[i + nx * j] = static_cast<float>(i) / (nx - 1);
+  const int colours[] = {Red, Green, Blue, 0x00FFFF};
+  Pg_New_Plot(8, 4, nx * ny);
+  for (int k = 0; k < 4; ++k) Pg_Style(k + 1, 0, 1, 0, colours[k], 0);
+  IPgUnits(0, 0, 1, 1);
+  IPgConFill2(z, nx, ny, {0.25f, 0.5f, 0.75f, 1.0f});
+  for (int k = 0; k < 4; ++k)
+    for (double y : {0.2, 0.5, 0.8}) EXPECT_EQ(Plot_At(0.125 + 0.25 * k, y, 0, 1, 0, 1), colours[k]) << k << " " << y;
+  EXPECT_EQ(kt::Pixel(0, 2, 2), White) << "nothing outside the plot area";
+  Pg_Colour_Key("(f5.2)");
+  // Contour lines of the same levels in black over the bands, at x = 0.5.
+  for (int k = 1; k <= 4; ++k) Pg_Style(k, 0, 0, 1, Black, 0);
+  Pg_Contour_Plot(z, nx, ny, {0.5f}, 1);
+  int black = 0;
+  for (int dx = -1; dx <= 1; ++dx) black += Plot_At(0.5, 0.5, 0, 1, 0, 1) == Black || kt::Pixel(0, static_cast<int>(0.5 * width_) + dx, height_ / 2) == Black;
+  EXPECT_GT(black, 0);
+}
+
+TEST_F(Presentation, CurvesBarsAndSlicesWhereTheirUnitsSay) {
+  Pg_New_Plot(1, 2, 10);
+  Pg_Style(1, 0, 0, 1, Red, Red);
+  Pg_Style(2, 1, 1, 0, Blue, Blue);
+  IPgUnits(0, 0, 10, 100);
+  Line_Style(0, 1);
+  Pg_XY_Plot(1, {0, 10}, {50, 50}, 2);
+  for (double x : {1.0, 5.0, 9.0}) EXPECT_EQ(Plot_At(x, 50, 0, 10, 0, 100), Red) << x;
+  Pg_XY_Plot(2, {3}, {20}, 1);  // a filled square marker
+  EXPECT_EQ(Plot_At(3, 20, 0, 10, 0, 100), Blue);
+  Pg_Border();
+  Pg_X_Scale("TN");
+  Pg_Y_Scale("TN");
+  Pg_Title("Pattern", 'C');
+  Pg_X_Label("2theta");
+  Pg_Y_Label("Intensity");
+  Pg_Legend({"Yobs", "Ycalc"}, 2);
+
+  Window_Clear(White);
+  Pg_New_Plot(2, 1, 3);
+  Pg_Style(1, 0, 1, 0, Green, Black);
+  IPgUnits(0.5, 0, 3.5, 10);
+  Pg_Histogram(1, {2, 8, 5}, 3);
+  EXPECT_EQ(Plot_At(2, 4, 0.5, 3.5, 0, 10), Green);
+  EXPECT_EQ(Plot_At(1, 1.5, 0.5, 3.5, 0, 10), Green);
+  EXPECT_EQ(Plot_At(1, 4, 0.5, 3.5, 0, 10), White);
+  EXPECT_EQ(Plot_At(1.5, 1, 0.5, 3.5, 0, 10), White) << "between the bars";
+
+  Window_Clear(White);
+  Pg_New_Plot(9, 2, 2);
+  Pg_Style(1, 0, 1, 0, Red, 0);
+  Pg_Style(2, 0, 1, 0, Blue, 0);
+  Pg_Pie_Chart({1, 3}, 2);  // a quarter red from +x anticlockwise, the rest blue
+  const int cx = width_ / 2, cy = height_ / 2, r = std::min(width_, height_) / 5;
+  EXPECT_EQ(kt::Pixel(0, cx + r / 2, cy - r / 2), Red);
+  EXPECT_EQ(kt::Pixel(0, cx - r / 2, cy + r / 2), Blue);
+  EXPECT_EQ(kt::Pixel(0, cx - r / 2, cy - r / 2), Blue);
+
+  Window_Clear(White);
+  Pg_New_Plot(7, 1, 4);
+  Pg_Style(1, 0, 0, 1, Black, 0);
+  IPgUnitsPolar(2);
+  Pg_Polar_Plot(1, {0, 90, 180, 270, 360}, {2, 2, 2, 2, 2}, 5);
+  // The outline through the outer radius on +x is drawn.
+  const int outer = static_cast<int>(std::min(0.8 * width_, 0.8 * height_) / 2);
+  bool found = false;
+  for (int dx = -2; dx <= 2; ++dx) found = found || kt::Pixel(0, cx + outer + dx, cy) == Black;
+  EXPECT_TRUE(found);
+}
+
+TEST_F(Presentation, UnitConversionsAndTheirErrors) {
+  // Window units as the plotter sets them; the plot area fractions are single precision.
+  IGrUnits(0, 0, 1200, 800);
+  IPgUnits(10, -5, 110, 45);
+  double gx, gy, x, y;
+  Pg_To_Graphics(60, 20, gx, gy);
+  EXPECT_NEAR(gx, 600, 1e-3);
+  EXPECT_NEAR(gy, 400, 1e-3);
+  Graphics_To_Pg(gx, gy, x, y);
+  EXPECT_NEAR(x, 60, 1e-3);
+  EXPECT_NEAR(y, 20, 1e-3);
+  Pg_Log_Axes(false, true);
+  IPgUnits(0, 1, 1, 1000);
+  Pg_To_Graphics(0.5, 100, gx, gy);
+  EXPECT_NEAR(gy, 800 * (0.1 + 0.8 * 2.0 / 3.0), 1e-3);
+  Graphics_To_Pg(gx, gy, x, y);
+  EXPECT_NEAR(y, 100, 1e-3);
+  Pg_Log_Axes(false, false);
+  // Equal limits: that axis becomes 0 to 1.
+  IPgUnits(5, 2, 5, 4);
+  Pg_To_Graphics(1, 4, gx, gy);
+  EXPECT_NEAR(gx, 1200 * 0.9, 1e-3);
+  EXPECT_NEAR(gy, 800 * 0.9, 1e-3);
+}
+
+TEST_F(Presentation, SurfaceAndReliefDrawInsideThePlotArea) {
+  const int n = 15;
+  const std::vector<float> z = Sample(Paraboloid, n, n, -1, 1);
+  Pg_New_Plot(8, 1, n * n);
+  Pg_Style(1, 0, 1, 1, 0x80C0FF, Black);
+  IPgUnits(-1, -1, 1, 1);
+  IPgUnitsZ(0, 2);
+  Pg_View_Angles(30, 45);
+  IPgSurf3Data(z, n, n);
+  int drawn = 0, outside = 0;
+  for (int px = 0; px < width_; px += 4)
+    for (int py = 0; py < height_; py += 4) {
+      const bool inside = px > 0.1 * width_ && px < 0.9 * width_ && py > 0.1 * height_ && py < 0.9 * height_;
+      const bool ink = kt::Pixel(0, px, py) != White;
+      drawn += inside && ink;
+      outside += !inside && ink;
+    }
+  EXPECT_GT(drawn, 200);
+  EXPECT_EQ(outside, 0);
+  Window_Clear(White);
+  Pg_Contour_Relief(z, n, n, {0.5f, 1.0f}, 2);
+  int lines = 0;
+  for (int px = 0; px < width_; px += 2)
+    for (int py = 0; py < height_; py += 2) lines += kt::Pixel(0, px, py) != White;
+  EXPECT_GT(lines, 20);
+  IPgSurf3Data({1, 2}, 2, 2);  // a grid smaller than it says: refused
+}
+
+TEST(Gridding, ScatteredPointsOntoAGrid) {
+  kit_test::Register_Test_Resources();
+  Pg_Area(0, 0, 1, 1);
+  IPgUnits(0, 0, 2, 2);
+  Pg_Grid_Settings(0);
+  // Four points at the corners of the unit square and one in its middle.
+  const std::vector<float> x = {0, 2, 0, 2, 1}, y = {0, 0, 2, 2, 1}, z = {1, 2, 3, 4, 10};
+  std::vector<float> grid;
+  Pg_Grid_Scattered(x, y, z, 5, 3, 3, grid);
+  ASSERT_EQ(grid.size(), 9u);
+  EXPECT_FLOAT_EQ(grid[0], 1);
+  EXPECT_FLOAT_EQ(grid[2], 2);
+  EXPECT_FLOAT_EQ(grid[6], 3);
+  EXPECT_FLOAT_EQ(grid[8], 4);
+  EXPECT_FLOAT_EQ(grid[4], 10);
+  // The node (1, 0): distances 1, 1, sqrt 5, sqrt 5, 1 -> weights 1, 1, 0.2, 0.2, 1.
+  EXPECT_NEAR(grid[1], (1 + 2 + 0.2 * 3 + 0.2 * 4 + 10) / 3.4, 1e-5);
+  // Within a radius only the near points count.
+  Pg_Grid_Settings(1.01f);
+  Pg_Grid_Scattered(x, y, z, 5, 3, 3, grid);
+  EXPECT_NEAR(grid[1], (1 + 2 + 10) / 3.0, 1e-5);
+}
+
+}  // namespace

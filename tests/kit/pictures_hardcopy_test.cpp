@@ -1,0 +1,272 @@
+// Pictures and hard copies read back by independent readers: PNG, JPEG, BMP and PCX by Pillow;
+// SVG through rsvg-convert, EPS through Ghostscript and PDF through pdftoppm, each rendered and
+// probed; DXF by ezdxf; EMF, WMF, CGM and HP-GL/2 checked against their record layouts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "graphics_fixture.h"
+#include "hardcopy.h"
+#include "pictures.h"
+
+namespace {
+
+using namespace kit;
+using namespace kit_test;
+namespace kt = kit::testing;
+
+std::vector<unsigned char> Bytes_Of(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+uint32_t U32(const std::vector<unsigned char>& b, std::size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+uint16_t U16(const std::vector<unsigned char>& b, std::size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+
+class Pictures : public Drawing_Test {
+ protected:
+  // A scene: blue left half, a red band across the upper part, a green square at the lower right.
+  void Scene() {
+    Fill_Style(4);
+    IGrColourN(Blue);
+    IGrRectangle(0, 0, 50, 100);
+    IGrColourN(Red);
+    IGrRectangle(0, 70, 100, 80);
+    IGrColourN(Green);
+    IGrRectangle(70, 10, 90, 30);
+    Fill_Style(0);
+    IGrColourN(Black);
+    WGrTextFont(101, 0, 0.02f, 0.05f);
+    Draw_Text(55, 50, "Si");
+  }
+  // Probes at fractions (x right, y down) and the colours the scene has there.
+  const std::vector<std::pair<double, double>> probes_ = {{0.25, 0.5}, {0.6, 0.25}, {0.8, 0.8}, {0.75, 0.5}};
+  const std::vector<int> expected_ = {Blue, Red, Green, White};
+};
+
+TEST_F(Pictures, PicturesReadBackByTheKitAndByAnIndependentReader) {
+  Scene();
+  for (const char* ext : {"png", "bmp", "pcx", "jpg"}) {
+    const std::string file = File(std::string("scene.") + ext);
+    ASSERT_TRUE(IGrSaveImage(file)) << ext;
+    const int tolerance = std::string(ext) == "jpg" ? 40 : 0;
+    const std::vector<int> rgb = Read_Pixels(file, probes_);
+    ASSERT_EQ(rgb.size(), probes_.size()) << ext;
+    for (std::size_t k = 0; k < rgb.size(); ++k) EXPECT_LE(Channel_Distance(rgb[k], expected_[k]), tolerance) << ext << k;
+    // The kit loads its own picture back into a bitmap of the same size, pixel for pixel.
+    int bitmap = 0;
+    WBitmapCreate(bitmap, width_, height_);
+    IGrSelect(2, bitmap);
+    ASSERT_TRUE(IGrLoadImage(file)) << ext;
+    const std::string again = File(std::string("again_") + ext + ".png");
+    IGrSaveImage(again);
+    IGrSelect(1, 0);
+    WBitmapDestroy(bitmap);
+    const std::vector<int> rgb2 = Read_Pixels(again, probes_);
+    for (std::size_t k = 0; k < rgb2.size(); ++k) EXPECT_LE(Channel_Distance(rgb2[k], expected_[k]), tolerance) << ext << k;
+  }
+  EXPECT_FALSE(IGrSaveImage(File("scene.xyz")));
+  EXPECT_FALSE(IGrLoadImage(File("missing.png")));
+}
+
+TEST_F(Pictures, HardCopiesRenderedByIndependentReaders) {
+  struct Case {
+    int Device;
+    const char* Name;
+    std::function<std::vector<std::string>(const std::string& in, const std::string& png)> Render;
+  };
+  const std::vector<Case> cases = {
+      {Device_SVG, "plot.svg", [](const std::string& in, const std::string& png) {
+         return std::vector<std::string>{"rsvg-convert", "-b", "white", "-o", png, in};
+       }},
+      {Device_PostScript, "plot.eps", [](const std::string& in, const std::string& png) {
+         return std::vector<std::string>{"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop", "-sDEVICE=png16m",
+                                         "-r96", "-sOutputFile=" + png, in};
+       }},
+      {Device_PDF, "plot.pdf", [](const std::string& in, const std::string& png) {
+         return std::vector<std::string>{"pdftoppm", "-png", "-r", "96", "-singlefile", in, png.substr(0, png.size() - 4)};
+       }},
+      {Device_Bitmap, "plot.png", nullptr},
+  };
+  for (const Case& c : cases) {
+    Window_Clear(White);
+    Hardcopy_Select(1, c.Device);
+    std::string name = File(c.Name);
+    WHardcopyOptions(1, &name);
+    EXPECT_EQ(Dialog_Info(Exit_Button), 1);
+    ASSERT_TRUE(IGrHardcopy(name));
+    Scene();
+    ASSERT_TRUE(IGrHardcopy("S")) << c.Name;
+    std::string png = name;
+    if (c.Render) {
+      png = name + ".png";
+      ASSERT_TRUE(Run_Reader(c.Render(name, png))) << c.Name;
+    }
+    const std::vector<int> rgb = Read_Pixels(png, probes_);
+    ASSERT_EQ(rgb.size(), probes_.size()) << c.Name;
+    for (std::size_t k = 0; k < rgb.size(); ++k) EXPECT_LE(Channel_Distance(rgb[k], expected_[k]), 8) << c.Name << k;
+  }
+  // Without a file name nothing is written.
+  Hardcopy_Select(1, Device_PostScript);
+  std::string blank;
+  WHardcopyOptions(1, &blank);
+  IGrHardcopy(" ");
+  Scene();
+  EXPECT_FALSE(IGrHardcopy("S"));
+}
+
+TEST_F(Pictures, DxfDrawingReadByEzdxf) {
+  Hardcopy_Select(1, Device_DXF);
+  std::string name = File("plot.dxf");
+  WHardcopyOptions(1, &name);
+  IGrHardcopy(name);
+  IGrColourN(Red);
+  Join_Points(10, 20, 90, 20);
+  Fill_Style(4);
+  IGrRectangle(10, 40, 30, 60);
+  IGrColourN(Black);
+  Draw_Text(50, 50, "Label");
+  ASSERT_TRUE(IGrHardcopy("S"));
+  const std::string out = name + ".txt";
+  ASSERT_TRUE(Run_Reader({"/usr/bin/python3", Reader_Script(), "dxf", name, out}));
+  std::ifstream in(out);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u);
+  // Drawing units are pixels of the target, y upwards.
+  std::istringstream line(lines[0]);
+  std::string kind;
+  int closed;
+  double x1, y1, x2, y2;
+  line >> kind >> closed >> x1 >> y1 >> x2 >> y2;
+  EXPECT_EQ(kind, "POLYLINE");
+  EXPECT_EQ(closed, 0);
+  EXPECT_NEAR(x1, 0.1 * width_, 1.0);
+  EXPECT_NEAR(y1, 0.2 * height_, 1.0);
+  EXPECT_NEAR(x2, 0.9 * width_, 1.0);
+  EXPECT_EQ(lines[1].rfind("POLYLINE 1 ", 0), 0u);
+  EXPECT_NE(lines[2].find("TEXT"), std::string::npos);
+  EXPECT_NE(lines[2].find("Label"), std::string::npos);
+}
+
+TEST_F(Pictures, MetafilesFollowTheirRecordLayouts) {
+  auto make = [&](int device, const std::string& file_name) {
+    Hardcopy_Select(1, device);
+    std::string name = File(file_name);
+    WHardcopyOptions(1, &name);
+    IGrHardcopy(name);
+    IGrColourN(Red);
+    Join_Points(10, 20, 90, 20);
+    Fill_Style(4);
+    IGrColourN(Blue);
+    IGrRectangle(10, 40, 30, 60);
+    IGrColourN(Black);
+    Draw_Text(50, 50, "Fe");
+    EXPECT_TRUE(IGrHardcopy("S")) << file_name;
+    return Bytes_Of(name);
+  };
+  // EMF: header record with the " EMF" signature, records of 4-byte-aligned sizes whose sum is
+  // the file size given in the header, the count likewise, ending with EMR_EOF.
+  {
+    const auto b = make(Device_Metafile, "plot.emf");
+    ASSERT_GT(b.size(), 108u);
+    EXPECT_EQ(U32(b, 0), 1u);
+    EXPECT_EQ(U32(b, 40), 0x464D4520u);
+    EXPECT_EQ(U32(b, 48), b.size());
+    std::size_t at = 0, records = 0, polylines = 0, polygons = 0, texts = 0;
+    uint32_t last = 0;
+    while (at < b.size()) {
+      const uint32_t type = U32(b, at), size = U32(b, at + 4);
+      ASSERT_GE(size, 8u);
+      ASSERT_EQ(size % 4, 0u);
+      polylines += type == 4, polygons += type == 3, texts += type == 84;
+      last = type;
+      at += size;
+      ++records;
+    }
+    EXPECT_EQ(at, b.size());
+    EXPECT_EQ(U32(b, 52), records);
+    EXPECT_EQ(last, 14u);
+    EXPECT_EQ(polylines, 1u);
+    EXPECT_EQ(polygons, 1u);
+    EXPECT_EQ(texts, 1u);
+  }
+  // WMF: placeable header (key, checksum of its first ten words), the metafile header with its
+  // size in words, records of sizes in words, ending with the three-word end record.
+  {
+    const auto b = make(Device_Metafile, "plot.wmf");
+    ASSERT_GT(b.size(), 40u);
+    EXPECT_EQ(U32(b, 0), 0x9AC6CDD7u);
+    uint16_t sum = 0;
+    for (int k = 0; k < 10; ++k) sum ^= U16(b, 2 * k);
+    EXPECT_EQ(U16(b, 20), sum);
+    EXPECT_EQ(U16(b, 24), 9);
+    EXPECT_EQ(U32(b, 28) * 2, b.size() - 22);
+    std::size_t at = 40;
+    uint16_t function = 0xFFFF;
+    int polylines = 0, polygons = 0, texts = 0;
+    while (at < b.size()) {
+      const uint32_t words = U32(b, at);
+      function = U16(b, at + 4);
+      ASSERT_GE(words, 3u);
+      polylines += function == 0x0325, polygons += function == 0x0324, texts += function == 0x0521;
+      at += 2 * words;
+      if (function == 0) break;
+    }
+    EXPECT_EQ(at, b.size());
+    EXPECT_EQ(function, 0);
+    EXPECT_EQ(polylines, 1);
+    EXPECT_EQ(polygons, 1);
+    EXPECT_EQ(texts, 1);
+  }
+  // CGM (binary): every element a class/id/length word with even-padded parameters, from BEGIN
+  // METAFILE to END METAFILE, with the picture's lines, polygon and text inside.
+  {
+    const auto b = make(Device_CGM, "plot.cgm");
+    std::size_t at = 0;
+    std::vector<std::pair<int, int>> elements;
+    while (at + 2 <= b.size()) {
+      const unsigned word = (b[at] << 8) | b[at + 1];
+      std::size_t length = word & 31;
+      at += 2;
+      if (length == 31) {
+        length = ((b[at] << 8) | b[at + 1]) & 0x7FFF;
+        at += 2;
+      }
+      elements.emplace_back(word >> 12, (word >> 5) & 127);
+      at += length + (length % 2);
+    }
+    EXPECT_EQ(at, b.size());
+    ASSERT_GE(elements.size(), 6u);
+    EXPECT_EQ(elements.front(), std::make_pair(0, 1));
+    EXPECT_EQ(elements.back(), std::make_pair(0, 2));
+    auto count = [&](int cls, int id) { return std::count(elements.begin(), elements.end(), std::make_pair(cls, id)); };
+    EXPECT_EQ(count(0, 3), 1);  // BEGIN PICTURE
+    EXPECT_EQ(count(0, 5), 1);  // END PICTURE
+    EXPECT_EQ(count(4, 1), 1);  // POLYLINE
+    EXPECT_EQ(count(4, 7), 1);  // POLYGON
+    EXPECT_EQ(count(4, 4), 1);  // TEXT
+  }
+  // HP-GL/2: initialised, pen-down strokes with the line's plotter units, a label, page end.
+  {
+    const auto b = make(Device_HPGL, "plot.plt");
+    const std::string text(b.begin(), b.end());
+    EXPECT_NE(text.find("IN"), std::string::npos);
+    EXPECT_NE(text.find("LBFe\x03;"), std::string::npos);
+    EXPECT_NE(text.find("PM0;"), std::string::npos);
+    EXPECT_NE(text.find("FP;"), std::string::npos);
+    const std::string x1 = std::to_string(static_cast<long>(std::lround(0.1 * width_ * 40)));
+    EXPECT_NE(text.find("PU" + x1 + ","), std::string::npos);
+    EXPECT_NE(text.find("PG;"), std::string::npos);
+  }
+}
+
+}  // namespace

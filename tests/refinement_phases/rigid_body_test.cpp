@@ -1,0 +1,164 @@
+// Rigid-body phases: atom kinds told apart by their labels, the conversions of internal
+// coordinates between coordinate systems and angle units (against a reference made with numpy),
+// and free atoms with betas or form factors.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "phase_fixture.h"
+#include "strings/fixed_text.h"
+#include "phase_texts.h"
+
+namespace tarnvale {
+namespace {
+
+using testing_support::Phase_Blocks;
+using testing_support::Phase_Line;
+using testing_support::Profile_Block;
+
+const std::string Cell = "   5.0 6.0 7.0 90 90 90";
+
+TEST(Atom_Label_Checks, DigitsAndTheFirstAtomOfAMolecule) {
+  const struct {
+    const char* label;
+    bool no_digits;
+    bool digit_one;
+  } cases[] = {
+      {"C", true, false},     {"Ow", true, false},   {"O0", true, false},  {"", true, false},
+      {"C1", false, true},    {"Fe1", false, true},  {"Mn1", false, true}, {"O01", false, true},
+      {"C12", false, false},  {"C2", false, false},  {"Fe11", false, false}, {"Fe01", false, false},
+      {"C1A", false, false},  {"C1 B", false, true}, {"O10", false, false}, {"Fe2", false, false},
+  };
+  for (const auto& c : cases) {
+    const std::string text = quellix::strings::Fit_Text(c.label, 8);
+    EXPECT_EQ(Check_No_Digits(text, 8), c.no_digits) << c.label;
+    if (!c.no_digits) {
+      EXPECT_EQ(Check_Digit_One(text, 8), c.digit_one) << c.label;
+    }
+  }
+  EXPECT_FALSE(Check_Digit_One(quellix::strings::Fit_Text("Fe", 8), 8));
+  EXPECT_FALSE(Check_Digit_One(quellix::strings::Fit_Text("C", 8), 8));
+}
+
+struct Conversion_Case {
+  int kind, deg;
+  double orientation[3], first[3], second[3];
+  double orientation_after[3], first_after[3], second_after[3];
+  int kind_after, deg_after;
+};
+
+std::vector<Conversion_Case> Load_Conversions() {
+  std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/refinement_phases/rigid_body_conversions.txt");
+  std::vector<Conversion_Case> cases;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    Conversion_Case c{};
+    s >> c.kind >> c.deg;
+    for (double* group : {c.orientation, c.first, c.second, c.orientation_after, c.first_after, c.second_after})
+      for (int i = 0; i < 3; ++i) s >> group[i];
+    s >> c.kind_after >> c.deg_after;
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+std::string Text(double v) {
+  std::ostringstream s;
+  s.precision(9);
+  s << v;
+  return s.str();
+}
+
+class Rigid_Body_Reading : public Phase_Blocks {};
+
+TEST_F(Rigid_Body_Reading, ConversionsOfKindAndDegAgreeWithTheReference) {
+  const std::vector<Conversion_Case> cases = Load_Conversions();
+  ASSERT_EQ(cases.size(), 30u);
+  for (const Conversion_Case& c : cases) {
+    SCOPED_TRACE("KIND " + std::to_string(c.kind) + " DEG " + std::to_string(c.deg));
+    Init_PCR_Defaults();
+    PCR_Patterns[1].Job = 0;
+    const std::string first = "C1 C 0.1 0.2 0.3 0.5 1.0 0 " + Text(c.orientation[0]) + " " + Text(c.orientation[1]) +
+                              " 0\n 0 0 0 0 0 0 0 0\n" + Text(c.first[0]) + " " + Text(c.first[1]) + " " + Text(c.first[2]) +
+                              " 0.25 0.5 0.75 " + Text(c.orientation[2]) + " 0 " + std::to_string(c.deg) + " " +
+                              std::to_string(c.kind) + "\n 0 0 0 0 0 0 0\n";
+    const std::string second = "C2 C 0 0 0 0.5 1.0 0 0 0 0\n 0 0 0 0 0\n" + Text(c.second[0]) + " " + Text(c.second[1]) +
+                               " " + Text(c.second[2]) + "\n 0 0 0\n";
+    const std::string text = "rigid body\n" + Phase_Line(2, 4, 0) + "P 1                  <--\n" + first + second +
+                             Profile_Block(Cell);
+    ASSERT_EQ(Read_Phases(text), 0) << Messages();
+    const PCR_Atom_Type& a = PCR_Atoms[1];
+    const PCR_Atom_Type& b = PCR_Atoms[2];
+    const double tolerance = 2e-4;
+    EXPECT_NEAR(a.Atom_Par[7], c.orientation_after[0], tolerance);
+    EXPECT_NEAR(a.Atom_Par[8], c.orientation_after[1], tolerance);
+    EXPECT_NEAR(a.Atom_Par[15], c.orientation_after[2], tolerance);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(a.Atom_Par[static_cast<std::size_t>(9 + i)], c.first_after[i], tolerance) << "first atom, slot " << 9 + i;
+      EXPECT_NEAR(b.Atom_Par[static_cast<std::size_t>(9 + i)], c.second_after[i], tolerance) << "second atom, slot " << 9 + i;
+    }
+    EXPECT_FLOAT_EQ(a.Atom_Par[12], 0.25f);  // X0 of the molecule
+    for (const PCR_Atom_Type* atom : {&a, &b}) {
+      EXPECT_EQ(atom->Mag, c.kind_after);
+      EXPECT_EQ(atom->Vek, c.deg_after);
+      EXPECT_EQ(atom->N_t, 0);
+    }
+  }
+}
+
+TEST_F(Rigid_Body_Reading, FreeAtomsTakeTheirLineKindFromP6) {
+  PCR_Patterns[1].Job = 0;
+  const std::string text = "free atoms\n" + Phase_Line(4, 4, 0) + "P 1                  <--\n"
+                           // P6 = 2.4: betas follow.
+                           "Ow O 0.1 0.2 0.3 0.5 1.0 2.4 0 0 1\n 11 0 0 0 21 0\n"
+                           "0.001 0.002 0.003 0 0 0\n 31 0 0 0 0 0\n"
+                           // P6 = 2.5: N_t 3, nothing more.
+                           "Ox O 0.1 0.2 0.3 0.5 1.0 2.5 0 0 1\n 0 0 0 0 0 0\n"
+                           // P6 = -4.5: N_t -5, form-factor lines without betas, with a SASH block.
+                           "Oy SASH 0.1 0.2 0.3 0.5 1.0 -4.5 0 0 1\n 0 0 0 0 0 0\n"
+                           "1 2 3 4 5 6 7\n0 0 0 0 0 0 0\n8 9 10 11 12 13 14\n0 0 0 0 0 0 0\n"
+                           "klj 2 1 0 0 0 1 0 0 0 1\n 2 1 4 3\n"
+                           "Oz O 0.1 0.2 0.3 0.5 1.0 0 0 0 1\n 0 0 0 0 0 0\n" +
+                           Profile_Block(Cell);
+  ASSERT_EQ(Read_Phases(text), 0) << Messages();
+  EXPECT_EQ(PCR_Atoms[1].N_t, 2);
+  EXPECT_FLOAT_EQ(PCR_Atoms[1].Atom_Codes[1], 11.0f);
+  EXPECT_FLOAT_EQ(PCR_Atoms[1].Atom_Codes[5], 21.0f);
+  EXPECT_FLOAT_EQ(PCR_Atoms[1].Atom_Par[15], 0.003f);
+  EXPECT_FLOAT_EQ(PCR_Atoms[1].Atom_Codes[13], 31.0f);
+  EXPECT_EQ(PCR_Atoms[2].N_t, 3);
+  EXPECT_EQ(PCR_Atoms[3].N_t, -5);
+  EXPECT_FLOAT_EQ(PCR_Atoms[3].Atom_Par[32], 14.0f);
+  EXPECT_EQ(PCR_Atoms[3].Spc, 1);
+  EXPECT_EQ(SASH_Records[1].SASH_Type, "klj");
+  EXPECT_EQ(SASH_Records[1].Indices[2][0], 4);
+  EXPECT_EQ(SASH_Records[1].Indices[2][1], 3);
+  EXPECT_EQ(PCR_Atoms[4].Atom, "Oz");
+  for (int a = 1; a <= 4; ++a) {
+    EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(a)].Mag, 0);
+    EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(a)].Vek, 0);
+  }
+}
+
+TEST_F(Rigid_Body_Reading, TlsParametersFollowTheLastSlots) {
+  PCR_Patterns[1].Job = 0;
+  const std::string text = "TLS\n" + Phase_Line(1, 4, 0, 0, 0, 0, 3) + "P 1                  <--\n" +
+                           "Ow O 0.1 0.2 0.3 0.5 1.0 0 0 0 1\n 0 0 0 0 0 0\n" + Profile_Block(Cell) +
+                           "T11 0.01 31.0\nT22 0.02 0.0\nL33 0.5 41.0\n";
+  ASSERT_EQ(Read_Phases(text), 0) << Messages();
+  const PCR_Phase_Type& f = PCR_Phases[1];
+  EXPECT_EQ(f.PAR_Last_Used, 100);
+  EXPECT_EQ(f.Furth_Name[1], "T11");
+  EXPECT_EQ(f.Furth_Name[3], "L33");
+  EXPECT_FLOAT_EQ(f.PAR(98, 1), 0.01f);
+  EXPECT_FLOAT_EQ(f.PAR_Code(98, 1), 31.0f);
+  EXPECT_FLOAT_EQ(f.PAR(100, 1), 0.5f);
+}
+
+}  // namespace
+}  // namespace tarnvale
