@@ -69,8 +69,9 @@ void Read_Modulated_Atom_Lines(int ph, int nat, int s) {
       if (!Read_Data_Line("fffffffii", p[k], p[k + 1], p[k + 2], p[k + 3], p[k + 4], p[k + 5], p[k + 6], atom.Dep[w], atom.Dvek[w]))
         return;
       if (!Read_Data_Line("fffffff", c[k], c[k + 1], c[k + 2], c[k + 3], c[k + 4], c[k + 5], c[k + 6])) return;
-      // Every wave needs a displacement-matrix set and a propagation vector of the phase: the
-      // structure factor indexes both tables with them.
+      // A wave with Dep 0 displaces nothing. Any other wave needs a displacement-matrix set and
+      // a propagation vector of the phase: the structure factor indexes both tables with them.
+      if (atom.Dep[w] == 0) continue;
       const int vectors = f_nvk * (PCR_Phases[static_cast<std::size_t>(ph)].Nvk_Negative == 'Y' ? 2 : 1);
       if (atom.Dep[w] < 1 || atom.Dep[w] > m.DepMat) {
         Set_Reader_Error(" Wrong displacement-matrix set (Dep) of atom " + atom.Atom + " in Phase: " + Int_Text(ph, 3) +
