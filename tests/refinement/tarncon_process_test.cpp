@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "reader_fixture.h"
+#include "shell/sequential_mode.h"
 
 namespace tarnvale {
 namespace {
@@ -293,6 +294,49 @@ TEST_F(Series, AMalformedArgumentLineStops) {
   EXPECT_EQ(r.status, Exit_Stopped);
   EXPECT_TRUE(Contains(r.out, "  ==> Error in command line! cmd_line=x y")) << r.out;
   EXPECT_TRUE(Contains(r.err, "Tarnvale stopped!"));
+}
+
+}  // namespace
+}  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+using Series_Arguments = Series;
+
+// The argument line read in-process: switches, starting count, temperature file, and what is
+// left of the line.
+TEST_F(Series_Arguments, AnswersCountAndTemperatureFile) {
+  Write("run7.dat", Free_Data);
+  Write("t.txt", "7 300\n");
+  struct Case {
+    std::string line;
+    std::array<bool, 6> save;
+    int processed;
+    bool temperature;
+    std::string left;
+  };
+  const std::vector<Case> cases = {
+      {"sq run.dat 7 7 yynny 3 -temp t.txt", {false, true, true, false, false, true}, 4, true, "3 -temp t.txt"},
+      {"sq run.dat 7 7 y n Y n y", {false, true, false, true, false, true}, 1, false, ""},
+      // -temp before the answers is read as answers, and its letters leave the switches off.
+      {"sq run.dat 7 7 -temp t.txt", {false, false, false, false, false, false}, 1, false, "t.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Temperature_File_Given = false;
+    Temperature_File.clear();
+    std::string line = c.line;
+    Run_Sequential_Mode(line);
+    EXPECT_EQ(Save_Switches, c.save);
+    EXPECT_EQ(Save_Calc_Files, c.save[5]);
+    EXPECT_EQ(Processed_File_Count, c.processed);
+    EXPECT_EQ(Temperature_File_Given, c.temperature);
+    if (c.temperature) EXPECT_EQ(Temperature_File, "t.txt");
+    EXPECT_EQ(line, c.left);
+    EXPECT_EQ(Message_Unit, 6);
+    quellix::system::Close_All_Units();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,132 @@
+// Lorentz-polarisation factor of a reflection.
+#include "setup/lp_factor.h"
+
+#include <cmath>
+
+#include "math/trigonometry.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+
+namespace tarnvale {
+
+using quellix::math::Sin_Deg;
+using quellix::math::Tan_Deg;
+
+float Cylinder_Absorption_Hewat(float mu, float s2) {
+  return std::exp(-(1.7133f - 0.0368f * s2) * mu + (0.0927f + 0.375f * s2) * mu * mu);
+}
+
+float Cylinder_Absorption_Tabulated(float mu, float s) {
+  const float s2 = s * s;
+  if (mu < 3.0f) {
+    const float r = std::sqrt(s);
+    const float a = 0.109561f * r - 26.0456f + (25.99978f - 0.01911f * std::sqrt(r)) * std::exp(-0.024514f * s);
+    const float bb = ((0.871081f * s + 1.219077f) * r - 0.39499f - 0.2327f * s2) * s - 0.02489f - 1.31268f * s2;
+    const float cc = 0.003045f - 0.03305f * s2 + 0.018167f * s;
+    return std::exp(-mu * (1.697653f + mu * (a + mu * (bb + mu * cc))));
+  }
+  const float u = 0.00044365f - 0.004259f / std::pow(1.0f + 0.41051f * s, 148.42f);
+  const float v = (((0.1002088f - 0.0336778f * s) * s - 0.0877629f) * s + 0.11075504f) * s + 0.01433902f;
+  const float w = (mu - 3.0f) * ((0.013869f - 0.01249f * s) * std::exp(3.27094f * s) +
+                                 (13.77317f * s + 0.337894f) / std::pow(1.0f + 11.53544f * s, 1.55504f)) +
+                  1.0f;
+  const float p = 1.163198f - 0.13576f * std::sqrt(s) + 1.933433f / std::pow(1.0f + 23.12967f * s, 1.68672f);
+  return u + (v - u) / std::pow(w, p);
+}
+
+float Interpolate_Correction_Table(const float* x, const float* y, int n, float position) {
+  if (n < 1) return 1.0f;
+  if (n == 1 || position >= x[n - 1]) return y[n - 1];
+  // Interval i with x_i <= position < x_(i+1); below x_1 the first interval.
+  int lo = 0, hi = n - 1;
+  while (hi - lo > 1) {
+    const int mid = (lo + hi) / 2;
+    if (x[mid] <= position) lo = mid; else hi = mid;
+  }
+  const float dx = x[lo + 1] - x[lo];
+  if (dx == 0.0f) return y[lo];
+  return y[lo] + (position - x[lo]) / dx * (y[lo + 1] - y[lo]);
+}
+
+namespace {
+
+// The pattern's intensity correction at position x.
+float Intensity_Correction(const PCR_Pattern_Type& pat, float x) {
+  const int count = pat.Int_Cor_Counts[0];
+  if (pat.Cor == 1) return Interpolate_Correction_Table(&pat.Int_Cor_Table1[1], &pat.Int_Cor_Table2[1], count, x);
+  if (pat.Cor == 2 && pat.Int_Cor_Counts[1] == 1 && count >= 1) {
+    float value = 0.0f;
+    for (int j = count; j >= 1; --j) value = value * x + pat.Int_Cor_Table1[static_cast<std::size_t>(j)];
+    return value;
+  }
+  return 1.0f;
+}
+
+}  // namespace
+
+void Calc_LP_Factor(int phase, int pattern, float d, float sin_theta, float cos_theta, float x, float& lp, int iw) {
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  if (pat.Uni == 1) {
+    const float bank = pat.GLB[9];  // 2 sin(theta) of the bank
+    lp = 0.5f * bank * d * d * d * d * Intensity_Correction(pat, x);
+    return;
+  }
+  if (pat.Uni == 2) {
+    lp = d * d;
+    return;
+  }
+  const float s = sin_theta, s2 = s * s, c = cos_theta;
+  const float p2 = (1.0f - 2.0f * s2) * (1.0f - 2.0f * s2);
+  const int ilo = pat.Ilo, job = pat.Job;
+  const bool xray_job = job == 0 || job == 2;
+  const float t0 = 0.5f * pat.Sent0;
+  const float omega = pat.PSD;
+
+  float f0 = 1.0f;
+  if (pat.Sent0 > 0.0f && (ilo == 0 || ilo == 3 || ilo == -1) && xray_job && s <= Sin_Deg(t0)) f0 = s / Sin_Deg(t0);
+  const float fs = ilo == 1 ? 1.0f + Sin_Deg(omega) / Sin_Deg(x - omega) : 1.0f;
+
+  float a = 1.0f;
+  const float mu = pat.muR[static_cast<std::size_t>(iw == 2 ? 2 : 1)];
+  if (ilo == 5 || ilo == 6) {
+    if (xray_job) {
+      const float rm = PCR_Phases[static_cast<std::size_t>(phase)].Rmua[static_cast<std::size_t>(pattern)];
+      for (int k = 1; k < phase; ++k)
+        a *= std::exp(-2.0f * PCR_Phases[static_cast<std::size_t>(k)].Rmua[static_cast<std::size_t>(pattern)] / s);
+      if (rm > 1.0e-5f) a *= 0.5f * (1.0f - std::exp(-2.0f * rm / s)) / rm;
+    }
+  } else if (mu < 1.0e-6f) {
+    a = 1.0f;
+  } else if (ilo == 0 || ilo == 3 || ilo == -2) {
+    if (pat.Abs_Switch == 2) a = Cylinder_Absorption_Hewat(mu, s2);
+    else if (pat.Abs_Switch == 4) a = Cylinder_Absorption_Tabulated(mu, s);
+  } else if (ilo == 2) {
+    a = std::exp(-mu / c) / c;
+  } else if (ilo == 4) {
+    const float sx = Sin_Deg(x + omega), so = Sin_Deg(omega);
+    a = (std::exp(-mu / sx) - std::exp(-mu / so)) / (1.0f - so / sx);
+  }
+
+  if (ilo != -1) a /= 2.0f * s2 * c * fs;
+  if (xray_job) {
+    const float k = pat.Rpolarz, cthm = pat.Cthm;
+    if (pat.Ins == 4) {
+      a *= 1.0f - k + k * p2;
+    } else if (ilo == 0 || ilo == 1 || ilo == 6) {
+      a *= f0 * (1.0f + cthm * p2);
+    } else if (ilo == 2 || ilo == 4) {
+      const float root = std::sqrt(cthm);
+      a *= f0 * (k * (1.0f + cthm * p2) / (1.0f + cthm) + (1.0f - k) * (1.0f + root * p2) / (1.0f + root));
+    } else if (ilo == 3 || ilo == -2) {
+      a *= 1.0f - k + k * p2;
+    }
+  }
+  if (ilo == 6) {
+    const float theta = 0.5f * x;
+    const float tt = Tan_Deg(t0);
+    a *= (2.0f * s * tt / (s2 - tt * tt * c * c)) / ((1.0f / Sin_Deg(theta + t0) + 1.0f / Sin_Deg(theta - t0)) * Sin_Deg(t0));
+  }
+  lp = a * Intensity_Correction(pat, x);
+}
+
+}  // namespace tarnvale

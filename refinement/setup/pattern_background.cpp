@@ -1,0 +1,323 @@
+// The background of each pattern at the start of a run.
+#include "setup/pattern_background.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <span>
+#include <vector>
+
+#include "pcr/pcr_model.h"
+#include "setup/background_models.h"
+#include "setup/setup_output.h"
+#include "setup/setup_state.h"
+#include "shell/run_arrays.h"
+#include "shell/run_files.h"
+#include "shell/screen_messages.h"
+#include "shell/shell_state.h"
+#include "strings/fixed_text.h"
+#include "system/list_directed.h"
+#include "system/units.h"
+
+namespace tarnvale {
+
+namespace {
+
+namespace qs = quellix::system;
+
+constexpr int Profile_Unit = 12;  // the unit of the .bac files, also of the additional profiles
+constexpr int First_Coefficient = 14;
+constexpr int First_Profile_Coefficient = 391;
+
+PCR_Pattern_Type& Pattern(int p) { return PCR_Patterns[static_cast<std::size_t>(p)]; }
+
+std::span<float> Column(Run_Array<float>& a, int pattern, int n) {
+  return {a.Column(pattern), static_cast<std::size_t>(std::max(n, 0))};
+}
+
+std::span<const float> Coefficients(const PCR_Pattern_Type& pat, int first_slot, int count) {
+  return {&pat.GLB[static_cast<std::size_t>(first_slot)], static_cast<std::size_t>(count)};
+}
+
+std::string Left_Adjusted(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
+}
+
+}  // namespace
+
+Background_Kind Pattern_Background_Kind(int pattern) {
+  const PCR_Pattern_Type& pat = Pattern(pattern);
+  const bool minus = pat.Nba_Sign < 0;
+  switch (pat.Nba) {
+    case 0: return Background_Kind::Polynomial;
+    case 1: return minus ? Background_Kind::Debye_Polynomial : Background_Kind::From_File;
+    case 2: return minus ? Background_Kind::From_File : Background_Kind::Linear_Points;
+    case 3: return minus ? Background_Kind::Polynomial : Background_Kind::Linear_Points;
+    case 4: return minus ? Background_Kind::Cosine_Series : Background_Kind::Linear_Points;
+    case 5: return minus ? Background_Kind::Chebyshev_Series : Background_Kind::Linear_Points;
+    default: return minus ? Background_Kind::Spline_Points : Background_Kind::Linear_Points;
+  }
+}
+
+std::string Background_Model_Line(int pattern) {
+  const PCR_Pattern_Type& pat = Pattern(pattern);
+  const bool minus = pat.Nba_Sign < 0;
+  if (pat.Nba == 0) return " => Background refined by polynomial function";
+  if (pat.Nba == 1) return minus ? " => Background refined by Debye-like and Polynomial functions" : " => Background read from file";
+  if (minus && pat.Nba <= 5) {
+    switch (pat.Nba) {
+      case 2: return " => Background adjusted by Fourier filtering ";
+      case 3: return " => Background adjusted by 12-terms polynomial function ";
+      case 4: return " => Background adjusted by 12/18-terms cosine Fourier series ";
+      default: return " => Background adjusted by 24-terms Chebychev polynomials ";
+    }
+  }
+  if (minus)
+    return qs::Write_Format("(a,i4,a)", " => Background interpolated by cubic splines between the ", pat.Nba,
+                            " points given");
+  return qs::Write_Format("(a,i4,a)", " => Background linearly interpolated between the ", pat.Nba, " points given");
+}
+
+void Set_Background_File_Flag(int pattern) {
+  PCR_Pattern_Type& pat = Pattern(pattern);
+  const bool minus = pat.Nba_Sign < 0;
+  Setup_Pattern_State& st = Setup_Patterns[static_cast<std::size_t>(pattern)];
+  st.Background_From_File = (pat.Nba == 1 && !minus) || (pat.Nba == 2 && minus) || (pat.Nba == 3 && minus);
+  // Fourier filtering works on a background file that the run writes.
+  if (pat.Nba == 2 && minus) pat.Ppl = 2;
+}
+
+void Read_Background_File(int pattern) {
+  PCR_Pattern_Type& pat = Pattern(pattern);
+  const int n = pat.NPTS;
+  Open_Run_File(12, pattern);
+  Stop_On_Open_Error();
+  std::string line;
+  if (qs::Read_Record(Profile_Unit, line) != 0) Stop_Setup(" End of file *.BAC ");
+  std::span<float> b = Column(Pattern_Arrays.BK, pattern, n);
+  if (pat.Constant_Step != 0) {
+    // Equally spaced points: the n values in one free-format read.
+    std::vector<qs::Format_Target> targets;
+    targets.reserve(b.size());
+    for (float& v : b) targets.emplace_back(v);
+    if (qs::Read_List_Unit(Profile_Unit, targets) != 0) Stop_Setup(" End of file *.BAC ");
+  } else {
+    // Abscissa-value lines, values taken in file order; the file gives at most n of them.
+    int i = 0;
+    while (i < n && qs::Read_Record(Profile_Unit, line) == 0) {
+      const std::string text = Left_Adjusted(line);
+      if (!text.empty() && text[0] == '!') continue;
+      float x = 0.0f, value = 0.0f;
+      if (qs::Read_List(text, x, value) != 0) break;
+      b[static_cast<std::size_t>(i++)] = value;
+    }
+  }
+  qs::Close_Unit(Profile_Unit);
+}
+
+std::string Background_Profile_File_Name(int pattern, int c) {
+  const std::string code = Left_Adjusted(quellix::strings::Trim_Right(Pattern(pattern).Bprof_Code[static_cast<std::size_t>(c)]));
+  if (!code.empty()) return code + ".bac";
+  // All the digits of the number: profile 10 is "_10", not a field too narrow for it.
+  return Left_Adjusted(Data_File(pattern) + "_" + std::to_string(c) + ".bac");
+}
+
+void Read_Additional_Background_Profiles(int pattern) {
+  PCR_Pattern_Type& pat = Pattern(pattern);
+  const int profiles = pat.Nprof_Back;
+  if (profiles < 1) return;
+  Background_Profiles_Type& table = Background_Profiles;
+  if (table.Values.empty()) {
+    // One table for the run, as large as the largest pattern and profile count need.
+    for (int p = 1; p <= PCR.NPATT; ++p) {
+      table.Points = std::max(table.Points, Pattern(p).NPTS);
+      table.Profiles = std::max(table.Profiles, Pattern(p).Nprof_Back);
+    }
+    table.Patterns = PCR.NPATT;
+    table.Values.assign(static_cast<std::size_t>(table.Points) * static_cast<std::size_t>(table.Profiles) *
+                            static_cast<std::size_t>(table.Patterns),
+                        0.0f);
+    Allocated_Bytes += static_cast<std::int64_t>(table.Values.size() * sizeof(float));
+  }
+  const int n = std::min(pat.NPTS, table.Points);
+  std::vector<std::string> names(static_cast<std::size_t>(profiles) + 1);
+  for (int c = 1; c <= profiles; ++c) {
+    const std::string name = Background_Profile_File_Name(pattern, c);
+    names[static_cast<std::size_t>(c)] = name;
+    qs::Open_Options options;
+    options.status = qs::File_Status::Old;
+    options.action = qs::File_Action::Read;
+    if (qs::Open_Unit(Profile_Unit, name, options) != 0) {
+      Write_Screen_Message(" Error opening the file: " + name);
+      Stop_Setup(" Error opening additional background file: " + name);
+    }
+    std::string line;
+    if (pat.Ins == 10) {
+      for (int skip = 0; skip < 6; ++skip) qs::Read_Record(Profile_Unit, line);
+      for (int i = 1; i <= n; ++i) {
+        float x = 0.0f, value = 0.0f;
+        if (qs::Read_Record(Profile_Unit, line) != 0 || qs::Read_List(line, x, value) != 0) {
+          value = 0.0f;
+          Write_Screen_Message(qs::Write_Format("(a,i6)", " Read background has been nullified at point: ", i));
+        }
+        table(i, c, pattern) = value;
+      }
+    } else {
+      qs::Read_Record(Profile_Unit, line);
+      std::vector<float> values(static_cast<std::size_t>(n));
+      std::vector<qs::Format_Target> targets;
+      targets.reserve(values.size());
+      for (float& v : values) targets.emplace_back(v);
+      if (qs::Read_List_Unit(Profile_Unit, targets) != 0) {
+        Write_Screen_Message(" Error reading background profile in the file: " + name);
+        Stop_Setup(" Error reading background profile in the file: " + name);
+      }
+      for (int i = 1; i <= n; ++i) table(i, c, pattern) = values[static_cast<std::size_t>(i - 1)];
+    }
+    qs::Close_Unit(Profile_Unit);
+  }
+  List_Line("(/,a,i2)", " => Additional background profiles read : ", profiles);
+  List_Line("(a)", "    Coefficients of the linear combination and codes : ");
+  std::vector<float> coefficients(10), codes(10);
+  for (int j = 0; j < 10; ++j) {
+    coefficients[static_cast<std::size_t>(j)] = pat.GLB[static_cast<std::size_t>(First_Profile_Coefficient + j)];
+    codes[static_cast<std::size_t>(j)] = pat.GLB_Code[static_cast<std::size_t>(First_Profile_Coefficient + j)];
+  }
+  List_Line("(10f12.4)", coefficients);
+  List_Line("(10f12.4,/)", codes);
+  for (int c = 1; c <= profiles; ++c)
+    List_Line("(a,i0,a,a)", "    Background profile #", c, " read from file: ", names[static_cast<std::size_t>(c)]);
+  List_Line("(a)", "");
+}
+
+void Calc_Pattern_Background(int pattern) {
+  PCR_Pattern_Type& pat = Pattern(pattern);
+  const int n = pat.NPTS;
+  if (n < 1) return;
+  std::span<float> b = Column(Pattern_Arrays.BK, pattern, n);
+  std::span<const float> x = Column(Pattern_Arrays.TXV, pattern, n);
+  const float x_min = x.front(), x_max = x.back();
+  const bool constant_step = pat.Constant_Step != 0;
+  const Background_Points points{{&pat.Bkg_Pos[1], static_cast<std::size_t>(pat.Nba)},
+                                 Coefficients(pat, First_Coefficient, pat.Nba)};
+  switch (Pattern_Background_Kind(pattern)) {
+    case Background_Kind::Polynomial: {
+      const auto c = Coefficients(pat, First_Coefficient, 12);
+      for (int i = 0; i < n; ++i) b[static_cast<std::size_t>(i)] = Background_Polynomial(x[static_cast<std::size_t>(i)], pat.Bkpos, c);
+      break;
+    }
+    case Background_Kind::Debye_Polynomial: {
+      const auto c = Coefficients(pat, First_Coefficient, 12);
+      const auto bc = Coefficients(pat, 26, 6), d = Coefficients(pat, 32, 6);
+      for (int i = 0; i < n; ++i) {
+        const float xi = x[static_cast<std::size_t>(i)];
+        b[static_cast<std::size_t>(i)] = Background_Polynomial(xi, pat.Bkpos, c) + Background_Debye_Sum(xi, pat.Lambda1, bc, d);
+      }
+      break;
+    }
+    case Background_Kind::Cosine_Series: {
+      const auto c = Coefficients(pat, First_Coefficient, 18);
+      const float scale = pat.Uni == 1 && x_max != 0.0f ? 180.0f / x_max : 1.0f;
+      for (int i = 0; i < n; ++i) b[static_cast<std::size_t>(i)] = Background_Cosine_Series(x[static_cast<std::size_t>(i)], scale, c);
+      break;
+    }
+    case Background_Kind::Chebyshev_Series: {
+      const auto c = Coefficients(pat, First_Coefficient, 24);
+      for (int i = 0; i < n; ++i)
+        b[static_cast<std::size_t>(i)] = Background_Chebyshev_Series(x[static_cast<std::size_t>(i)], x_min, x_max, c);
+      break;
+    }
+    case Background_Kind::Linear_Points:
+      Interpolate_Background_Linear(points, x, constant_step, pat.Step, b);
+      break;
+    case Background_Kind::Spline_Points:
+      Interpolate_Background_Spline(points, x, constant_step, pat.Step, b);
+      break;
+    case Background_Kind::From_File:
+      Read_Background_File(pattern);
+      break;
+  }
+  if ((pat.MORE == 2 || pat.MORE == 3) && !Background_Profiles.Values.empty()) {
+    const int profiles = std::min(pat.Nprof_Back, Background_Profiles.Profiles);
+    const int points = std::min(n, Background_Profiles.Points);
+    for (int c = 1; c <= profiles; ++c) {
+      const float w = pat.GLB[static_cast<std::size_t>(First_Profile_Coefficient + c - 1)];
+      for (int i = 1; i <= points; ++i) b[static_cast<std::size_t>(i - 1)] += w * Background_Profiles(i, c, pattern);
+    }
+  }
+}
+
+void List_Background_Parameters(int pattern) {
+  const PCR_Pattern_Type& pat = Pattern(pattern);
+  const bool minus = pat.Nba_Sign < 0;
+  auto values = [&](int first, int count) {
+    return std::vector<float>(&pat.GLB[static_cast<std::size_t>(first)], &pat.GLB[static_cast<std::size_t>(first + count)]);
+  };
+  auto codes = [&](int first, int count) {
+    return std::vector<float>(&pat.GLB_Code[static_cast<std::size_t>(first)],
+                              &pat.GLB_Code[static_cast<std::size_t>(first + count)]);
+  };
+  if (pat.Nba == 0 || (pat.Nba == 3 && minus)) {
+    List_Line("(a,/,a,f8.3,a,/,6e12.5,/,6f12.2)", " => Background parameters and codes ==>",
+              " => Origin of polynomial at 2theta/TOF/E(KeV): ", pat.Bkpos, "  ", values(14, 6), codes(14, 6));
+    if (pat.Nba == 3) List_Line("(6e15.6,/,6f12.2)", values(20, 6), codes(20, 6));
+  } else if (pat.Nba == 1 && minus) {
+    List_Line("(a,/,/,6e12.5,/,6f12.2)", " => Background Polynomial parameters and codes ==>", values(14, 6), codes(14, 6));
+    List_Line("(a,/,/,6e12.5,/,6f12.2)", " => Background Bc(i) parameters and codes ==>", values(26, 6), codes(26, 6));
+    List_Line("(a,/,/,6e12.5,/,6f12.2)", " => Background D(i) parameters and codes ==>", values(32, 6), codes(32, 6));
+  } else if (pat.Nba == 1) {
+    List_Line("(/,a,/,a,/)", " => Background read from file and transformed according to:",
+              "    Back(2q) = a * BackRead[ (1+c)*2q+d ] + b");
+    List_Line("(a,/,/,10x,4f12.6,/,10x,4f12.2)", " => Background coefficients a,b,c,d and codes ==>", values(14, 4),
+              codes(14, 4));
+  } else if (pat.Nba == 2 && minus) {
+    Both_Lines("(a,f8.2)", " => Window for Fourier filtering :", pat.Fourier_Window);
+  } else if (pat.Nba == 4 && minus) {
+    List_Line("(a,/,6e12.5,/,6f12.2,/,6e12.5,/,6f12.2,/,6e12.5,/,6f12.2)",
+              " => Background parameters and codes for cosine Fourier series ==>", values(14, 6), codes(14, 6),
+              values(20, 6), codes(20, 6), values(26, 6), codes(26, 6));
+  } else if (pat.Nba == 5 && minus) {
+    List_Line("(a,/,6f12.5,/,6f12.2,/,6f12.5,/,6f12.2,/,6f12.5,/,6f12.2,/,6f12.5,/,6f12.2)",
+              " => Background parameters and codes for Chebychev polynomials ==>", values(14, 6), codes(14, 6),
+              values(20, 6), codes(20, 6), values(26, 6), codes(26, 6), values(32, 6), codes(32, 6));
+  }
+}
+
+void List_Background_Points_And_Excluded_Regions(int pattern) {
+  PCR_Pattern_Type& pat = Pattern(pattern);
+  const Setup_Pattern_State& st = Setup_Patterns[static_cast<std::size_t>(pattern)];
+  if (pat.Nba >= 6 && !st.Background_From_File) {
+    std::vector<float> rows;
+    rows.reserve(static_cast<std::size_t>(3 * pat.Nba));
+    for (int k = 1; k <= pat.Nba; ++k) {
+      rows.push_back(pat.Bkg_Pos[static_cast<std::size_t>(k)]);
+      rows.push_back(pat.GLB[static_cast<std::size_t>(13 + k)]);
+      rows.push_back(pat.GLB_Code[static_cast<std::size_t>(13 + k)]);
+    }
+    List_Line("(a,/,a,/,20(3f12.2,/))", " => Background ==> ", "    Position   Intensity", rows);
+    List_Line("(a)", "");
+  }
+  if (pat.Nex < 1) return;
+  if (pat.Bkg_Refined) {
+    for (int k = 1; k <= pat.Nba; ++k) {
+      const float position = pat.Bkg_Pos[static_cast<std::size_t>(k)];
+      for (int r = 1; r <= pat.Nex; ++r) {
+        if (pat.Excl_Low[static_cast<std::size_t>(r)] <= position && position <= pat.Excl_High[static_cast<std::size_t>(r)]) {
+          pat.GLB_Code[static_cast<std::size_t>(13 + k)] = 0.0f;
+          List_Line("(2(a,f12.2))", " => Background height fixed to", pat.GLB[static_cast<std::size_t>(13 + k)],
+                    " at point (in excluded region): ", position);
+          break;
+        }
+      }
+    }
+  }
+  std::vector<float> regions;
+  for (int r = 1; r <= pat.Nex; ++r) {
+    regions.push_back(pat.Excl_Low[static_cast<std::size_t>(r)]);
+    regions.push_back(pat.Excl_High[static_cast<std::size_t>(r)]);
+  }
+  List_Line("(/,a,i3,/,a,/,20(2f12.4,/))", " => Excluded regions for Pattern#", pattern, "    From     to", regions);
+}
+
+}  // namespace tarnvale

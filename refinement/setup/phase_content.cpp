@@ -1,0 +1,80 @@
+// Chemical content of a phase's cell.
+#include "setup/phase_content.h"
+
+#include <cmath>
+#include <string>
+
+#include "pcr/pcr_phase_model.h"
+#include "scattering/element_table.h"
+#include "setup/setup_state.h"
+#include "spacegroups/orbits.h"
+#include "strings/fixed_text.h"
+#include "system/format_engine.h"
+
+namespace tarnvale {
+
+namespace {
+
+quellix::Vec3f Position_Of(const PCR_Atom_Type& a) { return {a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]}; }
+
+// Two-letter element symbol of an atom, upper case, a second character that is no letter blank.
+std::string Element_Symbol(const PCR_Atom_Type& a) {
+  std::string text;
+  if (a.N_t == 1 || a.N_t == 3) text = a.Typ.size() > 1 ? a.Typ.substr(1, 2) : std::string();
+  else if (std::abs(a.N_t) == 4) text = a.Atom.substr(0, 2);
+  else text = a.Typ.substr(0, 2);
+  text.resize(2, ' ');
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (text[1] < 'A' || text[1] > 'Z') text[1] = ' ';
+  return text;
+}
+
+}  // namespace
+
+void Calc_Cell_Content(int phase, float& content_sum, float& atz, bool listing) {
+  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const auto& group = ph.Magnetic.SpG;
+  const int offset = Atom_Offset(phase);
+  const int nat = ph.Nat;
+  const float general = static_cast<float>(group.Multiplicity);
+  content_sum = 0.0f;
+  atz = 0.0f;
+  if (nat < 1) {
+    First_Site_Factor[static_cast<std::size_t>(phase)] = 0.0f;
+    return;
+  }
+  const PCR_Atom_Type& first = PCR_Atoms[static_cast<std::size_t>(offset + 1)];
+  const int m1 = quellix::spacegroups::Get_Site_Multiplicity(Position_Of(first), group);
+  float occupation = first.Atom_Par[5];
+  if (nat >= 2) {
+    const PCR_Atom_Type& second = PCR_Atoms[static_cast<std::size_t>(offset + 2)];
+    const float dx = std::fabs(first.Atom_Par[1] - second.Atom_Par[1]) + std::fabs(first.Atom_Par[2] - second.Atom_Par[2]) +
+                     std::fabs(first.Atom_Par[3] - second.Atom_Par[3]);
+    if (dx < 0.001f) occupation += second.Atom_Par[5];
+  }
+  float f = m1 > 0 ? general * occupation / static_cast<float>(m1) : 0.0f;
+  // An empty first site gives nothing to normalise by: keep the occupations as given.
+  if (!(f > 0.0f)) f = 1.0f;
+  First_Site_Factor[static_cast<std::size_t>(phase)] = f;
+
+  for (int i = 1; i <= nat; ++i) {
+    const int index = offset + i;
+    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(index)];
+    const int m = quellix::spacegroups::Get_Site_Multiplicity(Position_Of(a), group);
+    Site_Multiplicity[static_cast<std::size_t>(index)] = m;
+    const float n = m > 0 ? a.Atom_Par[5] * general / static_cast<float>(m) / f : 0.0f;
+    Site_Occupation[static_cast<std::size_t>(index)] = n;
+    const std::string symbol = Element_Symbol(a);
+    float weight = 0.0f;
+    quellix::scattering::Lookup_Atomic_Weight(symbol, weight);
+    const float w = std::abs(a.N_t) == 4 && a.Typ != "MULT" ? a.Atom_Par[20] : 1.0f;
+    const float mass = w * weight;
+    content_sum += static_cast<float>(m) * n * mass;
+    if (listing)
+      quellix::system::Write_Format_To_Unit(7, "(5a,f10.4)", "      -> Atom: ", quellix::strings::Fit_Text(a.Typ, 4),
+                                            ",  Chemical element: ", symbol, "  Atomic Mass: ", mass);
+  }
+  atz = f * f * content_sum;
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,352 @@
+// What the set-up lists and settles of a phase's parameters in one pattern.
+#include "setup/phase_pattern_listing.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "data/tof_absorption.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "setup/setup_output.h"
+#include "shell/screen_messages.h"
+#include "strings/fixed_text.h"
+
+namespace tarnvale {
+
+namespace {
+
+namespace qs = quellix::system;
+
+// The slots of scale factors 1..24 of integrated-intensity data (slot 35 is lambda/2).
+constexpr std::array<int, 25> Scale_Slot = {0,  1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
+                                            26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+
+// Names of the Laue classes of the strain models 1..14.
+constexpr std::array<std::string_view, 15> Class_Names = {"     ", " -1  ", " 2/m ", " mmm ", " 4/m ", "4/mmm",
+                                                          " -3 R", "-3m R", " -3  ", " -3m1", " -31m", " 6/m ",
+                                                          "6/mmm", " m3  ", " m3m "};
+
+// The S_hkl coefficient names of each strain model, by header line; the coefficients follow one
+// another from slot 18 on.
+struct Strain_Header {
+  std::string_view text;
+  int count;
+};
+std::vector<Strain_Header> Strain_Headers(int model) {
+  switch (model) {
+    case 1:
+      return {{"    S_400         S_040         S_004         S_220         S_202", 5},
+              {"    S_022         S_211         S_121         S_112         S_310", 5},
+              {"    S_301         S_130         S_103         S_013         S_031", 5}};
+    case 2:
+      return {{"    S_400         S_040         S_004         S_220         S_202", 5},
+              {"        S_022         S_121         S_301         S_103", 4}};
+    case -2:
+      return {{"        S_400         S_040         S_004         S_220         S_202", 5},
+              {"        S_022         S_112         S_310         S_130", 4}};
+    case 3: return {{"       S_400        S_040        S_004        S_220        S_202        S_022", 6}};
+    case 4:
+    case 5: return {{"        S_400         S_004         S_220         S_202", 4}};
+    case 6:
+    case 7: return {{"        S_400         S_004         S_112         S_211", 4}};
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12: return {{"        S_400         S_004         S_112", 3}};
+    case 13:
+    case 14: return {{"        S_400         S_220", 2}};
+    default: return {};
+  }
+}
+
+// Coefficients per line of the strain harmonics of each class (Str 4).
+std::vector<int> Harmonic_Groups(int model) {
+  switch (model) {
+    case 1: return {5, 1};
+    case 2:
+    case -2: return {5, 4};
+    case 3: return {6};
+    case 4: return {4, 4};
+    case 5: return {4, 2};
+    case 6:
+    case 8:
+    case 12: return {4, 1};
+    case 7:
+    case 9:
+    case 10: return {4, 3};
+    case 11: return {4, 2};
+    case 13: return {5};
+    case 14: return {4};
+    default: return {};
+  }
+}
+
+bool Takes_Part(const PCR_Phase_Type& ph, int pattern) { return ph.Contrib[static_cast<std::size_t>(pattern)] != 0; }
+
+bool Integrated(const PCR_Phase_Type& ph, int pattern) {
+  return std::abs(ph.Irf[static_cast<std::size_t>(pattern)]) == 4 || PCR.Cry == 4;
+}
+
+// Values or codes of a list of slots.
+std::vector<float> Slots(int phase, int pattern, std::initializer_list<int> slots, bool codes) {
+  std::vector<float> out;
+  for (int s : slots) out.push_back(codes ? PAR_Code(phase, s, pattern) : PAR(phase, s, pattern));
+  return out;
+}
+std::vector<float> Slot_Range(int phase, int pattern, int first, int count, bool codes) {
+  std::vector<float> out;
+  for (int s = first; s < first + count; ++s) out.push_back(codes ? PAR_Code(phase, s, pattern) : PAR(phase, s, pattern));
+  return out;
+}
+
+// Domain fraction j (1..23) is the slot of scale factor j + 1.
+std::vector<float> Domain_Fractions(int phase, int pattern, int first, int last, bool codes) {
+  std::vector<float> out;
+  for (int j = first; j <= last; ++j) {
+    const int slot = Scale_Slot[static_cast<std::size_t>(j + 1)];
+    out.push_back(codes ? PAR_Code(phase, slot, pattern) : PAR(phase, slot, pattern));
+  }
+  return out;
+}
+
+// The D - 1 domain fractions (values or codes) in the lines of their listing.
+void List_Domain_Fractions(int phase, int pattern, int domains, bool codes) {
+  const int fractions = domains - 1;
+  if (domains < 7) {
+    List_Line("(/,a,5f8.3)", " => Domain Fractions ( 1: 5): ", Domain_Fractions(phase, pattern, 1, fractions, codes));
+    return;
+  }
+  static constexpr std::array<std::string_view, 4> heads = {
+      " => Domain Fractions ( 1: 6): ", "                     ( 7:12): ", "                     (13:18): ",
+      "                     (19:24): "};
+  for (int line = 0; line * 6 < fractions && line < 4; ++line) {
+    const int first = line * 6 + 1, last = std::min(fractions, first + 5);
+    List_Line(line == 0 ? "(/,a,6f8.3)" : "(a,6f8.3)", heads[static_cast<std::size_t>(line)],
+              Domain_Fractions(phase, pattern, first, last, codes));
+  }
+}
+
+}  // namespace
+
+std::string_view Strain_Model_Class_Name(int strain_model) {
+  const int m = std::abs(strain_model);
+  return m >= 1 && m <= 14 ? Class_Names[static_cast<std::size_t>(m)] : Class_Names[0];
+}
+
+void Write_Integrated_Banner(int pattern) {
+  List_Line("(/,a,i3)", " =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:", pattern);
+}
+
+void Set_TOF_Bank_Absorption(int phase, int pattern) {
+  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  const int npr = ph.Npr[static_cast<std::size_t>(pattern)];
+  if ((npr == 4 || npr >= 8) && pat.Uni == 1 && (pat.Iabscor == 2 || pat.Iabscor == 4))
+    Set_Absorption_Coefficients(0.5f * pat.GLB[9], pattern);  // GLB(9) holds 2 sin(theta) of the bank
+}
+
+void Fix_Profile_Matching_Scale(int phase, int pattern) {
+  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  if (std::abs(ph.Jbt) != 2 || std::fabs(PAR_Code(phase, 1, pattern)) < 1.0e-7f) return;
+  Write_Message_Value(" Scale factor fixed for phase:", phase, 0.0f, 1);
+  PAR_Code(phase, 1, pattern) = 0.0f;
+}
+
+void List_Integrated_Starting_Values(int phase, int pattern) {
+  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  if (ph.N_Domains > 0) {
+    List_Line("(/,a)", " ==> Scale and Domain Fractions:");
+    List_Line("(/,a,f8.3)", " => Scale factor : ", PAR(phase, 1, pattern));
+    List_Domain_Fractions(phase, pattern, ph.N_Domains, false);
+  } else {
+    const int n = ph.Num_ScaleFact[static_cast<std::size_t>(pattern)];
+    List_Line("(/,a,6e14.6)", " => Scale factors ( 1: 6) : ", Slots(phase, pattern, {1, 2, 3, 4, 5, 12}, false));
+    if (n >= 7) List_Line("(/,a,6e14.6)", " => Scale factors ( 7:12) :", Slot_Range(phase, pattern, 20, 6, false));
+    if (n >= 13) List_Line("(/,a,6e14.6)", " => Scale factors (13:18) :", Slot_Range(phase, pattern, 26, 6, false));
+    if (n >= 19)
+      List_Line("(/,a,6e14.6)", " => Scale factors (19:24) :", Slots(phase, pattern, {32, 33, 34, 36, 37, 38}, false));
+  }
+  std::vector<float> cell;
+  for (int k = 1; k <= 6; ++k) cell.push_back(ph.Cell_Pattern(k, pattern));
+  List_Line("(/,a,7f14.4,/,a,6f14.4,/,a,f14.4,/)", " => Extinction  parameters: ", Slot_Range(phase, pattern, 13, 7, false),
+            " => Direct cell parameters: ", cell, " => Lambda/2    parameters: ", PAR(phase, 35, pattern));
+}
+
+void Adjust_First_Preferred_Orientation(int phase, int pattern) {
+  if (PCR_Patterns[static_cast<std::size_t>(pattern)].Nor != 1) return;
+  float& g1 = PAR(phase, 12, pattern);
+  if (std::fabs(PAR_Code(phase, 12, pattern)) >= 0.2f && std::fabs(g1 - 1.0f) < 1.0e-5f) g1 = 0.999f;
+}
+
+void List_TOF_Profile_Parameters(int phase, int pattern) {
+  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  auto v = [&](int slot) { return PAR(phase, slot, pattern); };
+  std::vector<float> cell;
+  for (int k = 1; k <= 6; ++k) cell.push_back(ph.Cell_Pattern(k, pattern));
+  List_Line("(/,a,e14.6,/,a,f8.4,/,a,f12.5,/,a,3f12.5,/,a,2f12.4,/,a,2f12.5,/,a,3f12.5,/,a,2f12.5,/,a,6f9.4,/,a,2f8.4,/,"
+            "a,4f12.5,/,a,3f12.5,/)",
+            " => Overall scale factor: ", v(1), " => T.O.F. Extinction parameter: ", v(17),
+            " => Overall temperature factor: ", v(2), " => T.O.F. Gaussian variances Sig-2, Sig-1, Sig-0: ", v(3), v(4),
+            v(5), " => T.O.F. <Unused> Xt,Yt parameters: ", v(15), v(16),
+            " => T.O.F. Gaussian and <unused> Size parameters Z1,Z0  : ", v(34), v(51),
+            " => T.O.F. Lorentzian FWHM Gam-2, Gam-1, Gam-0: ", v(46), v(47), v(48),
+            " => T.O.F. Lorentzian strain and size parameters (LStr,LSiz): ", v(49), v(50),
+            " => Direct cell parameters: ", cell, " => Preferred orientation parameters: ", v(12), v(13),
+            " => T.O.F. Peak shape parameter alpha0,beta0,alpha1,beta1/kappa: ", v(14), v(35), v(36), v(37),
+            " => Strain parameters s2,s1,s0: ", v(18), v(19), v(20));
+  if (ph.Npr[static_cast<std::size_t>(pattern)] == 10)
+    List_Line("(a,4f10.4)", " => Thermal alpha0t,beta0t,alpha1t,beta1t (epithermal-thermal cross-over form): ", v(60),
+              v(61), v(62), v(63));
+}
+
+void Write_Codeword_Listing(int phase, int pattern) {
+  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  if (!Takes_Part(ph, pattern)) return;
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  const std::size_t p = static_cast<std::size_t>(pattern);
+  const int npr = ph.Npr[p];
+  auto c = [&](int slot) { return PAR_Code(phase, slot, pattern); };
+
+  // 1. Scale, profile and extinction codewords.
+  if (Integrated(ph, pattern)) {
+    if (ph.N_Domains > 0) {
+      List_Line("(/,a)", " ==> CODEWORDS FOR Scale, Domain Fractons and Extinction PARAMETERS:");
+      List_Line("(/,a,f8.3)", " => Scale factor : ", c(1));
+      List_Domain_Fractions(phase, pattern, ph.N_Domains, true);
+    } else {
+      const int n = ph.Num_ScaleFact[p];
+      List_Line("(/,a,i2)", " ==> CODEWORDS FOR Scale and Extinction PARAMETERS for Pattern ", pattern);
+      List_Line("(/,a,6f8.3)", " => Scale factors ( 1: 6): ", Slots(phase, pattern, {1, 2, 3, 4, 5, 12}, true));
+      if (n > 6) List_Line("(/,a,6f8.3)", " => Scale factors ( 7:12): ", Slot_Range(phase, pattern, 20, 6, true));
+      if (n > 12) List_Line("(/,a,6f8.3)", " => Scale factors (13:18): ", Slot_Range(phase, pattern, 26, 6, true));
+      if (n > 18)
+        List_Line("(/,a,6f8.3)", " => Scale factors (19:24): ", Slots(phase, pattern, {32, 33, 34, 36, 37, 38}, true));
+    }
+    List_Line("(/,a,7f8.3)", " => Extinction parameters: ", Slot_Range(phase, pattern, 13, 7, true));
+  } else {
+    List_Line("(/,a,i3)", " ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#", pattern);
+    if (pat.Uni == 1) {
+      std::vector<float> cell = Slot_Range(phase, pattern, 6, 6, true);
+      List_Line("(/,a,e13.6,/,a,f8.4,/,a,f12.5,/,a,3f12.5,/,a,2f12.4,/,a,2f12.5,/,a,3f12.5,/,a,2f12.5,/,a,6f9.4,/,a,2f8.4,"
+                "/,a,4f12.5,/,a,3f12.5,/)",
+                " => Codeword - Overall scale factor: ", c(1), " => Codeword  - T.O.F. Extinction parameter: ", c(17),
+                " => Codeword  - Overall temperature factor: ", c(2),
+                " => Codewords - T.O.F. Gaussian variances Sig-2, Sig-1, Sig-0: ", c(3), c(4), c(5),
+                " => Codewords - T.O.F. <Unused> Xt,Yt parameters: ", c(15), c(16),
+                " => Codewords - T.O.F. Gaussian and <unused> Size parameters Z1,Z0  : ", c(34), c(51),
+                " => Codewords - T.O.F. Lorentzian FWHM Gam-2, Gam-1, Gam-0: ", c(46), c(47), c(48),
+                " => Codewords - T.O.F. Lorentzian strain and size parameters (LStr,LSiz): ", c(49), c(50),
+                " => Codewords - Direct cell parameters: ", cell, " => Codewords - Preferred orientation parameters: ",
+                c(12), c(13), " => Codewords - T.O.F. Peak shape parameter alpha0,beta0,alpha1,beta1/kappa: ", c(14),
+                c(35), c(36), c(37), " => Codewords - Strain parameters s2,s1,s0: ", c(18), c(19), c(20));
+      if (npr == 10)
+        List_Line("(a,4f10.4)", " => Codewords - Thermal alpha0t,beta0t,alpha1t,beta1t (epithermal-thermal cross-over form)",
+                  c(60), c(61), c(62), c(63));
+    } else {
+      // The strain codewords of the profile line are those of Str 0 only.
+      const bool strain = ph.Str == 0;
+      List_Line("(/,a,f8.3,/,a,f8.3,/,a,f8.3,/,a,3f8.3,/,a,2f8.3,/,a,6f8.3,/,a,2f8.3,/,a,4f8.3,/,a,3f8.3,/,a,2f8.3)",
+                " => Overall scale factor: ", c(1), " => ETA (p-Voigt) OR M (Pearson VII): ", c(17),
+                " => Overall temperature factor: ", c(2), " => Halfwidth U,V,W: ", c(3), c(4), c(5),
+                " => X and Y parameters: ", c(15), c(16), " => Direct cell parameters: ", Slot_Range(phase, pattern, 6, 6, true),
+                " => Preferred orientation parameters: ", c(12), c(13), " => Asymmetry parameters     : ", c(14), c(35),
+                c(36), c(37), " => Strain parameters        : ", strain ? c(18) : 0.0f, strain ? c(19) : 0.0f,
+                strain ? c(20) : 0.0f, " => Size   parameters        : ", c(34), c(51));
+    }
+    if (pat.Ratio_Negative != 0) List_Line("(a,3f8.3)", " => CU2,CV2,CW2 for lambda(2) :", c(43), c(44), c(45));
+    if (npr == 11) {
+      List_Line("(a,3f8.3)", " => Split pV right halfwidth parameters CUr,CVr,CWr: ", c(46), c(47), c(48));
+      List_Line("(a,2f8.3)", " => Split pV right CEtaR0 and CXr parameters: ", c(49), c(50));
+      List_Line("(a,2f8.3)", " => Left and right CPar (FWHM~Par/TanT):", c(41), c(42));
+    } else if (npr == 4) {
+      List_Line("(a,2f8.3)", " => Further shape parameters :", c(41), c(42));
+    }
+  }
+
+  // 2. Additional strain parameters.
+  if (ph.Str == 0 && ph.Strain_Model > 8) {
+    List_Line("(a)", " => Additional strain parameters and codes: ");
+    List_Line("(5e14.5)", Slot_Range(phase, pattern, 21, 5, false));
+    List_Line("(5e14.5)", Slot_Range(phase, pattern, 21, 5, true));
+  }
+
+  // 3. TLS parameters, or 4. the bounds of the symmetry-mode amplitudes.
+  if (ph.Furth != 0 && std::abs(ph.Jbt) == 4) {
+    List_Line("(/,/,a,/,/)", " => TLS parameters : ");
+    for (int i = 1; i <= ph.Furth && 97 + i <= PCR_Max_Profile_Parameters; ++i)
+      List_Line("(2x,a,f12.4,f12.4)", quellix::strings::Fit_Text(ph.Furth_Name[static_cast<std::size_t>(i)], 14),
+                PAR(phase, 97 + i, pattern), PAR_Code(phase, 97 + i, pattern));
+  } else if (ph.Furth != 0 && std::abs(ph.Jbt) == 6) {
+    if (ph.Max_Amplitude_Given)
+      List_Line("(a,2f8.4,a)", " => Amplitudes of symmetry modes limited to interval: (", -ph.Max_Amplitude,
+                ph.Max_Amplitude, " )");
+    else
+      List_Line("(a)", " => Amplitudes of symmetry modes not constrained ");
+    if (ph.Jbt == -6) {
+      if (ph.Max_Mag_Amplitude_Given)
+        List_Line("(a,2f8.4,a)", " => Amplitudes of magnetic symmetry modes limited to interval: (", -ph.Max_Mag_Amplitude,
+                  ph.Max_Mag_Amplitude, " )");
+      else
+        List_Line("(a)", " => Amplitudes of magnetic symmetry modes not constrained ");
+    }
+    // 5. The amplitudes start inside their bounds.
+    const int n = ph.N_Amplitudes, m = ph.N_Mag_Amplitudes;
+    if (ph.Max_Amplitude_Given && n > 0)
+      for (int s = 98; s <= 97 + n && s <= PCR_Max_Profile_Parameters; ++s)
+        PAR(phase, s, pattern) = std::min(ph.Max_Amplitude, std::max(-ph.Max_Amplitude, PAR(phase, s, pattern)));
+    if (ph.Jbt == -6 && ph.Max_Mag_Amplitude_Given && m > 0)
+      for (int s = 98 + n; s <= 97 + n + m && s <= PCR_Max_Profile_Parameters; ++s)
+        PAR(phase, s, pattern) = std::min(ph.Max_Mag_Amplitude, std::max(-ph.Max_Mag_Amplitude, PAR(phase, s, pattern)));
+  }
+
+  // 6. Strain and size codewords.
+  if (ph.Str != 0 && ph.Str != 2) {
+    if (ph.Str == 4) {
+      // Str 4 holds the strain harmonics of the class, from slot 18 on, in the groups of the
+      // control file's harmonic lines.
+      List_Line("(/,/,a,a)", " => Strain harmonic coefficients and codes for Laue Class ",
+                Strain_Model_Class_Name(ph.Strain_Model));
+      int slot = 18;
+      for (int count : Harmonic_Groups(ph.Strain_Model)) {
+        List_Line("(6f14.6)", Slot_Range(phase, pattern, slot, count, false));
+        List_Line("(6f14.6)", Slot_Range(phase, pattern, slot, count, true));
+        slot += count;
+      }
+    } else if (ph.Strain_Model != 0) {
+      List_Line("(/,/,a,a)", " => Generalized S_HKL Strain parameters and codes for Laue Class ",
+                Strain_Model_Class_Name(ph.Strain_Model));
+      int slot = 18;
+      for (const Strain_Header& h : Strain_Headers(ph.Strain_Model)) {
+        const char* format = ph.Strain_Model == 3 ? "(6f13.6)" : "(6f14.6)";
+        List_Line("(a)", h.text);
+        List_Line(format, Slot_Range(phase, pattern, slot, h.count, false));
+        List_Line(format, Slot_Range(phase, pattern, slot, h.count, true));
+        slot += h.count;
+      }
+    } else {
+      List_Line("(/,/,a,/,/)", " => Generalized Strain parameters and codes");
+      List_Line("(5e14.6)", Slot_Range(phase, pattern, 18, 5, false));
+      List_Line("(5f14.6)", Slot_Range(phase, pattern, 18, 5, true));
+      List_Line("(5e14.6)", Slot_Range(phase, pattern, 23, 5, false));
+      List_Line("(5f14.6)", Slot_Range(phase, pattern, 23, 5, true));
+    }
+  }
+  if (ph.Str == 2 || ph.Str == 3) {
+    List_Line("(/,/,a,/,/)", " => Generalized Size parameters and codes");
+    List_Line("(6e14.6)", Slot_Range(phase, pattern, 51, 6, false));
+    List_Line("(6f14.6)", Slot_Range(phase, pattern, 51, 6, true));
+  }
+
+  // 7. Lorentzian strain.
+  if (npr >= 7 && (ph.Str == 1 || ph.Str == -1 || ph.Strain_Model != 0)) {
+    List_Line("(a)", " =>  Lorentzian strain coeff.+ code ");
+    List_Line("(2f14.6)", PAR(phase, 33, pattern), PAR_Code(phase, 33, pattern));
+  }
+}
+
+}  // namespace tarnvale

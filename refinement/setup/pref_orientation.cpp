@@ -1,0 +1,378 @@
+// Per-reflection intensity factors of powder data with their derivatives.
+#include "setup/pref_orientation.h"
+
+#include <cmath>
+#include <algorithm>
+#include <cstddef>
+
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "shell/run_arrays.h"
+#include "setup/setup_state.h"
+#include "shell/screen_messages.h"
+
+namespace tarnvale {
+
+using quellix::Mat3f;
+using quellix::Vec3f;
+
+namespace {
+
+constexpr float Half_Pi_Squared = 2.4674013f;
+
+// The parameter number that a refinement code carries (0: not refined).
+int Parameter_Of(float code) {
+  const float a = std::fabs(code);
+  if (a < 1.0e-5f) return 0;
+  return static_cast<int>((a + 1.0e-4f) / 10.0f);
+}
+
+int Phase_Parameter(int phase, int slot, int pattern) { return Parameter_Of(PAR_Code(phase, slot, pattern)); }
+int Global_Parameter(int pattern, int slot) {
+  return Parameter_Of(PCR_Patterns[static_cast<std::size_t>(pattern)].GLB_Code[static_cast<std::size_t>(slot)]);
+}
+
+// h.G*.H for the symmetric reciprocal metric.
+inline float Metric_Product(const Vec3f& h, const Mat3f& g, const float* axis) {
+  return h[0] * axis[0] * g[0][0] + h[1] * axis[1] * g[1][1] + h[2] * axis[2] * g[2][2] +
+         (h[0] * axis[1] + h[1] * axis[0]) * g[0][1] + (h[0] * axis[2] + h[2] * axis[0]) * g[0][2] +
+         (h[1] * axis[2] + h[2] * axis[1]) * g[1][2];
+}
+
+// cos^2 between h and the axis: (h.G*.H)^2 / (|h|^2 |H|^2).
+inline float Cosine_Squared(const Vec3f& h, const Mat3f& g, const float* axis, float h2, float axis2) {
+  const float denominator = h2 * axis2;
+  if (denominator <= 0.0f) return 0.0f;
+  const float p = Metric_Product(h, g, axis);
+  return p * p / denominator;
+}
+
+// March-Dollase term e^(-3/2) and its derivative factor (2 r c2 - |1 - c2|/r^2) e^(-5/2).
+inline void March_Dollase(float r, float c2, float& term, float& factor) {
+  const float sin2 = std::fabs(1.0f - c2);
+  const float e = r * r * c2 + sin2 / r;
+  const float root = std::sqrt(e);
+  term = 1.0f / (e * root);
+  factor = (2.0f * r * c2 - sin2 / (r * r)) * term / e;
+}
+
+// Equivalents of h over which the multi-axial and March-Dollase averages run.
+int Average_Count(const PCR_Phase_Type& ph) {
+  const auto& g = ph.Magnetic.SpG;
+  const int m = g.Num_Reduced_Ops;
+  int n = g.Centre_Code == 0 ? 2 * m : m * g.Centre_Code;
+  if (ph.Magnetic.Sym_Fixed) n = m;
+  if (n > static_cast<int>(g.Operators.size())) n = static_cast<int>(g.Operators.size());
+  return n < 1 ? 0 : n;
+}
+
+inline Vec3f Row_Times(const Vec3f& h, const quellix::Mat3i& r) {
+  return {h[0] * r[0][0] + h[1] * r[1][0] + h[2] * r[2][0], h[0] * r[0][1] + h[1] * r[1][1] + h[2] * r[2][1],
+          h[0] * r[0][2] + h[1] * r[1][2] + h[2] * r[2][2]};
+}
+
+}  // namespace
+
+Pref_Orientation_Result Pref_Orientation_Factor(int pattern, int phase, Pref_Orientation_Kind kind, const Vec3f& h,
+                                                const Mat3f& gr, float inv_d2, float sin_theta, bool derivatives) {
+  Pref_Orientation_Result out;
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const int nor = pat.Nor;
+  const float g1 = PAR(phase, 12, pattern), g2 = PAR(phase, 13, pattern);
+  const bool g1_refined = Phase_Parameter(phase, 12, pattern) > 0, g2_refined = Phase_Parameter(phase, 13, pattern) > 0;
+  bool active = std::fabs(g1) >= 1.0e-7f || g1_refined || std::fabs(g2) >= 1.0e-7f || g2_refined;
+  if (kind != Pref_Orientation_Kind::Energy && nor > 1) active = true;
+
+  // Models each routine knows; the others end the run.
+  if (kind == Pref_Orientation_Kind::Energy) {
+    if (nor == 2 && active) Show_Stop_Warning(" P.Orient. Model not available ", 1);
+    if (nor != 0 && nor != 1 && active) Show_Stop_Warning(" Illegal value of NORI  ", 1);
+  } else if (kind == Pref_Orientation_Kind::Time_Of_Flight) {
+    if (nor == 3) Show_Stop_Warning(" Illegal value of NORI for TOF ", 1);
+    if (nor < 0 || nor > 3) Show_Stop_Warning(" Illegal value of NORI  ", 1);
+  } else if (nor < 0 || nor > 3) {
+    Show_Stop_Warning(" Illegal value of NORI  ", 1);
+  }
+  if (!active) return out;
+
+  const auto& axis1 = ph.Pref_hkl(1, pattern);
+  if (nor == 0) {
+    const float c2 = Cosine_Squared(h, gr, &axis1[1], inv_d2, axis1[4]);
+    const float limit = kind == Pref_Orientation_Kind::Energy ? 1.0e-7f : 1.0e-8f;
+    float alpha2 = Half_Pi_Squared;
+    if (std::fabs(c2) >= limit) {
+      const float alpha = std::atan(std::sqrt(std::fabs((1.0f - c2) / c2)));
+      alpha2 = alpha * alpha;
+    }
+    const float e = std::exp(g1 * alpha2);
+    out.P = g2 + (1.0f - g2) * e;
+    out.dG1 = alpha2 * (1.0f - g2) * e;
+    out.dG2 = 1.0f - e;
+    return out;
+  }
+
+  const int n_eq = kind == Pref_Orientation_Kind::Energy ? 1 : Average_Count(ph);
+  const auto& ops = ph.Magnetic.SpG.Operators;
+  auto equivalent = [&](int j) { return kind == Pref_Orientation_Kind::Energy || j == 0 ? h : Row_Times(h, ops[static_cast<std::size_t>(j)].Rotation); };
+
+  if (nor == 1) {
+    // A ratio of zero or below describes no distribution: no correction.
+    if (g1 <= 0.0f) return out;
+    float term_sum = 0.0f, factor_sum = 0.0f;
+    const int count = n_eq > 0 ? n_eq : 1;
+    for (int j = 0; j < count; ++j) {
+      const float c2 = Cosine_Squared(equivalent(j), gr, &axis1[1], inv_d2, axis1[4]);
+      float term, factor;
+      March_Dollase(g1, c2, term, factor);
+      term_sum += term;
+      factor_sum += factor;
+    }
+    const float term = term_sum / static_cast<float>(count), factor = factor_sum / static_cast<float>(count);
+    out.P = g2 + (1.0f - g2) * term;
+    out.dG1 = (1.0f - g2) * -1.5f * factor;
+    out.dG2 = 1.0f - term;
+    return out;
+  }
+
+  // Multi-axial models: the last fraction completes the others to 1.
+  const int naxes = std::max(1, std::min(ph.naxes[static_cast<std::size_t>(pattern)], Max_Preferred_Axes));
+  float fraction[Max_Preferred_Axes + 1]{}, pj[Max_Preferred_Axes + 1]{}, dj[Max_Preferred_Axes + 1]{};
+  float rest = 1.0f;
+  for (int j = 1; j < naxes; ++j) {
+    fraction[j] = PAR(phase, 84 + 2 * j, pattern);
+    rest -= fraction[j];
+  }
+  fraction[naxes] = rest;
+  const int steps = nor == 3 ? std::max(1, ph.N_Int_steps[static_cast<std::size_t>(pattern)]) : 0;
+  const float sin2 = sin_theta * sin_theta;
+  const int count = n_eq > 0 ? n_eq : 1;
+  for (int a = 1; a <= naxes; ++a) {
+    const float r = PAR(phase, 83 + 2 * a, pattern);
+    const auto& axis = ph.Pref_hkl(a, pattern);
+    if (r <= 0.0f) {  // no distribution along this axis
+      pj[a] = 1.0f;
+      dj[a] = 0.0f;
+      continue;
+    }
+    float term_sum = 0.0f, factor_sum = 0.0f;
+    for (int j = 0; j < count; ++j) {
+      const float c2 = Cosine_Squared(equivalent(j), gr, &axis[1], inv_d2, axis[4]);
+      if (nor == 2) {
+        float term, factor;
+        March_Dollase(r, c2, term, factor);
+        term_sum += term;
+        factor_sum += factor;
+      } else {
+        // Wright's integration over the azimuth phi_k = 2 pi k / N of the sample.
+        float t_sum = 0.0f, f_sum = 0.0f;
+        for (int k = 1; k <= steps; ++k) {
+          const float phi = 6.2831853f * static_cast<float>(k) / static_cast<float>(steps);
+          const float sp = std::sin(phi);
+          const float ck = std::fabs(1.0f - c2) * std::fabs(1.0f - sin2) * sp * sp + c2 * sin2;
+          float term, factor;
+          March_Dollase(r, ck, term, factor);
+          t_sum += term;
+          f_sum += factor;
+        }
+        term_sum += t_sum / static_cast<float>(steps);
+        factor_sum += f_sum / static_cast<float>(steps);
+      }
+    }
+    pj[a] = term_sum / static_cast<float>(count);
+    dj[a] = -1.5f * factor_sum / static_cast<float>(count);
+  }
+  out.P = 0.0f;
+  for (int a = 1; a <= naxes; ++a) out.P += fraction[a] * pj[a];
+  if (derivatives) {
+    for (int a = 1; a <= naxes; ++a) {
+      out.dR[a] = fraction[a] * dj[a];
+      out.dF[a] = pj[a] - pj[naxes];
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// Scales the derivative vector by F and adds the preferred-orientation terms I (dP/dp)/P.
+void Add_Pref_Orientation_Derivatives(int pattern, int phase, const Pref_Orientation_Result& po, float intensity) {
+  const int nor = PCR_Patterns[static_cast<std::size_t>(pattern)].Nor;
+  auto& deriv = Refined_Params.DERIV;
+  if (po.P == 0.0f) return;
+  const float scale = intensity / po.P;
+  if (nor <= 1) {
+    if (int p = Phase_Parameter(phase, 12, pattern); p > 0) deriv[p] += scale * po.dG1;
+    if (int p = Phase_Parameter(phase, 13, pattern); p > 0) deriv[p] += scale * po.dG2;
+    return;
+  }
+  const int naxes = std::max(1, std::min(PCR_Phases[static_cast<std::size_t>(phase)].naxes[static_cast<std::size_t>(pattern)], Max_Preferred_Axes));
+  for (int a = 1; a <= naxes; ++a) {
+    if (int p = Phase_Parameter(phase, 83 + 2 * a, pattern); p > 0) deriv[p] += scale * po.dR[a];
+    if (int p = Phase_Parameter(phase, 84 + 2 * a, pattern); p > 0) deriv[p] += scale * po.dF[a];
+  }
+}
+
+bool Derivatives_Wanted(bool derivatives) { return derivatives && PCR.Num_Refined > 0; }
+
+void Scale_Derivatives(float f) {
+  auto& deriv = Refined_Params.DERIV;
+  for (int i = 1; i <= PCR.Num_Refined; ++i) deriv[i] *= f;
+}
+
+float& Correction(int n, int pattern) { return Refl_Arrays.CORR(n, pattern); }
+
+}  // namespace
+
+void Calc_Pref_Orientation_CW(int pattern, int n, int iw, int phase, float inv_d2, float s2, const Vec3f& h,
+                              const Mat3f& gr, float sin_theta, float& intensity, bool derivatives) {
+  const bool want = Derivatives_Wanted(derivatives);
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  const Pref_Orientation_Result po =
+      Pref_Orientation_Factor(pattern, phase, Pref_Orientation_Kind::Constant_Wavelength, h, gr, inv_d2, sin_theta, want);
+
+  // Surface roughness of a flat sample in reflection.
+  float sr = 1.0f, x = 0.0f, t = 0.0f;
+  const float p0 = pat.GLB[10], cp = pat.GLB[11], tau = pat.GLB[12];
+  const bool roughness = (pat.MORE == 1 || pat.MORE == 3) && (pat.Ilo == 0 || pat.Ilo == 3 || pat.Ilo == -1 || pat.Ilo == -2) &&
+                         (pat.Job == 0 || pat.Job == 2) && sin_theta > 0.0f;
+  if (roughness) {
+    x = 1.0f / sin_theta;
+    t = tau * x;
+    sr = 1.0f - p0 - cp * t * (1.0f - t);
+  }
+  const float bov = PAR(phase, 2, pattern);
+  const float temperature = std::exp(-2.0f * bov * s2);
+  const float w = iw == 2 ? pat.Ratio[2] : 1.0f;
+  const float f = temperature * po.P * sr * w;
+  Correction(n, pattern) = f;
+  intensity *= f;
+  if (!want) return;
+
+  Scale_Derivatives(f);
+  auto& deriv = Refined_Params.DERIV;
+  // Only the second wavelength's intensity depends on the intensity ratio.
+  if (iw == 2 && w != 0.0f) {
+    if (int p = Global_Parameter(pattern, 13); p > 0) deriv[p] += intensity / w;
+  }
+  if (int p = Phase_Parameter(phase, 2, pattern); p > 0) deriv[p] += -2.0f * s2 * intensity;
+  Add_Pref_Orientation_Derivatives(pattern, phase, po, intensity);
+  if (roughness && sr != 0.0f) {
+    const float ip = intensity / sr;
+    if (int p = Global_Parameter(pattern, 10); p > 0) deriv[p] += -ip;
+    if (int p = Global_Parameter(pattern, 11); p > 0) deriv[p] += -t * (1.0f - t) * ip;
+    if (int p = Global_Parameter(pattern, 12); p > 0) deriv[p] += -x * cp * (1.0f - 2.0f * t) * ip;
+  }
+}
+
+Log_Factor TOF_Absorption_Factor(int k, const TOF_Absorption_Coefficients& c, float abscor1, float abscor2,
+                                 float lambda) {
+  Log_Factor a;
+  const float y = abscor1 * lambda;
+  switch (k) {
+    case 1: {
+      const float x = abscor1 * lambda + abscor2;
+      float q;
+      if (x > 0.001f) {
+        a.value = (1.0f - std::exp(-2.0f * x)) / (2.0f * x);
+        q = (std::exp(-2.0f * x) / a.value - 1.0f) / x;
+      } else {
+        a.value = 1.0f - x * (1.0f - 2.0f * x / 3.0f);
+        q = (4.0f * x / 3.0f - 1.0f) / a.value;
+      }
+      a.g2 = q;
+      a.g1 = lambda * q;
+      break;
+    }
+    case 2:
+      a.value = std::exp(-(c.a1 * y + c.a2 * y * y));
+      a.g1 = -lambda * (c.a1 + 2.0f * c.a2 * y);
+      break;
+    case 3:
+      a.value = std::exp(-y);
+      a.g1 = -lambda;
+      break;
+    case 4:
+      if (y >= 3.0f) {
+        const float w3 = (y - 3.0f) * c.kt + 1.0f;
+        a.value = c.ti + (c.t0 - c.ti) / std::pow(w3, c.at);
+        a.g1 = -c.kt * lambda * c.at * (c.t0 - c.ti) / (std::pow(w3, c.at + 1.0f) * a.value);
+      } else {
+        a.value = std::exp(-y * (c.k0 + y * (c.k1 + y * (c.k2 + y * c.k3))));
+        a.g1 = -lambda * (c.k0 + y * (2.0f * c.k1 + y * (3.0f * c.k2 + 4.0f * c.k3 * y)));
+      }
+      break;
+    default:
+      break;
+  }
+  return a;
+}
+
+Log_Factor TOF_Extinction(float extinc, float ff, float lambda, float volume, float sin2_bank) {
+  Log_Factor e;
+  if (extinc <= 0.0f || volume <= 0.0f) return e;
+  const float ratio = lambda / volume;
+  const float q = ff * ratio * ratio;
+  const float x = extinc * q;
+  const float eb = 1.0f / std::sqrt(1.0f + x);
+  float el, del;
+  if (x < 1.0f) {
+    el = 1.0f - x / 2.0f + x * x / 4.0f - (5.0f / 48.0f) * x * x * x;
+    del = -0.5f + x / 2.0f - (5.0f / 16.0f) * x * x;
+  } else {
+    const float z = 1.0f / x;
+    const float f = 1.0f - z * (0.125f + z * (3.0f / 128.0f + (15.0f / 1024.0f) * z));
+    const float rz = std::sqrt(z);
+    el = 0.7978846f * f * rz;  // sqrt(2/pi)
+    // d(EL)/dx through z = 1/x, with f'(z) = -(1/8 + z (3/64 + (45/1024) z)).
+    del = -z * z * (0.3989423f * f / rz - 0.7978846f * rz * (0.125f + z * (0.046875f + 0.0439453f * z)));
+  }
+  e.value = el + (eb - el) * sin2_bank;
+  // d(EB)/dx = -EB^3/2.
+  e.g1 = q * (sin2_bank * (-0.5f * eb * eb * eb - del) + del) / e.value;
+  return e;
+}
+
+void Calc_Pref_Orientation_TOF(int pattern, int n, int phase, float inv_d2, float s2, const Vec3f& h,
+                               const Mat3f& gr, float& intensity, bool derivatives) {
+  const bool want = Derivatives_Wanted(derivatives);
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  const Pref_Orientation_Result po =
+      Pref_Orientation_Factor(pattern, phase, Pref_Orientation_Kind::Time_Of_Flight, h, gr, inv_d2, 0.0f, want);
+  const float bank = pat.GLB[9];
+  const float d = inv_d2 > 0.0f ? 1.0f / std::sqrt(inv_d2) : 0.0f;
+  const float lambda = bank * d;
+  const Log_Factor absorption = TOF_Absorption_Factor(pat.Abs_Switch, TOF_Absorption[pattern], PAR(phase, 41, pattern),
+                                                      PAR(phase, 42, pattern), lambda);
+  const float volume = Phase_Pattern_Volume[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
+  const Log_Factor extinction =
+      TOF_Extinction(PAR(phase, 17, pattern), Refl_Arrays.FF(n, pattern), lambda, volume, 0.25f * bank * bank);
+  const float temperature = std::exp(-2.0f * PAR(phase, 2, pattern) * s2);
+  const float f = absorption.value * po.P * temperature * extinction.value;
+  Correction(n, pattern) = f;
+  intensity *= f;
+  if (!want) return;
+  Scale_Derivatives(f);
+  auto& deriv = Refined_Params.DERIV;
+  if (int p = Phase_Parameter(phase, 2, pattern); p > 0) deriv[p] += -2.0f * s2 * intensity;
+  Add_Pref_Orientation_Derivatives(pattern, phase, po, intensity);
+  if (int p = Phase_Parameter(phase, 41, pattern); p > 0) deriv[p] += absorption.g1 * intensity;
+  if (int p = Phase_Parameter(phase, 42, pattern); p > 0) deriv[p] += absorption.g2 * intensity;
+  if (int p = Phase_Parameter(phase, 17, pattern); p > 0) deriv[p] += extinction.g1 * intensity;
+}
+
+void Calc_Pref_Orientation_ED(int pattern, int n, int phase, float inv_d2, float s2, const Vec3f& h,
+                              const Mat3f& gr, float& intensity, bool derivatives) {
+  const bool want = Derivatives_Wanted(derivatives);
+  const Pref_Orientation_Result po =
+      Pref_Orientation_Factor(pattern, phase, Pref_Orientation_Kind::Energy, h, gr, inv_d2, 0.0f, want);
+  const float f = std::exp(-2.0f * PAR(phase, 2, pattern) * s2) * po.P;
+  Correction(n, pattern) = f;
+  intensity *= f;
+  if (!want) return;
+  Scale_Derivatives(f);
+  if (int p = Phase_Parameter(phase, 2, pattern); p > 0) Refined_Params.DERIV[p] += -2.0f * s2 * intensity;
+  Add_Pref_Orientation_Derivatives(pattern, phase, po, intensity);
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,241 @@
+// The peak-profile functions of a run.
+#include "setup/profile_setup.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "profiles/pseudo_voigt.h"
+#include "setup/numerical_profile_tables.h"
+#include "setup/phase_pattern_listing.h"
+#include "setup/setup_output.h"
+#include "setup/setup_state.h"
+#include "shell/run_files.h"
+#include "shell/screen_messages.h"
+#include "shell/shell_state.h"
+#include "system/list_directed.h"
+#include "system/units.h"
+
+namespace tarnvale {
+
+namespace {
+
+namespace qs = quellix::system;
+
+constexpr int Profile_Unit = 24;
+constexpr int Max_Profile_Points = 150;
+constexpr int Max_Profiles = 25;
+
+// The published formulation of the axial-divergence asymmetry and how it is computed.
+void Write_Axial_Divergence_Citation(std::vector<std::string>& lines) {
+  lines.push_back("    divergence as formulated by: ");
+  lines.push_back("    L.W.Finger, D.E.Cox and A.P.Jephcoat, J.Appl.Cryst. 27, 892 (1994),");
+  lines.push_back("    computed by Gauss-Legendre quadrature over the divergence angles");
+}
+
+void List_Lines(std::string_view format, const std::vector<std::string>& lines) {
+  std::vector<qs::Format_Value> values;
+  for (const std::string& l : lines) values.emplace_back(l);
+  qs::Write_Format_Unit(Unit_Listing, format, values);
+}
+
+}  // namespace
+
+void Ensure_Quadrature_Tables() {
+  if (!quellix::profiles::Quadrature_Tables_Ready) quellix::profiles::Init_Quadrature_Tables();
+}
+
+void Write_Profile_Description(int pattern) {
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  switch (pat.Npr) {
+    case 4:
+      List_Line("(a,/,a,/,a,/,a)", " => Tripled pseudo-Voigt function (ETA unique)",
+                "      p4(x) = X*pV(x-D) + (1-X-Y)*pV(x) + Y*pV(x+D) ", "          D = Shp1*tan(theta)      ",
+                "      pV(x) = ETA*L(x)+(1-ETA)*G(x)");
+      return;
+    case 5:
+      List_Line("(a,/,a,/,a)", " => Pseudo-Voigt function (ETA variable)",
+                "                 X-parameter correspond to: ETA=ETA0+X*2theta",
+                "                       pV(x)= ETA*L(x)+(1-ETA)*G(x)");
+      return;
+    case 6:
+      List_Line("(a,/,a,/,a)", " => Normalized Pearson VII (m exponent variable)",
+                "                 X and Y parameters correspond to:",
+                "                m=m0+100*X/2theta+10000*Y/2theta**2 ");
+      return;
+    case 7: {
+      std::vector<std::string> lines;
+      if (pat.Uni == 1) {
+        lines = {" => T-C-H Pseudo-Voigt function for Time-of-flight",
+                 "    This function is supposedly appropriate for pulse-shaping TOF machines "};
+      } else {
+        lines = {" => T-C-H Pseudo-Voigt function ", "    This function is convoluted with asymmetry due to axial "};
+        Write_Axial_Divergence_Citation(lines);
+      }
+      List_Lines("(10(a,/))", lines);
+      Ensure_Quadrature_Tables();
+      return;
+    }
+    case 8: List_Line("(a)", " => Numerical profile provided by user in file GLOBAL.SHP"); return;
+    case 9:
+    case 10:
+      List_Line("(a,/,a,/,a,/,a)", " => T.O.F Profile Function #1 ",
+                "    Decay double Exponential convoluted with pseudo-Voigt:",
+                "    Omega(DT) = (1-eta)N {Exp(u).Erfc(y)+ Exp(v).Erfc(z)} +  ",
+                "                2N eta/pi{-Im[Exp(p)E1(p)]-Im[Exp(q)E1(q)]}  ");
+      return;
+    case 11:
+      List_Line("(a,/,a,/,a,/,a,/,a,/,a)", " => Split pseudo-Voigt function ",
+                "    For x<=0 eta and FWHM (H) are different than for x>0",
+                "     x<=0    pV(x)= {ETAl*L(x,Hl)+(1-ETAl)*G(x,Hl)}/(N/4)",
+                "     x>0     pV(x)= {ETAr*L(x,Hr)+(1-ETAr)*G(x,Hr)}/(N/4)",
+                "   L(x,H)=1/{1+4*(x/H)^2};  G(x,H)= exp{-4Ln2*(x/H)^2}",
+                "   N ={Hl*((pi-a)*ETAl+a)+Hr*((pi-a)*ETAr+a)}; a=sqrt(pi/Ln2)");
+      return;
+    case 12: {
+      std::vector<std::string> lines = {" => Pseudo-Voigt function (ETA variable)",
+                                        "                 X-parameter correspond to: ETA=ETA0+X*2theta",
+                                        "                       pV(x)= ETA*L(x)+(1-ETA)*G(x)",
+                                        "    This function is convoluted with asymmetry due to axial "};
+      Write_Axial_Divergence_Citation(lines);
+      List_Lines("(10(a,/))", lines);
+      Ensure_Quadrature_Tables();
+      return;
+    }
+    case 13:
+      List_Line("(a,/,a,/,a)", " => T.O.F Profile Function #3 ",
+                "    Ikeda-Carpenter function convoluted with pseudo-Voigt:",
+                "    Omega(DT) =  (1+delta(t)*R) <*> TCH-Pseudo-Voigt  ");
+      return;
+    default: return;
+  }
+}
+
+bool Numerical_Profile_Needed() {
+  for (int p = 1; p <= PCR.NPATT; ++p) {
+    if (PCR_Patterns[static_cast<std::size_t>(p)].Npr == 8) return true;
+    // A phase may choose the numerical profile for one pattern on its own.
+    for (int k = 1; k <= PCR.Nph; ++k) {
+      const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+      if (ph.Contrib[static_cast<std::size_t>(p)] != 0 && ph.Npr[static_cast<std::size_t>(p)] == 8) return true;
+    }
+  }
+  return false;
+}
+
+void Read_Numerical_Profile() {
+  if (Numerical_Profile_Read) return;
+  Open_Run_File(20);
+  Stop_On_Open_Error();
+  Numerical_Profile_Tables_Type& t = Numerical_Profile_Tables;
+  t = Numerical_Profile_Tables_Type{};
+  std::string line;
+  auto bad_file = [] { Stop_Setup(" => Error reading the numerical profile file: " + Open_File_Names[0]); };
+  qs::Read_Record(Profile_Unit, line);  // title
+  // NPTS, NPROF and POS(1..NPROF) in one free-format read that may run over several lines.
+  std::vector<std::string> records;
+  int npts = 0, nprof = 0;
+  for (;;) {
+    if (qs::Read_Record(Profile_Unit, line) != 0) bad_file();
+    records.push_back(line);
+    std::vector<std::string_view> views(records.begin(), records.end());
+    std::vector<qs::Format_Target> head{npts, nprof};
+    if (qs::Read_List_Records(views, head) != 0) continue;
+    if (npts > Max_Profile_Points) Stop_Setup(" => Too many points in numerical profile!");
+    if (nprof > Max_Profiles) Stop_Setup(" => Too many profiles in numerical profile!");
+    if (npts < 1 || nprof < 1) bad_file();
+    std::vector<qs::Format_Target> all{npts, nprof};
+    for (int j = 1; j <= nprof; ++j) all.emplace_back(t.Positions[static_cast<std::size_t>(j)]);
+    const int status = qs::Read_List_Records(views, all);
+    if (status == 0) break;
+    if (status != qs::IO_End_Of_File) bad_file();
+  }
+  t.Points = npts;
+  t.Tables = nprof;
+  for (int d = 1; d <= npts; ++d) {
+    std::vector<qs::Format_Target> row{t.Grid[static_cast<std::size_t>(d)]};
+    for (int j = 1; j <= nprof; ++j) {
+      row.emplace_back(t.Values[static_cast<std::size_t>(d)][static_cast<std::size_t>(j)]);
+      row.emplace_back(t.Second[static_cast<std::size_t>(d)][static_cast<std::size_t>(j)]);
+    }
+    if (qs::Read_List_Unit(Profile_Unit, row) != 0) bad_file();
+  }
+  qs::Close_Unit(Profile_Unit);
+  Numerical_Profile_Read = true;
+}
+
+void List_Phase_Profile_Parameters(int phase, int pattern) {
+  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  const std::size_t p = static_cast<std::size_t>(pattern);
+  const bool integrated = std::abs(ph.Irf[p]) == 4 || PCR.Cry == 4;
+  if (integrated) Write_Integrated_Banner(pattern);
+  else List_Line("(/,a,i3)", " =>-------> PROFILE PARAMETERS FOR PATTERN:", pattern);
+
+  // The cell volume of the phase in this pattern, from its own cell.
+  float cos_a = std::cos(ph.Cell_Pattern(4, pattern) * 0.017453292f);
+  float cos_b = std::cos(ph.Cell_Pattern(5, pattern) * 0.017453292f);
+  float cos_g = std::cos(ph.Cell_Pattern(6, pattern) * 0.017453292f);
+  const float root = 1.0f - cos_a * cos_a - cos_b * cos_b - cos_g * cos_g + 2.0f * cos_a * cos_b * cos_g;
+  Phase_Pattern_Volume[static_cast<std::size_t>(phase)][p] =
+      ph.Cell_Pattern(1, pattern) * ph.Cell_Pattern(2, pattern) * ph.Cell_Pattern(3, pattern) * std::sqrt(std::max(root, 0.0f));
+
+  Set_TOF_Bank_Absorption(phase, pattern);
+  Fix_Profile_Matching_Scale(phase, pattern);
+  const int npr = ph.Npr[p];
+  if (integrated) {
+    List_Integrated_Starting_Values(phase, pattern);
+  } else {
+    Adjust_First_Preferred_Orientation(phase, pattern);
+    if (pat.Uni == 1) {
+      List_TOF_Profile_Parameters(phase, pattern);
+    } else {
+      auto v = [&](int slot) { return PAR(phase, slot, pattern); };
+      List_Line("(a)", "");
+      List_Line("(a,e14.6)", " => Overall scale factor: ", v(1));
+      List_Line("(a,f8.4)", " => ETA (p-Voigt) OR M (Pearson VII): ", v(17));
+      List_Line("(a,f12.5)", " => Overall temperature factor: ", v(2));
+      List_Line("(a,3f12.5)", " => Halfwidth U,V,W: ", v(3), v(4), v(5));
+      List_Line("(a,2f12.4)", " => X and Y parameters: ", v(15), v(16));
+      List_Line("(a,6f9.4)", " => Direct cell parameters: ", ph.Cell_Pattern(1, pattern), ph.Cell_Pattern(2, pattern),
+                ph.Cell_Pattern(3, pattern), ph.Cell_Pattern(4, pattern), ph.Cell_Pattern(5, pattern),
+                ph.Cell_Pattern(6, pattern));
+      List_Line("(a,2f8.4)", " => Preferred orientation parameters: ", v(12), v(13));
+      List_Line("(a,4f12.5)", " => Asymmetry parameters     : ", v(14), v(35), v(36), v(37));
+      List_Line("(a,3f12.5)", " => Strain parameters        : ", v(18), v(19), v(20));
+      List_Line("(a,2f12.5)", " => Size   parameters        : ", v(34), v(51));
+    }
+    if (pat.Ratio_Negative != 0)
+      List_Line("(a,3f10.5)", " => U2,V2,W2 for lambda(2) :", PAR(phase, 43, pattern), PAR(phase, 44, pattern),
+                PAR(phase, 45, pattern));
+    if (npr == 11) {
+      List_Line("(a,3f10.5)", " => Split pV right halfwidth parameters Ur,Vr,Wr: ", PAR(phase, 46, pattern),
+                PAR(phase, 47, pattern), PAR(phase, 48, pattern));
+      List_Line("(a,2f10.5)", " => Split pV right EtaR0 and Xr parameters: ", PAR(phase, 49, pattern),
+                PAR(phase, 50, pattern));
+      List_Line("(a,2f10.5)", " => Left and right Par (FWHM ~ Par/tanT):", PAR(phase, 41, pattern),
+                PAR(phase, 42, pattern));
+    } else if (npr == 4) {
+      List_Line("(a,2f10.5)", " => Further shape parameters :", PAR(phase, 41, pattern), PAR(phase, 42, pattern));
+    } else if (npr == 12 || (npr == 7 && pat.Uni == 0)) {
+      List_Line("(a,2f10.5)", " => Further shape parameters (S_L and D_L):", PAR(phase, 41, pattern),
+                PAR(phase, 42, pattern));
+      List_Line("(a,/,a)", "    S_L is source width/detector distance", "    D_L is detector width/detector distance");
+    }
+  }
+  if (npr == 7) {
+    float& x = PAR(phase, 15, pattern);
+    float& y = PAR(phase, 16, pattern);
+    if (x < 0.0f || y < 0.0f) {
+      Write_Screen_Message(" Input X and/or Y parameters negative!");
+      Write_Screen_Message("                (value fixed at 0.001)");
+      if (x < 0.0f) x = 0.001f;
+      if (y < 0.0f) y = 0.001f;
+    }
+  }
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,87 @@
+// Ordering of a stretch of a pattern's reflection list by position.
+#include "setup/reflection_sort.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <vector>
+
+#include "pcr/pcr_model.h"
+#include "shell/run_arrays.h"
+
+namespace tarnvale {
+
+namespace {
+
+// Work space kept between calls: the cycle sorts the whole list of a pattern every cycle.
+std::vector<std::int32_t> Sort_Index;
+std::vector<float> Sort_Key;
+std::vector<float> Scratch_Real;
+std::vector<std::int32_t> Scratch_Int;
+std::vector<Run_Flag> Scratch_Flag;
+
+template <class T>
+void Permute(T* column, int m, std::vector<T>& scratch) {
+  scratch.resize(static_cast<std::size_t>(m));
+  for (int j = 0; j < m; ++j) scratch[static_cast<std::size_t>(j)] = column[Sort_Index[static_cast<std::size_t>(j)]];
+  std::copy(scratch.begin(), scratch.end(), column);
+}
+
+// Column (pattern) of a two-dimensional reflection array, from entry `first` (1-based) on.
+template <class T>
+T* Block(Run_Array<T>& a, int pattern, int first) {
+  return a.data.data() + (static_cast<std::int64_t>(pattern) - 1) * a.extent[0] + (first - 1);
+}
+
+}  // namespace
+
+void Reflection_Block(int pattern, int phase, int& first, int& count) {
+  const auto& counts = PCR.Phase_Pattern_Count[static_cast<std::size_t>(pattern)];
+  first = 1;
+  count = 0;
+  if (phase == Sort_All_Phases) {
+    for (int k = 1; k <= PCR.Nph; ++k) count += counts[static_cast<std::size_t>(k)];
+    return;
+  }
+  for (int k = 1; k < phase; ++k) first += counts[static_cast<std::size_t>(k)];
+  count = counts[static_cast<std::size_t>(std::max(phase, 1))];
+}
+
+void Sort_Reflections(int pattern, int /*pass_limit*/, int phase) {
+  int first = 1, m = 0;
+  Reflection_Block(pattern, phase, first, m);
+  if (m < 2) return;
+  Refl_Arrays_Type& ra = Refl_Arrays;
+  const std::int64_t rows = ra.REFS.extent[0];
+  auto refs_column = [&](int col) {
+    return ra.REFS.data.data() + (static_cast<std::int64_t>(col) - 1 + (static_cast<std::int64_t>(pattern) - 1) * 6) * rows +
+           (first - 1);
+  };
+
+  const float* position = refs_column(2);
+  Sort_Key.assign(position, position + m);
+  Sort_Index.resize(static_cast<std::size_t>(m));
+  std::iota(Sort_Index.begin(), Sort_Index.end(), 0);
+  // Positions that are not numbers go last; equal positions keep their order.
+  std::stable_sort(Sort_Index.begin(), Sort_Index.end(), [](std::int32_t a, std::int32_t b) {
+    const float ka = Sort_Key[static_cast<std::size_t>(a)], kb = Sort_Key[static_cast<std::size_t>(b)];
+    if (std::isnan(ka)) return false;
+    return std::isnan(kb) || ka < kb;
+  });
+  bool ordered = true;
+  for (int j = 0; j < m; ++j) ordered = ordered && Sort_Index[static_cast<std::size_t>(j)] == j;
+  if (ordered) return;
+
+  for (int col = 1; col <= 6; ++col) Permute(refs_column(col), m, Scratch_Real);
+  Permute(Block(ra.IREFS, pattern, first), m, Scratch_Int);
+  Permute(Block(ra.MLT, pattern, first), m, Scratch_Int);
+  Permute(Block(ra.IHKL, pattern, first), m, Scratch_Int);
+  Permute(Block(ra.ICOD, pattern, first), m, Scratch_Int);
+  Permute(Block(ra.SPEC_REF, pattern, first), m, Scratch_Flag);
+  for (Run_Array<float>* a : {&ra.GAM, &ra.HALFL, &ra.HALFG, &ra.CCI, &ra.GGI, &ra.SL_I, &ra.DL_I, &ra.ALFI,
+                              &ra.BETI, &ra.FF, &ra.CORR, &ra.ASFA, &ra.BSFA, &ra.FHASEN})
+    Permute(Block(*a, pattern, first), m, Scratch_Real);
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,59 @@
+// Per phase and pattern, the starting quantities of the reflection builders.
+#include "setup/scattering_setup.h"
+
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "setup/reflection_sort.h"
+#include "setup/setup_state.h"
+#include "shell/run_arrays.h"
+
+namespace tarnvale {
+
+void Set_Pattern_Working_Quantities(int phase, int pattern) {
+  Setup_Pattern_State& st = Setup_Patterns[static_cast<std::size_t>(pattern)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  for (int iw = 1; iw <= 2; ++iw) {
+    const int base = iw == 2 && pat.Ratio_Negative != 0 ? 43 : 3;  // U, V, W of lambda(2) in 43-45
+    st.U[static_cast<std::size_t>(iw)] = PAR(phase, base, pattern);
+    st.V[static_cast<std::size_t>(iw)] = PAR(phase, base + 1, pattern);
+    st.W[static_cast<std::size_t>(iw)] = PAR(phase, base + 2, pattern);
+  }
+  if (PCR_Phases[static_cast<std::size_t>(phase)].Npr[static_cast<std::size_t>(pattern)] == 7) {
+    st.X = PAR(phase, 15, pattern);
+    st.Y = PAR(phase, 16, pattern);
+  }
+  // Cell_A..Cell_F, the coefficients of 1/d^2 = A h^2 + B k^2 + C l^2 + D kl + E hl + F hk, stand
+  // in slots 6 to 11.
+  st.Q = {};
+  st.Q[0][0] = PAR(phase, 6, pattern);
+  st.Q[1][1] = PAR(phase, 7, pattern);
+  st.Q[2][2] = PAR(phase, 8, pattern);
+  st.Q[1][2] = PAR(phase, 9, pattern);
+  st.Q[0][2] = PAR(phase, 10, pattern);
+  st.Q[0][1] = PAR(phase, 11, pattern);
+}
+
+void Set_Plot_Range(int pattern) {
+  PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  float g = pat.Thmin, h = pat.Thmax;
+  if (pat.Nex >= 1) {
+    if (pat.Thmin >= pat.Excl_Low[1] && pat.Thmin < pat.Excl_High[1]) g = pat.Excl_High[1];
+    const std::size_t last = static_cast<std::size_t>(pat.Nex);
+    if (pat.Thmax > pat.Excl_Low[last] && pat.Thmax <= pat.Excl_High[last]) h = pat.Excl_Low[last];
+  }
+  if (pat.Th2_TOF2 - pat.Th1_TOF1 < 0.01f * pat.Thmax) {
+    pat.Th1_TOF1 = g;
+    pat.Th2_TOF2 = h;
+  }
+  if (pat.Th1_TOF1 <= 0.0f || pat.Th1_TOF1 < g) pat.Th1_TOF1 = g;
+  if (pat.Th2_TOF2 <= 0.0f || pat.Th2_TOF2 > h) pat.Th2_TOF2 = h;
+}
+
+void Apply_Multiplicity_To_LP(int phase, int pattern) {
+  int first = 1, count = 0;
+  Reflection_Block(pattern, phase, first, count);
+  for (int n = first; n < first + count; ++n)
+    Refl_Arrays.REFS(n, 3, pattern) *= static_cast<float>(Refl_Arrays.MLT(n, pattern));
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,111 @@
+// Symmetry listings of a phase and the site symmetry of its atoms.
+#include "setup/site_symmetry.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "math/vector_matrix.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "setup/setup_state.h"
+#include "spacegroups/operator_text.h"
+#include "spacegroups/orbits.h"
+#include "spacegroups/point_rotations.h"
+#include "spacegroups/symmetry_elements.h"
+#include "strings/fixed_text.h"
+#include "system/format_engine.h"
+
+namespace tarnvale {
+
+using quellix::system::Write_Format_To_Unit;
+
+namespace {
+constexpr int Symmetry_Unit = 3;
+}
+
+void List_Site_Symmetry(int phase, int atom) {
+  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
+  const auto& group = ph.Magnetic.SpG;
+  const quellix::Vec3f x{a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]};
+  const int m = quellix::spacegroups::Get_Site_Multiplicity(x, group);
+  Site_Multiplicity[static_cast<std::size_t>(atom)] = m;
+  Site_Occupation[static_cast<std::size_t>(atom)] =
+      m > 0 ? a.Atom_Par[5] * static_cast<float>(group.Multiplicity) / static_cast<float>(m) : 0.0f;
+  if (PCR.Sym != 1) return;
+
+  const quellix::Vec3f p = quellix::math::Reduce_Vector_Modulo_One(x);
+  const std::size_t room = static_cast<std::size_t>(std::max(group.Multiplicity, 1));
+  std::vector<quellix::Vec3f> orbit(room), translations(room);
+  std::vector<int> orbit_ops(room), site_ops(room);
+  int n_orbit = 0, n_site = 0;
+  quellix::spacegroups::Generate_Orbit(p, group, n_orbit, orbit, orbit_ops);
+  quellix::spacegroups::Find_Site_Symmetry(p, group, n_site, site_ops, translations);
+
+  Write_Format_To_Unit(Symmetry_Unit, "(/,a,a,a,3f10.5,a,i3)", "  -> Information on Atom: ",
+                       quellix::strings::Fit_Text(a.Atom, 6), " at position: ", x[0], x[1], x[2], "  Multiplicity: ", m);
+  if (n_site < 2) {
+    Write_Format_To_Unit(Symmetry_Unit, "(a)",
+                         "     The above atom is in a general position (no constraints in atom positions)");
+  } else {
+    Write_Format_To_Unit(Symmetry_Unit, "(a)",
+                         "     List of symmetry operators and symmetry elements of the site point group:");
+    for (int j = 1; j < n_site; ++j) {
+      const auto& op = group.Operators[static_cast<std::size_t>(site_ops[static_cast<std::size_t>(j)])];
+      const quellix::Vec3f& lt = translations[static_cast<std::size_t>(j)];
+      const quellix::Vec3f t{op.Translation[0] + lt[0], op.Translation[1] + lt[1], op.Translation[2] + lt[2]};
+      const std::string text = quellix::spacegroups::Format_Operator_Text(op.Rotation, t);
+      quellix::Mat3i rotation{};
+      quellix::Vec3f translation{};
+      quellix::spacegroups::Parse_Operator_Text(text, 0, rotation, &translation);
+      std::string symbol;
+      quellix::spacegroups::Describe_Symmetry_Element(rotation, translation, symbol);
+      Write_Format_To_Unit(Symmetry_Unit, "(a,i2,a,t20,a,t50,a)", "     Operator ", j + 1, ": ", text, symbol);
+    }
+    if (PCR.Aut) {
+      Write_Format_To_Unit(Symmetry_Unit, "(a,3f10.4)", "     Codes for atom coordinates  (Automatic Constraints):",
+                           a.Atom_Codes[1], a.Atom_Codes[2], a.Atom_Codes[3]);
+      Write_Format_To_Unit(Symmetry_Unit, "(a,6f10.4)", "     Codes for anisotropic betas (Automatic Constraints):",
+                           a.Atom_Codes[13], a.Atom_Codes[14], a.Atom_Codes[15], a.Atom_Codes[16], a.Atom_Codes[17],
+                           a.Atom_Codes[18]);
+    }
+  }
+  Write_Format_To_Unit(Symmetry_Unit, "(/,a,a,/)", "     --> Complete orbit of the atom: ", a.Atom);
+  const std::string head = "         " + a.Atom + "(";
+  for (int i = 0; i < n_orbit; ++i) {
+    const auto& q = orbit[static_cast<std::size_t>(i)];
+    const std::string& op_text = group.Operator_Texts[static_cast<std::size_t>(orbit_ops[static_cast<std::size_t>(i)])];
+    Write_Format_To_Unit(Symmetry_Unit, "(a,i3,a,t20,3f9.5,4x,a)", head, i + 1, ")", q[0], q[1], q[2], op_text);
+  }
+}
+
+void Write_Operator_Lines(int phase, int unit) {
+  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const auto& mag = ph.Magnetic;
+  const bool hexagonal = mag.Laue >= 8 && mag.Laue <= 12;
+  for (int k = 1; k <= mag.Nsym; ++k) {
+    const int c = mag.Sym_Index[static_cast<std::size_t>(k)];
+    const quellix::Vec3f& t = mag.Sym_Trans[static_cast<std::size_t>(k)];
+    int entry = 0;
+    std::string_view symbol, rotation;
+    if (hexagonal) {
+      // Hexagonal codes 25..36 (proper) and -25..-36 (times the inversion).
+      entry = c > 0 ? c - 24 : -12 - c;
+      if (entry < 1 || entry > 24) continue;
+      symbol = quellix::spacegroups::Hexagonal_Operations[static_cast<std::size_t>(entry - 1)].Symbol;
+      rotation = quellix::spacegroups::Hexagonal_Operations[static_cast<std::size_t>(entry - 1)].Xyz;
+    } else {
+      entry = c > 0 ? c : 24 - c;
+      if (entry < 1 || entry > 48) continue;
+      symbol = quellix::spacegroups::Cubic_Operations[static_cast<std::size_t>(entry - 1)].Symbol;
+      rotation = quellix::spacegroups::Cubic_Operations[static_cast<std::size_t>(entry - 1)].Xyz;
+    }
+    Write_Format_To_Unit(unit, "(i4,a,i2,a,a14,a,a14,a,3f8.4,a)", k, ": (", entry, ") ",
+                         quellix::strings::Fit_Text(symbol, 14), " --> ",
+                         std::string(14 - std::min<std::size_t>(14, rotation.size()), ' ') + std::string(rotation), " + {",
+                         t[0], t[1], t[2], "}");
+  }
+}
+
+}  // namespace tarnvale

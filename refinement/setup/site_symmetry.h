@@ -1,0 +1,18 @@
+// Symmetry listings of a phase and the site symmetry of its atoms: the operators of the phase
+// with their symbols from the standard point-operation tables (m-3m, 6/mmm), and for every atom
+// its site multiplicity, occupation ratio, site point group, automatic-constraint codes and orbit.
+#pragma once
+
+namespace tarnvale {
+
+// Site multiplicity and occupation ratio occ/(m/M) of the atom (index in the whole atom table)
+// of the phase, kept in the set-up state; with Sym = 1 the atom's site-symmetry block goes to
+// the symmetry file (unit 3).
+void List_Site_Symmetry(int phase, int atom);
+
+// The operator lines of a phase whose operators were read from the file (Isy other than 0 and
+// 2): operator k with its code and translation, from the hexagonal table when the phase's Laue
+// class is hexagonal (8 to 12), else from the cubic one, on the unit.
+void Write_Operator_Lines(int phase, int unit);
+
+}  // namespace tarnvale
