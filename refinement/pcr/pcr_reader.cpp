@@ -633,6 +633,14 @@ void Read_PCR_File(std::optional<int> option) {
           p.Sc_Table[k][static_cast<std::size_t>(++count)] = pair;
         }
         p.Sc_Count[k] = count;
+        // The interpolation needs strictly ascending abscissae: a table that does not ascend would
+        // silently give every reflection the preset value.
+        for (int j = 1; j < count; ++j)
+          if (!(p.Sc_Table[k][static_cast<std::size_t>(j) + 1].First > p.Sc_Table[k][static_cast<std::size_t>(j)].First)) {
+            Set_PCR_Error_At(100, quellix::strings::FindFMT_Line_Number,
+                             {" The abscissae of a scattering-factor table must ascend "});
+            return;
+          }
       } else {
         int pairs = 0;
         while (true) {

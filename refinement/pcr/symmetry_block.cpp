@@ -24,6 +24,11 @@
 
 namespace tarnvale {
 
+namespace {
+// Coefficients C1..C9 of a magnetic atom of a basis-function phase.
+constexpr int Max_Mixing_Coefficients = 9;
+}  // namespace
+
 namespace qs = quellix::strings;
 namespace sys = quellix::system;
 namespace sg = quellix::spacegroups;
@@ -219,6 +224,12 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
       if (m.N_Bas < 1 || m.N_Bas > Max_Basis_Functions) {
         Set_Reader_Error(" Wrong number of basis functions (N_Bas) in phase " + Int_Text(ph, 2) + " # limited to: " +
                          Int_Text(Max_Basis_Functions, 2));
+        return;
+      }
+      // An atom carries nine mixing coefficients: basis functions 10 to 12 would have none.
+      if (m.N_Bas > Max_Mixing_Coefficients) {
+        Set_Reader_Error(" Too many basis functions (N_Bas) in phase " + Int_Text(ph, 2) +
+                         " for the nine coefficients of an atom # limited to: " + Int_Text(Max_Mixing_Coefficients, 2));
         return;
       }
       std::vector<sys::Format_Target> targets;

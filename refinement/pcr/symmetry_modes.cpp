@@ -241,6 +241,20 @@ void Read_Symmetry_Modes(int ph) {
       return;
     f.PAR_Last_Used = Default_PAR_Last_Used + f.Furth;
   }
+
+  // Every mode number needs its amplitude: the structure factors index the amplitudes with it.
+  auto refuse = [&](std::string_view block, int number, int count) {
+    Set_Reader_Error(" Mode number " + Int_Text(number, 6) + " of " + std::string(block) + " in phase " + Int_Text(ph, 2) +
+                     " has no amplitude # amplitudes given: " + Int_Text(count, 6));
+  };
+  for (int i = 1; i <= f.N_vector_modes; ++i)
+    if (Vector_Modes(i, ph).Nm < 1 || Vector_Modes(i, ph).Nm > n) return refuse("V_MODES", Vector_Modes(i, ph).Nm, n);
+  if (f.Jbt == -6)
+    for (int i = 1; i <= f.N_magnetic_modes; ++i)
+      if (Magnetic_Modes(i, ph).Nm < 1 || Magnetic_Modes(i, ph).Nm > nm) return refuse("M_MODES", Magnetic_Modes(i, ph).Nm, nm);
+  for (int i = 1; i <= f.N_scalar_modes; ++i)
+    if (Scalar_Modes(i, ph).No < 1 || Scalar_Modes(i, ph).No > f.N_Occ_Amplitudes)
+      return refuse("O_MODES", Scalar_Modes(i, ph).No, f.N_Occ_Amplitudes);
 }
 
 }  // namespace tarnvale

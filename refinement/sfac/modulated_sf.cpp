@@ -26,6 +26,11 @@ struct Atom_Tables {
 
 std::vector<Atom_Tables> Tables;
 
+// A wave with Dep 0 (or tables it does not reach) displaces nothing.
+bool Wave_Displaces(const SF_Phase_Type& ph, int dep, int dvek) {
+  return dep >= 1 && dep <= ph.DepMat && dvek >= 1 && dvek <= ph.Nvk;
+}
+
 int Number_Of_Given_Vectors(const SF_Phase_Type& ph) {
   if (ph.Nvk == 0) return 1;
   return ph.Minus_K_Added ? ph.Nvk / 2 : ph.Nvk;
@@ -68,6 +73,7 @@ void Calc_Modulated_Displacement(Vec3f& u, int phase, int iat, int s, int n1, in
   u = Vec3f{};
   for (int i = 1; i <= atom.Nki; ++i) {
     const int dep = atom.Dep[static_cast<std::size_t>(i)], dvek = atom.Dvek[static_cast<std::size_t>(i)];
+    if (!Wave_Displaces(ph, dep, dvek)) continue;
     const Vec3f& k = ph.K[static_cast<std::size_t>(dvek)];
     const Mat3f M = Point_Rotation_Table(ph.Dep_Index(dep, s));
     const float chi = Two_Pi * (k[0] * n1 + k[1] * n2 + k[2] * n3 + ph.Dep_Phase(dep, s) + atom.Atom_Par[static_cast<std::size_t>(7 * i + 18)]);
@@ -84,6 +90,7 @@ std::string Check_Modulated_Phase(int phase, int offset, std::string* listing) {
     const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + j)];
     if (a.Nki < 0 || a.Nki > SF_Max_Waves) return " Too many modulation waves for atom " + a.Atom + " (at most 6) ";
     for (int i = 1; i <= a.Nki; ++i) {
+      if (a.Dep[static_cast<std::size_t>(i)] == 0) continue;  // a wave that displaces nothing
       if (a.Dep[static_cast<std::size_t>(i)] < 1 || a.Dep[static_cast<std::size_t>(i)] > ph.DepMat)
         return " Displacement-matrix set (Dep) out of range for atom " + a.Atom + " ";
       if (a.Dvek[static_cast<std::size_t>(i)] < 1 || a.Dvek[static_cast<std::size_t>(i)] > ph.Nvk)
@@ -156,6 +163,12 @@ void Calc_Modulated_Structure_Factor(int pattern, int reflection, int phase, int
       for (int i = 1; i <= nw; ++i) {
         Wave_Terms& wv = waves[static_cast<std::size_t>(i)];
         const int dep = atom.Dep[static_cast<std::size_t>(i)];
+        if (!Wave_Displaces(ph, dep, atom.Dvek[static_cast<std::size_t>(i)])) {
+          wv.A = wv.B = 0;
+          wv.g = wv.k = Vec3f{};
+          wv.Phi = 0;
+          continue;
+        }
         wv.g = s == 1 ? h : Row_Times(h, Point_Rotation_Table(ph.Dep_Index(dep, s)));
         wv.k = ph.K[static_cast<std::size_t>(atom.Dvek[static_cast<std::size_t>(i)])];
         wv.Phi = Two_Pi * (x[static_cast<std::size_t>(7 * i + 18)] + ph.Dep_Phase(dep, s));

@@ -647,3 +647,30 @@ TEST_F(Truncation, EveryCutOfAControlFileIsReadOrExplained) {
 
 }  // namespace
 }  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+// A scattering-factor table is read as (x, f) pairs up to x = -100; abscissae that do not ascend
+// are refused, since the interpolation would find no interval and give the preset value.
+TEST_F(Reader, ScatteringTableAbscissaeMustAscend) {
+  auto file = [](const char* pairs) {
+    std::string head = Constant_Wavelength_Head;
+    const std::string flags = "   1   7   2   4   1   0   0";
+    head.replace(head.find(flags), flags.size(), "   1   7   2   4   1  -1   0");
+    const std::string refined = "      3    !Number of refined parameters";
+    head.insert(head.find(refined), std::string(" Fe3  0.5  0.1  1\n") + pairs + " -100.0  0.0\n");
+    return head + Profile_Phase({{false, true}}, false) + Profile_Phase({{false, true}}, false) +
+           "!  Limits\n  1  0.0  0.1  0.01  0  Zero\n  2  0.0  0.1  0.01  0  Bck_0\n  3  0.0  0.1  0.01  0  Bck_1\n"
+           "  4  0.0  0.1  0.01  0  Bck_2\n  5  0.0  0.1  0.01  0  Bck_3\n"
+           "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n   15.000     105.000       1\n";
+  };
+  ASSERT_EQ(Read_Control_File("ascending", file("   0.0 10.0\n  50.0  9.0\n 100.0  8.0\n")), 0) << Messages();
+  EXPECT_EQ(PCR_Patterns[1].Sc_Count[1], 3);
+  EXPECT_FLOAT_EQ(PCR_Patterns[1].Sc_Table[1][3].Second, 8.0f);
+  EXPECT_NE(Read_Control_File("descending", file("   0.0 10.0\n 100.0  8.0\n  50.0  9.0\n")), 0);
+  EXPECT_NE(Messages().find("must ascend"), std::string::npos) << Messages();
+}
+
+}  // namespace
+}  // namespace tarnvale

@@ -54,7 +54,7 @@ TEST_F(Atom_Forms, ModulatedPhaseWithDisplacementAndMagneticMatrices) {
       "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
       "   8.00000   8.00000   8.00000   8.00000   8.00000   8.00000   8.00000\n"
       "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
-      "   0.01000   0.02000   0.03000   0.04000   0.05000   0.06000   0.07000    2    1 <-DepPar\n"
+      "   0.01000   0.02000   0.03000   0.04000   0.05000   0.06000   0.07000    1    1 <-DepPar\n"
       "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n" +
       Profile_Block(Cell) + "0.1 0.0 0.0\n0 0 0\n0.0 0.2 0.0\n0 0 0\n";
   ASSERT_EQ(Read_Phases(text), 0) << Messages();
@@ -95,6 +95,56 @@ TEST_F(Atom_Forms, ModulatedPhaseWithDisplacementAndMagneticMatrices) {
   EXPECT_EQ(m.Mod_K_Used[2], 0);
   EXPECT_EQ(m.Mag_K_Used[2], 1);
   EXPECT_EQ(m.Mag_K_Used[1], 0);
+}
+
+// Waves the structure factor could not evaluate are refused: a displacement-matrix set beyond
+// DepMat, a vector beyond the phase's, a modulated atom with an object form factor.
+TEST_F(Atom_Forms, ModulatedWavesOutsideTheirTablesAreRefused) {
+  const std::string base =
+      "modulated\n" + Phase_Line(2, -15, 3, 2) + "P -1                 <--Space group symbol\n"
+      "!Nsym Cen Laue DepMat MagMat\n"
+      "   2   1   1   1   1\n"
+      "SYMM x,y,z\n"
+      "DSYM u,v,w,0.0\n"
+      "MSYM u,v,w,0.0\n"
+      "SYMM -x,-y,-z\n"
+      "! a remark before a displacement line is kept\n"
+      "DSYM -u,-v,-w,0.5\n"
+      "! a remark before a magnetic line is not\n"
+      "MSYM u,v,w,0.5\n"
+      "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type Nki\n"
+      "Fe_ab1 FE        1  2   0.10000   0.20000   0.30000   0.50000   1.00000    1    2\n"
+      "                      0.00      0.00      0.00      0.00      0.00\n"
+      "   1.00000   2.00000  15.00000   0.00000   0.00000   0.00000   0.25000 <-MagPar\n"
+      "      0.00      0.00     11.00      0.00      0.00      0.00      0.00\n"
+      "   0.10000   0.20000   0.30000   0.40000   0.50000   0.60000   0.70000    1    1 <-DepPar\n"
+      "      0.00      0.00      0.00      0.00      0.00      0.00     21.00\n"
+      "   1.10000   1.20000   1.30000   1.40000   1.50000   1.60000   1.70000    0    2 <-DepPar\n"
+      "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+      "O      O         0  0   0.50000   0.50000   0.50000   0.50000   1.00000    4    1\n"
+      "                      0.00      0.00      0.00      0.00      0.00\n"
+      "   9.00000   9.00000   9.00000   9.00000   9.00000   9.00000   9.00000\n"
+      "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+      "   8.00000   8.00000   8.00000   8.00000   8.00000   8.00000   8.00000\n"
+      "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+      "   0.01000   0.02000   0.03000   0.04000   0.05000   0.06000   0.07000    1    1 <-DepPar\n"
+      "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n" +
+      Profile_Block(Cell) + "0.1 0.0 0.0\n0 0 0\n0.0 0.2 0.0\n0 0 0\n";
+  ASSERT_EQ(Read_Phases(base), 0) << Messages();
+  struct Row {
+    std::string from, to, message;
+  };
+  for (const Row& r : {Row{"0.70000    1    1 <-DepPar", "0.70000    2    1 <-DepPar", "(Dep)"},
+                       Row{"0.70000    1    1 <-DepPar", "0.70000    1    3 <-DepPar", "(Dvek)"},
+                       Row{"O      O         0", "O      SPHE      0", "both modulated"}}) {
+    std::string text = base;
+    const std::size_t at = text.find(r.from);
+    ASSERT_NE(at, std::string::npos) << r.from;
+    text.replace(at, r.from.size(), r.to);
+    for (PCR_Atom_Type& a : PCR_Atoms) a = PCR_Atom_Type{};  // as before every reading of a file
+    EXPECT_NE(Read_Phases(text), 0) << r.to;
+    EXPECT_NE(Messages().find(r.message), std::string::npos) << Messages();
+  }
 }
 
 TEST_F(Atom_Forms, NuclearAndMagneticAtomsWithMultipolarFormFactors) {

@@ -95,7 +95,9 @@ TEST(ModulatedStructure, ReadingChecks) {
   std::string listing;
   EXPECT_EQ(Check_Modulated_Phase(1, 0, &listing), "");
   EXPECT_NE(listing.find("2 x 1 x 1 = 2 cells"), std::string::npos);
-  Atom(1).Dep[1] = 0;
+  Atom(1).Dep[1] = 0;  // a wave that displaces nothing
+  EXPECT_EQ(Check_Modulated_Phase(1, 0), "");
+  Atom(1).Dep[1] = 2;
   EXPECT_NE(Check_Modulated_Phase(1, 0), "");
   Atom(1).Dep[1] = 1;
   Atom(1).Dvek[1] = 2;
