@@ -36,6 +36,7 @@
 #include <filesystem>
 
 #include "kit_state.h"
+#include "picture_files.h"
 #include "system/format_engine.h"
 
 namespace kit {
@@ -314,7 +315,10 @@ QWidget* Make_Control(Dialog_Record& rec, const Control& c, QWidget* parent, QBu
       auto* label = new QLabel(parent);
       label->setMinimumSize(64, 64);
       label->setScaledContents(true);
-      if (!c.Picture.empty()) label->setPixmap(QPixmap(To_Q(c.Picture)));
+      if (!c.Picture.empty()) {
+        const QImage picture = Read_Picture(c.Picture);
+        if (!picture.isNull()) label->setPixmap(QPixmap::fromImage(picture));
+      }
       w = label;
       break;
     }
@@ -949,12 +953,14 @@ void WDialogPutImage(int field, std::string_view file) {
   auto* label = qobject_cast<QLabel*>(f->Widget);
   if (label == nullptr) return;
   const std::string name = file.empty() ? f->Spec->Picture : std::string(file);
-  if (name.empty() || !std::filesystem::exists(name)) {
+  // The kit's own picture readers: BMP, PCX, PNG and JPEG.
+  const QImage picture = name.empty() ? QImage() : Read_Picture(name);
+  if (picture.isNull()) {
     label->clear();
     if (!file.empty()) Kit_Error(9, "no picture file " + name);
     return;
   }
-  label->setPixmap(QPixmap(To_Q(name)));
+  label->setPixmap(QPixmap::fromImage(picture));
 }
 
 void Dialog_Put_Tree(int field, const std::vector<int>& parents, const std::vector<std::string>& texts) {

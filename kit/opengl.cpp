@@ -156,7 +156,15 @@ void Wgl_Swap_Buffers() {
   Drawing_Target t = Gl_Target();
   if (t.Image == nullptr) return;
   glFinish();
-  const QImage frame = g.Buffer->toImage().convertToFormat(QImage::Format_RGB32);
+  // The frame's colours as drawn: the buffer's alpha (what blending left there) is no opacity of
+  // the picture, so it is dropped rather than divided out.
+  QImage raw = g.Buffer->toImage();
+  if (raw.format() == QImage::Format_RGBA8888 || raw.format() == QImage::Format_RGBA8888_Premultiplied) {
+    raw.reinterpretAsFormat(QImage::Format_RGBX8888);
+  } else if (raw.format() == QImage::Format_ARGB32 || raw.format() == QImage::Format_ARGB32_Premultiplied) {
+    raw.reinterpretAsFormat(QImage::Format_RGB32);
+  }
+  const QImage frame = raw.convertToFormat(QImage::Format_RGB32);
   g.Buffer->bind();
   if (frame.size() == t.Image->size()) {
     *t.Image = frame;

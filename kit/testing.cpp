@@ -433,3 +433,28 @@ int Bitmap_Pixel(int bitmap, int x, int y) {
   return qRed(p) + 256 * qGreen(p) + 65536 * qBlue(p);
 }
 }  // namespace kit::testing
+
+namespace kit::testing {
+int Field_Background(int dialog, int field) {
+  QWidget* w = Field_Widget(dialog, field);
+  return w != nullptr ? From_Colour(w->palette().color(QPalette::Window)) : -1;
+}
+
+int Picture_Width(int dialog, int field) {
+  auto* label = qobject_cast<QLabel*>(Field_Widget(dialog, field));
+  if (label == nullptr) return -1;
+  const QPixmap p = label->pixmap();
+  return p.isNull() ? 0 : p.width();
+}
+
+void Resize_Window(int window, int width, int height) {
+  Window_Record* w = Find_Window(window);
+  if (w == nullptr || w->Draw == nullptr) return;
+  Window_Record* top = Top_Window(window);
+  if (top == nullptr || top->Top == nullptr) return;
+  // The frame grows or shrinks by the difference, so the drawing area gets the size asked for.
+  const QSize extra = top->Top->size() - w->Draw->size();
+  top->Top->resize(width + extra.width(), height + extra.height());
+  Idle(50);
+}
+}  // namespace kit::testing

@@ -64,6 +64,11 @@ bool Field_Enabled(int dialog, int field);
 bool Field_Read_Only(int dialog, int field);
 int Grid_Cell_Foreground(int dialog, int grid, int column, int row);
 int Status_Part_Width(int window, int part);
+// The background colour a field shows (packed RGB), and the size of a picture control's picture.
+int Field_Background(int dialog, int field);
+int Picture_Width(int dialog, int field);
+// Resizes a window's drawing area, as a user dragging its frame would.
+void Resize_Window(int window, int width, int height);
 int Cursor_Shape();
 // The drawing area's image pixel (packed RGB) at x, y; a bitmap's pixel.
 int Pixel(int window, int x, int y);

@@ -170,9 +170,20 @@ TEST_F(Presentation, CurvesBarsAndSlicesWhereTheirUnitsSay) {
   for (double x : {1.0, 5.0, 9.0}) EXPECT_EQ(Plot_At(x, 50, 0, 10, 0, 100), Red) << x;
   Pg_XY_Plot(2, {3}, {20}, 1);  // a filled square marker
   EXPECT_EQ(Plot_At(3, 20, 0, 10, 0, 100), Blue);
+  IGrColourN(Black);
   Pg_Border();
   Pg_X_Scale("TN");
   Pg_Y_Scale("TN");
+  // Ticks at round values: x = 4 at the bottom edge, y = 60 at the left edge, inside the frame.
+  EXPECT_EQ(kt::Pixel(0, static_cast<int>(0.42 * width_), static_cast<int>((1 - 0.105) * height_)), Black);
+  EXPECT_EQ(kt::Pixel(0, static_cast<int>(0.105 * width_), static_cast<int>((1 - 0.58) * height_)), Black);
+  EXPECT_EQ(kt::Pixel(0, static_cast<int>(0.43 * width_), static_cast<int>((1 - 0.105) * height_)), White);
+  // The numbers of the x scale below the frame.
+  int ink = 0;
+  for (int px = 0; px < width_; ++px)
+    for (int py = static_cast<int>(0.905 * height_); py < static_cast<int>(0.97 * height_); ++py)
+      ink += Channel_Distance(kt::Pixel(0, px, py), Black) < 120;
+  EXPECT_GT(ink, 20);
   Pg_Title("Pattern", 'C');
   Pg_X_Label("2theta");
   Pg_Y_Label("Intensity");

@@ -5,7 +5,13 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+
+#include <filesystem>
+
+#include "../common/temp_path.h"
 #include "kit_fixture.h"
+#include "picture_files.h"
 
 namespace {
 
@@ -259,6 +265,53 @@ TEST_F(Dialog_Fields, FieldOfAnotherDialogOrUnknownIsRefusedWithoutHarm) {
   int v = 3;
   WDialogGetInteger(1002, v);  // no current dialog
   EXPECT_EQ(v, 3);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace kit;
+namespace kt = kit::testing;
+
+class Dialog_Looks : public kit_test::Kit_Test {};
+
+TEST_F(Dialog_Looks, ColoursPicturesStepsAndHiding) {
+  Open_Main();
+  WDialogLoad(104);
+  WDialogShow(-1, -1, 0, Modeless);
+  WDialogColour(1020, 0x336699);
+  EXPECT_EQ(kt::Field_Background(104, 1020), 0x336699);
+  WDialogColour(1020, -1, 255);  // the text colour alone keeps the background
+  EXPECT_EQ(kt::Field_Background(104, 1020), 0x336699);
+  // A picture file (here a PCX, which only the kit's own reader takes) into the picture control,
+  // and the control's built-in picture (none) back.
+  QImage image(40, 30, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  const std::string file = quellix::testing_support::Unique_Temp_Path("picture", ".pcx");
+  ASSERT_TRUE(kit::detail::Write_Picture(image, file));
+  WDialogPutImage(1015, file);
+  EXPECT_EQ(kt::Picture_Width(104, 1015), 40);
+  WDialogPutImage(1015);
+  EXPECT_EQ(kt::Picture_Width(104, 1015), 0);
+  std::filesystem::remove(file);
+  // A spinner with its range and steps takes a typed value.
+  WDialogRangeInteger(1010, 0, 9);
+  WDialogSpinnerStep(1010, 3, 9);
+  WDialogPutInteger(1010, 2);
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Type_Into_Field(104, 1010, "5"); });
+  kt::Script_Step([] { kt::Press_Button(104, Id_OK); });
+  int kind = 0;
+  Win_Message m;
+  do Event_Wait(kind, m); while (kind != Push_Button);
+  int phases = 0;
+  WDialogGetInteger(1010, phases);
+  EXPECT_EQ(phases, 5);
+  WDialogHide();
+  EXPECT_FALSE(kt::Dialog_Visible(104));
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  EXPECT_TRUE(kt::Dialog_Visible(104));
 }
 
 }  // namespace

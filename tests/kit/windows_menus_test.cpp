@@ -201,3 +201,48 @@ TEST_F(Windows_Menus, EventKindsSwitchedOffAreNotDelivered) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace kit;
+namespace kt = kit::testing;
+
+class Window_Events : public kit_test::Kit_Test {};
+
+TEST_F(Window_Events, ExposeResizeAndARepeatingTimer) {
+  Open_Main(400, 300);
+  int kind = 0;
+  Win_Message m;
+  Event_Wait(kind, m);
+  EXPECT_EQ(kind, Expose) << "a window shown first asks to be drawn";
+  EXPECT_EQ(m.Window_Id, 0);
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Resize_Window(0, 320, 180); });
+  do Event_Wait(kind, m); while (kind != Resize);
+  EXPECT_EQ(m.Window_Id, 0);
+  EXPECT_EQ(m.Value3, 320);
+  EXPECT_EQ(m.Value4, 180);
+  EXPECT_EQ(Window_Info(1), 320);
+  EXPECT_EQ(Window_Info(2), 180);
+  // The picture keeps what fits after a resize.
+  Window_Clear(0x00FF00);
+  kt::Resize_Window(0, 360, 200);
+  EXPECT_EQ(kt::Pixel(0, 10, 10), 0x00FF00);
+  Event_Enable(Timer_Expired, true);
+  Timer_Start(15, 7);
+  int ticks = 0;
+  while (ticks < 3) {
+    Event_Wait(kind, m);
+    if (kind == Timer_Expired) {
+      EXPECT_EQ(m.Command_Value, 7);
+      ++ticks;
+    }
+  }
+  Timer_Stop(7);
+  kt::Idle(60);
+  Event_Poll(kind, m);
+  while (kind == Resize || kind == Expose) Event_Poll(kind, m);
+  EXPECT_EQ(kind, 0) << "no tick after the stop";
+}
+
+}  // namespace

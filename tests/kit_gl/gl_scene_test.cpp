@@ -292,3 +292,59 @@ TEST_F(Gl_Scene, ModelOfRevolvedProfileAndFacetsRendersAndItsFileReadsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace kit;
+namespace kt = kit::testing;
+
+class Gl_Targets : public Gl_Scene {};
+
+TEST_F(Gl_Targets, BlendingResizeAndADialogControl) {
+  // Half-transparent red over blue, source alpha and one minus source alpha.
+  Begin_Frame();
+  glDisable(GL_LIGHTING);
+  glDisable(GL_DEPTH_TEST);  // the two squares lie at the same depth
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glColor4f(0, 0, 1, 1);
+  glRectf(-0.5f, -0.5f, 0.5f, 0.5f);
+  glColor4f(1, 0, 0, 0.5f);
+  glRectf(-0.5f, -0.5f, 0.5f, 0.5f);
+  glDisable(GL_BLEND);
+  Wgl_Swap_Buffers();
+  const int mixed = At(0, 0);
+  EXPECT_NEAR(R(mixed), 128, 3);
+  EXPECT_NEAR(B(mixed), 127, 3);
+  // The back buffer follows the window's size.
+  kt::Resize_Window(window_, 180, 150);
+  EXPECT_EQ(Wgl_Width(), 180);
+  EXPECT_EQ(Wgl_Height(), 150);
+  glViewport(0, 0, 180, 150);
+  glClearColor(0, 1, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  Wgl_Swap_Buffers();
+  EXPECT_EQ(kt::Pixel(window_, 170, 140), 0x00FF00);
+  // A dialog's picture control as the target, saved through the picture writers.
+  WDialogLoad(104);
+  WDialogShow(-1, -1, 0, Modeless);
+  kt::Idle(30);
+  WglSelect(3, 1015);
+  ASSERT_TRUE(Wgl_Ready());
+  glViewport(0, 0, Wgl_Width(), Wgl_Height());
+  glClearColor(1, 0, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  Wgl_Swap_Buffers();
+  EXPECT_GT(kt::Picture_Width(104, 1015), 10);
+  const std::string file = quellix::testing_support::Unique_Temp_Path("gl_control", ".bmp");
+  ASSERT_TRUE(IGrSaveImage(file));
+  int bitmap = 0;
+  WBitmapCreate(bitmap, 8, 8);
+  IGrSelect(2, bitmap);
+  ASSERT_TRUE(IGrLoadImage(file));
+  EXPECT_EQ(kt::Bitmap_Pixel(bitmap, 4, 4), 0xFF00FF);
+  WBitmapDestroy(bitmap);
+  std::filesystem::remove(file);
+}
+
+}  // namespace
