@@ -90,6 +90,12 @@ TEST_F(Phase_Failures, EachBrokenBlockStopsWithItsMessage) {
        " Too many atomic shifts rotation matrices in phase  1", 0},
       {"basis functions in a modulated phase", "name\n" + Phase_Line(0, 15, -2) + Triclinic + "1 1 1 1 1\n", 100,
        " Basis functions (Isy = -2) are not available for a modulated phase. Phase:   1", 0},
+      {"a magnetic group of more lines than a phase keeps",
+       "name\n" + Phase_Line(0, 10, 2) + "P n m a\n" + Repeat("! a line of the group\n", 7700) + "Atom\n", 100,
+       " Too many lines of the magnetic group for Phase:   1 # limited to: 7680", 0},
+      {"a symmetry block of more lines than a phase keeps",
+       "name\n" + Phase_Line(0, 15, 3) + Triclinic + "1 1 1 1 0\nSYMM x,y,z\n" + Repeat("! kept before DSYM\n", 7700) +
+       "DSYM u,v,w,0.0\n", 100, " Too many lines in the symmetry block of phase  1 # limited to: 7680", 0},
       {"Shubnikov line of five words", "name\n" + Phase_Line(0, 1, 2) + Triclinic + "1 1 1 0\nSYMM x,y,z +1 0 extra\n", 100,
        " Error in Shubnikov operator: SYMM x,y,z +1 0 extra, for phase:  1", 0},
       {"Shubnikov operator without time inversion", "name\n" + Phase_Line(0, 1, 2) + Triclinic + "1 1 1 0\nSYMM  x,y,z\n",

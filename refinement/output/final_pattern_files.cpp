@@ -1,0 +1,159 @@
+// Pattern files of the final output: background, difference and XYDATA files (.bac), the
+// simulated pattern with counting noise (.sim) and the raw-count re-read of data format -11.
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "output/final_output.h"
+#include "pcr/pcr_model.h"
+#include "random/random_deviates.h"
+#include "shell/run_arrays.h"
+#include "shell/run_files.h"
+#include "shell/screen_messages.h"
+#include "shell/shell_state.h"
+#include "shell/stop_file_and_clocks.h"
+#include "system/format_engine.h"
+#include "system/list_directed.h"
+#include "system/units.h"
+
+namespace tarnvale {
+
+using quellix::system::Write_Format_To_Unit;
+
+namespace {
+
+// Rounds half away from zero, bounded to the integers.
+int Nint(double x) {
+  if (!std::isfinite(x)) return 0;
+  if (x >= 2147483647.0) return 2147483647;
+  if (x <= -2147483647.0) return -2147483647;
+  return static_cast<int>(std::lround(x));
+}
+
+void Stop_If_Open_Failed() {
+  if (Run_Error) Show_Stop_Warning(Run_Error_Message, 1);
+}
+
+// The title line as the pattern files carry it: without a leading "COMM".
+std::string File_Title() {
+  const std::string& t = PCR.Title;
+  if (t.compare(0, 4, "COMM") == 0) return t.substr(4, 146);
+  return t.substr(0, 150);
+}
+
+}  // namespace
+
+void Write_Ppl_File(int p, float zero, const std::vector<float>& background) {
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
+  const int ppl = pat.Ppl;
+  if (ppl < 2 || ppl > 4) return;
+  const int n = pat.NPTS;
+  Open_Run_File(-12, p);
+  Stop_If_Open_Failed();
+  const std::string& name = Data_File(p);
+  auto& A = Pattern_Arrays;
+  auto b = [&](int i) { return i < static_cast<int>(background.size()) ? background[static_cast<std::size_t>(i)] : 0.0f; };
+  if (ppl == 2 || ppl == 3) {
+    const bool diff = ppl == 3;
+    auto value = [&](int i) { return diff ? A.Y(i, p) - b(i) - A.YC(i, p) : b(i); };
+    if (pat.Constant_Step == 1) {
+      Write_Format_To_Unit(12, "(3f16.6,a,a)", pat.Thmin - zero, pat.Step, pat.Thmax - zero,
+                           diff ? "  Difference of: " : "  Background of: ", name);
+      std::vector<int> counts(static_cast<std::size_t>(n > 0 ? n : 0));
+      for (int i = 1; i <= n; ++i) counts[static_cast<std::size_t>(i - 1)] = Nint(value(i));
+      if (!counts.empty()) Write_Format_To_Unit(12, "(10i8)", counts);
+    } else {
+      Write_Format_To_Unit(12, "(a,a)", diff ? "!  Difference pattern for : " : "!  Background of: ", name);
+      for (int i = 1; i <= n; ++i) Write_Format_To_Unit(12, "(2f14.4)", A.TXV(i, p) - zero, value(i));
+    }
+  } else {
+    Write_Format_To_Unit(12, "(a)", "XYDATA");
+    Write_Format_To_Unit(12, "(a,a)", "Zero-corrected difference pattern + background of:", name);
+    Write_Format_To_Unit(12, "(a,f14.6)", "INTER   1.0  1.0  0", pat.Step);
+    Write_Format_To_Unit(12, "(a,f12.4)", "TEMP  ", pat.Tsamp);
+    Write_Format_To_Unit(12, "(a)", "2Theta/TOF/E(KeV)     Intensity         Sigma");
+    Write_Format_To_Unit(12, "(a)", std::string(45, '-'));
+    for (int i = 1; i <= n; ++i) {
+      Write_Format_To_Unit(12, "(f17.4,2f14.2)", A.TXV(i, p) - zero, A.Y(i, p) - A.YC(i, p),
+                           std::sqrt(std::fabs(A.VAR(i, p))));
+    }
+  }
+  quellix::system::Close_Unit(12);
+}
+
+void Write_Simulated_Pattern(int p) {
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
+  const int n = pat.NPTS;
+  Open_Run_File(14, p);
+  Stop_If_Open_Failed();
+  const int seeds[2] = {0, 0};
+  Set_Random_Seed(std::span<const int>(seeds, 2));
+  std::vector<int> counts(static_cast<std::size_t>(n > 0 ? n : 0));
+  for (int i = 1; i <= n; ++i) {
+    int c = 0;
+    const float mean = Pattern_Arrays.Y(i, p);
+    if (mean > 0.0f && std::isfinite(mean)) quellix::random::Draw_Poisson_Deviate(mean, c);
+    Pattern_Arrays.Y(i, p) = static_cast<float>(c);
+    counts[static_cast<std::size_t>(i - 1)] = c;
+  }
+  Write_Format_To_Unit(14, "(3f16.6,2x,a)", pat.Thmin, pat.Step, pat.Thmax, File_Title());
+  if (!counts.empty()) Write_Format_To_Unit(14, "(8i10)", counts);
+  quellix::system::Close_Unit(14);
+}
+
+int Reread_Raw_Counts(int p) {
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
+  const std::string name = Data_File(p) + ".dat";
+  quellix::system::Open_Options options;
+  options.status = quellix::system::File_Status::Old;
+  options.action = quellix::system::File_Action::Read;
+  if (quellix::system::Open_Unit(4, name, options) != 0) return 0;
+  std::string line;
+  for (int i = 0; i < 4; ++i) {
+    if (quellix::system::Read_Record(4, line) != 0) {
+      quellix::system::Close_Unit(4);
+      return 0;
+    }
+  }
+  float x1 = 0.0f, s = 0.0f, x2 = 0.0f;
+  if (quellix::system::Read_List_From_Unit(4, x1, s, x2) != 0 || s == 0.0f || !std::isfinite(s)) {
+    quellix::system::Close_Unit(4);
+    return 0;
+  }
+  // The count of the file is bounded by the points of the pattern: a file that claims more
+  // points than the pattern holds cannot write past its arrays.
+  const double mm = std::floor((static_cast<double>(x2) - x1) / s + 1.5);
+  int m = mm < 1.0 ? 0 : (mm > pat.NPTS ? pat.NPTS : static_cast<int>(mm));
+  int got = 0;
+  auto& A = Pattern_Arrays;
+  while (got < m && quellix::system::Read_Record(4, line) == 0) {
+    const int pairs = m - got < 5 ? m - got : 5;
+    std::vector<float> w(static_cast<std::size_t>(pairs)), c(static_cast<std::size_t>(pairs));
+    std::vector<quellix::system::Format_Target> targets;
+    for (int j = 0; j < pairs; ++j) {
+      targets.emplace_back(w[static_cast<std::size_t>(j)]);
+      targets.emplace_back(c[static_cast<std::size_t>(j)]);
+    }
+    const int status = quellix::system::Read_Format(line, "(5(f6.0,f10.0))",
+                                                    std::span<const quellix::system::Format_Target>(targets));
+    if (status != 0) break;
+    for (int j = 0; j < pairs; ++j) {
+      ++got;
+      A.VAR(got, p) = w[static_cast<std::size_t>(j)];
+      A.Y(got, p) = c[static_cast<std::size_t>(j)];
+    }
+  }
+  quellix::system::Close_Unit(4);
+  // The mean monitor of the pairs read; a zero mean cannot scale the counts, nor can the
+  // variances left in the points that were not read.
+  double h = 0.0;
+  for (int i = 1; i <= got; ++i) h += A.VAR(i, p);
+  if (got < 1) return 0;
+  h /= got;
+  if (h == 0.0 || !std::isfinite(h)) return got;
+  for (int i = 1; i <= got; ++i) A.YC(i, p) = static_cast<float>(A.YC(i, p) * A.VAR(i, p) / h);
+  return got;
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,206 @@
+// Phase summaries of the final output: weight fractions, R-factors, the summary block of each
+// pattern with the BRAG records of the results file, the .sav and .seq results files.
+#include <cmath>
+#include <string>
+
+#include "output/final_output.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "shell/run_arrays.h"
+#include "shell/run_files.h"
+#include "shell/screen_messages.h"
+#include "shell/shell_state.h"
+#include "strings/fixed_text.h"
+#include "system/format_engine.h"
+#include "system/units.h"
+
+namespace tarnvale {
+
+using quellix::system::Write_Format_To_Unit;
+
+namespace {
+
+PCR_Phase_Type& Phase(int k) { return PCR_Phases[static_cast<std::size_t>(k)]; }
+
+bool Purely_Magnetic(int jbt) { return std::abs(jbt) == 1 || std::abs(jbt) == 5; }
+
+std::string Title_Text() {
+  const std::string& t = PCR.Title;
+  if (t.compare(0, 4, "COMM") == 0) return t.substr(4, 146);
+  return t.substr(0, 150);
+}
+
+}  // namespace
+
+void Calc_Weight_Fractions(int p, const std::array<Phase_Fraction_Data, Final_Max_Phases + 1>& data,
+                           std::array<float, Final_Max_Phases + 1>& f, std::array<float, Final_Max_Phases + 1>& sf) {
+  std::array<double, Final_Max_Phases + 1> w{}, v{};
+  std::array<bool, Final_Max_Phases + 1> skipped{};
+  const int nph = PCR.Nph < Final_Max_Phases ? PCR.Nph : Final_Max_Phases;
+  for (int k = 1; k <= nph; ++k) {
+    PCR_Phase_Type& ph = Phase(k);
+    if (ph.Phase_Without_Refined_Pattern) {
+      skipped[static_cast<std::size_t>(k)] = true;
+      continue;
+    }
+    if (Purely_Magnetic(ph.Jbt)) continue;
+    if (ph.Brind[static_cast<std::size_t>(p)] < 1.0e-4f) ph.Brind[static_cast<std::size_t>(p)] = 1.0f;
+    const int a = std::abs(ph.Jbt);
+    const bool kind = ph.Jbt == 0 || a == 3 || a == 4 || a == 6 || a == 10;
+    if (!kind || ph.Contrib[static_cast<std::size_t>(p)] == 0) continue;
+    const Phase_Fraction_Data& d = data[static_cast<std::size_t>(k)];
+    const double wk = static_cast<double>(d.Scale) * d.Volume * ph.ATZ / ph.Brind[static_cast<std::size_t>(p)];
+    w[static_cast<std::size_t>(k)] = wk;
+    // A phase of no weight adds nothing to the variance (its relative variances are undefined).
+    if (wk != 0.0) {
+      v[static_cast<std::size_t>(k)] = static_cast<double>(d.Scale_Variance) / (static_cast<double>(d.Scale) * d.Scale) +
+                                       static_cast<double>(d.Volume_Variance) / (static_cast<double>(d.Volume) * d.Volume);
+    }
+  }
+  double W = 0.0;
+  for (int k = 1; k <= nph; ++k) W += w[static_cast<std::size_t>(k)];
+  if (W < 1.0e-11) W = 1.0;
+  double T = 0.0;
+  for (int k = 1; k <= nph; ++k) T += v[static_cast<std::size_t>(k)] * w[static_cast<std::size_t>(k)] * w[static_cast<std::size_t>(k)];
+  T /= W * W;
+  for (int k = 1; k <= nph; ++k) {
+    if (skipped[static_cast<std::size_t>(k)]) continue;
+    const double fk = 100.0 * w[static_cast<std::size_t>(k)] / W;
+    f[static_cast<std::size_t>(k)] = static_cast<float>(fk);
+    sf[static_cast<std::size_t>(k)] = static_cast<float>(fk * std::sqrt(std::fabs(v[static_cast<std::size_t>(k)] + T)));
+  }
+}
+
+void Phase_R_Sums::Add(double iobs, double icalc, double sigma, double fobs, double fcalc) {
+  Sum_Iobs += iobs;
+  Sum_Delta_I += std::fabs(iobs - icalc);
+  Sum_Fobs += fobs;
+  Sum_Delta_F += std::fabs(fobs - fcalc);
+  if (sigma > 1.0e-6) {
+    const double r = (iobs - icalc) / sigma;
+    Chi += r * r;
+  }
+}
+
+void Finish_Phase_R_Factors(int k, int p, const Phase_R_Sums& sums) {
+  double io = sums.Sum_Iobs;
+  if (std::fabs(io) < 1.0e-6) {
+    Write_Message_Value("Sum(Iobs)=0 for one of the phases: have you really reflections?", 0, 0.0f, 0);
+    io = 1.0;
+  }
+  // Sums below 1 are divided by themselves: a floor of 1 would shrink the R-factors of weak phases.
+  const double fo = std::fabs(sums.Sum_Fobs) < 1.0e-6 ? 1.0 : sums.Sum_Fobs;
+  auto& S = Phase_Pattern_Summary;
+  S.R_Bragg[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)] = static_cast<float>(100.0 * sums.Sum_Delta_I / io);
+  S.R_F[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)] = static_cast<float>(100.0 * sums.Sum_Delta_F / fo);
+  S.Sum_Iobs[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)] = static_cast<float>(sums.Sum_Iobs);
+  S.Chi[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)] = static_cast<float>(sums.Chi);
+}
+
+void Write_Pattern_Summary(int p, const std::array<float, Final_Max_Phases + 1>& volume,
+                           const std::array<float, Final_Max_Phases + 1>& volume_sigma,
+                           const std::array<float, Final_Max_Phases + 1>& f,
+                           const std::array<float, Final_Max_Phases + 1>& sf) {
+  const std::string rule = "     " + std::string(53, '-');
+  for (int unit : {7, 8}) {
+    Write_Format_To_Unit(unit, "(/,a)", rule);
+    Write_Format_To_Unit(unit, "(a,i3)", "     BRAGG R-Factors and weight fractions for Pattern #", p);
+    Write_Format_To_Unit(unit, "(a)", rule);
+  }
+  const int nph = PCR.Nph < Final_Max_Phases ? PCR.Nph : Final_Max_Phases;
+  const auto& S = Phase_Pattern_Summary;
+  for (int k = 1; k <= nph; ++k) {
+    PCR_Phase_Type& ph = Phase(k);
+    if (std::abs(ph.Irf[static_cast<std::size_t>(p)]) == 4) continue;
+    const std::size_t ks = static_cast<std::size_t>(k), ps = static_cast<std::size_t>(p);
+    const std::string name(quellix::strings::Trim_Right(ph.Phase_Name));
+    const float rb = S.R_Bragg[ks][ps];
+    for (int unit : {7, 8}) {
+      if (Purely_Magnetic(ph.Jbt)) {
+        Write_Format_To_Unit(unit, "(/,' => Phase:',i3,5x,a,/,' => Magnetic R-factor: ',g10.3)", k, name, rb);
+      } else {
+        Write_Format_To_Unit(unit,
+                             "(/,' => Phase:',i3,5x,a,/,' => Bragg R-factor: ',g10.3,'   Vol:',f9.3,'(',f6.3,')  "
+                             "Fract(%): ',f7.2,'(',f5.2,')',/,' => Rf-factor=',g10.3,'         ATZ:',f16.3,'   "
+                             "Brindley: ',f7.4)",
+                             k, name, rb, volume[ks], volume_sigma[ks], f[ks], sf[ks], S.R_F[ks][ps], ph.ATZ, ph.Brind[ps]);
+      }
+    }
+    if (PCR.Rpa >= 1) {
+      Write_Format_To_Unit(2, "('BRAG',i1,2f9.3,4f12.3)", k, rb, S.R_F[ks][ps], volume[ks], f[ks], ph.ATZ, ph.Brind[ps]);
+    }
+  }
+}
+
+void Write_Sav_Head(int p) {
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
+  Write_Format_To_Unit(11, "(a)", Title_Text());
+  Write_Format_To_Unit(11, "(2i8,f8.2)", PCR.Nph, pat.Numor, pat.Tsamp);
+}
+
+void Write_Sav_Record(int p, int h, int k, int l, int mult, float iobs, float position, float d) {
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
+  if (position < pat.Th1_TOF1 || position > pat.Th2_TOF2) return;
+  Write_Format_To_Unit(11, "(4i4,f14.3,f12.4,f12.6)", h, k, l, mult, iobs > 0.001f ? iobs : 0.001f, position, d);
+}
+
+void Write_Sav_End() {
+  Write_Format_To_Unit(11, "(i4)", -100);
+  quellix::system::Close_Unit(11);
+}
+
+void Write_Seq_File(int n, float chi2, int run_counter, const std::array<float, Final_Max_Phases + 1>& volume,
+                    const std::array<float, Final_Max_Phases + 1>& volume_sigma,
+                    const std::array<float, Final_Max_Phases + 1>& f,
+                    const std::array<float, Final_Max_Phases + 1>& sf) {
+  const int rpa = PCR.Rpa;
+  if (rpa > -2 || rpa < -5) return;
+  const std::string name = std::string(quellix::strings::Trim_Right(Run_File_Names[1])) + ".seq";
+  quellix::system::Open_Options options;
+  options.action = quellix::system::File_Action::Write;
+  if (rpa == -3 || rpa == -5) {
+    options.status = quellix::system::File_Status::Replace;
+    options.position = quellix::system::File_Position::Rewind;
+  } else {
+    options.status = quellix::system::File_Status::Unknown;
+    options.position = quellix::system::File_Position::Append;
+  }
+  if (quellix::system::Open_Unit(35, name, options) != 0) {
+    Open_File_Names[0] = name;
+    Report_Open_Error(35);
+    Show_Stop_Warning(Run_Error_Message, 1);
+    return;
+  }
+  Write_Format_To_Unit(35, "(a)", "NEW_REFINEMENT       " + std::string(quellix::strings::Trim_Right(Data_File(1))));
+  Write_Format_To_Unit(35, "(a,i5)", "NUMPAR ", n);
+  Write_Format_To_Unit(35, "(a,i5)", "N_PATT ", PCR.NPATT);
+  Write_Format_To_Unit(35, "(a,i5)", "NPHASE ", PCR.Nph);
+  std::vector<quellix::system::Format_Value> values;
+  values.emplace_back("PARVAL ");
+  values.emplace_back(run_counter);
+  for (int p = 1; p <= PCR.NPATT; ++p) {
+    values.emplace_back(PCR_Patterns[static_cast<std::size_t>(p)].Tsamp);
+    values.emplace_back(PCR_Patterns[static_cast<std::size_t>(p)].Numor);
+  }
+  quellix::system::Write_Format_Unit(35, "(a,i5,2x,25(f10.4,i9))", values);
+  Write_Format_To_Unit(35, "(a,g17.6)", "GLOBAL_CHI_2 ", chi2);
+  const auto& S = Phase_Pattern_Summary;
+  for (int k = 1; k <= PCR.Nph && k <= Final_Max_Phases; ++k) {
+    const std::size_t ks = static_cast<std::size_t>(k);
+    Write_Format_To_Unit(35, "(i6,a,2g18.8)", k, "         R_Bragg(%):", S.R_Bragg[ks][1], S.R_F[ks][1]);
+    Write_Format_To_Unit(35, "(i6,a,2g18.8)", k, "   Unit_Cell_Volume:", volume[ks], volume_sigma[ks]);
+    Write_Format_To_Unit(35, "(i6,a,2g18.8)", k, "    Weight_Fraction:", f[ks], sf[ks]);
+  }
+  for (int j = 1; j <= n; ++j) {
+    float x = Refined_Params.VALX[j];
+    float s = Refined_Params.SVALX[j];
+    if (2.0f * std::fabs(x) < s) {
+      s = std::fabs(x);
+      x = 0.0f;
+    }
+    Write_Format_To_Unit(35, "(i6,a,2g18.8)", j, Right_Justified_Name(Refined_Params.NAMPAR[j]), x, s);
+  }
+  quellix::system::Close_Unit(35);
+}
+
+}  // namespace tarnvale
