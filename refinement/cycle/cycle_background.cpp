@@ -21,9 +21,8 @@ namespace {
 constexpr int Bkg_Slot0 = 13;  // B_j is global slot 13 + j
 
 // Per pattern and point: the interpolation segment of the point (the index k of its upper
-// point, 1 before the first point, 0 past the last) and whether the clamp set the value to 0.
+// point, 1 before the first point, 0 past the last).
 std::array<std::vector<int>, 81> Segment_Of_Point;
-std::array<std::vector<std::uint8_t>, 81> Clamped_Point;
 
 PCR_Pattern_Type& Pattern(int n) { return PCR_Patterns[static_cast<std::size_t>(n)]; }
 float B(const PCR_Pattern_Type& pat, int j) { return pat.GLB[static_cast<std::size_t>(Bkg_Slot0 + j)]; }
@@ -147,9 +146,7 @@ void Calc_Cycle_Background(int n) {
   const int npts = pat.NPTS;
   const int nba = Signed_Nba(pat);
   auto& seg = Segment_Of_Point[static_cast<std::size_t>(n)];
-  auto& clamped = Clamped_Point[static_cast<std::size_t>(n)];
   seg.assign(static_cast<std::size_t>(std::max(npts, 0)) + 1, 0);
-  clamped.assign(static_cast<std::size_t>(std::max(npts, 0)) + 1, 0);
   if (npts < 1) return;
   float* bk = pa.BK.Column(n);
   const float* tx = pa.TXV.Column(n);
@@ -214,10 +211,7 @@ void Calc_Cycle_Background(int n) {
   }
   if (std::abs(pat.Job) < 2) {
     for (int i = 1; i <= npts; ++i) {
-      if (bk[i - 1] < 0.0f || bk[i - 1] > pat.Ymax) {
-        bk[i - 1] = 0.0f;
-        clamped[static_cast<std::size_t>(i)] = 1;
-      }
+      if (bk[i - 1] < 0.0f || bk[i - 1] > pat.Ymax) bk[i - 1] = 0.0f;
     }
   }
 }
@@ -271,9 +265,9 @@ float Get_Background_Value(int i, int n) {
 void Add_Background_Derivatives(int i, int n, float x) {
   const PCR_Pattern_Type& pat = Pattern(n);
   const auto nn = static_cast<std::size_t>(n);
-  const auto& clamped = Clamped_Point[nn];
-  const bool zero = static_cast<std::size_t>(i) < clamped.size() && clamped[static_cast<std::size_t>(i)] != 0;
-  if (Bkg_Calc_In_Cycle[nn] && !zero) {
+  // The clamp of the value to 0..Ymax is not followed here: a background parameter keeps its
+  // derivative, so that a background pushed past the clamp can come back.
+  if (Bkg_Calc_In_Cycle[nn]) {
     if (!pat.Bkg_Refined) {
       Formula_Background(pat, x, true);
     } else if (pat.Nba >= 1) {

@@ -40,7 +40,8 @@ void Calc_Cycle_Background(int n);
 float Get_Background_Value(int i, int n);
 
 // Adds to DERIV, through the point accumulator, the derivatives of the background of point i
-// (x its abscissa) by the refined background parameters: exactly those of the value computed.
+// (x its abscissa) by the refined background parameters: those of the value computed before
+// its clamp to 0..Ymax.
 void Add_Background_Derivatives(int i, int n, float x);
 
 // Re-estimates the Fourier-filtered background (Nba = -2) of pattern n after a cycle; L is the

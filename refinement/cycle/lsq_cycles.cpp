@@ -13,7 +13,8 @@
 #include "cycle/point_derivatives.h"
 #include "cycle/reflection_order.h"
 #include "cycle/restraints.h"
-#include "output/cycle_shifts.h"
+#include "output/cycle_listing.h"
+#include "output/r_factors.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "shell/live_plot.h"
@@ -43,19 +44,33 @@ std::string Trimmed_Name(int p) {
   return std::string(quellix::strings::Trim_Right(rp.NAMPAR[p]));
 }
 
-// Chi2 and the weighted residual total of the cycle (profile patterns).
-float Cycle_Chi2(int c, int final_flag, int npar) {
+// Chi2 and the weighted residual total of the cycle (profile patterns): S_n is the weighted
+// residual sum of the pattern's points outside the excluded regions.
+float Cycle_Chi2(int /*c*/, int /*final_flag*/, int npar) {
   Weighted_Residual_Total = 0.0f;
   float chi2 = 0.0f;
   for (int n = 1; n <= PCR.NPATT; ++n) {
     if (!Active(n) || Pattern_Integrated(n)) continue;
-    Calc_Serial_Correlation(n, c, final_flag);
+    Calc_Pattern_Statistics(n);
     const float wn = PCR.W_PAT[static_cast<std::size_t>(n)];
-    const float ws = wn * Pattern_Residual_Sum[static_cast<std::size_t>(n)];
+    const float ws = wn * static_cast<float>(Pattern_Statistics.All[static_cast<std::size_t>(n)].Residual);
     Weighted_Residual_Total += ws;
     chi2 += Pattern_Chi2_Term(n, ws, npar);
   }
   return chi2;
+}
+
+// What the per-cycle listing leaves to the cycle: the phase R-factors (with the intensities of
+// constant-scale profile matching) and the Fourier-filtered backgrounds.
+void After_Cycle_Listing() {
+  if (PCR.Cry != 0) return;
+  Calc_Phase_R_Factors(0, 0);
+  for (int n = 1; n <= PCR.NPATT; ++n) {
+    const PCR_Pattern_Type& pat = Pattern(n);
+    if (!Active(n) || Pattern_Integrated(n) || pat.Nba != 2 || pat.Nba_Sign >= 0) continue;
+    const int nw = static_cast<int>(std::lround(pat.Fourier_Window));
+    Calc_Fourier_Background(n, 4 * (pat.NPTS + nw));
+  }
 }
 
 }  // namespace
@@ -240,7 +255,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
 
     Write_Message_Value(" Writing results for cycle", c, 0.0f, 1);
     List_Cycle_Atoms(c, 0);
-    if (PCR.Cry == 0) Calc_Phase_R_Factors(0, 0);
+    After_Cycle_Listing();
 
     const int ls2 = Pattern(1).Ls2;
     if (ls2 == 4 || ls2 == -4) Update_Live_Plot(c);

@@ -61,6 +61,16 @@ inline void Refine(const std::vector<Item>& items) {
   Codes_Decoded = true;
 }
 
+// One pass over the reflections of the pattern in the cycle's order (the reflection
+// parameters, KR from the ordering of cycle 1 must exist).
+inline void Compute_Reflections() {
+  int g = 0, l = 0;
+  int first = 1, nr = 0;
+  nr = PCR.Phase_Pattern_Count[1][1];
+  (void)first;
+  for (int k = 1; k <= nr; ++k) Calc_Reflection_Params_CW(k, 1, g, l);
+}
+
 constexpr float Cubic_A = 4.2f;  // angstrom
 
 // The run: points 15..95 degrees in steps of 0.02, Cu K-alpha 1, a polynomial background,
@@ -160,16 +170,9 @@ inline void Make_CW_Run(int nprof, float step = 0.02f) {
     pa.IWW(i, 1) = 1;
   }
   Refine({});
-}
-
-// One pass over the reflections of the pattern in the cycle's order (the reflection
-// parameters, KR from the ordering of cycle 1 must exist).
-inline void Compute_Reflections() {
-  int g = 0, l = 0;
-  int first = 1, nr = 0;
-  nr = PCR.Phase_Pattern_Count[1][1];
-  (void)first;
-  for (int k = 1; k <= nr; ++k) Calc_Reflection_Params_CW(k, 1, g, l);
+  // Positions and widths as the set-up leaves them with the list.
+  Prepare_CW_Ring();
+  Compute_Reflections();
 }
 
 }  // namespace tarnvale::testing
