@@ -17,8 +17,9 @@ Sections:
                              max(0, 1 - pts^2 / 4), with m the smallest power of two >= 2L + 2 pts
                              and M = m / 2
   ueigen NAME a b c al be ga b11 b22 b33 b12 b13 b23   (betas x 1e4) then three lines
-                             "lambda e1 e2 e3": numpy.linalg.eigh of U = M B M^T / (2 pi^2) in A^2
-                             (M the orthonormalisation matrix with a along x and c* along z)
+                             "lambda e1 e2 e3 A B C": numpy.linalg.eigh of U = M B M^T / (2 pi^2) in
+                             A^2 (M the orthonormalisation matrix with a along x and c* along z) and
+                             the angles in degrees of each axis with a, b and c
 All inputs are single-precision numbers printed exactly.
 """
 import numpy as np
@@ -102,7 +103,8 @@ def ueigen(name, cell, betas):
     lam, vec = np.linalg.eigh(u)
     print("ueigen " + name + " " + " ".join(repr(np.float32(x)).replace("np.float32(", "").replace(")", "") for x in list(cell) + list(betas)))
     for k in range(3):
-        print(f"{lam[k]:.9g} {vec[0, k]:.9g} {vec[1, k]:.9g} {vec[2, k]:.9g}")
+        ang = [np.degrees(np.arccos(np.clip(vec[:, k] @ m[:, j] / np.linalg.norm(m[:, j]), -1, 1))) for j in range(3)]
+        print(f"{lam[k]:.9g} {vec[0, k]:.9g} {vec[1, k]:.9g} {vec[2, k]:.9g} {ang[0]:.6f} {ang[1]:.6f} {ang[2]:.6f}")
 
 
 rfactor("peaks400", 400, 12)

@@ -67,7 +67,7 @@ Slot_Change Update_Atom_Slot(PCR_Atom_Type& atom, int k, float r) {
 
 void Phase_Header(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, bool listed_atoms) {
   if (f.List) {
-    Write_Format_To_Unit(7, "(' ',87('-'),/,A,I2,A,A70,/,' ',87('-'))", " => Phase ", p, " Name: ", ph.Phase_Name);
+    Write_Format_To_Unit(7, "(' ',87('-'),/,A,I2,A,A70,/,' ',87('-'))", " => Phase ", p, " Name: ", Fit_Text(ph.Phase_Name, 164));
     if (listed_atoms) {
       if (std::abs(ph.Jbt) == 4) {
         Write_Format_To_Unit(7, "(A,/,/,2A,/,3A,/)", " => New parameters, shifts, and standard deviations",
@@ -82,7 +82,7 @@ void Phase_Header(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, bool li
     }
   }
   if (f.Final) {
-    Write_Format_To_Unit(8, "(/,78A1,/,A,I2,1X,A40,A20,/,78A1,/)", Dashes78(), " => Phase No. ", p, ph.Phase_Name,
+    Write_Format_To_Unit(8, "(/,78A1,/,A,I2,1X,A40,A20,/,78A1,/)", Dashes78(), " => Phase No. ", p, Fit_Text(ph.Phase_Name, 164),
                          Fit_Text(ph.Magnetic.SpG_Symbol, 20), Dashes78());
     for (int n = 1; n <= PCR.NPATT; ++n) {
       if (!Pattern_Refined(n) || !Phase_In_Pattern(p, n)) continue;
@@ -92,7 +92,7 @@ void Phase_Header(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, bool li
     }
     if (PCR.Rpa > 0) {
       // Full phase numbers: phases 10 to 16 keep their two digits.
-      Write_Format_To_Unit(2, "(A,I0,1X,A30)", "PHAS", p, ph.Phase_Name);
+      Write_Format_To_Unit(2, "(A,I0,1X,A30)", "PHAS", p, Fit_Text(ph.Phase_Name, 164));
       Write_Format_To_Unit(2, "(A,A20)", "SPGR ", Fit_Text(ph.Magnetic.SpG_Symbol, 20));
       Write_Format_To_Unit(2, "(A,I4)", "NATM ", ph.Nat);
       Write_Format_To_Unit(2, "(A,4I4)", "COND ", ph.Jbt, ph.Atom_Parameter_Kind, ph.Str, ph.Furth);
