@@ -202,6 +202,18 @@ void List_Phase_Atoms(int phase) {
   }
 }
 
+void Convert_Layer_Coordinates(int phase) {
+  PCR_Phase_Type& ph = Phase(phase);
+  const int axis = ph.Layer_Axis;
+  if (axis < 1 || axis > 3 || ph.Layer_Coordinates_Scaled) return;
+  float length = ph.Cell_Pattern(axis, 1);
+  if (!(length > 0.0f)) length = ph.Phase_Cell.Lengths[static_cast<std::size_t>(axis - 1)];
+  if (!(length > 0.0f)) return;
+  const int offset = Atom_Offset(phase);
+  for (int i = 1; i <= ph.Nat; ++i) PCR_Atoms[static_cast<std::size_t>(offset + i)].Atom_Par[static_cast<std::size_t>(axis)] /= length;
+  ph.Layer_Coordinates_Scaled = true;
+}
+
 void List_Phase_Content(int phase) {
   PCR_Phase_Type& ph = Phase(phase);
   const int offset = Atom_Offset(phase);
@@ -378,6 +390,7 @@ void Prepare_Refinement() {
     } else {
       for (int i = 1; i <= ph.Nat; ++i) List_Site_Symmetry(k, Atom_Offset(k) + i);
     }
+    Convert_Layer_Coordinates(k);
     if (ph.Jbt == 0 || ajbt == 1 || ajbt == 4 || ajbt == 6 || ajbt == 10) List_Phase_Content(k);
     quellix::math::Reset_Math_Tolerance();
     bool first = true;

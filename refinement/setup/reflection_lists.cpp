@@ -425,10 +425,12 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
 // falls in the same or a neighbouring cell.
 class Vector_Record {
  public:
-  void Reset(float tolerance) {
+  void Reset(float tolerance, std::size_t expected) {
     tol_ = tolerance;
     cells_.clear();
     vectors_.clear();
+    cells_.reserve(expected);
+    vectors_.reserve(expected);
   }
   std::size_t Size() const { return vectors_.size(); }
   void Add(const Vec3f& v) {
@@ -655,7 +657,7 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
 
   int n = c.start;
   const int nvk = ph.Nvk;
-  Recorded.Reset(tau);
+  Recorded.Reset(tau, nvk > 0 ? static_cast<std::size_t>(ngen) * (2 * static_cast<std::size_t>(nvk) + 1) : 0);
   auto record = [&](const Vec3f& v) {
     if (nvk == 0) return;
     if (static_cast<int>(Recorded.Size()) >= max_reflections) {
