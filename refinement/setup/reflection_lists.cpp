@@ -20,6 +20,7 @@
 #include "reflections/hkl_symmetry.h"
 #include "reflections/reflection_generators.h"
 #include "sfac/nuclear_sf.h"
+#include "sfac/sf_model.h"
 #include "setup/lp_factor.h"
 #include "setup/pref_orientation.h"
 #include "setup/reflection_code.h"
@@ -385,9 +386,8 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
     if (ajbt == 2) {
       if (c.nat > 0) {
         float f2 = 0.0f;
-        const auto& g = ph.Magnetic.SpG;
-        Calc_Nuclear_Structure_Factor(p, n, c.phase, g.Num_Reduced_Ops, c.nat, Atom_Offset(c.phase), g.Centre_Code,
-                                      hr, s * s, f2);
+        const SF_Phase_Type& sp = SF_Data.Phases[static_cast<std::size_t>(c.phase)];
+        Calc_Nuclear_Structure_Factor(p, n, c.phase, sp.Nsym, c.nat, Atom_Offset(c.phase), sp.Cen, hr, s * s, f2);
         ra.FF(n, p) = f2 / scale;
       } else {
         set_corr();
