@@ -681,6 +681,11 @@ bool IGrHardcopyTextFile(std::string_view file) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(quellix::system::Native_Path(Copy().File)));
   }
+  // Without a printer of the system the page would go nowhere: that is a failure, not a print.
+  if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty()) {
+    Kit_Error(35, "no printer to print " + name + " on");
+    return false;
+  }
   document.print(&printer);
   return true;
 }

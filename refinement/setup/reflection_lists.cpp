@@ -20,6 +20,7 @@
 #include "reflections/hkl_symmetry.h"
 #include "reflections/reflection_generators.h"
 #include "sfac/nuclear_sf.h"
+#include "sfac/sf_model.h"
 #include "setup/lp_factor.h"
 #include "setup/pref_orientation.h"
 #include "setup/reflection_code.h"
@@ -385,9 +386,8 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
     if (ajbt == 2) {
       if (c.nat > 0) {
         float f2 = 0.0f;
-        const auto& g = ph.Magnetic.SpG;
-        Calc_Nuclear_Structure_Factor(p, n, c.phase, g.Num_Reduced_Ops, c.nat, Atom_Offset(c.phase), g.Centre_Code,
-                                      hr, s * s, f2);
+        const SF_Phase_Type& sp = SF_Data.Phases[static_cast<std::size_t>(c.phase)];
+        Calc_Nuclear_Structure_Factor(p, n, c.phase, sp.Nsym, c.nat, Atom_Offset(c.phase), sp.Cen, hr, s * s, f2);
         ra.FF(n, p) = f2 / scale;
       } else {
         set_corr();
@@ -425,10 +425,12 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
 // falls in the same or a neighbouring cell.
 class Vector_Record {
  public:
-  void Reset(float tolerance) {
+  void Reset(float tolerance, std::size_t expected) {
     tol_ = tolerance;
     cells_.clear();
     vectors_.clear();
+    cells_.reserve(expected);
+    vectors_.reserve(expected);
   }
   std::size_t Size() const { return vectors_.size(); }
   void Add(const Vec3f& v) {
@@ -655,7 +657,7 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
 
   int n = c.start;
   const int nvk = ph.Nvk;
-  Recorded.Reset(tau);
+  Recorded.Reset(tau, nvk > 0 ? static_cast<std::size_t>(ngen) * (2 * static_cast<std::size_t>(nvk) + 1) : 0);
   auto record = [&](const Vec3f& v) {
     if (nvk == 0) return;
     if (static_cast<int>(Recorded.Size()) >= max_reflections) {

@@ -15,7 +15,10 @@
 #include "reflections/hkl_symmetry.h"
 #include "setup/reflection_code.h"
 #include "setup/reflection_lists.h"
+#include "scattering/element_table.h"
+#include "setup/prepare_refinement.h"
 #include "setup/scattering_setup.h"
+#include "setup/site_symmetry.h"
 #include "setup_fixture.h"
 
 namespace tarnvale {
@@ -241,6 +244,36 @@ TEST_F(ReflectionListTest, AFullListStops) {
         Generate_Phase_Reflections(1, 20, 1);
       },
       ::testing::ExitedWithCode(1), "Too many reflections");
+}
+
+TEST_F(ReflectionListTest, ProfileMatchingWithAtomsStartsFromTheStructureFactors) {
+  // Neutrons on silicon: F(220)^2 / F(111)^2 = 64 b^2 / 32 b^2 = 2 with B = 0 (the eight atoms
+  // of the cell summed by hand), whatever the scale of the phase.
+  quellix::scattering::Load_Element_Table();
+  testing::Set_Phase_Symmetry(1, "F d -3 m", 5.431f, 5.431f, 5.431f, 90.0f, 90.0f, 90.0f);
+  Set_CW_Pattern(1.594f, 20.0f, 70.0f, 1);
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.Jbt = 2;
+  ph.Nat = 1;
+  PAR(1, 1, 1) = 0.5f;
+  PCR_Atom_Type& a = PCR_Atoms[1];
+  a.Atom = "Si";
+  a.Typ = "SI";
+  a.Atom_Par = {};
+  a.Atom_Par[1] = a.Atom_Par[2] = a.Atom_Par[3] = 0.125f;
+  a.Atom_Par[5] = 8.0f / 192.0f;
+  Write_Phase_Symmetry_Info(1, 7);  // the operator codes of the phase come from its group
+  Set_Phase_Pattern_Scattering(1, 1);
+  float f111 = 0.0f, f220 = 0.0f;
+  for (int n = 1; n <= Count(); ++n) {
+    const Reflection_Code_Parts c = Decode_Reflection_Code(Refl_Arrays.IREFS(n, 1));
+    const int sum = std::abs(c.h) + std::abs(c.k) + std::abs(c.l);
+    if (sum == 3 && std::abs(c.h) == 1) f111 = Refl_Arrays.FF(n, 1);
+    if (sum == 4 && (c.h == 0 || c.k == 0 || c.l == 0) && std::max({std::abs(c.h), std::abs(c.k), std::abs(c.l)}) == 2)
+      f220 = Refl_Arrays.FF(n, 1);
+  }
+  ASSERT_GT(f111, 0.0f);
+  EXPECT_NEAR(f220 / f111, 2.0f, 1e-3f);
 }
 
 TEST_F(ReflectionListTest, AReflectionFileGivesTheBlockOfItsPhase) {
