@@ -152,6 +152,42 @@ TEST_F(ReflectionListTest, GeneratedPositionsSpacingsAndMultiplicitiesMatchTheIn
   }
 }
 
+TEST_F(ReflectionListTest, TimeOfFlightReflectionsHaveTheSpacingsOfTheTableInsideTheirRange) {
+  // Silicon by time of flight, t = 10000 d + 2 + 3 d^2: the lower spacing is Thmin/Dtt1 - 0.15.
+  const std::vector<Reference_Case> cases = Read_Reference();
+  const auto si = std::find_if(cases.begin(), cases.end(), [](const Reference_Case& c) { return c.name == "silicon_neutron"; });
+  ASSERT_NE(si, cases.end());
+  testing::Set_Phase_Symmetry(1, "F d -3 m", 5.431f, 5.431f, 5.431f, 90.0f, 90.0f, 90.0f);
+  Set_CW_Pattern(1.0f, 10000.0f, 30000.0f, -1);
+  PCR_Pattern_Type& pat = PCR_Patterns[1];
+  pat.Uni = 1;
+  pat.Npr = 9;
+  pat.Dtt1_Total = 10000.0f;
+  pat.Dtt2_Total = 3.0f;
+  pat.GLB[1] = 2.0f;
+  PCR_Phases[1].Npr[1] = 9;
+  Generate_Phase_Reflections(1, 3000, 1);
+  const double d_lo = 0.85, d_hi = 3.0;
+  std::vector<std::pair<double, int>> got, want;
+  for (int n = 1; n <= Count(); ++n) {
+    const double d = Refl_Arrays.REFS(n, 4, 1);
+    EXPECT_NEAR(Refl_Arrays.REFS(n, 2, 1), 10000.0 * d, 1e-2 * d);
+    const double x = 10000.0 * d + 2.0 + 3.0 * d * d;
+    EXPECT_GE(x, 8500.0 - 1e-2);
+    EXPECT_LE(x, 30000.0 + 1e-2);
+    if (d > d_lo && d < d_hi) got.emplace_back(d, Refl_Arrays.MLT(n, 1));
+  }
+  for (const Reference_Reflection& r : si->rows)
+    if (r.d > d_lo && r.d < d_hi) want.emplace_back(r.d, r.mult);
+  std::sort(got.begin(), got.end());
+  std::sort(want.begin(), want.end());
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_NEAR(got[i].first, want[i].first, 2e-5 * want[i].first);
+    EXPECT_EQ(got[i].second, want[i].second);
+  }
+}
+
 TEST_F(ReflectionListTest, SatellitesOfAPropagationVectorAreEnteredOnceEach) {
   testing::Set_Phase_Symmetry(1, "P -1", 5.0f, 5.5f, 6.0f, 90.0f, 90.0f, 90.0f);
   Set_CW_Pattern(1.5406f, 5.0f, 60.0f);
