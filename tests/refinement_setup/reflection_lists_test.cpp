@@ -233,6 +233,35 @@ TEST_F(ReflectionListTest, SatellitesOfAPropagationVectorAreEnteredOnceEach) {
   }
 }
 
+TEST_F(ReflectionListTest, AShubnikovGroupPhaseGeneratesFromItsMagneticGroup) {
+  // P-1 with its moments unchanged by the inversion: every reflection is nuclear and magnetic,
+  // so the list is that of the space group, each entry marked 2.
+  testing::Set_Phase_Symmetry(1, "P -1", 5.0f, 6.0f, 7.0f, 80.0f, 85.0f, 95.0f);
+  Set_CW_Pattern(1.5406f, 10.0f, 50.0f);
+  Generate_Phase_Reflections(1, 3000, 1);
+  const int nuclear = Count();
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.Magnetic.Shubnikov_Input = true;
+  auto& g = ph.Magnetic.Mag_Group;
+  g.BNS_Symbol = "P-1";
+  g.Mag_Type = 1;
+  const quellix::Mat3i one{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, minus{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
+  g.Symop = {{one, Vec3f{0, 0, 0}}, {minus, Vec3f{0, 0, 0}}};
+  g.MSymop.resize(2);
+  g.MSymop[0].Rot = one;
+  g.MSymop[1].Rot = one;
+  g.Num_Ops = 2;
+  g.Multip = 2;
+  g.Latt = {Vec3f{0, 0, 0}};
+  g.Num_Lat = 1;
+  PCR.Phase_Pattern_Count[1][1] = 0;
+  Generate_Phase_Reflections(1, 3000, 1);
+  EXPECT_EQ(Count(), nuclear);
+  for (int n = 1; n <= Count(); ++n) EXPECT_EQ(Refl_Arrays.IHKL(n, 1), 2);
+  EXPECT_NE(files_.Text(7).find(" => Full List of symmetry operators for the Shubnikov group P-1 will be used to generate HKL for pattern#   1"),
+            std::string::npos);
+}
+
 TEST_F(ReflectionListTest, IndicesBeyondTheCodeAreNotGenerated) {
   // c = 300 A: (0 0 127) lies inside the range, (0 0 128) too, but cannot be coded.
   testing::Set_Phase_Symmetry(1, "P 4/m m m", 3.0f, 3.0f, 300.0f, 90.0f, 90.0f, 90.0f);
