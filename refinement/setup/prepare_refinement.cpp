@@ -20,6 +20,7 @@
 #include "scattering/element_table.h"
 #include "scattering/magnetic_form_tables.h"
 #include "scattering/xray_form_table.h"
+#include "sfac/sf_model_load.h"
 #include "setup/calculation_modes.h"
 #include "setup/instrument_listing.h"
 #include "setup/pattern_background.h"
@@ -274,6 +275,19 @@ void Set_Phase_Pattern_Scattering(int phase, int pattern) {
   Set_Pattern_Working_Quantities(phase, pattern);
   const int irf = ph.Irf[ip];
   const int maxr = Run_Dimensions.MaxREFLX;
+  const int jtyp = std::abs(ph.Jtyp[ip]);
+  int anode = Setup_Patterns[ip].Anode;
+  if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && std::abs(irf) == 4) anode = Anode_From_Wavelength(pat.Lambda1);
+  const int ajbt = std::abs(ph.Jbt);
+  const bool wants_coefficients = !(ajbt == 3 || (ajbt == 2 && ph.Nat == 0));
+  // A profile-matching phase with atoms starts its generated reflections from their structure
+  // factors, which need the phase's species first.
+  const bool early = ajbt == 2 && ph.Nat > 0 && (irf == 0 || irf == -1) && PCR.Cry != 4;
+  if (early) {
+    Set_Scattering_Coefficients(pattern, phase, ph.Nat, std::abs(pat.Nsc), anode, jtyp);
+    const std::string why = Load_Structure_Factor_Model();
+    if (!why.empty()) Stop_Setup(why);
+  }
   if (PCR.Cry == 4) {
     // Integrated-intensity runs generate their own lists, not built here.
   } else if (irf == 0 || irf == -1) {
@@ -294,11 +308,7 @@ void Set_Phase_Pattern_Scattering(int phase, int pattern) {
     Stop_Setup(" Illegal IRF value ");
   }
   Set_Plot_Range(pattern);
-  const int jtyp = std::abs(ph.Jtyp[ip]);
-  int anode = Setup_Patterns[ip].Anode;
-  if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && std::abs(irf) == 4) anode = Anode_From_Wavelength(pat.Lambda1);
-  const int ajbt = std::abs(ph.Jbt);
-  if (!(ajbt == 3 || (ajbt == 2 && ph.Nat == 0)))
+  if (wants_coefficients && !early)
     Set_Scattering_Coefficients(pattern, phase, ph.Nat, std::abs(pat.Nsc), anode, jtyp);
   Apply_Multiplicity_To_LP(phase, pattern);
 }
