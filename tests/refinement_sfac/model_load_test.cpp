@@ -304,3 +304,27 @@ TEST_F(Structure_Factor_Model, MagneticSpaceGroupReadGivesTheWholeGroup) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scattering table given by the user (Nsc negative): its pairs become the species row's table,
+// read at 2000 sin(theta)/lambda, with the set's f' from the species list.
+TEST_F(Structure_Factor_Model, UserTablesBecomeTabulatedRows) {
+  PCR.Nph = 0;
+  PCR_Patterns[1].Nsc = -1;
+  PCR_Patterns[1].Sc_Entries = 1;
+  PCR_Patterns[1].Sc_Count[1] = 3;
+  PCR_Patterns[1].Sc_Table[1][1] = {0.0f, 6.0f};
+  PCR_Patterns[1].Sc_Table[1][2] = {200.0f, 5.0f};
+  PCR_Patterns[1].Sc_Table[1][3] = {600.0f, 3.0f};
+  tarnvale::Species_Lists[1].N = 1;
+  tarnvale::Species_Lists[1].Species[1].Fp = 0.25f;
+  ASSERT_EQ(Load_Structure_Factor_Model(), "");
+  EXPECT_EQ(SF_Data.Patterns[1].FF_Npts[1], 3);
+  float f = 1.0f;
+  Interpolate_Tabulated_Form_Factor(1, 400.0f, 1, f);
+  EXPECT_FLOAT_EQ(f, 4.0f);
+  EXPECT_FLOAT_EQ(SF_Data.Patterns[1].Dfp[1], 0.25f);
+}
+
+}  // namespace
