@@ -152,6 +152,42 @@ TEST_F(ReflectionListTest, GeneratedPositionsSpacingsAndMultiplicitiesMatchTheIn
   }
 }
 
+TEST_F(ReflectionListTest, TimeOfFlightReflectionsHaveTheSpacingsOfTheTableInsideTheirRange) {
+  // Silicon by time of flight, t = 10000 d + 2 + 3 d^2: the lower spacing is Thmin/Dtt1 - 0.15.
+  const std::vector<Reference_Case> cases = Read_Reference();
+  const auto si = std::find_if(cases.begin(), cases.end(), [](const Reference_Case& c) { return c.name == "silicon_neutron"; });
+  ASSERT_NE(si, cases.end());
+  testing::Set_Phase_Symmetry(1, "F d -3 m", 5.431f, 5.431f, 5.431f, 90.0f, 90.0f, 90.0f);
+  Set_CW_Pattern(1.0f, 10000.0f, 30000.0f, -1);
+  PCR_Pattern_Type& pat = PCR_Patterns[1];
+  pat.Uni = 1;
+  pat.Npr = 9;
+  pat.Dtt1_Total = 10000.0f;
+  pat.Dtt2_Total = 3.0f;
+  pat.GLB[1] = 2.0f;
+  PCR_Phases[1].Npr[1] = 9;
+  Generate_Phase_Reflections(1, 3000, 1);
+  const double d_lo = 0.85, d_hi = 3.0;
+  std::vector<std::pair<double, int>> got, want;
+  for (int n = 1; n <= Count(); ++n) {
+    const double d = Refl_Arrays.REFS(n, 4, 1);
+    EXPECT_NEAR(Refl_Arrays.REFS(n, 2, 1), 10000.0 * d, 1e-2 * d);
+    const double x = 10000.0 * d + 2.0 + 3.0 * d * d;
+    EXPECT_GE(x, 8500.0 - 1e-2);
+    EXPECT_LE(x, 30000.0 + 1e-2);
+    if (d > d_lo && d < d_hi) got.emplace_back(d, Refl_Arrays.MLT(n, 1));
+  }
+  for (const Reference_Reflection& r : si->rows)
+    if (r.d > d_lo && r.d < d_hi) want.emplace_back(r.d, r.mult);
+  std::sort(got.begin(), got.end());
+  std::sort(want.begin(), want.end());
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_NEAR(got[i].first, want[i].first, 2e-5 * want[i].first);
+    EXPECT_EQ(got[i].second, want[i].second);
+  }
+}
+
 TEST_F(ReflectionListTest, SatellitesOfAPropagationVectorAreEnteredOnceEach) {
   testing::Set_Phase_Symmetry(1, "P -1", 5.0f, 5.5f, 6.0f, 90.0f, 90.0f, 90.0f);
   Set_CW_Pattern(1.5406f, 5.0f, 60.0f);
@@ -195,6 +231,35 @@ TEST_F(ReflectionListTest, SatellitesOfAPropagationVectorAreEnteredOnceEach) {
         ++of_100;
     EXPECT_EQ(of_100, 2);
   }
+}
+
+TEST_F(ReflectionListTest, AShubnikovGroupPhaseGeneratesFromItsMagneticGroup) {
+  // P-1 with its moments unchanged by the inversion: every reflection is nuclear and magnetic,
+  // so the list is that of the space group, each entry marked 2.
+  testing::Set_Phase_Symmetry(1, "P -1", 5.0f, 6.0f, 7.0f, 80.0f, 85.0f, 95.0f);
+  Set_CW_Pattern(1.5406f, 10.0f, 50.0f);
+  Generate_Phase_Reflections(1, 3000, 1);
+  const int nuclear = Count();
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.Magnetic.Shubnikov_Input = true;
+  auto& g = ph.Magnetic.Mag_Group;
+  g.BNS_Symbol = "P-1";
+  g.Mag_Type = 1;
+  const quellix::Mat3i one{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, minus{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
+  g.Symop = {{one, Vec3f{0, 0, 0}}, {minus, Vec3f{0, 0, 0}}};
+  g.MSymop.resize(2);
+  g.MSymop[0].Rot = one;
+  g.MSymop[1].Rot = one;
+  g.Num_Ops = 2;
+  g.Multip = 2;
+  g.Latt = {Vec3f{0, 0, 0}};
+  g.Num_Lat = 1;
+  PCR.Phase_Pattern_Count[1][1] = 0;
+  Generate_Phase_Reflections(1, 3000, 1);
+  EXPECT_EQ(Count(), nuclear);
+  for (int n = 1; n <= Count(); ++n) EXPECT_EQ(Refl_Arrays.IHKL(n, 1), 2);
+  EXPECT_NE(files_.Text(7).find(" => Full List of symmetry operators for the Shubnikov group P-1 will be used to generate HKL for pattern#   1"),
+            std::string::npos);
 }
 
 TEST_F(ReflectionListTest, IndicesBeyondTheCodeAreNotGenerated) {

@@ -9,7 +9,9 @@
 #include "../refinement_phases/phase_fixture.h"
 #include "../refinement_phases/phase_texts.h"
 #include "setup/setup_state.h"
+#include "magnetic_oracle.h"
 #include "sf_fixture.h"
+#include "sfac/shubnikov_sf.h"
 #include "sfac/magnetic_operator_sf.h"
 #include "sfac/nuclear_sf.h"
 #include "sfac/sf_model_load.h"
@@ -225,6 +227,104 @@ TEST_F(Structure_Factor_Model, CentreWithTimeReversalDoublesTheOperators) {
     EXPECT_GT(explicit_list, 1e-4f);
     EXPECT_NEAR(doubled, explicit_list, 1e-5f * explicit_list);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A magnetic space group read from the control file (P_Cmca, centring and centre): the store
+// holds all sixteen operators, and the magnetic intensity equals the real-space moments summed
+// over the sixteen images of a general atom.
+TEST_F(Structure_Factor_Model, MagneticSpaceGroupReadGivesTheWholeGroup) {
+  PCR.Nph = 1;
+  const std::string text =
+      "magnetic group\n" + Phase_Line(1, 10, 2) +
+      "P_Cmca  number:  64.480  <--Magnetic Space Group\n"
+      "Transform to standard: a,b,c;0,0,0   <-- basis\n"
+      "Parent Space Group: Cmca  IT_number:   64\n"
+      "Transform from Parent: a,b,c;0,0,0\n"
+      "!Nsym Cen N_Clat N_Ant\n"
+      "4 2 1 0\n"
+      "Centring vectors\n"
+      "0.5 0.5 0.0\n"
+      "! Symmetry operators\n"
+      "1 x,y,z mx,my,mz\n"
+      "2 -x,-y+1/2,z+1/2 -mx,-my,mz\n"
+      "3 -x,y+1/2,-z+1/2 mx,-my,mz\n"
+      "4 x,-y,-z -mx,my,mz\n"
+      "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type  Spc/Fftype\n"
+      "Mn     MMN2      1  0   0.11000   0.23000   0.37000   0.50000   1.00000    1    0\n"
+      "                      0.00      0.00      0.00      0.00      0.00\n"
+      "    3.00000   1.00000  -2.00000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
+      "       0.00      0.00      0.00      0.00      0.00      0.00      0.00\n" +
+      Profile_Block("   5.0 6.0 7.0 90 90 90");
+  ASSERT_EQ(Read_Phases(text), 0) << Messages();
+  Set_Species_Rows();
+  tarnvale::Mag_Species_Of_Atom(1, 1) = 3;
+  ASSERT_EQ(Load_Structure_Factor_Model(), "");
+  const SF_Phase_Type& ph = SF_Data.Phases[1];
+  ASSERT_EQ(ph.MGp.Symop.size(), 16u);
+  Refl_Arrays.IHKL(1, 1) = 1;
+  const auto& L = ph.Cell[1].Lengths;
+  const PCR_Atom_Type& mn = PCR_Atoms[1];
+  // Reflections of the C lattice (h + k even), where the centring does not cancel the sum.
+  for (const Vec3f h : {Vec3f{1, 1, 0}, Vec3f{0, 2, 1}, Vec3f{1, 1, 3}, Vec3f{2, 0, 1}, Vec3f{3, 1, -2}}) {
+    const float s2 = S2(ph, h);
+    std::vector<Oracle_Site> sites;
+    // The four operators, with the inversion at the origin and the centring (1/2, 1/2, 0).
+    const Mat3i rot[4] = {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}},
+                          {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}, {{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}};
+    const Vec3f tr[4] = {{0, 0, 0}, {0, 0.5f, 0.5f}, {0, 0.5f, 0.5f}, {0, 0, 0}};
+    const Mat3i mom[4] = {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}},
+                          {{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}, {{{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}};
+    for (int c = 0; c < 2; ++c)
+      for (int inv = 0; inv < 2; ++inv)
+        for (int s = 0; s < 4; ++s) {
+          Oracle_Site site{};
+          for (int i = 0; i < 3; ++i) {
+            double x = tr[s][i];
+            for (int j = 0; j < 3; ++j) x += rot[s][i][j] * mn.Atom_Par[static_cast<std::size_t>(1 + j)];
+            site.r[i] = (inv ? -x : x) + (c == 1 && i < 2 ? 0.5 : 0.0);
+            double m = 0;
+            for (int j = 0; j < 3; ++j) m += mom[s][i][j] * mn.Atom_Par[static_cast<std::size_t>(6 + j)] / L[j];
+            site.S[i] = L[i] * m;
+          }
+          site.weight = 0.269542 * mn.Atom_Par[5] * std::exp(-mn.Atom_Par[4] * s2) * Magnetic_Form_Factor(1, 1, s2);
+          sites.push_back(site);
+        }
+    float fn = 0, fm = 0;
+    Magnetic_Setup_Done.fill(0);
+    Calc_Shubnikov_Group_SF(1, 1, 1, 1, 0, ph.Cen, h, s2, fn, fm);
+    const double expected = Oracle_Intensity(ph.Cell[1], sites, {0, 0, 0}, {1, 1, 1}, {h[0], h[1], h[2]});
+    SCOPED_TRACE(std::to_string(h[0]) + " " + std::to_string(h[1]) + " " + std::to_string(h[2]));
+    EXPECT_GT(expected, 1e-4);
+    EXPECT_NEAR(fm, expected, 1e-4 * expected);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A scattering table given by the user (Nsc negative): its pairs become the species row's table,
+// read at 2000 sin(theta)/lambda, with the set's f' from the species list.
+TEST_F(Structure_Factor_Model, UserTablesBecomeTabulatedRows) {
+  PCR.Nph = 0;
+  PCR_Patterns[1].Nsc = -1;
+  PCR_Patterns[1].Sc_Entries = 1;
+  PCR_Patterns[1].Sc_Count[1] = 3;
+  PCR_Patterns[1].Sc_Table[1][1] = {0.0f, 6.0f};
+  PCR_Patterns[1].Sc_Table[1][2] = {200.0f, 5.0f};
+  PCR_Patterns[1].Sc_Table[1][3] = {600.0f, 3.0f};
+  tarnvale::Species_Lists[1].N = 1;
+  tarnvale::Species_Lists[1].Species[1].Fp = 0.25f;
+  ASSERT_EQ(Load_Structure_Factor_Model(), "");
+  EXPECT_EQ(SF_Data.Patterns[1].FF_Npts[1], 3);
+  float f = 1.0f;
+  Interpolate_Tabulated_Form_Factor(1, 400.0f, 1, f);
+  EXPECT_FLOAT_EQ(f, 4.0f);
+  EXPECT_FLOAT_EQ(SF_Data.Patterns[1].Dfp[1], 0.25f);
 }
 
 }  // namespace
