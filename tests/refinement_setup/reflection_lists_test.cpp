@@ -14,6 +14,7 @@
 #include "pcr/pcr_phase_model.h"
 #include "reflections/hkl_symmetry.h"
 #include "setup/reflection_code.h"
+#include "setup/reflection_sort.h"
 #include "setup/reflection_lists.h"
 #include "scattering/element_table.h"
 #include "setup/prepare_refinement.h"
@@ -231,6 +232,38 @@ TEST_F(ReflectionListTest, SatellitesOfAPropagationVectorAreEnteredOnceEach) {
         ++of_100;
     EXPECT_EQ(of_100, 2);
   }
+}
+
+TEST_F(ReflectionListTest, ASecondPhaseAppendsItsBlockAfterTheFirst) {
+  testing::Set_Phase_Symmetry(1, "F d -3 m", 5.431f, 5.431f, 5.431f, 90.0f, 90.0f, 90.0f);
+  testing::Set_Phase_Symmetry(2, "P 63/m m c", 3.2094f, 3.2094f, 5.2108f, 90.0f, 90.0f, 120.0f);
+  Set_CW_Pattern(1.5406f, 10.0f, 120.0f);
+  PCR.Nph = 2;
+  PCR_Phase_Type& second = PCR_Phases[2];
+  second.Npr[1] = 5;
+  second.Contrib[1] = 1;
+  PAR(2, 5, 1) = 1.0e-6f;
+  Generate_Phase_Reflections(1, 3000, 1);
+  Set_Pattern_Working_Quantities(2, 1);
+  Generate_Phase_Reflections(1, 3000, 2);
+  const int n1 = Count(1), n2 = Count(2);
+  ASSERT_GT(n1, 0);
+  ASSERT_GT(n2, 0);
+  for (int n = 1; n <= n1 + n2; ++n)
+    EXPECT_EQ(Decode_Reflection_Code(Refl_Arrays.IREFS(n, 1)).phase, n <= n1 ? 1 : 2);
+  int first = 0, count = 0;
+  Reflection_Block(1, 2, first, count);
+  EXPECT_EQ(first, n1 + 1);
+  EXPECT_EQ(count, n2);
+  // The whole list in position order interleaves the phases.
+  Sort_Reflections(1, 3000, Sort_All_Phases);
+  bool interleaved = false;
+  for (int n = 2; n <= n1 + n2; ++n) {
+    EXPECT_LE(Refl_Arrays.REFS(n - 1, 2, 1), Refl_Arrays.REFS(n, 2, 1));
+    if (Decode_Reflection_Code(Refl_Arrays.IREFS(n, 1)).phase == 1 && Decode_Reflection_Code(Refl_Arrays.IREFS(n - 1, 1)).phase == 2)
+      interleaved = true;
+  }
+  EXPECT_TRUE(interleaved);
 }
 
 TEST_F(ReflectionListTest, AShubnikovGroupPhaseGeneratesFromItsMagneticGroup) {
