@@ -609,17 +609,6 @@ void Hardcopy_Option(int option, int value) {
   if (option == 101) Copy().Text_Size = value;
 }
 
-int Graphics_Info(int item) {
-  // A printer page of A4 at 300 dots per inch, portrait; the largest drawing of the file devices.
-  switch (item) {
-    case 91: return 2480;
-    case 92: return 3508;
-    case 101: return File_Device_Size;
-    case 102: return File_Device_Size;
-    default: return 0;
-  }
-}
-
 void WHardcopyOptions(int, std::string* file) {
   if (file != nullptr) {
     std::string name = *file;
@@ -680,6 +669,11 @@ bool IGrHardcopyTextFile(std::string_view file) {
   if (Copy().Device == Device_PDF && !Copy().File.empty()) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(quellix::system::Native_Path(Copy().File)));
+  }
+  // Without a printer of the system the page would go nowhere: that is a failure, not a print.
+  if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty()) {
+    Kit_Error(35, "no printer to print " + name + " on");
+    return false;
   }
   document.print(&printer);
   return true;

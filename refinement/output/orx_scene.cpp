@@ -1,6 +1,7 @@
 // The scene file of the 3-D viewer: nuclear scene, magnetic block and nuclear-and-magnetic scene.
 #include "output/orx_scene.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <complex>

@@ -73,7 +73,7 @@ void Write_Domain_Fractions(const PCR_Phase_Type& f, int p) {
   Put("(1X,E12.4,6F12.6)", f.PAR(1, p), values(1, last1));
   Put("(1X,6F12.2)", c1);
   // Later groups of six; the last group takes up to seven (the computed fraction last).
-  for (int from = 6; from <= n;) {
+  for (int from = last1 + 1; from <= n;) {
     const int to = n - from + 1 <= 7 ? n : from + 5;
     header(from, to);
     Put("(1X,7F12.6)", values(from, to));
@@ -297,7 +297,7 @@ std::string Amplitude_Selection_Line(const PCR_Phase_Type& f) {
 
 void Write_Mode_Blocks(int ph) {
   const PCR_Phase_Type& f = Phase(ph);
-  if (f.Nat == 0) return;
+  // The reader takes the blocks of a mode phase whatever its atom count.
   auto vector_modes = [&](auto& table, int count, const char* comment, const char* keyword, const char* columns) {
     Line(comment);
     Put("(A,I4)", keyword, count);

@@ -20,6 +20,7 @@
 #include "scattering/element_table.h"
 #include "scattering/magnetic_form_tables.h"
 #include "scattering/xray_form_table.h"
+#include "sfac/sf_model_load.h"
 #include "setup/calculation_modes.h"
 #include "setup/instrument_listing.h"
 #include "setup/pattern_background.h"
@@ -202,6 +203,18 @@ void List_Phase_Atoms(int phase) {
   }
 }
 
+void Convert_Layer_Coordinates(int phase) {
+  PCR_Phase_Type& ph = Phase(phase);
+  const int axis = ph.Layer_Axis;
+  if (axis < 1 || axis > 3 || ph.Layer_Coordinates_Scaled) return;
+  float length = ph.Cell_Pattern(axis, 1);
+  if (!(length > 0.0f)) length = ph.Phase_Cell.Lengths[static_cast<std::size_t>(axis - 1)];
+  if (!(length > 0.0f)) return;
+  const int offset = Atom_Offset(phase);
+  for (int i = 1; i <= ph.Nat; ++i) PCR_Atoms[static_cast<std::size_t>(offset + i)].Atom_Par[static_cast<std::size_t>(axis)] /= length;
+  ph.Layer_Coordinates_Scaled = true;
+}
+
 void List_Phase_Content(int phase) {
   PCR_Phase_Type& ph = Phase(phase);
   const int offset = Atom_Offset(phase);
@@ -262,6 +275,19 @@ void Set_Phase_Pattern_Scattering(int phase, int pattern) {
   Set_Pattern_Working_Quantities(phase, pattern);
   const int irf = ph.Irf[ip];
   const int maxr = Run_Dimensions.MaxREFLX;
+  const int jtyp = std::abs(ph.Jtyp[ip]);
+  int anode = Setup_Patterns[ip].Anode;
+  if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && std::abs(irf) == 4) anode = Anode_From_Wavelength(pat.Lambda1);
+  const int ajbt = std::abs(ph.Jbt);
+  const bool wants_coefficients = !(ajbt == 3 || (ajbt == 2 && ph.Nat == 0));
+  // A profile-matching phase with atoms starts its generated reflections from their structure
+  // factors, which need the phase's species first.
+  const bool early = ajbt == 2 && ph.Nat > 0 && (irf == 0 || irf == -1) && PCR.Cry != 4;
+  if (early) {
+    Set_Scattering_Coefficients(pattern, phase, ph.Nat, std::abs(pat.Nsc), anode, jtyp);
+    const std::string why = Load_Structure_Factor_Model();
+    if (!why.empty()) Stop_Setup(why);
+  }
   if (PCR.Cry == 4) {
     // Integrated-intensity runs generate their own lists, not built here.
   } else if (irf == 0 || irf == -1) {
@@ -282,11 +308,7 @@ void Set_Phase_Pattern_Scattering(int phase, int pattern) {
     Stop_Setup(" Illegal IRF value ");
   }
   Set_Plot_Range(pattern);
-  const int jtyp = std::abs(ph.Jtyp[ip]);
-  int anode = Setup_Patterns[ip].Anode;
-  if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && std::abs(irf) == 4) anode = Anode_From_Wavelength(pat.Lambda1);
-  const int ajbt = std::abs(ph.Jbt);
-  if (!(ajbt == 3 || (ajbt == 2 && ph.Nat == 0)))
+  if (wants_coefficients && !early)
     Set_Scattering_Coefficients(pattern, phase, ph.Nat, std::abs(pat.Nsc), anode, jtyp);
   Apply_Multiplicity_To_LP(phase, pattern);
 }
@@ -378,6 +400,7 @@ void Prepare_Refinement() {
     } else {
       for (int i = 1; i <= ph.Nat; ++i) List_Site_Symmetry(k, Atom_Offset(k) + i);
     }
+    Convert_Layer_Coordinates(k);
     if (ph.Jbt == 0 || ajbt == 1 || ajbt == 4 || ajbt == 6 || ajbt == 10) List_Phase_Content(k);
     quellix::math::Reset_Math_Tolerance();
     bool first = true;

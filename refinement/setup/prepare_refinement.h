@@ -24,6 +24,10 @@ void Write_Phase_Header(int phase);
 // (and its site-symmetry block in the symmetry file), its line and its codes.
 void List_Phase_Atoms(int phase);
 
+// The coordinates along the stacking axis of a layered phase, given in angstroms, become
+// fractions of the cell length, once per run (the writer turns them back).
+void Convert_Layer_Coordinates(int phase);
+
 // Cell content, ATZ and density of a phase that describes a crystal structure.
 void List_Phase_Content(int phase);
 

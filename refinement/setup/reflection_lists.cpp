@@ -18,8 +18,10 @@
 #include "pcr/pcr_phase_model.h"
 #include "profiles/tof_profiles.h"
 #include "reflections/hkl_symmetry.h"
+#include "reflections/magnetic_reflections.h"
 #include "reflections/reflection_generators.h"
 #include "sfac/nuclear_sf.h"
+#include "sfac/sf_model.h"
 #include "setup/lp_factor.h"
 #include "setup/pref_orientation.h"
 #include "setup/reflection_code.h"
@@ -385,9 +387,8 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
     if (ajbt == 2) {
       if (c.nat > 0) {
         float f2 = 0.0f;
-        const auto& g = ph.Magnetic.SpG;
-        Calc_Nuclear_Structure_Factor(p, n, c.phase, g.Num_Reduced_Ops, c.nat, Atom_Offset(c.phase), g.Centre_Code,
-                                      hr, s * s, f2);
+        const SF_Phase_Type& sp = SF_Data.Phases[static_cast<std::size_t>(c.phase)];
+        Calc_Nuclear_Structure_Factor(p, n, c.phase, sp.Nsym, c.nat, Atom_Offset(c.phase), sp.Cen, hr, s * s, f2);
         ra.FF(n, p) = f2 / scale;
       } else {
         set_corr();
@@ -425,10 +426,12 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
 // falls in the same or a neighbouring cell.
 class Vector_Record {
  public:
-  void Reset(float tolerance) {
+  void Reset(float tolerance, std::size_t expected) {
     tol_ = tolerance;
     cells_.clear();
     vectors_.clear();
+    cells_.reserve(expected);
+    vectors_.reserve(expected);
   }
   std::size_t Size() const { return vectors_.size(); }
   void Add(const Vec3f& v) {
@@ -601,8 +604,13 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
       List_Line("(/,a,a5,a,i3)", " => Laue symmetry ", quellix::strings::Fit_Text(group.Laue_Class, 5),
                 " will be used to generate HKL for pattern# ", pattern);
       List_Line("(a)", " => Only Lattice reflection conditions are considered (magnetic phase)");
+    } else if (shubnikov) {
+      List_Line("(/,a,i3)",
+                " => Full List of symmetry operators for the Shubnikov group " +
+                    std::string(quellix::strings::Trim_Right(ph.Magnetic.Mag_Group.BNS_Symbol)) +
+                    " will be used to generate HKL for pattern# ",
+                pattern);
     } else {
-      // The magnetic group's own generation is not available: the phase's space group stands in.
       group = ph.Magnetic.SpG;
       List_Line("(/,a,a5,a,i3)", " => Laue symmetry ", quellix::strings::Fit_Text(group.Laue_Class, 5),
                 " will be used to generate HKL for pattern# ", pattern);
@@ -621,8 +629,12 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
 
   Generated.assign(static_cast<std::size_t>(std::max(max_reflections, 1)), qr::Hkl_Record_Type{});
   int ngen = 0;
-  if (c.uni >= 0 && c.uni <= 4 && s_max > s_min)
+  const bool by_magnetic_group = shubnikov;
+  if (by_magnetic_group) {
+    qr::Generate_Mag_Reflection_List(ph.Phase_Cell, ph.Magnetic.Mag_Group, s_max + 0.1f, ngen, Generated);
+  } else if (c.uni >= 0 && c.uni <= 4 && s_max > s_min) {
     qr::Generate_Hkl_Records(ph.Phase_Cell, group, true, s_min, s_max, ngen, Generated);
+  }
 
   List_Line("(a,f8.4,a,f8.4,a)", " => Reflections generated between S(1/d)min:", d_max > 0.0f ? 1.0f / d_max : 0.0f,
             " A-1 and S(1/d)max:", d_min > 0.0f ? 1.0f / d_min : 0.0f, " A-1");
@@ -655,7 +667,7 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
 
   int n = c.start;
   const int nvk = ph.Nvk;
-  Recorded.Reset(tau);
+  Recorded.Reset(tau, nvk > 0 ? static_cast<std::size_t>(ngen) * (2 * static_cast<std::size_t>(nvk) + 1) : 0);
   auto record = [&](const Vec3f& v) {
     if (nvk == 0) return;
     if (static_cast<int>(Recorded.Size()) >= max_reflections) {
@@ -697,6 +709,7 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
     }
     const Vec3f hf{static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])};
     auto try_vector = [&](const Vec3i& hi, const Vec3f& hr, int iv) {
+      if (by_magnetic_group && iv == 0) iv = g.Code;
       if (nvk > 0 && Recorded.Size() > 0 && Recorded.Matches(hr, !merge_negatives_only)) return;
       const float s = qr::Get_SinTheta_Lambda_Real(hr, ph.Phase_Cell);
       if (s < s_min || s > s_max) return;

@@ -160,15 +160,22 @@ void Write_Phase_Symmetry_Info(int phase, int unit) {
                          std::string(Lattice_Descriptions[static_cast<std::size_t>(Lattice_Index(g.Lattice_Type))]));
     Write_Format_To_Unit(unit, "(a,/)", " -> Reduced set of symmetry operators:");
     Write_Format_To_Unit(unit, "(a,a)", head, tail);
-    // The reduced operators, each found by its rotation in the table of the group's axes.
+    // The reduced operators, each found by its rotation in the table of the group's axes, become
+    // the phase's operator codes as if they had been read, with the lattice factor of the group.
     const bool hexagonal = g.Hexagonal_Axes;
-    const int nred = std::min<int>(g.Num_Reduced_Ops, static_cast<int>(g.Operators.size()));
+    const int nred = std::min({g.Num_Reduced_Ops, static_cast<int>(g.Operators.size()), Max_Operators});
+    mag.Nsym = nred;
     for (int k = 1; k <= nred; ++k) {
       const auto& op = g.Operators[static_cast<std::size_t>(k - 1)];
       int code = 0;
       quellix::spacegroups::Search_Point_Operator(op.Rotation, hexagonal ? 25 : 1, hexagonal ? 36 : 24, code);
+      mag.Sym_Index[static_cast<std::size_t>(k)] = code;
+      mag.Sym_Trans[static_cast<std::size_t>(k)] = op.Translation;
       Write_Operator_Line(unit, k, code, op.Translation, hexagonal);
     }
+    const int lattice = mag.Cen * std::max(g.Num_Centrings, 1);
+    mag.Lattice_Factor = static_cast<float>(lattice);
+    mag.Lattice_Factor_Sq = lattice * lattice;
     return;
   }
   if (ph.Isy == 2) {

@@ -5,6 +5,8 @@
 
 #include <QTimer>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -174,6 +176,18 @@ TEST_F(Editor_Os, DirectoriesFilesAndSystemQueries) {
   int day, month, year;
   Date_Today(day, month, year);
   EXPECT_EQ(stamp.Year, year);
+  // Today and the time of day in local time, as the C library has them.
+  int hour, minute, second;
+  Time_Of_Day(hour, minute, second);
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  EXPECT_EQ(year, local.tm_year + 1900);
+  EXPECT_EQ(month, local.tm_mon + 1);
+  EXPECT_EQ(day, local.tm_mday);
+  const int seconds = hour * 3600 + minute * 60 + second;
+  const int expected = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  EXPECT_LE(std::abs(seconds - expected) % 86398, 2);
   EXPECT_FALSE(File_Info("none.pcr", stamp));
   IOsDeleteFile("a_init_save.pcr");
   IOsDeleteFile("a_init_save.pcr");  // a missing file is ignored

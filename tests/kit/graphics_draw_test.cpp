@@ -29,6 +29,41 @@ TEST_F(Drawing, LineHasItsColourAlongItsLengthAndNowhereElse) {
   Move_To(50, 40);
   Line_To(50, 80);
   for (double y = 42; y <= 78; y += 6) EXPECT_EQ(At(50, y), Blue) << y;
+  // A polyline is open: its two legs drawn, no closing leg back to the start.
+  IGrColourN(Green);
+  Polyline({10, 30, 30}, {60, 60, 90}, 3);
+  for (double x = 12; x <= 28; x += 4) EXPECT_EQ(At(x, 60), Green) << x;
+  for (double y = 62; y <= 88; y += 6) EXPECT_EQ(At(30, y), Green) << y;
+  EXPECT_EQ(At(20, 75), White);
+}
+
+TEST_F(Drawing, UnitsAndPixelsConvertOverTheGraphicsArea) {
+  // The right half of the lower half, x from 0 to 10 and y from -5 to 5.
+  IGrArea(0.5f, 0.f, 1.f, 0.5f);
+  IGrUnits(0, -5, 10, 5);
+  struct Case {
+    double Gx, Gy;
+  };
+  for (const Case& c : {Case{0, -5}, Case{10, 5}, Case{2.5, 0}, Case{7.5, 2.5}}) {
+    const double want_x = (0.5 + 0.5 * c.Gx / 10) * width_;
+    const double want_y = height_ - 0.5 * (c.Gy + 5) / 10 * height_;
+    int px = 0, py = 0;
+    Units_To_Pixels(c.Gx, c.Gy, px, py);
+    EXPECT_NEAR(px, want_x, 1.0) << c.Gx;
+    EXPECT_NEAR(py, want_y, 1.0) << c.Gy;
+    float gx = 0, gy = 0;
+    Pixels_To_Units(px, py, gx, gy);
+    EXPECT_NEAR(gx, c.Gx, 10.0 / (0.5 * width_) + 1e-4) << c.Gx;
+    EXPECT_NEAR(gy, c.Gy, 10.0 / (0.5 * height_) + 1e-4) << c.Gy;
+  }
+  // Drawing lands where the conversion says.
+  Fill_Style(4);
+  IGrColourN(Red);
+  IGrRectangle(7, 1, 8, 2);
+  int px = 0, py = 0;
+  Units_To_Pixels(7.5, 1.5, px, py);
+  EXPECT_EQ(kt::Pixel(0, px, py), Red);
+  EXPECT_EQ(kt::Pixel(0, px, py - static_cast<int>(0.1 * height_)), White);
 }
 
 TEST_F(Drawing, FiguresFilledOrOutlined) {
@@ -44,6 +79,8 @@ TEST_F(Drawing, FiguresFilledOrOutlined) {
       {"ellipse", [] { IGrEllipse(30, 75, 15, 0.5); }, 30, 75, 46, 75},
       {"triangle", [] { IGrTriangle(60, 60, 90, 60, 60, 90); }, 65, 65, 85, 85},
       {"polygon", [] { IGrPolygonSimple({80, 95, 95, 80}, {5, 5, 15, 15}, 4); }, 87, 10, 87, 18},
+      // A filled arc is a sector: the quarter from +x anticlockwise to +y, not the next quarter.
+      {"sector", [] { IGrArc(50, 50, 12, 0, 90); }, 54, 54, 46, 54},
   };
   Fill_Style(4);
   IGrColourN(Green);
@@ -59,6 +96,67 @@ TEST_F(Drawing, FiguresFilledOrOutlined) {
   IGrRectangle(10, 10, 30, 40);
   EXPECT_EQ(At(20, 25), White);
   EXPECT_EQ(kt::Pixel(0, Px(20), Py(10)), Blue);
+}
+
+TEST_F(Drawing, MarkersArrowsJustificationCodesAndTheUnitsQuery) {
+  // The units query, as a plot saves and restores them around a label.
+  EXPECT_EQ(Graphics_Info(11), 0);
+  EXPECT_EQ(Graphics_Info(14), 100);
+  IGrUnits(-1, 2, 3, 4);
+  const std::vector<double> units = {Graphics_Info(11), Graphics_Info(12), Graphics_Info(13), Graphics_Info(14)};
+  EXPECT_EQ(units, (std::vector<double>{-1, 2, 3, 4}));
+  IGrUnits(0, 0, 100, 100);
+
+  // Markers of the character height (0.1 of the area: arms of half that, 20 pixels here).
+  WGrTextFont(101, 0, 0.02f, 0.1f);
+  IGrColourN(Black);
+  Draw_Marker(30, 50, 1);
+  Draw_Marker(70, 50, 2);
+  const int arm = static_cast<int>(0.05 * height_);
+  struct Probe {
+    int Dx, Dy;
+    int Plus, Cross;  // the colour expected there around each marker
+  };
+  // One-pixel strokes: the colour found within a pixel of the probe (black wins).
+  auto near = [&](int x, int y) {
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        if (kt::Pixel(0, x + dx, y + dy) == Black) return Black;
+    return White;
+  };
+  for (const Probe& p : {Probe{arm / 2, 0, Black, White}, Probe{0, -arm / 2, Black, White},
+                         Probe{arm / 3, arm / 3, White, Black}, Probe{arm + 4, 0, White, White}}) {
+    EXPECT_EQ(near(Px(30) + p.Dx, Py(50) + p.Dy), p.Plus) << p.Dx << " " << p.Dy;
+    EXPECT_EQ(near(Px(70) + p.Dx, Py(50) + p.Dy), p.Cross) << p.Dx << " " << p.Dy;
+  }
+
+  // Arrows to the right: a filled head (style 1) and an open one, 0.05 of the width long.
+  Line_Style(0, 1);
+  Draw_Arrow(10, 20, 60, 20, 1, 0.05);
+  Draw_Arrow(10, 10, 60, 10, 2, 0.05);
+  EXPECT_EQ(At(30, 20), Black);
+  EXPECT_EQ(At(30, 10), Black);
+  const int back = static_cast<int>(0.05 * width_ / 2);
+  EXPECT_EQ(kt::Pixel(0, Px(60) - back, Py(20) - back / 4), Black) << "inside the filled head";
+  EXPECT_EQ(kt::Pixel(0, Px(60) - back, Py(10) - back / 4), White) << "inside the open head";
+  EXPECT_EQ(kt::Pixel(0, Px(60) + 4, Py(20)), White) << "nothing beyond the tip";
+
+  // Justification by code: 2 right of the point ends there, 0 left starts there.
+  auto ink = [&](int x1, int x2, double y) {
+    int n = 0;
+    for (int px = x1; px < x2; ++px)
+      for (int py = Py(y) - 15; py <= Py(y) + 15; ++py) n += Channel_Distance(kt::Pixel(0, px, py), Black) < 120;
+    return n;
+  };
+  WGrTextFont(101, 0, 0.03f, 0.06f);
+  Text_Justify(2);
+  Draw_Text(50, 80, "WWW");
+  EXPECT_GT(ink(Px(50) - 100, Px(50) - 2, 80), 20);
+  EXPECT_EQ(ink(Px(50) + 3, Px(50) + 100, 80), 0);
+  Text_Justify(0);
+  Draw_Text(50, 65, "WWW");
+  EXPECT_EQ(ink(Px(50) - 100, Px(50) - 3, 65), 0);
+  EXPECT_GT(ink(Px(50) + 2, Px(50) + 100, 65), 20);
 }
 
 TEST_F(Drawing, ExclusiveOrFigureDrawnTwiceVanishes) {

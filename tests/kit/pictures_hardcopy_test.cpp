@@ -205,6 +205,29 @@ TEST_F(Pictures, HardCopySizeAndDarkBackgroundOptions) {
   EXPECT_EQ(got_h, height_);
 }
 
+TEST_F(Pictures, TextFilePrintedToThePdfDevice) {
+  const std::string text = File("listing.out");
+  std::ofstream(text) << "  Cycle:    1  Chi2 =  3.21\n  Rp: 12.4  Rwp: 15.8\n";
+  Hardcopy_Select(1, Device_PDF);
+  std::string name = File("listing.pdf");
+  WHardcopyOptions(1, &name);
+  WHardcopyOptionsText();
+  EXPECT_EQ(Dialog_Info(Exit_Button), 1);
+  Hardcopy_Option(5, 2);
+  Hardcopy_Option(101, 85);
+  ASSERT_TRUE(IGrHardcopyTextFile(text));
+  const std::string out = File("listing.txt");
+  ASSERT_TRUE(Run_Reader({"pdftotext", "-layout", name, out}));
+  std::ifstream in(out);
+  // The lines in their order, word for word (the reader spaces the columns in its own way).
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  const std::vector<std::string> want = {"Cycle:", "1", "Chi2", "=", "3.21", "Rp:", "12.4", "Rwp:", "15.8"};
+  ASSERT_GE(words.size(), want.size());
+  EXPECT_EQ(std::vector<std::string>(words.begin(), words.begin() + want.size()), want);
+  EXPECT_FALSE(IGrHardcopyTextFile(File("missing.out")));
+}
+
 TEST_F(Pictures, DxfDrawingReadByEzdxf) {
   Hardcopy_Select(1, Device_DXF);
   std::string name = File("plot.dxf");

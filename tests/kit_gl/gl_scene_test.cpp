@@ -343,6 +343,28 @@ TEST_F(Gl_Scene, TransformMatrixTurnsTheEyeAndTheEyeLooksAtItsPoint) {
     EXPECT_EQ(kt::Pixel(window_, 1, 1), 0xFFFFFF);
   }
   W3d_Target_Position(0, 0, 0);
+
+  // 3-D text takes the current text size: a larger size covers more of the window.
+  auto inked = [&](float size) {
+    W3d_New_Model();
+    W3d_Transform_Reset();
+    W3d_Set_Text_Size(size);
+    W3d_Set_Text_Size(-1);  // refused: the size stays
+    EXPECT_FLOAT_EQ(W3d_Text_Size(), size);
+    W3dMaterialN(1);
+    W3d_Translate(-0.5f, -0.2f, 0);
+    W3d_Text("WM");
+    W3d_Eye_Position(0, 0, 4);
+    W3d_Render(3);
+    Wgl_Swap_Buffers();
+    int n = 0;
+    for (int y = 0; y < h_; y += 2)
+      for (int x = 0; x < w_; x += 2) n += kt::Pixel(window_, x, y) != 0xFFFFFF;
+    return n;
+  };
+  const int small = inked(0.2f), large = inked(0.6f);
+  EXPECT_GT(small, 0);
+  EXPECT_GT(large, 3 * small / 2);  // outlines: the ink grows with the size
 }
 
 }  // namespace

@@ -14,8 +14,12 @@
 #include "pcr/pcr_phase_model.h"
 #include "reflections/hkl_symmetry.h"
 #include "setup/reflection_code.h"
+#include "setup/reflection_sort.h"
 #include "setup/reflection_lists.h"
+#include "scattering/element_table.h"
+#include "setup/prepare_refinement.h"
 #include "setup/scattering_setup.h"
+#include "setup/site_symmetry.h"
 #include "setup_fixture.h"
 
 namespace tarnvale {
@@ -149,6 +153,42 @@ TEST_F(ReflectionListTest, GeneratedPositionsSpacingsAndMultiplicitiesMatchTheIn
   }
 }
 
+TEST_F(ReflectionListTest, TimeOfFlightReflectionsHaveTheSpacingsOfTheTableInsideTheirRange) {
+  // Silicon by time of flight, t = 10000 d + 2 + 3 d^2: the lower spacing is Thmin/Dtt1 - 0.15.
+  const std::vector<Reference_Case> cases = Read_Reference();
+  const auto si = std::find_if(cases.begin(), cases.end(), [](const Reference_Case& c) { return c.name == "silicon_neutron"; });
+  ASSERT_NE(si, cases.end());
+  testing::Set_Phase_Symmetry(1, "F d -3 m", 5.431f, 5.431f, 5.431f, 90.0f, 90.0f, 90.0f);
+  Set_CW_Pattern(1.0f, 10000.0f, 30000.0f, -1);
+  PCR_Pattern_Type& pat = PCR_Patterns[1];
+  pat.Uni = 1;
+  pat.Npr = 9;
+  pat.Dtt1_Total = 10000.0f;
+  pat.Dtt2_Total = 3.0f;
+  pat.GLB[1] = 2.0f;
+  PCR_Phases[1].Npr[1] = 9;
+  Generate_Phase_Reflections(1, 3000, 1);
+  const double d_lo = 0.85, d_hi = 3.0;
+  std::vector<std::pair<double, int>> got, want;
+  for (int n = 1; n <= Count(); ++n) {
+    const double d = Refl_Arrays.REFS(n, 4, 1);
+    EXPECT_NEAR(Refl_Arrays.REFS(n, 2, 1), 10000.0 * d, 1e-2 * d);
+    const double x = 10000.0 * d + 2.0 + 3.0 * d * d;
+    EXPECT_GE(x, 8500.0 - 1e-2);
+    EXPECT_LE(x, 30000.0 + 1e-2);
+    if (d > d_lo && d < d_hi) got.emplace_back(d, Refl_Arrays.MLT(n, 1));
+  }
+  for (const Reference_Reflection& r : si->rows)
+    if (r.d > d_lo && r.d < d_hi) want.emplace_back(r.d, r.mult);
+  std::sort(got.begin(), got.end());
+  std::sort(want.begin(), want.end());
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_NEAR(got[i].first, want[i].first, 2e-5 * want[i].first);
+    EXPECT_EQ(got[i].second, want[i].second);
+  }
+}
+
 TEST_F(ReflectionListTest, SatellitesOfAPropagationVectorAreEnteredOnceEach) {
   testing::Set_Phase_Symmetry(1, "P -1", 5.0f, 5.5f, 6.0f, 90.0f, 90.0f, 90.0f);
   Set_CW_Pattern(1.5406f, 5.0f, 60.0f);
@@ -192,6 +232,125 @@ TEST_F(ReflectionListTest, SatellitesOfAPropagationVectorAreEnteredOnceEach) {
         ++of_100;
     EXPECT_EQ(of_100, 2);
   }
+}
+
+TEST(ReflectionGeneration, MagneticPhasesGenerateWithTheLatticeAndTheLaueClass) {
+  struct Case {
+    char lattice;
+    const char* laue;
+    const char* symbol;
+  };
+  for (const Case& c : {Case{'P', "m-3m ", "P m - 3 m"}, Case{'I', "4/mmm", "I 4/m m m"}, Case{'R', "-3m  ", "R -3 m"},
+                        Case{'C', "2/m  ", "C 2/m"}, Case{'F', "mmm  ", "F m m m"}, Case{'P', "6/m  ", "P 6/m"},
+                        Case{'P', "xyz  ", "P -1"}})
+    EXPECT_EQ(Laue_Generation_Symbol(c.lattice, c.laue), c.symbol);
+}
+
+TEST_F(ReflectionListTest, TheExtensionFollowsTheWavelengthAndTheVectors) {
+  testing::Set_Phase_Symmetry(1, "P m -3 m", 4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f);
+  Set_CW_Pattern(1.5406f, 10.0f, 120.0f);
+  PAR(1, 5, 1) = 0.01f;  // W alone: H = 0.1 degree
+  const float base = Generation_Extension(1, 1);
+  EXPECT_NEAR(base, 8.0f * 0.1f * 3.0f, 1e-4f);
+  struct Case {
+    float lambda;
+    int nvk;
+    float factor;
+  };
+  for (const Case& c : {Case{0.4f, 0, 0.5f}, Case{3.0f, 0, 3.0f}, Case{1.5406f, 1, 2.0f}, Case{0.4f, 1, 1.0f}}) {
+    PCR_Patterns[1].Lambda1 = c.lambda;
+    PCR_Phases[1].Nvk = c.nvk;
+    EXPECT_NEAR(Generation_Extension(1, 1), base * c.factor, 1e-4f) << c.lambda << " " << c.nvk;
+  }
+  // Profile matching without atoms reaches no further than the range.
+  PCR_Phases[1].Jbt = 2;
+  EXPECT_EQ(Generation_Extension(1, 1), 0.0f);
+}
+
+TEST_F(ReflectionListTest, ALayeredPhaseKeepsTheOrdersOfItsStackingAxis) {
+  // Axis a of order 2: (h 0 0) only for even h, with the factor 2 in REFS(n,3).
+  testing::Set_Phase_Symmetry(1, "P m m m", 6.0f, 3.5f, 4.0f, 90.0f, 90.0f, 90.0f);
+  Set_CW_Pattern(1.5406f, 10.0f, 140.0f);
+  Generate_Phase_Reflections(1, 3000, 1);
+  auto lp_of = [](int h, int k, int l) {
+    for (int n = 1; n <= Count(); ++n) {
+      const Reflection_Code_Parts c = Decode_Reflection_Code(Refl_Arrays.IREFS(n, 1));
+      if (c.h == h && c.k == k && c.l == l) return Refl_Arrays.REFS(n, 3, 1);
+    }
+    return -1.0f;
+  };
+  const float plain_400 = lp_of(4, 0, 0), plain_110 = lp_of(1, 1, 0);
+  ASSERT_GT(plain_400, 0.0f);
+  ASSERT_GT(lp_of(3, 0, 0), 0.0f);
+  PCR_Phases[1].Layer_Axis = 1;
+  PCR_Phases[1].Layer_Order = 2;
+  PCR.Phase_Pattern_Count[1][1] = 0;
+  Generate_Phase_Reflections(1, 3000, 1);
+  EXPECT_EQ(lp_of(3, 0, 0), -1.0f);
+  EXPECT_EQ(lp_of(1, 0, 0), -1.0f);
+  EXPECT_NEAR(lp_of(4, 0, 0), 2.0f * plain_400, 1e-5f * plain_400);
+  EXPECT_NEAR(lp_of(1, 1, 0), plain_110, 1e-5f * plain_110);
+}
+
+TEST_F(ReflectionListTest, ASecondPhaseAppendsItsBlockAfterTheFirst) {
+  testing::Set_Phase_Symmetry(1, "F d -3 m", 5.431f, 5.431f, 5.431f, 90.0f, 90.0f, 90.0f);
+  testing::Set_Phase_Symmetry(2, "P 63/m m c", 3.2094f, 3.2094f, 5.2108f, 90.0f, 90.0f, 120.0f);
+  Set_CW_Pattern(1.5406f, 10.0f, 120.0f);
+  PCR.Nph = 2;
+  PCR_Phase_Type& second = PCR_Phases[2];
+  second.Npr[1] = 5;
+  second.Contrib[1] = 1;
+  PAR(2, 5, 1) = 1.0e-6f;
+  Generate_Phase_Reflections(1, 3000, 1);
+  Set_Pattern_Working_Quantities(2, 1);
+  Generate_Phase_Reflections(1, 3000, 2);
+  const int n1 = Count(1), n2 = Count(2);
+  ASSERT_GT(n1, 0);
+  ASSERT_GT(n2, 0);
+  for (int n = 1; n <= n1 + n2; ++n)
+    EXPECT_EQ(Decode_Reflection_Code(Refl_Arrays.IREFS(n, 1)).phase, n <= n1 ? 1 : 2);
+  int first = 0, count = 0;
+  Reflection_Block(1, 2, first, count);
+  EXPECT_EQ(first, n1 + 1);
+  EXPECT_EQ(count, n2);
+  // The whole list in position order interleaves the phases.
+  Sort_Reflections(1, 3000, Sort_All_Phases);
+  bool interleaved = false;
+  for (int n = 2; n <= n1 + n2; ++n) {
+    EXPECT_LE(Refl_Arrays.REFS(n - 1, 2, 1), Refl_Arrays.REFS(n, 2, 1));
+    if (Decode_Reflection_Code(Refl_Arrays.IREFS(n, 1)).phase == 1 && Decode_Reflection_Code(Refl_Arrays.IREFS(n - 1, 1)).phase == 2)
+      interleaved = true;
+  }
+  EXPECT_TRUE(interleaved);
+}
+
+TEST_F(ReflectionListTest, AShubnikovGroupPhaseGeneratesFromItsMagneticGroup) {
+  // P-1 with its moments unchanged by the inversion: every reflection is nuclear and magnetic,
+  // so the list is that of the space group, each entry marked 2.
+  testing::Set_Phase_Symmetry(1, "P -1", 5.0f, 6.0f, 7.0f, 80.0f, 85.0f, 95.0f);
+  Set_CW_Pattern(1.5406f, 10.0f, 50.0f);
+  Generate_Phase_Reflections(1, 3000, 1);
+  const int nuclear = Count();
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.Magnetic.Shubnikov_Input = true;
+  auto& g = ph.Magnetic.Mag_Group;
+  g.BNS_Symbol = "P-1";
+  g.Mag_Type = 1;
+  const quellix::Mat3i one{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, minus{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
+  g.Symop = {{one, Vec3f{0, 0, 0}}, {minus, Vec3f{0, 0, 0}}};
+  g.MSymop.resize(2);
+  g.MSymop[0].Rot = one;
+  g.MSymop[1].Rot = one;
+  g.Num_Ops = 2;
+  g.Multip = 2;
+  g.Latt = {Vec3f{0, 0, 0}};
+  g.Num_Lat = 1;
+  PCR.Phase_Pattern_Count[1][1] = 0;
+  Generate_Phase_Reflections(1, 3000, 1);
+  EXPECT_EQ(Count(), nuclear);
+  for (int n = 1; n <= Count(); ++n) EXPECT_EQ(Refl_Arrays.IHKL(n, 1), 2);
+  EXPECT_NE(files_.Text(7).find(" => Full List of symmetry operators for the Shubnikov group P-1 will be used to generate HKL for pattern#   1"),
+            std::string::npos);
 }
 
 TEST_F(ReflectionListTest, IndicesBeyondTheCodeAreNotGenerated) {
@@ -241,6 +400,36 @@ TEST_F(ReflectionListTest, AFullListStops) {
         Generate_Phase_Reflections(1, 20, 1);
       },
       ::testing::ExitedWithCode(1), "Too many reflections");
+}
+
+TEST_F(ReflectionListTest, ProfileMatchingWithAtomsStartsFromTheStructureFactors) {
+  // Neutrons on silicon: F(220)^2 / F(111)^2 = 64 b^2 / 32 b^2 = 2 with B = 0 (the eight atoms
+  // of the cell summed by hand), whatever the scale of the phase.
+  quellix::scattering::Load_Element_Table();
+  testing::Set_Phase_Symmetry(1, "F d -3 m", 5.431f, 5.431f, 5.431f, 90.0f, 90.0f, 90.0f);
+  Set_CW_Pattern(1.594f, 20.0f, 70.0f, 1);
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.Jbt = 2;
+  ph.Nat = 1;
+  PAR(1, 1, 1) = 0.5f;
+  PCR_Atom_Type& a = PCR_Atoms[1];
+  a.Atom = "Si";
+  a.Typ = "SI";
+  a.Atom_Par = {};
+  a.Atom_Par[1] = a.Atom_Par[2] = a.Atom_Par[3] = 0.125f;
+  a.Atom_Par[5] = 8.0f / 192.0f;
+  Write_Phase_Symmetry_Info(1, 7);  // the operator codes of the phase come from its group
+  Set_Phase_Pattern_Scattering(1, 1);
+  float f111 = 0.0f, f220 = 0.0f;
+  for (int n = 1; n <= Count(); ++n) {
+    const Reflection_Code_Parts c = Decode_Reflection_Code(Refl_Arrays.IREFS(n, 1));
+    const int sum = std::abs(c.h) + std::abs(c.k) + std::abs(c.l);
+    if (sum == 3 && std::abs(c.h) == 1) f111 = Refl_Arrays.FF(n, 1);
+    if (sum == 4 && (c.h == 0 || c.k == 0 || c.l == 0) && std::max({std::abs(c.h), std::abs(c.k), std::abs(c.l)}) == 2)
+      f220 = Refl_Arrays.FF(n, 1);
+  }
+  ASSERT_GT(f111, 0.0f);
+  EXPECT_NEAR(f220 / f111, 2.0f, 1e-3f);
 }
 
 TEST_F(ReflectionListTest, AReflectionFileGivesTheBlockOfItsPhase) {

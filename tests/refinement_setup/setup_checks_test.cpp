@@ -56,5 +56,29 @@ TEST_F(SetupChecksTest, ZeroVariancePointsGetUnitIntensityAndALargeVariance) {
   EXPECT_FALSE(listing.find("step no.      3") != std::string::npos);
 }
 
+TEST_F(SetupChecksTest, LayeredCoordinatesBecomeFractionsOnce) {
+  testing::Set_Phase_Symmetry(1, "P 1", 4.0f, 5.0f, 20.0f, 90.0f, 90.0f, 90.0f);
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.Nat = 2;
+  ph.Layer_Axis = 3;
+  ph.Cell_Pattern(3, 1) = 20.0f;
+  PCR_Atoms[1].Atom_Par = {};
+  PCR_Atoms[1].Atom_Par[1] = 0.25f;
+  PCR_Atoms[1].Atom_Par[3] = 10.0f;
+  PCR_Atoms[2].Atom_Par[3] = 5.0f;
+  Convert_Layer_Coordinates(1);
+  Convert_Layer_Coordinates(1);  // a second call changes nothing
+  EXPECT_FLOAT_EQ(PCR_Atoms[1].Atom_Par[3], 0.5f);
+  EXPECT_FLOAT_EQ(PCR_Atoms[2].Atom_Par[3], 0.25f);
+  EXPECT_FLOAT_EQ(PCR_Atoms[1].Atom_Par[1], 0.25f);
+  EXPECT_TRUE(ph.Layer_Coordinates_Scaled);
+  // A phase without a layer axis keeps its coordinates.
+  ph.Layer_Axis = 0;
+  ph.Layer_Coordinates_Scaled = false;
+  Convert_Layer_Coordinates(1);
+  EXPECT_FLOAT_EQ(PCR_Atoms[1].Atom_Par[3], 0.5f);
+  EXPECT_FALSE(ph.Layer_Coordinates_Scaled);
+}
+
 }  // namespace
 }  // namespace tarnvale

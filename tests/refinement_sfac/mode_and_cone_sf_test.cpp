@@ -346,3 +346,31 @@ TEST(ConicalSpiral, DerivativesEqualCentralDifferences) {
 }
 
 }  // namespace
+
+namespace {
+
+// The annealing twin of the symmetry-mode structure factor: the same parts, no derivatives and
+// no stored phase.
+TEST(SymmetryModes, AnnealingTwinSameValuesWithoutDerivatives) {
+  for (int ihkl : {0, 1, 2}) {
+    Load_Mode_Phase(true);
+    PCR_Patterns[1].Fou = 1;
+    SF_Data.Refl(1, 1).IHKL = ihkl;
+    const Vec3f h{1, 2, 1};
+    float fn = 0, fm = 0, fn_sa = 0, fm_sa = 0;
+    Calc_Symmetry_Mode_SF(1, 1, 1, 2, 0, 1, h, S2_Of(h), fn, fm);
+    std::fill(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.end(), 0.0f);
+    SF_Data.Refl(1, 1).FHASEN = -7.0f;
+    Magnetic_Setup_Done.fill(0);
+    Modes_Setup_Done.fill(0);
+    Calc_Symmetry_Mode_SF_SA(1, 1, 1, 2, 0, 1, h, S2_Of(h), fn_sa, fm_sa);
+    SCOPED_TRACE(ihkl);
+    EXPECT_GT(fn + fm, 0.0f);
+    EXPECT_FLOAT_EQ(fn_sa, fn);
+    EXPECT_FLOAT_EQ(fm_sa, fm);
+    EXPECT_EQ(SF_Data.Refl(1, 1).FHASEN, -7.0f);
+    for (float v : Refined_Params.DERIV.data) EXPECT_EQ(v, 0.0f);
+  }
+}
+
+}  // namespace

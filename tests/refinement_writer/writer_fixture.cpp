@@ -130,7 +130,7 @@ std::string Model_Listing() {
       l("Platelet", f.Platelet_Vector[static_cast<std::size_t>(k)]);
       l("Axial", f.Axial_Vector[static_cast<std::size_t>(k)]);
     }
-    for (int i = 1; i <= std::max(-f.Size_Model, 0) && i <= Max_Selective_Size_Conditions; ++i)
+    for (int i = 1; f.Size_Model >= -9 && i <= -f.Size_Model; ++i)
       for (int c = 1; c <= 5; ++c) l("SelSize", f.SelSize_Coeff(c, i) + (c <= 3 ? 1000.0f * float(f.Hkl_Cond(c, i)) : 0.0f));
     for (int i = 1; i <= std::max(-f.ModS, 0) && i <= Max_Shift_Conditions; ++i)
       for (int c = 1; c <= 5; ++c) l("Shift_Cond", f.Shift_Cond(c, i));
@@ -206,6 +206,37 @@ std::string Model_Listing() {
     for (float v : {rp.VLIM1[n], rp.VLIM2[n], rp.DVX[t], float(rp.JPOUT[t]), rp.VX[t]}) l("Limit_Value", v);
   }
   return l.out.str();
+}
+
+namespace {
+
+// The first line in which two listings differ, or an empty text.
+std::string First_Difference(const std::string& first, const std::string& second) {
+  std::istringstream a(first), b(second);
+  std::string la, lb;
+  int line = 0;
+  while (std::getline(a, la)) {
+    ++line;
+    if (!std::getline(b, lb)) lb = "<end>";
+    if (la != lb) return "field " + std::to_string(line) + ": held " + la + ", read back " + lb;
+  }
+  if (std::getline(b, lb)) return "read back has more: " + lb;
+  return {};
+}
+
+}  // namespace
+
+std::string Writer_Round_Trip::Round_Trip_Changed(const std::string& code, const std::string& text,
+                                                  const std::function<void()>& change) {
+  EXPECT_EQ(Read_Control_File(code, text), 0) << Messages();
+  change();
+  const std::string held = Model_Listing();
+  const std::string written = PCR_File_Text();
+  EXPECT_EQ(Read_Control_File(code, written), 0) << Messages() << "\n" << written;
+  const std::string difference = First_Difference(held, Model_Listing());
+  EXPECT_TRUE(difference.empty()) << difference << "\n" << written;
+  EXPECT_EQ(written, PCR_File_Text()) << "a second write differs";
+  return written;
 }
 
 std::string Writer_Round_Trip::Round_Trip(const std::string& code, const std::string& text) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -29,6 +30,9 @@ class Writer_Round_Trip : public Work_Directory {
   // Reads the text as code.pcr, writes the model back, reads that and writes again: the two
   // models and the two written texts must agree. Returns the first written text.
   std::string Round_Trip(const std::string& code, const std::string& text);
+  // Reads the text, changes the model, writes it: the changed model must come back from the
+  // written file field by field, and a second write give the same bytes.
+  std::string Round_Trip_Changed(const std::string& code, const std::string& text, const std::function<void()>& change);
 };
 
 }  // namespace tarnvale::testing_support
