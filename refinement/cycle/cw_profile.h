@@ -69,9 +69,10 @@ void Calc_Reflection_Params_CW(int k, int n, int& gauss_flag, int& lorentz_flag)
 // background derivatives, the weight and the point's terms of VX and the upper triangle of RJAC.
 void Calc_Profile_Points_CW(int i, int n, float x, int first, int last);
 
-// The structure factor of reflection k of phase p in pattern n through the dispatch of the
-// phase type (profile-matching phases keep FF(k,n)); derivatives are added to DERIV.
-void Structure_Factor_Call(int n, int k, int p, const float h[3], float s2, float& f2);
+// The structure factor of reflection k of phase p in pattern n through the structure-factor
+// call and its dispatch on the phase type, filed in FF(k,n) (and the magnetic part in the tail
+// of BK); profile-matching phases keep FF(k,n). Derivatives are added to DERIV.
+void File_Reflection_Structure_Factor(int n, int k, int p, const float h[3], float s2, float& f2);
 
 // The number of refined parameters of the run.
 int Refined_Count();

@@ -49,19 +49,17 @@ void Prepare_CW_Ring() {
   for (CW_Ring_Slot& s : CW_Ring) s.entries.reserve(static_cast<std::size_t>(2 * npar + 16));
 }
 
-void Structure_Factor_Call(int n, int k, int p, const float h[3], float s2, float& f2) {
+void File_Reflection_Structure_Factor(int n, int k, int p, const float h[3], float s2, float& f2) {
   const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
   const int jbt = std::abs(ph.Jbt);
   if (jbt == 2 || jbt == 3) {  // profile matching: the intensity held in FF is used
     f2 = Refl_Arrays.FF(k, n);
     return;
   }
-  const int offset = Atom_Offset(p);
-  const int cen = ph.Magnetic.Cen;
+  const Structure_Factor_Call call = Make_Structure_Factor_Call(n, k, p, Vec3f{h[0], h[1], h[2]}, s2);
   float magnetic = 0.0f;
   float value = 0.0f;
-  const Vec3f hv{h[0], h[1], h[2]};
-  if (!Calc_Phase_Structure_Factor(n, k, p, ph.Magnetic.Nsym, ph.Nat, offset, cen, hv, s2, value, magnetic)) {
+  if (!Calc_Phase_Structure_Factor(call, value, magnetic)) {
     f2 = Refl_Arrays.FF(k, n);
     return;
   }
@@ -217,7 +215,7 @@ void Calc_Reflection_Params_CW(int k, int n, int& gauss_flag, int& lorentz_flag)
   float* dv = Refined_Params.DERIV.data.data();
   if (deriv) std::fill(dv, dv + npar + 1, 0.0f);
   float f2 = 0.0f;
-  Structure_Factor_Call(n, k, p, hv, s2, f2);
+  File_Reflection_Structure_Factor(n, k, p, hv, s2, f2);
   quellix::Mat3f gr{};
   gr[0][0] = A; gr[1][1] = B; gr[2][2] = C;
   gr[1][2] = gr[2][1] = 0.5f * D;
