@@ -10,6 +10,7 @@
 #include <QSvgGenerator>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -67,6 +68,8 @@ struct Hardcopy_State {
   int Device = Device_PostScript;
   int Orientation = 1;
   int Text_Size = 100;
+  int Width = 0, Height = 0;  // size of the copy in the device's pixels (0: the target's size)
+  int Background = 0;         // 2: the drawing was made on a dark background
   std::string File;
 };
 
@@ -569,6 +572,27 @@ bool Write_Hardcopy(const Display_List& list, int device, const std::string& fil
   }
 }
 
+// The drawing at the size options 1 and 2 ask for (line widths grow with it), and with the grey
+// values of a dark-background drawing reversed for white paper under option 6 value 2: white
+// lines and texts become black and black ones white, coloured ones keep their colour.
+Display_List Sized_For_Device(const Display_List& list) {
+  Display_List out = list;
+  const Hardcopy_State& c = Copy();
+  if (c.Width > 0 && c.Height > 0) {
+    const double scale = static_cast<double>(c.Width) / std::max(1, list.Width);
+    out.Width = c.Width;
+    out.Height = c.Height;
+    for (Display_Item& item : out.Items) item.Width = static_cast<float>(item.Width * scale);
+  }
+  if (c.Background == 2) {
+    for (Display_Item& item : out.Items) {
+      const int r = item.Colour & 255, g = (item.Colour >> 8) & 255, b = (item.Colour >> 16) & 255;
+      if (r == g && g == b) item.Colour = 0xFFFFFF - item.Colour;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 void Hardcopy_Select(int item, int device) {
@@ -578,8 +602,22 @@ void Hardcopy_Select(int item, int device) {
 int Hardcopy_Device() { return Copy().Device; }
 
 void Hardcopy_Option(int option, int value) {
+  if (option == 1) Copy().Width = std::max(0, value);
+  if (option == 2) Copy().Height = std::max(0, value);
   if (option == 5) Copy().Orientation = value;
+  if (option == 6) Copy().Background = value;
   if (option == 101) Copy().Text_Size = value;
+}
+
+int Graphics_Info(int item) {
+  // A printer page of A4 at 300 dots per inch, portrait; the largest drawing of the file devices.
+  switch (item) {
+    case 91: return 2480;
+    case 92: return 3508;
+    case 101: return File_Device_Size;
+    case 102: return File_Device_Size;
+    default: return 0;
+  }
 }
 
 void WHardcopyOptions(int, std::string* file) {
@@ -603,7 +641,7 @@ bool IGrHardcopy(std::string_view file) {
       Kit_Error(34, "hard copy without a file name");
       return false;
     }
-    const bool ok = Write_Hardcopy(list, Copy().Device, target);
+    const bool ok = Write_Hardcopy(Sized_For_Device(list), Copy().Device, target);
     if (!ok) Kit_Error(34, "cannot write the hard copy " + target);
     list.Items.clear();
     return ok;
@@ -642,6 +680,11 @@ bool IGrHardcopyTextFile(std::string_view file) {
   if (Copy().Device == Device_PDF && !Copy().File.empty()) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(quellix::system::Native_Path(Copy().File)));
+  }
+  // Without a printer of the system the page would go nowhere: that is a failure, not a print.
+  if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty()) {
+    Kit_Error(35, "no printer to print " + name + " on");
+    return false;
   }
   document.print(&printer);
   return true;

@@ -14,9 +14,15 @@ inline constexpr int Device_PostScript = 2, Device_SVG = 3, Device_HPGL = 4, Dev
 // Item 1 selects the device.
 void Hardcopy_Select(int item, int device);
 int Hardcopy_Device();
-// Options by number: 5 orientation (1 landscape, 2 portrait), 27 and others kept for the devices
-// that use them, 101 the character size of printed text in tenths of a point.
+// Options by number: 1 and 2 the width and height of the copy in the device's pixels (the
+// drawing is scaled to them, 0 keeps the target's size), 5 orientation (1 landscape, 2 portrait),
+// 6 value 2 for a drawing made on a dark background (grey values reversed on the white page),
+// 27 and others accepted, 101 the character size of printed text in tenths of a point.
 void Hardcopy_Option(int option, int value);
+// Sizes the devices offer, in their pixels: 91 and 92 the printer page's width and height, 101
+// and 102 the largest width and height of a file device's drawing.
+inline constexpr int File_Device_Size = 1024;
+int Graphics_Info(int item);
 // The device's options for a hard copy into file (blank: the printer or the file chosen before):
 // no dialog is needed by the file devices, so the name is kept; Dialog_Info(Exit_Button) is 1.
 void WHardcopyOptions(int option, std::string* file = nullptr);

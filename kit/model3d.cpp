@@ -1,5 +1,5 @@
 // The 3-D model module: vertices, facets, materials, revolved profiles, texts and their transform;
-// rendering with one light in a perspective view from the eye towards the origin, with the same
+// rendering with one light in a perspective view from the eye towards the point looked at, with the same
 // projection for the GL frame and for the facets of a hard copy; the model file.
 #include "model3d.h"
 
@@ -68,6 +68,7 @@ struct Model {
   float Text_Height = 0.1f;
   std::array<float, 3> Light = {3, 3, 10};
   std::array<float, 3> Eye = {0, 0, 8};
+  std::array<float, 3> Target = {0, 0, 0};
 };
 
 Model& M() {
@@ -95,11 +96,12 @@ std::array<double, 3> Normal(const Facet& f) {
   return len > 0 ? std::array<double, 3>{nx / len, ny / len, nz / len} : std::array<double, 3>{0, 0, 1};
 }
 
-// View from the eye towards the origin (y up, or z up when looking along y), perspective of 30
-// degrees over the target's aspect.
+// View from the eye towards the point looked at (y up, or z up when looking along y),
+// perspective of 30 degrees over the target's aspect.
 void View_Matrices(double aspect, Mat4& projection, Mat4& view) {
   const auto& e = M().Eye;
-  const double ex = e[0], ey = e[1], ez = e[2];
+  const auto& o = M().Target;
+  const double ex = e[0] - o[0], ey = e[1] - o[1], ez = e[2] - o[2];
   const double dist = std::max(1e-6, std::sqrt(ex * ex + ey * ey + ez * ez));
   double fx = -ex / dist, fy = -ey / dist, fz = -ez / dist;  // forward
   double ux = 0, uy = 1, uz = 0;
@@ -110,7 +112,7 @@ void View_Matrices(double aspect, Mat4& projection, Mat4& view) {
   sx /= sl, sy /= sl, sz /= sl;
   ux = sy * fz - sz * fy, uy = sz * fx - sx * fz, uz = sx * fy - sy * fx;
   view = {sx, ux, -fx, 0, sy, uy, -fy, 0, sz, uz, -fz, 0, 0, 0, 0, 1};
-  view = Multiply(view, Mat4{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -ex, -ey, -ez, 1});
+  view = Multiply(view, Mat4{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -e[0], -e[1], -e[2], 1});
   const double near_plane = std::max(0.01, dist / 20), far_plane = dist * 4 + 10;
   const double f = 1.0 / std::tan(15.0 * M_PI / 180.0);
   projection = {f / aspect, 0, 0, 0, 0, f, 0, 0, 0, 0, (far_plane + near_plane) / (near_plane - far_plane), -1,
@@ -257,6 +259,14 @@ void W3d_Translate(float x, float y, float z) {
   M().Transform = Multiply(M().Transform, t);
 }
 
+void W3d_Get_Transform(std::array<float, 16>& matrix) {
+  for (int k = 0; k < 16; ++k) matrix[k] = static_cast<float>(M().Transform[k]);
+}
+
+void W3d_Set_Transform(const std::array<float, 16>& matrix) {
+  for (int k = 0; k < 16; ++k) M().Transform[k] = matrix[k];
+}
+
 void W3d_Text(std::string_view text) {
   M().Texts.push_back({std::string(text), M().Transform, M().Text_Height, M().Current_Material});
 }
@@ -268,6 +278,7 @@ void W3d_Set_Text_Size(float height) {
 
 void W3d_Light_Position(float x, float y, float z) { M().Light = {x, y, z}; }
 void W3d_Eye_Position(float x, float y, float z) { M().Eye = {x, y, z}; }
+void W3d_Target_Position(float x, float y, float z) { M().Target = {x, y, z}; }
 
 void W3d_Render(int method) {
   if (!Wgl_Ready()) {
@@ -434,6 +445,7 @@ bool W3d_Load(std::string_view file) {
   Model& m = M();
   loaded.Light = m.Light;
   loaded.Eye = m.Eye;
+  loaded.Target = m.Target;
   loaded.Text_Height = m.Text_Height;
   m = std::move(loaded);
   return true;

@@ -4,6 +4,7 @@
 // saved to and read from a model file.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +13,7 @@ namespace kit {
 
 // A new, empty model with room for the given numbers of vertices and facets (the third size,
 // for texts, is accepted); the transform is reset.
-void W3d_New_Model(int vertices, int facets, int texts = 0);
+void W3d_New_Model(int vertices = 0, int facets = 0, int texts = 0);
 // Vertices appended to the model (numbered from 1 in the order given), through the transform.
 void W3dVertices(const std::vector<float>& x, const std::vector<float>& y, const std::vector<float>& z, int n);
 // A facet through n vertex numbers (a last number equal to the first closes it and is dropped).
@@ -30,6 +31,10 @@ void W3dRevolve(const std::vector<float>& radius, const std::vector<float>& posi
 void W3d_Transform_Reset();
 void W3d_Rotate(float degrees, int axis);
 void W3d_Translate(float x, float y, float z);
+// The transform as a 4 by 4 matrix, column by column (elements 9 to 11 from 1 are the image of
+// the z axis); setting it replaces the current one.
+void W3d_Get_Transform(std::array<float, 16>& matrix);
+void W3d_Set_Transform(const std::array<float, 16>& matrix);
 // A 3-D text in the current material at the transform's origin, in its xy-plane; its character
 // height (0.1 at the start).
 void W3d_Text(std::string_view text);
@@ -37,6 +42,8 @@ float W3d_Text_Size();
 void W3d_Set_Text_Size(float height);
 void W3d_Light_Position(float x, float y, float z);
 void W3d_Eye_Position(float x, float y, float z);
+// The point the eye looks at (the origin until set).
+void W3d_Target_Position(float x, float y, float z);
 // Render methods: 1 wire frame, 2 hidden lines, 3 flat shading, 4 smooth shading, 5 flat with
 // edges, 6 smooth with edges; edges in the current colour (IGrColourN), the background palette
 // slot 0. The caller swaps the buffers.

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -264,6 +265,32 @@ void IStringToReal(std::string_view text, float& value, int* error) {
   double v = 0;
   const bool ok = Parse_Real(std::string(text), v);
   if (ok) value = static_cast<float>(v);
+  if (!ok) State().Field_Error = 1;
+  if (error != nullptr) *error = ok ? 0 : 1;
+}
+
+void String_To_Integer(std::string_view text, int& value, int* error) {
+  int v = 0;
+  const bool ok = Parse_Integer(std::string(text), v);
+  if (ok) value = v;
+  if (!ok) State().Field_Error = 1;
+  if (error != nullptr) *error = ok ? 0 : 1;
+}
+
+void Next_Real(std::string_view text, int& position, float& value, int* error) {
+  auto separator = [](char c) { return c == ' ' || c == ',' || c == '\t'; };
+  std::size_t at = static_cast<std::size_t>(std::max(1, position) - 1);
+  while (at < text.size() && separator(text[at])) ++at;
+  std::size_t end = at;
+  while (end < text.size() && !separator(text[end])) ++end;
+  double v = 0;
+  const bool ok = end > at && Parse_Real(std::string(text.substr(at, end - at)), v);
+  if (ok) {
+    value = static_cast<float>(v);
+    position = static_cast<int>(end) + 1;
+  } else {
+    State().Field_Error = 1;
+  }
   if (error != nullptr) *error = ok ? 0 : 1;
 }
 

@@ -55,8 +55,15 @@ std::string Command_Argument(int n);
 void Date_Today(int& day, int& month, int& year);
 void Time_Of_Day(int& hour, int& minute, int& second);
 
-// An integer written with a format ("(I5)"); a text read as a real (error 0 when it is one).
+// An integer written with a format ("(I5)"); a text read as a real or as an integer (error 0
+// when it is one; otherwise 1, the value left as it was and the kit's error state set for
+// Field_Error).
 void IntegerToString(int value, std::string& text, std::string_view format = "(I0)");
 void IStringToReal(std::string_view text, float& value, int* error = nullptr);
+void String_To_Integer(std::string_view text, int& value, int* error = nullptr);
+// The next number of a text: the word (blanks or commas between words) that starts at or after
+// the 1-based position, read as a real; position then stands after it. A missing word or one
+// that is no number is an error as above, and position stays.
+void Next_Real(std::string_view text, int& position, float& value, int* error = nullptr);
 
 }  // namespace kit

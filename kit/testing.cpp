@@ -184,8 +184,9 @@ void Choose_Tab(int dialog, int tab, int page) {
   Dialog_Record* d = Find_Dialog(dialog);
   if (t == nullptr || d == nullptr) return;
   const auto& pages = d->Fields[tab].Spec->Pages;
+  // A disabled page does not take the click.
   for (std::size_t k = 0; k < pages.size(); ++k)
-    if (pages[k] == page) t->setCurrentIndex(static_cast<int>(k));
+    if (pages[k] == page && t->isTabEnabled(static_cast<int>(k))) t->setCurrentIndex(static_cast<int>(k));
 }
 
 void Choose_Tree_Node(int dialog, int field, int position) {

@@ -49,6 +49,13 @@ inline TOF_IRF_Flags_Type TOF_IRF_Flags;
 // starting values (lowest background 1.0e20, highest intensity 0).
 void Clear_Phase_Pattern_Summary();
 
+// The final output of a run, once, after the cycles or a global search; phase_limit is the
+// phase-count limit of the model (16).
+void Write_Final_Output(int phase_limit);
+// The structure-exchange files of every phase (simple magnetic CIF, viewer scene or
+// structure-plot file), for pattern p of the final output.
+void Write_Phase_Structure_Files(int p);
+
 // ---- Parameter listing --------------------------------------------------------------------------
 
 // The name of a refined parameter right-justified in 20 characters.
@@ -150,5 +157,26 @@ struct Microstructure_Sums {
 void Write_Microstructure_Head(int p, int k);
 // The averages of size and strain (profile function 7 only) and CLOSE 29.
 void Write_Microstructure_Averages(int p, int k, const Microstructure_Sums& sums);
+
+// ---- Reflection listings ----------------------------------------------------------------------
+
+// What the listings write of one reflection of a pattern.
+struct Final_Reflection {
+  int Code = 0;  // 1 the first wavelength component, 2 the second
+  int H = 0, K = 0, L = 0, Ivk = 0, Mult = 0;
+  float Hw = 0, Eta = 0, EtaR = 0, HwG = 0, HwL = 0, Alpha = 0, Beta = 0;
+  float Position = 0, D = 0, Corr = 0;
+  float F2 = 0, A = 0, B = 0;        // squared structure factor and its real and imaginary parts
+  float Icalc = 0, Imag = 0, Iobs = 0, Sigma = 0, Fobs = 0, Fcalc = 0;
+  float H1 = 0, H2 = 0, H3 = 0;      // indices plus the propagation vector
+};
+// The values of reflection slot j of pattern p, a reflection of phase k, from the run arrays:
+// Icalc = scale x intensity factor x F^2 x CORR; Iobs and its deviation from FOBS and SIGM.
+Final_Reflection Final_Reflection_Values(int p, int k, int j);
+// The format of the Hkl = 4 reflection file, stated on its first line and used by its records.
+const char* Hkl4_Format(bool vectors);
+// The listing of phase k's `count` reflections (slots first_slot ..) of pattern p in .out and in
+// the reflection files the pattern asks for; the R-factor sums are returned and stored.
+void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Phase_R_Sums& sums, Microstructure_Sums& micro);
 
 }  // namespace tarnvale

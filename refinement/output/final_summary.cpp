@@ -8,6 +8,7 @@
 #include "pcr/pcr_phase_model.h"
 #include "shell/run_arrays.h"
 #include "shell/run_files.h"
+#include "shell/run_statistics.h"
 #include "shell/screen_messages.h"
 #include "shell/shell_state.h"
 #include "strings/fixed_text.h"
@@ -95,6 +96,7 @@ void Finish_Phase_R_Factors(int k, int p, const Phase_R_Sums& sums) {
   S.R_F[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)] = static_cast<float>(100.0 * sums.Sum_Delta_F / fo);
   S.Sum_Iobs[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)] = static_cast<float>(sums.Sum_Iobs);
   S.Chi[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)] = static_cast<float>(sums.Chi);
+  Bragg_R_Table[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)] = S.R_Bragg[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)];
 }
 
 void Write_Pattern_Summary(int p, const std::array<float, Final_Max_Phases + 1>& volume,

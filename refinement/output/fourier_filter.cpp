@@ -1,9 +1,10 @@
-// Low-pass Fourier filtering of a profile with the library's power-of-two FFT.
+// Low-pass Fourier filtering of a profile with power-of-two transforms.
 #include "output/fourier_filter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <span>
 
 #include "fft/radix2_fft.h"
 #include "shell/screen_messages.h"
@@ -11,46 +12,105 @@
 namespace tarnvale {
 
 namespace {
-std::vector<quellix::fft::Complex> spectrum;
+// Work array of the complex transform, grown to the longest length met and then reused.
+std::vector<quellix::fft::Complex> work;
+constexpr double Pi = 3.141592653589793;
+}  // namespace
+
+void Transform_Complex_FFT(float* data, int nn, int isign) {
+  if (nn < 1) return;
+  if (work.size() < static_cast<std::size_t>(nn)) work.resize(static_cast<std::size_t>(nn));
+  std::span<quellix::fft::Complex> z(work.data(), static_cast<std::size_t>(nn));
+  for (int j = 0; j < nn; ++j) z[static_cast<std::size_t>(j)] = {data[2 * j + 1], data[2 * j + 2]};
+  if (nn >= 2) {
+    // The library's forward transform has exp(-2 pi i jk/N); its inverse exp(+...) with 1/N.
+    if (isign > 0) {
+      quellix::fft::FFT_Radix2(z, "INV");
+      for (auto& v : z) v *= static_cast<float>(nn);
+    } else {
+      quellix::fft::FFT_Radix2(z);
+    }
+  }
+  for (int j = 0; j < nn; ++j) {
+    data[2 * j + 1] = z[static_cast<std::size_t>(j)].real();
+    data[2 * j + 2] = z[static_cast<std::size_t>(j)].imag();
+  }
+}
+
+void Transform_Real_FFT(float* data, int n, int isign) {
+  if (n < 2) return;
+  double theta = Pi / static_cast<double>(n / 2);
+  const float c1 = 0.5f;
+  float c2;
+  if (isign == 1) {
+    c2 = -0.5f;
+    Transform_Complex_FFT(data, n / 2, 1);
+  } else {
+    c2 = 0.5f;
+    theta = -theta;
+  }
+  const double wtemp = std::sin(0.5 * theta);
+  const double wpr = -2.0 * wtemp * wtemp;
+  const double wpi = std::sin(theta);
+  double wr = 1.0 + wpr;
+  double wi = wpi;
+  for (int i = 2; i <= n / 4; ++i) {
+    const int i1 = 2 * i - 1, i2 = i1 + 1, i3 = n + 3 - i2, i4 = i3 + 1;
+    const float wrs = static_cast<float>(wr), wis = static_cast<float>(wi);
+    const float h1r = c1 * (data[i1] + data[i3]);
+    const float h1i = c1 * (data[i2] - data[i4]);
+    const float h2r = -c2 * (data[i2] + data[i4]);
+    const float h2i = c2 * (data[i1] - data[i3]);
+    data[i1] = h1r + wrs * h2r - wis * h2i;
+    data[i2] = h1i + wrs * h2i + wis * h2r;
+    data[i3] = h1r - wrs * h2r + wis * h2i;
+    data[i4] = -h1i + wrs * h2i + wis * h2r;
+    const double old = wr;
+    wr = wr + wr * wpr - wi * wpi;
+    wi = wi + wi * wpr + old * wpi;
+  }
+  if (isign == 1) {
+    const float h = data[1];
+    data[1] = h + data[2];
+    data[2] = h - data[2];
+  } else {
+    const float h = data[1];
+    data[1] = c1 * (h + data[2]);
+    data[2] = c1 * (h - data[2]);
+    Transform_Complex_FFT(data, n / 2, -1);
+  }
 }
 
 void Fourier_Filter_Profile(std::vector<float>& y, int n, float pts, int /*extra*/, int mmax) {
-  int m = 2;
+  // The padded length, doubled only while it stays within mmax (a huge pts cannot overflow it).
+  long long m = 2;
   const double wanted = static_cast<double>(n) + 2.0 * static_cast<double>(pts);
-  const long long nmin = static_cast<long long>(wanted);
+  const long long nmin = std::isfinite(wanted) ? static_cast<long long>(std::min(wanted, 9.0e18)) : (1LL << 62);
   while (m < nmin && m <= mmax) m *= 2;
   if (m > mmax) {
     Show_Stop_Warning("=> Too many points for Fourier filtering!", 1);
     return;
   }
-  if (static_cast<int>(y.size()) < m + 1) y.resize(static_cast<std::size_t>(m) + 1, 0.0f);
-  for (int i = n + 1; i <= m; ++i) y[static_cast<std::size_t>(i)] = 0.0f;
-  const int half = m / 2;
-  const double c = (static_cast<double>(pts) / m) * (static_cast<double>(pts) / m);
-  spectrum.assign(static_cast<std::size_t>(half), {0.0f, 0.0f});
-  for (int i = 0; i < half; ++i) spectrum[static_cast<std::size_t>(i)] = {y[static_cast<std::size_t>(i + 1)], 0.0f};
-  if (half >= 2) quellix::fft::FFT_Radix2(spectrum);
-  // The window of the packed real transform: the factors (1 - c j^2)/half come down with j; once
-  // one has reached 1e-8 every higher frequency is cut. Frequency j and half - j share a factor.
+  if (static_cast<long long>(y.size()) < m + 1) y.resize(static_cast<std::size_t>(m) + 1, 0.0f);
+  const double c = (static_cast<double>(pts) / static_cast<double>(m)) * (static_cast<double>(pts) / static_cast<double>(m));
+  for (long long i = std::max(n, 0) + 1; i <= m; ++i) y[static_cast<std::size_t>(i)] = 0.0f;
+  const int mo2 = static_cast<int>(m / 2);
+  float* data = y.data();
+  Transform_Real_FFT(data, mo2, 1);
+  data[1] = data[1] / static_cast<float>(mo2);
   double f = 1.0;
-  for (int j = 1; j < half / 2; ++j) {
-    double w = 0.0;
-    if (std::fabs(f) > 1.0e-8) {
-      f = std::max(0.0, (1.0 - c * j * j) / half);
-      w = f * half;
+  for (int j = 1; j <= mo2 - 1; ++j) {
+    if (std::fabs(f) <= 1.0e-8) {
+      data[2 * j + 1] = 0.0f;
+      data[2 * j + 2] = 0.0f;
     } else {
-      f = 0.0;
+      f = std::max(0.0, (1.0 - c * static_cast<double>(j) * j) / mo2);
+      data[2 * j + 1] *= static_cast<float>(f);
+      data[2 * j + 2] *= static_cast<float>(f);
     }
-    spectrum[static_cast<std::size_t>(j)] *= static_cast<float>(w);
-    spectrum[static_cast<std::size_t>(half - j)] *= static_cast<float>(w);
   }
-  if (half >= 2) {
-    const double top = std::max(0.0, 1.0 - 0.25 * static_cast<double>(pts) * pts);
-    spectrum[static_cast<std::size_t>(half / 2)] *= static_cast<float>(top);
-    quellix::fft::FFT_Radix2(spectrum, "INV");
-  }
-  // The half of the filtered values, as the packed real transforms return them.
-  for (int i = 0; i < half; ++i) y[static_cast<std::size_t>(i + 1)] = 0.5f * spectrum[static_cast<std::size_t>(i)].real();
+  data[2] *= static_cast<float>(std::max(0.0, (1.0 - 0.25 * static_cast<double>(pts) * pts) / mo2));
+  Transform_Real_FFT(data, mo2, -1);
 }
 
 }  // namespace tarnvale

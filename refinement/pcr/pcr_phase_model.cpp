@@ -79,6 +79,11 @@ void Reset_Phase_Magnetic_Block() {
     ph.Layer_Axis = ph.Layer_Order = 0;
     ph.Hkl_File_Phase = 1;
     Reset_Magnetic_Model(ph.Magnetic);
+    ph.Cell_Limit_Low = {};
+    ph.Cell_Limit_High = {};
+    ph.Cell_Limits_Set = false;
+    ph.Layer_Coordinates_Scaled = false;
+    ph.Rigid_Angles_In_Radians = false;
     ph.Cell_Transformation = Mat3f{};
     ph.Cell_Origin = Vec3f{};
     ph.N_vector_modes = ph.N_magnetic_modes = ph.N_scalar_modes = 0;

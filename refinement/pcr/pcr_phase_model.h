@@ -279,6 +279,17 @@ struct PCR_Phase_Type {
   int SelSize_Free = 0;
   Model_Table<int> Shift_Cond = Model_Table<int>(5, Max_Shift_Conditions);
 
+  // Lower and upper limits (1..6: a, b, c, alpha, beta, gamma) that the set-up builds for the
+  // cell of the phase, and whether it built them; the writer gives them to the limited cell
+  // parameters.
+  std::array<float, 7> Cell_Limit_Low{}, Cell_Limit_High{};
+  bool Cell_Limits_Set = false;
+  // Conversions the set-up makes for the run and the written file undoes: the coordinate along
+  // the layer axis held as a fraction (the file gives angstroms), the angles of a rigid-body
+  // phase held in radians (the file gives degrees where DEG is on).
+  bool Layer_Coordinates_Scaled = false;
+  bool Rigid_Angles_In_Radians = false;
+
   // Atoms: the multiple-cell transformation of the phase.
   Mat3f Cell_Transformation{};
   Vec3f Cell_Origin{};

@@ -1,14 +1,20 @@
 // Symmetry listings of a phase and the site symmetry of its atoms.
 #include "setup/site_symmetry.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "math/vector_matrix.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "setup/setup_output.h"
 #include "setup/setup_state.h"
+#include "settings/group_reports.h"
+#include "spacegroups/class_names.h"
+#include "spacegroups/lattice_centring.h"
 #include "spacegroups/operator_text.h"
 #include "spacegroups/orbits.h"
 #include "spacegroups/point_rotations.h"
@@ -80,31 +86,134 @@ void List_Site_Symmetry(int phase, int atom) {
   }
 }
 
+namespace {
+
+// Operator line k of a listing: its code c picks the entry of the hexagonal or the cubic table.
+void Write_Operator_Line(int unit, int k, int c, const quellix::Vec3f& t, bool hexagonal) {
+  int entry = 0;
+  std::string_view symbol, rotation;
+  if (hexagonal) {
+    // Hexagonal codes 25..36 (proper) and -25..-36 (times the inversion).
+    entry = c > 0 ? c - 24 : -12 - c;
+    if (entry < 1 || entry > 24) return;
+    symbol = quellix::spacegroups::Hexagonal_Operations[static_cast<std::size_t>(entry - 1)].Symbol;
+    rotation = quellix::spacegroups::Hexagonal_Operations[static_cast<std::size_t>(entry - 1)].Xyz;
+  } else {
+    entry = c > 0 ? c : 24 - c;
+    if (entry < 1 || entry > 48) return;
+    symbol = quellix::spacegroups::Cubic_Operations[static_cast<std::size_t>(entry - 1)].Symbol;
+    rotation = quellix::spacegroups::Cubic_Operations[static_cast<std::size_t>(entry - 1)].Xyz;
+  }
+  Write_Format_To_Unit(unit, "(i4,a,i2,a,a14,a,a14,a,3f8.4,a)", k, ": (", entry, ") ",
+                       quellix::strings::Fit_Text(symbol, 14), " --> ",
+                       std::string(14 - std::min<std::size_t>(14, rotation.size()), ' ') + std::string(rotation), " + {",
+                       t[0], t[1], t[2], "}");
+}
+
+// Lattice descriptions by lattice index 1..8 (P, A, B, C, I, R, F, Z).
+constexpr std::array<const char*, 9> Lattice_Descriptions = {
+    "",
+    "  P: { 000 }                                       ",
+    "  A: { 000;  0  1/2 1/2 }+                         ",
+    "  B: { 000; 1/2  0  1/2 }+                         ",
+    "  C: { 000; 1/2 1/2  0  }+                         ",
+    "  I: { 000; 1/2 1/2 1/2 }+                         ",
+    "  R: { 000; 2/3 1/3 1/3; 1/3 2/3 2/3   }+          ",
+    "  F: { 000;  0  1/2 1/2; 1/2  0  1/2; 1/2 1/2  0 }+",
+    "  Z: { 000;  Unconventional Z-centering vectors  }+"};
+
+int Lattice_Index(char letter) {
+  const std::string letters = "PABCIRFZ";
+  const std::size_t at = letters.find(letter);
+  return at == std::string::npos ? 8 : static_cast<int>(at) + 1;
+}
+
+}  // namespace
+
 void Write_Operator_Lines(int phase, int unit) {
   const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
   const auto& mag = ph.Magnetic;
   const bool hexagonal = mag.Laue >= 8 && mag.Laue <= 12;
-  for (int k = 1; k <= mag.Nsym; ++k) {
-    const int c = mag.Sym_Index[static_cast<std::size_t>(k)];
-    const quellix::Vec3f& t = mag.Sym_Trans[static_cast<std::size_t>(k)];
-    int entry = 0;
-    std::string_view symbol, rotation;
-    if (hexagonal) {
-      // Hexagonal codes 25..36 (proper) and -25..-36 (times the inversion).
-      entry = c > 0 ? c - 24 : -12 - c;
-      if (entry < 1 || entry > 24) continue;
-      symbol = quellix::spacegroups::Hexagonal_Operations[static_cast<std::size_t>(entry - 1)].Symbol;
-      rotation = quellix::spacegroups::Hexagonal_Operations[static_cast<std::size_t>(entry - 1)].Xyz;
-    } else {
-      entry = c > 0 ? c : 24 - c;
-      if (entry < 1 || entry > 48) continue;
-      symbol = quellix::spacegroups::Cubic_Operations[static_cast<std::size_t>(entry - 1)].Symbol;
-      rotation = quellix::spacegroups::Cubic_Operations[static_cast<std::size_t>(entry - 1)].Xyz;
+  for (int k = 1; k <= mag.Nsym; ++k)
+    Write_Operator_Line(unit, k, mag.Sym_Index[static_cast<std::size_t>(k)], mag.Sym_Trans[static_cast<std::size_t>(k)],
+                        hexagonal);
+}
+
+void Write_Phase_Symmetry_Info(int phase, int unit) {
+  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  auto& mag = ph.Magnetic;
+  const auto& g = mag.SpG;
+  const char* head = "  No.  IT   Symmetry symbol    Rotation part";
+  const char* tail = "     Associated Translation";
+  if (ph.Isy == 0) {
+    mag.Laue = quellix::spacegroups::Get_Laue_Class_Number(g.Laue_Class);
+    mag.Cen = std::max(g.Centre_Code, 1);
+    Write_Format_To_Unit(unit, "(/,a,a)", " => Symmetry information on space group: ", mag.SpG_Symbol);
+    if (g.Group_Number == 0) {
+      Stop_Setup(" Space Group Symbol " + std::string(quellix::strings::Trim_Right(mag.SpG_Symbol)) +
+                 " is illegal: reflections cannot be generated!");
     }
-    Write_Format_To_Unit(unit, "(i4,a,i2,a,a14,a,a14,a,3f8.4,a)", k, ": (", entry, ") ",
-                         quellix::strings::Fit_Text(symbol, 14), " --> ",
-                         std::string(14 - std::min<std::size_t>(14, rotation.size()), ' ') + std::string(rotation), " + {",
-                         t[0], t[1], t[2], "}");
+    quellix::spacegroups::Make_Centring_Vectors(std::string(1, g.Lattice_Type));
+    Write_Format_To_Unit(unit, "(a,i4)", " -> The multiplicity of the general position is:", g.Multiplicity);
+    Write_Format_To_Unit(unit, "(a,a)", " -> The space group is ", quellix::strings::Fit_Text(g.Centre_Text, 25));
+    Write_Format_To_Unit(unit, "(a,a51)", " -> Lattice type",
+                         std::string(Lattice_Descriptions[static_cast<std::size_t>(Lattice_Index(g.Lattice_Type))]));
+    Write_Format_To_Unit(unit, "(a,/)", " -> Reduced set of symmetry operators:");
+    Write_Format_To_Unit(unit, "(a,a)", head, tail);
+    // The reduced operators, each found by its rotation in the table of the group's axes, become
+    // the phase's operator codes as if they had been read, with the lattice factor of the group.
+    const bool hexagonal = g.Hexagonal_Axes;
+    const int nred = std::min({g.Num_Reduced_Ops, static_cast<int>(g.Operators.size()), Max_Operators});
+    mag.Nsym = nred;
+    for (int k = 1; k <= nred; ++k) {
+      const auto& op = g.Operators[static_cast<std::size_t>(k - 1)];
+      int code = 0;
+      quellix::spacegroups::Search_Point_Operator(op.Rotation, hexagonal ? 25 : 1, hexagonal ? 36 : 24, code);
+      mag.Sym_Index[static_cast<std::size_t>(k)] = code;
+      mag.Sym_Trans[static_cast<std::size_t>(k)] = op.Translation;
+      Write_Operator_Line(unit, k, code, op.Translation, hexagonal);
+    }
+    const int lattice = mag.Cen * std::max(g.Num_Centrings, 1);
+    mag.Lattice_Factor = static_cast<float>(lattice);
+    mag.Lattice_Factor_Sq = lattice * lattice;
+    return;
+  }
+  if (ph.Isy == 2) {
+    Write_Format_To_Unit(unit, "(/,a,/)", " => Symmetry operators read from file as a Shubnikov group");
+    for (int i = 1; i <= mag.N_Mag_Group_Text; ++i)
+      Write_Format_To_Unit(unit, "(a)", "      " + std::string(quellix::strings::Trim_Right(mag.Mag_Group_Text[static_cast<std::size_t>(i)])));
+    Write_Format_To_Unit(unit, "(a)", "      ");
+  } else {
+    Write_Format_To_Unit(unit, "(/,a,/)", " => Symmetry operators read from file");
+    Write_Format_To_Unit(unit, "(a,i3,a,i3,/)", "  => NUMSPG:", mag.Laue, " NMAGR:", mag.MagMat);
+    Write_Format_To_Unit(unit, "(a,i4)", " -> The multiplicity of the general position is:", mag.Nsym);
+    Write_Format_To_Unit(unit, "(a,a20)", " -> The structure is treated as",
+                         mag.Cen == 1 ? std::string(" non-centrosymmetric") : std::string(" centrosymmetric"));
+    Write_Format_To_Unit(unit, "(/,a,a)", head, tail);
+  }
+  Write_Operator_Lines(phase, unit);
+}
+
+void List_Phase_Symmetry(int phase) {
+  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  Write_Phase_Symmetry_Info(phase, Unit_Listing);
+  if (std::abs(ph.Jbt) == 1) {
+    Write_Format_To_Unit(Unit_Listing, "(/,a)", "  --------------------------------------------------------------");
+    Write_Format_To_Unit(Unit_Listing, "(a)", "  GENERATED SPACE GROUP WITH OPERATORS GIVEN IN A MAGNETIC PHASE");
+    Write_Format_To_Unit(Unit_Listing, "(a,/)", "  --------------------------------------------------------------");
+    quellix::settings::Report_SpaceGroup(ph.Magnetic.SpG, Unit_Listing, true);
+  } else {
+    quellix::settings::Report_SpaceGroup(ph.Magnetic.SpG, Unit_Listing);
+  }
+  if (PCR.Sym == 1) {
+    Write_Format_To_Unit(Symmetry_Unit, "(/,a)", "            --------------------------------");
+    Write_Format_To_Unit(Symmetry_Unit, "(a,i2)", "            SYMMETRY INFORMATION ON PHASE:", phase);
+    Write_Format_To_Unit(Symmetry_Unit, "(a,/)", "            --------------------------------");
+    Write_Phase_Symmetry_Info(phase, Symmetry_Unit);
+    quellix::settings::Report_SpaceGroup(ph.Magnetic.SpG, Symmetry_Unit, true);
+    Write_Format_To_Unit(Symmetry_Unit, "(/,a)", "       -------------------------------------------------");
+    Write_Format_To_Unit(Symmetry_Unit, "(a,i2)", "       INFORMATION ON SITE SYMMETRY OF ATOMS IN PHASE:", phase);
+    Write_Format_To_Unit(Symmetry_Unit, "(a,/)", "       -------------------------------------------------");
   }
 }
 

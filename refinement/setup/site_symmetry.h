@@ -15,4 +15,14 @@ void List_Site_Symmetry(int phase, int atom);
 // class is hexagonal (8 to 12), else from the cubic one, on the unit.
 void Write_Operator_Lines(int phase, int unit);
 
+// The symmetry listing of the phase on the unit: the space group of its symbol with its reduced
+// operators, or the operators read from the control file (also as a Shubnikov group). An
+// illegal symbol stops the run.
+void Write_Phase_Symmetry_Info(int phase, int unit);
+inline void Write_Phase_Symmetry_Info_Entry(int phase, int unit) { Write_Phase_Symmetry_Info(phase, unit); }
+
+// The phase's symmetry listing and group report in the listing, and with Sym = 1 the same
+// with its headings in the symmetry file.
+void List_Phase_Symmetry(int phase);
+
 }  // namespace tarnvale

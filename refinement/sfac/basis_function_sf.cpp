@@ -29,7 +29,7 @@ void Basis_SF(bool annealing, int pattern, int reflection, int r2, int phase, in
   const Mat3f Q = (opt.TM && !twin) ? TM : Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   const int jbt = ph.Jbt < 0 ? -ph.Jbt : ph.Jbt;
   int c = cen;
-  if ((jbt == 10 || jbt == 15) && ph.Time_Rev[static_cast<std::size_t>(nsym)] == -1) c = 1;
+  if ((jbt == 10 || jbt == 15) && ph.Time_Rev[static_cast<std::size_t>(nsym) + 1] == -1) c = 1;
   const bool keq = kappa >= 0 && kappa <= ph.Nvk && ph.K_Equiv_Minus_K[static_cast<std::size_t>(kappa)] != 0;
   const float fc = (ph.Nvk == 0 || (ph.Hel != 1 && keq)) ? 1.0f : 0.5f;
   const float eps = static_cast<float>(K_Sign(ph, kappa));

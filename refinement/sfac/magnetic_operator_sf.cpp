@@ -109,7 +109,7 @@ void Operator_Model_SF(Moment_Model model, bool annealing, int pattern, int refl
   const Mat3f TM = opt.TM ? To_Real(*opt.TM) : Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   const Vec3f Hp = twin ? Row_Times(h, TM) : h;
   const int jbt = ph.Jbt < 0 ? -ph.Jbt : ph.Jbt;
-  const bool tr_centre = (jbt == 10 || jbt == 15) && ph.Time_Rev[static_cast<std::size_t>(nsym)] == -1;
+  const bool tr_centre = (jbt == 10 || jbt == 15) && ph.Time_Rev[static_cast<std::size_t>(nsym) + 1] == -1;
   int n = nsym, c = cen;
   float f = 1.0f;
   const bool keq = kappa >= 0 && kappa <= ph.Nvk && ph.K_Equiv_Minus_K[static_cast<std::size_t>(kappa)] != 0;

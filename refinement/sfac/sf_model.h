@@ -86,7 +86,8 @@ struct SF_Phase_Type {
   // into Point_Rotation_Table and their phases in cycles.
   std::vector<int> MagMat_Index, DepMat_Index;
   std::vector<float> MagMat_Phase, DepMat_Phase;
-  std::array<int, SF_Max_Operators + 2> Time_Rev{};  // 0..Nsym
+  // Time reversal of operators 1..Nsym, then (entry Nsym + 1) of the centre of symmetry.
+  std::array<int, SF_Max_Operators + 2> Time_Rev{};
   std::array<int, SF_Max_Basis + 1> Ci_Indicator{};
   int Rep_Offset = 0;  // representations of the preceding phases (rows of BASR/BASI)
   // Propagation vectors 1..Nvk (after the set-up appended the opposites when asked).

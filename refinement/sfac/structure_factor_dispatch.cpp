@@ -97,4 +97,24 @@ bool Calc_Phase_Structure_Factor(int pattern, int reflection, int phase, int nsy
   }
 }
 
+Structure_Factor_Call Make_Structure_Factor_Call(int pattern, int reflection, int phase, const Vec3f& h, float s2) {
+  Structure_Factor_Call call;
+  call.Pattern = pattern;
+  call.Reflection = reflection;
+  call.Phase = phase;
+  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  call.Nsym = ph.Nsym;
+  call.Nat = ph.Nat;
+  call.Cen = ph.Cen;
+  for (int p = 1; p < phase; ++p) call.Offset += SF_Data.Phases[static_cast<std::size_t>(p)].Nat;
+  call.H = h;
+  call.S2 = s2;
+  return call;
+}
+
+bool Calc_Phase_Structure_Factor(const Structure_Factor_Call& c, float& result, float& magnetic) {
+  return Calc_Phase_Structure_Factor(c.Pattern, c.Reflection, c.Phase, c.Nsym, c.Nat, c.Offset, c.Cen, c.H, c.S2, result,
+                                     magnetic);
+}
+
 }  // namespace tarnvale

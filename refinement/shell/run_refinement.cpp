@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "data/observed_data.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_reader.h"
+#include "setup/prepare_refinement.h"
 #include "shell/run_files.h"
 #include "shell/screen_messages.h"
 #include "shell/shell_state.h"
@@ -89,15 +89,14 @@ void Run_Refinement(int mode, std::optional<int> option) {
   if (FindFMT_Error_Code != 0) Stop_With_Messages(" Error reading the PCR file:");
   if (PCR.NPATT >= 2) Open_Run_File(1000);
 
-  // The observed data of every pattern and their resolution listings, the first stage of the
-  // set-up (Prepare_Refinement takes this call over once it is part of the program).
-  Read_Observed_Data();
-  // The set-up (Prepare_Refinement), the least-squares cycles or the global search chosen by
-  // |Cry| (3 simulated annealing, 2 Monte Carlo, else cycles) and the final output follow here
-  // once those subsystems are part of the program; each error among them stops like the reader's.
-  bool cycles_failed = false;
+  // The set-up: tables, codes, patterns, phases and their reflection lists.
+  Prepare_Refinement();
   Stop_On_Run_Error();
   if (FindFMT_Error_Code > 0) Stop_With_Messages(" Error during treating the content of the PCR file:");
+  // The least-squares cycles or the global search chosen by |Cry| (3 simulated annealing, 2
+  // Monte Carlo, else cycles) and the final output follow here once those subsystems are part
+  // of the program; each error among them stops like the reader's.
+  bool cycles_failed = false;
 
   if (Extinction_Warning) Write_Screen_Message(Extinction_Warning_Line);
   Report_CPU_Time(2);

@@ -189,6 +189,31 @@ TEST_F(Presentation, CurvesBarsAndSlicesWhereTheirUnitsSay) {
   Pg_Y_Label("Intensity");
   Pg_Legend({"Yobs", "Ycalc"}, 2);
 
+  // User tick values: ticks at x = 2.5 and y = 30 only, and no numbers with option "T".
+  Window_Clear(White);
+  IGrColourN(Black);
+  Pg_X_User_Scale({2.5f, 7.5f, 99.f}, 2, "T");
+  Pg_Y_User_Scale({30.f}, 1, "T");
+  auto px = [&](double f) { return static_cast<int>(f * width_); };
+  auto py = [&](double f) { return static_cast<int>((1 - f) * height_); };
+  // A tick is a one-pixel line: look within a pixel of where it belongs.
+  auto ink_near = [&](int x, int y) {
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        if (kt::Pixel(0, x + dx, y + dy) == Black) return true;
+    return false;
+  };
+  EXPECT_TRUE(ink_near(px(0.3), py(0.105)));
+  EXPECT_TRUE(ink_near(px(0.7), py(0.105)));
+  EXPECT_FALSE(ink_near(px(0.42), py(0.105))) << "no tick of its own scale";
+  EXPECT_TRUE(ink_near(px(0.105), py(0.34)));
+  EXPECT_FALSE(ink_near(px(0.105), py(0.58)));
+  int user_ink = 0;
+  for (int x = 0; x < width_; ++x)
+    for (int y = static_cast<int>(0.905 * height_); y < static_cast<int>(0.97 * height_); ++y)
+      user_ink += Channel_Distance(kt::Pixel(0, x, y), Black) < 120;
+  EXPECT_EQ(user_ink, 0);
+
   Window_Clear(White);
   Pg_New_Plot(2, 1, 3);
   Pg_Style(1, 0, 1, 0, Green, Black);

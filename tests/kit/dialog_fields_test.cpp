@@ -207,6 +207,47 @@ TEST_F(Dialog_Fields, TabPagesHoldTheirOwnFieldsAndReportPageChanges) {
   EXPECT_EQ(label, "Si1");
 }
 
+TEST_F(Dialog_Fields, TrackBarProgressBarAndDisabledTabPage) {
+  Event_Enable(Field_Changed, true);
+  Event_Enable(Tab_Changed, true);
+  WDialogRangeTrackbar(1009, 0, 90);
+  WDialogPutTrackbar(1009, 30);  // the program's own change reports nothing
+  WDialogRangeProgressBar(1013, 0, 50);
+  WDialogPutProgressBar(1013, 20);
+  int progress = 0;
+  WDialogGetInteger(1013, progress);
+  EXPECT_EQ(progress, 20);
+  WDialogTabState(1016, 106, 0);
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Tab(104, 1016, 106); });  // refused: the page is disabled
+  kt::Script_Step([] { kt::Move_Track_Bar(104, 1009, 75); });
+  int kind = 0;
+  Win_Message m;
+  // The focus moves into the track bar (field left, field entered), then its change is reported
+  // as a change of that same field; the refused page reports nothing.
+  std::vector<std::pair<int, int>> changes;
+  do {
+    Event_Wait(kind, m, 104);
+    EXPECT_NE(kind, Tab_Changed);
+    if (kind == Field_Changed) changes.emplace_back(m.Command_Value, m.Value2);
+  } while (kind != Field_Changed || m.Command_Value != m.Value2);
+  ASSERT_FALSE(changes.empty());
+  EXPECT_EQ(changes.back(), std::make_pair(1009, 1009));
+  EXPECT_EQ(changes.front().second, 1009);
+  int value = 0, page = 0;
+  WDialogGetTrackbar(1009, value);
+  EXPECT_EQ(value, 75);
+  WDialogGetTab(1016, page);
+  EXPECT_EQ(page, 105);
+  WDialogTabState(1016, 106, 1);
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Tab(104, 1016, 106); });
+  do Event_Wait(kind, m, 104); while (kind != Tab_Changed);
+  EXPECT_EQ(m.Value3, 106);
+  WDialogGetTab(1016, page);
+  EXPECT_EQ(page, 106);
+}
+
 TEST_F(Dialog_Fields, TreeViewGivesTheChosenNodeInTheOrderPut) {
   // Two groups, the second node of the list a child of the first; node 4 a child of node 3.
   Dialog_Put_Tree(1014, {0, 1, 0, 3, 1}, {"gl", "Scale", "xl", "X(Si1)", "Zero"});

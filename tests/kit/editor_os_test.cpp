@@ -5,6 +5,8 @@
 
 #include <QTimer>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -174,6 +176,18 @@ TEST_F(Editor_Os, DirectoriesFilesAndSystemQueries) {
   int day, month, year;
   Date_Today(day, month, year);
   EXPECT_EQ(stamp.Year, year);
+  // Today and the time of day in local time, as the C library has them.
+  int hour, minute, second;
+  Time_Of_Day(hour, minute, second);
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  EXPECT_EQ(year, local.tm_year + 1900);
+  EXPECT_EQ(month, local.tm_mon + 1);
+  EXPECT_EQ(day, local.tm_mday);
+  const int seconds = hour * 3600 + minute * 60 + second;
+  const int expected = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  EXPECT_LE(std::abs(seconds - expected) % 86398, 2);
   EXPECT_FALSE(File_Info("none.pcr", stamp));
   IOsDeleteFile("a_init_save.pcr");
   IOsDeleteFile("a_init_save.pcr");  // a missing file is ignored
@@ -197,6 +211,50 @@ TEST_F(Editor_Os, DirectoriesFilesAndSystemQueries) {
   EXPECT_EQ(error, 0);
   EXPECT_FLOAT_EQ(r, 2.5f);
   IStringToReal("x", r, &error);
+  EXPECT_EQ(error, 1);
+}
+
+TEST_F(Editor_Os, NumberConversionsReportFailuresInTheKitErrorState) {
+  // Texts read as integers, as directory listings of numbered files are.
+  struct Int_Case {
+    const char* Text;
+    int Error;
+    int Value;  // the value after the call, starting from -7
+  };
+  for (const Int_Case& c : {Int_Case{"012345", 0, 12345}, Int_Case{" -42 ", 0, -42}, Int_Case{"12.5", 1, -7},
+                            Int_Case{"123456.dat", 1, -7}, Int_Case{"", 1, -7}, Int_Case{"99999999999", 1, -7}}) {
+    Field_Error();
+    int value = -7, error = -1;
+    String_To_Integer(c.Text, value, &error);
+    EXPECT_EQ(error, c.Error) << c.Text;
+    EXPECT_EQ(value, c.Value) << c.Text;
+    EXPECT_EQ(Field_Error() != 0, c.Error != 0) << c.Text;
+  }
+  Field_Error();
+  float r = 3;
+  IStringToReal("1.0.0", r, nullptr);
+  EXPECT_EQ(Field_Error(), 1);
+  EXPECT_FLOAT_EQ(r, 3);
+  EXPECT_EQ(Field_Error(), 0);  // the query cleared it
+
+  // The next number of a text, word after word.
+  const std::string record = "  1.5406, 1.5444   Cu  ";
+  int at = 1, error = -1;
+  float value = 0;
+  Next_Real(record, at, value, &error);
+  EXPECT_EQ(error, 0);
+  EXPECT_FLOAT_EQ(value, 1.5406f);
+  EXPECT_EQ(at, 9);
+  Next_Real(record, at, value, &error);
+  EXPECT_EQ(error, 0);
+  EXPECT_FLOAT_EQ(value, 1.5444f);
+  Field_Error();
+  Next_Real(record, at, value, &error);  // "Cu" is no number
+  EXPECT_EQ(error, 1);
+  EXPECT_FLOAT_EQ(value, 1.5444f);
+  EXPECT_EQ(Field_Error(), 1);
+  int past = static_cast<int>(record.size()) + 1;
+  Next_Real(record, past, value, &error);  // nothing left
   EXPECT_EQ(error, 1);
 }
 

@@ -29,6 +29,41 @@ TEST_F(Drawing, LineHasItsColourAlongItsLengthAndNowhereElse) {
   Move_To(50, 40);
   Line_To(50, 80);
   for (double y = 42; y <= 78; y += 6) EXPECT_EQ(At(50, y), Blue) << y;
+  // A polyline is open: its two legs drawn, no closing leg back to the start.
+  IGrColourN(Green);
+  Polyline({10, 30, 30}, {60, 60, 90}, 3);
+  for (double x = 12; x <= 28; x += 4) EXPECT_EQ(At(x, 60), Green) << x;
+  for (double y = 62; y <= 88; y += 6) EXPECT_EQ(At(30, y), Green) << y;
+  EXPECT_EQ(At(20, 75), White);
+}
+
+TEST_F(Drawing, UnitsAndPixelsConvertOverTheGraphicsArea) {
+  // The right half of the lower half, x from 0 to 10 and y from -5 to 5.
+  IGrArea(0.5f, 0.f, 1.f, 0.5f);
+  IGrUnits(0, -5, 10, 5);
+  struct Case {
+    double Gx, Gy;
+  };
+  for (const Case& c : {Case{0, -5}, Case{10, 5}, Case{2.5, 0}, Case{7.5, 2.5}}) {
+    const double want_x = (0.5 + 0.5 * c.Gx / 10) * width_;
+    const double want_y = height_ - 0.5 * (c.Gy + 5) / 10 * height_;
+    int px = 0, py = 0;
+    Units_To_Pixels(c.Gx, c.Gy, px, py);
+    EXPECT_NEAR(px, want_x, 1.0) << c.Gx;
+    EXPECT_NEAR(py, want_y, 1.0) << c.Gy;
+    float gx = 0, gy = 0;
+    Pixels_To_Units(px, py, gx, gy);
+    EXPECT_NEAR(gx, c.Gx, 10.0 / (0.5 * width_) + 1e-4) << c.Gx;
+    EXPECT_NEAR(gy, c.Gy, 10.0 / (0.5 * height_) + 1e-4) << c.Gy;
+  }
+  // Drawing lands where the conversion says.
+  Fill_Style(4);
+  IGrColourN(Red);
+  IGrRectangle(7, 1, 8, 2);
+  int px = 0, py = 0;
+  Units_To_Pixels(7.5, 1.5, px, py);
+  EXPECT_EQ(kt::Pixel(0, px, py), Red);
+  EXPECT_EQ(kt::Pixel(0, px, py - static_cast<int>(0.1 * height_)), White);
 }
 
 TEST_F(Drawing, FiguresFilledOrOutlined) {
@@ -44,6 +79,8 @@ TEST_F(Drawing, FiguresFilledOrOutlined) {
       {"ellipse", [] { IGrEllipse(30, 75, 15, 0.5); }, 30, 75, 46, 75},
       {"triangle", [] { IGrTriangle(60, 60, 90, 60, 60, 90); }, 65, 65, 85, 85},
       {"polygon", [] { IGrPolygonSimple({80, 95, 95, 80}, {5, 5, 15, 15}, 4); }, 87, 10, 87, 18},
+      // A filled arc is a sector: the quarter from +x anticlockwise to +y, not the next quarter.
+      {"sector", [] { IGrArc(50, 50, 12, 0, 90); }, 54, 54, 46, 54},
   };
   Fill_Style(4);
   IGrColourN(Green);

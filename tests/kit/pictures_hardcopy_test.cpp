@@ -123,6 +123,111 @@ TEST_F(Pictures, HardCopiesRenderedByIndependentReaders) {
   EXPECT_FALSE(IGrHardcopy("S"));
 }
 
+TEST_F(Pictures, HardCopySizeAndDarkBackgroundOptions) {
+  // A drawing made for a black screen: a white line across at y = 50, a black one down at x = 25,
+  // a red square; the copy is sized as a program does it from the file devices' size.
+  auto draw = [&] {
+    Line_Style(0, 6);
+    IGrColourN(White);
+    Join_Points(0, 50, 100, 50);
+    IGrColourN(Black);
+    Join_Points(25, 0, 25, 100);
+    Fill_Style(4);
+    IGrColourN(Red);
+    IGrRectangle(70, 10, 90, 30);
+    Fill_Style(0);
+    Line_Style(0, 1);
+  };
+  const double s = std::min(static_cast<double>(Graphics_Info(101)) / width_,
+                            static_cast<double>(Graphics_Info(102)) / height_);
+  const int w = static_cast<int>(std::lround(width_ * s)), h = static_cast<int>(std::lround(height_ * s));
+  ASSERT_GT(Graphics_Info(91), 0);
+  ASSERT_GT(Graphics_Info(92), Graphics_Info(91));  // a portrait page
+  const std::vector<std::pair<double, double>> probes = {{0.6, 0.5}, {0.25, 0.8}, {0.8, 0.8}, {0.5, 0.2}};
+  struct Case {
+    const char* Name;
+    int Background;
+    std::vector<int> Expected;
+  };
+  const std::vector<Case> cases = {
+      {"dark.png", 2, {Black, White, Red, White}},   // grey values reversed for the white page
+      {"plain.png", 0, {White, Black, Red, White}},  // as drawn
+  };
+  Window_Clear(Black);
+  for (const Case& c : cases) {
+    Hardcopy_Select(1, Device_Bitmap);
+    Hardcopy_Option(1, w);
+    Hardcopy_Option(2, h);
+    Hardcopy_Option(6, c.Background);
+    std::string name = File(c.Name);
+    WHardcopyOptions(1, &name);
+    ASSERT_TRUE(IGrHardcopy(name));
+    draw();
+    ASSERT_TRUE(IGrHardcopy("S")) << c.Name;
+    const std::vector<int> rgb = Read_Pixels(name, probes);
+    ASSERT_EQ(rgb.size(), probes.size()) << c.Name;
+    for (std::size_t k = 0; k < rgb.size(); ++k) EXPECT_LE(Channel_Distance(rgb[k], c.Expected[k]), 8) << c.Name << k;
+    std::ifstream size(name + ".probe.txt");
+    int got_w = 0, got_h = 0;
+    size >> got_w >> got_h;
+    EXPECT_EQ(got_w, w) << c.Name;
+    EXPECT_EQ(got_h, h) << c.Name;
+  }
+  // The PostScript copy takes the same size: its bounding box at 0.75 point per pixel.
+  Hardcopy_Select(1, Device_PostScript);
+  Hardcopy_Option(6, 0);
+  std::string eps = File("sized.eps");
+  WHardcopyOptions(1, &eps);
+  IGrHardcopy(eps);
+  draw();
+  ASSERT_TRUE(IGrHardcopy("S"));
+  std::ifstream in(eps);
+  std::string line, box;
+  while (std::getline(in, line)) {
+    if (line.rfind("%%BoundingBox:", 0) == 0) box = line;
+  }
+  EXPECT_EQ(box, "%%BoundingBox: 0 0 " + std::to_string(static_cast<int>(std::ceil(w * 0.75))) + " " +
+                     std::to_string(static_cast<int>(std::ceil(h * 0.75))));
+  // Sizes of zero leave the copy at the window's size.
+  Hardcopy_Select(1, Device_Bitmap);
+  Hardcopy_Option(1, 0);
+  Hardcopy_Option(2, 0);
+  std::string same = File("same.png");
+  WHardcopyOptions(1, &same);
+  IGrHardcopy(same);
+  draw();
+  ASSERT_TRUE(IGrHardcopy("S"));
+  ASSERT_EQ(Read_Pixels(same, probes).size(), probes.size());
+  std::ifstream size(same + ".probe.txt");
+  int got_w = 0, got_h = 0;
+  size >> got_w >> got_h;
+  EXPECT_EQ(got_w, width_);
+  EXPECT_EQ(got_h, height_);
+}
+
+TEST_F(Pictures, TextFilePrintedToThePdfDevice) {
+  const std::string text = File("listing.out");
+  std::ofstream(text) << "  Cycle:    1  Chi2 =  3.21\n  Rp: 12.4  Rwp: 15.8\n";
+  Hardcopy_Select(1, Device_PDF);
+  std::string name = File("listing.pdf");
+  WHardcopyOptions(1, &name);
+  WHardcopyOptionsText();
+  EXPECT_EQ(Dialog_Info(Exit_Button), 1);
+  Hardcopy_Option(5, 2);
+  Hardcopy_Option(101, 85);
+  ASSERT_TRUE(IGrHardcopyTextFile(text));
+  const std::string out = File("listing.txt");
+  ASSERT_TRUE(Run_Reader({"pdftotext", "-layout", name, out}));
+  std::ifstream in(out);
+  // The lines in their order, word for word (the reader spaces the columns in its own way).
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  const std::vector<std::string> want = {"Cycle:", "1", "Chi2", "=", "3.21", "Rp:", "12.4", "Rwp:", "15.8"};
+  ASSERT_GE(words.size(), want.size());
+  EXPECT_EQ(std::vector<std::string>(words.begin(), words.begin() + want.size()), want);
+  EXPECT_FALSE(IGrHardcopyTextFile(File("missing.out")));
+}
+
 TEST_F(Pictures, DxfDrawingReadByEzdxf) {
   Hardcopy_Select(1, Device_DXF);
   std::string name = File("plot.dxf");

@@ -74,6 +74,22 @@ TEST_F(Repaint, PollingLoopKeepsPainting) {
   EXPECT_GE(kt::Paint_Count(0) - before, 5);
 }
 
+TEST_F(Repaint, LongHandlerPumpsPaintsWithoutTakingInput) {
+  kt::Idle(20);
+  // A menu choice is waiting when a long computation starts; it stays queued for the loop.
+  kt::Choose_Menu(0, 40011);
+  const long before = kt::Paint_Count(0);
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 200) Kit_Pump();
+  EXPECT_GE(kt::Paint_Count(0) - before, 5);
+  int kind = 0;
+  Win_Message m;
+  do Event_Poll(kind, m); while (kind == Expose || kind == Resize);
+  EXPECT_EQ(kind, Menu_Select);
+  EXPECT_EQ(m.Command_Value, 40011);
+}
+
 // The console programs and the library link no Qt and include no Qt header.
 TEST(Qt_Free, LibraryAndConsoleProgramsDoNotUseQt) {
   const fs::path source = fs::path(TARNVALE_TEST_DATA).parent_path().parent_path();

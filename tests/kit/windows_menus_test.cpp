@@ -62,6 +62,44 @@ TEST_F(Windows_Menus, ToolBarButtonsFollowTheirMenuItems) {
   EXPECT_EQ(kt::Menu_Caption(0, 40010), "");
 }
 
+TEST_F(Windows_Menus, MainWindowWithADialogAsItsClientArea) {
+  Window_Spec spec;
+  spec.Flags = 39;
+  spec.Width = 600;
+  spec.Height = 500;
+  spec.Menu = 30001;
+  spec.Title = "Editor";
+  spec.Dialog = 104;
+  WindowOpen(spec);
+  EXPECT_EQ(Dialog_Current(), 104);
+  EXPECT_TRUE(kt::Dialog_Visible(104));
+  Status_Bar_Parts({6000, -1});
+  Status_Bar_Text(1, "No file loaded");
+  EXPECT_EQ(Status_Bar_Get(1), "No file loaded");
+  WDialogPutString(1001, "Si standard");
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Type_Into_Field(104, 1002, "15"); });
+  kt::Script_Step([] { kt::Choose_Menu(0, 40011); });
+  kt::Script_Step([] { kt::Press_Button(104, 1099); });
+  // The menu's commands come from the window, the buttons from the dialog in it.
+  std::vector<std::vector<int>> seen;
+  for (;;) {
+    int kind = 0;
+    Win_Message m;
+    Event_Wait(kind, m);
+    if (kind == Menu_Select || kind == Push_Button) seen.push_back({kind, m.Window_Id, m.Command_Value});
+    if (kind == Push_Button) break;
+  }
+  const std::vector<std::vector<int>> expected = {{Menu_Select, 0, 40011}, {Push_Button, 104, 1099}};
+  EXPECT_EQ(seen, expected);
+  int cycles = 0;
+  std::string title;
+  WDialogGetInteger(1002, cycles);
+  WDialogGetString(1001, title);
+  EXPECT_EQ(cycles, 15);
+  EXPECT_EQ(title, "Si standard");
+}
+
 TEST_F(Windows_Menus, StatusBarPartsShareTheWidth) {
   Open_Main(1000, 300);
   Status_Bar_Parts({4500, 1500, 1500, 1500, -1});

@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -289,6 +290,81 @@ TEST_F(Gl_Scene, ModelOfRevolvedProfileAndFacetsRendersAndItsFileReadsBack) {
   for (std::string line; std::getline(in, line);) fills += line == "closepath fill";
   EXPECT_EQ(fills, facets);
   std::filesystem::remove(eps);
+}
+
+TEST_F(Gl_Scene, TransformMatrixTurnsTheEyeAndTheEyeLooksAtItsPoint) {
+  // The surface window's way of turning the view: the transform as a matrix calculator, the eye
+  // on its rotated z axis, looking at the middle of a surface away from the origin.
+  std::array<float, 16> base{}, turned{};
+  W3d_Transform_Reset();
+  W3d_Get_Transform(base);
+  W3d_Rotate(30, 2);
+  W3d_Rotate(-20, 1);
+  W3d_Get_Transform(turned);
+  W3d_Set_Transform(base);
+  std::array<float, 16> back{};
+  W3d_Get_Transform(back);
+  EXPECT_EQ(back, base);
+  // Elements 9 to 11 are the image of the z axis: a 30 degree turn about y, then -20 about x.
+  const double a = 30 * M_PI / 180, b = -20 * M_PI / 180;
+  EXPECT_NEAR(turned[8], std::sin(a) * std::cos(b), 1e-6);
+  EXPECT_NEAR(turned[9], -std::sin(b), 1e-6);
+  EXPECT_NEAR(turned[10], std::cos(a) * std::cos(b), 1e-6);
+  // A set matrix places the points added after it.
+  W3d_New_Model();
+  W3d_Set_Transform(turned);
+  W3dVertices({0}, {0}, {1}, 1);
+  float x, y, z;
+  W3d_Get_Vertex(1, x, y, z);
+  EXPECT_NEAR(x, turned[8], 1e-6);
+  EXPECT_NEAR(y, turned[9], 1e-6);
+  EXPECT_NEAR(z, turned[10], 1e-6);
+
+  // A small red square round (20, 10, 0), seen from above it and from the origin's side.
+  W3d_New_Model();
+  W3d_Transform_Reset();
+  W3dMaterial(1, 0x0000FF);
+  W3dVertices({19.5f, 20.5f, 20.5f, 19.5f}, {9.5f, 9.5f, 10.5f, 10.5f}, {0, 0, 0, 0}, 4);
+  W3dFacet({1, 2, 3, 4}, 4, 1);
+  W3d_Light_Position(0, 0, 10);
+  Palette_Colour(0, 0xFFFFFF);
+  IGrColourN(0x1000000);
+  struct Case {
+    float Target[3];
+    bool Centre_Red;
+  };
+  for (const Case& c : {Case{{20, 10, 0}, true}, Case{{0, 0, 0}, false}}) {
+    W3d_Eye_Position(20, 10, 5);
+    W3d_Target_Position(c.Target[0], c.Target[1], c.Target[2]);
+    W3d_Render(3);
+    Wgl_Swap_Buffers();
+    const int centre = kt::Pixel(window_, w_ / 2, h_ / 2);
+    EXPECT_EQ(R(centre) > 120 && G(centre) + B(centre) < 40, c.Centre_Red) << c.Target[0];
+    EXPECT_EQ(kt::Pixel(window_, 1, 1), 0xFFFFFF);
+  }
+  W3d_Target_Position(0, 0, 0);
+
+  // 3-D text takes the current text size: a larger size covers more of the window.
+  auto inked = [&](float size) {
+    W3d_New_Model();
+    W3d_Transform_Reset();
+    W3d_Set_Text_Size(size);
+    W3d_Set_Text_Size(-1);  // refused: the size stays
+    EXPECT_FLOAT_EQ(W3d_Text_Size(), size);
+    W3dMaterialN(1);
+    W3d_Translate(-0.5f, -0.2f, 0);
+    W3d_Text("WM");
+    W3d_Eye_Position(0, 0, 4);
+    W3d_Render(3);
+    Wgl_Swap_Buffers();
+    int n = 0;
+    for (int y = 0; y < h_; y += 2)
+      for (int x = 0; x < w_; x += 2) n += kt::Pixel(window_, x, y) != 0xFFFFFF;
+    return n;
+  };
+  const int small = inked(0.2f), large = inked(0.6f);
+  EXPECT_GT(small, 0);
+  EXPECT_GT(large, 3 * small / 2);  // outlines: the ink grows with the size
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ TEST_F(Tarncon_Data, Each_Format_Is_Read_With_Its_Resolution_File_And_Listed) {
     EXPECT_NE(listing.find(" => Reading Intensity data  =>>"), std::string::npos);
     EXPECT_NE(listing.find(" => Instrumental Resolution read from file: si.irf"), std::string::npos) << listing;
     std::ostringstream points;
-    points << " => Pattern#  1: " << std::string(7 - std::to_string(c.npts).size(), ' ') << c.npts << " points from";
+    points << "  No. of points: " << std::string(6 - std::to_string(c.npts).size(), ' ') << c.npts;
     EXPECT_NE(listing.find(points.str()), std::string::npos) << listing;
     if (c.res == 1) EXPECT_NE(listing.find("     U-inst     V-inst     W-inst     X-inst     Y-inst     Z-inst"), std::string::npos);
     if (c.res == 4) EXPECT_NE(listing.find("   2-Theta/Energy    Gaussian-HW   Lorentzian-HW"), std::string::npos);

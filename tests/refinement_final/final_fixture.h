@@ -49,7 +49,7 @@ class Final_Run : public ::testing::Test {
     PCR.NPATT = 1;
     PCR.Nph = 1;
     Run_Dimensions.MaxPOINT = 200;
-    Run_Dimensions.MaxREFLX = 50;
+    Run_Dimensions.MaxREFLX = Max_Reflections();
     Run_Dimensions.MaxPARAM = Max_Params();
     Run_Dimensions.MaxOVERL = 20;
     Allocate_Dynamic_Arrays();
@@ -70,6 +70,7 @@ class Final_Run : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
   virtual int Max_Params() { return 20; }
+  virtual int Max_Reflections() { return 200; }
   std::string Unit_Path(int unit) const { return dir_ + "/unit" + std::to_string(unit) + ".txt"; }
   // Closes the unit and returns what was written to it.
   std::string Unit_Text(int unit) {

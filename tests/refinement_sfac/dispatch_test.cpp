@@ -4,6 +4,9 @@
 
 #include "sf_fixture.h"
 #include "sfac/basis_function_sf.h"
+#include "sfac/conical_sf.h"
+#include "sfac/modulated_sf.h"
+#include "sfac/symmetry_mode_sf.h"
 #include "sfac/magnetic_operator_sf.h"
 #include "sfac/nuclear_sf.h"
 #include "sfac/shubnikov_sf.h"
@@ -46,10 +49,14 @@ TEST(StructureFactorDispatch, RoutineByPhaseType) {
   const float s2 = 0.25f * (1.0f / 16 + 1.0f / 36);
   struct Row {
     int jbt, isy, hel, ihkl;
-    int routine;  // 0 nuclear, 1 operators, 2 basis, 3 helix, 4 Shubnikov, -1 none
+    // 0 nuclear, 1 operators, 2 basis, 3 helix, 4 Shubnikov, 5 nuclear plus operators,
+    // 6 displacement modes, 7 symmetry modes, 8 modulated, 9 conical, -1 none
+    int routine;
   };
   for (const Row r : {Row{0, 0, 0, 0, 0}, Row{1, 0, 0, 1, 1}, Row{-1, -2, 0, 1, 2}, Row{1, -2, 2, 1, 3},
-                      Row{10, 2, 0, 2, 4}, Row{10, 0, 0, 1, 1}, Row{2, 0, 0, 0, -1}, Row{4, 0, 0, 0, -1}}) {
+                      Row{10, 2, 0, 2, 4}, Row{10, 0, 0, 1, 1}, Row{10, 0, 0, 0, 5}, Row{6, 0, 0, 0, 6},
+                      Row{-6, 2, 0, 2, 7}, Row{15, 0, 0, 0, 8}, Row{5, 0, 0, 0, 9}, Row{2, 0, 0, 0, -1},
+                      Row{4, 0, 0, 0, -1}}) {
     One_Atom(r.jbt);
     SF_Phase_Type& ph = SF_Data.Phases[1];
     ph.Isy = r.isy;
@@ -64,13 +71,29 @@ TEST(StructureFactorDispatch, RoutineByPhaseType) {
       case 1: Calc_Magnetic_Structure_Factor(1, 1, 1, 1, 1, 0, 1, h, s2, expected); break;
       case 2: Calc_Magnetic_SF_Basis_Functions(1, 1, 1, 1, 1, 0, 1, h, s2, expected); break;
       case 3: Calc_Magnetic_SF_Helix(1, 1, 1, 1, 1, 0, 1, h, s2, expected); break;
-      case 4: {
+      case 4:
+      case 7: {
         float fm = 0;
-        Calc_Shubnikov_Group_SF(1, 1, 1, 1, 0, 1, h, s2, fn, fm);
+        if (r.routine == 4)
+          Calc_Shubnikov_Group_SF(1, 1, 1, 1, 0, 1, h, s2, fn, fm);
+        else
+          Calc_Symmetry_Mode_SF(1, 1, 1, 1, 0, 1, h, s2, fn, fm);
         expected = fn + fm;
         EXPECT_FLOAT_EQ(mag, fm);
         break;
       }
+      case 5: {
+        float fm = 0;
+        Calc_Nuclear_Structure_Factor(1, 1, 1, 1, 1, 0, 1, h, s2, expected);
+        Calc_Magnetic_Structure_Factor(1, 1, 1, 1, 1, 0, 1, h, s2, fm);
+        EXPECT_GT(fm, 0.0f);
+        EXPECT_FLOAT_EQ(mag, fm);
+        expected += fm;
+        break;
+      }
+      case 6: Calc_Displacement_Mode_SF(1, 1, 1, 1, 1, 0, 1, h, s2, expected); break;
+      case 8: Calc_Modulated_Structure_Factor(1, 1, 1, 1, 1, 0, 1, h, s2, expected); break;
+      case 9: Calc_Conical_Magnetic_SF(1, 1, 1, 1, 0, {1, 0, 1}, h, s2, expected); break;
       default: break;
     }
     if (r.routine >= 0) {
@@ -78,6 +101,27 @@ TEST(StructureFactorDispatch, RoutineByPhaseType) {
       EXPECT_FLOAT_EQ(total, expected) << r.jbt << " " << r.isy << " " << r.hel;
     }
   }
+}
+
+// A prepared call takes the phase's counts and the atoms of the preceding phases as its offset.
+TEST(StructureFactorDispatch, PreparedCall) {
+  One_Atom(0);
+  SF_Data.Phases[2] = SF_Data.Phases[1];
+  SF_Data.Phases[1].Nat = 3;
+  Atom(4) = Atom(1);
+  SF_Data.Atom_Species(4, 1, 1) = 1;
+  const Vec3f h{1, 0, 1};
+  const float s2 = 0.25f * (1.0f / 16 + 1.0f / 36);
+  const Structure_Factor_Call call = Make_Structure_Factor_Call(1, 1, 2, h, s2);
+  EXPECT_EQ(call.Offset, 3);
+  EXPECT_EQ(call.Nat, 1);
+  EXPECT_EQ(call.Nsym, 1);
+  float total = 0, mag = -1, direct = 0;
+  EXPECT_TRUE(Calc_Phase_Structure_Factor(call, total, mag));
+  Calc_Nuclear_Structure_Factor(1, 1, 1, 1, 1, 0, 1, h, s2, direct);
+  EXPECT_GT(total, 0.0f);
+  EXPECT_FLOAT_EQ(total, direct);
+  EXPECT_EQ(mag, 0.0f);
 }
 
 TEST(StructureFactorDispatch, BasisFunctionReadingCheck) {

@@ -165,7 +165,78 @@ TEST(MagneticOperators, AgreeWithRealSpaceMomentsOnTheSupercell) {
       const double expected = Weighted_Oracle(sites, q, row.kappa);
       SCOPED_TRACE("jbt " + std::to_string(row.oc.jbt) + " cen " + std::to_string(row.oc.cen) + " kappa " +
                    std::to_string(row.kappa) + " chirality " + std::to_string(row.chirality));
-      if (getenv("SFAC_SHOW")) printf("%g %g\n", r, expected);
+      EXPECT_NEAR(r, expected, 2e-5 + 1e-4 * expected) << q[0] << " " << q[1] << " " << q[2];
+    }
+  }
+}
+
+// Helices: the pair Mr u, Mi v is the image of the Cartesian x and y axes under
+// Rz(Phi) Ry(Theta) Rz(Chi); with those vectors as Fourier coefficients the real-space sum on
+// the supercell gives the helix intensity (moment factor 0.5 whatever the vector). A
+// centrosymmetric sum keeps only the real vector: its row is a sine wave (Mi 0, MagPh 0).
+TEST(MagneticHelix, AgreesWithRealSpaceMomentsOnTheSupercell) {
+  auto rz = [](double a) {
+    const double c = std::cos(a), s = std::sin(a);
+    return std::array<std::array<double, 3>, 3>{{{c, -s, 0}, {s, c, 0}, {0, 0, 1}}};
+  };
+  auto ry = [](double a) {
+    const double c = std::cos(a), s = std::sin(a);
+    return std::array<std::array<double, 3>, 3>{{{c, 0, s}, {0, 1, 0}, {-s, 0, c}}};
+  };
+  auto mul = [](const std::array<std::array<double, 3>, 3>& a, const std::array<std::array<double, 3>, 3>& b) {
+    std::array<std::array<double, 3>, 3> r{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 3; ++k) r[i][j] += a[i][k] * b[k][j];
+    return r;
+  };
+  struct Row {
+    int cen;
+    int kappa;
+    bool chirality;
+  };
+  for (const Row row : {Row{1, 1, false}, Row{1, 2, false}, Row{1, 1, true}, Row{2, 1, false}}) {
+    Load_Operator_Phase({1, row.cen, true});
+    SF_Phase_Type& ph = SF_Data.Phases[1];
+    ph.Hel = 2;
+    float helix[2][5] = {{2.4f, 1.7f, 25.0f, 40.0f, 65.0f}, {3.1f, 3.1f, -70.0f, 110.0f, 20.0f}};
+    if (row.cen == 2)
+      for (int j = 1; j <= 2; ++j) {
+        helix[j - 1][1] = 0.0f;
+        Atom(j).Atom_Par[12] = 0.0f;
+      }
+    // The same atoms with the helix written as real and imaginary cell-axis components.
+    for (int j = 1; j <= 2; ++j) {
+      const float* p = helix[j - 1];
+      const auto rot = mul(mul(rz(p[3] * M_PI / 180), ry(p[4] * M_PI / 180)), rz(p[2] * M_PI / 180));
+      const auto& O = ph.Orth_Cr_cel;
+      const auto& L = ph.Cell[1].Lengths;
+      for (int i = 0; i < 3; ++i) {
+        double ur = 0, vi = 0;
+        for (int c = 0; c < 3; ++c) {
+          ur += O[i][c] * rot[c][0];
+          vi += O[i][c] * rot[c][1];
+        }
+        Atom(j).Atom_Par[static_cast<std::size_t>(6 + i)] = static_cast<float>(L[i] * p[0] * ur);
+        Atom(j).Atom_Par[static_cast<std::size_t>(9 + i)] = static_cast<float>(L[i] * p[1] * vi);
+      }
+    }
+    const auto sites = Operator_Sites(row.kappa, row.chirality, row.cen == 2);
+    for (int j = 1; j <= 2; ++j)
+      for (int k = 0; k < 5; ++k) Atom(j).Atom_Par[static_cast<std::size_t>(6 + k)] = helix[j - 1][k];
+    for (const Vec3f H : {Vec3f{0, 0, 0}, Vec3f{1, 0, 0}, Vec3f{0, 1, 1}, Vec3f{1, 2, -1}, Vec3f{-2, 1, 0}}) {
+      const Vec3f& k = ph.K[static_cast<std::size_t>(row.kappa)];
+      const Vec3f q{H[0] + k[0], H[1] + k[1], H[2] + k[2]};
+      float r = 0;
+      Magnetic_Call_Options opt;
+      opt.Chirality = row.chirality;
+      opt.K_Index = row.kappa;
+      Magnetic_Setup_Done.fill(0);
+      Calc_Magnetic_SF_Helix(1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, q, S2_Of(q), r, opt);
+      const double expected = Weighted_Oracle(sites, q, row.kappa);
+      SCOPED_TRACE("cen " + std::to_string(row.cen) + " kappa " + std::to_string(row.kappa) + " chirality " +
+                   std::to_string(row.chirality));
+      EXPECT_GT(expected, 1e-4);
       EXPECT_NEAR(r, expected, 2e-5 + 1e-4 * expected) << q[0] << " " << q[1] << " " << q[2];
     }
   }

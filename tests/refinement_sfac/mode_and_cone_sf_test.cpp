@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 
 #include "sf_fixture.h"
 #include "sfac/conical_sf.h"
@@ -242,6 +243,77 @@ TEST(ConicalSpiral, AxialAndRotatingParts) {
   EXPECT_FLOAT_EQ(Atom(2).Atom_Par[8], -0.25f);
 }
 
+// Against the real-space cone on the supercell of k = (0, 0, 1/5) in a monoclinic cell: the
+// moment of atom j in cell L is m cos(half) u + m sin(half) (v1 cos t + v2 sin t) with
+// t = 2 pi (k.(r_j + L) + phase_j), u the cone axis and v1, v2 perpendicular to it; the
+// intensity is |M - e (e.M)|^2 of the cell-averaged sum of p f m exp(2 pi i Q.(r + L)).
+TEST(ConicalSpiral, AgreesWithRealSpaceMomentsOnTheSupercell) {
+  Reset_Store(4, 30);
+  SF_Phase_Type& ph = SF_Data.Phases[1];
+  ph.Jbt = 5;
+  Set_Cell(ph, {4.3f, 5.1f, 6.2f}, {90, 101, 90});
+  ph.NK = 2;
+  ph.Nvk = 2;
+  const Vec3f k{0, 0, 0.2f};
+  ph.K[1] = k;
+  ph.K[2] = {0, 0, -0.2f};
+  ph.Nat = 3;
+  Set_Magnetic_Row(1, {0.42f, 15.1f, 0.57f, 5.4f, -0.02f, 1.9f, 0.03f});
+  const float atoms[3][8] = {{0.11f, 0.27f, 0.05f, 0.3f, 1.0f, 3.2f, 35.0f, 0.0f},
+                             {0.62f, 0.21f, 0.43f, 0.5f, 0.7f, 2.1f, 60.0f, 0.23f},
+                             {0.35f, 0.74f, 0.81f, 0.1f, 1.0f, 4.0f, 15.0f, -0.4f}};
+  for (int j = 1; j <= 3; ++j) {
+    for (int q = 0; q < 8; ++q) Atom(j).Atom_Par[static_cast<std::size_t>(1 + q)] = atoms[j - 1][q];
+    SF_Data.Atom_Species(j, 2, 1) = 1;
+  }
+  const double pc = 30.0 * M_PI / 180, tc = 50.0 * M_PI / 180;
+  Atom(1).Atom_Par[9] = 30.0f;
+  Atom(1).Atom_Par[10] = 50.0f;
+  const std::array<double, 3> u{std::sin(tc) * std::cos(pc), std::sin(tc) * std::sin(pc), std::cos(tc)};
+  const std::array<double, 3> v1{std::cos(tc) * std::cos(pc), std::cos(tc) * std::sin(pc), -std::sin(tc)};
+  const std::array<double, 3> v2{-std::sin(pc), std::cos(pc), 0.0};
+  const auto& cell = ph.Cell[1];
+  auto oracle = [&](const Vec3f& Q) {
+    const float s2 = S2_Of(Q);
+    std::array<std::complex<double>, 3> F{};
+    const int cells = 5;
+    for (int l3 = 0; l3 < cells; ++l3)
+      for (int j = 1; j <= 3; ++j) {
+        const auto& x = Atom(j).Atom_Par;
+        const double p = 0.269542 * x[5] * Magnetic_Form_Factor(1, j, s2) * std::exp(-x[4] * s2);
+        const double half = x[7] * M_PI / 180;
+        const double t = 2 * M_PI * (k[2] * (x[3] + l3) + x[8]);
+        const double arg = 2 * M_PI * (Q[0] * x[1] + Q[1] * x[2] + Q[2] * (x[3] + l3));
+        const std::complex<double> e(std::cos(arg), std::sin(arg));
+        for (int a = 0; a < 3; ++a) {
+          const double m = x[6] * (std::cos(half) * u[a] + std::sin(half) * (v1[a] * std::cos(t) + v2[a] * std::sin(t)));
+          F[a] += p * m * e / double(cells);
+        }
+      }
+    std::array<double, 3> e{};
+    for (int a = 0; a < 3; ++a)
+      for (int i = 0; i < 3; ++i) e[a] += cell.Orth_Cr_cel[i][a] * Q[i];
+    const double n = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+    std::complex<double> ef = 0;
+    for (int a = 0; a < 3; ++a) ef += e[a] / n * F[a];
+    double intensity = 0;
+    for (int a = 0; a < 3; ++a) intensity += std::norm(F[a] - e[a] / n * ef);
+    return intensity;
+  };
+  for (const std::array<int, 3> H : {std::array<int, 3>{1, 0, 0}, {0, 1, 1}, {1, -1, 2}, {2, 1, -1}})
+    for (int kv : {0, 1, 2}) {
+      const float sign = kv == 0 ? 0.0f : (kv == 1 ? 1.0f : -1.0f);
+      const Vec3f Q{float(H[0]), float(H[1]), float(H[2]) + sign * k[2]};
+      float fm = 0;
+      Magnetic_Setup_Done.fill(0);
+      Calc_Conical_Magnetic_SF(1, 1, 1, 3, 0, H, Q, S2_Of(Q), fm, kv);
+      const double expected = oracle(Q);
+      SCOPED_TRACE("H " + std::to_string(H[0]) + std::to_string(H[1]) + std::to_string(H[2]) + " kv " + std::to_string(kv));
+      EXPECT_GT(expected, 1e-4);
+      EXPECT_NEAR(fm, expected, 1e-4 * expected + 1e-7);
+    }
+}
+
 TEST(ConicalSpiral, DerivativesEqualCentralDifferences) {
   for (int kv : {0, 1, 2}) {
     Load_Cone();
@@ -270,6 +342,34 @@ TEST(ConicalSpiral, DerivativesEqualCentralDifferences) {
       SCOPED_TRACE("kv " + std::to_string(kv) + " atom " + std::to_string(p[0]) + " k " + std::to_string(p[1]));
       EXPECT_NEAR(an, Mult(Atom(p[0]), p[1]) * fd, 2e-2 * std::fabs(fd) + 2e-3 * scale + 1e-7);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The annealing twin of the symmetry-mode structure factor: the same parts, no derivatives and
+// no stored phase.
+TEST(SymmetryModes, AnnealingTwinSameValuesWithoutDerivatives) {
+  for (int ihkl : {0, 1, 2}) {
+    Load_Mode_Phase(true);
+    PCR_Patterns[1].Fou = 1;
+    SF_Data.Refl(1, 1).IHKL = ihkl;
+    const Vec3f h{1, 2, 1};
+    float fn = 0, fm = 0, fn_sa = 0, fm_sa = 0;
+    Calc_Symmetry_Mode_SF(1, 1, 1, 2, 0, 1, h, S2_Of(h), fn, fm);
+    std::fill(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.end(), 0.0f);
+    SF_Data.Refl(1, 1).FHASEN = -7.0f;
+    Magnetic_Setup_Done.fill(0);
+    Modes_Setup_Done.fill(0);
+    Calc_Symmetry_Mode_SF_SA(1, 1, 1, 2, 0, 1, h, S2_Of(h), fn_sa, fm_sa);
+    SCOPED_TRACE(ihkl);
+    EXPECT_GT(fn + fm, 0.0f);
+    EXPECT_FLOAT_EQ(fn_sa, fn);
+    EXPECT_FLOAT_EQ(fm_sa, fm);
+    EXPECT_EQ(SF_Data.Refl(1, 1).FHASEN, -7.0f);
+    for (float v : Refined_Params.DERIV.data) EXPECT_EQ(v, 0.0f);
   }
 }
 

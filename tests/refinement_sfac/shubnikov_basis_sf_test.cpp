@@ -338,3 +338,52 @@ TEST(ShubnikovGroup, DerivativesEqualCentralDifferences) {
 }
 
 }  // namespace
+
+namespace {
+
+// The annealing twins give the cycle's value from the form factors the search stored (column 2
+// of VAR at row (r2 - r1) Nat + j), add no derivatives and keep a moment cache of their own.
+TEST(AnnealingTwins, StoredFormFactorsNoDerivatives) {
+  for (const Description d : {Description::Matrices, Description::Basis, Description::Shubnikov}) {
+    Load(d);
+    Refine(1, 1, 1);
+    Refine(2, 5, 2);
+    const Vec3f h{1, 2, -1};
+    const float s2 = S2_Of(h);
+    std::fill(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.end(), 0.0f);
+    const float cycle = Intensity(d, h);
+    ASSERT_NE(Refined_Params.DERIV[1], 0.0f);
+    std::fill(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.end(), 0.0f);
+    // The search's store for reflections r1 = 1 and r2 = 3: rows 2 Nat + j.
+    for (int j = 1; j <= 2; ++j) Pattern_Arrays.VAR(2 * 2 + j, 2) = Magnetic_Form_Factor(1, j, s2);
+    auto twin = [&](bool clear = true) {
+      float r = 0, fn = 0;
+      if (clear) Magnetic_Setup_Done.fill(0);
+      if (d == Description::Matrices)
+        Calc_Magnetic_Structure_Factor_SA(1, 3, 1, 1, 4, 2, 0, 1, h, s2, r);
+      else if (d == Description::Basis)
+        Calc_Magnetic_SF_Basis_Functions_SA(1, 3, 1, 1, 4, 2, 0, 1, h, s2, r);
+      else
+        Calc_Shubnikov_Group_SF_SA(1, 1, 1, 2, 0, 1, h, s2, fn, r);
+      return r;
+    };
+    SCOPED_TRACE(static_cast<int>(d));
+    EXPECT_NEAR(twin(), cycle, 1e-5f * cycle);
+    for (float v : Refined_Params.DERIV.data) EXPECT_EQ(v, 0.0f);
+    if (d != Description::Shubnikov) {
+      // Twice the stored form factors: four times the intensity, whatever the tables hold.
+      for (int j = 1; j <= 2; ++j) Pattern_Arrays.VAR(2 * 2 + j, 2) *= 2.0f;
+      EXPECT_NEAR(twin(), 4.0f * cycle, 4e-5f * cycle);
+      for (int j = 1; j <= 2; ++j) Pattern_Arrays.VAR(2 * 2 + j, 2) *= 0.5f;
+    }
+    // A moment changed within an evaluation takes effect at the next clear of the shared flag
+    // (the coefficients of basis functions are read at every call: they have no cache).
+    if (d == Description::Basis) continue;
+    const float before = twin();
+    Atom(1).Atom_Par[6] += 1.5f;
+    EXPECT_FLOAT_EQ(twin(false), before);
+    EXPECT_NE(twin(), before);
+  }
+}
+
+}  // namespace

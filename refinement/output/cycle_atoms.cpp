@@ -1,0 +1,468 @@
+// The per-cycle result routine: the order of one cycle listing and the atom blocks of each phase.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "cycle/restraints.h"
+#include "math/trigonometry.h"
+#include "math3d/symmetric_diagonalisation.h"
+#include "output/cycle_listing.h"
+#include "output/r_factors.h"
+#include "output/shift_limits.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "setup/setup_state.h"
+#include "shell/run_arrays.h"
+#include "shell/run_statistics.h"
+#include "shell/screen_messages.h"
+#include "strings/fixed_text.h"
+#include "system/format_engine.h"
+
+namespace tarnvale {
+
+using quellix::strings::Fit_Text;
+using quellix::system::Write_Format_To_Unit;
+
+namespace {
+
+constexpr double Degrees_Per_Radian = 57.29577951308232;
+
+int Parameter_Number(float aux) { return static_cast<int>(std::lround(aux)); }
+
+// Listing sigma of the atom block: a deviation of 1 or more is shown as 0.999999.
+float Listing_Sigma(float s) { return s >= 1.0f ? 0.999999f : s; }
+
+const std::vector<std::string>& Dashes78() {
+  static const std::vector<std::string> dashes(78, "-");
+  return dashes;
+}
+
+bool Phase_Is_Nuclear(const PCR_Phase_Type& ph) {
+  const int j = std::abs(ph.Jbt);
+  if (j == 1 || j == 5 || ph.Magnetic.Shubnikov_Input) return false;
+  if ((j == 10 || j == 15) && ph.Magnetic.MagMat != 0) return false;
+  return true;
+}
+
+bool Any_Pattern_Refined() {
+  for (int n = 1; n <= PCR.NPATT; ++n) {
+    if (PCR.Pattern_Refined[static_cast<std::size_t>(n)] != 0) return true;
+  }
+  return false;
+}
+
+// Shift and deviation of one atom slot.
+struct Slot_Change {
+  float shift = 0.0f;
+  float sigma = 0.0f;
+};
+
+Slot_Change Update_Atom_Slot(PCR_Atom_Type& atom, int k, float r) {
+  Slot_Change c;
+  Update_Refined_Value(atom.Atom_Par[static_cast<std::size_t>(k)], Parameter_Number(atom.Atom_Aux[static_cast<std::size_t>(k)]),
+                       atom.Atom_Codes[static_cast<std::size_t>(k)], r, c.shift, c.sigma);
+  return c;
+}
+
+void Phase_Header(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, bool listed_atoms) {
+  if (f.List) {
+    Write_Format_To_Unit(7, "(' ',87('-'),/,A,I2,A,A70,/,' ',87('-'))", " => Phase ", p, " Name: ", Fit_Text(ph.Phase_Name, 164));
+    if (listed_atoms) {
+      if (std::abs(ph.Jbt) == 4) {
+        Write_Format_To_Unit(7, "(A,/,/,2A,/,3A,/)", " => New parameters, shifts, and standard deviations",
+                             " Atom        x1     dx1     sx1       y2     dy2     sy2       ",
+                             "z3     dz3     sz3       b4     db4     sb4     o5     do5     so5",
+                             "          Thet7     dP7     sT7     Phi8     dP8     sP8", "", "");
+      } else {
+        Write_Format_To_Unit(7, "(A,/,/,3A,/)", " => New parameters, shifts, and standard deviations",
+                             " Atom        x       dx      sx       y       dy      sy       ",
+                             "z       dz      sz       B       dB      sB", "      occ.    docc.   socc.");
+      }
+    }
+  }
+  if (f.Final) {
+    Write_Format_To_Unit(8, "(/,78A1,/,A,I2,1X,A40,A20,/,78A1,/)", Dashes78(), " => Phase No. ", p, Fit_Text(ph.Phase_Name, 164),
+                         Fit_Text(ph.Magnetic.SpG_Symbol, 20), Dashes78());
+    for (int n = 1; n <= PCR.NPATT; ++n) {
+      if (!Pattern_Refined(n) || !Phase_In_Pattern(p, n)) continue;
+      const auto& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+      const char* tag = std::fabs(pat.Lambda1 - pat.Lambda2) > 1.0e-6f ? "/2" : "  ";
+      Write_Format_To_Unit(8, "(A,I3,A,I6,A,/)", " =>  No. of reflections for pattern#: ", n, ":", Phase_Reflections(p, n), tag);
+    }
+    if (PCR.Rpa > 0) {
+      // Full phase numbers: phases 10 to 16 keep their two digits.
+      Write_Format_To_Unit(2, "(A,I0,1X,A30)", "PHAS", p, Fit_Text(ph.Phase_Name, 164));
+      Write_Format_To_Unit(2, "(A,A20)", "SPGR ", Fit_Text(ph.Magnetic.SpG_Symbol, 20));
+      Write_Format_To_Unit(2, "(A,I4)", "NATM ", ph.Nat);
+      Write_Format_To_Unit(2, "(A,4I4)", "COND ", ph.Jbt, ph.Atom_Parameter_Kind, ph.Str, ph.Furth);
+    }
+    if (listed_atoms) {
+      if (std::abs(ph.Jbt) == 4) {
+        Write_Format_To_Unit(8, "(/,A,/)", "   ==> ATOM PARAMETERS (Rigid Body description) :");
+        Write_Format_To_Unit(8, "(A)", "  Name      x1      sx1     y2    sy2      z3    sz3     b4  sb4    o5   so5   Mult");
+        Write_Format_To_Unit(8, "(A)", "            Thet7   sT7    Phi8   sP8");
+      } else {
+        Write_Format_To_Unit(8, "(/,A,/)", " ==> ATOM PARAMETERS:");
+        Write_Format_To_Unit(8, "(A)", "  Name      x     sx       y     sy       z      sz      B   sB   occ. socc.  Mult");
+      }
+    }
+  }
+}
+
+// Block D: coordinates, displacement and occupancy of every atom of the phase.
+void Atom_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, bool listed_atoms, bool nuclear,
+                const std::array<float, 6>& factor) {
+  const int first = Atom_Offset(p) + 1;
+  const bool rigid = std::abs(ph.Jbt) == 4;
+  const int last_slot = nuclear && Any_Pattern_Refined() ? 8 : 5;
+  for (int a = first; a < first + ph.Nat; ++a) {
+    PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(a)];
+    std::array<Slot_Change, 9> c{};
+    for (int k = 1; k <= last_slot; ++k) c[static_cast<std::size_t>(k)] = Update_Atom_Slot(atom, k, PCR.R_at);
+    std::array<float, 9> s{};
+    for (int k = 1; k <= 8; ++k) s[static_cast<std::size_t>(k)] = Listing_Sigma(c[static_cast<std::size_t>(k)].sigma);
+    if (!listed_atoms) continue;
+    const std::string label = Fit_Text(atom.Atom, 6);
+    const auto& v = atom.Atom_Par;
+    if (f.Final && PCR.Rpa > 0) {
+      Write_Format_To_Unit(2, "(A,A,5F10.5,2I3,I5)", "ATOM ", label, v[1], v[2], v[3], v[4], v[5], atom.In, atom.Fin, atom.Spc);
+      Write_Format_To_Unit(2, "(A,5F10.5)", "SIGM     ", s[1], s[2], s[3], s[4], s[5]);
+    }
+    if (f.List) {
+      Write_Format_To_Unit(7, "(1X,A,2X,5(3F8.5,1X))", label, v[1] * factor[1], c[1].shift * factor[1], s[1] * factor[1],
+                           v[2] * factor[2], c[2].shift * factor[2], s[2] * factor[2], v[3] * factor[3],
+                           c[3].shift * factor[3], s[3] * factor[3], v[4] * factor[4], c[4].shift * factor[4],
+                           s[4] * factor[4], v[5] * factor[5], c[5].shift * factor[5], s[5] * factor[5]);
+      if (rigid && Any_Pattern_Refined()) {
+        if (atom.Mag < 1) {
+          Write_Format_To_Unit(7, "(1X,8X,2(3F8.5,1X))", v[7], c[7].shift, s[7], v[8], c[8].shift, s[8]);
+        } else {
+          const double d = Degrees_Per_Radian;
+          Write_Format_To_Unit(7, "(1X,8X,2(3F8.3,1X))", v[7] * d, c[7].shift * d, s[7] * d, v[8] * d, c[8].shift * d, s[8] * d);
+        }
+      }
+    }
+    if (f.Final) {
+      auto digits = [](float x, double scale) { return static_cast<int>(x * scale); };
+      Write_Format_To_Unit(8, "(1X,A,1X,3(F8.5,'(',I4,') '),2(F6.3,'(',I3,') '),I4)", label, v[1] * factor[1],
+                           digits(s[1] * factor[1], 1.0e5), v[2] * factor[2], digits(s[2] * factor[2], 1.0e5),
+                           v[3] * factor[3], digits(s[3] * factor[3], 1.0e5), v[4], digits(s[4], 1.0e3), v[5],
+                           digits(s[5], 1.0e3), Site_Multiplicity[static_cast<std::size_t>(a)]);
+      if (rigid) {
+        if (atom.Mag < 1) {
+          Write_Format_To_Unit(8, "(A,2(F8.5,A,I4,A))", "        ", v[7], "(", digits(s[7], 1.0e5), ") ", v[8], "(",
+                               digits(s[8], 1.0e5), ") ");
+        } else {
+          Write_Format_To_Unit(8, "(A,2(F8.3,A,I4,A))", "        ", v[7] * Degrees_Per_Radian, "(",
+                               digits(s[7], 57295.77951308232), ") ", v[8] * Degrees_Per_Radian, "(",
+                               digits(s[8], 57295.77951308232), ") ");
+        }
+      }
+    }
+  }
+}
+
+// Block E's update: the displacement-modulation waves of every atom of the phase.
+void Modulation_Update(int p, const PCR_Phase_Type& ph) {
+  const int first = Atom_Offset(p) + 1;
+  for (int a = first; a < first + ph.Nat; ++a) {
+    PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(a)];
+    const int waves = std::clamp(atom.Nki, 0, Max_Modulation_Waves);
+    for (int w = 1; w <= waves; ++w) {
+      for (int k = 19 + 7 * (w - 1); k <= 25 + 7 * (w - 1) && k <= PCR_Max_Atom_Parameters; ++k) Update_Atom_Slot(atom, k, PCR.R_at);
+    }
+  }
+}
+
+// Block F: betas (or the rigid-body parameters) of every atom of the phase.
+void Beta_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
+  const bool rigid = std::abs(ph.Jbt) == 4;
+  const int k0 = rigid ? 9 : 13, k1 = rigid ? 15 : 18;
+  if (!rigid && Any_Pattern_Refined()) {
+    if (f.List) {
+      Write_Format_To_Unit(7, "(/,2A,/,2A)", " Atom         B11      DB11      SB11       B22      DB22",
+                           "      SB22       B33      DB33      SB33", "              B12      DB12      ",
+                           "SB12       B13      DB13      SB13       B23      DB23      SB23");
+    }
+    if (f.Final) {
+      Write_Format_To_Unit(8, "(/,A,/,/,A,/,A,/)", " =>   Anisotropic Betas*1E04",
+                           " Name        B11     B22     B33     B12     B13     B23  ",
+                           "            sB11    sB22    sB33    sB12    sB13    sB23  ");
+    }
+  }
+  const int first = Atom_Offset(p) + 1;
+  for (int a = first; a < first + ph.Nat; ++a) {
+    PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(a)];
+    std::array<Slot_Change, 7> c{};
+    for (int k = k0; k <= k1; ++k) c[static_cast<std::size_t>(k - k0)] = Update_Atom_Slot(atom, k, PCR.R_an);
+    if (rigid) continue;  // the rigid-body lines belong to the rigid-body listing
+    const std::string label = Fit_Text(atom.Atom, 6);
+    const auto& v = atom.Atom_Par;
+    if (f.List) {
+      Write_Format_To_Unit(7, "(1X,A,9F10.6,/,7X,9F10.6)", label, v[13], c[0].shift, c[0].sigma, v[14], c[1].shift,
+                           c[1].sigma, v[15], c[2].shift, c[2].sigma, v[16], c[3].shift, c[3].sigma, v[17], c[4].shift,
+                           c[4].sigma, v[18], c[5].shift, c[5].sigma);
+    }
+    if (f.Final) {
+      std::array<float, 6> b{}, sb{};
+      for (int k = 0; k < 6; ++k) {
+        b[static_cast<std::size_t>(k)] = v[static_cast<std::size_t>(13 + k)] * 1.0e4f;
+        sb[static_cast<std::size_t>(k)] = c[static_cast<std::size_t>(k)].sigma * 1.0e4f;
+      }
+      Write_Format_To_Unit(8, "(1X,A,1X,6F8.1,/,8X,6F8.1)", label, b[0], b[1], b[2], b[3], b[4], b[5], sb[0], sb[1], sb[2],
+                           sb[3], sb[4], sb[5]);
+      List_U_Eigenvalues(p, b);
+    }
+  }
+}
+
+// Block G's update: the form-factor and displacement coefficients 13..64; a shift beyond 10 in
+// magnitude is discarded for the cycle.
+void Form_Factor_Update(int p, const PCR_Phase_Type& ph) {
+  const int first = Atom_Offset(p) + 1;
+  for (int a = first; a < first + ph.Nat; ++a) {
+    PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(a)];
+    if (ph.Jbt == 4 && atom.N_t < 4) continue;
+    for (int k = 13; k <= PCR_Max_Atom_Parameters; ++k) {
+      const int i = Parameter_Number(atom.Atom_Aux[static_cast<std::size_t>(k)]);
+      if (i <= 0) continue;
+      const float m = atom.Atom_Codes[static_cast<std::size_t>(k)];
+      float shift = PCR.R_an * m * Refined_Params.VX[i];
+      float sigma = Refined_Sigma(i, m);
+      if (std::fabs(shift) > 10.0f) {
+        shift = 0.0f;
+        sigma = 0.0f;
+        Write_Screen_Message(" Warning! A form-factor parameter is undergoing a crazy variation!");
+        Write_Screen_Message(" Program is fixing such parameter to its previous value! ");
+        Write_Format_To_Unit(7, "(/,A,/,A)", " ----> Warning! Some form-factor parameter is undergoing a crazy variation!",
+                             "       Program is fixing such parameter to its previous value (s.d. unreliable)");
+      }
+      float& value = atom.Atom_Par[static_cast<std::size_t>(k)];
+      if (PCR.Nre != 0 && i <= PCR.Num_Refined) {
+        Apply_Shift_With_Limits(value, shift, m, i, Cycle_Work.NPOUT);
+      } else {
+        value += shift;
+      }
+      Record_Refined_Value(i, value, sigma, shift, m);
+    }
+  }
+}
+
+// Block H: distance and angle restraints of the phase.
+void Restraint_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
+  const float chi2 = Chi2_Current;
+  const float s2 = Weighted_Residual_Total;
+  struct Kind {
+    int count;
+    const Restraint_Statistics* stats;
+  };
+  for (int kind = 0; kind < 2; ++kind) {
+    const int count = kind == 0 ? ph.Dis : ph.Ang;
+    if (count == 0) continue;
+    const Restraint_Statistics& st = kind == 0 ? Distance_Restraint_Stats[static_cast<std::size_t>(p)]
+                                               : Angle_Restraint_Stats[static_cast<std::size_t>(p)];
+    const std::vector<float>& calc = kind == 0 ? Distance_Restraint_Calc[static_cast<std::size_t>(p)]
+                                               : Angle_Restraint_Calc[static_cast<std::size_t>(p)];
+    const int n = st.Count;
+    const float mean = st.Mean_Weighted_Square;
+    const float sm = static_cast<float>(n) * chi2 * mean;
+    const float ratio = s2 > 0.0f ? sm / s2 : 0.0f;
+    for (int unit : {7, 8}) {
+      if ((unit == 7 && !f.List) || (unit == 8 && !f.Final)) continue;
+      if (kind == 0) {
+        Write_Format_To_Unit(unit, "(/,A,/)", " => Distance  restraints:      Dobs     Dcalc  diff/sigma");
+      } else {
+        Write_Format_To_Unit(unit, "(/,A,/)", " => Angle restraints:       Ang_obs  Ang_calc  diff/sigma    ");
+      }
+      for (int r = 1; r <= std::min(count, Max_Soft_Constraints); ++r) {
+        const float c = static_cast<std::size_t>(r) < calc.size() ? calc[static_cast<std::size_t>(r)] : 0.0f;
+        if (kind == 0) {
+          const float obs = ph.Dist_Value[static_cast<std::size_t>(r)];
+          const float sig = ph.Dist_Sigma[static_cast<std::size_t>(r)];
+          Write_Format_To_Unit(unit, "(A,A,A,A,A,2F10.5,F12.5)", "    (", Fit_Text(ph.Dist_Label(1, r), 6), " - ",
+                               Fit_Text(ph.Dist_Label(2, r), 6), "):       ", obs, c, sig != 0.0f ? (obs - c) / sig : 0.0f);
+        } else {
+          const float obs = ph.Ang_Value[static_cast<std::size_t>(r)];
+          const float sig = ph.Ang_Sigma[static_cast<std::size_t>(r)];
+          Write_Format_To_Unit(unit, "(3(A,A),A,2F10.2,F12.5)", "    (", Fit_Text(ph.Ang_Label(1, r), 6), " - ",
+                               Fit_Text(ph.Ang_Label(2, r), 6), " - ", Fit_Text(ph.Ang_Label(3, r), 6), "):", obs, c,
+                               sig != 0.0f ? (obs - c) / sig : 0.0f);
+        }
+      }
+      if (kind == 0) {
+        Write_Format_To_Unit(unit, "(/,A,/,A,I3,A,E12.3,4X,A,F12.5,/,A,E12.3,/,A,E12.3)", " => Restraints(dist):",
+                             "         Sum{W(Dobs-Dcal)**2}/", n, " =", mean, " SM/S2 =", ratio,
+                             "    SM= Chi2*Sum{W(Dobs-Dcal)**2} =", sm, "    S2=      Sum{w(yobs-ycal)**2} =", s2);
+        Write_Format_To_Unit(unit, "(A,I3,A,F10.4)", "   Rms=Sqrt{Sum[Dobs-Dcal]**2/", n, "}=", st.Rms_Deviation);
+      } else {
+        Write_Format_To_Unit(unit, "(/,A,/,A,I3,A,E12.3,4X,A,F12.5,/,A,E12.3,/,A,E12.3)", " => Restraints(Angles):",
+                             "         Sum{W(Angobs-Angcal)**2}/", n, " =", mean, " SM/S2 =", ratio,
+                             "    SM= Chi2*Sum{W(Angobs-Angcal)**2} =", sm, "    S2=      Sum{w(yobs-ycal)**2}     =", s2);
+        Write_Format_To_Unit(unit, "(A,I3,A,F10.4)", "   Rms=Sqrt{Sum[Angobs-Angcal]**2/", n, "}=", st.Rms_Deviation);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+float Refined_Sigma(int i, float m) {
+  if (i <= 0) return 0.0f;
+  return std::fabs(m * std::sqrt(std::fabs(Refined_Params.RJAC(i, i))));
+}
+
+void Record_Refined_Value(int i, float value, float sigma, float shift, float m) {
+  if (i <= 0) return;
+  auto& rec = Cycle_Work.Recorded;
+  if (rec.size() <= static_cast<std::size_t>(i)) rec.resize(static_cast<std::size_t>(i) + 1, 0);
+  Run_Flag& flag = rec[static_cast<std::size_t>(i)];
+  // 2: defined by a positive multiplier; 1: held so far only by a negative one.
+  if (flag == 2) return;
+  if (m > 0.0f || flag == 0) {
+    Refined_Params.VALX[i] = value;
+    Refined_Params.SVALX[i] = sigma;
+    Refined_Params.DVX[i] = shift;
+    flag = m > 0.0f ? 2 : 1;
+  }
+}
+
+void Update_Refined_Value(float& value, int i, float m, float r, float& shift, float& sigma) {
+  shift = 0.0f;
+  sigma = 0.0f;
+  if (i <= 0) return;
+  sigma = Refined_Sigma(i, m);
+  shift = Shift_Refined_Value(value, r, m, i, Cycle_Work.NPOUT);
+  Record_Refined_Value(i, value, sigma, shift, m);
+}
+
+int Phase_Reflections(int p, int n) {
+  return PCR.Phase_Pattern_Count[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)];
+}
+
+bool Phase_In_Pattern(int p, int n) {
+  return PCR_Phases[static_cast<std::size_t>(p)].Contrib[static_cast<std::size_t>(n)] != 0;
+}
+
+bool Pattern_Refined(int n) { return PCR.Pattern_Refined[static_cast<std::size_t>(n)] != 0; }
+
+void List_U_Eigenvalues(int p, const std::array<float, 6>& betas) {
+  const auto& cell = PCR_Phases[static_cast<std::size_t>(p)].Phase_Cell;
+  const double f = 0.5 / 3.141592653589793 / 3.141592653589793;
+  quellix::Mat3f b{};
+  b[0][0] = static_cast<float>(betas[0] * f);
+  b[1][1] = static_cast<float>(betas[1] * f);
+  b[2][2] = static_cast<float>(betas[2] * f);
+  b[0][1] = b[1][0] = static_cast<float>(betas[3] * f);
+  b[0][2] = b[2][0] = static_cast<float>(betas[4] * f);
+  b[1][2] = b[2][1] = static_cast<float>(betas[5] * f);
+  const quellix::Mat3f& m = cell.Cr_Orth_cel;
+  quellix::Mat3f t{};
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      float sum = 0.0f;
+      for (int k = 0; k < 3; ++k) {
+        for (int l = 0; l < 3; ++l) sum += m[i][k] * b[k][l] * m[j][l];
+      }
+      t[i][j] = sum;
+    }
+  }
+  quellix::Vec3f lambda{};
+  quellix::Mat3f e{};
+  quellix::math3d::Diagonalize_Symmetric_Matrix3(t, lambda, e);
+  for (float& l : lambda) l *= 1.0e-4f;
+  Write_Format_To_Unit(7, "(/,A)", "    U-Eigen Value (A**2) ----      Eigen vector(Orth. syst.)");
+  for (int k = 0; k < 3; ++k) {
+    Write_Format_To_Unit(7, "(1(5X,F10.5,A,3(1X,F10.5)))", lambda[static_cast<std::size_t>(k)], "          ----", e[0][k], e[1][k], e[2][k]);
+  }
+  bool positive = true;
+  std::array<float, 3> amplitude{};
+  for (int k = 0; k < 3; ++k) {
+    if (lambda[static_cast<std::size_t>(k)] >= 0.0f) {
+      amplitude[static_cast<std::size_t>(k)] = std::sqrt(lambda[static_cast<std::size_t>(k)]);
+    } else {
+      Write_Format_To_Unit(7, "(/,A)", "   -> Matrix U non-positive definite! ");
+      positive = false;
+    }
+  }
+  const float uequiv = (lambda[0] + lambda[1] + lambda[2]) / 3.0f;
+  Write_Format_To_Unit(7, "(/,A,F8.4)", "    Isotropic temperature factor Uequiv(A**2): ", uequiv);
+  Write_Format_To_Unit(7, "(A,F8.4,/)", "    Isotropic temperature factor Bequiv(A**2): ", uequiv * 8.0f * 9.869604f);
+  if (!positive) return;
+  Write_Format_To_Unit(7, "(A)", "     R.M.S. in ANGSTROMS ------       Angles with A, B, C");
+  for (int k = 0; k < 3; ++k) {
+    std::array<float, 3> angle{};
+    for (int j = 0; j < 3; ++j) {
+      const float length = cell.Lengths[static_cast<std::size_t>(j)];
+      float c = (e[0][k] * m[0][j] + e[1][k] * m[1][j] + e[2][k] * m[2][j]) / length;
+      c = std::clamp(c, -1.0f, 1.0f);
+      angle[static_cast<std::size_t>(j)] = quellix::math::Arccos_Deg(c);
+    }
+    Write_Format_To_Unit(7, "(1(5X,F10.5,A,3(1X,F10.3)))", amplitude[static_cast<std::size_t>(k)], "          ----", angle[0],
+                         angle[1], angle[2]);
+  }
+  Write_Format_To_Unit(7, "(A)", " ");
+}
+
+void List_Cycle_Atoms(int cycle, int completion) {
+  for (int n = 1; n <= PCR_Max_Patterns; ++n) {
+    const bool ml = n <= PCR.NPATT && Pattern_Refined(n) && PCR_Patterns[static_cast<std::size_t>(n)].Iwg == 1;
+    Pattern_Method_Label[static_cast<std::size_t>(n)] = ml ? "M.L." : "L.S.";
+  }
+  Start_Cycle_Work(PCR.Num_Refined, PCR.Nre != 0);
+  Next_Profile_Cycle();
+  Cycle_Flags f;
+  f.Cycle = cycle;
+  f.Final = cycle == PCR.NCY || completion == 123;
+  f.List = f.Final || PCR.Sho == 0;
+
+  if (f.List) Write_Format_To_Unit(7, "(' ',120('+'),/,/,A,I4)", " => CYCLE No.: ", cycle);
+  if (completion == 123) {
+    Write_Screen_Message(" ");
+    Write_Message_Value(" Convergence reached at this CYCLE !!!!: CYCLE No.", cycle, 0.0f, 1);
+    Write_Format_To_Unit(7, "(A,/,A)", " =>  Convergence reached at this CYCLE !!!!", " =>  Parameter shifts set to zero");
+  }
+  if (f.Final) {
+    Write_Format_To_Unit(8, "(/,A,/)", " ==> RESULTS OF REFINEMENT:");
+    Write_Format_To_Unit(8, "(/,A,I4,/)", " => No. of fitted parameters: ", PCR.Num_Refined);
+  }
+  if (PCR.Cry == 0) {
+    for (int n = 1; n <= PCR.NPATT; ++n) {
+      if (Pattern_Refined(n) && PCR_Patterns[static_cast<std::size_t>(n)].Uni != 10) Calc_Pattern_Statistics(n);
+    }
+  }
+  bool beta_switch = false;
+  for (int p = 1; p <= std::clamp(PCR.Nph, 0, PCR_Max_Phases); ++p) {
+    PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+    std::array<float, 6> factor{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    if (ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3) {
+      factor[static_cast<std::size_t>(ph.Layer_Axis)] = ph.Phase_Cell.Lengths[static_cast<std::size_t>(ph.Layer_Axis - 1)];
+    }
+    const int j = std::abs(ph.Jbt);
+    const bool listed_atoms = j != 2 && j != 3;
+    const bool nuclear = Phase_Is_Nuclear(ph);
+    if (!nuclear) {
+      const int first = Atom_Offset(p) + 1;
+      for (int a = first; a < first + ph.Nat; ++a) {
+        if (PCR_Atoms[static_cast<std::size_t>(a)].N_t == 3) beta_switch = true;
+      }
+    }
+    Phase_Header(p, ph, f, listed_atoms);
+    if (listed_atoms) {
+      Atom_Block(p, ph, f, listed_atoms, nuclear, factor);
+      if (j == 15 && ph.Magnetic.DepMat != 0) Modulation_Update(p, ph);
+      const int kind = ph.Atom_Parameter_Kind;
+      if (kind == 1 || kind == 3 || beta_switch) Beta_Block(p, ph, f);
+      if (kind == 3) Form_Factor_Update(p, ph);
+    }
+    Restraint_Block(p, ph, f);
+    for (int n = 1; n <= PCR.NPATT; ++n) {
+      if (Pattern_Refined(n) && Phase_In_Pattern(p, n)) {
+        List_Cycle_Profile_Parameters(n, p, Cycle_Work.NPOUT, f.List, f.Final);
+      }
+    }
+  }
+  List_Cycle_Pattern_Parameters(f);
+}
+
+}  // namespace tarnvale

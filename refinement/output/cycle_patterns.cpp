@@ -1,0 +1,312 @@
+// The pattern part of the cycle listing: global parameters, wavelength, micro-absorption,
+// backgrounds and instrument constants of every refined pattern, its R-factors, the general
+// linear restraints, the out-of-limits list and the chi-square line.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "cycle/restraints.h"
+#include "output/cycle_listing.h"
+#include "output/r_factors.h"
+#include "output/shift_limits.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "setup/setup_state.h"
+#include "shell/run_arrays.h"
+#include "shell/run_statistics.h"
+#include "shell/screen_messages.h"
+#include "strings/fixed_text.h"
+#include "system/format_engine.h"
+
+namespace tarnvale {
+
+using quellix::system::Write_Format_To_Unit;
+
+namespace {
+
+int Parameter_Number(float aux) { return static_cast<int>(std::lround(aux)); }
+
+// Shift and deviation of the 400 global slots of the pattern being listed.
+std::array<float, PCR_Max_Global_Parameters + 1> GLB_Shift{}, GLB_Sigma{};
+
+bool Refined_Slot(const PCR_Pattern_Type& pat, int k) { return Parameter_Number(pat.GLB_Aux[static_cast<std::size_t>(k)]) > 0; }
+
+void Write_Units(bool list, bool final, const char* format_list, const char* format_sum, const char* text, int from, int to,
+                 const PCR_Pattern_Type& pat) {
+  for (int k = from; k <= to; ++k) {
+    if (list) Write_Format_To_Unit(7, format_list, pat.GLB[static_cast<std::size_t>(k)], GLB_Shift[static_cast<std::size_t>(k)], GLB_Sigma[static_cast<std::size_t>(k)]);
+  }
+  (void)text;
+  for (int k = from; k <= to; ++k) {
+    if (final) Write_Format_To_Unit(8, format_sum, pat.GLB[static_cast<std::size_t>(k)], GLB_Sigma[static_cast<std::size_t>(k)]);
+  }
+}
+
+// "BACK "-type records with their "SIGM " record.
+void Results_Record(const char* tag, const PCR_Pattern_Type& pat, int from, int to, const char* format) {
+  auto& values = quellix::system::detail::Value_Scratch();
+  values.clear();
+  values.emplace_back(tag);
+  for (int k = from; k <= to; ++k) values.emplace_back(pat.GLB[static_cast<std::size_t>(k)]);
+  quellix::system::Write_Format_Unit(2, format, values);
+  values.clear();
+  values.emplace_back("SIGM ");
+  for (int k = from; k <= to; ++k) values.emplace_back(GLB_Sigma[static_cast<std::size_t>(k)]);
+  quellix::system::Write_Format_Unit(2, format, values);
+}
+
+void Background_Blocks(int n, const PCR_Pattern_Type& pat, const Cycle_Flags& f) {
+  const int nba = pat.Nba * (pat.Nba_Sign < 0 ? -1 : 1);
+  const bool interpolated = nba >= 2 && !Setup_Patterns[static_cast<std::size_t>(n)].Background_From_File;
+  const bool rpa = f.Final && PCR.Rpa > 0;
+  auto block = [&](const char* list_head, const char* sum_head, int from, int to, const char* lf, const char* sf) {
+    if (f.List) Write_Format_To_Unit(7, "(A)", list_head);
+    if (f.Final) Write_Format_To_Unit(8, "(A)", sum_head);
+    Write_Units(f.List, f.Final, lf, sf, "", from, to, pat);
+  };
+  if (interpolated) {
+    const int last = 13 + std::min(pat.Nba, PCR_Max_Background_Points);
+    block(" => Background Parameters (linear interpolation)  ==>", " => Background Parameters (linear interpolation)  ==>", 14, last,
+          "(5X,3E15.6)", "(29X,2E15.6)");
+  }
+  if (nba == 0 || nba == -1 || nba == -3) {
+    block(" => Background Polynomial Parameters ==>", " => Background Polynomial Parameters ==>", 14, nba == -3 ? 25 : 19,
+          "(5X,3E12.5)", "(29X,2E12.5)");
+    if (f.Final) Write_Format_To_Unit(8, "(A)", " ");
+    if (rpa) {
+      Results_Record("BACK ", pat, 14, 19, "(A,6E12.4)");
+      if (nba == -3) Results_Record("BACK ", pat, 20, 25, "(A,6E12.4)");
+    }
+  }
+  if (nba == -1) {
+    if (f.List) {
+      Write_Format_To_Unit(7, "(/,A,/,/,A,/)", " => Background Debye-Parameters ==>", "     Bc       DBc       SBc           d       Dd        Sd");
+      for (int k = 26; k <= 31; ++k) {
+        Write_Format_To_Unit(7, "(3F10.4,2X,3F10.4)", pat.GLB[static_cast<std::size_t>(k)], GLB_Shift[static_cast<std::size_t>(k)],
+                             GLB_Sigma[static_cast<std::size_t>(k)], pat.GLB[static_cast<std::size_t>(k + 6)],
+                             GLB_Shift[static_cast<std::size_t>(k + 6)], GLB_Sigma[static_cast<std::size_t>(k + 6)]);
+      }
+    }
+    if (f.Final) {
+      Write_Format_To_Unit(8, "(/,A,/,/,A,/)", " => Background Debye-Parameters ==>", "      Bc        SBc            d       Sd");
+      for (int k = 26; k <= 31; ++k) {
+        Write_Format_To_Unit(8, "(2F10.4,2X,2F10.4)", pat.GLB[static_cast<std::size_t>(k)], GLB_Sigma[static_cast<std::size_t>(k)],
+                             pat.GLB[static_cast<std::size_t>(k + 6)], GLB_Sigma[static_cast<std::size_t>(k + 6)]);
+      }
+      Write_Format_To_Unit(8, "(A)", " ");
+    }
+    if (rpa) {
+      Results_Record("BACQ ", pat, 26, 31, "(A,6E12.4)");
+      Results_Record("BACD ", pat, 32, 37, "(A,6E12.4)");
+    }
+  }
+  if (nba == -4 || nba == -5) {
+    const bool cosine = nba == -4;
+    block(cosine ? " =>  Cosine Fourier Background Parameters ==>" : " =>  Chebychev Polynomials Background Parameters ==>",
+          cosine ? " => Cosine Fourier Background Parameters ==>" : " => Chebychev Polynomials Background Parameters ==>", 14,
+          cosine ? 31 : 37, "(5X,3E12.5)", "(29X,2E12.5)");
+    if (f.Final) Write_Format_To_Unit(8, "(A)", " ");
+    if (rpa) {
+      Results_Record("BACK ", pat, 14, 19, "(A,6E12.4)");
+      Results_Record("BACK ", pat, 20, 25, "(A,6E12.4)");
+    }
+  }
+  if ((pat.MORE == 2 || pat.MORE == 3) && pat.Nprof_Back > 0) {
+    const int last = 390 + std::min(pat.Nprof_Back, PCR_Max_Background_Profiles);
+    const char* head = " => Additional background coefficients (linear combination of user-given profiles)";
+    block(head, head, 391, last, "(5X,3F15.6)", "(29X,2F15.6)");
+    if (rpa) Results_Record("BACK ", pat, 391, last, "(A,12E12.4)");
+  }
+  if (nba == 1) {
+    if (f.List) {
+      Write_Format_To_Unit(7, "(/,A)", " => Background transforming coefficients ==>");
+      const char* labels[] = {"a", "b", "c", "d"};
+      for (int k = 14; k <= 17; ++k) {
+        Write_Format_To_Unit(7, "(A10,3F16.6)", labels[k - 14], pat.GLB[static_cast<std::size_t>(k)],
+                             GLB_Shift[static_cast<std::size_t>(k)], GLB_Sigma[static_cast<std::size_t>(k)]);
+      }
+    }
+    if (f.Final) {
+      Write_Format_To_Unit(8, "(/,A,/,/,A,/,/,4(F14.5),/,4(F14.5))", " => Background transforming coefficients  ==>",
+                           "         a/Sa          b/Sb          c/Sc          d/Sd ", pat.GLB[14], pat.GLB[15], pat.GLB[16],
+                           pat.GLB[17], GLB_Sigma[14], GLB_Sigma[15], GLB_Sigma[16], GLB_Sigma[17]);
+      Write_Format_To_Unit(8, "(A)", " ");
+    }
+    if (rpa) Results_Record("BACT ", pat, 14, 17, "(A,6E12.4)");
+  }
+}
+
+void Instrument_Constants(int n, PCR_Pattern_Type& pat, const Cycle_Flags& f) {
+  auto lines = [&](int k, const char* text, const char* lf, const char* sf) {
+    if (f.List) Write_Format_To_Unit(7, lf, text, pat.GLB[static_cast<std::size_t>(k)], GLB_Shift[static_cast<std::size_t>(k)], GLB_Sigma[static_cast<std::size_t>(k)]);
+    if (f.Final) Write_Format_To_Unit(8, sf, text, pat.GLB[static_cast<std::size_t>(k)], GLB_Sigma[static_cast<std::size_t>(k)]);
+  };
+  (void)n;
+  if (pat.Uni == 1) {
+    lines(2, " => T.O.F.- dtt1 (    TOFo=dtt1*dsp    ):", "(/,A,3F10.2)", "(/,A,2F10.2)");
+    lines(3, " => T.O.F.- dtt2 (TOF=TOFo+dtt2*dsp*dsp):", "(A,3F10.2)", "(A,2F10.2)");
+    if (pat.Npr == 10) {
+      const char* texts[] = {" => T.O.F.- Zero-Thermal component      :", " => T.O.F.- dtt1t(    TOFo=dtt1t*dsp   ):",
+                             " => T.O.F.- dtt2t(TOF= TOFo - dtt2t/dsp):", " => T.O.F.- X-cross-over (in 1/dsp)     :",
+                             " => T.O.F.- Width of cross-over in  dsp :"};
+      for (int k = 4; k <= 8; ++k) lines(k, texts[k - 4], "(A,3F10.4)", "(A,2F10.4)");
+    }
+  } else if (pat.Uni == 2) {
+    lines(2, " => Energy-StE1 (       Eo=StE1*s       ):", "(/,A,3F12.5)", "(/,A,2F12.5)");
+    lines(3, " => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):", "(A,3F12.5)", "(A,2F12.5)");
+  } else {
+    lines(2, pat.Debye_Scherrer ? " => Cos( theta)-shift parameter : " : " => Cos(2theta)-shift parameter : ", "(/,A,3F8.4)",
+          "(/,A,2F8.4)");
+    lines(3, " => Sin(2theta)-shift parameter : ", "(A,3F8.4)", "(A,2F8.4)");
+  }
+}
+
+void Micro_Absorption(PCR_Pattern_Type& pat, const Cycle_Flags& f) {
+  auto previous = [&](int k) {
+    pat.GLB[static_cast<std::size_t>(k)] -= GLB_Shift[static_cast<std::size_t>(k)];
+    pat.GLB_Code[static_cast<std::size_t>(k)] *= 0.5f;
+  };
+  if (pat.GLB[10] > 1.0f) {
+    previous(10);
+    Write_Screen_Message(" Warning! Microabsorption parameter P0 > 1, fixed to previous value !");
+    Write_Format_To_Unit(7, "(/,A,/,A)", " ----> Warning! Microabsorption parameter P0 >1 !",
+                         "       Program is fixing P0 to previous value (s.d. unreliable)");
+  }
+  for (int k = 10; k <= 12; ++k) {
+    if (pat.GLB[static_cast<std::size_t>(k)] >= 0.0f) continue;
+    previous(k);
+    Write_Screen_Message(" Warning! Some microabsorption parameter < 0");
+    Write_Screen_Message(" Program is fixing such parameters to previous values! ");
+    Write_Format_To_Unit(7, "(/,A,/,A)", " ----> Warning! Some microabsorption parameter is negative!",
+                         "    Program is fixing such parameters to previous values (s.d. unreliables)");
+    break;
+  }
+  if (f.List) {
+    Write_Format_To_Unit(7, "(/,A,/,3(1X,3F12.5,/))", " => Microabsorption parameters ==> ", pat.GLB[10], GLB_Shift[10], GLB_Sigma[10],
+                         pat.GLB[11], GLB_Shift[11], GLB_Sigma[11], pat.GLB[12], GLB_Shift[12], GLB_Sigma[12]);
+  }
+}
+
+void Linear_Restraints(const Cycle_Flags& f) {
+  const int nli = std::clamp(PCR.NLI, 0, Max_Linear_Restraints);
+  if (nli < 1) return;
+  const auto& s = PCR_Settings;
+  const auto& rp = Refined_Params;
+  if (f.List) {
+    Write_Format_To_Unit(7, "(/,/,A,/)", " ==> GENERAL LINEAR RESTRAINTS:   Val-obs  Val-calc   diff/sigm");
+    std::string equation;
+    for (int m = 1; m <= nli; ++m) {
+      const float obs = s.LR_Value[static_cast<std::size_t>(m)];
+      const float calc = Linear_Restraint_Calc[static_cast<std::size_t>(m)];
+      const float sig = s.LR_Sigma[static_cast<std::size_t>(m)];
+      Write_Format_To_Unit(7, "(A,A,A,2F10.5,F12.5)", "    Indentifier: ", quellix::strings::Fit_Text(s.LR_Name[static_cast<std::size_t>(m)], 8),
+                           "      ", obs, calc, sig != 0.0f ? (obs - calc) / sig : 0.0f);
+      // The equation line is assembled at its full length: ten terms and more need more than
+      // one fixed buffer holds.
+      equation = quellix::system::Write_Format("(A,I2,A)", "    - Equation#", m, " -> ");
+      const int terms = std::clamp(s.LR_Ncoef[static_cast<std::size_t>(m)], 0, Max_Restraint_Terms);
+      for (int t = 1; t <= terms; ++t) {
+        const int i = s.LR_Par(t, m);
+        const float before = i >= 1 && i < static_cast<int>(rp.VALX.data.size()) ? rp.VALX[i] - rp.DVX[i] : 0.0f;
+        equation += quellix::system::Write_Format("(F10.5,A,F10.5)", s.LR_Coef(t, m), "*", before);
+        if (t < terms) equation += "+";
+      }
+      equation += quellix::system::Write_Format("(2(A,F10.5))", " = ", calc, "        Obs:", obs);
+      Write_Format_To_Unit(7, "(A)", quellix::strings::Trim_Right(equation));
+    }
+  }
+  const float chi2 = Chi2_Current;
+  const float lr = Chi2_Linear_Restraints;
+  const float s2 = Weighted_Residual_Total;
+  const float mean = chi2 > 0.0f ? lr / (static_cast<float>(nli) * chi2) : 0.0f;
+  const float ratio = s2 > 0.0f ? lr / s2 : 0.0f;
+  for (int unit : {7, 8}) {
+    if ((unit == 7 && !f.List) || (unit == 8 && !f.Final)) continue;
+    Write_Format_To_Unit(unit, "(/,A,/,A,I3,A,E12.3,4X,A,F12.5,/,A,E12.3,/,A,E12.3)", " => Sum Restraints(linear):",
+                         "         Sum{W(Vobs-Vcal)**2}/", nli, " =", mean, " LR/S2 =", ratio,
+                         "    LR= Chi2*Sum{W(Vobs-Vcal)**2} =", lr, "    S2=      Sum{w(yobs-ycal)**2} =", s2);
+  }
+}
+
+}  // namespace
+
+void List_Cycle_Pattern_Parameters(const Cycle_Flags& f) {
+  const auto& rp = Refined_Params;
+  for (int n = 1; n <= std::clamp(PCR.NPATT, 0, PCR_Max_Patterns); ++n) {
+    PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+    if (!Pattern_Refined(n)) continue;
+    const bool single_crystal = PCR.Cry != 0;
+    if (single_crystal && pat.Uni != 10) continue;
+    for (int k = 1; k <= PCR_Max_Global_Parameters; ++k) {
+      const int i = Parameter_Number(pat.GLB_Aux[static_cast<std::size_t>(k)]);
+      Update_Refined_Value(pat.GLB[static_cast<std::size_t>(k)], i, pat.GLB_Code[static_cast<std::size_t>(k)], PCR.R_gl,
+                           GLB_Shift[static_cast<std::size_t>(k)], GLB_Sigma[static_cast<std::size_t>(k)]);
+    }
+    (void)rp;
+    if (f.List) Write_Format_To_Unit(7, "(/,A,I3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", n);
+    if (f.Final) Write_Format_To_Unit(8, "(/,A,I3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", n);
+    if (pat.Uni == 10) continue;  // the Laue and single-crystal blocks belong to their own listing
+    // Wavelength: a refined lambda keeps the doublet's ratio lambda2/lambda1.
+    if (Refined_Slot(pat, 9) && pat.GLB[9] > 0.0f) {
+      const float ratio = pat.Lambda1 > 0.0f ? pat.Lambda2 / pat.Lambda1 : 1.0f;
+      pat.Lambda1 = pat.GLB[9];
+      pat.Lambda2 = pat.GLB[9] * ratio;
+    }
+    if (Refined_Slot(pat, 13) && pat.GLB[13] > 0.0f) pat.Ratio[2] = pat.GLB[13];
+    if (f.List) {
+      Write_Format_To_Unit(7, "(/,' => Zero-point: ',3F10.4)", pat.GLB[1], GLB_Shift[1], GLB_Sigma[1]);
+      if (Refined_Slot(pat, 9)) Write_Format_To_Unit(7, "(A,3F10.6)", " => Refined wavelength: ", pat.GLB[9], GLB_Shift[9], GLB_Sigma[9]);
+      if (Refined_Slot(pat, 13)) {
+        Write_Format_To_Unit(7, "(A,3F10.6)", " => Refined ratio(Lamba2/Lambda1): ", pat.GLB[13], GLB_Shift[13], GLB_Sigma[13]);
+      }
+    }
+    const bool micro = pat.MORE == 1 || pat.MORE == 3;
+    if (micro) Micro_Absorption(pat, f);
+    if (f.Final) {
+      Write_Format_To_Unit(8, "(/,' => Zero-point: ',2F10.4)", pat.GLB[1], GLB_Sigma[1]);
+      if (Refined_Slot(pat, 9)) Write_Format_To_Unit(8, "(A,2F10.6)", " => Refined wavelength: ", pat.GLB[9], GLB_Sigma[9]);
+      if (Refined_Slot(pat, 13)) Write_Format_To_Unit(8, "(A,2F10.6)", " => Refined ratio(Lamba2/Lambda1): ", pat.GLB[13], GLB_Sigma[13]);
+      if (micro) {
+        Write_Format_To_Unit(8, "(/,A,/,3(29X,2F12.5,/))", " => Microabsorption parameters ==> ", pat.GLB[10], GLB_Sigma[10],
+                             pat.GLB[11], GLB_Sigma[11], pat.GLB[12], GLB_Sigma[12]);
+      }
+      if (PCR.Rpa > 0) {
+        Write_Format_To_Unit(2, "(A,2F10.5)", "ZERO ", pat.GLB[1], GLB_Sigma[1]);
+        if (Refined_Slot(pat, 9)) Write_Format_To_Unit(2, "(A,2F10.5)", "LAMB ", pat.GLB[9], GLB_Sigma[9]);
+        if (micro) {
+          Write_Format_To_Unit(2, "(A,6F10.5)", "MICR ", pat.GLB[10], GLB_Sigma[10], pat.GLB[11], GLB_Sigma[11], pat.GLB[12],
+                               GLB_Sigma[12]);
+        }
+      }
+    }
+    // The transforming-coefficient background keeps c and d within their ranges.
+    const int nba = pat.Nba * (pat.Nba_Sign < 0 ? -1 : 1);
+    if (nba == 1) {
+      if (Refined_Slot(pat, 16) && std::fabs(pat.GLB[16]) > 0.1f) {
+        pat.GLB[16] = 0.0f;
+        GLB_Sigma[16] = 0.9999f;
+      }
+      if (Refined_Slot(pat, 17) && std::fabs(pat.GLB[17]) > 3.0f) {
+        pat.GLB[17] = 0.0f;
+        GLB_Sigma[17] = 0.9999f;
+      }
+    }
+    Background_Blocks(n, pat, f);
+    Instrument_Constants(n, pat, f);
+    // The working conversion constants are the base constants plus slots 2 and 3: they move
+    // with those slots' shifts.
+    if (pat.Uni == 1 || pat.Uni == 2) {
+      pat.Dtt1_Total += GLB_Shift[2];
+      pat.Dtt2_Total += GLB_Shift[3];
+    }
+    List_Cycle_R_Factors(n, f.List, f.Final, f.Cycle, Pattern_Method_Label[static_cast<std::size_t>(n)]);
+  }
+  Linear_Restraints(f);
+  if (f.List && PCR.Nre != 0 && Cycle_Work.NPOUT > 0) List_Out_Of_Limits(f.Final, Cycle_Work.NPOUT, PCR.Num_Refined);
+  const char* chi = " => Global user-weigthed Chi2 (Bragg contrib.): ";
+  if (f.List) Write_Format_To_Unit(7, "(/,A,E10.3)", chi, Chi2_Current);
+  if (f.Final) Write_Format_To_Unit(8, "(/,A,E10.3)", chi, Chi2_Current);
+  Write_Message_Value(chi, 0, Chi2_Current, 2);
+}
+
+}  // namespace tarnvale

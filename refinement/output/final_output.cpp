@@ -1,0 +1,286 @@
+// The final output of a run: the steps from the control-file rewrite to the results files, and
+// the structure-exchange files of each phase.
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "output/cycle_listing.h"
+#include "output/final_output.h"
+#include "output/orx_scene.h"
+#include "output/prf_file.h"
+#include "output/simple_mcif.h"
+#include "output/structure_plot_file.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "pcr/pcr_writer.h"
+#include "setup/setup_state.h"
+#include "shell/run_arrays.h"
+#include "shell/run_files.h"
+#include "shell/run_statistics.h"
+#include "shell/screen_messages.h"
+#include "shell/shell_state.h"
+#include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
+#include "system/format_engine.h"
+#include "system/list_directed.h"
+#include "system/units.h"
+
+namespace tarnvale {
+
+using quellix::system::Write_Format_To_Unit;
+namespace qs = quellix::strings;
+
+namespace {
+
+PCR_Phase_Type& Phase(int k) { return PCR_Phases[static_cast<std::size_t>(k)]; }
+PCR_Pattern_Type& Pattern(int p) { return PCR_Patterns[static_cast<std::size_t>(p)]; }
+
+bool Takes_Part(int p) { return PCR.Pattern_Refined[static_cast<std::size_t>(p)] != 0; }
+bool Calculated(int p) {
+  const int job = Pattern(p).Job;
+  return std::abs(job) >= 2 && job != 4;
+}
+
+void Stop_If_Open_Failed() {
+  if (Run_Error) Show_Stop_Warning(Run_Error_Message, 1);
+}
+
+std::string Number_Name(const std::string& code, int n, const char* extension) {
+  return code + quellix::system::Write_Format(n < 10 ? "(i1)" : "(i2)", n) + extension;
+}
+
+// The background of point i of pattern p as the final output takes it: BK of the point.
+float Background_Of(int i, int p) { return Pattern_Arrays.BK(i, p); }
+
+}  // namespace
+
+void Write_Phase_Structure_Files(int p) {
+  (void)p;
+  const std::string code(qs::Trim_Right(Run_File_Names[1]));
+  const int nph = std::min(PCR.Nph, Final_Max_Phases);
+  for (int n = 1; n <= nph; ++n) {
+    PCR_Phase_Type& ph = Phase(n);
+    const int offset = Atom_Offset(n);
+    const int a = std::abs(ph.Jbt);
+    // 1. Magnetic files: the simple magnetic CIF of a phase without a magnetic space group (the
+    // magnetic CIF and VESTA writers of the others are not part of the program yet).
+    if (!ph.Magnetic.Shubnikov_Input && (a == 1 || a == 10) && ph.Nvk <= 2) {
+      const std::string comment = ph.Cell_Info.size() > 0 && ph.Cell_Info[0] == '#' ? ph.Cell_Info.substr(1) : ph.Cell_Info;
+      const std::string upper = qs::Make_Upper_Case(comment);
+      const std::size_t m = upper.find("MULTCELL");
+      if (m == std::string::npos) {
+        Write_Simple_MCIF(n, offset);
+      } else {
+        std::array<int, 3> mult{1, 1, 1};
+        if (quellix::system::Read_List(comment.substr(m + 8), mult[0], mult[1], mult[2]) != 0) mult = {1, 1, 1};
+        Write_Simple_MCIF(n, offset, mult);
+      }
+    }
+    // 2. Scene file.
+    if (a != 2 && a != 3) {
+      if (ph.Jvi == 1 || ph.Jvi == 2) {
+        Write_Structure_Plot_File(n);
+      } else {
+        int host = 0;
+        if (a == 1 || a == 5) {
+          const std::string tag = Magnetic_Phase_Tag(n);
+          for (int m = 1; m < n && host == 0; ++m) {
+            // Only a phase whose own scene is open can take the block; otherwise the magnetic
+            // phase gets its own file.
+            if (qs::Fit_Text(Phase(m).Phase_Name, 164).find(tag) != std::string::npos &&
+                quellix::system::Is_Unit_Connected(130 + m)) {
+              host = m;
+            }
+          }
+        }
+        if (host > 0) {
+          Write_ORX_File(n, offset, 130 + host, host);
+        } else {
+          const int mode = (a == 10 || ph.Jbt == -6) ? -10 : ((a == 1 || a == 5) ? -1 : 0);
+          quellix::system::Open_Options o;
+          o.status = quellix::system::File_Status::Replace;
+          o.action = quellix::system::File_Action::Write;
+          const std::string name = Number_Name(code, n, ".orx");
+          if (quellix::system::Open_Unit(130 + n, name, o) != 0) {
+            Open_File_Names[0] = name;
+            Report_Open_Error(130 + n);
+            Show_Stop_Warning(Run_Error_Message, 1);
+            return;
+          }
+          Write_ORX_File(n, offset, 130 + n, mode);
+        }
+      }
+    }
+  }
+  for (int n = 1; n <= nph; ++n) {
+    if (quellix::system::Is_Unit_Connected(130 + n)) quellix::system::Close_Unit(130 + n);
+  }
+}
+
+void Write_Final_Output(int phase_limit) {
+  const int nph = std::min({PCR.Nph, phase_limit, Final_Max_Phases});
+  const int npatt = std::min(PCR.NPATT, Final_Max_Patterns);
+  const int n_par = PCR.Num_Refined;
+  // 1.
+  Clear_Phase_Pattern_Summary();
+  // 2. Pattern pre-pass.
+  bool all_refined = true;
+  for (int p = 1; p <= npatt; ++p) {
+    if (!Takes_Part(p)) continue;
+    if (Calculated(p)) all_refined = false;
+    const PCR_Pattern_Type& pat = Pattern(p);
+    const float zero = pat.GLB[1];
+    if (pat.Ppl >= 2 && pat.Ppl <= 4) {
+      std::vector<float> b(static_cast<std::size_t>(pat.NPTS) + 1, 0.0f);
+      for (int i = 1; i <= pat.NPTS; ++i) b[static_cast<std::size_t>(i)] = Background_Of(i, p);
+      Write_Ppl_File(p, zero, b);
+    }
+  }
+  // 5. Control-file rewrite.
+  if (PCR.Pcr != 0) {
+    const float final_chi2 = Chi2_Current;
+    if (std::abs(PCR.Cry) < 2 && all_refined && PCR.Pcr != 2 && !(1.2f * Chi2_Initial > final_chi2) && Sequential_Mode == 0) {
+      PCR.Pcr = 2;
+      Write_PCR_File();
+      Write_Screen_Message(" W A R N I N G! ");
+      Write_Screen_Message(" Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");
+      Write_Screen_Message(" Current parameters are saved in a file of extension NEW ");
+    } else {
+      Write_PCR_File();
+    }
+  }
+  quellix::system::Close_Unit(1);
+  // 8. Correlations.
+  if (n_par >= 2 && PCR.Mat != 0) {
+    if (PCR.Mat == 3) Write_Inverse_Matrix(n_par);
+    Write_Correlations(n_par);
+  }
+  // 9. The calculated patterns take their background.
+  for (int p = 1; p <= npatt; ++p) {
+    if (!Takes_Part(p)) continue;
+    for (int i = 1; i <= Pattern(p).NPTS; ++i) {
+      const float b = Background_Of(i, p);
+      float& yc = Pattern_Arrays.YC(i, p);
+      float& y = Pattern_Arrays.Y(i, p);
+      auto& E = Pattern_Extremes;
+      E.Lowest_Background[static_cast<std::size_t>(p)] = std::min(E.Lowest_Background[static_cast<std::size_t>(p)], b);
+      E.Highest_Intensity[static_cast<std::size_t>(p)] = std::max({E.Highest_Intensity[static_cast<std::size_t>(p)], yc + b, y});
+      if (Calculated(p)) y = yc + b;
+      yc += b;
+    }
+  }
+  // 10. Patterns of the TOF look-up file.
+  TOF_IRF_Flags = TOF_IRF_Flags_Type{};
+  bool any_tof = false;
+  for (int p = 1; p <= npatt; ++p) {
+    const bool flag = Takes_Part(p) && Pattern(p).Res == 0 && Pattern(p).Uni == 1;
+    TOF_IRF_Flags.Flag[static_cast<std::size_t>(p)] = flag;
+    any_tof = any_tof || flag;
+  }
+  if (any_tof) Open_TOF_IRF_File();
+
+  // 11. Pattern loop.
+  std::array<float, Final_Max_Phases + 1> f{}, sf{}, volume{}, volume_sigma{};
+  bool any_fou = false, any_hkl = false;
+  for (int p = 1; p <= npatt; ++p) {
+    if (!Takes_Part(p)) continue;
+    PCR_Pattern_Type& pat = Pattern(p);
+    // 11.1
+    if (TOF_IRF_Flags.Flag[static_cast<std::size_t>(p)]) Write_TOF_IRF_Bank_Head(p);
+    // 11.2 Weight fractions.
+    std::array<Phase_Fraction_Data, Final_Max_Phases + 1> data{};
+    for (int k = 1; k <= nph; ++k) {
+      const float v = Phase_Pattern_Volume[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)];
+      volume[static_cast<std::size_t>(k)] = v > 0.0f ? v : Phase(k).Phase_Cell.Volume;
+      const int scale_par = static_cast<int>(PAR_Aux(k, 1, p));
+      const float s_sigma = scale_par >= 1 && scale_par < static_cast<int>(Refined_Params.SVALX.data.size())
+                                ? Refined_Params.SVALX[scale_par]
+                                : 0.0f;
+      data[static_cast<std::size_t>(k)] = {PAR(k, 1, p), s_sigma * s_sigma, volume[static_cast<std::size_t>(k)],
+                                           volume_sigma[static_cast<std::size_t>(k)] * volume_sigma[static_cast<std::size_t>(k)]};
+    }
+    Calc_Weight_Fractions(p, data, f, sf);
+    // 11.3 Structure-exchange files of the phases.
+    Write_Phase_Structure_Files(p);
+    // 11.4 Reflection files.
+    if (pat.Fou != 0) {
+      any_fou = true;
+      if (std::abs(pat.Fou) == 6) {
+        Open_Run_File(7, p, 1, "msf");
+      } else {
+        Open_Run_File(7, p);
+      }
+      Stop_If_Open_Failed();
+    }
+    if (pat.Hkl != 0 && pat.Hkl != 10) {
+      any_hkl = true;
+      Open_Run_File(8, p);
+      Stop_If_Open_Failed();
+    }
+    if (PCR.Rpa == 2) {
+      Open_Run_File(9, p);
+      Stop_If_Open_Failed();
+      // 11.5
+      Write_Sav_Head(p);
+    }
+    // 11.6 Reflection listings.
+    int first = 1;
+    for (int k = 1; k <= nph; ++k) {
+      const int count = PCR.Phase_Pattern_Count[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)];
+      if (std::abs(Phase(k).Irf[static_cast<std::size_t>(p)]) != 4 && count > 0) {
+        Phase_R_Sums sums;
+        Microstructure_Sums micro;
+        Write_Phase_Reflection_Listing(p, k, first, count, sums, micro);
+      }
+      first += count;
+    }
+    // 11.7 Summary.
+    if (PCR.Cry == 0 && !pat.Int) Write_Pattern_Summary(p, volume, volume_sigma, f, sf);
+    // 11.8
+    if (PCR.Rpa == 2) Write_Sav_End();
+    // 11.9 Simulated pattern with noise.
+    if (Calculated(p) && PCR.Dum != 0) Write_Simulated_Pattern(p);
+    // 11.11 The global searches end the loop after the first pattern; an open TOF bank is closed.
+    if (std::abs(PCR.Cry) == 2 || std::abs(PCR.Cry) == 3) {
+      if (TOF_IRF_Flags.Flag[static_cast<std::size_t>(p)]) Close_TOF_IRF_Bank(p);
+      break;
+    }
+    // 11.13 Plot files.
+    if (pat.Prf != 0 && !pat.Int) {
+      if (pat.Ins == -11) Reread_Raw_Counts(p);
+      int total = 0, vectors = 0;
+      for (int k = 1; k <= nph; ++k) {
+        total += PCR.Phase_Pattern_Count[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)];
+        vectors += Phase(k).Nvk;
+      }
+      Open_Run_File(11, p);
+      Stop_If_Open_Failed();
+      if (pat.Prf == 3 || pat.Prf == -3) {
+        Write_PRF_File(p, total, vectors, Pattern_Extremes.Lowest_Background[static_cast<std::size_t>(p)],
+                       Pattern_Extremes.Highest_Intensity[static_cast<std::size_t>(p)]);
+      }
+      quellix::system::Close_Unit(17);
+    }
+    // 11.16
+    if (TOF_IRF_Flags.Flag[static_cast<std::size_t>(p)]) Close_TOF_IRF_Bank(p);
+  }
+  // 12.
+  if (any_tof) Close_TOF_IRF_File();
+  if (any_fou) quellix::system::Close_Unit(9);
+  if (any_hkl) quellix::system::Close_Unit(10);
+  // 14. Final parameter table.
+  Write_Final_Parameter_Table(n_par, PCR.Cry);
+  // 15. The background array from the background of every point.
+  for (int p = 1; p <= npatt; ++p) {
+    for (int i = 1; i <= Pattern(p).NPTS; ++i) Pattern_Arrays.BK(i, p) = Background_Of(i, p);
+  }
+  // 16. Results files.
+  if (PCR.Rpa <= -2 && PCR.Rpa >= -5) Write_Seq_File(n_par, Chi2_Current, 0, volume, volume_sigma, f, sf);
+  if (PCR.Rpa >= 1 && quellix::system::Is_Unit_Connected(2)) Write_Format_To_Unit(2, "(a)", std::string(80, '-'));
+  // 17.
+  quellix::system::Close_Unit(2);
+  quellix::system::Close_Unit(29);
+}
+
+}  // namespace tarnvale

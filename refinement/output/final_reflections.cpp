@@ -1,0 +1,392 @@
+// The reflection listings of the final output: the table of each phase in .out, the Hkl and Fou
+// reflection files, the per-phase reflection file of a profile-matching phase, the .sav records,
+// the TOF look-up rows and the microstructure file, with the sums of the R-factors.
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "output/cycle_listing.h"
+#include "output/final_output.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "setup/reflection_code.h"
+#include "shell/run_arrays.h"
+#include "shell/run_dimensions.h"
+#include "shell/run_files.h"
+#include "shell/screen_messages.h"
+#include "shell/shell_state.h"
+#include "strings/fixed_text.h"
+#include "system/format_engine.h"
+#include "system/units.h"
+
+namespace tarnvale {
+
+using quellix::system::Format_Value;
+using quellix::system::Write_Format_To_Unit;
+namespace qs = quellix::strings;
+
+const char* Hkl4_Format(bool vectors) { return vectors ? "(4i4,2f12.4,i4,3f8.0)" : "(3i4,2f12.4,i4,3f8.4)"; }
+
+Final_Reflection Final_Reflection_Values(int p, int k, int j) {
+  Final_Reflection r;
+  const auto& R = Refl_Arrays;
+  const Reflection_Code_Parts c = Decode_Reflection_Code(R.IREFS(j, p));
+  r.Code = c.iw;
+  r.H = c.h;
+  r.K = c.k;
+  r.L = c.l;
+  r.Ivk = R.IHKL(j, p);
+  r.Mult = R.MLT(j, p);
+  r.Hw = R.REFS(j, 1, p);
+  r.Position = R.REFS(j, 2, p);
+  r.D = R.REFS(j, 4, p);
+  r.Eta = R.GAM(j, p);
+  r.HwG = R.HALFG(j, p);
+  r.HwL = R.HALFL(j, p);
+  r.Alpha = R.ALFI(j, p);
+  r.Beta = R.BETI(j, p);
+  r.Corr = R.CORR(j, p);
+  r.F2 = R.FF(j, p);
+  r.A = R.ASFA(j, p);
+  r.B = R.BSFA(j, p);
+  const float factor = PAR(k, 1, p) * R.REFS(j, 3, p) * r.Corr;
+  r.Icalc = factor * r.F2;
+  r.Iobs = R.FOBS(j, p);
+  r.Sigma = R.SIGM(j, p);
+  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+  if (std::abs(ph.Jbt) == 10) {
+    const std::int64_t m = static_cast<std::int64_t>(Run_Dimensions.MaxPOINT) - Run_Dimensions.MaxREFLX + j;
+    if (m >= 1 && m <= Pattern_Arrays.BK.extent[0]) r.Imag = factor * Pattern_Arrays.BK(m, p);
+  }
+  r.Fcalc = std::sqrt(std::fabs(r.F2));
+  r.Fobs = factor > 0.0f && r.Iobs > 0.0f ? std::sqrt(r.Iobs / factor) : 0.0f;
+  const int vk = r.Ivk;
+  if (vk >= 1 && vk <= Max_Vector_Slots) {
+    const Vec3f& kv = ph.Magnetic.Kvec[static_cast<std::size_t>(vk)];
+    r.H1 = r.H + kv[0];
+    r.H2 = r.K + kv[1];
+    r.H3 = r.L + kv[2];
+  } else {
+    r.H1 = static_cast<float>(r.H);
+    r.H2 = static_cast<float>(r.K);
+    r.H3 = static_cast<float>(r.L);
+  }
+  r.EtaR = PAR(k, 50, p) * r.Position + PAR(k, 49, p);
+  return r;
+}
+
+namespace {
+
+bool Refined_Job(int job) { return job == -1 || job == 0 || job == 1 || job == 4; }
+
+// The head and line layout of a phase's .out table.
+struct Table_Layout {
+  std::vector<const char*> Head;
+  const char* Format;
+  int Kind;  // which value list the layout takes
+  bool Legend = false;
+};
+
+Table_Layout Choose_Layout(int npr, int nvk, int jbt, int uni) {
+  const bool nm = std::abs(jbt) == 10;
+  if (npr == 11) {
+    if (nvk != 0)
+      return {{"   No.  Code     H   K   L  IVK  Mult    Hw    2theta/TOF", "      Icalc       Iobs      Sigma    HwL     HwR     ETAL",
+               "     ETAR     H1      H2      H3      d-hkl     CORR"},
+              "(1x,i6,i4,3x,3i4,i5,i6,f8.4,f12.3,2f11.1,f11.3,4f8.4,3f8.4,f10.6,f14.6)", 4};
+    if (nm)
+      return {{"   No.  Code     H   K   L  Mult    Hw    2theta/TOF", "      Icalc       Imag       Iobs      Sigma    HwL     HwR     ",
+               "ETAL     ETAR      d-hkl     CORR"},
+              "(1x,i6,i4,3x,3i4,i6,f8.3,f12.3,3f11.1,f11.3,4f8.3,f10.6,f14.6)", 5};
+    return {{"   No.  Code     H   K   L  Mult    Hw    2theta/TOF", "      Icalc       Iobs      Sigma    HwL     HwR     ETAL",
+             "    ETAR       d-hkl     CORR"},
+            "(1x,i6,i4,3x,3i4,i6,f8.3,f12.3,2f11.1,f11.3,4f8.3,f10.6,f14.6)", 6};
+  }
+  if (npr == 7 || npr == 9 || npr == 10 || npr == 13) {
+    const bool tof = uni == 1;
+    if (nvk != 0)
+      return {{"   No.  Code     H   K   L  IVK  Mult    Hw    2theta/TOF", "      Icalc       Iobs      Sigma     HwG       HwL       ETA  ",
+               "     H1        H2        H3        d-hkl     CORR"},
+              tof ? "(1x,i6,i4,3x,3i4,i5,i6,f8.3,f12.3,2f11.1,f11.3,3f8.3,3f8.4,f10.6,f14.6)"
+                  : "(1x,i6,i4,3x,3i4,i5,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,3f10.4,f10.6,f14.6)",
+              7};
+    if (nm || jbt == -6)
+      return {{"   No.  Code     H   K   L  Mult     Hw     2theta/TOF", "      Icalc       Imag       Iobs      Sigma     HwG       HwL     ",
+               " ETA        d-hkl    CORR"},
+              tof ? "(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,3f11.1,f11.3,3f8.3,f10.6,f14.6)"
+                  : "(1x,i6,i4,3x,3i4,i6,f10.6,f12.3,3f11.1,f11.3,4f10.6,f14.6)",
+              8, true};
+    if (tof)
+      return {{"   No.  Code     H   K   L  Mult     Hw     2theta/TOF",
+               "      Icalc       Iobs      Sigma    HwG     HwL     ETA     d-hkl  TOF_alpha  TOF_beta     CORR"},
+              "(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,2f11.1,f11.3,3f8.3,3f10.6)", 9};
+    return {{"   No.  Code     H   K   L  Mult     Hw         2theta",
+             "      Icalc       Iobs      Sigma      HwG     HwL       ETA       d-hkl        CORR"},
+            "(1x,i6,i4,3x,3i4,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,f10.6,f14.6)", 10};
+  }
+  if (nvk != 0)
+    return {{"   No.  Code     H   K   L  IVK  Mult      Hw      ETA/M    ",
+             "2theta/TOF     Icalc       Iobs      Sigma      H1     H2    H3      d-hkl     CORR"},
+            "(1x,i6,i4,3x,3i4,i5,i6,2f10.6,f12.3,2f11.1,f11.3,3f8.4,f10.6,f14.6)", 1};
+  if (nm)
+    return {{"   No.  Code     H   K   L  Mult      Hw      ETA/M    ",
+             "2theta/TOF     Icalc       Imag       Iobs      Sigma      d-hkl     CORR"},
+            "(1x,i6,i4,3x,3i4,i6,2f10.6,f12.3,3f11.1,f11.3,f10.6,f14.6)", 2};
+  return {{"   No.  Code     H   K   L  Mult      Hw      ETA/M    ",
+           "2theta/TOF     Icalc       Iobs      Sigma     StrFactor^2    d-hkl       CORR"},
+          "(1x,i6,i4,3x,3i4,i6,2f10.6,f12.3,2f11.1,f11.3,f16.4,f10.6,f14.6)", 3};
+}
+
+void Table_Values(std::vector<Format_Value>& v, int kind, int n, const Final_Reflection& r) {
+  v.clear();
+  v.emplace_back(n);
+  v.emplace_back(r.Code);
+  v.emplace_back(r.H);
+  v.emplace_back(r.K);
+  v.emplace_back(r.L);
+  const bool ivk = kind == 1 || kind == 4 || kind == 7;
+  if (ivk) v.emplace_back(r.Ivk);
+  v.emplace_back(r.Mult);
+  auto push = [&](std::initializer_list<float> xs) {
+    for (float x : xs) v.emplace_back(x);
+  };
+  switch (kind) {
+    case 1: push({r.Hw, r.Eta, r.Position, r.Icalc, r.Iobs, r.Sigma, r.H1, r.H2, r.H3, r.D, r.Corr}); break;
+    case 2: push({r.Hw, r.Eta, r.Position, r.Icalc, r.Imag, r.Iobs, r.Sigma, r.D, r.Corr}); break;
+    case 3: push({r.Hw, r.Eta, r.Position, r.Icalc, r.Iobs, r.Sigma, r.F2, r.D, r.Corr}); break;
+    case 4: push({r.Hw, r.Position, r.Icalc, r.Iobs, r.Sigma, r.Hw, r.HwL, r.Eta, r.EtaR, r.H1, r.H2, r.H3, r.D, r.Corr}); break;
+    case 5: push({r.Hw, r.Position, r.Icalc, r.Imag, r.Iobs, r.Sigma, r.Hw, r.HwL, r.Eta, r.EtaR, r.D, r.Corr}); break;
+    case 6: push({r.Hw, r.Position, r.Icalc, r.Iobs, r.Sigma, r.Hw, r.HwL, r.Eta, r.EtaR, r.D, r.Corr}); break;
+    case 7: push({r.Hw, r.Position, r.Icalc, r.Iobs, r.Sigma, r.HwG, r.HwL, r.Eta, r.H1, r.H2, r.H3, r.D, r.Corr}); break;
+    case 8: push({r.Hw, r.Position, r.Icalc, r.Imag, r.Iobs, r.Sigma, r.HwG, r.HwL, r.Eta, r.D, r.Corr}); break;
+    case 9: push({r.Hw, r.Position, r.Icalc, r.Iobs, r.Sigma, r.HwG, r.HwL, r.Eta, r.D, r.Alpha, r.Beta}); break;
+    default: push({r.Hw, r.Position, r.Icalc, r.Iobs, r.Sigma, r.HwG, r.HwL, r.Eta, r.D, r.Corr}); break;
+  }
+}
+
+void Write_Table_Head(const Table_Layout& layout) {
+  if (layout.Legend) {
+    Write_Format_To_Unit(7, "(a)", "");
+    Write_Format_To_Unit(7, "(a)", "    Code=0 -> pure nuclear, Code=1 -> pure magnetic, Code=2 -> nuclear and magnetic ");
+  }
+  std::string head;
+  for (const char* h : layout.Head) head += h;
+  Write_Format_To_Unit(7, "(a)", "");
+  Write_Format_To_Unit(7, "(a)", head);
+  if (!layout.Legend) Write_Format_To_Unit(7, "(a)", "");
+}
+
+void Write_Hkl_Head(int p, int k, int count) {
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
+  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+  const int hkl = pat.Hkl;
+  const bool vectors = ph.Nvk != 0;
+  Write_Format_To_Unit(10, "(2(a,i3),1x,a15,1x,i6,a,i8,f8.2,a)", " Pattern#", p, " Phase No.:", k,
+                       qs::Fit_Text(ph.Phase_Name, 15), count, " reflections, N&T: ", count, pat.Tsamp,
+                       "    (The # of eff. reflections may be lower)");
+  const auto& L = ph.Phase_Cell.Lengths;
+  const auto& A = ph.Phase_Cell.Angles;
+  Write_Format_To_Unit(10, "(a,6f12.5)", "!  SPGR: " + std::string(qs::Trim_Right(ph.Magnetic.SpG_Symbol)) + ";  CELL: ",
+                       L[0], L[1], L[2], A[0], A[1], A[2]);
+  auto vector_lines = [&](const char* head_format, const char* line_format, const char* text) {
+    if (text) {
+      Write_Format_To_Unit(10, head_format, text, ph.Nvk);
+    } else {
+      Write_Format_To_Unit(10, head_format, ph.Nvk);
+    }
+    for (int j = 1; j <= ph.Nvk; ++j) {
+      const Vec3f& kv = ph.Magnetic.Kvec[static_cast<std::size_t>(j)];
+      Write_Format_To_Unit(10, line_format, j, kv[0], kv[1], kv[2]);
+    }
+  };
+  switch (hkl) {
+    case 1:
+      Write_Format_To_Unit(10, "(a)", Refined_Job(pat.Job)
+                                          ? " Code h   k   l  Mult     D(A)      2T         HW          Iobs       Icalc     io-ic"
+                                          : "   h   k   l Mult    Intensity    S.Factor      2T         D(A)    Q(A-1 )");
+      break;
+    case 2: Write_Format_To_Unit(10, "(a)", "   h   k   l    Mult  sinT/lamb    2T       Fwhm         F2      sf2"); break;
+    case -2: Write_Format_To_Unit(10, "(a)", ">  h   k   l          Fwhm         F2 "); break;
+    case 3:
+    case -3:
+      Write_Format_To_Unit(10, "(a)", "   h   k   l    Mult    Freal       Fimag        2T            Intensity  Code");
+      break;
+    case 4:
+      Write_Format_To_Unit(10, "(a)", Hkl4_Format(vectors));
+      Write_Format_To_Unit(10, "(f8.4,a)", pat.Lambda1, "   0   0");
+      if (vectors) vector_lines("(i4)", "(i3,3f10.5)", nullptr);
+      break;
+    case 5:
+      if (vectors) {
+        Write_Format_To_Unit(10, "(a)", "   h   k   l ivk Mult     S.Factor        2T             D(A)        Q(A-1)         F^2");
+        vector_lines("(a,i3)", "(i3,2x,3f10.5)", " Number of propagation vectors:");
+      } else {
+        Write_Format_To_Unit(10, "(a,f15.4)",
+                             "   h   k   l  Mult     S.Factor        2T             D(A)        Q(A-1)         F^2    ATZ:", ph.ATZ);
+      }
+      break;
+    default: break;
+  }
+}
+
+void Write_Hkl_Line(int p, const PCR_Phase_Type& ph, const Final_Reflection& r) {
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
+  const bool vectors = ph.Nvk != 0;
+  const bool tof = pat.Uni == 1;
+  const float q = r.D > 0.0f ? static_cast<float>(6.283185307179586 / r.D) : 0.0f;
+  const float stl = r.D > 0.0f ? 0.5f / r.D : 0.0f;
+  switch (pat.Hkl) {
+    case 1:
+      if (Refined_Job(pat.Job)) {
+        if (vectors) {
+          Write_Format_To_Unit(10, tof ? "(i3,3f8.4,i8,f9.5,2f10.3,2f9.2)" : "(i3,3f8.4,i8,f9.5,f10.3,f10.6,2f9.2)", r.Ivk, r.H1,
+                               r.H2, r.H3, r.Mult, r.D, r.Position, r.Hw, r.Iobs, r.Icalc);
+        } else {
+          Write_Format_To_Unit(10, tof ? "(i3,3i4,i6,f10.6,2f10.3,3f9.1)" : "(i3,3i4,i6,f10.6,f10.3,f10.6,3f12.1)", r.Code, r.H,
+                               r.K, r.L, r.Mult, r.D, r.Position, r.Hw, r.Iobs, r.Icalc, r.Iobs - r.Icalc);
+        }
+      } else if (r.Code == 1) {
+        Write_Format_To_Unit(10, "(3i4,i5,f13.2,f12.4,f12.4,2f10.6)", r.H, r.K, r.L, r.Mult, r.Icalc, r.Fcalc, r.Position, r.D, q);
+      }
+      break;
+    case 2:
+      if (r.Code == 1)
+        Write_Format_To_Unit(10, "(3i4,i8,f10.5,f10.4,f10.5,f12.3,f12.3)", r.H, r.K, r.L, r.Mult, stl, r.Position, r.Hw, r.F2,
+                             r.Iobs);
+      break;
+    case -2:
+      if (r.Code == 1) Write_Format_To_Unit(10, "(3i4,f15.6,f15.4)", r.H, r.K, r.L, r.Hw, r.F2);
+      break;
+    case 3:
+    case -3:
+      if (r.Code == 1)
+        Write_Format_To_Unit(10, "(3i4,i8,3f12.4,f16.4,i5)", r.H, r.K, r.L, r.Mult, r.A, r.B, r.Position, r.Icalc, r.Code);
+      break;
+    case 4:
+      // The records are written in the layout that the file's own format line states.
+      if (r.Code == 1) {
+        if (vectors) {
+          Write_Format_To_Unit(10, Hkl4_Format(true), r.H, r.K, r.L, r.Ivk, r.Iobs, r.Sigma, 1, 0.0f, 0.0f, 0.0f);
+        } else {
+          Write_Format_To_Unit(10, Hkl4_Format(false), r.H, r.K, r.L, r.Iobs, r.Sigma, 1, 0.0f, 0.0f, 0.0f);
+        }
+      }
+      break;
+    case 5:
+      if (r.Code == 1) {
+        if (vectors) {
+          Write_Format_To_Unit(10, "(4i4,i5,f14.5,f14.4,2f14.5,f14.5)", r.H, r.K, r.L, r.Ivk, r.Mult, r.Fcalc, r.Position, r.D, q,
+                               r.F2);
+        } else {
+          Write_Format_To_Unit(10, "(3i4,i5,f14.5,f14.4,2f14.6,f14.5)", r.H, r.K, r.L, r.Mult, r.Fcalc, r.Position, r.D, q, r.F2);
+        }
+      }
+      break;
+    default: break;
+  }
+}
+
+void Write_Fou_Line(int fou, const Final_Reflection& r) {
+  const float sigma_f = r.Fobs > 0.0f && r.Iobs > 0.0f ? 0.5f * r.Fobs * r.Sigma / r.Iobs : 0.0f;
+  switch (std::abs(fou)) {
+    case 1: Write_Format_To_Unit(9, "(3i5,4f10.4)", r.H, r.K, r.L, r.Fobs, sigma_f, r.A, r.B); break;
+    case 2:
+    case 7: Write_Format_To_Unit(9, "(3i4,2f8.2)", r.H, r.K, r.L, r.Fobs * r.Fobs, 2.0f * r.Fobs * sigma_f); break;
+    case 3: Write_Format_To_Unit(9, "(3i4,3f12.4,f8.5)", r.H, r.K, r.L, r.Fobs, r.A, r.B, r.D > 0.0f ? 0.5f / r.D : 0.0f); break;
+    case 4:
+    case 6: Write_Format_To_Unit(9, "(3i4,3f12.4)", r.H, r.K, r.L, r.Fobs, r.A, r.B); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Phase_R_Sums& sums, Microstructure_Sums& micro) {
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
+  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+  sums = Phase_R_Sums{};
+  micro = Microstructure_Sums{};
+  const bool profile_matching = std::abs(ph.Jbt) == 2;
+  const bool regroup = std::abs(ph.Jvi) == 11 || std::abs(ph.Jvi) == 12;
+
+  // 1. The reflection file of a profile-matching phase.
+  if (profile_matching) {
+    Open_Run_File(10, p, k);
+    if (Run_Error) Show_Stop_Warning(Run_Error_Message, 1);
+    const auto& L = ph.Phase_Cell.Lengths;
+    const auto& A = ph.Phase_Cell.Angles;
+    Write_Format_To_Unit(16, "(2(a,i3),1x,a20,a,f9.6,a,6f10.4)", " Pattern#", p, " Phase No.: ", k,
+                         qs::Fit_Text(ph.Phase_Name, 20), " Lambda: ", pat.Lambda1, " CELL: ", L[0], L[1], L[2], A[0], A[1],
+                         A[2]);
+    Write_Format_To_Unit(16, "(2i8,f8.2,3a)", count, count, pat.Tsamp, "  SPGr: ", qs::Fit_Text(ph.Magnetic.SpG_Symbol, 20),
+                         "  <-- The number of effective reflections may be lower");
+    if (ph.Nvk != 0) {
+      Write_Format_To_Unit(16, "(a,i3)", " Number of propagation vectors:", ph.Nvk);
+      for (int j = 1; j <= ph.Nvk; ++j) {
+        const Vec3f& kv = ph.Magnetic.Kvec[static_cast<std::size_t>(j)];
+        Write_Format_To_Unit(16, "(i3,2x,3f10.5)", j, kv[0], kv[1], kv[2]);
+      }
+    }
+  }
+
+  // 2. Head of the phase in .out.
+  Write_Format_To_Unit(7, "(/,1x,a)", std::string(110, '-'));
+  Write_Format_To_Unit(7, "(2(a,i3),a,a30)", " Pattern#", p, " Phase No.: ", k, " Phase name: ", qs::Fit_Text(ph.Phase_Name, 30));
+  Write_Format_To_Unit(7, "(1x,a)", std::string(110, '-'));
+
+  // 4. The microstructure file and 5. the heads of the reflection files.
+  if (pat.Res != 0) Write_Microstructure_Head(p, k);
+  if (pat.Fou != 0 && pat.Fou != 7 && quellix::system::Is_Unit_Connected(9)) {
+    Write_Format_To_Unit(9, "(a,i3,1x,a30)", " Phase No.: ", k, qs::Fit_Text(ph.Phase_Name, 30));
+  }
+  const bool hkl_file = pat.Hkl != 0 && pat.Hkl != 10 && quellix::system::Is_Unit_Connected(10);
+  if (hkl_file) Write_Hkl_Head(p, k, count);
+
+  // 6-7. The reflections.
+  const Table_Layout layout = Choose_Layout(ph.Npr[static_cast<std::size_t>(p)], ph.Nvk, ph.Jbt, pat.Uni);
+  std::vector<Format_Value> values;
+  values.reserve(20);
+  int n = 0;
+  const bool tof_rows = TOF_IRF_Flags.Flag[static_cast<std::size_t>(p)];
+  for (int j = first_slot; j < first_slot + count; ++j) {
+    const Final_Reflection r = Final_Reflection_Values(p, k, j);
+    const bool listed = r.Code == 2 ? pat.Ioc >= 2 : pat.Ioc != 0;
+    if (r.Code == 1) {
+      sums.Add(r.Iobs, r.Icalc, r.Sigma, r.Fobs, r.Fcalc);
+    }
+    if (listed) {
+      ++n;
+      if ((n - 1) % 60 == 0) Write_Table_Head(layout);
+      Table_Values(values, layout.Kind, n, r);
+      quellix::system::Write_Format_Unit(7, layout.Format, values);
+    }
+    if (profile_matching && r.Code == 1 && !regroup) {
+      const float a = r.Iobs > 0.001f ? r.Iobs : 0.001f;
+      const float b = r.Sigma > 0.002f ? r.Sigma : 0.002f;
+      if (ph.Nvk != 0) {
+        Write_Format_To_Unit(16, "(4i4,i5,2f15.3,2(1x,f12.4))", r.H, r.K, r.L, r.Ivk, r.Mult, a, b, r.Position, r.D);
+      } else {
+        Write_Format_To_Unit(16, "(3i4,i5,2f15.3,2(1x,f12.4))", r.H, r.K, r.L, r.Mult, a, b, r.Position, r.D);
+      }
+    }
+    if (hkl_file) Write_Hkl_Line(p, ph, r);
+    if (pat.Fou != 0 && r.Code == 1 && quellix::system::Is_Unit_Connected(9)) Write_Fou_Line(pat.Fou, r);
+    if (PCR.Rpa == 2 && r.Code == 1 && quellix::system::Is_Unit_Connected(11)) {
+      Write_Sav_Record(p, r.H, r.K, r.L, r.Mult, r.Iobs, r.Position, r.D);
+    }
+    if (tof_rows && r.Code == 1) {
+      const int npr = ph.Npr[static_cast<std::size_t>(p)];
+      const float shift = npr == 10 ? r.Position - pat.Dtt1_Total * r.D : 0.0f;
+      Write_TOF_IRF_Row(r.D, r.HwG, r.HwL, r.Alpha, r.Beta, shift);
+    }
+  }
+
+  // 8. End of the phase.
+  Finish_Phase_R_Factors(k, p, sums);
+  if (profile_matching) quellix::system::Close_Unit(16);
+  if (pat.Hkl == 1 && hkl_file) Write_Format_To_Unit(10, "(a)", "        ");
+  if (pat.Res != 0) Write_Microstructure_Averages(p, k, micro);
+}
+
+}  // namespace tarnvale

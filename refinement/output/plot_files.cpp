@@ -1,0 +1,429 @@
+// The pattern listing, the eight-column profile file, the calculated pattern, the Igor file and
+// the two-file plot formats.
+#include "output/plot_files.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "math/vector_matrix.h"
+#include "output/prf_file.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "setup/reflection_code.h"
+#include "shell/run_arrays.h"
+#include "shell/screen_messages.h"
+#include "shell/stop_file_and_clocks.h"
+#include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
+#include "system/format_engine.h"
+#include "system/units.h"
+
+namespace tarnvale {
+
+using quellix::strings::Trim_Right;
+using quellix::system::Write_Format_To_Unit;
+using quellix::system::Write_Format_Unit;
+
+namespace {
+
+int Points(int n) {
+  return static_cast<int>(std::min<std::int64_t>(PCR_Patterns[static_cast<std::size_t>(n)].NPTS, Pattern_Arrays.Y.extent[0]));
+}
+
+int Reflections(int n, int q) { return static_cast<int>(std::clamp<std::int64_t>(q, 0, Refl_Arrays.IREFS.extent[0])); }
+
+bool In_Excluded(const PCR_Pattern_Type& pat, float x) {
+  for (int e = 1; e <= std::min(pat.Nex, PCR_Max_Excluded_Regions); ++e) {
+    if (pat.Excl_Low[static_cast<std::size_t>(e)] <= x && x <= pat.Excl_High[static_cast<std::size_t>(e)]) return true;
+  }
+  return false;
+}
+
+const char* Eight_Format(float imax) {
+  if (imax < 100.0f) return "(8(f7.4,1x))";
+  if (imax < 1000.0f) return "(8(f7.3,1x))";
+  if (imax < 10000.0f) return "(8(f7.2,1x))";
+  if (imax < 100000.0f) return "(8(f7.1,1x))";
+  return "(8(f7.0,1x))";
+}
+
+// Writes values of a column of pattern n through the format.
+void Write_Column(int unit, const char* format, const float* column, int count) {
+  auto& values = quellix::system::detail::Value_Scratch();
+  values.clear();
+  for (int i = 0; i < count; ++i) values.emplace_back(column[i]);
+  if (count == 0) {
+    quellix::system::Write_Record(unit, "");
+    return;
+  }
+  Write_Format_Unit(unit, format, values);
+}
+
+// Displacement-corrected 2theta of a reflection, as the two-file formats give it.
+double PL_Position(int j, int n) {
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  if (pat.Uni != 0) return Plot_Reflection_Position(j, n, 0);
+  const double t = Refl_Arrays.REFS(j, 2, n);
+  const double r = 57.2958;
+  const double c = pat.Debye_Scherrer ? std::cos(t / r) : std::cos(0.5 * t / r);
+  return t + pat.GLB[1] + pat.GLB[2] * c + pat.GLB[3] * std::sin(t / r);
+}
+
+int Open_Output(const std::string& name) {
+  int unit = 0;
+  quellix::strings::Get_Free_Logical_Unit(unit);
+  if (unit <= 0) return 0;
+  if (quellix::system::Open_Unit(unit, name, {quellix::system::File_Status::Replace, quellix::system::File_Action::Write}) != 0) {
+    Write_Screen_Message(" => Error opening file: " + name);
+    return 0;
+  }
+  return unit;
+}
+
+std::string Date_Text(const std::string& date) {
+  return date.size() >= 8 ? date.substr(6, 2) + "/" + date.substr(4, 2) + "/" + date.substr(0, 4) : date;
+}
+std::string Time_Text(const std::string& time) {
+  return time.size() >= 6 ? time.substr(0, 2) + ":" + time.substr(2, 2) + ":" + time.substr(4, 2) : time;
+}
+
+}  // namespace
+
+void Write_Pattern_Fixed_Columns(int n) {
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const auto& pa = Pattern_Arrays;
+  const int npts = Points(n);
+  const char* page = pat.Uni == 0   ? "(1('1 ',4('2THETA   YOBS    YCALC VARIANCE '),/,60(4(' ',F7.3,3F8.0),/)))"
+                     : pat.Uni == 1 ? "(1('1 ',4('T.O.F.   YOBS    YCALC VARIANCE '),/,60(4(' ',F7.0,3F8.0),/)))"
+                                    : "(1('1 ',4('Energy   YOBS    YCALC VARIANCE '),/,60(4(' ',F7.0,3F8.0),/)))";
+  const char* heading = pat.Uni == 0   ? "(/,'1 ',4('2THETA   YOBS    YCALC VARIANCE '))"
+                        : pat.Uni == 1 ? "(/,'1 ',4('T.O.F.   YOBS    YCALC VARIANCE '))"
+                                       : "(/,'1 ',4('Energy   YOBS    YCALC VARIANCE '))";
+  const char* row = pat.Uni == 0 ? "(4(1X,F7.3,3F8.0))" : "(4(1X,F7.0,3F8.0))";
+  auto& values = quellix::system::detail::Value_Scratch();
+  auto group = [&](int i) {
+    values.emplace_back(pa.TXV(i, n));
+    values.emplace_back(pa.Y(i, n));
+    values.emplace_back(pa.YC(i, n));
+    values.emplace_back(pa.VAR(i, n));
+  };
+  const int full = npts / 240;
+  for (int b = 0; b < full; ++b) {
+    const int s = 240 * b;
+    values.clear();
+    for (int r = 1; r <= 60; ++r) {
+      for (int c = 0; c < 4; ++c) group(s + 60 * c + r);
+    }
+    Write_Format_Unit(7, page, values);
+  }
+  const int rest = npts - 240 * full;
+  Write_Format_To_Unit(7, heading);
+  if (rest == 0) return;
+  const int s = 240 * full;
+  const int J = rest / 60, K = rest % 60;
+  for (int r = 1; r <= 60; ++r) {
+    const int groups = r <= K ? J + 1 : J;
+    if (groups == 0) continue;
+    values.clear();
+    for (int c = 0; c < groups; ++c) group(s + 60 * c + r);
+    Write_Format_Unit(7, row, values);
+  }
+}
+
+void Write_Pattern_8_Columns(int n, int r, int q, float Z, float Imax) {
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const auto& pa = Pattern_Arrays;
+  const int npts = Points(n);
+  q = Reflections(n, q);
+  const int nph = std::clamp(PCR.Nph, 1, PCR_Max_Phases);
+  Write_Format_To_Unit(17, "(A)", Plot_File_Title());
+  Write_Format_To_Unit(17, "(A,F9.4)", "3111   1.0000", Z);
+  Write_Format_To_Unit(17, "(2F8.3,F8.5,2I8)", pat.Thmax, pat.Thmin, pat.Step, 8, pat.Uni);
+  Write_Format_To_Unit(17, "(I3,I7,5F10.5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.GLB[1], pat.GLB[2], pat.GLB[3]);
+  {
+    const auto& counts = PCR.Phase_Pattern_Count[static_cast<std::size_t>(n)];
+    auto& values = quellix::system::detail::Value_Scratch();
+    values.clear();
+    const int first = std::min(nph, 8);
+    for (int p = 1; p <= first; ++p) values.emplace_back(counts[static_cast<std::size_t>(p)]);
+    for (int p = 1; p <= first; ++p) values.emplace_back(PCR_Phases[static_cast<std::size_t>(p)].Nvk);
+    Write_Format_Unit(17, "(8I5,8I3)", values);
+    if (nph > 8) {
+      const int m = nph - 8;
+      const std::string format = "(" + std::to_string(m) + "i5," + std::to_string(m) + "i5,i5)";
+      values.clear();
+      for (int p = 9; p <= nph; ++p) values.emplace_back(counts[static_cast<std::size_t>(p)]);
+      for (int p = 9; p <= nph; ++p) values.emplace_back(PCR_Phases[static_cast<std::size_t>(p)].Nvk);
+      values.emplace_back(pat.Nex);
+      Write_Format_Unit(17, format, values);
+    }
+  }
+  const char* f = Eight_Format(Imax);
+  Write_Column(17, f, &pa.Y.data[static_cast<std::size_t>((n - 1) * pa.Y.extent[0])], npts);
+  Write_Column(17, f, &pa.YC.data[static_cast<std::size_t>((n - 1) * pa.YC.extent[0])], npts);
+  auto& values = quellix::system::detail::Value_Scratch();
+  values.clear();
+  for (int j = 1; j <= q; ++j) values.emplace_back(Refl_Arrays.IREFS(j, n));
+  if (q > 0) {
+    Write_Format_Unit(17, "(8I10)", values);
+  } else {
+    quellix::system::Write_Record(17, "");
+  }
+  values.clear();
+  for (int j = 1; j <= q; ++j) values.emplace_back(Refl_Arrays.REFS(j, 2, n));
+  if (q > 0) {
+    Write_Format_Unit(17, "(10F8.3)", values);
+  } else {
+    quellix::system::Write_Record(17, "");
+  }
+  Write_Format_To_Unit(17, "(I8)", pat.Nex);
+  for (int e = 1; e <= std::min(pat.Nex, PCR_Max_Excluded_Regions); ++e) {
+    Write_Format_To_Unit(17, "(2F8.2)", pat.Excl_Low[static_cast<std::size_t>(e)], pat.Excl_High[static_cast<std::size_t>(e)]);
+  }
+  if (r != 0) {
+    for (int p = 1; p <= nph; ++p) {
+      const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+      for (int v = 1; v <= std::min(ph.Nvk, Max_Vector_Slots); ++v) {
+        const Vec3f& k = ph.Magnetic.Kvec[static_cast<std::size_t>(v)];
+        Write_Format_To_Unit(17, "(3F10.5)", k[0], k[1], k[2]);
+      }
+    }
+    values.clear();
+    for (int j = 1; j <= q; ++j) values.emplace_back(Refl_Arrays.IHKL(j, n));
+    if (q > 0) {
+      Write_Format_Unit(17, "(24I3)", values);
+    } else {
+      quellix::system::Write_Record(17, "");
+    }
+  }
+}
+
+void Write_Calc_Pattern(int n, float Imax) {
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const auto& pa = Pattern_Arrays;
+  const int npts = Points(n);
+  const std::string code(Trim_Right(Data_File(n)));
+  const int unit = Open_Output(code + ".calc");
+  if (unit == 0) return;
+  const std::string title(Trim_Right(PCR.Title));
+  if (pat.Constant_Step == 1 && pat.Step != 0.0f) {
+    Write_Format_To_Unit(unit, "(A)", "! Calculated Pattern for " + code);
+    Write_Format_To_Unit(unit, "(A)", "! TITLE: " + title);
+    Write_Format_To_Unit(unit, "(3F15.6,A,F10.3)", pat.Th1_TOF1, pat.Step, pat.Th2_TOF2, "   TSAMP ", pat.Tsamp);
+    // The plot range is held to the points of the pattern.
+    const int i1 = std::max(1, static_cast<int>((pat.Th1_TOF1 - pat.Thmin) / pat.Step + 1.05f));
+    const int i2 = std::min(npts, static_cast<int>((pat.Th2_TOF2 - pat.Thmin) / pat.Step + 1.05f));
+    const char* f = Imax < 100.0f     ? "(8(f7.4,1x))"
+                    : Imax < 1000.0f  ? "(8(f7.3,1x))"
+                    : Imax < 10000.0f ? "(8(f7.2,1x))"
+                    : Imax < 100000.0f ? "(8(f7.1,1x))"
+                                       : "(8(f9.0,1x))";
+    if (i2 >= i1) Write_Column(unit, f, &pa.YC(i1, n), i2 - i1 + 1);
+  } else {
+    Write_Format_To_Unit(unit, "(A)", "XYDATA");
+    Write_Format_To_Unit(unit, "(A)", "! Calculated pattern for data  file: " + code);
+    Write_Format_To_Unit(unit, "(A)", "! Calculated pattern using PCR file: " + std::string(Trim_Right(Data_File(0))));
+    Write_Format_To_Unit(unit, "(A)", "! Step size is not constant");
+    Write_Format_To_Unit(unit, "(A)", "! TITLE: " + title);
+    Write_Format_To_Unit(unit, "(A,F10.3)", "TEMP  ", pat.Tsamp);
+    if (npts > 0) {
+      std::span<const float> x(&pa.TXV(1, n), static_cast<std::size_t>(npts));
+      const int i1 = quellix::math::Locate_In_Sorted_Array(x, npts, pat.Th1_TOF1) + 1;
+      const int i2 = quellix::math::Locate_In_Sorted_Array(x, npts, pat.Th2_TOF2) + 1;
+      for (int i = std::max(i1, 1); i <= std::min(i2, npts); ++i) Write_Format_To_Unit(unit, "(2F14.4)", pa.TXV(i, n), pa.YC(i, n));
+    }
+  }
+  quellix::system::Close_Unit(unit);
+}
+
+void Write_Igor_Waves(int n, int q, int Nph, int npts) {
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const auto& pa = Pattern_Arrays;
+  npts = std::clamp(npts, 0, Points(n));
+  q = Reflections(n, q);
+  Nph = std::clamp(Nph, 0, PCR_Max_Phases);
+  const bool observed = std::abs(pat.Job) < 2;
+  float e = 0.0f, dmax = -99999.0f;
+  for (int i = 1; i <= npts; ++i) {
+    const float x = pa.TXV(i, n);
+    if (x < pat.Thmin || x > pat.Thmax) continue;
+    e = std::max(e, pa.YC(i, n));
+    if (observed) e = std::max(e, pa.Y(i, n));
+    dmax = std::max(dmax, pa.Y(i, n) - pa.YC(i, n));
+  }
+  const int F = static_cast<int>(e / 30.0f);
+  const int F4 = F / 4;
+  const int Od = -static_cast<int>(dmax + static_cast<float>(Nph * (F + F4)));
+  const int He = -(Nph * F + (Nph - 1) * F4);
+  const bool tof = pat.Job < 0;
+  Write_Format_To_Unit(17, "(A)", "IGOR");
+  if (observed) {
+    Write_Format_To_Unit(17, "(A,/,A)", tof ? "WAVES     TOF,       Iobs,   Icalc,  Diff" : "WAVES     TwoTheta,       Iobs,   Icalc,  Diff", "BEGIN");
+    for (int i = 1; i <= npts; ++i) {
+      Write_Format_To_Unit(17, "(F12.3,3F12.2)", pa.TXV(i, n), pa.Y(i, n), pa.YC(i, n), pa.Y(i, n) - pa.YC(i, n));
+    }
+  } else {
+    Write_Format_To_Unit(17, "(A,/,A)", tof ? "WAVES     TOF,       Icalc" : "WAVES     TwoTheta,       Icalc", "BEGIN");
+    for (int i = 1; i <= npts; ++i) Write_Format_To_Unit(17, "(F12.3,F12.2)", pa.TXV(i, n), pa.YC(i, n));
+  }
+  Write_Format_To_Unit(17, "(A)", "END");
+  for (int p = 1; p <= Nph; ++p) {
+    Write_Format_To_Unit(17, "(A,A,I0,A,I0,/,A)", "WAVES     ", "Phase", p, ", tik", p, "BEGIN");
+    for (int j = 1; j <= q; ++j) {
+      if (Decode_Reflection_Code(Refl_Arrays.IREFS(j, n)).phase != p) continue;
+      Write_Format_To_Unit(17, "(F12.3,1X,I10)", Refl_Arrays.REFS(j, 2, n) + pat.GLB[1], -F);
+    }
+    Write_Format_To_Unit(17, "(A)", "END");
+  }
+  for (int r = 1; r <= std::min(pat.Nex, PCR_Max_Excluded_Regions); ++r) {
+    Write_Format_To_Unit(17, "(A,I0,A,I0,/,A)", "WAVES Excrg", r, ", excl", r, "BEGIN");
+    Write_Format_To_Unit(17, "(F12.2,1X,I10,/,F12.2,1X,I10,/,'END')", std::max(pat.Excl_Low[static_cast<std::size_t>(r)], pat.Thmin),
+                         He, std::min(pat.Excl_High[static_cast<std::size_t>(r)], pat.Thmax), He);
+  }
+  Write_Format_To_Unit(17, "('X Silent 1',/,'X DefaultFont Times')");
+  if (observed) {
+    const char* display = tof ? "('X Display Iobs, Icalc, Diff vs TOF',/,'X Modify mode(Iobs)=2, rgb(Iobs)=(0,0,0),',' rgb(Diff)=(3800,44400,4000)',/,'X SetAxis bottom ',F8.2,', ',F8.2,/,'X Modify lsize(Iobs)=2',/,'X Modify offset(Diff)={0,',I7,'}')"
+                              : "('X Display Iobs, Icalc, Diff vs TwoTheta',/,'X Modify mode(Iobs)=2, rgb(Iobs)=(0,0,0),',' rgb(Diff)=(3800,44400,4000)',/,'X SetAxis bottom ',F8.2,', ',F8.2,/,'X Modify lsize(Iobs)=2',/,'X Modify offset(Diff)={0,',I7,'}')";
+    Write_Format_To_Unit(17, display, pat.Thmin, pat.Thmax, Od);
+  } else {
+    Write_Format_To_Unit(17, "(A)", "X Display Icalc vs TwoTheta");
+  }
+  Write_Format_To_Unit(17, "('X Modify wbRGB=(48483,64909,65535),',' gbRGB=(64612,65535,49415)',/,'X Modify mirror(left)=2, mirror(bottom)=2',/,'X Modify gfSize=12')");
+  for (int r = 1; r <= std::min(pat.Nex, PCR_Max_Excluded_Regions); ++r) {
+    Write_Format_To_Unit(17, "('X Append excl',I0,' vs Excrg',I0,/,'X Modify mode(excl',I0,')=7, hbFill(excl',I0,')=4',/,'X Modify rgb(excl',I0,')=(6421,62320,64794)')",
+                         r, r, r, r, r);
+  }
+  for (int p = 1; p <= Nph; ++p) {
+    Write_Format_To_Unit(17, "('X Append tik',I0,' vs ',A,I0,/,'X Modify mode(tik',I0,')=1')", p, "Phase", p, p);
+  }
+  for (int p = 2; p <= Nph; ++p) Write_Format_To_Unit(17, "('X Modify offset(tik',I0,')={0,',I6,'}')", p, -(p - 1) * (F + F4));
+  std::string date, time;
+  Write_Date_Time(date, time);
+  std::string names;
+  for (int p = 1; p <= Nph; ++p) {
+    if (p > 1) names += "\\r";
+    names += std::string(Trim_Right(PCR_Phases[static_cast<std::size_t>(p)].Phase_Name.substr(0, 30)));
+  }
+  const std::string code(Trim_Right(Data_File(0)));
+  if (observed) {
+    Write_Format_To_Unit(17, "(9A,F7.2,A)", "X TextBox /F=2/S=3/A=RT ", "\"", "Files: ", code, "\\rDate of fit: \\Z09 ", Date_Text(date), "/ ",
+                         Time_Text(time), "\\Z12\\r" + names + "\\rChi2 = ", PCR.Chi2_Previous, "\"");
+  } else {
+    Write_Format_To_Unit(17, "(9A)", "X TextBox /F=2/S=3/A=RT ", "\"", "File:", code, " \\rPattern calculation: \\Z09 ", Date_Text(date),
+                         "/ ", Time_Text(time), "\\Z12\\r" + names + "\"");
+  }
+  Write_Format_To_Unit(17, "(A,/,A,/,A,/,A)", "X Label left \"\\Z14Intensity\"",
+                       tof ? "X Label bottom \"\\Z14 TOF(in micro-seconds)\"" : "X Label bottom \"\\Z142-Theta (in degrees)\"",
+                       "X TileWindows/O=1/C", "X ShowInfo");
+  Write_Format_To_Unit(17, "(A,A)", "X | Title of data set: ", std::string(Trim_Right(PCR.Title)));
+  Write_Format_To_Unit(17, "('X | Date of run: ',A,' / ',A,/,'X Beep',/,'X Beep')", Date_Text(date), Time_Text(time));
+  quellix::system::Close_Unit(17);
+}
+
+std::string PL_File_Name(int n, const std::string& extension) {
+  std::string name(Trim_Right(Data_File(0)));
+  if (PCR.NPATT > 1) name += "_" + std::to_string(n);
+  return name + extension;
+}
+
+namespace {
+
+// The profile copy of the Prf 4 writer, reused from call to call.
+std::vector<float> Copy_Y, Copy_YC;
+
+void Write_PL(int n, int q, float Bmin, float Imax, int kind) {
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const auto& pa = Pattern_Arrays;
+  const int npts = Points(n);
+  q = Reflections(n, q);
+  if (kind == 4 && Imax - Bmin <= 0.0f) return;
+  const int u1 = Open_Output(PL_File_Name(n, ".pl1"));
+  if (u1 == 0) return;
+  const int u2 = Open_Output(PL_File_Name(n, ".pl2"));
+  if (u2 == 0) {
+    quellix::system::Close_Unit(u1);
+    return;
+  }
+  const int nex = std::min(pat.Nex, PCR_Max_Excluded_Regions);
+  if (kind == 4) {
+    Copy_Y.assign(&pa.Y(1, n), &pa.Y(1, n) + npts);
+    Copy_YC.assign(&pa.YC(1, n), &pa.YC(1, n) + npts);
+    std::span<const float> x(npts > 0 ? &pa.TXV(1, n) : nullptr, static_cast<std::size_t>(npts));
+    for (int e = 1; e <= nex && npts > 0; ++e) {
+      const float lo = pat.Excl_Low[static_cast<std::size_t>(e)], hi = pat.Excl_High[static_cast<std::size_t>(e)];
+      int a, b;
+      if (pat.Constant_Step == 1 && pat.Step != 0.0f) {
+        a = static_cast<int>((lo - pat.Thmin) / pat.Step + 1.5f);
+        b = static_cast<int>((hi - pat.Thmin) / pat.Step + 1.5f);
+      } else {
+        a = quellix::math::Locate_In_Sorted_Array(x, npts, lo) + 1;
+        b = quellix::math::Locate_In_Sorted_Array(x, npts, hi) + 1;
+      }
+      a = std::clamp(a, 1, npts);
+      b = std::clamp(b, 1, npts);
+      for (int i = a; i <= b; ++i) {
+        Copy_Y[static_cast<std::size_t>(i - 1)] = 0.0f;
+        Copy_YC[static_cast<std::size_t>(i - 1)] = 0.0f;
+      }
+    }
+  }
+  const int Sb = static_cast<int>(Bmin / 4.0f), Sd = static_cast<int>(Imax / 4.0f), G = static_cast<int>(Imax / 16.0f);
+  for (int i = 1; i <= npts; ++i) {
+    const float x = pa.TXV(i, n);
+    const float y = pa.Y(i, n), yc = pa.YC(i, n);
+    const bool excluded = In_Excluded(pat, x);
+    if (kind == 5) {
+      const int d = excluded ? 0 : static_cast<int>(y - yc);
+      Write_Format_To_Unit(u1, "(F14.4,4(1X,I8))", x, static_cast<int>(y), static_cast<int>(yc), d - Sd,
+                           static_cast<int>(pa.BK(i, n)) - Sb);
+    } else if (kind == 6) {
+      const float d = excluded ? 0.0f : y - yc;
+      Write_Format_To_Unit(u1, "(5F14.4)", x, y, yc, d - Imax / 4.0f, pa.BK(i, n) - Bmin / 4.0f);
+    } else {
+      const float cy = Copy_Y[static_cast<std::size_t>(i - 1)], cyc = Copy_YC[static_cast<std::size_t>(i - 1)];
+      Write_Format_To_Unit(u1, "(4(1X,G0))", x, cy, cyc, cy - cyc);
+      for (int e = 1; e <= nex; ++e) {
+        const float lo = pat.Excl_Low[static_cast<std::size_t>(e)], hi = pat.Excl_High[static_cast<std::size_t>(e)];
+        if (static_cast<int>(10.0f * (lo - pat.Step)) == static_cast<int>(10.0f * x)) {
+          Write_Format_To_Unit(u1, "(4(1X,G0))", lo - pat.Step, 0.0f, 0.0f, 0.0f);
+        } else if (static_cast<int>(10.0f * hi) == static_cast<int>(10.0f * x)) {
+          Write_Format_To_Unit(u1, "(4(1X,G0))", hi + pat.Step, 0.0f, 0.0f, 0.0f);
+        }
+      }
+    }
+  }
+  for (int j = 1; j <= q; ++j) {
+    const std::int32_t code = Refl_Arrays.IREFS(j, n);
+    const Reflection_Code_Parts c = Decode_Reflection_Code(code);
+    const double pos = PL_Position(j, n);
+    if (kind == 4) {
+      const float t = Refl_Arrays.REFS(j, 2, n);
+      bool skip = false;
+      for (int e = 1; e <= nex; ++e) {
+        const int lo = static_cast<int>(10.0f * pat.Excl_Low[static_cast<std::size_t>(e)]);
+        const int hi = static_cast<int>(10.0f * pat.Excl_High[static_cast<std::size_t>(e)]);
+        const int tt = static_cast<int>(10.0f * t);
+        if (lo < tt && tt < hi) skip = true;
+      }
+      if (skip) continue;
+      Write_Format_To_Unit(u2, "(3(1X,G0))", static_cast<float>(pos), 10 - static_cast<int>(code / 140000000), 0.8f);
+    } else {
+      const int tick = kind == 5 ? -(c.phase - 1) * G : static_cast<int>(-(c.phase - 1) * Imax / 16.0f);
+      Write_Format_To_Unit(u2, "(F14.4,I8,A,3I3,A,I3)", static_cast<float>(pos), tick, " (", c.h, c.k, c.l, ") ",
+                           Refl_Arrays.IHKL(j, n));
+    }
+  }
+  quellix::system::Close_Unit(u1);
+  quellix::system::Close_Unit(u2);
+}
+
+}  // namespace
+
+void Write_PL_Files_Prf4(int n, int q, float Bmin, float Imax) { Write_PL(n, q, Bmin, Imax, 4); }
+void Write_PL_Files_Prf5(int n, int q, float Bmin, float Imax) { Write_PL(n, q, Bmin, Imax, 5); }
+void Write_PL_Files_Prf6(int n, int q, float Bmin, float Imax) { Write_PL(n, q, Bmin, Imax, 6); }
+
+}  // namespace tarnvale

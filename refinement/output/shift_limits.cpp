@@ -1,0 +1,87 @@
+// Parameter shifts with box limits.
+#include "output/shift_limits.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "pcr/pcr_model.h"
+#include "system/format_engine.h"
+
+namespace tarnvale {
+
+void Start_Cycle_Work(int nfitpar, bool limits_in_use) {
+  Cycle_Work.NPOUT = 0;
+  Cycle_Work.Recorded.assign(static_cast<std::size_t>(std::max(Recorded_Slots, nfitpar)) + 1, 0);
+  if (Cycle_Work.First_Multiplier.size() < static_cast<std::size_t>(nfitpar) + 1) {
+    Cycle_Work.First_Multiplier.assign(static_cast<std::size_t>(nfitpar) + 1, 1.0f);
+  }
+  if (limits_in_use && nfitpar > 0) {
+    auto& iana = Refined_Params.IANA;
+    const int n = std::min<int>(nfitpar, static_cast<int>(iana.data.size()) - 1);
+    for (int i = 1; i <= n; ++i) iana[i] = 0;
+  }
+}
+
+void Apply_Shift_With_Limits(float& value, float shift, float multiplier, int i, int& NPOUT) {
+  auto& rp = Refined_Params;
+  if (rp.NUMPAR[i] == 0) {
+    value += shift;
+    return;
+  }
+  if (Cycle_Work.First_Multiplier.size() <= static_cast<std::size_t>(i)) {
+    Cycle_Work.First_Multiplier.resize(static_cast<std::size_t>(i) + 1, 1.0f);
+  }
+  float& first = Cycle_Work.First_Multiplier[static_cast<std::size_t>(i)];
+  if (rp.IANA[i] == 1) {
+    // SHF holds the first value's shift, its multiplier included.
+    const float ratio = first != 0.0f ? multiplier / first : multiplier;
+    value += rp.SHF[i] * ratio;
+    return;
+  }
+  const float old = value;
+  const float moved = old + shift;
+  rp.IANA[i] = 1;
+  first = multiplier;
+  if (rp.VLIM1[i] > moved) {
+    value = rp.VLIM1[i];
+    rp.SHF[i] = rp.VLIM1[i] - old;
+    ++NPOUT;
+    rp.JPOUT[NPOUT] = -i;
+  } else if (moved > rp.VLIM2[i]) {
+    value = rp.VLIM2[i];
+    rp.SHF[i] = rp.VLIM2[i] - old;
+    ++NPOUT;
+    rp.JPOUT[NPOUT] = i;
+  } else {
+    value = moved;
+    rp.SHF[i] = shift;
+  }
+}
+
+float Shift_Refined_Value(float& value, float relaxation, float multiplier, int i, int& NPOUT) {
+  const float shift = relaxation * multiplier * Refined_Params.VX[i];
+  if (PCR.Nre != 0 && i <= PCR.Num_Refined) {
+    Apply_Shift_With_Limits(value, shift, multiplier, i, NPOUT);
+  } else {
+    value += shift;
+  }
+  return shift;
+}
+
+void List_Out_Of_Limits(bool final, int NPOUT, int /*n*/) {
+  using quellix::system::Write_Format_To_Unit;
+  const char* title = " => WARNING!! the following parameters have gone out of limits!";
+  Write_Format_To_Unit(7, "(/,A,/)", title);
+  if (final) Write_Format_To_Unit(8, "(/,A,/)", title);
+  const auto& rp = Refined_Params;
+  for (int k = 1; k <= NPOUT; ++k) {
+    const int i = std::abs(rp.JPOUT[k]);
+    const float limit = rp.JPOUT[k] <= 0 ? rp.VLIM1[i] : rp.VLIM2[i];
+    Write_Format_To_Unit(7, "(A,I3,A,F10.4)", "  -> Parameter no.: ", i, " Fixed to: ", limit);
+    if (final) Write_Format_To_Unit(8, "(A,I3,A,F10.4)", "  -> Parameter no.: ", i, " Fixed to: ", limit);
+  }
+  Write_Format_To_Unit(7, "(A)", " ");
+  if (final) Write_Format_To_Unit(8, "(A)", " ");
+}
+
+}  // namespace tarnvale

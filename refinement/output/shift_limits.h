@@ -1,0 +1,42 @@
+// Parameter shifts held inside their box limits, the per-cycle marks they use and the warning
+// list of the parameters stopped at a limit; the per-cycle work lists shared by the listings.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "shell/run_arrays.h"
+
+namespace tarnvale {
+
+// Work lists of one cycle listing, rebuilt by List_Cycle_Atoms at the start of every call.
+struct Cycle_Work_Type {
+  int NPOUT = 0;                  // entries of JPOUT recorded in this cycle
+  std::vector<Run_Flag> Recorded; // 1..1800: VALX, SVALX, DVX of parameter i stored
+  // The code multiplier of the first value of each limited parameter met in this cycle: later
+  // values of the parameter move by SHF(i) * m / that multiplier, so constrained values keep
+  // their relation when the first one is cut at a limit.
+  std::vector<float> First_Multiplier;
+};
+inline Cycle_Work_Type Cycle_Work;
+
+inline constexpr int Recorded_Slots = 1800;
+
+// Clears Recorded and NPOUT, and IANA(1..nfitpar) when box limits are in use.
+void Start_Cycle_Work(int nfitpar, bool limits_in_use);
+
+// Moves value by shift, or, for a parameter with box limits, tests the first value of parameter
+// i met in the cycle against VLIM1(i)..VLIM2(i) (a value beyond is set to the limit and recorded
+// in JPOUT as -i or +i) and moves every later value by the same effective shift scaled by its
+// multiplier relative to the first one's.
+void Apply_Shift_With_Limits(float& value, float shift, float multiplier, int i, int& NPOUT);
+
+// The common update of a refined value: shift = R m VX(i), through the limits when Nre is not 0
+// and i <= NFITPAR, else added; returns the shift.
+float Shift_Refined_Value(float& value, float relaxation, float multiplier, int i, int& NPOUT);
+
+// The warning list of the parameters fixed at a limit in this cycle: to the listing file, and in
+// the final cycle also to the summary file. n sizes nothing here (kept for the callers).
+void List_Out_Of_Limits(bool final, int NPOUT, int n);
+
+}  // namespace tarnvale

@@ -1,0 +1,711 @@
+// The control-file writer: the output file, the two layouts, the global block, the pattern
+// blocks (instrument, ranges, background points, scattering sets, zero point and background
+// coefficients), the phase loop and the blocks after the last phase.
+#include "pcr/pcr_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+#include "codes/refinement_codes.h"
+#include "data/resolution_file.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "pcr/pcr_writer_lines.h"
+#include "shell/run_arrays.h"
+#include "shell/run_statistics.h"
+#include "shell/screen_messages.h"
+#include "shell/shell_state.h"
+#include "strings/fixed_text.h"
+
+namespace tarnvale {
+
+namespace qs = quellix::strings;
+using pcr_writer::Line;
+using pcr_writer::Put;
+
+namespace {
+
+int Signed_Nba(const PCR_Pattern_Type& p) { return p.Nba_Sign < 0 ? -p.Nba : p.Nba; }
+
+bool Flagged(int p) { return PCR.Pattern_Refined[static_cast<std::size_t>(p)] != 0; }
+
+// ---- Global block ----------------------------------------------------------------------------
+
+void Write_WGHT_Line(int p) {
+  const Weighting_Record_Type& w = WGHT(p);
+  Put("(A,6F9.4,A)", "WGHT ", w.W[1], w.W[2], w.W[3], w.W[4], w.W[5], w.W[6], w.Refine ? "  refine" : "  fixed");
+}
+
+// Aut is written 1 only when no profile-matching phase generates its reflections in a pattern;
+// otherwise the automatic numbering cannot be kept and the refined-parameter count goes to 0.
+int Written_Aut() {
+  if (!PCR.Aut) return 0;
+  for (int ph = 1; ph <= PCR.Nph; ++ph) {
+    const PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+    if (f.Jbt != 2) continue;
+    for (int p = 1; p <= PCR.NPATT; ++p)
+      if (f.Irf[static_cast<std::size_t>(p)] == 0) {
+        PCR.Num_Refined = 0;
+        return 0;
+      }
+  }
+  return 1;
+}
+
+void Write_Job_Lines(int opt, int aut) {
+  if (pcr_writer::Single_Layout) {
+    const PCR_Pattern_Type& p = PCR_Patterns[1];
+    Put("(A,A)", "!Job Npr Nph Nba Nex Nsc Nor Dum", " Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut");
+    Put("(19I4)", p.Job, p.Npr, PCR.Nph, Signed_Nba(p), p.Nex, p.Nsc, p.Nor, PCR.Dum, p.Iwg, p.Ilo, PCR.Ias, p.Res, p.Ste,
+        PCR.Nre, PCR.Cry, p.Uni, p.Cor, opt, aut);
+    if (p.Iwg == 3) Write_WGHT_Line(1);
+    return;
+  }
+  std::vector<int> flags;
+  std::vector<float> weights;
+  for (int p = 1; p <= PCR.NPATT; ++p) {
+    flags.push_back(PCR.Pattern_Refined[static_cast<std::size_t>(p)]);
+    weights.push_back(PCR.W_PAT[static_cast<std::size_t>(p)]);
+  }
+  Line(std::string(qs::Trim_Right(quellix::system::Write_Format("(A,I5,6X,90I2)", "NPATT  ", PCR.NPATT, flags))) +
+       " <- Flags for patterns (1:refined, 0: excluded)");
+  Put("(A,90F6.3)", "W_PAT  ", weights);
+  Line("!Nph Dum Ias Nre Cry Opt Aut");
+  Put("(17I4)", PCR.Nph, PCR.Dum, PCR.Ias, PCR.Nre, PCR.Cry, opt, aut);
+  Put("(A,A)", "!Job Npr Nba Nex Nsc Nor", " Iwg Ilo Res Ste Uni Cor Anm Int");
+  for (int i = 1; i <= PCR.NPATT; ++i) {
+    const PCR_Pattern_Type& p = PCR_Patterns[static_cast<std::size_t>(i)];
+    Put("(14I4,A,I2)", p.Job, p.Npr, Signed_Nba(p), p.Nex, p.Nsc, p.Nor, p.Iwg, p.Ilo, p.Res, p.Ste, p.Uni, p.Cor, p.Anm,
+        p.Int ? 1 : 0, "  !-> Patt#:", i);
+  }
+  Line("!");
+  for (int i = 1; i <= PCR.NPATT; ++i)
+    if (PCR_Patterns[static_cast<std::size_t>(i)].Iwg == 3) Write_WGHT_Line(i);
+}
+
+void Write_Data_File_Names() {
+  if (pcr_writer::Single_Layout) return;
+  Line("!File names of data(patterns) files");
+  for (int p = 1; p <= PCR.NPATT; ++p) {
+    if (Sequential_Mode != 0 && Multi_Pattern_Form) Data_File(p) = Advance_Data_File_Name(Data_File(p), Data_Ext(p));
+    Line(std::string(qs::Trim_Right(Data_File(p))) + std::string(qs::Trim_Right(Data_Ext(p))));
+  }
+}
+
+int Written_Rpa() { return PCR.Rpa == -5 || PCR.Rpa == -3 ? -2 : PCR.Rpa; }
+
+void Write_Output_Switches() {
+  if (pcr_writer::Single_Layout) {
+    const PCR_Pattern_Type& p = PCR_Patterns[1];
+    Put("(A,A)", "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3", " NLI Prf Ins Rpa Sym Hkl Fou Sho Ana");
+    Put("(17I4)", p.Ipr, p.Ppl, p.Ioc, PCR.Mat, PCR.Pcr, p.Ls1, p.Ls2, p.Ls3, PCR.NLI, p.Prf, p.Ins, Written_Rpa(), PCR.Sym,
+        p.Hkl, p.Fou, PCR.Sho, p.Ana);
+    if (p.Ipr == -2) {
+      Line("!  File name (or filecode) of the *.spr file containing profile points information");
+      pcr_writer::Full_Line(qs::Fit_Text(p.Spr_File, 512));
+    }
+    return;
+  }
+  Line("!Mat Pcr NLI Rpa Sym Sho");
+  Put("(6I4)", PCR.Mat, PCR.Pcr, PCR.NLI, Written_Rpa(), PCR.Sym, PCR.Sho);
+  Line("!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana");
+  for (int i = 1; i <= PCR.NPATT; ++i) {
+    const PCR_Pattern_Type& p = PCR_Patterns[static_cast<std::size_t>(i)];
+    Put("(11I4,A,I2)", p.Ipr, p.Ppl, p.Ioc, p.Ls1, p.Ls2, p.Ls3, p.Prf, p.Ins, p.Hkl, p.Fou, p.Ana, "  !-> Patt#:", i);
+    if (p.Ipr == -2) {
+      Line("!  File name of the *.spr file containing profile points information");
+      pcr_writer::Full_Line(qs::Fit_Text(p.Spr_File, 512));
+    }
+  }
+}
+
+// The convergence criterion keeps four decimals (the reader takes anything from 0.001).
+void Write_Cycle_Line() {
+  static const std::string head = "!NCY  Eps  R_at  R_an  R_pr  R_gl";
+  if (pcr_writer::Single_Layout) {
+    const PCR_Pattern_Type& p = PCR_Patterns[1];
+    switch (p.Uni) {
+      case 1:
+        Put("(A,A)", head, "    TOF-min      <Step>       TOF-max ");
+        Put("(I3,1X,F7.4,1X,4(F5.2,1X),3f12.4)", PCR.NCY, PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl, p.Thmin, p.Step,
+            p.Thmax);
+        break;
+      case 10:
+        Line(head);
+        Put("(I3,1X,F7.4,1X,4(F5.2,1X))", PCR.NCY, PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl);
+        break;
+      case 2:
+        Put("(A,A)", head, "      Emin       <Step>       Emax    ");
+        Put("(I3,1X,F7.4,1X,4(F5.2,1X),f11.4,f11.6,f11.4)", PCR.NCY, PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl, p.Thmin,
+            p.Step, p.Thmax);
+        break;
+      default:
+        // Every other abscissa is read as 2theta: the 2theta line keeps the file readable.
+        Put("(A,A)", head, "     Thmin       Step       Thmax    PSD    Sent0");
+        Put("(I3,1X,F7.4,1X,4(F5.2,1X),f11.4,f11.6,f11.4,2F8.3)", PCR.NCY, PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl,
+            p.Thmin, p.Step, p.Thmax, p.PSD, p.Sent0);
+        break;
+    }
+  } else {
+    Line(head);
+    Put("(I3,1X,F7.4,1X,4(F5.2,1X))", PCR.NCY, PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl);
+    for (int i = 1; i <= PCR.NPATT; ++i) {
+      const PCR_Pattern_Type& p = PCR_Patterns[static_cast<std::size_t>(i)];
+      if (p.Int) continue;
+      switch (p.Uni) {
+        case 1:
+          Put("(A,I2)", "!    TOF-min      <Step>       TOF-max  -> Patt#:", i);
+          Put("(3F12.4)", p.Thmin, p.Step, p.Thmax);
+          break;
+        case 2:
+          Put("(A,I2)", "!      Emin      <Step>       Emax    -> Patt#:", i);
+          Put("(F11.4,F11.6,F11.4)", p.Thmin, p.Step, p.Thmax);
+          break;
+        default:
+          Put("(A,I2)", "!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#:", i);
+          Put("(F11.4,F11.6,F11.4,2F8.3)", p.Thmin, p.Step, p.Thmax, p.PSD, p.Sent0);
+          break;
+      }
+    }
+  }
+  Line("!");
+}
+
+// ---- Instrument blocks -------------------------------------------------------------------------
+
+void Write_Vary_Fix(const PCR_Pattern_Type& p, bool fix_then_mark) {
+  if (p.Has_Vary) {
+    Line("!");
+    Line(p.Vary_Line);
+  }
+  if (p.Has_Fix) {
+    Line(p.Fix_Line);
+    if (fix_then_mark) Line("!");
+  }
+}
+
+void Write_Six(const PCR_Pattern_Type& p, int first, bool codes) {
+  std::vector<float> v;
+  for (int k = first; k < first + 6; ++k) v.push_back(codes ? p.GLB_Code[static_cast<std::size_t>(k)] : p.GLB[static_cast<std::size_t>(k)]);
+  Put(codes ? "(6F12.2)" : "(6F12.5)", v);
+}
+
+void Write_Laue_Block(int n) {
+  const PCR_Pattern_Type& p = PCR_Patterns[static_cast<std::size_t>(n)];
+  static const std::string columns = "  Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    Delta(SinT/Lamb)";
+  if (p.Inc_Spect == 0 && p.Abs_Model == 0 && p.Det_Eff == 0) {
+    Line("!   Information about Monochromatic multiphasic single crystals");
+    Line("! SXtal_Sets" + columns);
+  } else {
+    Line("!   Information about Laue patterns");
+    Line("! Laue_Sets " + columns);
+  }
+  Put("(4I10,3F17.5)", p.Laue_Sets, p.Inc_Spect, p.Abs_Model, p.Det_Eff, p.Thmin, p.Thmax, p.Delta_Stl);
+  Line("!   List of Intensity files:");
+  for (int k = 1; k <= p.Laue_Sets && k < static_cast<int>(p.Intensity_File.size()); ++k)
+    Line("     " + std::string(qs::Trim_Right(p.Intensity_File[static_cast<std::size_t>(k)])));
+  Write_Vary_Fix(p, true);
+  if (p.Inc_Spect == 1) {
+    Line("!");
+    Line("! Chebychev coefficients for modelling the incident spectrum (up to 60 values) ");
+    Line("! Codes are hidden, for refining use: VARY flux_n (max: VARY flux_60)");
+    Line("!   Lambda_min     Lambda_max    Lambda_norm");
+    Put("(3F15.5)", p.Lambda_min, p.Lambda_max, p.Lambda_norm);
+    Line("!");
+    for (int block = 0; block < 10; ++block) Write_Six(p, 41 + 6 * block, false);
+  } else if (p.Inc_Spect == 2) {
+    Line("! The incident spectrum is fixed and stored in the file below");
+    Line("W_HISTOGRAM  " + std::string(qs::Trim_Right(p.Flux_File)));
+    Line("!");
+  } else if (p.Inc_Spect != 0) {
+    Line("!");
+    Line("! Histogram coefficients for interpolating the incident spectrum ");
+    Line("!    Wavelength         Flux             Code");
+    for (int j = 1; j <= std::min(p.Inc_Spect, PCR_Max_Flux_Points); ++j)
+      Put("(2F15.5,F15.2)", p.Flux_Lambda[static_cast<std::size_t>(j)], p.GLB[static_cast<std::size_t>(40 + j)],
+          p.GLB_Code[static_cast<std::size_t>(40 + j)]);
+  }
+  if (p.Abs_Model == 1) {
+    Line("!");
+    Line("! Coefficients for modelling the absorption correction");
+    Line("! A, B, C, D coefficients (exponential) and codes");
+    Put("(4F12.5)", p.GLB[13], p.GLB[14], p.GLB[15], p.GLB[16]);
+    Put("(4F12.2)", p.GLB_Code[13], p.GLB_Code[14], p.GLB_Code[15], p.GLB_Code[16]);
+    Line("! Absorption Chebychev coefficients for horizontal variable ");
+    Line("! Codes are hidden, for refining use: VARY abs_n (max: VARY abs_12)");
+    Write_Six(p, 17, false);
+    Write_Six(p, 23, false);
+    Line("! Absorption Chebychev coefficients for vertical variable ");
+    Write_Six(p, 29, false);
+    Write_Six(p, 35, false);
+    Line("!");
+  } else if (p.Abs_Model == 2) {
+    Line("!");
+    Line("! Absorption Coefficients for pseudo-spherical correction ");
+    Write_Six(p, 13, false);
+    Write_Six(p, 13, true);
+  }
+  if (p.Det_Eff == 1) {
+    Line("!");
+    Line("! Detector Efficiency correction coefficients ... (codes hidden, use VARY eff_n)");
+    if (p.Job == 0 || p.Job == 2) Line("! The First coefficient is the synchrotron polarisation: rho ");
+    Write_Six(p, 1, false);
+    Write_Six(p, 7, false);
+  }
+}
+
+void Write_Instrument_Blocks() {
+  for (int n = 1; n <= PCR.NPATT; ++n) {
+    const PCR_Pattern_Type& p = PCR_Patterns[static_cast<std::size_t>(n)];
+    if (p.Int && p.Uni != 10) continue;
+    if (PCR.Cry != 0 && p.Uni != 10) continue;
+    if (p.Uni == 1 || p.Uni == 2) {
+      Put("(A,I3)", "!  Bkpos        Wdt    Iabscor for Pattern#", n);
+      Put("(F12.3,F8.2,I6)", p.Bkpos, p.Wdt, p.Iabscor);
+      Write_Vary_Fix(p, false);
+    } else if (p.Uni == 10) {
+      Write_Laue_Block(n);
+    } else {
+      // The signs that the reader turns back into the flags: a negative Ratio for separate
+      // U, V, W of the second wavelength, a negative muR for the absorption kind 4.
+      const float ratio = p.Ratio_Negative == 1 ? -p.Ratio[2] : p.Ratio[2];
+      const float mur = p.Abs_Switch == 4 ? -p.muR[1] : p.muR[1];
+      Put("(A,A,I2)", "! Lambda1  Lambda2    Ratio",
+          "    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt#", n);
+      Put("(2F9.6,F9.5,F9.3,3F8.4,F8.2,1X,F9.4,F8.4)", p.Lambda1, p.Lambda2, ratio, p.Bkpos, p.Wdt, p.Cthm, mur, p.AsyLim,
+          p.Rpolarz, p.muR[2]);
+      Write_Vary_Fix(p, false);
+      Line("!");
+    }
+  }
+}
+
+// ---- Background points, excluded regions, scattering sets ------------------------------------
+
+void Write_Background_Points() {
+  if (PCR.Cry != 0) return;
+  for (int n = 1; n <= PCR.NPATT; ++n) {
+    const PCR_Pattern_Type& p = PCR_Patterns[static_cast<std::size_t>(n)];
+    // The reader takes the points and regions only of a profile pattern.
+    if (p.Int) continue;
+    const int nba = Signed_Nba(p);
+    if (nba <= -6 || nba >= 2) {
+      // Spline points carry their codes too: the reader takes three numbers for every point.
+      Put("(A,I3)", "!2Theta/TOF/E(Kev)   Background  for Pattern#", n);
+      for (int j = 1; j <= p.Nba; ++j)
+        Put("(2(1X,F14.4),F14.2)", p.Bkg_Pos[static_cast<std::size_t>(j)], p.GLB[static_cast<std::size_t>(13 + j)],
+            p.GLB_Code[static_cast<std::size_t>(13 + j)]);
+      Line("! ");
+    }
+    if (p.Nex > 0) {
+      Put("(A,I3)", "! Excluded regions (LowT  HighT) for Pattern#", n);
+      for (int j = 1; j <= p.Nex; ++j)
+        Put("(2F12.2)", p.Excl_Low[static_cast<std::size_t>(j)], p.Excl_High[static_cast<std::size_t>(j)]);
+      Line("! ");
+    }
+  }
+}
+
+void Write_Scattering_Sets() {
+  for (int n = 1; n <= PCR.NPATT; ++n) {
+    const PCR_Pattern_Type& p = PCR_Patterns[static_cast<std::size_t>(n)];
+    if (p.Nsc == 0) continue;
+    Put("(A,I3)", "! Additional scattering factors for Pattern#", n);
+    const bool neutron = std::abs(p.Job) == 1 || std::abs(p.Job) == 3;
+    for (int j = 1; j <= std::min(std::abs(p.Nsc), PCR_Max_Scattering_Sets); ++j) {
+      const auto k = static_cast<std::size_t>(j);
+      Put("(A,1X,F10.5,1X,F10.5,I4)", qs::Fit_Text(p.Sc_Name[k], 4), p.Sc_Value1[k], p.Sc_Value2[k], p.Sc_Type[k]);
+      // A neutron scattering length and a set named from the library's table have no more lines.
+      if ((p.Sc_Type[k] == 0 && neutron) || p.Sc_Type[k] == 2) continue;
+      if (p.Nsc < 0) {
+        const int count = std::clamp(p.Sc_Count[k], 0, PCR_Max_Scattering_Pairs);
+        for (int i = 1; i <= count; ++i)
+          Put("(F8.3,1X,F12.5)", p.Sc_Table[k][static_cast<std::size_t>(i)].First, p.Sc_Table[k][static_cast<std::size_t>(i)].Second);
+        // The reader stops by itself after the largest table.
+        if (count < PCR_Max_Scattering_Pairs) Line("  -100.0");
+      } else {
+        for (int i = 1; i <= std::clamp(p.Sc_Pair_Count[k], 0, PCR_Max_Scattering_Pairs); ++i)
+          Put("(8(F12.5,1X),F12.5)", p.Sc_Pairs[k][static_cast<std::size_t>(i)].First,
+              p.Sc_Pairs[k][static_cast<std::size_t>(i)].Second, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+        const auto& c = p.Sc_Coeff[k];
+        Put("(8(F12.5,1X),F12.5)", c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9]);
+      }
+    }
+  }
+}
+
+// ---- Zero point, shifts, micro-absorption, background coefficients ---------------------------
+
+void Write_Six_Group(const PCR_Pattern_Type& p, int first) {
+  std::vector<float> v, c;
+  for (int k = first; k < first + 6; ++k) {
+    v.push_back(p.GLB[static_cast<std::size_t>(k)]);
+    c.push_back(p.GLB_Code[static_cast<std::size_t>(k)]);
+  }
+  Put("(6F12.3,/,6F12.2)", v, c);
+}
+
+void Write_Zero_Point_Blocks() {
+  if (PCR.Cry != 0) return;
+  for (int n = 1; n <= PCR.NPATT; ++n) {
+    const PCR_Pattern_Type& p = PCR_Patterns[static_cast<std::size_t>(n)];
+    if (p.Int) continue;
+    const IRF_Type& irf = IRF[static_cast<std::size_t>(n)];
+    const auto& g = p.GLB;
+    const auto& c = p.GLB_Code;
+    Line("!");
+    if (p.Uni == 1 || p.Uni == 2) {
+      // The bank angle in degrees is written; the model keeps its constant 2 sin(theta) in slot 9.
+      const float bank = p.TwoThetaBank;
+      if (p.Uni == 1) {
+        if (p.Res == 5) {
+          Line("!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank (Only shifts are refined)");
+          Put("(A,4F14.5)", "!", irf.Zero_i + g[1], irf.Dtt1_i + g[2], irf.Dtt2_i + g[3], irf.TwoThetaBank);
+        } else if (p.Res == 6) {
+          Line("! Zero_i+SHF      Dtt1_i+SHF     TwoThetaBank (Only shifts are refined)");
+          Put("(A,3F14.5)", "!", irf.Zero_i + g[1], irf.Dtt1_i + g[2], irf.TwoThetaBank);
+        }
+        Put("(A,A,I2)", "!    Zero    Code      Dtt1    Code", "      Dtt2    Code   2ThetaBank  -> Patt#", n);
+        // The reader takes the bank's code and MORE after the angle.
+        Put("(3(F10.3,f8.2),f10.3,f8.2,i4)", g[1], c[1], g[2], c[2], g[3], c[3], bank, 0.0f, p.MORE);
+      } else {
+        if (p.Res != 0) {
+          Line("!    Zero_i+SHF    StE1_i+SHF    StE2_i+SHF    TwoThetaBank (Only shifts are refined)");
+          Put("(A,4F14.5)", "!", irf.Zero_i + g[1], irf.Dtt1_i + g[2], irf.Dtt2_i + g[3], irf.TwoThetaBank);
+        }
+        Put("(A,A,I2)", "!    Zero    Code      StE1    Code", "      StE2    Code    2ThetaBank  -> Patt#", n);
+        Put("(3(F10.5,f8.2),f10.3,f8.2,i4)", g[1], c[1], g[2], c[2], g[3], c[3], bank, 0.0f, p.MORE);
+      }
+      // The thermal-neutron constants: the reader takes them for both abscissae with Npr 10.
+      if (p.Npr == 10) {
+        if (p.Res == 6) {
+          Line("! Zerot_i+SHF    Dtt1t_i+SHF    Dtt2t_i+SHF   xcross_i+SHF   wcross_i+SHF");
+          Put("(A,5F14.5)", "!", irf.Zerot_i + g[4], irf.Dtt1t_i + g[5], irf.Dtt2t_i + g[6], irf.xcross_i + g[7],
+              irf.wcross_i + g[8]);
+        }
+        Line("!   Zerot/Code    Dtt1t/Code    Dtt2t/Code    x-cross/Code   Width/Code");
+        Put("(5F14.4,/,5F14.2)", g[4], g[5], g[6], g[7], g[8], c[4], c[5], c[6], c[7], c[8]);
+      }
+    } else {
+      Put("(A,A,I2)", "!  Zero    Code    SyCos    Code   SySin", "    Code  Lambda     Code MORE ->Patt#", n);
+      Put("(3(F9.5,f7.1),f9.6,f8.2,i4)", g[1], c[1], g[2], c[2], g[3], c[3], g[9], c[9], p.MORE);
+    }
+    if (p.MORE == 1 || p.MORE == 3) {
+      Line("!");
+      Put("(A,I3)", "! Microabsorption coefficients for Pattern#", n);
+      Line("!   P0    Cod_P0    Cp   Cod_Cp     Tau  Cod_Tau");
+      Put("(3(F8.4,F8.2))", g[10], c[10], g[11], c[11], g[12], c[12]);
+    }
+    if (p.MORE == 2 || p.MORE == 3) {
+      const int count = std::clamp(p.Nprof_Back, 0, PCR_Max_Background_Profiles);
+      std::vector<float> v, k;
+      for (int j = 0; j < count; ++j) {
+        v.push_back(g[static_cast<std::size_t>(391 + j)]);
+        k.push_back(c[static_cast<std::size_t>(391 + j)]);
+      }
+      Line("!");
+      Put("(A,I3)", "! Number and coefficients of profiles contributing to background of Pattern#", n);
+      Put("(I4,10F12.4)", count, v);
+      Put("(4X,10F12.4)", k);
+      if (!qs::Trim_Right(p.Bprof_Code[1]).empty()) {
+        Line("! Codes of files containing additional background profiles");
+        std::string codes = "    ";
+        for (int j = 1; j <= count; ++j) codes += std::string(qs::Trim_Right(p.Bprof_Code[static_cast<std::size_t>(j)])) + "  ";
+        pcr_writer::Full_Line(codes);
+      }
+    }
+    const int nba = Signed_Nba(p);
+    if (nba == -2) {
+      Line("!");
+      Put("(F10.2,A,I3)", p.Fourier_Window, "    Window for Fourier filtering for Pattern#", n);
+    }
+    const char* comment = nba == 0    ? "  (Polynomial of 6th degree)"
+                          : nba == -1 ? "  (Debye-like + Polynomial of 6th degree)"
+                          : nba == -3 ? "  (Polynomial of 9th degree + terms 1/T, 1/T^2, and 1/T^3)"
+                          : nba == -4 ? "  (Fourier cosine series, up to 18 coefficients)"
+                          : nba == -5 ? "  (Chebychev polynomials, up to 24 coefficients)"
+                                      : "";
+    auto header = [&] { Line(quellix::system::Write_Format("(A,I3,A)", "!   Background coefficients/codes  for Pattern#", n, comment)); };
+    switch (nba) {
+      case 0:
+      case -1:
+      case -3:
+        header();
+        Write_Six_Group(p, 14);
+        if (nba == -3) Write_Six_Group(p, 20);
+        if (nba == -1) {
+          Put("(A,I3)", "!  Additional background coefficients/codes for Pattern#", n);
+          Write_Six_Group(p, 26);
+          Write_Six_Group(p, 32);
+        }
+        break;
+      case -4:
+      case -5:
+        Line("!");
+        header();
+        Write_Six_Group(p, 14);
+        Write_Six_Group(p, 20);
+        Write_Six_Group(p, 26);
+        if (nba == -5) Write_Six_Group(p, 32);
+        break;
+      case 1:
+        Put("(A,I3)", "!   Background Tranf_coefficients/codes for Pattern#", n);
+        Put("(4F14.5,/,4F14.5)", g[14], g[15], g[16], g[17], c[14], c[15], c[16], c[17]);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// ---- After the last phase ----------------------------------------------------------------------
+
+void Write_Limits() {
+  if (PCR.Nre == 0) return;
+  Refresh_Cell_Parameter_Limits();
+  Refined_Params_Type& rp = Refined_Params;
+  const bool search = std::abs(PCR.Cry) >= 3;
+  Line(search ? "! Limits for selected parameters (+ steps & BoundCond for SA):" : "! Limits for selected parameters :");
+  for (int t = 1; t <= PCR.Nre; ++t) {
+    const int n = rp.ILI[t];
+    float step = 0.0f;
+    int bound = 0;
+    if (search) {
+      step = rp.DVX[t];
+      bound = rp.JPOUT[t];
+      if (rp.VX[t] != 0.0f) step = step > 0.001f ? -step : -0.001f;
+    }
+    Put("(I4,3F12.4,I4,2X,A)", n, rp.VLIM1[n], rp.VLIM2[n], step, bound, qs::Fit_Text(rp.NAMPAR[n], 20));
+  }
+}
+
+void Write_Job_Settings() {
+  const PCR_Run_Settings_Type& s = PCR_Settings;
+  if (PCR.Cry == 2) {
+    Line("! Nconfg   Nsolu  Num_Ref  Nscalef");
+    Put("(4I8)", s.NCyclM, s.Nsolu, s.Num_Ref, s.Nscalef);
+  } else if (PCR.Cry == 3) {
+    const float accept = s.Accept_Negative ? -s.Accept : s.Accept;
+    if (s.Seed_Random[1] != 0) {
+      Line("!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random");
+      Put("(F9.5,F9.4,F9.5,3I9,I13)", s.T_ini, s.Anneal, accept, s.NumTemps, s.NumThCyc, s.InitConf, s.Seed_Random[1]);
+    } else {
+      Line("!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf");
+      Put("(F9.5,F9.4,F9.5,3I9)", s.T_ini, s.Anneal, accept, s.NumTemps, s.NumThCyc, s.InitConf);
+    }
+    Line("! NCyclM   Nsolu Num_Ref Nscalef  NAlgor");
+    Put("(5I8)", s.NCyclM, s.Nsolu, s.Num_Ref, s.Nscalef, s.NAlgor);
+    Line("! ISwap     Var-Real/Imag");
+    Put("(2I8)", s.ISwap, s.Var_Real_Imag);
+    if (s.Var_Real_Imag > 0 && PCR_Phases[1].Isy == -2) {
+      // One line: the reader takes the coefficients from a single line.
+      Line("! Coefficients for Real/Imag switch");
+      std::vector<int> v;
+      for (int i = 1; i <= std::min(s.Var_Real_Imag, Max_Real_Imag_Switches); ++i) v.push_back(s.Real_Imag_Switch[static_cast<std::size_t>(i)]);
+      Put("(12I8)", v);
+    }
+  } else if (PCR.Cry == 4) {
+    Line("! Parameters for Single X-tal calculations");
+    Line("! Lambda   itypd    ipow    Polarp    Polarm  UB_mat");
+    Put("(F8.4,2I8,2F10.5,I5)", s.SX_Lambda, s.itypd, s.ipow, s.Polarp, s.Polarm, s.UB_Given ? 1 : 0);
+    if (s.UB_Given) {
+      Line("! UB_matrix");
+      for (std::size_t r = 0; r < 3; ++r) Put("(3F12.6)", s.UB_matrix[r][0], s.UB_matrix[r][1], s.UB_matrix[r][2]);
+    }
+  }
+}
+
+void Write_Linear_Restraints() {
+  if (PCR.NLI < 1) return;
+  const PCR_Run_Settings_Type& s = PCR_Settings;
+  Put("(A,I2,A)", "!  Set of ", PCR.NLI, " linear restraints:");
+  Line("!  Identifier, number of coeff., value, sigma / List of coeff & Parameters ");
+  for (int i = 1; i <= std::min(PCR.NLI, Max_Linear_Restraints); ++i) {
+    const auto q = static_cast<std::size_t>(i);
+    float current = 0.0f;
+    for (int j = 1; j <= s.LR_Ncoef[q]; ++j) {
+      const int n = s.LR_Par(j, i);
+      if (n >= 1 && Refined_Params.VALX.allocated && n < static_cast<int>(Refined_Params.VALX.data.size()))
+        current += s.LR_Coef(j, i) * Refined_Params.VALX[n];
+    }
+    Put("(A,I3,2F16.6,A,F16.6)", qs::Fit_Text(s.LR_Name[q], 8), s.LR_Ncoef[q], s.LR_Value[q], s.LR_Sigma[q],
+        "          -> Current calculated value: ", current);
+    // A blank between a coefficient and its parameter number, whatever the number's size.
+    std::string line;
+    for (int j = 1; j <= s.LR_Ncoef[q]; ++j)
+      line += quellix::system::Write_Format("(F9.4,1X,I4,1X)", s.LR_Coef(j, i), s.LR_Par(j, i));
+    pcr_writer::Line(line);
+  }
+}
+
+void Write_Plot_Range() {
+  const int p = std::clamp(PCR.Pattern_to_plot, 1, PCR_Max_Patterns);
+  const PCR_Pattern_Type& q = PCR_Patterns[static_cast<std::size_t>(p)];
+  if (PCR.Rpa == 2 || std::abs(q.Ls2) == 4) {
+    Line("!  2Th1/TOF1    2Th2/TOF2  Pattern to plot");
+    Put("(2F12.3,I8)", q.Th1_TOF1, q.Th2_TOF2, p);
+  }
+}
+
+}  // namespace
+
+// ---- Interfaces ----------------------------------------------------------------------------------
+
+std::string Advance_Data_File_Name(const std::string& name, const std::string& extension) {
+  const std::string trimmed(qs::Trim_Right(name));
+  const std::size_t u = trimmed.rfind('_');
+  if (u == std::string::npos) return name;
+  const std::size_t dot = trimmed.rfind('.');
+  const std::size_t end = dot != std::string::npos && dot > u ? dot : trimmed.size();
+  const std::size_t w = end - u - 1;
+  if (w < 1 || w > 9) return name;
+  const std::string digits = trimmed.substr(u + 1, w);
+  if (digits.find_first_not_of("0123456789") != std::string::npos) return name;
+  const long long n0 = std::stoll(digits);
+  const std::string stem = trimmed.substr(0, u + 1);
+  const std::string tail = trimmed.substr(end) + std::string(qs::Trim_Right(extension));
+  // One listing of the directory: the smallest later number whose file exists.
+  namespace fs = std::filesystem;
+  const fs::path full(stem);
+  fs::path dir = full.parent_path();
+  const std::string base = full.filename().string();
+  std::error_code ec;
+  long long best = -1;
+  for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), last; !ec && it != last; it.increment(ec)) {
+    const std::string f = it->path().filename().string();
+    if (f.size() != base.size() + w + tail.size()) continue;
+    if (f.compare(0, base.size(), base) != 0 || f.compare(base.size() + w, tail.size(), tail) != 0) continue;
+    const std::string number = f.substr(base.size(), w);
+    if (number.find_first_not_of("0123456789") != std::string::npos) continue;
+    const long long n = std::stoll(number);
+    if (n > n0 && (best < 0 || n < best)) best = n;
+  }
+  if (best < 0) return name;
+  std::string number = std::to_string(best);
+  number.insert(0, w - number.size(), '0');
+  return stem + number + trimmed.substr(end);
+}
+
+void Refresh_Cell_Parameter_Limits() {
+  if (PCR.Nre == 0) return;
+  Refined_Params_Type& rp = Refined_Params;
+  if (!rp.ILI.allocated) return;
+  for (int p = 1; p <= PCR.NPATT; ++p) {
+    if (!Flagged(p)) continue;
+    for (int ph = 1; ph <= PCR.Nph; ++ph) {
+      const PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+      // Only limits that the set-up built for the phase.
+      if (!f.Cell_Limits_Set) continue;
+      for (int t = 1; t <= PCR.Nre; ++t) {
+        const int n = rp.ILI[t];
+        if (n < 1) continue;
+        for (int s = 1; s <= 6; ++s) {
+          const float code = f.PAR_Code(5 + s, p);
+          const int number = Codes_Decoded ? static_cast<int>(f.PAR_Aux(5 + s, p)) : static_cast<int>(std::fabs(code) / 10.0f);
+          if (number == n) {
+            rp.VLIM1[n] = f.Cell_Limit_Low[static_cast<std::size_t>(s)];
+            rp.VLIM2[n] = f.Cell_Limit_High[static_cast<std::size_t>(s)];
+          }
+        }
+      }
+    }
+  }
+}
+
+std::string PCR_File_Text() {
+  using namespace pcr_writer;
+  Text.clear();
+  Next_Multipole = Next_SASH = 0;
+  // A title that does not begin with "COMM" brings the file to the multi-pattern layout.
+  if (PCR.NPATT == 1 && PCR.Title.substr(0, 4) != "COMM") PCR.Single_Pattern_Form = false;
+  Single_Layout = PCR.NPATT == 1 && PCR.Single_Pattern_Form;
+
+  Line(PCR.Title);
+  if (Chi2_Current > 0.0f) Put("(A,E14.4)", "! Current global Chi2 (Bragg contrib.) = ", Chi2_Current);
+  if (Single_Layout)
+    Line("! Files => DAT-file: " + std::string(qs::Trim_Right(Data_File(1))) + std::string(qs::Trim_Right(Data_Ext(1))) +
+         ",  PCR-file: " + std::string(qs::Trim_Right(Data_File(0))));
+  if (Codes_Decoded) Compose_Refinement_Codes();
+  const int opt = PCR.Opt ? 1 : 0;
+  const int aut = Written_Aut();
+
+  Write_Job_Lines(opt, aut);
+  Write_Data_File_Names();
+  Line("!");
+  for (int p = 1; p <= PCR.NPATT; ++p) {
+    if (PCR_Patterns[static_cast<std::size_t>(p)].Res == 0) continue;
+    Put("(A,I3)", "!  Resolution file for Pattern# ", p);
+    Line(Resolution_File(p));
+  }
+  Write_Output_Switches();
+  Line("!");
+  Write_Instrument_Blocks();
+  Write_Cycle_Line();
+  Write_Background_Points();
+  Write_Scattering_Sets();
+  Line("!");
+  Put("(I8,A)", PCR.Num_Refined, "    !Number of refined parameters");
+  Write_Zero_Point_Blocks();
+
+  for (int ph = 1; ph <= PCR.Nph; ++ph) {
+    Write_Phase_Head(ph);
+    const PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+    const int jbt = std::abs(f.Jbt);
+    // The reader takes atom lines, modes and the transformation unless the phase is a
+    // profile-matching phase without atoms or takes its intensities from files.
+    if (!(jbt == 3 || (jbt == 2 && f.Nat == 0))) {
+      Write_Atom_Lines(ph);
+      if (jbt == 6) Write_Mode_Blocks(ph);
+      Write_Cell_Transformation(ph);
+    }
+    for (int p = 1; p <= PCR.NPATT; ++p) {
+      if (f.Contrib[static_cast<std::size_t>(p)] == 0) continue;
+      Write_Phase_Pattern_Block(ph, p);
+      Write_Microstructure_Lines(ph, p);
+      Write_Pattern_Closing_Lines(ph, p);
+    }
+    Write_Phase_Closing_Lines(ph);
+  }
+  Write_Limits();
+  Write_Job_Settings();
+  Write_Linear_Restraints();
+  Write_Plot_Range();
+  return Text;
+}
+
+bool Write_PCR_File() {
+  if (PCR.Pcr == 0) return true;
+  const std::string code(qs::Trim_Right(Data_File(0)));
+  const std::string name = code + (PCR.Pcr == 1 ? ".pcr" : ".new");
+  const std::string text = PCR_File_Text();
+  // The whole file goes to a temporary file beside the target, then replaces it at once.
+  const std::string temporary = name + ".tmp";
+  bool ok = false;
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (out) {
+      out << text;
+      out.close();
+      ok = static_cast<bool>(out);
+    }
+  }
+  if (ok) {
+    std::error_code ec;
+    std::filesystem::rename(temporary, name, ec);
+    ok = !ec;
+  }
+  if (!ok) {
+    std::remove(temporary.c_str());
+    Set_Run_Error("Error opening file: " + name);
+    Write_Screen_Message(" => Error opening file: " + name);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,27 @@
+// The writer of the updated control file: the whole model written back as a control file that
+// the reader takes again, over the control file read or as the run code with ".new".
+#pragma once
+
+#include <string>
+
+namespace tarnvale {
+
+// Writes the control file from the model: over <code>.pcr when Pcr is 1, else as <code>.new.
+// The file is first written whole to a temporary file beside it and then renamed into place,
+// so that a failure leaves the previous file intact. On failure the run error is set ("Error
+// opening file: " and the name), a screen line shows it, and false is returned.
+bool Write_PCR_File();
+
+// The text of the control file for the model as it stands (what Write_PCR_File writes).
+std::string PCR_File_Text();
+
+// For every refined pattern, phase and limited parameter: a parameter that refines a cell
+// parameter of the phase in that pattern gets the phase's cell limits as its limits.
+void Refresh_Cell_Parameter_Limits();
+
+// The next existing numbered data file of a sequential series: the digits after the last "_"
+// (up to the extension's dot) counted up until name + extension exists; the name unchanged when
+// no later numbered file exists or the name holds no such number.
+std::string Advance_Data_File_Name(const std::string& name, const std::string& extension);
+
+}  // namespace tarnvale

@@ -1,0 +1,50 @@
+// How the control-file writer puts its lines: the text of the file being built, lines written
+// through the format engine, and the blocks of the file in the writer's order.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "strings/fixed_text.h"
+#include "system/format_engine.h"
+
+namespace tarnvale::pcr_writer {
+
+// The file being built, one record per line, each ended by '\n'.
+inline std::string Text;
+
+// One statement: the values through the format, each record one line.
+template <class... Args>
+void Put(std::string_view format, const Args&... values) {
+  Text += quellix::system::Write_Format(format, values...);
+  Text += '\n';
+}
+// A line as it stands, without its trailing blanks.
+inline void Line(std::string_view text) {
+  Text += quellix::strings::Trim_Right(text);
+  Text += '\n';
+}
+// A line kept at its full length (trailing blanks included).
+inline void Full_Line(std::string_view text) {
+  Text += text;
+  Text += '\n';
+}
+
+// The multi-pattern layout decides the forms of the flag, switch and phase lines.
+inline bool Single_Layout = false;
+
+// Form-factor and SASH records are taken in writing order over the whole file.
+inline int Next_Multipole = 0;
+inline int Next_SASH = 0;
+
+// Blocks of a phase.
+void Write_Phase_Head(int ph);
+void Write_Atom_Lines(int ph);
+void Write_Mode_Blocks(int ph);
+void Write_Cell_Transformation(int ph);
+void Write_Phase_Pattern_Block(int ph, int p);
+void Write_Microstructure_Lines(int ph, int p);
+void Write_Pattern_Closing_Lines(int ph, int p);
+void Write_Phase_Closing_Lines(int ph);
+
+}  // namespace tarnvale::pcr_writer

@@ -1,0 +1,581 @@
+// The control-file writer's phase head (name, commands, flag lines, bond-valence lines, space
+// group, operators, time reversal), the atom lines of every form, the symmetry-mode blocks and
+// the multiple-cell transformation.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "pcr/pcr_writer_lines.h"
+#include "pcr/phase_readers.h"
+#include "shell/run_statistics.h"
+#include "spacegroups/point_rotations.h"
+#include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
+
+namespace tarnvale::pcr_writer {
+
+namespace qs = quellix::strings;
+using quellix::system::Write_Format;
+
+namespace {
+
+PCR_Phase_Type& Phase(int ph) { return PCR_Phases[static_cast<std::size_t>(ph)]; }
+
+const std::string Separator = "!" + std::string(79, '-');
+
+int Written_Nvk(const PCR_Phase_Type& f) { return f.Nvk_Negative == 'Y' ? -(f.Nvk / 2) : f.Nvk; }
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+void Write_Commands(int ph) {
+  const PCR_Phase_Type& f = Phase(ph);
+  if (f.Ncommands < 1) return;
+  Line("COMMANDS");
+  const int set = f.Magnetic.MagDom_Set;
+  const MagDom_Set_Type* d = set >= 1 && set <= Max_Domain_Sets ? &MagDom_Sets[static_cast<std::size_t>(set)] : nullptr;
+  int domain = 0;
+  for (int i = 1; i <= std::min(f.Ncommands, Max_Command_Lines); ++i) {
+    std::string text = f.Command_Text[static_cast<std::size_t>(i)];
+    const std::string upper = Upper(text);
+    const std::size_t colon = text.find(':');
+    if (d != nullptr && upper.find("MAGDOM") != std::string::npos && colon != std::string::npos && domain < std::clamp(d->N_Dom, 0, Max_Domains)) {
+      ++domain;
+      const auto k = static_cast<std::size_t>(domain);
+      // The last population follows from the others: it is written fixed.
+      const bool last = domain == d->N_Dom;
+      std::string values;
+      if (d->Dom_Chiral)
+        values = Write_Format("(2F10.5,2F8.2,4X,A)", d->Dom_Pop[k][1], d->Dom_Pop[k][2], d->Dom_Pop_Code[k][1],
+                              last ? 0.0f : d->Dom_Pop_Code[k][2], d->Dom_Twin ? "TWIN" : "    ");
+      else
+        values = Write_Format("(F10.5,F8.2,4X,A)", d->Dom_Pop[k][1], last ? 0.0f : d->Dom_Pop_Code[k][1],
+                              d->Dom_Twin ? "TWIN" : "    ");
+      text = text.substr(0, colon + 1) + values;
+    }
+    Line(text);
+  }
+  Line("END COMMANDS");
+}
+
+void Write_Flag_Lines(int ph) {
+  PCR_Phase_Type& f = Phase(ph);
+  if (Single_Layout) {
+    Put("(A,A)", "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt", " Irf Isy Str Furth       ATZ    Nvk Npr More");
+    // The preferred-orientation direction keeps three decimals.
+    Put("(3I4,3F7.3,5I4,F15.3,3I4)", f.Nat, f.Dis, f.Ang, Pr1(ph, 1), Pr2(ph, 1), Pr3(ph, 1), f.Jbt, f.Irf[1], f.Isy, f.Str,
+        f.Furth, f.ATZ, Written_Nvk(f), f.Npr[1], f.More);
+    Line("!");
+    if (f.More != 0) {
+      Put("(A,A)", "!Jvi Jdi Hel Sol Mom Ter  Brind", "   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains");
+      Put("(6I4,4F8.4,I5,3I7)", f.Jvi, f.Jdi, f.Hel, f.Sol, f.Mom, f.Ter, f.Brind[1], f.Rmua[1], f.Rmub[1], f.Rmuc[1],
+          f.Jtyp[1], f.Nsp_Ref[1], f.Ph_Shift[1], f.N_Domains);
+      Line("!");
+    }
+    return;
+  }
+  Line("!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More");
+  Put("(7I4,F16.4,2I4)", f.Nat, f.Dis, f.Ang, f.Jbt, f.Isy, f.Str, f.Furth, f.ATZ, Written_Nvk(f), f.More);
+  if (f.More != 0) {
+    Line("!Jvi Jdi Hel Sol Mom Ter  N_Domains");
+    Put("(6I4,I7)", f.Jvi, f.Jdi, f.Hel, f.Sol, f.Mom, f.Ter, f.N_Domains);
+  }
+  Put("(A,I3,A)", "!Contributions (0/1) of this phase to the", PCR.NPATT, " patterns");
+  std::vector<int> contributions;
+  for (int p = 1; p <= PCR.NPATT; ++p) contributions.push_back(f.Contrib[static_cast<std::size_t>(p)]);
+  Put("(90I2)", contributions);
+  for (int p = 1; p <= PCR.NPATT; ++p) {
+    const auto q = static_cast<std::size_t>(p);
+    if (f.Contrib[q] == 0) continue;
+    if (std::abs(f.Jbt) == 2 && f.Irf[q] != 2) f.Irf[q] = 2;
+    Put("(A,I3)", "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#", p);
+    Put("(2I4,I5,2I7)", f.Irf[q], f.Npr[q], f.Jtyp[q], f.Nsp_Ref[q], f.Ph_Shift[q]);
+    Put("(A,I3)", "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#", p);
+    Put("(7F7.3)", Pr1(ph, p), Pr2(ph, p), Pr3(ph, p), f.Brind[q], f.Rmua[q], f.Rmub[q], f.Rmuc[q]);
+  }
+  Line("!");
+}
+
+void Write_Names(const std::array<std::string, Max_Bond_Valence_Ions + 1>& names, int n) {
+  std::string line;
+  for (int i = 1; i <= std::clamp(n, 0, Max_Bond_Valence_Ions); ++i) {
+    line += qs::Fit_Text(names[static_cast<std::size_t>(i)], 4) + " ";
+    if (i % 16 == 0 && i < n) {
+      Line(line);
+      line.clear();
+    }
+  }
+  Line(line);
+}
+
+void Write_Distance_Lines(int ph) {
+  const PCR_Phase_Type& f = Phase(ph);
+  if (f.Jdi != 3 && f.Jdi != 4) return;
+  Line("! Max_dst(dist) (angles)  Bond-Valence Calc.");
+  Put("(2F12.4,8X,A3)", f.Max_dst, f.Max_Ang, qs::Fit_Text(f.BV_Calc, 3));
+  if (Upper(std::string(qs::Trim_Right(f.BV_Calc))) == "BVS") {
+    Line("!  N_cations   N_anions     Tolerance(%) / Name or cations/ and Anions");
+    Put("(2(I8,4X),8X,F8.2)", f.N_cations, f.N_anions, f.Tolerance);
+    Write_Names(f.Cation_Name, f.N_cations);
+    Write_Names(f.Anion_Name, f.N_anions);
+    Line("!");
+  }
+}
+
+void Write_Matrix(int index, float phase) {
+  const int n = std::abs(index);
+  Mat3i r{};
+  if (n >= 1 && n <= 36) {
+    r = quellix::spacegroups::Point_Rotation_Matrices[static_cast<std::size_t>(n - 1)];
+    if (index < 0)
+      for (auto& row : r)
+        for (int& v : row) v = -v;
+  }
+  Put("(9I4,F12.6)", r[0][0], r[0][1], r[0][2], r[1][0], r[1][1], r[1][2], r[2][0], r[2][1], r[2][2], phase);
+}
+
+void Write_Time_Reversal(const PCR_Phase_Type& f) {
+  const Magnetic_Phase_Model& m = f.Magnetic;
+  Line("! Time Reversal Operations on Crystal Space Group");
+  std::vector<int> values;
+  const int count = m.Nsym + (m.Cen != 1 ? 1 : 0);
+  for (int i = 1; i <= std::min(count, Max_Operators + 1); ++i) values.push_back(m.Time_Rev[static_cast<std::size_t>(i)]);
+  Put("(25I3)", values);
+}
+
+void Write_Symmetry(int ph) {
+  const PCR_Phase_Type& f = Phase(ph);
+  const Magnetic_Phase_Model& m = f.Magnetic;
+  const int jbt = std::abs(f.Jbt);
+  const std::string symbol = qs::Fit_Text(m.SpG_Symbol, 20);
+  if (m.Shubnikov_Input) {
+    for (int i = 1; i <= m.N_Mag_Group_Text && i < static_cast<int>(m.Mag_Group_Text.size()); ++i)
+      Full_Line(qs::Fit_Text(m.Mag_Group_Text[static_cast<std::size_t>(i)], 256));
+  } else if (m.Mag_Below == 1) {
+    Put("(A20,A)", symbol, " Magnetic symmetry below");
+  } else if (m.SpG_Input_Kind == 1) {
+    Put("(A,A20)", "HALL ", symbol);
+  } else {
+    Line("!");
+    Line(symbol + (jbt == 1 || jbt == 5 ? "     <--Space group symbol for hkl generation" : "     <--Space group symbol"));
+  }
+  // The reader takes time reversal only from a phase of type 10 or 15 given by its symbol.
+  const bool time_reversal = f.Isy == 0 && (jbt == 10 || jbt == 15) && m.Mag_Below == 1 && !m.Shubnikov_Input;
+  if (f.Isy == 0 || m.Shubnikov_Input) {
+    if (time_reversal) Write_Time_Reversal(f);
+    return;
+  }
+  if (jbt == 15) {
+    Line("!Nsym Cen Laue DepMat MagMat");
+    Put("(5I4)", m.Nsym, m.Cen, m.Laue, m.DepMat, m.MagMat);
+  } else if (f.Isy == -2) {
+    Line("! Nsym   Cen  Laue Ireps N_Bas");
+    Put("(5I6)", m.Nsym, m.Cen, m.Laue, m.Ireps, m.N_Bas);
+    Line("! Real(0)-Imaginary(1) indicator for Ci");
+    std::vector<int> ci;
+    for (int i = 1; i <= std::clamp(m.N_Bas, 0, Max_Basis_Functions); ++i) ci.push_back(m.Ci_Imag[static_cast<std::size_t>(i)]);
+    Put("(12I3)", ci);
+  } else {
+    Line("!Nsym Cen Laue MagMat");
+    Put("(4I4)", m.Nsym, m.Cen, m.Laue, m.MagMat);
+  }
+  if (f.Isy != 1) {
+    Line("!");
+    for (int i = 1; i <= m.N_Mag_Group_Text && i < static_cast<int>(m.Mag_Group_Text.size()); ++i)
+      Line(m.Mag_Group_Text[static_cast<std::size_t>(i)]);
+    Line("!");
+    return;
+  }
+  if (m.Nsym == 0) return;
+  Put("(A,A)", "!S11 S12 S13     T1        S21 S22 S23     T2", "    S31 S32 S33       T3");
+  if (m.MagMat != 0) Line("!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph");
+  if (m.DepMat != 0) Line("!D11 D12 D13  D21 D22 D23  D31 D32 D33     Ph");
+  const int ops = std::min<int>(m.Nsym, static_cast<int>(m.SpG.Operators.size()));
+  for (int k = 1; k <= ops; ++k) {
+    const auto& op = m.SpG.Operators[static_cast<std::size_t>(k - 1)];
+    const Mat3i& r = op.Rotation;
+    const Vec3f& t = op.Translation;
+    Put("(3(3I4,F12.6))", r[0][0], r[0][1], r[0][2], t[0], r[1][0], r[1][1], r[1][2], t[1], r[2][0], r[2][1], r[2][2], t[2]);
+    if (jbt == 15)
+      for (int j = 1; j <= std::min(m.DepMat, Max_Rotation_Sets); ++j) Write_Matrix(m.DepMat_Index(j, k), m.DepMat_Phase(j, k));
+    if (jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15)
+      for (int j = 1; j <= std::min(m.MagMat, Max_Rotation_Sets); ++j) Write_Matrix(m.MagMat_Index(j, k), m.MagMat_Phase(j, k));
+  }
+}
+
+// ---- Atoms -------------------------------------------------------------------------------------
+
+// The factor that turns a held coordinate into the written one: along the layer axis the set-up
+// holds fractions of a coordinate the file gives in angstroms.
+float Layer_Factor(const PCR_Phase_Type& f, int axis) {
+  if (!f.Layer_Coordinates_Scaled || f.Layer_Axis != axis) return 1.0f;
+  return f.Cell_Pattern(axis, 1);
+}
+
+void Write_SASH_Lines() {
+  if (Next_SASH >= N_SASH) return;
+  const SASH_Record& r = SASH_Records[static_cast<std::size_t>(++Next_SASH)];
+  const Mat3f& m = r.Rotation;
+  Put("(A,I3,9F8.4)", qs::Fit_Text(r.SASH_Type, 4), r.N_Terms, m[0][0], m[1][0], m[2][0], m[0][1], m[1][1], m[2][1], m[0][2],
+      m[1][2], m[2][2]);
+  std::vector<int> v;
+  const int n = std::clamp(r.N_Terms, 0, Max_SASH_Terms);
+  if (r.SASH_Type == "ylmp") {
+    for (int t = 1; t <= n; ++t)
+      for (int k = 0; k < 3; ++k) v.push_back(r.Indices[static_cast<std::size_t>(t)][static_cast<std::size_t>(k)]);
+    Put("(12(1X,3I3))", v);
+  } else if (r.SASH_Type == "klj") {
+    for (int t = 1; t <= n; ++t)
+      for (int k = 0; k < 2; ++k) v.push_back(r.Indices[static_cast<std::size_t>(t)][static_cast<std::size_t>(k)]);
+    Put("(11(2X,2I3))", v);
+  }
+}
+
+// Parameters first .. first + n - 1 of an atom and their codes, values then codes.
+std::vector<float> Values(const PCR_Atom_Type& a, int first, int n) {
+  return {a.Atom_Par.begin() + first, a.Atom_Par.begin() + first + n};
+}
+std::vector<float> Codes(const PCR_Atom_Type& a, int first, int n) {
+  return {a.Atom_Codes.begin() + first, a.Atom_Codes.begin() + first + n};
+}
+
+void Write_Nuclear_Atoms(int ph) {
+  const PCR_Phase_Type& f = Phase(ph);
+  const int s = Atom_Offset(ph);
+  Put("(A,A)", "!Atom   Typ       X        Y        Z     Biso", "       Occ     In Fin N_t Spc /Codes");
+  bool betas = false;
+  for (int i = 1; i <= f.Nat; ++i) {
+    const int nt = PCR_Atoms[static_cast<std::size_t>(s + i)].N_t;
+    betas = betas || nt == 2 || nt == 3 || std::abs(nt) == 4 || std::abs(nt) == 5;
+  }
+  if (betas) Put("(A,A)", "!    beta11   beta22   beta33   beta12", "   beta13   beta23  /Codes");
+  for (int i = 1; i <= f.Nat; ++i) {
+    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(s + i)];
+    const auto& p = a.Atom_Par;
+    const auto& c = a.Atom_Codes;
+    // Biso keeps a blank before it up to 99.
+    Put("(a,1x,a,2x,3f9.5,f10.5,f10.5,3i4,i5,2x,a/13x,3f9.2,f10.2,f10.2)", qs::Fit_Text(a.Atom, 6), qs::Fit_Text(a.Typ, 4),
+        p[1] * Layer_Factor(f, 1), p[2] * Layer_Factor(f, 2), p[3] * Layer_Factor(f, 3), p[4], p[5], a.In, a.Fin, a.N_t, a.Spc,
+        a.Comment, c[1], c[2], c[3], c[4], c[5]);
+    // Betas for N_t 2 and 3, form factors for |N_t| 4 and 5 with the betas after them for 5:
+    // the lines the reader takes.
+    if (a.N_t == 2 || a.N_t == 3) Put("(4X,5F9.5,F10.5,/,4X,5F9.2,F10.2)", Values(a, 13, 6), Codes(a, 13, 6));
+    if (std::abs(a.N_t) == 4 || std::abs(a.N_t) == 5) {
+      Line("! Form-factor refinable parameters");
+      Put("(7F10.4,/,7F10.2)", Values(a, 19, 7), Codes(a, 19, 7));
+      Put("(7F10.4,/,7F10.2)", Values(a, 26, 7), Codes(a, 26, 7));
+      if (a.Typ == "SASH") Write_SASH_Lines();
+      if (a.N_t == 5)
+        Put("(4X,5F9.5,F10.5,A,/,4X,5F9.2,F10.2)", Values(a, 13, 6), " <- Betas 11,22,33,12,13,21", Codes(a, 13, 6));
+    }
+  }
+}
+
+void Write_Magnetic_Atoms(int ph) {
+  const PCR_Phase_Type& f = Phase(ph);
+  const int s = Atom_Offset(ph);
+  static const std::string head = "!Atom   Typ  Mag Vek    X      Y      Z    ";
+  if (f.Jbt == 1 && f.Isy != -2) {
+    Put("(A,A)", head, "   Biso    Occ      Rx      Ry      Rz");
+    Put("(A,A)", "!     Ix     Iy     Iz    beta11  beta22  ", "beta33    MagPh");
+  } else if (f.Jbt == 1) {
+    Put("(A,A)", head, "   Biso    Occ      C1      C2      C3");
+    Line("!     C4     C5     C6      C7      C8      C9      MagPh");
+  } else if (f.Jbt == -1 && f.Hel != 2) {
+    Put("(A,A)", head, "   Biso    Occ      Rm      Rphi  Rtheta");
+    Line("!     Im   Iphi   Itheta  beta11  beta22  beta33    MagPh");
+  } else if (f.Jbt == -1) {
+    Put("(A,A)", head, "   Biso    Occ      Mr       Mi     Chi");
+    Line("!   Phi    Theta  unused  beta11  beta22  beta33    MagPh");
+  } else {
+    Put("(A,A)", head, "   Biso    Occ      Mom     Phic   Phase");
+    Line("!   Phi & Theta  of Cone-axis + unused params");
+  }
+  for (int i = 1; i <= f.Nat; ++i) {
+    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(s + i)];
+    const auto& p = a.Atom_Par;
+    const auto& c = a.Atom_Codes;
+    // Biso in F9.5 keeps a blank before values up to 99.
+    Put("(a,1x,a,i3,1x,i2,1x,3f8.5,f9.5,f9.5,3f8.3,2x,a/tr18,3f8.2,f9.2,f9.2,3f8.2/tr2,6f8.3,f9.5/tr2,6f8.2,f9.2)",
+        qs::Fit_Text(a.Atom, 6), qs::Fit_Text(a.Typ, 4), a.Mag, a.Vek, p[1] * Layer_Factor(f, 1), p[2] * Layer_Factor(f, 2),
+        p[3] * Layer_Factor(f, 3), p[4], p[5], p[6], p[7], p[8], a.Comment, c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8],
+        p[9], p[10], p[11], p[13], p[14], p[15], p[12], c[9], c[10], c[11], c[13], c[14], c[15], c[12]);
+  }
+}
+
+void Write_Modulated_Atoms(int ph) {
+  const PCR_Phase_Type& f = Phase(ph);
+  const int s = Atom_Offset(ph);
+  Put("(A,A,A,/,A)", "!Atom   Typ    Mag Vek      X         Y    ", "     Z       Biso      Occ    N_type", " Nki",
+      "!Line below:Codes");
+  if (f.Jbt == 15)
+    Put("(A,A,A,/,A)", "!       Rx       Ry        Rz        Ix   ", "     Iy        Iz      MagPh", "  Dep  Dvek",
+        "!Line below:Codes ");
+  else
+    Put("(A,A,A,/,A)", "!       Rm      Rphi   Rtheta        Im   ", "    Rphi     Rtheta      MagPh", "  Dep  Dvek",
+        "!Line below:Codes");
+  Put("(A,A)", "!      beta11   beta22   beta33   beta12", "   beta13   beta23  /Line below:Codes");
+  for (int i = 1; i <= f.Nat; ++i) {
+    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(s + i)];
+    const auto& p = a.Atom_Par;
+    Put("(A,1X,A,3X,I4,1X,I2,1X,5F10.5,2I5,2X,A)", qs::Fit_Text(a.Atom, 6), qs::Fit_Text(a.Typ, 4), a.Mag, a.Vek,
+        p[1] * Layer_Factor(f, 1), p[2] * Layer_Factor(f, 2), p[3] * Layer_Factor(f, 3), p[4], p[5], a.N_t, a.Nki, a.Comment);
+    Put("(22X,5F10.2)", Codes(a, 1, 5));
+    const int nt = a.N_t;
+    if (nt == 4 || nt == 5) {
+      // The reader takes both form-factor pairs, the betas for 5, then the waves.
+      Put("(7F10.5,A)", Values(a, 19, 7), " <-FormFactor");
+      Put("(7F10.2)", Codes(a, 19, 7));
+      Put("(7F10.5)", Values(a, 26, 7));
+      Put("(7F10.2)", Codes(a, 26, 7));
+      if (nt == 5) {
+        Put("(6F10.5,A)", Values(a, 13, 6), " <-Betas");
+        Put("(6F10.2)", Codes(a, 13, 6));
+      }
+    } else {
+      if (nt != 0 && nt != 2) {
+        Put("(7F10.5,A)", Values(a, 6, 7), " <-MagPar");
+        Put("(7F10.2)", Codes(a, 6, 7));
+      }
+      if (nt == 2) {
+        Put("(6F10.5,A)", Values(a, 13, 6), " <-Betas");
+        Put("(6F10.2)", Codes(a, 13, 6));
+      }
+    }
+    for (int j = 1; j <= std::clamp(a.Nki, 0, Max_Modulation_Waves); ++j) {
+      Put("(7F10.5,2I5,A)", Values(a, 12 + 7 * j, 7), a.Dep[static_cast<std::size_t>(j)], a.Dvek[static_cast<std::size_t>(j)],
+          " <-DepPar");
+      Put("(7F10.2)", Codes(a, 12 + 7 * j, 7));
+    }
+  }
+}
+
+struct Model_Lines {
+  const char* header;
+  int count;
+  const char* tail;
+};
+
+void Write_Form_Factor_Atoms(int ph) {
+  const PCR_Phase_Type& f = Phase(ph);
+  const int s = Atom_Offset(ph);
+  Put("(A,A)", "!Atom   Typ    Mag Vek      X         Y    ", "     Z       Biso      Occ    N_type  Spc/Fftype /Line below:Codes");
+  if (f.Jbt >= 0 || f.Jbt == -6) {
+    if (f.Isy == -2)
+      Put("(A,A)", "!       C1       C2        C3        C4   ", "     C5        C6      MagPh  / Line below:Codes");
+    else
+      Put("(A,A)", "!       Rx       Ry        Rz        Ix   ", "     Iy        Iz      MagPh  / Line below:Codes");
+  } else if (f.Hel == 2) {
+    Put("(A,A)", "!       Mr       Mi        Chi        Phi   ", "   Theta   unused      MagPh  / Line below:Codes");
+  } else {
+    Put("(A,A)", "!       Rm      Rphi   Rtheta        Im   ", "    Rphi     Rtheta      MagPh  / Line below:Codes");
+  }
+  Put("(A,A)", "!      beta11   beta22   beta33   beta12", "   beta13   beta23  / Line below:Codes");
+  for (int i = 1; i <= f.Nat; ++i) {
+    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(s + i)];
+    const auto& p = a.Atom_Par;
+    Put("(A,1X,A,3X,I4,1X,I2,1X,5F10.5,2I5,2X,A)", qs::Fit_Text(a.Atom, 6), qs::Fit_Text(a.Typ, 4), a.Mag, a.Vek,
+        p[1] * Layer_Factor(f, 1), p[2] * Layer_Factor(f, 2), p[3] * Layer_Factor(f, 3), p[4], p[5], a.N_t, a.Spc, a.Comment);
+    Put("(22X,5F10.2)", Codes(a, 1, 5));
+    const int nt = a.N_t;
+    // The lines the reader takes: moments for 1, 3 and -3, betas for 2 and 3, form factors for
+    // 4, 5 and -5 with the betas after them for 5.
+    if (nt == 1 || nt == 3 || nt == -3) {
+      Put("(2X,7F10.5,A)", Values(a, 6, 7), " <-MagPar");
+      Put("(2X,7F10.2)", Codes(a, 6, 7));
+    }
+    if (nt == 2 || nt == 3) {
+      Put("(2X,6F10.5,A)", Values(a, 13, 6), " <-Betas");
+      Put("(2X,6F10.2)", Codes(a, 13, 6));
+    }
+    if (nt == 4 || nt == 5 || nt == -5) {
+      const std::string typ = a.Typ;
+      const bool named = typ == "MULT" || typ == "DIPO" || typ == "QUAD" || typ == "HXAP" || typ == "DISP";
+      auto pair = [&](const char* header, int first, int n, const char* tail) {
+        if (header != nullptr) Line(header);
+        const std::string values = Write_Format("(" + std::to_string(n) + "F10.5,A)", Values(a, first, n), tail);
+        Line(values);
+        Put("(" + std::to_string(n) + "F10.2)", Codes(a, first, n));
+      };
+      int radial = 0;
+      if (typ == "MULT") {
+        pair("!   A(00+)   Zed(s1)    B(00+)   Zed(s2)    A(11-)    A(10+)    A(11+)   ", 19, 7, " <-Multipole");
+        pair("!   Zed(1)    A(22-)    A(21-)    A(20+)    A(21+)    A(22+)    Zed(2)  ", 26, 7, "");
+        pair("!   A(33-)    A(32-)    A(31-)    A(30+)    A(31+)    A(32+)    A(33+) ", 33, 7, "");
+        pair("!   Zed(3)    A(44-)    A(43-)    A(42-)    A(41-)    A(40+)    A(41+) ", 40, 7, "");
+        pair("!   A(42+)    A(43+)    A(44+)    Zed(4)", 47, 4, "");
+        Line("! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):");
+        radial = 6;
+      } else if (typ == "DIPO") {
+        pair("!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)      Zeff", 19, 7, " <- p-orbital");
+        pair(nullptr, 26, 7, "");
+        Line("! Exponent(n) & Radial Model :");
+        radial = 2;
+      } else if (typ == "QUAD") {
+        pair("!      Occ    A(22+)    A(22-)  Phi(22-)    A(21+)  Phi(21+)    A(21-)", 19, 7, " <- d-orbital");
+        pair("! Phi(21-)    A(20+)  Phi(20+)      Zeff", 26, 4, "");
+        Line("! Exponent(n) & Radial Model :");
+        radial = 2;
+      } else if (typ == "HXAP") {
+        pair("!      Occ    A(33+)    A(33-)  Phi(33-)    A(32+)  Phi(32+)    A(32-)", 19, 7, " <- f-orbital");
+        pair("! Phi(32-)    A(31+)  Phi(31+)    A(31-)  Phi(31-)    A(30+)  Phi(30+)", 26, 7, "");
+        pair("!     Zeff", 33, 1, "");
+        Line("! Exponent(n) & Radial Model :");
+        radial = 2;
+      } else if (typ == "DISP") {
+        pair("!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)    A(00+) ", 19, 7, " <- sp-hybrid orbital");
+        pair("! Phi(00+)   Zeff(p)   Zeff(s)", 26, 3, "");
+        Line("! Exponents(np, ns) & Radial Model :");
+        radial = 3;
+      } else {
+        pair(nullptr, 19, 7, " <-FormFactor");
+        pair(nullptr, 26, 7, "");
+      }
+      if (named && Next_Multipole < N_Multipole) {
+        const Multipole_Record& r = Multipole_Records[static_cast<std::size_t>(++Next_Multipole)];
+        std::vector<int> e(r.Exponents.begin() + 1, r.Exponents.begin() + 1 + radial);
+        Put("(" + std::to_string(radial) + "I3)", e);
+        if (r.Neighbour_Frame) {
+          Line("! Ia  Ip   Atom1   Atom2   Atom3   Atom4  <-- Info to calculate local Cartesian frame");
+          Line(r.Neighbour_Line);
+        } else {
+          Line("! Angle and axis of rotation matrix to local orthogonal frame");
+          Put("(F8.4,2X,3F8.4)", r.Local_Angle, r.Local_Axis[0], r.Local_Axis[1], r.Local_Axis[2]);
+        }
+      }
+      if (typ == "SASH") Write_SASH_Lines();
+      if (nt == 5) {
+        Line("! Anisotropic displacement parameters (bet11, bet22, bet33, bet12, bet13, bet23)");
+        Put("(6F10.5,A)", Values(a, 13, 6), " <-Betas");
+        Put("(6F10.2)", Codes(a, 13, 6));
+      }
+    }
+  }
+}
+
+// Rigid-body phases: the set-up may hold the angles in radians; the file gives degrees.
+void Write_Rigid_Body_Atoms(int ph) {
+  const PCR_Phase_Type& f = Phase(ph);
+  const int s = Atom_Offset(ph);
+  Line("!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
+  bool zmatrix = false;
+  for (int i = 1; i <= f.Nat; ++i)
+    zmatrix = zmatrix || std::lround(std::fabs(PCR_Atoms[static_cast<std::size_t>(s + i)].Atom_Par[6])) == 4;
+  Line(zmatrix ? "!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    Connectiv DEG  KIND"
+               : "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
+  const float to_degrees = f.Rigid_Angles_In_Radians ? static_cast<float>(180.0 / std::numbers::pi) : 1.0f;
+  for (int i = 1; i <= f.Nat; ++i) {
+    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(s + i)];
+    std::array<float, PCR_Max_Atom_Parameters + 1> p = a.Atom_Par;
+    const int kind = a.Mag, deg = a.Vek;
+    const bool first = Check_Digit_One(a.Atom, 6);
+    const bool free = Check_No_Digits(a.Atom, 6);
+    const std::string label = qs::Fit_Text(a.Atom, 6), typ = qs::Fit_Text(a.Typ, 4);
+    if (deg > 0) {
+      if (first) p[7] *= to_degrees, p[8] *= to_degrees, p[15] *= to_degrees;
+      if (kind == 0 || kind == 3) p[10] *= to_degrees, p[11] *= to_degrees;
+      if (kind == 2) p[10] *= to_degrees;
+    }
+    if (first) {
+      const float x0 = p[12] * Layer_Factor(f, 1), y0 = p[13] * Layer_Factor(f, 2), z0 = p[14] * Layer_Factor(f, 3);
+      if (deg > 0 && kind >= 0 && kind <= 3) {
+        Put("(A,1X,A,2X,6F9.5,2F9.3,I3,2X,A)", label, typ, p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], a.Spc, a.Comment);
+        Put("(13X,8F9.2)", Codes(a, 1, 8));
+        const char* format = kind == 1   ? "(4X,6F9.5,2F9.3,2I6)"
+                             : kind == 2 ? "(4X,F9.5,F9.3,4F9.5,2F9.3,2I6)"
+                                         : "(4X,F9.5,2F9.3,3F9.5,2F9.3,2I6)";
+        Put(format, p[9], p[10], p[11], x0, y0, z0, p[15], p[16], deg, kind);
+        Put("(4X,7F9.2)", Codes(a, 9, 7));
+      } else {
+        // Any other KIND, or angles held as given: every value in the plain form.
+        Put("(a,1x,a,2x,8f9.5,i3,2x,a/13x,8f9.2/4x,8f9.5,2i6/ 4x,7f9.2)", label, typ, p[1], p[2], p[3], p[4], p[5], p[6], p[7],
+            p[8], a.Spc, a.Comment, Codes(a, 1, 8), p[9], p[10], p[11], x0, y0, z0, p[15], p[16], deg, kind, Codes(a, 9, 7));
+      }
+    } else if (free) {
+      Put("(A,1X,A,2X,5F9.5,20X,4I3,2X,A,/,13X,5F9.2)", label, typ, p[1], p[2], p[3], p[4], p[5], a.N_t, 0, 0, a.Spc,
+          a.Comment, Codes(a, 1, 5));
+      if (a.N_t == 2 || a.N_t == 3) Put("(4X,6F9.5,/,4X,6F9.2)", Values(a, 13, 6), Codes(a, 13, 6));
+      if (std::abs(a.N_t) == 4 || std::abs(a.N_t) == 5) {
+        Line("! Form-factor refinable parameters");
+        Put("(7F10.4,/,7F10.2)", Values(a, 19, 7), Codes(a, 19, 7));
+        Put("(7F10.4,/,7F10.2)", Values(a, 26, 7), Codes(a, 26, 7));
+        if (a.Typ == "SASH") Write_SASH_Lines();
+        if (a.N_t == 5)
+          Put("(4X,5F9.5,F10.5,A,/,4X,5F9.2,F10.2)", Values(a, 13, 6), " <- Betas 11,22,33,12,13,21", Codes(a, 13, 6));
+      }
+    } else {
+      Put("(A,1X,A,2X,5F9.5,8X,3I4,7X,I3,2X,A)", label, typ, p[1], p[2], p[3], p[4], p[5], static_cast<int>(std::lround(p[6])),
+          static_cast<int>(std::lround(p[7])), static_cast<int>(std::lround(p[8])), a.Spc, a.Comment);
+      const char* format = deg <= 0 || kind < 0 || kind > 3 ? "(13X,5F9.2,/,4X,3F9.5,/,4X,3F9.2)"
+                           : kind == 1                      ? "(13X,5F9.2,/,4X,3F9.5,/,4X,3F9.2)"
+                           : kind == 2                      ? "(13X,5F9.2,/,4X,F9.5,F9.3,F9.5,/,4X,3F9.2)"
+                                                            : "(13X,5F9.2,/,4X,F9.5,2F9.3,/,4X,3F9.2)";
+      Put(format, Codes(a, 1, 5), p[9], p[10], p[11], Codes(a, 9, 3));
+    }
+  }
+}
+
+}  // namespace
+
+void Write_Phase_Head(int ph) {
+  PCR_Phase_Type& f = Phase(ph);
+  Line(Separator);
+  for (int p = 1; p <= PCR.NPATT; ++p) {
+    if (PCR.Pattern_Refined[static_cast<std::size_t>(p)] == 0 || f.Contrib[static_cast<std::size_t>(p)] == 0) continue;
+    Put("(A,I3,A,I3,A,F8.2)", "!  Data for PHASE number: ", ph, "  ==> Current R_Bragg for Pattern#", p, ": ",
+        Bragg_R_Table[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)]);
+  }
+  Line(Separator);
+  Line(f.Phase_Name);
+  Line("!");
+  Write_Commands(ph);
+  Write_Flag_Lines(ph);
+  Write_Distance_Lines(ph);
+  Write_Symmetry(ph);
+}
+
+void Write_Atom_Lines(int ph) {
+  const PCR_Phase_Type& f = Phase(ph);
+  if (f.Nat == 0) return;
+  switch (f.Jbt) {
+    case 0:
+    case 2:
+    case -2:
+    case 6:
+      Write_Nuclear_Atoms(ph);
+      break;
+    case -6:
+    case 10:
+    case -10:
+      Write_Form_Factor_Atoms(ph);
+      break;
+    case 4:
+    case -4:
+      Write_Rigid_Body_Atoms(ph);
+      break;
+    case 15:
+    case -15:
+      Write_Modulated_Atoms(ph);
+      break;
+    default:
+      Write_Magnetic_Atoms(ph);
+      break;
+  }
+}
+
+void Write_Cell_Transformation(int ph) {
+  const PCR_Phase_Type& f = Phase(ph);
+  // The reader takes the three lines whenever |Jdi| is 2, with or without atoms.
+  if (std::abs(f.Jdi) != 2) return;
+  Line("! Multiple Cell Transformation (origin in old cell)");
+  Line(f.Jdi == 2 ? "! IT convention : (a',b',c') = (a, b, c) . M " : "! Transpose of IT convention : (a',b',c')t = M . (a, b, c)t  ");
+  const Mat3f& m = f.Cell_Transformation;
+  for (std::size_t r = 0; r < 3; ++r) Put("(3F6.1,F9.4)", m[r][0], m[r][1], m[r][2], f.Cell_Origin[r]);
+}
+
+}  // namespace tarnvale::pcr_writer

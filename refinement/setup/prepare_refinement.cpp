@@ -1,0 +1,445 @@
+// The run set-up: Prepare_Refinement and its per-phase stages and closing checks.
+#include "setup/prepare_refinement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "codes/code_items.h"
+#include "codes/parameter_names.h"
+#include "codes/refinement_codes.h"
+#include "data/pattern_data.h"
+#include "data/resolution_file.h"
+#include "math/math_state.h"
+#include "metrics/cell_io.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "scattering/anomalous_table.h"
+#include "scattering/element_table.h"
+#include "scattering/magnetic_form_tables.h"
+#include "scattering/xray_form_table.h"
+#include "sfac/sf_model_load.h"
+#include "setup/calculation_modes.h"
+#include "setup/instrument_listing.h"
+#include "setup/pattern_background.h"
+#include "setup/pattern_points.h"
+#include "setup/phase_content.h"
+#include "setup/phase_pattern_listing.h"
+#include "setup/profile_setup.h"
+#include "setup/reflection_lists.h"
+#include "setup/run_listing.h"
+#include "setup/scattering_coefficients.h"
+#include "setup/scattering_setup.h"
+#include "setup/setup_output.h"
+#include "setup/setup_state.h"
+#include "setup/site_symmetry.h"
+#include "shell/run_arrays.h"
+#include "shell/run_dimensions.h"
+#include "shell/screen_messages.h"
+#include "shell/shell_state.h"
+#include "strings/findfmt.h"
+#include "strings/fixed_text.h"
+#include "system/units.h"
+
+namespace tarnvale {
+namespace {
+
+PCR_Phase_Type& Phase(int k) { return PCR_Phases[static_cast<std::size_t>(k)]; }
+PCR_Pattern_Type& Pat(int p) { return PCR_Patterns[static_cast<std::size_t>(p)]; }
+
+bool Contributes(int phase, int pattern) { return Phase(phase).Contrib[static_cast<std::size_t>(pattern)] != 0; }
+
+bool Pattern_Active(int pattern) { return PCR.W_PAT[static_cast<std::size_t>(pattern)] > 0.0f; }
+
+// Patterns whose observed profile is read (job types of magnitude 0 or 1, and 4).
+bool Observed_Job(int job) { return std::abs(job) <= 1 || job == 4; }
+
+// The kind of data of a phase whose job differs from the pattern's.
+const char* Phase_Data_Kind(int jtyp) {
+  switch (jtyp) {
+    case 0: return "    X-ray diffraction data";
+    case 1: return "    Neutron diffraction data";
+    case -1: return "    Neutron T.O.F. diffraction data";
+    case 4: return "    Electron diffraction data";
+    default: return nullptr;
+  }
+}
+
+void Load_Tables() {
+  quellix::scattering::Load_Element_Table();
+  quellix::scattering::Load_Anomalous_Table();
+  quellix::scattering::Load_Xray_Form_Table();
+  quellix::scattering::Load_Magnetic_Form_Tables();
+}
+
+void Free_Tables() {
+  quellix::scattering::Free_Element_Table();
+  quellix::scattering::Free_Anomalous_Table();
+  quellix::scattering::Free_Magnetic_Form_Tables();
+  quellix::scattering::Free_Xray_Form_Table();
+}
+
+// The observed or calculated points of a pattern, step 17 of the set-up.
+void Prepare_Pattern_Points(int p) {
+  PCR_Pattern_Type& pat = Pat(p);
+  Write_Pattern_Block_Header(p);
+  if (pat.Uni == 10) {
+    List_Laue_Sets(p);
+    return;
+  }
+  Write_Pattern_Global_Parameters(p);
+  if (Observed_Job(pat.Job)) {
+    Read_Pattern_Data(p);
+    Apply_Intensity_Correction(p);
+    Finish_Observed_Pattern(p);
+  } else {
+    Make_Calculation_Grid(p);
+  }
+  Check_Pattern_Limits(p);
+}
+
+// Parameter names and starting values of the refined parameters, 17.110 step 1.
+void List_Parameter_Names() {
+  const int npar = PCR.Num_Refined;
+  if (npar < 1) return;
+  Set_Parameter_Names(npar);
+  auto& names = Refined_Params.NAMPAR;
+  if (PCR.Cry != 0) {
+    for (int i = 1; i <= npar; ++i) {
+      std::string& name = names[i];
+      const std::size_t at = name.rfind("_ph1");
+      if (at == std::string::npos) continue;
+      name = name.substr(0, at);
+      std::string head(quellix::strings::Trim_Right(quellix::strings::Fit_Text(name, 8)));
+      name = std::string(8 - head.size(), ' ') + head + (name.size() > 8 ? name.substr(8) : std::string());
+    }
+  }
+  List_Line("(/,5x,a)", "--------------------------------------------------------------");
+  List_Line("(5x,a)", " SYMBOLIC NAMES AND INITIAL VALUES OF PARAMETERS TO BE VARIED:");
+  List_Line("(5x,a,/)", "--------------------------------------------------------------");
+  for (int i = 1; i <= npar; ++i) {
+    const std::string name(quellix::strings::Trim_Right(names[i]));
+    const std::string right = name.size() >= 20 ? name.substr(0, 20) : std::string(20 - name.size(), ' ') + name;
+    List_Line("(5x,a,i4,a,a,e18.8)", " ->  Parameter number ", i, "   -> Symbolic Name: ", right,
+              Refined_Params.VALX[i]);
+  }
+}
+
+void Check_Points_And_Reflections(int p) {
+  int reflections = 0;
+  for (int k = 1; k <= PCR.Nph; ++k) {
+    if (std::abs(Phase(k).Jbt) == 2) Phase(k).Irf[static_cast<std::size_t>(p)] = 2;
+    reflections += PCR.Phase_Pattern_Count[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)];
+  }
+  if (Pat(p).NPTS >= Run_Dimensions.MaxPOINT - reflections) Stop_Setup(" Too many reflections or too many points! ");
+}
+
+}  // namespace
+
+void Write_Phase_Header(int phase) {
+  PCR_Phase_Type& ph = Phase(phase);
+  const std::string rule = " " + std::string(80, '-');
+  List_Line("(a)", rule);
+  List_Line("(a,i2,/,a,a70)", " => Phase  No.", phase, "      ", quellix::strings::Fit_Text(ph.Phase_Name, 70));
+  List_Line("(a)", rule);
+  for (int p = 1; p <= PCR.NPATT; ++p) {
+    if (!Contributes(phase, p)) continue;
+    PCR_Pattern_Type& pat = Pat(p);
+    const std::size_t ip = static_cast<std::size_t>(p);
+    Both_Lines("(a,i3)", " =>-------> Pattern#", p);
+    if (ph.Jtyp[ip] != pat.Job) {
+      Both_Lines("(a,i2)", " => Different job for phase:", phase);
+      if (const char* kind = Phase_Data_Kind(ph.Jtyp[ip])) Both_Lines("(a)", kind);
+    }
+    const int irf = ph.Irf[ip];
+    if (ph.Jbt == 0) {
+      List_Line("(a)", " => Crystal Structure Refinement");
+      Summary_Line("(a,i2)", " => Crystal Structure Refinement for phase:", phase);
+    }
+    if (pat.Int) continue;
+    const int ajbt = std::abs(ph.Jbt);
+    if (ajbt == 2 || ajbt == 3) {
+      const char* kind = ajbt == 2 ? " => Profile Matching (fixed scale)" : " => Profile Matching (variable scale)";
+      List_Line("(a)", kind);
+      Summary_Line("(a,a,i2)", kind, " for phase:", phase);
+      if (ph.Jbt > 0) List_Line("(a)", " => Input data if irf=2: Integrated Intensities");
+      else List_Line("(a)", " => Input data if irf=2: F(H)^2");
+      if (ajbt == 3 && irf != 2) {
+        Write_Message_Value("  Illegal JBT and IRF for phase:", phase, 0.0f, 1);
+        Write_Screen_Message("  If ABS(JBT)=3 then IRF must be = 2");
+        Stop_Setup(" Illegal JBT and IRF ");
+      }
+    }
+    if (irf == 3) List_Line("(a)", " => Reflection list & partial structure factors read from file");
+    const int npr = ph.Npr[ip];
+    if (npr != pat.Npr && std::abs(irf) != 4 && PCR.Cry != 4) {
+      Both_Lines("(a,i4,a,i2)", " => The ", npr, "th profile function was selected for phase no. ", phase);
+      if (npr == 7 || npr == 12) Ensure_Quadrature_Tables();
+    }
+    List_Line("(a,3f8.4)", " => Preferred orientation vector: ", Pr1(phase, p), Pr2(phase, p), Pr3(phase, p));
+  }
+  List_Line("(/,a,i2)", " =>-------> Data for PHASE:", phase);
+  List_Line("(a,i4,/,a,i4,/,a,i4)", " => Number of atoms: ", ph.Nat, " => Number of distance  constraints: ", ph.Dis,
+            " => Number of angle     constraints: ", ph.Ang);
+}
+
+void List_Phase_Atoms(int phase) {
+  PCR_Phase_Type& ph = Phase(phase);
+  const int offset = Atom_Offset(phase);
+  List_Line("(/,a,/,a,/,a)", " => Initial parameters ==>",
+            " Atom    Ntyp                  X         Y         Z         B         occ.         in  fin  Spc  Mult",
+            "                             B11       B22       B33       B12       B13       B23");
+  for (int i = 1; i <= ph.Nat; ++i) {
+    const int atom = offset + i;
+    List_Site_Symmetry(phase, atom);
+    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
+    List_Line("(1x,a,1x,a,12x,5f10.5,7x,4i5)", quellix::strings::Fit_Text(a.Atom, 6), quellix::strings::Fit_Text(a.Typ, 4),
+              a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3], a.Atom_Par[4], a.Atom_Par[5], a.In, a.Fin, a.Spc,
+              Site_Multiplicity[static_cast<std::size_t>(atom)]);
+    List_Line("(17x,a,5f10.5)", "Codes: ", a.Atom_Codes[1], a.Atom_Codes[2], a.Atom_Codes[3], a.Atom_Codes[4],
+              a.Atom_Codes[5]);
+  }
+}
+
+void Convert_Layer_Coordinates(int phase) {
+  PCR_Phase_Type& ph = Phase(phase);
+  const int axis = ph.Layer_Axis;
+  if (axis < 1 || axis > 3 || ph.Layer_Coordinates_Scaled) return;
+  float length = ph.Cell_Pattern(axis, 1);
+  if (!(length > 0.0f)) length = ph.Phase_Cell.Lengths[static_cast<std::size_t>(axis - 1)];
+  if (!(length > 0.0f)) return;
+  const int offset = Atom_Offset(phase);
+  for (int i = 1; i <= ph.Nat; ++i) PCR_Atoms[static_cast<std::size_t>(offset + i)].Atom_Par[static_cast<std::size_t>(axis)] /= length;
+  ph.Layer_Coordinates_Scaled = true;
+}
+
+void List_Phase_Content(int phase) {
+  PCR_Phase_Type& ph = Phase(phase);
+  const int offset = Atom_Offset(phase);
+  if (ph.Nat < 1) return;
+  List_Line("(/,a,/,a,/,a)", " => IT IS ASSUMED THAT THE FIRST GIVEN SITE IS FULLY OCCUPIED ",
+            "    OR THE FIRST AND SECOND ATOMS ARE IN THE SAME SITE WITH TOTAL FULL OCCUPATION",
+            "  (If this is not the case, change the order of atoms to obtain correct values for the content of the unit cell)");
+  float content = 0.0f, atz = 0.0f;
+  Calc_Cell_Content(phase, content, atz, true);
+  float mean = 0.0f;
+  for (int i = 1; i <= ph.Nat; ++i) mean += Site_Occupation[static_cast<std::size_t>(offset + i)];
+  mean /= static_cast<float>(ph.Nat);
+  const float f = First_Site_Factor[static_cast<std::size_t>(phase)];
+  if (mean < 0.9999999f) {
+    List_Line("(a)", "    The phase contains sites partially occupied");
+  } else if (mean >= 1.0f) {
+    List_Line("(a,f8.4)", "    The given occupation factors have been obtained mutiplying m/M by ", f);
+  }
+  if (ph.ATZ >= 2.0f && Sequential_Mode == 0) {
+    List_Line("(2(a,f14.2))", " => The given value of ATZ is", ph.ATZ, " the program has calculated: ", atz);
+    List_Line("(a)", "    The value of ATZ given in the input PCR file will be used for quantitative analysis");
+  } else {
+    ph.ATZ = atz;
+    List_Line("(a,f10.2)", " => The suggested value of ATZ is", atz);
+    List_Line("(a)", "    This value will be used for quantitative analysis and ouput to the PCR/NEW file");
+  }
+  // The content and the site occupations, ten atoms a line.
+  std::string line;
+  List_Line("(a)", " => The chemical content of the unit cell is: ");
+  for (int i = 1; i <= ph.Nat; ++i) {
+    const int atom = offset + i;
+    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
+    const float count = static_cast<float>(Site_Multiplicity[static_cast<std::size_t>(atom)]) *
+                        Site_Occupation[static_cast<std::size_t>(atom)];
+    if ((i - 1) % 10 == 0) line = "";
+    line += "     " + quellix::system::Write_Format("(f8.4)", count) + " " + quellix::strings::Fit_Text(a.Typ, 4) +
+            (i < ph.Nat ? " + " : "   ");
+    if (i % 10 == 0 || i == ph.Nat) List_Line("(a)", line);
+  }
+  List_Line("(a)", " => The normalized site occupation numbers in % are: ");
+  for (int i = 1; i <= ph.Nat; ++i) {
+    const int atom = offset + i;
+    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
+    if ((i - 1) % 10 == 0) line = "";
+    line += "     " + quellix::system::Write_Format("(f8.4)", 100.0f * Site_Occupation[static_cast<std::size_t>(atom)]) +
+            " " + quellix::strings::Fit_Text(a.Atom, 6) + (i < ph.Nat ? " : " : "   ");
+    if (i % 10 == 0 || i == ph.Nat) List_Line("(a)", line);
+  }
+  const float density = Phase_Density(content, ph.Phase_Cell.Volume);
+  List_Line("(a,f8.3,a)", " => The density (volumic mass) of the compound is: ", density, " g/cm3");
+  Summary_Line("(a,i2,a,f8.3,a)", " => The density (volumic mass) of phase", phase, " is: ", density, " g/cm3");
+}
+
+void Set_Phase_Pattern_Scattering(int phase, int pattern) {
+  PCR_Phase_Type& ph = Phase(phase);
+  PCR_Pattern_Type& pat = Pat(pattern);
+  const std::size_t ip = static_cast<std::size_t>(pattern);
+  Set_Pattern_Working_Quantities(phase, pattern);
+  const int irf = ph.Irf[ip];
+  const int maxr = Run_Dimensions.MaxREFLX;
+  const int jtyp = std::abs(ph.Jtyp[ip]);
+  int anode = Setup_Patterns[ip].Anode;
+  if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && std::abs(irf) == 4) anode = Anode_From_Wavelength(pat.Lambda1);
+  const int ajbt = std::abs(ph.Jbt);
+  const bool wants_coefficients = !(ajbt == 3 || (ajbt == 2 && ph.Nat == 0));
+  // A profile-matching phase with atoms starts its generated reflections from their structure
+  // factors, which need the phase's species first.
+  const bool early = ajbt == 2 && ph.Nat > 0 && (irf == 0 || irf == -1) && PCR.Cry != 4;
+  if (early) {
+    Set_Scattering_Coefficients(pattern, phase, ph.Nat, std::abs(pat.Nsc), anode, jtyp);
+    const std::string why = Load_Structure_Factor_Model();
+    if (!why.empty()) Stop_Setup(why);
+  }
+  if (PCR.Cry == 4) {
+    // Integrated-intensity runs generate their own lists, not built here.
+  } else if (irf == 0 || irf == -1) {
+    if (Pattern_Active(pattern)) {
+      Write_Message_Value("Generating reflections for pattern: ", pattern, 0.0f, 1);
+      Write_Message_Value("                      Phase number: ", phase, 0.0f, 1);
+      Generate_Phase_Reflections(pattern, maxr, phase);
+    }
+  } else if (irf == 1 || irf == 2 || irf == -2 || irf == 3 || irf == -3) {
+    if (Pattern_Active(pattern)) {
+      Write_Message_Value(" Reading reflections for pattern: ", pattern, 0.0f, 1);
+      Write_Message_Value("                    Phase number: ", phase, 0.0f, 1);
+      Read_Reflection_List(pattern, maxr, phase);
+    }
+  } else if (irf == 4 || irf == -4) {
+    // Integrated intensities are read by the data readers with their observations.
+  } else {
+    Stop_Setup(" Illegal IRF value ");
+  }
+  Set_Plot_Range(pattern);
+  if (wants_coefficients && !early)
+    Set_Scattering_Coefficients(pattern, phase, ph.Nat, std::abs(pat.Nsc), anode, jtyp);
+  Apply_Multiplicity_To_LP(phase, pattern);
+}
+
+void Check_Normal_Matrix_Holes(int count) {
+  if (count < 1) return;
+  std::vector<char> found(static_cast<std::size_t>(count) + 1, 0);
+  For_Every_Item([&](const Code_Item& item) {
+    const int k = Number_Of(item.number);
+    if (k >= 1 && k <= count) found[static_cast<std::size_t>(k)] = 1;
+  });
+  bool hole = false;
+  for (int k = 1; k <= count; ++k) {
+    if (found[static_cast<std::size_t>(k)]) continue;
+    hole = true;
+    Write_Message_Value(" => Hole in the matrix!, missing element:", k, 0.0f, 1);
+    List_Line("(a,i3,a)", " => Hole in the matrix!, element ", k, "in the Normal matrix is missing");
+  }
+  if (hole) Stop_Setup(" Hole(s) in the Normal Matrix ");
+}
+
+void Fix_Zero_Variance_Points(int pattern) {
+  PCR_Pattern_Type& pat = Pat(pattern);
+  for (int i = 1; i <= pat.NPTS; ++i) {
+    float& var = Pattern_Arrays.VAR(i, pattern);
+    if (var > 1.0e-6f) continue;
+    List_Line("(a,i7,a,f14.4,a)", " => Zero counts at step no.", i, " at 2theta/TOF/E(KeV): ",
+              Pattern_Arrays.TXV(i, pattern), "  Intensity fixed to 1.0 and variance to 1E6");
+    Pattern_Arrays.Y(i, pattern) = 1.0f;
+    var = 1.0e6f;
+  }
+}
+
+void Prepare_Refinement() {
+  const int npat = PCR.NPATT;
+  // 1. Tables and codes.
+  Load_Tables();
+  Decode_Refinement_Codes();
+  Compose_Refinement_Codes();
+  // 2-3. Data files and title.
+  Write_Data_File_Lines();
+  Write_Summary_Title();
+  // 4. Conditions of every pattern.
+  for (int p = 1; p <= npat; ++p) {
+    if (!Numerical_Profile_Read && Numerical_Profile_Needed()) Read_Numerical_Profile();
+    if (Pat(p).Cor != 0) Read_Correction_File(p);
+    Write_Pattern_Conditions(p);
+  }
+  // 5-6. Search banner and linear restraints.
+  if (PCR.Cry == 2 || PCR.Cry == 3) Write_Search_Banner(PCR.Cry);
+  if (PCR.NLI >= 1) List_Linear_Restraints();
+  // 7-9. Optional files, options.
+  Open_Optional_Files_And_Header();
+  Write_Output_Options();
+  // 10. Data options.
+  if (PCR.Cry == 0) Write_Data_Options();
+  // 11. Cycles.
+  Set_Cycle_Controls();
+  // 12-16. Low-angle factor, background points, scattering data, resolution, parameters.
+  for (int p = 1; p <= npat; ++p) Write_Low_Angle_Line(p);
+  if (PCR.Cry == 0)
+    for (int p = 1; p <= npat; ++p)
+      if (!Pat(p).Int) List_Background_Points_And_Excluded_Regions(p);
+  for (int p = 1; p <= npat; ++p) List_Supplied_Scattering_Data(p);
+  for (int p = 1; p <= npat; ++p)
+    if (Pat(p).Res != 0) Write_Resolution_Listing(p);
+  Write_Refined_Parameter_Count();
+  // 17. The points of every pattern.
+  for (int p = 1; p <= npat; ++p) {
+    if (Pat(p).Int && Pat(p).Uni != 10) continue;
+    Prepare_Pattern_Points(p);
+  }
+  // 18-19. Backgrounds.
+  for (int p = 1; p <= npat; ++p)
+    if (!Pat(p).Int && (Pat(p).MORE == 2 || Pat(p).MORE == 3)) Read_Additional_Background_Profiles(p);
+  for (int p = 1; p <= npat; ++p)
+    if (!Pat(p).Int) Calc_Pattern_Background(p);
+  // 20. Anodes.
+  Set_Anode_Index();
+  // 21. The phases.
+  for (int k = 1; k <= PCR.Nph; ++k) {
+    PCR_Phase_Type& ph = Phase(k);
+    Write_Phase_Header(k);
+    List_Phase_Symmetry(k);
+    const int ajbt = std::abs(ph.Jbt);
+    quellix::math::Set_Math_Tolerance(0.001f);
+    if (ph.Jbt == 0 || ajbt == 2 || ajbt == 6 || std::abs(ph.Isy) == 2) {
+      List_Phase_Atoms(k);
+    } else {
+      for (int i = 1; i <= ph.Nat; ++i) List_Site_Symmetry(k, Atom_Offset(k) + i);
+    }
+    Convert_Layer_Coordinates(k);
+    if (ph.Jbt == 0 || ajbt == 1 || ajbt == 4 || ajbt == 6 || ajbt == 10) List_Phase_Content(k);
+    quellix::math::Reset_Math_Tolerance();
+    bool first = true;
+    for (int p = 1; p <= npat; ++p) {
+      if (!Contributes(k, p)) continue;
+      List_Phase_Profile_Parameters(k, p);
+      Write_Codeword_Listing(k, p);
+      List_Line("(/,a,a)", " => Cell constraints according to Laue symmetry: ",
+                quellix::strings::Fit_Text(ph.Magnetic.SpG.Laue_Class, 5));
+      if (first) {
+        const int unit = Unit_Listing;
+        quellix::metrics::Write_Cell_Info(ph.Phase_Cell, &unit);
+        first = false;
+      }
+    }
+    for (int p = 1; p <= npat; ++p)
+      if (Contributes(k, p)) Set_Phase_Pattern_Scattering(k, p);
+  }
+  // 22. Codes again.
+  Decode_Refinement_Codes();
+  if (quellix::strings::FindFMT_Error_Code != 0) {
+    Write_Screen_Message(" => W A R N I N G : error after modifying codes! ");
+    return;
+  }
+  // 23. Final checks.
+  Flag_Phases_Without_Atom_Codes();
+  List_Parameter_Names();
+  List_Line("(a)", "  ");
+  Write_Screen_Message(" => End of preliminary calculations !");
+  for (int p = 1; p <= npat; ++p)
+    if (std::abs(Pat(p).Job) >= 2) return;
+  if (std::abs(PCR.Cry) < 2) Check_Normal_Matrix_Holes(PCR.Num_Refined);
+  if (PCR.Cry == 0)
+    for (int p = 1; p <= npat; ++p)
+      if (!Pat(p).Int) Fix_Zero_Variance_Points(p);
+  for (int p = 1; p <= npat; ++p) Check_Points_And_Reflections(p);
+  if (PCR.Sym == 1) quellix::system::Close_Unit(Unit_Symmetry);
+  Free_Tables();
+  Set_Calculation_Modes();
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,41 @@
+// The run set-up between reading the control file and the first cycle: Prepare_Refinement in
+// its fixed order of steps, the per-phase stages (header and banners, atoms, cell content,
+// scattering set-up and reflection lists) and the closing checks.
+#pragma once
+
+namespace tarnvale {
+
+// The whole set-up of a run, once, after the control file has been read: tables and codes,
+// the listing's account of the run, the patterns (data or grids, backgrounds), every phase with
+// its reflection lists, the second decoding of the codes and the final checks. Stops through
+// the stop box; returns with the model ready for the cycles (or with the error count of the
+// second decoding set).
+void Prepare_Refinement();
+
+// Per phase and pattern: working widths and cell matrix, the reflection list generated or read,
+// the plot range, the anode of the phase, its scattering coefficients and the multiplicity in
+// the stored Lorentz-polarisation factors. Stops for an illegal Irf.
+void Set_Phase_Pattern_Scattering(int phase, int pattern);
+
+// The phase header, the per-pattern banners and the data counts of the phase.
+void Write_Phase_Header(int phase);
+
+// The structural atom listing of the phase: per atom its site multiplicity and occupation ratio
+// (and its site-symmetry block in the symmetry file), its line and its codes.
+void List_Phase_Atoms(int phase);
+
+// The coordinates along the stacking axis of a layered phase, given in angstroms, become
+// fractions of the cell length, once per run (the writer turns them back).
+void Convert_Layer_Coordinates(int phase);
+
+// Cell content, ATZ and density of a phase that describes a crystal structure.
+void List_Phase_Content(int phase);
+
+// Stops with " Hole(s) in the Normal Matrix " when a parameter number 1..count is carried by no
+// coded item; lists each missing number.
+void Check_Normal_Matrix_Holes(int count);
+
+// Points of a pattern whose variance is at most 1e-6 get intensity 1 and variance 1e6.
+void Fix_Zero_Variance_Points(int pattern);
+
+}  // namespace tarnvale

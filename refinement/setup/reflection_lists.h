@@ -1,0 +1,31 @@
+// The reflection list of a phase in a pattern: its block generated from the phase's symmetry
+// (fundamentals and the satellites of its propagation vectors) or read from a reflection file,
+// each entry with its code, multiplicity, position, widths, instrumental terms, Lorentz-
+// polarisation factor and, for profile matching, its starting squared structure factor.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarnvale {
+
+// Generates the block of the phase in the pattern (after the blocks of the phases before it),
+// lists the limits and counts, and sorts the block by position. Indices outside -128..127 are
+// passed over; a full list stops the run with " Too many reflections ".
+void Generate_Phase_Reflections(int pattern, int max_reflections, int phase);
+
+// Reads the block of the phase in the pattern from the phase's reflection file for the pattern
+// (its FILE_HKL name) or the run's .hkl file, keeping what lies inside the pattern's range, and
+// sorts it. A record whose indices do not fit the reflection code, or whose propagation-vector
+// number is outside 0..Nvk, ends the reading as an unreadable record does.
+void Read_Reflection_List(int pattern, int max_reflections, int phase);
+
+// The extension of the 2theta range of generation: Wdt H at theta = Thmax/4 times 6 with
+// propagation vectors (3 without), halved for lambda1 < 0.5 A and tripled above 2.5 A.
+float Generation_Extension(int pattern, int phase);
+
+// Lattice letter and Laue class (five characters) to the spaced symbol of the centrosymmetric
+// group that generates the reflections of a magnetic phase ("P" and "m-3m " give "P m - 3 m").
+std::string Laue_Generation_Symbol(char lattice, std::string_view laue);
+
+}  // namespace tarnvale

@@ -1,0 +1,263 @@
+// The structure-factor store from the control-file model and the set-up: operators from their
+// signed point-rotation entries, magnetic and displacement matrices, Shubnikov groups, vectors,
+// basis functions, modes and amplitudes, cells and scattering rows.
+#include "sfac/sf_model_load.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "reflections/propagation_vector.h"
+#include "setup/setup_state.h"
+#include "sfac/basis_function_sf.h"
+#include "sfac/modulated_sf.h"
+#include "sfac/symmetry_mode_sf.h"
+#include "spacegroups/point_rotations.h"
+
+namespace tarnvale {
+namespace {
+
+using quellix::spacegroups::Symmetry_Operator_Type;
+
+// The rotation of a signed entry of the point-rotation table: minus the entry for an operator
+// combined with the inversion.
+Mat3i Signed_Rotation(int s) {
+  const int k = std::abs(s);
+  Mat3i r{};
+  if (k < 1 || k > 36) return r;
+  r = quellix::spacegroups::Point_Rotation_Matrices[static_cast<std::size_t>(k - 1)];
+  if (s < 0)
+    for (auto& row : r)
+      for (int& v : row) v = -v;
+  return r;
+}
+
+Mat3i Negated(Mat3i r) {
+  for (auto& row : r)
+    for (int& v : row) v = -v;
+  return r;
+}
+
+// A Shubnikov group written as operator lines with moment matrices (no group record of its
+// own): every listed operator, repeated with each centring translation of the phase's lattice.
+void Group_From_Operator_Lines(const Magnetic_Phase_Model& m, SF_Phase_Type& ph) {
+  auto& g = ph.MGp;
+  g = quellix::magnetic::Magnetic_Space_Group_Type{};
+  std::vector<Vec3f> centrings = m.SpG.Centring_Vectors;
+  if (centrings.empty()) centrings.push_back(Vec3f{0, 0, 0});
+  // An explicit list with magnetic matrices counts its lattice translations in Lattice_Factor.
+  const int nl = std::max(1, static_cast<int>(std::lround(m.Lattice_Factor)));
+  if (static_cast<int>(centrings.size()) > nl) centrings.resize(static_cast<std::size_t>(nl));
+  for (const Vec3f& c : centrings)
+    for (int s = 1; s <= m.Nsym; ++s) {
+      Symmetry_Operator_Type op;
+      op.Rotation = Signed_Rotation(m.Sym_Index[static_cast<std::size_t>(s)]);
+      for (int i = 0; i < 3; ++i) op.Translation[i] = m.Sym_Trans[static_cast<std::size_t>(s)][i] + c[i];
+      quellix::magnetic::Moment_Operator_Type mo;
+      mo.Rot = Signed_Rotation(m.MagMat_Index(1, s));
+      mo.Phase = 1.0f;
+      g.Symop.push_back(op);
+      g.MSymop.push_back(mo);
+    }
+  g.Multip = static_cast<int>(g.Symop.size());
+  g.Num_Ops = m.Nsym;
+}
+
+void Load_Phase(int phase) {
+  const PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(phase)];
+  const Magnetic_Phase_Model& m = f.Magnetic;
+  SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  ph = SF_Phase_Type{};
+  ph.Title = f.Phase_Name;
+  ph.Jbt = f.Jbt;
+  ph.Isy = f.Isy;
+  ph.Hel = f.Hel;
+  ph.Nat = f.Nat;
+  ph.Nsym = m.Nsym;
+  ph.Cen = std::max(1, m.Cen);
+  ph.MagMat = m.MagMat;
+  ph.Ireps = m.Ireps;
+  ph.N_Bas = m.N_Bas;
+  ph.DepMat = m.DepMat;
+  // The group factors as the reader set them with the group.
+  ph.Lattice_Factor = m.Lattice_Factor > 0.0f ? m.Lattice_Factor : 1.0f;
+  ph.Lattice_Factor_Sq = m.Lattice_Factor_Sq > 0 ? m.Lattice_Factor_Sq : 1;
+  const bool explicit_magnetic = m.MagMat != 0 || m.Ireps != 0;
+  ph.Nlat = explicit_magnetic ? static_cast<int>(std::lround(ph.Lattice_Factor))
+                              : std::max(1, static_cast<int>(std::lround(ph.Lattice_Factor)) / ph.Cen);
+  ph.No_Atom_Codes = f.Phase_Without_Atom_Codes;
+  ph.MAG_ONLY = m.Mag_Only;
+  ph.SAVE_MAG_STRF = m.Save_Mag_Strf;
+
+  // Operators 1..Nsym; a list doubled for a centre with time reversal takes the inverted copies.
+  int nops = std::clamp(m.Nsym, 0, Max_Operators);
+  const bool doubled = m.Cen != 1 && m.Time_Rev[static_cast<std::size_t>(std::min(nops + 1, Max_Operators + 1))] == -1;
+  const int total = doubled && 2 * nops <= Max_Operators ? 2 * nops : nops;
+  ph.Ops.assign(static_cast<std::size_t>(std::max(total, 1)) + 1, Symmetry_Operator_Type{});
+  ph.Ops[1].Rotation = Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  for (int s = 1; s <= nops; ++s) {
+    Symmetry_Operator_Type& op = ph.Ops[static_cast<std::size_t>(s)];
+    op.Rotation = Signed_Rotation(m.Sym_Index[static_cast<std::size_t>(s)]);
+    op.Translation = m.Sym_Trans[static_cast<std::size_t>(s)];
+  }
+  for (int s = nops + 1; s <= total; ++s) {
+    const Symmetry_Operator_Type& base = ph.Ops[static_cast<std::size_t>(s - nops)];
+    Symmetry_Operator_Type& op = ph.Ops[static_cast<std::size_t>(s)];
+    op.Rotation = Negated(base.Rotation);
+    for (int i = 0; i < 3; ++i) op.Translation[i] = -base.Translation[i];
+  }
+  for (int s = 1; s <= std::min(total, Max_Operators); ++s)
+    for (int k = 1; k <= Max_Rotation_Sets; ++k) {
+      ph.Mag_Index(k, s) = m.MagMat_Index(k, s) != 0 ? m.MagMat_Index(k, s) : 1;
+      ph.Mag_Phase(k, s) = m.MagMat_Phase(k, s);
+      ph.Dep_Index(k, s) = m.DepMat_Index(k, s) != 0 ? m.DepMat_Index(k, s) : 1;
+      ph.Dep_Phase(k, s) = m.DepMat_Phase(k, s);
+    }
+  for (std::size_t j = 0; j < ph.Time_Rev.size() && j < m.Time_Rev.size(); ++j)
+    ph.Time_Rev[j] = m.Time_Rev[j] != 0 ? m.Time_Rev[j] : 1;
+  for (int b = 1; b <= SF_Max_Basis; ++b) ph.Ci_Indicator[static_cast<std::size_t>(b)] = m.Ci_Imag[static_cast<std::size_t>(b)];
+  // The reader puts the representations of a phase after |MagMat| rows of every phase before it.
+  if (f.Isy == -2)
+    for (int i = 1; i < phase; ++i) ph.Rep_Offset += std::abs(PCR_Phases[static_cast<std::size_t>(i)].Magnetic.MagMat);
+
+  // Propagation vectors: after the codes step Nvk counts the appended opposites.
+  ph.Nvk = std::clamp(f.Nvk, 0, Max_Vector_Slots);
+  ph.NK = ph.Nvk;
+  ph.Minus_K_Added = f.Nvk_Negative == 'Y';
+  const std::string letter = m.SpG.Lattice_Symbol.empty() ? std::string(1, m.SpG.Lattice_Type) : m.SpG.Lattice_Symbol.substr(0, 1);
+  for (int j = 1; j <= ph.Nvk; ++j) {
+    ph.K[static_cast<std::size_t>(j)] = m.Kvec[static_cast<std::size_t>(j)];
+    ph.K_Equiv_Minus_K[static_cast<std::size_t>(j)] =
+        quellix::reflections::Is_K_Equiv_Minus_K(m.Kvec[static_cast<std::size_t>(j)], letter) ? 1 : 0;
+    ph.Magnetic_K_Flag[static_cast<std::size_t>(j)] = m.Mag_K_Used[static_cast<std::size_t>(j)];
+    ph.Displacive_K_Flag[static_cast<std::size_t>(j)] = m.Mod_K_Used[static_cast<std::size_t>(j)];
+  }
+
+  // The Shubnikov group of a phase given by a magnetic group or by operators with time reversal.
+  if (m.Shubnikov_Input)
+    ph.MGp = m.Mag_Group;
+  else if (f.Isy == 2 || f.Jbt == -6)
+    Group_From_Operator_Lines(m, ph);
+
+  // Modes and amplitudes (slots 98 on of the first pattern's parameter block).
+  for (int r = 1; r <= f.N_vector_modes && r <= Vector_Modes.n1; ++r) {
+    const Vector_Mode_Type& v = Vector_Modes(r, phase);
+    ph.V_MODES.push_back({v.Nm, v.Atm, v.Irrep, v.Coeff, {v.Vx, v.Vy, v.Vz}});
+  }
+  for (int r = 1; r <= f.N_magnetic_modes && r <= Magnetic_Modes.n1; ++r) {
+    const Magnetic_Mode_Type& v = Magnetic_Modes(r, phase);
+    ph.M_MODES.push_back({v.Nm, v.Atm, v.Irrep, v.Coeff, {v.Mx, v.My, v.Mz}});
+  }
+  for (int r = 1; r <= f.N_scalar_modes && r <= Scalar_Modes.n1; ++r) {
+    const Scalar_Mode_Type& v = Scalar_Modes(r, phase);
+    ph.O_MODES.push_back({v.No, v.Atm, v.Irrep, 1.0f, {v.Occ_funct, 0.0f, 0.0f}});
+  }
+  ph.N_Disp_Amplitudes = f.N_Amplitudes;
+  ph.N_Mag_Amplitudes = f.N_Mag_Amplitudes;
+  ph.N_Occ_Amplitudes = f.N_Occ_Amplitudes;
+  ph.Has_Occupational_Modes = f.N_scalar_modes > 0;
+  const int amplitudes = std::min(f.N_Amplitudes + f.N_Mag_Amplitudes + f.N_Occ_Amplitudes,
+                                  PCR_Max_Profile_Parameters - Default_PAR_Last_Used);
+  ph.Amplitudes.assign(static_cast<std::size_t>(std::max(amplitudes, 0)) + 1, SF_Amplitude{});
+  for (int n = 1; n <= amplitudes; ++n) {
+    const int slot = Default_PAR_Last_Used + n;
+    SF_Amplitude& a = ph.Amplitudes[static_cast<std::size_t>(n)];
+    a.Value = f.PAR(slot, 1);
+    a.Mult = f.PAR_Code(slot, 1);
+    a.Npar = static_cast<int>(std::lround(f.PAR_Aux(slot, 1)));
+  }
+
+  // Per pattern: switches and the cell after the Laue-class constraints.
+  const int patterns = std::min(PCR.NPATT, SF_Max_Patterns);
+  for (int p = 1; p <= patterns; ++p) {
+    ph.Irf[static_cast<std::size_t>(p)] = f.Irf[static_cast<std::size_t>(p)];
+    ph.Jtyp[static_cast<std::size_t>(p)] = f.Jtyp[static_cast<std::size_t>(p)];
+    ph.ipow[static_cast<std::size_t>(p)] = PCR_Settings.ipow;
+    Vec3f lengths{f.Cell_Pattern(1, p), f.Cell_Pattern(2, p), f.Cell_Pattern(3, p)};
+    Vec3f angles{f.Cell_Pattern(4, p), f.Cell_Pattern(5, p), f.Cell_Pattern(6, p)};
+    if (lengths[0] <= 0.0f || lengths[1] <= 0.0f || lengths[2] <= 0.0f) {
+      lengths = f.Phase_Cell.Lengths;
+      angles = f.Phase_Cell.Angles;
+    }
+    if (lengths[0] > 0.0f && lengths[1] > 0.0f && lengths[2] > 0.0f)
+      quellix::metrics::Set_Cell_From_Parameters(lengths, angles, ph.Cell[static_cast<std::size_t>(p)]);
+  }
+  ph.Orth_Cr_cel = ph.Cell[1].Orth_Cr_cel;
+}
+
+void Load_Scattering_Rows(int patterns) {
+  for (int p = 1; p <= patterns; ++p) {
+    SF_Pattern_Tables& t = SF_Data.Patterns[static_cast<std::size_t>(p)];
+    const Species_List_Type& list = Species_Lists[static_cast<std::size_t>(p)];
+    for (int row = 1; row <= std::min(list.N, SF_Max_Species); ++row) {
+      const Species_Type& s = list.Species[static_cast<std::size_t>(row)];
+      for (int k = 1; k <= SF_Max_Form_Points; ++k)
+        t.FF_Val[static_cast<std::size_t>(row)][static_cast<std::size_t>(k)] = s.Coeff[static_cast<std::size_t>(k)];
+      t.Dfp[static_cast<std::size_t>(row)] = s.Fp;
+      t.Dfpp[static_cast<std::size_t>(row)] = s.Fpp;
+    }
+    // Tabulated species: the user's sets, the first rows of the list.
+    const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
+    if (pat.Nsc < 0)
+      for (int row = 1; row <= std::min({-pat.Nsc, pat.Sc_Entries, SF_Max_Species}); ++row) {
+        const int n = std::min(pat.Sc_Count[static_cast<std::size_t>(row)], SF_Max_Form_Points);
+        t.FF_Npts[static_cast<std::size_t>(row)] = n;
+        for (int j = 1; j <= n; ++j) {
+          t.FF_X[static_cast<std::size_t>(row)][static_cast<std::size_t>(j)] = pat.Sc_Table[static_cast<std::size_t>(row)][static_cast<std::size_t>(j)].First;
+          t.FF_Val[static_cast<std::size_t>(row)][static_cast<std::size_t>(j)] = pat.Sc_Table[static_cast<std::size_t>(row)][static_cast<std::size_t>(j)].Second;
+        }
+      }
+    for (int iat = 1; iat <= std::min(SF_Max_Atoms, Setup_Max_Atoms); ++iat) {
+      SF_Data.Atom_Species(iat, 1, p) = Species_Of_Atom(iat, p);
+      SF_Data.Atom_Species(iat, 2, p) = Mag_Species_Of_Atom(iat, p);
+    }
+  }
+}
+
+void Load_Basis_Functions() {
+  int operators = 1;
+  for (int ph = 1; ph <= std::min(PCR.Nph, SF_Max_Phases); ++ph)
+    operators = std::max(operators, PCR_Phases[static_cast<std::size_t>(ph)].Magnetic.Nsym);
+  operators = std::min(operators, Max_Operators);
+  SF_Data.Size_Basis_Tables(operators);
+  for (int r = 1; r <= std::min(N_Irreps_Total, SF_Max_Representations); ++r)
+    for (int s = 1; s <= operators; ++s)
+      for (int b = 1; b <= SF_Max_Basis; ++b)
+        for (int c = 1; c <= 3; ++c) {
+          SF_Data.Bas_Real(c, b, r, s) = Bas_Real(r, s)[static_cast<std::size_t>(b)][static_cast<std::size_t>(c - 1)];
+          SF_Data.Bas_Imag(c, b, r, s) = Bas_Imag(r, s)[static_cast<std::size_t>(b)][static_cast<std::size_t>(c - 1)];
+        }
+}
+
+}  // namespace
+
+std::string Load_Structure_Factor_Model(std::string* listing) {
+  const int patterns = std::clamp(PCR.NPATT, 1, SF_Max_Patterns);
+  if (static_cast<int>(SF_Data.Patterns.size()) != patterns + 1) SF_Data.Size(patterns);
+  for (SF_Pattern_Tables& t : SF_Data.Patterns) t = SF_Pattern_Tables{};
+  Load_Scattering_Rows(patterns);
+  Load_Basis_Functions();
+  const int phases = std::min(PCR.Nph, SF_Max_Phases);
+  std::string lines;
+  for (int ph = 1; ph <= phases; ++ph) Load_Phase(ph);
+  for (int ph = 1; ph <= phases; ++ph) {
+    const SF_Phase_Type& p = SF_Data.Phases[static_cast<std::size_t>(ph)];
+    std::string why;
+    if (p.Isy == -2) why = Check_Basis_Function_Phase(ph);
+    if (why.empty() && (p.Jbt == 6 || p.Jbt == -6)) why = Check_Mode_Records(ph);
+    if (why.empty() && (p.Jbt == 15 || p.Jbt == -15)) {
+      std::string line;
+      why = Check_Modulated_Phase(ph, Atom_Offset(ph), &line);
+      if (!line.empty()) lines += line + "\n";
+    }
+    if (!why.empty()) {
+      if (listing) *listing = lines;
+      return why + "(phase " + std::to_string(ph) + ")";
+    }
+  }
+  if (listing) *listing = lines;
+  return {};
+}
+
+}  // namespace tarnvale

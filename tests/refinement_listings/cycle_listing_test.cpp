@@ -1,0 +1,325 @@
+// The per-cycle listing: shifts reaching the model with their recorded values, the listing and
+// summary lines of the atoms, the guards of the profile parameters, the refined wavelength of a
+// doublet, propagation vectors shared by patterns, linear restraints of many terms, and the
+// principal axes of anisotropic atoms against numpy.
+#include "output/cycle_listing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "cycle/restraints.h"
+#include "listing_fixture.h"
+#include "metrics/cell.h"
+#include "output/shift_limits.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "shell/run_statistics.h"
+
+namespace tarnvale {
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// One cubic phase of two atoms in one refined pattern; parameter 1 moves x of the first atom and,
+// with multiplier -1, x of the second; parameter 2 moves y of the second atom with multiplier -1
+// only; parameter 3 is the scale factor.
+class Cycle_Listing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::Make_Listing_Run(2, 50, 50, 40);
+    PCR.NPATT = 1;
+    PCR.Pattern_Refined[1] = 1;
+    PCR.NCY = 1;
+    PCR.Nph = 1;
+    PCR.Num_Refined = 5;
+    PCR.Rpa = 1;
+    auto& ph = PCR_Phases[1];
+    ph.Phase_Name = "Test phase";
+    ph.Nat = 2;
+    ph.Jbt = 0;
+    ph.Contrib[1] = 1;
+    ph.Magnetic.SpG_Symbol = "P m -3 m";
+    ph.Magnetic.Laue = 14;
+    quellix::metrics::Set_Cell_From_Parameters({4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f}, ph.Phase_Cell, "A");
+    for (int p = 1; p <= 2; ++p) {
+      for (int n = 1; n <= 3; ++n) ph.Cell_Pattern(n, p) = 4.0f;
+      for (int n = 4; n <= 6; ++n) ph.Cell_Pattern(n, p) = 90.0f;
+      for (int k = 6; k <= 8; ++k) PAR(1, k, p) = 1.0f / 16.0f;
+      PAR(1, 1, p) = 1.0f;
+    }
+    PCR_Atoms[1].Atom = "O1";
+    PCR_Atoms[2].Atom = "Fe2";
+    for (int a = 1; a <= 2; ++a) {
+      PCR_Atoms[static_cast<std::size_t>(a)].Atom_Par = {};
+      PCR_Atoms[static_cast<std::size_t>(a)].Atom_Aux = {};
+      PCR_Atoms[static_cast<std::size_t>(a)].Atom_Codes = {};
+      PCR_Atoms[static_cast<std::size_t>(a)].Atom_Par[4] = 0.5f;
+      PCR_Atoms[static_cast<std::size_t>(a)].Atom_Par[5] = 1.0f;
+    }
+    Refine_Atom(1, 1, 1, 1.0f, 0.25f);
+    Refine_Atom(2, 1, 1, -1.0f, 0.75f);
+    Refine_Atom(2, 2, 2, -1.0f, 0.5f);
+    auto& rp = Refined_Params;
+    rp.VX[1] = 0.01f;
+    rp.RJAC(1, 1) = 1.0e-6f;
+    rp.VX[2] = 0.02f;
+    rp.RJAC(2, 2) = 4.0e-6f;
+    PAR_Aux(1, 1, 1) = 3.0f;
+    PAR_Code(1, 1, 1) = 1.0f;
+    rp.VX[3] = 0.5f;
+    rp.RJAC(3, 3) = 1.0e-4f;
+  }
+  static void Refine_Atom(int a, int slot, int number, float m, float value) {
+    auto& atom = PCR_Atoms[static_cast<std::size_t>(a)];
+    atom.Atom_Par[static_cast<std::size_t>(slot)] = value;
+    atom.Atom_Aux[static_cast<std::size_t>(slot)] = static_cast<float>(number);
+    atom.Atom_Codes[static_cast<std::size_t>(slot)] = m;
+  }
+};
+
+TEST_F(Cycle_Listing, ShiftsReachTheModelAndTheirValuesAreRecorded) {
+  testing::Unit_Files files;
+  List_Cycle_Atoms(1, 0);
+  EXPECT_FLOAT_EQ(PCR_Atoms[1].Atom_Par[1], 0.26f);
+  EXPECT_FLOAT_EQ(PCR_Atoms[2].Atom_Par[1], 0.74f);
+  EXPECT_FLOAT_EQ(PCR_Atoms[2].Atom_Par[2], 0.48f);
+  const auto& rp = Refined_Params;
+  // Parameter 1: the value of the atom with the positive multiplier, whichever came first.
+  EXPECT_FLOAT_EQ(rp.VALX[1], 0.26f);
+  EXPECT_FLOAT_EQ(rp.SVALX[1], 0.001f);
+  EXPECT_FLOAT_EQ(rp.DVX[1], 0.01f);
+  // Parameter 2 is held by a negative multiplier only: its first value is recorded all the same.
+  EXPECT_FLOAT_EQ(rp.VALX[2], 0.48f);
+  EXPECT_FLOAT_EQ(rp.SVALX[2], 0.002f);
+  EXPECT_FLOAT_EQ(rp.DVX[2], -0.02f);
+  EXPECT_FLOAT_EQ(PAR(1, 1, 1), 1.5f);
+  EXPECT_FLOAT_EQ(rp.VALX[3], 1.5f);
+  const std::string out = files.Text(7), sum = files.Text(8), rpa = files.Text(2);
+  EXPECT_TRUE(Contains(out, " => CYCLE No.:    1"));
+  EXPECT_TRUE(Contains(out, " => Phase  1 Name: Test phase"));
+  EXPECT_TRUE(Contains(out, "\n O1       0.26000 0.01000 0.00100  0.00000 0.00000 0.00000  0.00000 0.00000 0.00000 "
+                            " 0.50000 0.00000 0.00000  1.00000 0.00000 0.00000\n"))
+      << out;
+  EXPECT_TRUE(Contains(out, " Fe2      0.74000-0.01000 0.00100  0.48000-0.02000 0.00200"));
+  EXPECT_TRUE(Contains(sum, " ==> RESULTS OF REFINEMENT:"));
+  EXPECT_TRUE(Contains(sum, " O1      0.26000( 100)  0.00000(   0)  0.00000(   0)  0.500(  0)  1.000(  0)    0")) << sum;
+  EXPECT_TRUE(Contains(sum, " => Cell parameters      :")) << sum;
+  EXPECT_TRUE(Contains(sum, "                              4.00000   0.00000"));
+  EXPECT_TRUE(Contains(rpa, "PHAS1 Test phase"));
+  EXPECT_TRUE(Contains(rpa, "ATOM O1       0.26000   0.00000   0.00000   0.50000   1.00000  0  0    0"));
+  EXPECT_TRUE(Contains(rpa, "CELL    4.00000   4.00000   4.00000  90.00000  90.00000  90.00000"));
+  EXPECT_TRUE(Contains(rpa, "SCAL    1.500000000   0.010000000"));
+  EXPECT_TRUE(Contains(out, " ==> GLOBAL PARAMETERS FOR PATTERN#  1"));
+  EXPECT_TRUE(Contains(out, " => Global user-weigthed Chi2 (Bragg contrib.): "));
+}
+
+TEST_F(Cycle_Listing, MiddleCyclesWithShortOutputListNothingButStillShift) {
+  PCR.NCY = 5;
+  PCR.Sho = 1;
+  {
+    testing::Unit_Files files;
+    List_Cycle_Atoms(2, 0);
+    EXPECT_EQ(files.Text(7), "");
+    EXPECT_EQ(files.Text(8), "");
+    EXPECT_EQ(files.Text(2), "");
+  }
+  EXPECT_FLOAT_EQ(PCR_Atoms[1].Atom_Par[1], 0.26f);
+  // The convergence pass lists everything as final, with its two lines, whatever Sho says.
+  for (int i = 1; i <= 5; ++i) Refined_Params.VX[i] = 0.0f;
+  testing::Unit_Files files;
+  List_Cycle_Atoms(3, 123);
+  const std::string out = files.Text(7);
+  EXPECT_TRUE(Contains(out, " =>  Convergence reached at this CYCLE !!!!\n =>  Parameter shifts set to zero\n"));
+  EXPECT_TRUE(Contains(out, " O1       0.26000 0.00000 0.00100"));
+  EXPECT_TRUE(Contains(files.Text(8), " ==> RESULTS OF REFINEMENT:"));
+  EXPECT_FLOAT_EQ(PCR_Atoms[1].Atom_Par[1], 0.26f);
+}
+
+TEST_F(Cycle_Listing, NegativeScaleIsRepairedAndItsMultiplierHalved) {
+  Refined_Params.VX[3] = -1.5f;
+  testing::Unit_Files files;
+  List_Cycle_Atoms(1, 0);
+  EXPECT_FLOAT_EQ(PAR(1, 1, 1), 1.0e-10f);
+  EXPECT_FLOAT_EQ(PAR_Code(1, 1, 1), 0.5f);
+  EXPECT_TRUE(Contains(files.Text(7), " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2"));
+}
+
+TEST_F(Cycle_Listing, PreferredOrientationFractionStaysWithinZeroAndOne) {
+  struct Case {
+    float start, shift, value;
+  };
+  for (const Case c : {Case{0.5f, 0.8f, 1.0f}, Case{0.5f, -0.7f, 0.0f}, Case{0.5f, 0.2f, 0.7f}}) {
+    SetUp();
+    PAR(1, 13, 1) = c.start;
+    PAR_Aux(1, 13, 1) = 4.0f;
+    PAR_Code(1, 13, 1) = 1.0f;
+    Refined_Params.VX[4] = c.shift;
+    testing::Unit_Files files;
+    List_Cycle_Atoms(1, 0);
+    EXPECT_FLOAT_EQ(PAR(1, 13, 1), c.value);
+    EXPECT_FLOAT_EQ(PAR_Code(1, 13, 1), c.value == 0.7f ? 1.0f : 0.5f);
+  }
+}
+
+TEST_F(Cycle_Listing, RefinedWavelengthKeepsTheDoubletRatio) {
+  auto& pat = PCR_Patterns[1];
+  pat.Lambda1 = 1.5406f;
+  pat.Lambda2 = 1.5444f;
+  pat.GLB[9] = 1.5406f;
+  pat.GLB_Aux[9] = 4.0f;
+  pat.GLB_Code[9] = 1.0f;
+  Refined_Params.VX[4] = 0.001f;
+  testing::Unit_Files files;
+  List_Cycle_Atoms(1, 0);
+  EXPECT_FLOAT_EQ(pat.Lambda1, 1.5416f);
+  EXPECT_NEAR(pat.Lambda2, 1.5416f * 1.5444f / 1.5406f, 1e-6);
+  EXPECT_TRUE(Contains(files.Text(7), " => Refined wavelength:   1.541600  0.001000"));
+}
+
+TEST_F(Cycle_Listing, PropagationVectorMovesOncePerCycleWhateverThePatterns) {
+  PCR.NPATT = 2;
+  PCR.Pattern_Refined[2] = 1;
+  auto& ph = PCR_Phases[1];
+  ph.Contrib[2] = 1;
+  ph.Nvk = 1;
+  ph.Magnetic.Kvec[1] = {0.1f, 0.0f, 0.5f};
+  ph.Magnetic.Kvec_Par[1] = {5.0f, 0.0f, 0.0f};
+  ph.Magnetic.Kvec_Code[1] = {1.0f, 0.0f, 0.0f};
+  Refined_Params.VX[5] = 0.01f;
+  Refined_Params.RJAC(5, 5) = 1.0e-6f;
+  testing::Unit_Files files;
+  List_Cycle_Atoms(1, 0);
+  EXPECT_FLOAT_EQ(ph.Magnetic.Kvec[1][0], 0.11f);
+  List_Cycle_Atoms(1, 0);
+  EXPECT_FLOAT_EQ(ph.Magnetic.Kvec[1][0], 0.12f);
+  EXPECT_TRUE(Contains(files.Text(7), " => Propagation Vector  1 [K]=  0.1200  0.0100  0.0010"));
+}
+
+TEST_F(Cycle_Listing, LinearRestraintEquationOfTenTermsIsWrittenWhole) {
+  PCR.NLI = 1;
+  auto& s = PCR_Settings;
+  s.LR_Name[1] = "SUMOCC";
+  s.LR_Ncoef[1] = 10;
+  s.LR_Value[1] = 1.0f;
+  s.LR_Sigma[1] = 0.01f;
+  for (int t = 1; t <= 10; ++t) {
+    s.LR_Coef(t, 1) = 0.1f * t;
+    s.LR_Par(t, 1) = 1;
+  }
+  Linear_Restraint_Calc[1] = 0.99f;
+  Chi2_Current = 0.0f;
+  Chi2_Linear_Restraints = 2.0f;
+  Weighted_Residual_Total = 0.0f;
+  testing::Unit_Files files;
+  List_Cycle_Atoms(1, 0);
+  const std::string out = files.Text(7);
+  std::istringstream lines(out);
+  std::string equation;
+  for (std::string line; std::getline(lines, line);) {
+    if (Contains(line, "    - Equation# 1 -> ")) equation = line;
+  }
+  EXPECT_GT(equation.size(), 256u);
+  EXPECT_EQ(std::count(equation.begin(), equation.end(), '*'), 10);
+  EXPECT_TRUE(Contains(equation, "   1.00000*   0.25000 =    0.99000        Obs:   1.00000"));
+  // Zero chi-square and S2 do not divide.
+  EXPECT_TRUE(Contains(out, "         Sum{W(Vobs-Vcal)**2}/  1 =   0.000E+00     LR/S2 =     0.00000"));
+}
+
+TEST(U_Eigenvalues, EqualNumpysEigenDecompositionOfU) {
+  for (const auto& s : testing::Reference_Sections("ueigen")) {
+    testing::Make_Listing_Run();
+    std::array<float, 6> cell{}, betas{};
+    for (int k = 0; k < 6; ++k) {
+      cell[static_cast<std::size_t>(k)] = std::stof(s.header[static_cast<std::size_t>(k + 2)]);
+      betas[static_cast<std::size_t>(k)] = std::stof(s.header[static_cast<std::size_t>(k + 8)]);
+    }
+    quellix::metrics::Set_Cell_From_Parameters({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, PCR_Phases[1].Phase_Cell, "A");
+    testing::Unit_Files files({7});
+    List_U_Eigenvalues(1, betas);
+    const auto lines = files.Lines(7);
+    std::vector<std::array<double, 4>> got;  // lambda and the angles with a, b, c
+    std::vector<double> lambdas;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (Contains(lines[i], "U-Eigen Value")) {
+        for (int k = 1; k <= 3; ++k) {
+          std::istringstream in(lines[i + static_cast<std::size_t>(k)]);
+          double l;
+          in >> l;
+          lambdas.push_back(l);
+        }
+      }
+      if (Contains(lines[i], "R.M.S. in ANGSTROMS")) {
+        for (int k = 1; k <= 3; ++k) {
+          std::string text = lines[i + static_cast<std::size_t>(k)];
+          std::replace(text.begin(), text.end(), '-', ' ');
+          std::istringstream in(text);
+          std::array<double, 4> g{};
+          in >> g[0] >> g[1] >> g[2] >> g[3];
+          got.push_back(g);
+        }
+      }
+    }
+    ASSERT_EQ(lambdas.size(), 3u) << s.header[1];
+    ASSERT_EQ(got.size(), 3u) << s.header[1];
+    std::vector<std::array<double, 7>> ref;
+    for (const auto& line : s.lines) {
+      std::istringstream in(line);
+      std::array<double, 7> r{};
+      for (double& v : r) in >> v;
+      ref.push_back(r);
+    }
+    double sum = 0.0;
+    for (const auto& r : ref) sum += r[0];
+    for (int k = 0; k < 3; ++k) {
+      // Each listed axis is one of numpy's, with its eigenvalue.
+      const double l = lambdas[static_cast<std::size_t>(k)];
+      std::size_t best = 0;
+      for (std::size_t r = 1; r < 3; ++r) {
+        if (std::fabs(ref[r][0] - l) < std::fabs(ref[best][0] - l)) best = r;
+      }
+      EXPECT_NEAR(l, ref[best][0], 2e-5) << s.header[1];
+      EXPECT_NEAR(got[static_cast<std::size_t>(k)][0], std::sqrt(ref[best][0]), 2e-5) << s.header[1];
+      bool distinct = true;
+      for (std::size_t r = 0; r < 3; ++r) {
+        if (r != best && std::fabs(ref[r][0] - ref[best][0]) < 1e-4) distinct = false;
+      }
+      if (!distinct) continue;
+      // Angles with a, b, c: the axis or its opposite.
+      double plain = 0.0, flipped = 0.0;
+      for (int j = 0; j < 3; ++j) {
+        plain = std::max(plain, std::fabs(got[static_cast<std::size_t>(k)][static_cast<std::size_t>(j + 1)] - ref[best][static_cast<std::size_t>(4 + j)]));
+        flipped = std::max(flipped, std::fabs(got[static_cast<std::size_t>(k)][static_cast<std::size_t>(j + 1)] - (180.0 - ref[best][static_cast<std::size_t>(4 + j)])));
+      }
+      EXPECT_LT(std::min(plain, flipped), 0.02) << s.header[1] << " axis " << k;
+    }
+    const std::string text = files.Text(7);
+    (void)text;
+    bool found = false;
+    for (const auto& line : lines) {
+      if (Contains(line, "Bequiv(A**2): ")) {
+        found = true;
+        EXPECT_NEAR(std::stod(line.substr(line.size() - 8)), sum / 3.0 * 8.0 * 9.869604, 1e-4) << s.header[1];
+      }
+    }
+    EXPECT_TRUE(found);
+  }
+}
+
+TEST(U_Eigenvalues, NonPositiveTensorsListNoAmplitudes) {
+  testing::Make_Listing_Run();
+  quellix::metrics::Set_Cell_From_Parameters({5.0f, 5.0f, 5.0f}, {90.0f, 90.0f, 90.0f}, PCR_Phases[1].Phase_Cell, "A");
+  testing::Unit_Files files({7});
+  List_U_Eigenvalues(1, {-40.0f, -20.0f, 30.0f, 0.0f, 0.0f, 0.0f});
+  const std::string out = files.Text(7);
+  std::size_t count = 0;
+  for (std::size_t at = out.find("non-positive definite"); at != std::string::npos; at = out.find("non-positive definite", at + 1)) ++count;
+  EXPECT_EQ(count, 2u);
+  EXPECT_FALSE(Contains(out, "R.M.S. in ANGSTROMS"));
+  EXPECT_TRUE(Contains(out, "    Isotropic temperature factor Uequiv(A**2): "));
+}
+
+}  // namespace
+}  // namespace tarnvale

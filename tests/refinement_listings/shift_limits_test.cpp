@@ -1,0 +1,142 @@
+// Shifts held inside box limits: the first value of a parameter tested, later values following
+// it in proportion to their multipliers, and the warning list of the cut parameters.
+#include "output/shift_limits.h"
+
+#include <gtest/gtest.h>
+
+#include "listing_fixture.h"
+#include "pcr/pcr_model.h"
+
+namespace tarnvale {
+namespace {
+
+class Shift_Limits : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::Make_Listing_Run();
+    PCR.Nre = 1;
+    PCR.Num_Refined = 5;
+    Start_Cycle_Work(PCR.Num_Refined, true);
+  }
+  void Box(int i, float low, float high) {
+    Refined_Params.NUMPAR[i] = 1;
+    Refined_Params.VLIM1[i] = low;
+    Refined_Params.VLIM2[i] = high;
+  }
+};
+
+struct First_Value_Case {
+  float low, high, start, shift;
+  float value;   // after the call
+  int record;    // JPOUT(1), 0 when nothing is recorded
+  float shf;     // SHF(i)
+};
+
+TEST_F(Shift_Limits, FirstValueIsTestedAgainstTheBox) {
+  const First_Value_Case cases[] = {
+      {0.0f, 1.0f, 0.5f, 0.25f, 0.75f, 0, 0.25f},     // inside
+      {0.0f, 1.0f, 0.5f, 0.5f, 1.0f, 0, 0.5f},        // exactly on the upper limit: inside
+      {0.0f, 1.0f, 0.5f, 0.75f, 1.0f, 3, 0.5f},       // above: cut to VLIM2, +i
+      {0.0f, 1.0f, 0.25f, -0.5f, 0.0f, -3, -0.25f},   // below: cut to VLIM1, -i
+      {0.0f, 1.0f, 1.0f, -0.25f, 0.75f, 0, -0.25f},   // at a limit, moving back inwards
+      {1.0f, 0.0f, 0.5f, 0.0f, 1.0f, -3, 0.5f},       // inverted box: below VLIM1
+      {1.0f, 0.0f, 0.5f, 0.75f, 0.0f, 3, -0.5f},      // inverted box: any other value above VLIM2
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    Box(3, c.low, c.high);
+    float v = c.start;
+    int npout = 0;
+    Apply_Shift_With_Limits(v, c.shift, 1.0f, 3, npout);
+    EXPECT_FLOAT_EQ(v, c.value) << c.start << " + " << c.shift;
+    EXPECT_EQ(npout, c.record != 0 ? 1 : 0);
+    if (c.record != 0) EXPECT_EQ(Refined_Params.JPOUT[1], c.record);
+    EXPECT_FLOAT_EQ(Refined_Params.SHF[3], c.shf);
+    EXPECT_EQ(Refined_Params.IANA[3], 1);
+  }
+}
+
+TEST_F(Shift_Limits, ParameterWithoutBoxIsShiftedAndNotMarked) {
+  float v = 2.0f;
+  int npout = 0;
+  Apply_Shift_With_Limits(v, 5.0f, 1.0f, 2, npout);
+  EXPECT_FLOAT_EQ(v, 7.0f);
+  EXPECT_EQ(npout, 0);
+  EXPECT_EQ(Refined_Params.IANA[2], 0);
+}
+
+TEST_F(Shift_Limits, ConstrainedValuesKeepTheirRelationAfterACut) {
+  // Three values carry parameter 1 with multipliers 2, 1 and -1: y = x/2 and z = -x/2 in their
+  // shifts. The first is cut at its limit; the others follow the cut shift in proportion.
+  Box(1, -1.0f, 1.0f);
+  float x = 0.5f, y = 0.25f, z = -0.25f;
+  int npout = 0;
+  const float vx = 1.0f;
+  Apply_Shift_With_Limits(x, 2.0f * vx, 2.0f, 1, npout);
+  Apply_Shift_With_Limits(y, 1.0f * vx, 1.0f, 1, npout);
+  Apply_Shift_With_Limits(z, -1.0f * vx, -1.0f, 1, npout);
+  EXPECT_FLOAT_EQ(x, 1.0f);
+  EXPECT_FLOAT_EQ(y, 0.5f);    // moved by SHF * 1/2 = 0.25
+  EXPECT_FLOAT_EQ(z, -0.5f);
+  EXPECT_EQ(npout, 1);          // recorded once, for the first value
+  EXPECT_FLOAT_EQ(y - 0.25f, (x - 0.5f) / 2.0f);
+}
+
+TEST_F(Shift_Limits, CommonUpdateGoesThroughTheBoxOnlyWithLimitsInUse) {
+  Box(2, 0.0f, 1.0f);
+  Refined_Params.VX[2] = 4.0f;
+  float v = 0.5f;
+  int npout = 0;
+  EXPECT_FLOAT_EQ(Shift_Refined_Value(v, 0.5f, 1.0f, 2, npout), 2.0f);
+  EXPECT_FLOAT_EQ(v, 1.0f);
+  PCR.Nre = 0;
+  Start_Cycle_Work(PCR.Num_Refined, false);
+  v = 0.5f;
+  Shift_Refined_Value(v, 0.5f, 1.0f, 2, npout);
+  EXPECT_FLOAT_EQ(v, 2.5f);
+  // Beyond NFITPAR the value is shifted directly.
+  PCR.Nre = 1;
+  Start_Cycle_Work(PCR.Num_Refined, true);
+  Box(6, 0.0f, 1.0f);
+  Refined_Params.VX[6] = 4.0f;
+  v = 0.0f;
+  Shift_Refined_Value(v, 1.0f, 1.0f, 6, npout);
+  EXPECT_FLOAT_EQ(v, 4.0f);
+}
+
+TEST_F(Shift_Limits, WarningListGoesToTheSummaryOnlyInTheFinalCycle) {
+  Box(4, -0.5f, 0.5f);
+  Box(5, 0.0f, 2.0f);
+  Refined_Params.JPOUT[1] = -4;
+  Refined_Params.JPOUT[2] = 5;
+  {
+    testing::Unit_Files files;
+    List_Out_Of_Limits(false, 2, 5);
+    const std::string expected =
+        "\n"
+        " => WARNING!! the following parameters have gone out of limits!\n"
+        "\n"
+        "  -> Parameter no.:   4 Fixed to:    -0.5000\n"
+        "  -> Parameter no.:   5 Fixed to:     2.0000\n"
+        " \n";
+    EXPECT_EQ(files.Text(7), expected);
+    EXPECT_EQ(files.Text(8), "");
+  }
+  {
+    testing::Unit_Files files;
+    List_Out_Of_Limits(true, 1, 5);
+    EXPECT_EQ(files.Text(8), files.Text(7));
+  }
+}
+
+TEST_F(Shift_Limits, ParameterNumbersAboveNineHundredNinetyNinePrintAsAsterisks) {
+  testing::Make_Listing_Run(1, 200, 500, 1200);
+  Refined_Params.VLIM2[1000] = 1.0f;
+  Refined_Params.JPOUT[1] = 1000;
+  testing::Unit_Files files;
+  List_Out_Of_Limits(false, 1, 1000);
+  EXPECT_NE(files.Text(7).find("  -> Parameter no.: *** Fixed to:     1.0000"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tarnvale

@@ -1,0 +1,424 @@
+// Reflection lists of a phase in a pattern: generation by symmetry compared with the lists of an
+// independent crystallographic library (committed table), satellites of a propagation vector,
+// the bounds of the reflection code and of the list, and the reading of reflection files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "reflections/hkl_symmetry.h"
+#include "setup/reflection_code.h"
+#include "setup/reflection_lists.h"
+#include "scattering/element_table.h"
+#include "setup/prepare_refinement.h"
+#include "setup/scattering_setup.h"
+#include "setup/site_symmetry.h"
+#include "setup_fixture.h"
+
+namespace tarnvale {
+namespace {
+
+using quellix::Vec3f;
+
+struct Reference_Reflection {
+  int h = 0, k = 0, l = 0, mult = 0;
+  double d = 0, two_theta = 0;
+};
+
+struct Reference_Case {
+  std::string name, symbol;
+  float cell[6]{};
+  float lambda = 0, tmin = 0, tmax = 0;
+  std::vector<Reference_Reflection> rows;
+};
+
+std::vector<Reference_Case> Read_Reference() {
+  std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/refinement_setup/reflection_reference.txt");
+  std::vector<Reference_Case> cases;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream s(line);
+    if (line.rfind("case ", 0) == 0) {
+      Reference_Case c;
+      std::string word;
+      s >> word >> c.name >> c.symbol;
+      for (float& v : c.cell) s >> v;
+      s >> c.lambda >> c.tmin >> c.tmax;
+      std::replace(c.symbol.begin(), c.symbol.end(), '_', ' ');
+      if (const auto at = c.symbol.find(":H"); at != std::string::npos) c.symbol.erase(at);
+      cases.push_back(c);
+    } else if (!cases.empty()) {
+      Reference_Reflection r;
+      s >> r.h >> r.k >> r.l >> r.mult >> r.d >> r.two_theta;
+      cases.back().rows.push_back(r);
+    }
+  }
+  return cases;
+}
+
+// One constant-wavelength pattern of one wavelength, a pseudo-Voigt phase of narrow peaks.
+void Set_CW_Pattern(float lambda, float tmin, float tmax, int job = 0) {
+  PCR_Pattern_Type& pat = PCR_Patterns[1];
+  pat.Job = job;
+  pat.Npr = 5;
+  pat.Uni = 0;
+  pat.Lambda1 = lambda;
+  pat.Lambda2 = 0.0f;
+  pat.Ratio = {0.0f, 1.0f, 0.0f};
+  pat.Thmin = tmin;
+  pat.Thmax = tmax;
+  pat.Step = 0.02f;
+  pat.Wdt = 8.0f;
+  PCR.W_PAT[1] = 1.0f;
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.Jbt = 0;
+  ph.Nat = 0;
+  ph.Npr[1] = 5;
+  ph.Contrib[1] = 1;
+  ph.Irf[1] = 0;
+  ph.Jtyp[1] = job;
+  PAR(1, 1, 1) = 1.0f;
+  PAR(1, 3, 1) = 0.0f;
+  PAR(1, 4, 1) = 0.0f;
+  PAR(1, 5, 1) = 1.0e-6f;
+  Set_Pattern_Working_Quantities(1, 1);
+}
+
+int Count(int phase = 1) { return PCR.Phase_Pattern_Count[1][static_cast<std::size_t>(phase)]; }
+
+// Indices and propagation-vector number of entry n as a scattering vector.
+Vec3f Entry_Vector(int n) {
+  const Reflection_Code_Parts c = Decode_Reflection_Code(Refl_Arrays.IREFS(n, 1));
+  Vec3f h{static_cast<float>(c.h), static_cast<float>(c.k), static_cast<float>(c.l)};
+  const int iv = Refl_Arrays.IHKL(n, 1);
+  if (iv > 0) {
+    const Vec3f& k = PCR_Phases[1].Magnetic.Kvec[static_cast<std::size_t>(iv)];
+    h = Vec3f{h[0] + k[0], h[1] + k[1], h[2] + k[2]};
+  }
+  return h;
+}
+
+class ReflectionListTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing::Make_Small_Run(1, 3000); }
+  testing::Run_Files files_;
+};
+
+TEST_F(ReflectionListTest, GeneratedPositionsSpacingsAndMultiplicitiesMatchTheIndependentTable) {
+  const std::vector<Reference_Case> cases = Read_Reference();
+  ASSERT_GE(cases.size(), 8u);
+  for (const Reference_Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::Make_Small_Run(1, 3000);
+    testing::Set_Phase_Symmetry(1, c.symbol.c_str(), c.cell[0], c.cell[1], c.cell[2], c.cell[3], c.cell[4], c.cell[5]);
+    Set_CW_Pattern(c.lambda, c.tmin, c.tmax, c.name.find("neutron") != std::string::npos ? 1 : 0);
+    Generate_Phase_Reflections(1, 3000, 1);
+    std::vector<Reference_Reflection> got;
+    for (int n = 1; n <= Count(); ++n) {
+      const float u = Refl_Arrays.REFS(n, 2, 1);
+      if (u < c.tmin || u > c.tmax) continue;  // the generation reaches past Thmax by the peak width
+      Reference_Reflection r;
+      r.mult = Refl_Arrays.MLT(n, 1);
+      r.d = c.lambda / (2.0 * std::sqrt(Refl_Arrays.REFS(n, 4, 1)));
+      r.two_theta = u;
+      // The packed indices give the same spacing.
+      const Vec3f h = Entry_Vector(n);
+      const float s = quellix::reflections::Get_SinTheta_Lambda_Real(h, PCR_Phases[1].Phase_Cell);
+      EXPECT_NEAR(0.5 / s, r.d, 1.0e-4 * r.d);
+      EXPECT_EQ(Refl_Arrays.IHKL(n, 1), 0);
+      got.push_back(r);
+    }
+    // Positions ascend.
+    for (int n = 2; n <= Count(); ++n) EXPECT_LE(Refl_Arrays.REFS(n - 1, 2, 1), Refl_Arrays.REFS(n, 2, 1));
+    std::vector<Reference_Reflection> want = c.rows;
+    auto order = [](const Reference_Reflection& a, const Reference_Reflection& b) {
+      if (std::abs(a.d - b.d) > 1.0e-5 * a.d) return a.d > b.d;
+      return a.mult < b.mult;
+    };
+    std::sort(got.begin(), got.end(), order);
+    std::sort(want.begin(), want.end(), order);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      SCOPED_TRACE(std::to_string(want[i].h) + " " + std::to_string(want[i].k) + " " + std::to_string(want[i].l));
+      EXPECT_NEAR(got[i].d, want[i].d, 2.0e-5 * want[i].d);
+      EXPECT_NEAR(got[i].two_theta, want[i].two_theta, 2.0e-3);
+      EXPECT_EQ(got[i].mult, want[i].mult);
+    }
+  }
+}
+
+TEST_F(ReflectionListTest, TimeOfFlightReflectionsHaveTheSpacingsOfTheTableInsideTheirRange) {
+  // Silicon by time of flight, t = 10000 d + 2 + 3 d^2: the lower spacing is Thmin/Dtt1 - 0.15.
+  const std::vector<Reference_Case> cases = Read_Reference();
+  const auto si = std::find_if(cases.begin(), cases.end(), [](const Reference_Case& c) { return c.name == "silicon_neutron"; });
+  ASSERT_NE(si, cases.end());
+  testing::Set_Phase_Symmetry(1, "F d -3 m", 5.431f, 5.431f, 5.431f, 90.0f, 90.0f, 90.0f);
+  Set_CW_Pattern(1.0f, 10000.0f, 30000.0f, -1);
+  PCR_Pattern_Type& pat = PCR_Patterns[1];
+  pat.Uni = 1;
+  pat.Npr = 9;
+  pat.Dtt1_Total = 10000.0f;
+  pat.Dtt2_Total = 3.0f;
+  pat.GLB[1] = 2.0f;
+  PCR_Phases[1].Npr[1] = 9;
+  Generate_Phase_Reflections(1, 3000, 1);
+  const double d_lo = 0.85, d_hi = 3.0;
+  std::vector<std::pair<double, int>> got, want;
+  for (int n = 1; n <= Count(); ++n) {
+    const double d = Refl_Arrays.REFS(n, 4, 1);
+    EXPECT_NEAR(Refl_Arrays.REFS(n, 2, 1), 10000.0 * d, 1e-2 * d);
+    const double x = 10000.0 * d + 2.0 + 3.0 * d * d;
+    EXPECT_GE(x, 8500.0 - 1e-2);
+    EXPECT_LE(x, 30000.0 + 1e-2);
+    if (d > d_lo && d < d_hi) got.emplace_back(d, Refl_Arrays.MLT(n, 1));
+  }
+  for (const Reference_Reflection& r : si->rows)
+    if (r.d > d_lo && r.d < d_hi) want.emplace_back(r.d, r.mult);
+  std::sort(got.begin(), got.end());
+  std::sort(want.begin(), want.end());
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_NEAR(got[i].first, want[i].first, 2e-5 * want[i].first);
+    EXPECT_EQ(got[i].second, want[i].second);
+  }
+}
+
+TEST_F(ReflectionListTest, SatellitesOfAPropagationVectorAreEnteredOnceEach) {
+  testing::Set_Phase_Symmetry(1, "P -1", 5.0f, 5.5f, 6.0f, 90.0f, 90.0f, 90.0f);
+  Set_CW_Pattern(1.5406f, 5.0f, 60.0f);
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.Nvk = 1;
+  ph.Magnetic.Kvec[1] = Vec3f{0.0f, 0.0f, 0.5f};
+  for (int irf : {0, -1}) {
+    SCOPED_TRACE(irf);
+    ph.Irf[1] = irf;
+    PCR.Phase_Pattern_Count[1][1] = 0;
+    Generate_Phase_Reflections(1, 3000, 1);
+    ASSERT_GT(Count(), 10);
+    int pure = 0, fundamentals = 0;
+    std::vector<Vec3f> seen;
+    for (int n = 1; n <= Count(); ++n) {
+      const Reflection_Code_Parts c = Decode_Reflection_Code(Refl_Arrays.IREFS(n, 1));
+      const int iv = Refl_Arrays.IHKL(n, 1);
+      if (iv == 0) ++fundamentals;
+      if (c.h == 0 && c.k == 0 && c.l == 0 && iv == 1) {
+        ++pure;
+        EXPECT_EQ(Refl_Arrays.MLT(n, 1), 2);
+      }
+      const Vec3f v = Entry_Vector(n);
+      for (const Vec3f& w : seen) {
+        const bool same = std::abs(v[0] - w[0]) + std::abs(v[1] - w[1]) + std::abs(v[2] - w[2]) < 1.0e-4f;
+        const bool opposite = std::abs(v[0] + w[0]) + std::abs(v[1] + w[1]) + std::abs(v[2] + w[2]) < 1.0e-4f;
+        EXPECT_FALSE(same || opposite) << v[0] << " " << v[1] << " " << v[2];
+      }
+      seen.push_back(v);
+    }
+    EXPECT_EQ(pure, 1);
+    if (irf == 0) {
+      EXPECT_GT(fundamentals, 0);
+    } else {
+      EXPECT_EQ(fundamentals, 0);
+    }
+    // (1 0 0) + k and (-1 0 0) + k are both satellites of the record (1 0 0).
+    int of_100 = 0;
+    for (const Vec3f& v : seen)
+      if (std::abs(std::abs(v[0]) - 1.0f) < 1e-5f && std::abs(v[1]) < 1e-5f && std::abs(std::abs(v[2]) - 0.5f) < 1e-5f)
+        ++of_100;
+    EXPECT_EQ(of_100, 2);
+  }
+}
+
+TEST_F(ReflectionListTest, AShubnikovGroupPhaseGeneratesFromItsMagneticGroup) {
+  // P-1 with its moments unchanged by the inversion: every reflection is nuclear and magnetic,
+  // so the list is that of the space group, each entry marked 2.
+  testing::Set_Phase_Symmetry(1, "P -1", 5.0f, 6.0f, 7.0f, 80.0f, 85.0f, 95.0f);
+  Set_CW_Pattern(1.5406f, 10.0f, 50.0f);
+  Generate_Phase_Reflections(1, 3000, 1);
+  const int nuclear = Count();
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.Magnetic.Shubnikov_Input = true;
+  auto& g = ph.Magnetic.Mag_Group;
+  g.BNS_Symbol = "P-1";
+  g.Mag_Type = 1;
+  const quellix::Mat3i one{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, minus{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
+  g.Symop = {{one, Vec3f{0, 0, 0}}, {minus, Vec3f{0, 0, 0}}};
+  g.MSymop.resize(2);
+  g.MSymop[0].Rot = one;
+  g.MSymop[1].Rot = one;
+  g.Num_Ops = 2;
+  g.Multip = 2;
+  g.Latt = {Vec3f{0, 0, 0}};
+  g.Num_Lat = 1;
+  PCR.Phase_Pattern_Count[1][1] = 0;
+  Generate_Phase_Reflections(1, 3000, 1);
+  EXPECT_EQ(Count(), nuclear);
+  for (int n = 1; n <= Count(); ++n) EXPECT_EQ(Refl_Arrays.IHKL(n, 1), 2);
+  EXPECT_NE(files_.Text(7).find(" => Full List of symmetry operators for the Shubnikov group P-1 will be used to generate HKL for pattern#   1"),
+            std::string::npos);
+}
+
+TEST_F(ReflectionListTest, IndicesBeyondTheCodeAreNotGenerated) {
+  // c = 300 A: (0 0 127) lies inside the range, (0 0 128) too, but cannot be coded.
+  testing::Set_Phase_Symmetry(1, "P 4/m m m", 3.0f, 3.0f, 300.0f, 90.0f, 90.0f, 90.0f);
+  Set_CW_Pattern(1.5406f, 30.0f, 45.0f);
+  Generate_Phase_Reflections(1, 3000, 1);
+  bool l127 = false;
+  for (int n = 1; n <= Count(); ++n) {
+    const Reflection_Code_Parts c = Decode_Reflection_Code(Refl_Arrays.IREFS(n, 1));
+    EXPECT_TRUE(Index_Fits_Code(c.l));
+    const Vec3f h = Entry_Vector(n);
+    const float s = quellix::reflections::Get_SinTheta_Lambda_Real(h, PCR_Phases[1].Phase_Cell);
+    // The stored code is the reflection's own: its spacing is the entry's.
+    EXPECT_NEAR(4.0f * s * s * 1.5406f * 1.5406f / 4.0f, Refl_Arrays.REFS(n, 4, 1), 1e-5f);
+    if (c.h == 0 && c.k == 0 && c.l == 127) l127 = true;
+  }
+  EXPECT_TRUE(l127);
+}
+
+TEST_F(ReflectionListTest, ADoubletGivesTwoEntriesWithTheirOwnComponent) {
+  testing::Set_Phase_Symmetry(1, "F m -3 m", 4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f);
+  Set_CW_Pattern(1.5406f, 20.0f, 80.0f);
+  PCR_Patterns[1].Lambda2 = 1.5444f;
+  PCR_Patterns[1].Ratio[2] = 0.5f;
+  Generate_Phase_Reflections(1, 3000, 1);
+  int first = 0, second = 0;
+  for (int n = 1; n <= Count(); ++n) {
+    const Reflection_Code_Parts c = Decode_Reflection_Code(Refl_Arrays.IREFS(n, 1));
+    (c.iw == 1 ? first : second)++;
+    if (c.h == 1 && c.k == 1 && c.l == 1) {
+      const float lam = c.iw == 1 ? 1.5406f : 1.5444f;
+      const float tt = 2.0f * std::asin(lam * std::sqrt(3.0f) / 8.0f) * 57.29578f;
+      EXPECT_NEAR(Refl_Arrays.REFS(n, 2, 1), tt, 2e-3f);
+    }
+  }
+  EXPECT_EQ(first, second);
+  EXPECT_GT(first, 3);
+}
+
+TEST_F(ReflectionListTest, AFullListStops) {
+  testing::Set_Phase_Symmetry(1, "P -1", 5.0f, 6.0f, 7.0f, 80.0f, 85.0f, 95.0f);
+  Set_CW_Pattern(1.5406f, 10.0f, 60.0f);
+  EXPECT_EXIT(
+      {
+        testing::Boxes_To_Stderr();
+        Generate_Phase_Reflections(1, 20, 1);
+      },
+      ::testing::ExitedWithCode(1), "Too many reflections");
+}
+
+TEST_F(ReflectionListTest, ProfileMatchingWithAtomsStartsFromTheStructureFactors) {
+  // Neutrons on silicon: F(220)^2 / F(111)^2 = 64 b^2 / 32 b^2 = 2 with B = 0 (the eight atoms
+  // of the cell summed by hand), whatever the scale of the phase.
+  quellix::scattering::Load_Element_Table();
+  testing::Set_Phase_Symmetry(1, "F d -3 m", 5.431f, 5.431f, 5.431f, 90.0f, 90.0f, 90.0f);
+  Set_CW_Pattern(1.594f, 20.0f, 70.0f, 1);
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.Jbt = 2;
+  ph.Nat = 1;
+  PAR(1, 1, 1) = 0.5f;
+  PCR_Atom_Type& a = PCR_Atoms[1];
+  a.Atom = "Si";
+  a.Typ = "SI";
+  a.Atom_Par = {};
+  a.Atom_Par[1] = a.Atom_Par[2] = a.Atom_Par[3] = 0.125f;
+  a.Atom_Par[5] = 8.0f / 192.0f;
+  Write_Phase_Symmetry_Info(1, 7);  // the operator codes of the phase come from its group
+  Set_Phase_Pattern_Scattering(1, 1);
+  float f111 = 0.0f, f220 = 0.0f;
+  for (int n = 1; n <= Count(); ++n) {
+    const Reflection_Code_Parts c = Decode_Reflection_Code(Refl_Arrays.IREFS(n, 1));
+    const int sum = std::abs(c.h) + std::abs(c.k) + std::abs(c.l);
+    if (sum == 3 && std::abs(c.h) == 1) f111 = Refl_Arrays.FF(n, 1);
+    if (sum == 4 && (c.h == 0 || c.k == 0 || c.l == 0) && std::max({std::abs(c.h), std::abs(c.k), std::abs(c.l)}) == 2)
+      f220 = Refl_Arrays.FF(n, 1);
+  }
+  ASSERT_GT(f111, 0.0f);
+  EXPECT_NEAR(f220 / f111, 2.0f, 1e-3f);
+}
+
+TEST_F(ReflectionListTest, AReflectionFileGivesTheBlockOfItsPhase) {
+  testing::Set_Phase_Symmetry(1, "F m -3 m", 4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f);
+  Set_CW_Pattern(1.5406f, 20.0f, 80.0f);
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.Irf[1] = 2;
+  ph.Hkl_File_Phase = 2;
+  // Two blocks; the second is the phase's. (2 0 0) comes twice with different values; (9 9 9)
+  // lies beyond the range; a record with an index the code cannot hold ends the list.
+  const testing::Scratch_File f("reflections_two_phases.hkl",
+                                " Pattern#  1 Phase No.:  1\n"
+                                "   h   k   l  mult  F   ATZ:   100.0\n"
+                                "   1   1   1   8   11.0\n"
+                                " Pattern#  1 Phase No.:  2\n"
+                                "   h   k   l  mult  F   ATZ:   123.5\n"
+                                "   1   1   1   8   21.0\n"
+                                "   2   0   0   6   22.0\n"
+                                "   9   9   9   8   23.0\n"
+                                "   2   2   0  12   24.0\n"
+                                " 300   0   0   6   25.0\n"
+                                "   3   1   1  24   26.0\n");
+  ph.Hkl_File[1] = f.Name();
+  Read_Reflection_List(1, 3000, 1);
+  ASSERT_EQ(Count(), 3);
+  EXPECT_FLOAT_EQ(ph.ATZ, 123.5f);
+  const int want_mult[] = {8, 6, 12};
+  for (int n = 1; n <= 3; ++n) {
+    EXPECT_EQ(Refl_Arrays.MLT(n, 1), want_mult[n - 1]);
+    EXPECT_EQ(Refl_Arrays.IHKL(n, 1), 0);
+  }
+  // A phase that is not profile matching with Irf 2 keeps LP times the value read.
+  const float lp_times_f = Refl_Arrays.REFS(1, 3, 1);
+  EXPECT_GT(lp_times_f, 0.0f);
+  ph.Hkl_File_Phase = 1;
+  PCR.Phase_Pattern_Count[1][1] = 0;
+  Read_Reflection_List(1, 3000, 1);
+  ASSERT_EQ(Count(), 1);
+  EXPECT_NEAR(Refl_Arrays.REFS(1, 3, 1) / lp_times_f, 11.0f / 21.0f, 1e-5f);
+  EXPECT_FLOAT_EQ(ph.ATZ, 100.0f);
+}
+
+TEST_F(ReflectionListTest, AReflectionFileWithoutThePhaseStops) {
+  testing::Set_Phase_Symmetry(1, "F m -3 m", 4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f);
+  Set_CW_Pattern(1.5406f, 20.0f, 80.0f);
+  PCR_Phases[1].Irf[1] = 1;
+  PCR_Phases[1].Hkl_File_Phase = 3;
+  const testing::Scratch_File f("reflections_one_phase.hkl", " Pattern#  1 Phase No.:  1\n   1   1   1   8\n");
+  PCR_Phases[1].Hkl_File[1] = f.Name();
+  EXPECT_EXIT(
+      {
+        testing::Boxes_To_Stderr();
+        Read_Reflection_List(1, 3000, 1);
+      },
+      ::testing::ExitedWithCode(1), "Error reading the phase number in file:reflections_one_phase.hkl");
+}
+
+TEST_F(ReflectionListTest, ASatelliteNumberOutsideTheVectorsEndsTheList) {
+  testing::Set_Phase_Symmetry(1, "P -1", 5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f);
+  Set_CW_Pattern(1.5406f, 10.0f, 80.0f);
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.Irf[1] = 2;
+  ph.Nvk = 1;
+  ph.Magnetic.Kvec[1] = Vec3f{0.0f, 0.0f, 0.5f};
+  const testing::Scratch_File f("reflections_satellites.hkl",
+                                " Pattern#  1 Phase No.:  1\n"
+                                "   h   k   l  iv mult  F\n"
+                                " Number of propagation vectors:  1\n"
+                                "   1   0.0000   0.0000   0.5000\n"
+                                "   1   0   0   0   2   10.0\n"
+                                "   1   0   0   1   2   11.0\n"
+                                "   0   1   0   2   2   12.0\n"
+                                "   0   0   1   1   2   13.0\n");
+  ph.Hkl_File[1] = f.Name();
+  Read_Reflection_List(1, 3000, 1);
+  ASSERT_EQ(Count(), 2);
+  std::vector<int> iv = {Refl_Arrays.IHKL(1, 1), Refl_Arrays.IHKL(2, 1)};
+  std::sort(iv.begin(), iv.end());
+  EXPECT_EQ(iv, (std::vector<int>{0, 1}));
+}
+
+}  // namespace
+}  // namespace tarnvale

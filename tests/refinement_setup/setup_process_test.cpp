@@ -1,0 +1,165 @@
+// The console build run as a process through the whole set-up of a constant-wavelength powder
+// run (the silicon example on a full pattern): the listing, summary and symmetry file carry the
+// set-up's account, and a set-up stop ends the run with its message and a non-zero status.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/shell_state.h"
+
+namespace tarnvale {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read_File(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Run_Result {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs tarncon in `dir` from an argument vector, standard input empty.
+Run_Result Run_Tarncon(const fs::path& dir, const std::vector<std::string>& args) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    std::vector<std::string> copy = args;
+    std::string exe = TARNCON_EXE;
+    std::vector<char*> argv{exe.data()};
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(exe.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  Run_Result r;
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = Read_File(dir / "stdout.txt");
+  r.err = Read_File(dir / "stderr.txt");
+  return r;
+}
+
+// The example control file with the symmetry-file switch on and one line replaced.
+std::string Control_File(const std::string& from = "", const std::string& to = "") {
+  std::string text = Read_File(fs::path(TARNVALE_TEST_DATA) / "../../docs/examples/si.pcr");
+  const std::string switches = "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0";
+  const std::size_t at = text.find(switches);
+  if (at != std::string::npos) text.replace(at, switches.size(), "   0   0   1   0   1   0   4   0   0   1   0   0   1   0   0   0   0");
+  if (!from.empty()) {
+    const std::size_t f = text.find(from);
+    if (f != std::string::npos) text.replace(f, from.size(), to);
+  }
+  return text;
+}
+
+// A flat pattern of 5501 points from 10 to 120 degrees.
+std::string Data_File() {
+  std::ostringstream s;
+  s << "10.0 0.02 120.0\n";
+  for (int i = 0; i < 5501; ++i) s << 100 + (i % 7) << ((i % 10 == 9) ? "\n" : " ");
+  s << "\n";
+  return s.str();
+}
+
+class Setup_Process : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("tarncon_setup_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "si.dat") << Data_File();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+bool Has(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
+
+TEST_F(Setup_Process, AConstantWavelengthRunGoesThroughTheSetUp) {
+  std::ofstream(dir_ / "si.pcr") << Control_File();
+  const Run_Result r = Run_Tarncon(dir_, {"si", "si.dat"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string out = Read_File(dir_ / "si.out");
+  const std::string sum = Read_File(dir_ / "si.sum");
+  const std::string sym = Read_File(dir_ / "si.sym");
+  // The parts of the listing in the order of the set-up.
+  const std::vector<std::string> listing = {
+      " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:  1",
+      " ==> INPUT/OUTPUT OPTIONS:",
+      " => Number of cycles:   20",
+      " => Excluded regions for Pattern#  1",
+      " =>------->  PATTERN number:  1",
+      "     2Thmin:      10.000000  2Thmax:     120.000000  Step:       0.020000  No. of points:   5501",
+      " => Phase  No. 1",
+      " => Symmetry information on space group: F d 3 m",
+      " -> The multiplicity of the general position is: 192",
+      " Si     SI                 0.12500   0.12500   0.12500   0.45000   0.04167           0    0    0    8",
+      " => The density (volumic mass) of the compound is:    2.329 g/cm3",
+      " => Cell constraints according to Laue symmetry: m-3m ",
+      " => Laue symmetry m-3m  will be used to generate HKL for pattern#   1",
+      " => The number of reflections generated is:     12",
+      " SYMBOLIC NAMES AND INITIAL VALUES OF PARAMETERS TO BE VARIED:",
+      " => No optimization for routine tasks",
+  };
+  std::size_t at = 0;
+  for (const std::string& line : listing) {
+    const std::size_t found = out.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << out;
+    at = found;
+  }
+  EXPECT_TRUE(Has(sum, " => The density (volumic mass) of phase 1 is:    2.329 g/cm3")) << sum;
+  EXPECT_TRUE(Has(sum, " => Crystal Structure Refinement for phase: 1")) << sum;
+  EXPECT_TRUE(Has(sym, "            SYMMETRY INFORMATION ON PHASE: 1")) << sym;
+  EXPECT_TRUE(Has(sym, "  -> Information on Atom: Si     at position:    0.12500   0.12500   0.12500  Multiplicity:   8"));
+  EXPECT_TRUE(Has(r.out, " => End of preliminary calculations !")) << r.out;
+  // The refined parameters each reach the normal matrix: no hole is reported.
+  EXPECT_FALSE(Has(out, "Hole in the matrix"));
+}
+
+TEST_F(Setup_Process, SetUpStopsEndTheRunWithTheirMessage) {
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      // A job type of no meaning.
+      {"   0   5   1   0   2   0   0", "   5   5   1   0   2   0   0", " Invalid JOBTYP"},
+      // A reflection switch of no meaning.
+      {"   1   0   0 0.0 0.0 1.0   0   0   0   0   0", "   1   0   0 0.0 0.0 1.0   0   7   0   0   0",
+       " Illegal IRF value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::ofstream(dir_ / "si.pcr") << Control_File(c.from, c.to);
+    const Run_Result r = Run_Tarncon(dir_, {"si", "si.dat"});
+    EXPECT_NE(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(Has(r.out + r.err, c.message)) << r.out << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace tarnvale
