@@ -17,6 +17,7 @@
 #include "output/r_factors.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "sfac/sf_model_load.h"
 #include "shell/live_plot.h"
 #include "shell/run_arrays.h"
 #include "shell/run_dimensions.h"
@@ -149,6 +150,11 @@ void Run_LSQ_Cycles(int& status, int npar) {
   while (ncy >= 1 && c <= ncy) {
     Current_Cycle = c;
     Phase_Tables_Ready.fill(0);
+    // The structure factors' store copies the model's values: refreshed with the last shifts.
+    if (PCR.Cry == 0) {
+      const std::string why = Load_Structure_Factor_Model();
+      if (!why.empty()) Show_Stop_Warning(why, 1);
+    }
     Write_Screen_Message("   ");
     Write_Message_Value(" ===================>>> CYCLE:", c, 0.0f, 1);
     Write_Screen_Message("   ");
