@@ -302,6 +302,57 @@ void Polyline(const std::vector<double>& x, const std::vector<double>& y, int n)
   Draw_Pixels(poly, false);
 }
 
+void Draw_Marker(double x, double y, int symbol) {
+  Drawing_Target t = Current_Target();
+  if (t.Image == nullptr) return;
+  // Half the current character height, in pixels of the target.
+  const double h = std::max(2.0, 0.5 * Pen().Char_Height * (t.Area[3] - t.Area[1]) * t.Image->height());
+  const QPointF c = To_Pixels(t, x, y);
+  const double d = symbol == 2 ? h * 0.7071 : 0;
+  const double e = symbol == 2 ? d : h;
+  if (symbol == 2) {
+    Draw_Pixels(QPolygonF() << c + QPointF(-d, -d) << c + QPointF(d, d), false);
+    Draw_Pixels(QPolygonF() << c + QPointF(-d, d) << c + QPointF(d, -d), false);
+  } else {
+    Draw_Pixels(QPolygonF() << c + QPointF(-e, 0) << c + QPointF(e, 0), false);
+    Draw_Pixels(QPolygonF() << c + QPointF(0, -e) << c + QPointF(0, e), false);
+  }
+}
+
+void Draw_Arrow(double x1, double y1, double x2, double y2, int style, double size) {
+  Drawing_Target t = Current_Target();
+  if (t.Image == nullptr) return;
+  const QPointF a = To_Pixels(t, x1, y1), b = To_Pixels(t, x2, y2);
+  Draw_Pixels(QPolygonF() << a << b, false);
+  const double dx = b.x() - a.x(), dy = b.y() - a.y(), len = std::hypot(dx, dy);
+  if (len <= 0) return;
+  // The head: size as a fraction of the graphics area's width, 30 degrees to each side.
+  const double head = std::max(2.0, size * (t.Area[2] - t.Area[0]) * t.Image->width());
+  const double ux = dx / len, uy = dy / len;
+  const double c30 = 0.8660254, s30 = 0.5;
+  const QPointF l(b.x() - head * (ux * c30 - uy * s30), b.y() - head * (uy * c30 + ux * s30));
+  const QPointF r(b.x() - head * (ux * c30 + uy * s30), b.y() - head * (uy * c30 - ux * s30));
+  if (style == 1) {
+    const bool solid = Pen().Solid_Fill;
+    Pen().Solid_Fill = true;
+    Draw_Pixels(QPolygonF() << b << l << r, true);
+    Pen().Solid_Fill = solid;
+  } else {
+    Draw_Pixels(QPolygonF() << l << b << r, false);
+  }
+}
+
+double Graphics_Info(int item) {
+  Drawing_Target t = Current_Target();
+  switch (item) {
+    case 11: case 12: case 13: case 14: return t.Units != nullptr ? t.Units[item - 11] : 0.0;
+    case 91: return 2480;  // a printer page of A4 at 300 dots per inch, portrait
+    case 92: return 3508;
+    case 101: case 102: return File_Device_Size;
+    default: return 0.0;
+  }
+}
+
 void IGrRectangle(double x1, double y1, double x2, double y2) {
   Drawing_Target t = Current_Target();
   if (t.Image == nullptr) return;
@@ -357,7 +408,8 @@ void WGrTextFont(int family, int style, float width, float height) {
 }
 
 void Text_Justify(char justify) {
-  const char j = static_cast<char>(std::toupper(static_cast<unsigned char>(justify)));
+  // The letters, or the codes 0 left, 1 centre, 2 right.
+  const char j = justify == 1 ? 'C' : justify == 2 ? 'R' : static_cast<char>(std::toupper(static_cast<unsigned char>(justify)));
   Pen().Justify = j == 'C' || j == 'R' ? j : 'L';
 }
 

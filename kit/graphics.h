@@ -48,12 +48,22 @@ void IGrArc(double x, double y, double r, double start, double sweep);
 void IGrEllipse(double x, double y, double r, double ratio);
 void IGrTriangle(double x1, double y1, double x2, double y2, double x3, double y3);
 void IGrPolygonSimple(const std::vector<double>& x, const std::vector<double>& y, int n);
+// Marker 1 a plus sign, 2 a cross, of the current character height, at a point.
+void Draw_Marker(double x, double y, int symbol);
+// A line from the first point to the second with a head there: style 1 a filled head, others an
+// open one; size the head's length as a fraction of the graphics area's width.
+void Draw_Arrow(double x1, double y1, double x2, double y2, int style, double size);
+// Items 11 to 14 the current user units (x1, y1, x2, y2); 91 and 92 the printer page's width and
+// height in its dots, 101 and 102 the largest drawing of a file device in its pixels (the sizes
+// hard-copy options 1 and 2 take).
+inline constexpr int File_Device_Size = 1024;
+double Graphics_Info(int item);
 
 // Text: font family (101 sans serif, 102 serif, 103 fixed pitch; others sans serif), style (0
 // normal, 1 bold, 2 italic, 3 bold italic), character width and height as fractions of the
 // graphics area (zero or negative keeps the value).
 void WGrTextFont(int family = 0, int style = -1, float width = 0.f, float height = 0.f);
-// Justification 'L', 'C' or 'R' about the point; angle in degrees anticlockwise.
+// Justification 'L', 'C' or 'R' (or 0, 1, 2) about the point; angle in degrees anticlockwise.
 void Text_Justify(char justify);
 void Text_Angle(float degrees);
 // Text at a point in user units, vertically centred on it.

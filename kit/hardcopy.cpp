@@ -609,17 +609,6 @@ void Hardcopy_Option(int option, int value) {
   if (option == 101) Copy().Text_Size = value;
 }
 
-int Graphics_Info(int item) {
-  // A printer page of A4 at 300 dots per inch, portrait; the largest drawing of the file devices.
-  switch (item) {
-    case 91: return 2480;
-    case 92: return 3508;
-    case 101: return File_Device_Size;
-    case 102: return File_Device_Size;
-    default: return 0;
-  }
-}
-
 void WHardcopyOptions(int, std::string* file) {
   if (file != nullptr) {
     std::string name = *file;

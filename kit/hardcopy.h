@@ -19,10 +19,7 @@ int Hardcopy_Device();
 // 6 value 2 for a drawing made on a dark background (grey values reversed on the white page),
 // 27 and others accepted, 101 the character size of printed text in tenths of a point.
 void Hardcopy_Option(int option, int value);
-// Sizes the devices offer, in their pixels: 91 and 92 the printer page's width and height, 101
-// and 102 the largest width and height of a file device's drawing.
-inline constexpr int File_Device_Size = 1024;
-int Graphics_Info(int item);
+// The sizes the devices offer are the graphics information items 91, 92, 101 and 102.
 // The device's options for a hard copy into file (blank: the printer or the file chosen before):
 // no dialog is needed by the file devices, so the name is kept; Dialog_Info(Exit_Button) is 1.
 void WHardcopyOptions(int option, std::string* file = nullptr);

@@ -297,7 +297,7 @@ std::string Amplitude_Selection_Line(const PCR_Phase_Type& f) {
 
 void Write_Mode_Blocks(int ph) {
   const PCR_Phase_Type& f = Phase(ph);
-  if (f.Nat == 0) return;
+  // The reader takes the blocks of a mode phase whatever its atom count.
   auto vector_modes = [&](auto& table, int count, const char* comment, const char* keyword, const char* columns) {
     Line(comment);
     Put("(A,I4)", keyword, count);

@@ -98,6 +98,67 @@ TEST_F(Drawing, FiguresFilledOrOutlined) {
   EXPECT_EQ(kt::Pixel(0, Px(20), Py(10)), Blue);
 }
 
+TEST_F(Drawing, MarkersArrowsJustificationCodesAndTheUnitsQuery) {
+  // The units query, as a plot saves and restores them around a label.
+  EXPECT_EQ(Graphics_Info(11), 0);
+  EXPECT_EQ(Graphics_Info(14), 100);
+  IGrUnits(-1, 2, 3, 4);
+  const std::vector<double> units = {Graphics_Info(11), Graphics_Info(12), Graphics_Info(13), Graphics_Info(14)};
+  EXPECT_EQ(units, (std::vector<double>{-1, 2, 3, 4}));
+  IGrUnits(0, 0, 100, 100);
+
+  // Markers of the character height (0.1 of the area: arms of half that, 20 pixels here).
+  WGrTextFont(101, 0, 0.02f, 0.1f);
+  IGrColourN(Black);
+  Draw_Marker(30, 50, 1);
+  Draw_Marker(70, 50, 2);
+  const int arm = static_cast<int>(0.05 * height_);
+  struct Probe {
+    int Dx, Dy;
+    int Plus, Cross;  // the colour expected there around each marker
+  };
+  // One-pixel strokes: the colour found within a pixel of the probe (black wins).
+  auto near = [&](int x, int y) {
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        if (kt::Pixel(0, x + dx, y + dy) == Black) return Black;
+    return White;
+  };
+  for (const Probe& p : {Probe{arm / 2, 0, Black, White}, Probe{0, -arm / 2, Black, White},
+                         Probe{arm / 3, arm / 3, White, Black}, Probe{arm + 4, 0, White, White}}) {
+    EXPECT_EQ(near(Px(30) + p.Dx, Py(50) + p.Dy), p.Plus) << p.Dx << " " << p.Dy;
+    EXPECT_EQ(near(Px(70) + p.Dx, Py(50) + p.Dy), p.Cross) << p.Dx << " " << p.Dy;
+  }
+
+  // Arrows to the right: a filled head (style 1) and an open one, 0.05 of the width long.
+  Line_Style(0, 1);
+  Draw_Arrow(10, 20, 60, 20, 1, 0.05);
+  Draw_Arrow(10, 10, 60, 10, 2, 0.05);
+  EXPECT_EQ(At(30, 20), Black);
+  EXPECT_EQ(At(30, 10), Black);
+  const int back = static_cast<int>(0.05 * width_ / 2);
+  EXPECT_EQ(kt::Pixel(0, Px(60) - back, Py(20) - back / 4), Black) << "inside the filled head";
+  EXPECT_EQ(kt::Pixel(0, Px(60) - back, Py(10) - back / 4), White) << "inside the open head";
+  EXPECT_EQ(kt::Pixel(0, Px(60) + 4, Py(20)), White) << "nothing beyond the tip";
+
+  // Justification by code: 2 right of the point ends there, 0 left starts there.
+  auto ink = [&](int x1, int x2, double y) {
+    int n = 0;
+    for (int px = x1; px < x2; ++px)
+      for (int py = Py(y) - 15; py <= Py(y) + 15; ++py) n += Channel_Distance(kt::Pixel(0, px, py), Black) < 120;
+    return n;
+  };
+  WGrTextFont(101, 0, 0.03f, 0.06f);
+  Text_Justify(2);
+  Draw_Text(50, 80, "WWW");
+  EXPECT_GT(ink(Px(50) - 100, Px(50) - 2, 80), 20);
+  EXPECT_EQ(ink(Px(50) + 3, Px(50) + 100, 80), 0);
+  Text_Justify(0);
+  Draw_Text(50, 65, "WWW");
+  EXPECT_EQ(ink(Px(50) - 100, Px(50) - 3, 65), 0);
+  EXPECT_GT(ink(Px(50) + 2, Px(50) + 100, 65), 20);
+}
+
 TEST_F(Drawing, ExclusiveOrFigureDrawnTwiceVanishes) {
   Fill_Style(4);
   IGrColourN(Red);

@@ -61,12 +61,13 @@ Run_Result Run_Tarncon(const fs::path& dir, const std::vector<std::string>& args
   return r;
 }
 
-// The example control file with the symmetry-file switch on and one line replaced.
+// The example control file with the symmetry-file and results-file switches on and one line
+// replaced.
 std::string Control_File(const std::string& from = "", const std::string& to = "") {
   std::string text = Read_File(fs::path(TARNVALE_TEST_DATA) / "../../docs/examples/si.pcr");
   const std::string switches = "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0";
   const std::size_t at = text.find(switches);
-  if (at != std::string::npos) text.replace(at, switches.size(), "   0   0   1   0   1   0   4   0   0   1   0   0   1   0   0   0   0");
+  if (at != std::string::npos) text.replace(at, switches.size(), "   0   0   1   0   1   0   4   0   0   1   0   1   1   0   0   0   0");
   if (!from.empty()) {
     const std::size_t f = text.find(from);
     if (f != std::string::npos) text.replace(f, from.size(), to);
@@ -135,8 +136,34 @@ TEST_F(Setup_Process, AConstantWavelengthRunGoesThroughTheSetUp) {
   EXPECT_TRUE(Has(sym, "            SYMMETRY INFORMATION ON PHASE: 1")) << sym;
   EXPECT_TRUE(Has(sym, "  -> Information on Atom: Si     at position:    0.12500   0.12500   0.12500  Multiplicity:   8"));
   EXPECT_TRUE(Has(r.out, " => End of preliminary calculations !")) << r.out;
+  // The results file starts with its header records.
+  const std::string rpa = Read_File(dir_ / "si.rpa");
+  EXPECT_EQ(rpa.rfind("TITL ENT: Silicon standard, constant-wavelength X-rays", 0), 0u) << rpa;
+  EXPECT_TRUE(Has(rpa, "GLB1     1       0       0       0       0")) << rpa;
   // The refined parameters each reach the normal matrix: no hole is reported.
   EXPECT_FALSE(Has(out, "Hole in the matrix"));
+}
+
+TEST_F(Setup_Process, ANeutronRunTakesScatteringLengths) {
+  // Job 1: neutrons of 1.594 A, 10 to 150 degrees.
+  std::string pcr = Control_File("   0   5   1   0   2   0   0", "   1   5   1   0   2   0   0");
+  const std::string wave = " 1.540560 1.544390  0.50000";
+  pcr.replace(pcr.find(wave), wave.size(), " 1.594000 1.594000  0.00000");
+  const std::string range = "     10.0000   0.020000   120.0000";
+  pcr.replace(pcr.find(range), range.size(), "     10.0000   0.020000   150.0000");
+  std::ofstream(dir_ / "si.pcr") << pcr;
+  std::ostringstream data;
+  data << "10.0 0.02 150.0\n";
+  for (int i = 0; i < 7001; ++i) data << 100 << ((i % 10 == 9) ? "\n" : " ");
+  std::ofstream(dir_ / "si.dat") << data.str() << "\n";
+  const Run_Result r = Run_Tarncon(dir_, {"si", "si.dat"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string out = Read_File(dir_ / "si.out");
+  EXPECT_TRUE(Has(out, " => Global Refinement of neutron powder data")) << out;
+  // The fourteen reflections of the independent table up to 150 degrees.
+  EXPECT_TRUE(Has(out, " => The number of reflections generated is:     14")) << out;
+  // The scattering length of silicon, 4.149 fm, in units of 1e-12 cm.
+  EXPECT_TRUE(Has(out, " => Scattering lengths:\n\n SI     0.4149")) << out;
 }
 
 TEST_F(Setup_Process, SetUpStopsEndTheRunWithTheirMessage) {

@@ -1,0 +1,252 @@
+// Round trips of the symmetry forms and of what depends on them: Shubnikov operator lines,
+// basis functions, a magnetic space group given in the file, structural and magnetic symmetry
+// modes with every encoding of the amplitude switches for 1 to 5 amplitudes, a layered phase,
+// a phase in two of three patterns, and a Laue pattern.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../refinement_phases/phase_texts.h"
+#include "strings/fixed_text.h"
+#include "writer_fixture.h"
+
+namespace tarnvale {
+namespace {
+
+using Writer_Symmetry = testing_support::Writer_Round_Trip;
+using testing_support::More_Line;
+using testing_support::Phase_Line;
+using testing_support::Profile_Block;
+
+std::string Head(int job) {
+  const std::string j = job < 0 ? "  " + std::to_string(job) : "   " + std::to_string(job);
+  return "COMM symmetry\n!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n" + j +
+         "   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
+         "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0\n"
+         " 1.540560 1.540560  0.00000   40.000  8.0000  0.8000  0.0000   30.00    0.0000  0.0000\n"
+         "  5  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   110.0000   0.000   0.000\n"
+         "      0    !Number of refined parameters\n"
+         "  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0\n"
+         "  1.0 2.0 3.0 4.0 5.0 6.0\n  0 0 0 0 0 0\n";
+}
+
+const std::string Cell = "   5.000000   6.000000   7.000000  80.000000  85.000000  95.000000";
+
+TEST_F(Writer_Symmetry, ShubnikovOperatorLinesAreWrittenAsRead) {
+  const std::string phase = "Shubnikov operators\n" + Phase_Line(0, 1, 2) +
+                            "I 2/m               \n"
+                            "!Nsym Cen Laue MagMat\n"
+                            "   4   1   2   0\n"
+                            "SYMM x,y,z,+1\n"
+                            "SYMM -x,y,-z,-1  ! time-odd twofold\n"
+                            "SYMM -x,-y,-z -mx,-my,-mz\n"
+                            "SYMM x+1/2,y+1/2,z+1/2 u,v,w\n" +
+                            Profile_Block(Cell);
+  const std::string written = Round_Trip("shubnikov", Head(1) + phase);
+  // The count line holds the entries written, every stored line follows.
+  EXPECT_NE(written.find("   4   1   2   1\n!\nSYMM x,y,z,+1\nSYMM -x,y,-z,-1  ! time-odd twofold\n"), std::string::npos) << written;
+}
+
+TEST_F(Writer_Symmetry, BasisFunctionsRealAndImaginary) {
+  const std::string phase = "basis functions\n" + Phase_Line(0, -1, -2) +
+                            "P 1                  <--Space group symbol for hkl generation\n"
+                            "! Nsym   Cen  Laue Ireps N_Bas\n"
+                            "     2     1     1    -1     2\n"
+                            "! Real(0)-Imaginary(1) indicator for Ci\n"
+                            "  0  1\n"
+                            "SYMM x,y,z\n"
+                            "BASR  1 0 0   0 1 0\n"
+                            "BASI  0 0 0   0 0 1\n"
+                            "SYMM -x,-y,-z\n"
+                            "BASR -1 0 0   0 -1 0\n"
+                            "BASI  0 0 0   0.5 0 -1\n" +
+                            Profile_Block(Cell);
+  Round_Trip("basis", Head(1) + phase);
+}
+
+TEST_F(Writer_Symmetry, MagneticSpaceGroupFromTheFile) {
+  const std::string phase = "magnetic group\n" + Phase_Line(1, 10, 2) +
+                            "P_Cmca  number:  64.480  <--Magnetic Space Group\n"
+                            "Transform to standard: a,b,c;0,0,0   <-- basis\n"
+                            "Parent Space Group: Cmca  IT_number:   64\n"
+                            "Transform from Parent: a,b,c;0,0,0\n"
+                            "!Nsym Cen N_Clat N_Ant\n"
+                            "4 2 1 0\n"
+                            "Centring vectors\n"
+                            "0.5 0.5 0.0\n"
+                            "! Symmetry operators\n"
+                            "1 x,y,z mx,my,mz\n"
+                            "2 -x,-y+1/2,z+1/2 -mx,-my,mz\n"
+                            "3 -x,y+1/2,-z+1/2 mx,-my,mz\n"
+                            "4 x,-y,-z -mx,my,mz\n"
+                            "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type  Spc/Fftype\n"
+                            "Mn     MMN2      1  0   0.00000   0.00000   0.00000   0.50000   1.00000    1    0\n"
+                            "                      0.00      0.00      0.00      0.00      0.00\n"
+                            "    3.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
+                            "      81.00      0.00      0.00      0.00      0.00      0.00      0.00\n" +
+                            Profile_Block("   5.000000   6.000000   7.000000  90.000000  90.000000  90.000000");
+  const std::string written = Round_Trip("mcif", Head(1) + phase);
+  EXPECT_NE(written.find(quellix::strings::Fit_Text("P_Cmca  number:  64.480  <--Magnetic Space Group", 256) + "\n"), std::string::npos)
+      << written;
+}
+
+std::string Amplitude_Lines(int first, int n) {
+  std::string out;
+  for (int k = first; k < first + n; ++k)
+    out += " A" + std::to_string(k) + "  " + std::to_string(0.01 * k) + "  " + (k % 2 == 0 ? "0.0" : std::to_string(10 * k + 1) + ".0") + "\n";
+  return out;
+}
+
+TEST_F(Writer_Symmetry, MagneticAndOccupationalModes) {
+  const std::string phase =
+      "magnetic modes\n" + Phase_Line(1, -6, 0, 0, 0, 0, 16) + "P 4 m m              <--Space group symbol\n" +
+      "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type  Spc/Fftype\n"
+      "Mn     MMN3      1  0   0.00000   0.00000   0.00000   0.50000   1.00000    0    0\n"
+      "                      0.00      0.00      0.00      0.00      0.00\n"
+      "V_MODES   1\n"
+      "   1  Mn     GM1            0.000000  0.000000  1.000000  1.000000\n"
+      "M_MODES   1\n"
+      "   1  Mn     mGM4+          1.000000  0.000000  0.000000  1.000000\n"
+      "O_MODES  1\n"
+      "   1  Mn     GM1            1.0\n"
+      "A_MODES  10 10\n" +
+      Amplitude_Lines(1, 10) + "MA_MODES   4\nmax_amplitude 5.0\n" + Amplitude_Lines(11, 4) + "OA_MODES  2\n" +
+      Amplitude_Lines(15, 2) + Profile_Block("   4.000000   4.000000   4.100000  90.000000  90.000000  90.000000");
+  Round_Trip("magmodes", Head(1) + phase);
+}
+
+// Every flag set of 1 to 5 amplitudes that the reader can hold comes back through the A_MODES
+// line the writer chooses (all 0 for one or two amplitudes has no form the reader maps back).
+TEST_F(Writer_Symmetry, AmplitudeSwitchesOfOneToFiveAmplitudes) {
+  const std::string atoms =
+      "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
+      "Ti     TI       0.50000  0.50000  0.50000  0.40000   1.00000   0   0   0    0\n"
+      "                   0.00     0.00     0.00     0.00      0.00\n";
+  const std::string modes = "V_MODES   1\n   1  Ti     GM4-           0.000000  0.000000  1.000000  1.000000\n";
+  for (int n = 1; n <= 5; ++n) {
+    const std::string phase = "modes\n" + Phase_Line(1, 6, 0, 0, 0, 0, n) + "P 4 m m\n" + atoms + modes + "A_MODES  " +
+                              std::to_string(n) + "  " + std::to_string(n) + "\n" + Amplitude_Lines(1, n) +
+                              Profile_Block("   4.000000   4.000000   4.100000  90.000000  90.000000  90.000000");
+    // Flags 1, 0 and -1 in every combination, and 2 or -2 on the first.
+    int combinations = 1;
+    for (int i = 0; i < n; ++i) combinations *= 3;
+    // Every combination up to three amplitudes, every fifth beyond.
+    for (int c = 0; c < combinations + 2; c += (n <= 3 || c >= combinations ? 1 : 5)) {
+      std::vector<int> flags(static_cast<std::size_t>(n));
+      int rest = c;
+      for (int i = 0; i < n; ++i, rest /= 3) flags[static_cast<std::size_t>(i)] = rest % 3 - 1;
+      if (c == combinations) flags[0] = 2;
+      if (c == combinations + 1) flags[0] = -2;
+      const bool all_zero = std::all_of(flags.begin(), flags.end(), [](int v) { return v == 0; });
+      if (all_zero && n <= 2) continue;
+      SCOPED_TRACE(testing::Message() << n << " amplitudes, case " << c);
+      Round_Trip_Changed("switches", Head(0) + phase, [&] {
+        for (int i = 1; i <= n; ++i) PCR_Phases[1].Amp_State[static_cast<std::size_t>(i)] = flags[static_cast<std::size_t>(i - 1)];
+      });
+      if (HasFailure()) return;
+    }
+  }
+}
+
+TEST_F(Writer_Symmetry, LayeredPhaseWritesTheLayerCoordinateInAngstrom) {
+  const std::string phase = "layers\nCOMMANDS\nLAYER_C 1\nEND COMMANDS\n" + Phase_Line(1, 0, 0) +
+                            "P 1\n"
+                            "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
+                            "C      C        0.00000  0.00000  2.00000  0.50000   1.00000   0   0   0    0\n"
+                            "                   0.00     0.00     0.00     0.00      0.00\n" +
+                            Profile_Block("   2.500000   2.500000  20.000000  90.000000  90.000000 120.000000");
+  // As read (the editor's case): the coordinate is written as held.
+  const std::string written = Round_Trip("layers", Head(0) + phase);
+  EXPECT_NE(written.find("  0.00000  0.00000  2.00000"), std::string::npos) << written;
+  // Held as a fraction by the set-up: written in angstrom again.
+  PCR_Phases[1].Layer_Coordinates_Scaled = true;
+  PCR_Atoms[1].Atom_Par[3] = 0.1f;
+  EXPECT_NE(PCR_File_Text().find("  0.00000  0.00000  2.00000"), std::string::npos);
+  EXPECT_FLOAT_EQ(PCR_Atoms[1].Atom_Par[3], 0.1f);
+}
+
+TEST_F(Writer_Symmetry, RigidBodyAnglesHeldInRadiansAreWrittenInDegrees) {
+  const std::string phase = "rigid\n" + Phase_Line(2, 4, 0) +
+                            "P 1                  <--\n"
+                            "C1 C 0.1 0.2 0.3 0.5 1.0 0 30.0 40.0 0\n 0 0 0 0 0 0 0 0\n"
+                            "1.4 109.5 120.0 0.25 0.25 0.25 10.0 0 1 0\n 0 0 0 0 0 0 0\n"
+                            "C2 C 0 0 0 0.5 1.0 1 0 0 0\n 0 0 0 0 0\n 1.5 110.0 180.0\n 0 0 0\n" +
+                            Profile_Block(Cell);
+  const std::string as_read = Round_Trip("rigid", Head(0) + phase);
+  // The set-up's radians: the same file again, the model left as it was.
+  PCR_Phases[1].Rigid_Angles_In_Radians = true;
+  const double to_radians = M_PI / 180.0;
+  for (int k : {7, 8, 10, 11, 15}) PCR_Atoms[1].Atom_Par[static_cast<std::size_t>(k)] *= static_cast<float>(to_radians);
+  for (int k : {10, 11}) PCR_Atoms[2].Atom_Par[static_cast<std::size_t>(k)] *= static_cast<float>(to_radians);
+  const float held = PCR_Atoms[1].Atom_Par[7];
+  EXPECT_EQ(PCR_File_Text(), as_read);
+  EXPECT_EQ(PCR_File_Text(), as_read);
+  EXPECT_FLOAT_EQ(PCR_Atoms[1].Atom_Par[7], held);
+}
+
+TEST_F(Writer_Symmetry, PhaseInTwoOfThreePatterns) {
+  Write("p1.dat", "1\n");
+  Write("p2.dat", "1\n");
+  Write("p3.dat", "1\n");
+  std::string text = "Three patterns\nNPATT  3  1  1  1\nW_PAT  1.0  1.0  1.0\n   1   0   0   0   0   0   0\n";
+  for (int p = 0; p < 3; ++p) text += "   0   5   0   0   0   0   0   0   0   0   0   0   0   0\n";
+  text += " p1\n p2\n p3\n   0   1   0   0   0   0\n";
+  for (int p = 0; p < 3; ++p) text += "   0   0   1   0   4   0   1   0   0   0   0\n";
+  for (int p = 0; p < 3; ++p) text += " 1.540560 1.540560  0.00000   40.000  8.0000  0.8000  0.0000   30.00    0.0000  0.0000\n";
+  text += "  5  0.10  1.00  1.00  1.00  1.00\n";
+  for (int p = 0; p < 3; ++p) text += "  10.0 0.02 110.0 0.0 0.0\n";
+  text += "      0    !Number of refined parameters\n";
+  for (int p = 0; p < 3; ++p) text += "  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0\n  1.0 2.0 3.0 4.0 5.0 6.0\n  0 0 0 0 0 0\n";
+  text += "phase\n   0   0   0   2   0   0   0     0.000   0   0\n  1 0 1\n";
+  text += "   2   5   0   0   0\n  0.0 0.0 1.0 0.0 0.0 0.0 0.0\n";
+  text += "   2   5   0   0   0\n  0.0 0.0 1.0 0.0 0.0 0.0 0.0\n";
+  text += "P 1\n";
+  for (int p = 0; p < 2; ++p)
+    text += "  1.0 0.5 0.0 0.0 0.0 0.0 0\n  0 0 0 0 0 0\n  0.01 -0.01 0.01 0.0 0.01 0.0 0.0 0\n  0 0 0 0 0 0 0\n"
+            "  5.0 5.0 5.0 90 90 90\n  0 0 0 0 0 0\n  0 0 0 0 0 0\n  0 0 0 0 0 0\n";
+  const std::string written = Round_Trip("three", text);
+  EXPECT_NE(written.find("!-------> Profile Parameters for Pattern #  1"), std::string::npos);
+  EXPECT_EQ(written.find("!-------> Profile Parameters for Pattern #  2"), std::string::npos);
+  EXPECT_NE(written.find("!-------> Profile Parameters for Pattern #  3"), std::string::npos);
+  EXPECT_NE(written.find("!Contributions (0/1) of this phase to the  3 patterns\n 1 0 1\n"), std::string::npos) << written;
+}
+
+TEST_F(Writer_Symmetry, LauePatternWithHistogramAbsorptionAndEfficiency) {
+  Write("laue_a.int", "x\n");
+  Write("laue_b.int", "x\n");
+  const std::string text = R"(COMM Laue pattern
+!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
+   0   0   1   0   0   0   0   0   0   0   0   0   0   0   0  10   0   0   0
+!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
+   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0
+   2   4   1   1   0.05   0.9   0.02
+ laue_a.int
+ laue_b.int
+VARY multiphase
+  0.8  1.0  11.0
+  1.2  1.1  0.0
+  1.6  1.2  0.0
+  2.0  1.3  0.0
+  0.1 0.2 0.3 0.4
+  21 0 0 0
+  1 2 3 4 5 6
+  7 8 9 10 11 12
+  13 14 15 16 17 18
+  19 20 21 22 23 24
+  0.9 0.1 0.2 0.3 0.4 0.5
+  0.6 0.7 0.8 0.9 1.0 1.1
+!NCY  Eps  R_at  R_an  R_pr  R_gl
+ 20  0.10  1.00  1.00  1.00  1.00
+      0    !Number of refined parameters
+)" + std::string("laue phase\n") + Phase_Line(1, 0, 0) + "P 1\nA1 FE 0.1 0.2 0.3 0.5 1.0 0 0 0 0\n 0 0 0 0 0\n" +
+                           "  1.0 0.0 0.0 0.0 0.0 0.0\n  0 0 0 0 0 0\n  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0\n  0 0 0 0 0 0 0\n" +
+                           "  5.0 5.0 5.0 90 90 90\n  0 0 0 0 0 0\n  0 0 0 0 0\n  0 0 0 0 0\n" +
+                           "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n   0.1   0.8   1\n";
+  const std::string written = Round_Trip("laue", text);
+  // The histogram wavelengths are the spectrum's own.
+  EXPECT_NE(written.find("        0.80000        1.00000          11.00\n"), std::string::npos) << written;
+}
+
+}  // namespace
+}  // namespace tarnvale
