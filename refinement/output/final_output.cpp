@@ -8,6 +8,7 @@
 #include "output/cycle_listing.h"
 #include "output/final_output.h"
 #include "output/orx_scene.h"
+#include "output/phase_contributions.h"
 #include "output/prf_file.h"
 #include "output/simple_mcif.h"
 #include "output/structure_plot_file.h"
@@ -281,6 +282,14 @@ void Write_Final_Output(int phase_limit) {
   // 17.
   quellix::system::Close_Unit(2);
   quellix::system::Close_Unit(29);
+  // 18. Contributions of the phases.
+  for (int p = 1; p <= npatt; ++p) {
+    if (Pattern(p).Ipr < 2) continue;
+    for (int k = 1; k <= nph; ++k) {
+      if (Phase(k).Contrib[static_cast<std::size_t>(p)] == 0) continue;
+      Write_Phase_Contributions(p, k, std::abs(Phase(k).Jbt) == 10 && Phase(k).Isy == 2 ? -1 : 0);
+    }
+  }
 }
 
 }  // namespace tarnvale

@@ -48,7 +48,7 @@ class Final_Run : public ::testing::Test {
     Pattern_Suffix_On = false;
     PCR.NPATT = 1;
     PCR.Nph = 1;
-    Run_Dimensions.MaxPOINT = 200;
+    Run_Dimensions.MaxPOINT = 400;
     Run_Dimensions.MaxREFLX = Max_Reflections();
     Run_Dimensions.MaxPARAM = Max_Params();
     Run_Dimensions.MaxOVERL = 20;

@@ -234,6 +234,65 @@ TEST_F(ReflectionListTest, SatellitesOfAPropagationVectorAreEnteredOnceEach) {
   }
 }
 
+TEST(ReflectionGeneration, MagneticPhasesGenerateWithTheLatticeAndTheLaueClass) {
+  struct Case {
+    char lattice;
+    const char* laue;
+    const char* symbol;
+  };
+  for (const Case& c : {Case{'P', "m-3m ", "P m - 3 m"}, Case{'I', "4/mmm", "I 4/m m m"}, Case{'R', "-3m  ", "R -3 m"},
+                        Case{'C', "2/m  ", "C 2/m"}, Case{'F', "mmm  ", "F m m m"}, Case{'P', "6/m  ", "P 6/m"},
+                        Case{'P', "xyz  ", "P -1"}})
+    EXPECT_EQ(Laue_Generation_Symbol(c.lattice, c.laue), c.symbol);
+}
+
+TEST_F(ReflectionListTest, TheExtensionFollowsTheWavelengthAndTheVectors) {
+  testing::Set_Phase_Symmetry(1, "P m -3 m", 4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f);
+  Set_CW_Pattern(1.5406f, 10.0f, 120.0f);
+  PAR(1, 5, 1) = 0.01f;  // W alone: H = 0.1 degree
+  const float base = Generation_Extension(1, 1);
+  EXPECT_NEAR(base, 8.0f * 0.1f * 3.0f, 1e-4f);
+  struct Case {
+    float lambda;
+    int nvk;
+    float factor;
+  };
+  for (const Case& c : {Case{0.4f, 0, 0.5f}, Case{3.0f, 0, 3.0f}, Case{1.5406f, 1, 2.0f}, Case{0.4f, 1, 1.0f}}) {
+    PCR_Patterns[1].Lambda1 = c.lambda;
+    PCR_Phases[1].Nvk = c.nvk;
+    EXPECT_NEAR(Generation_Extension(1, 1), base * c.factor, 1e-4f) << c.lambda << " " << c.nvk;
+  }
+  // Profile matching without atoms reaches no further than the range.
+  PCR_Phases[1].Jbt = 2;
+  EXPECT_EQ(Generation_Extension(1, 1), 0.0f);
+}
+
+TEST_F(ReflectionListTest, ALayeredPhaseKeepsTheOrdersOfItsStackingAxis) {
+  // Axis a of order 2: (h 0 0) only for even h, with the factor 2 in REFS(n,3).
+  testing::Set_Phase_Symmetry(1, "P m m m", 6.0f, 3.5f, 4.0f, 90.0f, 90.0f, 90.0f);
+  Set_CW_Pattern(1.5406f, 10.0f, 140.0f);
+  Generate_Phase_Reflections(1, 3000, 1);
+  auto lp_of = [](int h, int k, int l) {
+    for (int n = 1; n <= Count(); ++n) {
+      const Reflection_Code_Parts c = Decode_Reflection_Code(Refl_Arrays.IREFS(n, 1));
+      // Either sign of a Friedel pair may stand for it.
+      if (std::abs(c.h) == h && std::abs(c.k) == k && std::abs(c.l) == l) return Refl_Arrays.REFS(n, 3, 1);
+    }
+    return -1.0f;
+  };
+  const float plain_400 = lp_of(4, 0, 0), plain_110 = lp_of(1, 1, 0);
+  ASSERT_GT(plain_400, 0.0f);
+  ASSERT_GT(lp_of(3, 0, 0), 0.0f);
+  PCR_Phases[1].Layer_Axis = 1;
+  PCR_Phases[1].Layer_Order = 2;
+  PCR.Phase_Pattern_Count[1][1] = 0;
+  Generate_Phase_Reflections(1, 3000, 1);
+  EXPECT_EQ(lp_of(3, 0, 0), -1.0f);
+  EXPECT_EQ(lp_of(1, 0, 0), -1.0f);
+  EXPECT_NEAR(lp_of(4, 0, 0), 2.0f * plain_400, 1e-5f * plain_400);
+  EXPECT_NEAR(lp_of(1, 1, 0), plain_110, 1e-5f * plain_110);
+}
+
 TEST_F(ReflectionListTest, ASecondPhaseAppendsItsBlockAfterTheFirst) {
   testing::Set_Phase_Symmetry(1, "F d -3 m", 5.431f, 5.431f, 5.431f, 90.0f, 90.0f, 90.0f);
   testing::Set_Phase_Symmetry(2, "P 63/m m c", 3.2094f, 3.2094f, 5.2108f, 90.0f, 90.0f, 120.0f);
@@ -308,7 +367,7 @@ TEST_F(ReflectionListTest, IndicesBeyondTheCodeAreNotGenerated) {
     const float s = quellix::reflections::Get_SinTheta_Lambda_Real(h, PCR_Phases[1].Phase_Cell);
     // The stored code is the reflection's own: its spacing is the entry's.
     EXPECT_NEAR(4.0f * s * s * 1.5406f * 1.5406f / 4.0f, Refl_Arrays.REFS(n, 4, 1), 1e-5f);
-    if (c.h == 0 && c.k == 0 && c.l == 127) l127 = true;
+    if (c.h == 0 && c.k == 0 && std::abs(c.l) == 127) l127 = true;
   }
   EXPECT_TRUE(l127);
 }
@@ -323,7 +382,7 @@ TEST_F(ReflectionListTest, ADoubletGivesTwoEntriesWithTheirOwnComponent) {
   for (int n = 1; n <= Count(); ++n) {
     const Reflection_Code_Parts c = Decode_Reflection_Code(Refl_Arrays.IREFS(n, 1));
     (c.iw == 1 ? first : second)++;
-    if (c.h == 1 && c.k == 1 && c.l == 1) {
+    if (std::abs(c.h) == 1 && std::abs(c.k) == 1 && std::abs(c.l) == 1) {
       const float lam = c.iw == 1 ? 1.5406f : 1.5444f;
       const float tt = 2.0f * std::asin(lam * std::sqrt(3.0f) / 8.0f) * 57.29578f;
       EXPECT_NEAR(Refl_Arrays.REFS(n, 2, 1), tt, 2e-3f);

@@ -1,0 +1,168 @@
+// The phase-contribution file: the peak sum of one phase's reflections at every point.
+#include "output/phase_contributions.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cycle/peak_shapes.h"
+#include "math/trigonometry.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "setup/reflection_code.h"
+#include "shell/run_arrays.h"
+#include "shell/run_dimensions.h"
+#include "shell/run_files.h"
+#include "shell/screen_messages.h"
+#include "shell/shell_state.h"
+#include "strings/fixed_text.h"
+#include "system/format_engine.h"
+#include "system/units.h"
+
+namespace tarnvale {
+
+using quellix::system::Write_Format_To_Unit;
+
+void Write_Phase_Contributions(int pattern, int phase, int flag) {
+  const int p = pattern, k = phase;
+  PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
+  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+  // Each phase has a file of its own: the catalogue names it by the phase and the pattern.
+  Open_Run_File(19, p, k);
+  if (Run_Error) {
+    Show_Stop_Warning(Run_Error_Message, 1);
+    return;
+  }
+  Write_Message_Value(" Contribution to Yi for phase: ", k, 0.0f, 1);
+  const int n = pat.NPTS;
+  const float zero = pat.GLB[1], sycos = pat.GLB[2], sysin = pat.GLB[3];
+  const std::string name30 = quellix::strings::Fit_Text(ph.Phase_Name, 30);
+  if (pat.Constant_Step == 1) {
+    Write_Format_To_Unit(23, "(f10.4,f10.6,f10.4,a,i3,1x,a)", pat.Thmin - zero, pat.Step, pat.Thmax - zero, "   ! Phase No: ", k,
+                         name30);
+  } else {
+    Write_Format_To_Unit(23, "(a,i3,1x,a)", "! Phase No.: ", k, name30);
+  }
+  auto& A = Pattern_Arrays;
+  auto& R = Refl_Arrays;
+  const int npr = ph.Npr[static_cast<std::size_t>(p)];
+  const float wdt2 = pat.Wdt * pat.Wdt;
+  auto par = [&](int slot) { return PCR_Phases[static_cast<std::size_t>(k)].PAR(slot, p); };
+  const float scale = par(1);
+  Profile_Point_State_Type& s = Profile_Point_State;
+  s.Iph = k;
+  for (int i = 1; i <= n; ++i) {
+    double sum = 0.0;
+    const Point_Reflections range = i <= A.KR.extent[0] ? A.KR(i, p) : Point_Reflections{};
+    if (range.First != 0 && range.Last != 0 && !Point_Skipped(range)) {
+      const float x = A.TXV(i, p);
+      for (int j = range.First; j <= range.Last; ++j) {
+        if (Decode_Reflection_Code(R.IREFS(j, p)).phase != k) continue;
+        const float tt = R.REFS(j, 2, p);
+        float H = R.REFS(j, 1, p);
+        const float theta = tt / 57.29578f / 2.0f;
+        const bool asym = pat.Uni != 1 && tt <= pat.AsyLim;
+        switch (npr) {
+          case 5:
+          case 11:
+          case 12:
+            Shape_Eta[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)] = par(15) * tt + par(17);
+            if (npr == 11) {
+              Shape_Eta_Right[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)] = par(50) * tt + par(49);
+              s.Fwhm_Right = R.HALFL(j, p);
+            }
+            if (npr == 12) {
+              s.SL_Eff = R.SL_I(j, p) + par(41);
+              s.DL_Eff = R.DL_I(j, p) + par(42);
+            }
+            break;
+          case 6:
+            Shape_Eta[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)] =
+                100.0f * par(15) / tt + par(17) + 10000.0f * par(16) / (tt * tt);
+            Check_Pearson_M(p);
+            break;
+          case 7:
+            if (pat.Uni == 1) {
+              s.TOF_Shape = {0.0f, 0.0f, 0.0f, H, R.GAM(j, p), R.REFS(j, 4, p), 0.0f};
+            } else {
+              Shape_Eta[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)] = R.GAM(j, p);
+              s.SL_Eff = R.SL_I(j, p) + par(41);
+              s.DL_Eff = R.DL_I(j, p) + par(42);
+            }
+            break;
+          case 9:
+          case 10:
+          case 13:
+            s.TOF_Shape = {0.0f, R.REFS(j, 5, p), R.REFS(j, 6, p), H, R.GAM(j, p), R.REFS(j, 4, p), par(37)};
+            break;
+          default: break;
+        }
+        float shift = 0.0f;
+        if (pat.Uni == 0) {
+          const float c = std::cos(theta);
+          shift = (sysin + par(97)) * std::sin(2.0f * theta) + par(95) + (sycos + par(96)) * c;
+        } else if (pat.Uni == 1) {
+          const float d = R.REFS(j, 4, p);
+          shift = npr == 10 ? -zero : pat.Dtt2_Total * d * d;
+        } else if (pat.Uni == 2) {
+          const float d = R.REFS(j, 4, p);
+          shift = d != 0.0f ? pat.Dtt2_Total / (d * d) : 0.0f;
+        }
+        const float P = zero + tt + shift;
+        const float delta = x - P;
+        const float width = npr == 11 && delta > 0.0f && s.Fwhm_Right > 0.0f ? s.Fwhm_Right : H;
+        if (width <= 0.0f) continue;
+        const float r = delta * delta / (width * width);
+        if (r > wdt2) continue;
+        float asym_factor = 1.0f;
+        if (asym) {
+          const float z = delta / H;
+          const float fa = 2.0f * z * std::exp(-z * z);
+          const float fb = fa * (4.0f * z * z - 3.0f);
+          const float t2 = std::fabs(tt - 90.0f) < 1.0e-5f ? 1.0e37f : std::tan(2.0f * theta);
+          asym_factor = 1.0f - (par(14) * fa + par(35) * fb) / std::tan(theta) - (par(36) * fa + par(37) * fb) / t2;
+          if (asym_factor <= 0.0f) asym_factor = 1.0e-4f;
+        }
+        s.Fwhm = H;
+        s.Delta = delta;
+        s.X_Point = x;
+        s.T_Refl = P;
+        s.Asym_On = asym;
+        const float omega = Calc_Profile_Function(p, npr, r, P);
+        float F = R.FF(j, p);
+        if (flag % 2 != 0) {
+          const std::int64_t m = static_cast<std::int64_t>(Run_Dimensions.MaxPOINT) - Run_Dimensions.MaxREFLX + j;
+          F = m >= 1 && m <= A.BK.extent[0] ? A.BK(m, p) : 0.0f;
+        }
+        sum += static_cast<double>(scale) * R.REFS(j, 3, p) * omega * asym_factor * F * R.CORR(j, p);
+      }
+    }
+    A.VAR(i, p) = static_cast<float>(sum);
+  }
+  std::vector<float> values(static_cast<std::size_t>(n > 0 ? n : 0));
+  for (int i = 1; i <= n; ++i) {
+    values[static_cast<std::size_t>(i - 1)] = pat.Ipr == 2 ? A.VAR(i, p) : A.VAR(i, p) + A.BK(i, p);
+  }
+  if (pat.Constant_Step == 1) {
+    std::vector<int> counts(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const float v = values[i];
+      counts[i] = std::isfinite(v) && std::fabs(v) < 2.0e9f ? static_cast<int>(std::lround(v)) : 0;
+    }
+    if (!counts.empty()) Write_Format_To_Unit(23, "(10i8)", counts);
+  } else if (pat.Uni == 0) {
+    for (int i = 1; i <= n; ++i) {
+      const float x = A.TXV(i, p);
+      const float xc = x - (zero + sycos * quellix::math::Cos_Deg(x / 2.0f) + sysin * quellix::math::Sin_Deg(x / 2.0f));
+      Write_Format_To_Unit(23, "(f14.6,f14.4)", xc, values[static_cast<std::size_t>(i - 1)]);
+    }
+  } else if (pat.Uni == 1) {
+    for (int i = 1; i <= n; ++i) {
+      Write_Format_To_Unit(23, "(f14.6,f14.4)", A.TXV(i, p) - zero, values[static_cast<std::size_t>(i - 1)]);
+    }
+  }
+  quellix::system::Close_Unit(23);
+}
+
+}  // namespace tarnvale
