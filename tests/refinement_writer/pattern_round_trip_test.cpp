@@ -234,3 +234,144 @@ VARY P0 Cp
 
 }  // namespace
 }  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+using Changed = testing_support::Writer_Round_Trip;
+
+const char* Plain_Head = R"(COMM plain
+!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
+   0   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0
+!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
+   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0
+ 1.540560 1.540560  0.00000   40.000  8.0000  0.8000  0.0000   30.00    0.0000  0.0000
+  5  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   110.0000   0.000   0.000
+      0    !Number of refined parameters
+  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0
+  1.0 2.0 3.0 4.0 5.0 6.0
+  0 0 0 0 0 0
+Profile phase
+   0   0   0 0.0 0.0 1.0   2   0   0   0   0     0.000   0   5   0
+P 1
+  1.0 0.5 0.0 0.0 0.0 0.0 0
+  0 0 0 0 0 0
+  0.01 -0.01 0.01 0.0 0.01 0.0 0.0 0
+  0 0 0 0 0 0 0
+  5.0 5.0 5.0 90 90 90
+  0 0 0 0 0 0
+  0 0 0 0 0 0
+  0 0 0 0 0 0
+)";
+
+float Value(int k) { return static_cast<float>((k * 53 % 900 + 10) / 1000.0); }
+
+struct Background_Case {
+  int nba;  // as written, with its sign
+  std::vector<int> slots;
+  int points;
+};
+
+TEST_F(Changed, EveryBackgroundModelComesBack) {
+  const std::vector<Background_Case> cases = {
+      {0, {14, 15, 16, 17, 18, 19}, 0},
+      {-1, {14, 15, 16, 17, 18, 19, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37}, 0},
+      {-2, {}, 0},
+      {-3, {14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25}, 0},
+      {-4, {14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31}, 0},
+      {-5, {14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37}, 0},
+      {1, {14, 15, 16, 17}, 0},
+      {3, {}, 3},
+      {-7, {}, 7},
+  };
+  for (const Background_Case& c : cases) {
+    SCOPED_TRACE(c.nba);
+    Round_Trip_Changed("background", Plain_Head, [&] {
+      PCR_Pattern_Type& p = PCR_Patterns[1];
+      for (int k = 14; k <= 37; ++k) p.GLB[static_cast<std::size_t>(k)] = p.GLB_Code[static_cast<std::size_t>(k)] = 0.0f;
+      p.Nba = std::abs(c.nba);
+      p.Nba_Sign = c.nba < 0 ? -1 : 1;
+      for (int k : c.slots) {
+        p.GLB[static_cast<std::size_t>(k)] = Value(k);
+        p.GLB_Code[static_cast<std::size_t>(k)] = static_cast<float>(10 * k + 1);
+      }
+      for (int j = 1; j <= c.points; ++j) {
+        p.Bkg_Pos[static_cast<std::size_t>(j)] = 10.0f * static_cast<float>(j);
+        p.GLB[static_cast<std::size_t>(13 + j)] = 100.0f + static_cast<float>(j);
+        p.GLB_Code[static_cast<std::size_t>(13 + j)] = j == 2 ? 31.0f : 0.0f;
+      }
+      p.Fourier_Window = c.nba == -2 ? 12.5f : 0.0f;
+      p.Nex = 2;
+      p.Excl_Low[1] = 0.0f;
+      p.Excl_High[1] = 10.0f;
+      p.Excl_Low[2] = 100.0f;
+      p.Excl_High[2] = 180.0f;
+    });
+  }
+}
+
+TEST_F(Changed, ScatteringSetsOfEveryKindAndSign) {
+  struct Case {
+    int job, nsc, type, pairs;
+  };
+  for (const Case& c : {Case{0, 1, 0, 0}, Case{0, 1, 1, 2}, Case{0, 1, 2, 0}, Case{0, -1, 0, 3}, Case{0, -1, 1, 59},
+                        Case{1, -1, 0, 0}, Case{1, 1, 0, 0}, Case{1, -2, 1, 4}}) {
+    SCOPED_TRACE(testing::Message() << "Job " << c.job << " Nsc " << c.nsc << " kind " << c.type << " pairs " << c.pairs);
+    Round_Trip_Changed("scattering", Plain_Head, [&] {
+      PCR_Pattern_Type& p = PCR_Patterns[1];
+      p.Job = c.job;
+      PCR_Phases[1].Jtyp[1] = c.job;
+      p.Nsc = c.nsc;
+      p.Sc_Entries = std::abs(c.nsc);
+      for (int k = 1; k <= std::abs(c.nsc); ++k) {
+        const auto s = static_cast<std::size_t>(k);
+        p.Sc_Name[s] = k == 1 ? "fe3" : "o2";
+        p.Sc_Type[s] = c.type;
+        p.Sc_Value1[s] = 0.25f * static_cast<float>(k);
+        p.Sc_Value2[s] = -0.5f;
+        if (c.nsc < 0) {
+          p.Sc_Count[s] = c.pairs;
+          for (int i = 1; i <= c.pairs; ++i)
+            p.Sc_Table[s][static_cast<std::size_t>(i)] = Value_Pair{static_cast<float>(0.02 * i), static_cast<float>(2.0 - 0.03 * i)};
+        } else if (c.type != 2 && !(c.type == 0 && c.job == 1)) {
+          p.Sc_Pair_Count[s] = c.pairs;
+          for (int i = 1; i <= c.pairs; ++i) p.Sc_Pairs[s][static_cast<std::size_t>(i)] = Value_Pair{static_cast<float>(0.1 * i), 1.0f};
+          for (int j = 1; j <= 9; ++j) p.Sc_Coeff[s][static_cast<std::size_t>(j)] = 0.5f * static_cast<float>(j);
+        }
+      }
+    });
+  }
+}
+
+TEST_F(Changed, MicroAbsorptionBackgroundProfilesAndSwitchLines) {
+  for (int more : {1, 2, 3}) {
+    SCOPED_TRACE(more);
+    Round_Trip_Changed("more", Plain_Head, [&] {
+      PCR_Pattern_Type& p = PCR_Patterns[1];
+      p.MORE = more;
+      // Micro-absorption with MORE 1 and 3, background profiles with 2 and 3.
+      std::vector<int> slots;
+      if (more != 2) slots = {10, 11, 12};
+      if (more != 1) slots.insert(slots.end(), {391, 392, 393});
+      for (int k : slots) {
+        p.GLB[static_cast<std::size_t>(k)] = Value(k);
+        p.GLB_Code[static_cast<std::size_t>(k)] = static_cast<float>(10 * k + 1);
+      }
+      if (more != 1) {
+        p.Nprof_Back = 3;
+        p.Bprof_Code[1] = "bgA";
+        p.Bprof_Code[2] = "bgB";
+        p.Bprof_Code[3] = "bg0003";
+      }
+      // Profile points named on the line after the switches, and a WGHT line.
+      p.Ipr = -2;
+      p.Spr_File = "points.spr";
+      p.Iwg = 3;
+      WGHT(1).W = {0.0f, 0.5f, 0.25f, 0.0f, 0.0f, 0.0f, 1.0f};
+      WGHT(1).Refine = more == 2;
+    });
+  }
+}
+
+}  // namespace
+}  // namespace tarnvale
