@@ -1,15 +1,15 @@
 #!/bin/sh
-# Runs the fuzz targets of the structure-file, magnetic CIF and pattern-file readers, each for a bounded time on
-# a copy of its seed corpus; exits non-zero on the first finding. The targets belong to the clang
-# sanitizer build (build-asan/, configured by setup.sh); this script configures and builds them
-# there first, which is quick when setup.sh has already built them.
+# Runs the fuzz targets of the structure-file, magnetic CIF, pattern-file and refinement readers,
+# each for a bounded time on a copy of its seed corpus; exits non-zero on the first finding. The
+# targets belong to the clang sanitizer build (build-asan/, configured by setup.sh); this script
+# configures and builds them there first, which is quick when setup.sh has already built them.
 #   fuzz/run_fuzzers.sh [seconds per target, default 30]   build, then run
 #   fuzz/run_fuzzers.sh build                               build only
 # FUZZ_BUILD names another build folder; FUZZ_JOBS sets the parallel jobs (default: every processor).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD:-$root/build-asan}
-targets="cif xtd shelx mcif patterns refinement_data"
+targets="cif xtd shelx mcif patterns refinement_data pcr"
 jobs=${FUZZ_JOBS:-$(nproc)}
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g1" \
   -DTARNVALE_SANITIZE=ON -DTARNVALE_BENCHMARKS=OFF -DTARNVALE_FUZZ=ON >/dev/null

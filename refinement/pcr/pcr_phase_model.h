@@ -13,9 +13,12 @@
 // label "as stored") the user pads with quellix::strings::Fit_Text.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "magnetic/magnetic_types.h"
@@ -72,7 +75,17 @@ struct Model_Table {
       : n1(rows), n2(columns), data(static_cast<std::size_t>((rows + 1) * (columns + 1)), value) {}
   T& operator()(int i, int j) { return data[static_cast<std::size_t>(i + (n1 + 1) * j)]; }
   const T& operator()(int i, int j) const { return data[static_cast<std::size_t>(i + (n1 + 1) * j)]; }
-  void Fill(const T& value) { std::fill(data.begin(), data.end(), value); }
+  // The tables are large (PAR holds 1800 x 80 slots per phase) and are reset before every
+  // reading: zero is written as bytes.
+  void Fill(const T& value) {
+    if constexpr (std::is_arithmetic_v<T>) {
+      if (value == T{}) {
+        if (!data.empty()) std::memset(data.data(), 0, data.size() * sizeof(T));
+        return;
+      }
+    }
+    std::fill(data.begin(), data.end(), value);
+  }
 };
 
 template <class T>

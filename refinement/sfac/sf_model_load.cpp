@@ -197,8 +197,14 @@ void Load_Scattering_Rows(int patterns) {
       t.Dfp[static_cast<std::size_t>(row)] = s.Fp;
       t.Dfpp[static_cast<std::size_t>(row)] = s.Fpp;
     }
-    // Tabulated species: the user's sets, the first rows of the list.
+    // Range data of the magnetic reflection list: zero shift, the pattern's range, excluded regions.
     const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
+    t.Zero_Shift = pat.GLB[1];
+    t.Range_Low = pat.Thmin;
+    t.Range_High = pat.Thmax;
+    for (int e = 1; e <= std::min(pat.Nex, static_cast<int>(pat.Excl_Low.size()) - 1); ++e)
+      t.Excluded.push_back({pat.Excl_Low[static_cast<std::size_t>(e)], pat.Excl_High[static_cast<std::size_t>(e)]});
+    // Tabulated species: the user's sets, the first rows of the list.
     if (pat.Nsc < 0)
       for (int row = 1; row <= std::min({-pat.Nsc, pat.Sc_Entries, SF_Max_Species}); ++row) {
         const int n = std::min(pat.Sc_Count[static_cast<std::size_t>(row)], SF_Max_Form_Points);

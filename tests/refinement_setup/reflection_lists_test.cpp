@@ -275,7 +275,8 @@ TEST_F(ReflectionListTest, ALayeredPhaseKeepsTheOrdersOfItsStackingAxis) {
   auto lp_of = [](int h, int k, int l) {
     for (int n = 1; n <= Count(); ++n) {
       const Reflection_Code_Parts c = Decode_Reflection_Code(Refl_Arrays.IREFS(n, 1));
-      if (c.h == h && c.k == k && c.l == l) return Refl_Arrays.REFS(n, 3, 1);
+      // Either sign of a Friedel pair may stand for it.
+      if (std::abs(c.h) == h && std::abs(c.k) == k && std::abs(c.l) == l) return Refl_Arrays.REFS(n, 3, 1);
     }
     return -1.0f;
   };
@@ -366,7 +367,7 @@ TEST_F(ReflectionListTest, IndicesBeyondTheCodeAreNotGenerated) {
     const float s = quellix::reflections::Get_SinTheta_Lambda_Real(h, PCR_Phases[1].Phase_Cell);
     // The stored code is the reflection's own: its spacing is the entry's.
     EXPECT_NEAR(4.0f * s * s * 1.5406f * 1.5406f / 4.0f, Refl_Arrays.REFS(n, 4, 1), 1e-5f);
-    if (c.h == 0 && c.k == 0 && c.l == 127) l127 = true;
+    if (c.h == 0 && c.k == 0 && std::abs(c.l) == 127) l127 = true;
   }
   EXPECT_TRUE(l127);
 }
@@ -381,7 +382,7 @@ TEST_F(ReflectionListTest, ADoubletGivesTwoEntriesWithTheirOwnComponent) {
   for (int n = 1; n <= Count(); ++n) {
     const Reflection_Code_Parts c = Decode_Reflection_Code(Refl_Arrays.IREFS(n, 1));
     (c.iw == 1 ? first : second)++;
-    if (c.h == 1 && c.k == 1 && c.l == 1) {
+    if (std::abs(c.h) == 1 && std::abs(c.k) == 1 && std::abs(c.l) == 1) {
       const float lam = c.iw == 1 ? 1.5406f : 1.5444f;
       const float tt = 2.0f * std::asin(lam * std::sqrt(3.0f) / 8.0f) * 57.29578f;
       EXPECT_NEAR(Refl_Arrays.REFS(n, 2, 1), tt, 2e-3f);

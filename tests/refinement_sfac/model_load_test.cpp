@@ -308,7 +308,8 @@ TEST_F(Structure_Factor_Model, MagneticSpaceGroupReadGivesTheWholeGroup) {
 namespace {
 
 // A scattering table given by the user (Nsc negative): its pairs become the species row's table,
-// read at 2000 sin(theta)/lambda, with the set's f' from the species list.
+// read at 2000 sin(theta)/lambda, with the set's f' from the species list; the pattern's range
+// and excluded regions become the range data of the magnetic reflection list.
 TEST_F(Structure_Factor_Model, UserTablesBecomeTabulatedRows) {
   PCR.Nph = 0;
   PCR_Patterns[1].Nsc = -1;
@@ -319,7 +320,19 @@ TEST_F(Structure_Factor_Model, UserTablesBecomeTabulatedRows) {
   PCR_Patterns[1].Sc_Table[1][3] = {600.0f, 3.0f};
   tarnvale::Species_Lists[1].N = 1;
   tarnvale::Species_Lists[1].Species[1].Fp = 0.25f;
+  // The range data of the magnetic reflection list come with the pattern.
+  PCR_Patterns[1].GLB[1] = -0.05f;
+  PCR_Patterns[1].Thmin = 5.0f;
+  PCR_Patterns[1].Thmax = 120.0f;
+  PCR_Patterns[1].Nex = 1;
+  PCR_Patterns[1].Excl_Low[1] = 40.0f;
+  PCR_Patterns[1].Excl_High[1] = 42.5f;
   ASSERT_EQ(Load_Structure_Factor_Model(), "");
+  const SF_Pattern_Tables& t = SF_Data.Patterns[1];
+  EXPECT_FLOAT_EQ(t.Zero_Shift, -0.05f);
+  EXPECT_FLOAT_EQ(t.Range_High, 120.0f);
+  ASSERT_EQ(t.Excluded.size(), 1u);
+  EXPECT_FLOAT_EQ(t.Excluded[0][1], 42.5f);
   EXPECT_EQ(SF_Data.Patterns[1].FF_Npts[1], 3);
   float f = 1.0f;
   Interpolate_Tabulated_Form_Factor(1, 400.0f, 1, f);
