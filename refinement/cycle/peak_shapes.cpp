@@ -261,9 +261,14 @@ void Check_Pearson_M(int n) {
   if (e < 1) e = 1;
   if (e > 51) e = 51;
   const float o = mp - 0.58f - 0.02f * static_cast<float>(e);
-  float r = Pearson_Gamma_Ratio[e] + (Pearson_Gamma_Ratio[e + 1] - Pearson_Gamma_Ratio[e]) * o / 0.02f;
-  float dr = Pearson_Gamma_Ratio_Slope[e] +
-             (Pearson_Gamma_Ratio_Slope[e + 1] - Pearson_Gamma_Ratio_Slope[e]) * o / 0.02f;
+  // Cubic Hermite interpolation on the tabulated values and slopes: R(m) is smooth, and dR/dm
+  // is the slope of the value computed.
+  const float u0 = o / 0.02f;
+  const float r0 = Pearson_Gamma_Ratio[e], r1 = Pearson_Gamma_Ratio[e + 1];
+  const float d0 = 0.02f * Pearson_Gamma_Ratio_Slope[e], d1 = 0.02f * Pearson_Gamma_Ratio_Slope[e + 1];
+  const float t2 = u0 * u0, t3 = t2 * u0;
+  float r = (2 * t3 - 3 * t2 + 1) * r0 + (t3 - 2 * t2 + u0) * d0 + (3 * t2 - 2 * t3) * r1 + (t3 - t2) * d1;
+  float dr = ((6 * t2 - 6 * u0) * r0 + (3 * t2 - 4 * u0 + 1) * d0 + (6 * u0 - 6 * t2) * r1 + (3 * t2 - 2 * u0) * d1) / 0.02f;
   for (int j = 0; j < i; ++j) {
     const float t = static_cast<float>(j) + mp;
     const float u = t - 0.5f;

@@ -255,13 +255,19 @@ void Write_Final_Output(int phase_limit) {
         total += PCR.Phase_Pattern_Count[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)];
         vectors += Phase(k).Nvk;
       }
-      Open_Run_File(11, p);
-      Stop_If_Open_Failed();
-      if (pat.Prf == 3 || pat.Prf == -3) {
-        Write_PRF_File(p, total, vectors, Pattern_Extremes.Lowest_Background[static_cast<std::size_t>(p)],
-                       Pattern_Extremes.Highest_Intensity[static_cast<std::size_t>(p)]);
+      const int prf = pat.Prf;
+      // The writers of Prf 1, 2 and 4 to 7 are not part of the program yet: their files are left
+      // as they are rather than emptied.
+      const bool pending = prf == 1 || prf == 2 || (prf >= 4 && prf <= 7);
+      if (!pending) {
+        Open_Run_File(11, p);
+        Stop_If_Open_Failed();
+        if (prf == 3 || prf == -3) {
+          Write_PRF_File(p, total, vectors, Pattern_Extremes.Lowest_Background[static_cast<std::size_t>(p)],
+                         Pattern_Extremes.Highest_Intensity[static_cast<std::size_t>(p)]);
+        }
+        quellix::system::Close_Unit(17);
       }
-      quellix::system::Close_Unit(17);
     }
     // 11.16
     if (TOF_IRF_Flags.Flag[static_cast<std::size_t>(p)]) Close_TOF_IRF_Bank(p);

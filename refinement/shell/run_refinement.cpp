@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "output/final_output.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_reader.h"
 #include "setup/prepare_refinement.h"
@@ -94,9 +95,11 @@ void Run_Refinement(int mode, std::optional<int> option) {
   Stop_On_Run_Error();
   if (FindFMT_Error_Code > 0) Stop_With_Messages(" Error during treating the content of the PCR file:");
   // The least-squares cycles or the global search chosen by |Cry| (3 simulated annealing, 2
-  // Monte Carlo, else cycles) and the final output follow here once those subsystems are part
-  // of the program; each error among them stops like the reader's.
+  // Monte Carlo, else cycles) follow here once those subsystems are part of the program; each
+  // error among them stops like the reader's.
   bool cycles_failed = false;
+  // The final output, only after cycles that finished.
+  if (!cycles_failed) Write_Final_Output(PCR_Max_Phases);
 
   if (Extinction_Warning) Write_Screen_Message(Extinction_Warning_Line);
   Report_CPU_Time(2);

@@ -1,0 +1,80 @@
+// The constant-wavelength routine pair of the cycle: the once-per-cycle parameters of a
+// reflection (position, widths, intensity and its derivative row) and the profile sum at a point
+// with its contribution to the normal equations.
+//
+// The derivative row of a reflection is kept sparse: one entry per refined parameter and peak
+// quantity it enters (intensity, the peak position T, the reflection's own position 2theta_k,
+// squared Gaussian width, Lorentzian width, mixing, asymmetry, ...), holding I times the partial
+// derivative of that quantity. A parameter entering two quantities (a strain parameter of the
+// Thompson-Cox-Hastings profile widens both HG and HL) has two entries, so the point sum
+// differentiates exactly the value it computes; the point routine multiplies each entry by the
+// shape's derivative by that quantity.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace tarnvale {
+
+// The peak quantities that a parameter can enter.
+enum CW_Quantity : std::uint8_t {
+  Q_Intensity = 0,  // I itself (scale, structure, corrections)
+  Q_Peak_Shift,     // T directly: zero point and displacement terms
+  Q_Refl_Position,  // 2theta_k: cell, wavelength, hkl-dependent and special shifts
+  Q_Gauss2,         // HG^2 (the total width squared for the single-width shapes)
+  Q_Lorentz,        // HL of the Thompson-Cox-Hastings profile
+  Q_Eta,            // mixing eta, or the Pearson VII exponent m
+  Q_Right2,         // HR^2 of the split pseudo-Voigt
+  Q_Eta_Right,      // right-side eta of the split pseudo-Voigt
+  Q_SL,             // S_L of the axial-divergence asymmetry
+  Q_DL,             // D_L
+  Q_Asym_Fa,        // coefficient of Fa in the asymmetry sum A_s
+  Q_Asym_Fb,        // coefficient of Fb in A_s
+  Q_Weight_Plus,    // three-peak shape: weight of the side peak at +d
+  Q_Weight_Minus,   // weight of the side peak at -d
+  Q_Split,          // distance d of the side peaks
+  Q_Count
+};
+
+struct CW_Derivative_Entry {
+  int q = 0;            // parameter number
+  std::uint8_t kind = Q_Intensity;
+  float value = 0.0f;   // I times d(quantity)/d(parameter)
+};
+
+// What the point sum needs of one reflection besides the reflection arrays, kept in a ring of
+// MaxOVERL slots (slot (k mod MaxOVERL) + 1).
+struct CW_Ring_Slot {
+  int k = 0;              // the reflection whose values the slot holds; 0 or negative: none usable
+  int phase = 0;
+  float T = 0.0f;         // peak position: 2theta_k plus the zero and displacement terms
+  float dT_dTk = 1.0f;    // dT/d(2theta_k)
+  float Tan_Theta = 0.0f, Tan_2Theta = 0.0f, Scale = 0.0f;
+  float Intensity = 0.0f; // I = FF CORR
+  bool Has_Axial_Entries = false;  // S_L or D_L of the reflection is refined
+  std::vector<CW_Derivative_Entry> entries;
+};
+
+// The ring, sized from MaxOVERL by the cycle driver at the start of a run (Prepare_CW_Ring).
+inline std::vector<CW_Ring_Slot> CW_Ring;
+void Prepare_CW_Ring();
+inline CW_Ring_Slot& CW_Slot(int k, int max_overl) { return CW_Ring[static_cast<std::size_t>(k % max_overl + 1)]; }
+
+// Parameters of reflection k of constant-wavelength pattern n; the flags become -1 when a
+// negative squared Gaussian width or a negative Lorentzian width had to be replaced. A
+// reflection beyond 180 degrees leaves its ring slot unusable: it contributes nothing.
+void Calc_Reflection_Params_CW(int k, int n, int& gauss_flag, int& lorentz_flag);
+
+// Point i of pattern n at x with the reflections first..last (first 0: none): YC(i,n), the
+// background derivatives, the weight and the point's terms of VX and the upper triangle of RJAC.
+void Calc_Profile_Points_CW(int i, int n, float x, int first, int last);
+
+// The structure factor of reflection k of phase p in pattern n through the structure-factor
+// call and its dispatch on the phase type, filed in FF(k,n) (and the magnetic part in the tail
+// of BK); profile-matching phases keep FF(k,n). Derivatives are added to DERIV.
+void File_Reflection_Structure_Factor(int n, int k, int p, const float h[3], float s2, float& f2);
+
+// The number of refined parameters of the run.
+int Refined_Count();
+
+}  // namespace tarnvale

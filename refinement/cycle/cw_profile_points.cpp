@@ -1,0 +1,292 @@
+// The profile sum of a constant-wavelength pattern at one point, its derivatives and its
+// contribution to the normal equations.
+#include <cmath>
+
+#include "cycle/cw_profile.h"
+#include "cycle/cycle_background.h"
+#include "cycle/peak_shapes.h"
+#include "cycle/point_derivatives.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "shell/run_arrays.h"
+#include "shell/run_dimensions.h"
+
+namespace tarnvale {
+
+namespace {
+
+constexpr float Deg = 57.29578f;
+constexpr int S_Scale = 1, S_Asym1 = 14, S_X = 15, S_Y = 16, S_Shape = 17, S_LorStr = 33, S_Asym2 = 35,
+              S_Asym3 = 36, S_Asym4 = 37, S_SL = 41, S_DL = 42, S_EtaR = 49, S_XR = 50;
+
+// A variance of zero would give an infinite weight: it counts as 1, as the data readers store it.
+inline float Floor_Variance(float v) { return v < 1.0e-5f ? 1.0f : v; }
+
+}  // namespace
+
+void Calc_Profile_Points_CW(int i, int n, float x, int first, int last) {
+  Refl_Arrays_Type& ra = Refl_Arrays;
+  Pattern_Arrays_Type& pa = Pattern_Arrays;
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const int npar = Refined_Count();
+  const bool want = std::abs(pat.Job) < 2 && npar > 0;
+  const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
+  Point_Derivatives& pd = Point_Deriv;
+  pd.Clear();
+  Profile_Point_State_Type& st = Profile_Point_State;
+  st.X_Point = x;
+  const float wdt2 = pat.Wdt * pat.Wdt;
+  float yc = 0.0f;
+  std::array<float, Q_Count> G{};
+
+  if (first > 0 && last >= first) {
+    for (int k = first; k <= last; ++k) {
+      const CW_Ring_Slot& slot = CW_Slot(k, maxo);
+      if (slot.k != k) continue;  // beyond 180 degrees, or a phase switched off
+      const int p = slot.phase;
+      const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+      const int nprof = ph.Npr[static_cast<std::size_t>(n)];
+      auto par = [&](int s) { return ph.PAR(s, n); };
+      st.Iph = p;
+      const float H = ra.REFS(k, 1, n);
+      const float tk = ra.REFS(k, 2, n);
+      if (!(H > 0.0f)) continue;
+      float eta_dtk = 0.0f;  // d(eta)/d(2theta_k)
+      switch (nprof) {
+        case 5:
+        case 11:
+        case 12:
+          Shape_Eta[p][n] = par(S_Shape) + par(S_X) * tk + par(S_LorStr) * H;
+          eta_dtk = par(S_X);
+          if (nprof == 11) Shape_Eta_Right[p][n] = par(S_EtaR) + par(S_XR) * tk;
+          break;
+        case 6:
+          Shape_Eta[p][n] = par(S_Shape) + 100.0f * par(S_X) / tk + 10000.0f * par(S_Y) / (tk * tk);
+          eta_dtk = -100.0f * par(S_X) / (tk * tk) - 20000.0f * par(S_Y) / (tk * tk * tk);
+          Check_Pearson_M(n);
+          break;
+        case 7:
+          Shape_Eta[p][n] = ra.GAM(k, n);
+          break;
+        default:
+          break;
+      }
+      st.Asym_On = pat.AsyLim >= tk;
+      st.Fwhm = H;
+      const float T = slot.T;
+      st.T_Refl = T;
+      const float delta = x - T;
+      st.Delta = delta;
+      float hs = H;
+      if (nprof == 7 || nprof == 12) {
+        st.SL_Eff = ra.SL_I(k, n) + par(S_SL);
+        st.DL_Eff = ra.DL_I(k, n) + par(S_DL);
+      }
+      const float hr = nprof == 11 ? ra.HALFL(k, n) : 0.0f;
+      if (nprof == 11) {
+        st.Fwhm_Right = hr;
+        if (delta > 0.0f) hs = hr;
+      }
+      const float x2 = delta * delta / (hs * hs);
+      if (x2 > wdt2) continue;
+      const float tan_t = slot.Tan_Theta;
+      if (nprof == 4) {
+        st.Split_Shift = par(S_SL) * Deg * tan_t;
+        Shape_Eta[p][n] = par(S_Shape);
+        st.Weight_Plus = par(S_X);
+        st.Weight_Minus = par(S_DL) * tan_t + par(S_Y);
+      }
+      // Asymmetry factor A = 1 - A_s(z), z = Delta/H, never below 1e-4.
+      float A = 1.0f, fa = 0.0f, fb = 0.0f, dAs_dz = 0.0f;
+      bool a_free = false;
+      if (st.Asym_On) {
+        const float z = delta / H;
+        const float e = std::exp(-z * z);
+        fa = 2.0f * z * e;
+        fb = (4.0f * z * z - 3.0f) * fa;
+        const float ca = par(S_Asym1) / tan_t + par(S_Asym3) / slot.Tan_2Theta;
+        const float cb = par(S_Asym2) / tan_t + par(S_Asym4) / slot.Tan_2Theta;
+        const float as = ca * fa + cb * fb;
+        const float dfa = 2.0f * e * (1.0f - 2.0f * z * z);
+        const float dfb = 8.0f * z * fa + (4.0f * z * z - 3.0f) * dfa;
+        dAs_dz = ca * dfa + cb * dfb;
+        A = 1.0f - as;
+        a_free = A > 0.0f;
+        if (!a_free) A = 1.0e-4f;
+      }
+      const float omega = Calc_Profile_Function(n, nprof, x2, T);
+      const float rs = ra.REFS(k, 3, n) * slot.Scale;
+      const float ck = omega * rs * A;
+      yc += slot.Intensity * ck;
+      if (!want || slot.entries.empty()) continue;
+
+      // Derivatives of Omega by T, by the width(s) and by the mixing.
+      float dO_dT = 0.0f, dO_dH = 0.0f, dO_deta = 0.0f, dO_dHR = 0.0f, dO_detaR = 0.0f;
+      float dO_dSL = 0.0f, dO_dDL = 0.0f, dO_dwp = 0.0f, dO_dwm = 0.0f, dO_dsplit = 0.0f;
+      const float f = st.Shape_Slope;
+      switch (nprof) {
+        case 7:
+        case 12:
+          dO_dT = st.dOmega_dT;
+          dO_dH = st.dOmega_dH;
+          dO_deta = st.dOmega_dEta;
+          dO_dSL = st.dOmega_dSL;
+          dO_dDL = st.dOmega_dDL;
+          if (st.Asym_On && slot.Has_Axial_Entries) {
+            // The axial-divergence quadrature holds its range fixed in its own derivatives by S_L
+            // and D_L: these two are taken as central differences of the shape's value.
+            const float sl = st.SL_Eff, dl = st.DL_Eff;
+            auto value_at = [&](float a, float b) {
+              st.SL_Eff = a;
+              st.DL_Eff = b;
+              return Calc_Profile_Function(n, nprof, x2, T);
+            };
+            const float hs_l = std::max(2.5e-2f * std::fabs(sl), 1.0e-5f), hd = std::max(2.5e-2f * std::fabs(dl), 1.0e-5f);
+            const Profile_Point_State_Type keep = st;
+            dO_dSL = (value_at(sl + hs_l, dl) - value_at(sl - hs_l, dl)) / (2.0f * hs_l);
+            dO_dDL = (value_at(sl, dl + hd) - value_at(sl, dl - hd)) / (2.0f * hd);
+            st = keep;
+          }
+          break;
+        case 4: {
+          const float eta = Shape_Eta[p][n];
+          const float d = st.Split_Shift;
+          const float u[3] = {(delta + d) / H, delta / H, (delta - d) / H};
+          const float wgt[3] = {st.Weight_Plus, 1.0f - st.Weight_Plus - st.Weight_Minus, st.Weight_Minus};
+          float sT = 0.0f, sH = 0.0f;
+          for (int j = 0; j < 3; ++j) {
+            const float sl = Pseudo_Voigt_Slope(eta, u[j] * u[j]);
+            sT += wgt[j] * 2.0f * u[j] * sl;
+            sH += wgt[j] * 2.0f * u[j] * u[j] * sl;
+          }
+          dO_dT = sT / (H * H);
+          dO_dH = -omega / H + sH / (H * H);
+          Calc_PV3_Derivatives(n, 1, dO_deta);
+          Calc_PV3_Derivatives(n, 2, dO_dwp);
+          Calc_PV3_Derivatives(n, 3, dO_dwm);
+          Calc_PV3_Derivatives(n, 4, dO_dsplit);
+          dO_deta /= H;
+          dO_dwp /= H;
+          dO_dwm /= H;
+          dO_dsplit /= H;
+          break;
+        }
+        case 11: {
+          const float el = Shape_Eta[p][n], er = Shape_Eta_Right[p][n];
+          const float nl = 0.25f * (1.0126586f * el + 2.128934f), nr = 0.25f * (1.0126586f * er + 2.128934f);
+          const float norm = nl * H + nr * hr;
+          if (norm <= 0.0f) break;
+          const bool right = delta > 0.0f;
+          dO_dT = omega * f * 2.0f * delta / (hs * hs);
+          dO_dH = (right ? 0.0f : omega * 2.0f * f * x2 / H) - omega * nl / norm;
+          dO_dHR = (right ? omega * 2.0f * f * x2 / hr : 0.0f) - omega * nr / norm;
+          const float shape_eta = 1.0f / (1.0f + 4.0f * x2) - std::exp(-2.7725887f * x2);
+          dO_deta = (right ? 0.0f : shape_eta / norm) - omega * 0.25f * 1.0126586f * H / norm;
+          dO_detaR = (right ? shape_eta / norm : 0.0f) - omega * 0.25f * 1.0126586f * hr / norm;
+          break;
+        }
+        default:
+          dO_dT = omega * f * 2.0f * delta / (H * H);
+          dO_dH = omega * (2.0f * f * x2 - 1.0f) / H;
+          if (nprof == 5) dO_deta = Pseudo_Voigt_Eta_Derivative(x2) / H;
+          if (nprof == 6) {
+            const Pearson_VII_Constants_Type& c = Pearson_VII_Constants[p][n];
+            const float big_m = 1.0f + c.Four_W2 * x2;
+            dO_deta = omega * (c.Dlog_Norm - std::log(big_m) + c.Ln2_Term * x2 / big_m);
+          }
+          break;
+      }
+      // The asymmetry factor moves with T and H through z.
+      const float dA_dT = (st.Asym_On && a_free) ? dAs_dz / H : 0.0f;
+      const float dA_dH = (st.Asym_On && a_free) ? dAs_dz * (delta / H) / H : 0.0f;
+      const float gT = rs * (A * dO_dT + omega * dA_dT);
+      float gH = rs * (A * dO_dH + omega * dA_dH);  // d/dH of Omega A
+      const float gEta = rs * A * dO_deta;
+      // eta of profiles 5, 11, 12 grows with H through LorStr.
+      if (nprof == 5 || nprof == 11 || nprof == 12) gH += gEta * par(S_LorStr);
+      G[Q_Intensity] = ck;
+      G[Q_Peak_Shift] = gT;
+      G[Q_Refl_Position] = gT * slot.dT_dTk + gEta * eta_dtk + (nprof == 11 ? rs * A * dO_detaR * par(S_XR) : 0.0f);
+      G[Q_Eta] = gEta;
+      G[Q_Eta_Right] = rs * A * dO_detaR;
+      G[Q_Right2] = hr > 0.0f ? rs * A * dO_dHR / (2.0f * hr) : 0.0f;
+      G[Q_SL] = rs * A * dO_dSL;
+      G[Q_DL] = rs * A * dO_dDL;
+      G[Q_Asym_Fa] = (st.Asym_On && a_free) ? -rs * omega * fa : 0.0f;
+      G[Q_Asym_Fb] = (st.Asym_On && a_free) ? -rs * omega * fb : 0.0f;
+      G[Q_Weight_Plus] = rs * A * dO_dwp;
+      G[Q_Weight_Minus] = rs * A * dO_dwm;
+      G[Q_Split] = rs * A * dO_dsplit;
+      if (nprof == 7) {
+        // H and eta follow HG and HL (Thompson-Cox-Hastings).
+        const float hg = ra.HALFG(k, n), hl = ra.HALFL(k, n);
+        float dh_dhg, dh_dhl, de_dhg, de_dhl;
+        Calc_TCH_Derivatives(hg, hl, H, dh_dhg, dh_dhl, de_dhg, de_dhl);
+        const float g_hg = gH * dh_dhg + gEta * de_dhg;
+        G[Q_Gauss2] = hg > 0.0f ? g_hg / (2.0f * hg) : 0.0f;
+        G[Q_Lorentz] = gH * dh_dhl + gEta * de_dhl;
+      } else {
+        G[Q_Gauss2] = gH / (2.0f * H);
+        G[Q_Lorentz] = 0.0f;
+      }
+      for (const CW_Derivative_Entry& e : slot.entries) pd.Add(e.q, e.value * G[e.kind]);
+    }
+  }
+
+  if (want) Add_Background_Derivatives(i, n, x);
+  pa.YC(i, n) = yc;
+
+  if (std::abs(pat.Job) >= 2) return;
+  const float b = Get_Background_Value(i, n);
+  const float yo = pa.Y(i, n);
+  const float r = yo - yc - b;
+  const float yt = yc + b;
+  float w = 0.0f;
+  switch (pat.Iwg) {
+    case 1: {
+      const float iww = static_cast<float>(std::max(pa.IWW(i, n), 1));
+      pa.VAR(i, n) = Floor_Variance(std::fabs(yt / iww) * pat.Cnorm);
+      w = 1.0f / pa.VAR(i, n);
+      break;
+    }
+    case 2: {
+      const float a = 0.2f * (2.0f * yt + yo) / 3.0f;
+      w = 1.0f / Floor_Variance(a * a + pa.VAR(i, n));
+      break;
+    }
+    case 3: {
+      const Weighting_Record_Type& wr = WGHT(n);
+      // Reals 2, 3, 5 and 7 of the record (its switch is real 1): a, b, e, c.
+      const float a = wr.W[1], bb = wr.W[2], e = wr.W[4], c = wr.W[6];
+      const float yp = c * yo + (1.0f - c) * yt;
+      w = 1.0f / Floor_Variance((a * yp) * (a * yp) + pa.VAR(i, n) + bb * yp + e);
+      break;
+    }
+    default:
+      w = 1.0f / Floor_Variance(pa.VAR(i, n));
+      break;
+  }
+  if (!want) return;
+  const float wp = w * PCR.W_PAT[static_cast<std::size_t>(n)];
+  Refined_Params_Type& rp = Refined_Params;
+  float* vx = rp.VX.data.data();
+  const std::int64_t ld = rp.RJAC.extent[0];
+  float* rj = rp.RJAC.data.data();
+  const float* dv = pd.value;
+  const std::vector<int>& idx = pd.index;
+  const std::size_t m = idx.size();
+  for (std::size_t a = 0; a < m; ++a) {
+    const int qa = idx[a];
+    const float g = dv[qa] * wp;
+    if (g == 0.0f) continue;
+    vx[qa] += r * g;
+    for (std::size_t c = 0; c < m; ++c) {
+      const int qc = idx[c];
+      if (qc < qa) continue;
+      // RJAC(qa, qc), upper triangle qc >= qa, first index fastest.
+      rj[(qa - 1) + (static_cast<std::int64_t>(qc) - 1) * ld] += dv[qc] * g;
+    }
+  }
+}
+
+}  // namespace tarnvale

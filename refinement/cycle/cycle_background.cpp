@@ -1,0 +1,329 @@
+// Backgrounds of the cycle: recomputation, the value of one point, derivatives, Fourier filtering.
+#include "cycle/cycle_background.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "cycle/point_derivatives.h"
+#include "math/trigonometry.h"
+#include "math/vector_matrix.h"
+#include "output/fourier_filter.h"
+#include "pcr/pcr_model.h"
+#include "setup/setup_state.h"
+#include "shell/run_arrays.h"
+#include "shell/screen_messages.h"
+
+namespace tarnvale {
+
+namespace {
+
+constexpr int Bkg_Slot0 = 13;  // B_j is global slot 13 + j
+
+// Per pattern and point: the interpolation segment of the point (the index k of its upper
+// point, 1 before the first point, 0 past the last).
+std::array<std::vector<int>, 81> Segment_Of_Point;
+
+PCR_Pattern_Type& Pattern(int n) { return PCR_Patterns[static_cast<std::size_t>(n)]; }
+float B(const PCR_Pattern_Type& pat, int j) { return pat.GLB[static_cast<std::size_t>(Bkg_Slot0 + j)]; }
+
+// Adds v to B_j of the pattern: to DERIV of its parameter number, times its multiplier.
+void Add_B(const PCR_Pattern_Type& pat, int j, float v) {
+  const auto s = static_cast<std::size_t>(Bkg_Slot0 + j);
+  const int q = static_cast<int>(pat.GLB_Aux[s]);
+  if (q > 0 && v != 0.0f) Point_Deriv.Add(q, v * pat.GLB_Code[s]);
+}
+
+int Signed_Nba(const PCR_Pattern_Type& pat) { return pat.Nba * (pat.Nba_Sign < 0 ? -1 : 1); }
+
+// Q of the point for the damped-sine terms, 0 where the scale gives none.
+float Q_Of(const PCR_Pattern_Type& pat, float x) {
+  switch (pat.Uni) {
+    case 0: return std::sin(x / 114.59156f) * 12.566371f / pat.Lambda1;
+    case 1: return x != 0.0f ? 6.2831855f * pat.Dtt1_Total / x : 0.0f;
+    case 2: return pat.Dtt1_Total != 0.0f ? 6.2831855f * x / pat.Dtt1_Total : 0.0f;
+    case 3: return x;
+    case 4: return 6.2831855f * x;  // S = 1/d
+    default: return 0.0f;
+  }
+}
+
+// The formula backgrounds (polynomial, with damped sines, cosine and Chebyshev series) at x;
+// with derivatives, each parameter's derivative is added through Add_B.
+float Formula_Background(const PCR_Pattern_Type& pat, float x, bool derivatives) {
+  const int nba = Signed_Nba(pat);
+  float v = 0.0f;
+  if (nba == -5) {
+    float t = (x - 0.5f * (pat.Thmin + pat.Thmax)) * 2.0f / (pat.Thmax - pat.Thmin);
+    t = std::clamp(t, -1.0f, 1.0f);
+    const float phi = std::acos(t);
+    v = B(pat, 1);
+    if (derivatives) Add_B(pat, 1, 1.0f);
+    for (int l = 1; l <= 23; ++l) {
+      const float c = std::cos(static_cast<float>(l) * phi);
+      v += B(pat, l + 1) * c;
+      if (derivatives) Add_B(pat, l + 1, c);
+    }
+    return v;
+  }
+  if (nba == -4) {
+    const float f = pat.Uni == 1 ? 180.0f / pat.Thmax : 1.0f;
+    v = B(pat, 1);
+    if (derivatives) Add_B(pat, 1, 1.0f);
+    for (int m = 1; m <= 17; ++m) {
+      const float c = quellix::math::Cos_Deg(static_cast<float>(m) * f * x);
+      v += B(pat, m + 1) * c;
+      if (derivatives) Add_B(pat, m + 1, c);
+    }
+    return v;
+  }
+  // Polynomial with inverse powers; x is held at 0.1 or more for the value and its derivatives.
+  const float xc = std::max(x, 0.1f);
+  const float z = xc / pat.Bkpos - 1.0f;
+  float zk = 1.0f;
+  for (int k = 0; k <= 8; ++k) {
+    v += B(pat, k + 1) * zk;
+    if (derivatives) Add_B(pat, k + 1, zk);
+    zk *= z;
+  }
+  const float r1 = 1.0f / xc, r2 = r1 * r1, r3 = r2 * r1;
+  v += B(pat, 10) * r1 + B(pat, 11) * r2 + B(pat, 12) * r3;
+  if (derivatives) {
+    Add_B(pat, 10, r1);
+    Add_B(pat, 11, r2);
+    Add_B(pat, 12, r3);
+  }
+  if (nba == -1) {
+    const float q = Q_Of(pat, x);
+    if (q > 0.0f) {
+      for (int m = 1; m <= 6; ++m) {
+        const float a = B(pat, 12 + m), r = B(pat, 18 + m);
+        const float u = q * r;
+        if (std::fabs(u) < 1.0e-4f) {
+          // sin(u)/u -> 1 and its slope -> 0 at a zero distance: no division.
+          v += a;
+          if (derivatives) Add_B(pat, 12 + m, 1.0f);
+          continue;
+        }
+        const float su = std::sin(u), cu = std::cos(u);
+        v += a * su / u;
+        if (derivatives) {
+          Add_B(pat, 12 + m, su / u);
+          Add_B(pat, 18 + m, a * q * (u * cu - su) / (u * u));
+        }
+      }
+    }
+  }
+  return v;
+}
+
+// Number of interpolation points in use: N and the appended one.
+int Interpolation_Count(int n) {
+  const PCR_Pattern_Type& pat = Pattern(n);
+  return pat.Nba + (Bkg_Appended[static_cast<std::size_t>(n)].Present ? 1 : 0);
+}
+float P_Of(int n, int j) {
+  const PCR_Pattern_Type& pat = Pattern(n);
+  if (j > pat.Nba) return Bkg_Appended[static_cast<std::size_t>(n)].Position;
+  return pat.Bkg_Pos[static_cast<std::size_t>(j)];
+}
+// Height of point j: the appended point carries the height of the last point.
+int Height_Index(int n, int j) { return std::min(j, Pattern(n).Nba); }
+
+}  // namespace
+
+void Set_Background_Flags(int n) {
+  const PCR_Pattern_Type& pat = Pattern(n);
+  const int nba = Signed_Nba(pat);
+  Bkg_Calc_In_Cycle[static_cast<std::size_t>(n)] =
+      pat.Nba == 0 || nba == -1 || nba == -3 || nba == -4 || nba == -5 || pat.Bkg_Refined;
+  Bkg_Mode_One[static_cast<std::size_t>(n)] = nba == 1;
+}
+
+void Calc_Cycle_Background(int n) {
+  PCR_Pattern_Type& pat = Pattern(n);
+  Pattern_Arrays_Type& pa = Pattern_Arrays;
+  const int npts = pat.NPTS;
+  const int nba = Signed_Nba(pat);
+  auto& seg = Segment_Of_Point[static_cast<std::size_t>(n)];
+  seg.assign(static_cast<std::size_t>(std::max(npts, 0)) + 1, 0);
+  if (npts < 1) return;
+  float* bk = pa.BK.Column(n);
+  const float* tx = pa.TXV.Column(n);
+
+  if (pat.Bkg_Refined && pat.Nba >= 1) {
+    const int N = pat.Nba;
+    Appended_Background_Point& app = Bkg_Appended[static_cast<std::size_t>(n)];
+    app.Present = pat.Bkg_Pos[static_cast<std::size_t>(N)] <= pat.Thmax;
+    app.Position = pat.Thmax;
+    const int count = Interpolation_Count(n);
+    const float p1 = P_Of(n, 1);
+    int b = 1;
+    if (p1 >= pat.Thmin) {
+      if (pat.Constant_Step == 1 && pat.Step > 0.0f) {
+        b = static_cast<int>((p1 - pat.Thmin) / pat.Step + 1.5f);
+      } else {
+        b = quellix::math::Locate_In_Sorted_Array(std::span<const float>(tx, static_cast<std::size_t>(npts)), npts, p1) + 1;
+      }
+      b = std::clamp(b, 1, npts + 1);
+    }
+    for (int i = 1; i < b; ++i) {
+      bk[i - 1] = B(pat, 1);
+      seg[static_cast<std::size_t>(i)] = 1;
+    }
+    int k = 2;
+    for (int i = b; i <= npts; ++i) {
+      const float x = tx[i - 1];
+      while (k <= count && !(P_Of(n, k) - x > 0.0f)) ++k;
+      if (k > count) {
+        // At or past the last point: its height (the search stops there).
+        bk[i - 1] = B(pat, Height_Index(n, count));
+        seg[static_cast<std::size_t>(i)] = 0;
+        continue;
+      }
+      const float pa0 = P_Of(n, k - 1), pb = P_Of(n, k);
+      const float ha = B(pat, Height_Index(n, k - 1)), hb = B(pat, Height_Index(n, k));
+      const float slope = std::fabs(pb - pa0) > 1.0e-4f ? (hb - ha) / (pb - pa0) : 0.0f;
+      bk[i - 1] = ha + (x - pa0) * slope;
+      seg[static_cast<std::size_t>(i)] = k;
+    }
+  } else {
+    if (nba == -5 && pat.Thmax == pat.Thmin) {
+      Show_Stop_Warning(" Chebyshev background needs Thmax above Thmin", 1);
+      return;
+    }
+    if (nba == -4 && pat.Uni == 1 && pat.Thmax == 0.0f) {
+      Show_Stop_Warning(" Fourier background of a T.O.F. pattern needs Thmax above 0", 1);
+      return;
+    }
+    if (nba != -5 && nba != -4 && pat.Bkpos == 0.0f) {
+      Show_Stop_Warning(" Polynomial background needs a non-zero origin Bkpos", 1);
+      return;
+    }
+    for (int i = 1; i <= npts; ++i) bk[i - 1] = Formula_Background(pat, tx[i - 1], false);
+  }
+  if ((pat.MORE == 2 || pat.MORE == 3) && pat.Nprof_Back > 0 && !Background_Profiles.Values.empty()) {
+    for (int m = 1; m <= pat.Nprof_Back; ++m) {
+      const float c = B(pat, 377 + m);
+      if (c == 0.0f) continue;
+      for (int i = 1; i <= std::min(npts, Background_Profiles.Points); ++i) bk[i - 1] += c * Background_Profiles(i, m, n);
+    }
+  }
+  if (std::abs(pat.Job) < 2) {
+    for (int i = 1; i <= npts; ++i) {
+      if (bk[i - 1] < 0.0f || bk[i - 1] > pat.Ymax) bk[i - 1] = 0.0f;
+    }
+  }
+}
+
+namespace {
+
+// The file curve of Nba = +1 at point i: value, and the pieces of its derivatives.
+struct File_Curve {
+  float value = 0.0f;
+  float table = 0.0f;   // the interpolated table value (d/ds)
+  float dx = 0.0f;      // d value / d x'
+};
+
+File_Curve File_Curve_At(int i, int n) {
+  const PCR_Pattern_Type& pat = Pattern(n);
+  const Pattern_Arrays_Type& pa = Pattern_Arrays;
+  const float x = pa.TXV(i, n);
+  const float s = B(pat, 1), o = B(pat, 2), e = B(pat, 3), z = B(pat, 4);
+  const float xp = (1.0f + e) * x + z;
+  float m = 1.0f, dm = 0.0f;
+  if (pat.Constant_Step == 1 && pat.Step != 0.0f) {
+    m = (xp - pat.Thmin) / pat.Step + 1.0f;
+    dm = 1.0f / pat.Step;
+  } else if (i > 1 && x != pat.Thmin) {
+    m = 1.0f + static_cast<float>(i - 1) * (xp - pat.Thmin) / (x - pat.Thmin);
+    dm = static_cast<float>(i - 1) / (x - pat.Thmin);
+  }
+  const int npts = pat.NPTS;
+  int j = static_cast<int>(m);
+  j = std::max(1, std::min(j, npts - 1));
+  File_Curve c;
+  if (npts < 2) {
+    c.table = npts == 1 ? pa.BK(1, n) : 0.0f;
+    c.value = s * c.table + o;
+    return c;
+  }
+  const float b0 = pa.BK(j, n), b1 = pa.BK(j + 1, n);
+  c.table = b0 + (b1 - b0) * (m - static_cast<float>(j));
+  c.value = s * c.table + o;
+  c.dx = s * (b1 - b0) * dm;
+  return c;
+}
+
+}  // namespace
+
+float Get_Background_Value(int i, int n) {
+  if (Bkg_Mode_One[static_cast<std::size_t>(n)]) return File_Curve_At(i, n).value;
+  return Pattern_Arrays.BK(i, n);
+}
+
+void Add_Background_Derivatives(int i, int n, float x) {
+  const PCR_Pattern_Type& pat = Pattern(n);
+  const auto nn = static_cast<std::size_t>(n);
+  // The clamp of the value to 0..Ymax is not followed here: a background parameter keeps its
+  // derivative, so that a background pushed past the clamp can come back.
+  if (Bkg_Calc_In_Cycle[nn]) {
+    if (!pat.Bkg_Refined) {
+      Formula_Background(pat, x, true);
+    } else if (pat.Nba >= 1) {
+      const auto& seg = Segment_Of_Point[nn];
+      const int k = static_cast<std::size_t>(i) < seg.size() ? seg[static_cast<std::size_t>(i)] : 0;
+      if (k == 1) {
+        Add_B(pat, 1, 1.0f);
+      } else if (k == 0) {
+        Add_B(pat, Height_Index(n, Interpolation_Count(n)), 1.0f);
+      } else {
+        const float pa0 = P_Of(n, k - 1), pb = P_Of(n, k);
+        const float w = std::fabs(pb - pa0) > 1.0e-4f ? (x - pa0) / (pb - pa0) : 0.0f;
+        Add_B(pat, Height_Index(n, k - 1), 1.0f - w);
+        Add_B(pat, Height_Index(n, k), w);
+      }
+    }
+    if ((pat.MORE == 2 || pat.MORE == 3) && pat.Nprof_Back > 0 && !Background_Profiles.Values.empty() &&
+        i <= Background_Profiles.Points)
+      for (int m = 1; m <= pat.Nprof_Back; ++m) Add_B(pat, 377 + m, Background_Profiles(i, m, n));
+  }
+  if (Bkg_Mode_One[nn]) {
+    const File_Curve c = File_Curve_At(i, n);
+    Add_B(pat, 1, c.table);
+    Add_B(pat, 2, 1.0f);
+    Add_B(pat, 3, c.dx * x);
+    Add_B(pat, 4, c.dx);
+  }
+}
+
+void Calc_Fourier_Background(int n, int L) {
+  const PCR_Pattern_Type& pat = Pattern(n);
+  Pattern_Arrays_Type& pa = Pattern_Arrays;
+  const int npts = pat.NPTS;
+  if (npts < 1 || L < 2 * npts) return;
+  std::vector<float> w(static_cast<std::size_t>(L) + 1, 0.0f);
+  for (int i = 1; i <= npts; ++i) w[static_cast<std::size_t>(i)] = pa.Y(i, n) - pa.YC(i, n) - pa.BK(i, n);
+  const float* tx = pa.TXV.Column(n);
+  for (int r = 1; r <= std::min(pat.Nex, PCR_Max_Excluded_Regions); ++r) {
+    const float lo = pat.Excl_Low[static_cast<std::size_t>(r)], hi = pat.Excl_High[static_cast<std::size_t>(r)];
+    if (!(hi > pat.Thmin)) continue;
+    int a, b;
+    if (pat.Constant_Step == 1 && pat.Step > 0.0f) {
+      a = static_cast<int>((lo - pat.Thmin) / pat.Step + 1.5f);
+      b = static_cast<int>((hi - pat.Thmin) / pat.Step + 1.5f);
+    } else {
+      const std::span<const float> xs(tx, static_cast<std::size_t>(npts));
+      a = quellix::math::Locate_In_Sorted_Array(xs, npts, lo) + 1;
+      b = quellix::math::Locate_In_Sorted_Array(xs, npts, hi) + 1;
+    }
+    if (a < 2) a = 1;
+    if (b > npts) b = npts;
+    for (int i = a; i <= b; ++i) w[static_cast<std::size_t>(i)] = 0.0f;
+    if (b == npts) break;
+  }
+  Fourier_Filter_Profile(w, 2 * npts, pat.Fourier_Window, L, L);
+  for (int i = 1; i <= npts; ++i) pa.BK(i, n) += 2.0f * w[static_cast<std::size_t>(i)];
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,51 @@
+// The background of the least-squares cycle: the backgrounds recomputed in every cycle, the
+// background of one point, its derivatives by the refined background parameters, and the
+// background re-estimated by Fourier filtering.
+//
+// Background parameter B_j of pattern n is its global slot 13 + j; interpolation point j stands
+// at Bkg_Pos(j) with height B_j; the additional background profiles take B_377+m.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace tarnvale {
+
+// Per pattern (1..80), set by the cycle driver at the start of a call: the background is
+// evaluated in every cycle (Nba 0, -1, -3, -4, -5 or refined interpolation points), and the
+// background is the curve of a file with its four transformation coefficients (Nba = +1).
+inline std::array<bool, 81> Bkg_Calc_In_Cycle{};
+inline std::array<bool, 81> Bkg_Mode_One{};
+
+// The point appended at Thmax when the last interpolation point lies at or below it: kept
+// apart from the pattern's slots (with 377 points the next slot would be a profile
+// coefficient); its height is that of the last point.
+struct Appended_Background_Point {
+  bool Present = false;
+  float Position = 0.0f;
+};
+inline std::array<Appended_Background_Point, 81> Bkg_Appended{};
+
+// Sets the two flags of pattern n from its background model.
+void Set_Background_Flags(int n);
+
+// BK(1..Npts, n) from the pattern's current background parameters (Nba 0, -1, -3, -4, -5, or
+// linear interpolation between refined points), plus the additional profiles, clamped to
+// 0 .. Ymax when |Job| < 2. A polynomial with Bkpos 0, or a Chebyshev or time-of-flight cosine
+// series over a range Thmin = Thmax, cannot be evaluated: the run is stopped with a message.
+void Calc_Cycle_Background(int n);
+
+// The background of point i of pattern n: BK(i,n), or the transformed file curve for Nba = +1.
+float Get_Background_Value(int i, int n);
+
+// Adds to DERIV, through the point accumulator, the derivatives of the background of point i
+// (x its abscissa) by the refined background parameters: those of the value computed before
+// its clamp to 0..Ymax.
+void Add_Background_Derivatives(int i, int n, float x);
+
+// Re-estimates the Fourier-filtered background (Nba = -2) of pattern n after a cycle; L is the
+// length of the work array.
+void Calc_Fourier_Background(int n, int L);
+
+}  // namespace tarnvale

@@ -1,0 +1,336 @@
+// The cycle driver of a refinement run.
+#include "cycle/lsq_cycles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "cycle/cw_profile.h"
+#include "cycle/cycle_background.h"
+#include "cycle/normal_matrix.h"
+#include "cycle/phase_r_factors.h"
+#include "cycle/point_derivatives.h"
+#include "cycle/reflection_order.h"
+#include "cycle/restraints.h"
+#include "output/cycle_listing.h"
+#include "output/r_factors.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "shell/live_plot.h"
+#include "shell/run_arrays.h"
+#include "shell/run_dimensions.h"
+#include "shell/run_statistics.h"
+#include "shell/screen_messages.h"
+#include "shell/stop_file_and_clocks.h"
+#include "strings/fixed_text.h"
+#include "system/format_engine.h"
+#include "system/units.h"
+
+namespace tarnvale {
+
+namespace {
+
+PCR_Pattern_Type& Pattern(int n) { return PCR_Patterns[static_cast<std::size_t>(n)]; }
+bool Active(int n) { return PCR.Pattern_Refined[static_cast<std::size_t>(n)] != 0 || PCR.NPATT == 1; }
+
+void Listing(const std::string& line) {
+  if (quellix::system::Is_Unit_Connected(7)) quellix::system::Write_Record(7, line);
+}
+
+std::string Trimmed_Name(int p) {
+  const Refined_Params_Type& rp = Refined_Params;
+  if (!rp.NAMPAR.allocated || p >= static_cast<int>(rp.NAMPAR.data.size())) return std::to_string(p);
+  return std::string(quellix::strings::Trim_Right(rp.NAMPAR[p]));
+}
+
+// Chi2 and the weighted residual total of the cycle (profile patterns): S_n is the weighted
+// residual sum of the pattern's points outside the excluded regions.
+float Cycle_Chi2(int /*c*/, int /*final_flag*/, int npar) {
+  Weighted_Residual_Total = 0.0f;
+  float chi2 = 0.0f;
+  for (int n = 1; n <= PCR.NPATT; ++n) {
+    if (!Active(n) || Pattern_Integrated(n)) continue;
+    Calc_Pattern_Statistics(n);
+    const float wn = PCR.W_PAT[static_cast<std::size_t>(n)];
+    const float ws = wn * static_cast<float>(Pattern_Statistics.All[static_cast<std::size_t>(n)].Residual);
+    Weighted_Residual_Total += ws;
+    chi2 += Pattern_Chi2_Term(n, ws, npar);
+  }
+  return chi2;
+}
+
+// What the per-cycle listing leaves to the cycle: the phase R-factors (with the intensities of
+// constant-scale profile matching) and the Fourier-filtered backgrounds.
+void After_Cycle_Listing() {
+  if (PCR.Cry != 0) return;
+  Calc_Phase_R_Factors(0, 0);
+  for (int n = 1; n <= PCR.NPATT; ++n) {
+    const PCR_Pattern_Type& pat = Pattern(n);
+    if (!Active(n) || Pattern_Integrated(n) || pat.Nba != 2 || pat.Nba_Sign >= 0) continue;
+    const int nw = static_cast<int>(std::lround(pat.Fourier_Window));
+    Calc_Fourier_Background(n, 4 * (pat.NPTS + nw));
+  }
+}
+
+}  // namespace
+
+bool Pattern_Integrated(int n) { return Pattern(n).Int || (n == 1 && PCR.Cry >= 1); }
+
+bool Shift_Convergence_Test() {
+  for (int p = 1; p <= PCR.Nph; ++p)
+    if (std::abs(PCR_Phases[static_cast<std::size_t>(p)].Jbt) == 2) return false;
+  return true;
+}
+
+float Pattern_Chi2_Term(int n, float weighted_sum, int npar) {
+  const int npatt = std::max(PCR.NPATT, 1);
+  int dof = Points_With_Reflections[static_cast<std::size_t>(n)] - npar / npatt;
+  if (dof < 1) {
+    Write_Message_Value(" => No degrees of freedom left in pattern (Chi2 taken over one point):", n, 0.0f, 1);
+    dof = 1;
+  }
+  return weighted_sum / static_cast<float>(dof);
+}
+
+void Sweep_Pattern_Points_CW(int n, int& gauss_flag, int& lorentz_flag) {
+  const PCR_Pattern_Type& pat = Pattern(n);
+  const int npts = pat.NPTS;
+  if (npts < 1) return;
+  Pattern_Arrays_Type& pa = Pattern_Arrays;
+  const bool bkg_cycle = Bkg_Calc_In_Cycle[static_cast<std::size_t>(n)];
+  int r = 1;
+  const Point_Reflections* kr = pa.KR.Column(n);
+  const float* tx = pa.TXV.Column(n);
+  for (int i = 1; i <= npts; ++i) {
+    const Point_Reflections e = kr[i - 1];
+    if (Point_Skipped(e)) continue;
+    First_Refl_Of_Point[static_cast<std::size_t>(n)] = e.First;
+    Last_Refl_Of_Point[static_cast<std::size_t>(n)] = e.Last;
+    ++Points_Computed[static_cast<std::size_t>(n)];
+    if (e.First != 0 && e.Last != 0) {
+      ++Points_With_Reflections[static_cast<std::size_t>(n)];
+      for (int k = r; k <= e.Last; ++k) Calc_Reflection_Params_CW(k, n, gauss_flag, lorentz_flag);
+      r = std::max(r, e.Last + 1);
+      Calc_Profile_Points_CW(i, n, tx[i - 1], e.First, e.Last);
+    } else if (bkg_cycle || Bkg_Mode_One[static_cast<std::size_t>(n)]) {
+      Calc_Profile_Points_CW(i, n, tx[i - 1], 0, 0);
+    } else {
+      pa.YC(i, n) = 0.0f;
+    }
+  }
+}
+
+void Run_LSQ_Cycles(int& status, int npar) {
+  Refined_Params_Type& rp = Refined_Params;
+  const int ncy = PCR.NCY;
+  const std::int64_t ld = rp.RJAC.extent[0];
+  Point_Deriv.Bind(rp.DERIV.data.data(), std::max(Run_Dimensions.MaxPARAM, npar));
+  Prepare_CW_Ring();
+
+  // Title lines of the cycle headers.
+  std::vector<std::string> titles;
+  titles.push_back("Control file *.pcr: " + std::string(quellix::strings::Trim_Right(Run_File_Names[1])));
+  for (int n = 1; n <= PCR.NPATT; ++n) {
+    if (!Active(n)) continue;
+    titles.push_back("Pattern: " + std::to_string(n) + " " + std::string(quellix::strings::Trim_Right(Data_File(n))));
+    Set_Background_Flags(n);
+  }
+
+  std::vector<float> previous(static_cast<std::size_t>(std::max(npar, 0)) + 1, 0.0f);
+  // A parameter is damped only against a shift that was accepted before.
+  std::vector<std::uint8_t> accepted(previous.size(), 0);
+  float chi2_first = 1.0e38f, chi2_best = 1.0e38f;
+  bool negative_fwhm = false;
+  bool pass_final = false;
+  int c = 1;
+  const bool calc_only = std::abs(Pattern(1).Job) > 1 && Pattern(1).Job != 4;
+
+  while (ncy >= 1 && c <= ncy) {
+    Current_Cycle = c;
+    Phase_Tables_Ready.fill(0);
+    Write_Screen_Message("   ");
+    Write_Message_Value(" ===================>>> CYCLE:", c, 0.0f, 1);
+    Write_Screen_Message("   ");
+    for (const std::string& t : titles) Write_Screen_Message(t);
+
+    for (int p = 1; p <= npar; ++p) {
+      rp.VX[p] = 0.0f;
+      std::fill(rp.RJAC.data.begin() + (p - 1) * ld, rp.RJAC.data.begin() + (p - 1) * ld + npar, 0.0f);
+    }
+
+    if (PCR.Cry == 0) {
+      for (int n = 1; n <= PCR.NPATT; ++n) {
+        if (!Active(n) || Pattern_Integrated(n)) continue;
+        if (c == 1 || PCR.Ias == 1) Order_Reflections(n, Pattern(n).NPTS);
+      }
+      for (int n = 1; n <= PCR.NPATT; ++n) {
+        if (!Active(n) || Pattern_Integrated(n)) continue;
+        Points_Computed[static_cast<std::size_t>(n)] = 0;
+        Points_With_Reflections[static_cast<std::size_t>(n)] = 0;
+        if (Bkg_Calc_In_Cycle[static_cast<std::size_t>(n)]) Calc_Cycle_Background(n);
+      }
+      Write_Screen_Message("Calculation of Yi for all points + Normal Matrix & Vector...");
+      for (int n = 1; n <= PCR.NPATT; ++n) {
+        if (!Active(n) || Pattern_Integrated(n)) continue;
+        Write_Message_Value(" Calculation for pattern:", n, 0.0f, 1);
+        int gauss = 0, lorentz = 0;
+        if (Pattern(n).Uni == 0) Sweep_Pattern_Points_CW(n, gauss, lorentz);
+        if (gauss != 0) {
+          Write_Message_Value(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", n, 0.0f, 1);
+          Write_Screen_Message(" The program continue ... but check FWHM parameters next run!");
+        }
+        if (lorentz != 0) {
+          Write_Message_Value(" W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:", n, 0.0f, 1);
+          Write_Screen_Message(" The program continue ... but check FWHM parameters next run!");
+        }
+        negative_fwhm = negative_fwhm || gauss != 0 || lorentz != 0;
+      }
+    }
+    if (calc_only) break;
+
+    if (npar > 0) Write_Screen_Message(" Solving L.S. equations...");
+    const float chi2 = Cycle_Chi2(c, 0, npar);
+    Chi2_Current = chi2;
+    if (c == 1) {
+      chi2_first = chi2;
+      if (Chi2_Initial < 1.0e-4f) Chi2_Initial = chi2;
+    } else if (chi2 > 5000.0f * chi2_first) {
+      Listing(quellix::system::Write_Format("(a,i4)", " ==> Strong DIVERGENCE!!, at cycle no.:", c));
+      Listing("  -> Please, fix some parameters in order to determine the origin of divergence");
+      Listing("  -> Check wrong box constraints, 0-initial values, etc");
+      Listing(quellix::system::Write_Format("(a,g14.6)", " => Chi2_Previous: ", chi2_first));
+      Listing(quellix::system::Write_Format("(a,g14.6)", " => Chi2__Current: ", chi2));
+      Write_Message_Value("==> Strong DIVERGENCE!!, at cycle no.:", c, 0.0f, 1);
+      Write_Screen_Message("==> Please, fix some parameters in order to determine the origin of divergence");
+      Write_Screen_Message("==> Check wrong box constraints, 0-initial values, etc");
+      Show_Stop_Warning("Unrecoverable divergence!! ", 0);
+      Write_Screen_Message("WARNING: Abnormal end, final calculations and writing...");
+      status = 1;
+      return;
+    }
+
+    if (PCR.Any_Soft_Constraints) Apply_Soft_Restraints(chi2);
+    if (PCR.NLI > 0) Apply_Linear_Restraints(chi2);
+    if (PCR.Mat == 2 && npar > 0) {
+      Listing(quellix::system::Write_Format("(a,i4)", " => Diagonal of LSQ matrix before inversion at cycle:", c));
+      std::string line;
+      for (int p = 1; p <= npar; ++p)
+        line += quellix::system::Write_Format("(i4,a,g12.4)", p, ":", rp.RJAC(p, p));
+      Listing(line);
+    }
+
+    if (npar == 0) {
+      Condition_Number = 0.0f;
+    } else {
+      for (int p = 1; p <= npar; ++p)
+        for (int q = p + 1; q <= npar; ++q) rp.RJAC(q, p) = rp.RJAC(p, q);
+      for (int p = 1; p <= npar; ++p) {
+        if (rp.RJAC(p, p) < 1.0e-30f) {
+          const std::string name = Trimmed_Name(p);
+          Listing(quellix::system::Write_Format("(a,i4,a,a)", " ==> Singular matrix!!, problem with parameter no.:", p,
+                                                " ->", name));
+          Write_Message_Value(" ==> Singular matrix!!, problem with " + name + " no.:", p, 0.0f, 1);
+          Show_Stop_Warning(" Singular Matrix!! ", 0);
+          status = 1;
+          return;
+        }
+      }
+      Invert_Normal_Matrix(rp.RJAC, rp.VX, npar, Condition_Number);
+      const float f = std::max(1.0f, chi2);
+      for (int p = 1; p <= npar; ++p)
+        for (int q = 1; q <= npar; ++q) rp.RJAC(p, q) *= f;
+      for (int p = 1; p <= npar; ++p) {
+        const float s = rp.VX[p];
+        const float q = previous[static_cast<std::size_t>(p)];
+        const bool same_sign = (s < 0.0f) == (q < 0.0f);
+        if (!accepted[static_cast<std::size_t>(p)] || same_sign || std::fabs(s) < 0.75f * std::fabs(q)) {
+          previous[static_cast<std::size_t>(p)] = s;
+          accepted[static_cast<std::size_t>(p)] = 1;
+        } else {
+          rp.VX[p] = 0.5f * s;
+        }
+      }
+    }
+
+    Write_Message_Value(" Writing results for cycle", c, 0.0f, 1);
+    List_Cycle_Atoms(c, 0);
+    After_Cycle_Listing();
+
+    const int ls2 = Pattern(1).Ls2;
+    if (ls2 == 4 || ls2 == -4) Update_Live_Plot(c);
+    if (ls2 == -4) Check_Stop_File(Current_Cycle);
+
+    if (ncy < Current_Cycle) {
+      Write_Message_Value(" Termination forced by user at cycle", c, 0.0f, 1);
+      Write_Screen_Message(" The program proceeds with final calculations");
+      break;
+    }
+    bool converged = false;
+    if (Shift_Convergence_Test()) {
+      if (PCR.Dum == 2) {
+        if (chi2_best - chi2 > 0.0f) {
+          chi2_best = chi2;
+        } else {
+          Write_Message_Value(" STOP at cycle", c, 0.0f, 1);
+          Write_Screen_Message(" because of divergence");
+          Show_Stop_Warning(" STOP because of divergence", 1);
+          return;
+        }
+      }
+      if (npar < 1) {
+        converged = true;
+      } else {
+        int m = 1;
+        float rmax = -1.0f, rm = 0.0f;
+        for (int p = 1; p <= npar; ++p) {
+          const float r = rp.VX[p] / std::max(PCR.Eps * std::sqrt(std::fabs(rp.RJAC(p, p))), 1.0e-7f);
+          if (std::fabs(r) > rmax) {
+            rmax = std::fabs(r);
+            rm = r;
+            m = p;
+          }
+        }
+        if (rmax > 1.0f) {
+          Write_Screen_Message(" Conv. not yet reached -> [Max] Shift(" + Trimmed_Name(m) + ")/(eps*Sigma)=" +
+                               quellix::system::Write_Format("(f10.2)", rm) + " abs> 1");
+        } else {
+          converged = true;
+        }
+      }
+    } else {
+      if (std::fabs(chi2_best - chi2) > 0.001f) {
+        chi2_best = chi2;
+      } else {
+        converged = true;
+      }
+    }
+    if (converged) {
+      pass_final = true;
+      break;
+    }
+    ++c;
+  }
+
+  if (pass_final || (ncy >= 1 && npar == 0 && !calc_only && c <= ncy)) {
+    for (int p = 1; p <= npar; ++p) rp.VX[p] = 0.0f;
+    Current_Cycle = ncy;
+    if (PCR.Cry == 0) Chi2_Current = Cycle_Chi2(c, 123, npar);
+    List_Cycle_Atoms(c, 123);
+  }
+
+  const PCR_Pattern_Type& p1 = Pattern(1);
+  if (std::abs(p1.Ls2) == 4 && std::abs(p1.Job) > 1 && PCR.Cry != 4) {
+    Pattern_Arrays_Type& pa = Pattern_Arrays;
+    for (int i = 1; i <= p1.NPTS; ++i) pa.Y(i, 1) = pa.YC(i, 1) + pa.BK(i, 1);
+    Update_Live_Plot(1);
+  }
+  if (negative_fwhm) {
+    Write_Screen_Message("Negative GAUSSIAN and/or LORENTZIAN FWHM detected ...");
+    Write_Screen_Message("Check the FWHM in the list of reflections given in the OUT file ...");
+    Write_Screen_Message("Restart, eventually, with new values of half-width parameters ...");
+  }
+  Write_Screen_Message("Normal end, final calculations and writing...");
+}
+
+}  // namespace tarnvale

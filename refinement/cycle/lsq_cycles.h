@@ -1,0 +1,27 @@
+// The least-squares cycles of a run: per cycle the calculated patterns with their derivatives,
+// the normal equations, restraints, solution, damping, shifts and the convergence test.
+#pragma once
+
+namespace tarnvale {
+
+// Runs the cycles of the run with npar refined parameters. status (0 on entry) becomes 1 when
+// the run ends abnormally (strong divergence, a vanishing diagonal element): the caller then
+// writes no final output.
+void Run_LSQ_Cycles(int& status, int npar);
+
+// The point loops of one pattern (constant wavelength, time of flight, energy dispersive); the
+// flags are raised on a negative Gaussian or Lorentzian width.
+void Sweep_Pattern_Points_CW(int n, int& gauss_flag, int& lorentz_flag);
+
+// The pattern holds integrated intensities rather than a profile.
+bool Pattern_Integrated(int n);
+
+// Convergence is tested on the shifts, unless a phase is refined by profile matching with a
+// constant scale (|Jbt| = 2), whose convergence follows Chi2.
+bool Shift_Convergence_Test();
+
+// Chi2 of a profile pattern: w_n S_n over the points under reflections less its share of the
+// parameters. A share that leaves no degrees of freedom counts one point (and is reported).
+float Pattern_Chi2_Term(int n, float weighted_sum, int npar);
+
+}  // namespace tarnvale

@@ -1,0 +1,186 @@
+// Phase R-factors of the powder patterns.
+#include "cycle/phase_r_factors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "cycle/cycle_background.h"
+#include "cycle/peak_shapes.h"
+#include "math/vector_matrix.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "setup/reflection_code.h"
+#include "setup/reflection_sort.h"
+#include "shell/run_arrays.h"
+#include "shell/run_statistics.h"
+#include "shell/screen_messages.h"
+#include "system/format_engine.h"
+#include "system/units.h"
+
+namespace tarnvale {
+
+namespace {
+
+constexpr float Deg = 57.29578f;
+
+void Line(bool listing, const char* text, int value) {
+  Write_Message_Value(text, value, 0.0f, 1);
+  if (listing && quellix::system::Is_Unit_Connected(7))
+    quellix::system::Write_Format_To_Unit(7, "(a,i4)", text, value);
+}
+void Line(bool listing, const char* text, float value) {
+  Write_Message_Value(text, 0, value, 2);
+  if (listing && quellix::system::Is_Unit_Connected(7))
+    quellix::system::Write_Format_To_Unit(7, "(a,f10.3)", text, value);
+}
+
+int Point_Of(const PCR_Pattern_Type& pat, const float* tx, int npts, float x) {
+  if (pat.Constant_Step == 1 && pat.Step > 0.0f) {
+    const double v = (static_cast<double>(x) - pat.Thmin) / pat.Step + 1.5;
+    return static_cast<int>(std::clamp(v, -1.0e9, 1.0e9));
+  }
+  return quellix::math::Locate_In_Sorted_Array(std::span<const float>(tx, static_cast<std::size_t>(npts)), npts, x) + 1;
+}
+
+}  // namespace
+
+void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
+  const bool listing = (listing_flag & 1) != 0;
+  Refl_Arrays_Type& ra = Refl_Arrays;
+  Pattern_Arrays_Type& pa = Pattern_Arrays;
+  Profile_Point_State_Type& st = Profile_Point_State;
+  for (int n = 1; n <= PCR.NPATT; ++n) {
+    const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+    if (!(PCR.Pattern_Refined[static_cast<std::size_t>(n)] != 0 || PCR.NPATT == 1)) continue;
+    if (pat.Uni != 0 || pat.NPTS < 2) continue;
+    Line(listing, " => ---------> Pattern#", n);
+    const int npts = pat.NPTS;
+    const float* tx = pa.TXV.Column(n);
+    int first = 1, nr = 0;
+    Reflection_Block(n, Sort_All_Phases, first, nr);
+    for (int p = 1; p <= PCR.Nph; ++p) {
+      PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+      if (ph.Contrib[static_cast<std::size_t>(n)] == 0) continue;
+      if (std::abs(ph.Irf[static_cast<std::size_t>(n)]) == 4 || PCR.Cry == 4) continue;
+      const int nprof = ph.Npr[static_cast<std::size_t>(n)];
+      auto par = [&](int s) { return ph.PAR(s, n); };
+      const bool shifts = ph.Ph_Shift[static_cast<std::size_t>(n)] != 0;
+      double s_obs = 0, s_di = 0, s_f = 0, s_df = 0;
+      for (int k = 1; k <= nr; ++k) {
+        const Reflection_Code_Parts code = Decode_Reflection_Code(ra.IREFS(k, n));
+        if (code.phase != p) continue;
+        const float H = ra.REFS(k, 1, n);
+        const float tk = ra.REFS(k, 2, n);
+        if (!(H > 0.0f)) continue;
+        const float c = pat.Debye_Scherrer ? std::cos(tk / Deg) : std::cos(tk / (2.0f * Deg));
+        const float xk = pat.GLB[1] + tk + (shifts ? par(95) : 0.0f) +
+                         (pat.GLB[3] + (shifts ? par(97) : 0.0f)) * std::sin(tk / Deg) +
+                         (pat.GLB[2] + (shifts ? par(96) : 0.0f)) * c;
+        const float hr = nprof == 11 ? ra.HALFL(k, n) : H;
+        const float hl_w = pat.Wdt * H, hr_w = pat.Wdt * hr;
+        bool excluded = false;
+        for (int j = 1; j <= std::min(pat.Nex, PCR_Max_Excluded_Regions); ++j)
+          if (xk >= pat.Excl_Low[static_cast<std::size_t>(j)] && xk <= pat.Excl_High[static_cast<std::size_t>(j)])
+            excluded = true;
+        if (excluded) continue;
+        st.Iph = p;
+        switch (nprof) {
+          case 5: case 11: case 12:
+            Shape_Eta[p][n] = par(17) + par(15) * tk + par(33) * H;
+            if (nprof == 11) Shape_Eta_Right[p][n] = par(49) + par(50) * tk;
+            break;
+          case 6:
+            Shape_Eta[p][n] = par(17) + 100.0f * par(15) / tk + 10000.0f * par(16) / (tk * tk);
+            Check_Pearson_M(n);
+            break;
+          case 7:
+            Shape_Eta[p][n] = ra.GAM(k, n);
+            break;
+          default:
+            break;
+        }
+        const float sin_t = std::sin(tk / (2.0f * Deg));
+        const float tan_t = std::tan(tk / (2.0f * Deg)), tan_2t = std::tan(tk / Deg);
+        if (nprof == 4) {
+          st.Split_Shift = par(41) * Deg * tan_t;
+          Shape_Eta[p][n] = par(17);
+          st.Weight_Plus = par(15);
+          st.Weight_Minus = par(42) * tan_t + par(16);
+        }
+        (void)sin_t;
+        st.SL_Eff = ra.SL_I(k, n) + par(41);
+        st.DL_Eff = ra.DL_I(k, n) + par(42);
+        st.Fwhm = H;
+        st.Fwhm_Right = hr;
+        st.T_Refl = xk;
+        st.Asym_On = pat.AsyLim >= tk;
+        int i1 = std::max(Point_Of(pat, tx, npts, xk - hl_w), 1);
+        int i2 = std::min(Point_Of(pat, tx, npts, xk + hr_w), npts);
+        double e_sum = 0, g_sum = 0;
+        for (int i = i1; i <= i2; ++i) {
+          const Point_Reflections& kr = pa.KR(i, n);
+          if (kr.First == 0 || Point_Skipped(kr)) continue;
+          const float x = tx[i - 1];
+          const float d = x - xk;
+          const float hs = (nprof == 11 && d > 0.0f) ? hr : H;
+          const float x2 = d * d / (hs * hs);
+          if (x2 > pat.Wdt * pat.Wdt) continue;
+          st.Delta = d;
+          st.X_Point = x;
+          float om = Calc_Profile_Function(n, nprof, x2, xk);
+          if (st.Asym_On) {
+            const float z = d / H;
+            const float fa = 2.0f * z * std::exp(-z * z), fb = (4.0f * z * z - 3.0f) * fa;
+            float a = 1.0f - (par(14) * fa + par(35) * fb) / tan_t - (par(36) * fa + par(37) * fb) / tan_2t;
+            if (a <= 0.0f) a = 1.0e-4f;
+            om *= a;
+          }
+          const float dx = i < npts ? tx[i] - x : x - tx[i - 2];
+          const double w = static_cast<double>(om) * dx;
+          e_sum += w;
+          const float yc = pa.YC(i, n);
+          if (std::fabs(yc) > 1.0e-6f * pat.Ymax)
+            g_sum += w * (pa.Y(i, n) - Get_Background_Value(i, n)) / yc;
+          else
+            g_sum += w;
+        }
+        const float r3 = ra.REFS(k, 3, n), scale = par(1);
+        const double ik = static_cast<double>(ra.FF(k, n)) * ra.CORR(k, n) * scale * r3;
+        const double i_obs = std::max(1.0e-8, ik * g_sum), i_calc = std::max(1.0e-8, ik * e_sum);
+        s_obs += i_obs;
+        s_di += std::fabs(i_obs - i_calc);
+        const double den = std::fabs(static_cast<double>(r3) * scale);
+        const double f_obs = den > 0 ? std::sqrt(i_obs / den) : 0.0, f_calc = den > 0 ? std::sqrt(i_calc / den) : 0.0;
+        s_f += f_obs;
+        s_df += std::fabs(f_obs - f_calc);
+        if (std::abs(ph.Jbt) == 2) {
+          const double ike = ik * e_sum;
+          if (ike > 1.0e-8) ra.FF(k, n) = static_cast<float>(ra.FF(k, n) * (i_obs / ike));
+          if (code.iw > 1) {
+            for (int j = k - 1; j >= 1; --j) {
+              const Reflection_Code_Parts o = Decode_Reflection_Code(ra.IREFS(j, n));
+              if (o.phase == p && o.h == code.h && o.k == code.k && o.l == code.l && o.iw == 1 &&
+                  ra.IHKL(j, n) == ra.IHKL(k, n)) {
+                ra.FF(k, n) = ra.FF(j, n);
+                break;
+              }
+            }
+          }
+        }
+      }
+      const float rb = static_cast<float>(100.0 * s_di / std::max(1.0, s_obs));
+      const float rf = static_cast<float>(100.0 * s_df / std::max(1.0, s_f));
+      Bragg_R_Table[static_cast<std::size_t>(p)][static_cast<std::size_t>(n)] = rb;
+      Line(listing, " => Phase:", p);
+      if (std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 5) {
+        Line(listing, " => Magnetic R-factor:", rb);
+      } else {
+        Line(listing, " =>    Bragg R-factor:", rb);
+        Line(listing, " =>    RF-factor     :", rf);
+      }
+    }
+  }
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,174 @@
+// Reflection windows of the points of a pattern.
+#include "cycle/reflection_order.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <string>
+
+#include "math/vector_matrix.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "setup/reflection_code.h"
+#include "setup/reflection_sort.h"
+#include "shell/run_arrays.h"
+#include "shell/run_dimensions.h"
+#include "shell/screen_messages.h"
+#include "system/format_engine.h"
+
+namespace tarnvale {
+
+namespace {
+
+// Index of x among the points: nearest point for equal steps, else the bisection.
+int Point_Index(const PCR_Pattern_Type& pat, const float* tx, int npts, float x) {
+  if (pat.Constant_Step == 1 && pat.Step > 0.0f) {
+    const double v = (static_cast<double>(x) - pat.Thmin) / pat.Step + 1.5;
+    if (v < -1.0e9) return -1000000000;
+    if (v > 1.0e9) return 1000000000;
+    return static_cast<int>(v);
+  }
+  return quellix::math::Locate_In_Sorted_Array(std::span<const float>(tx, static_cast<std::size_t>(npts)), npts, x) + 1;
+}
+
+void Listing(const std::string& line) { quellix::system::Write_Record(7, line); }
+
+}  // namespace
+
+void Order_Reflections(int n, int npts) {
+  Write_Message_Value(" Ordering reflections contributing to each point for pattern:", n, 0.0f, 1);
+  PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  Refl_Arrays_Type& ra = Refl_Arrays;
+  Pattern_Arrays_Type& pa = Pattern_Arrays;
+  int first_refl = 1, nr = 0;
+  Reflection_Block(n, Sort_All_Phases, first_refl, nr);
+  int phases = 0;
+  for (int p = 1; p <= PCR.Nph; ++p)
+    if (PCR.Phase_Pattern_Count[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)] > 0) ++phases;
+  if (phases > 1) Sort_Reflections_Entry(n, Run_Dimensions.MaxREFLX, Sort_All_Phases);
+
+  Point_Reflections* kr = pa.KR.Column(n);
+  for (int i = 0; i < npts; ++i) kr[i] = {0, 0};
+  const float* tx = pa.TXV.Column(n);
+
+  float offset = 0.0f;
+  for (int k = 1; k <= nr; ++k) {
+    const Reflection_Code_Parts c = Decode_Reflection_Code(ra.IREFS(k, n));
+    const int p = std::clamp(c.phase, 1, PCR_Max_Phases);
+    const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+    const float H = ra.REFS(k, 1, n);
+    const float centre = ra.REFS(k, 2, n);
+    float wl = H * pat.Wdt, wr = wl;
+    const int nprof = ph.Npr[static_cast<std::size_t>(n)];
+    if (nprof == 11) wr = ra.HALFL(k, n) * pat.Wdt;
+    switch (pat.Uni) {
+      case 0: {
+        const bool shifts = ph.Ph_Shift[static_cast<std::size_t>(n)] != 0;
+        const float phz = shifts ? ph.PAR(95, n) : 0.0f, phc = shifts ? ph.PAR(96, n) : 0.0f,
+                    phs = shifts ? ph.PAR(97, n) : 0.0f;
+        offset = pat.GLB[1] + phz + (pat.GLB[3] + phs) * std::sin(centre / 57.29578f) +
+                 (pat.GLB[2] + phc) * std::cos(centre / 114.59155f);
+        break;
+      }
+      case 1: {
+        if (nprof != 7) {
+          wl = (1.3862944f / ra.REFS(k, 5, n) + H) * pat.Wdt;
+          wr = (H + 1.3862944f / ra.REFS(k, 6, n)) * pat.Wdt;
+        }
+        const float d = ra.REFS(k, 4, n);
+        offset = pat.GLB[1] + pat.GLB[4] + pat.GLB[3] * d * d;
+        break;
+      }
+      case 2: {
+        const float d = ra.REFS(k, 4, n);
+        offset = d != 0.0f ? pat.GLB[3] / (d * d) + pat.GLB[1] : pat.GLB[1];
+        break;
+      }
+      default:
+        break;
+    }
+    const float lo = centre - wl + offset, hi = centre + wr + offset;
+    if (!std::isfinite(lo) || !std::isfinite(hi)) continue;
+    int ilo = Point_Index(pat, tx, npts, lo), ihi = Point_Index(pat, tx, npts, hi);
+    if (ilo < 2) ilo = 1;
+    ilo = std::min(ilo, npts);
+    ihi = std::min(ihi, npts);
+    for (int i = ilo; i <= ihi; ++i) {
+      kr[i - 1].Last = k;
+      if (kr[i - 1].First == 0) kr[i - 1].First = k;
+    }
+  }
+
+  // Excluded regions.
+  for (int r = 1; r <= std::min(pat.Nex, PCR_Max_Excluded_Regions); ++r) {
+    const float lo = pat.Excl_Low[static_cast<std::size_t>(r)], hi = pat.Excl_High[static_cast<std::size_t>(r)];
+    if (!(hi > pat.Thmin)) continue;
+    int a = Point_Index(pat, tx, npts, lo), b = Point_Index(pat, tx, npts, hi);
+    if (a < 2) a = 1;
+    b = std::min(b, npts);
+    for (int i = a; i <= b; ++i) kr[i - 1] = {0, 1};
+    if (b >= npts) break;
+  }
+
+  // Overlap on the true windows (the forced first reflection below is not an overlap).
+  const int maxo = Run_Dimensions.MaxOVERL;
+  for (int i = 1; i <= npts; ++i) {
+    const Point_Reflections& e = kr[i - 1];
+    if (e.First == 0) continue;
+    const int m = e.Last - e.First + 1;
+    if (m > maxo) {
+      Write_Screen_Message(" Excessive peak overlap! (see *.OUT)");
+      quellix::system::Write_Format_To_Unit(7, "(a,i3)", " => Excessive peak overlap for pattern ", n);
+      quellix::system::Write_Format_To_Unit(7, "(a,i6,a,i6,a)", "    at the ", i, "th step there are ", m, " reflections");
+      Listing(" => Solutions: ");
+      quellix::system::Write_Format_To_Unit(7, "(a,f8.3)", "    Decrease the value of *WDT* which is now ", pat.Wdt);
+      Listing("    Perhaps the FWHM parameters give too broad peaks");
+      Listing("    Change the starting values of FWHM parameters!");
+      Listing("    The maximun allowed number of reflections contributing");
+      quellix::system::Write_Format_To_Unit(7, "(a,i6)", "    to a single point is: ", maxo);
+      Show_Stop_Warning(" Excessive peak overlap", 1);
+      return;
+    }
+  }
+  // The first point whose first reflection is above 1 starts from reflection 1.
+  for (int i = 1; i <= npts; ++i) {
+    if (kr[i - 1].First > 1) {
+      kr[i - 1].First = 1;
+      break;
+    }
+  }
+
+  bool any = false;
+  int first_point_refl = 0;
+  for (int i = 1; i <= npts && !any; ++i) {
+    const Point_Reflections& e = kr[i - 1];
+    if (e.First != 0 && !Point_Skipped(e)) {
+      any = true;
+      first_point_refl = e.First;
+    }
+  }
+  if (!any) {
+    Show_Stop_Warning(" NO REFLECTIONS FOUND -> Check your input data", 1);
+    return;
+  }
+  const PCR_Phase_Type& ph1 = PCR_Phases[1];
+  if (pat.Uni == 0 && static_cast<int>(ph1.PAR_Aux(14, n)) > 0 && first_point_refl >= 1 &&
+      pat.AsyLim <= ra.REFS(first_point_refl, 2, n)) {
+    Listing(" => Asymmetry parameters usage invalid !!");
+    Write_Screen_Message(" Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!");
+    Show_Stop_Warning(" Asymmetry parameters usage invalid !!", 1);
+    return;
+  }
+  for (int p = 1; p <= PCR.Nph; ++p) {
+    const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+    if (std::fabs(ph.PAR(12, n)) <= 1.0e-7f && std::fabs(ph.PAR(13, n)) <= 1.0e-7f &&
+        static_cast<int>(ph.PAR_Aux(12, n)) > 0) {
+      Listing(" => Preferred orientation usage invalid !!");
+      Write_Screen_Message(" Preferred orientation usage invalid !!");
+      Show_Stop_Warning(" Preferred orientation usage invalid !!", 1);
+      return;
+    }
+  }
+}
+
+}  // namespace tarnvale

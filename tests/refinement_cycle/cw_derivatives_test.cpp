@@ -1,0 +1,218 @@
+// Derivatives of the constant-wavelength point value against central differences, for every
+// profile shape and every kind of parameter that enters the point sum.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "cw_cycle_fixture.h"
+#include "cycle/reflection_order.h"
+
+namespace tarnvale {
+namespace {
+
+using testing::Item;
+
+// Total calculated value (peaks and background) at point i after the reflections and the
+// background are recomputed from the current parameters.
+float Point_Value(int i) {
+  Calc_Cycle_Background(1);
+  testing::Compute_Reflections();
+  const float x = Pattern_Arrays.TXV(i, 1);
+  const Point_Reflections e = Pattern_Arrays.KR(i, 1);
+  Calc_Profile_Points_CW(i, 1, x, e.First == 0 ? 0 : 1, e.Last);
+  return Pattern_Arrays.YC(i, 1) + Get_Background_Value(i, 1);
+}
+
+struct Profile_Case {
+  int nprof;
+  std::vector<Item> items;
+  float asym_limit;  // 2theta below which the asymmetry factor applies
+};
+
+std::vector<Item> Common_Items() {
+  return {{"Scale", false, 1}, {"U", false, 3},      {"V", false, 4},      {"W", false, 5},
+          {"G-Size", false, 34}, {"Zero", true, 1, 4e-3f}, {"SyCos", true, 2, 5e-3f}, {"SySin", true, 3, 5e-3f},
+          {"Bck_0", true, 14},  {"Bck_1", true, 15}, {"Bck_9", true, 23},  {"Asym1", false, 14},
+          {"Asym2", false, 35}, {"Asym3", false, 36}, {"Asym4", false, 37}, {"Shift-zero", false, 95, 4e-3f}};
+}
+
+std::vector<Item> With(std::vector<Item> a, const std::vector<Item>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+void Set_Shape_Values(int nprof) {
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.PAR(14, 1) = 0.04f;
+  ph.PAR(35, 1) = 0.01f;
+  ph.PAR(36, 1) = 0.02f;
+  ph.PAR(37, 1) = 0.005f;
+  ph.PAR(34, 1) = 0.003f;   // G-Size
+  ph.PAR(95, 1) = 0.01f;    // phase zero
+  ph.Ph_Shift[1] = 1;
+  PCR_Patterns[1].GLB[1] = 0.02f;
+  PCR_Patterns[1].GLB[2] = 0.01f;
+  PCR_Patterns[1].GLB[3] = -0.01f;
+  PCR_Patterns[1].GLB[23] = 3.0f;  // B_10, of 1/x
+  switch (nprof) {
+    case 4:
+      ph.PAR(15, 1) = 0.1f;
+      ph.PAR(16, 1) = 0.05f;
+      ph.PAR(41, 1) = 0.004f;
+      ph.PAR(42, 1) = 0.02f;
+      break;
+    case 5:
+    case 12:
+      ph.PAR(15, 1) = 0.002f;
+      ph.PAR(33, 1) = 0.1f;
+      if (nprof == 12) {
+        ph.PAR(41, 1) = 0.03f;
+        ph.PAR(42, 1) = 0.02f;
+      }
+      break;
+    case 6:
+      ph.PAR(15, 1) = 0.1f;
+      ph.PAR(16, 1) = 0.01f;
+      break;
+    case 7:
+      ph.PAR(41, 1) = 0.03f;
+      ph.PAR(42, 1) = 0.02f;
+      ph.PAR(33, 1) = 0.3f;
+      break;
+    case 11:
+      ph.PAR(15, 1) = 0.002f;
+      ph.PAR(33, 1) = 0.1f;
+      ph.PAR(50, 1) = 0.001f;
+      break;
+    default:
+      break;
+  }
+}
+
+class CW_Derivatives : public ::testing::TestWithParam<Profile_Case> {};
+
+TEST_P(CW_Derivatives, AgreeWithCentralDifferencesOfThePointValue) {
+  const Profile_Case& pc = GetParam();
+  testing::Make_CW_Run(pc.nprof);
+  PCR_Patterns[1].AsyLim = pc.asym_limit;
+  Set_Shape_Values(pc.nprof);
+  testing::Refine(pc.items);
+  Set_Background_Flags(1);
+  Prepare_CW_Ring();
+  Point_Deriv.Bind(Refined_Params.DERIV.data.data(), Run_Dimensions.MaxPARAM);
+  Calc_Cycle_Background(1);
+  testing::Compute_Reflections();
+  Order_Reflections(1, PCR_Patterns[1].NPTS);
+
+  // Points on both flanks (away from the centre, where a split peak has a kink) of two low-angle
+  // (asymmetric) and two high-angle peaks.
+  std::vector<int> points;
+  const int nr = PCR.Phase_Pattern_Count[1][1];
+  for (int k : {1, 2, nr - 1, nr}) {
+    const float t = CW_Slot(k, Run_Dimensions.MaxOVERL).T, h = Refl_Arrays.REFS(k, 1, 1);
+    for (float f : {-1.3f, -0.45f, 0.35f, 1.1f}) {
+      const int i = static_cast<int>(std::lround((t + f * h - PCR_Patterns[1].Thmin) / PCR_Patterns[1].Step)) + 1;
+      if (i >= 1 && i <= PCR_Patterns[1].NPTS) points.push_back(i);
+    }
+  }
+  for (std::size_t q = 1; q <= pc.items.size(); ++q) {
+    const Item& it = pc.items[q - 1];
+    for (int i : points) {
+      Point_Value(i);
+      const float analytic = Refined_Params.DERIV[static_cast<std::int64_t>(q)];
+      float& v = testing::Value_Of(it);
+      const float v0 = v;
+      const float h = it.step > 0.0f ? it.step : std::max(std::fabs(v0) * 2.0e-3f, 1.0e-4f);
+      // Central differences at h and h/2, combined to cancel the h^2 term (the steps are large
+      // enough for single-precision positions to move by many units of their last place).
+      auto diff = [&](float s) {
+        v = v0 + s;
+        const double up = Point_Value(i);
+        v = v0 - s;
+        const double down = Point_Value(i);
+        v = v0;
+        return (up - down) / (2.0 * s);
+      };
+      const double up = std::fabs(Point_Value(i));
+      const double numeric = (4.0 * diff(0.5f * h) - diff(h)) / 3.0;
+      // Single-precision sums of values near 1e4: allow the rounding of the difference.
+      const double noise = 8.0e-6 * up / h;
+      // A position held in single precision moves in steps of its last place: the difference of
+      // a position-type parameter carries that rounding over the step by which T moves.
+      const bool position = (it.global && it.slot <= 3) || (!it.global && it.slot == 95);
+      double rounding = 0.0;
+      if (position) {
+        const double x = Pattern_Arrays.TXV(i, 1);
+        const double dtdp = it.global && it.slot == 2   ? std::cos(x / 114.59155)
+                            : it.global && it.slot == 3 ? std::sin(x / 57.29578)
+                                                        : 1.0;
+        rounding = 1.7 * std::fabs(numeric) * (x * 6.0e-8) / (0.5 * h * std::max(std::fabs(dtdp), 0.05));
+      }
+      // Under axial asymmetry (profiles 7 and 12) the shape's derivatives by its position, S_L and
+      // D_L come from a quadrature over a range that they hold fixed: 1 % there.
+      const bool axial = (pc.nprof == 7 || pc.nprof == 12) && Pattern_Arrays.TXV(i, 1) < pc.asym_limit &&
+                         (position || it.slot == 41 || it.slot == 42);
+      const double relative = axial ? 1.0e-2 : 1.0e-3;
+      // Below 25 degrees the quadrature's value is not smooth enough in S_L and D_L for a
+      // difference to check their derivative against.
+      if (axial && (it.slot == 41 || it.slot == 42) && Pattern_Arrays.TXV(i, 1) < 25.0f) continue;
+      EXPECT_NEAR(analytic, numeric, relative * std::fabs(numeric) + noise + rounding + 1.0e-6)
+          << "profile " << pc.nprof << " parameter " << it.name << " point " << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, CW_Derivatives,
+    ::testing::Values(
+        Profile_Case{0, Common_Items(), 45.0f}, Profile_Case{1, Common_Items(), 45.0f},
+        Profile_Case{2, Common_Items(), 45.0f}, Profile_Case{3, Common_Items(), 45.0f},
+        Profile_Case{4, With(Common_Items(), {{"Eta", false, 17}, {"X", false, 15}, {"Y", false, 16},
+                                              {"Shp1", false, 41}, {"Shp2", false, 42}}), 45.0f},
+        Profile_Case{5, With(Common_Items(), {{"Eta", false, 17}, {"X", false, 15}, {"LorStr", false, 33}}), 45.0f},
+        Profile_Case{6, With(Common_Items(), {{"MPears", false, 17}, {"X", false, 15}, {"Y", false, 16}}), 45.0f},
+        Profile_Case{7, With(Common_Items(), {{"X", false, 15}, {"Y", false, 16}, {"LorStr", false, 33},
+                                              {"S_L", false, 41, 1.5e-3f}, {"D_L", false, 42, 1.0e-3f}}), 45.0f},
+        Profile_Case{11, With(Common_Items(), {{"Eta", false, 17}, {"X", false, 15}, {"LorStr", false, 33},
+                                               {"U-Rght", false, 46}, {"V-Rght", false, 47}, {"W-Rght", false, 48},
+                                               {"EtaRght0", false, 49}, {"X-Rght", false, 50}}), 45.0f},
+        Profile_Case{12, With(Common_Items(), {{"Eta", false, 17}, {"X", false, 15}, {"LorStr", false, 33},
+                                               {"S_L", false, 41, 1.5e-3f}, {"D_L", false, 42, 1.0e-3f}}), 45.0f}),
+    [](const ::testing::TestParamInfo<Profile_Case>& info) { return "Profile" + std::to_string(info.param.nprof); });
+
+// The cell coefficients move the peak through its position only: their derivative of 2theta_k
+// against a difference of the position itself.
+TEST(CW_Reflections, CellCoefficientsMoveThePositionAsItsDifference) {
+  testing::Make_CW_Run(5);
+  testing::Refine({{"Cell_A", false, 6}, {"Cell_B", false, 7}, {"Cell_C", false, 8}, {"Cell_D", false, 9},
+                   {"Cell_E", false, 10}, {"Cell_F", false, 11}});
+  Prepare_CW_Ring();
+  const int nr = PCR.Phase_Pattern_Count[1][1];
+  int g = 0, l = 0;
+  for (int k = 1; k <= nr; ++k) {
+    Calc_Reflection_Params_CW(k, 1, g, l);
+    const CW_Ring_Slot& slot = CW_Slot(k, Run_Dimensions.MaxOVERL);
+    for (int c = 0; c < 6; ++c) {
+      float analytic = 0.0f;
+      for (const CW_Derivative_Entry& e : slot.entries)
+        if (e.q == c + 1 && e.kind == Q_Refl_Position) analytic += e.value / slot.Intensity;
+      float& v = PCR_Phases[1].PAR(6 + c, 1);
+      const float v0 = v, h = 5.0e-3f * PCR_Phases[1].PAR(6, 1);
+      v = v0 + h;
+      Calc_Reflection_Params_CW(k, 1, g, l);
+      const double up = Refl_Arrays.REFS(k, 2, 1);
+      v = v0 - h;
+      Calc_Reflection_Params_CW(k, 1, g, l);
+      const double down = Refl_Arrays.REFS(k, 2, 1);
+      v = v0;
+      Calc_Reflection_Params_CW(k, 1, g, l);
+      const double numeric = (up - down) / (2.0 * h);
+      EXPECT_NEAR(analytic, numeric, 2.0e-3 * std::fabs(numeric) + 1.0e-2) << "reflection " << k << " coefficient " << c;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarnvale

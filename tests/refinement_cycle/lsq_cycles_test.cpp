@@ -1,0 +1,199 @@
+// The cycle driver on a simulated constant-wavelength pattern: a pattern calculated from a known
+// model refines back from perturbed values; the exits, the damping of oscillating shifts, the
+// guarded Chi2 and the points that contribute nothing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "cw_cycle_fixture.h"
+#include "cycle/reflection_order.h"
+
+namespace tarnvale {
+namespace {
+
+using testing::Item;
+
+// Calculates the pattern of the current model with one calculation-only pass and makes it the
+// observed one, with counting-statistics variances.
+void Observe_Current_Model() {
+  PCR_Pattern_Type& pat = PCR_Patterns[1];
+  const int job = pat.Job;
+  const int ncy = PCR.NCY;
+  pat.Job = 2;
+  PCR.NCY = 1;
+  int status = 0;
+  Run_LSQ_Cycles(status, PCR.Num_Refined);
+  ASSERT_EQ(status, 0);
+  Pattern_Arrays_Type& pa = Pattern_Arrays;
+  float ymax = 0.0f;
+  for (int i = 1; i <= pat.NPTS; ++i) {
+    pa.Y(i, 1) = pa.YC(i, 1) + pa.BK(i, 1);
+    pa.VAR(i, 1) = std::max(pa.Y(i, 1), 1.0f);
+    ymax = std::max(ymax, pa.Y(i, 1));
+  }
+  pat.Ymax = ymax;
+  pat.Job = job;
+  PCR.NCY = ncy;
+}
+
+struct Refine_Case {
+  int nprof;
+  std::vector<Item> items;
+  std::vector<float> perturbation;  // added to each item's true value
+};
+
+class Refine_Back : public ::testing::TestWithParam<Refine_Case> {};
+
+TEST_P(Refine_Back, SimulatedPatternRefinesToItsModel) {
+  const Refine_Case& rc = GetParam();
+  testing::Make_CW_Run(rc.nprof);
+  testing::Refine(rc.items);
+  // The three cubic coefficients are one parameter.
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  for (int s : {7, 8}) {
+    ph.PAR_Aux(s, 1) = ph.PAR_Aux(6, 1);
+    ph.PAR_Code(s, 1) = ph.PAR_Code(6, 1);
+  }
+  Observe_Current_Model();
+  std::vector<float> truth;
+  for (std::size_t j = 0; j < rc.items.size(); ++j) {
+    truth.push_back(testing::Value_Of(rc.items[j]));
+    testing::Value_Of(rc.items[j]) += rc.perturbation[j];
+  }
+  ph.PAR(7, 1) = ph.PAR(8, 1) = ph.PAR(6, 1);
+  PCR.NCY = 30;
+  PCR.Eps = 0.01f;
+  int status = 0;
+  Run_LSQ_Cycles(status, PCR.Num_Refined);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Current_Cycle, PCR.NCY) << "the run did not converge";
+  for (std::size_t j = 0; j < rc.items.size(); ++j) {
+    const int q = static_cast<int>(j) + 1;
+    const float sigma = std::sqrt(std::fabs(Refined_Params.RJAC(q, q)));
+    EXPECT_NEAR(testing::Value_Of(rc.items[j]), truth[j], std::max(3.0f * sigma, 1.0e-5f * std::fabs(truth[j])))
+        << rc.items[j].name;
+  }
+  EXPECT_LT(Chi2_Current, 0.1f);
+  EXPECT_FLOAT_EQ(ph.PAR(7, 1), ph.PAR(6, 1));
+}
+
+const float A0 = 1.0f / (testing::Cubic_A * testing::Cubic_A);
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, Refine_Back,
+    ::testing::Values(
+        Refine_Case{5,
+                    {{"Scale", false, 1}, {"Zero", true, 1}, {"Cell", false, 6}, {"U", false, 3}, {"V", false, 4},
+                     {"W", false, 5}, {"Eta", false, 17}, {"Bck_0", true, 14}, {"Bck_1", true, 15}},
+                    {0.2f, 0.015f, 0.0008f * A0, 0.01f, -0.004f, 0.003f, 0.1f, 15.0f, 4.0f}},
+        Refine_Case{7,
+                    {{"Scale", false, 1}, {"Zero", true, 1}, {"Cell", false, 6}, {"U", false, 3}, {"W", false, 5},
+                     {"X", false, 15}, {"Y", false, 16}, {"Bck_0", true, 14}},
+                    {-0.2f, -0.01f, -0.0005f * A0, 0.01f, 0.003f, 0.01f, 0.01f, -10.0f}}),
+    [](const ::testing::TestParamInfo<Refine_Case>& info) { return "Profile" + std::to_string(info.param.nprof); });
+
+TEST(LSQ_Cycles, NoCycleWhenNcyIsZero) {
+  testing::Make_CW_Run(5);
+  testing::Refine({{"Scale", false, 1}});
+  PCR.NCY = 0;
+  Current_Cycle = -5;
+  Pattern_Arrays.YC(100, 1) = 123.0f;
+  int status = 0;
+  Run_LSQ_Cycles(status, PCR.Num_Refined);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Current_Cycle, -5);
+  EXPECT_EQ(Pattern_Arrays.YC(100, 1), 123.0f);
+}
+
+TEST(LSQ_Cycles, NothingToRefineConvergesInOneCycle) {
+  testing::Make_CW_Run(5);
+  Observe_Current_Model();
+  PCR.NCY = 10;
+  int status = 0;
+  Run_LSQ_Cycles(status, 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Current_Cycle, 10);
+  EXPECT_EQ(Condition_Number, 0.0f);
+  EXPECT_GT(Points_With_Reflections[1], 0);
+}
+
+// A parameter that changes nothing leaves a zero diagonal: the run ends abnormally.
+TEST(LSQ_Cycles, VanishingDiagonalEndsTheRunWithStatusOne) {
+  testing::Make_CW_Run(5);
+  testing::Refine({{"Scale", false, 1}, {"phZero", false, 95}});  // the phase has no shifts
+  Observe_Current_Model();
+  PCR.NCY = 3;
+  int status = 0;
+  Run_LSQ_Cycles(status, PCR.Num_Refined);
+  EXPECT_EQ(status, 1);
+}
+
+// Chi2 of a pattern with more parameters than points under its reflections: the term keeps a
+// finite value.
+TEST(LSQ_Cycles, Chi2WithoutDegreesOfFreedomStaysFinite) {
+  Points_With_Reflections[1] = 3;
+  PCR.NPATT = 1;
+  for (int npar : {3, 7}) {
+    const float t = Pattern_Chi2_Term(1, 12.0f, npar);
+    EXPECT_TRUE(std::isfinite(t));
+    EXPECT_FLOAT_EQ(t, 12.0f);
+  }
+  EXPECT_FLOAT_EQ(Pattern_Chi2_Term(1, 12.0f, 1), 6.0f);
+}
+
+// The first shift of a parameter is never halved, whatever its sign.
+TEST(LSQ_Cycles, FirstNegativeShiftIsNotDamped) {
+  testing::Make_CW_Run(5);
+  testing::Refine({{"Scale", false, 1}});
+  Observe_Current_Model();
+  const float truth = PCR_Phases[1].PAR(1, 1);
+  PCR_Phases[1].PAR(1, 1) = truth * 1.5f;  // the first shift is negative
+  PCR.NCY = 1;
+  int status = 0;
+  Run_LSQ_Cycles(status, 1);
+  // Scale enters linearly: one undamped step lands on the true value.
+  EXPECT_NEAR(PCR_Phases[1].PAR(1, 1), truth, 1.0e-3f * truth);
+}
+
+// A reflection beyond 180 degrees (here for the second wavelength) adds nothing to the pattern.
+TEST(LSQ_Cycles, ReflectionBeyond180DegreesContributesNothing) {
+  testing::Make_CW_Run(5);
+  Observe_Current_Model();
+  std::vector<float> before(Pattern_Arrays.YC.Column(1), Pattern_Arrays.YC.Column(1) + PCR_Patterns[1].NPTS);
+  PCR_Patterns[1].Lambda2 = 100.0f;
+  std::int32_t code = 0;
+  const int nr = PCR.Phase_Pattern_Count[1][1];
+  const Reflection_Code_Parts p = Decode_Reflection_Code(Refl_Arrays.IREFS(nr, 1));
+  Make_Reflection_Code(p.h, p.k, p.l, 2, 1, code);
+  Refl_Arrays.IREFS(nr, 1) = code;
+  // Keep its position and width: the ordering puts it where its first-wavelength values were.
+  PCR_Patterns[1].Job = 2;
+  int status = 0;
+  Run_LSQ_Cycles(status, 0);
+  const float t = Refl_Arrays.REFS(nr, 2, 1);
+  int changed = 0;
+  for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) {
+    const float x = Pattern_Arrays.TXV(i, 1);
+    if (std::fabs(x - t) < 0.3f && Pattern_Arrays.YC(i, 1) < before[static_cast<std::size_t>(i - 1)] - 1.0f) ++changed;
+  }
+  EXPECT_GT(changed, 0) << "the removed reflection still shows";
+  EXPECT_EQ(CW_Slot(nr, Run_Dimensions.MaxOVERL).k, -nr);
+}
+
+// A zero variance gets the weight of a variance 1, as the data readers store it.
+TEST(LSQ_Cycles, ZeroVarianceIsFloored) {
+  testing::Make_CW_Run(5);
+  testing::Refine({{"Bck_0", true, 14}});
+  Observe_Current_Model();
+  for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) Pattern_Arrays.VAR(i, 1) = 0.0f;
+  PCR.NCY = 1;
+  int status = 0;
+  Run_LSQ_Cycles(status, 1);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(std::isfinite(Refined_Params.RJAC(1, 1)));
+  EXPECT_TRUE(std::isfinite(PCR_Patterns[1].GLB[14]));
+}
+
+}  // namespace
+}  // namespace tarnvale
