@@ -37,6 +37,8 @@ struct Pg_State {
   float Grid_Radius = 0;
   std::vector<float> Key_Levels;  // levels of the last filled contours
   std::vector<int> Key_Colours;   // and their bands' colours
+  bool Walls = false;                // walls of the 3-D box (option 4) in three colours
+  int Wall_Colours[3] = {0x808080, 0xA0A0A0, 0xC0C0C0};
   float Key_Area[4] = {1, 1, 0, 0};  // x1 > x2: the default key place, right of the plot area
   bool Axis_At[2] = {false, false};  // x axis placed at a y value, y axis at an x value
   double Axis_Value[2] = {0, 0};
@@ -700,8 +702,88 @@ void Pg_Colour_Key(const std::vector<std::string>& labels, int n, int length, st
 }
 
 void Pg_View_Angles(float elevation, float azimuth) {
-  Pg().Elevation = elevation;
+  // The tilt is kept within 0 to 45 degrees; a turn of a full circle or more either way counts
+  // as none, and a negative one is taken the other way round.
+  Pg().Elevation = std::clamp(elevation, 0.f, 45.f);
+  if (azimuth >= 360 || azimuth <= -360) azimuth = 0;
+  if (azimuth < 0) azimuth += 360;
   Pg().Azimuth = azimuth;
+}
+
+void Pg_XYZ_Plot(int set, const std::vector<float>& x, const std::vector<float>& y, const std::vector<float>& z, int n) {
+  Drawing_Target t = Current_Target();
+  if (t.Image == nullptr) return;
+  const int count = std::min<int>(n, std::min({x.size(), y.size(), z.size()}));
+  QPolygonF line;
+  line.reserve(count);
+  for (int k = 0; k < count; ++k) line << View_Pixel(t, x[k], y[k], z[k]);
+  Batch b(t);
+  b.Colour(Colour_Of(Style(set).Colour1));
+  if (count > 1) b.Polyline(line);
+}
+
+void Pg_Walls_3D(int option, int colour1, int colour2, int colour3) {
+  Pg().Walls = option == 4;
+  Pg().Wall_Colours[0] = colour1, Pg().Wall_Colours[1] = colour2, Pg().Wall_Colours[2] = colour3;
+}
+
+void Pg_Frame_3D() {
+  Drawing_Target t = Current_Target();
+  if (t.Image == nullptr) return;
+  const Pg_State& s = Pg();
+  const double x[2] = {s.Units[0], s.Units[2]}, y[2] = {s.Units[1], s.Units[3]}, z[2] = {s.Z[0], s.Z[1]};
+  Batch b(t);
+  if (s.Walls) {
+    // The floor, then the two side walls away from the viewer.
+    const int xb = View_Depth(x[0], 0.5 * (y[0] + y[1])) > View_Depth(x[1], 0.5 * (y[0] + y[1])) ? 0 : 1;
+    const int yb = View_Depth(0.5 * (x[0] + x[1]), y[0]) > View_Depth(0.5 * (x[0] + x[1]), y[1]) ? 0 : 1;
+    const QPointF floor[4] = {View_Pixel(t, x[0], y[0], z[0]), View_Pixel(t, x[1], y[0], z[0]),
+                              View_Pixel(t, x[1], y[1], z[0]), View_Pixel(t, x[0], y[1], z[0])};
+    const QPointF side_x[4] = {View_Pixel(t, x[xb], y[0], z[0]), View_Pixel(t, x[xb], y[1], z[0]),
+                               View_Pixel(t, x[xb], y[1], z[1]), View_Pixel(t, x[xb], y[0], z[1])};
+    const QPointF side_y[4] = {View_Pixel(t, x[0], y[yb], z[0]), View_Pixel(t, x[1], y[yb], z[0]),
+                               View_Pixel(t, x[1], y[yb], z[1]), View_Pixel(t, x[0], y[yb], z[1])};
+    b.Colour(Colour_Of(s.Wall_Colours[0]));
+    b.Fill_No_Edge(floor, 4);
+    b.Colour(Colour_Of(s.Wall_Colours[1]));
+    b.Fill_No_Edge(side_x, 4);
+    b.Colour(Colour_Of(s.Wall_Colours[2]));
+    b.Fill_No_Edge(side_y, 4);
+  }
+  // The twelve edges of the box in the current colour.
+  b.Colour(Current_Colour());
+  for (int a = 0; a < 2; ++a)
+    for (int c = 0; c < 2; ++c) {
+      b.Line(View_Pixel(t, x[0], y[a], z[c]), View_Pixel(t, x[1], y[a], z[c]));
+      b.Line(View_Pixel(t, x[a], y[0], z[c]), View_Pixel(t, x[a], y[1], z[c]));
+      b.Line(View_Pixel(t, x[a], y[c], z[0]), View_Pixel(t, x[a], y[c], z[1]));
+    }
+}
+
+void Pg_Z_Scale(std::string_view option) {
+  Drawing_Target t = Current_Target();
+  if (t.Image == nullptr) return;
+  const Pg_State& s = Pg();
+  const bool ticks = option.find_first_of("Tt") != std::string_view::npos || option.empty();
+  const bool numbers = option.find_first_of("Nn") != std::string_view::npos || option.empty();
+  const std::vector<double> values = Ticks(s.Z[0], s.Z[1]);
+  // Along the upright edge at the lower x and y corner; ticks point away from the box.
+  const double length = 0.012 * t.Image->width();
+  {
+    Batch b(t);
+    b.Colour(Current_Colour());
+    for (double v : values) {
+      const QPointF p = View_Pixel(t, s.Units[0], s.Units[1], v);
+      if (ticks) b.Line(p, p - QPointF(length, 0));
+    }
+  }
+  if (!numbers) return;
+  Text_Justify('R');
+  for (double v : values) {
+    const QPointF p = View_Pixel(t, s.Units[0], s.Units[1], v);
+    Text_At_Fraction(t, (p.x() - 1.5 * length) / t.Image->width(), 1.0 - p.y() / t.Image->height(), Number_Text(v));
+  }
+  Text_Justify('L');
 }
 
 void IPgSurf3Data(const std::vector<float>& z, int nx, int ny) {

@@ -76,9 +76,17 @@ void Pg_Filled_Contours(const std::vector<float>& z, int nx, int ny);
 void Pg_Colour_Key(std::string_view format = "(f8.2)");
 void Pg_Colour_Key(const std::vector<std::string>& labels, int n, int length, std::string_view option = "");
 
-// 3-D: view angles in degrees, a surface of z(nx, ny) over the plot and z units, and the contour
-// relief (contour lines at their heights).
+// 3-D: view angles in degrees (the elevation kept within 0 to 45; an azimuth of a full circle or
+// more either way is 0, a negative one has 360 added), a surface of z(nx, ny) over the plot and z
+// units, and the contour relief (contour lines at their heights).
 void Pg_View_Angles(float elevation, float azimuth);
+// A 3-D line of a data set in its colour; walls of the 3-D box (option 4: the floor and the two
+// far sides in three colours, others none); the box's edges in the current colour (walls first);
+// the scale of the z axis along the box's upright edge at the lower x and y ("T", "N").
+void Pg_XYZ_Plot(int set, const std::vector<float>& x, const std::vector<float>& y, const std::vector<float>& z, int n);
+void Pg_Walls_3D(int option, int colour1, int colour2, int colour3);
+void Pg_Frame_3D();
+void Pg_Z_Scale(std::string_view option = "TN");
 void IPgSurf3Data(const std::vector<float>& z, int nx, int ny);
 void Pg_Contour_Relief(const std::vector<float>& z, int nx, int ny, const std::vector<float>& levels, int nlev);
 

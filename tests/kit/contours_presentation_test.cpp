@@ -259,6 +259,78 @@ TEST_F(Presentation, KitChosenLevelsKeyAreaAndAxisPlace) {
   EXPECT_EQ(left, 0);
 }
 
+TEST_F(Presentation, ThreeDLinesFrameWallsAndViewAngleLimits) {
+  IPgUnits(0, 0, 1, 1);
+  IPgUnitsZ(0, 1);
+  Pg_New_Plot(6, 2, 2);
+  Pg_Style(1, 0, 0, 1, Red, 0);
+  Pg_Style(2, 0, 0, 1, Blue, 0);
+  // Seen from the front, untilted: x runs across, z up, y into the page.
+  Pg_View_Angles(0, 0);
+  Pg_XYZ_Plot(1, {0, 1}, {0.3f, 0.3f}, {0.5f, 0.5f}, 2);
+  Pg_XYZ_Plot(2, {0.5f, 0.5f}, {0.9f, 0.9f}, {0.7f, 1.0f}, 2);
+  const int cx = static_cast<int>(0.5 * width_), cy = static_cast<int>(0.5 * height_);
+  auto near = [&](int x, int y, int colour) {
+    for (int d = -1; d <= 1; ++d)
+      if (kt::Pixel(0, x, y + d) == colour || kt::Pixel(0, x + d, y) == colour) return true;
+    return false;
+  };
+  EXPECT_TRUE(near(cx, cy, Red));
+  EXPECT_TRUE(near(cx - width_ / 8, cy, Red));
+  EXPECT_FALSE(near(cx, cy + height_ / 8, Red));
+  EXPECT_TRUE(near(cx, cy - height_ / 10, Blue)) << "the upright line above the middle";
+  EXPECT_FALSE(near(cx, cy + height_ / 10, Blue));
+
+  // Limits of the view angles: a tilt above 45 degrees is 45; -90 is 270; 400 is none.
+  auto picture = [&](float elevation, float azimuth) {
+    Window_Clear(White);
+    Pg_View_Angles(elevation, azimuth);
+    IGrColourN(Black);
+    Pg_Frame_3D();
+    std::vector<int> pixels;
+    for (int y = 0; y < height_; y += 3)
+      for (int x = 0; x < width_; x += 3) pixels.push_back(kt::Pixel(0, x, y));
+    return pixels;
+  };
+  EXPECT_EQ(picture(60, 20), picture(45, 20));
+  EXPECT_NE(picture(30, 20), picture(45, 20));
+  EXPECT_EQ(picture(20, -90), picture(20, 270));
+  EXPECT_EQ(picture(20, 400), picture(20, 0));
+  EXPECT_NE(picture(20, 30), picture(20, 0));
+
+  // Walls (option 4) in three colours under the edges; any other option none.
+  const int walls[3] = {0x808080, 0xA0A0A0, 0xC0C0C0};
+  auto wall_pixels = [&](int option) {
+    Window_Clear(White);
+    Pg_View_Angles(30, 30);
+    Pg_Walls_3D(option, walls[0], walls[1], walls[2]);
+    IGrColourN(Black);
+    Pg_Frame_3D();
+    std::vector<int> count(3, 0);
+    for (int y = 0; y < height_; y += 2)
+      for (int x = 0; x < width_; x += 2)
+        for (int k = 0; k < 3; ++k) count[k] += kt::Pixel(0, x, y) == walls[k];
+    return count;
+  };
+  for (int n : wall_pixels(4)) EXPECT_GT(n, 100);
+  for (int n : wall_pixels(0)) EXPECT_EQ(n, 0);
+
+  // The z scale: ticks alone, then ticks with numbers, left of the box.
+  auto ink_after = [&](const char* option) {
+    Window_Clear(White);
+    Pg_View_Angles(0, 0);
+    IGrColourN(Black);
+    Pg_Z_Scale(option);
+    int n = 0;
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_ / 2; ++x) n += Channel_Distance(kt::Pixel(0, x, y), Black) < 120;
+    return n;
+  };
+  const int ticks = ink_after("T"), both = ink_after("TN");
+  EXPECT_GT(ticks, 10);
+  EXPECT_GT(both, ticks + 20);
+}
+
 TEST_F(Presentation, CurvesBarsAndSlicesWhereTheirUnitsSay) {
   Pg_New_Plot(1, 2, 10);
   Pg_Style(1, 0, 0, 1, Red, Red);
