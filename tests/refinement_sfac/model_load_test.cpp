@@ -341,3 +341,69 @@ TEST_F(Structure_Factor_Model, UserTablesBecomeTabulatedRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// Nuclear phases of other lattices read from their symbols: hexagonal rotations (entries 25 to
+// 36 of the rotation table) and a centre away from the origin; each gives the store built from
+// the same symbol directly.
+TEST_F(Structure_Factor_Model, NuclearPhasesOfOtherSymbols) {
+  struct Case {
+    const char* symbol;
+    const char* cell;
+    Vec3f lengths, angles;
+  };
+  for (const Case c : {Case{"P 63/m m c", "   3.200000   3.200000   5.200000  90.000000  90.000000 120.000000",
+                            {3.2f, 3.2f, 5.2f}, {90, 90, 120}},
+                       Case{"F d -3 m:1", "   8.100000   8.100000   8.100000  90.000000  90.000000  90.000000",
+                            {8.1f, 8.1f, 8.1f}, {90, 90, 90}},
+                       Case{"P 31 2 1", "   4.900000   4.900000   5.400000  90.000000  90.000000 120.000000",
+                            {4.9f, 4.9f, 5.4f}, {90, 90, 120}}}) {
+    SCOPED_TRACE(c.symbol);
+    Init_PCR_Defaults();
+    PCR.Nph = 1;
+    std::string symbol_line = std::string(c.symbol);
+    symbol_line.resize(21, ' ');
+    const std::string text =
+        std::string("nuclear\n") + Phase_Line(2, 0, 0) + symbol_line + "<--Space group symbol\n" +
+        "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
+        "A1     NA       0.13000  0.27000  0.05000  0.90000   1.00000   0   0   0    0\n"
+        "                   0.00     0.00     0.00     0.00      0.00\n"
+        "A2     CL       0.41000  0.08000  0.33000  0.80000   0.50000   0   0   0    0\n"
+        "                   0.00     0.00     0.00     0.00      0.00\n" +
+        Profile_Block(c.cell);
+    ASSERT_EQ(Read_Phases(text), 0) << Messages();
+    tarnvale::Reset_Setup_State();
+    Set_Species_Rows();
+    ASSERT_EQ(Load_Structure_Factor_Model(), "");
+    const SF_Phase_Type loaded = SF_Data.Phases[1];
+    std::vector<float> from_model;
+    for (const Vec3f h : {Vec3f{1, 0, 0}, Vec3f{1, 1, 2}, Vec3f{2, -1, 3}, Vec3f{0, 2, 2}, Vec3f{4, 0, 0}}) {
+      float f2 = 0;
+      Calc_Nuclear_Structure_Factor(1, 1, 1, loaded.Nsym, 2, 0, loaded.Cen, h, S2(loaded, h), f2);
+      from_model.push_back(f2);
+    }
+    const auto atoms = PCR_Atoms;
+    Reset_Store(4, 20);
+    for (int i = 1; i <= 2; ++i) PCR_Atoms[static_cast<std::size_t>(i)] = atoms[static_cast<std::size_t>(i)];
+    Set_Phase_Group(1, c.symbol, c.lengths, c.angles);
+    SF_Data.Patterns[1].Dfp[1] = 0.363f;
+    SF_Data.Patterns[1].Dfp[2] = 0.958f;
+    SF_Data.Atom_Species(1, 1, 1) = 1;
+    SF_Data.Atom_Species(2, 1, 1) = 2;
+    const SF_Phase_Type& direct = SF_Data.Phases[1];
+    EXPECT_EQ(loaded.Nsym, direct.Nsym);
+    EXPECT_EQ(loaded.Lattice_Factor_Sq, direct.Lattice_Factor_Sq);
+    std::size_t i = 0;
+    float strongest = 0;
+    for (float v : from_model) strongest = std::max(strongest, v);
+    EXPECT_GT(strongest, 1e-2f);
+    for (const Vec3f h : {Vec3f{1, 0, 0}, Vec3f{1, 1, 2}, Vec3f{2, -1, 3}, Vec3f{0, 2, 2}, Vec3f{4, 0, 0}}) {
+      float f2 = 0;
+      Calc_Nuclear_Structure_Factor(1, 1, 1, direct.Nsym, 2, 0, direct.Cen, h, S2(direct, h), f2);
+      EXPECT_NEAR(from_model[i++], f2, 1e-5f * strongest) << h[0] << h[1] << h[2];
+    }
+  }
+}
+
+}  // namespace
