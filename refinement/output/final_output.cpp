@@ -138,6 +138,13 @@ void Write_Final_Output(int phase_limit) {
       Write_Ppl_File(p, zero, b);
     }
   }
+  // Steps not yet part of the program, whose writers belong to other modules: 3 (anomalous
+  // difference patterns), 4 (atomic masses), 6 (mode structures and the parent CIF), 7 (domain
+  // scenes), the Fou-driven inputs of outside programs and MEM files (11.5), the spin-density
+  // maps and atom files (11.10), the calculated pattern of a sequential run (11.12), the plot
+  // writers of Prf 1, 2 and 4 to 7 (11.13), the fixed-column pattern (11.14), the magnetic
+  // structure-factor files (11.15), the analysis of the refinement (13), the CIF outputs of
+  // Rpa -1, -4 and -5 (16) and the array dimensions (19).
   // 5. Control-file rewrite.
   if (PCR.Pcr != 0) {
     const float final_chi2 = Chi2_Current;

@@ -159,7 +159,9 @@ void Write_Symmetry(int ph) {
   } else if (m.Mag_Below == 1) {
     Put("(A20,A)", symbol, " Magnetic symmetry below");
   } else if (m.SpG_Input_Kind == 1) {
-    Put("(A,A20)", "HALL ", symbol);
+    // The text read keeps its keyword: "HALL" and the Hall symbol.
+    const std::string hall(qs::Trim_Right(m.SpG_Symbol));
+    Line(Upper(hall.substr(0, 4)) == "HALL" ? hall : "HALL " + hall);
   } else {
     Line("!");
     Line(symbol + (jbt == 1 || jbt == 5 ? "     <--Space group symbol for hkl generation" : "     <--Space group symbol"));
@@ -491,8 +493,14 @@ void Write_Rigid_Body_Atoms(int ph) {
                                          : "(4X,F9.5,2F9.3,3F9.5,2F9.3,2I6)";
         Put(format, p[9], p[10], p[11], x0, y0, z0, p[15], p[16], deg, kind);
         Put("(4X,7F9.2)", Codes(a, 9, 7));
+      } else if (deg > 0) {
+        // Another KIND with angles in degrees: every value in the plain form, with a blank before
+        // each so that angles of 100 degrees and more stay apart.
+        Put("(a,1x,a,2x,8(1x,f9.5),i3,2x,a/13x,8f9.2/4x,8(1x,f9.5),2i6/ 4x,7f9.2)", label, typ, p[1], p[2], p[3], p[4], p[5],
+            p[6], p[7], p[8], a.Spc, a.Comment, Codes(a, 1, 8), p[9], p[10], p[11], x0, y0, z0, p[15], p[16], deg, kind,
+            Codes(a, 9, 7));
       } else {
-        // Any other KIND, or angles held as given: every value in the plain form.
+        // Angles held as given (radians): every value in the plain form.
         Put("(a,1x,a,2x,8f9.5,i3,2x,a/13x,8f9.2/4x,8f9.5,2i6/ 4x,7f9.2)", label, typ, p[1], p[2], p[3], p[4], p[5], p[6], p[7],
             p[8], a.Spc, a.Comment, Codes(a, 1, 8), p[9], p[10], p[11], x0, y0, z0, p[15], p[16], deg, kind, Codes(a, 9, 7));
       }
@@ -511,7 +519,9 @@ void Write_Rigid_Body_Atoms(int ph) {
     } else {
       Put("(A,1X,A,2X,5F9.5,8X,3I4,7X,I3,2X,A)", label, typ, p[1], p[2], p[3], p[4], p[5], static_cast<int>(std::lround(p[6])),
           static_cast<int>(std::lround(p[7])), static_cast<int>(std::lround(p[8])), a.Spc, a.Comment);
-      const char* format = deg <= 0 || kind < 0 || kind > 3 ? "(13X,5F9.2,/,4X,3F9.5,/,4X,3F9.2)"
+      // Another KIND with angles in degrees keeps a blank before each value.
+      const char* format = deg > 0 && (kind < 0 || kind > 3) ? "(13X,5F9.2,/,4X,3(1X,F9.5),/,4X,3F9.2)"
+                           : deg <= 0 || kind < 0 || kind > 3 ? "(13X,5F9.2,/,4X,3F9.5,/,4X,3F9.2)"
                            : kind == 1                      ? "(13X,5F9.2,/,4X,3F9.5,/,4X,3F9.2)"
                            : kind == 2                      ? "(13X,5F9.2,/,4X,F9.5,F9.3,F9.5,/,4X,3F9.2)"
                                                             : "(13X,5F9.2,/,4X,F9.5,2F9.3,/,4X,3F9.2)";

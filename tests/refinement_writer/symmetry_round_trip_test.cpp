@@ -250,3 +250,90 @@ VARY multiphase
 
 }  // namespace
 }  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+using Writer_Forms = testing_support::Writer_Round_Trip;
+using testing_support::More_Line;
+using testing_support::Phase_Line;
+using testing_support::Profile_Block;
+
+std::string Plain_Head(int job, const std::string& cry_nre = "   0   0") {
+  const std::string j = job < 0 ? "  " + std::to_string(job) : "   " + std::to_string(job);
+  std::string t = "COMM forms\n" + j + "   5   1   0   0   0   0   0   0   0   0   0   0" + cry_nre.substr(0, 4) + cry_nre.substr(4) +
+                  "   0   0   0   0\n   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0\n";
+  const bool cry = cry_nre.substr(4) != "   0";
+  if (!cry) t += " 1.540560 1.540560  0.00000   40.000  8.0000  0.8000  0.0000   30.00    0.0000  0.0000\n";
+  t += "  5  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   110.0000   0.000   0.000\n"
+       "      0    !Number of refined parameters\n";
+  if (!cry) t += "  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0\n  1.0 2.0 3.0 4.0 5.0 6.0\n  0 0 0 0 0 0\n";
+  return t;
+}
+
+const std::string Orthogonal_Cell = "   5.000000   6.000000   7.000000  90.000000  90.000000  90.000000";
+
+TEST_F(Writer_Forms, FormFactorModelsOfEveryKind) {
+  auto rounds = [](int n, int count) {
+    std::string t;
+    for (int r = 1; r <= n; ++r) {
+      t += " ";
+      for (int k = 0; k < (r == n ? count : 7); ++k) t += " " + std::to_string(r) + "." + std::to_string(k);
+      t += "\n 0 0 0 0 0 0 0\n";
+    }
+    return t;
+  };
+  const std::string phase =
+      "form factors\n" + Phase_Line(6, 10, 0) + "P 1                  <--Space group symbol\n" +
+      "Fe1    MFE3      1  0   0.00000   0.00000   0.00000   0.50000   1.00000    3    0\n 0 0 0 0 0\n"
+      "    3.00000   0.00000  20.00000   0.00000   0.00000   0.00000   0.00000\n 0 0 0 0 0 0 0\n"
+      "    0.00100   0.00200   0.00300   0.00000   0.00000   0.00000\n 0 0 0 0 0 31.00\n"
+      "Fe2    MULT      1  0   0.50000   0.50000   0.50000   0.50000   0.20000    5    0\n 0 0 0 0 0\n" +
+      rounds(5, 4) + "  4  4  4  4  4  4\n  1  2  Fe1     O1      O2      O3\n"
+      "    0.01000   0.02000   0.03000   0.00000   0.00000   0.00000\n 0 0 0 0 0 0\n"
+      "O1     DIPO      0  0   0.25000   0.25000   0.25000   0.50000   1.00000    4    0\n 0 0 0 0 0\n" +
+      rounds(2, 7) + "  2  1\n 30.0000    0.0000  0.0000  1.0000\n"
+      "O2     QUAD      0  0   0.25000   0.25000   0.75000   0.50000   1.00000    4    0\n 0 0 0 0 0\n" +
+      rounds(2, 4) + "  3  1\n 45.0000    1.0000  0.0000  0.0000\n"
+      "O3     HXAP      0  0   0.75000   0.25000   0.25000   0.50000   1.00000   -5    0\n 0 0 0 0 0\n" +
+      rounds(3, 1) + "  4  2\n 10.0000    0.0000  1.0000  0.0000\n"
+      "O4     DISP      0  0   0.75000   0.75000   0.25000   0.50000   1.00000    4    0\n 0 0 0 0 0\n" +
+      rounds(2, 3) + "  2  1  1\n  1  2  Fe1     O1      O2      O3\n" + Profile_Block(Orthogonal_Cell);
+  const std::string written = Round_Trip("multipoles", Plain_Head(1) + phase);
+  EXPECT_NE(written.find("! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):\n  4  4  4  4  4  4\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("! Phi(21-)    A(20+)  Phi(20+)      Zeff\n   2.00000   2.10000   2.20000   2.30000\n"), std::string::npos);
+}
+
+TEST_F(Writer_Forms, CellTransformationOfAPhaseWithoutAtoms) {
+  const std::string phase = "hall\n" + Phase_Line(0, 0, 0, 0, 1) + More_Line(-2) + "P 21 21 21\n" +
+                            "  2.0  0.0  0.0   0.5000\n  0.0  1.0  0.0   0.0000\n  0.0  0.0  3.0   0.2500\n" +
+                            Profile_Block(Orthogonal_Cell);
+  const std::string written = Round_Trip("transformation", Plain_Head(0) + phase);
+  EXPECT_NE(written.find("! Transpose of IT convention : (a',b',c')t = M . (a, b, c)t\n   2.0   0.0   0.0   0.5000\n"), std::string::npos);
+}
+
+TEST_F(Writer_Forms, RigidBodyFirstAtomOfAnotherKindKeepsItsLines) {
+  const std::string phase = "rigid kinds\n" + Phase_Line(2, 4, 0) +
+                            "P 1                  <--\n"
+                            "C1 C 0.1 0.2 0.3 0.5 1.0 4 30.0 40.0 0\n 0 0 0 0 0 0 0 0\n"
+                            "1.4 109.5 120.0 0.25 0.25 0.25 10.0 0 1 5\n 0 0 0 0 0 0 0\n"
+                            "C2 C 0 0 0 0.5 1.0 1 0 0 0\n 0 0 0 0 0\n 1.5 110.0 180.0\n 0 0 0\n" +
+                            Profile_Block(Orthogonal_Cell);
+  const std::string written = Round_Trip("kinds", Plain_Head(0) + phase);
+  EXPECT_NE(written.find("!     dist   Bond-ang  Torsion-ang"), std::string::npos) << written;
+}
+
+TEST_F(Writer_Forms, MonteCarloSearchKeepsItsStepsAndBoundaryCodes) {
+  const std::string phase = "search\n" + Phase_Line(1, 0, 0) + "P 1\nA1 FE 0.1 0.2 0.3 0.5 1.0 0 0 0 0\n 11 0 0 0 0\n" +
+                            "  1.0 0.0 0.0 0.0 0.0 0.0\n  0 0 0 0 0 0\n  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0\n  0 0 0 0 0 0 0\n" +
+                            "  5.0 5.0 5.0 90 90 90\n  0 0 0 0 0 0\n  0 0 0 0 0\n  0 0 0 0 0\n"
+                            "   1      0.0000      1.0000      0.0500   1  X_A1\n"
+                            "    500       3       1       1\n";
+  std::string head = Plain_Head(0, "   1   2");
+  const std::string written = Round_Trip("montecarlo", head + phase);
+  EXPECT_NE(written.find("   1      0.0000      1.0000      0.0500   1  X_A1"), std::string::npos) << written;
+  EXPECT_NE(written.find("! Nconfg   Nsolu  Num_Ref  Nscalef\n     500       3       1       1\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tarnvale
