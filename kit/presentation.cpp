@@ -35,8 +35,11 @@ struct Pg_State {
   std::vector<Set_Style> Styles = std::vector<Set_Style>(1);
   double Elevation = 30, Azimuth = 45;
   float Grid_Radius = 0;
+  float Grid_Half[2] = {0, 0};  // half-widths of a rectangular search in x and y (0: the radius)
+  float Grid_Empty = 0;         // the value of a node that no point reaches
   std::vector<float> Key_Levels;  // levels of the last filled contours
   std::vector<int> Key_Colours;   // and their bands' colours
+  float Number_Angle[3] = {0, 0, 0};  // text angle of the numbers of the x, y and z axes
   bool Walls = false;                // walls of the 3-D box (option 4) in three colours
   int Wall_Colours[3] = {0x808080, 0xA0A0A0, 0xC0C0C0};
   float Key_Area[4] = {1, 1, 0, 0};  // x1 > x2: the default key place, right of the plot area
@@ -187,6 +190,7 @@ void Draw_Scale(bool x_axis, const std::vector<double>& values, std::string_view
   }
   if (!numbers) return;
   Text_Justify(x_axis ? 'C' : 'R');
+  Text_Angle(s.Number_Angle[which]);
   for (double v : values) {
     double fx, fy;
     To_Fraction(x_axis ? v : s.Units[0], x_axis ? s.Units[1] : v, fx, fy);
@@ -196,6 +200,7 @@ void Draw_Scale(bool x_axis, const std::vector<double>& values, std::string_view
       Text_At_Fraction(t, base - 0.01, fy, Number_Text(v));
     }
   }
+  Text_Angle(0);
   Text_Justify('L');
 }
 
@@ -418,6 +423,10 @@ void Pg_Axis_Position(int axis, double value) {
   if (axis != 1 && axis != 2) return;
   Pg().Axis_At[axis - 1] = true;
   Pg().Axis_Value[axis - 1] = value;
+}
+
+void Pg_Axis_Angle(int axis, float degrees, float) {
+  if (axis >= 1 && axis <= 3) Pg().Number_Angle[axis - 1] = degrees;
 }
 
 void Pg_Key_Area(float x1, float y1, float x2, float y2) {
@@ -779,10 +788,12 @@ void Pg_Z_Scale(std::string_view option) {
   }
   if (!numbers) return;
   Text_Justify('R');
+  Text_Angle(s.Number_Angle[2]);
   for (double v : values) {
     const QPointF p = View_Pixel(t, s.Units[0], s.Units[1], v);
     Text_At_Fraction(t, (p.x() - 1.5 * length) / t.Image->width(), 1.0 - p.y() / t.Image->height(), Number_Text(v));
   }
+  Text_Angle(0);
   Text_Justify('L');
 }
 
@@ -832,7 +843,17 @@ void Pg_Contour_Relief(const std::vector<float>& z, int nx, int ny, const std::v
   }
 }
 
-void Pg_Grid_Settings(float radius) { Pg().Grid_Radius = radius; }
+void Pg_Grid_Settings(float radius) {
+  Pg().Grid_Radius = radius;
+  Pg().Grid_Half[0] = Pg().Grid_Half[1] = 0;
+}
+
+void Pg_Grid_Search(float half_x, float half_y) {
+  Pg().Grid_Half[0] = std::max(0.f, half_x);
+  Pg().Grid_Half[1] = std::max(0.f, half_y);
+}
+
+void Pg_Grid_Empty(float value) { Pg().Grid_Empty = value; }
 
 void Pg_Grid_Scattered(const std::vector<float>& x, const std::vector<float>& y, const std::vector<float>& z, int n,
                        int nx, int ny, std::vector<float>& grid) {
@@ -841,6 +862,8 @@ void Pg_Grid_Scattered(const std::vector<float>& x, const std::vector<float>& y,
   grid.assign(static_cast<std::size_t>(std::max(0, nx)) * std::max(0, ny), 0.f);
   if (nx < 2 || ny < 2 || count == 0) return;
   const double r2 = static_cast<double>(s.Grid_Radius) * s.Grid_Radius;
+  const bool box = s.Grid_Half[0] > 0 && s.Grid_Half[1] > 0;
+  const double hx = s.Grid_Half[0], hy = s.Grid_Half[1];
   for (int j = 0; j < ny; ++j) {
     const double gy = s.Units[1] + (s.Units[3] - s.Units[1]) * j / (ny - 1);
     for (int i = 0; i < nx; ++i) {
@@ -854,11 +877,11 @@ void Pg_Grid_Scattered(const std::vector<float>& x, const std::vector<float>& y,
           exact = true;
           break;
         }
-        if (r2 > 0 && d2 > r2) continue;
+        if (box ? std::abs(x[k] - gx) > hx || std::abs(y[k] - gy) > hy : r2 > 0 && d2 > r2) continue;
         sum += z[k] / d2;
         weights += 1 / d2;
       }
-      if (!exact) grid[i + static_cast<std::size_t>(nx) * j] = weights > 0 ? static_cast<float>(sum / weights) : 0.f;
+      if (!exact) grid[i + static_cast<std::size_t>(nx) * j] = weights > 0 ? static_cast<float>(sum / weights) : s.Grid_Empty;
     }
   }
 }

@@ -44,6 +44,9 @@ void Pg_Y_Label(std::string_view text, std::string_view option = "C", double pos
 // Places the x axis (axis 1) at a y value, or the y axis (axis 2) at an x value, for the scales
 // drawn after (until the next new plot).
 void Pg_Axis_Position(int axis, double value);
+// The text angle in degrees of the numbers of axis 1 (x), 2 (y) or 3 (z); the second value is
+// accepted.
+void Pg_Axis_Angle(int axis, float degrees, float second = 0);
 // The key area as fractions of the target; x1 above x2 (as 1, 1, 0, 0) is the default place,
 // right of the plot area.
 void Pg_Key_Area(float x1, float y1, float x2, float y2);
@@ -93,6 +96,10 @@ void Pg_Contour_Relief(const std::vector<float>& z, int nx, int ny, const std::v
 // Scattered points (x, y, z) onto an nx by ny grid over the plot units by inverse-distance
 // weighting (power 2, the points within radius in plot units; radius 0 takes all).
 void Pg_Grid_Settings(float radius);
+// A rectangular search instead: the points within half_x and half_y of a node count; and the value
+// a node takes when no point reaches it (0 at the start).
+void Pg_Grid_Search(float half_x, float half_y);
+void Pg_Grid_Empty(float value);
 void Pg_Grid_Scattered(const std::vector<float>& x, const std::vector<float>& y, const std::vector<float>& z, int n,
                        int nx, int ny, std::vector<float>& grid);
 

@@ -201,6 +201,17 @@ void List_Phase_Atoms(int phase) {
     List_Line("(17x,a,5f10.5)", "Codes: ", a.Atom_Codes[1], a.Atom_Codes[2], a.Atom_Codes[3], a.Atom_Codes[4],
               a.Atom_Codes[5]);
   }
+  if (std::abs(ph.Jdi) == 2) {
+    List_Line("(a)", " => Transformation Matrix for Multiple Cell coordinate calculations: ");
+    if (ph.Jdi == 2) {
+      List_Line("(a)", "    International Tables convention :   (a',b',c') = (a, b, c) . M ");
+    } else {
+      List_Line("(a)", "    Transpose of International Tables convention :   (a',b',c')t = M . (a, b, c)t  ");
+    }
+    for (int i = 0; i < 3; ++i)
+      List_Line("(3f6.1,f8.5)", ph.Cell_Transformation[i][0], ph.Cell_Transformation[i][1], ph.Cell_Transformation[i][2],
+                ph.Cell_Origin[static_cast<std::size_t>(i)]);
+  }
 }
 
 void Convert_Layer_Coordinates(int phase) {

@@ -243,6 +243,26 @@ TEST_F(Presentation, KitChosenLevelsKeyAreaAndAxisPlace) {
   Pg_X_User_Scale({0.5f}, 1, "T");
   EXPECT_TRUE(colour_near(0.5, 0.5 + 0.006 / 0.8, Black));
   EXPECT_FALSE(colour_near(0.5, 0.006 / 0.8, Black));
+  // Numbers of the x axis turned upright reach further down than level ones.
+  auto number_rows = [&](float angle) {
+    Window_Clear(White);
+    Pg_New_Plot(1, 1, 2);
+    IPgUnits(0, 0, 1, 1);
+    Pg_Axis_Angle(1, angle);
+    IGrColourN(Black);
+    Pg_X_User_Scale({0.5f}, 1, "N");
+    int rows = 0;
+    for (int py = static_cast<int>(0.9 * height_); py < height_; ++py) {
+      bool any = false;
+      for (int px = 0; px < width_ && !any; ++px) any = kt::Pixel(0, px, py) != White;
+      rows += any;
+    }
+    return rows;
+  };
+  const int level = number_rows(0), upright = number_rows(90);
+  EXPECT_GT(level, 3);
+  EXPECT_GT(upright, level);
+  Pg_Axis_Angle(1, 0);
   // A label with option "N" draws nothing.
   Window_Clear(White);
   Pg_X_Label("Patterns", "N");
@@ -491,6 +511,19 @@ TEST(Gridding, ScatteredPointsOntoAGrid) {
   Pg_Grid_Settings(1.01f);
   Pg_Grid_Scattered(x, y, z, 5, 3, 3, grid);
   EXPECT_NEAR(grid[1], (1 + 2 + 10) / 3.0, 1e-5);
+  // A rectangular search, wide in x and narrow in y, and a value for the nodes it leaves empty.
+  Pg_Grid_Search(1.01f, 0.5f);
+  Pg_Grid_Empty(-100000);
+  const std::vector<float> x2 = {0, 2, 1}, y2 = {0, 0, 2}, z2 = {1, 3, 5};
+  Pg_Grid_Scattered(x2, y2, z2, 3, 3, 3, grid);
+  EXPECT_FLOAT_EQ(grid[1], 2);        // (1, 0): the two bottom points, at distance 1 each
+  EXPECT_FLOAT_EQ(grid[7], 5);        // (1, 2): the top point alone
+  EXPECT_FLOAT_EQ(grid[4], -100000);  // (1, 1): every point more than 0.5 away in y
+  EXPECT_FLOAT_EQ(grid[3], -100000);
+  Pg_Grid_Settings(0);  // back to the circular search over all points
+  Pg_Grid_Empty(0);
+  Pg_Grid_Scattered(x2, y2, z2, 3, 3, 3, grid);
+  EXPECT_GT(grid[4], 1);
 }
 
 }  // namespace

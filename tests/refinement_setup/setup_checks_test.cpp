@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "setup/setup_state.h"
+
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "setup/prepare_refinement.h"
@@ -54,6 +56,33 @@ TEST_F(SetupChecksTest, ZeroVariancePointsGetUnitIntensityAndALargeVariance) {
                                          "  Intensity fixed to 1.0 and variance to 1E6"))
       << listing;
   EXPECT_FALSE(listing.find("step no.      3") != std::string::npos);
+}
+
+TEST_F(SetupChecksTest, TheAtomListingGivesSiteMultiplicitiesAndTheMultipleCellMatrix) {
+  testing::Set_Phase_Symmetry(1, "P m -3 m", 4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f);
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.Nat = 2;
+  ph.Jdi = -2;
+  ph.Cell_Transformation = {{{2, 0, 0}, {0, 2, 0}, {0, 0, 1}}};
+  ph.Cell_Origin = {0.5f, 0.0f, 0.25f};
+  const char* labels[] = {"Ti", "O"};
+  const float z[] = {0.0f, 0.5f};
+  for (int i = 1; i <= 2; ++i) {
+    PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(i)];
+    a.Atom = labels[i - 1];
+    a.Typ = labels[i - 1];
+    a.Atom_Par = {};
+    a.Atom_Par[3] = z[i - 1];  // Ti at the origin (1a), O at 0 0 1/2 (3d)
+    a.Atom_Par[5] = 1.0f;
+  }
+  List_Phase_Atoms(1);
+  EXPECT_EQ(Site_Multiplicity[1], 1);
+  EXPECT_EQ(Site_Multiplicity[2], 3);
+  const std::string listing = files_.Text(7);
+  for (const char* line : {" => Transformation Matrix for Multiple Cell coordinate calculations: ",
+                           "    Transpose of International Tables convention :   (a',b',c')t = M . (a, b, c)t  ",
+                           "   2.0   0.0   0.0 0.50000", "   0.0   0.0   1.0 0.25000"})
+    EXPECT_TRUE(testing::Has_Line(listing, line)) << line << "\n" << listing;
 }
 
 TEST_F(SetupChecksTest, LayeredCoordinatesBecomeFractionsOnce) {
