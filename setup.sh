@@ -9,13 +9,14 @@ packages=(
   g++ cmake make
   googletest libgtest-dev libbenchmark-dev
   zlib1g-dev libjpeg-dev
-  libsymspg-dev gemmi-dev
+  libsymspg-dev gemmi-dev python3-gemmi
   libxy-dev libxy-bin fityk objcryst-fox python3-xrayutilities python3-scipy
   gfortran
   clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-svg-dev
   xvfb xauth libgl1-mesa-dri libglu1-mesa-dev
   python3-pil python3-skimage python3-ezdxf librsvg2-bin ghostscript poppler-utils
+  grace
 )
 
 missing=()

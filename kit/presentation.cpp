@@ -35,7 +35,16 @@ struct Pg_State {
   std::vector<Set_Style> Styles = std::vector<Set_Style>(1);
   double Elevation = 30, Azimuth = 45;
   float Grid_Radius = 0;
+  float Grid_Half[2] = {0, 0};  // half-widths of a rectangular search in x and y (0: the radius)
+  float Grid_Empty = 0;         // the value of a node that no point reaches
   std::vector<float> Key_Levels;  // levels of the last filled contours
+  std::vector<int> Key_Colours;   // and their bands' colours
+  float Number_Angle[3] = {0, 0, 0};  // text angle of the numbers of the x, y and z axes
+  bool Walls = false;                // walls of the 3-D box (option 4) in three colours
+  int Wall_Colours[3] = {0x808080, 0xA0A0A0, 0xC0C0C0};
+  float Key_Area[4] = {1, 1, 0, 0};  // x1 > x2: the default key place, right of the plot area
+  bool Axis_At[2] = {false, false};  // x axis placed at a y value, y axis at an x value
+  double Axis_Value[2] = {0, 0};
   std::vector<Contour_Segment> Segments;  // reused between calls
 };
 
@@ -160,6 +169,14 @@ void Draw_Scale(bool x_axis, const std::vector<double>& values, std::string_view
   const bool ticks = option.find_first_of("Tt") != std::string_view::npos || option.empty();
   const bool numbers = option.find_first_of("Nn") != std::string_view::npos || option.empty();
   const int colour = Current_Colour();
+  // The axis line: the plot area's edge, or where the axis was placed.
+  double base = x_axis ? s.Area[1] : s.Area[0];
+  const int which = x_axis ? 0 : 1;
+  if (s.Axis_At[which]) {
+    double fx, fy;
+    To_Fraction(x_axis ? s.Units[0] : s.Axis_Value[1], x_axis ? s.Axis_Value[0] : s.Units[1], fx, fy);
+    base = x_axis ? fy : fx;
+  }
   {
     Batch batch(t);
     batch.Colour(colour);
@@ -167,21 +184,23 @@ void Draw_Scale(bool x_axis, const std::vector<double>& values, std::string_view
     for (double v : values) {
       double fx, fy;
       To_Fraction(x_axis ? v : s.Units[0], x_axis ? s.Units[1] : v, fx, fy);
-      if (x_axis && ticks) batch.Line(Fraction_Pixel(t, fx, s.Area[1]), Fraction_Pixel(t, fx, s.Area[1] + length));
-      if (!x_axis && ticks) batch.Line(Fraction_Pixel(t, s.Area[0], fy), Fraction_Pixel(t, s.Area[0] + length, fy));
+      if (x_axis && ticks) batch.Line(Fraction_Pixel(t, fx, base), Fraction_Pixel(t, fx, base + length));
+      if (!x_axis && ticks) batch.Line(Fraction_Pixel(t, base, fy), Fraction_Pixel(t, base + length, fy));
     }
   }
   if (!numbers) return;
   Text_Justify(x_axis ? 'C' : 'R');
+  Text_Angle(s.Number_Angle[which]);
   for (double v : values) {
     double fx, fy;
     To_Fraction(x_axis ? v : s.Units[0], x_axis ? s.Units[1] : v, fx, fy);
     if (x_axis) {
-      Text_At_Fraction(t, fx, s.Area[1] - 0.035, Number_Text(v));
+      Text_At_Fraction(t, fx, base - 0.035, Number_Text(v));
     } else {
-      Text_At_Fraction(t, s.Area[0] - 0.01, fy, Number_Text(v));
+      Text_At_Fraction(t, base - 0.01, fy, Number_Text(v));
     }
   }
+  Text_Angle(0);
   Text_Justify('L');
 }
 
@@ -259,6 +278,7 @@ void Pg_New_Plot(int kind, int sets, int, int, int) {
   s.Kind = kind;
   s.Styles.assign(std::max(1, sets), Set_Style{});
   s.X_Log = s.Y_Log = false;
+  s.Axis_At[0] = s.Axis_At[1] = false;  // the axes back on the plot area's edges
 }
 
 void Pg_Style(int set, int symbol, int fill, int join, int colour1, int colour2) {
@@ -362,33 +382,73 @@ void Pg_Title(std::string_view text, char placement) {
   Text_Justify('L');
 }
 
-void Pg_X_Label(std::string_view text) {
+namespace {
+
+// Where along an axis a label goes: an explicit fraction, else the option's letter (L the start,
+// R the end, C or none the middle); N draws no label.
+bool Label_Place(std::string_view option, double position, double& along) {
+  if (option.find_first_of("Nn") != std::string_view::npos) return false;
+  along = 0.5;
+  if (option.find_first_of("Ll") != std::string_view::npos) along = 0.0;
+  if (option.find_first_of("Rr") != std::string_view::npos) along = 1.0;
+  if (position >= 0 && position <= 1) along = position;
+  return true;
+}
+
+}  // namespace
+
+void Pg_X_Label(std::string_view text, std::string_view option, double position) {
   Drawing_Target t = Current_Target();
-  if (t.Image == nullptr) return;
+  double along;
+  if (t.Image == nullptr || !Label_Place(option, position, along)) return;
   const Pg_State& s = Pg();
-  Text_Justify('C');
-  Text_At_Fraction(t, (s.Area[0] + s.Area[2]) / 2, s.Area[1] - 0.08, text);
+  Text_Justify(along < 0.25 ? 'L' : along > 0.75 ? 'R' : 'C');
+  Text_At_Fraction(t, s.Area[0] + along * (s.Area[2] - s.Area[0]), s.Area[1] - 0.08, text);
   Text_Justify('L');
 }
 
-void Pg_Y_Label(std::string_view text) {
+void Pg_Y_Label(std::string_view text, std::string_view option, double position) {
   Drawing_Target t = Current_Target();
-  if (t.Image == nullptr) return;
+  double along;
+  if (t.Image == nullptr || !Label_Place(option, position, along)) return;
   const Pg_State& s = Pg();
-  Text_Justify('C');
+  Text_Justify(along < 0.25 ? 'L' : along > 0.75 ? 'R' : 'C');
   Text_Angle(90);
-  Text_At_Fraction(t, s.Area[0] - 0.09, (s.Area[1] + s.Area[3]) / 2, text);
+  Text_At_Fraction(t, s.Area[0] - 0.09, s.Area[1] + along * (s.Area[3] - s.Area[1]), text);
   Text_Angle(0);
   Text_Justify('L');
 }
 
-void Pg_Legend(const std::vector<std::string>& texts, int n) {
+void Pg_Axis_Position(int axis, double value) {
+  if (axis != 1 && axis != 2) return;
+  Pg().Axis_At[axis - 1] = true;
+  Pg().Axis_Value[axis - 1] = value;
+}
+
+void Pg_Axis_Angle(int axis, float degrees, float) {
+  if (axis >= 1 && axis <= 3) Pg().Number_Angle[axis - 1] = degrees;
+}
+
+void Pg_Key_Area(float x1, float y1, float x2, float y2) {
+  float* k = Pg().Key_Area;
+  k[0] = x1, k[1] = y1, k[2] = x2, k[3] = y2;
+}
+
+void Pg_Legend(const std::vector<std::string>& texts, int n, char placement) {
   Drawing_Target t = Current_Target();
   if (t.Image == nullptr) return;
   const Pg_State& s = Pg();
   const int count = std::min<int>(n, texts.size());
+  const float* a = s.Key_Area;
+  const bool in_key = a[2] > a[0] && a[3] > a[1];
+  // Entries from the top: inside the key area when one is set (on its right part with 'R'),
+  // else at the upper right inside the plot area.
+  const double step = in_key ? std::min(0.04, static_cast<double>(a[3] - a[1]) / std::max(1, count)) : 0.04;
+  const double left = in_key ? (std::toupper(static_cast<unsigned char>(placement)) == 'R' ? a[2] - 0.12 : a[0])
+                             : s.Area[2] - 0.25;
+  const double top = in_key ? a[3] : s.Area[3];
   for (int k = 0; k < count; ++k) {
-    const double fy = s.Area[3] - 0.04 - 0.04 * k, fx = s.Area[2] - 0.25;
+    const double fy = top - step / 2 - 0.02 - step * k, fx = std::max(0.0, left);
     {
       Batch b(t);
       b.Colour(Colour_Of(Style(k + 1).Colour1));
@@ -489,32 +549,94 @@ void Pg_Pie_Chart(const std::vector<float>& values, int n) {
   }
 }
 
-void Pg_Contour_Plot(const std::vector<float>& z, int nx, int ny, const std::vector<float>& levels, int nlev) {
+namespace {
+
+// A colour k of n graded linearly from one packed colour to another.
+int Graded(int from, int to, int k, int n) {
+  const double f = n > 1 ? static_cast<double>(k) / (n - 1) : 0.0;
+  int rgb = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int a = (from >> shift) & 255, b = (to >> shift) & 255;
+    rgb |= static_cast<int>(std::lround(a + f * (b - a))) << shift;
+  }
+  return rgb;
+}
+
+void Contour_Lines(const std::vector<float>& z, int nx, int ny, const std::vector<float>& levels,
+                   const std::vector<int>& colours) {
   Drawing_Target t = Current_Target();
   if (t.Image == nullptr || !Check_Grid(z, nx, ny, "contour plot")) return;
   const Pg_State& s = Pg();
   const double sx = (s.Units[2] - s.Units[0]) / (nx - 1), sy = (s.Units[3] - s.Units[1]) / (ny - 1);
   auto& segments = Pg().Segments;
   Batch b(t);
-  for (int k = 0; k < std::min<int>(nlev, levels.size()); ++k) {
+  for (std::size_t k = 0; k < std::min(levels.size(), colours.size()); ++k) {
     segments.clear();
     Contour_Segments(z.data(), nx, ny, levels[k], segments);
-    b.Colour(Colour_Of(Style(k + 1).Colour1));
+    b.Colour(colours[k]);
     for (const Contour_Segment& c : segments)
       b.Line(Plot_Pixel(t, s.Units[0] + c.X1 * sx, s.Units[1] + c.Y1 * sy),
              Plot_Pixel(t, s.Units[0] + c.X2 * sx, s.Units[1] + c.Y2 * sy));
   }
 }
 
+void Fill_Bands(const std::vector<float>& z, int nx, int ny, const std::vector<float>& levels,
+                const std::vector<int>& colours);
+
+}  // namespace
+
+void Pg_Contour_Plot(const std::vector<float>& z, int nx, int ny, const std::vector<float>& levels, int nlev) {
+  const int n = std::max(0, std::min<int>(nlev, levels.size()));
+  std::vector<int> colours(n);
+  for (int k = 0; k < n; ++k) colours[k] = Colour_Of(Style(k + 1).Colour1);
+  Contour_Lines(z, nx, ny, std::vector<float>(levels.begin(), levels.begin() + n), colours);
+}
+
+void Pg_Contour_Lines(const std::vector<float>& z, int nx, int ny) {
+  // One level per data set, spread evenly inside the z units (neither end a level), in colours
+  // graded from data set 1's to data set 2's.
+  const Pg_State& s = Pg();
+  const int n = static_cast<int>(s.Styles.size());
+  std::vector<float> levels(n);
+  std::vector<int> colours(n);
+  const int low = Colour_Of(Style(1).Colour1), high = Colour_Of(Style(n > 1 ? 2 : 1).Colour1);
+  for (int k = 0; k < n; ++k) {
+    levels[k] = static_cast<float>(s.Z[0] + (s.Z[1] - s.Z[0]) * (k + 1) / (n + 1));
+    colours[k] = Graded(low, high, k, n);
+  }
+  Contour_Lines(z, nx, ny, levels, colours);
+}
+
+void Pg_Filled_Contours(const std::vector<float>& z, int nx, int ny) {
+  // Graded_Colours equal bands over the z units, graded from data set 1's colour to set 2's.
+  const Pg_State& s = Pg();
+  std::vector<float> levels(Graded_Colours);
+  std::vector<int> colours(Graded_Colours);
+  const int low = Colour_Of(Style(1).Colour1), high = Colour_Of(Style(s.Styles.size() > 1 ? 2 : 1).Colour1);
+  for (int k = 0; k < Graded_Colours; ++k) {
+    levels[k] = static_cast<float>(s.Z[0] + (s.Z[1] - s.Z[0]) * (k + 1) / Graded_Colours);
+    colours[k] = Graded(low, high, k, Graded_Colours);
+  }
+  Fill_Bands(z, nx, ny, levels, colours);
+}
+
 void IPgConFill2(const std::vector<float>& z, int nx, int ny, const std::vector<float>& levels) {
+  std::vector<int> colours(levels.size());
+  for (std::size_t k = 0; k < levels.size(); ++k) colours[k] = Colour_Of(Style(static_cast<int>(k) + 1).Colour1);
+  Fill_Bands(z, nx, ny, levels, colours);
+}
+
+namespace {
+
+void Fill_Bands(const std::vector<float>& z, int nx, int ny, const std::vector<float>& levels,
+                const std::vector<int>& colours) {
   Drawing_Target t = Current_Target();
   if (t.Image == nullptr || !Check_Grid(z, nx, ny, "IPgConFill2") || levels.empty()) return;
   Pg_State& s = Pg();
   s.Key_Levels = levels;
+  s.Key_Colours = colours;
   // The band boundaries are the levels but the last: the last band runs up to it and beyond.
   const int m = static_cast<int>(levels.size()) - 1;
-  std::vector<int> colours(levels.size());
-  for (std::size_t k = 0; k < levels.size(); ++k) colours[k] = Colour_Of(Style(static_cast<int>(k) + 1).Colour1);
   // Grid steps to pixels once for all pieces: an affine map.
   const QPointF origin = Plot_Pixel(t, s.Units[0], s.Units[1]);
   const QPointF corner = Plot_Pixel(t, s.Units[2], s.Units[3]);
@@ -534,32 +656,145 @@ void IPgConFill2(const std::vector<float>& z, int nx, int ny, const std::vector<
   });
 }
 
-void Pg_Colour_Key(std::string_view format) {
+}  // namespace
+
+namespace {
+
+// The boxes of the last filled contours from the bottom up, in the key area (by default right of
+// the plot area), each labelled at its top in the current colour.
+void Draw_Colour_Key(const std::vector<std::string>& labels) {
   Drawing_Target t = Current_Target();
   const Pg_State& s = Pg();
-  if (t.Image == nullptr || s.Key_Levels.empty()) return;
-  const int n = static_cast<int>(s.Key_Levels.size());
-  const double x0 = s.Area[2] + 0.02, x1 = x0 + 0.03, height = (s.Area[3] - s.Area[1]) / n;
+  if (t.Image == nullptr || s.Key_Colours.empty()) return;
+  const int n = static_cast<int>(s.Key_Colours.size());
+  const float* a = s.Key_Area;
+  const bool in_key = a[2] > a[0] && a[3] > a[1];
+  const double x0 = in_key ? a[0] : s.Area[2] + 0.02, x1 = x0 + 0.03;
+  const double bottom = in_key ? a[1] : s.Area[1], height = ((in_key ? a[3] : s.Area[3]) - bottom) / n;
+  const int text_colour = Current_Colour();
   for (int k = 0; k < n; ++k) {
-    const double y0 = s.Area[1] + k * height;
+    const double y0 = bottom + k * height;
     {
       Batch b(t);
-      b.Colour(Colour_Of(Style(k + 1).Colour1));
+      b.Colour(s.Key_Colours[k]);
       const QPointF p[4] = {Fraction_Pixel(t, x0, y0), Fraction_Pixel(t, x1, y0), Fraction_Pixel(t, x1, y0 + height),
                             Fraction_Pixel(t, x0, y0 + height)};
       b.Fill(p, 4);
     }
-    IGrColourN(0x1000000);  // black labels
-    std::string label = quellix::system::Write_Format(format, static_cast<double>(s.Key_Levels[k]));
-    const auto first = label.find_first_not_of(' ');
-    label = first == std::string::npos ? std::string() : label.substr(first);
-    Text_At_Fraction(t, x1 + 0.005, y0 + height, label);
+    IGrColourN(text_colour | 0x1000000);
+    if (k < static_cast<int>(labels.size())) Text_At_Fraction(t, x1 + 0.005, y0 + height, labels[k]);
   }
+  IGrColourN(text_colour | 0x1000000);
+}
+
+}  // namespace
+
+void Pg_Colour_Key(std::string_view format) {
+  const Pg_State& s = Pg();
+  std::vector<std::string> labels;
+  for (float level : s.Key_Levels) {
+    std::string label = quellix::system::Write_Format(format, static_cast<double>(level));
+    const auto first = label.find_first_not_of(' ');
+    labels.push_back(first == std::string::npos ? std::string() : label.substr(first));
+  }
+  Draw_Colour_Key(labels);
+}
+
+void Pg_Colour_Key(const std::vector<std::string>& labels, int n, int length, std::string_view) {
+  std::vector<std::string> cut;
+  for (int k = 0; k < std::min<int>(n, labels.size()); ++k) {
+    std::string label = labels[k].substr(0, length > 0 ? static_cast<std::size_t>(length) : std::string::npos);
+    while (!label.empty() && label.back() == ' ') label.pop_back();
+    cut.push_back(label);
+  }
+  Draw_Colour_Key(cut);
 }
 
 void Pg_View_Angles(float elevation, float azimuth) {
-  Pg().Elevation = elevation;
+  // The tilt is kept within 0 to 45 degrees; a turn of a full circle or more either way counts
+  // as none, and a negative one is taken the other way round.
+  Pg().Elevation = std::clamp(elevation, 0.f, 45.f);
+  if (azimuth >= 360 || azimuth <= -360) azimuth = 0;
+  if (azimuth < 0) azimuth += 360;
   Pg().Azimuth = azimuth;
+}
+
+void Pg_XYZ_Plot(int set, const std::vector<float>& x, const std::vector<float>& y, const std::vector<float>& z, int n) {
+  Drawing_Target t = Current_Target();
+  if (t.Image == nullptr) return;
+  const int count = std::min<int>(n, std::min({x.size(), y.size(), z.size()}));
+  QPolygonF line;
+  line.reserve(count);
+  for (int k = 0; k < count; ++k) line << View_Pixel(t, x[k], y[k], z[k]);
+  Batch b(t);
+  b.Colour(Colour_Of(Style(set).Colour1));
+  if (count > 1) b.Polyline(line);
+}
+
+void Pg_Walls_3D(int option, int colour1, int colour2, int colour3) {
+  Pg().Walls = option == 4;
+  Pg().Wall_Colours[0] = colour1, Pg().Wall_Colours[1] = colour2, Pg().Wall_Colours[2] = colour3;
+}
+
+void Pg_Frame_3D() {
+  Drawing_Target t = Current_Target();
+  if (t.Image == nullptr) return;
+  const Pg_State& s = Pg();
+  const double x[2] = {s.Units[0], s.Units[2]}, y[2] = {s.Units[1], s.Units[3]}, z[2] = {s.Z[0], s.Z[1]};
+  Batch b(t);
+  if (s.Walls) {
+    // The floor, then the two side walls away from the viewer.
+    const int xb = View_Depth(x[0], 0.5 * (y[0] + y[1])) > View_Depth(x[1], 0.5 * (y[0] + y[1])) ? 0 : 1;
+    const int yb = View_Depth(0.5 * (x[0] + x[1]), y[0]) > View_Depth(0.5 * (x[0] + x[1]), y[1]) ? 0 : 1;
+    const QPointF floor[4] = {View_Pixel(t, x[0], y[0], z[0]), View_Pixel(t, x[1], y[0], z[0]),
+                              View_Pixel(t, x[1], y[1], z[0]), View_Pixel(t, x[0], y[1], z[0])};
+    const QPointF side_x[4] = {View_Pixel(t, x[xb], y[0], z[0]), View_Pixel(t, x[xb], y[1], z[0]),
+                               View_Pixel(t, x[xb], y[1], z[1]), View_Pixel(t, x[xb], y[0], z[1])};
+    const QPointF side_y[4] = {View_Pixel(t, x[0], y[yb], z[0]), View_Pixel(t, x[1], y[yb], z[0]),
+                               View_Pixel(t, x[1], y[yb], z[1]), View_Pixel(t, x[0], y[yb], z[1])};
+    b.Colour(Colour_Of(s.Wall_Colours[0]));
+    b.Fill_No_Edge(floor, 4);
+    b.Colour(Colour_Of(s.Wall_Colours[1]));
+    b.Fill_No_Edge(side_x, 4);
+    b.Colour(Colour_Of(s.Wall_Colours[2]));
+    b.Fill_No_Edge(side_y, 4);
+  }
+  // The twelve edges of the box in the current colour.
+  b.Colour(Current_Colour());
+  for (int a = 0; a < 2; ++a)
+    for (int c = 0; c < 2; ++c) {
+      b.Line(View_Pixel(t, x[0], y[a], z[c]), View_Pixel(t, x[1], y[a], z[c]));
+      b.Line(View_Pixel(t, x[a], y[0], z[c]), View_Pixel(t, x[a], y[1], z[c]));
+      b.Line(View_Pixel(t, x[a], y[c], z[0]), View_Pixel(t, x[a], y[c], z[1]));
+    }
+}
+
+void Pg_Z_Scale(std::string_view option) {
+  Drawing_Target t = Current_Target();
+  if (t.Image == nullptr) return;
+  const Pg_State& s = Pg();
+  const bool ticks = option.find_first_of("Tt") != std::string_view::npos || option.empty();
+  const bool numbers = option.find_first_of("Nn") != std::string_view::npos || option.empty();
+  const std::vector<double> values = Ticks(s.Z[0], s.Z[1]);
+  // Along the upright edge at the lower x and y corner; ticks point away from the box.
+  const double length = 0.012 * t.Image->width();
+  {
+    Batch b(t);
+    b.Colour(Current_Colour());
+    for (double v : values) {
+      const QPointF p = View_Pixel(t, s.Units[0], s.Units[1], v);
+      if (ticks) b.Line(p, p - QPointF(length, 0));
+    }
+  }
+  if (!numbers) return;
+  Text_Justify('R');
+  Text_Angle(s.Number_Angle[2]);
+  for (double v : values) {
+    const QPointF p = View_Pixel(t, s.Units[0], s.Units[1], v);
+    Text_At_Fraction(t, (p.x() - 1.5 * length) / t.Image->width(), 1.0 - p.y() / t.Image->height(), Number_Text(v));
+  }
+  Text_Angle(0);
+  Text_Justify('L');
 }
 
 void IPgSurf3Data(const std::vector<float>& z, int nx, int ny) {
@@ -608,7 +843,17 @@ void Pg_Contour_Relief(const std::vector<float>& z, int nx, int ny, const std::v
   }
 }
 
-void Pg_Grid_Settings(float radius) { Pg().Grid_Radius = radius; }
+void Pg_Grid_Settings(float radius) {
+  Pg().Grid_Radius = radius;
+  Pg().Grid_Half[0] = Pg().Grid_Half[1] = 0;
+}
+
+void Pg_Grid_Search(float half_x, float half_y) {
+  Pg().Grid_Half[0] = std::max(0.f, half_x);
+  Pg().Grid_Half[1] = std::max(0.f, half_y);
+}
+
+void Pg_Grid_Empty(float value) { Pg().Grid_Empty = value; }
 
 void Pg_Grid_Scattered(const std::vector<float>& x, const std::vector<float>& y, const std::vector<float>& z, int n,
                        int nx, int ny, std::vector<float>& grid) {
@@ -617,6 +862,8 @@ void Pg_Grid_Scattered(const std::vector<float>& x, const std::vector<float>& y,
   grid.assign(static_cast<std::size_t>(std::max(0, nx)) * std::max(0, ny), 0.f);
   if (nx < 2 || ny < 2 || count == 0) return;
   const double r2 = static_cast<double>(s.Grid_Radius) * s.Grid_Radius;
+  const bool box = s.Grid_Half[0] > 0 && s.Grid_Half[1] > 0;
+  const double hx = s.Grid_Half[0], hy = s.Grid_Half[1];
   for (int j = 0; j < ny; ++j) {
     const double gy = s.Units[1] + (s.Units[3] - s.Units[1]) * j / (ny - 1);
     for (int i = 0; i < nx; ++i) {
@@ -630,11 +877,11 @@ void Pg_Grid_Scattered(const std::vector<float>& x, const std::vector<float>& y,
           exact = true;
           break;
         }
-        if (r2 > 0 && d2 > r2) continue;
+        if (box ? std::abs(x[k] - gx) > hx || std::abs(y[k] - gy) > hy : r2 > 0 && d2 > r2) continue;
         sum += z[k] / d2;
         weights += 1 / d2;
       }
-      if (!exact) grid[i + static_cast<std::size_t>(nx) * j] = weights > 0 ? static_cast<float>(sum / weights) : 0.f;
+      if (!exact) grid[i + static_cast<std::size_t>(nx) * j] = weights > 0 ? static_cast<float>(sum / weights) : s.Grid_Empty;
     }
   }
 }

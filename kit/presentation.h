@@ -37,10 +37,22 @@ void Pg_X_User_Scale(const std::vector<float>& values, int n, std::string_view o
 void Pg_Y_User_Scale(const std::vector<float>& values, int n, std::string_view option = "TN");
 // Title above the plot area ('L', 'C' or 'R'), axis labels below and left of it.
 void Pg_Title(std::string_view text, char placement = 'C');
-void Pg_X_Label(std::string_view text);
-void Pg_Y_Label(std::string_view text);
-// Legend of the sets at the upper right, inside the plot area.
-void Pg_Legend(const std::vector<std::string>& texts, int n);
+// A label's option: 'L', 'C' or 'R' for its place along the axis, 'N' for none; a position from 0
+// to 1 along the axis overrides the letter.
+void Pg_X_Label(std::string_view text, std::string_view option = "C", double position = -1);
+void Pg_Y_Label(std::string_view text, std::string_view option = "C", double position = -1);
+// Places the x axis (axis 1) at a y value, or the y axis (axis 2) at an x value, for the scales
+// drawn after (until the next new plot).
+void Pg_Axis_Position(int axis, double value);
+// The text angle in degrees of the numbers of axis 1 (x), 2 (y) or 3 (z); the second value is
+// accepted.
+void Pg_Axis_Angle(int axis, float degrees, float second = 0);
+// The key area as fractions of the target; x1 above x2 (as 1, 1, 0, 0) is the default place,
+// right of the plot area.
+void Pg_Key_Area(float x1, float y1, float x2, float y2);
+// Legend of the sets: inside the key area when one is set (its right part with placement 'R'),
+// else at the upper right inside the plot area.
+void Pg_Legend(const std::vector<std::string>& texts, int n, char placement = 'L');
 
 void Pg_XY_Plot(int set, const std::vector<float>& x, const std::vector<float>& y, int n);
 // Bars of n values at x = 1..n (plot units should span 0.5 to n + 0.5).
@@ -55,18 +67,39 @@ void Pg_Contour_Plot(const std::vector<float>& z, int nx, int ny, const std::vec
 // Filled contours between the given levels: values below levels[1] take set 1's colour, those
 // from levels[k-1] up set k (k up to the number of levels).
 void IPgConFill2(const std::vector<float>& z, int nx, int ny, const std::vector<float>& levels);
-// Colour key of the last filled contours, right of the plot area, labels written with a format.
+// Line contours at levels the kit chooses: one per data set of the plot, evenly inside the z
+// units, coloured from data set 1's colour to set 2's; filled contours likewise in
+// Graded_Colours equal bands.
+void Pg_Contour_Lines(const std::vector<float>& z, int nx, int ny);
+inline constexpr int Graded_Colours = 16;
+void Pg_Filled_Contours(const std::vector<float>& z, int nx, int ny);
+// Colour key of the last filled contours in the key area, labels in the current colour: the
+// levels written with a format, or the given labels (cut to length characters; the option is
+// accepted).
 void Pg_Colour_Key(std::string_view format = "(f8.2)");
+void Pg_Colour_Key(const std::vector<std::string>& labels, int n, int length, std::string_view option = "");
 
-// 3-D: view angles in degrees, a surface of z(nx, ny) over the plot and z units, and the contour
-// relief (contour lines at their heights).
+// 3-D: view angles in degrees (the elevation kept within 0 to 45; an azimuth of a full circle or
+// more either way is 0, a negative one has 360 added), a surface of z(nx, ny) over the plot and z
+// units, and the contour relief (contour lines at their heights).
 void Pg_View_Angles(float elevation, float azimuth);
+// A 3-D line of a data set in its colour; walls of the 3-D box (option 4: the floor and the two
+// far sides in three colours, others none); the box's edges in the current colour (walls first);
+// the scale of the z axis along the box's upright edge at the lower x and y ("T", "N").
+void Pg_XYZ_Plot(int set, const std::vector<float>& x, const std::vector<float>& y, const std::vector<float>& z, int n);
+void Pg_Walls_3D(int option, int colour1, int colour2, int colour3);
+void Pg_Frame_3D();
+void Pg_Z_Scale(std::string_view option = "TN");
 void IPgSurf3Data(const std::vector<float>& z, int nx, int ny);
 void Pg_Contour_Relief(const std::vector<float>& z, int nx, int ny, const std::vector<float>& levels, int nlev);
 
 // Scattered points (x, y, z) onto an nx by ny grid over the plot units by inverse-distance
 // weighting (power 2, the points within radius in plot units; radius 0 takes all).
 void Pg_Grid_Settings(float radius);
+// A rectangular search instead: the points within half_x and half_y of a node count; and the value
+// a node takes when no point reaches it (0 at the start).
+void Pg_Grid_Search(float half_x, float half_y);
+void Pg_Grid_Empty(float value);
 void Pg_Grid_Scattered(const std::vector<float>& x, const std::vector<float>& y, const std::vector<float>& z, int n,
                        int nx, int ny, std::vector<float>& grid);
 

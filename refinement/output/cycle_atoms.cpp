@@ -8,6 +8,7 @@
 #include "math/trigonometry.h"
 #include "math3d/symmetric_diagonalisation.h"
 #include "output/cycle_listing.h"
+#include "output/cycle_moments.h"
 #include "output/r_factors.h"
 #include "output/shift_limits.h"
 #include "pcr/pcr_model.h"
@@ -456,6 +457,10 @@ void List_Cycle_Atoms(int cycle, int completion) {
       if (kind == 3) Form_Factor_Update(p, ph);
     }
     Restraint_Block(p, ph, f);
+    if (!nuclear) {
+      const int spherical = ph.Jbt < 0 && ph.Jbt != -6 ? 1 : 0;
+      List_Cycle_Moments(ph.Nat, p, Atom_Offset(p), Cycle_Work.NPOUT, spherical, f.List, f.Final);
+    }
     for (int n = 1; n <= PCR.NPATT; ++n) {
       if (Pattern_Refined(n) && Phase_In_Pattern(p, n)) {
         List_Cycle_Profile_Parameters(n, p, Cycle_Work.NPOUT, f.List, f.Final);

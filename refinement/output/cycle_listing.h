@@ -47,6 +47,15 @@ void List_Cycle_Atoms(int cycle, int completion);
 // Shifts, guards, cell and listing of the profile and global parameters of phase in pattern.
 void List_Cycle_Profile_Parameters(int pattern, int phase, int& NPOUT, bool list_out, bool list_sum);
 
+// The further blocks of a (phase, pattern) pair: the guards of the multi-axial preferred
+// orientation (diverging r or fractions back to their values before the cycle with halved
+// multipliers, the last fraction what the others leave), its table, shift, strain and size
+// listings; a further parameter of pattern 1; the blocks of an integrated-intensity phase.
+void Multi_Axial_Guards(int phase, int pattern);
+void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, bool list_sum);
+void List_Further_Parameter(int phase, int e, bool list_out, bool list_sum);
+void List_Integrated_Intensity_Phase(int phase, int pattern, bool list_out, bool list_sum);
+
 // Starts a cycle of the profile listings: the propagation vectors of each phase move once in it,
 // in the call of the first pattern that holds the phase.
 void Next_Profile_Cycle();

@@ -249,6 +249,7 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
       }
     }
   }
+  if (irf4) List_Integrated_Intensity_Phase(phase, pattern, list_out, list_sum);
   // Propagation vectors in the listing file.
   const int nvk = std::min(ph.Nvk, Max_Vector_Slots);
   if (nvk > 0 && list_out) {
@@ -393,6 +394,7 @@ void List_Cycle_Profile_Parameters(int pattern, int phase, int& NPOUT, bool list
       const bool nuclear = e <= ph.N_Amplitudes;
       if (nuclear && ph.Max_Amplitude_Given) v = std::clamp(v, -ph.Max_Amplitude, ph.Max_Amplitude);
       if (!nuclear && ph.Max_Mag_Amplitude_Given) v = std::clamp(v, -ph.Max_Mag_Amplitude, ph.Max_Mag_Amplitude);
+      List_Further_Parameter(phase, e, list_out, list_sum);
     }
   }
   // Step 4: the guards of the pair.
@@ -427,8 +429,10 @@ void List_Cycle_Profile_Parameters(int pattern, int phase, int& NPOUT, bool list
   }
   // Step 6: the cell.
   Rebuild_Cell(phase, pattern);
-  // Step 7: the listings.
+  // Step 7: the listings, the guards of the multi-axial preferred orientation among them.
   List_Main_Blocks(phase, pattern, list_out, list_sum);
+  Multi_Axial_Guards(phase, pattern);
+  List_Multi_Axial_And_Microstructure(phase, pattern, list_out, list_sum);
 }
 
 // A new cycle listing starts: propagation vectors may move again.

@@ -469,7 +469,8 @@ void Write_Limits() {
   if (PCR.Nre == 0) return;
   Refresh_Cell_Parameter_Limits();
   Refined_Params_Type& rp = Refined_Params;
-  const bool search = std::abs(PCR.Cry) >= 3;
+  // A search keeps its steps and boundary conditions (a Monte Carlo search as well).
+  const bool search = std::abs(PCR.Cry) >= 2;
   Line(search ? "! Limits for selected parameters (+ steps & BoundCond for SA):" : "! Limits for selected parameters :");
   for (int t = 1; t <= PCR.Nre; ++t) {
     const int n = rp.ILI[t];

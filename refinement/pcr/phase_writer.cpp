@@ -148,6 +148,18 @@ void Write_Time_Reversal(const PCR_Phase_Type& f) {
   Put("(25I3)", values);
 }
 
+// The operator entries of a symmetry block given as text: its stored operator lines. The reader
+// keeps an operator that repeats another by a centring once, so Nsym can be fewer.
+int Text_Entries(const Magnetic_Phase_Model& m) {
+  int n = 0;
+  for (int i = 1; i <= m.N_Mag_Group_Text && i < static_cast<int>(m.Mag_Group_Text.size()); ++i) {
+    const std::string& line = m.Mag_Group_Text[static_cast<std::size_t>(i)];
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first != std::string::npos && Upper(line.substr(first, 4)) == "SYMM") ++n;
+  }
+  return n > 0 ? n : m.Nsym;
+}
+
 void Write_Symmetry(int ph) {
   const PCR_Phase_Type& f = Phase(ph);
   const Magnetic_Phase_Model& m = f.Magnetic;
@@ -159,7 +171,9 @@ void Write_Symmetry(int ph) {
   } else if (m.Mag_Below == 1) {
     Put("(A20,A)", symbol, " Magnetic symmetry below");
   } else if (m.SpG_Input_Kind == 1) {
-    Put("(A,A20)", "HALL ", symbol);
+    // The text read keeps its keyword: "HALL" and the Hall symbol.
+    const std::string hall(qs::Trim_Right(m.SpG_Symbol));
+    Line(Upper(hall.substr(0, 4)) == "HALL" ? hall : "HALL " + hall);
   } else {
     Line("!");
     Line(symbol + (jbt == 1 || jbt == 5 ? "     <--Space group symbol for hkl generation" : "     <--Space group symbol"));
@@ -170,19 +184,21 @@ void Write_Symmetry(int ph) {
     if (time_reversal) Write_Time_Reversal(f);
     return;
   }
+  // The count is that of the entries written.
+  const int entries = f.Isy == 1 ? m.Nsym : Text_Entries(m);
   if (jbt == 15) {
     Line("!Nsym Cen Laue DepMat MagMat");
-    Put("(5I4)", m.Nsym, m.Cen, m.Laue, m.DepMat, m.MagMat);
+    Put("(5I4)", entries, m.Cen, m.Laue, m.DepMat, m.MagMat);
   } else if (f.Isy == -2) {
     Line("! Nsym   Cen  Laue Ireps N_Bas");
-    Put("(5I6)", m.Nsym, m.Cen, m.Laue, m.Ireps, m.N_Bas);
+    Put("(5I6)", entries, m.Cen, m.Laue, m.Ireps, m.N_Bas);
     Line("! Real(0)-Imaginary(1) indicator for Ci");
     std::vector<int> ci;
     for (int i = 1; i <= std::clamp(m.N_Bas, 0, Max_Basis_Functions); ++i) ci.push_back(m.Ci_Imag[static_cast<std::size_t>(i)]);
     Put("(12I3)", ci);
   } else {
     Line("!Nsym Cen Laue MagMat");
-    Put("(4I4)", m.Nsym, m.Cen, m.Laue, m.MagMat);
+    Put("(4I4)", entries, m.Cen, m.Laue, m.MagMat);
   }
   if (f.Isy != 1) {
     Line("!");
@@ -491,8 +507,14 @@ void Write_Rigid_Body_Atoms(int ph) {
                                          : "(4X,F9.5,2F9.3,3F9.5,2F9.3,2I6)";
         Put(format, p[9], p[10], p[11], x0, y0, z0, p[15], p[16], deg, kind);
         Put("(4X,7F9.2)", Codes(a, 9, 7));
+      } else if (deg > 0) {
+        // Another KIND with angles in degrees: every value in the plain form, with a blank before
+        // each so that angles of 100 degrees and more stay apart.
+        Put("(a,1x,a,2x,8(1x,f9.5),i3,2x,a/13x,8f9.2/4x,8(1x,f9.5),2i6/ 4x,7f9.2)", label, typ, p[1], p[2], p[3], p[4], p[5],
+            p[6], p[7], p[8], a.Spc, a.Comment, Codes(a, 1, 8), p[9], p[10], p[11], x0, y0, z0, p[15], p[16], deg, kind,
+            Codes(a, 9, 7));
       } else {
-        // Any other KIND, or angles held as given: every value in the plain form.
+        // Angles held as given (radians): every value in the plain form.
         Put("(a,1x,a,2x,8f9.5,i3,2x,a/13x,8f9.2/4x,8f9.5,2i6/ 4x,7f9.2)", label, typ, p[1], p[2], p[3], p[4], p[5], p[6], p[7],
             p[8], a.Spc, a.Comment, Codes(a, 1, 8), p[9], p[10], p[11], x0, y0, z0, p[15], p[16], deg, kind, Codes(a, 9, 7));
       }
@@ -511,7 +533,9 @@ void Write_Rigid_Body_Atoms(int ph) {
     } else {
       Put("(A,1X,A,2X,5F9.5,8X,3I4,7X,I3,2X,A)", label, typ, p[1], p[2], p[3], p[4], p[5], static_cast<int>(std::lround(p[6])),
           static_cast<int>(std::lround(p[7])), static_cast<int>(std::lround(p[8])), a.Spc, a.Comment);
-      const char* format = deg <= 0 || kind < 0 || kind > 3 ? "(13X,5F9.2,/,4X,3F9.5,/,4X,3F9.2)"
+      // Another KIND with angles in degrees keeps a blank before each value.
+      const char* format = deg > 0 && (kind < 0 || kind > 3) ? "(13X,5F9.2,/,4X,3(1X,F9.5),/,4X,3F9.2)"
+                           : deg <= 0 || kind < 0 || kind > 3 ? "(13X,5F9.2,/,4X,3F9.5,/,4X,3F9.2)"
                            : kind == 1                      ? "(13X,5F9.2,/,4X,3F9.5,/,4X,3F9.2)"
                            : kind == 2                      ? "(13X,5F9.2,/,4X,F9.5,F9.3,F9.5,/,4X,3F9.2)"
                                                             : "(13X,5F9.2,/,4X,F9.5,2F9.3,/,4X,3F9.2)";

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cycle/lsq_cycles.h"
+#include "output/final_output.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_reader.h"
 #include "setup/prepare_refinement.h"
@@ -95,14 +96,15 @@ void Run_Refinement(int mode, std::optional<int> option) {
   Stop_On_Run_Error();
   if (FindFMT_Error_Code > 0) Stop_With_Messages(" Error during treating the content of the PCR file:");
   // The least-squares cycles, unless |Cry| asks for a global search (3 simulated annealing, 2
-  // Monte Carlo), which follows here once that subsystem is part of the program; the final
-  // output comes after the cycles once it is.
+  // Monte Carlo), which follows here once that subsystem is part of the program.
   bool cycles_failed = false;
   if (std::abs(PCR.Cry) != 2 && std::abs(PCR.Cry) != 3) {
     int status = 0;
     Run_LSQ_Cycles(status, PCR.Num_Refined);
     cycles_failed = status != 0;
   }
+  // The final output, only after cycles that finished.
+  if (!cycles_failed) Write_Final_Output(PCR_Max_Phases);
 
   if (Extinction_Warning) Write_Screen_Message(Extinction_Warning_Line);
   Report_CPU_Time(2);

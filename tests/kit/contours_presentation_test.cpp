@@ -160,6 +160,197 @@ TEST_F(Presentation, FilledBandHasItsColourBetweenTwoLevels) {
   EXPECT_GT(black, 0);
 }
 
+TEST_F(Presentation, KitChosenLevelsKeyAreaAndAxisPlace) {
+  // z = x on a 21 by 11 grid over x 0..1, z units 0..1.
+  const int nx = 21, ny = 11;
+  std::vector<float> z(nx * ny);
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) z[i + nx * j] = i / 20.0f;
+  IPgUnits(0, 0, 1, 1);
+  IPgUnitsZ(0, 1);
+  auto colour_near = [&](double x, double y, int want) {
+    const int px = static_cast<int>((0.1 + 0.8 * x) * width_), py = static_cast<int>((1 - (0.1 + 0.8 * y)) * height_);
+    for (int d = -1; d <= 1; ++d)
+      if (Channel_Distance(kt::Pixel(0, px + d, py), want) <= 2) return true;
+    return false;
+  };
+  // Line contours: three data sets give levels 0.25, 0.5, 0.75, graded from blue to red.
+  Pg_New_Plot(8, 3, nx * ny);
+  Pg_Style(1, 0, 0, 0, Blue, 0);
+  Pg_Style(2, 0, 0, 0, Red, 0);
+  Pg_Contour_Lines(z, nx, ny);
+  const int purple = 0x800080;
+  struct Line_Case {
+    double X;
+    int Colour;
+  };
+  for (const Line_Case& c : {Line_Case{0.25, Blue}, Line_Case{0.5, purple}, Line_Case{0.75, Red}})
+    EXPECT_TRUE(colour_near(c.X, 0.5, c.Colour)) << c.X;
+  EXPECT_EQ(Plot_At(0.4, 0.5, 0, 1, 0, 1), White);
+
+  // Filled contours: 16 equal bands graded from set 1's colour to set 2's.
+  Window_Clear(White);
+  Pg_New_Plot(8, 2, nx * ny);
+  Pg_Style(1, 0, 0, 0, Blue, 0);
+  Pg_Style(2, 0, 0, 0, Red, 0);
+  Pg_Filled_Contours(z, nx, ny);
+  auto graded = [](int k) {
+    const int r = static_cast<int>(std::lround(255.0 * k / 15)), b = static_cast<int>(std::lround(255.0 - 255.0 * k / 15));
+    return r + 65536 * b;
+  };
+  for (const auto& [x, band] : std::vector<std::pair<double, int>>{{0.03, 0}, {0.53, 8}, {0.97, 15}})
+    EXPECT_LE(Channel_Distance(Plot_At(x, 0.5, 0, 1, 0, 1), graded(band)), 2) << x;
+
+  // The colour key in a key area right of the plot, bottom box the lowest band, labels in the
+  // current colour, which the key leaves as it was.
+  Pg_Key_Area(0.91f, 0.1f, 0.99f, 0.9f);
+  IGrColourN(Black);
+  std::vector<std::string> labels;
+  for (int k = 1; k <= Graded_Colours; ++k) labels.push_back(std::to_string(k) + "   ");
+  Pg_Colour_Key(labels, Graded_Colours, 3, "U");
+  EXPECT_EQ(Current_Colour(), Black);
+  auto key_at = [&](double fx, double fy) { return kt::Pixel(0, static_cast<int>(fx * width_), static_cast<int>((1 - fy) * height_)); };
+  EXPECT_LE(Channel_Distance(key_at(0.925, 0.1 + 0.025), graded(0)), 2);
+  EXPECT_LE(Channel_Distance(key_at(0.925, 0.9 - 0.025), graded(15)), 2);
+  int ink = 0;
+  for (int px = static_cast<int>(0.945 * width_); px < width_; ++px)
+    for (int py = static_cast<int>(0.1 * height_); py < static_cast<int>(0.9 * height_); ++py)
+      ink += Channel_Distance(kt::Pixel(0, px, py), Black) < 120;
+  EXPECT_GT(ink, 20);
+
+  // A legend in the key area instead of the plot's upper right.
+  Window_Clear(White);
+  Pg_Key_Area(0.6f, 0.5f, 0.95f, 0.95f);
+  Pg_New_Plot(1, 1, 2);
+  Pg_Style(1, 0, 0, 1, Green, Green);
+  IGrColourN(Black);
+  Pg_Legend({"Yobs"}, 1);
+  auto green_in = [&](double x1, double y1, double x2, double y2) {
+    int n = 0;
+    for (int px = static_cast<int>(x1 * width_); px < static_cast<int>(x2 * width_); ++px)
+      for (int py = static_cast<int>((1 - y2) * height_); py < static_cast<int>((1 - y1) * height_); ++py)
+        n += kt::Pixel(0, px, py) == Green;
+    return n;
+  };
+  EXPECT_GT(green_in(0.6, 0.85, 0.7, 0.95), 0);
+  EXPECT_EQ(green_in(0.0, 0.0, 0.6, 1.0), 0);
+
+  // The x axis placed at y = 0.5: its tick there, none at the plot area's bottom edge.
+  Window_Clear(White);
+  IPgUnits(0, 0, 1, 1);
+  Pg_Axis_Position(1, 0.5);
+  IGrColourN(Black);
+  Pg_X_User_Scale({0.5f}, 1, "T");
+  EXPECT_TRUE(colour_near(0.5, 0.5 + 0.006 / 0.8, Black));
+  EXPECT_FALSE(colour_near(0.5, 0.006 / 0.8, Black));
+  // Numbers of the x axis turned upright reach further down than level ones.
+  auto number_rows = [&](float angle) {
+    Window_Clear(White);
+    Pg_New_Plot(1, 1, 2);
+    IPgUnits(0, 0, 1, 1);
+    Pg_Axis_Angle(1, angle);
+    IGrColourN(Black);
+    Pg_X_User_Scale({0.5f}, 1, "N");
+    int rows = 0;
+    for (int py = static_cast<int>(0.9 * height_); py < height_; ++py) {
+      bool any = false;
+      for (int px = 0; px < width_ && !any; ++px) any = kt::Pixel(0, px, py) != White;
+      rows += any;
+    }
+    return rows;
+  };
+  const int level = number_rows(0), upright = number_rows(90);
+  EXPECT_GT(level, 3);
+  EXPECT_GT(upright, level);
+  Pg_Axis_Angle(1, 0);
+  // A label with option "N" draws nothing.
+  Window_Clear(White);
+  Pg_X_Label("Patterns", "N");
+  int label_ink = 0;
+  for (int px = 0; px < width_; ++px)
+    for (int py = static_cast<int>(0.9 * height_); py < height_; ++py) label_ink += kt::Pixel(0, px, py) != White;
+  EXPECT_EQ(label_ink, 0);
+  Pg_X_Label("Patterns", "C", 0.8);
+  int right = 0, left = 0;
+  for (int px = 0; px < width_; ++px)
+    for (int py = static_cast<int>(0.9 * height_); py < height_; ++py)
+      (px > width_ / 2 ? right : left) += kt::Pixel(0, px, py) != White;
+  EXPECT_GT(right, 20);
+  EXPECT_EQ(left, 0);
+}
+
+TEST_F(Presentation, ThreeDLinesFrameWallsAndViewAngleLimits) {
+  IPgUnits(0, 0, 1, 1);
+  IPgUnitsZ(0, 1);
+  Pg_New_Plot(6, 2, 2);
+  Pg_Style(1, 0, 0, 1, Red, 0);
+  Pg_Style(2, 0, 0, 1, Blue, 0);
+  // Seen from the front, untilted: x runs across, z up, y into the page.
+  Pg_View_Angles(0, 0);
+  Pg_XYZ_Plot(1, {0, 1}, {0.3f, 0.3f}, {0.5f, 0.5f}, 2);
+  Pg_XYZ_Plot(2, {0.5f, 0.5f}, {0.9f, 0.9f}, {0.7f, 1.0f}, 2);
+  const int cx = static_cast<int>(0.5 * width_), cy = static_cast<int>(0.5 * height_);
+  auto near = [&](int x, int y, int colour) {
+    for (int d = -1; d <= 1; ++d)
+      if (kt::Pixel(0, x, y + d) == colour || kt::Pixel(0, x + d, y) == colour) return true;
+    return false;
+  };
+  EXPECT_TRUE(near(cx, cy, Red));
+  EXPECT_TRUE(near(cx - width_ / 8, cy, Red));
+  EXPECT_FALSE(near(cx, cy + height_ / 8, Red));
+  EXPECT_TRUE(near(cx, cy - height_ / 10, Blue)) << "the upright line above the middle";
+  EXPECT_FALSE(near(cx, cy + height_ / 10, Blue));
+
+  // Limits of the view angles: a tilt above 45 degrees is 45; -90 is 270; 400 is none.
+  auto picture = [&](float elevation, float azimuth) {
+    Window_Clear(White);
+    Pg_View_Angles(elevation, azimuth);
+    IGrColourN(Black);
+    Pg_Frame_3D();
+    std::vector<int> pixels;
+    for (int y = 0; y < height_; y += 3)
+      for (int x = 0; x < width_; x += 3) pixels.push_back(kt::Pixel(0, x, y));
+    return pixels;
+  };
+  EXPECT_EQ(picture(60, 20), picture(45, 20));
+  EXPECT_NE(picture(30, 20), picture(45, 20));
+  EXPECT_EQ(picture(20, -90), picture(20, 270));
+  EXPECT_EQ(picture(20, 400), picture(20, 0));
+  EXPECT_NE(picture(20, 30), picture(20, 0));
+
+  // Walls (option 4) in three colours under the edges; any other option none.
+  const int walls[3] = {0x808080, 0xA0A0A0, 0xC0C0C0};
+  auto wall_pixels = [&](int option) {
+    Window_Clear(White);
+    Pg_View_Angles(30, 30);
+    Pg_Walls_3D(option, walls[0], walls[1], walls[2]);
+    IGrColourN(Black);
+    Pg_Frame_3D();
+    std::vector<int> count(3, 0);
+    for (int y = 0; y < height_; y += 2)
+      for (int x = 0; x < width_; x += 2)
+        for (int k = 0; k < 3; ++k) count[k] += kt::Pixel(0, x, y) == walls[k];
+    return count;
+  };
+  for (int n : wall_pixels(4)) EXPECT_GT(n, 100);
+  for (int n : wall_pixels(0)) EXPECT_EQ(n, 0);
+
+  // The z scale: ticks alone, then ticks with numbers, left of the box.
+  auto ink_after = [&](const char* option) {
+    Window_Clear(White);
+    Pg_View_Angles(0, 0);
+    IGrColourN(Black);
+    Pg_Z_Scale(option);
+    int n = 0;
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_ / 2; ++x) n += Channel_Distance(kt::Pixel(0, x, y), Black) < 120;
+    return n;
+  };
+  const int ticks = ink_after("T"), both = ink_after("TN");
+  EXPECT_GT(ticks, 10);
+  EXPECT_GT(both, ticks + 20);
+}
+
 TEST_F(Presentation, CurvesBarsAndSlicesWhereTheirUnitsSay) {
   Pg_New_Plot(1, 2, 10);
   Pg_Style(1, 0, 0, 1, Red, Red);
@@ -320,6 +511,19 @@ TEST(Gridding, ScatteredPointsOntoAGrid) {
   Pg_Grid_Settings(1.01f);
   Pg_Grid_Scattered(x, y, z, 5, 3, 3, grid);
   EXPECT_NEAR(grid[1], (1 + 2 + 10) / 3.0, 1e-5);
+  // A rectangular search, wide in x and narrow in y, and a value for the nodes it leaves empty.
+  Pg_Grid_Search(1.01f, 0.5f);
+  Pg_Grid_Empty(-100000);
+  const std::vector<float> x2 = {0, 2, 1}, y2 = {0, 0, 2}, z2 = {1, 3, 5};
+  Pg_Grid_Scattered(x2, y2, z2, 3, 3, 3, grid);
+  EXPECT_FLOAT_EQ(grid[1], 2);        // (1, 0): the two bottom points, at distance 1 each
+  EXPECT_FLOAT_EQ(grid[7], 5);        // (1, 2): the top point alone
+  EXPECT_FLOAT_EQ(grid[4], -100000);  // (1, 1): every point more than 0.5 away in y
+  EXPECT_FLOAT_EQ(grid[3], -100000);
+  Pg_Grid_Settings(0);  // back to the circular search over all points
+  Pg_Grid_Empty(0);
+  Pg_Grid_Scattered(x2, y2, z2, 3, 3, 3, grid);
+  EXPECT_GT(grid[4], 1);
 }
 
 }  // namespace

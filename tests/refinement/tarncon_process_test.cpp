@@ -227,6 +227,9 @@ class Series : public Tarncon {
     text.replace(text.find("      4    !Number of refined parameters"), 7, "      3");
     text.replace(text.find("    41.00      0.00"), 19, "     0.00      0.00");
     text.replace(text.find("     1.00000     0.000"), 22, "     0.00000     0.000");
+    // No plot file of the run's own (Prf 0): the copies below are of the files left beside it.
+    const std::string output_flags = "   0   0   1   0   1   0   4   0   0   1   0";
+    text.replace(text.find(output_flags), output_flags.size(), "   0   0   1   0   1   0   4   0   0   0   0");
     const std::size_t phase = text.find("!-------------------------------------------------------------------------------\n!  Data for PHASE");
     const std::size_t tail = text.find("!  2Th1/TOF1");
     ASSERT_NE(phase, std::string::npos);

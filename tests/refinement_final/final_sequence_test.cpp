@@ -262,5 +262,25 @@ TEST_F(Final_Sequence, AnnealingRunStopsAfterThePatternOneAndClosesItsTofBank) {
   EXPECT_NE(out.find("SYMBOLIC NAMES AND AVERAGE VALUES"), std::string::npos);
 }
 
+
+TEST_F(Final_Sequence, MultcellOfTheCellLineSetsTheMagneticCellOfTheSimpleMagneticCif) {
+  const struct {
+    const char* comment;
+    const char* length_a;
+  } cases[] = {{"#MULTCELL 2 2 1", "_cell_length_a     10.0000"},
+               {"# display # multcell x", "_cell_length_a     5.00000"},
+               {"", "_cell_length_a     5.00000"}};
+  for (const auto& c : cases) {
+    Set_Phase(1, "P 1", 5.0f);
+    PCR_Phases[1].Jbt = 1;
+    PCR_Phases[1].Nvk = 1;
+    PCR_Phases[1].Jvi = 1;
+    PCR_Phases[1].Cell_Info = c.comment;
+    Write_Phase_Structure_Files(1);
+    const auto lines = Lines_Of(Read_Text(Simple_MCIF_Name(1)));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.length_a), lines.end()) << c.comment;
+  }
+}
+
 }  // namespace
 }  // namespace tarnvale::testing

@@ -323,3 +323,79 @@ TEST(U_Eigenvalues, NonPositiveTensorsListNoAmplitudes) {
 
 }  // namespace
 }  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+TEST_F(Cycle_Listing, InconsistentMultiAxialFractionsAreSharedEqually) {
+  PCR_Patterns[1].Nor = 2;
+  auto& ph = PCR_Phases[1];
+  ph.naxes[1] = 3;
+  PAR(1, 86, 1) = 0.7f;  // fraction of axis 1
+  PAR(1, 88, 1) = 0.5f;  // fraction of axis 2
+  PAR(1, 85, 1) = 1.0f;
+  PAR(1, 87, 1) = 1.0f;
+  PAR(1, 89, 1) = 1.0f;
+  testing::Unit_Files files;
+  List_Cycle_Atoms(1, 0);
+  for (int a = 1; a <= 3; ++a) EXPECT_FLOAT_EQ(PAR(1, 84 + 2 * a, 1), 1.0f / 3.0f);
+  const std::string out = files.Text(7);
+  EXPECT_TRUE(Contains(out, " WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes"));
+  // The table shows the last fraction as 1 - the others, before the repair.
+  EXPECT_TRUE(Contains(out, "     Number of Preferred Orientation Directions:     3"));
+  EXPECT_TRUE(Contains(out, "     1.0000   0.0000     -0.2000   0.0000"));
+}
+
+TEST_F(Cycle_Listing, SmallUncertainAmplitudesAreMarkedAsCandidatesToNullify) {
+  auto& ph = PCR_Phases[1];
+  ph.Jbt = 6;
+  ph.Furth = 3;
+  ph.N_Amplitudes = 2;
+  ph.Nat = 0;
+  ph.Furth_Name[1] = "GM1";
+  ph.Furth_Name[2] = "X3";
+  ph.Furth_Name[3] = "mGM2";
+  const float values[] = {0.05f, 0.05f, 0.08f};
+  const float sigmas[] = {0.03f, 0.02f, 0.1f};
+  for (int e = 1; e <= 3; ++e) {
+    PAR(1, 97 + e, 1) = values[e - 1];
+    PAR_Aux(1, 97 + e, 1) = static_cast<float>(5 + e);
+    PAR_Code(1, 97 + e, 1) = 1.0f;
+    Refined_Params.VX[5 + e] = 0.0f;
+    Refined_Params.RJAC(5 + e, 5 + e) = sigmas[e - 1] * sigmas[e - 1];
+  }
+  PCR.Num_Refined = 8;
+  testing::Unit_Files files;
+  List_Cycle_Atoms(1, 0);
+  const auto lines = files.Lines(8);
+  int candidates = 0;
+  bool magnetic_title = false;
+  for (const auto& l : lines) {
+    if (Contains(l, " => Amplitude candidate to be nullified")) {
+      ++candidates;
+      EXPECT_TRUE(Contains(l, "GM1"));
+    }
+    if (Contains(l, " => Amplitudes of magnetic symmetry modes ==>")) magnetic_title = true;
+  }
+  EXPECT_EQ(candidates, 1);
+  EXPECT_TRUE(magnetic_title);
+}
+
+TEST_F(Cycle_Listing, IntegratedIntensityPhaseListsItsDomainFractions) {
+  auto& ph = PCR_Phases[1];
+  ph.Irf[1] = 4;
+  ph.N_Domains = 3;
+  PAR(1, 2, 1) = 0.5f;
+  PAR(1, 3, 1) = 0.3f;
+  testing::Unit_Files files;
+  List_Cycle_Atoms(1, 0);
+  const std::string out = files.Text(7), sum = files.Text(8);
+  EXPECT_TRUE(Contains(out, " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#  1"));
+  EXPECT_TRUE(Contains(out, " => Domain Fraction  (  3):         0.200000        0.000000"));
+  EXPECT_TRUE(Contains(sum, " => Domain fraction (  3):          0.200000        0.000000"));
+  EXPECT_TRUE(Contains(sum, " => Domain fraction (  1):          0.500000"));
+  EXPECT_TRUE(Contains(out, " => Lambda/2 param: "));
+}
+
+}  // namespace
+}  // namespace tarnvale

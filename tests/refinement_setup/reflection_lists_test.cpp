@@ -189,6 +189,61 @@ TEST_F(ReflectionListTest, TimeOfFlightReflectionsHaveTheSpacingsOfTheTableInsid
   }
 }
 
+TEST_F(ReflectionListTest, EnergyDispersiveReflectionsStandAtTheirEnergies) {
+  // E = C/d with C = 6.19926 keV A / (2 sin 5 degrees); 20 to 80 keV.
+  testing::Set_Phase_Symmetry(1, "F d -3 m", 5.431f, 5.431f, 5.431f, 90.0f, 90.0f, 90.0f);
+  Set_CW_Pattern(1.0f, 20.0f, 80.0f, 0);
+  PCR_Pattern_Type& pat = PCR_Patterns[1];
+  pat.Uni = 2;
+  const float c = 6.19926f / (2.0f * std::sin(5.0f * 0.017453292f));
+  pat.Dtt1_Total = c;
+  Generate_Phase_Reflections(1, 3000, 1);
+  const std::vector<Reference_Case> cases = Read_Reference();
+  const auto si = std::find_if(cases.begin(), cases.end(), [](const Reference_Case& r) { return r.name == "silicon_neutron"; });
+  ASSERT_NE(si, cases.end());
+  std::vector<double> got, want;
+  for (int n = 1; n <= Count(); ++n) {
+    const double d = Refl_Arrays.REFS(n, 4, 1);
+    EXPECT_NEAR(Refl_Arrays.REFS(n, 2, 1), c / d, 1e-3 * c / d);
+    EXPECT_GE(c / d, 20.0 - 1e-3);
+    EXPECT_LE(c / d, 80.0 + 1e-3);
+    if (d > 0.83) got.push_back(d);  // the table reaches d = 0.8227
+  }
+  for (const Reference_Reflection& r : si->rows)
+    if (c / r.d >= 20.0 && r.d > 0.83) want.push_back(r.d);
+  std::sort(got.begin(), got.end());
+  std::sort(want.begin(), want.end());
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 2e-5 * want[i]);
+}
+
+TEST_F(ReflectionListTest, SpecialReflectionsPointToTheirParameters) {
+  testing::Set_Phase_Symmetry(1, "F m -3 m", 4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f);
+  Set_CW_Pattern(1.5406f, 20.0f, 80.0f);
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.Nsp_Ref[1] = 2;
+  Sp_Ref_Hkl.rows = 2;
+  Sp_Ref_Hkl.phases = 16;
+  Sp_Ref_Hkl.patterns = 80;
+  Sp_Ref_Hkl.data.assign(2 * 16 * 80, std::array<int, 4>{});
+  Sp_Ref_Hkl.allocated = true;
+  Sp_Ref_Hkl(1, 1, 1) = {2, 0, 0, 0};
+  Sp_Ref_Hkl(2, 1, 1) = {2, 2, 0, 0};
+  const testing::Scratch_File f("reflections_special.hkl",
+                                " Pattern#  1 Phase No.:  1\n   h   k   l  mult\n   1   1   1   8\n   2   0   0   6\n   2   2   0  12\n");
+  ph.Irf[1] = 1;
+  ph.Hkl_File[1] = f.Name();
+  Read_Reflection_List(1, 3000, 1);
+  ASSERT_EQ(Count(), 3);
+  for (int n = 1; n <= 3; ++n) {
+    const Reflection_Code_Parts c = Decode_Reflection_Code(Refl_Arrays.IREFS(n, 1));
+    const int want = c.h == 2 && c.k == 0 ? 1 : c.h == 2 && c.k == 2 ? 6 : 0;
+    EXPECT_EQ(Refl_Arrays.ICOD(n, 1), want);
+    EXPECT_EQ(Refl_Arrays.SPEC_REF(n, 1), want > 0 ? 1 : 0);
+  }
+  Sp_Ref_Hkl = Special_Reflection_Table{};
+}
+
 TEST_F(ReflectionListTest, SatellitesOfAPropagationVectorAreEnteredOnceEach) {
   testing::Set_Phase_Symmetry(1, "P -1", 5.0f, 5.5f, 6.0f, 90.0f, 90.0f, 90.0f);
   Set_CW_Pattern(1.5406f, 5.0f, 60.0f);

@@ -170,6 +170,20 @@ TEST_F(Setup_Process, ANeutronRunTakesScatteringLengths) {
   EXPECT_TRUE(Has(out, " => Scattering lengths:\n\n SI     0.4149")) << out;
 }
 
+TEST_F(Setup_Process, ReflectionsAreReadFromTheRunsReflectionFile) {
+  // Irf 1: the reflections of phase 1 come from si1.hkl, each of the doublet's components an entry.
+  std::ofstream(dir_ / "si.pcr") << Control_File("   1   0   0 0.0 0.0 1.0   0   0   0   0   0",
+                                                 "   1   0   0 0.0 0.0 1.0   0   1   0   0   0");
+  std::ofstream(dir_ / "si1.hkl") << "Silicon reflections\n   h   k   l  mult\n   1   1   1   8\n   2   2   0  12\n"
+                                     "   3   1   1  24\n   9   9   9   8\n";
+  const Run_Result r = Run_Tarncon(dir_, {"si", "si.dat"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string out = Read_File(dir_ / "si.out");
+  EXPECT_TRUE(Has(out, " => Given Laue symmetry m-3m  Indices are read from file")) << out;
+  EXPECT_TRUE(Has(out, " => The Number of Reflections read for phase     1 and pattern#   1 is:   6")) << out;
+  EXPECT_TRUE(Has(r.out, " Reading reflections for pattern: ")) << r.out;
+}
+
 TEST_F(Setup_Process, SetUpStopsEndTheRunWithTheirMessage) {
   struct Case {
     const char* from;

@@ -49,6 +49,9 @@ const std::vector<Structure_Case> Structures = {
     {"body-centred acentric", "I 41 m d", {6.05f, 6.05f, 9.71f}, {90, 90, 90},
      {{"Ba", 0.0, 0.0, 0.0, 1, 0.009, {}, -0.5f, 3.0f}, {"Ti", 0.0, 0.0, 0.51, 1, 0.007, {}, 0.2f, 0.4f},
       {"O", 0.21, 0.0, 0.27, 1, 0.012, {}, 0.01f, 0.01f}}},
+    {"face-centred, centre away from the origin", "F d -3 m:1", {8.08f, 8.08f, 8.08f}, {90, 90, 90},
+     {{"Mg", 0.0, 0.0, 0.0, 1, 0.006, {}, 0.17f, 0.18f}, {"O", 0.387, 0.387, 0.387, 1, 0.008, {}, 0.05f, 0.03f},
+      {"Al", 0.625, 0.612, 0.641, 0.4, 0.007, {}, 0.2f, 0.25f}}},
 };
 
 enum class Radiation { Xray, Neutron, Electron };
@@ -190,7 +193,7 @@ TEST_P(NuclearAgainstGemmi, FriedelPairAndAverageMatch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RealStructures, NuclearAgainstGemmi,
-                         ::testing::Combine(::testing::Values(0, 1, 2, 3),
+                         ::testing::Combine(::testing::Values(0, 1, 2, 3, 4),
                                             ::testing::Values(Radiation::Xray, Radiation::Neutron, Radiation::Electron)));
 
 // Derivatives of the averaged and the single intensity against central differences, for a
@@ -200,7 +203,7 @@ TEST(NuclearDerivatives, EqualCentralDifferences) {
     int structure;
     int irf;
   };
-  for (const Case c : {Case{0, 0}, Case{1, 0}, Case{1, 4}, Case{2, 0}, Case{2, 4}, Case{3, 0}}) {
+  for (const Case c : {Case{0, 0}, Case{1, 0}, Case{1, 4}, Case{2, 0}, Case{2, 4}, Case{3, 0}, Case{4, 4}}) {
     const Structure_Case& sc = Structures[static_cast<std::size_t>(c.structure)];
     Load_Structure(sc, Radiation::Xray);
     SF_Phase_Type& ph = SF_Data.Phases[1];

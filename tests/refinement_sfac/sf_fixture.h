@@ -61,7 +61,19 @@ inline void Set_Phase_Group(int phase, const std::string& symbol, Vec3f lengths,
   ph.Cen = g.Centre_Code == 2 ? 2 : 1;
   ph.Nlat = g.Num_Centrings;
   ph.Ops.assign(1, {});
-  for (int s = 0; s < g.Multiplicity; ++s) ph.Ops.push_back(g.Operators[static_cast<std::size_t>(s)]);
+  for (int s = 0; s < g.Num_Reduced_Ops; ++s) ph.Ops.push_back(g.Operators[static_cast<std::size_t>(s)]);
+  // A centre away from the origin (Centre_Code 0) is not in the reduced set: its images
+  // x -> 2c - (R x + t) follow the reduced operators and the sum runs over both, with Cen 1.
+  if (g.Centre_Code == 0) {
+    for (int s = 0; s < g.Num_Reduced_Ops; ++s) {
+      quellix::spacegroups::Symmetry_Operator_Type op = g.Operators[static_cast<std::size_t>(s)];
+      for (auto& row : op.Rotation)
+        for (int& v : row) v = -v;
+      for (int i = 0; i < 3; ++i) op.Translation[i] = 2.0f * g.Centre_Coord[i] - op.Translation[i];
+      ph.Ops.push_back(op);
+    }
+    ph.Nsym = 2 * g.Num_Reduced_Ops;
+  }
   Set_Phase_Group_Factors(ph);
   Set_Cell(ph, lengths, angles);
 }

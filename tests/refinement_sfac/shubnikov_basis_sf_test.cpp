@@ -288,13 +288,28 @@ TEST(ShubnikovGroup, DerivativesEqualCentralDifferences) {
     bool domain, translation;
     const char* code;
     int irf;
+    int cen = 1;
+    bool centred = false;  // the group doubled by the translation (1/2, 1/2, 0)
+    bool zeros = false;    // Occ of atom 1 and the modulus of atom 2 at 0
   };
   for (const Row row : {Row{"components both kinds", 1, 2, false, false, nullptr, 0},
                         Row{"spherical both kinds", -1, 2, false, false, nullptr, 4},
                         Row{"domain with translation", 1, 2, true, true, "N", 0},
-                        Row{"twin", 1, 1, true, false, "T", 0}}) {
+                        Row{"twin", 1, 1, true, false, "T", 0},
+                        Row{"centre: cosine sums", 1, 2, false, false, nullptr, 0, 2},
+                        Row{"centring translations, centre", -1, 2, true, true, "N", 4, 2, true},
+                        Row{"spherical, occupancy and modulus at 0", -1, 2, false, false, nullptr, 0, 1, false, true}}) {
     Load(Description::Shubnikov, row.jbt);
     SF_Phase_Type& ph = SF_Data.Phases[1];
+    if (row.centred) {
+      for (int s = 0; s < 4; ++s) {
+        auto op = ph.MGp.Symop[static_cast<std::size_t>(s)];
+        op.Translation = {op.Translation[0] + 0.5f, op.Translation[1] + 0.5f, op.Translation[2]};
+        ph.MGp.Symop.push_back(op);
+        ph.MGp.MSymop.push_back(ph.MGp.MSymop[static_cast<std::size_t>(s)]);
+      }
+      ph.MGp.Multip = 8;
+    }
     ph.Irf[1] = row.irf;
     SF_Data.Refl(1, 1).IHKL = row.ihkl;
     const double a[4] = {2.5, 1.1, 0.7, 0.2}, b[4] = {10, 3, 1, 0.2};
@@ -305,6 +320,10 @@ TEST(ShubnikovGroup, DerivativesEqualCentralDifferences) {
         Atom(j).Atom_Par[7] = 30.0f * j;
         Atom(j).Atom_Par[8] = 55.0f;
       }
+    if (row.zeros) {
+      Atom(1).Atom_Par[5] = 0.0f;
+      Atom(2).Atom_Par[6] = 0.0f;
+    }
     int n = 0;
     std::vector<std::array<int, 3>> params;
     for (int j = 1; j <= 2; ++j) {
@@ -318,14 +337,17 @@ TEST(ShubnikovGroup, DerivativesEqualCentralDifferences) {
     }
     const Mat3i dm{{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}};
     const Vec3f dt{0.1f, 0.2f, 0.3f};
-    for (const Vec3f h : {Vec3f{1, 2, -1}, Vec3f{2, 1, 3}}) {
+    // A centred group cancels h + k odd.
+    const std::vector<Vec3f> hs = row.centred ? std::vector<Vec3f>{{1, 1, -1}, {2, 0, 3}} : std::vector<Vec3f>{{1, 2, -1}, {2, 1, 3}};
+    for (const Vec3f h : hs) {
       auto value = [&] {
         float fn = 0, fm = 0;
-        Calc_Shubnikov_Group_SF(1, 1, 1, 2, 0, 1, h, S2_Of(h), fn, fm, row.domain ? &dm : nullptr,
+        Calc_Shubnikov_Group_SF(1, 1, 1, 2, 0, row.cen, h, S2_Of(h), fn, fm, row.domain ? &dm : nullptr,
                                 row.translation ? &dt : nullptr, row.code);
         return double(fn + fm);
       };
       const double scale = value();
+      ASSERT_GT(scale, 1e-3);
       for (const auto& p : params) {
         const float step = p[1] <= 3 ? 2e-4f : (p[1] >= 13 ? 1e-4f : (p[1] >= 7 && row.jbt < 0 ? 0.05f : 2e-3f));
         const double fd = Central_Difference(value, p[0], p[1], step);

@@ -250,3 +250,181 @@ VARY multiphase
 
 }  // namespace
 }  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+using Writer_Forms = testing_support::Writer_Round_Trip;
+using testing_support::More_Line;
+using testing_support::Phase_Line;
+using testing_support::Profile_Block;
+
+std::string Plain_Head(int job, const std::string& cry_nre = "   0   0") {
+  const std::string j = job < 0 ? "  " + std::to_string(job) : "   " + std::to_string(job);
+  std::string t = "COMM forms\n" + j + "   5   1   0   0   0   0   0   0   0   0   0   0" + cry_nre.substr(0, 4) + cry_nre.substr(4) +
+                  "   0   0   0   0\n   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0\n";
+  const bool cry = cry_nre.substr(4) != "   0";
+  if (!cry) t += " 1.540560 1.540560  0.00000   40.000  8.0000  0.8000  0.0000   30.00    0.0000  0.0000\n";
+  t += "  5  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   110.0000   0.000   0.000\n"
+       "      0    !Number of refined parameters\n";
+  if (!cry) t += "  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0\n  1.0 2.0 3.0 4.0 5.0 6.0\n  0 0 0 0 0 0\n";
+  return t;
+}
+
+const std::string Orthogonal_Cell = "   5.000000   6.000000   7.000000  90.000000  90.000000  90.000000";
+
+TEST_F(Writer_Forms, FormFactorModelsOfEveryKind) {
+  auto rounds = [](int n, int count) {
+    std::string t;
+    for (int r = 1; r <= n; ++r) {
+      t += " ";
+      for (int k = 0; k < (r == n ? count : 7); ++k) t += " " + std::to_string(r) + "." + std::to_string(k);
+      t += "\n 0 0 0 0 0 0 0\n";
+    }
+    return t;
+  };
+  const std::string phase =
+      "form factors\n" + Phase_Line(6, 10, 0) + "P 1                  <--Space group symbol\n" +
+      "Fe1    MFE3      1  0   0.00000   0.00000   0.00000   0.50000   1.00000    3    0\n 0 0 0 0 0\n"
+      "    3.00000   0.00000  20.00000   0.00000   0.00000   0.00000   0.00000\n 0 0 0 0 0 0 0\n"
+      "    0.00100   0.00200   0.00300   0.00000   0.00000   0.00000\n 0 0 0 0 0 31.00\n"
+      "Fe2    MULT      1  0   0.50000   0.50000   0.50000   0.50000   0.20000    5    0\n 0 0 0 0 0\n" +
+      rounds(5, 4) + "  4  4  4  4  4  4\n  1  2  Fe1     O1      O2      O3\n"
+      "    0.01000   0.02000   0.03000   0.00000   0.00000   0.00000\n 0 0 0 0 0 0\n"
+      "O1     DIPO      0  0   0.25000   0.25000   0.25000   0.50000   1.00000    4    0\n 0 0 0 0 0\n" +
+      rounds(2, 7) + "  2  1\n 30.0000    0.0000  0.0000  1.0000\n"
+      "O2     QUAD      0  0   0.25000   0.25000   0.75000   0.50000   1.00000    4    0\n 0 0 0 0 0\n" +
+      rounds(2, 4) + "  3  1\n 45.0000    1.0000  0.0000  0.0000\n"
+      "O3     HXAP      0  0   0.75000   0.25000   0.25000   0.50000   1.00000   -5    0\n 0 0 0 0 0\n" +
+      rounds(3, 1) + "  4  2\n 10.0000    0.0000  1.0000  0.0000\n"
+      "O4     DISP      0  0   0.75000   0.75000   0.25000   0.50000   1.00000    4    0\n 0 0 0 0 0\n" +
+      rounds(2, 3) + "  2  1  1\n  1  2  Fe1     O1      O2      O3\n" + Profile_Block(Orthogonal_Cell);
+  const std::string written = Round_Trip("multipoles", Plain_Head(1) + phase);
+  EXPECT_NE(written.find("! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):\n  4  4  4  4  4  4\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("! Phi(21-)    A(20+)  Phi(20+)      Zeff\n   2.00000   2.10000   2.20000   2.30000\n"), std::string::npos);
+}
+
+TEST_F(Writer_Forms, CellTransformationOfAPhaseWithoutAtoms) {
+  const std::string phase = "hall\n" + Phase_Line(0, 0, 0, 0, 1) + More_Line(-2) + "P 21 21 21\n" +
+                            "  2.0  0.0  0.0   0.5000\n  0.0  1.0  0.0   0.0000\n  0.0  0.0  3.0   0.2500\n" +
+                            Profile_Block(Orthogonal_Cell);
+  const std::string written = Round_Trip("transformation", Plain_Head(0) + phase);
+  EXPECT_NE(written.find("! Transpose of IT convention : (a',b',c')t = M . (a, b, c)t\n   2.0   0.0   0.0   0.5000\n"), std::string::npos);
+}
+
+TEST_F(Writer_Forms, RigidBodyFirstAtomOfAnotherKindKeepsItsLines) {
+  const std::string phase = "rigid kinds\n" + Phase_Line(2, 4, 0) +
+                            "P 1                  <--\n"
+                            "C1 C 0.1 0.2 0.3 0.5 1.0 4 30.0 40.0 0\n 0 0 0 0 0 0 0 0\n"
+                            "1.4 109.5 120.0 0.25 0.25 0.25 10.0 0 1 5\n 0 0 0 0 0 0 0\n"
+                            "C2 C 0 0 0 0.5 1.0 1 0 0 0\n 0 0 0 0 0\n 1.5 110.0 180.0\n 0 0 0\n" +
+                            Profile_Block(Orthogonal_Cell);
+  const std::string written = Round_Trip("kinds", Plain_Head(0) + phase);
+  EXPECT_NE(written.find("!     dist   Bond-ang  Torsion-ang"), std::string::npos) << written;
+}
+
+TEST_F(Writer_Forms, MonteCarloSearchKeepsItsStepsAndBoundaryCodes) {
+  const std::string phase = "search\n" + Phase_Line(1, 0, 0) + "P 1\nA1 FE 0.1 0.2 0.3 0.5 1.0 0 0 0 0\n 11 0 0 0 0\n" +
+                            "  1.0 0.0 0.0 0.0 0.0 0.0\n  0 0 0 0 0 0\n  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0\n  0 0 0 0 0 0 0\n" +
+                            "  5.0 5.0 5.0 90 90 90\n  0 0 0 0 0 0\n  0 0 0 0 0\n  0 0 0 0 0\n"
+                            "   1      0.0000      1.0000      0.0500   1  X_A1\n"
+                            "    500       3       1       1\n";
+  std::string head = Plain_Head(0, "   1   2");
+  const std::string written = Round_Trip("montecarlo", head + phase);
+  EXPECT_NE(written.find("   1      0.0000      1.0000      0.0500   1  X_A1"), std::string::npos) << written;
+  EXPECT_NE(written.find("! Nconfg   Nsolu  Num_Ref  Nscalef\n     500       3       1       1\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+using Writer_Counts = testing_support::Writer_Round_Trip;
+using testing_support::Phase_Line;
+using testing_support::Profile_Block;
+
+TEST_F(Writer_Counts, OperatorCountIsTheNumberOfEntriesWritten) {
+  // The centring copy is kept once by the reader (Nsym 2) but written as read (3 entries).
+  const std::string phase = "centred\n" + Phase_Line(0, 1, 3) +
+                            "I -1                 <--Space group symbol for hkl generation\n"
+                            "!Nsym Cen Laue MagMat\n"
+                            "   3   1   1   1\n"
+                            "!\n"
+                            "SYMM x,y,z\n"
+                            "MSYM u,v,w,0.0\n"
+                            "SYMM -x,-y,-z\n"
+                            "MSYM -u,-v,-w,0.0\n"
+                            "SYMM x+1/2,y+1/2,z+1/2\n"
+                            "MSYM u,v,w,0.0\n" +
+                            Profile_Block("   5.000000   6.000000   7.000000  80.000000  85.000000  95.000000");
+  std::string head = "COMM counts\n   1   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
+                     "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0\n"
+                     " 1.540560 1.540560  0.00000   40.000  8.0000  0.8000  0.0000   30.00    0.0000  0.0000\n"
+                     "  5  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   110.0000   0.000   0.000\n"
+                     "      0    !Number of refined parameters\n"
+                     "  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0\n  1.0 2.0 3.0 4.0 5.0 6.0\n  0 0 0 0 0 0\n";
+  const std::string written = Round_Trip("counts", head + phase);
+  EXPECT_LT(PCR_Phases[1].Magnetic.Nsym, 3);
+  EXPECT_NE(written.find("!Nsym Cen Laue MagMat\n   3   1   1   1\n"), std::string::npos) << written;
+}
+
+TEST_F(Writer_Counts, CellLimitsOfTheSetUpReplaceTheLimitsOfRefinedCellParameters) {
+  const std::string phase = "limits\n" + Phase_Line(0, 2, 0) + "P 1\n" +
+                            Profile_Block("   5.000000   6.000000   7.000000  90.000000  90.000000  90.000000",
+                                          "21 31 0 0 0 0");
+  std::string text = "COMM limits\n   0   5   1   0   0   0   0   0   0   0   0   0   0   2   0   0   0   0   0\n"
+                     "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0\n"
+                     " 1.540560 1.540560  0.00000   40.000  8.0000  0.8000  0.0000   30.00    0.0000  0.0000\n"
+                     "  5  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   110.0000   0.000   0.000\n"
+                     "      3    !Number of refined parameters\n"
+                     "  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0\n  1.0 2.0 3.0 4.0 5.0 6.0\n  0 0 0 0 0 0\n" +
+                     phase +
+                     "   2      4.0000      6.0000      0.0000   0  Cell_A\n"
+                     "   1      0.0000      1.0000      0.0000   0  Scale\n";
+  ASSERT_EQ(Read_Control_File("limits", text), 0) << Messages();
+  // Without limits from the set-up nothing changes.
+  EXPECT_NE(PCR_File_Text().find("   2      4.0000      6.0000      0.0000   0  Cell_A\n"), std::string::npos) << PCR_File_Text();
+  PCR_Phases[1].Cell_Limits_Set = true;
+  PCR_Phases[1].Cell_Limit_Low = {0.0f, 4.5f, 5.5f, 6.5f, 80.0f, 80.0f, 80.0f};
+  PCR_Phases[1].Cell_Limit_High = {0.0f, 5.5f, 6.5f, 7.5f, 100.0f, 100.0f, 100.0f};
+  const std::string written = PCR_File_Text();
+  EXPECT_NE(written.find("   2      4.5000      5.5000      0.0000   0  Cell_A\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("   1      0.0000      1.0000      0.0000   0  Scale\n"), std::string::npos);
+  // A pattern excluded from the refinement keeps its limits.
+  Refined_Params.VLIM1[2] = 4.0f;
+  PCR.Pattern_Refined[1] = 0;
+  Refresh_Cell_Parameter_Limits();
+  EXPECT_FLOAT_EQ(Refined_Params.VLIM1[2], 4.0f);
+}
+
+TEST_F(Writer_Counts, RealImaginarySwitchesOfAnAnnealingRunOnOneLine) {
+  const std::string phase = "basis functions\n" + Phase_Line(1, -1, -2) +
+                            "P 1                  <--Space group symbol for hkl generation\n"
+                            "     2     1     1    -1     2\n"
+                            "  0  1\n"
+                            "SYMM x,y,z\n"
+                            "BASR  1 0 0   0 1 0\n"
+                            "BASI  0 0 0   0 0 1\n"
+                            "SYMM -x,-y,-z\n"
+                            "BASR -1 0 0   0 -1 0\n"
+                            "BASI  0 0 0   0.5 0 -1\n"
+                            "Fe1    MFE3   1  0  0.10000 0.20000 0.30000 0.50000 1.00000   1.000   0.000   0.000\n"
+                            "  0 0 0 0 0 0 0 0\n  0.0 0.0 0.0 0.0 0.0 0.0  0.0\n  0 0 0 0 0 0 0\n" +
+                            Profile_Block("   5.000000   6.000000   7.000000  80.000000  85.000000  95.000000");
+  std::string text = "COMM annealing\n   1   5   1   0   0   0   0   0   0   0   0   0   0   0   3   0   0   0   0\n"
+                     "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0\n"
+                     "  5  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   110.0000   0.000   0.000\n"
+                     "      0    !Number of refined parameters\n" +
+                     phase +
+                     "  8.00000   0.9000  0.10000        80       10        1\n"
+                     "    1000       1       1       1       0\n"
+                     "       0       3\n"
+                     "       1       0       1\n";
+  const std::string written = Round_Trip("annealing", text);
+  EXPECT_NE(written.find("! Coefficients for Real/Imag switch\n       1       0       1\n"), std::string::npos) << written;
+}
+
+}  // namespace
+}  // namespace tarnvale

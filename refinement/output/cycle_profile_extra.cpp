@@ -1,0 +1,425 @@
+// The further listing blocks of a phase in a pattern: the multi-axial preferred orientation with
+// its guards, shift, strain and size parameters, the further parameters of pattern 1, and the
+// scale, domain and extinction blocks of an integrated-intensity phase.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "output/cycle_listing.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "shell/screen_messages.h"
+#include "strings/fixed_text.h"
+#include "system/format_engine.h"
+
+namespace tarnvale {
+
+using quellix::system::Write_Format_To_Unit;
+using quellix::system::Write_Format_Unit;
+
+namespace {
+
+// The multi-axial preferred-orientation table of the pair: r, its deviation, f, its deviation.
+std::array<std::array<float, 4>, Max_Preferred_Axes + 1> PO_Table{};
+
+void Warn(const char* text) {
+  Write_Screen_Message(text);
+  Write_Format_To_Unit(7, "(A)", text);
+}
+
+auto& Values() { return quellix::system::detail::Value_Scratch(); }
+
+void Triple(int phase, int k, int pattern) {
+  auto& v = Values();
+  v.emplace_back(PAR(phase, k, pattern));
+  v.emplace_back(Profile_Work.PAR_SHIFT[static_cast<std::size_t>(k)]);
+  v.emplace_back(Profile_Work.PAR_SIG[static_cast<std::size_t>(k)]);
+}
+void Pair(int phase, int k, int pattern) {
+  auto& v = Values();
+  v.emplace_back(PAR(phase, k, pattern));
+  v.emplace_back(Profile_Work.PAR_SIG[static_cast<std::size_t>(k)]);
+}
+// Values of the slots, then their deviations.
+void Values_Then_Sigmas(int phase, int from, int to, int pattern) {
+  auto& v = Values();
+  for (int k = from; k <= to; ++k) v.emplace_back(PAR(phase, k, pattern));
+  for (int k = from; k <= to; ++k) v.emplace_back(Profile_Work.PAR_SIG[static_cast<std::size_t>(k)]);
+}
+
+}  // namespace
+
+void Multi_Axial_Guards(int phase, int pattern) {
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  if (pat.Nor != 2 && pat.Nor != 3) return;
+  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const int n = std::clamp(ph.naxes[static_cast<std::size_t>(pattern)], 0, Max_Preferred_Axes);
+  if (n == 0) return;
+  const auto& w = Profile_Work;
+  for (int a = 1; a <= n; ++a) {
+    const int r = 83 + 2 * a, f = 84 + 2 * a;
+    auto& t = PO_Table[static_cast<std::size_t>(a)];
+    t = {PAR(phase, r, pattern), w.PAR_SIG[static_cast<std::size_t>(r)], PAR(phase, f, pattern), w.PAR_SIG[static_cast<std::size_t>(f)]};
+    if (t[0] < 0.0f || t[0] > 3.0f) {
+      Warn(" WARNING, March-Dollase parameter diverging, fixed to previous value: Multiplier divided by 2");
+      PAR(phase, r, pattern) -= w.PAR_SHIFT[static_cast<std::size_t>(r)];
+      PAR_Code(phase, r, pattern) *= 0.5f;
+    }
+    if (t[2] < 0.0f || t[2] > 1.0f) {
+      Warn(" WARNING, Multi-axial MD fraction parameter diverging, fixed to previous value: Multiplier divided by 2");
+      PAR(phase, f, pattern) -= w.PAR_SHIFT[static_cast<std::size_t>(f)];
+      PAR_Code(phase, f, pattern) *= 0.5f;
+    }
+  }
+  float sum = 0.0f;
+  for (int a = 1; a < n; ++a) sum += PO_Table[static_cast<std::size_t>(a)][2];
+  PO_Table[static_cast<std::size_t>(n)][2] = 1.0f - sum;
+  PAR(phase, 84 + 2 * n, pattern) = 1.0f - sum;
+  if (1.0f - sum < 0.0f) {
+    Warn(" WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes");
+    for (int a = 1; a <= n; ++a) PAR(phase, 84 + 2 * a, pattern) = 1.0f / static_cast<float>(n);
+  }
+}
+
+void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, bool list_sum) {
+  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  // Step 1: the multi-axial model.
+  if (pat.Nor == 2 || pat.Nor == 3) {
+    const int n = std::clamp(ph.naxes[static_cast<std::size_t>(pattern)], 0, Max_Preferred_Axes);
+    for (int unit : {7, 8}) {
+      if ((unit == 7 && !list_out) || (unit == 8 && !list_sum)) continue;
+      Write_Format_To_Unit(unit, "(/,/,A)", " =>  March-Dollase multi-axial model for preferred orientation ");
+      Write_Format_To_Unit(unit, "(A,I5)", "     Number of Preferred Orientation Directions: ", n);
+      if (pat.Nor == 3) {
+        Write_Format_To_Unit(unit, "(A,I5)", "     Number of Steps for Integration of cones around (hkl): ",
+                             ph.N_Int_steps[static_cast<std::size_t>(pattern)]);
+      }
+      Write_Format_To_Unit(unit, "(A)", "     Pref-hkl         March-Dollase(r)          Fraction  ");
+      for (int a = 1; a <= n; ++a) {
+        const auto& axis = ph.Pref_hkl(a, pattern);
+        const auto& t = PO_Table[static_cast<std::size_t>(a)];
+        Write_Format_To_Unit(unit, "(3F6.2,2(F12.4,F9.4))", axis[1], axis[2], axis[3], t[0], t[1], t[2], t[3]);
+      }
+    }
+  }
+  // Step 2: shift parameters.
+  if (ph.Sol != 0) {
+    const int mods = ph.ModS;
+    if (list_out) {
+      Write_Format_To_Unit(7, "(/,/,A,/)", " => Additional Shift Parameters");
+      if (mods == 1 || mods == 2) {
+        Write_Format_To_Unit(7, "(A,A)", "    Shift1   delta   Sigma   Shift2   delta   Sigma   Shift3   delta   Sigma ", "");
+        Values().clear();
+        for (int k = 38; k <= 40; ++k) Triple(phase, k, pattern);
+        Write_Format_Unit(7, "(1(1X,5(3F8.4,1X)))", Values());
+      } else if (mods <= -2 && mods >= -Max_Shift_Conditions) {
+        for (int m = 1; m <= -mods; ++m) {
+          Values().clear();
+          const char* texts[] = {"H + ", "K + ", "L = ", "n +/- ", "   Shift-param:"};
+          for (int c = 1; c <= 5; ++c) {
+            Values().emplace_back(ph.Shift_Cond(c, m));
+            Values().emplace_back(texts[c - 1]);
+          }
+          Triple(phase, 63 + m, pattern);
+          Write_Format_Unit(7, "(1(3X,5(I3,A),3F12.5))", Values());
+        }
+      }
+      Write_Format_To_Unit(7, "(/,/)");
+    }
+    if (list_sum) {
+      Write_Format_To_Unit(8, "(/,A,/)", " => Additional Shift Parameters");
+      if (mods == 1 || mods == 2) {
+        Write_Format_To_Unit(8, "(22X,A)", " Shift1    Shift2    Shift3");
+        Values().clear();
+        Values_Then_Sigmas(phase, 38, 40, pattern);
+        Write_Format_Unit(8, "(22X,3F10.5,/,22X,3F10.5)", Values());
+      } else if (mods <= -2 && mods >= -Max_Shift_Conditions) {
+        for (int m = 1; m <= -mods; ++m) {
+          Values().clear();
+          const char* texts[] = {"H + ", "K + ", "L = ", "n +/- ", "   Shift-param:"};
+          for (int c = 1; c <= 5; ++c) {
+            Values().emplace_back(ph.Shift_Cond(c, m));
+            Values().emplace_back(texts[c - 1]);
+          }
+          Pair(phase, 63 + m, pattern);
+          Write_Format_Unit(8, "(1(3X,5(I3,A),2F12.5))", Values());
+        }
+      }
+    }
+  }
+  // Step 3: additional strain.
+  if (ph.Strain_Model > 8 && ph.Str == 0) {
+    if (list_out) {
+      Write_Format_To_Unit(7, "(/,/,A,/,/)", " => Additional strain parameters:");
+      Values().clear();
+      for (int k = 21; k <= 25; ++k) Triple(phase, k, pattern);
+      Write_Format_Unit(7, "(1(1X,5(3F8.2,1X)))", Values());
+      Write_Format_To_Unit(7, "(/,/)");
+    }
+    if (list_sum) {
+      Write_Format_To_Unit(8, "(/,A,/)", " => Additional strain parameters ==>");
+      Values().clear();
+      Values_Then_Sigmas(phase, 21, 25, pattern);
+      Write_Format_Unit(8, "(5F10.5,/,5F10.5)", Values());
+    }
+  }
+  // Step 4: size models.
+  const int size = ph.Size_Model;
+  if (size <= -2 && size >= -Max_Selective_Size_Conditions) {
+    for (int unit : {7, 8}) {
+      if ((unit == 7 && !list_out) || (unit == 8 && !list_sum)) continue;
+      Write_Format_To_Unit(unit, "(/,A)", " => Size-broadening parameters + hkl-conditions:");
+      for (int m = 1; m <= -size; ++m) {
+        Values().clear();
+        const char* texts[] = {" H + ", " K + ", " L = ", " n +/- ", "   Size-param:"};
+        for (int c = 1; c <= 5; ++c) {
+          Values().emplace_back(ph.SelSize_Coeff(c, m));
+          Values().emplace_back(texts[c - 1]);
+        }
+        if (unit == 7) {
+          Triple(phase, 50 + m, pattern);
+          Write_Format_Unit(7, "(1(3X,5(F6.2,A),3F12.5))", Values());
+        } else {
+          Pair(phase, 50 + m, pattern);
+          Write_Format_Unit(8, "(1(3X,5(F6.2,A),2F12.5))", Values());
+        }
+      }
+    }
+  } else if (size == 30 || size > 14) {
+    const char* title = size == 30 ? " => Quadratic form coefficients (size): h2  k2  l2  2hk  2hl  2kl" : " => Spherical Harmonics coeff.(size):";
+    if (list_out) {
+      Write_Format_To_Unit(7, "(/,A)", title);
+      Values().clear();
+      for (int k = 51; k <= 59; ++k) Triple(phase, k, pattern);
+      Write_Format_Unit(7, "(3(/,3(1X,3F14.6)))", Values());
+    }
+    if (list_sum) {
+      Write_Format_To_Unit(8, "(/,A)", title);
+      Values().clear();
+      for (int k = 51; k <= 59; ++k) Pair(phase, k, pattern);
+      Write_Format_Unit(8, "(3(/,3(1X,2F11.5)))", Values());
+    }
+  }
+  // Step 5: generalized and spherical-harmonics strain (the S_HKL tables of the Laue classes are
+  // listed by their own block when a strain model is given).
+  if ((ph.Str == 1 || ph.Str == 3) && ph.Strain_Model == 0) {
+    if (list_out) {
+      Write_Format_To_Unit(7, "(/,/,A,/,/)", " => Generalized strain parameters:");
+      for (int from : {18, 23}) {
+        Values().clear();
+        for (int k = from; k < from + 5; ++k) Triple(phase, k, pattern);
+        Write_Format_Unit(7, "(1(1X,5(3F8.2,1X)))", Values());
+        if (from == 18) Write_Format_To_Unit(7, "(/,/)");
+      }
+    }
+    if (list_sum) {
+      Write_Format_To_Unit(8, "(/,A,/)", " => Generalized strain parameters ==>");
+      for (int from : {18, 23}) {
+        Values().clear();
+        Values_Then_Sigmas(phase, from, from + 4, pattern);
+        Write_Format_Unit(8, "(5F10.5,/,5F10.5)", Values());
+      }
+      Write_Format_To_Unit(8, "(A)", " ");
+      if (PCR.Rpa > 0) {
+        for (int from : {18, 23}) {
+          Values().clear();
+          Values().emplace_back("GSTR ");
+          for (int k = from; k < from + 5; ++k) Values().emplace_back(PAR(phase, k, pattern));
+          Values().emplace_back("SIGM ");
+          for (int k = from; k < from + 5; ++k) Values().emplace_back(Profile_Work.PAR_SIG[static_cast<std::size_t>(k)]);
+          Write_Format_Unit(2, "(A,5F10.5,/,A,5F10.5)", Values());
+        }
+      }
+    }
+  } else if (ph.Str == 4) {
+    if (list_out) {
+      Write_Format_To_Unit(7, "(/,/,A,/,/)", " => Spherical harmonics strain parameters:");
+      for (int from : {18, 23}) {
+        Values().clear();
+        for (int k = from; k < from + 5; ++k) Triple(phase, k, pattern);
+        Write_Format_Unit(7, "(1(1X,5(3F12.6,1X)))", Values());
+        if (from == 18) Write_Format_To_Unit(7, "(/,/)");
+      }
+    }
+    if (list_sum) {
+      Write_Format_To_Unit(8, "(/,A,/)", " => Spherical harmonics strain parameters ==>");
+      for (int from : {18, 23}) {
+        Values().clear();
+        Values_Then_Sigmas(phase, from, from + 4, pattern);
+        Write_Format_Unit(8, "(5F12.6,/,5F12.6)", Values());
+      }
+      Write_Format_To_Unit(8, "(A)", " ");
+    }
+  }
+  // Step 6: Lorentzian anisotropic-strain mixing.
+  if (ph.Strain_Model != 0 && ph.Npr[static_cast<std::size_t>(pattern)] > 6) {
+    if (list_out) {
+      Write_Format_To_Unit(7, "(/,A)", " =>   Lorentzian-Anisotropic-Strain Mixing Parameter");
+      Values().clear();
+      Triple(phase, 33, pattern);
+      Write_Format_Unit(7, "(5X,3F12.6)", Values());
+    }
+    if (list_sum) {
+      Write_Format_To_Unit(8, "(/,A)", " =>   Lorentzian-Anisotropic-Strain Mixing Parameter");
+      Values().clear();
+      Pair(phase, 33, pattern);
+      Write_Format_Unit(8, "(5X,2F12.6)", Values());
+    }
+  }
+  // Step 7: generalized size.
+  if (ph.Str == 2 || ph.Str == 3) {
+    if (list_out) {
+      Write_Format_To_Unit(7, "(/,/,A,/,/)", " => Generalized size parameters ==>");
+      Values().clear();
+      for (int k = 51; k <= 56; ++k) Triple(phase, k, pattern);
+      Write_Format_Unit(7, "(2X,9F12.4,/,2X,9F12.4)", Values());
+    }
+    if (list_sum) {
+      Write_Format_To_Unit(8, "(/,A,/)", " => Generalized size parameters ==>");
+      Values().clear();
+      Values_Then_Sigmas(phase, 51, 56, pattern);
+      Write_Format_Unit(8, "(6F12.6,/,6F12.6)", Values());
+      Write_Format_To_Unit(8, "(A)", " ");
+      if (PCR.Rpa > 0) {
+        Values().clear();
+        Values_Then_Sigmas(phase, 51, 56, pattern);
+        Write_Format_Unit(8, "(6F12.6,/,6F12.6)", Values());
+      }
+    }
+  }
+}
+
+void List_Further_Parameter(int phase, int e, bool list_out, bool list_sum) {
+  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const int j = std::abs(ph.Jbt);
+  if (e == 1) {
+    if (j == 4) {
+      if (list_out) Write_Format_To_Unit(7, "(/,/,A,/,A)", " => TLS parameters ==>", "     Name            Value         Shift         Sigma");
+      if (list_sum) Write_Format_To_Unit(8, "(/,A,/,A)", " => TLS parameters  ==>", "        Name               Value         Sigma");
+    } else if (j == 6) {
+      if (list_out) {
+        Write_Format_To_Unit(7, "(/,/,A,/,A)", " => Amplitudes of symmetry modes ==>", "        Name             Value         Shift         Sigma");
+      }
+      if (list_sum) {
+        Write_Format_To_Unit(8, "(/,A,/,A)", " => Amplitudes of symmetry modes  ==>", "          Name            Value         Sigma");
+      }
+    }
+  }
+  if (e == ph.N_Amplitudes + 1 && j == 6) {
+    if (list_out) Write_Format_To_Unit(7, "(/,A,/)", " => Amplitudes of magnetic symmetry modes ==>");
+    if (list_sum) Write_Format_To_Unit(8, "(/,A,/)", " => Amplitudes of magnetic symmetry modes ==>");
+  }
+  const int k = 97 + e;
+  const std::size_t name_index = static_cast<std::size_t>(e);
+  const std::string name = quellix::strings::Fit_Text(name_index < ph.Furth_Name.size() ? ph.Furth_Name[name_index] : "", 14);
+  const float value = PAR(phase, k, 1);
+  const float sigma = Profile_Work.PAR_SIG[static_cast<std::size_t>(k)];
+  if (list_out) Write_Format_To_Unit(7, "(1(4X,A,3F14.6))", name, value, Profile_Work.PAR_SHIFT[static_cast<std::size_t>(k)], sigma);
+  if (list_sum) {
+    const float a = std::fabs(value);
+    const float ratio = a > 1.0e-4f && a < 0.07f && sigma > 1.0e-4f ? 2.0f * sigma / a : 0.0f;
+    const char* remark = ratio > 1.0f ? " => Amplitude candidate to be nullified" : "";
+    Write_Format_To_Unit(8, "(1(5X,A,2F14.6,A))", name, value, sigma, remark);
+  }
+  if (e == ph.Furth && list_sum) Write_Format_To_Unit(8, "(/,A)", " ");
+}
+
+void List_Integrated_Intensity_Phase(int phase, int pattern, bool list_out, bool list_sum) {
+  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  static const int scale_slots[] = {1, 2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+  const int nd = std::clamp(ph.N_Domains, 0, 24);
+  // The domain fractions: scale-factor slots 2 on; the last one is what the others leave.
+  std::array<float, 25> fraction{}, fsigma{};
+  if (nd >= 1) {
+    float sum = 0.0f, var = 0.0f;
+    for (int d = 1; d < nd; ++d) {
+      const int s = scale_slots[d];
+      fraction[static_cast<std::size_t>(d)] = PAR(phase, s, pattern);
+      fsigma[static_cast<std::size_t>(d)] = Profile_Work.PAR_SIG[static_cast<std::size_t>(s)];
+      sum += fraction[static_cast<std::size_t>(d)];
+      var += fsigma[static_cast<std::size_t>(d)] * fsigma[static_cast<std::size_t>(d)];
+    }
+    fraction[static_cast<std::size_t>(nd)] = 1.0f - sum;
+    fsigma[static_cast<std::size_t>(nd)] = std::sqrt(var);
+  }
+  auto rows = [&](int unit, const char* title, int from, int count, bool triples) {
+    Values().clear();
+    Values().emplace_back(title);
+    for (int r = 0; r < count; ++r) {
+      Values().emplace_back("     ");
+      if (triples) {
+        Triple(phase, scale_slots[from + r], pattern);
+      } else {
+        Pair(phase, scale_slots[from + r], pattern);
+      }
+    }
+    Write_Format_Unit(unit, triples ? "(/,A,/,6(A,3F16.6,/))" : "(/,A,/,6(A,2F16.6,/))", Values());
+  };
+  auto extinction = [&](int unit, const char* title, bool triples) {
+    Values().clear();
+    Values().emplace_back(title);
+    for (int k = 13; k <= 19; ++k) {
+      Values().emplace_back("     ");
+      if (triples) {
+        Triple(phase, k, pattern);
+      } else {
+        Pair(phase, k, pattern);
+      }
+    }
+    Write_Format_Unit(unit, triples ? "(/,A,/,7(A,3F16.6,/))" : "(/,A,/,7(A,2F16.6,/))", Values());
+  };
+  const int nsf = ph.Num_ScaleFact[static_cast<std::size_t>(pattern)];
+  if (list_out) {
+    if (nd != 0) {
+      Values().clear();
+      Values().emplace_back(" => Scale factor : ");
+      Triple(phase, 1, pattern);
+      Write_Format_Unit(7, "(/,A,3F16.6,/)", Values());
+      Values().clear();
+      Values().emplace_back(" => Domain Fractions ( 1: 5): ");
+      for (int r = 1; r <= 5; ++r) {
+        Values().emplace_back("     ");
+        Triple(phase, scale_slots[r], pattern);
+      }
+      Write_Format_Unit(7, "(/,A,/,5(A,3F16.6,/))", Values());
+      if (nd > 6) rows(7, " => Domain Fractions ( 6:11): ", 6, 6, true);
+      if (nd > 12) rows(7, " => Domain Fractions (12:17): ", 12, 6, true);
+      if (nd > 18) rows(7, " => Domain Fractions (18:23): ", 18, 6, true);
+      Write_Format_To_Unit(7, "(A,I2,A,2F16.6,/)", " => Domain Fraction  ( ", nd, "): ", fraction[static_cast<std::size_t>(nd)],
+                           fsigma[static_cast<std::size_t>(nd)]);
+    } else {
+      rows(7, " => Scale factors ( 1: 6): ", 0, 6, true);
+      if (nsf > 6) rows(7, " => Scale factors ( 7:12): ", 6, 6, true);
+      if (nsf > 12) rows(7, " => Scale factors (13:18): ", 12, 6, true);
+      if (nsf > 18) rows(7, " => Scale factors (19:24): ", 18, 6, true);
+    }
+    extinction(7, " => Extinction Parameters: ", true);
+    if (pat.Uni != 10) {
+      Write_Format_To_Unit(7, "(/,A)", " => Lambda/2 param: ");
+      Values().clear();
+      Values().emplace_back("      ");
+      Triple(phase, 35, pattern);
+      Write_Format_Unit(7, "(A,3F16.6)", Values());
+    }
+  }
+  if (list_sum) {
+    Write_Format_To_Unit(8, "(/,A,/,/)", " ==> OVERALL PARAMETERS:");
+    if (nd != 0) {
+      Write_Format_To_Unit(8, "(/,A,2F16.6,/)", " => Scale factor           : ", PAR(phase, 1, pattern), Profile_Work.PAR_SIG[1]);
+      for (int d = 1; d <= nd; ++d) {
+        Write_Format_To_Unit(8, "(A,I2,A,2F16.6)", " => Domain fraction ( ", d, "):  ", d < nd ? PAR(phase, scale_slots[d], pattern) : fraction[static_cast<std::size_t>(d)],
+                             fsigma[static_cast<std::size_t>(d)]);
+      }
+    } else {
+      rows(8, " => Scale factors ( 1: 6): ", 0, 6, false);
+      if (nsf > 6) rows(8, " => Scale factors ( 7:12): ", 6, 6, false);
+      if (nsf > 12) rows(8, " => Scale factors (13:18): ", 12, 6, false);
+      if (nsf > 18) rows(8, " => Scale factors (19:24): ", 18, 6, false);
+    }
+    extinction(8, " => Extinction parameters: ", false);
+  }
+}
+
+}  // namespace tarnvale

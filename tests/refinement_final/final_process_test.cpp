@@ -1,0 +1,165 @@
+// The final output of a tarncon run, as a process on the shipped example with the switches of the
+// reflection, pattern and results files set.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../common/temp_path.h"
+#include "system/format_engine.h"
+
+#ifdef TARNCON_EXE
+namespace {
+
+std::string Read(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> v;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+// Runs tarncon from an argument vector in the current directory; returns its exit status.
+int Run_Tarncon(const std::vector<std::string>& args) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    std::string exe = TARNCON_EXE;
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv{exe.data()};
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(exe.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class Final_Process : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    dir_ = quellix::testing_support::Unique_Temp_Path("final_process", "");
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+    ::unsetenv("TARNVALE");
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(dir_);
+  }
+  std::filesystem::path previous_, dir_;
+};
+
+TEST_F(Final_Process, ExampleRunWritesTheFilesItsSwitchesAskFor) {
+  std::string pcr = Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.pcr");
+  // Ppl 2 (background file), Pcr 2 (.new), Rpa 1 (BRAG records), Hkl 4, Fou 1.
+  const std::string flags = "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0";
+  ASSERT_NE(pcr.find(flags), std::string::npos);
+  pcr.replace(pcr.find(flags), flags.size(), "   0   2   1   0   2   0   4   0   0   1   0   1   0   4   1   0   0");
+  std::ofstream("si.pcr") << pcr;
+  {
+    std::ofstream dat("si.dat");
+    dat << "10.0 0.02 60.0\n";
+    for (int i = 0; i < 2501; ++i) dat << 100 + i % 7 << ((i % 10 == 9) ? "\n" : " ");
+    dat << "\n";
+  }
+  ASSERT_EQ(Run_Tarncon({"si", "si.dat"}), 0) << Read("stdout.txt");
+  EXPECT_EQ(Read("si.pcr"), pcr);  // Pcr 2: the control file stays as it was
+  EXPECT_TRUE(std::filesystem::exists("si.new"));
+  const std::string out = Read("si.out");
+  EXPECT_NE(out.find(" Pattern#  1 Phase No.:   1 Phase name: Si"), std::string::npos);
+  EXPECT_NE(out.find("     BRAGG R-Factors and weight fractions for Pattern #  1"), std::string::npos);
+  EXPECT_NE(out.find("      SYMBOLIC NAMES AND FINAL VALUES AND SIGMA OF REFINED PARAMETERS:"), std::string::npos);
+  const auto rpa = Lines(Read("si.rpa"));
+  ASSERT_GE(rpa.size(), 2u);
+  EXPECT_EQ(rpa.back(), std::string(80, '-'));
+  EXPECT_EQ(rpa[rpa.size() - 2].substr(0, 5), "BRAG1");
+  // The background file: the range and the background of every point, ten counts a line.
+  const auto bac = Lines(Read("si.bac"));
+  ASSERT_EQ(bac.size(), 1u + 251u);
+  float x1 = 0, step = 0, x2 = 0;
+  std::istringstream(bac[0]) >> x1 >> step >> x2;
+  EXPECT_NEAR(step, 0.02f, 1e-6);
+  EXPECT_NEAR(x2 - x1, 50.0f, 1e-3);
+  // The Hkl 4 file states its format and its records read with it.
+  const auto hkl = Lines(Read("si.hkl"));
+  ASSERT_GE(hkl.size(), 5u);
+  const std::string format = hkl[2];
+  EXPECT_EQ(format, "(3i4,2f12.4,i4,3f8.4)");
+  int listed = 0;
+  for (std::size_t i = 4; i < hkl.size(); ++i) {
+    int h = -99, k = -99, l = -99, code = 0;
+    float iobs = -1, sigma = -1, a = 0, b = 0, c = 0;
+    EXPECT_EQ(quellix::system::Read_Format(hkl[i], format, h, k, l, iobs, sigma, code, a, b, c), 0) << hkl[i];
+    EXPECT_EQ(code, 1);
+    ++listed;
+  }
+  EXPECT_EQ(listed, 4);  // 111, 220, 311, 222 below 60 degrees
+  EXPECT_TRUE(std::filesystem::exists("si.fou"));
+  EXPECT_TRUE(std::filesystem::exists("si1.orx"));
+  EXPECT_FALSE(Read("si.prf").empty());  // Prf 1
+  EXPECT_FALSE(std::filesystem::exists("TOF_irf_file.irf"));
+}
+
+
+TEST_F(Final_Process, SimulatedPatternAndNewControlFileReadBackThroughTheSuiteReaders) {
+  const std::string original = Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.pcr");
+  auto with = [&](const std::string& job_line, const std::string& flags) {
+    std::string pcr = original;
+    const std::string job = "   0   5   1   0   2   0   0   0   0   0   0   0   0   0   0   0   0   0   1";
+    const std::string out = "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0";
+    pcr.replace(pcr.find(job), job.size(), job_line);
+    pcr.replace(pcr.find(out), out.size(), flags);
+    pcr.replace(pcr.find("   120.0000   0.000"), 19, "    60.0000   0.000");
+    return pcr;
+  };
+  // A calculated pattern with counting noise (Job 2, Dum 1), the control file written as .new.
+  std::ofstream("sim.pcr") << with("   2   5   1   0   2   0   0   1   0   0   0   0   0   0   0   0   0   0   1",
+                                   "   0   0   1   0   2   0   4   0   0   1   0   0   0   0   0   0   0");
+  ASSERT_EQ(Run_Tarncon({"sim"}), 0) << Read("stdout.txt");
+  const auto sim = Lines(Read("sim.sim"));
+  ASSERT_EQ(sim.size(), 1u + 313u);  // 2501 points, eight a line
+  std::vector<float> counts;
+  for (std::size_t i = 1; i < sim.size(); ++i) {
+    std::istringstream in(sim[i]);
+    for (float c; in >> c;) counts.push_back(c);
+  }
+  ASSERT_EQ(counts.size(), 2501u);
+  // The .sim file is read back as the data of a refined pattern whose XYDATA file (Ppl 4) lists
+  // the observed counts before any calculated intensity is taken off.
+  std::ofstream("back.pcr") << with("   0   5   1   0   2   0   0   0   0   0   0   0   0   0   0   0   0   0   1",
+                                    "   0   4   1   0   2   0   4   0   0   1   0   0   0   0   0   0   0");
+  std::filesystem::copy_file("sim.sim", "back.sim");
+  ASSERT_EQ(Run_Tarncon({"back", "back.sim"}), 0) << Read("stdout.txt");
+  const auto xy = Lines(Read("back.bac"));
+  ASSERT_EQ(xy.size(), 6u + 2501u);
+  for (std::size_t i = 0; i < counts.size(); i += 250) {
+    float x = 0, y = -1;
+    std::istringstream(xy[6 + i]) >> x >> y;
+    EXPECT_FLOAT_EQ(y, counts[i]) << i;
+  }
+  // The .new control file of the first run is a control file the reader takes again.
+  std::filesystem::copy_file("sim.new", "again.pcr");
+  EXPECT_EQ(Run_Tarncon({"again"}), 0) << Read("stdout.txt");
+  EXPECT_NE(Read("again.out").find(" => PCR file code: again"), std::string::npos);
+}
+
+}  // namespace
+#endif
