@@ -45,8 +45,9 @@ std::string Trimmed_Name(int p) {
   return std::string(quellix::strings::Trim_Right(rp.NAMPAR[p]));
 }
 
-// Chi2 and the weighted residual total of the cycle (profile patterns): S_n is the weighted
-// residual sum of the pattern's points outside the excluded regions.
+// Chi2 and the weighted residual total of the cycle (profile patterns). S_n is the weighted
+// residual sum of the points that reflections reach, the points its divisor counts (a sum over
+// every point would inflate the Chi2 of a perfect fit by the share of points without peaks).
 float Cycle_Chi2(int /*c*/, int /*final_flag*/, int npar) {
   Weighted_Residual_Total = 0.0f;
   float chi2 = 0.0f;
@@ -54,7 +55,7 @@ float Cycle_Chi2(int /*c*/, int /*final_flag*/, int npar) {
     if (!Active(n) || Pattern_Integrated(n)) continue;
     Calc_Pattern_Statistics(n);
     const float wn = PCR.W_PAT[static_cast<std::size_t>(n)];
-    const float ws = wn * static_cast<float>(Pattern_Statistics.All[static_cast<std::size_t>(n)].Residual);
+    const float ws = wn * static_cast<float>(Pattern_Statistics.Bragg[static_cast<std::size_t>(n)].Residual);
     Weighted_Residual_Total += ws;
     chi2 += Pattern_Chi2_Term(n, ws, npar);
   }

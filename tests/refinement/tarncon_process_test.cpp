@@ -221,10 +221,12 @@ class Series : public Tarncon {
     Tarncon::SetUp();
     std::string text = Example_Control_File();
     // Twelve phases (the example's phase twelve times): the copied names carry the full number.
-    // Twelve equal phases cannot each have a scale and a displacement refined: only the
-    // pattern's zero and background are.
+    // Twelve equal phases cannot each have a scale and a displacement refined, and the series
+    // carries each run's values to the next: nothing is refined.
     text.replace(text.find("   0   5   1   0   2"), 20, "   0   5  12   0   2");
-    text.replace(text.find("      4    !Number of refined parameters"), 7, "      3");
+    text.replace(text.find("      4    !Number of refined parameters"), 7, "      0");
+    text.replace(text.find("  0.01200   11.0"), 16, "  0.01200    0.0");
+    text.replace(text.find("    21.00   31.00"), 17, "     0.00    0.00");
     text.replace(text.find("    41.00      0.00"), 19, "     0.00      0.00");
     text.replace(text.find("     1.00000     0.000"), 22, "     0.00000     0.000");
     // No plot file of the run's own (Prf 0): the copies below are of the files left beside it.
