@@ -9,6 +9,7 @@
 #include "output/final_output.h"
 #include "output/orx_scene.h"
 #include "output/phase_contributions.h"
+#include "output/plot_files.h"
 #include "output/prf_file.h"
 #include "output/simple_mcif.h"
 #include "output/structure_plot_file.h"
@@ -263,19 +264,30 @@ void Write_Final_Output(int phase_limit) {
         vectors += Phase(k).Nvk;
       }
       const int prf = pat.Prf;
-      // The writers of Prf 1, 2 and 4 to 7 are not part of the program yet: their files are left
-      // as they are rather than emptied.
-      const bool pending = prf == 1 || prf == 2 || (prf >= 4 && prf <= 7);
-      if (!pending) {
+      const float bmin = Pattern_Extremes.Lowest_Background[static_cast<std::size_t>(p)];
+      const float imax = Pattern_Extremes.Highest_Intensity[static_cast<std::size_t>(p)];
+      if (prf == 4) {
+        Write_PL_Files_Prf4(p, total, bmin, imax);
+      } else if (prf == 5) {
+        Write_PL_Files_Prf5(p, total, bmin, imax);
+      } else if (prf == 6) {
+        Write_PL_Files_Prf6(p, total, bmin, imax);
+      } else if (prf == 7) {
+        Write_Grace_Project(p, total, imax, pat.NPTS);
+      } else {
         Open_Run_File(11, p);
         Stop_If_Open_Failed();
-        if (prf == 3 || prf == -3) {
-          Write_PRF_File(p, total, vectors, Pattern_Extremes.Lowest_Background[static_cast<std::size_t>(p)],
-                         Pattern_Extremes.Highest_Intensity[static_cast<std::size_t>(p)]);
+        if (prf == 1) {
+          Write_Pattern_8_Columns(p, vectors, total, pat.GLB[1], imax);
+        } else if (prf == 2) {
+          Write_Igor_Waves(p, total, nph, pat.NPTS);
+        } else if (prf == 3 || prf == -3) {
+          Write_PRF_File(p, total, vectors, bmin, imax);
         }
         quellix::system::Close_Unit(17);
       }
     }
+    if (pat.Ipr == 1) Write_Pattern_Fixed_Columns(p);
     // 11.16
     if (TOF_IRF_Flags.Flag[static_cast<std::size_t>(p)]) Close_TOF_IRF_Bank(p);
   }
