@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "cycle/cycle_background.h"
+#include "output/analysis.h"
 #include "output/cycle_listing.h"
 #include "output/final_output.h"
 #include "output/orx_scene.h"
@@ -16,6 +18,7 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "pcr/pcr_writer.h"
+#include "sfac/magnetic_sf_file.h"
 #include "setup/setup_state.h"
 #include "shell/run_arrays.h"
 #include "shell/run_files.h"
@@ -52,8 +55,7 @@ std::string Number_Name(const std::string& code, int n, const char* extension) {
   return code + quellix::system::Write_Format(n < 10 ? "(i1)" : "(i2)", n) + extension;
 }
 
-// The background of point i of pattern p as the final output takes it: BK of the point.
-float Background_Of(int i, int p) { return Pattern_Arrays.BK(i, p); }
+float Background_Of(int i, int p) { return Get_Background_Value(i, p); }
 
 }  // namespace
 
@@ -142,10 +144,8 @@ void Write_Final_Output(int phase_limit) {
   // Steps not yet part of the program, whose writers belong to other modules: 3 (anomalous
   // difference patterns), 4 (atomic masses), 6 (mode structures and the parent CIF), 7 (domain
   // scenes), the Fou-driven inputs of outside programs and MEM files (11.5), the spin-density
-  // maps and atom files (11.10), the calculated pattern of a sequential run (11.12), the plot
-  // writers of Prf 1, 2 and 4 to 7 (11.13), the fixed-column pattern (11.14), the magnetic
-  // structure-factor files (11.15), the analysis of the refinement (13), the CIF outputs of
-  // Rpa -1, -4 and -5 (16) and the array dimensions (19).
+  // maps and atom files (11.10), the plot writer of Prf 7 (11.13), the CIF outputs of Rpa -1,
+  // -4 and -5 (16) and the array dimensions (19).
   // 5. Control-file rewrite.
   if (PCR.Pcr != 0) {
     const float final_chi2 = Chi2_Current;
@@ -255,6 +255,8 @@ void Write_Final_Output(int phase_limit) {
       if (TOF_IRF_Flags.Flag[static_cast<std::size_t>(p)]) Close_TOF_IRF_Bank(p);
       break;
     }
+    // 11.12
+    if (Sequential_Mode != 0) Write_Calc_Pattern(p, Pattern_Extremes.Highest_Intensity[static_cast<std::size_t>(p)]);
     // 11.13 Plot files.
     if (pat.Prf != 0 && !pat.Int) {
       if (pat.Ins == -11) Reread_Raw_Counts(p);
@@ -287,7 +289,16 @@ void Write_Final_Output(int phase_limit) {
         quellix::system::Close_Unit(17);
       }
     }
+    // 11.14
     if (pat.Ipr == 1) Write_Pattern_Fixed_Columns(p);
+    // 11.15 Magnetic structure-factor files.
+    for (int k = 1; k <= nph; ++k) {
+      const PCR_Phase_Type& ph = Phase(k);
+      const int irf = ph.Irf[static_cast<std::size_t>(p)];
+      if (ph.Isy != 0 && irf <= 0 && irf != -4 && !ph.Magnetic.Shubnikov_Input) {
+        Write_Magnetic_SF_File(p, PCR.Phase_Pattern_Count[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)], k);
+      }
+    }
     // 11.16
     if (TOF_IRF_Flags.Flag[static_cast<std::size_t>(p)]) Close_TOF_IRF_Bank(p);
   }
@@ -295,6 +306,22 @@ void Write_Final_Output(int phase_limit) {
   if (any_tof) Close_TOF_IRF_File();
   if (any_fou) quellix::system::Close_Unit(9);
   if (any_hkl) quellix::system::Close_Unit(10);
+  // 13. Analysis of the refinement.
+  if (PCR.Cry == 0 && n_par != 0) {
+    for (int p = 1; p <= npatt; ++p) {
+      const PCR_Pattern_Type& pat = Pattern(p);
+      if (!Takes_Part(p) || pat.Int || std::abs(pat.Job) >= 2 || pat.Ana == 0) continue;
+      Phase_Values16 chi{}, rb{}, rf{}, sum{};
+      for (int k = 1; k <= nph; ++k) {
+        const std::size_t ks = static_cast<std::size_t>(k), ps = static_cast<std::size_t>(p);
+        chi[ks] = Phase_Pattern_Summary.Chi[ks][ps];
+        rb[ks] = Phase_Pattern_Summary.R_Bragg[ks][ps];
+        rf[ks] = Phase_Pattern_Summary.R_F[ks][ps];
+        sum[ks] = Phase_Pattern_Summary.Sum_Iobs[ks][ps];
+      }
+      Analyse_Refinement(p, nph, n_par, chi, rb, rf, sum);
+    }
+  }
   // 14. Final parameter table.
   Write_Final_Parameter_Table(n_par, PCR.Cry);
   // 15. The background array from the background of every point.

@@ -105,6 +105,7 @@ void List_Parameter_Names() {
   const int npar = PCR.Num_Refined;
   if (npar < 1) return;
   Set_Parameter_Names(npar);
+  Refresh_Cell_Values();
   auto& names = Refined_Params.NAMPAR;
   if (PCR.Cry != 0) {
     for (int i = 1; i <= npar; ++i) {
@@ -322,6 +323,23 @@ void Set_Phase_Pattern_Scattering(int phase, int pattern) {
   if (wants_coefficients && !early)
     Set_Scattering_Coefficients(pattern, phase, ph.Nat, std::abs(pat.Nsc), anode, jtyp);
   Apply_Multiplicity_To_LP(phase, pattern);
+}
+
+void Refresh_Cell_Values() {
+  auto& valx = Refined_Params.VALX;
+  for (int k = 1; k <= PCR.Nph; ++k) {
+    PCR_Phase_Type& ph = Phase(k);
+    const bool hexagonal = ph.Magnetic.Laue >= 8 && ph.Magnetic.Laue <= 12;
+    for (int p = 1; p <= PCR.NPATT; ++p) {
+      if (!Contributes(k, p)) continue;
+      for (int j = 1; j <= 6; ++j) {
+        if (hexagonal && j != 1 && j != 3) continue;
+        const int number = Number_Of(PAR_Aux(k, 5 + j, p));
+        if (number < 1 || number >= static_cast<int>(valx.data.size())) continue;
+        valx[number] = ph.Cell_Pattern(j, p);
+      }
+    }
+  }
 }
 
 void Check_Normal_Matrix_Holes(int count) {

@@ -85,6 +85,30 @@ TEST_F(SetupChecksTest, TheAtomListingGivesSiteMultiplicitiesAndTheMultipleCellM
     EXPECT_TRUE(testing::Has_Line(listing, line)) << line << "\n" << listing;
 }
 
+TEST_F(SetupChecksTest, RefinedCellParametersStartFromTheCellNotItsReciprocalCoefficients) {
+  // Parameters 1, 2, 3 on a, c and gamma of a phase in pattern 1.
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.Contrib[1] = 1;
+  const float cell[] = {3.2f, 3.2f, 5.2f, 90.0f, 90.0f, 120.0f};
+  for (int j = 1; j <= 6; ++j) {
+    ph.Cell_Pattern(j, 1) = cell[j - 1];
+    PAR(1, 5 + j, 1) = 0.1f * static_cast<float>(j);  // reciprocal coefficients
+  }
+  PAR_Aux(1, 6, 1) = 1.0f;
+  PAR_Aux(1, 8, 1) = 2.0f;
+  PAR_Aux(1, 11, 1) = 3.0f;
+  for (int laue : {14, 10}) {
+    SCOPED_TRACE(laue);
+    ph.Magnetic.Laue = laue;
+    for (int i = 1; i <= 3; ++i) Refined_Params.VALX[i] = -1.0f;
+    Refresh_Cell_Values();
+    EXPECT_FLOAT_EQ(Refined_Params.VALX[1], 3.2f);
+    EXPECT_FLOAT_EQ(Refined_Params.VALX[2], 5.2f);
+    // gamma is not refreshed in a hexagonal Laue class.
+    EXPECT_FLOAT_EQ(Refined_Params.VALX[3], laue == 10 ? -1.0f : 120.0f);
+  }
+}
+
 TEST_F(SetupChecksTest, LayeredCoordinatesBecomeFractionsOnce) {
   testing::Set_Phase_Symmetry(1, "P 1", 4.0f, 5.0f, 20.0f, 90.0f, 90.0f, 90.0f);
   PCR_Phase_Type& ph = PCR_Phases[1];
