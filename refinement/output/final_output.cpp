@@ -268,13 +268,15 @@ void Write_Final_Output(int phase_limit) {
       const int prf = pat.Prf;
       const float bmin = Pattern_Extremes.Lowest_Background[static_cast<std::size_t>(p)];
       const float imax = Pattern_Extremes.Highest_Intensity[static_cast<std::size_t>(p)];
-      if (prf >= 4 && prf <= 6) {
-        if (prf == 4) Write_PL_Files_Prf4(p, total, bmin, imax);
-        if (prf == 5) Write_PL_Files_Prf5(p, total, bmin, imax);
-        if (prf == 6) Write_PL_Files_Prf6(p, total, bmin, imax);
-      } else if (prf != 7) {
-        // Prf 7 (the plotting-program project) is not part of the program yet: its file is left
-        // as it is.
+      if (prf == 4) {
+        Write_PL_Files_Prf4(p, total, bmin, imax);
+      } else if (prf == 5) {
+        Write_PL_Files_Prf5(p, total, bmin, imax);
+      } else if (prf == 6) {
+        Write_PL_Files_Prf6(p, total, bmin, imax);
+      } else if (prf == 7) {
+        Write_Grace_Project(p, total, imax, pat.NPTS);
+      } else {
         Open_Run_File(11, p);
         Stop_If_Open_Failed();
         if (prf == 1) {
