@@ -14,6 +14,7 @@
 #include "pcr/pcr_phase_model.h"
 #include "setup/reflection_code.h"
 #include "shell/run_arrays.h"
+#include "shell/run_files.h"
 #include "shell/screen_messages.h"
 #include "shell/stop_file_and_clocks.h"
 #include "strings/fixed_text.h"
@@ -425,5 +426,137 @@ void Write_PL(int n, int q, float Bmin, float Imax, int kind) {
 void Write_PL_Files_Prf4(int n, int q, float Bmin, float Imax) { Write_PL(n, q, Bmin, Imax, 4); }
 void Write_PL_Files_Prf5(int n, int q, float Bmin, float Imax) { Write_PL(n, q, Bmin, Imax, 5); }
 void Write_PL_Files_Prf6(int n, int q, float Bmin, float Imax) { Write_PL(n, q, Bmin, Imax, 6); }
+
+}  // namespace tarnvale
+
+namespace tarnvale {
+
+namespace {
+
+// Calculated (or observed) intensity of pattern r at x by linear interpolation over its points.
+float Interpolated(int r, int npts, float x, bool observed) {
+  const auto& pa = Pattern_Arrays;
+  npts = std::clamp(npts, 0, Points(r));
+  if (npts == 0) return 0.0f;
+  auto value = [&](int i) { return observed ? pa.Y(i, r) : pa.YC(i, r); };
+  if (x <= pa.TXV(1, r)) return value(1);
+  if (x >= pa.TXV(npts, r)) return value(npts);
+  std::span<const float> xs(&pa.TXV(1, r), static_cast<std::size_t>(npts));
+  const int j = quellix::math::Locate_In_Sorted_Array(xs, npts, x) + 1;  // x(j) < x <= x(j+1)
+  const int k = std::min(j + 1, npts);
+  const float x0 = pa.TXV(j, r), x1 = pa.TXV(k, r);
+  const float t = x1 > x0 ? (x - x0) / (x1 - x0) : 0.0f;
+  return value(j) + t * (value(k) - value(j));
+}
+
+}  // namespace
+
+void Write_Grace_Project(int n, int q, float Imax, int npts) {
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const auto& pa = Pattern_Arrays;
+  npts = std::clamp(npts, 0, Points(n));
+  q = Reflections(n, q);
+  Open_Run_File(27, n);
+  if (!quellix::system::Is_Unit_Connected(36)) return;
+  const int u = 36;
+  const int nph = std::clamp(PCR.Nph, 1, PCR_Max_Phases);
+  const float top = std::isfinite(Imax) && Imax > 0.0f ? Imax : 1.0f;
+  const float offset = -0.25f * top;
+  const float tick = top / 16.0f;
+  const char* xlabel = pat.Uni == 1 ? "T.O.F. (microseconds)" : pat.Uni == 2 ? "Energy (keV)" : "2Theta (degrees)";
+  float xmin = npts > 0 ? pa.TXV(1, n) : 0.0f, xmax = npts > 0 ? pa.TXV(npts, n) : 1.0f;
+  if (xmax <= xmin) xmax = xmin + 1.0f;
+  std::string title(Trim_Right(PCR.Title));
+  if (title.substr(0, 4) == "COMM") title.erase(0, 4);
+  for (char& c : title) {
+    if (c == '"') c = '\'';
+  }
+  Write_Format_To_Unit(u, "(A)", "# Grace project file");
+  Write_Format_To_Unit(u, "(A)", "@version 50125");
+  Write_Format_To_Unit(u, "(A)", "@g0 on");
+  Write_Format_To_Unit(u, "(A)", "@with g0");
+  Write_Format_To_Unit(u, "(A,A,A)", "@    title \"", title, "\"");
+  Write_Format_To_Unit(u, "(A,4(G0,A))", "@    world ", xmin, ", ", offset - (nph + 1) * tick, ", ", xmax, ", ", 1.05f * top, "");
+  Write_Format_To_Unit(u, "(A)", "@    view 0.12, 0.12, 1.25, 0.92");
+  Write_Format_To_Unit(u, "(A,A,A)", "@    xaxis  label \"", xlabel, "\"");
+  Write_Format_To_Unit(u, "(A)", "@    yaxis  label \"Intensity (arb. units)\"");
+  Write_Format_To_Unit(u, "(A)", "@    legend on");
+  const char* legends[] = {"Yobs", "Ycalc", "Yobs-Ycalc"};
+  for (int s = 0; s < 3; ++s) {
+    Write_Format_To_Unit(u, "(A,I0,A)", "@    s", s, " type xy");
+    Write_Format_To_Unit(u, "(A,I0,A,I0)", "@    s", s, " symbol ", s == 0 ? 1 : 0);
+    Write_Format_To_Unit(u, "(A,I0,A)", "@    s", s, " symbol size 0.3");
+    Write_Format_To_Unit(u, "(A,I0,A,I0)", "@    s", s, " line type ", s == 0 ? 0 : 1);
+    Write_Format_To_Unit(u, "(A,I0,A,I0)", "@    s", s, " line color ", s + 1);
+    Write_Format_To_Unit(u, "(A,I0,A,I0)", "@    s", s, " symbol color ", s + 1);
+    Write_Format_To_Unit(u, "(A,I0,A,A,A)", "@    s", s, " legend  \"", legends[s], "\"");
+  }
+  for (int p = 1; p <= nph; ++p) {
+    const int s = 2 + p;
+    Write_Format_To_Unit(u, "(A,I0,A)", "@    s", s, " type xy");
+    Write_Format_To_Unit(u, "(A,I0,A)", "@    s", s, " symbol 11");  // a character symbol: a vertical bar
+    Write_Format_To_Unit(u, "(A,I0,A)", "@    s", s, " symbol char 124");
+    Write_Format_To_Unit(u, "(A,I0,A)", "@    s", s, " line type 0");
+    Write_Format_To_Unit(u, "(A,I0,A,I0)", "@    s", s, " symbol color ", 3 + p);
+    Write_Format_To_Unit(u, "(A,I0,A,I0,A)", "@    s", s, " legend  \"Phase ", p, "\"");
+  }
+  auto set_head = [&](int s) {
+    Write_Format_To_Unit(u, "(A,I0)", "@target G0.S", s);
+    Write_Format_To_Unit(u, "(A)", "@type xy");
+  };
+  set_head(0);
+  for (int i = 1; i <= npts; ++i) Write_Format_To_Unit(u, "(G0,1X,G0)", pa.TXV(i, n), pa.Y(i, n));
+  Write_Format_To_Unit(u, "(A)", "&");
+  set_head(1);
+  for (int i = 1; i <= npts; ++i) Write_Format_To_Unit(u, "(G0,1X,G0)", pa.TXV(i, n), pa.YC(i, n));
+  Write_Format_To_Unit(u, "(A)", "&");
+  set_head(2);
+  for (int i = 1; i <= npts; ++i) {
+    const float x = pa.TXV(i, n);
+    const float d = In_Excluded(pat, x) ? 0.0f : pa.Y(i, n) - pa.YC(i, n);
+    Write_Format_To_Unit(u, "(G0,1X,G0)", x, d + offset);
+  }
+  Write_Format_To_Unit(u, "(A)", "&");
+  for (int p = 1; p <= nph; ++p) {
+    set_head(2 + p);
+    for (int j = 1; j <= q; ++j) {
+      if (Decode_Reflection_Code(Refl_Arrays.IREFS(j, n)).phase != p) continue;
+      Write_Format_To_Unit(u, "(G0,1X,G0)", static_cast<float>(Plot_Reflection_Position(j, n, p)), offset - p * tick);
+    }
+    Write_Format_To_Unit(u, "(A)", "&");
+  }
+  quellix::system::Close_Unit(u);
+}
+
+void Write_PGF_Difference(int n, int reference, int npts, int npts_reference) {
+  const auto& pa = Pattern_Arrays;
+  npts = std::clamp(npts, 0, Points(n));
+  Open_Run_File(28, n);
+  if (!quellix::system::Is_Unit_Connected(37)) return;
+  Write_Format_To_Unit(37, "(A,I0,A,I0)", "% Difference of pattern ", n, " against its reference pattern ", reference);
+  Write_Format_To_Unit(37, "(A)", "x dYobs dYcalc");
+  for (int i = 1; i <= npts; ++i) {
+    const float x = pa.TXV(i, n);
+    Write_Format_To_Unit(37, "(F12.4,2(1X,F14.4))", x, pa.Y(i, n) - Interpolated(reference, npts_reference, x, true),
+                         pa.YC(i, n) - Interpolated(reference, npts_reference, x, false));
+  }
+  quellix::system::Close_Unit(37);
+}
+
+void Write_Anomalous_Patterns(int n, int reference, int npts) {
+  const auto& pa = Pattern_Arrays;
+  npts = std::clamp(npts, 0, Points(n));
+  Open_Run_File(29, n);
+  if (!quellix::system::Is_Unit_Connected(38)) return;
+  Write_Format_To_Unit(38, "(A,I0,A,I0)", "# Simulated anomalous difference of pattern ", n, " and reference pattern ", reference);
+  Write_Format_To_Unit(38, "(A)", "#           x          Ycalc      Ycalc(ref)      Difference");
+  const int nref = Points(reference);
+  for (int i = 1; i <= npts; ++i) {
+    const float x = pa.TXV(i, n);
+    const float r = Interpolated(reference, nref, x, false);
+    Write_Format_To_Unit(38, "(F14.4,3(1X,F15.4))", x, pa.YC(i, n), r, pa.YC(i, n) - r);
+  }
+  quellix::system::Close_Unit(38);
+}
 
 }  // namespace tarnvale

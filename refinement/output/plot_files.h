@@ -36,3 +36,20 @@ void Write_PL_Files_Prf5(int n, int q, float Bmin, float Imax);
 void Write_PL_Files_Prf6(int n, int q, float Bmin, float Imax);
 
 }  // namespace tarnvale
+
+namespace tarnvale {
+
+// The Grace project <code>.agr of pattern n (catalogue option 27): observed points, calculated
+// and difference curves and one row of reflection marks per phase, with its axes and legends.
+void Write_Grace_Project(int n, int q, float Imax, int npts);
+
+// The difference of anomalous pattern n against its reference pattern, <code>_dif.pgf (option 28):
+// a table for PGF plots of x, Yobs - Yobs(ref) and Ycalc - Ycalc(ref), the reference taken at
+// the pattern's x by linear interpolation.
+void Write_PGF_Difference(int n, int reference, int npts, int npts_reference);
+
+// The simulated anomalous difference pattern, <code>_ano.dat (option 29): x, Ycalc of pattern n,
+// Ycalc of the reference at the same x and their difference.
+void Write_Anomalous_Patterns(int n, int reference, int npts);
+
+}  // namespace tarnvale

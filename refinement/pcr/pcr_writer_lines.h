@@ -13,11 +13,19 @@ namespace tarnvale::pcr_writer {
 // The file being built, one record per line, each ended by '\n'.
 inline std::string Text;
 
-// One statement: the values through the format, each record one line.
+// One statement: the values through the format, each record one line ending after its last
+// non-blank character.
 template <class... Args>
 void Put(std::string_view format, const Args&... values) {
-  Text += quellix::system::Write_Format(format, values...);
-  Text += '\n';
+  const std::string records = quellix::system::Write_Format(format, values...);
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = records.find('\n', start);
+    Text += quellix::strings::Trim_Right(std::string_view(records).substr(start, end == std::string::npos ? end : end - start));
+    Text += '\n';
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
 }
 // A line as it stands, without its trailing blanks.
 inline void Line(std::string_view text) {

@@ -105,6 +105,7 @@ void List_Parameter_Names() {
   const int npar = PCR.Num_Refined;
   if (npar < 1) return;
   Set_Parameter_Names(npar);
+  Refresh_Cell_Values();
   auto& names = Refined_Params.NAMPAR;
   if (PCR.Cry != 0) {
     for (int i = 1; i <= npar; ++i) {
@@ -200,6 +201,17 @@ void List_Phase_Atoms(int phase) {
               Site_Multiplicity[static_cast<std::size_t>(atom)]);
     List_Line("(17x,a,5f10.5)", "Codes: ", a.Atom_Codes[1], a.Atom_Codes[2], a.Atom_Codes[3], a.Atom_Codes[4],
               a.Atom_Codes[5]);
+  }
+  if (std::abs(ph.Jdi) == 2) {
+    List_Line("(a)", " => Transformation Matrix for Multiple Cell coordinate calculations: ");
+    if (ph.Jdi == 2) {
+      List_Line("(a)", "    International Tables convention :   (a',b',c') = (a, b, c) . M ");
+    } else {
+      List_Line("(a)", "    Transpose of International Tables convention :   (a',b',c')t = M . (a, b, c)t  ");
+    }
+    for (int i = 0; i < 3; ++i)
+      List_Line("(3f6.1,f8.5)", ph.Cell_Transformation[i][0], ph.Cell_Transformation[i][1], ph.Cell_Transformation[i][2],
+                ph.Cell_Origin[static_cast<std::size_t>(i)]);
   }
 }
 
@@ -311,6 +323,23 @@ void Set_Phase_Pattern_Scattering(int phase, int pattern) {
   if (wants_coefficients && !early)
     Set_Scattering_Coefficients(pattern, phase, ph.Nat, std::abs(pat.Nsc), anode, jtyp);
   Apply_Multiplicity_To_LP(phase, pattern);
+}
+
+void Refresh_Cell_Values() {
+  auto& valx = Refined_Params.VALX;
+  for (int k = 1; k <= PCR.Nph; ++k) {
+    PCR_Phase_Type& ph = Phase(k);
+    const bool hexagonal = ph.Magnetic.Laue >= 8 && ph.Magnetic.Laue <= 12;
+    for (int p = 1; p <= PCR.NPATT; ++p) {
+      if (!Contributes(k, p)) continue;
+      for (int j = 1; j <= 6; ++j) {
+        if (hexagonal && j != 1 && j != 3) continue;
+        const int number = Number_Of(PAR_Aux(k, 5 + j, p));
+        if (number < 1 || number >= static_cast<int>(valx.data.size())) continue;
+        valx[number] = ph.Cell_Pattern(j, p);
+      }
+    }
+  }
 }
 
 void Check_Normal_Matrix_Holes(int count) {

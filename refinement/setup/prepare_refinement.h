@@ -31,6 +31,11 @@ void Convert_Layer_Coordinates(int phase);
 // Cell content, ATZ and density of a phase that describes a crystal structure.
 void List_Phase_Content(int phase);
 
+// VALX of every refined cell parameter takes the phase's current cell value in the pattern
+// (slots 6..11 carry the codes of a, b, c, alpha, beta, gamma; their values are the reciprocal
+// coefficients): a and c only for a hexagonal Laue class (8 to 12), all six otherwise.
+void Refresh_Cell_Values();
+
 // Stops with " Hole(s) in the Normal Matrix " when a parameter number 1..count is carried by no
 // coded item; lists each missing number.
 void Check_Normal_Matrix_Holes(int count);

@@ -4,6 +4,7 @@
 #include "sfac/sf_model_load.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "pcr/pcr_model.h"
@@ -39,16 +40,44 @@ Mat3i Negated(Mat3i r) {
   return r;
 }
 
+// The centring translations of the lattice letter that starts a space-group symbol (the first
+// character neither blank nor minus), the zero vector first.
+std::vector<Vec3f> Centrings_Of_Symbol(const std::string& symbol) {
+  char letter = 'P';
+  for (char c : symbol)
+    if (c != ' ' && c != '-') {
+      letter = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      break;
+    }
+  const float h = 0.5f, t = 1.0f / 3.0f, tt = 2.0f / 3.0f;
+  switch (letter) {
+    case 'A': return {{0, 0, 0}, {0, h, h}};
+    case 'B': return {{0, 0, 0}, {h, 0, h}};
+    case 'C': return {{0, 0, 0}, {h, h, 0}};
+    case 'I': return {{0, 0, 0}, {h, h, h}};
+    case 'R': return {{0, 0, 0}, {tt, t, t}, {t, tt, tt}};
+    case 'F': return {{0, 0, 0}, {0, h, h}, {h, 0, h}, {h, h, 0}};
+    default: return {{0, 0, 0}};
+  }
+}
+
+// The same operator: equal rotations and translations equal modulo lattice vectors.
+bool Same_Operator(const Symmetry_Operator_Type& a, const Symmetry_Operator_Type& b) {
+  if (a.Rotation != b.Rotation) return false;
+  for (int i = 0; i < 3; ++i) {
+    const float d = a.Translation[i] - b.Translation[i];
+    if (std::fabs(d - std::round(d)) > 1.0e-4f) return false;
+  }
+  return true;
+}
+
 // A Shubnikov group written as operator lines with moment matrices (no group record of its
-// own): every listed operator, repeated with each centring translation of the phase's lattice.
+// own): every listed operator, repeated with each centring translation of the phase's lattice
+// unless the list already holds that copy.
 void Group_From_Operator_Lines(const Magnetic_Phase_Model& m, SF_Phase_Type& ph) {
   auto& g = ph.MGp;
   g = quellix::magnetic::Magnetic_Space_Group_Type{};
-  std::vector<Vec3f> centrings = m.SpG.Centring_Vectors;
-  if (centrings.empty()) centrings.push_back(Vec3f{0, 0, 0});
-  // An explicit list with magnetic matrices counts its lattice translations in Lattice_Factor.
-  const int nl = std::max(1, static_cast<int>(std::lround(m.Lattice_Factor)));
-  if (static_cast<int>(centrings.size()) > nl) centrings.resize(static_cast<std::size_t>(nl));
+  const std::vector<Vec3f> centrings = Centrings_Of_Symbol(m.SpG_Symbol);
   for (const Vec3f& c : centrings)
     for (int s = 1; s <= m.Nsym; ++s) {
       Symmetry_Operator_Type op;
@@ -57,6 +86,9 @@ void Group_From_Operator_Lines(const Magnetic_Phase_Model& m, SF_Phase_Type& ph)
       quellix::magnetic::Moment_Operator_Type mo;
       mo.Rot = Signed_Rotation(m.MagMat_Index(1, s));
       mo.Phase = 1.0f;
+      bool known = false;
+      for (const Symmetry_Operator_Type& k : g.Symop) known = known || Same_Operator(k, op);
+      if (known) continue;
       g.Symop.push_back(op);
       g.MSymop.push_back(mo);
     }

@@ -213,6 +213,11 @@ void Open_Run_File(int option, int n, int phase, std::optional<std::string_view>
     case 24: Open_Unit = 29; generic(29, Try_Open(29, C + P + S + ".mic", Replace_Write)); return;
     case 25: Open_Unit = 31; generic(31, Try_Open(31, C + ".spf", Replace_Write)); return;
     case 26: Open_Unit = 32; generic(32, Try_Open(32, "edma.input", Replace_Write)); return;
+    // Plot files of the pattern beside the profile file: the Grace project, the difference
+    // profile for PGF plots and the anomalous-scattering patterns.
+    case 27: Open_Unit = 36; generic(36, Try_Open(36, C + S + ".agr", Replace_Write)); return;
+    case 28: Open_Unit = 37; generic(37, Try_Open(37, C + S + "_dif.pgf", Replace_Write)); return;
+    case 29: Open_Unit = 38; generic(38, Try_Open(38, C + S + "_ano.dat", Replace_Write)); return;
     default:
       Own_Message(quellix::system::Write_Format("(' => Illegal option nopf:',i0)", option));
       return;

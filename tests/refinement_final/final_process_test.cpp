@@ -114,7 +114,51 @@ TEST_F(Final_Process, ExampleRunWritesTheFilesItsSwitchesAskFor) {
   EXPECT_EQ(listed, 4);  // 111, 220, 311, 222 below 60 degrees
   EXPECT_TRUE(std::filesystem::exists("si.fou"));
   EXPECT_TRUE(std::filesystem::exists("si1.orx"));
+  EXPECT_FALSE(Read("si.prf").empty());  // Prf 1
   EXPECT_FALSE(std::filesystem::exists("TOF_irf_file.irf"));
+}
+
+
+TEST_F(Final_Process, SimulatedPatternAndNewControlFileReadBackThroughTheSuiteReaders) {
+  const std::string original = Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.pcr");
+  auto with = [&](const std::string& job_line, const std::string& flags) {
+    std::string pcr = original;
+    const std::string job = "   0   5   1   0   2   0   0   0   0   0   0   0   0   0   0   0   0   0   1";
+    const std::string out = "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0";
+    pcr.replace(pcr.find(job), job.size(), job_line);
+    pcr.replace(pcr.find(out), out.size(), flags);
+    pcr.replace(pcr.find("   120.0000   0.000"), 19, "    60.0000   0.000");
+    return pcr;
+  };
+  // A calculated pattern with counting noise (Job 2, Dum 1), the control file written as .new.
+  std::ofstream("sim.pcr") << with("   2   5   1   0   2   0   0   1   0   0   0   0   0   0   0   0   0   0   1",
+                                   "   0   0   1   0   2   0   4   0   0   1   0   0   0   0   0   0   0");
+  ASSERT_EQ(Run_Tarncon({"sim"}), 0) << Read("stdout.txt");
+  const auto sim = Lines(Read("sim.sim"));
+  ASSERT_EQ(sim.size(), 1u + 313u);  // 2501 points, eight a line
+  std::vector<float> counts;
+  for (std::size_t i = 1; i < sim.size(); ++i) {
+    std::istringstream in(sim[i]);
+    for (float c; in >> c;) counts.push_back(c);
+  }
+  ASSERT_EQ(counts.size(), 2501u);
+  // The .sim file is read back as the data of a refined pattern whose XYDATA file (Ppl 4) lists
+  // the observed counts before any calculated intensity is taken off.
+  std::ofstream("back.pcr") << with("   0   5   1   0   2   0   0   0   0   0   0   0   0   0   0   0   0   0   1",
+                                    "   0   4   1   0   2   0   4   0   0   1   0   0   0   0   0   0   0");
+  std::filesystem::copy_file("sim.sim", "back.sim");
+  ASSERT_EQ(Run_Tarncon({"back", "back.sim"}), 0) << Read("stdout.txt");
+  const auto xy = Lines(Read("back.bac"));
+  ASSERT_EQ(xy.size(), 6u + 2501u);
+  for (std::size_t i = 0; i < counts.size(); i += 250) {
+    float x = 0, y = -1;
+    std::istringstream(xy[6 + i]) >> x >> y;
+    EXPECT_FLOAT_EQ(y, counts[i]) << i;
+  }
+  // The .new control file of the first run is a control file the reader takes again.
+  std::filesystem::copy_file("sim.new", "again.pcr");
+  EXPECT_EQ(Run_Tarncon({"again"}), 0) << Read("stdout.txt");
+  EXPECT_NE(Read("again.out").find(" => PCR file code: again"), std::string::npos);
 }
 
 }  // namespace

@@ -211,7 +211,7 @@ TEST_F(Final_Sequence, CalculatedPatternOrNoRewriteKeepsThePcrSwitch) {
 TEST_F(Final_Sequence, SecondPatternOfARunWithCryOneKeepsItsListingsAndTofBank) {
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(Dir());
-  PCR.NPATT = 2;
+  Use_Patterns(2);
   PCR.Cry = 1;
   PCR.Pcr = 0;
   for (int p = 1; p <= 2; ++p) {
@@ -241,7 +241,7 @@ TEST_F(Final_Sequence, SecondPatternOfARunWithCryOneKeepsItsListingsAndTofBank) 
 TEST_F(Final_Sequence, AnnealingRunStopsAfterThePatternOneAndClosesItsTofBank) {
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(Dir());
-  PCR.NPATT = 2;
+  Use_Patterns(2);
   PCR.Cry = 3;
   PCR.Pcr = 0;
   for (int p = 1; p <= 2; ++p) {
@@ -260,6 +260,26 @@ TEST_F(Final_Sequence, AnnealingRunStopsAfterThePatternOneAndClosesItsTofBank) {
   const std::string out = Unit_Text(7);
   EXPECT_EQ(out.find(" Pattern#  2 Phase No.:"), std::string::npos);
   EXPECT_NE(out.find("SYMBOLIC NAMES AND AVERAGE VALUES"), std::string::npos);
+}
+
+
+TEST_F(Final_Sequence, MultcellOfTheCellLineSetsTheMagneticCellOfTheSimpleMagneticCif) {
+  const struct {
+    const char* comment;
+    const char* length_a;
+  } cases[] = {{"#MULTCELL 2 2 1", "_cell_length_a     10.0000"},
+               {"# display # multcell x", "_cell_length_a     5.00000"},
+               {"", "_cell_length_a     5.00000"}};
+  for (const auto& c : cases) {
+    Set_Phase(1, "P 1", 5.0f);
+    PCR_Phases[1].Jbt = 1;
+    PCR_Phases[1].Nvk = 1;
+    PCR_Phases[1].Jvi = 1;
+    PCR_Phases[1].Cell_Info = c.comment;
+    Write_Phase_Structure_Files(1);
+    const auto lines = Lines_Of(Read_Text(Simple_MCIF_Name(1)));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.length_a), lines.end()) << c.comment;
+  }
 }
 
 }  // namespace

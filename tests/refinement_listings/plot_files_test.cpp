@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <fcntl.h>
 
 #include "listing_fixture.h"
 #include "metrics/cell.h"
@@ -16,6 +17,7 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "setup/reflection_code.h"
+#include "shell/run_files.h"
 #include "system/format_engine.h"
 
 namespace tarnvale {
@@ -267,6 +269,105 @@ TEST(PL_Files, Prf4LeavesTheRunsProfilesAndPl2UsesThePlotPositions) {
   // A run of several patterns names its files with the pattern number.
   PCR.NPATT = 12;
   EXPECT_EQ(PL_File_Name(12, ".pl1"), code + "_12.pl1");
+}
+
+}  // namespace
+}  // namespace tarnvale
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace tarnvale {
+namespace {
+
+// Runs a program from its argument vector; returns its exit status (-1 when it cannot start).
+int Run_Process(const std::vector<std::string>& args, const std::string& output) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Grace_Project, GracebatOpensItWithEverySet) {
+  Plot_Pattern(40, 2);
+  const std::string code = quellix::testing_support::Unique_Temp_Path("grace_project", "");
+  Data_File(0) = code;
+  Write_Grace_Project(1, 4, 70.0f, 40);
+  const std::string agr = code + ".agr";
+  std::ifstream in(agr);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string s = text.str();
+  for (const char* part : {"@target G0.S0", "@target G0.S1", "@target G0.S2", "@target G0.S3", "@target G0.S4",
+                           "@    s0 legend  \"Yobs\"", "@    s4 legend  \"Phase 2\""}) {
+    EXPECT_NE(s.find(part), std::string::npos) << part;
+  }
+  if (!std::filesystem::exists("/usr/bin/gracebat")) GTEST_SKIP() << "gracebat is not installed";
+  const std::string png = code + ".png", log = code + ".log";
+  const int status = Run_Process({"/usr/bin/gracebat", "-nosafe", "-hardcopy", "-hdevice", "PNG", "-printfile", png, agr}, log);
+  EXPECT_EQ(status, 0);
+  ASSERT_TRUE(std::filesystem::exists(png));
+  EXPECT_GT(std::filesystem::file_size(png), 1000u);
+  std::ifstream l(log);
+  std::stringstream messages;
+  messages << l.rdbuf();
+  EXPECT_EQ(messages.str().find("rror"), std::string::npos) << messages.str();
+  if (std::getenv("KEEP_GRACE") == nullptr) {
+    for (const std::string& f : {agr, png, log}) std::filesystem::remove(f);
+  }
+}
+
+TEST(Anomalous_Files, DifferencesAgainstTheReferenceAtTheSameX) {
+  Plot_Pattern(20, 1);
+  testing::Make_Listing_Run(2, 100, 30);
+  PCR.NPATT = 2;
+  for (int n = 1; n <= 2; ++n) {
+    PCR_Patterns[static_cast<std::size_t>(n)].NPTS = 20;
+    for (int i = 1; i <= 20; ++i) {
+      // The reference lies on a grid shifted by half a step.
+      Pattern_Arrays.TXV(i, n) = 10.0f + 0.1f * (i - 1) + (n == 2 ? 0.05f : 0.0f);
+      Pattern_Arrays.Y(i, n) = n == 1 ? 100.0f + i : 2.0f * Pattern_Arrays.TXV(i, n);
+      Pattern_Arrays.YC(i, n) = n == 1 ? 99.0f + i : 3.0f * Pattern_Arrays.TXV(i, n);
+    }
+  }
+  const std::string code = quellix::testing_support::Unique_Temp_Path("anomalous", "");
+  Data_File(0) = code;
+  Pattern_Suffix_On = true;  // a run of several patterns numbers its files
+  Write_PGF_Difference(1, 2, 20, 20);
+  Write_Anomalous_Patterns(1, 2, 20);
+  Pattern_Suffix_On = false;
+  std::ifstream pgf(code + "_1_dif.pgf");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(pgf, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 22u);
+  EXPECT_EQ(lines[1], "x dYobs dYcalc");
+  float x, dy, dc;
+  std::istringstream row(lines[11]);  // point 10, x = 10.9, inside the reference's grid
+  row >> x >> dy >> dc;
+  EXPECT_NEAR(dy, 110.0f - 2.0f * 10.9f, 1e-3);
+  EXPECT_NEAR(dc, 109.0f - 3.0f * 10.9f, 1e-3);
+  std::ifstream ano(code + "_1_ano.dat");
+  std::vector<std::string> a;
+  for (std::string line; std::getline(ano, line);) a.push_back(line);
+  ASSERT_EQ(a.size(), 22u);
+  float xa, yc, yr, d;
+  std::istringstream r2(a[11]);
+  r2 >> xa >> yc >> yr >> d;
+  EXPECT_NEAR(yr, 3.0f * 10.9f, 1e-3);
+  EXPECT_NEAR(d, yc - yr, 1e-3);
+  for (const char* e : {"_1_dif.pgf", "_1_ano.dat"}) std::filesystem::remove(code + e);
 }
 
 }  // namespace

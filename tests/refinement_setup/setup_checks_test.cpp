@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "setup/setup_state.h"
+
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "setup/prepare_refinement.h"
@@ -54,6 +56,57 @@ TEST_F(SetupChecksTest, ZeroVariancePointsGetUnitIntensityAndALargeVariance) {
                                          "  Intensity fixed to 1.0 and variance to 1E6"))
       << listing;
   EXPECT_FALSE(listing.find("step no.      3") != std::string::npos);
+}
+
+TEST_F(SetupChecksTest, TheAtomListingGivesSiteMultiplicitiesAndTheMultipleCellMatrix) {
+  testing::Set_Phase_Symmetry(1, "P m -3 m", 4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f);
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.Nat = 2;
+  ph.Jdi = -2;
+  ph.Cell_Transformation = {{{2, 0, 0}, {0, 2, 0}, {0, 0, 1}}};
+  ph.Cell_Origin = {0.5f, 0.0f, 0.25f};
+  const char* labels[] = {"Ti", "O"};
+  const float z[] = {0.0f, 0.5f};
+  for (int i = 1; i <= 2; ++i) {
+    PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(i)];
+    a.Atom = labels[i - 1];
+    a.Typ = labels[i - 1];
+    a.Atom_Par = {};
+    a.Atom_Par[3] = z[i - 1];  // Ti at the origin (1a), O at 0 0 1/2 (3d)
+    a.Atom_Par[5] = 1.0f;
+  }
+  List_Phase_Atoms(1);
+  EXPECT_EQ(Site_Multiplicity[1], 1);
+  EXPECT_EQ(Site_Multiplicity[2], 3);
+  const std::string listing = files_.Text(7);
+  for (const char* line : {" => Transformation Matrix for Multiple Cell coordinate calculations: ",
+                           "    Transpose of International Tables convention :   (a',b',c')t = M . (a, b, c)t  ",
+                           "   2.0   0.0   0.0 0.50000", "   0.0   0.0   1.0 0.25000"})
+    EXPECT_TRUE(testing::Has_Line(listing, line)) << line << "\n" << listing;
+}
+
+TEST_F(SetupChecksTest, RefinedCellParametersStartFromTheCellNotItsReciprocalCoefficients) {
+  // Parameters 1, 2, 3 on a, c and gamma of a phase in pattern 1.
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.Contrib[1] = 1;
+  const float cell[] = {3.2f, 3.2f, 5.2f, 90.0f, 90.0f, 120.0f};
+  for (int j = 1; j <= 6; ++j) {
+    ph.Cell_Pattern(j, 1) = cell[j - 1];
+    PAR(1, 5 + j, 1) = 0.1f * static_cast<float>(j);  // reciprocal coefficients
+  }
+  PAR_Aux(1, 6, 1) = 1.0f;
+  PAR_Aux(1, 8, 1) = 2.0f;
+  PAR_Aux(1, 11, 1) = 3.0f;
+  for (int laue : {14, 10}) {
+    SCOPED_TRACE(laue);
+    ph.Magnetic.Laue = laue;
+    for (int i = 1; i <= 3; ++i) Refined_Params.VALX[i] = -1.0f;
+    Refresh_Cell_Values();
+    EXPECT_FLOAT_EQ(Refined_Params.VALX[1], 3.2f);
+    EXPECT_FLOAT_EQ(Refined_Params.VALX[2], 5.2f);
+    // gamma is not refreshed in a hexagonal Laue class.
+    EXPECT_FLOAT_EQ(Refined_Params.VALX[3], laue == 10 ? -1.0f : 120.0f);
+  }
 }
 
 TEST_F(SetupChecksTest, LayeredCoordinatesBecomeFractionsOnce) {

@@ -12,6 +12,7 @@
 #include "magnetic_oracle.h"
 #include "sf_fixture.h"
 #include "sfac/shubnikov_sf.h"
+#include "sfac/symmetry_mode_sf.h"
 #include "sfac/magnetic_operator_sf.h"
 #include "sfac/nuclear_sf.h"
 #include "sfac/sf_model_load.h"
@@ -403,6 +404,147 @@ TEST_F(Structure_Factor_Model, NuclearPhasesOfOtherSymbols) {
       Calc_Nuclear_Structure_Factor(1, 1, 1, direct.Nsym, 2, 0, direct.Cen, h, S2(direct, h), f2);
       EXPECT_NEAR(from_model[i++], f2, 1e-5f * strongest) << h[0] << h[1] << h[2];
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A Shubnikov group written as operator lines with time reversal (C 2'/m'): the store adds the
+// centring copies of the listed operators, once, also when the list already holds one of them,
+// and the magnetic intensity equals the real-space moments on the eight images of the atom.
+TEST_F(Structure_Factor_Model, OperatorLinesWithTimeReversalGetTheirCentringCopies) {
+  const Mat3i two_y{{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}};
+  const Mat3i rot[4] = {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, two_y, {{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}},
+                        {{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}};
+  // Moment matrices: the axial action of each rotation, negated with time reversal.
+  const Mat3i minus_two_y{{{1, 0, 0}, {0, -1, 0}, {0, 0, 1}}};
+  const Mat3i mom[4] = {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, minus_two_y, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, minus_two_y};
+  double reference = -1;
+  for (const bool with_copy : {false, true}) {
+    SCOPED_TRACE(with_copy);
+    Init_PCR_Defaults();
+    PCR.Nph = 1;
+    const std::string text =
+        "C 2'/m'\n" + Phase_Line(1, 1, 2) +
+        "C 1 2/m 1            <--Space group symbol\n"
+        "!Nsym Cen Laue MagMat\n" +
+        (with_copy ? "   5   1   2   0\n" : "   4   1   2   0\n") +
+        "SYMM x,y,z,+1\n"
+        "SYMM -x,y,-z,-1\n"
+        "SYMM -x,-y,-z,+1\n"
+        "SYMM x,-y,z,-1\n" +
+        (with_copy ? "SYMM x+1/2,y+1/2,z,+1\n" : "") +
+        "!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz\n"
+        "!     Ix     Iy     Iz    beta11  beta22  beta33    MagPh\n"
+        "Mn     MMN2   1  0  0.11000 0.23000 0.37000 0.50000 1.00000   2.000   1.500  -1.000\n"
+        "                  0.00    0.00    0.00    0.00    0.00    0.00    0.00    0.00\n"
+        "  0.000   0.000   0.000   0.000   0.000   0.000  0.00000\n"
+        "   0.00    0.00    0.00    0.00    0.00    0.00    0.00\n" +
+        Profile_Block("   9.0 6.0 7.0 90 104 90");
+    ASSERT_EQ(Read_Phases(text), 0) << Messages();
+    tarnvale::Reset_Setup_State();
+    Set_Species_Rows();
+    tarnvale::Mag_Species_Of_Atom(1, 1) = 3;
+    ASSERT_EQ(Load_Structure_Factor_Model(), "");
+    const SF_Phase_Type& ph = SF_Data.Phases[1];
+    ASSERT_EQ(ph.MGp.Symop.size(), 8u);
+    for (int s = 0; s < 4; ++s) {
+      EXPECT_EQ(ph.MGp.Symop[static_cast<std::size_t>(s)].Rotation, rot[s]) << s;
+      EXPECT_EQ(ph.MGp.MSymop[static_cast<std::size_t>(s)].Rot, mom[s]) << s;
+    }
+    Refl_Arrays.IHKL(1, 1) = 1;
+    const auto& L = ph.Cell[1].Lengths;
+    const PCR_Atom_Type& mn = PCR_Atoms[1];
+    const Vec3f h{1, 1, 2};
+    const float s2 = S2(ph, h);
+    std::vector<Oracle_Site> sites;
+    for (int c = 0; c < 2; ++c)
+      for (int s = 0; s < 4; ++s) {
+        Oracle_Site site{};
+        for (int i = 0; i < 3; ++i) {
+          double x = 0;
+          for (int j = 0; j < 3; ++j) x += rot[s][i][j] * mn.Atom_Par[static_cast<std::size_t>(1 + j)];
+          site.r[i] = x + (c == 1 && i < 2 ? 0.5 : 0.0);
+          double m = 0;
+          for (int j = 0; j < 3; ++j) m += mom[s][i][j] * mn.Atom_Par[static_cast<std::size_t>(6 + j)] / L[j];
+          site.S[i] = L[i] * m;
+        }
+        site.weight = 0.269542 * mn.Atom_Par[5] * std::exp(-mn.Atom_Par[4] * s2) * Magnetic_Form_Factor(1, 1, s2);
+        sites.push_back(site);
+      }
+    float fn = 0, fm = 0;
+    Magnetic_Setup_Done.fill(0);
+    Calc_Shubnikov_Group_SF(1, 1, 1, 1, 0, ph.Cen, h, s2, fn, fm);
+    const double expected = Oracle_Intensity(ph.Cell[1], sites, {0, 0, 0}, {1, 1, 1}, {h[0], h[1], h[2]});
+    EXPECT_GT(expected, 1e-4);
+    EXPECT_NEAR(fm, expected, 1e-4 * expected);
+    if (reference < 0) reference = fm;
+    EXPECT_NEAR(fm, reference, 1e-5 * reference);
+    // The routine the dispatch gives such a phase: magnetic matrices on the listed operators,
+    // times the square of the lattice points.
+    if (!with_copy) {
+      float by_matrices = 0;
+      Magnetic_Setup_Done.fill(0);
+      Calc_Magnetic_Structure_Factor(1, 1, 1, ph.Nsym, 1, 0, ph.Cen, h, s2, by_matrices);
+      EXPECT_NEAR(by_matrices, expected, 1e-4 * expected);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A phase of displacement modes read from the control file: its mode records and the amplitudes
+// of the slots after 97; the displacement-mode structure factor equals the nuclear one of the
+// atoms moved by hand.
+TEST_F(Structure_Factor_Model, DisplacementModesAndTheirAmplitudes) {
+  PCR_Patterns[1].Job = 0;
+  PCR.Nph = 1;
+  const std::string text =
+      "PbTiO3\n" + Phase_Line(2, 6, 0, 0, 0, 0, 2) + "P 4 m m              <--Space group symbol\n" +
+      "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
+      "Ti     TI       0.50000  0.50000  0.50000  0.40000   1.00000   0   0   0    0\n"
+      "                   0.00     0.00     0.00     0.00      0.00\n"
+      "O1     O        0.50000  0.50000  0.00000  0.60000   1.00000   0   0   0    0\n"
+      "                   0.00     0.00     0.00     0.00      0.00\n"
+      "! Polarisation Vectors of Symmetry Modes for each atom\n"
+      "V_MODES   2\n"
+      "! Nm  Atm     Irrep               Vx        Vy        Vz         Coeff\n"
+      "   1  Ti     GM4-           0.000000  0.000000  1.000000  1.000000\n"
+      "   2  O1     GM4-           0.000000  0.000000 -1.000000  0.707107\n"
+      "! Amplitudes of Symmetry Modes  \n"
+      "A_MODES   2  2\n"
+      " A1  0.03  0.0\n"
+      " A2  0.05  0.0\n" +
+      Profile_Block("   4.0 4.0 4.1 90 90 90");
+  ASSERT_EQ(Read_Phases(text), 0) << Messages();
+  Set_Species_Rows();
+  ASSERT_EQ(Load_Structure_Factor_Model(), "");
+  const SF_Phase_Type& ph = SF_Data.Phases[1];
+  ASSERT_EQ(ph.V_MODES.size(), 2u);
+  EXPECT_EQ(ph.V_MODES[1].Atm, "O1");
+  EXPECT_FLOAT_EQ(ph.V_MODES[1].Coeff, 0.707107f);
+  ASSERT_EQ(ph.N_Disp_Amplitudes, 2);
+  EXPECT_FLOAT_EQ(ph.Amplitudes[1].Value, 0.03f);
+  EXPECT_FLOAT_EQ(ph.Amplitudes[2].Value, 0.05f);
+  for (const Vec3f h : {Vec3f{0, 0, 1}, Vec3f{1, 0, 1}, Vec3f{1, 1, 3}}) {
+    float moded = 0, moved = 0;
+    Modes_Setup_Done.fill(0);
+    Calc_Displacement_Mode_SF(1, 1, 1, ph.Nsym, 2, 0, ph.Cen, h, S2(ph, h), moded);
+    const float z1 = PCR_Atoms[1].Atom_Par[3], z2 = PCR_Atoms[2].Atom_Par[3];
+    PCR_Atoms[1].Atom_Par[3] = z1 + 0.03f;
+    PCR_Atoms[2].Atom_Par[3] = z2 - 0.05f * 0.707107f;
+    Calc_Nuclear_Structure_Factor(1, 1, 1, ph.Nsym, 2, 0, ph.Cen, h, S2(ph, h), moved);
+    PCR_Atoms[1].Atom_Par[3] = z1;
+    PCR_Atoms[2].Atom_Par[3] = z2;
+    float parent = 0;
+    Calc_Nuclear_Structure_Factor(1, 1, 1, ph.Nsym, 2, 0, ph.Cen, h, S2(ph, h), parent);
+    SCOPED_TRACE(h[2]);
+    EXPECT_NEAR(moded, moved, 1e-5f * moved);
+    EXPECT_GT(std::fabs(moded - parent), 1e-4f * parent);
   }
 }
 

@@ -320,7 +320,7 @@ TEST_F(Writer, LimitsSearchSettingsRestraintsAndPlotRange) {
           "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n"
           "      12.000     100.000       1\n";
   const std::string written = Round_Trip("search", text);
-  EXPECT_NE(written.find("   1      0.0000      0.1000     -0.2000   1  Scale_ph   "), std::string::npos) << written;
+  EXPECT_NE(written.find("   1      0.0000      0.1000     -0.2000   1  Scale_ph\n"), std::string::npos) << written;
   EXPECT_NE(written.find("  8.00000   0.9000 -0.10000"), std::string::npos);
 }
 
