@@ -39,6 +39,7 @@ struct Pg_State {
   float Grid_Empty = 0;         // the value of a node that no point reaches
   std::vector<float> Key_Levels;  // levels of the last filled contours
   std::vector<int> Key_Colours;   // and their bands' colours
+  std::vector<float> Pie_Shares;      // per cent of each slice of the last pie
   float Number_Angle[3] = {0, 0, 0};  // text angle of the numbers of the x, y and z axes
   bool Walls = false;                // walls of the 3-D box (option 4) in three colours
   int Wall_Colours[3] = {0x808080, 0xA0A0A0, 0xC0C0C0};
@@ -276,16 +277,36 @@ void Pg_Area(float x1, float y1, float x2, float y2) {
 void Pg_New_Plot(int kind, int sets, int, int, int) {
   Pg_State& s = Pg();
   s.Kind = kind;
-  s.Styles.assign(std::max(1, sets), Set_Style{});
+  s.Styles.assign(std::clamp(sets, 1, Max_Sets), Set_Style{});
   s.X_Log = s.Y_Log = false;
   s.Axis_At[0] = s.Axis_At[1] = false;  // the axes back on the plot area's edges
 }
 
 void Pg_Style(int set, int symbol, int fill, int join, int colour1, int colour2) {
   auto& styles = Pg().Styles;
-  if (set < 1) return;
+  if (set < 1 || set > Max_Sets) return;
   if (set > static_cast<int>(styles.size())) styles.resize(set);
   styles[set - 1] = {symbol, fill, join, colour1, colour2};
+}
+
+void Pg_Set_Marker(int set, int marker) {
+  auto& styles = Pg().Styles;
+  if (set < 1 || set > Max_Sets) return;
+  if (set > static_cast<int>(styles.size())) styles.resize(set);
+  styles[set - 1].Symbol = marker;
+}
+
+void Pg_Error_Bars(const std::vector<float>& x1, const std::vector<float>& y1, const std::vector<float>& x2,
+                   const std::vector<float>& y2, int n) {
+  Drawing_Target t = Current_Target();
+  if (t.Image == nullptr) return;
+  const int count = std::min<int>(n, std::min({x1.size(), y1.size(), x2.size(), y2.size()}));
+  Batch b(t);
+  const double w = t.Image->width(), h = t.Image->height();
+  const Pg_State& s = Pg();
+  b.Painter().setClipRect(QRectF(s.Area[0] * w, (1 - s.Area[3]) * h, (s.Area[2] - s.Area[0]) * w, (s.Area[3] - s.Area[1]) * h));
+  b.Colour(Current_Colour());
+  for (int k = 0; k < count; ++k) b.Line(Plot_Pixel(t, x1[k], y1[k]), Plot_Pixel(t, x2[k], y2[k]));
 }
 
 void Pg_Log_Axes(bool x_log, bool y_log) {
@@ -434,17 +455,19 @@ void Pg_Key_Area(float x1, float y1, float x2, float y2) {
   k[0] = x1, k[1] = y1, k[2] = x2, k[3] = y2;
 }
 
-void Pg_Legend(const std::vector<std::string>& texts, int n, char placement) {
+void Pg_Legend(const std::vector<std::string>& texts, int n, std::string_view option) {
   Drawing_Target t = Current_Target();
   if (t.Image == nullptr) return;
   const Pg_State& s = Pg();
+  const bool right = option.find_first_of("Rr") != std::string_view::npos;
+  const bool shares = option.find_first_of("Pp") != std::string_view::npos;
   const int count = std::min<int>(n, texts.size());
   const float* a = s.Key_Area;
   const bool in_key = a[2] > a[0] && a[3] > a[1];
   // Entries from the top: inside the key area when one is set (on its right part with 'R'),
   // else at the upper right inside the plot area.
   const double step = in_key ? std::min(0.04, static_cast<double>(a[3] - a[1]) / std::max(1, count)) : 0.04;
-  const double left = in_key ? (std::toupper(static_cast<unsigned char>(placement)) == 'R' ? a[2] - 0.12 : a[0])
+  const double left = in_key ? (right ? a[2] - 0.12 : a[0])
                              : s.Area[2] - 0.25;
   const double top = in_key ? a[3] : s.Area[3];
   for (int k = 0; k < count; ++k) {
@@ -455,7 +478,11 @@ void Pg_Legend(const std::vector<std::string>& texts, int n, char placement) {
       b.Line(Fraction_Pixel(t, fx, fy), Fraction_Pixel(t, fx + 0.05, fy));
       Draw_Marker(b, Fraction_Pixel(t, fx + 0.025, fy), Style(k + 1).Symbol, 3, Style(k + 1).Fill != 0);
     }
-    Text_At_Fraction(t, fx + 0.06, fy, texts[k]);
+    std::string text = texts[k];
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (shares && k < static_cast<int>(s.Pie_Shares.size()))
+      text += " " + quellix::system::Write_Format("(F5.1)", static_cast<double>(s.Pie_Shares[k])) + "%";
+    Text_At_Fraction(t, fx + 0.06, fy, text);
   }
 }
 
@@ -517,22 +544,28 @@ void Pg_Polar_Plot(int set, const std::vector<float>& angles, const std::vector<
   for (const QPointF& p : line) Draw_Marker(b, p, style.Symbol, 3, style.Fill != 0);
 }
 
-void Pg_Pie_Chart(const std::vector<float>& values, int n) {
+void Pg_Pie_Chart(const std::vector<float>& values, int n, float start_angle, std::string_view explode) {
   Drawing_Target t = Current_Target();
   if (t.Image == nullptr) return;
-  const Pg_State& s = Pg();
+  Pg_State& s = Pg();
   const int count = std::min<int>(n, values.size());
   double total = 0;
   for (int k = 0; k < count; ++k) total += std::max(0.f, values[k]);
+  s.Pie_Shares.assign(count, 0.f);
   if (!(total > 0)) return;
+  for (int k = 0; k < count; ++k) s.Pie_Shares[k] = static_cast<float>(std::max(0.f, values[k]) / total * 100);
   const double w = t.Image->width(), h = t.Image->height();
   const double rpix = std::min((s.Area[2] - s.Area[0]) * w, (s.Area[3] - s.Area[1]) * h) / 2;
-  const QPointF centre = Fraction_Pixel(t, (s.Area[0] + s.Area[2]) / 2, (s.Area[1] + s.Area[3]) / 2);
+  const QPointF centre0 = Fraction_Pixel(t, (s.Area[0] + s.Area[2]) / 2, (s.Area[1] + s.Area[3]) / 2);
   Batch b(t);
-  double start = 0;
+  double start = start_angle * M_PI / 180;
   for (int k = 0; k < count; ++k) {
     const double sweep = std::max(0.f, values[k]) / total * 2 * M_PI;
     const int steps = std::max(2, static_cast<int>(sweep / 0.05));
+    // A slice whose flag is not blank is pulled out by a tenth of the radius along its middle.
+    const bool out = k < static_cast<int>(explode.size()) && explode[k] != ' ';
+    const double mid = start + sweep / 2;
+    const QPointF centre = out ? centre0 + QPointF(0.1 * rpix * std::cos(mid), -0.1 * rpix * std::sin(mid)) : centre0;
     // A slice as convex pieces: fans of at most six edge points from the centre.
     b.Colour(Colour_Of(Style(k + 1).Colour1));
     for (int first = 0; first < steps; first += 5) {

@@ -18,6 +18,10 @@ void Pg_New_Plot(int kind, int sets, int points, int option = 0, int setup = 0);
 // Style of a data set (from 1): marker symbol (0 none), fill (0 outline, else solid), join (0 no
 // line, 1 lines), line and marker colour values (as IGrColourN takes them).
 void Pg_Style(int set, int symbol, int fill, int join, int colour1, int colour2);
+// The marker of a data set alone. Sets are numbered 1 to Max_Sets: a new plot keeps its count
+// within that range, and calls for sets above it do nothing.
+inline constexpr int Max_Sets = 500;
+void Pg_Set_Marker(int set, int marker);
 void Pg_Log_Axes(bool x_log, bool y_log);
 // Plot units. Equal limits for an axis are a kit error naming the call; that axis gets 0 to 1.
 void IPgUnits(float x1, float y1, float x2, float y2);
@@ -50,17 +54,22 @@ void Pg_Axis_Angle(int axis, float degrees, float second = 0);
 // The key area as fractions of the target; x1 above x2 (as 1, 1, 0, 0) is the default place,
 // right of the plot area.
 void Pg_Key_Area(float x1, float y1, float x2, float y2);
-// Legend of the sets: inside the key area when one is set (its right part with placement 'R'),
-// else at the upper right inside the plot area.
-void Pg_Legend(const std::vector<std::string>& texts, int n, char placement = 'L');
+// Legend of the sets: inside the key area when one is set (its right part with option "R"),
+// else at the upper right inside the plot area; option "P" appends each slice's share of the last
+// pie in per cent, "(F5.1)" followed by "%".
+void Pg_Legend(const std::vector<std::string>& texts, int n, std::string_view option = "");
 
 void Pg_XY_Plot(int set, const std::vector<float>& x, const std::vector<float>& y, int n);
 // Bars of n values at x = 1..n (plot units should span 0.5 to n + 0.5).
 void Pg_Histogram(int set, const std::vector<float>& values, int n);
 // Angles in degrees, radii in the polar units; the centre is the plot area's.
 void Pg_Polar_Plot(int set, const std::vector<float>& angles, const std::vector<float>& radii, int n);
-// Slices in the sets' colours, anticlockwise from +x.
-void Pg_Pie_Chart(const std::vector<float>& values, int n);
+// Slices in the sets' colours, anticlockwise from the start angle (degrees from +x); a slice whose
+// flag in explode is not blank is pulled out of the pie.
+void Pg_Pie_Chart(const std::vector<float>& values, int n, float start_angle = 0, std::string_view explode = "");
+// Bars from (x1, y1) to (x2, y2) of n points in the current colour, inside the plot area.
+void Pg_Error_Bars(const std::vector<float>& x1, const std::vector<float>& y1, const std::vector<float>& x2,
+                   const std::vector<float>& y2, int n);
 
 // Contour lines of a grid z(nx, ny) over the plot units, level k in the colour of set k.
 void Pg_Contour_Plot(const std::vector<float>& z, int nx, int ny, const std::vector<float>& levels, int nlev);
