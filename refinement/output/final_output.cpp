@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cycle/cycle_background.h"
+#include "metrics/cell.h"
 #include "output/analysis.h"
 #include "output/cycle_listing.h"
 #include "output/final_output.h"
@@ -24,6 +25,7 @@
 #include "shell/run_files.h"
 #include "shell/run_statistics.h"
 #include "shell/screen_messages.h"
+#include "shell/sequential_mode.h"
 #include "shell/shell_state.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
@@ -202,6 +204,7 @@ void Write_Final_Output(int phase_limit) {
     for (int k = 1; k <= nph; ++k) {
       const float v = Phase_Pattern_Volume[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)];
       volume[static_cast<std::size_t>(k)] = v > 0.0f ? v : Phase(k).Phase_Cell.Volume;
+      volume_sigma[static_cast<std::size_t>(k)] = quellix::metrics::Get_Volume_Sigma(Phase(k).Phase_Cell);
       const int scale_par = static_cast<int>(PAR_Aux(k, 1, p));
       const float s_sigma = scale_par >= 1 && scale_par < static_cast<int>(Refined_Params.SVALX.data.size())
                                 ? Refined_Params.SVALX[scale_par]
@@ -268,13 +271,15 @@ void Write_Final_Output(int phase_limit) {
       const int prf = pat.Prf;
       const float bmin = Pattern_Extremes.Lowest_Background[static_cast<std::size_t>(p)];
       const float imax = Pattern_Extremes.Highest_Intensity[static_cast<std::size_t>(p)];
-      if (prf >= 4 && prf <= 6) {
-        if (prf == 4) Write_PL_Files_Prf4(p, total, bmin, imax);
-        if (prf == 5) Write_PL_Files_Prf5(p, total, bmin, imax);
-        if (prf == 6) Write_PL_Files_Prf6(p, total, bmin, imax);
-      } else if (prf != 7) {
-        // Prf 7 (the plotting-program project) is not part of the program yet: its file is left
-        // as it is.
+      if (prf == 4) {
+        Write_PL_Files_Prf4(p, total, bmin, imax);
+      } else if (prf == 5) {
+        Write_PL_Files_Prf5(p, total, bmin, imax);
+      } else if (prf == 6) {
+        Write_PL_Files_Prf6(p, total, bmin, imax);
+      } else if (prf == 7) {
+        Write_Grace_Project(p, total, imax, pat.NPTS);
+      } else {
         Open_Run_File(11, p);
         Stop_If_Open_Failed();
         if (prf == 1) {
@@ -327,7 +332,7 @@ void Write_Final_Output(int phase_limit) {
     for (int i = 1; i <= Pattern(p).NPTS; ++i) Pattern_Arrays.BK(i, p) = Background_Of(i, p);
   }
   // 16. Results files.
-  if (PCR.Rpa <= -2 && PCR.Rpa >= -5) Write_Seq_File(n_par, Chi2_Current, 0, volume, volume_sigma, f, sf);
+  if (PCR.Rpa <= -2 && PCR.Rpa >= -5) Write_Seq_File(n_par, Chi2_Current, Sequential_Mode != 0 ? Processed_File_Count : 0, volume, volume_sigma, f, sf);
   if (PCR.Rpa >= 1 && quellix::system::Is_Unit_Connected(2)) Write_Format_To_Unit(2, "(a)", std::string(80, '-'));
   // 17.
   quellix::system::Close_Unit(2);
