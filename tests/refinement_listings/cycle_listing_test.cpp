@@ -457,3 +457,28 @@ TEST_F(Cycle_Listing, ModulationWavesAreShiftedAndListed) {
 
 }  // namespace
 }  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+TEST_F(Cycle_Listing, StrainParametersOfTheLaueClassAreListedWithTheirRecords) {
+  auto& ph = PCR_Phases[1];
+  ph.Str = 1;
+  ph.Strain_Model = 13;  // m-3: S_400 and S_220 in slots 18 and 19
+  PAR(1, 18, 1) = 0.25f;
+  PAR(1, 19, 1) = -0.5f;
+  PAR_Aux(1, 18, 1) = 4.0f;
+  PAR_Code(1, 18, 1) = 1.0f;
+  Refined_Params.VX[4] = 0.01f;
+  Refined_Params.RJAC(4, 4) = 1.0e-4f;
+  testing::Unit_Files files;
+  List_Cycle_Atoms(1, 0);
+  const std::string out = files.Text(7), sum = files.Text(8), rpa = files.Text(2);
+  EXPECT_TRUE(Contains(out, " =>             S_400                        S_220\n"));
+  EXPECT_TRUE(Contains(out, "     0.260000    0.010000    0.010000    -0.500000    0.000000    0.000000"));
+  EXPECT_TRUE(Contains(sum, " =>    S_400       S_220\n    0.260000   -0.500000\n    0.010000    0.000000"));
+  EXPECT_TRUE(Contains(rpa, "GSTR     0.260000   -0.500000\nSIGM     0.010000    0.000000"));
+}
+
+}  // namespace
+}  // namespace tarnvale
