@@ -39,6 +39,9 @@ struct Pg_State {
   float Grid_Empty = 0;         // the value of a node that no point reaches
   std::vector<float> Key_Levels;  // levels of the last filled contours
   std::vector<int> Key_Colours;   // and their bands' colours
+  int Decimals = -1;                   // decimals of the scales' numbers (-1: as short as they go)
+  bool Right_Axis = false;             // the right y axis placed at an x value
+  double Right_Value = 0;
   std::vector<float> Pie_Shares;      // per cent of each slice of the last pie
   float Number_Angle[3] = {0, 0, 0};  // text angle of the numbers of the x, y and z axes
   bool Walls = false;                // walls of the 3-D box (option 4) in three colours
@@ -147,8 +150,13 @@ void Text_At_Fraction(const Drawing_Target& t, double fx, double fy, std::string
 }
 
 std::string Number_Text(double v) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.6g", std::abs(v) < 1e-12 ? 0.0 : v);
+  char buffer[48];
+  const int decimals = Pg().Decimals;
+  if (decimals >= 0) {
+    std::snprintf(buffer, sizeof buffer, "%.*f", std::min(decimals, 12), std::abs(v) < 1e-12 ? 0.0 : v);
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%.6g", std::abs(v) < 1e-12 ? 0.0 : v);
+  }
   return buffer;
 }
 
@@ -279,7 +287,7 @@ void Pg_New_Plot(int kind, int sets, int, int, int) {
   s.Kind = kind;
   s.Styles.assign(std::clamp(sets, 1, Max_Sets), Set_Style{});
   s.X_Log = s.Y_Log = false;
-  s.Axis_At[0] = s.Axis_At[1] = false;  // the axes back on the plot area's edges
+  s.Axis_At[0] = s.Axis_At[1] = s.Right_Axis = false;  // the axes back on the plot area's edges
 }
 
 void Pg_Style(int set, int symbol, int fill, int join, int colour1, int colour2) {
@@ -384,6 +392,69 @@ void Pg_Border() {
 void Pg_X_Scale(std::string_view option) { Draw_Scale(true, Ticks(Pg().Units[0], Pg().Units[2]), option); }
 void Pg_Y_Scale(std::string_view option) { Draw_Scale(false, Ticks(Pg().Units[1], Pg().Units[3]), option); }
 
+void Pg_Y_Scale_Right(std::string_view option) {
+  Drawing_Target t = Current_Target();
+  if (t.Image == nullptr) return;
+  Pg_State& s = Pg();
+  // The right axis: at its placed x value, else the plot area's right edge; ticks point inwards
+  // (to the left) and the numbers stand right of it.
+  double base = s.Area[2];
+  if (s.Right_Axis) {
+    double fx, fy;
+    To_Fraction(s.Right_Value, s.Units[1], fx, fy);
+    base = fx;
+  }
+  const bool ticks = option.find_first_of("Tt") != std::string_view::npos || option.empty();
+  const bool numbers = option.find_first_of("Nn") != std::string_view::npos || option.empty();
+  const std::vector<double> values = Ticks(s.Units[1], s.Units[3]);
+  {
+    Batch b(t);
+    b.Colour(Current_Colour());
+    for (double v : values) {
+      double fx, fy;
+      To_Fraction(s.Units[0], v, fx, fy);
+      if (ticks) b.Line(Fraction_Pixel(t, base, fy), Fraction_Pixel(t, base - 0.012, fy));
+    }
+  }
+  if (!numbers) return;
+  Text_Angle(s.Number_Angle[1]);
+  for (double v : values) {
+    double fx, fy;
+    To_Fraction(s.Units[0], v, fx, fy);
+    Text_At_Fraction(t, base + 0.01, fy, Number_Text(v));
+  }
+  Text_Angle(0);
+}
+
+void Pg_Y_Axis_Positions(double left, double right) {
+  Pg_Axis_Position(2, left);
+  Pg().Right_Axis = true;
+  Pg().Right_Value = right;
+}
+
+void Pg_Axes_Through(double x, double y) {
+  Pg_Axis_Position(1, y);
+  Pg_Axis_Position(2, x);
+}
+
+void Pg_Scale_Decimals(int decimals) { Pg().Decimals = decimals < 0 ? -1 : decimals; }
+
+void Pg_Grid_Lines(int axis, int option) {
+  Drawing_Target t = Current_Target();
+  if (t.Image == nullptr || option == 0 || (axis != 1 && axis != 2)) return;
+  const Pg_State& s = Pg();
+  // Lines across the plot area at the scale's tick values, in the current colour.
+  const std::vector<double> values = axis == 1 ? Ticks(s.Units[0], s.Units[2]) : Ticks(s.Units[1], s.Units[3]);
+  Batch b(t);
+  b.Colour(Current_Colour());
+  for (double v : values) {
+    double fx, fy;
+    To_Fraction(axis == 1 ? v : s.Units[0], axis == 1 ? s.Units[1] : v, fx, fy);
+    if (axis == 1) b.Line(Fraction_Pixel(t, fx, s.Area[1]), Fraction_Pixel(t, fx, s.Area[3]));
+    if (axis == 2) b.Line(Fraction_Pixel(t, s.Area[0], fy), Fraction_Pixel(t, s.Area[2], fy));
+  }
+}
+
 void Pg_X_User_Scale(const std::vector<float>& values, int n, std::string_view option) {
   Draw_Scale(true, std::vector<double>(values.begin(), values.begin() + std::min<int>(n, values.size())), option);
 }
@@ -397,6 +468,7 @@ void Pg_Title(std::string_view text, char placement) {
   if (t.Image == nullptr) return;
   const Pg_State& s = Pg();
   const char p = static_cast<char>(std::toupper(static_cast<unsigned char>(placement)));
+  if (p == 'N') return;  // no title
   Text_Justify(p == 'L' ? 'L' : p == 'R' ? 'R' : 'C');
   const double fx = p == 'L' ? s.Area[0] : p == 'R' ? s.Area[2] : (s.Area[0] + s.Area[2]) / 2;
   Text_At_Fraction(t, fx, s.Area[3] + 0.04, text);

@@ -39,7 +39,7 @@ void Pg_X_Scale(std::string_view option = "TN");
 void Pg_Y_Scale(std::string_view option = "TN");
 void Pg_X_User_Scale(const std::vector<float>& values, int n, std::string_view option = "TN");
 void Pg_Y_User_Scale(const std::vector<float>& values, int n, std::string_view option = "TN");
-// Title above the plot area ('L', 'C' or 'R'), axis labels below and left of it.
+// Title above the plot area ('L', 'C' or 'R'; 'N' none), axis labels below and left of it.
 void Pg_Title(std::string_view text, char placement = 'C');
 // A label's option: 'L', 'C' or 'R' for its place along the axis, 'N' for none; a position from 0
 // to 1 along the axis overrides the letter.
@@ -48,6 +48,15 @@ void Pg_Y_Label(std::string_view text, std::string_view option = "C", double pos
 // Places the x axis (axis 1) at a y value, or the y axis (axis 2) at an x value, for the scales
 // drawn after (until the next new plot).
 void Pg_Axis_Position(int axis, double value);
+// The left and right y axes placed at x values; both axes through a point; the right y axis's
+// scale (ticks inwards, numbers outside); grid lines across the plot area at the ticks of axis 1
+// (x) or 2 (y) when the option is not 0; the number of decimals of the scales' numbers (-1 as
+// short as each goes).
+void Pg_Y_Axis_Positions(double left, double right);
+void Pg_Axes_Through(double x, double y);
+void Pg_Y_Scale_Right(std::string_view option = "TN");
+void Pg_Grid_Lines(int axis, int option = 1);
+void Pg_Scale_Decimals(int decimals);
 // The text angle in degrees of the numbers of axis 1 (x), 2 (y) or 3 (z); the second value is
 // accepted.
 void Pg_Axis_Angle(int axis, float degrees, float second = 0);

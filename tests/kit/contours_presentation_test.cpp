@@ -426,6 +426,59 @@ TEST_F(Presentation, PieStartAndExplodeSharesInTheLegendErrorBarsAndSetLimits) {
   EXPECT_EQ(Plot_At(5, 5, 0, 10, 0, 10), Red);
 }
 
+TEST_F(Presentation, RightAxisGridLinesDecimalsAndTitleOptions) {
+  Pg_New_Plot(1, 1, 2);
+  IPgUnits(0, 0, 10, 100);
+  IGrColourN(Black);
+  auto px = [&](double x) { return static_cast<int>((0.1 + 0.08 * x) * width_); };
+  auto py = [&](double y) { return static_cast<int>((1 - (0.1 + 0.008 * y)) * height_); };
+  auto black_near = [&](int x, int y) {
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        if (kt::Pixel(0, x + dx, y + dy) == Black) return true;
+    return false;
+  };
+  // The right y axis at the plot's right edge, ticks pointing inwards; then placed at x = 5.
+  Pg_Y_Axis_Positions(0, 10);
+  Pg_Y_Scale_Right("T");
+  EXPECT_TRUE(black_near(px(10) - 3, py(60)));
+  EXPECT_FALSE(black_near(px(10) + 4, py(60)));
+  EXPECT_FALSE(black_near(px(0) + 3, py(60)));
+  Window_Clear(White);
+  Pg_Y_Axis_Positions(0, 5);
+  Pg_Y_Scale_Right("T");
+  EXPECT_TRUE(black_near(px(5) - 3, py(60)));
+  EXPECT_FALSE(black_near(px(10) - 3, py(60)));
+
+  // Grid lines across the plot area at the x ticks (0, 2, 4, ...), none with option 0.
+  Window_Clear(White);
+  Pg_Grid_Lines(2, 0);
+  EXPECT_FALSE(black_near(px(3), py(60)));
+  Pg_Grid_Lines(1);
+  for (double y : {10.0, 50.0, 90.0}) EXPECT_TRUE(black_near(px(4), py(y))) << y;
+  EXPECT_FALSE(black_near(px(5), py(50)));
+
+  // The scales' decimals, read from the PostScript copy's texts; a title with option "N" is left out.
+  auto scale_texts = [&](int decimals) {
+    const std::string eps = File("scale" + std::to_string(decimals + 1) + ".eps");
+    Hardcopy_Select(1, Device_PostScript);
+    std::string name = eps;
+    WHardcopyOptions(1, &name);
+    IGrHardcopy(name);
+    Pg_Scale_Decimals(decimals);
+    Pg_X_Scale("N");
+    Pg_Title("Hidden", 'N');
+    EXPECT_TRUE(IGrHardcopy("S"));
+    std::ifstream in(eps);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string two = scale_texts(2), shortest = scale_texts(-1);
+  EXPECT_NE(two.find("(4.00)"), std::string::npos);
+  EXPECT_EQ(two.find("(4)"), std::string::npos);
+  EXPECT_NE(shortest.find("(4)"), std::string::npos);
+  EXPECT_EQ(two.find("Hidden"), std::string::npos);
+}
+
 TEST_F(Presentation, CurvesBarsAndSlicesWhereTheirUnitsSay) {
   Pg_New_Plot(1, 2, 10);
   Pg_Style(1, 0, 0, 1, Red, Red);
