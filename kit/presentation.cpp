@@ -39,6 +39,10 @@ struct Pg_State {
   float Grid_Empty = 0;         // the value of a node that no point reaches
   std::vector<float> Key_Levels;  // levels of the last filled contours
   std::vector<int> Key_Colours;   // and their bands' colours
+  int Decimals = -1;                   // decimals of the scales' numbers (-1: as short as they go)
+  bool Right_Axis = false;             // the right y axis placed at an x value
+  double Right_Value = 0;
+  std::vector<float> Pie_Shares;      // per cent of each slice of the last pie
   float Number_Angle[3] = {0, 0, 0};  // text angle of the numbers of the x, y and z axes
   bool Walls = false;                // walls of the 3-D box (option 4) in three colours
   int Wall_Colours[3] = {0x808080, 0xA0A0A0, 0xC0C0C0};
@@ -146,8 +150,13 @@ void Text_At_Fraction(const Drawing_Target& t, double fx, double fy, std::string
 }
 
 std::string Number_Text(double v) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.6g", std::abs(v) < 1e-12 ? 0.0 : v);
+  char buffer[48];
+  const int decimals = Pg().Decimals;
+  if (decimals >= 0) {
+    std::snprintf(buffer, sizeof buffer, "%.*f", std::min(decimals, 12), std::abs(v) < 1e-12 ? 0.0 : v);
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%.6g", std::abs(v) < 1e-12 ? 0.0 : v);
+  }
   return buffer;
 }
 
@@ -276,16 +285,36 @@ void Pg_Area(float x1, float y1, float x2, float y2) {
 void Pg_New_Plot(int kind, int sets, int, int, int) {
   Pg_State& s = Pg();
   s.Kind = kind;
-  s.Styles.assign(std::max(1, sets), Set_Style{});
+  s.Styles.assign(std::clamp(sets, 1, Max_Sets), Set_Style{});
   s.X_Log = s.Y_Log = false;
-  s.Axis_At[0] = s.Axis_At[1] = false;  // the axes back on the plot area's edges
+  s.Axis_At[0] = s.Axis_At[1] = s.Right_Axis = false;  // the axes back on the plot area's edges
 }
 
 void Pg_Style(int set, int symbol, int fill, int join, int colour1, int colour2) {
   auto& styles = Pg().Styles;
-  if (set < 1) return;
+  if (set < 1 || set > Max_Sets) return;
   if (set > static_cast<int>(styles.size())) styles.resize(set);
   styles[set - 1] = {symbol, fill, join, colour1, colour2};
+}
+
+void Pg_Set_Marker(int set, int marker) {
+  auto& styles = Pg().Styles;
+  if (set < 1 || set > Max_Sets) return;
+  if (set > static_cast<int>(styles.size())) styles.resize(set);
+  styles[set - 1].Symbol = marker;
+}
+
+void Pg_Error_Bars(const std::vector<float>& x1, const std::vector<float>& y1, const std::vector<float>& x2,
+                   const std::vector<float>& y2, int n) {
+  Drawing_Target t = Current_Target();
+  if (t.Image == nullptr) return;
+  const int count = std::min<int>(n, std::min({x1.size(), y1.size(), x2.size(), y2.size()}));
+  Batch b(t);
+  const double w = t.Image->width(), h = t.Image->height();
+  const Pg_State& s = Pg();
+  b.Painter().setClipRect(QRectF(s.Area[0] * w, (1 - s.Area[3]) * h, (s.Area[2] - s.Area[0]) * w, (s.Area[3] - s.Area[1]) * h));
+  b.Colour(Current_Colour());
+  for (int k = 0; k < count; ++k) b.Line(Plot_Pixel(t, x1[k], y1[k]), Plot_Pixel(t, x2[k], y2[k]));
 }
 
 void Pg_Log_Axes(bool x_log, bool y_log) {
@@ -363,6 +392,69 @@ void Pg_Border() {
 void Pg_X_Scale(std::string_view option) { Draw_Scale(true, Ticks(Pg().Units[0], Pg().Units[2]), option); }
 void Pg_Y_Scale(std::string_view option) { Draw_Scale(false, Ticks(Pg().Units[1], Pg().Units[3]), option); }
 
+void Pg_Y_Scale_Right(std::string_view option) {
+  Drawing_Target t = Current_Target();
+  if (t.Image == nullptr) return;
+  Pg_State& s = Pg();
+  // The right axis: at its placed x value, else the plot area's right edge; ticks point inwards
+  // (to the left) and the numbers stand right of it.
+  double base = s.Area[2];
+  if (s.Right_Axis) {
+    double fx, fy;
+    To_Fraction(s.Right_Value, s.Units[1], fx, fy);
+    base = fx;
+  }
+  const bool ticks = option.find_first_of("Tt") != std::string_view::npos || option.empty();
+  const bool numbers = option.find_first_of("Nn") != std::string_view::npos || option.empty();
+  const std::vector<double> values = Ticks(s.Units[1], s.Units[3]);
+  {
+    Batch b(t);
+    b.Colour(Current_Colour());
+    for (double v : values) {
+      double fx, fy;
+      To_Fraction(s.Units[0], v, fx, fy);
+      if (ticks) b.Line(Fraction_Pixel(t, base, fy), Fraction_Pixel(t, base - 0.012, fy));
+    }
+  }
+  if (!numbers) return;
+  Text_Angle(s.Number_Angle[1]);
+  for (double v : values) {
+    double fx, fy;
+    To_Fraction(s.Units[0], v, fx, fy);
+    Text_At_Fraction(t, base + 0.01, fy, Number_Text(v));
+  }
+  Text_Angle(0);
+}
+
+void Pg_Y_Axis_Positions(double left, double right) {
+  Pg_Axis_Position(2, left);
+  Pg().Right_Axis = true;
+  Pg().Right_Value = right;
+}
+
+void Pg_Axes_Through(double x, double y) {
+  Pg_Axis_Position(1, y);
+  Pg_Axis_Position(2, x);
+}
+
+void Pg_Scale_Decimals(int decimals) { Pg().Decimals = decimals < 0 ? -1 : decimals; }
+
+void Pg_Grid_Lines(int axis, int option) {
+  Drawing_Target t = Current_Target();
+  if (t.Image == nullptr || option == 0 || (axis != 1 && axis != 2)) return;
+  const Pg_State& s = Pg();
+  // Lines across the plot area at the scale's tick values, in the current colour.
+  const std::vector<double> values = axis == 1 ? Ticks(s.Units[0], s.Units[2]) : Ticks(s.Units[1], s.Units[3]);
+  Batch b(t);
+  b.Colour(Current_Colour());
+  for (double v : values) {
+    double fx, fy;
+    To_Fraction(axis == 1 ? v : s.Units[0], axis == 1 ? s.Units[1] : v, fx, fy);
+    if (axis == 1) b.Line(Fraction_Pixel(t, fx, s.Area[1]), Fraction_Pixel(t, fx, s.Area[3]));
+    if (axis == 2) b.Line(Fraction_Pixel(t, s.Area[0], fy), Fraction_Pixel(t, s.Area[2], fy));
+  }
+}
+
 void Pg_X_User_Scale(const std::vector<float>& values, int n, std::string_view option) {
   Draw_Scale(true, std::vector<double>(values.begin(), values.begin() + std::min<int>(n, values.size())), option);
 }
@@ -376,6 +468,7 @@ void Pg_Title(std::string_view text, char placement) {
   if (t.Image == nullptr) return;
   const Pg_State& s = Pg();
   const char p = static_cast<char>(std::toupper(static_cast<unsigned char>(placement)));
+  if (p == 'N') return;  // no title
   Text_Justify(p == 'L' ? 'L' : p == 'R' ? 'R' : 'C');
   const double fx = p == 'L' ? s.Area[0] : p == 'R' ? s.Area[2] : (s.Area[0] + s.Area[2]) / 2;
   Text_At_Fraction(t, fx, s.Area[3] + 0.04, text);
@@ -434,17 +527,19 @@ void Pg_Key_Area(float x1, float y1, float x2, float y2) {
   k[0] = x1, k[1] = y1, k[2] = x2, k[3] = y2;
 }
 
-void Pg_Legend(const std::vector<std::string>& texts, int n, char placement) {
+void Pg_Legend(const std::vector<std::string>& texts, int n, std::string_view option) {
   Drawing_Target t = Current_Target();
   if (t.Image == nullptr) return;
   const Pg_State& s = Pg();
+  const bool right = option.find_first_of("Rr") != std::string_view::npos;
+  const bool shares = option.find_first_of("Pp") != std::string_view::npos;
   const int count = std::min<int>(n, texts.size());
   const float* a = s.Key_Area;
   const bool in_key = a[2] > a[0] && a[3] > a[1];
   // Entries from the top: inside the key area when one is set (on its right part with 'R'),
   // else at the upper right inside the plot area.
   const double step = in_key ? std::min(0.04, static_cast<double>(a[3] - a[1]) / std::max(1, count)) : 0.04;
-  const double left = in_key ? (std::toupper(static_cast<unsigned char>(placement)) == 'R' ? a[2] - 0.12 : a[0])
+  const double left = in_key ? (right ? a[2] - 0.12 : a[0])
                              : s.Area[2] - 0.25;
   const double top = in_key ? a[3] : s.Area[3];
   for (int k = 0; k < count; ++k) {
@@ -455,7 +550,11 @@ void Pg_Legend(const std::vector<std::string>& texts, int n, char placement) {
       b.Line(Fraction_Pixel(t, fx, fy), Fraction_Pixel(t, fx + 0.05, fy));
       Draw_Marker(b, Fraction_Pixel(t, fx + 0.025, fy), Style(k + 1).Symbol, 3, Style(k + 1).Fill != 0);
     }
-    Text_At_Fraction(t, fx + 0.06, fy, texts[k]);
+    std::string text = texts[k];
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (shares && k < static_cast<int>(s.Pie_Shares.size()))
+      text += " " + quellix::system::Write_Format("(F5.1)", static_cast<double>(s.Pie_Shares[k])) + "%";
+    Text_At_Fraction(t, fx + 0.06, fy, text);
   }
 }
 
@@ -517,22 +616,28 @@ void Pg_Polar_Plot(int set, const std::vector<float>& angles, const std::vector<
   for (const QPointF& p : line) Draw_Marker(b, p, style.Symbol, 3, style.Fill != 0);
 }
 
-void Pg_Pie_Chart(const std::vector<float>& values, int n) {
+void Pg_Pie_Chart(const std::vector<float>& values, int n, float start_angle, std::string_view explode) {
   Drawing_Target t = Current_Target();
   if (t.Image == nullptr) return;
-  const Pg_State& s = Pg();
+  Pg_State& s = Pg();
   const int count = std::min<int>(n, values.size());
   double total = 0;
   for (int k = 0; k < count; ++k) total += std::max(0.f, values[k]);
+  s.Pie_Shares.assign(count, 0.f);
   if (!(total > 0)) return;
+  for (int k = 0; k < count; ++k) s.Pie_Shares[k] = static_cast<float>(std::max(0.f, values[k]) / total * 100);
   const double w = t.Image->width(), h = t.Image->height();
   const double rpix = std::min((s.Area[2] - s.Area[0]) * w, (s.Area[3] - s.Area[1]) * h) / 2;
-  const QPointF centre = Fraction_Pixel(t, (s.Area[0] + s.Area[2]) / 2, (s.Area[1] + s.Area[3]) / 2);
+  const QPointF centre0 = Fraction_Pixel(t, (s.Area[0] + s.Area[2]) / 2, (s.Area[1] + s.Area[3]) / 2);
   Batch b(t);
-  double start = 0;
+  double start = start_angle * M_PI / 180;
   for (int k = 0; k < count; ++k) {
     const double sweep = std::max(0.f, values[k]) / total * 2 * M_PI;
     const int steps = std::max(2, static_cast<int>(sweep / 0.05));
+    // A slice whose flag is not blank is pulled out by a tenth of the radius along its middle.
+    const bool out = k < static_cast<int>(explode.size()) && explode[k] != ' ';
+    const double mid = start + sweep / 2;
+    const QPointF centre = out ? centre0 + QPointF(0.1 * rpix * std::cos(mid), -0.1 * rpix * std::sin(mid)) : centre0;
     // A slice as convex pieces: fans of at most six edge points from the centre.
     b.Colour(Colour_Of(Style(k + 1).Colour1));
     for (int first = 0; first < steps; first += 5) {

@@ -18,6 +18,10 @@ void Pg_New_Plot(int kind, int sets, int points, int option = 0, int setup = 0);
 // Style of a data set (from 1): marker symbol (0 none), fill (0 outline, else solid), join (0 no
 // line, 1 lines), line and marker colour values (as IGrColourN takes them).
 void Pg_Style(int set, int symbol, int fill, int join, int colour1, int colour2);
+// The marker of a data set alone. Sets are numbered 1 to Max_Sets: a new plot keeps its count
+// within that range, and calls for sets above it do nothing.
+inline constexpr int Max_Sets = 500;
+void Pg_Set_Marker(int set, int marker);
 void Pg_Log_Axes(bool x_log, bool y_log);
 // Plot units. Equal limits for an axis are a kit error naming the call; that axis gets 0 to 1.
 void IPgUnits(float x1, float y1, float x2, float y2);
@@ -35,7 +39,7 @@ void Pg_X_Scale(std::string_view option = "TN");
 void Pg_Y_Scale(std::string_view option = "TN");
 void Pg_X_User_Scale(const std::vector<float>& values, int n, std::string_view option = "TN");
 void Pg_Y_User_Scale(const std::vector<float>& values, int n, std::string_view option = "TN");
-// Title above the plot area ('L', 'C' or 'R'), axis labels below and left of it.
+// Title above the plot area ('L', 'C' or 'R'; 'N' none), axis labels below and left of it.
 void Pg_Title(std::string_view text, char placement = 'C');
 // A label's option: 'L', 'C' or 'R' for its place along the axis, 'N' for none; a position from 0
 // to 1 along the axis overrides the letter.
@@ -44,23 +48,37 @@ void Pg_Y_Label(std::string_view text, std::string_view option = "C", double pos
 // Places the x axis (axis 1) at a y value, or the y axis (axis 2) at an x value, for the scales
 // drawn after (until the next new plot).
 void Pg_Axis_Position(int axis, double value);
+// The left and right y axes placed at x values; both axes through a point; the right y axis's
+// scale (ticks inwards, numbers outside); grid lines across the plot area at the ticks of axis 1
+// (x) or 2 (y) when the option is not 0; the number of decimals of the scales' numbers (-1 as
+// short as each goes).
+void Pg_Y_Axis_Positions(double left, double right);
+void Pg_Axes_Through(double x, double y);
+void Pg_Y_Scale_Right(std::string_view option = "TN");
+void Pg_Grid_Lines(int axis, int option = 1);
+void Pg_Scale_Decimals(int decimals);
 // The text angle in degrees of the numbers of axis 1 (x), 2 (y) or 3 (z); the second value is
 // accepted.
 void Pg_Axis_Angle(int axis, float degrees, float second = 0);
 // The key area as fractions of the target; x1 above x2 (as 1, 1, 0, 0) is the default place,
 // right of the plot area.
 void Pg_Key_Area(float x1, float y1, float x2, float y2);
-// Legend of the sets: inside the key area when one is set (its right part with placement 'R'),
-// else at the upper right inside the plot area.
-void Pg_Legend(const std::vector<std::string>& texts, int n, char placement = 'L');
+// Legend of the sets: inside the key area when one is set (its right part with option "R"),
+// else at the upper right inside the plot area; option "P" appends each slice's share of the last
+// pie in per cent, "(F5.1)" followed by "%".
+void Pg_Legend(const std::vector<std::string>& texts, int n, std::string_view option = "");
 
 void Pg_XY_Plot(int set, const std::vector<float>& x, const std::vector<float>& y, int n);
 // Bars of n values at x = 1..n (plot units should span 0.5 to n + 0.5).
 void Pg_Histogram(int set, const std::vector<float>& values, int n);
 // Angles in degrees, radii in the polar units; the centre is the plot area's.
 void Pg_Polar_Plot(int set, const std::vector<float>& angles, const std::vector<float>& radii, int n);
-// Slices in the sets' colours, anticlockwise from +x.
-void Pg_Pie_Chart(const std::vector<float>& values, int n);
+// Slices in the sets' colours, anticlockwise from the start angle (degrees from +x); a slice whose
+// flag in explode is not blank is pulled out of the pie.
+void Pg_Pie_Chart(const std::vector<float>& values, int n, float start_angle = 0, std::string_view explode = "");
+// Bars from (x1, y1) to (x2, y2) of n points in the current colour, inside the plot area.
+void Pg_Error_Bars(const std::vector<float>& x1, const std::vector<float>& y1, const std::vector<float>& x2,
+                   const std::vector<float>& y2, int n);
 
 // Contour lines of a grid z(nx, ny) over the plot units, level k in the colour of set k.
 void Pg_Contour_Plot(const std::vector<float>& z, int nx, int ny, const std::vector<float>& levels, int nlev);

@@ -136,7 +136,7 @@ void Atom_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, bool list
                            c[3].shift * factor[3], s[3] * factor[3], v[4] * factor[4], c[4].shift * factor[4],
                            s[4] * factor[4], v[5] * factor[5], c[5].shift * factor[5], s[5] * factor[5]);
       if (rigid && Any_Pattern_Refined()) {
-        if (atom.Mag < 1) {
+        if (atom.Vek < 1) {
           Write_Format_To_Unit(7, "(1X,8X,2(3F8.5,1X))", v[7], c[7].shift, s[7], v[8], c[8].shift, s[8]);
         } else {
           const double d = Degrees_Per_Radian;
@@ -151,7 +151,7 @@ void Atom_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, bool list
                            v[3] * factor[3], digits(s[3] * factor[3], 1.0e5), v[4], digits(s[4], 1.0e3), v[5],
                            digits(s[5], 1.0e3), Site_Multiplicity[static_cast<std::size_t>(a)]);
       if (rigid) {
-        if (atom.Mag < 1) {
+        if (atom.Vek < 1) {
           Write_Format_To_Unit(8, "(A,2(F8.5,A,I4,A))", "        ", v[7], "(", digits(s[7], 1.0e5), ") ", v[8], "(",
                                digits(s[8], 1.0e5), ") ");
         } else {
@@ -164,22 +164,86 @@ void Atom_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, bool list
   }
 }
 
-// Block E's update: the displacement-modulation waves of every atom of the phase.
-void Modulation_Update(int p, const PCR_Phase_Type& ph) {
+// Block E: the displacement-modulation waves of every atom of the phase.
+void Modulation_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
+  if (f.List) {
+    Write_Format_To_Unit(7, "(/,/,A,/,/,A)", " => Atomic Displacement parameters, shifts, and standard deviations",
+                         " Atom      Dx     dDx    sDx     Dy     dDy    sDy     Dz     dDz    sDz         DPhas  dDPhas sDPhas");
+  }
+  if (f.Final) {
+    Write_Format_To_Unit(8, "(/,A,/,/,A,/)", " ==> Atomic Displacement parameters:",
+                         "  Name     Dx    sDx    Dy    sDy    Dz    sDz    sD     DPhas   sDPhas");
+  }
   const int first = Atom_Offset(p) + 1;
+  std::array<Slot_Change, PCR_Max_Atom_Parameters + 1> c{};
   for (int a = first; a < first + ph.Nat; ++a) {
     PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(a)];
     const int waves = std::clamp(atom.Nki, 0, Max_Modulation_Waves);
+    if (waves < 1) continue;
     for (int w = 1; w <= waves; ++w) {
-      for (int k = 19 + 7 * (w - 1); k <= 25 + 7 * (w - 1) && k <= PCR_Max_Atom_Parameters; ++k) Update_Atom_Slot(atom, k, PCR.R_at);
+      for (int k = 19 + 7 * (w - 1); k <= 25 + 7 * (w - 1) && k <= PCR_Max_Atom_Parameters; ++k) {
+        c[static_cast<std::size_t>(k)] = Update_Atom_Slot(atom, k, PCR.R_at);
+      }
+    }
+    const std::string label = Fit_Text(atom.Atom, 6);
+    const auto& v = atom.Atom_Par;
+    auto& values = quellix::system::detail::Value_Scratch();
+    for (int w = 1; w <= waves; ++w) {
+      const int k0 = 19 + 7 * (w - 1);
+      if (k0 + 6 > PCR_Max_Atom_Parameters) break;
+      auto triple = [&](int k) {
+        values.emplace_back(v[static_cast<std::size_t>(k)]);
+        values.emplace_back(c[static_cast<std::size_t>(k)].shift);
+        values.emplace_back(Listing_Sigma(c[static_cast<std::size_t>(k)].sigma));
+      };
+      auto pair = [&](int k) {
+        values.emplace_back(v[static_cast<std::size_t>(k)]);
+        values.emplace_back(static_cast<int>(Listing_Sigma(c[static_cast<std::size_t>(k)].sigma) * 1.0e5f));
+      };
+      if (f.List) {
+        values.clear();
+        if (w == 1) values.emplace_back(label);
+        else values.emplace_back("         ");
+        for (int k = k0; k < k0 + 3; ++k) triple(k);
+        quellix::system::Write_Format_Unit(7, w == 1 ? "(1X,A,2X,3(3F8.5,1X))" : "(A,3(3F8.5,1X))", values);
+        values.clear();
+        values.emplace_back(w == 1 ? "    " : "         ");
+        for (int k = k0 + 3; k < k0 + 7; ++k) triple(k);
+        values.emplace_back("  <-- imaginary component+phase");
+        quellix::system::Write_Format_Unit(7, w == 1 ? "(1X,A,2X,4(3F8.5,1X),A)" : "(A,4(3F8.5,1X),A)", values);
+      }
+      if (f.Final) {
+        values.clear();
+        values.emplace_back(label);
+        for (int k = k0; k < k0 + 3; ++k) pair(k);
+        quellix::system::Write_Format_Unit(8, "(1X,A,2X,3(F8.5,'(',I4,') '))", values);
+        values.clear();
+        values.emplace_back(w == 1 ? "      " : "    ");
+        for (int k = k0 + 3; k < k0 + 7; ++k) pair(k);
+        values.emplace_back(" <-- imaginary components");
+        quellix::system::Write_Format_Unit(8, "(1X,A,2X,4(F8.5,'(',I4,') '),A)", values);
+      }
     }
   }
 }
 
 // Block F: betas (or the rigid-body parameters) of every atom of the phase.
-void Beta_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
+void Beta_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const std::array<float, 6>& factor) {
   const bool rigid = std::abs(ph.Jbt) == 4;
   const int k0 = rigid ? 9 : 13, k1 = rigid ? 15 : 18;
+  if (rigid && Any_Pattern_Refined()) {
+    if (f.List) {
+      Write_Format_To_Unit(7, "(/,2A,/,2A,/,A,/)", " Atom        r9       dr9       sr9",
+                           "     the10      dt10      st10     phi11      dP11      sP11",
+                           "           Xo12      dX12      sX12      Yo13      dY13      sY13", "      Zo14      dZ14      sZ14",
+                           "          Chi15      dC15      sC15");
+    }
+    if (f.Final) {
+      Write_Format_To_Unit(8, "(/,A,/,/,A,/,A,/)", " =>  Rigid Body parameters (internal coordinates, Xo,Yo,Zo and CHI_RGB):",
+                           " Name     r9     the10     phi11      Xo12      Yo13      Zo14     Chi15",
+                           "         sr9      sr10      sp11      sX12      sY13      sZ14      sC15");
+    }
+  }
   if (!rigid && Any_Pattern_Refined()) {
     if (f.List) {
       Write_Format_To_Unit(7, "(/,2A,/,2A)", " Atom         B11      DB11      SB11       B22      DB22",
@@ -197,9 +261,58 @@ void Beta_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
     PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(a)];
     std::array<Slot_Change, 7> c{};
     for (int k = k0; k <= k1; ++k) c[static_cast<std::size_t>(k - k0)] = Update_Atom_Slot(atom, k, PCR.R_an);
-    if (rigid) continue;  // the rigid-body lines belong to the rigid-body listing
     const std::string label = Fit_Text(atom.Atom, 6);
     const auto& v = atom.Atom_Par;
+    if (rigid) {
+      auto& values = quellix::system::detail::Value_Scratch();
+      if (atom.Vek < 1) {
+        if (f.List) {
+          values.clear();
+          values.emplace_back(label);
+          for (int k = 0; k < 7; ++k) {
+            values.emplace_back(v[static_cast<std::size_t>(9 + k)]);
+            values.emplace_back(c[static_cast<std::size_t>(k)].shift);
+            values.emplace_back(c[static_cast<std::size_t>(k)].sigma);
+          }
+          quellix::system::Write_Format_Unit(7, "(1X,A,9F10.6,/,7X,9F10.6,/,7X,9F10.6,/,7X,9F10.6)", values);
+        }
+        if (f.Final) {
+          values.clear();
+          values.emplace_back(label);
+          for (int k = 0; k < 7; ++k) {
+            values.emplace_back(v[static_cast<std::size_t>(9 + k)]);
+            values.emplace_back(c[static_cast<std::size_t>(k)].sigma);
+          }
+          quellix::system::Write_Format_Unit(8, "(1X,A,6(1X,F9.5),/,7X,8(1X,F9.5))", values);
+        }
+        continue;
+      }
+      // Angles in degrees: the10 and phi11 for coordinate kinds 0 and 3, the10 alone for kind 2,
+      // none for kind 1; Chi15 always. Xo, Yo, Zo take the listing factors of x, y, z.
+      std::array<double, 7> scale{1, 1, 1, factor[1], factor[2], factor[3], Degrees_Per_Radian};
+      if (atom.Mag == 0 || atom.Mag == 3) scale[1] = scale[2] = Degrees_Per_Radian;
+      if (atom.Mag == 2) scale[1] = Degrees_Per_Radian;
+      if (f.List) {
+        values.clear();
+        values.emplace_back(label);
+        for (int k = 0; k < 7; ++k) {
+          values.emplace_back(v[static_cast<std::size_t>(9 + k)] * scale[static_cast<std::size_t>(k)]);
+          values.emplace_back(c[static_cast<std::size_t>(k)].shift * scale[static_cast<std::size_t>(k)]);
+          values.emplace_back(c[static_cast<std::size_t>(k)].sigma * scale[static_cast<std::size_t>(k)]);
+        }
+        quellix::system::Write_Format_Unit(7, "(1X,A,3F10.6,6F10.3,/,7X,9F10.6,/,7X,3F10.3,6F10.6,/,7X,9F10.6)", values);
+      }
+      if (f.Final) {
+        values.clear();
+        values.emplace_back(label);
+        for (int k = 0; k < 7; ++k) {
+          values.emplace_back(v[static_cast<std::size_t>(9 + k)] * scale[static_cast<std::size_t>(k)]);
+          values.emplace_back(c[static_cast<std::size_t>(k)].sigma * scale[static_cast<std::size_t>(k)]);
+        }
+        quellix::system::Write_Format_Unit(8, "(1X,A,2(1X,F9.5),4(1X,F9.3),/,7X,6(1X,F9.5),2(1X,F9.3))", values);
+      }
+      continue;
+    }
     if (f.List) {
       Write_Format_To_Unit(7, "(1X,A,9F10.6,/,7X,9F10.6)", label, v[13], c[0].shift, c[0].sigma, v[14], c[1].shift,
                            c[1].sigma, v[15], c[2].shift, c[2].sigma, v[16], c[3].shift, c[3].sigma, v[17], c[4].shift,
@@ -218,22 +331,40 @@ void Beta_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
   }
 }
 
-// Block G's update: the form-factor and displacement coefficients 13..64; a shift beyond 10 in
-// magnitude is discarded for the cycle.
-void Form_Factor_Update(int p, const PCR_Phase_Type& ph) {
+// Block G: the form-factor and displacement coefficients 13..64 of the atoms; a shift beyond 10
+// in magnitude is discarded for the cycle.
+void Form_Factor_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
+  if (f.List) {
+    Write_Format_To_Unit(7, "(/,A,/)", " =>Form-Factor Parameters and ADPs:");
+    Write_Format_To_Unit(7, "(/,A)", " Atom      f1,3..     df1,3..     sf1,3..      f2,4..     df2,4..     sf2,4..");
+    Write_Format_To_Unit(7, "(/,A,/)", " Atom      beta11    dbeta11    sbeta11   .... beta23    dbeta23      sbeta23");
+  }
+  if (f.Final) {
+    Write_Format_To_Unit(8, "(/,A,/)", " =>Form-Factor Parameters and ADPs:");
+    for (const char* h : {"Atom        f1        f2        f3        f4        f5        f6        f7",
+                          "           sf1       sf2       sf3       sf4       sf5       sf6       sf7",
+                          "            f8        f9       f10       f11       f12       f13       f14",
+                          "           sf8       sf9      sf10      sf11      sf12      sf13      sf14",
+                          "         bet11     bet22     bet33     bet12     bet13     bet23",
+                          "        sbet11    sbet22    sbet33    sbet12    sbet13    sbet23"}) {
+      Write_Format_To_Unit(8, "(A)", h);
+    }
+  }
   const int first = Atom_Offset(p) + 1;
+  std::array<float, PCR_Max_Atom_Parameters + 1> shift{}, sigma{};
   for (int a = first; a < first + ph.Nat; ++a) {
     PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(a)];
     if (ph.Jbt == 4 && atom.N_t < 4) continue;
     for (int k = 13; k <= PCR_Max_Atom_Parameters; ++k) {
+      shift[static_cast<std::size_t>(k)] = sigma[static_cast<std::size_t>(k)] = 0.0f;
       const int i = Parameter_Number(atom.Atom_Aux[static_cast<std::size_t>(k)]);
       if (i <= 0) continue;
       const float m = atom.Atom_Codes[static_cast<std::size_t>(k)];
-      float shift = PCR.R_an * m * Refined_Params.VX[i];
-      float sigma = Refined_Sigma(i, m);
-      if (std::fabs(shift) > 10.0f) {
-        shift = 0.0f;
-        sigma = 0.0f;
+      float d = PCR.R_an * m * Refined_Params.VX[i];
+      float sg = Refined_Sigma(i, m);
+      if (std::fabs(d) > 10.0f) {
+        d = 0.0f;
+        sg = 0.0f;
         Write_Screen_Message(" Warning! A form-factor parameter is undergoing a crazy variation!");
         Write_Screen_Message(" Program is fixing such parameter to its previous value! ");
         Write_Format_To_Unit(7, "(/,A,/,A)", " ----> Warning! Some form-factor parameter is undergoing a crazy variation!",
@@ -241,11 +372,79 @@ void Form_Factor_Update(int p, const PCR_Phase_Type& ph) {
       }
       float& value = atom.Atom_Par[static_cast<std::size_t>(k)];
       if (PCR.Nre != 0 && i <= PCR.Num_Refined) {
-        Apply_Shift_With_Limits(value, shift, m, i, Cycle_Work.NPOUT);
+        Apply_Shift_With_Limits(value, d, m, i, Cycle_Work.NPOUT);
       } else {
-        value += shift;
+        value += d;
       }
-      Record_Refined_Value(i, value, sigma, shift, m);
+      Record_Refined_Value(i, value, sg, d, m);
+      shift[static_cast<std::size_t>(k)] = d;
+      sigma[static_cast<std::size_t>(k)] = sg;
+    }
+    const std::string label = Fit_Text(atom.Atom, 6);
+    const auto& v = atom.Atom_Par;
+    auto& values = quellix::system::detail::Value_Scratch();
+    auto triples = [&](int from, int to) {
+      for (int k = from; k <= to; ++k) {
+        values.emplace_back(v[static_cast<std::size_t>(k)]);
+        values.emplace_back(shift[static_cast<std::size_t>(k)]);
+        values.emplace_back(sigma[static_cast<std::size_t>(k)]);
+      }
+    };
+    auto values_sigmas = [&](int from, int to) {
+      for (int k = from; k <= to; ++k) values.emplace_back(v[static_cast<std::size_t>(k)]);
+      for (int k = from; k <= to; ++k) values.emplace_back(sigma[static_cast<std::size_t>(k)]);
+    };
+    if (f.List) {
+      values.clear();
+      values.emplace_back(label);
+      triples(13, 32);
+      quellix::system::Write_Format_Unit(7, "(1X,A,6F12.6,/,6(7X,6F12.6,/))", values);
+    }
+    if (f.Final) {
+      values.clear();
+      values.emplace_back(label);
+      values_sigmas(19, 25);
+      values_sigmas(26, 32);
+      quellix::system::Write_Format_Unit(8, "(1X,A,7(1X,F9.5),/,3(7X,7(1X,F9.5),/))", values);
+    }
+    const std::string keyword(quellix::strings::Trim_Right(atom.Typ));
+    const bool multipole = keyword == "MULT";
+    const bool moment = multipole || keyword == "DIPO" || keyword == "DISP" || keyword == "HXAP" || keyword == "QUAD";
+    if (multipole) {
+      if (f.List) {
+        values.clear();
+        triples(33, 50);
+        quellix::system::Write_Format_Unit(7, "(9(5X,6F12.6,/))", values);
+      }
+      if (f.Final) {
+        values.clear();
+        values_sigmas(33, 39);
+        values_sigmas(40, 46);
+        values_sigmas(47, 50);
+        quellix::system::Write_Format_Unit(8, "(4(5X,7(1X,F9.5),/),2(5X,4(1X,F9.5),/))", values);
+      }
+    }
+    if (atom.N_t == 5) {
+      if (f.List) {
+        values.clear();
+        values.emplace_back(label);
+        triples(13, 18);
+        quellix::system::Write_Format_Unit(7, "(1X,A,6F12.6,/,6(7X,6F12.6,/))", values);
+      }
+      if (f.Final) {
+        values.clear();
+        values.emplace_back(label);
+        values_sigmas(13, 18);
+        quellix::system::Write_Format_Unit(8, "(1X,A,6(1X,F9.5),/,3(5X,6(1X,F9.5),/))", values);
+      }
+    }
+    if (moment) {
+      const float m = multipole ? v[19] + v[21] : v[19];
+      const float sm = multipole ? sigma[19] + sigma[21] : sigma[19];
+      for (int unit : {7, 8}) {
+        if ((unit == 7 && !f.List) || (unit == 8 && !f.Final)) continue;
+        Write_Format_To_Unit(unit, "(8X,A,F10.4,A,F10.4,A,/)", "Magnetic Moment: ", m, " (+/- ", sm, ") Bohr magnetons");
+      }
     }
   }
 }
@@ -451,10 +650,10 @@ void List_Cycle_Atoms(int cycle, int completion) {
     Phase_Header(p, ph, f, listed_atoms);
     if (listed_atoms) {
       Atom_Block(p, ph, f, listed_atoms, nuclear, factor);
-      if (j == 15 && ph.Magnetic.DepMat != 0) Modulation_Update(p, ph);
+      if (j == 15 && ph.Magnetic.DepMat != 0) Modulation_Block(p, ph, f);
       const int kind = ph.Atom_Parameter_Kind;
-      if (kind == 1 || kind == 3 || beta_switch) Beta_Block(p, ph, f);
-      if (kind == 3) Form_Factor_Update(p, ph);
+      if (kind == 1 || kind == 3 || beta_switch) Beta_Block(p, ph, f, factor);
+      if (kind == 3) Form_Factor_Block(p, ph, f);
     }
     Restraint_Block(p, ph, f);
     if (!nuclear) {

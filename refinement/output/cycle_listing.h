@@ -54,6 +54,8 @@ void List_Cycle_Profile_Parameters(int pattern, int phase, int& NPOUT, bool list
 void Multi_Axial_Guards(int phase, int pattern);
 void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, bool list_sum);
 void List_Further_Parameter(int phase, int e, bool list_out, bool list_sum);
+// The S_HKL strain parameters of the phase's Laue class (Strain-Model), from slot 18 on.
+void List_SHKL_Strain(int phase, int pattern, bool list_out, bool list_sum);
 void List_Integrated_Intensity_Phase(int phase, int pattern, bool list_out, bool list_sum);
 
 // Starts a cycle of the profile listings: the propagation vectors of each phase move once in it,

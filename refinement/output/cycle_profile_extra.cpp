@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "output/cycle_listing.h"
 #include "pcr/pcr_model.h"
@@ -47,6 +48,104 @@ void Values_Then_Sigmas(int phase, int from, int to, int pattern) {
   for (int k = from; k <= to; ++k) v.emplace_back(Profile_Work.PAR_SIG[static_cast<std::size_t>(k)]);
 }
 
+
+// One group of S_HKL parameters: its listing and summary headers and its number of names.
+struct SHKL_Group {
+  const char* listing;
+  const char* summary;
+  int count;
+  const char* summary_format;
+};
+
+// The groups of the Laue class (the Strain-Model of the phase); empty for another value.
+std::vector<SHKL_Group> SHKL_Groups(int model) {
+  const char* l400_1 = " =>           S_400                      S_040                      S_004                      S_220                        S_202 ";
+  const char* s400 = " =>    S_400       S_040       S_004       S_220       S_202 ";
+  switch (model) {
+    case 1:
+      return {{l400_1, s400, 5, "(5F12.6,/,5F12.5)"},
+              {" =>           S_022                      S_211                      S_121                      S_112                        S_310",
+               " =>    S_022       S_211       S_121       S_112       S_310", 5, "(5F12.5,/,5F12.6)"},
+              {" =>           S_301                      S_130                      S_103                      S_013                        S_031",
+               " =>    S_301       S_130       S_103       S_013       S_031", 5, "(5F12.6,/,5F12.6)"}};
+    case 2:
+      return {{" =>           S_400                      S_040                      S_004                      S_220                      S_202 ", s400, 5,
+               "(5F12.6,/,5F12.6)"},
+              {" =>           S_022                      S_121                      S_301                      S_103",
+               " =>    S_022       S_121       S_301       S_103", 4, "(4F12.6,/,4F12.6)"}};
+    case -2:
+      return {{l400_1, s400, 5, "(5F12.6,/,5F12.6)"},
+              {" =>           S_022                      S_112                      S_310                      S_130",
+               " =>    S_022       S_112       S_310       S_130", 4, "(4F12.6,/,4F12.6)"}};
+    case 3:
+      return {{" =>            S_400                       S_040                       S_004                       S_220                         S_202                       S_022",
+               " =>    S_400       S_040       S_004       S_220       S_202       S_022", 6, "(6F12.6,/,6F12.6)"}};
+    case 4:
+    case 5:
+      return {{" =>             S_400                        S_004                        S_220                        S_202",
+               " =>    S_400       S_004       S_220       S_202", 4, "(4F12.6,/,4F12.6)"}};
+    case 6:
+    case 7:
+      return {{" =>             S_400                        S_004                        S_112                        S_211",
+               " =>    S_400       S_004       S_112       S_211", 4, "(4F12.6,/,4F12.6)"}};
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+      return {{" =>             S_400                        S_004                        S_112", " =>    S_400       S_004       S_112", 3,
+               "(3F12.6,/,3F12.6)"}};
+    case 13:
+    case 14:
+      return {{" =>             S_400                        S_220", " =>    S_400       S_220", 2, "(2F12.6,/,2F12.6)"}};
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+void List_SHKL_Strain(int phase, int pattern, bool list_out, bool list_sum) {
+  const auto groups = SHKL_Groups(PCR_Phases[static_cast<std::size_t>(phase)].Strain_Model);
+  if (groups.empty()) return;
+  if (list_out) {
+    Write_Format_To_Unit(7, "(/,A,/)", " => Generalized S_HKL strain parameters:");
+    int k = 18;
+    for (const auto& g : groups) {
+      Write_Format_To_Unit(7, "(A)", g.listing);
+      Values().clear();
+      for (int n = 0; n < g.count; ++n) Triple(phase, k + n, pattern);
+      Write_Format_Unit(7, "(1(1X," + std::to_string(g.count) + "(3F12.6,1X)))", Values());
+      k += g.count;
+    }
+  }
+  if (list_sum) {
+    Write_Format_To_Unit(8, "(/,A,/)", " => Generalized S_HKL strain parameters ==>");
+    int k = 18;
+    for (const auto& g : groups) {
+      Write_Format_To_Unit(8, "(A)", g.summary);
+      Values().clear();
+      Values_Then_Sigmas(phase, k, k + g.count - 1, pattern);
+      Write_Format_Unit(8, g.summary_format, Values());
+      k += g.count;
+    }
+    if (PCR.Rpa > 0) {
+      k = 18;
+      for (const auto& g : groups) {
+        Values().clear();
+        Values().emplace_back("GSTR ");
+        for (int n = 0; n < g.count; ++n) Values().emplace_back(PAR(phase, k + n, pattern));
+        Values().emplace_back("SIGM ");
+        for (int n = 0; n < g.count; ++n) Values().emplace_back(Profile_Work.PAR_SIG[static_cast<std::size_t>(k + n)]);
+        const std::string c = std::to_string(g.count);
+        Write_Format_Unit(2, "(A," + c + "F12.6,/,A," + c + "F12.6)", Values());
+        k += g.count;
+      }
+    }
+  }
+}
+
+namespace {
 }  // namespace
 
 void Multi_Axial_Guards(int phase, int pattern) {
@@ -201,8 +300,8 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
       Write_Format_Unit(8, "(3(/,3(1X,2F11.5)))", Values());
     }
   }
-  // Step 5: generalized and spherical-harmonics strain (the S_HKL tables of the Laue classes are
-  // listed by their own block when a strain model is given).
+  // Step 5: S_HKL strain parameters of the Laue class, generalized and spherical-harmonics strain.
+  if ((ph.Str == 1 || ph.Str == 3) && ph.Strain_Model != 0) List_SHKL_Strain(phase, pattern, list_out, list_sum);
   if ((ph.Str == 1 || ph.Str == 3) && ph.Strain_Model == 0) {
     if (list_out) {
       Write_Format_To_Unit(7, "(/,/,A,/,/)", " => Generalized strain parameters:");

@@ -5,21 +5,27 @@
 #include <string>
 #include <vector>
 
+#include "cycle/cycle_background.h"
+#include "metrics/cell.h"
+#include "output/analysis.h"
 #include "output/cycle_listing.h"
 #include "output/final_output.h"
 #include "output/orx_scene.h"
 #include "output/phase_contributions.h"
+#include "output/plot_files.h"
 #include "output/prf_file.h"
 #include "output/simple_mcif.h"
 #include "output/structure_plot_file.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "pcr/pcr_writer.h"
+#include "sfac/magnetic_sf_file.h"
 #include "setup/setup_state.h"
 #include "shell/run_arrays.h"
 #include "shell/run_files.h"
 #include "shell/run_statistics.h"
 #include "shell/screen_messages.h"
+#include "shell/sequential_mode.h"
 #include "shell/shell_state.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
@@ -51,8 +57,7 @@ std::string Number_Name(const std::string& code, int n, const char* extension) {
   return code + quellix::system::Write_Format(n < 10 ? "(i1)" : "(i2)", n) + extension;
 }
 
-// The background of point i of pattern p as the final output takes it: BK of the point.
-float Background_Of(int i, int p) { return Pattern_Arrays.BK(i, p); }
+float Background_Of(int i, int p) { return Get_Background_Value(i, p); }
 
 }  // namespace
 
@@ -141,10 +146,8 @@ void Write_Final_Output(int phase_limit) {
   // Steps not yet part of the program, whose writers belong to other modules: 3 (anomalous
   // difference patterns), 4 (atomic masses), 6 (mode structures and the parent CIF), 7 (domain
   // scenes), the Fou-driven inputs of outside programs and MEM files (11.5), the spin-density
-  // maps and atom files (11.10), the calculated pattern of a sequential run (11.12), the plot
-  // writers of Prf 1, 2 and 4 to 7 (11.13), the fixed-column pattern (11.14), the magnetic
-  // structure-factor files (11.15), the analysis of the refinement (13), the CIF outputs of
-  // Rpa -1, -4 and -5 (16) and the array dimensions (19).
+  // maps and atom files (11.10), the plot writer of Prf 7 (11.13), the CIF outputs of Rpa -1,
+  // -4 and -5 (16) and the array dimensions (19).
   // 5. Control-file rewrite.
   if (PCR.Pcr != 0) {
     const float final_chi2 = Chi2_Current;
@@ -201,6 +204,7 @@ void Write_Final_Output(int phase_limit) {
     for (int k = 1; k <= nph; ++k) {
       const float v = Phase_Pattern_Volume[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)];
       volume[static_cast<std::size_t>(k)] = v > 0.0f ? v : Phase(k).Phase_Cell.Volume;
+      volume_sigma[static_cast<std::size_t>(k)] = quellix::metrics::Get_Volume_Sigma(Phase(k).Phase_Cell);
       const int scale_par = static_cast<int>(PAR_Aux(k, 1, p));
       const float s_sigma = scale_par >= 1 && scale_par < static_cast<int>(Refined_Params.SVALX.data.size())
                                 ? Refined_Params.SVALX[scale_par]
@@ -254,6 +258,8 @@ void Write_Final_Output(int phase_limit) {
       if (TOF_IRF_Flags.Flag[static_cast<std::size_t>(p)]) Close_TOF_IRF_Bank(p);
       break;
     }
+    // 11.12
+    if (Sequential_Mode != 0) Write_Calc_Pattern(p, Pattern_Extremes.Highest_Intensity[static_cast<std::size_t>(p)]);
     // 11.13 Plot files.
     if (pat.Prf != 0 && !pat.Int) {
       if (pat.Ins == -11) Reread_Raw_Counts(p);
@@ -263,17 +269,37 @@ void Write_Final_Output(int phase_limit) {
         vectors += Phase(k).Nvk;
       }
       const int prf = pat.Prf;
-      // The writers of Prf 1, 2 and 4 to 7 are not part of the program yet: their files are left
-      // as they are rather than emptied.
-      const bool pending = prf == 1 || prf == 2 || (prf >= 4 && prf <= 7);
-      if (!pending) {
+      const float bmin = Pattern_Extremes.Lowest_Background[static_cast<std::size_t>(p)];
+      const float imax = Pattern_Extremes.Highest_Intensity[static_cast<std::size_t>(p)];
+      if (prf == 4) {
+        Write_PL_Files_Prf4(p, total, bmin, imax);
+      } else if (prf == 5) {
+        Write_PL_Files_Prf5(p, total, bmin, imax);
+      } else if (prf == 6) {
+        Write_PL_Files_Prf6(p, total, bmin, imax);
+      } else if (prf == 7) {
+        Write_Grace_Project(p, total, imax, pat.NPTS);
+      } else {
         Open_Run_File(11, p);
         Stop_If_Open_Failed();
-        if (prf == 3 || prf == -3) {
-          Write_PRF_File(p, total, vectors, Pattern_Extremes.Lowest_Background[static_cast<std::size_t>(p)],
-                         Pattern_Extremes.Highest_Intensity[static_cast<std::size_t>(p)]);
+        if (prf == 1) {
+          Write_Pattern_8_Columns(p, vectors, total, pat.GLB[1], imax);
+        } else if (prf == 2) {
+          Write_Igor_Waves(p, total, nph, pat.NPTS);
+        } else if (prf == 3 || prf == -3) {
+          Write_PRF_File(p, total, vectors, bmin, imax);
         }
         quellix::system::Close_Unit(17);
+      }
+    }
+    // 11.14
+    if (pat.Ipr == 1) Write_Pattern_Fixed_Columns(p);
+    // 11.15 Magnetic structure-factor files.
+    for (int k = 1; k <= nph; ++k) {
+      const PCR_Phase_Type& ph = Phase(k);
+      const int irf = ph.Irf[static_cast<std::size_t>(p)];
+      if (ph.Isy != 0 && irf <= 0 && irf != -4 && !ph.Magnetic.Shubnikov_Input) {
+        Write_Magnetic_SF_File(p, PCR.Phase_Pattern_Count[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)], k);
       }
     }
     // 11.16
@@ -283,6 +309,22 @@ void Write_Final_Output(int phase_limit) {
   if (any_tof) Close_TOF_IRF_File();
   if (any_fou) quellix::system::Close_Unit(9);
   if (any_hkl) quellix::system::Close_Unit(10);
+  // 13. Analysis of the refinement.
+  if (PCR.Cry == 0 && n_par != 0) {
+    for (int p = 1; p <= npatt; ++p) {
+      const PCR_Pattern_Type& pat = Pattern(p);
+      if (!Takes_Part(p) || pat.Int || std::abs(pat.Job) >= 2 || pat.Ana == 0) continue;
+      Phase_Values16 chi{}, rb{}, rf{}, sum{};
+      for (int k = 1; k <= nph; ++k) {
+        const std::size_t ks = static_cast<std::size_t>(k), ps = static_cast<std::size_t>(p);
+        chi[ks] = Phase_Pattern_Summary.Chi[ks][ps];
+        rb[ks] = Phase_Pattern_Summary.R_Bragg[ks][ps];
+        rf[ks] = Phase_Pattern_Summary.R_F[ks][ps];
+        sum[ks] = Phase_Pattern_Summary.Sum_Iobs[ks][ps];
+      }
+      Analyse_Refinement(p, nph, n_par, chi, rb, rf, sum);
+    }
+  }
   // 14. Final parameter table.
   Write_Final_Parameter_Table(n_par, PCR.Cry);
   // 15. The background array from the background of every point.
@@ -290,7 +332,7 @@ void Write_Final_Output(int phase_limit) {
     for (int i = 1; i <= Pattern(p).NPTS; ++i) Pattern_Arrays.BK(i, p) = Background_Of(i, p);
   }
   // 16. Results files.
-  if (PCR.Rpa <= -2 && PCR.Rpa >= -5) Write_Seq_File(n_par, Chi2_Current, 0, volume, volume_sigma, f, sf);
+  if (PCR.Rpa <= -2 && PCR.Rpa >= -5) Write_Seq_File(n_par, Chi2_Current, Sequential_Mode != 0 ? Processed_File_Count : 0, volume, volume_sigma, f, sf);
   if (PCR.Rpa >= 1 && quellix::system::Is_Unit_Connected(2)) Write_Format_To_Unit(2, "(a)", std::string(80, '-'));
   // 17.
   quellix::system::Close_Unit(2);

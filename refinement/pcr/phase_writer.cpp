@@ -148,6 +148,18 @@ void Write_Time_Reversal(const PCR_Phase_Type& f) {
   Put("(25I3)", values);
 }
 
+// The operator entries of a symmetry block given as text: its stored operator lines. The reader
+// keeps an operator that repeats another by a centring once, so Nsym can be fewer.
+int Text_Entries(const Magnetic_Phase_Model& m) {
+  int n = 0;
+  for (int i = 1; i <= m.N_Mag_Group_Text && i < static_cast<int>(m.Mag_Group_Text.size()); ++i) {
+    const std::string& line = m.Mag_Group_Text[static_cast<std::size_t>(i)];
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first != std::string::npos && Upper(line.substr(first, 4)) == "SYMM") ++n;
+  }
+  return n > 0 ? n : m.Nsym;
+}
+
 void Write_Symmetry(int ph) {
   const PCR_Phase_Type& f = Phase(ph);
   const Magnetic_Phase_Model& m = f.Magnetic;
@@ -172,19 +184,21 @@ void Write_Symmetry(int ph) {
     if (time_reversal) Write_Time_Reversal(f);
     return;
   }
+  // The count is that of the entries written.
+  const int entries = f.Isy == 1 ? m.Nsym : Text_Entries(m);
   if (jbt == 15) {
     Line("!Nsym Cen Laue DepMat MagMat");
-    Put("(5I4)", m.Nsym, m.Cen, m.Laue, m.DepMat, m.MagMat);
+    Put("(5I4)", entries, m.Cen, m.Laue, m.DepMat, m.MagMat);
   } else if (f.Isy == -2) {
     Line("! Nsym   Cen  Laue Ireps N_Bas");
-    Put("(5I6)", m.Nsym, m.Cen, m.Laue, m.Ireps, m.N_Bas);
+    Put("(5I6)", entries, m.Cen, m.Laue, m.Ireps, m.N_Bas);
     Line("! Real(0)-Imaginary(1) indicator for Ci");
     std::vector<int> ci;
     for (int i = 1; i <= std::clamp(m.N_Bas, 0, Max_Basis_Functions); ++i) ci.push_back(m.Ci_Imag[static_cast<std::size_t>(i)]);
     Put("(12I3)", ci);
   } else {
     Line("!Nsym Cen Laue MagMat");
-    Put("(4I4)", m.Nsym, m.Cen, m.Laue, m.MagMat);
+    Put("(4I4)", entries, m.Cen, m.Laue, m.MagMat);
   }
   if (f.Isy != 1) {
     Line("!");

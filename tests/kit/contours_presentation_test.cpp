@@ -4,6 +4,8 @@
 // their unit conversions (also on logarithmic axes), their unit errors, and gridding.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "contours.h"
+#include "hardcopy.h"
 #include "graphics_fixture.h"
 #include "pictures.h"
 #include "presentation.h"
@@ -349,6 +352,131 @@ TEST_F(Presentation, ThreeDLinesFrameWallsAndViewAngleLimits) {
   const int ticks = ink_after("T"), both = ink_after("TN");
   EXPECT_GT(ticks, 10);
   EXPECT_GT(both, ticks + 20);
+}
+
+TEST_F(Presentation, PieStartAndExplodeSharesInTheLegendErrorBarsAndSetLimits) {
+  const int cx = width_ / 2, cy = height_ / 2;
+  const double r = 0.4 * std::min(width_, height_);
+  auto at = [&](double degrees, double fraction) {
+    const double a = degrees * M_PI / 180;
+    return kt::Pixel(0, static_cast<int>(cx + fraction * r * std::cos(a)), static_cast<int>(cy - fraction * r * std::sin(a)));
+  };
+  Pg_New_Plot(3, 2, 0);
+  Pg_Style(1, 0, 4, 0, Red, 0);
+  Pg_Style(2, 0, 4, 0, Blue, 0);
+  // The first slice (a quarter) from 90 degrees on: the upper left; the rest blue.
+  Pg_Pie_Chart({1, 3}, 2, 90, "          ");
+  EXPECT_EQ(at(135, 0.5), Red);
+  EXPECT_EQ(at(45, 0.5), Blue);
+  EXPECT_EQ(at(135, 1.05), White);
+  // Pulled out: the slice moves outwards along its middle, leaving a gap at the centre.
+  Window_Clear(White);
+  Pg_Pie_Chart({1, 3}, 2, 90, "X");
+  EXPECT_EQ(at(135, 1.05), Red);
+  EXPECT_EQ(at(135, 0.05), White);
+  EXPECT_EQ(at(45, 0.5), Blue);
+
+  // The legend's option "P" adds each slice's share: read from the PostScript copy's texts.
+  const std::string eps = File("pie.eps");
+  Hardcopy_Select(1, Device_PostScript);
+  std::string name = eps;
+  WHardcopyOptions(1, &name);
+  IGrHardcopy(name);
+  Pg_Pie_Chart({1, 3}, 2, 90, "");
+  IGrColourN(Black);
+  Pg_Legend({"Silicon   ", "Quartz"}, 2, "P");
+  ASSERT_TRUE(IGrHardcopy("S"));
+  std::ifstream in(eps);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("(Silicon  25.0%)"), std::string::npos);
+  EXPECT_NE(text.find("(Quartz  75.0%)"), std::string::npos);
+
+  // Error bars in the current colour between their two ends.
+  Window_Clear(White);
+  Pg_New_Plot(1, 1, 1);
+  IPgUnits(0, 0, 10, 10);
+  IGrColourN(Green);
+  Pg_Error_Bars({5}, {2}, {5}, {8}, 1);
+  auto green_near = [&](double x, double y) {
+    const int px = static_cast<int>((0.1 + 0.08 * x) * width_), py = static_cast<int>((1 - (0.1 + 0.08 * y)) * height_);
+    for (int d = -1; d <= 1; ++d)
+      if (kt::Pixel(0, px + d, py) == Green) return true;
+    return false;
+  };
+  EXPECT_TRUE(green_near(5, 5));
+  EXPECT_TRUE(green_near(5, 2.2));
+  EXPECT_FALSE(green_near(5, 9));
+  EXPECT_FALSE(green_near(6, 5));
+
+  // At most 500 sets: a style for set 501 does nothing, and set 501 draws as the last set.
+  Window_Clear(White);
+  Pg_New_Plot(1, 600, 2);
+  Pg_Style(500, 0, 0, 1, Blue, Blue);
+  Pg_Style(501, 0, 0, 1, Red, Red);
+  Pg_XY_Plot(501, {0, 10}, {5, 5}, 2);
+  EXPECT_EQ(Plot_At(5, 5, 0, 10, 0, 10), Blue);
+  // A marker of its own for a set: set 1's points get squares.
+  Window_Clear(White);
+  Pg_New_Plot(1, 1, 1);
+  Pg_Style(1, 0, 1, 0, Red, Red);
+  Pg_XY_Plot(1, {5}, {5}, 1);
+  EXPECT_EQ(Plot_At(5, 5, 0, 10, 0, 10), White) << "no marker yet";
+  Pg_Set_Marker(1, 1);
+  Pg_XY_Plot(1, {5}, {5}, 1);
+  EXPECT_EQ(Plot_At(5, 5, 0, 10, 0, 10), Red);
+}
+
+TEST_F(Presentation, RightAxisGridLinesDecimalsAndTitleOptions) {
+  Pg_New_Plot(1, 1, 2);
+  IPgUnits(0, 0, 10, 100);
+  IGrColourN(Black);
+  auto px = [&](double x) { return static_cast<int>((0.1 + 0.08 * x) * width_); };
+  auto py = [&](double y) { return static_cast<int>((1 - (0.1 + 0.008 * y)) * height_); };
+  auto black_near = [&](int x, int y) {
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        if (kt::Pixel(0, x + dx, y + dy) == Black) return true;
+    return false;
+  };
+  // The right y axis at the plot's right edge, ticks pointing inwards; then placed at x = 5.
+  Pg_Y_Axis_Positions(0, 10);
+  Pg_Y_Scale_Right("T");
+  EXPECT_TRUE(black_near(px(10) - 3, py(60)));
+  EXPECT_FALSE(black_near(px(10) + 4, py(60)));
+  EXPECT_FALSE(black_near(px(0) + 3, py(60)));
+  Window_Clear(White);
+  Pg_Y_Axis_Positions(0, 5);
+  Pg_Y_Scale_Right("T");
+  EXPECT_TRUE(black_near(px(5) - 3, py(60)));
+  EXPECT_FALSE(black_near(px(10) - 3, py(60)));
+
+  // Grid lines across the plot area at the x ticks (0, 2, 4, ...), none with option 0.
+  Window_Clear(White);
+  Pg_Grid_Lines(2, 0);
+  EXPECT_FALSE(black_near(px(3), py(60)));
+  Pg_Grid_Lines(1);
+  for (double y : {10.0, 50.0, 90.0}) EXPECT_TRUE(black_near(px(4), py(y))) << y;
+  EXPECT_FALSE(black_near(px(5), py(50)));
+
+  // The scales' decimals, read from the PostScript copy's texts; a title with option "N" is left out.
+  auto scale_texts = [&](int decimals) {
+    const std::string eps = File("scale" + std::to_string(decimals + 1) + ".eps");
+    Hardcopy_Select(1, Device_PostScript);
+    std::string name = eps;
+    WHardcopyOptions(1, &name);
+    IGrHardcopy(name);
+    Pg_Scale_Decimals(decimals);
+    Pg_X_Scale("N");
+    Pg_Title("Hidden", 'N');
+    EXPECT_TRUE(IGrHardcopy("S"));
+    std::ifstream in(eps);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string two = scale_texts(2), shortest = scale_texts(-1);
+  EXPECT_NE(two.find("(4.00)"), std::string::npos);
+  EXPECT_EQ(two.find("(4)"), std::string::npos);
+  EXPECT_NE(shortest.find("(4)"), std::string::npos);
+  EXPECT_EQ(two.find("Hidden"), std::string::npos);
 }
 
 TEST_F(Presentation, CurvesBarsAndSlicesWhereTheirUnitsSay) {

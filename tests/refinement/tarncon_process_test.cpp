@@ -211,6 +211,9 @@ class Series : public Tarncon {
     std::string text = Example_Control_File();
     // Twelve phases (the example's phase twelve times): the copied names carry the full number.
     text.replace(text.find("   0   5   1   0   2"), 20, "   0   5  12   0   2");
+    // No plot file of the run's own (Prf 0): the copies below are of the files left beside it.
+    const std::string output_flags = "   0   0   1   0   1   0   4   0   0   1   0";
+    text.replace(text.find(output_flags), output_flags.size(), "   0   0   1   0   1   0   4   0   0   0   0");
     const std::size_t phase = text.find("!-------------------------------------------------------------------------------\n!  Data for PHASE");
     const std::size_t tail = text.find("!  2Th1/TOF1");
     ASSERT_NE(phase, std::string::npos);

@@ -70,6 +70,12 @@ class Final_Run : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
   virtual int Max_Params() { return 20; }
+  // The run arrays made again for `patterns` patterns.
+  void Use_Patterns(int patterns) {
+    Deallocate_Dynamic_Arrays();
+    PCR.NPATT = patterns;
+    Allocate_Dynamic_Arrays();
+  }
   virtual int Max_Reflections() { return 200; }
   std::string Unit_Path(int unit) const { return dir_ + "/unit" + std::to_string(unit) + ".txt"; }
   // Closes the unit and returns what was written to it.

@@ -114,6 +114,7 @@ TEST_F(Final_Process, ExampleRunWritesTheFilesItsSwitchesAskFor) {
   EXPECT_EQ(listed, 4);  // 111, 220, 311, 222 below 60 degrees
   EXPECT_TRUE(std::filesystem::exists("si.fou"));
   EXPECT_TRUE(std::filesystem::exists("si1.orx"));
+  EXPECT_FALSE(Read("si.prf").empty());  // Prf 1
   EXPECT_FALSE(std::filesystem::exists("TOF_irf_file.irf"));
 }
 

@@ -211,7 +211,7 @@ TEST_F(Final_Sequence, CalculatedPatternOrNoRewriteKeepsThePcrSwitch) {
 TEST_F(Final_Sequence, SecondPatternOfARunWithCryOneKeepsItsListingsAndTofBank) {
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(Dir());
-  PCR.NPATT = 2;
+  Use_Patterns(2);
   PCR.Cry = 1;
   PCR.Pcr = 0;
   for (int p = 1; p <= 2; ++p) {
@@ -241,7 +241,7 @@ TEST_F(Final_Sequence, SecondPatternOfARunWithCryOneKeepsItsListingsAndTofBank) 
 TEST_F(Final_Sequence, AnnealingRunStopsAfterThePatternOneAndClosesItsTofBank) {
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(Dir());
-  PCR.NPATT = 2;
+  Use_Patterns(2);
   PCR.Cry = 3;
   PCR.Pcr = 0;
   for (int p = 1; p <= 2; ++p) {

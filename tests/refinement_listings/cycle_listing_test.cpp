@@ -399,3 +399,125 @@ TEST_F(Cycle_Listing, IntegratedIntensityPhaseListsItsDomainFractions) {
 
 }  // namespace
 }  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+TEST_F(Cycle_Listing, RigidBodyAnglesInDegreesForGroupsWithDegrees) {
+  auto& ph = PCR_Phases[1];
+  ph.Jbt = 4;
+  ph.Atom_Parameter_Kind = 1;
+  ph.Nat = 1;
+  auto& atom = PCR_Atoms[1];
+  atom.Vek = 1;  // angles given in degrees
+  atom.Mag = 0;  // spherical internal coordinates: the10 and phi11 are angles
+  atom.Atom_Par[9] = 1.5f;
+  atom.Atom_Par[10] = 0.5f;   // radians
+  atom.Atom_Par[15] = 0.25f;  // Chi15
+  atom.Atom_Par[7] = 1.0f;    // Thet7
+  {
+    testing::Unit_Files files;
+    List_Cycle_Atoms(1, 0);
+    const std::string out = files.Text(7), sum = files.Text(8);
+    EXPECT_TRUE(Contains(out, " Atom        r9       dr9       sr9     the10      dt10      st10     phi11      dP11      sP11"));
+    EXPECT_TRUE(Contains(out, " O1      1.500000  0.000000  0.000000    28.648     0.000     0.000"));
+    EXPECT_TRUE(Contains(out, "          57.296   0.000   0.000"));  // Thet7 in degrees
+    EXPECT_TRUE(Contains(sum, " O1       1.50000   0.00000    28.648     0.000"));
+  }
+  // In radians for a group flag below 1.
+  atom.Vek = 0;
+  testing::Unit_Files files;
+  List_Cycle_Atoms(1, 0);
+  EXPECT_TRUE(Contains(files.Text(7), "          1.00000 0.00000 0.00000"));
+}
+
+TEST_F(Cycle_Listing, ModulationWavesAreShiftedAndListed) {
+  auto& ph = PCR_Phases[1];
+  ph.Jbt = 15;
+  ph.Magnetic.DepMat = 1;
+  ph.Nat = 1;
+  auto& atom = PCR_Atoms[1];
+  atom.Nki = 2;
+  atom.Atom_Par[26] = 0.01f;  // real Dx of wave 2
+  atom.Atom_Aux[26] = 4.0f;
+  atom.Atom_Codes[26] = 1.0f;
+  Refined_Params.VX[4] = 0.002f;
+  Refined_Params.RJAC(4, 4) = 1.0e-6f;
+  testing::Unit_Files files;
+  List_Cycle_Atoms(1, 0);
+  EXPECT_FLOAT_EQ(atom.Atom_Par[26], 0.012f);
+  const auto lines = files.Lines(7);
+  bool wave2 = false;
+  for (const auto& l : lines) {
+    if (l.rfind("          0.01200 0.00200 0.00100", 0) == 0) wave2 = true;
+  }
+  EXPECT_TRUE(wave2);
+  EXPECT_TRUE(Contains(files.Text(8), " ==> Atomic Displacement parameters:"));
+}
+
+}  // namespace
+}  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+TEST_F(Cycle_Listing, StrainParametersOfTheLaueClassAreListedWithTheirRecords) {
+  auto& ph = PCR_Phases[1];
+  ph.Str = 1;
+  ph.Strain_Model = 13;  // m-3: S_400 and S_220 in slots 18 and 19
+  PAR(1, 18, 1) = 0.25f;
+  PAR(1, 19, 1) = -0.5f;
+  PAR_Aux(1, 18, 1) = 4.0f;
+  PAR_Code(1, 18, 1) = 1.0f;
+  Refined_Params.VX[4] = 0.01f;
+  Refined_Params.RJAC(4, 4) = 1.0e-4f;
+  testing::Unit_Files files;
+  List_Cycle_Atoms(1, 0);
+  const std::string out = files.Text(7), sum = files.Text(8), rpa = files.Text(2);
+  EXPECT_TRUE(Contains(out, " =>             S_400                        S_220\n"));
+  EXPECT_TRUE(Contains(out, "     0.260000    0.010000    0.010000    -0.500000    0.000000    0.000000"));
+  EXPECT_TRUE(Contains(sum, " =>    S_400       S_220\n    0.260000   -0.500000\n    0.010000    0.000000"));
+  EXPECT_TRUE(Contains(rpa, "GSTR     0.260000   -0.500000\nSIGM     0.010000    0.000000"));
+}
+
+}  // namespace
+}  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+TEST_F(Cycle_Listing, CrazyFormFactorShiftsAreDiscardedAndMultipoleMomentsListed) {
+  auto& ph = PCR_Phases[1];
+  ph.Atom_Parameter_Kind = 3;
+  ph.Nat = 1;
+  auto& atom = PCR_Atoms[1];
+  atom.Typ = "MULT";
+  atom.N_t = 4;
+  atom.Atom_Par[19] = 2.0f;
+  atom.Atom_Par[21] = 0.5f;
+  atom.Atom_Aux[19] = 4.0f;
+  atom.Atom_Codes[19] = 1.0f;
+  atom.Atom_Aux[20] = 5.0f;
+  atom.Atom_Codes[20] = 1.0f;
+  Refined_Params.VX[4] = 25.0f;  // a crazy shift
+  Refined_Params.RJAC(4, 4) = 1.0e-2f;
+  Refined_Params.VX[5] = 0.5f;
+  Refined_Params.RJAC(5, 5) = 1.0e-2f;
+  PCR.NCY = 5;
+  PCR.Sho = 1;
+  {
+    testing::Unit_Files files;
+    List_Cycle_Atoms(2, 0);  // a middle cycle with short output: the warning is written all the same
+    EXPECT_TRUE(Contains(files.Text(7), " ----> Warning! Some form-factor parameter is undergoing a crazy variation!"));
+  }
+  EXPECT_FLOAT_EQ(atom.Atom_Par[19], 2.0f);
+  EXPECT_FLOAT_EQ(atom.Atom_Par[20], 0.5f);
+  EXPECT_FLOAT_EQ(Refined_Params.SVALX[4], 0.0f);
+  Refined_Params.VX[4] = 0.0f;
+  testing::Unit_Files files;
+  List_Cycle_Atoms(5, 0);
+  EXPECT_TRUE(Contains(files.Text(8), "        Magnetic Moment:     2.5000 (+/-     0.1000) Bohr magnetons"));
+}
+
+}  // namespace
+}  // namespace tarnvale

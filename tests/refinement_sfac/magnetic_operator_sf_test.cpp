@@ -303,6 +303,7 @@ struct Derivative_Row {
   bool origin;
   char selector;
   bool helix;
+  bool zeros = false;  // Occ of atom 1 and both moduli of atom 2 at 0: derivatives formed directly
 };
 
 void Check_Derivatives(const Derivative_Row& row) {
@@ -318,6 +319,11 @@ void Check_Derivatives(const Derivative_Row& row) {
       Atom(j).Atom_Par[10] = 60.0f;     // Theta
     }
   }
+  if (row.zeros) {
+    Atom(1).Atom_Par[5] = 0.0f;
+    Atom(2).Atom_Par[6] = 0.0f;
+    Atom(2).Atom_Par[9] = 0.0f;
+  }
   int n = 0;
   std::vector<std::array<int, 3>> params;
   for (int j = 1; j <= 2; ++j) {
@@ -328,6 +334,9 @@ void Check_Derivatives(const Derivative_Row& row) {
   for (int j = 1; j <= 2; ++j)
     for (int k : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 16}) {
       if (row.helix && k == 11) continue;
+      // With atom 1 empty, MagPh of atom 2 is a global phase: its derivative is 0 and its
+      // difference quotient only rounding.
+      if (row.zeros && k == 12) continue;
       Refine(j, k, ++n, k == 7 ? 0.5f : 1.0f);
       params.push_back({j, k, n});
     }
@@ -371,6 +380,8 @@ TEST(MagneticOperators, DerivativesEqualCentralDifferences) {
            Derivative_Row{"twin", {1, 1, true}, 1, false, true, false, 'T', false},
            Derivative_Row{"helix", {1, 1, true}, 1, false, false, false, ' ', true},
            Derivative_Row{"helix chirality centrosymmetric", {1, 2, true}, 2, true, false, false, ' ', true},
+           Derivative_Row{"spherical, occupancy and moduli at 0", {-1, 1, true}, 1, false, false, false, ' ', false, true},
+           Derivative_Row{"helix, occupancy and lengths at 0", {1, 1, true}, 1, false, false, false, ' ', true, true},
        })
     Check_Derivatives(row);
 }

@@ -12,6 +12,7 @@
 #include "magnetic_oracle.h"
 #include "sf_fixture.h"
 #include "sfac/shubnikov_sf.h"
+#include "sfac/symmetry_mode_sf.h"
 #include "sfac/magnetic_operator_sf.h"
 #include "sfac/nuclear_sf.h"
 #include "sfac/sf_model_load.h"
@@ -489,6 +490,61 @@ TEST_F(Structure_Factor_Model, OperatorLinesWithTimeReversalGetTheirCentringCopi
       Calc_Magnetic_Structure_Factor(1, 1, 1, ph.Nsym, 1, 0, ph.Cen, h, s2, by_matrices);
       EXPECT_NEAR(by_matrices, expected, 1e-4 * expected);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A phase of displacement modes read from the control file: its mode records and the amplitudes
+// of the slots after 97; the displacement-mode structure factor equals the nuclear one of the
+// atoms moved by hand.
+TEST_F(Structure_Factor_Model, DisplacementModesAndTheirAmplitudes) {
+  PCR_Patterns[1].Job = 0;
+  PCR.Nph = 1;
+  const std::string text =
+      "PbTiO3\n" + Phase_Line(2, 6, 0, 0, 0, 0, 2) + "P 4 m m              <--Space group symbol\n" +
+      "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
+      "Ti     TI       0.50000  0.50000  0.50000  0.40000   1.00000   0   0   0    0\n"
+      "                   0.00     0.00     0.00     0.00      0.00\n"
+      "O1     O        0.50000  0.50000  0.00000  0.60000   1.00000   0   0   0    0\n"
+      "                   0.00     0.00     0.00     0.00      0.00\n"
+      "! Polarisation Vectors of Symmetry Modes for each atom\n"
+      "V_MODES   2\n"
+      "! Nm  Atm     Irrep               Vx        Vy        Vz         Coeff\n"
+      "   1  Ti     GM4-           0.000000  0.000000  1.000000  1.000000\n"
+      "   2  O1     GM4-           0.000000  0.000000 -1.000000  0.707107\n"
+      "! Amplitudes of Symmetry Modes  \n"
+      "A_MODES   2  2\n"
+      " A1  0.03  0.0\n"
+      " A2  0.05  0.0\n" +
+      Profile_Block("   4.0 4.0 4.1 90 90 90");
+  ASSERT_EQ(Read_Phases(text), 0) << Messages();
+  Set_Species_Rows();
+  ASSERT_EQ(Load_Structure_Factor_Model(), "");
+  const SF_Phase_Type& ph = SF_Data.Phases[1];
+  ASSERT_EQ(ph.V_MODES.size(), 2u);
+  EXPECT_EQ(ph.V_MODES[1].Atm, "O1");
+  EXPECT_FLOAT_EQ(ph.V_MODES[1].Coeff, 0.707107f);
+  ASSERT_EQ(ph.N_Disp_Amplitudes, 2);
+  EXPECT_FLOAT_EQ(ph.Amplitudes[1].Value, 0.03f);
+  EXPECT_FLOAT_EQ(ph.Amplitudes[2].Value, 0.05f);
+  for (const Vec3f h : {Vec3f{0, 0, 1}, Vec3f{1, 0, 1}, Vec3f{1, 1, 3}}) {
+    float moded = 0, moved = 0;
+    Modes_Setup_Done.fill(0);
+    Calc_Displacement_Mode_SF(1, 1, 1, ph.Nsym, 2, 0, ph.Cen, h, S2(ph, h), moded);
+    const float z1 = PCR_Atoms[1].Atom_Par[3], z2 = PCR_Atoms[2].Atom_Par[3];
+    PCR_Atoms[1].Atom_Par[3] = z1 + 0.03f;
+    PCR_Atoms[2].Atom_Par[3] = z2 - 0.05f * 0.707107f;
+    Calc_Nuclear_Structure_Factor(1, 1, 1, ph.Nsym, 2, 0, ph.Cen, h, S2(ph, h), moved);
+    PCR_Atoms[1].Atom_Par[3] = z1;
+    PCR_Atoms[2].Atom_Par[3] = z2;
+    float parent = 0;
+    Calc_Nuclear_Structure_Factor(1, 1, 1, ph.Nsym, 2, 0, ph.Cen, h, S2(ph, h), parent);
+    SCOPED_TRACE(h[2]);
+    EXPECT_NEAR(moded, moved, 1e-5f * moved);
+    EXPECT_GT(std::fabs(moded - parent), 1e-4f * parent);
   }
 }
 

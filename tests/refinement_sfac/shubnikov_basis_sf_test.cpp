@@ -290,13 +290,15 @@ TEST(ShubnikovGroup, DerivativesEqualCentralDifferences) {
     int irf;
     int cen = 1;
     bool centred = false;  // the group doubled by the translation (1/2, 1/2, 0)
+    bool zeros = false;    // Occ of atom 1 and the modulus of atom 2 at 0
   };
   for (const Row row : {Row{"components both kinds", 1, 2, false, false, nullptr, 0},
                         Row{"spherical both kinds", -1, 2, false, false, nullptr, 4},
                         Row{"domain with translation", 1, 2, true, true, "N", 0},
                         Row{"twin", 1, 1, true, false, "T", 0},
                         Row{"centre: cosine sums", 1, 2, false, false, nullptr, 0, 2},
-                        Row{"centring translations, centre", -1, 2, true, true, "N", 4, 2, true}}) {
+                        Row{"centring translations, centre", -1, 2, true, true, "N", 4, 2, true},
+                        Row{"spherical, occupancy and modulus at 0", -1, 2, false, false, nullptr, 0, 1, false, true}}) {
     Load(Description::Shubnikov, row.jbt);
     SF_Phase_Type& ph = SF_Data.Phases[1];
     if (row.centred) {
@@ -318,6 +320,10 @@ TEST(ShubnikovGroup, DerivativesEqualCentralDifferences) {
         Atom(j).Atom_Par[7] = 30.0f * j;
         Atom(j).Atom_Par[8] = 55.0f;
       }
+    if (row.zeros) {
+      Atom(1).Atom_Par[5] = 0.0f;
+      Atom(2).Atom_Par[6] = 0.0f;
+    }
     int n = 0;
     std::vector<std::array<int, 3>> params;
     for (int j = 1; j <= 2; ++j) {

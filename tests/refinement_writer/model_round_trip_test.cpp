@@ -278,3 +278,61 @@ TEST_F(Writer_Model, RandomModelsComeBackField) {
 
 }  // namespace
 }  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+using Writer_Tof = testing_support::Writer_Round_Trip;
+
+const char* Tof_Head = R"(COMM TOF bank
+!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
+  -1  10   1   0   0   0   3   0   0   0   0   0   0   0   0   1   0   0   0
+!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana
+   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0
+  5000.0   6.0   1
+ 15  0.10  1.00  1.00  1.00  1.00   1000.0   5.0  20000.0  0.0  0.0
+      0    !Number of refined parameters
+  -5.0   0.0  7000.0  0.0  -2.0  0.0  145.0  0.0   0
+  1.0  6900.0  -1.5  0.3  0.02
+  0.0  0.0  0.0  0.0  0.0
+  1 2 3 4 5 6
+  0 0 0 0 0 0
+TOF phase
+!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More
+   0   0   0 0.0 0.0 1.0   2   0   0   0   0     0.000   0  10   1
+   0   0   0   0   0   0  1.0000  0.0000  0.0000  0.0000    0      2      1      0
+P 1
+  1.0 0.5 0.0 0.0 0.0 0.0 0
+  0 0 0 0 0 0
+  0.01 -0.01 0.01 0.0 0.01 0.0 0.0 0
+  0 0 0 0 0 0 0
+  0.1 0.2 0.3 0.4 0.5
+  0 0 0 0 0
+  5.0 5.0 5.0 90 90 90
+  0 0 0 0 0 0
+  0 0 0.01 0.02 0.03 0.04
+  0 0 0 0 0 0
+  0.001 0.002 0.003 0.004
+  0 0 0 0
+  0.0 0.0 0.0
+  0 0 0
+  1 10
+  1.0 0.0 0.0  0.8 0.0 1.0 0.0
+  0.1 0.2
+   1   0   0    0  0.00100   0.000  0.20000   0.000  0.00000   0.000  0.00000   0.000  0.00000   0.000
+   1   1   0    0  123.45600 41.000  0.00000   0.000  0.00000   0.000  0.00000   0.000  0.00000   0.000
+)";
+
+TEST_F(Writer_Tof, TimeOfFlightPhaseWithThermalShapeOrientationStepsAndSpecialReflections) {
+  const std::string written = Round_Trip("tofphase", Tof_Head);
+  // Time of flight writes the first value of a special reflection in fixed point.
+  EXPECT_NE(written.find("   1   1   0    0     123.456      41.000"), std::string::npos) << written;
+  EXPECT_NE(written.find("!  March-Dollase-Wright multi-axial model for preferred orientation (naxes, N_Int_steps)\n     1    10\n"),
+            std::string::npos);
+  // The same reflection in a 2theta pattern is written with G13.5.
+  PCR_Patterns[1].Uni = 0;
+  EXPECT_NE(PCR_File_Text().find("   1   0   0    0  0.10000E-02"), std::string::npos) << PCR_File_Text();
+}
+
+}  // namespace
+}  // namespace tarnvale

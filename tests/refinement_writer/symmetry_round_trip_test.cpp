@@ -4,6 +4,7 @@
 // a phase in two of three patterns, and a Laue pattern.
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -333,6 +334,184 @@ TEST_F(Writer_Forms, MonteCarloSearchKeepsItsStepsAndBoundaryCodes) {
   const std::string written = Round_Trip("montecarlo", head + phase);
   EXPECT_NE(written.find("   1      0.0000      1.0000      0.0500   1  X_A1"), std::string::npos) << written;
   EXPECT_NE(written.find("! Nconfg   Nsolu  Num_Ref  Nscalef\n     500       3       1       1\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+using Writer_Counts = testing_support::Writer_Round_Trip;
+using testing_support::Phase_Line;
+using testing_support::Profile_Block;
+
+TEST_F(Writer_Counts, OperatorCountIsTheNumberOfEntriesWritten) {
+  // The centring copy is kept once by the reader (Nsym 2) but written as read (3 entries).
+  const std::string phase = "centred\n" + Phase_Line(0, 1, 3) +
+                            "I -1                 <--Space group symbol for hkl generation\n"
+                            "!Nsym Cen Laue MagMat\n"
+                            "   3   1   1   1\n"
+                            "!\n"
+                            "SYMM x,y,z\n"
+                            "MSYM u,v,w,0.0\n"
+                            "SYMM -x,-y,-z\n"
+                            "MSYM -u,-v,-w,0.0\n"
+                            "SYMM x+1/2,y+1/2,z+1/2\n"
+                            "MSYM u,v,w,0.0\n" +
+                            Profile_Block("   5.000000   6.000000   7.000000  80.000000  85.000000  95.000000");
+  std::string head = "COMM counts\n   1   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
+                     "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0\n"
+                     " 1.540560 1.540560  0.00000   40.000  8.0000  0.8000  0.0000   30.00    0.0000  0.0000\n"
+                     "  5  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   110.0000   0.000   0.000\n"
+                     "      0    !Number of refined parameters\n"
+                     "  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0\n  1.0 2.0 3.0 4.0 5.0 6.0\n  0 0 0 0 0 0\n";
+  const std::string written = Round_Trip("counts", head + phase);
+  EXPECT_LT(PCR_Phases[1].Magnetic.Nsym, 3);
+  EXPECT_NE(written.find("!Nsym Cen Laue MagMat\n   3   1   1   1\n"), std::string::npos) << written;
+}
+
+TEST_F(Writer_Counts, CellLimitsOfTheSetUpReplaceTheLimitsOfRefinedCellParameters) {
+  const std::string phase = "limits\n" + Phase_Line(0, 2, 0) + "P 1\n" +
+                            Profile_Block("   5.000000   6.000000   7.000000  90.000000  90.000000  90.000000",
+                                          "21 31 0 0 0 0");
+  std::string text = "COMM limits\n   0   5   1   0   0   0   0   0   0   0   0   0   0   2   0   0   0   0   0\n"
+                     "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0\n"
+                     " 1.540560 1.540560  0.00000   40.000  8.0000  0.8000  0.0000   30.00    0.0000  0.0000\n"
+                     "  5  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   110.0000   0.000   0.000\n"
+                     "      3    !Number of refined parameters\n"
+                     "  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0\n  1.0 2.0 3.0 4.0 5.0 6.0\n  0 0 0 0 0 0\n" +
+                     phase +
+                     "   2      4.0000      6.0000      0.0000   0  Cell_A\n"
+                     "   1      0.0000      1.0000      0.0000   0  Scale\n";
+  ASSERT_EQ(Read_Control_File("limits", text), 0) << Messages();
+  // Without limits from the set-up nothing changes.
+  EXPECT_NE(PCR_File_Text().find("   2      4.0000      6.0000      0.0000   0  Cell_A\n"), std::string::npos) << PCR_File_Text();
+  PCR_Phases[1].Cell_Limits_Set = true;
+  PCR_Phases[1].Cell_Limit_Low = {0.0f, 4.5f, 5.5f, 6.5f, 80.0f, 80.0f, 80.0f};
+  PCR_Phases[1].Cell_Limit_High = {0.0f, 5.5f, 6.5f, 7.5f, 100.0f, 100.0f, 100.0f};
+  const std::string written = PCR_File_Text();
+  EXPECT_NE(written.find("   2      4.5000      5.5000      0.0000   0  Cell_A\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("   1      0.0000      1.0000      0.0000   0  Scale\n"), std::string::npos);
+  // A pattern excluded from the refinement keeps its limits.
+  Refined_Params.VLIM1[2] = 4.0f;
+  PCR.Pattern_Refined[1] = 0;
+  Refresh_Cell_Parameter_Limits();
+  EXPECT_FLOAT_EQ(Refined_Params.VLIM1[2], 4.0f);
+}
+
+TEST_F(Writer_Counts, RealImaginarySwitchesOfAnAnnealingRunOnOneLine) {
+  const std::string phase = "basis functions\n" + Phase_Line(1, -1, -2) +
+                            "P 1                  <--Space group symbol for hkl generation\n"
+                            "     2     1     1    -1     2\n"
+                            "  0  1\n"
+                            "SYMM x,y,z\n"
+                            "BASR  1 0 0   0 1 0\n"
+                            "BASI  0 0 0   0 0 1\n"
+                            "SYMM -x,-y,-z\n"
+                            "BASR -1 0 0   0 -1 0\n"
+                            "BASI  0 0 0   0.5 0 -1\n"
+                            "Fe1    MFE3   1  0  0.10000 0.20000 0.30000 0.50000 1.00000   1.000   0.000   0.000\n"
+                            "  0 0 0 0 0 0 0 0\n  0.0 0.0 0.0 0.0 0.0 0.0  0.0\n  0 0 0 0 0 0 0\n" +
+                            Profile_Block("   5.000000   6.000000   7.000000  80.000000  85.000000  95.000000");
+  std::string text = "COMM annealing\n   1   5   1   0   0   0   0   0   0   0   0   0   0   0   3   0   0   0   0\n"
+                     "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0\n"
+                     "  5  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   110.0000   0.000   0.000\n"
+                     "      0    !Number of refined parameters\n" +
+                     phase +
+                     "  8.00000   0.9000  0.10000        80       10        1\n"
+                     "    1000       1       1       1       0\n"
+                     "       0       3\n"
+                     "       1       0       1\n";
+  const std::string written = Round_Trip("annealing", text);
+  EXPECT_NE(written.find("! Coefficients for Real/Imag switch\n       1       0       1\n"), std::string::npos) << written;
+}
+
+}  // namespace
+}  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+using Writer_Numeric = testing_support::Writer_Round_Trip;
+using testing_support::Phase_Line;
+using testing_support::Profile_Block;
+
+TEST_F(Writer_Numeric, NumericOperatorsWithACentringCopy) {
+  const std::string phase = "numeric centred\n" + Phase_Line(0, 1, 1) +
+                            "I -1                 <--Space group symbol for hkl generation\n"
+                            "   3   1   1   1\n"
+                            "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000\n"
+                            "   1   0   0   0   1   0   0   0   1    0.000000\n"
+                            "  -1   0   0    0.000000   0  -1   0    0.000000   0   0  -1    0.000000\n"
+                            "  -1   0   0   0  -1   0   0   0  -1    0.250000\n"
+                            "   1   0   0    0.500000   0   1   0    0.500000   0   0   1    0.500000\n"
+                            "   1   0   0   0   1   0   0   0   1    0.000000\n" +
+                            Profile_Block("   5.000000   6.000000   7.000000  80.000000  85.000000  95.000000");
+  std::string head = "COMM numeric\n   1   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
+                     "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0\n"
+                     " 1.540560 1.540560  0.00000   40.000  8.0000  0.8000  0.0000   30.00    0.0000  0.0000\n"
+                     "  5  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   110.0000   0.000   0.000\n"
+                     "      0    !Number of refined parameters\n"
+                     "  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0\n  1.0 2.0 3.0 4.0 5.0 6.0\n  0 0 0 0 0 0\n";
+  const std::string written = Round_Trip("numeric", head + phase);
+  EXPECT_NE(written.find("  -1   0   0   0  -1   0   0   0  -1    0.250000\n"), std::string::npos) << written;
+}
+
+}  // namespace
+}  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+using Writer_Random_Forms = testing_support::Writer_Round_Trip;
+using testing_support::Phase_Line;
+using testing_support::Profile_Block;
+
+// Random values on every line of the magnetic (B), form-factor (D) and modulated (C) atom forms.
+TEST_F(Writer_Random_Forms, RandomAtomValuesOfTheMagneticFormsComeBack) {
+  const std::string head = "COMM random forms\n   1   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
+                           "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0\n"
+                           " 1.540560 1.540560  0.00000   40.000  8.0000  0.8000  0.0000   30.00    0.0000  0.0000\n"
+                           "  5  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   110.0000   0.000   0.000\n"
+                           "      0    !Number of refined parameters\n"
+                           "  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0\n  1.0 2.0 3.0 4.0 5.0 6.0\n  0 0 0 0 0 0\n";
+  const std::string cell = Profile_Block("   5.000000   6.000000   7.000000  90.000000  90.000000  90.000000");
+  struct Form {
+    const char* name;
+    std::string phase;
+    std::vector<int> slots;
+  };
+  const std::vector<Form> forms = {
+      {"moments", "B\n" + Phase_Line(1, 5, 0) + "P 1\nFe MFE3 1 0 0.1 0.2 0.3 0.5 1.0 1 0 0\n 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n" + cell,
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+      {"form factors", "D\n" + Phase_Line(1, -10, 0) +
+                           "P 1\nFe MFE3 1 0 0.1 0.2 0.3 0.5 1.0 3 0\n 0 0 0 0 0\n 1 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
+                           " 0.001 0.001 0.001 0 0 0\n 0 0 0 0 0 0\n" + cell,
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}},
+      {"modulated", "C\n" + Phase_Line(1, 15, 0, 1) +
+                        "P 1\nFe MFE3 1 1 0.1 0.2 0.3 0.5 1.0 2 1\n 0 0 0 0 0\n 0.001 0.001 0.001 0 0 0\n 0 0 0 0 0 0\n"
+                        " 0 0 0 0 0 0 0 0 1\n 0 0 0 0 0 0 0\n" + cell + "  0.1 0.0 0.0\n  0 0 0\n",
+       {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25}},
+  };
+  std::mt19937 random(4711);
+  std::uniform_int_distribution<int> thousandths(0, 999), number(0, 40);
+  for (const Form& f : forms) {
+    for (int trial = 0; trial < 8; ++trial) {
+      SCOPED_TRACE(testing::Message() << f.name << " " << trial);
+      Round_Trip_Changed("forms", head + f.phase, [&] {
+        PCR_Atom_Type& a = PCR_Atoms[1];
+        for (int k : f.slots) {
+          // Betas keep five decimals, everything else three.
+          const bool beta = k >= 13 && k <= 18 && std::string(f.name) != "moments";
+          a.Atom_Par[static_cast<std::size_t>(k)] = static_cast<float>(thousandths(random) / (beta ? 100000.0 : 1000.0));
+          const int n = number(random);
+          a.Atom_Codes[static_cast<std::size_t>(k)] = n == 0 ? 0.0f : static_cast<float>(10 * n + 1);
+        }
+      });
+      if (HasFailure()) return;
+    }
+  }
 }
 
 }  // namespace
