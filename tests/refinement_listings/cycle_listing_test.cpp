@@ -482,3 +482,42 @@ TEST_F(Cycle_Listing, StrainParametersOfTheLaueClassAreListedWithTheirRecords) {
 
 }  // namespace
 }  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+TEST_F(Cycle_Listing, CrazyFormFactorShiftsAreDiscardedAndMultipoleMomentsListed) {
+  auto& ph = PCR_Phases[1];
+  ph.Atom_Parameter_Kind = 3;
+  ph.Nat = 1;
+  auto& atom = PCR_Atoms[1];
+  atom.Typ = "MULT";
+  atom.N_t = 4;
+  atom.Atom_Par[19] = 2.0f;
+  atom.Atom_Par[21] = 0.5f;
+  atom.Atom_Aux[19] = 4.0f;
+  atom.Atom_Codes[19] = 1.0f;
+  atom.Atom_Aux[20] = 5.0f;
+  atom.Atom_Codes[20] = 1.0f;
+  Refined_Params.VX[4] = 25.0f;  // a crazy shift
+  Refined_Params.RJAC(4, 4) = 1.0e-2f;
+  Refined_Params.VX[5] = 0.5f;
+  Refined_Params.RJAC(5, 5) = 1.0e-2f;
+  PCR.NCY = 5;
+  PCR.Sho = 1;
+  {
+    testing::Unit_Files files;
+    List_Cycle_Atoms(2, 0);  // a middle cycle with short output: the warning is written all the same
+    EXPECT_TRUE(Contains(files.Text(7), " ----> Warning! Some form-factor parameter is undergoing a crazy variation!"));
+  }
+  EXPECT_FLOAT_EQ(atom.Atom_Par[19], 2.0f);
+  EXPECT_FLOAT_EQ(atom.Atom_Par[20], 0.5f);
+  EXPECT_FLOAT_EQ(Refined_Params.SVALX[4], 0.0f);
+  Refined_Params.VX[4] = 0.0f;
+  testing::Unit_Files files;
+  List_Cycle_Atoms(5, 0);
+  EXPECT_TRUE(Contains(files.Text(8), "        Magnetic Moment:     2.5000 (+/-     0.1000) Bohr magnetons"));
+}
+
+}  // namespace
+}  // namespace tarnvale
