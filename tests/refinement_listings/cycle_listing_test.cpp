@@ -551,3 +551,27 @@ TEST_F(Cycle_Listing, ShiftParametersOfTheLaueClassesAndOfConditions) {
 
 }  // namespace
 }  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+TEST_F(Cycle_Listing, SpecialReflectionsListTheirFiveParameters) {
+  auto& ph = PCR_Phases[1];
+  ph.Nsp_Ref[1] = 1;
+  auto& t = Sp_Ref_Hkl;
+  t.rows = 200;
+  t.phases = PCR_Max_Phases;
+  t.patterns = PCR_Max_Patterns;
+  t.data.assign(static_cast<std::size_t>(t.rows * t.phases * t.patterns), std::array<int, 4>{});
+  t.allocated = true;
+  t(1, 1, 1) = {1, 1, 1, 0};
+  const int base = ph.PAR_Last_Used;
+  for (int k = 1; k <= 5; ++k) PAR(1, base + k, 1) = 0.1f * k;
+  testing::Unit_Files files;
+  List_Cycle_Atoms(1, 0);
+  EXPECT_TRUE(Contains(files.Text(7), "   1   1   1    0     0.10000     0.00000     0.20000     0.00000     0.30000"));
+  t = {};
+}
+
+}  // namespace
+}  // namespace tarnvale
