@@ -57,6 +57,12 @@ void Pg_Axes_Through(double x, double y);
 void Pg_Y_Scale_Right(std::string_view option = "TN");
 void Pg_Grid_Lines(int axis, int option = 1);
 void Pg_Scale_Decimals(int decimals);
+// Clipping of curves, markers and error bars to the plot area: option "P" (as at the start), any
+// other none.
+void Pg_Clipping(std::string_view option);
+// The z axis's label beside the box's upright edge, at its place along the axis as for the x
+// label; option "V" writes it upright.
+void Pg_Z_Label(std::string_view text, std::string_view option = "C", double position = -1);
 // The text angle in degrees of the numbers of axis 1 (x), 2 (y) or 3 (z); the second value is
 // accepted.
 void Pg_Axis_Angle(int axis, float degrees, float second = 0);
