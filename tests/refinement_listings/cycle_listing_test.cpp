@@ -575,3 +575,28 @@ TEST_F(Cycle_Listing, SpecialReflectionsListTheirFiveParameters) {
 
 }  // namespace
 }  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+TEST_F(Cycle_Listing, LauePatternsListTheirSpectrumAbsorptionAndDetector) {
+  auto& pat = PCR_Patterns[1];
+  pat.Uni = 10;
+  {
+    testing::Unit_Files files;
+    List_Cycle_Atoms(1, 0);
+    EXPECT_TRUE(Contains(files.Text(7), " => Information about Monochromatic multiphasic single crystals: NO GLOBAL PARAMETERS"));
+  }
+  pat.Abs_Model = 2;
+  pat.GLB[13] = 0.5f;
+  testing::Unit_Files files;
+  List_Cycle_Atoms(1, 0);
+  const std::string out = files.Text(7);
+  EXPECT_TRUE(Contains(out, " => Global parameters of Laue pattern"));
+  EXPECT_TRUE(Contains(out, " -> Absorption Coefficients for pseudo-spherical correction \n\n Values:      0.50000     0.00000"));
+  EXPECT_TRUE(Contains(out, " Shifts:      0.00000"));
+  EXPECT_FALSE(Contains(files.Text(8), "pseudo-spherical"));  // the absorption lines go to the listing only
+}
+
+}  // namespace
+}  // namespace tarnvale
