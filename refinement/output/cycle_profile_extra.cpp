@@ -452,6 +452,24 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
       }
     }
   }
+  // Step 8: special reflections of the pair, their five slots after the last used slot of the
+  // phase and those of the earlier phases' special reflections in the pattern.
+  const int nsp = ph.Nsp_Ref[static_cast<std::size_t>(pattern)];
+  if (nsp > 0 && list_out && Sp_Ref_Hkl.allocated) {
+    Write_Format_To_Unit(7, "(/,/,A,/,A,A)", " => Parameters of special reflections selected by the user:",
+                         "   h   k   l  nvk      D-HG^2      Sigma       D-HL       Sigma       Shift       Sigma",
+                         "     Del_U/sig1    Sigma     Del_Y/gam2    Sigma");
+    int base = ph.PAR_Last_Used;
+    for (int i = 1; i < phase; ++i) base += 5 * PCR_Phases[static_cast<std::size_t>(i)].Nsp_Ref[static_cast<std::size_t>(pattern)];
+    const char* format = pat.Uni == 1 ? "(3i4,i5,2f12.3,8f12.5)" : "(3i4,i5,10f12.5)";
+    for (int r = 1; r <= std::min(nsp, Sp_Ref_Hkl.rows); ++r) {
+      const auto& hkl = Sp_Ref_Hkl(r, phase, pattern);
+      Values().clear();
+      for (int c = 0; c < 4; ++c) Values().emplace_back(hkl[static_cast<std::size_t>(c)]);
+      for (int k = base + 5 * (r - 1) + 1; k <= base + 5 * r && k <= PCR_Max_Profile_Parameters; ++k) Pair(phase, k, pattern);
+      Write_Format_Unit(7, format, Values());
+    }
+  }
 }
 
 void List_Further_Parameter(int phase, int e, bool list_out, bool list_sum) {
