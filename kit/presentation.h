@@ -12,8 +12,10 @@ namespace kit {
 
 // Plot area as fractions of the target (x1, y1 lower left, x2, y2 upper right).
 void Pg_Area(float x1, float y1, float x2, float y2);
-// A new plot: its kind (1 XY, 2 histogram, 6 and 7 polar, 8 contour and surface, ...), the number
-// of data sets, the largest number of points, an option and a set-up value (accepted).
+// A new plot: its kind (kept; the programs pass their own codes, and what is drawn is decided by
+// the drawing call that follows), the number of data sets (1 to Max_Sets), the largest number of
+// points, an option and a set-up value (accepted). The sets' styles, logarithmic axes and axis
+// placements start afresh.
 void Pg_New_Plot(int kind, int sets, int points, int option = 0, int setup = 0);
 // Style of a data set (from 1): marker symbol (0 none), fill (0 outline, else solid), join (0 no
 // line, 1 lines), line and marker colour values (as IGrColourN takes them).
