@@ -331,22 +331,40 @@ void Beta_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f, const std
   }
 }
 
-// Block G's update: the form-factor and displacement coefficients 13..64; a shift beyond 10 in
-// magnitude is discarded for the cycle.
-void Form_Factor_Update(int p, const PCR_Phase_Type& ph) {
+// Block G: the form-factor and displacement coefficients 13..64 of the atoms; a shift beyond 10
+// in magnitude is discarded for the cycle.
+void Form_Factor_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
+  if (f.List) {
+    Write_Format_To_Unit(7, "(/,A,/)", " =>Form-Factor Parameters and ADPs:");
+    Write_Format_To_Unit(7, "(/,A)", " Atom      f1,3..     df1,3..     sf1,3..      f2,4..     df2,4..     sf2,4..");
+    Write_Format_To_Unit(7, "(/,A,/)", " Atom      beta11    dbeta11    sbeta11   .... beta23    dbeta23      sbeta23");
+  }
+  if (f.Final) {
+    Write_Format_To_Unit(8, "(/,A,/)", " =>Form-Factor Parameters and ADPs:");
+    for (const char* h : {"Atom        f1        f2        f3        f4        f5        f6        f7",
+                          "           sf1       sf2       sf3       sf4       sf5       sf6       sf7",
+                          "            f8        f9       f10       f11       f12       f13       f14",
+                          "           sf8       sf9      sf10      sf11      sf12      sf13      sf14",
+                          "         bet11     bet22     bet33     bet12     bet13     bet23",
+                          "        sbet11    sbet22    sbet33    sbet12    sbet13    sbet23"}) {
+      Write_Format_To_Unit(8, "(A)", h);
+    }
+  }
   const int first = Atom_Offset(p) + 1;
+  std::array<float, PCR_Max_Atom_Parameters + 1> shift{}, sigma{};
   for (int a = first; a < first + ph.Nat; ++a) {
     PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(a)];
     if (ph.Jbt == 4 && atom.N_t < 4) continue;
     for (int k = 13; k <= PCR_Max_Atom_Parameters; ++k) {
+      shift[static_cast<std::size_t>(k)] = sigma[static_cast<std::size_t>(k)] = 0.0f;
       const int i = Parameter_Number(atom.Atom_Aux[static_cast<std::size_t>(k)]);
-      if (i <= 0) continue;
+      if (!Valid_Parameter(i)) continue;
       const float m = atom.Atom_Codes[static_cast<std::size_t>(k)];
-      float shift = PCR.R_an * m * Refined_Params.VX[i];
-      float sigma = Refined_Sigma(i, m);
-      if (std::fabs(shift) > 10.0f) {
-        shift = 0.0f;
-        sigma = 0.0f;
+      float d = PCR.R_an * m * Refined_Params.VX[i];
+      float sg = Refined_Sigma(i, m);
+      if (std::fabs(d) > 10.0f) {
+        d = 0.0f;
+        sg = 0.0f;
         Write_Screen_Message(" Warning! A form-factor parameter is undergoing a crazy variation!");
         Write_Screen_Message(" Program is fixing such parameter to its previous value! ");
         Write_Format_To_Unit(7, "(/,A,/,A)", " ----> Warning! Some form-factor parameter is undergoing a crazy variation!",
@@ -354,11 +372,79 @@ void Form_Factor_Update(int p, const PCR_Phase_Type& ph) {
       }
       float& value = atom.Atom_Par[static_cast<std::size_t>(k)];
       if (PCR.Nre != 0 && i <= PCR.Num_Refined) {
-        Apply_Shift_With_Limits(value, shift, m, i, Cycle_Work.NPOUT);
+        Apply_Shift_With_Limits(value, d, m, i, Cycle_Work.NPOUT);
       } else {
-        value += shift;
+        value += d;
       }
-      Record_Refined_Value(i, value, sigma, shift, m);
+      Record_Refined_Value(i, value, sg, d, m);
+      shift[static_cast<std::size_t>(k)] = d;
+      sigma[static_cast<std::size_t>(k)] = sg;
+    }
+    const std::string label = Fit_Text(atom.Atom, 6);
+    const auto& v = atom.Atom_Par;
+    auto& values = quellix::system::detail::Value_Scratch();
+    auto triples = [&](int from, int to) {
+      for (int k = from; k <= to; ++k) {
+        values.emplace_back(v[static_cast<std::size_t>(k)]);
+        values.emplace_back(shift[static_cast<std::size_t>(k)]);
+        values.emplace_back(sigma[static_cast<std::size_t>(k)]);
+      }
+    };
+    auto values_sigmas = [&](int from, int to) {
+      for (int k = from; k <= to; ++k) values.emplace_back(v[static_cast<std::size_t>(k)]);
+      for (int k = from; k <= to; ++k) values.emplace_back(sigma[static_cast<std::size_t>(k)]);
+    };
+    if (f.List) {
+      values.clear();
+      values.emplace_back(label);
+      triples(13, 32);
+      quellix::system::Write_Format_Unit(7, "(1X,A,6F12.6,/,6(7X,6F12.6,/))", values);
+    }
+    if (f.Final) {
+      values.clear();
+      values.emplace_back(label);
+      values_sigmas(19, 25);
+      values_sigmas(26, 32);
+      quellix::system::Write_Format_Unit(8, "(1X,A,7(1X,F9.5),/,3(7X,7(1X,F9.5),/))", values);
+    }
+    const std::string keyword(quellix::strings::Trim_Right(atom.Typ));
+    const bool multipole = keyword == "MULT";
+    const bool moment = multipole || keyword == "DIPO" || keyword == "DISP" || keyword == "HXAP" || keyword == "QUAD";
+    if (multipole) {
+      if (f.List) {
+        values.clear();
+        triples(33, 50);
+        quellix::system::Write_Format_Unit(7, "(9(5X,6F12.6,/))", values);
+      }
+      if (f.Final) {
+        values.clear();
+        values_sigmas(33, 39);
+        values_sigmas(40, 46);
+        values_sigmas(47, 50);
+        quellix::system::Write_Format_Unit(8, "(4(5X,7(1X,F9.5),/),2(5X,4(1X,F9.5),/))", values);
+      }
+    }
+    if (atom.N_t == 5) {
+      if (f.List) {
+        values.clear();
+        values.emplace_back(label);
+        triples(13, 18);
+        quellix::system::Write_Format_Unit(7, "(1X,A,6F12.6,/,6(7X,6F12.6,/))", values);
+      }
+      if (f.Final) {
+        values.clear();
+        values.emplace_back(label);
+        values_sigmas(13, 18);
+        quellix::system::Write_Format_Unit(8, "(1X,A,6(1X,F9.5),/,3(5X,6(1X,F9.5),/))", values);
+      }
+    }
+    if (moment) {
+      const float m = multipole ? v[19] + v[21] : v[19];
+      const float sm = multipole ? sigma[19] + sigma[21] : sigma[19];
+      for (int unit : {7, 8}) {
+        if ((unit == 7 && !f.List) || (unit == 8 && !f.Final)) continue;
+        Write_Format_To_Unit(unit, "(8X,A,F10.4,A,F10.4,A,/)", "Magnetic Moment: ", m, " (+/- ", sm, ") Bohr magnetons");
+      }
     }
   }
 }
@@ -422,7 +508,7 @@ void Restraint_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
 }  // namespace
 
 float Refined_Sigma(int i, float m) {
-  if (i <= 0) return 0.0f;
+  if (i <= 0 || i > Refined_Params.RJAC.extent[0]) return 0.0f;
   return std::fabs(m * std::sqrt(std::fabs(Refined_Params.RJAC(i, i))));
 }
 
@@ -444,7 +530,7 @@ void Record_Refined_Value(int i, float value, float sigma, float shift, float m)
 void Update_Refined_Value(float& value, int i, float m, float r, float& shift, float& sigma) {
   shift = 0.0f;
   sigma = 0.0f;
-  if (i <= 0) return;
+  if (!Valid_Parameter(i)) return;
   sigma = Refined_Sigma(i, m);
   shift = Shift_Refined_Value(value, r, m, i, Cycle_Work.NPOUT);
   Record_Refined_Value(i, value, sigma, shift, m);
@@ -567,7 +653,7 @@ void List_Cycle_Atoms(int cycle, int completion) {
       if (j == 15 && ph.Magnetic.DepMat != 0) Modulation_Block(p, ph, f);
       const int kind = ph.Atom_Parameter_Kind;
       if (kind == 1 || kind == 3 || beta_switch) Beta_Block(p, ph, f, factor);
-      if (kind == 3) Form_Factor_Update(p, ph);
+      if (kind == 3) Form_Factor_Block(p, ph, f);
     }
     Restraint_Block(p, ph, f);
     if (!nuclear) {

@@ -75,9 +75,14 @@ TEST_F(Final_Process, ExampleRunWritesTheFilesItsSwitchesAskFor) {
   pcr.replace(pcr.find(flags), flags.size(), "   0   2   1   0   2   0   4   0   0   1   0   1   0   4   1   0   0");
   std::ofstream("si.pcr") << pcr;
   {
+    // The example's silicon pattern up to 60 degrees, so that the cycles have peaks to refine.
+    std::istringstream example(Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.dat"));
+    std::string range;
+    std::getline(example, range);
     std::ofstream dat("si.dat");
     dat << "10.0 0.02 60.0\n";
-    for (int i = 0; i < 2501; ++i) dat << 100 + i % 7 << ((i % 10 == 9) ? "\n" : " ");
+    int count = 0;
+    for (int i = 0; i < 2501 && (example >> count); ++i) dat << count << ((i % 10 == 9) ? "\n" : " ");
     dat << "\n";
   }
   ASSERT_EQ(Run_Tarncon({"si", "si.dat"}), 0) << Read("stdout.txt");

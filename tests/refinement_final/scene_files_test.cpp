@@ -232,6 +232,71 @@ TEST_F(Scene, CombinedSceneOfABodyCentredPhaseWithUserOperators) {
   EXPECT_EQ(lines.back(), "}");
 }
 
+
+TEST_F(Scene, BasisFunctionPhaseExpandsEachAtomOverTheOperators) {
+  Set_Phase(1, "P 2/m", 5.0f, 1);  // four operators
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.Jbt = 1;
+  ph.Isy = -2;
+  ph.Magnetic.Nsym = 4;
+  ph.Magnetic.MagMat = 1;
+  ph.Magnetic.N_Bas = 1;
+  for (int s = 1; s <= 4; ++s) Bas_Real(1, s)[1] = {0.0f, 0.0f, s % 2 == 1 ? 1.0f : -1.0f};
+  Set_Atom(1, "Fe1", "MFE3", 0.1f, 0.2f, 0.3f);
+  PCR_Atoms[1].N_t = 1;
+  PCR_Atoms[1].Mag = 1;
+  PCR_Atoms[1].Atom_Par[6] = 2.0f;  // C1
+  const auto lines = Scene_Lines(1, 0, -1);
+  std::vector<std::string> matoms, skps;
+  for (const auto& l : lines) {
+    if (l.rfind("MATOM", 0) == 0) matoms.push_back(l);
+    if (l.rfind("SKP", 0) == 0) skps.push_back(l);
+  }
+  ASSERT_EQ(matoms.size(), 4u);
+  ASSERT_EQ(skps.size(), 4u);
+  for (int s = 1; s <= 4; ++s) EXPECT_EQ(matoms[static_cast<std::size_t>(s - 1)].substr(6, 10), "Fe1_" + std::to_string(s) + "     ");
+  EXPECT_EQ(skps[0].rfind("SKP           1  1  0.00000  0.00000  2.00000", 0), 0u) << skps[0];
+  EXPECT_EQ(skps[1].rfind("SKP           1  1  0.00000  0.00000 -2.00000", 0), 0u) << skps[1];
+  EXPECT_EQ(lines[std::find(lines.begin(), lines.end(), "{") - lines.begin() + 3], "SYMM  x,y,z");
+}
+
+TEST_F(Scene, ConeWithoutIntegratedIntensitiesWritesTheAxisAndTheRotatingComponent) {
+  Set_Phase(1, "P 1", 5.0f, 1);
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.Jbt = 5;
+  ph.Magnetic.Kvec[1] = {0.0f, 0.0f, 0.25f};
+  Set_Atom(1, "Mn1", "MMN2", 0.0f, 0.0f, 0.5f);
+  auto& p = PCR_Atoms[1].Atom_Par;
+  p[6] = 2.0f;    // Mom
+  p[7] = 90.0f;   // Phic: no axial component
+  p[8] = 0.0f;    // Phase
+  p[9] = 0.0f;    // Phi
+  p[10] = 0.0f;   // Theta: the cone axis along z
+  const auto lines = Scene_Lines(1, 0, -1);
+  ASSERT_EQ(lines.size(), 5u + 11u);
+  EXPECT_EQ(lines[7], "LATTICE P");
+  EXPECT_EQ(lines[8], "K     0.00000   0.00000   0.00000");
+  EXPECT_EQ(lines[9], "K     0.00000   0.00000   0.25000");
+  EXPECT_EQ(lines[12], "MATOM Mn1     Mn      0.00000  0.00000  0.50000  SCALE 1.0 GROUP ");
+  // The axis component (none here) with phase 0, then the rotating one with k.r = 0.125, and
+  // no style text in a scene of its own.
+  EXPECT_EQ(lines[13].substr(0, 18), "SKP           1  1");
+  std::string rotating = lines[14];
+  for (std::size_t at; (at = rotating.find("-0.00000")) != std::string::npos;) rotating.replace(at, 8, " 0.00000");
+  EXPECT_EQ(rotating, "SKP           2  1  2.00000  0.00000  0.00000    0.00000  2.00000  0.00000    0.12500");
+  EXPECT_EQ(lines[15], "}");
+}
+
+TEST_F(Scene, SymmetryModePhaseWithoutAmplitudesKeepsItsPositions) {
+  Set_Phase(1, "P 1", 5.0f, 1);
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.Jbt = -6;
+  Set_Atom(1, "Fe1", "FE", 0.1f, 0.2f, 0.3f);
+  const auto lines = Scene_Lines(1, 0, -10);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "ATOM Fe1     Fe      0.10000  0.20000  0.30000  "), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "LATTICE  P"), lines.end());
+}
+
 // ---- Structure-plot files ------------------------------------------------------------------------
 
 TEST_F(Scene, StructurePlotFileOfTheSecondFormEndsItsTitleWithThePhaseLattice) {

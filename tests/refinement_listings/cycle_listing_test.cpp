@@ -482,3 +482,121 @@ TEST_F(Cycle_Listing, StrainParametersOfTheLaueClassAreListedWithTheirRecords) {
 
 }  // namespace
 }  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+TEST_F(Cycle_Listing, CrazyFormFactorShiftsAreDiscardedAndMultipoleMomentsListed) {
+  auto& ph = PCR_Phases[1];
+  ph.Atom_Parameter_Kind = 3;
+  ph.Nat = 1;
+  auto& atom = PCR_Atoms[1];
+  atom.Typ = "MULT";
+  atom.N_t = 4;
+  atom.Atom_Par[19] = 2.0f;
+  atom.Atom_Par[21] = 0.5f;
+  atom.Atom_Aux[19] = 4.0f;
+  atom.Atom_Codes[19] = 1.0f;
+  atom.Atom_Aux[20] = 5.0f;
+  atom.Atom_Codes[20] = 1.0f;
+  Refined_Params.VX[4] = 25.0f;  // a crazy shift
+  Refined_Params.RJAC(4, 4) = 1.0e-2f;
+  Refined_Params.VX[5] = 0.5f;
+  Refined_Params.RJAC(5, 5) = 1.0e-2f;
+  PCR.NCY = 5;
+  PCR.Sho = 1;
+  {
+    testing::Unit_Files files;
+    List_Cycle_Atoms(2, 0);  // a middle cycle with short output: the warning is written all the same
+    EXPECT_TRUE(Contains(files.Text(7), " ----> Warning! Some form-factor parameter is undergoing a crazy variation!"));
+  }
+  EXPECT_FLOAT_EQ(atom.Atom_Par[19], 2.0f);
+  EXPECT_FLOAT_EQ(atom.Atom_Par[20], 0.5f);
+  EXPECT_FLOAT_EQ(Refined_Params.SVALX[4], 0.0f);
+  Refined_Params.VX[4] = 0.0f;
+  testing::Unit_Files files;
+  List_Cycle_Atoms(5, 0);
+  EXPECT_TRUE(Contains(files.Text(8), "        Magnetic Moment:     2.5000 (+/-     0.1000) Bohr magnetons"));
+}
+
+}  // namespace
+}  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+TEST_F(Cycle_Listing, ShiftParametersOfTheLaueClassesAndOfConditions) {
+  struct Case {
+    int mods;
+    const char* line;
+  };
+  for (const Case& c : {Case{113, " =>        D4_400                   D4_220\n   0.7000  0.0000  0.0000   0.7100  0.0000  0.0000\n"},
+                        Case{-2, "     1H +   0K +   0L =   2n +/-   1   Shift-param:     0.64000     0.00000     0.00000"},
+                        Case{2, "   0.3800  0.0000  0.0000   0.3900  0.0000  0.0000   0.4000  0.0000  0.0000"}}) {
+    SetUp();
+    auto& ph = PCR_Phases[1];
+    ph.Sol = 1;
+    ph.ModS = c.mods;
+    for (int k = 38; k <= 84; ++k) PAR(1, k, 1) = 0.01f * k;
+    ph.Shift_Cond(1, 1) = 1;
+    ph.Shift_Cond(4, 1) = 2;
+    ph.Shift_Cond(5, 1) = 1;
+    testing::Unit_Files files;
+    List_Cycle_Atoms(1, 0);
+    const std::string out = files.Text(7);
+    EXPECT_TRUE(Contains(out, " => Additional Shift Parameters")) << c.mods;
+    EXPECT_TRUE(Contains(out, c.line)) << c.mods << "\n" << out.substr(out.find(" => Additional Shift"), 400);
+  }
+}
+
+}  // namespace
+}  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+TEST_F(Cycle_Listing, SpecialReflectionsListTheirFiveParameters) {
+  auto& ph = PCR_Phases[1];
+  ph.Nsp_Ref[1] = 1;
+  auto& t = Sp_Ref_Hkl;
+  t.rows = 200;
+  t.phases = PCR_Max_Phases;
+  t.patterns = PCR_Max_Patterns;
+  t.data.assign(static_cast<std::size_t>(t.rows * t.phases * t.patterns), std::array<int, 4>{});
+  t.allocated = true;
+  t(1, 1, 1) = {1, 1, 1, 0};
+  const int base = ph.PAR_Last_Used;
+  for (int k = 1; k <= 5; ++k) PAR(1, base + k, 1) = 0.1f * k;
+  testing::Unit_Files files;
+  List_Cycle_Atoms(1, 0);
+  EXPECT_TRUE(Contains(files.Text(7), "   1   1   1    0     0.10000     0.00000     0.20000     0.00000     0.30000"));
+  t = {};
+}
+
+}  // namespace
+}  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+TEST_F(Cycle_Listing, LauePatternsListTheirSpectrumAbsorptionAndDetector) {
+  auto& pat = PCR_Patterns[1];
+  pat.Uni = 10;
+  {
+    testing::Unit_Files files;
+    List_Cycle_Atoms(1, 0);
+    EXPECT_TRUE(Contains(files.Text(7), " => Information about Monochromatic multiphasic single crystals: NO GLOBAL PARAMETERS"));
+  }
+  pat.Abs_Model = 2;
+  pat.GLB[13] = 0.5f;
+  testing::Unit_Files files;
+  List_Cycle_Atoms(1, 0);
+  const std::string out = files.Text(7);
+  EXPECT_TRUE(Contains(out, " => Global parameters of Laue pattern"));
+  EXPECT_TRUE(Contains(out, " -> Absorption Coefficients for pseudo-spherical correction \n\n Values:      0.50000     0.00000"));
+  EXPECT_TRUE(Contains(out, " Shifts:      0.00000"));
+  EXPECT_FALSE(Contains(files.Text(8), "pseudo-spherical"));  // the absorption lines go to the listing only
+}
+
+}  // namespace
+}  // namespace tarnvale

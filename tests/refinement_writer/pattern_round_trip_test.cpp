@@ -375,3 +375,46 @@ TEST_F(Changed, MicroAbsorptionBackgroundProfilesAndSwitchLines) {
 
 }  // namespace
 }  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+using Writer_Resolution = testing_support::Writer_Round_Trip;
+
+TEST_F(Writer_Resolution, ResolutionFilesAndTheirInstrumentalLines) {
+  Write("cw.irf", "Instrument\nWAVE 0.9 0.9 0.0\nCTHM 0.8\n");
+  const std::string cw = "COMM CW with a resolution file\n"
+                         "   0   5   1   0   0   0   0   0   0   0   0   1   0   0   0   0   0   0   0\n"
+                         "! resolution file\n cw.irf\n"
+                         "   0   0   0   0   1   0   4   0   0   1   0   0   0   0   0   0   0\n"
+                         " 1.5406 1.5444 0.5 40 8 0.91 0 40 0 0\n"
+                         "  5  0.1  1 1 1 1  10.0  0.02  120.0  0.0  0.0\n"
+                         "  0\n  0 0 0 0 0 0 0 0 0\n  1 0 0 0 0 0\n  0 0 0 0 0 0\n" +
+                         Profile_Phase(1, false);
+  const std::string written_cw = Round_Trip("cw", cw);
+  EXPECT_NE(written_cw.find("!  Resolution file for Pattern#   1\ncw.irf\n"), std::string::npos) << written_cw;
+  EXPECT_NE(written_cw.find(" 0.900000 0.900000"), std::string::npos);
+
+  Write("tof.irf", "TOF bank\nD2TOF 7400.0 -2.5\nTWOTH 145\nSIGMA 100 20 3\nALFBE 1 2 3 4\n");
+  const std::string tof = "COMM TOF with a resolution file\n"
+                          "   0   9   1   0   0   0   0   0   0   0   0   5   0   0   0   1   0   0   0\n"
+                          " tof.irf\n"
+                          "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0\n"
+                          "  5000.0   6.0   1\n"
+                          "  5  0.1  1 1 1 1  1000.0  5.0  20000.0  0.0  0.0\n"
+                          "  0\n  -5.0 0.0 10.0 0.0 0.5 0.0 1.0 0.0 0\n  1 0 0 0 0 0\n  0 0 0 0 0 0\n" +
+                          Profile_Phase(1, false, 9, true);
+  const std::string written = Round_Trip("tof", tof);
+  // The instrumental values plus the shifts in comments; only the shifts on the data lines.
+  EXPECT_NE(written.find("!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank (Only shifts are refined)\n"
+                         "!      -5.00000    7410.00000      -2.00000     145.00000\n"),
+            std::string::npos)
+      << written;
+  EXPECT_NE(written.find("    -5.000    0.00    10.000    0.00     0.500    0.00   145.000    0.00   0\n"), std::string::npos);
+  EXPECT_NE(written.find(" <- Instr. par. + shifts. Only shifts are refined"), std::string::npos);
+  EXPECT_NE(written.find("!  Instr. par. + shifts:"), std::string::npos);
+  EXPECT_FLOAT_EQ(PCR_Patterns[1].Dtt1_Total, 7410.0f);
+}
+
+}  // namespace
+}  // namespace tarnvale
