@@ -39,6 +39,7 @@ struct Pg_State {
   float Grid_Empty = 0;         // the value of a node that no point reaches
   std::vector<float> Key_Levels;  // levels of the last filled contours
   std::vector<int> Key_Colours;   // and their bands' colours
+  bool Clip = true;                    // curves and bars kept inside the plot area
   int Decimals = -1;                   // decimals of the scales' numbers (-1: as short as they go)
   bool Right_Axis = false;             // the right y axis placed at an x value
   double Right_Value = 0;
@@ -312,7 +313,7 @@ void Pg_Error_Bars(const std::vector<float>& x1, const std::vector<float>& y1, c
   Batch b(t);
   const double w = t.Image->width(), h = t.Image->height();
   const Pg_State& s = Pg();
-  b.Painter().setClipRect(QRectF(s.Area[0] * w, (1 - s.Area[3]) * h, (s.Area[2] - s.Area[0]) * w, (s.Area[3] - s.Area[1]) * h));
+  if (s.Clip) b.Painter().setClipRect(QRectF(s.Area[0] * w, (1 - s.Area[3]) * h, (s.Area[2] - s.Area[0]) * w, (s.Area[3] - s.Area[1]) * h));
   b.Colour(Current_Colour());
   for (int k = 0; k < count; ++k) b.Line(Plot_Pixel(t, x1[k], y1[k]), Plot_Pixel(t, x2[k], y2[k]));
 }
@@ -435,6 +436,27 @@ void Pg_Y_Axis_Positions(double left, double right) {
 void Pg_Axes_Through(double x, double y) {
   Pg_Axis_Position(1, y);
   Pg_Axis_Position(2, x);
+}
+
+namespace {
+bool Label_Place(std::string_view option, double position, double& along);
+}  // namespace
+
+void Pg_Clipping(std::string_view option) { Pg().Clip = option.find_first_of("Pp") != std::string_view::npos; }
+
+void Pg_Z_Label(std::string_view text, std::string_view option, double position) {
+  Drawing_Target t = Current_Target();
+  double along;
+  if (t.Image == nullptr || !Label_Place(option, position, along)) return;
+  const Pg_State& s = Pg();
+  // Left of the box's upright edge at the lower x and y corner, upright with option "V".
+  const QPointF p = View_Pixel(t, s.Units[0], s.Units[1], s.Z[0] + along * (s.Z[1] - s.Z[0]));
+  const bool upright = option.find_first_of("Vv") != std::string_view::npos;
+  Text_Justify(upright ? 'C' : 'R');
+  Text_Angle(upright ? 90.f : 0.f);
+  Text_At_Fraction(t, (p.x() - 0.07 * t.Image->width()) / t.Image->width(), 1.0 - p.y() / t.Image->height(), text);
+  Text_Angle(0);
+  Text_Justify('L');
 }
 
 void Pg_Scale_Decimals(int decimals) { Pg().Decimals = decimals < 0 ? -1 : decimals; }
@@ -570,7 +592,7 @@ void Pg_XY_Plot(int set, const std::vector<float>& x, const std::vector<float>& 
   Batch b(t);
   const double w = t.Image->width(), h = t.Image->height();
   const Pg_State& s = Pg();
-  b.Painter().setClipRect(QRectF(s.Area[0] * w, (1 - s.Area[3]) * h, (s.Area[2] - s.Area[0]) * w, (s.Area[3] - s.Area[1]) * h));
+  if (s.Clip) b.Painter().setClipRect(QRectF(s.Area[0] * w, (1 - s.Area[3]) * h, (s.Area[2] - s.Area[0]) * w, (s.Area[3] - s.Area[1]) * h));
   b.Colour(line_colour);
   if (style.Join != 0 && count > 1) b.Polyline(line);
   b.Colour(marker_colour);

@@ -12,8 +12,10 @@ namespace kit {
 
 // Plot area as fractions of the target (x1, y1 lower left, x2, y2 upper right).
 void Pg_Area(float x1, float y1, float x2, float y2);
-// A new plot: its kind (1 XY, 2 histogram, 6 and 7 polar, 8 contour and surface, ...), the number
-// of data sets, the largest number of points, an option and a set-up value (accepted).
+// A new plot: its kind (kept; the programs pass their own codes, and what is drawn is decided by
+// the drawing call that follows), the number of data sets (1 to Max_Sets), the largest number of
+// points, an option and a set-up value (accepted). The sets' styles, logarithmic axes and axis
+// placements start afresh.
 void Pg_New_Plot(int kind, int sets, int points, int option = 0, int setup = 0);
 // Style of a data set (from 1): marker symbol (0 none), fill (0 outline, else solid), join (0 no
 // line, 1 lines), line and marker colour values (as IGrColourN takes them).
@@ -57,6 +59,12 @@ void Pg_Axes_Through(double x, double y);
 void Pg_Y_Scale_Right(std::string_view option = "TN");
 void Pg_Grid_Lines(int axis, int option = 1);
 void Pg_Scale_Decimals(int decimals);
+// Clipping of curves, markers and error bars to the plot area: option "P" (as at the start), any
+// other none.
+void Pg_Clipping(std::string_view option);
+// The z axis's label beside the box's upright edge, at its place along the axis as for the x
+// label; option "V" writes it upright.
+void Pg_Z_Label(std::string_view text, std::string_view option = "C", double position = -1);
 // The text angle in degrees of the numbers of axis 1 (x), 2 (y) or 3 (z); the second value is
 // accepted.
 void Pg_Axis_Angle(int axis, float degrees, float second = 0);

@@ -129,6 +129,25 @@ void Choose_Menu(int window, int item) {
   a->trigger();  // a greyed item does nothing, as for a user
 }
 
+void Hover_Menu(int window, int item) {
+  Window_Record* w = Top_Window(window);
+  QAction* a = nullptr;
+  if (w != nullptr)
+    if (auto it = w->Items.find(item); it != w->Items.end()) a = it->second;
+  if (a == nullptr || w->Top == nullptr) {
+    Kit_Error(20, "script: no menu item " + std::to_string(item));
+    return;
+  }
+  a->hover();
+  a->showStatusText(w->Top);  // what a menu does while the pointer rests on the item
+}
+
+std::string Status_Message(int window) {
+  Window_Record* w = Find_Window(window);
+  if (w == nullptr || w->Status == nullptr) return "";
+  return w->Status->currentMessage().toStdString();
+}
+
 void Enter_Field(int dialog, int field) { Focus(Field_Widget(dialog, field)); }
 
 void Type_Into_Field(int dialog, int field, std::string_view text) {

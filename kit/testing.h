@@ -20,6 +20,7 @@ void Idle(int milliseconds);
 
 // User actions, each done on the real widgets (so the kit's own handlers report them).
 void Choose_Menu(int window, int item);                    // a menu item or tool-bar button
+void Hover_Menu(int window, int item);                     // the pointer rests on a menu item
 void Type_Into_Field(int dialog, int field, std::string_view text);  // focus there, type the text
 void Enter_Field(int dialog, int field);                   // focus moves into the field
 void Press_Button(int dialog, int button);
@@ -64,6 +65,8 @@ bool Field_Enabled(int dialog, int field);
 bool Field_Read_Only(int dialog, int field);
 int Grid_Cell_Foreground(int dialog, int grid, int column, int row);
 int Status_Part_Width(int window, int part);
+// The help text the status bar shows for the menu item under the pointer (blank when none).
+std::string Status_Message(int window);
 // The background colour a field shows (packed RGB), and the size of a picture control's picture.
 int Field_Background(int dialog, int field);
 int Picture_Width(int dialog, int field);

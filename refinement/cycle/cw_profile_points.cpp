@@ -1,5 +1,6 @@
 // The profile sum of a constant-wavelength pattern at one point, its derivatives and its
 // contribution to the normal equations.
+#include <algorithm>
 #include <cmath>
 
 #include "cycle/cw_profile.h"
@@ -272,20 +273,22 @@ void Calc_Profile_Points_CW(int i, int n, float x, int first, int last) {
   float* vx = rp.VX.data.data();
   const std::int64_t ld = rp.RJAC.extent[0];
   float* rj = rp.RJAC.data.data();
+  // The touched parameters in increasing order: column qc of the upper triangle takes rows
+  // qa <= qc, one multiply-add each, over a compact copy of the derivatives.
+  std::vector<int>& idx = pd.index;
+  std::sort(idx.begin(), idx.end());
+  static std::vector<float> values;
+  values.resize(idx.size());
   const float* dv = pd.value;
-  const std::vector<int>& idx = pd.index;
   const std::size_t m = idx.size();
-  for (std::size_t a = 0; a < m; ++a) {
-    const int qa = idx[a];
-    const float g = dv[qa] * wp;
+  for (std::size_t a = 0; a < m; ++a) values[a] = dv[idx[a]];
+  for (std::size_t c = 0; c < m; ++c) {
+    const int qc = idx[c];
+    const float g = values[c] * wp;
     if (g == 0.0f) continue;
-    vx[qa] += r * g;
-    for (std::size_t c = 0; c < m; ++c) {
-      const int qc = idx[c];
-      if (qc < qa) continue;
-      // RJAC(qa, qc), upper triangle qc >= qa, first index fastest.
-      rj[(qa - 1) + (static_cast<std::int64_t>(qc) - 1) * ld] += dv[qc] * g;
-    }
+    vx[qc] += r * g;
+    float* column = rj + (static_cast<std::int64_t>(qc) - 1) * ld - 1;
+    for (std::size_t a = 0; a <= c; ++a) column[idx[a]] += values[a] * g;
   }
 }
 

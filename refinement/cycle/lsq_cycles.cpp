@@ -17,6 +17,7 @@
 #include "output/r_factors.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "sfac/sf_model_load.h"
 #include "shell/live_plot.h"
 #include "shell/run_arrays.h"
 #include "shell/run_dimensions.h"
@@ -44,8 +45,9 @@ std::string Trimmed_Name(int p) {
   return std::string(quellix::strings::Trim_Right(rp.NAMPAR[p]));
 }
 
-// Chi2 and the weighted residual total of the cycle (profile patterns): S_n is the weighted
-// residual sum of the pattern's points outside the excluded regions.
+// Chi2 and the weighted residual total of the cycle (profile patterns). S_n is the weighted
+// residual sum of the points that reflections reach, the points its divisor counts (a sum over
+// every point would inflate the Chi2 of a perfect fit by the share of points without peaks).
 float Cycle_Chi2(int /*c*/, int /*final_flag*/, int npar) {
   Weighted_Residual_Total = 0.0f;
   float chi2 = 0.0f;
@@ -53,7 +55,7 @@ float Cycle_Chi2(int /*c*/, int /*final_flag*/, int npar) {
     if (!Active(n) || Pattern_Integrated(n)) continue;
     Calc_Pattern_Statistics(n);
     const float wn = PCR.W_PAT[static_cast<std::size_t>(n)];
-    const float ws = wn * static_cast<float>(Pattern_Statistics.All[static_cast<std::size_t>(n)].Residual);
+    const float ws = wn * static_cast<float>(Pattern_Statistics.Bragg[static_cast<std::size_t>(n)].Residual);
     Weighted_Residual_Total += ws;
     chi2 += Pattern_Chi2_Term(n, ws, npar);
   }
@@ -149,6 +151,11 @@ void Run_LSQ_Cycles(int& status, int npar) {
   while (ncy >= 1 && c <= ncy) {
     Current_Cycle = c;
     Phase_Tables_Ready.fill(0);
+    // The structure factors' store copies the model's values: refreshed with the last shifts.
+    if (PCR.Cry == 0) {
+      const std::string why = Load_Structure_Factor_Model();
+      if (!why.empty()) Show_Stop_Warning(why, 1);
+    }
     Write_Screen_Message("   ");
     Write_Message_Value(" ===================>>> CYCLE:", c, 0.0f, 1);
     Write_Screen_Message("   ");

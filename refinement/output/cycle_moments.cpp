@@ -35,7 +35,7 @@ struct Cell_Copy {
 
 float Covariance(const PCR_Atom_Type& atom, int s, int t) {
   const int p = Number(atom.Atom_Aux[static_cast<std::size_t>(s)]), q = Number(atom.Atom_Aux[static_cast<std::size_t>(t)]);
-  if (p <= 0 || q <= 0) return 0.0f;
+  if (!Valid_Parameter(p) || !Valid_Parameter(q)) return 0.0f;
   return atom.Atom_Codes[static_cast<std::size_t>(s)] * atom.Atom_Codes[static_cast<std::size_t>(t)] * Refined_Params.RJAC(p, q);
 }
 
@@ -107,7 +107,7 @@ void Domain_Populations(PCR_Phase_Type& ph, int& NPOUT, bool listing, bool summa
   for (int j = 1; j <= n; ++j) {
     for (int k = 1; k <= 2; ++k) {
       const int p = Number(d.Dom_Pop_Par[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)]);
-      if (p <= 0) continue;
+      if (!Valid_Parameter(p)) continue;
       const float m = d.Dom_Pop_Code[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
       float& value = d.Dom_Pop[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
       sigma[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)] = m * std::sqrt(std::fabs(Refined_Params.RJAC(p, p)));
@@ -146,6 +146,63 @@ void Domain_Populations(PCR_Phase_Type& ph, int& NPOUT, bool listing, bool summa
 }
 
 float Remainder360(float v) { return std::fmod(v, 360.0f); }
+
+bool Same_Label(const std::string& a, const std::string& b) {
+  return quellix::strings::Trim_Right(a) == quellix::strings::Trim_Right(b);
+}
+
+// The distorted positions of the atoms of the first earlier symmetry-mode phase j whose name holds
+// "magph" with j in a 7-character key, for the moments of this phase; empty when there is none.
+struct Mode_Position {
+  std::string Label;
+  Vec3f X{};
+};
+std::vector<Mode_Position> Mode_Positions;
+std::vector<float> Effective_Occupancy;
+
+void Prepare_Mode_Data(int phase, int Nat, int first) {
+  Mode_Positions.clear();
+  Effective_Occupancy.assign(static_cast<std::size_t>(std::max(Nat, 0)) + 1, 0.0f);
+  if (!Sym_Modes_Used) return;
+  for (int j = 1; j < phase; ++j) {
+    const PCR_Phase_Type& mp = PCR_Phases[static_cast<std::size_t>(j)];
+    if (std::abs(mp.Jbt) != 6) continue;
+    const std::string key = quellix::strings::Fit_Text("magph" + std::to_string(j), 7);
+    if (quellix::strings::Fit_Text(mp.Phase_Name, 164).find(key) == std::string::npos) continue;
+    const int f0 = Atom_Offset(j);
+    for (int a = f0 + 1; a <= f0 + mp.Nat && a <= PCR_Max_Atoms; ++a) {
+      const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(a)];
+      Mode_Position m{atom.Atom, {atom.Atom_Par[1], atom.Atom_Par[2], atom.Atom_Par[3]}};
+      for (int r = 1; r <= mp.N_vector_modes && r <= Vector_Modes.n1; ++r) {
+        const Vector_Mode_Type& v = Vector_Modes(r, j);
+        if (!Same_Label(v.Atm, atom.Atom)) continue;
+        const int slot = 97 + v.Nm;
+        if (slot < 1 || slot > PCR_Max_Profile_Parameters) continue;
+        const float amp = PAR(j, slot, 1);
+        m.X[0] += amp * v.Coeff * v.Vx;
+        m.X[1] += amp * v.Coeff * v.Vy;
+        m.X[2] += amp * v.Coeff * v.Vz;
+      }
+      Mode_Positions.push_back(m);
+    }
+    break;
+  }
+  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  if (!ph.Occ_Amp_Refined) return;
+  for (int i = 1; i <= Nat; ++i) {
+    const int a = first + i;
+    if (a < 1 || a > PCR_Max_Atoms) break;
+    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(a)];
+    float occ = atom.Atom_Par[5];
+    for (int r = 1; r <= ph.N_scalar_modes && r <= Scalar_Modes.n1; ++r) {
+      const Scalar_Mode_Type& sm = Scalar_Modes(r, phase);
+      if (!Same_Label(sm.Atm, atom.Atom)) continue;
+      const int slot = 97 + ph.N_Amplitudes + ph.N_Mag_Amplitudes + sm.No;
+      if (slot >= 1 && slot <= PCR_Max_Profile_Parameters) occ += sm.Occ_funct * PAR(phase, slot, 1);
+    }
+    Effective_Occupancy[static_cast<std::size_t>(i)] = occ;
+  }
+}
 
 }  // namespace
 
@@ -249,6 +306,7 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
       break;
     }
   }
+  Prepare_Mode_Data(phase, Nat, first);
   auto& store = Moment_Store[static_cast<std::size_t>(phase)];
   store.clear();
   store.reserve(static_cast<std::size_t>(std::max(Nat, 0)));
@@ -273,11 +331,18 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
         for (float c : k) equivalent = equivalent && std::fabs(2.0f * c - std::round(2.0f * c)) < 1.0e-5f;
         if (equivalent) imaginary = false;
       }
+      for (const Mode_Position& m : Mode_Positions) {
+        if (!Same_Label(m.Label, atom.Atom)) continue;
+        v[1] = m.X[0];
+        v[2] = m.X[1];
+        v[3] = m.X[2];
+        break;
+      }
       for (int s = 6; s <= last_slot; ++s) {
         const int p = Number(atom.Atom_Aux[static_cast<std::size_t>(s)]);
         MOM_SHIFT[static_cast<std::size_t>(s)] = 0.0f;
         MOM_SIG[static_cast<std::size_t>(s)] = 0.0f;
-        if (p <= 0) continue;
+        if (!Valid_Parameter(p)) continue;
         const float m = atom.Atom_Codes[static_cast<std::size_t>(s)];
         float& value = v[static_cast<std::size_t>(s)];
         MOM_SIG[static_cast<std::size_t>(s)] = Refined_Sigma(p, m);
@@ -506,7 +571,7 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
         for (int k = 0; k < 3; ++k) {
           M[static_cast<std::size_t>(k)] += mode.Coeff * A * P[k] * L[k];
           // The variance of c A P L with A's variance m^2 RJAC(p, p).
-          if (p > 0) var[k] += static_cast<double>(m) * m * std::fabs(Refined_Params.RJAC(p, p)) * std::pow(mode.Coeff * P[k] * L[k], 2);
+          if (Valid_Parameter(p)) var[k] += static_cast<double>(m) * m * std::fabs(Refined_Params.RJAC(p, p)) * std::pow(mode.Coeff * P[k] * L[k], 2);
         }
       }
       const Vec3f sigma{static_cast<float>(std::sqrt(var[0])), static_cast<float>(std::sqrt(var[1])), static_cast<float>(std::sqrt(var[2]))};
@@ -517,7 +582,7 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
         Write_Format_To_Unit(unit, "(1X,A,2X,3(2F8.4,1X),2(F8.4,1X))", Fit_Text(atom.Atom, 6), M[0], sigma[0], M[1], sigma[1], M[2],
                              sigma[2], module, smod);
       }
-      store.push_back({M, sigma, atom.Atom_Par[5]});
+      store.push_back({M, sigma, ph.Occ_Amp_Refined ? Effective_Occupancy[static_cast<std::size_t>(i)] : atom.Atom_Par[5]});
     }
   }
 

@@ -228,6 +228,87 @@ void Linear_Restraints(const Cycle_Flags& f) {
   }
 }
 
+
+// Block C: the global parameters of a Laue or single-crystal pattern.
+void Laue_Block(const PCR_Pattern_Type& pat, const Cycle_Flags& f) {
+  if (pat.Inc_Spect == 0 && pat.Abs_Model == 0 && pat.Det_Eff == 0) {
+    const char* text = " => Information about Monochromatic multiphasic single crystals: NO GLOBAL PARAMETERS";
+    if (f.List) Write_Format_To_Unit(7, "(A)", text);
+    if (f.Final) Write_Format_To_Unit(8, "(A)", text);
+    return;
+  }
+  if (f.List) Write_Format_To_Unit(7, "(A,/)", " => Global parameters of Laue pattern");
+  if (f.Final) Write_Format_To_Unit(8, "(A,/)", " => Global parameters of Laue pattern");
+  auto slot = [&](int k) { return std::array<float, 3>{pat.GLB[static_cast<std::size_t>(k)], GLB_Shift[static_cast<std::size_t>(k)], GLB_Sigma[static_cast<std::size_t>(k)]}; };
+  if (pat.Inc_Spect == 1) {
+    const char* head = " => Chebychev coefficients for modelling the incident spectrum (up to 60 values) ";
+    if (f.List) {
+      Write_Format_To_Unit(7, "(A)", head);
+      for (int k = 41; k <= 100; ++k) {
+        const auto v = slot(k);
+        Write_Format_To_Unit(7, "(1(1X,3F12.5,/))", v[0], v[1], v[2]);
+      }
+    }
+    if (f.Final) {
+      Write_Format_To_Unit(8, "(A)", head);
+      for (int k = 41; k <= 100; ++k) Write_Format_To_Unit(8, "(1(1X,2F12.5,/))", pat.GLB[static_cast<std::size_t>(k)], GLB_Sigma[static_cast<std::size_t>(k)]);
+    }
+  } else if (pat.Inc_Spect != 0 && pat.Inc_Spect != 2) {
+    const char* head = " =>  Histogram coefficients for interpolating the incident spectrum ";
+    int points = 0;
+    for (int k = 1; k <= 60 && k < static_cast<int>(pat.Flux_Lambda.size()); ++k) {
+      if (pat.Flux_Lambda[static_cast<std::size_t>(k)] != 0.0f) points = k;
+    }
+    if (f.List) {
+      Write_Format_To_Unit(7, "(A)", head);
+      Write_Format_To_Unit(7, "(A)", "    Wavelength       Flux          Shift          Sigma ");
+      for (int k = 1; k <= points; ++k) {
+        const auto v = slot(40 + k);
+        Write_Format_To_Unit(7, "(4F15.5)", pat.Flux_Lambda[static_cast<std::size_t>(k)], v[0], v[1], v[2]);
+      }
+    }
+    if (f.Final) {
+      Write_Format_To_Unit(8, "(A)", head);
+      for (int k = 1; k <= points; ++k) {
+        Write_Format_To_Unit(8, "(3F15.5,/)", pat.Flux_Lambda[static_cast<std::size_t>(k)], pat.GLB[static_cast<std::size_t>(40 + k)],
+                             GLB_Sigma[static_cast<std::size_t>(40 + k)]);
+      }
+    }
+  }
+  if (!f.List) return;
+  // Groups of six coefficients as values, shifts and deviations (listing file only).
+  auto group = [&](int from) {
+    auto& values = quellix::system::detail::Value_Scratch();
+    const char* labels[] = {" Values: ", " Shifts: ", " Sigmas: "};
+    for (int row = 0; row < 3; ++row) {
+      values.clear();
+      values.emplace_back(labels[row]);
+      for (int k = from; k < from + 6; ++k) values.emplace_back(slot(k)[static_cast<std::size_t>(row)]);
+      quellix::system::Write_Format_Unit(7, row == 0 ? "(/,A,6F12.5)" : "(A,6F12.5)", values);
+    }
+  };
+  if (pat.Abs_Model == 1) {
+    Write_Format_To_Unit(7, "(A)", " => Coefficients for modelling the absorption correction");
+    Write_Format_To_Unit(7, "(A)", " ->  A, B, C, D coefficients (exponential) ");
+    Write_Format_To_Unit(7, "(4F12.5)", pat.GLB[13], pat.GLB[14], pat.GLB[15], pat.GLB[16]);
+    Write_Format_To_Unit(7, "(A)", " -> Absorption Chebychev coefficients for horizontal variable ");
+    group(17);
+    Write_Format_To_Unit(7, "(A)", " -> Absorption Chebychev coefficients for vertical variable ");
+    group(23);
+    group(29);
+    Write_Format_To_Unit(7, "(A)", " ");
+  } else if (pat.Abs_Model == 2) {
+    Write_Format_To_Unit(7, "(A)", " -> Absorption Coefficients for pseudo-spherical correction ");
+    group(13);
+  }
+  if (pat.Det_Eff == 1) {
+    Write_Format_To_Unit(7, "(A)", " ");
+    Write_Format_To_Unit(7, "(A)", " -> Detector Efficiency correction coefficients ");
+    group(1);
+    group(7);
+  }
+}
+
 }  // namespace
 
 void List_Cycle_Pattern_Parameters(const Cycle_Flags& f) {
@@ -245,7 +326,10 @@ void List_Cycle_Pattern_Parameters(const Cycle_Flags& f) {
     (void)rp;
     if (f.List) Write_Format_To_Unit(7, "(/,A,I3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", n);
     if (f.Final) Write_Format_To_Unit(8, "(/,A,I3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", n);
-    if (pat.Uni == 10) continue;  // the Laue and single-crystal blocks belong to their own listing
+    if (pat.Uni == 10) {
+      Laue_Block(pat, f);
+      continue;
+    }
     // Wavelength: a refined lambda keeps the doublet's ratio lambda2/lambda1.
     if (Refined_Slot(pat, 9) && pat.GLB[9] > 0.0f) {
       const float ratio = pat.Lambda1 > 0.0f ? pat.Lambda2 / pat.Lambda1 : 1.0f;

@@ -103,6 +103,69 @@ std::vector<SHKL_Group> SHKL_Groups(int model) {
   }
 }
 
+
+// The groups of second- and fourth-order shift parameters of ModS 101 to 114 and -102: header
+// and number of names; second-order slots from 64, fourth-order slots from 70.
+struct Shift_Group {
+  const char* header;
+  int count;
+  bool second_order;
+};
+
+std::vector<Shift_Group> Shift_Groups(int mods) {
+  const char* d4a = " =>        D4_400                   D4_040                   D4_004                   D4_220                     D4_202 ";
+  switch (mods) {
+    case 101:
+      return {{" =>        D2_200              D2_020              D2_002              D2_011              D2_101              D2_110", 6, true},
+              {d4a, 5, false},
+              {" =>        D4_022                   D4_211                   D4_121                   D4_112                     D4_310", 5, false},
+              {" =>        D4_301                   D4_130                   D4_103                   D4_013                     D4_031", 5, false}};
+    case 102:
+      return {{" =>        D2_200              D2_020              D2_002              D2_101", 4, true},
+              {d4a, 5, false},
+              {" =>        D4_022                   D4_121                   D4_301                   D4_103", 4, false}};
+    case -102:
+      return {{" =>        D2_200              D2_020              D2_002              D2_110", 4, true},
+              {d4a, 5, false},
+              {" =>        D4_022                   D4_112                   D4_310                   D4_130", 4, false}};
+    case 103:
+      return {{" =>        D2_200              D2_020              D2_002", 3, true}, {d4a, 5, false}, {" =>        D4_022                 ", 1, false}};
+    case 104:
+    case 105:
+      return {{" =>        D2_200              D2_002", 2, true},
+              {" =>        D4_400                   D4_004                   D4_220                     D4_202 ", 4, false}};
+    case 106:
+    case 107:
+      return {{" =>        D2_200              D2_002", 2, true},
+              {" =>        D4_400                   D4_004                   D4_112                    D4_211 ", 4, false}};
+    case 108:
+    case 109:
+    case 110:
+    case 111:
+    case 112:
+      return {{" =>        D2_200              D2_002", 2, true}, {" =>        D4_400                   D4_004                   D4_112", 3, false}};
+    case 113:
+    case 114:
+      return {{" =>        D2_200", 1, true}, {" =>        D4_400                   D4_220", 2, false}};
+    default:
+      return {};
+  }
+}
+
+void List_Shift_Groups(int phase, int pattern, int mods) {
+  int second = 64, fourth = 70;
+  for (const Shift_Group& g : Shift_Groups(mods)) {
+    Write_Format_To_Unit(7, "(A)", g.header);
+    int& slot = g.second_order ? second : fourth;
+    Values().clear();
+    for (int n = 0; n < g.count; ++n) Triple(phase, slot + n, pattern);
+    slot += g.count;
+    const std::string format =
+        mods == 101 && g.second_order ? "(1(1X,6(3F7.3,1X)))" : "(1(1X," + std::to_string(g.count) + "(3F8.4,1X)))";
+    Write_Format_Unit(7, format, Values());
+  }
+}
+
 }  // namespace
 
 void List_SHKL_Strain(int phase, int pattern, bool list_out, bool list_sum) {
@@ -223,6 +286,8 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
           Triple(phase, 63 + m, pattern);
           Write_Format_Unit(7, "(1(3X,5(I3,A),3F12.5))", Values());
         }
+      } else {
+        List_Shift_Groups(phase, pattern, mods);
       }
       Write_Format_To_Unit(7, "(/,/)");
     }
@@ -385,6 +450,24 @@ void List_Multi_Axial_And_Microstructure(int phase, int pattern, bool list_out, 
         Values_Then_Sigmas(phase, 51, 56, pattern);
         Write_Format_Unit(8, "(6F12.6,/,6F12.6)", Values());
       }
+    }
+  }
+  // Step 8: special reflections of the pair, their five slots after the last used slot of the
+  // phase and those of the earlier phases' special reflections in the pattern.
+  const int nsp = ph.Nsp_Ref[static_cast<std::size_t>(pattern)];
+  if (nsp > 0 && list_out && Sp_Ref_Hkl.allocated) {
+    Write_Format_To_Unit(7, "(/,/,A,/,A,A)", " => Parameters of special reflections selected by the user:",
+                         "   h   k   l  nvk      D-HG^2      Sigma       D-HL       Sigma       Shift       Sigma",
+                         "     Del_U/sig1    Sigma     Del_Y/gam2    Sigma");
+    int base = ph.PAR_Last_Used;
+    for (int i = 1; i < phase; ++i) base += 5 * PCR_Phases[static_cast<std::size_t>(i)].Nsp_Ref[static_cast<std::size_t>(pattern)];
+    const char* format = pat.Uni == 1 ? "(3i4,i5,2f12.3,8f12.5)" : "(3i4,i5,10f12.5)";
+    for (int r = 1; r <= std::min(nsp, Sp_Ref_Hkl.rows); ++r) {
+      const auto& hkl = Sp_Ref_Hkl(r, phase, pattern);
+      Values().clear();
+      for (int c = 0; c < 4; ++c) Values().emplace_back(hkl[static_cast<std::size_t>(c)]);
+      for (int k = base + 5 * (r - 1) + 1; k <= base + 5 * r && k <= PCR_Max_Profile_Parameters; ++k) Pair(phase, k, pattern);
+      Write_Format_Unit(7, format, Values());
     }
   }
 }

@@ -146,8 +146,8 @@ void Write_Final_Output(int phase_limit) {
   // Steps not yet part of the program, whose writers belong to other modules: 3 (anomalous
   // difference patterns), 4 (atomic masses), 6 (mode structures and the parent CIF), 7 (domain
   // scenes), the Fou-driven inputs of outside programs and MEM files (11.5), the spin-density
-  // maps and atom files (11.10), the plot writer of Prf 7 (11.13), the CIF outputs of Rpa -1,
-  // -4 and -5 (16) and the array dimensions (19).
+  // maps and atom files (11.10), the CIF outputs of Rpa -1, -4 and -5 (16) and the array
+  // dimensions (19).
   // 5. Control-file rewrite.
   if (PCR.Pcr != 0) {
     const float final_chi2 = Chi2_Current;

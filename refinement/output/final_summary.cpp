@@ -129,7 +129,9 @@ void Write_Pattern_Summary(int p, const std::array<float, Final_Max_Phases + 1>&
       }
     }
     if (PCR.Rpa >= 1) {
-      Write_Format_To_Unit(2, "('BRAG',i1,2f9.3,4f12.3)", k, rb, S.R_F[ks][ps], volume[ks], f[ks], ph.ATZ, ph.Brind[ps]);
+      // Phases 10 to 16 keep both digits of their number.
+      Write_Format_To_Unit(2, k < 10 ? "('BRAG',i1,2f9.3,4f12.3)" : "('BRAG',i2,2f9.3,4f12.3)", k, rb, S.R_F[ks][ps],
+                           volume[ks], f[ks], ph.ATZ, ph.Brind[ps]);
     }
   }
 }

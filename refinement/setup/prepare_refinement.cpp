@@ -100,7 +100,7 @@ void Prepare_Pattern_Points(int p) {
   Check_Pattern_Limits(p);
 }
 
-// Parameter names and starting values of the refined parameters, 17.110 step 1.
+// Parameter names and starting values of the refined parameters.
 void List_Parameter_Names() {
   const int npar = PCR.Num_Refined;
   if (npar < 1) return;

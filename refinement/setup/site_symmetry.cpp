@@ -202,6 +202,8 @@ void List_Phase_Symmetry(int phase) {
     Write_Format_To_Unit(Unit_Listing, "(a)", "  GENERATED SPACE GROUP WITH OPERATORS GIVEN IN A MAGNETIC PHASE");
     Write_Format_To_Unit(Unit_Listing, "(a,/)", "  --------------------------------------------------------------");
     quellix::settings::Report_SpaceGroup(ph.Magnetic.SpG, Unit_Listing, true);
+  } else if (ph.Magnetic.Shubnikov_Input) {
+    quellix::settings::Report_Magnetic_Group(ph.Magnetic.Mag_Group, Unit_Listing, true);
   } else {
     quellix::settings::Report_SpaceGroup(ph.Magnetic.SpG, Unit_Listing);
   }

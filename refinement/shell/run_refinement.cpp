@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "cycle/lsq_cycles.h"
 #include "output/final_output.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_reader.h"
@@ -94,10 +95,14 @@ void Run_Refinement(int mode, std::optional<int> option) {
   Prepare_Refinement();
   Stop_On_Run_Error();
   if (FindFMT_Error_Code > 0) Stop_With_Messages(" Error during treating the content of the PCR file:");
-  // The least-squares cycles or the global search chosen by |Cry| (3 simulated annealing, 2
-  // Monte Carlo, else cycles) follow here once those subsystems are part of the program; each
-  // error among them stops like the reader's.
+  // The least-squares cycles, unless |Cry| asks for a global search (3 simulated annealing, 2
+  // Monte Carlo), which follows here once that subsystem is part of the program.
   bool cycles_failed = false;
+  if (std::abs(PCR.Cry) != 2 && std::abs(PCR.Cry) != 3) {
+    int status = 0;
+    Run_LSQ_Cycles(status, PCR.Num_Refined);
+    cycles_failed = status != 0;
+  }
   // The final output, only after cycles that finished.
   if (!cycles_failed) Write_Final_Output(PCR_Max_Phases);
 

@@ -477,6 +477,42 @@ TEST_F(Presentation, RightAxisGridLinesDecimalsAndTitleOptions) {
   EXPECT_EQ(two.find("(4)"), std::string::npos);
   EXPECT_NE(shortest.find("(4)"), std::string::npos);
   EXPECT_EQ(two.find("Hidden"), std::string::npos);
+
+  // A curve beyond its units: kept inside the plot area with clipping "P", not without.
+  auto outside_ink = [&](const char* option) {
+    Window_Clear(White);
+    Pg_New_Plot(1, 1, 2);
+    IPgUnits(0, 0, 10, 100);
+    Pg_Style(1, 0, 0, 1, Red, Red);
+    Pg_Clipping(option);
+    Pg_XY_Plot(1, {-5, 15}, {50, 50}, 2);
+    int n = 0;
+    for (int x = 0; x < static_cast<int>(0.1 * width_) - 1; ++x) n += kt::Pixel(0, x, py(50)) == Red;
+    return n;
+  };
+  EXPECT_EQ(outside_ink("P"), 0);
+  EXPECT_GT(outside_ink(" "), 10);
+  Pg_Clipping("P");
+
+  // The z label beside the box, upright with "V": taller than wide.
+  Window_Clear(White);
+  IPgUnitsZ(0, 1);
+  Pg_View_Angles(0, 0);
+  WGrTextFont(101, 0, 0.02f, 0.05f);
+  auto extent = [&](const char* option) {
+    Window_Clear(White);
+    IGrColourN(Black);
+    Pg_Z_Label("Intensity", option, 0.8);
+    int x1 = width_, x2 = -1, y1 = height_, y2 = -1;
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x)
+        if (Channel_Distance(kt::Pixel(0, x, y), Black) < 120) x1 = std::min(x1, x), x2 = std::max(x2, x), y1 = std::min(y1, y), y2 = std::max(y2, y);
+    return std::make_pair(x2 - x1, y2 - y1);
+  };
+  const auto level = extent("C"), upright = extent("CV");
+  EXPECT_GT(level.first, level.second);
+  EXPECT_GT(upright.second, upright.first);
+  EXPECT_EQ(extent("N").first, -1 - width_);  // nothing drawn
 }
 
 TEST_F(Presentation, CurvesBarsAndSlicesWhereTheirUnitsSay) {

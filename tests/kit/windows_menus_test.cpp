@@ -62,6 +62,21 @@ TEST_F(Windows_Menus, ToolBarButtonsFollowTheirMenuItems) {
   EXPECT_EQ(kt::Menu_Caption(0, 40010), "");
 }
 
+TEST_F(Windows_Menus, MenuHelpTextsShowInTheStatusBar) {
+  Open_Main();
+  Status_Bar_Parts({6000, -1});
+  Status_Bar_Text(1, "Ready");
+  struct Case {
+    int Item;
+    const char* Help;
+  };
+  for (const Case& c : {Case{40010, "Open a file"}, Case{40012, "Quit"}, Case{40030, "Run at once"}}) {
+    kt::Hover_Menu(0, c.Item);
+    EXPECT_EQ(kt::Status_Message(0), c.Help) << c.Item;
+  }
+  EXPECT_EQ(Status_Bar_Get(1), "Ready");  // the parts keep their texts
+}
+
 TEST_F(Windows_Menus, MainWindowWithADialogAsItsClientArea) {
   Window_Spec spec;
   spec.Flags = 39;

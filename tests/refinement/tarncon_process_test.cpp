@@ -57,8 +57,19 @@ Process_Result Run_Tarncon(const std::vector<std::string>& args, const std::stri
   return r;
 }
 
+// The example control file with one cycle and a silicon-like phase of a cell large enough that
+// its 400 reflection reaches the short data file below (the range ends at 20 degrees, which keeps
+// the reflection lists short): these runs go through the shell's steps around a single cycle.
 std::string Example_Control_File() {
-  return Work_Directory::Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.pcr");
+  std::string text = Work_Directory::Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.pcr");
+  auto replace = [&](const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+  };
+  replace("\n 20  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   120.0000",
+          "\n  1  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000    20.0000");
+  replace("   5.431000   5.431000   5.431000", "  33.400000  33.400000  33.400000");
+  return text;
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -210,7 +221,14 @@ class Series : public Tarncon {
     Tarncon::SetUp();
     std::string text = Example_Control_File();
     // Twelve phases (the example's phase twelve times): the copied names carry the full number.
+    // Twelve equal phases cannot each have a scale and a displacement refined, and the series
+    // carries each run's values to the next: nothing is refined.
     text.replace(text.find("   0   5   1   0   2"), 20, "   0   5  12   0   2");
+    text.replace(text.find("      4    !Number of refined parameters"), 7, "      0");
+    text.replace(text.find("  0.01200   11.0"), 16, "  0.01200    0.0");
+    text.replace(text.find("    21.00   31.00"), 17, "     0.00    0.00");
+    text.replace(text.find("    41.00      0.00"), 19, "     0.00      0.00");
+    text.replace(text.find("     1.00000     0.000"), 22, "     0.00000     0.000");
     // No plot file of the run's own (Prf 0): the copies below are of the files left beside it.
     const std::string output_flags = "   0   0   1   0   1   0   4   0   0   1   0";
     text.replace(text.find(output_flags), output_flags.size(), "   0   0   1   0   1   0   4   0   0   0   0");

@@ -67,6 +67,13 @@ std::string Control_File(int ins, int res) {
   std::string text, line;
   bool flags_next = false, switches_next = false;
   while (std::getline(in, line)) {
+    // One cycle over a range that ends at 20 degrees, and a silicon-like cell large enough that
+    // its 400 reflection reaches the formats' short patterns near 10 degrees.
+    if (line.rfind(" 20  0.10  1.00  1.00  1.00  1.00", 0) == 0) {
+      line.replace(0, 3, "  1");
+      line.replace(line.find("   120.0000"), 11, "    20.0000");
+    }
+    if (line.rfind("   5.431000   5.431000   5.431000", 0) == 0) line.replace(0, 33, "  33.400000  33.400000  33.400000");
     if (flags_next) {
       std::istringstream fields(line);
       std::vector<std::string> v;

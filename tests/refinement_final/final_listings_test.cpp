@@ -312,6 +312,18 @@ TEST_F(Listing, PatternSummaryListsNuclearAndMagneticPhasesAndBragRecords) {
   EXPECT_EQ(rpa[1].substr(0, 23), "BRAG2    7.000    0.000");
 }
 
+TEST_F(Listing, BragRecordsOfPhasesFromTenKeepBothDigits) {
+  PCR.Nph = 12;
+  PCR.Rpa = 1;
+  for (int k = 1; k <= 12; ++k) PCR_Phases[static_cast<std::size_t>(k)].Jbt = 2;
+  std::array<float, 17> v{}, sv{}, f{}, sf{};
+  Write_Pattern_Summary(1, v, sv, f, sf);
+  const auto rpa = Lines_Of(Unit_Text(2));
+  ASSERT_EQ(rpa.size(), 12u);
+  EXPECT_EQ(rpa[8].substr(0, 6), "BRAG9 ");
+  EXPECT_EQ(rpa[11].substr(0, 7), "BRAG12 ");
+}
+
 TEST_F(Listing, SequentialResultsFileIsStartedOrAppendedAndShowsSmallValuesAsZero) {
   PCR.Rpa = -3;
   Refined_Params.NAMPAR[1] = "Scale_ph1_pat1";

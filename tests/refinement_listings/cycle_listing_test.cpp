@@ -521,3 +521,82 @@ TEST_F(Cycle_Listing, CrazyFormFactorShiftsAreDiscardedAndMultipoleMomentsListed
 
 }  // namespace
 }  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+TEST_F(Cycle_Listing, ShiftParametersOfTheLaueClassesAndOfConditions) {
+  struct Case {
+    int mods;
+    const char* line;
+  };
+  for (const Case& c : {Case{113, " =>        D4_400                   D4_220\n   0.7000  0.0000  0.0000   0.7100  0.0000  0.0000\n"},
+                        Case{-2, "     1H +   0K +   0L =   2n +/-   1   Shift-param:     0.64000     0.00000     0.00000"},
+                        Case{2, "   0.3800  0.0000  0.0000   0.3900  0.0000  0.0000   0.4000  0.0000  0.0000"}}) {
+    SetUp();
+    auto& ph = PCR_Phases[1];
+    ph.Sol = 1;
+    ph.ModS = c.mods;
+    for (int k = 38; k <= 84; ++k) PAR(1, k, 1) = 0.01f * k;
+    ph.Shift_Cond(1, 1) = 1;
+    ph.Shift_Cond(4, 1) = 2;
+    ph.Shift_Cond(5, 1) = 1;
+    testing::Unit_Files files;
+    List_Cycle_Atoms(1, 0);
+    const std::string out = files.Text(7);
+    EXPECT_TRUE(Contains(out, " => Additional Shift Parameters")) << c.mods;
+    EXPECT_TRUE(Contains(out, c.line)) << c.mods << "\n" << out.substr(out.find(" => Additional Shift"), 400);
+  }
+}
+
+}  // namespace
+}  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+TEST_F(Cycle_Listing, SpecialReflectionsListTheirFiveParameters) {
+  auto& ph = PCR_Phases[1];
+  ph.Nsp_Ref[1] = 1;
+  auto& t = Sp_Ref_Hkl;
+  t.rows = 200;
+  t.phases = PCR_Max_Phases;
+  t.patterns = PCR_Max_Patterns;
+  t.data.assign(static_cast<std::size_t>(t.rows * t.phases * t.patterns), std::array<int, 4>{});
+  t.allocated = true;
+  t(1, 1, 1) = {1, 1, 1, 0};
+  const int base = ph.PAR_Last_Used;
+  for (int k = 1; k <= 5; ++k) PAR(1, base + k, 1) = 0.1f * k;
+  testing::Unit_Files files;
+  List_Cycle_Atoms(1, 0);
+  EXPECT_TRUE(Contains(files.Text(7), "   1   1   1    0     0.10000     0.00000     0.20000     0.00000     0.30000"));
+  t = {};
+}
+
+}  // namespace
+}  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+TEST_F(Cycle_Listing, LauePatternsListTheirSpectrumAbsorptionAndDetector) {
+  auto& pat = PCR_Patterns[1];
+  pat.Uni = 10;
+  {
+    testing::Unit_Files files;
+    List_Cycle_Atoms(1, 0);
+    EXPECT_TRUE(Contains(files.Text(7), " => Information about Monochromatic multiphasic single crystals: NO GLOBAL PARAMETERS"));
+  }
+  pat.Abs_Model = 2;
+  pat.GLB[13] = 0.5f;
+  testing::Unit_Files files;
+  List_Cycle_Atoms(1, 0);
+  const std::string out = files.Text(7);
+  EXPECT_TRUE(Contains(out, " => Global parameters of Laue pattern"));
+  EXPECT_TRUE(Contains(out, " -> Absorption Coefficients for pseudo-spherical correction \n\n Values:      0.50000     0.00000"));
+  EXPECT_TRUE(Contains(out, " Shifts:      0.00000"));
+  EXPECT_FALSE(Contains(files.Text(8), "pseudo-spherical"));  // the absorption lines go to the listing only
+}
+
+}  // namespace
+}  // namespace tarnvale

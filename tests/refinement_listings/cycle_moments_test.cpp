@@ -230,3 +230,36 @@ TEST_F(Cycle_Moments, ModeMomentDeviationsSquareTheMultiplier) {
 
 }  // namespace
 }  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+TEST_F(Cycle_Moments, MagneticAtomsTakeTheDistortedPositionsOfTheModePhase) {
+  Magnetic_Phase(1);
+  // Phase 1 becomes the mode phase, with one atom; phase 2 the magnetic phase of one atom.
+  PCR.Nph = 2;
+  auto& mode_phase = PCR_Phases[1];
+  mode_phase.Jbt = 6;
+  mode_phase.Nat = 1;
+  mode_phase.Phase_Name = "Parent magph1 distorted";
+  mode_phase.N_vector_modes = 1;
+  Sym_Modes_Used = true;
+  Vector_Modes = Model_Table<Vector_Mode_Type>(1, PCR_Max_Phases);
+  Vector_Modes(1, 1) = {1, "Fe1", "GM1", 1.0f, 0.1f, 0.0f, 0.0f};
+  PAR(1, 98, 1) = 0.5f;
+  PCR_Atoms[1].Atom_Par[1] = 0.25f;
+  auto& ph = PCR_Phases[2];
+  ph.Jbt = 1;
+  ph.Nat = 1;
+  ph.Contrib[1] = 1;
+  ph.Phase_Cell = mode_phase.Phase_Cell;
+  PCR_Atoms[2].Atom = "Fe1";
+  PCR_Atoms[2].Atom_Par[1] = 0.0f;
+  int npout = 0;
+  List_Cycle_Moments(1, 2, 1, npout, 0, false, false);
+  EXPECT_FLOAT_EQ(PCR_Atoms[2].Atom_Par[1], 0.25f + 0.5f * 0.1f);
+  Sym_Modes_Used = false;
+}
+
+}  // namespace
+}  // namespace tarnvale

@@ -488,6 +488,51 @@ TEST_F(ReflectionListTest, ProfileMatchingWithAtomsStartsFromTheStructureFactors
   EXPECT_NEAR(f220 / f111, 2.0f, 1e-3f);
 }
 
+TEST_F(ReflectionListTest, ThePhaseInAPatternGetsItsListCoefficientsAndMultiplicities) {
+  quellix::scattering::Load_Element_Table();
+  struct Case {
+    float weight;  // of the pattern: 0 leaves it inactive
+    int jbt;
+    int ls1;
+    bool list, species;
+  };
+  for (const Case& c : {Case{1.0f, 0, 0, true, true}, Case{0.0f, 0, 0, false, true}, Case{1.0f, 3, 0, true, false},
+                        Case{1.0f, 0, 1, true, true}}) {
+    SCOPED_TRACE(std::to_string(c.weight) + " " + std::to_string(c.jbt) + " " + std::to_string(c.ls1));
+    testing::Make_Small_Run(1, 3000);
+    testing::Set_Phase_Symmetry(1, "F d -3 m", 5.431f, 5.431f, 5.431f, 90.0f, 90.0f, 90.0f);
+    Set_CW_Pattern(1.594f, 20.0f, 70.0f, 1);
+    PCR.W_PAT[1] = c.weight;
+    PCR_Patterns[1].Ls1 = c.ls1;
+    PCR_Phase_Type& ph = PCR_Phases[1];
+    ph.Jbt = c.jbt;
+    ph.Irf[1] = 0;
+    ph.Nat = 1;
+    PCR_Atom_Type& a = PCR_Atoms[1];
+    a.Atom = "Si";
+    a.Typ = "SI";
+    a.Atom_Par = {};
+    a.Atom_Par[5] = 1.0f;
+    Species_Lists[1].N = 0;
+    Set_Phase_Pattern_Scattering(1, 1);
+    EXPECT_EQ(Count() > 0, c.list);
+    EXPECT_EQ(Species_Lists[1].N > 0, c.species);
+    // The multiplicity of (111) is kept, and (below) the stored factor, which carries it, does not
+    // depend on the print switch.
+    for (int n = 1; n <= Count(); ++n) {
+      const Reflection_Code_Parts r = Decode_Reflection_Code(Refl_Arrays.IREFS(n, 1));
+      if (std::abs(r.h) == 1 && std::abs(r.k) == 1 && std::abs(r.l) == 1) EXPECT_EQ(Refl_Arrays.MLT(n, 1), 8);
+    }
+    if (c.list && c.ls1 == 1) {
+      const float with_ls1 = Refl_Arrays.REFS(1, 3, 1);
+      PCR_Patterns[1].Ls1 = 0;
+      PCR.Phase_Pattern_Count[1][1] = 0;
+      Set_Phase_Pattern_Scattering(1, 1);
+      EXPECT_FLOAT_EQ(Refl_Arrays.REFS(1, 3, 1), with_ls1);
+    }
+  }
+}
+
 TEST_F(ReflectionListTest, AReflectionFileGivesTheBlockOfItsPhase) {
   testing::Set_Phase_Symmetry(1, "F m -3 m", 4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f);
   Set_CW_Pattern(1.5406f, 20.0f, 80.0f);

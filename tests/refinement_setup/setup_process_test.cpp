@@ -68,6 +68,10 @@ std::string Control_File(const std::string& from = "", const std::string& to = "
   const std::string switches = "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0";
   const std::size_t at = text.find(switches);
   if (at != std::string::npos) text.replace(at, switches.size(), "   0   0   1   0   1   0   4   0   0   1   0   1   1   0   0   0   0");
+  // The flat test pattern gives the cycles nothing to converge to: one cycle.
+  const std::string cycles = "\n 20  0.10";
+  const std::size_t c = text.find(cycles);
+  if (c != std::string::npos) text.replace(c, cycles.size(), "\n  1  0.10");
   if (!from.empty()) {
     const std::size_t f = text.find(from);
     if (f != std::string::npos) text.replace(f, from.size(), to);
@@ -110,7 +114,7 @@ TEST_F(Setup_Process, AConstantWavelengthRunGoesThroughTheSetUp) {
   const std::vector<std::string> listing = {
       " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:  1",
       " ==> INPUT/OUTPUT OPTIONS:",
-      " => Number of cycles:   20",
+      " => Number of cycles:    1",
       " => Excluded regions for Pattern#  1",
       " =>------->  PATTERN number:  1",
       "     2Thmin:      10.000000  2Thmax:     120.000000  Step:       0.020000  No. of points:   5501",

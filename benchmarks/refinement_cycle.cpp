@@ -1,0 +1,167 @@
+// The hot path of the least-squares cycle: a 6,000-point constant-wavelength pattern of two
+// phases and about 500 reflections, the reflection parameters and the point sums with their
+// normal-matrix update, with 40 and with 200 refined parameters. The parameters past the
+// profile, cell and background ones stand for structural parameters: every reflection carries
+// an intensity derivative for each of them, as a structure factor gives.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "cycle/cw_profile.h"
+#include "cycle/cycle_background.h"
+#include "cycle/lsq_cycles.h"
+#include "cycle/point_derivatives.h"
+#include "cycle/reflection_order.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "setup/reflection_code.h"
+#include "setup/setup_state.h"
+#include "shell/run_arrays.h"
+#include "shell/run_dimensions.h"
+
+namespace {
+
+using namespace tarnvale;
+
+int Own_Parameters = 0;  // parameters of the profile, cells and background
+
+void Number(float& aux, float& code, int& q) {
+  aux = static_cast<float>(++q);
+  code = 1.0f;
+}
+
+void Make_Run(int npar) {
+  Init_PCR_Defaults();
+  Reset_Setup_State();
+  Reset_Phase_Model();
+  PCR.NPATT = 1;
+  PCR.Nph = 2;
+  PCR.Pattern_Refined[1] = 1;
+  PCR.W_PAT[1] = 1.0f;
+  Run_Dimensions.MaxPOINT = 6100;
+  Run_Dimensions.MaxREFLX = 1200;
+  Run_Dimensions.MaxPARAM = 220;
+  Run_Dimensions.MaxOVERL = 1024;
+  Allocate_Dynamic_Arrays();
+  PCR_Pattern_Type& pat = PCR_Patterns[1];
+  pat.Job = 0;
+  pat.Uni = 0;
+  pat.Lambda1 = pat.Lambda2 = 1.5406f;
+  pat.Thmin = 10.0f;
+  pat.Step = 0.02f;
+  pat.NPTS = 6000;
+  pat.Thmax = pat.Thmin + pat.Step * 5999.0f;
+  pat.Constant_Step = 1;
+  pat.Wdt = 8.0f;
+  pat.AsyLim = 40.0f;
+  pat.Nba = 5;
+  pat.Nba_Sign = -1;  // Chebyshev series
+  pat.Ymax = 1.0e9f;
+  int q = 0;
+  for (int j = 1; j <= 12; ++j) {
+    pat.GLB[static_cast<std::size_t>(13 + j)] = j == 1 ? 100.0f : 1.0f;
+    Number(pat.GLB_Aux[static_cast<std::size_t>(13 + j)], pat.GLB_Code[static_cast<std::size_t>(13 + j)], q);
+  }
+  Number(pat.GLB_Aux[1], pat.GLB_Code[1], q);
+  const float cells[2][2] = {{8.05f, 11.3f}, {7.21f, 9.83f}};
+  int total = 0;
+  for (int p = 1; p <= 2; ++p) {
+    PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+    ph.Jbt = 3;
+    ph.Contrib[1] = 1;
+    ph.Npr[1] = 5;
+    const float a2 = 1.0f / (cells[p - 1][0] * cells[p - 1][0]), c2 = 1.0f / (cells[p - 1][1] * cells[p - 1][1]);
+    ph.PAR(1, 1) = 1.0f;
+    ph.PAR(3, 1) = 0.01f;
+    ph.PAR(4, 1) = -0.008f;
+    ph.PAR(5, 1) = 0.006f;
+    ph.PAR(6, 1) = ph.PAR(7, 1) = a2;
+    ph.PAR(8, 1) = c2;
+    ph.PAR(17, 1) = 0.5f;
+    ph.PAR(14, 1) = 0.02f;
+    for (int s : {1, 3, 4, 5, 6, 8, 14, 15, 17, 33, 35, 36, 37})
+      Number(ph.PAR_Aux(s, 1), ph.PAR_Code(s, 1), q);
+    ph.PAR_Aux(7, 1) = ph.PAR_Aux(6, 1);
+    ph.PAR_Code(7, 1) = 1.0f;
+    // Reflections h >= k >= 0 of two tetragonal cells up to 130 degrees.
+    std::vector<std::pair<float, std::int32_t>> list;
+    for (int h = 0; h <= 16; ++h)
+      for (int k = 0; k <= h; ++k)
+        for (int l = 0; l <= 16; ++l) {
+          if (h + k + l == 0) continue;
+          const float qq = a2 * static_cast<float>(h * h + k * k) + c2 * static_cast<float>(l * l);
+          const float s = qq * 1.5406f * 1.5406f / 4.0f;
+          if (s >= 1.0f) continue;
+          const float tt = 2.0f * std::asin(std::sqrt(s)) * 57.29578f;
+          if (tt < 11.0f || tt > 128.0f) continue;
+          std::int32_t code = 0;
+          Make_Reflection_Code(h, k, l, 1, p, code);
+          list.push_back({tt, code});
+        }
+    std::sort(list.begin(), list.end());
+    if (list.size() > 250) list.resize(250);
+    PCR.Phase_Pattern_Count[1][static_cast<std::size_t>(p)] = static_cast<int>(list.size());
+    for (const auto& e : list) {
+      ++total;
+      Refl_Arrays.IREFS(total, 1) = e.second;
+      Refl_Arrays.FF(total, 1) = 1000.0f;
+      Refl_Arrays.CORR(total, 1) = 1.0f;
+      Refl_Arrays.REFS(total, 3, 1) = 5.0f;
+    }
+  }
+  Own_Parameters = q;
+  PCR.Num_Refined = std::max(npar, q);
+  for (int i = 1; i <= pat.NPTS; ++i) {
+    Pattern_Arrays.TXV(i, 1) = pat.Thmin + pat.Step * static_cast<float>(i - 1);
+    Pattern_Arrays.Y(i, 1) = 150.0f;
+    Pattern_Arrays.VAR(i, 1) = 150.0f;
+  }
+  Prepare_CW_Ring();
+  Point_Deriv.Bind(Refined_Params.DERIV.data.data(), Run_Dimensions.MaxPARAM);
+  Set_Background_Flags(1);
+  int g = 0, l = 0;
+  for (int k = 1; k <= total; ++k) Calc_Reflection_Params_CW(k, 1, g, l);
+  Order_Reflections(1, pat.NPTS);
+}
+
+// One cycle's pattern work: background, reflection parameters, every point with its normal
+// equations.
+void Pattern_Cycle() {
+  const int npar = PCR.Num_Refined;
+  Refined_Params_Type& rp = Refined_Params;
+  for (int p = 1; p <= npar; ++p) {
+    rp.VX[p] = 0.0f;
+    std::fill_n(rp.RJAC.data.begin() + (p - 1) * rp.RJAC.extent[0], npar, 0.0f);
+  }
+  Calc_Cycle_Background(1);
+  const int nr = PCR.Phase_Pattern_Count[1][1] + PCR.Phase_Pattern_Count[1][2];
+  int g = 0, l = 0;
+  for (int k = 1; k <= nr; ++k) {
+    Calc_Reflection_Params_CW(k, 1, g, l);
+    CW_Ring_Slot& slot = CW_Slot(k, Run_Dimensions.MaxOVERL);
+    for (int q = Own_Parameters + 1; q <= npar; ++q)
+      slot.entries.push_back({q, Q_Intensity, 0.01f * slot.Intensity * static_cast<float>(q % 7 + 1)});
+  }
+  const Point_Reflections* kr = Pattern_Arrays.KR.Column(1);
+  for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) {
+    const Point_Reflections e = kr[i - 1];
+    Calc_Profile_Points_CW(i, 1, Pattern_Arrays.TXV(i, 1), e.First, e.Last);
+  }
+}
+
+void BM_Cycle_Pattern(benchmark::State& state) {
+  Make_Run(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    Pattern_Cycle();
+    benchmark::DoNotOptimize(Refined_Params.RJAC.data.data());
+  }
+  state.counters["parameters"] = PCR.Num_Refined;
+  state.counters["reflections"] = PCR.Phase_Pattern_Count[1][1] + PCR.Phase_Pattern_Count[1][2];
+}
+BENCHMARK(BM_Cycle_Pattern)->Arg(40)->Arg(200)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

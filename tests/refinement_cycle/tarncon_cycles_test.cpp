@@ -1,0 +1,112 @@
+// The console build refines the shipped example (silicon, constant-wavelength X-rays) and a
+// profile-matching form of it as processes: convergence, and the values the example's data
+// were made with (tools/make_si_example.py: zero 0.025, scale 0.011, Biso 0.60).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Tarncon_Cycles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("tarncon_cycles_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    const fs::path examples = fs::path(TARNVALE_TEST_DATA) / ".." / ".." / "docs" / "examples";
+    fs::copy_file(examples / "si.dat", dir_ / "si.dat");
+    pcr_ = Read(examples / "si.pcr");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs tarncon in the test's folder from an argument vector; returns its exit status.
+  int Run(const std::vector<std::string>& args) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+      const int in = ::open("/dev/null", O_RDONLY);
+      const int out = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(in, 0);
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+      std::string exe = TARNCON_EXE;
+      std::vector<std::string> copy = args;
+      std::vector<char*> argv{exe.data()};
+      for (std::string& a : copy) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(exe.c_str(), argv.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // The value and sigma of a listing line "<label> value sigma" of the summary.
+  static bool Value_After(const std::string& text, const std::string& label, float& value, float& sigma) {
+    const std::size_t at = text.rfind(label);
+    if (at == std::string::npos) return false;
+    std::istringstream in(text.substr(at + label.size()));
+    return static_cast<bool>(in >> value >> sigma);
+  }
+
+  fs::path dir_;
+  std::string pcr_;
+};
+
+TEST_F(Tarncon_Cycles, TheExampleRefinesToTheValuesItsDataWereMadeWith) {
+  std::ofstream(dir_ / "si.pcr") << pcr_;
+  ASSERT_EQ(Run({"si", "si.dat"}), 0) << Read(dir_ / "stdout.txt");
+  const std::string out = Read(dir_ / "stdout.txt");
+  EXPECT_NE(out.find("Convergence reached at this CYCLE"), std::string::npos) << out;
+  const std::string sum = Read(dir_ / "si.sum");
+  float zero = 0, zero_sigma = 0, scale = 0, scale_sigma = 0;
+  ASSERT_TRUE(Value_After(sum, " => Zero-point:", zero, zero_sigma)) << sum;
+  ASSERT_TRUE(Value_After(sum, " => overall scale factor :", scale, scale_sigma)) << sum;
+  EXPECT_NEAR(zero, 0.025f, 3.0f * zero_sigma + 1.0e-4f);
+  EXPECT_NEAR(scale, 0.011f, 3.0f * scale_sigma + 1.0e-6f);
+  EXPECT_NE(sum.find("Chi2:     1.0"), std::string::npos) << sum;
+}
+
+// Profile matching with a constant scale: the intensities come from the pattern, the zero and
+// the background are refined, and the run converges on the Chi2 test.
+TEST_F(Tarncon_Cycles, ProfileMatchingOfTheExampleConverges) {
+  std::string pcr = pcr_;
+  auto replace = [&](const std::string& from, const std::string& to) {
+    const std::size_t at = pcr.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    pcr.replace(at, from.size(), to);
+  };
+  replace("   1   0   0 0.0 0.0 1.0   0   0", "   1   0   0 0.0 0.0 1.0   2   0");
+  replace("                  0.00     0.00     0.00    41.00      0.00", "                  0.00     0.00     0.00     0.00      0.00");
+  replace("     1.00000     0.000     0.000", "     0.00000     0.000     0.000");
+  replace("      4    !Number of refined parameters", "      3    !Number of refined parameters");
+  std::ofstream(dir_ / "si.pcr") << pcr;
+  ASSERT_EQ(Run({"si", "si.dat"}), 0) << Read(dir_ / "stdout.txt");
+  const std::string out = Read(dir_ / "stdout.txt");
+  EXPECT_NE(out.find("Convergence reached at this CYCLE"), std::string::npos) << out;
+  const std::string sum = Read(dir_ / "si.sum");
+  float zero = 0, zero_sigma = 0;
+  ASSERT_TRUE(Value_After(sum, " => Zero-point:", zero, zero_sigma)) << sum;
+  EXPECT_NEAR(zero, 0.025f, 3.0f * zero_sigma + 1.0e-3f);
+}
+
+}  // namespace
