@@ -117,7 +117,7 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
         st.Asym_On = pat.AsyLim >= tk;
         int i1 = std::max(Point_Of(pat, tx, npts, xk - hl_w), 1);
         int i2 = std::min(Point_Of(pat, tx, npts, xk + hr_w), npts);
-        double e_sum = 0, g_sum = 0;
+        double e_sum = 0, g_sum = 0, v_sum = 0;
         for (int i = i1; i <= i2; ++i) {
           const Point_Reflections& kr = pa.KR(i, n);
           if (kr.First == 0 || Point_Skipped(kr)) continue;
@@ -140,14 +140,19 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
           const double w = static_cast<double>(om) * dx;
           e_sum += w;
           const float yc = pa.YC(i, n);
-          if (std::fabs(yc) > 1.0e-6f * pat.Ymax)
+          if (std::fabs(yc) > 1.0e-6f * pat.Ymax) {
             g_sum += w * (pa.Y(i, n) - Get_Background_Value(i, n)) / yc;
-          else
+            v_sum += w * w * std::fabs(pa.VAR(i, n)) / (static_cast<double>(yc) * yc);
+          } else {
             g_sum += w;
+          }
         }
         const float r3 = ra.REFS(k, 3, n), scale = par(1);
         const double ik = static_cast<double>(ra.FF(k, n)) * ra.CORR(k, n) * scale * r3;
         const double i_obs = std::max(1.0e-8, ik * g_sum), i_calc = std::max(1.0e-8, ik * e_sum);
+        // The shared-out observed intensity and its deviation, kept for the final reflection listing.
+        ra.FOBS(k, n) = static_cast<float>(i_obs);
+        ra.SIGM(k, n) = static_cast<float>(std::fabs(ik) * std::sqrt(v_sum));
         s_obs += i_obs;
         s_di += std::fabs(i_obs - i_calc);
         const double den = std::fabs(static_cast<double>(r3) * scale);

@@ -358,7 +358,7 @@ void Form_Factor_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
     for (int k = 13; k <= PCR_Max_Atom_Parameters; ++k) {
       shift[static_cast<std::size_t>(k)] = sigma[static_cast<std::size_t>(k)] = 0.0f;
       const int i = Parameter_Number(atom.Atom_Aux[static_cast<std::size_t>(k)]);
-      if (i <= 0) continue;
+      if (!Valid_Parameter(i)) continue;
       const float m = atom.Atom_Codes[static_cast<std::size_t>(k)];
       float d = PCR.R_an * m * Refined_Params.VX[i];
       float sg = Refined_Sigma(i, m);
@@ -508,7 +508,7 @@ void Restraint_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
 }  // namespace
 
 float Refined_Sigma(int i, float m) {
-  if (i <= 0) return 0.0f;
+  if (i <= 0 || i > Refined_Params.RJAC.extent[0]) return 0.0f;
   return std::fabs(m * std::sqrt(std::fabs(Refined_Params.RJAC(i, i))));
 }
 
@@ -530,7 +530,7 @@ void Record_Refined_Value(int i, float value, float sigma, float shift, float m)
 void Update_Refined_Value(float& value, int i, float m, float r, float& shift, float& sigma) {
   shift = 0.0f;
   sigma = 0.0f;
-  if (i <= 0) return;
+  if (!Valid_Parameter(i)) return;
   sigma = Refined_Sigma(i, m);
   shift = Shift_Refined_Value(value, r, m, i, Cycle_Work.NPOUT);
   Record_Refined_Value(i, value, sigma, shift, m);

@@ -35,7 +35,7 @@ struct Cell_Copy {
 
 float Covariance(const PCR_Atom_Type& atom, int s, int t) {
   const int p = Number(atom.Atom_Aux[static_cast<std::size_t>(s)]), q = Number(atom.Atom_Aux[static_cast<std::size_t>(t)]);
-  if (p <= 0 || q <= 0) return 0.0f;
+  if (!Valid_Parameter(p) || !Valid_Parameter(q)) return 0.0f;
   return atom.Atom_Codes[static_cast<std::size_t>(s)] * atom.Atom_Codes[static_cast<std::size_t>(t)] * Refined_Params.RJAC(p, q);
 }
 
@@ -107,7 +107,7 @@ void Domain_Populations(PCR_Phase_Type& ph, int& NPOUT, bool listing, bool summa
   for (int j = 1; j <= n; ++j) {
     for (int k = 1; k <= 2; ++k) {
       const int p = Number(d.Dom_Pop_Par[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)]);
-      if (p <= 0) continue;
+      if (!Valid_Parameter(p)) continue;
       const float m = d.Dom_Pop_Code[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
       float& value = d.Dom_Pop[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
       sigma[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)] = m * std::sqrt(std::fabs(Refined_Params.RJAC(p, p)));
@@ -342,7 +342,7 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
         const int p = Number(atom.Atom_Aux[static_cast<std::size_t>(s)]);
         MOM_SHIFT[static_cast<std::size_t>(s)] = 0.0f;
         MOM_SIG[static_cast<std::size_t>(s)] = 0.0f;
-        if (p <= 0) continue;
+        if (!Valid_Parameter(p)) continue;
         const float m = atom.Atom_Codes[static_cast<std::size_t>(s)];
         float& value = v[static_cast<std::size_t>(s)];
         MOM_SIG[static_cast<std::size_t>(s)] = Refined_Sigma(p, m);
@@ -571,7 +571,7 @@ void List_Cycle_Moments(int Nat, int phase, int first, int& NPOUT, int spherical
         for (int k = 0; k < 3; ++k) {
           M[static_cast<std::size_t>(k)] += mode.Coeff * A * P[k] * L[k];
           // The variance of c A P L with A's variance m^2 RJAC(p, p).
-          if (p > 0) var[k] += static_cast<double>(m) * m * std::fabs(Refined_Params.RJAC(p, p)) * std::pow(mode.Coeff * P[k] * L[k], 2);
+          if (Valid_Parameter(p)) var[k] += static_cast<double>(m) * m * std::fabs(Refined_Params.RJAC(p, p)) * std::pow(mode.Coeff * P[k] * L[k], 2);
         }
       }
       const Vec3f sigma{static_cast<float>(std::sqrt(var[0])), static_cast<float>(std::sqrt(var[1])), static_cast<float>(std::sqrt(var[2]))};

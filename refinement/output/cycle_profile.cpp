@@ -370,7 +370,7 @@ void List_Cycle_Profile_Parameters(int pattern, int phase, int& NPOUT, bool list
   // Step 1: every slot.
   for (int k = 1; k <= PCR_Max_Profile_Parameters; ++k) {
     const int i = Parameter_Number(PAR_Aux(phase, k, pattern));
-    if (i <= 0) {
+    if (!Valid_Parameter(i)) {
       w.PAR_SIG[static_cast<std::size_t>(k)] = 0.0f;
       w.PAR_SHIFT[static_cast<std::size_t>(k)] = 0.0f;
       continue;
@@ -408,7 +408,7 @@ void List_Cycle_Profile_Parameters(int pattern, int phase, int& NPOUT, bool list
         const int i = Parameter_Number(ph.Magnetic.Kvec_Par[static_cast<std::size_t>(j)][static_cast<std::size_t>(c)]);
         float& shift = w.Kvec_Shift[static_cast<std::size_t>(j)][static_cast<std::size_t>(c)];
         float& sigma = w.Kvec_Sigma[static_cast<std::size_t>(j)][static_cast<std::size_t>(c)];
-        if (i <= 0) {
+        if (!Valid_Parameter(i)) {
           shift = sigma = 0.0f;
           continue;
         }
