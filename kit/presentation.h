@@ -59,6 +59,13 @@ void Pg_Axes_Through(double x, double y);
 void Pg_Y_Scale_Right(std::string_view option = "TN");
 void Pg_Grid_Lines(int axis, int option = 1);
 void Pg_Scale_Decimals(int decimals);
+// Gaps between the plot area (or its axis) and item 1 the title, 2 the x title, 3 the y title, 4
+// the x scale's numbers, 5 the y scale's numbers, in character heights (negative: the kit's own);
+// tick lengths as factors of the kit's (x, y); sizes of the scales' numbers, of the axis titles
+// and of the z scale's numbers as factors of the current font (0 or less: 1).
+void Pg_Spacing(int item, float value);
+void Pg_Tick_Length(float x_factor, float y_factor);
+void Pg_Character_Sizes(float numbers, float titles, float third = 1);
 // Clipping of curves, markers and error bars to the plot area: option "P" (as at the start), any
 // other none.
 void Pg_Clipping(std::string_view option);
