@@ -334,6 +334,43 @@ TEST(Read_Pattern_Data_Death, Broken_Files_Stop_The_Run) {
   }
 }
 
+// Every reader checks the point limit before it stores a point beyond it.
+TEST(Read_Pattern_Data_Death, Every_Format_Refuses_More_Points_Than_The_Run_Holds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::vector<std::pair<const char*, int>> files = {
+      {"free.dat", 0},     {"ka7old.dat", 1},   {"code2.dat", 2},     {"code3.dat", 3},    {"nls.dat", 4},
+      {"pb5.dat", 5},      {"ka7.dat", 6},      {"code7.dat", 7},     {"dmc.dat", 8},      {"pattern.uxd", 9},
+      {"pattern.xys", 10}, {"timevar.dat", 11}, {"std.gsa", 12},      {"esd.gsa", 12},     {"alt.gsa", 12},
+      {"pattern.csv", 13}, {"pattern.udf", 13}, {"pattern.xrdml", 13}, {"pattern.jcp", 13}, {"code-4.dat", -4},
+      {"banks.isis", 14}};
+  quellix::messages::Message_Backend backend = quellix::messages::Console_Backend();
+  backend.Show_Box = [](quellix::messages::Box_Kind, std::string_view, std::string_view text) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+  };
+  quellix::messages::Set_Message_Backend(backend);
+  for (const auto& [file, ins] : files) {
+    SCOPED_TRACE(std::string(file) + " code " + std::to_string(ins));
+    Set_Up_Run(1, Fixture(file), ins, 10);
+    EXPECT_EXIT(Read_Pattern_Data(1), ::testing::ExitedWithCode(Exit_Stopped), "Too many points");
+  }
+}
+
+// A counts line of any length is read whole.
+TEST(Read_Pattern_Data, Long_Xrdml_Counts_Line_Is_Read_Whole) {
+  constexpr int n = 60000;  // about 300 000 characters on one line
+  std::string counts;
+  for (int i = 0; i < n; ++i) counts += std::to_string(1000 + i % 7) + " ";
+  const std::string path = quellix::testing_support::Unique_Temp_Path("long", ".xrdml");
+  std::ofstream(path) << "<xrdMeasurement>\n<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10.0</startPosition>\n"
+                         "<endPosition>69.999</endPosition>\n<intensities unit=\"counts\">"
+                      << counts << "</intensities>\n</xrdMeasurement>\n";
+  Set_Up_Run(1, path, 13, 70000);
+  Read_Pattern_Data(1);
+  ASSERT_EQ(PCR_Patterns[1].NPTS, n);
+  EXPECT_FLOAT_EQ(Y(n), static_cast<float>(1000 + (n - 1) % 7));
+  EXPECT_NEAR(TXV(n), 69.999f, 1e-3);
+}
+
 TEST(Read_Pattern_Data, Short_Banks_And_Failed_Lines_Give_The_Points_Read) {
   // A GSAS bank that ends before NCHAN: NPTS counts what was read.
   const std::string gsas = quellix::testing_support::Unique_Temp_Path("short", ".gsa");

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -164,6 +165,47 @@ TEST_F(Final_Process, SimulatedPatternAndNewControlFileReadBackThroughTheSuiteRe
   std::filesystem::copy_file("sim.new", "again.pcr");
   EXPECT_EQ(Run_Tarncon({"again"}), 0) << Read("stdout.txt");
   EXPECT_NE(Read("again.out").find(" => PCR file code: again"), std::string::npos);
+}
+
+TEST_F(Final_Process, RefinedPeaksGetTheirObservedIntensitiesInTheListingAndTheHklFile) {
+  std::string pcr = Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.pcr");
+  const std::string flags = "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0";
+  pcr.replace(pcr.find(flags), flags.size(), "   0   0   1   0   2   0   4   0   0   1   0   1   0   4   0   0   0");
+  pcr.replace(pcr.find("   120.0000   0.000"), 19, "    60.0000   0.000");
+  std::ofstream("si.pcr") << pcr;
+  {
+    // Three silicon peaks on a flat background.
+    std::ofstream dat("si.dat");
+    dat << "10.0 0.02 60.0\n";
+    for (int i = 0; i < 2501; ++i) {
+      const double x = 10.0 + 0.02 * i;
+      double y = 120.0;
+      for (const auto& [c, a] : {std::pair{28.44, 2000.0}, std::pair{47.30, 1500.0}, std::pair{56.12, 900.0}})
+        y += a * std::exp(-4.0 * std::log(2.0) * (x - c) * (x - c) / 0.01);
+      dat << static_cast<int>(y) << ((i % 10 == 9) ? "\n" : " ");
+    }
+    dat << "\n";
+  }
+  ASSERT_EQ(Run_Tarncon({"si", "si.dat"}), 0) << Read("stdout.txt");
+  const auto hkl = Lines(Read("si.hkl"));
+  ASSERT_GE(hkl.size(), 5u);
+  double observed = 0.0;
+  for (std::size_t i = 4; i < hkl.size(); ++i) {
+    int h = 0, k = 0, l = 0, code = 0;
+    float iobs = 0, sigma = 0, a = 0, b = 0, c = 0;
+    ASSERT_EQ(quellix::system::Read_Format(hkl[i], hkl[2], h, k, l, iobs, sigma, code, a, b, c), 0);
+    EXPECT_GE(iobs, 0.0f);
+    EXPECT_GE(sigma, 0.0f);
+    observed += iobs;
+  }
+  EXPECT_GT(observed, 0.0);
+  // The Bragg R-factor of the results file is a percentage of the observed intensity.
+  const auto rpa = Lines(Read("si.rpa"));
+  ASSERT_GE(rpa.size(), 2u);
+  float rb = -1, rf = -1;
+  std::istringstream(rpa[rpa.size() - 2].substr(5)) >> rb >> rf;
+  EXPECT_GE(rb, 0.0f);
+  EXPECT_LT(rb, 100.0f);
 }
 
 }  // namespace

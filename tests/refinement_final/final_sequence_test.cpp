@@ -282,5 +282,20 @@ TEST_F(Final_Sequence, MultcellOfTheCellLineSetsTheMagneticCellOfTheSimpleMagnet
   }
 }
 
+TEST_F(Final_Sequence, TwelvePhasesGiveScenesNamedWithBothDigitsAndAllUnitsClosed) {
+  PCR.Nph = 12;
+  for (int k = 1; k <= 12; ++k) {
+    Set_Phase(k, "P 1", 4.0f);
+    PCR_Phases[static_cast<std::size_t>(k)].Phase_Name = "Phase " + std::to_string(k);
+  }
+  Write_Phase_Structure_Files(1);
+  for (int k = 1; k <= 12; ++k) {
+    EXPECT_FALSE(quellix::system::Is_Unit_Connected(130 + k)) << k;
+    const auto lines = Lines_Of(File("run" + std::to_string(k) + ".orx"));
+    ASSERT_GE(lines.size(), 2u) << k;
+    EXPECT_EQ(lines[1], "!Title: Phase " + std::to_string(k));
+  }
+}
+
 }  // namespace
 }  // namespace tarnvale::testing
