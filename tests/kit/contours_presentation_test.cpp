@@ -567,6 +567,34 @@ TEST_F(Presentation, SpacingTickLengthAndCharacterSizes) {
   Pg_X_Scale("T");
   EXPECT_TRUE(tick_at(0.018));
   Pg_Tick_Length(1, 1);
+
+  // Y titles by their two-letter options: place along the axis, stacked or turned, or none.
+  struct Box {
+    int Top = -1, Bottom = -1;
+  };
+  auto y_title = [&](const char* option) {
+    Window_Clear(White);
+    IGrColourN(Black);
+    Pg_Y_Label("Pattern", option);
+    Box b;
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < static_cast<int>(0.1 * width_); ++x)
+        if (Channel_Distance(kt::Pixel(0, x, y), Black) < 120) {
+          if (b.Top < 0) b.Top = y;
+          b.Bottom = y;
+          break;
+        }
+    return b;
+  };
+  EXPECT_EQ(y_title("--").Top, -1);
+  const Box top = y_title("T9"), centre = y_title("C9"), bottom = y_title("BR"), stacked = y_title("CV");
+  ASSERT_GE(top.Top, 0);
+  ASSERT_GE(bottom.Top, 0);
+  const int area_top = static_cast<int>(0.1 * height_), area_bottom = static_cast<int>(0.9 * height_);
+  EXPECT_NEAR(top.Top, area_top, 0.05 * height_);        // its end at the top of the axis
+  EXPECT_NEAR(bottom.Bottom, area_bottom, 0.05 * height_);  // its start at the bottom
+  EXPECT_NEAR((centre.Top + centre.Bottom) / 2.0, height_ / 2.0, 0.05 * height_);
+  EXPECT_GT(stacked.Bottom - stacked.Top, centre.Bottom - centre.Top);  // letters one under another
 }
 
 TEST_F(Presentation, CurvesBarsAndSlicesWhereTheirUnitsSay) {
