@@ -128,3 +128,24 @@ TEST_F(Tarncon_Rewrite, AutOneWritesTheSymmetryConstrainedCodes) {
 
 }  // namespace
 }  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+using Tarncon_Failure = testing_support::Writer_Round_Trip;
+
+TEST_F(Tarncon_Failure, AControlFileThatCannotBeWrittenFailsTheRun) {
+  std::string text = Example("si.pcr");
+  const std::size_t at = text.find('\n', text.find("!Ipr Ppl Ioc Mat Pcr")) + 1;
+  text.replace(at + 16, 4, "   2");
+  Write("si.pcr", text);
+  Write("si.dat", Example("si.dat"));
+  // A directory where the .new copy should go.
+  std::filesystem::create_directories("si.new/inside");
+  EXPECT_EQ(Run_Tarncon({"si", "si.dat"}), Exit_Stopped);
+  EXPECT_NE(Read("stdout.txt").find(" => Error opening file: si.new"), std::string::npos) << Read("stdout.txt");
+  EXPECT_EQ(Read("si.pcr"), text);
+}
+
+}  // namespace
+}  // namespace tarnvale
