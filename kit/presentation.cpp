@@ -1036,15 +1036,35 @@ void IPgSurf3Data(const std::vector<float>& z, int nx, int ny) {
     for (int i = 0; i + 1 < nx; ++i)
       order.emplace_back(-View_Depth(s.Units[0] + (i + 0.5) * sx, s.Units[1] + (j + 0.5) * sy), i + nx * j);
   std::sort(order.begin(), order.end());
-  const int fill = Colour_Of(Style(1).Colour1 != 0 ? Style(1).Colour1 : 0xFFFFFF), edge = Colour_Of(Style(1).Colour2);
+  // One data set: its colour with edges in its second colour. Several: each cell in the colour of
+  // its mean height's band (two sets: Graded_Colours bands from set 1's colour to set 2's; more:
+  // one band per set), the lattice in palette slot 0's colour.
+  const int sets = static_cast<int>(s.Styles.size());
+  std::vector<int> bands;
+  if (sets == 2) {
+    const int low = Colour_Of(Style(1).Colour1), high = Colour_Of(Style(2).Colour1);
+    for (int k = 0; k < Graded_Colours; ++k) bands.push_back(Graded(low, high, k, Graded_Colours));
+  } else if (sets > 2) {
+    for (int k = 1; k <= sets; ++k) bands.push_back(Colour_Of(Style(k).Colour1));
+  }
+  const int fill = Colour_Of(Style(1).Colour1 != 0 ? Style(1).Colour1 : 0xFFFFFF);
+  const int edge = bands.empty() ? Colour_Of(Style(1).Colour2) : Palette_Get(0);
+  const double z_span = s.Z[1] - s.Z[0];
   Batch b(t);
   for (const auto& [depth, cell] : order) {
     const int i = cell % nx, j = cell / nx;
+    int colour = fill;
+    if (!bands.empty()) {
+      const double mean = 0.25 * (z[i + nx * j] + z[i + 1 + nx * j] + z[i + 1 + nx * (j + 1)] + z[i + nx * (j + 1)]);
+      const double f = z_span != 0 ? (mean - s.Z[0]) / z_span : 0.0;
+      const int n = static_cast<int>(bands.size());
+      colour = bands[std::clamp(static_cast<int>(std::floor(f * n)), 0, n - 1)];
+    }
     const QPointF p[4] = {View_Pixel(t, s.Units[0] + i * sx, s.Units[1] + j * sy, z[i + nx * j]),
                           View_Pixel(t, s.Units[0] + (i + 1) * sx, s.Units[1] + j * sy, z[i + 1 + nx * j]),
                           View_Pixel(t, s.Units[0] + (i + 1) * sx, s.Units[1] + (j + 1) * sy, z[i + 1 + nx * (j + 1)]),
                           View_Pixel(t, s.Units[0] + i * sx, s.Units[1] + (j + 1) * sy, z[i + nx * (j + 1)])};
-    b.Colour(fill);
+    b.Colour(colour);
     b.Painter().setPen(Qt::NoPen);
     b.Painter().drawPolygon(p, 4);
     if (Recording().Open) Record_Pixels(Display_Item::Area, t, QPolygonF(QList<QPointF>(p, p + 4)));

@@ -125,6 +125,10 @@ void Pg_XYZ_Plot(int set, const std::vector<float>& x, const std::vector<float>&
 void Pg_Walls_3D(int option, int colour1, int colour2, int colour3);
 void Pg_Frame_3D();
 void Pg_Z_Scale(std::string_view option = "TN");
+// The surface: with one data set in its colour, edges in its second colour; with two, each cell
+// in one of Graded_Colours bands of its height from set 1's colour to set 2's; with more, in the
+// colour of the set whose band its height falls in; with several sets the lattice takes palette
+// slot 0's colour.
 void IPgSurf3Data(const std::vector<float>& z, int nx, int ny);
 void Pg_Contour_Relief(const std::vector<float>& z, int nx, int ny, const std::vector<float>& levels, int nlev);
 

@@ -734,6 +734,39 @@ TEST_F(Presentation, SurfaceAndReliefDrawInsideThePlotArea) {
     for (int py = 0; py < height_; py += 2) lines += kt::Pixel(0, px, py) != White;
   EXPECT_GT(lines, 20);
   IPgSurf3Data({1, 2}, 2, 2);  // a grid smaller than it says: refused
+
+  // Several data sets colour the cells by height, the lattice in palette slot 0's colour.
+  const int m = 12;
+  std::vector<float> ramp(m * m);
+  for (int j = 0; j < m; ++j)
+    for (int i = 0; i < m; ++i) ramp[i + m * j] = static_cast<float>(i) / (m - 1);
+  IPgUnitsZ(0, 1);
+  auto colours_seen = [&](const std::vector<int>& wanted) {
+    std::vector<int> seen(wanted.size(), 0);
+    for (int px = 0; px < width_; px += 2)
+      for (int py = 0; py < height_; py += 2)
+        for (std::size_t k = 0; k < wanted.size(); ++k) seen[k] += kt::Pixel(0, px, py) == wanted[k];
+    return seen;
+  };
+  const int lattice = 0x00FFFF;
+  Palette_Colour(0, lattice);
+  Window_Clear(White);
+  Pg_New_Plot(8, 3, m * m);
+  Pg_Style(1, 0, 0, 0, Red, Red);
+  Pg_Style(2, 0, 0, 0, Green, Green);
+  Pg_Style(3, 0, 0, 0, Blue, Blue);
+  IPgSurf3Data(ramp, m, m);
+  for (int n : colours_seen({Red, Green, Blue, lattice})) EXPECT_GT(n, 10);
+  Window_Clear(White);
+  Pg_New_Plot(8, 2, m * m);
+  Pg_Style(1, 0, 0, 0, Blue, 0);
+  Pg_Style(2, 0, 0, 0, Red, 0);
+  IPgSurf3Data(ramp, m, m);
+  const std::vector<int> ends = colours_seen({Blue, Red, Green});
+  EXPECT_GT(ends[0], 10);  // the lowest band in set 1's colour
+  EXPECT_GT(ends[1], 10);  // the highest in set 2's
+  EXPECT_EQ(ends[2], 0);
+  Palette_Colour(0, White);
 }
 
 TEST(Gridding, ScatteredPointsOntoAGrid) {
