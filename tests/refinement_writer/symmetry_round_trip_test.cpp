@@ -456,6 +456,9 @@ TEST_F(Writer_Numeric, NumericOperatorsWithACentringCopy) {
                      "  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0\n  1.0 2.0 3.0 4.0 5.0 6.0\n  0 0 0 0 0 0\n";
   const std::string written = Round_Trip("numeric", head + phase);
   EXPECT_NE(written.find("  -1   0   0   0  -1   0   0   0  -1    0.250000\n"), std::string::npos) << written;
+  // The copy by the centring is kept once: two operators written, and counted.
+  EXPECT_NE(written.find("!Nsym Cen Laue MagMat\n   2   1   1   1\n"), std::string::npos) << written;
+  EXPECT_EQ(written.find("    0.500000   0   1   0    0.500000"), std::string::npos);
 }
 
 }  // namespace
