@@ -407,6 +407,11 @@ void WGrTextFont(int family, int style, float width, float height) {
   if (height > 0) s.Char_Height = height;
 }
 
+void Text_Font_Size(float& width, float& height) {
+  width = Pen().Char_Width;
+  height = Pen().Char_Height;
+}
+
 void Text_Justify(char justify) {
   // The letters, or the codes 0 left, 1 centre, 2 right.
   const char j = justify == 1 ? 'C' : justify == 2 ? 'R' : static_cast<char>(std::toupper(static_cast<unsigned char>(justify)));

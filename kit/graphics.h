@@ -63,6 +63,8 @@ double Graphics_Info(int item);
 // normal, 1 bold, 2 italic, 3 bold italic), character width and height as fractions of the
 // graphics area (zero or negative keeps the value).
 void WGrTextFont(int family = 0, int style = -1, float width = 0.f, float height = 0.f);
+// The current character width and height (fractions of the graphics area).
+void Text_Font_Size(float& width, float& height);
 // Justification 'L', 'C' or 'R' (or 0, 1, 2) about the point; angle in degrees anticlockwise.
 void Text_Justify(char justify);
 void Text_Angle(float degrees);

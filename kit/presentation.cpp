@@ -44,7 +44,13 @@ struct Pg_State {
   bool Right_Axis = false;             // the right y axis placed at an x value
   double Right_Value = 0;
   std::vector<float> Pie_Shares;      // per cent of each slice of the last pie
-  float Number_Angle[3] = {0, 0, 0};  // text angle of the numbers of the x, y and z axes
+  float Number_Angle[3] = {0, 0, 0};
+  // Gaps between the plot area (or axis) and the title, x title, y title, x numbers and y numbers
+  // in character heights (negative: the kit's own places); tick lengths as factors; the sizes of
+  // the scales' numbers, the axis titles and the z numbers as factors of the current font.
+  float Spacing[5] = {-1, -1, -1, -1, -1};
+  float Tick_Factor[2] = {1, 1};
+  float Char_Scale[3] = {1, 1, 1};  // text angle of the numbers of the x, y and z axes
   bool Walls = false;                // walls of the 3-D box (option 4) in three colours
   int Wall_Colours[3] = {0x808080, 0xA0A0A0, 0xC0C0C0};
   float Key_Area[4] = {1, 1, 0, 0};  // x1 > x2: the default key place, right of the plot area
@@ -150,6 +156,32 @@ void Text_At_Fraction(const Drawing_Target& t, double fx, double fy, std::string
   Draw_Text(gx, gy, text);
 }
 
+// The current font scaled by a factor for as long as it lives.
+class Scaled_Font {
+ public:
+  explicit Scaled_Font(float factor) {
+    Text_Font_Size(width_, height_);
+    if (factor > 0 && factor != 1) WGrTextFont(0, -1, width_ * factor, height_ * factor);
+  }
+  ~Scaled_Font() { WGrTextFont(0, -1, width_, height_); }
+  Scaled_Font(const Scaled_Font&) = delete;
+  Scaled_Font& operator=(const Scaled_Font&) = delete;
+  float Height() const {
+    float w, h;
+    Text_Font_Size(w, h);
+    return h;
+  }
+
+ private:
+  float width_ = 0, height_ = 0;
+};
+
+// The gap of spacing item k (from 0) in fractions of the target, or the kit's own when unset.
+double Gap(int k, double own, float char_height) {
+  const float spacing = Pg().Spacing[k];
+  return spacing < 0 ? own : (spacing + 0.5) * char_height;
+}
+
 std::string Number_Text(double v) {
   char buffer[48];
   const int decimals = Pg().Decimals;
@@ -190,7 +222,7 @@ void Draw_Scale(bool x_axis, const std::vector<double>& values, std::string_view
   {
     Batch batch(t);
     batch.Colour(colour);
-    const double length = 0.012;
+    const double length = 0.012 * s.Tick_Factor[which];
     for (double v : values) {
       double fx, fy;
       To_Fraction(x_axis ? v : s.Units[0], x_axis ? s.Units[1] : v, fx, fy);
@@ -201,13 +233,15 @@ void Draw_Scale(bool x_axis, const std::vector<double>& values, std::string_view
   if (!numbers) return;
   Text_Justify(x_axis ? 'C' : 'R');
   Text_Angle(s.Number_Angle[which]);
+  const Scaled_Font font(s.Char_Scale[0]);
+  const double gap = x_axis ? Gap(3, 0.035, font.Height()) : Gap(4, 0.01, font.Height());
   for (double v : values) {
     double fx, fy;
     To_Fraction(x_axis ? v : s.Units[0], x_axis ? s.Units[1] : v, fx, fy);
     if (x_axis) {
-      Text_At_Fraction(t, fx, base - 0.035, Number_Text(v));
+      Text_At_Fraction(t, fx, base - gap, Number_Text(v));
     } else {
-      Text_At_Fraction(t, base - 0.01, fy, Number_Text(v));
+      Text_At_Fraction(t, base - gap, fy, Number_Text(v));
     }
   }
   Text_Angle(0);
@@ -440,6 +474,8 @@ void Pg_Axes_Through(double x, double y) {
 
 namespace {
 bool Label_Place(std::string_view option, double position, double& along);
+bool Upright_Place(std::string_view option, double position, double& along, char& turn);
+void Upright_Text(const Drawing_Target& t, double fx, double fy, std::string_view text, char turn, double along);
 }  // namespace
 
 void Pg_Clipping(std::string_view option) { Pg().Clip = option.find_first_of("Pp") != std::string_view::npos; }
@@ -449,14 +485,34 @@ void Pg_Z_Label(std::string_view text, std::string_view option, double position)
   double along;
   if (t.Image == nullptr || !Label_Place(option, position, along)) return;
   const Pg_State& s = Pg();
-  // Left of the box's upright edge at the lower x and y corner, upright with option "V".
+  char turn = 'H';
+  Upright_Place(option, position, along, turn);
+  // Left of the box's upright edge at the lower x and y corner; level unless the option turns it.
   const QPointF p = View_Pixel(t, s.Units[0], s.Units[1], s.Z[0] + along * (s.Z[1] - s.Z[0]));
-  const bool upright = option.find_first_of("Vv") != std::string_view::npos;
-  Text_Justify(upright ? 'C' : 'R');
-  Text_Angle(upright ? 90.f : 0.f);
-  Text_At_Fraction(t, (p.x() - 0.07 * t.Image->width()) / t.Image->width(), 1.0 - p.y() / t.Image->height(), text);
-  Text_Angle(0);
-  Text_Justify('L');
+  const Scaled_Font font(s.Char_Scale[1]);
+  const double fx = (p.x() - 0.07 * t.Image->width()) / t.Image->width(), fy = 1.0 - p.y() / t.Image->height();
+  if (turn == 'H') {
+    Text_Justify('R');
+    Text_At_Fraction(t, fx, fy, text);
+    Text_Justify('L');
+  } else {
+    Upright_Text(t, fx, fy, text, turn, 0.5);
+  }
+}
+
+void Pg_Spacing(int item, float value) {
+  if (item >= 1 && item <= 5) Pg().Spacing[item - 1] = value;
+}
+
+void Pg_Tick_Length(float x_factor, float y_factor) {
+  Pg().Tick_Factor[0] = x_factor > 0 ? x_factor : 1;
+  Pg().Tick_Factor[1] = y_factor > 0 ? y_factor : 1;
+}
+
+void Pg_Character_Sizes(float numbers, float titles, float third) {
+  Pg().Char_Scale[0] = numbers > 0 ? numbers : 1;
+  Pg().Char_Scale[1] = titles > 0 ? titles : 1;
+  Pg().Char_Scale[2] = third > 0 ? third : 1;
 }
 
 void Pg_Scale_Decimals(int decimals) { Pg().Decimals = decimals < 0 ? -1 : decimals; }
@@ -493,7 +549,9 @@ void Pg_Title(std::string_view text, char placement) {
   if (p == 'N') return;  // no title
   Text_Justify(p == 'L' ? 'L' : p == 'R' ? 'R' : 'C');
   const double fx = p == 'L' ? s.Area[0] : p == 'R' ? s.Area[2] : (s.Area[0] + s.Area[2]) / 2;
-  Text_At_Fraction(t, fx, s.Area[3] + 0.04, text);
+  float w, h;
+  Text_Font_Size(w, h);
+  Text_At_Fraction(t, fx, s.Area[3] + Gap(0, 0.04, h), text);
   Text_Justify('L');
 }
 
@@ -518,20 +576,61 @@ void Pg_X_Label(std::string_view text, std::string_view option, double position)
   if (t.Image == nullptr || !Label_Place(option, position, along)) return;
   const Pg_State& s = Pg();
   Text_Justify(along < 0.25 ? 'L' : along > 0.75 ? 'R' : 'C');
-  Text_At_Fraction(t, s.Area[0] + along * (s.Area[2] - s.Area[0]), s.Area[1] - 0.08, text);
+  const Scaled_Font font(s.Char_Scale[1]);
+  Text_At_Fraction(t, s.Area[0] + along * (s.Area[2] - s.Area[0]), s.Area[1] - Gap(1, 0.08, font.Height()), text);
   Text_Justify('L');
 }
+
+namespace {
+
+// The option of a label on an upright axis: "--" or "N" none; T, C or B its place (top, centre,
+// bottom); V letters stacked, R turned a quarter clockwise, 9 a quarter anticlockwise (the kit's
+// way when none is given: 'H' for level where the caller wants that).
+bool Upright_Place(std::string_view option, double position, double& along, char& turn) {
+  if (option.find_first_of("Nn-") != std::string_view::npos) return false;
+  along = 0.5;
+  if (option.find_first_of("Tt") != std::string_view::npos) along = 1.0;
+  if (option.find_first_of("Bb") != std::string_view::npos) along = 0.0;
+  if (position >= 0 && position <= 1) along = position;
+  if (option.find_first_of("Vv") != std::string_view::npos) turn = 'V';
+  if (option.find_first_of("Rr") != std::string_view::npos) turn = 'R';
+  if (option.find('9') != std::string_view::npos) turn = '9';
+  return true;
+}
+
+// Text along an upright line through (fx, fy), placed by along (0 its start at the point, 1 its
+// end there): stacked letters, or the line turned either way.
+void Upright_Text(const Drawing_Target& t, double fx, double fy, std::string_view text, char turn, double along) {
+  float w, h;
+  Text_Font_Size(w, h);
+  if (turn == 'V') {
+    const double step = 1.2 * h;
+    const double top = fy + (1 - along) * step * static_cast<double>(text.size()) - step / 2;
+    Text_Justify('C');
+    for (std::size_t k = 0; k < text.size(); ++k) Text_At_Fraction(t, fx, top - step * k, text.substr(k, 1));
+    Text_Justify('L');
+    return;
+  }
+  // Turned anticlockwise the text reads upwards, so its start is at the bottom; clockwise downwards.
+  const bool up = turn != 'R';
+  const double a = up ? along : 1 - along;
+  Text_Justify(a < 0.25 ? 'L' : a > 0.75 ? 'R' : 'C');
+  Text_Angle(up ? 90.f : -90.f);
+  Text_At_Fraction(t, fx, fy, text);
+  Text_Angle(0);
+  Text_Justify('L');
+}
+
+}  // namespace
 
 void Pg_Y_Label(std::string_view text, std::string_view option, double position) {
   Drawing_Target t = Current_Target();
   double along;
-  if (t.Image == nullptr || !Label_Place(option, position, along)) return;
+  char turn = '9';
+  if (t.Image == nullptr || !Upright_Place(option, position, along, turn)) return;
   const Pg_State& s = Pg();
-  Text_Justify(along < 0.25 ? 'L' : along > 0.75 ? 'R' : 'C');
-  Text_Angle(90);
-  Text_At_Fraction(t, s.Area[0] - 0.09, s.Area[1] + along * (s.Area[3] - s.Area[1]), text);
-  Text_Angle(0);
-  Text_Justify('L');
+  const Scaled_Font font(s.Char_Scale[1]);
+  Upright_Text(t, s.Area[0] - Gap(2, 0.09, font.Height()), s.Area[1] + along * (s.Area[3] - s.Area[1]), text, turn, along);
 }
 
 void Pg_Axis_Position(int axis, double value) {
@@ -916,6 +1015,7 @@ void Pg_Z_Scale(std::string_view option) {
   if (!numbers) return;
   Text_Justify('R');
   Text_Angle(s.Number_Angle[2]);
+  const Scaled_Font font(s.Char_Scale[2]);
   for (double v : values) {
     const QPointF p = View_Pixel(t, s.Units[0], s.Units[1], v);
     Text_At_Fraction(t, (p.x() - 1.5 * length) / t.Image->width(), 1.0 - p.y() / t.Image->height(), Number_Text(v));
@@ -936,15 +1036,35 @@ void IPgSurf3Data(const std::vector<float>& z, int nx, int ny) {
     for (int i = 0; i + 1 < nx; ++i)
       order.emplace_back(-View_Depth(s.Units[0] + (i + 0.5) * sx, s.Units[1] + (j + 0.5) * sy), i + nx * j);
   std::sort(order.begin(), order.end());
-  const int fill = Colour_Of(Style(1).Colour1 != 0 ? Style(1).Colour1 : 0xFFFFFF), edge = Colour_Of(Style(1).Colour2);
+  // One data set: its colour with edges in its second colour. Several: each cell in the colour of
+  // its mean height's band (two sets: Graded_Colours bands from set 1's colour to set 2's; more:
+  // one band per set), the lattice in palette slot 0's colour.
+  const int sets = static_cast<int>(s.Styles.size());
+  std::vector<int> bands;
+  if (sets == 2) {
+    const int low = Colour_Of(Style(1).Colour1), high = Colour_Of(Style(2).Colour1);
+    for (int k = 0; k < Graded_Colours; ++k) bands.push_back(Graded(low, high, k, Graded_Colours));
+  } else if (sets > 2) {
+    for (int k = 1; k <= sets; ++k) bands.push_back(Colour_Of(Style(k).Colour1));
+  }
+  const int fill = Colour_Of(Style(1).Colour1 != 0 ? Style(1).Colour1 : 0xFFFFFF);
+  const int edge = bands.empty() ? Colour_Of(Style(1).Colour2) : Palette_Get(0);
+  const double z_span = s.Z[1] - s.Z[0];
   Batch b(t);
   for (const auto& [depth, cell] : order) {
     const int i = cell % nx, j = cell / nx;
+    int colour = fill;
+    if (!bands.empty()) {
+      const double mean = 0.25 * (z[i + nx * j] + z[i + 1 + nx * j] + z[i + 1 + nx * (j + 1)] + z[i + nx * (j + 1)]);
+      const double f = z_span != 0 ? (mean - s.Z[0]) / z_span : 0.0;
+      const int n = static_cast<int>(bands.size());
+      colour = bands[std::clamp(static_cast<int>(std::floor(f * n)), 0, n - 1)];
+    }
     const QPointF p[4] = {View_Pixel(t, s.Units[0] + i * sx, s.Units[1] + j * sy, z[i + nx * j]),
                           View_Pixel(t, s.Units[0] + (i + 1) * sx, s.Units[1] + j * sy, z[i + 1 + nx * j]),
                           View_Pixel(t, s.Units[0] + (i + 1) * sx, s.Units[1] + (j + 1) * sy, z[i + 1 + nx * (j + 1)]),
                           View_Pixel(t, s.Units[0] + i * sx, s.Units[1] + (j + 1) * sy, z[i + nx * (j + 1)])};
-    b.Colour(fill);
+    b.Colour(colour);
     b.Painter().setPen(Qt::NoPen);
     b.Painter().drawPolygon(p, 4);
     if (Recording().Open) Record_Pixels(Display_Item::Area, t, QPolygonF(QList<QPointF>(p, p + 4)));

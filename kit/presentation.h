@@ -43,8 +43,11 @@ void Pg_X_User_Scale(const std::vector<float>& values, int n, std::string_view o
 void Pg_Y_User_Scale(const std::vector<float>& values, int n, std::string_view option = "TN");
 // Title above the plot area ('L', 'C' or 'R'; 'N' none), axis labels below and left of it.
 void Pg_Title(std::string_view text, char placement = 'C');
-// A label's option: 'L', 'C' or 'R' for its place along the axis, 'N' for none; a position from 0
-// to 1 along the axis overrides the letter.
+// The x label's option: 'L', 'C' or 'R' for its place along the axis, 'N' for none. The y label's
+// (and the z label's): "--" or 'N' none; 'T', 'C' or 'B' its place (top, centre, bottom); 'V' the
+// letters stacked, 'R' the line turned a quarter clockwise, '9' anticlockwise (the y label's
+// default; the z label is level by default). A position from 0 to 1 along the axis overrides the
+// place letter.
 void Pg_X_Label(std::string_view text, std::string_view option = "C", double position = -1);
 void Pg_Y_Label(std::string_view text, std::string_view option = "C", double position = -1);
 // Places the x axis (axis 1) at a y value, or the y axis (axis 2) at an x value, for the scales
@@ -59,11 +62,17 @@ void Pg_Axes_Through(double x, double y);
 void Pg_Y_Scale_Right(std::string_view option = "TN");
 void Pg_Grid_Lines(int axis, int option = 1);
 void Pg_Scale_Decimals(int decimals);
+// Gaps between the plot area (or its axis) and item 1 the title, 2 the x title, 3 the y title, 4
+// the x scale's numbers, 5 the y scale's numbers, in character heights (negative: the kit's own);
+// tick lengths as factors of the kit's (x, y); sizes of the scales' numbers, of the axis titles
+// and of the z scale's numbers as factors of the current font (0 or less: 1).
+void Pg_Spacing(int item, float value);
+void Pg_Tick_Length(float x_factor, float y_factor);
+void Pg_Character_Sizes(float numbers, float titles, float third = 1);
 // Clipping of curves, markers and error bars to the plot area: option "P" (as at the start), any
 // other none.
 void Pg_Clipping(std::string_view option);
-// The z axis's label beside the box's upright edge, at its place along the axis as for the x
-// label; option "V" writes it upright.
+// The z axis's label beside the box's upright edge, with an option as the y label's.
 void Pg_Z_Label(std::string_view text, std::string_view option = "C", double position = -1);
 // The text angle in degrees of the numbers of axis 1 (x), 2 (y) or 3 (z); the second value is
 // accepted.
@@ -116,6 +125,10 @@ void Pg_XYZ_Plot(int set, const std::vector<float>& x, const std::vector<float>&
 void Pg_Walls_3D(int option, int colour1, int colour2, int colour3);
 void Pg_Frame_3D();
 void Pg_Z_Scale(std::string_view option = "TN");
+// The surface: with one data set in its colour, edges in its second colour; with two, each cell
+// in one of Graded_Colours bands of its height from set 1's colour to set 2's; with more, in the
+// colour of the set whose band its height falls in; with several sets the lattice takes palette
+// slot 0's colour.
 void IPgSurf3Data(const std::vector<float>& z, int nx, int ny);
 void Pg_Contour_Relief(const std::vector<float>& z, int nx, int ny, const std::vector<float>& levels, int nlev);
 

@@ -71,11 +71,11 @@ def lowpass(name, length, pts):
     mo2 = m // 2
     z = np.zeros(mo2)
     z[:length] = y
-    spec = np.fft.rfft(z)
-    k = np.arange(spec.size)
+    spectrum = np.fft.rfft(z)
+    k = np.arange(spectrum.size)
     win = np.maximum(0.0, 1.0 - (pts * k / m) ** 2)
     win[-1] = max(0.0, 1.0 - 0.25 * pts * pts)
-    f = 0.5 * np.fft.irfft(spec * win, mo2)
+    f = 0.5 * np.fft.irfft(spectrum * win, mo2)
     print(f"filter {name} {length} {pts!r}")
     for v in y:
         print(repr(np.float32(v)).replace("np.float32(", "").replace(")", ""))

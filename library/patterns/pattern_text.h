@@ -50,7 +50,6 @@ std::string_view Tag_Value(std::string_view line, std::string_view open, std::st
 // file or the line holding "</xrdMeasurement>" (not counted); the unit is rewound afterwards.
 inline constexpr std::string_view XRDML_Counts_Tag = "<intensities unit=\"counts\">";
 inline constexpr std::string_view XRDML_Counts_End = "</intensities>";
-inline constexpr std::size_t XRDML_Line_Length = 256000;
 int Count_XRDML_Scans(int unit, std::string& line);
 
 // Adds the first sum.size() whole-number counts of one scan's text to sum; false when the text

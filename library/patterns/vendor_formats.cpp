@@ -586,7 +586,8 @@ void Read_Pattern_XRDML(int unit, Diffraction_Pattern& p) {
   constexpr std::string_view Prefix = " Error reading a profile XRDML-DATA file: ";
   std::string line;
   const int scans = Count_XRDML_Scans(unit, line);
-  auto next = [&]() { return Read_Line(unit, line, XRDML_Line_Length) == 0; };
+  // Whole lines: a counts list of any length stays on its line with its closing tag.
+  auto next = [&]() { return system::Read_Record(unit, line) == 0; };
   auto fail = [&](std::string_view what) { Set_Pattern_Error(std::string(Prefix) + std::string(what)); };
   // The four wavelength lines stand together: kAlpha1, kAlpha2, kBeta, ratio.
   for (;;) {

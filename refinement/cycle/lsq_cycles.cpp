@@ -14,6 +14,7 @@
 #include "cycle/reflection_order.h"
 #include "cycle/restraints.h"
 #include "output/cycle_listing.h"
+#include "output/orx_scene.h"
 #include "output/r_factors.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
@@ -73,6 +74,41 @@ void After_Cycle_Listing() {
     const int nw = static_cast<int>(std::lround(pat.Fourier_Window));
     Calc_Fourier_Background(n, 4 * (pat.NPTS + nw));
   }
+}
+
+// The 3-D viewer structure file of every phase after a cycle (Ls2 = 5): the run's code and the
+// phase number; a magnetic phase whose tag "magph" j appears in the title of an earlier phase is
+// written into that phase's file.
+void Write_Phase_Structure_Files() {
+  const int nph = std::min(PCR.Nph, PCR_Max_Phases);
+  const std::string code(quellix::strings::Trim_Right(Run_File_Names[1]));
+  int offset = 0;
+  for (int j = 1; j <= nph; ++j) {
+    const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(j)];
+    const int jbt = std::abs(ph.Jbt);
+    int host = 0;
+    if (jbt == 1 || jbt == 5) {
+      const std::string tag = Magnetic_Phase_Tag(j);
+      for (int i = 1; i < j && host == 0; ++i) {
+        const std::string title = quellix::strings::Fit_Text(PCR_Phases[static_cast<std::size_t>(i)].Phase_Name, 164);
+        if (title.find(tag) != std::string::npos) host = i;
+      }
+    }
+    int unit = 130 + j;
+    ORX_Write_Mode mode = 0;
+    if (host > 0) {
+      unit = 130 + host;
+      mode = host;
+    } else {
+      const std::string name = code + quellix::system::Write_Format(j <= 9 ? "(i1)" : "(i2)", j) + ".orx";
+      quellix::system::Open_Unit(unit, name, {quellix::system::File_Status::Replace, quellix::system::File_Action::Write});
+      mode = jbt == 10 ? -10 : (jbt == 1 || jbt == 5) ? -1 : 0;
+    }
+    if (quellix::system::Is_Unit_Connected(unit)) Write_ORX_File(j, offset, unit, mode);
+    offset += std::max(ph.Nat, 0);
+  }
+  for (int j = 1; j <= nph; ++j)
+    if (quellix::system::Is_Unit_Connected(130 + j)) quellix::system::Close_Unit(130 + j);
 }
 
 }  // namespace
@@ -266,6 +302,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
 
     const int ls2 = Pattern(1).Ls2;
     if (ls2 == 4 || ls2 == -4) Update_Live_Plot(c);
+    if (ls2 == 5) Write_Phase_Structure_Files();
     if (ls2 == -4) Check_Stop_File(Current_Cycle);
 
     if (ncy < Current_Cycle) {

@@ -211,14 +211,14 @@ void Read_Code_10(int n) {
     p.Constant_Step = 1;
   }
 
-  const int max_points = Run_Dimensions.MaxPOINT;
   double sum_var = 0.0;
   double sum_steps = 0.0;
   double cnorm = 0.0;
   int k = 0;
   std::string buffer(132, ' ');
   std::string format(132, ' ');
-  for (int read = 0; read < max_points; ++read) {
+  // Points up to the end of the file: more than the run holds are refused, never cut.
+  for (;;) {
     buffer.assign(132, ' ');
     qstr::FindFMT(Data_Unit, buffer, "fff", format);
     if (qstr::FindFMT_Error_Code == -1) break;
@@ -227,6 +227,7 @@ void Read_Code_10(int n) {
     if (qs::Read_Format(buffer, format, x, y, s) != 0) findfmt_failure();
     if ((irf.Tofmin_i > 1.0f && x < irf.Tofmin_i) || (irf.Tofmax_i > 1.0f && x > irf.Tofmax_i)) continue;
     if (std::fabs(x) < 1.0e-5f && y < 1.0e-5f && s < 1.0e-5f) continue;
+    Check_Point_Limit(k + 1);
     ++k;
     x *= fac_x;
     y *= fac_y;

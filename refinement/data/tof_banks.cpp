@@ -105,7 +105,9 @@ void Read_TOF_Banks(int n) {
   double sum_var = 0.0;
   double sum_steps = 0.0;
   int k = 0;
-  for (int read = 0; read < Run_Dimensions.MaxPOINT; ++read) {
+  // The bank ends at the next "BANK" line or the end of the file; a bank longer than the run
+  // holds is refused rather than cut, so no later bank starts inside it.
+  for (;;) {
     if (qp::Read_Line(Data_Unit, line, 132) != 0) break;
     if (qp::Starts_With(line, "BANK")) {
       Bank_Line = line;
@@ -126,6 +128,7 @@ void Read_TOF_Banks(int n) {
     if (!qp::Read_Free_Reals(line, x, y, s)) continue;
     if ((irf.Tofmin_i > 1.0f && x < irf.Tofmin_i) || (irf.Tofmax_i > 1.0f && x > irf.Tofmax_i)) continue;
     if (std::fabs(x) < 1.0e-5f && y < 1.0e-5f && s < 1.0e-5f) continue;
+    Check_Point_Limit(k + 1);
     ++k;
     y *= fac_y;
     float v = (s * fac_y) * (s * fac_y);

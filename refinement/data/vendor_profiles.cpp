@@ -336,7 +336,8 @@ void Read_XRDML_Data(int n) {
   constexpr std::string_view Prefix = " Error reading a profile XRDML-DATA file: ";
   std::string line;
   const int scans = qp::Count_XRDML_Scans(Data_Unit, line);
-  auto next = [&]() { return qp::Read_Line(Data_Unit, line, qp::XRDML_Line_Length) == 0; };
+  // Whole lines: a counts list of any length stays on its line with its closing tag.
+  auto next = [&]() { return quellix::system::Read_Record(Data_Unit, line) == 0; };
   auto fail = [&](std::string_view what) { Interrupt(std::string(Prefix) + std::string(what)); };
   do {
     if (!next()) fail("end of file while trying to read Wavelength");

@@ -249,6 +249,18 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
       }
     }
   }
+  const int npr = ph.Npr[static_cast<std::size_t>(pattern)];
+  const bool shape_pair = npr == 4 || npr > 6;
+  if (list_out && !irf4 && shape_pair) {
+    const char* title = tof ? " => Absorption parameters: "
+                        : npr == 7 ? " => Further shape parameters (S_L and D_L): "
+                                   : " => Further shape parameters : ";
+    values.clear();
+    values.emplace_back(title);
+    triple(41);
+    triple(42);
+    quellix::system::Write_Format_Unit(7, "(A,2(/,5X,3F10.6))", values);
+  }
   if (irf4) List_Integrated_Intensity_Phase(phase, pattern, list_out, list_sum);
   // Propagation vectors in the listing file.
   const int nvk = std::min(ph.Nvk, Max_Vector_Slots);
@@ -343,6 +355,13 @@ void List_Main_Blocks(int phase, int pattern, bool list_out, bool list_sum) {
             8, "(/' => T.O.F. FWHM gam-2,1,0: ',2F10.5/2(27X,2F10.5/),' => Strain parameter LSTR: ',2F10.5 )", values);
       }
     }
+  }
+  if (list_sum && !irf4 && shape_pair) {
+    values.clear();
+    values.emplace_back(tof ? " => Absorption parameters: " : " => Add. shape parameters: ");
+    pair(41);
+    pair(42);
+    quellix::system::Write_Format_Unit(8, "(/,A,/,2(27X,2F10.5,/),/)", values);
   }
   // Phase-dependent shifts.
   if (ph.Ph_Shift[static_cast<std::size_t>(pattern)] != 0) {

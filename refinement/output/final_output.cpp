@@ -11,6 +11,7 @@
 #include "output/cycle_listing.h"
 #include "output/final_output.h"
 #include "output/orx_scene.h"
+#include "output/pending_writers.h"
 #include "output/phase_contributions.h"
 #include "output/plot_files.h"
 #include "output/prf_file.h"
@@ -71,7 +72,11 @@ void Write_Phase_Structure_Files(int p) {
     const int a = std::abs(ph.Jbt);
     // 1. Magnetic files: the simple magnetic CIF of a phase without a magnetic space group (the
     // magnetic CIF and VESTA writers of the others are not part of the program yet).
-    if (!ph.Magnetic.Shubnikov_Input && (a == 1 || a == 10) && ph.Nvk <= 2) {
+    if (ph.Magnetic.Shubnikov_Input) {
+      Write_VESTA_File("p", n, 1);
+      const std::string name = Number_Name(code, n, ".mcif");
+      Write_Magnetic_CIF(name, n, 1, static_cast<int>(name.size()));
+    } else if ((a == 1 || a == 10) && ph.Nvk <= 2) {
       const std::string comment = ph.Cell_Info.size() > 0 && ph.Cell_Info[0] == '#' ? ph.Cell_Info.substr(1) : ph.Cell_Info;
       const std::string upper = qs::Make_Upper_Case(comment);
       const std::size_t m = upper.find("MULTCELL");
@@ -118,6 +123,8 @@ void Write_Phase_Structure_Files(int p) {
         }
       }
     }
+    // 3. Distances, angles and bond-valence sums.
+    if (ph.Jdi == 3 || ph.Jdi == 4) Write_XTD_Distances(n);
   }
   for (int n = 1; n <= nph; ++n) {
     if (quellix::system::Is_Unit_Connected(130 + n)) quellix::system::Close_Unit(130 + n);
@@ -132,9 +139,11 @@ void Write_Final_Output(int phase_limit) {
   Clear_Phase_Pattern_Summary();
   // 2. Pattern pre-pass.
   bool all_refined = true;
+  int reference = 0;
   for (int p = 1; p <= npatt; ++p) {
     if (!Takes_Part(p)) continue;
     if (Calculated(p)) all_refined = false;
+    if (Pattern(p).Anm == -1) reference = p;
     const PCR_Pattern_Type& pat = Pattern(p);
     const float zero = pat.GLB[1];
     if (pat.Ppl >= 2 && pat.Ppl <= 4) {
@@ -143,11 +152,25 @@ void Write_Final_Output(int phase_limit) {
       Write_Ppl_File(p, zero, b);
     }
   }
-  // Steps not yet part of the program, whose writers belong to other modules: 3 (anomalous
-  // difference patterns), 4 (atomic masses), 6 (mode structures and the parent CIF), 7 (domain
-  // scenes), the Fou-driven inputs of outside programs and MEM files (11.5), the spin-density
-  // maps and atom files (11.10), the CIF outputs of Rpa -1, -4 and -5 (16) and the array
-  // dimensions (19).
+  // 3. Anomalous-difference patterns against the reference pattern.
+  if (reference > 0) {
+    for (int p = 1; p <= npatt; ++p) {
+      if (Pattern(p).Anm == 1) {
+        Write_PGF_Difference(p, reference, Pattern(p).NPTS, Pattern(reference).NPTS);
+        Write_Screen_Message(" Calculating Anomalous_Difference_Patterns ");
+      } else if (Pattern(p).Anm == 2) {
+        Write_Anomalous_Patterns(p, reference, Pattern(p).NPTS);
+        Write_Screen_Message(" Calculating Anomalous_Simulated_Difference_Patterns ");
+      }
+    }
+  }
+  // 4. Atoms with their elements and masses.
+  for (int k = 1; k <= nph; ++k) {
+    const int a = std::abs(Phase(k).Jbt);
+    if (a == 0 || a == 4 || a == 6 || a == 10) Write_Atomic_Masses(k, Phase(k).ATZ, 0);
+  }
+  // Writers of other modules that are not yet part of the program are declared in
+  // pending_writers.h and write nothing for now.
   // 5. Control-file rewrite.
   if (PCR.Pcr != 0) {
     const float final_chi2 = Chi2_Current;
@@ -162,6 +185,24 @@ void Write_Final_Output(int phase_limit) {
     }
   }
   quellix::system::Close_Unit(1);
+  // 6. Phases described by symmetry modes: the Simple CIF of all phases first, then their structures.
+  {
+    const std::string code(qs::Trim_Right(Run_File_Names[1]));
+    bool parent_written = false;
+    for (int k = 1; k <= nph; ++k) {
+      if (std::abs(Phase(k).Jbt) != 6) continue;
+      if (!parent_written) {
+        const std::string name = code + "_parent.cif";
+        Write_Simple_CIF(name, nph, 1, static_cast<int>(name.size()));
+        parent_written = true;
+      }
+      Write_Mode_Structures(k, Phase(k).Nat);
+    }
+  }
+  // 7. Scenes of the magnetic domains.
+  for (int k = 1; k <= nph; ++k) {
+    if (Phase(k).N_Domains > 0) Write_Magnetic_Domain_ORX(k);
+  }
   // 8. Correlations.
   if (n_par >= 2 && PCR.Mat != 0) {
     if (PCR.Mat == 3) Write_Inverse_Matrix(n_par);
@@ -170,6 +211,7 @@ void Write_Final_Output(int phase_limit) {
   // 9. The calculated patterns take their background.
   for (int p = 1; p <= npatt; ++p) {
     if (!Takes_Part(p)) continue;
+    if (Pattern(p).Ipr == -1 && PCR.Cry == 0) Write_Profile_Blocks_SPR(p, Pattern(p).NPTS);
     for (int i = 1; i <= Pattern(p).NPTS; ++i) {
       const float b = Background_Of(i, p);
       float& yc = Pattern_Arrays.YC(i, p);
@@ -233,14 +275,22 @@ void Write_Final_Output(int phase_limit) {
     if (PCR.Rpa == 2) {
       Open_Run_File(9, p);
       Stop_If_Open_Failed();
-      // 11.5
-      Write_Sav_Head(p);
     }
+    // 11.5 Inputs of outside programs, the .sav head and the maximum-entropy preferences.
+    const int fou = std::abs(pat.Fou);
+    if (fou == 2) Write_SHELX_Ins(p);
+    if (fou >= 3 && fou != 7) Write_Fourier_Template(p);
+    if (fou == 7) {
+      Write_Superflip_Input(p);
+      Write_EDMA_Input(p);
+    }
+    if (PCR.Rpa == 2) Write_Sav_Head(p);
+    if (fou == 6) Write_MEM_Preferences(p);
     // 11.6 Reflection listings.
     int first = 1;
     for (int k = 1; k <= nph; ++k) {
       const int count = PCR.Phase_Pattern_Count[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)];
-      if (std::abs(Phase(k).Irf[static_cast<std::size_t>(p)]) != 4 && count > 0) {
+      if (count > 0) {
         Phase_R_Sums sums;
         Microstructure_Sums micro;
         Write_Phase_Reflection_Listing(p, k, first, count, sums, micro);
@@ -253,6 +303,16 @@ void Write_Final_Output(int phase_limit) {
     if (PCR.Rpa == 2) Write_Sav_End();
     // 11.9 Simulated pattern with noise.
     if (Calculated(p) && PCR.Dum != 0) Write_Simulated_Pattern(p);
+    // 11.10 Spin densities and atom files.
+    for (int k = 1; k <= nph; ++k) {
+      const int first_atom = Atom_Offset(k);
+      const int fou1 = std::abs(Pattern(1).Fou);
+      if (fou1 == 6 || (p == 1 && fou1 == 4 && PCR_Settings.itypd == 2)) {
+        Write_Screen_Message(" => Generating binary file with calculated spin density ...");
+        Calc_Spin_Density_Map(p, k, first_atom, Phase(k).Nat);
+      }
+      if (Phase(k).Jdi != 0 && p == 1) Write_Atom_File(k, first_atom);
+    }
     // 11.11 The global searches end the loop after the first pattern; an open TOF bank is closed.
     if (std::abs(PCR.Cry) == 2 || std::abs(PCR.Cry) == 3) {
       if (TOF_IRF_Flags.Flag[static_cast<std::size_t>(p)]) Close_TOF_IRF_Bank(p);
@@ -332,6 +392,28 @@ void Write_Final_Output(int phase_limit) {
     for (int i = 1; i <= Pattern(p).NPTS; ++i) Pattern_Arrays.BK(i, p) = Background_Of(i, p);
   }
   // 16. Results files.
+  if (PCR.Rpa == -1 || PCR.Rpa == -4 || PCR.Rpa == -5) {
+    Write_VESTA_File();
+    const std::string code(qs::Trim_Right(Run_File_Names[1]));
+    auto report = [&](const std::string& name, int p) { Write_CIF_Report(name, nph, p, static_cast<int>(name.size())); };
+    auto instrument = [&](const std::string& name, int p) {
+      Write_CIF_Instrument(name, p, static_cast<int>(name.size()));
+    };
+    if (PCR.Cry != 0) {
+      report(code + ".cif", 1);
+    } else if (npatt == 1) {
+      const std::string data(qs::Trim_Right(Data_File(1)));
+      report(PCR.Rpa == -1 ? code + ".cif" : data + ".cif", 1);
+      if (!Pattern(1).Int) instrument(data + "_prof.cif", 1);
+    } else {
+      for (int p = 1; p <= npatt; ++p) {
+        const std::string data(qs::Trim_Right(Data_File(p)));
+        const std::string name = (PCR.Rpa == -1 ? code : data) + "_" + std::to_string(p) + ".cif";
+        if (!Pattern(p).Int) instrument(data + "_prof.cif", p);
+        report(name, p);
+      }
+    }
+  }
   if (PCR.Rpa <= -2 && PCR.Rpa >= -5) Write_Seq_File(n_par, Chi2_Current, Sequential_Mode != 0 ? Processed_File_Count : 0, volume, volume_sigma, f, sf);
   if (PCR.Rpa >= 1 && quellix::system::Is_Unit_Connected(2)) Write_Format_To_Unit(2, "(a)", std::string(80, '-'));
   // 17.
@@ -345,6 +427,8 @@ void Write_Final_Output(int phase_limit) {
       Write_Phase_Contributions(p, k, std::abs(Phase(k).Jbt) == 10 && Phase(k).Isy == 2 ? -1 : 0);
     }
   }
+  // 19.
+  Report_Array_Dimensions(7);
 }
 
 }  // namespace tarnvale

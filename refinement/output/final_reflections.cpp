@@ -8,6 +8,7 @@
 
 #include "output/cycle_listing.h"
 #include "output/final_output.h"
+#include "output/pending_writers.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "setup/reflection_code.h"
@@ -335,7 +336,17 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
   Write_Format_To_Unit(7, "(2(a,i3),a,a30)", " Pattern#", p, " Phase No.: ", k, " Phase name: ", qs::Fit_Text(ph.Phase_Name, 30));
   Write_Format_To_Unit(7, "(1x,a)", std::string(110, '-'));
 
-  // 4. The microstructure file and 5. the heads of the reflection files.
+  // 3. Integrated intensities: the R-factors of the single-crystal or Laue routines instead.
+  if ((std::abs(ph.Irf[static_cast<std::size_t>(p)]) == 4 && ph.Contrib[static_cast<std::size_t>(p)] != 0) || PCR.Cry == 4) {
+    if (pat.Uni == 10) {
+      Calc_Laue_R_Factors(p, k, 1);
+    } else {
+      Calc_SX_R_Factors(p, k, 1);
+    }
+    return;
+  }
+  // 4. Maximum-entropy data, the microstructure file and 5. the heads of the reflection files.
+  if (std::abs(pat.Fou) == 6) Write_MEM_Data(k, p);
   if (pat.Res != 0) Write_Microstructure_Head(p, k);
   if (pat.Fou != 0 && pat.Fou != 7 && quellix::system::Is_Unit_Connected(9)) {
     Write_Format_To_Unit(9, "(a,i3,1x,a30)", " Phase No.: ", k, qs::Fit_Text(ph.Phase_Name, 30));
@@ -375,6 +386,7 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
     if (PCR.Rpa == 2 && r.Code == 1 && quellix::system::Is_Unit_Connected(11)) {
       Write_Sav_Record(p, r.H, r.K, r.L, r.Mult, r.Iobs, r.Position, r.D);
     }
+    if (pat.Res != 0 && r.Code == 1) List_Microstructure_Per_Reflection(p, k, j, micro);
     if (tof_rows && r.Code == 1) {
       const int npr = ph.Npr[static_cast<std::size_t>(p)];
       const float shift = npr == 10 ? r.Position - pat.Dtt1_Total * r.D : 0.0f;
@@ -385,6 +397,7 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
   // 8. End of the phase.
   Finish_Phase_R_Factors(k, p, sums);
   if (profile_matching) quellix::system::Close_Unit(16);
+  if (regroup) Regroup_Overlapped_Reflections(p, k);
   if (pat.Hkl == 1 && hkl_file) Write_Format_To_Unit(10, "(a)", "        ");
   if (pat.Res != 0) Write_Microstructure_Averages(p, k, micro);
 }

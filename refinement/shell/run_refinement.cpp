@@ -122,7 +122,9 @@ void Run_Refinement(int mode, std::optional<int> option) {
   quellix::system::Close_Unit(7);
   quellix::system::Close_Unit(8);
   quellix::system::Close_Unit(1);
-  Last_Run_Status = cycles_failed ? Exit_Run_Incomplete : Exit_Finished;
+  // An output that could not be put in place (the control file of the final output) leaves the
+  // run error set: the run then ends with a failure status.
+  Last_Run_Status = cycles_failed ? Exit_Run_Incomplete : (Run_Error ? Exit_Stopped : Exit_Finished);
 }
 
 }  // namespace tarnvale

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -515,6 +516,87 @@ TEST_F(Presentation, RightAxisGridLinesDecimalsAndTitleOptions) {
   EXPECT_EQ(extent("N").first, -1 - width_);  // nothing drawn
 }
 
+TEST_F(Presentation, SpacingTickLengthAndCharacterSizes) {
+  Pg_New_Plot(1, 1, 2);
+  IPgUnits(0, 0, 10, 100);
+  WGrTextFont(101, 0, 0.015f, 0.03f);
+  // Rows and columns of ink below the plot area: [first row, last row, height].
+  auto ink_rows = [&](const std::function<void()>& draw) {
+    Window_Clear(White);
+    IGrColourN(Black);
+    draw();
+    int first = -1, last = -1;
+    for (int y = static_cast<int>(0.9 * height_) + 1; y < height_; ++y)
+      for (int x = 0; x < width_; ++x)
+        if (Channel_Distance(kt::Pixel(0, x, y), Black) < 120) {
+          if (first < 0) first = y;
+          last = y;
+          break;
+        }
+    return std::make_pair(first, last);
+  };
+  // The x scale's numbers further from the axis with a larger gap.
+  Pg_Spacing(4, 0.5f);
+  const auto near = ink_rows([] { Pg_X_Scale("N"); });
+  Pg_Spacing(4, 3.0f);
+  const auto far = ink_rows([] { Pg_X_Scale("N"); });
+  ASSERT_GT(near.first, 0);
+  ASSERT_GT(far.first, 0);
+  EXPECT_GT(far.first - near.first, static_cast<int>(2 * 0.03 * height_));
+  Pg_Spacing(4, -1);
+  // Numbers twice the size are about twice as tall; the font is the same afterwards.
+  Pg_Character_Sizes(2, 1);
+  const auto big = ink_rows([] { Pg_X_Scale("N"); });
+  Pg_Character_Sizes(1, 1);
+  const auto small = ink_rows([] { Pg_X_Scale("N"); });
+  EXPECT_GT(big.second - big.first, 3 * (small.second - small.first) / 2);
+  float w, h;
+  Text_Font_Size(w, h);
+  EXPECT_FLOAT_EQ(h, 0.03f);
+  // Ticks twice as long reach where the usual ones do not.
+  auto tick_at = [&](double above) {
+    return kt::Pixel(0, static_cast<int>(0.42 * width_), static_cast<int>((1 - 0.1 - above) * height_)) == Black;
+  };
+  Window_Clear(White);
+  IGrColourN(Black);
+  Pg_X_Scale("T");
+  EXPECT_TRUE(tick_at(0.006));
+  EXPECT_FALSE(tick_at(0.018));
+  Pg_Tick_Length(2, 1);
+  Window_Clear(White);
+  Pg_X_Scale("T");
+  EXPECT_TRUE(tick_at(0.018));
+  Pg_Tick_Length(1, 1);
+
+  // Y titles by their two-letter options: place along the axis, stacked or turned, or none.
+  struct Box {
+    int Top = -1, Bottom = -1;
+  };
+  auto y_title = [&](const char* option) {
+    Window_Clear(White);
+    IGrColourN(Black);
+    Pg_Y_Label("Pattern", option);
+    Box b;
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < static_cast<int>(0.1 * width_); ++x)
+        if (Channel_Distance(kt::Pixel(0, x, y), Black) < 120) {
+          if (b.Top < 0) b.Top = y;
+          b.Bottom = y;
+          break;
+        }
+    return b;
+  };
+  EXPECT_EQ(y_title("--").Top, -1);
+  const Box top = y_title("T9"), centre = y_title("C9"), bottom = y_title("BR"), stacked = y_title("CV");
+  ASSERT_GE(top.Top, 0);
+  ASSERT_GE(bottom.Top, 0);
+  const int area_top = static_cast<int>(0.1 * height_), area_bottom = static_cast<int>(0.9 * height_);
+  EXPECT_NEAR(top.Top, area_top, 0.05 * height_);        // its end at the top of the axis
+  EXPECT_NEAR(bottom.Bottom, area_bottom, 0.05 * height_);  // its start at the bottom
+  EXPECT_NEAR((centre.Top + centre.Bottom) / 2.0, height_ / 2.0, 0.05 * height_);
+  EXPECT_GT(stacked.Bottom - stacked.Top, centre.Bottom - centre.Top);  // letters one under another
+}
+
 TEST_F(Presentation, CurvesBarsAndSlicesWhereTheirUnitsSay) {
   Pg_New_Plot(1, 2, 10);
   Pg_Style(1, 0, 0, 1, Red, Red);
@@ -652,6 +734,39 @@ TEST_F(Presentation, SurfaceAndReliefDrawInsideThePlotArea) {
     for (int py = 0; py < height_; py += 2) lines += kt::Pixel(0, px, py) != White;
   EXPECT_GT(lines, 20);
   IPgSurf3Data({1, 2}, 2, 2);  // a grid smaller than it says: refused
+
+  // Several data sets colour the cells by height, the lattice in palette slot 0's colour.
+  const int m = 12;
+  std::vector<float> ramp(m * m);
+  for (int j = 0; j < m; ++j)
+    for (int i = 0; i < m; ++i) ramp[i + m * j] = static_cast<float>(i) / (m - 1);
+  IPgUnitsZ(0, 1);
+  auto colours_seen = [&](const std::vector<int>& wanted) {
+    std::vector<int> seen(wanted.size(), 0);
+    for (int px = 0; px < width_; px += 2)
+      for (int py = 0; py < height_; py += 2)
+        for (std::size_t k = 0; k < wanted.size(); ++k) seen[k] += kt::Pixel(0, px, py) == wanted[k];
+    return seen;
+  };
+  const int lattice = 0x00FFFF;
+  Palette_Colour(0, lattice);
+  Window_Clear(White);
+  Pg_New_Plot(8, 3, m * m);
+  Pg_Style(1, 0, 0, 0, Red, Red);
+  Pg_Style(2, 0, 0, 0, Green, Green);
+  Pg_Style(3, 0, 0, 0, Blue, Blue);
+  IPgSurf3Data(ramp, m, m);
+  for (int n : colours_seen({Red, Green, Blue, lattice})) EXPECT_GT(n, 10);
+  Window_Clear(White);
+  Pg_New_Plot(8, 2, m * m);
+  Pg_Style(1, 0, 0, 0, Blue, 0);
+  Pg_Style(2, 0, 0, 0, Red, 0);
+  IPgSurf3Data(ramp, m, m);
+  const std::vector<int> ends = colours_seen({Blue, Red, Green});
+  EXPECT_GT(ends[0], 10);  // the lowest band in set 1's colour
+  EXPECT_GT(ends[1], 10);  // the highest in set 2's
+  EXPECT_EQ(ends[2], 0);
+  Palette_Colour(0, White);
 }
 
 TEST(Gridding, ScatteredPointsOntoAGrid) {

@@ -224,6 +224,50 @@ TEST(Pattern_Readers, Broken_Files_Are_Refused) {
   }
 }
 
+// Counts lines of any length are read whole, and whole-number JCP intensities keep their value.
+TEST(Pattern_Readers, Long_Xrdml_Lines_And_Whole_Number_Jcp_Fields_Keep_Their_Counts) {
+  constexpr int n = 60000;  // about 300 000 characters on the counts line
+  std::string counts;
+  for (int i = 0; i < n; ++i) counts += std::to_string(1000 + i % 7) + " ";
+  const std::string xrdml = Write_Temp(
+      "long", ".xrdml",
+      "<xrdMeasurement>\n<kAlpha1 unit=\"Angstrom\">1.54</kAlpha1>\n<kAlpha2 unit=\"Angstrom\">1.54</kAlpha2>\n"
+      "<kBeta unit=\"Angstrom\">1.39</kBeta>\n<ratioKAlpha2KAlpha1>0.5</ratioKAlpha2KAlpha1>\n"
+      "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10.0</startPosition>\n"
+      "<endPosition>69.999</endPosition>\n<intensities unit=\"counts\">" + counts +
+      "</intensities>\n</xrdMeasurement>\n");
+  Diffraction_Pattern p;
+  Read_Pattern_File(xrdml, p, std::string_view("PANALYTICAL"));
+  ASSERT_FALSE(Pattern_Error) << Pattern_Error_Message;
+  ASSERT_EQ(p.n_points, n);
+  EXPECT_FLOAT_EQ(p.y[0], 1000.0f);
+  EXPECT_FLOAT_EQ(p.y[n - 1], static_cast<float>(1000 + (n - 1) % 7));
+  EXPECT_NEAR(p.step, 0.001f, 1e-6);
+
+  const std::string jcp = Write_Temp("whole", ".jcp",
+                                     "## TITLE= whole numbers\n## FIRSTX= 10.000\n## LASTX= 10.200\n## DELTAX= 0.050\n"
+                                     "## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n"
+                                     "   10.000 " "       1234" "       5678" "      910.5" "         42" "          7\n## END=\n");
+  Diffraction_Pattern q;
+  Read_Pattern_File(jcp, q, std::string_view("PANALYTICAL"));
+  ASSERT_FALSE(Pattern_Error) << Pattern_Error_Message;
+  ASSERT_EQ(q.n_points, 5);
+  EXPECT_EQ(q.y, (std::vector<float>{1234.0f, 5678.0f, 910.5f, 42.0f, 7.0f}));
+}
+
+// Counts per second without "_STEPTIME": a time of one second, no division by an unset time.
+TEST(Pattern_Readers, Uxd_Counts_Per_Second_Without_A_Step_Time) {
+  const std::string path = Write_Temp("cps", ".uxd", "_2THETA=10\n_STEPSIZE=0.1\n_2THETACPS\n10.0 5\n10.1 6\n10.2 7\n");
+  Diffraction_Pattern p;
+  Read_Pattern_File(path, p, std::string_view("SOCABIM"));
+  ASSERT_FALSE(Pattern_Error) << Pattern_Error_Message;
+  ASSERT_EQ(p.n_points, 3);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_FLOAT_EQ(p.y[static_cast<std::size_t>(k)], 5.0f + static_cast<float>(k));
+    EXPECT_FLOAT_EQ(p.sigma[static_cast<std::size_t>(k)], 5.0f + static_cast<float>(k));  // variance counts / 1 s
+  }
+}
+
 TEST(Pattern_Readers, Early_Ending_Cif_Data_Give_The_Points_They_Hold) {
   std::vector<std::string> lines = pattern_tests::File_Lines(Fixture("pattern.cif"));
   lines.resize(lines.size() - 15);  // ten of the 25 points remain

@@ -101,6 +101,25 @@ TEST_F(Tarncon, ARunOfTheExampleWritesItsListingAndSummary) {
   }
 }
 
+// Cycles that cannot finish (a strain parameter refined without a strain model has no
+// derivative: the matrix is singular) end the run without final output and with status 3.
+TEST_F(Tarncon, FailedCyclesEndWithoutFinalOutputAndANonZeroStatus) {
+  std::string text = Work_Directory::Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.pcr");
+  const std::string codes = "     1.00000     0.000     0.000     0.000     0.000     0.000";
+  ASSERT_TRUE(Contains(text, codes));
+  text.replace(text.find(codes), codes.size(), "     1.00000     0.000     0.000     1.000     0.000     0.000");
+  Write("si.pcr", text);
+  Write("si.dat", Work_Directory::Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.dat"));
+  const Process_Result r = Run_Tarncon({"si", "si.dat"});
+  EXPECT_EQ(r.status, Exit_Run_Incomplete) << r.out << r.err;
+  const std::string line = " => The refinement cycles did not finish: no final output was written";
+  EXPECT_TRUE(Contains(r.out, line)) << r.out;
+  EXPECT_TRUE(Contains(Read("si.out"), line));
+  EXPECT_TRUE(Contains(Read("si.sum"), line));
+  EXPECT_EQ(Read("si.pcr"), text);  // the control file is not updated
+  EXPECT_FALSE(std::filesystem::exists("si.prf"));
+}
+
 TEST_F(Tarncon, PromptsForAMissingCodeAndAMissingDataFile) {
   Write("si.pcr", Example_Control_File());
   Write("si.dat", Free_Data);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -331,6 +332,80 @@ TEST(Read_Pattern_Data_Death, Broken_Files_Stop_The_Run) {
     std::ofstream(path) << c.text;
     Set_Up_Run(1, path, c.ins, c.max_points);
     EXPECT_EXIT(Read_Pattern_Data(1), ::testing::ExitedWithCode(Exit_Stopped), c.message);
+  }
+}
+
+// Every reader checks the point limit before it stores a point beyond it.
+TEST(Read_Pattern_Data_Death, Every_Format_Refuses_More_Points_Than_The_Run_Holds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::vector<std::pair<const char*, int>> files = {
+      {"free.dat", 0},     {"ka7old.dat", 1},   {"code2.dat", 2},     {"code3.dat", 3},    {"nls.dat", 4},
+      {"pb5.dat", 5},      {"ka7.dat", 6},      {"code7.dat", 7},     {"dmc.dat", 8},      {"pattern.uxd", 9},
+      {"pattern.xys", 10}, {"timevar.dat", 11}, {"std.gsa", 12},      {"esd.gsa", 12},     {"alt.gsa", 12},
+      {"pattern.csv", 13}, {"pattern.udf", 13}, {"pattern.xrdml", 13}, {"pattern.jcp", 13}, {"code-4.dat", -4},
+      {"banks.isis", 14}};
+  quellix::messages::Message_Backend backend = quellix::messages::Console_Backend();
+  backend.Show_Box = [](quellix::messages::Box_Kind, std::string_view, std::string_view text) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+  };
+  quellix::messages::Set_Message_Backend(backend);
+  for (const auto& [file, ins] : files) {
+    SCOPED_TRACE(std::string(file) + " code " + std::to_string(ins));
+    Set_Up_Run(1, Fixture(file), ins, 10);
+    EXPECT_EXIT(Read_Pattern_Data(1), ::testing::ExitedWithCode(Exit_Stopped), "Too many points");
+  }
+}
+
+// A counts line of any length is read whole.
+TEST(Read_Pattern_Data, Long_Xrdml_Counts_Line_Is_Read_Whole) {
+  constexpr int n = 60000;  // about 300 000 characters on one line
+  std::string counts;
+  for (int i = 0; i < n; ++i) counts += std::to_string(1000 + i % 7) + " ";
+  const std::string path = quellix::testing_support::Unique_Temp_Path("long", ".xrdml");
+  std::ofstream(path) << "<xrdMeasurement>\n<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10.0</startPosition>\n"
+                         "<endPosition>69.999</endPosition>\n<intensities unit=\"counts\">"
+                      << counts << "</intensities>\n</xrdMeasurement>\n";
+  Set_Up_Run(1, path, 13, 70000);
+  Read_Pattern_Data(1);
+  ASSERT_EQ(PCR_Patterns[1].NPTS, n);
+  EXPECT_FLOAT_EQ(Y(n), static_cast<float>(1000 + (n - 1) % 7));
+  EXPECT_NEAR(TXV(n), 69.999f, 1e-3);
+}
+
+// Zero deviations or zero counts never give a zero variance (an infinite weight).
+TEST(Read_Pattern_Data, Zero_Deviations_And_Counts_Give_Floored_Variances) {
+  struct Zero_Case {
+    const char* file;
+    int ins;
+    std::vector<std::pair<std::string, std::string>> edits;  // every first of the fixture becomes the second
+  };
+  const std::vector<Zero_Case> cases = {
+      {"nls.dat", 4, {{"    10.0", "     0.0"}}},  // code 4, zero deviations from point 1 on
+      {"pb5.dat", 5, {{" 1 20000 10000", " 0 20000 10000"}, {"\n100 100 100 100 ", "\n0 0 0 0 "}}},  // no deviations, zero counts
+      {"dmc.dat", 8, {{"    10.0", "     0.0"}}},             // code 8, zero sigma
+      {"timevar.dat", 11, {{"       100", "         0"}}},  // code 11, zero counts
+  };
+  for (const Zero_Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::ifstream in(Fixture(c.file));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const auto& [from, to] : c.edits) {
+      int changed = 0;
+      for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+        ++changed;
+      }
+      ASSERT_GT(changed, 0) << from;
+    }
+    const std::string path = quellix::testing_support::Unique_Temp_Path("zero", ".dat");
+    std::ofstream(path) << text;
+    Set_Up_Run(1, path, c.ins);
+    Read_Pattern_Data(1);
+    ASSERT_EQ(PCR_Patterns[1].NPTS, 25);
+    for (int i = 1; i <= 25; ++i) {
+      EXPECT_TRUE(std::isfinite(VAR(i)) && VAR(i) >= 1.0e-5f) << i << " " << VAR(i);
+      EXPECT_TRUE(std::isfinite(1.0f / VAR(i))) << i;
+    }
   }
 }
 

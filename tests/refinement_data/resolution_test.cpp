@@ -14,6 +14,7 @@
 #include "data/tof_absorption.h"
 #include "pcr/pcr_model.h"
 #include "shell/run_arrays.h"
+#include "shell/screen_messages.h"
 #include "shell/shell_state.h"
 #include "system/units.h"
 
@@ -95,6 +96,32 @@ TEST(Resolution_File, Constant_Wavelength_Keywords_And_Widths) {
   PCR_Patterns[1].Res = 5;
   Calc_Instrumental_Widths(1, 1, 3, 40.0f, t * t, t, std::cos(th));
   EXPECT_EQ(Refl_Arrays.GGI(3, 1), 0.0f);
+}
+
+// Res -1: where U tan^2 + V tan + W falls below zero the width is zero, said once, never a NaN.
+TEST(Resolution_File, Negative_Gaussian_Square_Of_Res_Minus_One_Gives_Zero_Width) {
+  Reset_Patterns();
+  PCR_Patterns[2].Res = -1;
+  IRF[2] = IRF_Type{};
+  IRF[2].U[1] = 0.0f;
+  IRF[2].V[1] = -0.05f;  // negative for every tan above 0
+  IRF[2].W[1] = 0.01f;
+  IRF[2].X[1] = 0.3f;  // eta
+  std::vector<std::string> screen;
+  Set_Screen_Line_Writer([&](std::string_view line) { screen.emplace_back(line); });
+  Allocate_Widths(3, 2);
+  for (int r = 1; r <= 3; ++r) {
+    const float th = (20.0f + 10.0f * static_cast<float>(r)) * 3.14159265f / 180.0f;
+    const float t = std::tan(th);
+    Calc_Instrumental_Widths(2, 1, r, 2.0f * th * 180.0f / 3.14159265f, t * t, t, std::cos(th));
+    EXPECT_TRUE(std::isfinite(Refl_Arrays.GGI(r, 2))) << r;
+    EXPECT_TRUE(std::isfinite(Refl_Arrays.CCI(r, 2))) << r;
+    EXPECT_FLOAT_EQ(Refl_Arrays.GGI(r, 2), 0.0f) << r;  // a zero width has no Gaussian
+    EXPECT_FLOAT_EQ(Refl_Arrays.CCI(r, 2), 0.0f) << r;  // nor Lorentzian part
+  }
+  Set_Screen_Line_Writer(nullptr);
+  ASSERT_EQ(screen.size(), 1u);
+  EXPECT_EQ(screen[0].substr(0, 52), " => Negative instrumental H^2 = U tan^2 + V tan + W ");
 }
 
 TEST(Resolution_File, Tables_Give_Their_Values_At_Their_Points) {

@@ -282,5 +282,41 @@ TEST_F(Final_Sequence, MultcellOfTheCellLineSetsTheMagneticCellOfTheSimpleMagnet
   }
 }
 
+TEST_F(Final_Sequence, TwelvePhasesGiveScenesNamedWithBothDigitsAndAllUnitsClosed) {
+  PCR.Nph = 12;
+  for (int k = 1; k <= 12; ++k) {
+    Set_Phase(k, "P 1", 4.0f);
+    PCR_Phases[static_cast<std::size_t>(k)].Phase_Name = "Phase " + std::to_string(k);
+  }
+  Write_Phase_Structure_Files(1);
+  for (int k = 1; k <= 12; ++k) {
+    EXPECT_FALSE(quellix::system::Is_Unit_Connected(130 + k)) << k;
+    const auto lines = Lines_Of(File("run" + std::to_string(k) + ".orx"));
+    ASSERT_GE(lines.size(), 2u) << k;
+    EXPECT_EQ(lines[1], "!Title: Phase " + std::to_string(k));
+  }
+}
+
+TEST_F(Final_Sequence, AnomalousDifferenceOfAPatternAgainstItsReference) {
+  Use_Patterns(2);
+  PCR.Pcr = 0;
+  for (int p = 1; p <= 2; ++p) {
+    PCR.Pattern_Refined[static_cast<std::size_t>(p)] = 1;
+    PCR_Patterns[static_cast<std::size_t>(p)].Job = 0;
+    PCR_Patterns[static_cast<std::size_t>(p)].Prf = 0;
+    PCR_Patterns[static_cast<std::size_t>(p)].NPTS = 3;
+    for (int i = 1; i <= 3; ++i) Pattern_Arrays.TXV(i, p) = 10.0f + i;
+  }
+  PCR_Patterns[1].Anm = 1;
+  PCR_Patterns[2].Anm = -1;
+  Write_Final_Output(16);
+  const auto screen = Lines_Of(Screen());
+  EXPECT_NE(std::find(screen.begin(), screen.end(), " =>  Calculating Anomalous_Difference_Patterns"), screen.end());
+  bool pgf = false;
+  for (const auto& e : std::filesystem::directory_iterator(Dir()))
+    if (e.path().extension() == ".pgf") pgf = true;
+  EXPECT_TRUE(pgf);
+}
+
 }  // namespace
 }  // namespace tarnvale::testing

@@ -600,3 +600,19 @@ TEST_F(Cycle_Listing, LauePatternsListTheirSpectrumAbsorptionAndDetector) {
 
 }  // namespace
 }  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+TEST_F(Cycle_Listing, FurtherShapeParametersOfThePseudoVoigtWithAxialDivergence) {
+  PCR_Phases[1].Npr[1] = 7;
+  PAR(1, 41, 1) = 0.02f;
+  PAR(1, 42, 1) = 0.03f;
+  testing::Unit_Files files;
+  List_Cycle_Atoms(1, 0);
+  EXPECT_TRUE(Contains(files.Text(7), " => Further shape parameters (S_L and D_L): \n       0.020000  0.000000  0.000000\n"));
+  EXPECT_TRUE(Contains(files.Text(8), " => Add. shape parameters: \n                              0.02000   0.00000\n"));
+}
+
+}  // namespace
+}  // namespace tarnvale

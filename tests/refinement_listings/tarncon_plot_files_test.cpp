@@ -57,13 +57,14 @@ int Run_Tarncon(const std::vector<std::string>& args) {
 
 // The example's control file over 20..50 degrees with the given Prf, and a data file of 1501
 // points with the silicon 111 and 220 peaks on a flat background.
-void Write_Run(int prf) {
+void Write_Run(int prf, int ana = 0) {
   std::string pcr = Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.pcr");
   pcr = std::regex_replace(pcr, std::regex("     10.0000   0.020000    10.4000"), "     20.0000   0.020000    50.0000");
   pcr = std::regex_replace(pcr, std::regex("      10.000      10.400       1"), "      20.000      50.000       1");
-  // Prf is the tenth field of the output-switch line.
-  pcr = std::regex_replace(pcr, std::regex("\n   0   0   1   0   1   0   4   0   0   1 "),
-                           "\n   0   0   1   0   1   0   4   0   0" + quellix::system::Write_Format("(I4)", prf) + " ");
+  // Prf is the tenth field of the output-switch line, Ana the last.
+  pcr = std::regex_replace(pcr, std::regex("\n   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0"),
+                           "\n   0   0   1   0   1   0   4   0   0" + quellix::system::Write_Format("(I4)", prf) +
+                               "   0   0   0   0   0   0" + quellix::system::Write_Format("(I4)", ana));
   std::ofstream("si.pcr") << pcr;
   std::ofstream data("si.dat");
   data << "20.0 0.02 50.0\n";
@@ -159,6 +160,34 @@ TEST_F(Tarncon_Plot_Files, EightColumnLayoutReadsBack) {
   int code = 0;
   ASSERT_EQ(quellix::system::Read_Format(lines[5 + 2 * per], "(8I10)", code), 0);
   EXPECT_EQ(std::abs(code) / 134217728, 1);  // phase 1
+}
+
+TEST_F(Tarncon_Plot_Files, ListsEachCycleAndEndsWithTheAnalysis) {
+  Write_Run(3, 1);
+  ASSERT_EQ(Run_Tarncon({"si"}), 0) << Read("stdout.txt");
+  const std::string out = Read("si.out"), sum = Read("si.sum");
+  std::size_t cycles = 0;
+  for (std::size_t at = out.find(" => CYCLE No.:"); at != std::string::npos; at = out.find(" => CYCLE No.:", at + 1)) ++cycles;
+  EXPECT_GE(cycles, 2u);
+  EXPECT_NE(out.find(" =>  Convergence reached at this CYCLE !!!!"), std::string::npos);
+  EXPECT_NE(out.find(" => Phase  1 Name: "), std::string::npos);
+  EXPECT_NE(out.find(" ==> GLOBAL PARAMETERS FOR PATTERN#  1"), std::string::npos);
+  EXPECT_NE(sum.find(" ==> RESULTS OF REFINEMENT:"), std::string::npos);
+  EXPECT_NE(sum.find(" ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN:  1"), std::string::npos);
+  // The summary ends with the analysis, after the cycle listing.
+  const std::size_t analysis = sum.find("       -    ANALYSIS OF THE REFINEMENT FOR PATTERN #  1   -");
+  ASSERT_NE(analysis, std::string::npos);
+  EXPECT_GT(analysis, sum.find(" ==> RESULTS OF REFINEMENT:"));
+  // The chi-square over the points with Bragg contributions is the global chi-square of the cycle.
+  const std::size_t bragg = sum.find(" ==> RELIABILITY FACTORS FOR POINTS WITH BRAGG CONTRIBUTIONS");
+  ASSERT_NE(bragg, std::string::npos);
+  const std::size_t c1 = sum.find("Chi2: ", sum.find(" => Rp:", bragg));
+  const std::size_t c2 = sum.find(" => Global user-weigthed Chi2 (Bragg contrib.): ");
+  ASSERT_NE(c1, std::string::npos);
+  ASSERT_NE(c2, std::string::npos);
+  const double chi_bragg = std::stod(sum.substr(c1 + 6, 8));
+  const double chi_global = std::stod(sum.substr(c2 + 48, 10));
+  EXPECT_NEAR(chi_bragg, chi_global, 0.01 * chi_global + 0.01);
 }
 
 }  // namespace

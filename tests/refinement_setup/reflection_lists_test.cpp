@@ -217,6 +217,38 @@ TEST_F(ReflectionListTest, EnergyDispersiveReflectionsStandAtTheirEnergies) {
   for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 2e-5 * want[i]);
 }
 
+TEST_F(ReflectionListTest, ScatteringVectorAndInverseSpacingListsStandAtTheirAbscissae) {
+  // Uni 3: Q = 4 pi s = 2 pi/d from 2 to 7 A^-1; Uni 4: 1/d from 0.35 to 1.1 A^-1.
+  const std::vector<Reference_Case> cases = Read_Reference();
+  const auto si = std::find_if(cases.begin(), cases.end(), [](const Reference_Case& r) { return r.name == "silicon_neutron"; });
+  ASSERT_NE(si, cases.end());
+  struct Case {
+    int uni;
+    float lo, hi;
+    double per_inverse_d;  // abscissa of 1/d = 1
+  };
+  for (const Case& c : {Case{3, 2.0f, 7.0f, 2.0 * M_PI}, Case{4, 0.35f, 1.1f, 1.0}}) {
+    SCOPED_TRACE(c.uni);
+    testing::Make_Small_Run(1, 3000);
+    testing::Set_Phase_Symmetry(1, "F d -3 m", 5.431f, 5.431f, 5.431f, 90.0f, 90.0f, 90.0f);
+    Set_CW_Pattern(1.0f, c.lo, c.hi, 1);
+    PCR_Patterns[1].Uni = c.uni;
+    Generate_Phase_Reflections(1, 3000, 1);
+    std::vector<double> got, want;
+    for (int n = 1; n <= Count(); ++n) {
+      const double d = Refl_Arrays.REFS(n, 4, 1);
+      EXPECT_NEAR(Refl_Arrays.REFS(n, 2, 1), c.per_inverse_d / d, 1e-4 * c.per_inverse_d / d);
+      got.push_back(d);
+    }
+    for (const Reference_Reflection& r : si->rows)
+      if (c.per_inverse_d / r.d >= c.lo && c.per_inverse_d / r.d <= c.hi) want.push_back(r.d);
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 2e-5 * want[i]);
+  }
+}
+
 TEST_F(ReflectionListTest, SpecialReflectionsPointToTheirParameters) {
   testing::Set_Phase_Symmetry(1, "F m -3 m", 4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f);
   Set_CW_Pattern(1.5406f, 20.0f, 80.0f);

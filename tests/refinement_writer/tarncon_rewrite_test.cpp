@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,76 @@ TEST_F(Tarncon_Rewrite, PcrTwoLeavesTheControlFileAndWritesTheNewCopy) {
   Data_Ext(1) = ".dat";
   EXPECT_EQ(Read_Control_File("si", Read("si.new")), 0) << Messages();
   EXPECT_EQ(PCR.Pcr, 2);
+}
+
+// The words of the line `offset` lines below the first line that begins with `head`.
+std::vector<std::string> Words_Below(const std::string& text, const std::string& head, int offset) {
+  std::vector<std::string> words;
+  std::size_t begin = text.find("\n" + head);
+  if (begin == std::string::npos) return words;
+  for (int k = 0; k <= offset && begin != std::string::npos; ++k) begin = text.find('\n', begin + 1);
+  if (begin == std::string::npos) return words;
+  ++begin;
+  std::istringstream line(text.substr(begin, text.find('\n', begin) - begin));
+  for (std::string w; line >> w;) words.push_back(w);
+  return words;
+}
+
+TEST_F(Tarncon_Rewrite, AutOneWritesTheSymmetryConstrainedCodes) {
+  // Aut 1 with codes 1 (refine): x and y of the atom on 8a and the cell edge a. The site fixes
+  // every coordinate, the cubic metric ties b and c to a; the updated file holds the numbered,
+  // constrained codes.
+  std::string text = Example("si.pcr");
+  const auto replace = [&](const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  };
+  replace("                  0.00     0.00     0.00    41.00      0.00",
+          "                  1.00     1.00     0.00     1.00      0.00");
+  replace("  90.000000  90.000000  90.000000\n    0.00000", "  90.000000  90.000000  90.000000\n    1.00000");
+  Write("si.pcr", text);
+  Write("si.dat", Example("si.dat"));
+  ASSERT_EQ(Run_Tarncon({"si", "si.dat"}), 0) << Read("stdout.txt");
+  const std::string rewritten = Read("si.pcr");
+  const std::vector<std::string> atom = Words_Below(rewritten, "Si     SI", 0);
+  ASSERT_EQ(atom.size(), 5u) << rewritten;
+  EXPECT_EQ(atom[0], "0.00");
+  EXPECT_EQ(atom[1], "0.00");
+  EXPECT_EQ(atom[2], "0.00");
+  EXPECT_EQ(atom[3], "61.00");  // Biso: numbered after the cell and the scale
+  const std::vector<std::string> codes = Words_Below(rewritten, "!     a          b         c ", 1);
+  ASSERT_EQ(codes.size(), 6u) << rewritten;
+  EXPECT_EQ(codes[0], "41.00000");
+  EXPECT_EQ(codes[1], codes[0]);
+  EXPECT_EQ(codes[2], codes[0]);
+  EXPECT_EQ(codes[3], "0.00000");
+  EXPECT_NE(rewritten.find("       6    !Number of refined parameters"), std::string::npos) << rewritten;
+  // The updated file reads back with the same codes.
+  Data_File(1) = "si";
+  Data_Ext(1) = ".dat";
+  EXPECT_EQ(Read_Control_File("si", rewritten), 0) << Messages();
+}
+
+}  // namespace
+}  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+using Tarncon_Failure = testing_support::Writer_Round_Trip;
+
+TEST_F(Tarncon_Failure, AControlFileThatCannotBeWrittenFailsTheRun) {
+  std::string text = Example("si.pcr");
+  const std::size_t at = text.find('\n', text.find("!Ipr Ppl Ioc Mat Pcr")) + 1;
+  text.replace(at + 16, 4, "   2");
+  Write("si.pcr", text);
+  Write("si.dat", Example("si.dat"));
+  // A directory where the .new copy should go.
+  std::filesystem::create_directories("si.new/inside");
+  EXPECT_EQ(Run_Tarncon({"si", "si.dat"}), Exit_Stopped);
+  EXPECT_NE(Read("stdout.txt").find(" => Error opening file: si.new"), std::string::npos) << Read("stdout.txt");
+  EXPECT_EQ(Read("si.pcr"), text);
 }
 
 }  // namespace

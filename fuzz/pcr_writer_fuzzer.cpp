@@ -1,0 +1,116 @@
+// Round trips of control files of any content: an input that the reader takes whole is written
+// back by the control-file writer; the written file must read again, and writing that model must
+// give the same text. A stop of the run ends the input, not the process. The run has small
+// dimensions. Run by hand (it is not among the timed targets of run_fuzzers.sh):
+//   build-asan/fuzz/fuzz_pcr_writer -max_len=16384 -timeout=10 <copy of fuzz/corpus/pcr_writer>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "messages/message_boxes.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_reader.h"
+#include "pcr/pcr_writer.h"
+#include "sgtables/space_group_info.h"
+#include "shell/run_arrays.h"
+#include "shell/run_dimensions.h"
+#include "shell/run_files.h"
+#include "shell/screen_messages.h"
+#include "shell/shell_state.h"
+#include "strings/findfmt.h"
+#include "system/units.h"
+
+namespace {
+
+struct Run_Stopped {};
+
+std::string Control_File;
+
+void Set_Up_Once() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  quellix::messages::Message_Backend backend = quellix::messages::Console_Backend();
+  backend.Show_Box = [](quellix::messages::Box_Kind, std::string_view, std::string_view) {};
+  backend.Exit_Program = [](int) { throw Run_Stopped{}; };
+  quellix::messages::Set_Message_Backend(backend);
+  tarnvale::Set_Screen_Line_Writer([](std::string_view) {});
+  static const std::filesystem::path work =
+      std::filesystem::temp_directory_path() / ("tarnvale_pcr_writer_fuzz_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(work);
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(work, ignored);
+  });
+  ::setenv("TARNVALE", work.c_str(), 1);
+  std::error_code ignored;
+  std::filesystem::create_directory_symlink(TARNVALE_DOCS_DIR, work / "Docs", ignored);
+  std::ofstream(work / "tarnvale.dim") << "MaxPOINT = 2000 ! points\nMaxREFLX = 400 ! reflections\n"
+                                          "MaxPARAM = 60 ! parameters\nMaxOVERL = 60 ! overlaps\n";
+  Control_File = (work / "fuzz").string();
+  quellix::sgtables::Load_Space_Group_Info_Table();
+  tarnvale::Read_Dimensions_File();
+  tarnvale::Allocate_Dynamic_Arrays();
+}
+
+// Reads the text as the control file; true when the reader took it whole.
+bool Read(const std::string& text) {
+  {
+    std::ofstream out(Control_File + ".pcr", std::ios::binary);
+    out << text;
+  }
+  quellix::system::Close_All_Units();
+  tarnvale::Run_Error = false;
+  tarnvale::Run_Error_Message.clear();
+  tarnvale::Sequential_Mode = 0;
+  tarnvale::Run_File_Names[1] = Control_File;
+  tarnvale::Data_File(1) = Control_File;
+  tarnvale::Data_Ext(1).clear();
+  quellix::strings::FindFMT_Error_Code = 0;
+  quellix::strings::Reset_FindFMT_State(0);
+  bool ok = false;
+  try {
+    tarnvale::Open_Run_File(1);
+    if (!tarnvale::Run_Error) {
+      tarnvale::Read_PCR_File();
+      ok = quellix::strings::FindFMT_Error_Code == 0 && !tarnvale::Run_Error;
+    }
+  } catch (const Run_Stopped&) {
+  }
+  quellix::system::Close_All_Units();
+  if (!tarnvale::Arrays_Allocated) tarnvale::Allocate_Dynamic_Arrays();
+  return ok;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Set_Up_Once();
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  // Only the single-pattern layout: the multi-pattern one names data files that must exist.
+  if (text.find("NPATT") != std::string::npos || text.find("npatt") != std::string::npos) return 0;
+  if (!Read(text)) return 0;
+  std::string written;
+  try {
+    written = tarnvale::PCR_File_Text();
+  } catch (const Run_Stopped&) {
+    return 0;
+  }
+  if (written.rfind("COMM", 0) != 0) return 0;  // a layout change needs the data file
+  if (!Read(written)) {
+    std::fprintf(stderr, "the written file does not read back:\n%s\n", written.c_str());
+    std::abort();
+  }
+  const std::string again = tarnvale::PCR_File_Text();
+  if (again != written) {
+    std::fprintf(stderr, "a second write differs:\n%s\n----\n%s\n", written.c_str(), again.c_str());
+    std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,33 @@
+// Writers of other modules that are not yet part of the program: they write nothing.
+#include "output/pending_writers.h"
+
+namespace tarnvale {
+
+void Write_Atomic_Masses(int, float, int) {}
+void Write_Mode_Structures(int, int) {}
+void Write_Magnetic_Domain_ORX(int) {}
+void Write_Profile_Blocks_SPR(int, int) {}
+void Write_XTD_Distances(int) {}
+void Write_SHELX_Ins(int) {}
+void Write_Fourier_Template(int) {}
+void Write_Superflip_Input(int) {}
+void Write_EDMA_Input(int) {}
+void Write_Atom_File(int, int) {}
+void List_Microstructure_Per_Reflection(int, int, int, Microstructure_Sums&) {}
+void Write_Size_File(int, int) {}
+void Write_Strain_File(int, int) {}
+void Report_Array_Dimensions(int) {}
+void Write_VESTA_File() {}
+void Write_VESTA_File(const std::string&, int, int) {}
+void Write_Magnetic_CIF(const std::string&, int, int, int) {}
+void Write_Simple_CIF(const std::string&, int, int, int) {}
+void Write_CIF_Report(const std::string&, int, int, int) {}
+void Write_CIF_Instrument(const std::string&, int, int) {}
+void Write_MEM_Data(int, int) {}
+void Write_MEM_Preferences(int) {}
+void Regroup_Overlapped_Reflections(int, int) {}
+void Calc_Spin_Density_Map(int, int, int, int) {}
+void Calc_SX_R_Factors(int, int, int) {}
+void Calc_Laue_R_Factors(int, int, int) {}
+
+}  // namespace tarnvale

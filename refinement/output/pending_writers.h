@@ -1,0 +1,44 @@
+// Writers that the final output calls and that belong to other modules not yet part of the
+// program: each is declared with the arguments the final output passes and, for now, writes
+// nothing. The module that builds one removes it from here (pending_writers.cpp) and keeps the
+// declaration's arguments.
+#pragma once
+
+#include <string>
+
+#include "output/final_output.h"
+
+namespace tarnvale {
+
+// Listings and exchange files of a phase or a pattern.
+void Write_Atomic_Masses(int phase, float atz, int mode);
+void Write_Mode_Structures(int phase, int nat);
+void Write_Magnetic_Domain_ORX(int phase);
+void Write_Profile_Blocks_SPR(int pattern, int points);
+void Write_XTD_Distances(int phase);
+void Write_SHELX_Ins(int pattern);
+void Write_Fourier_Template(int pattern);
+void Write_Superflip_Input(int pattern);
+void Write_EDMA_Input(int pattern);
+void Write_Atom_File(int phase, int first_atom);
+// One microstructure line of reflection slot j; adds the reflection's size and strain to the sums.
+void List_Microstructure_Per_Reflection(int pattern, int phase, int j, Microstructure_Sums& sums);
+void Write_Size_File(int phase, int pattern);
+void Write_Strain_File(int phase, int pattern);
+void Report_Array_Dimensions(int unit);
+// CIF, magnetic CIF, VESTA and maximum-entropy files.
+void Write_VESTA_File();
+void Write_VESTA_File(const std::string& kind, int phase, int mode);
+void Write_Magnetic_CIF(const std::string& name, int phase, int mode, int length);
+void Write_Simple_CIF(const std::string& name, int phases, int mode, int length);
+void Write_CIF_Report(const std::string& name, int phases, int pattern, int length);
+void Write_CIF_Instrument(const std::string& name, int pattern, int length);
+void Write_MEM_Data(int phase, int pattern);
+void Write_MEM_Preferences(int pattern);
+void Regroup_Overlapped_Reflections(int pattern, int phase);
+// Spin density and the R-factors of integrated intensities.
+void Calc_Spin_Density_Map(int pattern, int phase, int first_atom, int nat);
+void Calc_SX_R_Factors(int pattern, int phase, int mode);
+void Calc_Laue_R_Factors(int pattern, int phase, int mode);
+
+}  // namespace tarnvale
