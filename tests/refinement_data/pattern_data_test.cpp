@@ -372,6 +372,26 @@ TEST(Read_Pattern_Data, Long_Xrdml_Counts_Line_Is_Read_Whole) {
   EXPECT_NEAR(TXV(n), 69.999f, 1e-3);
 }
 
+// ALT data with constant binning: range, step and abscissae all in the same (divided) units.
+TEST(Read_Pattern_Data, Gsas_Alt_Const_Range_Agrees_With_Its_Abscissae) {
+  std::ifstream in(Fixture("alt.gsa"));
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t at = text.find(" RALF ");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 6, " CONST ");
+  const std::string path = quellix::testing_support::Unique_Temp_Path("altconst", ".gsa");
+  std::ofstream(path) << text;
+  Set_Up_Run(1, path, 12);
+  Read_Pattern_Data(1);
+  const PCR_Pattern_Type& p = PCR_Patterns[1];
+  ASSERT_EQ(p.NPTS, 25);
+  EXPECT_FLOAT_EQ(p.Thmin, 1000.0f);  // 32000 / 32
+  EXPECT_FLOAT_EQ(p.Step, 10.0f);     // 320 / 32
+  EXPECT_FLOAT_EQ(TXV(1), p.Thmin);
+  EXPECT_FLOAT_EQ(TXV(25), p.Thmax);
+  EXPECT_NEAR(p.Thmax, 1240.0f, 1e-3);
+}
+
 // Zero deviations or zero counts never give a zero variance (an infinite weight).
 TEST(Read_Pattern_Data, Zero_Deviations_And_Counts_Give_Floored_Variances) {
   struct Zero_Case {
