@@ -2,6 +2,7 @@
 // group, operators, time reversal), the atom lines of every form, the symmetry-mode blocks and
 // the multiple-cell transformation.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <numbers>
 #include <vector>

@@ -3,7 +3,10 @@
 // guarded Chi2 and the points that contribute nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "cw_cycle_fixture.h"
@@ -193,6 +196,63 @@ TEST(LSQ_Cycles, ZeroVarianceIsFloored) {
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(std::isfinite(Refined_Params.RJAC(1, 1)));
   EXPECT_TRUE(std::isfinite(PCR_Patterns[1].GLB[14]));
+}
+
+}  // namespace
+}  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+// A pattern evaluated by fityk as PseudoVoigt peaks at the positions of the cell and the widths
+// of U, V, W (tools/make_fityk_pv_pattern.py) refines back by profile matching: cell, U, V and W
+// within three standard deviations. fityk mixes the two shapes at equal height
+// (share s of the Lorentzian); the normalised pseudo-Voigt's eta is the area share.
+TEST(LSQ_Cycles, FitykPseudoVoigtPatternRefinesToItsCellAndWidths) {
+  std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/refinement_cycle/fityk_pseudo_voigt_pattern.txt");
+  ASSERT_TRUE(in.good());
+  std::vector<float> y;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') y.push_back(std::stof(line));
+  testing::Make_CW_Run(5);
+  ASSERT_EQ(static_cast<int>(y.size()), PCR_Patterns[1].NPTS);
+  PCR_Pattern_Type& pat = PCR_Patterns[1];
+  for (int i = 1; i <= pat.NPTS; ++i) {
+    Pattern_Arrays.Y(i, 1) = y[static_cast<std::size_t>(i - 1)];
+    Pattern_Arrays.VAR(i, 1) = std::max(y[static_cast<std::size_t>(i - 1)], 1.0f);
+  }
+  pat.Ymax = *std::max_element(y.begin(), y.end());
+  const float s = 0.4f, cg = 0.93943727f, cl = 0.63661975f;
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.Jbt = 2;  // intensities shared out of the pattern each cycle
+  ph.PAR(17, 1) = s * cg / (s * cg + (1.0f - s) * cl);
+  const float a0 = 1.0f / (testing::Cubic_A * testing::Cubic_A);
+  const std::vector<float> truth = {a0, 0.02f, -0.015f, 0.012f, 50.0f};
+  const std::vector<Item> items = {{"Cell", false, 6}, {"U", false, 3}, {"V", false, 4}, {"W", false, 5},
+                                   {"Bck_0", true, 14}};
+  testing::Refine(items);
+  for (int slot : {7, 8}) {
+    ph.PAR_Aux(slot, 1) = ph.PAR_Aux(6, 1);
+    ph.PAR_Code(slot, 1) = 1.0f;
+  }
+  const std::vector<float> start = {a0 * 1.0004f, 0.026f, -0.019f, 0.014f, 60.0f};
+  for (std::size_t j = 0; j < items.size(); ++j) testing::Value_Of(items[j]) = start[j];
+  ph.PAR(7, 1) = ph.PAR(8, 1) = ph.PAR(6, 1);
+  pat.GLB[15] = 0.0f;
+  PCR.NCY = 40;
+  PCR.Eps = 0.05f;
+  int status = 0;
+  Run_LSQ_Cycles(status, PCR.Num_Refined);
+  ASSERT_EQ(status, 0);
+  for (std::size_t j = 0; j + 1 < items.size(); ++j) {
+    const int q = static_cast<int>(j) + 1;
+    const float sigma = std::sqrt(std::fabs(Refined_Params.RJAC(q, q)));
+    EXPECT_NEAR(testing::Value_Of(items[j]), truth[j], std::max(3.0f * sigma, 2.0e-5f * std::fabs(truth[j])))
+        << items[j].name << " sigma " << sigma;
+  }
+  // fityk's Lorentzian tails reach past the window of 8 FWHM that the profile sum evaluates:
+  // the background takes up those few counts.
+  EXPECT_NEAR(testing::Value_Of(items.back()), truth.back(), 0.05f * truth.back());
 }
 
 }  // namespace

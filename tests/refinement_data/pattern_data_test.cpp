@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -369,6 +370,63 @@ TEST(Read_Pattern_Data, Long_Xrdml_Counts_Line_Is_Read_Whole) {
   ASSERT_EQ(PCR_Patterns[1].NPTS, n);
   EXPECT_FLOAT_EQ(Y(n), static_cast<float>(1000 + (n - 1) % 7));
   EXPECT_NEAR(TXV(n), 69.999f, 1e-3);
+}
+
+// ALT data with constant binning: range, step and abscissae all in the same (divided) units.
+TEST(Read_Pattern_Data, Gsas_Alt_Const_Range_Agrees_With_Its_Abscissae) {
+  std::ifstream in(Fixture("alt.gsa"));
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t at = text.find(" RALF ");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 6, " CONST ");
+  const std::string path = quellix::testing_support::Unique_Temp_Path("altconst", ".gsa");
+  std::ofstream(path) << text;
+  Set_Up_Run(1, path, 12);
+  Read_Pattern_Data(1);
+  const PCR_Pattern_Type& p = PCR_Patterns[1];
+  ASSERT_EQ(p.NPTS, 25);
+  EXPECT_FLOAT_EQ(p.Thmin, 1000.0f);  // 32000 / 32
+  EXPECT_FLOAT_EQ(p.Step, 10.0f);     // 320 / 32
+  EXPECT_FLOAT_EQ(TXV(1), p.Thmin);
+  EXPECT_FLOAT_EQ(TXV(25), p.Thmax);
+  EXPECT_NEAR(p.Thmax, 1240.0f, 1e-3);
+}
+
+// Zero deviations or zero counts never give a zero variance (an infinite weight).
+TEST(Read_Pattern_Data, Zero_Deviations_And_Counts_Give_Floored_Variances) {
+  struct Zero_Case {
+    const char* file;
+    int ins;
+    std::vector<std::pair<std::string, std::string>> edits;  // every first of the fixture becomes the second
+  };
+  const std::vector<Zero_Case> cases = {
+      {"nls.dat", 4, {{"    10.0", "     0.0"}}},  // code 4, zero deviations from point 1 on
+      {"pb5.dat", 5, {{" 1 20000 10000", " 0 20000 10000"}, {"\n100 100 100 100 ", "\n0 0 0 0 "}}},  // no deviations, zero counts
+      {"dmc.dat", 8, {{"    10.0", "     0.0"}}},             // code 8, zero sigma
+      {"timevar.dat", 11, {{"       100", "         0"}}},  // code 11, zero counts
+  };
+  for (const Zero_Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::ifstream in(Fixture(c.file));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const auto& [from, to] : c.edits) {
+      int changed = 0;
+      for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+        ++changed;
+      }
+      ASSERT_GT(changed, 0) << from;
+    }
+    const std::string path = quellix::testing_support::Unique_Temp_Path("zero", ".dat");
+    std::ofstream(path) << text;
+    Set_Up_Run(1, path, c.ins);
+    Read_Pattern_Data(1);
+    ASSERT_EQ(PCR_Patterns[1].NPTS, 25);
+    for (int i = 1; i <= 25; ++i) {
+      EXPECT_TRUE(std::isfinite(VAR(i)) && VAR(i) >= 1.0e-5f) << i << " " << VAR(i);
+      EXPECT_TRUE(std::isfinite(1.0f / VAR(i))) << i;
+    }
+  }
 }
 
 TEST(Read_Pattern_Data, Short_Banks_And_Failed_Lines_Give_The_Points_Read) {

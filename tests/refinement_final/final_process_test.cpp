@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -122,6 +123,60 @@ TEST_F(Final_Process, ExampleRunWritesTheFilesItsSwitchesAskFor) {
   EXPECT_TRUE(std::filesystem::exists("si1.orx"));
   EXPECT_FALSE(Read("si.prf").empty());  // Prf 1
   EXPECT_FALSE(std::filesystem::exists("TOF_irf_file.irf"));
+}
+
+
+TEST_F(Final_Process, BackgroundFileReadsBackThroughTheSetUpBackgroundReader) {
+  std::string pcr = Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.pcr");
+  const std::string flags = "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0";
+  pcr.replace(pcr.find(flags), flags.size(), "   0   2   1   0   2   0   4   0   0   1   0   0   0   0   0   0   0");
+  pcr.replace(pcr.find("   120.0000   0.000"), 19, "    60.0000   0.000");
+  std::ofstream("si.pcr") << pcr;
+  {
+    std::istringstream example(Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.dat"));
+    std::string range;
+    std::getline(example, range);
+    std::ofstream dat("si.dat");
+    dat << "10.0 0.02 60.0\n";
+    int count = 0;
+    for (int i = 0; i < 2501 && (example >> count); ++i) dat << count << ((i % 10 == 9) ? "\n" : " ");
+    dat << "\n";
+  }
+  ASSERT_EQ(Run_Tarncon({"si", "si.dat"}), 0) << Read("stdout.txt");
+  const auto first = Lines(Read("si.bac"));
+  ASSERT_EQ(first.size(), 1u + 251u);
+  // The same pattern with its background read from that file (Nba 1, factor 1 not refined): the
+  // background that the second run writes is the one its set-up read, point by point.
+  std::string back = pcr;
+  const std::string job = "   0   5   1   0   2   0   0   0";
+  back.replace(back.find(job), job.size(), "   0   5   1   1   2   0   0   0");
+  const std::string poly = "  120.000  -3.500  0.000  0.000  0.000  0.000\n    21.00   31.00   0.00   0.00   0.00   0.00\n";
+  ASSERT_NE(back.find(poly), std::string::npos);
+  back.replace(back.find(poly), poly.size(), "  1.000  0.000  0.000  0.000\n    0.00   0.00   0.00   0.00\n");
+  back.replace(back.find("      4    !Number"), 18, "      3    !Number");
+  std::ofstream("back.pcr") << back;
+  std::filesystem::copy_file("si.bac", "back.bac");
+  ASSERT_EQ(Run_Tarncon({"back", "si.dat"}), 0) << Read("stdout.txt");
+  EXPECT_NE(Read("back.out").find(" => Background read from file"), std::string::npos);
+  const auto second = Lines(Read("back.bac"));
+  ASSERT_EQ(second.size(), first.size());
+  float a1 = 0, as = 0, a2 = 0, b1 = 0, bs = 0, b2 = 0;
+  std::istringstream(first[0]) >> a1 >> as >> a2;
+  std::istringstream(second[0]) >> b1 >> bs >> b2;
+  EXPECT_NEAR(b1, a1, 1e-3);
+  EXPECT_FLOAT_EQ(bs, as);
+  EXPECT_NEAR(b2, a2, 1e-3);
+  std::vector<float> written, reread;
+  for (std::size_t i = 1; i < first.size(); ++i) {
+    std::istringstream f(first[i]), s(second[i]);
+    for (float v; f >> v;) written.push_back(v);
+    for (float v; s >> v;) reread.push_back(v);
+  }
+  ASSERT_EQ(written.size(), 2501u);
+  ASSERT_EQ(reread.size(), written.size());
+  for (std::size_t i = 0; i < written.size(); ++i) ASSERT_FLOAT_EQ(reread[i], written[i]) << i;
+  // The refined background is not flat, so a point read into the wrong slot shows.
+  EXPECT_NE(*std::min_element(written.begin(), written.end()), *std::max_element(written.begin(), written.end()));
 }
 
 

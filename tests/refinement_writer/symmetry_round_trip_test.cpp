@@ -456,6 +456,9 @@ TEST_F(Writer_Numeric, NumericOperatorsWithACentringCopy) {
                      "  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0\n  1.0 2.0 3.0 4.0 5.0 6.0\n  0 0 0 0 0 0\n";
   const std::string written = Round_Trip("numeric", head + phase);
   EXPECT_NE(written.find("  -1   0   0   0  -1   0   0   0  -1    0.250000\n"), std::string::npos) << written;
+  // The copy by the centring is kept once: two operators written, and counted.
+  EXPECT_NE(written.find("!Nsym Cen Laue MagMat\n   2   1   1   1\n"), std::string::npos) << written;
+  EXPECT_EQ(written.find("    0.500000   0   1   0    0.500000"), std::string::npos);
 }
 
 }  // namespace
@@ -511,6 +514,72 @@ TEST_F(Writer_Random_Forms, RandomAtomValuesOfTheMagneticFormsComeBack) {
       });
       if (HasFailure()) return;
     }
+  }
+}
+
+}  // namespace
+}  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+using Writer_Kinds = testing_support::Writer_Round_Trip;
+using testing_support::Phase_Line;
+using testing_support::Profile_Block;
+
+// One atom written in the form of every phase kind, with the values that form carries.
+TEST_F(Writer_Kinds, EveryPhaseKindWritesTheAtomFormItReads) {
+  const std::string text = "COMM kinds\n   1   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n"
+                           "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0\n"
+                           " 1.540560 1.540560  0.00000   40.000  8.0000  0.8000  0.0000   30.00    0.0000  0.0000\n"
+                           "  5  0.10  1.00  1.00  1.00  1.00     10.0000   0.020000   110.0000   0.000   0.000\n"
+                           "      0    !Number of refined parameters\n"
+                           "  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0\n  1.0 2.0 3.0 4.0 5.0 6.0\n  0 0 0 0 0 0\n"
+                           "kinds\n" +
+                           Phase_Line(1, 0, 0) + "P 1\nFe MFE3 0.1 0.2 0.3 0.5 1.0 0 0 0 0\n 0 0 0 0 0\n" +
+                           Profile_Block("   5.000000   6.000000   7.000000  90.000000  90.000000  90.000000");
+  struct Kind {
+    int jbt, hel, n_t;
+    std::vector<int> slots;
+  };
+  const std::vector<Kind> kinds = {
+      {1, 0, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+      {-1, 0, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+      {-1, 2, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+      {5, 0, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+      {-5, 0, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+      {10, 0, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}},
+      {-10, 2, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+      {-10, 0, -3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+      {15, 0, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+      {-15, 0, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+      {0, 0, 3, {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18}},
+      {-2, 0, 0, {}},
+      {-4, 0, 0, {1, 2, 3, 4, 5}},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(testing::Message() << "Jbt " << k.jbt << " Hel " << k.hel << " N_t " << k.n_t);
+    Round_Trip_Changed("kinds", text, [&] {
+      PCR_Phase_Type& f = PCR_Phases[1];
+      f.Jbt = k.jbt;
+      f.Hel = k.hel;
+      f.More = k.hel != 0 ? 1 : f.More;
+      PCR_Atom_Type& a = PCR_Atoms[1];
+      a.N_t = k.n_t;
+      // A rigid-body phase reads its free atom by a label without digits.
+      if (std::abs(k.jbt) == 4) a.Atom = "Fe";
+      // Profile matching orders the reflections at every cycle and stops a diverging run.
+      if (std::abs(k.jbt) == 2) PCR.Ias = PCR.Dum = 1;
+      // The moment forms read their atoms as magnetic ones of line kind 1.
+      if (std::abs(k.jbt) == 1 || std::abs(k.jbt) == 5) a.Mag = 1;
+      for (int s : k.slots) {
+        // Betas keep five decimals except in the moment forms, which give every value three.
+        const bool beta = s >= 13 && s <= 18 && std::abs(k.jbt) != 1 && std::abs(k.jbt) != 5;
+        a.Atom_Par[static_cast<std::size_t>(s)] = static_cast<float>((s * 7 % 90 + 1) / (beta ? 10000.0 : 100.0));
+        a.Atom_Codes[static_cast<std::size_t>(s)] = static_cast<float>(10 * s + 1);
+      }
+    });
+    if (HasFailure()) return;
   }
 }
 

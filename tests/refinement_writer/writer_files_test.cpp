@@ -1,6 +1,8 @@
 // The files the writer makes: Pcr 0 writes nothing, Pcr 1 replaces the control file, Pcr 2
-// leaves it and writes the .new copy, a file that cannot be put in place is reported; the numbered data files of a sequential series; single edge cases of lines.
+// leaves it and writes the .new copy, a file that cannot be put in place is reported; the
+// numbered data files of a sequential series; single edge cases of lines.
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "codes/refinement_codes.h"
@@ -123,6 +125,105 @@ TEST_F(Writer_Files, WrittenValuesCarryTheSignsTheReaderTurnsIntoFlags) {
   EXPECT_NE(text.find("   2   0   0   0   0          0.000  -2   5   0\n"), std::string::npos) << text;
   EXPECT_EQ(PCR.Rpa, -5);
   EXPECT_EQ(PCR_Phases[1].Nvk, 4);
+}
+
+}  // namespace
+}  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+using Writer_Series = testing_support::Writer_Round_Trip;
+
+const char* Two_Pattern_File = R"(Series of two patterns
+NPATT  2  1  1
+W_PAT  1.0  1.0
+   1   0   0   0   0   0   0
+   0   5   0   0   0   0   0   0   0   0   0   0   0   0
+   0   5   0   0   0   0   0   0   0   0   0   0   0   0
+ run_007.dat
+ other.dat
+   0   1   0   0   0   0
+   0   0   1   0   4   0   1   0   0   0   0
+   0   0   1   0   0   0   1   0   0   0   0
+ 1.540560 1.540560  0.00000   40.000  8.0000  0.8000  0.0000   30.00    0.0000  0.0000
+ 1.540560 1.540560  0.00000   40.000  8.0000  0.8000  0.0000   30.00    0.0000  0.0000
+  5  0.10  1.00  1.00  1.00  1.00
+  10.0 0.02 110.0 0.0 0.0
+  10.0 0.02 110.0 0.0 0.0
+      0    !Number of refined parameters
+  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0
+  1.0 2.0 3.0 4.0 5.0 6.0
+  0 0 0 0 0 0
+  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0
+  1.0 2.0 3.0 4.0 5.0 6.0
+  0 0 0 0 0 0
+phase
+   0   0   0   2   0   0   0     0.000   0   0
+  1 1
+   2   5   0   0   0
+  0.0 0.0 1.0 0.0 0.0 0.0 0.0
+   2   5   0   0   0
+  0.0 0.0 1.0 0.0 0.0 0.0 0.0
+P 1
+  1.0 0.5 0.0 0.0 0.0 0.0 0
+  0 0 0 0 0 0
+  0.01 -0.01 0.01 0.0 0.01 0.0 0.0 0
+  0 0 0 0 0 0 0
+  5.0 5.0 5.0 90 90 90
+  0 0 0 0 0 0
+  0 0 0 0 0 0
+  0 0 0 0 0 0
+  1.0 0.5 0.0 0.0 0.0 0.0 0
+  0 0 0 0 0 0
+  0.01 -0.01 0.01 0.0 0.01 0.0 0.0 0
+  0 0 0 0 0 0 0
+  5.0 5.0 5.0 90 90 90
+  0 0 0 0 0 0
+  0 0 0 0 0 0
+  0 0 0 0 0 0
+)";
+
+TEST_F(Writer_Series, SequentialMultiPatternRunsAdvanceTheNumberedDataFiles) {
+  Write("run_007.dat", "");
+  Write("run_010.dat", "");
+  Write("other.dat", "");
+  ASSERT_EQ(Read_Control_File("series", Two_Pattern_File), 0) << Messages();
+  Sequential_Mode = 1;
+  Multi_Pattern_Form = true;
+  const std::string written = PCR_File_Text();
+  Sequential_Mode = 0;
+  Multi_Pattern_Form = false;
+  EXPECT_NE(written.find("!File names of data(patterns) files\nrun_010.dat\nother.dat\n"), std::string::npos) << written;
+  EXPECT_EQ(Data_File(1), "run_010");
+  EXPECT_EQ(Data_File(2), "other");
+}
+
+TEST_F(Writer_Series, RandomValuesOfTwoPatternsComeBack) {
+  Write("run_007.dat", "");
+  Write("other.dat", "");
+  std::mt19937 random(99);
+  std::uniform_int_distribution<int> thousandths(-999, 999), number(0, 30);
+  for (int trial = 0; trial < 10; ++trial) {
+    SCOPED_TRACE(trial);
+    Round_Trip_Changed("series", Two_Pattern_File, [&] {
+      for (int p = 1; p <= 2; ++p) {
+        PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
+        for (int k : {1, 2, 3, 14, 15, 16, 17, 18, 19}) {
+          pat.GLB[static_cast<std::size_t>(k)] = static_cast<float>(thousandths(random) / 1000.0);
+          pat.GLB_Code[static_cast<std::size_t>(k)] = static_cast<float>(10 * number(random));
+        }
+        pat.Thmin = static_cast<float>(5.0 + std::abs(thousandths(random)) / 1000.0);
+        pat.Step = static_cast<float>(0.01 + std::abs(thousandths(random)) / 1000000.0);
+        PCR_Phase_Type& f = PCR_Phases[1];
+        for (int k : {2, 3, 4, 5, 14, 15, 16, 34, 35, 36, 37}) {
+          f.PAR(k, p) = static_cast<float>(thousandths(random) / 1000.0);
+          f.PAR_Code(k, p) = static_cast<float>(10 * number(random) + 1);
+        }
+      }
+    });
+    if (HasFailure()) return;
+  }
 }
 
 }  // namespace
