@@ -372,6 +372,20 @@ TEST(Read_Pattern_Data, Long_Xrdml_Counts_Line_Is_Read_Whole) {
   EXPECT_NEAR(TXV(n), 69.999f, 1e-3);
 }
 
+// JCP intensities written without a decimal point keep their value, as the library reads them.
+TEST(Read_Pattern_Data, Whole_Number_Jcp_Intensities_Keep_Their_Value) {
+  const std::string path = quellix::testing_support::Unique_Temp_Path("whole", ".jcp");
+  std::ofstream(path) << "## TITLE= whole numbers\n## FIRSTX= 10.000\n## LASTX= 10.200\n## DELTAX= 0.050\n"
+                         "## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n"
+                         "   10.000 " "       1234" "       5678" "      910.5" "         42" "          7\n## END=\n";
+  Set_Up_Run(1, path, 13);
+  Read_Pattern_Data(1);
+  ASSERT_EQ(PCR_Patterns[1].NPTS, 5);
+  const float expected[] = {1234.0f, 5678.0f, 910.5f, 42.0f, 7.0f};
+  for (int i = 1; i <= 5; ++i) EXPECT_FLOAT_EQ(Y(i), expected[i - 1]) << i;
+  EXPECT_NEAR(TXV(5), 10.2f, 1e-4);
+}
+
 // ALT data with constant binning: range, step and abscissae all in the same (divided) units.
 TEST(Read_Pattern_Data, Gsas_Alt_Const_Range_Agrees_With_Its_Abscissae) {
   std::ifstream in(Fixture("alt.gsa"));
