@@ -35,9 +35,11 @@
 #include "setup/setup_output.h"
 #include "setup/setup_state.h"
 #include "setup/site_symmetry.h"
+#include "setup/variance_and_temperature.h"
 #include "shell/run_arrays.h"
 #include "shell/run_dimensions.h"
 #include "shell/screen_messages.h"
+#include "shell/sequential_mode.h"
 #include "shell/shell_state.h"
 #include "strings/findfmt.h"
 #include "strings/fixed_text.h"
@@ -93,10 +95,12 @@ void Prepare_Pattern_Points(int p) {
   if (Observed_Job(pat.Job)) {
     Read_Pattern_Data(p);
     Apply_Intensity_Correction(p);
+    if (pat.Iwg == 3) Read_Variance_Corrections(p, pat.NPTS);
     Finish_Observed_Pattern(p);
   } else {
     Make_Calculation_Grid(p);
   }
+  if (Temperature_File_Given) Read_Sample_Temperature(p);
   Check_Pattern_Limits(p);
 }
 
