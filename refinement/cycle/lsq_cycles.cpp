@@ -46,6 +46,17 @@ std::string Trimmed_Name(int p) {
   return std::string(quellix::strings::Trim_Right(rp.NAMPAR[p]));
 }
 
+// Row p of RJAC (upper triangle as accumulated) and VX(p), one record per parameter, in the
+// format of NPAR reals of g10.3 and one of g14.3.
+void List_Normal_Equations(int npar) {
+  const std::string fmt = "(" + quellix::system::Write_Format("(i3)", npar) + "g10.3,g14.3)";
+  std::vector<float> row(static_cast<std::size_t>(npar));
+  for (int p = 1; p <= npar; ++p) {
+    for (int q = 1; q <= npar; ++q) row[static_cast<std::size_t>(q - 1)] = Refined_Params.RJAC(p, q);
+    Listing(quellix::system::Write_Format(fmt, row, Refined_Params.VX[p]));
+  }
+}
+
 // Chi2 and the weighted residual total of the cycle (profile patterns). S_n is the weighted
 // residual sum of the points that reflections reach, the points its divisor counts (a sum over
 // every point would inflate the Chi2 of a perfect fit by the share of points without peaks).
@@ -254,7 +265,18 @@ void Run_LSQ_Cycles(int& status, int npar) {
     }
 
     if (PCR.Any_Soft_Constraints) Apply_Soft_Restraints(chi2);
+    if (PCR.Mat == 3 && npar > 0) {
+      const std::string title =
+          quellix::system::Write_Format("(a,i4)", " => LSQ matrix and vector before applying restraints and inversion at cycle:", c);
+      Listing(title);
+      Write_Screen_Message(title);
+      List_Normal_Equations(npar);
+    }
     if (PCR.NLI > 0) Apply_Linear_Restraints(chi2);
+    if (PCR.Mat == 3 && npar > 0) {
+      Listing(quellix::system::Write_Format("(a,i4)", " => LSQ matrix and vector before inversion at cycle:", c));
+      List_Normal_Equations(npar);
+    }
     if (PCR.Mat == 2 && npar > 0) {
       Listing(quellix::system::Write_Format("(a,i4)", " => Diagonal of LSQ matrix before inversion at cycle:", c));
       std::string line;
