@@ -1,4 +1,6 @@
-// Building space groups with Set_SpaceGroup over every tabulated setting.
+// Building space groups with Set_SpaceGroup over every tabulated setting, side by side with gemmi
+// building the same operator lists (Hall symbol, or Hermann-Mauguin symbol looked up, to the full
+// sorted list of operators), where gemmi is installed.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -7,6 +9,11 @@
 #include "sgtables/space_group_info.h"
 #include "spacegroups/set_spacegroup.h"
 #include "strings/fixed_text.h"
+
+#if __has_include(<gemmi/symmetry.hpp>)
+#include <gemmi/symmetry.hpp>
+#define TARNVALE_HAVE_GEMMI 1
+#endif
 
 namespace {
 
@@ -33,7 +40,41 @@ void Build_All(benchmark::State& state, bool hall) {
 void BM_Set_SpaceGroup_All_Hall_Symbols(benchmark::State& state) { Build_All(state, true); }
 void BM_Set_SpaceGroup_All_HM_Symbols(benchmark::State& state) { Build_All(state, false); }
 
+#ifdef TARNVALE_HAVE_GEMMI
+// gemmi: Hall symbol to the full sorted operator list, per setting.
+void BM_Gemmi_All_Hall_Symbols(benchmark::State& state) {
+  const std::vector<std::string> symbols = Symbols(true);
+  for (auto _ : state) {
+    for (const std::string& s : symbols) {
+      const std::vector<gemmi::Op> ops = gemmi::symops_from_hall(s.c_str()).all_ops_sorted();
+      benchmark::DoNotOptimize(ops.size());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long long>(symbols.size()));
+}
+
+// gemmi: Hermann-Mauguin symbol looked up in its table, then the full sorted operator list; a
+// symbol its table does not hold goes through the Hall symbol of the same row.
+void BM_Gemmi_All_HM_Symbols(benchmark::State& state) {
+  const std::vector<std::string> hm = Symbols(false);
+  const std::vector<std::string> hall = Symbols(true);
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < hm.size(); ++i) {
+      const gemmi::SpaceGroup* sg = gemmi::find_spacegroup_by_name(hm[i]);
+      const gemmi::GroupOps g = sg ? sg->operations() : gemmi::symops_from_hall(hall[i].c_str());
+      const std::vector<gemmi::Op> ops = g.all_ops_sorted();
+      benchmark::DoNotOptimize(ops.size());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long long>(hm.size()));
+}
+#endif
+
 }  // namespace
 
 BENCHMARK(BM_Set_SpaceGroup_All_Hall_Symbols)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Set_SpaceGroup_All_HM_Symbols)->Unit(benchmark::kMillisecond);
+#ifdef TARNVALE_HAVE_GEMMI
+BENCHMARK(BM_Gemmi_All_Hall_Symbols)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Gemmi_All_HM_Symbols)->Unit(benchmark::kMillisecond);
+#endif

@@ -122,6 +122,8 @@ char Monoclinic_Axis_Letter(std::string_view setting) {
   return setting[0];
 }
 
+Vec3i Asym_Unit_Hkl_In(const Vec3i& h, Reciprocal_Unit unit) { return Test(h, unit); }
+
 Vec3i Asym_Unit_Hkl_Triclinic(const Vec3i& h) { return Test(h, Laue::L_1); }
 
 Vec3i Asym_Unit_Hkl_Monoclinic(const Vec3i& h, std::string_view axis) {

@@ -20,6 +20,8 @@ enum class Reciprocal_Unit { Unknown, L_1, L2m_b, L2m_c, L2m_a, Lmmm, L4m, L4mmm
 // of Setting_Choice, a leading minus sign passed over, any letter but a or c meaning b), or for an
 // unnumbered group by its Laue_Class, compared exactly.
 Reciprocal_Unit Reciprocal_Unit_Of(const spacegroups::Spg_Type& spg);
+// The mate of h in the given unit, or 0 0 0 (always 0 0 0 for Unknown).
+Vec3i Asym_Unit_Hkl_In(const Vec3i& h, Reciprocal_Unit unit);
 
 // "-1": the mate chosen in the order l, h, k.
 Vec3i Asym_Unit_Hkl_Triclinic(const Vec3i& h);

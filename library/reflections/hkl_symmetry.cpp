@@ -110,6 +110,65 @@ Vec3f Unit_Cartesian(const V& h, const metrics::Cell_Type& cell) {
 
 bool Is_Hkl_Absent(const Vec3i& h, const Spg_Type& spg) { return Absent_Over(h, spg.Operators, spg.Multiplicity); }
 
+// A rotation of entries -1, 0 or 1 as one number (others, which no space group has, give -1).
+int Rotation_Key(const Mat3i& r) {
+  int key = 0;
+  for (const auto& row : r)
+    for (int v : row) {
+      if (v < -1 || v > 1) return -1;
+      key = 3 * key + (v + 1);
+    }
+  return key;
+}
+
+void Prepare_Absence_Rules(const Spg_Type& spg, Absence_Rules& rules) {
+  rules.Rotations.clear();
+  rules.First.clear();
+  rules.Translations.clear();
+  const int n = Operator_Count(spg, spg.Multiplicity);
+  // Distinct rotations in order of first appearance, each operator with a non-zero translation
+  // tagged with the place of its rotation; then the translations bucketed by rotation.
+  thread_local std::vector<int> keys;
+  thread_local std::vector<std::pair<int, int>> tagged;  // rotation place, operator
+  keys.clear();
+  tagged.clear();
+  for (int i = 0; i < n; ++i) {
+    const Symmetry_Operator_Type& op = spg.Operators[i];
+    if (op.Translation[0] == 0.0f && op.Translation[1] == 0.0f && op.Translation[2] == 0.0f) continue;
+    const int key = Rotation_Key(op.Rotation);
+    int place = -1;
+    for (std::size_t j = 0; j < keys.size() && place < 0; ++j)
+      if (keys[j] == key && (key >= 0 || rules.Rotations[j] == op.Rotation)) place = static_cast<int>(j);
+    if (place < 0) {
+      place = static_cast<int>(keys.size());
+      keys.push_back(key);
+      rules.Rotations.push_back(op.Rotation);
+    }
+    tagged.emplace_back(place, i);
+  }
+  for (std::size_t r = 0; r < rules.Rotations.size(); ++r) {
+    rules.First.push_back(static_cast<int>(rules.Translations.size()));
+    for (const auto& [place, i] : tagged) {
+      if (place != static_cast<int>(r)) continue;
+      const Vec3f& t = spg.Operators[i].Translation;
+      if (std::find(rules.Translations.begin() + rules.First.back(), rules.Translations.end(), t) ==
+          rules.Translations.end())
+        rules.Translations.push_back(t);
+    }
+  }
+  rules.First.push_back(static_cast<int>(rules.Translations.size()));
+}
+
+bool Is_Hkl_Absent(const Vec3i& h, const Absence_Rules& rules) {
+  const std::size_t nr = rules.Rotations.size();
+  for (std::size_t i = 0; i < nr; ++i) {
+    if (!Hkl_Equal(Hkl_Times_Matrix(h, rules.Rotations[i]), h)) continue;
+    for (int j = rules.First[i]; j < rules.First[i + 1]; ++j)
+      if (!Integral_Phase(Dot(h, rules.Translations[static_cast<std::size_t>(j)]))) return true;
+  }
+  return false;
+}
+
 bool Is_Hkl_Absent_Real(const Vec3f& h, const Spg_Type& spg) {
   const int n = Operator_Count(spg, spg.Multiplicity);
   for (int i = 0; i < n; ++i) {

@@ -30,6 +30,18 @@ bool Is_Hkl_Absent_In_Mag_Group(const Vec3i& h, std::span<const spacegroups::Sym
 
 bool Hkl_Equal_Real(const Vec3f& a, const Vec3f& b);
 
+// The absence test of one group prepared for many reflections: its distinct rotations that carry
+// a non-zero translation, each with those translations (operators without translation can make no
+// reflection absent). Is_Hkl_Absent over the prepared rules gives the answer of Is_Hkl_Absent over
+// the group's operators.
+struct Absence_Rules {
+  std::vector<Mat3i> Rotations;
+  std::vector<int> First;           // translations of rotation i: First[i] .. First[i + 1] - 1
+  std::vector<Vec3f> Translations;
+};
+void Prepare_Absence_Rules(const spacegroups::Spg_Type& spg, Absence_Rules& rules);
+bool Is_Hkl_Absent(const Vec3i& h, const Absence_Rules& rules);
+
 // h2 is an image h1 R over the first max(Centre_Code, 1) x Num_Reduced_Ops operators, or with
 // friedel true the negative of one.
 bool Is_Hkl_Equivalent(const Vec3i& h1, const Vec3i& h2, const spacegroups::Spg_Type& spg,

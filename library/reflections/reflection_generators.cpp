@@ -75,6 +75,20 @@ struct Found {
   float s;
 };
 
+// Storage of the scans, kept between calls so that a generation allocates only its result.
+Absence_Rules& Scan_Rules() {
+  thread_local Absence_Rules rules;
+  return rules;
+}
+std::vector<Found>& Scan_Found() {
+  thread_local std::vector<Found> found;
+  return found;
+}
+std::vector<int>& Scan_Order() {
+  thread_local std::vector<int> order;
+  return order;
+}
+
 // Keeps, in their scanning order, the capacity entries of lowest s (the first scanned among equal
 // s): a list cut short must hold the innermost reflections, not those its scan met first.
 void Keep_Lowest(std::vector<Found>& found, int capacity) {
@@ -97,6 +111,11 @@ bool Scan_Asymmetric_Box(const Cell_Type& cell, const Spg_Type& spg, bool friede
   if (shell.empty || !Index_Maxima(cell, shell.smax, max)) return true;
   const Vec3i lo = Lower_Bounds(spg, max, friedel, with_mode);
   const bool skip_negative = always_skip_negative || friedel;
+  // The class's unit and the group's absence rules are fixed for the whole scan; the cheap tests
+  // (shell, unit) come before the absence test, which then meets only the unit's reflections.
+  const Reciprocal_Unit unit = Reciprocal_Unit_Of(spg);
+  Absence_Rules& rules = Scan_Rules();
+  Prepare_Absence_Rules(spg, rules);
   for (int h = lo[0]; h <= max[0]; ++h)
     for (int k = lo[1]; k <= max[1]; ++k)
       for (int l = lo[2]; l <= max[2]; ++l) {
@@ -104,10 +123,10 @@ bool Scan_Asymmetric_Box(const Cell_Type& cell, const Spg_Type& spg, bool friede
         const Vec3i c{h, k, l};
         const float s = Get_SinTheta_Lambda(c, cell);
         if (s > shell.smax || s < shell.smin) continue;
-        if (Is_Hkl_Absent(c, spg)) continue;
-        const Vec3i r = Get_Asym_Unit_Hkl(c, spg);
+        const Vec3i r = Asym_Unit_Hkl_In(c, unit);
         if (r[0] == 0 && r[1] == 0 && r[2] == 0) continue;
         if (skip_negative && r[0] == -h && r[1] == -k && r[2] == -l) continue;
+        if (Is_Hkl_Absent(c, rules)) continue;
         found.push_back({r, Get_Hkl_Multiplicity(r, spg, friedel), s});
       }
   if (static_cast<int>(found.size()) <= capacity) return true;
@@ -116,15 +135,15 @@ bool Scan_Asymmetric_Box(const Cell_Type& cell, const Spg_Type& spg, bool friede
 }
 
 // The order of the found entries: generation order, or ascending s by the index sort.
-std::vector<int> Order_Of(const std::vector<Found>& found, bool no_order) {
+void Order_Of(const std::vector<Found>& found, bool no_order, std::vector<int>& order) {
   const int n = static_cast<int>(found.size());
-  std::vector<int> order(static_cast<std::size_t>(n));
+  order.resize(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) order[i] = i;
-  if (no_order || n == 0) return order;
-  std::vector<float> s(static_cast<std::size_t>(n));
+  if (no_order || n == 0) return;
+  thread_local std::vector<float> s;
+  s.resize(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) s[i] = found[i].s;
   math::SORT(s, n, order);
-  return order;
 }
 
 // Shared work of the members with a mode argument.
@@ -135,7 +154,7 @@ bool Generate_Sorted(const Cell_Type& cell, const Spg_Type& spg, bool friedel, f
   if (status) *status = -1;
   const bool complete = Scan_Asymmetric_Box(cell, spg, friedel, shell, true, false, std::max(capacity, 0), found);
   if (!complete && status) *status = 0;
-  order = Order_Of(found, no_order);
+  Order_Of(found, no_order, order);
   return complete;
 }
 
@@ -160,6 +179,8 @@ void Scan_Range(const Cell_Type& cell, const Spg_Type& spg, float smin, float sm
   }
   Vec3i o{3, 2, 1};
   if (order && Valid_Order(*order)) o = *order;
+  Absence_Rules& rules = Scan_Rules();
+  Prepare_Absence_Rules(spg, rules);
   const int outer = o[2] - 1, middle = o[1] - 1, inner = o[0] - 1;
   Vec3i c{};
   for (c[outer] = lo[outer]; c[outer] <= hi[outer]; ++c[outer])
@@ -168,7 +189,7 @@ void Scan_Range(const Cell_Type& cell, const Spg_Type& spg, float smin, float sm
         if (c[0] == 0 && c[1] == 0 && c[2] == 0) continue;
         const float s = Get_SinTheta_Lambda(c, cell);
         if (s > smax || s < smin) continue;
-        if (Is_Hkl_Absent(c, spg)) continue;
+        if (Is_Hkl_Absent(c, rules)) continue;
         if (static_cast<long long>(found.size()) >= capacity) return;
         found.push_back({c, Get_Hkl_Multiplicity(c, spg, false), s});
       }
@@ -179,7 +200,7 @@ void Scan_Range(const Cell_Type& cell, const Spg_Type& spg, float smin, float sm
 void Generate_Hkl_Records(const Cell_Type& cell, const Spg_Type& spg, bool friedel, float value1, float value2,
                           int& num, std::span<Hkl_Record_Type> hkl) {
   std::fill(hkl.begin(), hkl.end(), Hkl_Record_Type{});
-  std::vector<Found> found;
+  std::vector<Found>& found = Scan_Found();
   const Shell shell = Shell_Of(value1, value2, "");
   Scan_Asymmetric_Box(cell, spg, friedel, shell, false, true, static_cast<int>(hkl.size()), found);
   num = static_cast<int>(found.size());
@@ -194,8 +215,8 @@ void Generate_Hkl_Records_By_Limits(const Cell_Type& cell, const Spg_Type& spg, 
                                     float value2, std::string_view mode, int& num, std::span<Hkl_Record_Type> hkl,
                                     bool no_order, int* status) {
   std::fill(hkl.begin(), hkl.end(), Hkl_Record_Type{});
-  std::vector<Found> found;
-  std::vector<int> order;
+  std::vector<Found>& found = Scan_Found();
+  std::vector<int>& order = Scan_Order();
   Generate_Sorted(cell, spg, friedel, value1, value2, mode, static_cast<int>(hkl.size()), no_order, status, found,
                   order);
   num = static_cast<int>(found.size());
@@ -210,8 +231,8 @@ void Generate_Hkl_Records_By_Limits(const Cell_Type& cell, const Spg_Type& spg, 
 void Generate_Reflections_Into_Array(const Cell_Type& cell, const Spg_Type& spg, bool friedel, float value1,
                                      float value2, std::string_view mode, int& num,
                                      std::span<Reflection_Type> reflections, bool no_order, int* status) {
-  std::vector<Found> found;
-  std::vector<int> order;
+  std::vector<Found>& found = Scan_Found();
+  std::vector<int>& order = Scan_Order();
   Generate_Sorted(cell, spg, friedel, value1, value2, mode, static_cast<int>(reflections.size()), no_order, status,
                   found, order);
   num = static_cast<int>(found.size());
@@ -226,13 +247,14 @@ void Generate_Reflections_Into_Array(const Cell_Type& cell, const Spg_Type& spg,
 void Generate_Reflection_List(const Cell_Type& cell, const Spg_Type& spg, bool friedel, float value1, float value2,
                               std::string_view mode, int max_ref, Reflection_List_Type& list, bool no_order,
                               int* status) {
-  list = Reflection_List_Type{};
-  std::vector<Found> found;
-  std::vector<int> order;
+  // The list's storage is reused: every entry is set back to its initial value.
+  list.Nref = 0;
+  std::vector<Found>& found = Scan_Found();
+  std::vector<int>& order = Scan_Order();
   Generate_Sorted(cell, spg, friedel, value1, value2, mode, max_ref, no_order, status, found, order);
   const int num = static_cast<int>(found.size());
   list.Nref = num;
-  list.Ref.resize(static_cast<std::size_t>(num));
+  list.Ref.assign(static_cast<std::size_t>(num), Reflection_Type{});
   for (int i = 0; i < num; ++i) {
     const Found& f = found[order[i]];
     list.Ref[i].H = f.h;
@@ -248,7 +270,7 @@ void Generate_Hkl_Records_In_Range(const Cell_Type& cell, const Spg_Type& spg, f
   num = 0;
   Vec3i max{};
   if (!Index_Maxima(cell, smax, max) && !limits) return;
-  std::vector<Found> found;
+  std::vector<Found>& found = Scan_Found();
   Scan_Range(cell, spg, smin, smax, max, order, limits, static_cast<long long>(hkl.size()), found);
   num = static_cast<int>(found.size());
   for (int i = 0; i < num; ++i) {
@@ -267,7 +289,7 @@ void Generate_Hkl_List_In_Range(const Cell_Type& cell, const Spg_Type& spg, floa
   if (!Index_Maxima(cell, smax, max)) return;
   long long capacity = 1;
   for (int m : max) capacity *= std::max(2LL * m + 1, 0LL);
-  std::vector<Found> found;
+  std::vector<Found>& found = Scan_Found();
   Scan_Range(cell, spg, smin, smax, max, order, limits, capacity, found);
   num = static_cast<int>(found.size());
   list.Nref = num;

@@ -536,7 +536,8 @@ void Read_JCP_Data(int n) {
         if (qp::Read_Line(Data_Unit, Line, 132) != 0) break;
         float x = 0.0f;
         float v5[5] = {0, 0, 0, 0, 0};
-        if (qs::Read_Format(Line, "(f9.3,1x,5f11.3)", x, v5[0], v5[1], v5[2], v5[3], v5[4]) != 0) break;
+        // Whole-number intensities keep their value: no implied decimals (1234 is not 1.234).
+        if (qs::Read_Format(Line, "(f9.3,1x,5f11.0)", x, v5[0], v5[1], v5[2], v5[3], v5[4]) != 0) break;
         const int first = 5 * k - 4;
         // Only the points the header announced are stored.
         for (int j = 0; j < 5 && first + j <= declared; ++j) {

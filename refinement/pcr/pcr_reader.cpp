@@ -462,8 +462,9 @@ void Read_PCR_File(std::optional<int> option) {
     }
   }
   if (option) {
+    // A pattern of code -4 is plotted too (and also reads the stop file): it keeps its code.
     bool any4 = false;
-    for (int i = 1; i <= PCR.NPATT; ++i) any4 = any4 || PCR_Patterns[i].Ls2 == 4;
+    for (int i = 1; i <= PCR.NPATT; ++i) any4 = any4 || std::abs(PCR_Patterns[i].Ls2) == 4;
     if (!any4 && *option == 1) PCR_Patterns[1].Ls2 = 4;
   }
 

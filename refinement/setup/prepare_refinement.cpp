@@ -33,11 +33,15 @@
 #include "setup/scattering_coefficients.h"
 #include "setup/scattering_setup.h"
 #include "setup/setup_output.h"
+#include "setup/search_limits.h"
 #include "setup/setup_state.h"
+#include "setup/shift_models.h"
 #include "setup/site_symmetry.h"
+#include "setup/variance_and_temperature.h"
 #include "shell/run_arrays.h"
 #include "shell/run_dimensions.h"
 #include "shell/screen_messages.h"
+#include "shell/sequential_mode.h"
 #include "shell/shell_state.h"
 #include "strings/findfmt.h"
 #include "strings/fixed_text.h"
@@ -93,10 +97,12 @@ void Prepare_Pattern_Points(int p) {
   if (Observed_Job(pat.Job)) {
     Read_Pattern_Data(p);
     Apply_Intensity_Correction(p);
+    if (pat.Iwg == 3) Read_Variance_Corrections(p, pat.NPTS);
     Finish_Observed_Pattern(p);
   } else {
     Make_Calculation_Grid(p);
   }
+  if (Temperature_File_Given) Read_Sample_Temperature(p);
   Check_Pattern_Limits(p);
 }
 
@@ -437,6 +443,7 @@ void Prepare_Refinement() {
       if (!Contributes(k, p)) continue;
       List_Phase_Profile_Parameters(k, p);
       Write_Codeword_Listing(k, p);
+      List_Shift_Model(k, p);
       List_Line("(/,a,a)", " => Cell constraints according to Laue symmetry: ",
                 quellix::strings::Fit_Text(ph.Magnetic.SpG.Laue_Class, 5));
       if (first) {
@@ -456,6 +463,7 @@ void Prepare_Refinement() {
   }
   // 23. Final checks.
   Flag_Phases_Without_Atom_Codes();
+  List_Limits_And_Search();
   List_Parameter_Names();
   List_Line("(a)", "  ");
   Write_Screen_Message(" => End of preliminary calculations !");

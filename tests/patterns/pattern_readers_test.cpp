@@ -255,6 +255,37 @@ TEST(Pattern_Readers, Long_Xrdml_Lines_And_Whole_Number_Jcp_Fields_Keep_Their_Co
   EXPECT_EQ(q.y, (std::vector<float>{1234.0f, 5678.0f, 910.5f, 42.0f, 7.0f}));
 }
 
+// ALT data with constant binning: x_min, step and x all divided by 32 alike.
+TEST(Pattern_Readers, Gsas_Alt_Const_Range_Agrees_With_Its_Abscissae) {
+  std::string text;
+  for (const std::string& line : pattern_tests::File_Lines(Fixture("alt.gsa"))) text += line + "\n";
+  const std::size_t at = text.find(" RALF ");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 6, " CONST ");
+  const std::string path = Write_Temp("altconst", ".gsa", text);
+  Diffraction_Pattern p;
+  Read_Pattern_File(path, p, std::string_view("GSAS"));
+  ASSERT_FALSE(Pattern_Error) << Pattern_Error_Message;
+  ASSERT_EQ(p.n_points, 25);
+  EXPECT_FLOAT_EQ(p.x_min, 1000.0f);  // 32000 / 32
+  EXPECT_FLOAT_EQ(p.x[0], p.x_min);
+  EXPECT_NEAR(p.step, 10.0f, 1e-4);   // 320 / 32
+  EXPECT_NEAR(p.x_max, 1240.0f, 1e-3);
+}
+
+// Counts per second without "_STEPTIME": a time of one second, no division by an unset time.
+TEST(Pattern_Readers, Uxd_Counts_Per_Second_Without_A_Step_Time) {
+  const std::string path = Write_Temp("cps", ".uxd", "_2THETA=10\n_STEPSIZE=0.1\n_2THETACPS\n10.0 5\n10.1 6\n10.2 7\n");
+  Diffraction_Pattern p;
+  Read_Pattern_File(path, p, std::string_view("SOCABIM"));
+  ASSERT_FALSE(Pattern_Error) << Pattern_Error_Message;
+  ASSERT_EQ(p.n_points, 3);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_FLOAT_EQ(p.y[static_cast<std::size_t>(k)], 5.0f + static_cast<float>(k));
+    EXPECT_FLOAT_EQ(p.sigma[static_cast<std::size_t>(k)], 5.0f + static_cast<float>(k));  // variance counts / 1 s
+  }
+}
+
 TEST(Pattern_Readers, Early_Ending_Cif_Data_Give_The_Points_They_Hold) {
   std::vector<std::string> lines = pattern_tests::File_Lines(Fixture("pattern.cif"));
   lines.resize(lines.size() - 15);  // ten of the 25 points remain

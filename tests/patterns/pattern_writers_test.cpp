@@ -152,6 +152,30 @@ TEST(Pattern_Operations, Merge_Averages_Where_Patterns_Cover_The_Grid) {
   EXPECT_NEAR(merged.sigma[7], (160.0f + 0.25f * 440.0f) / 4.0f, 0.01);
 }
 
+// Inputs with nothing to scale by or divide by give defined results, never NaN.
+TEST(Pattern_Operations, Zero_Maximum_And_Zero_Reference_Are_Defined) {
+  // A pattern of zero counts has no maximum to scale to: it adds unscaled.
+  std::vector<Diffraction_Pattern> patterns = {Ramp(11, 10.0f, 0.1f), Ramp(11, 10.0f, 0.1f)};
+  for (float& v : patterns[1].y) v = 0.0f;
+  for (float& v : patterns[1].sigma) v = 0.0f;
+  Set_Intensity_Range(patterns[1]);
+  Diffraction_Pattern merged;
+  Merge_Diffraction_Patterns(patterns, 2, {}, merged, 200.0f);
+  ASSERT_FALSE(Pattern_Error) << Pattern_Error_Message;
+  ASSERT_EQ(merged.n_points, 11);
+  for (int i = 0; i < merged.n_points; ++i) {
+    EXPECT_TRUE(std::isfinite(merged.y[static_cast<std::size_t>(i)])) << i;
+    EXPECT_TRUE(std::isfinite(merged.sigma[static_cast<std::size_t>(i)])) << i;
+  }
+  EXPECT_NEAR(merged.y[5], 150.0f / 2.0f, 0.01);  // (150 scaled by 200/200 + 0) / 2
+  // A background polynomial about x = 0 is refused.
+  Diffraction_Pattern p = Ramp(5, 10.0f, 1.0f);
+  const float c[] = {1.0f, 2.0f};
+  Calc_Background_Polynomial(p, 0.0f, c, 2);
+  EXPECT_TRUE(Pattern_Error);
+  EXPECT_EQ(Pattern_Error_Message, " The reference position of the background polynomial is zero");
+}
+
 TEST(Pattern_Operations, Background_Estimate_And_Noisy_Points) {
   Diffraction_Pattern p = Ramp(11, 0.0f, 1.0f);
   for (float& v : p.y) v = 50.0f;

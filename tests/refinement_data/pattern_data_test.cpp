@@ -372,6 +372,68 @@ TEST(Read_Pattern_Data, Long_Xrdml_Counts_Line_Is_Read_Whole) {
   EXPECT_NEAR(TXV(n), 69.999f, 1e-3);
 }
 
+// JCP intensities written without a decimal point keep their value, as the library reads them.
+TEST(Read_Pattern_Data, Whole_Number_Jcp_Intensities_Keep_Their_Value) {
+  const std::string path = quellix::testing_support::Unique_Temp_Path("whole", ".jcp");
+  std::ofstream(path) << "## TITLE= whole numbers\n## FIRSTX= 10.000\n## LASTX= 10.200\n## DELTAX= 0.050\n"
+                         "## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n"
+                         "   10.000 " "       1234" "       5678" "      910.5" "         42" "          7\n## END=\n";
+  Set_Up_Run(1, path, 13);
+  Read_Pattern_Data(1);
+  ASSERT_EQ(PCR_Patterns[1].NPTS, 5);
+  const float expected[] = {1234.0f, 5678.0f, 910.5f, 42.0f, 7.0f};
+  for (int i = 1; i <= 5; ++i) EXPECT_FLOAT_EQ(Y(i), expected[i - 1]) << i;
+  EXPECT_NEAR(TXV(5), 10.2f, 1e-4);
+}
+
+// A data line that does not read ends the points: nothing of it or after it is taken as data.
+TEST(Read_Pattern_Data, Failed_Udf_And_Jcp_Lines_End_The_Points) {
+  struct Failed_Case {
+    const char* file;
+    std::string line;  // this line of the fixture is broken
+    int npts;
+  };
+  const std::vector<Failed_Case> cases = {
+      {"pattern.udf", "     252,     431,     677,     905,    1000,     905,     677,     431,", 8},
+      {"pattern.jcp", "   10.250     104.000    116.000    156.000    252.000    431.000", 5},
+  };
+  for (const Failed_Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::ifstream in(Fixture(c.file));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t at = text.find(c.line);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at + 20, 3, "x?z");
+    const std::string path =
+        quellix::testing_support::Unique_Temp_Path("failed", std::filesystem::path(c.file).extension().string());
+    std::ofstream(path) << text;
+    Set_Up_Run(1, path, 13);
+    Read_Pattern_Data(1);
+    ASSERT_EQ(PCR_Patterns[1].NPTS, c.npts);
+    EXPECT_FLOAT_EQ(Y(c.npts), c.npts == 8 ? 156.0f : 101.0f);  // the last point before the broken line
+  }
+}
+
+// ALT data with constant binning: range, step and abscissae all in the same (divided) units.
+TEST(Read_Pattern_Data, Gsas_Alt_Const_Range_Agrees_With_Its_Abscissae) {
+  std::ifstream in(Fixture("alt.gsa"));
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t at = text.find(" RALF ");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 6, " CONST ");
+  const std::string path = quellix::testing_support::Unique_Temp_Path("altconst", ".gsa");
+  std::ofstream(path) << text;
+  Set_Up_Run(1, path, 12);
+  Read_Pattern_Data(1);
+  const PCR_Pattern_Type& p = PCR_Patterns[1];
+  ASSERT_EQ(p.NPTS, 25);
+  EXPECT_FLOAT_EQ(p.Thmin, 1000.0f);  // 32000 / 32
+  EXPECT_FLOAT_EQ(p.Step, 10.0f);     // 320 / 32
+  EXPECT_FLOAT_EQ(TXV(1), p.Thmin);
+  EXPECT_FLOAT_EQ(TXV(25), p.Thmax);
+  EXPECT_NEAR(p.Thmax, 1240.0f, 1e-3);
+}
+
 // Zero deviations or zero counts never give a zero variance (an infinite weight).
 TEST(Read_Pattern_Data, Zero_Deviations_And_Counts_Give_Floored_Variances) {
   struct Zero_Case {

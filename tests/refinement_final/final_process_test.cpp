@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +15,9 @@
 #include <vector>
 
 #include "../common/temp_path.h"
+#include "atoms/atom_types.h"
+#include "magnetic/magnetic_cif_reader.h"
+#include "metrics/cell.h"
 #include "system/format_engine.h"
 
 #ifdef TARNCON_EXE
@@ -125,6 +130,60 @@ TEST_F(Final_Process, ExampleRunWritesTheFilesItsSwitchesAskFor) {
 }
 
 
+TEST_F(Final_Process, BackgroundFileReadsBackThroughTheSetUpBackgroundReader) {
+  std::string pcr = Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.pcr");
+  const std::string flags = "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0";
+  pcr.replace(pcr.find(flags), flags.size(), "   0   2   1   0   2   0   4   0   0   1   0   0   0   0   0   0   0");
+  pcr.replace(pcr.find("   120.0000   0.000"), 19, "    60.0000   0.000");
+  std::ofstream("si.pcr") << pcr;
+  {
+    std::istringstream example(Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.dat"));
+    std::string range;
+    std::getline(example, range);
+    std::ofstream dat("si.dat");
+    dat << "10.0 0.02 60.0\n";
+    int count = 0;
+    for (int i = 0; i < 2501 && (example >> count); ++i) dat << count << ((i % 10 == 9) ? "\n" : " ");
+    dat << "\n";
+  }
+  ASSERT_EQ(Run_Tarncon({"si", "si.dat"}), 0) << Read("stdout.txt");
+  const auto first = Lines(Read("si.bac"));
+  ASSERT_EQ(first.size(), 1u + 251u);
+  // The same pattern with its background read from that file (Nba 1, factor 1 not refined): the
+  // background that the second run writes is the one its set-up read, point by point.
+  std::string back = pcr;
+  const std::string job = "   0   5   1   0   2   0   0   0";
+  back.replace(back.find(job), job.size(), "   0   5   1   1   2   0   0   0");
+  const std::string poly = "  120.000  -3.500  0.000  0.000  0.000  0.000\n    21.00   31.00   0.00   0.00   0.00   0.00\n";
+  ASSERT_NE(back.find(poly), std::string::npos);
+  back.replace(back.find(poly), poly.size(), "  1.000  0.000  0.000  0.000\n    0.00   0.00   0.00   0.00\n");
+  back.replace(back.find("      4    !Number"), 18, "      3    !Number");
+  std::ofstream("back.pcr") << back;
+  std::filesystem::copy_file("si.bac", "back.bac");
+  ASSERT_EQ(Run_Tarncon({"back", "si.dat"}), 0) << Read("stdout.txt");
+  EXPECT_NE(Read("back.out").find(" => Background read from file"), std::string::npos);
+  const auto second = Lines(Read("back.bac"));
+  ASSERT_EQ(second.size(), first.size());
+  float a1 = 0, as = 0, a2 = 0, b1 = 0, bs = 0, b2 = 0;
+  std::istringstream(first[0]) >> a1 >> as >> a2;
+  std::istringstream(second[0]) >> b1 >> bs >> b2;
+  EXPECT_NEAR(b1, a1, 1e-3);
+  EXPECT_FLOAT_EQ(bs, as);
+  EXPECT_NEAR(b2, a2, 1e-3);
+  std::vector<float> written, reread;
+  for (std::size_t i = 1; i < first.size(); ++i) {
+    std::istringstream f(first[i]), s(second[i]);
+    for (float v; f >> v;) written.push_back(v);
+    for (float v; s >> v;) reread.push_back(v);
+  }
+  ASSERT_EQ(written.size(), 2501u);
+  ASSERT_EQ(reread.size(), written.size());
+  for (std::size_t i = 0; i < written.size(); ++i) ASSERT_FLOAT_EQ(reread[i], written[i]) << i;
+  // The refined background is not flat, so a point read into the wrong slot shows.
+  EXPECT_NE(*std::min_element(written.begin(), written.end()), *std::max_element(written.begin(), written.end()));
+}
+
+
 TEST_F(Final_Process, SimulatedPatternAndNewControlFileReadBackThroughTheSuiteReaders) {
   const std::string original = Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.pcr");
   auto with = [&](const std::string& job_line, const std::string& flags) {
@@ -206,6 +265,159 @@ TEST_F(Final_Process, RefinedPeaksGetTheirObservedIntensitiesInTheListingAndTheH
   std::istringstream(rpa[rpa.size() - 2].substr(5)) >> rb >> rf;
   EXPECT_GE(rb, 0.0f);
   EXPECT_LT(rb, 100.0f);
+}
+
+// Copies a shipped example into the working directory under its own name.
+std::string Copy_Example(const std::string& name) {
+  const std::string text = Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/" + name);
+  std::ofstream(name) << text;
+  return text;
+}
+
+// The records of an Hkl = 4 file, read with the format its third line states.
+struct Hkl4_Record {
+  int h = 0, k = 0, l = 0, n = 0, code = 0;
+  float iobs = -1, sigma = -1;
+};
+std::vector<Hkl4_Record> Read_Hkl4_Block(const std::vector<std::string>& lines, std::size_t first, std::size_t count,
+                                         bool vectors) {
+  std::vector<Hkl4_Record> v;
+  const std::string& format = lines[first + 2];
+  for (std::size_t i = first + 4 + (vectors ? 2u : 0u); i < first + 4 + (vectors ? 2u : 0u) + count; ++i) {
+    Hkl4_Record r;
+    float a = 0, b = 0, c = 0;
+    const int status = vectors ? quellix::system::Read_Format(lines.at(i), format, r.h, r.k, r.l, r.n, r.iobs, r.sigma,
+                                                              r.code, a, b, c)
+                               : quellix::system::Read_Format(lines.at(i), format, r.h, r.k, r.l, r.iobs, r.sigma, r.code,
+                                                              a, b, c);
+    EXPECT_EQ(status, 0) << lines.at(i);
+    v.push_back(r);
+  }
+  return v;
+}
+
+int Count_Of(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(Final_Process, NuclearAndMagneticPhaseExampleWritesAndReadsBackItsFiles) {
+  const std::string pcr = Copy_Example("mag_mnx.pcr");
+  ASSERT_EQ(Run_Tarncon({"mag_mnx"}), 0) << Read("stdout.txt");
+  EXPECT_EQ(Read("mag_mnx.pcr"), pcr);  // Pcr 2: the example stays as shipped
+  // Every file the switches ask for: .sim (calculation), .bac (Ppl 2), .hkl (Hkl 4), .rpa (Rpa 1),
+  // .prf (Prf 1), a scene per phase, the magnetic phase's structure-factor file and simple mCIF.
+  for (const char* name : {"mag_mnx.sim", "mag_mnx.bac", "mag_mnx.hkl", "mag_mnx.rpa", "mag_mnx.prf", "mag_mnx.new",
+                           "mag_mnx1.orx", "mag_mnx2.orx", "mag_mnx2.hkl", "mag_mnx2.mcif"})
+    EXPECT_TRUE(std::filesystem::exists(name)) << name;
+  const std::string out = Read("mag_mnx.out");
+  EXPECT_NE(out.find(" Pattern#  1 Phase No.:   1 Phase name: MnX nuclear"), std::string::npos);
+  EXPECT_NE(out.find(" Pattern#  1 Phase No.:   2 Phase name: MnX magnetic"), std::string::npos);
+  const auto rpa = Lines(Read("mag_mnx.rpa"));
+  EXPECT_EQ(Count_Of(Read("mag_mnx.rpa"), "BRAG1 "), 1);
+  EXPECT_EQ(Count_Of(Read("mag_mnx.rpa"), "BRAG2 "), 1);
+
+  // The Hkl 4 file: the nuclear block lists the seven reflections of P m -3 m up to 120 degrees,
+  // the magnetic block its satellites with their vector number, each read with its own format.
+  const auto hkl = Lines(Read("mag_mnx.hkl"));
+  ASSERT_GE(hkl.size(), 11u);
+  EXPECT_EQ(hkl[2], "(3i4,2f12.4,i4,3f8.4)");
+  const auto nuclear = Read_Hkl4_Block(hkl, 0, 7, false);
+  EXPECT_EQ(nuclear.front().h, 1);
+  EXPECT_EQ(nuclear.back().h, 2);
+  EXPECT_EQ(nuclear.back().k, 2);
+  EXPECT_EQ(nuclear.back().l, 0);
+  ASSERT_GT(hkl.size(), 11u + 6u);
+  EXPECT_NE(hkl[11].find(" Phase No.:  2"), std::string::npos) << hkl[11];
+  EXPECT_EQ(hkl[13], "(4i4,2f12.4,i4,3f8.0)");
+  EXPECT_EQ(hkl[16], "  1   0.50000   0.50000   0.50000");
+  const auto satellites = Read_Hkl4_Block(hkl, 11, hkl.size() - 17, true);
+  for (const Hkl4_Record& r : satellites) EXPECT_EQ(r.n, 1);
+
+  // The simple magnetic CIF reads back as the doubled cell with the eight Mn sites, each moment
+  // 4 along c with the sign of cos(2 pi k.R) at the site's position R in the nuclear cell.
+  quellix::metrics::Cell_Type cell;
+  quellix::magnetic::Magnetic_Space_Group_Type group;
+  quellix::atoms::Mag_Atom_List_Type atoms;
+  quellix::magnetic::Reset_Error_Magnetic();
+  quellix::magnetic::Read_Magnetic_CIF("mag_mnx2.mcif", cell, group, atoms);
+  ASSERT_FALSE(quellix::magnetic::Err_Magnetic) << quellix::magnetic::Err_Magnetic_Mess;
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(cell.Lengths[c], 8.0f, 1e-4);
+  ASSERT_EQ(atoms.Atom.size(), 8u);
+  for (const auto& a : atoms.Atom) {
+    const float r = 2.0f * (a.X[0] + a.X[1] + a.X[2]);
+    const float sign = std::cos(3.14159265f * r);
+    EXPECT_NEAR(a.Rk[0][0], 0.0f, 1e-4);
+    EXPECT_NEAR(a.Rk[0][2], 4.0f * sign, 1e-4) << a.X[0] << " " << a.X[1] << " " << a.X[2];
+  }
+  // A direct sum over the sites: the satellite (1/2 1/2 1/2) of the nuclear cell, (1 1 1) of the
+  // magnetic one, takes all eight moments in phase; a nuclear position (2 0 0) none.
+  auto sum_at = [&](float h, float k, float l) {
+    std::complex<double> f{};
+    for (const auto& a : atoms.Atom)
+      f += static_cast<double>(a.Rk[0][2]) * std::polar(1.0, 2.0 * 3.141592653589793 * (h * a.X[0] + k * a.X[1] + l * a.X[2]));
+    return std::abs(f);
+  };
+  EXPECT_NEAR(sum_at(1, 1, 1), 32.0, 1e-3);
+  EXPECT_NEAR(sum_at(2, 0, 0), 0.0, 1e-3);
+
+  // The .new control file is a control file the reader takes again, with both phases.
+  std::filesystem::copy_file("mag_mnx.new", "again.pcr");
+  ASSERT_EQ(Run_Tarncon({"again"}), 0) << Read("stdout.txt");
+  EXPECT_NE(Read("again.out").find(" Pattern#  1 Phase No.:   2 Phase name: MnX magnetic"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists("again2.mcif"));
+}
+
+TEST_F(Final_Process, TimeOfFlightExampleWithoutResolutionFileWritesItsLookUpTable) {
+  Copy_Example("tof_si.pcr");
+  ASSERT_EQ(Run_Tarncon({"tof_si"}), 0) << Read("stdout.txt");
+  for (const char* name : {"tof_si.sim", "tof_si.bac", "tof_si.hkl", "tof_si.rpa", "tof_si.prf", "tof_si.new"})
+    EXPECT_TRUE(std::filesystem::exists(name)) << name;
+  // The calculated pattern: 3001 points from 3000 to 15000 microseconds.
+  const auto sim = Lines(Read("tof_si.sim"));
+  ASSERT_FALSE(sim.empty());
+  float t1 = 0, step = 0, t2 = 0;
+  std::istringstream(sim[0]) >> t1 >> step >> t2;
+  EXPECT_FLOAT_EQ(t1, 3000.0f);
+  EXPECT_FLOAT_EQ(step, 4.0f);
+  EXPECT_FLOAT_EQ(t2, 15000.0f);
+  std::size_t points = 0;
+  for (std::size_t i = 1; i < sim.size(); ++i) {
+    std::istringstream in(sim[i]);
+    for (float c; in >> c;) ++points;
+  }
+  EXPECT_EQ(points, 3001u);
+  // The look-up table: head, one bank with the pattern's range and zero line, rows of increasing
+  // d, and the row count on the closing NPOINTS line before END.
+  const auto irf = Lines(Read("TOF_irf_file.irf"));
+  ASSERT_GE(irf.size(), 15u);
+  EXPECT_EQ(irf[0], "  Instrumental Resolution Parameters for TOF (numerical look-up table)");
+  EXPECT_EQ(irf[2], "! ----------------------------------------------------  Bank 1");
+  EXPECT_EQ(irf[4], "NPROF   9");
+  EXPECT_EQ(irf[6], quellix::system::Write_Format("(a,3f14.5)", "TOFRG", 3000.0f, 4.0f, 15000.0f));
+  EXPECT_EQ(irf[8], quellix::system::Write_Format("(a,3f14.5)", "ZD2TOF", -5.0f, 7000.0f, -2.0f));
+  EXPECT_EQ(irf[10], quellix::system::Write_Format("(a,f12.3)", "TWOTH", 145.0f));
+  EXPECT_EQ(irf.back(), "END");
+  int rows = 0, npoints = -1;
+  float last = 0.0f;
+  for (std::size_t i = 13; i + 2 < irf.size(); ++i) {
+    float d = 0;
+    std::istringstream(irf[i]) >> d;
+    EXPECT_GT(d, last + 0.001f) << irf[i];
+    last = d;
+    ++rows;
+  }
+  const std::string& closing = irf[irf.size() - 2];
+  ASSERT_EQ(closing.rfind("NPOINTS", 0), 0u) << closing;
+  std::istringstream(closing.substr(7)) >> npoints;
+  EXPECT_EQ(npoints, rows);
+  EXPECT_GT(rows, 10);
+  // The .new control file runs again. It is written in the multi-pattern form, whose reader
+  // wants the named data file to exist even for a calculation: the calculated pattern serves.
+  std::filesystem::copy_file("tof_si.sim", "tof_si.dat");
+  std::filesystem::copy_file("tof_si.new", "again.pcr");
+  EXPECT_EQ(Run_Tarncon({"again"}), 0) << Read("stdout.txt");
 }
 
 }  // namespace

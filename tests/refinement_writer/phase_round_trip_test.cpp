@@ -2,6 +2,7 @@
 // SASH form factor; magnetic phases with text and numeric operators, domains, vectors, chiral
 // fractions and time reversal; modulated, rigid-body and symmetry-mode phases; the profile block
 // with its microstructure, shift and orientation forms; limits, search settings and restraints.
+#include <cmath>
 #include <string>
 
 #include "../refinement_phases/phase_texts.h"
@@ -322,6 +323,19 @@ TEST_F(Writer, LimitsSearchSettingsRestraintsAndPlotRange) {
   const std::string written = Round_Trip("search", text);
   EXPECT_NE(written.find("   1      0.0000      0.1000     -0.2000   1  Scale_ph\n"), std::string::npos) << written;
   EXPECT_NE(written.find("  8.00000   0.9000 -0.10000"), std::string::npos);
+  // A rigid-group angle whose limits and step the set-up turned into radians is written in degrees.
+  Refined_Params_Type& rp = Refined_Params;
+  rp.NAMPAR[2] = "ThRGB_1";
+  rp.VL_Ch[2] = 1;
+  const double to_radians = M_PI / 180.0;
+  rp.VLIM1[2] = static_cast<float>(30.0 * to_radians);
+  rp.VLIM2[2] = static_cast<float>(60.0 * to_radians);
+  rp.DVX[2] = static_cast<float>(2.0 * to_radians);
+  EXPECT_NE(PCR_File_Text().find("   2     30.0000     60.0000      2.0000   0  ThRGB_1\n"), std::string::npos) << PCR_File_Text();
+  EXPECT_FLOAT_EQ(rp.VLIM2[2], static_cast<float>(60.0 * to_radians));
+  // Not marked as converted: written as held.
+  rp.VL_Ch[2] = 0;
+  EXPECT_NE(PCR_File_Text().find("   2      0.5236      1.0472      0.0349   0  ThRGB_1\n"), std::string::npos);
 }
 
 }  // namespace
