@@ -148,9 +148,69 @@ const sgtables::Wyckoff_Table_Entry* Find_Wyckoff_Row(const Spg_Type& g, int tab
   return nullptr;
 }
 
+// The Wyckoff set follows from the table row, the operators of the reduced set and the centring
+// vectors alone: a set once built is kept with these inputs and given again when they recur.
+struct Built_Wyckoff {
+  const sgtables::Wyckoff_Table_Entry* row = nullptr;
+  int multiplicity = 0;
+  std::vector<Symmetry_Operator_Type> operators;
+  std::vector<Vec3f> centrings;
+  Wyckoff_Set_Type set;
+};
+
+std::vector<Built_Wyckoff>& Built_Wyckoff_Sets() {
+  static std::vector<Built_Wyckoff> built;
+  return built;
+}
+
+void Copy_Wyckoff_Set(const Wyckoff_Set_Type& from, Wyckoff_Set_Type& to) {
+  to.Num_Orbits = from.Num_Orbits;
+  for (int o = 0; o < from.Num_Orbits; ++o) {
+    const Wyckoff_Orbit_Type& a = from.Orbits[o];
+    Wyckoff_Orbit_Type& b = to.Orbits[o];
+    b.Multiplicity = a.Multiplicity;
+    b.Num_Positions = a.Num_Positions;
+    b.Representative = a.Representative;
+    for (int p = 0; p < Max_Orbit_Positions; ++p) {
+      if (p < a.Num_Positions || !a.Positions[p].empty() || !b.Positions[p].empty()) b.Positions[p] = a.Positions[p];
+    }
+  }
+}
+
+void Build_Wyckoff_Positions(Spg_Type& g, const sgtables::Wyckoff_Table_Entry* row);
+
 void Attach_Wyckoff_Positions(Spg_Type& g, int table_index) {
   const sgtables::Wyckoff_Table_Entry* row = Find_Wyckoff_Row(g, table_index);
   if (row == nullptr) return;
+  const int nc = std::max(g.Num_Centrings, 1);
+  const std::size_t reduced =
+      std::min(static_cast<std::size_t>(std::max(g.Multiplicity / nc, 0)), g.Operators.size());
+  const std::vector<Vec3f> centrings(g.Centring_Vectors.begin(),
+                                     g.Centring_Vectors.begin() + std::min<std::size_t>(nc, g.Centring_Vectors.size()));
+  for (const Built_Wyckoff& b : Built_Wyckoff_Sets()) {
+    if (b.row != row || b.multiplicity != g.Multiplicity || b.centrings != centrings ||
+        b.operators.size() != reduced)
+      continue;
+    bool same = true;
+    for (std::size_t i = 0; i < reduced && same; ++i)
+      same = b.operators[i].Rotation == g.Operators[i].Rotation && b.operators[i].Translation == g.Operators[i].Translation;
+    if (!same) continue;
+    Copy_Wyckoff_Set(b.set, g.Wyckoff);
+    return;
+  }
+  Build_Wyckoff_Positions(g, row);
+  // Enough for every tabulated setting on each road; groups past that are built every time.
+  if (Built_Wyckoff_Sets().size() >= 4096) return;
+  Built_Wyckoff b;
+  b.row = row;
+  b.multiplicity = g.Multiplicity;
+  b.operators.assign(g.Operators.begin(), g.Operators.begin() + static_cast<std::ptrdiff_t>(reduced));
+  b.centrings = centrings;
+  b.set = g.Wyckoff;
+  Built_Wyckoff_Sets().push_back(std::move(b));
+}
+
+void Build_Wyckoff_Positions(Spg_Type& g, const sgtables::Wyckoff_Table_Entry* row) {
   g.Wyckoff.Num_Orbits = std::min(row->Num_Orbits, Max_Wyckoff_Orbits);
   const int nc = std::max(g.Num_Centrings, 1);
   const int reduced = g.Multiplicity / nc;

@@ -46,6 +46,17 @@ std::string Trimmed_Name(int p) {
   return std::string(quellix::strings::Trim_Right(rp.NAMPAR[p]));
 }
 
+// Row p of RJAC (upper triangle as accumulated) and VX(p), one record per parameter, in the
+// format of NPAR reals of g10.3 and one of g14.3.
+void List_Normal_Equations(int npar) {
+  const std::string fmt = "(" + quellix::system::Write_Format("(i3)", npar) + "g10.3,g14.3)";
+  std::vector<float> row(static_cast<std::size_t>(npar));
+  for (int p = 1; p <= npar; ++p) {
+    for (int q = 1; q <= npar; ++q) row[static_cast<std::size_t>(q - 1)] = Refined_Params.RJAC(p, q);
+    Listing(quellix::system::Write_Format(fmt, row, Refined_Params.VX[p]));
+  }
+}
+
 // Chi2 and the weighted residual total of the cycle (profile patterns). S_n is the weighted
 // residual sum of the points that reflections reach, the points its divisor counts (a sum over
 // every point would inflate the Chi2 of a perfect fit by the share of points without peaks).
@@ -112,6 +123,22 @@ void Write_Phase_Structure_Files() {
 }
 
 }  // namespace
+
+void Damp_Oscillating_Shifts(float* shifts, std::vector<float>& previous, std::vector<std::uint8_t>& accepted,
+                             int npar) {
+  for (int p = 1; p <= npar; ++p) {
+    const auto i = static_cast<std::size_t>(p);
+    const float s = shifts[p];
+    const float q = previous[i];
+    const bool same_sign = (s < 0.0f) == (q < 0.0f);
+    if (!accepted[i] || q == 0.0f || same_sign || std::fabs(s) < 0.75f * std::fabs(q)) {
+      previous[i] = s;
+      accepted[i] = 1;
+    } else {
+      shifts[p] = 0.5f * s;
+    }
+  }
+}
 
 bool Pattern_Integrated(int n) { return Pattern(n).Int || (n == 1 && PCR.Cry >= 1); }
 
@@ -254,7 +281,18 @@ void Run_LSQ_Cycles(int& status, int npar) {
     }
 
     if (PCR.Any_Soft_Constraints) Apply_Soft_Restraints(chi2);
+    if (PCR.Mat == 3 && npar > 0) {
+      const std::string title =
+          quellix::system::Write_Format("(a,i4)", " => LSQ matrix and vector before applying restraints and inversion at cycle:", c);
+      Listing(title);
+      Write_Screen_Message(title);
+      List_Normal_Equations(npar);
+    }
     if (PCR.NLI > 0) Apply_Linear_Restraints(chi2);
+    if (PCR.Mat == 3 && npar > 0) {
+      Listing(quellix::system::Write_Format("(a,i4)", " => LSQ matrix and vector before inversion at cycle:", c));
+      List_Normal_Equations(npar);
+    }
     if (PCR.Mat == 2 && npar > 0) {
       Listing(quellix::system::Write_Format("(a,i4)", " => Diagonal of LSQ matrix before inversion at cycle:", c));
       std::string line;
@@ -283,17 +321,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
       const float f = std::max(1.0f, chi2);
       for (int p = 1; p <= npar; ++p)
         for (int q = 1; q <= npar; ++q) rp.RJAC(p, q) *= f;
-      for (int p = 1; p <= npar; ++p) {
-        const float s = rp.VX[p];
-        const float q = previous[static_cast<std::size_t>(p)];
-        const bool same_sign = (s < 0.0f) == (q < 0.0f);
-        if (!accepted[static_cast<std::size_t>(p)] || same_sign || std::fabs(s) < 0.75f * std::fabs(q)) {
-          previous[static_cast<std::size_t>(p)] = s;
-          accepted[static_cast<std::size_t>(p)] = 1;
-        } else {
-          rp.VX[p] = 0.5f * s;
-        }
-      }
+      Damp_Oscillating_Shifts(rp.VX.data.data(), previous, accepted, npar);
     }
 
     Write_Message_Value(" Writing results for cycle", c, 0.0f, 1);

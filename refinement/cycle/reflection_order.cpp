@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "cycle/cycle_background.h"
 #include "math/vector_matrix.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
@@ -46,6 +47,24 @@ void Order_Reflections(int n, int npts) {
   for (int p = 1; p <= PCR.Nph; ++p)
     if (PCR.Phase_Pattern_Count[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)] > 0) ++phases;
   if (phases > 1) Sort_Reflections_Entry(n, Run_Dimensions.MaxREFLX, Sort_All_Phases);
+
+  // The merged list, when its listing is asked for (Ls3).
+  if (pat.Ls3 != 0) {
+    for (int k = 1; k <= nr; ++k) {
+      const Reflection_Code_Parts c = Decode_Reflection_Code(ra.IREFS(k, n));
+      const int p = std::clamp(c.phase, 1, PCR_Max_Phases);
+      const bool vectors = PCR_Phases[static_cast<std::size_t>(p)].Nvk != 0;
+      if ((k - 1) % 100 == 0)
+        Listing(vectors ? " No.  Code    H   K   L  IVK   Phase      Hw           2THETA/TOF "
+                        : " No.  Code    H   K   L  Phase      Hw           2THETA/TOF   ");
+      if (vectors)
+        quellix::system::Write_Format_To_Unit(7, "(i4,i5,1x,3i4,i5,i8,2f14.4)", k, c.iw, c.h, c.k, c.l, ra.IHKL(k, n), p,
+                                              ra.REFS(k, 1, n), ra.REFS(k, 2, n));
+      else
+        quellix::system::Write_Format_To_Unit(7, "(i4,i5,1x,3i4,i7,2f14.4)", k, c.iw, c.h, c.k, c.l, p, ra.REFS(k, 1, n),
+                                              ra.REFS(k, 2, n));
+    }
+  }
 
   Point_Reflections* kr = pa.KR.Column(n);
   for (int i = 0; i < npts; ++i) kr[i] = {0, 0};
@@ -135,6 +154,24 @@ void Order_Reflections(int n, int npts) {
     if (kr[i - 1].First > 1) {
       kr[i - 1].First = 1;
       break;
+    }
+  }
+
+  // The points with their background and first and last reflections (Ls2 = 1).
+  if (pat.Ls2 == 1 && npts >= 1) {
+    static const char* const labels[5] = {"  2theta  ", " T.O.F. us", "Energy Kev", "  Q-value ", "  S-value "};
+    const std::string label = labels[std::clamp(pat.Uni, 0, 4)];
+    if (pat.Constant_Step == 1)
+      quellix::system::Write_Format_To_Unit(7, "(a,f10.4,a,f10.4,a,f8.4,a,a)", " Pattern from ", tx[0], " to", tx[npts - 1],
+                                            " in steps of ", pat.Step, " ", label);
+    else
+      quellix::system::Write_Format_To_Unit(7, "(a,f10.4,a,f10.4,a,a)", "Pattern from ", tx[0], " to ", tx[npts - 1], " in",
+                                            label);
+    Listing("   " + label + "       Ytotal         Backg" + "         Ynet      Variance  K11  K21");
+    for (int i = 1; i <= npts; ++i) {
+      const float b = Get_Background_Value(i, n);
+      quellix::system::Write_Format_To_Unit(7, "(i6,f10.4,4f14.3,2i5)", i, tx[i - 1], pa.Y(i, n), b, pa.Y(i, n) - b,
+                                            pa.VAR(i, n), kr[i - 1].First, kr[i - 1].Last);
     }
   }
 

@@ -221,7 +221,12 @@ void Read_Code_10(int n) {
   for (;;) {
     buffer.assign(132, ' ');
     qstr::FindFMT(Data_Unit, buffer, "fff", format);
-    if (qstr::FindFMT_Error_Code == -1) break;
+    // The end of the points is no error: the state must not reach the set-up, which takes any
+    // code left by the line decoder for a failure of its own.
+    if (qstr::FindFMT_Error_Code == -1) {
+      qstr::FindFMT_Error_Code = 0;
+      break;
+    }
     if (qstr::FindFMT_Error_Code != 0) findfmt_failure();
     float x = 0.0f, y = 0.0f, s = 0.0f;
     if (qs::Read_Format(buffer, format, x, y, s) != 0) findfmt_failure();

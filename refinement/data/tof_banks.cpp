@@ -117,7 +117,12 @@ void Read_TOF_Banks(int n) {
     buffer.assign(132, ' ');
     buffer.replace(0, std::min<std::size_t>(line.size(), 132), line.substr(0, 132));
     qstr::FindFMT(0, buffer, "fff", format);
-    if (qstr::FindFMT_Error_Code == -1) break;
+    // The end of the points is no error: the state must not reach the set-up, which takes any
+    // code left by the line decoder for a failure of its own.
+    if (qstr::FindFMT_Error_Code == -1) {
+      qstr::FindFMT_Error_Code = 0;
+      break;
+    }
     if (qstr::FindFMT_Error_Code != 0) {
       Write_Screen_Message(" Error reading a profile DATA file:");
       for (int m = 0; m < qstr::FindFMT_Messages.Count; ++m)

@@ -286,16 +286,17 @@ void Write_Final_Output(int phase_limit) {
     }
     if (PCR.Rpa == 2) Write_Sav_Head(p);
     if (fou == 6) Write_MEM_Preferences(p);
-    // 11.6 Reflection listings.
-    int first = 1;
+    // 11.6 Reflection listings: each phase picks its own reflections out of the pattern's whole
+    // list, which the cycles sort by position with the phases interleaved.
+    int slots = 0;
+    for (int k = 1; k <= std::min(PCR.Nph, PCR_Max_Phases); ++k) slots += PCR.Phase_Pattern_Count[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)];
     for (int k = 1; k <= nph; ++k) {
       const int count = PCR.Phase_Pattern_Count[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)];
       if (count > 0) {
         Phase_R_Sums sums;
         Microstructure_Sums micro;
-        Write_Phase_Reflection_Listing(p, k, first, count, sums, micro);
+        Write_Phase_Reflection_Listing(p, k, 1, slots, sums, micro);
       }
-      first += count;
     }
     // 11.7 Summary.
     if (PCR.Cry == 0 && !pat.Int) Write_Pattern_Summary(p, volume, volume_sigma, f, sf);
@@ -359,7 +360,7 @@ void Write_Final_Output(int phase_limit) {
       const PCR_Phase_Type& ph = Phase(k);
       const int irf = ph.Irf[static_cast<std::size_t>(p)];
       if (ph.Isy != 0 && irf <= 0 && irf != -4 && !ph.Magnetic.Shubnikov_Input) {
-        Write_Magnetic_SF_File(p, PCR.Phase_Pattern_Count[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)], k);
+        Write_Magnetic_SF_File(p, slots, k);  // it picks the phase's reflections out of the whole list
       }
     }
     // 11.16

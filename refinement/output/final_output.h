@@ -175,8 +175,9 @@ struct Final_Reflection {
 Final_Reflection Final_Reflection_Values(int p, int k, int j);
 // The format of the Hkl = 4 reflection file, stated on its first line and used by its records.
 const char* Hkl4_Format(bool vectors);
-// The listing of phase k's `count` reflections (slots first_slot ..) of pattern p in .out and in
-// the reflection files the pattern asks for; the R-factor sums are returned and stored.
+// The listing of phase k's reflections among the `count` slots first_slot .. of pattern p (the
+// phases may be interleaved: the reflection code names the phase) in .out and in the reflection
+// files the pattern asks for; the R-factor sums are returned and stored.
 void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Phase_R_Sums& sums, Microstructure_Sums& micro);
 
 }  // namespace tarnvale

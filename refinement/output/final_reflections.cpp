@@ -308,6 +308,12 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
   const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
   sums = Phase_R_Sums{};
   micro = Microstructure_Sums{};
+  // With several phases the cycle keeps one list sorted by position, the phases interleaved: the
+  // phase's own reflections are those whose code carries its number.
+  auto own = [&](int j) { return Decode_Reflection_Code(Refl_Arrays.IREFS(j, p)).phase == k; };
+  const int slots = count;
+  count = 0;
+  for (int j = first_slot; j < first_slot + slots; ++j) count += own(j) ? 1 : 0;
   const bool profile_matching = std::abs(ph.Jbt) == 2;
   const bool regroup = std::abs(ph.Jvi) == 11 || std::abs(ph.Jvi) == 12;
 
@@ -360,7 +366,8 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
   values.reserve(20);
   int n = 0;
   const bool tof_rows = TOF_IRF_Flags.Flag[static_cast<std::size_t>(p)];
-  for (int j = first_slot; j < first_slot + count; ++j) {
+  for (int j = first_slot; j < first_slot + slots; ++j) {
+    if (!own(j)) continue;
     const Final_Reflection r = Final_Reflection_Values(p, k, j);
     const bool listed = r.Code == 2 ? pat.Ioc >= 2 : pat.Ioc != 0;
     if (r.Code == 1) {

@@ -33,7 +33,9 @@
 #include "setup/scattering_coefficients.h"
 #include "setup/scattering_setup.h"
 #include "setup/setup_output.h"
+#include "setup/search_limits.h"
 #include "setup/setup_state.h"
+#include "setup/shift_models.h"
 #include "setup/site_symmetry.h"
 #include "setup/variance_and_temperature.h"
 #include "shell/run_arrays.h"
@@ -441,6 +443,7 @@ void Prepare_Refinement() {
       if (!Contributes(k, p)) continue;
       List_Phase_Profile_Parameters(k, p);
       Write_Codeword_Listing(k, p);
+      List_Shift_Model(k, p);
       List_Line("(/,a,a)", " => Cell constraints according to Laue symmetry: ",
                 quellix::strings::Fit_Text(ph.Magnetic.SpG.Laue_Class, 5));
       if (first) {
@@ -460,6 +463,7 @@ void Prepare_Refinement() {
   }
   // 23. Final checks.
   Flag_Phases_Without_Atom_Codes();
+  List_Limits_And_Search();
   List_Parameter_Names();
   List_Line("(a)", "  ");
   Write_Screen_Message(" => End of preliminary calculations !");

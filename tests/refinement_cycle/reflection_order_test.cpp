@@ -114,3 +114,27 @@ TEST(Cycle_Background, ChebyshevOverAnEmptyRangeIsRefused) {
 
 }  // namespace
 }  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+// The merged reflection list (Ls3) and the point list (Ls2 1) in the listing.
+TEST(Order_Reflections, ListsTheMergedReflectionsAndThePoints) {
+  testing::Run_Files files;
+  testing::Make_CW_Run(5);
+  PCR_Patterns[1].Ls3 = 1;
+  PCR_Patterns[1].Ls2 = 1;
+  Order_Reflections(1, PCR_Patterns[1].NPTS);
+  const std::string out = files.Text(7);
+  EXPECT_NE(out.find(" No.  Code    H   K   L  Phase      Hw           2THETA/TOF   \n"), std::string::npos) << out.substr(0, 400);
+  EXPECT_NE(out.find(" Pattern from    15.0000 to   95.0000 in steps of   0.0200   2theta  \n"), std::string::npos)
+      << out.substr(0, 2000);
+  EXPECT_NE(out.find("     2theta         Ytotal         Backg         Ynet      Variance  K11  K21\n"), std::string::npos);
+  // One line per reflection and per point.
+  std::size_t lines = 0;
+  for (char c : out) lines += c == '\n';
+  EXPECT_GE(lines, static_cast<std::size_t>(PCR.Phase_Pattern_Count[1][1] + PCR_Patterns[1].NPTS + 3));
+}
+
+}  // namespace
+}  // namespace tarnvale

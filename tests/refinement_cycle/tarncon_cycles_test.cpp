@@ -109,4 +109,24 @@ TEST_F(Tarncon_Cycles, ProfileMatchingOfTheExampleConverges) {
   EXPECT_NEAR(zero, 0.025f, 3.0f * zero_sigma + 1.0e-3f);
 }
 
+// Mat 3 lists the normal equations of every cycle: one record per parameter, five values of the
+// matrix row and the vector.
+TEST_F(Tarncon_Cycles, MatThreeListsTheNormalEquations) {
+  std::string pcr = pcr_;
+  const std::string flags = "   0   0   1   0   1   0   4";
+  pcr.replace(pcr.find(flags), flags.size(), "   0   0   1   3   1   0   4");
+  std::ofstream(dir_ / "si.pcr") << pcr;
+  ASSERT_EQ(Run({"si", "si.dat"}), 0) << Read(dir_ / "stdout.txt");
+  const std::string out = Read(dir_ / "si.out");
+  const std::string title = " => LSQ matrix and vector before inversion at cycle:   1\n";
+  const std::size_t at = out.find(title);
+  ASSERT_NE(at, std::string::npos);
+  std::istringstream rows(out.substr(at + title.size()));
+  std::string row;
+  std::getline(rows, row);
+  EXPECT_EQ(row.size(), 5u * 10u + 14u) << row;
+  EXPECT_NE(Read(dir_ / "stdout.txt").find("LSQ matrix and vector before applying restraints and inversion at cycle:"),
+            std::string::npos);
+}
+
 }  // namespace

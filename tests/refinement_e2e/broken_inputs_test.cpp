@@ -3,29 +3,19 @@
 // finishes a run between cycles.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tarncon_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+using e2e::Read;
+using e2e::Write;
 
 // The first n lines of a text.
 std::string First_Lines(const std::string& text, int n) {
@@ -51,7 +41,7 @@ class Tarncon_Example_Run : public ::testing::Test {
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    const fs::path examples = fs::path(TARNVALE_TEST_DATA) / ".." / ".." / "docs" / "examples";
+    const fs::path examples = e2e::Examples_Folder();
     pcr_ = Read(examples / "si.pcr");
     dat_ = Read(examples / "si.dat");
     ASSERT_FALSE(pcr_.empty());
@@ -59,30 +49,7 @@ class Tarncon_Example_Run : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Runs tarncon in the test's folder from an argument vector, no standard input and no TARNVALE
-  // (the stop file is looked for in the working directory); returns its exit status.
-  int Run(const std::vector<std::string>& args) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      if (::chdir(dir_.c_str()) != 0) ::_exit(126);
-      ::unsetenv("TARNVALE");
-      const int in = ::open("/dev/null", O_RDONLY);
-      const int out = ::open("screen.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(in, 0);
-      ::dup2(out, 1);
-      ::dup2(out, 2);
-      std::string exe = TARNCON_EXE;
-      std::vector<std::string> copy = args;
-      std::vector<char*> argv{exe.data()};
-      for (std::string& a : copy) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(exe.c_str(), argv.data());
-      ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  int Run(const std::vector<std::string>& args) { return e2e::Run_Tarncon(dir_, args); }
 
   fs::path dir_;
   std::string pcr_;

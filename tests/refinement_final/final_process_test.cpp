@@ -7,13 +7,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../common/temp_path.h"
+#include "atoms/atom_types.h"
+#include "magnetic/magnetic_cif_reader.h"
+#include "metrics/cell.h"
 #include "system/format_engine.h"
 
 #ifdef TARNCON_EXE
@@ -261,6 +266,214 @@ TEST_F(Final_Process, RefinedPeaksGetTheirObservedIntensitiesInTheListingAndTheH
   std::istringstream(rpa[rpa.size() - 2].substr(5)) >> rb >> rf;
   EXPECT_GE(rb, 0.0f);
   EXPECT_LT(rb, 100.0f);
+}
+
+// Copies a shipped example into the working directory under its own name.
+std::string Copy_Example(const std::string& name) {
+  const std::string text = Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/" + name);
+  std::ofstream(name) << text;
+  return text;
+}
+
+// The records of an Hkl = 4 file, read with the format its third line states.
+struct Hkl4_Record {
+  int h = 0, k = 0, l = 0, n = 0, code = 0;
+  float iobs = -1, sigma = -1;
+};
+std::vector<Hkl4_Record> Read_Hkl4_Block(const std::vector<std::string>& lines, std::size_t first, std::size_t count,
+                                         bool vectors) {
+  std::vector<Hkl4_Record> v;
+  const std::string& format = lines[first + 2];
+  for (std::size_t i = first + 4 + (vectors ? 2u : 0u); i < first + 4 + (vectors ? 2u : 0u) + count; ++i) {
+    Hkl4_Record r;
+    float a = 0, b = 0, c = 0;
+    const int status = vectors ? quellix::system::Read_Format(lines.at(i), format, r.h, r.k, r.l, r.n, r.iobs, r.sigma,
+                                                              r.code, a, b, c)
+                               : quellix::system::Read_Format(lines.at(i), format, r.h, r.k, r.l, r.iobs, r.sigma, r.code,
+                                                              a, b, c);
+    EXPECT_EQ(status, 0) << lines.at(i);
+    v.push_back(r);
+  }
+  return v;
+}
+
+int Count_Of(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(Final_Process, NuclearAndMagneticPhaseExampleWritesAndReadsBackItsFiles) {
+  const std::string pcr = Copy_Example("mag_mnx.pcr");
+  ASSERT_EQ(Run_Tarncon({"mag_mnx"}), 0) << Read("stdout.txt");
+  EXPECT_EQ(Read("mag_mnx.pcr"), pcr);  // Pcr 2: the example stays as shipped
+  // Every file the switches ask for: .sim (calculation), .bac (Ppl 2), .hkl (Hkl 4), .rpa (Rpa 1),
+  // .prf (Prf 1), a scene per phase, the magnetic phase's structure-factor file and simple mCIF.
+  for (const char* name : {"mag_mnx.sim", "mag_mnx.bac", "mag_mnx.hkl", "mag_mnx.rpa", "mag_mnx.prf", "mag_mnx.new",
+                           "mag_mnx1.orx", "mag_mnx2.orx", "mag_mnx2.hkl", "mag_mnx2.mcif"})
+    EXPECT_TRUE(std::filesystem::exists(name)) << name;
+  const std::string out = Read("mag_mnx.out");
+  EXPECT_NE(out.find(" Pattern#  1 Phase No.:   1 Phase name: MnX nuclear"), std::string::npos);
+  EXPECT_NE(out.find(" Pattern#  1 Phase No.:   2 Phase name: MnX magnetic"), std::string::npos);
+  const auto rpa = Lines(Read("mag_mnx.rpa"));
+  EXPECT_EQ(Count_Of(Read("mag_mnx.rpa"), "BRAG1 "), 1);
+  EXPECT_EQ(Count_Of(Read("mag_mnx.rpa"), "BRAG2 "), 1);
+
+  // The Hkl 4 file: the nuclear block lists the seven reflections of P m -3 m up to 120 degrees,
+  // the magnetic block its satellites with their vector number, each read with its own format.
+  const auto hkl = Lines(Read("mag_mnx.hkl"));
+  ASSERT_GE(hkl.size(), 11u);
+  EXPECT_EQ(hkl[2], "(3i4,2f12.4,i4,3f8.4)");
+  const auto nuclear = Read_Hkl4_Block(hkl, 0, 7, false);
+  EXPECT_EQ(nuclear.front().h, 1);
+  EXPECT_EQ(nuclear.back().h, 2);
+  EXPECT_EQ(nuclear.back().k, 2);
+  EXPECT_EQ(nuclear.back().l, 0);
+  ASSERT_GT(hkl.size(), 11u + 6u);
+  EXPECT_NE(hkl[11].find(" Phase No.:  2"), std::string::npos) << hkl[11];
+  EXPECT_EQ(hkl[13], "(4i4,2f12.4,i4,3f8.0)");
+  EXPECT_EQ(hkl[16], "  1   0.50000   0.50000   0.50000");
+  const auto satellites = Read_Hkl4_Block(hkl, 11, hkl.size() - 17, true);
+  for (const Hkl4_Record& r : satellites) EXPECT_EQ(r.n, 1);
+
+  // The simple magnetic CIF reads back as the doubled cell with the eight Mn sites, each moment
+  // 4 along c with the sign of cos(2 pi k.R) at the site's position R in the nuclear cell.
+  quellix::metrics::Cell_Type cell;
+  quellix::magnetic::Magnetic_Space_Group_Type group;
+  quellix::atoms::Mag_Atom_List_Type atoms;
+  quellix::magnetic::Reset_Error_Magnetic();
+  quellix::magnetic::Read_Magnetic_CIF("mag_mnx2.mcif", cell, group, atoms);
+  ASSERT_FALSE(quellix::magnetic::Err_Magnetic) << quellix::magnetic::Err_Magnetic_Mess;
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(cell.Lengths[c], 8.0f, 1e-4);
+  ASSERT_EQ(atoms.Atom.size(), 8u);
+  for (const auto& a : atoms.Atom) {
+    const float r = 2.0f * (a.X[0] + a.X[1] + a.X[2]);
+    const float sign = std::cos(3.14159265f * r);
+    EXPECT_NEAR(a.Rk[0][0], 0.0f, 1e-4);
+    EXPECT_NEAR(a.Rk[0][2], 4.0f * sign, 1e-4) << a.X[0] << " " << a.X[1] << " " << a.X[2];
+  }
+  // A direct sum over the sites: the satellite (1/2 1/2 1/2) of the nuclear cell, (1 1 1) of the
+  // magnetic one, takes all eight moments in phase; a nuclear position (2 0 0) none.
+  auto sum_at = [&](float h, float k, float l) {
+    std::complex<double> f{};
+    for (const auto& a : atoms.Atom)
+      f += static_cast<double>(a.Rk[0][2]) * std::polar(1.0, 2.0 * 3.141592653589793 * (h * a.X[0] + k * a.X[1] + l * a.X[2]));
+    return std::abs(f);
+  };
+  EXPECT_NEAR(sum_at(1, 1, 1), 32.0, 1e-3);
+  EXPECT_NEAR(sum_at(2, 0, 0), 0.0, 1e-3);
+
+  // The .new control file is a control file the reader takes again, with both phases.
+  std::filesystem::copy_file("mag_mnx.new", "again.pcr");
+  ASSERT_EQ(Run_Tarncon({"again"}), 0) << Read("stdout.txt");
+  EXPECT_NE(Read("again.out").find(" Pattern#  1 Phase No.:   2 Phase name: MnX magnetic"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists("again2.mcif"));
+}
+
+TEST_F(Final_Process, TimeOfFlightExampleWithoutResolutionFileWritesItsLookUpTable) {
+  Copy_Example("tof_si.pcr");
+  ASSERT_EQ(Run_Tarncon({"tof_si"}), 0) << Read("stdout.txt");
+  for (const char* name : {"tof_si.sim", "tof_si.bac", "tof_si.hkl", "tof_si.rpa", "tof_si.prf", "tof_si.new"})
+    EXPECT_TRUE(std::filesystem::exists(name)) << name;
+  // The calculated pattern: 3001 points from 3000 to 15000 microseconds.
+  const auto sim = Lines(Read("tof_si.sim"));
+  ASSERT_FALSE(sim.empty());
+  float t1 = 0, step = 0, t2 = 0;
+  std::istringstream(sim[0]) >> t1 >> step >> t2;
+  EXPECT_FLOAT_EQ(t1, 3000.0f);
+  EXPECT_FLOAT_EQ(step, 4.0f);
+  EXPECT_FLOAT_EQ(t2, 15000.0f);
+  std::size_t points = 0;
+  for (std::size_t i = 1; i < sim.size(); ++i) {
+    std::istringstream in(sim[i]);
+    for (float c; in >> c;) ++points;
+  }
+  EXPECT_EQ(points, 3001u);
+  // The look-up table: head, one bank with the pattern's range and zero line, rows of increasing
+  // d, and the row count on the closing NPOINTS line before END.
+  const auto irf = Lines(Read("TOF_irf_file.irf"));
+  ASSERT_GE(irf.size(), 15u);
+  EXPECT_EQ(irf[0], "  Instrumental Resolution Parameters for TOF (numerical look-up table)");
+  EXPECT_EQ(irf[2], "! ----------------------------------------------------  Bank 1");
+  EXPECT_EQ(irf[4], "NPROF   9");
+  EXPECT_EQ(irf[6], quellix::system::Write_Format("(a,3f14.5)", "TOFRG", 3000.0f, 4.0f, 15000.0f));
+  EXPECT_EQ(irf[8], quellix::system::Write_Format("(a,3f14.5)", "ZD2TOF", -5.0f, 7000.0f, -2.0f));
+  EXPECT_EQ(irf[10], quellix::system::Write_Format("(a,f12.3)", "TWOTH", 145.0f));
+  EXPECT_EQ(irf.back(), "END");
+  int rows = 0, npoints = -1;
+  float last = 0.0f;
+  for (std::size_t i = 13; i + 2 < irf.size(); ++i) {
+    float d = 0;
+    std::istringstream(irf[i]) >> d;
+    EXPECT_GT(d, last + 0.001f) << irf[i];
+    last = d;
+    ++rows;
+  }
+  const std::string& closing = irf[irf.size() - 2];
+  ASSERT_EQ(closing.rfind("NPOINTS", 0), 0u) << closing;
+  std::istringstream(closing.substr(7)) >> npoints;
+  EXPECT_EQ(npoints, rows);
+  EXPECT_GT(rows, 10);
+  // The .new control file runs again. It is written in the multi-pattern form, whose reader
+  // wants the named data file to exist even for a calculation: the calculated pattern serves.
+  std::filesystem::copy_file("tof_si.sim", "tof_si.dat");
+  std::filesystem::copy_file("tof_si.new", "again.pcr");
+  EXPECT_EQ(Run_Tarncon({"again"}), 0) << Read("stdout.txt");
+}
+
+TEST_F(Final_Process, TwoPatternExampleWritesTheFilesOfEachPattern) {
+  const std::string pcr = Copy_Example("two_patterns_si.pcr");
+  Copy_Example("si.dat");
+  Copy_Example("two_patterns_si_n.dat");
+  ASSERT_EQ(Run_Tarncon({"two_patterns_si"}), 0) << Read("stdout.txt");
+  EXPECT_EQ(Read("two_patterns_si.pcr"), pcr);  // Pcr 2
+  // Per-pattern files carry "_" and the pattern number: background (Ppl 2), Hkl 4, plot files.
+  for (const char* name : {"two_patterns_si_1.bac", "two_patterns_si_2.bac", "two_patterns_si_1.hkl",
+                           "two_patterns_si_2.hkl", "two_patterns_si_1.prf", "two_patterns_si_2.prf",
+                           "two_patterns_si.rpa", "two_patterns_si.new", "two_patterns_si1.orx"})
+    EXPECT_TRUE(std::filesystem::exists(name)) << name;
+  const std::string out = Read("two_patterns_si.out");
+  EXPECT_NE(out.find(" Pattern#  1 Phase No.:   1 Phase name: Si"), std::string::npos);
+  EXPECT_NE(out.find(" Pattern#  2 Phase No.:   1 Phase name: Si"), std::string::npos);
+  EXPECT_NE(out.find("     BRAGG R-Factors and weight fractions for Pattern #  2"), std::string::npos);
+  EXPECT_EQ(Count_Of(Read("two_patterns_si.rpa"), "BRAG1 "), 2);
+  // Each pattern's background file covers its own range.
+  for (const auto& [name, points, last] : {std::tuple{"two_patterns_si_1.bac", 5501u, 120.0f},
+                                           std::tuple{"two_patterns_si_2.bac", 7001u, 150.0f}}) {
+    const auto bac = Lines(Read(name));
+    ASSERT_FALSE(bac.empty()) << name;
+    float x1 = 0, step = 0, x2 = 0;
+    std::istringstream(bac[0]) >> x1 >> step >> x2;
+    EXPECT_NEAR(x2, last, 0.1f) << name;
+    std::size_t n = 0;
+    for (std::size_t i = 1; i < bac.size(); ++i) {
+      std::istringstream in(bac[i]);
+      for (float v; in >> v;) ++n;
+    }
+    EXPECT_EQ(n, points) << name;
+  }
+  // The neutron pattern's Hkl 4 file lists the reflections of its own wavelength up to 150
+  // degrees, each read with the format the file states, and observed intensities from the data.
+  const auto hkl = Lines(Read("two_patterns_si_2.hkl"));
+  ASSERT_GE(hkl.size(), 5u);
+  EXPECT_NE(hkl[0].find(" Pattern#  2"), std::string::npos) << hkl[0];
+  EXPECT_EQ(hkl[3], "  1.5940   0   0");
+  const auto records = Read_Hkl4_Block(hkl, 0, hkl.size() - 4, false);
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records.front().h, 1);  // 111 first
+  float observed = 0.0f;
+  for (const auto& r : records) observed += r.iobs;
+  EXPECT_GT(observed, 0.0f);
+  // The neutron pattern was calculated with scale 2: the joint refinement finds it again.
+  const std::size_t at = out.find("Scale_ph1_pat2", out.find("SYMBOLIC NAMES AND FINAL VALUES"));
+  ASSERT_NE(at, std::string::npos);
+  float scale = 0.0f;
+  std::istringstream(out.substr(at + 14)) >> scale;
+  EXPECT_NEAR(scale, 2.0f, 0.2f);
+  // The .new control file, in the multi-pattern form, runs again on both patterns.
+  std::filesystem::copy_file("two_patterns_si.new", "again.pcr");
+  ASSERT_EQ(Run_Tarncon({"again"}), 0) << Read("stdout.txt");
+  EXPECT_NE(Read("again.out").find(" Pattern#  2 Phase No.:   1 Phase name: Si"), std::string::npos);
 }
 
 }  // namespace

@@ -115,6 +115,47 @@ TEST_F(Final_Sequence, HklFourFileRecordsReadBackWithTheFormatTheFileStates) {
   }
 }
 
+TEST_F(Final_Sequence, EachPhaseListsItsOwnReflectionsOutOfAnInterleavedList) {
+  // Two phases whose reflections the cycles sorted together by position: odd slots belong to
+  // phase 1, even slots to phase 2.
+  Set_Phase(1, "P 1", 4.0f);
+  Set_Phase(2, "P 1", 5.0f);
+  PCR.Nph = 2;
+  PCR_Patterns[1].Hkl = 4;
+  Fill_Reflections(1, 1, 1, 6);
+  for (int j = 2; j <= 6; j += 2) {
+    std::int32_t code = 0;
+    Make_Reflection_Code(j, 0, 0, 1, 2, code);
+    Refl_Arrays.IREFS(j, 1) = code;
+    Refl_Arrays.FOBS(j, 1) = 1000.0f;  // phase 2 agrees with no phase-1 value
+  }
+  PAR(2, 1, 1) = 1.0f;
+  PCR.Phase_Pattern_Count[1][1] = 3;
+  PCR.Phase_Pattern_Count[1][2] = 3;
+  for (int k = 1; k <= 2; ++k) {
+    Open_Run_File(8, 1);
+    ASSERT_FALSE(Run_Error);
+    Phase_R_Sums sums;
+    Microstructure_Sums micro;
+    Write_Phase_Reflection_Listing(1, k, 1, 6, sums, micro);
+    quellix::system::Close_Unit(10);
+    const auto lines = Lines_Of(File("run.hkl"));
+    ASSERT_EQ(lines.size(), 2u + 2u + 3u) << k;
+    EXPECT_NE(lines[0].find(" Phase No.:  " + std::to_string(k)), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("      3 reflections"), std::string::npos) << lines[0];
+    for (int n = 0; n < 3; ++n) {
+      int h = 0, kk = 0, l = 0, c = 0;
+      float i = 0, sg = 0, x = 0, y = 0, z = 0;
+      ASSERT_EQ(quellix::system::Read_Format(lines[static_cast<std::size_t>(4 + n)], lines[2], h, kk, l, i, sg, c, x, y, z), 0);
+      EXPECT_EQ(h, 2 * n + k);  // slots 1, 3, 5 or 2, 4, 6
+      EXPECT_NEAR(i, k == 1 ? 45.0f : 1000.0f, 1e-3);
+    }
+  }
+  // The Bragg R-factors come from each phase's own values: Icalc 50 against 45 and 1000.
+  EXPECT_NEAR(Phase_Pattern_Summary.R_Bragg[1][1], 100.0 * 5.0 / 45.0, 1e-3);
+  EXPECT_NEAR(Phase_Pattern_Summary.R_Bragg[2][1], 100.0 * 950.0 / 1000.0, 1e-3);
+}
+
 TEST_F(Final_Sequence, ProfileMatchingPhaseGetsItsOwnReflectionFile) {
   Set_Phase(1, "P 1", 4.0f);
   PCR_Phases[1].Jbt = 2;

@@ -245,3 +245,45 @@ TEST(SetSpaceGroup, ClosureOfGeneratorsWithInversionFromProducts) {
     EXPECT_EQ(g.Group_Number, 83) << g.HM_Symbol;
   }
 }
+
+namespace {
+
+void Expect_Same_Wyckoff(const Wyckoff_Set_Type& a, const Wyckoff_Set_Type& b) {
+  ASSERT_EQ(a.Num_Orbits, b.Num_Orbits);
+  for (int o = 0; o < Max_Wyckoff_Orbits; ++o) {
+    SCOPED_TRACE(o);
+    EXPECT_EQ(a.Orbits[o].Multiplicity, b.Orbits[o].Multiplicity);
+    EXPECT_EQ(a.Orbits[o].Num_Positions, b.Orbits[o].Num_Positions);
+    EXPECT_EQ(a.Orbits[o].Representative, b.Orbits[o].Representative);
+    EXPECT_EQ(a.Orbits[o].Positions, b.Orbits[o].Positions);
+  }
+}
+
+}  // namespace
+
+TEST(SetSpaceGroup, WyckoffPositionsAlikeInAFreshAndInAReusedRecord) {
+  // Each group built into one record that held other groups before (with more or fewer orbits and
+  // positions, other settings of the same number, the same group again) keeps the Wyckoff set it
+  // has when built alone into a new record.
+  Spg_Type reused;
+  const char* sequence[] = {"F m -3 m", "P 1",         "F m -3 m",  "P 1 21/c 1", "P 1 1 21/a", "P 1 21/c 1",
+                            "R -3 m",   "R -3 m:R",    "F d -3 m",  "F d -3 m:1", "P 6/m m m",  "P 4/n m m:1",
+                            "P 4/n m m", "F m -3 m", "P -1"};
+  for (const char* symbol : sequence) {
+    SCOPED_TRACE(symbol);
+    Set_SpaceGroup(symbol, reused);
+    ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
+    Spg_Type fresh;
+    Set_SpaceGroup(symbol, fresh);
+    Expect_Same_Wyckoff(reused.Wyckoff, fresh.Wyckoff);
+    Set_SpaceGroup(std::string(strings::Trim_Right(fresh.Hall_Symbol)), reused, nullptr, -1, "HAL");
+    Spg_Type by_hall;
+    Set_SpaceGroup(std::string(strings::Trim_Right(fresh.Hall_Symbol)), by_hall, nullptr, -1, "HAL");
+    Expect_Same_Wyckoff(reused.Wyckoff, by_hall.Wyckoff);
+  }
+  // The special orbits of F m -3 m, sites a to k (the general position is not listed).
+  Set_SpaceGroup("F m -3 m", reused);
+  std::multiset<int> multiplicities;
+  for (int o = 0; o < reused.Wyckoff.Num_Orbits; ++o) multiplicities.insert(reused.Wyckoff.Orbits[o].Multiplicity);
+  EXPECT_EQ(multiplicities, (std::multiset<int>{4, 4, 8, 24, 24, 32, 48, 48, 48, 96, 96}));
+}

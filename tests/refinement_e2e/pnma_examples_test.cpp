@@ -1,0 +1,138 @@
+// The shipped Pnma examples (tools/make_pnma_examples.py: patterns calculated independently of the
+// suite) refine from their perturbed start control files back to the values their patterns were
+// made with: positions within three standard deviations or 0.003, the cell within 0.0005 A, B within
+// 0.3, and Rwp within 10 % of Rexp (Chi2 below 1.21). The updated control file reads back and
+// refines on from where the run left it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "tarncon_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Atom_Values {
+  std::array<double, 4> value{};  // x, y, z, B
+  std::array<double, 4> sigma{};
+};
+
+// The true values of tools/make_pnma_examples.py.
+const std::map<std::string, std::array<double, 4>> True_Atoms = {
+    {"Ca", {0.00650, 0.25000, 0.99350, 0.60}},
+    {"Ti", {0.00000, 0.00000, 0.50000, 0.40}},
+    {"O1", {0.57110, 0.25000, 0.98390, 0.70}},
+    {"O2", {0.28880, 0.03720, 0.71130, 0.80}},
+};
+const std::array<double, 3> True_Cell = {5.4423, 7.6401, 5.3796};
+
+// "0.00662(  16)" read as 0.00662 and 0.00016: the sigma in units of the value's last digit.
+bool Value_Sigma(std::istringstream& in, double& value, double& sigma) {
+  std::string v, s;
+  if (!std::getline(in >> std::ws, v, '(') || !std::getline(in >> std::ws, s, ')')) return false;
+  value = std::stod(v);
+  const std::size_t point = v.find('.');
+  const int decimals = point == std::string::npos ? 0 : static_cast<int>(v.size() - point - 1);
+  sigma = std::stod(s) * std::pow(10.0, -decimals);
+  return true;
+}
+
+// The atom table of the summary file.
+std::map<std::string, Atom_Values> Summary_Atoms(const std::string& sum) {
+  std::map<std::string, Atom_Values> atoms;
+  std::size_t at = sum.find(" ==> ATOM PARAMETERS:");
+  if (at == std::string::npos) return atoms;
+  std::istringstream lines(sum.substr(at));
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.find("==> PROFILE") != std::string::npos) break;
+    std::istringstream in(line);
+    std::string name;
+    if (!(in >> name) || !True_Atoms.contains(name)) continue;
+    Atom_Values a;
+    bool ok = true;
+    for (int i = 0; i < 4 && ok; ++i) ok = Value_Sigma(in, a.value[static_cast<std::size_t>(i)], a.sigma[static_cast<std::size_t>(i)]);
+    if (ok) atoms[name] = a;
+  }
+  return atoms;
+}
+
+// The first three values after " => Cell parameters      :", each followed by its sigma.
+bool Summary_Cell(const std::string& sum, std::array<double, 3>& cell) {
+  const std::size_t at = sum.find(" => Cell parameters");
+  if (at == std::string::npos) return false;
+  std::istringstream in(sum.substr(sum.find(':', at) + 1));
+  double sigma = 0;
+  for (double& v : cell)
+    if (!(in >> v >> sigma)) return false;
+  return true;
+}
+
+// The Chi2 of the first R-factor line of the summary (all points).
+double Summary_Chi2(const std::string& sum) {
+  const std::size_t at = sum.find(" => Rp:");
+  if (at == std::string::npos) return -1;
+  const std::size_t c = sum.find("Chi2:", at);
+  return c == std::string::npos ? -1 : std::stod(sum.substr(c + 5, 12));
+}
+
+class Pnma_Example : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("tarncon_pnma_" + std::to_string(::getpid()) + "_" + GetParam());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_P(Pnma_Example, RefinesFromItsPerturbedStartToTheTrueValues) {
+  const std::string code = GetParam();
+  const fs::path examples = e2e::Examples_Folder();
+  const std::string start = e2e::Read(examples / (code + "_start.pcr"));
+  ASSERT_FALSE(start.empty());
+  e2e::Write(dir_ / (code + ".pcr"), start);
+  fs::copy_file(examples / (code + ".dat"), dir_ / (code + ".dat"));
+
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {code, code + ".dat"}), 0) << e2e::Read(dir_ / "screen.txt");
+  const std::string screen = e2e::Read(dir_ / "screen.txt");
+  EXPECT_NE(screen.find("Convergence reached at this CYCLE"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("W A R N I N G"), std::string::npos) << screen;
+  for (const char* ext : {".out", ".sum", ".prf"}) EXPECT_TRUE(fs::exists(dir_ / (code + ext))) << ext;
+  const std::string updated = e2e::Read(dir_ / (code + ".pcr"));
+  EXPECT_NE(updated, start);
+
+  const std::string sum = e2e::Read(dir_ / (code + ".sum"));
+  const auto atoms = Summary_Atoms(sum);
+  ASSERT_EQ(atoms.size(), True_Atoms.size()) << sum;
+  for (const auto& [name, truth] : True_Atoms) {
+    const Atom_Values& a = atoms.at(name);
+    for (std::size_t i = 0; i < 3; ++i)
+      EXPECT_NEAR(a.value[i], truth[i], std::max(3.0 * a.sigma[i], 0.003)) << name << " coordinate " << i;
+    EXPECT_NEAR(a.value[3], truth[3], 0.3) << name << " B";
+  }
+  std::array<double, 3> cell{};
+  ASSERT_TRUE(Summary_Cell(sum, cell)) << sum;
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(cell[i], True_Cell[i], 0.0005) << "cell " << i;
+  const double chi2 = Summary_Chi2(sum);
+  EXPECT_GT(chi2, 0.8) << sum;
+  EXPECT_LT(chi2, 1.21) << sum;
+
+  // The control file the run wrote starts the next run, which converges at once on the same fit.
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {code, code + ".dat"}), 0) << e2e::Read(dir_ / "screen.txt");
+  const std::string again = e2e::Read(dir_ / "screen.txt");
+  EXPECT_NE(again.find("Convergence reached at this CYCLE"), std::string::npos) << again;
+  EXPECT_NEAR(Summary_Chi2(e2e::Read(dir_ / (code + ".sum"))), chi2, 0.02);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, Pnma_Example, ::testing::Values("pnma_x", "pnma_n"));
+
+}  // namespace
