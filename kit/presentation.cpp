@@ -102,10 +102,14 @@ QPointF Plot_Pixel(const Drawing_Target& t, double x, double y) {
 
 QColor Rgb(int c) { return QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255); }
 
-// The colour a value names (palette slot or packed), as IGrColourN takes it; the pen keeps it.
+// The colour a value names (palette slot or packed), as IGrColourN takes it. The caller's current
+// colour is kept: presentation calls draw in their sets' colours without changing it.
 int Colour_Of(int value) {
+  const int kept = Current_Colour();
   IGrColourN(value);
-  return Current_Colour();
+  const int named = Current_Colour();
+  IGrColourN(kept | 0x1000000);
+  return named;
 }
 
 // Lines and filled pieces in pixels, drawn with one painter and recorded for hard copies.
@@ -141,9 +145,12 @@ class Batch {
   QPainter& Painter() { return painter_; }
 
  private:
+  // The recorder takes the pen's colour: the batch's colour for the item, the caller's after it.
   void Record_Rgb(int kind, const QPolygonF& p) {
+    const int kept = Current_Colour();
     IGrColourN(rgb_ | 0x1000000);  // a packed value whatever the mode
     Record_Pixels(kind, t_, p);
+    IGrColourN(kept | 0x1000000);
   }
   const Drawing_Target& t_;
   QPainter painter_;

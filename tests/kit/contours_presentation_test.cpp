@@ -769,6 +769,62 @@ TEST_F(Presentation, SurfaceAndReliefDrawInsideThePlotArea) {
   Palette_Colour(0, White);
 }
 
+TEST_F(Presentation, CallsDrawInTheirSetsColoursAndKeepTheCurrentColour) {
+  const int nx = 11, ny = 11;
+  std::vector<float> z(nx * ny);
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) z[i + nx * j] = i / 10.0f;
+  struct Case {
+    const char* Name;
+    std::function<void()> Draw;
+  };
+  const std::vector<Case> cases = {
+      {"contour plot", [&] { Pg_Contour_Plot(z, nx, ny, {0.3f, 0.6f}, 2); }},
+      {"kit-chosen lines", [&] { Pg_Contour_Lines(z, nx, ny); }},
+      {"kit-chosen fill", [&] { Pg_Filled_Contours(z, nx, ny); }},
+      {"filled contours", [&] { IPgConFill2(z, nx, ny, {0.3f, 0.6f}); }},
+      {"curve", [&] { Pg_XY_Plot(1, {0, 1}, {0, 1}, 2); }},
+      {"histogram", [&] { Pg_Histogram(1, {0.5f, 1}, 2); }},
+      {"pie", [&] { Pg_Pie_Chart({1, 2}, 2); }},
+      {"surface", [&] { IPgSurf3Data(z, nx, ny); }},
+      {"relief", [&] { Pg_Contour_Relief(z, nx, ny, {0.5f}, 1); }},
+      {"3-D line", [&] { Pg_XYZ_Plot(2, {0, 1}, {0, 1}, {0, 1}, 2); }},
+  };
+  const std::string copy = File("kept.svg");
+  for (bool recording : {false, true}) {
+    if (recording) {
+      Hardcopy_Select(1, Device_SVG);
+      std::string name = copy;
+      WHardcopyOptions(1, &name);
+      ASSERT_TRUE(IGrHardcopy(name));
+    }
+    for (const Case& c : cases) {
+      Window_Clear(White);
+      Pg_New_Plot(8, 2, nx * ny);
+      Pg_Style(1, 0, 1, 1, Red, Red);
+      Pg_Style(2, 0, 1, 1, Blue, Blue);
+      IPgUnits(0, 0, 1, 1);
+      IPgUnitsZ(0, 1);
+      IGrColourN(Green);
+      c.Draw();
+      EXPECT_EQ(Current_Colour(), Green) << c.Name << (recording ? " (recorded)" : "");
+    }
+    if (recording) ASSERT_TRUE(IGrHardcopy("S"));
+  }
+  // The edges of a walled box are drawn in the current colour, not in the last wall's.
+  Window_Clear(White);
+  Pg_View_Angles(30, 30);
+  Pg_Walls_3D(4, 0x808080, 0xA0A0A0, 0xC0C0C0);
+  IGrColourN(Red);
+  Pg_Frame_3D();
+  Pg_Walls_3D(0, 0, 0, 0);
+  int red = 0;
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x) red += kt::Pixel(0, x, y) == Red;
+  EXPECT_GT(red, 200);
+  EXPECT_EQ(Current_Colour(), Red);
+}
+
 TEST(Gridding, ScatteredPointsOntoAGrid) {
   kit_test::Register_Test_Resources();
   Pg_Area(0, 0, 1, 1);
