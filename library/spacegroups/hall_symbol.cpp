@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "spacegroups/group_closure.h"
 #include "spacegroups/lattice_centring.h"
@@ -97,9 +99,11 @@ int Mod12(int x) { return ((x % 12) + 12) % 12; }
 
 }  // namespace
 
-void Parse_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index, int& count,
-                       std::span<Mat3i> rotations, std::span<Vec3f> translations, std::string& lattice_symbol,
-                       Vec3f& centre, int& generator_count, std::string_view hall) {
+namespace {
+
+void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index, int& count,
+                      std::span<Mat3i> rotations, std::span<Vec3f> translations, std::string& lattice_symbol,
+                      Vec3f& centre, int& generator_count, std::string_view hall) {
   crystal_system = 0;
   centre_code = 1;
   lattice_index = 0;
@@ -329,6 +333,87 @@ void Parse_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index
   } else {
     Make_Centring_Vectors(std::string(1, letter));
   }
+}
+
+// Everything a successful reading leaves: its results, the operators it wrote and the current
+// lattice it set.
+struct Read_Symbol {
+  int crystal_system = 0, centre_code = 1, lattice_index = 0, count = 0, generator_count = 0;
+  std::string lattice_symbol;
+  Vec3f centre{};
+  std::vector<Mat3i> rotations;
+  std::vector<Vec3f> translations;
+  int current_index = 0;
+  char current_letter = ' ';
+  std::vector<Vec3f> current_vectors;
+};
+
+std::unordered_map<std::string, Read_Symbol>& Read_Symbols() {
+  static std::unordered_map<std::string, Read_Symbol> read;
+  return read;
+}
+
+// Non-zero operators written by a reading: the closure's operators, zeros after them.
+std::size_t Written(std::span<const Mat3i> rotations, std::span<const Vec3f> translations) {
+  std::size_t n = std::min(rotations.size(), translations.size());
+  while (n > 0 && rotations[n - 1] == Mat3i{} && translations[n - 1] == Vec3f{}) --n;
+  return n;
+}
+
+}  // namespace
+
+void Parse_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index, int& count,
+                       std::span<Mat3i> rotations, std::span<Vec3f> translations, std::string& lattice_symbol,
+                       Vec3f& centre, int& generator_count, std::string_view hall) {
+  // A symbol is read once: its reading depends on its 16 characters alone (upper case,
+  // left-adjusted), and is given again, with the current lattice it set, when the symbol recurs.
+  std::string key = strings::Fit_Text(hall, 16);
+  for (char& c : key)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  strings::Adjust_Left(key);
+  auto& read = Read_Symbols();
+  const auto found = read.find(key);
+  if (found != read.end() && found->second.rotations.size() <= std::min(rotations.size(), translations.size())) {
+    const Read_Symbol& r = found->second;
+    crystal_system = r.crystal_system;
+    centre_code = r.centre_code;
+    lattice_index = r.lattice_index;
+    count = r.count;
+    generator_count = r.generator_count;
+    lattice_symbol = r.lattice_symbol;
+    centre = r.centre;
+    std::copy(r.rotations.begin(), r.rotations.end(), rotations.begin());
+    std::fill(rotations.begin() + static_cast<std::ptrdiff_t>(r.rotations.size()), rotations.end(), Mat3i{});
+    std::copy(r.translations.begin(), r.translations.end(), translations.begin());
+    std::fill(translations.begin() + static_cast<std::ptrdiff_t>(r.translations.size()), translations.end(), Vec3f{});
+    Reset_Error_Symmetry();
+    Current_Lattice_Index = r.current_index;
+    Current_Lattice_Letter = r.current_letter;
+    Current_Num_Centrings = static_cast<int>(r.current_vectors.size());
+    std::copy(r.current_vectors.begin(), r.current_vectors.end(), Current_Centring_Vectors.begin());
+    return;
+  }
+  Read_Hall_Symbol(crystal_system, centre_code, lattice_index, count, rotations, translations, lattice_symbol, centre,
+                   generator_count, hall);
+  if (Symmetry_Error_Flag || read.size() >= 4096) return;
+  if (Current_Num_Centrings < 0 || Current_Num_Centrings > Max_Centring_Vectors) return;
+  Read_Symbol r;
+  r.crystal_system = crystal_system;
+  r.centre_code = centre_code;
+  r.lattice_index = lattice_index;
+  r.count = count;
+  r.generator_count = generator_count;
+  r.lattice_symbol = lattice_symbol;
+  r.centre = centre;
+  const std::size_t n = Written(rotations, translations);
+  // A reading cut short by the caller's storage is not kept.
+  if (n == std::min(rotations.size(), translations.size())) return;
+  r.rotations.assign(rotations.begin(), rotations.begin() + static_cast<std::ptrdiff_t>(n));
+  r.translations.assign(translations.begin(), translations.begin() + static_cast<std::ptrdiff_t>(n));
+  r.current_index = Current_Lattice_Index;
+  r.current_letter = Current_Lattice_Letter;
+  r.current_vectors.assign(Current_Centring_Vectors.begin(), Current_Centring_Vectors.begin() + Current_Num_Centrings);
+  read.emplace(std::move(key), std::move(r));
 }
 
 }  // namespace quellix::spacegroups

@@ -124,6 +124,22 @@ void Write_Phase_Structure_Files() {
 
 }  // namespace
 
+void Damp_Oscillating_Shifts(float* shifts, std::vector<float>& previous, std::vector<std::uint8_t>& accepted,
+                             int npar) {
+  for (int p = 1; p <= npar; ++p) {
+    const auto i = static_cast<std::size_t>(p);
+    const float s = shifts[p];
+    const float q = previous[i];
+    const bool same_sign = (s < 0.0f) == (q < 0.0f);
+    if (!accepted[i] || q == 0.0f || same_sign || std::fabs(s) < 0.75f * std::fabs(q)) {
+      previous[i] = s;
+      accepted[i] = 1;
+    } else {
+      shifts[p] = 0.5f * s;
+    }
+  }
+}
+
 bool Pattern_Integrated(int n) { return Pattern(n).Int || (n == 1 && PCR.Cry >= 1); }
 
 bool Shift_Convergence_Test() {
@@ -305,17 +321,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
       const float f = std::max(1.0f, chi2);
       for (int p = 1; p <= npar; ++p)
         for (int q = 1; q <= npar; ++q) rp.RJAC(p, q) *= f;
-      for (int p = 1; p <= npar; ++p) {
-        const float s = rp.VX[p];
-        const float q = previous[static_cast<std::size_t>(p)];
-        const bool same_sign = (s < 0.0f) == (q < 0.0f);
-        if (!accepted[static_cast<std::size_t>(p)] || same_sign || std::fabs(s) < 0.75f * std::fabs(q)) {
-          previous[static_cast<std::size_t>(p)] = s;
-          accepted[static_cast<std::size_t>(p)] = 1;
-        } else {
-          rp.VX[p] = 0.5f * s;
-        }
-      }
+      Damp_Oscillating_Shifts(rp.VX.data.data(), previous, accepted, npar);
     }
 
     Write_Message_Value(" Writing results for cycle", c, 0.0f, 1);

@@ -2,6 +2,9 @@
 // the normal equations, restraints, solution, damping, shifts and the convergence test.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 namespace tarnvale {
 
 // Runs the cycles of the run with npar refined parameters. status (0 on entry) becomes 1 when
@@ -12,6 +15,12 @@ void Run_LSQ_Cycles(int& status, int npar);
 // The point loops of one pattern (constant wavelength, time of flight, energy dispersive); the
 // flags are raised on a negative Gaussian or Lorentzian width.
 void Sweep_Pattern_Points_CW(int n, int& gauss_flag, int& lorentz_flag);
+
+// Halves shifts(p), p = 1..npar, that reverse the sign of the last accepted shift of p and are
+// at least 0.75 times it; the others are accepted (previous(p) = the shift). A parameter without
+// an accepted shift other than 0 is never damped.
+void Damp_Oscillating_Shifts(float* shifts, std::vector<float>& previous, std::vector<std::uint8_t>& accepted,
+                             int npar);
 
 // The pattern holds integrated intensities rather than a profile.
 bool Pattern_Integrated(int n);

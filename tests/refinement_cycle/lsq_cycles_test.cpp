@@ -159,6 +159,27 @@ TEST(LSQ_Cycles, FirstNegativeShiftIsNotDamped) {
   EXPECT_NEAR(PCR_Phases[1].PAR(1, 1), truth, 1.0e-3f * truth);
 }
 
+// Shifts over three cycles for one parameter: a reversal of at least 0.75 times the accepted
+// shift is halved, and the next cycle compares with the accepted shift, not the halved one.
+TEST(LSQ_Cycles, OscillatingShiftsAreHalvedAgainstTheLastAcceptedShift) {
+  struct Step { float shift, applied; };
+  const std::vector<std::vector<Step>> cases = {
+      {{-2.0f, -2.0f}, {1.6f, 0.8f}, {1.7f, 0.85f}},                // both reversals against -2
+      {{-2.0f, -2.0f}, {1.4f, 1.4f}, {-1.2f, -0.6f}},               // |1.4| < 1.5 accepted
+      {{3.0f, 3.0f}, {2.0f, 2.0f}, {-1.6f, -0.8f}, {-1.6f, -0.8f}}, // 1.6 >= 0.75 x 2, twice
+      {{0.0f, 0.0f}, {-5.0f, -5.0f}},                               // nothing to damp against
+  };
+  for (const auto& steps : cases) {
+    std::vector<float> previous(2, 0.0f);
+    std::vector<std::uint8_t> accepted(2, 0);
+    for (const Step& st : steps) {
+      float shifts[2] = {0.0f, st.shift};
+      Damp_Oscillating_Shifts(shifts, previous, accepted, 1);
+      EXPECT_FLOAT_EQ(shifts[1], st.applied) << st.shift;
+    }
+  }
+}
+
 // A reflection beyond 180 degrees (here for the second wavelength) adds nothing to the pattern.
 TEST(LSQ_Cycles, ReflectionBeyond180DegreesContributesNothing) {
   testing::Make_CW_Run(5);

@@ -156,3 +156,53 @@ TEST(HallSymbol, EveryTabulatedSymbolMatchesGemmi) {
   }
 }
 #endif
+
+TEST(HallSymbol, ReadAgainGivesTheSameOperatorsAndLattice) {
+  // A symbol read again (after others, in other case and spacing, after an error) leaves the same
+  // results, the same operators with zeros after them, and the same current lattice.
+  struct Seen {
+    Hall_Result r;
+    char letter;
+    int index, centrings;
+    std::vector<Vec3f> vectors;
+  };
+  auto read = [](const std::string& hall) {
+    Seen s{Parse(hall), qs::Current_Lattice_Letter, qs::Current_Lattice_Index, qs::Current_Num_Centrings, {}};
+    s.vectors.assign(qs::Current_Centring_Vectors.begin(), qs::Current_Centring_Vectors.begin() + s.centrings);
+    EXPECT_FALSE(qs::Symmetry_Error_Flag) << hall << ": " << qs::Symmetry_Error_Text;
+    return s;
+  };
+  auto expect_same = [](const Seen& a, const Seen& b) {
+    EXPECT_EQ(a.r.system, b.r.system);
+    EXPECT_EQ(a.r.centre_code, b.r.centre_code);
+    EXPECT_EQ(a.r.index, b.r.index);
+    EXPECT_EQ(a.r.count, b.r.count);
+    EXPECT_EQ(a.r.generators, b.r.generators);
+    EXPECT_EQ(a.r.symbol, b.r.symbol);
+    EXPECT_EQ(a.r.centre, b.r.centre);
+    EXPECT_EQ(a.r.rot, b.r.rot);
+    EXPECT_EQ(a.r.tra, b.r.tra);
+    EXPECT_EQ(a.letter, b.letter);
+    EXPECT_EQ(a.index, b.index);
+    EXPECT_EQ(a.vectors, b.vectors);
+  };
+  const std::vector<std::vector<std::string>> spellings = {
+      {"-F 4 2 3", "-f 4 2 3", "  -F 4 2 3"}, {"P 61 2 (0 0 -1)", "p 61 2 (0 0 -1)"}, {"-R 3 2\"c", "-r 3 2\"C"},
+      {"P 2yb", " P 2YB"}, {"-I 4bd 2", "-i 4bd 2"}};
+  for (const auto& names : spellings) {
+    SCOPED_TRACE(names[0]);
+    const Seen first = read(names[0]);
+    read("-P 1");
+    qs::Make_Centring_Vectors("F");
+    for (const std::string& other : names) expect_same(first, read(other));
+    Parse("Q 2");  // a failed reading between two good ones
+    expect_same(first, read(names[0]));
+  }
+  // Storage too short for the closure: the reading fails as before, whether or not it was read.
+  Hall_Result r;
+  r.rot.assign(4, Mat3i{});
+  r.tra.assign(4, Vec3f{});
+  qs::Parse_Hall_Symbol(r.system, r.centre_code, r.index, r.count, r.rot, r.tra, r.symbol, r.centre, r.generators,
+                        "-F 4 2 3");
+  EXPECT_TRUE(qs::Symmetry_Error_Flag);
+}
