@@ -10,6 +10,7 @@
 #include <complex>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -474,6 +475,67 @@ TEST_F(Final_Process, TwoPatternExampleWritesTheFilesOfEachPattern) {
   std::filesystem::copy_file("two_patterns_si.new", "again.pcr");
   ASSERT_EQ(Run_Tarncon({"again"}), 0) << Read("stdout.txt");
   EXPECT_NE(Read("again.out").find(" Pattern#  2 Phase No.:   1 Phase name: Si"), std::string::npos);
+}
+
+// Total calculated intensity of the reflection tables of a listing, by position (0.01 degree).
+// A table line of a phase without vectors has 15 items (No, Code, H, K, L, Mult, Hw, ETA,
+// 2theta, Icalc, ...), one with vectors 18 (IVK after L).
+std::map<long, std::pair<double, int>> Icalc_By_Position(const std::string& out) {
+  std::map<long, std::pair<double, int>> total;
+  bool table = false;
+  for (const std::string& line : Lines(out)) {
+    if (line.rfind("   No.  Code     H   K   L", 0) == 0) {
+      table = true;
+      continue;
+    }
+    if (line.find("-----") != std::string::npos) table = false;
+    if (!table) continue;
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    if (words.size() != 15 && words.size() != 18) continue;
+    const std::size_t at = words.size() == 18 ? 9 : 8;
+    const double position = std::stod(words[at]);
+    if (position > 120.0) continue;  // the pattern's range; generation margins differ by phase
+    auto& [sum, lines] = total[std::lround(position * 100.0)];
+    sum += std::stod(words[at + 1]);
+    ++lines;
+  }
+  return total;
+}
+
+TEST_F(Final_Process, OneNuclearAndMagneticPhaseGivesTheIntensitiesOfItsTwoSeparatePhases) {
+  Copy_Example("mag_mnx.pcr");
+  Copy_Example("mag_mnx_nm.pcr");
+  ASSERT_EQ(Run_Tarncon({"mag_mnx"}), 0) << Read("stdout.txt");
+  ASSERT_EQ(Run_Tarncon({"mag_mnx_nm"}), 0) << Read("stdout.txt");
+  for (const char* name : {"mag_mnx_nm.sim", "mag_mnx_nm.bac", "mag_mnx_nm.hkl", "mag_mnx_nm.rpa", "mag_mnx_nm.new",
+                           "mag_mnx_nm1.orx", "mag_mnx_nm1.hkl", "mag_mnx_nm1.mcif"})
+    EXPECT_TRUE(std::filesystem::exists(name)) << name;
+  // The same structure as one phase (nuclear reflections and satellites in one table) and as two
+  // (P m -3 m and the magnetic phase): at every position the listed intensities add up alike.
+  const auto two = Icalc_By_Position(Read("mag_mnx.out"));
+  const auto one = Icalc_By_Position(Read("mag_mnx_nm.out"));
+  ASSERT_GE(two.size(), 10u);
+  ASSERT_EQ(one.size(), two.size());
+  for (const auto& [position, entry] : two) {
+    ASSERT_TRUE(one.count(position)) << position;
+    // Each listed value is rounded to 0.1: the tolerance grows with the lines added.
+    const auto& [sum, lines] = one.at(position);
+    EXPECT_NEAR(sum, entry.first, 0.05 * (lines + entry.second) + 0.02 * entry.first) << position / 100.0;
+  }
+  // The simple magnetic CIF of the one phase holds the magnetic and the non-magnetic sites of the
+  // doubled cell.
+  quellix::metrics::Cell_Type cell;
+  quellix::magnetic::Magnetic_Space_Group_Type group;
+  quellix::atoms::Mag_Atom_List_Type atoms;
+  quellix::magnetic::Reset_Error_Magnetic();
+  quellix::magnetic::Read_Magnetic_CIF("mag_mnx_nm1.mcif", cell, group, atoms);
+  ASSERT_FALSE(quellix::magnetic::Err_Magnetic) << quellix::magnetic::Err_Magnetic_Mess;
+  EXPECT_EQ(atoms.Atom.size(), 16u);
+  // Its .new is read again.
+  std::filesystem::copy_file("mag_mnx_nm.new", "again.pcr");
+  EXPECT_EQ(Run_Tarncon({"again"}), 0) << Read("stdout.txt");
 }
 
 }  // namespace
