@@ -32,6 +32,9 @@ struct Pg_State {
   double Radius = 1;
   bool X_Log = false, Y_Log = false;
   int Kind = 1;
+  int Option = 0, Setup = 0;        // the plot's style code and set-up value
+  int Granularity = Graded_Colours;  // graded colours of graded fills and surfaces
+  int Fill_Option = 0;               // 10: levels are the bottoms of their bands
   std::vector<Set_Style> Styles = std::vector<Set_Style>(1);
   double Elevation = 30, Azimuth = 45;
   float Grid_Radius = 0;
@@ -102,10 +105,14 @@ QPointF Plot_Pixel(const Drawing_Target& t, double x, double y) {
 
 QColor Rgb(int c) { return QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255); }
 
-// The colour a value names (palette slot or packed), as IGrColourN takes it; the pen keeps it.
+// The colour a value names (palette slot or packed), as IGrColourN takes it. The caller's current
+// colour is kept: presentation calls draw in their sets' colours without changing it.
 int Colour_Of(int value) {
+  const int kept = Current_Colour();
   IGrColourN(value);
-  return Current_Colour();
+  const int named = Current_Colour();
+  IGrColourN(kept | 0x1000000);
+  return named;
 }
 
 // Lines and filled pieces in pixels, drawn with one painter and recorded for hard copies.
@@ -118,8 +125,13 @@ class Batch {
   }
   void Colour(int rgb) {
     rgb_ = rgb;
-    painter_.setPen(QPen(Rgb(rgb), 1));
+    painter_.setPen(QPen(Rgb(rgb), width_));
     painter_.setBrush(Rgb(rgb));
+  }
+  // Lines from here on this many pixels wide (1 at the start), drawn and recorded.
+  void Width(float pixels) {
+    width_ = pixels;
+    painter_.setPen(QPen(Rgb(rgb_), width_));
   }
   void Line(QPointF a, QPointF b) {
     painter_.drawLine(a, b);
@@ -136,18 +148,25 @@ class Batch {
   void Fill_No_Edge(const QPointF* p, int n) {
     painter_.setPen(Qt::NoPen);
     Fill(p, n);
-    painter_.setPen(QPen(Rgb(rgb_), 1));
+    painter_.setPen(QPen(Rgb(rgb_), width_));
   }
   QPainter& Painter() { return painter_; }
 
  private:
+  // The recorder takes the pen's colour: the batch's colour for the item, the caller's after it.
   void Record_Rgb(int kind, const QPolygonF& p) {
+    const int kept = Current_Colour();
+    const float kept_width = Pen_Width();
     IGrColourN(rgb_ | 0x1000000);  // a packed value whatever the mode
+    if (width_ != 1) Set_Pen_Width(width_);
     Record_Pixels(kind, t_, p);
+    IGrColourN(kept | 0x1000000);
+    Set_Pen_Width(kept_width);
   }
   const Drawing_Target& t_;
   QPainter painter_;
   int rgb_ = 0;
+  float width_ = 1;
 };
 
 void Text_At_Fraction(const Drawing_Target& t, double fx, double fy, std::string_view text) {
@@ -317,9 +336,11 @@ void Pg_Area(float x1, float y1, float x2, float y2) {
   s.Area[0] = x1, s.Area[1] = y1, s.Area[2] = x2, s.Area[3] = y2;
 }
 
-void Pg_New_Plot(int kind, int sets, int, int, int) {
+void Pg_New_Plot(int kind, int sets, int, int option, int setup) {
   Pg_State& s = Pg();
   s.Kind = kind;
+  s.Option = option;
+  s.Setup = setup;
   s.Styles.assign(std::clamp(sets, 1, Max_Sets), Set_Style{});
   s.X_Log = s.Y_Log = false;
   s.Axis_At[0] = s.Axis_At[1] = s.Right_Axis = false;  // the axes back on the plot area's edges
@@ -796,6 +817,7 @@ void Contour_Lines(const std::vector<float>& z, int nx, int ny, const std::vecto
   const double sx = (s.Units[2] - s.Units[0]) / (nx - 1), sy = (s.Units[3] - s.Units[1]) / (ny - 1);
   auto& segments = Pg().Segments;
   Batch b(t);
+  if (s.Option & Style_Smooth) b.Width(2);  // coarse lines
   for (std::size_t k = 0; k < std::min(levels.size(), colours.size()); ++k) {
     segments.clear();
     Contour_Segments(z.data(), nx, ny, levels[k], segments);
@@ -807,7 +829,7 @@ void Contour_Lines(const std::vector<float>& z, int nx, int ny, const std::vecto
 }
 
 void Fill_Bands(const std::vector<float>& z, int nx, int ny, const std::vector<float>& levels,
-                const std::vector<int>& colours);
+                const std::vector<int>& colours, bool from_levels);
 
 }  // namespace
 
@@ -834,35 +856,45 @@ void Pg_Contour_Lines(const std::vector<float>& z, int nx, int ny) {
 }
 
 void Pg_Filled_Contours(const std::vector<float>& z, int nx, int ny) {
-  // Graded_Colours equal bands over the z units, graded from data set 1's colour to set 2's.
+  // Equal bands over the z units (as many as the granularity, or Smooth_Colours for a smooth
+  // fill), graded from data set 1's colour to set 2's; each level the top of its band.
   const Pg_State& s = Pg();
-  std::vector<float> levels(Graded_Colours);
-  std::vector<int> colours(Graded_Colours);
+  const int n = (s.Option & Style_Smooth) ? Smooth_Colours : s.Granularity;
+  std::vector<float> levels(n);
+  std::vector<int> colours(n);
   const int low = Colour_Of(Style(1).Colour1), high = Colour_Of(Style(s.Styles.size() > 1 ? 2 : 1).Colour1);
-  for (int k = 0; k < Graded_Colours; ++k) {
-    levels[k] = static_cast<float>(s.Z[0] + (s.Z[1] - s.Z[0]) * (k + 1) / Graded_Colours);
-    colours[k] = Graded(low, high, k, Graded_Colours);
+  for (int k = 0; k < n; ++k) {
+    levels[k] = static_cast<float>(s.Z[0] + (s.Z[1] - s.Z[0]) * (k + 1) / n);
+    colours[k] = Graded(low, high, k, n);
   }
-  Fill_Bands(z, nx, ny, levels, colours);
+  Fill_Bands(z, nx, ny, levels, colours, false);
 }
 
 void IPgConFill2(const std::vector<float>& z, int nx, int ny, const std::vector<float>& levels) {
   std::vector<int> colours(levels.size());
   for (std::size_t k = 0; k < levels.size(); ++k) colours[k] = Colour_Of(Style(static_cast<int>(k) + 1).Colour1);
-  Fill_Bands(z, nx, ny, levels, colours);
+  Fill_Bands(z, nx, ny, levels, colours, Pg().Fill_Option == Fill_From_Levels);
 }
+
+void Pg_Fill_Option(int option) { Pg().Fill_Option = option; }
+
+void Pg_Granularity(int colours) { Pg().Granularity = std::clamp(colours, 3, 50); }
+int Pg_Granularity() { return Pg().Granularity; }
 
 namespace {
 
+// Levels as the tops of their bands (the boundaries are the levels but the last: the last band
+// runs up to it and beyond), or as their bottoms (every level a boundary; nothing below the
+// first).
 void Fill_Bands(const std::vector<float>& z, int nx, int ny, const std::vector<float>& levels,
-                const std::vector<int>& colours) {
+                const std::vector<int>& colours, bool from_levels) {
   Drawing_Target t = Current_Target();
   if (t.Image == nullptr || !Check_Grid(z, nx, ny, "IPgConFill2") || levels.empty()) return;
   Pg_State& s = Pg();
   s.Key_Levels = levels;
   s.Key_Colours = colours;
-  // The band boundaries are the levels but the last: the last band runs up to it and beyond.
-  const int m = static_cast<int>(levels.size()) - 1;
+  const int m = static_cast<int>(levels.size()) - (from_levels ? 0 : 1);
+  const int shift = from_levels ? 1 : 0;  // band b takes colour b - shift
   // Grid steps to pixels once for all pieces: an affine map.
   const QPointF origin = Plot_Pixel(t, s.Units[0], s.Units[1]);
   const QPointF corner = Plot_Pixel(t, s.Units[2], s.Units[3]);
@@ -872,9 +904,10 @@ void Fill_Bands(const std::vector<float>& z, int nx, int ny, const std::vector<f
   int current = -1;
   QPointF pixels[8];
   Band_Pieces(z.data(), nx, ny, levels.data(), m, [&](const float* xy, int n, int band) {
+    if (band < shift) return;
     if (band != current) {
       current = band;
-      b.Colour(colours[band]);
+      b.Colour(colours[band - shift]);
       b.Painter().setPen(Qt::NoPen);
     }
     for (int k = 0; k < n; ++k) pixels[k] = QPointF(origin.x() + xy[2 * k] * px, origin.y() + xy[2 * k + 1] * py);
@@ -887,8 +920,8 @@ void Fill_Bands(const std::vector<float>& z, int nx, int ny, const std::vector<f
 namespace {
 
 // The boxes of the last filled contours from the bottom up, in the key area (by default right of
-// the plot area), each labelled at its top in the current colour.
-void Draw_Colour_Key(const std::vector<std::string>& labels) {
+// the plot area), each labelled at its top or its middle in the current colour.
+void Draw_Colour_Key(const std::vector<std::string>& labels, bool at_tops) {
   Drawing_Target t = Current_Target();
   const Pg_State& s = Pg();
   if (t.Image == nullptr || s.Key_Colours.empty()) return;
@@ -908,7 +941,8 @@ void Draw_Colour_Key(const std::vector<std::string>& labels) {
       b.Fill(p, 4);
     }
     IGrColourN(text_colour | 0x1000000);
-    if (k < static_cast<int>(labels.size())) Text_At_Fraction(t, x1 + 0.005, y0 + height, labels[k]);
+    if (k < static_cast<int>(labels.size()))
+      Text_At_Fraction(t, x1 + 0.005, at_tops ? y0 + height : y0 + 0.5 * height, labels[k]);
   }
   IGrColourN(text_colour | 0x1000000);
 }
@@ -923,17 +957,17 @@ void Pg_Colour_Key(std::string_view format) {
     const auto first = label.find_first_not_of(' ');
     labels.push_back(first == std::string::npos ? std::string() : label.substr(first));
   }
-  Draw_Colour_Key(labels);
+  Draw_Colour_Key(labels, true);
 }
 
-void Pg_Colour_Key(const std::vector<std::string>& labels, int n, int length, std::string_view) {
+void Pg_Colour_Key(const std::vector<std::string>& labels, int n, int length, std::string_view option) {
   std::vector<std::string> cut;
   for (int k = 0; k < std::min<int>(n, labels.size()); ++k) {
     std::string label = labels[k].substr(0, length > 0 ? static_cast<std::size_t>(length) : std::string::npos);
     while (!label.empty() && label.back() == ' ') label.pop_back();
     cut.push_back(label);
   }
-  Draw_Colour_Key(cut);
+  Draw_Colour_Key(cut, option.find_first_of("Uu") != std::string_view::npos);
 }
 
 void Pg_View_Angles(float elevation, float azimuth) {
@@ -1039,12 +1073,24 @@ void IPgSurf3Data(const std::vector<float>& z, int nx, int ny) {
   // One data set: its colour with edges in its second colour. Several: each cell in the colour of
   // its mean height's band (two sets: Graded_Colours bands from set 1's colour to set 2's; more:
   // one band per set), the lattice in palette slot 0's colour.
+  // The style code's surface bits choose first: uniform, smooth or graduated grading between sets
+  // 1 and 2, or one band per set.
   const int sets = static_cast<int>(s.Styles.size());
   std::vector<int> bands;
-  if (sets == 2) {
-    const int low = Colour_Of(Style(1).Colour1), high = Colour_Of(Style(2).Colour1);
-    for (int k = 0; k < Graded_Colours; ++k) bands.push_back(Graded(low, high, k, Graded_Colours));
-  } else if (sets > 2) {
+  auto graded = [&](int n) {
+    const int low = Colour_Of(Style(1).Colour1), high = Colour_Of(Style(sets > 1 ? 2 : 1).Colour1);
+    for (int k = 0; k < n; ++k) bands.push_back(Graded(low, high, k, n));
+  };
+  const bool styled = (s.Option & (Style_Uniform | Style_Smooth | Style_Graduated | Style_Graded)) != 0;
+  if (s.Option & Style_Uniform) {
+    bands.push_back(Colour_Of(Style(1).Colour1));
+  } else if (s.Option & Style_Smooth) {
+    graded(Smooth_Colours);
+  } else if (s.Option & Style_Graduated) {
+    graded(s.Granularity);
+  } else if (sets == 2 && !styled) {
+    graded(s.Granularity);
+  } else if (sets > 2 || styled) {
     for (int k = 1; k <= sets; ++k) bands.push_back(Colour_Of(Style(k).Colour1));
   }
   const int fill = Colour_Of(Style(1).Colour1 != 0 ? Style(1).Colour1 : 0xFFFFFF);

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "math/vector_matrix.h"
 #include "spacegroups/hm_symbol_check.h"
@@ -103,9 +106,11 @@ void Check_HM_Symbol_Syntax(const HM_Direction_Table& directions) {
     }
 }
 
-void Parse_HM_Symbol(int& crystal_system, int& centre_code, int& lattice_index, int& count,
-                     std::span<Mat3i> rotations, std::span<Vec3f> translations, std::string& lattice_symbol,
-                     std::string_view symbol) {
+namespace {
+
+void Read_HM_Symbol(int& crystal_system, int& centre_code, int& lattice_index, int& count,
+                    std::span<Mat3i> rotations, std::span<Vec3f> translations, std::string& lattice_symbol,
+                    std::string_view symbol) {
   std::array<Symmetry_Operator_Type, Max_HM_Operators> ops{};
   ops[0].Rotation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   count = 1;
@@ -238,6 +243,68 @@ void Parse_HM_Symbol(int& crystal_system, int& centre_code, int& lattice_index, 
   }
   centre_code = centre;
   publish();
+}
+
+// Everything a successful reading leaves: its results, the operators it handed back and the
+// current lattice it set.
+struct Read_Symbol {
+  int crystal_system = 0, centre_code = 1, lattice_index = 0, count = 0;
+  std::string lattice_symbol;
+  std::array<Mat3i, Max_HM_Operators> rotations{};
+  std::array<Vec3f, Max_HM_Operators> translations{};
+  int current_index = 0;
+  char current_letter = ' ';
+  std::vector<Vec3f> current_vectors;
+};
+
+std::unordered_map<std::string, Read_Symbol>& Read_Symbols() {
+  static std::unordered_map<std::string, Read_Symbol> read;
+  return read;
+}
+
+}  // namespace
+
+void Parse_HM_Symbol(int& crystal_system, int& centre_code, int& lattice_index, int& count,
+                     std::span<Mat3i> rotations, std::span<Vec3f> translations, std::string& lattice_symbol,
+                     std::string_view symbol) {
+  // A symbol is read once: its reading depends on its first 20 characters alone (upper case,
+  // left-adjusted), and is given again, with the current lattice it set, when the symbol recurs.
+  const bool room = rotations.size() >= Max_HM_Operators && translations.size() >= Max_HM_Operators;
+  std::string key = strings::Fit_Text(symbol.substr(0, std::min(symbol.size(), Symbol_Length)), Symbol_Length);
+  strings::Adjust_Left(key);
+  strings::Change_To_Upper_Case(key);
+  auto& read = Read_Symbols();
+  if (const auto found = read.find(key); room && found != read.end()) {
+    const Read_Symbol& r = found->second;
+    crystal_system = r.crystal_system;
+    centre_code = r.centre_code;
+    lattice_index = r.lattice_index;
+    count = r.count;
+    lattice_symbol = r.lattice_symbol;
+    std::copy(r.rotations.begin(), r.rotations.end(), rotations.begin());
+    std::copy(r.translations.begin(), r.translations.end(), translations.begin());
+    Reset_Error_Symmetry();
+    Current_Lattice_Index = r.current_index;
+    Current_Lattice_Letter = r.current_letter;
+    Current_Num_Centrings = static_cast<int>(r.current_vectors.size());
+    std::copy(r.current_vectors.begin(), r.current_vectors.end(), Current_Centring_Vectors.begin());
+    return;
+  }
+  Read_HM_Symbol(crystal_system, centre_code, lattice_index, count, rotations, translations, lattice_symbol, symbol);
+  if (!room || Symmetry_Error_Flag || read.size() >= 4096) return;
+  if (Current_Num_Centrings < 0 || Current_Num_Centrings > Max_Centring_Vectors) return;
+  Read_Symbol r;
+  r.crystal_system = crystal_system;
+  r.centre_code = centre_code;
+  r.lattice_index = lattice_index;
+  r.count = count;
+  r.lattice_symbol = lattice_symbol;
+  std::copy(rotations.begin(), rotations.begin() + Max_HM_Operators, r.rotations.begin());
+  std::copy(translations.begin(), translations.begin() + Max_HM_Operators, r.translations.begin());
+  r.current_index = Current_Lattice_Index;
+  r.current_letter = Current_Lattice_Letter;
+  r.current_vectors.assign(Current_Centring_Vectors.begin(), Current_Centring_Vectors.begin() + Current_Num_Centrings);
+  read.emplace(std::move(key), std::move(r));
 }
 
 }  // namespace quellix::spacegroups

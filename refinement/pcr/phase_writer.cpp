@@ -128,7 +128,8 @@ void Write_Distance_Lines(int ph) {
   }
 }
 
-void Write_Matrix(int index, float phase) {
+// The matrix of a signed entry of the point-rotation table (a negative entry: the matrix times -1).
+Mat3i Signed_Rotation(int index) {
   const int n = std::abs(index);
   Mat3i r{};
   if (n >= 1 && n <= 36) {
@@ -137,6 +138,11 @@ void Write_Matrix(int index, float phase) {
       for (auto& row : r)
         for (int& v : row) v = -v;
   }
+  return r;
+}
+
+void Write_Matrix(int index, float phase) {
+  const Mat3i r = Signed_Rotation(index);
   Put("(9I4,F12.6)", r[0][0], r[0][1], r[0][2], r[1][0], r[1][1], r[1][2], r[2][0], r[2][1], r[2][2], phase);
 }
 
@@ -212,11 +218,10 @@ void Write_Symmetry(int ph) {
   Put("(A,A)", "!S11 S12 S13     T1        S21 S22 S23     T2", "    S31 S32 S33       T3");
   if (m.MagMat != 0) Line("!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph");
   if (m.DepMat != 0) Line("!D11 D12 D13  D21 D22 D23  D31 D32 D33     Ph");
-  const int ops = std::min<int>(m.Nsym, static_cast<int>(m.SpG.Operators.size()));
-  for (int k = 1; k <= ops; ++k) {
-    const auto& op = m.SpG.Operators[static_cast<std::size_t>(k - 1)];
-    const Mat3i& r = op.Rotation;
-    const Vec3f& t = op.Translation;
+  // The operators kept by the reader: signed entry of the point-rotation table and translation.
+  for (int k = 1; k <= std::min(m.Nsym, Max_Operators); ++k) {
+    const Mat3i r = Signed_Rotation(m.Sym_Index[static_cast<std::size_t>(k)]);
+    const Vec3f& t = m.Sym_Trans[static_cast<std::size_t>(k)];
     Put("(3(3I4,F12.6))", r[0][0], r[0][1], r[0][2], t[0], r[1][0], r[1][1], r[1][2], t[1], r[2][0], r[2][1], r[2][2], t[2]);
     if (jbt == 15)
       for (int j = 1; j <= std::min(m.DepMat, Max_Rotation_Sets); ++j) Write_Matrix(m.DepMat_Index(j, k), m.DepMat_Phase(j, k));

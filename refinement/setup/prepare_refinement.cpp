@@ -23,6 +23,7 @@
 #include "sfac/sf_model_load.h"
 #include "setup/calculation_modes.h"
 #include "setup/instrument_listing.h"
+#include "setup/magnetic_vectors.h"
 #include "setup/pattern_background.h"
 #include "setup/pattern_points.h"
 #include "setup/phase_content.h"
@@ -165,6 +166,7 @@ void Write_Phase_Header(int phase) {
       List_Line("(a)", " => Crystal Structure Refinement");
       Summary_Line("(a,i2)", " => Crystal Structure Refinement for phase:", phase);
     }
+    List_Magnetic_Domains(phase, p);
     if (pat.Int) continue;
     const int ajbt = std::abs(ph.Jbt);
     if (ajbt == 2 || ajbt == 3) {
@@ -452,6 +454,7 @@ void Prepare_Refinement() {
         first = false;
       }
     }
+    List_Propagation_Vectors(k);
     for (int p = 1; p <= npat; ++p)
       if (Contributes(k, p)) Set_Phase_Pattern_Scattering(k, p);
   }

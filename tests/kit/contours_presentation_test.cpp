@@ -133,6 +133,17 @@ class Presentation : public Drawing_Test {
   void SetUp() override {
     Drawing_Test::SetUp();
     Pg_Area(0.1f, 0.1f, 0.9f, 0.9f);
+    Pg_Granularity(Graded_Colours);
+    Pg_Fill_Option(0);
+  }
+  // The distinct colours of the plot area's middle row, white and the given ones left out.
+  std::set<int> Row_Colours(std::initializer_list<int> left_out = {}) const {
+    std::set<int> colours;
+    const int py = height_ / 2;
+    for (int px = static_cast<int>(0.1 * width_) + 2; px < static_cast<int>(0.9 * width_) - 2; ++px) colours.insert(kt::Pixel(0, px, py));
+    colours.erase(White);
+    for (int c : left_out) colours.erase(c);
+    return colours;
   }
   // Pixel of plot units through the plot area 0.1..0.9 of the window (computed here).
   int Plot_At(double x, double y, double x1, double x2, double y1, double y2) const {
@@ -767,6 +778,172 @@ TEST_F(Presentation, SurfaceAndReliefDrawInsideThePlotArea) {
   EXPECT_GT(ends[1], 10);  // the highest in set 2's
   EXPECT_EQ(ends[2], 0);
   Palette_Colour(0, White);
+}
+
+TEST_F(Presentation, StyleCodesGranularityAndFillOption) {
+  // z = x on a 41 by 11 grid over x 0..1, z units 0..1, sets 1 and 2 blue and red.
+  const int nx = 41, ny = 11;
+  std::vector<float> z(nx * ny);
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) z[i + nx * j] = static_cast<float>(i) / (nx - 1);
+  auto plot = [&](int kind, int sets, int option) {
+    Window_Clear(White);
+    Pg_New_Plot(kind, sets, nx * ny, option);
+    Pg_Style(1, 0, 0, 0, Blue, 0);
+    Pg_Style(2, 0, 0, 0, Red, 0);
+    IPgUnits(0, 0, 1, 1);
+    IPgUnitsZ(0, 1);
+  };
+  // Granulated fills take as many graded colours as the granularity, kept within 3 to 50; a
+  // smooth fill shades in far finer steps.
+  struct Grain_Case {
+    int Granularity, Option;
+    std::size_t Colours;
+  };
+  for (const Grain_Case& c : {Grain_Case{4, Style_Graded, 4}, Grain_Case{7, Style_Graded, 7}, Grain_Case{1, Style_Graded, 3},
+                              Grain_Case{30, 0, 30}}) {
+    Pg_Granularity(c.Granularity);
+    plot(8, 2, c.Option);
+    Pg_Filled_Contours(z, nx, ny);
+    EXPECT_EQ(Row_Colours().size(), c.Colours) << c.Granularity;
+  }
+  Pg_Granularity(99);
+  EXPECT_EQ(Pg_Granularity(), 50);
+  Pg_Granularity(4);
+  plot(8, 2, Style_Smooth | Style_Graded);
+  Pg_Filled_Contours(z, nx, ny);
+  EXPECT_GT(Row_Colours().size(), 60u);
+  EXPECT_LE(Channel_Distance(Plot_At(0.01, 0.5, 0, 1, 0, 1), Blue), 4);
+  EXPECT_LE(Channel_Distance(Plot_At(0.99, 0.5, 0, 1, 0, 1), Red), 4);
+
+  // Fine lines (16) are thinner than coarse ones (2064).
+  auto ink = [&](int option) {
+    plot(8, 1, option);
+    Pg_Style(1, 0, 0, 1, Black, 0);
+    Pg_Contour_Plot(z, nx, ny, {0.5f}, 1);
+    int n = 0;
+    for (int py = 0; py < height_; ++py)
+      for (int px = 0; px < width_; ++px) n += kt::Pixel(0, px, py) == Black;
+    return n;
+  };
+  const int fine = ink(Style_Graded), coarse = ink(Style_Smooth | Style_Graded);
+  EXPECT_GT(fine, 0);
+  EXPECT_GE(coarse, 2 * fine - 4);
+
+  // Filled-contour option 0: each level the top of its band, the last band running on; option
+  // 10: each level the bottom of its band, nothing below the first level.
+  struct Band_Case {
+    int Option;
+    double X;
+    int Colour;
+  };
+  const std::vector<Band_Case> bands = {{0, 0.1, Red},         {0, 0.4, Green},         {0, 0.6, Blue},  {0, 0.9, Blue},
+                                        {10, 0.1, White},      {10, 0.4, Red},          {10, 0.6, Green}, {10, 0.9, Blue}};
+  for (const Band_Case& c : bands) {
+    Pg_Fill_Option(c.Option);
+    plot(8, 3, Style_User);
+    Pg_Style(1, 0, 4, 0, Red, Red);
+    Pg_Style(2, 0, 4, 0, Green, Green);
+    Pg_Style(3, 0, 4, 0, Blue, Blue);
+    IPgConFill2(z, nx, ny, {0.25f, 0.5f, 0.75f});
+    EXPECT_EQ(Plot_At(c.X, 0.5, 0, 1, 0, 1), c.Colour) << "option " << c.Option << " at " << c.X;
+  }
+  Pg_Fill_Option(0);
+  // The key's given labels beside the middles of their boxes, or at their tops with option "U".
+  auto top_ink_row = [&](const char* option) {
+    Window_Clear(White);
+    IGrColourN(Black);
+    Pg_Colour_Key({"1", "2", "3"}, 3, 8, option);
+    for (int py = 0; py < height_; ++py)
+      for (int px = static_cast<int>(0.955 * width_); px < width_; ++px)
+        if (Channel_Distance(kt::Pixel(0, px, py), Black) < 120) return py;
+    return height_;
+  };
+  const int at_top = top_ink_row("U"), at_middle = top_ink_row("");
+  EXPECT_LT(at_top, static_cast<int>(0.12 * height_));
+  EXPECT_GT(at_middle - at_top, static_cast<int>(0.1 * height_));
+
+  // Surfaces by style code, seen from above: uniform in set 1's colour, graduated in the
+  // granularity's steps, smooth in many, one band per set; the lattice in palette slot 0's colour.
+  Palette_Colour(0, Black);
+  struct Surface_Case {
+    int Option;
+    std::size_t Min_Colours, Max_Colours;
+  };
+  Pg_Granularity(5);
+  for (const Surface_Case& c : {Surface_Case{513, 1, 1}, Surface_Case{33, 5, 5}, Surface_Case{2065, 30, 200}, Surface_Case{17, 2, 2}}) {
+    plot(8, 2, c.Option);
+    Pg_View_Angles(45, 0);
+    IPgSurf3Data(z, nx, ny);
+    const std::set<int> colours = Row_Colours({Black});
+    EXPECT_GE(colours.size(), c.Min_Colours) << c.Option;
+    EXPECT_LE(colours.size(), c.Max_Colours) << c.Option;
+    if (c.Option == 513) {
+      EXPECT_EQ(colours, std::set<int>{Blue});
+    }
+    if (c.Option == 17) {
+      EXPECT_EQ(colours, (std::set<int>{Blue, Red}));
+    }
+  }
+  Palette_Colour(0, White);
+}
+
+TEST_F(Presentation, CallsDrawInTheirSetsColoursAndKeepTheCurrentColour) {
+  const int nx = 11, ny = 11;
+  std::vector<float> z(nx * ny);
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) z[i + nx * j] = i / 10.0f;
+  struct Case {
+    const char* Name;
+    std::function<void()> Draw;
+  };
+  const std::vector<Case> cases = {
+      {"contour plot", [&] { Pg_Contour_Plot(z, nx, ny, {0.3f, 0.6f}, 2); }},
+      {"kit-chosen lines", [&] { Pg_Contour_Lines(z, nx, ny); }},
+      {"kit-chosen fill", [&] { Pg_Filled_Contours(z, nx, ny); }},
+      {"filled contours", [&] { IPgConFill2(z, nx, ny, {0.3f, 0.6f}); }},
+      {"curve", [&] { Pg_XY_Plot(1, {0, 1}, {0, 1}, 2); }},
+      {"histogram", [&] { Pg_Histogram(1, {0.5f, 1}, 2); }},
+      {"pie", [&] { Pg_Pie_Chart({1, 2}, 2); }},
+      {"surface", [&] { IPgSurf3Data(z, nx, ny); }},
+      {"relief", [&] { Pg_Contour_Relief(z, nx, ny, {0.5f}, 1); }},
+      {"3-D line", [&] { Pg_XYZ_Plot(2, {0, 1}, {0, 1}, {0, 1}, 2); }},
+  };
+  const std::string copy = File("kept.svg");
+  for (bool recording : {false, true}) {
+    if (recording) {
+      Hardcopy_Select(1, Device_SVG);
+      std::string name = copy;
+      WHardcopyOptions(1, &name);
+      ASSERT_TRUE(IGrHardcopy(name));
+    }
+    for (const Case& c : cases) {
+      Window_Clear(White);
+      Pg_New_Plot(8, 2, nx * ny);
+      Pg_Style(1, 0, 1, 1, Red, Red);
+      Pg_Style(2, 0, 1, 1, Blue, Blue);
+      IPgUnits(0, 0, 1, 1);
+      IPgUnitsZ(0, 1);
+      IGrColourN(Green);
+      c.Draw();
+      EXPECT_EQ(Current_Colour(), Green) << c.Name << (recording ? " (recorded)" : "");
+    }
+    if (recording) {
+      ASSERT_TRUE(IGrHardcopy("S"));
+    }
+  }
+  // The edges of a walled box are drawn in the current colour, not in the last wall's.
+  Window_Clear(White);
+  Pg_View_Angles(30, 30);
+  Pg_Walls_3D(4, 0x808080, 0xA0A0A0, 0xC0C0C0);
+  IGrColourN(Red);
+  Pg_Frame_3D();
+  Pg_Walls_3D(0, 0, 0, 0);
+  int red = 0;
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x) red += kt::Pixel(0, x, y) == Red;
+  EXPECT_GT(red, 200);
+  EXPECT_EQ(Current_Colour(), Red);
 }
 
 TEST(Gridding, ScatteredPointsOntoAGrid) {

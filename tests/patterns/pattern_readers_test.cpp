@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pattern_support.h"
+#include "patterns/isis_patterns.h"
 #include "patterns/pattern_file.h"
 
 namespace quellix::patterns {
@@ -253,6 +254,46 @@ TEST(Pattern_Readers, Long_Xrdml_Lines_And_Whole_Number_Jcp_Fields_Keep_Their_Co
   ASSERT_FALSE(Pattern_Error) << Pattern_Error_Message;
   ASSERT_EQ(q.n_points, 5);
   EXPECT_EQ(q.y, (std::vector<float>{1234.0f, 5678.0f, 910.5f, 42.0f, 7.0f}));
+}
+
+// A file of one point has no step to derive: an XY or XRDML file reads its point with finite
+// values, an ISIS bank is refused; nothing is divided by n - 1 = 0.
+TEST(Pattern_Readers, One_Point_Files_Give_No_Division_By_Zero) {
+  struct One_Point {
+    const char* extension;
+    const char* mode;
+    std::string text;
+  };
+  const std::vector<One_Point> cases = {
+      {".xys", "XYSIGMA", "XYDATA\nTITLE t\nA\nB\nC\nD\n10.0 5 1\n"},
+      {".xy", "XYSIGMA", "10.0 5\n"},
+      {".xrdml", "PANALYTICAL",
+       "<xrdMeasurement>\n<kAlpha1 unit=\"Angstrom\">1.54</kAlpha1>\n<kAlpha2 unit=\"Angstrom\">1.54</kAlpha2>\n"
+       "<kBeta unit=\"Angstrom\">1.39</kBeta>\n<ratioKAlpha2KAlpha1>0.5</ratioKAlpha2KAlpha1>\n"
+       "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10.0</startPosition>\n"
+       "<endPosition>10.0</endPosition>\n<intensities unit=\"counts\">7</intensities>\n</xrdMeasurement>\n"},
+      {".isis", "ISIS", "title\nfac_y 1.0\nBANK 1 1 1\n   1000.00    100.000   10.000\n"},
+  };
+  for (const One_Point& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string path = Write_Temp("one", c.extension, c.text);
+    Diffraction_Pattern p;
+    if (std::string_view(c.mode) == "ISIS") {
+      std::vector<Diffraction_Pattern> banks(1);
+      int n = 1;  // room for one bank
+      Read_ISIS_Pattern_File(path, banks, n, std::string_view("ISIS"));
+      EXPECT_TRUE(Pattern_Error);
+      EXPECT_EQ(Pattern_Error_Message, " Error in Intensity file, a bank of the ISIS file holds fewer than two points !");
+      continue;
+    }
+    Read_Pattern_File(path, p, std::string_view(c.mode));
+    ASSERT_FALSE(Pattern_Error) << Pattern_Error_Message;
+    ASSERT_EQ(p.n_points, 1);
+    EXPECT_TRUE(std::isfinite(p.step));
+    EXPECT_TRUE(std::isfinite(p.x[0]));
+    EXPECT_TRUE(std::isfinite(p.x_max));
+    EXPECT_TRUE(std::isfinite(p.y[0]));
+  }
 }
 
 // ALT data with constant binning: x_min, step and x all divided by 32 alike.

@@ -46,6 +46,13 @@ std::vector<float> Deviations() {
   return s;
 }
 
+std::vector<std::string> Lines_Of(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 // A run of `patterns` patterns, each reading `path` (its extension split off) with code `ins`.
 void Set_Up_Run(int patterns, const std::string& path, int ins, int max_points = 5000) {
   quellix::system::Close_All_Units();
@@ -411,6 +418,34 @@ TEST(Read_Pattern_Data, Failed_Udf_And_Jcp_Lines_End_The_Points) {
     Read_Pattern_Data(1);
     ASSERT_EQ(PCR_Patterns[1].NPTS, c.npts);
     EXPECT_FLOAT_EQ(Y(c.npts), c.npts == 8 ? 156.0f : 101.0f);  // the last point before the broken line
+  }
+}
+
+// A code-8 file that ends early: the points read are the pattern; a point without its
+// deviation takes its counts as variance.
+TEST(Read_Pattern_Data, Code_8_File_Ending_Early_Gives_The_Points_Read) {
+  const std::vector<std::string> lines = Lines_Of(Fixture("dmc.dat"));
+  ASSERT_EQ(lines.size(), 9u);  // two titles, the range, three lines of counts, three of deviations
+  const std::vector<float> y0 = Counts();
+  const std::vector<float> s0 = Deviations();
+  struct End_Case {
+    std::size_t kept_lines;
+    int npts, deviations;
+  };
+  for (const End_Case& e : {End_Case{7, 25, 10}, End_Case{5, 20, 0}}) {
+    SCOPED_TRACE(e.kept_lines);
+    std::string text;
+    for (std::size_t k = 0; k < e.kept_lines; ++k) text += lines[k] + "\n";
+    const std::string path = quellix::testing_support::Unique_Temp_Path("short8", ".dat");
+    std::ofstream(path) << text;
+    Set_Up_Run(1, path, 8);
+    Read_Pattern_Data(1);
+    ASSERT_EQ(PCR_Patterns[1].NPTS, e.npts);
+    for (int i = 1; i <= e.npts; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i - 1);
+      EXPECT_FLOAT_EQ(Y(i), y0[k]) << i;
+      EXPECT_NEAR(VAR(i), i <= e.deviations ? s0[k] * s0[k] : y0[k], 1e-2f * y0[k]) << i;
+    }
   }
 }
 

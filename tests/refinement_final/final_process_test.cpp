@@ -10,8 +10,10 @@
 #include <complex>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../common/temp_path.h"
@@ -417,6 +419,122 @@ TEST_F(Final_Process, TimeOfFlightExampleWithoutResolutionFileWritesItsLookUpTab
   // wants the named data file to exist even for a calculation: the calculated pattern serves.
   std::filesystem::copy_file("tof_si.sim", "tof_si.dat");
   std::filesystem::copy_file("tof_si.new", "again.pcr");
+  EXPECT_EQ(Run_Tarncon({"again"}), 0) << Read("stdout.txt");
+}
+
+TEST_F(Final_Process, TwoPatternExampleWritesTheFilesOfEachPattern) {
+  const std::string pcr = Copy_Example("two_patterns_si.pcr");
+  Copy_Example("si.dat");
+  Copy_Example("two_patterns_si_n.dat");
+  ASSERT_EQ(Run_Tarncon({"two_patterns_si"}), 0) << Read("stdout.txt");
+  EXPECT_EQ(Read("two_patterns_si.pcr"), pcr);  // Pcr 2
+  // Per-pattern files carry "_" and the pattern number: background (Ppl 2), Hkl 4, plot files.
+  for (const char* name : {"two_patterns_si_1.bac", "two_patterns_si_2.bac", "two_patterns_si_1.hkl",
+                           "two_patterns_si_2.hkl", "two_patterns_si_1.prf", "two_patterns_si_2.prf",
+                           "two_patterns_si.rpa", "two_patterns_si.new", "two_patterns_si1.orx"})
+    EXPECT_TRUE(std::filesystem::exists(name)) << name;
+  const std::string out = Read("two_patterns_si.out");
+  EXPECT_NE(out.find(" Pattern#  1 Phase No.:   1 Phase name: Si"), std::string::npos);
+  EXPECT_NE(out.find(" Pattern#  2 Phase No.:   1 Phase name: Si"), std::string::npos);
+  EXPECT_NE(out.find("     BRAGG R-Factors and weight fractions for Pattern #  2"), std::string::npos);
+  EXPECT_EQ(Count_Of(Read("two_patterns_si.rpa"), "BRAG1 "), 2);
+  // Each pattern's background file covers its own range.
+  for (const auto& [name, points, last] : {std::tuple{"two_patterns_si_1.bac", 5501u, 120.0f},
+                                           std::tuple{"two_patterns_si_2.bac", 7001u, 150.0f}}) {
+    const auto bac = Lines(Read(name));
+    ASSERT_FALSE(bac.empty()) << name;
+    float x1 = 0, step = 0, x2 = 0;
+    std::istringstream(bac[0]) >> x1 >> step >> x2;
+    EXPECT_NEAR(x2, last, 0.1f) << name;
+    std::size_t n = 0;
+    for (std::size_t i = 1; i < bac.size(); ++i) {
+      std::istringstream in(bac[i]);
+      for (float v; in >> v;) ++n;
+    }
+    EXPECT_EQ(n, points) << name;
+  }
+  // The neutron pattern's Hkl 4 file lists the reflections of its own wavelength up to 150
+  // degrees, each read with the format the file states, and observed intensities from the data.
+  const auto hkl = Lines(Read("two_patterns_si_2.hkl"));
+  ASSERT_GE(hkl.size(), 5u);
+  EXPECT_NE(hkl[0].find(" Pattern#  2"), std::string::npos) << hkl[0];
+  EXPECT_EQ(hkl[3], "  1.5940   0   0");
+  const auto records = Read_Hkl4_Block(hkl, 0, hkl.size() - 4, false);
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records.front().h, 1);  // 111 first
+  float observed = 0.0f;
+  for (const auto& r : records) observed += r.iobs;
+  EXPECT_GT(observed, 0.0f);
+  // The neutron pattern was calculated with scale 2: the joint refinement finds it again.
+  const std::size_t at = out.find("Scale_ph1_pat2", out.find("SYMBOLIC NAMES AND FINAL VALUES"));
+  ASSERT_NE(at, std::string::npos);
+  float scale = 0.0f;
+  std::istringstream(out.substr(at + 14)) >> scale;
+  EXPECT_NEAR(scale, 2.0f, 0.2f);
+  // The .new control file, in the multi-pattern form, runs again on both patterns.
+  std::filesystem::copy_file("two_patterns_si.new", "again.pcr");
+  ASSERT_EQ(Run_Tarncon({"again"}), 0) << Read("stdout.txt");
+  EXPECT_NE(Read("again.out").find(" Pattern#  2 Phase No.:   1 Phase name: Si"), std::string::npos);
+}
+
+// Total calculated intensity of the reflection tables of a listing, by position (0.01 degree).
+// A table line of a phase without vectors has 15 items (No, Code, H, K, L, Mult, Hw, ETA,
+// 2theta, Icalc, ...), one with vectors 18 (IVK after L).
+std::map<long, std::pair<double, int>> Icalc_By_Position(const std::string& out) {
+  std::map<long, std::pair<double, int>> total;
+  bool table = false;
+  for (const std::string& line : Lines(out)) {
+    if (line.rfind("   No.  Code     H   K   L", 0) == 0) {
+      table = true;
+      continue;
+    }
+    if (line.find("-----") != std::string::npos) table = false;
+    if (!table) continue;
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    if (words.size() != 15 && words.size() != 18) continue;
+    const std::size_t at = words.size() == 18 ? 9 : 8;
+    const double position = std::stod(words[at]);
+    if (position > 120.0) continue;  // the pattern's range; generation margins differ by phase
+    auto& [sum, lines] = total[std::lround(position * 100.0)];
+    sum += std::stod(words[at + 1]);
+    ++lines;
+  }
+  return total;
+}
+
+TEST_F(Final_Process, OneNuclearAndMagneticPhaseGivesTheIntensitiesOfItsTwoSeparatePhases) {
+  Copy_Example("mag_mnx.pcr");
+  Copy_Example("mag_mnx_nm.pcr");
+  ASSERT_EQ(Run_Tarncon({"mag_mnx"}), 0) << Read("stdout.txt");
+  ASSERT_EQ(Run_Tarncon({"mag_mnx_nm"}), 0) << Read("stdout.txt");
+  for (const char* name : {"mag_mnx_nm.sim", "mag_mnx_nm.bac", "mag_mnx_nm.hkl", "mag_mnx_nm.rpa", "mag_mnx_nm.new",
+                           "mag_mnx_nm1.orx", "mag_mnx_nm1.hkl", "mag_mnx_nm1.mcif"})
+    EXPECT_TRUE(std::filesystem::exists(name)) << name;
+  // The same structure as one phase (nuclear reflections and satellites in one table) and as two
+  // (P m -3 m and the magnetic phase): at every position the listed intensities add up alike.
+  const auto two = Icalc_By_Position(Read("mag_mnx.out"));
+  const auto one = Icalc_By_Position(Read("mag_mnx_nm.out"));
+  ASSERT_GE(two.size(), 10u);
+  ASSERT_EQ(one.size(), two.size());
+  for (const auto& [position, entry] : two) {
+    ASSERT_TRUE(one.count(position)) << position;
+    // Each listed value is rounded to 0.1: the tolerance grows with the lines added.
+    const auto& [sum, lines] = one.at(position);
+    EXPECT_NEAR(sum, entry.first, 0.05 * (lines + entry.second) + 0.02 * entry.first) << position / 100.0;
+  }
+  // The simple magnetic CIF of the one phase holds the magnetic and the non-magnetic sites of the
+  // doubled cell.
+  quellix::metrics::Cell_Type cell;
+  quellix::magnetic::Magnetic_Space_Group_Type group;
+  quellix::atoms::Mag_Atom_List_Type atoms;
+  quellix::magnetic::Reset_Error_Magnetic();
+  quellix::magnetic::Read_Magnetic_CIF("mag_mnx_nm1.mcif", cell, group, atoms);
+  ASSERT_FALSE(quellix::magnetic::Err_Magnetic) << quellix::magnetic::Err_Magnetic_Mess;
+  EXPECT_EQ(atoms.Atom.size(), 16u);
+  // Its .new is read again.
+  std::filesystem::copy_file("mag_mnx_nm.new", "again.pcr");
   EXPECT_EQ(Run_Tarncon({"again"}), 0) << Read("stdout.txt");
 }
 

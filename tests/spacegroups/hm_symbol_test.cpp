@@ -354,3 +354,50 @@ TEST(HMOperators, ProductWithAndWithoutReduction) {
   Symmetry_Operator_Type shift{{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.5f, 0.0f, 0.0f}};
   EXPECT_EQ(Multiply_Symmetry_Operators_Reduced(four, shift).Translation, (Vec3f{0.0f, 0.5f, 0.25f}));
 }
+
+TEST(HMSymbol, ReadAgainGivesTheSameOperatorsAndLattice) {
+  // A symbol read again (after others, in other case and spacing, after a refused one) leaves the
+  // same results, operators and current lattice; a refused symbol stays refused.
+  struct Seen {
+    Parsed p;
+    char letter;
+    int index;
+    std::vector<Vec3f> vectors;
+  };
+  auto read = [](const std::string& symbol) {
+    Seen s{Parse(symbol), Current_Lattice_Letter, Current_Lattice_Index, {}};
+    s.vectors.assign(Current_Centring_Vectors.begin(), Current_Centring_Vectors.begin() + Current_Num_Centrings);
+    EXPECT_FALSE(Symmetry_Error_Flag) << symbol << ": " << Symmetry_Error_Text;
+    return s;
+  };
+  auto expect_same = [](const Seen& a, const Seen& b) {
+    EXPECT_EQ(a.p.system, b.p.system);
+    EXPECT_EQ(a.p.centre, b.p.centre);
+    EXPECT_EQ(a.p.lattice, b.p.lattice);
+    EXPECT_EQ(a.p.count, b.p.count);
+    EXPECT_EQ(a.p.lattice_symbol, b.p.lattice_symbol);
+    EXPECT_EQ(a.p.rotations, b.p.rotations);
+    EXPECT_EQ(a.p.translations, b.p.translations);
+    EXPECT_EQ(a.letter, b.letter);
+    EXPECT_EQ(a.index, b.index);
+    EXPECT_EQ(a.vectors, b.vectors);
+  };
+  const std::vector<std::vector<std::string>> spellings = {
+      {"F d -3 m", "f d -3 m", "  F D -3 M"}, {"R -3 c", "r -3 c"}, {"P 21/c", " p 21/C"}, {"I 41/a m d", "i 41/A M D"}};
+  for (const auto& names : spellings) {
+    SCOPED_TRACE(names[0]);
+    const Seen first = read(names[0]);
+    read("P 1");
+    Make_Centring_Vectors("F");
+    for (const std::string& other : names) expect_same(first, read(other));
+    Make_Centring_Vectors("I");
+    const Parsed refused = Parse("P 4 3 3");
+    EXPECT_TRUE(Symmetry_Error_Flag);
+    EXPECT_EQ(refused.count, 1);
+    EXPECT_EQ(Current_Lattice_Letter, 'I');
+    expect_same(first, read(names[0]));
+  }
+  const Parsed again = Parse("P 4 3 3");
+  EXPECT_TRUE(Symmetry_Error_Flag);
+  EXPECT_EQ(again.count, 1);
+}
