@@ -1077,21 +1077,40 @@ void IPgSurf3Data(const std::vector<float>& z, int nx, int ny) {
   // 1 and 2, or one band per set.
   const int sets = static_cast<int>(s.Styles.size());
   std::vector<int> bands;
+  // n colours graded through the sets' colours in order (from set 1's to set 2's for two sets).
   auto graded = [&](int n) {
-    const int low = Colour_Of(Style(1).Colour1), high = Colour_Of(Style(sets > 1 ? 2 : 1).Colour1);
-    for (int k = 0; k < n; ++k) bands.push_back(Graded(low, high, k, n));
+    const int stops = std::max(2, sets);
+    if (stops == 2) {
+      const int low = Colour_Of(Style(1).Colour1), high = Colour_Of(Style(sets > 1 ? 2 : 1).Colour1);
+      for (int k = 0; k < n; ++k) bands.push_back(Graded(low, high, k, n));
+      return;
+    }
+    for (int k = 0; k < n; ++k) {
+      const double f = n > 1 ? static_cast<double>(k) * (stops - 1) / (n - 1) : 0.0;
+      const int a = std::min(static_cast<int>(f), stops - 2);
+      const int from = Colour_Of(Style(std::min(a + 1, sets)).Colour1), to = Colour_Of(Style(std::min(a + 2, sets)).Colour1);
+      bands.push_back(Graded(from, to, static_cast<int>(std::lround((f - a) * 1000)), 1001));
+    }
   };
-  const bool styled = (s.Option & (Style_Uniform | Style_Smooth | Style_Graduated | Style_Graded)) != 0;
+  auto per_set = [&] {
+    for (int k = 1; k <= sets; ++k) bands.push_back(Colour_Of(Style(k).Colour1));
+  };
   if (s.Option & Style_Uniform) {
     bands.push_back(Colour_Of(Style(1).Colour1));
   } else if (s.Option & Style_Smooth) {
     graded(Smooth_Colours);
   } else if (s.Option & Style_Graduated) {
+    if (sets == 2) {
+      graded(s.Granularity);
+    } else {
+      per_set();
+    }
+  } else if (s.Option & Style_Graded) {
+    per_set();
+  } else if (sets == 2) {
     graded(s.Granularity);
-  } else if (sets == 2 && !styled) {
-    graded(s.Granularity);
-  } else if (sets > 2 || styled) {
-    for (int k = 1; k <= sets; ++k) bands.push_back(Colour_Of(Style(k).Colour1));
+  } else if (sets > 2) {
+    per_set();
   }
   const int fill = Colour_Of(Style(1).Colour1 != 0 ? Style(1).Colour1 : 0xFFFFFF);
   const int edge = bands.empty() ? Colour_Of(Style(1).Colour2) : Palette_Get(0);

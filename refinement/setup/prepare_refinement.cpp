@@ -24,6 +24,7 @@
 #include "setup/calculation_modes.h"
 #include "setup/instrument_listing.h"
 #include "setup/magnetic_vectors.h"
+#include "setup/microstructure_listing.h"
 #include "setup/pattern_background.h"
 #include "setup/pattern_points.h"
 #include "setup/phase_content.h"
@@ -445,6 +446,7 @@ void Prepare_Refinement() {
       if (!Contributes(k, p)) continue;
       List_Phase_Profile_Parameters(k, p);
       Write_Codeword_Listing(k, p);
+      List_Size_Strain_Models(k, p);
       List_Shift_Model(k, p);
       List_Line("(/,a,a)", " => Cell constraints according to Laue symmetry: ",
                 quellix::strings::Fit_Text(ph.Magnetic.SpG.Laue_Class, 5));

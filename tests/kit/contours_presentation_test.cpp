@@ -885,6 +885,20 @@ TEST_F(Presentation, StyleCodesGranularityAndFillOption) {
       EXPECT_EQ(colours, (std::set<int>{Blue, Red}));
     }
   }
+  // With more sets, graduated takes one band per set and smooth grades through them in order.
+  auto three_sets = [&](int option) {
+    plot(8, 3, option);
+    Pg_Style(3, 0, 0, 0, Green, 0);
+    Pg_View_Angles(45, 0);
+    IPgSurf3Data(z, nx, ny);
+    return Row_Colours({Black});
+  };
+  EXPECT_EQ(three_sets(33), (std::set<int>{Blue, Red, Green}));
+  const std::set<int> smooth = three_sets(2065);
+  EXPECT_GT(smooth.size(), 30u);
+  int greenish = 0;
+  for (int c : smooth) greenish += ((c >> 8) & 255) > 200 && (c & 255) < 60;
+  EXPECT_GT(greenish, 0) << "the third set's colour is reached";
   Palette_Colour(0, White);
 }
 
