@@ -23,7 +23,9 @@
 #include "sfac/sf_model_load.h"
 #include "setup/calculation_modes.h"
 #include "setup/instrument_listing.h"
+#include "setup/integrated_reflections.h"
 #include "setup/magnetic_vectors.h"
+#include "setup/microstructure_listing.h"
 #include "setup/pattern_background.h"
 #include "setup/pattern_points.h"
 #include "setup/phase_content.h"
@@ -309,7 +311,8 @@ void Set_Phase_Pattern_Scattering(int phase, int pattern) {
     if (!why.empty()) Stop_Setup(why);
   }
   if (PCR.Cry == 4) {
-    // Integrated-intensity runs generate their own lists, not built here.
+    Generate_Integrated_Intensity_Reflections(pattern, maxr, phase,
+                                              PCR_Settings.UB_Given ? &PCR_Settings.UB_matrix : nullptr);
   } else if (irf == 0 || irf == -1) {
     if (Pattern_Active(pattern)) {
       Write_Message_Value("Generating reflections for pattern: ", pattern, 0.0f, 1);
@@ -445,6 +448,7 @@ void Prepare_Refinement() {
       if (!Contributes(k, p)) continue;
       List_Phase_Profile_Parameters(k, p);
       Write_Codeword_Listing(k, p);
+      List_Size_Strain_Models(k, p);
       List_Shift_Model(k, p);
       List_Line("(/,a,a)", " => Cell constraints according to Laue symmetry: ",
                 quellix::strings::Fit_Text(ph.Magnetic.SpG.Laue_Class, 5));
