@@ -23,6 +23,7 @@
 #include "sfac/sf_model_load.h"
 #include "setup/calculation_modes.h"
 #include "setup/instrument_listing.h"
+#include "setup/integrated_reflections.h"
 #include "setup/magnetic_vectors.h"
 #include "setup/microstructure_listing.h"
 #include "setup/pattern_background.h"
@@ -310,7 +311,8 @@ void Set_Phase_Pattern_Scattering(int phase, int pattern) {
     if (!why.empty()) Stop_Setup(why);
   }
   if (PCR.Cry == 4) {
-    // Integrated-intensity runs generate their own lists, not built here.
+    Generate_Integrated_Intensity_Reflections(pattern, maxr, phase,
+                                              PCR_Settings.UB_Given ? &PCR_Settings.UB_matrix : nullptr);
   } else if (irf == 0 || irf == -1) {
     if (Pattern_Active(pattern)) {
       Write_Message_Value("Generating reflections for pattern: ", pattern, 0.0f, 1);
