@@ -32,6 +32,7 @@
 #include "setup/phase_pattern_listing.h"
 #include "setup/profile_setup.h"
 #include "setup/reflection_lists.h"
+#include "setup/rigid_bodies.h"
 #include "setup/run_listing.h"
 #include "setup/scattering_coefficients.h"
 #include "setup/scattering_setup.h"
@@ -437,10 +438,13 @@ void Prepare_Refinement() {
     quellix::math::Set_Math_Tolerance(0.001f);
     if (ph.Jbt == 0 || ajbt == 2 || ajbt == 6 || std::abs(ph.Isy) == 2) {
       List_Phase_Atoms(k);
+    } else if (ajbt == 4) {
+      List_Rigid_Body_Atoms(k);
     } else {
       for (int i = 1; i <= ph.Nat; ++i) List_Site_Symmetry(k, Atom_Offset(k) + i);
     }
-    Convert_Layer_Coordinates(k);
+    if (ajbt == 4) Convert_Rigid_Body_Layer_Coordinates(k);
+    else Convert_Layer_Coordinates(k);
     if (ph.Jbt == 0 || ajbt == 1 || ajbt == 4 || ajbt == 6 || ajbt == 10) List_Phase_Content(k);
     quellix::math::Reset_Math_Tolerance();
     bool first = true;
@@ -455,6 +459,7 @@ void Prepare_Refinement() {
       if (first) {
         const int unit = Unit_Listing;
         quellix::metrics::Write_Cell_Info(ph.Phase_Cell, &unit);
+        Set_Local_Axes_Rotations(k);
         first = false;
       }
     }
@@ -472,6 +477,7 @@ void Prepare_Refinement() {
   Flag_Phases_Without_Atom_Codes();
   List_Limits_And_Search();
   List_Parameter_Names();
+  Convert_Search_Angle_Limits();
   List_Line("(a)", "  ");
   Write_Screen_Message(" => End of preliminary calculations !");
   for (int p = 1; p <= npat; ++p)
