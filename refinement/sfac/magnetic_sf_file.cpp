@@ -80,7 +80,7 @@ void Write_Magnetic_SF_File(int pattern, int nref, int phase) {
     Vec3f H{float(u.h), float(u.k), float(u.l)};
     n = 0;
     if (ph.Nvk != 0) {
-      n = Refl_Arrays.IHKL(r, 1);
+      n = Refl_Arrays.IHKL(r, pattern);
       if (n > 0)
         for (int i = 0; i < 3; ++i) H[i] += ph.K[static_cast<std::size_t>(n)][i];
     }

@@ -10,6 +10,7 @@
 #include "sf_fixture.h"
 #include "sfac/magnetic_operator_sf.h"
 #include "sfac/magnetic_sf_file.h"
+#include "shell/run_files.h"
 #include "system/format_engine.h"
 #include "system/units.h"
 
@@ -172,6 +173,47 @@ TEST(MagneticSFFile, MergedListWithRF2ReadsBack) {
   EXPECT_NEAR(got[1].obs, 197.0f, 1e-3);
   EXPECT_EQ(got[2].remark, "Excluded from RF2");
   EXPECT_EQ(got[0].remark, std::string(17, ' '));
+}
+
+// In a second pattern each reflection's propagation vector is the one that pattern's list
+// holds: here pattern 1 has none and pattern 2 the vector k1 for every reflection.
+TEST(MagneticSFFile, SecondPatternTakesItsOwnVectorNumbers) {
+  List_Fixture fx(1, 1);
+  SF_Data.Phases[1].SAVE_MAG_STRF = false;
+  SF_Data.Size(2);
+  SF_Data.Phases[1].Cell[2] = SF_Data.Phases[1].Cell[1];
+  SF_Data.Patterns[2] = SF_Data.Patterns[1];
+  // Every per-pattern array gets a second column: a copy of the first, but with IHKL 0 in
+  // pattern 1 and 1 in pattern 2.
+  auto widen = [](auto& a) {
+    const auto n = a.data.size();
+    a.data.resize(2 * n);
+    std::copy(a.data.begin(), a.data.begin() + static_cast<std::ptrdiff_t>(n), a.data.begin() + static_cast<std::ptrdiff_t>(n));
+    a.extent[a.extent[2] != 0 ? 2 : 1] = 2;
+  };
+  for (auto* a : {&Refl_Arrays.FF, &Refl_Arrays.BSFA}) widen(*a);
+  for (auto* a : {&Refl_Arrays.IHKL, &Refl_Arrays.MLT, &Refl_Arrays.IREFS}) widen(*a);
+  widen(Refl_Arrays.REFS);
+  for (int r = 1; r <= 6; ++r) {
+    Refl_Arrays.IHKL(r, 1) = 0;
+    ASSERT_EQ(Refl_Arrays.IHKL(r, 2), 1);
+  }
+  Pattern_Suffix_On = true;
+  Write_Magnetic_SF_File(2, 6, 1);
+  qs::Close_Unit(16);
+  Pattern_Suffix_On = false;
+  const std::string name = fx.code + "1_2.hkl";
+  const auto lines = Lines(name);
+  std::error_code ec;
+  std::filesystem::remove(name, ec);
+  ASSERT_GE(lines.size(), 9u);
+  for (std::size_t i = 6; i < lines.size(); ++i) {
+    int h, k, l, n, mult;
+    float obs, calc, qx, qy, qz, d;
+    ASSERT_EQ(qs::Read_Format(lines[i], "(4I4,I5,2F14.3,2X,3F8.4,F12.5)", h, k, l, n, mult, obs, calc, qx, qy, qz, d), 0);
+    EXPECT_EQ(n, 1) << lines[i];
+    EXPECT_NEAR(qx, float(h) + 0.5f, 1e-4) << lines[i];
+  }
 }
 
 // A moment along the scattering vector has no interaction vector, in an oblique cell too; one
