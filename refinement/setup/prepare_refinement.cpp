@@ -32,6 +32,7 @@
 #include "setup/phase_pattern_listing.h"
 #include "setup/profile_setup.h"
 #include "setup/reflection_lists.h"
+#include "setup/rigid_bodies.h"
 #include "setup/run_listing.h"
 #include "setup/scattering_coefficients.h"
 #include "setup/scattering_setup.h"
@@ -39,6 +40,7 @@
 #include "setup/search_limits.h"
 #include "setup/setup_state.h"
 #include "setup/shift_models.h"
+#include "setup/soft_constraints.h"
 #include "setup/site_symmetry.h"
 #include "setup/variance_and_temperature.h"
 #include "shell/run_arrays.h"
@@ -192,8 +194,13 @@ void Write_Phase_Header(int phase) {
     List_Line("(a,3f8.4)", " => Preferred orientation vector: ", Pr1(phase, p), Pr2(phase, p), Pr3(phase, p));
   }
   List_Line("(/,a,i2)", " =>-------> Data for PHASE:", phase);
-  List_Line("(a,i4,/,a,i4,/,a,i4)", " => Number of atoms: ", ph.Nat, " => Number of distance  constraints: ", ph.Dis,
-            " => Number of angle     constraints: ", ph.Ang);
+  const int ajbt = std::abs(ph.Jbt);
+  if (ajbt == 1 || ajbt == 5)
+    List_Line("(a,i4,/,a,i4,/,a,i4)", " => Number of atoms: ", ph.Nat, " => Number   of   distance    constraints: ", ph.Dis,
+              " => Number of magnetic moment constraints: ", ph.Mom);
+  else
+    List_Line("(a,i4,/,a,i4,/,a,i4)", " => Number of atoms: ", ph.Nat, " => Number of distance  constraints: ", ph.Dis,
+              " => Number of angle     constraints: ", ph.Ang);
 }
 
 void List_Phase_Atoms(int phase) {
@@ -437,10 +444,13 @@ void Prepare_Refinement() {
     quellix::math::Set_Math_Tolerance(0.001f);
     if (ph.Jbt == 0 || ajbt == 2 || ajbt == 6 || std::abs(ph.Isy) == 2) {
       List_Phase_Atoms(k);
+    } else if (ajbt == 4) {
+      List_Rigid_Body_Atoms(k);
     } else {
       for (int i = 1; i <= ph.Nat; ++i) List_Site_Symmetry(k, Atom_Offset(k) + i);
     }
-    Convert_Layer_Coordinates(k);
+    if (ajbt == 4) Convert_Rigid_Body_Layer_Coordinates(k);
+    else Convert_Layer_Coordinates(k);
     if (ph.Jbt == 0 || ajbt == 1 || ajbt == 4 || ajbt == 6 || ajbt == 10) List_Phase_Content(k);
     quellix::math::Reset_Math_Tolerance();
     bool first = true;
@@ -455,10 +465,12 @@ void Prepare_Refinement() {
       if (first) {
         const int unit = Unit_Listing;
         quellix::metrics::Write_Cell_Info(ph.Phase_Cell, &unit);
+        Set_Local_Axes_Rotations(k);
         first = false;
       }
     }
     List_Propagation_Vectors(k);
+    List_Soft_Constraints(k);
     for (int p = 1; p <= npat; ++p)
       if (Contributes(k, p)) Set_Phase_Pattern_Scattering(k, p);
   }
@@ -472,6 +484,7 @@ void Prepare_Refinement() {
   Flag_Phases_Without_Atom_Codes();
   List_Limits_And_Search();
   List_Parameter_Names();
+  Convert_Search_Angle_Limits();
   List_Line("(a)", "  ");
   Write_Screen_Message(" => End of preliminary calculations !");
   for (int p = 1; p <= npat; ++p)
