@@ -35,6 +35,7 @@ struct Pg_State {
   int Option = 0, Setup = 0;        // the plot's style code and set-up value
   int Granularity = Graded_Colours;  // graded colours of graded fills and surfaces
   int Fill_Option = 0;               // 10: levels are the bottoms of their bands
+  bool Three_D = false;              // a 3-D view: the x and y scales follow the box's floor
   std::vector<Set_Style> Styles = std::vector<Set_Style>(1);
   double Elevation = 30, Azimuth = 45;
   float Grid_Radius = 0;
@@ -223,10 +224,16 @@ std::vector<double> Ticks(double a, double b) {
   return ticks;
 }
 
+void Draw_Scale_3D(bool x_axis, const std::vector<double>& values, std::string_view option);
+
 void Draw_Scale(bool x_axis, const std::vector<double>& values, std::string_view option) {
   Drawing_Target t = Current_Target();
   if (t.Image == nullptr) return;
   const Pg_State& s = Pg();
+  if (s.Three_D) {
+    Draw_Scale_3D(x_axis, values, option);
+    return;
+  }
   const bool ticks = option.find_first_of("Tt") != std::string_view::npos || option.empty();
   const bool numbers = option.find_first_of("Nn") != std::string_view::npos || option.empty();
   const int colour = Current_Colour();
@@ -321,6 +328,56 @@ double View_Depth(double x, double y) {
   return u * std::sin(az) + v * std::cos(az);  // larger is farther from the viewer
 }
 
+// The x (or y) scale of a 3-D view along the floor edge of the box nearer the viewer: ticks
+// pointing away from the box, numbers beyond them.
+void Draw_Scale_3D(bool x_axis, const std::vector<double>& values, std::string_view option) {
+  Drawing_Target t = Current_Target();
+  const Pg_State& s = Pg();
+  const bool ticks = option.find_first_of("Tt") != std::string_view::npos || option.empty();
+  const bool numbers = option.find_first_of("Nn") != std::string_view::npos || option.empty();
+  const double mid_x = 0.5 * (s.Units[0] + s.Units[2]), mid_y = 0.5 * (s.Units[1] + s.Units[3]);
+  // The edge's fixed coordinate (y for the x scale, x for the y scale) and the outward direction.
+  double fixed, outward;
+  if (x_axis) {
+    const bool low = View_Depth(mid_x, s.Units[1]) <= View_Depth(mid_x, s.Units[3]);
+    fixed = low ? s.Units[1] : s.Units[3];
+    outward = (low ? -1 : 1) * (s.Units[3] - s.Units[1]);
+  } else {
+    const bool low = View_Depth(s.Units[0], mid_y) <= View_Depth(s.Units[2], mid_y);
+    fixed = low ? s.Units[0] : s.Units[2];
+    outward = (low ? -1 : 1) * (s.Units[2] - s.Units[0]);
+  }
+  const double length = 0.012 * s.Tick_Factor[x_axis ? 0 : 1] * t.Image->width();
+  auto point = [&](double v, double out) {
+    return x_axis ? View_Pixel(t, v, fixed + out, s.Z[0]) : View_Pixel(t, fixed + out, v, s.Z[0]);
+  };
+  // The tick's direction in pixels: the edge's outward unit direction as the view shows it.
+  auto direction = [&](double v) {
+    const QPointF a = point(v, 0), b = point(v, 0.1 * outward);
+    const QPointF d = b - a;
+    const double norm = std::hypot(d.x(), d.y());
+    return norm > 1e-9 ? d / norm : QPointF(0, 1);
+  };
+  if (ticks) {
+    Batch b(t);
+    b.Colour(Current_Colour());
+    for (double v : values) {
+      const QPointF p = point(v, 0);
+      b.Line(p, p + length * direction(v));
+    }
+  }
+  if (!numbers) return;
+  Text_Justify('C');
+  Text_Angle(s.Number_Angle[x_axis ? 0 : 1]);
+  const Scaled_Font font(s.Char_Scale[0]);
+  for (double v : values) {
+    const QPointF p = point(v, 0) + 2.5 * length * direction(v);
+    Text_At_Fraction(t, p.x() / t.Image->width(), 1.0 - p.y() / t.Image->height(), Number_Text(v));
+  }
+  Text_Angle(0);
+  Text_Justify('L');
+}
+
 bool Check_Grid(const std::vector<float>& z, int nx, int ny, const char* call) {
   if (nx < 2 || ny < 2 || static_cast<long>(z.size()) < static_cast<long>(nx) * ny) {
     Kit_Error(40, std::string(call) + ": the grid is smaller than nx by ny (at least 2 by 2)");
@@ -344,6 +401,7 @@ void Pg_New_Plot(int kind, int sets, int, int option, int setup) {
   s.Styles.assign(std::clamp(sets, 1, Max_Sets), Set_Style{});
   s.X_Log = s.Y_Log = false;
   s.Axis_At[0] = s.Axis_At[1] = s.Right_Axis = false;  // the axes back on the plot area's edges
+  s.Three_D = false;
 }
 
 void Pg_Style(int set, int symbol, int fill, int join, int colour1, int colour2) {
@@ -973,6 +1031,7 @@ void Pg_Colour_Key(const std::vector<std::string>& labels, int n, int length, st
 void Pg_View_Angles(float elevation, float azimuth) {
   // The tilt is kept within 0 to 45 degrees; a turn of a full circle or more either way counts
   // as none, and a negative one is taken the other way round.
+  Pg().Three_D = true;
   Pg().Elevation = std::clamp(elevation, 0.f, 45.f);
   if (azimuth >= 360 || azimuth <= -360) azimuth = 0;
   if (azimuth < 0) azimuth += 360;
@@ -980,6 +1039,7 @@ void Pg_View_Angles(float elevation, float azimuth) {
 }
 
 void Pg_XYZ_Plot(int set, const std::vector<float>& x, const std::vector<float>& y, const std::vector<float>& z, int n) {
+  Pg().Three_D = true;
   Drawing_Target t = Current_Target();
   if (t.Image == nullptr) return;
   const int count = std::min<int>(n, std::min({x.size(), y.size(), z.size()}));
@@ -997,6 +1057,7 @@ void Pg_Walls_3D(int option, int colour1, int colour2, int colour3) {
 }
 
 void Pg_Frame_3D() {
+  Pg().Three_D = true;
   Drawing_Target t = Current_Target();
   if (t.Image == nullptr) return;
   const Pg_State& s = Pg();
@@ -1059,6 +1120,7 @@ void Pg_Z_Scale(std::string_view option) {
 }
 
 void IPgSurf3Data(const std::vector<float>& z, int nx, int ny) {
+  Pg().Three_D = true;
   Drawing_Target t = Current_Target();
   if (t.Image == nullptr || !Check_Grid(z, nx, ny, "IPgSurf3Data")) return;
   const Pg_State& s = Pg();
@@ -1077,21 +1139,40 @@ void IPgSurf3Data(const std::vector<float>& z, int nx, int ny) {
   // 1 and 2, or one band per set.
   const int sets = static_cast<int>(s.Styles.size());
   std::vector<int> bands;
+  // n colours graded through the sets' colours in order (from set 1's to set 2's for two sets).
   auto graded = [&](int n) {
-    const int low = Colour_Of(Style(1).Colour1), high = Colour_Of(Style(sets > 1 ? 2 : 1).Colour1);
-    for (int k = 0; k < n; ++k) bands.push_back(Graded(low, high, k, n));
+    const int stops = std::max(2, sets);
+    if (stops == 2) {
+      const int low = Colour_Of(Style(1).Colour1), high = Colour_Of(Style(sets > 1 ? 2 : 1).Colour1);
+      for (int k = 0; k < n; ++k) bands.push_back(Graded(low, high, k, n));
+      return;
+    }
+    for (int k = 0; k < n; ++k) {
+      const double f = n > 1 ? static_cast<double>(k) * (stops - 1) / (n - 1) : 0.0;
+      const int a = std::min(static_cast<int>(f), stops - 2);
+      const int from = Colour_Of(Style(std::min(a + 1, sets)).Colour1), to = Colour_Of(Style(std::min(a + 2, sets)).Colour1);
+      bands.push_back(Graded(from, to, static_cast<int>(std::lround((f - a) * 1000)), 1001));
+    }
   };
-  const bool styled = (s.Option & (Style_Uniform | Style_Smooth | Style_Graduated | Style_Graded)) != 0;
+  auto per_set = [&] {
+    for (int k = 1; k <= sets; ++k) bands.push_back(Colour_Of(Style(k).Colour1));
+  };
   if (s.Option & Style_Uniform) {
     bands.push_back(Colour_Of(Style(1).Colour1));
   } else if (s.Option & Style_Smooth) {
     graded(Smooth_Colours);
   } else if (s.Option & Style_Graduated) {
+    if (sets == 2) {
+      graded(s.Granularity);
+    } else {
+      per_set();
+    }
+  } else if (s.Option & Style_Graded) {
+    per_set();
+  } else if (sets == 2) {
     graded(s.Granularity);
-  } else if (sets == 2 && !styled) {
-    graded(s.Granularity);
-  } else if (sets > 2 || styled) {
-    for (int k = 1; k <= sets; ++k) bands.push_back(Colour_Of(Style(k).Colour1));
+  } else if (sets > 2) {
+    per_set();
   }
   const int fill = Colour_Of(Style(1).Colour1 != 0 ? Style(1).Colour1 : 0xFFFFFF);
   const int edge = bands.empty() ? Colour_Of(Style(1).Colour2) : Palette_Get(0);
@@ -1120,6 +1201,7 @@ void IPgSurf3Data(const std::vector<float>& z, int nx, int ny) {
 }
 
 void Pg_Contour_Relief(const std::vector<float>& z, int nx, int ny, const std::vector<float>& levels, int nlev) {
+  Pg().Three_D = true;
   Drawing_Target t = Current_Target();
   if (t.Image == nullptr || !Check_Grid(z, nx, ny, "contour relief")) return;
   const Pg_State& s = Pg();

@@ -48,7 +48,9 @@ void Pg_To_Graphics(double x, double y, double& gx, double& gy);
 void Graphics_To_Pg(double gx, double gy, double& x, double& y);
 
 // The frame of the plot area; scales of the x and y axes ("T" ticks, "N" numbers, both by
-// default), at the bottom and the left; user tick values of an axis.
+// default), at the bottom and the left; user tick values of an axis. In a 3-D view (after the
+// view angles or a 3-D drawing call, until the next new plot) the x and y scales run along the
+// box's floor edges nearer the viewer, ticks pointing away from the box.
 void Pg_Border();
 void Pg_X_Scale(std::string_view option = "TN");
 void Pg_Y_Scale(std::string_view option = "TN");
@@ -154,9 +156,10 @@ void Pg_Z_Scale(std::string_view option = "TN");
 // The surface. Style code without surface bits: with one data set in its colour, edges in its
 // second colour; with two, each cell in one of the granularity's bands of its height from set 1's
 // colour to set 2's; with more, in the colour of the set whose band its height falls in. Style
-// codes: Style_Uniform every cell in set 1's colour; Style_Smooth graded in Smooth_Colours bands;
-// Style_Graduated graded in the granularity's bands; Style_Graded one equal band per data set in
-// its colour. With several sets or a style code the lattice takes palette slot 0's colour.
+// codes: Style_Uniform every cell in set 1's colour; Style_Smooth Smooth_Colours bands graded
+// through the sets' colours in order; Style_Graduated with two sets graded in the granularity's
+// bands, with more one band per set; Style_Graded one equal band per data set in its colour.
+// With several sets or a style code the lattice takes palette slot 0's colour.
 void IPgSurf3Data(const std::vector<float>& z, int nx, int ny);
 void Pg_Contour_Relief(const std::vector<float>& z, int nx, int ny, const std::vector<float>& levels, int nlev);
 

@@ -220,6 +220,8 @@ std::unordered_map<const sgtables::Wyckoff_Table_Entry*, std::vector<std::size_t
   return by_row;
 }
 
+// Copies a built set into a record's reset Wyckoff part: in both, every text past an orbit's
+// positions and every orbit past the count are blank, so only the listed ones are copied.
 void Copy_Wyckoff_Set(const Wyckoff_Set_Type& from, Wyckoff_Set_Type& to) {
   to.Num_Orbits = from.Num_Orbits;
   for (int o = 0; o < from.Num_Orbits; ++o) {
@@ -228,9 +230,8 @@ void Copy_Wyckoff_Set(const Wyckoff_Set_Type& from, Wyckoff_Set_Type& to) {
     b.Multiplicity = a.Multiplicity;
     b.Num_Positions = a.Num_Positions;
     b.Representative = a.Representative;
-    for (int p = 0; p < Max_Orbit_Positions; ++p) {
-      if (p < a.Num_Positions || !a.Positions[p].empty() || !b.Positions[p].empty()) b.Positions[p] = a.Positions[p];
-    }
+    const int n = std::clamp(a.Num_Positions, 0, Max_Orbit_Positions);
+    for (int p = 0; p < n; ++p) b.Positions[p] = a.Positions[p];
   }
 }
 

@@ -885,7 +885,75 @@ TEST_F(Presentation, StyleCodesGranularityAndFillOption) {
       EXPECT_EQ(colours, (std::set<int>{Blue, Red}));
     }
   }
+  // With more sets, graduated takes one band per set and smooth grades through them in order.
+  auto three_sets = [&](int option) {
+    plot(8, 3, option);
+    Pg_Style(3, 0, 0, 0, Green, 0);
+    Pg_View_Angles(45, 0);
+    IPgSurf3Data(z, nx, ny);
+    return Row_Colours({Black});
+  };
+  EXPECT_EQ(three_sets(33), (std::set<int>{Blue, Red, Green}));
+  const std::set<int> smooth = three_sets(2065);
+  EXPECT_GT(smooth.size(), 30u);
+  int greenish = 0;
+  for (int c : smooth) greenish += ((c >> 8) & 255) > 200 && (c & 255) < 60;
+  EXPECT_GT(greenish, 0) << "the third set's colour is reached";
   Palette_Colour(0, White);
+}
+
+TEST_F(Presentation, ScalesOfAThreeDViewFollowTheBoxFloor) {
+  // The box's edges in black, then a scale's ticks in red: every tick starts at a box edge.
+  auto red_ticks = [&](bool x_axis, float elevation, float azimuth, bool three_d) {
+    Window_Clear(White);
+    Pg_New_Plot(6, 1, 2);
+    IPgUnits(0, 0, 1, 1);
+    IPgUnitsZ(0, 1);
+    std::vector<std::pair<int, int>> black, red;
+    if (three_d) {
+      Pg_View_Angles(elevation, azimuth);
+      IGrColourN(Black);
+      Pg_Frame_3D();
+    } else {
+      IGrColourN(Black);
+      Pg_Border();
+    }
+    IGrColourN(Red);
+    if (x_axis) {
+      Pg_X_Scale("T");
+    } else {
+      Pg_Y_Scale("T");
+    }
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x) {
+        const int c = kt::Pixel(0, x, y);
+        if (c == Black) black.emplace_back(x, y);
+        if (c == Red) red.emplace_back(x, y);
+      }
+    // Red pixels farther than the tick's length from every black one.
+    int far = 0;
+    for (auto [rx, ry] : red) {
+      int best = 1 << 30;
+      for (auto [bx, by] : black) best = std::min(best, (rx - bx) * (rx - bx) + (ry - by) * (ry - by));
+      far += best > 12 * 12;
+    }
+    struct Result {
+      std::size_t Red;
+      int Far, Lowest_Row;
+    } r{red.size(), far, 0};
+    for (auto p : red) r.Lowest_Row = std::max(r.Lowest_Row, p.second);
+    return r;
+  };
+  for (bool x_axis : {true, false})
+    for (auto [elevation, azimuth] : {std::pair{30.f, 30.f}, std::pair{20.f, 200.f}, std::pair{40.f, 120.f}}) {
+      const auto r = red_ticks(x_axis, elevation, azimuth, true);
+      EXPECT_GT(r.Red, 8u) << x_axis << " " << azimuth;
+      EXPECT_EQ(r.Far, 0) << x_axis << " " << azimuth;
+    }
+  // A new plot is flat again: the x scale on the plot area's bottom edge.
+  const auto flat = red_ticks(true, 0, 0, false);
+  EXPECT_EQ(flat.Far, 0);
+  EXPECT_GE(flat.Lowest_Row, static_cast<int>(0.89 * height_));
 }
 
 TEST_F(Presentation, CallsDrawInTheirSetsColoursAndKeepTheCurrentColour) {

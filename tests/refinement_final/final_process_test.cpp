@@ -474,7 +474,14 @@ TEST_F(Final_Process, TwoPatternExampleWritesTheFilesOfEachPattern) {
   // The .new control file, in the multi-pattern form, runs again on both patterns.
   std::filesystem::copy_file("two_patterns_si.new", "again.pcr");
   ASSERT_EQ(Run_Tarncon({"again"}), 0) << Read("stdout.txt");
-  EXPECT_NE(Read("again.out").find(" Pattern#  2 Phase No.:   1 Phase name: Si"), std::string::npos);
+  const std::string again = Read("again.out");
+  EXPECT_NE(again.find(" Pattern#  2 Phase No.:   1 Phase name: Si"), std::string::npos);
+  // It starts from the refined values: the scale the first run ended with.
+  const std::size_t start = again.find("Scale_ph1_pat2", again.find("INITIAL VALUES OF PARAMETERS TO BE VARIED"));
+  ASSERT_NE(start, std::string::npos);
+  float initial = 0.0f;
+  std::istringstream(again.substr(start + 14)) >> initial;
+  EXPECT_NEAR(initial, scale, 1e-4f * scale);
 }
 
 // Total calculated intensity of the reflection tables of a listing, by position (0.01 degree).
@@ -536,6 +543,45 @@ TEST_F(Final_Process, OneNuclearAndMagneticPhaseGivesTheIntensitiesOfItsTwoSepar
   // Its .new is read again.
   std::filesystem::copy_file("mag_mnx_nm.new", "again.pcr");
   EXPECT_EQ(Run_Tarncon({"again"}), 0) << Read("stdout.txt");
+}
+
+TEST_F(Final_Process, WeightFractionsOfATwoPhaseMixtureComeOutOfTheirFormula) {
+  // The nuclear MnX phase of the magnetic example with, in place of its magnetic phase, the silicon
+  // phase of the X-ray example, scaled 2: a neutron calculation of the mixture.
+  const std::string mag = Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/mag_mnx.pcr");
+  const std::string si = Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.pcr");
+  const std::string rule = "!-------------------------------------------------------------------------------\n";
+  const std::size_t second = mag.find(rule + "!  Data for PHASE number:   2");
+  const std::size_t si_phase = si.find(rule + "!  Data for PHASE number:   1");
+  const std::size_t si_end = si.find("!  2Th1/TOF1");
+  ASSERT_NE(second, std::string::npos);
+  ASSERT_NE(si_phase, std::string::npos);
+  ASSERT_NE(si_end, std::string::npos);
+  std::string pcr = mag.substr(0, second) + si.substr(si_phase, si_end - si_phase) + mag.substr(mag.find("!  2Th1/TOF1"));
+  const std::string si_scale = " 0.10000E-01   0.50000";
+  ASSERT_NE(pcr.find(si_scale), std::string::npos);
+  pcr.replace(pcr.find(si_scale), si_scale.size(), " 0.20000E+01   0.50000");
+  // No refinement codes in a calculation.
+  for (const auto& [code, none] : {std::pair<std::string, std::string>{"    41.00      0.00", "     0.00      0.00"},
+                                   {"     1.00000     0.000", "     0.00000     0.000"}}) {
+    ASSERT_NE(pcr.find(code), std::string::npos) << code;
+    pcr.replace(pcr.find(code), code.size(), none);
+  }
+  std::ofstream("mix.pcr") << pcr;
+  ASSERT_EQ(Run_Tarncon({"mix"}), 0) << Read("stdout.txt");
+  // W_i = S_i (ZMV)_i / sum_j S_j (ZMV)_j with ATZ = ZM: MnX 1 x 100 x 4^3, Si 2 x 448.32 x 5.431^3.
+  const double a = 1.0 * 100.0 * 64.0, b = 2.0 * 448.32 * std::pow(5.431, 3);
+  const std::string out = Read("mix.out");
+  std::vector<float> fractions;
+  for (std::size_t at = out.find("Fract(%):"); at != std::string::npos; at = out.find("Fract(%):", at + 1)) {
+    float w = -1.0f;
+    std::istringstream(out.substr(at + 9)) >> w;
+    fractions.push_back(w);
+  }
+  ASSERT_EQ(fractions.size(), 2u);
+  EXPECT_NEAR(fractions[0], 100.0 * a / (a + b), 0.01);
+  EXPECT_NEAR(fractions[1], 100.0 * b / (a + b), 0.01);
+  EXPECT_NEAR(fractions[0] + fractions[1], 100.0, 0.011);
 }
 
 }  // namespace
