@@ -40,6 +40,7 @@
 #include "setup/search_limits.h"
 #include "setup/setup_state.h"
 #include "setup/shift_models.h"
+#include "setup/soft_constraints.h"
 #include "setup/site_symmetry.h"
 #include "setup/variance_and_temperature.h"
 #include "shell/run_arrays.h"
@@ -193,8 +194,13 @@ void Write_Phase_Header(int phase) {
     List_Line("(a,3f8.4)", " => Preferred orientation vector: ", Pr1(phase, p), Pr2(phase, p), Pr3(phase, p));
   }
   List_Line("(/,a,i2)", " =>-------> Data for PHASE:", phase);
-  List_Line("(a,i4,/,a,i4,/,a,i4)", " => Number of atoms: ", ph.Nat, " => Number of distance  constraints: ", ph.Dis,
-            " => Number of angle     constraints: ", ph.Ang);
+  const int ajbt = std::abs(ph.Jbt);
+  if (ajbt == 1 || ajbt == 5)
+    List_Line("(a,i4,/,a,i4,/,a,i4)", " => Number of atoms: ", ph.Nat, " => Number   of   distance    constraints: ", ph.Dis,
+              " => Number of magnetic moment constraints: ", ph.Mom);
+  else
+    List_Line("(a,i4,/,a,i4,/,a,i4)", " => Number of atoms: ", ph.Nat, " => Number of distance  constraints: ", ph.Dis,
+              " => Number of angle     constraints: ", ph.Ang);
 }
 
 void List_Phase_Atoms(int phase) {
@@ -464,6 +470,7 @@ void Prepare_Refinement() {
       }
     }
     List_Propagation_Vectors(k);
+    List_Soft_Constraints(k);
     for (int p = 1; p <= npat; ++p)
       if (Contributes(k, p)) Set_Phase_Pattern_Scattering(k, p);
   }
