@@ -26,6 +26,7 @@
 #include "setup/integrated_reflections.h"
 #include "setup/magnetic_vectors.h"
 #include "setup/microstructure_listing.h"
+#include "setup/model_banners.h"
 #include "setup/pattern_background.h"
 #include "setup/pattern_points.h"
 #include "setup/phase_content.h"
@@ -40,6 +41,7 @@
 #include "setup/search_limits.h"
 #include "setup/setup_state.h"
 #include "setup/shift_models.h"
+#include "setup/soft_constraints.h"
 #include "setup/site_symmetry.h"
 #include "setup/variance_and_temperature.h"
 #include "shell/run_arrays.h"
@@ -155,6 +157,7 @@ void Write_Phase_Header(int phase) {
   List_Line("(a)", rule);
   List_Line("(a,i2,/,a,a70)", " => Phase  No.", phase, "      ", quellix::strings::Fit_Text(ph.Phase_Name, 70));
   List_Line("(a)", rule);
+  Write_Phase_File_Note(phase);
   for (int p = 1; p <= PCR.NPATT; ++p) {
     if (!Contributes(phase, p)) continue;
     PCR_Pattern_Type& pat = Pat(p);
@@ -164,11 +167,13 @@ void Write_Phase_Header(int phase) {
       Both_Lines("(a,i2)", " => Different job for phase:", phase);
       if (const char* kind = Phase_Data_Kind(ph.Jtyp[ip])) Both_Lines("(a)", kind);
     }
+    Write_Integrated_Observations_Note(phase, p);
     const int irf = ph.Irf[ip];
     if (ph.Jbt == 0) {
       List_Line("(a)", " => Crystal Structure Refinement");
       Summary_Line("(a,i2)", " => Crystal Structure Refinement for phase:", phase);
     }
+    Write_Model_Banners(phase, p);
     List_Magnetic_Domains(phase, p);
     if (pat.Int) continue;
     const int ajbt = std::abs(ph.Jbt);
@@ -193,8 +198,13 @@ void Write_Phase_Header(int phase) {
     List_Line("(a,3f8.4)", " => Preferred orientation vector: ", Pr1(phase, p), Pr2(phase, p), Pr3(phase, p));
   }
   List_Line("(/,a,i2)", " =>-------> Data for PHASE:", phase);
-  List_Line("(a,i4,/,a,i4,/,a,i4)", " => Number of atoms: ", ph.Nat, " => Number of distance  constraints: ", ph.Dis,
-            " => Number of angle     constraints: ", ph.Ang);
+  const int ajbt = std::abs(ph.Jbt);
+  if (ajbt == 1 || ajbt == 5)
+    List_Line("(a,i4,/,a,i4,/,a,i4)", " => Number of atoms: ", ph.Nat, " => Number   of   distance    constraints: ", ph.Dis,
+              " => Number of magnetic moment constraints: ", ph.Mom);
+  else
+    List_Line("(a,i4,/,a,i4,/,a,i4)", " => Number of atoms: ", ph.Nat, " => Number of distance  constraints: ", ph.Dis,
+              " => Number of angle     constraints: ", ph.Ang);
 }
 
 void List_Phase_Atoms(int phase) {
@@ -464,6 +474,7 @@ void Prepare_Refinement() {
       }
     }
     List_Propagation_Vectors(k);
+    List_Soft_Constraints(k);
     for (int p = 1; p <= npat; ++p)
       if (Contributes(k, p)) Set_Phase_Pattern_Scattering(k, p);
   }
