@@ -26,6 +26,7 @@
 #include "setup/integrated_reflections.h"
 #include "setup/magnetic_vectors.h"
 #include "setup/microstructure_listing.h"
+#include "setup/model_banners.h"
 #include "setup/pattern_background.h"
 #include "setup/pattern_points.h"
 #include "setup/phase_content.h"
@@ -156,6 +157,7 @@ void Write_Phase_Header(int phase) {
   List_Line("(a)", rule);
   List_Line("(a,i2,/,a,a70)", " => Phase  No.", phase, "      ", quellix::strings::Fit_Text(ph.Phase_Name, 70));
   List_Line("(a)", rule);
+  Write_Phase_File_Note(phase);
   for (int p = 1; p <= PCR.NPATT; ++p) {
     if (!Contributes(phase, p)) continue;
     PCR_Pattern_Type& pat = Pat(p);
@@ -165,11 +167,13 @@ void Write_Phase_Header(int phase) {
       Both_Lines("(a,i2)", " => Different job for phase:", phase);
       if (const char* kind = Phase_Data_Kind(ph.Jtyp[ip])) Both_Lines("(a)", kind);
     }
+    Write_Integrated_Observations_Note(phase, p);
     const int irf = ph.Irf[ip];
     if (ph.Jbt == 0) {
       List_Line("(a)", " => Crystal Structure Refinement");
       Summary_Line("(a,i2)", " => Crystal Structure Refinement for phase:", phase);
     }
+    Write_Model_Banners(phase, p);
     List_Magnetic_Domains(phase, p);
     if (pat.Int) continue;
     const int ajbt = std::abs(ph.Jbt);
