@@ -40,6 +40,9 @@ struct Drawing_Target;
 // with the current pen while a hard copy is open.
 QPointF Target_Pixel(const Drawing_Target& t, double x, double y);
 void Record_Pixels(int kind, const Drawing_Target& t, const QPolygonF& pixels);
+// The pen's width in pixels, which drawing and recording take (Line_Style sets it with a style).
+float Pen_Width();
+void Set_Pen_Width(float width);
 
 // The kit's fonts and its one way of placing text (centred vertically on the point).
 QFont Kit_Font(int family, int style, double pixel_height);

@@ -102,6 +102,9 @@ void Set_Up(QPainter& p, bool fill) {
 
 }  // namespace
 
+float detail::Pen_Width() { return Pen().Width; }
+void detail::Set_Pen_Width(float width) { Pen().Width = width; }
+
 void detail::Record_Pixels(int kind, const Drawing_Target& t, const QPolygonF& pixels) {
   Display_List& list = Recording();
   if (!list.Open) return;

@@ -32,6 +32,10 @@ struct Pg_State {
   double Radius = 1;
   bool X_Log = false, Y_Log = false;
   int Kind = 1;
+  int Option = 0, Setup = 0;        // the plot's style code and set-up value
+  int Granularity = Graded_Colours;  // graded colours of graded fills and surfaces
+  int Fill_Option = 0;               // 10: levels are the bottoms of their bands
+  bool Three_D = false;              // a 3-D view: the x and y scales follow the box's floor
   std::vector<Set_Style> Styles = std::vector<Set_Style>(1);
   double Elevation = 30, Azimuth = 45;
   float Grid_Radius = 0;
@@ -122,8 +126,13 @@ class Batch {
   }
   void Colour(int rgb) {
     rgb_ = rgb;
-    painter_.setPen(QPen(Rgb(rgb), 1));
+    painter_.setPen(QPen(Rgb(rgb), width_));
     painter_.setBrush(Rgb(rgb));
+  }
+  // Lines from here on this many pixels wide (1 at the start), drawn and recorded.
+  void Width(float pixels) {
+    width_ = pixels;
+    painter_.setPen(QPen(Rgb(rgb_), width_));
   }
   void Line(QPointF a, QPointF b) {
     painter_.drawLine(a, b);
@@ -140,7 +149,7 @@ class Batch {
   void Fill_No_Edge(const QPointF* p, int n) {
     painter_.setPen(Qt::NoPen);
     Fill(p, n);
-    painter_.setPen(QPen(Rgb(rgb_), 1));
+    painter_.setPen(QPen(Rgb(rgb_), width_));
   }
   QPainter& Painter() { return painter_; }
 
@@ -148,13 +157,17 @@ class Batch {
   // The recorder takes the pen's colour: the batch's colour for the item, the caller's after it.
   void Record_Rgb(int kind, const QPolygonF& p) {
     const int kept = Current_Colour();
+    const float kept_width = Pen_Width();
     IGrColourN(rgb_ | 0x1000000);  // a packed value whatever the mode
+    if (width_ != 1) Set_Pen_Width(width_);
     Record_Pixels(kind, t_, p);
     IGrColourN(kept | 0x1000000);
+    Set_Pen_Width(kept_width);
   }
   const Drawing_Target& t_;
   QPainter painter_;
   int rgb_ = 0;
+  float width_ = 1;
 };
 
 void Text_At_Fraction(const Drawing_Target& t, double fx, double fy, std::string_view text) {
@@ -211,10 +224,16 @@ std::vector<double> Ticks(double a, double b) {
   return ticks;
 }
 
+void Draw_Scale_3D(bool x_axis, const std::vector<double>& values, std::string_view option);
+
 void Draw_Scale(bool x_axis, const std::vector<double>& values, std::string_view option) {
   Drawing_Target t = Current_Target();
   if (t.Image == nullptr) return;
   const Pg_State& s = Pg();
+  if (s.Three_D) {
+    Draw_Scale_3D(x_axis, values, option);
+    return;
+  }
   const bool ticks = option.find_first_of("Tt") != std::string_view::npos || option.empty();
   const bool numbers = option.find_first_of("Nn") != std::string_view::npos || option.empty();
   const int colour = Current_Colour();
@@ -309,6 +328,80 @@ double View_Depth(double x, double y) {
   return u * std::sin(az) + v * std::cos(az);  // larger is farther from the viewer
 }
 
+// The floor edge of the 3-D box nearer the viewer along x (or y): a point on it at a value of
+// the axis and the pixel direction pointing away from the box there.
+struct Floor_Edge {
+  bool X_Axis;
+  double Fixed, Outward;  // the edge's fixed coordinate (y for the x axis) and the way out
+  QPointF Point(const Drawing_Target& t, double v) const {
+    const Pg_State& s = Pg();
+    return X_Axis ? View_Pixel(t, v, Fixed, s.Z[0]) : View_Pixel(t, Fixed, v, s.Z[0]);
+  }
+  QPointF Out(const Drawing_Target& t, double v) const {
+    const Pg_State& s = Pg();
+    const QPointF a = Point(t, v);
+    const QPointF b = X_Axis ? View_Pixel(t, v, Fixed + 0.1 * Outward, s.Z[0]) : View_Pixel(t, Fixed + 0.1 * Outward, v, s.Z[0]);
+    const QPointF d = b - a;
+    const double norm = std::hypot(d.x(), d.y());
+    return norm > 1e-9 ? d / norm : QPointF(0, 1);
+  }
+};
+
+Floor_Edge Nearer_Floor_Edge(bool x_axis) {
+  const Pg_State& s = Pg();
+  const double mid_x = 0.5 * (s.Units[0] + s.Units[2]), mid_y = 0.5 * (s.Units[1] + s.Units[3]);
+  if (x_axis) {
+    const bool low = View_Depth(mid_x, s.Units[1]) <= View_Depth(mid_x, s.Units[3]);
+    return {true, low ? s.Units[1] : s.Units[3], (low ? -1 : 1) * (s.Units[3] - s.Units[1])};
+  }
+  const bool low = View_Depth(s.Units[0], mid_y) <= View_Depth(s.Units[2], mid_y);
+  return {false, low ? s.Units[0] : s.Units[2], (low ? -1 : 1) * (s.Units[2] - s.Units[0])};
+}
+
+// The x (or y) scale of a 3-D view along the floor edge of the box nearer the viewer: ticks
+// pointing away from the box, numbers beyond them.
+void Draw_Scale_3D(bool x_axis, const std::vector<double>& values, std::string_view option) {
+  Drawing_Target t = Current_Target();
+  const Pg_State& s = Pg();
+  const bool ticks = option.find_first_of("Tt") != std::string_view::npos || option.empty();
+  const bool numbers = option.find_first_of("Nn") != std::string_view::npos || option.empty();
+  const Floor_Edge edge = Nearer_Floor_Edge(x_axis);
+  auto point = [&](double v, double) { return edge.Point(t, v); };
+  auto direction = [&](double v) { return edge.Out(t, v); };  // unit, in pixels
+  const double length = 0.012 * s.Tick_Factor[x_axis ? 0 : 1] * t.Image->width();
+  if (ticks) {
+    Batch b(t);
+    b.Colour(Current_Colour());
+    for (double v : values) {
+      const QPointF p = point(v, 0);
+      b.Line(p, p + length * direction(v));
+    }
+  }
+  if (!numbers) return;
+  Text_Justify('C');
+  Text_Angle(s.Number_Angle[x_axis ? 0 : 1]);
+  const Scaled_Font font(s.Char_Scale[0]);
+  for (double v : values) {
+    const QPointF p = point(v, 0) + 2.5 * length * direction(v);
+    Text_At_Fraction(t, p.x() / t.Image->width(), 1.0 - p.y() / t.Image->height(), Number_Text(v));
+  }
+  Text_Angle(0);
+  Text_Justify('L');
+}
+
+// The title of the x (or y) axis of a 3-D view: level, centred beyond the scale's numbers at a
+// fraction along the nearer floor edge.
+void Floor_Label(const Drawing_Target& t, bool x_axis, double along, std::string_view text) {
+  const Pg_State& s = Pg();
+  const Floor_Edge edge = Nearer_Floor_Edge(x_axis);
+  const double v = x_axis ? s.Units[0] + along * (s.Units[2] - s.Units[0]) : s.Units[1] + along * (s.Units[3] - s.Units[1]);
+  const QPointF p = edge.Point(t, v) + 0.012 * t.Image->width() * 6 * edge.Out(t, v);
+  const Scaled_Font font(s.Char_Scale[1]);
+  Text_Justify('C');
+  Text_At_Fraction(t, p.x() / t.Image->width(), 1.0 - p.y() / t.Image->height(), text);
+  Text_Justify('L');
+}
+
 bool Check_Grid(const std::vector<float>& z, int nx, int ny, const char* call) {
   if (nx < 2 || ny < 2 || static_cast<long>(z.size()) < static_cast<long>(nx) * ny) {
     Kit_Error(40, std::string(call) + ": the grid is smaller than nx by ny (at least 2 by 2)");
@@ -324,12 +417,15 @@ void Pg_Area(float x1, float y1, float x2, float y2) {
   s.Area[0] = x1, s.Area[1] = y1, s.Area[2] = x2, s.Area[3] = y2;
 }
 
-void Pg_New_Plot(int kind, int sets, int, int, int) {
+void Pg_New_Plot(int kind, int sets, int, int option, int setup) {
   Pg_State& s = Pg();
   s.Kind = kind;
+  s.Option = option;
+  s.Setup = setup;
   s.Styles.assign(std::clamp(sets, 1, Max_Sets), Set_Style{});
   s.X_Log = s.Y_Log = false;
   s.Axis_At[0] = s.Axis_At[1] = s.Right_Axis = false;  // the axes back on the plot area's edges
+  s.Three_D = false;
 }
 
 void Pg_Style(int set, int symbol, int fill, int join, int colour1, int colour2) {
@@ -582,6 +678,10 @@ void Pg_X_Label(std::string_view text, std::string_view option, double position)
   double along;
   if (t.Image == nullptr || !Label_Place(option, position, along)) return;
   const Pg_State& s = Pg();
+  if (s.Three_D) {
+    Floor_Label(t, true, along, text);
+    return;
+  }
   Text_Justify(along < 0.25 ? 'L' : along > 0.75 ? 'R' : 'C');
   const Scaled_Font font(s.Char_Scale[1]);
   Text_At_Fraction(t, s.Area[0] + along * (s.Area[2] - s.Area[0]), s.Area[1] - Gap(1, 0.08, font.Height()), text);
@@ -636,6 +736,10 @@ void Pg_Y_Label(std::string_view text, std::string_view option, double position)
   char turn = '9';
   if (t.Image == nullptr || !Upright_Place(option, position, along, turn)) return;
   const Pg_State& s = Pg();
+  if (s.Three_D) {
+    Floor_Label(t, false, along, text);
+    return;
+  }
   const Scaled_Font font(s.Char_Scale[1]);
   Upright_Text(t, s.Area[0] - Gap(2, 0.09, font.Height()), s.Area[1] + along * (s.Area[3] - s.Area[1]), text, turn, along);
 }
@@ -803,6 +907,7 @@ void Contour_Lines(const std::vector<float>& z, int nx, int ny, const std::vecto
   const double sx = (s.Units[2] - s.Units[0]) / (nx - 1), sy = (s.Units[3] - s.Units[1]) / (ny - 1);
   auto& segments = Pg().Segments;
   Batch b(t);
+  if (s.Option & Style_Smooth) b.Width(2);  // coarse lines
   for (std::size_t k = 0; k < std::min(levels.size(), colours.size()); ++k) {
     segments.clear();
     Contour_Segments(z.data(), nx, ny, levels[k], segments);
@@ -814,7 +919,7 @@ void Contour_Lines(const std::vector<float>& z, int nx, int ny, const std::vecto
 }
 
 void Fill_Bands(const std::vector<float>& z, int nx, int ny, const std::vector<float>& levels,
-                const std::vector<int>& colours);
+                const std::vector<int>& colours, bool from_levels);
 
 }  // namespace
 
@@ -841,35 +946,45 @@ void Pg_Contour_Lines(const std::vector<float>& z, int nx, int ny) {
 }
 
 void Pg_Filled_Contours(const std::vector<float>& z, int nx, int ny) {
-  // Graded_Colours equal bands over the z units, graded from data set 1's colour to set 2's.
+  // Equal bands over the z units (as many as the granularity, or Smooth_Colours for a smooth
+  // fill), graded from data set 1's colour to set 2's; each level the top of its band.
   const Pg_State& s = Pg();
-  std::vector<float> levels(Graded_Colours);
-  std::vector<int> colours(Graded_Colours);
+  const int n = (s.Option & Style_Smooth) ? Smooth_Colours : s.Granularity;
+  std::vector<float> levels(n);
+  std::vector<int> colours(n);
   const int low = Colour_Of(Style(1).Colour1), high = Colour_Of(Style(s.Styles.size() > 1 ? 2 : 1).Colour1);
-  for (int k = 0; k < Graded_Colours; ++k) {
-    levels[k] = static_cast<float>(s.Z[0] + (s.Z[1] - s.Z[0]) * (k + 1) / Graded_Colours);
-    colours[k] = Graded(low, high, k, Graded_Colours);
+  for (int k = 0; k < n; ++k) {
+    levels[k] = static_cast<float>(s.Z[0] + (s.Z[1] - s.Z[0]) * (k + 1) / n);
+    colours[k] = Graded(low, high, k, n);
   }
-  Fill_Bands(z, nx, ny, levels, colours);
+  Fill_Bands(z, nx, ny, levels, colours, false);
 }
 
 void IPgConFill2(const std::vector<float>& z, int nx, int ny, const std::vector<float>& levels) {
   std::vector<int> colours(levels.size());
   for (std::size_t k = 0; k < levels.size(); ++k) colours[k] = Colour_Of(Style(static_cast<int>(k) + 1).Colour1);
-  Fill_Bands(z, nx, ny, levels, colours);
+  Fill_Bands(z, nx, ny, levels, colours, Pg().Fill_Option == Fill_From_Levels);
 }
+
+void Pg_Fill_Option(int option) { Pg().Fill_Option = option; }
+
+void Pg_Granularity(int colours) { Pg().Granularity = std::clamp(colours, 3, 50); }
+int Pg_Granularity() { return Pg().Granularity; }
 
 namespace {
 
+// Levels as the tops of their bands (the boundaries are the levels but the last: the last band
+// runs up to it and beyond), or as their bottoms (every level a boundary; nothing below the
+// first).
 void Fill_Bands(const std::vector<float>& z, int nx, int ny, const std::vector<float>& levels,
-                const std::vector<int>& colours) {
+                const std::vector<int>& colours, bool from_levels) {
   Drawing_Target t = Current_Target();
   if (t.Image == nullptr || !Check_Grid(z, nx, ny, "IPgConFill2") || levels.empty()) return;
   Pg_State& s = Pg();
   s.Key_Levels = levels;
   s.Key_Colours = colours;
-  // The band boundaries are the levels but the last: the last band runs up to it and beyond.
-  const int m = static_cast<int>(levels.size()) - 1;
+  const int m = static_cast<int>(levels.size()) - (from_levels ? 0 : 1);
+  const int shift = from_levels ? 1 : 0;  // band b takes colour b - shift
   // Grid steps to pixels once for all pieces: an affine map.
   const QPointF origin = Plot_Pixel(t, s.Units[0], s.Units[1]);
   const QPointF corner = Plot_Pixel(t, s.Units[2], s.Units[3]);
@@ -879,9 +994,10 @@ void Fill_Bands(const std::vector<float>& z, int nx, int ny, const std::vector<f
   int current = -1;
   QPointF pixels[8];
   Band_Pieces(z.data(), nx, ny, levels.data(), m, [&](const float* xy, int n, int band) {
+    if (band < shift) return;
     if (band != current) {
       current = band;
-      b.Colour(colours[band]);
+      b.Colour(colours[band - shift]);
       b.Painter().setPen(Qt::NoPen);
     }
     for (int k = 0; k < n; ++k) pixels[k] = QPointF(origin.x() + xy[2 * k] * px, origin.y() + xy[2 * k + 1] * py);
@@ -894,8 +1010,8 @@ void Fill_Bands(const std::vector<float>& z, int nx, int ny, const std::vector<f
 namespace {
 
 // The boxes of the last filled contours from the bottom up, in the key area (by default right of
-// the plot area), each labelled at its top in the current colour.
-void Draw_Colour_Key(const std::vector<std::string>& labels) {
+// the plot area), each labelled at its top or its middle in the current colour.
+void Draw_Colour_Key(const std::vector<std::string>& labels, bool at_tops) {
   Drawing_Target t = Current_Target();
   const Pg_State& s = Pg();
   if (t.Image == nullptr || s.Key_Colours.empty()) return;
@@ -915,7 +1031,8 @@ void Draw_Colour_Key(const std::vector<std::string>& labels) {
       b.Fill(p, 4);
     }
     IGrColourN(text_colour | 0x1000000);
-    if (k < static_cast<int>(labels.size())) Text_At_Fraction(t, x1 + 0.005, y0 + height, labels[k]);
+    if (k < static_cast<int>(labels.size()))
+      Text_At_Fraction(t, x1 + 0.005, at_tops ? y0 + height : y0 + 0.5 * height, labels[k]);
   }
   IGrColourN(text_colour | 0x1000000);
 }
@@ -930,22 +1047,23 @@ void Pg_Colour_Key(std::string_view format) {
     const auto first = label.find_first_not_of(' ');
     labels.push_back(first == std::string::npos ? std::string() : label.substr(first));
   }
-  Draw_Colour_Key(labels);
+  Draw_Colour_Key(labels, true);
 }
 
-void Pg_Colour_Key(const std::vector<std::string>& labels, int n, int length, std::string_view) {
+void Pg_Colour_Key(const std::vector<std::string>& labels, int n, int length, std::string_view option) {
   std::vector<std::string> cut;
   for (int k = 0; k < std::min<int>(n, labels.size()); ++k) {
     std::string label = labels[k].substr(0, length > 0 ? static_cast<std::size_t>(length) : std::string::npos);
     while (!label.empty() && label.back() == ' ') label.pop_back();
     cut.push_back(label);
   }
-  Draw_Colour_Key(cut);
+  Draw_Colour_Key(cut, option.find_first_of("Uu") != std::string_view::npos);
 }
 
 void Pg_View_Angles(float elevation, float azimuth) {
   // The tilt is kept within 0 to 45 degrees; a turn of a full circle or more either way counts
   // as none, and a negative one is taken the other way round.
+  Pg().Three_D = true;
   Pg().Elevation = std::clamp(elevation, 0.f, 45.f);
   if (azimuth >= 360 || azimuth <= -360) azimuth = 0;
   if (azimuth < 0) azimuth += 360;
@@ -953,6 +1071,7 @@ void Pg_View_Angles(float elevation, float azimuth) {
 }
 
 void Pg_XYZ_Plot(int set, const std::vector<float>& x, const std::vector<float>& y, const std::vector<float>& z, int n) {
+  Pg().Three_D = true;
   Drawing_Target t = Current_Target();
   if (t.Image == nullptr) return;
   const int count = std::min<int>(n, std::min({x.size(), y.size(), z.size()}));
@@ -970,6 +1089,7 @@ void Pg_Walls_3D(int option, int colour1, int colour2, int colour3) {
 }
 
 void Pg_Frame_3D() {
+  Pg().Three_D = true;
   Drawing_Target t = Current_Target();
   if (t.Image == nullptr) return;
   const Pg_State& s = Pg();
@@ -1032,6 +1152,7 @@ void Pg_Z_Scale(std::string_view option) {
 }
 
 void IPgSurf3Data(const std::vector<float>& z, int nx, int ny) {
+  Pg().Three_D = true;
   Drawing_Target t = Current_Target();
   if (t.Image == nullptr || !Check_Grid(z, nx, ny, "IPgSurf3Data")) return;
   const Pg_State& s = Pg();
@@ -1046,13 +1167,44 @@ void IPgSurf3Data(const std::vector<float>& z, int nx, int ny) {
   // One data set: its colour with edges in its second colour. Several: each cell in the colour of
   // its mean height's band (two sets: Graded_Colours bands from set 1's colour to set 2's; more:
   // one band per set), the lattice in palette slot 0's colour.
+  // The style code's surface bits choose first: uniform, smooth or graduated grading between sets
+  // 1 and 2, or one band per set.
   const int sets = static_cast<int>(s.Styles.size());
   std::vector<int> bands;
-  if (sets == 2) {
-    const int low = Colour_Of(Style(1).Colour1), high = Colour_Of(Style(2).Colour1);
-    for (int k = 0; k < Graded_Colours; ++k) bands.push_back(Graded(low, high, k, Graded_Colours));
-  } else if (sets > 2) {
+  // n colours graded through the sets' colours in order (from set 1's to set 2's for two sets).
+  auto graded = [&](int n) {
+    const int stops = std::max(2, sets);
+    if (stops == 2) {
+      const int low = Colour_Of(Style(1).Colour1), high = Colour_Of(Style(sets > 1 ? 2 : 1).Colour1);
+      for (int k = 0; k < n; ++k) bands.push_back(Graded(low, high, k, n));
+      return;
+    }
+    for (int k = 0; k < n; ++k) {
+      const double f = n > 1 ? static_cast<double>(k) * (stops - 1) / (n - 1) : 0.0;
+      const int a = std::min(static_cast<int>(f), stops - 2);
+      const int from = Colour_Of(Style(std::min(a + 1, sets)).Colour1), to = Colour_Of(Style(std::min(a + 2, sets)).Colour1);
+      bands.push_back(Graded(from, to, static_cast<int>(std::lround((f - a) * 1000)), 1001));
+    }
+  };
+  auto per_set = [&] {
     for (int k = 1; k <= sets; ++k) bands.push_back(Colour_Of(Style(k).Colour1));
+  };
+  if (s.Option & Style_Uniform) {
+    bands.push_back(Colour_Of(Style(1).Colour1));
+  } else if (s.Option & Style_Smooth) {
+    graded(Smooth_Colours);
+  } else if (s.Option & Style_Graduated) {
+    if (sets == 2) {
+      graded(s.Granularity);
+    } else {
+      per_set();
+    }
+  } else if (s.Option & Style_Graded) {
+    per_set();
+  } else if (sets == 2) {
+    graded(s.Granularity);
+  } else if (sets > 2) {
+    per_set();
   }
   const int fill = Colour_Of(Style(1).Colour1 != 0 ? Style(1).Colour1 : 0xFFFFFF);
   const int edge = bands.empty() ? Colour_Of(Style(1).Colour2) : Palette_Get(0);
@@ -1081,6 +1233,7 @@ void IPgSurf3Data(const std::vector<float>& z, int nx, int ny) {
 }
 
 void Pg_Contour_Relief(const std::vector<float>& z, int nx, int ny, const std::vector<float>& levels, int nlev) {
+  Pg().Three_D = true;
   Drawing_Target t = Current_Target();
   if (t.Image == nullptr || !Check_Grid(z, nx, ny, "contour relief")) return;
   const Pg_State& s = Pg();

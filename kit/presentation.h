@@ -12,10 +12,23 @@ namespace kit {
 
 // Plot area as fractions of the target (x1, y1 lower left, x2, y2 upper right).
 void Pg_Area(float x1, float y1, float x2, float y2);
-// A new plot: its kind (kept; the programs pass their own codes, and what is drawn is decided by
-// the drawing call that follows), the number of data sets (1 to Max_Sets), the largest number of
-// points, an option and a set-up value (accepted). The sets' styles, logarithmic axes and axis
-// placements start afresh.
+// A new plot: its kind (kept; what is drawn is decided by the drawing call that follows), the
+// number of data sets (1 to Max_Sets), the largest number of points, a style code and a set-up
+// value (kept, no effect of its own). The style code is a sum of the bits below; the contour and
+// surface calls read it (0 for neither: their plain look). The sets' styles, logarithmic axes and
+// axis placements start afresh; the granularity and the filled-contour option stay.
+//   Style_Graded      16  kit-chosen contours graded between sets 1 and 2 (lines fine, fills in
+//                         Pg_Granularity steps: granulated); on a surface, one band per data set
+//   Style_Smooth    2048  lines coarse (two pixels wide), fills and graded surfaces shaded
+//                         smoothly (Smooth_Colours steps)
+//   Style_User         8  filled contours in the sets' own colours with a key (IPgConFill2)
+//   Style_Graduated   32  a surface graded from set 1's colour to set 2's in granularity steps
+//   Style_Uniform    512  a surface in set 1's colour alone
+//   Style_Polar       64  angles and radii converted to the plane (the polar plot's own way)
+// A surface takes the first of Uniform, Smooth (graded smoothly), Graduated and Graded that is set.
+inline constexpr int Style_User = 8, Style_Graded = 16, Style_Graduated = 32, Style_Polar = 64, Style_Uniform = 512,
+                     Style_Smooth = 2048;
+inline constexpr int Smooth_Colours = 128;
 void Pg_New_Plot(int kind, int sets, int points, int option = 0, int setup = 0);
 // Style of a data set (from 1): marker symbol (0 none), fill (0 outline, else solid), join (0 no
 // line, 1 lines), line and marker colour values (as IGrColourN takes them).
@@ -35,7 +48,10 @@ void Pg_To_Graphics(double x, double y, double& gx, double& gy);
 void Graphics_To_Pg(double gx, double gy, double& x, double& y);
 
 // The frame of the plot area; scales of the x and y axes ("T" ticks, "N" numbers, both by
-// default), at the bottom and the left; user tick values of an axis.
+// default), at the bottom and the left; user tick values of an axis. In a 3-D view (after the
+// view angles or a 3-D drawing call, until the next new plot) the x and y scales run along the
+// box's floor edges nearer the viewer, ticks pointing away from the box, and the x and y labels
+// stand level beyond them (their place along the axis as in a flat plot).
 void Pg_Border();
 void Pg_X_Scale(std::string_view option = "TN");
 void Pg_Y_Scale(std::string_view option = "TN");
@@ -98,19 +114,32 @@ void Pg_Error_Bars(const std::vector<float>& x1, const std::vector<float>& y1, c
                    const std::vector<float>& y2, int n);
 
 // Contour lines of a grid z(nx, ny) over the plot units, level k in the colour of set k.
+// Lines of a plot with Style_Smooth are coarse (two pixels wide).
 void Pg_Contour_Plot(const std::vector<float>& z, int nx, int ny, const std::vector<float>& levels, int nlev);
-// Filled contours between the given levels: values below levels[1] take set 1's colour, those
-// from levels[k-1] up set k (k up to the number of levels).
+// Filled contours between the given levels, band k in set k's colour. Filled-contour option 0 (at
+// the start): each level is the top of its band, values below levels[1] take set 1's colour,
+// those from levels[k-1] up set k, and the last band runs on above the last level. Option 10:
+// each level is the bottom of its band, values from levels[k] up take set k's colour (the last
+// from the last level up) and values below the first level are left unfilled. Other options
+// are option 0.
 void IPgConFill2(const std::vector<float>& z, int nx, int ny, const std::vector<float>& levels);
+inline constexpr int Fill_From_Levels = 10;
+void Pg_Fill_Option(int option);
 // Line contours at levels the kit chooses: one per data set of the plot, evenly inside the z
-// units, coloured from data set 1's colour to set 2's; filled contours likewise in
-// Graded_Colours equal bands.
+// units, coloured from data set 1's colour to set 2's; filled contours in as many equal bands as
+// the granularity (Graded_Colours at the start), graded likewise (Smooth_Colours bands with
+// Style_Smooth).
 void Pg_Contour_Lines(const std::vector<float>& z, int nx, int ny);
 inline constexpr int Graded_Colours = 16;
 void Pg_Filled_Contours(const std::vector<float>& z, int nx, int ny);
+// The granularity: the number of graded colours of graded fills and surfaces, kept within 3 to
+// 50; it stays until changed.
+void Pg_Granularity(int colours);
+int Pg_Granularity();
 // Colour key of the last filled contours in the key area, labels in the current colour: the
-// levels written with a format, or the given labels (cut to length characters; the option is
-// accepted).
+// levels written with a format (each at the top of its box, the level its band ends at), or the
+// given labels (cut to length characters) beside the middle of their boxes, or at their tops with
+// option "U" (upper boundaries).
 void Pg_Colour_Key(std::string_view format = "(f8.2)");
 void Pg_Colour_Key(const std::vector<std::string>& labels, int n, int length, std::string_view option = "");
 
@@ -125,10 +154,13 @@ void Pg_XYZ_Plot(int set, const std::vector<float>& x, const std::vector<float>&
 void Pg_Walls_3D(int option, int colour1, int colour2, int colour3);
 void Pg_Frame_3D();
 void Pg_Z_Scale(std::string_view option = "TN");
-// The surface: with one data set in its colour, edges in its second colour; with two, each cell
-// in one of Graded_Colours bands of its height from set 1's colour to set 2's; with more, in the
-// colour of the set whose band its height falls in; with several sets the lattice takes palette
-// slot 0's colour.
+// The surface. Style code without surface bits: with one data set in its colour, edges in its
+// second colour; with two, each cell in one of the granularity's bands of its height from set 1's
+// colour to set 2's; with more, in the colour of the set whose band its height falls in. Style
+// codes: Style_Uniform every cell in set 1's colour; Style_Smooth Smooth_Colours bands graded
+// through the sets' colours in order; Style_Graduated with two sets graded in the granularity's
+// bands, with more one band per set; Style_Graded one equal band per data set in its colour.
+// With several sets or a style code the lattice takes palette slot 0's colour.
 void IPgSurf3Data(const std::vector<float>& z, int nx, int ny);
 void Pg_Contour_Relief(const std::vector<float>& z, int nx, int ny, const std::vector<float>& levels, int nlev);
 

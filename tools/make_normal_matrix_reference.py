@@ -5,7 +5,8 @@ Each case is a symmetric matrix A and a vector b held in single precision (the r
 the normal equations as 32-bit reals). numpy solves the same float32 values in float64:
 x = linalg.solve(A, b), A^-1 = linalg.inv(A) and cond = ||A||_inf ||A^-1||_inf (numpy.linalg.norm
 with ord=inf). Cases: a dumped cycle of the refinement (the matrix and vector of the first
-cycle of the test pattern, read from tests/data/refinement_cycle/dumped_cycle.txt when present),
+cycle of the silicon example with ten refined parameters as tarncon lists it with Mat 3, read
+from tests/data/refinement_cycle/dumped_cycle.txt, made by tools/extract_listed_normal_equations.py),
 a small well-conditioned matrix, one whose rows differ in scale by eight orders of magnitude,
 an ill-conditioned Hilbert matrix and the normal matrix of a synthetic 40-parameter profile fit.
 

@@ -12,6 +12,9 @@ diffractometer without monochromator, pseudo-Voigt peaks of the control file's o
 mixing parameter, a polynomial background of the control file's own origin, and Poisson noise of a
 fixed seed.
 
+A sequential series, pnma_s1.dat to pnma_s3.dat, holds the neutron pattern of the cell expanded by
+0.05 % from one file to the next, refined in turn from pnma_s.pcr (the values of the first file).
+
 Usage: /usr/bin/python3 tools/make_pnma_examples.py docs/examples
 """
 import math
@@ -32,6 +35,7 @@ ATOMS = [
 # Which of x, y, z each atom refines (the others sit on symmetry elements).
 FREE = {"Ca": (1, 0, 1), "Ti": (0, 0, 0), "O1": (1, 0, 1), "O2": (1, 1, 1)}
 ZERO = 0.0200
+SERIES_EXPANSION = 0.0005
 U, V, W, ETA = 0.0040, -0.0060, 0.0080, 0.30
 BKPOS = 60.0
 BACKGROUND = (80.0, -20.0, 15.0)
@@ -113,7 +117,7 @@ def pattern(case):
             lor = (2 / (np.pi * h0)) / (1 + 4 * d * d / (h0 * h0))
             gau = (2 * math.sqrt(math.log(2) / math.pi) / h0) * np.exp(-4 * math.log(2) * d * d / (h0 * h0))
             y = y + a0 * (ETA * lor + (1 - ETA) * gau)
-    counts = np.random.default_rng(11 + case["job"]).poisson(y)
+    counts = np.random.default_rng(11 + case["job"] + 7 * case.get("series", 0)).poisson(y)
     return x, counts
 
 
@@ -187,13 +191,25 @@ P n m a                  <--Space group symbol
 """
 
 
+def write_pattern(path, x, counts):
+    with open(path, "w") as out:
+        for xi, ci in zip(x, counts):
+            out.write(f"{xi:10.4f} {ci:10d} {math.sqrt(max(ci, 1)):10.3f}\n")
+
+
 def main():
+    global CELL
     folder = sys.argv[1]
+    base = CELL
+    for i in (1, 2, 3):
+        CELL = tuple(v * (1 + SERIES_EXPANSION * (i - 1)) for v in base)
+        x, counts = pattern(dict(CASES["pnma_n"], series=i))
+        write_pattern(os.path.join(folder, f"pnma_s{i}.dat"), x, counts)
+    CELL = base
+    open(os.path.join(folder, "pnma_s.pcr"), "w").write(pcr_text("pnma_s", CASES["pnma_n"], False))
     for code, case in CASES.items():
         x, counts = pattern(case)
-        with open(os.path.join(folder, code + ".dat"), "w") as out:
-            for xi, ci in zip(x, counts):
-                out.write(f"{xi:10.4f} {ci:10d} {math.sqrt(max(ci, 1)):10.3f}\n")
+        write_pattern(os.path.join(folder, code + ".dat"), x, counts)
         open(os.path.join(folder, code + ".pcr"), "w").write(pcr_text(code, case, False))
         open(os.path.join(folder, code + "_start.pcr"), "w").write(pcr_text(code, case, True))
 

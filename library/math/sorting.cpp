@@ -22,17 +22,28 @@ void Withdraw_Own_Report() {
 }
 
 // Quicksort of the index array. Positions l, ir, i, j run from 1 as in the textbook
-// formulation; ix(p) is the index stored at position p.
+// formulation; at(p) is the entry at position p: an index with its key beside it, so that the
+// scans read the keys in order rather than through the indices.
 template <class K>
 bool Index_Sort(std::span<const K> key, int n, std::vector<int>& indx, int stack_entries) {
   Withdraw_Own_Report();
   n = std::clamp(n, 0, static_cast<int>(key.size()));
   if (n <= 0) return true;
   if (static_cast<int>(indx.size()) < n) indx.resize(static_cast<std::size_t>(n));
-  for (int j = 0; j < n; ++j) indx[static_cast<std::size_t>(j)] = j;
-
-  auto ix = [&indx](int p) -> int& { return indx[static_cast<std::size_t>(p - 1)]; };
-  auto k = [&key, &ix](int p) { return key[static_cast<std::size_t>(ix(p))]; };
+  struct Entry {
+    K key;
+    int index;
+  };
+  thread_local std::vector<Entry> entries;
+  entries.resize(static_cast<std::size_t>(n));
+  for (int j = 0; j < n; ++j) entries[static_cast<std::size_t>(j)] = {key[static_cast<std::size_t>(j)], j};
+  Entry* const e = entries.data();
+  auto at = [e](int p) -> Entry& { return e[p - 1]; };
+  auto k = [e](int p) { return e[p - 1].key; };
+  auto finish = [&](bool ok) {
+    for (int j = 0; j < n; ++j) indx[static_cast<std::size_t>(j)] = e[j].index;
+    return ok;
+  };
 
   std::array<int, SORT_Stack_Entries> stack{};
   const int capacity = std::clamp(stack_entries, 0, SORT_Stack_Entries);
@@ -42,17 +53,17 @@ bool Index_Sort(std::span<const K> key, int n, std::vector<int>& indx, int stack
   for (;;) {
     if (ir - l < Insertion_Span) {
       for (int j = l + 1; j <= ir; ++j) {
-        const int t = ix(j);
-        const K a = key[static_cast<std::size_t>(t)];
+        const Entry t = at(j);
+        const K a = t.key;
         int i = j - 1;
         // Stops at the first key not above a, so equal keys keep their order.
         for (; i >= l; --i) {
           if (!(k(i) > a)) break;
-          ix(i + 1) = ix(i);
+          at(i + 1) = at(i);
         }
-        ix(i + 1) = t;
+        at(i + 1) = t;
       }
-      if (top == 0) return true;
+      if (top == 0) return finish(true);
       ir = stack[static_cast<std::size_t>(top - 1)];
       l = stack[static_cast<std::size_t>(top - 2)];
       top -= 2;
@@ -61,27 +72,27 @@ bool Index_Sort(std::span<const K> key, int n, std::vector<int>& indx, int stack
     // Median of three: afterwards key(l+1) <= key(l) <= key(ir); l holds the pivot and
     // l+1 and ir serve as sentinels of the two scans.
     const int mid = (l + ir) / 2;
-    std::swap(ix(mid), ix(l + 1));
-    if (k(l + 1) > k(ir)) std::swap(ix(l + 1), ix(ir));
-    if (k(l) > k(ir)) std::swap(ix(l), ix(ir));
-    if (k(l + 1) > k(l)) std::swap(ix(l), ix(l + 1));
+    std::swap(at(mid), at(l + 1));
+    if (k(l + 1) > k(ir)) std::swap(at(l + 1), at(ir));
+    if (k(l) > k(ir)) std::swap(at(l), at(ir));
+    if (k(l + 1) > k(l)) std::swap(at(l), at(l + 1));
     int i = l + 1;
     int j = ir;
-    const int t = ix(l);
-    const K a = key[static_cast<std::size_t>(t)];
+    const Entry t = at(l);
+    const K a = t.key;
     for (;;) {
       // The bounds only matter for unordered keys (NaN), which defeat the sentinels.
       do ++i; while (i < ir && k(i) < a);
       do --j; while (j > l && k(j) > a);
       if (j < i) break;
-      std::swap(ix(i), ix(j));
+      std::swap(at(i), at(j));
     }
-    ix(l) = ix(j);
-    ix(j) = t;
+    at(l) = at(j);
+    at(j) = t;
     top += 2;
     if (top > capacity) {
       Set_Math_Error(Stack_Overflow_Message);
-      return false;
+      return finish(false);
     }
     // Defer the larger part, continue with the smaller.
     if (ir - i + 1 >= j - l) {

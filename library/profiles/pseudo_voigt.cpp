@@ -147,18 +147,32 @@ void set_up_axial_asymmetry(float two_theta0, float asym1, float asym2, bool sum
   const float abs_cos_einfl = std::fabs(c.cos_einfl);
   const float outer_weight = 2.0f * std::min(S, D);
   const bool outer_to_s = D > S;
+  // d emin / d(S + D) in degrees, from cos(emin) = sqrt(1 + A^2) cos(2theta0); 0 where emin is
+  // held at 0 or 180.
+  const float sin_emin = std::sin(c.emin * Degree);
+  const float demin_dA = std::fabs(u) <= 1.0f && std::fabs(sin_emin) > 1.0e-12f
+                             ? -c.A * c2 / (std::sqrt(1.0f + c.A * c.A) * sin_emin * Degree)
+                             : 0.0f;
   int n = 0;
   for (int j = 1; j <= c.half_points; ++j) {
     const float xi = Quadrature_Nodes[c.node_offset + j];
     const float w = Quadrature_Weights[c.node_offset + j];
-    for (const float delta : {mid + half * xi, mid - half * xi}) {
+    for (const float sign : {1.0f, -1.0f}) {
+      const float delta = mid + sign * half * xi;
       float cs = std::cos(delta * Degree);
       if (std::fabs(cs) < 1.0e-15f) cs = 1.0e-15f;
       const float abs_c = std::fabs(cs);
       const float gap = cs * cs - c2_sq;
       const float F = gap > 1.0e-5f ? abs_c2 / std::sqrt(gap) : 0.0f;
-      const float G = std::fabs(delta - c.emin) > inner_span ? outer_weight * F / abs_c
-                                                             : (c.A * F - 1.0f) / abs_c;
+      const bool outer = std::fabs(delta - c.emin) > inner_span;
+      const float G = outer ? outer_weight * F / abs_c : (c.A * F - 1.0f) / abs_c;
+      // dG/d(delta): F' = F cos sin / gap, (1/|c|)' = sgn(c) sin / c^2, per degree.
+      const float sn = std::sin(delta * Degree);
+      const float dF = gap > 1.0e-5f ? F * cs * sn * Degree / gap : 0.0f;
+      const float dinv = (cs > 0.0f ? 1.0f : -1.0f) * sn * Degree / (cs * cs);
+      const float dG = outer ? outer_weight * (dF / abs_c + F * dinv) : c.A * dF / abs_c + (c.A * F - 1.0f) * dinv;
+      // The abscissa moves with emin by (1 - sign xi)/2.
+      const float move = 0.5f * (1.0f - sign * xi) * demin_dA;
       // dG/dS and dG/dD: F/|c| each in the inner part; 2F/|c| for the smaller width outside.
       const float part = w * F / abs_c;
       c.delta[n] = delta;
@@ -170,6 +184,9 @@ void set_up_axial_asymmetry(float two_theta0, float asym1, float asym2, bool sum
         c.w_dG_dS[n] = outer_to_s ? 2.0f * part : 0.0f;
         c.w_dG_dD[n] = outer_to_s ? 0.0f : 2.0f * part;
       }
+      c.w_dG_dS[n] += w * dG * move;
+      c.w_dG_dD[n] += w * dG * move;
+      c.w_G_move[n] = w * G * move;
       ++n;
     }
   }
@@ -214,8 +231,9 @@ Axial_Sums axial_quadrature(float x, float eta, float fwhm) {
       sums.d_eta += wG * r.d_eta;
       sums.norm_s += c.w_dG_dS[n];
       sums.norm_d += c.w_dG_dD[n];
-      sums.s += c.w_dG_dS[n] * r.value;
-      sums.d += c.w_dG_dD[n] * r.value;
+      const float moved = c.w_G_move[n] * r.d_x0;
+      sums.s += c.w_dG_dS[n] * r.value + moved;
+      sums.d += c.w_dG_dD[n] * r.value + moved;
     } else {
       sums.weight += wG;
       sums.value += wG * pseudo_voigt_value(x - c.delta[n], eta, fwhm);
@@ -302,9 +320,8 @@ void Calc_Asymmetric_PV_With_Derivatives(float eta, float fwhm, float asym1, flo
   d_fwhm = sums.d_fwhm / sums.weight;
   d_eta = sums.d_eta / sums.weight;
 
-  // P = sum(w G R) / sum(w G): its derivatives take the normalisation's change from the same
-  // quadrature sums. The weight vanishes at emin and is continuous at einfl, so the moving
-  // limits of the range add nothing.
+  // P = sum(w G R) / sum(w G) over abscissae that move with emin: its derivatives take the
+  // normalisation's change and the move of the abscissae from the same quadrature sums.
   const float dP_dS = (sums.s - value * sums.norm_s) / sums.weight;
   const float dP_dD = (sums.d - value * sums.norm_d) / sums.weight;
   if (half_sums) {

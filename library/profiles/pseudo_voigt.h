@@ -50,8 +50,12 @@ struct Axial_Asymmetry_Cache_Type {
   int abscissae = 0;                      // points actually in use
   std::array<float, 1000> delta{};        // apparent peak position, degrees
   std::array<float, 1000> w_G{};          // quadrature weight times G
+  // The derivatives by S and D hold the move of the abscissae with emin (emin follows S + D):
+  // w_dG_dS and w_dG_dD include the weight's change at the moving abscissa, w_G_move is the
+  // factor of the shape's slope there.
   std::array<float, 1000> w_dG_dS{};      // quadrature weight times dG/dS
   std::array<float, 1000> w_dG_dD{};      // quadrature weight times dG/dD
+  std::array<float, 1000> w_G_move{};     // quadrature weight times G d(delta)/dS
 };
 inline Axial_Asymmetry_Cache_Type Axial_Asymmetry_Cache;
 

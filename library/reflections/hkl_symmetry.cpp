@@ -45,7 +45,44 @@ bool Absent_Over(const Vec3i& h, std::span<const Symmetry_Operator_Type> ops, in
 // Distinct images of h under the first n operators, an image equal to the negative of a listed
 // one not counted again; at most Max_Images are kept.
 template <class V>
+int Distinct_Images_Listed(const V& h, std::span<const Symmetry_Operator_Type> ops, int n);
+template <class V>
 int Distinct_Images(const V& h, std::span<const Symmetry_Operator_Type> ops, int n) {
+  return Distinct_Images_Listed(h, ops, n);
+}
+
+// Of g and -g, the one whose first non-zero index is positive, packed into one number (indices
+// within +-2^20): two images are equal or opposite exactly when their numbers are equal.
+inline long long Sign_Free_Key(const Vec3i& g) {
+  const bool flip = g[0] < 0 || (g[0] == 0 && (g[1] < 0 || (g[1] == 0 && g[2] < 0)));
+  const long long a = flip ? -g[0] : g[0], b = flip ? -g[1] : g[1], c = flip ? -g[2] : g[2];
+  return ((a + (1LL << 20)) << 42) | ((b + (1LL << 20)) << 21) | (c + (1LL << 20));
+}
+
+inline bool Packable(const Vec3i& g) {
+  constexpr int Limit = (1 << 20) - 1;
+  return g[0] >= -Limit && g[0] <= Limit && g[1] >= -Limit && g[1] <= Limit && g[2] >= -Limit && g[2] <= Limit;
+}
+
+template <>
+int Distinct_Images<Vec3i>(const Vec3i& h, std::span<const Symmetry_Operator_Type> ops, int n) {
+  if (!Packable(h)) return Distinct_Images_Listed(h, ops, n);
+  std::array<long long, Max_Images> list;
+  list[0] = Sign_Free_Key(h);
+  int count = 1;
+  for (int i = 1; i < n && count < Max_Images; ++i) {
+    const Vec3i image = Image(h, ops[i].Rotation);
+    if (!Packable(image)) return Distinct_Images_Listed(h, ops, n);
+    const long long g = Sign_Free_Key(image);
+    bool listed = false;
+    for (int j = 0; j < count && !listed; ++j) listed = list[j] == g;
+    if (!listed) list[count++] = g;
+  }
+  return count;
+}
+
+template <class V>
+int Distinct_Images_Listed(const V& h, std::span<const Symmetry_Operator_Type> ops, int n) {
   std::array<V, Max_Images> list;
   list[0] = h;
   int count = 1;
@@ -132,6 +169,17 @@ void Prepare_Absence_Rules(const Spg_Type& spg, Absence_Rules& rules) {
   thread_local std::vector<std::pair<int, int>> tagged;  // rotation place, operator
   keys.clear();
   tagged.clear();
+  // The identity leads when it carries centring translations: it decides most absent reflections
+  // of a centred group at once.
+  const Mat3i identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  for (int i = 0; i < n; ++i) {
+    const Symmetry_Operator_Type& op = spg.Operators[i];
+    if (op.Rotation != identity) continue;
+    if (op.Translation[0] == 0.0f && op.Translation[1] == 0.0f && op.Translation[2] == 0.0f) continue;
+    keys.push_back(Rotation_Key(identity));
+    rules.Rotations.push_back(identity);
+    break;
+  }
   for (int i = 0; i < n; ++i) {
     const Symmetry_Operator_Type& op = spg.Operators[i];
     if (op.Translation[0] == 0.0f && op.Translation[1] == 0.0f && op.Translation[2] == 0.0f) continue;
@@ -159,10 +207,17 @@ void Prepare_Absence_Rules(const Spg_Type& spg, Absence_Rules& rules) {
   rules.First.push_back(static_cast<int>(rules.Translations.size()));
 }
 
+// h R = h, one component at a time.
+inline bool Keeps(const Vec3i& h, const Mat3i& m) {
+  if (h[0] * m[0][0] + h[1] * m[1][0] + h[2] * m[2][0] != h[0]) return false;
+  if (h[0] * m[0][1] + h[1] * m[1][1] + h[2] * m[2][1] != h[1]) return false;
+  return h[0] * m[0][2] + h[1] * m[1][2] + h[2] * m[2][2] == h[2];
+}
+
 bool Is_Hkl_Absent(const Vec3i& h, const Absence_Rules& rules) {
   const std::size_t nr = rules.Rotations.size();
   for (std::size_t i = 0; i < nr; ++i) {
-    if (!Hkl_Equal(Hkl_Times_Matrix(h, rules.Rotations[i]), h)) continue;
+    if (!Keeps(h, rules.Rotations[i])) continue;
     for (int j = rules.First[i]; j < rules.First[i + 1]; ++j)
       if (!Integral_Phase(Dot(h, rules.Translations[static_cast<std::size_t>(j)]))) return true;
   }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "math/sorting.h"
@@ -69,6 +70,19 @@ Vec3i Lower_Bounds(const Spg_Type& spg, const Vec3i& max, bool friedel, bool wit
   return {-max[0], -max[1], 0};
 }
 
+// The largest square q with 0.5 sqrt(q) <= smax in single precision: since the root is monotonic,
+// every larger q gives s > smax. Infinite when smax sets no finite bound.
+float Largest_Square_Within(float smax) {
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  if (!std::isfinite(smax) || !(smax > 0.0f)) return inf;
+  const float two = 2.0f * smax;
+  float c = two * two;
+  if (!std::isfinite(c)) return inf;
+  while (c > 0.0f && 0.5f * std::sqrt(c) > smax) c = std::nextafter(c, 0.0f);
+  while (std::isfinite(c) && 0.5f * std::sqrt(std::nextafter(c, inf)) <= smax) c = std::nextafter(c, inf);
+  return c;
+}
+
 struct Found {
   Vec3i h;
   int mult;
@@ -116,15 +130,18 @@ bool Scan_Asymmetric_Box(const Cell_Type& cell, const Spg_Type& spg, bool friede
   const Reciprocal_Unit unit = Reciprocal_Unit_Of(spg);
   Absence_Rules& rules = Scan_Rules();
   Prepare_Absence_Rules(spg, rules);
+  const float q_cut = Largest_Square_Within(shell.smax);
   for (int h = lo[0]; h <= max[0]; ++h)
     for (int k = lo[1]; k <= max[1]; ++k)
       for (int l = lo[2]; l <= max[2]; ++l) {
         if (h == 0 && k == 0 && l == 0) continue;
         const Vec3i c{h, k, l};
-        const float s = Get_SinTheta_Lambda(c, cell);
-        if (s > shell.smax || s < shell.smin) continue;
+        const float q = Get_Hkl_Metric_Square(c, cell);
+        if (q > q_cut) continue;  // s > smax, known without the root
         const Vec3i r = Asym_Unit_Hkl_In(c, unit);
         if (r[0] == 0 && r[1] == 0 && r[2] == 0) continue;
+        const float s = 0.5f * std::sqrt(q);
+        if (s > shell.smax || s < shell.smin) continue;
         if (skip_negative && r[0] == -h && r[1] == -k && r[2] == -l) continue;
         if (Is_Hkl_Absent(c, rules)) continue;
         found.push_back({r, Get_Hkl_Multiplicity(r, spg, friedel), s});
@@ -254,12 +271,15 @@ void Generate_Reflection_List(const Cell_Type& cell, const Spg_Type& spg, bool f
   Generate_Sorted(cell, spg, friedel, value1, value2, mode, max_ref, no_order, status, found, order);
   const int num = static_cast<int>(found.size());
   list.Nref = num;
-  list.Ref.assign(static_cast<std::size_t>(num), Reflection_Type{});
+  list.Ref.clear();
+  list.Ref.reserve(static_cast<std::size_t>(num));
   for (int i = 0; i < num; ++i) {
     const Found& f = found[order[i]];
-    list.Ref[i].H = f.h;
-    list.Ref[i].Mult = f.mult;
-    list.Ref[i].S = f.s;
+    Reflection_Type r{};
+    r.H = f.h;
+    r.Mult = f.mult;
+    r.S = f.s;
+    list.Ref.push_back(r);
   }
 }
 

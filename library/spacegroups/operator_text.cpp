@@ -1,8 +1,11 @@
 // Reading and writing symmetry-operator texts.
 #include "spacegroups/operator_text.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <unordered_map>
 
 #include "math/vector_matrix.h"
 #include "math3d/primitives.h"
@@ -130,7 +133,41 @@ void Parse_Operator_Text(std::string_view text, int start, Mat3i& rotation, Vec3
     Set_Symmetry_Error(" The above operator is wrong: " + std::string(text));
 }
 
+namespace {
+
+std::string Write_Operator_Text(const Mat3i& rotation, const Vec3f& translation);
+
+// An operator as twelve numbers: the rotation's entries and the bits of the translation's.
+struct Operator_Key {
+  std::array<int, 12> v{};
+  bool operator==(const Operator_Key&) const = default;
+};
+struct Operator_Key_Hash {
+  std::size_t operator()(const Operator_Key& k) const {
+    std::size_t h = 1469598103934665603ull;
+    for (int x : k.v) h = (h ^ static_cast<std::size_t>(static_cast<unsigned>(x))) * 1099511628211ull;
+    return h;
+  }
+};
+
+}  // namespace
+
 std::string Format_Operator_Text(const Mat3i& rotation, const Vec3f& translation) {
+  // The text depends on the operator alone: each one is written once and then looked up.
+  thread_local std::unordered_map<Operator_Key, std::string, Operator_Key_Hash> written;
+  Operator_Key key;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) key.v[3 * i + j] = rotation[i][j];
+  for (int i = 0; i < 3; ++i) std::memcpy(&key.v[9 + i], &translation[i], sizeof(float));
+  if (const auto found = written.find(key); found != written.end()) return found->second;
+  std::string text = Write_Operator_Text(rotation, translation);
+  if (written.size() < 65536) written.emplace(key, text);
+  return text;
+}
+
+namespace {
+
+std::string Write_Operator_Text(const Mat3i& rotation, const Vec3f& translation) {
   static constexpr char letters[3] = {'x', 'y', 'z'};
   std::string text;
   for (int i = 0; i < 3; ++i) {
@@ -157,6 +194,8 @@ std::string Format_Operator_Text(const Mat3i& rotation, const Vec3f& translation
   }
   return text;
 }
+
+}  // namespace
 
 std::string Format_Matrix_Text(const Mat3f& matrix, const Vec3f& translation) {
   static constexpr char letters[3] = {'x', 'y', 'z'};

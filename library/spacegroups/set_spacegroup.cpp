@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
+#include <string>
+#include <unordered_map>
 
 #include "math/vector_matrix.h"
 #include "sgtables/generator_table.h"
@@ -57,17 +60,64 @@ bool Same_Fixed(std::string_view a, std::string_view b, std::size_t width, bool 
   return true;
 }
 
+// The first `width` characters of a text, blank-padded, optionally upper-cased: texts equal in
+// the sense of Same_Fixed have equal keys.
+struct Fixed_Key {
+  std::array<char, 16> c{};
+  std::size_t width = 0;
+  Fixed_Key(std::string_view text, std::size_t w, bool ignore_case) : width(w) {
+    for (std::size_t i = 0; i < w; ++i) {
+      char x = i < text.size() ? text[i] : ' ';
+      if (ignore_case && x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+      c[i] = x;
+    }
+  }
+  std::string_view view() const { return {c.data(), width}; }
+};
+
+// The first row of a table under each key, made again whenever the table's storage changes.
+struct Row_Index {
+  const void* data = nullptr;
+  std::size_t size = 0;
+  std::vector<std::string> keys;
+  std::unordered_map<std::string_view, int> first;
+};
+
+template <class Table, class Text>
+int Find_Fixed(Row_Index& index, const Table& table, Text text_of, std::string_view symbol, std::size_t width,
+               bool ignore_case) {
+  if (index.data != static_cast<const void*>(table.data()) || index.size != table.size()) {
+    index.first.clear();
+    index.keys.assign(table.size(), std::string());
+    for (std::size_t i = 0; i < table.size(); ++i) index.keys[i] = Fixed_Key(text_of(table[i]), width, ignore_case).view();
+    for (std::size_t i = 0; i < table.size(); ++i) index.first.emplace(index.keys[i], static_cast<int>(i));
+    index.data = table.data();
+    index.size = table.size();
+  }
+  const Fixed_Key key(symbol, width, ignore_case);
+  const auto found = index.first.find(key.view());
+  if (found == index.first.end()) return -1;
+  // A row changed in place since the index was made: the index is made again.
+  if (!Same_Fixed(text_of(table[static_cast<std::size_t>(found->second)]), symbol, width, ignore_case)) {
+    index.data = nullptr;
+    return Find_Fixed(index, table, text_of, symbol, width, ignore_case);
+  }
+  return found->second;
+}
+
 // First row (0-based) matching, or -1.
 int Find_By_HM(std::string_view symbol) {
-  for (std::size_t i = 0; i < Space_Group_Info_Table.size(); ++i)
-    if (Same_Fixed(Space_Group_Info_Table[i].HM_Symbol, symbol, 12)) return static_cast<int>(i);
-  return -1;
+  static Row_Index index;
+  return Find_Fixed(index, Space_Group_Info_Table, [](const sgtables::Space_Group_Info_Entry& e) -> std::string_view {
+    return e.HM_Symbol;
+  }, symbol, 12, false);
 }
 
 int Find_By_Hall(std::string_view symbol) {
-  for (std::size_t i = 0; i < Space_Group_Info_Table.size(); ++i)
-    if (Same_Fixed(Space_Group_Info_Table[i].Hall_Symbol, symbol, 16, true)) return static_cast<int>(i);
-  return -1;
+  static Row_Index index;
+  return Find_Fixed(index, Space_Group_Info_Table, [](const sgtables::Space_Group_Info_Entry& e) -> std::string_view {
+    return e.Hall_Symbol;
+  }, symbol, 16, true);
 }
 
 int Find_By_Number(int number) {
@@ -134,11 +184,13 @@ bool Read_Operators(const std::vector<std::string>& texts, int count) {
 // cubic symbols without bars have twins in the table that the Wyckoff rows are filed under).
 const sgtables::Wyckoff_Table_Entry* Find_Wyckoff_Row(const Spg_Type& g, int table_index) {
   auto lookup = [](std::string_view hm) -> const sgtables::Wyckoff_Table_Entry* {
-    for (const auto& row : sgtables::Wyckoff_Table)
-      if (Same_Fixed(row.HM_Symbol, hm, 12)) return &row;
-    return nullptr;
+    static Row_Index index;
+    const int i = Find_Fixed(index, sgtables::Wyckoff_Table, [](const sgtables::Wyckoff_Table_Entry& e)
+                                 -> std::string_view { return e.HM_Symbol; }, hm, 12, false);
+    return i < 0 ? nullptr : &sgtables::Wyckoff_Table[static_cast<std::size_t>(i)];
   };
-  if (const auto* row = lookup(strings::Make_Upper_Case(g.HM_Symbol))) return row;
+  const Fixed_Key upper(g.HM_Symbol, 12, true);
+  if (const auto* row = lookup(upper.view())) return row;
   if (table_index < 0) return nullptr;
   const std::string& hall = Space_Group_Info_Table[static_cast<std::size_t>(table_index)].Hall_Symbol;
   for (const auto& e : Space_Group_Info_Table) {
@@ -162,7 +214,14 @@ std::vector<Built_Wyckoff>& Built_Wyckoff_Sets() {
   static std::vector<Built_Wyckoff> built;
   return built;
 }
+// The built sets of each table row, by place in Built_Wyckoff_Sets.
+std::unordered_map<const sgtables::Wyckoff_Table_Entry*, std::vector<std::size_t>>& Built_By_Row() {
+  static std::unordered_map<const sgtables::Wyckoff_Table_Entry*, std::vector<std::size_t>> by_row;
+  return by_row;
+}
 
+// Copies a built set into a record's reset Wyckoff part: in both, every text past an orbit's
+// positions and every orbit past the count are blank, so only the listed ones are copied.
 void Copy_Wyckoff_Set(const Wyckoff_Set_Type& from, Wyckoff_Set_Type& to) {
   to.Num_Orbits = from.Num_Orbits;
   for (int o = 0; o < from.Num_Orbits; ++o) {
@@ -171,9 +230,8 @@ void Copy_Wyckoff_Set(const Wyckoff_Set_Type& from, Wyckoff_Set_Type& to) {
     b.Multiplicity = a.Multiplicity;
     b.Num_Positions = a.Num_Positions;
     b.Representative = a.Representative;
-    for (int p = 0; p < Max_Orbit_Positions; ++p) {
-      if (p < a.Num_Positions || !a.Positions[p].empty() || !b.Positions[p].empty()) b.Positions[p] = a.Positions[p];
-    }
+    const int n = std::clamp(a.Num_Positions, 0, Max_Orbit_Positions);
+    for (int p = 0; p < n; ++p) b.Positions[p] = a.Positions[p];
   }
 }
 
@@ -182,14 +240,25 @@ void Build_Wyckoff_Positions(Spg_Type& g, const sgtables::Wyckoff_Table_Entry* r
 void Attach_Wyckoff_Positions(Spg_Type& g, int table_index) {
   const sgtables::Wyckoff_Table_Entry* row = Find_Wyckoff_Row(g, table_index);
   if (row == nullptr) return;
+  // Sets built from a table since freed or moved are forgotten.
+  static const void* table_data = nullptr;
+  static std::size_t table_size = 0;
+  if (table_data != sgtables::Wyckoff_Table.data() || table_size != sgtables::Wyckoff_Table.size()) {
+    Built_Wyckoff_Sets().clear();
+    Built_By_Row().clear();
+    table_data = sgtables::Wyckoff_Table.data();
+    table_size = sgtables::Wyckoff_Table.size();
+  }
   const int nc = std::max(g.Num_Centrings, 1);
   const std::size_t reduced =
       std::min(static_cast<std::size_t>(std::max(g.Multiplicity / nc, 0)), g.Operators.size());
-  const std::vector<Vec3f> centrings(g.Centring_Vectors.begin(),
-                                     g.Centring_Vectors.begin() + std::min<std::size_t>(nc, g.Centring_Vectors.size()));
-  for (const Built_Wyckoff& b : Built_Wyckoff_Sets()) {
-    if (b.row != row || b.multiplicity != g.Multiplicity || b.centrings != centrings ||
-        b.operators.size() != reduced)
+  const std::span<const Vec3f> centrings(g.Centring_Vectors.data(),
+                                         std::min<std::size_t>(static_cast<std::size_t>(nc), g.Centring_Vectors.size()));
+  std::vector<std::size_t>& of_row = Built_By_Row()[row];
+  for (const std::size_t place : of_row) {
+    const Built_Wyckoff& b = Built_Wyckoff_Sets()[place];
+    if (b.row != row || b.multiplicity != g.Multiplicity || b.operators.size() != reduced ||
+        !std::equal(b.centrings.begin(), b.centrings.end(), centrings.begin(), centrings.end()))
       continue;
     bool same = true;
     for (std::size_t i = 0; i < reduced && same; ++i)
@@ -205,8 +274,9 @@ void Attach_Wyckoff_Positions(Spg_Type& g, int table_index) {
   b.row = row;
   b.multiplicity = g.Multiplicity;
   b.operators.assign(g.Operators.begin(), g.Operators.begin() + static_cast<std::ptrdiff_t>(reduced));
-  b.centrings = centrings;
+  b.centrings.assign(centrings.begin(), centrings.end());
   b.set = g.Wyckoff;
+  of_row.push_back(Built_Wyckoff_Sets().size());
   Built_Wyckoff_Sets().push_back(std::move(b));
 }
 

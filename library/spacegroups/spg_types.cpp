@@ -108,7 +108,9 @@ void Reset_Spg(Spg_Type& group) {
     orbit.Multiplicity = 0;
     orbit.Num_Positions = 0;
     orbit.Representative.clear();
-    for (std::string& p : orbit.Positions) p.clear();
+    // Read before written: most texts are blank already, and their storage is left untouched.
+    for (std::string& p : orbit.Positions)
+      if (!p.empty()) p.clear();
   }
   group.Asym_Unit = {};
 }

@@ -134,8 +134,9 @@ void Calc_Profile_Points_CW(int i, int n, float x, int first, int last) {
           dO_dSL = st.dOmega_dSL;
           dO_dDL = st.dOmega_dDL;
           if (st.Asym_On && slot.Has_Axial_Entries) {
-            // The axial-divergence quadrature holds its range fixed in its own derivatives by S_L
-            // and D_L: these two are taken as central differences of the shape's value.
+            // The axial-divergence quadrature steps where its abscissae cross the edge of the
+            // weight function, and its own derivatives by S_L and D_L follow the smooth part only
+            // to about 2 %: these two are taken as central differences of the shape's value.
             const float sl = st.SL_Eff, dl = st.DL_Eff;
             auto value_at = [&](float a, float b) {
               st.SL_Eff = a;

@@ -92,7 +92,7 @@ float split_pseudo_voigt(int n, float x) {
   const float eta_r = Shape_Eta_Right[p][n];
   const float eta = s.Delta <= 0.0f ? eta_l : eta_r;
   const float lor = 1.0f / (1.0f + 4.0f * x);
-  const float gau = std::exp(-2.7725887f * x);
+  const float gau = Gaussian_Tail(x);
   const float v = eta * lor + (1.0f - eta) * gau;
   const float norm = 0.25f * ((1.0126586f * eta_l + 2.128934f) * s.Fwhm +
                               (1.0126586f * eta_r + 2.128934f) * s.Fwhm_Right);
@@ -110,7 +110,7 @@ float Calc_Profile_Function(int n, int nprof, float x, float T) {
   switch (nprof) {
     case 0:
       s.Shape_Slope = 2.7725887f;
-      return 0.93943727f * std::exp(-2.7725887f * x) / h;
+      return 0.93943727f * Gaussian_Tail(x) / h;
     case 1: {
       const float d = 1.0f + 4.0f * x;
       s.Shape_Slope = 4.0f / d;

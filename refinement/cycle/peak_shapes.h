@@ -89,21 +89,24 @@ void Calc_PV3_Derivatives(int n, int mode, float& result);
 
 // ---- inline definitions (the shapes run once per reflection and point)
 
+// exp(-4 ln2 x) of the Gaussian part; 0 far in the tail, where the library's exp would underflow
+// and take its slow error path (the value there is below the smallest normal float).
+inline float Gaussian_Tail(float x) { return x < 31.48f ? std::exp(-2.7725887f * x) : 0.0f; }
 inline float Pseudo_Voigt_Value(float eta, float x) {
-  return (1.0f - eta) * 0.93943727f * std::exp(-2.7725887f * x) + eta * 0.63661975f / (1.0f + 4.0f * x);
+  return (1.0f - eta) * 0.93943727f * Gaussian_Tail(x) + eta * 0.63661975f / (1.0f + 4.0f * x);
 }
 inline float Pseudo_Voigt_Slope(float eta, float x) {
   const float d = 1.0f + 4.0f * x;
-  return eta * 2.546479f / (d * d) + (1.0f - eta) * 2.6046731f * std::exp(-2.7725887f * x);
+  return eta * 2.546479f / (d * d) + (1.0f - eta) * 2.6046731f * Gaussian_Tail(x);
 }
 inline float Pseudo_Voigt_Eta_Derivative(float x) {
-  return 0.63661975f / (1.0f + 4.0f * x) - 0.93943727f * std::exp(-2.7725887f * x);
+  return 0.63661975f / (1.0f + 4.0f * x) - 0.93943727f * Gaussian_Tail(x);
 }
 inline float Pseudo_Voigt_Height_Form(float eta, float x) {
-  return (1.0f - eta) * std::exp(-2.7725887f * x) + eta / (1.0f + 4.0f * x);
+  return (1.0f - eta) * Gaussian_Tail(x) + eta / (1.0f + 4.0f * x);
 }
 inline float Pseudo_Voigt_Height_Form_Eta_Derivative(float x) {
-  return 1.0f / (1.0f + 4.0f * x) - std::exp(-2.7725887f * x);
+  return 1.0f / (1.0f + 4.0f * x) - Gaussian_Tail(x);
 }
 
 }  // namespace tarnvale

@@ -10,6 +10,7 @@
 #include "output/shift_limits.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "setup/setup_state.h"
 #include "shell/run_arrays.h"
 #include "shell/screen_messages.h"
 #include "strings/fixed_text.h"
@@ -172,6 +173,9 @@ void Rebuild_Cell(int phase, int pattern) {
     return x != 0.0f ? s * s / (x * x) : 0.0f;
   };
   vol[1] = v;
+  // The set-up's volume of the phase in the pattern follows the refined cell: the final output
+  // (weight fractions, summary, sequential results) and the next cycle read it there.
+  Phase_Pattern_Volume[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)] = v;
   vol[2] = (rel(1, a) + rel(2, b) + rel(3, c)) * v * v;
   vol[3] = w.PAR_SIG[1] * w.PAR_SIG[1];
   quellix::metrics::Set_Cell_From_Parameters({a, b, c}, {w.NEW_CELL[4], w.NEW_CELL[5], w.NEW_CELL[6]}, ph.Phase_Cell, "A");

@@ -198,6 +198,9 @@ struct Magnetic_Phase_Model {
   std::array<Vec3f, Max_Vector_Slots + 1> Kvec_Code{};
   // Parameter numbers of the decoded codes (whole numbers held as reals).
   std::array<Vec3f, Max_Vector_Slots + 1> Kvec_Par{};
+  // 1 for the vectors K equivalent to -K under the phase's lattice (2K a reciprocal-lattice
+  // vector), set by the run set-up.
+  std::array<int, Max_Vector_Slots + 1> K_Equiv_Minus_K{};
   bool Chiral_Flag = false;
   // 1 for the vectors that a magnetic atom uses (1..), or that the modulation uses (0..).
   std::array<int, Max_Vector_Slots + 1> Mag_K_Used{};

@@ -23,12 +23,17 @@
 #include "sfac/sf_model_load.h"
 #include "setup/calculation_modes.h"
 #include "setup/instrument_listing.h"
+#include "setup/integrated_reflections.h"
+#include "setup/magnetic_vectors.h"
+#include "setup/microstructure_listing.h"
+#include "setup/model_banners.h"
 #include "setup/pattern_background.h"
 #include "setup/pattern_points.h"
 #include "setup/phase_content.h"
 #include "setup/phase_pattern_listing.h"
 #include "setup/profile_setup.h"
 #include "setup/reflection_lists.h"
+#include "setup/rigid_bodies.h"
 #include "setup/run_listing.h"
 #include "setup/scattering_coefficients.h"
 #include "setup/scattering_setup.h"
@@ -36,6 +41,7 @@
 #include "setup/search_limits.h"
 #include "setup/setup_state.h"
 #include "setup/shift_models.h"
+#include "setup/soft_constraints.h"
 #include "setup/site_symmetry.h"
 #include "setup/variance_and_temperature.h"
 #include "shell/run_arrays.h"
@@ -151,6 +157,7 @@ void Write_Phase_Header(int phase) {
   List_Line("(a)", rule);
   List_Line("(a,i2,/,a,a70)", " => Phase  No.", phase, "      ", quellix::strings::Fit_Text(ph.Phase_Name, 70));
   List_Line("(a)", rule);
+  Write_Phase_File_Note(phase);
   for (int p = 1; p <= PCR.NPATT; ++p) {
     if (!Contributes(phase, p)) continue;
     PCR_Pattern_Type& pat = Pat(p);
@@ -160,11 +167,14 @@ void Write_Phase_Header(int phase) {
       Both_Lines("(a,i2)", " => Different job for phase:", phase);
       if (const char* kind = Phase_Data_Kind(ph.Jtyp[ip])) Both_Lines("(a)", kind);
     }
+    Write_Integrated_Observations_Note(phase, p);
     const int irf = ph.Irf[ip];
     if (ph.Jbt == 0) {
       List_Line("(a)", " => Crystal Structure Refinement");
       Summary_Line("(a,i2)", " => Crystal Structure Refinement for phase:", phase);
     }
+    Write_Model_Banners(phase, p);
+    List_Magnetic_Domains(phase, p);
     if (pat.Int) continue;
     const int ajbt = std::abs(ph.Jbt);
     if (ajbt == 2 || ajbt == 3) {
@@ -188,8 +198,13 @@ void Write_Phase_Header(int phase) {
     List_Line("(a,3f8.4)", " => Preferred orientation vector: ", Pr1(phase, p), Pr2(phase, p), Pr3(phase, p));
   }
   List_Line("(/,a,i2)", " =>-------> Data for PHASE:", phase);
-  List_Line("(a,i4,/,a,i4,/,a,i4)", " => Number of atoms: ", ph.Nat, " => Number of distance  constraints: ", ph.Dis,
-            " => Number of angle     constraints: ", ph.Ang);
+  const int ajbt = std::abs(ph.Jbt);
+  if (ajbt == 1 || ajbt == 5)
+    List_Line("(a,i4,/,a,i4,/,a,i4)", " => Number of atoms: ", ph.Nat, " => Number   of   distance    constraints: ", ph.Dis,
+              " => Number of magnetic moment constraints: ", ph.Mom);
+  else
+    List_Line("(a,i4,/,a,i4,/,a,i4)", " => Number of atoms: ", ph.Nat, " => Number of distance  constraints: ", ph.Dis,
+              " => Number of angle     constraints: ", ph.Ang);
 }
 
 void List_Phase_Atoms(int phase) {
@@ -307,7 +322,8 @@ void Set_Phase_Pattern_Scattering(int phase, int pattern) {
     if (!why.empty()) Stop_Setup(why);
   }
   if (PCR.Cry == 4) {
-    // Integrated-intensity runs generate their own lists, not built here.
+    Generate_Integrated_Intensity_Reflections(pattern, maxr, phase,
+                                              PCR_Settings.UB_Given ? &PCR_Settings.UB_matrix : nullptr);
   } else if (irf == 0 || irf == -1) {
     if (Pattern_Active(pattern)) {
       Write_Message_Value("Generating reflections for pattern: ", pattern, 0.0f, 1);
@@ -432,10 +448,13 @@ void Prepare_Refinement() {
     quellix::math::Set_Math_Tolerance(0.001f);
     if (ph.Jbt == 0 || ajbt == 2 || ajbt == 6 || std::abs(ph.Isy) == 2) {
       List_Phase_Atoms(k);
+    } else if (ajbt == 4) {
+      List_Rigid_Body_Atoms(k);
     } else {
       for (int i = 1; i <= ph.Nat; ++i) List_Site_Symmetry(k, Atom_Offset(k) + i);
     }
-    Convert_Layer_Coordinates(k);
+    if (ajbt == 4) Convert_Rigid_Body_Layer_Coordinates(k);
+    else Convert_Layer_Coordinates(k);
     if (ph.Jbt == 0 || ajbt == 1 || ajbt == 4 || ajbt == 6 || ajbt == 10) List_Phase_Content(k);
     quellix::math::Reset_Math_Tolerance();
     bool first = true;
@@ -443,15 +462,19 @@ void Prepare_Refinement() {
       if (!Contributes(k, p)) continue;
       List_Phase_Profile_Parameters(k, p);
       Write_Codeword_Listing(k, p);
+      List_Size_Strain_Models(k, p);
       List_Shift_Model(k, p);
       List_Line("(/,a,a)", " => Cell constraints according to Laue symmetry: ",
                 quellix::strings::Fit_Text(ph.Magnetic.SpG.Laue_Class, 5));
       if (first) {
         const int unit = Unit_Listing;
         quellix::metrics::Write_Cell_Info(ph.Phase_Cell, &unit);
+        Set_Local_Axes_Rotations(k);
         first = false;
       }
     }
+    List_Propagation_Vectors(k);
+    List_Soft_Constraints(k);
     for (int p = 1; p <= npat; ++p)
       if (Contributes(k, p)) Set_Phase_Pattern_Scattering(k, p);
   }
@@ -465,6 +488,7 @@ void Prepare_Refinement() {
   Flag_Phases_Without_Atom_Codes();
   List_Limits_And_Search();
   List_Parameter_Names();
+  Convert_Search_Angle_Limits();
   List_Line("(a)", "  ");
   Write_Screen_Message(" => End of preliminary calculations !");
   for (int p = 1; p <= npat; ++p)

@@ -133,6 +133,17 @@ class Presentation : public Drawing_Test {
   void SetUp() override {
     Drawing_Test::SetUp();
     Pg_Area(0.1f, 0.1f, 0.9f, 0.9f);
+    Pg_Granularity(Graded_Colours);
+    Pg_Fill_Option(0);
+  }
+  // The distinct colours of the plot area's middle row, white and the given ones left out.
+  std::set<int> Row_Colours(std::initializer_list<int> left_out = {}) const {
+    std::set<int> colours;
+    const int py = height_ / 2;
+    for (int px = static_cast<int>(0.1 * width_) + 2; px < static_cast<int>(0.9 * width_) - 2; ++px) colours.insert(kt::Pixel(0, px, py));
+    colours.erase(White);
+    for (int c : left_out) colours.erase(c);
+    return colours;
   }
   // Pixel of plot units through the plot area 0.1..0.9 of the window (computed here).
   int Plot_At(double x, double y, double x1, double x2, double y1, double y2) const {
@@ -769,6 +780,209 @@ TEST_F(Presentation, SurfaceAndReliefDrawInsideThePlotArea) {
   Palette_Colour(0, White);
 }
 
+TEST_F(Presentation, StyleCodesGranularityAndFillOption) {
+  // z = x on a 41 by 11 grid over x 0..1, z units 0..1, sets 1 and 2 blue and red.
+  const int nx = 41, ny = 11;
+  std::vector<float> z(nx * ny);
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) z[i + nx * j] = static_cast<float>(i) / (nx - 1);
+  auto plot = [&](int kind, int sets, int option) {
+    Window_Clear(White);
+    Pg_New_Plot(kind, sets, nx * ny, option);
+    Pg_Style(1, 0, 0, 0, Blue, 0);
+    Pg_Style(2, 0, 0, 0, Red, 0);
+    IPgUnits(0, 0, 1, 1);
+    IPgUnitsZ(0, 1);
+  };
+  // Granulated fills take as many graded colours as the granularity, kept within 3 to 50; a
+  // smooth fill shades in far finer steps.
+  struct Grain_Case {
+    int Granularity, Option;
+    std::size_t Colours;
+  };
+  for (const Grain_Case& c : {Grain_Case{4, Style_Graded, 4}, Grain_Case{7, Style_Graded, 7}, Grain_Case{1, Style_Graded, 3},
+                              Grain_Case{30, 0, 30}}) {
+    Pg_Granularity(c.Granularity);
+    plot(8, 2, c.Option);
+    Pg_Filled_Contours(z, nx, ny);
+    EXPECT_EQ(Row_Colours().size(), c.Colours) << c.Granularity;
+  }
+  Pg_Granularity(99);
+  EXPECT_EQ(Pg_Granularity(), 50);
+  Pg_Granularity(4);
+  plot(8, 2, Style_Smooth | Style_Graded);
+  Pg_Filled_Contours(z, nx, ny);
+  EXPECT_GT(Row_Colours().size(), 60u);
+  EXPECT_LE(Channel_Distance(Plot_At(0.01, 0.5, 0, 1, 0, 1), Blue), 4);
+  EXPECT_LE(Channel_Distance(Plot_At(0.99, 0.5, 0, 1, 0, 1), Red), 4);
+
+  // Fine lines (16) are thinner than coarse ones (2064).
+  auto ink = [&](int option) {
+    plot(8, 1, option);
+    Pg_Style(1, 0, 0, 1, Black, 0);
+    Pg_Contour_Plot(z, nx, ny, {0.5f}, 1);
+    int n = 0;
+    for (int py = 0; py < height_; ++py)
+      for (int px = 0; px < width_; ++px) n += kt::Pixel(0, px, py) == Black;
+    return n;
+  };
+  const int fine = ink(Style_Graded), coarse = ink(Style_Smooth | Style_Graded);
+  EXPECT_GT(fine, 0);
+  EXPECT_GE(coarse, 2 * fine - 4);
+
+  // Filled-contour option 0: each level the top of its band, the last band running on; option
+  // 10: each level the bottom of its band, nothing below the first level.
+  struct Band_Case {
+    int Option;
+    double X;
+    int Colour;
+  };
+  const std::vector<Band_Case> bands = {{0, 0.1, Red},         {0, 0.4, Green},         {0, 0.6, Blue},  {0, 0.9, Blue},
+                                        {10, 0.1, White},      {10, 0.4, Red},          {10, 0.6, Green}, {10, 0.9, Blue}};
+  for (const Band_Case& c : bands) {
+    Pg_Fill_Option(c.Option);
+    plot(8, 3, Style_User);
+    Pg_Style(1, 0, 4, 0, Red, Red);
+    Pg_Style(2, 0, 4, 0, Green, Green);
+    Pg_Style(3, 0, 4, 0, Blue, Blue);
+    IPgConFill2(z, nx, ny, {0.25f, 0.5f, 0.75f});
+    EXPECT_EQ(Plot_At(c.X, 0.5, 0, 1, 0, 1), c.Colour) << "option " << c.Option << " at " << c.X;
+  }
+  Pg_Fill_Option(0);
+  // The key's given labels beside the middles of their boxes, or at their tops with option "U".
+  auto top_ink_row = [&](const char* option) {
+    Window_Clear(White);
+    IGrColourN(Black);
+    Pg_Colour_Key({"1", "2", "3"}, 3, 8, option);
+    for (int py = 0; py < height_; ++py)
+      for (int px = static_cast<int>(0.955 * width_); px < width_; ++px)
+        if (Channel_Distance(kt::Pixel(0, px, py), Black) < 120) return py;
+    return height_;
+  };
+  const int at_top = top_ink_row("U"), at_middle = top_ink_row("");
+  EXPECT_LT(at_top, static_cast<int>(0.12 * height_));
+  EXPECT_GT(at_middle - at_top, static_cast<int>(0.1 * height_));
+
+  // Surfaces by style code, seen from above: uniform in set 1's colour, graduated in the
+  // granularity's steps, smooth in many, one band per set; the lattice in palette slot 0's colour.
+  Palette_Colour(0, Black);
+  struct Surface_Case {
+    int Option;
+    std::size_t Min_Colours, Max_Colours;
+  };
+  Pg_Granularity(5);
+  for (const Surface_Case& c : {Surface_Case{513, 1, 1}, Surface_Case{33, 5, 5}, Surface_Case{2065, 30, 200}, Surface_Case{17, 2, 2}}) {
+    plot(8, 2, c.Option);
+    Pg_View_Angles(45, 0);
+    IPgSurf3Data(z, nx, ny);
+    const std::set<int> colours = Row_Colours({Black});
+    EXPECT_GE(colours.size(), c.Min_Colours) << c.Option;
+    EXPECT_LE(colours.size(), c.Max_Colours) << c.Option;
+    if (c.Option == 513) {
+      EXPECT_EQ(colours, std::set<int>{Blue});
+    }
+    if (c.Option == 17) {
+      EXPECT_EQ(colours, (std::set<int>{Blue, Red}));
+    }
+  }
+  // With more sets, graduated takes one band per set and smooth grades through them in order.
+  auto three_sets = [&](int option) {
+    plot(8, 3, option);
+    Pg_Style(3, 0, 0, 0, Green, 0);
+    Pg_View_Angles(45, 0);
+    IPgSurf3Data(z, nx, ny);
+    return Row_Colours({Black});
+  };
+  EXPECT_EQ(three_sets(33), (std::set<int>{Blue, Red, Green}));
+  const std::set<int> smooth = three_sets(2065);
+  EXPECT_GT(smooth.size(), 30u);
+  int greenish = 0;
+  for (int c : smooth) greenish += ((c >> 8) & 255) > 200 && (c & 255) < 60;
+  EXPECT_GT(greenish, 0) << "the third set's colour is reached";
+  Palette_Colour(0, White);
+}
+
+TEST_F(Presentation, ScalesOfAThreeDViewFollowTheBoxFloor) {
+  // The box's edges in black, then a scale's ticks in red: every tick starts at a box edge.
+  auto red_ticks = [&](bool x_axis, float elevation, float azimuth, bool three_d) {
+    Window_Clear(White);
+    Pg_New_Plot(6, 1, 2);
+    IPgUnits(0, 0, 1, 1);
+    IPgUnitsZ(0, 1);
+    std::vector<std::pair<int, int>> black, red;
+    if (three_d) {
+      Pg_View_Angles(elevation, azimuth);
+      IGrColourN(Black);
+      Pg_Frame_3D();
+    } else {
+      IGrColourN(Black);
+      Pg_Border();
+    }
+    IGrColourN(Red);
+    if (x_axis) {
+      Pg_X_Scale("T");
+    } else {
+      Pg_Y_Scale("T");
+    }
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x) {
+        const int c = kt::Pixel(0, x, y);
+        if (c == Black) black.emplace_back(x, y);
+        if (c == Red) red.emplace_back(x, y);
+      }
+    // Red pixels farther than the tick's length from every black one.
+    int far = 0;
+    for (auto [rx, ry] : red) {
+      int best = 1 << 30;
+      for (auto [bx, by] : black) best = std::min(best, (rx - bx) * (rx - bx) + (ry - by) * (ry - by));
+      far += best > 12 * 12;
+    }
+    struct Result {
+      std::size_t Red;
+      int Far, Lowest_Row;
+    } r{red.size(), far, 0};
+    for (auto p : red) r.Lowest_Row = std::max(r.Lowest_Row, p.second);
+    return r;
+  };
+  for (bool x_axis : {true, false})
+    for (auto [elevation, azimuth] : {std::pair{30.f, 30.f}, std::pair{20.f, 200.f}, std::pair{40.f, 120.f}}) {
+      const auto r = red_ticks(x_axis, elevation, azimuth, true);
+      EXPECT_GT(r.Red, 8u) << x_axis << " " << azimuth;
+      EXPECT_EQ(r.Far, 0) << x_axis << " " << azimuth;
+    }
+  // A new plot is flat again: the x scale on the plot area's bottom edge.
+  const auto flat = red_ticks(true, 0, 0, false);
+  EXPECT_EQ(flat.Far, 0);
+  EXPECT_GE(flat.Lowest_Row, static_cast<int>(0.89 * height_));
+
+  // Axis titles: beside the box's floor edges in a 3-D view, below and left of the plot area
+  // when flat. The centre of the ink in fractions of the window.
+  auto title_centre = [&](bool x_axis, bool three_d) {
+    Window_Clear(White);
+    Pg_New_Plot(6, 1, 2);
+    IPgUnits(0, 0, 1, 1);
+    IPgUnitsZ(0, 1);
+    if (three_d) Pg_View_Angles(10, 30);
+    IGrColourN(Black);
+    if (x_axis) {
+      Pg_X_Label("Patterns", "C", 0.6);
+    } else {
+      Pg_Y_Label("Intensity", "C", 0.6);
+    }
+    double sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x)
+        if (Channel_Distance(kt::Pixel(0, x, y), Black) < 120) sx += x, sy += y, ++n;
+    return std::pair{n > 0 ? sx / n / width_ : -1.0, n > 0 ? sy / n / height_ : -1.0};
+  };
+  EXPECT_GT(title_centre(true, false).second, 0.9);
+  EXPECT_LT(title_centre(false, false).first, 0.1);
+  const auto x3 = title_centre(true, true), y3 = title_centre(false, true);
+  EXPECT_GT(x3.second, 0.5);
+  EXPECT_LT(x3.second, 0.9);
+  EXPECT_GT(y3.first, 0.1);
+}
+
 TEST_F(Presentation, CallsDrawInTheirSetsColoursAndKeepTheCurrentColour) {
   const int nx = 11, ny = 11;
   std::vector<float> z(nx * ny);
@@ -809,7 +1023,9 @@ TEST_F(Presentation, CallsDrawInTheirSetsColoursAndKeepTheCurrentColour) {
       c.Draw();
       EXPECT_EQ(Current_Colour(), Green) << c.Name << (recording ? " (recorded)" : "");
     }
-    if (recording) ASSERT_TRUE(IGrHardcopy("S"));
+    if (recording) {
+      ASSERT_TRUE(IGrHardcopy("S"));
+    }
   }
   // The edges of a walled box are drawn in the current colour, not in the last wall's.
   Window_Clear(White);

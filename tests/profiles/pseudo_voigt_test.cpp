@@ -209,6 +209,8 @@ const std::vector<Profile_Case>& profile_cases() {
       {"half sums (asym2 = 0)", {0.5f, 0.07f, 0.05f, 0.0f, 0.0f, 12.0f}},
       {"sum-difference convention", {0.4f, 0.09f, 0.06f, 0.01f, 0.0f, 10.0f, true, true}},
       {"above 90 degrees", {0.3f, 0.15f, 0.03f, 0.02f, 0.0f, 140.0f}},
+      {"moderate angle, S > D", {0.5f, 0.1f, 0.03f, 0.02f, 0.0f, 28.0f}},
+      {"45 degrees, wide range", {0.5f, 0.12f, 0.05f, 0.04f, 0.0f, 45.0f}},
   };
   return cases;
 }
@@ -256,11 +258,37 @@ TEST_F(PseudoVoigt, DerivativesAgreeWithFiniteDifferences) {
             },
             a.*field, step);
       };
+      // The quadrature rule follows the range, which S and D set: a difference of the asymmetry
+      // parameters is taken on the side of the value that keeps the rule (the rule's step is no
+      // part of the derivative).
+      auto asym_fd = [&](float Asymmetric_Args::*field, float step) {
+        auto rule_at = [&](float v) {
+          Asymmetric_Args b = a;
+          b.*field = v;
+          evaluate(b);
+          return qp::Axial_Asymmetry_Cache.points;
+        };
+        const int here = rule_at(a.*field);
+        const bool low = rule_at(a.*field - step) == here, high = rule_at(a.*field + step) == here;
+        if (low == high) return fd(field, step);
+        const float half = 0.5f * step;
+        Asymmetric_Args b = a;
+        b.*field = a.*field + (high ? half : -half);
+        return trend_slope(
+            [&](float v) {
+              Asymmetric_Args e = a;
+              e.*field = v;
+              return evaluate(e).value;
+            },
+            b.*field, 0.999f * half);
+      };
       EXPECT_NEAR(r.d_eta, fd(&Asymmetric_Args::eta, 0.05f), 2.0e-3 * scale);
       EXPECT_NEAR(r.d_fwhm, fd(&Asymmetric_Args::fwhm, 0.02f * a.fwhm), 1.0e-2 * scale / a.fwhm);
-      EXPECT_NEAR(r.d_asym1, fd(&Asymmetric_Args::asym1, 0.1f * a.asym1), 3.0e-2 * scale / a.asym1);
+      // S and D move the far end of the divergence range and with it every abscissa of the
+      // quadrature: their derivatives hold that move.
+      EXPECT_NEAR(r.d_asym1, asym_fd(&Asymmetric_Args::asym1, 0.01f * a.asym1), 1.0e-2 * scale / a.asym1);
       if (a.asym2 != 0.0f) {
-        EXPECT_NEAR(r.d_asym2, fd(&Asymmetric_Args::asym2, 0.1f * a.asym2), 3.0e-2 * scale / a.asym2);
+        EXPECT_NEAR(r.d_asym2, asym_fd(&Asymmetric_Args::asym2, 0.01f * a.asym2), 1.0e-2 * scale / a.asym2);
       }
       // The peak-position derivative moves the averaged shape rigidly; the change of the
       // weight function with 2theta0 is left out, which costs little near the peak.

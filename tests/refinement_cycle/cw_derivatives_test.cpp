@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cw_cycle_fixture.h"
+#include "metrics/cell.h"
 #include "cycle/reflection_order.h"
 
 namespace tarnvale {
@@ -29,7 +30,43 @@ struct Profile_Case {
   int nprof;
   std::vector<Item> items;
   float asym_limit;  // 2theta below which the asymmetry factor applies
+  bool microstructure = false;  // cubic harmonic strain, quadratic size, quartic shifts
 };
+
+// The cubic cell of the fixture as the phase's cell record (Laue class m-3m), with the strain
+// (Str 1, model 14), size (model 30) and shift (ModS 114) models and their parameters.
+void Set_Microstructure() {
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  const float a = testing::Cubic_A;
+  quellix::metrics::Set_Cell_From_Parameters(quellix::Vec3f{a, a, a}, quellix::Vec3f{90.0f, 90.0f, 90.0f},
+                                             ph.Phase_Cell, "A");
+  ph.Phase_Cell_Set = true;
+  for (int i = 1; i <= 3; ++i) ph.Cell_Pattern(i, 1) = a;
+  for (int i = 4; i <= 6; ++i) ph.Cell_Pattern(i, 1) = 90.0f;
+  ph.Magnetic.Laue = 14;
+  ph.Str = 1;
+  ph.Strain_Model = 14;
+  ph.PAR(18, 1) = 0.02f;
+  ph.PAR(19, 1) = -0.006f;
+  ph.Size_Model = 30;
+  for (int i = 0; i < 6; ++i) ph.PAR(51 + i, 1) = 0.3f * (1.0f + 0.2f * static_cast<float>(i));
+  ph.ModS = 114;
+  ph.PAR(64, 1) = 0.4f;
+  ph.PAR(70, 1) = -0.05f;
+  ph.PAR(71, 1) = 0.03f;
+}
+
+std::vector<Item> Microstructure_Items(bool size) {
+  // The shift moves the peak by hundredths of a degree: a step large enough for a position in
+  // single precision to move by many units of its last place. (The quartic shift terms grow as
+  // h^4 over the list: no one step suits both ends of the pattern, their chain is that of Shf1.)
+  std::vector<Item> v = {{"Str1", false, 18}, {"Str2", false, 19}, {"Shf1", false, 64, 0.08f}};
+  if (size) {
+    v.push_back({"Size1", false, 51});
+    v.push_back({"Size4", false, 54});
+  }
+  return v;
+}
 
 std::vector<Item> Common_Items() {
   return {{"Scale", false, 1}, {"U", false, 3},      {"V", false, 4},      {"W", false, 5},
@@ -94,10 +131,12 @@ void Set_Shape_Values(int nprof) {
 class CW_Derivatives : public ::testing::TestWithParam<Profile_Case> {};
 
 TEST_P(CW_Derivatives, AgreeWithCentralDifferencesOfThePointValue) {
-  const Profile_Case& pc = GetParam();
+  Profile_Case pc = GetParam();
+  pc.nprof %= 100;
   testing::Make_CW_Run(pc.nprof);
   PCR_Patterns[1].AsyLim = pc.asym_limit;
   Set_Shape_Values(pc.nprof);
+  if (pc.microstructure) Set_Microstructure();
   testing::Refine(pc.items);
   Set_Background_Flags(1);
   Prepare_CW_Ring();
@@ -179,8 +218,12 @@ INSTANTIATE_TEST_SUITE_P(
                                                {"U-Rght", false, 46}, {"V-Rght", false, 47}, {"W-Rght", false, 48},
                                                {"EtaRght0", false, 49}, {"X-Rght", false, 50}}), 45.0f},
         Profile_Case{12, With(Common_Items(), {{"Eta", false, 17}, {"X", false, 15}, {"LorStr", false, 33},
-                                               {"S_L", false, 41, 1.5e-3f}, {"D_L", false, 42, 1.0e-3f}}), 45.0f}),
-    [](const ::testing::TestParamInfo<Profile_Case>& info) { return "Profile" + std::to_string(info.param.nprof); });
+                                               {"S_L", false, 41, 1.5e-3f}, {"D_L", false, 42, 1.0e-3f}}), 45.0f},
+        Profile_Case{105, With(Microstructure_Items(false), {{"LorStr", false, 33}}), 0.0f, true},
+        Profile_Case{107, With(Microstructure_Items(true), {{"LorStr", false, 33}, {"X", false, 15}}), 0.0f, true}),
+    [](const ::testing::TestParamInfo<Profile_Case>& info) {
+      return "Profile" + std::to_string(info.param.nprof % 100) + (info.param.microstructure ? "Microstructure" : "");
+    });
 
 // The cell coefficients move the peak through its position only: their derivative of 2theta_k
 // against a difference of the position itself.

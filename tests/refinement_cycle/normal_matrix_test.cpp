@@ -1,4 +1,7 @@
-// Inversion of the normal matrix against numpy's solutions, inverses and condition numbers.
+// Inversion of the normal matrix against numpy's solutions, inverses and condition numbers: the
+// normal equations a tarncon cycle listed (ten parameters of the silicon example with U, V, W and
+// the cell, ill-conditioned), a Hilbert matrix, rows scaled over eight decades and a synthetic
+// 40-parameter profile fit.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -74,7 +77,9 @@ double max_abs(const std::vector<double>& v) {
 
 TEST(NormalMatrix, AgreesWithNumpy) {
   const auto cases = read_cases();
-  ASSERT_GE(cases.size(), 4u);
+  ASSERT_GE(cases.size(), 5u);
+  EXPECT_EQ(cases.front().name, "dumped_cycle");
+  EXPECT_GT(cases.front().cond, 1.0e8) << "the listed cycle is the ill-conditioned case";
   for (const Reference_Case& c : cases) {
     Run_Array<float> a, b;
     fill(a, b, c.n, c.n + 3, c.a, c.b);

@@ -24,6 +24,11 @@ std::string Read(const fs::path& p) {
   return s.str();
 }
 
+std::string Trimmed(const std::string& s) {
+  const std::size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
+  return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
 class Tarncon_Cycles : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -42,6 +47,7 @@ class Tarncon_Cycles : public ::testing::Test {
     const pid_t pid = ::fork();
     if (pid == 0) {
       if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+      ::unsetenv("TARNVALE");  // the stop file is looked for in the working folder
       const int in = ::open("/dev/null", O_RDONLY);
       const int out = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(in, 0);
@@ -127,6 +133,44 @@ TEST_F(Tarncon_Cycles, MatThreeListsTheNormalEquations) {
   EXPECT_EQ(row.size(), 5u * 10u + 14u) << row;
   EXPECT_NE(Read(dir_ / "stdout.txt").find("LSQ matrix and vector before applying restraints and inversion at cycle:"),
             std::string::npos);
+}
+
+// Ls2 -4: before each cycle's convergence test the run reads the stop file tarnvale.tmp of its
+// folder. "TARNVALE FINISH REQUIRED" ends the cycles at the first and the run goes on to its
+// final output; "TARNVALE STOP REQUIRED" interrupts it. Either request is reported with the file
+// it came from.
+TEST_F(Tarncon_Cycles, StopFileRequestsEndTheCycles) {
+  struct Case {
+    const char* request;
+    const char* expected;
+    bool final_output;
+  };
+  for (const Case& c : {Case{"TARNVALE FINISH REQUIRED", " Termination forced by user at cycle", true},
+                        Case{"  TARNVALE STOP REQUIRED  ", "TARNVALE INTERRUPTED", false}}) {
+    SCOPED_TRACE(c.request);
+    fs::remove(dir_ / "si.sum");
+    std::string pcr = pcr_;
+    const std::string flags = "   0   0   1   0   1   0   4";
+    pcr.replace(pcr.find(flags), flags.size(), "   0   0   1   0   1   0  -4");
+    std::ofstream(dir_ / "si.pcr") << pcr;
+    std::ofstream(dir_ / "tarnvale.tmp") << c.request << "\n";
+    const int status = Run({"si", "si.dat"});
+    const std::string out = Read(dir_ / "stdout.txt");
+    EXPECT_NE(out.find(c.expected), std::string::npos) << out;
+    EXPECT_NE(out.find(" => Stop file tarnvale.tmp asks: " + std::string(Trimmed(c.request))), std::string::npos) << out;
+    EXPECT_EQ(out.find("Convergence reached at this CYCLE"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Conv. not yet reached"), out.rfind("Conv. not yet reached")) << "one cycle only";
+    if (c.final_output) {
+      EXPECT_EQ(status, 0) << out;
+      EXPECT_NE(out.find(" The program proceeds with final calculations"), std::string::npos) << out;
+      EXPECT_TRUE(fs::exists(dir_ / "si.sum"));
+    } else {
+      EXPECT_EQ(out.find(" The program proceeds with final calculations"), std::string::npos) << out;
+      EXPECT_EQ(out.find("Writing results for cycle       2"), std::string::npos) << out;
+      EXPECT_NE(status, 0) << "an interrupted run reports no success";
+    }
+    EXPECT_TRUE(fs::exists(dir_ / "tarnvale.tmp")) << "the request stays until the user removes it";
+  }
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tarncon_process.h"
 
@@ -134,5 +136,41 @@ TEST_P(Pnma_Example, RefinesFromItsPerturbedStartToTheTrueValues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, Pnma_Example, ::testing::Values("pnma_x", "pnma_n"));
+
+// Profile matching with a constant scale of the neutron pattern, from the true control file turned
+// into profile matching with its cell 0.05 % off and no zero shift: the cell and the zero come back,
+// with the intensities taken from the pattern.
+TEST(Pnma_Profile_Matching, TheNeutronPatternGivesBackItsCellAndZero) {
+  const fs::path dir = fs::temp_directory_path() / ("tarncon_pnma_pm_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path examples = e2e::Examples_Folder();
+  std::string pcr = e2e::Read(examples / "pnma_n.pcr");
+  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {"   4   0   0 0.0 0.0 1.0   0   0", "   4   0   0 0.0 0.0 1.0   2   0"},
+           {"     1.00000     0.000     0.000     0.000", "     0.00000     0.000     0.000     0.000"},
+           {"   5.442300   7.640100   5.379600", "   5.445000   7.636300   5.382300"},
+           {" 0.02000    1.0", " 0.00000    1.0"}}) {
+    const std::size_t at = pcr.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    pcr.replace(at, from.size(), to);
+  }
+  e2e::Write(dir / "pm.pcr", pcr);
+  fs::copy_file(examples / "pnma_n.dat", dir / "pnma_n.dat");
+  ASSERT_EQ(e2e::Run_Tarncon(dir, {"pm", "pnma_n.dat"}), 0) << e2e::Read(dir / "screen.txt");
+  const std::string screen = e2e::Read(dir / "screen.txt");
+  EXPECT_NE(screen.find("Convergence reached at this CYCLE"), std::string::npos) << screen;
+  const std::string sum = e2e::Read(dir / "pm.sum");
+  std::array<double, 3> cell{};
+  ASSERT_TRUE(Summary_Cell(sum, cell)) << sum;
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(cell[i], True_Cell[i], 0.0005) << "cell " << i;
+  const std::size_t at = sum.find(" => Zero-point:");
+  ASSERT_NE(at, std::string::npos) << sum;
+  EXPECT_NEAR(std::stod(sum.substr(at + 15, 12)), 0.02, 0.001);
+  const double chi2 = Summary_Chi2(sum);
+  EXPECT_GT(chi2, 0.8) << sum;
+  EXPECT_LT(chi2, 1.21) << sum;
+  fs::remove_all(dir);
+}
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <complex>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -473,7 +474,114 @@ TEST_F(Final_Process, TwoPatternExampleWritesTheFilesOfEachPattern) {
   // The .new control file, in the multi-pattern form, runs again on both patterns.
   std::filesystem::copy_file("two_patterns_si.new", "again.pcr");
   ASSERT_EQ(Run_Tarncon({"again"}), 0) << Read("stdout.txt");
-  EXPECT_NE(Read("again.out").find(" Pattern#  2 Phase No.:   1 Phase name: Si"), std::string::npos);
+  const std::string again = Read("again.out");
+  EXPECT_NE(again.find(" Pattern#  2 Phase No.:   1 Phase name: Si"), std::string::npos);
+  // It starts from the refined values: the scale the first run ended with.
+  const std::size_t start = again.find("Scale_ph1_pat2", again.find("INITIAL VALUES OF PARAMETERS TO BE VARIED"));
+  ASSERT_NE(start, std::string::npos);
+  float initial = 0.0f;
+  std::istringstream(again.substr(start + 14)) >> initial;
+  EXPECT_NEAR(initial, scale, 1e-4f * scale);
+}
+
+// Total calculated intensity of the reflection tables of a listing, by position (0.01 degree).
+// A table line of a phase without vectors has 15 items (No, Code, H, K, L, Mult, Hw, ETA,
+// 2theta, Icalc, ...), one with vectors 18 (IVK after L).
+std::map<long, std::pair<double, int>> Icalc_By_Position(const std::string& out) {
+  std::map<long, std::pair<double, int>> total;
+  bool table = false;
+  for (const std::string& line : Lines(out)) {
+    if (line.rfind("   No.  Code     H   K   L", 0) == 0) {
+      table = true;
+      continue;
+    }
+    if (line.find("-----") != std::string::npos) table = false;
+    if (!table) continue;
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    if (words.size() != 15 && words.size() != 18) continue;
+    const std::size_t at = words.size() == 18 ? 9 : 8;
+    const double position = std::stod(words[at]);
+    if (position > 120.0) continue;  // the pattern's range; generation margins differ by phase
+    auto& [sum, lines] = total[std::lround(position * 100.0)];
+    sum += std::stod(words[at + 1]);
+    ++lines;
+  }
+  return total;
+}
+
+TEST_F(Final_Process, OneNuclearAndMagneticPhaseGivesTheIntensitiesOfItsTwoSeparatePhases) {
+  Copy_Example("mag_mnx.pcr");
+  Copy_Example("mag_mnx_nm.pcr");
+  ASSERT_EQ(Run_Tarncon({"mag_mnx"}), 0) << Read("stdout.txt");
+  ASSERT_EQ(Run_Tarncon({"mag_mnx_nm"}), 0) << Read("stdout.txt");
+  for (const char* name : {"mag_mnx_nm.sim", "mag_mnx_nm.bac", "mag_mnx_nm.hkl", "mag_mnx_nm.rpa", "mag_mnx_nm.new",
+                           "mag_mnx_nm1.orx", "mag_mnx_nm1.hkl", "mag_mnx_nm1.mcif"})
+    EXPECT_TRUE(std::filesystem::exists(name)) << name;
+  // The same structure as one phase (nuclear reflections and satellites in one table) and as two
+  // (P m -3 m and the magnetic phase): at every position the listed intensities add up alike.
+  const auto two = Icalc_By_Position(Read("mag_mnx.out"));
+  const auto one = Icalc_By_Position(Read("mag_mnx_nm.out"));
+  ASSERT_GE(two.size(), 10u);
+  ASSERT_EQ(one.size(), two.size());
+  for (const auto& [position, entry] : two) {
+    ASSERT_TRUE(one.count(position)) << position;
+    // Each listed value is rounded to 0.1: the tolerance grows with the lines added.
+    const auto& [sum, lines] = one.at(position);
+    EXPECT_NEAR(sum, entry.first, 0.05 * (lines + entry.second) + 0.02 * entry.first) << position / 100.0;
+  }
+  // The simple magnetic CIF of the one phase holds the magnetic and the non-magnetic sites of the
+  // doubled cell.
+  quellix::metrics::Cell_Type cell;
+  quellix::magnetic::Magnetic_Space_Group_Type group;
+  quellix::atoms::Mag_Atom_List_Type atoms;
+  quellix::magnetic::Reset_Error_Magnetic();
+  quellix::magnetic::Read_Magnetic_CIF("mag_mnx_nm1.mcif", cell, group, atoms);
+  ASSERT_FALSE(quellix::magnetic::Err_Magnetic) << quellix::magnetic::Err_Magnetic_Mess;
+  EXPECT_EQ(atoms.Atom.size(), 16u);
+  // Its .new is read again.
+  std::filesystem::copy_file("mag_mnx_nm.new", "again.pcr");
+  EXPECT_EQ(Run_Tarncon({"again"}), 0) << Read("stdout.txt");
+}
+
+TEST_F(Final_Process, WeightFractionsOfATwoPhaseMixtureComeOutOfTheirFormula) {
+  // The nuclear MnX phase of the magnetic example with, in place of its magnetic phase, the silicon
+  // phase of the X-ray example, scaled 2: a neutron calculation of the mixture.
+  const std::string mag = Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/mag_mnx.pcr");
+  const std::string si = Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.pcr");
+  const std::string rule = "!-------------------------------------------------------------------------------\n";
+  const std::size_t second = mag.find(rule + "!  Data for PHASE number:   2");
+  const std::size_t si_phase = si.find(rule + "!  Data for PHASE number:   1");
+  const std::size_t si_end = si.find("!  2Th1/TOF1");
+  ASSERT_NE(second, std::string::npos);
+  ASSERT_NE(si_phase, std::string::npos);
+  ASSERT_NE(si_end, std::string::npos);
+  std::string pcr = mag.substr(0, second) + si.substr(si_phase, si_end - si_phase) + mag.substr(mag.find("!  2Th1/TOF1"));
+  const std::string si_scale = " 0.10000E-01   0.50000";
+  ASSERT_NE(pcr.find(si_scale), std::string::npos);
+  pcr.replace(pcr.find(si_scale), si_scale.size(), " 0.20000E+01   0.50000");
+  // No refinement codes in a calculation.
+  for (const auto& [code, none] : {std::pair<std::string, std::string>{"    41.00      0.00", "     0.00      0.00"},
+                                   {"     1.00000     0.000", "     0.00000     0.000"}}) {
+    ASSERT_NE(pcr.find(code), std::string::npos) << code;
+    pcr.replace(pcr.find(code), code.size(), none);
+  }
+  std::ofstream("mix.pcr") << pcr;
+  ASSERT_EQ(Run_Tarncon({"mix"}), 0) << Read("stdout.txt");
+  // W_i = S_i (ZMV)_i / sum_j S_j (ZMV)_j with ATZ = ZM: MnX 1 x 100 x 4^3, Si 2 x 448.32 x 5.431^3.
+  const double a = 1.0 * 100.0 * 64.0, b = 2.0 * 448.32 * std::pow(5.431, 3);
+  const std::string out = Read("mix.out");
+  std::vector<float> fractions;
+  for (std::size_t at = out.find("Fract(%):"); at != std::string::npos; at = out.find("Fract(%):", at + 1)) {
+    float w = -1.0f;
+    std::istringstream(out.substr(at + 9)) >> w;
+    fractions.push_back(w);
+  }
+  ASSERT_EQ(fractions.size(), 2u);
+  EXPECT_NEAR(fractions[0], 100.0 * a / (a + b), 0.01);
+  EXPECT_NEAR(fractions[1], 100.0 * b / (a + b), 0.01);
+  EXPECT_NEAR(fractions[0] + fractions[1], 100.0, 0.011);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "../refinement_phases/phase_texts.h"
 #include "strings/fixed_text.h"
+#include "setup/rigid_bodies.h"
 #include "writer_fixture.h"
 
 namespace tarnvale {
@@ -186,6 +187,28 @@ TEST_F(Writer_Symmetry, RigidBodyAnglesHeldInRadiansAreWrittenInDegrees) {
   EXPECT_FLOAT_EQ(PCR_Atoms[1].Atom_Par[7], held);
 }
 
+// The set-up's own conversion of the rigid-body angles, made once, is undone by the writer.
+TEST_F(Writer_Symmetry, RigidBodyAnglesSurviveTheSetupConversion) {
+  const std::string phase = "rigid\n" + Phase_Line(2, 4, 0) +
+                            "P 1                  <--\n"
+                            "C1 C 0.1 0.2 0.3 0.5 1.0 0 30.0 40.0 0\n 0 0 0 0 0 0 0 0\n"
+                            "1.4 109.5 120.0 0.25 0.25 0.25 10.0 0 1 0\n 0 0 0 0 0 0 0\n"
+                            "C2 C 0 0 0 0.5 1.0 1 0 0 0\n 0 0 0 0 0\n 1.5 110.0 180.0\n 0 0 0\n" +
+                            Profile_Block(Cell);
+  const std::string as_read = Round_Trip("rigid_setup", Head(0) + phase);
+  List_Rigid_Body_Atoms(1);
+  EXPECT_TRUE(PCR_Phases[1].Rigid_Angles_In_Radians);
+  EXPECT_NEAR(PCR_Atoms[1].Atom_Par[7], 30.0 * M_PI / 180.0, 1e-6);
+  EXPECT_NEAR(PCR_Atoms[1].Atom_Par[10], 109.5 * M_PI / 180.0, 1e-6);
+  EXPECT_NEAR(PCR_Atoms[1].Atom_Par[15], 10.0 * M_PI / 180.0, 1e-6);
+  EXPECT_FLOAT_EQ(PCR_Atoms[1].Atom_Par[9], 1.4f);
+  // A second listing converts nothing again.
+  const float held = PCR_Atoms[1].Atom_Par[8];
+  List_Rigid_Body_Atoms(1);
+  EXPECT_FLOAT_EQ(PCR_Atoms[1].Atom_Par[8], held);
+  EXPECT_EQ(PCR_File_Text(), as_read);
+}
+
 TEST_F(Writer_Symmetry, PhaseInTwoOfThreePatterns) {
   Write("p1.dat", "1\n");
   Write("p2.dat", "1\n");
@@ -311,6 +334,12 @@ TEST_F(Writer_Forms, CellTransformationOfAPhaseWithoutAtoms) {
                             Profile_Block(Orthogonal_Cell);
   const std::string written = Round_Trip("transformation", Plain_Head(0) + phase);
   EXPECT_NE(written.find("! Transpose of IT convention : (a',b',c')t = M . (a, b, c)t\n   2.0   0.0   0.0   0.5000\n"), std::string::npos);
+}
+
+TEST_F(Writer_Forms, HallSymbolIsWrittenWithItsKeyword) {
+  const std::string phase = "hall symbol\n" + Phase_Line(0, 0, 0) + "hall -I 4 2\n" + Profile_Block(Orthogonal_Cell);
+  const std::string written = Round_Trip("hall", Plain_Head(0) + phase);
+  EXPECT_NE(written.find("\nhall -I 4 2\n"), std::string::npos) << written;
 }
 
 TEST_F(Writer_Forms, RigidBodyFirstAtomOfAnotherKindKeepsItsLines) {

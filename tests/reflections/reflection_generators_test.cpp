@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 
 #include "group_fixtures.h"
+#include "reflections/asymmetric_units.h"
 #include "reflections/hkl_symmetry.h"
 
 namespace quellix::reflections {
@@ -283,6 +285,46 @@ TEST(ReflectionGenerators, CountsAgreeWithGemmi) {
     int num = 0;
     Generate_Hkl_Records(cell, spg, true, smax, 0.0f, num, records);
     EXPECT_EQ(num, expected);
+  }
+}
+
+}  // namespace
+}  // namespace quellix::reflections
+
+namespace quellix::reflections {
+namespace {
+
+TEST(ReflectionGenerators, OuterLimitExactlyAtAReflection) {
+  // With smax equal to the s of a reflection it is listed; one step of single precision below,
+  // it is not; nothing beyond smax is ever listed.
+  struct Case {
+    const char* group;
+    float a, b, c, alpha, beta, gamma;
+    Vec3i h;
+  };
+  const Case cases[] = {{"P m -3 m", 4, 4, 4, 90, 90, 90, {2, 1, 0}},
+                        {"F m -3 m", 5.64f, 5.64f, 5.64f, 90, 90, 90, {3, 1, 1}},
+                        {"P 63/m m c", 6, 6, 10, 90, 90, 120, {2, 1, 3}},
+                        {"P -1", 7, 8, 9, 80, 85, 95, {3, -2, 4}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.group);
+    const auto cell = Make_Cell(k.a, k.b, k.c, k.alpha, k.beta, k.gamma);
+    const auto spg = Make_Group(k.group);
+    const Vec3i target = Get_Asym_Unit_Hkl(k.h, spg);
+    ASSERT_NE(target, (Vec3i{0, 0, 0}));
+    const float s = Get_SinTheta_Lambda(k.h, cell);
+    auto listed = [&](float smax) {
+      Reflection_List_Type list;
+      Generate_Reflection_List(cell, spg, true, 0.0f, smax, "s", 1000000, list);
+      bool found = false;
+      for (int i = 0; i < list.Nref; ++i) {
+        EXPECT_LE(list.Ref[i].S, smax);
+        found = found || list.Ref[i].H == target;
+      }
+      return found;
+    };
+    EXPECT_TRUE(listed(s));
+    EXPECT_FALSE(listed(std::nextafter(s, 0.0f)));
   }
 }
 

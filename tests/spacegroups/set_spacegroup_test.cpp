@@ -15,6 +15,7 @@
 #endif
 
 #include "sgtables/space_group_info.h"
+#include "sgtables/wyckoff_table.h"
 #include "spacegroups/operator_text.h"
 #include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
@@ -286,4 +287,34 @@ TEST(SetSpaceGroup, WyckoffPositionsAlikeInAFreshAndInAReusedRecord) {
   std::multiset<int> multiplicities;
   for (int o = 0; o < reused.Wyckoff.Num_Orbits; ++o) multiplicities.insert(reused.Wyckoff.Orbits[o].Multiplicity);
   EXPECT_EQ(multiplicities, (std::multiset<int>{4, 4, 8, 24, 24, 32, 48, 48, 48, 96, 96}));
+}
+
+TEST(SetSpaceGroup, SameRecordAfterTheTablesAreFreedAndLoadedAgain) {
+  // Records built before the tables are freed, and after they are loaded again in other storage,
+  // hold the same group.
+  const std::vector<std::string> symbols = {"F d -3 m", "P 1 21/c 1", "R -3 c", "P 63/m m c", "I a -3 d"};
+  std::vector<Spg_Type> before(symbols.size());
+  for (std::size_t i = 0; i < symbols.size(); ++i) Set_SpaceGroup(symbols[i], before[i]);
+  auto expect_same = [&](const std::string& when) {
+    for (std::size_t i = 0; i < symbols.size(); ++i) {
+      SCOPED_TRACE(when + ": " + symbols[i]);
+      Spg_Type g;
+      Set_SpaceGroup(symbols[i], g);
+      ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
+      EXPECT_EQ(g.Group_Number, before[i].Group_Number);
+      EXPECT_EQ(g.HM_Symbol, before[i].HM_Symbol);
+      EXPECT_EQ(g.Hall_Symbol, before[i].Hall_Symbol);
+      EXPECT_EQ(g.Operator_Texts, before[i].Operator_Texts);
+      Expect_Same_Wyckoff(g.Wyckoff, before[i].Wyckoff);
+    }
+  };
+  std::vector<std::vector<char>> filler;  // keeps the freed storage from being handed back at once
+  for (int round = 0; round < 3; ++round) {
+    sgtables::Remove_Wyckoff_Table();
+    sgtables::Remove_Space_Group_Info_Table();
+    filler.emplace_back(1 << 16);
+    sgtables::Load_Space_Group_Info_Table();
+    sgtables::Load_Wyckoff_Table();
+    expect_same("reloaded " + std::to_string(round));
+  }
 }

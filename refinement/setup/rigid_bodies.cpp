@@ -1,0 +1,202 @@
+// Rigid-body listings, angle units and local frames.
+#include "setup/rigid_bodies.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "math3d/primitives.h"
+#include "metrics/frames.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "pcr/phase_readers.h"
+#include "setup/setup_output.h"
+#include "setup/setup_state.h"
+#include "setup/site_symmetry.h"
+#include "shell/run_arrays.h"
+#include "strings/fixed_text.h"
+#include "strings/words_and_numbers.h"
+#include "system/list_directed.h"
+
+namespace tarnvale {
+
+namespace {
+
+constexpr float To_Radians = 0.017453292519943295f;
+
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+bool First_Of_Group(const PCR_Atom_Type& a) { return Check_Digit_One(a.Atom, 6); }
+
+}  // namespace
+
+void List_Rigid_Body_Atoms(int k) {
+  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+  const int offset = Atom_Offset(k);
+  List_Line("(/,a,/,/,a,/,a,/,a,/,a,/,/,a,/,a,/)", " => Initial parameters ==>",
+            " => The meaning of the following list of 15 (Pi,i=1,15) atomic parameters",
+            "    is:=> x,y,z,Biso,occ, P6:indicator for RGB, Theta_RGB, Phi_RGB",
+            "    (r/xc/rho),(theta/yc/phi),(phi/zc/zeta), Xo_RGB,Yo_RGB,Zo_RGB, Chi_RGB, P16:indicator   OR",
+            "     dist,       Bond-Angle,  Torsion-angle, Xo_RGB,Yo_RGB,Zo_RGB, Chi_RGB, CONNECTIVITY",
+            " Atom    Ntyp                  P1        P2        P3        P4        P5        P6        P7        P8     Spc   Mult ",
+            "                               P9       P10       P11       P12       P13       P14       P15       P16");
+  for (int i = 1; i <= ph.Nat; ++i) {
+    const int atom = offset + i;
+    List_Site_Symmetry(k, atom);
+    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
+    const auto& p = a.Atom_Par;
+    const auto& c = a.Atom_Codes;
+    const std::string label = quellix::strings::Fit_Text(a.Atom, 6), typ = quellix::strings::Fit_Text(a.Typ, 4);
+    const int mult = Site_Multiplicity[static_cast<std::size_t>(atom)];
+    List_Line(a.Vek == 0 ? "(1x,a,1x,a,12x,8f10.5,2i5)" : "(1x,a,1x,a,12x,6f10.5,2f10.3,2i5)", label, typ, p[1], p[2], p[3],
+              p[4], p[5], p[6], p[7], p[8], a.Spc, mult);
+    List_Line("(17x,a,8f10.2)", "Codes: ", c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]);
+    List_Line(a.Vek == 0 ? "(17x,a,8f10.5)" : "(17x,a,f10.5,2f10.3,3f10.5,2f10.3)", " P9--> ", p[9], p[10], p[11], p[12],
+              p[13], p[14], p[15], p[16]);
+    List_Line("(17x,a,7f10.2)", "Codes: ", c[9], c[10], c[11], c[12], c[13], c[14], c[15]);
+  }
+  // Degrees to radians, once: the writer turns back exactly these values while the flag is set.
+  if (ph.Rigid_Angles_In_Radians) return;
+  for (int i = 1; i <= ph.Nat; ++i) {
+    PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + i)];
+    if (a.Vek < 1) continue;
+    auto& p = a.Atom_Par;
+    if (First_Of_Group(a)) p[7] *= To_Radians, p[8] *= To_Radians, p[15] *= To_Radians;
+    if (a.Mag == 0 || a.Mag == 3) p[10] *= To_Radians, p[11] *= To_Radians;
+    if (a.Mag == 2) p[10] *= To_Radians;
+  }
+  ph.Rigid_Angles_In_Radians = true;
+}
+
+void Convert_Search_Angle_Limits() {
+  if (PCR.Cry != 3 || PCR.Nre < 1) return;
+  Refined_Params_Type& rp = Refined_Params;
+  if (!rp.VL_Ch.allocated || !rp.NAMPAR.allocated) return;
+  for (int t = 1; t <= PCR.Nre; ++t) {
+    const int n = rp.ILI[t];
+    if (n < 1) continue;
+    const std::string name(Trimmed(rp.NAMPAR[n]));
+    const bool angle = (name.size() >= 5 && name.compare(1, 4, "hRGB") == 0) || name.rfind("PhiIn", 0) == 0;
+    if (!angle || rp.VL_Ch[n] != 0) continue;
+    rp.VLIM1[n] *= To_Radians;
+    rp.VLIM2[n] *= To_Radians;
+    rp.DVX[t] *= To_Radians;
+    rp.VL_Ch[n] = 1;
+    List_Line("(15x,a)", "WARNING! (Angular parameters changed internally to radians: ");
+    List_Line("(15x,a,a,3f10.4)", "Limits and step for Simulated Annealing: ", name, rp.VLIM1[n], rp.VLIM2[n], rp.DVX[t]);
+  }
+}
+
+void Convert_Rigid_Body_Layer_Coordinates(int k) {
+  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+  const int axis = ph.Layer_Axis;
+  if (axis < 1 || axis > 3 || ph.Layer_Coordinates_Scaled) return;
+  float length = ph.Cell_Pattern(axis, 1);
+  if (!(length > 0.0f)) length = ph.Phase_Cell.Lengths[static_cast<std::size_t>(axis - 1)];
+  if (!(length > 0.0f)) return;
+  const int offset = Atom_Offset(k);
+  for (int i = 1; i <= ph.Nat; ++i) {
+    PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + i)];
+    if (First_Of_Group(a)) a.Atom_Par[static_cast<std::size_t>(11 + axis)] /= length;
+  }
+  ph.Layer_Coordinates_Scaled = true;
+}
+
+bool Calc_Local_Frame_Rotation(int k, std::string_view text, quellix::Mat3f& R) {
+  R = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+  std::vector<std::string> words(6);
+  int count = 0;
+  quellix::strings::Split_Into_Words(text, words, count);
+  int ia = 0, ip = 0;
+  bool ok = count >= 6 && quellix::system::Read_List(words[0], ia) == 0 && quellix::system::Read_List(words[1], ip) == 0 &&
+            ia >= 1 && ia <= 3 && ip >= 1 && ip <= 3 && ia != ip;
+  std::array<quellix::Vec3f, 4> pos{};
+  if (ok) {
+    const int offset = Atom_Offset(k);
+    for (int j = 0; j < 4 && ok; ++j) {
+      const std::string name = quellix::strings::Fit_Text(words[static_cast<std::size_t>(j + 2)], 6);
+      bool found = false;
+      for (int i = 1; i <= ph.Nat && !found; ++i) {
+        const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + i)];
+        if (quellix::strings::Fit_Text(a.Atom, 6) != name) continue;
+        pos[static_cast<std::size_t>(j)] = {a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]};
+        found = true;
+      }
+      ok = found;  // an atom that is not in the phase gives no frame
+    }
+  }
+  quellix::Vec3f e1{}, n{}, e2{};
+  if (ok) {
+    const auto& m = ph.Phase_Cell.Cr_Orth_cel;
+    const auto Cartesian = [&](const quellix::Vec3f& f) {
+      quellix::Vec3f c{};
+      for (int i = 0; i < 3; ++i)
+        c[static_cast<std::size_t>(i)] = m[static_cast<std::size_t>(i)][0] * f[0] + m[static_cast<std::size_t>(i)][1] * f[1] +
+                                         m[static_cast<std::size_t>(i)][2] * f[2];
+      return c;
+    };
+    const auto Norm = [](const quellix::Vec3f& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); };
+    const quellix::Vec3f u = Cartesian({pos[1][0] - pos[0][0], pos[1][1] - pos[0][1], pos[1][2] - pos[0][2]});
+    const quellix::Vec3f w = Cartesian({pos[3][0] - pos[2][0], pos[3][1] - pos[2][1], pos[3][2] - pos[2][2]});
+    const float lu = Norm(u);
+    ok = lu >= 1.0e-7f;
+    if (ok) {
+      e1 = {u[0] / lu, u[1] / lu, u[2] / lu};
+      n = quellix::math3d::Cross_Product_Real(e1, w);
+      const float ln = Norm(n);
+      // Bonds along one line, within the rounding of single precision.
+      ok = ln >= std::max(1.0e-7f, 1.0e-5f * Norm(w));
+      if (ok) {
+        n = {n[0] / ln, n[1] / ln, n[2] / ln};
+        e2 = quellix::math3d::Cross_Product_Real(n, e1);
+      }
+    }
+  }
+  if (!ok) {
+    List_Line("(/,a)", "  => WARNING! The given atom information cannot be used for calculating the rotation matrix");
+    List_Line("(a,a,a,/)", "     The input line is:", Trimmed(text), " -> The rotation matrix is fixed to be the unit matrix");
+    return false;
+  }
+  const int third = 6 - ia - ip;
+  // Columns (Ia, Ip, k) in an odd order of the axes would make a left-handed frame: the normal
+  // then points the other way, so that the frame stays a rotation.
+  if ((ip - ia + 3) % 3 != 1) n = {-n[0], -n[1], -n[2]};
+  for (int i = 0; i < 3; ++i) {
+    R[static_cast<std::size_t>(i)][static_cast<std::size_t>(ia - 1)] = e1[static_cast<std::size_t>(i)];
+    R[static_cast<std::size_t>(i)][static_cast<std::size_t>(ip - 1)] = e2[static_cast<std::size_t>(i)];
+    R[static_cast<std::size_t>(i)][static_cast<std::size_t>(third - 1)] = n[static_cast<std::size_t>(i)];
+  }
+  return true;
+}
+
+void Set_Local_Axes_Rotations(int k) {
+  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+  const int offset = Atom_Offset(k);
+  for (int i = 1; i <= ph.Nat; ++i) {
+    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + i)];
+    const std::string key = quellix::strings::Fit_Text(a.Typ, 4);
+    if (key != "MULT" && key != "DIPO" && key != "QUAD" && key != "HXAP" && key != "DISP") continue;
+    if (a.Spc < 1 || a.Spc > Max_Form_Factor_Records) continue;
+    Multipole_Record& r = Multipole_Records[static_cast<std::size_t>(a.Spc)];
+    if (r.Neighbour_Frame) {
+      List_Line("(a,a)", " Local cartesian axes obtained from the following info: ", Trimmed(r.Neighbour_Line));
+      Calc_Local_Frame_Rotation(k, r.Neighbour_Line, r.Rotation);
+    } else {
+      List_Line("(a)", " Rotation to local cartesian axes: ");
+      List_Line("(15x,a,f8.4,a,3f8.4)", " -> Angle: ", r.Local_Angle, "    -> Axis: ", r.Local_Axis[0], r.Local_Axis[1],
+                r.Local_Axis[2]);
+      r.Rotation = quellix::metrics::Get_Axis_Rotation_Matrix(r.Local_Axis, -r.Local_Angle, &ph.Phase_Cell);
+    }
+    List_Line("(/,4a)", " => Rotation matrix to local cartesian axis for atom: ", quellix::strings::Fit_Text(a.Atom, 6), "  ",
+              key);
+    const auto& m = r.Rotation;
+    List_Line("(3(3f12.4,/))", m[0][0], m[1][0], m[2][0], m[0][1], m[1][1], m[2][1], m[0][2], m[1][2], m[2][2]);
+  }
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,38 @@
+// Rigid-body phases and local frames at the start of a run: the listing of the rigid-body atom
+// parameters with their angles taken into radians, the annealing limits of rigid-body angles
+// taken into radians, the layered coordinates of rigid groups, and the local Cartesian frame of
+// an atom from the bonds its local-frame text names.
+#pragma once
+
+#include <string_view>
+
+#include "math/small_types.h"
+
+namespace tarnvale {
+
+// The initial parameters of the rigid-body phase k, each atom's site multiplicity computed;
+// the angles of atoms with DEG set are turned into radians once (Rigid_Angles_In_Radians).
+void List_Rigid_Body_Atoms(int k);
+
+// In an annealing run, the limits and step of every searched rigid-body angle ("hRGB" in
+// characters 2-5 of its name, or a name beginning "PhiIn") not yet converted are turned into
+// radians and marked (VL_Ch), with the listing lines. Needs the parameter names.
+void Convert_Search_Angle_Limits();
+
+// The group origin of the first atom of each group along the layer axis, from angstroms to a
+// fraction of the cell length, once per phase (Layer_Coordinates_Scaled).
+void Convert_Rigid_Body_Layer_Coordinates(int k);
+
+// The local frame of an atom of phase k from its text "Ia Ip A1 A2 A3 A4": column Ia along
+// A1->A2, column Ip in the plane of A1->A2 and A3->A4, the third column their normal, a
+// right-handed orthonormal frame in the cell's Cartesian axes. False, with R the unit matrix and
+// the warning lines, for axis numbers that are not two different ones of 1..3, an atom name not
+// in the phase, or bonds of zero length or along one line.
+bool Calc_Local_Frame_Rotation(int k, std::string_view text, quellix::Mat3f& R);
+
+// The rotation to the local axes of every atom of phase k with an orbital or multipole form
+// factor (MULT, DIPO, QUAD, HXAP, DISP): from the atoms its record names, or from its axis and
+// angle; stored in the atom's record and listed.
+void Set_Local_Axes_Rotations(int k);
+
+}  // namespace tarnvale

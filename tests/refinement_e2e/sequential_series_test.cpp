@@ -1,0 +1,90 @@
+// The shipped sequential series (tools/make_pnma_examples.py: three neutron patterns of a Pnma cell
+// that grows by 0.05 % from file to file) refined by "tarncon seq": one result block per pattern
+// in <code>.seq, each with the cell of its own file, a Chi2 near 1 and the volume of its refined
+// cell.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tarncon_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Series_Result {
+  std::string file;
+  double chi2 = 0, volume = 0;
+  std::map<std::string, double> values;
+};
+
+// The blocks of a .seq file: "NEW_REFINEMENT name", "GLOBAL_CHI_2 x", "k Unit_Cell_Volume: v s",
+// and "j Name value sigma" lines.
+std::vector<Series_Result> Read_Seq(const std::string& text) {
+  std::vector<Series_Result> out;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream in(line);
+    std::string first, second;
+    in >> first;
+    if (first == "NEW_REFINEMENT") {
+      out.emplace_back();
+      in >> out.back().file;
+      continue;
+    }
+    if (out.empty()) continue;
+    if (first == "GLOBAL_CHI_2") {
+      in >> out.back().chi2;
+      continue;
+    }
+    double value = 0;
+    if (!(in >> second)) continue;
+    if (second == "Unit_Cell_Volume:") {
+      in >> out.back().volume;
+    } else if (in >> value) {
+      out.back().values[second] = value;
+    }
+  }
+  return out;
+}
+
+TEST(Sequential_Series, EachPatternOfTheSeriesGivesItsOwnRefinedCell) {
+  const fs::path dir = fs::temp_directory_path() / ("tarncon_series_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path examples = e2e::Examples_Folder();
+  for (const char* name : {"pnma_s.pcr", "pnma_s1.dat", "pnma_s2.dat", "pnma_s3.dat"})
+    fs::copy_file(examples / name, dir / name);
+
+  ASSERT_EQ(e2e::Run_Tarncon(dir, {"seq", "pnma_s", "pnma_s.dat", "1", "3", "nnnnn"}), 0) << e2e::Read(dir / "screen.txt");
+  const std::string screen = e2e::Read(dir / "screen.txt");
+  EXPECT_NE(screen.find(" => Number of processed files:       3"), std::string::npos) << screen;
+
+  const std::vector<Series_Result> results = Read_Seq(e2e::Read(dir / "pnma_s.seq"));
+  ASSERT_EQ(results.size(), 3u);
+  const std::array<double, 3> cell = {5.4423, 7.6401, 5.3796};
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const Series_Result& r = results[i];
+    SCOPED_TRACE(r.file);
+    EXPECT_EQ(r.file, "pnma_s" + std::to_string(i + 1));
+    EXPECT_GT(r.chi2, 0.8);
+    EXPECT_LT(r.chi2, 1.21);
+    const double grow = 1.0 + 0.0005 * static_cast<double>(i);
+    const double a = r.values.at("Cell_A_ph1_pat1"), b = r.values.at("Cell_B_ph1_pat1"),
+                 c = r.values.at("Cell_C_ph1_pat1");
+    EXPECT_NEAR(a, cell[0] * grow, 0.0005);
+    EXPECT_NEAR(b, cell[1] * grow, 0.0005);
+    EXPECT_NEAR(c, cell[2] * grow, 0.0005);
+    // The volume is that of the cell the pattern refined to, not of the cell the run started from.
+    EXPECT_NEAR(r.volume, a * b * c, 0.005);
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
