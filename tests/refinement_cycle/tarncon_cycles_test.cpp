@@ -173,4 +173,41 @@ TEST_F(Tarncon_Cycles, StopFileRequestsEndTheCycles) {
   }
 }
 
+// Dum 2: once the Chi2 of a cycle is no lower than the best one before it the run stops for
+// divergence. With an Eps so small that the shifts never pass the convergence test, the example's
+// Chi2 settles within a few cycles and the next equal or higher one stops the run; without Dum 2
+// the same run goes through all its cycles.
+TEST_F(Tarncon_Cycles, DumTwoStopsWhenTheChi2NoLongerFalls) {
+  for (const bool dum2 : {true, false}) {
+    SCOPED_TRACE(dum2 ? "Dum 2" : "Dum 0");
+    std::string pcr = pcr_;
+    auto replace = [&](const std::string& from, const std::string& to) {
+      const std::size_t at = pcr.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      pcr.replace(at, from.size(), to);
+    };
+    if (dum2) replace("   0   5   1   0   2   0   0   0   0   0", "   0   5   1   0   2   0   0   2   0   0");
+    replace(" 20  0.10  1.00", " 12  0.0001  1.00");
+    std::ofstream(dir_ / "si.pcr") << pcr;
+    const int status = Run({"si", "si.dat"});
+    const std::string out = Read(dir_ / "stdout.txt");
+    const bool last_cycle = out.find(">>> CYCLE:      12") != std::string::npos;
+    if (dum2) {
+      EXPECT_NE(status, 0) << out;
+      EXPECT_NE(out.find(" because of divergence"), std::string::npos) << out;
+      const std::size_t at = out.find(" => STOP at cycle");
+      ASSERT_NE(at, std::string::npos) << out;
+      int cycle = 0;
+      std::istringstream(out.substr(at + 17)) >> cycle;
+      EXPECT_GE(cycle, 2);
+      EXPECT_LT(cycle, 12);
+      EXPECT_FALSE(last_cycle) << out;
+    } else {
+      EXPECT_EQ(status, 0) << out;
+      EXPECT_EQ(out.find("because of divergence"), std::string::npos) << out;
+      EXPECT_TRUE(last_cycle) << out;
+    }
+  }
+}
+
 }  // namespace
