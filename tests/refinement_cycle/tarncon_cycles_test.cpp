@@ -210,4 +210,40 @@ TEST_F(Tarncon_Cycles, DumTwoStopsWhenTheChi2NoLongerFalls) {
   }
 }
 
+// Ls2 5: after every cycle each phase's 3-D viewer structure file <code><phase>.orx is written.
+// A plain run turns Ls2 into the live plot (4), so the switch is seen in a sequential run; Dum 2
+// with an Eps that shifts never pass stops that run for divergence before its final output,
+// which writes the same file, so the file found is the cycles' own. With Ls2 4 there is none.
+TEST_F(Tarncon_Cycles, LsTwoFiveWritesTheStructureFileAfterEachCycle) {
+  fs::copy_file(dir_ / "si.dat", dir_ / "sd1.dat");
+  for (const char* ls2 : {"   5", "   4"}) {
+    SCOPED_TRACE(std::string("Ls2") + ls2);
+    fs::remove(dir_ / "si1.orx");
+    fs::remove(dir_ / "si.log");
+    std::string pcr = pcr_;
+    auto replace = [&](const std::string& from, const std::string& to) {
+      const std::size_t at = pcr.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      pcr.replace(at, from.size(), to);
+    };
+    replace("   0   5   1   0   2   0   0   0   0   0", "   0   5   1   0   2   0   0   2   0   0");
+    replace(" 20  0.10  1.00", " 12  0.0001  1.00");
+    replace("   0   0   1   0   1   0   4", std::string("   0   0   1   0   1   0") + ls2);
+    std::ofstream(dir_ / "si.pcr") << pcr;
+    Run({"seq", "si", "sd.dat", "1", "1", "nnnnn"});
+    const std::string out = Read(dir_ / "stdout.txt");
+    ASSERT_NE(out.find("STOP because of divergence"), std::string::npos) << out;
+    if (std::string(ls2) == "   5") {
+      ASSERT_TRUE(fs::exists(dir_ / "si1.orx")) << out;
+      const std::string orx = Read(dir_ / "si1.orx");
+      EXPECT_NE(orx.find("!Title: Si"), std::string::npos) << orx;
+      EXPECT_NE(orx.find("SPACEG F d 3 m"), std::string::npos) << orx;
+      EXPECT_NE(orx.find("CELL     5.431000    5.431000    5.431000  90.0000  90.0000  90.0000"), std::string::npos) << orx;
+      EXPECT_NE(orx.find("ATOM Si      Si      0.12500  0.12500  0.12500"), std::string::npos) << orx;
+    } else {
+      EXPECT_FALSE(fs::exists(dir_ / "si1.orx")) << out;
+    }
+  }
+}
+
 }  // namespace
