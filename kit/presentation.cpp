@@ -328,6 +328,36 @@ double View_Depth(double x, double y) {
   return u * std::sin(az) + v * std::cos(az);  // larger is farther from the viewer
 }
 
+// The floor edge of the 3-D box nearer the viewer along x (or y): a point on it at a value of
+// the axis and the pixel direction pointing away from the box there.
+struct Floor_Edge {
+  bool X_Axis;
+  double Fixed, Outward;  // the edge's fixed coordinate (y for the x axis) and the way out
+  QPointF Point(const Drawing_Target& t, double v) const {
+    const Pg_State& s = Pg();
+    return X_Axis ? View_Pixel(t, v, Fixed, s.Z[0]) : View_Pixel(t, Fixed, v, s.Z[0]);
+  }
+  QPointF Out(const Drawing_Target& t, double v) const {
+    const Pg_State& s = Pg();
+    const QPointF a = Point(t, v);
+    const QPointF b = X_Axis ? View_Pixel(t, v, Fixed + 0.1 * Outward, s.Z[0]) : View_Pixel(t, Fixed + 0.1 * Outward, v, s.Z[0]);
+    const QPointF d = b - a;
+    const double norm = std::hypot(d.x(), d.y());
+    return norm > 1e-9 ? d / norm : QPointF(0, 1);
+  }
+};
+
+Floor_Edge Nearer_Floor_Edge(bool x_axis) {
+  const Pg_State& s = Pg();
+  const double mid_x = 0.5 * (s.Units[0] + s.Units[2]), mid_y = 0.5 * (s.Units[1] + s.Units[3]);
+  if (x_axis) {
+    const bool low = View_Depth(mid_x, s.Units[1]) <= View_Depth(mid_x, s.Units[3]);
+    return {true, low ? s.Units[1] : s.Units[3], (low ? -1 : 1) * (s.Units[3] - s.Units[1])};
+  }
+  const bool low = View_Depth(s.Units[0], mid_y) <= View_Depth(s.Units[2], mid_y);
+  return {false, low ? s.Units[0] : s.Units[2], (low ? -1 : 1) * (s.Units[2] - s.Units[0])};
+}
+
 // The x (or y) scale of a 3-D view along the floor edge of the box nearer the viewer: ticks
 // pointing away from the box, numbers beyond them.
 void Draw_Scale_3D(bool x_axis, const std::vector<double>& values, std::string_view option) {
@@ -335,29 +365,10 @@ void Draw_Scale_3D(bool x_axis, const std::vector<double>& values, std::string_v
   const Pg_State& s = Pg();
   const bool ticks = option.find_first_of("Tt") != std::string_view::npos || option.empty();
   const bool numbers = option.find_first_of("Nn") != std::string_view::npos || option.empty();
-  const double mid_x = 0.5 * (s.Units[0] + s.Units[2]), mid_y = 0.5 * (s.Units[1] + s.Units[3]);
-  // The edge's fixed coordinate (y for the x scale, x for the y scale) and the outward direction.
-  double fixed, outward;
-  if (x_axis) {
-    const bool low = View_Depth(mid_x, s.Units[1]) <= View_Depth(mid_x, s.Units[3]);
-    fixed = low ? s.Units[1] : s.Units[3];
-    outward = (low ? -1 : 1) * (s.Units[3] - s.Units[1]);
-  } else {
-    const bool low = View_Depth(s.Units[0], mid_y) <= View_Depth(s.Units[2], mid_y);
-    fixed = low ? s.Units[0] : s.Units[2];
-    outward = (low ? -1 : 1) * (s.Units[2] - s.Units[0]);
-  }
+  const Floor_Edge edge = Nearer_Floor_Edge(x_axis);
+  auto point = [&](double v, double) { return edge.Point(t, v); };
+  auto direction = [&](double v) { return edge.Out(t, v); };  // unit, in pixels
   const double length = 0.012 * s.Tick_Factor[x_axis ? 0 : 1] * t.Image->width();
-  auto point = [&](double v, double out) {
-    return x_axis ? View_Pixel(t, v, fixed + out, s.Z[0]) : View_Pixel(t, fixed + out, v, s.Z[0]);
-  };
-  // The tick's direction in pixels: the edge's outward unit direction as the view shows it.
-  auto direction = [&](double v) {
-    const QPointF a = point(v, 0), b = point(v, 0.1 * outward);
-    const QPointF d = b - a;
-    const double norm = std::hypot(d.x(), d.y());
-    return norm > 1e-9 ? d / norm : QPointF(0, 1);
-  };
   if (ticks) {
     Batch b(t);
     b.Colour(Current_Colour());
@@ -375,6 +386,19 @@ void Draw_Scale_3D(bool x_axis, const std::vector<double>& values, std::string_v
     Text_At_Fraction(t, p.x() / t.Image->width(), 1.0 - p.y() / t.Image->height(), Number_Text(v));
   }
   Text_Angle(0);
+  Text_Justify('L');
+}
+
+// The title of the x (or y) axis of a 3-D view: level, centred beyond the scale's numbers at a
+// fraction along the nearer floor edge.
+void Floor_Label(const Drawing_Target& t, bool x_axis, double along, std::string_view text) {
+  const Pg_State& s = Pg();
+  const Floor_Edge edge = Nearer_Floor_Edge(x_axis);
+  const double v = x_axis ? s.Units[0] + along * (s.Units[2] - s.Units[0]) : s.Units[1] + along * (s.Units[3] - s.Units[1]);
+  const QPointF p = edge.Point(t, v) + 0.012 * t.Image->width() * 6 * edge.Out(t, v);
+  const Scaled_Font font(s.Char_Scale[1]);
+  Text_Justify('C');
+  Text_At_Fraction(t, p.x() / t.Image->width(), 1.0 - p.y() / t.Image->height(), text);
   Text_Justify('L');
 }
 
@@ -654,6 +678,10 @@ void Pg_X_Label(std::string_view text, std::string_view option, double position)
   double along;
   if (t.Image == nullptr || !Label_Place(option, position, along)) return;
   const Pg_State& s = Pg();
+  if (s.Three_D) {
+    Floor_Label(t, true, along, text);
+    return;
+  }
   Text_Justify(along < 0.25 ? 'L' : along > 0.75 ? 'R' : 'C');
   const Scaled_Font font(s.Char_Scale[1]);
   Text_At_Fraction(t, s.Area[0] + along * (s.Area[2] - s.Area[0]), s.Area[1] - Gap(1, 0.08, font.Height()), text);
@@ -708,6 +736,10 @@ void Pg_Y_Label(std::string_view text, std::string_view option, double position)
   char turn = '9';
   if (t.Image == nullptr || !Upright_Place(option, position, along, turn)) return;
   const Pg_State& s = Pg();
+  if (s.Three_D) {
+    Floor_Label(t, false, along, text);
+    return;
+  }
   const Scaled_Font font(s.Char_Scale[1]);
   Upright_Text(t, s.Area[0] - Gap(2, 0.09, font.Height()), s.Area[1] + along * (s.Area[3] - s.Area[1]), text, turn, along);
 }

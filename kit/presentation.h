@@ -50,7 +50,8 @@ void Graphics_To_Pg(double gx, double gy, double& x, double& y);
 // The frame of the plot area; scales of the x and y axes ("T" ticks, "N" numbers, both by
 // default), at the bottom and the left; user tick values of an axis. In a 3-D view (after the
 // view angles or a 3-D drawing call, until the next new plot) the x and y scales run along the
-// box's floor edges nearer the viewer, ticks pointing away from the box.
+// box's floor edges nearer the viewer, ticks pointing away from the box, and the x and y labels
+// stand level beyond them (their place along the axis as in a flat plot).
 void Pg_Border();
 void Pg_X_Scale(std::string_view option = "TN");
 void Pg_Y_Scale(std::string_view option = "TN");

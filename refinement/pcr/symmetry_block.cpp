@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "math3d/primitives.h"
@@ -108,7 +109,7 @@ bool Read_Text_Matrix(Block_State& b, Mat3i& r, float& phase, bool keep_comments
   return true;
 }
 
-bool Read_Basis_Line(Block_State& b, int rep_slot, int j, bool imaginary) {
+bool Read_Basis_Line(Block_State& b, Basis_Function_Set& set, bool imaginary) {
   Magnetic_Phase_Model& m = *b.m;
   std::string line;
   if (!Next_Entry_Line(b, line, false) || !Keep_Line(b, line)) return false;
@@ -120,7 +121,6 @@ bool Read_Basis_Line(Block_State& b, int rep_slot, int j, bool imaginary) {
                      " ...less Basis Functions than asked. Phase: " + Int_Text(b.ph, 2));
     return false;
   }
-  Basis_Function_Set& set = (imaginary ? Bas_Imag : Bas_Real)(rep_slot, j);
   for (int f = 1; f <= m.N_Bas; ++f)
     for (int c = 0; c < 3; ++c) set[static_cast<std::size_t>(f)][static_cast<std::size_t>(c)] = values[static_cast<std::size_t>(3 * (f - 1) + c)];
   return true;
@@ -201,7 +201,12 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
     count = m.SpG.Multiplicity;
     m.Laue = sg::Get_Laue_Class_Number(m.SpG.Laue_Class);
     m.Cen = std::max(1, m.SpG.Centre_Code);
-    sg::Make_Centring_Vectors(symbol);
+    // A group read from a Hall symbol has its lattice letter after the word HALL (and a sign):
+    // the letter is the one its record was built with.
+    if (m.SpG_Input_Kind == 1)
+      sg::Make_Centring_Vectors(std::string(1, m.SpG.Lattice_Type));
+    else
+      sg::Make_Centring_Vectors(symbol);
     if (sg::Symmetry_Error_Flag) {
       Set_Reader_Error(" " + std::string(qs::Trim_Right(sg::Symmetry_Error_Text)) + " in the space group of phase " + Int_Text(ph, 2));
       sg::Reset_Error_Symmetry();
@@ -303,7 +308,11 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
   m.Mag_Group_Text.assign(1, std::string());
   bool generators = false;
   bool numeric_time_inversion = false;
+  // The matrices, phases and basis functions of the operator being read: they are stored at its
+  // number among the kept operators once it is known not to be a centring copy.
   std::array<Mat3i, Max_Rotation_Sets + 1> mag{}, dep{};
+  std::array<float, Max_Rotation_Sets + 1> mag_phase{}, dep_phase{};
+  std::array<Basis_Function_Set, Max_Irreps + 1> bas_real{}, bas_imag{};
 
   for (int j = 1; j <= count; ++j) {
     Mat3i r{};
@@ -319,10 +328,10 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
       text = sg::Format_Operator_Text(r, t);
       if (displacement_mode)
         for (int k = 1; k <= m.DepMat; ++k)
-          if (!Read_Numeric_Matrix(dep[static_cast<std::size_t>(k)], m.DepMat_Phase(k, j))) return;
+          if (!Read_Numeric_Matrix(dep[static_cast<std::size_t>(k)], dep_phase[static_cast<std::size_t>(k)])) return;
       if (matrix_mode)
         for (int k = 1; k <= m.MagMat; ++k)
-          if (!Read_Numeric_Matrix(mag[static_cast<std::size_t>(k)], m.MagMat_Phase(k, j))) return;
+          if (!Read_Numeric_Matrix(mag[static_cast<std::size_t>(k)], mag_phase[static_cast<std::size_t>(k)])) return;
     } else if (f.Isy == 2) {
       std::string line;
       if (!Next_Entry_Line(b, line, false) || !Keep_Line(b, line)) return;
@@ -372,7 +381,7 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
         }
       }
       mag[1] = m1;
-      m.MagMat_Phase(1, j) = 0.0f;
+      mag_phase[1] = 0.0f;
       Count_Entry_Lines(b);
     } else {
       std::string line;
@@ -383,16 +392,16 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
       if (sg::Symmetry_Error_Flag) return void(Operator_Error(b, line));
       if (basis_mode) {
         for (int rep = 1; rep <= std::abs(m.Ireps); ++rep) {
-          if (!Read_Basis_Line(b, rep_base + rep, j, false)) return;
-          if (m.Ireps < 0 && !Read_Basis_Line(b, rep_base + rep, j, true)) return;
+          if (!Read_Basis_Line(b, bas_real[static_cast<std::size_t>(rep)], false)) return;
+          if (m.Ireps < 0 && !Read_Basis_Line(b, bas_imag[static_cast<std::size_t>(rep)], true)) return;
         }
       } else {
         if (displacement_mode)
           for (int k = 1; k <= m.DepMat; ++k)
-            if (!Read_Text_Matrix(b, dep[static_cast<std::size_t>(k)], m.DepMat_Phase(k, j), true)) return;
+            if (!Read_Text_Matrix(b, dep[static_cast<std::size_t>(k)], dep_phase[static_cast<std::size_t>(k)], true)) return;
         if (matrix_mode)
           for (int k = 1; k <= m.MagMat; ++k)
-            if (!Read_Text_Matrix(b, mag[static_cast<std::size_t>(k)], m.MagMat_Phase(k, j), false)) return;
+            if (!Read_Text_Matrix(b, mag[static_cast<std::size_t>(k)], mag_phase[static_cast<std::size_t>(k)], false)) return;
       }
       Count_Entry_Lines(b);
     }
@@ -426,11 +435,21 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
       continue;
     }
     kept.push_back({s, t});
+    const int slot = static_cast<int>(kept.size());
     if (displacement_mode)
-      for (int k = 1; k <= m.DepMat; ++k) sg::Search_Point_Operator(dep[static_cast<std::size_t>(k)], 1, 36, m.DepMat_Index(k, j));
-    if (matrix_mode && !basis_mode) {
+      for (int k = 1; k <= m.DepMat; ++k) {
+        sg::Search_Point_Operator(dep[static_cast<std::size_t>(k)], 1, 36, m.DepMat_Index(k, slot));
+        m.DepMat_Phase(k, slot) = dep_phase[static_cast<std::size_t>(k)];
+      }
+    if (basis_mode) {
+      for (int rep = 1; rep <= std::abs(m.Ireps); ++rep) {
+        Bas_Real(rep_base + rep, slot) = bas_real[static_cast<std::size_t>(rep)];
+        if (m.Ireps < 0) Bas_Imag(rep_base + rep, slot) = bas_imag[static_cast<std::size_t>(rep)];
+      }
+    } else if (matrix_mode) {
       for (int k = 1; k <= m.MagMat; ++k) {
-        sg::Search_Point_Operator(mag[static_cast<std::size_t>(k)], 1, 36, m.MagMat_Index(k, j));
+        m.MagMat_Phase(k, slot) = mag_phase[static_cast<std::size_t>(k)];
+        sg::Search_Point_Operator(mag[static_cast<std::size_t>(k)], 1, 36, m.MagMat_Index(k, slot));
         if (sg::Symmetry_Error_Flag) {
           Write_Screen_Message(sg::Symmetry_Error_Text);
           sg::Reset_Error_Symmetry();

@@ -42,6 +42,7 @@
 #include "setup/setup_state.h"
 #include "setup/shift_models.h"
 #include "setup/soft_constraints.h"
+#include "setup/symmetry_mode_listing.h"
 #include "setup/site_symmetry.h"
 #include "setup/variance_and_temperature.h"
 #include "shell/run_arrays.h"
@@ -448,6 +449,7 @@ void Prepare_Refinement() {
     quellix::math::Set_Math_Tolerance(0.001f);
     if (ph.Jbt == 0 || ajbt == 2 || ajbt == 6 || std::abs(ph.Isy) == 2) {
       List_Phase_Atoms(k);
+      if (ajbt == 6) List_Symmetry_Modes(k);
     } else if (ajbt == 4) {
       List_Rigid_Body_Atoms(k);
     } else {

@@ -18,6 +18,9 @@ inline std::string Unique_Temp_Path(const std::string& stem, const std::string& 
   std::string name(stem);
   if (with_process) name.append(1, '_').append(std::to_string(::getpid()));
   if (info != nullptr) name.append(1, '_').append(info->test_suite_name()).append(1, '_').append(info->name());
+  // Parameterised tests are named Instance/Suite and Case/Parameter: keep the name one file.
+  for (char& c : name)
+    if (c == '/') c = '_';
   name.append(extension);
   return (std::filesystem::temp_directory_path() / name).string();
 }

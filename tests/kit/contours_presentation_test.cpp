@@ -954,6 +954,33 @@ TEST_F(Presentation, ScalesOfAThreeDViewFollowTheBoxFloor) {
   const auto flat = red_ticks(true, 0, 0, false);
   EXPECT_EQ(flat.Far, 0);
   EXPECT_GE(flat.Lowest_Row, static_cast<int>(0.89 * height_));
+
+  // Axis titles: beside the box's floor edges in a 3-D view, below and left of the plot area
+  // when flat. The centre of the ink in fractions of the window.
+  auto title_centre = [&](bool x_axis, bool three_d) {
+    Window_Clear(White);
+    Pg_New_Plot(6, 1, 2);
+    IPgUnits(0, 0, 1, 1);
+    IPgUnitsZ(0, 1);
+    if (three_d) Pg_View_Angles(10, 30);
+    IGrColourN(Black);
+    if (x_axis) {
+      Pg_X_Label("Patterns", "C", 0.6);
+    } else {
+      Pg_Y_Label("Intensity", "C", 0.6);
+    }
+    double sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x)
+        if (Channel_Distance(kt::Pixel(0, x, y), Black) < 120) sx += x, sy += y, ++n;
+    return std::pair{n > 0 ? sx / n / width_ : -1.0, n > 0 ? sy / n / height_ : -1.0};
+  };
+  EXPECT_GT(title_centre(true, false).second, 0.9);
+  EXPECT_LT(title_centre(false, false).first, 0.1);
+  const auto x3 = title_centre(true, true), y3 = title_centre(false, true);
+  EXPECT_GT(x3.second, 0.5);
+  EXPECT_LT(x3.second, 0.9);
+  EXPECT_GT(y3.first, 0.1);
 }
 
 TEST_F(Presentation, CallsDrawInTheirSetsColoursAndKeepTheCurrentColour) {

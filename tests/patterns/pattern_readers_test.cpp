@@ -296,6 +296,23 @@ TEST(Pattern_Readers, One_Point_Files_Give_No_Division_By_Zero) {
   }
 }
 
+// Negative counts (a background-subtracted file) give variances |y|, never a root of a negative.
+TEST(Pattern_Readers, Negative_Counts_Without_Deviations_Give_Finite_Variances) {
+  const std::vector<std::string> lines = pattern_tests::File_Lines(Fixture("dmc.dat"));
+  ASSERT_EQ(lines.size(), 9u);  // two titles, the range, three lines of counts, three of deviations
+  std::string text;
+  for (std::size_t k = 0; k < 6; ++k) text += lines[k] + "\n";  // the counts only
+  text.replace(text.find("     100     100"), 8, "    -100");  // the first count
+  const std::string path = Write_Temp("negative", ".dat", text);
+  Diffraction_Pattern p;
+  Read_Pattern_File(path, p, std::string_view("DMC"));
+  ASSERT_FALSE(Pattern_Error) << Pattern_Error_Message;
+  ASSERT_EQ(p.n_points, 25);
+  EXPECT_FLOAT_EQ(p.y[0], -100.0f);
+  EXPECT_FLOAT_EQ(p.sigma[0], 100.0f);
+  for (int k = 0; k < 25; ++k) EXPECT_TRUE(std::isfinite(p.sigma[static_cast<std::size_t>(k)])) << k;
+}
+
 // ALT data with constant binning: x_min, step and x all divided by 32 alike.
 TEST(Pattern_Readers, Gsas_Alt_Const_Range_Agrees_With_Its_Abscissae) {
   std::string text;

@@ -173,4 +173,77 @@ TEST_F(Tarncon_Cycles, StopFileRequestsEndTheCycles) {
   }
 }
 
+// Dum 2: once the Chi2 of a cycle is no lower than the best one before it the run stops for
+// divergence. With an Eps so small that the shifts never pass the convergence test, the example's
+// Chi2 settles within a few cycles and the next equal or higher one stops the run; without Dum 2
+// the same run goes through all its cycles.
+TEST_F(Tarncon_Cycles, DumTwoStopsWhenTheChi2NoLongerFalls) {
+  for (const bool dum2 : {true, false}) {
+    SCOPED_TRACE(dum2 ? "Dum 2" : "Dum 0");
+    std::string pcr = pcr_;
+    auto replace = [&](const std::string& from, const std::string& to) {
+      const std::size_t at = pcr.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      pcr.replace(at, from.size(), to);
+    };
+    if (dum2) replace("   0   5   1   0   2   0   0   0   0   0", "   0   5   1   0   2   0   0   2   0   0");
+    replace(" 20  0.10  1.00", " 12  0.0001  1.00");
+    std::ofstream(dir_ / "si.pcr") << pcr;
+    const int status = Run({"si", "si.dat"});
+    const std::string out = Read(dir_ / "stdout.txt");
+    const bool last_cycle = out.find(">>> CYCLE:      12") != std::string::npos;
+    if (dum2) {
+      EXPECT_NE(status, 0) << out;
+      EXPECT_NE(out.find(" because of divergence"), std::string::npos) << out;
+      const std::size_t at = out.find(" => STOP at cycle");
+      ASSERT_NE(at, std::string::npos) << out;
+      int cycle = 0;
+      std::istringstream(out.substr(at + 17)) >> cycle;
+      EXPECT_GE(cycle, 2);
+      EXPECT_LT(cycle, 12);
+      EXPECT_FALSE(last_cycle) << out;
+    } else {
+      EXPECT_EQ(status, 0) << out;
+      EXPECT_EQ(out.find("because of divergence"), std::string::npos) << out;
+      EXPECT_TRUE(last_cycle) << out;
+    }
+  }
+}
+
+// Ls2 5: after every cycle each phase's 3-D viewer structure file <code><phase>.orx is written.
+// A plain run turns Ls2 into the live plot (4), so the switch is seen in a sequential run; Dum 2
+// with an Eps that shifts never pass stops that run for divergence before its final output,
+// which writes the same file, so the file found is the cycles' own. With Ls2 4 there is none.
+TEST_F(Tarncon_Cycles, LsTwoFiveWritesTheStructureFileAfterEachCycle) {
+  fs::copy_file(dir_ / "si.dat", dir_ / "sd1.dat");
+  for (const char* ls2 : {"   5", "   4"}) {
+    SCOPED_TRACE(std::string("Ls2") + ls2);
+    fs::remove(dir_ / "si1.orx");
+    fs::remove(dir_ / "si.log");
+    std::string pcr = pcr_;
+    auto replace = [&](const std::string& from, const std::string& to) {
+      const std::size_t at = pcr.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      pcr.replace(at, from.size(), to);
+    };
+    replace("   0   5   1   0   2   0   0   0   0   0", "   0   5   1   0   2   0   0   2   0   0");
+    replace(" 20  0.10  1.00", " 12  0.0001  1.00");
+    replace("   0   0   1   0   1   0   4", std::string("   0   0   1   0   1   0") + ls2);
+    std::ofstream(dir_ / "si.pcr") << pcr;
+    Run({"seq", "si", "sd.dat", "1", "1", "nnnnn"});
+    const std::string out = Read(dir_ / "stdout.txt");
+    ASSERT_NE(out.find("STOP because of divergence"), std::string::npos) << out;
+    if (std::string(ls2) == "   5") {
+      ASSERT_TRUE(fs::exists(dir_ / "si1.orx")) << out;
+      const std::string orx = Read(dir_ / "si1.orx");
+      EXPECT_NE(orx.find("!Title: Si"), std::string::npos) << orx;
+      EXPECT_NE(orx.find("SPACEG F d 3 m"), std::string::npos) << orx;
+      EXPECT_NE(orx.find("CELL     5.431000    5.431000    5.431000  90.0000  90.0000  90.0000"), std::string::npos) << orx;
+      EXPECT_NE(orx.find("ATOM Si      Si      0.12500  0.12500  0.12500"), std::string::npos) << orx;
+    } else {
+      EXPECT_FALSE(fs::exists(dir_ / "si1.orx")) << out;
+    }
+  }
+}
+
 }  // namespace

@@ -1,8 +1,8 @@
 // The shipped Pnma examples (tools/make_pnma_examples.py: patterns calculated independently of the
 // suite) refine from their perturbed start control files back to the values their patterns were
 // made with: positions within three standard deviations or 0.003, the cell within 0.0005 A, B within
-// 0.3, and Rwp within 10 % of Rexp (Chi2 below 1.21). The updated control file reads back and
-// refines on from where the run left it.
+// 0.3, the scale within 1 %, and Rwp within 10 % of Rexp (Chi2 below 1.21). The updated control
+// file reads back and refines on from where the run left it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -127,6 +127,16 @@ TEST_P(Pnma_Example, RefinesFromItsPerturbedStartToTheTrueValues) {
   const double chi2 = Summary_Chi2(sum);
   EXPECT_GT(chi2, 0.8) << sum;
   EXPECT_LT(chi2, 1.21) << sum;
+  // The scale comes back in the program's units: the calculator's X-ray intensities are in
+  // electrons per cell like the program's, its neutron lengths in fm (the program's are in 1E-12 cm,
+  // ten times larger), so the neutron scale is 100 times the calculator's 0.02.
+  const double true_scale = code == "pnma_x" ? 2.0e-3 : 2.0;
+  const std::size_t scale_at = sum.find(" => overall scale factor :");
+  ASSERT_NE(scale_at, std::string::npos) << sum;
+  std::istringstream scale_in(sum.substr(scale_at + 26));
+  double scale = 0, scale_sigma = 0;
+  ASSERT_TRUE(scale_in >> scale >> scale_sigma) << sum;
+  EXPECT_NEAR(scale, true_scale, std::max(3.0 * scale_sigma, 0.01 * true_scale));
 
   // The control file the run wrote starts the next run, which converges at once on the same fit.
   ASSERT_EQ(e2e::Run_Tarncon(dir_, {code, code + ".dat"}), 0) << e2e::Read(dir_ / "screen.txt");

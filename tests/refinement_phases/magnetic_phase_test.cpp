@@ -347,5 +347,70 @@ TEST_F(Magnetic_Phase_Reading, DomainsWithTranslationsFillTheNextSet) {
   EXPECT_EQ(MagDom_Sets[1].N_Dom, 1);
 }
 
+// A centring copy in the middle of the block is dropped: what the next operator carries (its
+// magnetic matrix and phase, or its basis functions) belongs to the second kept operator.
+struct Centred_Form {
+  const char* name;
+  int jbt, isy;
+  std::string block;
+  bool basis;
+};
+
+class Centring_Copy : public Magnetic_Phase_Reading, public ::testing::WithParamInterface<Centred_Form> {};
+
+const Centred_Form Centred_Forms[] = {
+    {"numeric", -1, 1,
+     "!Nsym Cen Laue MagMat\n"
+     "   3   1   1   1\n"
+     "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000\n"
+     "   1   0   0   0   1   0   0   0   1    0.000000\n"
+     "   1   0   0    0.500000   0   1   0    0.500000   0   0   1    0.500000\n"
+     "   1   0   0   0   1   0   0   0   1    0.750000\n"
+     "  -1   0   0    0.000000   0  -1   0    0.000000   0   0  -1    0.000000\n"
+     "  -1   0   0   0  -1   0   0   0   1    0.250000\n",
+     false},
+    {"text", 1, -1,
+     "!Nsym Cen Laue MagMat\n"
+     "   3   1   1   1\n"
+     "SYMM x,y,z\nMSYM u,v,w,0.0\n"
+     "SYMM x+1/2,y+1/2,z+1/2\nMSYM u,v,w,0.75\n"
+     "SYMM -x,-y,-z\nMSYM -u,-v,w,0.25\n",
+     false},
+    {"basis", -1, -2,
+     "! Nsym   Cen  Laue Ireps N_Bas\n"
+     "     3     1     1    -1     1\n"
+     "  0\n"
+     "SYMM x,y,z\nBASR 1 0 0\nBASI 0 0 0\n"
+     "SYMM x+1/2,y+1/2,z+1/2\nBASR 0 1 0\nBASI 0 0 1\n"
+     "SYMM -x,-y,-z\nBASR 0 0 1\nBASI 0.5 0 0\n",
+     true},
+};
+
+TEST_P(Centring_Copy, IsDroppedAndTheNextOperatorKeepsItsLines) {
+  const Centred_Form& form = GetParam();
+  const std::string text = std::string("centred ") + form.name + "\n" + Phase_Line(0, form.jbt, form.isy) +
+                           "I -1                 <--Space group symbol for hkl generation\n" + form.block +
+                           Profile_Block(Triclinic_Cell);
+  ASSERT_EQ(Read_Phases(text), 0) << Messages();
+  const Magnetic_Phase_Model& m = PCR_Phases[1].Magnetic;
+  ASSERT_EQ(m.Nsym, 2);
+  EXPECT_EQ(m.Sym_Index[2], -1);
+  EXPECT_FLOAT_EQ(m.Sym_Trans[2][0], 0.0f);
+  EXPECT_FLOAT_EQ(m.Lattice_Factor, 2.0f);
+  if (form.basis) {
+    EXPECT_EQ(Bas_Real(1, 1)[1], (Vec3f{1, 0, 0}));
+    EXPECT_EQ(Bas_Real(1, 2)[1], (Vec3f{0, 0, 1}));
+    EXPECT_EQ(Bas_Imag(1, 2)[1], (Vec3f{0.5f, 0, 0}));
+  } else {
+    EXPECT_EQ(m.MagMat_Index(1, 1), 1);
+    EXPECT_FLOAT_EQ(m.MagMat_Phase(1, 1), 0.0f);
+    EXPECT_EQ(m.MagMat_Index(1, 2), Entry(Two_Fold_Z));
+    EXPECT_FLOAT_EQ(m.MagMat_Phase(1, 2), 0.25f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, Centring_Copy, ::testing::ValuesIn(Centred_Forms),
+                         [](const ::testing::TestParamInfo<Centred_Form>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tarnvale

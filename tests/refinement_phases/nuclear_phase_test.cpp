@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "phase_fixture.h"
+#include "phase_texts.h"
 
 namespace tarnvale {
 namespace {
@@ -194,6 +195,53 @@ TEST_F(Nuclear_Phase_Reading, EveryFieldAsWritten) {
   EXPECT_EQ(f.Dist_Atom(1, 1), 1);
   EXPECT_EQ(f.Dist_Atom(2, 1), 3);
 }
+
+}  // namespace
+}  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+using testing_support::Phase_Blocks;
+using testing_support::Phase_Line;
+using testing_support::Profile_Block;
+
+// A phase whose group is given by a Hall symbol after the word HALL (any case): the group, its
+// lattice centrings and the operators kept come from the Hall symbol.
+struct Hall_Case {
+  const char* name;
+  const char* line;
+  int number, multiplicity, nsym, cen;
+  float lattice_factor;
+};
+
+class Hall_Symbol : public Phase_Blocks, public ::testing::WithParamInterface<Hall_Case> {};
+
+const Hall_Case Hall_Cases[] = {
+    {"primitive", "HALL P 2ac 2ab", 19, 4, 4, 1, 1.0f},
+    {"centred_centric", "hall -I 4 2", 139, 32, 8, 2, 4.0f},
+    {"face_centred", "Hall F 2 2", 22, 16, 4, 1, 4.0f},
+};
+
+TEST_P(Hall_Symbol, BuildsTheGroupAndItsCentrings) {
+  const Hall_Case& c = GetParam();
+  const std::string text = std::string("hall ") + c.name + "\n" + Phase_Line(0, 0, 0) + c.line + "\n" +
+                           Profile_Block("   5.000000   6.000000   7.000000  90.000000  90.000000  90.000000");
+  ASSERT_EQ(Read_Phases(text), 0) << Messages();
+  const Magnetic_Phase_Model& m = PCR_Phases[1].Magnetic;
+  EXPECT_EQ(m.SpG_Input_Kind, 1);
+  EXPECT_EQ(m.SpG.Group_Number, c.number);
+  EXPECT_EQ(m.SpG.Multiplicity, c.multiplicity);
+  EXPECT_EQ(m.Nsym, c.nsym);
+  EXPECT_EQ(m.Cen, c.cen);
+  EXPECT_FLOAT_EQ(m.Lattice_Factor, c.lattice_factor);
+  // Every operator kept is a distinct rotation: no centring copy is left among them.
+  for (int i = 1; i <= m.Nsym; ++i)
+    for (int k = 1; k < i; ++k) EXPECT_NE(m.Sym_Index[static_cast<std::size_t>(i)], m.Sym_Index[static_cast<std::size_t>(k)]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Symbols, Hall_Symbol, ::testing::ValuesIn(Hall_Cases),
+                         [](const ::testing::TestParamInfo<Hall_Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tarnvale

@@ -148,6 +148,26 @@ TEST_F(Setup_Process, AConstantWavelengthRunGoesThroughTheSetUp) {
   EXPECT_FALSE(Has(out, "Hole in the matrix"));
 }
 
+// Weighting scheme 3: the variances of the pattern are corrected from corr_var.wgt, and the
+// two diagnostic files are written beside the run.
+TEST_F(Setup_Process, VarianceCorrectionsOfWeightingScheme3) {
+  std::ofstream(dir_ / "si.pcr") << Control_File("   0   5   1   0   2   0   0   0   0", "   0   5   1   0   2   0   0   0   3");
+  std::ofstream(dir_ / "corr_var.wgt") << "variance table\n0 0.5\n10 2\n40 3\n70 4\n100 3\n115 2\n125 1\n";
+  const Run_Result r = Run_Tarncon(dir_, {"si", "si.dat"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string out = Read_File(dir_ / "si.out");
+  EXPECT_TRUE(Has(out, " => File for modifying variances => corr_var.wgt")) << out;
+  EXPECT_TRUE(Has(out, "    Multiplier factor:     0.5000"));
+  EXPECT_TRUE(Has(out, "    Scattering variable: 2Theta "));
+  const std::string var = Read_File(dir_ / "test_var.xy");
+  int lines = 0;
+  for (char c : var) lines += c == '\n';
+  EXPECT_EQ(lines, 5501);
+  // The first point, 2theta 10 with 100 counts: 100 - 0.5 * 2^2.
+  EXPECT_EQ(var.rfind("            10.00000           100.00000             4.00000            98.00000\n", 0), 0u) << var.substr(0, 200);
+  EXPECT_FALSE(Read_File(dir_ / "test_var2.xy").empty());
+}
+
 TEST_F(Setup_Process, ANeutronRunTakesScatteringLengths) {
   // Job 1: neutrons of 1.594 A, 10 to 150 degrees.
   std::string pcr = Control_File("   0   5   1   0   2   0   0", "   1   5   1   0   2   0   0");

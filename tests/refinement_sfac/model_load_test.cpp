@@ -102,6 +102,18 @@ float S2(const SF_Phase_Type& ph, const Vec3f& h) {
   return 0.25f * q;
 }
 
+// The centring of a centric group is read from its lattice type: its lattice symbol carries
+// the sign of the centre ("-P"), which names no centring.
+TEST_F(Structure_Factor_Model, KEquivalenceOfACentricGroup) {
+  PCR.Nph = 3;
+  ASSERT_EQ(Read_Phases(Nuclear_Phase + Magnetic_Phase + Basis_Phase), 0) << Messages();
+  Set_Species_Rows();
+  PCR_Phases[2].Magnetic.SpG.Lattice_Type = 'P';
+  PCR_Phases[2].Magnetic.SpG.Lattice_Symbol = "-P";
+  ASSERT_EQ(Load_Structure_Factor_Model(), "");
+  EXPECT_EQ(SF_Data.Phases[2].K_Equiv_Minus_K[1], 1);
+}
+
 TEST_F(Structure_Factor_Model, PhasesReadGiveTheStoreBuiltByHand) {
   PCR.Nph = 3;
   ASSERT_EQ(Read_Phases(Nuclear_Phase + Magnetic_Phase + Basis_Phase), 0) << Messages();

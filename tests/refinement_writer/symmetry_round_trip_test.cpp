@@ -336,6 +336,12 @@ TEST_F(Writer_Forms, CellTransformationOfAPhaseWithoutAtoms) {
   EXPECT_NE(written.find("! Transpose of IT convention : (a',b',c')t = M . (a, b, c)t\n   2.0   0.0   0.0   0.5000\n"), std::string::npos);
 }
 
+TEST_F(Writer_Forms, HallSymbolIsWrittenWithItsKeyword) {
+  const std::string phase = "hall symbol\n" + Phase_Line(0, 0, 0) + "hall -I 4 2\n" + Profile_Block(Orthogonal_Cell);
+  const std::string written = Round_Trip("hall", Plain_Head(0) + phase);
+  EXPECT_NE(written.find("\nhall -I 4 2\n"), std::string::npos) << written;
+}
+
 TEST_F(Writer_Forms, RigidBodyFirstAtomOfAnotherKindKeepsItsLines) {
   const std::string phase = "rigid kinds\n" + Phase_Line(2, 4, 0) +
                             "P 1                  <--\n"

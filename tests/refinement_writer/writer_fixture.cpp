@@ -1,6 +1,7 @@
 // The field listing of the control-file model and the round trip reader -> writer -> reader.
 #include "writer_fixture.h"
 
+#include <algorithm>
 #include <iomanip>
 
 namespace tarnvale::testing_support {
@@ -99,6 +100,15 @@ std::string Model_Listing() {
     for (int i = 1; i <= m.Nsym; ++i) {
       l("Sym_Index", m.Sym_Index[static_cast<std::size_t>(i)]);
       l("Time_Rev", m.Time_Rev[static_cast<std::size_t>(i)]);
+      // The matrices of each kept operator, numbered as the operator.
+      for (int k = 1; k <= std::min(m.MagMat, Max_Rotation_Sets); ++k) {
+        l("MagMat_Index", m.MagMat_Index(k, i));
+        l("MagMat_Phase", m.MagMat_Phase(k, i));
+      }
+      for (int k = 1; k <= std::min(m.DepMat, Max_Rotation_Sets); ++k) {
+        l("DepMat_Index", m.DepMat_Index(k, i));
+        l("DepMat_Phase", m.DepMat_Phase(k, i));
+      }
     }
     for (int i = 1; i <= f.Nvk; ++i)
       for (int c = 0; c < 3; ++c)
