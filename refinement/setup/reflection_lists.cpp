@@ -389,7 +389,8 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
         float f2 = 0.0f;
         const SF_Phase_Type& sp = SF_Data.Phases[static_cast<std::size_t>(c.phase)];
         Calc_Nuclear_Structure_Factor(p, n, c.phase, sp.Nsym, c.nat, Atom_Offset(c.phase), sp.Cen, hr, s * s, f2);
-        ra.FF(n, p) = f2 / scale;
+        // The profile multiplies FF by the scale, as it does a structural phase's F^2.
+        ra.FF(n, p) = f2;
       } else {
         set_corr();
         const float corr = ra.CORR(n, p) > 0.0f ? ra.CORR(n, p) : 1.0f;

@@ -149,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, Pnma_Example, ::testing::Values("pnma_x", "pn
 
 // Profile matching with a constant scale of the neutron pattern, from the true control file turned
 // into profile matching with its cell 0.05 % off and no zero shift: the cell and the zero come back,
-// with the intensities taken from the pattern.
+// with the intensities taken from the pattern. The pattern was made with scattering lengths in fm,
+// the suite's are in 10^-12 cm: its scale in the suite's units is 100 times the control file's.
 TEST(Pnma_Profile_Matching, TheNeutronPatternGivesBackItsCellAndZero) {
   const fs::path dir = fs::temp_directory_path() / ("tarncon_pnma_pm_" + std::to_string(::getpid()));
   fs::remove_all(dir);
@@ -160,7 +161,8 @@ TEST(Pnma_Profile_Matching, TheNeutronPatternGivesBackItsCellAndZero) {
            {"   4   0   0 0.0 0.0 1.0   0   0", "   4   0   0 0.0 0.0 1.0   2   0"},
            {"     1.00000     0.000     0.000     0.000", "     0.00000     0.000     0.000     0.000"},
            {"   5.442300   7.640100   5.379600", "   5.445000   7.636300   5.382300"},
-           {" 0.02000    1.0", " 0.00000    1.0"}}) {
+           {" 0.02000    1.0", " 0.00000    1.0"},
+           {" 2.00000E-02   0.30000", " 2.00000E+00   0.30000"}}) {
     const std::size_t at = pcr.find(from);
     ASSERT_NE(at, std::string::npos) << from;
     pcr.replace(at, from.size(), to);
@@ -181,6 +183,46 @@ TEST(Pnma_Profile_Matching, TheNeutronPatternGivesBackItsCellAndZero) {
   EXPECT_GT(chi2, 0.8) << sum;
   EXPECT_LT(chi2, 1.21) << sum;
   fs::remove_all(dir);
+}
+
+// Profile matching with a constant scale and atoms in the phase, at the true values: the generated
+// reflections start from the squared structure factors, which the profile multiplies by the scale
+// like a structural phase's, so the first cycle already fits the pattern and the run converges to
+// the Chi2 of the data for X-rays (form factors, two wavelengths) and for neutrons alike (with
+// the neutron scale in the suite's units, see above).
+TEST(Pnma_Profile_Matching, StartsFromTheAtomsAndConvergesForBothRadiations) {
+  struct Case {
+    std::string code, scale, scale_in_suite_units;
+  };
+  const std::vector<Case> cases = {
+      {"pnma_x", " 2.00000E-03   0.30000", " 2.00000E-03   0.30000"},
+      {"pnma_n", " 2.00000E-02   0.30000", " 2.00000E+00   0.30000"},
+  };
+  for (const auto& [code, scale, scale_in_suite_units] : cases) {
+    SCOPED_TRACE(code);
+    const fs::path dir = fs::temp_directory_path() / ("tarncon_pnma_pma_" + std::to_string(::getpid()) + "_" + code);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path examples = e2e::Examples_Folder();
+    std::string pcr = e2e::Read(examples / (code + ".pcr"));
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"   4   0   0 0.0 0.0 1.0   0   0", "   4   0   0 0.0 0.0 1.0   2   0"},
+             {"     1.00000     0.000     0.000     0.000", "     0.00000     0.000     0.000     0.000"},
+             {scale, scale_in_suite_units}}) {
+      const std::size_t at = pcr.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      pcr.replace(at, from.size(), to);
+    }
+    e2e::Write(dir / "pm.pcr", pcr);
+    fs::copy_file(examples / (code + ".dat"), dir / (code + ".dat"));
+    ASSERT_EQ(e2e::Run_Tarncon(dir, {"pm", code + ".dat"}), 0) << e2e::Read(dir / "screen.txt");
+    const std::string screen = e2e::Read(dir / "screen.txt");
+    EXPECT_NE(screen.find("Convergence reached at this CYCLE"), std::string::npos) << screen;
+    const double chi2 = Summary_Chi2(e2e::Read(dir / "pm.sum"));
+    EXPECT_GT(chi2, 0.8);
+    EXPECT_LT(chi2, 1.21);
+    fs::remove_all(dir);
+  }
 }
 
 }  // namespace
