@@ -344,8 +344,7 @@ void Analyse_Refinement(int n, int Nph, int NFITPAR, const Phase_Values16& ChiIn
       dq = Quotient(0.1096622 * H * std::cos(0.5 * P / Degrees), pat.Lambda1);
       ddd = 100.0 * Quotient(dq, q);
     }
-    float volume = PH_VOL[static_cast<std::size_t>(p)][static_cast<std::size_t>(n)][1];
-    if (volume == 0.0f) volume = Phase_Pattern_Volume[static_cast<std::size_t>(p)][static_cast<std::size_t>(n)];
+    const float volume = PH_VOL[static_cast<std::size_t>(p)][static_cast<std::size_t>(n)][1];
     const double delta = Quotient(19.739208 * PCR_Phases[static_cast<std::size_t>(p)].Magnetic.Nsym, volume * q * q);
     Write_Format_To_Unit(8, "(I8,2X,F9.2,F9.4,F9.4,2F9.5,F7.3)", p, P, H, q, dq, delta, ddd);
   }

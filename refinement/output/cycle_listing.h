@@ -35,9 +35,6 @@ struct Profile_Work_Type {
 };
 inline Profile_Work_Type Profile_Work;
 
-// Cell volume (A^3), its variance and the variance of the scale factor of phase p in pattern n.
-inline std::array<Per_Pattern<std::array<float, 4>>, PCR_Max_Phases + 1> PH_VOL{};
-
 // The method labels of the patterns: "L.S.", or "M.L." for refined patterns with Iwg 1.
 inline std::array<std::string, PCR_Max_Patterns + 1> Pattern_Method_Label;
 

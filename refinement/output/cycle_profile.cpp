@@ -172,10 +172,9 @@ void Rebuild_Cell(int phase, int pattern) {
     const float s = w.CELL_COV[static_cast<std::size_t>(n)][static_cast<std::size_t>(n)];
     return x != 0.0f ? s * s / (x * x) : 0.0f;
   };
+  // The volume of the phase in the pattern follows the refined cell: the next cycle and the final
+  // output (weight fractions, summary, sequential results) read it.
   vol[1] = v;
-  // The set-up's volume of the phase in the pattern follows the refined cell: the final output
-  // (weight fractions, summary, sequential results) and the next cycle read it there.
-  Phase_Pattern_Volume[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)] = v;
   vol[2] = (rel(1, a) + rel(2, b) + rel(3, c)) * v * v;
   vol[3] = w.PAR_SIG[1] * w.PAR_SIG[1];
   quellix::metrics::Set_Cell_From_Parameters({a, b, c}, {w.NEW_CELL[4], w.NEW_CELL[5], w.NEW_CELL[6]}, ph.Phase_Cell, "A");

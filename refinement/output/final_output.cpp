@@ -244,7 +244,7 @@ void Write_Final_Output(int phase_limit) {
     // 11.2 Weight fractions.
     std::array<Phase_Fraction_Data, Final_Max_Phases + 1> data{};
     for (int k = 1; k <= nph; ++k) {
-      const float v = Phase_Pattern_Volume[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)];
+      const float v = PH_VOL[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)][1];
       volume[static_cast<std::size_t>(k)] = v > 0.0f ? v : Phase(k).Phase_Cell.Volume;
       volume_sigma[static_cast<std::size_t>(k)] = quellix::metrics::Get_Volume_Sigma(Phase(k).Phase_Cell);
       const int scale_par = static_cast<int>(PAR_Aux(k, 1, p));

@@ -189,7 +189,7 @@ void Write_Lattice_And_Vectors(int unit, const PCR_Phase_Type& ph, bool shubniko
   if (shubnikov) {
     Write_Format_To_Unit(unit, "(a)", "LATTICE  P");
   } else {
-    Write_Format_To_Unit(unit, "(a,a)", "LATTICE ", ph.Magnetic.SpG_Symbol.substr(0, 1));
+    Write_Format_To_Unit(unit, "(a,a)", "LATTICE ", std::string(1, Phase_Lattice_Letter(ph.Magnetic)));
   }
   const int n = Written_Vector_Count(ph);
   if (n <= 0) {
@@ -368,7 +368,7 @@ void Write_Cone_Block(int unit, int phase, int offset, bool mode_minus_one) {
   const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
   Write_Format_To_Unit(unit, "(a)", " ");
   Write_Format_To_Unit(unit, "(a)", "{");
-  Write_Format_To_Unit(unit, "(a,a)", "LATTICE ", ph.Magnetic.SpG_Symbol.substr(0, 1));
+  Write_Format_To_Unit(unit, "(a,a)", "LATTICE ", std::string(1, Phase_Lattice_Letter(ph.Magnetic)));
   const int irf = ph.Irf[1];
   if (irf == 0) Write_Format_To_Unit(unit, "(a)", "K     0.00000   0.00000   0.00000");
   const Vec3f& k = ph.Magnetic.Kvec[1];
@@ -441,7 +441,7 @@ void Write_Combined_Symmetry(int unit, const PCR_Phase_Type& ph) {
       Write_Format_To_Unit(unit, "(a)", "GENR " + (blank == std::string::npos ? std::string() : squeezed.substr(blank + 1)));
     }
     if (m.Cen == 2) Write_Format_To_Unit(unit, "(a)", "GENR -x,-y,-z");
-    const char c = m.SpG_Symbol.empty() ? ' ' : m.SpG_Symbol[0];
+    const char c = Phase_Lattice_Letter(m);
     switch (c) {
       case 'A': Write_Format_To_Unit(unit, "(a)", "GENR x,y+1/2,z+1/2"); break;
       case 'B': Write_Format_To_Unit(unit, "(a)", "GENR x+1/2,y,z+1/2"); break;
@@ -610,7 +610,7 @@ void Write_ORX_File(int phase, int atom_offset, int unit, ORX_Write_Mode mode) {
   } else {
     Write_Format_To_Unit(unit, "(a,a)", "!Title: ", ph.Phase_Name);
     if (mode == -1 && ph.Magnetic.Cen != 2) {
-      Write_Format_To_Unit(unit, "(a,a)", "SPACEG ", symbol.substr(0, 1) + " 1");
+      Write_Format_To_Unit(unit, "(a,a)", "SPACEG ", std::string(1, Phase_Lattice_Letter(ph.Magnetic)) + " 1");
     } else {
       Write_Format_To_Unit(unit, "(a,a)", "SPACEG ", symbol);
     }

@@ -68,9 +68,9 @@ Vec3f Rotate_Zy(float phi, float theta, const Vec3f& v) {
   return {cp * y[0] - sp * y[1], sp * y[0] + cp * y[1], y[2]};
 }
 
-std::vector<Vec3f> Centring_Translations(const std::string& symbol) {
-  const char c = symbol.empty() ? ' ' : symbol[0];
-  switch (c) {
+// The non-zero centring translations of a lattice letter.
+std::vector<Vec3f> Centring_Translations(char letter) {
+  switch (letter) {
     case 'A': return {{0.0f, 0.5f, 0.5f}};
     case 'B': return {{0.5f, 0.0f, 0.5f}};
     case 'C': return {{0.5f, 0.5f, 0.0f}};
@@ -218,7 +218,7 @@ void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int,
 
   // 6. Lattice translations of the magnetic cell.
   std::vector<Vec3f> T;
-  const std::vector<Vec3f> centring = Centring_Translations(mg.SpG_Symbol);
+  const std::vector<Vec3f> centring = Centring_Translations(Phase_Lattice_Letter(mg));
   for (int i1 = 0; i1 < N[0]; ++i1)
     for (int i2 = 0; i2 < N[1]; ++i2)
       for (int i3 = 0; i3 < N[2]; ++i3) {

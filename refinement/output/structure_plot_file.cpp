@@ -31,9 +31,9 @@ const char* const Centring_Records[] = {"",
 
 bool Digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
-// The lattice index (1 P .. 7 F, 8 other) and letter of a space-group symbol.
-int Lattice_Index(const std::string& symbol, char& letter) {
-  quellix::spacegroups::Make_Centring_Vectors(symbol.empty() ? std::string("P") : symbol);
+// The lattice index (1 P .. 7 F, 8 other) and letter of a phase; sets the current lattice.
+int Lattice_Index(const Magnetic_Phase_Model& m, char& letter) {
+  quellix::spacegroups::Make_Centring_Vectors(std::string(1, Phase_Lattice_Letter(m)));
   const int index = quellix::spacegroups::Symmetry_Error_Flag ? 8 : quellix::spacegroups::Current_Lattice_Index;
   const char* letters = " PABCIRFZ";
   letter = index >= 1 && index <= 8 ? letters[index] : 'P';
@@ -56,7 +56,7 @@ void Write_Structure_Plot_File(int phase) {
   const auto& L = ph.Phase_Cell.Lengths;
   const auto& A = ph.Phase_Cell.Angles;
   char letter = 'P';
-  const int index = Lattice_Index(ph.Magnetic.SpG_Symbol, letter);
+  const int index = Lattice_Index(ph.Magnetic, letter);
   if (ph.Jvi == 2) {
     // The title ends in the lattice letter of the phase itself.
     Write_Format_To_Unit(u, "(a)", "TITL " + name70 + "   " + std::string(1, letter));

@@ -2,6 +2,7 @@
 #include "pcr/pcr_phase_model.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace tarnvale {
 namespace {
@@ -49,6 +50,19 @@ int Atom_Offset(int ph) {
   int s = 0;
   for (int i = 1; i < ph && i <= PCR_Max_Phases; ++i) s += PCR_Phases[static_cast<std::size_t>(i)].Nat;
   return s;
+}
+
+char Phase_Lattice_Letter(const Magnetic_Phase_Model& m) {
+  auto letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+  auto upper = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
+  if (letter(m.SpG.Lattice_Type)) return upper(m.SpG.Lattice_Type);
+  for (char c : m.SpG.Lattice_Symbol)
+    if (letter(c)) return upper(c);
+  for (char c : m.SpG_Symbol) {
+    if (c == ' ' || c == '-') continue;
+    return letter(c) ? upper(c) : 'P';
+  }
+  return 'P';
 }
 
 void Reset_PAR_Last_Used() {

@@ -471,6 +471,12 @@ inline float& Pr3(int ph, int p) { return PCR_Phases[static_cast<std::size_t>(ph
 // Number of the first atom of phase ph in PCR_Atoms, less one: Nat of the phases before it.
 int Atom_Offset(int ph);
 
+// Lattice letter (P, A, B, C, I, R, F or Z) of a phase: the lattice type of its group record,
+// else the letter of the record's lattice symbol (which may carry a sign, "-P"), else the first
+// letter of the symbol text after blanks and minus signs; P when none is given. The symbol text
+// alone is no guide: a Hall symbol reads "HALL -I 4 2".
+char Phase_Lattice_Letter(const Magnetic_Phase_Model& m);
+
 // ---- Defaults ----------------------------------------------------------------------------------
 // The control-file defaults reset the phase side through these, in this order: the last-used slot
 // of every phase and the form-factor records first, then the phase-and-magnetic block, the phase

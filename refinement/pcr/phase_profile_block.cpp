@@ -476,8 +476,7 @@ void Read_Propagation_Vectors(int ph) {
     if (!Read_Data_Line("fff", k[0], k[1], k[2]) || !Read_Data_Line("fff", c[0], c[1], c[2])) return;
   }
   if (std::abs(f.Jbt) != 1) return;
-  const std::string& lattice = m.SpG.Lattice_Symbol;
-  const std::string letter = lattice.empty() ? std::string(1, m.SpG.Lattice_Type) : lattice.substr(0, 1);
+  const std::string letter(1, Phase_Lattice_Letter(m));
   m.Chiral_Flag = false;
   for (int i = 1; i <= f.Nvk && !m.Chiral_Flag; ++i)
     if (!quellix::reflections::Is_K_Equiv_Minus_K(m.Kvec[static_cast<std::size_t>(i)], letter)) m.Chiral_Flag = true;

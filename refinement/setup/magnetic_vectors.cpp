@@ -54,15 +54,7 @@ void List_Propagation_Vectors(int phase) {
   Magnetic_Phase_Model& m = ph.Magnetic;
   const int n = ph.Nvk;
   if (n <= 0) return;
-  // The centring letter: the group's lattice type, else the letter of its lattice symbol
-  // (which may carry a sign, "-P").
-  std::string letter(1, m.SpG.Lattice_Type);
-  if (!std::isalpha(static_cast<unsigned char>(letter[0])))
-    for (char c : m.SpG.Lattice_Symbol)
-      if (std::isalpha(static_cast<unsigned char>(c))) {
-        letter.assign(1, c);
-        break;
-      }
+  const std::string letter(1, Phase_Lattice_Letter(m));
   std::array<bool, Max_Vector_Slots + 1> used{};
   used.fill(true);
   for (int k = 1; k <= n; ++k)

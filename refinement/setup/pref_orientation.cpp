@@ -344,7 +344,7 @@ void Calc_Pref_Orientation_TOF(int pattern, int n, int phase, float inv_d2, floa
   const float lambda = bank * d;
   const Log_Factor absorption = TOF_Absorption_Factor(pat.Abs_Switch, TOF_Absorption[pattern], PAR(phase, 41, pattern),
                                                       PAR(phase, 42, pattern), lambda);
-  const float volume = Phase_Pattern_Volume[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
+  const float volume = PH_VOL[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)][1];
   const Log_Factor extinction =
       TOF_Extinction(PAR(phase, 17, pattern), Refl_Arrays.FF(n, pattern), lambda, volume, 0.25f * bank * bank);
   const float temperature = std::exp(-2.0f * PAR(phase, 2, pattern) * s2);

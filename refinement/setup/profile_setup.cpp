@@ -180,7 +180,7 @@ void List_Phase_Profile_Parameters(int phase, int pattern) {
   float cos_b = std::cos(ph.Cell_Pattern(5, pattern) * 0.017453292f);
   float cos_g = std::cos(ph.Cell_Pattern(6, pattern) * 0.017453292f);
   const float root = 1.0f - cos_a * cos_a - cos_b * cos_b - cos_g * cos_g + 2.0f * cos_a * cos_b * cos_g;
-  Phase_Pattern_Volume[static_cast<std::size_t>(phase)][p] =
+  PH_VOL[static_cast<std::size_t>(phase)][p][1] =
       ph.Cell_Pattern(1, pattern) * ph.Cell_Pattern(2, pattern) * ph.Cell_Pattern(3, pattern) * std::sqrt(std::max(root, 0.0f));
 
   Set_TOF_Bank_Absorption(phase, pattern);

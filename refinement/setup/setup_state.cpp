@@ -15,7 +15,7 @@ void Reset_Setup_State() {
   Site_Occupation.fill(0.0f);
   Covalent_Radius.fill(0.0f);
   First_Site_Factor.fill(0.0f);
-  for (auto& row : Phase_Pattern_Volume) row.fill(0.0f);
+  for (auto& row : PH_VOL) row.fill({});
   Background_Profiles = Background_Profiles_Type{};
   for (auto& h : Fixed_Histogram) h.clear();
   Numerical_Profile_Read = false;

@@ -78,8 +78,10 @@ inline std::array<float, Setup_Max_Atoms + 1> Site_Occupation{};
 inline std::array<float, Setup_Max_Atoms + 1> Covalent_Radius{};
 // Per phase: factor of the first site (its normalised occupation, or of the first two atoms).
 inline std::array<float, Setup_Max_Phases + 1> First_Site_Factor{};
-// Cell volume of phase k for pattern p, (k, p).
-inline std::array<Pattern_Slots<float>, Setup_Max_Phases + 1> Phase_Pattern_Volume{};
+// Cell volume of phase k as used for pattern p, (k, p): [1] the volume (A^3), set from the phase's
+// cell for the pattern and renewed by each cycle's cell update, [2] its variance and [3] the
+// variance of the scale factor, both written by the cycle update.
+inline std::array<Pattern_Slots<std::array<float, 4>>, Setup_Max_Phases + 1> PH_VOL{};
 
 // Additional background profiles: value of point i (1..n), profile c (1..C), pattern p, made at
 // the first pattern that needs them.

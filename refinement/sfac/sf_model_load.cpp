@@ -157,14 +157,7 @@ void Load_Phase(int phase) {
   ph.Nvk = std::clamp(f.Nvk, 0, Max_Vector_Slots);
   ph.NK = ph.Nvk;
   ph.Minus_K_Added = f.Nvk_Negative == 'Y';
-  // The centring letter: the lattice symbol of a centric group carries a sign ("-P").
-  std::string letter(1, m.SpG.Lattice_Type);
-  if (!std::isalpha(static_cast<unsigned char>(letter[0])))
-    for (char c : m.SpG.Lattice_Symbol)
-      if (std::isalpha(static_cast<unsigned char>(c))) {
-        letter.assign(1, c);
-        break;
-      }
+  const std::string letter(1, Phase_Lattice_Letter(m));
   for (int j = 1; j <= ph.Nvk; ++j) {
     ph.K[static_cast<std::size_t>(j)] = m.Kvec[static_cast<std::size_t>(j)];
     ph.K_Equiv_Minus_K[static_cast<std::size_t>(j)] =

@@ -23,6 +23,17 @@ class Scene : public Final_Run {
     ph.Magnetic.Cen = ph.Magnetic.SpG.Centre_Code == 2 ? 2 : 1;
     ph.Nat = nat;
   }
+  // A phase given by a Hall symbol: the text reads "HALL <symbol>", as in the control file.
+  void Set_Hall_Phase(int k, const char* hall, float a, int nat) {
+    Set_Phase(k, "P 1", a, nat);
+    PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+    quellix::spacegroups::Set_SpaceGroup(hall, ph.Magnetic.SpG, nullptr, -1, "HAL");
+    ASSERT_FALSE(quellix::spacegroups::Symmetry_Error_Flag) << hall;
+    ph.Magnetic.SpG_Symbol = std::string("HALL ") + hall;
+    ph.Magnetic.SpG_Input_Kind = 1;
+    ph.Magnetic.Nsym = ph.Magnetic.SpG.Num_Reduced_Ops;
+    ph.Magnetic.Cen = ph.Magnetic.SpG.Centre_Code == 2 ? 2 : 1;
+  }
   void Set_Atom(int i, const char* label, const char* species, float x, float y, float z, const char* comment = "") {
     PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(i)];
     a.Atom = label;
@@ -297,6 +308,26 @@ TEST_F(Scene, SymmetryModePhaseWithoutAmplitudesKeepsItsPositions) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "LATTICE  P"), lines.end());
 }
 
+TEST_F(Scene, MagneticSceneOfAHallSymbolPhaseTakesTheLatticeOfItsGroup) {
+  const struct {
+    const char* hall;
+    const char* spaceg;  // an acentric group is written as its lattice with the identity
+    const char* lattice;
+  } cases[] = {{"-I 4 2", "SPACEG HALL -I 4 2", "LATTICE I"},
+               {"P 2ac 2ab", "SPACEG P 1", "LATTICE P"},
+               {"-F 4 2 3", "SPACEG HALL -F 4 2 3", "LATTICE F"},
+               {"C 2y", "SPACEG C 1", "LATTICE C"}};
+  for (const auto& c : cases) {
+    Set_Hall_Phase(1, c.hall, 5.0f, 0);
+    PCR_Phases[1].Jbt = -1;
+    PCR_Phases[1].Phase_Name = "Hall";
+    const auto lines = Scene_Lines(1, 0, -1);
+    ASSERT_GE(lines.size(), 8u) << c.hall;
+    EXPECT_EQ(lines[2], c.spaceg) << c.hall;
+    EXPECT_EQ(lines[7], c.lattice) << c.hall;
+  }
+}
+
 // ---- Structure-plot files ------------------------------------------------------------------------
 
 TEST_F(Scene, StructurePlotFileOfTheSecondFormEndsItsTitleWithThePhaseLattice) {
@@ -343,6 +374,25 @@ TEST_F(Scene, StructurePlotFileOfTheFirstFormListsOperatorsAndLatticeRecords) {
     for (std::size_t i = 0; i < c.dupl.size(); ++i) EXPECT_EQ(lines[4 + nsym + i], c.dupl[i]) << c.symbol;
     EXPECT_EQ(lines.back(), "END");
   }
+}
+
+TEST_F(Scene, StructurePlotFileOfAHallSymbolPhaseTakesTheLatticeOfItsGroup) {
+  Set_Hall_Phase(1, "-I 4 2", 4.0f, 0);
+  PCR_Phases[1].Jvi = 2;
+  PCR_Phases[1].Phase_Name = "Body";
+  Write_Structure_Plot_File(1);
+  const auto second = Lines_Of(File("run1.sch"));
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(second[0], "TITL Body" + std::string(66, ' ') + "   I");
+
+  PCR_Phases[1].Jvi = 1;
+  Write_Structure_Plot_File(1);
+  const auto first = Lines_Of(File("run1.sch"));
+  const int nsym = PCR_Phases[1].Magnetic.Nsym;
+  ASSERT_EQ(first.size(), 4u + static_cast<std::size_t>(nsym) + 2u + 3u);
+  EXPECT_EQ(first[static_cast<std::size_t>(4 + nsym)], "DUPL  1-X,1-Y,1-Z");
+  EXPECT_EQ(first[static_cast<std::size_t>(5 + nsym)], "DUPL 1/2+X, 1/2+Y, 1/2+Z");
+  EXPECT_EQ(first.back(), "END");
 }
 
 }  // namespace

@@ -116,6 +116,26 @@ TEST_F(Simple_MCIF, MultipliedCellOfAFerromagnetIsFilledWholeAndHasNoSiteAtOne) 
   EXPECT_NE(std::find(lines.begin(), lines.end(), "GM  '0,0,0'"), lines.end());
 }
 
+TEST_F(Simple_MCIF, BodyCentredPhaseGivenByAHallSymbolGetsItsCentringTranslation) {
+  Set_Phase("P 1", 4.0f, 1, 0);
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  quellix::spacegroups::Set_SpaceGroup("I 2 2", ph.Magnetic.SpG, nullptr, -1, "HAL");
+  ASSERT_FALSE(quellix::spacegroups::Symmetry_Error_Flag);
+  ph.Magnetic.SpG_Symbol = "HALL I 2 2";
+  ph.Magnetic.SpG_Input_Kind = 1;
+  ph.Magnetic.Nsym = ph.Magnetic.SpG.Num_Reduced_Ops;
+  ph.Jbt = 10;
+  Set_Atom(1, "Co1", "MCO2", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 2.0f}).N_t = 1;
+  Write_Simple_MCIF(1, 0);
+  const Read_Back r = Read();
+  // The origin site and its copy by (1/2,1/2,1/2); the four rotations keep the origin.
+  ASSERT_EQ(r.atoms.Atom.size(), 2u);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_FLOAT_EQ(r.atoms.Atom[0].X[c], 0.0f);
+    EXPECT_FLOAT_EQ(r.atoms.Atom[1].X[c], 0.5f);
+  }
+}
+
 TEST_F(Simple_MCIF, TwoVectorsOnOneSiteKeepEachVectorAndAddTheComponents) {
   Set_Phase("P 1", 4.0f, 2, 2);
   PCR_Phases[1].Magnetic.Kvec[1] = {0.5f, 0.0f, 0.0f};

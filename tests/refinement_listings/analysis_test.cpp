@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
 #include "listing_fixture.h"
 #include "output/r_factors.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "setup/reflection_code.h"
+#include "setup/setup_state.h"
 
 namespace tarnvale {
 namespace {
@@ -138,6 +140,36 @@ TEST(Analysis, EmptyPatternPrintsZeroesAndFullPhaseNumbers) {
   EXPECT_TRUE(Contains(out, "  Expected Rp (background uncorrected):     0.00 Observed->     0.00"));
   EXPECT_TRUE(Contains(out, "    The average FWHM is:   0.0000  Fwhm(av)/step =   0.0000"));
   EXPECT_TRUE(Contains(files.Text(2), "SCOR12  "));
+}
+
+// Delta, the expected step between neighbouring reflections at the sharpest one, comes from the
+// cell volume that the set-up and the cycles keep for each phase in the pattern.
+TEST(Analysis, DeltaOfEachPhaseFollowsItsCellVolumeInThePattern) {
+  Analysis_Pattern(2);
+  PH_VOL[1][1][1] = 100.0f;
+  PH_VOL[2][1][1] = 400.0f;
+  Phase_Values16 chi{}, rb{}, rf{}, sum{};
+  sum[1] = sum[2] = 1.0f;
+  testing::Unit_Files files;
+  Analyse_Refinement(1, 2, 4, chi, rb, rf, sum);
+  const std::string out = files.Text(8);
+  const std::size_t head = out.find("     Phase  2Theta/TOF  FWHM     Q       DQ      Delta   Dd/d(%)");
+  ASSERT_NE(head, std::string::npos) << out;
+  std::istringstream rows(out.substr(head));
+  std::string line;
+  std::getline(rows, line);
+  const float volumes[] = {100.0f, 400.0f};
+  for (int p = 1; p <= 2; ++p) {
+    do std::getline(rows, line);
+    while (line.find_first_not_of(' ') == std::string::npos && rows);
+    std::istringstream row(line);
+    int phase = 0;
+    double pos = 0.0, fwhm = 0.0, q = 0.0, dq = 0.0, delta = 0.0;
+    row >> phase >> pos >> fwhm >> q >> dq >> delta;
+    ASSERT_EQ(phase, p) << line;
+    ASSERT_GT(q, 0.0) << line;
+    EXPECT_NEAR(delta, 19.739208 * 4 / (volumes[p - 1] * q * q), 2e-4) << line;
+  }
 }
 
 }  // namespace

@@ -165,5 +165,35 @@ TEST_F(Phase_Failures, EachBrokenBlockStopsWithItsMessage) {
   }
 }
 
+// A single vector is enough when K and -K differ by a vector of the group's reciprocal lattice,
+// which depends on its centring.
+TEST_F(Phase_Failures, SingleVectorAcceptedOnlyWhenEquivalentToItsOppositeInTheLattice) {
+  const struct {
+    const char* symbol;
+    const char* k;
+    bool chiral;
+  } cases[] = {
+      {"P 1", "0.5 0 0", false},
+      {"P -1", "0.5 0.5 0.5", false},
+      {"I 2 2 2", "1 0 0", false},     // 2k = (2,0,0) is a body-centred lattice vector
+      {"I 2 2 2", "0.5 0.5 0.5", true},  // 2k = (1,1,1) is none
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.symbol) + " k = " + c.k);
+    Init_PCR_Defaults();
+    PCR.Nph = 1;
+    const std::string text = "name\n" + Phase_Line(0, 1, 0, 1) + c.symbol + "                  <--Space group symbol\n" +
+                             Profile_Block(Cell) + c.k + "\n0 0 0\n";
+    const int code = Read_Phases(text);
+    if (c.chiral) {
+      EXPECT_EQ(code, -2) << Messages();
+      EXPECT_NE(Messages().find("  K is not equivalent to -K"), std::string::npos) << Messages();
+    } else {
+      EXPECT_EQ(code, 0) << Messages();
+      EXPECT_FALSE(PCR_Phases[1].Magnetic.Chiral_Flag);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarnvale
