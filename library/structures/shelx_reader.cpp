@@ -283,8 +283,11 @@ void Read_SHELX_Atoms(const std::vector<std::string>& lines, int n_ini, int n_en
     atoms::Atom_Type a;
     atoms::Init_Atom(a);
     a.Label = std::string(Trim_Right(words[0].substr(0, 4)));
-    const int s = static_cast<int>(v[1]);
-    if (s < 1 || s > static_cast<int>(elements.size()) || Trim_Right(elements[static_cast<std::size_t>(s - 1)]).empty()) {
+    // The SFAC number is checked as read, before it becomes an index: a huge or non-finite value
+    // names no element.
+    const bool in_list = v[1] >= 1.0f && v[1] < static_cast<float>(elements.size()) + 1.0f;
+    const int s = in_list ? static_cast<int>(v[1]) : 0;
+    if (!in_list || Trim_Right(elements[static_cast<std::size_t>(s - 1)]).empty()) {
       Set_Error_Formats("The SFAC number " + words[1] + " of atom " + a.Label + " is not in the SFAC list (line " +
                         std::to_string(i + 1) + ")");
       return;

@@ -291,6 +291,8 @@ TEST(ShelxCrystal, MalformedFilesAreRejected) {
       {"CELL 0.7 5 5 5 90 90 90\nSYMM Q, R, S\nSFAC C\n", "The LATT and SYMM instructions give no space group"},
       {"CELL 0.7 5 5 5 90 90 90\nSFAC C\nC1 3 0.1 0.2 0.3\n", "The SFAC number 3 of atom C1 is not in the SFAC list"},
       {"CELL 0.7 5 5 5 90 90 90\nC1 1 0.1 0.2 0.3\n", "The SFAC number 1 of atom C1 is not in the SFAC list"},
+      {"CELL 0.7 5 5 5 90 90 90\nSFAC C\nC1 266666666666666666666666666666666666666 0.1 0.2 0.3\n",
+       "The SFAC number 266666666666666666666666666666666666666 of atom C1 is not in the SFAC list"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.text);
