@@ -1,6 +1,7 @@
 // Driving the kit by a script of user actions done on its real widgets, and the inspection of
 // its windows, for tests under the offscreen platform.
 #include "testing.h"
+#include "picture_files.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -9,6 +10,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,6 +22,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QWheelEvent>
@@ -363,6 +366,28 @@ long Paint_Count(int window) {
 
 void Request_Repaint(int window) {
   if (Canvas* c = Drawing_Canvas(window)) c->update();
+}
+
+namespace {
+QTimer* Repaint_Ticker = nullptr;
+}
+
+void Start_Repaint_Ticker(int window, int interval_ms) {
+  Stop_Repaint_Ticker();
+  Repaint_Ticker = new QTimer;
+  QObject::connect(Repaint_Ticker, &QTimer::timeout, [window] { Request_Repaint(window); });
+  Repaint_Ticker->start(interval_ms);
+}
+
+void Stop_Repaint_Ticker() {
+  delete Repaint_Ticker;
+  Repaint_Ticker = nullptr;
+}
+
+bool Write_Solid_Picture(const std::string& file, int width, int height, int rgb) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+  return detail::Write_Picture(image, file);
 }
 
 bool Window_Exists(int window) { return Find_Window(window) != nullptr; }

@@ -52,6 +52,13 @@ std::string Box_Title();
 // Inspection.
 long Paint_Count(int window);
 void Request_Repaint(int window);
+// Repaint requests for a window every interval_ms while the event loop runs (as exposes would
+// come), until stopped; one ticker at a time.
+void Start_Repaint_Ticker(int window, int interval_ms);
+void Stop_Repaint_Ticker();
+// A picture file of one colour (0xRRGGBB) in the format its extension names, written by the
+// kit's own picture writers.
+bool Write_Solid_Picture(const std::string& file, int width, int height, int rgb);
 bool Window_Exists(int window);
 bool Window_Visible(int window);
 std::string Window_Title_Of(int window);

@@ -5,13 +5,10 @@
 #include <string>
 #include <vector>
 
-#include <QImage>
-
 #include <filesystem>
 
 #include "../common/temp_path.h"
 #include "kit_fixture.h"
-#include "picture_files.h"
 
 namespace {
 
@@ -327,10 +324,8 @@ TEST_F(Dialog_Looks, ColoursPicturesStepsAndHiding) {
   EXPECT_EQ(kt::Field_Background(104, 1020), 0x336699);
   // A picture file (here a PCX, which only the kit's own reader takes) into the picture control,
   // and the control's built-in picture (none) back.
-  QImage image(40, 30, QImage::Format_RGB32);
-  image.fill(Qt::red);
   const std::string file = quellix::testing_support::Unique_Temp_Path("picture", ".pcx");
-  ASSERT_TRUE(kit::detail::Write_Picture(image, file));
+  ASSERT_TRUE(kt::Write_Solid_Picture(file, 40, 30, 0xFF0000));
   WDialogPutImage(1015, file);
   EXPECT_EQ(kt::Picture_Width(104, 1015), 40);
   WDialogPutImage(1015);

@@ -3,7 +3,6 @@
 // time-out), and the operating-system queries and file operations.
 #include <gtest/gtest.h>
 
-#include <QTimer>
 
 #include <cstdlib>
 #include <ctime>
@@ -114,9 +113,7 @@ TEST_F(Editor_Os, WaitedProgramWritesItsFileAndTheWindowsKeepPainting) {
   const fs::path output = dir_ / "sorted out.txt";
   std::ofstream(input) << "pear\napple\n$(touch injected)\n";
   // Repaint requests keep coming while the program runs (as an expose would).
-  QTimer repaint;
-  QObject::connect(&repaint, &QTimer::timeout, [] { kt::Request_Repaint(0); });
-  repaint.start(10);
+  kt::Start_Repaint_Ticker(0, 10);
   kt::Idle(30);
   const long before = kt::Paint_Count(0);
   const int rc = IOsCommand("sort -o \"" + output.string() + "\" \"" + input.string() + "\"", Process_Wait | Process_Hidden);
@@ -134,6 +131,7 @@ TEST_F(Editor_Os, WaitedProgramWritesItsFileAndTheWindowsKeepPainting) {
   EXPECT_EQ(IOsCommand(std::vector<std::string>{"sleep", "5"}, Process_Wait, 200), -1);
   EXPECT_EQ(IOsCommand("no_such_program_here", Process_Wait), -1);
   EXPECT_EQ(IOsCommand("", 0), -1);
+  kt::Stop_Repaint_Ticker();
 }
 
 TEST_F(Editor_Os, ProgramStartedWithoutWaitingRunsBeside) {

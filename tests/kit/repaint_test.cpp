@@ -3,8 +3,7 @@
 // console build and the library stay free of Qt.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-#include <QTimer>
+#include <chrono>
 
 #include <filesystem>
 #include <fstream>
@@ -24,11 +23,18 @@ class Repaint : public kit_test::Kit_Test {
   void SetUp() override {
     Kit_Test::SetUp();
     Open_Main();
-    QObject::connect(&timer_, &QTimer::timeout, [] { kt::Request_Repaint(0); });
-    timer_.start(10);
+    kt::Start_Repaint_Ticker(0, 10);
   }
-  QTimer timer_;
+  void TearDown() override {
+    kt::Stop_Repaint_Ticker();
+    Kit_Test::TearDown();
+  }
 };
+
+long Elapsed_Ms(std::chrono::steady_clock::time_point start) {
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+}
 
 TEST_F(Repaint, NestedModalDialogInsideTheEventLoopKeepsThePlotPainting) {
   long during = -1, at_open = -1;
@@ -61,10 +67,9 @@ TEST_F(Repaint, NestedModalDialogInsideTheEventLoopKeepsThePlotPainting) {
 TEST_F(Repaint, PollingLoopKeepsPainting) {
   kt::Idle(20);
   const long before = kt::Paint_Count(0);
-  QElapsedTimer clock;
-  clock.start();
+  const auto clock = std::chrono::steady_clock::now();
   int polled = 0;
-  while (clock.elapsed() < 200) {
+  while (Elapsed_Ms(clock) < 200) {
     int kind = 0;
     Win_Message m;
     Event_Poll(kind, m);
@@ -79,9 +84,8 @@ TEST_F(Repaint, LongHandlerPumpsPaintsWithoutTakingInput) {
   // A menu choice is waiting when a long computation starts; it stays queued for the loop.
   kt::Choose_Menu(0, 40011);
   const long before = kt::Paint_Count(0);
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < 200) Kit_Pump();
+  const auto clock = std::chrono::steady_clock::now();
+  while (Elapsed_Ms(clock) < 200) Kit_Pump();
   EXPECT_GE(kt::Paint_Count(0) - before, 5);
   int kind = 0;
   Win_Message m;
@@ -92,6 +96,8 @@ TEST_F(Repaint, LongHandlerPumpsPaintsWithoutTakingInput) {
 
 // The console programs and the library link no Qt and include no Qt header.
 TEST(Qt_Free, LibraryAndConsoleProgramsDoNotUseQt) {
+  // Built here so that this file does not hold the text it looks for.
+  const std::string Qt_Include = std::string("#include <") + "Q";
   const fs::path source = fs::path(TARNVALE_TEST_DATA).parent_path().parent_path();
   int files = 0;
   for (const char* area : {"library", "refinement"}) {
@@ -103,11 +109,19 @@ TEST(Qt_Free, LibraryAndConsoleProgramsDoNotUseQt) {
       std::ifstream in(entry.path());
       const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       ++files;
-      EXPECT_EQ(text.find("#include <Q"), std::string::npos) << entry.path();
+      EXPECT_EQ(text.find(Qt_Include), std::string::npos) << entry.path();
       EXPECT_EQ(text.find("Qt6"), std::string::npos) << entry.path();
     }
   }
   EXPECT_GT(files, 100);
+  // The tests, the kit's own included, reach Qt only through the kit's calls.
+  for (const auto& entry : fs::recursive_directory_iterator(source / "tests")) {
+    const auto ext = entry.path().extension();
+    if (ext != ".h" && ext != ".cpp") continue;
+    std::ifstream in(entry.path());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find(Qt_Include), std::string::npos) << entry.path();
+  }
 #ifdef TARNCON_EXE
   std::ifstream in(TARNCON_EXE, std::ios::binary);
   ASSERT_TRUE(in);
