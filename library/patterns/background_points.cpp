@@ -71,19 +71,8 @@ void Calc_Background_Polynomial(Diffraction_Pattern& p, float x_ref, std::span<c
 void Load_Background_Points_File(std::string_view file_name, std::string_view mode, Diffraction_Pattern& p) {
   Reset_Pattern_Error();
   const std::string name(Trim_Blanks(file_name));
-  if (!system::File_Exists(name)) {
-    Set_Pattern_Error(" The file " + name + " doesn't exist");
-    return;
-  }
-  int unit = -1;
-  strings::Get_Free_Logical_Unit(unit);
-  system::Open_Options options;
-  options.status = system::File_Status::Old;
-  options.action = system::File_Action::Read;
-  if (unit < 0 || system::Open_Unit(unit, name, options) != 0) {
-    Set_Pattern_Error(" Error opening the file: " + name);
-    return;
-  }
+  const int unit = Open_Pattern_Input(name, " Error opening the file: ");
+  if (unit < 0) return;
   // One rule for both passes: a blank line, or one whose first non-blank character is "!" or
   // "#", is a comment; a remark after the two numbers of a data line is ignored.
   auto comment = [](std::string_view line) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "strings/string_utilities.h"
+#include "system/units.h"
 
 namespace quellix::patterns {
 namespace {
@@ -80,6 +81,23 @@ void Set_Intensity_Range(Diffraction_Pattern& pattern) {
     pattern.y_min = std::min(pattern.y_min, pattern.y[static_cast<std::size_t>(i)]);
     pattern.y_max = std::max(pattern.y_max, pattern.y[static_cast<std::size_t>(i)]);
   }
+}
+
+int Open_Pattern_Input(const std::string& name, std::string_view open_error) {
+  if (!system::File_Exists(name)) {
+    Set_Pattern_Error(" The file " + name + " doesn't exist");
+    return -1;
+  }
+  int unit = -1;
+  strings::Get_Free_Logical_Unit(unit);
+  system::Open_Options options;
+  options.status = system::File_Status::Old;
+  options.action = system::File_Action::Read;
+  if (unit < 0 || system::Open_Unit(unit, name, options) != 0) {
+    Set_Pattern_Error(std::string(open_error) + name);
+    return -1;
+  }
+  return unit;
 }
 
 }  // namespace quellix::patterns

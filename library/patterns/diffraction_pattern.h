@@ -72,6 +72,10 @@ inline std::string Pattern_Error_Message;
 inline void Reset_Pattern_Error() { Clear_Error(Pattern_Error, Pattern_Error_Message); }
 inline void Set_Pattern_Error(std::string_view text) { Set_Error(Pattern_Error, Pattern_Error_Message, text); }
 
+// Opens an existing file for reading on a free unit and returns the unit; -1 with the pattern
+// error " The file <name> doesn't exist" or open_error followed by the name when it cannot.
+int Open_Pattern_Input(const std::string& name, std::string_view open_error);
+
 // Allocates the seven arrays with n elements (n_points first set to n when given): y, calc,
 // background, x, sigma zero, status 1, contributions 0, with their has- and alloc-flags set.
 // n < 1 fails with " Attempt to allocate Diffraction_Pattern with 0-dimension " and touches no

@@ -16,19 +16,8 @@ void Read_ISIS_Pattern_File(std::string_view file_name, std::span<Diffraction_Pa
                             std::optional<std::string_view> mode) {
   Reset_Pattern_Error();
   const std::string name(Trim_Blanks(file_name));
-  if (!system::File_Exists(name)) {
-    Set_Pattern_Error(" The file " + name + " doesn't exist");
-    return;
-  }
-  int unit = -1;
-  strings::Get_Free_Logical_Unit(unit);
-  system::Open_Options options;
-  options.status = system::File_Status::Old;
-  options.action = system::File_Action::Read;
-  if (unit < 0 || system::Open_Unit(unit, name, options) != 0) {
-    Set_Pattern_Error(" Error opening the file " + name);
-    return;
-  }
+  const int unit = Open_Pattern_Input(name, " Error opening the file ");
+  if (unit < 0) return;
   for (Diffraction_Pattern& p : patterns) Split_Pattern_Path(name, p.file_name, p.file_dir);
   const std::string word = mode ? strings::Make_Upper_Case(Trim_Blanks(*mode)) : std::string();
   if (word == "ISIS") {

@@ -59,19 +59,8 @@ void Read_Pattern_File(std::string_view path, Diffraction_Pattern& p, std::optio
                        std::string* header, bool sigma_as_deviation) {
   Reset_Pattern_Error();
   const std::string file(Trimmed_Right(path));
-  if (!system::File_Exists(file)) {
-    Set_Pattern_Error(" The file " + file + " doesn't exist");
-    return;
-  }
-  int unit = -1;
-  strings::Get_Free_Logical_Unit(unit);
-  system::Open_Options options;
-  options.status = system::File_Status::Old;
-  options.action = system::File_Action::Read;
-  if (unit < 0 || system::Open_Unit(unit, file, options) != 0) {
-    Set_Pattern_Error(" Error opening the file: " + file);
-    return;
-  }
+  const int unit = Open_Pattern_Input(file, " Error opening the file: ");
+  if (unit < 0) return;
   Split_Pattern_Path(file, p.file_name, p.file_dir);
 
   const std::string_view given = mode_word ? mode_word->substr(0, 12) : std::string_view("DEFAULT");
