@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "messages/message_boxes.h"
+#include "refinement_run_fixture.h"
 #include "pcr/pcr_lines.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
@@ -31,40 +31,11 @@
 
 namespace {
 
-struct Run_Stopped {};
+using fuzz_run::Run_Stopped;
 
 std::string Control_File;
 
-void Set_Up_Once() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  quellix::messages::Message_Backend backend = quellix::messages::Console_Backend();
-  backend.Show_Box = [](quellix::messages::Box_Kind, std::string_view, std::string_view) {};
-  backend.Exit_Program = [](int) { throw Run_Stopped{}; };
-  quellix::messages::Set_Message_Backend(backend);
-  tarnvale::Set_Screen_Line_Writer([](std::string_view) {});
-  // The control file and the small dimensions file live in a folder of the fuzzer's own, named
-  // as the suite directory (with the suite's Docs); the working directory, where the findings
-  // go, holds no dimensions file.
-  static const std::filesystem::path work =
-      std::filesystem::temp_directory_path() / ("tarnvale_pcr_fuzz_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(work);
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(work, ignored);
-  });
-  ::setenv("TARNVALE", work.c_str(), 1);
-  // Magnetic groups given by their number come from the suite's database.
-  std::error_code ignored;
-  std::filesystem::create_directory_symlink(TARNVALE_DOCS_DIR, work / "Docs", ignored);
-  std::ofstream(work / "tarnvale.dim") << "MaxPOINT = 2000 ! points\nMaxREFLX = 400 ! reflections\n"
-                                          "MaxPARAM = 60 ! parameters\nMaxOVERL = 60 ! overlaps\n";
-  Control_File = (work / "fuzz").string();
-  quellix::sgtables::Load_Space_Group_Info_Table();
-  tarnvale::Read_Dimensions_File();
-  tarnvale::Allocate_Dynamic_Arrays();
-}
+void Set_Up_Once() { Control_File = fuzz_run::Set_Up_Once("tarnvale_pcr_fuzz"); }
 
 // The settings line of the phase form, applied to every pattern alike.
 void Apply_Settings(const std::string& line) {
