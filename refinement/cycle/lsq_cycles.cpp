@@ -9,6 +9,7 @@
 #include "cycle/cw_profile.h"
 #include "cycle/cycle_background.h"
 #include "cycle/normal_matrix.h"
+#include "cycle/optimised_modes.h"
 #include "cycle/phase_r_factors.h"
 #include "cycle/point_derivatives.h"
 #include "cycle/reflection_order.h"
@@ -164,6 +165,21 @@ void Sweep_Pattern_Points_CW(int n, int& gauss_flag, int& lorentz_flag) {
   if (npts < 1) return;
   Pattern_Arrays_Type& pa = Pattern_Arrays;
   const bool bkg_cycle = Bkg_Calc_In_Cycle[static_cast<std::size_t>(n)];
+  // The routine pair of the pattern's calculation mode.
+  void (*reflection_params)(int, int, int&, int&) = Calc_Reflection_Params_CW;
+  void (*profile_points)(int, int, float, int, int) = Calc_Profile_Points_CW;
+  switch (Pattern_Family(n)) {
+    case CW_Family::Fast_Nuclear:
+      reflection_params = Calc_Reflection_Params_Opt;
+      profile_points = Calc_Profile_Points_Opt;
+      break;
+    case CW_Family::Pseudo_Voigt:
+      reflection_params = Calc_Reflection_Params_PV;
+      profile_points = Calc_Profile_Points_PV;
+      break;
+    case CW_Family::General:
+      break;
+  }
   int r = 1;
   const Point_Reflections* kr = pa.KR.Column(n);
   const float* tx = pa.TXV.Column(n);
@@ -175,11 +191,11 @@ void Sweep_Pattern_Points_CW(int n, int& gauss_flag, int& lorentz_flag) {
     ++Points_Computed[static_cast<std::size_t>(n)];
     if (e.First != 0 && e.Last != 0) {
       ++Points_With_Reflections[static_cast<std::size_t>(n)];
-      for (int k = r; k <= e.Last; ++k) Calc_Reflection_Params_CW(k, n, gauss_flag, lorentz_flag);
+      for (int k = r; k <= e.Last; ++k) reflection_params(k, n, gauss_flag, lorentz_flag);
       r = std::max(r, e.Last + 1);
-      Calc_Profile_Points_CW(i, n, tx[i - 1], e.First, e.Last);
+      profile_points(i, n, tx[i - 1], e.First, e.Last);
     } else if (bkg_cycle || Bkg_Mode_One[static_cast<std::size_t>(n)]) {
-      Calc_Profile_Points_CW(i, n, tx[i - 1], 0, 0);
+      profile_points(i, n, tx[i - 1], 0, 0);
     } else {
       pa.YC(i, n) = 0.0f;
     }
