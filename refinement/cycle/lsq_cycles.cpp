@@ -160,11 +160,6 @@ float Pattern_Chi2_Term(int n, float weighted_sum, int npar) {
 }
 
 void Sweep_Pattern_Points_CW(int n, int& gauss_flag, int& lorentz_flag) {
-  const PCR_Pattern_Type& pat = Pattern(n);
-  const int npts = pat.NPTS;
-  if (npts < 1) return;
-  Pattern_Arrays_Type& pa = Pattern_Arrays;
-  const bool bkg_cycle = Bkg_Calc_In_Cycle[static_cast<std::size_t>(n)];
   // The routine pair of the pattern's calculation mode.
   void (*reflection_params)(int, int, int&, int&) = Calc_Reflection_Params_CW;
   void (*profile_points)(int, int, float, int, int) = Calc_Profile_Points_CW;
@@ -180,6 +175,16 @@ void Sweep_Pattern_Points_CW(int n, int& gauss_flag, int& lorentz_flag) {
     case CW_Family::General:
       break;
   }
+  Sweep_Pattern_Points(n, reflection_params, profile_points, gauss_flag, lorentz_flag);
+}
+
+void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Points_Routine points, int& gauss_flag,
+                          int& lorentz_flag) {
+  const PCR_Pattern_Type& pat = Pattern(n);
+  const int npts = pat.NPTS;
+  if (npts < 1) return;
+  Pattern_Arrays_Type& pa = Pattern_Arrays;
+  const bool bkg_cycle = Bkg_Calc_In_Cycle[static_cast<std::size_t>(n)];
   int r = 1;
   const Point_Reflections* kr = pa.KR.Column(n);
   const float* tx = pa.TXV.Column(n);
@@ -191,11 +196,11 @@ void Sweep_Pattern_Points_CW(int n, int& gauss_flag, int& lorentz_flag) {
     ++Points_Computed[static_cast<std::size_t>(n)];
     if (e.First != 0 && e.Last != 0) {
       ++Points_With_Reflections[static_cast<std::size_t>(n)];
-      for (int k = r; k <= e.Last; ++k) reflection_params(k, n, gauss_flag, lorentz_flag);
+      for (int k = r; k <= e.Last; ++k) params(k, n, gauss_flag, lorentz_flag);
       r = std::max(r, e.Last + 1);
-      profile_points(i, n, tx[i - 1], e.First, e.Last);
+      points(i, n, tx[i - 1], e.First, e.Last);
     } else if (bkg_cycle || Bkg_Mode_One[static_cast<std::size_t>(n)]) {
-      profile_points(i, n, tx[i - 1], 0, 0);
+      points(i, n, tx[i - 1], 0, 0);
     } else {
       pa.YC(i, n) = 0.0f;
     }
