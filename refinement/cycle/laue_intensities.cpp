@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "data/integrated_intensities.h"
 #include "data/laue_data.h"
 #include "math/vector_matrix.h"
 #include "pcr/pcr_model.h"
@@ -129,11 +130,11 @@ bool Add_Observation(int n, int p, int r, float Isum, int npar, float pattern_we
   if (Fo < rmub * sigma && Fo < 0.0f) return false;  // a member: its group goes on
   if (Fo < rmub * sigma) return true;                  // too weak: dropped
   const PCR_Pattern_Type& pat = Pat(n);
-  const Laue_Stats_Type& st = Laue_State.Stats[in][static_cast<std::size_t>(p)];
+  const SX_Stats& st = SX_Statistics[static_cast<std::size_t>(p)][in];
   const float delta = Fo - Isum;
   float qw = 1.0f, V = sigma * sigma;
   if (pat.Iwg == 1) {
-    V = st.Mean_Variance;
+    V = st.MeanVariance;
   } else if (pat.Iwg == 2) {
     const float P = (2.0f * Isum + Fo) / 3.0f;
     V = sigma * sigma + 0.01f * P * P;

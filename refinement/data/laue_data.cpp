@@ -2,6 +2,8 @@
 // and the wavelength histogram.
 #include "data/laue_data.h"
 
+#include "data/integrated_intensities.h"
+
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -132,8 +134,8 @@ void Read_Laue_Raw_Intensities(int n, int p) {
   int S = 0;
   for (int i = 1; i < p; ++i) S += Count_Of(n, i);
   Count_Of(n, p) = 0;
-  Laue_Stats_Type& st = Laue_State.Stats[in][static_cast<std::size_t>(p)];
-  st = Laue_Stats_Type{};
+  SX_Stats& st = SX_Statistics[static_cast<std::size_t>(p)][in];
+  st = SX_Stats{};
   const float dmin = ph.DLIM[in];
   const float t = ph.Rmub[in];
   // 2. Listing.
@@ -239,17 +241,17 @@ void Read_Laue_Raw_Intensities(int n, int p) {
       ra.ICOD(i, n) = icod;
       // 3.5 Statistics.
       if (r.I >= t * sigma && icod != 0) {
-        const double w = static_cast<double>(r.I) / sigma;
-        ++st.Nobs;
+        const float w = r.I / sigma;
+        ++st.Nobserv;
         st.SumF2 += r.I;
         st.SumF2w += w * w;
-        st.SumVar += static_cast<double>(sigma) * sigma;
+        st.Variance_Sum += sigma * sigma;
         if (ra.IHKL(i, n) == 0) {
-          ++st.Nobs_Fund;
+          ++st.Nobserv_Fund;
           st.SumF2_Fund += r.I;
           st.SumF2w_Fund += w * w;
         } else {
-          ++st.Nobs_Sat;
+          ++st.Nobserv_Sat;
           st.SumF2_Sat += r.I;
           st.SumF2w_Sat += w * w;
         }
@@ -264,36 +266,39 @@ void Read_Laue_Raw_Intensities(int n, int p) {
   }
   // 5. The count of the phase.
   Count_Of(n, p) = N;
-  st.Total = N;
+  Integrated_Data_Type& data = Integrated_Data[static_cast<std::size_t>(p)][in];
+  data = Integrated_Data_Type{};
+  data.Read = true;
+  data.Nref = N;
+  data.First_Slot = maxr - S - N + 1;
   // 6. Final sums.
   int first = 0, last = 0;
   Laue_Phase_Block(n, p, first, last);
   for (int i = first; i <= last; ++i) {
     const float I = ra.FOBS(i, n);
     if (I < t * ra.SIGM(i, n) || ra.ICOD(i, n) == 0) continue;
-    const double f = std::sqrt(std::max(static_cast<double>(I), 0.0));
+    const float f = std::sqrt(std::max(I, 0.0f));
     st.SumF += f;
     if (ra.IHKL(i, n) == 0) st.SumF_Fund += f;
     else st.SumF_Sat += f;
   }
   // 7. Weighting: the mean variance of the observations (1 when nothing is observed, so that
   // equal weights stay finite).
-  if (st.Nobs > 0) {
-    st.Mean_Variance = static_cast<float>(st.SumVar / st.Nobs);
+  if (st.Nobserv > 0) {
+    st.MeanVariance = st.Variance_Sum / static_cast<float>(st.Nobserv);
   } else {
-    st.Mean_Variance = 1.0f;
+    st.MeanVariance = 1.0f;
     List_Line("(a)", " => No observed reflection above the threshold: mean variance taken as 1.0");
   }
-  if (pat.Iwg == 1 && st.Mean_Variance > 0.0f) st.SumF2w /= st.Mean_Variance;
+  if (pat.Iwg == 1 && st.MeanVariance > 0.0f) st.SumF2w /= st.MeanVariance;
   // 8. Listing.
   List_Line("(a,f4.1,a)", " -> Reflections included only when F2>", t, "* sF2");
-  List_Line("(a,i6,a,i10)", " -> Nobserv (I>n*sigma): ", st.Nobs, " -> Total Number of reflections: ", N);
-  List_Line("(a,f12.1,a,f12.1,a,f12.1)", " -> SumF:", static_cast<float>(st.SumF), " SumF2:", static_cast<float>(st.SumF2),
-            " SumF2w:", static_cast<float>(st.SumF2w));
+  List_Line("(a,i6,a,i10)", " -> Nobserv (I>n*sigma): ", st.Nobserv, " -> Total Number of reflections: ", N);
+  List_Line("(a,f12.1,a,f12.1,a,f12.1)", " -> SumF:", st.SumF, " SumF2:", st.SumF2, " SumF2w:", st.SumF2w);
   List_Line("(/,a)", " => Weighting Scheme:");
   if (pat.Iwg == 1) {
     List_Line("(a)", " => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance");
-    List_Line("(a,f12.1,/)", "    Mean Variance for unit Weighting:", st.Mean_Variance);
+    List_Line("(a,f12.1,/)", "    Mean Variance for unit Weighting:", st.MeanVariance);
   } else if (pat.Iwg == 2) {
     List_Line("(a,/)", " => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)");
   } else {

@@ -13,18 +13,6 @@
 
 namespace tarnvale {
 
-// Statistics of the observed reflections of one Laue phase in one pattern.
-struct Laue_Stats_Type {
-  int Total = 0;                    // reflections stored (excluded ones included)
-  int Nobs = 0, Nobs_Fund = 0, Nobs_Sat = 0;  // I >= t sigma and not excluded
-  double SumF2 = 0, SumF2w = 0, SumVar = 0;
-  double SumF2_Fund = 0, SumF2_Sat = 0, SumF2w_Fund = 0, SumF2w_Sat = 0;
-  double SumF = 0, SumF_Fund = 0, SumF_Sat = 0;
-  float Mean_Variance = 1.0f;       // sum sigma^2 / Nobs (1 when nothing is observed)
-  float Chi2_Intens = 0.0f;         // left by the R-factor routine for the next cycle's weights
-  float Max_DifSig = 0.0f;          // largest |Delta/sigma| of the counted observations
-};
-
 // Generated reflections of one Laue phase, ascending in sin(theta)/lambda (entries 1..N).
 struct Laue_Generated_List {
   int Phase = 0;
@@ -58,7 +46,6 @@ struct Laue_State_Type {
   std::vector<std::int32_t> Assigned;              // MaxREFLX x NPATT: generated entry of an observation
   int Assigned_Rows = 0;
   std::array<Laue_Correction_Records, 81> Records;  // per pattern
-  std::array<std::array<Laue_Stats_Type, 17>, 81> Stats{};  // (pattern, phase)
   // Wavelength histogram of every Laue pattern: 100 counts each.
   std::array<std::array<int, 101>, 81> Histogram{};
   bool Correction_File_Started = false;
@@ -77,7 +64,8 @@ std::int32_t& Laue_Assignment(int r, int n);
 void Laue_Phase_Block(int n, int p, int& first, int& last);
 
 // Reads the Laue raw-intensity files of pattern n for phase p into the phase's block of the
-// reflection arrays, with the statistics and the weighting report; a broken file stops the run.
+// reflection arrays, with the statistics (SX_Statistics) and the weighting report; a broken file
+// stops the run.
 void Read_Laue_Raw_Intensities(int n, int p);
 
 // Builds the generated lists of the Laue phases, assigns the observations of every pattern and

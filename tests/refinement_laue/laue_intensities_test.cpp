@@ -12,6 +12,8 @@
 
 #include "laue_fixture.h"
 
+#include "data/integrated_intensities.h"
+
 #include "cycle/laue_intensities.h"
 #include "setup/reflection_code.h"
 #include "shell/shell_state.h"
@@ -192,6 +194,7 @@ void Set_Data_Set() {
   ph.Rmuc[1] = 0.0f;
   PCR.W_PAT[1] = 1.0f;
   Reset_Laue_State();
+  SX_Statistics[1][1] = SX_Stats{};
   Laue_Generated_List list;
   list.Phase = 1;
   list.N = 3;
@@ -291,7 +294,7 @@ TEST(Laue_Intensities, Variances_Are_Scaled_By_Chi2_Only_Above_The_Threshold_And
   for (float chi2 : {0.0f, 0.05f, 2.5f}) {
     Set_Data_Set();
     Ph().Rmuc[1] = 1.0f;
-    Laue_State.Stats[1][1].Chi2_Intens = chi2;
+    SX_Statistics[1][1].Chi2_Intens = chi2;
     Calc_Laue_Intensities(1, 3);
     vx.push_back(Refined_Params.VX[1]);
   }

@@ -13,6 +13,8 @@
 
 #include "laue_fixture.h"
 
+#include "data/integrated_intensities.h"
+
 #include "setup/reflection_code.h"
 #include "shell/shell_state.h"
 
@@ -72,11 +74,11 @@ TEST_F(Laue_Reader, Stores_Accepted_Reflections_From_The_Top_With_Their_Derived_
     EXPECT_EQ(Pattern_Arrays.IWW(r.slot, 1), 1);
   }
   EXPECT_FLOAT_EQ(Refl_Arrays.BETI(top, 1), 10.0f);
-  const Laue_Stats_Type& st = Laue_State.Stats[1][1];
-  EXPECT_EQ(st.Nobs, 3);
+  const SX_Stats& st = SX_Statistics[1][1];
+  EXPECT_EQ(st.Nobserv, 3);
   EXPECT_NEAR(st.SumF2, 170.0, 1e-3);
   EXPECT_NEAR(st.SumF, std::sqrt(100.0) + std::sqrt(50.0) + std::sqrt(20.0), 1e-4);
-  EXPECT_NEAR(st.Mean_Variance, (25.0f + 4.0f + 16.0f) / 3.0f, 1e-4f);
+  EXPECT_NEAR(st.MeanVariance, (25.0f + 4.0f + 16.0f) / 3.0f, 1e-4f);
   const std::string listing = files_.Text(7);
   EXPECT_NE(listing.find(" => Only reflections with d > dmin:  0.5000 Angstroms are considered"), std::string::npos);
   EXPECT_NE(listing.find(" -> Nobserv (I>n*sigma):      3 -> Total Number of reflections:          3"),
@@ -99,7 +101,7 @@ TEST_F(Laue_Reader, Forbidden_And_Out_Of_Window_Reflections_Stay_Excluded_With_T
   EXPECT_EQ(Refl_Arrays.ICOD(top, 1), 0);
   EXPECT_EQ(Refl_Arrays.ICOD(top - 1, 1), 0);
   EXPECT_EQ(Refl_Arrays.ICOD(top - 2, 1), 1);
-  EXPECT_EQ(Laue_State.Stats[1][1].Nobs, 1);
+  EXPECT_EQ(SX_Statistics[1][1].Nobserv, 1);
   const std::string listing = files_.Text(7);
   EXPECT_NE(listing.find(" -> Reflection: (   1   0   0) with intensity:       10.00(        1.00)  of set  1 "
                          "is forbidden (excluded)"),
