@@ -109,6 +109,11 @@ void Add_Observation(SX_Stats& st, const Integrated_Data_Type& d, bool vectors, 
 
 }  // namespace
 
+float Domain_Scale(int phase, int pattern, int c) {
+  const int a = std::abs(c);
+  return PAR(phase, Scale_Factor_Slots[static_cast<std::size_t>(a > 24 ? 1 : a)], pattern);
+}
+
 bool Lambda_Half_On(int phase, int pattern) {
   return PAR(phase, 35, pattern) > 1.0e-4f || static_cast<int>(PAR_Aux(phase, 35, pattern)) != 0;
 }
