@@ -159,6 +159,11 @@ float Pattern_Chi2_Term(int n, float weighted_sum, int npar) {
 }
 
 void Sweep_Pattern_Points_CW(int n, int& gauss_flag, int& lorentz_flag) {
+  Sweep_Pattern_Points(n, Calc_Reflection_Params_CW, Calc_Profile_Points_CW, gauss_flag, lorentz_flag);
+}
+
+void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Points_Routine points, int& gauss_flag,
+                          int& lorentz_flag) {
   const PCR_Pattern_Type& pat = Pattern(n);
   const int npts = pat.NPTS;
   if (npts < 1) return;
@@ -175,11 +180,11 @@ void Sweep_Pattern_Points_CW(int n, int& gauss_flag, int& lorentz_flag) {
     ++Points_Computed[static_cast<std::size_t>(n)];
     if (e.First != 0 && e.Last != 0) {
       ++Points_With_Reflections[static_cast<std::size_t>(n)];
-      for (int k = r; k <= e.Last; ++k) Calc_Reflection_Params_CW(k, n, gauss_flag, lorentz_flag);
+      for (int k = r; k <= e.Last; ++k) params(k, n, gauss_flag, lorentz_flag);
       r = std::max(r, e.Last + 1);
-      Calc_Profile_Points_CW(i, n, tx[i - 1], e.First, e.Last);
+      points(i, n, tx[i - 1], e.First, e.Last);
     } else if (bkg_cycle || Bkg_Mode_One[static_cast<std::size_t>(n)]) {
-      Calc_Profile_Points_CW(i, n, tx[i - 1], 0, 0);
+      points(i, n, tx[i - 1], 0, 0);
     } else {
       pa.YC(i, n) = 0.0f;
     }
