@@ -261,7 +261,7 @@ TEST(Laue_Intensities, Calculated_Intensities_And_Normal_Equations_Agree_With_Nu
       SCOPED_TRACE(i);
       near(Refl_Arrays.CORR(r, 1), corr);
       const int k = Refl_Arrays.ICOD(r, 1);
-      const float scale = k == 0 ? 0.0f : PAR(1, Scale_Factor_Slot(k), 1);
+      const float scale = k == 0 ? 0.0f : PAR(1, Scale_Factor_Slots[static_cast<std::size_t>(k)], 1);
       near(scale * Refl_Arrays.CORR(r, 1) * Refl_Arrays.FF(r, 1), ir);
       ++checked;
     } else if (tag == "VX") {
