@@ -1,6 +1,7 @@
 // The optimised calculation modes give the general mode's calculated pattern and normal
 // equations: a structure phase with refined profile, cell, zero, background and atom parameters,
-// for profiles 5, 7 and 12 in modes 0, 1 and 10; and the restricted shape selector.
+// for profiles 5, 7 and 12 in modes 0, 1 and 10, also with a phase zero shift, extra Gaussian
+// widths, layer broadening and weighting scheme 2; and the restricted shape selector.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -79,6 +80,7 @@ void Expect_Same(const std::vector<float>& a, const std::vector<float>& b, const
 
 struct Mode_Case {
   int nprof, mode, jtyp;
+  bool extras = false;  // phase zero shift, extra Gaussian widths, layer broadening, weighting 2
 };
 
 class OptimisedModes : public ::testing::TestWithParam<Mode_Case> {};
@@ -98,6 +100,16 @@ TEST_P(OptimisedModes, GiveTheGeneralPatternAndNormalEquations) {
                              {"B1", true, 14}};
   if (c.nprof == 5 || c.nprof == 12) items.push_back({"Eta", false, 17});
   if (c.nprof == 7) items.push_back({"Y", false, 16});
+  if (c.extras) {
+    PCR_Phase_Type& ph = PCR_Phases[1];
+    ph.Ph_Shift[1] = 1;
+    ph.PAR(95, 1) = 0.01f;
+    items.push_back({"Shift-zero", false, 95});
+    ph.Layer_Axis = 3;
+    ph.Phase_Cell.Rec_Lengths = {1.0f / Cubic_A, 1.0f / Cubic_A, 1.0f / Cubic_A};
+    for (int k = 1; k <= PCR.Phase_Pattern_Count[1][1]; ++k) Refl_Arrays.GGI(k, 1) = 1.0e-3f * static_cast<float>(k % 4);
+    PCR_Patterns[1].Iwg = 2;
+  }
   Refine(items);
   // Atom parameters: x and Biso of atom 2, Occ of atom 3.
   int q = PCR.Num_Refined;
@@ -120,7 +132,9 @@ TEST_P(OptimisedModes, GiveTheGeneralPatternAndNormalEquations) {
 
 INSTANTIATE_TEST_SUITE_P(Profiles, OptimisedModes,
                          ::testing::Values(Mode_Case{5, 5, 0}, Mode_Case{12, 5, 0}, Mode_Case{7, 1, 1},
-                                           Mode_Case{7, 10, 0}, Mode_Case{7, 11, 1}, Mode_Case{7, 15, 0}));
+                                           Mode_Case{7, 10, 0}, Mode_Case{7, 11, 1}, Mode_Case{7, 15, 0},
+                                           Mode_Case{5, 5, 0, true}, Mode_Case{7, 1, 1, true},
+                                           Mode_Case{7, 15, 0, true}));
 
 // The restricted selector gives the general selector's value, slope and derivatives.
 TEST(OptimisedShape, EqualsTheGeneralSelector) {
