@@ -20,14 +20,10 @@ constexpr float Deg = 57.29578f;
 constexpr int S_Scale = 1, S_Asym1 = 14, S_X = 15, S_Y = 16, S_Shape = 17, S_LorStr = 33, S_Asym2 = 35,
               S_Asym3 = 36, S_Asym4 = 37, S_SL = 41, S_DL = 42, S_EtaR = 49, S_XR = 50;
 
-// A variance of zero would give an infinite weight: it counts as 1, as the data readers store it.
-inline float Floor_Variance(float v) { return v < 1.0e-5f ? 1.0f : v; }
-
 }  // namespace
 
 void Calc_Profile_Points_CW(int i, int n, float x, int first, int last) {
   Refl_Arrays_Type& ra = Refl_Arrays;
-  Pattern_Arrays_Type& pa = Pattern_Arrays;
   const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
   const int npar = Refined_Count();
   const bool want = std::abs(pat.Job) < 2 && npar > 0;
@@ -235,62 +231,7 @@ void Calc_Profile_Points_CW(int i, int n, float x, int first, int last) {
     }
   }
 
-  if (want) Add_Background_Derivatives(i, n, x);
-  pa.YC(i, n) = yc;
-
-  if (std::abs(pat.Job) >= 2) return;
-  const float b = Get_Background_Value(i, n);
-  const float yo = pa.Y(i, n);
-  const float r = yo - yc - b;
-  const float yt = yc + b;
-  float w = 0.0f;
-  switch (pat.Iwg) {
-    case 1: {
-      const float iww = static_cast<float>(std::max(pa.IWW(i, n), 1));
-      pa.VAR(i, n) = Floor_Variance(std::fabs(yt / iww) * pat.Cnorm);
-      w = 1.0f / pa.VAR(i, n);
-      break;
-    }
-    case 2: {
-      const float a = 0.2f * (2.0f * yt + yo) / 3.0f;
-      w = 1.0f / Floor_Variance(a * a + pa.VAR(i, n));
-      break;
-    }
-    case 3: {
-      const Weighting_Record_Type& wr = WGHT(n);
-      // Reals 2, 3, 5 and 7 of the record (its switch is real 1): a, b, e, c.
-      const float a = wr.W[1], bb = wr.W[2], e = wr.W[4], c = wr.W[6];
-      const float yp = c * yo + (1.0f - c) * yt;
-      w = 1.0f / Floor_Variance((a * yp) * (a * yp) + pa.VAR(i, n) + bb * yp + e);
-      break;
-    }
-    default:
-      w = 1.0f / Floor_Variance(pa.VAR(i, n));
-      break;
-  }
-  if (!want) return;
-  const float wp = w * PCR.W_PAT[static_cast<std::size_t>(n)];
-  Refined_Params_Type& rp = Refined_Params;
-  float* vx = rp.VX.data.data();
-  const std::int64_t ld = rp.RJAC.extent[0];
-  float* rj = rp.RJAC.data.data();
-  // The touched parameters in increasing order: column qc of the upper triangle takes rows
-  // qa <= qc, one multiply-add each, over a compact copy of the derivatives.
-  std::vector<int>& idx = pd.index;
-  std::sort(idx.begin(), idx.end());
-  static std::vector<float> values;
-  values.resize(idx.size());
-  const float* dv = pd.value;
-  const std::size_t m = idx.size();
-  for (std::size_t a = 0; a < m; ++a) values[a] = dv[idx[a]];
-  for (std::size_t c = 0; c < m; ++c) {
-    const int qc = idx[c];
-    const float g = values[c] * wp;
-    if (g == 0.0f) continue;
-    vx[qc] += r * g;
-    float* column = rj + (static_cast<std::int64_t>(qc) - 1) * ld - 1;
-    for (std::size_t a = 0; a <= c; ++a) column[idx[a]] += values[a] * g;
-  }
+  Complete_Profile_Point(i, n, x, yc);
 }
 
 }  // namespace tarnvale

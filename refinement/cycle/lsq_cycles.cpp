@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cycle/cw_profile.h"
+#include "cycle/tof_profile.h"
 #include "cycle/cycle_background.h"
 #include "cycle/normal_matrix.h"
 #include "cycle/phase_r_factors.h"
@@ -158,7 +159,8 @@ float Pattern_Chi2_Term(int n, float weighted_sum, int npar) {
   return weighted_sum / static_cast<float>(dof);
 }
 
-void Sweep_Pattern_Points_CW(int n, int& gauss_flag, int& lorentz_flag) {
+void Sweep_Pattern_Points(int n, Reflection_Params_Routine reflection, Profile_Points_Routine point, int& gauss_flag,
+                          int& lorentz_flag) {
   const PCR_Pattern_Type& pat = Pattern(n);
   const int npts = pat.NPTS;
   if (npts < 1) return;
@@ -175,11 +177,11 @@ void Sweep_Pattern_Points_CW(int n, int& gauss_flag, int& lorentz_flag) {
     ++Points_Computed[static_cast<std::size_t>(n)];
     if (e.First != 0 && e.Last != 0) {
       ++Points_With_Reflections[static_cast<std::size_t>(n)];
-      for (int k = r; k <= e.Last; ++k) Calc_Reflection_Params_CW(k, n, gauss_flag, lorentz_flag);
+      for (int k = r; k <= e.Last; ++k) reflection(k, n, gauss_flag, lorentz_flag);
       r = std::max(r, e.Last + 1);
-      Calc_Profile_Points_CW(i, n, tx[i - 1], e.First, e.Last);
+      point(i, n, tx[i - 1], e.First, e.Last);
     } else if (bkg_cycle || Bkg_Mode_One[static_cast<std::size_t>(n)]) {
-      Calc_Profile_Points_CW(i, n, tx[i - 1], 0, 0);
+      point(i, n, tx[i - 1], 0, 0);
     } else {
       pa.YC(i, n) = 0.0f;
     }
@@ -192,6 +194,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
   const std::int64_t ld = rp.RJAC.extent[0];
   Point_Deriv.Bind(rp.DERIV.data.data(), std::max(Run_Dimensions.MaxPARAM, npar));
   Prepare_CW_Ring();
+  Prepare_TOF_Ring();
 
   // Title lines of the cycle headers.
   std::vector<std::string> titles;
@@ -245,7 +248,8 @@ void Run_LSQ_Cycles(int& status, int npar) {
         if (!Active(n) || Pattern_Integrated(n)) continue;
         Write_Message_Value(" Calculation for pattern:", n, 0.0f, 1);
         int gauss = 0, lorentz = 0;
-        if (Pattern(n).Uni == 0) Sweep_Pattern_Points_CW(n, gauss, lorentz);
+        if (Pattern(n).Uni == 0) Sweep_Pattern_Points(n, Calc_Reflection_Params_CW, Calc_Profile_Points_CW, gauss, lorentz);
+        if (Pattern(n).Uni == 1) Sweep_Pattern_Points(n, Calc_Reflection_Params_TOF, Calc_Profile_Points_TOF, gauss, lorentz);
         if (gauss != 0) {
           Write_Message_Value(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", n, 0.0f, 1);
           Write_Screen_Message(" The program continue ... but check FWHM parameters next run!");

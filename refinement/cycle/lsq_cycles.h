@@ -12,9 +12,16 @@ namespace tarnvale {
 // writes no final output.
 void Run_LSQ_Cycles(int& status, int npar);
 
-// The point loops of one pattern (constant wavelength, time of flight, energy dispersive); the
-// flags are raised on a negative Gaussian or Lorentzian width.
-void Sweep_Pattern_Points_CW(int n, int& gauss_flag, int& lorentz_flag);
+// The routine pair of a data kind: the once-per-cycle parameters of a reflection and the profile
+// sum at a point over the reflections first..last (first 0: none).
+using Reflection_Params_Routine = void (*)(int k, int n, int& gauss_flag, int& lorentz_flag);
+using Profile_Points_Routine = void (*)(int i, int n, float x, int first, int last);
+
+// The point loop of one pattern with the routine pair of its data kind: each reflection's
+// parameters once, just before the first point that needs them; the flags are raised on a
+// negative Gaussian or Lorentzian width.
+void Sweep_Pattern_Points(int n, Reflection_Params_Routine reflection, Profile_Points_Routine point, int& gauss_flag,
+                          int& lorentz_flag);
 
 // Halves shifts(p), p = 1..npar, that reverse the sign of the last accepted shift of p and are
 // at least 0.75 times it; the others are accepted (previous(p) = the shift). A parameter without
