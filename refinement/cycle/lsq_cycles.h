@@ -12,15 +12,19 @@ namespace tarnvale {
 // writes no final output.
 void Run_LSQ_Cycles(int& status, int npar);
 
-// The routine pair of a data kind: the once-per-cycle parameters of a reflection and the profile
-// sum at a point over the reflections first..last (first 0: none).
+// The point loops of a constant-wavelength pattern through the routine pair of its calculation
+// mode; the flags are raised on a negative Gaussian or Lorentzian width.
+void Sweep_Pattern_Points_CW(int n, int& gauss_flag, int& lorentz_flag);
+
+// The routine pair of a kind of pattern: reflection k's parameters, and the sum at point i
+// (abscissa x) over the reflections first..last (first 0: none).
 using Reflection_Params_Routine = void (*)(int k, int n, int& gauss_flag, int& lorentz_flag);
 using Profile_Points_Routine = void (*)(int i, int n, float x, int first, int last);
 
-// The point loop of one pattern with the routine pair of its data kind: each reflection's
-// parameters once, just before the first point that needs them; the flags are raised on a
-// negative Gaussian or Lorentzian width.
-void Sweep_Pattern_Points(int n, Reflection_Params_Routine reflection, Profile_Points_Routine point, int& gauss_flag,
+// The sweep every pair shares: for each point not excluded, the parameters of the reflections
+// it reaches first (each once, before its first point), then the point sum; points without
+// reflections still get their background when it is evaluated in the cycle.
+void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Points_Routine points, int& gauss_flag,
                           int& lorentz_flag);
 
 // Halves shifts(p), p = 1..npar, that reverse the sign of the last accepted shift of p and are

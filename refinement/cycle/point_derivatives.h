@@ -42,17 +42,3 @@ struct Point_Derivatives {
 inline Point_Derivatives Point_Deriv;
 
 }  // namespace tarnvale
-
-namespace tarnvale {
-
-// The weight of point i of pattern n by the pattern's scheme Iwg, from the calculated peaks yc
-// and the background; scheme 1 also stores the variance it computes in VAR(i,n). A variance
-// below 1e-5 counts as 1.
-float Point_Weight(int i, int n, float yc, float background);
-
-// The end of every profile sum at point i (abscissa x) of pattern n, with yc the sum of its
-// peaks and Point_Deriv holding their derivatives: the background derivatives, YC(i,n), and,
-// when the pattern refines, the point's weighted terms of VX and of the upper triangle of RJAC.
-void Complete_Profile_Point(int i, int n, float x, float yc);
-
-}  // namespace tarnvale

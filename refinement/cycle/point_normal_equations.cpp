@@ -1,52 +1,21 @@
-// What every profile sum does at the end of a point: the background derivatives, the calculated
-// intensity, the weight of the point and its terms of the normal equations.
+// The end of every profile sum: background derivatives, YC, weight and the point's terms of the
+// normal equations.
+#include "cycle/point_normal_equations.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
-#include "cycle/cw_profile.h"
 #include "cycle/cycle_background.h"
+#include "cycle/cw_profile.h"
 #include "cycle/point_derivatives.h"
 #include "pcr/pcr_model.h"
 #include "shell/run_arrays.h"
 
 namespace tarnvale {
 
-namespace {
-
-// A variance of zero would give an infinite weight: it counts as 1, as the data readers store it.
-inline float Floor_Variance(float v) { return v < 1.0e-5f ? 1.0f : v; }
-
-}  // namespace
-
-float Point_Weight(int i, int n, float yc, float background) {
-  Pattern_Arrays_Type& pa = Pattern_Arrays;
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
-  const float yo = pa.Y(i, n);
-  const float yt = yc + background;
-  switch (pat.Iwg) {
-    case 1: {
-      const float iww = static_cast<float>(std::max(pa.IWW(i, n), 1));
-      pa.VAR(i, n) = Floor_Variance(std::fabs(yt / iww) * pat.Cnorm);
-      return 1.0f / pa.VAR(i, n);
-    }
-    case 2: {
-      const float a = 0.2f * (2.0f * yt + yo) / 3.0f;
-      return 1.0f / Floor_Variance(a * a + pa.VAR(i, n));
-    }
-    case 3: {
-      const Weighting_Record_Type& wr = WGHT(n);
-      // Reals 2, 3, 5 and 7 of the record (its switch is real 1): a, b, e, c.
-      const float a = wr.W[1], bb = wr.W[2], e = wr.W[4], c = wr.W[6];
-      const float yp = c * yo + (1.0f - c) * yt;
-      return 1.0f / Floor_Variance((a * yp) * (a * yp) + pa.VAR(i, n) + bb * yp + e);
-    }
-    default:
-      return 1.0f / Floor_Variance(pa.VAR(i, n));
-  }
-}
-
-void Complete_Profile_Point(int i, int n, float x, float yc) {
+void Finish_Profile_Point(int i, int n, float x, float yc) {
   Pattern_Arrays_Type& pa = Pattern_Arrays;
   const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
   const int npar = Refined_Count();
@@ -57,8 +26,34 @@ void Complete_Profile_Point(int i, int n, float x, float yc) {
 
   if (std::abs(pat.Job) >= 2) return;
   const float b = Get_Background_Value(i, n);
-  const float r = pa.Y(i, n) - yc - b;
-  const float w = Point_Weight(i, n, yc, b);
+  const float yo = pa.Y(i, n);
+  const float r = yo - yc - b;
+  const float yt = yc + b;
+  float w = 0.0f;
+  switch (pat.Iwg) {
+    case 1: {
+      const float iww = static_cast<float>(std::max(pa.IWW(i, n), 1));
+      pa.VAR(i, n) = Floor_Variance(std::fabs(yt / iww) * pat.Cnorm);
+      w = 1.0f / pa.VAR(i, n);
+      break;
+    }
+    case 2: {
+      const float a = 0.2f * (2.0f * yt + yo) / 3.0f;
+      w = 1.0f / Floor_Variance(a * a + pa.VAR(i, n));
+      break;
+    }
+    case 3: {
+      const Weighting_Record_Type& wr = WGHT(n);
+      // Reals 2, 3, 5 and 7 of the record (its switch is real 1): a, b, e, c.
+      const float a = wr.W[1], bb = wr.W[2], e = wr.W[4], c = wr.W[6];
+      const float yp = c * yo + (1.0f - c) * yt;
+      w = 1.0f / Floor_Variance((a * yp) * (a * yp) + pa.VAR(i, n) + bb * yp + e);
+      break;
+    }
+    default:
+      w = 1.0f / Floor_Variance(pa.VAR(i, n));
+      break;
+  }
   if (!want) return;
   const float wp = w * PCR.W_PAT[static_cast<std::size_t>(n)];
   Refined_Params_Type& rp = Refined_Params;

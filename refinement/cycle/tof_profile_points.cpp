@@ -6,6 +6,7 @@
 
 #include "cycle/peak_shapes.h"
 #include "cycle/point_derivatives.h"
+#include "cycle/point_normal_equations.h"
 #include "cycle/tof_profile.h"
 #include "cycle/cw_profile.h"
 #include "pcr/pcr_model.h"
@@ -92,7 +93,7 @@ void Calc_Profile_Points_TOF(int i, int n, float x, int first, int last) {
       for (const TOF_Derivative_Entry& e : slot.entries) pd.Add(e.q, e.value * G[e.kind]);
     }
   }
-  Complete_Profile_Point(i, n, x, yc);
+  Finish_Profile_Point(i, n, x, yc);
 }
 
 }  // namespace tarnvale

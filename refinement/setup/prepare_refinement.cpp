@@ -10,6 +10,7 @@
 #include "codes/code_items.h"
 #include "codes/parameter_names.h"
 #include "codes/refinement_codes.h"
+#include "data/integrated_intensities.h"
 #include "data/pattern_data.h"
 #include "data/resolution_file.h"
 #include "math/math_state.h"
@@ -338,7 +339,8 @@ void Set_Phase_Pattern_Scattering(int phase, int pattern) {
       Read_Reflection_List(pattern, maxr, phase);
     }
   } else if (irf == 4 || irf == -4) {
-    // Integrated intensities are read by the data readers with their observations.
+    // Laue patterns read their raw intensities elsewhere.
+    if (pat.Uni != 10) Read_Integrated_Intensities(pattern, phase);
   } else {
     Stop_Setup(" Illegal IRF value ");
   }
