@@ -8,6 +8,7 @@
 
 #include "cycle/cw_profile.h"
 #include "cycle/cycle_background.h"
+#include "cycle/ed_profile.h"
 #include "cycle/normal_matrix.h"
 #include "cycle/optimised_modes.h"
 #include "cycle/phase_r_factors.h"
@@ -270,6 +271,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
         int gauss = 0, lorentz = 0;
         if (Pattern(n).Uni == 0) Sweep_Pattern_Points_CW(n, gauss, lorentz);
         if (Pattern(n).Uni == 1) Sweep_Pattern_Points(n, Calc_Reflection_Params_TOF, Calc_Profile_Points_TOF, gauss, lorentz);
+        if (Pattern(n).Uni == 2) Sweep_Pattern_Points_ED(n, gauss, lorentz);
         if (gauss != 0) {
           Write_Message_Value(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", n, 0.0f, 1);
           Write_Screen_Message(" The program continue ... but check FWHM parameters next run!");
