@@ -19,6 +19,5 @@ void Write_Strain_File(int, int) {}
 void Report_Array_Dimensions(int) {}
 void Calc_Spin_Density_Map(int, int, int, int) {}
 void Calc_SX_R_Factors(int, int, int) {}
-void Calc_Laue_R_Factors(int, int, int) {}
 
 }  // namespace tarnvale

@@ -29,6 +29,5 @@ void Report_Array_Dimensions(int unit);
 // Spin density and the R-factors of integrated intensities.
 void Calc_Spin_Density_Map(int pattern, int phase, int first_atom, int nat);
 void Calc_SX_R_Factors(int pattern, int phase, int mode);
-void Calc_Laue_R_Factors(int pattern, int phase, int mode);
 
 }  // namespace tarnvale
