@@ -199,8 +199,10 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
   if (!hg_clamped) {
     ra.HALFG(k, n) = std::sqrt(hg2);
   } else {
+    // The fast nuclear family closes its line in its own words.
+    const char* fix = Family == CW_Family::Fast_Nuclear ? "  Fixing to HG=1.0e-10" : " -> Fixing to HG=1.0e-10";
     quellix::system::Write_Format_To_Unit(7, "(A,F8.3,A,I4,A)", " => Square of FWHM(G) < 0 at 2theta: ", tk,
-                                          " for phase no. ", p, " -> Fixing to HG=1.0e-10");
+                                          " for phase no. ", p, fix);
     gauss_flag = -1;
     ra.HALFG(k, n) = 1.0e-10f;
   }
@@ -211,8 +213,11 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
     if (hl >= 0.0f) {
       ra.HALFL(k, n) = hl;
     } else {
-      quellix::system::Write_Format_To_Unit(7, "(A,F8.3,A,I4,A)", " => Lorentzian FWHM < 0 at 2theta: ", tk,
-                                            " for phase no. ", p, " -> Fixing to HL=1.0e-10");
+      const bool fast = Family == CW_Family::Fast_Nuclear;
+      quellix::system::Write_Format_To_Unit(7, "(A,F8.3,A,I4,A)",
+                                            fast ? " => Lorentzian FWHM <0 at 2theta: " : " => Lorentzian FWHM < 0 at 2theta: ",
+                                            tk, " for phase no. ", p,
+                                            fast ? "  Fixing to HL=1.0e-10" : " -> Fixing to HL=1.0e-10");
       lorentz_flag = -1;
       ra.HALFL(k, n) = 1.0e-10f;
       hl_clamped = true;

@@ -1,15 +1,21 @@
 // The optimised calculation modes give the general mode's calculated pattern and normal
 // equations: a structure phase with refined profile, cell, zero, background and atom parameters,
-// for profiles 5, 7 and 12 in modes 0, 1 and 10; and the restricted shape selector.
+// for profiles 5, 7 and 12 in modes 0, 1 and 10, also with a phase zero shift, extra Gaussian
+// widths, layer broadening and weighting scheme 2; and the restricted shape selector.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
 
 #include "cw_cycle_fixture.h"
 #include "cycle/optimised_modes.h"
 #include "cycle/peak_shapes.h"
 #include "cycle/reflection_order.h"
 #include "sfac/sf_model.h"
+#include "system/units.h"
+#include "../common/temp_path.h"
 
 namespace tarnvale::testing {
 namespace {
@@ -79,6 +85,7 @@ void Expect_Same(const std::vector<float>& a, const std::vector<float>& b, const
 
 struct Mode_Case {
   int nprof, mode, jtyp;
+  bool extras = false;  // phase zero shift, extra Gaussian widths, layer broadening, weighting 2
 };
 
 class OptimisedModes : public ::testing::TestWithParam<Mode_Case> {};
@@ -98,6 +105,16 @@ TEST_P(OptimisedModes, GiveTheGeneralPatternAndNormalEquations) {
                              {"B1", true, 14}};
   if (c.nprof == 5 || c.nprof == 12) items.push_back({"Eta", false, 17});
   if (c.nprof == 7) items.push_back({"Y", false, 16});
+  if (c.extras) {
+    PCR_Phase_Type& ph = PCR_Phases[1];
+    ph.Ph_Shift[1] = 1;
+    ph.PAR(95, 1) = 0.01f;
+    items.push_back({"Shift-zero", false, 95});
+    ph.Layer_Axis = 3;
+    ph.Phase_Cell.Rec_Lengths = {1.0f / Cubic_A, 1.0f / Cubic_A, 1.0f / Cubic_A};
+    for (int k = 1; k <= PCR.Phase_Pattern_Count[1][1]; ++k) Refl_Arrays.GGI(k, 1) = 1.0e-3f * static_cast<float>(k % 4);
+    PCR_Patterns[1].Iwg = 2;
+  }
   Refine(items);
   // Atom parameters: x and Biso of atom 2, Occ of atom 3.
   int q = PCR.Num_Refined;
@@ -120,7 +137,48 @@ TEST_P(OptimisedModes, GiveTheGeneralPatternAndNormalEquations) {
 
 INSTANTIATE_TEST_SUITE_P(Profiles, OptimisedModes,
                          ::testing::Values(Mode_Case{5, 5, 0}, Mode_Case{12, 5, 0}, Mode_Case{7, 1, 1},
-                                           Mode_Case{7, 10, 0}, Mode_Case{7, 11, 1}, Mode_Case{7, 15, 0}));
+                                           Mode_Case{7, 10, 0}, Mode_Case{7, 11, 1}, Mode_Case{7, 15, 0},
+                                           Mode_Case{5, 5, 0, true}, Mode_Case{7, 1, 1, true},
+                                           Mode_Case{7, 15, 0, true}));
+
+// A negative squared Gaussian width and a negative Lorentzian width are replaced by 1e-10, the
+// flags raised and one listing line written per reflection, in the words of each family.
+TEST(OptimisedModes, NegativeWidthsAreFixedAndListed) {
+  struct Case {
+    int mode;
+    const char* gauss_line;
+    const char* lorentz_line;
+  };
+  for (const Case c : {Case{0, " -> Fixing to HG=1.0e-10", " => Lorentzian FWHM < 0 at 2theta: "},
+                       Case{1, "  Fixing to HG=1.0e-10", " => Lorentzian FWHM <0 at 2theta: "},
+                       Case{10, " -> Fixing to HG=1.0e-10", " => Lorentzian FWHM < 0 at 2theta: "}}) {
+    Make_CW_Run(7);
+    PCR_Phases[1].PAR(5, 1) = -1.0f;   // W: HG^2 < 0 everywhere
+    PCR_Phases[1].PAR(16, 1) = -1.0f;  // Y: HL < 0 everywhere
+    Setup_Patterns[1].Calc_Mode = c.mode;
+    const std::string path = quellix::testing_support::Unique_Temp_Path("opt_listing");
+    quellix::system::Open_Unit(7, path, {quellix::system::File_Status::Replace});
+    int g = 0, l = 0;
+    const int k = 3;
+    if (c.mode == 0) Calc_Reflection_Params_CW(k, 1, g, l);
+    if (c.mode == 1) Calc_Reflection_Params_Opt(k, 1, g, l);
+    if (c.mode == 10) Calc_Reflection_Params_PV(k, 1, g, l);
+    quellix::system::Close_Unit(7);
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    SCOPED_TRACE("mode " + std::to_string(c.mode));
+    EXPECT_EQ(g, -1);
+    EXPECT_EQ(l, -1);
+    EXPECT_FLOAT_EQ(Refl_Arrays.HALFG(k, 1), 1.0e-10f);
+    EXPECT_FLOAT_EQ(Refl_Arrays.HALFL(k, 1), 1.0e-10f);
+    const std::string t = text.str();
+    EXPECT_NE(t.find(" => Square of FWHM(G) < 0 at 2theta: "), std::string::npos) << t;
+    EXPECT_NE(t.find(std::string(" for phase no.    1") + c.gauss_line), std::string::npos) << t;
+    EXPECT_NE(t.find(c.lorentz_line), std::string::npos) << t;
+    std::remove(path.c_str());
+  }
+}
 
 // The restricted selector gives the general selector's value, slope and derivatives.
 TEST(OptimisedShape, EqualsTheGeneralSelector) {

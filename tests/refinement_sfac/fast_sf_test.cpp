@@ -225,8 +225,12 @@ TEST(NuclearAtomOperators, OwnRangeOfOperators) {
 #endif  // HAVE_GEMMI
 
 // One atom in P1 with f' and f'' (values by hand): stored parts for Irf 3 and -4, FHASEN only with
-// Fou, beta derivatives only for anisotropic atoms, Cry 2, a zero occupancy, a unit scatterer.
-TEST(FastStructureFactor, SwitchesAndEdgeCases) {
+// Fou, beta derivatives only for anisotropic atoms, Cry 2, a zero occupancy, a unit scatterer;
+// the same for the per-atom operator variant.
+class FastSwitches : public ::testing::TestWithParam<Routine> {};
+
+TEST_P(FastSwitches, StoredPartsPhaseDerivativeSwitchesAndUnitScatterer) {
+  const Routine routine = GetParam();
   Reset_Store();
   SF_Phase_Type& ph = SF_Data.Phases[1];
   ph.Nsym = 1;
@@ -244,16 +248,16 @@ TEST(FastStructureFactor, SwitchesAndEdgeCases) {
   const Vec3f h{2, 0, 0};
   const float s2 = 0.01f;
   // F = (3 + 4i) e^{i pi/4}: |F|^2 = 25 for both the mean and the single intensity.
-  EXPECT_NEAR(Call(Calc_Structure_Factor_Fast, h, s2), 100.0f, 1e-3f);
+  EXPECT_NEAR(Call(routine, h, s2), 100.0f, 1e-3f);
   const std::complex<float> F = std::complex<float>(3, 4) * std::polar(1.0f, float(M_PI / 4));
   EXPECT_NEAR(SF_Data.Refl(1, 1).ASFA, 2 * F.real(), 1e-5f);
   EXPECT_NEAR(SF_Data.Refl(1, 1).BSFA, 2 * F.imag(), 1e-5f);
   // FHASEN untouched with Fou 0, the phase of F otherwise.
   SF_Data.Refl(1, 1).FHASEN = -7.0f;
-  Call(Calc_Structure_Factor_Fast, h, s2);
+  Call(routine, h, s2);
   EXPECT_EQ(SF_Data.Refl(1, 1).FHASEN, -7.0f);
   PCR_Patterns[1].Fou = 1;
-  Call(Calc_Structure_Factor_Fast, h, s2);
+  Call(routine, h, s2);
   EXPECT_NEAR(SF_Data.Refl(1, 1).FHASEN, std::arg(F), 1e-5f);
   // Stored parts kept and added (divided by M) for Irf 3 and -4.
   for (int irf : {3, -4}) {
@@ -261,7 +265,7 @@ TEST(FastStructureFactor, SwitchesAndEdgeCases) {
     SF_Data.Refl(1, 1).ASFA = 2.0f;
     SF_Data.Refl(1, 1).BSFA = -6.0f;
     at.Atom_Par[5] = 0.0f;
-    EXPECT_NEAR(Call(Calc_Structure_Factor_Fast, h, s2), 4.0f * (1.0f + 9.0f), 1e-4f) << irf;
+    EXPECT_NEAR(Call(routine, h, s2), 4.0f * (1.0f + 9.0f), 1e-4f) << irf;
     EXPECT_EQ(SF_Data.Refl(1, 1).ASFA, 2.0f);
     EXPECT_EQ(SF_Data.Refl(1, 1).BSFA, -6.0f);
   }
@@ -272,21 +276,24 @@ TEST(FastStructureFactor, SwitchesAndEdgeCases) {
   Atom(2).Atom_Par[5] = 1.0f;
   Refine(1, 5, 1);
   Refine(1, 13, 2);
-  Call(Calc_Structure_Factor_Fast, h, s2);
+  Call(routine, h, s2);
   // d(mean)/dOcc1 = M^2 [Re(conj(F+) dF+) + Re(conj(F-) dF-)], F = 3 + 4i, dF = (3 + 4i) e^{+-i pi/4}.
   EXPECT_NEAR(Refined_Params.DERIV[1], 4.0f * 2.0f * 25.0f * std::cos(float(M_PI / 4)), 1e-3f);
   EXPECT_EQ(Refined_Params.DERIV[2], 0.0f);  // displacement kind 1: no beta derivative
   // Cry 2: value only.
   std::fill(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.end(), 0.0f);
   PCR.Cry = 2;
-  Call(Calc_Structure_Factor_Fast, h, s2);
+  Call(routine, h, s2);
   EXPECT_EQ(Refined_Params.DERIV[1], 0.0f);
   PCR.Cry = 0;
   // Species 0: unit scatterer without anomalous term.
   ph.Nat = 1;
   SF_Data.Atom_Species(1, 1, 1) = 0;
   at.Atom_Par[5] = 1.0f;
-  EXPECT_NEAR(Call(Calc_Structure_Factor_Fast, h, s2), 4.0f, 1e-5f);
+  EXPECT_NEAR(Call(routine, h, s2), 4.0f, 1e-5f);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothRoutines, FastSwitches,
+                         ::testing::Values(Routine(Calc_Structure_Factor_Fast), Routine(Calc_Nuclear_SF_Atom_Operators)));
 
 }  // namespace
