@@ -33,6 +33,5 @@ void Regroup_Overlapped_Reflections(int pattern, int phase);
 // Spin density and the R-factors of integrated intensities.
 void Calc_Spin_Density_Map(int pattern, int phase, int first_atom, int nat);
 void Calc_SX_R_Factors(int pattern, int phase, int mode);
-void Calc_Laue_R_Factors(int pattern, int phase, int mode);
 
 }  // namespace tarnvale
