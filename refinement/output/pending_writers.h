@@ -36,9 +36,8 @@ void Write_CIF_Instrument(const std::string& name, int pattern, int length);
 void Write_MEM_Data(int phase, int pattern);
 void Write_MEM_Preferences(int pattern);
 void Regroup_Overlapped_Reflections(int pattern, int phase);
-// Spin density and the R-factors of integrated intensities.
+// Spin density and the R-factors of Laue data.
 void Calc_Spin_Density_Map(int pattern, int phase, int first_atom, int nat);
-void Calc_SX_R_Factors(int pattern, int phase, int mode);
 void Calc_Laue_R_Factors(int pattern, int phase, int mode);
 
 }  // namespace tarnvale
