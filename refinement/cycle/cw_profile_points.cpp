@@ -5,6 +5,7 @@
 
 #include "cycle/cw_profile.h"
 #include "cycle/cycle_background.h"
+#include "cycle/optimised_modes.h"
 #include "cycle/peak_shapes.h"
 #include "cycle/point_derivatives.h"
 #include "cycle/point_normal_equations.h"
@@ -23,7 +24,21 @@ constexpr int S_Scale = 1, S_Asym1 = 14, S_X = 15, S_Y = 16, S_Shape = 17, S_Lor
 
 }  // namespace
 
-void Calc_Profile_Points_CW(int i, int n, float x, int first, int last) {
+namespace {
+
+// The shape of a reflection: the general selector, or the restricted one of the optimised modes.
+template <CW_Family Family>
+inline float Shape_Value(int n, int nprof, float x2, float T) {
+  if constexpr (Family == CW_Family::General)
+    return Calc_Profile_Function(n, nprof, x2, T);
+  else
+    return Calc_Profile_Function_Opt(n, nprof, x2);
+}
+
+// One body for the three routine families (see Reflection_Params): the optimised ones evaluate
+// only the pseudo-Voigt shapes, the pseudo-Voigt family only profile 7.
+template <CW_Family Family>
+void Profile_Points(int i, int n, float x, int first, int last) {
   Refl_Arrays_Type& ra = Refl_Arrays;
   Pattern_Arrays_Type& pa = Pattern_Arrays;
   const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
@@ -44,7 +59,7 @@ void Calc_Profile_Points_CW(int i, int n, float x, int first, int last) {
       if (slot.k != k) continue;  // beyond 180 degrees, or a phase switched off
       const int p = slot.phase;
       const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
-      const int nprof = ph.Npr[static_cast<std::size_t>(n)];
+      const int nprof = Family == CW_Family::Pseudo_Voigt ? 7 : ph.Npr[static_cast<std::size_t>(n)];
       auto par = [&](int s) { return ph.PAR(s, n); };
       st.Iph = p;
       const float H = ra.REFS(k, 1, n);
@@ -113,7 +128,7 @@ void Calc_Profile_Points_CW(int i, int n, float x, int first, int last) {
         a_free = A > 0.0f;
         if (!a_free) A = 1.0e-4f;
       }
-      const float omega = Calc_Profile_Function(n, nprof, x2, T);
+      const float omega = Shape_Value<Family>(n, nprof, x2, T);
       const float rs = ra.REFS(k, 3, n) * slot.Scale;
       const float ck = omega * rs * A;
       yc += slot.Intensity * ck;
@@ -139,7 +154,7 @@ void Calc_Profile_Points_CW(int i, int n, float x, int first, int last) {
             auto value_at = [&](float a, float b) {
               st.SL_Eff = a;
               st.DL_Eff = b;
-              return Calc_Profile_Function(n, nprof, x2, T);
+              return Shape_Value<Family>(n, nprof, x2, T);
             };
             const float hs_l = std::max(2.5e-2f * std::fabs(sl), 1.0e-5f), hd = std::max(2.5e-2f * std::fabs(dl), 1.0e-5f);
             const Profile_Point_State_Type keep = st;
@@ -234,6 +249,20 @@ void Calc_Profile_Points_CW(int i, int n, float x, int first, int last) {
   }
 
   Finish_Profile_Point(i, n, x, yc);
+}
+
+}  // namespace
+
+void Calc_Profile_Points_CW(int i, int n, float x, int first, int last) {
+  Profile_Points<CW_Family::General>(i, n, x, first, last);
+}
+
+void Calc_Profile_Points_Opt(int i, int n, float x, int first, int last) {
+  Profile_Points<CW_Family::Fast_Nuclear>(i, n, x, first, last);
+}
+
+void Calc_Profile_Points_PV(int i, int n, float x, int first, int last) {
+  Profile_Points<CW_Family::Pseudo_Voigt>(i, n, x, first, last);
 }
 
 }  // namespace tarnvale

@@ -12,8 +12,8 @@ namespace tarnvale {
 // writes no final output.
 void Run_LSQ_Cycles(int& status, int npar);
 
-// The point loops of one pattern (constant wavelength, time of flight, energy dispersive); the
-// flags are raised on a negative Gaussian or Lorentzian width.
+// The point loops of a constant-wavelength pattern through the routine pair of its calculation
+// mode; the flags are raised on a negative Gaussian or Lorentzian width.
 void Sweep_Pattern_Points_CW(int n, int& gauss_flag, int& lorentz_flag);
 
 // The routine pair of a kind of pattern: reflection k's parameters, and the sum at point i

@@ -12,6 +12,7 @@
 #include "codes/refinement_codes.h"
 #include "cycle/sx_intensities.h"
 #include "data/integrated_intensities.h"
+#include "data/laue_data.h"
 #include "data/pattern_data.h"
 #include "data/resolution_file.h"
 #include "math/math_state.h"
@@ -354,8 +355,8 @@ void Set_Phase_Pattern_Scattering(int phase, int pattern) {
       Read_Reflection_List(pattern, maxr, phase);
     }
   } else if (irf == 4 || irf == -4) {
-    // Laue patterns read their raw intensities elsewhere.
     if (pat.Uni != 10) Read_Integrated_Intensities(pattern, phase);
+    else Read_Laue_Raw_Intensities(pattern, phase);
   } else {
     Stop_Setup(" Illegal IRF value ");
   }
@@ -414,6 +415,8 @@ void Fix_Zero_Variance_Points(int pattern) {
 
 void Prepare_Refinement() {
   const int npat = PCR.NPATT;
+  // Laue data are read anew by every run.
+  Reset_Laue_State();
   // 1. Tables and codes.
   Load_Tables();
   Decode_Refinement_Codes();
@@ -497,6 +500,12 @@ void Prepare_Refinement() {
     List_Soft_Constraints(k);
     for (int p = 1; p <= npat; ++p)
       if (Contributes(k, p)) Set_Phase_Pattern_Scattering(k, p);
+  }
+  // Laue patterns: generated lists, assignment of the observations, wavelength histograms.
+  for (int p = 1; p <= npat; ++p) {
+    if (Pat(p).Uni != 10) continue;
+    Calc_Wavelength_Histogram();
+    break;
   }
   // 22. Codes again.
   Decode_Refinement_Codes();
