@@ -113,6 +113,9 @@ void Clear_Deriv(int npar) {
   for (int i = 1; i <= npar; ++i) Deriv(i) = 0.0f;
 }
 
+// Position of scale factor k in the phase's parameter list.
+int Scale_Factor_Slot(int k) { return Scale_Factor_Slots[static_cast<std::size_t>(std::clamp(k, 0, 24))]; }
+
 bool Takes_Part(int p, int n) {
   const PCR_Phase_Type& ph = Phase(p);
   if (ph.Contrib[static_cast<std::size_t>(n)] == 0) return false;
@@ -177,12 +180,6 @@ void Listed_Reflection(int n, int r, int p, quellix::Vec3i& hkl, quellix::Vec3f&
 }
 
 }  // namespace
-
-int Scale_Factor_Slot(int k) {
-  static constexpr std::array<int, 25> slots = {1,  1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
-                                                26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
-  return slots[static_cast<std::size_t>(std::clamp(k, 0, 24))];
-}
 
 float Laue_Chebychev_Term(int k, float lambda, float lmin, float lmax, float norm) {
   const float range = lmax - lmin;

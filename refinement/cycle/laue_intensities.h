@@ -9,10 +9,6 @@
 
 namespace tarnvale {
 
-// Position of scale factor k (0..24) in a phase's parameter list: 1, 1, 2, 3, 4, 5, 12, 20..34,
-// 36, 37, 38 (position 35 holds x-Lambda/2).
-int Scale_Factor_Slot(int k);
-
 // Chebychev term D_k = T_k(x(lambda)) - T_k(x(norm)) of the flux and efficiency models, x the
 // wavelength mapped onto [-1, 1] by [lmin, lmax]; 0 for an empty wavelength range.
 float Laue_Chebychev_Term(int k, float lambda, float lmin, float lmax, float norm);

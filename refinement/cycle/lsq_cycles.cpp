@@ -16,6 +16,7 @@
 #include "cycle/reflection_order.h"
 #include "cycle/restraints.h"
 #include "cycle/sx_intensities.h"
+#include "cycle/tof_profile.h"
 #include "data/integrated_intensities.h"
 #include "output/cycle_listing.h"
 #include "output/orx_scene.h"
@@ -231,6 +232,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
   const std::int64_t ld = rp.RJAC.extent[0];
   Point_Deriv.Bind(rp.DERIV.data.data(), std::max(Run_Dimensions.MaxPARAM, npar));
   Prepare_CW_Ring();
+  Prepare_TOF_Ring();
 
   // Title lines of the cycle headers.
   std::vector<std::string> titles;
@@ -285,6 +287,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
         Write_Message_Value(" Calculation for pattern:", n, 0.0f, 1);
         int gauss = 0, lorentz = 0;
         if (Pattern(n).Uni == 0) Sweep_Pattern_Points_CW(n, gauss, lorentz);
+        if (Pattern(n).Uni == 1) Sweep_Pattern_Points(n, Calc_Reflection_Params_TOF, Calc_Profile_Points_TOF, gauss, lorentz);
         if (Pattern(n).Uni == 2) Sweep_Pattern_Points_ED(n, gauss, lorentz);
         if (gauss != 0) {
           Write_Message_Value(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", n, 0.0f, 1);

@@ -21,6 +21,5 @@ void Write_MEM_Data(int, int) {}
 void Write_MEM_Preferences(int) {}
 void Regroup_Overlapped_Reflections(int, int) {}
 void Calc_Spin_Density_Map(int, int, int, int) {}
-void Calc_Laue_R_Factors(int, int, int) {}
 
 }  // namespace tarnvale

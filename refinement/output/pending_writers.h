@@ -30,8 +30,7 @@ void Report_Array_Dimensions(int unit);
 void Write_MEM_Data(int phase, int pattern);
 void Write_MEM_Preferences(int pattern);
 void Regroup_Overlapped_Reflections(int pattern, int phase);
-// Spin density and the R-factors of Laue data.
+// Spin density.
 void Calc_Spin_Density_Map(int pattern, int phase, int first_atom, int nat);
-void Calc_Laue_R_Factors(int pattern, int phase, int mode);
 
 }  // namespace tarnvale

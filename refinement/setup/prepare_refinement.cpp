@@ -53,6 +53,7 @@
 #include "shell/screen_messages.h"
 #include "shell/sequential_mode.h"
 #include "shell/shell_state.h"
+#include "sfac/rigid_body_groups.h"
 #include "strings/findfmt.h"
 #include "strings/fixed_text.h"
 #include "system/units.h"
@@ -461,7 +462,8 @@ void Prepare_Refinement() {
     if (!Pat(p).Int) Calc_Pattern_Background(p);
   // 20. Anodes.
   Set_Anode_Index();
-  // 21. The phases.
+  // 21. The phases; rigid-body groups are formed anew in this run's first cycle.
+  Reset_Rigid_Body_Run();
   for (int k = 1; k <= PCR.Nph; ++k) {
     PCR_Phase_Type& ph = Phase(k);
     Write_Phase_Header(k);

@@ -15,6 +15,8 @@
 #include "data/integrated_intensities.h"
 
 #include "cycle/laue_intensities.h"
+#include "output/laue_r_factors.h"
+#include "shell/run_statistics.h"
 #include "setup/reflection_code.h"
 #include "shell/shell_state.h"
 
@@ -261,7 +263,7 @@ TEST(Laue_Intensities, Calculated_Intensities_And_Normal_Equations_Agree_With_Nu
       SCOPED_TRACE(i);
       near(Refl_Arrays.CORR(r, 1), corr);
       const int k = Refl_Arrays.ICOD(r, 1);
-      const float scale = k == 0 ? 0.0f : PAR(1, Scale_Factor_Slot(k), 1);
+      const float scale = k == 0 ? 0.0f : PAR(1, Scale_Factor_Slots[static_cast<std::size_t>(k)], 1);
       near(scale * Refl_Arrays.CORR(r, 1) * Refl_Arrays.FF(r, 1), ir);
       ++checked;
     } else if (tag == "VX") {
@@ -314,6 +316,105 @@ TEST(Laue_Intensities, Scale_Estimate_Is_Zero_Without_Calculated_Intensity) {
   Estimate_Laue_Scale_Factors(1, ratio);
   EXPECT_FLOAT_EQ(ratio[1], 0.0f);   // Jbt 3: no structure factor, nothing calculated
   EXPECT_FLOAT_EQ(ratio[2], -1.0f);  // no data: untouched
+}
+
+}  // namespace
+}  // namespace tarnvale::testing
+
+namespace tarnvale::testing {
+namespace {
+
+std::vector<std::string> File_Lines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+// The calculated intensities of the data set, from the numpy table.
+std::vector<double> Reference_Intensities() {
+  std::ifstream in(Data("intensities.txt"));
+  std::vector<double> ir(7, 0.0);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream ls(line);
+    std::string tag;
+    int i;
+    double v, c;
+    if (ls >> tag && tag == "I" && ls >> i >> v >> c) ir[static_cast<std::size_t>(i)] = v;
+  }
+  return ir;
+}
+
+TEST(Laue_R_Factors, Agreement_Factors_Listing_Bad_Reflections_And_Correction_File) {
+  Run_Files files;
+  Set_Data_Set();
+  Calc_Laue_Intensities(1, 3);
+  // Reader sums of the three counted observations (120, the group's 90, 80).
+  SX_Stats& st = SX_Statistics[1][1];
+  st.Nobserv = 3;
+  st.SumF2 = 290.0f;
+  st.SumF = std::sqrt(120.0f) + std::sqrt(90.0f) + std::sqrt(80.0f);
+  Data_File(0) = "laue_rfactors";
+  std::remove("correction_file.inf");
+  Calc_Laue_R_Factors(1, 1, 2);
+  const std::vector<double> I = Reference_Intensities();
+  const double fc[] = {I[1], I[2] + I[3], I[6]};
+  const double fo[] = {120.0, 90.0, 80.0}, sig[] = {5.0, 4.0, 4.0};
+  double sumU = 0, sumS = 0, sumW = 0, sumG = 0, maxdw = 0;
+  for (int i = 0; i < 3; ++i) {
+    sumU += std::fabs(fo[i] - fc[i]);
+    sumS += std::fabs(std::sqrt(fo[i]) - std::sqrt(fc[i]));
+    sumW += std::pow(fo[i] - fc[i], 2) / (sig[i] * sig[i]);
+    sumG += fo[i] * fo[i] / (sig[i] * sig[i]);
+    maxdw = std::max(maxdw, std::fabs(fo[i] - fc[i]) / sig[i]);
+  }
+  // Two refined parameters of the phase (Scale1 and Ext1): one degree of freedom.
+  EXPECT_NEAR(st.Chi2_Intens, sumW / 1.0, 1e-3 * sumW);
+  EXPECT_NEAR(st.Max_DifSig, maxdw, 1e-3 * maxdw);
+  EXPECT_NEAR(Bragg_R_Table[1][1], 100.0 * sumU / 290.0, 1e-3);
+  EXPECT_NEAR(st.SumF2w, sumG, 1e-3 * sumG);
+  Calc_Laue_R_Factors(1, 1, 1);
+  const std::string listing = files.Text(7);
+  const std::string summary = files.Text(8);
+  for (const std::string* text : {&listing, &summary}) {
+    EXPECT_TRUE(Has_Line(*text, "     R-Factors and Chi2 for Integrated Intensity Pattern #  1"));
+    EXPECT_NE(text->find(" =>    RF2 -factor : "), std::string::npos);
+    EXPECT_NE(text->find(" =>    RF  -factor : "), std::string::npos);
+  }
+  EXPECT_TRUE(Has_Line(listing, " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2"));
+  // Six entries: five observation lines and one member line; the excluded entry says so.
+  int entries = 0, excluded = 0;
+  std::istringstream in(listing);
+  for (std::string l; std::getline(in, l);) {
+    if (l.size() < 100 || l.find_first_not_of(" -0123456789") < 22) continue;
+    ++entries;
+    if (l.find(" Excl") != std::string::npos) ++excluded;
+  }
+  EXPECT_EQ(entries, 6);
+  EXPECT_EQ(excluded, 2);  // the weak observation and the excluded entry
+  // Bad reflections: the counted observations beyond 0.6 of the largest difference.
+  int expected_bad = 0;
+  for (int i = 0; i < 3; ++i) expected_bad += std::fabs(fo[i] - fc[i]) / sig[i] > 0.6 * maxdw ? 1 : 0;
+  const std::vector<std::string> bad = File_Lines("laue_rfactors_bad_refl.hkl");
+  ASSERT_GE(bad.size(), 5u);
+  EXPECT_EQ(bad[2], "  => PCR-file:laue_rfactors.pcr");
+  EXPECT_EQ(static_cast<int>(bad.size()) - 5, expected_bad);
+  // The correction records by increasing wavelength.
+  std::vector<std::string> corr = File_Lines("correction_file.inf");
+  ASSERT_EQ(corr.size(), 6u);
+  EXPECT_EQ(corr[0], "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");
+  const float lambdas[] = {1.0f, 1.2f, 1.4f, 2.0f, 2.5f};
+  for (int i = 0; i < 5; ++i) {
+    const std::string& l = corr[static_cast<std::size_t>(i + 1)];
+    EXPECT_NEAR(std::stof(l.substr(12, 12)), lambdas[i], 1e-5f) << l;
+    EXPECT_NEAR(std::stof(l.substr(36, 12)), 1.0f, 1e-6f) << l;  // no absorption factor
+  }
+  // A second phase or pattern adds its own block to the same run's file.
+  Calc_Laue_R_Factors(1, 1, 1);
+  corr = File_Lines("correction_file.inf");
+  EXPECT_EQ(corr.size(), 12u);
+  std::remove("correction_file.inf");
+  std::remove("laue_rfactors_bad_refl.hkl");
 }
 
 }  // namespace
