@@ -299,6 +299,8 @@ void Write_Final_Output(int phase_limit) {
         Write_Phase_Reflection_Listing(p, k, 1, slots, sums, micro);
       }
     }
+    // The maximum-entropy data file of the pattern is complete.
+    Close_MEM_Data();
     // 11.7 Summary.
     if (PCR.Cry == 0 && !pat.Int) Write_Pattern_Summary(p, volume, volume_sigma, f, sf);
     // 11.8

@@ -131,6 +131,24 @@ TEST_F(ED_Run, TheRockSaltExampleRefinesFromItsPerturbedStartToTheTrueValues) {
   EXPECT_NEAR(Summary_R(e2e::Read(dir_ / "ed_nacl.sum")).chi2, r.chi2, 0.02);
 }
 
+// A profile the energy-dispersive sum cannot evaluate (a time-of-flight shape, a three-peak or
+// Pearson VII shape whose state it does not fill) is refused before any point is summed.
+TEST_F(ED_Run, AProfileTheEnergyDispersiveSumCannotEvaluateIsRefused) {
+  const fs::path examples = e2e::Examples_Folder();
+  std::string pcr = e2e::Read(examples / "ed_nacl_start.pcr");
+  const std::string phase_line = "   0         0.000   0   7   0";
+  const std::size_t at = pcr.find(phase_line);
+  ASSERT_NE(at, std::string::npos);
+  pcr.replace(at, phase_line.size(), "   0         0.000   0   9   0");
+  e2e::Write(dir_ / "ed_nacl.pcr", pcr);
+  fs::copy_file(examples / "ed_nacl.dat", dir_ / "ed_nacl.dat");
+  EXPECT_NE(e2e::Run_Tarncon(dir_, {"ed_nacl", "ed_nacl.dat"}), 0);
+  const std::string screen = e2e::Read(dir_ / "screen.txt");
+  EXPECT_NE(screen.find("Profile function 9 of phase 1 cannot be used with energy-dispersive data"), std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("Convergence reached"), std::string::npos) << screen;
+}
+
 // Measured data: rock salt at a detector angle of about 10.2 degrees, E d = 69.69 keV A. The
 // intensities follow the source's spectrum, so the phase is refined by profile matching; the
 // energy constants, widths and background converge with the (200) line on the highest point of the data (24.71 keV).
