@@ -71,8 +71,8 @@ void Write_Phase_Structure_Files(int p) {
     PCR_Phase_Type& ph = Phase(n);
     const int offset = Atom_Offset(n);
     const int a = std::abs(ph.Jbt);
-    // 1. Magnetic files: the simple magnetic CIF of a phase without a magnetic space group (the
-    // magnetic CIF and VESTA writers of the others are not part of the program yet).
+    // 1. Magnetic files: VESTA and magnetic CIF of a phase with a magnetic space group, the simple
+    // magnetic CIF of the other commensurate magnetic phases.
     if (ph.Magnetic.Shubnikov_Input) {
       Write_VESTA_File("p", n, 1);
       const std::string name = Number_Name(code, n, ".mcif");
