@@ -257,5 +257,24 @@ TEST(CW_Reflections, CellCoefficientsMoveThePositionAsItsDifference) {
   }
 }
 
+// A special reflection takes its five parameters from the block its ICOD numbers among the
+// blocks that follow the phase's last used slot: its shift moves 2theta_k by exactly Shft_ref.
+TEST(CW_Reflections, SpecialReflectionsReadTheirOwnBlock) {
+  testing::Make_CW_Run(5);
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  const int k = 3;
+  int g = 0, l = 0;
+  Calc_Reflection_Params_CW(k, 1, g, l);
+  const float plain = Refl_Arrays.REFS(k, 2, 1), width = Refl_Arrays.HALFG(k, 1);
+  const int first = ph.PAR_Last_Used + 1;
+  ph.PAR(first, 1) = 0.0f;         // DHG2
+  ph.PAR(first + 2, 1) = 0.125f;   // Shft
+  Refl_Arrays.SPEC_REF(k, 1) = 1;
+  Refl_Arrays.ICOD(k, 1) = 1;
+  Calc_Reflection_Params_CW(k, 1, g, l);
+  EXPECT_FLOAT_EQ(Refl_Arrays.REFS(k, 2, 1), plain + 0.125f);
+  EXPECT_FLOAT_EQ(Refl_Arrays.HALFG(k, 1), width);
+}
+
 }  // namespace
 }  // namespace tarnvale

@@ -56,6 +56,7 @@ struct Profile_Case {
   std::vector<Item> items;
   bool microstructure = false;
   bool gaussian = false;  // no Lorentzian width
+  bool layered = false;   // stacking along c, and every reflection with its own special block
 };
 
 // Cubic harmonic strain (model 14), quadratic size (model 30) and the Laue class m-3m.
@@ -75,6 +76,27 @@ void Set_Microstructure() {
   ph.PAR(33, 1) = 0.3f;  // LorStr
   ph.Size_Model = 30;
   for (int i = 0; i < 6; ++i) ph.PAR(51 + i, 1) = 0.3f * (1.0f + 0.2f * static_cast<float>(i));
+  ph.ModS = 114;
+  ph.PAR(64, 1) = 0.4f;
+  ph.PAR(70, 1) = -0.05f;
+}
+
+// Layers stacked along c (the layer term widens hk-reflections), and a special block
+// DHG2 DHLo Shft DUS1 DYG2 (slots 98..102) for every reflection.
+void Set_Layers_And_Special_Blocks() {
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  const float a = testing::Cubic_A;
+  // The stacking period (only the layer term reads the phase's cell here): 200 angstrom, so that
+  // the layer term widens the peaks by a few microseconds.
+  quellix::metrics::Set_Cell_From_Parameters(quellix::Vec3f{a, a, 200.0f}, quellix::Vec3f{90.0f, 90.0f, 90.0f},
+                                             ph.Phase_Cell, "A");
+  ph.Layer_Axis = 3;
+  const float block[5] = {3.0f, 0.4f, 1.5f, 2.0f, 0.3f};
+  for (int j = 0; j < 5; ++j) ph.PAR(98 + j, 1) = block[j];
+  for (int k = 1; k <= PCR.Phase_Pattern_Count[1][1]; ++k) {
+    Refl_Arrays.SPEC_REF(k, 1) = 1;
+    Refl_Arrays.ICOD(k, 1) = 98 - ph.PAR_Last_Used;  // the first block follows the last used slot
+  }
 }
 
 const float Cell_Step = 2.5e-5f;
@@ -100,6 +122,7 @@ TEST_P(TOF_Derivatives, AgreeWithCentralDifferencesOfThePointValue) {
   const Profile_Case& pc = GetParam();
   testing::Make_TOF_Run(pc.nprof);
   if (pc.microstructure) Set_Microstructure();
+  if (pc.layered) Set_Layers_And_Special_Blocks();
   if (pc.gaussian) {
     PCR_Phases[1].PAR(46, 1) = PCR_Phases[1].PAR(47, 1) = 0.0f;
     PCR_Phases[1].PAR(48, 1) = 0.0005f;
@@ -174,8 +197,12 @@ INSTANTIATE_TEST_SUITE_P(
                            {"Beta0t", false, 61}, {"Alph1t", false, 62}, {"Beta1t", false, 63}})},
         Profile_Case{"Microstructure9", 9,
                      {{"Str1", false, 18}, {"Str2", false, 19}, {"LorStr", false, 33}, {"Size1", false, 51},
-                      {"Size4", false, 54}},
-                     true}),
+                      {"Size4", false, 54}, {"Shf1", false, 64, 0.01f}},
+                     true},
+        Profile_Case{"LayersAndSpecialBlocks13", 13,
+                     {{"Dtt1", true, 2, 1.0f}, {"Cell_C", false, 8, Cell_Step}, {"DHG2", false, 98}, {"DHLo", false, 99},
+                      {"Shft", false, 100, 1.0f}, {"DUS1", false, 101}, {"DYG2", false, 102}},
+                     false, false, true}),
     [](const ::testing::TestParamInfo<Profile_Case>& info) { return info.param.name; });
 
 }  // namespace
