@@ -16,7 +16,6 @@
 #include "setup/reflection_code.h"
 #include "setup/setup_state.h"
 #include "setup/sx_extinction.h"
-#include "sfac/sf_model_load.h"
 #include "output/laue_r_factors.h"
 #include "sfac/structure_factor_dispatch.h"
 #include "shell/run_arrays.h"
@@ -323,11 +322,6 @@ void Calc_Laue_Cycle_Terms(int npar) {
   bool any = false;
   for (int n = 1; n <= PCR.NPATT; ++n) any = any || Laue_Pattern_In_Use(n);
   if (!any) return;
-  // The driver refreshes the store itself for profile runs.
-  if (PCR.Cry != 0) {
-    const std::string why = Load_Structure_Factor_Model();
-    if (!why.empty()) Show_Stop_Warning(why, 1);
-  }
   bool domains = false;
   for (int k = 1; k <= PCR.Nph; ++k) domains = domains || Phase(k).N_Domains != 0;
   for (int n = 1; n <= PCR.NPATT; ++n) {
