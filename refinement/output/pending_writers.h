@@ -26,7 +26,5 @@ void List_Microstructure_Per_Reflection(int pattern, int phase, int j, Microstru
 void Write_Size_File(int phase, int pattern);
 void Write_Strain_File(int phase, int pattern);
 void Report_Array_Dimensions(int unit);
-// The R-factors of integrated intensities.
-void Calc_SX_R_Factors(int pattern, int phase, int mode);
 
 }  // namespace tarnvale
