@@ -16,6 +16,7 @@
 #include "setup/reflection_code.h"
 #include "setup/setup_state.h"
 #include "setup/sx_extinction.h"
+#include "output/laue_r_factors.h"
 #include "sfac/structure_factor_dispatch.h"
 #include "shell/run_arrays.h"
 #include "shell/run_dimensions.h"
@@ -307,6 +308,42 @@ void Calc_SX_Structure_Factor(int n, int slot, int p, const quellix::Vec3i& hkl,
     const int bk = Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + slot;
     if (bk >= 1 && bk <= Run_Dimensions.MaxPOINT) Pattern_Arrays.BK(bk, n) = magnetic;
   }
+}
+
+namespace {
+
+bool Laue_Pattern_In_Use(int n) {
+  return Pat(n).Uni == 10 && (PCR.Pattern_Refined[static_cast<std::size_t>(n)] != 0 || PCR.NPATT == 1);
+}
+
+}  // namespace
+
+void Calc_Laue_Cycle_Terms(int npar) {
+  bool any = false;
+  for (int n = 1; n <= PCR.NPATT; ++n) any = any || Laue_Pattern_In_Use(n);
+  if (!any) return;
+  bool domains = false;
+  for (int k = 1; k <= PCR.Nph; ++k) domains = domains || Phase(k).N_Domains != 0;
+  for (int n = 1; n <= PCR.NPATT; ++n) {
+    if (!Laue_Pattern_In_Use(n)) continue;
+    Write_Message_Value(" Calculation for Laue pattern:", n, 0.0f, 1);
+    if (domains) Calc_Laue_Intensities_B(n, npar);
+    else Calc_Laue_Intensities(n, npar);
+  }
+}
+
+float Laue_Cycle_Chi2() {
+  float chi2 = 0.0f;
+  for (int n = 1; n <= PCR.NPATT; ++n) {
+    if (!Laue_Pattern_In_Use(n)) continue;
+    for (int p = 1; p <= std::min(PCR.Nph, 16); ++p) {
+      if (!Takes_Part(p, n) || PCR.Phase_Pattern_Count[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)] == 0)
+        continue;
+      Calc_Laue_R_Factors(n, p, 2);
+      chi2 += PCR.W_PAT[static_cast<std::size_t>(n)] * SX_Statistics[static_cast<std::size_t>(p)][static_cast<std::size_t>(n)].Chi2_Intens;
+    }
+  }
+  return chi2;
 }
 
 void Show_Laue_Warning() {
