@@ -13,6 +13,7 @@
 #include "cycle/optimised_modes.h"
 #include "cycle/phase_r_factors.h"
 #include "cycle/point_derivatives.h"
+#include "cycle/laue_intensities.h"
 #include "cycle/reflection_order.h"
 #include "cycle/restraints.h"
 #include "cycle/sx_intensities.h"
@@ -67,7 +68,7 @@ void List_Normal_Equations(int npar) {
 // every point would inflate the Chi2 of a perfect fit by the share of points without peaks).
 float Cycle_Chi2(int /*c*/, int /*final_flag*/, int npar) {
   Weighted_Residual_Total = 0.0f;
-  float chi2 = 0.0f;
+  float chi2 = Laue_Cycle_Chi2();
   for (int n = 1; n <= PCR.NPATT; ++n) {
     if (!Active(n) || Pattern_Integrated(n)) continue;
     Calc_Pattern_Statistics(n);
@@ -269,6 +270,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
       rp.VX[p] = 0.0f;
       std::fill(rp.RJAC.data.begin() + (p - 1) * ld, rp.RJAC.data.begin() + (p - 1) * ld + npar, 0.0f);
     }
+    Calc_Laue_Cycle_Terms(npar);
 
     if (PCR.Cry == 0) {
       for (int n = 1; n <= PCR.NPATT; ++n) {

@@ -15,6 +15,7 @@
 #include "setup/sx_extinction.h"
 #include "sfac/magnetic_operator_sf.h"
 #include "sfac/basis_function_sf.h"
+#include "sfac/flipping_ratio.h"
 #include "sfac/sf_model.h"
 #include "sfac/structure_factor_dispatch.h"
 #include "shell/run_arrays.h"
@@ -386,6 +387,12 @@ void Calc_SX_Structure_Factor_Full(int pattern, int r, int phase, int nsym, int 
     }
     result = fm;
     if (bk_ok) Pattern_Arrays.BK(bk_index, pattern) = fm;
+    return;
+  }
+  // Flipping ratios of a nuclear-and-magnetic phase: the ratio itself (BK written there).
+  if ((jbt == 10 || jbt == -10) &&
+      Integrated_Data[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)].Itypdata == 2) {
+    Calc_Multipolar_Magnetic_SF(pattern, r, phase, nsym, nat, offset, cen, h, s2, result);
     return;
   }
   float value = 0.0f, magnetic = 0.0f;

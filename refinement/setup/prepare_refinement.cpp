@@ -27,6 +27,7 @@
 #include "setup/calculation_modes.h"
 #include "setup/instrument_listing.h"
 #include "setup/integrated_reflections.h"
+#include "setup/magnetic_form_factor_listing.h"
 #include "setup/magnetic_vectors.h"
 #include "setup/microstructure_listing.h"
 #include "setup/model_banners.h"
@@ -364,6 +365,7 @@ void Set_Phase_Pattern_Scattering(int phase, int pattern) {
   Set_Plot_Range(pattern);
   if (wants_coefficients && !early)
     Set_Scattering_Coefficients(pattern, phase, ph.Nat, std::abs(pat.Nsc), anode, jtyp);
+  if (ph.Nat > 0 && (wants_coefficients || early)) List_Initial_Magnetic_Form_Factors(pattern, phase);
   // Read integrated data carry no profile block of their own.
   if (std::abs(irf) != 4) Apply_Multiplicity_To_LP(phase, pattern);
 }
