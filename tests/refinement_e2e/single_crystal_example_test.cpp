@@ -62,6 +62,27 @@ TEST_F(Single_Crystal, Refines_Scale_Extinction_And_B_Back_To_The_Simulated_Valu
   EXPECT_NE(out.find(" => Header of the Integrated Intensity file:"), std::string::npos);
   EXPECT_NE(out.find(" -> Type of data:  F2 and Sig(F2) have been input"), std::string::npos);
   EXPECT_NE(sum.find("     R-Factors and Chi2 for Integrated Intensity Pattern #  1"), std::string::npos);
+  // The reflection listing, the sorted profile list and the worst observations.
+  EXPECT_NE(out.find(" => F2cal= scale*Corr*F2\n   h   k   l ivk   cod      F2obs         F2cal      F2cal(mag)"),
+            std::string::npos);
+  EXPECT_NE(out.find("\n   2   0   0   0     1      "), std::string::npos);
+  const std::string prf = e2e::Read(dir_ / "nacl_sx_start.prf");
+  std::istringstream prf_lines(prf);
+  std::string l;
+  std::getline(prf_lines, l);
+  std::getline(prf_lines, l);
+  EXPECT_EQ(l.rfind(" Sinthet/lamb       Gobs        Gcal", 0), 0u) << prf;
+  int rows = 0;
+  float last_s = 0.0f;
+  while (std::getline(prf_lines, l)) {
+    const float s = std::stof(l.substr(0, 12));
+    EXPECT_GE(s, last_s) << l;
+    last_s = s;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 36);
+  const std::string bad = e2e::Read(dir_ / "nacl_sx_start_bad_refl.hkl");
+  EXPECT_EQ(bad.rfind("  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)", 0), 0u) << bad;
   double chi2 = 0;
   const std::size_t c = sum.rfind(" =>    Chi2(Intens): ");
   ASSERT_NE(c, std::string::npos);

@@ -373,7 +373,15 @@ TEST(Laue_R_Factors, Agreement_Factors_Listing_Bad_Reflections_And_Correction_Fi
   EXPECT_NEAR(st.Max_DifSig, maxdw, 1e-3 * maxdw);
   EXPECT_NEAR(Bragg_R_Table[1][1], 100.0 * sumU / 290.0, 1e-3);
   EXPECT_NEAR(st.SumF2w, sumG, 1e-3 * sumG);
+  Pt().Prf = 1;
   Calc_Laue_R_Factors(1, 1, 1);
+  // The profile list: the three counted observations by increasing sin(theta)/lambda.
+  const std::vector<std::string> prf = File_Lines("laue_rfactors.prf");
+  ASSERT_EQ(prf.size(), 5u);
+  EXPECT_EQ(prf[1].substr(0, 13), " Sinthet/lamb");
+  const float stl[] = {0.125f, 0.125f, 0.2165064f};  // 120 and 80 of (1,0,0), the group completed by (1,1,1)
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(std::stof(prf[static_cast<std::size_t>(i + 2)].substr(0, 12)), stl[i], 1e-5f);
+  std::remove("laue_rfactors.prf");
   const std::string listing = files.Text(7);
   const std::string summary = files.Text(8);
   for (const std::string* text : {&listing, &summary}) {
@@ -415,6 +423,7 @@ TEST(Laue_R_Factors, Agreement_Factors_Listing_Bad_Reflections_And_Correction_Fi
   EXPECT_EQ(corr.size(), 12u);
   std::remove("correction_file.inf");
   std::remove("laue_rfactors_bad_refl.hkl");
+  std::remove("laue_rfactors.prf");
 }
 
 }  // namespace
