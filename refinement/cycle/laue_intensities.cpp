@@ -2,6 +2,8 @@
 // equations, and the Laue scale estimate.
 #include "cycle/laue_intensities.h"
 
+#include "cycle/sx_intensities.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include "setup/reflection_code.h"
 #include "setup/setup_state.h"
 #include "setup/sx_extinction.h"
+#include "output/laue_r_factors.h"
 #include "sfac/structure_factor_dispatch.h"
 #include "shell/run_arrays.h"
 #include "shell/run_dimensions.h"
@@ -293,20 +296,15 @@ void Calc_Laue_Corrections(int n, int r, int p, const quellix::Vec3f& H, float s
 
 void Calc_SX_Structure_Factor(int n, int slot, int p, const quellix::Vec3i& hkl, const quellix::Vec3f& H, float s2,
                               float& F2, int kv) {
-  (void)hkl;
   (void)kv;  // the entry's own vector index, IHKL(slot), is the one the routines read
-  const int jbt = Phase(p).Jbt;
-  const int a = std::abs(jbt);
-  // Types without a routine of their own here keep the caller's value.
-  if (!(jbt == 0 || a == 1 || a == 5 || a == 10)) return;
-  float result = 0.0f, magnetic = 0.0f;
+  // Types without a routine here (profile matching, modulated phases, ...) keep the caller's
+  // value; the others go through the single-crystal evaluation (magnetic domains and chirality
+  // included, the magnetic part to BK).
+  const int a = std::abs(Phase(p).Jbt);
+  if (!(a == 0 || a == 1 || a == 4 || a == 5 || a == 6 || a == 10)) return;
   const Structure_Factor_Call call = Make_Structure_Factor_Call(n, slot, p, H, s2);
-  if (!Calc_Phase_Structure_Factor(call, result, magnetic)) return;
-  F2 = result;
-  if (jbt != 0) {
-    const int bk = Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + slot;
-    if (bk >= 1 && bk <= Run_Dimensions.MaxPOINT) Pattern_Arrays.BK(bk, n) = magnetic;
-  }
+  Calc_SX_Structure_Factor_Full(n, slot, p, call.Nsym, call.Nat, call.Offset, call.Cen, {hkl[0], hkl[1], hkl[2]}, H, s2,
+                                F2);
 }
 
 void Show_Laue_Warning() {
@@ -516,6 +514,39 @@ void Estimate_Laue_Scale_Factors(int n, std::array<float, 17>& ratio) {
     ratio[static_cast<std::size_t>(p)] = sum_c > 0.0 ? static_cast<float>(sum_o / sum_c) : 0.0f;
   }
   Show_Laue_Warning();
+}
+
+namespace {
+
+bool Laue_Pattern_In_Use(int n) {
+  return Pat(n).Uni == 10 && (PCR.Pattern_Refined[static_cast<std::size_t>(n)] != 0 || PCR.NPATT == 1);
+}
+
+}  // namespace
+
+void Calc_Laue_Cycle_Terms(int npar) {
+  bool domains = false;
+  for (int k = 1; k <= PCR.Nph; ++k) domains = domains || Phase(k).N_Domains != 0;
+  for (int n = 1; n <= PCR.NPATT; ++n) {
+    if (!Laue_Pattern_In_Use(n)) continue;
+    Write_Message_Value(" Calculation for Laue pattern:", n, 0.0f, 1);
+    if (domains) Calc_Laue_Intensities_B(n, npar);
+    else Calc_Laue_Intensities(n, npar);
+  }
+}
+
+float Laue_Cycle_Chi2() {
+  float chi2 = 0.0f;
+  for (int n = 1; n <= PCR.NPATT; ++n) {
+    if (!Laue_Pattern_In_Use(n)) continue;
+    for (int p = 1; p <= std::min(PCR.Nph, 16); ++p) {
+      if (!Takes_Part(p, n) || PCR.Phase_Pattern_Count[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)] == 0)
+        continue;
+      Calc_Laue_R_Factors(n, p, 2);
+      chi2 += PCR.W_PAT[static_cast<std::size_t>(n)] * SX_Statistics[static_cast<std::size_t>(p)][static_cast<std::size_t>(n)].Chi2_Intens;
+    }
+  }
+  return chi2;
 }
 
 }  // namespace tarnvale

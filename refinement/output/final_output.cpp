@@ -13,6 +13,7 @@
 #include "output/final_output.h"
 #include "output/orx_scene.h"
 #include "output/pending_writers.h"
+#include "sfac/spin_density_map.h"
 #include "output/phase_contributions.h"
 #include "output/plot_files.h"
 #include "output/prf_file.h"

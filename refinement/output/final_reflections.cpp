@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cycle/sx_intensities.h"
 #include "output/cycle_listing.h"
 #include "output/exchange_files.h"
 #include "output/final_output.h"

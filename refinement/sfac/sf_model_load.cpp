@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "data/integrated_intensities.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "reflections/propagation_vector.h"
@@ -205,7 +206,9 @@ void Load_Phase(int phase) {
   for (int p = 1; p <= patterns; ++p) {
     ph.Irf[static_cast<std::size_t>(p)] = f.Irf[static_cast<std::size_t>(p)];
     ph.Jtyp[static_cast<std::size_t>(p)] = f.Jtyp[static_cast<std::size_t>(p)];
-    ph.ipow[static_cast<std::size_t>(p)] = PCR_Settings.ipow;
+    // The data kind of a phase's integrated-intensity file, or that of a simulation.
+    const Integrated_Data_Type& file = Integrated_Data[static_cast<std::size_t>(phase)][static_cast<std::size_t>(p)];
+    ph.ipow[static_cast<std::size_t>(p)] = file.Read ? file.iPow : PCR_Settings.ipow;
     Vec3f lengths{f.Cell_Pattern(1, p), f.Cell_Pattern(2, p), f.Cell_Pattern(3, p)};
     Vec3f angles{f.Cell_Pattern(4, p), f.Cell_Pattern(5, p), f.Cell_Pattern(6, p)};
     if (lengths[0] <= 0.0f || lengths[1] <= 0.0f || lengths[2] <= 0.0f) {

@@ -56,6 +56,7 @@ struct Profile_Case {
   std::vector<Item> items;
   bool microstructure = false;
   bool gaussian = false;  // no Lorentzian width
+  bool layered = false;   // stacking along c, and every reflection with its own special block
 };
 
 // Cubic harmonic strain (model 14), quadratic size (model 30) and the Laue class m-3m.
@@ -75,6 +76,27 @@ void Set_Microstructure() {
   ph.PAR(33, 1) = 0.3f;  // LorStr
   ph.Size_Model = 30;
   for (int i = 0; i < 6; ++i) ph.PAR(51 + i, 1) = 0.3f * (1.0f + 0.2f * static_cast<float>(i));
+  ph.ModS = 114;
+  ph.PAR(64, 1) = 0.4f;
+  ph.PAR(70, 1) = -0.05f;
+}
+
+// Layers stacked along c (the layer term widens hk-reflections), and a special block
+// DHG2 DHLo Shft DUS1 DYG2 (slots 98..102) for every reflection.
+void Set_Layers_And_Special_Blocks() {
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  const float a = testing::Cubic_A;
+  // The stacking period (only the layer term reads the phase's cell here): 200 angstrom, so that
+  // the layer term widens the peaks by a few microseconds.
+  quellix::metrics::Set_Cell_From_Parameters(quellix::Vec3f{a, a, 200.0f}, quellix::Vec3f{90.0f, 90.0f, 90.0f},
+                                             ph.Phase_Cell, "A");
+  ph.Layer_Axis = 3;
+  const float block[5] = {3.0f, 0.4f, 1.5f, 2.0f, 0.3f};
+  for (int j = 0; j < 5; ++j) ph.PAR(98 + j, 1) = block[j];
+  for (int k = 1; k <= PCR.Phase_Pattern_Count[1][1]; ++k) {
+    Refl_Arrays.SPEC_REF(k, 1) = 1;
+    Refl_Arrays.ICOD(k, 1) = 98 - ph.PAR_Last_Used;  // the first block follows the last used slot
+  }
 }
 
 const float Cell_Step = 2.5e-5f;
@@ -100,6 +122,7 @@ TEST_P(TOF_Derivatives, AgreeWithCentralDifferencesOfThePointValue) {
   const Profile_Case& pc = GetParam();
   testing::Make_TOF_Run(pc.nprof);
   if (pc.microstructure) Set_Microstructure();
+  if (pc.layered) Set_Layers_And_Special_Blocks();
   if (pc.gaussian) {
     PCR_Phases[1].PAR(46, 1) = PCR_Phases[1].PAR(47, 1) = 0.0f;
     PCR_Phases[1].PAR(48, 1) = 0.0005f;
@@ -174,8 +197,12 @@ INSTANTIATE_TEST_SUITE_P(
                            {"Beta0t", false, 61}, {"Alph1t", false, 62}, {"Beta1t", false, 63}})},
         Profile_Case{"Microstructure9", 9,
                      {{"Str1", false, 18}, {"Str2", false, 19}, {"LorStr", false, 33}, {"Size1", false, 51},
-                      {"Size4", false, 54}},
-                     true}),
+                      {"Size4", false, 54}, {"Shf1", false, 64, 0.01f}},
+                     true},
+        Profile_Case{"LayersAndSpecialBlocks13", 13,
+                     {{"Dtt1", true, 2, 1.0f}, {"Cell_C", false, 8, Cell_Step}, {"DHG2", false, 98}, {"DHLo", false, 99},
+                      {"Shft", false, 100, 1.0f}, {"DUS1", false, 101}, {"DYG2", false, 102}},
+                     false, false, true}),
     [](const ::testing::TestParamInfo<Profile_Case>& info) { return info.param.name; });
 
 }  // namespace
@@ -265,6 +292,67 @@ TEST(TOF_Reflections, ZeroDenominatorsOfTheExponentialCoefficientsStopTheRun) {
   EXPECT_EXIT(run(13, 14, 0.0f), ::testing::ExitedWithCode(1), "Alpha0 \\+ Alpha1\\*lambda is zero");
   EXPECT_EXIT(run(13, 35, 0.0f), ::testing::ExitedWithCode(1), "Beta0 is zero");
   EXPECT_EXIT(run(10, 14, 0.0f), ::testing::ExitedWithCode(1), "Alpha0, Alpha1, Alph0t, Alph1t");
+}
+
+// Satellites h + k of a propagation vector: the vector's refined components move d, hence the
+// centre, widths and exponential coefficients, as a difference of the point value shows.
+TEST(TOF_Reflections, PropagationVectorComponentsMoveTheirSatellites) {
+  testing::Make_TOF_Run(9);
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.Magnetic.Kvec[1] = {0.13f, 0.0f, 0.21f};
+  const int nr = PCR.Phase_Pattern_Count[1][1];
+  testing::Refine({});
+  ph.Magnetic.Kvec_Par[1] = {1.0f, 0.0f, 2.0f};
+  ph.Magnetic.Kvec_Code[1] = {1.0f, 0.0f, 1.0f};
+  PCR.Num_Refined = 2;
+  Set_Background_Flags(1);
+  Prepare_TOF_Ring();
+  Point_Deriv.Bind(Refined_Params.DERIV.data.data(), Run_Dimensions.MaxPARAM);
+  int checked = 0;
+  for (int k = 1; k <= nr; k += 6) {
+    // One satellite at a time, so that each step suits the one centre that moves.
+    for (int j = 1; j <= nr; ++j) Refl_Arrays.IHKL(j, 1) = j == k ? 1 : 0;
+    testing::Compute_TOF_Reflections();
+    Order_Reflections(1, PCR_Patterns[1].NPTS);
+    const float t = TOF_Slot(k, Run_Dimensions.MaxOVERL).T, h = Refl_Arrays.REFS(k, 1, 1);
+    for (float f : {-0.8f, 0.5f, 1.5f}) {
+      const int i = static_cast<int>(std::lround((t + f * h - PCR_Patterns[1].Thmin) / PCR_Patterns[1].Step)) + 1;
+      if (i < 1 || i > PCR_Patterns[1].NPTS) continue;
+      for (int c : {0, 2}) {
+        Point_Value(i);
+        const float analytic = Refined_Params.DERIV[c == 0 ? 1 : 2];
+        float& v = ph.Magnetic.Kvec[1][static_cast<std::size_t>(c)];
+        const float v0 = v;
+        auto diff = [&](float s) {
+          v = v0 + s;
+          const double up = Point_Value(i);
+          v = v0 - s;
+          const double down = Point_Value(i);
+          v = v0;
+          return (up - down) / (2.0 * s);
+        };
+        // A step that moves the satellite's centre, near 1e4 microseconds, by 0.6 of them:
+        // many units of its last place, a small part of its width.
+        int g = 0, l = 0;
+        auto centre_at = [&](float value) {
+          v = value;
+          Calc_Reflection_Params_TOF(k, 1, g, l);
+          v = v0;
+          return static_cast<double>(TOF_Slot(k, Run_Dimensions.MaxOVERL).T);
+        };
+        const double rate = std::fabs(centre_at(v0 + 0.01f) - centre_at(v0 - 0.01f)) / 0.02;
+        if (!(rate > 10.0)) continue;  // a component that hardly moves this satellite
+        const float step = static_cast<float>(0.6 / rate);
+        const double numeric = (4.0 * diff(0.5f * step) - diff(step)) / 3.0;
+        const double m = 0.5 * std::fabs(centre_at(v0 + 0.5f * step) - centre_at(v0 - 0.5f * step));
+        const double rounding = 2.0 * 1.2e-7 * t / m * std::fabs(numeric);
+        EXPECT_NEAR(analytic, numeric, 1.0e-3 * std::fabs(numeric) + rounding + 1.0e-5 * std::fabs(Point_Value(i)) / step)
+            << "reflection " << k << " point " << i << " component " << c;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 6);
 }
 
 }  // namespace

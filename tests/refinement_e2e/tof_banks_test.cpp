@@ -87,4 +87,23 @@ TEST_F(TOF_Banks_Example, RefinesFromItsPerturbedStartToTheTrueValues) {
   EXPECT_NEAR(v[6], 0.45, 0.05) << row;
 }
 
+// A phase whose profile has no time-of-flight shape in one bank is refused by the set-up,
+// before any cycle.
+TEST_F(TOF_Banks_Example, AProfileWithoutATimeOfFlightShapeIsRefused) {
+  const fs::path examples = e2e::Examples_Folder();
+  for (const char* name : {"tof_banks.irf", "tof_banks1.dat", "tof_banks2.dat", "tof_banks3.dat"})
+    fs::copy_file(examples / name, dir_ / name);
+  std::string pcr = e2e::Read(examples / "tof_banks.pcr");
+  const std::string line = "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  2\n   0   9";
+  const std::size_t at = pcr.find(line);
+  ASSERT_NE(at, std::string::npos);
+  pcr.replace(at + line.size() - 2, 2, "12");  // profile 12 reads the lines of 9
+  e2e::Write(dir_ / "tof_banks.pcr", pcr);
+  EXPECT_NE(e2e::Run_Tarncon(dir_, {"tof_banks"}), 0);
+  const std::string screen = e2e::Read(dir_ / "screen.txt");
+  EXPECT_NE(screen.find("Profile function 12 has no time-of-flight peak shape: use 7, 9, 10 or 13"), std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("CYCLE:"), std::string::npos) << screen;
+}
+
 }  // namespace

@@ -45,7 +45,8 @@ TEST_F(RigidBodySetup, NumberFieldOfLabels) {
   };
   for (const Case& c : {Case{"O     ", "O ", 0, true}, Case{"C1    ", "C ", 1, true}, Case{"C12   ", "C ", 12, true},
                         Case{"12    ", "  ", 12, true}, Case{"Cl3   ", "Cl", 3, true}, Case{"ABC7  ", "AB", 7, true},
-                        Case{"C1a   ", "C ", 0, false}, Case{"N 2   ", "N ", 2, true}}) {
+                        Case{"C1a   ", "C ", 0, false}, Case{"N 2   ", "N ", 2, true},
+                        Case{"C1 B  ", "C ", 1, true}, Case{"C1.5  ", "C ", 0, false}}) {
     std::string prefix;
     int number = -1;
     EXPECT_EQ(Read_Number_Field(c.text, prefix, number), c.ok) << c.text;

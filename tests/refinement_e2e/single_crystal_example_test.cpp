@@ -1,0 +1,117 @@
+// The shipped single-crystal example (tools/make_sx_example.py: NaCl neutron intensities made
+// with gemmi structure factors, scale 2.5, isotropic extinction 8.0, B 0.6 and 0.5) refines from
+// its perturbed start back to those values; a broken integrated-intensity file stops the run
+// with its message.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "tarncon_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Single_Crystal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("tarncon_sx_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    const fs::path examples = e2e::Examples_Folder();
+    fs::copy_file(examples / "nacl_sx_start.pcr", dir_ / "nacl_sx_start.pcr");
+    fs::copy_file(examples / "nacl_sx.int", dir_ / "nacl_sx.int");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+// The first value and sigma after a label of the summary ("   2.470865   0.024267").
+bool Value_After(const std::string& text, const std::string& label, double& value, double& sigma) {
+  const std::size_t at = text.find(label);
+  if (at == std::string::npos) return false;
+  std::istringstream in(text.substr(at + label.size()));
+  return static_cast<bool>(in >> value >> sigma);
+}
+
+TEST_F(Single_Crystal, Refines_Scale_Extinction_And_B_Back_To_The_Simulated_Values) {
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_sx_start", "nacl_sx"}), 0) << e2e::Read(dir_ / "screen.txt");
+  const std::string sum = e2e::Read(dir_ / "nacl_sx_start.sum");
+  const std::string out = e2e::Read(dir_ / "nacl_sx_start.out");
+  double scale = 0, s_scale = 0, ext = 0, s_ext = 0;
+  ASSERT_TRUE(Value_After(sum, " => Scale factors ( 1: 6): ", scale, s_scale)) << sum;
+  ASSERT_TRUE(Value_After(sum, " => Extinction parameters: ", ext, s_ext)) << sum;
+  EXPECT_NEAR(scale, 2.5, std::max(3 * s_scale, 0.0)) << s_scale;
+  EXPECT_NEAR(scale, 2.5, 0.05 * 2.5);
+  EXPECT_NEAR(ext, 8.0, 3 * s_ext) << s_ext;
+  EXPECT_NEAR(ext, 8.0, 0.15 * 8.0);
+  // B of both atoms within 0.03 of the truth.
+  for (const auto& [atom, b] : {std::pair<std::string, double>{" Na  ", 0.6}, {" Cl  ", 0.5}}) {
+    const std::size_t at = sum.find(atom, sum.find(" ==> ATOM PARAMETERS:"));
+    ASSERT_NE(at, std::string::npos) << atom;
+    // " Na      0.00000(   0)  0.00000(   0)  0.00000(   0)  0.606( 12) ...": B after the third ")".
+    std::string line = sum.substr(at, sum.find('\n', at) - at);
+    std::size_t p = 0;
+    for (int i = 0; i < 3; ++i) p = line.find(')', p) + 1;
+    EXPECT_NEAR(std::stod(line.substr(p, line.find('(', p) - p)), b, 0.03) << line;
+  }
+  EXPECT_NE(out.find(" => Header of the Integrated Intensity file:"), std::string::npos);
+  EXPECT_NE(out.find(" -> Type of data:  F2 and Sig(F2) have been input"), std::string::npos);
+  EXPECT_NE(sum.find("     R-Factors and Chi2 for Integrated Intensity Pattern #  1"), std::string::npos);
+  // The reflection listing, the sorted profile list and the worst observations.
+  EXPECT_NE(out.find(" => F2cal= scale*Corr*F2\n   h   k   l ivk   cod      F2obs         F2cal      F2cal(mag)"),
+            std::string::npos);
+  EXPECT_NE(out.find("\n   2   0   0   0     1      "), std::string::npos);
+  const std::string prf = e2e::Read(dir_ / "nacl_sx_start.prf");
+  std::istringstream prf_lines(prf);
+  std::string l;
+  std::getline(prf_lines, l);
+  std::getline(prf_lines, l);
+  EXPECT_EQ(l.rfind(" Sinthet/lamb       Gobs        Gcal", 0), 0u) << prf;
+  int rows = 0;
+  float last_s = 0.0f;
+  while (std::getline(prf_lines, l)) {
+    const float s = std::stof(l.substr(0, 12));
+    EXPECT_GE(s, last_s) << l;
+    last_s = s;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 36);
+  const std::string bad = e2e::Read(dir_ / "nacl_sx_start_bad_refl.hkl");
+  EXPECT_EQ(bad.rfind("  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)", 0), 0u) << bad;
+  double chi2 = 0;
+  const std::size_t c = sum.rfind(" =>    Chi2(Intens): ");
+  ASSERT_NE(c, std::string::npos);
+  chi2 = std::stod(sum.substr(c + 22, 10));
+  EXPECT_LT(chi2, 2.0);
+  EXPECT_GT(chi2, 0.3);
+  // The updated control file reads back and the run goes on from where it stopped.
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_sx_start", "nacl_sx"}), 0) << e2e::Read(dir_ / "screen.txt");
+  double scale2 = 0, s2 = 0;
+  ASSERT_TRUE(Value_After(e2e::Read(dir_ / "nacl_sx_start.sum"), " => Scale factors ( 1: 6): ", scale2, s2));
+  EXPECT_NEAR(scale2, scale, s_scale);
+}
+
+TEST_F(Single_Crystal, Broken_Integrated_Intensity_Files_Stop_With_Their_Messages) {
+  struct Row {
+    const char* text;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"NaCl\n! no format line at all\n", "Error reading the format item in the integrated intensity file"},
+      {"NaCl\n(3i4,2f13.4,i3,4f8.4)\n  1.2000       0       0\n\n", "Zero reflections!!"},
+      {"NaCl\n(3i4,2f13.4,i3,4f8.4)\n  1.2000       0       0     0.0   0.0     3\n", "Illegal UB-matrix switch"},
+  };
+  for (const Row& r : rows) {
+    e2e::Write(dir_ / "nacl_sx.int", r.text);
+    EXPECT_NE(e2e::Run_Tarncon(dir_, {"nacl_sx_start", "nacl_sx"}), 0) << r.text;
+    const std::string screen = e2e::Read(dir_ / "screen.txt");
+    EXPECT_NE(screen.find(r.message), std::string::npos) << screen;
+  }
+}
+
+}  // namespace
