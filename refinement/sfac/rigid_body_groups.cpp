@@ -487,6 +487,7 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
           gr.Theta = p[7], gr.Phi = p[8], gr.Chi = p[15];
           ++z;
           Z_Group_List[static_cast<std::size_t>(z)] = {a, 0};
+          gr.Z_Slot = z;
           ++Phase_Z_Group_Count[static_cast<std::size_t>(phase)];
           break;
         case 3: {
@@ -666,6 +667,7 @@ void Check_Rigid_Body_Groups(int phase, int nat, int offset) {
         case 4:
           ++z;
           Z_Group_List[static_cast<std::size_t>(z)] = {a, 0};
+          gr.Z_Slot = z;
           ++Phase_Z_Group_Count[static_cast<std::size_t>(phase)];
           break;
         default:

@@ -41,6 +41,7 @@ struct Rigid_Body_Group_Type {
   std::array<float, 9> S{};
   int Tls = 0;
   int TLS_Base = 0;         // k0 of the group's 21 phase parameters k0+1..k0+21 (TLS groups)
+  int Z_Slot = 0;           // entry of Z_Group_List (Z-matrix groups)
 };
 
 inline std::array<Rigid_Body_Group_Type, RB_Max_Groups + 1> Rigid_Body_Groups{};

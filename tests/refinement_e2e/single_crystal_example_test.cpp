@@ -96,6 +96,27 @@ TEST_F(Single_Crystal, Refines_Scale_Extinction_And_B_Back_To_The_Simulated_Valu
   EXPECT_NEAR(scale2, scale, s_scale);
 }
 
+// Fou 5: the Fourier file of the observed amplitudes is reduced to unique reflections, with the
+// data-reduction report: 36 observations, 9 of them equivalent pairs.
+TEST_F(Single_Crystal, Fourier_File_Is_Merged_With_Its_Report) {
+  std::string pcr = e2e::Read(dir_ / "nacl_sx_start.pcr");
+  const std::string flags = "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0";
+  const std::size_t at = pcr.find(flags);
+  ASSERT_NE(at, std::string::npos);
+  pcr.replace(at, flags.size(), "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   5   0   0");
+  e2e::Write(dir_ / "nacl_sx_start.pcr", pcr);
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_sx_start", "nacl_sx"}), 0) << e2e::Read(dir_ / "screen.txt");
+  const std::string mrg = e2e::Read(dir_ / "nacl_sx_start.mrg");
+  EXPECT_EQ(mrg.rfind(" DATA REDUCTION FILE ", 0), 0u);
+  EXPECT_NE(mrg.find(" => Number of reflections read               :     36"), std::string::npos) << mrg;
+  EXPECT_NE(mrg.find(" => Number of valid independent   reflections:     27"), std::string::npos) << mrg;
+  EXPECT_NE(mrg.find(" => Number of equivalent          reflections:     18"), std::string::npos) << mrg;
+  std::istringstream fou(e2e::Read(dir_ / "nacl_sx_start.fou"));
+  int lines = 0;
+  for (std::string l; std::getline(fou, l);) ++lines;
+  EXPECT_EQ(lines, 27);
+}
+
 TEST_F(Single_Crystal, Broken_Integrated_Intensity_Files_Stop_With_Their_Messages) {
   struct Row {
     const char* text;
