@@ -65,6 +65,27 @@ float Chebychev_T(int k, float x) {
   return t1;
 }
 
+// D_1..D_K of one wavelength in one pass of the recurrence (D[0] unused).
+template <std::size_t N>
+void Chebychev_Terms(int K, float lambda, const PCR_Pattern_Type& pat, std::array<float, N>& D) {
+  const float range = pat.Lambda_max - pat.Lambda_min;
+  if (!(std::fabs(range) > 1.0e-10f)) {
+    D.fill(0.0f);
+    return;
+  }
+  const float mid = 0.5f * (pat.Lambda_min + pat.Lambda_max);
+  const float x = 2.0f * (lambda - mid) / range, x0 = 2.0f * (pat.Lambda_norm - mid) / range;
+  float a0 = 1.0f, a1 = x, b0 = 1.0f, b1 = x0;
+  for (int k = 1; k <= K; ++k) {
+    D[static_cast<std::size_t>(k)] = a1 - b1;
+    const float a2 = 2.0f * x * a1 - a0, b2 = 2.0f * x0 * b1 - b0;
+    a0 = a1;
+    a1 = a2;
+    b0 = b1;
+    b1 = b2;
+  }
+}
+
 // Incident flux of a histogram of points (L_i, f_i): linear between the points, with the
 // derivatives by the two fluxes.
 float Histogram_Flux(const PCR_Pattern_Type& pat, float lambda) {
@@ -253,10 +274,8 @@ void Calc_Laue_Corrections(int n, int r, int p, const quellix::Vec3f& H, float s
     if (N > 0) {
       float S = 0.0f;
       std::array<float, 61> D{};
-      for (int k = 1; k <= N; ++k) {
-        D[static_cast<std::size_t>(k)] = Laue_Chebychev_Term(k, lambda, pat.Lambda_min, pat.Lambda_max, pat.Lambda_norm);
-        S += pat.GLB[static_cast<std::size_t>(40 + k)] * D[static_cast<std::size_t>(k)];
-      }
+      Chebychev_Terms(N, lambda, pat, D);
+      for (int k = 1; k <= N; ++k) S += pat.GLB[static_cast<std::size_t>(40 + k)] * D[static_cast<std::size_t>(k)];
       phi = std::exp(-S);
       for (int k = 1; k <= N; ++k)
         Set_Deriv(pat.GLB_Aux[static_cast<std::size_t>(40 + k)], phi < 1.0e-10f ? 0.0f : -D[static_cast<std::size_t>(k)]);
@@ -279,10 +298,8 @@ void Calc_Laue_Corrections(int n, int r, int p, const quellix::Vec3f& H, float s
   } else if (pat.Det_Eff == 1) {
     std::array<float, 13> D{};
     float Se = 0.0f;
-    for (int k = 1; k <= 12; ++k) {
-      D[static_cast<std::size_t>(k)] = Laue_Chebychev_Term(k, lambda, pat.Lambda_min, pat.Lambda_max, pat.Lambda_norm);
-      Se += pat.GLB[static_cast<std::size_t>(k)] * D[static_cast<std::size_t>(k)];
-    }
+    Chebychev_Terms(12, lambda, pat, D);
+    for (int k = 1; k <= 12; ++k) Se += pat.GLB[static_cast<std::size_t>(k)] * D[static_cast<std::size_t>(k)];
     eps = 1.0f + Se / cb;
     const float inv = std::fabs(eps) < 1.0e-10f ? 0.0f : 1.0f / eps;
     for (int k = 1; k <= 12; ++k) Set_Deriv(pat.GLB_Aux[static_cast<std::size_t>(k)], D[static_cast<std::size_t>(k)] / cb * inv);

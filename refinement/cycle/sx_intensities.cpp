@@ -11,9 +11,11 @@
 #include "data/calc_intensities_file.h"
 #include "data/integrated_intensities.h"
 #include "math/sorting.h"
+#include "math/trigonometry.h"
 #include "metrics/cell.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "output/exchange_files.h"
 #include "output/reflection_merging.h"
 #include "setup/reflection_code.h"
 #include "setup/setup_output.h"
@@ -509,6 +511,127 @@ void Close_SX_Listing(bool flipping) {
   if (Bad_Refl_Opened) qs::Flush_Unit(Bad_Refl_Unit);
 }
 
+// ---- Fourier and maximum-entropy records of the final pass.
+
+constexpr int Fourier_Unit = 9;
+
+struct Fourier_State {
+  float Sum_Obs = 0.0f, Sum_Diff = 0.0f;  // the sums of R_Mag
+  int Mem_Unit = 0;
+};
+
+void Open_Fourier_Output(int pattern, int phase, Fourier_State& f) {
+  namespace qs = quellix::system;
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  const int fou = std::abs(pat.Fou);
+  if ((fou == 1 || fou == 2) && qs::Is_Unit_Connected(Fourier_Unit))
+    qs::Write_Format_To_Unit(Fourier_Unit, "(a,i3,1x,a30)", " Phase No.: ", phase,
+                             quellix::strings::Fit_Text(PCR_Phases[static_cast<std::size_t>(phase)].Phase_Name, 30));
+  if (fou == 6) {
+    Write_MEM_Data(phase, pattern, f.Mem_Unit);
+    Write_MEM_Preferences(pattern);
+  }
+}
+
+// The records of one observation: its entries from `first` down to `last` (the completing one).
+void Fourier_Records(int pattern, int phase, const Integrated_Data_Type& d, int first, int last, float fsum,
+                     const char* flag, Fourier_State& f) {
+  namespace qs = quellix::system;
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const Refl_Arrays_Type& ra = Refl_Arrays;
+  const int fou = pat.Fou;
+  const int af = std::abs(fou);
+  if (fou == 0 || af > 6) return;
+  const bool file = qs::Is_Unit_Connected(Fourier_Unit);
+  const std::string tail = std::string("    ") + flag;
+  const auto write = [&](int h, int k, int l, float A, float B, float Fc, float Fo, float phi, float sigma, float s, bool ratio) {
+    if (file) {
+      switch (af) {
+        case 1: qs::Write_Format_To_Unit(Fourier_Unit, "(3i5,4f10.4)", h, k, l, Fc, phi, Fo, sigma); break;
+        case 2: qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,2f8.2)", h, k, l, Fo, sigma); break;
+        case 3: qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f10.4,f8.5)", h, k, l, A, B, Fo, s); break;
+        case 4: qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f12.4,a)", h, k, l, Fo, Fc, phi, tail); break;
+        case 5:
+          qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,5f14.6,a)", h, k, l, Fc, phi, Fo, ratio ? 1.0e-6f : sigma, s, tail);
+          break;
+        default: break;
+      }
+    }
+    if (af == 6) {
+      const float c = quellix::math::Cos_Deg(phi), sn = quellix::math::Sin_Deg(phi);
+      if (fou == 6) {
+        if (file) {
+          if (ratio) qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,2f14.6,a)", h, k, l, Fo * c, sigma, tail);
+          else qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f14.6,a)", h, k, l, Fo * c, Fo * sn, sigma, tail);
+        }
+        if (f.Mem_Unit > 0) Write_MEM_Record(f.Mem_Unit, h, k, l, Fo * c, ratio ? 0.0f : Fo * sn, sigma);
+      } else {
+        if (file) {
+          if (ratio) qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,4f14.6,a)", h, k, l, Fo, Fc, phi, sigma, tail);
+          else qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f14.6,a)", h, k, l, (Fo - Fc) * c, (Fo - Fc) * sn, sigma, tail);
+        }
+        if (f.Mem_Unit > 0) Write_MEM_Record(f.Mem_Unit, h, k, l, (Fo - Fc) * c, (Fo - Fc) * sn, sigma);
+      }
+    }
+  };
+  if (d.Itypdata == 2) {
+    const Reflection_Code_Parts c = Decode_Reflection_Code(ra.IREFS(last, pattern));
+    const float A = ra.ASFA(last, pattern), B = ra.BSFA(last, pattern);
+    const float Fc = std::sqrt(A * A + B * B);
+    float Fo = Fc, sigma = 0.0f;
+    if (af == 6) {
+      Fo = ra.ALFI(last, pattern);
+      sigma = ra.BETI(last, pattern);
+      f.Sum_Obs += std::fabs(Fo);
+      f.Sum_Diff += std::fabs(std::fabs(Fo) - std::fabs(A));
+    }
+    write(c.h, c.k, c.l, A, B, Fc, Fo, 57.29578f * ra.FHASEN(last, pattern), sigma, ra.REFS(last, 4, pattern), true);
+    return;
+  }
+  const float fobs = ra.FOBS(last, pattern);
+  const float r = fsum > 0.0f && fobs >= 0.0f ? std::sqrt(fobs / fsum) : 1.0f;
+  const float sF = fobs > 0.0f ? ra.SIGM(last, pattern) / (2.0f * fobs) * r : 0.0f;
+  for (int j = first; j >= last; --j) {
+    const int c = ra.ICOD(j, pattern);
+    if (c == 0) continue;
+    const Reflection_Code_Parts code = Decode_Reflection_Code(ra.IREFS(j, pattern));
+    const float Fc = std::sqrt(std::max(ra.FF(j, pattern), 0.0f));
+    const float Fo = Fc * r;
+    float scale = Scale_Of(phase, pattern, c);
+    if (ph.N_Domains > 0) {
+      std::array<float, 25> frac{};
+      std::array<int, 25> num{};
+      Domain_Fractions(phase, pattern, ph.N_Domains, frac, num);
+      scale = PAR(phase, 1, pattern) * frac[static_cast<std::size_t>(std::clamp(std::abs(c), 1, std::max(ph.N_Domains, 1)))];
+    }
+    const float corr = ra.CORR(j, pattern);
+    const float from_obs = scale * corr > 0.0f ? sF / scale / corr : 0.0f;
+    const float sigma = std::max(0.001f * Fo, from_obs);
+    write(code.h, code.k, code.l, ra.ASFA(j, pattern), ra.BSFA(j, pattern), Fc, Fo, 57.29578f * ra.FHASEN(j, pattern), sigma,
+          ra.REFS(j, 4, pattern), false);
+  }
+}
+
+// At the last phase of the run: the maximum-entropy file closed, or the Fourier file merged.
+void Close_Fourier_Output(int pattern, int phase, const Fourier_State& f) {
+  namespace qs = quellix::system;
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  if (phase != PCR.Nph) return;
+  if (std::abs(pat.Fou) == 6) {
+    if (qs::Is_Unit_Connected(Fourier_Unit)) {
+      qs::Flush_Unit(Fourier_Unit);
+      qs::Close_Unit(Fourier_Unit);
+    }
+    if (f.Mem_Unit > 0) Close_MEM_Data();
+  }
+  if (pat.Fou == 5 && qs::Is_Unit_Connected(Fourier_Unit)) {
+    qs::Flush_Unit(Fourier_Unit);
+    Merge_Fourier_Reflections(Fourier_Unit, 1, pattern);
+    qs::Close_Unit(Fourier_Unit);
+  }
+}
+
 }  // namespace
 
 bool Integrated_Data_Read(int pattern) {
@@ -724,7 +847,12 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
   const int T = Pattern_Total(pattern);
   const int base = Companions_Before(phase, pattern);
   const bool listing = mode == 1 && d.Read;
-  if (listing) Open_SX_Listing(pattern, phase, d, flipping);
+  Fourier_State fourier;
+  int group_first = 0;
+  if (listing) {
+    Open_SX_Listing(pattern, phase, d, flipping);
+    Open_Fourier_Output(pattern, phase, fourier);
+  }
   const auto& cell = ph.Phase_Cell;
   int k = 0;
   float icalc_sum = 0.0f;
@@ -767,6 +895,7 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
       e.l2 = l2;
     }
     if (fo < 0.0f && d.iPow != 0) {
+      if (group_first == 0) group_first = r;
       if (listing) List_Group_Member(pattern, d, e);
       continue;
     }
@@ -812,14 +941,17 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
     }
     if (listing) {
       e.flag = counts ? "     " : " Excl";
+      Fourier_Records(pattern, phase, d, group_first == 0 ? r : group_first, r, fc, counts ? "     " : " Excl", fourier);
       List_Observation(pattern, phase, d, e, fc, dw, counts, st.Max_DifSig);
     }
     (void)flag;
     (void)cluster;
     icalc_sum = 0.0f;
+    group_first = 0;
   }
   if (listing) {
     Close_SX_Listing(flipping);
+    Close_Fourier_Output(pattern, phase, fourier);
     const int a = std::abs(ph.Jbt);
     if ((a == 1 || a == 5) && ph.Magnetic.Mag_Merge) Merge_Mag_Reflections(pattern, phase);
   }
@@ -888,6 +1020,11 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
     both("(a,g11.4)", " =>    Chi2(I+/I-)       =           (Sum{w|Flipobs-Flipcalc|^2})/(N-P)                  = ",
          st.Chi2_Intens);
     both("(a,i6,a,f6.2,a)", " =>  N_eff Reflect.: ", n_eff, " with Rflip >", rmub, " sigma");
+    if (mode == 1 && std::abs(pat.Fou) == 6) {
+      const float rmag = 100.0f * Ratio_Or_Zero(fourier.Sum_Diff, fourier.Sum_Obs);
+      both("(a,g11.4)", " =>    R_Mag-factor      = 100 x      Sum(||Fmag(obs)|-|Fmag(cal)||)/Sum(|Fmag(obs)|)    =", rmag);
+      Write_Message_Value(" =>    R_Mag-factor(%)   : ", 0, rmag, 2);
+    }
   } else {
     screen(" =>    RF2 -factor : ", rf2);
     screen(" =>    RF2w-factor : ", rf2w);
