@@ -117,6 +117,60 @@ TEST_F(Single_Crystal, Fourier_File_Is_Merged_With_Its_Report) {
   EXPECT_EQ(lines, 27);
 }
 
+// The first value on the line after the one that begins with `comment`.
+double Value_Below(const std::string& text, const std::string& comment) {
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind(comment, 0) == 0 && std::getline(in, l)) return std::stod(l);
+  return -1.0;
+}
+
+// Equivalent pairs given as observation groups (iPow 1): each pair's summed calculated intensity
+// is compared with its one observation; the run finds the same crystal.
+TEST_F(Single_Crystal, Observation_Groups_Refine_To_The_Same_Crystal) {
+  fs::copy_file(e2e::Examples_Folder() / "nacl_sx_groups.int", dir_ / "nacl_sx.int", fs::copy_options::overwrite_existing);
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_sx_start", "nacl_sx"}), 0) << e2e::Read(dir_ / "screen.txt");
+  const std::string sum = e2e::Read(dir_ / "nacl_sx_start.sum");
+  double scale = 0, s_scale = 0, ext = 0, s_ext = 0;
+  ASSERT_TRUE(Value_After(sum, " => Scale factors ( 1: 6): ", scale, s_scale)) << sum;
+  ASSERT_TRUE(Value_After(sum, " => Extinction parameters: ", ext, s_ext)) << sum;
+  EXPECT_NEAR(scale, 2.5, 0.05 * 2.5);
+  EXPECT_NEAR(ext, 8.0, 0.15 * 8.0);
+  EXPECT_NE(sum.find(" =>  N_eff Reflect.:     27 with I >"), std::string::npos) << sum;
+}
+
+// Lambda/2 contamination: the companions (2h 2k 2l) at half the wavelength, with x-Lambda/2
+// refined from 0.05 back to the 0.1 of the data.
+TEST_F(Single_Crystal, Half_Wavelength_Fraction_Refines_Back) {
+  fs::copy_file(e2e::Examples_Folder() / "nacl_sx_half.int", dir_ / "nacl_sx.int", fs::copy_options::overwrite_existing);
+  std::string pcr = e2e::Read(dir_ / "nacl_sx_start.pcr");
+  const auto replace = [&](const std::string& from, const std::string& to) {
+    const std::size_t at = pcr.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    pcr.replace(at, from.size(), to);
+  };
+  replace("      4    !Number of refined parameters", "      5    !Number of refined parameters");
+  replace("  0.00000   0.00000   0.00000   0.00000   0.00000\n     0.00      0.00      0.00      0.00      0.00\n",
+          "  0.05000   0.00000   0.00000   0.00000   0.00000\n    51.00      0.00      0.00      0.00      0.00\n");
+  e2e::Write(dir_ / "nacl_sx_start.pcr", pcr);
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_sx_start", "nacl_sx"}), 0) << e2e::Read(dir_ / "screen.txt");
+  // The fraction with its standard deviation from the last listing of the parameter
+  // ("x-Lamb1_2    0.11007206    ( +/-    0.89740688E-02 )"), and as written back.
+  const std::string out = e2e::Read(dir_ / "nacl_sx_start.out");
+  const std::size_t at = out.rfind("x-Lamb1_2");
+  ASSERT_NE(at, std::string::npos);
+  std::istringstream in(out.substr(at + 9));
+  double x = 0, sx = 0;
+  std::string open, pm;
+  ASSERT_TRUE(static_cast<bool>(in >> x >> open >> pm >> sx)) << out.substr(at, 80);
+  EXPECT_LT(sx, 0.02);
+  EXPECT_NEAR(x, 0.1, 3 * sx);
+  EXPECT_NEAR(Value_Below(e2e::Read(dir_ / "nacl_sx_start.pcr"), "! x-Lambda/2"), x, 1e-4);
+  double scale = 0, s_scale = 0;
+  ASSERT_TRUE(Value_After(e2e::Read(dir_ / "nacl_sx_start.sum"), " => Scale factors ( 1: 6): ", scale, s_scale));
+  EXPECT_NEAR(scale, 2.5, 3 * s_scale);
+}
+
 TEST_F(Single_Crystal, Broken_Integrated_Intensity_Files_Stop_With_Their_Messages) {
   struct Row {
     const char* text;

@@ -73,6 +73,14 @@ TEST_F(TOF_Banks_Example, RefinesFromItsPerturbedStartToTheTrueValues) {
     EXPECT_GT(value, 0.85);
     EXPECT_LT(value, 1.2);
   }
+  // The phase R-factors of each bank: those of a fit within its counting noise (not the 0 of a
+  // pattern whose peaks were not integrated).
+  const auto bragg = Values_After(sum, " => Bragg R-factor:");
+  ASSERT_EQ(bragg.size(), 3u) << sum;
+  for (const auto& [r, ignored] : bragg) {
+    EXPECT_GT(r, 0.3) << sum;
+    EXPECT_LT(r, 8.0) << sum;
+  }
   const std::size_t si = sum.find("Si      0.12500(");
   ASSERT_NE(si, std::string::npos) << sum;
   // x, y, z with their sigmas in brackets, then B.
