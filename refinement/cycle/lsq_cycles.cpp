@@ -24,6 +24,7 @@
 #include "output/r_factors.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "sfac/sf_model.h"
 #include "sfac/sf_model_load.h"
 #include "shell/live_plot.h"
 #include "shell/run_arrays.h"
@@ -256,6 +257,10 @@ void Run_LSQ_Cycles(int& status, int npar) {
   while (ncy >= 1 && c <= ncy) {
     Current_Cycle = c;
     Phase_Tables_Ready.fill(0);
+    // Every per-phase cache of the structure factors is rebuilt from this cycle's parameters.
+    Magnetic_Setup_Done.fill(0);
+    Modes_Setup_Done.fill(0);
+    Objects_Setup_Done.fill(0);
     // The structure factors' store copies the model's values: refreshed with the last shifts.
     if (PCR.Cry == 0 || Integrated_Data_Read()) {
       const std::string why = Load_Structure_Factor_Model();
