@@ -307,9 +307,21 @@ void Run_LSQ_Cycles(int& status, int npar) {
         negative_fwhm = negative_fwhm || gauss != 0 || lorentz != 0;
       }
     }
-    // Integrated intensities and flipping ratios (Laue patterns go their own way).
+    // Integrated intensities and flipping ratios (Laue patterns go their own way); a
+    // simulation computes the pattern without normal equations.
     for (int n = 1; n <= PCR.NPATT; ++n) {
       if (!Active(n) || Pattern(n).Uni == 10 || !Integrated_Data_Read(n)) continue;
+      if (PCR.Cry == 4) {
+        if (Integrated_Data[1][static_cast<std::size_t>(n)].Itypdata == 2) {
+          Write_Screen_Message(" Simulation of flipping ratios");
+          std::array<float, 17> ratios{};
+          Simulate_Flipping_Ratios(n, ratios);
+        } else {
+          Write_Screen_Message(" Simulation of single crystal intensities");
+          Simulate_SX_Intensities(n);
+        }
+        continue;
+      }
       bool domains = false;
       for (int k = 1; k <= PCR.Nph; ++k) domains = domains || PCR_Phases[static_cast<std::size_t>(k)].N_Domains > 0;
       if (domains) Calc_SX_Intensities_B(n, npar);
