@@ -198,10 +198,33 @@ bool Same_Operators(const spacegroups::Spg_Type& a, const spacegroups::Spg_Type&
 // The space group of a block. An operator list describes the setting exactly, while a symbol
 // may leave the origin choice or the axes open; so the group of the symbol is taken when the
 // block has no operators or when the symbol gives the same operators, else that of the list.
-bool Group_From(const Cif_Block_Data& data, spacegroups::Spg_Type& spg, std::string& message) {
+// A rhombohedral cell in rhombohedral axes: a = b = c and alpha = beta = gamma, not 90 degrees.
+bool Is_Rhombohedral_Cell(const std::array<float, 6>& c) {
+  const float a = c[0];
+  if (!(a > 0.0f)) return false;
+  const auto same_length = [a](float b) { return std::fabs(b - a) <= 1.0e-4f * a; };
+  const auto same_angle = [](float x, float y) { return std::fabs(x - y) <= 1.0e-3f; };
+  return same_length(c[1]) && same_length(c[2]) && same_angle(c[3], c[4]) && same_angle(c[3], c[5]) &&
+         !same_angle(c[3], 90.0f);
+}
+
+// An R-group symbol that names no axes means rhombohedral axes on a rhombohedral cell, as
+// International Tables and the files of the structure databases use it; the table's default
+// for R groups is hexagonal axes.
+std::string Axes_For_Cell(const Cif_Block_Data& data, const std::string& hm, const std::array<float, 6>& cell) {
+  if (hm.empty() || (hm[0] != 'R' && hm[0] != 'r') || !Is_Rhombohedral_Cell(cell)) return hm;
+  int line = 0;
+  const std::string raw(
+      strings::Trim_Right(Text_Item(data, line, "_symmetry_space_group_name_H-M", "_space_group_name_H-M_alt")));
+  const bool names_axes = raw.find(':') != std::string::npos || Normalise_HM_Suffix(raw) != raw;
+  return names_axes ? hm : hm + ":R";
+}
+
+bool Group_From(const Cif_Block_Data& data, const std::array<float, 6>& cell, spacegroups::Spg_Type& spg,
+                std::string& message) {
   namespace sg = spacegroups;
   int line = 0;
-  const std::string hm = HM_From(data, line);
+  const std::string hm = Axes_For_Cell(data, HM_From(data, line), cell);
   const std::string hall = Hall_From(data, line);
   const std::vector<std::string> ops = Operators_From(data, line);
   if (hm.empty() && hall.empty() && ops.empty()) {
@@ -419,7 +442,7 @@ void Read_CIF_Crystal(const std::vector<std::string>& lines, int n_lines, metric
 
   if (!CIF_Atoms_From_Data(data, atm)) return;
 
-  if (!Group_From(data, spg, message)) {
+  if (!Group_From(data, values, spg, message)) {
     spacegroups::Reset_Spg(spg);
     Set_Error_Formats(message);
     return;

@@ -1,6 +1,6 @@
 // CIF reading: crystals of files written in the styles of databases and refinement programs,
-// compared with an independent reader (gemmi, tools/make_cif_reference.py); item readers; the
-// block numbering; broken files.
+// compared with an independent reader (gemmi, tools/make_cif_reference.py), R groups on
+// rhombohedral cells among them; item readers; the block numbering; broken files.
 #include "structures/cif_reader.h"
 
 #include <cmath>
@@ -30,6 +30,7 @@ const std::string Data_Folder = std::string(TARNVALE_TEST_DATA) + "/structures/"
 struct Reference_Atom {
   std::string label, element;
   double x[3], occ, u_iso, u[6];
+  int mult = 0;
 };
 
 struct Reference_Block {
@@ -61,6 +62,7 @@ std::vector<Reference_Block> Load_Reference() {
       Reference_Atom a;
       words >> a.label >> a.element >> a.x[0] >> a.x[1] >> a.x[2] >> a.occ >> a.u_iso;
       for (double& v : a.u) words >> v;
+      words >> a.mult;
       blocks.back().atoms.push_back(a);
     }
   }
@@ -132,6 +134,7 @@ TEST(ReadCifCrystal, AgreesWithAnIndependentReaderOnFilesOfManyStyles) {
       EXPECT_EQ(a.Chem, r.element);
       for (int k = 0; k < 3; ++k) EXPECT_NEAR(a.X[k], r.x[k], 1e-5);
       // The reader holds the occupancy per general position: occupancy x multiplicity / G.
+      EXPECT_EQ(a.Mult, r.mult);
       ASSERT_GT(a.Mult, 0);
       EXPECT_NEAR(a.Occ * static_cast<float>(spg.Multiplicity) / static_cast<float>(a.Mult), r.occ, 1e-4);
       EXPECT_NEAR(a.Ueq, r.u_iso, 1e-5);
