@@ -3,6 +3,8 @@
 // normal-matrix update, with 40 and with 200 refined parameters. The parameters past the
 // profile, cell and background ones stand for structural parameters: every reflection carries
 // an intensity derivative for each of them, as a structure factor gives.
+// The same pattern with two crystal-structure phases (profile 7, neutrons, refined atoms) is
+// timed in calculation modes 0 (general), 1 (fast nuclear) and 10 (pseudo-Voigt).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,6 +22,8 @@
 #include "setup/setup_state.h"
 #include "shell/run_arrays.h"
 #include "shell/run_dimensions.h"
+#include "sfac/sf_model.h"
+#include "spacegroups/set_spacegroup.h"
 
 namespace {
 
@@ -161,6 +165,70 @@ void BM_Cycle_Pattern(benchmark::State& state) {
   state.counters["reflections"] = PCR.Phase_Pattern_Count[1][1] + PCR.Phase_Pattern_Count[1][2];
 }
 BENCHMARK(BM_Cycle_Pattern)->Arg(40)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// Both phases become crystal structures of group P 21 21 21 with six atoms of one neutron
+// scattering length, profile 7 with refined X and Y, every atom's x, y, z and Biso refined.
+void Make_Structure_Run(int mode) {
+  Make_Run(0);
+  quellix::spacegroups::Spg_Type g;
+  quellix::spacegroups::Set_SpaceGroup("P 21 21 21", g);
+  SF_Data = SF_Run_Data{};
+  SF_Data.Size(1);
+  SF_Data.Patterns[1].FF_Val[1][9] = 0.6646f;
+  int q = PCR.Num_Refined;
+  int iat = 0;
+  for (int p = 1; p <= 2; ++p) {
+    PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+    ph.Jbt = 0;
+    ph.Npr[1] = 7;
+    ph.Jtyp[1] = 1;
+    ph.Nat = 6;
+    ph.PAR(15, 1) = 0.01f;
+    ph.PAR(16, 1) = 0.02f;
+    Number(ph.PAR_Aux(16, 1), ph.PAR_Code(16, 1), q);
+    SF_Phase_Type& sp = SF_Data.Phases[static_cast<std::size_t>(p)];
+    sp.Nat = 6;
+    sp.Nsym = g.Num_Reduced_Ops;
+    sp.Cen = 1;
+    sp.Nlat = 1;
+    sp.Jtyp[1] = 1;
+    sp.Ops.assign(1, {});
+    for (int s = 0; s < g.Num_Reduced_Ops; ++s) sp.Ops.push_back(g.Operators[static_cast<std::size_t>(s)]);
+    Set_Phase_Group_Factors(sp);
+    for (int a = 1; a <= 6; ++a) {
+      PCR_Atom_Type& at = PCR_Atoms[static_cast<std::size_t>(++iat)];
+      at = PCR_Atom_Type{};
+      for (int c = 1; c <= 3; ++c) at.Atom_Par[static_cast<std::size_t>(c)] = 0.07f * static_cast<float>(a * c % 13) + 0.01f * p;
+      at.Atom_Par[4] = 0.5f;
+      at.Atom_Par[5] = 1.0f;
+      for (int c = 1; c <= 4; ++c) Number(at.Atom_Aux[static_cast<std::size_t>(c)], at.Atom_Codes[static_cast<std::size_t>(c)], q);
+      SF_Data.Atom_Species(iat, 1, 1) = 1;
+    }
+  }
+  PCR.Num_Refined = q;
+  Setup_Patterns[1].Calc_Mode = mode;
+  Prepare_CW_Ring();
+  Point_Deriv.Bind(Refined_Params.DERIV.data.data(), Run_Dimensions.MaxPARAM);
+}
+
+void BM_Cycle_Pattern_Mode(benchmark::State& state) {
+  Make_Structure_Run(static_cast<int>(state.range(0)));
+  const int npar = PCR.Num_Refined;
+  Refined_Params_Type& rp = Refined_Params;
+  for (auto _ : state) {
+    for (int p = 1; p <= npar; ++p) {
+      rp.VX[p] = 0.0f;
+      std::fill_n(rp.RJAC.data.begin() + (p - 1) * rp.RJAC.extent[0], npar, 0.0f);
+    }
+    Calc_Cycle_Background(1);
+    int g = 0, l = 0;
+    Sweep_Pattern_Points_CW(1, g, l);
+    benchmark::DoNotOptimize(rp.RJAC.data.data());
+  }
+  state.counters["parameters"] = npar;
+  state.counters["mode"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_Cycle_Pattern_Mode)->Arg(0)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

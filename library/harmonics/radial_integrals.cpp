@@ -86,6 +86,23 @@ float Integral_Slater_Bessel(int n, int l, float alpha, float k) {
   return upper;
 }
 
+double Integral_Slater_Bessel_Dp(int n, int l, double alpha, double k) {
+  if (n < -1 || l < 0 || l > n + 1) return 0.0;
+  const double d = alpha * alpha + k * k;
+  if (!(d > 0.0)) return 0.0;
+  const double lfq = math::Factorial_Real_Dp(l) * std::pow(2.0 * k / d, l);
+  double lower = lfq / d;                                // I(l + 1)
+  double upper = static_cast<double>(2 * l + 2) * lfq * alpha / d / d;  // I(l + 2)
+  if (l == n + 1) return lower;
+  if (l == n) return upper;
+  for (int p = l + 2; p <= n + 1; ++p) {
+    const double next = (2.0 * alpha * p * upper - static_cast<double>((p + l) * (p - l - 1)) * lower) / d;
+    lower = upper;
+    upper = next;
+  }
+  return upper;
+}
+
 double Bessel_Envelope_Exponent(int n, double x) {
   return 0.5 * std::log10(6.28 * n) - n * std::log10(1.36 * x / n);
 }

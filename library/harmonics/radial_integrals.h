@@ -10,6 +10,8 @@ namespace quellix::harmonics {
 // precision), carried upward in the power of r; 0 outside n >= -1, 0 <= l <= n + 1, and 0
 // when alpha^2 + k^2 is not positive.
 float Integral_Slater_Bessel(int n, int l, float alpha, float k);
+// The same integral carried in double precision, for sums whose terms cancel.
+double Integral_Slater_Bessel_Dp(int n, int l, double alpha, double k);
 
 // sj[k] = j_k(x) and dj[k] = j_k'(x) for k = 0..nm, nm <= n the highest order computed: orders
 // whose values lie below about 1e-200 are left out, as are orders beyond the room of the two

@@ -18,6 +18,22 @@ namespace quellix::magnetic {
 
 namespace {
 
+// A moment operator in the file's form mx,my,mz: groups built from a control file give it in
+// u,v,w, which a magnetic CIF reader does not take.
+std::string Moment_Symbol(const std::string& text) {
+  if (text.find('m') != std::string::npos) return text;
+  std::string out;
+  for (const char c : text) {
+    if (c == 'u' || c == 'v' || c == 'w') {
+      out += 'm';
+      out += c == 'u' ? 'x' : c == 'v' ? 'y' : 'z';
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 constexpr float U_To_B = 78.95683f;  // 8 pi^2
 // Room for any value with its uncertainty; the text is never cut, so no digit is lost.
 constexpr int Value_Length = 24;
@@ -199,7 +215,7 @@ std::vector<std::string> MCIF_Lines(const metrics::Cell_Type& cell, const Magnet
     std::string sign = system::Write_Format("(i2)", static_cast<int>(std::lround(g.MSymop[i].Phase)));
     if (!sign.empty() && sign[0] == ' ') sign[0] = '+';
     out.push_back(system::Write_Format("(i3)", static_cast<int>(i + 1)) + " " + Trimmed(g.Symop_Symb[i]) + "," + sign +
-                  " " + Trimmed(g.MSymop_Symb[i]));
+                  " " + Moment_Symbol(Trimmed(g.MSymop_Symb[i])));
   }
 
   out.push_back("");

@@ -209,10 +209,81 @@ void Atom_Site_Loops(Template_Lines& out, const metrics::Cell_Type& cell, const 
   }
 }
 
+// The first word of a line and where its next word starts (npos when there is none).
+std::string_view First_Word(std::string_view line, std::size_t& next) {
+  const std::size_t end = line.find(' ');
+  const std::string_view word = line.substr(0, end);
+  next = end == std::string_view::npos ? std::string_view::npos : line.find_first_not_of(' ', end);
+  return word;
+}
+
+// Puts each value in place of its item's placeholder; items the lines do not hold are added
+// after the line at `insert_at`.
+void Fill_Values(std::vector<std::string>& lines, const CIF_Item_Values& values, std::size_t insert_at) {
+  std::vector<bool> used(values.size(), false);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string& line = lines[i];
+    if (line.empty() || line[0] != '_') continue;
+    std::size_t next = 0;
+    const std::string_view name = First_Word(line, next);
+    for (std::size_t v = 0; v < values.size(); ++v) {
+      if (used[v] || values[v].first != name) continue;
+      if (next != std::string_view::npos && line[next] == '?') {
+        // "?" stands for the value; a comment after it stays.
+        const std::string rest = line.substr(next + 1);
+        line = line.substr(0, next) + CIF_Word(values[v].second) + rest;
+        used[v] = true;
+      } else if (i + 1 < lines.size() && lines[i + 1].rfind(";", 0) == 0 &&
+                 lines[i + 1].find('?') != std::string::npos) {
+        lines[i + 1] = "; " + std::string(strings::Trim_Right(values[v].second));
+        used[v] = true;
+      }
+      break;
+    }
+  }
+  std::vector<std::string> extra;
+  for (std::size_t v = 0; v < values.size(); ++v) {
+    if (used[v]) continue;
+    extra.push_back(Padded(values[v].first, 37) + CIF_Word(values[v].second));
+  }
+  if (!extra.empty()) {
+    const std::size_t at = std::min(insert_at + 1, lines.size());
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), extra.begin(), extra.end());
+  }
+}
+
+void Profile_Loops(Template_Lines& out, const CIF_Profile_Data& data) {
+  out.Line("loop_");
+  for (const char* item : {"_pd_proc_point_id"}) out.Line(item);
+  out.Line(data.X_Item);
+  for (const char* item : {"_pd_proc_intensity_total", "_pd_calc_intensity_total", "_pd_proc_intensity_bkg_calc",
+                           "_pd_proc_ls_weight"})
+    out.Line(item);
+  int id = 0;
+  for (const CIF_Profile_Point& p : data.Points) {
+    out.Line(system::Write_Format("(i7,f12.4,3f14.3,es14.5)", ++id, static_cast<float>(p.X),
+                                  static_cast<float>(p.Observed), static_cast<float>(p.Calculated),
+                                  static_cast<float>(p.Background), static_cast<float>(p.Weight)));
+  }
+  if (data.Reflections.empty()) return;
+  out.Blank();
+  out.Line("loop_");
+  for (const char* item : {"_refln_index_h", "_refln_index_k", "_refln_index_l", "_pd_refln_phase_id",
+                           "_refln_d_spacing", "_pd_refln_peak_position"})
+    out.Line(item);
+  for (const CIF_Profile_Reflection& r : data.Reflections) {
+    out.Line(system::Write_Format("(3i4,i4,f12.5,f12.4)", r.H, r.K, r.L, r.Phase, static_cast<float>(r.D_Spacing),
+                                  static_cast<float>(r.Position)));
+  }
+}
+
 }  // namespace
 
+std::string CIF_Value_Word(std::string_view text) { return CIF_Word(text); }
+
 std::vector<std::string> CIF_Template_Lines(int form_kind, std::string_view title_text, const metrics::Cell_Type& cell,
-                                            const spacegroups::Spg_Type& spg, const atoms::Atom_List_Type& atm) {
+                                            const spacegroups::Spg_Type& spg, const atoms::Atom_List_Type& atm,
+                                            const CIF_Item_Values* values) {
   Template_Lines out;
   const bool full_form = form_kind < Structure_Only_Form;
   Template_Header(out, form_kind);
@@ -220,6 +291,7 @@ std::vector<std::string> CIF_Template_Lines(int form_kind, std::string_view titl
 
   out.Blank();
   out.Line("data_" + Block_Name(title_text));
+  const std::size_t data_line = out.Lines.size() - 1;
   out.Blank();
 
   if (full_form) Template_Chemical_Data(out);
@@ -244,25 +316,32 @@ std::vector<std::string> CIF_Template_Lines(int form_kind, std::string_view titl
   out.Blank();
   Atom_Site_Loops(out, cell, spg, atm);
   if (full_form) Template_Geometry_And_Trailer(out);
+  if (values != nullptr) Fill_Values(out.Lines, *values, data_line);
   return std::move(out.Lines);
 }
 
 int Write_CIF_Template(std::string_view file_name, int form_kind, std::string_view title_text,
                        const metrics::Cell_Type& cell, const spacegroups::Spg_Type& spg,
-                       const atoms::Atom_List_Type& atm) {
+                       const atoms::Atom_List_Type& atm, const CIF_Item_Values* values) {
   int status = 0;
   const int unit = Open_Writer_Unit(file_name, &status);
   if (unit < 0) return status;
-  return Write_Lines_And_Close(unit, CIF_Template_Lines(form_kind, title_text, cell, spg, atm));
+  return Write_Lines_And_Close(unit, CIF_Template_Lines(form_kind, title_text, cell, spg, atm, values));
 }
 
-int Write_CIF_Powder_Profile(std::string_view file_name, int block_id) {
+std::vector<std::string> CIF_Powder_Profile_Lines(int block_id, const CIF_Profile_Data* data) {
   Template_Lines out;
   out.Line("data_profile");
   out.Blank();
   out.Line(block_id == 0 ? std::string("_pd_block_id      ?")
                          : "_pd_block_id       " + system::Write_Format("(I3)", block_id));
   out.Blank();
+  if (data != nullptr) {
+    Profile_Loops(out, *data);
+    out.Blank();
+    Template_Character_Set_Lines(out);
+    return std::move(out.Lines);
+  }
   out.Line("loop_");
   out.Line("_pd_proc_point_id");
   out.Line("_pd_proc_2theta_corrected             # one of ");
@@ -274,10 +353,15 @@ int Write_CIF_Powder_Profile(std::string_view file_name, int block_id) {
   out.Line("?     ?     ?     ?     ?     ?     ?");
   out.Blank();
   Template_Character_Set_Lines(out);
+  return std::move(out.Lines);
+}
+
+int Write_CIF_Powder_Profile(std::string_view file_name, int block_id, const CIF_Profile_Data* data) {
+  const std::vector<std::string> lines = CIF_Powder_Profile_Lines(block_id, data);
   int status = 0;
   const int unit = Open_Writer_Unit(file_name, &status);
   if (unit < 0) return status;
-  return Write_Lines_And_Close(unit, out.Lines);
+  return Write_Lines_And_Close(unit, lines);
 }
 
 }  // namespace quellix::structures

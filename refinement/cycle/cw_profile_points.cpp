@@ -5,8 +5,10 @@
 
 #include "cycle/cw_profile.h"
 #include "cycle/cycle_background.h"
+#include "cycle/optimised_modes.h"
 #include "cycle/peak_shapes.h"
 #include "cycle/point_derivatives.h"
+#include "cycle/point_normal_equations.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "shell/run_arrays.h"
@@ -20,12 +22,23 @@ constexpr float Deg = 57.29578f;
 constexpr int S_Scale = 1, S_Asym1 = 14, S_X = 15, S_Y = 16, S_Shape = 17, S_LorStr = 33, S_Asym2 = 35,
               S_Asym3 = 36, S_Asym4 = 37, S_SL = 41, S_DL = 42, S_EtaR = 49, S_XR = 50;
 
-// A variance of zero would give an infinite weight: it counts as 1, as the data readers store it.
-inline float Floor_Variance(float v) { return v < 1.0e-5f ? 1.0f : v; }
-
 }  // namespace
 
-void Calc_Profile_Points_CW(int i, int n, float x, int first, int last) {
+namespace {
+
+// The shape of a reflection: the general selector, or the restricted one of the optimised modes.
+template <CW_Family Family>
+inline float Shape_Value(int n, int nprof, float x2, float T) {
+  if constexpr (Family == CW_Family::General)
+    return Calc_Profile_Function(n, nprof, x2, T);
+  else
+    return Calc_Profile_Function_Opt(n, nprof, x2);
+}
+
+// One body for the three routine families (see Reflection_Params): the optimised ones evaluate
+// only the pseudo-Voigt shapes, the pseudo-Voigt family only profile 7.
+template <CW_Family Family>
+void Profile_Points(int i, int n, float x, int first, int last) {
   Refl_Arrays_Type& ra = Refl_Arrays;
   Pattern_Arrays_Type& pa = Pattern_Arrays;
   const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
@@ -46,7 +59,7 @@ void Calc_Profile_Points_CW(int i, int n, float x, int first, int last) {
       if (slot.k != k) continue;  // beyond 180 degrees, or a phase switched off
       const int p = slot.phase;
       const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
-      const int nprof = ph.Npr[static_cast<std::size_t>(n)];
+      const int nprof = Family == CW_Family::Pseudo_Voigt ? 7 : ph.Npr[static_cast<std::size_t>(n)];
       auto par = [&](int s) { return ph.PAR(s, n); };
       st.Iph = p;
       const float H = ra.REFS(k, 1, n);
@@ -115,7 +128,7 @@ void Calc_Profile_Points_CW(int i, int n, float x, int first, int last) {
         a_free = A > 0.0f;
         if (!a_free) A = 1.0e-4f;
       }
-      const float omega = Calc_Profile_Function(n, nprof, x2, T);
+      const float omega = Shape_Value<Family>(n, nprof, x2, T);
       const float rs = ra.REFS(k, 3, n) * slot.Scale;
       const float ck = omega * rs * A;
       yc += slot.Intensity * ck;
@@ -141,7 +154,7 @@ void Calc_Profile_Points_CW(int i, int n, float x, int first, int last) {
             auto value_at = [&](float a, float b) {
               st.SL_Eff = a;
               st.DL_Eff = b;
-              return Calc_Profile_Function(n, nprof, x2, T);
+              return Shape_Value<Family>(n, nprof, x2, T);
             };
             const float hs_l = std::max(2.5e-2f * std::fabs(sl), 1.0e-5f), hd = std::max(2.5e-2f * std::fabs(dl), 1.0e-5f);
             const Profile_Point_State_Type keep = st;
@@ -235,62 +248,21 @@ void Calc_Profile_Points_CW(int i, int n, float x, int first, int last) {
     }
   }
 
-  if (want) Add_Background_Derivatives(i, n, x);
-  pa.YC(i, n) = yc;
+  Finish_Profile_Point(i, n, x, yc);
+}
 
-  if (std::abs(pat.Job) >= 2) return;
-  const float b = Get_Background_Value(i, n);
-  const float yo = pa.Y(i, n);
-  const float r = yo - yc - b;
-  const float yt = yc + b;
-  float w = 0.0f;
-  switch (pat.Iwg) {
-    case 1: {
-      const float iww = static_cast<float>(std::max(pa.IWW(i, n), 1));
-      pa.VAR(i, n) = Floor_Variance(std::fabs(yt / iww) * pat.Cnorm);
-      w = 1.0f / pa.VAR(i, n);
-      break;
-    }
-    case 2: {
-      const float a = 0.2f * (2.0f * yt + yo) / 3.0f;
-      w = 1.0f / Floor_Variance(a * a + pa.VAR(i, n));
-      break;
-    }
-    case 3: {
-      const Weighting_Record_Type& wr = WGHT(n);
-      // Reals 2, 3, 5 and 7 of the record (its switch is real 1): a, b, e, c.
-      const float a = wr.W[1], bb = wr.W[2], e = wr.W[4], c = wr.W[6];
-      const float yp = c * yo + (1.0f - c) * yt;
-      w = 1.0f / Floor_Variance((a * yp) * (a * yp) + pa.VAR(i, n) + bb * yp + e);
-      break;
-    }
-    default:
-      w = 1.0f / Floor_Variance(pa.VAR(i, n));
-      break;
-  }
-  if (!want) return;
-  const float wp = w * PCR.W_PAT[static_cast<std::size_t>(n)];
-  Refined_Params_Type& rp = Refined_Params;
-  float* vx = rp.VX.data.data();
-  const std::int64_t ld = rp.RJAC.extent[0];
-  float* rj = rp.RJAC.data.data();
-  // The touched parameters in increasing order: column qc of the upper triangle takes rows
-  // qa <= qc, one multiply-add each, over a compact copy of the derivatives.
-  std::vector<int>& idx = pd.index;
-  std::sort(idx.begin(), idx.end());
-  static std::vector<float> values;
-  values.resize(idx.size());
-  const float* dv = pd.value;
-  const std::size_t m = idx.size();
-  for (std::size_t a = 0; a < m; ++a) values[a] = dv[idx[a]];
-  for (std::size_t c = 0; c < m; ++c) {
-    const int qc = idx[c];
-    const float g = values[c] * wp;
-    if (g == 0.0f) continue;
-    vx[qc] += r * g;
-    float* column = rj + (static_cast<std::int64_t>(qc) - 1) * ld - 1;
-    for (std::size_t a = 0; a <= c; ++a) column[idx[a]] += values[a] * g;
-  }
+}  // namespace
+
+void Calc_Profile_Points_CW(int i, int n, float x, int first, int last) {
+  Profile_Points<CW_Family::General>(i, n, x, first, last);
+}
+
+void Calc_Profile_Points_Opt(int i, int n, float x, int first, int last) {
+  Profile_Points<CW_Family::Fast_Nuclear>(i, n, x, first, last);
+}
+
+void Calc_Profile_Points_PV(int i, int n, float x, int first, int last) {
+  Profile_Points<CW_Family::Pseudo_Voigt>(i, n, x, first, last);
 }
 
 }  // namespace tarnvale

@@ -3,12 +3,14 @@
 #include <cmath>
 
 #include "cycle/cw_profile.h"
+#include "cycle/optimised_modes.h"
 #include "cycle/microstructure.h"
 #include "cycle/peak_shapes.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "setup/pref_orientation.h"
 #include "setup/reflection_code.h"
+#include "sfac/fast_sf.h"
 #include "sfac/structure_factor_dispatch.h"
 #include "shell/run_arrays.h"
 #include "shell/run_dimensions.h"
@@ -71,7 +73,25 @@ void File_Reflection_Structure_Factor(int n, int k, int p, const float h[3], flo
   }
 }
 
-void Calc_Reflection_Params_CW(int k, int n, int& gauss_flag, int& lorentz_flag) {
+namespace {
+
+// The structure factor of the optimised families: the fast one-pass sum for a plain nuclear
+// phase (it gives the general routine's value and derivatives), the general call otherwise.
+void File_Structure_Factor_Fast(int n, int k, int p, const float h[3], float s2, float& f2) {
+  if (PCR_Phases[static_cast<std::size_t>(p)].Jbt != 0) {
+    File_Reflection_Structure_Factor(n, k, p, h, s2, f2);
+    return;
+  }
+  const Structure_Factor_Call c = Make_Structure_Factor_Call(n, k, p, Vec3f{h[0], h[1], h[2]}, s2);
+  Calc_Structure_Factor_Fast(c.Pattern, c.Reflection, c.Phase, c.Nsym, c.Nat, c.Offset, c.Cen, c.H, c.S2, f2);
+  Refl_Arrays.FF(k, n) = f2;
+}
+
+// One body for the three routine families: the general one, the fast nuclear one of modes 1 and
+// 5 (profiles 5, 7 and 12) and the pseudo-Voigt one of modes 10 and above (every reflection
+// profile 7). The families differ only in what they may take as known, never in the result.
+template <CW_Family Family>
+void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
   Refl_Arrays_Type& ra = Refl_Arrays;
   const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
   CW_Ring_Slot& slot = CW_Slot(k, maxo);
@@ -86,7 +106,7 @@ void Calc_Reflection_Params_CW(int k, int n, int& gauss_flag, int& lorentz_flag)
   if (ph.Contrib[static_cast<std::size_t>(n)] == 0) return;
   const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
   const int w = code.iw == 2 ? 2 : 1;
-  const int nprof = ph.Npr[static_cast<std::size_t>(n)];
+  const int nprof = Family == CW_Family::Pseudo_Voigt ? 7 : ph.Npr[static_cast<std::size_t>(n)];
   const int npar = Refined_Count();
   const bool deriv = npar > 0;
   auto par = [&](int s) { return ph.PAR(s, n); };
@@ -179,8 +199,10 @@ void Calc_Reflection_Params_CW(int k, int n, int& gauss_flag, int& lorentz_flag)
   if (!hg_clamped) {
     ra.HALFG(k, n) = std::sqrt(hg2);
   } else {
+    // The fast nuclear family closes its line in its own words.
+    const char* fix = Family == CW_Family::Fast_Nuclear ? "  Fixing to HG=1.0e-10" : " -> Fixing to HG=1.0e-10";
     quellix::system::Write_Format_To_Unit(7, "(A,F8.3,A,I4,A)", " => Square of FWHM(G) < 0 at 2theta: ", tk,
-                                          " for phase no. ", p, " -> Fixing to HG=1.0e-10");
+                                          " for phase no. ", p, fix);
     gauss_flag = -1;
     ra.HALFG(k, n) = 1.0e-10f;
   }
@@ -191,8 +213,11 @@ void Calc_Reflection_Params_CW(int k, int n, int& gauss_flag, int& lorentz_flag)
     if (hl >= 0.0f) {
       ra.HALFL(k, n) = hl;
     } else {
-      quellix::system::Write_Format_To_Unit(7, "(A,F8.3,A,I4,A)", " => Lorentzian FWHM < 0 at 2theta: ", tk,
-                                            " for phase no. ", p, " -> Fixing to HL=1.0e-10");
+      const bool fast = Family == CW_Family::Fast_Nuclear;
+      quellix::system::Write_Format_To_Unit(7, "(A,F8.3,A,I4,A)",
+                                            fast ? " => Lorentzian FWHM <0 at 2theta: " : " => Lorentzian FWHM < 0 at 2theta: ",
+                                            tk, " for phase no. ", p,
+                                            fast ? "  Fixing to HL=1.0e-10" : " -> Fixing to HL=1.0e-10");
       lorentz_flag = -1;
       ra.HALFL(k, n) = 1.0e-10f;
       hl_clamped = true;
@@ -215,7 +240,10 @@ void Calc_Reflection_Params_CW(int k, int n, int& gauss_flag, int& lorentz_flag)
   float* dv = Refined_Params.DERIV.data.data();
   if (deriv) std::fill(dv, dv + npar + 1, 0.0f);
   float f2 = 0.0f;
-  File_Reflection_Structure_Factor(n, k, p, hv, s2, f2);
+  if constexpr (Family == CW_Family::General)
+    File_Reflection_Structure_Factor(n, k, p, hv, s2, f2);
+  else
+    File_Structure_Factor_Fast(n, k, p, hv, s2, f2);
   quellix::Mat3f gr{};
   gr[0][0] = A; gr[1][1] = B; gr[2][2] = C;
   gr[1][2] = gr[2][1] = 0.5f * D;
@@ -369,6 +397,20 @@ void Calc_Reflection_Params_CW(int k, int n, int& gauss_flag, int& lorentz_flag)
   for (const CW_Derivative_Entry& e : slot.entries)
     if (e.kind == Q_SL || e.kind == Q_DL) slot.Has_Axial_Entries = true;
   slot.k = k;
+}
+
+}  // namespace
+
+void Calc_Reflection_Params_CW(int k, int n, int& gauss_flag, int& lorentz_flag) {
+  Reflection_Params<CW_Family::General>(k, n, gauss_flag, lorentz_flag);
+}
+
+void Calc_Reflection_Params_Opt(int k, int n, int& gauss_flag, int& lorentz_flag) {
+  Reflection_Params<CW_Family::Fast_Nuclear>(k, n, gauss_flag, lorentz_flag);
+}
+
+void Calc_Reflection_Params_PV(int k, int n, int& gauss_flag, int& lorentz_flag) {
+  Reflection_Params<CW_Family::Pseudo_Voigt>(k, n, gauss_flag, lorentz_flag);
 }
 
 }  // namespace tarnvale

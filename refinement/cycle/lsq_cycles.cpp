@@ -8,7 +8,9 @@
 
 #include "cycle/cw_profile.h"
 #include "cycle/cycle_background.h"
+#include "cycle/ed_profile.h"
 #include "cycle/normal_matrix.h"
+#include "cycle/optimised_modes.h"
 #include "cycle/phase_r_factors.h"
 #include "cycle/point_derivatives.h"
 #include "cycle/reflection_order.h"
@@ -159,6 +161,26 @@ float Pattern_Chi2_Term(int n, float weighted_sum, int npar) {
 }
 
 void Sweep_Pattern_Points_CW(int n, int& gauss_flag, int& lorentz_flag) {
+  // The routine pair of the pattern's calculation mode.
+  void (*reflection_params)(int, int, int&, int&) = Calc_Reflection_Params_CW;
+  void (*profile_points)(int, int, float, int, int) = Calc_Profile_Points_CW;
+  switch (Pattern_Family(n)) {
+    case CW_Family::Fast_Nuclear:
+      reflection_params = Calc_Reflection_Params_Opt;
+      profile_points = Calc_Profile_Points_Opt;
+      break;
+    case CW_Family::Pseudo_Voigt:
+      reflection_params = Calc_Reflection_Params_PV;
+      profile_points = Calc_Profile_Points_PV;
+      break;
+    case CW_Family::General:
+      break;
+  }
+  Sweep_Pattern_Points(n, reflection_params, profile_points, gauss_flag, lorentz_flag);
+}
+
+void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Points_Routine points, int& gauss_flag,
+                          int& lorentz_flag) {
   const PCR_Pattern_Type& pat = Pattern(n);
   const int npts = pat.NPTS;
   if (npts < 1) return;
@@ -175,11 +197,11 @@ void Sweep_Pattern_Points_CW(int n, int& gauss_flag, int& lorentz_flag) {
     ++Points_Computed[static_cast<std::size_t>(n)];
     if (e.First != 0 && e.Last != 0) {
       ++Points_With_Reflections[static_cast<std::size_t>(n)];
-      for (int k = r; k <= e.Last; ++k) Calc_Reflection_Params_CW(k, n, gauss_flag, lorentz_flag);
+      for (int k = r; k <= e.Last; ++k) params(k, n, gauss_flag, lorentz_flag);
       r = std::max(r, e.Last + 1);
-      Calc_Profile_Points_CW(i, n, tx[i - 1], e.First, e.Last);
+      points(i, n, tx[i - 1], e.First, e.Last);
     } else if (bkg_cycle || Bkg_Mode_One[static_cast<std::size_t>(n)]) {
-      Calc_Profile_Points_CW(i, n, tx[i - 1], 0, 0);
+      points(i, n, tx[i - 1], 0, 0);
     } else {
       pa.YC(i, n) = 0.0f;
     }
@@ -246,6 +268,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
         Write_Message_Value(" Calculation for pattern:", n, 0.0f, 1);
         int gauss = 0, lorentz = 0;
         if (Pattern(n).Uni == 0) Sweep_Pattern_Points_CW(n, gauss, lorentz);
+        if (Pattern(n).Uni == 2) Sweep_Pattern_Points_ED(n, gauss, lorentz);
         if (gauss != 0) {
           Write_Message_Value(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", n, 0.0f, 1);
           Write_Screen_Message(" The program continue ... but check FWHM parameters next run!");

@@ -12,9 +12,20 @@ namespace tarnvale {
 // writes no final output.
 void Run_LSQ_Cycles(int& status, int npar);
 
-// The point loops of one pattern (constant wavelength, time of flight, energy dispersive); the
-// flags are raised on a negative Gaussian or Lorentzian width.
+// The point loops of a constant-wavelength pattern through the routine pair of its calculation
+// mode; the flags are raised on a negative Gaussian or Lorentzian width.
 void Sweep_Pattern_Points_CW(int n, int& gauss_flag, int& lorentz_flag);
+
+// The routine pair of a kind of pattern: reflection k's parameters, and the sum at point i
+// (abscissa x) over the reflections first..last (first 0: none).
+using Reflection_Params_Routine = void (*)(int k, int n, int& gauss_flag, int& lorentz_flag);
+using Profile_Points_Routine = void (*)(int i, int n, float x, int first, int last);
+
+// The sweep every pair shares: for each point not excluded, the parameters of the reflections
+// it reaches first (each once, before its first point), then the point sum; points without
+// reflections still get their background when it is evaluated in the cycle.
+void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Points_Routine points, int& gauss_flag,
+                          int& lorentz_flag);
 
 // Halves shifts(p), p = 1..npar, that reverse the sign of the last accepted shift of p and are
 // at least 0.75 times it; the others are accepted (previous(p) = the shift). A parameter without

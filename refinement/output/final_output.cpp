@@ -9,6 +9,7 @@
 #include "metrics/cell.h"
 #include "output/analysis.h"
 #include "output/cycle_listing.h"
+#include "output/exchange_files.h"
 #include "output/final_output.h"
 #include "output/orx_scene.h"
 #include "output/pending_writers.h"
@@ -395,23 +396,21 @@ void Write_Final_Output(int phase_limit) {
   // 16. Results files.
   if (PCR.Rpa == -1 || PCR.Rpa == -4 || PCR.Rpa == -5) {
     Write_VESTA_File();
-    const std::string code(qs::Trim_Right(Run_File_Names[1]));
     auto report = [&](const std::string& name, int p) { Write_CIF_Report(name, nph, p, static_cast<int>(name.size())); };
     auto instrument = [&](const std::string& name, int p) {
       Write_CIF_Instrument(name, p, static_cast<int>(name.size()));
     };
     if (PCR.Cry != 0) {
-      report(code + ".cif", 1);
+      report(CIF_Report_Name(1), 1);
     } else if (npatt == 1) {
       const std::string data(qs::Trim_Right(Data_File(1)));
-      report(PCR.Rpa == -1 ? code + ".cif" : data + ".cif", 1);
+      report(CIF_Report_Name(1), 1);
       if (!Pattern(1).Int) instrument(data + "_prof.cif", 1);
     } else {
       for (int p = 1; p <= npatt; ++p) {
         const std::string data(qs::Trim_Right(Data_File(p)));
-        const std::string name = (PCR.Rpa == -1 ? code : data) + "_" + std::to_string(p) + ".cif";
         if (!Pattern(p).Int) instrument(data + "_prof.cif", p);
-        report(name, p);
+        report(CIF_Report_Name(p), p);
       }
     }
   }

@@ -8,6 +8,7 @@
 
 #include "output/cycle_listing.h"
 #include "output/final_output.h"
+#include "output/laue_r_factors.h"
 #include "output/pending_writers.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"

@@ -26,19 +26,12 @@ void List_Microstructure_Per_Reflection(int pattern, int phase, int j, Microstru
 void Write_Size_File(int phase, int pattern);
 void Write_Strain_File(int phase, int pattern);
 void Report_Array_Dimensions(int unit);
-// CIF, magnetic CIF, VESTA and maximum-entropy files.
-void Write_VESTA_File();
-void Write_VESTA_File(const std::string& kind, int phase, int mode);
-void Write_Magnetic_CIF(const std::string& name, int phase, int mode, int length);
-void Write_Simple_CIF(const std::string& name, int phases, int mode, int length);
-void Write_CIF_Report(const std::string& name, int phases, int pattern, int length);
-void Write_CIF_Instrument(const std::string& name, int pattern, int length);
+// Maximum-entropy files and the regrouping of overlapped reflections.
 void Write_MEM_Data(int phase, int pattern);
 void Write_MEM_Preferences(int pattern);
 void Regroup_Overlapped_Reflections(int pattern, int phase);
 // Spin density and the R-factors of integrated intensities.
 void Calc_Spin_Density_Map(int pattern, int phase, int first_atom, int nat);
 void Calc_SX_R_Factors(int pattern, int phase, int mode);
-void Calc_Laue_R_Factors(int pattern, int phase, int mode);
 
 }  // namespace tarnvale

@@ -70,6 +70,11 @@ void Set_Calculation_Modes() {
     return;
   }
   for (int p = 1; p <= PCR.NPATT; ++p) {
+    // The optimised routine pairs serve constant-wavelength patterns only.
+    if (PCR_Patterns[static_cast<std::size_t>(p)].Uni != 0) {
+      Setup_Patterns[static_cast<std::size_t>(p)].Calc_Mode = 0;
+      continue;
+    }
     int base = 10;
     int kind = -1;  // the kind shared by every contributing phase, 0 when they differ
     for (int k = 1; k <= PCR.Nph; ++k) {

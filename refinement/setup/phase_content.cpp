@@ -17,8 +17,9 @@ namespace {
 
 quellix::Vec3f Position_Of(const PCR_Atom_Type& a) { return {a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]}; }
 
-// Two-letter element symbol of an atom, upper case, a second character that is no letter blank.
-std::string Element_Symbol(const PCR_Atom_Type& a) {
+}  // namespace
+
+std::string Atom_Element_Symbol(const PCR_Atom_Type& a) {
   std::string text;
   if (a.N_t == 1 || a.N_t == 3) text = a.Typ.size() > 1 ? a.Typ.substr(1, 2) : std::string();
   else if (std::abs(a.N_t) == 4) text = a.Atom.substr(0, 2);
@@ -28,8 +29,6 @@ std::string Element_Symbol(const PCR_Atom_Type& a) {
   if (text[1] < 'A' || text[1] > 'Z') text[1] = ' ';
   return text;
 }
-
-}  // namespace
 
 void Calc_Cell_Content(int phase, float& content_sum, float& atz, bool listing) {
   PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
@@ -64,7 +63,7 @@ void Calc_Cell_Content(int phase, float& content_sum, float& atz, bool listing) 
     Site_Multiplicity[static_cast<std::size_t>(index)] = m;
     const float n = m > 0 ? a.Atom_Par[5] * general / static_cast<float>(m) / f : 0.0f;
     Site_Occupation[static_cast<std::size_t>(index)] = n;
-    const std::string symbol = Element_Symbol(a);
+    const std::string symbol = Atom_Element_Symbol(a);
     float weight = 0.0f;
     quellix::scattering::Lookup_Atomic_Weight(symbol, weight);
     const float w = std::abs(a.N_t) == 4 && a.Typ != "MULT" ? a.Atom_Par[20] : 1.0f;

@@ -2,7 +2,14 @@
 // mass of the cell content, the ATZ value of quantitative phase analysis and the density.
 #pragma once
 
+#include <string>
+
 namespace tarnvale {
+
+struct PCR_Atom_Type;
+
+// Two-letter element symbol of an atom, upper case, a second character that is no letter blank.
+std::string Atom_Element_Symbol(const PCR_Atom_Type& a);
 
 // For the phase: the first-site factor f (the first site, or the first two atoms sharing it,
 // fully occupied), every atom's site multiplicity m_i and normalised occupation

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "codes/refinement_codes.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "shell/run_arrays.h"
@@ -27,9 +28,29 @@ int Parameter_Of(float code) {
   return static_cast<int>((a + 1.0e-4f) / 10.0f);
 }
 
-int Phase_Parameter(int phase, int slot, int pattern) { return Parameter_Of(PAR_Code(phase, slot, pattern)); }
-int Global_Parameter(int pattern, int slot) {
-  return Parameter_Of(PCR_Patterns[static_cast<std::size_t>(pattern)].GLB_Code[static_cast<std::size_t>(slot)]);
+// The parameter number of a slot and the factor of its derivative: in the cycles the codes are
+// decoded (the code slot holds the multiplier, the third table the number); in the composed form
+// the code is 10 x number + multiplier.
+struct Refined_Slot {
+  int number = 0;
+  float multiplier = 1.0f;
+};
+Refined_Slot Slot_Of(float code, float aux) {
+  if (Codes_Decoded) return {static_cast<int>(aux), code};
+  return {Parameter_Of(code), code < 0.0f ? -1.0f : 1.0f};
+}
+int Phase_Parameter(int phase, int slot, int pattern) {
+  return Slot_Of(PAR_Code(phase, slot, pattern), PAR_Aux(phase, slot, pattern)).number;
+}
+// DERIV(number) += v times the multiplier of a refined phase slot, or of a global slot.
+void Add_Phase_Derivative(int phase, int slot, int pattern, float v) {
+  const Refined_Slot r = Slot_Of(PAR_Code(phase, slot, pattern), PAR_Aux(phase, slot, pattern));
+  if (r.number > 0) Refined_Params.DERIV[r.number] += v * r.multiplier;
+}
+void Add_Global_Derivative(int pattern, int slot, float v) {
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  const Refined_Slot r = Slot_Of(pat.GLB_Code[static_cast<std::size_t>(slot)], pat.GLB_Aux[static_cast<std::size_t>(slot)]);
+  if (r.number > 0) Refined_Params.DERIV[r.number] += v * r.multiplier;
 }
 
 // h.G*.H for the symmetric reciprocal metric.
@@ -198,18 +219,17 @@ namespace {
 // Scales the derivative vector by F and adds the preferred-orientation terms I (dP/dp)/P.
 void Add_Pref_Orientation_Derivatives(int pattern, int phase, const Pref_Orientation_Result& po, float intensity) {
   const int nor = PCR_Patterns[static_cast<std::size_t>(pattern)].Nor;
-  auto& deriv = Refined_Params.DERIV;
   if (po.P == 0.0f) return;
   const float scale = intensity / po.P;
   if (nor <= 1) {
-    if (int p = Phase_Parameter(phase, 12, pattern); p > 0) deriv[p] += scale * po.dG1;
-    if (int p = Phase_Parameter(phase, 13, pattern); p > 0) deriv[p] += scale * po.dG2;
+    Add_Phase_Derivative(phase, 12, pattern, scale * po.dG1);
+    Add_Phase_Derivative(phase, 13, pattern, scale * po.dG2);
     return;
   }
   const int naxes = std::max(1, std::min(PCR_Phases[static_cast<std::size_t>(phase)].naxes[static_cast<std::size_t>(pattern)], Max_Preferred_Axes));
   for (int a = 1; a <= naxes; ++a) {
-    if (int p = Phase_Parameter(phase, 83 + 2 * a, pattern); p > 0) deriv[p] += scale * po.dR[a];
-    if (int p = Phase_Parameter(phase, 84 + 2 * a, pattern); p > 0) deriv[p] += scale * po.dF[a];
+    Add_Phase_Derivative(phase, 83 + 2 * a, pattern, scale * po.dR[a]);
+    Add_Phase_Derivative(phase, 84 + 2 * a, pattern, scale * po.dF[a]);
   }
 }
 
@@ -250,18 +270,17 @@ void Calc_Pref_Orientation_CW(int pattern, int n, int iw, int phase, float inv_d
   if (!want) return;
 
   Scale_Derivatives(f);
-  auto& deriv = Refined_Params.DERIV;
   // Only the second wavelength's intensity depends on the intensity ratio.
   if (iw == 2 && w != 0.0f) {
-    if (int p = Global_Parameter(pattern, 13); p > 0) deriv[p] += intensity / w;
+    Add_Global_Derivative(pattern, 13, intensity / w);
   }
-  if (int p = Phase_Parameter(phase, 2, pattern); p > 0) deriv[p] += -2.0f * s2 * intensity;
+  Add_Phase_Derivative(phase, 2, pattern, -2.0f * s2 * intensity);
   Add_Pref_Orientation_Derivatives(pattern, phase, po, intensity);
   if (roughness && sr != 0.0f) {
     const float ip = intensity / sr;
-    if (int p = Global_Parameter(pattern, 10); p > 0) deriv[p] += -ip;
-    if (int p = Global_Parameter(pattern, 11); p > 0) deriv[p] += -t * (1.0f - t) * ip;
-    if (int p = Global_Parameter(pattern, 12); p > 0) deriv[p] += -x * cp * (1.0f - 2.0f * t) * ip;
+    Add_Global_Derivative(pattern, 10, -ip);
+    Add_Global_Derivative(pattern, 11, -t * (1.0f - t) * ip);
+    Add_Global_Derivative(pattern, 12, -x * cp * (1.0f - 2.0f * t) * ip);
   }
 }
 
@@ -353,12 +372,11 @@ void Calc_Pref_Orientation_TOF(int pattern, int n, int phase, float inv_d2, floa
   intensity *= f;
   if (!want) return;
   Scale_Derivatives(f);
-  auto& deriv = Refined_Params.DERIV;
-  if (int p = Phase_Parameter(phase, 2, pattern); p > 0) deriv[p] += -2.0f * s2 * intensity;
+  Add_Phase_Derivative(phase, 2, pattern, -2.0f * s2 * intensity);
   Add_Pref_Orientation_Derivatives(pattern, phase, po, intensity);
-  if (int p = Phase_Parameter(phase, 41, pattern); p > 0) deriv[p] += absorption.g1 * intensity;
-  if (int p = Phase_Parameter(phase, 42, pattern); p > 0) deriv[p] += absorption.g2 * intensity;
-  if (int p = Phase_Parameter(phase, 17, pattern); p > 0) deriv[p] += extinction.g1 * intensity;
+  Add_Phase_Derivative(phase, 41, pattern, absorption.g1 * intensity);
+  Add_Phase_Derivative(phase, 42, pattern, absorption.g2 * intensity);
+  Add_Phase_Derivative(phase, 17, pattern, extinction.g1 * intensity);
 }
 
 void Calc_Pref_Orientation_ED(int pattern, int n, int phase, float inv_d2, float s2, const Vec3f& h,
@@ -371,7 +389,7 @@ void Calc_Pref_Orientation_ED(int pattern, int n, int phase, float inv_d2, float
   intensity *= f;
   if (!want) return;
   Scale_Derivatives(f);
-  if (int p = Phase_Parameter(phase, 2, pattern); p > 0) Refined_Params.DERIV[p] += -2.0f * s2 * intensity;
+  Add_Phase_Derivative(phase, 2, pattern, -2.0f * s2 * intensity);
   Add_Pref_Orientation_Derivatives(pattern, phase, po, intensity);
 }
 

@@ -10,6 +10,8 @@
 #include "codes/code_items.h"
 #include "codes/parameter_names.h"
 #include "codes/refinement_codes.h"
+#include "data/integrated_intensities.h"
+#include "data/laue_data.h"
 #include "data/pattern_data.h"
 #include "data/resolution_file.h"
 #include "math/math_state.h"
@@ -50,6 +52,7 @@
 #include "shell/screen_messages.h"
 #include "shell/sequential_mode.h"
 #include "shell/shell_state.h"
+#include "sfac/rigid_body_groups.h"
 #include "strings/findfmt.h"
 #include "strings/fixed_text.h"
 #include "system/units.h"
@@ -338,7 +341,8 @@ void Set_Phase_Pattern_Scattering(int phase, int pattern) {
       Read_Reflection_List(pattern, maxr, phase);
     }
   } else if (irf == 4 || irf == -4) {
-    // Integrated intensities are read by the data readers with their observations.
+    if (pat.Uni != 10) Read_Integrated_Intensities(pattern, phase);
+    else Read_Laue_Raw_Intensities(pattern, phase);
   } else {
     Stop_Setup(" Illegal IRF value ");
   }
@@ -396,6 +400,8 @@ void Fix_Zero_Variance_Points(int pattern) {
 
 void Prepare_Refinement() {
   const int npat = PCR.NPATT;
+  // Laue data are read anew by every run.
+  Reset_Laue_State();
   // 1. Tables and codes.
   Load_Tables();
   Decode_Refinement_Codes();
@@ -440,7 +446,8 @@ void Prepare_Refinement() {
     if (!Pat(p).Int) Calc_Pattern_Background(p);
   // 20. Anodes.
   Set_Anode_Index();
-  // 21. The phases.
+  // 21. The phases; rigid-body groups are formed anew in this run's first cycle.
+  Reset_Rigid_Body_Run();
   for (int k = 1; k <= PCR.Nph; ++k) {
     PCR_Phase_Type& ph = Phase(k);
     Write_Phase_Header(k);
@@ -479,6 +486,12 @@ void Prepare_Refinement() {
     List_Soft_Constraints(k);
     for (int p = 1; p <= npat; ++p)
       if (Contributes(k, p)) Set_Phase_Pattern_Scattering(k, p);
+  }
+  // Laue patterns: generated lists, assignment of the observations, wavelength histograms.
+  for (int p = 1; p <= npat; ++p) {
+    if (Pat(p).Uni != 10) continue;
+    Calc_Wavelength_Histogram();
+    break;
   }
   // 22. Codes again.
   Decode_Refinement_Codes();

@@ -8,6 +8,7 @@
 #include "sfac/magnetic_operator_sf.h"
 #include "sfac/modulated_sf.h"
 #include "sfac/nuclear_sf.h"
+#include "sfac/rigid_body_sf.h"
 #include "sfac/shubnikov_sf.h"
 #include "sfac/symmetry_mode_sf.h"
 
@@ -52,6 +53,10 @@ bool Calc_Phase_Structure_Factor(int pattern, int reflection, int phase, int nsy
       result = magnetic;
       return true;
     }
+    case 4:
+    case -4:
+      Calc_RigidBody_Structure_Factor(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, result);
+      return true;
     case 6:
       Calc_Displacement_Mode_SF(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, result);
       return true;

@@ -8,7 +8,7 @@ namespace tarnvale {
 
 // result: the squared structure factor (nuclear plus magnetic); magnetic: the magnetic part,
 // which the cycles keep apart. Returns false for phase types without a routine here (profile
-// matching, rigid bodies): the caller then keeps its stored value.
+// matching): the caller then keeps its stored value.
 bool Calc_Phase_Structure_Factor(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
                                  const Vec3f& h, float s2, float& result, float& magnetic);
 

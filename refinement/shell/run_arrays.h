@@ -44,10 +44,10 @@ struct Run_Array {
 // A logical of the run arrays (0 false, 1 true).
 using Run_Flag = std::uint8_t;
 
-// The 60-byte record of extra single-crystal data per reflection; its fields belong to the
-// readers that fill it.
+// The 60-byte record of extra single-crystal data per reflection: the text of the reflection's
+// line beyond the columns its file's format describes.
 struct Extra_SX_Info_Type {
-  std::array<float, 15> Values{};
+  std::array<char, 60> Text{};
 };
 
 // The weighting model of a pattern's "WGHT" line: a switch and six reals W(1..6).

@@ -100,6 +100,15 @@ TEST_F(ModeTest, MixedOrBroadenedPhasesTakeTheGeneralKind) {
   EXPECT_NE(out.Text().find(" => No optimization for routine tasks"), std::string::npos);
 }
 
+// A time-of-flight pattern whose phases all use profile 7 has its own routine pair: no
+// optimised mode is chosen for it.
+TEST_F(ModeTest, TimeOfFlightPatternsKeepTheGeneralMode) {
+  PCR_Patterns[2].Uni = 1;
+  Set_Calculation_Modes();
+  EXPECT_EQ(Setup_Patterns[1].Calc_Mode, 15);
+  EXPECT_EQ(Setup_Patterns[2].Calc_Mode, 0);
+}
+
 class ContentTest : public ::testing::Test {
  protected:
   void SetUp() override {

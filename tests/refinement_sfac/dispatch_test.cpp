@@ -2,7 +2,13 @@
 // basis-function phases; |F|^2 unchanged by a shift of the origin.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "../common/temp_path.h"
 #include "sf_fixture.h"
+#include "sfac/rigid_body_groups.h"
+#include "sfac/rigid_body_sf.h"
+#include "shell/shell_state.h"
 #include "sfac/basis_function_sf.h"
 #include "sfac/conical_sf.h"
 #include "sfac/modulated_sf.h"
@@ -50,13 +56,15 @@ TEST(StructureFactorDispatch, RoutineByPhaseType) {
   struct Row {
     int jbt, isy, hel, ihkl;
     // 0 nuclear, 1 operators, 2 basis, 3 helix, 4 Shubnikov, 5 nuclear plus operators,
-    // 6 displacement modes, 7 symmetry modes, 8 modulated, 9 conical, -1 none
+    // 6 displacement modes, 7 symmetry modes, 8 modulated, 9 conical, 10 rigid bodies, -1 none
     int routine;
   };
+  Run_File_Names[1] = quellix::testing_support::Unique_Temp_Path("dispatch", "");
+  Reset_Rigid_Body_Run();
   for (const Row r : {Row{0, 0, 0, 0, 0}, Row{1, 0, 0, 1, 1}, Row{-1, -2, 0, 1, 2}, Row{1, -2, 2, 1, 3},
                       Row{10, 2, 0, 2, 4}, Row{10, 0, 0, 1, 1}, Row{10, 0, 0, 0, 5}, Row{6, 0, 0, 0, 6},
                       Row{-6, 2, 0, 2, 7}, Row{15, 0, 0, 0, 8}, Row{5, 0, 0, 0, 9}, Row{2, 0, 0, 0, -1},
-                      Row{4, 0, 0, 0, -1}}) {
+                      Row{4, 0, 0, 0, 10}}) {
     One_Atom(r.jbt);
     SF_Phase_Type& ph = SF_Data.Phases[1];
     ph.Isy = r.isy;
@@ -94,6 +102,10 @@ TEST(StructureFactorDispatch, RoutineByPhaseType) {
       case 6: Calc_Displacement_Mode_SF(1, 1, 1, 1, 1, 0, 1, h, s2, expected); break;
       case 8: Calc_Modulated_Structure_Factor(1, 1, 1, 1, 1, 0, 1, h, s2, expected); break;
       case 9: Calc_Conical_Magnetic_SF(1, 1, 1, 1, 0, {1, 0, 1}, h, s2, expected); break;
+      case 10:
+        Setup_Done_Flag.fill(0);
+        Calc_RigidBody_Structure_Factor(1, 1, 1, 1, 1, 0, 1, h, s2, expected);
+        break;
       default: break;
     }
     if (r.routine >= 0) {
@@ -101,6 +113,8 @@ TEST(StructureFactorDispatch, RoutineByPhaseType) {
       EXPECT_FLOAT_EQ(total, expected) << r.jbt << " " << r.isy << " " << r.hel;
     }
   }
+  Reset_Rigid_Body_Run();
+  std::filesystem::remove(Run_File_Names[1] + "1.ort");
 }
 
 // A prepared call takes the phase's counts and the atoms of the preceding phases as its offset.

@@ -1,0 +1,107 @@
+// The profile sum of an energy-dispersive pattern at one point and the sweep over its points.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "cycle/cw_profile.h"
+#include "cycle/cycle_background.h"
+#include "cycle/ed_profile.h"
+#include "cycle/lsq_cycles.h"
+#include "cycle/peak_shapes.h"
+#include "cycle/point_derivatives.h"
+#include "cycle/point_normal_equations.h"
+#include "cycle/profile_derivatives.h"
+#include "cycle/reflection_order.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "shell/run_arrays.h"
+#include "shell/run_dimensions.h"
+#include "shell/run_statistics.h"
+#include "shell/screen_messages.h"
+
+namespace tarnvale {
+
+namespace {
+
+constexpr int S_X = 15, S_Shape = 17;
+
+}  // namespace
+
+bool ED_Profile_Supported(int nprof) {
+  return nprof == 0 || nprof == 1 || nprof == 2 || nprof == 3 || nprof == 5 || nprof == 7;
+}
+
+void Calc_Profile_Points_ED(int i, int n, float x, int first, int last) {
+  Refl_Arrays_Type& ra = Refl_Arrays;
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const int npar = Refined_Count();
+  const bool want = std::abs(pat.Job) < 2 && npar > 0;
+  const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
+  Point_Deriv.Clear();
+  Profile_Point_State_Type& st = Profile_Point_State;
+  st.X_Point = x;
+  // The axial-divergence asymmetry is a property of angle-dispersive peaks: energy-dispersive
+  // peaks are the plain shapes.
+  st.Asym_On = false;
+  st.Asym_Mode = 0;
+  st.SL_Eff = 0.0f;
+  st.DL_Eff = 0.0f;
+  const float wdt2 = pat.Wdt * pat.Wdt;
+  float yc = 0.0f;
+
+  if (first > 0 && last >= first) {
+    for (int k = first; k <= last; ++k) {
+      const CW_Ring_Slot& slot = CW_Slot(k, maxo);
+      if (slot.k != k) continue;  // a phase switched off, or no spacing
+      const int p = slot.phase;
+      const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+      const int nprof = ph.Npr[static_cast<std::size_t>(n)];
+      const float es = ra.REFS(k, 2, n);
+      const float H = ra.REFS(k, 1, n);
+      if (!(H > 0.0f)) continue;
+      st.Iph = p;
+      st.Fwhm = H;
+      if (nprof == 5) Shape_Eta[p][n] = ph.PAR(S_Shape, n) + ph.PAR(S_X, n) * es;
+      if (nprof == 7) Shape_Eta[p][n] = ra.GAM(k, n);
+      const float T = slot.T;
+      const float delta = x - T;
+      st.Delta = delta;
+      st.T_Refl = T;
+      const float u2 = delta * delta / (H * H);
+      if (u2 > wdt2) continue;
+      const float omega = Calc_Profile_Function(n, nprof, u2, T);
+      const float c = slot.Scale * omega * ra.REFS(k, 3, n);
+      yc += ra.FF(k, n) * c * ra.CORR(k, n);
+      if (!want || slot.entries.empty()) continue;
+      if (nprof == 7) {
+        Add_TCH_Profile_Derivatives(n, k, slot, c, omega, 0.0f, 0.0f, 1.0f);
+      } else {
+        Set_Single_Width_Derivatives(nprof, omega, u2);
+        Quantity_Factors factors;
+        PV_Profile_Factors(omega, 0.0f, 0.0f, 0.0f, 1.0f, factors);
+        Add_Slot_Derivatives(slot, c, factors);
+      }
+    }
+  }
+  Finish_Profile_Point(i, n, x, yc);
+}
+
+void Sweep_Pattern_Points_ED(int n, int& gauss_flag, int& lorentz_flag) {
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const int npts = pat.NPTS;
+  if (npts < 1) return;
+  for (int p = 1; p <= std::min(PCR.Nph, PCR_Max_Phases); ++p) {
+    const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+    if (ph.Contrib[static_cast<std::size_t>(n)] == 0) continue;
+    const int nprof = ph.Npr[static_cast<std::size_t>(n)];
+    if (!ED_Profile_Supported(nprof)) {
+      Show_Stop_Warning(" => Profile function " + std::to_string(nprof) + " of phase " + std::to_string(p) +
+                            " cannot be used with energy-dispersive data (use 0, 1, 2, 3, 5 or 7)",
+                        1);
+      return;
+    }
+  }
+  Sweep_Pattern_Points(n, Calc_Reflection_Params_ED, Calc_Profile_Points_ED, gauss_flag, lorentz_flag);
+}
+
+}  // namespace tarnvale

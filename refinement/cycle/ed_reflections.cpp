@@ -1,0 +1,250 @@
+// Once-per-cycle parameters of an energy-dispersive reflection: d, energy, widths as polynomials
+// in E, intensity and the sparse derivative row of the point sums.
+#include <algorithm>
+#include <cmath>
+#include <array>
+#include <string>
+
+#include "cycle/cw_profile.h"
+#include "cycle/ed_profile.h"
+#include "cycle/microstructure.h"
+#include "cycle/peak_shapes.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "setup/pref_orientation.h"
+#include "setup/reflection_code.h"
+#include "shell/run_arrays.h"
+#include "shell/run_dimensions.h"
+#include "shell/screen_messages.h"
+#include "system/format_engine.h"
+
+namespace tarnvale {
+
+namespace {
+
+// Parameter slots of a phase in a pattern.
+constexpr int S_Scale = 1, S_U = 3, S_V = 4, S_W = 5, S_Cell = 6, S_X = 15, S_Y = 16, S_Shape = 17, S_Strain = 18,
+              S_LorStr = 33, S_GSize = 34, S_Shift = 38, S_Size = 51, S_Shift_Model = 64;
+
+int Number(float aux) { return static_cast<int>(aux); }
+
+// Phases whose structure factor the energy-dispersive pattern cannot compute are told once a run.
+std::array<bool, 17> Warned_Phase{};
+
+}  // namespace
+
+void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag) {
+  Refl_Arrays_Type& ra = Refl_Arrays;
+  const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
+  CW_Ring_Slot& slot = CW_Slot(k, maxo);
+  slot.k = -k;  // unusable until the values below are complete
+  slot.entries.clear();
+  slot.Has_Axial_Entries = false;
+
+  const Reflection_Code_Parts code = Decode_Reflection_Code(ra.IREFS(k, n));
+  const int p = code.phase;
+  if (p < 1 || p > PCR_Max_Phases) return;
+  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+  if (ph.Contrib[static_cast<std::size_t>(n)] == 0) return;
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const int nprof = ph.Npr[static_cast<std::size_t>(n)];
+  const int npar = Refined_Count();
+  const bool deriv = npar > 0;
+  auto par = [&](int s) { return ph.PAR(s, n); };
+  auto num = [&](int s) { return Number(ph.PAR_Aux(s, n)); };
+  auto mul = [&](int s) { return ph.PAR_Code(s, n); };
+  auto add_entry = [&](int q, CW_Quantity kind, float v) {
+    if (q > 0 && v != 0.0f) slot.entries.push_back({q, kind, v});
+  };
+  auto add = [&](int s, CW_Quantity kind, float v) { add_entry(num(s), kind, v * mul(s)); };
+  auto add_global = [&](int g, CW_Quantity kind, float v) {
+    add_entry(Number(pat.GLB_Aux[static_cast<std::size_t>(g)]), kind, v * pat.GLB_Code[static_cast<std::size_t>(g)]);
+  };
+
+  // Diffraction vector, metric, d and the energy.
+  float hv[3] = {static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
+  const int kv = ra.IHKL(k, n);
+  if (kv != 0 && kv <= Max_Vector_Slots)
+    for (int c = 0; c < 3; ++c) hv[c] += ph.Magnetic.Kvec[static_cast<std::size_t>(std::abs(kv))][static_cast<std::size_t>(c)];
+  const float A = par(S_Cell), B = par(S_Cell + 1), C = par(S_Cell + 2), D = par(S_Cell + 3), E6 = par(S_Cell + 4),
+              F = par(S_Cell + 5);
+  quellix::Mat3f metric{};
+  metric[0][0] = A; metric[1][1] = B; metric[2][2] = C; metric[1][2] = D; metric[0][2] = E6; metric[0][1] = F;
+  const float h = hv[0], kk = hv[1], l = hv[2];
+  const float q = A * h * h + B * kk * kk + C * l * l + D * kk * l + E6 * h * l + F * h * kk;
+  if (!(q > 0.0f)) return;  // no spacing: contributes nothing
+  const float s2 = 0.25f * q;
+  const float s = std::sqrt(q);
+  const float d = 1.0f / s;
+  const float K = pat.Dtt1_Total, ste2 = pat.Dtt2_Total;
+  const float E = K * s;
+  const std::int64_t ring = k % maxo + 1;
+  ra.TANN[ring] = E;
+
+  // Microstrain (Gaussian), size (Lorentzian) and the hkl-dependent shift, by 1/d.
+  Microstructure_Derivatives dstrain{}, dsize{}, dshift{};
+  float ws = 0.0f, wz = 0.0f, sm = 0.0f;
+  STRAIN(n, k, h, kk, l, p, ws, q, metric, deriv ? &dstrain : nullptr);
+  Calc_Anisotropic_Size(n, k, code.iw, h, kk, l, p, wz, q, metric, deriv ? &dsize : nullptr);
+  Calc_Anisotropic_Shift(n, k, code.iw, h, kk, l, p, s, sm, q, metric, deriv ? &dshift : nullptr);
+  const float xi = par(S_LorStr);
+  const float hss = std::sqrt(std::fabs(ws));
+  float ws_eff = ws, l0 = 0.0f, l1 = 0.0f;
+  if (nprof == 7) {
+    ws_eff = (1.0f - xi) * (1.0f - xi) * ws;
+    ra.HSS[ring] = hss;
+    l0 = par(S_Y) + wz;
+    l1 = par(S_X) + xi * hss;
+  }
+  const float es = sm + E;
+  ra.REFS(k, 2, n) = es;
+  ra.REFS(k, 4, n) = d;
+
+  // Widths: HG^2 = GGI + W + G-Size + V E + (U + W_S') E^2; HL = L_1 E + CCI + L_0.
+  const float U = par(S_U), V = par(S_V), W = par(S_W), gsize = par(S_GSize);
+  const float hg2 = ra.GGI(k, n) + W + gsize + V * E + (U + ws_eff) * E * E;
+  const bool hg_clamped = hg2 < 0.0f;
+  if (hg_clamped) {
+    quellix::system::Write_Format_To_Unit(7, "(A,F8.3,A,I4,A)", " => Square of FWHM(G) < 0 at Energy: ", es,
+                                          " for phase no. ", p, " -> Fixing to HG=1.0e-10");
+    gauss_flag = -1;
+    ra.HALFG(k, n) = 1.0e-10f;
+  } else {
+    ra.HALFG(k, n) = std::sqrt(hg2);
+  }
+  float H = ra.HALFG(k, n);
+  bool hl_clamped = false;
+  if (nprof == 7) {
+    const float hl = l1 * E + ra.CCI(k, n) + l0;
+    if (hl < 0.0f) {
+      quellix::system::Write_Format_To_Unit(7, "(A,F8.3,A,I4,A)", " => Lorentzian FWHM < 0 at Energy: ", es,
+                                            " for phase no. ", p, " -> Fixing to HL=1.0e-10");
+      lorentz_flag = -1;
+      ra.HALFL(k, n) = 1.0e-10f;
+      hl_clamped = true;
+    } else {
+      ra.HALFL(k, n) = hl;
+    }
+    float eta = 0.0f;
+    Calc_TCH_Width_Eta(ra.HALFG(k, n), ra.HALFL(k, n), H, eta);
+    ra.GAM(k, n) = eta;
+  }
+  ra.REFS(k, 1, n) = H;
+
+  // Structure factor by the phase type; DERIV then holds dI/dp of the structural parameters.
+  float* dv = Refined_Params.DERIV.data.data();
+  if (deriv) std::fill(dv, dv + npar + 1, 0.0f);
+  float f2 = 0.0f;
+  const int jbt = std::abs(ph.Jbt);
+  if (jbt == 0 || jbt == 4 || jbt == 2 || jbt == 3) {
+    File_Reflection_Structure_Factor(n, k, p, hv, s2, f2);
+  } else {
+    // Only nuclear, rigid-body and profile-matching phases have an energy-dispersive intensity.
+    f2 = 0.0f;
+    ra.FF(k, n) = 0.0f;
+    if (!Warned_Phase[static_cast<std::size_t>(p)]) {
+      Warned_Phase[static_cast<std::size_t>(p)] = true;
+      const std::string line = " => Warning: phase " + std::to_string(p) +
+                               " has no energy-dispersive structure factor: its intensities are zero";
+      Write_Screen_Message(line);
+      quellix::system::Write_Format_To_Unit(7, "(A)", line);
+    }
+  }
+  quellix::Mat3f gr{};
+  gr[0][0] = A; gr[1][1] = B; gr[2][2] = C;
+  gr[1][2] = gr[2][1] = 0.5f * D;
+  gr[0][2] = gr[2][0] = 0.5f * E6;
+  gr[0][1] = gr[1][0] = 0.5f * F;
+  const quellix::Vec3f hvec{h, kk, l};
+  Calc_Pref_Orientation_ED(n, k, p, q, s2, hvec, gr, f2, deriv);
+  const float I = f2;
+
+  slot.T = pat.GLB[1] + es + ste2 * q;
+  slot.dT_dTk = 1.0f;
+  slot.phase = p;
+  slot.Tan_Theta = 0.0f;
+  slot.Tan_2Theta = 0.0f;
+  slot.Scale = par(S_Scale);
+  slot.Intensity = I;
+
+  if (deriv) {
+    for (int q2 = 1; q2 <= npar; ++q2) {
+      if (dv[q2] != 0.0f) slot.entries.push_back({q2, Q_Intensity, dv[q2]});
+      dv[q2] = 0.0f;
+    }
+    const float scale = par(S_Scale);
+    if (scale != 0.0f) add(S_Scale, Q_Intensity, I / scale);
+    // Positions: E_s = K s + S_M, T = Zero + E_s + StE2 s^2. A parameter that moves E also widens
+    // the peak (HG^2 and HL are polynomials in E) and, for the pseudo-Voigt, changes its mixing
+    // (eta = Shape1 + X E_s): each such parameter gets those entries beside its position entry.
+    const float dhg2_de = hg_clamped ? 0.0f : V + 2.0f * (U + ws_eff) * E;
+    const float dhl_de = nprof == 7 && !hl_clamped ? l1 : 0.0f;
+    const float x_eta = nprof == 5 ? par(S_X) : 0.0f;
+    auto position = [&](int q2, float dt, float de, float des) {
+      if (q2 <= 0) return;
+      add_entry(q2, Q_Refl_Position, I * dt);
+      add_entry(q2, Q_Gauss2, I * de * dhg2_de);
+      add_entry(q2, Q_Lorentz, I * de * dhl_de);
+      add_entry(q2, Q_Eta, I * des * x_eta);
+    };
+    // dT/dQ = 0.5 K d + StE2 for Q = 1/d^2, dE/dQ = 0.5 K d.
+    const float dt_dq = 0.5f * K * d + ste2, de_dq = 0.5f * K * d;
+    const float mono[6] = {h * h, kk * kk, l * l, kk * l, h * l, h * kk};
+    for (int c = 0; c < 6; ++c) {
+      const float m = mono[c] * mul(S_Cell + c);
+      position(num(S_Cell + c), dt_dq * m, de_dq * m, de_dq * m);
+    }
+    if (kv != 0 && kv <= Max_Vector_Slots) {
+      const auto v = static_cast<std::size_t>(std::abs(kv));
+      const float dq[3] = {2 * A * h + F * kk + E6 * l, 2 * B * kk + F * h + D * l, 2 * C * l + D * kk + E6 * h};
+      for (int c = 0; c < 3; ++c) {
+        const float sgn = ph.Magnetic.Kvec[v][static_cast<std::size_t>(c)] < 0.0f ? -1.0f : 1.0f;
+        const float m = sgn * dq[c] * ph.Magnetic.Kvec_Code[v][static_cast<std::size_t>(c)];
+        position(Number(ph.Magnetic.Kvec_Par[v][static_cast<std::size_t>(c)]), dt_dq * m, de_dq * m, de_dq * m);
+      }
+    }
+    add_global(1, Q_Peak_Shift, I);
+    add_global(3, Q_Peak_Shift, I * q);
+    {
+      const float m = pat.GLB_Code[2];
+      position(Number(pat.GLB_Aux[2]), s * m, s * m, s * m);
+    }
+    const bool shift_slots = ph.ModS == 1 || ph.ModS == -1 || ph.ModS == 2;
+    for (int j = 1; j <= 21; ++j) {
+      const float v = dshift[static_cast<std::size_t>(j)];
+      if (v == 0.0f) continue;
+      const int slot_j = shift_slots ? S_Shift + j - 1 : S_Shift_Model + j - 1;
+      position(num(slot_j), v * mul(slot_j), 0.0f, v * mul(slot_j));
+    }
+    // Gaussian width.
+    if (!hg_clamped) {
+      const float e2 = E * E;
+      add(S_U, Q_Gauss2, I * e2);
+      add(S_V, Q_Gauss2, I * E);
+      add(S_W, Q_Gauss2, I);
+      add(S_GSize, Q_Gauss2, I);
+      const float wf = nprof == 7 ? (1.0f - xi) * (1.0f - xi) : 1.0f;
+      for (int j = 1; j <= 15; ++j) add(S_Strain + j - 1, Q_Gauss2, I * e2 * wf * dstrain[static_cast<std::size_t>(j)]);
+      if (nprof == 7) add(S_LorStr, Q_Gauss2, -2.0f * I * (1.0f - xi) * ws * e2);
+    }
+    if (nprof == 7) {
+      if (!hl_clamped) {
+        const float sg = ws < 0.0f ? -1.0f : 1.0f;
+        if (hss > 0.0f)
+          for (int j = 1; j <= 15; ++j)
+            add(S_Strain + j - 1, Q_Lorentz, I * xi * E * sg * dstrain[static_cast<std::size_t>(j)] / (2.0f * hss));
+        for (int j = 1; j <= 9; ++j) add(S_Size + j - 1, Q_Lorentz, I * dsize[static_cast<std::size_t>(j)]);
+        add(S_LorStr, Q_Lorentz, I * hss * E);
+        add(S_X, Q_Lorentz, I * E);
+        add(S_Y, Q_Lorentz, I);
+      }
+    } else if (nprof == 5) {
+      // eta = Shape1 + X E_s.
+      add(S_Shape, Q_Eta, I);
+      add(S_X, Q_Eta, I * es);
+    }
+  }
+  slot.k = k;
+}
+
+}  // namespace tarnvale

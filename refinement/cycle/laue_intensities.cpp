@@ -1,0 +1,521 @@
+// Laue corrections, Laue structure factors, calculated Laue intensities with their normal
+// equations, and the Laue scale estimate.
+#include "cycle/laue_intensities.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <span>
+#include <vector>
+
+#include "data/integrated_intensities.h"
+#include "data/laue_data.h"
+#include "math/vector_matrix.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "setup/reflection_code.h"
+#include "setup/setup_state.h"
+#include "setup/sx_extinction.h"
+#include "sfac/structure_factor_dispatch.h"
+#include "shell/run_arrays.h"
+#include "shell/run_dimensions.h"
+#include "shell/screen_messages.h"
+#include "shell/shell_state.h"
+#include "system/format_engine.h"
+
+namespace tarnvale {
+namespace {
+
+constexpr float Deg = 3.14159265358979f / 180.0f;
+
+PCR_Phase_Type& Phase(int k) { return PCR_Phases[static_cast<std::size_t>(k)]; }
+PCR_Pattern_Type& Pat(int n) { return PCR_Patterns[static_cast<std::size_t>(n)]; }
+int Number(float aux) { return static_cast<int>(std::lround(aux)); }
+float& Deriv(int i) { return Refined_Params.DERIV[i]; }
+
+void Set_Deriv(float aux, float value) {
+  const int q = Number(aux);
+  if (q > 0) Deriv(q) = value;
+}
+
+void Prepare_Warning(const std::string& text) {
+  Extinction_Warning = true;
+  Extinction_Warning_Line = text;
+}
+
+void Extinction_Warning_For(const quellix::Vec3f& H) {
+  Prepare_Warning(quellix::system::Write_Format("(a,3f8.2,a)",
+                                                " ----> WARNING!: Extinction correction fixed to 1.0 for reflection: ",
+                                                H[0], H[1], H[2], "  Check cell parameters !!!"));
+}
+
+// Chebychev polynomial T_k(x) by its recurrence (the arccos form inside [-1, 1], its polynomial
+// continuation outside).
+float Chebychev_T(int k, float x) {
+  if (k == 0) return 1.0f;
+  float t0 = 1.0f, t1 = x;
+  for (int j = 2; j <= k; ++j) {
+    const float t2 = 2.0f * x * t1 - t0;
+    t0 = t1;
+    t1 = t2;
+  }
+  return t1;
+}
+
+// Incident flux of a histogram of points (L_i, f_i): linear between the points, with the
+// derivatives by the two fluxes.
+float Histogram_Flux(const PCR_Pattern_Type& pat, float lambda) {
+  const int N = pat.Inc_Spect;
+  const float* L = &pat.Flux_Lambda[1];
+  if (lambda < L[0] || lambda > L[N - 1]) {
+    std::fputs("  Error in Incident_Spectrum_Interpolate\n", stdout);
+    return 1.0f;
+  }
+  int i = quellix::math::Locate_In_Sorted_Array(std::span<const float>(L, static_cast<std::size_t>(N)), N, lambda);
+  i = std::clamp(i, 0, N - 2);
+  const float width = L[i + 1] - L[i];
+  const float t = width > 0.0f ? std::clamp((lambda - L[i]) / width, 0.0f, 1.0f) : 0.0f;
+  const float f1 = pat.GLB[static_cast<std::size_t>(41 + i)], f2 = pat.GLB[static_cast<std::size_t>(42 + i)];
+  const float phi = f1 + (f2 - f1) * t;
+  const float inv = phi < 1.0e-10f ? 0.0f : 1.0f / phi;
+  Set_Deriv(pat.GLB_Aux[static_cast<std::size_t>(41 + i)], (1.0f - t) * inv);
+  Set_Deriv(pat.GLB_Aux[static_cast<std::size_t>(42 + i)], t * inv);
+  return phi;
+}
+
+// Flux of the fixed spectrum: linear between its points, the end values beyond them.
+float Fixed_Flux(int n, float lambda) {
+  const auto& spec = Fixed_Histogram[static_cast<std::size_t>(n)];
+  if (spec.empty()) return 1.0f;
+  if (spec.size() == 1 || lambda <= spec.front().first) return spec.front().second;
+  if (lambda >= spec.back().first) return spec.back().second;
+  std::size_t i = 0;
+  while (i + 2 < spec.size() && spec[i + 1].first < lambda) ++i;
+  const auto [l1, b1] = spec[i];
+  const auto [l2, b2] = spec[i + 1];
+  return l2 > l1 ? b1 + (b2 - b1) * (lambda - l1) / (l2 - l1) : b1;
+}
+
+// Work space of the cycle, kept from call to call: derivatives per generated reflection and the
+// derivative of the current observation.
+std::vector<float> Dersto;
+std::vector<float> G;
+
+void Prepare_Work(int rows, int npar) {
+  const std::size_t need = static_cast<std::size_t>(rows + 1) * static_cast<std::size_t>(std::max(npar, 1));
+  if (Dersto.size() < need) Dersto.resize(need);
+  std::fill(Dersto.begin(), Dersto.begin() + static_cast<std::ptrdiff_t>(need), 0.0f);
+  if (G.size() < static_cast<std::size_t>(npar) + 1) G.resize(static_cast<std::size_t>(npar) + 1);
+  std::fill(G.begin(), G.end(), 0.0f);
+}
+
+void Clear_Deriv(int npar) {
+  for (int i = 1; i <= npar; ++i) Deriv(i) = 0.0f;
+}
+
+// Position of scale factor k in the phase's parameter list.
+int Scale_Factor_Slot(int k) { return Scale_Factor_Slots[static_cast<std::size_t>(std::clamp(k, 0, 24))]; }
+
+bool Takes_Part(int p, int n) {
+  const PCR_Phase_Type& ph = Phase(p);
+  if (ph.Contrib[static_cast<std::size_t>(n)] == 0) return false;
+  return std::abs(ph.Irf[static_cast<std::size_t>(n)]) == 4 || PCR.Cry == 4;
+}
+
+// The observation test and the accumulation of one completed observation into the normal
+// equations. Returns true when the group ended (G and I_sum to be cleared).
+bool Add_Observation(int n, int p, int r, float Isum, int npar, float pattern_weight) {
+  Refl_Arrays_Type& ra = Refl_Arrays;
+  const PCR_Phase_Type& ph = Phase(p);
+  const std::size_t in = static_cast<std::size_t>(n);
+  const float Fo = ra.FOBS(r, n), sigma = ra.SIGM(r, n);
+  const float rmub = ph.Rmub[in];
+  if (Fo < rmub * sigma && Fo < 0.0f) return false;  // a member: its group goes on
+  if (Fo < rmub * sigma) return true;                  // too weak: dropped
+  const PCR_Pattern_Type& pat = Pat(n);
+  const SX_Stats& st = SX_Statistics[static_cast<std::size_t>(p)][in];
+  const float delta = Fo - Isum;
+  float qw = 1.0f, V = sigma * sigma;
+  if (pat.Iwg == 1) {
+    V = st.MeanVariance;
+  } else if (pat.Iwg == 2) {
+    const float P = (2.0f * Isum + Fo) / 3.0f;
+    V = sigma * sigma + 0.01f * P * P;
+  } else if (pat.Iwg == 3) {
+    const auto& w = WGHT(n).W;
+    const float s = ra.REFS(r, 4, n);
+    const float c = w[3];
+    if (c < -1.0e-4f) qw = 1.0f - std::exp(c * s * s);
+    else if (c > 1.0e-4f) qw = std::exp(c * s * s);
+    const float P = w[6] * Fo + (1.0f - w[6]) * Isum;
+    V = sigma * sigma + (w[1] * P) * (w[1] * P) + w[2] * P + w[4] + w[5] * s;
+  }
+  if (ph.Rmuc[in] > 0.9f && st.Chi2_Intens > 0.1f) V *= st.Chi2_Intens;
+  V = std::max(V, 1.0e-10f);
+  const float factor = qw * ph.Rmua[in] * pattern_weight / V;
+  Refined_Params_Type& rp = Refined_Params;
+  for (int i = 1; i <= npar; ++i) {
+    const float wi = G[static_cast<std::size_t>(i)] * factor;
+    if (wi == 0.0f) continue;
+    rp.VX[i] += delta * wi;
+    for (int l = i; l <= npar; ++l) rp.RJAC(i, l) += wi * G[static_cast<std::size_t>(l)];
+  }
+  return true;
+}
+
+// Indices of a listed reflection, its scattering vector and s^2 from the phase's metric.
+void Listed_Reflection(int n, int r, int p, quellix::Vec3i& hkl, quellix::Vec3f& H, float& s2) {
+  const Reflection_Code_Parts c = Decode_Reflection_Code(Refl_Arrays.IREFS(r, n));
+  hkl = {c.h, c.k, c.l};
+  H = {static_cast<float>(c.h), static_cast<float>(c.k), static_cast<float>(c.l)};
+  const int v = Refl_Arrays.IHKL(r, n);
+  const PCR_Phase_Type& ph = Phase(p);
+  if (v > 0) {
+    const quellix::Vec3f& k = ph.Magnetic.Kvec[static_cast<std::size_t>(v)];
+    for (int i = 0; i < 3; ++i) H[i] += k[i];
+  }
+  const float h = H[0], kk = H[1], l = H[2];
+  s2 = 0.25f * (PAR(p, 6, n) * h * h + PAR(p, 7, n) * kk * kk + PAR(p, 8, n) * l * l + PAR(p, 9, n) * kk * l +
+                PAR(p, 10, n) * h * l + PAR(p, 11, n) * h * kk);
+}
+
+}  // namespace
+
+float Laue_Chebychev_Term(int k, float lambda, float lmin, float lmax, float norm) {
+  const float range = lmax - lmin;
+  if (!(std::fabs(range) > 1.0e-10f)) return 0.0f;
+  const float mid = 0.5f * (lmin + lmax);
+  return Chebychev_T(k, 2.0f * (lambda - mid) / range) - Chebychev_T(k, 2.0f * (norm - mid) / range);
+}
+
+void Calc_Laue_Corrections(int n, int r, int p, const quellix::Vec3f& H, float s, float lambda, float F2, int m) {
+  const PCR_Pattern_Type& pat = Pat(n);
+  PCR_Phase_Type& ph = Phase(p);
+  Refl_Arrays_Type& ra = Refl_Arrays;
+  Laue_Correction_Records& rec = Laue_State.Records[static_cast<std::size_t>(n)];
+  const bool plain = pat.Inc_Spect == 0 && pat.Abs_Model == 0 && pat.Det_Eff == 0;
+  // 1. Base correction.
+  float c = plain ? 1.0f : ra.REFS(r, 3, n);
+  if (ph.Nvk_Negative == 'Y' && ph.Magnetic.Eff_Moment && ra.IHKL(r, n) != 0) c *= static_cast<float>(2 * ph.Nvk);
+  float& corr = ra.CORR(r, n);
+  corr = c;
+  // 2.-3. Obliquity; the origin of reciprocal space takes the base correction only.
+  const float cb = std::cos(ra.BETI(r, n) * Deg);
+  if (std::fabs(H[0]) + std::fabs(H[1]) + std::fabs(H[2]) <= 1.0e-5f) return;
+  const std::size_t in = static_cast<std::size_t>(n);
+  const bool records = m >= 1 && static_cast<std::size_t>(m) < rec.Flux.size();
+  // 4. Extinction. A reflection whose sin(theta) reaches 1 (2theta 180) has no factor.
+  const float sl = s * lambda;
+  if (ph.Ext_Model == 1 || ph.Ext_Model == 4) {
+    const float sin2t = std::fabs(sl) < 1.0f ? std::sin(2.0f * std::asin(sl)) : 0.0f;
+    if (std::fabs(sin2t) < 1.0e-6f || s <= 0.0f) {
+      Extinction_Warning_For(H);
+      if (ph.Ext_Model == 4) return;
+    } else if (ph.Ext_Model == 1) {
+      const float xe = 0.001f * F2 * lambda * lambda * lambda / sin2t;
+      float& E = ph.PAR(13, n);
+      if (E < 0.0f) E = 1.0e-5f;
+      const float y = 1.0f / std::sqrt(std::max(1.0f + E * xe, 1.0e-20f));
+      corr = c * y;
+      Set_Deriv(ph.PAR_Aux(13, n), y < 1.0e-10f ? 0.0f : -0.5f * xe * y * y);
+      if (records) rec.Extinction[static_cast<std::size_t>(m)] = y;
+    } else {
+      const int jtyp = ph.Jtyp[in];
+      const float f = (jtyp == 0 || jtyp == 2) ? 1.0e-6f : 1.0e-3f;
+      const float X = (f * F2 * lambda * lambda * lambda / sin2t) * 0.25f / (s * s);
+      const float h = H[0], k = H[1], l = H[2];
+      const std::array<float, 6> q = {h * h, k * k, l * l, h * k, h * l, k * l};
+      float Q = 0.0f;
+      for (int i = 0; i < 6; ++i) Q += ph.PAR(13 + i, n) * q[static_cast<std::size_t>(i)];
+      const float base = 1.0f + X * Q;
+      if (base < 1.0e-10f) {
+        // Negative anisotropic coefficients can make the form non-positive: no factor.
+        Extinction_Warning_For(H);
+        return;
+      }
+      const float y = 1.0f / std::sqrt(base);
+      corr = c * y;
+      if (records) rec.Extinction[static_cast<std::size_t>(m)] = y;
+      const float dy = y < 1.0e-10f ? 0.0f : -0.5f * X * y * y;
+      for (int i = 0; i < 6; ++i) Set_Deriv(ph.PAR_Aux(13 + i, n), q[static_cast<std::size_t>(i)] * dy);
+    }
+  }
+  // 5. No spectrum, absorption or efficiency model: nothing more.
+  if (plain) return;
+  // 6. Incident flux.
+  float phi = 1.0f;
+  if (pat.Inc_Spect == 1) {
+    int N = 0;
+    while (N < 60 && std::fabs(pat.GLB[static_cast<std::size_t>(41 + N)]) > 1.0e-10f) ++N;
+    if (N > 0) {
+      float S = 0.0f;
+      std::array<float, 61> D{};
+      for (int k = 1; k <= N; ++k) {
+        D[static_cast<std::size_t>(k)] = Laue_Chebychev_Term(k, lambda, pat.Lambda_min, pat.Lambda_max, pat.Lambda_norm);
+        S += pat.GLB[static_cast<std::size_t>(40 + k)] * D[static_cast<std::size_t>(k)];
+      }
+      phi = std::exp(-S);
+      for (int k = 1; k <= N; ++k)
+        Set_Deriv(pat.GLB_Aux[static_cast<std::size_t>(40 + k)], phi < 1.0e-10f ? 0.0f : -D[static_cast<std::size_t>(k)]);
+    }
+  } else if (pat.Inc_Spect == 2) {
+    phi = Fixed_Flux(n, lambda);
+  } else if (pat.Inc_Spect > 2) {
+    phi = Histogram_Flux(pat, lambda);
+  }
+  if (records) rec.Flux[static_cast<std::size_t>(m)] = phi;
+  corr *= phi;
+  // 7. Detector efficiency. A reflection at grazing obliquity (cos beta 0) keeps efficiency 1.
+  float eps = 1.0f;
+  const bool grazing = std::fabs(cb) < 1.0e-6f;
+  if (grazing && (pat.Det_Eff == 0 || pat.Det_Eff == 1)) {
+    Prepare_Warning(quellix::system::Write_Format("(a,3f8.2)", " ----> WARNING!: cos(beta) = 0, detector efficiency fixed to 1.0 for reflection: ",
+                                                  H[0], H[1], H[2]));
+  } else if (pat.Det_Eff == 0) {
+    eps = 1.0f / cb;
+  } else if (pat.Det_Eff == 1) {
+    std::array<float, 13> D{};
+    float Se = 0.0f;
+    for (int k = 1; k <= 12; ++k) {
+      D[static_cast<std::size_t>(k)] = Laue_Chebychev_Term(k, lambda, pat.Lambda_min, pat.Lambda_max, pat.Lambda_norm);
+      Se += pat.GLB[static_cast<std::size_t>(k)] * D[static_cast<std::size_t>(k)];
+    }
+    eps = 1.0f + Se / cb;
+    const float inv = std::fabs(eps) < 1.0e-10f ? 0.0f : 1.0f / eps;
+    for (int k = 1; k <= 12; ++k) Set_Deriv(pat.GLB_Aux[static_cast<std::size_t>(k)], D[static_cast<std::size_t>(k)] / cb * inv);
+  }
+  if (records) {
+    rec.Efficiency[static_cast<std::size_t>(m)] = eps;
+    for (int i = 0; i < 3; ++i) rec.Hkl[static_cast<std::size_t>(m)][i] = static_cast<int>(std::lround(H[i]));
+  }
+  corr *= eps;
+}
+
+void Calc_SX_Structure_Factor(int n, int slot, int p, const quellix::Vec3i& hkl, const quellix::Vec3f& H, float s2,
+                              float& F2, int kv) {
+  (void)hkl;
+  (void)kv;  // the entry's own vector index, IHKL(slot), is the one the routines read
+  const int jbt = Phase(p).Jbt;
+  const int a = std::abs(jbt);
+  // Types without a routine of their own here keep the caller's value.
+  if (!(jbt == 0 || a == 1 || a == 5 || a == 10)) return;
+  float result = 0.0f, magnetic = 0.0f;
+  const Structure_Factor_Call call = Make_Structure_Factor_Call(n, slot, p, H, s2);
+  if (!Calc_Phase_Structure_Factor(call, result, magnetic)) return;
+  F2 = result;
+  if (jbt != 0) {
+    const int bk = Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + slot;
+    if (bk >= 1 && bk <= Run_Dimensions.MaxPOINT) Pattern_Arrays.BK(bk, n) = magnetic;
+  }
+}
+
+void Show_Laue_Warning() {
+  if (!Extinction_Warning) return;
+  Write_Screen_Message(Extinction_Warning_Line);
+  Extinction_Warning = false;
+}
+
+void Calc_Laue_Intensities(int n, int npar) {
+  Refl_Arrays_Type& ra = Refl_Arrays;
+  Laue_State_Type& ls = Laue_State;
+  const int maxr = Run_Dimensions.MaxREFLX;
+  for (int r = 1; r <= maxr; ++r) ra.FF(r, n) = 0.0f;
+  Laue_Correction_Records& rec = ls.Records[static_cast<std::size_t>(n)];
+  const float wpat = PCR.W_PAT[static_cast<std::size_t>(n)];
+  const int bk0 = Run_Dimensions.MaxPOINT - maxr;
+  int m = 0;  // records numbered on over the phases of the pattern
+  for (int p = 1; p <= std::min(PCR.Nph, 16); ++p) {
+    const int K = ls.Laue_Index[static_cast<std::size_t>(p)];
+    if (K == 0 || !Takes_Part(p, n)) continue;
+    Laue_Generated_List& list = ls.Lists[static_cast<std::size_t>(K)];
+    if (list.N <= 0) continue;
+    Prepare_Work(list.N, npar);
+    const std::size_t stride = static_cast<std::size_t>(std::max(npar, 1));
+    int first = 0, last = 0;
+    Laue_Phase_Block(n, p, first, last);
+    // The entry of this pattern that holds each generated reflection's per-reflection data.
+    std::fill(list.Slot.begin(), list.Slot.end(), 0);
+    for (int r = last; r >= first; --r) {
+      const int g = Laue_Assignment(r, n);
+      if (g >= 1 && g <= list.N && list.Slot[static_cast<std::size_t>(g)] == 0) list.Slot[static_cast<std::size_t>(g)] = r;
+    }
+    // Structure factors, once per generated reflection observed in the pattern.
+    for (int g = 1; g <= list.N; ++g) {
+      const int slot = list.Slot[static_cast<std::size_t>(g)];
+      if (list.Flag[static_cast<std::size_t>(g)] == 0 || slot == 0) continue;
+      const quellix::Vec3i hkl = list.Hkl[static_cast<std::size_t>(g)];
+      const quellix::Vec3f H{static_cast<float>(hkl[0]), static_cast<float>(hkl[1]), static_cast<float>(hkl[2])};
+      const float s = list.Stl[static_cast<std::size_t>(g)];
+      Clear_Deriv(npar);
+      // A phase type without a structure-factor routine keeps the stored value (0 from set-up).
+      float F2 = list.F2[static_cast<std::size_t>(g)];
+      Calc_SX_Structure_Factor(n, slot, p, hkl, H, s * s, F2, list.Kvec[static_cast<std::size_t>(g)]);
+      float* d = Dersto.data() + static_cast<std::size_t>(g) * stride;
+      for (int i = 1; i <= npar; ++i) d[i - 1] = Deriv(i);
+      list.F2[static_cast<std::size_t>(g)] = F2;
+    }
+    float Isum = 0.0f;
+    for (int r = last; r >= first; --r) {
+      Clear_Deriv(npar);
+      const int g = Laue_Assignment(r, n);
+      if (g == 0 || g > list.N) continue;
+      // Every observation of a generated reflection shares its structure-factor data.
+      const int slot = list.Slot[static_cast<std::size_t>(g)];
+      if (slot != r) {
+        ra.ASFA(r, n) = ra.ASFA(slot, n);
+        ra.BSFA(r, n) = ra.BSFA(slot, n);
+        ra.FHASEN(r, n) = ra.FHASEN(slot, n);
+        if (bk0 + r >= 1) Pattern_Arrays.BK(bk0 + r, n) = Pattern_Arrays.BK(bk0 + slot, n);
+      }
+      const int k = std::abs(ra.ICOD(r, n));
+      float Ir = 0.0f;
+      if (k == 0) {
+        ra.FF(r, n) = 0.0f;
+        ra.CORR(r, n) = 1.0f;
+      } else {
+        ++m;
+        const int sp = Scale_Factor_Slot(k);
+        const float scale = PAR(p, sp, n);
+        const float lambda = ra.REFS(r, 5, n);
+        if (static_cast<std::size_t>(m) < rec.Lambda.size()) {
+          rec.Lambda[static_cast<std::size_t>(m)] = lambda;
+          rec.Phase[static_cast<std::size_t>(m)] = p;
+        }
+        const quellix::Vec3i hkl = list.Hkl[static_cast<std::size_t>(g)];
+        const quellix::Vec3f H{static_cast<float>(hkl[0]), static_cast<float>(hkl[1]), static_cast<float>(hkl[2])};
+        const float s = list.Stl[static_cast<std::size_t>(g)];
+        const float F2 = list.F2[static_cast<std::size_t>(g)];
+        if (F2 >= 1.0e-10f) {
+          const float* d = Dersto.data() + static_cast<std::size_t>(g) * stride;
+          for (int i = 1; i <= npar; ++i) Deriv(i) = d[i - 1] / F2;
+        }
+        Calc_Laue_Corrections(n, r, p, H, s, lambda, F2, m);
+        Ir = ra.CORR(r, n) * scale * F2;
+        ra.FF(r, n) = F2;
+        const int q = Number(PAR_Aux(p, sp, n));
+        if (q > 0 && q <= npar) Deriv(q) = scale < 1.0e-15f ? 0.0f : 1.0f / scale;
+        for (int i = 1; i <= npar; ++i) G[static_cast<std::size_t>(i)] += Deriv(i) * Ir;
+      }
+      Isum += Ir;
+      if (Add_Observation(n, p, r, Isum, npar, wpat)) {
+        std::fill(G.begin(), G.end(), 0.0f);
+        Isum = 0.0f;
+      }
+    }
+  }
+  rec.N = m;
+  Show_Laue_Warning();
+}
+
+void Calc_Laue_Intensities_B(int n, int npar) {
+  Refl_Arrays_Type& ra = Refl_Arrays;
+  for (int p = 1; p <= std::min(PCR.Nph, 16); ++p) {
+    if (!Takes_Part(p, n)) continue;
+    PCR_Phase_Type& ph = Phase(p);
+    // Domain fractions: the last one is 1 minus the others.
+    const float S = PAR(p, 1, n);
+    const int qS = Number(PAR_Aux(p, 1, n));
+    std::array<float, 25> f{};
+    std::array<int, 25> qf{};
+    for (int k = 1; k <= 23; ++k) {
+      f[static_cast<std::size_t>(k)] = PAR(p, Scale_Factor_Slot(k + 1), n);
+      qf[static_cast<std::size_t>(k)] = Number(PAR_Aux(p, Scale_Factor_Slot(k + 1), n));
+    }
+    const int Nd = std::clamp(ph.N_Domains, 0, 24);
+    if (Nd >= 1) {
+      float sum = 0.0f;
+      for (int k = 1; k < Nd; ++k) sum += f[static_cast<std::size_t>(k)];
+      f[static_cast<std::size_t>(Nd)] = 1.0f - sum;
+      qf[static_cast<std::size_t>(Nd)] = 0;
+    }
+    Prepare_Work(0, npar);
+    float Isum = 0.0f;
+    int first = 0, last = 0;
+    Laue_Phase_Block(n, p, first, last);
+    for (int r = last; r >= first; --r) {
+      quellix::Vec3i hkl;
+      quellix::Vec3f H;
+      float s2 = 0.0f;
+      Listed_Reflection(n, r, p, hkl, H, s2);
+      Clear_Deriv(npar);
+      const int d = std::min(std::abs(ra.ICOD(r, n)), 24);
+      float Ir = 0.0f;
+      if (d == 0) {
+        ra.FF(r, n) = 0.0f;
+        ra.CORR(r, n) = 1.0f;
+      } else {
+        float F2 = 0.0f;
+        Calc_SX_Structure_Factor(n, r, p, hkl, H, s2, F2, ra.IHKL(r, n));
+        ra.FF(r, n) = F2;
+        const float t = S * f[static_cast<std::size_t>(d)];
+        // The data set's wavelength; each reflection's own for time of flight or when none is set.
+        const float lambda = ph.Jtyp[static_cast<std::size_t>(n)] == -1 || PCR_Settings.SX_Lambda <= 0.0f
+                                 ? ra.REFS(r, 5, n)
+                                 : PCR_Settings.SX_Lambda;
+        Calc_Extinction_SX(n, r, p, {H[0], H[1], H[2]}, s2, lambda);
+        for (int i = 1; i <= npar; ++i) Deriv(i) *= t;
+        if (qS > 0 && qS <= npar) Deriv(qS) = f[static_cast<std::size_t>(d)] * F2;
+        if (d == Nd) {
+          for (int k = 1; k < Nd; ++k) {
+            const int q = qf[static_cast<std::size_t>(k)];
+            if (q > 0 && q <= npar) Deriv(q) -= F2 * S;
+          }
+        } else {
+          const int q = qf[static_cast<std::size_t>(d)];
+          if (q > 0 && q <= npar) Deriv(q) += F2 * S;
+        }
+        for (int i = 1; i <= npar; ++i) G[static_cast<std::size_t>(i)] += Deriv(i) * ra.CORR(r, n);
+        Ir = t * F2 * ra.CORR(r, n);
+      }
+      Isum += Ir;
+      if (Add_Observation(n, p, r, Isum, npar, 1.0f)) {
+        std::fill(G.begin(), G.end(), 0.0f);
+        Isum = 0.0f;
+      }
+    }
+  }
+  Show_Laue_Warning();
+}
+
+void Estimate_Laue_Scale_Factors(int n, std::array<float, 17>& ratio) {
+  Refl_Arrays_Type& ra = Refl_Arrays;
+  for (int p = 1; p <= std::min(PCR.Nph, 16); ++p) {
+    if (!Takes_Part(p, n)) continue;
+    const float rmub = Phase(p).Rmub[static_cast<std::size_t>(n)];
+    double sum_c = 0.0, sum_o = 0.0;
+    float Isum = 0.0f;
+    int first = 0, last = 0;
+    Laue_Phase_Block(n, p, first, last);
+    for (int r = last; r >= first; --r) {
+      quellix::Vec3i hkl;
+      quellix::Vec3f H;
+      float s2 = 0.0f;
+      Listed_Reflection(n, r, p, hkl, H, s2);
+      float Ir = 0.0f;
+      if (ra.ICOD(r, n) == 0) {
+        ra.FF(r, n) = 0.0f;
+        ra.CORR(r, n) = 1.0f;
+      } else {
+        float F2 = 0.0f;
+        Calc_SX_Structure_Factor(n, r, p, hkl, H, s2, F2, ra.IHKL(r, n));
+        ra.FF(r, n) = F2;
+        const float scale = PAR(p, Scale_Factor_Slot(std::abs(ra.ICOD(r, n))), n);
+        Calc_Extinction_SX(n, r, p, {H[0], H[1], H[2]}, s2, ra.REFS(r, 5, n));
+        Ir = scale * F2 * ra.CORR(r, n);
+      }
+      Isum += Ir;
+      const float Fo = ra.FOBS(r, n);
+      if (Fo < rmub * ra.SIGM(r, n)) {
+        if (Fo >= 0.0f) Isum = 0.0f;
+      } else {
+        sum_c += Isum;
+        sum_o += Fo;
+        Isum = 0.0f;
+      }
+    }
+    ratio[static_cast<std::size_t>(p)] = sum_c > 0.0 ? static_cast<float>(sum_o / sum_c) : 0.0f;
+  }
+  Show_Laue_Warning();
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,44 @@
+// The calculation modes' choice of routine family and the restricted shape selector.
+#include "cycle/optimised_modes.h"
+
+#include "cycle/peak_shapes.h"
+#include "pcr/pcr_model.h"
+#include "profiles/pseudo_voigt.h"
+#include "setup/setup_state.h"
+#include "shell/screen_messages.h"
+
+namespace tarnvale {
+
+CW_Family Pattern_Family(int n) {
+  const int mode = Setup_Patterns[static_cast<std::size_t>(n)].Calc_Mode;
+  if (mode == 1 || mode == 5) return CW_Family::Fast_Nuclear;
+  if (mode >= 10) return CW_Family::Pseudo_Voigt;
+  return CW_Family::General;
+}
+
+float Calc_Profile_Function_Opt(int n, int nprof, float u) {
+  Profile_Point_State_Type& s = Profile_Point_State;
+  s.Shape_Slope = 0.0f;
+  const int p = s.Iph;
+  const float eta = Shape_Eta[p][n];
+  switch (nprof) {
+    case 5: {
+      const float v = Pseudo_Voigt_Value(eta, u);
+      s.Shape_Slope = v != 0.0f ? Pseudo_Voigt_Slope(eta, u) / v : 0.0f;
+      return v / s.Fwhm;
+    }
+    case 7:
+    case 12: {
+      float value = 0.0f;
+      quellix::profiles::Calc_Asymmetric_PV_With_Derivatives(eta, s.Fwhm, s.SL_Eff, s.DL_Eff, s.X_Point, s.T_Refl,
+                                                             s.dOmega_dT, s.dOmega_dH, s.dOmega_dEta, s.dOmega_dSL,
+                                                             s.dOmega_dDL, value, s.Asym_On, s.Asym_Mode != 0);
+      return value;
+    }
+    default:
+      Show_Stop_Warning(" Illegal profile function request", 1);
+      return 0.0f;
+  }
+}
+
+}  // namespace tarnvale

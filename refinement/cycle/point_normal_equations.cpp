@@ -1,0 +1,82 @@
+// The end of every profile sum: background derivatives, YC, weight and the point's terms of the
+// normal equations.
+#include "cycle/point_normal_equations.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "cycle/cycle_background.h"
+#include "cycle/cw_profile.h"
+#include "cycle/point_derivatives.h"
+#include "pcr/pcr_model.h"
+#include "shell/run_arrays.h"
+
+namespace tarnvale {
+
+void Finish_Profile_Point(int i, int n, float x, float yc) {
+  Pattern_Arrays_Type& pa = Pattern_Arrays;
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const int npar = Refined_Count();
+  const bool want = std::abs(pat.Job) < 2 && npar > 0;
+  Point_Derivatives& pd = Point_Deriv;
+  if (want) Add_Background_Derivatives(i, n, x);
+  pa.YC(i, n) = yc;
+
+  if (std::abs(pat.Job) >= 2) return;
+  const float b = Get_Background_Value(i, n);
+  const float yo = pa.Y(i, n);
+  const float r = yo - yc - b;
+  const float yt = yc + b;
+  float w = 0.0f;
+  switch (pat.Iwg) {
+    case 1: {
+      const float iww = static_cast<float>(std::max(pa.IWW(i, n), 1));
+      pa.VAR(i, n) = Floor_Variance(std::fabs(yt / iww) * pat.Cnorm);
+      w = 1.0f / pa.VAR(i, n);
+      break;
+    }
+    case 2: {
+      const float a = 0.2f * (2.0f * yt + yo) / 3.0f;
+      w = 1.0f / Floor_Variance(a * a + pa.VAR(i, n));
+      break;
+    }
+    case 3: {
+      const Weighting_Record_Type& wr = WGHT(n);
+      // Reals 2, 3, 5 and 7 of the record (its switch is real 1): a, b, e, c.
+      const float a = wr.W[1], bb = wr.W[2], e = wr.W[4], c = wr.W[6];
+      const float yp = c * yo + (1.0f - c) * yt;
+      w = 1.0f / Floor_Variance((a * yp) * (a * yp) + pa.VAR(i, n) + bb * yp + e);
+      break;
+    }
+    default:
+      w = 1.0f / Floor_Variance(pa.VAR(i, n));
+      break;
+  }
+  if (!want) return;
+  const float wp = w * PCR.W_PAT[static_cast<std::size_t>(n)];
+  Refined_Params_Type& rp = Refined_Params;
+  float* vx = rp.VX.data.data();
+  const std::int64_t ld = rp.RJAC.extent[0];
+  float* rj = rp.RJAC.data.data();
+  // The touched parameters in increasing order: column qc of the upper triangle takes rows
+  // qa <= qc, one multiply-add each, over a compact copy of the derivatives.
+  std::vector<int>& idx = pd.index;
+  std::sort(idx.begin(), idx.end());
+  static std::vector<float> values;
+  values.resize(idx.size());
+  const float* dv = pd.value;
+  const std::size_t m = idx.size();
+  for (std::size_t a = 0; a < m; ++a) values[a] = dv[idx[a]];
+  for (std::size_t c = 0; c < m; ++c) {
+    const int qc = idx[c];
+    const float g = values[c] * wp;
+    if (g == 0.0f) continue;
+    vx[qc] += r * g;
+    float* column = rj + (static_cast<std::int64_t>(qc) - 1) * ld - 1;
+    for (std::size_t a = 0; a <= c; ++a) column[idx[a]] += values[a] * g;
+  }
+}
+
+}  // namespace tarnvale

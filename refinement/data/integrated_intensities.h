@@ -1,0 +1,68 @@
+// Integrated intensities and flipping ratios of a phase in a pattern: the header values of its
+// .int file, the statistics of its observations, and the reader that stores its reflections at
+// the top of the pattern's reflection arrays.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "math/small_types.h"
+
+namespace tarnvale {
+
+// Statistics of the integrated data of one phase in one pattern. _Fund: reflections without a
+// propagation vector, _Sat: with one.
+struct SX_Stats {
+  int Nobserv = 0, Nobserv_Fund = 0, Nobserv_Sat = 0;
+  float SumF = 0.0f, SumF2 = 0.0f, SumF2w = 0.0f;
+  float SumF_Fund = 0.0f, SumF2_Fund = 0.0f, SumF2w_Fund = 0.0f;
+  float SumF_Sat = 0.0f, SumF2_Sat = 0.0f, SumF2w_Sat = 0.0f;
+  float SumR = 0.0f, SumR2w = 0.0f;
+  float Variance_Sum = 0.0f;
+  // Mean variance of the observations (1 when none is observed).
+  float MeanVariance = 1.0f;
+  // Chi-square of the phase's integrated data left by the R-factors of the last evaluation.
+  float Chi2_Intens = 0.0f;
+  // Largest |difference|/sigma of the last evaluation.
+  float Max_DifSig = 0.0f;
+};
+
+// What the header of a phase's .int file gave for one pattern, and where its reflections lie.
+struct Integrated_Data_Type {
+  bool Read = false;
+  std::string Title;    // 120 characters at most
+  std::string Format;   // the format line in use (extended when it lacked real fields)
+  float Lambda = 0.0f;  // wavelength, or sin(theta_bank) for time-of-flight clusters
+  int Itypdata = 0;     // 0 F^2, 1 F (stored as F^2), 2 flipping ratios
+  int iPow = 0;         // 0 single crystal, 1 powder or twinned F^2, 2 CW clusters, -2 TOF clusters
+  float polarp = 1.0f, polarm = 1.0f;
+  int UB_mat = 0;
+  int Ext_Kind = 0;
+  int Nuc_SF = 0;
+  float Cos2_Mono = 0.0f, K_Polar = 0.0f, muR = 0.0f;
+  quellix::Mat3f UB{};  // UB(i, j) = UB[i-1][j-1]
+  int Nref = 0;         // reflections of the phase
+  int First_Slot = 0;   // slot of the last reflection stored; the first stored is First_Slot + Nref - 1
+  int Companions = 0;   // reflections with a lambda/2 companion (IWW not 0)
+};
+
+// Position in the phase's parameter list of scale factor c (1..24): Scale1..Scale5 at 1..5,
+// Scale6 at 12, Scale7..Scale21 at 20..34, Scale22..Scale24 at 36..38; c = 0 is taken as 1.
+inline constexpr std::array<int, 25> Scale_Factor_Slots{1,  1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
+                                                        26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+// Scale factor of domain code c (its magnitude; 0 and values above 24 take Scale1).
+float Domain_Scale(int phase, int pattern, int c);
+
+// (phase 1..16, pattern 1..80).
+inline std::array<std::array<SX_Stats, 81>, 17> SX_Statistics{};
+inline std::array<std::array<Integrated_Data_Type, 81>, 17> Integrated_Data{};
+
+// The lambda/2 companion switch of a phase in a pattern: x-Lambda/2 above 1e-4 or refined.
+bool Lambda_Half_On(int phase, int pattern);
+
+// Reads the .int file of the phase for the pattern into the top of the pattern's reflection
+// arrays (below the reflections of the pattern's earlier integrated phases), with the listing
+// report; every fatal condition stops the run.
+void Read_Integrated_Intensities(int pattern, int phase);
+
+}  // namespace tarnvale

@@ -1,0 +1,448 @@
+// Laue raw-intensity reader, generated lists of the Laue phases, assignment of the observations
+// and the wavelength histogram.
+#include "data/laue_data.h"
+
+#include "data/integrated_intensities.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "math/vector_matrix.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "reflections/hkl_symmetry.h"
+#include "reflections/reflection_generators.h"
+#include "setup/reflection_code.h"
+#include "setup/setup_output.h"
+#include "setup/setup_state.h"
+#include "shell/run_arrays.h"
+#include "shell/run_dimensions.h"
+#include "shell/screen_messages.h"
+#include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
+#include "system/format_engine.h"
+#include "system/list_directed.h"
+#include "system/units.h"
+
+namespace tarnvale {
+namespace {
+
+PCR_Phase_Type& Phase(int k) { return PCR_Phases[static_cast<std::size_t>(k)]; }
+PCR_Pattern_Type& Pat(int n) { return PCR_Patterns[static_cast<std::size_t>(n)]; }
+int& Count_Of(int n, int p) {
+  return PCR.Phase_Pattern_Count[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)];
+}
+
+[[noreturn]] void Stop_Run(std::string_view message) {
+  Show_Stop_Warning(message, 1);
+  End_Program(1);
+}
+
+// One reflection line of a raw file.
+struct Raw_Line {
+  int h = 0, k = 0, l = 0, kvec = 0, phase = 1;
+  float I = 0, sigma = 0, item7 = 0, d = 0, item9 = 0, beta = 0, lambda = 0, item12 = 0, item13 = 0;
+};
+
+// False at the end of the data: a line that does not give every item, or h = k = l (= kvec) = 0.
+bool Decode_Raw_Line(const std::string& line, bool with_kvec, bool multiphase, Raw_Line& r) {
+  namespace qs = quellix::system;
+  r = Raw_Line{};
+  int status = 0;
+  if (with_kvec && multiphase)
+    status = qs::Read_List(line, r.h, r.k, r.l, r.kvec, r.I, r.sigma, r.item7, r.d, r.item9, r.beta, r.lambda, r.item12,
+                           r.item13, r.phase);
+  else if (with_kvec)
+    status = qs::Read_List(line, r.h, r.k, r.l, r.kvec, r.I, r.sigma, r.item7, r.d, r.item9, r.beta, r.lambda, r.item12,
+                           r.item13);
+  else if (multiphase)
+    status = qs::Read_List(line, r.h, r.k, r.l, r.I, r.sigma, r.item7, r.d, r.item9, r.beta, r.lambda, r.item12,
+                           r.item13, r.phase);
+  else
+    status = qs::Read_List(line, r.h, r.k, r.l, r.I, r.sigma, r.item7, r.d, r.item9, r.beta, r.lambda, r.item12,
+                           r.item13);
+  if (status != 0) return false;
+  return !(r.h == 0 && r.k == 0 && r.l == 0 && r.kvec == 0);
+}
+
+std::string Reflection_Text(const Raw_Line& r, int set) {
+  return quellix::system::Write_Format("(a,3i4,a,f12.2,a,f12.2,a,i2)", " -> Reflection: (", r.h, r.k, r.l,
+                                       ") with intensity:", r.I, "(", r.sigma, ")  of set ", set);
+}
+
+// The grid of the histogram: Lambda_min + i b, i = 0..99 (b = 0 for an empty range).
+std::array<float, 100> Histogram_Grid(const PCR_Pattern_Type& pat, float& step) {
+  step = (pat.Lambda_max - pat.Lambda_min) / 99.0f;
+  std::array<float, 100> grid{};
+  for (int i = 0; i < 100; ++i) grid[static_cast<std::size_t>(i)] = pat.Lambda_min + static_cast<float>(i) * step;
+  return grid;
+}
+
+// Bin 1..100 of a wavelength: the first bin at or below the first point, the last at or above the
+// last one, otherwise the bin of the largest grid point strictly below it.
+int Histogram_Bin(const std::array<float, 100>& grid, float lambda) {
+  if (!(grid[99] > grid[0])) return 1;
+  if (lambda <= grid[0]) return 1;
+  if (lambda >= grid[99]) return 100;
+  return quellix::math::Locate_In_Sorted_Array(std::span<const float>(grid.data(), 100), 100, lambda) + 1;
+}
+
+}  // namespace
+
+void Laue_Correction_Records::Size(int n) {
+  const std::size_t m = static_cast<std::size_t>(std::max(n, 0)) + 1;
+  if (Lambda.size() < m) Lambda.resize(m, 0.0f);
+  Flux.assign(std::max(Flux.size(), m), 1.0f);
+  Absorption.assign(Flux.size(), 1.0f);
+  Efficiency.assign(Flux.size(), 1.0f);
+  Extinction.assign(Flux.size(), 1.0f);
+  Hkl.assign(Flux.size(), quellix::Vec3i{});
+  Phase.assign(Flux.size(), 0);
+  if (Lambda.size() < Flux.size()) Lambda.resize(Flux.size(), 0.0f);
+  N = 0;
+}
+
+void Reset_Laue_State() { Laue_State = Laue_State_Type{}; }
+
+std::int32_t& Laue_Assignment(int r, int n) {
+  Laue_State_Type& s = Laue_State;
+  const int rows = Run_Dimensions.MaxREFLX;
+  const int cols = std::max(PCR.NPATT, 1);
+  if (s.Assigned_Rows != rows || s.Assigned.size() != static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols)) {
+    s.Assigned.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), 0);
+    s.Assigned_Rows = rows;
+  }
+  return s.Assigned[static_cast<std::size_t>(r - 1) + static_cast<std::size_t>(rows) * static_cast<std::size_t>(n - 1)];
+}
+
+void Laue_Phase_Block(int n, int p, int& first, int& last) {
+  int s = 0;
+  for (int i = 1; i <= p; ++i) s += Count_Of(n, i);
+  const int top = std::max(Run_Dimensions.MaxREFLX - s, 0);
+  first = top + 1;
+  last = top + Count_Of(n, p);
+}
+
+void Read_Laue_Raw_Intensities(int n, int p) {
+  PCR_Pattern_Type& pat = Pat(n);
+  PCR_Phase_Type& ph = Phase(p);
+  const std::size_t in = static_cast<std::size_t>(n);
+  Refl_Arrays_Type& ra = Refl_Arrays;
+  const int maxr = Run_Dimensions.MaxREFLX;
+  // 1. Counts of the earlier phases.
+  int S = 0;
+  for (int i = 1; i < p; ++i) S += Count_Of(n, i);
+  Count_Of(n, p) = 0;
+  SX_Stats& st = SX_Statistics[static_cast<std::size_t>(p)][in];
+  st = SX_Stats{};
+  const float dmin = ph.DLIM[in];
+  const float t = ph.Rmub[in];
+  // 2. Listing.
+  List_Line("(/,a)", " => Reading Laue (or monochromatic) raw intensity data:");
+  if (dmin > 0.001f) List_Line("(a,f7.4,a)", " => Only reflections with d > dmin: ", dmin, " Angstroms are considered");
+  const bool with_kvec = ph.Nvk != 0;
+  const bool multiphase = pat.Multiphase;
+  const bool magnetic = ph.Magnetic.Mag_Below == 1 || ph.Magnetic.Ireps != 0;
+  const int jbt = ph.Jbt;
+  // 3. Every data file, from its start. With several phases in one pattern each call keeps the
+  // lines naming its phase, so every phase's block holds exactly its own reflections.
+  int N = 0;
+  int unit = 0;
+  quellix::strings::Get_Free_Logical_Unit(unit);
+  for (int set = 1; set <= pat.Laue_Sets; ++set) {
+    const std::string name(quellix::strings::Trim_Right(pat.Intensity_File[static_cast<std::size_t>(set)]));
+    if (quellix::system::Open_Unit(unit, name,
+                                   {quellix::system::File_Status::Old, quellix::system::File_Action::Read}) != 0) {
+      Write_Screen_Message(" => Error opening the Laue intensity file: " + name);
+      Stop_Run(" Error opening the Laue intensity file ");
+    }
+    std::string line;
+    if (quellix::system::Read_Record(unit, line) != 0) {
+      quellix::system::Close_Unit(unit);
+      Write_Screen_Message(" => Error reading the Laue intensity file: " + name);
+      Stop_Run(" Error reading the Laue intensity file ");
+    }
+    Write_Screen_Message(" => Reading Laue intensities from file " + name);
+    Raw_Line r;
+    while (quellix::system::Read_Record(unit, line) == 0) {
+      const std::size_t first = line.find_first_not_of(' ');
+      if (first != std::string::npos && (line[first] == '!' || line[first] == '#')) continue;
+      if (first == std::string::npos) continue;
+      if (!Decode_Raw_Line(line, with_kvec, multiphase, r)) break;
+      if (multiphase && r.phase != p) continue;
+      if (!Index_Fits_Code(r.h) || !Index_Fits_Code(r.k) || !Index_Fits_Code(r.l)) {
+        quellix::system::Close_Unit(unit);
+        List_Line("(a)", Reflection_Text(r, set) + " has indices outside -128..127");
+        Write_Screen_Message(" => Laue file " + name + ": reflection indices outside -128..127");
+        Stop_Run(" Reflection indices outside -128..127 ");
+      }
+      if (with_kvec && (r.kvec < 0 || r.kvec > ph.Nvk)) {
+        quellix::system::Close_Unit(unit);
+        List_Line("(a,i4)", Reflection_Text(r, set) + " has an unknown propagation vector:", r.kvec);
+        Write_Screen_Message(" => Laue file " + name + ": propagation-vector index outside 0..Nvk");
+        Stop_Run(" Propagation-vector index outside 0..Nvk ");
+      }
+      // 3.1 The d-spacing limit.
+      if (r.d < dmin) continue;
+      // 4. Room for one more, tested before the store.
+      if (S + N + 1 > maxr) {
+        quellix::system::Close_Unit(unit);
+        List_Line("(a,i4)", " -> Too many reflections!!! More than :", maxr);
+        Write_Message_Value(" Too many reflections, more than :", maxr, 0.0f, 1);
+        Stop_Run(" Too many reflections ");
+      }
+      // 3.2 Store.
+      ++N;
+      const int i = maxr - S - N + 1;
+      std::int32_t code = 0;
+      Make_Reflection_Code(r.h, r.k, r.l, 1, p, code);
+      ra.IREFS(i, n) = code;
+      ra.IHKL(i, n) = with_kvec ? r.kvec : 0;
+      ra.FOBS(i, n) = r.I;
+      const float sigma = r.sigma < 1.0e-8f ? 2.0f : r.sigma;
+      ra.SIGM(i, n) = sigma;
+      ra.HALFG(i, n) = r.item7;
+      ra.HALFL(i, n) = r.d;
+      ra.ALFI(i, n) = r.item9;
+      ra.BETI(i, n) = r.beta;
+      ra.SL_I(i, n) = r.item12;
+      ra.DL_I(i, n) = r.item13;
+      ra.Code_ph(i, n) = static_cast<std::int8_t>(p);
+      const bool usable = r.d > 0.0f && r.lambda > 0.0f;
+      ra.REFS(i, 3, n) = usable ? 4.0f * r.d * r.d / (r.lambda * r.lambda) : 0.0f;
+      ra.REFS(i, 4, n) = r.d > 0.0f ? 0.5f / r.d : 0.0f;
+      ra.REFS(i, 5, n) = r.lambda;
+      Pattern_Arrays.IWW(i, n) = set;
+      Laue_Assignment(i, n) = 0;
+      // 3.3 Symmetry.
+      int icod = 1;
+      if (quellix::reflections::Is_Hkl_Absent(quellix::Vec3i{r.h, r.k, r.l}, ph.Magnetic.SpG)) {
+        if (jbt != 0 && jbt != 4 && jbt != 10) {
+          icod = 1;
+        } else if (magnetic) {
+          icod = -1;
+        } else {
+          List_Line("(a)", Reflection_Text(r, set) + " is forbidden (excluded)");
+          icod = 0;
+        }
+      }
+      // 3.4 Wavelength window.
+      if (r.lambda < pat.Lambda_min || r.lambda > pat.Lambda_max) {
+        icod = 0;
+        List_Line("(a)", Reflection_Text(r, set) + " is excluded");
+        List_Line("(a,f8.5)", "    because it is outside then considered wavelength range. Observed Lambda =", r.lambda);
+      }
+      // A reflection without a d-spacing or a wavelength has no correction: kept out of the sums.
+      if (!usable && icod != 0) {
+        icod = 0;
+        List_Line("(a)", Reflection_Text(r, set) + " is excluded: zero d-spacing or wavelength");
+      }
+      ra.ICOD(i, n) = icod;
+      // 3.5 Statistics.
+      if (r.I >= t * sigma && icod != 0) {
+        const float w = r.I / sigma;
+        ++st.Nobserv;
+        st.SumF2 += r.I;
+        st.SumF2w += w * w;
+        st.Variance_Sum += sigma * sigma;
+        if (ra.IHKL(i, n) == 0) {
+          ++st.Nobserv_Fund;
+          st.SumF2_Fund += r.I;
+          st.SumF2w_Fund += w * w;
+        } else {
+          ++st.Nobserv_Sat;
+          st.SumF2_Sat += r.I;
+          st.SumF2w_Sat += w * w;
+        }
+      }
+    }
+    quellix::system::Close_Unit(unit);
+  }
+  // 4. A phase without reflections stops the run, whatever the other phases read.
+  if (N == 0) {
+    Write_Screen_Message(" No reflection read: Probably the format given in the INT file is wrong");
+    Stop_Run(" Zero reflections!! ");
+  }
+  // 5. The count of the phase.
+  Count_Of(n, p) = N;
+  Integrated_Data_Type& data = Integrated_Data[static_cast<std::size_t>(p)][in];
+  data = Integrated_Data_Type{};
+  data.Read = true;
+  data.Nref = N;
+  data.First_Slot = maxr - S - N + 1;
+  // 6. Final sums.
+  int first = 0, last = 0;
+  Laue_Phase_Block(n, p, first, last);
+  for (int i = first; i <= last; ++i) {
+    const float I = ra.FOBS(i, n);
+    if (I < t * ra.SIGM(i, n) || ra.ICOD(i, n) == 0) continue;
+    const float f = std::sqrt(std::max(I, 0.0f));
+    st.SumF += f;
+    if (ra.IHKL(i, n) == 0) st.SumF_Fund += f;
+    else st.SumF_Sat += f;
+  }
+  // 7. Weighting: the mean variance of the observations (1 when nothing is observed, so that
+  // equal weights stay finite).
+  if (st.Nobserv > 0) {
+    st.MeanVariance = st.Variance_Sum / static_cast<float>(st.Nobserv);
+  } else {
+    st.MeanVariance = 1.0f;
+    List_Line("(a)", " => No observed reflection above the threshold: mean variance taken as 1.0");
+  }
+  if (pat.Iwg == 1 && st.MeanVariance > 0.0f) st.SumF2w /= st.MeanVariance;
+  // 8. Listing.
+  List_Line("(a,f4.1,a)", " -> Reflections included only when F2>", t, "* sF2");
+  List_Line("(a,i6,a,i10)", " -> Nobserv (I>n*sigma): ", st.Nobserv, " -> Total Number of reflections: ", N);
+  List_Line("(a,f12.1,a,f12.1,a,f12.1)", " -> SumF:", st.SumF, " SumF2:", st.SumF2, " SumF2w:", st.SumF2w);
+  List_Line("(/,a)", " => Weighting Scheme:");
+  if (pat.Iwg == 1) {
+    List_Line("(a)", " => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance");
+    List_Line("(a,f12.1,/)", "    Mean Variance for unit Weighting:", st.MeanVariance);
+  } else if (pat.Iwg == 2) {
+    List_Line("(a,/)", " => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)");
+  } else {
+    List_Line("(a,/)", " => Conventional weight: w(H)=1.0/Variance(GobsH)");
+  }
+}
+
+void Calc_Wavelength_Histogram() {
+  Laue_State_Type& s = Laue_State;
+  s.Laue_Index.fill(0);
+  s.Lists.assign(1, Laue_Generated_List{});
+  // 2. Largest volume, smallest multiplicity.
+  float volume = 0.0f;
+  int mult = 1 << 30;
+  for (int k = 1; k <= PCR.Nph; ++k) {
+    volume = std::max(volume, Phase(k).Phase_Cell.Volume);
+    mult = std::min(mult, Phase(k).Magnetic.SpG.Multiplicity);
+  }
+  // 3. The Laue phases and the sin(theta)/lambda range of the Laue patterns.
+  float smax = 0.0f, smin = 50.0f;
+  std::array<bool, 17> laue{};
+  for (int k = 1; k <= std::min(PCR.Nph, 16); ++k) {
+    for (int n = 1; n <= PCR.NPATT; ++n) {
+      if (Pat(n).Uni != 10 || Phase(k).Contrib[static_cast<std::size_t>(n)] == 0) continue;
+      laue[static_cast<std::size_t>(k)] = true;
+      smax = std::max(smax, Pat(n).Thmax);
+      smin = std::min(smin, Pat(n).Thmin);
+    }
+  }
+  const int m = std::max(quellix::reflections::Get_Max_Num_Reflections(smax, volume, smin, mult), 0);
+  // The bound divides the sphere by the multiplicity and so undercounts the reflections on the
+  // borders of the asymmetric unit: a list that fills its room is generated again with twice as
+  // much, so no reflection of the range is lost.
+  std::vector<quellix::reflections::Hkl_Record_Type> scratch(static_cast<std::size_t>(std::max(m, 16)));
+  // 6. The generated list of each Laue phase, ascending in s.
+  for (int k = 1; k <= std::min(PCR.Nph, 16); ++k) {
+    if (!laue[static_cast<std::size_t>(k)]) continue;
+    Laue_Generated_List list;
+    list.Phase = k;
+    int num = 0;
+    if (smax > smin) {
+      while (true) {
+        int status = -1;
+        quellix::reflections::Generate_Hkl_Records_By_Limits(Phase(k).Phase_Cell, Phase(k).Magnetic.SpG, true, smin,
+                                                             smax, "s", num, scratch, false, &status);
+        if (status != 0 || scratch.size() > (1u << 24)) break;
+        scratch.resize(2 * scratch.size());
+      }
+    }
+    list.N = num;
+    const std::size_t size = static_cast<std::size_t>(num) + 1;
+    list.Hkl.assign(size, quellix::Vec3i{});
+    list.Kvec.assign(size, 0);
+    list.Stl.assign(size, 0.0f);
+    list.Flag.assign(size, 0);
+    list.F2.assign(size, 0.0f);
+    list.Slot.assign(size, 0);
+    for (int j = 1; j <= num; ++j) {
+      list.Hkl[static_cast<std::size_t>(j)] = scratch[static_cast<std::size_t>(j - 1)].H;
+      list.Stl[static_cast<std::size_t>(j)] = scratch[static_cast<std::size_t>(j - 1)].S;
+    }
+    s.Lists.push_back(std::move(list));
+    s.Laue_Index[static_cast<std::size_t>(k)] = static_cast<int>(s.Lists.size()) - 1;
+  }
+  // 8. Every Laue pattern; the histograms go to one file, a block per pattern.
+  for (int n = 1; n <= PCR.NPATT; ++n)
+    if (Pat(n).Uni == 10) Write_Wavelength_Histogram(n);
+  int unit = 0;
+  quellix::strings::Get_Free_Logical_Unit(unit);
+  if (quellix::system::Open_Unit(unit, "exp_wavelength_histogram.dat",
+                                 {quellix::system::File_Status::Replace, quellix::system::File_Action::Write}) != 0)
+    return;
+  for (int n = 1; n <= PCR.NPATT; ++n) {
+    if (Pat(n).Uni != 10) continue;
+    const PCR_Pattern_Type& pat = Pat(n);
+    const float b = (pat.Lambda_max - pat.Lambda_min) / 99.0f;
+    quellix::system::Write_Format_To_Unit(unit, "(3f12.5,a)", pat.Lambda_min, b, pat.Lambda_max,
+                                          "  !  Histogram of observed wavelengths");
+    const auto& h = s.Histogram[static_cast<std::size_t>(n)];
+    for (int row = 0; row < 10; ++row) {
+      std::string line;
+      for (int c = 1; c <= 10; ++c) line += quellix::system::Write_Format("(i8)", h[static_cast<std::size_t>(10 * row + c)]);
+      quellix::system::Write_Record(unit, line);
+    }
+  }
+  quellix::system::Close_Unit(unit);
+}
+
+void Write_Wavelength_Histogram(int n) {
+  Laue_State_Type& s = Laue_State;
+  PCR_Pattern_Type& pat = Pat(n);
+  const std::size_t in = static_cast<std::size_t>(n);
+  Refl_Arrays_Type& ra = Refl_Arrays;
+  // 1. Counts and grid.
+  auto& hist = s.Histogram[in];
+  hist.fill(0);
+  float step = 0.0f;
+  const std::array<float, 100> grid = Histogram_Grid(pat, step);
+  // 2. Correction records: room for every observation of the pattern.
+  int total = 0;
+  for (int p = 1; p <= std::min(PCR.Nph, 16); ++p) total += Count_Of(n, p);
+  s.Records[in].Size(total);
+  // 3.-4. Assignment.
+  int U = 0, A = 0;
+  const float d = pat.Delta_Stl;
+  for (int p = 1; p <= std::min(PCR.Nph, 16); ++p) {
+    const int K = s.Laue_Index[static_cast<std::size_t>(p)];
+    const PCR_Phase_Type& ph = Phase(p);
+    if (K == 0 || (std::abs(ph.Irf[in]) != 4 && PCR.Cry != 4)) continue;
+    Laue_Generated_List& list = s.Lists[static_cast<std::size_t>(K)];
+    if (list.N <= 0) continue;
+    const std::span<const float> stl(list.Stl.data() + 1, static_cast<std::size_t>(list.N));
+    int first = 0, last = 0;
+    Laue_Phase_Block(n, p, first, last);
+    for (int r = last; r >= first; --r) {
+      if (ra.IHKL(r, n) != 0 || ra.Code_ph(r, n) != p) continue;
+      const Reflection_Code_Parts c = Decode_Reflection_Code(ra.IREFS(r, n));
+      ++hist[static_cast<std::size_t>(Histogram_Bin(grid, ra.REFS(r, 5, n)))];
+      const float sr = ra.REFS(r, 4, n);
+      const int lo = std::max(1, quellix::math::Locate_In_Sorted_Array(stl, list.N, sr - d) + 1);
+      const int hi = std::min(list.N, quellix::math::Locate_In_Sorted_Array(stl, list.N, sr + d) + 1);
+      const quellix::Vec3i h{c.h, c.k, c.l};
+      int found = 0;
+      for (int j = lo; j <= hi; ++j) {
+        if (quellix::reflections::Is_Hkl_Equivalent(list.Hkl[static_cast<std::size_t>(j)], h, ph.Magnetic.SpG, true)) {
+          found = j;
+          break;
+        }
+      }
+      Laue_Assignment(r, n) = found;
+      if (found != 0) {
+        list.Flag[static_cast<std::size_t>(found)] = -1;
+        ++A;
+      } else {
+        ++U;
+      }
+    }
+    Write_Screen_Message(quellix::system::Write_Format("(a,i5)", " => Unasigned    reflections: ", U));
+    Write_Screen_Message(quellix::system::Write_Format("(a,i5)", " => Asigned      reflections: ", A));
+    Write_Screen_Message(quellix::system::Write_Format("(a,i5)", " => Non measured reflections: ", list.N - A));
+    Write_Screen_Message(quellix::system::Write_Format(
+        "(a,f8.3)", " => Non measured reflections% ",
+        100.0f * static_cast<float>(list.N - A) / static_cast<float>(list.N)));
+  }
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,119 @@
+#include "exchange/vesta_file.h"
+
+#include "exchange/cif_report.h"
+#include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
+#include "system/format_engine.h"
+
+namespace tarnvale::exchange {
+
+namespace {
+
+std::string Left_Trimmed(const std::string& s) {
+  const std::size_t first = s.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : std::string(quellix::strings::Trim_Right(s.substr(first)));
+}
+
+// Splits viewer-command texts at ";" into single commands.
+std::vector<std::string> Single_Commands(const std::vector<std::string>& commands) {
+  std::vector<std::string> out;
+  for (const std::string& text : commands) {
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      const std::size_t end = text.find(';', start);
+      const std::string piece = Left_Trimmed(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+      if (!piece.empty()) out.push_back(piece);
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string VESTA_Bond_Text(const std::string& after_conn) {
+  const std::string r = Left_Trimmed(after_conn);
+  const std::size_t end1 = r.find(' ');
+  const std::string w1 = r.substr(0, std::min<std::size_t>(2, end1 == std::string::npos ? r.size() : end1));
+  const std::string r2 = end1 == std::string::npos ? std::string() : Left_Trimmed(r.substr(end1));
+  const std::size_t b = r2.find(' ');
+  if (b == std::string::npos) return w1 + "  " + r2;
+  return w1 + "  " + r2.substr(0, b + 1) + "  " + r2.substr(b + 1);
+}
+
+void Read_VESTA_Commands(const std::vector<std::string>& commands, VESTA_File_Spec& spec) {
+  std::vector<std::string> centres;
+  std::vector<std::string> bonds;
+  bool box_found = false;
+  for (const std::string& c : Single_Commands(commands)) {
+    const std::string u = quellix::strings::Make_Upper_Case(c);
+    std::size_t at = u.find("BOX");
+    if (at != std::string::npos && !box_found && at < 80) {
+      spec.Bound = " " + Left_Trimmed(c.substr(at + 3));
+      box_found = true;
+    }
+    at = u.find("CONN");
+    if (at != std::string::npos) bonds.push_back(VESTA_Bond_Text(c.substr(at + 4)));
+    at = u.find("POLY");
+    if (at != std::string::npos) {
+      centres.push_back(Left_Trimmed(c.substr(at + 4)).substr(0, 2));
+      spec.Polyhedra = true;
+    }
+  }
+  for (const std::string& text : bonds) {
+    VESTA_Bond b;
+    b.Text = text;
+    const std::string first = text.substr(0, 2);
+    for (const std::string& centre : centres)
+      if (Left_Trimmed(centre) == Left_Trimmed(first)) b.Polyhedron = true;
+    spec.Bonds.push_back(b);
+  }
+}
+
+std::vector<std::string> VESTA_Lines(const VESTA_File_Spec& spec) {
+  using quellix::system::Write_Format;
+  std::vector<std::string> out = {"#VESTA_FORMAT_VERSION 3.1.9", " ", " ", "CRYSTAL", "TITLE", "  " + Left_Trimmed(spec.Title),
+                                  " "};
+  out.push_back("IMPORT_STRUCTURE");
+  for (const std::string& name : spec.Imports) out.push_back(name);
+  out.push_back(" ");
+  if (spec.Import_Density) {
+    out.push_back("IMPORT_DENSITY 1");
+    out.push_back(" ");
+  }
+  out.push_back("BOUND");
+  out.push_back(spec.Bound.empty() ? std::string(Default_VESTA_Bound) : spec.Bound);
+  out.push_back("  0   0   0   0  0");
+  out.push_back("SBOND");
+  int n = 0;
+  for (const VESTA_Bond& b : spec.Bonds) {
+    out.push_back(Write_Format("(I3,A,5I3)", ++n, "  " + std::string(quellix::strings::Trim_Right(b.Text)), 0, 1,
+                               b.Polyhedron ? 1 : 0, 0, 1));
+  }
+  out.push_back("  0 0 0 0");
+  out.push_back(" ");
+  if (spec.Vectors) {
+    out.push_back("VECTR");
+    for (const std::string& v : spec.Vector_Lines) out.push_back(v);
+    out.push_back("  0  0  0  0  0");
+    out.push_back(" ");
+    out.push_back("VECTT");
+    for (const std::string& t : spec.Vector_Types) out.push_back(std::string(quellix::strings::Trim_Right(t)));
+    out.push_back("  0  0  0  0  0");
+    out.push_back(" ");
+  }
+  out.push_back("STYLE");
+  out.push_back("MODEL   2  1  0");
+  out.push_back("SURFS   0  1  1");
+  out.push_back("SECTS  96  0");
+  out.push_back(Write_Format("(A,I1)", "POLYS  ", spec.Polyhedra ? 1 : 0));
+  if (spec.Vectors) out.push_back(Write_Format("(A,F10.5)", "VECTS  ", static_cast<float>(spec.Vector_Scale)));
+  return out;
+}
+
+int Write_VESTA(const std::string& file_name, const VESTA_File_Spec& spec) {
+  return Write_Text_Lines(file_name, VESTA_Lines(spec));
+}
+
+}  // namespace tarnvale::exchange

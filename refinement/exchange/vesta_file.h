@@ -1,0 +1,51 @@
+// The VESTA file that opens a structure file of the suite in the outside viewer VESTA (its text
+// format, version 3.1.9): the structures to import, the drawing box, the bond search and the
+// style, with the optional density import and vector arrows of the symmetry-mode files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tarnvale::exchange {
+
+// One SBOND entry: "A  B   dmin dmax" (species and distance limits) and whether its first species
+// is the centre of a polyhedron.
+struct VESTA_Bond {
+  std::string Text;
+  bool Polyhedron = false;
+};
+
+struct VESTA_File_Spec {
+  std::string Title;
+  std::vector<std::string> Imports;  // IMPORT_STRUCTURE names
+  bool Import_Density = false;       // "IMPORT_DENSITY 1"
+  std::string Bound;                 // the box text; empty gives the default box
+  std::vector<VESTA_Bond> Bonds;
+  bool Polyhedra = false;            // POLYS switch
+  // Vector arrows (symmetry-mode files): VECTR entries already laid out, VECTT lines, the scale.
+  bool Vectors = false;
+  std::vector<std::string> Vector_Lines;
+  std::vector<std::string> Vector_Types;
+  double Vector_Scale = 0.0;
+};
+
+// The default box of the drawing.
+inline const char* Default_VESTA_Bound = "    -0.1      1.1      -0.1      1.1      -0.1     1.1 ";
+
+// The bond text of a "CONN" instruction (the text after CONN): the first two characters of its
+// first word, two blanks, the second word and a blank, two blanks and the rest.
+std::string VESTA_Bond_Text(const std::string& after_conn);
+
+// Reads viewer commands (ORX_CMD texts, each possibly holding several commands separated by
+// ";"): the text after "BOX" of the first command holding it is the box, each "CONN" command a
+// bond, each "POLY" command a polyhedron centre (its first two characters) and the POLYS switch.
+// The commands are read from a copy: the caller's text is left as it was.
+void Read_VESTA_Commands(const std::vector<std::string>& commands, VESTA_File_Spec& spec);
+
+// The lines of the file.
+std::vector<std::string> VESTA_Lines(const VESTA_File_Spec& spec);
+
+// Writes the file (replacing it); returns the I/O status, 0 when written.
+int Write_VESTA(const std::string& file_name, const VESTA_File_Spec& spec);
+
+}  // namespace tarnvale::exchange

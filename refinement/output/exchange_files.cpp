@@ -1,0 +1,396 @@
+// The model's values for the exchange writers: phases with their deviations and content, the
+// pattern and the figures of merit of the run, the points and reflections of the profile block.
+#include "output/exchange_files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <map>
+
+#include "exchange/vesta_file.h"
+#include "magnetic/magnetic_cif_writer.h"
+#include "output/cycle_listing.h"
+#include "output/final_output.h"
+#include "output/orx_scene.h"
+#include "output/prf_file.h"
+#include "output/r_factors.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "setup/pattern_background.h"
+#include "setup/phase_content.h"
+#include "setup/reflection_code.h"
+#include "setup/setup_state.h"
+#include "shell/run_arrays.h"
+#include "shell/screen_messages.h"
+#include "shell/shell_state.h"
+#include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
+#include "system/format_engine.h"
+#include "structures/cif_template.h"
+
+namespace tarnvale {
+
+namespace qs = quellix::strings;
+namespace qst = quellix::structures;
+
+namespace {
+
+PCR_Phase_Type& Phase(int k) { return PCR_Phases[static_cast<std::size_t>(k)]; }
+PCR_Pattern_Type& Pattern(int p) { return PCR_Patterns[static_cast<std::size_t>(p)]; }
+
+std::string Trimmed(std::string_view s) {
+  const std::string t(qs::Trim_Right(s));
+  const std::size_t first = t.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : t.substr(first);
+}
+
+std::string Code() { return std::string(qs::Trim_Right(Run_File_Names[1])); }
+
+// Standard deviation of atom parameter slot k after the last cycle: the one the final listing
+// gives for its refined parameter.
+float Slot_Sigma(const PCR_Atom_Type& a, int k) {
+  const int i = static_cast<int>(std::lround(a.Atom_Aux[static_cast<std::size_t>(k)]));
+  if (i < 1 || i >= Refined_Params.SVALX.extent[0] || i > PCR.Num_Refined) return 0.0f;
+  return Refined_Params.SVALX[i];
+}
+
+// The element of an atom's species as the CIF type symbol: "Ca", "O".
+std::string Element_Of(const PCR_Atom_Type& a) {
+  std::string s = Trimmed(Atom_Element_Symbol(a));
+  for (std::size_t i = 1; i < s.size(); ++i) s[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));
+  return s;
+}
+
+void Report_Failure(const std::string& name) { Write_Screen_Message(" => Error opening the file: " + name); }
+
+std::string Today() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
+  return text;
+}
+
+std::string Profile_Function_Name(int npr) {
+  switch (npr) {
+    case 0: return "Gaussian";
+    case 1: return "Lorentzian";
+    case 4: return "Tripled pseudo-Voigt";
+    case 5: return "Pseudo-Voigt";
+    case 6: return "Pearson VII";
+    case 7: return "Thompson-Cox-Hastings pseudo-Voigt";
+    case 8: return "Numerical profile";
+    case 11: return "Split pseudo-Voigt";
+    default: return "Profile function";
+  }
+}
+
+// The crystal-axis moment of a magnetic atom, from its components or spherical form.
+Vec3f Crystal_Moment(const PCR_Phase_Type& ph, const PCR_Atom_Type& a) {
+  const auto& p = a.Atom_Par;
+  if (ph.Jbt < 0) return Spherical_To_Crystal_Moment(p[6], p[7], p[8], ph.Phase_Cell.Orth_Cr_cel, ph.Phase_Cell.Lengths);
+  return {p[6], p[7], p[8]};
+}
+
+// Formula of the cell content: counts per element, divided by the largest whole number Z that
+// leaves whole counts.
+void Formula_Of(int k, exchange::CIF_Report_Phase& out) {
+  PCR_Phase_Type& ph = Phase(k);
+  float content = 0.0f, atz = 0.0f;
+  Calc_Cell_Content(k, content, atz, false);
+  out.Density = Phase_Density(content, ph.Phase_Cell.Volume);
+  std::map<std::string, double> counts;
+  std::vector<std::string> order;
+  const int offset = Atom_Offset(k);
+  for (int i = 1; i <= ph.Nat; ++i) {
+    const std::size_t index = static_cast<std::size_t>(offset + i);
+    const std::string e = Element_Of(PCR_Atoms[index]);
+    if (counts.find(e) == counts.end()) order.push_back(e);
+    counts[e] += static_cast<double>(Site_Multiplicity[index]) * Site_Occupation[index];
+  }
+  int z = 1;
+  const int general = std::max(ph.Magnetic.SpG.Multiplicity, 1);
+  for (int t = general; t >= 1; --t) {
+    bool whole = true;
+    for (const auto& [e, c] : counts) {
+      const double q = c / t;
+      if (q < 0.999 || std::fabs(q - std::round(q)) > 0.01) whole = false;
+    }
+    if (whole) {
+      z = t;
+      break;
+    }
+  }
+  out.Z = z;
+  out.Formula_Weight = content / z;
+  std::string formula;
+  for (const std::string& e : order) {
+    const double c = counts[e] / z;
+    if (!formula.empty()) formula += " ";
+    formula += e;
+    if (std::fabs(c - 1.0) > 0.005) {
+      std::string n = std::fabs(c - std::round(c)) < 0.005 ? std::to_string(static_cast<long>(std::lround(c)))
+                                                           : Trimmed(quellix::system::Write_Format("(f8.3)", static_cast<float>(c)));
+      formula += n;
+    }
+  }
+  out.Formula_Sum = formula;
+}
+
+}  // namespace
+
+exchange::CIF_Report_Phase Report_Phase(int k, int p) {
+  PCR_Phase_Type& ph = Phase(k);
+  exchange::CIF_Report_Phase out;
+  out.Name = ph.Phase_Name;
+  out.Cell = ph.Phase_Cell;
+  out.SpG = ph.Magnetic.SpG;
+  Formula_Of(k, out);
+  const int offset = Atom_Offset(k);
+  quellix::atoms::Allocate_Atom_List(std::max(ph.Nat, 0), out.Atoms);
+  for (int i = 1; i <= ph.Nat; ++i) {
+    const std::size_t index = static_cast<std::size_t>(offset + i);
+    const PCR_Atom_Type& a = PCR_Atoms[index];
+    quellix::atoms::Atom_Type& t = out.Atoms.Atom[static_cast<std::size_t>(i - 1)];
+    t.Label = Trimmed(a.Atom);
+    t.Chem = Element_Of(a);
+    t.Sfac_Symbol = t.Chem;
+    for (int c = 0; c < 3; ++c) {
+      t.X[c] = a.Atom_Par[static_cast<std::size_t>(1 + c)];
+      t.X_Std[c] = Slot_Sigma(a, 1 + c);
+    }
+    t.Biso = a.Atom_Par[4];
+    t.Biso_Std = Slot_Sigma(a, 4);
+    t.Occ = a.Atom_Par[5];
+    t.Occ_Std = Slot_Sigma(a, 5);
+    t.Mult = Site_Multiplicity[index];
+    if (a.N_t == 2 || a.N_t == 3 || a.N_t == 5) {
+      t.Thermal_Type = "aniso";
+      t.U_Type = "beta";
+      for (int c = 0; c < 6; ++c) {
+        t.U[static_cast<std::size_t>(c)] = a.Atom_Par[static_cast<std::size_t>(13 + c)];
+        t.U_Std[static_cast<std::size_t>(c)] = Slot_Sigma(a, 13 + c);
+      }
+    } else {
+      t.Thermal_Type = "isotr";
+    }
+  }
+  if (p >= 1 && p <= Final_Max_Patterns && k <= Final_Max_Phases) {
+    out.R_Bragg = Phase_Pattern_Summary.R_Bragg[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)];
+    out.Reflections = PCR.Phase_Pattern_Count[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)];
+    const float g1 = PAR(k, 12, p), g2 = PAR(k, 13, p);
+    const int nor = Pattern(p).Nor;
+    const char* model = nor == 0   ? "exponential function"
+                        : nor == 1 ? "March-Dollase function"
+                        : nor == 2 ? "multi-axial March-Dollase function"
+                                   : "March-Dollase-Wright function";
+    out.Pref_Orient = std::string(model) + " (Nor = " + std::to_string(nor) + "), G1 = " +
+                      Trimmed(quellix::system::Write_Format("(f10.5)", g1)) +
+                      ", G2 = " + Trimmed(quellix::system::Write_Format("(f10.5)", g2));
+  }
+  return out;
+}
+
+exchange::CIF_Report_Pattern Report_Pattern(int p) {
+  const PCR_Pattern_Type& pat = Pattern(p);
+  exchange::CIF_Report_Pattern out;
+  out.Program = "Tarnvale";
+  out.Date = Today();
+  out.Radiation = pat.Uni == 1 || (pat.Job % 2) != 0 ? "neutron" : "X-ray";
+  out.Scan_Method = pat.Uni == 1 ? "tof" : pat.Uni == 2 ? "disp" : "step";
+  out.Wavelength = pat.Lambda1;
+  out.Temperature = pat.Tsamp;
+  const auto& pa = Pattern_Arrays;
+  const int npts = static_cast<int>(std::min<std::int64_t>(pat.NPTS, pa.TXV.extent[0]));
+  out.Points = npts;
+  if (npts >= 1) {
+    out.Meas_Min = pa.TXV(1, p);
+    out.Meas_Max = pa.TXV(npts, p);
+    out.Meas_Step = npts >= 2 ? (out.Meas_Max - out.Meas_Min) / (npts - 1) : 0.0;
+  }
+  out.Proc_Min = std::max<double>(pat.Thmin, out.Meas_Min);
+  out.Proc_Max = npts >= 1 ? std::min<double>(pat.Thmax, out.Meas_Max) : pat.Thmax;
+  out.Proc_Step = pat.Step;
+  const int npr = Phase(1).Npr[static_cast<std::size_t>(p)];
+  out.Profile_Function = Profile_Function_Name(npr) + " (Npr = " + std::to_string(npr) + ")";
+  std::string back = Background_Model_Line(p);
+  const std::size_t arrow = back.find("=>");
+  out.Background_Function = Trimmed(arrow == std::string::npos ? back : back.substr(arrow + 2));
+  const Agreement_Factors& f = Pattern_Statistics.All[static_cast<std::size_t>(p)];
+  out.Rp = f.Rp;
+  out.Rwp = f.Rwp;
+  out.Rexp = f.Rexp;
+  out.Goodness_Of_Fit = f.Chi2 > 0.0f ? std::sqrt(f.Chi2) : 0.0;
+  out.Parameters = PCR.Num_Refined;
+  int restraints = PCR.NLI;
+  for (int k = 1; k <= PCR.Nph; ++k) restraints += Phase(k).Dis + Phase(k).Ang;
+  out.Restraints = restraints;
+  double max_shift = 0.0, sum_shift = 0.0;
+  int counted = 0;
+  for (int i = 1; i <= PCR.Num_Refined && i < Refined_Params.SVALX.extent[0]; ++i) {
+    const double s = Refined_Params.SVALX[i];
+    if (!(s > 0.0)) continue;
+    const double r = std::fabs(Refined_Params.DVX[i]) / s;
+    max_shift = std::max(max_shift, r);
+    sum_shift += r;
+    ++counted;
+  }
+  out.Shift_Max = max_shift;
+  out.Shift_Mean = counted > 0 ? sum_shift / counted : 0.0;
+  out.Block_Id = pat.Int ? 0 : p;
+  return out;
+}
+
+std::string CIF_Report_Name(int p) {
+  const std::string code = Code();
+  const int npatt = std::min(PCR.NPATT, Final_Max_Patterns);
+  if (PCR.Cry != 0) return code + ".cif";
+  const std::string data(qs::Trim_Right(Data_File(p)));
+  if (npatt == 1) return PCR.Rpa == -1 ? code + ".cif" : data + ".cif";
+  return (PCR.Rpa == -1 ? code : data) + "_" + std::to_string(p) + ".cif";
+}
+
+void Write_CIF_Report(const std::string& name, int phases, int pattern, int length) {
+  (void)length;
+  std::vector<exchange::CIF_Report_Phase> list;
+  for (int k = 1; k <= std::min(phases, PCR.Nph); ++k) list.push_back(Report_Phase(k, pattern));
+  if (exchange::Write_Text_Lines(name, exchange::CIF_Report_Lines(list, Report_Pattern(pattern))) != 0)
+    Report_Failure(name);
+}
+
+void Write_CIF_Instrument(const std::string& name, int pattern, int length) {
+  (void)length;
+  const PCR_Pattern_Type& pat = Pattern(pattern);
+  const auto& pa = Pattern_Arrays;
+  qst::CIF_Profile_Data data;
+  data.X_Item = pat.Uni == 1 ? "_pd_meas_time_of_flight" : pat.Uni == 2 ? "_pd_proc_energy_incident" : "_pd_proc_2theta_corrected";
+  const int npts = static_cast<int>(std::min<std::int64_t>(pat.NPTS, pa.TXV.extent[0]));
+  data.Points.reserve(static_cast<std::size_t>(std::max(npts, 0)));
+  for (int i = 1; i <= npts; ++i) {
+    const double var = pa.VAR(i, pattern);
+    data.Points.push_back({pa.TXV(i, pattern), pa.Y(i, pattern), pa.YC(i, pattern), pa.BK(i, pattern),
+                           var > 0.0 ? 1.0 / var : 0.0});
+  }
+  int q = 0;
+  for (int k = 1; k <= PCR_Max_Phases; ++k) q += PCR.Phase_Pattern_Count[static_cast<std::size_t>(pattern)][static_cast<std::size_t>(k)];
+  q = static_cast<int>(std::clamp<std::int64_t>(q, 0, Refl_Arrays.IREFS.extent[0]));
+  for (int j = 1; j <= q; ++j) {
+    const Reflection_Code_Parts c = Decode_Reflection_Code(Refl_Arrays.IREFS(j, pattern));
+    if (c.iw != 1 || c.phase < 1 || c.phase > PCR.Nph) continue;
+    const auto& g = Phase(c.phase).Phase_Cell.GR;
+    const double h[3] = {static_cast<double>(c.h), static_cast<double>(c.k), static_cast<double>(c.l)};
+    double s2 = 0.0;
+    for (int a = 0; a < 3; ++a)
+      for (int b = 0; b < 3; ++b) s2 += h[a] * g[a][b] * h[b];
+    data.Reflections.push_back({c.h, c.k, c.l, c.phase, s2 > 0.0 ? 1.0 / std::sqrt(s2) : 0.0,
+                                Plot_Reflection_Position(j, pattern, c.phase)});
+  }
+  if (qst::Write_CIF_Powder_Profile(name, pat.Int ? 0 : pattern, &data) != 0) Report_Failure(name);
+}
+
+void Write_Simple_CIF(const std::string& name, int phases, int mode, int length) {
+  (void)mode;
+  (void)length;
+  std::vector<exchange::CIF_Report_Phase> list;
+  for (int k = 1; k <= std::min(phases, PCR.Nph); ++k) list.push_back(Report_Phase(k, 1));
+  if (exchange::Write_Text_Lines(name, exchange::Simple_CIF_Lines(list)) != 0) Report_Failure(name);
+}
+
+void Write_Magnetic_CIF(const std::string& name, int phase, int mode, int length) {
+  (void)mode;
+  (void)length;
+  PCR_Phase_Type& ph = Phase(phase);
+  const exchange::CIF_Report_Phase nuclear = Report_Phase(phase, 1);
+  quellix::atoms::Mag_Atom_List_Type atoms;
+  atoms.Natoms = ph.Nat;
+  atoms.Atom.resize(static_cast<std::size_t>(std::max(ph.Nat, 0)));
+  const int offset = Atom_Offset(phase);
+  for (int i = 1; i <= ph.Nat; ++i) {
+    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + i)];
+    const quellix::atoms::Atom_Type& n = nuclear.Atoms.Atom[static_cast<std::size_t>(i - 1)];
+    quellix::atoms::Mag_Atom_Type& m = atoms.Atom[static_cast<std::size_t>(i - 1)];
+    m.Label = n.Label;
+    m.Chem = n.Chem;
+    m.Sfac_Symbol = n.Sfac_Symbol;
+    m.X = n.X;
+    m.X_Std = n.X_Std;
+    m.Mult = n.Mult;
+    m.Occ = n.Occ;
+    m.Occ_Std = n.Occ_Std;
+    m.Biso = n.Biso;
+    m.Biso_Std = n.Biso_Std;
+    const bool magnetic = (a.N_t & ~2) == 1;
+    if (magnetic) {
+      const Vec3f r = Crystal_Moment(ph, a);
+      m.N_Sk = 1;
+      m.Rk[0] = r;
+      if (ph.Jbt >= 0) {
+        for (int c = 0; c < 3; ++c) m.Rk_Std[0][c] = Slot_Sigma(a, 6 + c);
+      }
+      m.Moment = std::max({std::fabs(r[0]), std::fabs(r[1]), std::fabs(r[2])});
+    }
+  }
+  const std::vector<std::string> lines = quellix::magnetic::MCIF_Lines(ph.Phase_Cell, ph.Magnetic.Mag_Group, atoms, &ph.Phase_Cell);
+  if (exchange::Write_Text_Lines(name, lines) != 0) Report_Failure(name);
+}
+
+namespace {
+
+// The viewer commands of a phase: the directive text of its cell line (BOX) and the instruction
+// texts of its atoms (CONN, POLY).
+std::vector<std::string> Phase_Viewer_Commands(int k) {
+  const PCR_Phase_Type& ph = Phase(k);
+  std::vector<std::string> commands;
+  std::string cell = ph.Cell_Info;
+  const std::size_t multcell = qs::Make_Upper_Case(cell).find("MULTCELL");
+  if (multcell != std::string::npos) cell = cell.substr(0, multcell);
+  commands.push_back(cell);
+  const int offset = Atom_Offset(k);
+  for (int i = 1; i <= ph.Nat; ++i) commands.push_back(PCR_Atoms[static_cast<std::size_t>(offset + i)].Comment);
+  return commands;
+}
+
+// Instruction texts hold the keywords after their "#"; a CONN text may end in another keyword.
+std::vector<std::string> Keyword_Commands(const std::vector<std::string>& texts) {
+  std::vector<std::string> out;
+  for (const std::string& t : texts) {
+    const std::string u = qs::Make_Upper_Case(t);
+    std::vector<std::size_t> starts;
+    for (const char* key : {"BOX", "CONN", "POLY", "BOND", "COLOR", "BKG", "DISPLAY"}) {
+      for (std::size_t at = u.find(key); at != std::string::npos; at = u.find(key, at + 1)) starts.push_back(at);
+    }
+    std::sort(starts.begin(), starts.end());
+    for (std::size_t s = 0; s < starts.size(); ++s) {
+      const std::size_t end = s + 1 < starts.size() ? starts[s + 1] : t.size();
+      out.push_back(t.substr(starts[s], end - starts[s]));
+    }
+  }
+  return out;
+}
+
+void Write_Phase_VESTA(const std::string& name, const std::string& import, int k) {
+  exchange::VESTA_File_Spec spec;
+  spec.Title = Phase(k).Phase_Name;
+  spec.Imports.push_back(import);
+  exchange::Read_VESTA_Commands(Keyword_Commands(Phase_Viewer_Commands(k)), spec);
+  if (exchange::Write_VESTA(name, spec) != 0) Report_Failure(name);
+}
+
+}  // namespace
+
+void Write_VESTA_File() {
+  if (PCR.Nph < 1) return;
+  Write_Phase_VESTA(Code() + ".vesta", CIF_Report_Name(1), 1);
+}
+
+void Write_VESTA_File(const std::string& kind, int phase, int mode) {
+  (void)kind;
+  (void)mode;
+  const std::string number = quellix::system::Write_Format(phase < 10 ? "(i1)" : "(i2)", phase);
+  Write_Phase_VESTA(Code() + number + ".vesta", Code() + number + ".mcif", phase);
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,272 @@
+// Laue agreement factors, reflection listing, bad-reflection file and correction file.
+#include "output/laue_r_factors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "data/integrated_intensities.h"
+#include "data/laue_data.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "setup/reflection_code.h"
+#include "setup/setup_output.h"
+#include "shell/run_arrays.h"
+#include "shell/run_dimensions.h"
+#include "shell/run_statistics.h"
+#include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
+#include "system/format_engine.h"
+#include "system/units.h"
+
+namespace tarnvale {
+namespace {
+
+namespace qs = quellix::system;
+
+PCR_Phase_Type& Phase(int k) { return PCR_Phases[static_cast<std::size_t>(k)]; }
+PCR_Pattern_Type& Pat(int n) { return PCR_Patterns[static_cast<std::size_t>(n)]; }
+
+float Ratio_Or_Zero(float num, float den) { return den > 0.0f ? num / den : 0.0f; }
+
+// Refined parameters that belong to the phase in the pattern: its parameter slots and its atoms.
+int Phase_Parameter_Count(int p, int n) {
+  std::vector<int> seen;
+  const auto add = [&](float aux) {
+    const int q = static_cast<int>(std::lround(aux));
+    if (q > 0 && std::find(seen.begin(), seen.end(), q) == seen.end()) seen.push_back(q);
+  };
+  const PCR_Phase_Type& ph = Phase(p);
+  for (int s = 1; s <= ph.PAR_Last_Used && s <= PCR_Max_Profile_Parameters; ++s) add(PAR_Aux(p, s, n));
+  int offset = 0;
+  for (int k = 1; k < p; ++k) offset += Phase(k).Nat;
+  for (int i = 1; i <= ph.Nat; ++i)
+    for (float aux : PCR_Atoms[static_cast<std::size_t>(offset + i)].Atom_Aux) add(aux);
+  return static_cast<int>(seen.size());
+}
+
+// Opens one of the run's Laue files: replaced by the first block of the run, appended to by the
+// later ones.
+bool Open_Block_File(int unit, const std::string& name, bool& started) {
+  const qs::Open_Options options{started ? qs::File_Status::Unknown : qs::File_Status::Replace, qs::File_Action::Write,
+                                 started ? qs::File_Position::Append : qs::File_Position::Rewind};
+  if (qs::Open_Unit(unit, name, options) != 0) return false;
+  started = true;
+  return true;
+}
+
+struct Walk_Sums {
+  int N_eff = 0;
+  float SumS = 0, SumU = 0, SumW = 0;
+  float SumS_f = 0, SumU_f = 0, SumW_f = 0, SumS_s = 0, SumU_s = 0, SumW_s = 0;
+  float Max_DifSig = 0;
+};
+
+}  // namespace
+
+void Calc_Laue_R_Factors(int n, int p, int mode) {
+  PCR_Pattern_Type& pat = Pat(n);
+  PCR_Phase_Type& ph = Phase(p);
+  Refl_Arrays_Type& ra = Refl_Arrays;
+  const std::size_t in = static_cast<std::size_t>(n);
+  SX_Stats& st = SX_Statistics[static_cast<std::size_t>(p)][in];
+  const int bk0 = Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX;
+  const bool magnetic = ph.Jbt != 0;
+  const float rmub = ph.Rmub[in];
+  const bool scale_by_chi2 = ph.Rmuc[in] > 0.9f && st.Chi2_Intens > 0.1f;
+  const float chi2_prev = st.Chi2_Intens;
+  const std::string code(quellix::strings::Trim_Right(Data_File(0)));
+  int first = 0, last = 0;
+  Laue_Phase_Block(n, p, first, last);
+
+  // The walk over the phase's entries. With emit the listing and file lines of the final pass
+  // are written; bad_unit is 0 when there is no bad-reflection file.
+  const auto walk = [&](bool emit, int bad_unit, float max_difsig) {
+    Walk_Sums w;
+    st.SumF2w = st.SumF2w_Fund = st.SumF2w_Sat = 0.0f;
+    float icalc_sum = 0.0f;
+    for (int r = last; r >= first; --r) {
+      const Reflection_Code_Parts hc = Decode_Reflection_Code(ra.IREFS(r, n));
+      const int v = ra.IHKL(r, n);
+      const int c = ra.ICOD(r, n);
+      const float scale = PAR(p, Scale_Factor_Slots[static_cast<std::size_t>(std::min(std::abs(c), 24))], n);
+      std::string flag = "     ";
+      float icalc = 0.0f, icalc_mag = 0.0f;
+      if (c == 0) {
+        flag = " Excl";
+      } else {
+        icalc = scale * ra.CORR(r, n) * ra.FF(r, n);
+        if (magnetic && bk0 + r >= 1) icalc_mag = scale * Pattern_Arrays.BK(bk0 + r, n) * ra.CORR(r, n);
+        if (PCR.Cry == 4) ra.FOBS(r, n) = icalc;
+      }
+      icalc_sum += icalc;
+      const float s = ra.REFS(r, 4, n), lambda = ra.REFS(r, 5, n);
+      const float Fo = ra.FOBS(r, n);
+      if (Fo < 0.0f) {
+        // A member of an observation group: its observation comes with a later entry.
+        if (emit)
+          qs::Write_Format_To_Unit(Unit_Listing, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5)", hc.h, hc.k, hc.l, v, c,
+                                   icalc, icalc_mag, ra.CORR(r, n), flag, s, lambda);
+        continue;
+      }
+      const float sigma = ra.SIGM(r, n);
+      const float Fc = icalc_sum;
+      float delta = Fo - Fc, P = 1.0e20f, q = 1.0f;
+      bool counted = false;
+      if (Fo < rmub * sigma || c == 0) {
+        delta = 0.0f;
+        flag = " Excl";
+      } else {
+        counted = true;
+        ++w.N_eff;
+        const float S = std::fabs(std::sqrt(Fo) - std::sqrt(std::fabs(Fc)));
+        const float U = std::fabs(delta);
+        w.SumS += S;
+        w.SumU += U;
+        (v == 0 ? w.SumS_f : w.SumS_s) += S;
+        (v == 0 ? w.SumU_f : w.SumU_s) += U;
+        if (pat.Iwg == 1) {
+          P = st.MeanVariance;
+        } else if (pat.Iwg == 2) {
+          // The same modified weight as the cycle's normal equations.
+          const float M = (Fo + 2.0f * Fc) / 3.0f;
+          P = sigma * sigma + 0.01f * M * M;
+        } else if (pat.Iwg == 3) {
+          const auto& wg = WGHT(n).W;
+          const float x = s;
+          if (wg[3] < -1.0e-4f) q = 1.0f - std::exp(wg[3] * x * x);
+          else if (wg[3] > 1.0e-4f) q = std::exp(wg[3] * x * x);
+          const float M = wg[6] * Fo + (1.0f - wg[6]) * Fc;
+          P = sigma * sigma + (wg[1] * M) * (wg[1] * M) + wg[2] * M + wg[4] + wg[5] * x;
+        } else {
+          P = sigma * sigma;
+        }
+        if (scale_by_chi2) P *= chi2_prev;
+        P = std::max(P, 1.0e-10f);
+        const float wD = q * delta * delta / P;
+        const float wG = q * Fo * Fo / P;
+        w.SumW += wD;
+        st.SumF2w += wG;
+        if (v == 0) {
+          w.SumW_f += wD;
+          st.SumF2w_Fund += wG;
+        } else {
+          w.SumW_s += wD;
+          st.SumF2w_Sat += wG;
+        }
+      }
+      const float delta_w = counted ? delta * std::sqrt(q / P) : 0.0f;
+      if (counted) w.Max_DifSig = std::max(w.Max_DifSig, std::fabs(delta_w));
+      if (emit) {
+        qs::Write_Format_To_Unit(Unit_Listing, "(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5)", hc.h, hc.k, hc.l, v, c, Fo, icalc,
+                                 icalc_mag, delta_w, ra.CORR(r, n), flag, s, lambda);
+        if (bad_unit != 0 && counted && std::fabs(delta_w) > 0.6f * max_difsig)
+          qs::Write_Format_To_Unit(bad_unit, "(4i4,i6,2f13.4,f14.4)", hc.h, hc.k, hc.l, v, c, Fo, icalc, delta_w);
+      }
+      icalc_sum = 0.0f;
+    }
+    return w;
+  };
+
+  Walk_Sums w = walk(false, 0, 0.0f);
+  st.Max_DifSig = w.Max_DifSig;
+  if (mode == 1) {
+    // Final pass: the listing of every entry, the bad reflections against this phase's largest
+    // difference.
+    List_Line("(a)", " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2");
+    List_Line("(a,a)", "   h   k   l ivk   cod      Iobs         Ical       Ical(mag)",
+              "     Dif/sig  Flux.Ext.Abs.Eff    Sinthet/lamb     Lambda ");
+    int bad_unit = 0;
+    if (PCR.Cry != 4) {
+      quellix::strings::Get_Free_Logical_Unit(bad_unit);
+      if (Open_Block_File(bad_unit, code + "_bad_refl.hkl", Laue_State.Bad_File_Started)) {
+        qs::Write_Record(bad_unit, "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
+        qs::Write_Record(bad_unit, "  ------------------------------------------------------------");
+        qs::Write_Record(bad_unit, "  => PCR-file:" + code + ".pcr");
+        qs::Write_Record(bad_unit, "  => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2");
+        qs::Write_Record(bad_unit, "   h   k   l ivk   cod       Iobs          Ical       Dif/sig   ");
+      } else {
+        bad_unit = 0;
+      }
+    }
+    w = walk(true, bad_unit, st.Max_DifSig);
+    if (bad_unit != 0) qs::Close_Unit(bad_unit);
+  }
+
+  // Agreement factors; an empty sum gives 0, the degrees of freedom at least 1.
+  const float rf2 = 100.0f * Ratio_Or_Zero(w.SumU, st.SumF2);
+  const int dof = st.Nobserv - Phase_Parameter_Count(p, n);
+  st.Chi2_Intens = w.SumW / static_cast<float>(std::max(dof, 1));
+  const float rf2w = 100.0f * std::sqrt(Ratio_Or_Zero(w.SumW, st.SumF2w));
+  const float rf = 100.0f * Ratio_Or_Zero(w.SumS, st.SumF);
+  Bragg_R_Table[static_cast<std::size_t>(p)][in] = rf2;
+  float rf_f = 0, rf2w_f = 0, rf2_f = 0, rf_s = 0, rf2w_s = 0, rf2_s = 0;
+  if (ph.Nvk != 0) {
+    if (st.SumF_Fund > 1.0f) {
+      rf_f = 100.0f * w.SumS_f / st.SumF_Fund;
+      rf2w_f = 100.0f * std::sqrt(Ratio_Or_Zero(w.SumW_f, st.SumF2w_Fund));
+      rf2_f = 100.0f * Ratio_Or_Zero(w.SumU_f, st.SumF2_Fund);
+    }
+    if (st.SumF_Sat > 1.0f) {
+      rf_s = 100.0f * w.SumS_s / st.SumF_Sat;
+      rf2w_s = 100.0f * std::sqrt(Ratio_Or_Zero(w.SumW_s, st.SumF2w_Sat));
+      rf2_s = 100.0f * Ratio_Or_Zero(w.SumU_s, st.SumF2_Sat);
+    }
+  }
+  if (mode != 1) return;
+
+  for (int unit : {Unit_Listing, Unit_Summary}) {
+    qs::Write_Format_To_Unit(unit, "(/,a)", "     -----------------------------------------------------");
+    qs::Write_Format_To_Unit(unit, "(a,i3)", "     R-Factors and Chi2 for Integrated Intensity Pattern #", n);
+    qs::Write_Format_To_Unit(unit, "(a)", "     -----------------------------------------------------");
+  }
+  const int ipow = std::abs(Integrated_Data[static_cast<std::size_t>(p)][in].iPow);
+  for (int unit : {Unit_Summary, Unit_Listing}) {
+    if (ipow < 2) {
+      qs::Write_Format_To_Unit(unit,
+                               "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    "
+                               "RF  -factor : ',g10.3/' =>    Chi2(Intens): ',g10.3)",
+                               p, rf2, rf2w, rf, st.Chi2_Intens);
+    } else {
+      qs::Write_Format_To_Unit(unit,
+                               "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    "
+                               "Chi2(Intens): ',g10.3)",
+                               p, rf2, rf2w, st.Chi2_Intens);
+    }
+  }
+  if (ipow < 2 && ph.Nvk != 0) {
+    for (int unit : {Unit_Summary, Unit_Listing}) {
+      qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF2 - fundamental reflections: ", rf2_f);
+      qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF  - fundamental reflections: ", rf_f);
+      qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF2w- fundamental reflections: ", rf2w_f);
+    }
+    for (int unit : {Unit_Summary, Unit_Listing}) {
+      qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF2 - satellite   reflections: ", rf2_s);
+      qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF  - satellite   reflections: ", rf_s);
+      qs::Write_Format_To_Unit(unit, "(a,g10.3)", " =>    RF2w- satellite   reflections: ", rf2w_s);
+    }
+  }
+
+  // The correction records of this phase, by increasing wavelength.
+  const Laue_Correction_Records& rec = Laue_State.Records[in];
+  std::vector<int> order;
+  for (int m = 1; m <= rec.N && static_cast<std::size_t>(m) < rec.Phase.size(); ++m)
+    if (rec.Phase[static_cast<std::size_t>(m)] == p) order.push_back(m);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return rec.Lambda[static_cast<std::size_t>(a)] < rec.Lambda[static_cast<std::size_t>(b)];
+  });
+  int unit = 0;
+  quellix::strings::Get_Free_Logical_Unit(unit);
+  if (!Open_Block_File(unit, "correction_file.inf", Laue_State.Correction_File_Started)) return;
+  qs::Write_Record(unit, "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");
+  for (int m : order) {
+    const std::size_t i = static_cast<std::size_t>(m);
+    qs::Write_Format_To_Unit(unit, "(3i4,5f12.5)", rec.Hkl[i][0], rec.Hkl[i][1], rec.Hkl[i][2], rec.Lambda[i], rec.Flux[i],
+                             rec.Absorption[i], rec.Efficiency[i], rec.Extinction[i]);
+  }
+  qs::Close_Unit(unit);
+}
+
+}  // namespace tarnvale

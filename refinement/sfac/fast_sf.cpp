@@ -1,0 +1,198 @@
+// Fast nuclear structure factor: one real pass over atoms and operators gathers the cosine and
+// sine sums of every atom together with the position and displacement sums its derivatives need.
+#include "sfac/fast_sf.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "sfac/nuclear_sf.h"
+
+namespace tarnvale {
+namespace {
+
+// Per-atom sums: S_A, S_B, then the position sums (3) and the six displacement products, each
+// for the cosine (A) and the sine (B) part, and the weights of the atom.
+struct Atom_Sums {
+  float SA, SB;
+  float PA[3], PB[3];
+  float QA[6], QB[6];
+  float Fr, Fi;     // f Occ T_B and f'' Occ T_B
+  float F0r, F0i;   // f T_B and f'' T_B (the occupancy derivative, defined at Occ = 0)
+};
+
+// The one scratch buffer of the fast sums, grown to the largest phase met and reused.
+std::vector<Atom_Sums> Sums;
+std::vector<int> Operator_List;
+
+// True when every atom of the phase can be summed here: no object or SASH species (their
+// complex multipliers belong to the general routine) and, for the fast routine, no operator range.
+bool Served(int pattern, int nat, int offset, bool ranges) {
+  for (int i = 1; i <= nat; ++i) {
+    const int iat = offset + i;
+    if (SF_Data.Atom_Species(iat, 1, pattern) < 0) return false;
+    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(iat)];
+    if (!ranges && a.In != 0 && a.Fin != 0) return false;
+  }
+  return true;
+}
+
+// Operators of an atom under its own range: operator 1, then first..last without repeating 1.
+int Atom_Range(const PCR_Atom_Type& a, int nsym, int* ops) {
+  int n = 0;
+  if (a.In == 0 || a.Fin == 0) {
+    for (int s = 1; s <= nsym; ++s) ops[n++] = s;
+    return n;
+  }
+  ops[n++] = 1;
+  for (int s = std::max(a.In, 2); s <= a.Fin && s <= nsym; ++s) ops[n++] = s;
+  return n;
+}
+
+template <bool Ranges>
+void Fast_Sum(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen, const Vec3f& h, float s2,
+              float& result) {
+  SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  const bool deriv = Derivatives_Wanted(phase) && nat > 0;
+  const int natoms = nat > 0 ? nat : 0;
+  if (Sums.size() < static_cast<std::size_t>(natoms)) Sums.resize(static_cast<std::size_t>(natoms));
+  if (Operator_List.size() < static_cast<std::size_t>(nsym) + 1) Operator_List.resize(static_cast<std::size_t>(nsym) + 1);
+  const bool acentric = cen == 1;
+  float Ap = 0.0f, App = 0.0f, Bp = 0.0f, Bpp = 0.0f;
+
+  for (int i = 0; i < natoms; ++i) {
+    const int iat = offset + 1 + i;
+    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
+    const auto& x = atom.Atom_Par;
+    Atom_Sums& a = Sums[static_cast<std::size_t>(i)];
+    a = Atom_Sums{};
+    const float tb = std::exp(-x[4] * s2);
+    float f = 1.0f, fpp = 0.0f;
+    Atom_Scattering_Factor(pattern, phase, iat, s2, f, fpp);
+    const bool aniso = x[13] != 0.0f || x[14] != 0.0f || x[15] != 0.0f || x[16] != 0.0f || x[17] != 0.0f ||
+                       x[18] != 0.0f;
+    const bool beta_sums = deriv && atom.N_t > 1;
+    int nops = nsym;
+    const int* ops = nullptr;
+    if constexpr (Ranges) {
+      nops = Atom_Range(atom, nsym, Operator_List.data());
+      ops = Operator_List.data();
+    }
+    for (int o = 0; o < nops; ++o) {
+      const int j = Ranges ? ops[o] : o + 1;
+      const auto& op = ph.Ops[static_cast<std::size_t>(j)];
+      const auto& R = op.Rotation;
+      const float hp[3] = {h[0] * R[0][0] + h[1] * R[1][0] + h[2] * R[2][0],
+                           h[0] * R[0][1] + h[1] * R[1][1] + h[2] * R[2][1],
+                           h[0] * R[0][2] + h[1] * R[1][2] + h[2] * R[2][2]};
+      const float q6[6] = {hp[0] * hp[0], hp[1] * hp[1], hp[2] * hp[2], hp[0] * hp[1], hp[0] * hp[2], hp[1] * hp[2]};
+      const float t = aniso ? std::exp(-(x[13] * q6[0] + x[14] * q6[1] + x[15] * q6[2] +
+                                         2.0f * (x[16] * q6[3] + x[17] * q6[4] + x[18] * q6[5])))
+                            : 1.0f;
+      const float arg = Two_Pi * (hp[0] * x[1] + hp[1] * x[2] + hp[2] * x[3] + h[0] * op.Translation[0] +
+                                  h[1] * op.Translation[1] + h[2] * op.Translation[2]);
+      const float tc = t * std::cos(arg);
+      a.SA += tc;
+      const float ts = acentric || deriv ? t * std::sin(arg) : 0.0f;
+      if (acentric) a.SB += ts;
+      if (!deriv) continue;
+      for (int m = 0; m < 3; ++m) a.PA[m] += hp[m] * ts;
+      if (acentric)
+        for (int m = 0; m < 3; ++m) a.PB[m] += hp[m] * tc;
+      if (beta_sums) {
+        for (int m = 0; m < 6; ++m) a.QA[m] += q6[m] * tc;
+        if (acentric)
+          for (int m = 0; m < 6; ++m) a.QB[m] += q6[m] * ts;
+      }
+    }
+    a.F0r = f * tb;
+    a.F0i = fpp * tb;
+    a.Fr = a.F0r * x[5];
+    a.Fi = a.F0i * x[5];
+    Ap += a.Fr * a.SA;
+    App += a.Fi * a.SA;
+    Bp += a.Fr * a.SB;
+    Bpp += a.Fi * a.SB;
+  }
+
+  const float M = ph.Lattice_Factor;
+  SF_Reflection_Ref rv = SF_Data.Refl(pattern, reflection);
+  const int irf = ph.Irf[static_cast<std::size_t>(pattern)];
+  if (irf == 3 || irf == -4) {
+    Ap += rv.ASFA / M;
+    Bp += rv.BSFA / M;
+  } else {
+    rv.ASFA = (Ap - Bpp) * M;
+    rv.BSFA = (App + Bp) * M;
+  }
+  // F = (A' - B'') + i (A'' + B'); F(-h) = (A' + B'') + i (A'' - B').
+  const int fou = PCR_Patterns[static_cast<std::size_t>(pattern)].Fou;
+  if (fou != 0 || PCR.Rpa == -1 || PCR.Rpa == -4 || PCR.Rpa == -5)
+    rv.FHASEN = Structure_Factor_Phase(Ap - Bpp, App + Bp);
+  const int ipow = ph.ipow[static_cast<std::size_t>(pattern)];
+  const bool single = (irf == 4 || irf == -4) && ipow > -2 && ipow < 2;
+  const float M2 = static_cast<float>(ph.Lattice_Factor_Sq);
+  float f2 = Ap * Ap + App * App + Bp * Bp + Bpp * Bpp;
+  if (single) f2 += 2.0f * (App * Bp - Bpp * Ap);
+  result = f2 * M2;
+  if (!deriv) return;
+
+  const float X = single ? 1.0f : 0.0f;  // weight of the Friedel cross terms
+  for (int i = 0; i < natoms; ++i) {
+    const int iat = offset + 1 + i;
+    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
+    const Atom_Sums& a = Sums[static_cast<std::size_t>(i)];
+    const float fr2 = 2.0f * a.Fr, fi2 = 2.0f * a.Fi;
+    auto put = [&](int k, float d) {
+      const int n = Npar(atom, k);
+      if (n != 0) Add_Derivative(n, Code_Sign(Mult(atom, k)) * M2 * d);
+    };
+    for (int m = 0; m < 3; ++m) {
+      const float pa = a.PA[m], pb = a.PB[m];
+      float d = -Two_Pi * (fr2 * (Ap * pa - Bp * pb) + fi2 * (App * pa - Bpp * pb));
+      d += X * Two_Pi * (fr2 * (App * pb + Bpp * pa) - fi2 * (Bp * pa + Ap * pb));
+      put(1 + m, d);
+    }
+    {
+      float d = -s2 * (fr2 * (Ap * a.SA + Bp * a.SB) + fi2 * (App * a.SA + Bpp * a.SB));
+      d -= X * s2 * (fr2 * (App * a.SB - Bpp * a.SA) + fi2 * (Bp * a.SA - Ap * a.SB));
+      put(4, d);
+    }
+    {
+      const float f02 = 2.0f * a.F0r, fi02 = 2.0f * a.F0i;
+      float d = f02 * (Ap * a.SA + Bp * a.SB) + fi02 * (App * a.SA + Bpp * a.SB);
+      d += X * (f02 * (App * a.SB - Bpp * a.SA) + fi02 * (Bp * a.SA - Ap * a.SB));
+      put(5, d);
+    }
+    if (atom.N_t <= 1) continue;
+    for (int m = 0; m < 6; ++m) {
+      const float c = m < 3 ? 1.0f : 2.0f;
+      const float qa = a.QA[m], qb = a.QB[m];
+      float d = -c * (fr2 * (Ap * qa + Bp * qb) + fi2 * (App * qa + Bpp * qb));
+      d += X * c * (fr2 * (Bpp * qa - App * qb) + fi2 * (Ap * qb - Bp * qa));
+      put(13 + m, d);
+    }
+  }
+}
+
+}  // namespace
+
+void Calc_Structure_Factor_Fast(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
+                                const Vec3f& h, float s2, float& result) {
+  if (!Served(pattern, nat, offset, false)) {
+    Calc_Nuclear_Structure_Factor(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, result);
+    return;
+  }
+  Fast_Sum<false>(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, result);
+}
+
+void Calc_Nuclear_SF_Atom_Operators(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
+                                    const Vec3f& h, float s2, float& result) {
+  if (!Served(pattern, nat, offset, true)) {
+    Calc_Nuclear_Structure_Factor(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, result);
+    return;
+  }
+  Fast_Sum<true>(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, result);
+}
+
+}  // namespace tarnvale

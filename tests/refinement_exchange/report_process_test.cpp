@@ -1,0 +1,158 @@
+// tarncon as a process on the shipped orthorhombic example with the CIF output switch: the CIF
+// report, its profile block and the VESTA file, read back by gemmi (an independent CIF parser)
+// and by the library's own CIF reader, against the refined values of the listing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../refinement_e2e/tarncon_process.h"
+#include "exchange_fixture.h"
+#include "structures/cif_reader.h"
+#include "structures/structure_file_frame.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace qs = quellix::structures;
+
+// The final value of a refined parameter in the listing's table of names and values.
+double Listed_Value(const std::string& out, const std::string& name) {
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::size_t at = line.find(" " + name + " ");
+    if (line.find("->  Parameter number") == std::string::npos || line.find("( +/-") == std::string::npos ||
+        at == std::string::npos)
+      continue;
+    return std::stod(line.substr(at + name.size() + 2, 18));
+  }
+  return -999.0;
+}
+
+class Report_Run : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("tarncon_cif_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    const fs::path ex = e2e::Examples_Folder();
+    std::string pcr = e2e::Read(ex / "pnma_x.pcr");
+    // Rpa -1 asks for the CIF report, Prf 3 for the profile file of the plotter.
+    const std::string from = "   0   0   1   0   1   0   4   0   0   1  10   0   0   0   0   0   0";
+    const std::string to = "   0   0   1   0   1   0   4   0   0   3  10  -1   0   0   0   0   0";
+    ASSERT_NE(pcr.find(from), std::string::npos);
+    pcr.replace(pcr.find(from), from.size(), to);
+    e2e::Write(dir_ / "pnma_x.pcr", pcr);
+    fs::copy_file(ex / "pnma_x.dat", dir_ / "pnma_x.dat");
+    ASSERT_EQ(e2e::Run_Tarncon(dir_, {"pnma_x"}), 0) << e2e::Read(dir_ / "screen.txt");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(Report_Run, ReportAndProfileBlockReadBackWithTheRefinedStructure) {
+  ASSERT_TRUE(fs::exists(dir_ / "pnma_x.cif"));
+  ASSERT_TRUE(fs::exists(dir_ / "pnma_x_prof.cif"));
+  const std::string out = e2e::Read(dir_ / "pnma_x.out");
+
+  // gemmi's reading.
+  std::vector<std::string> facts;
+  if (!exchange_test::Run_Checker({(dir_ / "pnma_x.cif").string(), (dir_ / "pnma_x_prof.cif").string(),
+                                   (dir_ / "pnma_x.prf").string()},
+                                  dir_ / "gemmi.txt", facts))
+    GTEST_SKIP() << "python3-gemmi is not installed";
+  std::map<std::string, std::vector<std::string>> by_key;
+  std::vector<std::string> unset;
+  for (const std::string& f : facts) {
+    const std::vector<std::string> w = exchange_test::Words(f);
+    if (w.empty()) continue;
+    if (w[0] == "unset") unset.push_back(w[1]);
+    else if (w[0] == "site") by_key["site " + w[1]] = w;
+    else by_key[w[0]] = w;
+  }
+  EXPECT_TRUE(unset.empty()) << "first unset item: " << (unset.empty() ? "" : unset[0]);
+  ASSERT_EQ(by_key["blocks"].size(), 2u);
+  EXPECT_EQ(by_key["blocks"][1], "1");
+  ASSERT_EQ(by_key["cell"].size(), 7u);
+  EXPECT_NEAR(std::stod(by_key["cell"][1]), Listed_Value(out, "Cell_A_ph1_pat1"), 1e-5);
+  EXPECT_NEAR(std::stod(by_key["cell"][2]), Listed_Value(out, "Cell_B_ph1_pat1"), 1e-5);
+  EXPECT_NEAR(std::stod(by_key["cell"][3]), Listed_Value(out, "Cell_C_ph1_pat1"), 1e-5);
+  EXPECT_EQ(exchange_test::Join(by_key["group"], 1), "P n m a");
+  struct Site_Value {
+    const char* site;
+    int column;  // 3 x, 4 y, 5 z
+    const char* parameter;
+  };
+  // The values are written to the digits their deviations allow: x(Ca) with two digits of
+  // deviation, 0.00660(17).
+  const std::vector<Site_Value> refined = {{"Ca", 3, "X_Ca_ph1"}, {"Ca", 5, "Z_Ca_ph1"}, {"O1", 3, "X_O1_ph1"},
+                                           {"O1", 5, "Z_O1_ph1"}, {"O2", 3, "X_O2_ph1"}, {"O2", 4, "Y_O2_ph1"},
+                                           {"O2", 5, "Z_O2_ph1"}};
+  for (const Site_Value& v : refined) {
+    SCOPED_TRACE(v.parameter);
+    const std::vector<std::string>& w = by_key[std::string("site ") + v.site];
+    ASSERT_EQ(w.size(), 8u);
+    EXPECT_NEAR(std::stod(w[static_cast<std::size_t>(v.column)]), Listed_Value(out, v.parameter), 6e-5);
+  }
+  ASSERT_EQ(by_key["site Ti"].size(), 8u);
+  EXPECT_EQ(by_key["site Ti"][3], "0.0");
+  EXPECT_EQ(by_key["site Ti"][5], "0.5");
+  // B 0.58259 of Ca is U 0.00738.
+  EXPECT_NEAR(std::stod(by_key["site Ca"][7]), Listed_Value(out, "Biso_Ca_ph1") / 78.9568, 1e-4);
+  // The point loop is the profile file's points.
+  ASSERT_EQ(by_key["points"].size(), 4u);
+  EXPECT_EQ(by_key["points"][1], "5251");
+  EXPECT_EQ(by_key["points"][2], "5251");
+  EXPECT_EQ(by_key["points"][3], "0");
+  ASSERT_EQ(by_key["reflections"].size(), 2u);
+  EXPECT_GT(std::stoi(by_key["reflections"][1]), 100);
+
+  // The library's reader gives the same structure back.
+  qs::Reset_Error_Formats();
+  qs::File_Lines_Type file;
+  qs::Load_File_Lines((dir_ / "pnma_x.cif").string(), file);
+  quellix::metrics::Cell_Type cell;
+  quellix::spacegroups::Spg_Type spg;
+  quellix::atoms::Atom_List_Type atm;
+  qs::Read_CIF_Crystal(file.Line, file.NLines, cell, spg, atm, std::nullopt, 1);
+  ASSERT_FALSE(qs::Err_Formats) << qs::Err_Formats_Mess;
+  EXPECT_NEAR(cell.Lengths[1], std::stod(by_key["cell"][2]), 1e-5);
+  EXPECT_EQ(spg.Group_Number, 62);
+  ASSERT_EQ(atm.Natoms, 4);
+  EXPECT_EQ(atm.Atom[3].Label, "O2");
+  EXPECT_NEAR(atm.Atom[3].X[1], std::stod(by_key["site O2"][4]), 1e-6);
+  EXPECT_NEAR(atm.Atom[3].X_Std[1], 0.0002f, 1e-6);
+}
+
+TEST_F(Report_Run, VestaFileOpensTheReportThatTheRunWrote) {
+  const std::vector<std::string> expected = {"#VESTA_FORMAT_VERSION 3.1.9",
+                                             " ",
+                                             " ",
+                                             "CRYSTAL",
+                                             "TITLE",
+                                             "  CaTiO3",
+                                             " ",
+                                             "IMPORT_STRUCTURE",
+                                             "pnma_x.cif",
+                                             " ",
+                                             "BOUND",
+                                             "    -0.1      1.1      -0.1      1.1      -0.1     1.1 ",
+                                             "  0   0   0   0  0",
+                                             "SBOND",
+                                             "  0 0 0 0",
+                                             " ",
+                                             "STYLE",
+                                             "MODEL   2  1  0",
+                                             "SURFS   0  1  1",
+                                             "SECTS  96  0",
+                                             "POLYS  0"};
+  EXPECT_EQ(exchange_test::File_Lines(dir_ / "pnma_x.vesta"), expected);
+  EXPECT_TRUE(fs::exists(dir_ / "pnma_x.cif"));
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// The VESTA writer shared by the programs of the suite, against files written by hand from the
+// layout, and the item values that the CIF report puts into the publication template.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "exchange/cif_report.h"
+#include "exchange/vesta_file.h"
+#include "exchange_fixture.h"
+#include "spacegroups/set_spacegroup.h"
+#include "structures/cif_syntax.h"
+
+namespace {
+
+namespace ex = tarnvale::exchange;
+namespace qs = quellix::structures;
+
+std::vector<std::string> Fixed_Blocks_After_SBOND(int polys) {
+  return {"  0 0 0 0", " ", "STYLE", "MODEL   2  1  0", "SURFS   0  1  1", "SECTS  96  0", "POLYS  " + std::to_string(polys)};
+}
+
+TEST(VESTA_File, ViewerCommandsGiveTheBoxBondsAndPolyhedra) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> commands;
+    std::vector<std::string> middle;  // from BOUND to the last SBOND entry
+    int polys;
+  };
+  const std::vector<Case> cases = {
+      {"no commands", {}, {"BOUND", ex::Default_VESTA_Bound, "  0   0   0   0  0", "SBOND"}, 0},
+      {"box, a bond to a polyhedron centre and one to another species, in one text split at ';'",
+       {"BOX -0.5 1.5 -0.5 1.5 0 1 ; CONN Ti O 1.5 2.3", "conn Ca O 2.0 2.9;POLY Ti"},
+       {"BOUND", " -0.5 1.5 -0.5 1.5 0 1", "  0   0   0   0  0", "SBOND", "  1  Ti  O   1.5 2.3  0  1  1  0  1",
+        "  2  Ca  O   2.0 2.9  0  1  0  0  1"},
+       1},
+      {"only the first box counts; a long species name gives its first two characters",
+       {"BOX 0 1 0 1 0 1", "BOX 0 2 0 2 0 2", "CONN Fe1 O 1.8 2.2"},
+       {"BOUND", " 0 1 0 1 0 1", "  0   0   0   0  0", "SBOND", "  1  Fe  O   1.8 2.2  0  1  0  0  1"},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ex::VESTA_File_Spec spec;
+    spec.Title = "  run title ";
+    spec.Imports = {"run_gen.cif"};
+    const std::vector<std::string> before = c.commands;
+    ex::Read_VESTA_Commands(c.commands, spec);
+    std::vector<std::string> expected = {"#VESTA_FORMAT_VERSION 3.1.9", " ", " ", "CRYSTAL", "TITLE", "  run title", " ",
+                                         "IMPORT_STRUCTURE", "run_gen.cif", " "};
+    expected.insert(expected.end(), c.middle.begin(), c.middle.end());
+    const std::vector<std::string> tail = Fixed_Blocks_After_SBOND(c.polys);
+    expected.insert(expected.end(), tail.begin(), tail.end());
+    EXPECT_EQ(ex::VESTA_Lines(spec), expected);
+    // The commands are read, not consumed: a second reading gives the same file.
+    EXPECT_EQ(c.commands, before);
+    ex::VESTA_File_Spec again;
+    again.Title = spec.Title;
+    again.Imports = spec.Imports;
+    ex::Read_VESTA_Commands(c.commands, again);
+    EXPECT_EQ(ex::VESTA_Lines(again), expected);
+  }
+}
+
+TEST(VESTA_File, DensityAndVectorsOfTheModeFilesAndAFailedOpenIsReported) {
+  ex::VESTA_File_Spec spec;
+  spec.Title = "Symmetry Modes: m";
+  spec.Imports = {"m_parent.cif"};
+  spec.Import_Density = true;
+  spec.Vectors = true;
+  spec.Vector_Lines = {"  1   0.10000   0.00000   0.00000  1  1", "  1  0  0  0  0", "  0  0  0  0  0"};
+  spec.Vector_Types = {"  1  0.300 255   0   0  2"};
+  spec.Vector_Scale = 2.5;
+  const std::vector<std::string> lines = ex::VESTA_Lines(spec);
+  const std::vector<std::string> expected = {
+      "#VESTA_FORMAT_VERSION 3.1.9", " ", " ", "CRYSTAL", "TITLE", "  Symmetry Modes: m", " ", "IMPORT_STRUCTURE",
+      "m_parent.cif", " ", "IMPORT_DENSITY 1", " ", "BOUND", ex::Default_VESTA_Bound, "  0   0   0   0  0", "SBOND",
+      "  0 0 0 0", " ", "VECTR", "  1   0.10000   0.00000   0.00000  1  1", "  1  0  0  0  0", "  0  0  0  0  0",
+      "  0  0  0  0  0", " ", "VECTT", "  1  0.300 255   0   0  2", "  0  0  0  0  0", " ", "STYLE", "MODEL   2  1  0",
+      "SURFS   0  1  1", "SECTS  96  0", "POLYS  0", "VECTS     2.50000"};
+  EXPECT_EQ(lines, expected);
+  EXPECT_NE(ex::Write_VESTA("/nonexistent_folder_for_vesta/x.vesta", spec), 0);
+  const std::string name = (std::filesystem::temp_directory_path() / ("vesta_" + std::to_string(::getpid()) + ".vesta")).string();
+  ASSERT_EQ(ex::Write_VESTA(name, spec), 0);
+  EXPECT_EQ(exchange_test::File_Lines(name), expected);
+  std::filesystem::remove(name);
+}
+
+TEST(CIF_Report, ValuesTakeThePlaceholdersAndTheFileStaysValidCIF) {
+  ex::CIF_Report_Phase ph;
+  ph.Name = "Si phase";
+  quellix::metrics::Set_Cell_From_Parameters({5.431f, 5.431f, 5.431f}, {90, 90, 90}, ph.Cell);
+  quellix::spacegroups::Set_SpaceGroup("F d -3 m", ph.SpG);
+  quellix::atoms::Allocate_Atom_List(1, ph.Atoms);
+  ph.Atoms.Atom[0].Label = "Si";
+  ph.Atoms.Atom[0].Sfac_Symbol = "Si";
+  ph.Atoms.Atom[0].Mult = 8;
+  ph.Atoms.Atom[0].Occ = 8.0f / 192;
+  ph.Z = 8;
+  ph.Formula_Sum = "Si";
+  ph.Pref_Orient = "none";
+  ex::CIF_Report_Pattern pat;
+  pat.Radiation = "neutron";
+  pat.Profile_Function = "Pseudo-Voigt";
+  pat.Program = "Tarnvale";
+  pat.Date = "2026-12-19";
+  pat.Block_Id = 2;
+  pat.Rwp = 7.126;
+  ex::CIF_Report_Phase second = ph;
+  const std::vector<std::string> lines = ex::CIF_Report_Lines({ph, second}, pat);
+  auto line_of = [&lines](const std::string& item) {
+    for (const std::string& l : lines)
+      if (l.rfind(item + " ", 0) == 0) return l;
+    return std::string("missing");
+  };
+  // The block line comes first, the same name twice is made unique.
+  EXPECT_EQ(lines[0], "data_Si_phase");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "data_Si_phase_2"), 1);
+  EXPECT_EQ(line_of("_pd_proc_ls_prof_wR_factor"), "_pd_proc_ls_prof_wR_factor        7.13");
+  EXPECT_EQ(line_of("_pd_proc_ls_profile_function"), "_pd_proc_ls_profile_function      Pseudo-Voigt");
+  // The comment after the placeholder stays.
+  EXPECT_EQ(line_of("_pd_block_diffractogram_id"), "_pd_block_diffractogram_id        2  # The id used for the block containing");
+  // An item the form does not hold is added to the block; a value with blanks is quoted.
+  EXPECT_EQ(line_of("_audit_creation_method"), "_audit_creation_method               'Refinement CIF report written by Tarnvale'");
+  // A text field takes its value on the line after its name.
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+    if (lines[i] == "_pd_proc_ls_pref_orient_corr") EXPECT_EQ(lines[i + 1], "; none");
+  qs::Cif_Block_Data data;
+  std::string message;
+  EXPECT_TRUE(qs::Parse_CIF_Lines(lines, 0, static_cast<int>(lines.size()) - 1, data, message)) << message;
+}
+
+}  // namespace
