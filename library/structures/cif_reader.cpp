@@ -145,35 +145,6 @@ void Formula_Word(std::string_view w, std::string& element, float& count) {
   }
 }
 
-// The tabulated setting of a Hermann-Mauguin symbol written with or without blanks (P21/c,
-// Fm-3m, P 42/m n m, P4_2/mnm) and with an optional suffix ":1", ":2", ":R" or ":H"; -1 when
-// the table has no such symbol. Without a suffix the table's default setting is taken.
-int Table_Index_Of_HM(std::string_view symbol) {
-  const auto squeeze = [](std::string_view text) {
-    std::string out;
-    for (const char c : text)
-      if (c != ' ' && c != '_' && c != '\t') out.push_back(c);
-    return strings::Make_Upper_Case(out);
-  };
-  const std::size_t colon = symbol.find(':');
-  const std::string base = squeeze(symbol.substr(0, colon));
-  std::string choice = colon == std::string_view::npos ? std::string() : squeeze(symbol.substr(colon + 1));
-  // The table writes origin choice 2 and hexagonal axes without a suffix.
-  if (choice == "2" || choice == "H") choice.clear();
-  if (base.empty()) return -1;
-  if (sgtables::Space_Group_Info_Table.empty()) sgtables::Load_Space_Group_Info_Table();
-  int fallback = -1;
-  for (std::size_t i = 0; i < sgtables::Space_Group_Info_Table.size(); ++i) {
-    const std::string_view hm = strings::Trim_Right(sgtables::Space_Group_Info_Table[i].HM_Symbol);
-    const std::size_t c = hm.find(':');
-    if (squeeze(hm.substr(0, c)) != base) continue;
-    const std::string entry_choice = c == std::string_view::npos ? std::string() : squeeze(hm.substr(c + 1));
-    if (entry_choice == choice) return static_cast<int>(i);
-    if (entry_choice.empty() && fallback < 0) fallback = static_cast<int>(i);
-  }
-  return fallback;
-}
-
 // Same operator set: every operator of a has one of b with the same rotation and a translation
 // equal modulo lattice translations.
 bool Same_Operators(const spacegroups::Spg_Type& a, const spacegroups::Spg_Type& b) {
@@ -241,7 +212,7 @@ bool Group_From(const Cif_Block_Data& data, const std::array<float, 6>& cell, sp
     from_symbol = sg::Spg_Type{};
     // A symbol is parsed only as the kind the file names it, never guessed: a compact
     // Hermann-Mauguin symbol such as P21/c would otherwise pass for a Hall symbol.
-    const int index = is_hall ? -1 : Table_Index_Of_HM(symbol);
+    const int index = is_hall ? -1 : sg::Find_HM_Setting(symbol);
     if (index >= 0) {
       sg::Set_SpaceGroup(sgtables::Space_Group_Info_Table[static_cast<std::size_t>(index)].Hall_Symbol, from_symbol,
                          nullptr, -1, "HAL");
