@@ -1,10 +1,11 @@
 // Structure factors of 2000 reflections of 50 atoms and 48 operators with derivatives of
-// positions, Biso, Occ and betas: nuclear, magnetic matrices, Shubnikov group; and a modulated
+// positions, Biso, Occ and betas: nuclear (general and fast), magnetic matrices, Shubnikov group; and a modulated
 // phase on a 4-cell supercell.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "sfac/fast_sf.h"
 #include "sfac/magnetic_operator_sf.h"
 #include "sfac/modulated_sf.h"
 #include "sfac/nuclear_sf.h"
@@ -109,6 +110,19 @@ void BM_Nuclear(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * N_Reflections);
 }
 BENCHMARK(BM_Nuclear)->Unit(benchmark::kMillisecond);
+
+// The same sums by the fast routine of the optimised modes.
+void BM_Nuclear_Fast(benchmark::State& state) {
+  Set_Up(0);
+  for (auto _ : state)
+    for (std::size_t r = 0; r < Hkl.size(); ++r) {
+      float result;
+      Calc_Structure_Factor_Fast(1, 1, 1, 48, N_Atoms, 0, 1, Hkl[r], S2[r], result);
+      benchmark::DoNotOptimize(result);
+    }
+  state.SetItemsProcessed(state.iterations() * N_Reflections);
+}
+BENCHMARK(BM_Nuclear_Fast)->Unit(benchmark::kMillisecond);
 
 void BM_Magnetic_Operators(benchmark::State& state) {
   Set_Up(1);

@@ -125,13 +125,20 @@ std::complex<double> Calc_Scaled_Exponential_Integral(std::complex<double> z) {
     }
     return std::exp(z) * (-0.5772156649015328 - std::log(z) + z * sum);
   }
-  // Continued fraction exp(z) E1(z) = 1/(z + 1/(1 + 1/(z + 2/(1 + 2/(z + ...))))).
-  std::complex<double> c = 0.0;
-  for (int k = 120; k >= 1; --k) {
-    const double kk = k;
-    c = kk / (1.0 + kk / (z + c));
+  // Continued fraction exp(z) E1(z) = 1/(z + 1 - 1/(z + 3 - 4/(z + 5 - 9/(z + 7 - ...)))), the
+  // even part of 1/(z + 1/(1 + 1/(z + 2/(1 + ...)))), evaluated forward (modified Lentz) until a
+  // level changes it by less than 1e-15: a few tens of levels for large |z|, more near the
+  // negative real axis.
+  std::complex<double> b = z + 1.0, c = 1.0e300, d = 1.0 / b, s = d;
+  for (int k = 1; k <= 1000; ++k) {
+    const double a = -static_cast<double>(k) * static_cast<double>(k);
+    b += 2.0;
+    d = 1.0 / (a * d + b);
+    c = b + a / c;
+    const std::complex<double> step = c * d;
+    s *= step;
+    if (std::norm(step - 1.0) < 1.0e-30) break;
   }
-  std::complex<double> s = 1.0 / (z + c);
   // On the negative real axis the fraction gives the mean of the two sides of the cut; the
   // principal branch lies just above it.
   if (z.real() <= 0.0 && std::fabs(z.imag()) <= 1.0e-9) s -= std::complex<double>(0.0, Pi) * std::exp(z);

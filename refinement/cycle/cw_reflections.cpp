@@ -155,7 +155,9 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
   float sp[6] = {0, 0, 0, 0, 0, 0};  // DHG2, DHLo, Shft, DUS1, DYG2
   int sp_first = 0;
   if (ra.SPEC_REF(k, n) & 1) {
-    sp_first = ra.ICOD(k, n);
+    // ICOD numbers the five parameters of the block among the special blocks of the pattern,
+    // which follow the phase's last used parameter slot.
+    sp_first = ph.PAR_Last_Used + ra.ICOD(k, n);
     for (int j = 0; j < 5; ++j) sp[j + 1] = par(sp_first + j);
   }
 

@@ -36,6 +36,12 @@ void Calc_Laue_Intensities_B(int n, int npar);
 // in pattern n (0 when nothing is calculated); other entries untouched.
 void Estimate_Laue_Scale_Factors(int n, std::array<float, 17>& ratio);
 
+// Every cycle: the intensities and normal-equation terms of each Laue pattern in use (the driver
+// has refreshed the structure factors' store).
+void Calc_Laue_Cycle_Terms(int npar);
+// The cycle pass of the Laue R-factors: the sum of W_PAT x Chi2_Intens of every Laue phase.
+float Laue_Cycle_Chi2();
+
 // Shows the pending extinction warning once and clears it.
 void Show_Laue_Warning();
 

@@ -13,8 +13,12 @@
 #include "cycle/optimised_modes.h"
 #include "cycle/phase_r_factors.h"
 #include "cycle/point_derivatives.h"
+#include "cycle/laue_intensities.h"
 #include "cycle/reflection_order.h"
 #include "cycle/restraints.h"
+#include "cycle/sx_intensities.h"
+#include "cycle/tof_profile.h"
+#include "data/integrated_intensities.h"
 #include "output/cycle_listing.h"
 #include "output/orx_scene.h"
 #include "output/r_factors.h"
@@ -64,7 +68,7 @@ void List_Normal_Equations(int npar) {
 // every point would inflate the Chi2 of a perfect fit by the share of points without peaks).
 float Cycle_Chi2(int /*c*/, int /*final_flag*/, int npar) {
   Weighted_Residual_Total = 0.0f;
-  float chi2 = 0.0f;
+  float chi2 = Laue_Cycle_Chi2();
   for (int n = 1; n <= PCR.NPATT; ++n) {
     if (!Active(n) || Pattern_Integrated(n)) continue;
     Calc_Pattern_Statistics(n);
@@ -73,12 +77,27 @@ float Cycle_Chi2(int /*c*/, int /*final_flag*/, int npar) {
     Weighted_Residual_Total += ws;
     chi2 += Pattern_Chi2_Term(n, ws, npar);
   }
+  // Integrated intensities: the chi2 of each phase's observations, weighted by its pattern.
+  for (int n = 1; n <= PCR.NPATT; ++n) {
+    if (!Active(n) || Pattern(n).Uni == 10 || !Integrated_Data_Read(n)) continue;
+    for (int k = 1; k <= PCR.Nph; ++k) {
+      if (!Integrated_Data[static_cast<std::size_t>(k)][static_cast<std::size_t>(n)].Read) continue;
+      Calc_SX_R_Factors(n, k, 2);
+      if (std::abs(PCR_Phases[static_cast<std::size_t>(k)].Irf[static_cast<std::size_t>(n)]) == 4)
+        chi2 += PCR.W_PAT[static_cast<std::size_t>(n)] * SX_Statistics[static_cast<std::size_t>(k)][static_cast<std::size_t>(n)].Chi2_Intens;
+    }
+  }
   return chi2;
 }
 
 // What the per-cycle listing leaves to the cycle: the phase R-factors (with the intensities of
 // constant-scale profile matching) and the Fourier-filtered backgrounds.
 void After_Cycle_Listing() {
+  for (int n = 1; n <= PCR.NPATT; ++n) {
+    if (!Active(n) || Pattern(n).Uni == 10 || !Integrated_Data_Read(n)) continue;
+    for (int k = 1; k <= PCR.Nph; ++k)
+      if (Integrated_Data[static_cast<std::size_t>(k)][static_cast<std::size_t>(n)].Read) Calc_SX_R_Factors(n, k, 0);
+  }
   if (PCR.Cry != 0) return;
   Calc_Phase_R_Factors(0, 0);
   for (int n = 1; n <= PCR.NPATT; ++n) {
@@ -214,6 +233,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
   const std::int64_t ld = rp.RJAC.extent[0];
   Point_Deriv.Bind(rp.DERIV.data.data(), std::max(Run_Dimensions.MaxPARAM, npar));
   Prepare_CW_Ring();
+  Prepare_TOF_Ring();
 
   // Title lines of the cycle headers.
   std::vector<std::string> titles;
@@ -237,7 +257,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
     Current_Cycle = c;
     Phase_Tables_Ready.fill(0);
     // The structure factors' store copies the model's values: refreshed with the last shifts.
-    if (PCR.Cry == 0) {
+    if (PCR.Cry == 0 || Integrated_Data_Read()) {
       const std::string why = Load_Structure_Factor_Model();
       if (!why.empty()) Show_Stop_Warning(why, 1);
     }
@@ -250,6 +270,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
       rp.VX[p] = 0.0f;
       std::fill(rp.RJAC.data.begin() + (p - 1) * ld, rp.RJAC.data.begin() + (p - 1) * ld + npar, 0.0f);
     }
+    Calc_Laue_Cycle_Terms(npar);
 
     if (PCR.Cry == 0) {
       for (int n = 1; n <= PCR.NPATT; ++n) {
@@ -268,6 +289,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
         Write_Message_Value(" Calculation for pattern:", n, 0.0f, 1);
         int gauss = 0, lorentz = 0;
         if (Pattern(n).Uni == 0) Sweep_Pattern_Points_CW(n, gauss, lorentz);
+        if (Pattern(n).Uni == 1) Sweep_Pattern_Points(n, Calc_Reflection_Params_TOF, Calc_Profile_Points_TOF, gauss, lorentz);
         if (Pattern(n).Uni == 2) Sweep_Pattern_Points_ED(n, gauss, lorentz);
         if (gauss != 0) {
           Write_Message_Value(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", n, 0.0f, 1);
@@ -279,6 +301,14 @@ void Run_LSQ_Cycles(int& status, int npar) {
         }
         negative_fwhm = negative_fwhm || gauss != 0 || lorentz != 0;
       }
+    }
+    // Integrated intensities and flipping ratios (Laue patterns go their own way).
+    for (int n = 1; n <= PCR.NPATT; ++n) {
+      if (!Active(n) || Pattern(n).Uni == 10 || !Integrated_Data_Read(n)) continue;
+      bool domains = false;
+      for (int k = 1; k <= PCR.Nph; ++k) domains = domains || PCR_Phases[static_cast<std::size_t>(k)].N_Domains > 0;
+      if (domains) Calc_SX_Intensities_B(n, npar);
+      else Calc_SX_Intensities(n, npar);
     }
     if (calc_only) break;
 
@@ -410,7 +440,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
   if (pass_final || (ncy >= 1 && npar == 0 && !calc_only && c <= ncy)) {
     for (int p = 1; p <= npar; ++p) rp.VX[p] = 0.0f;
     Current_Cycle = ncy;
-    if (PCR.Cry == 0) Chi2_Current = Cycle_Chi2(c, 123, npar);
+    if (PCR.Cry == 0 || Integrated_Data_Read()) Chi2_Current = Cycle_Chi2(c, 123, npar);
     List_Cycle_Atoms(c, 123);
   }
 

@@ -54,8 +54,8 @@ inline constexpr std::array<int, 25> Scale_Factor_Slots{1,  1,  2,  3,  4,  5,  
 float Domain_Scale(int phase, int pattern, int c);
 
 // (phase 1..16, pattern 1..80).
-inline std::array<std::array<SX_Stats, 81>, 17> SX_Statistics{};
-inline std::array<std::array<Integrated_Data_Type, 81>, 17> Integrated_Data{};
+inline std::array<std::array<SX_Stats, 81>, 17> SX_Statistics;
+inline std::array<std::array<Integrated_Data_Type, 81>, 17> Integrated_Data;
 
 // The lambda/2 companion switch of a phase in a pattern: x-Lambda/2 above 1e-4 or refined.
 bool Lambda_Half_On(int phase, int pattern);

@@ -116,4 +116,27 @@ int Write_VESTA(const std::string& file_name, const VESTA_File_Spec& spec) {
   return Write_Text_Lines(file_name, VESTA_Lines(spec));
 }
 
+VESTA_Names Stacking_VESTA_Names(const std::string& base_name, const std::string& file_code, bool replace_files) {
+  const std::string stem(quellix::strings::Trim_Right(replace_files ? base_name : file_code));
+  return {stem + "_flts.vesta", stem + "_flts.cif"};
+}
+
+VESTA_Names Optimizer_VESTA_Names(const std::string& code) {
+  const std::string stem(quellix::strings::Trim_Right(code));
+  return {stem + ".vesta", stem + "_gen.cif"};
+}
+
+VESTA_Names PDF_VESTA_Names(const std::string& base_name) {
+  const std::string stem(quellix::strings::Trim_Right(base_name));
+  return {stem + ".vesta", stem + ".cif"};
+}
+
+int Write_Viewer_VESTA(const VESTA_Names& names, const std::string& title, const std::vector<std::string>& commands) {
+  VESTA_File_Spec spec;
+  spec.Title = title;
+  spec.Imports = {names.Structure};
+  Read_VESTA_Commands(commands, spec);
+  return Write_VESTA(names.Vesta, spec);
+}
+
 }  // namespace tarnvale::exchange

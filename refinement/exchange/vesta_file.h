@@ -48,4 +48,21 @@ std::vector<std::string> VESTA_Lines(const VESTA_File_Spec& spec);
 // Writes the file (replacing it); returns the I/O status, 0 when written.
 int Write_VESTA(const std::string& file_name, const VESTA_File_Spec& spec);
 
+// The VESTA file of a program and the structure file it imports.
+struct VESTA_Names {
+  std::string Vesta;
+  std::string Structure;
+};
+// The stacking-faults program: <stem>_flts.vesta on <stem>_flts.cif, the stem being the base name
+// when files are replaced, else the file code.
+VESTA_Names Stacking_VESTA_Names(const std::string& base_name, const std::string& file_code, bool replace_files);
+// The structure optimizer: <code>.vesta on <code>_gen.cif.
+VESTA_Names Optimizer_VESTA_Names(const std::string& code);
+// The molecular PDF program: <base>.vesta on <base>.cif.
+VESTA_Names PDF_VESTA_Names(const std::string& base_name);
+
+// The VESTA file of a program from its title and its viewer commands (read from a copy; the
+// caller's text stays for later calls); returns the I/O status, which the caller reports.
+int Write_Viewer_VESTA(const VESTA_Names& names, const std::string& title, const std::vector<std::string>& commands);
+
 }  // namespace tarnvale::exchange

@@ -30,4 +30,24 @@ void Write_VESTA_File(const std::string& kind, int phase, int mode);
 // The name of the CIF report of pattern p as the final output writes it.
 std::string CIF_Report_Name(int p);
 
+// The data file of the maximum-entropy program for pattern p: created by the first phase that
+// asks for it, with its header, on a free unit returned in `unit`; later phases of the pattern get
+// the same unit. Returns 0, or 1 (message on the screen, unit 0) when the file cannot be opened.
+int Write_MEM_Data(int phase, int pattern, int& unit);
+// One reflection record of the data file: h, k, l, the real and imaginary parts of F and sigma.
+void Write_MEM_Record(int unit, int h, int k, int l, float real, float imaginary, float sigma);
+// Closes the data file, if one is open, and sets its count to the records written.
+void Close_MEM_Data();
+// The name of the data file of pattern p (<code>_dys.mem; <code>_<p>_dys.mem with several patterns).
+std::string MEM_Data_Name(int pattern);
+// The preference file of the maximum-entropy program for pattern p.
+void Write_MEM_Preferences(int pattern);
+
+// The clusters of overlapped reflections of phase `phase` in pattern p, written as an
+// integrated-intensity file of powder clusters (the name from Cluster_File_Name).
+void Regroup_Overlapped_Reflections(int pattern, int phase);
+// <code>_cltr.int for phase 1, <code>_<phase>_cltr.int for the others, with "_pat<p>" before
+// "_cltr" when the run has several patterns.
+std::string Cluster_File_Name(int pattern, int phase);
+
 }  // namespace tarnvale

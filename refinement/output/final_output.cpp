@@ -13,6 +13,7 @@
 #include "output/final_output.h"
 #include "output/orx_scene.h"
 #include "output/pending_writers.h"
+#include "sfac/spin_density_map.h"
 #include "output/phase_contributions.h"
 #include "output/plot_files.h"
 #include "output/prf_file.h"
@@ -71,8 +72,8 @@ void Write_Phase_Structure_Files(int p) {
     PCR_Phase_Type& ph = Phase(n);
     const int offset = Atom_Offset(n);
     const int a = std::abs(ph.Jbt);
-    // 1. Magnetic files: the simple magnetic CIF of a phase without a magnetic space group (the
-    // magnetic CIF and VESTA writers of the others are not part of the program yet).
+    // 1. Magnetic files: VESTA and magnetic CIF of a phase with a magnetic space group, the simple
+    // magnetic CIF of the other commensurate magnetic phases.
     if (ph.Magnetic.Shubnikov_Input) {
       Write_VESTA_File("p", n, 1);
       const std::string name = Number_Name(code, n, ".mcif");
@@ -299,6 +300,8 @@ void Write_Final_Output(int phase_limit) {
         Write_Phase_Reflection_Listing(p, k, 1, slots, sums, micro);
       }
     }
+    // The maximum-entropy data file of the pattern is complete.
+    Close_MEM_Data();
     // 11.7 Summary.
     if (PCR.Cry == 0 && !pat.Int) Write_Pattern_Summary(p, volume, volume_sigma, f, sf);
     // 11.8

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "cycle/sx_intensities.h"
 #include "output/cycle_listing.h"
+#include "output/exchange_files.h"
 #include "output/final_output.h"
 #include "output/laue_r_factors.h"
 #include "output/pending_writers.h"
@@ -353,7 +355,8 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
     return;
   }
   // 4. Maximum-entropy data, the microstructure file and 5. the heads of the reflection files.
-  if (std::abs(pat.Fou) == 6) Write_MEM_Data(k, p);
+  int mem_unit = 0;
+  if (std::abs(pat.Fou) == 6) Write_MEM_Data(k, p, mem_unit);
   if (pat.Res != 0) Write_Microstructure_Head(p, k);
   if (pat.Fou != 0 && pat.Fou != 7 && quellix::system::Is_Unit_Connected(9)) {
     Write_Format_To_Unit(9, "(a,i3,1x,a30)", " Phase No.: ", k, qs::Fit_Text(ph.Phase_Name, 30));
@@ -391,6 +394,13 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
     }
     if (hkl_file) Write_Hkl_Line(p, ph, r);
     if (pat.Fou != 0 && r.Code == 1 && quellix::system::Is_Unit_Connected(9)) Write_Fou_Line(pat.Fou, r);
+    if (mem_unit != 0 && r.Code == 1) {
+      // The observed amplitude with the calculated phase, and its deviation.
+      const float f = std::sqrt(r.A * r.A + r.B * r.B);
+      const float sigma_f = r.Fobs > 0.0f && r.Iobs > 0.0f ? 0.5f * r.Fobs * r.Sigma / r.Iobs : 0.0f;
+      const float c = f > 0.0f ? r.A / f : 1.0f, s = f > 0.0f ? r.B / f : 0.0f;
+      Write_MEM_Record(mem_unit, r.H, r.K, r.L, r.Fobs * c, r.Fobs * s, sigma_f);
+    }
     if (PCR.Rpa == 2 && r.Code == 1 && quellix::system::Is_Unit_Connected(11)) {
       Write_Sav_Record(p, r.H, r.K, r.L, r.Mult, r.Iobs, r.Position, r.D);
     }

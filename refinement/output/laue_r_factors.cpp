@@ -13,6 +13,8 @@
 #include "pcr/pcr_phase_model.h"
 #include "setup/reflection_code.h"
 #include "setup/setup_output.h"
+#include "output/reflection_merging.h"
+#include "shell/run_files.h"
 #include "shell/run_arrays.h"
 #include "shell/run_dimensions.h"
 #include "shell/run_statistics.h"
@@ -57,6 +59,22 @@ bool Open_Block_File(int unit, const std::string& name, bool& started) {
   return true;
 }
 
+// Two blanks and the entry's extra text of its data line.
+std::string Extra_Text(int r, int n) {
+  const auto& t = Refl_Arrays.extraSXinfo(r, n).Text;
+  std::string text(t.data(), t.size());
+  const std::size_t end = text.find('\0');
+  if (end != std::string::npos) text.resize(end);
+  return "  " + std::string(quellix::strings::Trim_Right(text));
+}
+
+// One record of the profile list: s, Fo, Gcal, sigma, Delta_W, the indices and the text.
+struct Profile_Record {
+  float s, fo, gcal, sigma, delta_w;
+  int h, k, l, v;
+  std::string text;
+};
+
 struct Walk_Sums {
   int N_eff = 0;
   float SumS = 0, SumU = 0, SumW = 0;
@@ -83,6 +101,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
 
   // The walk over the phase's entries. With emit the listing and file lines of the final pass
   // are written; bad_unit is 0 when there is no bad-reflection file.
+  std::vector<Profile_Record> profile;
   const auto walk = [&](bool emit, int bad_unit, float max_difsig) {
     Walk_Sums w;
     st.SumF2w = st.SumF2w_Fund = st.SumF2w_Sat = 0.0f;
@@ -107,8 +126,8 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
       if (Fo < 0.0f) {
         // A member of an observation group: its observation comes with a later entry.
         if (emit)
-          qs::Write_Format_To_Unit(Unit_Listing, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5)", hc.h, hc.k, hc.l, v, c,
-                                   icalc, icalc_mag, ra.CORR(r, n), flag, s, lambda);
+          qs::Write_Format_To_Unit(Unit_Listing, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,a)", hc.h, hc.k, hc.l, v, c,
+                                   icalc, icalc_mag, ra.CORR(r, n), flag, s, lambda, Extra_Text(r, n));
         continue;
       }
       const float sigma = ra.SIGM(r, n);
@@ -162,6 +181,8 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
       if (emit) {
         qs::Write_Format_To_Unit(Unit_Listing, "(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5)", hc.h, hc.k, hc.l, v, c, Fo, icalc,
                                  icalc_mag, delta_w, ra.CORR(r, n), flag, s, lambda);
+        if (counted && pat.Prf != 0)
+          profile.push_back({s, Fo, Fc, sigma, delta_w, hc.h, hc.k, hc.l, v, Extra_Text(r, n).substr(0, 60)});
         if (bad_unit != 0 && counted && std::fabs(delta_w) > 0.6f * max_difsig)
           qs::Write_Format_To_Unit(bad_unit, "(4i4,i6,2f13.4,f14.4)", hc.h, hc.k, hc.l, v, c, Fo, icalc, delta_w);
       }
@@ -191,8 +212,29 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
         bad_unit = 0;
       }
     }
+    // The profile file of the phase and pattern.
+    constexpr int Profile_Unit = 17;
+    if (pat.Prf != 0) {
+      Open_Run_File(11, n, -p);
+      Stop_On_Open_Error();
+      std::string_view title = quellix::strings::Trim_Right(PCR.Title);
+      if (title.substr(0, 4) == "COMM") title.remove_prefix(4);
+      qs::Write_Record(Profile_Unit, title);
+      qs::Write_Record(Profile_Unit, std::string(" Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv") +
+                                         "        Additional information            ");
+    }
     w = walk(true, bad_unit, st.Max_DifSig);
+    if (pat.Prf != 0) {
+      std::stable_sort(profile.begin(), profile.end(),
+                       [](const Profile_Record& a, const Profile_Record& b) { return a.s < b.s; });
+      for (const Profile_Record& q : profile)
+        qs::Write_Format_To_Unit(Profile_Unit, "(f12.5,4f12.2,3i4,i5,a)", q.s, q.fo, q.gcal, q.sigma, q.delta_w, q.h, q.k,
+                                 q.l, q.v, q.text);
+    }
     if (bad_unit != 0) qs::Close_Unit(bad_unit);
+    if (pat.Prf != 0) qs::Close_Unit(Profile_Unit);
+    const int a = std::abs(ph.Jbt);
+    if ((a == 1 || a == 5) && ph.Magnetic.Mag_Merge) Merge_Mag_Reflections(n, p);
   }
 
   // Agreement factors; an empty sum gives 0, the degrees of freedom at least 1.

@@ -17,10 +17,5 @@ void List_Microstructure_Per_Reflection(int, int, int, Microstructure_Sums&) {}
 void Write_Size_File(int, int) {}
 void Write_Strain_File(int, int) {}
 void Report_Array_Dimensions(int) {}
-void Write_MEM_Data(int, int) {}
-void Write_MEM_Preferences(int) {}
-void Regroup_Overlapped_Reflections(int, int) {}
-void Calc_Spin_Density_Map(int, int, int, int) {}
-void Calc_SX_R_Factors(int, int, int) {}
 
 }  // namespace tarnvale

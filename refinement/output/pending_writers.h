@@ -26,12 +26,5 @@ void List_Microstructure_Per_Reflection(int pattern, int phase, int j, Microstru
 void Write_Size_File(int phase, int pattern);
 void Write_Strain_File(int phase, int pattern);
 void Report_Array_Dimensions(int unit);
-// Maximum-entropy files and the regrouping of overlapped reflections.
-void Write_MEM_Data(int phase, int pattern);
-void Write_MEM_Preferences(int pattern);
-void Regroup_Overlapped_Reflections(int pattern, int phase);
-// Spin density and the R-factors of integrated intensities.
-void Calc_Spin_Density_Map(int pattern, int phase, int first_atom, int nat);
-void Calc_SX_R_Factors(int pattern, int phase, int mode);
 
 }  // namespace tarnvale

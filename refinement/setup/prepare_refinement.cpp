@@ -10,6 +10,7 @@
 #include "codes/code_items.h"
 #include "codes/parameter_names.h"
 #include "codes/refinement_codes.h"
+#include "cycle/sx_intensities.h"
 #include "data/integrated_intensities.h"
 #include "data/laue_data.h"
 #include "data/pattern_data.h"
@@ -26,6 +27,7 @@
 #include "setup/calculation_modes.h"
 #include "setup/instrument_listing.h"
 #include "setup/integrated_reflections.h"
+#include "setup/magnetic_form_factor_listing.h"
 #include "setup/magnetic_vectors.h"
 #include "setup/microstructure_listing.h"
 #include "setup/model_banners.h"
@@ -142,6 +144,20 @@ void List_Parameter_Names() {
     List_Line("(5x,a,i4,a,a,e18.8)", " ->  Parameter number ", i, "   -> Symbolic Name: ", right,
               Refined_Params.VALX[i]);
   }
+}
+
+// Phases fitted to integrated intensities whose starting scale is far off are rescaled by the
+// ratio of observed to calculated intensities (one pattern, no domains, not Laue, not Cry 4).
+void Rescale_Integrated_Data() {
+  if (PCR.Cry == 4 || PCR.NPATT >= 2 || Pat(1).Uni == 10) return;
+  for (int k = 1; k <= PCR.Nph; ++k)
+    if (Phase(k).N_Domains > 0) return;
+  bool any = false;
+  for (int k = 1; k <= PCR.Nph; ++k) any = any || Phase(k).Irf[1] == 4;
+  if (!any) return;
+  const std::string why = Load_Structure_Factor_Model();
+  if (!why.empty()) Stop_Setup(why);
+  Rescale_Integrated_Phases(1);
 }
 
 void Check_Points_And_Reflections(int p) {
@@ -349,7 +365,9 @@ void Set_Phase_Pattern_Scattering(int phase, int pattern) {
   Set_Plot_Range(pattern);
   if (wants_coefficients && !early)
     Set_Scattering_Coefficients(pattern, phase, ph.Nat, std::abs(pat.Nsc), anode, jtyp);
-  Apply_Multiplicity_To_LP(phase, pattern);
+  if (ph.Nat > 0 && (wants_coefficients || early)) List_Initial_Magnetic_Form_Factors(pattern, phase);
+  // Read integrated data carry no profile block of their own.
+  if (std::abs(irf) != 4) Apply_Multiplicity_To_LP(phase, pattern);
 }
 
 void Refresh_Cell_Values() {
@@ -513,6 +531,7 @@ void Prepare_Refinement() {
     for (int p = 1; p <= npat; ++p)
       if (!Pat(p).Int) Fix_Zero_Variance_Points(p);
   for (int p = 1; p <= npat; ++p) Check_Points_And_Reflections(p);
+  Rescale_Integrated_Data();
   if (PCR.Sym == 1) quellix::system::Close_Unit(Unit_Symmetry);
   Free_Tables();
   Set_Calculation_Modes();

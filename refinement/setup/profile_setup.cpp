@@ -191,6 +191,11 @@ void List_Phase_Profile_Parameters(int phase, int pattern) {
   } else {
     Adjust_First_Preferred_Orientation(phase, pattern);
     if (pat.Uni == 1) {
+      // Only these profiles have a time-of-flight peak shape in the cycle.
+      if (ph.Contrib[p] != 0 && npr != 7 && npr != 9 && npr != 10 && npr != 13)
+        Show_Stop_Warning(" => Profile function " + std::to_string(npr) +
+                              " has no time-of-flight peak shape: use 7, 9, 10 or 13",
+                          1);
       List_TOF_Profile_Parameters(phase, pattern);
     } else {
       auto v = [&](int slot) { return PAR(phase, slot, pattern); };

@@ -21,8 +21,17 @@ struct Atom_Sums {
   float F0r, F0i;   // f T_B and f'' T_B (the occupancy derivative, defined at Occ = 0)
 };
 
-// The one scratch buffer of the fast sums, grown to the largest phase met and reused.
+// The rotated index of one operator, fixed for the reflection: h' = h R, the six products of
+// its components (for the displacement factor) and h.t.
+struct Rotated_Index {
+  float hp[3];
+  float q6[6];
+  float ht;
+};
+
+// The scratch buffers of the fast sums, grown to the largest phase met and reused.
 std::vector<Atom_Sums> Sums;
+std::vector<Rotated_Index> Rotated;
 std::vector<int> Operator_List;
 
 // True when every atom of the phase can be summed here: no object or SASH species (their
@@ -57,6 +66,21 @@ void Fast_Sum(int pattern, int reflection, int phase, int nsym, int nat, int off
   const int natoms = nat > 0 ? nat : 0;
   if (Sums.size() < static_cast<std::size_t>(natoms)) Sums.resize(static_cast<std::size_t>(natoms));
   if (Operator_List.size() < static_cast<std::size_t>(nsym) + 1) Operator_List.resize(static_cast<std::size_t>(nsym) + 1);
+  if (Rotated.size() < static_cast<std::size_t>(nsym) + 1) Rotated.resize(static_cast<std::size_t>(nsym) + 1);
+  for (int j = 1; j <= nsym; ++j) {
+    const auto& op = ph.Ops[static_cast<std::size_t>(j)];
+    const auto& R = op.Rotation;
+    Rotated_Index& r = Rotated[static_cast<std::size_t>(j)];
+    for (int m = 0; m < 3; ++m)
+      r.hp[m] = h[0] * static_cast<float>(R[0][m]) + h[1] * static_cast<float>(R[1][m]) + h[2] * static_cast<float>(R[2][m]);
+    r.q6[0] = r.hp[0] * r.hp[0];
+    r.q6[1] = r.hp[1] * r.hp[1];
+    r.q6[2] = r.hp[2] * r.hp[2];
+    r.q6[3] = r.hp[0] * r.hp[1];
+    r.q6[4] = r.hp[0] * r.hp[2];
+    r.q6[5] = r.hp[1] * r.hp[2];
+    r.ht = h[0] * op.Translation[0] + h[1] * op.Translation[1] + h[2] * op.Translation[2];
+  }
   const bool acentric = cen == 1;
   float Ap = 0.0f, App = 0.0f, Bp = 0.0f, Bpp = 0.0f;
 
@@ -78,32 +102,39 @@ void Fast_Sum(int pattern, int reflection, int phase, int nsym, int nat, int off
       nops = Atom_Range(atom, nsym, Operator_List.data());
       ops = Operator_List.data();
     }
+    float sa = 0.0f, sb = 0.0f;
+    float pa[3] = {0.0f, 0.0f, 0.0f}, pb[3] = {0.0f, 0.0f, 0.0f};
+    float qa[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, qb[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    const float b[6] = {x[13], x[14], x[15], 2.0f * x[16], 2.0f * x[17], 2.0f * x[18]};
     for (int o = 0; o < nops; ++o) {
-      const int j = Ranges ? ops[o] : o + 1;
-      const auto& op = ph.Ops[static_cast<std::size_t>(j)];
-      const auto& R = op.Rotation;
-      const float hp[3] = {h[0] * R[0][0] + h[1] * R[1][0] + h[2] * R[2][0],
-                           h[0] * R[0][1] + h[1] * R[1][1] + h[2] * R[2][1],
-                           h[0] * R[0][2] + h[1] * R[1][2] + h[2] * R[2][2]};
-      const float q6[6] = {hp[0] * hp[0], hp[1] * hp[1], hp[2] * hp[2], hp[0] * hp[1], hp[0] * hp[2], hp[1] * hp[2]};
-      const float t = aniso ? std::exp(-(x[13] * q6[0] + x[14] * q6[1] + x[15] * q6[2] +
-                                         2.0f * (x[16] * q6[3] + x[17] * q6[4] + x[18] * q6[5])))
+      const Rotated_Index& r = Rotated[static_cast<std::size_t>(Ranges ? ops[o] : o + 1)];
+      const float t = aniso ? std::exp(-(b[0] * r.q6[0] + b[1] * r.q6[1] + b[2] * r.q6[2] + b[3] * r.q6[3] +
+                                         b[4] * r.q6[4] + b[5] * r.q6[5]))
                             : 1.0f;
-      const float arg = Two_Pi * (hp[0] * x[1] + hp[1] * x[2] + hp[2] * x[3] + h[0] * op.Translation[0] +
-                                  h[1] * op.Translation[1] + h[2] * op.Translation[2]);
+      const float arg = Two_Pi * (r.hp[0] * x[1] + r.hp[1] * x[2] + r.hp[2] * x[3] + r.ht);
       const float tc = t * std::cos(arg);
-      a.SA += tc;
+      sa += tc;
       const float ts = acentric || deriv ? t * std::sin(arg) : 0.0f;
-      if (acentric) a.SB += ts;
+      if (acentric) sb += ts;
       if (!deriv) continue;
-      for (int m = 0; m < 3; ++m) a.PA[m] += hp[m] * ts;
+      for (int m = 0; m < 3; ++m) pa[m] += r.hp[m] * ts;
       if (acentric)
-        for (int m = 0; m < 3; ++m) a.PB[m] += hp[m] * tc;
+        for (int m = 0; m < 3; ++m) pb[m] += r.hp[m] * tc;
       if (beta_sums) {
-        for (int m = 0; m < 6; ++m) a.QA[m] += q6[m] * tc;
+        for (int m = 0; m < 6; ++m) qa[m] += r.q6[m] * tc;
         if (acentric)
-          for (int m = 0; m < 6; ++m) a.QB[m] += q6[m] * ts;
+          for (int m = 0; m < 6; ++m) qb[m] += r.q6[m] * ts;
       }
+    }
+    a.SA = sa;
+    a.SB = sb;
+    for (int m = 0; m < 3; ++m) {
+      a.PA[m] = pa[m];
+      a.PB[m] = pb[m];
+    }
+    for (int m = 0; m < 6; ++m) {
+      a.QA[m] = qa[m];
+      a.QB[m] = qb[m];
     }
     a.F0r = f * tb;
     a.F0i = fpp * tb;

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "data/integrated_intensities.h"
 #include "messages/message_boxes.h"
 #include "sfac/magnetic_form_factors.h"
 #include "sfac/sf_common.h"
@@ -109,7 +110,8 @@ void Calc_Multipolar_Extinction_Factors(int pattern, int reflection, int phase, 
   if (std::abs(ph.ipow[static_cast<std::size_t>(pattern)]) > 1) return;
   const int model = PCR_Phases[static_cast<std::size_t>(phase)].Ext_Model;
   if (model < 1 || model > 4) return;
-  const double lambda = PCR_Settings.SX_Lambda;
+  const Integrated_Data_Type& file = Integrated_Data[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
+  const double lambda = file.Read ? file.Lambda : PCR_Settings.SX_Lambda;
   const double q2 = Refl_Arrays.GAM(reflection, pattern);
   const double sl = s2 * lambda * lambda;
   const double sin2t = 2.0 * std::sqrt(std::max(0.0, sl * (1.0 - sl)));
@@ -166,7 +168,10 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
                                  const Vec3f& h, float s2, float& R) {
   const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
   const bool derivatives = PCR.Num_Refined != 0 && std::abs(PCR.Cry) <= 1;
-  const bool given = Nuclear_SF_Given;
+  // A phase whose ratios were read from its own file takes the file's polarisations and
+  // nuclear-structure-factor switch; a simulation those of the control file.
+  const Integrated_Data_Type& file = Integrated_Data[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
+  const bool given = file.Read ? file.Nuc_SF != 0 : Nuclear_SF_Given;
   const double n = icent * static_cast<double>(ph.Nlat) / ph.Phase_SF_Norm;
   if (derivatives && static_cast<int>(Atom_Has_Derivatives.size()) < natoms + 1) {
     Atom_Has_Derivatives.assign(static_cast<std::size_t>(natoms + 1), 0);
@@ -274,7 +279,7 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
     const std::int64_t row = static_cast<std::int64_t>(Run_Dimensions.MaxPOINT) - Run_Dimensions.MaxREFLX + reflection;
     if (bk.allocated && row >= 1 && row <= bk.extent[0]) bk(row, pattern) = static_cast<float>(n * n * M2);
   }
-  const double Pp = PCR_Settings.Polarp, Pm = PCR_Settings.Polarm;
+  const double Pp = file.Read ? file.polarp : PCR_Settings.Polarp, Pm = file.Read ? file.polarm : PCR_Settings.Polarm;
   const int ext_model = PCR_Phases[static_cast<std::size_t>(phase)].Ext_Model;
   const bool extinction = ext_model != 0;
   // Without an extinction model the factors are y+ = y- = 1 and ys = 0.

@@ -481,6 +481,23 @@ void Calc_RigidBody_Structure_Factor(int pattern, int reflection, int phase, int
     if (Group_Position[static_cast<std::size_t>(iat)] != 1) continue;
     // The group is complete.
     const Vec3f sum = Work.Sum_GX[static_cast<std::size_t>(ag)];
+    if (option == 4 && gr.Z_Slot >= 1 && gr.Z_Slot <= RB_Max_Groups) {
+      // Z-matrix values: through the molecule's Jacobian, turned by the group's rotation.
+      const Z_Group_Jacobian& jac = Z_Group_Jacobians[static_cast<std::size_t>(gr.Z_Slot)];
+      const int nz = jac.N;
+      for (int k = 1; k < nz && i + k < natoms; ++k) {
+        const PCR_Atom_Type& ak = PCR_Atoms[static_cast<std::size_t>(iat + k)];
+        for (int q = 0; q < 3 && q < k; ++q) {
+          if (Npar(ak, 9 + q) == 0) continue;
+          float value = 0.0f;
+          for (int j = 0; j < nz && i + j < natoms; ++j) {
+            const Vec3f t = Add(Work.GX[static_cast<std::size_t>(i + j)], Work.GR[static_cast<std::size_t>(i + j)]);
+            value += Dot3(t, Mul(gr.Full_Rot, jac.D[static_cast<std::size_t>((3 * k + q) * nz + j)]));
+          }
+          Add_Atom_Derivative(ak, 9 + q, value);
+        }
+      }
+    }
     if (option != 2) {
       const Vec3f go = Mul_T(Mc, sum);
       for (int c = 0; c < 3; ++c) Add_Atom_Derivative(atom, 12 + c, go[c]);

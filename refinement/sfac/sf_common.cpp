@@ -45,21 +45,26 @@ bool Tabulated_Row(const SF_Pattern_Tables& t, int nsc, int spc) {
 }  // namespace
 
 void Atom_Scattering_Factor(int pattern, int phase, int iat, float s2, float& f, float& fpp, bool mott_bethe) {
-  const int spc = SF_Data.Atom_Species(iat, 1, pattern);
-  if (spc <= 0) {
+  Species_Scattering_Factor(pattern, phase, SF_Data.Atom_Species(iat, 1, pattern), s2, f, fpp, mott_bethe);
+}
+
+void Species_Scattering_Factor(int pattern, int phase, int spc, float s2, float& f, float& fpp, bool mott_bethe,
+                               bool with_dfp) {
+  if (spc <= 0 || spc > SF_Max_Species) {
     f = 1.0f;
     fpp = 0.0f;
     return;
   }
   const SF_Pattern_Tables& t = SF_Data.Patterns[static_cast<std::size_t>(pattern)];
   const auto& c = t.FF_Val[static_cast<std::size_t>(spc)];
+  const float dfp = with_dfp ? t.Dfp[static_cast<std::size_t>(spc)] : 0.0f;
   if (Tabulated_Row(t, PCR_Patterns[static_cast<std::size_t>(pattern)].Nsc, spc)) {
     f = 1.0f;
     Interpolate_Tabulated_Form_Factor(pattern, 2000.0f * std::sqrt(s2), spc, f);
-    f += t.Dfp[static_cast<std::size_t>(spc)];
+    f += dfp;
   } else {
     f = c[1] * std::exp(-c[2] * s2) + c[3] * std::exp(-c[4] * s2) + c[5] * std::exp(-c[6] * s2) +
-        c[7] * std::exp(-c[8] * s2) + c[9] + t.Dfp[static_cast<std::size_t>(spc)];
+        c[7] * std::exp(-c[8] * s2) + c[9] + dfp;
     const int jtyp = SF_Data.Phases[static_cast<std::size_t>(phase)].Jtyp[static_cast<std::size_t>(pattern)];
     if (mott_bethe && (jtyp == 4 || jtyp == -4) && s2 > 0.0f) f = 0.023934f * (c[11] - f) / s2;
   }

@@ -33,6 +33,11 @@ std::string Check_Tabulated_Form_Factor(const float* x, int npts);
 // electron diffraction (|Jtyp| = 4).
 void Atom_Scattering_Factor(int pattern, int phase, int iat, float s2, float& f, float& fpp, bool mott_bethe = true);
 
+// The same for species row `row` of the pattern (a row that is not a species gives f = 1,
+// f'' = 0); with_dfp false leaves f' out (the caller brings its own).
+void Species_Scattering_Factor(int pattern, int phase, int row, float s2, float& f, float& fpp, bool mott_bethe = true,
+                               bool with_dfp = true);
+
 // <j0> magnetic form factor of the atom's magnetic species row (table or exponential sum).
 float Magnetic_Form_Factor(int pattern, int iat, float s2);
 

@@ -178,6 +178,10 @@ inline SF_Run_Data SF_Data;
 // Per-phase cache flags (1..16): the moment cache and the mode-built positions.
 inline std::array<int, SF_Max_Phases + 1> Magnetic_Setup_Done{};
 inline std::array<int, SF_Max_Phases + 1> Modes_Setup_Done{};
+// Per-phase flag of the object register (orientation matrices and dimension copies of the
+// phase's object atoms): cleared with the other two, so the cycle and every search evaluation
+// rebuild the objects from the current parameters.
+inline std::array<int, SF_Max_Phases + 1> Objects_Setup_Done{};
 
 // Entry |j| (1..36) of the rotation table of magnetic and displacement matrices: the 24 cubic
 // then the 12 hexagonal proper rotations; a negative index is the negated matrix.

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "data/integrated_intensities.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "reflections/propagation_vector.h"
@@ -205,7 +206,9 @@ void Load_Phase(int phase) {
   for (int p = 1; p <= patterns; ++p) {
     ph.Irf[static_cast<std::size_t>(p)] = f.Irf[static_cast<std::size_t>(p)];
     ph.Jtyp[static_cast<std::size_t>(p)] = f.Jtyp[static_cast<std::size_t>(p)];
-    ph.ipow[static_cast<std::size_t>(p)] = PCR_Settings.ipow;
+    // The data kind of a phase's integrated-intensity file, or that of a simulation.
+    const Integrated_Data_Type& file = Integrated_Data[static_cast<std::size_t>(phase)][static_cast<std::size_t>(p)];
+    ph.ipow[static_cast<std::size_t>(p)] = file.Read ? file.iPow : PCR_Settings.ipow;
     Vec3f lengths{f.Cell_Pattern(1, p), f.Cell_Pattern(2, p), f.Cell_Pattern(3, p)};
     Vec3f angles{f.Cell_Pattern(4, p), f.Cell_Pattern(5, p), f.Cell_Pattern(6, p)};
     if (lengths[0] <= 0.0f || lengths[1] <= 0.0f || lengths[2] <= 0.0f) {
@@ -274,6 +277,10 @@ std::string Load_Structure_Factor_Model(std::string* listing) {
   const int patterns = std::clamp(PCR.NPATT, 1, SF_Max_Patterns);
   if (static_cast<int>(SF_Data.Patterns.size()) != patterns + 1) SF_Data.Size(patterns);
   for (SF_Pattern_Tables& t : SF_Data.Patterns) t = SF_Pattern_Tables{};
+  // The model may have changed: every per-phase cache is rebuilt from it.
+  Magnetic_Setup_Done.fill(0);
+  Modes_Setup_Done.fill(0);
+  Objects_Setup_Done.fill(0);
   Load_Scattering_Rows(patterns);
   Load_Basis_Functions();
   const int phases = std::min(PCR.Nph, SF_Max_Phases);
@@ -284,6 +291,16 @@ std::string Load_Structure_Factor_Model(std::string* listing) {
     std::string why;
     if (p.Isy == -2) why = Check_Basis_Function_Phase(ph);
     if (why.empty() && (p.Jbt == 6 || p.Jbt == -6)) why = Check_Mode_Records(ph);
+    if (why.empty()) {
+      // SASH definitions: the radial functions reach order 19.
+      for (int i = 1; i <= p.Nat && why.empty(); ++i) {
+        const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(Atom_Offset(ph) + i)];
+        if (std::string_view(a.Typ).substr(0, 4) != "SASH" || a.Spc < 1 || a.Spc > Max_Form_Factor_Records) continue;
+        const SASH_Record& r = SASH_Records[static_cast<std::size_t>(a.Spc)];
+        for (int k = 1; k <= std::min(r.N_Terms, Max_SASH_Terms); ++k)
+          if (r.Indices[static_cast<std::size_t>(k)][0] > 19) why = " SASH term of order above 19 for atom " + a.Atom + " ";
+      }
+    }
     if (why.empty() && (p.Jbt == 15 || p.Jbt == -15)) {
       std::string line;
       why = Check_Modulated_Phase(ph, Atom_Offset(ph), &line);

@@ -210,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
         Profile_Case{2, Common_Items(), 45.0f}, Profile_Case{3, Common_Items(), 45.0f},
         Profile_Case{4, With(Common_Items(), {{"Eta", false, 17}, {"X", false, 15}, {"Y", false, 16},
                                               {"Shp1", false, 41}, {"Shp2", false, 42}}), 45.0f},
-        Profile_Case{5, With(Common_Items(), {{"Eta", false, 17}, {"X", false, 15}, {"LorStr", false, 33}}), 45.0f},
+        Profile_Case{5, With(Common_Items(), {{"Eta", false, 17}, {"X", false, 15}, {"LorStr", false, 33},
+                                              {"Bov", false, 2}}), 45.0f},
         Profile_Case{6, With(Common_Items(), {{"MPears", false, 17}, {"X", false, 15}, {"Y", false, 16}}), 45.0f},
         Profile_Case{7, With(Common_Items(), {{"X", false, 15}, {"Y", false, 16}, {"LorStr", false, 33},
                                               {"S_L", false, 41, 1.5e-3f}, {"D_L", false, 42, 1.0e-3f}}), 45.0f},
@@ -255,6 +256,25 @@ TEST(CW_Reflections, CellCoefficientsMoveThePositionAsItsDifference) {
       EXPECT_NEAR(analytic, numeric, 2.0e-3 * std::fabs(numeric) + 1.0e-2) << "reflection " << k << " coefficient " << c;
     }
   }
+}
+
+// A special reflection takes its five parameters from the block its ICOD numbers among the
+// blocks that follow the phase's last used slot: its shift moves 2theta_k by exactly Shft_ref.
+TEST(CW_Reflections, SpecialReflectionsReadTheirOwnBlock) {
+  testing::Make_CW_Run(5);
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  const int k = 3;
+  int g = 0, l = 0;
+  Calc_Reflection_Params_CW(k, 1, g, l);
+  const float plain = Refl_Arrays.REFS(k, 2, 1), width = Refl_Arrays.HALFG(k, 1);
+  const int first = ph.PAR_Last_Used + 1;
+  ph.PAR(first, 1) = 0.0f;         // DHG2
+  ph.PAR(first + 2, 1) = 0.125f;   // Shft
+  Refl_Arrays.SPEC_REF(k, 1) = 1;
+  Refl_Arrays.ICOD(k, 1) = 1;
+  Calc_Reflection_Params_CW(k, 1, g, l);
+  EXPECT_FLOAT_EQ(Refl_Arrays.REFS(k, 2, 1), plain + 0.125f);
+  EXPECT_FLOAT_EQ(Refl_Arrays.HALFG(k, 1), width);
 }
 
 }  // namespace

@@ -206,6 +206,55 @@ INSTANTIATE_TEST_SUITE_P(
       return "Profile" + std::to_string(info.param.nprof % 100) + (info.param.microstructure ? "Microstructure" : "");
     });
 
+// Satellites: every reflection is h + k; a component of k moves the energy (and with it the
+// widths) as the cell does. Like the cell, it is differentiated through the peak only, not through
+// the s-dependence of the intensity (the overall B is 0 here).
+TEST(ED_Reflections, PropagationVectorComponentsAgreeWithCentralDifferences) {
+  for (int nprof : {5, 7}) {
+    Make_ED_Run(nprof);
+    testing::Refine({{"Scale", false, 1}});
+    PCR_Phase_Type& ph = PCR_Phases[1];
+    ph.PAR(2, 1) = 0.0f;
+    ph.Magnetic.Kvec[1] = quellix::Vec3f{0.05f, 0.0f, 0.12f};
+    ph.Magnetic.Kvec_Par[1] = quellix::Vec3f{0.0f, 0.0f, 2.0f};
+    ph.Magnetic.Kvec_Code[1] = quellix::Vec3f{0.0f, 0.0f, 1.0f};
+    PCR.Num_Refined = 2;
+    for (int k = 1; k <= PCR.Phase_Pattern_Count[1][1]; ++k) Refl_Arrays.IHKL(k, 1) = 1;
+    Set_Background_Flags(1);
+    Prepare_CW_Ring();
+    Point_Deriv.Bind(Refined_Params.DERIV.data.data(), Run_Dimensions.MaxPARAM);
+    Calc_Cycle_Background(1);
+    Compute_ED_Reflections();
+    Order_Reflections(1, PCR_Patterns[1].NPTS);
+    float& kz = ph.Magnetic.Kvec[1][2];
+    const int nr = PCR.Phase_Pattern_Count[1][1];
+    int checked = 0;
+    for (int k : {1, nr}) {
+      const float t = CW_Slot(k, Run_Dimensions.MaxOVERL).T, h = Refl_Arrays.REFS(k, 1, 1);
+      for (float f : {-0.45f, 0.35f}) {
+        const int i = static_cast<int>(std::lround((t + f * h - PCR_Patterns[1].Thmin) / PCR_Patterns[1].Step)) + 1;
+        if (i < 1 || i > PCR_Patterns[1].NPTS) continue;
+        ED_Point_Value(i);
+        const double analytic = Refined_Params.DERIV[2];
+        const float k0 = kz, step = 4.0e-3f;
+        auto diff = [&](float e) {
+          kz = k0 + e;
+          const double up = ED_Point_Value(i);
+          kz = k0 - e;
+          const double down = ED_Point_Value(i);
+          kz = k0;
+          return (up - down) / (2.0 * e);
+        };
+        const double numeric = (4.0 * diff(0.5f * step) - diff(step)) / 3.0;
+        EXPECT_NEAR(analytic, numeric, 1.0e-3 * std::fabs(numeric) + 8.0e-6 * std::fabs(ED_Point_Value(i)) / step)
+            << "profile " << nprof << " point " << i;
+        ++checked;
+      }
+    }
+    EXPECT_GE(checked, 3);
+  }
+}
+
 // E = Zero + StE1/d + StE2/d^2: the peak's maximum stands there.
 TEST(ED_Reflections, PeakCentresFollowTheEnergyConstants) {
   for (int nprof : {5, 7}) {

@@ -180,6 +180,32 @@ TEST(OptimisedModes, NegativeWidthsAreFixedAndListed) {
   }
 }
 
+// A reflection beyond 180 degrees (sin^2 theta above 1) leaves its ring slot unusable in every
+// family: it adds nothing to the points, instead of its previous values.
+TEST(OptimisedModes, ReflectionBeyondBackscatteringContributesNothing) {
+  for (int mode : {0, 1, 10}) {
+    Make_CW_Run(7);
+    Setup_Patterns[1].Calc_Mode = mode;
+    const int k = 2;
+    const float x = Refl_Arrays.REFS(k, 2, 1);
+    auto point_value = [&] {
+      int g = 0, l = 0;
+      if (mode == 0) Calc_Reflection_Params_CW(k, 1, g, l);
+      if (mode == 1) Calc_Reflection_Params_Opt(k, 1, g, l);
+      if (mode == 10) Calc_Reflection_Params_PV(k, 1, g, l);
+      Calc_Profile_Points_CW(1, 1, x, k, k);
+      return Pattern_Arrays.YC(1, 1);
+    };
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    EXPECT_GT(point_value(), 0.0f);
+    std::int32_t code = 0;
+    Make_Reflection_Code(12, 12, 12, 1, 1, code);
+    Refl_Arrays.IREFS(k, 1) = code;
+    EXPECT_EQ(point_value(), 0.0f);
+    EXPECT_NE(CW_Slot(k, Run_Dimensions.MaxOVERL).k, k);
+  }
+}
+
 // The restricted selector gives the general selector's value, slope and derivatives.
 TEST(OptimisedShape, EqualsTheGeneralSelector) {
   Make_CW_Run(5);

@@ -2,6 +2,7 @@
 // layout, and the item values that the CIF report puts into the publication template.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,7 +11,9 @@
 #include "exchange/vesta_file.h"
 #include "exchange_fixture.h"
 #include "spacegroups/set_spacegroup.h"
+#include "structures/cif_reader.h"
 #include "structures/cif_syntax.h"
+#include "structures/structure_file_frame.h"
 
 namespace {
 
@@ -84,6 +87,80 @@ TEST(VESTA_File, DensityAndVectorsOfTheModeFilesAndAFailedOpenIsReported) {
   const std::string name = (std::filesystem::temp_directory_path() / ("vesta_" + std::to_string(::getpid()) + ".vesta")).string();
   ASSERT_EQ(ex::Write_VESTA(name, spec), 0);
   EXPECT_EQ(exchange_test::File_Lines(name), expected);
+  std::filesystem::remove(name);
+}
+
+TEST(VESTA_File, EachProgramNamesItsFileAndTheStructureItImports) {
+  struct Case {
+    const char* program;
+    ex::VESTA_Names names, expected;
+  };
+  const std::vector<Case> cases = {
+      {"stacking faults, replacing", ex::Stacking_VESTA_Names("base", "code", true), {"base_flts.vesta", "base_flts.cif"}},
+      {"stacking faults", ex::Stacking_VESTA_Names("base", "code  ", false), {"code_flts.vesta", "code_flts.cif"}},
+      {"optimizer", ex::Optimizer_VESTA_Names("opt"), {"opt.vesta", "opt_gen.cif"}},
+      {"molecular PDF", ex::PDF_VESTA_Names("mol"), {"mol.vesta", "mol.cif"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    EXPECT_EQ(c.names.Vesta, c.expected.Vesta);
+    EXPECT_EQ(c.names.Structure, c.expected.Structure);
+  }
+  // Written twice from the same viewer commands: the same file both times.
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vesta_programs_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const ex::VESTA_Names names = ex::Optimizer_VESTA_Names((dir / "opt").string());
+  const std::vector<std::string> commands = {"BOX -0.2 1.2 -0.2 1.2 -0.2 1.2; CONN Si O 1.4 1.8; POLY Si"};
+  const std::vector<std::string> expected = {"#VESTA_FORMAT_VERSION 3.1.9", " ", " ", "CRYSTAL", "TITLE", "  optimizer run", " ",
+                                             "IMPORT_STRUCTURE", names.Structure, " ", "BOUND", " -0.2 1.2 -0.2 1.2 -0.2 1.2",
+                                             "  0   0   0   0  0", "SBOND", "  1  Si  O   1.4 1.8  0  1  1  0  1", "  0 0 0 0",
+                                             " ", "STYLE", "MODEL   2  1  0", "SURFS   0  1  1", "SECTS  96  0", "POLYS  1"};
+  for (int call = 1; call <= 2; ++call) {
+    SCOPED_TRACE(call);
+    ASSERT_EQ(ex::Write_Viewer_VESTA(names, "optimizer run", commands), 0);
+    EXPECT_EQ(exchange_test::File_Lines(names.Vesta), expected);
+  }
+  std::filesystem::remove_all(dir);
+  // A file that cannot be opened is a failure the caller can report.
+  EXPECT_NE(ex::Write_Viewer_VESTA(ex::PDF_VESTA_Names("/nonexistent_folder_for_vesta/mol"), "t", commands), 0);
+}
+
+TEST(CIF_Report, SimpleCIFHoldsOneStructuralBlockPerPhase) {
+  ex::CIF_Report_Phase a;
+  a.Name = "parent";
+  quellix::metrics::Set_Cell_From_Parameters({4.0f, 4.0f, 4.0f}, {90, 90, 90}, a.Cell);
+  quellix::spacegroups::Set_SpaceGroup("P m -3 m", a.SpG);
+  quellix::atoms::Allocate_Atom_List(1, a.Atoms);
+  a.Atoms.Atom[0].Label = "Ba";
+  a.Atoms.Atom[0].Sfac_Symbol = "Ba";
+  a.Atoms.Atom[0].Mult = 1;
+  a.Atoms.Atom[0].Occ = 1.0f / 48;
+  ex::CIF_Report_Phase b = a;
+  b.Name = "distorted phase";
+  quellix::metrics::Set_Cell_From_Parameters({4.0f, 4.0f, 4.1f}, {90, 90, 90}, b.Cell);
+  quellix::spacegroups::Set_SpaceGroup("P 4/m m m", b.SpG);
+  b.Atoms.Atom[0].Occ = 1.0f / 16;
+  const std::vector<std::string> lines = ex::Simple_CIF_Lines({a, b});
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "data_parent"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "data_distorted_phase"), 1);
+  qs::Cif_Block_Data data;
+  std::string message;
+  EXPECT_TRUE(qs::Parse_CIF_Lines(lines, 0, static_cast<int>(lines.size()) - 1, data, message)) << message;
+  const std::string name = (std::filesystem::temp_directory_path() / ("simple_" + std::to_string(::getpid()) + ".cif")).string();
+  ASSERT_EQ(ex::Write_Text_Lines(name, lines), 0);
+  // The second block reads back as the second phase.
+  qs::Reset_Error_Formats();
+  qs::File_Lines_Type file;
+  qs::Load_File_Lines(name, file);
+  quellix::metrics::Cell_Type cell;
+  quellix::spacegroups::Spg_Type spg;
+  quellix::atoms::Atom_List_Type atm;
+  qs::Read_CIF_Crystal(file.Line, file.NLines, cell, spg, atm, std::nullopt, 2);
+  ASSERT_FALSE(qs::Err_Formats) << qs::Err_Formats_Mess;
+  EXPECT_NEAR(cell.Lengths[2], 4.1f, 1e-4);
+  EXPECT_EQ(spg.Group_Number, 123);
+  ASSERT_EQ(atm.Natoms, 1);
+  EXPECT_NEAR(atm.Atom[0].Occ * 16.0f, 1.0f, 1e-4);
   std::filesystem::remove(name);
 }
 

@@ -42,15 +42,34 @@ std::vector<Vec3f> Reflections(const Structure_Case& sc, int n) {
   return out;
 }
 
+// The case as the store holds it: positions, occupancies and displacements rounded to single
+// precision, so that gemmi computes with the inputs the routine sees.
+Structure_Case Rounded(const Structure_Case& sc, const SF_Phase_Type& ph) {
+  Structure_Case r = sc;
+  const auto& rl = ph.Cell[1].Rec_Lengths;
+  const int pairs[6][2] = {{0, 0}, {1, 1}, {2, 2}, {0, 1}, {0, 2}, {1, 2}};
+  const double pi2 = M_PI * M_PI;
+  for (Site_Case& s : r.sites) {
+    for (double* v : {&s.x, &s.y, &s.z, &s.occ}) *v = static_cast<float>(*v);
+    s.u_iso = static_cast<float>(8.0 * pi2 * s.u_iso) / (8.0 * pi2);
+    for (int p = 0; p < 6; ++p) {
+      const double f = 2.0 * pi2 * double(rl[pairs[p][0]]) * double(rl[pairs[p][1]]);
+      s.u_aniso[static_cast<std::size_t>(p)] = static_cast<float>(f * s.u_aniso[static_cast<std::size_t>(p)]) / f;
+    }
+  }
+  return r;
+}
+
 class FastAgainstGemmi : public ::testing::TestWithParam<std::tuple<int, Radiation>> {};
 
-// F itself to 1e-5 of its own modulus and F2 (Friedel mean and |F(h)|^2) to 2e-5 of its own
-// value (the inputs are single precision), with floors for the weakest reflections.
+// F itself and F2 (Friedel mean and |F(h)|^2) to 1e-5 of their own values, gemmi taking the
+// single-precision inputs the routine sees; below 5 % of the strongest F2 (and 0.2 of the largest
+// |F|) the bound is that of the floor, where single-precision cancellation sets the error.
 TEST_P(FastAgainstGemmi, FriedelMeanSingleAndComplexF) {
   const auto [index, rad] = GetParam();
-  const Structure_Case& sc = Structures[static_cast<std::size_t>(index)];
-  Load_Structure(sc, rad);
+  Load_Structure(Structures[static_cast<std::size_t>(index)], rad);
   SF_Phase_Type& ph = SF_Data.Phases[1];
+  const Structure_Case sc = Rounded(Structures[static_cast<std::size_t>(index)], ph);
   PCR_Patterns[1].Fou = 1;
   struct Row {
     Vec3f h;
@@ -83,8 +102,8 @@ TEST_P(FastAgainstGemmi, FriedelMeanSingleAndComplexF) {
   for (const Row& r : rows) {
     SCOPED_TRACE(std::to_string(r.h[0]) + " " + std::to_string(r.h[1]) + " " + std::to_string(r.h[2]));
     const double single_ref = std::norm(r.ref);
-    EXPECT_NEAR(r.mean, r.mean_ref, 2e-5 * std::max(r.mean_ref, 1e-2 * strongest));
-    EXPECT_NEAR(r.single, single_ref, 2e-5 * std::max(single_ref, 1e-2 * strongest));
+    EXPECT_NEAR(r.mean, r.mean_ref, 1e-5 * std::max(r.mean_ref, 5e-2 * strongest));
+    EXPECT_NEAR(r.single, single_ref, 1e-5 * std::max(single_ref, 5e-2 * strongest));
     const double fa = std::max(std::abs(r.ref), 0.2 * std::sqrt(strongest));
     EXPECT_NEAR(r.f.real(), r.ref.real(), 1e-5 * fa);
     EXPECT_NEAR(r.f.imag(), r.ref.imag(), 1e-5 * fa);

@@ -43,7 +43,9 @@ const Param Params[] = {
     {8, 10, 1e-3f, "TLS theta"},   {9, 15, 1e-3f, "sat CHI"},    {10, 9, 1e-3f, "sat r"},
     {10, 11, 1e-3f, "sat phi"},    {11, 15, 1e-3f, "sat2 CHI"},  {12, 10, 1e-3f, "sat2 cyl phi"},
     {13, 7, 1e-3f, "Z THETA"},     {13, 8, 1e-3f, "Z PHI"},      {13, 15, 1e-3f, "Z CHI"},
-    {13, 12, 1e-4f, "Z X0"},       {15, 4, 1e-2f, "Z B"},        {0, 98, 1e-4f, "T11"},
+    {13, 12, 1e-4f, "Z X0"},       {15, 4, 1e-2f, "Z B"},        {14, 9, 1e-3f, "Z distance 2"},
+    {15, 9, 1e-3f, "Z distance 3"}, {15, 10, 1e-3f, "Z angle 3"},  {16, 9, 1e-3f, "Z distance 4"},
+    {16, 10, 1e-3f, "Z angle 4"},  {16, 11, 1e-3f, "Z torsion 4"},        {0, 98, 1e-4f, "T11"},
     {0, 101, 1e-4f, "T12"},        {0, 103, 1e-4f, "T23"},       {0, 104, 1e-4f, "L11"},
     {0, 107, 1e-4f, "L12"},        {0, 109, 1e-4f, "L23"},       {0, 110, 1e-4f, "S11"},
     {0, 112, 1e-4f, "S33"},        {0, 113, 1e-4f, "S12"},       {0, 116, 1e-4f, "S21"},
@@ -214,6 +216,69 @@ TEST_F(RigidBodyStructureFactor, SearchTwinAgreesWithoutTLS) {
   const SF_Phase_Type& ph = SF_Data.Phases[1];
   Calc_RigidBody_Structure_Factor_SA(1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h, 0.25f * 0.05f, lean);
   EXPECT_NEAR(lean, full, 2e-5 * full);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace rigid_test;
+
+// The phase's regenerated atoms and its neutron F^2 equal gemmi's for the same atoms given as
+// free atoms (placed from the group parameters independently, TLS atoms with their U).
+TEST_F(RigidBodyStructureFactor, EqualsGemmiForTheAtomsAsFreeAtoms) {
+  std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/refinement_sfac/rigid_body_gemmi.txt");
+  ASSERT_TRUE(in.good());
+  Build_Phase(false);
+  const double none[4] = {0, 0, 0, 0};
+  std::string line;
+  int sites = 0, reflections = 0;
+  std::vector<std::pair<Vec3f, double>> f2;
+  std::vector<std::pair<std::string, Vec3f>> where;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string key;
+    s >> key;
+    if (key == "b") {
+      std::string el;
+      double b = 0;
+      s >> el >> b;
+      Set_Species(el == "O" ? 1 : (el == "C" ? 2 : 3), none, none, b, 0);
+    } else if (key == "site") {
+      std::string label;
+      Vec3f x{};
+      s >> label >> x[0] >> x[1] >> x[2];
+      where.emplace_back(label, x);
+    } else if (key == "f2") {
+      Vec3f h{};
+      double v = 0;
+      s >> h[0] >> h[1] >> h[2] >> v;
+      f2.emplace_back(h, v);
+    }
+  }
+  ASSERT_EQ(static_cast<int>(where.size()), N_Atoms);
+  ASSERT_GE(f2.size(), 10u);
+  const SF_Phase_Type& ph = SF_Data.Phases[1];
+  for (const auto& [h, expected] : f2) {
+    const auto& G = ph.Cell[1].GR;
+    double q = 0;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) q += h[i] * G[i][j] * h[j];
+    Setup_Done_Flag.fill(0);
+    float v = 0;
+    Calc_RigidBody_Structure_Factor(1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h, static_cast<float>(0.25 * q), v);
+    EXPECT_NEAR(v, expected, 1e-5 * expected + 2e-6 * 1710.0) << h[0] << " " << h[1] << " " << h[2];
+    ++reflections;
+  }
+  for (int i = 1; i <= N_Atoms; ++i) {
+    EXPECT_EQ(Atom(i).Atom, where[static_cast<std::size_t>(i - 1)].first);
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(Atom(i).Atom_Par[static_cast<std::size_t>(1 + c)], where[static_cast<std::size_t>(i - 1)].second[c], 2e-6)
+          << Atom(i).Atom;
+    ++sites;
+  }
+  EXPECT_EQ(sites, N_Atoms);
+  EXPECT_EQ(reflections, static_cast<int>(f2.size()));
 }
 
 }  // namespace

@@ -1,0 +1,130 @@
+// The profile sum of a time-of-flight pattern at one point, its derivatives and its contribution
+// to the normal equations.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "cycle/peak_shapes.h"
+#include "cycle/point_derivatives.h"
+#include "cycle/point_normal_equations.h"
+#include "cycle/tof_profile.h"
+#include "cycle/cw_profile.h"
+#include "pcr/pcr_model.h"
+#include "data/resolution_file.h"
+#include "pcr/pcr_phase_model.h"
+#include "profiles/pseudo_voigt.h"
+#include "profiles/tof_moderator.h"
+#include "profiles/tof_profiles.h"
+#include "setup/reflection_code.h"
+#include "shell/run_arrays.h"
+#include "shell/run_dimensions.h"
+
+namespace tarnvale {
+
+namespace {
+
+struct Shape_Derivatives {
+  float T = 0.0f, H = 0.0f, eta = 0.0f, alpha = 0.0f, beta = 0.0f, kappa = 0.0f;
+};
+
+// The peak of profile nprof at Delta = x - T: back-to-back exponentials with a pseudo-Voigt (9,
+// 10), the moderator pulse (13), the pseudo-Voigt alone (7); the Lorentzian part only when the
+// reflection has one. Derivatives by T, H, eta, alpha, beta and Kappa when asked.
+float TOF_Shape(int nprof, float delta, float T, float d, float alpha, float beta, float H, float eta, float kappa,
+                float bank, bool lorentzian, Shape_Derivatives* der) {
+  namespace qp = quellix::profiles;
+  qp::TOF_Lorentzian_Component = lorentzian;
+  float omega = 0.0f;
+  if (nprof == 7) {
+    Shape_Derivatives local;
+    Shape_Derivatives& o = der ? *der : local;
+    float d1 = 0.0f, d2 = 0.0f;
+    qp::Calc_Asymmetric_PV_With_Derivatives(eta, H, 0.0f, 0.0f, T + delta, T, o.T, o.H, o.eta, d1, d2, omega, false,
+                                            false);
+    return omega;
+  }
+  qp::TOF_Profile_Derivatives_Type r;
+  if (nprof == 13) {
+    qp::Calc_TOF_Moderator_PV_Profile(delta, d, alpha, beta, H, eta, kappa, bank, omega, der ? &r : nullptr);
+  } else {
+    qp::Calc_BackToBack_PV_Profile(delta, alpha, beta, H, eta, omega, der ? &r : nullptr);
+  }
+  if (der) {
+    der->T = -r.dt;
+    der->H = r.gamma;
+    der->eta = lorentzian ? r.eta : 0.0f;
+    der->alpha = r.alpha;
+    der->beta = r.beta;
+    der->kappa = nprof == 13 ? r.kappa : 0.0f;
+  }
+  return omega;
+}
+
+}  // namespace
+
+float TOF_Peak_Value(int n, int k, float delta) {
+  const Refl_Arrays_Type& ra = Refl_Arrays;
+  const int p = Decode_Reflection_Code(ra.IREFS(k, n)).phase;
+  if (p < 1 || p > PCR_Max_Phases) return 0.0f;
+  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+  const int nprof = ph.Npr[static_cast<std::size_t>(n)];
+  if (!TOF_Profile_Supported(nprof)) return 0.0f;
+  const float kappa = nprof == 13 ? IRF[static_cast<std::size_t>(n)].Beta1_i + ph.PAR(37, n) : 0.0f;
+  return TOF_Shape(nprof, delta, 0.0f, ra.REFS(k, 4, n), ra.REFS(k, 5, n), ra.REFS(k, 6, n), ra.REFS(k, 1, n),
+                   ra.GAM(k, n), kappa, PCR_Patterns[static_cast<std::size_t>(n)].GLB[9], ra.HALFL(k, n) > 0.001f,
+                   nullptr);
+}
+
+void Calc_Profile_Points_TOF(int i, int n, float x, int first, int last) {
+  Refl_Arrays_Type& ra = Refl_Arrays;
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const int npar = Refined_Count();
+  const bool want = std::abs(pat.Job) < 2 && npar > 0;
+  const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
+  const float bank = pat.GLB[9];
+  Point_Derivatives& pd = Point_Deriv;
+  pd.Clear();
+  float yc = 0.0f;
+  std::array<float, TQ_Count> G{};
+
+  if (first > 0 && last >= first) {
+    for (int k = first; k <= last; ++k) {
+      const TOF_Ring_Slot& slot = TOF_Slot(k, maxo);
+      if (slot.k != k) continue;  // no d, or a phase switched off
+      const int nprof = slot.nprof;
+      if (!TOF_Profile_Supported(nprof)) continue;  // refused by the set-up
+      const float H = ra.REFS(k, 1, n);
+      const float alpha = ra.REFS(k, 5, n), beta = ra.REFS(k, 6, n);
+      const float gamma = ra.HALFL(k, n);
+      const float eta = ra.GAM(k, n);
+      const bool lorentzian = gamma > 0.001f;
+      Shape_Derivatives der;
+      const float omega = TOF_Shape(nprof, x - slot.T, slot.T, slot.d, alpha, beta, H, eta, slot.Kappa, bank, lorentzian,
+                                    want ? &der : nullptr);
+      const float dO_dT = der.T, dO_dH = der.H, dO_deta = der.eta, dO_da = der.alpha, dO_db = der.beta,
+                  dO_dk = der.kappa;
+      const float rs = slot.Scale * ra.REFS(k, 3, n);
+      const float c = rs * omega;
+      yc += slot.Intensity * c;
+      if (!want || slot.entries.empty()) continue;
+
+      // H and eta follow HG and gamma (Thompson-Cox-Hastings); without a Lorentzian part H = HG.
+      const float sigma2 = ra.HALFG(k, n);
+      const float hg = 2.35482f * std::sqrt(sigma2);
+      float dh_dhg = 1.0f, dh_dhl = 0.0f, de_dhg = 0.0f, de_dhl = 0.0f;
+      if (lorentzian) Calc_TCH_Derivatives(hg, gamma, H, dh_dhg, dh_dhl, de_dhg, de_dhl);
+      const float dhg_dvar = hg > 0.0f ? 0.5f * 5.5451775f / hg : 0.0f;
+      G[TQ_Intensity] = c;
+      G[TQ_Centre] = rs * dO_dT;
+      G[TQ_Variance] = rs * (dO_dH * dh_dhg + dO_deta * de_dhg) * dhg_dvar;
+      G[TQ_Gamma] = lorentzian ? rs * (dO_dH * dh_dhl + dO_deta * de_dhl) : 0.0f;
+      G[TQ_Alpha] = rs * dO_da;
+      G[TQ_Beta] = rs * dO_db;
+      G[TQ_Kappa] = rs * dO_dk;
+      for (const TOF_Derivative_Entry& e : slot.entries) pd.Add(e.q, e.value * G[e.kind]);
+    }
+  }
+  Finish_Profile_Point(i, n, x, yc);
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,84 @@
+// Writer of the calculated intensities of a phase as an integrated-intensity file.
+#include "data/calc_intensities_file.h"
+
+#include <string>
+
+#include "data/int_file_format.h"
+#include "data/integrated_intensities.h"
+#include "data/laue_data.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "setup/reflection_code.h"
+#include "shell/run_arrays.h"
+#include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
+#include "system/format_engine.h"
+#include "system/units.h"
+
+namespace tarnvale {
+
+void Write_Calc_Intensities_File(int phase, int pattern) {
+  namespace qs = quellix::system;
+  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const Integrated_Data_Type& d = Integrated_Data[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
+  const Refl_Arrays_Type& ra = Refl_Arrays;
+  // The reader's unit is let go first: the file written may be the one it read.
+  constexpr int Reader_Unit = 15;
+  if (qs::Is_Unit_Connected(Reader_Unit)) qs::Close_Unit(Reader_Unit);
+  const std::string name = std::string(quellix::strings::Trim_Right(Data_File(0))) + ".int";
+  int unit = 0;
+  quellix::strings::Get_Free_Logical_Unit(unit);
+  if (qs::Open_Unit(unit, name, {qs::File_Status::Replace, qs::File_Action::Write, qs::File_Position::Rewind}) != 0)
+    return;
+  const bool vectors = ph.Nvk != 0;
+  qs::Write_Record(unit, quellix::strings::Trim_Right(PCR.Title));
+  qs::Write_Record(unit, vectors ? Int_Written_Format_Vectors : Int_Written_Format);
+  // The header of the phase in this pattern; a run that simulates without a file takes the
+  // run's single-crystal settings.
+  const float lambda = d.Read ? d.Lambda : PCR_Settings.SX_Lambda;
+  const int ipow = d.Read ? d.iPow : PCR_Settings.ipow;
+  // The values held are F^2 (F data are squared when read), so they are written as F^2.
+  int itypdata = d.Read ? d.Itypdata : PCR_Settings.itypd;
+  if (itypdata == 1) itypdata = 0;
+  const bool ub = d.Read ? d.UB_mat == 1 : (phase == 1 && PCR_Settings.UB_Given);
+  if (ub) {
+    const float polarp = d.Read ? d.polarp : PCR_Settings.Polarp;
+    const float polarm = d.Read ? d.polarm : PCR_Settings.Polarm;
+    qs::Write_Record(unit, "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
+    qs::Write_Format_To_Unit(unit, "(f8.4,2i8,2f10.5,i5)", lambda, itypdata, ipow, polarp, polarm, 1);
+    for (int i = 0; i < 3; ++i) {
+      const auto& row = d.Read ? d.UB[static_cast<std::size_t>(i)] : PCR_Settings.UB_matrix[static_cast<std::size_t>(i)];
+      qs::Write_Format_To_Unit(unit, "(3f9.4)", row[0], row[1], row[2]);
+    }
+  } else {
+    qs::Write_Record(unit, "!  Lambda  Itypdata  iPow ");
+    qs::Write_Format_To_Unit(unit, "(f8.4,2i8)", lambda, itypdata, ipow);
+  }
+  int first = 0, last = 0;
+  Laue_Phase_Block(pattern, phase, first, last);
+  if (vectors) {
+    qs::Write_Format_To_Unit(unit, "(i5)", ph.Nvk);
+    for (int i = 1; i <= ph.Nvk; ++i) {
+      const auto& k = ph.Magnetic.Kvec[static_cast<std::size_t>(i)];
+      qs::Write_Format_To_Unit(unit, "(i5,3f10.5)", i, k[0], k[1], k[2]);
+    }
+    qs::Write_Record(unit, "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
+    for (int r = last; r >= first; --r) {
+      const Reflection_Code_Parts c = Decode_Reflection_Code(ra.IREFS(r, pattern));
+      qs::Write_Format_To_Unit(unit, "(4i4,2f13.4,i3,2f8.4)", c.h, c.k, c.l, ra.IHKL(r, pattern), ra.FOBS(r, pattern), 0.1f, 1,
+                               ra.CORR(r, pattern), ra.GAM(r, pattern));
+    }
+  } else {
+    qs::Write_Record(unit, "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
+    for (int r = last; r >= first; --r) {
+      const float q = ra.GAM(r, pattern);
+      if (!(q > 0.0f && q < 1.0f)) continue;
+      const Reflection_Code_Parts c = Decode_Reflection_Code(ra.IREFS(r, pattern));
+      qs::Write_Format_To_Unit(unit, "(3i4,2f13.4,i3,2f8.4)", c.h, c.k, c.l, ra.FOBS(r, pattern), 0.1f, 1, ra.CORR(r, pattern),
+                               q);
+    }
+  }
+  qs::Close_Unit(unit);
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,359 @@
+// Time-of-flight reflections and point sums: every parameter kind's derivative of the point value
+// against central differences, the peak centres of the diffractometer constants, and the
+// coefficients and phase types that cannot be computed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cycle/reflection_order.h"
+#include "metrics/cell.h"
+#include "messages/message_boxes.h"
+#include "profiles/tof_profiles.h"
+#include "tof_cycle_fixture.h"
+
+namespace tarnvale {
+namespace {
+
+using testing::Item;
+
+float Point_Value(int i) {
+  Calc_Cycle_Background(1);
+  testing::Compute_TOF_Reflections();
+  const float x = Pattern_Arrays.TXV(i, 1);
+  const Point_Reflections e = Pattern_Arrays.KR(i, 1);
+  Calc_Profile_Points_TOF(i, 1, x, e.First == 0 ? 0 : 1, e.Last);
+  return Pattern_Arrays.YC(i, 1) + Get_Background_Value(i, 1);
+}
+
+// How far the centre of the reflection nearest to point i moves when the item moves by +-s
+// (half the full movement).
+double Centre_Move(const Item& it, float s, int i) {
+  const float x = Pattern_Arrays.TXV(i, 1);
+  const int nr = PCR.Phase_Pattern_Count[1][1];
+  const int maxo = Run_Dimensions.MaxOVERL;
+  int nearest = 1;
+  for (int k = 1; k <= nr; ++k)
+    if (std::fabs(TOF_Slot(k, maxo).T - x) < std::fabs(TOF_Slot(nearest, maxo).T - x)) nearest = k;
+  const float v0 = testing::Value_Of(it);
+  int g = 0, l = 0;
+  testing::Set_Item_Value(it, v0 + s);
+  Calc_Reflection_Params_TOF(nearest, 1, g, l);
+  const double up = TOF_Slot(nearest, maxo).T;
+  testing::Set_Item_Value(it, v0 - s);
+  Calc_Reflection_Params_TOF(nearest, 1, g, l);
+  const double down = TOF_Slot(nearest, maxo).T;
+  testing::Set_Item_Value(it, v0);
+  Calc_Reflection_Params_TOF(nearest, 1, g, l);
+  return 0.5 * std::fabs(up - down);
+}
+
+struct Profile_Case {
+  std::string name;
+  int nprof;
+  std::vector<Item> items;
+  bool microstructure = false;
+  bool gaussian = false;  // no Lorentzian width
+  bool layered = false;   // stacking along c, and every reflection with its own special block
+};
+
+// Cubic harmonic strain (model 14), quadratic size (model 30) and the Laue class m-3m.
+void Set_Microstructure() {
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  const float a = testing::Cubic_A;
+  quellix::metrics::Set_Cell_From_Parameters(quellix::Vec3f{a, a, a}, quellix::Vec3f{90.0f, 90.0f, 90.0f},
+                                             ph.Phase_Cell, "A");
+  ph.Phase_Cell_Set = true;
+  for (int i = 1; i <= 3; ++i) ph.Cell_Pattern(i, 1) = a;
+  for (int i = 4; i <= 6; ++i) ph.Cell_Pattern(i, 1) = 90.0f;
+  ph.Magnetic.Laue = 14;
+  ph.Str = 1;
+  ph.Strain_Model = 14;
+  ph.PAR(18, 1) = 20.0f;
+  ph.PAR(19, 1) = -6.0f;
+  ph.PAR(33, 1) = 0.3f;  // LorStr
+  ph.Size_Model = 30;
+  for (int i = 0; i < 6; ++i) ph.PAR(51 + i, 1) = 0.3f * (1.0f + 0.2f * static_cast<float>(i));
+  ph.ModS = 114;
+  ph.PAR(64, 1) = 0.4f;
+  ph.PAR(70, 1) = -0.05f;
+}
+
+// Layers stacked along c (the layer term widens hk-reflections), and a special block
+// DHG2 DHLo Shft DUS1 DYG2 (slots 98..102) for every reflection.
+void Set_Layers_And_Special_Blocks() {
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  const float a = testing::Cubic_A;
+  // The stacking period (only the layer term reads the phase's cell here): 200 angstrom, so that
+  // the layer term widens the peaks by a few microseconds.
+  quellix::metrics::Set_Cell_From_Parameters(quellix::Vec3f{a, a, 200.0f}, quellix::Vec3f{90.0f, 90.0f, 90.0f},
+                                             ph.Phase_Cell, "A");
+  ph.Layer_Axis = 3;
+  const float block[5] = {3.0f, 0.4f, 1.5f, 2.0f, 0.3f};
+  for (int j = 0; j < 5; ++j) ph.PAR(98 + j, 1) = block[j];
+  for (int k = 1; k <= PCR.Phase_Pattern_Count[1][1]; ++k) {
+    Refl_Arrays.SPEC_REF(k, 1) = 1;
+    Refl_Arrays.ICOD(k, 1) = 98 - ph.PAR_Last_Used;  // the first block follows the last used slot
+  }
+}
+
+const float Cell_Step = 2.5e-5f;
+
+std::vector<Item> Common_Items() {
+  return {{"Scale", false, 1},  {"Zero", true, 1, 1.0f}, {"Dtt1", true, 2, 1.0f}, {"Sig-2", false, 3},
+          {"Sig-1", false, 4},  {"Sig-0", false, 5},     {"G-Size", false, 34, 0.3f}, {"Gam-2", false, 46},
+          {"Gam-1", false, 47}, {"Gam-0", false, 48},    {"LStr", false, 49, 0.05f}, {"Cell_A", false, 6, Cell_Step},
+          {"Cell_C", false, 8, Cell_Step}, {"Bck_0", true, 14}, {"Bck_1", true, 15}};
+}
+
+std::vector<Item> With(std::vector<Item> a, const std::vector<Item>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const std::vector<Item> Exponential_Items = {
+    {"Alpha0", false, 14}, {"Alpha1", false, 36}, {"Beta0", false, 35}, {"Beta1", false, 37}};
+
+class TOF_Derivatives : public ::testing::TestWithParam<Profile_Case> {};
+
+TEST_P(TOF_Derivatives, AgreeWithCentralDifferencesOfThePointValue) {
+  const Profile_Case& pc = GetParam();
+  testing::Make_TOF_Run(pc.nprof);
+  if (pc.microstructure) Set_Microstructure();
+  if (pc.layered) Set_Layers_And_Special_Blocks();
+  if (pc.gaussian) {
+    PCR_Phases[1].PAR(46, 1) = PCR_Phases[1].PAR(47, 1) = 0.0f;
+    PCR_Phases[1].PAR(48, 1) = 0.0005f;
+  }
+  testing::Refine(pc.items);
+  Set_Background_Flags(1);
+  Prepare_TOF_Ring();
+  Point_Deriv.Bind(Refined_Params.DERIV.data.data(), Run_Dimensions.MaxPARAM);
+  Calc_Cycle_Background(1);
+  testing::Compute_TOF_Reflections();
+  Order_Reflections(1, PCR_Patterns[1].NPTS);
+
+  // Points on both flanks and on the decaying tail of short, middle and long d reflections.
+  std::vector<int> points;
+  const int nr = PCR.Phase_Pattern_Count[1][1];
+  for (int k : {1, nr / 2, nr - 1, nr}) {
+    const float t = TOF_Slot(k, Run_Dimensions.MaxOVERL).T, h = Refl_Arrays.REFS(k, 1, 1);
+    for (float f : {-1.3f, -0.45f, 0.35f, 1.1f, 2.6f}) {
+      const int i = static_cast<int>(std::lround((t + f * h - PCR_Patterns[1].Thmin) / PCR_Patterns[1].Step)) + 1;
+      if (i >= 1 && i <= PCR_Patterns[1].NPTS) points.push_back(i);
+    }
+  }
+  ASSERT_GE(points.size(), 15u);
+  for (std::size_t q = 1; q <= pc.items.size(); ++q) {
+    const Item& it = pc.items[q - 1];
+    for (int i : points) {
+      Point_Value(i);
+      const float analytic = Refined_Params.DERIV[static_cast<std::int64_t>(q)];
+      const float v0 = testing::Value_Of(it);
+      const float h = it.step > 0.0f ? it.step : std::max(std::fabs(v0) * 2.0e-3f, 1.0e-4f);
+      auto diff = [&](float s) {
+        testing::Set_Item_Value(it, v0 + s);
+        const double up = Point_Value(i);
+        testing::Set_Item_Value(it, v0 - s);
+        const double down = Point_Value(i);
+        testing::Set_Item_Value(it, v0);
+        return (up - down) / (2.0 * s);
+      };
+      const double value = std::fabs(Point_Value(i));
+      const double numeric = (4.0 * diff(0.5f * h) - diff(h)) / 3.0;
+      // Single-precision sums: the rounding of the value over the step. (The steps of the
+      // position-type parameters move a centre near 1e4 microseconds by a few microseconds, many
+      // units of its last place.)
+      const double noise = 1.0e-5 * value / h;
+      // A centre near 1e4 microseconds moves in steps of its last place: over the half step the
+      // nearest centre moves by m, the difference carries a relative error of about ulp/m.
+      double rounding = 0.0;
+      if ((it.global && it.slot <= 8) || (!it.global && it.slot >= 6 && it.slot <= 11)) {
+        const double m = Centre_Move(it, 0.5f * h, i);
+        if (m > 0.0) rounding = 2.0 * 1.2e-7 * Pattern_Arrays.TXV(i, 1) / m * std::fabs(numeric);
+      }
+      EXPECT_NEAR(analytic, numeric, 1.0e-3 * std::fabs(numeric) + noise + rounding + 1.0e-6)
+          << pc.name << " parameter " << it.name << " point " << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, TOF_Derivatives,
+    ::testing::Values(
+        Profile_Case{"PseudoVoigt7", 7, With(Common_Items(), {{"Dtt2", true, 3, 1.5f}})},
+        Profile_Case{"BackToBack9", 9, With(With(Common_Items(), Exponential_Items), {{"Dtt2", true, 3, 1.5f}})},
+        Profile_Case{"BackToBack9Gaussian", 9,
+                     With(Exponential_Items, {{"Scale", false, 1}, {"Zero", true, 1, 1.0f}, {"Sig-1", false, 4},
+                                              {"Cell_A", false, 6, Cell_Step}, {"Gam-0", false, 48, 1.0e-4f}}),
+                     false, true},
+        Profile_Case{"Moderator13", 13, With(With(Common_Items(), Exponential_Items), {{"Dtt2", true, 3, 1.5f}})},
+        Profile_Case{"TwoRegimes10", 10,
+                     With(With(Common_Items(), Exponential_Items),
+                          {{"Zerot", true, 4, 1.0f}, {"Dtt1t", true, 5, 1.0f}, {"Dtt2t", true, 6, 1.0f},
+                           {"x-cross", true, 7, 0.015f}, {"Width", true, 8, 0.08f}, {"Alph0t", false, 60},
+                           {"Beta0t", false, 61}, {"Alph1t", false, 62}, {"Beta1t", false, 63}})},
+        Profile_Case{"Microstructure9", 9,
+                     {{"Str1", false, 18}, {"Str2", false, 19}, {"LorStr", false, 33}, {"Size1", false, 51},
+                      {"Size4", false, 54}, {"Shf1", false, 64, 0.01f}},
+                     true},
+        Profile_Case{"LayersAndSpecialBlocks13", 13,
+                     {{"Dtt1", true, 2, 1.0f}, {"Cell_C", false, 8, Cell_Step}, {"DHG2", false, 98}, {"DHLo", false, 99},
+                      {"Shft", false, 100, 1.0f}, {"DUS1", false, 101}, {"DYG2", false, 102}},
+                     false, false, true}),
+    [](const ::testing::TestParamInfo<Profile_Case>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+// Peak centres of the diffractometer constants: T = Zero + Dtt1 d + Dtt2 d^2 for profiles 7, 9
+// and 13 (the stored position leaving out Zero and the Dtt2 term), and for profile 10 the
+// epithermal line at short d, the thermal one at long d, their mean at 1/d = x-cross.
+TEST(TOF_Reflections, CentresFollowTheDiffractometerConstants) {
+  for (int nprof : {7, 9, 13}) {
+    testing::Make_TOF_Run(nprof);
+    const PCR_Pattern_Type& pat = PCR_Patterns[1];
+    const int nr = PCR.Phase_Pattern_Count[1][1];
+    for (int k = 1; k <= nr; ++k) {
+      const double d = Refl_Arrays.REFS(k, 4, 1);
+      const double t = pat.GLB[1] + pat.Dtt1_Total * d + pat.Dtt2_Total * d * d;
+      EXPECT_NEAR(TOF_Slot(k, Run_Dimensions.MaxOVERL).T, t, 2.0e-6 * t) << nprof << " " << k;
+      EXPECT_NEAR(Refl_Arrays.REFS(k, 2, 1), pat.Dtt1_Total * d, 2.0e-6 * t) << nprof << " " << k;
+    }
+  }
+  testing::Make_TOF_Run(10);
+  PCR_Pattern_Type& pat = PCR_Patterns[1];
+  auto centre_at = [&](float d) {
+    // One reflection of the given d: its cell coefficient from h00.
+    PCR_Phases[1].PAR(6, 1) = 1.0f / (d * d);
+    std::int32_t code = 0;
+    Make_Reflection_Code(1, 0, 0, 1, 1, code);
+    Refl_Arrays.IREFS(1, 1) = code;
+    int g = 0, l = 0;
+    Calc_Reflection_Params_TOF(1, 1, g, l);
+    return static_cast<double>(TOF_Slot(1, Run_Dimensions.MaxOVERL).T);
+  };
+  const double dc = 1.0 / pat.GLB[7];
+  auto epithermal = [&](double d) { return pat.GLB[1] + pat.Dtt1_Total * d; };
+  auto thermal = [&](double d) { return pat.GLB[4] + pat.Dtt1t_Total * d - pat.Dtt2t_Total / d; };
+  EXPECT_NEAR(centre_at(0.4f), epithermal(0.4), 1.0e-2);
+  EXPECT_NEAR(centre_at(4.0f), thermal(4.0), 1.0e-2);
+  EXPECT_NEAR(centre_at(static_cast<float>(dc)), 0.5 * (epithermal(dc) + thermal(dc)), 2.0e-2);
+}
+
+// A negative variance or Lorentzian width is replaced by 1e-10 and raises its flag; a phase type
+// without a time-of-flight structure factor gets F2 = 0.
+TEST(TOF_Reflections, NegativeWidthsAndMissingStructureFactorsGiveSafeValues) {
+  testing::Make_TOF_Run(9);
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.PAR(4, 1) = -200.0f;
+  ph.PAR(48, 1) = -50.0f;
+  int g = 0, l = 0;
+  Calc_Reflection_Params_TOF(1, 1, g, l);
+  EXPECT_EQ(g, -1);
+  EXPECT_EQ(l, -1);
+  EXPECT_FLOAT_EQ(Refl_Arrays.HALFG(1, 1), 1.0e-10f);
+  EXPECT_FLOAT_EQ(Refl_Arrays.HALFL(1, 1), 1.0e-10f);
+  EXPECT_NEAR(Refl_Arrays.REFS(1, 1, 1), 2.35482e-5f, 1.0e-9f);  // H = HG
+  EXPECT_EQ(Refl_Arrays.GAM(1, 1), 0.0f);
+
+  testing::Make_TOF_Run(9);
+  PCR_Phases[1].Jbt = 15;
+  Refl_Arrays.FF(2, 1) = 777.0f;
+  Calc_Reflection_Params_TOF(2, 1, g, l);
+  EXPECT_EQ(Refl_Arrays.FF(2, 1), 0.0f);
+  EXPECT_EQ(TOF_Slot(2, Run_Dimensions.MaxOVERL).Intensity, 0.0f);
+}
+
+// Coefficients whose reciprocal is the rise or decay rate may not vanish.
+TEST(TOF_Reflections, ZeroDenominatorsOfTheExponentialCoefficientsStopTheRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run = [](int nprof, int slot, float value) {
+    quellix::messages::Message_Backend b = quellix::messages::Console_Backend();
+    b.Show_Box = [](quellix::messages::Box_Kind, std::string_view, std::string_view text) {
+      std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
+    };
+    quellix::messages::Set_Message_Backend(b);
+    testing::Make_TOF_Run(nprof);
+    PCR_Phases[1].PAR(slot, 1) = value;
+    if (nprof == 13 && slot == 14) PCR_Phases[1].PAR(36, 1) = 0.0f;  // Alpha0 + Alpha1 lambda = 0
+    if (nprof == 10) {
+      // Both regimes' denominators vanish.
+      for (int s : {14, 36, 60, 62, 35, 37, 61, 63}) PCR_Phases[1].PAR(s, 1) = 0.0f;
+    }
+    int g = 0, l = 0;
+    Calc_Reflection_Params_TOF(1, 1, g, l);
+  };
+  EXPECT_EXIT(run(13, 14, 0.0f), ::testing::ExitedWithCode(1), "Alpha0 \\+ Alpha1\\*lambda is zero");
+  EXPECT_EXIT(run(13, 35, 0.0f), ::testing::ExitedWithCode(1), "Beta0 is zero");
+  EXPECT_EXIT(run(10, 14, 0.0f), ::testing::ExitedWithCode(1), "Alpha0, Alpha1, Alph0t, Alph1t");
+}
+
+// Satellites h + k of a propagation vector: the vector's refined components move d, hence the
+// centre, widths and exponential coefficients, as a difference of the point value shows.
+TEST(TOF_Reflections, PropagationVectorComponentsMoveTheirSatellites) {
+  testing::Make_TOF_Run(9);
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.Magnetic.Kvec[1] = {0.13f, 0.0f, 0.21f};
+  const int nr = PCR.Phase_Pattern_Count[1][1];
+  testing::Refine({});
+  ph.Magnetic.Kvec_Par[1] = {1.0f, 0.0f, 2.0f};
+  ph.Magnetic.Kvec_Code[1] = {1.0f, 0.0f, 1.0f};
+  PCR.Num_Refined = 2;
+  Set_Background_Flags(1);
+  Prepare_TOF_Ring();
+  Point_Deriv.Bind(Refined_Params.DERIV.data.data(), Run_Dimensions.MaxPARAM);
+  int checked = 0;
+  for (int k = 1; k <= nr; k += 6) {
+    // One satellite at a time, so that each step suits the one centre that moves.
+    for (int j = 1; j <= nr; ++j) Refl_Arrays.IHKL(j, 1) = j == k ? 1 : 0;
+    testing::Compute_TOF_Reflections();
+    Order_Reflections(1, PCR_Patterns[1].NPTS);
+    const float t = TOF_Slot(k, Run_Dimensions.MaxOVERL).T, h = Refl_Arrays.REFS(k, 1, 1);
+    for (float f : {-0.8f, 0.5f, 1.5f}) {
+      const int i = static_cast<int>(std::lround((t + f * h - PCR_Patterns[1].Thmin) / PCR_Patterns[1].Step)) + 1;
+      if (i < 1 || i > PCR_Patterns[1].NPTS) continue;
+      for (int c : {0, 2}) {
+        Point_Value(i);
+        const float analytic = Refined_Params.DERIV[c == 0 ? 1 : 2];
+        float& v = ph.Magnetic.Kvec[1][static_cast<std::size_t>(c)];
+        const float v0 = v;
+        auto diff = [&](float s) {
+          v = v0 + s;
+          const double up = Point_Value(i);
+          v = v0 - s;
+          const double down = Point_Value(i);
+          v = v0;
+          return (up - down) / (2.0 * s);
+        };
+        // A step that moves the satellite's centre, near 1e4 microseconds, by 0.6 of them:
+        // many units of its last place, a small part of its width.
+        int g = 0, l = 0;
+        auto centre_at = [&](float value) {
+          v = value;
+          Calc_Reflection_Params_TOF(k, 1, g, l);
+          v = v0;
+          return static_cast<double>(TOF_Slot(k, Run_Dimensions.MaxOVERL).T);
+        };
+        const double rate = std::fabs(centre_at(v0 + 0.01f) - centre_at(v0 - 0.01f)) / 0.02;
+        if (!(rate > 10.0)) continue;  // a component that hardly moves this satellite
+        const float step = static_cast<float>(0.6 / rate);
+        const double numeric = (4.0 * diff(0.5f * step) - diff(step)) / 3.0;
+        const double m = 0.5 * std::fabs(centre_at(v0 + 0.5f * step) - centre_at(v0 - 0.5f * step));
+        const double rounding = 2.0 * 1.2e-7 * t / m * std::fabs(numeric);
+        EXPECT_NEAR(analytic, numeric, 1.0e-3 * std::fabs(numeric) + rounding + 1.0e-5 * std::fabs(Point_Value(i)) / step)
+            << "reflection " << k << " point " << i << " component " << c;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 6);
+}
+
+}  // namespace
+}  // namespace tarnvale

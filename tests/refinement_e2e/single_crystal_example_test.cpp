@@ -1,0 +1,192 @@
+// The shipped single-crystal example (tools/make_sx_example.py: NaCl neutron intensities made
+// with gemmi structure factors, scale 2.5, isotropic extinction 8.0, B 0.6 and 0.5) refines from
+// its perturbed start back to those values; a broken integrated-intensity file stops the run
+// with its message.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "tarncon_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Single_Crystal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("tarncon_sx_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    const fs::path examples = e2e::Examples_Folder();
+    fs::copy_file(examples / "nacl_sx_start.pcr", dir_ / "nacl_sx_start.pcr");
+    fs::copy_file(examples / "nacl_sx.int", dir_ / "nacl_sx.int");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+// The first value and sigma after a label of the summary ("   2.470865   0.024267").
+bool Value_After(const std::string& text, const std::string& label, double& value, double& sigma) {
+  const std::size_t at = text.find(label);
+  if (at == std::string::npos) return false;
+  std::istringstream in(text.substr(at + label.size()));
+  return static_cast<bool>(in >> value >> sigma);
+}
+
+TEST_F(Single_Crystal, Refines_Scale_Extinction_And_B_Back_To_The_Simulated_Values) {
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_sx_start", "nacl_sx"}), 0) << e2e::Read(dir_ / "screen.txt");
+  const std::string sum = e2e::Read(dir_ / "nacl_sx_start.sum");
+  const std::string out = e2e::Read(dir_ / "nacl_sx_start.out");
+  double scale = 0, s_scale = 0, ext = 0, s_ext = 0;
+  ASSERT_TRUE(Value_After(sum, " => Scale factors ( 1: 6): ", scale, s_scale)) << sum;
+  ASSERT_TRUE(Value_After(sum, " => Extinction parameters: ", ext, s_ext)) << sum;
+  EXPECT_NEAR(scale, 2.5, std::max(3 * s_scale, 0.0)) << s_scale;
+  EXPECT_NEAR(scale, 2.5, 0.05 * 2.5);
+  EXPECT_NEAR(ext, 8.0, 3 * s_ext) << s_ext;
+  EXPECT_NEAR(ext, 8.0, 0.15 * 8.0);
+  // B of both atoms within 0.03 of the truth.
+  for (const auto& [atom, b] : {std::pair<std::string, double>{" Na  ", 0.6}, {" Cl  ", 0.5}}) {
+    const std::size_t at = sum.find(atom, sum.find(" ==> ATOM PARAMETERS:"));
+    ASSERT_NE(at, std::string::npos) << atom;
+    // " Na      0.00000(   0)  0.00000(   0)  0.00000(   0)  0.606( 12) ...": B after the third ")".
+    std::string line = sum.substr(at, sum.find('\n', at) - at);
+    std::size_t p = 0;
+    for (int i = 0; i < 3; ++i) p = line.find(')', p) + 1;
+    EXPECT_NEAR(std::stod(line.substr(p, line.find('(', p) - p)), b, 0.03) << line;
+  }
+  EXPECT_NE(out.find(" => Header of the Integrated Intensity file:"), std::string::npos);
+  EXPECT_NE(out.find(" -> Type of data:  F2 and Sig(F2) have been input"), std::string::npos);
+  EXPECT_NE(sum.find("     R-Factors and Chi2 for Integrated Intensity Pattern #  1"), std::string::npos);
+  // The reflection listing, the sorted profile list and the worst observations.
+  EXPECT_NE(out.find(" => F2cal= scale*Corr*F2\n   h   k   l ivk   cod      F2obs         F2cal      F2cal(mag)"),
+            std::string::npos);
+  EXPECT_NE(out.find("\n   2   0   0   0     1      "), std::string::npos);
+  const std::string prf = e2e::Read(dir_ / "nacl_sx_start.prf");
+  std::istringstream prf_lines(prf);
+  std::string l;
+  std::getline(prf_lines, l);
+  std::getline(prf_lines, l);
+  EXPECT_EQ(l.rfind(" Sinthet/lamb       Gobs        Gcal", 0), 0u) << prf;
+  int rows = 0;
+  float last_s = 0.0f;
+  while (std::getline(prf_lines, l)) {
+    const float s = std::stof(l.substr(0, 12));
+    EXPECT_GE(s, last_s) << l;
+    last_s = s;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 36);
+  const std::string bad = e2e::Read(dir_ / "nacl_sx_start_bad_refl.hkl");
+  EXPECT_EQ(bad.rfind("  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)", 0), 0u) << bad;
+  double chi2 = 0;
+  const std::size_t c = sum.rfind(" =>    Chi2(Intens): ");
+  ASSERT_NE(c, std::string::npos);
+  chi2 = std::stod(sum.substr(c + 22, 10));
+  EXPECT_LT(chi2, 2.0);
+  EXPECT_GT(chi2, 0.3);
+  // The updated control file reads back and the run goes on from where it stopped.
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_sx_start", "nacl_sx"}), 0) << e2e::Read(dir_ / "screen.txt");
+  double scale2 = 0, s2 = 0;
+  ASSERT_TRUE(Value_After(e2e::Read(dir_ / "nacl_sx_start.sum"), " => Scale factors ( 1: 6): ", scale2, s2));
+  EXPECT_NEAR(scale2, scale, s_scale);
+}
+
+// Fou 5: the Fourier file of the observed amplitudes is reduced to unique reflections, with the
+// data-reduction report: 36 observations, 9 of them equivalent pairs.
+TEST_F(Single_Crystal, Fourier_File_Is_Merged_With_Its_Report) {
+  std::string pcr = e2e::Read(dir_ / "nacl_sx_start.pcr");
+  const std::string flags = "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0";
+  const std::size_t at = pcr.find(flags);
+  ASSERT_NE(at, std::string::npos);
+  pcr.replace(at, flags.size(), "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   5   0   0");
+  e2e::Write(dir_ / "nacl_sx_start.pcr", pcr);
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_sx_start", "nacl_sx"}), 0) << e2e::Read(dir_ / "screen.txt");
+  const std::string mrg = e2e::Read(dir_ / "nacl_sx_start.mrg");
+  EXPECT_EQ(mrg.rfind(" DATA REDUCTION FILE ", 0), 0u);
+  EXPECT_NE(mrg.find(" => Number of reflections read               :     36"), std::string::npos) << mrg;
+  EXPECT_NE(mrg.find(" => Number of valid independent   reflections:     27"), std::string::npos) << mrg;
+  EXPECT_NE(mrg.find(" => Number of equivalent          reflections:     18"), std::string::npos) << mrg;
+  std::istringstream fou(e2e::Read(dir_ / "nacl_sx_start.fou"));
+  int lines = 0;
+  for (std::string l; std::getline(fou, l);) ++lines;
+  EXPECT_EQ(lines, 27);
+}
+
+// The first value on the line after the one that begins with `comment`.
+double Value_Below(const std::string& text, const std::string& comment) {
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind(comment, 0) == 0 && std::getline(in, l)) return std::stod(l);
+  return -1.0;
+}
+
+// Equivalent pairs given as observation groups (iPow 1): each pair's summed calculated intensity
+// is compared with its one observation; the run finds the same crystal.
+TEST_F(Single_Crystal, Observation_Groups_Refine_To_The_Same_Crystal) {
+  fs::copy_file(e2e::Examples_Folder() / "nacl_sx_groups.int", dir_ / "nacl_sx.int", fs::copy_options::overwrite_existing);
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_sx_start", "nacl_sx"}), 0) << e2e::Read(dir_ / "screen.txt");
+  const std::string sum = e2e::Read(dir_ / "nacl_sx_start.sum");
+  double scale = 0, s_scale = 0, ext = 0, s_ext = 0;
+  ASSERT_TRUE(Value_After(sum, " => Scale factors ( 1: 6): ", scale, s_scale)) << sum;
+  ASSERT_TRUE(Value_After(sum, " => Extinction parameters: ", ext, s_ext)) << sum;
+  EXPECT_NEAR(scale, 2.5, 0.05 * 2.5);
+  EXPECT_NEAR(ext, 8.0, 0.15 * 8.0);
+  EXPECT_NE(sum.find(" =>  N_eff Reflect.:     27 with I >"), std::string::npos) << sum;
+}
+
+// Lambda/2 contamination: the companions (2h 2k 2l) at half the wavelength, with x-Lambda/2
+// refined from 0.05 back to the 0.1 of the data.
+TEST_F(Single_Crystal, Half_Wavelength_Fraction_Refines_Back) {
+  fs::copy_file(e2e::Examples_Folder() / "nacl_sx_half.int", dir_ / "nacl_sx.int", fs::copy_options::overwrite_existing);
+  std::string pcr = e2e::Read(dir_ / "nacl_sx_start.pcr");
+  const auto replace = [&](const std::string& from, const std::string& to) {
+    const std::size_t at = pcr.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    pcr.replace(at, from.size(), to);
+  };
+  replace("      4    !Number of refined parameters", "      5    !Number of refined parameters");
+  replace("  0.00000   0.00000   0.00000   0.00000   0.00000\n     0.00      0.00      0.00      0.00      0.00\n",
+          "  0.05000   0.00000   0.00000   0.00000   0.00000\n    51.00      0.00      0.00      0.00      0.00\n");
+  e2e::Write(dir_ / "nacl_sx_start.pcr", pcr);
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_sx_start", "nacl_sx"}), 0) << e2e::Read(dir_ / "screen.txt");
+  // The fraction with its standard deviation from the last listing of the parameter
+  // ("x-Lamb1_2    0.11007206    ( +/-    0.89740688E-02 )"), and as written back.
+  const std::string out = e2e::Read(dir_ / "nacl_sx_start.out");
+  const std::size_t at = out.rfind("x-Lamb1_2");
+  ASSERT_NE(at, std::string::npos);
+  std::istringstream in(out.substr(at + 9));
+  double x = 0, sx = 0;
+  std::string open, pm;
+  ASSERT_TRUE(static_cast<bool>(in >> x >> open >> pm >> sx)) << out.substr(at, 80);
+  EXPECT_LT(sx, 0.02);
+  EXPECT_NEAR(x, 0.1, 3 * sx);
+  EXPECT_NEAR(Value_Below(e2e::Read(dir_ / "nacl_sx_start.pcr"), "! x-Lambda/2"), x, 1e-4);
+  double scale = 0, s_scale = 0;
+  ASSERT_TRUE(Value_After(e2e::Read(dir_ / "nacl_sx_start.sum"), " => Scale factors ( 1: 6): ", scale, s_scale));
+  EXPECT_NEAR(scale, 2.5, 3 * s_scale);
+}
+
+TEST_F(Single_Crystal, Broken_Integrated_Intensity_Files_Stop_With_Their_Messages) {
+  struct Row {
+    const char* text;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"NaCl\n! no format line at all\n", "Error reading the format item in the integrated intensity file"},
+      {"NaCl\n(3i4,2f13.4,i3,4f8.4)\n  1.2000       0       0\n\n", "Zero reflections!!"},
+      {"NaCl\n(3i4,2f13.4,i3,4f8.4)\n  1.2000       0       0     0.0   0.0     3\n", "Illegal UB-matrix switch"},
+  };
+  for (const Row& r : rows) {
+    e2e::Write(dir_ / "nacl_sx.int", r.text);
+    EXPECT_NE(e2e::Run_Tarncon(dir_, {"nacl_sx_start", "nacl_sx"}), 0) << r.text;
+    const std::string screen = e2e::Read(dir_ / "screen.txt");
+    EXPECT_NE(screen.find(r.message), std::string::npos) << screen;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// The calculated-intensity file: its header and records, and every file it writes read back
+// through the integrated-intensity reader to the values written.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "laue_fixture.h"
+
+#include "data/calc_intensities_file.h"
+#include "data/integrated_intensities.h"
+#include "setup/reflection_code.h"
+#include "shell/screen_messages.h"
+#include "shell/shell_state.h"
+
+namespace tarnvale::testing {
+namespace {
+
+struct Written {
+  int h, k, l, iv;
+  float value, corr, q;
+};
+
+// Phase 1 of one pattern with the reflections at the top of the arrays and the header values of
+// its data in the pattern; the run's file code is a temporary name.
+std::string Set_Phase(const std::vector<Written>& refl, int nvk, int itypdata, bool ub) {
+  Make_Small_Run(1, 60, 500, 20);
+  Set_Phase_Symmetry(1, "P m -3 m", 4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f);
+  PCR_Phase_Type& ph = Ph();
+  ph.Irf[1] = 4;
+  ph.Rmub[1] = 0.0f;
+  ph.Contrib[1] = 1;
+  ph.Nvk = nvk;
+  if (nvk > 0) ph.Magnetic.Kvec[1] = {0.5f, 0.0f, 0.25f};
+  PCR.Title = "Calculated intensities of a cubic test phase";
+  Set_Screen_Line_Writer([](std::string_view) {});
+  Integrated_Data_Type& d = Integrated_Data[1][1];
+  d = Integrated_Data_Type{};
+  d.Read = true;
+  d.Lambda = 1.2f;
+  d.Itypdata = itypdata;
+  d.UB_mat = ub ? 1 : 0;
+  d.polarp = 0.95f;
+  d.polarm = 0.9f;
+  d.UB = {{{0.1f, 0.2f, 0.0f}, {0.0f, 0.25f, 0.05f}, {0.01f, 0.0f, 0.25f}}};
+  const int top = Run_Dimensions.MaxREFLX;
+  PCR.Phase_Pattern_Count[1][1] = static_cast<int>(refl.size());
+  for (std::size_t i = 0; i < refl.size(); ++i) {
+    const int r = top - static_cast<int>(i);
+    Make_Reflection_Code(refl[i].h, refl[i].k, refl[i].l, 1, 1, Refl_Arrays.IREFS(r, 1));
+    Refl_Arrays.IHKL(r, 1) = refl[i].iv;
+    Refl_Arrays.FOBS(r, 1) = refl[i].value;
+    Refl_Arrays.CORR(r, 1) = refl[i].corr;
+    Refl_Arrays.GAM(r, 1) = refl[i].q;
+  }
+  const std::string code = quellix::testing_support::Unique_Temp_Path("calc_int", "", false);
+  Data_File(0) = code;
+  Data_File(1) = code;
+  return code;
+}
+
+std::vector<std::string> Lines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> v;
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+TEST(Calc_Intensities_File, Records_Without_Vectors_Read_Back_To_Their_Values) {
+  Run_Files files;
+  const std::vector<Written> refl = {{1, 0, 0, 0, 1234.5678f, 0.9876f, 0.3f},
+                                     {1, 1, 0, 0, 55.25f, 0.5f, 0.0f},  // unpolarised: not written
+                                     {2, 1, 0, 0, 7.125f, 0.75f, 0.7f}};
+  const std::string code = Set_Phase(refl, 0, 1, false);
+  Write_Calc_Intensities_File(1, 1);
+  const std::vector<std::string> text = Lines(code + ".int");
+  ASSERT_EQ(text.size(), 7u);
+  EXPECT_EQ(text[0], "Calculated intensities of a cubic test phase");
+  EXPECT_EQ(text[1], "(3i4,2f13.4,i3,4f8.4)");
+  EXPECT_EQ(text[2], "!  Lambda  Itypdata  iPow ");
+  EXPECT_EQ(text[3], "  1.2000       0       0");  // F data are held, and written, as F^2
+  EXPECT_EQ(text[5], "   1   0   0    1234.5677       0.1000  1  0.9876  0.3000");
+  Read_Integrated_Intensities(1, 1);
+  EXPECT_EQ(PCR.Phase_Pattern_Count[1][1], 2);
+  EXPECT_EQ(Integrated_Data[1][1].Itypdata, 0);
+  EXPECT_FLOAT_EQ(Integrated_Data[1][1].Lambda, 1.2f);
+  const int top = Run_Dimensions.MaxREFLX;
+  const Written* kept[] = {&refl[0], &refl[2]};
+  for (int i = 0; i < 2; ++i) {
+    const int r = top - i;
+    const Reflection_Code_Parts c = Decode_Reflection_Code(Refl_Arrays.IREFS(r, 1));
+    EXPECT_EQ(c.h, kept[i]->h);
+    EXPECT_EQ(c.k, kept[i]->k);
+    EXPECT_NEAR(Refl_Arrays.FOBS(r, 1), kept[i]->value, 1e-4f);
+    EXPECT_FLOAT_EQ(Refl_Arrays.SIGM(r, 1), 0.1f);
+    EXPECT_EQ(Refl_Arrays.ICOD(r, 1), 1);
+    EXPECT_NEAR(Refl_Arrays.REFS(r, 1, 1), kept[i]->corr, 1e-4f);
+    EXPECT_NEAR(Refl_Arrays.REFS(r, 2, 1), kept[i]->q, 1e-4f);
+    EXPECT_FLOAT_EQ(Refl_Arrays.REFS(r, 3, 1), 0.0f);
+  }
+  std::remove((code + ".int").c_str());
+}
+
+TEST(Calc_Intensities_File, Vectors_And_UB_Matrix_Read_Back) {
+  Run_Files files;
+  const std::vector<Written> refl = {{1, 0, 0, 0, 100.0f, 1.0f, 0.0f}, {1, 0, 0, 1, 12.5f, 0.8f, 0.4f}};
+  const std::string code = Set_Phase(refl, 1, 0, true);
+  Write_Calc_Intensities_File(1, 1);
+  const std::vector<std::string> text = Lines(code + ".int");
+  ASSERT_GE(text.size(), 12u);
+  EXPECT_EQ(text[1], "(4i4,2f13.4,i3,4f8.4)");
+  EXPECT_EQ(text[2], "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
+  EXPECT_EQ(text[3], "  1.2000       0       0   0.95000   0.90000    1");
+  EXPECT_EQ(text[4], "   0.1000   0.2000   0.0000");
+  EXPECT_EQ(text[7], "    1");
+  EXPECT_EQ(text[8], "    1   0.50000   0.00000   0.25000");
+  Read_Integrated_Intensities(1, 1);
+  ASSERT_EQ(PCR.Phase_Pattern_Count[1][1], 2);
+  const Integrated_Data_Type& d = Integrated_Data[1][1];
+  EXPECT_EQ(d.UB_mat, 1);
+  EXPECT_NEAR(d.UB[1][2], 0.05f, 1e-5f);
+  EXPECT_NEAR(d.polarp, 0.95f, 1e-5f);
+  const int top = Run_Dimensions.MaxREFLX;
+  for (int i = 0; i < 2; ++i) {
+    const int r = top - i;
+    EXPECT_EQ(Refl_Arrays.IHKL(r, 1), refl[static_cast<std::size_t>(i)].iv);
+    EXPECT_NEAR(Refl_Arrays.FOBS(r, 1), refl[static_cast<std::size_t>(i)].value, 1e-4f);
+    EXPECT_FLOAT_EQ(Refl_Arrays.SIGM(r, 1), 0.1f);
+    EXPECT_EQ(Refl_Arrays.ICOD(r, 1), 1);
+  }
+  std::remove((code + ".int").c_str());
+}
+
+TEST(Calc_Intensities_File_Death, A_File_Of_Unpolarised_Reflections_Only_Has_No_Record_To_Read) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Boxes_To_Stderr();
+  Run_Files files;
+  const std::string code = Set_Phase({{1, 0, 0, 0, 10.0f, 1.0f, 0.0f}, {1, 1, 0, 0, 20.0f, 1.0f, 0.0f}}, 0, 0, false);
+  Write_Calc_Intensities_File(1, 1);
+  EXPECT_EQ(Lines(code + ".int").size(), 5u);
+  EXPECT_EXIT(Read_Integrated_Intensities(1, 1), ::testing::ExitedWithCode(Exit_Stopped), "Zero reflections!!");
+  std::remove((code + ".int").c_str());
+}
+
+}  // namespace
+}  // namespace tarnvale::testing
