@@ -61,9 +61,11 @@ void Set_Up() {
     for (int k = 1; k <= Group_Atoms; ++k) {
       const int j = grp * Group_Atoms + k;
       PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(j)];
-      a = PCR_Atom_Type{};
-      a.Atom = std::string(1, static_cast<char>('A' + grp)) + std::to_string(k);
-      a.Typ = "C";
+      a.Atom_Par.fill(0.0f), a.Atom_Codes.fill(0.0f), a.Atom_Aux.fill(0.0f);
+      std::string label = std::to_string(k);  // group letter, then the group position
+      label.insert(label.begin(), static_cast<char>('A' + grp));
+      a.Atom.swap(label);
+      a.Typ.assign(1, 'C');
       auto& p = a.Atom_Par;
       p[4] = 0.5f, p[5] = 1.0f;
       p[9] = 1.2f + 0.1f * k, p[10] = 0.3f * k, p[11] = 0.7f * k;

@@ -45,6 +45,7 @@ def main(folder):
     rng = np.random.default_rng(35)
     rows = []
     half = []
+    exact = []
     for h in range(0, 8):
         for k in range(0, h + 1):
             for l in range(0, k + 1):
@@ -61,6 +62,7 @@ def main(folder):
                 y = (1 + 0.001 * EXT1 * LAMBDA ** 3 * f2 / math.sin(2 * theta)) ** -0.5
                 i_true = SCALE * y * f2
                 sig = 0.01 * i_true + 0.02
+                exact.append(((h, k, l), i_true))
                 for idx in ([(h, k, l)] + ([(k, h, -l)] if (h + k + l) % 3 == 0 else [])):
                     rows.append((idx, i_true + rng.normal(0, sig), sig))
                 # The same reflection with 10 % of the half wavelength: (2h 2k 2l) at lambda/2.
@@ -103,6 +105,13 @@ def main(folder):
             else:
                 out.write(f"{idx[0]:4d}{idx[1]:4d}{idx[2]:4d}{i:13.4f}{sg:13.4f}{1:3d}\n")
                 j += 1
+
+
+    # The noise-free intensities, the reference of the simulation mode (Cry 4).
+    with open(f"{folder}/../../tests/data/nacl_sx_exact.txt", "w") as out:
+        out.write("# h k l I = S y |F|^2 of NaCl (tools/make_sx_example.py, gemmi structure factors)\n")
+        for (h, k, l), i in exact:
+            out.write(f"{h} {k} {l} {i:.6f}\n")
 
 
 if __name__ == "__main__":

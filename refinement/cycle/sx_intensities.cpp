@@ -800,6 +800,30 @@ void Simulate_Flipping_Ratios(int pattern, std::array<float, 17>& ratios) {
   if (Extinction_Warning) Write_Screen_Message(std::string(120, ' '));
 }
 
+void Simulate_SX_Intensities(int pattern) {
+  Refl_Arrays_Type& ra = Refl_Arrays;
+  for (int j = 1; j <= PCR.Nph && j <= 16; ++j) {
+    if (!SX_Phase_Takes_Part(j, pattern)) continue;
+    const Integrated_Data_Type& d = Integrated_Data[static_cast<std::size_t>(j)][static_cast<std::size_t>(pattern)];
+    if (!d.Read || d.Nref < 1) continue;
+    const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(j)];
+    const Phase_Walk w = Start_Walk(j, pattern);
+    const int jtyp = ph.Jtyp[static_cast<std::size_t>(pattern)];
+    for (int r = w.last; r >= w.first; --r) {
+      std::array<int, 3> hint{};
+      Vec3f h{};
+      Reflection_Vector(w, r, hint, h);
+      const float s2 = S2_Of(j, pattern, h);
+      float& ff = ra.FF(r, pattern);
+      ff = 0.0f;
+      Calc_SX_Structure_Factor_Full(pattern, r, j, w.nsym, w.nat, w.offset, w.cen, hint, h, s2, ff);
+      if (!w.flipping_ratio_phase)
+        Calc_Extinction_SX(pattern, r, j, {h[0], h[1], h[2]}, s2, jtyp == -1 ? ra.REFS(r, 5, pattern) : w.lambda0);
+    }
+  }
+  if (Extinction_Warning) Write_Screen_Message(std::string(120, ' '));
+}
+
 void Rescale_Integrated_Phases(int pattern) {
   std::array<float, 17> ratios{};
   Simulate_Flipping_Ratios(pattern, ratios);

@@ -91,8 +91,8 @@ void Close_MEM_Data() {
   MEM_File = {};
 }
 
-void Write_MEM_Record(int unit, int h, int k, int l, float real, float imaginary, float sigma) {
-  quellix::system::Write_Format_To_Unit(unit, "(3i4,3f14.6)", h, k, l, real, imaginary, sigma);
+void Write_MEM_Record(int unit, int h, int k, int l, float real, float imaginary, float sigma, std::string_view tail) {
+  quellix::system::Write_Format_To_Unit(unit, "(3i4,3f14.6,a)", h, k, l, real, imaginary, sigma, std::string(tail));
 }
 
 void Write_MEM_Preferences(int pattern) {

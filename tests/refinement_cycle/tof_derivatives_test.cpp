@@ -355,5 +355,32 @@ TEST(TOF_Reflections, PropagationVectorComponentsMoveTheirSatellites) {
   EXPECT_GT(checked, 6);
 }
 
+// The point windows of the ordering stand around the centres of the profile sum, the working
+// Dtt2 (instrumental plus refined) and the instrumental zero included, and the whole two-regime
+// position of profile 10: the points just inside either end of a window reach the reflection.
+TEST(TOF_Reflections, PointWindowsStandAroundThePeakCentres) {
+  for (int nprof : {9, 10}) {
+    testing::Make_TOF_Run(nprof);
+    PCR_Pattern_Type& pat = PCR_Patterns[1];
+    pat.GLB[3] = 0.0f;  // the refined shift; the resolution file's -20 makes the working value
+    pat.Dtt2_Total = -20.0f;
+    IRF[1].Zero_i = 15.0f;
+    testing::Compute_TOF_Reflections();
+    Order_Reflections(1, pat.NPTS);
+    const int nr = PCR.Phase_Pattern_Count[1][1];
+    for (int k = 1; k <= nr; ++k) {
+      const float t = TOF_Slot(k, Run_Dimensions.MaxOVERL).T, h = Refl_Arrays.REFS(k, 1, 1);
+      const float wl = pat.Wdt * (h + 1.3862944f / Refl_Arrays.REFS(k, 5, 1));
+      const float wr = pat.Wdt * (h + 1.3862944f / Refl_Arrays.REFS(k, 6, 1));
+      for (float x : {t - 0.95f * wl, t + 0.95f * wr}) {
+        const int i = static_cast<int>(std::lround((x - pat.Thmin) / pat.Step)) + 1;
+        if (i < 1 || i > pat.NPTS) continue;
+        const Point_Reflections e = Pattern_Arrays.KR(i, 1);
+        EXPECT_TRUE(e.First <= k && k <= e.Last) << "profile " << nprof << " reflection " << k << " point " << i;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarnvale

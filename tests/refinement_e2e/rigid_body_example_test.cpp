@@ -70,3 +70,41 @@ TEST(RigidBodyExample, RefinesBackToTheGroupsOriginAndAngles) {
 }
 
 }  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Broken rigid-body control files stop the run with the message of what is wrong.
+TEST(RigidBodyExample, BrokenGroupsStopTheRun) {
+  struct Case {
+    const char* what;
+    const char* from;
+    const char* to;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"label", "M3     N ", "N3     N ", "Atoms in a group must have the same label"},
+      {"option", "1.00000   1.00000  43.00000", "1.00000   7.00000  43.00000", "abs(P6) must be equal to: 1, 2, 3, 4 OR 5"},
+      {"P6 code", "1.00000   1.00000  43.00000", "1.00000   1.55000  43.00000", "must lie between 0 and 49"},
+      {"label tail", "M3     N ", "M3x    N ", "Rigid-body label without a group position"},
+  };
+  const std::string pcr = e2e::Read(e2e::Examples_Folder() / "rigid_n.pcr");
+  for (const Case& c : cases) {
+    const fs::path dir = fs::temp_directory_path() / ("rigid_broken_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string text = pcr;
+    const std::size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.what;
+    text.replace(at, std::string(c.from).size(), c.to);
+    e2e::Write(dir / "rigid_n.pcr", text);
+    fs::copy_file(e2e::Examples_Folder() / "rigid_n.dat", dir / "rigid_n.dat");
+    EXPECT_NE(e2e::Run_Tarncon(dir, {"rigid_n"}), 0) << c.what;
+    const std::string screen = e2e::Read(dir / "screen.txt");
+    EXPECT_NE(screen.find(c.message), std::string::npos) << c.what << "\n" << screen;
+    fs::remove_all(dir);
+  }
+}
+
+}  // namespace

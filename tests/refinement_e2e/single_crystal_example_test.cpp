@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -169,6 +170,48 @@ TEST_F(Single_Crystal, Half_Wavelength_Fraction_Refines_Back) {
   double scale = 0, s_scale = 0;
   ASSERT_TRUE(Value_After(e2e::Read(dir_ / "nacl_sx_start.sum"), " => Scale factors ( 1: 6): ", scale, s_scale));
   EXPECT_NEAR(scale, 2.5, 3 * s_scale);
+}
+
+// The simulation mode (Cry 4) calculates the crystal's intensities, which agree with gemmi's
+// (tests/data/nacl_sx_exact.txt), into an integrated-intensity file; refined as observations,
+// that file gives back the simulated scale, extinction and B exactly.
+TEST_F(Single_Crystal, Simulated_File_Agrees_With_Gemmi_And_Refines_Back_Exactly) {
+  fs::copy_file(e2e::Examples_Folder() / "nacl_sx_sim.pcr", dir_ / "nacl_sx_sim.pcr");
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_sx_sim"}), 0) << e2e::Read(dir_ / "screen.txt");
+  std::map<std::string, double> exact;
+  {
+    std::istringstream in(e2e::Read(fs::path(TARNVALE_TEST_DATA) / "nacl_sx_exact.txt"));
+    for (std::string l; std::getline(in, l);) {
+      if (l.empty() || l[0] == '#') continue;
+      std::istringstream f(l);
+      int h, k, m;
+      double i;
+      f >> h >> k >> m >> i;
+      exact[std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(m)] = i;
+    }
+  }
+  const std::string sim = e2e::Read(dir_ / "nacl_sx_sim.int");
+  std::istringstream in(sim);
+  int records = 0;
+  for (std::string l; std::getline(in, l);) {
+    if (l.size() < 25 || l[0] != ' ' || l.find('.') < 12) continue;
+    const std::string key = std::to_string(std::stoi(l.substr(0, 4))) + " " + std::to_string(std::stoi(l.substr(4, 4))) + " " +
+                            std::to_string(std::stoi(l.substr(8, 4)));
+    const auto it = exact.find(key);
+    if (it == exact.end()) continue;
+    EXPECT_NEAR(std::stod(l.substr(12, 13)), it->second, 2e-3 * it->second) << l;
+    ++records;
+  }
+  EXPECT_GE(records, 20) << sim;
+  // The simulated file as the data of the refinement.
+  fs::copy_file(dir_ / "nacl_sx_sim.int", dir_ / "nacl_sx.int", fs::copy_options::overwrite_existing);
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_sx_start", "nacl_sx"}), 0) << e2e::Read(dir_ / "screen.txt");
+  const std::string sum = e2e::Read(dir_ / "nacl_sx_start.sum");
+  double scale = 0, s_scale = 0, ext = 0, s_ext = 0;
+  ASSERT_TRUE(Value_After(sum, " => Scale factors ( 1: 6): ", scale, s_scale)) << sum;
+  ASSERT_TRUE(Value_After(sum, " => Extinction parameters: ", ext, s_ext)) << sum;
+  EXPECT_NEAR(scale, 2.5, 1e-3);
+  EXPECT_NEAR(ext, 8.0, 1e-2);
 }
 
 TEST_F(Single_Crystal, Broken_Integrated_Intensity_Files_Stop_With_Their_Messages) {

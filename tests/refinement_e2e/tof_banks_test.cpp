@@ -93,6 +93,14 @@ TEST_F(TOF_Banks_Example, RefinesFromItsPerturbedStartToTheTrueValues) {
   in >> name;
   for (double& x : v) in >> x;
   EXPECT_NEAR(v[6], 0.45, 0.05) << row;
+
+  // The control file the run rewrote reads back and starts at the converged values.
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"tof_banks"}), 0) << e2e::Read(dir_ / "screen.txt");
+  const std::string again = e2e::Read(dir_ / "screen.txt");
+  EXPECT_NE(again.find("Convergence reached at this CYCLE"), std::string::npos) << again;
+  const auto zeros_again = Values_After(e2e::Read(dir_ / "tof_banks.sum"), " => Zero-point:");
+  ASSERT_EQ(zeros_again.size(), 3u);
+  for (int b = 0; b < 3; ++b) EXPECT_NEAR(zeros_again[b].first, zeros[b].first, 0.5 * zeros[b].second) << b;
 }
 
 // A phase whose profile has no time-of-flight shape in one bank is refused by the set-up,

@@ -517,3 +517,36 @@ TEST(Laue_Histogram_Numbering, A_Phase_Of_The_Second_Pattern_Only_Keeps_Its_Own_
 
 }  // namespace
 }  // namespace tarnvale::testing
+
+namespace tarnvale::testing {
+namespace {
+
+// Fourier records: one per calculated entry of each completed observation, a group's observed
+// amplitude shared in proportion to its entries' calculated ones.
+TEST(Laue_R_Factors, Fourier_Records_Share_A_Group_Observation_Among_Its_Entries) {
+  Run_Files files;
+  Set_Data_Set();
+  Calc_Laue_Intensities(1, 3);
+  Data_File(0) = "laue_fourier";
+  PCR.Cry = 1;  // a Laue run is an integrated-data run
+  Pt().Fou = 2;
+  const std::string path = quellix::testing_support::Unique_Temp_Path("laue_fou", ".fou");
+  quellix::system::Open_Unit(9, path, {quellix::system::File_Status::Replace});
+  Calc_Laue_R_Factors(1, 1, 1);
+  quellix::system::Close_Unit(9);
+  const std::vector<std::string> lines = File_Lines(path);
+  ASSERT_EQ(lines.size(), 6u);  // the phase line, then 1 + 2 (the group) + 1 (the weak one) + 1
+  EXPECT_EQ(lines[0].substr(0, 15), " Phase No.:   1");
+  const std::vector<double> I = Reference_Intensities();
+  const double share = std::sqrt(90.0 / (I[2] + I[3]));
+  const float F2[] = {50.0f, 30.0f, 20.0f};  // the generated |F|^2 of (100), (110), (111)
+  EXPECT_NEAR(std::stof(lines[2].substr(12, 8)), std::sqrt(F2[1]) * share, 0.01);
+  EXPECT_NEAR(std::stof(lines[3].substr(12, 8)), std::sqrt(F2[2]) * share, 0.01);
+  EXPECT_NEAR(std::stof(lines[1].substr(12, 8)), std::sqrt(F2[0]) * std::sqrt(120.0 / I[1]), 0.01);
+  std::remove(path.c_str());
+  std::remove("laue_fourier_bad_refl.hkl");
+  std::remove("correction_file.inf");
+}
+
+}  // namespace
+}  // namespace tarnvale::testing
