@@ -7,7 +7,8 @@ Each calculation control file of docs/examples (name_calc.pcr, a pattern calcula
 counting noise) is run in a scratch directory; its calculated pattern (.sim, which the data
 reader takes as a pattern of the default format) becomes docs/examples/name.dat.
 Currently: two_patterns_si_n_calc.pcr -> two_patterns_si_n.dat, the neutron pattern of the
-two-pattern silicon example.
+two-pattern silicon example; rigid_n_calc.pcr -> rigid_n.dat, the molecule of the rigid-body
+example calculated from its atoms as free atoms.
 """
 import os
 import shutil
@@ -16,7 +17,7 @@ import sys
 import tempfile
 
 EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "docs", "examples")
-CALCULATIONS = ["two_patterns_si_n"]
+CALCULATIONS = ["two_patterns_si_n", "rigid_n"]
 
 
 def main():

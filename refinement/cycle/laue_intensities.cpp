@@ -2,6 +2,8 @@
 // equations, and the Laue scale estimate.
 #include "cycle/laue_intensities.h"
 
+#include "cycle/sx_intensities.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -61,6 +63,27 @@ float Chebychev_T(int k, float x) {
     t1 = t2;
   }
   return t1;
+}
+
+// D_1..D_K of one wavelength in one pass of the recurrence (D[0] unused).
+template <std::size_t N>
+void Chebychev_Terms(int K, float lambda, const PCR_Pattern_Type& pat, std::array<float, N>& D) {
+  const float range = pat.Lambda_max - pat.Lambda_min;
+  if (!(std::fabs(range) > 1.0e-10f)) {
+    D.fill(0.0f);
+    return;
+  }
+  const float mid = 0.5f * (pat.Lambda_min + pat.Lambda_max);
+  const float x = 2.0f * (lambda - mid) / range, x0 = 2.0f * (pat.Lambda_norm - mid) / range;
+  float a0 = 1.0f, a1 = x, b0 = 1.0f, b1 = x0;
+  for (int k = 1; k <= K; ++k) {
+    D[static_cast<std::size_t>(k)] = a1 - b1;
+    const float a2 = 2.0f * x * a1 - a0, b2 = 2.0f * x0 * b1 - b0;
+    a0 = a1;
+    a1 = a2;
+    b0 = b1;
+    b1 = b2;
+  }
 }
 
 // Incident flux of a histogram of points (L_i, f_i): linear between the points, with the
@@ -251,10 +274,8 @@ void Calc_Laue_Corrections(int n, int r, int p, const quellix::Vec3f& H, float s
     if (N > 0) {
       float S = 0.0f;
       std::array<float, 61> D{};
-      for (int k = 1; k <= N; ++k) {
-        D[static_cast<std::size_t>(k)] = Laue_Chebychev_Term(k, lambda, pat.Lambda_min, pat.Lambda_max, pat.Lambda_norm);
-        S += pat.GLB[static_cast<std::size_t>(40 + k)] * D[static_cast<std::size_t>(k)];
-      }
+      Chebychev_Terms(N, lambda, pat, D);
+      for (int k = 1; k <= N; ++k) S += pat.GLB[static_cast<std::size_t>(40 + k)] * D[static_cast<std::size_t>(k)];
       phi = std::exp(-S);
       for (int k = 1; k <= N; ++k)
         Set_Deriv(pat.GLB_Aux[static_cast<std::size_t>(40 + k)], phi < 1.0e-10f ? 0.0f : -D[static_cast<std::size_t>(k)]);
@@ -277,10 +298,8 @@ void Calc_Laue_Corrections(int n, int r, int p, const quellix::Vec3f& H, float s
   } else if (pat.Det_Eff == 1) {
     std::array<float, 13> D{};
     float Se = 0.0f;
-    for (int k = 1; k <= 12; ++k) {
-      D[static_cast<std::size_t>(k)] = Laue_Chebychev_Term(k, lambda, pat.Lambda_min, pat.Lambda_max, pat.Lambda_norm);
-      Se += pat.GLB[static_cast<std::size_t>(k)] * D[static_cast<std::size_t>(k)];
-    }
+    Chebychev_Terms(12, lambda, pat, D);
+    for (int k = 1; k <= 12; ++k) Se += pat.GLB[static_cast<std::size_t>(k)] * D[static_cast<std::size_t>(k)];
     eps = 1.0f + Se / cb;
     const float inv = std::fabs(eps) < 1.0e-10f ? 0.0f : 1.0f / eps;
     for (int k = 1; k <= 12; ++k) Set_Deriv(pat.GLB_Aux[static_cast<std::size_t>(k)], D[static_cast<std::size_t>(k)] / cb * inv);
@@ -294,56 +313,15 @@ void Calc_Laue_Corrections(int n, int r, int p, const quellix::Vec3f& H, float s
 
 void Calc_SX_Structure_Factor(int n, int slot, int p, const quellix::Vec3i& hkl, const quellix::Vec3f& H, float s2,
                               float& F2, int kv) {
-  (void)hkl;
   (void)kv;  // the entry's own vector index, IHKL(slot), is the one the routines read
-  const int jbt = Phase(p).Jbt;
-  const int a = std::abs(jbt);
-  // Types without a routine of their own here keep the caller's value.
-  if (!(jbt == 0 || a == 1 || a == 5 || a == 10)) return;
-  float result = 0.0f, magnetic = 0.0f;
+  // Types without a routine here (profile matching, modulated phases, ...) keep the caller's
+  // value; the others go through the single-crystal evaluation (magnetic domains and chirality
+  // included, the magnetic part to BK).
+  const int a = std::abs(Phase(p).Jbt);
+  if (!(a == 0 || a == 1 || a == 4 || a == 5 || a == 6 || a == 10)) return;
   const Structure_Factor_Call call = Make_Structure_Factor_Call(n, slot, p, H, s2);
-  if (!Calc_Phase_Structure_Factor(call, result, magnetic)) return;
-  F2 = result;
-  if (jbt != 0) {
-    const int bk = Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + slot;
-    if (bk >= 1 && bk <= Run_Dimensions.MaxPOINT) Pattern_Arrays.BK(bk, n) = magnetic;
-  }
-}
-
-namespace {
-
-bool Laue_Pattern_In_Use(int n) {
-  return Pat(n).Uni == 10 && (PCR.Pattern_Refined[static_cast<std::size_t>(n)] != 0 || PCR.NPATT == 1);
-}
-
-}  // namespace
-
-void Calc_Laue_Cycle_Terms(int npar) {
-  bool any = false;
-  for (int n = 1; n <= PCR.NPATT; ++n) any = any || Laue_Pattern_In_Use(n);
-  if (!any) return;
-  bool domains = false;
-  for (int k = 1; k <= PCR.Nph; ++k) domains = domains || Phase(k).N_Domains != 0;
-  for (int n = 1; n <= PCR.NPATT; ++n) {
-    if (!Laue_Pattern_In_Use(n)) continue;
-    Write_Message_Value(" Calculation for Laue pattern:", n, 0.0f, 1);
-    if (domains) Calc_Laue_Intensities_B(n, npar);
-    else Calc_Laue_Intensities(n, npar);
-  }
-}
-
-float Laue_Cycle_Chi2() {
-  float chi2 = 0.0f;
-  for (int n = 1; n <= PCR.NPATT; ++n) {
-    if (!Laue_Pattern_In_Use(n)) continue;
-    for (int p = 1; p <= std::min(PCR.Nph, 16); ++p) {
-      if (!Takes_Part(p, n) || PCR.Phase_Pattern_Count[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)] == 0)
-        continue;
-      Calc_Laue_R_Factors(n, p, 2);
-      chi2 += PCR.W_PAT[static_cast<std::size_t>(n)] * SX_Statistics[static_cast<std::size_t>(p)][static_cast<std::size_t>(n)].Chi2_Intens;
-    }
-  }
-  return chi2;
+  Calc_SX_Structure_Factor_Full(n, slot, p, call.Nsym, call.Nat, call.Offset, call.Cen, {hkl[0], hkl[1], hkl[2]}, H, s2,
+                                F2);
 }
 
 void Show_Laue_Warning() {
@@ -553,6 +531,39 @@ void Estimate_Laue_Scale_Factors(int n, std::array<float, 17>& ratio) {
     ratio[static_cast<std::size_t>(p)] = sum_c > 0.0 ? static_cast<float>(sum_o / sum_c) : 0.0f;
   }
   Show_Laue_Warning();
+}
+
+namespace {
+
+bool Laue_Pattern_In_Use(int n) {
+  return Pat(n).Uni == 10 && (PCR.Pattern_Refined[static_cast<std::size_t>(n)] != 0 || PCR.NPATT == 1);
+}
+
+}  // namespace
+
+void Calc_Laue_Cycle_Terms(int npar) {
+  bool domains = false;
+  for (int k = 1; k <= PCR.Nph; ++k) domains = domains || Phase(k).N_Domains != 0;
+  for (int n = 1; n <= PCR.NPATT; ++n) {
+    if (!Laue_Pattern_In_Use(n)) continue;
+    Write_Message_Value(" Calculation for Laue pattern:", n, 0.0f, 1);
+    if (domains) Calc_Laue_Intensities_B(n, npar);
+    else Calc_Laue_Intensities(n, npar);
+  }
+}
+
+float Laue_Cycle_Chi2() {
+  float chi2 = 0.0f;
+  for (int n = 1; n <= PCR.NPATT; ++n) {
+    if (!Laue_Pattern_In_Use(n)) continue;
+    for (int p = 1; p <= std::min(PCR.Nph, 16); ++p) {
+      if (!Takes_Part(p, n) || PCR.Phase_Pattern_Count[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)] == 0)
+        continue;
+      Calc_Laue_R_Factors(n, p, 2);
+      chi2 += PCR.W_PAT[static_cast<std::size_t>(n)] * SX_Statistics[static_cast<std::size_t>(p)][static_cast<std::size_t>(n)].Chi2_Intens;
+    }
+  }
+  return chi2;
 }
 
 }  // namespace tarnvale

@@ -24,6 +24,7 @@
 #include "output/r_factors.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "sfac/sf_model.h"
 #include "sfac/sf_model_load.h"
 #include "shell/live_plot.h"
 #include "shell/run_arrays.h"
@@ -256,6 +257,10 @@ void Run_LSQ_Cycles(int& status, int npar) {
   while (ncy >= 1 && c <= ncy) {
     Current_Cycle = c;
     Phase_Tables_Ready.fill(0);
+    // Every per-phase cache of the structure factors is rebuilt from this cycle's parameters.
+    Magnetic_Setup_Done.fill(0);
+    Modes_Setup_Done.fill(0);
+    Objects_Setup_Done.fill(0);
     // The structure factors' store copies the model's values: refreshed with the last shifts.
     if (PCR.Cry == 0 || Integrated_Data_Read()) {
       const std::string why = Load_Structure_Factor_Model();
@@ -302,9 +307,21 @@ void Run_LSQ_Cycles(int& status, int npar) {
         negative_fwhm = negative_fwhm || gauss != 0 || lorentz != 0;
       }
     }
-    // Integrated intensities and flipping ratios (Laue patterns go their own way).
+    // Integrated intensities and flipping ratios (Laue patterns go their own way); a
+    // simulation computes the pattern without normal equations.
     for (int n = 1; n <= PCR.NPATT; ++n) {
       if (!Active(n) || Pattern(n).Uni == 10 || !Integrated_Data_Read(n)) continue;
+      if (PCR.Cry == 4) {
+        if (Integrated_Data[1][static_cast<std::size_t>(n)].Itypdata == 2) {
+          Write_Screen_Message(" Simulation of flipping ratios");
+          std::array<float, 17> ratios{};
+          Simulate_Flipping_Ratios(n, ratios);
+        } else {
+          Write_Screen_Message(" Simulation of single crystal intensities");
+          Simulate_SX_Intensities(n);
+        }
+        continue;
+      }
       bool domains = false;
       for (int k = 1; k <= PCR.Nph; ++k) domains = domains || PCR_Phases[static_cast<std::size_t>(k)].N_Domains > 0;
       if (domains) Calc_SX_Intensities_B(n, npar);

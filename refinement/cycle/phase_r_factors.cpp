@@ -7,6 +7,8 @@
 
 #include "cycle/cycle_background.h"
 #include "cycle/peak_shapes.h"
+#include "cycle/tof_profile.h"
+#include "data/resolution_file.h"
 #include "math/vector_matrix.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
@@ -53,9 +55,12 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
   for (int n = 1; n <= PCR.NPATT; ++n) {
     const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
     if (!(PCR.Pattern_Refined[static_cast<std::size_t>(n)] != 0 || PCR.NPATT == 1)) continue;
-    // Constant-wavelength and energy-dispersive patterns (the same normalised shapes).
-    if ((pat.Uni != 0 && pat.Uni != 2) || pat.NPTS < 2) continue;
+    // Constant-wavelength and energy-dispersive patterns (the same normalised shapes) and
+    // time-of-flight patterns (their own shapes).
+    if ((pat.Uni != 0 && pat.Uni != 1 && pat.Uni != 2) || pat.NPTS < 2) continue;
     const bool energy = pat.Uni == 2;
+    const bool tof = pat.Uni == 1;
+    const float tof_zero = tof ? pat.GLB[1] + IRF[static_cast<std::size_t>(n)].Zero_i : 0.0f;
     Line(listing, " => ---------> Pattern#", n);
     const int npts = pat.NPTS;
     const float* tx = pa.TXV.Column(n);
@@ -78,12 +83,19 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
         const float c = pat.Debye_Scherrer ? std::cos(tk / Deg) : std::cos(tk / (2.0f * Deg));
         const float dk = ra.REFS(k, 4, n);
         // Energy: E = Zero + E_s + StE2/d^2.
-        const float xk = energy ? pat.GLB[1] + tk + (dk > 0.0f ? pat.Dtt2_Total / (dk * dk) : 0.0f)
-                                : pat.GLB[1] + tk + (shifts ? par(95) : 0.0f) +
-                                      (pat.GLB[3] + (shifts ? par(97) : 0.0f)) * std::sin(tk / Deg) +
-                                      (pat.GLB[2] + (shifts ? par(96) : 0.0f)) * c;
+        // Time of flight: T = Zero + T_s + Dtt2 d^2, the whole two-regime position for profile 10.
+        const float xk = tof      ? (nprof == 10 ? tk : tof_zero + tk + pat.Dtt2_Total * dk * dk)
+                         : energy ? pat.GLB[1] + tk + (dk > 0.0f ? pat.Dtt2_Total / (dk * dk) : 0.0f)
+                                  : pat.GLB[1] + tk + (shifts ? par(95) : 0.0f) +
+                                        (pat.GLB[3] + (shifts ? par(97) : 0.0f)) * std::sin(tk / Deg) +
+                                        (pat.GLB[2] + (shifts ? par(96) : 0.0f)) * c;
         const float hr = nprof == 11 ? ra.HALFL(k, n) : H;
-        const float hl_w = pat.Wdt * H, hr_w = pat.Wdt * hr;
+        float hl_w = pat.Wdt * H, hr_w = pat.Wdt * hr;
+        if (tof && nprof != 7) {
+          const float alpha = ra.REFS(k, 5, n), beta = ra.REFS(k, 6, n);
+          if (alpha > 0.0f) hl_w = pat.Wdt * (H + 1.3862944f / alpha);
+          if (beta > 0.0f) hr_w = pat.Wdt * (H + 1.3862944f / beta);
+        }
         bool excluded = false;
         for (int j = 1; j <= std::min(pat.Nex, PCR_Max_Excluded_Regions); ++j)
           if (xk >= pat.Excl_Low[static_cast<std::size_t>(j)] && xk <= pat.Excl_High[static_cast<std::size_t>(j)])
@@ -119,7 +131,7 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
         st.Fwhm = H;
         st.Fwhm_Right = hr;
         st.T_Refl = xk;
-        st.Asym_On = !energy && pat.AsyLim >= tk;
+        st.Asym_On = !energy && !tof && pat.AsyLim >= tk;
         st.Asym_Mode = 0;
         int i1 = std::max(Point_Of(pat, tx, npts, xk - hl_w), 1);
         int i2 = std::min(Point_Of(pat, tx, npts, xk + hr_w), npts);
@@ -134,7 +146,7 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
           if (x2 > pat.Wdt * pat.Wdt) continue;
           st.Delta = d;
           st.X_Point = x;
-          float om = Calc_Profile_Function(n, nprof, x2, xk);
+          float om = tof ? TOF_Peak_Value(n, k, d) : Calc_Profile_Function(n, nprof, x2, xk);
           if (st.Asym_On) {
             const float z = d / H;
             const float fa = 2.0f * z * std::exp(-z * z), fb = (4.0f * z * z - 3.0f) * fa;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cycle/cycle_background.h"
+#include "data/resolution_file.h"
 #include "math/vector_matrix.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
@@ -94,8 +95,11 @@ void Order_Reflections(int n, int npts) {
           wl = (1.3862944f / ra.REFS(k, 5, n) + H) * pat.Wdt;
           wr = (H + 1.3862944f / ra.REFS(k, 6, n)) * pat.Wdt;
         }
+        // The centre of the profile sum: Zero (refined plus instrumental) + T_s + Dtt2 d^2 with
+        // the working Dtt2; the two-regime position of profile 10 is whole already.
         const float d = ra.REFS(k, 4, n);
-        offset = pat.GLB[1] + pat.GLB[4] + pat.GLB[3] * d * d;
+        offset = nprof == 10 ? 0.0f
+                             : pat.GLB[1] + IRF[static_cast<std::size_t>(n)].Zero_i + pat.Dtt2_Total * d * d;
         break;
       }
       case 2: {

@@ -2,14 +2,21 @@
 #include "cycle/sx_intensities.h"
 
 #include <algorithm>
+#include <complex>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "data/calc_intensities_file.h"
 #include "data/integrated_intensities.h"
+#include "math/sorting.h"
+#include "math/trigonometry.h"
+#include "metrics/cell.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "output/exchange_files.h"
+#include "output/reflection_merging.h"
 #include "setup/reflection_code.h"
 #include "setup/setup_output.h"
 #include "setup/sx_extinction.h"
@@ -20,9 +27,12 @@
 #include "sfac/structure_factor_dispatch.h"
 #include "shell/run_arrays.h"
 #include "shell/run_dimensions.h"
+#include "shell/run_files.h"
 #include "shell/screen_messages.h"
 #include "shell/shell_state.h"
+#include "strings/fixed_text.h"
 #include "system/format_engine.h"
+#include "system/units.h"
 
 namespace tarnvale {
 
@@ -310,6 +320,318 @@ int Phase_Parameter_Count(int phase, int pattern) {
 
 float Ratio_Or_Zero(float num, float den) { return den > 0.0f ? num / den : 0.0f; }
 
+// ---- The reflection listings and files of the final pass.
+
+struct Entry_Listing {
+  std::array<int, 3> hkl{};
+  int r = 0, v = 0;
+  float icalc = 0.0f, icalc_mag = 0.0f, l2 = 0.0f;
+  std::array<float, 6> msf{}, miv{};
+  const char* flag = "     ";
+};
+
+// The six values as the format engine takes a list (the final listing only).
+std::vector<float> V6(const std::array<float, 6>& a) { return {a.begin(), a.end()}; }
+
+struct Profile_Record {
+  float s, fo, gcal, sigma, dw;
+  int h, k, l, v;
+  std::string text;
+};
+
+constexpr int Bad_Refl_Unit = 96;
+constexpr int Profile_Unit = 17;
+bool Bad_Refl_Opened = false;
+bool Profile_Open = false;
+std::vector<Profile_Record> Profile_Records;
+
+// Mhv (real and imaginary parts of x, y, z) and the magnetic interaction vector of an entry:
+// m = M / (a, b, c), u = s H, e = GR u, component a (m_x - e_x u.m) and so on.
+void Magnetic_Vectors(int r, const Vec3f& h, float s, const quellix::metrics::Cell_Type& cell, std::array<float, 6>& msf,
+                      std::array<float, 6>& miv) {
+  const auto& mhv = Refl_Arrays.Mhv;
+  std::array<std::complex<float>, 3> m{};
+  if (mhv.allocated && r >= 1 && r <= mhv.extent[1])
+    for (int i = 0; i < 3; ++i) m[static_cast<std::size_t>(i)] = mhv(i + 1, r);
+  for (int i = 0; i < 3; ++i) {
+    msf[static_cast<std::size_t>(2 * i)] = m[static_cast<std::size_t>(i)].real();
+    msf[static_cast<std::size_t>(2 * i + 1)] = m[static_cast<std::size_t>(i)].imag();
+  }
+  const Vec3f u{s * h[0], s * h[1], s * h[2]};
+  Vec3f e{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) e[static_cast<std::size_t>(i)] += cell.GR[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] * u[static_cast<std::size_t>(j)];
+  for (int part = 0; part < 2; ++part) {
+    Vec3f mm{};
+    for (int i = 0; i < 3; ++i) {
+      const float len = cell.Lengths[static_cast<std::size_t>(i)];
+      const float comp = part == 0 ? m[static_cast<std::size_t>(i)].real() : m[static_cast<std::size_t>(i)].imag();
+      mm[static_cast<std::size_t>(i)] = len > 0.0f ? comp / len : 0.0f;
+    }
+    const float dd = u[0] * mm[0] + u[1] * mm[1] + u[2] * mm[2];
+    for (int i = 0; i < 3; ++i)
+      miv[static_cast<std::size_t>(2 * i + part)] =
+          cell.Lengths[static_cast<std::size_t>(i)] * (mm[static_cast<std::size_t>(i)] - e[static_cast<std::size_t>(i)] * dd);
+  }
+}
+
+std::string Extra_Text(int r, int pattern) {
+  const auto& t = Refl_Arrays.extraSXinfo(r, pattern).Text;
+  std::string out(t.begin(), t.end());
+  for (char& ch : out)
+    if (ch == '\0') ch = ' ';
+  return out;
+}
+
+std::string Run_Title() {
+  std::string t(quellix::strings::Trim_Right(PCR.Title));
+  if (t.rfind("COMM", 0) == 0) {
+    const std::size_t sp = t.find(' ');
+    t = sp == std::string::npos ? std::string() : t.substr(sp + 1);
+  }
+  return t;
+}
+
+void Open_SX_Listing(int pattern, int phase, const Integrated_Data_Type& d, bool flipping) {
+  namespace qs = quellix::system;
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  Profile_Records.clear();
+  Profile_Open = false;
+  if (pat.Prf != 0) {
+    Open_Run_File(11, pattern, -phase);
+    if (Run_Error) Show_Stop_Warning(Run_Error_Message, 1);
+    Profile_Open = true;
+    qs::Write_Record(Profile_Unit, Run_Title());
+    qs::Write_Record(Profile_Unit, std::string(" Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv") +
+                                       "        Additional information            ");
+  }
+  const std::string msf = "    RMsFx       IMsFx       RMsFy       IMsFy       RMsFz       IMsFz";
+  const std::string miv = "         RMiVx       IMiVx       RMiVy       IMiVy       RMiVz       IMiVz";
+  if (d.iPow == 2) {
+    List_Line("(a)", " => Ical= scale*j*LP*Corr*F2  (C.W.)");
+    List_Line("(a)", std::string("   h   k   l ivk   Mult       Iobs         Ical       Ical(mag)") +
+                         "      Dif/sig        F2cal(Nuc+Mag)        jLP     Sinthet/lamb" + msf + miv);
+  } else if (d.iPow == -2) {
+    List_Line("(a)", " => Ical=  j*F2  (T.O.F.)");
+    List_Line("(a)", std::string("   h   k   l ivk   Mult       Iobs         Ical       Ical(mag)") +
+                         "      Dif/sig        F2cal(Nuc+Mag)        j      Sinthet/lamb" + msf + miv);
+  } else if (flipping) {
+    List_Line("(a)", " => Flipping Ratios (I+/I-), Mag(A)&Mag(B) in 10^-12 cm:");
+    List_Line("(a)", std::string("   h   k   l ivk   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)") +
+                         "      Mag(A)      Mag(B)   Extinction(Yp)  (Ym)        (Ypm)       Sinthet/lamb    q2=sin^2(alpha)");
+  } else {
+    List_Line("(a)", " => F2cal= scale*Corr*F2");
+    List_Line("(a)", std::string("   h   k   l ivk   cod      F2obs         F2cal      F2cal(mag)") +
+                         "     Dif/sig   Extinction(y)      Sinthet/lamb  Lambda/2-Contr" + msf + miv);
+  }
+  // The worst observations of every phase and pattern of the run, one block each.
+  if (PCR.Cry != 4) {
+    if (!Bad_Refl_Opened) {
+      const std::string code(quellix::strings::Trim_Right(Run_File_Names[1]));
+      qs::Open_Unit(Bad_Refl_Unit, code + "_bad_refl.hkl", {qs::File_Status::Replace, qs::File_Action::Write});
+      Bad_Refl_Opened = true;
+      qs::Write_Record(Bad_Refl_Unit, "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
+      qs::Write_Record(Bad_Refl_Unit, "  ------------------------------------------------------------");
+      qs::Write_Record(Bad_Refl_Unit, "  => PCR-file:" + code + ".pcr");
+    }
+    qs::Write_Format_To_Unit(Bad_Refl_Unit, "(a,i3,a,i3)", "  => Phase:", phase, "  Pattern:", pattern);
+    qs::Write_Record(Bad_Refl_Unit, "  => F2cal= scale*Corr*F2");
+    qs::Write_Record(Bad_Refl_Unit, "   h   k   l ivk   cod      F2obs         F2cal       Dif/sig   ");
+  }
+}
+
+void List_Group_Member(int pattern, const Integrated_Data_Type& d, const Entry_Listing& e) {
+  const Refl_Arrays_Type& ra = Refl_Arrays;
+  const int r = e.r;
+  const float s = ra.REFS(r, 4, pattern);
+  if (std::abs(d.iPow) >= 2) {
+    List_Line("(4i4,i6,13x,f13.4,f14.4,20x,2f14.4,f14.5,2x,6f12.5,2x,6f12.5,2x,a)", e.hkl[0], e.hkl[1], e.hkl[2], e.v,
+              ra.MLT(r, pattern), e.icalc, e.icalc_mag, ra.FF(r, pattern), ra.CORR(r, pattern), s, V6(e.msf), V6(e.miv),
+              Extra_Text(r, pattern));
+  } else {
+    List_Line("(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5,2x,a)", e.hkl[0], e.hkl[1], e.hkl[2], e.v,
+              ra.ICOD(r, pattern), e.icalc, e.icalc_mag, ra.CORR(r, pattern), std::string(e.flag), s, e.l2, V6(e.msf), V6(e.miv),
+              Extra_Text(r, pattern));
+  }
+}
+
+void List_Observation(int pattern, int phase, const Integrated_Data_Type& d, const Entry_Listing& e, float fc, float dw,
+                      bool counts, float max_difsig) {
+  namespace qs = quellix::system;
+  const Refl_Arrays_Type& ra = Refl_Arrays;
+  const int r = e.r;
+  const float s = ra.REFS(r, 4, pattern);
+  const float fo = ra.FOBS(r, pattern), sigma = ra.SIGM(r, pattern);
+  const bool flipping = d.Itypdata == 2;
+  (void)phase;
+  float listed = dw;
+  if (flipping) listed = sigma > 0.0f ? (fo - ra.FF(r, pattern)) / sigma : 0.0f;
+  if (Profile_Open && counts) {
+    Profile_Records.push_back({s, fo, flipping ? ra.FF(r, pattern) : fc, sigma, listed, e.hkl[0], e.hkl[1], e.hkl[2], e.v,
+                               ("  " + Extra_Text(r, pattern)).substr(0, 60)});
+  }
+  const std::string flag(e.flag);
+  if (d.iPow == 1) {
+    List_Line("(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5)", e.hkl[0], e.hkl[1], e.hkl[2], e.v,
+              ra.ICOD(r, pattern), e.icalc, e.icalc_mag, ra.CORR(r, pattern), flag, s, e.l2, V6(e.msf), V6(e.miv));
+    List_Line("(22x,2f13.4,14x,f14.4)", fo, fc, dw);
+  } else if (std::abs(d.iPow) >= 2) {
+    List_Line("(4i4,i6,13x,f13.4,f14.4,20x,2f14.4,f14.5,2x,6f12.5,2x,6f12.5)", e.hkl[0], e.hkl[1], e.hkl[2], e.v,
+              ra.MLT(r, pattern), e.icalc, e.icalc_mag, ra.FF(r, pattern), ra.CORR(r, pattern), s, V6(e.msf), V6(e.miv));
+    List_Line("(22x,2f13.4,14x,f14.4,a)", fo, fc, dw, flag);
+  } else if (flipping) {
+    List_Line("(4i4,i6,10f12.4,a,2f14.5)", e.hkl[0], e.hkl[1], e.hkl[2], e.v, ra.ICOD(r, pattern), fo, ra.FF(r, pattern),
+              listed, ra.GGI(r, pattern), ra.CCI(r, pattern), ra.ASFA(r, pattern), ra.BSFA(r, pattern), ra.HALFL(r, pattern),
+              ra.HALFG(r, pattern), ra.CORR(r, pattern), flag, s, ra.GAM(r, pattern));
+  } else {
+    List_Line("(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5)", e.hkl[0], e.hkl[1], e.hkl[2], e.v,
+              ra.ICOD(r, pattern), fo, e.icalc, e.icalc_mag, dw, ra.CORR(r, pattern), flag, s, e.l2, V6(e.msf), V6(e.miv));
+  }
+  const float test = flipping ? listed : dw;
+  if (Bad_Refl_Opened && PCR.Cry != 4 && std::fabs(test) > 0.6f * max_difsig && test != 0.0f)
+    qs::Write_Format_To_Unit(Bad_Refl_Unit, "(4i4,i6,2f13.4,f14.4)", e.hkl[0], e.hkl[1], e.hkl[2], e.v, ra.ICOD(r, pattern),
+                             fo, e.icalc, test);
+}
+
+void Close_SX_Listing(bool flipping) {
+  namespace qs = quellix::system;
+  if (Profile_Open) {
+    std::vector<float> key(Profile_Records.size());
+    for (std::size_t i = 0; i < key.size(); ++i) key[i] = Profile_Records[i].s;
+    std::vector<int> order;
+    quellix::math::SORT(key, static_cast<int>(key.size()), order);
+    for (std::size_t i = 0; i < key.size(); ++i) {
+      const Profile_Record& p = Profile_Records[static_cast<std::size_t>(order[i])];
+      qs::Write_Format_To_Unit(Profile_Unit, flipping ? "(f12.5,4f12.6,3i4,i5,a)" : "(f12.5,4f12.2,3i4,i5,a)", p.s, p.fo,
+                               p.gcal, p.sigma, p.dw, p.h, p.k, p.l, p.v, p.text);
+    }
+    qs::Close_Unit(Profile_Unit);
+    Profile_Open = false;
+  }
+  if (Bad_Refl_Opened) qs::Flush_Unit(Bad_Refl_Unit);
+}
+
+// ---- Fourier and maximum-entropy records of the final pass.
+
+constexpr int Fourier_Unit = 9;
+
+struct Fourier_State {
+  float Sum_Obs = 0.0f, Sum_Diff = 0.0f;  // the sums of R_Mag
+  int Mem_Unit = 0;
+};
+
+void Open_Fourier_Output(int pattern, int phase, Fourier_State& f) {
+  namespace qs = quellix::system;
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  const int fou = std::abs(pat.Fou);
+  if ((fou == 1 || fou == 2) && qs::Is_Unit_Connected(Fourier_Unit))
+    qs::Write_Format_To_Unit(Fourier_Unit, "(a,i3,1x,a30)", " Phase No.: ", phase,
+                             quellix::strings::Fit_Text(PCR_Phases[static_cast<std::size_t>(phase)].Phase_Name, 30));
+  if (fou == 6) {
+    Write_MEM_Data(phase, pattern, f.Mem_Unit);
+    Write_MEM_Preferences(pattern);
+  }
+}
+
+// The records of one observation: its entries from `first` down to `last` (the completing one).
+void Fourier_Records(int pattern, int phase, const Integrated_Data_Type& d, int first, int last, float fsum,
+                     const char* flag, Fourier_State& f) {
+  namespace qs = quellix::system;
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const Refl_Arrays_Type& ra = Refl_Arrays;
+  const int fou = pat.Fou;
+  const int af = std::abs(fou);
+  if (fou == 0 || af > 6) return;
+  const bool file = qs::Is_Unit_Connected(Fourier_Unit);
+  const std::string tail = std::string("    ") + flag;
+  const auto write = [&](int h, int k, int l, float A, float B, float Fc, float Fo, float phi, float sigma, float s, bool ratio) {
+    if (file) {
+      switch (af) {
+        case 1: qs::Write_Format_To_Unit(Fourier_Unit, "(3i5,4f10.4)", h, k, l, Fc, phi, Fo, sigma); break;
+        case 2: qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,2f8.2)", h, k, l, Fo, sigma); break;
+        case 3: qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f10.4,f8.5)", h, k, l, A, B, Fo, s); break;
+        case 4: qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f12.4,a)", h, k, l, Fo, Fc, phi, tail); break;
+        case 5:
+          qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,5f14.6,a)", h, k, l, Fc, phi, Fo, ratio ? 1.0e-6f : sigma, s, tail);
+          break;
+        default: break;
+      }
+    }
+    if (af == 6) {
+      const float c = quellix::math::Cos_Deg(phi), sn = quellix::math::Sin_Deg(phi);
+      if (fou == 6) {
+        if (file) {
+          if (ratio) qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,2f14.6,a)", h, k, l, Fo * c, sigma, tail);
+          else qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f14.6,a)", h, k, l, Fo * c, Fo * sn, sigma, tail);
+        }
+        if (f.Mem_Unit > 0) Write_MEM_Record(f.Mem_Unit, h, k, l, Fo * c, ratio ? 0.0f : Fo * sn, sigma);
+      } else {
+        if (file) {
+          if (ratio) qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,4f14.6,a)", h, k, l, Fo, Fc, phi, sigma, tail);
+          else qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f14.6,a)", h, k, l, (Fo - Fc) * c, (Fo - Fc) * sn, sigma, tail);
+        }
+        if (f.Mem_Unit > 0) Write_MEM_Record(f.Mem_Unit, h, k, l, (Fo - Fc) * c, (Fo - Fc) * sn, sigma);
+      }
+    }
+  };
+  if (d.Itypdata == 2) {
+    const Reflection_Code_Parts c = Decode_Reflection_Code(ra.IREFS(last, pattern));
+    const float A = ra.ASFA(last, pattern), B = ra.BSFA(last, pattern);
+    const float Fc = std::sqrt(A * A + B * B);
+    float Fo = Fc, sigma = 0.0f;
+    if (af == 6) {
+      Fo = ra.ALFI(last, pattern);
+      sigma = ra.BETI(last, pattern);
+      f.Sum_Obs += std::fabs(Fo);
+      f.Sum_Diff += std::fabs(std::fabs(Fo) - std::fabs(A));
+    }
+    write(c.h, c.k, c.l, A, B, Fc, Fo, 57.29578f * ra.FHASEN(last, pattern), sigma, ra.REFS(last, 4, pattern), true);
+    return;
+  }
+  const float fobs = ra.FOBS(last, pattern);
+  const float r = fsum > 0.0f && fobs >= 0.0f ? std::sqrt(fobs / fsum) : 1.0f;
+  const float sF = fobs > 0.0f ? ra.SIGM(last, pattern) / (2.0f * fobs) * r : 0.0f;
+  for (int j = first; j >= last; --j) {
+    const int c = ra.ICOD(j, pattern);
+    if (c == 0) continue;
+    const Reflection_Code_Parts code = Decode_Reflection_Code(ra.IREFS(j, pattern));
+    const float Fc = std::sqrt(std::max(ra.FF(j, pattern), 0.0f));
+    const float Fo = Fc * r;
+    float scale = Scale_Of(phase, pattern, c);
+    if (ph.N_Domains > 0) {
+      std::array<float, 25> frac{};
+      std::array<int, 25> num{};
+      Domain_Fractions(phase, pattern, ph.N_Domains, frac, num);
+      scale = PAR(phase, 1, pattern) * frac[static_cast<std::size_t>(std::clamp(std::abs(c), 1, std::max(ph.N_Domains, 1)))];
+    }
+    const float corr = ra.CORR(j, pattern);
+    const float from_obs = scale * corr > 0.0f ? sF / scale / corr : 0.0f;
+    const float sigma = std::max(0.001f * Fo, from_obs);
+    write(code.h, code.k, code.l, ra.ASFA(j, pattern), ra.BSFA(j, pattern), Fc, Fo, 57.29578f * ra.FHASEN(j, pattern), sigma,
+          ra.REFS(j, 4, pattern), false);
+  }
+}
+
+// At the last phase of the run: the maximum-entropy file closed, or the Fourier file merged.
+void Close_Fourier_Output(int pattern, int phase, const Fourier_State& f) {
+  namespace qs = quellix::system;
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  if (phase != PCR.Nph) return;
+  if (std::abs(pat.Fou) == 6) {
+    if (qs::Is_Unit_Connected(Fourier_Unit)) {
+      qs::Flush_Unit(Fourier_Unit);
+      qs::Close_Unit(Fourier_Unit);
+    }
+    if (f.Mem_Unit > 0) Close_MEM_Data();
+  }
+  if (pat.Fou == 5 && qs::Is_Unit_Connected(Fourier_Unit)) {
+    qs::Flush_Unit(Fourier_Unit);
+    Merge_Fourier_Reflections(Fourier_Unit, 1, pattern);
+    qs::Close_Unit(Fourier_Unit);
+  }
+}
+
 }  // namespace
 
 bool Integrated_Data_Read(int pattern) {
@@ -478,6 +800,30 @@ void Simulate_Flipping_Ratios(int pattern, std::array<float, 17>& ratios) {
   if (Extinction_Warning) Write_Screen_Message(std::string(120, ' '));
 }
 
+void Simulate_SX_Intensities(int pattern) {
+  Refl_Arrays_Type& ra = Refl_Arrays;
+  for (int j = 1; j <= PCR.Nph && j <= 16; ++j) {
+    if (!SX_Phase_Takes_Part(j, pattern)) continue;
+    const Integrated_Data_Type& d = Integrated_Data[static_cast<std::size_t>(j)][static_cast<std::size_t>(pattern)];
+    if (!d.Read || d.Nref < 1) continue;
+    const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(j)];
+    const Phase_Walk w = Start_Walk(j, pattern);
+    const int jtyp = ph.Jtyp[static_cast<std::size_t>(pattern)];
+    for (int r = w.last; r >= w.first; --r) {
+      std::array<int, 3> hint{};
+      Vec3f h{};
+      Reflection_Vector(w, r, hint, h);
+      const float s2 = S2_Of(j, pattern, h);
+      float& ff = ra.FF(r, pattern);
+      ff = 0.0f;
+      Calc_SX_Structure_Factor_Full(pattern, r, j, w.nsym, w.nat, w.offset, w.cen, hint, h, s2, ff);
+      if (!w.flipping_ratio_phase)
+        Calc_Extinction_SX(pattern, r, j, {h[0], h[1], h[2]}, s2, jtyp == -1 ? ra.REFS(r, 5, pattern) : w.lambda0);
+    }
+  }
+  if (Extinction_Warning) Write_Screen_Message(std::string(120, ' '));
+}
+
 void Rescale_Integrated_Phases(int pattern) {
   std::array<float, 17> ratios{};
   Simulate_Flipping_Ratios(pattern, ratios);
@@ -499,8 +845,10 @@ void Rescale_Integrated_Phases(int pattern) {
 }
 
 void Calc_SX_R_Factors(int pattern, int phase, int mode) {
+  namespace qs = quellix::system;
   const Refl_Arrays_Type& ra = Refl_Arrays;
   const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
   const Integrated_Data_Type& d = Integrated_Data[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
   SX_Stats& st = SX_Statistics[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
   const int maxr = Run_Dimensions.MaxREFLX;
@@ -515,12 +863,21 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
   int n_eff = 0;
   if (mode == 0) st.Max_DifSig = 0.0f;
   const bool flipping = d.Itypdata == 2;
+  const bool cluster = std::abs(d.iPow) >= 2;
   const float rmub = ph.Rmub[static_cast<std::size_t>(pattern)];
   const bool chi_scale = ph.Rmuc[static_cast<std::size_t>(pattern)] > 0.9f && st.Chi2_Intens > 0.1f;
   const bool half = Lambda_Half_On(phase, pattern);
   const float x_half = PAR(phase, 35, pattern);
   const int T = Pattern_Total(pattern);
   const int base = Companions_Before(phase, pattern);
+  const bool listing = mode == 1 && d.Read;
+  Fourier_State fourier;
+  int group_first = 0;
+  if (listing) {
+    Open_SX_Listing(pattern, phase, d, flipping);
+    Open_Fourier_Output(pattern, phase, fourier);
+  }
+  const auto& cell = ph.Phase_Cell;
   int k = 0;
   float icalc_sum = 0.0f;
   for (int r = d.First_Slot + d.Nref - 1; d.Read && r >= d.First_Slot; --r) {
@@ -528,10 +885,10 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
     const int v = ra.IHKL(r, pattern);
     float s = domains ? s0 * frac[static_cast<std::size_t>(std::clamp(std::abs(c), 1, std::max(nd, 1)))]
                       : Scale_Of(phase, pattern, c);
-    float icalc = 0.0f;
+    float icalc = 0.0f, icalc_mag = 0.0f, l2 = 0.0f;
+    const char* flag = " Excl";
     if (c != 0 || half) {
       if (c == 0) s = Scale_Of(phase, pattern, Pattern_Arrays.IWW(r, pattern));
-      float l2 = 0.0f;
       if (half && Pattern_Arrays.IWW(r, pattern) != 0) {
         ++k;
         const int p2 = maxr - T - base - k;
@@ -539,14 +896,39 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
       }
       if (std::abs(ph.Jbt) == 10 && flipping) s = 1.0f;
       icalc = s * ra.CORR(r, pattern) * ra.FF(r, pattern) + l2;
+      const int bk = Run_Dimensions.MaxPOINT - maxr + r;
+      if (bk >= 1 && bk <= Pattern_Arrays.BK.extent[0])
+        icalc_mag = s * Pattern_Arrays.BK(bk, pattern) * ra.CORR(r, pattern);
       if (PCR.Cry == 4) Refl_Arrays.FOBS(r, pattern) = icalc;
+      flag = "     ";
     }
     icalc_sum += icalc;
     const float fo = ra.FOBS(r, pattern);
-    if (fo < 0.0f && d.iPow != 0) continue;
+    Entry_Listing e;
+    if (listing) {
+      const Reflection_Code_Parts code = Decode_Reflection_Code(ra.IREFS(r, pattern));
+      e.hkl = {code.h, code.k, code.l};
+      Vec3f h{static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
+      if (ph.Nvk != 0 && v > 0)
+        for (int i = 0; i < 3; ++i) h[static_cast<std::size_t>(i)] += ph.Magnetic.Kvec[static_cast<std::size_t>(v)][static_cast<std::size_t>(i)];
+      Magnetic_Vectors(r, h, ra.REFS(r, 4, pattern), cell, e.msf, e.miv);
+      e.r = r;
+      e.v = v;
+      e.icalc = icalc;
+      e.icalc_mag = icalc_mag;
+      e.l2 = l2;
+    }
+    if (fo < 0.0f && d.iPow != 0) {
+      if (group_first == 0) group_first = r;
+      if (listing) List_Group_Member(pattern, d, e);
+      continue;
+    }
     const float sigma = ra.SIGM(r, pattern);
     const float fc = icalc_sum;
+    float dw = 0.0f;
+    bool counts = false;
     if (!(fo < rmub * sigma) && c != 0) {
+      counts = true;
       const float delta = fo - fc;
       ++n_eff;
       const float S = std::fabs(std::sqrt(std::max(fo, 0.0f)) - std::sqrt(std::fabs(fc)));
@@ -576,10 +958,26 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
         SumW_s += wD;
         st.SumF2w_Sat += wG;
       }
-      const float dw = delta * std::sqrt(q / P);
+      dw = delta * std::sqrt(q / P);
       if (mode == 0) st.Max_DifSig = std::max(st.Max_DifSig, std::fabs(dw));
+    } else {
+      flag = " Excl";
     }
+    if (listing) {
+      e.flag = counts ? "     " : " Excl";
+      Fourier_Records(pattern, phase, d, group_first == 0 ? r : group_first, r, fc, counts ? "     " : " Excl", fourier);
+      List_Observation(pattern, phase, d, e, fc, dw, counts, st.Max_DifSig);
+    }
+    (void)flag;
+    (void)cluster;
     icalc_sum = 0.0f;
+    group_first = 0;
+  }
+  if (listing) {
+    Close_SX_Listing(flipping);
+    Close_Fourier_Output(pattern, phase, fourier);
+    const int a = std::abs(ph.Jbt);
+    if ((a == 1 || a == 5) && ph.Magnetic.Mag_Merge) Merge_Mag_Reflections(pattern, phase);
   }
   // Agreement factors; a zero sum gives a factor of 0, never a NaN.
   const float rflip = 100.0f * SumU / std::max(st.SumR, 1.0f);
@@ -603,8 +1001,8 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
       rf2_s = 100.0f * Ratio_Or_Zero(SumU_s, st.SumF2_Sat);
     }
   }
+  if (PCR.Cry == 4 && mode == 1) Write_Calc_Intensities_File(phase, pattern);
   if (mode == 2) return;
-  namespace qs = quellix::system;
   const auto both = [&](std::string_view format, const auto&... values) {
     if (mode == 1) {
       qs::Write_Format_To_Unit(Unit_Summary, format, values...);
@@ -646,6 +1044,11 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
     both("(a,g11.4)", " =>    Chi2(I+/I-)       =           (Sum{w|Flipobs-Flipcalc|^2})/(N-P)                  = ",
          st.Chi2_Intens);
     both("(a,i6,a,f6.2,a)", " =>  N_eff Reflect.: ", n_eff, " with Rflip >", rmub, " sigma");
+    if (mode == 1 && std::abs(pat.Fou) == 6) {
+      const float rmag = 100.0f * Ratio_Or_Zero(fourier.Sum_Diff, fourier.Sum_Obs);
+      both("(a,g11.4)", " =>    R_Mag-factor      = 100 x      Sum(||Fmag(obs)|-|Fmag(cal)||)/Sum(|Fmag(obs)|)    =", rmag);
+      Write_Message_Value(" =>    R_Mag-factor(%)   : ", 0, rmag, 2);
+    }
   } else {
     screen(" =>    RF2 -factor : ", rf2);
     screen(" =>    RF2w-factor : ", rf2w);

@@ -32,6 +32,10 @@ void Calc_SX_Intensities_B(int pattern, int npar);
 // observations of each taking-part phase j (0 when nothing is calculated).
 void Simulate_Flipping_Ratios(int pattern, std::array<float, 17>& ratios);
 
+// The simulation of a pattern (Cry 4): |F|^2 and the extinction of every reflection of every
+// phase, which the R-factors then turn into the simulated observations.
+void Simulate_SX_Intensities(int pattern);
+
 // Agreement factors of the phase's integrated data in the pattern: mode 2 (cycle) sets
 // Chi2_Intens only; mode 0 also writes the factors to the screen and the listing and sets
 // Max_DifSig; mode 1 writes them to the listing and the summary.

@@ -67,6 +67,10 @@ void Calc_Reflection_Params_TOF(int k, int n, int& gauss_flag, int& lorentz_flag
 // YC(i,n), the derivatives, the weight and the point's terms of VX and RJAC.
 void Calc_Profile_Points_TOF(int i, int n, float x, int first, int last);
 
+// The normalised peak of reflection k of time-of-flight pattern n at Delta = x - T, from the
+// reflection arrays as the cycle leaves them (for the phase R-factors).
+float TOF_Peak_Value(int n, int k, float delta);
+
 // The time-of-flight profile numbers that have a peak shape: 7, 9, 10 and 13.
 bool TOF_Profile_Supported(int nprof);
 

@@ -10,17 +10,72 @@
 #include "cycle/tof_profile.h"
 #include "cycle/cw_profile.h"
 #include "pcr/pcr_model.h"
+#include "data/resolution_file.h"
 #include "pcr/pcr_phase_model.h"
 #include "profiles/pseudo_voigt.h"
 #include "profiles/tof_moderator.h"
 #include "profiles/tof_profiles.h"
+#include "setup/reflection_code.h"
 #include "shell/run_arrays.h"
 #include "shell/run_dimensions.h"
 
 namespace tarnvale {
 
-void Calc_Profile_Points_TOF(int i, int n, float x, int first, int last) {
+namespace {
+
+struct Shape_Derivatives {
+  float T = 0.0f, H = 0.0f, eta = 0.0f, alpha = 0.0f, beta = 0.0f, kappa = 0.0f;
+};
+
+// The peak of profile nprof at Delta = x - T: back-to-back exponentials with a pseudo-Voigt (9,
+// 10), the moderator pulse (13), the pseudo-Voigt alone (7); the Lorentzian part only when the
+// reflection has one. Derivatives by T, H, eta, alpha, beta and Kappa when asked.
+float TOF_Shape(int nprof, float delta, float T, float d, float alpha, float beta, float H, float eta, float kappa,
+                float bank, bool lorentzian, Shape_Derivatives* der) {
   namespace qp = quellix::profiles;
+  qp::TOF_Lorentzian_Component = lorentzian;
+  float omega = 0.0f;
+  if (nprof == 7) {
+    Shape_Derivatives local;
+    Shape_Derivatives& o = der ? *der : local;
+    float d1 = 0.0f, d2 = 0.0f;
+    qp::Calc_Asymmetric_PV_With_Derivatives(eta, H, 0.0f, 0.0f, T + delta, T, o.T, o.H, o.eta, d1, d2, omega, false,
+                                            false);
+    return omega;
+  }
+  qp::TOF_Profile_Derivatives_Type r;
+  if (nprof == 13) {
+    qp::Calc_TOF_Moderator_PV_Profile(delta, d, alpha, beta, H, eta, kappa, bank, omega, der ? &r : nullptr);
+  } else {
+    qp::Calc_BackToBack_PV_Profile(delta, alpha, beta, H, eta, omega, der ? &r : nullptr);
+  }
+  if (der) {
+    der->T = -r.dt;
+    der->H = r.gamma;
+    der->eta = lorentzian ? r.eta : 0.0f;
+    der->alpha = r.alpha;
+    der->beta = r.beta;
+    der->kappa = nprof == 13 ? r.kappa : 0.0f;
+  }
+  return omega;
+}
+
+}  // namespace
+
+float TOF_Peak_Value(int n, int k, float delta) {
+  const Refl_Arrays_Type& ra = Refl_Arrays;
+  const int p = Decode_Reflection_Code(ra.IREFS(k, n)).phase;
+  if (p < 1 || p > PCR_Max_Phases) return 0.0f;
+  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+  const int nprof = ph.Npr[static_cast<std::size_t>(n)];
+  if (!TOF_Profile_Supported(nprof)) return 0.0f;
+  const float kappa = nprof == 13 ? IRF[static_cast<std::size_t>(n)].Beta1_i + ph.PAR(37, n) : 0.0f;
+  return TOF_Shape(nprof, delta, 0.0f, ra.REFS(k, 4, n), ra.REFS(k, 5, n), ra.REFS(k, 6, n), ra.REFS(k, 1, n),
+                   ra.GAM(k, n), kappa, PCR_Patterns[static_cast<std::size_t>(n)].GLB[9], ra.HALFL(k, n) > 0.001f,
+                   nullptr);
+}
+
+void Calc_Profile_Points_TOF(int i, int n, float x, int first, int last) {
   Refl_Arrays_Type& ra = Refl_Arrays;
   const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
   const int npar = Refined_Count();
@@ -43,35 +98,11 @@ void Calc_Profile_Points_TOF(int i, int n, float x, int first, int last) {
       const float gamma = ra.HALFL(k, n);
       const float eta = ra.GAM(k, n);
       const bool lorentzian = gamma > 0.001f;
-      qp::TOF_Lorentzian_Component = lorentzian;
-      const float delta = x - slot.T;
-      float omega = 0.0f;
-      float dO_dT = 0.0f, dO_dH = 0.0f, dO_deta = 0.0f, dO_da = 0.0f, dO_db = 0.0f, dO_dk = 0.0f;
-      qp::TOF_Profile_Derivatives_Type der;
-      switch (nprof) {
-        case 9:
-        case 10:
-          qp::Calc_BackToBack_PV_Profile(delta, alpha, beta, H, eta, omega, want ? &der : nullptr);
-          break;
-        case 13:
-          qp::Calc_TOF_Moderator_PV_Profile(delta, slot.d, alpha, beta, H, eta, slot.Kappa, bank, omega,
-                                            want ? &der : nullptr);
-          break;
-        default: {  // 7: pseudo-Voigt without exponentials
-          float d1 = 0.0f, d2 = 0.0f;
-          qp::Calc_Asymmetric_PV_With_Derivatives(eta, H, 0.0f, 0.0f, x, slot.T, dO_dT, dO_dH, dO_deta, d1, d2, omega,
-                                                  false, false);
-          break;
-        }
-      }
-      if (nprof != 7 && want) {
-        dO_dT = -der.dt;
-        dO_dH = der.gamma;
-        dO_deta = lorentzian ? der.eta : 0.0f;
-        dO_da = der.alpha;
-        dO_db = der.beta;
-        dO_dk = nprof == 13 ? der.kappa : 0.0f;
-      }
+      Shape_Derivatives der;
+      const float omega = TOF_Shape(nprof, x - slot.T, slot.T, slot.d, alpha, beta, H, eta, slot.Kappa, bank, lorentzian,
+                                    want ? &der : nullptr);
+      const float dO_dT = der.T, dO_dH = der.H, dO_deta = der.eta, dO_da = der.alpha, dO_db = der.beta,
+                  dO_dk = der.kappa;
       const float rs = slot.Scale * ra.REFS(k, 3, n);
       const float c = rs * omega;
       yc += slot.Intensity * c;

@@ -118,6 +118,28 @@ bool Lambda_Half_On(int phase, int pattern) {
   return PAR(phase, 35, pattern) > 1.0e-4f || static_cast<int>(PAR_Aux(phase, 35, pattern)) != 0;
 }
 
+void Reset_Integrated_Data() {
+  for (auto& row : Integrated_Data) row.fill(Integrated_Data_Type{});
+  for (auto& row : SX_Statistics) row.fill(SX_Stats{});
+}
+
+void Register_Simulated_Block(int pattern, int phase, int offset, int count) {
+  Integrated_Data_Type& d = Integrated_Data[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
+  d = Integrated_Data_Type{};
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  d.Read = count > 0;
+  d.Nref = count;
+  d.First_Slot = Run_Dimensions.MaxREFLX + 1 - offset - count;
+  d.Lambda = PCR_Settings.SX_Lambda > 0.0f ? PCR_Settings.SX_Lambda : pat.Lambda1;
+  d.Itypdata = PCR_Settings.itypd;
+  d.iPow = PCR_Settings.ipow;
+  d.polarp = PCR_Settings.Polarp;
+  d.polarm = PCR_Settings.Polarm;
+  d.UB_mat = PCR_Settings.UB_Given ? 1 : 0;
+  d.UB = PCR_Settings.UB_matrix;
+  SX_Statistics[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)] = SX_Stats{};
+}
+
 void Read_Integrated_Intensities(int pattern, int phase) {
   PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
   PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];

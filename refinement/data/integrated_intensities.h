@@ -29,7 +29,7 @@ struct SX_Stats {
 
 // What the header of a phase's .int file gave for one pattern, and where its reflections lie.
 struct Integrated_Data_Type {
-  bool Read = false;
+  bool Read = false;    // the phase has integrated data in the pattern (read, or simulated)
   std::string Title;    // 120 characters at most
   std::string Format;   // the format line in use (extended when it lacked real fields)
   float Lambda = 0.0f;  // wavelength, or sin(theta_bank) for time-of-flight clusters
@@ -59,6 +59,14 @@ inline std::array<std::array<Integrated_Data_Type, 81>, 17> Integrated_Data;
 
 // The lambda/2 companion switch of a phase in a pattern: x-Lambda/2 above 1e-4 or refined.
 bool Lambda_Half_On(int phase, int pattern);
+
+// Forgets the data and statistics of every phase and pattern (the start of a run).
+void Reset_Integrated_Data();
+
+// A simulation (Cry 4) of the phase in the pattern: its generated block at the top of the
+// arrays (entries max_reflections + 1 - offset - count to max_reflections - offset) and the
+// single-crystal settings of the control file stand for a file's reflections and header.
+void Register_Simulated_Block(int pattern, int phase, int offset, int count);
 
 // Reads the .int file of the phase for the pattern into the top of the pattern's reflection
 // arrays (below the reflections of the pattern's earlier integrated phases), with the listing

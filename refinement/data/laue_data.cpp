@@ -227,8 +227,10 @@ void Read_Laue_Raw_Intensities(int n, int p) {
           icod = 0;
         }
       }
-      // 3.4 Wavelength window.
-      if (r.lambda < pat.Lambda_min || r.lambda > pat.Lambda_max) {
+      // 3.4 Wavelength window. Without an incident-spectrum model the control file gives no
+      // window (both limits 0): every wavelength is then taken.
+      const bool window = pat.Lambda_max > pat.Lambda_min;
+      if (window && (r.lambda < pat.Lambda_min || r.lambda > pat.Lambda_max)) {
         icod = 0;
         List_Line("(a)", Reflection_Text(r, set) + " is excluded");
         List_Line("(a,f8.5)", "    because it is outside then considered wavelength range. Observed Lambda =", r.lambda);

@@ -91,8 +91,8 @@ void Close_MEM_Data() {
   MEM_File = {};
 }
 
-void Write_MEM_Record(int unit, int h, int k, int l, float real, float imaginary, float sigma) {
-  quellix::system::Write_Format_To_Unit(unit, "(3i4,3f14.6)", h, k, l, real, imaginary, sigma);
+void Write_MEM_Record(int unit, int h, int k, int l, float real, float imaginary, float sigma, std::string_view tail) {
+  quellix::system::Write_Format_To_Unit(unit, "(3i4,3f14.6,a)", h, k, l, real, imaginary, sigma, std::string(tail));
 }
 
 void Write_MEM_Preferences(int pattern) {
@@ -123,10 +123,15 @@ void Regroup_Overlapped_Reflections(int pattern, int phase) {
   for (int k = 1; k <= PCR_Max_Phases; ++k)
     slots += PCR.Phase_Pattern_Count[static_cast<std::size_t>(pattern)][static_cast<std::size_t>(k)];
   slots = static_cast<int>(std::clamp<std::int64_t>(slots, 0, Refl_Arrays.IREFS.extent[0]));
+  // Reflections outside the measured range have no observed intensity.
+  const auto& pa = Pattern_Arrays;
+  const int npts = static_cast<int>(std::min<std::int64_t>(pat.NPTS, pa.TXV.extent[0]));
+  const float x_low = npts >= 1 ? std::min(pa.TXV(1, pattern), pa.TXV(npts, pattern)) : pat.Thmin;
+  const float x_high = npts >= 1 ? std::max(pa.TXV(1, pattern), pa.TXV(npts, pattern)) : pat.Thmax;
   for (int j = 1; j <= slots; ++j) {
     if (Decode_Reflection_Code(Refl_Arrays.IREFS(j, pattern)).phase != phase) continue;
     const Final_Reflection r = Final_Reflection_Values(pattern, phase, j);
-    if (r.Code != 1) continue;
+    if (r.Code != 1 || r.Position < x_low || r.Position > x_high) continue;
     list.push_back({r.H, r.K, r.L, r.Position, r.Hw, r.Iobs, r.Sigma});
   }
   std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.Position < b.Position; });

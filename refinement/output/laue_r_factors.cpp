@@ -13,6 +13,9 @@
 #include "pcr/pcr_phase_model.h"
 #include "setup/reflection_code.h"
 #include "setup/setup_output.h"
+#include "output/reflection_merging.h"
+#include "shell/live_plot.h"
+#include "shell/run_files.h"
 #include "shell/run_arrays.h"
 #include "shell/run_dimensions.h"
 #include "shell/run_statistics.h"
@@ -57,6 +60,57 @@ bool Open_Block_File(int unit, const std::string& name, bool& started) {
   return true;
 }
 
+// Two blanks and the entry's extra text of its data line.
+std::string Extra_Text(int r, int n) {
+  const auto& t = Refl_Arrays.extraSXinfo(r, n).Text;
+  std::string text(t.data(), t.size());
+  const std::size_t end = text.find('\0');
+  if (end != std::string::npos) text.resize(end);
+  return "  " + std::string(quellix::strings::Trim_Right(text));
+}
+
+// One record of the profile list: s, Fo, Gcal, sigma, Delta_W, the indices and the text.
+struct Profile_Record {
+  float s, fo, gcal, sigma, delta_w;
+  int h, k, l, v;
+  std::string text;
+};
+
+constexpr int Fourier_Unit = 9;
+
+// The Fourier records of one observation: its entries from the group's first member down to
+// the completing entry, the observed amplitude shared out in proportion to the calculated ones.
+void Write_Fourier_Records(int n, int p, int from, int to, float icalc_sum) {
+  const Refl_Arrays_Type& ra = Refl_Arrays;
+  const int fou = std::abs(PCR_Patterns[static_cast<std::size_t>(n)].Fou);
+  const float fobs = ra.FOBS(to, n);
+  const float share = icalc_sum > 0.0f && fobs > 0.0f ? std::sqrt(fobs / icalc_sum) : 1.0f;
+  // An observation of zero has no amplitude sigma of its own: the floor below takes over.
+  const float sF = fobs > 0.0f ? ra.SIGM(to, n) / (2.0f * fobs) * share : 0.0f;
+  for (int j = from; j >= to; --j) {
+    const int c = ra.ICOD(j, n);
+    if (c == 0) continue;
+    const Reflection_Code_Parts hc = Decode_Reflection_Code(ra.IREFS(j, n));
+    const float phi = 57.29578f * ra.FHASEN(j, n);
+    const float fc = std::sqrt(std::max(ra.FF(j, n), 0.0f));
+    const float fo = fc * share;
+    const float scale = PAR(p, Scale_Factor_Slots[static_cast<std::size_t>(std::min(std::abs(c), 24))], n);
+    const float sc = scale * ra.CORR(j, n);
+    const float sigma = std::max(0.001f * fo, sc > 0.0f ? sF / sc : 0.0f);
+    const float s = ra.REFS(j, 4, n);
+    switch (fou) {
+      case 1: qs::Write_Format_To_Unit(Fourier_Unit, "(3i5,4f10.4)", hc.h, hc.k, hc.l, fc, phi, fo, sigma); break;
+      case 2: qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,2f8.2)", hc.h, hc.k, hc.l, fo, sigma); break;
+      case 3:
+        qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f10.4,f8.5)", hc.h, hc.k, hc.l, ra.ASFA(j, n), ra.BSFA(j, n), fo, s);
+        break;
+      case 4: qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,3f12.4)", hc.h, hc.k, hc.l, fo, fc, phi); break;
+      case 5: qs::Write_Format_To_Unit(Fourier_Unit, "(3i4,5f14.6)", hc.h, hc.k, hc.l, fc, phi, fo, sigma, s); break;
+      default: break;
+    }
+  }
+}
+
 struct Walk_Sums {
   int N_eff = 0;
   float SumS = 0, SumU = 0, SumW = 0;
@@ -83,10 +137,17 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
 
   // The walk over the phase's entries. With emit the listing and file lines of the final pass
   // are written; bad_unit is 0 when there is no bad-reflection file.
+  std::vector<Profile_Record> profile;
+  const int fou = std::abs(pat.Fou);
+  const bool fourier = fou >= 1 && fou <= 5 && PCR.Cry != 0 && qs::Is_Unit_Connected(Fourier_Unit);
+  const bool live = pat.Ls2 == 4 && pat.Ipr >= 0;
+  int points = 0;
   const auto walk = [&](bool emit, int bad_unit, float max_difsig) {
     Walk_Sums w;
+    points = 0;
     st.SumF2w = st.SumF2w_Fund = st.SumF2w_Sat = 0.0f;
     float icalc_sum = 0.0f;
+    int group_first = 0;  // the first member of the group being walked (0: none)
     for (int r = last; r >= first; --r) {
       const Reflection_Code_Parts hc = Decode_Reflection_Code(ra.IREFS(r, n));
       const int v = ra.IHKL(r, n);
@@ -106,9 +167,10 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
       const float Fo = ra.FOBS(r, n);
       if (Fo < 0.0f) {
         // A member of an observation group: its observation comes with a later entry.
+        if (group_first == 0) group_first = r;
         if (emit)
-          qs::Write_Format_To_Unit(Unit_Listing, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5)", hc.h, hc.k, hc.l, v, c,
-                                   icalc, icalc_mag, ra.CORR(r, n), flag, s, lambda);
+          qs::Write_Format_To_Unit(Unit_Listing, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,a)", hc.h, hc.k, hc.l, v, c,
+                                   icalc, icalc_mag, ra.CORR(r, n), flag, s, lambda, Extra_Text(r, n));
         continue;
       }
       const float sigma = ra.SIGM(r, n);
@@ -157,21 +219,35 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
           st.SumF2w_Sat += wG;
         }
       }
+      // The live plot: each counted observation becomes the next point of the pattern.
+      if (counted && live && ++points <= Run_Dimensions.MaxPOINT) {
+        Pattern_Arrays.Y(points, n) = Fo;
+        Pattern_Arrays.YC(points, n) = Fc;
+        Pattern_Arrays.TXV(points, n) = s;
+      }
       const float delta_w = counted ? delta * std::sqrt(q / P) : 0.0f;
       if (counted) w.Max_DifSig = std::max(w.Max_DifSig, std::fabs(delta_w));
       if (emit) {
+        if (fourier) Write_Fourier_Records(n, p, group_first == 0 ? r : group_first, r, Fc);
         qs::Write_Format_To_Unit(Unit_Listing, "(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5)", hc.h, hc.k, hc.l, v, c, Fo, icalc,
                                  icalc_mag, delta_w, ra.CORR(r, n), flag, s, lambda);
+        if (counted && pat.Prf != 0)
+          profile.push_back({s, Fo, Fc, sigma, delta_w, hc.h, hc.k, hc.l, v, Extra_Text(r, n).substr(0, 60)});
         if (bad_unit != 0 && counted && std::fabs(delta_w) > 0.6f * max_difsig)
           qs::Write_Format_To_Unit(bad_unit, "(4i4,i6,2f13.4,f14.4)", hc.h, hc.k, hc.l, v, c, Fo, icalc, delta_w);
       }
       icalc_sum = 0.0f;
+      group_first = 0;
     }
     return w;
   };
 
   Walk_Sums w = walk(false, 0, 0.0f);
   st.Max_DifSig = w.Max_DifSig;
+  if (live && n == PCR.Pattern_to_plot) {
+    pat.NPTS = std::min(points, Run_Dimensions.MaxPOINT);
+    Update_Live_Plot(Current_Cycle);
+  }
   if (mode == 1) {
     // Final pass: the listing of every entry, the bad reflections against this phase's largest
     // difference.
@@ -191,8 +267,37 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
         bad_unit = 0;
       }
     }
+    if ((fou == 1 || fou == 2) && qs::Is_Unit_Connected(Fourier_Unit))
+      qs::Write_Format_To_Unit(Fourier_Unit, "(a,i3,1x,a30)", " Phase No.: ", p, quellix::strings::Fit_Text(ph.Phase_Name, 30));
+    // The profile file of the phase and pattern.
+    constexpr int Profile_Unit = 17;
+    if (pat.Prf != 0) {
+      Open_Run_File(11, n, -p);
+      Stop_On_Open_Error();
+      std::string_view title = quellix::strings::Trim_Right(PCR.Title);
+      if (title.substr(0, 4) == "COMM") title.remove_prefix(4);
+      qs::Write_Record(Profile_Unit, title);
+      qs::Write_Record(Profile_Unit, std::string(" Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv") +
+                                         "        Additional information            ");
+    }
     w = walk(true, bad_unit, st.Max_DifSig);
+    if (pat.Prf != 0) {
+      std::stable_sort(profile.begin(), profile.end(),
+                       [](const Profile_Record& a, const Profile_Record& b) { return a.s < b.s; });
+      for (const Profile_Record& q : profile)
+        qs::Write_Format_To_Unit(Profile_Unit, "(f12.5,4f12.2,3i4,i5,a)", q.s, q.fo, q.gcal, q.sigma, q.delta_w, q.h, q.k,
+                                 q.l, q.v, q.text);
+    }
+    // The Fourier file of the pattern is reduced to unique reflections after the last phase.
+    if (pat.Fou == 5 && PCR.Cry != 0 && p == PCR.Nph && qs::Is_Unit_Connected(Fourier_Unit)) {
+      qs::Flush_Unit(Fourier_Unit);
+      Merge_Fourier_Reflections(Fourier_Unit, p, n);
+      qs::Close_Unit(Fourier_Unit);
+    }
     if (bad_unit != 0) qs::Close_Unit(bad_unit);
+    if (pat.Prf != 0) qs::Close_Unit(Profile_Unit);
+    const int a = std::abs(ph.Jbt);
+    if ((a == 1 || a == 5) && ph.Magnetic.Mag_Merge) Merge_Mag_Reflections(n, p);
   }
 
   // Agreement factors; an empty sum gives 0, the degrees of freedom at least 1.

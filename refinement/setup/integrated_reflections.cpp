@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "data/integrated_intensities.h"
 #include "math/trigonometry.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
@@ -188,6 +189,7 @@ void Generate_Integrated_Intensity_Reflections(int pattern, int max_reflections,
     ra.SIGM(t, pattern) = 0.1f;
   }
   List_Line("(a,i6)", " => The final number of reflections is: ", count);
+  Register_Simulated_Block(pattern, phase, offset, count);
 }
 
 }  // namespace tarnvale

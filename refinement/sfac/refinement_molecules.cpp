@@ -337,6 +337,41 @@ void Cartesian_to_Zmatrix(Refinement_Molecule_Type& m, const quellix::metrics::C
   m = std::move(w);
 }
 
+namespace {
+
+// Central differences of the Z-matrix conversion by each value that places an atom.
+void Z_Jacobian(const Refinement_Molecule_Type& z, Z_Group_Jacobian& jac) {
+  const int n = std::min<int>(z.N_Atoms, static_cast<int>(z.Coordinates.size()));
+  jac.N = n;
+  jac.D.assign(static_cast<std::size_t>(9 * n * n), Vec3f{});
+  Refinement_Molecule_Type w = z;
+  for (int k = 1; k < n; ++k)
+    for (int q = 0; q < 3 && q < k; ++q) {
+      // Steps: 1e-3 A for distances, 0.05 degree for angles; angles per radian.
+      const float h = q == 0 ? 1.0e-3f : 0.05f;
+      const double per = q == 0 ? 1.0 : Deg_Per_Rad;
+      float& v = w.Coordinates[static_cast<std::size_t>(k)][static_cast<std::size_t>(q)];
+      const float v0 = v;
+      v = v0 + h;
+      Refinement_Molecule_Type up = w;
+      Molecule_Zmatrix_to_Cartesian(up);
+      v = v0 - h;
+      Refinement_Molecule_Type down = w;
+      Molecule_Zmatrix_to_Cartesian(down);
+      v = v0;
+      if (Molecule_Error || up.Coor_Type != 'C' || down.Coor_Type != 'C') continue;
+      for (int j = 0; j < n; ++j) {
+        const Vec3f& a = up.Coordinates[static_cast<std::size_t>(j)];
+        const Vec3f& b = down.Coordinates[static_cast<std::size_t>(j)];
+        Vec3f& d = jac.D[static_cast<std::size_t>((3 * k + q) * n + j)];
+        for (int c = 0; c < 3; ++c) d[c] = static_cast<float>((static_cast<double>(a[c]) - b[c]) / (2.0 * h) * per);
+      }
+    }
+  Clear_Molecule_Error();
+}
+
+}  // namespace
+
 void Setup_Molecular_Rigid_Body(int phase) {
   int m = 0;
   for (int k = 1; k < phase; ++k) m += Phase_Z_Group_Count[static_cast<std::size_t>(k)];
@@ -391,6 +426,7 @@ void Setup_Molecular_Rigid_Body(int phase) {
       Vec3f& sph = Group_Spherical[static_cast<std::size_t>(a + k)];
       quellix::math3d::Cartesian_to_Spherical_Point(c, sph[0], sph[1], sph[2]);
     }
+    Z_Jacobian(R, Z_Group_Jacobians[static_cast<std::size_t>(m)]);
     Molecule_Cartesian_to_Fractional(W, cell);
     for (int k = 0; k < nz; ++k) {
       auto& q = PCR_Atoms[static_cast<std::size_t>(a + k)].Atom_Par;

@@ -75,6 +75,16 @@ void Connectivity(Refinement_Molecule_Type& molecule, float dmin = 0.6f, float d
 bool Cartesian_Atom_to_Zmatrix(Vec3f& z, const Vec3f& x, const Vec3f& a, const Vec3f& b, const Vec3f& c);
 bool Zmatrix_Atom_to_Cartesian(const Vec3f& z, Vec3f& x, const Vec3f& a, const Vec3f& b, const Vec3f& c);
 
+// Per Z-matrix group (slot m), the derivatives of the molecule-frame Cartesian positions by the
+// Z-matrix values: D[(3 k + q) n + j] = d c_j / d q of atom k (0-based), q = distance, bond
+// angle, torsion (the angles per radian, as the atom parameters hold them). Made by the builder
+// each cycle from central differences of the conversion, for the structure-factor derivatives.
+struct Z_Group_Jacobian {
+  int N = 0;
+  std::vector<Vec3f> D;
+};
+inline std::array<Z_Group_Jacobian, 91> Z_Group_Jacobians{};
+
 // Builds the molecule of every Z-matrix group of the phase from its atoms and writes the atoms'
 // fractional coordinates, Group_Cartesian and Group_Spherical back. A conversion failure stops
 // the run with its message.

@@ -369,9 +369,9 @@ bool Read_Number_Field(std::string_view text, std::string& prefix, int& number) 
   }
   prefix = qs::Fit_Text(text.substr(0, static_cast<std::size_t>(std::min(i, 2))), 2);
   const std::string tail(text.substr(static_cast<std::size_t>(i), static_cast<std::size_t>(n - i)));
-  for (char c : tail)
-    if (c < '0' || c > '9') return false;
-  return sys::Read_List(tail, number) == 0;
+  if (sys::Read_List(tail, number) == 0) return true;
+  number = 0;
+  return false;
 }
 
 void Get_Atomic_Weight(std::string& symbol, float& weight, int& not_found) {
@@ -487,6 +487,7 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
           gr.Theta = p[7], gr.Phi = p[8], gr.Chi = p[15];
           ++z;
           Z_Group_List[static_cast<std::size_t>(z)] = {a, 0};
+          gr.Z_Slot = z;
           ++Phase_Z_Group_Count[static_cast<std::size_t>(phase)];
           break;
         case 3: {
@@ -666,6 +667,7 @@ void Check_Rigid_Body_Groups(int phase, int nat, int offset) {
         case 4:
           ++z;
           Z_Group_List[static_cast<std::size_t>(z)] = {a, 0};
+          gr.Z_Slot = z;
           ++Phase_Z_Group_Count[static_cast<std::size_t>(phase)];
           break;
         default:

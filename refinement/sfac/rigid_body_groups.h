@@ -41,6 +41,7 @@ struct Rigid_Body_Group_Type {
   std::array<float, 9> S{};
   int Tls = 0;
   int TLS_Base = 0;         // k0 of the group's 21 phase parameters k0+1..k0+21 (TLS groups)
+  int Z_Slot = 0;           // entry of Z_Group_List (Z-matrix groups)
 };
 
 inline std::array<Rigid_Body_Group_Type, RB_Max_Groups + 1> Rigid_Body_Groups{};
@@ -86,8 +87,8 @@ struct Atomic_Weight_Entry {
 extern const std::array<Atomic_Weight_Entry, 98> Atomic_Weight_Table;
 
 // The label's characters before its first digit (two, blank-padded; the first two characters
-// when it has none) and the integer read from the first digit on (0 without a digit). Returns
-// false when the characters from the first digit on do not read as an integer (number 0).
+// when it has none) and the integer read list-directed from the first digit on (0 without a
+// digit). Returns false when those characters do not read as an integer (number 0).
 bool Read_Number_Field(std::string_view text, std::string& prefix, int& number);
 
 // Weight of a two-character symbol (upper-cased in place); not_found 1 when it is not listed.

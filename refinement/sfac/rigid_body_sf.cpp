@@ -103,6 +103,64 @@ RB_Work Work;
 
 Rigid_Body_Group_Type& Group(int g) { return Rigid_Body_Groups[static_cast<std::size_t>(g)]; }
 
+// What an atom's terms need of the group geometry, fixed for a cycle: its group and TLS group,
+// TLS offset and betas, the columns of its position by the group angles and by its internal
+// coordinates (Full_Rot times the local Jacobian).
+struct RB_Atom_Cache {
+  int Group = 0, Tls = 0;
+  Vec3f R{};
+  std::array<float, 6> Beta{};
+  Vec3f D_Theta{}, D_Phi{}, D_Chi{};
+  Mat3f RJ{};
+};
+std::vector<RB_Atom_Cache> Cache(RB_Max_Atoms + 1);
+
+int TLS_Group_Of(int g);
+Mat3f Local_Jacobian(const PCR_Atom_Type& atom, const Vec3f& sph);
+
+void Build_Atom_Cache(int phase, int nat, int offset) {
+  const Mat3f& O = RB_Orth_Cr[static_cast<std::size_t>(phase)];
+  int g = phase > 1 ? Phase_Group_Count[static_cast<std::size_t>(phase - 1)] : 0;
+  for (int i = 1; i <= nat && offset + i <= RB_Max_Atoms; ++i) {
+    const int iat = offset + i;
+    RB_Atom_Cache& c = Cache[static_cast<std::size_t>(iat)];
+    c = RB_Atom_Cache{};
+    const int pos = Group_Position[static_cast<std::size_t>(iat)];
+    if (pos == 1) ++g;
+    if (pos == 0) continue;
+    c.Group = g;
+    const Rigid_Body_Group_Type& gr = Group(g);
+    const Vec3f& sph = Group_Spherical[static_cast<std::size_t>(iat)];
+    Vec3f v{};
+    quellix::math3d::Spherical_to_Cartesian_Point(sph[0], sph[1], sph[2], v);
+    c.D_Theta = Mul(gr.D_Rot_Theta, v);
+    c.D_Phi = Mul(gr.D_Rot_Phi, v);
+    c.D_Chi = Mul(gr.D_Rot_Chi, v);
+    const Mat3f J = Local_Jacobian(PCR_Atoms[static_cast<std::size_t>(iat)], sph);
+    for (int a = 0; a < 3; ++a)
+      for (int b = 0; b < 3; ++b)
+        c.RJ[a][b] = gr.Full_Rot[a][0] * J[0][b] + gr.Full_Rot[a][1] * J[1][b] + gr.Full_Rot[a][2] * J[2][b];
+    c.Tls = TLS_Group_Of(g);
+    if (!c.Tls) continue;
+    const Rigid_Body_Group_Type& G = Group(c.Tls);
+    Vec3f r = Sub(Group_Cartesian[static_cast<std::size_t>(iat)], G.Centre);
+    if (std::abs(gr.Option) == 2) r = Add(r, Group_Cartesian[static_cast<std::size_t>(gr.Ref_Atom1)]);
+    c.R = r;
+    const std::array<float, 6> u = TLS_U_Matrix(G.T, G.L, G.S, r);
+    const Mat3f U{{{u[0], u[3], u[4]}, {u[3], u[1], u[5]}, {u[4], u[5], u[2]}}};
+    // beta = 2 pi^2 O U O^T.
+    Mat3f b{};
+    for (int p = 0; p < 3; ++p)
+      for (int q = 0; q < 3; ++q) {
+        double w = 0.0;
+        for (int m = 0; m < 3; ++m)
+          for (int n = 0; n < 3; ++n) w += static_cast<double>(O[p][m]) * U[m][n] * O[q][n];
+        b[p][q] = static_cast<float>(Two_Pi_Squared_D * w);
+      }
+    c.Beta = {b[0][0], b[1][1], b[2][2], b[0][1], b[0][2], b[1][2]};
+  }
+}
+
 // Cycle change and set-up, shared by both routines; full selects the set-up of the cycles.
 void Prepare_Phase(int pattern, int phase, int nat, int offset, bool full) {
   if (Current_Cycle != RB_Last_Cycle) {
@@ -115,6 +173,7 @@ void Prepare_Phase(int pattern, int phase, int nat, int offset, bool full) {
   else
     Check_Rigid_Body_Groups(phase, nat, offset);
   if (Phase_Z_Group_Count[static_cast<std::size_t>(phase)] > 0) Setup_Molecular_Rigid_Body(phase);
+  if (full) Build_Atom_Cache(phase, nat, offset);
 }
 
 // The TLS group whose tensors act on an atom of group g (0 for none).
@@ -232,7 +291,8 @@ void Calc_RigidBody_Structure_Factor(int pattern, int reflection, int phase, int
     const int spc = SF_Data.Atom_Species(iat, 1, pattern);
     const bool objects = spc < 0;
     Work.Has_Objects[static_cast<std::size_t>(i)] = objects ? 1 : 0;
-    const int tg = TLS_Group_Of(ag);
+    const RB_Atom_Cache& cache = Cache[static_cast<std::size_t>(iat)];
+    const int tg = pos != 0 ? cache.Tls : 0;
     Work.Tls_Group[static_cast<std::size_t>(i)] = tg;
     Complex* gp = &Work.Gp[static_cast<std::size_t>(i) * Slots];
     Complex* gm = &Work.Gm[static_cast<std::size_t>(i) * Slots];
@@ -256,22 +316,8 @@ void Calc_RigidBody_Structure_Factor(int pattern, int reflection, int phase, int
       for (int k = 0; k < 6; ++k) beta[static_cast<std::size_t>(k)] = xp[static_cast<std::size_t>(13 + k)];
       aniso = true;
     } else if (G) {
-      Vec3f r = Sub(Group_Cartesian[static_cast<std::size_t>(iat)], G->Centre);
-      const Rigid_Body_Group_Type& own = Group(ag);
-      if (std::abs(own.Option) == 2) r = Add(r, Group_Cartesian[static_cast<std::size_t>(own.Ref_Atom1)]);
-      Work.R[static_cast<std::size_t>(i)] = r;
-      const std::array<float, 6> u = TLS_U_Matrix(G->T, G->L, G->S, r);
-      const Mat3f U{{{u[0], u[3], u[4]}, {u[3], u[1], u[5]}, {u[4], u[5], u[2]}}};
-      // beta = 2 pi^2 O U O^T.
-      Mat3f b{};
-      for (int p = 0; p < 3; ++p)
-        for (int q = 0; q < 3; ++q) {
-          double v = 0.0;
-          for (int m = 0; m < 3; ++m)
-            for (int n = 0; n < 3; ++n) v += static_cast<double>(O[p][m]) * U[m][n] * O[q][n];
-          b[p][q] = static_cast<float>(Two_Pi_Squared_D * v);
-        }
-      beta = {b[0][0], b[1][1], b[2][2], b[0][1], b[0][2], b[1][2]};
+      Work.R[static_cast<std::size_t>(i)] = cache.R;
+      beta = cache.Beta;
       aniso = true;
     }
     const Vec3f x{xp[1], xp[2], xp[3]};
@@ -466,21 +512,35 @@ void Calc_RigidBody_Structure_Factor(int pattern, int reflection, int phase, int
     const Vec3f gt = Add(gx, Work.GR[static_cast<std::size_t>(i)]);
     Work.Sum_GX[static_cast<std::size_t>(ag)] = Add(Work.Sum_GX[static_cast<std::size_t>(ag)], gx);
     const int option = std::abs(gr.Option);
-    const Vec3f& sph = Group_Spherical[static_cast<std::size_t>(iat)];
-    Vec3f v{};
-    quellix::math3d::Spherical_to_Cartesian_Point(sph[0], sph[1], sph[2], v);
+    const RB_Atom_Cache& cache = Cache[static_cast<std::size_t>(iat)];
     Vec3f& ang = Work.Angle_Grad[static_cast<std::size_t>(ag)];
-    ang[0] += Dot3(gt, Mul(gr.D_Rot_Theta, v));
-    ang[1] += Dot3(gt, Mul(gr.D_Rot_Phi, v));
-    ang[2] += Dot3(gt, Mul(gr.D_Rot_Chi, v));
+    ang[0] += Dot3(gt, cache.D_Theta);
+    ang[1] += Dot3(gt, cache.D_Phi);
+    ang[2] += Dot3(gt, cache.D_Chi);
     if (option != 4) {
-      const Mat3f J = Local_Jacobian(atom, sph);
-      const Vec3f rg = Mul_T(gr.Full_Rot, gt);  // gradient in the local frame
-      for (int k = 0; k < 3; ++k) Add_Atom_Derivative(atom, 9 + k, rg[0] * J[0][k] + rg[1] * J[1][k] + rg[2] * J[2][k]);
+      const Vec3f rg = Mul_T(cache.RJ, gt);
+      for (int k = 0; k < 3; ++k) Add_Atom_Derivative(atom, 9 + k, rg[k]);
     }
     if (Group_Position[static_cast<std::size_t>(iat)] != 1) continue;
     // The group is complete.
     const Vec3f sum = Work.Sum_GX[static_cast<std::size_t>(ag)];
+    if (option == 4 && gr.Z_Slot >= 1 && gr.Z_Slot <= RB_Max_Groups) {
+      // Z-matrix values: through the molecule's Jacobian, turned by the group's rotation.
+      const Z_Group_Jacobian& jac = Z_Group_Jacobians[static_cast<std::size_t>(gr.Z_Slot)];
+      const int nz = jac.N;
+      for (int k = 1; k < nz && i + k < natoms; ++k) {
+        const PCR_Atom_Type& ak = PCR_Atoms[static_cast<std::size_t>(iat + k)];
+        for (int q = 0; q < 3 && q < k; ++q) {
+          if (Npar(ak, 9 + q) == 0) continue;
+          float value = 0.0f;
+          for (int j = 0; j < nz && i + j < natoms; ++j) {
+            const Vec3f t = Add(Work.GX[static_cast<std::size_t>(i + j)], Work.GR[static_cast<std::size_t>(i + j)]);
+            value += Dot3(t, Mul(gr.Full_Rot, jac.D[static_cast<std::size_t>((3 * k + q) * nz + j)]));
+          }
+          Add_Atom_Derivative(ak, 9 + q, value);
+        }
+      }
+    }
     if (option != 2) {
       const Vec3f go = Mul_T(Mc, sum);
       for (int c = 0; c < 3; ++c) Add_Atom_Derivative(atom, 12 + c, go[c]);

@@ -294,5 +294,93 @@ TEST(TOF_Reflections, ZeroDenominatorsOfTheExponentialCoefficientsStopTheRun) {
   EXPECT_EXIT(run(10, 14, 0.0f), ::testing::ExitedWithCode(1), "Alpha0, Alpha1, Alph0t, Alph1t");
 }
 
+// Satellites h + k of a propagation vector: the vector's refined components move d, hence the
+// centre, widths and exponential coefficients, as a difference of the point value shows.
+TEST(TOF_Reflections, PropagationVectorComponentsMoveTheirSatellites) {
+  testing::Make_TOF_Run(9);
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.Magnetic.Kvec[1] = {0.13f, 0.0f, 0.21f};
+  const int nr = PCR.Phase_Pattern_Count[1][1];
+  testing::Refine({});
+  ph.Magnetic.Kvec_Par[1] = {1.0f, 0.0f, 2.0f};
+  ph.Magnetic.Kvec_Code[1] = {1.0f, 0.0f, 1.0f};
+  PCR.Num_Refined = 2;
+  Set_Background_Flags(1);
+  Prepare_TOF_Ring();
+  Point_Deriv.Bind(Refined_Params.DERIV.data.data(), Run_Dimensions.MaxPARAM);
+  int checked = 0;
+  for (int k = 1; k <= nr; k += 6) {
+    // One satellite at a time, so that each step suits the one centre that moves.
+    for (int j = 1; j <= nr; ++j) Refl_Arrays.IHKL(j, 1) = j == k ? 1 : 0;
+    testing::Compute_TOF_Reflections();
+    Order_Reflections(1, PCR_Patterns[1].NPTS);
+    const float t = TOF_Slot(k, Run_Dimensions.MaxOVERL).T, h = Refl_Arrays.REFS(k, 1, 1);
+    for (float f : {-0.8f, 0.5f, 1.5f}) {
+      const int i = static_cast<int>(std::lround((t + f * h - PCR_Patterns[1].Thmin) / PCR_Patterns[1].Step)) + 1;
+      if (i < 1 || i > PCR_Patterns[1].NPTS) continue;
+      for (int c : {0, 2}) {
+        Point_Value(i);
+        const float analytic = Refined_Params.DERIV[c == 0 ? 1 : 2];
+        float& v = ph.Magnetic.Kvec[1][static_cast<std::size_t>(c)];
+        const float v0 = v;
+        auto diff = [&](float s) {
+          v = v0 + s;
+          const double up = Point_Value(i);
+          v = v0 - s;
+          const double down = Point_Value(i);
+          v = v0;
+          return (up - down) / (2.0 * s);
+        };
+        // A step that moves the satellite's centre, near 1e4 microseconds, by 0.6 of them:
+        // many units of its last place, a small part of its width.
+        int g = 0, l = 0;
+        auto centre_at = [&](float value) {
+          v = value;
+          Calc_Reflection_Params_TOF(k, 1, g, l);
+          v = v0;
+          return static_cast<double>(TOF_Slot(k, Run_Dimensions.MaxOVERL).T);
+        };
+        const double rate = std::fabs(centre_at(v0 + 0.01f) - centre_at(v0 - 0.01f)) / 0.02;
+        if (!(rate > 10.0)) continue;  // a component that hardly moves this satellite
+        const float step = static_cast<float>(0.6 / rate);
+        const double numeric = (4.0 * diff(0.5f * step) - diff(step)) / 3.0;
+        const double m = 0.5 * std::fabs(centre_at(v0 + 0.5f * step) - centre_at(v0 - 0.5f * step));
+        const double rounding = 2.0 * 1.2e-7 * t / m * std::fabs(numeric);
+        EXPECT_NEAR(analytic, numeric, 1.0e-3 * std::fabs(numeric) + rounding + 1.0e-5 * std::fabs(Point_Value(i)) / step)
+            << "reflection " << k << " point " << i << " component " << c;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 6);
+}
+
+// The point windows of the ordering stand around the centres of the profile sum, the working
+// Dtt2 (instrumental plus refined) and the instrumental zero included, and the whole two-regime
+// position of profile 10: the points just inside either end of a window reach the reflection.
+TEST(TOF_Reflections, PointWindowsStandAroundThePeakCentres) {
+  for (int nprof : {9, 10}) {
+    testing::Make_TOF_Run(nprof);
+    PCR_Pattern_Type& pat = PCR_Patterns[1];
+    pat.GLB[3] = 0.0f;  // the refined shift; the resolution file's -20 makes the working value
+    pat.Dtt2_Total = -20.0f;
+    IRF[1].Zero_i = 15.0f;
+    testing::Compute_TOF_Reflections();
+    Order_Reflections(1, pat.NPTS);
+    const int nr = PCR.Phase_Pattern_Count[1][1];
+    for (int k = 1; k <= nr; ++k) {
+      const float t = TOF_Slot(k, Run_Dimensions.MaxOVERL).T, h = Refl_Arrays.REFS(k, 1, 1);
+      const float wl = pat.Wdt * (h + 1.3862944f / Refl_Arrays.REFS(k, 5, 1));
+      const float wr = pat.Wdt * (h + 1.3862944f / Refl_Arrays.REFS(k, 6, 1));
+      for (float x : {t - 0.95f * wl, t + 0.95f * wr}) {
+        const int i = static_cast<int>(std::lround((x - pat.Thmin) / pat.Step)) + 1;
+        if (i < 1 || i > pat.NPTS) continue;
+        const Point_Reflections e = Pattern_Arrays.KR(i, 1);
+        EXPECT_TRUE(e.First <= k && k <= e.Last) << "profile " << nprof << " reflection " << k << " point " << i;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarnvale

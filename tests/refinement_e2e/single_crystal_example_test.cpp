@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -62,6 +63,27 @@ TEST_F(Single_Crystal, Refines_Scale_Extinction_And_B_Back_To_The_Simulated_Valu
   EXPECT_NE(out.find(" => Header of the Integrated Intensity file:"), std::string::npos);
   EXPECT_NE(out.find(" -> Type of data:  F2 and Sig(F2) have been input"), std::string::npos);
   EXPECT_NE(sum.find("     R-Factors and Chi2 for Integrated Intensity Pattern #  1"), std::string::npos);
+  // The reflection listing, the sorted profile list and the worst observations.
+  EXPECT_NE(out.find(" => F2cal= scale*Corr*F2\n   h   k   l ivk   cod      F2obs         F2cal      F2cal(mag)"),
+            std::string::npos);
+  EXPECT_NE(out.find("\n   2   0   0   0     1      "), std::string::npos);
+  const std::string prf = e2e::Read(dir_ / "nacl_sx_start.prf");
+  std::istringstream prf_lines(prf);
+  std::string l;
+  std::getline(prf_lines, l);
+  std::getline(prf_lines, l);
+  EXPECT_EQ(l.rfind(" Sinthet/lamb       Gobs        Gcal", 0), 0u) << prf;
+  int rows = 0;
+  float last_s = 0.0f;
+  while (std::getline(prf_lines, l)) {
+    const float s = std::stof(l.substr(0, 12));
+    EXPECT_GE(s, last_s) << l;
+    last_s = s;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 36);
+  const std::string bad = e2e::Read(dir_ / "nacl_sx_start_bad_refl.hkl");
+  EXPECT_EQ(bad.rfind("  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)", 0), 0u) << bad;
   double chi2 = 0;
   const std::size_t c = sum.rfind(" =>    Chi2(Intens): ");
   ASSERT_NE(c, std::string::npos);
@@ -73,6 +95,123 @@ TEST_F(Single_Crystal, Refines_Scale_Extinction_And_B_Back_To_The_Simulated_Valu
   double scale2 = 0, s2 = 0;
   ASSERT_TRUE(Value_After(e2e::Read(dir_ / "nacl_sx_start.sum"), " => Scale factors ( 1: 6): ", scale2, s2));
   EXPECT_NEAR(scale2, scale, s_scale);
+}
+
+// Fou 5: the Fourier file of the observed amplitudes is reduced to unique reflections, with the
+// data-reduction report: 36 observations, 9 of them equivalent pairs.
+TEST_F(Single_Crystal, Fourier_File_Is_Merged_With_Its_Report) {
+  std::string pcr = e2e::Read(dir_ / "nacl_sx_start.pcr");
+  const std::string flags = "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0";
+  const std::size_t at = pcr.find(flags);
+  ASSERT_NE(at, std::string::npos);
+  pcr.replace(at, flags.size(), "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   5   0   0");
+  e2e::Write(dir_ / "nacl_sx_start.pcr", pcr);
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_sx_start", "nacl_sx"}), 0) << e2e::Read(dir_ / "screen.txt");
+  const std::string mrg = e2e::Read(dir_ / "nacl_sx_start.mrg");
+  EXPECT_EQ(mrg.rfind(" DATA REDUCTION FILE ", 0), 0u);
+  EXPECT_NE(mrg.find(" => Number of reflections read               :     36"), std::string::npos) << mrg;
+  EXPECT_NE(mrg.find(" => Number of valid independent   reflections:     27"), std::string::npos) << mrg;
+  EXPECT_NE(mrg.find(" => Number of equivalent          reflections:     18"), std::string::npos) << mrg;
+  std::istringstream fou(e2e::Read(dir_ / "nacl_sx_start.fou"));
+  int lines = 0;
+  for (std::string l; std::getline(fou, l);) ++lines;
+  EXPECT_EQ(lines, 27);
+}
+
+// The first value on the line after the one that begins with `comment`.
+double Value_Below(const std::string& text, const std::string& comment) {
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind(comment, 0) == 0 && std::getline(in, l)) return std::stod(l);
+  return -1.0;
+}
+
+// Equivalent pairs given as observation groups (iPow 1): each pair's summed calculated intensity
+// is compared with its one observation; the run finds the same crystal.
+TEST_F(Single_Crystal, Observation_Groups_Refine_To_The_Same_Crystal) {
+  fs::copy_file(e2e::Examples_Folder() / "nacl_sx_groups.int", dir_ / "nacl_sx.int", fs::copy_options::overwrite_existing);
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_sx_start", "nacl_sx"}), 0) << e2e::Read(dir_ / "screen.txt");
+  const std::string sum = e2e::Read(dir_ / "nacl_sx_start.sum");
+  double scale = 0, s_scale = 0, ext = 0, s_ext = 0;
+  ASSERT_TRUE(Value_After(sum, " => Scale factors ( 1: 6): ", scale, s_scale)) << sum;
+  ASSERT_TRUE(Value_After(sum, " => Extinction parameters: ", ext, s_ext)) << sum;
+  EXPECT_NEAR(scale, 2.5, 0.05 * 2.5);
+  EXPECT_NEAR(ext, 8.0, 0.15 * 8.0);
+  EXPECT_NE(sum.find(" =>  N_eff Reflect.:     27 with I >"), std::string::npos) << sum;
+}
+
+// Lambda/2 contamination: the companions (2h 2k 2l) at half the wavelength, with x-Lambda/2
+// refined from 0.05 back to the 0.1 of the data.
+TEST_F(Single_Crystal, Half_Wavelength_Fraction_Refines_Back) {
+  fs::copy_file(e2e::Examples_Folder() / "nacl_sx_half.int", dir_ / "nacl_sx.int", fs::copy_options::overwrite_existing);
+  std::string pcr = e2e::Read(dir_ / "nacl_sx_start.pcr");
+  const auto replace = [&](const std::string& from, const std::string& to) {
+    const std::size_t at = pcr.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    pcr.replace(at, from.size(), to);
+  };
+  replace("      4    !Number of refined parameters", "      5    !Number of refined parameters");
+  replace("  0.00000   0.00000   0.00000   0.00000   0.00000\n     0.00      0.00      0.00      0.00      0.00\n",
+          "  0.05000   0.00000   0.00000   0.00000   0.00000\n    51.00      0.00      0.00      0.00      0.00\n");
+  e2e::Write(dir_ / "nacl_sx_start.pcr", pcr);
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_sx_start", "nacl_sx"}), 0) << e2e::Read(dir_ / "screen.txt");
+  // The fraction with its standard deviation from the last listing of the parameter
+  // ("x-Lamb1_2    0.11007206    ( +/-    0.89740688E-02 )"), and as written back.
+  const std::string out = e2e::Read(dir_ / "nacl_sx_start.out");
+  const std::size_t at = out.rfind("x-Lamb1_2");
+  ASSERT_NE(at, std::string::npos);
+  std::istringstream in(out.substr(at + 9));
+  double x = 0, sx = 0;
+  std::string open, pm;
+  ASSERT_TRUE(static_cast<bool>(in >> x >> open >> pm >> sx)) << out.substr(at, 80);
+  EXPECT_LT(sx, 0.02);
+  EXPECT_NEAR(x, 0.1, 3 * sx);
+  EXPECT_NEAR(Value_Below(e2e::Read(dir_ / "nacl_sx_start.pcr"), "! x-Lambda/2"), x, 1e-4);
+  double scale = 0, s_scale = 0;
+  ASSERT_TRUE(Value_After(e2e::Read(dir_ / "nacl_sx_start.sum"), " => Scale factors ( 1: 6): ", scale, s_scale));
+  EXPECT_NEAR(scale, 2.5, 3 * s_scale);
+}
+
+// The simulation mode (Cry 4) calculates the crystal's intensities, which agree with gemmi's
+// (tests/data/nacl_sx_exact.txt), into an integrated-intensity file; refined as observations,
+// that file gives back the simulated scale, extinction and B exactly.
+TEST_F(Single_Crystal, Simulated_File_Agrees_With_Gemmi_And_Refines_Back_Exactly) {
+  fs::copy_file(e2e::Examples_Folder() / "nacl_sx_sim.pcr", dir_ / "nacl_sx_sim.pcr");
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_sx_sim"}), 0) << e2e::Read(dir_ / "screen.txt");
+  std::map<std::string, double> exact;
+  {
+    std::istringstream in(e2e::Read(fs::path(TARNVALE_TEST_DATA) / "nacl_sx_exact.txt"));
+    for (std::string l; std::getline(in, l);) {
+      if (l.empty() || l[0] == '#') continue;
+      std::istringstream f(l);
+      int h, k, m;
+      double i;
+      f >> h >> k >> m >> i;
+      exact[std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(m)] = i;
+    }
+  }
+  const std::string sim = e2e::Read(dir_ / "nacl_sx_sim.int");
+  std::istringstream in(sim);
+  int records = 0;
+  for (std::string l; std::getline(in, l);) {
+    if (l.size() < 25 || l[0] != ' ' || l.find('.') < 12) continue;
+    const std::string key = std::to_string(std::stoi(l.substr(0, 4))) + " " + std::to_string(std::stoi(l.substr(4, 4))) + " " +
+                            std::to_string(std::stoi(l.substr(8, 4)));
+    const auto it = exact.find(key);
+    if (it == exact.end()) continue;
+    EXPECT_NEAR(std::stod(l.substr(12, 13)), it->second, 2e-3 * it->second) << l;
+    ++records;
+  }
+  EXPECT_GE(records, 20) << sim;
+  // The simulated file as the data of the refinement.
+  fs::copy_file(dir_ / "nacl_sx_sim.int", dir_ / "nacl_sx.int", fs::copy_options::overwrite_existing);
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_sx_start", "nacl_sx"}), 0) << e2e::Read(dir_ / "screen.txt");
+  const std::string sum = e2e::Read(dir_ / "nacl_sx_start.sum");
+  double scale = 0, s_scale = 0, ext = 0, s_ext = 0;
+  ASSERT_TRUE(Value_After(sum, " => Scale factors ( 1: 6): ", scale, s_scale)) << sum;
+  ASSERT_TRUE(Value_After(sum, " => Extinction parameters: ", ext, s_ext)) << sum;
+  EXPECT_NEAR(scale, 2.5, 1e-3);
+  EXPECT_NEAR(ext, 8.0, 1e-2);
 }
 
 TEST_F(Single_Crystal, Broken_Integrated_Intensity_Files_Stop_With_Their_Messages) {

@@ -73,6 +73,14 @@ TEST_F(TOF_Banks_Example, RefinesFromItsPerturbedStartToTheTrueValues) {
     EXPECT_GT(value, 0.85);
     EXPECT_LT(value, 1.2);
   }
+  // The phase R-factors of each bank: those of a fit within its counting noise (not the 0 of a
+  // pattern whose peaks were not integrated).
+  const auto bragg = Values_After(sum, " => Bragg R-factor:");
+  ASSERT_EQ(bragg.size(), 3u) << sum;
+  for (const auto& [r, ignored] : bragg) {
+    EXPECT_GT(r, 0.3) << sum;
+    EXPECT_LT(r, 8.0) << sum;
+  }
   const std::size_t si = sum.find("Si      0.12500(");
   ASSERT_NE(si, std::string::npos) << sum;
   // x, y, z with their sigmas in brackets, then B.
@@ -85,6 +93,33 @@ TEST_F(TOF_Banks_Example, RefinesFromItsPerturbedStartToTheTrueValues) {
   in >> name;
   for (double& x : v) in >> x;
   EXPECT_NEAR(v[6], 0.45, 0.05) << row;
+
+  // The control file the run rewrote reads back and starts at the converged values.
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"tof_banks"}), 0) << e2e::Read(dir_ / "screen.txt");
+  const std::string again = e2e::Read(dir_ / "screen.txt");
+  EXPECT_NE(again.find("Convergence reached at this CYCLE"), std::string::npos) << again;
+  const auto zeros_again = Values_After(e2e::Read(dir_ / "tof_banks.sum"), " => Zero-point:");
+  ASSERT_EQ(zeros_again.size(), 3u);
+  for (int b = 0; b < 3; ++b) EXPECT_NEAR(zeros_again[b].first, zeros[b].first, 0.5 * zeros[b].second) << b;
+}
+
+// A phase whose profile has no time-of-flight shape in one bank is refused by the set-up,
+// before any cycle.
+TEST_F(TOF_Banks_Example, AProfileWithoutATimeOfFlightShapeIsRefused) {
+  const fs::path examples = e2e::Examples_Folder();
+  for (const char* name : {"tof_banks.irf", "tof_banks1.dat", "tof_banks2.dat", "tof_banks3.dat"})
+    fs::copy_file(examples / name, dir_ / name);
+  std::string pcr = e2e::Read(examples / "tof_banks.pcr");
+  const std::string line = "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  2\n   0   9";
+  const std::size_t at = pcr.find(line);
+  ASSERT_NE(at, std::string::npos);
+  pcr.replace(at + line.size() - 2, 2, "12");  // profile 12 reads the lines of 9
+  e2e::Write(dir_ / "tof_banks.pcr", pcr);
+  EXPECT_NE(e2e::Run_Tarncon(dir_, {"tof_banks"}), 0);
+  const std::string screen = e2e::Read(dir_ / "screen.txt");
+  EXPECT_NE(screen.find("Profile function 12 has no time-of-flight peak shape: use 7, 9, 10 or 13"), std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("CYCLE:"), std::string::npos) << screen;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // and by the library's own CIF reader, against the refined values of the listing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,6 +12,10 @@
 #include <vector>
 
 #include "../refinement_e2e/tarncon_process.h"
+#include "../refinement_setup/setup_fixture.h"
+#include "data/integrated_intensities.h"
+#include "pcr/pcr_model.h"
+#include "shell/screen_messages.h"
 #include "exchange_fixture.h"
 #include "structures/cif_reader.h"
 #include "structures/structure_file_frame.h"
@@ -153,6 +158,78 @@ TEST_F(Report_Run, VestaFileOpensTheReportThatTheRunWrote) {
                                              "POLYS  0"};
   EXPECT_EQ(exchange_test::File_Lines(dir_ / "pnma_x.vesta"), expected);
   EXPECT_TRUE(fs::exists(dir_ / "pnma_x.cif"));
+}
+
+// The same example with the maximum-entropy output (Fou 6) and the clusters of overlapped
+// reflections (Jvi 11): the data file counts its records, the cluster file reads back as
+// observation groups.
+TEST(Integrated_Outputs_Run, MemCountIsItsRecordsAndClustersReadBackAsGroups) {
+  const fs::path dir = fs::temp_directory_path() / ("tarncon_cltr_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path ex = e2e::Examples_Folder();
+  std::string pcr = e2e::Read(ex / "pnma_x.pcr");
+  const std::string flags = "   0   0   1   0   1   0   4   0   0   1  10   0   0   0   0   0   0";
+  const std::string phase = "   4   0   0 0.0 0.0 1.0   0   0   0   0   0       543.820   0   5   0\n";
+  ASSERT_NE(pcr.find(flags), std::string::npos);
+  ASSERT_NE(pcr.find(phase), std::string::npos);
+  pcr.replace(pcr.find(flags), flags.size(), "   0   0   1   0   1   0   4   0   0   1  10   0   0   0   6   0   0");
+  pcr.replace(pcr.find(phase), phase.size(),
+              "   4   0   0 0.0 0.0 1.0   0   0   0   0   0       543.820   0   5   1\n"
+              "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
+              "  11   0   0   0   0   0  1.0000  0.0000  0.0000  0.0000    0      0      0      0\n");
+  e2e::Write(dir / "pnma_x.pcr", pcr);
+  fs::copy_file(ex / "pnma_x.dat", dir / "pnma_x.dat");
+  ASSERT_EQ(e2e::Run_Tarncon(dir, {"pnma_x"}), 0) << e2e::Read(dir / "screen.txt");
+
+  // The data file: the count after "# NREF1" is the number of records after it.
+  const std::vector<std::string> mem = exchange_test::File_Lines(dir / "pnma_x_dys.mem");
+  const auto mark = std::find(mem.begin(), mem.end(), "# NREF1");
+  ASSERT_NE(mark, mem.end());
+  ASSERT_NE(mark + 1, mem.end());
+  EXPECT_EQ(std::stol(*(mark + 1)), static_cast<long>(mem.end() - mark - 2));
+  EXPECT_GT(mem.end() - mark - 2, 100);
+  EXPECT_TRUE(fs::exists(dir / "pnma_x_dys.prf"));
+
+  // The cluster file, read by the integrated-intensity reader for a phase of the same cell.
+  const fs::path cltr = dir / "pnma_x_cltr.int";
+  ASSERT_TRUE(fs::exists(cltr));
+  int records = 0, members = 0, unobserved = 0;
+  for (const std::string& line : exchange_test::File_Lines(cltr)) {
+    const std::vector<std::string> w = exchange_test::Words(line);
+    if (w.size() == 10 && w[0] != "!" && !(w[0] == "0" && w[1] == "0" && w[2] == "0")) {
+      ++records;
+      if (std::stod(w[3]) < 0.0) ++members;
+      if (std::stod(w[3]) == 0.0 && std::stod(w[4]) == 0.0) ++unobserved;
+    }
+  }
+  ASSERT_GT(records, 100);
+  ASSERT_GT(members, 0);
+  // Only reflections inside the measured range are listed: none is without intensity and sigma.
+  EXPECT_EQ(unobserved, 0);
+  tarnvale::testing::Run_Files files;
+  tarnvale::testing::Make_Small_Run(1, 300, 500, 20);
+  tarnvale::PCR.Nph = 1;
+  tarnvale::testing::Set_Phase_Symmetry(1, "P n m a", 5.4423f, 7.6401f, 5.3796f, 90.0f, 90.0f, 90.0f);
+  tarnvale::PCR_Phases[1].Irf[1] = 4;
+  tarnvale::PCR_Phases[1].Rmub[1] = 0.0f;
+  tarnvale::PCR_Phases[1].Jtyp[1] = 0;  // X-ray data, as in the run
+  tarnvale::Set_Screen_Line_Writer([](std::string_view) {});
+  tarnvale::Data_File(1) = (dir / "pnma_x_cltr").string();
+  tarnvale::Read_Integrated_Intensities(1, 1);
+  const tarnvale::Integrated_Data_Type& d = tarnvale::Integrated_Data[1][1];
+  EXPECT_EQ(d.iPow, 2);
+  ASSERT_EQ(d.Nref, records);
+  // Every group of negative entries is closed by an entry that carries the cluster's intensity.
+  const int top = tarnvale::Run_Dimensions.MaxREFLX;
+  int read_members = 0;
+  for (int i = 0; i < d.Nref; ++i) {
+    const float f = tarnvale::Refl_Arrays.FOBS(top - i, 1);
+    if (f < 0.0f) ++read_members;
+  }
+  EXPECT_EQ(read_members, members);
+  EXPECT_GE(tarnvale::Refl_Arrays.FOBS(top - d.Nref + 1, 1), 0.0f);
+  fs::remove_all(dir);
 }
 
 }  // namespace

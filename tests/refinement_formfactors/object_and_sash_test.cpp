@@ -353,3 +353,22 @@ TEST(SashFormFactor, TermsBesselOrdersAndDerivatives) {
 
 }  // namespace
 }  // namespace ff_test
+
+namespace ff_test {
+namespace {
+
+TEST(ObjectFormFactorsDeathTest, AnObjectBeyondTheRegisterStopsTheRun) {
+  Object_Phase();
+  Atom(101).Typ = "ELLI";
+  P(101, 19) = 1.0f, P(101, 22) = 1.0f, P(101, 29) = 1.0f;
+  EXPECT_EXIT(Object_Value(101, {1, 0, 0}), [](int s) { return WIFEXITED(s) && WEXITSTATUS(s) != 0; },
+              "");
+  // Spheres, shells and atoms with anomalous terms need no register entry.
+  Atom(101).Typ = "SPHE";
+  P(101, 20) = 0.7f;
+  P(101, 21) = 1.0f;
+  EXPECT_NEAR(Object_Value(101, {0, 0, 0}), 0.7f, 1e-6);
+}
+
+}  // namespace
+}  // namespace ff_test

@@ -16,6 +16,7 @@
 
 #include "cycle/laue_intensities.h"
 #include "output/laue_r_factors.h"
+#include "shell/live_plot.h"
 #include "shell/run_statistics.h"
 #include "setup/reflection_code.h"
 #include "shell/shell_state.h"
@@ -373,7 +374,15 @@ TEST(Laue_R_Factors, Agreement_Factors_Listing_Bad_Reflections_And_Correction_Fi
   EXPECT_NEAR(st.Max_DifSig, maxdw, 1e-3 * maxdw);
   EXPECT_NEAR(Bragg_R_Table[1][1], 100.0 * sumU / 290.0, 1e-3);
   EXPECT_NEAR(st.SumF2w, sumG, 1e-3 * sumG);
+  Pt().Prf = 1;
   Calc_Laue_R_Factors(1, 1, 1);
+  // The profile list: the three counted observations by increasing sin(theta)/lambda.
+  const std::vector<std::string> prf = File_Lines("laue_rfactors.prf");
+  ASSERT_EQ(prf.size(), 5u);
+  EXPECT_EQ(prf[1].substr(0, 13), " Sinthet/lamb");
+  const float stl[] = {0.125f, 0.125f, 0.2165064f};  // 120 and 80 of (1,0,0), the group completed by (1,1,1)
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(std::stof(prf[static_cast<std::size_t>(i + 2)].substr(0, 12)), stl[i], 1e-5f);
+  std::remove("laue_rfactors.prf");
   const std::string listing = files.Text(7);
   const std::string summary = files.Text(8);
   for (const std::string* text : {&listing, &summary}) {
@@ -415,6 +424,154 @@ TEST(Laue_R_Factors, Agreement_Factors_Listing_Bad_Reflections_And_Correction_Fi
   EXPECT_EQ(corr.size(), 12u);
   std::remove("correction_file.inf");
   std::remove("laue_rfactors_bad_refl.hkl");
+  std::remove("laue_rfactors.prf");
+}
+
+}  // namespace
+}  // namespace tarnvale::testing
+
+namespace tarnvale::testing {
+namespace {
+
+// Every observation of a generated reflection takes the per-reflection structure-factor data of
+// the entry that holds it (the first observation assigned to it), none outside the arrays.
+TEST(Laue_Intensities, Observations_Of_One_Generated_Reflection_Share_Its_Entry) {
+  Set_Data_Set();
+  const int top = Run_Dimensions.MaxREFLX;
+  // Entry top holds generated reflection 1, observed again at top - 3 and top - 5.
+  Refl_Arrays.ASFA(top, 1) = 7.0f;
+  Refl_Arrays.BSFA(top, 1) = -2.0f;
+  Refl_Arrays.FHASEN(top, 1) = 45.0f;
+  const int bk = Run_Dimensions.MaxPOINT - top + top;
+  Pattern_Arrays.BK(bk, 1) = 3.5f;
+  Calc_Laue_Intensities(1, 3);
+  for (int r : {top - 3, top - 5}) {
+    EXPECT_FLOAT_EQ(Refl_Arrays.ASFA(r, 1), 7.0f) << r;
+    EXPECT_FLOAT_EQ(Refl_Arrays.BSFA(r, 1), -2.0f) << r;
+    EXPECT_FLOAT_EQ(Refl_Arrays.FHASEN(r, 1), 45.0f) << r;
+    EXPECT_FLOAT_EQ(Pattern_Arrays.BK(Run_Dimensions.MaxPOINT - top + r, 1), 3.5f) << r;
+  }
+  EXPECT_EQ(Laue_State.Lists[1].Slot[1], top);
+  EXPECT_EQ(Laue_State.Lists[1].Slot[2], top - 1);
+  EXPECT_EQ(Laue_State.Lists[1].Slot[3], top - 2);
+}
+
+// A phase that takes part only in the second Laue pattern keeps its one Laue index; the
+// correction records of a pattern are numbered on over all its phases.
+TEST(Laue_Histogram_Numbering, A_Phase_Of_The_Second_Pattern_Only_Keeps_Its_Own_List) {
+  Run_Files files;
+  Scratch_File f1("laue_p1.hkl", "t\n1 0 0 100 5 0 4.0 0 0 1.0 0 0\n");
+  Scratch_File f2("laue_p2.hkl", "t\n1 1 0 50 5 0 2.828427 0 0 1.0 0 0 2\n1 0 0 60 5 0 4.0 0 0 1.2 0 0 1\n");
+  Make_Small_Run(2, 100, 500, 20);
+  Reset_Laue_State();
+  PCR.Nph = 2;
+  for (int k = 1; k <= 2; ++k) Set_Phase_Symmetry(k, "P m -3 m", 4, 4, 4, 90, 90, 90);
+  const char* names[] = {"", "laue_p1.hkl", "laue_p2.hkl"};
+  for (int n = 1; n <= 2; ++n) {
+    Pt(n).Uni = 10;
+    Pt(n).Int = true;
+    Pt(n).Laue_Sets = 1;
+    Pt(n).Intensity_File = {"", names[n]};
+    Pt(n).Lambda_min = 0.8f;
+    Pt(n).Lambda_max = 1.6f;
+    Pt(n).Thmin = 0.05f;
+    Pt(n).Thmax = 0.3f;
+    Pt(n).Delta_Stl = 0.01f;
+  }
+  Pt(2).Multiphase = true;
+  // Phase 1 in both patterns, phase 2 in pattern 2 only.
+  Ph(1).Contrib = {};
+  Ph(2).Contrib = {};
+  Ph(1).Contrib[1] = Ph(1).Contrib[2] = Ph(2).Contrib[2] = 1;
+  for (int k = 1; k <= 2; ++k)
+    for (int n = 1; n <= 2; ++n) Ph(k).Irf[static_cast<std::size_t>(n)] = 4;
+  Read_Laue_Raw_Intensities(1, 1);
+  Read_Laue_Raw_Intensities(2, 1);
+  Read_Laue_Raw_Intensities(2, 2);
+  Calc_Wavelength_Histogram();
+  EXPECT_EQ(Laue_State.Laue_Index[1], 1);
+  EXPECT_EQ(Laue_State.Laue_Index[2], 2);
+  const int top = Run_Dimensions.MaxREFLX;
+  // Pattern 2: phase 1's (1,0,0) at the top, phase 2's (1,1,0) below it.
+  const Laue_Generated_List& l2 = Laue_State.Lists[2];
+  const int g = Laue_Assignment(top - 1, 2);
+  ASSERT_GT(g, 0);
+  EXPECT_EQ(l2.Hkl[static_cast<std::size_t>(g)][0] * l2.Hkl[static_cast<std::size_t>(g)][0] +
+                l2.Hkl[static_cast<std::size_t>(g)][1] * l2.Hkl[static_cast<std::size_t>(g)][1] +
+                l2.Hkl[static_cast<std::size_t>(g)][2] * l2.Hkl[static_cast<std::size_t>(g)][2],
+            2);
+  for (int k = 1; k <= 2; ++k) {
+    Ph(k).Jbt = 3;
+    Ph(k).PAR(1, 2) = 1.0f;
+  }
+  Laue_State.Lists[1].F2.assign(Laue_State.Lists[1].F2.size(), 10.0f);
+  Laue_State.Lists[2].F2.assign(Laue_State.Lists[2].F2.size(), 20.0f);
+  Calc_Laue_Intensities(2, 0);
+  const Laue_Correction_Records& rec = Laue_State.Records[2];
+  ASSERT_EQ(rec.N, 2);
+  EXPECT_EQ(rec.Phase[1], 1);
+  EXPECT_EQ(rec.Phase[2], 2);
+  EXPECT_FLOAT_EQ(Refl_Arrays.FF(top, 2), 10.0f);
+  EXPECT_FLOAT_EQ(Refl_Arrays.FF(top - 1, 2), 20.0f);
+  std::remove("exp_wavelength_histogram.dat");
+}
+
+}  // namespace
+}  // namespace tarnvale::testing
+
+namespace tarnvale::testing {
+namespace {
+
+// Fourier records: one per calculated entry of each completed observation, a group's observed
+// amplitude shared in proportion to its entries' calculated ones.
+TEST(Laue_R_Factors, Fourier_Records_Share_A_Group_Observation_Among_Its_Entries) {
+  Run_Files files;
+  Set_Data_Set();
+  Calc_Laue_Intensities(1, 3);
+  Data_File(0) = "laue_fourier";
+  PCR.Cry = 1;  // a Laue run is an integrated-data run
+  Pt().Fou = 2;
+  const std::string path = quellix::testing_support::Unique_Temp_Path("laue_fou", ".fou");
+  quellix::system::Open_Unit(9, path, {quellix::system::File_Status::Replace});
+  Calc_Laue_R_Factors(1, 1, 1);
+  quellix::system::Close_Unit(9);
+  const std::vector<std::string> lines = File_Lines(path);
+  ASSERT_EQ(lines.size(), 6u);  // the phase line, then 1 + 2 (the group) + 1 (the weak one) + 1
+  EXPECT_EQ(lines[0].substr(0, 15), " Phase No.:   1");
+  const std::vector<double> I = Reference_Intensities();
+  const double share = std::sqrt(90.0 / (I[2] + I[3]));
+  const float F2[] = {50.0f, 30.0f, 20.0f};  // the generated |F|^2 of (100), (110), (111)
+  EXPECT_NEAR(std::stof(lines[2].substr(12, 8)), std::sqrt(F2[1]) * share, 0.01);
+  EXPECT_NEAR(std::stof(lines[3].substr(12, 8)), std::sqrt(F2[2]) * share, 0.01);
+  EXPECT_NEAR(std::stof(lines[1].substr(12, 8)), std::sqrt(F2[0]) * std::sqrt(120.0 / I[1]), 0.01);
+  std::remove(path.c_str());
+  std::remove("laue_fourier_bad_refl.hkl");
+  std::remove("correction_file.inf");
+}
+
+}  // namespace
+}  // namespace tarnvale::testing
+
+namespace tarnvale::testing {
+namespace {
+
+TEST(Laue_R_Factors, Counted_Observations_Feed_The_Live_Plot) {
+  Run_Files files;
+  Set_Data_Set();
+  Calc_Laue_Intensities(1, 3);
+  Pt().Ls2 = 4;
+  Pt().Ipr = 0;
+  PCR.Pattern_to_plot = 1;
+  Current_Cycle = 2;
+  int drawn = 0;
+  Set_Live_Plot_Drawer([&](int cycle) { drawn += cycle; });
+  Calc_Laue_R_Factors(1, 1, 2);
+  Set_Live_Plot_Drawer(nullptr);
+  EXPECT_EQ(drawn, 2);
+  ASSERT_EQ(Pt().NPTS, 3);
+  const float fo[] = {120.0f, 90.0f, 80.0f};
+  for (int m = 1; m <= 3; ++m) EXPECT_FLOAT_EQ(Pattern_Arrays.Y(m, 1), fo[m - 1]);
+  EXPECT_FLOAT_EQ(Pattern_Arrays.TXV(2, 1), 0.2165064f);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "output/exchange_files.h"
 #include "phase_fixture.h"
 #include "phase_texts.h"
+#include "shell/shell_state.h"
 
 namespace tarnvale {
 namespace {
@@ -81,8 +83,23 @@ TEST_F(Magnetic_CIF_Output, ReadsBackWithTheGroupCellAtomsAndMoments) {
   PCR_Phase_Type& ph = PCR_Phases[1];
   ASSERT_TRUE(ph.Magnetic.Shubnikov_Input);
   quellix::metrics::Set_Cell_From_Parameters({5.0f, 6.0f, 7.0f}, {90.0f, 90.0f, 90.0f}, ph.Phase_Cell);
-  const std::string name = (std::filesystem::temp_directory_path() / ("mcif_" + std::to_string(::getpid()) + ".mcif")).string();
+  // The final output's names: <code>1.mcif and the VESTA file <code>1.vesta that opens it.
+  const std::string code = (std::filesystem::temp_directory_path() / ("mcif_" + std::to_string(::getpid()))).string();
+  Run_File_Names[1] = code;
+  const std::string name = code + "1.mcif";
+  Write_VESTA_File("p", 1, 1);
   Write_Magnetic_CIF(name, 1, 1, static_cast<int>(name.size()));
+  {
+    std::ifstream in(code + "1.vesta");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_GE(lines.size(), 9u);
+    EXPECT_EQ(lines[5], "  magnetic group");
+    EXPECT_EQ(lines[7], "IMPORT_STRUCTURE");
+    EXPECT_EQ(lines[8], name);
+    EXPECT_TRUE(std::filesystem::exists(lines[8]));
+    std::remove((code + "1.vesta").c_str());
+  }
 
   quellix::metrics::Cell_Type cell;
   quellix::magnetic::Magnetic_Space_Group_Type group;

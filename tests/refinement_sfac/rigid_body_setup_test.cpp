@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "geometry/rotation_angles.h"
 #include "math3d/rotations.h"
@@ -12,6 +14,7 @@
 #include "metrics/cell.h"
 #include "rigid_body_fixture.h"
 #include "shell/shell_state.h"
+#include "system/units.h"
 
 namespace {
 
@@ -45,7 +48,8 @@ TEST_F(RigidBodySetup, NumberFieldOfLabels) {
   };
   for (const Case& c : {Case{"O     ", "O ", 0, true}, Case{"C1    ", "C ", 1, true}, Case{"C12   ", "C ", 12, true},
                         Case{"12    ", "  ", 12, true}, Case{"Cl3   ", "Cl", 3, true}, Case{"ABC7  ", "AB", 7, true},
-                        Case{"C1a   ", "C ", 0, false}, Case{"N 2   ", "N ", 2, true}}) {
+                        Case{"C1a   ", "C ", 0, false}, Case{"N 2   ", "N ", 2, true},
+                        Case{"C1 B  ", "C ", 1, true}, Case{"C1.5  ", "C ", 0, false}}) {
     std::string prefix;
     int number = -1;
     EXPECT_EQ(Read_Number_Field(c.text, prefix, number), c.ok) << c.text;
@@ -354,6 +358,65 @@ TEST_F(RigidBodySetup, LimitsStop) {
   many(82, 5.0f);
   EXPECT_EXIT(run(82), testing::ExitedWithCode(Exit_Stopped), "Dimension out of range with TLS option");
   EXPECT_EXIT(run(831), testing::ExitedWithCode(Exit_Stopped), "Number of atoms greater than the maximum:830");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace rigid_test;
+
+// Negative options ask for the group listings: frames, atom tables, satellite distances and
+// angles, the TLS block with its diagonalisation; the summary gets the TL tensors in the last cycle.
+TEST(RigidBodyListings, GroupsWithNegativeOptions) {
+  Build_Phase();
+  Atom(2).Atom_Par[6] = -1.0f;
+  Atom(6).Atom_Par[6] = -5.01f;
+  Atom(9).Atom_Par[6] = -2.01f;
+  Atom(11).Atom_Par[6] = -2.02f;
+  Atom(1).Atom_Par[8] = -1.0f;  // the free atom's betas listed
+  const std::string out = quellix::testing_support::Unique_Temp_Path("rigid_listing", ".out");
+  const std::string sum = quellix::testing_support::Unique_Temp_Path("rigid_listing", ".sum");
+  ASSERT_EQ(quellix::system::Open_Unit(7, out), 0);
+  ASSERT_EQ(quellix::system::Open_Unit(8, sum), 0);
+  PCR.NCY = 1;
+  Setup_TLS_Constraints(1, 1, N_Atoms, 0);
+  quellix::system::Close_Unit(7);
+  quellix::system::Close_Unit(8);
+  const auto read = [](const std::string& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  const std::string listing = read(out), summary = read(sum);
+  for (const char* line : {" ==========> Phase  1", " ==> Standard option : rigid-body group C  Nr  1",
+                           " Nr   X     Y     Z     Biso      D     Alpha     Rz", " ==> TLS option: coord. of centre of mass:",
+                           " T= |       0.0150 0.0015 | L= |",
+                           " => Diagonalization of T-tensor(100xAngstroms**2) of RBG no. 2(N )",
+                           " => Diagonalization of L-tensor(degrees**2) of RBG no. 2(N )",
+                           " ==> Satellite group S  Nr  3  -> reference atoms : (C2,C2) of group Nr  1",
+                           " ==> Satellite group P  Nr  4  -> reference atoms : (N2,N3) of group Nr  2", " Betaij: "})
+    EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
+  // The satellite with two reference atoms lists its angle at the first one.
+  EXPECT_NE(listing.find(" D( 1- 2) :"), std::string::npos);
+  EXPECT_NE(listing.find(") :"), std::string::npos);
+  EXPECT_NE(summary.find(" => TL-tensors of RBG defined for the refined phase(s) below:"), std::string::npos) << summary;
+  // The T eigenvalues (of 100 T) add up to the trace.
+  const std::size_t at = listing.find("Eigen Value ---->");
+  ASSERT_NE(at, std::string::npos);
+  std::istringstream rows(listing.substr(listing.find('\n', at) + 1));
+  double trace = 0;
+  for (int k = 0; k < 3; ++k) {
+    std::string row;
+    std::getline(rows, row);
+    trace += std::stod(row);
+  }
+  EXPECT_NEAR(trace, 100.0 * (TLS_Values[0] + TLS_Values[1] + TLS_Values[2]), 1e-3);
+  std::filesystem::remove(out);
+  std::filesystem::remove(sum);
+  Reset_Rigid_Body_Run();
+  std::filesystem::remove(Run_File_Names[1] + "1.ort");
 }
 
 }  // namespace

@@ -1,0 +1,110 @@
+// The shipped rigid-body example: a pattern calculated from a molecule's atoms as free atoms
+// (docs/examples/rigid_n_calc.pcr), refined with the molecule as one rigid group from a perturbed
+// start (rigid_n.pcr) back to the group's true origin and angles; the updated control file reads
+// back and refines on.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tarncon_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// THETA, PHI (first line) and X0, Y0, Z0, CHI (third line) of the group's first atom M1.
+std::vector<double> Group_Values(const std::string& pcr) {
+  std::istringstream in(pcr);
+  std::string line;
+  std::vector<double> v;
+  while (std::getline(in, line)) {
+    if (line.rfind("M1 ", 0) != 0) continue;
+    std::istringstream first(line);
+    std::string label, typ;
+    double x[8];
+    first >> label >> typ;
+    for (double& d : x) first >> d;
+    v = {x[6], x[7]};
+    std::getline(in, line);  // codes
+    std::getline(in, line);
+    std::istringstream third(line);
+    double y[7];
+    for (double& d : y) third >> d;
+    v.insert(v.end(), {y[3], y[4], y[5], y[6]});
+    break;
+  }
+  return v;
+}
+
+TEST(RigidBodyExample, RefinesBackToTheGroupsOriginAndAngles) {
+  const fs::path dir = fs::temp_directory_path() / ("rigid_example_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const char* f : {"rigid_n.pcr", "rigid_n.dat"}) fs::copy_file(e2e::Examples_Folder() / f, dir / f);
+  // THETA, PHI, X0, Y0, Z0, CHI as the pattern was made.
+  const std::vector<double> truth = {40.0, 25.0, 0.23, 0.31, 0.18, 70.0};
+  const std::vector<double> tolerance = {1.0, 1.0, 0.001, 0.001, 0.001, 1.0};
+  const std::vector<double> start = Group_Values(e2e::Read(dir / "rigid_n.pcr"));
+  ASSERT_EQ(start.size(), truth.size());
+  for (std::size_t k = 0; k < truth.size(); ++k) EXPECT_GT(std::fabs(start[k] - truth[k]), 2.0 * tolerance[k]) << k;
+
+  ASSERT_EQ(e2e::Run_Tarncon(dir, {"rigid_n"}), 0) << e2e::Read(dir / "screen.txt");
+  const std::vector<double> end = Group_Values(e2e::Read(dir / "rigid_n.pcr"));
+  ASSERT_EQ(end.size(), truth.size());
+  for (std::size_t k = 0; k < truth.size(); ++k) EXPECT_NEAR(end[k], truth[k], tolerance[k]) << k;
+  const std::string sum = e2e::Read(dir / "rigid_n.sum");
+  const std::size_t at = sum.rfind("Chi2:");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_LT(std::stod(sum.substr(at + 5)), 1.2);
+  // The group's atoms were regenerated: the orientation file lists the free atoms only (none
+  // here), and the updated file refines on from where the run left it.
+  EXPECT_TRUE(fs::exists(dir / "rigid_n1.ort"));
+  ASSERT_EQ(e2e::Run_Tarncon(dir, {"rigid_n"}), 0) << e2e::Read(dir / "screen.txt");
+  const std::vector<double> again = Group_Values(e2e::Read(dir / "rigid_n.pcr"));
+  for (std::size_t k = 0; k < truth.size(); ++k) EXPECT_NEAR(again[k], end[k], 0.5 * tolerance[k]) << k;
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Broken rigid-body control files stop the run with the message of what is wrong.
+TEST(RigidBodyExample, BrokenGroupsStopTheRun) {
+  struct Case {
+    const char* what;
+    const char* from;
+    const char* to;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"label", "M3     N ", "N3     N ", "Atoms in a group must have the same label"},
+      {"option", "1.00000   1.00000  43.00000", "1.00000   7.00000  43.00000", "abs(P6) must be equal to: 1, 2, 3, 4 OR 5"},
+      {"P6 code", "1.00000   1.00000  43.00000", "1.00000   1.55000  43.00000", "must lie between 0 and 49"},
+      {"label tail", "M3     N ", "M3x    N ", "Rigid-body label without a group position"},
+  };
+  const std::string pcr = e2e::Read(e2e::Examples_Folder() / "rigid_n.pcr");
+  for (const Case& c : cases) {
+    const fs::path dir = fs::temp_directory_path() / ("rigid_broken_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string text = pcr;
+    const std::size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.what;
+    text.replace(at, std::string(c.from).size(), c.to);
+    e2e::Write(dir / "rigid_n.pcr", text);
+    fs::copy_file(e2e::Examples_Folder() / "rigid_n.dat", dir / "rigid_n.dat");
+    EXPECT_NE(e2e::Run_Tarncon(dir, {"rigid_n"}), 0) << c.what;
+    const std::string screen = e2e::Read(dir / "screen.txt");
+    EXPECT_NE(screen.find(c.message), std::string::npos) << c.what << "\n" << screen;
+    fs::remove_all(dir);
+  }
+}
+
+}  // namespace
