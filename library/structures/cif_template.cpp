@@ -217,6 +217,11 @@ std::string_view First_Word(std::string_view line, std::size_t& next) {
   return word;
 }
 
+// A value of the table as a CIF value: "." (inapplicable) stays the null value.
+std::string Value_Word(const std::string& value) {
+  return strings::Trim_Right(value) == "." ? std::string(".") : CIF_Word(value);
+}
+
 // Puts each value in place of its item's placeholder; items the lines do not hold are added
 // after the line at `insert_at`.
 void Fill_Values(std::vector<std::string>& lines, const CIF_Item_Values& values, std::size_t insert_at) {
@@ -231,7 +236,7 @@ void Fill_Values(std::vector<std::string>& lines, const CIF_Item_Values& values,
       if (next != std::string_view::npos && line[next] == '?') {
         // "?" stands for the value; a comment after it stays.
         const std::string rest = line.substr(next + 1);
-        line = line.substr(0, next) + CIF_Word(values[v].second) + rest;
+        line = line.substr(0, next) + Value_Word(values[v].second) + rest;
         used[v] = true;
       } else if (i + 1 < lines.size() && lines[i + 1].rfind(";", 0) == 0 &&
                  lines[i + 1].find('?') != std::string::npos) {
@@ -244,7 +249,7 @@ void Fill_Values(std::vector<std::string>& lines, const CIF_Item_Values& values,
   std::vector<std::string> extra;
   for (std::size_t v = 0; v < values.size(); ++v) {
     if (used[v]) continue;
-    extra.push_back(Padded(values[v].first, 37) + CIF_Word(values[v].second));
+    extra.push_back(Padded(values[v].first, 37) + Value_Word(values[v].second));
   }
   if (!extra.empty()) {
     const std::size_t at = std::min(insert_at + 1, lines.size());

@@ -16,7 +16,8 @@ namespace quellix::structures {
 
 // Values that replace the placeholders of the template, as (item name, value text) pairs. A value
 // goes where the item's "?" (or the "?" of its text field) stands; it is quoted when it holds
-// blanks. An item the form does not hold is added right after the data-block line.
+// blanks; "." is written as the inapplicable null value. An item the form does not hold is added
+// right after the data-block line.
 using CIF_Item_Values = std::vector<std::pair<std::string, std::string>>;
 
 // Writes the phase as a CIF file: form kind 0 the single-crystal submission form, 1 the powder

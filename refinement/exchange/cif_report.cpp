@@ -73,22 +73,34 @@ qs::CIF_Item_Values CIF_Report_Values(const CIF_Report_Phase& phase, const CIF_R
   put("_exptl_crystal_density_diffrn", Trimmed_Number("(f10.4)", phase.Density));
   put("_diffrn_ambient_temperature", Trimmed_Number("(f10.2)", pattern.Temperature));
   put("_diffrn_radiation_type", pattern.Radiation);
-  put("_diffrn_radiation_wavelength", Trimmed_Number("(f10.5)", pattern.Wavelength));
+  const bool angle = pattern.Scan_Method != "tof" && pattern.Scan_Method != "disp";
+  auto range = [&](const char* format, double value) { return angle ? Trimmed_Number(format, value) : std::string("."); };
+  put("_diffrn_radiation_wavelength", angle ? Trimmed_Number("(f10.5)", pattern.Wavelength) : std::string("."));
   put("_pd_meas_scan_method", pattern.Scan_Method);
+  if (!angle) {
+    const char* unit = pattern.Scan_Method == "tof" ? " microseconds" : " keV";
+    const char* what = pattern.Scan_Method == "tof" ? "Time of flight" : "Energy";
+    put("_pd_meas_special_details",
+        std::string(what) + " measured from " + Trimmed_Number("(f14.4)", pattern.Meas_Min) + " to " +
+            Trimmed_Number("(f14.4)", pattern.Meas_Max) + unit + ", refined from " +
+            Trimmed_Number("(f14.4)", pattern.Proc_Min) + " to " + Trimmed_Number("(f14.4)", pattern.Proc_Max) + unit +
+            ", step " + Trimmed_Number("(f14.5)", pattern.Proc_Step));
+    put("_pd_meas_2theta_fixed", Trimmed_Number("(f10.4)", pattern.Detector_Angle));
+  }
   put("_pd_meas_number_of_points", Integer(pattern.Points));
-  put("_pd_meas_2theta_range_min", Trimmed_Number("(f12.4)", pattern.Meas_Min));
-  put("_pd_meas_2theta_range_max", Trimmed_Number("(f12.4)", pattern.Meas_Max));
-  put("_pd_meas_2theta_range_inc", Trimmed_Number("(f12.5)", pattern.Meas_Step));
+  put("_pd_meas_2theta_range_min", range("(f12.4)", pattern.Meas_Min));
+  put("_pd_meas_2theta_range_max", range("(f12.4)", pattern.Meas_Max));
+  put("_pd_meas_2theta_range_inc", range("(f12.5)", pattern.Meas_Step));
   put("_pd_proc_ls_profile_function", pattern.Profile_Function);
   put("_pd_proc_ls_background_function", pattern.Background_Function);
   put("_pd_proc_ls_pref_orient_corr", phase.Pref_Orient);
   put("_pd_proc_ls_prof_R_factor", Trimmed_Number("(f8.2)", pattern.Rp));
   put("_pd_proc_ls_prof_wR_factor", Trimmed_Number("(f8.2)", pattern.Rwp));
   put("_pd_proc_ls_prof_wR_expected", Trimmed_Number("(f8.2)", pattern.Rexp));
-  put("_pd_proc_2theta_range_min", Trimmed_Number("(f12.4)", pattern.Proc_Min));
-  put("_pd_proc_2theta_range_max", Trimmed_Number("(f12.4)", pattern.Proc_Max));
-  put("_pd_proc_2theta_range_inc", Trimmed_Number("(f12.5)", pattern.Proc_Step));
-  put("_pd_proc_wavelength", Trimmed_Number("(f10.5)", pattern.Wavelength));
+  put("_pd_proc_2theta_range_min", range("(f12.4)", pattern.Proc_Min));
+  put("_pd_proc_2theta_range_max", range("(f12.4)", pattern.Proc_Max));
+  put("_pd_proc_2theta_range_inc", range("(f12.5)", pattern.Proc_Step));
+  put("_pd_proc_wavelength", angle ? Trimmed_Number("(f10.5)", pattern.Wavelength) : std::string("."));
   put("_pd_block_diffractogram_id", pattern.Block_Id > 0 ? Integer(pattern.Block_Id) : std::string("."));
   put("_refine_ls_structure_factor_coef", "Inet");
   put("_refine_ls_matrix_type", "full");

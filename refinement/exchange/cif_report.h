@@ -33,10 +33,12 @@ struct CIF_Report_Pattern {
   std::string Radiation;        // "X-ray", "neutron"
   double Wavelength = 0.0;
   double Temperature = 0.0;     // K
-  std::string Scan_Method = "step";  // "step", "tof", "disp"
+  std::string Scan_Method = "step";  // "step", "tof" (time of flight), "disp" (energy dispersive)
+  double Detector_Angle = 0.0;  // 2theta of the bank or detector, tof and disp
   int Points = 0;
-  double Meas_Min = 0.0, Meas_Max = 0.0, Meas_Step = 0.0;  // x range measured
-  double Proc_Min = 0.0, Proc_Max = 0.0, Proc_Step = 0.0;  // x range refined
+  // x range measured and refined: 2theta (degrees), time of flight (microseconds) or energy (keV).
+  double Meas_Min = 0.0, Meas_Max = 0.0, Meas_Step = 0.0;
+  double Proc_Min = 0.0, Proc_Max = 0.0, Proc_Step = 0.0;
   std::string Profile_Function;
   std::string Background_Function;
   double Rp = 0.0, Rwp = 0.0, Rexp = 0.0;  // percent
@@ -48,7 +50,10 @@ struct CIF_Report_Pattern {
   std::string Date;             // yyyy-mm-dd
 };
 
-// The item values of the powder template for one phase of the report.
+// The item values of the powder template for one phase of the report. The template's 2theta
+// items hold the ranges of angle-dispersive data; for time-of-flight and energy-dispersive data
+// they are inapplicable ("."), the fixed detector angle is given and the ranges are told in the
+// measurement details.
 quellix::structures::CIF_Item_Values CIF_Report_Values(const CIF_Report_Phase& phase, const CIF_Report_Pattern& pattern);
 
 // The report: one data block per phase (block names from the phase names, made unique), the

@@ -202,6 +202,7 @@ exchange::CIF_Report_Pattern Report_Pattern(int p) {
   out.Radiation = pat.Uni == 1 || (pat.Job % 2) != 0 ? "neutron" : "X-ray";
   out.Scan_Method = pat.Uni == 1 ? "tof" : pat.Uni == 2 ? "disp" : "step";
   out.Wavelength = pat.Lambda1;
+  out.Detector_Angle = pat.TwoThetaBank;
   out.Temperature = pat.Tsamp;
   const auto& pa = Pattern_Arrays;
   const int npts = static_cast<int>(std::min<std::int64_t>(pat.NPTS, pa.TXV.extent[0]));

@@ -11,6 +11,7 @@
 #include "data/int_file_format.h"
 #include "data/integrated_intensities.h"
 #include "data/sx_factors.h"
+#include "cycle/sx_intensities.h"
 #include "setup/reflection_code.h"
 #include "shell/screen_messages.h"
 
@@ -288,6 +289,28 @@ TEST(Read_Integrated_Intensities, No_Observation_Gives_A_Unit_Mean_Variance) {
   run.Read(1, Header + "1.5400 0 0\n   1   0   0       1.0000       1.0000  1\n");
   EXPECT_EQ(SX_Statistics[1][1].Nobserv, 0);
   EXPECT_FLOAT_EQ(SX_Statistics[1][1].MeanVariance, 1.0f);
+}
+
+// Agreement factors of observations that all fail the sigma cut: every sum is 0, the factors
+// and the chi-square are 0, never a NaN; the statistics are forgotten at the start of a run.
+TEST(SX_R_Factors, Zero_Sums_Give_Zero_Factors) {
+  Reader_Run run;
+  PCR_Phases[1].Rmub[1] = 100.0f;
+  run.Read(1, Header + "1.5400 0 0\n   1   0   0      10.0000       1.0000  1\n   1   1   0       5.0000       1.0000  1\n");
+  PAR(1, 1, 1) = 1.0f;
+  for (int mode : {2, 0}) {
+    Calc_SX_R_Factors(1, 1, mode);
+    const SX_Stats& st = SX_Statistics[1][1];
+    EXPECT_EQ(st.Chi2_Intens, 0.0f) << mode;
+    EXPECT_EQ(st.SumF2w, 0.0f) << mode;
+    EXPECT_EQ(SX_Bragg_R[1][1], 0.0f) << mode;
+  }
+  const std::string out = run.files.Text(7);
+  EXPECT_EQ(out.find("NaN"), std::string::npos) << out;
+  EXPECT_NE(out.find(" =>    RF2 -factor :   0.00"), std::string::npos) << out;
+  Reset_Integrated_Data();
+  EXPECT_FALSE(Integrated_Data[1][1].Read);
+  EXPECT_EQ(SX_Statistics[1][1].Nobserv, 0);
 }
 
 // Each broken file stops with its message.

@@ -208,4 +208,35 @@ TEST(CIF_Report, ValuesTakeThePlaceholdersAndTheFileStaysValidCIF) {
   EXPECT_TRUE(qs::Parse_CIF_Lines(lines, 0, static_cast<int>(lines.size()) - 1, data, message)) << message;
 }
 
+TEST(CIF_Report, TimeOfFlightRangesGoToTheDetailsAndTheAngleItemsAreInapplicable) {
+  ex::CIF_Report_Phase ph;
+  ex::CIF_Report_Pattern pat;
+  pat.Scan_Method = "tof";
+  pat.Detector_Angle = 145.0;
+  pat.Meas_Min = 5000.0;
+  pat.Meas_Max = 20000.0;
+  pat.Proc_Min = 6000.0;
+  pat.Proc_Max = 19000.0;
+  pat.Proc_Step = 4.5;
+  const qs::CIF_Item_Values values = ex::CIF_Report_Values(ph, pat);
+  auto value_of = [&values](const std::string& item) {
+    for (const auto& [name, value] : values)
+      if (name == item) return value;
+    return std::string("missing");
+  };
+  for (const char* item : {"_diffrn_radiation_wavelength", "_pd_meas_2theta_range_min", "_pd_meas_2theta_range_inc",
+                           "_pd_proc_2theta_range_max", "_pd_proc_wavelength"})
+    EXPECT_EQ(value_of(item), ".") << item;
+  EXPECT_EQ(value_of("_pd_meas_2theta_fixed"), "145.0000");
+  EXPECT_EQ(value_of("_pd_meas_special_details"),
+            "Time of flight measured from 5000.0000 to 20000.0000 microseconds, refined from 6000.0000 to 19000.0000 "
+            "microseconds, step 4.50000");
+  // In the file the inapplicable value is the CIF null ".", not a quoted text.
+  quellix::metrics::Set_Cell_From_Parameters({4.0f, 4.0f, 4.0f}, {90, 90, 90}, ph.Cell);
+  quellix::spacegroups::Set_SpaceGroup("P m -3 m", ph.SpG);
+  const std::vector<std::string> lines = ex::CIF_Report_Lines({ph}, pat);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "_pd_meas_2theta_range_min         ."), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "_pd_meas_2theta_fixed             145.0000"), lines.end());
+}
+
 }  // namespace

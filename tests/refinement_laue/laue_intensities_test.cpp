@@ -16,6 +16,7 @@
 
 #include "cycle/laue_intensities.h"
 #include "output/laue_r_factors.h"
+#include "shell/live_plot.h"
 #include "shell/run_statistics.h"
 #include "setup/reflection_code.h"
 #include "shell/shell_state.h"
@@ -546,6 +547,31 @@ TEST(Laue_R_Factors, Fourier_Records_Share_A_Group_Observation_Among_Its_Entries
   std::remove(path.c_str());
   std::remove("laue_fourier_bad_refl.hkl");
   std::remove("correction_file.inf");
+}
+
+}  // namespace
+}  // namespace tarnvale::testing
+
+namespace tarnvale::testing {
+namespace {
+
+TEST(Laue_R_Factors, Counted_Observations_Feed_The_Live_Plot) {
+  Run_Files files;
+  Set_Data_Set();
+  Calc_Laue_Intensities(1, 3);
+  Pt().Ls2 = 4;
+  Pt().Ipr = 0;
+  PCR.Pattern_to_plot = 1;
+  Current_Cycle = 2;
+  int drawn = 0;
+  Set_Live_Plot_Drawer([&](int cycle) { drawn += cycle; });
+  Calc_Laue_R_Factors(1, 1, 2);
+  Set_Live_Plot_Drawer(nullptr);
+  EXPECT_EQ(drawn, 2);
+  ASSERT_EQ(Pt().NPTS, 3);
+  const float fo[] = {120.0f, 90.0f, 80.0f};
+  for (int m = 1; m <= 3; ++m) EXPECT_FLOAT_EQ(Pattern_Arrays.Y(m, 1), fo[m - 1]);
+  EXPECT_FLOAT_EQ(Pattern_Arrays.TXV(2, 1), 0.2165064f);
 }
 
 }  // namespace

@@ -282,3 +282,43 @@ TEST_F(RigidBodyStructureFactor, EqualsGemmiForTheAtomsAsFreeAtoms) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace rigid_test;
+
+// A free object atom (an ellipsoid) among the groups: its shape, angle and density parameters
+// have the derivatives of the intensity, in the acentric group where the sine sums count.
+TEST_F(RigidBodyStructureFactor, ObjectParametersOfAFreeAtom) {
+  Build_Phase(true, "P 1");
+  SF_Phase_Type& ph = SF_Data.Phases[1];
+  ph.Nat = N_Atoms + 1;
+  PCR_Atom_Type& x = Atom(N_Atoms + 1);
+  x = PCR_Atom_Type{};
+  x.Atom = "X";
+  x.Typ = "ELLI";
+  x.N_t = 4;
+  auto& p = x.Atom_Par;
+  p[1] = 0.61f, p[2] = 0.17f, p[3] = 0.83f, p[4] = 0.5f, p[5] = 1.0f;
+  p[19] = 2.0f, p[20] = 1.2f, p[21] = 0.6f, p[22] = 0.6f, p[29] = 1.0f, p[30] = -0.5f, p[31] = 0.3f;
+  p[26] = 0.4f, p[27] = 1.1f, p[28] = -0.7f;
+  SF_Data.Atom_Species(N_Atoms + 1, 1, 1) = -1;
+  const int slots[] = {19, 20, 22, 26, 27, 29, 30, 1, 4};
+  int n = 0;
+  for (int k : slots) Refine(N_Atoms + 1, k, ++n);
+  const Vec3f h{1, -2, 1};
+  std::fill(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.end(), 0.0f);
+  ASSERT_GT(F2(h), 0.0);
+  std::vector<double> analytic(Refined_Params.DERIV.data.begin(), Refined_Params.DERIV.data.begin() + n + 1);
+  n = 0;
+  for (int k : slots) {
+    ++n;
+    const Param q{N_Atoms + 1, k, k == 4 ? 2e-2f : 1e-3f, "object"};
+    const double d = Difference(q, h, 0);
+    EXPECT_NEAR(analytic[static_cast<std::size_t>(n)], d, 3e-3 * std::fabs(d) + 1e-3) << "slot " << k;
+    EXPECT_NE(d, 0.0) << "slot " << k;
+  }
+}
+
+}  // namespace
+
