@@ -261,6 +261,7 @@ TEST(ED_Reflections, PeakCentresFollowTheEnergyConstants) {
     Make_ED_Run(nprof);
     testing::Refine({});
     Prepare_CW_Ring();
+    Point_Deriv.Bind(Refined_Params.DERIV.data.data(), Run_Dimensions.MaxPARAM);
     Compute_ED_Reflections();
     const PCR_Pattern_Type& pat = PCR_Patterns[1];
     for (int k = 1; k <= PCR.Phase_Pattern_Count[1][1]; ++k) {
