@@ -137,7 +137,7 @@ def pcr_text(start):
     rng = np.random.default_rng(31)
     zero = 0.0 if start else ZERO
     bk = " ".join(f"{v:9.3f}" for v in ((BACKGROUND[0] * 1.1, 0.0, 0.0) if start else BACKGROUND) + (0.0,) * 3)
-    return f"""COMMENT: Rock salt (70 %) and silicon (30 %) by weight, Cu K-alpha1/K-alpha2 X-rays
+    return f"""COMM Rock salt (70 %) and silicon (30 %) by weight, Cu K-alpha1/K-alpha2 X-rays
 ! Files => DAT-file: mix_x,  PCR-file: mix_x
 !Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
    0   5   2   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   1
