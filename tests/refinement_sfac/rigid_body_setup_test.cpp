@@ -309,6 +309,8 @@ TEST_F(RigidBodySetup, BrokenGroupsStop) {
   };
   for (const Case& c : cases) {
     Build_Phase();
+    // The child process of a death test opens the same orientation file, which the parent removes.
+    Run_File_Names[1] = quellix::testing_support::Unique_Temp_Path("rigid_stop", "", false);
     c.change();
     EXPECT_EXIT(
         {
@@ -329,6 +331,7 @@ TEST_F(RigidBodySetup, LimitsStop) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const auto many = [](int groups, float p6) {
     Build_Phase();
+    Run_File_Names[1] = quellix::testing_support::Unique_Temp_Path("rigid_stop", "", false);
     for (int i = 1; i <= groups; ++i) {
       PCR_Atom_Type& a = Atom(i);
       a = PCR_Atom_Type{};
