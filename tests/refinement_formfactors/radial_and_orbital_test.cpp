@@ -226,8 +226,10 @@ TEST(OrbitalFormFactors, OccupancyAtZeroQAndScaleInvariance) {
   std::mt19937 rng(5);
   std::uniform_real_distribution<float> d(-1.0f, 1.0f);
   const quellix::Vec3f dir{0.48f, -0.6f, 0.64f};
-  for (auto [typ, code, zeff_slot] : std::vector<std::tuple<std::string, int, int>>{
+  for (const auto& c : std::vector<std::tuple<std::string, int, int>>{
            {"DIPO", 3, 25}, {"DIPO", -2, 25}, {"QUAD", 4, 29}, {"QUAD", -3, 29}, {"HXAP", 5, 33}, {"HXAP", -7, 33}}) {
+    const std::string typ = std::get<0>(c);
+    const int code = std::get<1>(c), zeff_slot = std::get<2>(c);
     Make_Model_Atom(1, typ, {0, code, 0, 0, 0, 0});
     P(1, 19) = 0.7f;
     for (int k = 20; k < zeff_slot; ++k) P(1, k) = k % 2 == 0 || k == 20 ? d(rng) : 90.0f * d(rng);
@@ -253,8 +255,10 @@ TEST(OrbitalFormFactors, DerivativesMatchCentralDifferences) {
   std::mt19937 rng(11);
   std::uniform_real_distribution<float> d(-1.0f, 1.0f);
   const quellix::Vec3f dir{0.36f, 0.48f, 0.8f};
-  for (auto [typ, code, zeff_slot] : std::vector<std::tuple<std::string, int, int>>{
+  for (const auto& c : std::vector<std::tuple<std::string, int, int>>{
            {"DIPO", 2, 25}, {"QUAD", 3, 29}, {"QUAD", -3, 29}, {"HXAP", 4, 33}, {"HXAP", -4, 33}}) {
+    const std::string typ = std::get<0>(c);
+    const int code = std::get<1>(c), zeff_slot = std::get<2>(c);
     Make_Model_Atom(1, typ, {0, code, 0, 0, 0, 0});
     P(1, 19) = 0.9f;
     for (int k = 20; k < zeff_slot; ++k) P(1, k) = k % 2 == 0 || k == 20 ? d(rng) : 120.0f * d(rng);
