@@ -211,6 +211,12 @@ TEST(Laue_Reader_Death, A_Phase_Without_Reflections_Stops_Even_After_Another_Had
   Read_Laue_Raw_Intensities(1, 1);
   EXPECT_EQ(PCR.Phase_Pattern_Count[1][1], 1);
   EXPECT_EXIT(Read_Laue_Raw_Intensities(1, 2), ::testing::ExitedWithCode(Exit_Stopped), "Zero reflections!!");
+  // Without the multiphase mark every line is phase 1's: the second phase takes none of them.
+  Scratch_File g("laue_single_phase.hkl", "t\n1 0 0 10 1 0 4.0 0 0 1.0 0 0\n");
+  Make_Laue_Run({g.Name()}, 0.8f, 1.6f, 200, 2);
+  Read_Laue_Raw_Intensities(1, 1);
+  EXPECT_EQ(PCR.Phase_Pattern_Count[1][1], 1);
+  EXPECT_EXIT(Read_Laue_Raw_Intensities(1, 2), ::testing::ExitedWithCode(Exit_Stopped), "Zero reflections!!");
 }
 
 TEST(Laue_Reader_Death, The_Capacity_Counts_The_Blocks_Of_Earlier_Phases) {
