@@ -6,8 +6,10 @@ Regenerate with:
 
 For every data block (the publication block "global" left out) it lists the cell, every
 operator of the space group (from the operator loop, else the Hall symbol, else the
-Hermann-Mauguin symbol), and per atom the label, element, fractional coordinates, occupancy,
-U(iso) and the six U(ij) in the order 11, 22, 33, 12, 13, 23.
+Hermann-Mauguin symbol, whose R groups take rhombohedral axes on a rhombohedral cell), and per
+atom the label, element, fractional coordinates, occupancy, U(iso), the six U(ij) in the order
+11, 22, 33, 12, 13, 23, and the site multiplicity (the number of distinct images under the
+operators, modulo lattice translations).
 """
 import math
 import os
@@ -16,7 +18,7 @@ import sys
 import gemmi
 
 
-def group_ops(block):
+def group_ops(block, cell):
     for tag in ("_space_group_symop_operation_xyz", "_symmetry_equiv_pos_as_xyz"):
         col = block.find_values(tag)
         texts = [gemmi.cif.as_string(v) for v in col if not gemmi.cif.is_null(v)]
@@ -29,8 +31,17 @@ def group_ops(block):
     for tag in ("_space_group_name_H-M_alt", "_symmetry_space_group_name_H-M"):
         v = block.find_value(tag)
         if v and not gemmi.cif.is_null(v):
-            return list(gemmi.find_spacegroup_by_name(gemmi.cif.as_string(v)).operations())
+            return list(gemmi.find_spacegroup_by_name(gemmi.cif.as_string(v), cell.alpha, cell.gamma).operations())
     raise SystemExit("no symmetry in block " + block.name)
+
+
+def multiplicity(ops, fract):
+    images = []
+    for op in ops:
+        p = [x % 1.0 for x in op.apply_to_xyz([fract.x, fract.y, fract.z])]
+        if not any(all(min(abs(a - b), 1 - abs(a - b)) < 1e-4 for a, b in zip(p, q)) for q in images):
+            images.append(p)
+    return len(images)
 
 
 def main(folder):
@@ -46,7 +57,7 @@ def main(folder):
             c = st.cell
             print("block %s %d %s" % (name, k, block.name))
             print("cell %.6f %.6f %.6f %.6f %.6f %.6f" % (c.a, c.b, c.c, c.alpha, c.beta, c.gamma))
-            ops = group_ops(block)
+            ops = group_ops(block, c)
             print("ops %d" % len(ops))
             for op in ops:
                 rot = [x // op.DEN for row in op.rot for x in row]
@@ -57,9 +68,9 @@ def main(folder):
                 a = s.aniso
                 u = [a.u11, a.u22, a.u33, a.u12, a.u13, a.u23]
                 occ = s.occ if not math.isnan(s.occ) else 1.0
-                print("atom %s %s %.6f %.6f %.6f %.6f %.6f %s" % (
+                print("atom %s %s %.6f %.6f %.6f %.6f %.6f %s %d" % (
                     s.label, s.element.name, s.fract.x, s.fract.y, s.fract.z, occ, s.u_iso,
-                    " ".join("%.6f" % x for x in u)))
+                    " ".join("%.6f" % x for x in u), multiplicity(ops, s.fract)))
 
 
 if __name__ == "__main__":

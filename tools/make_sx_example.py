@@ -88,6 +88,15 @@ def main(folder):
         out.write(f"{LAMBDA:8.4f}{0:8d}{0:8d}\n")
         for (h, k, l), i, sg in half:
             out.write(f"{h:4d}{k:4d}{l:4d}{i:13.4f}{sg:13.4f}{1:3d}\n")
+    # Two phases of one pattern with the same contaminated data, the second in reverse order
+    # (nacl_sx_two.pcr): the lambda/2 companions of both phases need slots of their own.
+    for name, order in (("nacl_sx_two1.hkl", half), ("nacl_sx_two2.hkl", half[::-1])):
+        with open(f"{folder}/{name}", "w") as out:
+            out.write("NaCl, 10 % of lambda/2\n")
+            out.write("(3i4,2f13.4,i3,4f8.4)\n")
+            out.write(f"{LAMBDA:8.4f}{0:8d}{0:8d}\n")
+            for (h, k, l), i, sg in order:
+                out.write(f"{h:4d}{k:4d}{l:4d}{i:13.4f}{sg:13.4f}{1:3d}\n")
     # The equivalent pairs as observation groups of a twinned crystal (iPow 1): the first of a
     # pair carries -1, the second the sum of both with the combined sigma.
     with open(f"{folder}/nacl_sx_groups.int", "w") as out:

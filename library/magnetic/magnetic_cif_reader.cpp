@@ -628,7 +628,9 @@ bool Build_Atoms(const Cif_Loop* loop, const Magnetic_Space_Group_Type& g, atoms
       multiplicity = static_cast<int>(orbit.size());
     }
     a.Mult = multiplicity;
-    if (g.Multip > 0) a.Occ = static_cast<float>(a.Mult) * a.Occ / static_cast<float>(g.Multip);
+    // The record holds the occupancy per general position, its uncertainty alike.
+    a.Occ = Site_To_Record_Occupancy(a.Occ, a.Mult, g.Multip);
+    a.Occ_Std = Site_To_Record_Occupancy(a.Occ_Std, a.Mult, g.Multip);
     if (wyck_col >= 0 && !structures::Is_CIF_Unknown(&l.At(r, wyck_col))) a.Wyckoff = l.At(r, wyck_col).Text[0];
   }
   return true;

@@ -23,4 +23,10 @@ void Read_Magnetic_CIF_Lines(const std::vector<std::string>& lines, std::string_
                              metrics::Cell_Type& cell, Magnetic_Space_Group_Type& group,
                              atoms::Mag_Atom_List_Type& atoms);
 
+// The occupancy (or its uncertainty) a record holds for a site occupancy of the file: per
+// general position, multiplicity/Multip of it; the file's value when Multip is not known.
+inline float Site_To_Record_Occupancy(float site, int multiplicity, int multip) {
+  return multip > 0 ? static_cast<float>(multiplicity) * site / static_cast<float>(multip) : site;
+}
+
 }  // namespace quellix::magnetic

@@ -2,9 +2,12 @@
 #include "magnetic/magnetic_cif_writer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
+#include "magnetic/magnetic_cif_reader.h"
 #include "strings/fixed_text.h"
+#include "structures/cif_syntax.h"
 #include "strings/fractions.h"
 #include "strings/value_sigma_format.h"
 #include "system/date_time.h"
@@ -37,11 +40,51 @@ constexpr int Value_Length = 24;
 
 std::string Trimmed(std::string_view text) { return std::string(strings::Trim_Right(text)); }
 
+// Below this an uncertainty counts as none (as for the value(uncertainty) texts).
+constexpr float Negligible_Sigma = 1.0e-7f;
+
+// The shortest decimal text of `file_value` (at most nine significant digits) that the reader
+// turns back into `record_value` by `from_file`: a value given without uncertainty keeps every
+// digit it was read with, and a write-read cycle leaves the record as it was.
+// Whether the reader's number parser turns the text back into the record's value.
+template <class From_File>
+bool Reads_Back(std::string_view text, float record_value, From_File from_file) {
+  structures::Cif_Value value;
+  value.Text = std::string(text);
+  float back = 0.0f;
+  return structures::CIF_Number(&value, back) && from_file(back) == record_value;
+}
+
+template <class From_File>
+std::string Exact_Text(float file_value, float record_value, From_File from_file) {
+  char buffer[48];
+  std::string text;
+  for (int digits = 1; digits <= 9; ++digits) {
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, file_value, std::chars_format::general, digits).ptr;
+    text.assign(buffer, end);
+    if (Reads_Back(text, record_value, from_file)) break;
+  }
+  return text;
+}
+
 // The value with its uncertainty, always behind a blank so that it never joins the field before.
-std::string Value_Text(float value, float sigma) {
+// A value without uncertainty that its usual text would round is written exactly (Exact_Text);
+// `from_file` is the reader's conversion of the file's value to the record's, `record` the
+// record's value.
+template <class From_File>
+std::string Value_Text(float value, float sigma, float record, From_File from_file) {
   std::string text = Trimmed(strings::Format_Value_Sigma(value, sigma, Value_Length));
+  if (std::isfinite(value) && !(std::fabs(sigma) >= Negligible_Sigma)) {
+    std::string_view bare(text);
+    while (!bare.empty() && bare.front() == ' ') bare.remove_prefix(1);
+    if (!Reads_Back(bare, record, from_file)) text = Exact_Text(value, record, from_file);
+  }
   if (text.empty() || text[0] != ' ') text.insert(text.begin(), ' ');
   return text;
+}
+
+std::string Value_Text(float value, float sigma) {
+  return Value_Text(value, sigma, value, [](float v) { return v; });
 }
 
 // A field at least `width` wide; a longer text keeps all its characters and one blank after it,
@@ -185,10 +228,13 @@ std::vector<std::string> MCIF_Lines(const metrics::Cell_Type& cell, const Magnet
     const atoms::Mag_Atom_Type& a = atoms.Atom[k];
     std::string row = Field(Or_Unknown(a.Label), 6) + Right(Or_Unknown(a.Sfac_Symbol), 6);
     for (int i = 0; i < 3; ++i) row += Field(Value_Text(a.X[i], a.X_Std[i]), 13);
-    row += Field(Value_Text(a.Biso / U_To_B, a.Biso_Std / U_To_B), 11);
-    // The file's occupancy is that of the site; the record's is scaled by multiplicity/Multip.
+    row += Field(Value_Text(a.Biso / U_To_B, a.Biso_Std / U_To_B, a.Biso, [](float u) { return U_To_B * u; }), 11);
+    // The file's occupancy is that of the site; the record's is scaled by multiplicity/Multip,
+    // its uncertainty with it.
     const float scale = a.Mult > 0 ? static_cast<float>(g.Multip) / static_cast<float>(a.Mult) : 1.0f;
-    row += Field(Value_Text(a.Occ * scale, a.Occ_Std * scale), 11);
+    row += Field(Value_Text(a.Occ * scale, a.Occ_Std * scale, a.Occ,
+                            [&](float occ) { return Site_To_Record_Occupancy(occ, a.Mult, g.Multip); }),
+                 11);
     row += Right(std::to_string(a.Mult), 4) + " " + (a.Wyckoff == ' ' ? '.' : a.Wyckoff);
     out.push_back(row);
   }

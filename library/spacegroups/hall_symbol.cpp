@@ -416,4 +416,81 @@ void Parse_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index
   read.emplace(std::move(key), std::move(r));
 }
 
+std::string Hall_Symbol_Form(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c == '\t') c = ' ';
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  const std::size_t first = upper.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  upper = upper.substr(first, upper.find_last_not_of(' ') - first + 1);
+  // One blank between the pieces, put in where the grammar lets it be left out: after the
+  // lattice letter, before a part that opens with "-", before the shift.
+  std::string spaced;
+  std::size_t i = 0;
+  if (upper[i] == '-') spaced.push_back(upper[i++]);
+  if (i < upper.size()) spaced.push_back(upper[i++]);
+  spaced.push_back(' ');
+  bool in_shift = false;
+  for (; i < upper.size(); ++i) {
+    const char c = upper[i];
+    if (c == ' ') {
+      if (spaced.back() != ' ') spaced.push_back(' ');
+      continue;
+    }
+    if (!in_shift && (c == '-' || c == '(') && spaced.back() != ' ') spaced.push_back(' ');
+    if (c == '(') in_shift = true;
+    if (c == ')') in_shift = false;
+    spaced.push_back(c);
+  }
+  while (!spaced.empty() && spaced.back() == ' ') spaced.pop_back();
+  if (spaced.empty() || spaced.size() > 16) return {};
+
+  std::vector<std::string_view> words;
+  for (std::size_t i = 0; i < spaced.size();) {
+    std::size_t end = spaced[i] == '(' ? spaced.find(')', i) : spaced.find(' ', i);
+    end = end == std::string::npos ? spaced.size() : end + (spaced[i] == '(' ? 1 : 0);
+    words.push_back(std::string_view(spaced).substr(i, end - i));
+    i = end;
+    while (i < spaced.size() && spaced[i] == ' ') ++i;
+  }
+  // The lattice.
+  const std::string_view lattice = words[0];
+  const std::string_view letter = lattice.substr(lattice.size() > 1 && lattice[0] == '-' ? 1 : 0);
+  if (letter.size() != 1 || Lattice_Letters.find(letter[0]) == std::string_view::npos) return {};
+  // The rotation parts, then at most the shift.
+  std::size_t parts = 0;
+  for (std::size_t w = 1; w < words.size(); ++w) {
+    std::string_view part = words[w];
+    if (part.front() == '(') {
+      if (w + 1 != words.size() || part.back() != ')' || parts == 0) return {};
+      int components = 0;
+      for (std::size_t i = 1; i + 1 < part.size(); ++i) {
+        const char c = part[i];
+        if (c == ' ') continue;
+        if (c == '-') {
+          if (part[i + 1] < '0' || part[i + 1] > '5') return {};
+          continue;
+        }
+        if (c < '0' || c > '5' || (part[i + 1] != ' ' && part[i + 1] != ')')) return {};
+        ++components;
+      }
+      if (components != 3) return {};
+      continue;
+    }
+    if (++parts > static_cast<std::size_t>(Max_Parts)) return {};
+    if (part.front() == '-') part.remove_prefix(1);
+    if (part.empty() || Orders.find(part[0]) == std::string_view::npos) return {};
+    std::size_t i = 1;
+    if (i < part.size() && Axis_Code(part[i]) != 0) ++i;
+    for (; i < part.size(); ++i) {
+      Vec3i t;
+      if (!Letter_Translation(part[i], t) && !(part[i] >= '1' && part[i] <= '5')) return {};
+    }
+  }
+  if (parts == 0) return {};
+  return spaced;
+}
+
 }  // namespace quellix::spacegroups

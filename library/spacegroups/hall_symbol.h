@@ -18,4 +18,14 @@ void Parse_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index
                        std::span<Mat3i> rotations, std::span<Vec3f> translations, std::string& lattice_symbol,
                        Vec3f& centre, int& generator_count, std::string_view hall);
 
+// The text in the form the parser reads when it is a Hall symbol by Hall's grammar (Hall, Acta
+// Cryst. A37, 1981; International Tables Vol. B, 1.4): an optional "-", the lattice letter, one
+// to four rotation parts (an optional "-", the order 1, 2, 3, 4 or 6, at most one axis x, y, z,
+// ', " or *, then translation letters a, b, c, n, u, v, w, d or screw digits 1 to 5) and an
+// optional origin shift of three twelfths from -5 to 5 in parentheses. Blanks may be left out
+// where the grammar needs none: after the lattice letter, before a part that opens with "-" and
+// before the shift. Upper case, one blank between the pieces; empty when the text is no Hall
+// symbol or is longer than the 16 characters the parser reads.
+std::string Hall_Symbol_Form(std::string_view text);
+
 }  // namespace quellix::spacegroups

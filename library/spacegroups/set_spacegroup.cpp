@@ -120,6 +120,23 @@ int Find_By_Hall(std::string_view symbol) {
   }, symbol, 16, true);
 }
 
+// Rows whose Hermann-Mauguin symbol the parser does not build in the tabulated setting: they are
+// built from their Hall symbols.
+bool Hall_Only_Row(int index) {
+  static constexpr int rows[7] = {211, 213, 215, 375, 429, 457, 463};
+  return std::find(std::begin(rows), std::end(rows), index + 1) != std::end(rows);
+}
+
+// Upper case, without blanks, tabs and underscores.
+std::string Squeezed(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == ' ' || c == '_' || c == '\t') continue;
+    out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+  }
+  return out;
+}
+
 int Find_By_Number(int number) {
   for (std::size_t i = 0; i < Space_Group_Info_Table.size(); ++i)
     if (Space_Group_Info_Table[i].Group_Number == number) return static_cast<int>(i);
@@ -331,8 +348,129 @@ void Build_Wyckoff_Positions(Spg_Type& g, const sgtables::Wyckoff_Table_Entry* r
 
 }  // namespace
 
-void Set_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vector<std::string>* generators, int count,
-                    std::string_view mode, bool hall_preference) {
+int Find_HM_Setting(std::string_view symbol) {
+  if (Space_Group_Info_Table.empty()) sgtables::Load_Space_Group_Info_Table();
+  const std::size_t colon = symbol.find(':');
+  std::string base = Squeezed(symbol.substr(0, colon));
+  std::string choice = colon == std::string_view::npos ? std::string() : Squeezed(symbol.substr(colon + 1));
+  if (colon == std::string_view::npos && base.size() > 2) {
+    // No Hermann-Mauguin symbol ends in S or Z, nor, but for the lattice letter, holds an H or R.
+    const char last = base.back();
+    if (last == 'S' || last == 'Z') {
+      choice = last == 'S' ? "1" : "2";
+      base.pop_back();
+    } else if ((last == 'H' || last == 'R') && base[0] == 'R') {
+      choice.assign(1, last);
+      base.pop_back();
+    }
+  }
+  // The table writes origin choice 2 and hexagonal axes without a suffix.
+  if (choice == "2" || choice == "H") choice.clear();
+  if (base.empty()) return -1;
+  // The e-glide names of the five groups that have one, in their standard settings.
+  static constexpr std::array<std::array<std::string_view, 2>, 5> e_names{
+      {{"CMCE", "CMCA"}, {"CMME", "CMMA"}, {"CCCE", "CCCA"}, {"AEM2", "ABM2"}, {"AEA2", "ABA2"}}};
+  for (const auto& [e, old_name] : e_names)
+    if (base == e) base = old_name;
+  static std::vector<std::string> keys;
+  static const void* keyed = nullptr;
+  if (keyed != static_cast<const void*>(Space_Group_Info_Table.data()) || keys.size() != Space_Group_Info_Table.size()) {
+    keys.assign(Space_Group_Info_Table.size(), std::string());
+    for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = Squeezed(strings::Trim_Right(Space_Group_Info_Table[i].HM_Symbol));
+    keyed = Space_Group_Info_Table.data();
+  }
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const std::string& key = keys[i];
+    const std::size_t c = key.find(':');
+    if (std::string_view(key).substr(0, c) != base) continue;
+    if ((c == std::string::npos ? std::string_view() : std::string_view(key).substr(c + 1)) == choice)
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+namespace {
+
+// An operator with its translation in 24ths reduced into [0, 24); -1 in the translation when it
+// lies off that grid.
+using Operator_Key = std::array<int, 12>;
+
+Operator_Key Key_Of(const Mat3i& r, const Vec3f& t) {
+  Operator_Key k{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) k[static_cast<std::size_t>(3 * i + j)] = r[i][j];
+  for (int i = 0; i < 3; ++i) {
+    const float x = 24.0f * (t[i] - std::floor(t[i]));
+    const long n = std::lround(x);
+    k[static_cast<std::size_t>(9 + i)] = std::fabs(x - static_cast<float>(n)) < 1.0e-3f ? static_cast<int>(n % 24) : -1;
+  }
+  return k;
+}
+
+// The operators of every tabulated setting as sorted keys, made once.
+const std::vector<std::vector<Operator_Key>>& Tabulated_Operator_Keys() {
+  static std::vector<std::vector<Operator_Key>> keys;
+  if (!keys.empty()) return keys;
+  std::vector<std::vector<Operator_Key>> made(Space_Group_Info_Table.size());
+  for (std::size_t row = 0; row < made.size(); ++row) {
+    Spg_Type g;
+    Set_SpaceGroup(Space_Group_Info_Table[row].Hall_Symbol, g, nullptr, -1, "HAL");
+    if (Symmetry_Error_Flag) continue;
+    for (const Symmetry_Operator_Type& op : g.Operators) made[row].push_back(Key_Of(op.Rotation, op.Translation));
+    std::sort(made[row].begin(), made[row].end());
+  }
+  keys = std::move(made);
+  return keys;
+}
+
+// The number of the space-group type of a group in a setting the table lacks but for an origin
+// shift: a tabulated setting with the same rotations whose translations become the group's when
+// the origin moves by some p on the grid of 24ths (t = t' + (R - 1) p); 0 when none does.
+int Type_Number_By_Origin_Shift(const Spg_Type& g) {
+  if (g.Multiplicity <= 0) return 0;
+  std::vector<Operator_Key> own;
+  for (const Symmetry_Operator_Type& op : g.Operators) {
+    own.push_back(Key_Of(op.Rotation, op.Translation));
+    if (own.back()[9] < 0 || own.back()[10] < 0 || own.back()[11] < 0) return 0;
+  }
+  const auto rotations_of = [](const std::vector<Operator_Key>& ops) {
+    std::vector<std::array<int, 9>> r;
+    for (const Operator_Key& k : ops) r.push_back({k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8]});
+    std::sort(r.begin(), r.end());
+    return r;
+  };
+  const auto own_rotations = rotations_of(own);
+  const bool error = Symmetry_Error_Flag;
+  const std::string error_text = Symmetry_Error_Text;
+  const auto& table = Tabulated_Operator_Keys();
+  Symmetry_Error_Flag = error;
+  Symmetry_Error_Text = error_text;
+  for (std::size_t row = 0; row < table.size(); ++row) {
+    const std::vector<Operator_Key>& ops = table[row];
+    if (ops.size() != own.size() || rotations_of(ops) != own_rotations) continue;
+    for (int p0 = 0; p0 < 24; ++p0)
+      for (int p1 = 0; p1 < 24; ++p1)
+        for (int p2 = 0; p2 < 24; ++p2) {
+          const int p[3] = {p0, p1, p2};
+          bool all = true;
+          for (std::size_t k = 0; k < own.size() && all; ++k) {
+            Operator_Key shifted = own[k];
+            for (int i = 0; i < 3; ++i) {
+              int rp = 0;
+              for (int j = 0; j < 3; ++j) rp += own[k][static_cast<std::size_t>(3 * i + j)] * p[j];
+              const int t = own[k][static_cast<std::size_t>(9 + i)] - (rp - p[i]);
+              shifted[static_cast<std::size_t>(9 + i)] = ((t % 24) + 24) % 24;
+            }
+            all = std::binary_search(ops.begin(), ops.end(), shifted);
+          }
+          if (all) return Space_Group_Info_Table[row].Group_Number;
+        }
+  }
+  return 0;
+}
+
+void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vector<std::string>* generators, int count,
+                      std::string_view mode, bool hall_preference) {
   // 1. Reset.
   Reset_Spg(group);
   Reset_Error_Symmetry();
@@ -355,9 +493,22 @@ void Set_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vector<
 
   // 3. and 4. Table lookup and choice of the road.
   int index = -1;
+  // The Hermann-Mauguin text the HMS road reads: the table's own when a typed symbol names a row.
+  std::string hm_text(strings::Trim_Right(symbol));
+  const auto typed_hm = [&]() {
+    const int row = Find_HM_Setting(symbol);
+    if (row >= 0) hm_text = std::string(strings::Trim_Right(Space_Group_Info_Table[static_cast<std::size_t>(row)].HM_Symbol));
+    return row;
+  };
+  const auto hall_road_of_row = [&]() {
+    wmode = "HAL";
+    wsym = strings::Fit_Text(Space_Group_Info_Table[static_cast<std::size_t>(index)].Hall_Symbol, 20);
+  };
   if (mode_given) {
     if (wmode == "HMS") {
       index = Find_By_HM(wsym);
+      if (index < 0) index = typed_hm();
+      if (index >= 0 && Hall_Only_Row(index)) hall_road_of_row();
     } else if (wmode == "ITC") {
       int number = 0;
       if (system::Read_List(std::string_view(wsym).substr(0, 12), number) == 0) {
@@ -370,6 +521,12 @@ void Set_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vector<
         index = Find_By_HM(wsym);
       }
     } else if (wmode == "HAL") {
+      const std::string form = Hall_Symbol_Form(symbol);
+      if (form.empty()) {
+        Set_Symmetry_Error(" The text is no Hall symbol: " + std::string(strings::Trim_Right(Left_Adjusted(symbol))));
+        return;
+      }
+      wsym = strings::Fit_Text(form, 20);
       index = Find_By_Hall(wsym);
     }
   } else {
@@ -389,17 +546,21 @@ void Set_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vector<
       wmode = "HAL";
     } else if ((index = Find_By_HM(wsym)) >= 0) {
       wmode = "HMS";
-      // Settings whose Hermann-Mauguin symbol the parser does not build in the tabulated setting.
-      static constexpr int hall_only[7] = {211, 213, 215, 375, 429, 457, 463};
-      const bool only_hall = std::find(std::begin(hall_only), std::end(hall_only), index + 1) != std::end(hall_only);
-      if (hall_preference || only_hall) {
-        wmode = "HAL";
-        wsym = strings::Fit_Text(Space_Group_Info_Table[static_cast<std::size_t>(index)].Hall_Symbol, 20);
-      }
+      if (hall_preference || Hall_Only_Row(index)) hall_road_of_row();
     } else if ((index = Find_By_Hall(wsym)) >= 0) {
       wmode = "HAL";
+    } else if ((index = typed_hm()) >= 0) {
+      // A Hermann-Mauguin symbol as people type it: compact, with suffixes, in any case.
+      wmode = "HMS";
+      if (hall_preference || Hall_Only_Row(index)) hall_road_of_row();
+    } else if (const std::string form = Hall_Symbol_Form(symbol); !form.empty()) {
+      wmode = "HAL";
+      wsym = strings::Fit_Text(form, 20);
+      index = Find_By_Hall(wsym);
     } else {
-      wmode = have_generators ? "GEN" : "HAL";
+      // Neither in the table nor a Hall symbol: the Hermann-Mauguin parser decides, and refuses
+      // what it cannot read.
+      wmode = have_generators ? "GEN" : "HMS";
     }
   }
 
@@ -502,13 +663,14 @@ void Set_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vector<
     group.Num_Reduced_Ops = n;
     group.Num_Generators = std::max(generator_count, 0);
   } else if (wmode == "HMS") {
-    const bool colon = symbol.find(':') != std::string_view::npos;
+    const std::string_view hm = hm_text;
+    const bool colon = hm.find(':') != std::string_view::npos;
     if (colon && index >= 0) {
       wsym = strings::Fit_Text(Space_Group_Info_Table[static_cast<std::size_t>(index)].Hall_Symbol, 20);
       Parse_Hall_Symbol(crystal_system, centre_code, lattice_index, n, rotations, translations, lattice_symbol, centre,
                         generator_count, wsym);
     } else {
-      const std::string_view text = colon ? symbol.substr(0, symbol.find(':')) : symbol;
+      const std::string_view text = colon ? hm.substr(0, hm.find(':')) : hm;
       centre = {0, 0, 0};
       Parse_HM_Symbol(crystal_system, centre_code, lattice_index, n, rotations, translations, lattice_symbol, text);
     }
@@ -621,6 +783,17 @@ void Set_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vector<
   Attach_Wyckoff_Positions(group, index);
   if (group.HM_Symbol.size() > 1)
     group.HM_Symbol = group.HM_Symbol.substr(0, 1) + strings::Make_Lower_Case(group.HM_Symbol.substr(1));
+}
+
+}  // namespace
+
+void Set_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vector<std::string>* generators, int count,
+                    std::string_view mode, bool hall_preference) {
+  Build_SpaceGroup(symbol, group, generators, count, mode, hall_preference);
+  // A setting the table lacks still is one of the 230 types: its number says which, while the
+  // setting texts keep saying that it is not tabulated.
+  if (!Symmetry_Error_Flag && group.Group_Number == 0 && group.Multiplicity > 0)
+    group.Group_Number = Type_Number_By_Origin_Shift(group);
 }
 
 void Intersect_Space_Groups(const std::vector<Spg_Type>& groups, Spg_Type& result) {

@@ -17,6 +17,14 @@ namespace quellix::spacegroups {
 void Set_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vector<std::string>* generators = nullptr,
                     int count = -1, std::string_view mode = "", bool hall_preference = false);
 
+// The row (0-based) of the space-group table of a Hermann-Mauguin symbol as people and files
+// write it: with or without blanks and underscores ("P21/c", "P 21/c", "P4_2/mnm"), in any case,
+// with a setting suffix ":1", ":2", ":H" or ":R" or the database letters S (origin choice 1),
+// Z (origin choice 2) and, after R groups, H or R (the axes), and the e-glide names of
+// International Tables (Cmce, Cmme, Ccce, Aem2, Aea2). Without a suffix the table's default
+// setting (origin choice 2, hexagonal axes). -1 when the table has no such setting.
+int Find_HM_Setting(std::string_view symbol);
+
 // The group of the operators common to every given group.
 void Intersect_Space_Groups(const std::vector<Spg_Type>& groups, Spg_Type& result);
 

@@ -1,9 +1,12 @@
 #include "structures/cif_atoms.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <string_view>
 
+#include "scattering/element_table.h"
+#include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
 #include "structures/structure_file_frame.h"
 
@@ -28,6 +31,19 @@ std::string Chemical_Symbol(std::string_view w) {
   if (w.size() >= 2 && std::string_view("1234567890+-").find(w[1]) == std::string_view::npos)
     chem.push_back(strings::Make_Lower_Case(w.substr(1, 1))[0]);
   return chem;
+}
+
+// Chemical symbol of a label, when no type symbol is given: the longest run of leading letters,
+// two or one, that names an element ("C(11)" gives C, "OW1" O, "CL1" Cl, "HN1" H); empty when
+// none does.
+std::string Element_Of_Label(std::string_view label) {
+  std::size_t letters = 0;
+  while (letters < label.size() && letters < 2 && std::isalpha(static_cast<unsigned char>(label[letters]))) ++letters;
+  for (std::size_t n = letters; n > 0; --n) {
+    std::string symbol;
+    if (scattering::Lookup_Element_Symbol(label.substr(0, n), symbol)) return std::string(strings::Trim_Right(symbol));
+  }
+  return {};
 }
 
 }  // namespace
@@ -67,8 +83,14 @@ bool CIF_Atoms_From_Data(const Cif_Block_Data& data, atoms::Atom_List_Type& atm,
       a.Sfac_Symbol = type_word.substr(0, 4);
       a.Chem = Chemical_Symbol(type_word);
     } else {
-      a.Chem = Chemical_Symbol(a.Label);
+      a.Chem = Element_Of_Label(a.Label);
       a.Sfac_Symbol = a.Chem;
+      if (a.Chem.empty()) {
+        Set_Error_Formats(" Error reading atoms: the element of atom " + a.Label +
+                          " is unknown (no _atom_site_type_symbol, and its label starts with no element symbol)");
+        atm = atoms::Atom_List_Type{};
+        return false;
+      }
     }
     for (int k = 0; k < 3; ++k) a.X[k] = Row_Number(*loop, r, x[k], &a.X_Std[k]);
     a.Occ = 1.0f;

@@ -145,35 +145,6 @@ void Formula_Word(std::string_view w, std::string& element, float& count) {
   }
 }
 
-// The tabulated setting of a Hermann-Mauguin symbol written with or without blanks (P21/c,
-// Fm-3m, P 42/m n m, P4_2/mnm) and with an optional suffix ":1", ":2", ":R" or ":H"; -1 when
-// the table has no such symbol. Without a suffix the table's default setting is taken.
-int Table_Index_Of_HM(std::string_view symbol) {
-  const auto squeeze = [](std::string_view text) {
-    std::string out;
-    for (const char c : text)
-      if (c != ' ' && c != '_' && c != '\t') out.push_back(c);
-    return strings::Make_Upper_Case(out);
-  };
-  const std::size_t colon = symbol.find(':');
-  const std::string base = squeeze(symbol.substr(0, colon));
-  std::string choice = colon == std::string_view::npos ? std::string() : squeeze(symbol.substr(colon + 1));
-  // The table writes origin choice 2 and hexagonal axes without a suffix.
-  if (choice == "2" || choice == "H") choice.clear();
-  if (base.empty()) return -1;
-  if (sgtables::Space_Group_Info_Table.empty()) sgtables::Load_Space_Group_Info_Table();
-  int fallback = -1;
-  for (std::size_t i = 0; i < sgtables::Space_Group_Info_Table.size(); ++i) {
-    const std::string_view hm = strings::Trim_Right(sgtables::Space_Group_Info_Table[i].HM_Symbol);
-    const std::size_t c = hm.find(':');
-    if (squeeze(hm.substr(0, c)) != base) continue;
-    const std::string entry_choice = c == std::string_view::npos ? std::string() : squeeze(hm.substr(c + 1));
-    if (entry_choice == choice) return static_cast<int>(i);
-    if (entry_choice.empty() && fallback < 0) fallback = static_cast<int>(i);
-  }
-  return fallback;
-}
-
 // Same operator set: every operator of a has one of b with the same rotation and a translation
 // equal modulo lattice translations.
 bool Same_Operators(const spacegroups::Spg_Type& a, const spacegroups::Spg_Type& b) {
@@ -198,10 +169,33 @@ bool Same_Operators(const spacegroups::Spg_Type& a, const spacegroups::Spg_Type&
 // The space group of a block. An operator list describes the setting exactly, while a symbol
 // may leave the origin choice or the axes open; so the group of the symbol is taken when the
 // block has no operators or when the symbol gives the same operators, else that of the list.
-bool Group_From(const Cif_Block_Data& data, spacegroups::Spg_Type& spg, std::string& message) {
+// A rhombohedral cell in rhombohedral axes: a = b = c and alpha = beta = gamma, not 90 degrees.
+bool Is_Rhombohedral_Cell(const std::array<float, 6>& c) {
+  const float a = c[0];
+  if (!(a > 0.0f)) return false;
+  const auto same_length = [a](float b) { return std::fabs(b - a) <= 1.0e-4f * a; };
+  const auto same_angle = [](float x, float y) { return std::fabs(x - y) <= 1.0e-3f; };
+  return same_length(c[1]) && same_length(c[2]) && same_angle(c[3], c[4]) && same_angle(c[3], c[5]) &&
+         !same_angle(c[3], 90.0f);
+}
+
+// An R-group symbol that names no axes means rhombohedral axes on a rhombohedral cell, as
+// International Tables and the files of the structure databases use it; the table's default
+// for R groups is hexagonal axes.
+std::string Axes_For_Cell(const Cif_Block_Data& data, const std::string& hm, const std::array<float, 6>& cell) {
+  if (hm.empty() || (hm[0] != 'R' && hm[0] != 'r') || !Is_Rhombohedral_Cell(cell)) return hm;
+  int line = 0;
+  const std::string raw(
+      strings::Trim_Right(Text_Item(data, line, "_symmetry_space_group_name_H-M", "_space_group_name_H-M_alt")));
+  const bool names_axes = raw.find(':') != std::string::npos || Normalise_HM_Suffix(raw) != raw;
+  return names_axes ? hm : hm + ":R";
+}
+
+bool Group_From(const Cif_Block_Data& data, const std::array<float, 6>& cell, spacegroups::Spg_Type& spg,
+                std::string& message) {
   namespace sg = spacegroups;
   int line = 0;
-  const std::string hm = HM_From(data, line);
+  const std::string hm = Axes_For_Cell(data, HM_From(data, line), cell);
   const std::string hall = Hall_From(data, line);
   const std::vector<std::string> ops = Operators_From(data, line);
   if (hm.empty() && hall.empty() && ops.empty()) {
@@ -218,7 +212,7 @@ bool Group_From(const Cif_Block_Data& data, spacegroups::Spg_Type& spg, std::str
     from_symbol = sg::Spg_Type{};
     // A symbol is parsed only as the kind the file names it, never guessed: a compact
     // Hermann-Mauguin symbol such as P21/c would otherwise pass for a Hall symbol.
-    const int index = is_hall ? -1 : Table_Index_Of_HM(symbol);
+    const int index = is_hall ? -1 : sg::Find_HM_Setting(symbol);
     if (index >= 0) {
       sg::Set_SpaceGroup(sgtables::Space_Group_Info_Table[static_cast<std::size_t>(index)].Hall_Symbol, from_symbol,
                          nullptr, -1, "HAL");
@@ -419,7 +413,7 @@ void Read_CIF_Crystal(const std::vector<std::string>& lines, int n_lines, metric
 
   if (!CIF_Atoms_From_Data(data, atm)) return;
 
-  if (!Group_From(data, spg, message)) {
+  if (!Group_From(data, values, spg, message)) {
     spacegroups::Reset_Spg(spg);
     Set_Error_Formats(message);
     return;

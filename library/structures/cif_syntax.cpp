@@ -102,7 +102,20 @@ bool Tokenize(const std::vector<std::string>& lines, int first, int last, std::v
         pos = close + 1;
       } else {
         std::size_t end = pos;
-        while (end < text.size() && !Is_Blank(text[end])) ++end;
+        if (c == '[') {
+          // A list of CIF 2 ("[0 0 0]", "[0.5 [1 2] 0]") is one value, blanks and all, when it
+          // closes on its line; otherwise the word stands alone as CIF 1 reads it.
+          int depth = 0;
+          for (std::size_t k = pos; k < text.size(); ++k) {
+            if (text[k] == '[') ++depth;
+            if (text[k] == ']' && --depth == 0) {
+              if (k + 1 == text.size() || Is_Blank(text[k + 1])) end = k + 1;
+              break;
+            }
+          }
+        }
+        if (end == pos)
+          while (end < text.size() && !Is_Blank(text[end])) ++end;
         token.Value.Text = text.substr(pos, end - pos);
         token.Kind = Kind_Of_Bare_Word(token.Value.Text);
         pos = end;

@@ -265,7 +265,12 @@ void Read_SHELX_Atoms(const std::vector<std::string>& lines, int n_ini, int n_en
   std::vector<atoms::Atom_Type> found;
   for (int i = std::max(n_ini, 0); i <= end; ++i) {
     const std::string clean = Clean_Line(lines[static_cast<std::size_t>(i)]);
-    if (clean.empty() || !Instruction_Of(clean).empty()) continue;
+    if (clean.empty()) continue;
+    // The atom list ends at HKLF, the file at END: what follows (the difference peaks a result
+    // file lists after END, say) names no atom.
+    const std::string_view instruction = Instruction_Of(clean);
+    if (instruction == "HKLF" || instruction == "END") break;
+    if (!instruction.empty()) continue;
     int used = i;
     bool complete = true;
     const std::vector<std::string> words = Words_Of(Logical_Line(lines, i, end, used, &complete));

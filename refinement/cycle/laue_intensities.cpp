@@ -459,7 +459,7 @@ void Calc_Laue_Intensities_B(int n, int npar) {
         ra.FF(r, n) = 0.0f;
         ra.CORR(r, n) = 1.0f;
       } else {
-        float F2 = 0.0f;
+        float F2 = ra.FF(r, n);  // kept by a phase type without a routine here
         Calc_SX_Structure_Factor(n, r, p, hkl, H, s2, F2, ra.IHKL(r, n));
         ra.FF(r, n) = F2;
         const float t = S * f[static_cast<std::size_t>(d)];
@@ -511,7 +511,7 @@ void Estimate_Laue_Scale_Factors(int n, std::array<float, 17>& ratio) {
         ra.FF(r, n) = 0.0f;
         ra.CORR(r, n) = 1.0f;
       } else {
-        float F2 = 0.0f;
+        float F2 = ra.FF(r, n);  // kept by a phase type without a routine here
         Calc_SX_Structure_Factor(n, r, p, hkl, H, s2, F2, ra.IHKL(r, n));
         ra.FF(r, n) = F2;
         const float scale = PAR(p, Scale_Factor_Slot(std::abs(ra.ICOD(r, n))), n);

@@ -17,6 +17,7 @@
 #include "pcr/pcr_phase_model.h"
 #include "output/exchange_files.h"
 #include "output/reflection_merging.h"
+#include "setup/magnetic_vectors.h"
 #include "setup/reflection_code.h"
 #include "setup/setup_output.h"
 #include "setup/sx_extinction.h"
@@ -28,6 +29,7 @@
 #include "shell/run_arrays.h"
 #include "shell/run_dimensions.h"
 #include "shell/run_files.h"
+#include "shell/run_statistics.h"
 #include "shell/screen_messages.h"
 #include "shell/shell_state.h"
 #include "strings/fixed_text.h"
@@ -328,6 +330,7 @@ struct Entry_Listing {
   float icalc = 0.0f, icalc_mag = 0.0f, l2 = 0.0f;
   std::array<float, 6> msf{}, miv{};
   const char* flag = "     ";
+  float mag_obs = 0.0f, sig_mag = 0.0f;  // from the Fourier entry (|Fou| 6), else 0
 };
 
 // The six values as the format engine takes a list (the final listing only).
@@ -340,6 +343,7 @@ struct Profile_Record {
 };
 
 constexpr int Bad_Refl_Unit = 96;
+constexpr int Reflection_File_Unit = 10;
 constexpr int Profile_Unit = 17;
 bool Bad_Refl_Opened = false;
 bool Profile_Open = false;
@@ -416,9 +420,25 @@ void Open_SX_Listing(int pattern, int phase, const Integrated_Data_Type& d, bool
     List_Line("(a)", std::string("   h   k   l ivk   Mult       Iobs         Ical       Ical(mag)") +
                          "      Dif/sig        F2cal(Nuc+Mag)        j      Sinthet/lamb" + msf + miv);
   } else if (flipping) {
-    List_Line("(a)", " => Flipping Ratios (I+/I-), Mag(A)&Mag(B) in 10^-12 cm:");
-    List_Line("(a)", std::string("   h   k   l ivk   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)") +
-                         "      Mag(A)      Mag(B)   Extinction(Yp)  (Ym)        (Ypm)       Sinthet/lamb    q2=sin^2(alpha)");
+    if (std::abs(pat.Fou) == 6) {
+      List_Line("(a)", " => Flipping Ratios (I+/I-), Mag(A)&Mag(B) in 10^-12 cm, Mag(Obs) in uB:");
+      List_Line("(a)", std::string("   h   k   l ivk   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)      Mag(A)      Mag(B)") +
+                           "   Extinction(Yp)  (Ym)        (Ypm)       Sinthet/lamb  q2=sin^2(alpha)  Mag(Obs)     Sig(Mag)      Sol.(+)        Sol.(-)");
+    } else {
+      List_Line("(a)", " => Flipping Ratios (I+/I-), Mag(A)&Mag(B) in 10^-12 cm:");
+      List_Line("(a)", std::string("   h   k   l ivk   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)") +
+                           "      Mag(A)      Mag(B)   Extinction(Yp)  (Ym)        (Ypm)       Sinthet/lamb    q2=sin^2(alpha)");
+    }
+    // The reflection file of the pattern (opened by the final output, or here): a block per phase.
+    if (pat.Hkl == 2) {
+      if (!qs::Is_Unit_Connected(Reflection_File_Unit)) Open_Run_File(8, pattern, 1);
+      if (qs::Is_Unit_Connected(Reflection_File_Unit)) {
+        qs::Write_Record(Reflection_File_Unit, " => Flipping Ratios (I+/I-):");
+        qs::Write_Record(Reflection_File_Unit,
+                         std::string("   h   k   l   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)") +
+                             "      Mag(A)      Mag(B)   Extinction(Yp)  (Ym)        (Ypm)       Sinthet/lamb    q2=sin^2(alpha)    Mag(Obs)  Sig(Mag)");
+      }
+    }
   } else {
     List_Line("(a)", " => F2cal= scale*Corr*F2");
     List_Line("(a)", std::string("   h   k   l ivk   cod      F2obs         F2cal      F2cal(mag)") +
@@ -480,9 +500,21 @@ void List_Observation(int pattern, int phase, const Integrated_Data_Type& d, con
               ra.MLT(r, pattern), e.icalc, e.icalc_mag, ra.FF(r, pattern), ra.CORR(r, pattern), s, V6(e.msf), V6(e.miv));
     List_Line("(22x,2f13.4,14x,f14.4,a)", fo, fc, dw, flag);
   } else if (flipping) {
-    List_Line("(4i4,i6,10f12.4,a,2f14.5)", e.hkl[0], e.hkl[1], e.hkl[2], e.v, ra.ICOD(r, pattern), fo, ra.FF(r, pattern),
-              listed, ra.GGI(r, pattern), ra.CCI(r, pattern), ra.ASFA(r, pattern), ra.BSFA(r, pattern), ra.HALFL(r, pattern),
-              ra.HALFG(r, pattern), ra.CORR(r, pattern), flag, s, ra.GAM(r, pattern));
+    const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+    const std::vector<float> ten{fo, ra.FF(r, pattern), listed, ra.GGI(r, pattern), ra.CCI(r, pattern), ra.ASFA(r, pattern),
+                                 ra.BSFA(r, pattern), ra.HALFL(r, pattern), ra.HALFG(r, pattern), ra.CORR(r, pattern)};
+    if (std::abs(pat.Fou) == 6) {
+      const auto& aux = ra.Aux_Arr;
+      const bool aux_ok = aux.allocated && r <= aux.extent[1];
+      List_Line("(4i4,i6,10f12.4,a,6f14.5)", e.hkl[0], e.hkl[1], e.hkl[2], e.v, ra.ICOD(r, pattern), ten, flag, s,
+                ra.GAM(r, pattern), e.mag_obs, e.sig_mag, aux_ok ? aux(2, r) : 0.0f, aux_ok ? aux(3, r) : 0.0f);
+    } else {
+      List_Line("(4i4,i6,10f12.4,a,2f14.5)", e.hkl[0], e.hkl[1], e.hkl[2], e.v, ra.ICOD(r, pattern), ten, flag, s,
+                ra.GAM(r, pattern));
+    }
+    if (pat.Hkl == 2 && qs::Is_Unit_Connected(Reflection_File_Unit))
+      qs::Write_Format_To_Unit(Reflection_File_Unit, "(3i4,i6,10f12.4,a,4f14.5)", e.hkl[0], e.hkl[1], e.hkl[2],
+                               ra.ICOD(r, pattern), ten, flag, s, ra.GAM(r, pattern), e.mag_obs, e.sig_mag);
   } else {
     List_Line("(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5)", e.hkl[0], e.hkl[1], e.hkl[2], e.v,
               ra.ICOD(r, pattern), fo, e.icalc, e.icalc_mag, dw, ra.CORR(r, pattern), flag, s, e.l2, V6(e.msf), V6(e.miv));
@@ -518,6 +550,7 @@ constexpr int Fourier_Unit = 9;
 struct Fourier_State {
   float Sum_Obs = 0.0f, Sum_Diff = 0.0f;  // the sums of R_Mag
   int Mem_Unit = 0;
+  float Mag_Obs = 0.0f, Sig_Mag = 0.0f;   // Fo cos(phi) and sigma of the last flipping-ratio entry
 };
 
 void Open_Fourier_Output(int pattern, int phase, Fourier_State& f) {
@@ -586,7 +619,10 @@ void Fourier_Records(int pattern, int phase, const Integrated_Data_Type& d, int 
       f.Sum_Obs += std::fabs(Fo);
       f.Sum_Diff += std::fabs(std::fabs(Fo) - std::fabs(A));
     }
-    write(c.h, c.k, c.l, A, B, Fc, Fo, 57.29578f * ra.FHASEN(last, pattern), sigma, ra.REFS(last, 4, pattern), true);
+    const float phi = 57.29578f * ra.FHASEN(last, pattern);
+    f.Mag_Obs = Fo * quellix::math::Cos_Deg(phi);
+    f.Sig_Mag = sigma;
+    write(c.h, c.k, c.l, A, B, Fc, Fo, phi, sigma, ra.REFS(last, 4, pattern), true);
     return;
   }
   const float fobs = ra.FOBS(last, pattern);
@@ -695,6 +731,16 @@ void Calc_SX_Structure_Factor_Full(int pattern, int r, int phase, int nsym, int 
           R(o, fc[static_cast<std::size_t>(i)]);
           fm += ds.Dom_Pop[static_cast<std::size_t>(i)][2] * fc[static_cast<std::size_t>(i)];
         }
+      }
+      // The domain contributions of the first cycle: H, Fm, then each domain's and each chiral
+      // twin's |F|^2.
+      if (PCR_Patterns[static_cast<std::size_t>(pattern)].Hkl == 10 && Current_Cycle <= 1 &&
+          quellix::system::Is_Unit_Connected(Domain_Contributions_Unit)) {
+        std::vector<float> values{h[0], h[1], h[2], fm};
+        for (int i = 1; i <= n; ++i) values.push_back(fi[static_cast<std::size_t>(i)]);
+        if (ds.Dom_Chiral)
+          for (int i = 1; i <= n; ++i) values.push_back(fc[static_cast<std::size_t>(i)]);
+        quellix::system::Write_Format_To_Unit(Domain_Contributions_Unit, "(3f7.2,48f10.4)", values);
       }
       for (int i = 1; i <= n; ++i) {
         const int n1 = Number_Of(ds.Dom_Pop_Par[static_cast<std::size_t>(i)][1]);
@@ -966,6 +1012,10 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
     if (listing) {
       e.flag = counts ? "     " : " Excl";
       Fourier_Records(pattern, phase, d, group_first == 0 ? r : group_first, r, fc, counts ? "     " : " Excl", fourier);
+      if (std::abs(pat.Fou) == 6) {
+        e.mag_obs = fourier.Mag_Obs;
+        e.sig_mag = fourier.Sig_Mag;
+      }
       List_Observation(pattern, phase, d, e, fc, dw, counts, st.Max_DifSig);
     }
     (void)flag;

@@ -118,6 +118,11 @@ bool Lambda_Half_On(int phase, int pattern) {
   return PAR(phase, 35, pattern) > 1.0e-4f || static_cast<int>(PAR_Aux(phase, 35, pattern)) != 0;
 }
 
+void Reset_Integrated_Data() {
+  for (auto& row : Integrated_Data) row.fill(Integrated_Data_Type{});
+  for (auto& row : SX_Statistics) row.fill(SX_Stats{});
+}
+
 void Register_Simulated_Block(int pattern, int phase, int offset, int count) {
   Integrated_Data_Type& d = Integrated_Data[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
   d = Integrated_Data_Type{};

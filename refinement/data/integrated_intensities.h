@@ -60,6 +60,9 @@ inline std::array<std::array<Integrated_Data_Type, 81>, 17> Integrated_Data;
 // The lambda/2 companion switch of a phase in a pattern: x-Lambda/2 above 1e-4 or refined.
 bool Lambda_Half_On(int phase, int pattern);
 
+// Forgets the data and statistics of every phase and pattern (the start of a run).
+void Reset_Integrated_Data();
+
 // A simulation (Cry 4) of the phase in the pattern: its generated block at the top of the
 // arrays (entries max_reflections + 1 - offset - count to max_reflections - offset) and the
 // single-crystal settings of the control file stand for a file's reflections and header.

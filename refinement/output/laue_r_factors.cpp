@@ -14,6 +14,7 @@
 #include "setup/reflection_code.h"
 #include "setup/setup_output.h"
 #include "output/reflection_merging.h"
+#include "shell/live_plot.h"
 #include "shell/run_files.h"
 #include "shell/run_arrays.h"
 #include "shell/run_dimensions.h"
@@ -139,8 +140,11 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
   std::vector<Profile_Record> profile;
   const int fou = std::abs(pat.Fou);
   const bool fourier = fou >= 1 && fou <= 5 && PCR.Cry != 0 && qs::Is_Unit_Connected(Fourier_Unit);
+  const bool live = pat.Ls2 == 4 && pat.Ipr >= 0;
+  int points = 0;
   const auto walk = [&](bool emit, int bad_unit, float max_difsig) {
     Walk_Sums w;
+    points = 0;
     st.SumF2w = st.SumF2w_Fund = st.SumF2w_Sat = 0.0f;
     float icalc_sum = 0.0f;
     int group_first = 0;  // the first member of the group being walked (0: none)
@@ -215,6 +219,12 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
           st.SumF2w_Sat += wG;
         }
       }
+      // The live plot: each counted observation becomes the next point of the pattern.
+      if (counted && live && ++points <= Run_Dimensions.MaxPOINT) {
+        Pattern_Arrays.Y(points, n) = Fo;
+        Pattern_Arrays.YC(points, n) = Fc;
+        Pattern_Arrays.TXV(points, n) = s;
+      }
       const float delta_w = counted ? delta * std::sqrt(q / P) : 0.0f;
       if (counted) w.Max_DifSig = std::max(w.Max_DifSig, std::fabs(delta_w));
       if (emit) {
@@ -234,6 +244,10 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
 
   Walk_Sums w = walk(false, 0, 0.0f);
   st.Max_DifSig = w.Max_DifSig;
+  if (live && n == PCR.Pattern_to_plot) {
+    pat.NPTS = std::min(points, Run_Dimensions.MaxPOINT);
+    Update_Live_Plot(Current_Cycle);
+  }
   if (mode == 1) {
     // Final pass: the listing of every entry, the bad reflections against this phase's largest
     // difference.

@@ -418,8 +418,9 @@ void Fix_Zero_Variance_Points(int pattern) {
 
 void Prepare_Refinement() {
   const int npat = PCR.NPATT;
-  // Laue data are read anew by every run.
+  // Laue data and integrated intensities are read anew by every run.
   Reset_Laue_State();
+  Reset_Integrated_Data();
   // 1. Tables and codes.
   Load_Tables();
   Decode_Refinement_Codes();

@@ -5,7 +5,10 @@
 // With u the normalised amplitudes and Phi their phases, the density's angular part at the
 // direction is V = sum_ab u_a u_b cos(Phi_a - Phi_b) W_ab, W_ab = sum_L (-1)^(L/2) <j_L> sum_c
 // G(a, b, Lc) Y_Lc(direction); the derivatives follow from the same W without a second pass.
+#include <algorithm>
+#include <array>
 #include <bitset>
+#include <span>
 #include <cmath>
 
 #include "harmonics/spherical_harmonics.h"
@@ -23,6 +26,15 @@ constexpr float Four_Pi = 12.566371f;
 constexpr double Deg = 0.017453292519943295;
 
 std::bitset<SF_Max_Atoms + 1> Zero_Norm_Atoms;
+
+// The last hydrogen-like or Slater integrals of each atom, with what they were made from.
+struct Radial_Memo {
+  bool Valid = false;
+  int L = 0, Code = 0;
+  float Zeff = 0.0f, S2 = 0.0f;
+  std::array<float, 4> Jl{}, Djl{};
+};
+std::array<Radial_Memo, SF_Max_Atoms + 1> Radial_Memos;
 
 template <int l>
 const Gaunt_Table<l>& Gaunt();
@@ -88,9 +100,22 @@ void Orbital_Form_Factor(int pattern, int atom, float s2, const Vec3f& direction
   const float zeff = xl(a, Zeff_Slot);
   int code = 0;
   if (a.Spc >= 1 && a.Spc <= Max_Form_Factor_Records) code = Multipole_Records[static_cast<std::size_t>(a.Spc)].Exponents[2];
-  if (code >= 0 && code <= l) Tabulated_Radial(pattern, atom, s2, Orders, jl);
-  else if (code > l) Radial_Bessel_Integral(code, l, 2 * l, zeff, q, jl, djl);
-  else Calc_Slater_Radial_Integrals_Array(-code, 2 * l, zeff, q, jl, djl);
+  if (code >= 0 && code <= l) {
+    Tabulated_Radial(pattern, atom, s2, Orders, jl);
+  } else {
+    // The integrals depend on the model, the exponent and Q only: the atom's copies under the
+    // other operators of the same reflection reuse them.
+    Radial_Memo& m = Radial_Memos[static_cast<std::size_t>(std::clamp(atom, 0, SF_Max_Atoms))];
+    if (!(m.Valid && m.L == l && m.Code == code && m.Zeff == zeff && m.S2 == s2)) {
+      if (code > l) Radial_Bessel_Integral(code, l, 2 * l, zeff, q, std::span<float>(m.Jl.data(), Orders), std::span<float>(m.Djl.data(), Orders));
+      else Calc_Slater_Radial_Integrals_Array(-code, 2 * l, zeff, q, std::span<float>(m.Jl.data(), Orders), std::span<float>(m.Djl.data(), Orders));
+      m = {true, l, code, zeff, s2, m.Jl, m.Djl};
+    }
+    for (int i = 0; i < Orders; ++i) {
+      jl[i] = m.Jl[static_cast<std::size_t>(i)];
+      djl[i] = m.Djl[static_cast<std::size_t>(i)];
+    }
+  }
   // Harmonics of the direction, block by block, signed and weighted by the radial values.
   float yw[Gaunt_Row_Length(l)], ydw[Gaunt_Row_Length(l)];
   for (int L = 0, off = 0; L <= 2 * l; L += 2) {

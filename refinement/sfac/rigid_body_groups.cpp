@@ -520,7 +520,7 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
     }
     Rigid_Body_Group_Type& gr = Group(g);
     if (Group_Label[static_cast<std::size_t>(a)] != gr.Label) {
-      Write_Screen_Message(" =>PB : Atoms in a group must have the same label  i.e \"" + gr.Label + "\"");
+      Write_Screen_Message(" =>PB : Atoms in a group must have the same label i.e \"" + gr.Label + "\"");
       Stop("  Atoms in a group must have the same label");
     }
     const int option = std::abs(gr.Option);
@@ -679,7 +679,7 @@ void Check_Rigid_Body_Groups(int phase, int nat, int offset) {
     }
     const Rigid_Body_Group_Type& gr = Group(g);
     if (Group_Label[static_cast<std::size_t>(a)] != gr.Label) {
-      Write_Screen_Message(" =>PB : Atoms in a group must have the same label  i.e \"" + gr.Label + "\"");
+      Write_Screen_Message(" =>PB : Atoms in a group must have the same label i.e \"" + gr.Label + "\"");
       Stop("  Atoms in a group must have the same label");
     }
     const int option = std::abs(gr.Option);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -183,6 +184,97 @@ TEST(MagneticCif, WrittenFilesReadBackAndParse) {
     EXPECT_NO_THROW(gemmi::cif::read_string(text));
 #endif
   }
+}
+
+namespace {
+
+// Every value and uncertainty of the records, compared exactly; with `b_converted` the
+// displacement parameters of b passed through U written to its uncertainty's digits, and agree
+// to that rounding.
+void Expect_Identical_Values(const Read_Result& a, const Read_Result& b, bool b_converted = false) {
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_EQ(a.Cell.Lengths[c], b.Cell.Lengths[c]);
+    EXPECT_EQ(a.Cell.Angles[c], b.Cell.Angles[c]);
+    EXPECT_EQ(a.Cell.Lengths_Sigma[c], b.Cell.Lengths_Sigma[c]);
+    EXPECT_EQ(a.Cell.Angles_Sigma[c], b.Cell.Angles_Sigma[c]);
+  }
+  ASSERT_EQ(a.Group.Num_Kv, b.Group.Num_Kv);
+  for (int k = 0; k < a.Group.Num_Kv; ++k) EXPECT_EQ(a.Group.Kv[k], b.Group.Kv[k]);
+  ASSERT_EQ(a.Atoms.Natoms, b.Atoms.Natoms);
+  for (int k = 0; k < a.Atoms.Natoms; ++k) {
+    const qa::Mag_Atom_Type& x = a.Atoms.Atom[k];
+    const qa::Mag_Atom_Type& y = b.Atoms.Atom[k];
+    SCOPED_TRACE(x.Label);
+    EXPECT_EQ(x.X, y.X);
+    EXPECT_EQ(x.X_Std, y.X_Std);
+    EXPECT_EQ(x.Occ, y.Occ);
+    EXPECT_EQ(x.Occ_Std, y.Occ_Std);
+    if (b_converted) {
+      EXPECT_NEAR(x.Biso, y.Biso, 0.5f * x.Biso_Std);
+      EXPECT_NEAR(x.Biso_Std, y.Biso_Std, 0.05f * x.Biso_Std);
+    } else {
+      EXPECT_EQ(x.Biso, y.Biso);
+      EXPECT_EQ(x.Biso_Std, y.Biso_Std);
+    }
+    EXPECT_EQ(x.Rk[0], y.Rk[0]);
+    EXPECT_EQ(x.Rk_Std[0], y.Rk_Std[0]);
+  }
+}
+
+// A monoclinic cell given to four decimals without uncertainty, a propagation vector as a CIF 2
+// list, and an occupancy with its uncertainty on a site of half the general multiplicity.
+const std::vector<std::string> Precise_Values_File = {
+    "data_precise", "_cell_length_a 5.4321", "_cell_length_b 6.0", "_cell_length_c 7.12345",
+    "_cell_angle_alpha 90", "_cell_angle_beta 104.2968", "_cell_angle_gamma 90", "loop_",
+    "_parent_propagation_vector.id", "_parent_propagation_vector.kxkykz", "k1 [0.5 0 0.25]", "loop_",
+    "_space_group_symop_magn_operation.id", "_space_group_symop_magn_operation.xyz", "1 x,y,z,+1", "2 -x,-y,-z,+1",
+    "loop_", "_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y",
+    "_atom_site_fract_z", "_atom_site_U_iso_or_equiv", "_atom_site_occupancy", "Fe1 Fe3+ 0 0 0 0.0123 0.932(5)",
+    "O1 O2- 0.123456 0.2 0.3 0.0071(4) 1", "loop_", "_atom_site_moment.label", "_atom_site_moment.crystalaxis_x",
+    "_atom_site_moment.crystalaxis_y", "_atom_site_moment.crystalaxis_z", "Fe1 1.2345 0 -3.5(1)"};
+
+}  // namespace
+
+TEST(MagneticCif, ThreeWriteReadCyclesKeepEveryValueAndUncertainty) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> files{{"precise values", Precise_Values_File}};
+  for (const Reference_File& f : Load_Reference()) {
+    quellix::structures::File_Lines_Type file;
+    quellix::structures::Load_File_Lines(Data_Folder + f.Name, file);
+    files.emplace_back(f.Name, file.Line);
+  }
+  for (const auto& [name, lines] : files) {
+    SCOPED_TRACE(name);
+    const Read_Result original = Read_Lines(lines);
+    ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+    // A file that gives B instead of U sees its values converted once, on the first write.
+    const bool b_given = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+      std::string lower(l);
+      std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+      return lower.find("_atom_site_b_iso_or_equiv") != std::string::npos;
+    });
+    const Read_Result first = Read_Lines(qm::MCIF_Lines(original.Cell, original.Group, original.Atoms));
+    ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+    Expect_Identical_Values(original, first, b_given);
+    Read_Result current = first;
+    for (int cycle = 2; cycle <= 3; ++cycle) {
+      SCOPED_TRACE("cycle " + std::to_string(cycle));
+      current = Read_Lines(qm::MCIF_Lines(current.Cell, current.Group, current.Atoms));
+      ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+      Expect_Identical_Values(first, current);
+    }
+  }
+  // The values as the file gave them, and the list read as a vector.
+  const Read_Result r = Read_Lines(Precise_Values_File);
+  ASSERT_FALSE(qm::Err_Magnetic) << qm::Err_Magnetic_Mess;
+  EXPECT_EQ(r.Group.Kv[0], (quellix::Vec3f{0.5f, 0.0f, 0.25f}));
+  const std::vector<std::string> written = qm::MCIF_Lines(r.Cell, r.Group, r.Atoms);
+  auto has = [&](const std::string& text) {
+    return std::any_of(written.begin(), written.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  for (const char* text : {"_cell_angle_beta   104.2968", "_cell_length_a     5.4321", "_cell_length_c     7.12345",
+                           " 0.932(5) ", " 0.0123", " 0.123456", " 1.2345"})
+    EXPECT_TRUE(has(text)) << text;
 }
 
 namespace {

@@ -11,6 +11,8 @@
 #include "cycle/peak_shapes.h"
 #include "cycle/reflection_order.h"
 #include "metrics/cell.h"
+#include "sfac/sf_model.h"
+#include "spacegroups/set_spacegroup.h"
 
 namespace tarnvale {
 namespace {
@@ -255,12 +257,92 @@ TEST(ED_Reflections, PropagationVectorComponentsAgreeWithCentralDifferences) {
   }
 }
 
+// A crystal-structure phase (group P 21 21 21, three atoms of one scattering length): the
+// positions and displacement factors enter through the structure factor's intensity derivatives,
+// the overall B through the intensity factor.
+TEST(ED_Reflections, StructureParametersAgreeWithCentralDifferences) {
+  Make_ED_Run(7);
+  quellix::spacegroups::Spg_Type g;
+  quellix::spacegroups::Set_SpaceGroup("P 21 21 21", g);
+  SF_Data = SF_Run_Data{};
+  SF_Data.Size(1);
+  SF_Data.Patterns[1].FF_Val[1][9] = 0.6646f;
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.Jbt = 0;
+  ph.Jtyp[1] = 1;
+  ph.Nat = 3;
+  SF_Phase_Type& sp = SF_Data.Phases[1];
+  sp.Nat = 3;
+  sp.Nsym = g.Num_Reduced_Ops;
+  sp.Cen = 1;
+  sp.Nlat = 1;
+  sp.Jtyp[1] = 1;
+  sp.Ops.assign(1, {});
+  for (int o = 0; o < g.Num_Reduced_Ops; ++o) sp.Ops.push_back(g.Operators[static_cast<std::size_t>(o)]);
+  Set_Phase_Group_Factors(sp);
+  testing::Refine({{"Bov", false, 2}});
+  int q = PCR.Num_Refined;
+  const float xyz[3][3] = {{0.11f, 0.23f, 0.37f}, {0.41f, 0.07f, 0.29f}, {0.73f, 0.61f, 0.13f}};
+  for (int a = 1; a <= 3; ++a) {
+    PCR_Atom_Type& at = PCR_Atoms[static_cast<std::size_t>(a)];
+    at = PCR_Atom_Type{};
+    for (int c = 1; c <= 3; ++c) at.Atom_Par[static_cast<std::size_t>(c)] = xyz[a - 1][c - 1];
+    at.Atom_Par[4] = 0.4f + 0.2f * static_cast<float>(a);
+    at.Atom_Par[5] = 1.0f;
+    for (int c : {1, 4}) {
+      at.Atom_Aux[static_cast<std::size_t>(c)] = static_cast<float>(++q);
+      at.Atom_Codes[static_cast<std::size_t>(c)] = 1.0f;
+    }
+    SF_Data.Atom_Species(a, 1, 1) = 1;
+  }
+  PCR.Num_Refined = q;
+  Set_Background_Flags(1);
+  Prepare_CW_Ring();
+  Point_Deriv.Bind(Refined_Params.DERIV.data.data(), Run_Dimensions.MaxPARAM);
+  Calc_Cycle_Background(1);
+  Compute_ED_Reflections();
+  Order_Reflections(1, PCR_Patterns[1].NPTS);
+  // Parameter 1 is Bov; then x and Biso of each atom.
+  std::vector<float*> values = {&ph.PAR(2, 1)};
+  for (int a = 1; a <= 3; ++a) {
+    values.push_back(&PCR_Atoms[static_cast<std::size_t>(a)].Atom_Par[1]);
+    values.push_back(&PCR_Atoms[static_cast<std::size_t>(a)].Atom_Par[4]);
+  }
+  const int nr = PCR.Phase_Pattern_Count[1][1];
+  int checked = 0;
+  for (int k : {2, nr / 2, nr}) {
+    const float t = CW_Slot(k, Run_Dimensions.MaxOVERL).T, h = Refl_Arrays.REFS(k, 1, 1);
+    const int i = static_cast<int>(std::lround((t + 0.3f * h - PCR_Patterns[1].Thmin) / PCR_Patterns[1].Step)) + 1;
+    for (std::size_t p = 0; p < values.size(); ++p) {
+      ED_Point_Value(i);
+      const double analytic = Refined_Params.DERIV[static_cast<std::int64_t>(p + 1)];
+      float& v = *values[p];
+      const float v0 = v, step = 2.0e-3f;
+      auto diff = [&](float e) {
+        v = v0 + e;
+        const double up = ED_Point_Value(i);
+        v = v0 - e;
+        const double down = ED_Point_Value(i);
+        v = v0;
+        return (up - down) / (2.0 * e);
+      };
+      const double numeric = (4.0 * diff(0.5f * step) - diff(step)) / 3.0;
+      const double y = std::fabs(ED_Point_Value(i));
+      EXPECT_NEAR(analytic, numeric, 1.0e-3 * std::fabs(numeric) + 8.0e-6 * y / step + 1.0e-6)
+          << "parameter " << p + 1 << " point " << i;
+      if (std::fabs(numeric) > 1.0e-2 * y) ++checked;
+    }
+  }
+  EXPECT_GE(checked, 18);  // the structure moves the value
+}
+
 // E = Zero + StE1/d + StE2/d^2: the peak's maximum stands there.
 TEST(ED_Reflections, PeakCentresFollowTheEnergyConstants) {
   for (int nprof : {5, 7}) {
     Make_ED_Run(nprof);
     testing::Refine({});
     Prepare_CW_Ring();
+    Point_Deriv.Bind(Refined_Params.DERIV.data.data(), Run_Dimensions.MaxPARAM);
     Compute_ED_Reflections();
     const PCR_Pattern_Type& pat = PCR_Patterns[1];
     for (int k = 1; k <= PCR.Phase_Pattern_Count[1][1]; ++k) {

@@ -57,6 +57,8 @@ struct Profile_Case {
   bool microstructure = false;
   bool gaussian = false;  // no Lorentzian width
   bool layered = false;   // stacking along c, and every reflection with its own special block
+  int nba = 0;            // a signed background kind other than the polynomial
+  float kappa = 0.0f;     // profile 13: a moderator parameter other than the fixture's
 };
 
 // Cubic harmonic strain (model 14), quadratic size (model 30) and the Laue class m-3m.
@@ -123,6 +125,18 @@ TEST_P(TOF_Derivatives, AgreeWithCentralDifferencesOfThePointValue) {
   testing::Make_TOF_Run(pc.nprof);
   if (pc.microstructure) Set_Microstructure();
   if (pc.layered) Set_Layers_And_Special_Blocks();
+  if (pc.kappa > 0.0f) PCR_Phases[1].PAR(37, 1) = pc.kappa;
+  if (pc.nba != 0) {
+    // Cosine series (-4) or the polynomial with damped sines of the amorphous part (-1).
+    PCR_Pattern_Type& pat = PCR_Patterns[1];
+    pat.Nba = std::abs(pc.nba);
+    pat.Nba_Sign = pc.nba < 0 ? -1 : 1;
+    for (int j = 1; j <= 8; ++j) pat.GLB[static_cast<std::size_t>(13 + j)] = 120.0f / static_cast<float>(j * j);
+    pat.GLB[26] = 30.0f;  // A_1
+    pat.GLB[27] = 12.0f;  // A_2
+    pat.GLB[32] = 2.4f;   // R_1
+    pat.GLB[33] = 3.9f;   // R_2
+  }
   if (pc.gaussian) {
     PCR_Phases[1].PAR(46, 1) = PCR_Phases[1].PAR(47, 1) = 0.0f;
     PCR_Phases[1].PAR(48, 1) = 0.0005f;
@@ -166,7 +180,7 @@ TEST_P(TOF_Derivatives, AgreeWithCentralDifferencesOfThePointValue) {
       // Single-precision sums: the rounding of the value over the step. (The steps of the
       // position-type parameters move a centre near 1e4 microseconds by a few microseconds, many
       // units of its last place.)
-      const double noise = 1.0e-5 * value / h;
+      const double noise = 1.0e-6 * value / h;
       // A centre near 1e4 microseconds moves in steps of its last place: over the half step the
       // nearest centre moves by m, the difference carries a relative error of about ulp/m.
       double rounding = 0.0;
@@ -199,6 +213,17 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"Str1", false, 18}, {"Str2", false, 19}, {"LorStr", false, 33}, {"Size1", false, 51},
                       {"Size4", false, 54}, {"Shf1", false, 64, 0.01f}},
                      true},
+        // A small Kappa: the pulse's mixing ratio moves with d, and so with the cell.
+        Profile_Case{"Moderator13SmallKappa", 13,
+                     {{"Cell_A", false, 6, Cell_Step}, {"Cell_C", false, 8, Cell_Step}, {"Kappa", false, 37}},
+                     false, false, false, 0, 8.0f},
+        Profile_Case{"CosineBackground9", 9,
+                     {{"Scale", false, 1}, {"Bck_0", true, 14}, {"Bck_2", true, 16}, {"Bck_5", true, 19}},
+                     false, false, false, -4},
+        Profile_Case{"DampedSineBackground9", 9,
+                     {{"Bck_0", true, 14}, {"Bck_3", true, 17}, {"A_1", true, 26}, {"A_2", true, 27},
+                      {"R_1", true, 32, 2.0e-3f}, {"R_2", true, 33, 2.0e-3f}},
+                     false, false, false, -1},
         Profile_Case{"LayersAndSpecialBlocks13", 13,
                      {{"Dtt1", true, 2, 1.0f}, {"Cell_C", false, 8, Cell_Step}, {"DHG2", false, 98}, {"DHLo", false, 99},
                       {"Shft", false, 100, 1.0f}, {"DUS1", false, 101}, {"DYG2", false, 102}},

@@ -11,6 +11,7 @@
 #include "data/int_file_format.h"
 #include "data/integrated_intensities.h"
 #include "data/sx_factors.h"
+#include "cycle/sx_intensities.h"
 #include "setup/reflection_code.h"
 #include "shell/screen_messages.h"
 
@@ -288,6 +289,80 @@ TEST(Read_Integrated_Intensities, No_Observation_Gives_A_Unit_Mean_Variance) {
   run.Read(1, Header + "1.5400 0 0\n   1   0   0       1.0000       1.0000  1\n");
   EXPECT_EQ(SX_Statistics[1][1].Nobserv, 0);
   EXPECT_FLOAT_EQ(SX_Statistics[1][1].MeanVariance, 1.0f);
+}
+
+// Agreement factors of observations that all fail the sigma cut: every sum is 0, the factors
+// and the chi-square are 0, never a NaN; the statistics are forgotten at the start of a run.
+TEST(SX_R_Factors, Zero_Sums_Give_Zero_Factors) {
+  Reader_Run run;
+  PCR_Phases[1].Rmub[1] = 100.0f;
+  run.Read(1, Header + "1.5400 0 0\n   1   0   0      10.0000       1.0000  1\n   1   1   0       5.0000       1.0000  1\n");
+  PAR(1, 1, 1) = 1.0f;
+  for (int mode : {2, 0}) {
+    Calc_SX_R_Factors(1, 1, mode);
+    const SX_Stats& st = SX_Statistics[1][1];
+    EXPECT_EQ(st.Chi2_Intens, 0.0f) << mode;
+    EXPECT_EQ(st.SumF2w, 0.0f) << mode;
+    EXPECT_EQ(SX_Bragg_R[1][1], 0.0f) << mode;
+  }
+  const std::string out = run.files.Text(7);
+  EXPECT_EQ(out.find("NaN"), std::string::npos) << out;
+  EXPECT_NE(out.find(" =>    RF2 -factor :   0.00"), std::string::npos) << out;
+  Reset_Integrated_Data();
+  EXPECT_FALSE(Integrated_Data[1][1].Read);
+  EXPECT_EQ(SX_Statistics[1][1].Nobserv, 0);
+}
+
+// The chi-square of three observations by weighting scheme, the variance scaled by the previous
+// chi-square only above 0.1, and the scale of crystallographic domains.
+TEST(SX_R_Factors, Weights_Chi2_Scaling_And_Domain_Scales) {
+  Reader_Run run;
+  run.Read(1, Header + "1.5400 0 0\n   1   0   0     100.0000       2.0000  1\n   1   1   0      50.0000       1.0000  1\n"
+                       "   1   1   1      20.0000       1.0000  2\n");
+  const int top = Run_Dimensions.MaxREFLX;
+  const float ff[3] = {90.0f, 55.0f, 20.0f};
+  for (int i = 0; i < 3; ++i) {
+    Refl_Arrays.FF(top - i, 1) = ff[i];
+    Refl_Arrays.CORR(top - i, 1) = 1.0f;
+  }
+  PAR(1, 1, 1) = 1.0f;
+  PAR(1, 2, 1) = 1.0f;
+  SX_Stats& st = SX_Statistics[1][1];
+  struct Row {
+    int iwg;
+    float rmuc, previous_chi2, expected;
+  };
+  // Iwg 2: P = sigma^2 + 0.01 ((Fo + 2 Fc) / 3)^2.
+  const auto p2 = [](float fo, float fc, float s) {
+    const float m = (fo + 2.0f * fc) / 3.0f;
+    return (fo - fc) * (fo - fc) / (s * s + 0.01f * m * m);
+  };
+  const Row rows[] = {
+      {0, 0.0f, 0.0f, 50.0f / 3.0f},
+      {2, 0.0f, 0.0f, (p2(100, 90, 2) + p2(50, 55, 1)) / 3.0f},
+      {0, 1.0f, 0.05f, 50.0f / 3.0f},          // a previous chi-square of 0.05 scales nothing
+      {0, 1.0f, 2.0f, 50.0f / 3.0f / 2.0f},    // one of 2 doubles every variance
+      {0, 0.9f, 2.0f, 50.0f / 3.0f},           // Rmuc 0.9 is not above 0.9
+  };
+  for (const Row& r : rows) {
+    PCR_Patterns[1].Iwg = r.iwg;
+    PCR_Phases[1].Rmuc[1] = r.rmuc;
+    st.Chi2_Intens = r.previous_chi2;
+    Calc_SX_R_Factors(1, 1, 2);
+    EXPECT_NEAR(st.Chi2_Intens, r.expected, 1e-4 * r.expected) << r.iwg << " " << r.rmuc << " " << r.previous_chi2;
+  }
+  // Two domains: domain 1 takes Scale1 x f1 (f1 = Scale2 = 0.25), domain 2 Scale1 x (1 - f1).
+  PCR_Patterns[1].Iwg = 0;
+  PCR_Phases[1].Rmuc[1] = 0.0f;
+  PCR_Phases[1].N_Domains = 2;
+  PAR(1, 1, 1) = 2.0f;
+  PAR(1, 2, 1) = 0.25f;
+  Refl_Arrays.FF(top, 1) = 200.0f;     // 2 x 0.25 x 200 = 100
+  Refl_Arrays.FF(top - 1, 1) = 100.0f; // 50
+  Refl_Arrays.FF(top - 2, 1) = 20.0f / 1.5f;  // domain 2: 2 x 0.75 x 13.33 = 20
+  Calc_SX_R_Factors(1, 1, 2);
+  EXPECT_NEAR(st.Chi2_Intens, 0.0f, 1e-5);
+  PCR_Phases[1].N_Domains = 0;
 }
 
 // Each broken file stops with its message.

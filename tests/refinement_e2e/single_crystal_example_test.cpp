@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <vector>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -212,6 +213,30 @@ TEST_F(Single_Crystal, Simulated_File_Agrees_With_Gemmi_And_Refines_Back_Exactly
   ASSERT_TRUE(Value_After(sum, " => Extinction parameters: ", ext, s_ext)) << sum;
   EXPECT_NEAR(scale, 2.5, 1e-3);
   EXPECT_NEAR(ext, 8.0, 1e-2);
+}
+
+// Two phases of one pattern, each with its own file of contaminated data (the second in reverse
+// order): the lambda/2 companions of the two phases keep slots of their own, so both phases
+// fit their data equally well and refine the same fraction.
+TEST_F(Single_Crystal, Two_Phases_Keep_Their_Own_Lambda_Half_Companions) {
+  for (const char* f : {"nacl_sx_two.pcr", "nacl_sx_two1.hkl", "nacl_sx_two2.hkl"})
+    fs::copy_file(e2e::Examples_Folder() / f, dir_ / f);
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_sx_two"}), 0) << e2e::Read(dir_ / "screen.txt");
+  const std::string sum = e2e::Read(dir_ / "nacl_sx_two.sum");
+  std::vector<double> chi2;
+  for (std::size_t at = sum.find(" =>    Chi2(Intens): "); at != std::string::npos;
+       at = sum.find(" =>    Chi2(Intens): ", at + 1))
+    chi2.push_back(std::stod(sum.substr(at + 22, 10)));
+  ASSERT_EQ(chi2.size(), 2u) << sum;
+  EXPECT_LT(chi2[0], 2.0);
+  EXPECT_NEAR(chi2[0], chi2[1], 0.02);
+  const std::string out = e2e::Read(dir_ / "nacl_sx_two.out");
+  const std::size_t a = out.rfind("x-Lamb1_2    "), b = out.rfind("x-Lamb1_2_ph2_pat1");
+  ASSERT_NE(a, std::string::npos);
+  ASSERT_NE(b, std::string::npos);
+  const double x1 = std::stod(out.substr(a + 9, 16)), x2 = std::stod(out.substr(b + 18, 16));
+  EXPECT_NEAR(x1, 0.1, 0.04);
+  EXPECT_NEAR(x1, x2, 1e-4);
 }
 
 TEST_F(Single_Crystal, Broken_Integrated_Intensity_Files_Stop_With_Their_Messages) {

@@ -376,3 +376,30 @@ TEST(BeckerCoppens, FactorsLimitsAndDerivatives) {
 
 }  // namespace
 }  // namespace ff_test
+
+namespace ff_test {
+namespace {
+
+TEST(FlippingRatio, GivenNuclearStructureFactorsReplaceTheSum) {
+  Flipping_Phase();
+  const quellix::Vec3f h{1, 2, -1};
+  const float s2 = S2_Of(h);
+  float R = 0;
+  Calc_Multipolar_Magnetic_SF(1, 1, 1, SF_Data.Phases[1].Nsym, 3, 0, 1, h, s2, R);
+  const float asfa = Refl_Arrays.ASFA(1, 1), bsfa = Refl_Arrays.BSFA(1, 1);
+  Nuclear_SF_Given = true;
+  Refl_Arrays.REFS(1, 5, 1) = 2.0f;
+  Refl_Arrays.REFS(1, 6, 1) = -0.5f;
+  Calc_Multipolar_Magnetic_SF(1, 1, 1, SF_Data.Phases[1].Nsym, 3, 0, 1, h, s2, R);
+  Nuclear_SF_Given = false;
+  EXPECT_EQ(Refl_Arrays.GGI(1, 1), 2.0f);
+  EXPECT_EQ(Refl_Arrays.CCI(1, 1), -0.5f);
+  EXPECT_EQ(Refl_Arrays.ASFA(1, 1), asfa);  // FM is the atoms' sum still
+  EXPECT_EQ(Refl_Arrays.BSFA(1, 1), bsfa);
+  const std::complex<double> FN(2.0, -0.5), FM(asfa * K / 1.0, bsfa * K / 1.0);
+  const double q2 = 0.7, P = (std::conj(FN) * FM).real(), S = std::norm(FN) + q2 * std::norm(FM);
+  EXPECT_NEAR(R, (S + 2 * 0.95 * q2 * P) / (S - 2 * 0.93 * q2 * P), 1e-5);
+}
+
+}  // namespace
+}  // namespace ff_test

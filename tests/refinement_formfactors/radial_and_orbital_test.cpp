@@ -226,8 +226,10 @@ TEST(OrbitalFormFactors, OccupancyAtZeroQAndScaleInvariance) {
   std::mt19937 rng(5);
   std::uniform_real_distribution<float> d(-1.0f, 1.0f);
   const quellix::Vec3f dir{0.48f, -0.6f, 0.64f};
-  for (auto [typ, code, zeff_slot] : std::vector<std::tuple<std::string, int, int>>{
+  for (const auto& c : std::vector<std::tuple<std::string, int, int>>{
            {"DIPO", 3, 25}, {"DIPO", -2, 25}, {"QUAD", 4, 29}, {"QUAD", -3, 29}, {"HXAP", 5, 33}, {"HXAP", -7, 33}}) {
+    const std::string typ = std::get<0>(c);
+    const int code = std::get<1>(c), zeff_slot = std::get<2>(c);
     Make_Model_Atom(1, typ, {0, code, 0, 0, 0, 0});
     P(1, 19) = 0.7f;
     for (int k = 20; k < zeff_slot; ++k) P(1, k) = k % 2 == 0 || k == 20 ? d(rng) : 90.0f * d(rng);
@@ -253,8 +255,10 @@ TEST(OrbitalFormFactors, DerivativesMatchCentralDifferences) {
   std::mt19937 rng(11);
   std::uniform_real_distribution<float> d(-1.0f, 1.0f);
   const quellix::Vec3f dir{0.36f, 0.48f, 0.8f};
-  for (auto [typ, code, zeff_slot] : std::vector<std::tuple<std::string, int, int>>{
+  for (const auto& c : std::vector<std::tuple<std::string, int, int>>{
            {"DIPO", 2, 25}, {"QUAD", 3, 29}, {"QUAD", -3, 29}, {"HXAP", 4, 33}, {"HXAP", -4, 33}}) {
+    const std::string typ = std::get<0>(c);
+    const int code = std::get<1>(c), zeff_slot = std::get<2>(c);
     Make_Model_Atom(1, typ, {0, code, 0, 0, 0, 0});
     P(1, 19) = 0.9f;
     for (int k = 20; k < zeff_slot; ++k) P(1, k) = k % 2 == 0 || k == 20 ? d(rng) : 120.0f * d(rng);
@@ -451,6 +455,70 @@ TEST(MultipoleFormFactor, DerivativesMatchCentralDifferences) {
           1, k, 1e-2f);
       EXPECT_NEAR((part == 0 ? dre : dim)[static_cast<std::size_t>(k)], fd, 2e-3 * std::max(1.0, std::fabs(fd))) << k << " " << part;
     }
+}
+
+}  // namespace
+}  // namespace ff_test
+
+namespace ff_test {
+namespace {
+
+// The d-orbital form factor against the Fourier transform of its density |R(r) sum a_m Y_m|^2,
+// integrated numerically over space (hydrogen-like 3d, complex amplitudes u_m exp(i Phi_m)).
+TEST(OrbitalFormFactors, QuadrupoleEqualsTheTransformOfItsDensity) {
+  Reset_Store();
+  Make_Model_Atom(1, "QUAD", {0, 3, 0, 0, 0, 0});
+  const float raw[5] = {0.5f, -0.3f, 0.7f, 0.2f, 0.4f};  // A(22+), A(22-), A(21+), A(21-), A(20+)
+  const float phase[5] = {0.0f, 35.0f, -70.0f, 120.0f, 15.0f};
+  const int amp_slot[5] = {20, 21, 23, 25, 27};
+  P(1, 19) = 1.0f;
+  for (int j = 0; j < 5; ++j) {
+    P(1, amp_slot[j]) = raw[j];
+    if (j > 0) P(1, amp_slot[j] + 1) = phase[j];
+  }
+  const float zeff = 4.0f;
+  P(1, 29) = zeff;
+  double norm = 0.0;
+  for (float a : raw) norm += a * a;
+  norm = std::sqrt(norm);
+  const quellix::Vec3f qhat{0.48f, -0.6f, 0.64f};
+  const double q = 5.0, s2 = (q / (4 * 3.141592653589793)) * (q / (4 * 3.141592653589793));
+  float re = 0, im = 0;
+  Calc_Orbital_Form_Factor_Quadrupole(1, 1, static_cast<float>(s2), qhat, re, im);
+  // R_32(r) ~ r^2 exp(-Z r / (3 a0)), normalised numerically.
+  const double k = zeff / (3.0 * 0.52917725);
+  auto R2 = [&](double r) { return std::pow(r, 4) * std::exp(-2 * k * r); };
+  constexpr int Nr = 200, Nt = 32, Np = 48;
+  const double rmax = 40.0 / k, dr = rmax / Nr;
+  double rnorm = 0.0;
+  for (int i = 0; i < Nr; ++i) {
+    const double r = (i + 0.5) * dr;
+    rnorm += R2(r) * r * r * dr;
+  }
+  std::complex<double> f = 0.0;
+  for (int it = 0; it < Nt; ++it) {
+    const double t = 3.141592653589793 * (it + 0.5) / Nt;
+    for (int ip = 0; ip < Np; ++ip) {
+      const double p = 2 * 3.141592653589793 * (ip + 0.5) / Np;
+      const quellix::Vec3f u{static_cast<float>(std::sin(t) * std::cos(p)), static_cast<float>(std::sin(t) * std::sin(p)),
+                             static_cast<float>(std::cos(t))};
+      std::complex<double> psi = 0.0;
+      for (int j = 0; j < 5; ++j)
+        psi += raw[j] / norm * std::polar(1.0, phase[j] * 3.141592653589793 / 180.0) *
+               static_cast<double>(quellix::harmonics::Get_Real_Spherical_Harmonic(2, Harmonic_M(2, j), Harmonic_Kind(j), u));
+      const double ang = std::norm(psi) * std::sin(t) * (3.141592653589793 / Nt) * (2 * 3.141592653589793 / Np);
+      const double qr = q * (qhat[0] * u[0] + qhat[1] * u[1] + qhat[2] * u[2]);
+      std::complex<double> radial = 0.0;
+      for (int i = 0; i < Nr; ++i) {
+        const double r = (i + 0.5) * dr;
+        radial += R2(r) * r * r * dr * std::polar(1.0, qr * r);
+      }
+      f += ang * radial / rnorm;
+    }
+  }
+  EXPECT_NEAR(f.imag(), 0.0, 1e-4);
+  EXPECT_NEAR(re, f.real(), 2e-4) << "numerical " << f.real();
+  EXPECT_EQ(im, 0.0f);
 }
 
 }  // namespace

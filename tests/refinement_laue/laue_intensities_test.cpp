@@ -16,6 +16,7 @@
 
 #include "cycle/laue_intensities.h"
 #include "output/laue_r_factors.h"
+#include "shell/live_plot.h"
 #include "shell/run_statistics.h"
 #include "setup/reflection_code.h"
 #include "shell/shell_state.h"
@@ -546,6 +547,82 @@ TEST(Laue_R_Factors, Fourier_Records_Share_A_Group_Observation_Among_Its_Entries
   std::remove(path.c_str());
   std::remove("laue_fourier_bad_refl.hkl");
   std::remove("correction_file.inf");
+}
+
+}  // namespace
+}  // namespace tarnvale::testing
+
+namespace tarnvale::testing {
+namespace {
+
+TEST(Laue_R_Factors, Counted_Observations_Feed_The_Live_Plot) {
+  Run_Files files;
+  Set_Data_Set();
+  Calc_Laue_Intensities(1, 3);
+  Pt().Ls2 = 4;
+  Pt().Ipr = 0;
+  PCR.Pattern_to_plot = 1;
+  Current_Cycle = 2;
+  int drawn = 0;
+  Set_Live_Plot_Drawer([&](int cycle) { drawn += cycle; });
+  Calc_Laue_R_Factors(1, 1, 2);
+  Set_Live_Plot_Drawer(nullptr);
+  EXPECT_EQ(drawn, 2);
+  ASSERT_EQ(Pt().NPTS, 3);
+  const float fo[] = {120.0f, 90.0f, 80.0f};
+  for (int m = 1; m <= 3; ++m) EXPECT_FLOAT_EQ(Pattern_Arrays.Y(m, 1), fo[m - 1]);
+  EXPECT_FLOAT_EQ(Pattern_Arrays.TXV(2, 1), 0.2165064f);
+}
+
+}  // namespace
+}  // namespace tarnvale::testing
+
+namespace tarnvale::testing {
+namespace {
+
+// The domain form: three domains with fractions 0.5, 0.3 and the dependent 0.2; the overall
+// scale and the two free fractions refined. The derivatives and the normal equations follow
+// I = S f_d F2 with f_3 = 1 - f_1 - f_2.
+TEST(Laue_Intensities, Domain_Form_Shares_The_Scale_Among_Dependent_Fractions) {
+  Set_Data_Set();
+  PCR_Phase_Type& ph = Ph();
+  ph.N_Domains = 3;
+  ph.Ext_Model = 0;
+  for (int i = 0; i < 6; ++i) ph.PAR_Aux(13 + i, 1) = 0.0f;
+  ph.PAR(1, 1) = 2.0f;
+  ph.PAR_Aux(1, 1) = 1.0f;
+  ph.PAR(2, 1) = 0.5f;  // fraction 1 at the position of Scale2
+  ph.PAR_Aux(2, 1) = 2.0f;
+  ph.PAR(3, 1) = 0.3f;  // fraction 2 at the position of Scale3
+  ph.PAR_Aux(3, 1) = 3.0f;
+  PCR.Phase_Pattern_Count[1][1] = 3;
+  const int top = Run_Dimensions.MaxREFLX;
+  const float fo[] = {110.0f, 55.0f, 45.0f}, sig[] = {5.0f, 4.0f, 3.0f};
+  for (int i = 0; i < 3; ++i) {
+    const int r = top - i;
+    Refl_Arrays.ICOD(r, 1) = i + 1;
+    Refl_Arrays.FF(r, 1) = 100.0f;
+    Refl_Arrays.FOBS(r, 1) = fo[i];
+    Refl_Arrays.SIGM(r, 1) = sig[i];
+  }
+  Calc_Laue_Intensities_B(1, 3);
+  const double S = 2.0, f[] = {0.5, 0.3, 0.2}, F2 = 100.0;
+  double vx[3] = {}, rj[3][3] = {};
+  for (int i = 0; i < 3; ++i) {
+    double g[3] = {f[i] * F2, 0.0, 0.0};
+    if (i < 2) g[i + 1] = F2 * S;
+    else g[1] = g[2] = -F2 * S;
+    const double delta = fo[i] - S * f[i] * F2;
+    for (int a = 0; a < 3; ++a) {
+      vx[a] += delta * g[a] / (sig[i] * sig[i]);
+      for (int b = a; b < 3; ++b) rj[a][b] += g[a] * g[b] / (sig[i] * sig[i]);
+    }
+  }
+  for (int a = 0; a < 3; ++a) {
+    EXPECT_NEAR(Refined_Params.VX[a + 1], vx[a], 1e-3 * std::max(1.0, std::fabs(vx[a]))) << a;
+    for (int b = a; b < 3; ++b)
+      EXPECT_NEAR(Refined_Params.RJAC(a + 1, b + 1), rj[a][b], 1e-3 * std::max(1.0, std::fabs(rj[a][b]))) << a << b;
+  }
 }
 
 }  // namespace

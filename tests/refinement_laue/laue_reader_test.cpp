@@ -122,6 +122,23 @@ TEST_F(Laue_Reader, Without_A_Wavelength_Window_Every_Wavelength_Is_Taken) {
   EXPECT_EQ(SX_Statistics[1][1].Nobserv, 1);
 }
 
+TEST_F(Laue_Reader, A_Reflection_Without_D_Spacing_Or_Wavelength_Is_Excluded_With_Finite_Columns) {
+  std::string text = "t\n";
+  text += Raw(1, 0, 0, 10.0f, 1.0f, 0.0f, 0.0f, 1.0f);  // d 0
+  text += Raw(1, 1, 0, 12.0f, 1.0f, D_Cubic(1, 1, 0), 0.0f, 0.0f);  // lambda 0
+  Scratch_File f("laue_zero.hkl", text);
+  Make_Laue_Run({f.Name()}, 0.0f, 0.0f);
+  Read_Laue_Raw_Intensities(1, 1);
+  const int top = Run_Dimensions.MaxREFLX;
+  for (int r : {top, top - 1}) {
+    EXPECT_EQ(Refl_Arrays.ICOD(r, 1), 0) << r;
+    for (int c : {3, 4}) EXPECT_TRUE(std::isfinite(Refl_Arrays.REFS(r, c, 1))) << r << " " << c;
+  }
+  EXPECT_EQ(SX_Statistics[1][1].Nobserv, 0);
+  EXPECT_FLOAT_EQ(SX_Statistics[1][1].MeanVariance, 1.0f);
+  EXPECT_NE(files_.Text(7).find("is excluded: zero d-spacing or wavelength"), std::string::npos);
+}
+
 TEST_F(Laue_Reader, An_Absent_Reflection_Of_A_Magnetic_Phase_Is_Kept_For_Its_Magnetic_Part) {
   std::string text = "t\n" + Raw(1, 0, 0, 10.0f, 1.0f, D_Cubic(1, 0, 0), 0.0f, 1.0f);
   Scratch_File f("laue_mag.hkl", text);
@@ -191,6 +208,12 @@ TEST(Laue_Reader_Death, A_Phase_Without_Reflections_Stops_Even_After_Another_Had
   Scratch_File f("laue_phase_one_only.hkl", "t\n1 0 0 10 1 0 4.0 0 0 1.0 0 0 1\n");
   Make_Laue_Run({f.Name()}, 0.8f, 1.6f, 200, 2);
   Pt().Multiphase = true;
+  Read_Laue_Raw_Intensities(1, 1);
+  EXPECT_EQ(PCR.Phase_Pattern_Count[1][1], 1);
+  EXPECT_EXIT(Read_Laue_Raw_Intensities(1, 2), ::testing::ExitedWithCode(Exit_Stopped), "Zero reflections!!");
+  // Without the multiphase mark every line is phase 1's: the second phase takes none of them.
+  Scratch_File g("laue_single_phase.hkl", "t\n1 0 0 10 1 0 4.0 0 0 1.0 0 0\n");
+  Make_Laue_Run({g.Name()}, 0.8f, 1.6f, 200, 2);
   Read_Laue_Raw_Intensities(1, 1);
   EXPECT_EQ(PCR.Phase_Pattern_Count[1][1], 1);
   EXPECT_EXIT(Read_Laue_Raw_Intensities(1, 2), ::testing::ExitedWithCode(Exit_Stopped), "Zero reflections!!");

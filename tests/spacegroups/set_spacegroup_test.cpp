@@ -112,6 +112,12 @@ TEST(SetSpaceGroup, EveryTabulatedSettingByHallAndHermannMauguinSymbol) {
     ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
     EXPECT_EQ(by_hm.Group_Number, e.Group_Number);
     EXPECT_EQ(Keys_Of(by_hm), Keys_Of(by_hall)) << "the two roads give the same operators";
+    // The table's own symbols build in the Hermann-Mauguin mode too.
+    Spg_Type by_hms;
+    Set_SpaceGroup(hm, by_hms, nullptr, -1, "HMS");
+    ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
+    EXPECT_EQ(by_hms.Group_Number, e.Group_Number);
+    EXPECT_EQ(Keys_Of(by_hms), Keys_Of(by_hall));
     EXPECT_EQ(by_hall.Multiplicity, static_cast<int>(Keys_Of(by_hall).size())) << "no operator twice";
     EXPECT_EQ(by_hall.Multiplicity, by_hall.Num_Reduced_Ops * by_hall.Num_Centrings * (by_hall.Centre_Code == 1 ? 1 : 2));
 #ifdef HAVE_GEMMI
@@ -200,6 +206,120 @@ TEST(SetSpaceGroup, RoadsAndMessages) {
   EXPECT_EQ(Symmetry_Error_Text, " Generators should be provided if FIX option is Used");
   Set_SpaceGroup(" ", g, nullptr, -1, "GEN");
   EXPECT_EQ(Symmetry_Error_Text, " Generators should be provided in GEN calling Set_SpaceGroup");
+}
+
+#ifdef HAVE_GEMMI
+std::set<Op_Key> Oracle_Keys_By_Name(const std::string& name) {
+  const gemmi::SpaceGroup* sg = gemmi::find_spacegroup_by_name(name);
+  return sg ? Oracle_Keys(sg->hall) : std::set<Op_Key>{};
+}
+
+TEST(SetSpaceGroup, SymbolsAsPeopleTypeThem) {
+  // Typed symbol, the name gemmi gives the same setting by (its default origin choice for
+  // groups with two is the first; the table's is the second, written here explicitly).
+  struct Case {
+    const char* typed;
+    const char* oracle;
+  };
+  const std::vector<Case> cases{
+      {"P21/c", "P 1 21/c 1"},    {"p21/c", "P 1 21/c 1"},     {"P 21/c", "P 1 21/c 1"},  {"Pnma", "P n m a"},
+      {"pnma", "P n m a"},        {"Fm-3m", "F m -3 m"},       {"fm-3m", "F m -3 m"},     {"I41/amd", "I 41/a m d:2"},
+      {"I41/amd:1", "I 41/a m d:1"}, {"I41/amdS", "I 41/a m d:1"}, {"I41/amdZ", "I 41/a m d:2"},
+      {"P63/mmc", "P 63/m m c"},  {"P6_3/mmc", "P 63/m m c"},  {"R-3c", "R -3 c:H"},      {"R-3c:H", "R -3 c:H"},
+      {"R-3c:R", "R -3 c:R"},     {"R-3cR", "R -3 c:R"},       {"R-3cH", "R -3 c:H"},     {"r 3 m", "R 3 m:H"},
+      {"Ia-3d", "I a -3 d"},      {"Fd-3m:1", "F d -3 m:1"},   {"Fd-3m:2", "F d -3 m:2"}, {"Fd-3mS", "F d -3 m:1"},
+      {"Fd-3mZ", "F d -3 m:2"},   {"P212121", "P 21 21 21"},   {"P 21 21 21", "P 21 21 21"}, {"P4/nmm", "P 4/n m m:2"},
+      {"P4/nmm:1", "P 4/n m m:1"}, {"C2/c", "C 1 2/c 1"},     {"C 2/c", "C 1 2/c 1"},    {"Cmce", "C m c e"},
+      {"Cmca", "C m c a"},        {"Ccce:1", "C c c e:1"},      {"Aem2", "A e m 2"},       {"P2/m", "P 1 2/m 1"},
+      {"P2", "P 1 2 1"},          {"P4_2/mnm", "P 42/m n m"},  {"P-3m1", "P -3 m 1"},     {"R3m", "R 3 m:H"},
+      {"I4/mmm", "I 4/m m m"},    {"P-1", "P -1"},             {"Pm-3m", "P m -3 m"},     {"F-43m", "F -4 3 m"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.typed);
+    const std::set<Op_Key> oracle = Oracle_Keys_By_Name(k.oracle);
+    ASSERT_FALSE(oracle.empty()) << k.oracle;
+    for (const char* mode : {"", "HMS"}) {
+      SCOPED_TRACE(std::string("mode '") + mode + "'");
+      Spg_Type g;
+      Set_SpaceGroup(k.typed, g, nullptr, -1, mode);
+      ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
+      EXPECT_EQ(Keys_Of(g), oracle);
+      EXPECT_EQ(g.Group_Number, gemmi::find_spacegroup_by_name(k.oracle)->number);
+    }
+  }
+  // Texts that name no group are refused, never read as another group.
+  for (const char* text : {"P 21/q", "Q 2", "hello", "P 7", "P 2 2 2 2 2", "P2/z", "F m -3 x", "P 2 (0 0 7)"}) {
+    SCOPED_TRACE(text);
+    Spg_Type g;
+    Set_SpaceGroup(text, g);
+    EXPECT_TRUE(Symmetry_Error_Flag);
+    EXPECT_EQ(g.Multiplicity, 0);
+  }
+}
+
+TEST(SetSpaceGroup, HallSymbolsFollowHallsGrammar) {
+  // Every tabulated Hall symbol reads without the blanks the grammar does not need: after the
+  // lattice letter, before a part opening with "-" and before the origin shift.
+  sgtables::Load_Space_Group_Info_Table();
+  const auto table = sgtables::Space_Group_Info_Table;
+  for (std::size_t row = 0; row < table.size(); ++row) {
+    const std::string hall(strings::Trim_Right(table[row].Hall_Symbol));
+    std::string compact;
+    for (std::size_t i = 0; i < hall.size(); ++i) {
+      const bool lattice_blank = i > 0 && i <= 2 && hall[i] == ' ' && compact.size() == (hall[0] == '-' ? 2u : 1u);
+      const bool before_minus_or_shift = hall[i] == ' ' && i + 1 < hall.size() && (hall[i + 1] == '-' || hall[i + 1] == '(');
+      const bool in_shift = compact.find('(') != std::string::npos;
+      if (!in_shift && (lattice_blank || before_minus_or_shift)) continue;
+      compact.push_back(hall[i]);
+    }
+    SCOPED_TRACE(hall + " as " + compact);
+    const std::set<Op_Key> oracle = Oracle_Keys(hall);
+    // Without a mode a compact text that is also a Hermann-Mauguin symbol ("P2", "P3 2") is one.
+    const bool also_hm = Find_HM_Setting(compact) >= 0;
+    for (const char* mode : {"HAL", ""}) {
+      if (also_hm && *mode == '\0') continue;
+      Spg_Type g;
+      Set_SpaceGroup(compact, g, nullptr, -1, mode);
+      ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
+      EXPECT_EQ(Keys_Of(g), oracle);
+      EXPECT_EQ(g.Group_Number, table[row].Group_Number);
+    }
+  }
+  // Texts that are no Hall symbols are refused in the Hall mode.
+  for (const char* text : {"P21/c", "Pnma", "Fm-3m", "P 2 2 2 2 2", "P 2xyz", "P 7", "Q 2", "P 2 (0 0 7)", "P 2 (0 0)",
+                           "P 2 (0 0 1) 2", "P", "-", "P 2/m"}) {
+    SCOPED_TRACE(text);
+    Spg_Type g;
+    Set_SpaceGroup(text, g, nullptr, -1, "HAL");
+    EXPECT_TRUE(Symmetry_Error_Flag);
+    EXPECT_EQ(Symmetry_Error_Text.rfind(" The text is no Hall symbol", 0), 0u) << Symmetry_Error_Text;
+  }
+}
+#endif
+
+TEST(SetSpaceGroup, SettingsTheTableLacksStillHaveTheirTypeNumber) {
+  // P 21/c with its origin moved by (1/4, 0, 0), as a CIF's operator loop may give it; P 2 with
+  // a shifted origin by its Hall symbol; an untabulated Hall form of P 4 3 2.
+  const std::vector<std::string> shifted_p21c = {"x,y,z", "-x+1/2,y+1/2,-z+1/2", "-x+1/2,-y,-z", "x,-y+1/2,z+1/2"};
+  Spg_Type g;
+  Set_SpaceGroup(" ", g, &shifted_p21c, 4, "GEN");
+  ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
+  EXPECT_EQ(g.Group_Number, 14);
+  EXPECT_EQ(g.Setting_Type, "Non-standard Setting");
+  Set_SpaceGroup(" ", g, &shifted_p21c, 4, "FIX");
+  ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
+  EXPECT_EQ(g.Group_Number, 14);
+  EXPECT_EQ(g.Setting_Choice, "Fixed");
+  struct Case {
+    const char* hall;
+    int number;
+  };
+  for (const Case& k : std::vector<Case>{{"P 2y (1 0 3)", 3}, {"-P 2ybc (1 1 0)", 14}, {"P 4 2 3", 207}, {"-I 4 2 (1 1 1)", 139}}) {
+    SCOPED_TRACE(k.hall);
+    Set_SpaceGroup(k.hall, g, nullptr, -1, "HAL");
+    ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
+    EXPECT_EQ(g.Group_Number, k.number);
+  }
 }
 
 TEST(SetSpaceGroup, ExpansionByInversionAndCentring) {

@@ -1,6 +1,6 @@
 // CIF reading: crystals of files written in the styles of databases and refinement programs,
-// compared with an independent reader (gemmi, tools/make_cif_reference.py); item readers; the
-// block numbering; broken files.
+// compared with an independent reader (gemmi, tools/make_cif_reference.py), R groups on
+// rhombohedral cells among them; item readers; the block numbering; broken files.
 #include "structures/cif_reader.h"
 
 #include <cmath>
@@ -30,6 +30,7 @@ const std::string Data_Folder = std::string(TARNVALE_TEST_DATA) + "/structures/"
 struct Reference_Atom {
   std::string label, element;
   double x[3], occ, u_iso, u[6];
+  int mult = 0;
 };
 
 struct Reference_Block {
@@ -61,6 +62,7 @@ std::vector<Reference_Block> Load_Reference() {
       Reference_Atom a;
       words >> a.label >> a.element >> a.x[0] >> a.x[1] >> a.x[2] >> a.occ >> a.u_iso;
       for (double& v : a.u) words >> v;
+      words >> a.mult;
       blocks.back().atoms.push_back(a);
     }
   }
@@ -132,6 +134,7 @@ TEST(ReadCifCrystal, AgreesWithAnIndependentReaderOnFilesOfManyStyles) {
       EXPECT_EQ(a.Chem, r.element);
       for (int k = 0; k < 3; ++k) EXPECT_NEAR(a.X[k], r.x[k], 1e-5);
       // The reader holds the occupancy per general position: occupancy x multiplicity / G.
+      EXPECT_EQ(a.Mult, r.mult);
       ASSERT_GT(a.Mult, 0);
       EXPECT_NEAR(a.Occ * static_cast<float>(spg.Multiplicity) / static_cast<float>(a.Mult), r.occ, 1e-4);
       EXPECT_NEAR(a.Ueq, r.u_iso, 1e-5);
@@ -216,7 +219,7 @@ TEST(ReadCifCrystal, OccupanciesPerGeneralPosition) {
   // P 2/m (G 4): 0,0,0 has multiplicity 1, x,0,z 2, a general site 4.
   const std::string atoms =
       "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
-      "_atom_site_occupancy\nA1 0.1 0 0.2 0.5\nA2 0.1 0.2 0.3 0\nA3 0 0 0 ?\n";
+      "_atom_site_occupancy\nNa1 0.1 0 0.2 0.5\nNa2 0.1 0.2 0.3 0\nNa3 0 0 0 ?\n";
   const std::vector<std::string> lines = Lines_Of(Cubic("_symmetry_space_group_name_H-M 'P 1 2/m 1'", atoms));
   qs::Reset_Error_Formats();
   qm::Cell_Type cell;
@@ -481,6 +484,46 @@ TEST(ReadCifAtoms, SpeciesAndDisplacementForms) {
   EXPECT_FLOAT_EQ(atm.Atom[0].Ueq, 0.0127f);
   EXPECT_NEAR(atm.Atom[0].Biso, 1.0027f, 1e-4);
   EXPECT_NEAR(atm.Atom[0].Biso_Std, 0.0237f, 1e-4);
+}
+
+TEST(ReadCifAtoms, ElementsFromLabelsWithoutTypeSymbols) {
+  // Without _atom_site_type_symbol the element is the longest run of leading letters (two or
+  // one) that names an element.
+  struct Case {
+    const char* label;
+    const char* chem;
+  };
+  const std::vector<Case> cases{{"C(11)", "C"}, {"OW1", "O"}, {"HN1", "H"}, {"CL1", "Cl"}, {"Cl2A", "Cl"},
+                                {"Fe3", "Fe"},  {"O", "O"},   {"Wat1", "W"}, {"N1'", "N"},  {"SI", "Si"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.label);
+    const std::vector<std::string> lines =
+        Lines_Of(std::string("loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n") +
+                 k.label + " 0.1 0.2 0.3\n");
+    qs::Reset_Error_Formats();
+    int n_ini = 0, n = 0;
+    qa::Atom_List_Type atm;
+    qs::Read_CIF_Atoms(lines, n_ini, static_cast<int>(lines.size()) - 1, n, atm);
+    ASSERT_FALSE(qs::Err_Formats) << qs::Err_Formats_Mess;
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(atm.Atom[0].Chem, k.chem);
+    EXPECT_EQ(atm.Atom[0].Label, k.label);
+  }
+  // A label that starts with no element symbol leaves the species unknown: the read fails
+  // naming the atom.
+  for (const char* label : {"Q1", "1C", "(C1)"}) {
+    SCOPED_TRACE(label);
+    const std::vector<std::string> lines =
+        Lines_Of(std::string("loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n") +
+                 label + " 0.1 0.2 0.3\n");
+    qs::Reset_Error_Formats();
+    int n_ini = 0, n = 0;
+    qa::Atom_List_Type atm;
+    qs::Read_CIF_Atoms(lines, n_ini, static_cast<int>(lines.size()) - 1, n, atm);
+    EXPECT_TRUE(qs::Err_Formats);
+    EXPECT_NE(qs::Err_Formats_Mess.find(std::string("atom ") + label + " is unknown"), std::string::npos)
+        << qs::Err_Formats_Mess;
+  }
 }
 
 TEST(ReadCifCrystal, EveryTruncationIsReadOrRejectedWithAMessage) {

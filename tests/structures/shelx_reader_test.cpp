@@ -127,11 +127,11 @@ TEST(ShelxCrystal, DisorderedResultFile) {
   EXPECT_FLOAT_EQ(c.cell.Angles_Sigma[1], 0.003f);
   EXPECT_EQ(c.spg.Group_Number, 14);
   EXPECT_EQ(c.spg.Multiplicity, 4);
-  // Instruction lines (REM, L.S., SIZE, TEMP, AFIX, PART, WGHT, HKLF, END) are not atoms; the
-  // Q-peak after END is.
-  ASSERT_EQ(c.atm.Natoms, 11);
-  const char* labels[] = {"CL1", "O1", "N1", "H1", "C1", "C2", "H2A", "C2'", "H2B", "C3", "Q1"};
-  for (int i = 0; i < 11; ++i) EXPECT_EQ(c.atm.Atom[static_cast<std::size_t>(i)].Label, labels[i]);
+  // Instruction lines (REM, L.S., SIZE, TEMP, AFIX, PART) are not atoms, and the atom list ends
+  // at HKLF: the difference peak listed after END is no atom.
+  ASSERT_EQ(c.atm.Natoms, 10);
+  const char* labels[] = {"CL1", "O1", "N1", "H1", "C1", "C2", "H2A", "C2'", "H2B", "C3"};
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(c.atm.Atom[static_cast<std::size_t>(i)].Label, labels[i]);
 
   const auto reference = Reference();
   for (const char* label : {"CL1", "O1", "N1", "C1"}) {
@@ -159,8 +159,7 @@ TEST(ShelxCrystal, DisorderedResultFile) {
   const float un1 = reference.at("disordered_p21c.res N1")[0];
   const std::vector<Iso> iso{{"H1", "H", 1.0f, 1.2f * un1},          {"C2", "C", 0.6301f, 0.02651f},
                              {"H2A", "H", 0.6301f, 1.5f * 0.02651f}, {"C2'", "C", 0.3699f, 0.02810f},
-                             {"H2B", "H", 0.3699f, 1.5f * 0.02810f}, {"C3", "C", 0.5f, 0.03012f},
-                             {"Q1", "C", 1.0f, 0.05f}};
+                             {"H2B", "H", 0.3699f, 1.5f * 0.02810f}, {"C3", "C", 0.5f, 0.03012f}};
   for (const Iso& k : iso) {
     SCOPED_TRACE(k.label);
     const atoms::Atom_Type* a = Find(c, k.label);
@@ -305,6 +304,31 @@ TEST(ShelxCrystal, MalformedFilesAreRejected) {
                                      "C3 1 0.1 0.2 0.3 1 2 3 4 5\n=\nC4 1 0.1 0.2 0.3 11 0.1 0.1 =\n"));
   EXPECT_FALSE(Err_Formats) << Err_Formats_Mess;
   EXPECT_EQ(c.atm.Natoms, 0);
+}
+
+TEST(ShelxCrystal, AtomsEndAtHklfAndTheFileAtEnd) {
+  // A result file lists the difference peaks (Q labels, SFAC 1, peak heights) after END; an
+  // instruction file may follow HKLF with more text. Neither gives atoms.
+  struct Case {
+    const char* tail;
+    int atoms;
+  };
+  const std::vector<Case> cases{
+      {"", 2},
+      {"HKLF 4\nQ1 1 0.25 0.25 0.25 11.0 0.05 1.20\n", 2},
+      {"END\nQ1 1 0.25 0.25 0.25 11.0 0.05 1.20\nQ2 1 0.1 0.3 0.2 11.0 0.05 0.90\n", 2},
+      {"HKLF 4\nEND\nWGHT 0.1\nQ1 1 0.25 0.25 0.25 11.0 0.05 1.20\n", 2},
+      {"end\nQ1 1 0.25 0.25 0.25 11.0 0.05 1.20\n", 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.tail);
+    const Crystal c = Read(Split_Lines(std::string("CELL 0.7 5 6 7 90 90 90\nSFAC C O\nFVAR 1.0\n"
+                                                   "C1 1 0.1 0.2 0.3 11.0 0.02\nO1 2 0.4 0.1 0.2 11.0 0.03\n") +
+                                       k.tail));
+    EXPECT_FALSE(Err_Formats) << Err_Formats_Mess;
+    ASSERT_EQ(c.atm.Natoms, k.atoms);
+    EXPECT_EQ(c.atm.Atom[1].Label, "O1");
+  }
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST(ShelxWriter, RefinementDeckReadsBack) {
   const auto lines = Write(2, "disordered_p21c rewritten", first);
   EXPECT_EQ(lines[0], "TITL disordered_p21c rewritten");
   EXPECT_EQ(lines[5], "SFAC Cl O N H C");
-  EXPECT_EQ(lines[6], "UNIT 4 4 4 8 14");  // the disordered halves and the Q-peak counted
+  EXPECT_EQ(lines[6], "UNIT 4 4 4 8 10");  // the disordered halves counted, the peak after END not
   // An angle of 100 degrees or more fills its field and gets a blank of its own.
   EXPECT_EQ(lines[1], "CELL  0.71073   7.6512   9.8741  12.4420 90.000 104.125 90.000");
   const Crystal second = Read(lines);
