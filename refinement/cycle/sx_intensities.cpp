@@ -255,10 +255,10 @@ void Cycle_Pass(int pattern, int npar, bool domains) {
         } else {
           ff = 0.0f;
           corr = 1.0f;
-          scale_code = std::max(std::abs(Pattern_Arrays.IWW(r, pattern)), 1);
+          scale_code = std::max(std::abs(Companion_Code(r, pattern)), 1);
           g = Scale_For(scale_code);
         }
-        if (w.half && Pattern_Arrays.IWW(r, pattern) != 0) {
+        if (w.half && Companion_Code(r, pattern) != 0) {
           ++m;
           const int r2 = maxr - w.T - w.companion_base - m;
           Prepare_Companion_Slot(pattern, r, r2);
@@ -817,9 +817,9 @@ void Simulate_Flipping_Ratios(int pattern, std::array<float, 17>& ratios) {
         } else {
           ff = 0.0f;
           corr = 1.0f;
-          g = Scale_Of(j, pattern, std::max(std::abs(Pattern_Arrays.IWW(r, pattern)), 1));
+          g = Scale_Of(j, pattern, std::max(std::abs(Companion_Code(r, pattern)), 1));
         }
-        if (w.half && Pattern_Arrays.IWW(r, pattern) != 0) {
+        if (w.half && Companion_Code(r, pattern) != 0) {
           ++m;
           const int r2 = maxr - w.T - w.companion_base - m;
           Prepare_Companion_Slot(pattern, r, r2);
@@ -934,8 +934,8 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
     float icalc = 0.0f, icalc_mag = 0.0f, l2 = 0.0f;
     const char* flag = " Excl";
     if (c != 0 || half) {
-      if (c == 0) s = Scale_Of(phase, pattern, Pattern_Arrays.IWW(r, pattern));
-      if (half && Pattern_Arrays.IWW(r, pattern) != 0) {
+      if (c == 0) s = Scale_Of(phase, pattern, Companion_Code(r, pattern));
+      if (half && Companion_Code(r, pattern) != 0) {
         ++k;
         const int p2 = maxr - T - base - k;
         l2 = s * x_half * ra.CORR(p2, pattern) * ra.FF(p2, pattern);
