@@ -18,13 +18,16 @@
 
 namespace tarnvale::testing {
 
-// Each test process works in a folder of its own: the files that the Laue routines write under
-// fixed names (the histogram, the correction file) never meet those of a test running beside it.
+// A test that makes the Laue routines write files under fixed names (the histogram, the
+// correction file) works in a folder of its own while it runs, so they never meet those of a test
+// running beside it.
 struct Own_Test_Folder {
   std::filesystem::path dir, previous;
   Own_Test_Folder() {
     previous = std::filesystem::current_path();
-    dir = std::filesystem::temp_directory_path() / ("laue_tests_" + std::to_string(::getpid()));
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = std::filesystem::temp_directory_path() /
+          ("laue_tests_" + std::to_string(::getpid()) + "_" + (info != nullptr ? info->name() : "run"));
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
   }
@@ -34,7 +37,6 @@ struct Own_Test_Folder {
     std::filesystem::remove_all(dir, e);
   }
 };
-inline Own_Test_Folder Laue_Test_Folder;
 
 inline PCR_Phase_Type& Ph(int k = 1) { return PCR_Phases[static_cast<std::size_t>(k)]; }
 inline PCR_Pattern_Type& Pt(int n = 1) { return PCR_Patterns[static_cast<std::size_t>(n)]; }

@@ -250,6 +250,7 @@ TEST(Laue_Reader_Death, The_Capacity_Counts_The_Blocks_Of_Earlier_Phases) {
 
 class Laue_Histogram : public ::testing::Test {
  protected:
+  Own_Test_Folder folder_;
   Run_Files files_;
 };
 
