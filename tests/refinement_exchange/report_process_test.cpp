@@ -117,6 +117,10 @@ TEST_F(Report_Run, ReportAndProfileBlockReadBackWithTheRefinedStructure) {
   EXPECT_EQ(by_key["points"][3], "0");
   ASSERT_EQ(by_key["reflections"].size(), 2u);
   EXPECT_GT(std::stoi(by_key["reflections"][1]), 100);
+  // The report counts each reflection once, as the profile block lists them (the first
+  // wavelength component of the doublet).
+  ASSERT_EQ(by_key["nreflns"].size(), 2u);
+  EXPECT_EQ(by_key["nreflns"][1], by_key["reflections"][1]);
 
   // The library's reader gives the same structure back.
   qs::Reset_Error_Formats();
