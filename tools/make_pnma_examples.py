@@ -12,6 +12,10 @@ diffractometer without monochromator, pseudo-Voigt peaks of the control file's o
 mixing parameter, a polynomial background of the control file's own origin, and Poisson noise of a
 fixed seed.
 
+The two patterns refined together as one model are pnma_xn.pcr (true values) and pnma_xn_start.pcr
+(perturbed as above), a control file of two patterns whose neutron scale is in the suite's units
+(scattering lengths in 1E-12 cm, ten times the calculator's fm: the scale 100 times 0.02).
+
 A sequential series, pnma_s1.dat to pnma_s3.dat, holds the neutron pattern of the cell expanded by
 0.05 % from one file to the next, refined in turn from pnma_s.pcr (the values of the first file).
 
@@ -191,6 +195,111 @@ P n m a                  <--Space group symbol
 """
 
 
+def joint_pcr_text(start):
+    """The X-ray and neutron patterns as one refinement of one phase."""
+    rng = np.random.default_rng(17)
+    cell = [v * (1 + (0.003 * rng.choice([-1, 1]) if start else 0)) for v in CELL]
+    x_case, n_case = CASES["pnma_x"], CASES["pnma_n"]
+    scales = [x_case["scale"], 100.0 * n_case["scale"]]
+    zero = 0.0 if start else ZERO
+    atoms = []
+    for label, typ, _, x, y, z, b, occ in ATOMS:
+        xyz = [x, y, z]
+        codes = []
+        for i in range(3):
+            free = FREE[label][i]
+            if start and free:
+                xyz[i] += 0.02 * rng.choice([-1, 1])
+            codes.append("1.00" if free else "0.00")
+        bb = b + (0.3 if start else 0.0)
+        atoms.append(f"{label:<6} {typ:<4} {xyz[0]:9.5f}{xyz[1]:9.5f}{xyz[2]:9.5f}{bb:9.5f}{occ:10.5f}   0   0   0    0\n"
+                     f"                {codes[0]:>7}  {codes[1]:>7}  {codes[2]:>7}     1.00      0.00")
+    bk = " ".join(f"{v:9.3f}" for v in (list(BACKGROUND) if not start else [BACKGROUND[0] * 1.1, 0, 0]) + [0.0] * 3)
+    patterns = ""
+    for n, case in enumerate((x_case, n_case), 1):
+        patterns += f"""!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE ->Patt# {n}
+ {zero:8.5f}    1.0  0.00000    0.0  0.00000    0.0 0.000000    0.00   0
+!   Background coefficients/codes  for Pattern#  {n}  (Polynomial of 6th degree)
+ {bk}
+     1.00     1.00     1.00     0.00     0.00     0.00
+"""
+    profiles = ""
+    for n, scale in enumerate(scales, 1):
+        scale *= 1.2 if start else 1.0
+        profiles += f"""!-------> Profile Parameters for Pattern #  {n}
+!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model
+ {scale:11.5E}   {ETA:7.5f}   0.00000   0.00000   0.00000   0.00000       0
+     1.00000     0.000     0.000     0.000     0.000     0.000
+!       U         V          W           X          Y        GauSiz   LorSiz Size-Model
+ {U:10.6f} {V:10.6f} {W:10.6f}   0.000000   0.000000   0.000000   0.000000    0
+      0.000      0.000      0.000      0.000      0.000      0.000      0.000
+!     a          b         c        alpha      beta       gamma      #Cell Info
+ {cell[0]:10.6f} {cell[1]:10.6f} {cell[2]:10.6f}  90.000000  90.000000  90.000000
+    1.00000    1.00000    1.00000    0.00000    0.00000    0.00000
+!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4
+  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000
+     0.00     0.00     0.00     0.00     0.00     0.00
+"""
+    return f"""COMM CaTiO3-like Pnma perovskite, X-ray and neutron patterns refined together
+NPATT      2       1       1 <- Flags for patterns (1:refined, 0: excluded)
+W_PAT   1.000   1.000
+!Nph Dum Ias Nre Cry Opt Aut
+   1   0   0   0   0   0   1
+!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int
+   0   5   0   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 1
+   1   5   0   0   0   0   0   0   0   0   0   0   0   0  !-> Patt#: 2
+!
+!File names of data(patterns) files
+pnma_x.dat
+pnma_n.dat
+!
+!Mat Pcr NLI Rpa Sym Sho
+   0   1   0   0   0   0
+!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana
+   0   0   1   0   4   0   1  10   0   0   0  !-> Patt#: 1
+   0   0   1   0   0   0   1  10   0   0   0  !-> Patt#: 2
+!
+! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt# 1
+ {x_case['lambda1']:8.6f} {x_case['lambda2']:8.6f} {x_case['ratio']:8.5f} {BKPOS:8.3f} 20.0000  {x_case['cthm']:6.4f}  0.0000    0.00    0.0000  0.0000
+! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt# 2
+ {n_case['lambda1']:8.6f} {n_case['lambda2']:8.6f} {n_case['ratio']:8.5f} {BKPOS:8.3f} 20.0000  {n_case['cthm']:6.4f}  0.0000    0.00    0.0000  0.0000
+!
+!NCY  Eps  R_at  R_an  R_pr  R_gl
+ 50  0.1000  1.00  1.00  1.00  1.00
+!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#: 1
+   {x_case['thmin']:9.4f}  {x_case['step']:9.6f}  {x_case['thmax']:9.4f}   0.000   0.000
+!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#: 2
+   {n_case['thmin']:9.4f}  {n_case['step']:9.6f}  {n_case['thmax']:9.4f}   0.000   0.000
+!
+!
+      0    !Number of refined parameters
+!
+""" + patterns + """!-------------------------------------------------------------------------------
+!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00
+!-------------------------------------------------------------------------------
+CaTiO3
+!
+!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More
+   4   0   0   0   0   0   0        543.8200   0   0
+!Contributions (0/1) of this phase to the  2 patterns
+ 1 1
+!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1
+   0   5    0      0      0
+! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1
+  0.000  0.000  1.000  1.000  0.000  0.000  0.000
+!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  2
+   0   5    1      0      0
+! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  2
+  0.000  0.000  1.000  1.000  0.000  0.000  0.000
+!
+!
+P n m a                  <--Space group symbol
+!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
+""" + "\n".join(atoms) + "\n" + profiles + f"""!  2Th1/TOF1    2Th2/TOF2  Pattern to plot
+ {x_case['thmin']:9.3f}   {x_case['thmax']:9.3f}       1
+"""
+
+
 def write_pattern(path, x, counts):
     with open(path, "w") as out:
         for xi, ci in zip(x, counts):
@@ -207,6 +316,8 @@ def main():
         write_pattern(os.path.join(folder, f"pnma_s{i}.dat"), x, counts)
     CELL = base
     open(os.path.join(folder, "pnma_s.pcr"), "w").write(pcr_text("pnma_s", CASES["pnma_n"], False))
+    open(os.path.join(folder, "pnma_xn.pcr"), "w").write(joint_pcr_text(False))
+    open(os.path.join(folder, "pnma_xn_start.pcr"), "w").write(joint_pcr_text(True))
     for code, case in CASES.items():
         x, counts = pattern(case)
         write_pattern(os.path.join(folder, code + ".dat"), x, counts)

@@ -12,6 +12,9 @@ namespace tarnvale {
 // A phase that does not contribute to the pattern leaves every array of the reflection as it was.
 void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag);
 
+// The once-a-run warnings of the reflection routine are given again (the sweep calls it in cycle 1).
+void Reset_ED_Warnings();
+
 // Point i of pattern n at x with the reflections first..last (first 0: none): YC(i,n), the
 // derivatives and the point's terms of the normal equations.
 void Calc_Profile_Points_ED(int i, int n, float x, int first, int last);

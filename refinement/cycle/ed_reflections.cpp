@@ -33,6 +33,8 @@ std::array<bool, 17> Warned_Phase{};
 
 }  // namespace
 
+void Reset_ED_Warnings() { Warned_Phase.fill(false); }
+
 void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag) {
   Refl_Arrays_Type& ra = Refl_Arrays;
   const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);

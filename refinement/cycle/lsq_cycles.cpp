@@ -24,6 +24,7 @@
 #include "output/r_factors.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "sfac/rigid_body_groups.h"
 #include "sfac/sf_model.h"
 #include "sfac/sf_model_load.h"
 #include "shell/live_plot.h"
@@ -457,6 +458,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
   if (pass_final || (ncy >= 1 && npar == 0 && !calc_only && c <= ncy)) {
     for (int p = 1; p <= npar; ++p) rp.VX[p] = 0.0f;
     Current_Cycle = ncy;
+    Setup_Done_Flag.fill(0);  // rigid-body groups regenerated from the last shifts
     if (PCR.Cry == 0 || Integrated_Data_Read()) Chi2_Current = Cycle_Chi2(c, 123, npar);
     List_Cycle_Atoms(c, 123);
   }

@@ -301,6 +301,9 @@ void Calc_Reflection_Params_TOF(int k, int n, int& gauss_flag, int& lorentz_flag
         row.Add(number, TQ_Alpha, sign * I * dA_dd * dd);
         row.Add(number, TQ_Beta, sign * I * dB_dd * dd);
       }
+      // The moderator pulse sees d only through its mixing ratio exp(-81.799/(Kappa lambda^2)),
+      // lambda = 2 sin(theta_B) d: a change of d acts as a change 2 Kappa/d of Kappa.
+      if (nprof == 13 && d > 0.0f) row.Add(number, TQ_Kappa, sign * I * (2.0f * b1 / d) * dd);
     };
     // d = q^(-1/2): dd/dq = -d^3/2.
     const float dd_dq = -0.5f * d * d * d;

@@ -170,7 +170,8 @@ void Read_Laue_Raw_Intensities(int n, int p) {
       if (first != std::string::npos && (line[first] == '!' || line[first] == '#')) continue;
       if (first == std::string::npos) continue;
       if (!Decode_Raw_Line(line, with_kvec, multiphase, r)) break;
-      if (multiphase && r.phase != p) continue;
+      // A line belongs to the phase it names (phase 1 when the pattern is not multiphase).
+      if (r.phase != p) continue;
       if (!Index_Fits_Code(r.h) || !Index_Fits_Code(r.k) || !Index_Fits_Code(r.l)) {
         quellix::system::Close_Unit(unit);
         List_Line("(a)", Reflection_Text(r, set) + " has indices outside -128..127");

@@ -3,6 +3,7 @@
 // coefficients and phase types that cannot be computed.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -11,6 +12,7 @@
 #include "cycle/reflection_order.h"
 #include "metrics/cell.h"
 #include "messages/message_boxes.h"
+#include "profiles/tof_moderator.h"
 #include "profiles/tof_profiles.h"
 #include "tof_cycle_fixture.h"
 
@@ -58,6 +60,7 @@ struct Profile_Case {
   bool gaussian = false;  // no Lorentzian width
   bool layered = false;   // stacking along c, and every reflection with its own special block
   int nba = 0;            // a signed background kind other than the polynomial
+  float kappa = 0.0f;     // profile 13: a moderator parameter other than the fixture's
 };
 
 // Cubic harmonic strain (model 14), quadratic size (model 30) and the Laue class m-3m.
@@ -124,6 +127,7 @@ TEST_P(TOF_Derivatives, AgreeWithCentralDifferencesOfThePointValue) {
   testing::Make_TOF_Run(pc.nprof);
   if (pc.microstructure) Set_Microstructure();
   if (pc.layered) Set_Layers_And_Special_Blocks();
+  if (pc.kappa > 0.0f) PCR_Phases[1].PAR(37, 1) = pc.kappa;
   if (pc.nba != 0) {
     // Cosine series (-4) or the polynomial with damped sines of the amorphous part (-1).
     PCR_Pattern_Type& pat = PCR_Patterns[1];
@@ -178,7 +182,7 @@ TEST_P(TOF_Derivatives, AgreeWithCentralDifferencesOfThePointValue) {
       // Single-precision sums: the rounding of the value over the step. (The steps of the
       // position-type parameters move a centre near 1e4 microseconds by a few microseconds, many
       // units of its last place.)
-      const double noise = 1.0e-5 * value / h;
+      const double noise = 1.0e-6 * value / h;
       // A centre near 1e4 microseconds moves in steps of its last place: over the half step the
       // nearest centre moves by m, the difference carries a relative error of about ulp/m.
       double rounding = 0.0;
@@ -211,6 +215,10 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"Str1", false, 18}, {"Str2", false, 19}, {"LorStr", false, 33}, {"Size1", false, 51},
                       {"Size4", false, 54}, {"Shf1", false, 64, 0.01f}},
                      true},
+        // A small Kappa: the pulse's mixing ratio moves with d, and so with the cell.
+        Profile_Case{"Moderator13SmallKappa", 13,
+                     {{"Cell_A", false, 6, Cell_Step}, {"Cell_C", false, 8, Cell_Step}, {"Kappa", false, 37}},
+                     false, false, false, 0, 8.0f},
         Profile_Case{"CosineBackground9", 9,
                      {{"Scale", false, 1}, {"Bck_0", true, 14}, {"Bck_2", true, 16}, {"Bck_5", true, 19}},
                      false, false, false, -4},
@@ -398,6 +406,63 @@ TEST(TOF_Reflections, PointWindowsStandAroundThePeakCentres) {
         EXPECT_TRUE(e.First <= k && k <= e.Last) << "profile " << nprof << " reflection " << k << " point " << i;
       }
     }
+  }
+}
+
+// The cell moves the widths and the exponential coefficients through d: each entry of the row
+// against the difference of the stored value itself (free of the rounding of a large centre).
+TEST(TOF_Reflections, CellEntriesFollowTheWidthsAndCoefficients) {
+  testing::Make_TOF_Run(10);
+  testing::Refine({{"Cell_A", false, 6}});
+  Prepare_TOF_Ring();
+  const int nr = PCR.Phase_Pattern_Count[1][1];
+  float& a = PCR_Phases[1].PAR(6, 1);
+  const float a0 = a, h = 2.0e-4f * a0;
+  int g = 0, l = 0;
+  for (int k = 1; k <= nr; ++k) {
+    Calc_Reflection_Params_TOF(k, 1, g, l);
+    const TOF_Ring_Slot& slot = TOF_Slot(k, Run_Dimensions.MaxOVERL);
+    double entry[TQ_Count] = {};
+    for (const TOF_Derivative_Entry& e : slot.entries)
+      if (e.q == 1) entry[e.kind] += e.value / slot.Intensity;
+    auto stored = [&](float v) {
+      a = v;
+      Calc_Reflection_Params_TOF(k, 1, g, l);
+      a = a0;
+      return std::array<double, 4>{Refl_Arrays.HALFG(k, 1), Refl_Arrays.HALFL(k, 1), Refl_Arrays.REFS(k, 5, 1),
+                                   Refl_Arrays.REFS(k, 6, 1)};
+    };
+    const auto up = stored(a0 + h), down = stored(a0 - h);
+    const TOF_Quantity kinds[4] = {TQ_Variance, TQ_Gamma, TQ_Alpha, TQ_Beta};
+    for (int j = 0; j < 4; ++j) {
+      const double numeric = (up[static_cast<std::size_t>(j)] - down[static_cast<std::size_t>(j)]) / (2.0 * h);
+      EXPECT_NEAR(entry[kinds[j]], numeric, 2.0e-3 * std::fabs(numeric) + 1.0e-6 * std::fabs(up[static_cast<std::size_t>(j)]) / h)
+          << "reflection " << k << " quantity " << j;
+    }
+  }
+}
+
+// The moderator pulse depends on d only through its mixing ratio exp(-81.799/(Kappa lambda^2)),
+// lambda = 2 sin(theta_B) d: its derivative by d is that by Kappa times 2 Kappa/d.
+TEST(TOF_Reflections, ModeratorPulseSeesDThroughKappaLambdaSquared) {
+  namespace qp = quellix::profiles;
+  const float bank = 2.0f * std::sin(72.5f / 57.29578f);
+  for (bool lorentzian : {false, true}) {
+    qp::TOF_Lorentzian_Component = lorentzian;
+    for (float d : {0.8f, 1.5f, 2.5f})
+      for (float dt : {-6.0f, 0.0f, 5.0f, 25.0f}) {
+        const float alpha = 0.3f, beta = 0.04f, H = 12.0f, eta = 0.3f, kappa = 8.0f;
+        qp::TOF_Profile_Derivatives_Type der;
+        float v = 0.0f;
+        qp::Calc_TOF_Moderator_PV_Profile(dt, d, alpha, beta, H, eta, kappa, bank, v, &der);
+        const float s = 1.0e-3f * d;
+        float vu = 0.0f, vd = 0.0f;
+        qp::Calc_TOF_Moderator_PV_Profile(dt, d + s, alpha, beta, H, eta, kappa, bank, vu);
+        qp::Calc_TOF_Moderator_PV_Profile(dt, d - s, alpha, beta, H, eta, kappa, bank, vd);
+        const double numeric = (static_cast<double>(vu) - vd) / (2.0 * s);
+        EXPECT_NEAR(der.kappa * 2.0 * kappa / d, numeric, 2.0e-3 * std::fabs(numeric) + 1.0e-5 * std::fabs(v) / s)
+            << "d " << d << " dt " << dt << " lorentzian " << lorentzian;
+      }
   }
 }
 

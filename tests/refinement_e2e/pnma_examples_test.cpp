@@ -225,4 +225,48 @@ TEST(Pnma_Profile_Matching, StartsFromTheAtomsAndConvergesForBothRadiations) {
   }
 }
 
+// The X-ray and neutron patterns refined together as one model (pnma_xn_start.pcr, two patterns,
+// one phase): the positions and B come back from both, each pattern's cell and fit with them.
+TEST(Pnma_Joint_Example, BothPatternsRefineToTheTrueValues) {
+  const fs::path dir = fs::temp_directory_path() / ("tarncon_pnma_xn_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path examples = e2e::Examples_Folder();
+  const std::string start = e2e::Read(examples / "pnma_xn_start.pcr");
+  ASSERT_FALSE(start.empty());
+  e2e::Write(dir / "pnma_xn.pcr", start);
+  for (const char* data : {"pnma_x.dat", "pnma_n.dat"}) fs::copy_file(examples / data, dir / data);
+
+  ASSERT_EQ(e2e::Run_Tarncon(dir, {"pnma_xn"}), 0) << e2e::Read(dir / "screen.txt");
+  const std::string screen = e2e::Read(dir / "screen.txt");
+  EXPECT_NE(screen.find("Convergence reached at this CYCLE"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("W A R N I N G"), std::string::npos) << screen;
+  const std::string sum = e2e::Read(dir / "pnma_xn.sum");
+  const auto atoms = Summary_Atoms(sum);
+  ASSERT_EQ(atoms.size(), True_Atoms.size()) << sum;
+  for (const auto& [name, truth] : True_Atoms) {
+    const Atom_Values& a = atoms.at(name);
+    for (std::size_t i = 0; i < 3; ++i)
+      EXPECT_NEAR(a.value[i], truth[i], std::max(3.0 * a.sigma[i], 0.003)) << name << " coordinate " << i;
+    EXPECT_NEAR(a.value[3], truth[3], 0.3) << name << " B";
+  }
+  for (int pattern = 1; pattern <= 2; ++pattern) {
+    SCOPED_TRACE("pattern " + std::to_string(pattern));
+    const std::size_t block = sum.find(" ==> PROFILE PARAMETERS FOR PATTERN#  " + std::to_string(pattern));
+    ASSERT_NE(block, std::string::npos) << sum;
+    std::array<double, 3> cell{};
+    ASSERT_TRUE(Summary_Cell(sum.substr(block), cell)) << sum;
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(cell[i], True_Cell[i], 0.0005) << "cell " << i;
+  }
+  // Every agreement line of the two patterns: Chi2 of Poisson noise.
+  int lines = 0;
+  for (std::size_t at = sum.find(" => Rp:"); at != std::string::npos; at = sum.find(" => Rp:", at + 1), ++lines) {
+    const double chi2 = std::stod(sum.substr(sum.find("Chi2:", at) + 5, 12));
+    EXPECT_GT(chi2, 0.8);
+    EXPECT_LT(chi2, 1.21);
+  }
+  EXPECT_GE(lines, 2);
+  fs::remove_all(dir);
+}
+
 }  // namespace

@@ -2,7 +2,11 @@
 // listing on a file of the test's own.
 #pragma once
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "../refinement_setup/setup_fixture.h"
@@ -13,6 +17,26 @@
 #include "shell/run_arrays.h"
 
 namespace tarnvale::testing {
+
+// A test that makes the Laue routines write files under fixed names (the histogram, the
+// correction file) works in a folder of its own while it runs, so they never meet those of a test
+// running beside it.
+struct Own_Test_Folder {
+  std::filesystem::path dir, previous;
+  Own_Test_Folder() {
+    previous = std::filesystem::current_path();
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = std::filesystem::temp_directory_path() /
+          ("laue_tests_" + std::to_string(::getpid()) + "_" + (info != nullptr ? info->name() : "run"));
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+  }
+  ~Own_Test_Folder() {
+    std::error_code e;
+    std::filesystem::current_path(previous, e);
+    std::filesystem::remove_all(dir, e);
+  }
+};
 
 inline PCR_Phase_Type& Ph(int k = 1) { return PCR_Phases[static_cast<std::size_t>(k)]; }
 inline PCR_Pattern_Type& Pt(int n = 1) { return PCR_Patterns[static_cast<std::size_t>(n)]; }

@@ -347,6 +347,7 @@ std::vector<double> Reference_Intensities() {
 }
 
 TEST(Laue_R_Factors, Agreement_Factors_Listing_Bad_Reflections_And_Correction_File) {
+  Own_Test_Folder folder;
   Run_Files files;
   Set_Data_Set();
   Calc_Laue_Intensities(1, 3);
@@ -459,6 +460,7 @@ TEST(Laue_Intensities, Observations_Of_One_Generated_Reflection_Share_Its_Entry)
 // A phase that takes part only in the second Laue pattern keeps its one Laue index; the
 // correction records of a pattern are numbered on over all its phases.
 TEST(Laue_Histogram_Numbering, A_Phase_Of_The_Second_Pattern_Only_Keeps_Its_Own_List) {
+  Own_Test_Folder folder;
   Run_Files files;
   Scratch_File f1("laue_p1.hkl", "t\n1 0 0 100 5 0 4.0 0 0 1.0 0 0\n");
   Scratch_File f2("laue_p2.hkl", "t\n1 1 0 50 5 0 2.828427 0 0 1.0 0 0 2\n1 0 0 60 5 0 4.0 0 0 1.2 0 0 1\n");
@@ -525,6 +527,7 @@ namespace {
 // Fourier records: one per calculated entry of each completed observation, a group's observed
 // amplitude shared in proportion to its entries' calculated ones.
 TEST(Laue_R_Factors, Fourier_Records_Share_A_Group_Observation_Among_Its_Entries) {
+  Own_Test_Folder folder;
   Run_Files files;
   Set_Data_Set();
   Calc_Laue_Intensities(1, 3);
@@ -556,6 +559,7 @@ namespace tarnvale::testing {
 namespace {
 
 TEST(Laue_R_Factors, Counted_Observations_Feed_The_Live_Plot) {
+  Own_Test_Folder folder;
   Run_Files files;
   Set_Data_Set();
   Calc_Laue_Intensities(1, 3);

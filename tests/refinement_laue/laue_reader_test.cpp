@@ -113,6 +113,24 @@ TEST_F(Laue_Reader, Forbidden_And_Out_Of_Window_Reflections_Stay_Excluded_With_T
   EXPECT_NE(listing.find(" => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance"), std::string::npos);
 }
 
+TEST_F(Laue_Reader, Every_Data_Set_Is_Read_In_Turn_And_Its_Reflections_Carry_Its_Number) {
+  Scratch_File a("laue_set1.hkl", "t\n" + Raw(1, 0, 0, 10.0f, 1.0f, D_Cubic(1, 0, 0), 0.0f, 1.0f));
+  Scratch_File b("laue_set2.hkl", "t\n" + Raw(1, 1, 0, 20.0f, 1.0f, D_Cubic(1, 1, 0), 0.0f, 1.1f) +
+                                      Raw(1, 1, 1, 30.0f, 1.0f, D_Cubic(1, 1, 1), 0.0f, 1.2f));
+  Make_Laue_Run({a.Name(), b.Name()});
+  Read_Laue_Raw_Intensities(1, 1);
+  ASSERT_EQ(PCR.Phase_Pattern_Count[1][1], 3);
+  const int top = Run_Dimensions.MaxREFLX;
+  const int set[] = {1, 2, 2};
+  const float fobs[] = {10.0f, 20.0f, 30.0f};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Pattern_Arrays.IWW(top - i, 1), set[i]);
+    EXPECT_FLOAT_EQ(Refl_Arrays.FOBS(top - i, 1), fobs[i]);
+  }
+  EXPECT_EQ(Integrated_Data[1][1].Nref, 3);
+  EXPECT_EQ(Integrated_Data[1][1].First_Slot, top - 2);
+}
+
 TEST_F(Laue_Reader, Without_A_Wavelength_Window_Every_Wavelength_Is_Taken) {
   // No incident-spectrum model: the control file leaves both limits at 0.
   Scratch_File f("laue_nowindow.hkl", "t\n" + Raw(1, 0, 0, 10.0f, 1.0f, D_Cubic(1, 0, 0), 0.0f, 1.3f));
@@ -211,6 +229,12 @@ TEST(Laue_Reader_Death, A_Phase_Without_Reflections_Stops_Even_After_Another_Had
   Read_Laue_Raw_Intensities(1, 1);
   EXPECT_EQ(PCR.Phase_Pattern_Count[1][1], 1);
   EXPECT_EXIT(Read_Laue_Raw_Intensities(1, 2), ::testing::ExitedWithCode(Exit_Stopped), "Zero reflections!!");
+  // Without the multiphase mark every line is phase 1's: the second phase takes none of them.
+  Scratch_File g("laue_single_phase.hkl", "t\n1 0 0 10 1 0 4.0 0 0 1.0 0 0\n");
+  Make_Laue_Run({g.Name()}, 0.8f, 1.6f, 200, 2);
+  Read_Laue_Raw_Intensities(1, 1);
+  EXPECT_EQ(PCR.Phase_Pattern_Count[1][1], 1);
+  EXPECT_EXIT(Read_Laue_Raw_Intensities(1, 2), ::testing::ExitedWithCode(Exit_Stopped), "Zero reflections!!");
 }
 
 TEST(Laue_Reader_Death, The_Capacity_Counts_The_Blocks_Of_Earlier_Phases) {
@@ -226,6 +250,7 @@ TEST(Laue_Reader_Death, The_Capacity_Counts_The_Blocks_Of_Earlier_Phases) {
 
 class Laue_Histogram : public ::testing::Test {
  protected:
+  Own_Test_Folder folder_;
   Run_Files files_;
 };
 

@@ -309,6 +309,8 @@ TEST_F(RigidBodySetup, BrokenGroupsStop) {
   };
   for (const Case& c : cases) {
     Build_Phase();
+    // The child process of a death test opens the same orientation file, which the parent removes.
+    Run_File_Names[1] = quellix::testing_support::Unique_Temp_Path("rigid_stop", "", false);
     c.change();
     EXPECT_EXIT(
         {
@@ -329,6 +331,7 @@ TEST_F(RigidBodySetup, LimitsStop) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const auto many = [](int groups, float p6) {
     Build_Phase();
+    Run_File_Names[1] = quellix::testing_support::Unique_Temp_Path("rigid_stop", "", false);
     for (int i = 1; i <= groups; ++i) {
       PCR_Atom_Type& a = Atom(i);
       a = PCR_Atom_Type{};
@@ -415,6 +418,37 @@ TEST(RigidBodyListings, GroupsWithNegativeOptions) {
   EXPECT_NEAR(trace, 100.0 * (TLS_Values[0] + TLS_Values[1] + TLS_Values[2]), 1e-3);
   std::filesystem::remove(out);
   std::filesystem::remove(sum);
+  Reset_Rigid_Body_Run();
+  std::filesystem::remove(Run_File_Names[1] + "1.ort");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace rigid_test;
+
+// The search set-up: standard and satellite groups regenerated, TLS and unknown options left as
+// they are (no stop), satellites and TLS groups without chi.
+TEST(RigidBodySearchSetup, GroupsOfTheSearch) {
+  Build_Phase();
+  Atom(6).Atom_Par[6] = 7.0f;  // the TLS group given an option the search passes over
+  for (int a = 6; a <= 8; ++a)
+    for (int k = 1; k <= 3; ++k) Atom(a).Atom_Par[static_cast<std::size_t>(k)] = 0.1f * static_cast<float>(a + k);
+  Check_Rigid_Body_Groups(1, N_Atoms, 0);
+  for (int a = 6; a <= 8; ++a)
+    for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(Atom(a).Atom_Par[static_cast<std::size_t>(k)], 0.1f * static_cast<float>(a + k));
+  EXPECT_EQ(Rigid_Body_Groups[2].Chi, 0.0f);
+  EXPECT_EQ(Rigid_Body_Groups[3].Chi, 0.0f);  // a satellite: chi 0 whatever CHI holds
+  EXPECT_FLOAT_EQ(Rigid_Body_Groups[1].Chi, 0.3f);
+  EXPECT_EQ(Setup_Done_Flag[1], 1);
+  EXPECT_EQ(Phase_Group_Count[1], 5);
+  EXPECT_EQ(Z_Group_List[1].Atom_Count, 4);
+  // Standard-group atoms sit where the full set-up puts them (chi included).
+  const Vec3f c2{Atom(3).Atom_Par[1], Atom(3).Atom_Par[2], Atom(3).Atom_Par[3]};
+  Build_Phase();
+  Setup_TLS_Constraints(1, 1, N_Atoms, 0);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(c2[k], Atom(3).Atom_Par[static_cast<std::size_t>(1 + k)], 1e-6);
   Reset_Rigid_Body_Run();
   std::filesystem::remove(Run_File_Names[1] + "1.ort");
 }

@@ -247,6 +247,53 @@ TEST(WriteCifTemplate, FormsDifferInTheirSections) {
   }
 }
 
+TEST(WriteCifTemplate, ItemValuesReplaceThePlaceholders) {
+  const Crystal c = Small_Phase();
+  const qs::CIF_Item_Values values = {{"_cell_formula_units_Z", "2"},
+                                      {"_pd_block_diffractogram_id", "7"},
+                                      {"_pd_proc_ls_profile_function", "pseudo-Voigt function"},
+                                      {"_pd_proc_ls_pref_orient_corr", "none"},
+                                      {"_diffrn_radiation_wavelength", "."},
+                                      {"_audit_creation_date", "2026-12-19"}};
+  const std::vector<std::string> lines = qs::CIF_Template_Lines(1, "x", c.cell, c.spg, c.atm, &values);
+  struct Expected {
+    std::string line;
+    std::string next;  // the line after it, when it matters
+  };
+  const std::vector<Expected> expected = {
+      {"_cell_formula_units_Z                2", ""},
+      // A comment after the placeholder stays.
+      {"_pd_block_diffractogram_id        7  # The id used for the block containing", ""},
+      // Blanks make a quoted value.
+      {"_pd_proc_ls_profile_function      'pseudo-Voigt function'", ""},
+      // A text field takes the value on its own line.
+      {"_pd_proc_ls_pref_orient_corr", "; none"},
+      // "." is the null value, unquoted.
+      {"_diffrn_radiation_wavelength         .", ""},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.line);
+    const auto at = std::find(lines.begin(), lines.end(), e.line);
+    ASSERT_NE(at, lines.end());
+    if (!e.next.empty()) {
+      ASSERT_NE(at + 1, lines.end());
+      EXPECT_EQ(*(at + 1), e.next);
+    }
+  }
+  // An item the form does not hold follows the data-block line.
+  const auto block = std::find(lines.begin(), lines.end(), "data_x");
+  ASSERT_NE(block, lines.end());
+  ASSERT_NE(block + 1, lines.end());
+  EXPECT_EQ(*(block + 1), "_audit_creation_date                 2026-12-19");
+  // Without values the form is unchanged.
+  const std::vector<std::string> plain = qs::CIF_Template_Lines(1, "x", c.cell, c.spg, c.atm);
+  EXPECT_EQ(lines.size(), plain.size() + 1);
+  EXPECT_NE(std::find(plain.begin(), plain.end(), "_cell_formula_units_Z                ?"), plain.end());
+  qs::Cif_Block_Data data;
+  std::string message;
+  EXPECT_TRUE(qs::Parse_CIF_Lines(lines, 0, static_cast<int>(lines.size()) - 1, data, message)) << message;
+}
+
 TEST(WriteCifPowderProfile, BlockIdentifierAndOverwrite) {
   const std::string name = Unique_Temp_Path("profile", ".cif");
   {
