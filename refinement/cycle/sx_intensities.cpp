@@ -47,6 +47,14 @@ std::vector<float> Work;
 
 int Number_Of(float aux) { return static_cast<int>(aux); }
 
+// The extinction routine's warning of this pass, once, then cleared for the next pass.
+void Report_Extinction_Warning() {
+  if (!Extinction_Warning) return;
+  Write_Screen_Message(Extinction_Warning_Line);
+  Write_Screen_Message(std::string(120, ' '));
+  Extinction_Warning = false;
+}
+
 float Scale_Of(int phase, int pattern, int c) { return Domain_Scale(phase, pattern, c); }
 int Scale_Number(int phase, int pattern, int c) {
   const int a = std::abs(c);
@@ -302,7 +310,7 @@ void Cycle_Pass(int pattern, int npar, bool domains) {
       ic = 0.0f;
     }
   }
-  if (Extinction_Warning) Write_Screen_Message(std::string(120, ' '));
+  Report_Extinction_Warning();
 }
 
 // Distinct refined-parameter numbers of the phase's parameters in the pattern and of its atoms.
@@ -843,7 +851,7 @@ void Simulate_Flipping_Ratios(int pattern, std::array<float, 17>& ratios) {
     }
     ratios[static_cast<std::size_t>(j)] = Ratio_Or_Zero(SO, SI);
   }
-  if (Extinction_Warning) Write_Screen_Message(std::string(120, ' '));
+  Report_Extinction_Warning();
 }
 
 void Simulate_SX_Intensities(int pattern) {
@@ -867,7 +875,7 @@ void Simulate_SX_Intensities(int pattern) {
         Calc_Extinction_SX(pattern, r, j, {h[0], h[1], h[2]}, s2, jtyp == -1 ? ra.REFS(r, 5, pattern) : w.lambda0);
     }
   }
-  if (Extinction_Warning) Write_Screen_Message(std::string(120, ' '));
+  Report_Extinction_Warning();
 }
 
 void Rescale_Integrated_Phases(int pattern) {
