@@ -8,6 +8,7 @@ gemmi, an independent CIF parser, and prints what it found, one fact a line:
   site <label> <type> <x> <y> <z> <occupancy> <u_iso>
   unset <item>                  an item the report must fill that is missing or "?"
   points <n in the profile block> <n in the .prf file> <points that differ>
+  nreflns <the report's _refine_ls_number_reflns>
   reflections <n>
 
 Usage: check_cif_report.py report.cif [profile.cif profile.prf]
@@ -43,6 +44,7 @@ def main():
     print("group", st.spacegroup_hm)
     for s in st.sites:
         print("site", s.label, s.type_symbol, s.fract.x, s.fract.y, s.fract.z, s.occ, s.u_iso)
+    print("nreflns", block.find_value("_refine_ls_number_reflns"))
     for item in FILLED:
         v = block.find_value(item)
         if v is None or gemmi.cif.is_null(v):

@@ -109,14 +109,14 @@ float Histogram_Flux(const PCR_Pattern_Type& pat, float lambda) {
 
 // Flux of the fixed spectrum: linear between its points, the end values beyond them.
 float Fixed_Flux(int n, float lambda) {
-  const auto& spec = Fixed_Histogram[static_cast<std::size_t>(n)];
-  if (spec.empty()) return 1.0f;
-  if (spec.size() == 1 || lambda <= spec.front().first) return spec.front().second;
-  if (lambda >= spec.back().first) return spec.back().second;
+  const auto& spectrum = Fixed_Histogram[static_cast<std::size_t>(n)];
+  if (spectrum.empty()) return 1.0f;
+  if (spectrum.size() == 1 || lambda <= spectrum.front().first) return spectrum.front().second;
+  if (lambda >= spectrum.back().first) return spectrum.back().second;
   std::size_t i = 0;
-  while (i + 2 < spec.size() && spec[i + 1].first < lambda) ++i;
-  const auto [l1, b1] = spec[i];
-  const auto [l2, b2] = spec[i + 1];
+  while (i + 2 < spectrum.size() && spectrum[i + 1].first < lambda) ++i;
+  const auto [l1, b1] = spectrum[i];
+  const auto [l2, b2] = spectrum[i + 1];
   return l2 > l1 ? b1 + (b2 - b1) * (lambda - l1) / (l2 - l1) : b1;
 }
 

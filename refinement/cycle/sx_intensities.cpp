@@ -47,6 +47,14 @@ std::vector<float> Work;
 
 int Number_Of(float aux) { return static_cast<int>(aux); }
 
+// The extinction routine's warning of this pass, once, then cleared for the next pass.
+void Report_Extinction_Warning() {
+  if (!Extinction_Warning) return;
+  Write_Screen_Message(Extinction_Warning_Line);
+  Write_Screen_Message(std::string(120, ' '));
+  Extinction_Warning = false;
+}
+
 float Scale_Of(int phase, int pattern, int c) { return Domain_Scale(phase, pattern, c); }
 int Scale_Number(int phase, int pattern, int c) {
   const int a = std::abs(c);
@@ -255,10 +263,10 @@ void Cycle_Pass(int pattern, int npar, bool domains) {
         } else {
           ff = 0.0f;
           corr = 1.0f;
-          scale_code = std::max(std::abs(Pattern_Arrays.IWW(r, pattern)), 1);
+          scale_code = std::max(std::abs(Companion_Code(r, pattern)), 1);
           g = Scale_For(scale_code);
         }
-        if (w.half && Pattern_Arrays.IWW(r, pattern) != 0) {
+        if (w.half && Companion_Code(r, pattern) != 0) {
           ++m;
           const int r2 = maxr - w.T - w.companion_base - m;
           Prepare_Companion_Slot(pattern, r, r2);
@@ -302,7 +310,7 @@ void Cycle_Pass(int pattern, int npar, bool domains) {
       ic = 0.0f;
     }
   }
-  if (Extinction_Warning) Write_Screen_Message(std::string(120, ' '));
+  Report_Extinction_Warning();
 }
 
 // Distinct refined-parameter numbers of the phase's parameters in the pattern and of its atoms.
@@ -817,9 +825,9 @@ void Simulate_Flipping_Ratios(int pattern, std::array<float, 17>& ratios) {
         } else {
           ff = 0.0f;
           corr = 1.0f;
-          g = Scale_Of(j, pattern, std::max(std::abs(Pattern_Arrays.IWW(r, pattern)), 1));
+          g = Scale_Of(j, pattern, std::max(std::abs(Companion_Code(r, pattern)), 1));
         }
-        if (w.half && Pattern_Arrays.IWW(r, pattern) != 0) {
+        if (w.half && Companion_Code(r, pattern) != 0) {
           ++m;
           const int r2 = maxr - w.T - w.companion_base - m;
           Prepare_Companion_Slot(pattern, r, r2);
@@ -843,7 +851,7 @@ void Simulate_Flipping_Ratios(int pattern, std::array<float, 17>& ratios) {
     }
     ratios[static_cast<std::size_t>(j)] = Ratio_Or_Zero(SO, SI);
   }
-  if (Extinction_Warning) Write_Screen_Message(std::string(120, ' '));
+  Report_Extinction_Warning();
 }
 
 void Simulate_SX_Intensities(int pattern) {
@@ -867,7 +875,7 @@ void Simulate_SX_Intensities(int pattern) {
         Calc_Extinction_SX(pattern, r, j, {h[0], h[1], h[2]}, s2, jtyp == -1 ? ra.REFS(r, 5, pattern) : w.lambda0);
     }
   }
-  if (Extinction_Warning) Write_Screen_Message(std::string(120, ' '));
+  Report_Extinction_Warning();
 }
 
 void Rescale_Integrated_Phases(int pattern) {
@@ -934,8 +942,8 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
     float icalc = 0.0f, icalc_mag = 0.0f, l2 = 0.0f;
     const char* flag = " Excl";
     if (c != 0 || half) {
-      if (c == 0) s = Scale_Of(phase, pattern, Pattern_Arrays.IWW(r, pattern));
-      if (half && Pattern_Arrays.IWW(r, pattern) != 0) {
+      if (c == 0) s = Scale_Of(phase, pattern, Companion_Code(r, pattern));
+      if (half && Companion_Code(r, pattern) != 0) {
         ++k;
         const int p2 = maxr - T - base - k;
         l2 = s * x_half * ra.CORR(p2, pattern) * ra.FF(p2, pattern);

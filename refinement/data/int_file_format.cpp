@@ -37,7 +37,8 @@ int Count_Int_Format_Reals(std::string_view format) {
       int value = 0;
       for (char d : lead) {
         if (d == ' ') continue;
-        if (!std::isdigit(static_cast<unsigned char>(d))) {
+        // A repeat count too large to mean anything cannot be read either.
+        if (!std::isdigit(static_cast<unsigned char>(d)) || value > 99999) {
           digits = false;
           break;
         }

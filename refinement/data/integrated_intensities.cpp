@@ -114,6 +114,11 @@ float Domain_Scale(int phase, int pattern, int c) {
   return PAR(phase, Scale_Factor_Slots[static_cast<std::size_t>(a > 24 ? 1 : a)], pattern);
 }
 
+int Companion_Code(int r, int pattern) {
+  const auto& a = Pattern_Arrays.IWW;
+  return a.allocated && r >= 1 && r <= a.extent[0] ? a(r, pattern) : 0;
+}
+
 bool Lambda_Half_On(int phase, int pattern) {
   return PAR(phase, 35, pattern) > 1.0e-4f || static_cast<int>(PAR_Aux(phase, 35, pattern)) != 0;
 }
@@ -379,7 +384,9 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     // 26. The slot, after the capacity test (companions included).
     const Vec3i hi{r.h, r.k, r.l};
     bool companion = false;
-    if (!vectors && half) {
+    // A slot beyond the per-point array that keeps the companion codes can have none.
+    const bool companion_room = maxr + 1 - (n + 1) <= Pattern_Arrays.IWW.extent[0];
+    if (!vectors && half && companion_room) {
       const Vec3i h2{2 * r.h, 2 * r.k, 2 * r.l};
       companion = !qr::Is_Hkl_Absent(h2, rules) || (ph.Jbt != 0 && ph.Jbt != 10);
       companion = companion && domain != 0;
@@ -407,7 +414,7 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     ra.MLT(j, pattern) = 0;
     ra.GAM(j, pattern) = 0.0f;
     for (int c = 1; c <= 6; ++c) ra.REFS(j, c, pattern) = 0.0f;
-    Pattern_Arrays.IWW(j, pattern) = 0;
+    if (companion_room) Pattern_Arrays.IWW(j, pattern) = 0;
     int icod = domain;
     if (vectors) {
       ra.IHKL(j, pattern) = r.ivk;
@@ -442,7 +449,7 @@ void Read_Integrated_Intensities(int pattern, int phase) {
       }
       ra.ICOD(j, pattern) = icod;
       // 29. Companion.
-      Pattern_Arrays.IWW(j, pattern) = companion ? domain : 0;
+      if (companion_room) Pattern_Arrays.IWW(j, pattern) = companion ? domain : 0;
     }
     // A single-crystal reflection beyond the reach of the wavelength (sin(theta) > 1) takes no
     // part: its angles have no value.
@@ -453,7 +460,7 @@ void Read_Integrated_Intensities(int pattern, int phase) {
                 ") lies beyond the reach of the wavelength (sin(Theta) > 1) and is excluded");
       icod = 0;
       ra.ICOD(j, pattern) = 0;
-      Pattern_Arrays.IWW(j, pattern) = 0;
+      if (companion_room) Pattern_Arrays.IWW(j, pattern) = 0;
     }
     // 30. Sigma.
     float sigma = r.sigma;

@@ -57,6 +57,10 @@ float Domain_Scale(int phase, int pattern, int c);
 inline std::array<std::array<SX_Stats, 81>, 17> SX_Statistics;
 inline std::array<std::array<Integrated_Data_Type, 81>, 17> Integrated_Data;
 
+// The lambda/2 companion code of reflection slot r (the pattern's per-point integer array IWW
+// indexed by reflection): 0 for a slot beyond that array.
+int Companion_Code(int r, int pattern);
+
 // The lambda/2 companion switch of a phase in a pattern: x-Lambda/2 above 1e-4 or refined.
 bool Lambda_Half_On(int phase, int pattern);
 

@@ -181,6 +181,18 @@ exchange::CIF_Report_Phase Report_Phase(int k, int p) {
   if (p >= 1 && p <= Final_Max_Patterns && k <= Final_Max_Phases) {
     out.R_Bragg = Phase_Pattern_Summary.R_Bragg[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)];
     out.Reflections = PCR.Phase_Pattern_Count[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)];
+    if (std::abs(ph.Irf[static_cast<std::size_t>(p)]) != 4 && PCR.Cry == 0) {
+      // A profile's list holds each reflection once per wavelength component: count the first.
+      int slots = 0;
+      for (int m = 1; m <= PCR_Max_Phases; ++m) slots += PCR.Phase_Pattern_Count[static_cast<std::size_t>(p)][static_cast<std::size_t>(m)];
+      slots = static_cast<int>(std::clamp<std::int64_t>(slots, 0, Refl_Arrays.IREFS.extent[0]));
+      int n = 0;
+      for (int j = 1; j <= slots; ++j) {
+        const Reflection_Code_Parts c = Decode_Reflection_Code(Refl_Arrays.IREFS(j, p));
+        if (c.phase == k && c.iw == 1) ++n;
+      }
+      out.Reflections = n;
+    }
     const float g1 = PAR(k, 12, p), g2 = PAR(k, 13, p);
     const int nor = Pattern(p).Nor;
     const char* model = nor == 0   ? "exponential function"

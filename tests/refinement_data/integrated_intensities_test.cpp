@@ -122,8 +122,8 @@ TEST(Int_Format, Records_Of_Each_Layout_And_Unreadable_Ones) {
 struct Reader_Run {
   Run_Files files;
   std::vector<std::string> paths;
-  explicit Reader_Run(int phases = 1, int maxr = 200) {
-    testing::Make_Small_Run(1, maxr, 500, 20);
+  explicit Reader_Run(int phases = 1, int maxr = 200, int max_points = 500) {
+    testing::Make_Small_Run(1, maxr, max_points, 20);
     PCR.Nph = phases;
     for (int k = 1; k <= phases; ++k) {
       testing::Set_Phase_Symmetry(k, "P m -3 m", 4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f);
@@ -363,6 +363,19 @@ TEST(SX_R_Factors, Weights_Chi2_Scaling_And_Domain_Scales) {
   Calc_SX_R_Factors(1, 1, 2);
   EXPECT_NEAR(st.Chi2_Intens, 0.0f, 1e-5);
   PCR_Phases[1].N_Domains = 0;
+}
+
+// The companion codes live in a per-point array: a run with fewer points than reflection slots
+// gives the top slots no companion rather than writing past that array.
+TEST(Read_Integrated_Intensities, Companions_Only_Where_Their_Codes_Can_Be_Kept) {
+  // 199 points, 200 reflection slots: the top slot has no companion code, the next one has.
+  Reader_Run run(1, 200, 199);
+  PAR(1, 35, 1) = 0.1f;
+  run.Read(1, Header + "1.54 0 0\n   1   0   0      10.0000       1.0000  1\n   1   1   0      10.0000       1.0000  1\n");
+  EXPECT_EQ(Integrated_Data[1][1].Nref, 2);
+  EXPECT_EQ(Integrated_Data[1][1].Companions, 1);
+  EXPECT_EQ(Companion_Code(200, 1), 0);
+  EXPECT_EQ(Companion_Code(199, 1), 1);
 }
 
 // Each broken file stops with its message.

@@ -207,5 +207,47 @@ TEST(Reflection_Merging, Merged_Int_File_Reads_Back) {
     std::remove(f.c_str());
 }
 
+// A phase with a propagation vector: its merged file has the vector block and records of the
+// vector layout, and reads back to the same vector indices, means and calculated intensities;
+// the satellite's real indices (h + k) are kept as the record's extra text.
+TEST(Reflection_Merging, Merged_File_With_Propagation_Vectors_Reads_Back) {
+  testing::Run_Files files;
+  testing::Make_Small_Run(1, 200, 500, 20);
+  testing::Set_Phase_Symmetry(1, "P m -3 m", 4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f);
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.Irf[1] = 4;
+  ph.Jbt = 1;
+  ph.Nvk = 1;
+  ph.Magnetic.Kvec[1] = {0.5f, 0.5f, 0.5f};
+  Set_Screen_Line_Writer([](std::string_view) {});
+  const std::string code = quellix::testing_support::Unique_Temp_Path("mergek");
+  Run_File_Names[1] = code;
+  Data_File(1) = code + "_in";
+  std::ofstream(code + "_in.int") << "T\n(4i4,2f13.4,i3,4f8.4)\n1.5400 0 0\n1\n    1   0.50000   0.50000   0.50000\n"
+                                     "   0   0   0   1      30.0000       1.0000  1\n"
+                                     "   1   0   0   1      20.0000       1.0000  1\n";
+  Read_Integrated_Intensities(1, 1);
+  ASSERT_EQ(Integrated_Data[1][1].Nref, 2);
+  const int top = Run_Dimensions.MaxREFLX;
+  PAR(1, 1, 1) = 1.0f;
+  Refl_Arrays.FF(top, 1) = 29.0f;
+  Refl_Arrays.FF(top - 1, 1) = 21.0f;
+  Refl_Arrays.CORR(top, 1) = Refl_Arrays.CORR(top - 1, 1) = 1.0f;
+  const float rf = Merge_Mag_Reflections(1, 1);
+  EXPECT_NEAR(rf, 100.0f * 2.0f / 50.0f, 1e-3);
+  Data_File(1) = Merge_Base_Name(1, 1) + "_merged";
+  Read_Integrated_Intensities(1, 1);
+  ASSERT_EQ(Integrated_Data[1][1].Nref, 2);
+  // The merged list is ordered by sin(theta)/lambda: (0 0 0)+k first.
+  EXPECT_EQ(Refl_Arrays.IHKL(top, 1), 1);
+  EXPECT_NEAR(Refl_Arrays.FOBS(top, 1), 30.0f, 1e-3);
+  EXPECT_NEAR(Refl_Arrays.REFS(top, 1, 1), 29.0f, 1e-2);
+  EXPECT_NEAR(Refl_Arrays.FOBS(top - 1, 1), 20.0f, 1e-3);
+  const std::string extra(Refl_Arrays.extraSXinfo(top - 1, 1).Text.data(), 8);
+  EXPECT_EQ(extra, "    0.50") << extra;
+  for (const std::string& f : {code + "_in.int", Merge_Base_Name(1, 1) + ".mrg", Merge_Base_Name(1, 1) + "_merged.int"})
+    std::remove(f.c_str());
+}
+
 }  // namespace
 }  // namespace tarnvale

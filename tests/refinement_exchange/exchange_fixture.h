@@ -36,17 +36,16 @@ inline std::string Join(const std::vector<std::string>& w, std::size_t from) {
   return out;
 }
 
-// Runs tools/check_cif_report.py on the files (argument vector, no shell), its output to `out`;
-// false when gemmi cannot be imported.
-inline bool Run_Checker(const std::vector<std::string>& files, const std::filesystem::path& out,
-                        std::vector<std::string>& facts) {
-  const std::string script = std::string(TARNVALE_TEST_DATA) + "/../../tools/check_cif_report.py";
+// Runs /usr/bin/python3 with the arguments (an argument vector, no shell), its output to `out`;
+// false when it fails (gemmi cannot be imported, for one).
+inline bool Run_Python(const std::vector<std::string>& arguments, const std::filesystem::path& out,
+                       std::vector<std::string>& facts) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(fd, 1);
-    std::vector<std::string> args = {"/usr/bin/python3", script};
-    args.insert(args.end(), files.begin(), files.end());
+    std::vector<std::string> args = {"/usr/bin/python3"};
+    args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -57,6 +56,14 @@ inline bool Run_Checker(const std::vector<std::string>& files, const std::filesy
   ::waitpid(pid, &status, 0);
   facts = File_Lines(out);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Runs tools/check_cif_report.py on the files; false when gemmi cannot be imported.
+inline bool Run_Checker(const std::vector<std::string>& files, const std::filesystem::path& out,
+                        std::vector<std::string>& facts) {
+  std::vector<std::string> args = {std::string(TARNVALE_TEST_DATA) + "/../../tools/check_cif_report.py"};
+  args.insert(args.end(), files.begin(), files.end());
+  return Run_Python(args, out, facts);
 }
 
 }  // namespace exchange_test

@@ -14,6 +14,7 @@
 #include "../refinement_e2e/tarncon_process.h"
 #include "../refinement_setup/setup_fixture.h"
 #include "data/integrated_intensities.h"
+#include "magnetic/magnetic_cif_reader.h"
 #include "pcr/pcr_model.h"
 #include "shell/screen_messages.h"
 #include "exchange_fixture.h"
@@ -116,6 +117,10 @@ TEST_F(Report_Run, ReportAndProfileBlockReadBackWithTheRefinedStructure) {
   EXPECT_EQ(by_key["points"][3], "0");
   ASSERT_EQ(by_key["reflections"].size(), 2u);
   EXPECT_GT(std::stoi(by_key["reflections"][1]), 100);
+  // The report counts each reflection once, as the profile block lists them (the first
+  // wavelength component of the doublet).
+  ASSERT_EQ(by_key["nreflns"].size(), 2u);
+  EXPECT_EQ(by_key["nreflns"][1], by_key["reflections"][1]);
 
   // The library's reader gives the same structure back.
   qs::Reset_Error_Formats();
@@ -229,6 +234,108 @@ TEST(Integrated_Outputs_Run, MemCountIsItsRecordsAndClustersReadBackAsGroups) {
   }
   EXPECT_EQ(read_members, members);
   EXPECT_GE(tarnvale::Refl_Arrays.FOBS(top - d.Nref + 1, 1), 0.0f);
+  fs::remove_all(dir);
+}
+
+// A phase described by a magnetic space group, in a calculated neutron pattern (the shipped
+// magnetic example's pattern block): its magnetic CIF reads back with the group, cell, atoms and
+// moments, parses in gemmi, and its VESTA file opens it.
+TEST(Magnetic_Group_Run, MagneticCifAndItsVestaFile) {
+  const fs::path dir = fs::temp_directory_path() / ("tarncon_mcif_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::istringstream example(e2e::Read(e2e::Examples_Folder() / "mag_mnx.pcr"));
+  std::string pcr, line;
+  for (int n = 1; n <= 21 && std::getline(example, line); ++n) {
+    // One phase; Rpa -1 for the CIF outputs.
+    if (n == 3) line = "   3   5   1   0   0   0   0   1   0   0   0   0   0   0   0   0   0   0   0";
+    if (n == 6) line = "   0   2   1   0   2   0   4   0   0   1   0  -1   0   4   0   0   0";
+    pcr += line + "\n";
+  }
+  pcr +=
+      "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00\n"
+      "!-------------------------------------------------------------------------------\n"
+      "MnO magnetic group\n"
+      "!\n"
+      "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+      "   2   0   0 0.0 0.0 1.0  10   0   2   0   0       100.000   0   5   0\n"
+      "!\n"
+      "P_Cmca  number:  64.480  <--Magnetic Space Group\n"
+      "Transform to standard: a,b,c;0,0,0   <-- basis\n"
+      "Parent Space Group: Cmca  IT_number:   64\n"
+      "Transform from Parent: a,b,c;0,0,0\n"
+      "!Nsym Cen N_Clat N_Ant\n"
+      "4 2 1 0\n"
+      "Centring vectors\n"
+      "0.5 0.5 0.0\n"
+      "! Symmetry operators\n"
+      "1 x,y,z mx,my,mz\n"
+      "2 -x,-y+1/2,z+1/2 -mx,-my,mz\n"
+      "3 -x,y+1/2,-z+1/2 mx,-my,mz\n"
+      "4 x,-y,-z -mx,my,mz\n"
+      "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type  Spc/Fftype\n"
+      "Mn     MMN2      1  0   0.00000   0.00000   0.00000   0.50000   0.50000    1    0\n"
+      "                      0.00      0.00      0.00      0.00      0.00\n"
+      "    3.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
+      "       0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+      "O      O         0  0   0.25000   0.25000   0.25000   0.70000   1.00000    0    0\n"
+      "                      0.00      0.00      0.00      0.00      0.00\n"
+      "!-------> Profile Parameters for Pattern #  1\n"
+      "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n"
+      "  1.0000       0.00000   0.00000   0.00000   0.00000   0.00000       0\n"
+      "     0.00000     0.000     0.000     0.000     0.000     0.000\n"
+      "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n"
+      "   0.050000  -0.050000   0.050000   0.000000   0.000000   0.000000   0.000000    0\n"
+      "      0.000      0.000      0.000      0.000      0.000      0.000      0.000\n"
+      "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+      "   5.000000   6.000000   7.000000  90.000000  90.000000  90.000000\n"
+      "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+      "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4\n"
+      "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+      "     0.00     0.00     0.00     0.00     0.00     0.00\n"
+      "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n"
+      "   10.000     120.000       1\n"
+      ;
+  e2e::Write(dir / "mag.pcr", pcr);
+  ASSERT_EQ(e2e::Run_Tarncon(dir, {"mag"}), 0) << e2e::Read(dir / "screen.txt");
+  ASSERT_TRUE(fs::exists(dir / "mag1.mcif"));
+
+  quellix::metrics::Cell_Type cell;
+  quellix::magnetic::Magnetic_Space_Group_Type group;
+  quellix::atoms::Mag_Atom_List_Type atoms;
+  quellix::magnetic::Reset_Error_Magnetic();
+  quellix::magnetic::Read_Magnetic_CIF((dir / "mag1.mcif").string(), cell, group, atoms);
+  ASSERT_FALSE(quellix::magnetic::Err_Magnetic) << quellix::magnetic::Err_Magnetic_Mess;
+  EXPECT_EQ(group.BNS_Symbol, "P_Cmca");
+  EXPECT_EQ(group.Multip, 16);
+  EXPECT_NEAR(cell.Lengths[0], 5.0f, 1e-4);
+  EXPECT_NEAR(cell.Lengths[1], 6.0f, 1e-4);
+  EXPECT_NEAR(cell.Lengths[2], 7.0f, 1e-4);
+  ASSERT_EQ(atoms.Natoms, 2);
+  EXPECT_EQ(atoms.Atom[0].Label, "Mn");
+  EXPECT_EQ(atoms.Atom[1].Label, "O");
+  EXPECT_NEAR(atoms.Atom[1].X[2], 0.25f, 1e-5);
+  EXPECT_NEAR(atoms.Atom[0].Rk[0][0], 3.0f, 1e-4);
+  EXPECT_NEAR(atoms.Atom[0].Rk[0][2], 0.0f, 1e-4);
+
+  // gemmi reads the same file as CIF.
+  std::vector<std::string> facts;
+  const bool gemmi = exchange_test::Run_Python(
+      {"-c",
+       "import sys, gemmi\n"
+       "b = gemmi.cif.read(sys.argv[1]).sole_block()\n"
+       "print(b.find_value('_space_group.magn_name_BNS'), len(b.find_loop('_atom_site_moment_label')))\n",
+       (dir / "mag1.mcif").string()},
+      dir / "gemmi.txt", facts);
+  if (gemmi) {
+    ASSERT_EQ(facts.size(), 1u);
+    EXPECT_EQ(facts[0], "\"P_Cmca\" 1");
+  }
+
+  const std::vector<std::string> vesta = exchange_test::File_Lines(dir / "mag1.vesta");
+  ASSERT_GE(vesta.size(), 9u);
+  EXPECT_EQ(vesta[5], "  MnO magnetic group");
+  EXPECT_EQ(vesta[8], "mag1.mcif");
   fs::remove_all(dir);
 }
 

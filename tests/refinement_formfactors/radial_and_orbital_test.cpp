@@ -463,62 +463,73 @@ TEST(MultipoleFormFactor, DerivativesMatchCentralDifferences) {
 namespace ff_test {
 namespace {
 
-// The d-orbital form factor against the Fourier transform of its density |R(r) sum a_m Y_m|^2,
-// integrated numerically over space (hydrogen-like 3d, complex amplitudes u_m exp(i Phi_m)).
-TEST(OrbitalFormFactors, QuadrupoleEqualsTheTransformOfItsDensity) {
-  Reset_Store();
-  Make_Model_Atom(1, "QUAD", {0, 3, 0, 0, 0, 0});
-  const float raw[5] = {0.5f, -0.3f, 0.7f, 0.2f, 0.4f};  // A(22+), A(22-), A(21+), A(21-), A(20+)
-  const float phase[5] = {0.0f, 35.0f, -70.0f, 120.0f, 15.0f};
-  const int amp_slot[5] = {20, 21, 23, 25, 27};
-  P(1, 19) = 1.0f;
-  for (int j = 0; j < 5; ++j) {
-    P(1, amp_slot[j]) = raw[j];
-    if (j > 0) P(1, amp_slot[j] + 1) = phase[j];
-  }
-  const float zeff = 4.0f;
-  P(1, 29) = zeff;
-  double norm = 0.0;
-  for (float a : raw) norm += a * a;
-  norm = std::sqrt(norm);
-  const quellix::Vec3f qhat{0.48f, -0.6f, 0.64f};
-  const double q = 5.0, s2 = (q / (4 * 3.141592653589793)) * (q / (4 * 3.141592653589793));
-  float re = 0, im = 0;
-  Calc_Orbital_Form_Factor_Quadrupole(1, 1, static_cast<float>(s2), qhat, re, im);
-  // R_32(r) ~ r^2 exp(-Z r / (3 a0)), normalised numerically.
-  const double k = zeff / (3.0 * 0.52917725);
-  auto R2 = [&](double r) { return std::pow(r, 4) * std::exp(-2 * k * r); };
-  constexpr int Nr = 200, Nt = 32, Np = 48;
-  const double rmax = 40.0 / k, dr = rmax / Nr;
-  double rnorm = 0.0;
-  for (int i = 0; i < Nr; ++i) {
-    const double r = (i + 0.5) * dr;
-    rnorm += R2(r) * r * r * dr;
-  }
-  std::complex<double> f = 0.0;
-  for (int it = 0; it < Nt; ++it) {
-    const double t = 3.141592653589793 * (it + 0.5) / Nt;
-    for (int ip = 0; ip < Np; ++ip) {
-      const double p = 2 * 3.141592653589793 * (ip + 0.5) / Np;
-      const quellix::Vec3f u{static_cast<float>(std::sin(t) * std::cos(p)), static_cast<float>(std::sin(t) * std::sin(p)),
-                             static_cast<float>(std::cos(t))};
-      std::complex<double> psi = 0.0;
-      for (int j = 0; j < 5; ++j)
-        psi += raw[j] / norm * std::polar(1.0, phase[j] * 3.141592653589793 / 180.0) *
-               static_cast<double>(quellix::harmonics::Get_Real_Spherical_Harmonic(2, Harmonic_M(2, j), Harmonic_Kind(j), u));
-      const double ang = std::norm(psi) * std::sin(t) * (3.141592653589793 / Nt) * (2 * 3.141592653589793 / Np);
-      const double qr = q * (qhat[0] * u[0] + qhat[1] * u[1] + qhat[2] * u[2]);
-      std::complex<double> radial = 0.0;
-      for (int i = 0; i < Nr; ++i) {
-        const double r = (i + 0.5) * dr;
-        radial += R2(r) * r * r * dr * std::polar(1.0, qr * r);
-      }
-      f += ang * radial / rnorm;
+// Orbital form factors against the Fourier transform of their densities |R(r) sum a_m Y_m|^2,
+// integrated numerically over space, with complex amplitudes u_m exp(i Phi_m): a 2p Slater
+// function, a hydrogen-like 3d and a hydrogen-like 4f function.
+TEST(OrbitalFormFactors, EqualTheTransformOfTheirDensities) {
+  struct Case {
+    std::string typ;
+    int l, code;
+    float zeff;
+  };
+  for (const Case& c : std::vector<Case>{{"DIPO", 1, -1, 2.0f}, {"QUAD", 2, 3, 4.0f}, {"HXAP", 3, 4, 7.0f}}) {
+    Reset_Store();
+    Make_Model_Atom(1, c.typ, {0, c.code, 0, 0, 0, 0});
+    const int H = 2 * c.l + 1;
+    const float raw[7] = {0.5f, -0.3f, 0.7f, 0.2f, 0.4f, -0.6f, 0.25f};
+    const float phase[7] = {0.0f, 35.0f, -70.0f, 120.0f, 15.0f, 200.0f, -45.0f};
+    P(1, 19) = 1.0f;
+    for (int j = 0; j < H; ++j) {
+      P(1, j == 0 ? 20 : 19 + 2 * j) = raw[j];
+      if (j > 0) P(1, 20 + 2 * j) = phase[j];
     }
+    P(1, 19 + 2 * H) = c.zeff;
+    double norm = 0.0;
+    for (int j = 0; j < H; ++j) norm += raw[j] * raw[j];
+    norm = std::sqrt(norm);
+    const quellix::Vec3f qhat{0.48f, -0.6f, 0.64f};
+    const double q = 5.0, s2 = (q / (4 * 3.141592653589793)) * (q / (4 * 3.141592653589793));
+    float re = 0, im = 0;
+    if (c.l == 1) Calc_Orbital_Form_Factor_Dipole(1, 1, static_cast<float>(s2), qhat, re, im);
+    else if (c.l == 2) Calc_Orbital_Form_Factor_Quadrupole(1, 1, static_cast<float>(s2), qhat, re, im);
+    else Calc_Orbital_Form_Factor_Hexapole(1, 1, static_cast<float>(s2), qhat, re, im);
+    // Radial densities: Slater r^n exp(-zeta r) (n = 1) or hydrogen-like nodeless n = l + 1,
+    // r^l exp(-Z r / (n a0)); both normalised numerically.
+    const double k = c.code < 0 ? c.zeff : c.zeff / (c.code * 0.52917725);
+    const int power = c.code < 0 ? -c.code : c.l;
+    auto R2 = [&](double r) { return std::pow(r, 2 * power) * std::exp(-2 * k * r); };
+    constexpr int Nr = 240, Nt = 36, Np = 56;
+    const double rmax = 50.0 / k, dr = rmax / Nr;
+    double rnorm = 0.0;
+    for (int i = 0; i < Nr; ++i) {
+      const double r = (i + 0.5) * dr;
+      rnorm += R2(r) * r * r * dr;
+    }
+    std::complex<double> f = 0.0;
+    for (int it = 0; it < Nt; ++it) {
+      const double t = 3.141592653589793 * (it + 0.5) / Nt;
+      for (int ip = 0; ip < Np; ++ip) {
+        const double p = 2 * 3.141592653589793 * (ip + 0.5) / Np;
+        const quellix::Vec3f u{static_cast<float>(std::sin(t) * std::cos(p)), static_cast<float>(std::sin(t) * std::sin(p)),
+                               static_cast<float>(std::cos(t))};
+        std::complex<double> psi = 0.0;
+        for (int j = 0; j < H; ++j)
+          psi += raw[j] / norm * std::polar(1.0, phase[j] * 3.141592653589793 / 180.0) *
+                 static_cast<double>(quellix::harmonics::Get_Real_Spherical_Harmonic(c.l, Harmonic_M(c.l, j), Harmonic_Kind(j), u));
+        const double ang = std::norm(psi) * std::sin(t) * (3.141592653589793 / Nt) * (2 * 3.141592653589793 / Np);
+        const double qr = q * (qhat[0] * u[0] + qhat[1] * u[1] + qhat[2] * u[2]);
+        std::complex<double> radial = 0.0;
+        for (int i = 0; i < Nr; ++i) {
+          const double r = (i + 0.5) * dr;
+          radial += R2(r) * r * r * dr * std::polar(1.0, qr * r);
+        }
+        f += ang * radial / rnorm;
+      }
+    }
+    EXPECT_NEAR(f.imag(), 0.0, 1e-4) << c.typ;
+    EXPECT_NEAR(re, f.real(), 3e-4) << c.typ << " numerical " << f.real();
+    EXPECT_EQ(im, 0.0f);
   }
-  EXPECT_NEAR(f.imag(), 0.0, 1e-4);
-  EXPECT_NEAR(re, f.real(), 2e-4) << "numerical " << f.real();
-  EXPECT_EQ(im, 0.0f);
 }
 
 }  // namespace
