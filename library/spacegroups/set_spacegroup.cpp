@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -407,64 +409,141 @@ Operator_Key Key_Of(const Mat3i& r, const Vec3f& t) {
   return k;
 }
 
-// The operators of every tabulated setting as sorted keys, made once.
-const std::vector<std::vector<Operator_Key>>& Tabulated_Operator_Keys() {
-  static std::vector<std::vector<Operator_Key>> keys;
-  if (!keys.empty()) return keys;
-  std::vector<std::vector<Operator_Key>> made(Space_Group_Info_Table.size());
+// The operators of every tabulated setting as sorted keys, with the sorted list of their rotations
+// (the point-group part an origin shift leaves alone), made once.
+struct Tabulated_Setting {
+  std::vector<Operator_Key> operators;
+  std::vector<std::array<int, 9>> rotations;
+};
+
+std::vector<std::array<int, 9>> Rotations_Of(const std::vector<Operator_Key>& ops) {
+  std::vector<std::array<int, 9>> r;
+  r.reserve(ops.size());
+  for (const Operator_Key& k : ops) r.push_back({k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8]});
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+const std::vector<Tabulated_Setting>& Tabulated_Settings() {
+  static std::vector<Tabulated_Setting> settings;
+  static bool building = false;
+  if (!settings.empty() || building) return settings;
+  building = true;
+  std::vector<Tabulated_Setting> made(Space_Group_Info_Table.size());
   for (std::size_t row = 0; row < made.size(); ++row) {
     Spg_Type g;
     Set_SpaceGroup(Space_Group_Info_Table[row].Hall_Symbol, g, nullptr, -1, "HAL");
     if (Symmetry_Error_Flag) continue;
-    for (const Symmetry_Operator_Type& op : g.Operators) made[row].push_back(Key_Of(op.Rotation, op.Translation));
-    std::sort(made[row].begin(), made[row].end());
+    for (const Symmetry_Operator_Type& op : g.Operators) made[row].operators.push_back(Key_Of(op.Rotation, op.Translation));
+    std::sort(made[row].operators.begin(), made[row].operators.end());
+    made[row].rotations = Rotations_Of(made[row].operators);
   }
-  keys = std::move(made);
-  return keys;
+  settings = std::move(made);
+  building = false;
+  return settings;
+}
+
+// The origin shifts p (24ths, coded 576 px + 24 py + pz) of each value v = (R - 1) p modulo 24:
+// `first[v]` .. `first[v + 1]` index `shifts`. Made once for each rotation.
+struct Shift_Solutions {
+  std::vector<std::uint16_t> first;
+  std::vector<std::uint16_t> shifts;
+};
+
+int Shift_Code(const std::array<int, 3>& v) { return 576 * v[0] + 24 * v[1] + v[2]; }
+
+const Shift_Solutions& Solutions_Of(const std::array<int, 9>& r) {
+  static std::map<std::array<int, 9>, Shift_Solutions> made;
+  const auto found = made.find(r);
+  if (found != made.end()) return found->second;
+  std::vector<int> value(13824);
+  for (int p = 0; p < 13824; ++p) {
+    const int c[3] = {p / 576, (p / 24) % 24, p % 24};
+    std::array<int, 3> v{};
+    for (int i = 0; i < 3; ++i) {
+      int x = -c[i];
+      for (int j = 0; j < 3; ++j) x += r[static_cast<std::size_t>(3 * i + j)] * c[j];
+      v[static_cast<std::size_t>(i)] = ((x % 24) + 24) % 24;
+    }
+    value[static_cast<std::size_t>(p)] = Shift_Code(v);
+  }
+  Shift_Solutions s;
+  s.first.assign(13825, 0);
+  for (const int v : value) ++s.first[static_cast<std::size_t>(v) + 1];
+  for (std::size_t v = 0; v < 13824; ++v) s.first[v + 1] = static_cast<std::uint16_t>(s.first[v + 1] + s.first[v]);
+  s.shifts.assign(13824, 0);
+  std::vector<std::uint16_t> next(s.first.begin(), s.first.end() - 1);
+  for (int p = 0; p < 13824; ++p) s.shifts[next[static_cast<std::size_t>(value[static_cast<std::size_t>(p)])]++] = static_cast<std::uint16_t>(p);
+  return made.emplace(r, std::move(s)).first->second;
 }
 
 // The number of the space-group type of a group in a setting the table lacks but for an origin
 // shift: a tabulated setting with the same rotations whose translations become the group's when
-// the origin moves by some p on the grid of 24ths (t = t' + (R - 1) p); 0 when none does.
+// the origin moves by some p on the grid of 24ths (t = t' + (R - 1) p); 0 when none does. The
+// shifts that one operator allows are looked up, not searched, and then tried on all operators.
 int Type_Number_By_Origin_Shift(const Spg_Type& g) {
   if (g.Multiplicity <= 0) return 0;
   std::vector<Operator_Key> own;
+  own.reserve(g.Operators.size());
   for (const Symmetry_Operator_Type& op : g.Operators) {
     own.push_back(Key_Of(op.Rotation, op.Translation));
     if (own.back()[9] < 0 || own.back()[10] < 0 || own.back()[11] < 0) return 0;
   }
-  const auto rotations_of = [](const std::vector<Operator_Key>& ops) {
-    std::vector<std::array<int, 9>> r;
-    for (const Operator_Key& k : ops) r.push_back({k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8]});
-    std::sort(r.begin(), r.end());
-    return r;
-  };
-  const auto own_rotations = rotations_of(own);
+  const auto own_rotations = Rotations_Of(own);
+  // The operator whose shifts are looked up: the one whose R - 1 has the fewest solutions of a
+  // value, i.e. the largest rank (an inversion, if there is one).
+  std::size_t pivot = 0;
+  std::size_t fewest = 13825;
+  for (std::size_t k = 0; k < own.size(); ++k) {
+    const std::array<int, 9> r{own[k][0], own[k][1], own[k][2], own[k][3], own[k][4], own[k][5], own[k][6], own[k][7], own[k][8]};
+    const Shift_Solutions& sol = Solutions_Of(r);
+    const std::size_t n = static_cast<std::size_t>(sol.first[1] - sol.first[0]);  // the solutions of v = 0
+    if (n < fewest) {
+      fewest = n;
+      pivot = k;
+    }
+  }
+  const std::array<int, 9> pivot_rotation{own[pivot][0], own[pivot][1], own[pivot][2], own[pivot][3], own[pivot][4],
+                                          own[pivot][5], own[pivot][6], own[pivot][7], own[pivot][8]};
+  const Shift_Solutions& solutions = Solutions_Of(pivot_rotation);
+
   const bool error = Symmetry_Error_Flag;
   const std::string error_text = Symmetry_Error_Text;
-  const auto& table = Tabulated_Operator_Keys();
+  const auto& table = Tabulated_Settings();
   Symmetry_Error_Flag = error;
   Symmetry_Error_Text = error_text;
   for (std::size_t row = 0; row < table.size(); ++row) {
-    const std::vector<Operator_Key>& ops = table[row];
-    if (ops.size() != own.size() || rotations_of(ops) != own_rotations) continue;
-    for (int p0 = 0; p0 < 24; ++p0)
-      for (int p1 = 0; p1 < 24; ++p1)
-        for (int p2 = 0; p2 < 24; ++p2) {
-          const int p[3] = {p0, p1, p2};
-          bool all = true;
-          for (std::size_t k = 0; k < own.size() && all; ++k) {
-            Operator_Key shifted = own[k];
-            for (int i = 0; i < 3; ++i) {
-              int rp = 0;
-              for (int j = 0; j < 3; ++j) rp += own[k][static_cast<std::size_t>(3 * i + j)] * p[j];
-              const int t = own[k][static_cast<std::size_t>(9 + i)] - (rp - p[i]);
-              shifted[static_cast<std::size_t>(9 + i)] = ((t % 24) + 24) % 24;
-            }
-            all = std::binary_search(ops.begin(), ops.end(), shifted);
+    const std::vector<Operator_Key>& ops = table[row].operators;
+    if (ops.size() != own.size() || table[row].rotations != own_rotations) continue;
+    // The tabulated operators of the pivot's rotation: each gives the shifts with
+    // (R - 1) p = t - t' modulo 24.
+    Operator_Key low = own[pivot], high = own[pivot];
+    for (int i = 9; i < 12; ++i) {
+      low[static_cast<std::size_t>(i)] = -1;
+      high[static_cast<std::size_t>(i)] = 24;
+    }
+    for (auto it = std::lower_bound(ops.begin(), ops.end(), low); it != ops.end() && *it < high; ++it) {
+      std::array<int, 3> v{};
+      for (int i = 0; i < 3; ++i)
+        v[static_cast<std::size_t>(i)] = ((own[pivot][static_cast<std::size_t>(9 + i)] - (*it)[static_cast<std::size_t>(9 + i)]) % 24 + 24) % 24;
+      const int code = Shift_Code(v);
+      for (int s = solutions.first[static_cast<std::size_t>(code)]; s < solutions.first[static_cast<std::size_t>(code) + 1]; ++s) {
+        const int p = solutions.shifts[static_cast<std::size_t>(s)];
+        const int c[3] = {p / 576, (p / 24) % 24, p % 24};
+        bool all = true;
+        for (std::size_t k = 0; k < own.size() && all; ++k) {
+          Operator_Key shifted = own[k];
+          for (int i = 0; i < 3; ++i) {
+            int rp = 0;
+            for (int j = 0; j < 3; ++j) rp += own[k][static_cast<std::size_t>(3 * i + j)] * c[j];
+            const int t = own[k][static_cast<std::size_t>(9 + i)] - (rp - c[i]);
+            shifted[static_cast<std::size_t>(9 + i)] = ((t % 24) + 24) % 24;
           }
-          if (all) return Space_Group_Info_Table[row].Group_Number;
+          all = std::binary_search(ops.begin(), ops.end(), shifted);
         }
+        if (all) return Space_Group_Info_Table[row].Group_Number;
+      }
+    }
   }
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "output/exchange_files.h"
 #include "output/final_output.h"
 #include "output/orx_scene.h"
+#include "output/final_writers.h"
 #include "output/pending_writers.h"
 #include "sfac/spin_density_map.h"
 #include "output/phase_contributions.h"
@@ -169,7 +170,12 @@ void Write_Final_Output(int phase_limit) {
   // 4. Atoms with their elements and masses.
   for (int k = 1; k <= nph; ++k) {
     const int a = std::abs(Phase(k).Jbt);
-    if (a == 0 || a == 4 || a == 6 || a == 10) Write_Atomic_Masses(k, Phase(k).ATZ, 0);
+    if (a == 0 || a == 4 || a == 6 || a == 10) {
+      // The occupancy scale and the site multiplicities are set anew; the ATZ of the control
+      // file stays, as the set-up announced it would for the quantitative analysis.
+      float total = 0.0f, atz = 0.0f;
+      Write_Atomic_Masses(k, total, atz);
+    }
   }
   // Writers of other modules that are not yet part of the program are declared in
   // pending_writers.h and write nothing for now.

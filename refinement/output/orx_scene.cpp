@@ -566,9 +566,11 @@ std::string Get_Moment_Operator_Text(const Mat3i& rotation, int t) {
   const int det = rotation[0][0] * (rotation[1][1] * rotation[2][2] - rotation[1][2] * rotation[2][1]) -
                   rotation[0][1] * (rotation[1][0] * rotation[2][2] - rotation[1][2] * rotation[2][0]) +
                   rotation[0][2] * (rotation[1][0] * rotation[2][1] - rotation[1][1] * rotation[2][0]);
+  // An axial vector: the rotation times the sign of its determinant (0 counts as positive).
+  const int c = det < 0 ? -t : t;
   Mat3i m = rotation;
   for (auto& row : m)
-    for (auto& v : row) v *= det * t;
+    for (auto& v : row) v *= c;
   std::string text = quellix::spacegroups::Format_Operator_Text(m, Vec3f{});
   for (char& c : text) {
     if (c == 'x') c = 'u';
@@ -587,6 +589,25 @@ Vec3f Spherical_To_Crystal_Moment(float m, float phi, float theta, const Mat3f& 
     r[i] = abc[i] * s;
   }
   return r;
+}
+
+Vec3f Spherical_To_Cell_Moment(float m, float phi, float theta, float gamma) {
+  const float st = Sind(theta), ct = Cosd(theta), sp = Sind(phi), cp = Cosd(phi);
+  const float sg = Sind(gamma), cg = Cosd(gamma);
+  const float cot = cg / sg;
+  return {m * st * cp - cot * (m * st * sp), m * st * sp / sg, m * ct};
+}
+
+Vec3f Apply_Affine_Operator(const Mat3f& a, const Vec3f& v, const Vec3f& t, int n) {
+  const float fn = static_cast<float>(n);
+  Vec3f r{};
+  for (int i = 0; i < 3; ++i) r[i] = a[i][0] * v[0] + a[i][1] * v[1] + a[i][2] * v[2] + fn * t[i];
+  return r;
+}
+
+void Transform_To_Local_Frame(const Mat3f& a, const Vec3f& o, Vec3f& p) {
+  const Vec3f q{p[0] - o[0], p[1] - o[1], p[2] - o[2]};
+  for (int i = 0; i < 3; ++i) p[i] = a[0][i] * q[0] + a[1][i] * q[1] + a[2][i] * q[2];
 }
 
 std::string Magnetic_Phase_Tag(int n) {

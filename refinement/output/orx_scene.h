@@ -40,6 +40,15 @@ std::string Get_Moment_Operator_Text(const quellix::Mat3i& rotation, int t);
 // (degrees) for a cell of lengths abc and Cartesian-to-fractional matrix p.
 quellix::Vec3f Spherical_To_Crystal_Moment(float m, float phi, float theta, const quellix::Mat3f& p,
                                            const quellix::Vec3f& abc);
+// A moment of modulus m, azimuth phi from a in the a-b plane and polar angle theta from the
+// normal of that plane (degrees), on unit vectors along a and b (angle gamma between them) and
+// the unit normal: the plain Cartesian components when gamma is 90 degrees.
+quellix::Vec3f Spherical_To_Cell_Moment(float m, float phi, float theta, float gamma);
+// a v + n t: n = 0 for a moment (the translation dropped), n = 1 (or the number of lattice
+// translations to add) for a position.
+quellix::Vec3f Apply_Affine_Operator(const quellix::Mat3f& a, const quellix::Vec3f& v, const quellix::Vec3f& t, int n);
+// p becomes the components of p - o along the columns of a (the local axes): a^T (p - o).
+void Transform_To_Local_Frame(const quellix::Mat3f& a, const quellix::Vec3f& o, quellix::Vec3f& p);
 
 // Writes the scene of phase `phase` (atoms atom_offset + 1 .. atom_offset + Nat) on the open
 // text unit in the given mode; neither opens nor closes the unit.

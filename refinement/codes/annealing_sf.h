@@ -1,0 +1,21 @@
+// Nuclear structure factor of the global searches: the sums over atoms and operators with the
+// scattering factors taken from the table that the search fills once per phase.
+#pragma once
+
+#include "sfac/sf_common.h"
+
+namespace tarnvale {
+
+// The search's scattering-factor table: column 1 of VAR holds the nuclear factor of atom a of
+// the phase for the reflection r slots below the table's first slot at row r Nat + a (column 2
+// the magnetic one). Fills column 1 for slots first down to last from the phase's species and
+// the slots' s^2 (REFS(i, 4)^2 is the caller's business: s2 is given per slot).
+void Fill_SA_Nuclear_Table(int pattern, int phase, int nat, int offset, int first, int last, const float* s2_of_slot);
+
+// |F|^2 times the phase's intensity factor of slot `slot`, whose table row is first - slot. The
+// operators an atom is summed over honour its In/Fin range, as in the refinement's sum. The
+// stored parts ASFA/BSFA of the slot are read (Irf 3 or -4) or written as the refinement does.
+void Calc_Nuclear_Structure_Factor_SA(int pattern, int first, int slot, int phase, int nsym, int nat, int offset,
+                                      int cen, const Vec3f& h, float s2, float& f2);
+
+}  // namespace tarnvale

@@ -1,0 +1,120 @@
+// The control file of the console Fourier program for a map of the first phase from the
+// Fourier reflection file of a pattern.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "output/final_writers.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "shell/run_files.h"
+#include "shell/screen_messages.h"
+#include "shell/shell_state.h"
+#include "spacegroups/orbits.h"
+#include "strings/fixed_text.h"
+#include "system/format_engine.h"
+#include "system/units.h"
+
+namespace tarnvale {
+
+namespace {
+
+namespace qy = quellix::system;
+namespace qs = quellix::strings;
+
+std::string Right_Trimmed(std::string_view s) { return std::string(qs::Trim_Right(s)); }
+
+}  // namespace
+
+std::string Fourier_Reflection_File_Name(int n) {
+  // The file the final output opened on unit 9 for this pattern, when it is open.
+  std::string name = qy::Unit_File_Name(9);
+  if (!name.empty()) return name;
+  const int fou = PCR_Patterns[static_cast<std::size_t>(n)].Fou;
+  name = Right_Trimmed(Run_File_Names[1]);
+  if (Pattern_Suffix_On) name += "_" + std::to_string(n);
+  return name + (std::abs(fou) == 6 ? ".msf" : ".fou");
+}
+
+std::vector<float> Relative_Site_Occupations(int phase) {
+  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  int offset = 0;
+  for (int k = 1; k < phase; ++k) offset += PCR_Phases[static_cast<std::size_t>(k)].Nat;
+  const auto& group = ph.Magnetic.SpG;
+  std::vector<float> r(static_cast<std::size_t>(std::max(ph.Nat, 0)) + 1, 0.0f);
+  for (int k = 1; k <= ph.Nat; ++k) {
+    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + k)];
+    const int m = quellix::spacegroups::Get_Site_Multiplicity({a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]}, group);
+    r[static_cast<std::size_t>(k)] = m > 0 ? a.Atom_Par[5] * static_cast<float>(group.Multiplicity) / static_cast<float>(m) : 0.0f;
+  }
+  if (ph.Nat < 1) return r;
+  float t = r[1];
+  if (ph.Nat >= 2) {
+    const PCR_Atom_Type& a1 = PCR_Atoms[static_cast<std::size_t>(offset + 1)];
+    const PCR_Atom_Type& a2 = PCR_Atoms[static_cast<std::size_t>(offset + 2)];
+    const float d = std::fabs(a1.Atom_Par[1] - a2.Atom_Par[1]) + std::fabs(a1.Atom_Par[2] - a2.Atom_Par[2]) +
+                    std::fabs(a1.Atom_Par[3] - a2.Atom_Par[3]);
+    if (d < 0.001f) t += r[2];
+  }
+  // An empty first site cannot normalise: the occupations are then kept as they are.
+  if (t != 0.0f)
+    for (float& v : r) v /= t;
+  return r;
+}
+
+void Write_Fourier_Template(int n) {
+  constexpr int unit = 21;
+  Open_Run_File(17, n);
+  if (Run_Error) {
+    Show_Stop_Warning(Run_Error_Message, 1);
+    return;
+  }
+  const PCR_Phase_Type& ph = PCR_Phases[1];
+  const auto& cell = ph.Phase_Cell;
+  const int fou = PCR_Patterns[static_cast<std::size_t>(n)].Fou;
+  const bool msf = fou == 6 && PCR_Settings.itypd == 2;
+
+  qy::Write_Format_To_Unit(unit, "(a)", "  ! Template file to be used with the program FOURIER");
+  qy::Write_Format_To_Unit(unit, "(a)", "  ! Title of the job");
+  std::string title = Right_Trimmed(PCR.Title);
+  if (title.rfind("COMM", 0) == 0) title = title.substr(4);
+  qy::Write_Format_To_Unit(unit, "(a,2x,a,/)", "Titl", title);
+  qy::Write_Format_To_Unit(unit, "(a)", "  ! Cell parameters");
+  qy::Write_Format_To_Unit(unit, "(a,2x,6f10.4,/)", "Cell", cell.Lengths[0], cell.Lengths[1], cell.Lengths[2], cell.Angles[0],
+                           cell.Angles[1], cell.Angles[2]);
+  if (ph.Nat > 0) {
+    qy::Write_Format_To_Unit(unit, "(a)", "  ! Atoms in the asymmetric unit ");
+    const std::vector<float> r = Relative_Site_Occupations(1);
+    for (int k = 1; k <= ph.Nat; ++k) {
+      const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(k)];
+      qy::Write_Format_To_Unit(unit, "(a,a,4f10.5)", "Atom  ", qs::Fit_Text(a.Atom, 6), a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3],
+                               r[static_cast<std::size_t>(k)]);
+    }
+  }
+  qy::Write_Format_To_Unit(unit, "(/,a)", "  ! Space group symbol");
+  qy::Write_Format_To_Unit(unit, "(a,a,/)", "Spgr ", qs::Fit_Text(ph.Magnetic.SpG_Symbol, 20));
+  qy::Write_Format_To_Unit(unit, "(a)", "  ! Type of Fourier synthesis ");
+  const int jbt = std::abs(ph.Jbt);
+  const char* kind = jbt == 2 || jbt == 3 ? "Fourier Patt FOSQ" : fou < 0 ? "Fourier Diff " : msf ? "Fourier Fobs msf" : "Fourier Fobs ";
+  qy::Write_Format_To_Unit(unit, "(a,/)", kind);
+  qy::Write_Format_To_Unit(unit, "(a)", "  ! Name of the Fourier-reflection file");
+  qy::Write_Format_To_Unit(unit, "(a,a,/)", "File  fou ", Fourier_Reflection_File_Name(n));
+  qy::Write_Format_To_Unit(unit, "(a)", "  ! Format of the Fourier-reflection file");
+  const int a_fou = std::abs(fou);
+  if (a_fou == 3) qy::Write_Format_To_Unit(unit, "(a,/)", "Form    h k l   A  B  fo ");
+  else if (a_fou == 4 || fou == -6) qy::Write_Format_To_Unit(unit, "(a,/)", "Form    h k l fo fc phase");
+  else if (fou == 6) qy::Write_Format_To_Unit(unit, "(a,/)", "Form    h k l fo sfo");
+  qy::Write_Format_To_Unit(unit, "(a)", "  ! List distances");
+  qy::Write_Format_To_Unit(unit, "(a,/)", "List   dist  0.6  2.6");
+  qy::Write_Format_To_Unit(unit, "(a)", "  ! Standard output binary file");
+  qy::Write_Format_To_Unit(unit, "(a,/)", "File   bin");
+  qy::Write_Format_To_Unit(unit, "(a)", "  ! Peak search ");
+  qy::Write_Format_To_Unit(unit, "(a,i3,/)", "Scan ", std::max(ph.Nat, 5));
+  qy::Write_Format_To_Unit(unit, "(a)", "  ! End of file");
+  qy::Write_Format_To_Unit(unit, "(a)", "End ");
+  qy::Close_Unit(unit);
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,129 @@
+// The refined structure of the first phase as a SHELX instruction file <code>.ins.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "metrics/displacements.h"
+#include "output/final_writers.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "setup/setup_state.h"
+#include "shell/run_files.h"
+#include "shell/screen_messages.h"
+#include "shell/shell_state.h"
+#include "spacegroups/orbits.h"
+#include "strings/fixed_text.h"
+#include "system/format_engine.h"
+#include "system/units.h"
+
+namespace tarnvale {
+
+namespace {
+
+namespace qy = quellix::system;
+namespace qs = quellix::strings;
+
+std::string Right_Trimmed(std::string_view s) { return std::string(qs::Trim_Right(s)); }
+
+int SHELX_Lattice_Number(char lattice) {
+  switch (lattice) {
+    case 'P': return 1;
+    case 'A': return 5;
+    case 'B': return 6;
+    case 'C': return 7;
+    case 'I': return 2;
+    case 'R': return 3;
+    case 'F': return 4;
+    default: return 1;  // a lattice given by its own centring vectors
+  }
+}
+
+}  // namespace
+
+void Write_SHELX_Ins(int n) {
+  constexpr int unit = 21;
+  Open_Run_File(17);
+  if (Run_Error) {
+    Show_Stop_Warning(Run_Error_Message, 1);
+    return;
+  }
+  const PCR_Phase_Type& ph = PCR_Phases[1];
+  const auto& group = ph.Magnetic.SpG;
+  const auto& cell = ph.Phase_Cell;
+
+  std::string title = Right_Trimmed(PCR.Title);
+  if (title.rfind("COMM", 0) == 0) title = title.substr(4);
+  qy::Write_Format_To_Unit(unit, "(a,a)", "TITL ", title);
+
+  float lambda = PCR_Patterns[static_cast<std::size_t>(n)].Lambda1;
+  if (std::abs(ph.Irf[static_cast<std::size_t>(n)]) == 4 || PCR.Cry == 4) lambda = PCR_Settings.SX_Lambda;
+  qy::Write_Format_To_Unit(unit, "(a,f8.4,6f10.4)", "CELL ", lambda, cell.Lengths[0], cell.Lengths[1], cell.Lengths[2],
+                           cell.Angles[0], cell.Angles[1], cell.Angles[2]);
+  qy::Write_Format_To_Unit(unit, "(a,i4,6f10.4)", "ZERR ", 1, 0.001f, 0.001f, 0.001f, 0.0f, 0.0f, 0.0f);
+
+  const int cen = ph.Magnetic.Cen;
+  const int latt = SHELX_Lattice_Number(group.Lattice_Type);
+  qy::Write_Format_To_Unit(unit, "(a,i3)", "LATT ", cen == 1 ? -latt : latt);
+  const int nsym = ph.Magnetic.Nsym;
+  for (int i = 2; i <= nsym && i <= static_cast<int>(group.Operator_Texts.size()); ++i)
+    qy::Write_Format_To_Unit(unit, "(a,a)", "SYMM ", qs::Fit_Text(group.Operator_Texts[static_cast<std::size_t>(i - 1)], 50));
+
+  // Cell content per species: one counter for every species the pattern can hold.
+  const int lattice_points = std::max(group.Num_Centrings, 1);
+  std::array<float, Max_Species + 1> counts{};
+  std::array<bool, Max_Species + 1> met{};
+  std::string sfac = "SFAC";
+  int distinct = 0;
+  const int nat = ph.Nat;
+  for (int k = 1; k <= nat; ++k) {
+    const int s = std::abs(Species_Of_Atom(k, n));
+    if (s < 1 || s > Max_Species) continue;
+    counts[static_cast<std::size_t>(s)] += static_cast<float>(cen * lattice_points * nsym) * PCR_Atoms[static_cast<std::size_t>(k)].Atom_Par[5];
+    if (!met[static_cast<std::size_t>(s)]) {
+      met[static_cast<std::size_t>(s)] = true;
+      ++distinct;
+      sfac = Right_Trimmed(sfac) + "  " + qs::Fit_Text(Species_Lists[static_cast<std::size_t>(n)].Species[static_cast<std::size_t>(s)].Name, 4);
+    }
+  }
+  qy::Write_Format_To_Unit(unit, "(a)", Right_Trimmed(sfac));
+  std::vector<int> units;
+  for (int s = 1; s <= distinct; ++s) units.push_back(static_cast<int>(counts[static_cast<std::size_t>(s)]));
+  if (units.empty()) qy::Write_Format_To_Unit(unit, "(a)", "UNIT ");
+  else qy::Write_Format_To_Unit(unit, "(a," + std::to_string(units.size()) + "i4)", "UNIT ", units);
+
+  for (const char* fixed : {"HKLF 3", "OMIT  ", "L.S.  3 ", "WGHT  0.000 ", "FMAP  2  -3  28  60  0 ", "GRID -2  -2  -2   2   2   2",
+                            "FVAR  1.0"})
+    qy::Write_Format_To_Unit(unit, "(a)", fixed);
+
+  if (nat >= 1) {
+    const PCR_Atom_Type& first = PCR_Atoms[1];
+    const int m1 = quellix::spacegroups::Get_Site_Multiplicity({first.Atom_Par[1], first.Atom_Par[2], first.Atom_Par[3]}, group);
+    const float g_occ = static_cast<float>(group.Multiplicity) * first.Atom_Par[5];
+    // An empty first site cannot normalise: the occupations are then written as given.
+    const float f = g_occ != 0.0f && m1 > 0 ? static_cast<float>(m1) / g_occ : 1.0f;
+    const bool rigid = std::abs(ph.Jbt) == 4;
+    for (int k = 1; k <= nat; ++k) {
+      const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(k)];
+      const int s = std::abs(Species_Of_Atom(k, n));
+      const std::string label = qs::Fit_Text(a.Atom, 6);
+      const float sof = 10.0f + f * a.Atom_Par[5];
+      if (a.N_t != 2 || rigid) {
+        qy::Write_Format_To_Unit(unit, "(a,1x,i2,1x,5f12.5)", label, s, a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3], sof,
+                                 a.Atom_Par[4] / 78.95683f);
+      } else {
+        const quellix::metrics::Aniso beta{a.Atom_Par[13], a.Atom_Par[14], a.Atom_Par[15], a.Atom_Par[16], a.Atom_Par[17], a.Atom_Par[18]};
+        const quellix::metrics::Aniso u = quellix::metrics::Convert_Beta_to_U(beta, cell);
+        qy::Write_Format_To_Unit(unit, "(a,1x,i2,1x,6f12.5,a)", label, s, a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3], sof, u[0],
+                                 u[1], " = ");
+        qy::Write_Format_To_Unit(unit, "(a,4f12.5)", "          ", u[2], u[5], u[4], u[3]);
+      }
+    }
+  }
+  qy::Write_Format_To_Unit(unit, "(a)", "END  ");
+  qy::Close_Unit(unit);
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,441 @@
+// The cell-content masses, the SHELX instruction file (read back through the library's SHELX
+// reader) and the array-dimensions report of the final output.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "final_fixture.h"
+#include "metrics/cell.h"
+#include "metrics/displacements.h"
+#include "output/final_writers.h"
+#include "setup/setup_state.h"
+#include "spacegroups/orbits.h"
+#include "spacegroups/set_spacegroup.h"
+#include "shell/run_files.h"
+#include "shell/shell_state.h"
+#include "structures/shelx_reader.h"
+#include "system/units.h"
+
+namespace tarnvale::testing {
+namespace {
+
+class Final_Writers : public Final_Run {
+ protected:
+  void Set_Phase(int k, const char* symbol, quellix::Vec3f abc, quellix::Vec3f angles, int nat) {
+    PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+    quellix::metrics::Set_Cell_From_Parameters(abc, angles, ph.Phase_Cell);
+    quellix::spacegroups::Set_SpaceGroup(symbol, ph.Magnetic.SpG);
+    ASSERT_FALSE(quellix::spacegroups::Symmetry_Error_Flag) << symbol;
+    ph.Magnetic.SpG_Symbol = symbol;
+    ph.Magnetic.Nsym = ph.Magnetic.SpG.Num_Reduced_Ops;
+    ph.Magnetic.Cen = ph.Magnetic.SpG.Centre_Code == 2 ? 2 : 1;
+    ph.Nat = nat;
+  }
+  // Occ as the control file carries it: chemical occupancy times m / M.
+  void Set_Atom(int i, const char* label, const char* typ, quellix::Vec3f x, float chem_occ, float biso, int species) {
+    PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(i)];
+    a = PCR_Atom_Type{};
+    a.Atom = label;
+    a.Typ = typ;
+    for (int j = 0; j < 3; ++j) a.Atom_Par[static_cast<std::size_t>(j + 1)] = x[j];
+    a.Atom_Par[4] = biso;
+    const int phase = 1;
+    const auto& g = PCR_Phases[phase].Magnetic.SpG;
+    const int m = quellix::spacegroups::Get_Site_Multiplicity(x, g);
+    a.Atom_Par[5] = chem_occ * static_cast<float>(m) / static_cast<float>(g.Multiplicity);
+    Species_Of_Atom(i, 1) = species;
+  }
+  void Set_Species(int s, const char* name) {
+    Species_Lists[1].Species[static_cast<std::size_t>(s)].Name = name;
+    Species_Lists[1].N = std::max(Species_Lists[1].N, s);
+  }
+  std::vector<std::string> Ins_Lines() { return Lines_Of(File("run.ins")); }
+};
+
+TEST_F(Final_Writers, CellMassOfRealStructuresIsZTimesFormulaWeight) {
+  // Atomic weights (IUPAC standard values as listed by python3-periodictable).
+  const struct {
+    const char* symbol;
+    quellix::Vec3f abc, angles;
+    std::vector<std::tuple<const char*, quellix::Vec3f>> atoms;
+    double z_times_weight;
+  } cases[] = {
+      {"F m -3 m", {5.64f, 5.64f, 5.64f}, {90, 90, 90}, {{"NA", {0, 0, 0}}, {"CL", {0.5f, 0.5f, 0.5f}}}, 4 * (22.98977 + 35.453)},
+      {"P 42/m n m", {4.594f, 4.594f, 2.959f}, {90, 90, 90}, {{"TI", {0, 0, 0}}, {"O", {0.3048f, 0.3048f, 0}}}, 2 * (47.867 + 2 * 15.9994)},
+      {"R -3 c", {4.759f, 4.759f, 12.99f}, {90, 90, 120}, {{"AL", {0, 0, 0.3521f}}, {"O", {0.3065f, 0, 0.25f}}}, 6 * (2 * 26.981538 + 3 * 15.9994)},
+      {"F d -3 m", {5.431f, 5.431f, 5.431f}, {90, 90, 90}, {{"SI", {0.125f, 0.125f, 0.125f}}}, 8 * 28.0855},
+  };
+  for (const auto& c : cases) {
+    Set_Phase(1, c.symbol, c.abc, c.angles, static_cast<int>(c.atoms.size()));
+    int i = 0;
+    for (const auto& [typ, x] : c.atoms) {
+      ++i;
+      Set_Atom(i, typ, typ, x, 1.0f, 0.5f, i);
+    }
+    float total = 0.0f, atz = 0.0f;
+    Write_Atomic_Masses(1, total, atz, true);
+    EXPECT_NEAR(First_Site_Factor[1], 1.0f, 1e-6f) << c.symbol;
+    EXPECT_NEAR(atz, c.z_times_weight, 0.01 * c.z_times_weight / 100.0) << c.symbol;
+  }
+  const std::string listing = Unit_Text(7);
+  EXPECT_NE(listing.find("      -> Atom: SI  ,  Chemical element: SI  Atomic Mass:    28.0855"), std::string::npos) << listing;
+}
+
+TEST_F(Final_Writers, CellMassOfAnEmptyFirstSiteOrNoAtomsIsFinite) {
+  Set_Phase(1, "P m -3 m", {4, 4, 4}, {90, 90, 90}, 2);
+  Set_Atom(1, "Va", "O", {0, 0, 0}, 0.0f, 0.5f, 1);
+  Set_Atom(2, "Fe", "FE", {0.5f, 0.5f, 0.5f}, 1.0f, 0.5f, 2);
+  float total = -1.0f, atz = -1.0f;
+  Write_Atomic_Masses(1, total, atz);
+  EXPECT_TRUE(std::isfinite(atz));
+  EXPECT_NEAR(atz, 55.845f, 0.01f);
+  PCR_Phases[1].Nat = 0;
+  Write_Atomic_Masses(1, total, atz);
+  EXPECT_EQ(total, 0.0f);
+  EXPECT_EQ(atz, 0.0f);
+}
+
+TEST_F(Final_Writers, ShelxFileOfRutileReadsBackThroughTheShelxReader) {
+  PCR.Title = "COMM rutile at room temperature";
+  PCR_Patterns[1].Lambda1 = 1.5406f;
+  Set_Phase(1, "P 42/m n m", {4.594f, 4.594f, 2.959f}, {90, 90, 90}, 2);
+  Set_Species(1, "TI");
+  Set_Species(2, "O");
+  Set_Atom(1, "Ti", "TI", {0, 0, 0}, 1.0f, 0.42f, 1);
+  Set_Atom(2, "O1", "O", {0.3048f, 0.3048f, 0}, 1.0f, 0.0f, -2);  // a negative species number
+  PCR_Atom_Type& o = PCR_Atoms[2];
+  o.N_t = 2;
+  const quellix::metrics::Aniso u_o{0.0080f, 0.0080f, 0.0050f, -0.0020f, 0.0f, 0.0f};
+  const quellix::metrics::Aniso beta = quellix::metrics::Convert_U_to_Beta(u_o, PCR_Phases[1].Phase_Cell);
+  for (int j = 0; j < 6; ++j) o.Atom_Par[static_cast<std::size_t>(13 + j)] = beta[static_cast<std::size_t>(j)];
+  Write_SHELX_Ins(1);
+  const auto lines = Ins_Lines();
+  ASSERT_GE(lines.size(), 12u);
+  EXPECT_EQ(lines[0], "TITL  rutile at room temperature");
+  EXPECT_EQ(lines[1], "CELL   1.5406    4.5940    4.5940    2.9590   90.0000   90.0000   90.0000");
+  EXPECT_EQ(lines[2], "ZERR    1    0.0010    0.0010    0.0010    0.0000    0.0000    0.0000");
+  EXPECT_EQ(lines[3], "LATT   1");
+  const int nsym = PCR_Phases[1].Magnetic.Nsym;
+  ASSERT_EQ(nsym, 8);
+  for (int i = 1; i < nsym; ++i) EXPECT_EQ(lines[static_cast<std::size_t>(3 + i)].substr(0, 5), "SYMM ");
+  std::size_t at = static_cast<std::size_t>(3 + nsym);
+  EXPECT_EQ(lines[at], "SFAC  TI  O");
+  EXPECT_EQ(lines[at + 1], "UNIT    2   4");
+  EXPECT_EQ(lines[at + 2], "HKLF 3");
+  EXPECT_EQ(lines[at + 8], "FVAR  1.0");
+  EXPECT_EQ(lines[at + 9], "Ti      1      0.00000     0.00000     0.00000    10.12500     0.00532");
+  EXPECT_EQ(lines[at + 10].substr(0, 10), "O1      2 ");
+  EXPECT_EQ(lines.back(), "END  ");
+
+  quellix::metrics::Cell_Type cell;
+  quellix::spacegroups::Spg_Type spg;
+  quellix::atoms::Atom_List_Type atm;
+  quellix::structures::Read_SHELX_Crystal(lines, static_cast<int>(lines.size()), cell, spg, atm);
+  EXPECT_NEAR(cell.Lengths[0], 4.594f, 1e-4f);
+  EXPECT_NEAR(cell.Lengths[2], 2.959f, 1e-4f);
+  EXPECT_EQ(spg.Multiplicity, 16);
+  ASSERT_EQ(atm.Natoms, 2);
+  EXPECT_NEAR(atm.Atom[1].X[0], 0.3048f, 1e-5f);
+  EXPECT_EQ(atm.Atom[0].Mult, 2);
+  EXPECT_EQ(atm.Atom[1].Mult, 4);
+  EXPECT_NEAR(atm.Atom[0].Biso, 0.42f, 1e-3f);
+  EXPECT_EQ(atm.Atom[1].Thermal_Type.substr(0, 5), "aniso");
+  // The reader keeps anisotropic terms as betas.
+  for (int j = 0; j < 6; ++j) EXPECT_NEAR(atm.Atom[1].U[static_cast<std::size_t>(j)], beta[static_cast<std::size_t>(j)], 2e-5f) << j;
+}
+
+TEST_F(Final_Writers, ShelxLatticeNumbersAndSignsFollowCentringAndCentre) {
+  const struct {
+    const char* symbol;
+    const char* latt;
+    int nsym;
+  } cases[] = {
+      {"F -4 3 m", "LATT  -4", 24}, {"I m -3 m", "LATT   2", 24}, {"C 1 2/c 1", "LATT   7", 2}, {"R -3 m", "LATT   3", 6},
+      {"P 21 21 21", "LATT  -1", 4},
+  };
+  PCR_Patterns[1].Lambda1 = 0.7093f;
+  Set_Species(1, "ZN");
+  for (const auto& c : cases) {
+    Set_Phase(1, c.symbol, {5.4f, 5.4f, 5.4f}, {90, 90, 90}, 1);
+    Set_Atom(1, "Zn", "ZN", {0.137f, 0.291f, 0.413f}, 1.0f, 0.5f, 1);
+    Write_SHELX_Ins(1);
+    const auto lines = Ins_Lines();
+    ASSERT_GT(lines.size(), 4u);
+    EXPECT_EQ(lines[3], c.latt) << c.symbol;
+    EXPECT_EQ(PCR_Phases[1].Magnetic.Nsym, c.nsym) << c.symbol;
+    // One atom on the general position: UNIT counts the whole general orbit.
+    const std::string unit_line = lines[static_cast<std::size_t>(3 + c.nsym + 1)];
+    std::istringstream in(unit_line.substr(5));
+    int count = 0;
+    in >> count;
+    EXPECT_EQ(count, PCR_Phases[1].Magnetic.SpG.Multiplicity) << c.symbol << ": " << unit_line;
+    // Read back: the same group.
+    quellix::metrics::Cell_Type cell;
+    quellix::spacegroups::Spg_Type spg;
+    quellix::atoms::Atom_List_Type atm;
+    quellix::structures::Read_SHELX_Crystal(lines, static_cast<int>(lines.size()), cell, spg, atm);
+    EXPECT_EQ(spg.Multiplicity, PCR_Phases[1].Magnetic.SpG.Multiplicity) << c.symbol;
+  }
+}
+
+TEST_F(Final_Writers, ShelxSpeciesBeyondSixteenAndAnEmptyFirstSite) {
+  constexpr int n = 20;
+  Set_Phase(1, "P 1", {10, 11, 12}, {90, 90, 90}, n);
+  const char* names[n] = {"H", "LI", "BE", "B", "C", "N", "O", "F", "NA", "MG", "AL", "SI", "P", "S", "CL", "K", "CA", "SC", "TI", "V"};
+  for (int i = 1; i <= n; ++i) {
+    Set_Species(i, names[i - 1]);
+    Set_Atom(i, names[i - 1], names[i - 1], {0.04f * static_cast<float>(i), 0.1f, 0.2f}, 1.0f, 1.0f, i);
+  }
+  PCR_Atoms[1].Atom_Par[5] = 0.0f;  // the first site empty
+  PCR_Atoms[2].Atom_Par[5] = 0.5f;
+  Write_SHELX_Ins(1);
+  const auto lines = Ins_Lines();
+  const std::string text = File("run.ins");
+  EXPECT_EQ(text.find("nan"), std::string::npos);
+  EXPECT_EQ(text.find("NaN"), std::string::npos);
+  // LATT -1, then SFAC and UNIT with 20 entries.
+  EXPECT_EQ(lines[3], "LATT  -1");
+  EXPECT_EQ(lines[4].substr(0, 12), "SFAC  H  LI ");
+  std::istringstream in(lines[5].substr(5));
+  std::vector<int> units;
+  for (int v; in >> v;) units.push_back(v);
+  ASSERT_EQ(units.size(), static_cast<std::size_t>(n));
+  EXPECT_EQ(units[0], 0);
+  EXPECT_EQ(units[1], 0);  // 0.5 truncated
+  EXPECT_EQ(units[19], 1);
+  // Occupations as given: 10 + Occ.
+  EXPECT_EQ(lines[13].substr(0, 10), "H       1 ");
+  EXPECT_NE(lines[14].find("    10.50000"), std::string::npos) << lines[14];
+  EXPECT_NE(lines[32].find("V      20 "), std::string::npos) << lines[32];
+}
+
+TEST_F(Final_Writers, FourierTemplateOfASharedFirstSite) {
+  PCR.Title = "Spinel with Mg/Al disorder";
+  PCR_Patterns[1].Fou = 4;
+  Set_Phase(1, "F d -3 m", {8.08f, 8.08f, 8.08f}, {90, 90, 90}, 3);
+  Set_Atom(1, "Mg1", "MG", {0.125f, 0.125f, 0.125f}, 0.6f, 0.5f, 1);
+  Set_Atom(2, "Al1", "AL", {0.125f, 0.125f, 0.125f}, 0.4f, 0.5f, 2);
+  Set_Atom(3, "O", "O", {0.2624f, 0.2624f, 0.2624f}, 1.0f, 0.5f, 3);
+  Write_Fourier_Template(1);
+  const auto lines = Lines_Of(File("run.inp"));
+  const std::vector<std::string> want = {
+      "  ! Template file to be used with the program FOURIER",
+      "  ! Title of the job",
+      "Titl  Spinel with Mg/Al disorder",
+      "",
+      "  ! Cell parameters",
+      "Cell      8.0800    8.0800    8.0800   90.0000   90.0000   90.0000",
+      "",
+      "  ! Atoms in the asymmetric unit ",
+      "Atom  Mg1      0.12500   0.12500   0.12500   0.60000",
+      "Atom  Al1      0.12500   0.12500   0.12500   0.40000",
+      "Atom  O        0.26240   0.26240   0.26240   1.00000",
+      "",
+      "  ! Space group symbol",
+      "Spgr F d -3 m            ",
+      "",
+      "  ! Type of Fourier synthesis ",
+      "Fourier Fobs ",
+      "",
+      "  ! Name of the Fourier-reflection file",
+      "File  fou " + Dir() + "/run.fou",
+      "",
+      "  ! Format of the Fourier-reflection file",
+      "Form    h k l fo fc phase",
+      "",
+      "  ! List distances",
+      "List   dist  0.6  2.6",
+      "",
+      "  ! Standard output binary file",
+      "File   bin",
+      "",
+      "  ! Peak search ",
+      "Scan   5",
+      "",
+      "  ! End of file",
+      "End ",
+  };
+  EXPECT_EQ(lines, want);
+}
+
+TEST_F(Final_Writers, FourierTemplateNamesTheReflectionFileTheRunOpened) {
+  Use_Patterns(3);
+  Set_Phase(1, "P m -3 m", {4, 4, 4}, {90, 90, 90}, 12);
+  for (int i = 1; i <= 12; ++i) Set_Atom(i, "X", "FE", {0.02f * static_cast<float>(i), 0.1f, 0.3f}, 1.0f, 0.5f, 1);
+  const struct {
+    int fou, jbt;
+    bool numbered;
+    const char* kind;
+    const char* form;  // nullptr: no Form record
+    const char* name;
+  } cases[] = {
+      {3, 0, false, "Fourier Fobs ", "Form    h k l   A  B  fo ", "/run.fou"},
+      {-4, 0, true, "Fourier Diff ", "Form    h k l fo fc phase", "/run_2.fou"},
+      {6, 0, true, "Fourier Fobs ", "Form    h k l fo sfo", "/run_2.msf"},
+      {-6, 2, false, "Fourier Patt FOSQ", "Form    h k l fo fc phase", "/run.msf"},
+      {5, 0, false, "Fourier Fobs ", nullptr, "/run.fou"},
+  };
+  for (const auto& c : cases) {
+    Pattern_Suffix_On = c.numbered;
+    PCR_Patterns[2].Fou = c.fou;
+    PCR_Phases[1].Jbt = c.jbt;
+    // The reflection file as the final output opens it.
+    if (std::abs(c.fou) == 6) Open_Run_File(7, 2, 1, "msf");
+    else Open_Run_File(7, 2);
+    ASSERT_FALSE(Run_Error) << Run_Error_Message;
+    Write_Fourier_Template(2);
+    quellix::system::Close_Unit(9);
+    const std::string inp = c.numbered ? "run_2.inp" : "run.inp";
+    const auto lines = Lines_Of(File(inp));
+    ASSERT_EQ(lines.size(), c.form ? 44u : 42u) << inp;
+    EXPECT_EQ(lines[25], c.kind) << c.fou;
+    EXPECT_EQ(lines[28], "File  fou " + Dir() + c.name) << c.fou;
+    if (c.form) EXPECT_EQ(lines[31], c.form) << c.fou;
+    else EXPECT_EQ(lines[31], "  ! List distances") << c.fou;
+    EXPECT_EQ(lines[lines.size() - 4], "Scan  12");
+  }
+  Pattern_Suffix_On = false;
+}
+
+TEST_F(Final_Writers, CompositionsEqualTheCellContentCountedByGemmi) {
+  std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/refinement_final/cell_contents.txt");
+  ASSERT_TRUE(in.good());
+  int structures = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t bar1 = line.find(" | "), bar2 = line.rfind(" | ");
+    const std::string symbol = line.substr(0, bar1);
+    std::vector<std::tuple<std::string, quellix::Vec3f>> atoms;
+    std::istringstream atom_text(line.substr(bar1 + 3, bar2 - bar1 - 3));
+    for (std::string name; atom_text >> name;) {
+      if (name == ";") continue;
+      quellix::Vec3f x{};
+      atom_text >> x[0] >> x[1] >> x[2];
+      atoms.emplace_back(name, x);
+    }
+    std::istringstream content(line.substr(bar2 + 3));
+    std::string want;
+    for (std::string e; content >> e;) {
+      int count = 0;
+      content >> count;
+      want += "  " + e + std::to_string(count);
+    }
+    Set_Phase(1, symbol.c_str(), {5, 5, 5}, {90, 90, symbol[0] == 'R' || symbol[2] == '6' ? 120.0f : 90.0f}, static_cast<int>(atoms.size()));
+    Species_Lists[1] = Species_List_Type{};
+    int i = 0;
+    for (const auto& [name, x] : atoms) {
+      ++i;
+      Set_Species(i, name.c_str());
+      Set_Atom(i, name.c_str(), name.c_str(), x, 1.0f, 0.5f, i);
+    }
+    EXPECT_EQ(Cell_Composition_Text(1), want) << line;
+    ++structures;
+  }
+  EXPECT_EQ(structures, 6);
+}
+
+TEST_F(Final_Writers, SuperflipAndEdmaFilesOfRutile) {
+  PCR.Title = "COMM rutile";
+  Set_Phase(1, "P 42/m n m", {4.594f, 4.594f, 2.959f}, {90, 90, 90}, 2);
+  Set_Species(1, "TI4+");
+  Set_Species(2, "O2-");
+  Set_Atom(1, "Ti", "TI4+", {0, 0, 0}, 1.0f, 0.42f, 1);
+  Set_Atom(2, "O1", "O2-", {0.3048f, 0.3048f, 0}, 1.0f, 0.5f, -2);
+  PCR_Patterns[1].Fou = 7;
+  Open_Run_File(7, 1);
+  ASSERT_FALSE(Run_Error) << Run_Error_Message;
+  Write_Superflip_Input(1);
+  const std::string edma_path = "edma.input";
+  Write_EDMA_Input(1);
+  quellix::system::Close_Unit(9);
+  const auto spf = Lines_Of(File("run.spf"));
+  ASSERT_EQ(spf.size(), 45u + 16u);
+  EXPECT_EQ(spf[0], "# Superflip input file from Tarnvale");
+  EXPECT_EQ(spf[2], "title  rutile");
+  EXPECT_EQ(spf[15], "cell     4.5940    4.5940    2.9590   90.0000   90.0000   90.0000");
+  EXPECT_EQ(spf[17], "# Space group  P 42/m n m");
+  EXPECT_EQ(spf[19], "symmetry");
+  EXPECT_EQ(spf[20], "x  y  z                                         ");
+  for (int i = 20; i < 36; ++i) {
+    EXPECT_EQ(spf[static_cast<std::size_t>(i)].size(), 48u);
+    EXPECT_EQ(spf[static_cast<std::size_t>(i)].find(','), std::string::npos) << spf[static_cast<std::size_t>(i)];
+  }
+  EXPECT_EQ(spf[36], "endsymmetry");
+  EXPECT_EQ(spf[48], "composition   Ti2  O4");
+  EXPECT_EQ(spf[58], "dataformat shelx");
+  EXPECT_EQ(spf[59], "fbegin  " + Dir() + "/run.fou");
+  EXPECT_EQ(spf[60], "endf");
+  // edma.input in the working folder.
+  const auto edma = Lines_Of(Read_Text(edma_path));
+  std::filesystem::remove(edma_path);
+  ASSERT_EQ(edma.size(), 20u + 16u);
+  EXPECT_EQ(edma[0], "# EDMA input file from Tarnvale");
+  EXPECT_EQ(edma[9], "composition   Ti2  O4");
+  EXPECT_EQ(edma[14], "cell     4.5940    4.5940    2.9590   90.0000   90.0000   90.0000");
+  EXPECT_EQ(edma[18], "symmetry");
+  EXPECT_EQ(edma.back(), "endsymmetry");
+}
+
+TEST_F(Final_Writers, SuperflipWithoutAtomsAndLongOperatorTexts) {
+  Set_Phase(1, "P 1", {5, 6, 7}, {90, 90, 90}, 0);
+  Write_Superflip_Input(1);
+  const auto spf = Lines_Of(File("run.spf"));
+  ASSERT_GT(spf.size(), 34u);
+  EXPECT_EQ(spf[33], "#composition C62 H46 N14 (cell content !)");
+  // A long operator keeps every character once its commas are two blanks.
+  const std::string op = "-x+y+1/3+1/12345678,-x+2/3+1/12345678,z+1/6+1/12345678";
+  const std::string text = Operator_Record_Text(op);
+  EXPECT_EQ(text, "-x+y+1/3+1/12345678  -x+2/3+1/12345678  z+1/6+1/12345678");
+  EXPECT_EQ(Operator_Record_Text("x,y,z").size(), 48u);
+  EXPECT_EQ(Species_Element_Symbol("FE3+"), "Fe");
+  EXPECT_EQ(Species_Element_Symbol("O2-"), "O");
+  EXPECT_EQ(Species_Element_Symbol("h"), "H");
+  EXPECT_EQ(Species_Element_Symbol("CL1-"), "Cl");
+}
+
+TEST_F(Final_Writers, ArrayDimensionsReportWithStandardSizes) {
+  Run_Dimensions.MaxPOINT = 70000;
+  Run_Dimensions.MaxREFLX = 20000;
+  Run_Dimensions.MaxPARAM = 500;
+  Run_Dimensions.MaxOVERL = 2024;
+  Report_Array_Dimensions(7);
+  const auto lines = Lines_Of(Unit_Text(7));
+  ASSERT_EQ(lines.size(), 38u);
+  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[1], " ------------------------------------------------------------------");
+  EXPECT_EQ(lines[2], " => Number of bytes for floating point variables: 4");
+  EXPECT_EQ(lines[3], " => Dimensions of dynamic allocated arrays in this run of Tarnvale:");
+  EXPECT_EQ(lines[5], "");
+  EXPECT_EQ(lines[6].substr(0, 55), " => Total approximate array memory (dynamic + static): ");
+  EXPECT_EQ(lines[6].substr(lines[6].size() - 6), " bytes");
+  EXPECT_EQ(lines[8], "    MaxPOINT=    70000 Max.num. of points(+int. Inten.)/diffraction pattern       ");
+  EXPECT_EQ(lines[9], "    MaxREFLT=    20000 Max.num. of reflections/diffraction pattern               ");
+  EXPECT_EQ(lines[10], "    MaxPARAM=      500 Max.num. of refinable parameters                          ");
+  EXPECT_EQ(lines[11], "    MaxOVERL=     2024 Max.num. of overlapping reflections                       ");
+  EXPECT_EQ(lines[12], "");
+  EXPECT_EQ(lines[13], " ----------------------------------------------------------");
+  EXPECT_EQ(lines[14], " => Number of bytes for floating point arrays: 4");
+  EXPECT_EQ(lines[17], "");
+  EXPECT_EQ(lines[18], "    NPATT   =       80 Max.num. of powder diffraction patterns                    ");
+  EXPECT_EQ(lines[27], "    N_EQ    =      384 Max.num. of user-supplied symmetry operators/propagation vectors");
+  EXPECT_EQ(lines[29], "    N_LINC  =       30 Max.num. of global linear restraints                        ");
+  EXPECT_EQ(lines[37], "    NSOL    =       10 Max.num. of solutions to be stored in Montecarlo searchs   ");
+}
+
+TEST_F(Final_Writers, ArrayMemoryBeyondNineDigitsIsWrittenInFull) {
+  const auto saved = Allocated_Bytes;
+  Allocated_Bytes = 12345678901LL;
+  Report_Array_Dimensions(7);
+  Allocated_Bytes = saved;
+  const auto lines = Lines_Of(Unit_Text(7));
+  ASSERT_GT(lines.size(), 6u);
+  EXPECT_NE(lines[6].find("12345678901 bytes"), std::string::npos) << lines[6];
+}
+
+}  // namespace
+}  // namespace tarnvale::testing
