@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarnvale {
@@ -25,6 +26,20 @@ std::string Fourier_Reflection_File_Name(int n);
 // Site occupations of the atoms of a phase (entries 1..Nat) relative to the first site, which
 // (shared by the first two atoms when they lie on one point) counts as fully occupied.
 std::vector<float> Relative_Site_Occupations(int phase);
+
+// The charge-flipping program's input <code>.spf (unit 31) and its density interpreter's
+// edma.input (unit 32) for phase 1 with pattern n's species; the reflection file named is the
+// one the final output wrote for pattern n. A file that cannot be opened stops the run.
+void Write_Superflip_Input(int n);
+void Write_EDMA_Input(int n);
+// The cell content of phase 1 with pattern n's species: per element, in the order the atoms
+// first use it, two blanks, the symbol and the whole number of atoms ("  Ti2  O4").
+std::string Cell_Composition_Text(int n);
+// The element symbol of a species name: its leading letters, at most two, the first upper and
+// the second lower case ("FE3+" -> "Fe", "O2-" -> "O").
+std::string Species_Element_Symbol(std::string_view name);
+// An operator text with its commas as two blanks, blank-padded to 48 characters or more.
+std::string Operator_Record_Text(std::string_view op);
 
 // Lists the run sizes of the arrays, the fixed limits and the approximate array memory on `unit`.
 void Report_Array_Dimensions(int unit);

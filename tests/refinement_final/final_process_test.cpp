@@ -20,6 +20,8 @@
 #include "atoms/atom_types.h"
 #include "magnetic/magnetic_cif_reader.h"
 #include "metrics/cell.h"
+#include "spacegroups/spg_types.h"
+#include "structures/shelx_reader.h"
 #include "system/format_engine.h"
 
 #ifdef TARNCON_EXE
@@ -582,6 +584,55 @@ TEST_F(Final_Process, WeightFractionsOfATwoPhaseMixtureComeOutOfTheirFormula) {
   EXPECT_NEAR(fractions[0], 100.0 * a / (a + b), 0.01);
   EXPECT_NEAR(fractions[1], 100.0 * b / (a + b), 0.01);
   EXPECT_NEAR(fractions[0] + fractions[1], 100.0, 0.011);
+}
+
+TEST_F(Final_Process, ExchangeFilesOfTheFourierSwitchReadBack) {
+  const std::string example = Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.pcr");
+  const std::string flags = "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0";
+  ASSERT_NE(example.find(flags), std::string::npos);
+  std::filesystem::copy_file(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.dat", "si.dat");
+  const auto run_with_fou = [&](int fou) {
+    std::string pcr = example;
+    pcr.replace(pcr.find(flags), flags.size(),
+                "   0   0   1   0   2   0   4   0   0   1   0   0   0   0" + quellix::system::Write_Format("(i4)", fou) + "   0   0");
+    std::ofstream("si.pcr") << pcr;
+    return Run_Tarncon({"si", "si.dat"});
+  };
+  // Fou 2: the SHELX file of the refined structure, read back through the library's reader.
+  ASSERT_EQ(run_with_fou(2), 0) << Read("stdout.txt");
+  const auto ins = Lines(Read("si.ins"));
+  ASSERT_GT(ins.size(), 10u);
+  EXPECT_EQ(ins[0].substr(0, 5), "TITL ");
+  quellix::metrics::Cell_Type cell;
+  quellix::spacegroups::Spg_Type spg;
+  quellix::atoms::Atom_List_Type atoms;
+  quellix::structures::Read_SHELX_Crystal(ins, static_cast<int>(ins.size()), cell, spg, atoms);
+  EXPECT_NEAR(cell.Lengths[0], 5.431f, 0.01f);
+  EXPECT_EQ(spg.Multiplicity, 192);
+  ASSERT_EQ(atoms.Natoms, 1);
+  EXPECT_EQ(atoms.Atom[0].Mult, 8);
+  EXPECT_NEAR(atoms.Atom[0].X[0], 0.125f, 1e-4f);
+  const auto unit = std::find_if(ins.begin(), ins.end(), [](const std::string& l) { return l.rfind("UNIT", 0) == 0; });
+  ASSERT_NE(unit, ins.end());
+  EXPECT_EQ(*unit, "UNIT    8");
+  // Fou 3: the Fourier-program template names the reflection file the run wrote.
+  ASSERT_EQ(run_with_fou(3), 0) << Read("stdout.txt");
+  EXPECT_TRUE(std::filesystem::exists("si.fou"));
+  const std::string inp = Read("si.inp");
+  EXPECT_NE(inp.find("\nFile  fou si.fou\n"), std::string::npos) << inp;
+  EXPECT_NE(inp.find("\nForm    h k l   A  B  fo \n"), std::string::npos) << inp;
+  EXPECT_NE(inp.find("\nSpgr F d 3 m"), std::string::npos) << inp;
+  // Fou 7: the charge-flipping input and the density interpreter's input with the cell content.
+  ASSERT_EQ(run_with_fou(7), 0) << Read("stdout.txt");
+  const std::string spf = Read("si.spf");
+  EXPECT_NE(spf.find("\ncomposition   Si8\n"), std::string::npos) << spf;
+  EXPECT_NE(spf.find("\nfbegin  si.fou\n"), std::string::npos) << spf;
+  const std::string edma = Read("edma.input");
+  EXPECT_NE(edma.find("\ncomposition   Si8\n"), std::string::npos) << edma;
+  // Every run ends its listing with the array-dimensions report.
+  const std::string out = Read("si.out");
+  EXPECT_NE(out.find(" => Dimensions of fixed arrays in this release of Tarnvale:"), std::string::npos);
+  EXPECT_NE(out.find("    NSOL    =       10 Max.num. of solutions to be stored in Montecarlo searchs"), std::string::npos);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -298,6 +300,102 @@ TEST_F(Final_Writers, FourierTemplateNamesTheReflectionFileTheRunOpened) {
     EXPECT_EQ(lines[lines.size() - 4], "Scan  12");
   }
   Pattern_Suffix_On = false;
+}
+
+TEST_F(Final_Writers, CompositionsEqualTheCellContentCountedByGemmi) {
+  std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/refinement_final/cell_contents.txt");
+  ASSERT_TRUE(in.good());
+  int structures = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t bar1 = line.find(" | "), bar2 = line.rfind(" | ");
+    const std::string symbol = line.substr(0, bar1);
+    std::vector<std::tuple<std::string, quellix::Vec3f>> atoms;
+    std::istringstream atom_text(line.substr(bar1 + 3, bar2 - bar1 - 3));
+    for (std::string name; atom_text >> name;) {
+      if (name == ";") continue;
+      quellix::Vec3f x{};
+      atom_text >> x[0] >> x[1] >> x[2];
+      atoms.emplace_back(name, x);
+    }
+    std::istringstream content(line.substr(bar2 + 3));
+    std::string want;
+    for (std::string e; content >> e;) {
+      int count = 0;
+      content >> count;
+      want += "  " + e + std::to_string(count);
+    }
+    Set_Phase(1, symbol.c_str(), {5, 5, 5}, {90, 90, symbol[0] == 'R' || symbol[2] == '6' ? 120.0f : 90.0f}, static_cast<int>(atoms.size()));
+    Species_Lists[1] = Species_List_Type{};
+    int i = 0;
+    for (const auto& [name, x] : atoms) {
+      ++i;
+      Set_Species(i, name.c_str());
+      Set_Atom(i, name.c_str(), name.c_str(), x, 1.0f, 0.5f, i);
+    }
+    EXPECT_EQ(Cell_Composition_Text(1), want) << line;
+    ++structures;
+  }
+  EXPECT_EQ(structures, 6);
+}
+
+TEST_F(Final_Writers, SuperflipAndEdmaFilesOfRutile) {
+  PCR.Title = "COMM rutile";
+  Set_Phase(1, "P 42/m n m", {4.594f, 4.594f, 2.959f}, {90, 90, 90}, 2);
+  Set_Species(1, "TI4+");
+  Set_Species(2, "O2-");
+  Set_Atom(1, "Ti", "TI4+", {0, 0, 0}, 1.0f, 0.42f, 1);
+  Set_Atom(2, "O1", "O2-", {0.3048f, 0.3048f, 0}, 1.0f, 0.5f, -2);
+  PCR_Patterns[1].Fou = 7;
+  Open_Run_File(7, 1);
+  ASSERT_FALSE(Run_Error) << Run_Error_Message;
+  Write_Superflip_Input(1);
+  const std::string edma_path = "edma.input";
+  Write_EDMA_Input(1);
+  quellix::system::Close_Unit(9);
+  const auto spf = Lines_Of(File("run.spf"));
+  ASSERT_EQ(spf.size(), 45u + 16u);
+  EXPECT_EQ(spf[0], "# Superflip input file from Tarnvale");
+  EXPECT_EQ(spf[2], "title  rutile");
+  EXPECT_EQ(spf[15], "cell     4.5940    4.5940    2.9590   90.0000   90.0000   90.0000");
+  EXPECT_EQ(spf[17], "# Space group  P 42/m n m");
+  EXPECT_EQ(spf[19], "symmetry");
+  EXPECT_EQ(spf[20], "x  y  z                                         ");
+  for (int i = 20; i < 36; ++i) {
+    EXPECT_EQ(spf[static_cast<std::size_t>(i)].size(), 48u);
+    EXPECT_EQ(spf[static_cast<std::size_t>(i)].find(','), std::string::npos) << spf[static_cast<std::size_t>(i)];
+  }
+  EXPECT_EQ(spf[36], "endsymmetry");
+  EXPECT_EQ(spf[48], "composition   Ti2  O4");
+  EXPECT_EQ(spf[58], "dataformat shelx");
+  EXPECT_EQ(spf[59], "fbegin  " + Dir() + "/run.fou");
+  EXPECT_EQ(spf[60], "endf");
+  // edma.input in the working folder.
+  const auto edma = Lines_Of(Read_Text(edma_path));
+  std::filesystem::remove(edma_path);
+  ASSERT_EQ(edma.size(), 20u + 16u);
+  EXPECT_EQ(edma[0], "# EDMA input file from Tarnvale");
+  EXPECT_EQ(edma[9], "composition   Ti2  O4");
+  EXPECT_EQ(edma[14], "cell     4.5940    4.5940    2.9590   90.0000   90.0000   90.0000");
+  EXPECT_EQ(edma[18], "symmetry");
+  EXPECT_EQ(edma.back(), "endsymmetry");
+}
+
+TEST_F(Final_Writers, SuperflipWithoutAtomsAndLongOperatorTexts) {
+  Set_Phase(1, "P 1", {5, 6, 7}, {90, 90, 90}, 0);
+  Write_Superflip_Input(1);
+  const auto spf = Lines_Of(File("run.spf"));
+  ASSERT_GT(spf.size(), 34u);
+  EXPECT_EQ(spf[33], "#composition C62 H46 N14 (cell content !)");
+  // A long operator keeps every character once its commas are two blanks.
+  const std::string op = "-x+y+1/3+1/12345678,-x+2/3+1/12345678,z+1/6+1/12345678";
+  const std::string text = Operator_Record_Text(op);
+  EXPECT_EQ(text, "-x+y+1/3+1/12345678  -x+2/3+1/12345678  z+1/6+1/12345678");
+  EXPECT_EQ(Operator_Record_Text("x,y,z").size(), 48u);
+  EXPECT_EQ(Species_Element_Symbol("FE3+"), "Fe");
+  EXPECT_EQ(Species_Element_Symbol("O2-"), "O");
+  EXPECT_EQ(Species_Element_Symbol("h"), "H");
+  EXPECT_EQ(Species_Element_Symbol("CL1-"), "Cl");
 }
 
 TEST_F(Final_Writers, ArrayDimensionsReportWithStandardSizes) {

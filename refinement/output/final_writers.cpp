@@ -1,4 +1,5 @@
-// The closing report of the listing on the sizes of the refinement's arrays.
+// Closing listings of the final output: the cell-content masses of a phase and the sizes of the
+// refinement's arrays.
 #include <cstdint>
 
 #include "output/final_writers.h"
