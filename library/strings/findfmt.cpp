@@ -1,6 +1,10 @@
 // The free-format line decoder: fields found on a line and the format text that reads them.
 #include "strings/findfmt.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -261,6 +265,18 @@ void Scan_Number_Field(int kind, std::string& line, int L, int& cursor, int& wid
       return Fault(Invalid_Number_Character);
     }
     previous = c;
+  }
+  // A real beyond the range of single precision would be read as infinite, which no file the
+  // suite writes can hold: the field is refused as no number.
+  if (real) {
+    std::string field(line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(cursor - start)));
+    for (char& f : field)
+      if (Is_Exponent_Letter(f)) f = 'E';
+    const double value = std::strtod(field.c_str(), nullptr);
+    if (!(std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+      cursor = std::min(cursor, L);  // the caret under the field's last character
+      return Fault(Invalid_Number_Character);
+    }
   }
   width = w;
 }

@@ -4,6 +4,7 @@
 #include "pcr/pcr_writer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -714,5 +715,49 @@ bool Write_PCR_File() {
   }
   return true;
 }
+
+namespace pcr_writer {
+
+std::string Widened_Format(std::string_view format) {
+  std::string out;
+  char quote = 0;
+  std::size_t i = 0;
+  while (i < format.size()) {
+    const char c = format[i];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+      out.push_back(c);
+      ++i;
+      continue;
+    }
+    if (c == '\'' || c == '"') {
+      quote = c;
+      out.push_back(c);
+      ++i;
+      continue;
+    }
+    // An edit descriptor starts after "(", "," or the start: an optional repeat count, then F or I.
+    const bool starts = out.empty() || out.back() == '(' || out.back() == ',';
+    if (starts) {
+      std::size_t j = i;
+      while (j < format.size() && format[j] >= '0' && format[j] <= '9') ++j;
+      const char kind = j < format.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(format[j]))) : 0;
+      const bool digit_follows = j + 1 < format.size() && format[j + 1] >= '0' && format[j + 1] <= '9';
+      if ((kind == 'F' || kind == 'I') && digit_follows) {
+        std::size_t k = j + 1;
+        while (k < format.size() && ((format[k] >= '0' && format[k] <= '9') || format[k] == '.')) ++k;
+        out.append(format.substr(i, j - i));
+        out.append(kind == 'F' ? "(1X,G16.7)" : "(1X,I12)");
+        i = k;
+        continue;
+      }
+    }
+    out.push_back(c);
+    ++i;
+  }
+  return out;
+}
+
+}  // namespace pcr_writer
 
 }  // namespace tarnvale

@@ -13,11 +13,20 @@ namespace tarnvale::pcr_writer {
 // The file being built, one record per line, each ended by '\n'.
 inline std::string Text;
 
+// The format with every real field Fw.d made a blank and G16.7 and every integer field Iw a
+// blank and I12, outside quoted texts: a value too large for its field keeps its digits instead
+// of becoming asterisks that no reader takes.
+std::string Widened_Format(std::string_view format);
+
 // One statement: the values through the format, each record one line ending after its last
-// non-blank character.
+// non-blank character. A record whose field overflows is written again with wider fields.
 template <class... Args>
 void Put(std::string_view format, const Args&... values) {
-  const std::string records = quellix::system::Write_Format(format, values...);
+  std::string records = quellix::system::Write_Format(format, values...);
+  if (records.find('*') != std::string::npos) {
+    const std::string wide = quellix::system::Write_Format(Widened_Format(format), values...);
+    if (wide.find('*') == std::string::npos) records = wide;
+  }
   std::size_t start = 0;
   while (true) {
     const std::size_t end = records.find('\n', start);

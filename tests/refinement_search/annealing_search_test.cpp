@@ -8,6 +8,7 @@
 
 #include "../refinement_sfac/nuclear_cases.h"
 #include "codes/annealing_loop.h"
+#include "codes/annealing_phase.h"
 #include "codes/annealing_sf.h"
 #include "sfac/nuclear_sf.h"
 
@@ -212,6 +213,107 @@ TEST(Annealing_Search, ALowAcceptanceEndsTheSearchAfterThatStep) {
   EXPECT_EQ(hooks.steps[0].Acceptance, 0.0f);
   EXPECT_EQ(out.Evaluations, 10);
   EXPECT_EQ(p[0].step, 0.1f);  // NAlgor 2: steps never change
+}
+
+// The same problem through the model: reflections in the run arrays, the four coordinates as
+// search parameters 1..4 with their limits, a random start drawn by the preparation.
+struct Model_Run {
+  tarnvale::SA_Phase_Outcome outcome;
+  std::array<float, 4> coordinates;
+};
+
+Model_Run Search_Through_The_Model(int seed, int numref = 0) {
+  Search_Problem pr = Make_Problem(Mirror_Case);
+  const int n = pr.N;
+  for (auto* a : {&Refl_Arrays.FOBS, &Refl_Arrays.SIGM, &Refl_Arrays.CORR}) Make_Array(*a, n, 1);
+  for (auto* a : {&Refl_Arrays.ICOD, &Refl_Arrays.IREFS}) Make_Array(*a, n, 1);
+  Refl_Arrays.REFS.extent = {n, 6, 1};
+  Refl_Arrays.REFS.data.assign(static_cast<std::size_t>(6 * n), 0.0f);
+  Refl_Arrays.REFS.allocated = true;
+  for (int slot = n; slot >= 1; --slot) {
+    const Vec3f& h = pr.H[static_cast<std::size_t>(n - slot)];
+    Refl_Arrays.FOBS(slot, 1) = pr.Fobs[static_cast<std::size_t>(slot)];
+    Refl_Arrays.SIGM(slot, 1) = 1.0f;
+    Refl_Arrays.CORR(slot, 1) = 1.0f;
+    Refl_Arrays.ICOD(slot, 1) = 1;
+    Refl_Arrays.IREFS(slot, 1) = ((int(h[0]) + 128) << 16) | ((int(h[1]) + 128) << 8) | (int(h[2]) + 128);
+    Refl_Arrays.REFS(slot, 4, 1) = std::sqrt(pr.S2[static_cast<std::size_t>(n - slot)]);
+  }
+  PCR_Phases[1].PAR.Fill(0.0f);
+  PCR_Phases[1].PAR_Aux.Fill(0.0f);
+  PCR_Phases[1].PAR(1, 1) = 1.0f;
+  PCR_Phases[1].Rmub[1] = 0.0f;
+  PCR_Phases[1].Magnetic.MagDom_Set = 0;
+  auto& rp = Refined_Params;
+  for (auto* a : {&rp.ILI, &rp.NUMPAR, &rp.IANA, &rp.JPOUT}) Make_Array(*a, 8);
+  for (auto* a : {&rp.VLIM1, &rp.VLIM2, &rp.SHF, &rp.VX, &rp.DVX, &rp.VALX, &rp.SVALX}) Make_Array(*a, 8);
+  Make_Array(rp.SOLUC, 8, tarnvale::SA_Max_Solutions);
+  for (int i = 1; i <= 4; ++i) {
+    rp.ILI[i] = i;
+    rp.NUMPAR[i] = 1;
+    rp.VLIM1[i] = 0.0f;
+    rp.VLIM2[i] = 1.0f;
+    rp.JPOUT[i] = 1;
+    rp.DVX[i] = 0.1f;
+    PCR_Atom_Type& a = Atom((i - 1) / 2 + 1);
+    const std::size_t slot = (i - 1) % 2 == 0 ? 1 : 3;
+    a.Atom_Aux[slot] = static_cast<float>(i);
+    a.Atom_Codes[slot] = 1.0f;
+  }
+  PCR_Run_Settings_Type s;
+  s.T_ini = 40.0f;
+  s.Anneal = 0.93f;
+  s.NumTemps = 120;
+  s.NCyclM = 60;
+  s.NumThCyc = 5;
+  s.NAlgor = 0;
+  s.Accept = 0.0001f;
+  s.Nsolu = 3;
+  s.InitConf = 0;
+  s.Num_Ref = numref;
+  std::string note;
+  EXPECT_EQ(tarnvale::Check_SA_Controls(s, 4, note), "");
+  quellix::random::Set_Random_Seed(std::vector<int>{seed, 99});
+  tarnvale::SA_Best_List best;
+  tarnvale::SA_Phase_Job job;
+  job.Last = n;
+  job.First = 1;
+  job.Nre = 4;
+  Model_Run r;
+  r.outcome = tarnvale::Search_SA_Phase(job, s, best, {});
+  r.coordinates = {Atom(1).Atom_Par[1], Atom(1).Atom_Par[3], Atom(2).Atom_Par[1], Atom(2).Atom_Par[3]};
+  EXPECT_EQ(s.Num_Ref, numref == 0 ? n : numref);
+  return r;
+}
+
+TEST(Annealing_Search, ThroughTheModelTheBestConfigurationEndsInTheModel) {
+  const std::array<float, 4> known{0.137f, 0.291f, 0.382f, 0.803f};
+  const Model_Run r = Search_Through_The_Model(31);
+  ASSERT_EQ(r.outcome.Refusal, "");
+  EXPECT_GT(r.outcome.Initial, 5.0f);  // a random start is far off
+  EXPECT_LT(r.outcome.Best, 1.0f);
+  EXPECT_NEAR(r.outcome.Final, r.outcome.Best, 1e-3f);  // all reflections were searched
+  EXPECT_LT(Distance_To_Known(r.coordinates, known), 0.005f)
+      << r.coordinates[0] << " " << r.coordinates[1] << " " << r.coordinates[2] << " " << r.coordinates[3];
+  EXPECT_LT(Refined_Params.DVX[1], 0.1f);  // the adapted steps go back
+  const Model_Run again = Search_Through_The_Model(31);
+  EXPECT_EQ(again.coordinates, r.coordinates);
+  EXPECT_EQ(again.outcome.Evaluations, r.outcome.Evaluations);
+}
+
+TEST(Annealing_Search, APhaseWithoutObservedIntensityIsRefused) {
+  Search_Problem pr = Make_Problem(Mirror_Case);
+  for (auto* a : {&Refl_Arrays.FOBS, &Refl_Arrays.SIGM, &Refl_Arrays.CORR}) Make_Array(*a, pr.N, 1);
+  Refl_Arrays.REFS.extent = {pr.N, 6, 1};
+  Refl_Arrays.REFS.data.assign(static_cast<std::size_t>(6 * pr.N), 0.1f);
+  PCR_Run_Settings_Type s;
+  s.NumTemps = 0;
+  tarnvale::SA_Best_List best;
+  tarnvale::SA_Phase_Job job;
+  job.Last = pr.N;
+  job.First = 1;
+  const tarnvale::SA_Phase_Outcome o = tarnvale::Search_SA_Phase(job, s, best, {});
+  EXPECT_NE(o.Refusal.find("no observed intensity"), std::string::npos);
 }
 
 #endif

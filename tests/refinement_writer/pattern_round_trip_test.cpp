@@ -82,6 +82,19 @@ TEST_F(Writer, SinglePatternConstantWavelengthFileWithCommTitle) {
   EXPECT_FLOAT_EQ(PCR_Patterns[1].muR[1], 0.3f);
 }
 
+TEST_F(Writer, ValuesTooLargeForTheirFieldsComeBackWhole) {
+  // A polarisation factor that overflows the writer's usual field: the line is written with
+  // wider fields, not asterisks that no reader takes.
+  std::string text = Constant_Wavelength_File();
+  const std::string from = "   0.000  2.0000  0.8000";
+  const std::size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, from.size(), "   0.000  2.0000  123456.78");
+  const std::string written = Round_Trip("big", text);
+  EXPECT_EQ(written.find('*'), std::string::npos) << written;
+  EXPECT_FLOAT_EQ(PCR_Patterns[1].Cthm, 123456.78f);
+}
+
 TEST_F(Writer, TitleWithoutCommGoesToTheMultiPatternLayout) {
   std::string text = Constant_Wavelength_File();
   text.replace(0, 5, "");

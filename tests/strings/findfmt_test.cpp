@@ -124,6 +124,11 @@ TEST_F(FindFMTTest, LinesAgainstPatterns) {
       {"1E5E3", "f", "", 4, 4},
       {"1Ee3", "f", "", 4, 3},
       {"1E5.3", "f", "", 4, 4},
+      // Reals beyond single precision would be read as infinite.
+      {"3.4E38", "f", "(f6.0)", 0, 0},
+      {"1.5E39", "f", "", 7, 6},
+      {"2 -1D40", "if", "", 7, 7},
+      {"-1E39 2", "fi", "", 7, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("line '" + c.line + "' pattern '" + c.pattern + "'");

@@ -1,0 +1,162 @@
+// brennic: the molecules of a keyword structure file as rigid-body templates. `brennic code`
+// reads up to ten molecule blocks of code.xtd, converts each into the other three coordinate
+// descriptions and lists every form on the screen and in the template listing code.tpcr.
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "messages/console_messages.h"
+#include "metrics/cell.h"
+#include "molecules/molecule_blocks.h"
+#include "molecules/molecule_conversions.h"
+#include "molecules/molecule_reports.h"
+#include "molecules/molecule_types.h"
+#include "strings/string_utilities.h"
+#include "structures/structure_file_frame.h"
+#include "structures/xtd_reader.h"
+#include "system/units.h"
+
+namespace {
+
+namespace qm = quellix::messages;
+namespace qmol = quellix::molecules;
+namespace qsys = quellix::system;
+
+constexpr int Max_Molecules = 10;
+
+// The code without an .xtd extension; only the file name's own last "." counts.
+std::string Code_Of(const std::string& argument) {
+  const std::filesystem::path p(argument);
+  std::string ext = p.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == ".xtd") return (p.parent_path() / p.stem()).string();
+  return argument;
+}
+
+bool Opens_Block(const std::string& line) {
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first == std::string::npos || line.size() - first < 4) return false;
+  std::string word = line.substr(first, 4);
+  for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return word == "MOLE";
+}
+
+// The cell of the file's CELL line, when it has one.
+std::optional<quellix::metrics::Cell_Type> Read_Cell(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  if (lines.empty()) return std::nullopt;
+  quellix::metrics::Cell_Type cell;
+  quellix::structures::Read_XTD_Cell_Record(lines, 0, static_cast<int>(lines.size()) - 1, cell);
+  if (quellix::structures::Err_Formats) return std::nullopt;
+  return cell;
+}
+
+// Every listing line goes to the screen and to the template.
+void Report(const qmol::Molecule_Type& m, int listing) {
+  qmol::Write_Molecule_Report(m);
+  qmol::Write_Molecule_Report(m, &listing);
+}
+
+void Both_Info(const std::string& text, int listing) {
+  qm::Info_Message(text);
+  qm::Info_Message(text, listing);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    qm::Error_Message("Usage: brennic code (the molecules are read from code.xtd)");
+    qm::Stop_Converter(1);
+  }
+  const std::string code = Code_Of(argv[1]);
+  const std::string input = code + ".xtd";
+  const std::string output = code + ".tpcr";
+
+  int in_unit = 0;
+  quellix::strings::Get_Free_Logical_Unit(in_unit);
+  qsys::Open_Options read_only;
+  read_only.status = qsys::File_Status::Old;
+  read_only.action = qsys::File_Action::Read;
+  if (qsys::Open_Unit(in_unit, input, read_only) != 0) {
+    qm::Error_Message("The file " + input + " cannot be opened");
+    qm::Stop_Converter(1);
+  }
+
+  // Blocks one after another: the reader starts on the header line found here.
+  std::vector<qmol::Molecule_Type> molecules;
+  std::string line;
+  while (static_cast<int>(molecules.size()) < Max_Molecules && qsys::Read_Record(in_unit, line) == 0) {
+    if (!Opens_Block(line)) continue;
+    qsys::Backspace_Unit(in_unit);
+    qmol::Molecule_Type m;
+    qmol::read_molecule(in_unit, m);
+    if (qmol::Molecule_Error) {
+      // A later block that does not read ends the list; the molecules before it stay.
+      if (molecules.empty()) {
+        qm::Error_Message("  Error in read_molecule: " + qmol::Molecule_Error_Message);
+        qm::Stop_Converter(1);
+      }
+      qm::Info_Message("Molecule " + std::to_string(molecules.size() + 1) +
+                       " is not read: " + qmol::Molecule_Error_Message);
+      break;
+    }
+    molecules.push_back(std::move(m));
+  }
+  qsys::Close_Unit(in_unit);
+  if (molecules.empty()) {
+    qm::Error_Message("No molecule block (MOLE or MOLEX) in " + input);
+    qm::Stop_Converter(1);
+  }
+  const std::optional<quellix::metrics::Cell_Type> cell = Read_Cell(input);
+
+  int listing = 0;
+  quellix::strings::Get_Free_Logical_Unit(listing);
+  qsys::Open_Options replace;
+  replace.status = qsys::File_Status::Replace;
+  replace.action = qsys::File_Action::Write;
+  if (qsys::Open_Unit(listing, output, replace) != 0) {
+    qm::Error_Message("The file " + output + " cannot be written");
+    qm::Stop_Converter(1);
+  }
+
+  for (std::size_t k = 0; k < molecules.size(); ++k) {
+    qmol::Molecule_Type& m = molecules[k];
+    Both_Info("Molecule " + std::to_string(k + 1) + " as read", listing);
+    Report(m, listing);
+    for (const char kind : std::string("CFSZ")) {
+      if (m.Coordinates_Type == std::string(1, kind)) continue;
+      Both_Info("Molecule " + std::to_string(k + 1) + " in " +
+                    (kind == 'C' ? "Cartesian" : kind == 'F' ? "fractional" : kind == 'S' ? "spherical" : "Z-matrix") +
+                    " coordinates",
+                listing);
+      if (kind == 'F' && !cell) {
+        qm::Error_Message("No CELL line in " + input + ": no fractional coordinates");
+        qm::Error_Message("No CELL line in " + input + ": no fractional coordinates", listing);
+        continue;
+      }
+      // Each form starts from the molecule as read: a conversion may renumber its input.
+      qmol::Molecule_Type work = m;
+      qmol::Molecule_Type result;
+      qmol::Reset_Error_Molecules();
+      qmol::Change_Molecule_Coordinates(work, std::string(1, kind), cell ? &*cell : nullptr, &result);
+      if (qmol::Molecule_Error) {
+        qm::Error_Message(qmol::Molecule_Error_Message);
+        qm::Error_Message(qmol::Molecule_Error_Message, listing);
+        continue;
+      }
+      Report(result, listing);
+    }
+  }
+  qsys::Close_Unit(listing);
+  qm::Info_Message("Rigid-body templates written to " + output);
+  // A description that cannot be made (a molecule not placed in a crystal has no fractional
+  // form) is reported in its place; the run has still finished.
+  qm::Stop_Converter(0);
+}

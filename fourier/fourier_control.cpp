@@ -1,0 +1,332 @@
+// The Fourier control file (.inp): title, cell, space group, kind of map, reflection limits,
+// grid, column layout, files and peak count.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+#include "fourier_state.h"
+#include "fourier_text.h"
+#include "scattering/element_table.h"
+#include "spacegroups/orbits.h"
+#include "spacegroups/set_spacegroup.h"
+
+namespace fourier {
+
+std::vector<std::string> Split_Words(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r')) ++i;
+    const std::size_t start = i;
+    while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\r') ++i;
+    if (i > start) words.emplace_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
+bool Read_Number(std::string_view word, float& value) {
+  if (word.empty()) return false;
+  for (char c : word)
+    if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+      return false;
+  std::string copy(word);
+  char* end = nullptr;
+  const double v = std::strtod(copy.c_str(), &end);
+  if (end != copy.c_str() + copy.size() || !std::isfinite(v) || std::fabs(v) > 3.4e38) return false;
+  value = static_cast<float>(v);
+  return true;
+}
+
+int Read_Numbers(std::string_view text, std::array<float, 15>& values) {
+  values.fill(0);
+  int n = 0;
+  for (const auto& word : Split_Words(text)) {
+    if (n == 15) break;
+    float v = 0;
+    if (!Read_Number(word, v)) break;
+    values[n++] = v;
+  }
+  return n;
+}
+
+std::string Lower(std::string text) {
+  for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string Rest_After_First_Word(std::string_view text) {
+  std::size_t i = text.find_first_not_of(' ');
+  if (i == std::string_view::npos) return {};
+  i = text.find(' ', i);
+  if (i == std::string_view::npos) return {};
+  const std::size_t j = text.find_first_not_of(' ', i);
+  return j == std::string_view::npos ? std::string{} : std::string(text.substr(j));
+}
+
+namespace {
+
+// The first four characters of a word, blank-padded (so "bin" matches only "bin" or "bin ...").
+std::string Key4(std::string_view text) {
+  std::string k(text.substr(0, std::min<std::size_t>(4, text.size())));
+  k.resize(4, ' ');
+  return k;
+}
+
+bool Read_Four_Line(const std::string& rest) {
+  auto& f = Fourier;
+  const auto words = Split_Words(rest);
+  const std::string w = Key4(words.empty() ? "" : words[0]);
+  if (w == "fobs") {
+    f.Map_Kind = 1;
+    if (rest.find("msf") != std::string::npos) f.Msf_Input = true;
+    if (rest.find("sflist") != std::string::npos) f.Sf_List = true;
+    const auto mem = rest.find("mem");
+    if (mem != std::string::npos) {
+      f.Use_Mem_File = true;
+      f.Mem_File_Name.clear();
+    }
+  } else if (w == "fcal") {
+    f.Map_Kind = 2;
+  } else if (w == "diff") {
+    f.Map_Kind = 3;
+  } else if (w == "patt") {
+    const std::string t = Key4(words.size() > 1 ? words[1] : "");
+    if (t == "fosq")
+      f.Map_Kind = 4;
+    else if (t == "fcsq")
+      f.Map_Kind = 5;
+    else {
+      Fourier_Error_Message("Patterson type wrong");
+      return false;
+    }
+  } else if (w == "aabb" || w == "user") {
+    f.Map_Kind = 6;
+  } else {
+    Fourier_Error_Message("Fourier Synthesis Type Wrong");
+    return false;
+  }
+  f.Keyword_Flags[Flag_Four] = 1;
+  return true;
+}
+
+bool Read_Form_Line(const std::string& rest) {
+  auto& f = Fourier;
+  const auto words = Split_Words(rest);
+  if (words.empty()) {
+    Fourier_Error_Message("You are using an incorrect format for reading data...");
+    return false;
+  }
+  static const char* names[9] = {"h ", "k ", "l ", "fo", "fc", "sf", "ph", "a ", "b "};
+  std::array<int, 9> map{};
+  for (std::size_t i = 0; i < words.size() && i < 15; ++i) {
+    std::string two = words[i].substr(0, std::min<std::size_t>(2, words[i].size()));
+    two.resize(2, ' ');
+    int found = -1;
+    for (int j = 0; j < 9; ++j)
+      if (two == names[j]) found = j;
+    if (found < 0) {
+      Fourier_Error_Message("In the format instructions");
+      return false;
+    }
+    map[found] = static_cast<int>(i) + 1;
+  }
+  f.Column_Map = map;
+  f.Keyword_Flags[Flag_Form] = 1;
+  return true;
+}
+
+bool Read_File_Line(const std::string& rest_lower, const std::string& rest_raw) {
+  auto& f = Fourier;
+  const auto words = Split_Words(rest_lower);
+  const auto raw = Split_Words(rest_raw);
+  const std::string w = Key4(words.empty() ? "" : words[0]);
+  const std::string name = raw.size() > 1 ? raw[1].substr(0, 150) : std::string{};
+  std::error_code ec;
+  if (w == "bin ") {
+    if (!name.empty()) f.Bin_File_Name = name.find('.') == std::string::npos ? name + ".bin" : name;
+    f.Keyword_Flags[Flag_Bin] = 1;
+  } else if (w == "fou ") {
+    // Without a name the reflection file is the one named after the control file.
+    if (!name.empty()) f.Fou_File_Name = name;
+    if (!std::filesystem::exists(f.Fou_File_Name, ec)) {
+      Fourier_Error_Message("Opening the HKL - F's Data File: " + f.Fou_File_Name);
+      return false;
+    }
+    if (f.Fou_File.is_open()) f.Fou_File.close();
+    f.Fou_File.open(f.Fou_File_Name);
+    if (!f.Fou_File) {
+      Fourier_Error_Message("Opening the HKL - F's Data File: " + f.Fou_File_Name);
+      return false;
+    }
+    const int flag = f.Keyword_Flags[Flag_Files];
+    f.Keyword_Flags[Flag_Files] = (flag == 2 || flag == 3) ? 3 : 1;
+  } else if (w == "atom") {
+    Fourier_Error_Message("Atoms files are not read by this build of the program");
+    return false;
+  } else {
+    Fourier_Error_Message("In File command...");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Read_Fourier_Control_File() {
+  auto& f = Fourier;
+  f.Fourier_Error = false;
+  std::string raw_line;
+  std::array<float, 15> v{};
+  while (std::getline(f.Control, raw_line)) {
+    if (raw_line.size() > 80) raw_line.resize(80);
+    while (!raw_line.empty() && (raw_line.back() == '\r' || raw_line.back() == ' ')) raw_line.pop_back();
+    const auto first = raw_line.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    raw_line.erase(0, first);
+    if (raw_line[0] == '!') continue;
+    const std::string line = Lower(raw_line);
+    const std::string key = Key4(line);
+    const std::string rest = Rest_After_First_Word(line);
+    const std::string rest_raw = Rest_After_First_Word(raw_line);
+    if (key == "titl") {
+      f.Map_Title = rest.empty() ? " !****  Fourier Maps Calculations Program ****!" : rest;
+      f.Keyword_Flags[Flag_Title] = 1;
+    } else if (key == "cell") {
+      if (Read_Numbers(rest, v) != 6) {
+        Fourier_Error_Message("Cell Parameters in Input File");
+        break;
+      }
+      quellix::metrics::Reset_Metrics_Error();
+      quellix::metrics::Set_Cell_From_Parameters({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, f.Fourier_Cell);
+      if (quellix::metrics::Metrics_Error_State.Flag) {
+        Fourier_Error_Message(quellix::metrics::Metrics_Error_State.Message);
+        break;
+      }
+      f.Keyword_Flags[Flag_Cell] = 1;
+    } else if (key == "f000") {
+      const int n = Read_Numbers(rest, v);
+      if (n >= 3) {
+        Fourier_Error_Message("F000 Parameters in Input File");
+        break;
+      }
+      f.F000_Value = n >= 1 ? v[0] : 0.0f;
+      if (n == 2) f.Map_Scale = v[1];
+    } else if (key == "spgr") {
+      std::string symbol = rest.substr(0, std::min<std::size_t>(12, rest.size()));
+      for (auto& c : symbol) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      while (!symbol.empty() && symbol.back() == ' ') symbol.pop_back();
+      if (symbol.empty()) {
+        Fourier_Error_Message("You must provide the symbol of the Space Group");
+        break;
+      }
+      quellix::spacegroups::Reset_Error_Symmetry();
+      quellix::spacegroups::Set_SpaceGroup(symbol, f.Fourier_SpG);
+      if (quellix::spacegroups::Symmetry_Error_Flag || f.Fourier_SpG.Multiplicity <= 0) {
+        Fourier_Error_Message(quellix::spacegroups::Symmetry_Error_Flag ? quellix::spacegroups::Symmetry_Error_Text
+                                                                        : "Wrong space group symbol: " + symbol);
+        break;
+      }
+      f.Keyword_Flags[Flag_Spgr] = 1;
+    } else if (key == "atom") {
+      const auto words = Split_Words(rest_raw);
+      float dummy = 0;
+      if (words.empty() || Read_Number(words[0], dummy)) {
+        Fourier_Error_Message("Name of the atom not found");
+        break;
+      }
+      const int n = Read_Numbers(Rest_After_First_Word(rest_raw), v);
+      if (n < 3) {
+        Fourier_Error_Message("Coordinates of the atom are wrong");
+        break;
+      }
+      f.Keyword_Flags[Flag_Atoms] = 1;
+      auto& list = f.Fourier_Atoms;
+      if (list.Natoms >= Max_Fourier_Atoms || list.Natoms >= static_cast<int>(list.Atom.size())) {
+        Fourier_Info_Message("You have exceeded the maximum number of atoms, skipping...");
+        continue;
+      }
+      auto& atom = list.Atom[list.Natoms++];
+      atom.Label = words[0].substr(0, 4);
+      std::string chem;
+      if (quellix::scattering::Lookup_Element_Symbol(atom.Label, chem)) atom.Chem = chem;
+      atom.X = {v[0], v[1], v[2]};
+      atom.Active = true;
+      atom.Occ = n == 4 ? v[3] : 0.0f;
+    } else if (key == "four") {
+      if (!Read_Four_Line(rest)) break;
+    } else if (key == "refl") {
+      const auto words = Split_Words(rest);
+      const std::string w = Key4(words.empty() ? "" : words[0]);
+      const int n = Read_Numbers(Rest_After_First_Word(rest), v);
+      if (w == "sran") {
+        if (n < 2) {
+          Fourier_Error_Message("You must write the values for (Smax-Smin) range");
+          break;
+        }
+        f.S_Min = std::min(v[0], v[1]);
+        f.S_Max = std::max(v[0], v[1]);
+      } else if (w == "smax") {
+        if (n < 1) {
+          Fourier_Error_Message("Write the value for Smax");
+          break;
+        }
+        f.S_Max = v[0];
+      } else if (w == "smin") {
+        if (n < 1) {
+          Fourier_Error_Message("Write the value for Smin");
+          break;
+        }
+        f.S_Min = v[0];
+      } else if (w == "sigm") {
+        if (n < 1) {
+          Fourier_Error_Message("Write the value for Sigma");
+          break;
+        }
+        f.Sigma_Cutoff = v[0];
+      } else {
+        Fourier_Error_Message("In reflections limits");
+        break;
+      }
+      f.Keyword_Flags[Flag_Refl] = 1;
+    } else if (key == "grid") {
+      if (Read_Numbers(rest, v) != 3 || v[0] < 1 || v[1] < 1 || v[2] < 1 || v[0] > 2.0e9f || v[1] > 2.0e9f ||
+          v[2] > 2.0e9f) {
+        Fourier_Error_Message("In Grid values");
+        break;
+      }
+      f.Grid_Divisions = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2])};
+      f.Keyword_Flags[Flag_Grid] = 1;
+    } else if (key == "form") {
+      if (!Read_Form_Line(rest)) break;
+    } else if (key == "file") {
+      if (!Read_File_Line(rest, rest_raw)) break;
+    } else if (key == "scan") {
+      if (Read_Numbers(rest, v) < 1 || v[0] < 0) {
+        Fourier_Error_Message("You need indicate the number of peaks to found...");
+        break;
+      }
+      f.Peak_Count = static_cast<int>(v[0]);
+      f.Keyword_Flags[Flag_Scan] = 1;
+    } else if (key == "end " ) {
+      break;
+    } else if (key == "tran" || key == "list") {
+      f.Keyword_Flags[key == "tran" ? Flag_Tran : Flag_List] = 1;  // stored options without effect on the map
+    } else {
+      Fourier_Error_Message("Unknown command name: " + key);
+      break;
+    }
+  }
+  if (f.Control.bad()) Fourier_Error_Message("Reading instructions on Input File");
+  if (f.Keyword_Flags[Flag_Spgr]) {
+    const int general = std::max(1, f.Fourier_SpG.Multiplicity);
+    for (int i = 0; i < f.Fourier_Atoms.Natoms; ++i) {
+      auto& atom = f.Fourier_Atoms.Atom[i];
+      atom.Mult = quellix::spacegroups::Get_Site_Multiplicity(atom.X, f.Fourier_SpG);
+      if (atom.Occ <= 1.0e-7f) atom.Occ = static_cast<float>(atom.Mult) / general;
+    }
+  }
+}
+
+}  // namespace fourier

@@ -1,0 +1,11 @@
+// The console Fourier-map program: fourier [input [output]]. Exits with status 1 when the run
+// finished in error, so a caller never reads the files of an earlier run as this run's.
+#include <string>
+#include <vector>
+
+#include "fourier_state.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return fourier::Fourier_Main(args);
+}

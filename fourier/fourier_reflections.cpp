@@ -1,0 +1,176 @@
+// The reflection file of a Fourier map: checks of the control file, the reflections, the index
+// limits, the sin(theta)/lambda window and the grid.
+#include <climits>
+#include <cmath>
+#include <limits>
+
+#include "fourier_state.h"
+#include "fourier_text.h"
+#include "reflections/reflection_types.h"
+#include "spacegroups/orbits.h"
+
+namespace fourier {
+
+namespace {
+
+// N < 8 becomes 8, otherwise the smallest power of two not below N; 0 when above 2^20.
+int Power_Of_Two_Axis(std::int64_t n) {
+  if (n < 8) return 8;
+  for (int k = 3; k <= 20; ++k)
+    if ((std::int64_t{1} << k) >= n) return 1 << k;
+  return 0;
+}
+
+std::int64_t Automatic_Axis(float length, int abs_max) {
+  std::int64_t n = static_cast<std::int64_t>(4.0 * length + 0.5);
+  if (n <= 2 * std::int64_t{abs_max}) n = 2 * std::int64_t{abs_max} + 1;
+  return n;
+}
+
+}  // namespace
+
+bool Set_Fourier_Grid(const std::array<float, 3>& lengths, const std::array<int, 3>& abs_max, bool given,
+                      std::array<int, 3>& grid, bool* modified) {
+  if (modified) *modified = false;
+  std::array<std::int64_t, 3> n{};
+  bool automatic = !given;
+  if (given) {
+    for (int i = 0; i < 3; ++i)
+      if (2 * std::int64_t{abs_max[i]} >= grid[i]) {
+        automatic = true;
+        if (modified) *modified = true;
+        break;
+      }
+  }
+  for (int i = 0; i < 3; ++i) n[i] = automatic ? Automatic_Axis(lengths[i], abs_max[i]) : grid[i];
+  std::array<int, 3> result{};
+  std::int64_t total = 1;
+  for (int i = 0; i < 3; ++i) {
+    result[i] = Power_Of_Two_Axis(n[i]);
+    if (result[i] == 0) return false;
+    total *= result[i];
+  }
+  if (total > Max_Grid_Points) return false;
+  grid = result;
+  return true;
+}
+
+void Read_Fourier_Reflections() {
+  auto& f = Fourier;
+  f.Fourier_Error = false;
+  if (!f.Keyword_Flags[Flag_Cell]) {
+    Fourier_Error_Message("You must provide cell parameters");
+    return;
+  }
+  if (!f.Keyword_Flags[Flag_Spgr]) {
+    Fourier_Error_Message("You must provide the symbol of the Space Group");
+    return;
+  }
+  for (int i = 0; i < f.Fourier_Atoms.Natoms; ++i) {
+    auto& atom = f.Fourier_Atoms.Atom[i];
+    atom.Occ = quellix::spacegroups::Get_Occupancy_Factor(atom.X, f.Fourier_SpG);
+  }
+  if (!f.Keyword_Flags[Flag_Four]) {
+    Fourier_Error_Message("You need give the type of Fourier synthesis");
+    return;
+  }
+  if (f.Use_Mem_File) return;
+  if (f.Keyword_Flags[Flag_Files] != 1 && f.Keyword_Flags[Flag_Files] != 3) {
+    Fourier_Error_Message("You must provide a Reflections File");
+    return;
+  }
+  const auto& c = f.Column_Map;
+  if (c[0] == 0 || c[1] == 0 || c[2] == 0) {
+    Fourier_Error_Message("No defined HKL-index");
+    f.Fou_File.close();
+    return;
+  }
+  f.Fourier_Reflections.clear();
+  int bad = 0, data = 0;
+  std::string line;
+  std::array<float, 15> v{};
+  auto col = [&](int j) { return c[j] > 0 ? v[c[j] - 1] : 0.0f; };
+  while (std::getline(f.Fou_File, line)) {
+    if (line.size() > 80) line.resize(80);
+    if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+    ++data;
+    if (data > 5 && line.find("Phase") != std::string::npos) break;
+    const int n = Read_Numbers(line, v);
+    if (n < 5) {
+      if (bad > 2) {
+        Fourier_Error_Message("In the Reflections File...");
+        break;
+      }
+      ++bad;
+      continue;
+    }
+    Fourier_Reflection r;
+    r.H = static_cast<int>(col(0));
+    r.K = static_cast<int>(col(1));
+    r.L = static_cast<int>(col(2));
+    if (r.H == 0 && r.K == 0 && r.L == 0) break;
+    r.Fo = col(3);
+    r.Fc = col(4);
+    r.SFo = col(5);
+    r.Phase = col(6);
+    r.A = col(7);
+    r.B = col(8);
+    if (c[4] == 0 && (r.A != 0 || r.B != 0)) r.Fc = std::sqrt(r.A * r.A + r.B * r.B);
+    if (c[6] == 0 && std::fabs(r.A) > 0)
+      r.Phase = static_cast<float>(std::atan2(double{r.B}, double{r.A}) * 180.0 / 3.14159265358979323846);
+    if (f.Msf_Input) {
+      r.Phase = r.Fo >= 0 ? 0.0f : 180.0f;
+      r.Fo = r.Fc = std::fabs(r.Fo);
+      r.A = r.Phase == 0 ? r.Fo : -r.Fo;
+      r.B = 0;
+    }
+    if (static_cast<int>(f.Fourier_Reflections.size()) >= Max_Fourier_Reflections) {
+      Fourier_Info_Message("You have more than " + std::to_string(Max_Fourier_Reflections) + " reflections");
+      break;
+    }
+    r.S = quellix::reflections::Get_SinTheta_Lambda({r.H, r.K, r.L}, f.Fourier_Cell);
+    r.Mult = quellix::reflections::Get_Hkl_Multiplicity({r.H, r.K, r.L}, f.Fourier_SpG, false);
+    r.W = 1;
+    r.Phase = std::fmod(r.Phase + 3600.0f, 360.0f);
+    if (r.Phase < 0) r.Phase += 360.0f;
+    f.Fourier_Reflections.push_back(r);
+  }
+  if (f.Fou_File.bad()) Fourier_Error_Message("In the Reflections File");
+  f.Fou_File.close();
+
+  // Index limits and the s window; with no reflection stored the limits are zero, so the grid
+  // follows the cell alone.
+  std::array<int, 6> lim{INT_MAX, INT_MIN, INT_MAX, INT_MIN, INT_MAX, INT_MIN};
+  float smin = std::numeric_limits<float>::max(), smax = -std::numeric_limits<float>::max();
+  for (const auto& r : f.Fourier_Reflections) {
+    const int h[3] = {r.H, r.K, r.L};
+    for (int i = 0; i < 3; ++i) {
+      lim[2 * i] = std::min(lim[2 * i], h[i]);
+      lim[2 * i + 1] = std::max(lim[2 * i + 1], h[i]);
+    }
+    smin = std::min(smin, r.S);
+    smax = std::max(smax, r.S);
+  }
+  if (f.Fourier_Reflections.empty()) lim.fill(0);
+  f.Hkl_Limits = lim;
+  for (int i = 0; i < 3; ++i) f.Hkl_Abs_Max[i] = std::max(std::abs(lim[2 * i]), lim[2 * i + 1]);
+  if (!f.Keyword_Flags[Flag_Refl]) {
+    f.S_Min = smin;
+    f.S_Max = smax;
+  } else {
+    f.S_Min = std::max(f.S_Min, smin);
+    f.S_Max = std::min(f.S_Max, smax);
+  }
+  const bool keep_error = f.Fourier_Error;
+  bool modified = false;
+  const auto& len = f.Fourier_Cell.Lengths;
+  if (!Set_Fourier_Grid({len[0], len[1], len[2]}, f.Hkl_Abs_Max, f.Keyword_Flags[Flag_Grid] != 0, f.Grid_Divisions,
+                        &modified)) {
+    Fourier_Error_Message("The grid of the map is too large: at most 1048576 points per axis and 268435456 in all");
+    return;
+  }
+  if (modified) Fourier_Info_Message("Modifying your Grid dimensions: Grid > 2 H max");
+  f.Fourier_Error = keep_error;
+}
+
+}  // namespace fourier

@@ -1,0 +1,98 @@
+// The Fourier-map program's settings, shared by its start, control-file reader, reflection
+// reader, synthesis and listing: one run per process.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "atoms/atom_types.h"
+#include "metrics/cell.h"
+#include "spacegroups/spg_types.h"
+
+namespace fourier {
+
+struct Fourier_Reflection {
+  int H = 0, K = 0, L = 0, Mult = 0;
+  float Fo = 0, Fc = 0, SFo = 0, S = 0, W = 1, Phase = 0, A = 0, B = 0, Aa = 0, Bb = 0;
+};
+
+inline constexpr int Max_Fourier_Reflections = 100000;
+inline constexpr int Max_Fourier_Atoms = 800;
+inline const std::string Release_Text = "04.06";
+// Largest grid a map may have: 2^20 points per axis and 2^28 points in all.
+inline constexpr int Max_Grid_Axis = 1 << 20;
+inline constexpr std::int64_t Max_Grid_Points = std::int64_t{1} << 28;
+
+// Indices of Keyword_Flags.
+enum Fourier_Keyword : int {
+  Flag_Title = 0, Flag_Cell, Flag_Spgr, Flag_Grid, Flag_Atoms, Flag_Four, Flag_Tran, Flag_Refl, Flag_Scan,
+  Flag_Files, Flag_Bin, Flag_Form, Flag_List
+};
+
+struct Fourier_Settings {
+  bool Fourier_Error = false;
+  std::string Input_File_Name, Output_File_Name, Fou_File_Name, Atm_File_Name, Pks_File_Name, Bin_File_Name;
+  std::string Export_Code, Mem_File_Name, Map_Title, Short_Title;
+  std::array<int, 13> Keyword_Flags{};
+  quellix::metrics::Cell_Type Fourier_Cell;
+  quellix::spacegroups::Spg_Type Fourier_SpG;
+  quellix::atoms::Atom_List_Type Fourier_Atoms;  // room for 800 atoms
+  std::vector<Fourier_Reflection> Fourier_Reflections;
+  int Map_Kind = 1;
+  bool Msf_Input = false, Sf_List = false, Use_Mem_File = false;
+  float F000_Value = 0, Map_Scale = 1;
+  float S_Min = 0, S_Max = 0, Sigma_Cutoff = 0;
+  std::array<int, 3> Grid_Divisions{};
+  std::array<int, 6> Hkl_Limits{};  // hmin, hmax, kmin, kmax, lmin, lmax
+  std::array<int, 3> Hkl_Abs_Max{};
+  std::array<int, 9> Column_Map{};  // h k l fo fc sf ph a b
+  int Peak_Count = 0, Peaks_Found = 0;
+  int List_Mode = 0;
+  float Dist_Min = 1.0f, Dist_Max = 2.5f, Angle_Dist_Max = 0;
+  std::vector<float> Rho;  // column-major (Nx, Ny, Nz)
+  float Rho_Max = 0, Rho_Min = 0, Rho_Average = 0, Rho_Sigma = 0;
+  int Reflections_Used = 0;
+  std::array<float, 6> Map_Limits{};
+  std::array<float, 3> Grid_Steps{};
+  double Cpu_Start = 0, Cpu_End = 0;
+  std::ifstream Control;   // unit 21
+  std::ofstream Listing;   // unit 22
+  std::ifstream Fou_File;  // unit 23
+};
+
+inline Fourier_Settings Fourier;
+
+// ---- start and files
+void Init_Fourier_Settings();
+// args: the command-line arguments without the program name.
+void Get_Fourier_File_Names(const std::vector<std::string>& args);
+void Open_Fourier_Files();
+void Write_Fourier_Banner(std::ostream& out);
+void Write_Fourier_Closing(std::ostream& out);
+// The whole run; the process status: 0 when it finished OK, 1 when it finished in error.
+int Fourier_Main(const std::vector<std::string>& args);
+
+// ---- control file, reflections, synthesis, listing
+void Read_Fourier_Control_File();
+void Read_Fourier_Reflections();
+// The grid rule: per axis from the cell length and the largest index, or the given grid when
+// it holds twice the largest index; each raised to a power of two. False when an axis would
+// exceed Max_Grid_Axis or the grid Max_Grid_Points.
+bool Set_Fourier_Grid(const std::array<float, 3>& lengths, const std::array<int, 3>& abs_max, bool given,
+                      std::array<int, 3>& grid, bool* modified = nullptr);
+void Calc_Fourier_Map_FFT();
+void Calc_Rho_Statistics(const std::vector<float>& rho, float& rho_max, float& rho_min, float& average,
+                         float& sigma);
+void Write_Fourier_Results(std::ostream& out);
+// The binary density-map file of release "04.06": title, version, cell, space group, atoms,
+// files, settings, grid, statistics and the map. Sets Fourier_Error when it cannot be written.
+void Write_Density_Map_Binary();
+
+// Messages on the listing: " => Message Error: " + text (and Fourier_Error set), " => " + text.
+void Fourier_Error_Message(std::string_view text);
+void Fourier_Info_Message(std::string_view text);
+
+}  // namespace fourier

@@ -1,0 +1,176 @@
+// Fourier, difference and Patterson syntheses by the 3-D power-of-two FFT, and the map
+// statistics.
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <new>
+
+#include "fft/density_fft.h"
+#include "fourier_state.h"
+#include "system/format_engine.h"
+
+namespace fourier {
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+
+inline int Wrap(int h, int n) {
+  const int r = h % n;
+  return r < 0 ? r + n : r;
+}
+
+}  // namespace
+
+void Calc_Rho_Statistics(const std::vector<float>& rho, float& rho_max, float& rho_min, float& average,
+                         float& sigma) {
+  rho_max = rho_min = average = sigma = 0;
+  if (rho.empty()) return;
+  double sum = 0, sum2 = 0;
+  float mx = rho[0], mn = rho[0];
+  for (float r : rho) {
+    sum += r;
+    sum2 += double{r} * r;
+    mx = std::max(mx, r);
+    mn = std::min(mn, r);
+  }
+  const double n = static_cast<double>(rho.size());
+  const double mean = sum / n;
+  const double var = sum2 / n - mean * mean;
+  rho_max = mx;
+  rho_min = mn;
+  average = static_cast<float>(mean);
+  sigma = var > 0.0001 ? static_cast<float>(std::sqrt(var)) : 0.0f;
+}
+
+void Calc_Fourier_Map_FFT() {
+  auto& f = Fourier;
+  f.Fourier_Error = false;
+  f.Reflections_Used = 0;
+  f.Map_Limits = {0, 1, 0, 1, 0, 1};
+  const int nx = f.Grid_Divisions[0], ny = f.Grid_Divisions[1], nz = f.Grid_Divisions[2];
+  if (nx < 8 || ny < 8 || nz < 8 ||
+      std::int64_t{nx} * ny * nz > Max_Grid_Points) {
+    Fourier_Error_Message("Grid of the map out of range");
+    return;
+  }
+  f.Grid_Steps = {1.0f / nx, 1.0f / ny, 1.0f / nz};
+  const std::size_t total = static_cast<std::size_t>(nx) * ny * nz;
+
+  const float volume = f.Fourier_Cell.Volume;
+  if (!(volume > 0)) {
+    Fourier_Error_Message("Cell volume is not positive");
+    return;
+  }
+  const float inv_v = 1.0f / volume;
+  const bool patterson = f.Map_Kind == 4 || f.Map_Kind == 5;
+
+  for (auto& r : f.Fourier_Reflections) {
+    const double ph = r.Phase * Pi / 180.0;
+    const float cs = static_cast<float>(std::cos(ph)), sn = static_cast<float>(std::sin(ph));
+    switch (f.Map_Kind) {
+      case 1: r.Aa = r.W * r.Fo * cs; r.Bb = r.W * r.Fo * sn; break;
+      case 2: r.Aa = r.W * r.Fc * cs; r.Bb = r.W * r.Fc * sn; break;
+      case 3: r.Aa = (r.Fo - r.Fc) * cs; r.Bb = (r.Fo - r.Fc) * sn; break;
+      case 4: r.Aa = r.Fo * r.Fo; r.Bb = 0; break;
+      case 5: r.Aa = r.Fc * r.Fc; r.Bb = 0; break;
+      default: r.Aa = r.A; r.Bb = r.B; break;
+    }
+  }
+
+  try {
+    f.Rho.assign(total, 0.0f);
+  } catch (const std::bad_alloc&) {
+    Fourier_Error_Message("Allocating memory for RHO array");
+    return;
+  }
+  std::vector<quellix::fft::Complex> grid;
+  try {
+    grid.assign(total, quellix::fft::Complex(0, 0));
+  } catch (const std::bad_alloc&) {
+    Fourier_Error_Message("Allocating memory for Re[RHO]");
+    return;
+  }
+
+  // Each coefficient is spread over its equivalents h R with the phase factor exp(-2 pi i h.t),
+  // and each equivalent's Friedel mate -h R receives the conjugate, so the sum runs over the whole
+  // sphere of reflections and the map's mean is F000/V.
+  const auto& ops = f.Fourier_SpG.Operators;
+  const auto at = [&](int h, int k, int l) -> quellix::fft::Complex& {
+    return grid[static_cast<std::size_t>(Wrap(h, nx)) +
+                static_cast<std::size_t>(nx) * (Wrap(k, ny) + static_cast<std::size_t>(ny) * Wrap(l, nz))];
+  };
+  for (const auto& r : f.Fourier_Reflections) {
+    if (r.S < f.S_Min || r.S > f.S_Max || f.Sigma_Cutoff * r.SFo > r.Fo) continue;
+    ++f.Reflections_Used;
+    const quellix::fft::Complex c(r.Aa * inv_v, r.Bb * inv_v);
+    for (const auto& op : ops) {
+      const auto& R = op.Rotation;
+      const int h1 = r.H * R[0][0] + r.K * R[1][0] + r.L * R[2][0];
+      const int h2 = r.H * R[0][1] + r.K * R[1][1] + r.L * R[2][1];
+      const int h3 = r.H * R[0][2] + r.K * R[1][2] + r.L * R[2][2];
+      quellix::fft::Complex t = c;
+      if (!patterson) {
+        const float arg = r.H * op.Translation[0] + r.K * op.Translation[1] + r.L * op.Translation[2];
+        const float theta = static_cast<float>(-2.0 * Pi * arg);
+        t = c * quellix::fft::Complex(std::cos(theta), std::sin(theta));
+      }
+      at(h1, h2, h3) = t;
+      at(-h1, -h2, -h3) = std::conj(t);
+    }
+  }
+
+  int ifail = 0;
+  quellix::fft::HFFT(grid, {nx, ny, nz}, -1, ifail);
+  if (ifail != 0) {
+    Fourier_Error_Message("The FFT refused the grid of the map");
+    return;
+  }
+  const float points = static_cast<float>(total);
+  const float f000 = f.F000_Value * inv_v;
+  for (std::size_t i = 0; i < total; ++i) f.Rho[i] = f.Map_Scale * (points * grid[i].real() + f000);
+  Calc_Rho_Statistics(f.Rho, f.Rho_Max, f.Rho_Min, f.Rho_Average, f.Rho_Sigma);
+}
+
+void Write_Fourier_Results(std::ostream& out) {
+  using quellix::system::Write_Format;
+  auto& f = Fourier;
+  const std::size_t m = std::min<std::size_t>(f.Map_Title.find_last_not_of(' ') + 1, 75);
+  f.Short_Title = f.Map_Title.substr(0, f.Map_Title.empty() ? 0 : m);
+  f.Short_Title.resize(80, ' ');
+  if (m >= 73) f.Short_Title.replace(72, 8, "...     ");
+  const auto header = [&](std::string_view title) {
+    out << " !----\n !----  FOURIER  PROGRAM (Version: Windows XP/Vista/7)   \n" << title << "\n !----  "
+        << f.Short_Title.substr(0, f.Short_Title.find_last_not_of(' ') + 1) << "\n !----\n \n";
+  };
+  header(" !----     Files Information");
+  out << Write_Format("(t8,a)", "  Input Data:  " + f.Input_File_Name) << '\n';
+  out << Write_Format("(t8,a)", " Output Data:  " + f.Output_File_Name) << '\n';
+  out << Write_Format("(t8,a)", " HKL- F Data:  " + f.Fou_File_Name) << '\n';
+  out << " \n";
+  header(" !----     Cell parameters Information");
+  const auto& c = f.Fourier_Cell;
+  out << Write_Format("(a,3f10.4)", "   Direct cell (a,b,c):         ", c.Lengths[0], c.Lengths[1], c.Lengths[2]) << '\n';
+  out << Write_Format("(a,3f10.3)", "   Angles (alpha,beta,gamma):   ", c.Angles[0], c.Angles[1], c.Angles[2]) << '\n';
+  out << Write_Format("(a,f12.4)", "   Volume: ", c.Volume) << "\n \n";
+  header(" !----     Space Group Information");
+  out << "   Space group: " << f.Fourier_SpG.HM_Symbol << "\n" << Write_Format("(a,i4)", "   Multiplicity: ",
+                                                                                f.Fourier_SpG.Multiplicity)
+      << "\n \n";
+  header(" !----     FFT Information");
+  static const char* kinds[6] = {"Fobs", "Fcal", "Fobs-Fcal", "Patterson Fobs^2", "Patterson Fcal^2", "A, B"};
+  out << "   Map type: " << kinds[std::clamp(f.Map_Kind, 1, 6) - 1] << '\n';
+  out << Write_Format("(a,3i6)", "   Grid: ", f.Grid_Divisions[0], f.Grid_Divisions[1], f.Grid_Divisions[2]) << '\n';
+  out << Write_Format("(a,f8.3,a,f8.3,a,f8.3)", "   Dx = ", f.Grid_Steps[0], "  Dy = ", f.Grid_Steps[1], "  Dz = ",
+                      f.Grid_Steps[2])
+      << '\n';
+  out << Write_Format("(a,i7,a,i7)", "   Reflections read: ", static_cast<int>(f.Fourier_Reflections.size()),
+                      "   Reflections used: ", f.Reflections_Used)
+      << '\n';
+  out << Write_Format("(a,f12.4,a,f10.4)", "   F000: ", f.F000_Value, "   Scale: ", f.Map_Scale) << '\n';
+  out << Write_Format("(a,f12.4,a,f12.4)", "   Rho max: ", f.Rho_Max, "   Rho min: ", f.Rho_Min) << '\n';
+  out << Write_Format("(a,f12.4,a,f12.4)", "   Rho average: ", f.Rho_Average, "   Rho sigma: ", f.Rho_Sigma) << '\n';
+  out << " \n";
+}
+
+}  // namespace fourier

@@ -1,0 +1,22 @@
+// Words and numbers of the program's input lines.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fourier {
+
+// The blank-separated words of a text.
+std::vector<std::string> Split_Words(std::string_view text);
+// A word made only of digits, ".", signs and exponent letters, read as a finite number.
+bool Read_Number(std::string_view word, float& value);
+// The numbers at the start of a text, up to its first word that is not a number; the rest of
+// `values` is zero. Returns their count.
+int Read_Numbers(std::string_view text, std::array<float, 15>& values);
+std::string Lower(std::string text);
+// The text after its first word, without leading blanks.
+std::string Rest_After_First_Word(std::string_view text);
+
+}  // namespace fourier

@@ -1,0 +1,91 @@
+#include "codes/annealing_cost.h"
+
+#include <cstdlib>
+
+#include "codes/annealing_sf.h"
+#include "sfac/rigid_body_sf.h"
+
+namespace tarnvale {
+
+int SA_Scale_Parameter(int k) {
+  if (k <= 1) return 1;
+  if (k <= 5) return k;
+  if (k == 6) return 12;
+  if (k <= 21) return k + 13;
+  if (k <= 24) return k + 14;
+  return 1;
+}
+
+std::string Check_SA_Phase_Type(int phase) {
+  const int jbt = SF_Data.Phases[static_cast<std::size_t>(phase)].Jbt;
+  if (jbt == 0 || jbt == 4) return "";
+  return "Phase " + std::to_string(phase) + ": the search has no structure factor for this phase type (Jbt = " +
+         std::to_string(jbt) + ")";
+}
+
+float Calc_SA_Cost(int pattern, int phase, int offset, int start, int end, float sum_obs, const SA_Cost_Options& opt) {
+  SA_Cost_Last = {};
+  Magnetic_Setup_Done[static_cast<std::size_t>(phase)] = 0;
+  Modes_Setup_Done[static_cast<std::size_t>(phase)] = 0;
+  Objects_Setup_Done[static_cast<std::size_t>(phase)] = 0;
+  SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  PCR_Phase_Type& pp = PCR_Phases[static_cast<std::size_t>(phase)];
+  auto& r = Refl_Arrays;
+  for (int i = start; i >= end; --i) {
+    const int code = std::abs(r.IREFS(i, pattern));
+    Vec3f h{float(((code >> 16) & 255) - 128), float(((code >> 8) & 255) - 128), float((code & 255) - 128)};
+    const int k = r.IHKL(i, pattern);
+    if (k > 0 && k <= ph.Nvk)
+      for (int c = 0; c < 3; ++c) h[c] += ph.K[static_cast<std::size_t>(k)][c];
+    const float stl = r.REFS(i, 4, pattern);
+    const float s2 = stl * stl;
+    float f2 = 0.0f;
+    if (ph.Jbt == 4)
+      Calc_RigidBody_Structure_Factor_SA(pattern, i, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
+    else if (ph.Jbt == 0)
+      Calc_Nuclear_Structure_Factor_SA(pattern, start, i, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
+    r.FF(i, pattern) = f2;
+  }
+  auto calc = [&](int i) {
+    return pp.PAR(SA_Scale_Parameter(std::abs(r.ICOD(i, pattern))), pattern) * r.CORR(i, pattern) * r.FF(i, pattern);
+  };
+  if (opt.Fit_Scale) {
+    double sc = 0.0;
+    for (int i = start; i >= end; --i)
+      if (r.ICOD(i, pattern) != 0) sc += calc(i);
+    if (sc > 0.0 && sum_obs > 0.0f) {
+      const float ratio = static_cast<float>(sum_obs / sc);
+      for (int k = 1; k <= 24; ++k) pp.PAR(SA_Scale_Parameter(k), pattern) *= ratio;
+    } else {
+      SA_Cost_Last.Scale_Skipped = true;
+    }
+  }
+  // The groups, on 1-based views of the pattern's columns.
+  const std::int64_t off = (pattern - 1) * r.FOBS.extent[0] - 1;
+  thread_local std::vector<float> c;
+  if (c.size() < static_cast<std::size_t>(start + 1)) c.resize(static_cast<std::size_t>(start + 1));
+  thread_local std::vector<float> stl;
+  if (stl.size() < static_cast<std::size_t>(start + 1)) stl.resize(static_cast<std::size_t>(start + 1));
+  for (int i = start; i >= end; --i) {
+    c[static_cast<std::size_t>(i)] = r.ICOD(i, pattern) != 0 ? calc(i) : 0.0f;
+    stl[static_cast<std::size_t>(i)] = r.REFS(i, 4, pattern);
+  }
+  SA_Intensity_Data d;
+  d.FOBS = r.FOBS.data.data() + off;
+  d.SIGM = r.SIGM.data.data() + off;
+  d.ICOD = r.ICOD.data.data() + off;
+  d.Calc = c.data();
+  d.Stl = stl.data();
+  d.Start = start;
+  d.End = end;
+  d.Iwg = PCR_Patterns[static_cast<std::size_t>(pattern)].Iwg;
+  d.Constant_Variance = opt.Constant_Variance;
+  if (Pattern_Arrays.WGHT.allocated && static_cast<std::size_t>(pattern) < Pattern_Arrays.WGHT.data.size())
+    d.W = Pattern_Arrays.WGHT[pattern].W;
+  bool one = false;
+  const float cost = SA_Intensity_Cost(d, sum_obs, opt.Chi2, opt.Observed, opt.Parameters, &one);
+  SA_Cost_Last.Denominator_One = one;
+  return cost;
+}
+
+}  // namespace tarnvale

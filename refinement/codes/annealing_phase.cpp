@@ -1,0 +1,142 @@
+#include "codes/annealing_phase.h"
+
+#include "codes/annealing_cost.h"
+#include "codes/annealing_sf.h"
+#include "random/random_deviates.h"
+
+namespace tarnvale {
+namespace {
+
+// Sum of the observed intensities of slots from down to to that count as observed.
+float Observed_Sum(int pattern, int phase, int from, int to) {
+  const float rmub = PCR_Phases[static_cast<std::size_t>(phase)].Rmub[static_cast<std::size_t>(pattern)];
+  double sum = 0.0;
+  for (int i = from; i >= to; --i) {
+    const float f = Refl_Arrays.FOBS(i, pattern);
+    if (f > 0.0f && f >= rmub * Refl_Arrays.SIGM(i, pattern)) sum += f;
+  }
+  return static_cast<float>(sum);
+}
+
+struct Model_Hooks {
+  const SA_Phase_Job& job;
+  SA_Cross_Reference& x;
+  SA_Best_List& best;
+  const SA_Cost_Options& opt;
+  int start, end;
+  float sum_obs;
+  std::vector<SA_Temperature_Step>& listing;
+  int next = 0, saved = 0;
+  int nat = 0;
+  void Move(int i, float& d, int& corrected) {
+    if (i == 0) next = job.Nre;
+    saved = next;
+    Apply_SA_Move(job.Pattern, job.Phase, i + 1, next, x, d, corrected);
+  }
+  void Undo(int i, float d) {
+    next = saved;
+    float back = -d;
+    int corrected = 0;
+    Apply_SA_Move(job.Pattern, job.Phase, i + 1, next, x, back, corrected);
+  }
+  float Cost() { return Calc_SA_Cost(job.Pattern, job.Phase, job.Offset, start, end, sum_obs, opt); }
+  void Improved(float cost) { Store_SA_Configuration(best, job.Pattern, 1, job.Phase, job.Offset, nat, cost); }
+  void Step(const SA_Temperature_Step& s) { listing.push_back(s); }
+};
+
+}  // namespace
+
+SA_Phase_Outcome Search_SA_Phase(const SA_Phase_Job& job, PCR_Run_Settings_Type& s, SA_Best_List& best,
+                                 const SA_Cost_Options& cost_options) {
+  SA_Phase_Outcome out;
+  const int n = job.Nre;
+  const int nat = SF_Data.Phases[static_cast<std::size_t>(job.Phase)].Nat;
+  const int nref = job.Last - job.First + 1;
+  if (nref < 1) {
+    out.Refusal = "Phase " + std::to_string(job.Phase) + ": no reflections to search";
+    return out;
+  }
+  if (std::string why = Check_SA_Phase_Type(job.Phase); !why.empty()) {
+    out.Refusal = why;
+    return out;
+  }
+  if (static_cast<std::int64_t>(nat) * nref > Pattern_Arrays.VAR.extent[0]) {
+    out.Refusal = "W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF = " + std::to_string(nat * nref);
+    return out;
+  }
+  // Scattering factors of every atom for every reflection of the phase.
+  std::vector<float> s2(static_cast<std::size_t>(nref));
+  for (int i = job.Last; i >= job.First; --i) {
+    const float stl = Refl_Arrays.REFS(i, 4, job.Pattern);
+    s2[static_cast<std::size_t>(job.Last - i)] = stl * stl;
+  }
+  Fill_SA_Nuclear_Table(job.Pattern, job.Phase, nat, job.Offset, job.Last, job.First, s2.data());
+  if (s.Num_Ref == 0 || s.Num_Ref > nref) s.Num_Ref = nref;
+  const int end = job.Last - s.Num_Ref + 1;
+  const float sum_obs = Observed_Sum(job.Pattern, job.Phase, job.Last, end);
+  if (!(sum_obs > 0.0f)) {
+    out.Refusal = "Phase " + std::to_string(job.Phase) + ": no observed intensity among the searched reflections";
+    return out;
+  }
+  best.Clear(s.Nsolu);
+  // First steps and the initial configuration.
+  auto& rp = Refined_Params;
+  std::vector<SA_Parameter> p(static_cast<std::size_t>(n));
+  const int rows = static_cast<int>(rp.SOLUC.extent[0]);
+  std::vector<float> values(static_cast<std::size_t>(rows + 1), 0.0f);
+  Collect_SA_Configuration(job.Pattern, job.Phase, job.Offset, nat, values);
+  for (int i = 1; i <= n; ++i) {
+    SA_Parameter& q = p[static_cast<std::size_t>(i - 1)];
+    const int np = rp.ILI[i];
+    q.lo = rp.VLIM1[np];
+    q.hi = rp.VLIM2[np];
+    q.bound = rp.JPOUT[i];
+    q.step = (s.NAlgor != 0 || rp.VX[i] == 1.0f) ? rp.DVX[i] : q.hi - q.lo;
+    if (s.InitConf != 1 && rp.VX[i] != 1.0f && np <= rows)
+      values[static_cast<std::size_t>(np)] = q.lo + quellix::random::Random_Uniform() * (q.hi - q.lo);
+    q.x = np <= rows ? values[static_cast<std::size_t>(np)] : 0.0f;
+  }
+  if (s.InitConf != 1) {
+    // Into the model through the best list's restoring walk (entry 1 is overwritten anyway).
+    for (int np = 1; np <= rows; ++np) rp.SOLUC(np, 1) = values[static_cast<std::size_t>(np)];
+    Set_SA_Configuration(job.Pattern, job.Phase, job.Offset, nat, 1);
+  }
+  SA_Cross_Reference x;
+  if (std::string why = Map_SA_Parameter_Items(job.Pattern, job.Phase, job.Offset, nat, n, x); !why.empty()) {
+    out.Refusal = why;
+    return out;
+  }
+  Model_Hooks hooks{job, x, best, cost_options, job.Last, end, sum_obs, out.Listing};
+  hooks.nat = nat;
+  out.Initial = hooks.Cost();
+  if (SA_Cost_Last.Denominator_One)
+    out.Notes.push_back("Chi-squared denominator (observations - parameters) not positive: divided by 1");
+  hooks.Improved(out.Initial);
+  SA_Schedule sch;
+  sch.T_ini = s.T_ini;
+  sch.Anneal = s.Anneal;
+  sch.Accept = s.Accept;
+  sch.NumTemps = s.NumTemps;
+  sch.NCyclM = s.NCyclM;
+  sch.NumThCyc = s.NumThCyc;
+  sch.NAlgor = s.NAlgor;
+  const SA_Outcome o = Run_SA_Schedule(sch, p, out.Initial, hooks);
+  out.Best = o.Best;
+  out.Steps = o.Steps;
+  out.Evaluations = o.Evaluations;
+  for (int i = 1; i <= n; ++i) {
+    const SA_Parameter& q = p[static_cast<std::size_t>(i - 1)];
+    rp.DVX[i] = q.step;
+    if (o.Steps > 0) {
+      rp.VALX[rp.ILI[i]] = q.avg;
+      rp.SVALX[rp.ILI[i]] = q.sigma;
+    }
+  }
+  // The best configuration back into the model, and its cost over every reflection.
+  Set_SA_Configuration(job.Pattern, job.Phase, job.Offset, nat, 1);
+  out.Final = Calc_SA_Cost(job.Pattern, job.Phase, job.Offset, job.Last, job.First,
+                           Observed_Sum(job.Pattern, job.Phase, job.Last, job.First), cost_options);
+  return out;
+}
+
+}  // namespace tarnvale

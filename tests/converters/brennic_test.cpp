@@ -1,0 +1,174 @@
+// The rigid-body converter run as a process: the four descriptions of each molecule on the
+// screen and in the template listing, the geometry of the Cartesian form against the Z-matrix it
+// came from (measured by numpy), and the stops on bad input with a non-zero status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../common/temp_path.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Run_Result {
+  int status = -1;
+  std::string screen;
+};
+
+std::string Read_File(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs the program from an argument vector in `dir`, with `keyboard` as standard input.
+Run_Result Run_Program(const std::vector<std::string>& args, const fs::path& dir, const std::string& keyboard = "\n") {
+  const fs::path in = dir / "keyboard.in", out = dir / "screen.out";
+  std::ofstream(in) << keyboard;
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0 || !std::freopen(in.c_str(), "r", stdin) || !std::freopen(out.c_str(), "w", stdout))
+      _exit(99);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(98);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, Read_File(out)};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream s(text);
+  for (std::string line; std::getline(s, line);) lines.push_back(line);
+  return lines;
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+class Brennic : public ::testing::Test {
+ protected:
+  fs::path dir;
+  void SetUp() override {
+    dir = quellix::testing_support::Unique_Temp_Path("brennic", "");
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+};
+
+TEST_F(Brennic, ListsEveryDescriptionOnScreenAndInTemplate) {
+  fs::copy_file(fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/brennic_mol.xtd", dir / "brennic_mol.xtd");
+  const Run_Result r = Run_Program({BRENNIC_EXE, "brennic_mol"}, dir);
+  ASSERT_EQ(r.status, 0) << r.screen;
+  ASSERT_TRUE(fs::exists(dir / "brennic_mol.tpcr"));
+  const std::string listing = Read_File(dir / "brennic_mol.tpcr");
+
+  // The screen shows the listing, then the end of the run.
+  EXPECT_EQ(r.screen.substr(0, listing.size()), listing);
+  EXPECT_EQ(r.screen.substr(listing.size()),
+            " => Rigid-body templates written to brennic_mol.tpcr\n\n => Press <enter> to finish \n");
+
+  // Two molecules (a Z-matrix and a Cartesian one), each in all four descriptions.
+  for (const char* kind : {"Z-MATRIX", "CARTESIAN COORDINATES", "FRACTIONAL COORDINATES", "SPHERICAL COORDINATES"}) {
+    EXPECT_EQ(Count(listing, std::string("Type of Molecular description: ") + kind + "\n"), 2) << kind;
+  }
+  for (const char* heading : {" => Molecule 1 as read", " => Molecule 1 in Cartesian coordinates",
+                              " => Molecule 1 in fractional coordinates", " => Molecule 1 in spherical coordinates",
+                              " => Molecule 2 as read", " => Molecule 2 in fractional coordinates",
+                              " => Molecule 2 in spherical coordinates", " => Molecule 2 in Z-matrix coordinates"}) {
+    EXPECT_EQ(Count(listing, std::string(heading) + "\n"), 1) << heading;
+  }
+  EXPECT_EQ(Count(listing, "Message Error"), 0);
+}
+
+// The Cartesian form of the Z-matrix molecule, measured by numpy, gives back its distances,
+// bond angles and torsions (the torsion is the IUPAC dihedral with the sign reversed).
+TEST_F(Brennic, CartesianFormKeepsTheZmatrixGeometry) {
+  if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3";
+  fs::copy_file(fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/brennic_mol.xtd", dir / "brennic_mol.xtd");
+  const Run_Result r = Run_Program({BRENNIC_EXE, "brennic_mol.xtd"}, dir);
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const std::vector<std::string> lines = Lines(Read_File(dir / "brennic_mol.tpcr"));
+
+  std::size_t at = 0;
+  while (at < lines.size() && lines[at] != " => Molecule 1 in Cartesian coordinates") ++at;
+  while (at < lines.size() && lines[at].find("Atom    Type        XC") == std::string::npos) ++at;
+  ASSERT_LT(at + 5, lines.size());
+  std::ofstream atoms(dir / "atoms.txt");
+  for (int i = 1; i <= 5; ++i) {
+    std::istringstream s(lines[at + static_cast<std::size_t>(i)]);
+    std::string label, species, x, y, z, n1, n2, n3;
+    s >> label >> species >> x >> y >> z >> n1 >> n2 >> n3;
+    atoms << x << ' ' << y << ' ' << z << ' ' << n1 << ' ' << n2 << ' ' << n3 << '\n';
+  }
+  atoms.close();
+
+  const fs::path script = fs::path(TARNVALE_SOURCE_DIR) / "tools/check_zmatrix_geometry.py";
+  const Run_Result oracle = Run_Program({"/usr/bin/python3", script.string(), (dir / "atoms.txt").string()}, dir, "");
+  if (oracle.status != 0) GTEST_SKIP() << "numpy not available: " << oracle.screen;
+  const std::vector<std::string> measured = Lines(oracle.screen);
+  ASSERT_EQ(measured.size(), 5u);
+
+  // The molecule's Z-matrix as the example file gives it.
+  const double zmatrix[5][3] = {
+      {0, 0, 0}, {1.54, 0, 0}, {1.52, 111.5, 0}, {1.43, 108.2, 62.5}, {1.47, 109.9, -175.3}};
+  for (std::size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE("atom " + std::to_string(i + 1));
+    std::istringstream s(measured[i]);
+    double d = 0, angle = 0, dihedral = 0;
+    s >> d >> angle >> dihedral;
+    EXPECT_NEAR(d, zmatrix[i][0], 1e-4);
+    // The listing gives coordinates to 1e-5 A, which moves an angle by up to about 5e-4 degrees.
+    EXPECT_NEAR(angle, zmatrix[i][1], 1e-3);
+    EXPECT_NEAR(-dihedral, zmatrix[i][2], 1e-3);
+  }
+}
+
+struct Failure_Case {
+  const char* name;
+  const char* file_text;  // nullptr: no input file
+  const char* message;
+};
+
+TEST_F(Brennic, BadInputStopsWithMessageAndNonZeroStatus) {
+  const Failure_Case cases[] = {
+      {"missing file", nullptr, " => Message Error: The file bad.xtd cannot be opened\n"},
+      {"no molecule block", "CELL 5 5 5 90 90 90\nATOM O1 O 0 0 0\n",
+       " => Message Error: No molecule block (MOLE or MOLEX) in bad.xtd\n"},
+      {"first block unreadable", "CELL 5 5 5 90 90 90\nMOLE 2 Pair Q\nA1 C 0 0 0\nA2 C 1 0 0\n",
+       " => Message Error:   Error in read_molecule: "},
+  };
+  for (const Failure_Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir / "bad.xtd");
+    if (c.file_text) std::ofstream(dir / "bad.xtd") << c.file_text;
+    const Run_Result r = Run_Program({BRENNIC_EXE, "bad"}, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.screen.rfind(c.message, 0), 0u) << r.screen;
+    EXPECT_NE(r.screen.find("\n => Press <enter> to finish \n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "bad.tpcr"));
+  }
+  const Run_Result none = Run_Program({BRENNIC_EXE}, dir, "");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.screen.rfind(" => Message Error: Usage: brennic code", 0), 0u);
+}
+
+}  // namespace

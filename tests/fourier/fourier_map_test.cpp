@@ -1,0 +1,421 @@
+// The Fourier-map program: the synthesis against a direct sum over the whole sphere of
+// reflections, the grid rule, the file names, and whole runs as a process.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "fourier_state.h"
+#include "spacegroups/set_spacegroup.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fourier::Fourier;
+
+constexpr double Pi = 3.14159265358979323846;
+
+struct Site {
+  double x, y, z, f;
+};
+
+// Structure factor F(h) = sum over atoms and operators of f exp(2 pi i h.(R x + t)).
+std::complex<double> Structure_Factor(int h, int k, int l, const std::vector<Site>& sites,
+                                      const quellix::spacegroups::Spg_Type& g) {
+  std::complex<double> sum = 0;
+  for (const auto& s : sites)
+    for (const auto& op : g.Operators) {
+      const auto& R = op.Rotation;
+      const double p[3] = {s.x, s.y, s.z};
+      double q[3];
+      for (int i = 0; i < 3; ++i) q[i] = R[i][0] * p[0] + R[i][1] * p[1] + R[i][2] * p[2] + op.Translation[i];
+      sum += s.f * std::polar(1.0, 2 * Pi * (h * q[0] + k * q[1] + l * q[2]));
+    }
+  return sum;
+}
+
+struct Structure_Case {
+  const char* symbol;
+  std::array<float, 6> cell;
+  std::vector<Site> sites;
+};
+
+void Load_Structure(const Structure_Case& c, int hmax, int kind, std::vector<std::array<int, 3>>& listed) {
+  fourier::Init_Fourier_Settings();
+  quellix::metrics::Set_Cell_From_Parameters({c.cell[0], c.cell[1], c.cell[2]}, {c.cell[3], c.cell[4], c.cell[5]},
+                                             Fourier.Fourier_Cell);
+  quellix::spacegroups::Reset_Error_Symmetry();
+  quellix::spacegroups::Set_SpaceGroup(c.symbol, Fourier.Fourier_SpG);
+  ASSERT_FALSE(quellix::spacegroups::Symmetry_Error_Flag) << c.symbol;
+  Fourier.Map_Kind = kind;
+  // Reflections of one octant only: the synthesis must fill in their equivalents and Friedel
+  // mates (in P212121 the mate of (h,k,l) is in no listed orbit).
+  for (int h = 0; h <= hmax; ++h)
+    for (int k = 0; k <= hmax; ++k)
+      for (int l = 0; l <= hmax; ++l) {
+        if (h == 0 && k == 0 && l == 0) continue;
+        const auto F = Structure_Factor(h, k, l, c.sites, Fourier.Fourier_SpG);
+        if (std::abs(F) < 1e-6) continue;
+        fourier::Fourier_Reflection r;
+        r.H = h, r.K = k, r.L = l;
+        r.Fo = static_cast<float>(std::abs(F));
+        r.Fc = 0.8f * r.Fo;
+        r.Phase = static_cast<float>(std::fmod(std::arg(F) * 180 / Pi + 360.0, 360.0));
+        r.S = 0.1f;
+        Fourier.Fourier_Reflections.push_back(r);
+        listed.push_back({h, k, l});
+      }
+  Fourier.S_Min = 0;
+  Fourier.S_Max = 1;
+  Fourier.Grid_Divisions = {16, 16, 16};
+}
+
+const std::vector<Structure_Case>& Structures() {
+  static const std::vector<Structure_Case> cases = {
+      {"P 21 21 21", {5.1f, 6.3f, 7.2f, 90, 90, 90}, {{0.11, 0.23, 0.37, 8}, {0.31, 0.07, 0.19, 6}}},
+      {"C 2/c", {9.0f, 5.5f, 7.5f, 90, 110, 90}, {{0.12, 0.21, 0.33, 8}, {0, 0.4, 0.25, 12}}},
+      {"F m -3 m", {5.6f, 5.6f, 5.6f, 90, 90, 90}, {{0, 0, 0, 11}, {0.5, 0.5, 0.5, 17}}},
+  };
+  return cases;
+}
+
+// The map of every kind equals (1/V)(F000 + sum over all equivalents and Friedel mates).
+TEST(FourierSynthesis, MapsEqualTheDirectSumOverTheWholeSphere) {
+  for (const auto& c : Structures()) {
+    for (int kind : {1, 2, 3, 4}) {
+      std::vector<std::array<int, 3>> listed;
+      Load_Structure(c, 3, kind, listed);
+      Fourier.F000_Value = 40;
+      fourier::Calc_Fourier_Map_FFT();
+      ASSERT_FALSE(Fourier.Fourier_Error);
+      const auto& g = Fourier.Fourier_SpG;
+      // The whole sphere: every listed reflection's equivalents and their mates, with their
+      // coefficients (structure factors from the model are consistent across equivalents).
+      std::map<std::array<int, 3>, std::complex<double>> full;
+      for (const auto& r : Fourier.Fourier_Reflections) {
+        const std::complex<double> F = std::polar(double{r.Fo}, r.Phase * Pi / 180);
+        const std::complex<double> Fc = std::polar(double{r.Fc}, r.Phase * Pi / 180);
+        for (const auto& op : g.Operators) {
+          const auto& R = op.Rotation;
+          std::array<int, 3> e{};
+          for (int j = 0; j < 3; ++j) e[j] = r.H * R[0][j] + r.K * R[1][j] + r.L * R[2][j];
+          const double t = r.H * op.Translation[0] + r.K * op.Translation[1] + r.L * op.Translation[2];
+          std::complex<double> coef;
+          switch (kind) {
+            case 1: coef = F * std::polar(1.0, -2 * Pi * t); break;
+            case 2: coef = Fc * std::polar(1.0, -2 * Pi * t); break;
+            case 3: coef = (F - Fc) * std::polar(1.0, -2 * Pi * t); break;
+            default: coef = std::norm(F); break;
+          }
+          full[e] = coef;
+          full[{-e[0], -e[1], -e[2]}] = std::conj(coef);
+        }
+      }
+      const double V = Fourier.Fourier_Cell.Volume;
+      double max_abs = 0;
+      for (float v : Fourier.Rho) max_abs = std::max(max_abs, std::fabs(double{v}));
+      for (int p = 0; p < 40; ++p) {
+        const int i = (p * 7) % 16, j = (p * 5 + 3) % 16, k = (p * 11 + 1) % 16;
+        double rho = 40;
+        for (const auto& [h, coef] : full)
+          rho += (coef * std::polar(1.0, -2 * Pi * (h[0] * i / 16.0 + h[1] * j / 16.0 + h[2] * k / 16.0))).real();
+        rho /= V;
+        EXPECT_NEAR(Fourier.Rho[i + 16 * (j + 16 * k)], rho, 1e-4 * max_abs) << c.symbol << " kind " << kind;
+      }
+      // The Fourier part has zero mean: the map's mean is F000/V.
+      // (to the single-precision rounding of the transform, relative to the map's largest value)
+      EXPECT_NEAR(Fourier.Rho_Average, 40 / V, 1e-5 + 1e-5 * max_abs) << c.symbol << " kind " << kind;
+    }
+  }
+}
+
+TEST(FourierSynthesis, FobsMapPeaksAtTheAtoms) {
+  const auto& c = Structures()[0];
+  std::vector<std::array<int, 3>> listed;
+  Load_Structure(c, 6, 1, listed);
+  Fourier.Grid_Divisions = {64, 64, 64};
+  fourier::Calc_Fourier_Map_FFT();
+  ASSERT_FALSE(Fourier.Fourier_Error);
+  int best = 0;
+  for (int i = 1; i < static_cast<int>(Fourier.Rho.size()); ++i)
+    if (Fourier.Rho[i] > Fourier.Rho[best]) best = i;
+  const double x = (best % 64) / 64.0, y = ((best / 64) % 64) / 64.0, z = (best / 4096) / 64.0;
+  // The highest point is an image of the heavier atom (0.11, 0.23, 0.37).
+  double nearest = 1;
+  for (const auto& op : Fourier.Fourier_SpG.Operators) {
+    const auto& R = op.Rotation;
+    const double p[3] = {0.11, 0.23, 0.37};
+    double d2 = 0;
+    const double g[3] = {x, y, z};
+    for (int i = 0; i < 3; ++i) {
+      double q = R[i][0] * p[0] + R[i][1] * p[1] + R[i][2] * p[2] + op.Translation[i] - g[i];
+      q -= std::round(q);
+      d2 += q * q;
+    }
+    nearest = std::min(nearest, std::sqrt(d2));
+  }
+  EXPECT_LT(nearest, 1.0 / 64);
+}
+
+TEST(FourierSynthesis, WindowAndSigmaCutoffSelectReflections) {
+  fourier::Init_Fourier_Settings();
+  quellix::metrics::Set_Cell_From_Parameters({5, 5, 4}, {90, 90, 90}, Fourier.Fourier_Cell);  // V = 100
+  quellix::spacegroups::Set_SpaceGroup("P 1", Fourier.Fourier_SpG);
+  Fourier.Grid_Divisions = {8, 8, 8};
+  Fourier.S_Min = 0;
+  Fourier.S_Max = 0.5f;
+  Fourier.Sigma_Cutoff = 3;
+  auto add = [](int h, float fo, float sig, float s) {
+    fourier::Fourier_Reflection r;
+    r.H = h, r.Fo = fo, r.SFo = sig, r.S = s;
+    Fourier.Fourier_Reflections.push_back(r);
+  };
+  add(1, 5, 2, 0.1f);    // 3 x 2 > 5: skipped
+  add(2, 6, 2, 0.1f);    // kept
+  add(3, 9, 0, 0.5f);    // s at the upper limit: kept
+  add(1, 9, 0, 0.51f);   // outside the window
+  fourier::Calc_Fourier_Map_FFT();
+  EXPECT_EQ(Fourier.Reflections_Used, 2);
+  // rho(0) = (1/V) (2 x 6 + 2 x 9).
+  EXPECT_NEAR(Fourier.Rho[0], 30.0 / 100, 1e-5);
+  // Scale 2 and F000 100 with V = 50 and nothing used: every point is 4.
+  Fourier.Fourier_Reflections.clear();
+  quellix::metrics::Set_Cell_From_Parameters({5, 5, 2}, {90, 90, 90}, Fourier.Fourier_Cell);
+  Fourier.Map_Scale = 2;
+  Fourier.F000_Value = 100;
+  fourier::Calc_Fourier_Map_FFT();
+  EXPECT_EQ(Fourier.Reflections_Used, 0);
+  EXPECT_NEAR(Fourier.Rho_Max, 4, 1e-5);
+  EXPECT_NEAR(Fourier.Rho_Min, 4, 1e-5);
+  EXPECT_EQ(Fourier.Rho_Sigma, 0);
+}
+
+TEST(FourierGrid, AutomaticGivenAndRefusedGrids) {
+  struct Case {
+    std::array<float, 3> lengths;
+    std::array<int, 3> abs_max;
+    bool given;
+    std::array<int, 3> grid_in;
+    bool ok, modified;
+    std::array<int, 3> grid_out;
+  };
+  const std::vector<Case> cases = {
+      {{5.43f, 5.43f, 5.43f}, {6, 6, 6}, false, {0, 0, 0}, true, false, {32, 32, 32}},
+      {{2, 2, 2}, {1, 1, 1}, false, {0, 0, 0}, true, false, {8, 8, 8}},
+      {{10, 10, 10}, {12, 12, 12}, false, {0, 0, 0}, true, false, {64, 64, 64}},
+      {{5, 5, 5}, {10, 10, 10}, true, {20, 20, 20}, true, true, {32, 32, 32}},
+      {{5, 5, 5}, {10, 10, 10}, true, {24, 24, 24}, true, false, {32, 32, 32}},
+      // No reflection: the limits are zero and the cell alone sets the grid.
+      {{7.5f, 3, 1}, {0, 0, 0}, false, {0, 0, 0}, true, false, {32, 16, 8}},
+      // Too large per axis, and too large in all.
+      {{5, 5, 5}, {1, 1, 1}, true, {(1 << 20) + 1, 8, 8}, false, false, {(1 << 20) + 1, 8, 8}},
+      {{5, 5, 5}, {1, 1, 1}, true, {1 << 20, 1 << 20, 1 << 20}, false, false, {1 << 20, 1 << 20, 1 << 20}},
+  };
+  for (const auto& c : cases) {
+    auto grid = c.grid_in;
+    bool modified = false;
+    EXPECT_EQ(fourier::Set_Fourier_Grid(c.lengths, c.abs_max, c.given, grid, &modified), c.ok);
+    EXPECT_EQ(modified, c.modified);
+    EXPECT_EQ(grid, c.grid_out);
+  }
+}
+
+TEST(FourierFiles, NamesFromTheFirstDotOfTheFileName) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string input, output, code, pks;
+  };
+  const std::vector<Case> cases = {
+      {{"data"}, "data.inp", "data.fout", "data", "data.pks"},
+      {{"data.inp", "result.lst"}, "data.inp", "result.lst", "data", "data.pks"},
+      {{"data.inp", "result"}, "data.inp", "result.fout", "data", "data.pks"},
+      {{"a.b.inp"}, "a.b.inp", "a.fout", "a", "a.pks"},
+      {{"./data.inp"}, "./data.inp", "./data.fout", "./data", "./data.pks"},
+      {{"../run.1/data"}, "../run.1/data.inp", "../run.1/data.fout", "../run.1/data", "../run.1/data.pks"},
+  };
+  for (const auto& c : cases) {
+    fourier::Init_Fourier_Settings();
+    fourier::Get_Fourier_File_Names(c.args);
+    EXPECT_FALSE(Fourier.Fourier_Error);
+    EXPECT_EQ(Fourier.Input_File_Name, c.input);
+    EXPECT_EQ(Fourier.Output_File_Name, c.output);
+    EXPECT_EQ(Fourier.Export_Code, c.code);
+    EXPECT_EQ(Fourier.Pks_File_Name, c.pks);
+  }
+}
+
+// ---- whole runs
+
+std::string Read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int Run_Fourier(const fs::path& dir, const std::vector<std::string>& args) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open("screen.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    std::string exe = FOURIER_EXE;
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv{exe.data()};
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(exe.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+fs::path Fresh_Folder(const std::string& name) {
+  const fs::path dir = fs::temp_directory_path() / ("fourier_" + name + "_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+const char* Good_Control =
+    "! a Fobs map\n"
+    "TITL Test map of a P212121 cell\n"
+    "cell 5.1 6.3 7.2 90 90 90\n"
+    "spgr P 21 21 21\n"
+    "four fobs\n"
+    "f000 40\n"
+    "grid 16 16 16\n"
+    "file fou\n"
+    "end\n";
+
+const char* Reflections =
+    "   h   k   l      Fo      Fc   Phase\n"
+    "   1   1   0   10.0    9.0    45.0\n"
+    "   0   1   1    5.0    5.5    90.0\n"
+    "   2   1   3    4.0    4.0   -30.0\n"
+    "   0   0   0    0.0    0.0     0.0\n"
+    "   1   2   1   99.0   99.0     0.0\n";
+
+TEST(FourierProgram, RunWritesListingAndMapsThatReadBack) {
+  const fs::path dir = Fresh_Folder("good");
+  std::ofstream(dir / "data.inp") << Good_Control;
+  std::ofstream(dir / "data.fou") << Reflections;
+  ASSERT_EQ(Run_Fourier(dir, {"data"}), 0) << Read(dir / "screen.txt");
+  const std::string listing = Read(dir / "data.fout");
+  EXPECT_NE(listing.find("FOURIER MAPS CALCULATION PROGRAM"), std::string::npos);
+  EXPECT_NE(listing.find("Reflections read:       3   Reflections used:       3"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("Fourier Program finished OK"), std::string::npos);
+  EXPECT_NE(listing.find("test map of a p212121 cell"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir / "data.vts"));
+  // The binary grid: 152-byte header with the grid sizes, then 16^3 values whose mean is F000/V.
+  const std::string grid = Read(dir / "data.pgrid");
+  ASSERT_EQ(grid.size(), 152u + 4u * 4096u);
+  std::int32_t n[3];
+  std::memcpy(n, grid.data() + 96 + 16, sizeof n);
+  EXPECT_EQ(n[0], 16);
+  EXPECT_EQ(n[1], 16);
+  EXPECT_EQ(n[2], 16);
+  double sum = 0;
+  for (int i = 0; i < 4096; ++i) {
+    float v;
+    std::memcpy(&v, grid.data() + 152 + 4 * i, 4);
+    sum += v;
+  }
+  EXPECT_NEAR(sum / 4096, 40.0 / (5.1 * 6.3 * 7.2), 1e-5);
+}
+
+template <class T>
+T At(const std::string& bytes, std::size_t offset) {
+  T v{};
+  std::memcpy(&v, bytes.data() + offset, sizeof v);
+  return v;
+}
+
+TEST(FourierProgram, BinaryMapReadsBackSectionBySection) {
+  const fs::path dir = Fresh_Folder("bin");
+  std::string control = Good_Control;
+  control.insert(control.find("end\n"), "atom Fe1 0.11 0.23 0.37\natom O1 0.5 0.0 0.25 1.0\nfile bin mymap\n");
+  std::ofstream(dir / "data.inp") << control;
+  std::ofstream(dir / "data.fou") << Reflections;
+  ASSERT_EQ(Run_Fourier(dir, {"data"}), 0) << Read(dir / "data.fout");
+  const std::string pgrid = Read(dir / "data.pgrid");
+  const std::string bin = Read(dir / "mymap.bin");
+  ASSERT_GT(bin.size(), 85u + 297u + 4096u * 4u);
+  EXPECT_EQ(bin.substr(0, 30), "test map of a p212121 cell    ");
+  EXPECT_EQ(bin.substr(80, 5), "04.06");
+  EXPECT_FLOAT_EQ(At<float>(bin, 85), 5.1f);
+  EXPECT_FLOAT_EQ(At<float>(bin, 93), 7.2f);
+  // From the end: the map (equal to the exported grid), statistics, grid, settings, files, atoms.
+  const std::size_t rho = bin.size() - 4 * 4096;
+  EXPECT_EQ(bin.substr(rho), pgrid.substr(152));
+  EXPECT_EQ(At<std::int32_t>(bin, rho - 64), 16);
+  EXPECT_EQ(At<std::int32_t>(bin, rho - 56), 16);
+  EXPECT_FLOAT_EQ(At<float>(bin, rho - 64 + 20), 0.0f);  // lower bound along a
+  EXPECT_FLOAT_EQ(At<float>(bin, rho - 64 + 24), 1.0f);  // upper bound along a
+  EXPECT_FLOAT_EQ(At<float>(bin, rho - 64 + 44), 1.0f / 16);
+  EXPECT_NEAR(At<float>(bin, rho - 8), 40.0 / (5.1 * 6.3 * 7.2), 1e-5);
+  const std::size_t vars = rho - 64 - 28;
+  EXPECT_FLOAT_EQ(At<float>(bin, vars), 40.0f);
+  EXPECT_EQ(At<std::int32_t>(bin, vars + 8), 1);   // Fobs
+  EXPECT_EQ(At<std::int32_t>(bin, vars + 24), 0);  // no peaks
+  const std::size_t files = vars - 652;
+  EXPECT_EQ(bin.substr(files, 8), "data.inp");
+  EXPECT_EQ(bin.substr(files + 150, 9), "mymap.bin");
+  EXPECT_EQ(At<std::int32_t>(bin, files + 600), 1);  // column of h
+  const std::size_t atoms = files - (4 + 2 * 599);
+  ASSERT_EQ(At<std::int32_t>(bin, atoms), 2);
+  EXPECT_EQ(bin.substr(atoms + 4, 3), "Fe1");
+  EXPECT_EQ(bin.substr(atoms + 4 + 599, 2), "O1");
+}
+
+TEST(FourierProgram, FailuresEndWithTheirMessageAndNonZeroStatus) {
+  struct Case {
+    std::string name, control;
+    std::vector<std::string> args;
+    std::string message;
+    bool in_listing;
+  };
+  const std::vector<Case> cases = {
+      {"unknown", "cell 5 5 5 90 90 90\ncel 5\n", {"data"}, "Unknown command name: cel ", true},
+      {"cellcount", "cell 5 5 5 90 90\n", {"data"}, "Cell Parameters in Input File", true},
+      {"badgroup", "cell 5 5 5 90 90 90\nspgr Q 9 9\n", {"data"}, "Message Error", true},
+      {"nofour", "cell 5 5 5 90 90 90\nspgr P 1\nfile fou\n", {"data"}, "You need give the type of Fourier synthesis",
+       true},
+      {"nofile", "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou missing.hkl\n", {"data"},
+       "Opening the HKL - F's Data File: missing.hkl", true},
+      {"hugegrid", "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\ngrid 1048576 1048576 1048576\nfile fou\n", {"data"},
+       "The grid of the map is too large", true},
+      {"badatom", "cell 5 5 5 90 90 90\natom 12 0 0 0\n", {"data"}, "Name of the atom not found", true},
+      {"binfolder", "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\nfile bin nodir/map.bin\n", {"data"},
+       "Opening the Binary File: nodir/map.bin", true},
+      {"missing", "", {"absent"}, "Input Control File does not exist", false},
+      {"args", "", {"x", "y", "z"}, "Wrong arguments in command line", false},
+  };
+  for (const auto& c : cases) {
+    const fs::path dir = Fresh_Folder(c.name);
+    if (!c.control.empty()) std::ofstream(dir / "data.inp") << c.control;
+    std::ofstream(dir / "data.fou") << Reflections;
+    EXPECT_NE(Run_Fourier(dir, c.args), 0) << c.name;
+    const std::string text = Read(c.in_listing ? dir / "data.fout" : dir / "screen.txt");
+    EXPECT_NE(text.find(c.message), std::string::npos) << c.name << "\n" << text;
+    EXPECT_NE(text.find("Fourier Program finished in Error"), std::string::npos) << c.name;
+    EXPECT_FALSE(fs::exists(dir / "data.pgrid")) << c.name;
+    EXPECT_FALSE(fs::exists(dir / "data.vts")) << c.name;
+  }
+}
+
+}  // namespace

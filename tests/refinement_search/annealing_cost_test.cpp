@@ -1,0 +1,91 @@
+// The model's annealing cost: groups of the worked example through the real arrays, the scale
+// fit and its empty sum, the cache flags cleared per evaluation, phase types refused.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../refinement_sfac/sf_fixture.h"
+#include "codes/annealing_cost.h"
+
+namespace {
+
+using namespace sfac_test;
+
+// Three slots 3..1 of a one-atom phase at the origin whose table makes FF 60, 30, 50.
+void Three_Slots(float ff3, float ff2, float ff1) {
+  Reset_Store(3, 10);
+  for (auto* a : {&Refl_Arrays.FOBS, &Refl_Arrays.SIGM, &Refl_Arrays.CORR}) Make_Array(*a, 3, 1);
+  for (auto* a : {&Refl_Arrays.ICOD, &Refl_Arrays.IREFS}) Make_Array(*a, 3, 1);
+  Refl_Arrays.REFS.extent = {3, 6, 1};
+  Refl_Arrays.REFS.data.assign(18, 0.0f);
+  Refl_Arrays.REFS.allocated = true;
+  SF_Phase_Type& ph = SF_Data.Phases[1];
+  ph.Jbt = 0;
+  ph.Nat = 1;
+  ph.Nsym = 1;
+  ph.Cen = 1;
+  ph.Lattice_Factor = 1;
+  ph.Lattice_Factor_Sq = 1;
+  Atom(1).Atom_Par[5] = 1.0f;
+  const float ff[4] = {0, ff1, ff2, ff3};
+  for (int slot = 3; slot >= 1; --slot) {
+    Pattern_Arrays.VAR(3 - slot + 1, 1) = std::sqrt(ff[slot]);
+    Refl_Arrays.ICOD(slot, 1) = 1;
+    Refl_Arrays.CORR(slot, 1) = 1.0f;
+    Refl_Arrays.IREFS(slot, 1) = (128 << 16) | (128 << 8) | 128;
+  }
+  Refl_Arrays.FOBS(3, 1) = 100.0f;
+  Refl_Arrays.FOBS(2, 1) = -1.0f;
+  Refl_Arrays.FOBS(1, 1) = 50.0f;
+  PCR_Phases[1].PAR.Fill(0.0f);
+  for (int k = 1; k <= 24; ++k) PCR_Phases[1].PAR(tarnvale::SA_Scale_Parameter(k), 1) = 1.0f;
+  PCR_Patterns[1].Iwg = 0;
+}
+
+TEST(Annealing_Model_Cost, TheWorkedExampleThroughTheModel) {
+  Three_Slots(60, 30, 50);
+  Magnetic_Setup_Done[1] = 1;
+  Modes_Setup_Done[1] = 1;
+  const float cost = tarnvale::Calc_SA_Cost(1, 1, 0, 3, 1, 150.0f, {});
+  EXPECT_NEAR(cost, 46.6667f, 1e-3f);
+  EXPECT_NEAR(Refl_Arrays.FF(2, 1), 30.0f, 1e-4f);
+  // Every evaluation works on a moved model: the caches are rebuilt.
+  EXPECT_EQ(Magnetic_Setup_Done[1], 0);
+  EXPECT_EQ(Modes_Setup_Done[1], 0);
+}
+
+TEST(Annealing_Model_Cost, TheScaleFitSetsAllTwentyFourScales) {
+  Three_Slots(60, 30, 50);  // sum of calculated 140 = 2 x sum_obs 70
+  tarnvale::SA_Cost_Options opt;
+  opt.Fit_Scale = true;
+  const float cost = tarnvale::Calc_SA_Cost(1, 1, 0, 3, 1, 70.0f, opt);
+  const int params[] = {1, 2, 3, 4, 5, 12, 20, 27, 34, 36, 37, 38};
+  for (int p : params) EXPECT_NEAR(PCR_Phases[1].PAR(p, 1), 0.5f, 1e-6f) << p;
+  EXPECT_NEAR(cost, 100.0f * (70.0f + 10.0f) / 70.0f, 1e-3f);  // 100 vs 30, 50 vs 40
+  EXPECT_FALSE(tarnvale::SA_Cost_Last.Scale_Skipped);
+}
+
+TEST(Annealing_Model_Cost, AnEmptyCalculatedSumLeavesTheScalesAlone) {
+  Three_Slots(0, 0, 0);
+  tarnvale::SA_Cost_Options opt;
+  opt.Fit_Scale = true;
+  const float cost = tarnvale::Calc_SA_Cost(1, 1, 0, 3, 1, 150.0f, opt);
+  EXPECT_TRUE(tarnvale::SA_Cost_Last.Scale_Skipped);
+  EXPECT_EQ(PCR_Phases[1].PAR(1, 1), 1.0f);
+  EXPECT_NEAR(cost, 100.0f, 1e-4f);
+  EXPECT_FALSE(std::isnan(cost));
+}
+
+TEST(Annealing_Model_Cost, PhaseTypesWithoutASearchStructureFactorAreRefused) {
+  Reset_Store(1, 1);
+  for (int jbt : {0, 4}) {
+    SF_Data.Phases[1].Jbt = jbt;
+    EXPECT_EQ(tarnvale::Check_SA_Phase_Type(1), "");
+  }
+  for (int jbt : {2, -3, 7, -4}) {
+    SF_Data.Phases[1].Jbt = jbt;
+    EXPECT_NE(tarnvale::Check_SA_Phase_Type(1).find("no structure factor"), std::string::npos) << jbt;
+  }
+}
+
+}  // namespace
