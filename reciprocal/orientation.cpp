@@ -6,6 +6,7 @@
 
 #include "math/vector_matrix.h"
 #include "math3d/primitives.h"
+#include "viewer_model.h"
 
 namespace reciprocal {
 
@@ -87,6 +88,43 @@ void Get_Orientation_Matrix(const Vec3f& r1, const Vec3f& r2, const quellix::met
       for (int k = 0; k < 3; ++k) sum += c[i][k] * r_inverse[k][j];
       b[i][j] = sum;
     }
+}
+
+}  // namespace reciprocal
+
+namespace reciprocal {
+
+void Set_Cell_Axes() {
+  Viewer_Model_Type& model = Viewer_Model;
+  const int cells = std::min(model.N_Cells, 3);
+  for (int i = 0; i < cells; ++i) {
+    Mat3f b{};
+    Get_Orientation_Matrix({1, 0, 0}, {0, 1, 0}, model.Cells[i], b);
+    Cell_Axes_Block& block = model.Cell_Axes[i];
+    block.fill(0.0f);
+    // Column j of B is the Cartesian image of the j-th basis vector.
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) block[3 + 3 * j + k] = b[k][j];
+    if (i == 0) model.Inverse_Orientation = quellix::math3d::Invert_Matrix3_Or_Zero(b);
+  }
+  model.View_Cell_Axes = model.Cell_Axes;
+}
+
+void Set_Layer_Ranges() {
+  Viewer_Model_Type& model = Viewer_Model;
+  model.Current_Layer.fill(0);
+  for (auto& range : model.Layer_Range) range = {0, 0};
+  const int n = std::min<int>(model.Obs_Reflections.Nref, static_cast<int>(model.Obs_Reflections.Ref.size()));
+  if (n <= 0) return;
+  for (int d = 0; d < 3; ++d) {
+    int lo = model.Obs_Reflections.Ref[0].H[d], hi = lo;
+    for (int i = 1; i < n; ++i) {
+      lo = std::min(lo, model.Obs_Reflections.Ref[i].H[d]);
+      hi = std::max(hi, model.Obs_Reflections.Ref[i].H[d]);
+    }
+    model.Layer_Range[d] = {lo, hi};
+    model.Current_Layer[d] = std::max(0, lo);
+  }
 }
 
 }  // namespace reciprocal

@@ -22,4 +22,13 @@ inline float Orientation_Reference_Length = 0.0f;
 // r1 and r2 must not be parallel. A singular index matrix [r1 r2 r3] gives B = 0.
 void Get_Orientation_Matrix(const Vec3f& r1, const Vec3f& r2, const quellix::metrics::Cell_Type& cell, Mat3f& b);
 
+// Cartesian reciprocal axes of every viewer cell (a* along x, b* in the xy plane), their
+// working copy, and the inverse orientation matrix of cell 1 (Viewer_Model).
+void Set_Cell_Axes();
+
+// Layers of the plane view from the index ranges of the viewer's reflection list: each of the
+// directions a*, b*, c* ranges from the smallest to the largest index and starts at the
+// smallest one, or at 0 when the range holds negative indices.
+void Set_Layer_Ranges();
+
 }  // namespace reciprocal

@@ -338,6 +338,50 @@ TEST(FourierProgram, RunWritesListingAndMapsThatReadBack) {
   EXPECT_NEAR(sum / 4096, 40.0 / (5.1 * 6.3 * 7.2), 1e-5);
 }
 
+template <class T>
+T At(const std::string& bytes, std::size_t offset) {
+  T v{};
+  std::memcpy(&v, bytes.data() + offset, sizeof v);
+  return v;
+}
+
+TEST(FourierProgram, BinaryMapReadsBackSectionBySection) {
+  const fs::path dir = Fresh_Folder("bin");
+  std::string control = Good_Control;
+  control.insert(control.find("end\n"), "atom Fe1 0.11 0.23 0.37\natom O1 0.5 0.0 0.25 1.0\nfile bin mymap\n");
+  std::ofstream(dir / "data.inp") << control;
+  std::ofstream(dir / "data.fou") << Reflections;
+  ASSERT_EQ(Run_Fourier(dir, {"data"}), 0) << Read(dir / "data.fout");
+  const std::string pgrid = Read(dir / "data.pgrid");
+  const std::string bin = Read(dir / "mymap.bin");
+  ASSERT_GT(bin.size(), 85u + 297u + 4096u * 4u);
+  EXPECT_EQ(bin.substr(0, 30), "test map of a p212121 cell    ");
+  EXPECT_EQ(bin.substr(80, 5), "04.06");
+  EXPECT_FLOAT_EQ(At<float>(bin, 85), 5.1f);
+  EXPECT_FLOAT_EQ(At<float>(bin, 93), 7.2f);
+  // From the end: the map (equal to the exported grid), statistics, grid, settings, files, atoms.
+  const std::size_t rho = bin.size() - 4 * 4096;
+  EXPECT_EQ(bin.substr(rho), pgrid.substr(152));
+  EXPECT_EQ(At<std::int32_t>(bin, rho - 64), 16);
+  EXPECT_EQ(At<std::int32_t>(bin, rho - 56), 16);
+  EXPECT_FLOAT_EQ(At<float>(bin, rho - 64 + 20), 0.0f);  // lower bound along a
+  EXPECT_FLOAT_EQ(At<float>(bin, rho - 64 + 24), 1.0f);  // upper bound along a
+  EXPECT_FLOAT_EQ(At<float>(bin, rho - 64 + 44), 1.0f / 16);
+  EXPECT_NEAR(At<float>(bin, rho - 8), 40.0 / (5.1 * 6.3 * 7.2), 1e-5);
+  const std::size_t vars = rho - 64 - 28;
+  EXPECT_FLOAT_EQ(At<float>(bin, vars), 40.0f);
+  EXPECT_EQ(At<std::int32_t>(bin, vars + 8), 1);   // Fobs
+  EXPECT_EQ(At<std::int32_t>(bin, vars + 24), 0);  // no peaks
+  const std::size_t files = vars - 652;
+  EXPECT_EQ(bin.substr(files, 8), "data.inp");
+  EXPECT_EQ(bin.substr(files + 150, 9), "mymap.bin");
+  EXPECT_EQ(At<std::int32_t>(bin, files + 600), 1);  // column of h
+  const std::size_t atoms = files - (4 + 2 * 599);
+  ASSERT_EQ(At<std::int32_t>(bin, atoms), 2);
+  EXPECT_EQ(bin.substr(atoms + 4, 3), "Fe1");
+  EXPECT_EQ(bin.substr(atoms + 4 + 599, 2), "O1");
+}
+
 TEST(FourierProgram, FailuresEndWithTheirMessageAndNonZeroStatus) {
   struct Case {
     std::string name, control;
@@ -355,6 +399,9 @@ TEST(FourierProgram, FailuresEndWithTheirMessageAndNonZeroStatus) {
        "Opening the HKL - F's Data File: missing.hkl", true},
       {"hugegrid", "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\ngrid 1048576 1048576 1048576\nfile fou\n", {"data"},
        "The grid of the map is too large", true},
+      {"badatom", "cell 5 5 5 90 90 90\natom 12 0 0 0\n", {"data"}, "Name of the atom not found", true},
+      {"binfolder", "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\nfile bin nodir/map.bin\n", {"data"},
+       "Opening the Binary File: nodir/map.bin", true},
       {"missing", "", {"absent"}, "Input Control File does not exist", false},
       {"args", "", {"x", "y", "z"}, "Wrong arguments in command line", false},
   };

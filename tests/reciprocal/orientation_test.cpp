@@ -8,6 +8,7 @@
 
 #include "metrics/cell.h"
 #include "orientation.h"
+#include "viewer_model.h"
 
 namespace qm = quellix::metrics;
 using quellix::Mat3f;
@@ -88,4 +89,71 @@ TEST(OrientationMatrix, OrthogonalCellGivesTheDiagonalOfItsReciprocalLengths) {
   const Vec3f expected = {0.25f, 0.2f, 0.125f};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) EXPECT_NEAR(b[i][j], i == j ? expected[i] : 0.0f, 1e-6f) << i << j;
+}
+
+TEST(CellAxes, EachCellGetsItsReciprocalAxesAndCellOneItsInverse) {
+  reciprocal::Viewer_Model_Type& model = reciprocal::Viewer_Model;
+  model = {};
+  model.Cells[0] = make_cell({5.1f, 6.3f, 7.4f}, {103.2f, 96.7f, 111.9f});
+  model.Cells[1] = make_cell({6.1f, 8.3f, 9.7f}, {90, 117.4f, 90});
+  model.N_Cells = 2;
+  model.Cell_Axes[2].fill(3.0f);  // slot beyond the cell count: kept, and copied
+  reciprocal::Set_Cell_Axes();
+  for (int i = 0; i < 2; ++i) {
+    const qm::Cell_Type& cell = model.Cells[i];
+    const reciprocal::Cell_Axes_Block& block = model.Cell_Axes[i];
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(block[k], 0.0f);
+    Vec3f axes[3];
+    for (int j = 0; j < 3; ++j) axes[j] = {block[3 + 3 * j], block[4 + 3 * j], block[5 + 3 * j]};
+    // a* along x, b* in the xy plane; lengths and angles are those of the reciprocal cell.
+    EXPECT_NEAR(axes[0][1], 0.0f, 1e-6f);
+    EXPECT_NEAR(axes[0][2], 0.0f, 1e-6f);
+    EXPECT_NEAR(axes[1][2], 0.0f, 1e-6f);
+    EXPECT_GT(axes[1][1], 0.0f);
+    EXPECT_GT(axes[2][2], 0.0f);
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) {
+        const double dot = axes[j][0] * axes[k][0] + axes[j][1] * axes[k][1] + axes[j][2] * axes[k][2];
+        EXPECT_NEAR(dot, cell.GR[j][k], 2e-6) << "cell " << i << " " << j << k;
+      }
+  }
+  EXPECT_EQ(model.Cell_Axes[2][5], 3.0f);
+  EXPECT_EQ(model.View_Cell_Axes, model.Cell_Axes);
+  // The inverse takes the Cartesian vector of (2, -1, 3) of cell 1 back to its indices.
+  const Vec3f h = {2, -1, 3};
+  Vec3f v{};
+  for (int k = 0; k < 3; ++k) v[k] = 2 * model.Cell_Axes[0][3 + k] - model.Cell_Axes[0][6 + k] + 3 * model.Cell_Axes[0][9 + k];
+  const Vec3f back = times(model.Inverse_Orientation, v);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(back[k], h[k], 1e-4f);
+}
+
+TEST(LayerRanges, RangesFollowTheIndicesAndLayersStartAtZeroOrTheSmallestIndex) {
+  reciprocal::Viewer_Model_Type& model = reciprocal::Viewer_Model;
+  model = {};
+  model.Current_Layer = {5, 5, 5, 5};
+  model.Layer_Range[3] = {1, 9};
+  auto set_list = [&](const std::vector<quellix::Vec3i>& hkl) {
+    model.Obs_Reflections.Ref.assign(hkl.size(), {});
+    for (std::size_t i = 0; i < hkl.size(); ++i) model.Obs_Reflections.Ref[i].H = hkl[i];
+    model.Obs_Reflections.Nref = static_cast<int>(hkl.size());
+  };
+  set_list({});
+  reciprocal::Set_Layer_Ranges();
+  for (int d = 0; d < 4; ++d) {
+    EXPECT_EQ(model.Current_Layer[d], 0);
+    EXPECT_EQ(model.Layer_Range[d], (std::array<int, 2>{0, 0}));
+  }
+  set_list({{2, 3, 1}, {4, 1, 7}, {3, 5, 2}});
+  reciprocal::Set_Layer_Ranges();
+  EXPECT_EQ(model.Layer_Range[0], (std::array<int, 2>{2, 4}));
+  EXPECT_EQ(model.Layer_Range[1], (std::array<int, 2>{1, 5}));
+  EXPECT_EQ(model.Layer_Range[2], (std::array<int, 2>{1, 7}));
+  EXPECT_EQ(model.Current_Layer, (std::array<int, 4>{2, 1, 1, 0}));
+  set_list({{-3, 0, 2}, {1, -2, 4}, {0, 6, -1}});
+  reciprocal::Set_Layer_Ranges();
+  EXPECT_EQ(model.Layer_Range[0], (std::array<int, 2>{-3, 1}));
+  EXPECT_EQ(model.Layer_Range[1], (std::array<int, 2>{-2, 6}));
+  EXPECT_EQ(model.Layer_Range[2], (std::array<int, 2>{-1, 4}));
+  EXPECT_EQ(model.Layer_Range[3], (std::array<int, 2>{0, 0}));
+  EXPECT_EQ(model.Current_Layer, (std::array<int, 4>{0, 0, 0, 0}));
 }

@@ -1,0 +1,76 @@
+// The viewer's model: everything the reciprocal-space viewer shows, kept as one body of
+// module data for the whole run. The keyword-file reader fills the input part; the geometry
+// routines (orientation.h) fill the cell axes and the layers of the plane view.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "atoms/atom_types.h"
+#include "math/small_types.h"
+#include "metrics/cell.h"
+#include "reflections/reflection_types.h"
+#include "spacegroups/spg_types.h"
+
+namespace reciprocal {
+
+// h, k, l (fractional indices allowed), a 3-vector set to zero when read, and the intensity.
+struct Measured_Reflection_Type {
+  std::array<float, 7> Values{};
+};
+
+// Horizontal detector angle (2theta or gamma), vertical detector angle nu, omega, chi, phi,
+// horizontal and vertical spot position on an area detector, and the scattering vector.
+struct Angle_Record_Type {
+  std::array<float, 10> Values{};
+};
+
+// One cell-axes block: the origin (0, 0, 0) and the Cartesian vectors a*, b*, c*.
+using Cell_Axes_Block = std::array<float, 12>;
+
+struct Viewer_Model_Type {
+  std::string Input_File_Name;  // up to 150 characters
+  int Read_Status = 0;          // 0 after a successful read, -1 after a failure
+  std::string Model_Title;
+
+  // Cell 1 is the main cell (the structure's); cells 2 and 3 are further cells to compare.
+  std::array<quellix::metrics::Cell_Type, 3> Cells{};
+  int N_Cells = 0;
+  quellix::spacegroups::Spg_Type Space_Group{};
+  quellix::atoms::Atom_List_Type Atoms{};
+  std::string Laue_Class;
+  std::string Radiation_Text;
+  std::string Radiation_Code = "XRA";  // "XRA", "ELE" or "NUC"
+  float D_Min = 1.0f;
+  float D_Max = 50.0f;
+  float Wavelength = 1.54056f;
+  // x minimum, y minimum, z minimum, x maximum, y maximum, z maximum (1/angstrom).
+  std::array<float, 6> XYZ_Limits{-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
+
+  quellix::reflections::Reflection_List_Type Obs_Reflections;
+  std::vector<Measured_Reflection_Type> Measured_Reflections;  // slot 0 unused
+  int N_Measured = 0;
+  float Det_Sample_Distance = 0.0f;
+  int Diff_Geometry = -1;
+  std::vector<Angle_Record_Type> Angle_Records;  // slot 0 unused
+  int N_Angle_Records = 0;
+  bool Angles_Loaded = false;
+  bool ED_Planes_Loaded = false;
+
+  // Cartesian reciprocal axes of each cell slot in its own frame, and the working copy that
+  // the views draw and rescale.
+  std::array<Cell_Axes_Block, 3> Cell_Axes{};
+  std::array<Cell_Axes_Block, 3> View_Cell_Axes{};
+  // Inverse orientation matrix of cell 1: frame coordinates back to indices.
+  quellix::Mat3f Inverse_Orientation{};
+
+  // Layers of the plane view for the view directions a*, b*, c* and a fourth slot (0-based
+  // here: entry 0 is a*): the current layer and its range (minimum, maximum).
+  std::array<int, 4> Current_Layer{};
+  std::array<std::array<int, 2>, 4> Layer_Range{};
+};
+
+inline Viewer_Model_Type Viewer_Model;
+
+}  // namespace reciprocal
