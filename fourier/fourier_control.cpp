@@ -8,6 +8,8 @@
 
 #include "fourier_state.h"
 #include "fourier_text.h"
+#include "scattering/element_table.h"
+#include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
 
 namespace fourier {
@@ -227,6 +229,31 @@ void Read_Fourier_Control_File() {
         break;
       }
       f.Keyword_Flags[Flag_Spgr] = 1;
+    } else if (key == "atom") {
+      const auto words = Split_Words(rest_raw);
+      float dummy = 0;
+      if (words.empty() || Read_Number(words[0], dummy)) {
+        Fourier_Error_Message("Name of the atom not found");
+        break;
+      }
+      const int n = Read_Numbers(Rest_After_First_Word(rest_raw), v);
+      if (n < 3) {
+        Fourier_Error_Message("Coordinates of the atom are wrong");
+        break;
+      }
+      f.Keyword_Flags[Flag_Atoms] = 1;
+      auto& list = f.Fourier_Atoms;
+      if (list.Natoms >= Max_Fourier_Atoms || list.Natoms >= static_cast<int>(list.Atom.size())) {
+        Fourier_Info_Message("You have exceeded the maximum number of atoms, skipping...");
+        continue;
+      }
+      auto& atom = list.Atom[list.Natoms++];
+      atom.Label = words[0].substr(0, 4);
+      std::string chem;
+      if (quellix::scattering::Lookup_Element_Symbol(atom.Label, chem)) atom.Chem = chem;
+      atom.X = {v[0], v[1], v[2]};
+      atom.Active = true;
+      atom.Occ = n == 4 ? v[3] : 0.0f;
     } else if (key == "four") {
       if (!Read_Four_Line(rest)) break;
     } else if (key == "refl") {
@@ -292,6 +319,14 @@ void Read_Fourier_Control_File() {
     }
   }
   if (f.Control.bad()) Fourier_Error_Message("Reading instructions on Input File");
+  if (f.Keyword_Flags[Flag_Spgr]) {
+    const int general = std::max(1, f.Fourier_SpG.Multiplicity);
+    for (int i = 0; i < f.Fourier_Atoms.Natoms; ++i) {
+      auto& atom = f.Fourier_Atoms.Atom[i];
+      atom.Mult = quellix::spacegroups::Get_Site_Multiplicity(atom.X, f.Fourier_SpG);
+      if (atom.Occ <= 1.0e-7f) atom.Occ = static_cast<float>(atom.Mult) / general;
+    }
+  }
 }
 
 }  // namespace fourier

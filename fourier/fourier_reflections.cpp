@@ -7,6 +7,7 @@
 #include "fourier_state.h"
 #include "fourier_text.h"
 #include "reflections/reflection_types.h"
+#include "spacegroups/orbits.h"
 
 namespace fourier {
 
@@ -64,6 +65,10 @@ void Read_Fourier_Reflections() {
   if (!f.Keyword_Flags[Flag_Spgr]) {
     Fourier_Error_Message("You must provide the symbol of the Space Group");
     return;
+  }
+  for (int i = 0; i < f.Fourier_Atoms.Natoms; ++i) {
+    auto& atom = f.Fourier_Atoms.Atom[i];
+    atom.Occ = quellix::spacegroups::Get_Occupancy_Factor(atom.X, f.Fourier_SpG);
   }
   if (!f.Keyword_Flags[Flag_Four]) {
     Fourier_Error_Message("You need give the type of Fourier synthesis");

@@ -14,7 +14,6 @@ namespace fourier {
 namespace {
 
 const std::string Version_Text = "(Version: Windows XP/Vista/7)   ";
-const std::string Release_Text = "04.06";
 
 std::string Star_Line() { return " !" + std::string(75, '*') + "!"; }
 
@@ -80,6 +79,15 @@ void Init_Fourier_Settings() {
   Fourier.Fourier_Cell = {};
   Fourier.Fourier_SpG = {};
   Fourier.Fourier_Reflections.clear();
+  quellix::atoms::Deallocate_Atom_List(Fourier.Fourier_Atoms);
+  quellix::atoms::Allocate_Atom_List(Max_Fourier_Atoms, Fourier.Fourier_Atoms);
+  Fourier.Fourier_Atoms.Natoms = 0;
+  Fourier.List_Mode = 0;
+  Fourier.Dist_Min = 1.0f;
+  Fourier.Dist_Max = 2.5f;
+  Fourier.Angle_Dist_Max = 0;
+  Fourier.Peaks_Found = 0;
+  Fourier.Peak_List.clear();
   Fourier.Map_Kind = 1;
   Fourier.Msf_Input = Fourier.Sf_List = Fourier.Use_Mem_File = false;
   Fourier.F000_Value = 0;
@@ -211,7 +219,9 @@ int Fourier_Main(const std::vector<std::string>& args) {
     else
       Calc_Fourier_Map_FFT();
   }
+  if (!f.Fourier_Error && f.Keyword_Flags[Flag_Scan] == 1) Search_And_Write_Peaks();
   if (!f.Fourier_Error) Write_Fourier_Results(f.Listing);
+  if (!f.Fourier_Error && f.Keyword_Flags[Flag_Bin] == 1) Write_Density_Map_Binary();
   if (!f.Fourier_Error) {
     // The exports: the map as a VTK structured grid and as a binary grid file.
     namespace ex = quellix::exports;

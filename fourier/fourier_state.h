@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "atoms/atom_types.h"
 #include "metrics/cell.h"
 #include "spacegroups/spg_types.h"
 
@@ -19,6 +20,8 @@ struct Fourier_Reflection {
 };
 
 inline constexpr int Max_Fourier_Reflections = 100000;
+inline constexpr int Max_Fourier_Atoms = 800;
+inline const std::string Release_Text = "04.06";
 // Largest grid a map may have: 2^20 points per axis and 2^28 points in all.
 inline constexpr int Max_Grid_Axis = 1 << 20;
 inline constexpr std::int64_t Max_Grid_Points = std::int64_t{1} << 28;
@@ -36,6 +39,7 @@ struct Fourier_Settings {
   std::array<int, 13> Keyword_Flags{};
   quellix::metrics::Cell_Type Fourier_Cell;
   quellix::spacegroups::Spg_Type Fourier_SpG;
+  quellix::atoms::Atom_List_Type Fourier_Atoms;  // room for 800 atoms
   std::vector<Fourier_Reflection> Fourier_Reflections;
   int Map_Kind = 1;
   bool Msf_Input = false, Sf_List = false, Use_Mem_File = false;
@@ -45,7 +49,10 @@ struct Fourier_Settings {
   std::array<int, 6> Hkl_Limits{};  // hmin, hmax, kmin, kmax, lmin, lmax
   std::array<int, 3> Hkl_Abs_Max{};
   std::array<int, 9> Column_Map{};  // h k l fo fc sf ph a b
-  int Peak_Count = 0;
+  int Peak_Count = 0, Peaks_Found = 0;
+  std::vector<std::array<float, 5>> Peak_List;  // x, y, z, site-occupancy factor, density
+  int List_Mode = 0;
+  float Dist_Min = 1.0f, Dist_Max = 2.5f, Angle_Dist_Max = 0;
   std::vector<float> Rho;  // column-major (Nx, Ny, Nz)
   float Rho_Max = 0, Rho_Min = 0, Rho_Average = 0, Rho_Sigma = 0;
   int Reflections_Used = 0;
@@ -81,6 +88,19 @@ void Calc_Fourier_Map_FFT();
 void Calc_Rho_Statistics(const std::vector<float>& rho, float& rho_max, float& rho_min, float& average,
                          float& sigma);
 void Write_Fourier_Results(std::ostream& out);
+// The highest maxima of the map, one per symmetry-independent position: on entry n is the number
+// wanted, on return the number found; each peak holds x, y, z and the density (the fifth value
+// is left to the caller).
+void Search_Density_Peaks(const std::vector<float>& rho, const std::array<int, 3>& grid,
+                          const quellix::spacegroups::Spg_Type& spg, const quellix::metrics::Cell_Type& cell, int& n,
+                          std::vector<std::array<float, 5>>& peaks);
+void Search_And_Write_Peaks();
+void Write_Peak_Table(std::ostream& out);
+void Write_Map_Summary(std::ostream& out);
+extern const std::array<std::string, 6> Map_Kind_Names;
+// The binary density-map file of release "04.06": title, version, cell, space group, atoms,
+// files, settings, grid, statistics and the map. Sets Fourier_Error when it cannot be written.
+void Write_Density_Map_Binary();
 
 // Messages on the listing: " => Message Error: " + text (and Fourier_Error set), " => " + text.
 void Fourier_Error_Message(std::string_view text);
