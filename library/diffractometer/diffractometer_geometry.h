@@ -1,0 +1,78 @@
+// Single-crystal diffractometer geometry: circle matrices, scattering vectors in the phi-axis,
+// omega-axis and laboratory frames, bisecting angles and the orientation matrix UB built from
+// reflections.
+//
+// Angles in degrees. Laboratory frame: y along the incident beam, z up, x horizontal. The
+// phi-axis vector of a reflection is UB times its Miller indices; the laboratory vector is
+// Omega(omega) Chi(chi) Phi(phi) times it. Error codes: 0 is success.
+#pragma once
+
+#include <string>
+
+#include "math/small_types.h"
+#include "metrics/cell.h"
+#include "metrics/frames.h"
+
+namespace quellix::diffractometer {
+
+// Circle matrices. Phi(a), also used as Omega(a): [[c, s, 0], [-s, c, 0], [0, 0, 1]].
+Mat3f Calc_Phi_Matrix(float a);
+// Chi(a): [[c, 0, s], [0, 1, 0], [-s, 0, c]].
+Mat3f Calc_Chi_Matrix(float a);
+// Psi(a): [[1, 0, 0], [0, c, -s], [0, s, c]].
+Mat3f Calc_Psi_Matrix(float a);
+
+Vec3f Rotate_Vector_Z(const Vec3f& v, float a);          // Phi(a) v
+Vec3f Rotate_Vector_Z_Inverse(const Vec3f& v, float a);  // Phi(a)^T v
+Vec3f Rotate_Vector_Z_Then_Y(const Vec3f& v, float chi, float phi);  // Chi(chi) Phi(phi) v
+Vec3f Rotate_Vector_Y_Then_Z(const Vec3f& v, float chi, float phi);  // Phi(phi)^T Chi(chi)^T v
+
+// v divided by its length in place; error -1 (v unchanged) for a null vector.
+void Normalize_Vector3(Vec3f& v, int& ierr);
+// The angle brought into [-180, 180] by steps of 360.
+float Reduce_Angle_180(float angle);
+// Reduction to about one turn: maps 180 to -180 and -180 to 180.
+float Reduce_Angle_Turn(float angle);
+
+// M gets the columns e1 = a/|a|, e3 = (e1 x b)/|e1 x b|, e2 = e3 x e1; a becomes e1, b becomes e2.
+// Error -1 (nothing changed) when a is null or parallel to b.
+void Calc_Orthonormal_Triple(Vec3f& a, Vec3f& b, Mat3f& m, int& ierr);
+
+// Laboratory vector of a diffracted beam at horizontal angle gamma and elevation nu.
+Vec3f Calc_Lab_Vector(float lambda, float gamma, float nu);
+Vec3f Calc_Omega_Frame_Vector(float lambda, float gamma, float omega, float nu);
+Vec3f Calc_Phi_Vector_From_Angles(float lambda, float two_theta, float omega, float chi, float phi);
+Vec3f Calc_Phi_Vector_From_Angles_Nu(float lambda, float chi, float phi, float gamma, float omega, float nu);
+Vec3f Calc_Phi_Vector_From_Four_Circle(float lambda, float two_theta, float omega, float chi, float phi);
+Vec3f Calc_Phi_Vector_From_Lab(const Vec3f& lab, float omega, float chi, float phi);
+Vec3f Calc_Lab_Vector_From_Phi_Vector(const Vec3f& v, float omega, float chi, float phi);
+
+// chi and phi of a vector (phi 0 and chi +-90 when x and y are both 0).
+void Calc_Vector_Chi_Phi(const Vec3f& v, float& chi, float& phi);
+// d = 1/|v| and theta; error 1 for a length at most 1e-4, 2 beyond the limiting sphere.
+void Calc_D_Spacing_Theta(float lambda, const Vec3f& v, float& d, float& theta, int& ierr);
+// Bisecting four-circle angles of a phi-axis vector; on error 1 (null) or 2 (beyond 2/lambda)
+// all four results are 0.
+void Calc_Bisecting_Angles(float lambda, const Vec3f& v, float& two_theta, float& omega, float& chi, float& phi,
+                           int& ierr);
+
+// Busing-Levy B of a cell: [[a*, b* cos gamma*, c* cos beta*], [0, b* sin gamma*,
+// -c* sin beta* cos alpha], [0, 0, 1/c]].
+Mat3f Calc_Busing_Levy_B_Matrix(const metrics::Cell_Type& cell);
+
+// UB = U B with U = Tp Tc^T from the orthonormal triples of (B h1, B h2) and (u1, u2). The error
+// of a failed triple (-1) comes back with a zero UB.
+void Calc_Reflection_Triples(const Mat3f& b, const Vec3f& h1, const Vec3f& h2, const Vec3f& u1, const Vec3f& u2,
+                             Mat3f& ub, int& ierr);
+
+// UB from two reflections taken in the horizontal plane (chi = phi = 0), h2 measured at omega2.
+// On failure ok is false and message tells why; UB is untouched unless the triple failed (then zero).
+void Calc_UB_From_Two_Reflections(float lambda, const metrics::Cell_Type& cell, const Vec3f& h1, const Vec3f& h2,
+                                  float omega2, Mat3f& ub, bool& ok, std::string& message);
+
+// UB from one reflection h measured at omega1 and the zone axis plane.Direction perpendicular to the
+// scattering plane; the plane's lattice basis is written to plane.Basis_1 and Basis_2.
+void Calc_UB_From_Zone_Axis(float lambda, const metrics::Cell_Type& cell, metrics::Zone_Basis_Type& plane,
+                            const Vec3f& h, float omega1, Mat3f& ub, bool& ok, std::string& message);
+
+}  // namespace quellix::diffractometer
