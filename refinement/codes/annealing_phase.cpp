@@ -42,6 +42,7 @@ struct Model_Hooks {
   float Cost() { return Calc_SA_Cost(job.Pattern, job.Phase, job.Offset, start, end, sum_obs, opt); }
   void Improved(float cost) { Store_SA_Configuration(best, job.Pattern, 1, job.Phase, job.Offset, nat, cost); }
   void Step(const SA_Temperature_Step& s) { listing.push_back(s); }
+  void End_Step() { Normalise_Domain_Populations(job.Phase); }
 };
 
 }  // namespace

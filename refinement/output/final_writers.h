@@ -41,6 +41,10 @@ std::string Species_Element_Symbol(std::string_view name);
 // An operator text with its commas as two blanks, blank-padded to 48 characters or more.
 std::string Operator_Record_Text(std::string_view op);
 
+// The atom file <code><n>.atm of phase n (atoms s + 1 .. s + Nat): the atoms expanded into the
+// cell by the phase's operators, numbered, with moments and phases for a magnetic phase.
+void Write_Atom_File(int n, int s);
+
 // Lists the run sizes of the arrays, the fixed limits and the approximate array memory on `unit`.
 void Report_Array_Dimensions(int unit);
 

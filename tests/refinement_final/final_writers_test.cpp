@@ -2,6 +2,7 @@
 // reader) and the array-dimensions report of the final output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "spacegroups/set_spacegroup.h"
 #include "shell/run_files.h"
 #include "shell/shell_state.h"
+#include "strings/fixed_text.h"
 #include "structures/shelx_reader.h"
 #include "system/units.h"
 
@@ -396,6 +398,125 @@ TEST_F(Final_Writers, SuperflipWithoutAtomsAndLongOperatorTexts) {
   EXPECT_EQ(Species_Element_Symbol("O2-"), "O");
   EXPECT_EQ(Species_Element_Symbol("h"), "H");
   EXPECT_EQ(Species_Element_Symbol("CL1-"), "Cl");
+}
+
+// The positions of the numbered entries of an atom file (after its three header records).
+std::vector<quellix::Vec3f> Atom_File_Positions(const std::vector<std::string>& lines) {
+  std::vector<quellix::Vec3f> x;
+  for (std::size_t i = 3; i < lines.size(); ++i) {
+    quellix::Vec3f v{};
+    std::istringstream in(lines[i].substr(9));
+    in >> v[0] >> v[1] >> v[2];
+    if (!in.fail()) x.push_back(v);
+  }
+  return x;
+}
+
+bool Same_Site(const quellix::Vec3f& a, const quellix::Vec3f& b) {
+  for (int i = 0; i < 3; ++i) {
+    const float d = std::fabs(a[i] - b[i]);
+    if (std::min(d, 1.0f - d) > 2e-4f) return false;
+  }
+  return true;
+}
+
+TEST_F(Final_Writers, AtomFileCompletesTheCellOrbitsThatGemmiCounts) {
+  std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/refinement_final/cell_orbits.txt");
+  ASSERT_TRUE(in.good());
+  int rows = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> parts;
+    for (std::size_t at = 0;;) {
+      const std::size_t bar = line.find(" | ", at);
+      parts.push_back(line.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+      if (bar == std::string::npos) break;
+      at = bar + 3;
+    }
+    ASSERT_EQ(parts.size(), 4u) << line;
+    quellix::Vec3f x{};
+    std::istringstream(parts[1]) >> x[0] >> x[1] >> x[2];
+    const int count = std::stoi(parts[2]);
+    std::vector<quellix::Vec3f> want;
+    std::istringstream pos(parts[3]);
+    for (quellix::Vec3f v; pos >> v[0] >> v[1] >> v[2];) want.push_back(v);
+    const bool hexagonal = parts[0][0] == 'R';
+    Set_Phase(1, parts[0].c_str(), {5, 5, 7}, {90, 90, hexagonal ? 120.0f : 90.0f}, 1);
+    PCR_Phases[1].Jdi = 2;
+    Set_Atom(1, "Atom12", "FE", x, 1.0f, 0.5f, 1);
+    Write_Atom_File(1, 0);
+    const auto lines = Lines_Of(File("run1.atm"));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "TITLE  Atom coordinates of phase no:  1");
+    EXPECT_EQ(lines[2], "SPGR " + quellix::strings::Fit_Text(parts[0], 20));
+    const auto got = Atom_File_Positions(lines);
+    EXPECT_EQ(static_cast<int>(got.size()), count) << line;
+    for (const auto& w : want)
+      EXPECT_TRUE(std::any_of(got.begin(), got.end(), [&](const auto& g) { return Same_Site(g, w); }))
+          << parts[0] << ": " << w[0] << " " << w[1] << " " << w[2];
+    // Names: the label, "_" and the number, cut to eight characters.
+    EXPECT_EQ(lines[3].substr(0, 9), "Atom12_1 ");
+    ++rows;
+  }
+  EXPECT_EQ(rows, 8);
+}
+
+TEST_F(Final_Writers, AtomFilesOfPrimitiveGroupsAndPhaseNumbersInTheirNames) {
+  PCR.Nph = 12;
+  Set_Phase(12, "P m -3 m", {4, 4, 4}, {90, 90, 90}, 1);
+  PCR_Phases[12].Jdi = 1;
+  PCR_Phases[1].Nat = 0;
+  // The atom of phase 12 is atom 1 after an offset of 4.
+  PCR_Atom_Type& a = PCR_Atoms[5];
+  a = PCR_Atom_Type{};
+  a.Atom = "O";
+  a.Typ = "O";
+  a.Atom_Par[1] = 0.5f;
+  Write_Atom_File(12, 4);
+  const auto lines = Lines_Of(File("run12.atm"));
+  const auto got = Atom_File_Positions(lines);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(lines[3], "O_1       0.50000 0.00000 0.00000");
+  EXPECT_EQ(lines[4].substr(0, 4), "O_2 ");
+  EXPECT_EQ(lines[5].substr(0, 4), "O_3 ");
+  EXPECT_EQ(lines[0], "TITLE  Atom coordinates of phase no: 12");
+  // Jdi -1: ATOM and MK_P entries.
+  PCR_Phases[12].Jdi = -1;
+  Write_Atom_File(12, 4);
+  const auto atoms = Lines_Of(File("run12.atm"));
+  ASSERT_EQ(atoms.size(), 3u + 6u);
+  EXPECT_EQ(atoms[3].substr(0, 12), "ATOM O      ");
+  EXPECT_EQ(atoms[4].substr(0, 8), "MK_P   1");
+}
+
+TEST_F(Final_Writers, MagneticAtomFileCarriesMomentsAndPhasesOfTheLatticeTranslation) {
+  Set_Phase(1, "P -1", {5, 6, 7}, {90, 90, 90}, 1);
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.Jbt = 1;
+  ph.Jdi = -1;
+  ph.Nvk = 1;
+  ph.Magnetic.Kvec[1] = {0.5f, 0.0f, 0.0f};
+  ph.Magnetic.Mag_K_Used[1] = 1;
+  ph.Magnetic.MagMat_Index(1, 1) = 1;  // the identity carries the moment
+  ph.Magnetic.MagMat_Phase(1, 1) = 0.0f;
+  Set_Atom(1, "Fe1", "MFE3", {0.1f, 0.2f, -0.3f}, 1.0f, 0.3f, 1);
+  PCR_Atom_Type& a = PCR_Atoms[1];
+  a.Mag = 1;
+  a.Vek = 1;
+  a.Atom_Par[6] = 2.5f;
+  a.Atom_Par[12] = 0.125f;  // MagPh
+  Write_Atom_File(1, 0);
+  const auto lines = Lines_Of(File("run1.atm"));
+  ASSERT_EQ(lines.size(), 6u + 4u) << File("run1.atm");
+  EXPECT_EQ(lines[3], "JBTV   1");
+  EXPECT_EQ(lines[4], "VECK   1");
+  EXPECT_EQ(lines[5], "Vk_1   0.50000  0.00000  0.00000     MAG           ");
+  // The identity: z = -0.3 comes into the cell as 0.7 with T = (0, 0, 1); Q = k.T + MagPh.
+  EXPECT_EQ(lines[6], "ATOM Fe1      0.10000  0.20000  0.70000  0.30000  1.00000     MFE3");
+  EXPECT_EQ(lines[7], "MK_P   1     2.500    0.000    0.000    0.000    0.000    0.000  0.12500");
+  // The inversion added to the group: (-0.1, -0.2, 0.3) becomes (0.9, 0.8, 0.3) with T = (1, 1, 0).
+  EXPECT_EQ(lines[8], "ATOM Fe1      0.90000  0.80000  0.30000  0.30000  1.00000     MFE3");
+  EXPECT_EQ(lines[9], "MK_P   1     2.500    0.000    0.000    0.000    0.000    0.000  0.62500");
 }
 
 TEST_F(Final_Writers, ArrayDimensionsReportWithStandardSizes) {

@@ -1,0 +1,300 @@
+// The atom file <code><n>.atm of a phase: cell, group and the atoms of the refined model
+// expanded into the cell, with the moments and phases of a magnetic phase.
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "math/trigonometry.h"
+#include "math3d/primitives.h"
+#include "output/final_writers.h"
+#include "output/orx_scene.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "shell/run_files.h"
+#include "shell/screen_messages.h"
+#include "shell/shell_state.h"
+#include "spacegroups/point_rotations.h"
+#include "strings/fixed_text.h"
+#include "system/format_engine.h"
+#include "system/units.h"
+
+namespace tarnvale {
+
+namespace {
+
+namespace qy = quellix::system;
+namespace qs = quellix::strings;
+using quellix::Mat3f;
+using quellix::Mat3i;
+using quellix::Vec3f;
+
+constexpr int Unit = 22;
+
+Mat3f To_Real(const Mat3i& r) {
+  Mat3f m{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) m[i][j] = static_cast<float>(r[i][j]);
+  return m;
+}
+
+// The moment operator of a stored signed point-operator number (0: no moment).
+Mat3f Moment_Matrix(int s) {
+  const int k = std::abs(s);
+  Mat3f m{};
+  if (k < 1 || k > 36) return m;
+  m = To_Real(quellix::spacegroups::Point_Rotation_Matrices[static_cast<std::size_t>(k - 1)]);
+  if (s < 0)
+    for (auto& row : m)
+      for (float& v : row) v = -v;
+  return m;
+}
+
+// Brings a position into the cell; returns the lattice translation that took it there.
+Vec3f Reduce_Into_Cell(Vec3f& x) {
+  Vec3f t{};
+  for (;;) {
+    const Vec3f before = t;
+    for (int i = 0; i < 3; ++i) {
+      if (x[i] < 0.0f) {
+        x[i] += 1.0f;
+        t[i] += 1.0f;
+      }
+      if (x[i] >= 0.99999f) {
+        x[i] -= 1.0f;
+        t[i] -= 1.0f;
+      }
+    }
+    if (t == before) return t;
+  }
+}
+
+bool Already_Kept(const std::vector<Vec3f>& kept, const Vec3f& x) {
+  for (const Vec3f& y : kept)
+    if (std::fabs(y[0] - x[0]) < 0.0002f && std::fabs(y[1] - x[1]) < 0.0002f && std::fabs(y[2] - x[2]) < 0.0002f) return true;
+  return false;
+}
+
+std::string Numbered_Name(const std::string& label, int number) {
+  return std::string(qs::Trim_Right(label)) + "_" + std::to_string(number);
+}
+
+void Write_Plain_Entry(const std::string& name, const Vec3f& x) {
+  qy::Write_Format_To_Unit(Unit, "(a8,1x,3f8.5)", qs::Fit_Text(name, 8), x[0], x[1], x[2]);
+}
+
+struct Moment_Op {
+  Mat3f R{};
+  float Phase = 0.0f;
+};
+
+}  // namespace
+
+void Write_Atom_File(int n, int s) {
+  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(n)];
+  const auto& m = ph.Magnetic;
+  const auto& group = m.SpG;
+  const int jbt = std::abs(ph.Jbt);
+  const bool magnetic = jbt == 1 || jbt == 5 || jbt == 10 || (jbt == 15 && ph.Jdi != 2);
+  const bool conical = jbt == 5;
+  const bool spherical = ph.Jbt == -1 || ph.Jbt == -10 || ph.Jbt == -15;
+  const Vec3f abc = ph.Phase_Cell.Lengths;
+  const Mat3f& A = ph.Phase_Cell.Orth_Cr_cel;
+  const int irf1 = ph.Irf[1];
+
+  Open_Run_File(18, 1, n);
+  if (Run_Error) {
+    Show_Stop_Warning(Run_Error_Message, 1);
+    return;
+  }
+  qy::Write_Format_To_Unit(Unit, "(a,i3)", "TITLE  Atom coordinates of phase no:", n);
+  qy::Write_Format_To_Unit(Unit, "(a,6f11.6)", "CELL ", abc[0], abc[1], abc[2], ph.Phase_Cell.Angles[0], ph.Phase_Cell.Angles[1],
+                           ph.Phase_Cell.Angles[2]);
+  qy::Write_Format_To_Unit(Unit, "(a,a)", "SPGR ", qs::Fit_Text(m.SpG_Symbol, 20));
+
+  int v = ph.Nvk;
+  if (ph.Nvk_Negative == 'Y') v /= 2;
+  if (magnetic || jbt == 15) {
+    qy::Write_Format_To_Unit(Unit, "(a,i3)", "JBTV ", 1);
+    if (conical && irf1 == 0) {
+      qy::Write_Format_To_Unit(Unit, "(a,i3)", "VECK ", v + 1);
+      qy::Write_Format_To_Unit(Unit, "(a,i1,a,3f9.5)", "Vk_", 1, " ", 0.0f, 0.0f, 0.0f);
+      qy::Write_Format_To_Unit(Unit, "(a,i1,a,3f9.5)", "Vk_", 2, " ", m.Kvec[1][0], m.Kvec[1][1], m.Kvec[1][2]);
+    } else {
+      qy::Write_Format_To_Unit(Unit, "(a,i3)", "VECK ", v);
+      for (int i = 1; i <= v; ++i) {
+        const bool dep = m.Mod_K_Used[static_cast<std::size_t>(i)] != 0, mag = m.Mag_K_Used[static_cast<std::size_t>(i)] != 0;
+        const char* kind = dep && mag ? "DEP MAG" : mag ? "  MAG" : dep ? "  DEP" : " MAG";
+        qy::Write_Format_To_Unit(Unit, "(a,i1,a,3f9.5,3x,a)", "Vk_", i, " ", m.Kvec[static_cast<std::size_t>(i)][0],
+                                 m.Kvec[static_cast<std::size_t>(i)][1], m.Kvec[static_cast<std::size_t>(i)][2], qs::Fit_Text(kind, 16));
+      }
+    }
+  }
+
+  // The multiple cell: its matrix (transposed unless Jdi is -2), inverted, and its origin.
+  Mat3f mc{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) mc[i][j] = ph.Jdi == -2 ? ph.Cell_Transformation[i][j] : ph.Cell_Transformation[j][i];
+  Mat3f mc_inv{};
+  if (conical) {
+    int fail = 0;
+    quellix::math3d::Invert_Matrix3(mc, mc_inv, fail);
+    if (fail != 0)
+      Write_Screen_Message(" => The multiple-cell matrix of phase " + std::to_string(n) +
+                           " is singular: the atom file gives the positions in the cell of the phase");
+    if (fail != 0) mc_inv = Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  }
+
+  // Operators used, kept local: the reduced set; a magnetic centrosymmetric phase adds the
+  // inverse of each, carrying the moment operator and phase of the one it comes from.
+  struct Op {
+    Mat3f R{};
+    Vec3f t{};
+    int source = 0;  // operator number in the control file's list (1-based)
+  };
+  std::vector<Op> ops;
+  const int nred = std::max(group.Num_Reduced_Ops, 0);
+  for (int j = 0; j < nred && j < static_cast<int>(group.Operators.size()); ++j)
+    ops.push_back({To_Real(group.Operators[static_cast<std::size_t>(j)].Rotation), group.Operators[static_cast<std::size_t>(j)].Translation, j + 1});
+  if (magnetic && m.Cen == 2) {
+    const std::size_t count = ops.size();
+    for (std::size_t j = 0; j < count; ++j) {
+      Op inv = ops[j];
+      for (auto& row : inv.R)
+        for (float& e : row) e = -e;
+      for (float& e : inv.t) e = -e;
+      ops.push_back(inv);
+    }
+    if (group.Num_Centrings > 1) {
+      const std::size_t base = ops.size();
+      for (int c = 1; c < group.Num_Centrings; ++c)
+        for (std::size_t j = 0; j < base; ++j) {
+          Op o = ops[j];
+          for (int i = 0; i < 3; ++i) o.t[i] += group.Centring_Vectors[static_cast<std::size_t>(c)][i];
+          ops.push_back(o);
+        }
+    }
+  }
+  if (ph.Jbt == 5 || ops.empty()) ops.assign(1, Op{Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, Vec3f{}, 1});
+
+  std::array<Vec3f, 3> cone{};
+  for (int i = 1; i <= ph.Nat; ++i) {
+    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(s + i)];
+    const auto& p = a.Atom_Par;
+    const auto& c = a.Atom_Codes;
+    if ((jbt == 10 || jbt == 15) && std::abs(ph.Jdi) == 1 && a.N_t != 1 && a.N_t != 3) continue;
+    Vec3f x{p[1], p[2], p[3]};
+    Vec3f re{p[6], p[7], p[8]}, im{p[9], p[10], p[11]}, axis{};
+    int k = 1;
+    if (conical) {
+      if (i == 1) {
+        const float cf = quellix::math::Cos_Deg(p[9]), sf = quellix::math::Sin_Deg(p[9]);
+        const float ct = quellix::math::Cos_Deg(p[10]), st = quellix::math::Sin_Deg(p[10]);
+        cone[0] = {abc[0] * cf * ct, abc[1] * sf * ct, -abc[2] * st};
+        cone[1] = {-abc[0] * sf, abc[1] * cf, 0.0f};
+        cone[2] = {abc[0] * cf * st, abc[1] * sf * st, abc[2] * ct};
+      }
+      const float mm = p[6], sb = quellix::math::Sin_Deg(p[7]), cb = quellix::math::Cos_Deg(p[7]);
+      const auto along = [&](const Vec3f& r, float f) {
+        const Vec3f w{f * r[0], f * r[1], f * r[2]};
+        return Apply_Affine_Operator(A, w, Vec3f{}, 0);
+      };
+      re = along(cone[0], mm * sb);
+      im = along(cone[1], mm * sb);
+      if (irf1 == 0) axis = along(cone[2], mm * cb);
+      Transform_To_Local_Frame(mc_inv, ph.Cell_Origin, x);
+    } else if (magnetic) {
+      k = a.Vek > 0 ? a.Vek : a.Vek == 0 ? 1 : (ph.Nvk_Negative == 'Y' ? v + std::abs(a.Vek) : std::abs(a.Vek) + 1);
+      if (spherical) {
+        re = Spherical_To_Crystal_Moment(p[6], p[7], p[8], A, abc);
+        im = Spherical_To_Crystal_Moment(p[9], p[10], p[11], A, abc);
+      }
+    }
+    const Vec3f kv = k >= 1 && k <= Max_Vector_Slots ? m.Kvec[static_cast<std::size_t>(k)] : Vec3f{};
+
+    std::vector<Vec3f> kept;
+    for (std::size_t j = 0; j < ops.size(); ++j) {
+      Vec3f y = conical ? x : Apply_Affine_Operator(ops[j].R, x, ops[j].t, 1);
+      const Vec3f T = Reduce_Into_Cell(y);
+      // Repeats are dropped in every lattice (a centred one too), so each site is listed once.
+      if (j > 0 && Already_Kept(kept, y)) continue;
+      kept.push_back(y);
+      const int number = static_cast<int>(kept.size());
+      if (!magnetic) {
+        if (ph.Jdi == -1) {
+          qy::Write_Format_To_Unit(Unit, "(a,a,1x,5f9.5,5x,a,/a,i3,1x,6f9.3,f9.5)", "ATOM ", qs::Fit_Text(a.Atom, 6), y[0], y[1], y[2], p[4],
+                                   1.0f, qs::Fit_Text(a.Typ, 4), "MK_P ", 1, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+        } else {
+          Write_Plain_Entry(Numbered_Name(a.Atom, number), y);
+        }
+        continue;
+      }
+      float q = (ph.Nvk > 0 ? kv[0] * T[0] + kv[1] * T[1] + kv[2] * T[2] : 0.0f) + p[12];
+      Vec3f r1 = re, i1 = im;
+      if (conical) {
+        q += p[8] - (kv[0] * y[0] + kv[1] * y[1] + kv[2] * y[2]);
+      } else {
+        Moment_Op mo{Mat3f{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, 0.0f};
+        if (a.Mag >= 1 && a.Mag <= Max_Rotation_Sets) {
+          const int src = ops[j].source;
+          mo.R = Moment_Matrix(m.MagMat_Index(a.Mag, src));
+          mo.Phase = m.MagMat_Phase(a.Mag, src);
+        }
+        r1 = Apply_Affine_Operator(mo.R, re, Vec3f{}, 0);
+        i1 = Apply_Affine_Operator(mo.R, im, Vec3f{}, 0);
+        q += mo.Phase;
+      }
+      const int vek = std::max(std::abs(a.Vek), 1);
+      if (ph.Jdi == -1) {
+        if (conical) {
+          qy::Write_Format_To_Unit(Unit, "(a,a,1x,5f9.5,5x,a)", "ATOM ", qs::Fit_Text(a.Atom, 6), y[0], y[1], y[2], p[4], 1.0f,
+                                   qs::Fit_Text(a.Typ, 4));
+          if (irf1 != 0) {
+            qy::Write_Format_To_Unit(Unit, "(a,i3,1x,6f9.3,f9.5)", "MK_P ", vek, r1[0], r1[1], r1[2], i1[0], i1[1], i1[2], q);
+          } else {
+            qy::Write_Format_To_Unit(Unit, "(a,i3,1x,6f9.3,f9.5)", "MK_P ", 1, axis[0], axis[1], axis[2], 0.0f, 0.0f, 0.0f, 0.0f);
+            qy::Write_Format_To_Unit(Unit, "(a,i3,1x,6f9.3,f9.5)", "MK_P ", 2, r1[0], r1[1], r1[2], i1[0], i1[1], i1[2], q);
+          }
+        } else if (std::abs(a.Vek) < 2) {
+          qy::Write_Format_To_Unit(Unit, "(a,a,1x,5f9.5,5x,a,/a,i3,1x,6f9.3,f9.5)", "ATOM ", qs::Fit_Text(a.Atom, 6), y[0], y[1], y[2], p[4],
+                                   1.0f, qs::Fit_Text(a.Typ, 4), "MK_P ", vek, r1[0], r1[1], r1[2], i1[0], i1[1], i1[2], q);
+        } else {
+          qy::Write_Format_To_Unit(Unit, "(a,i3,1x,6f9.3,f9.5)", "MK_P ", std::abs(a.Vek), r1[0], r1[1], r1[2], i1[0], i1[1], i1[2], q);
+        }
+      } else {
+        qy::Write_Format_To_Unit(Unit, "(a,1x,a,i3,1x,i2,1x,5f8.5,3f8.3,/16x,8f8.2,/,6f8.3,f8.5,/,7f8.2)", qs::Fit_Text(a.Atom, 6),
+                                 qs::Fit_Text(a.Typ, 4), a.Mag, a.Vek, y[0], y[1], y[2], p[4], 1.0f, r1[0], r1[1], r1[2], c[1], c[2], c[3],
+                                 c[4], c[5], c[6], c[7], c[8], i1[0], i1[1], i1[2], p[13], p[14], p[15], q, c[9], c[10], c[11], c[13], c[14],
+                                 c[15], c[12]);
+      }
+    }
+    // A non-magnetic phase with |Jdi| 2: the centre and the centring translations complete the cell.
+    if (!magnetic && std::abs(ph.Jdi) == 2) {
+      const auto add = [&](Vec3f y) {
+        for (int d = 0; d < 3; ++d) {
+          if (y[d] >= 0.99999f) y[d] -= 1.0f;
+          if (y[d] < 0.0f) y[d] += 1.0f;
+        }
+        if (Already_Kept(kept, y)) return;
+        kept.push_back(y);
+        Write_Plain_Entry(Numbered_Name(a.Atom, static_cast<int>(kept.size())), y);
+      };
+      if (m.Cen == 2) {
+        const std::size_t count = kept.size();
+        for (std::size_t j = 0; j < count; ++j) add({-kept[j][0], -kept[j][1], -kept[j][2]});
+      }
+      if (group.Num_Centrings > 1) {
+        const std::size_t count = kept.size();
+        for (int cv = 1; cv < group.Num_Centrings; ++cv)
+          for (std::size_t j = 0; j < count; ++j) {
+            const Vec3f& t = group.Centring_Vectors[static_cast<std::size_t>(cv)];
+            add({kept[j][0] + t[0], kept[j][1] + t[1], kept[j][2] + t[2]});
+          }
+      }
+    }
+  }
+  qy::Close_Unit(Unit);
+}
+
+}  // namespace tarnvale
