@@ -1,0 +1,120 @@
+// Listings of refinable parameters and relations.
+#include "refinement_codes/listings.h"
+
+#include <array>
+#include <string>
+
+#include "refinement_codes/code_names.h"
+#include "refinement_codes/parameter_list.h"
+#include "strings/fixed_text.h"
+#include "system/format_engine.h"
+
+namespace quellix::refinement_codes {
+
+namespace {
+
+using system::Write_Format_To_Unit;
+
+constexpr const char* Parameter_Row = "(t5,a,t16,i3,t27,a,t33,4(tr6,f8.4),tr8,i2,tr6,f8.3,i9)";
+constexpr const char* Relation_Row = "(t10,i3,t21,a,t31,a,t39,f8.4)";
+
+// Code-name numbers of the eleven quantities in the order the parameter rows list them:
+// x, y, z, occupancy, Biso, beta11 ... beta23.
+constexpr std::array<int, 11> Row_Order = {1, 2, 3, 5, 4, 6, 7, 8, 9, 10, 11};
+
+int Code_Of(const atoms::Atom_Type& a, int q) {
+  if (q <= 3) return a.X_Code[q - 1];
+  if (q == 4) return a.Biso_Code;
+  if (q == 5) return a.Occ_Code;
+  return a.U_Code[q - 6];
+}
+
+float Multiplier_Of(const atoms::Atom_Type& a, int q) {
+  if (q <= 3) return a.X_Multiplier[q - 1];
+  if (q == 4) return a.Biso_Multiplier;
+  if (q == 5) return a.Occ_Multiplier;
+  return a.U_Multiplier[q - 6];
+}
+
+std::string Entry_Name(const atoms::Atom_Type& a, int q) {
+  std::string name = std::string(Code_Name_Table[static_cast<std::size_t>(q - 1)]) +
+                     std::string(strings::Trim_Right(a.Label));
+  if (name.size() > 20) name.resize(20);
+  return std::string(strings::Trim_Right(name));
+}
+
+std::string List_Name(int n) {
+  return std::string(strings::Trim_Right(Refinable_Parameter_List.Param_Name[static_cast<std::size_t>(n)]));
+}
+
+}  // namespace
+
+void Write_Refinement_Info_Atoms(const atoms::Atom_List_Type& atoms, const spacegroups::Spg_Type&,
+                                 std::optional<int> unit_arg) {
+  const int unit = unit_arg.value_or(6);
+  const auto& l = Refinable_Parameter_List;
+  if (l.Param_Count >= 1) {
+    Write_Format_To_Unit(unit, "(a)", " ");
+    Write_Format_To_Unit(unit, "(a,i5)", " => Refinable Parameters: ", l.Param_Count);
+    Write_Format_To_Unit(unit, "(a)", " ");
+    Write_Format_To_Unit(unit, "(a)",
+                         "    Name      N.Param   Code-Name       Value        L.Bound       "
+                         "U.Bound         Step    Condition   Multiplier    N.Atom");
+    Write_Format_To_Unit(unit, "(a)",
+                         " =================================================================="
+                         "=========================================================");
+    for (int i = 0; i < atoms.Natoms; ++i) {
+      const auto& a = atoms.Atom[static_cast<std::size_t>(i)];
+      for (int q : Row_Order) {
+        const int n = Code_Of(a, q);
+        if (n <= 0) continue;
+        const auto& b = l.Param_Bounds[static_cast<std::size_t>(n)];
+        Write_Format_To_Unit(unit, Parameter_Row, Entry_Name(a, q), n, List_Name(n),
+                             l.Param_Value[static_cast<std::size_t>(n)], b[0], b[1], b[2],
+                             l.Param_Condition[static_cast<std::size_t>(n)], Multiplier_Of(a, q),
+                             l.Param_Owner[static_cast<std::size_t>(n)]);
+      }
+    }
+  }
+  if (l.Equal_Count >= 1) {
+    Write_Format_To_Unit(unit, "(a)", " ");
+    Write_Format_To_Unit(unit, "(a,i5)", " => Constraints relations: ", l.Equal_Count);
+    Write_Format_To_Unit(unit, "(a)", " ");
+    Write_Format_To_Unit(unit, "(a)", "       N.Constr     Name      Father    Factor");
+    Write_Format_To_Unit(unit, "(a)", "    =============================================");
+    int row = 0;
+    for (int n = 1; n <= l.Param_Count; ++n) {
+      int sharing = 0;
+      for (int i = 0; i < atoms.Natoms; ++i)
+        for (int q = 1; q <= 11; ++q) sharing += Code_Of(atoms.Atom[static_cast<std::size_t>(i)], q) == n;
+      if (sharing < 2) continue;
+      // Every entry of the parameter except the one that owns it (the one whose name the list
+      // gives) is a relation.
+      for (int i = 0; i < atoms.Natoms; ++i) {
+        const auto& a = atoms.Atom[static_cast<std::size_t>(i)];
+        for (int q = 1; q <= 11; ++q) {
+          if (Code_Of(a, q) != n) continue;
+          const std::string name = Entry_Name(a, q);
+          if (name == List_Name(n)) continue;
+          Write_Format_To_Unit(unit, Relation_Row, ++row, name, List_Name(n), Multiplier_Of(a, q));
+        }
+      }
+    }
+  }
+}
+
+void Write_Number_Refinable(std::optional<int> unit_arg) {
+  const int unit = unit_arg.value_or(6);
+  const auto& l = Refinable_Parameter_List;
+  if (l.Param_Count < 1) return;
+  Write_Format_To_Unit(unit, "(a)", " ");
+  Write_Format_To_Unit(unit, "(a,i5)", " => Number of Refinable Parameters: ", l.Param_Count);
+  Write_Format_To_Unit(unit, "(a)", " ");
+  for (int i = 1; i <= l.Param_Count; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    Write_Format_To_Unit(unit, "(i6,5x,a20,4f14.5,i4,i6)", i, l.Param_Name[k], l.Param_Value[k], l.Param_Bounds[k][0],
+                         l.Param_Bounds[k][1], l.Param_Bounds[k][2], l.Param_Condition[k], l.Param_Owner[k]);
+  }
+}
+
+}  // namespace quellix::refinement_codes
