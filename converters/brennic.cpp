@@ -98,13 +98,11 @@ int main(int argc, char** argv) {
     qmol::Molecule_Type m;
     qmol::read_molecule(in_unit, m);
     if (qmol::Molecule_Error) {
-      // A later block that does not read ends the list; the molecules before it stay.
+      // A later block that does not read ends the list quietly; the molecules before it stay.
       if (molecules.empty()) {
         qm::Error_Message("  Error in read_molecule: " + qmol::Molecule_Error_Message);
         qm::Stop_Converter(1);
       }
-      qm::Info_Message("Molecule " + std::to_string(molecules.size() + 1) +
-                       " is not read: " + qmol::Molecule_Error_Message);
       break;
     }
     molecules.push_back(std::move(m));

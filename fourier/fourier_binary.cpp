@@ -1,5 +1,6 @@
 // The binary density-map file that the graphic Fourier program reads back section by section.
 #include "atoms/atom_types.h"
+#include "atoms/atoms_in_cell.h"
 #include "fourier_state.h"
 #include "metrics/cell_io.h"
 #include "strings/fixed_text.h"
@@ -63,6 +64,18 @@ void Write_Density_Map_Binary() {
   block.reserve(4 * f.Rho.size());
   for (float v : f.Rho) sys::Put_Little_Endian(block, v);
   if (status == 0) status = sys::Write_Bytes(Bin_Unit, block.data(), block.size());
+  if (status == 0 && f.Peaks_Found > 0) {
+    // The atoms with the peaks near them, and the peaks near no atom.
+    std::vector<quellix::atoms::Peak_Type> peaks;
+    for (int i = 0; i < f.Peaks_Found; ++i) {
+      const auto& p = f.Peak_List[i];
+      peaks.push_back({p[0], p[1], p[2], p[4]});
+    }
+    quellix::atoms::Atom_List_Type merged;
+    quellix::atoms::Merge_Peaks_With_Atoms(f.Fourier_Cell, f.Fourier_Atoms, f.Peaks_Found, peaks, f.Fourier_SpG,
+                                           merged);
+    quellix::atoms::Write_Atom_List_Binary(merged, Bin_Unit);
+  }
   if (status == 0) status = sys::Flush_Unit(Bin_Unit);
   const int closed = sys::Close_Unit(Bin_Unit);
   if (status != 0 || closed != 0) Fourier_Error_Message("Writing the Binary File: " + f.Bin_File_Name);

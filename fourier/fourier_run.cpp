@@ -87,6 +87,7 @@ void Init_Fourier_Settings() {
   Fourier.Dist_Max = 2.5f;
   Fourier.Angle_Dist_Max = 0;
   Fourier.Peaks_Found = 0;
+  Fourier.Peak_List.clear();
   Fourier.Map_Kind = 1;
   Fourier.Msf_Input = Fourier.Sf_List = Fourier.Use_Mem_File = false;
   Fourier.F000_Value = 0;
@@ -218,6 +219,7 @@ int Fourier_Main(const std::vector<std::string>& args) {
     else
       Calc_Fourier_Map_FFT();
   }
+  if (!f.Fourier_Error && f.Keyword_Flags[Flag_Scan] == 1) Search_And_Write_Peaks();
   if (!f.Fourier_Error) Write_Fourier_Results(f.Listing);
   if (!f.Fourier_Error && f.Keyword_Flags[Flag_Bin] == 1) Write_Density_Map_Binary();
   if (!f.Fourier_Error) {

@@ -50,6 +50,7 @@ struct Fourier_Settings {
   std::array<int, 3> Hkl_Abs_Max{};
   std::array<int, 9> Column_Map{};  // h k l fo fc sf ph a b
   int Peak_Count = 0, Peaks_Found = 0;
+  std::vector<std::array<float, 5>> Peak_List;  // x, y, z, site-occupancy factor, density
   int List_Mode = 0;
   float Dist_Min = 1.0f, Dist_Max = 2.5f, Angle_Dist_Max = 0;
   std::vector<float> Rho;  // column-major (Nx, Ny, Nz)
@@ -87,6 +88,16 @@ void Calc_Fourier_Map_FFT();
 void Calc_Rho_Statistics(const std::vector<float>& rho, float& rho_max, float& rho_min, float& average,
                          float& sigma);
 void Write_Fourier_Results(std::ostream& out);
+// The highest maxima of the map, one per symmetry-independent position: on entry n is the number
+// wanted, on return the number found; each peak holds x, y, z and the density (the fifth value
+// is left to the caller).
+void Search_Density_Peaks(const std::vector<float>& rho, const std::array<int, 3>& grid,
+                          const quellix::spacegroups::Spg_Type& spg, const quellix::metrics::Cell_Type& cell, int& n,
+                          std::vector<std::array<float, 5>>& peaks);
+void Search_And_Write_Peaks();
+void Write_Peak_Table(std::ostream& out);
+void Write_Map_Summary(std::ostream& out);
+extern const std::array<std::string, 6> Map_Kind_Names;
 // The binary density-map file of release "04.06": title, version, cell, space group, atoms,
 // files, settings, grid, statistics and the map. Sets Fourier_Error when it cannot be written.
 void Write_Density_Map_Binary();

@@ -7,6 +7,7 @@
 
 #include "fft/density_fft.h"
 #include "fourier_state.h"
+#include "strings/fixed_text.h"
 #include "system/format_engine.h"
 
 namespace fourier {
@@ -158,19 +159,23 @@ void Write_Fourier_Results(std::ostream& out) {
                                                                                 f.Fourier_SpG.Multiplicity)
       << "\n \n";
   header(" !----     FFT Information");
-  static const char* kinds[6] = {"Fobs", "Fcal", "Fobs-Fcal", "Patterson Fobs^2", "Patterson Fcal^2", "A, B"};
-  out << "   Map type: " << kinds[std::clamp(f.Map_Kind, 1, 6) - 1] << '\n';
-  out << Write_Format("(a,3i6)", "   Grid: ", f.Grid_Divisions[0], f.Grid_Divisions[1], f.Grid_Divisions[2]) << '\n';
-  out << Write_Format("(a,f8.3,a,f8.3,a,f8.3)", "   Dx = ", f.Grid_Steps[0], "  Dy = ", f.Grid_Steps[1], "  Dz = ",
-                      f.Grid_Steps[2])
-      << '\n';
-  out << Write_Format("(a,i7,a,i7)", "   Reflections read: ", static_cast<int>(f.Fourier_Reflections.size()),
-                      "   Reflections used: ", f.Reflections_Used)
-      << '\n';
-  out << Write_Format("(a,f12.4,a,f10.4)", "   F000: ", f.F000_Value, "   Scale: ", f.Map_Scale) << '\n';
-  out << Write_Format("(a,f12.4,a,f12.4)", "   Rho max: ", f.Rho_Max, "   Rho min: ", f.Rho_Min) << '\n';
-  out << Write_Format("(a,f12.4,a,f12.4)", "   Rho average: ", f.Rho_Average, "   Rho sigma: ", f.Rho_Sigma) << '\n';
+  Write_Map_Summary(out);
   out << " \n";
+  if (!f.Fourier_Atoms.Atom.empty() && f.Fourier_Atoms.Natoms > 0) {
+    header(" !----     Atoms Information");
+    for (int i = 0; i < f.Fourier_Atoms.Natoms; ++i) {
+      const auto& a = f.Fourier_Atoms.Atom[i];
+      out << Write_Format("(3x,a,1x,a,4f10.4)", quellix::strings::Fit_Text(a.Label, 6), quellix::strings::Fit_Text(a.Chem, 2),
+                          a.X[0], a.X[1], a.X[2], a.Occ)
+          << '\n';
+    }
+    out << " \n";
+  }
+  if (f.Peak_Count >= 1) {
+    header(" !----     Scan Peaks Information");
+    Write_Peak_Table(out);
+    out << " \n";
+  }
 }
 
 }  // namespace fourier

@@ -319,3 +319,234 @@ void Calc_UB_From_Zone_Axis(float lambda, const metrics::Cell_Type& cell, metric
 }
 
 }  // namespace quellix::diffractometer
+
+namespace quellix::diffractometer {
+
+namespace {
+float Sign_Of(float magnitude, float sign_source) { return sign_source < 0.0f ? -std::abs(magnitude) : std::abs(magnitude); }
+}  // namespace
+
+void Calc_Angles_From_Hkl(const Vec3f& hkl, float lambda, const Mat3f& ub, int mode, float& two_theta,
+                          float& omega, float& chi, float& phi, int& ierr) {
+  if (mode < 1 || mode > 4) {
+    ierr = 5;
+    return;
+  }
+  const float chi_max = mode == 2 ? 200.0f : 170.0f;
+  const Vec3f v = Mul(ub, hkl);
+  const float s = 0.5f * lambda * Length(v);
+  if (std::abs(s) > 1.0f) {
+    ierr = 1;
+    return;
+  }
+  const float theta = Arcsin_Deg(s);
+  omega = theta;
+  two_theta = 2.0f * theta;
+  ierr = 0;
+  if (two_theta < 0.0f || two_theta > 180.0f) {
+    ierr = 1;
+    return;
+  }
+  const float r = std::sqrt(v[0] * v[0] + v[1] * v[1]);
+  switch (mode) {
+    case 1:
+    case 2: {
+      phi = Arctan2_Deg(v[1], v[0]);
+      chi = Arctan2_Deg(v[2], r);
+      if (mode == 2) {
+        phi += 180.0f;
+        chi = 180.0f - chi;
+      }
+      if (phi > 180.0f) phi -= 360.0f;
+      if (phi < -180.0f) phi += 360.0f;
+      if (chi > 180.0f) chi -= 360.0f;
+      if (chi < -180.0f) chi += 360.0f;
+      if (chi_max > 180.0f && chi < chi_max - 360.0f && chi >= -180.0f) chi += 360.0f;
+      break;
+    }
+    case 3:
+      // The reflection is brought to -z of the omega frame, which needs omega = 90 + theta + its elevation.
+      chi = -90.0f;
+      phi = -Arctan2_Deg(v[0], v[1]);
+      omega = 90.0f + theta + Arctan2_Deg(v[2], r);
+      break;
+    default:
+      chi = 90.0f;
+      phi = Arctan2_Deg(v[0], -v[1]);
+      omega = theta + Arctan2_Deg(-r, v[2]);
+      break;
+  }
+}
+
+void Calc_Normal_Beam_Angles(float lambda, const Vec3f& v, float& gamma, float& phi, float& nu, int& ierr) {
+  gamma = phi = nu = 0.0f;
+  const float l = Length(v);
+  if (l <= 1.0e-4f) {
+    ierr = 1;
+    return;
+  }
+  if (std::abs(0.5f * lambda * l) > 1.0f) {
+    ierr = 2;
+    return;
+  }
+  const float theta = Arcsin_Deg(0.5f * lambda * l);
+  ierr = 0;
+  const float rh = std::sqrt(v[0] * v[0] + v[1] * v[1]);
+  if (rh <= 1.0e-10f) {
+    ierr = -1;
+    return;
+  }
+  const float st = Sin_Deg(theta);
+  const float q = 2.0f * st * st / (rh * lambda);
+  if (q > 1.0f) {
+    ierr = -2;
+    return;
+  }
+  phi = -Arcsin_Deg(q) - Arctan2_Deg(v[1], -v[0]);
+  const Vec3f w = Rotate_Vector_Z(v, phi);
+  if (w[0] <= 0.0f) phi -= 2.0f * Arctan2_Deg(-w[0], -w[1]);
+  phi = Reduce_Angle_Turn(phi);
+  nu = Arcsin_Deg(lambda * v[2]);
+  gamma = Arccos_Deg(Cos_Deg(2.0f * theta) / Cos_Deg(nu));
+}
+
+void Calc_Normal_Beam_Omega_Angles(float lambda, const Vec3f& v, float chi, float phi, float& gamma, float& omega,
+                                   float& nu, int& ierr) {
+  Calc_Normal_Beam_Angles(lambda, Rotate_Vector_Z_Then_Y(v, chi, phi), gamma, omega, nu, ierr);
+}
+
+void Calc_Angles_Fixed_Nu(float lambda, const Vec3f& v, float nu, float& chi, float& phi, float& gamma, float& omega,
+                          int& ierr) {
+  float c = 0;
+  Calc_Vector_Chi_Phi(v, c, phi);
+  ierr = 0;
+  const float l = Length(v);
+  const auto fail = [&](int code) {
+    ierr = code;
+    chi = phi = gamma = omega = 0.0f;
+  };
+  if (l <= 1.0e-4f) return fail(1);
+  if (std::abs(0.5f * lambda * l) > 1.0f) return fail(2);
+  const float theta = Arcsin_Deg(0.5f * lambda * l);
+  if (std::abs(Cos_Deg(nu)) <= 1.0e-4f) {
+    if (theta > 44.99f && theta < 45.01f) {
+      gamma = 90.0f;
+      omega = 90.0f;
+      chi = Reduce_Angle_Turn(nu > 0.0f ? c - 45.0f : c + 45.0f);
+      return;
+    }
+    return fail(-1);
+  }
+  const float t = Cos_Deg(2.0f * theta) / Cos_Deg(nu);
+  if (std::abs(t) > 1.0f) return fail(-2);
+  gamma = Arccos_Deg(t);
+  const Vec3f lab = Calc_Lab_Vector(lambda, gamma, nu);
+  omega = Arctan2_Deg(-lab[1], lab[0]);
+  chi = Reduce_Angle_Turn(c - Arcsin_Deg(Sin_Deg(nu) / (2.0f * Sin_Deg(theta))));
+}
+
+void Calc_Normal_Beam_Angles_From_Hkl(float lambda, const Mat3f& ub, const Vec3f& hkl, int& side,
+                                      std::array<float, 4>& angles, int& ierr, const Vec3f* offsets,
+                                      int vertical_sign) {
+  angles = {0.0f, 0.0f, 0.0f, 0.0f};
+  if (side == 0) side = 1;
+  const float j = static_cast<float>(side);
+  const Vec3f v = Mul(ub, hkl);
+  const float w = Length(v);
+  if (w < 1.0e-6f) {
+    ierr = 4;
+    return;
+  }
+  if (std::abs(0.5f * lambda * w) > 1.0f) {
+    ierr = 1;
+    return;
+  }
+  const float theta = Arcsin_Deg(0.5f * lambda * w);
+  const float f = static_cast<float>(vertical_sign) * v[2] * lambda;
+  const float rh2 = v[0] * v[0] + v[1] * v[1];
+  if (std::abs(f) > 1.0f || rh2 < 1.0e-5f) {
+    ierr = 2;
+    return;
+  }
+  const float g = std::sqrt(1.0f - f * f);
+  const float c = (2.0f - lambda * lambda * rh2 - f * f) / (2.0f * g);
+  if (std::abs(c) > 1.0f) {
+    ierr = 3;
+    return;
+  }
+  const float k = j * j * g * std::sqrt(1.0f - c * c);
+  const float p = 1.0f - g * c;
+  angles[0] = j * Arccos_Deg(c);
+  // The side sign goes with K alone, so that side -1 mirrors the beam about the vertical plane.
+  angles[1] = Arctan2_Deg(j * v[1] * k + v[0] * p, j * v[0] * k - v[1] * p);
+  angles[2] = Arcsin_Deg(f);
+  angles[3] = j * theta;
+  ierr = 0;
+  if (offsets != nullptr)
+    for (int i = 0; i < 3; ++i) angles[i] += (*offsets)[i];
+}
+
+void Calc_Gamma_Nu_From_Lab_Vector(const Vec3f& lab, float& lambda, float& gamma, float& nu, int& ierr) {
+  const float l2 = lab[0] * lab[0] + lab[1] * lab[1] + lab[2] * lab[2];
+  lambda = gamma = nu = 0.0f;
+  if (lab[1] >= 0.0f || l2 <= 0.0f) {
+    ierr = 1;
+    return;
+  }
+  lambda = -2.0f * lab[1] / l2;
+  const float b = lambda * lab[2];
+  if (std::abs(b) > 1.0f) {
+    ierr = 1;
+    return;
+  }
+  ierr = 0;
+  if (std::abs(b) == 1.0f) {
+    nu = Sign_Of(90.0f, b);
+    return;
+  }
+  const float cn = std::sqrt(1.0f - b * b);
+  if (std::abs(lab[0] * lambda / cn) > 1.0f) {
+    ierr = 1;
+    return;
+  }
+  nu = Arcsin_Deg(b);
+  gamma = Arctan2_Deg(lab[0] * lambda / cn, (1.0f + lab[1] * lambda) / cn);
+}
+
+void Convert_Four_Circle_To_Normal_Beam(float two_theta, float /*omega*/, float chi, float phi, float& gamma,
+                                        float& omega_nb, float& nu, int& ierr) {
+  const float s = Sin_Deg(0.5f * two_theta);
+  const float e = 2.0f * s * Sin_Deg(chi);
+  if (std::abs(e) > 1.0f) {
+    ierr = 1;
+    return;
+  }
+  nu = Sign_Of(Arcsin_Deg(e), chi);
+  const float t = Cos_Deg(two_theta) / Cos_Deg(nu);
+  if (std::abs(t) > 1.0f) {
+    ierr = 2;
+    return;
+  }
+  gamma = Sign_Of(Arccos_Deg(t), two_theta);
+  const float sn = Sin_Deg(nu);
+  const float o = 2.0f * s * s / std::sqrt(4.0f * s * s - sn * sn);
+  if (std::abs(o) > 1.0f) {
+    ierr = 3;
+    return;
+  }
+  omega_nb = phi - (Arccos_Deg(o) - 90.0f) * (two_theta < 0.0f ? -1.0f : 1.0f);
+  ierr = 0;
+}
+
+void Convert_Normal_Beam_To_Four_Circle(float gamma, float omega_nb, float nu, float& two_theta, float& omega,
+                                        float& chi, float& phi) {
+  two_theta = Sign_Of(Arccos_Deg(Cos_Deg(gamma) * Cos_Deg(nu)), gamma);
+  const float theta = 0.5f * two_theta;
+  omega = theta;
+  const float st = Sin_Deg(theta), sn = Sin_Deg(nu);
+  chi = Sign_Of(Arcsin_Deg(sn / (2.0f * st)), nu);
+  const float o = 2.0f * st * st / std::sqrt(4.0f * st * st - sn * sn);
+  phi = omega_nb + (Arccos_Deg(o) - 90.0f) * (gamma < 0.0f ? -1.0f : 1.0f);
+}
+
+}  // namespace quellix::diffractometer

@@ -27,7 +27,7 @@ struct SA_Parameter {
 // What one temperature step reports.
 struct SA_Temperature_Step {
   int NT = 0;
-  float T = 0.0f, Acceptance = 0.0f, Mean_Cost = 0.0f, Mean_Abs_Delta = 0.0f, Mean_Delta = 0.0f, Cp = 0.0f,
+  float T = 0.0f, Acceptance = 0.0f, Switch_Acceptance = 0.0f, Mean_Cost = 0.0f, Mean_Abs_Delta = 0.0f, Mean_Delta = 0.0f, Cp = 0.0f,
         Mean_Step = 0.0f;
   int Evaluations = 0;
 };
@@ -40,7 +40,11 @@ struct SA_Outcome {
 // hooks.Move(i, d, corrected) moves parameter i (0-based) by d in the model (d may be reduced,
 // corrected -1 then); hooks.Undo(i, d) takes the move back; hooks.Cost() evaluates the model;
 // hooks.Improved(cost) stores the current configuration as the new best; hooks.Step(record)
-// lists a finished temperature step. The schedule must have passed Check_SA_Controls.
+// lists a finished temperature step. Optional hooks: Switch_Count() (the real/imaginary
+// switches still tried), Switch(j, value) -> old value and Unswitch(j, old) for switch j
+// (0-based); Stop_Switches() once their acceptance fell below 5 %; End_Step() after each
+// temperature step (the domain populations are renormalised there). The schedule must have
+// passed Check_SA_Controls.
 template <class Hooks>
 SA_Outcome Run_SA_Schedule(const SA_Schedule& s, std::vector<SA_Parameter>& p, float initial_cost, Hooks& hooks) {
   SA_Outcome out;
@@ -56,6 +60,7 @@ SA_Outcome Run_SA_Schedule(const SA_Schedule& s, std::vector<SA_Parameter>& p, f
     int accepted = 0;
     double sum_r = 0.0, sum_abs = 0.0, sum_d = 0.0, sum_d2 = 0.0;
     float last_delta = 0.0f;
+    int switch_trials = 0, switch_accepted = 0;
     std::fill(sx.begin(), sx.end(), 0.0);
     std::fill(sx2.begin(), sx2.end(), 0.0);
     for (int cycle = 1; cycle <= s.NCyclM; ++cycle) {
@@ -89,6 +94,34 @@ SA_Outcome Run_SA_Schedule(const SA_Schedule& s, std::vector<SA_Parameter>& p, f
           hooks.Undo(i, d);
         }
       }
+      if constexpr (requires { hooks.Switch_Count(); }) {
+        const int nsw = hooks.Switch_Count();
+        for (int j = 0; j < nsw; ++j) {
+          const int value = quellix::random::Random_Uniform() < 0.5f ? 0 : 1;
+          const int old = hooks.Switch(j, value);
+          ++out.Evaluations;
+          const float cost = hooks.Cost();
+          const float delta = cost - out.Current;
+          last_delta = delta;
+          if (cycle > s.NumThCyc) ++switch_trials;
+          if (Metropolis_Accept(delta, t)) {
+            out.Current = cost;
+            if (cost < out.Best) {
+              out.Best = cost;
+              hooks.Improved(cost);
+            }
+            if (cycle > s.NumThCyc) {
+              ++switch_accepted;
+              sum_r += cost;
+              sum_abs += std::fabs(delta);
+              sum_d += delta;
+              sum_d2 += static_cast<double>(delta) * delta;
+            }
+          } else {
+            hooks.Unswitch(j, old);
+          }
+        }
+      }
       if (cycle > s.NumThCyc)
         for (int i = 0; i < n; ++i) {
           const double x = p[static_cast<std::size_t>(i)].x;
@@ -99,7 +132,12 @@ SA_Outcome Run_SA_Schedule(const SA_Schedule& s, std::vector<SA_Parameter>& p, f
     SA_Temperature_Step rec;
     rec.NT = nt;
     rec.T = t;
-    rec.Acceptance = SA_Step_Acceptance(accepted, n * nc, 0, 0).All;
+    const SA_Acceptance acc = SA_Step_Acceptance(accepted, n * nc, switch_accepted, switch_trials);
+    rec.Acceptance = acc.All;
+    rec.Switch_Acceptance = acc.Switches;
+    if constexpr (requires { hooks.Stop_Switches(); })
+      if (switch_trials > 0 && acc.Switches < 5.0f) hooks.Stop_Switches();
+    accepted += switch_accepted;
     if (accepted > 0) {
       rec.Mean_Cost = static_cast<float>(sum_r / accepted);
       rec.Mean_Abs_Delta = static_cast<float>(sum_abs / accepted);
@@ -131,6 +169,7 @@ SA_Outcome Run_SA_Schedule(const SA_Schedule& s, std::vector<SA_Parameter>& p, f
         q.step = Adapt_SA_Step(q.step, nacc[static_cast<std::size_t>(i)], nc, q.hi - q.lo);
       }
     }
+    if constexpr (requires { hooks.End_Step(); }) hooks.End_Step();
     std::fill(nacc.begin(), nacc.end(), 0);
   }
   return out;

@@ -107,6 +107,19 @@ void Apply_SA_Move(int pattern, int phase, int i, int& next, SA_Cross_Reference&
   moved.value += w;
 }
 
+void Normalise_Domain_Populations(int phase) {
+  MagDom_Set_Type* d = Domain_Record(phase);
+  if (!d) return;
+  const int nd = Domains_Of(*d);
+  double sum = 0.0;
+  for (int i = 1; i <= nd; ++i) sum += d->Dom_Pop[static_cast<std::size_t>(i)][1] + d->Dom_Pop[static_cast<std::size_t>(i)][2];
+  if (!(sum > 0.0)) return;
+  for (int i = 1; i <= nd; ++i)
+    for (int c = 1; c <= 2; ++c)
+      d->Dom_Pop[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)] =
+          static_cast<float>(d->Dom_Pop[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)] / sum);
+}
+
 void Collect_SA_Configuration(int pattern, int phase, int offset, int nat, std::vector<float>& values) {
   Clear_Met();
   auto& met = Refined_Params.IANA;

@@ -49,6 +49,10 @@ std::string Map_SA_Parameter_Items(int pattern, int phase, int offset, int nat, 
 // reduced (0 when refused), else 0.
 void Apply_SA_Move(int pattern, int phase, int i, int& next, SA_Cross_Reference& x, float& step, int& corrected);
 
+// Divides every population and chiral population of the phase's domain record by the sum of
+// all of them (nothing when the phase has no record or the sum is not positive).
+void Normalise_Domain_Populations(int phase);
+
 // The first item's value of every search parameter of the phase into values[np] (values sized
 // to at least the highest parameter number + 1).
 void Collect_SA_Configuration(int pattern, int phase, int offset, int nat, std::vector<float>& values);

@@ -42,6 +42,7 @@ struct Model_Hooks {
   float Cost() { return Calc_SA_Cost(job.Pattern, job.Phase, job.Offset, start, end, sum_obs, opt); }
   void Improved(float cost) { Store_SA_Configuration(best, job.Pattern, 1, job.Phase, job.Offset, nat, cost); }
   void Step(const SA_Temperature_Step& s) { listing.push_back(s); }
+  void End_Step() { Normalise_Domain_Populations(job.Phase); }
 };
 
 }  // namespace
@@ -57,6 +58,10 @@ SA_Phase_Outcome Search_SA_Phase(const SA_Phase_Job& job, PCR_Run_Settings_Type&
     return out;
   }
   if (std::string why = Check_SA_Phase_Type(job.Phase); !why.empty()) {
+    out.Refusal = why;
+    return out;
+  }
+  if (std::string why = Check_SA_Atoms(job.Pattern, job.Offset, nat); !why.empty()) {
     out.Refusal = why;
     return out;
   }

@@ -142,6 +142,21 @@ TEST_F(Brennic, CartesianFormKeepsTheZmatrixGeometry) {
   }
 }
 
+// The molecules before a block that does not read are listed; the run has finished.
+TEST_F(Brennic, BlockThatDoesNotReadEndsTheList) {
+  std::ofstream(dir / "two.xtd") << "MOLE 3 Tri C\nA1 C 0 0 0\nA2 C 1.5 0 0\nA3 C 2 1.4 0\n"
+                                    "MOLE 2 Bad Q\nB1 C 0 0 0\nB2 C 1 0 0\n";
+  const Run_Result r = Run_Program({BRENNIC_EXE, "two"}, dir);
+  EXPECT_EQ(r.status, 0) << r.screen;
+  const std::string listing = Read_File(dir / "two.tpcr");
+  EXPECT_EQ(Count(listing, " => Molecule 1 as read\n"), 1);
+  EXPECT_EQ(Count(listing, "Molecule 2"), 0);
+  EXPECT_EQ(Count(r.screen, "read_molecule"), 0);
+  // Not placed in a crystal, the molecule has no fractional form: the reason stands in its place.
+  EXPECT_EQ(Count(listing, " => Molecule 1 in fractional coordinates\n => Message Error: "), 1);
+  EXPECT_EQ(Count(listing, "Type of Molecular description: "), 3);
+}
+
 struct Failure_Case {
   const char* name;
   const char* file_text;  // nullptr: no input file

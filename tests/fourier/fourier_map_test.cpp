@@ -166,6 +166,44 @@ TEST(FourierSynthesis, FobsMapPeaksAtTheAtoms) {
   EXPECT_LT(nearest, 1.0 / 64);
 }
 
+TEST(FourierPeaks, PeaksLieOnTheAtomsWithTheirOccupancies) {
+  const auto& c = Structures()[0];
+  std::vector<std::array<int, 3>> listed;
+  Load_Structure(c, 8, 2, listed);
+  Fourier.Grid_Divisions = {64, 64, 64};
+  fourier::Calc_Fourier_Map_FFT();
+  int n = 5;
+  std::vector<std::array<float, 5>> peaks;
+  fourier::Search_Density_Peaks(Fourier.Rho, Fourier.Grid_Divisions, Fourier.Fourier_SpG, Fourier.Fourier_Cell, n,
+                                peaks);
+  ASSERT_GE(n, 2);
+  ASSERT_EQ(static_cast<int>(peaks.size()), n);
+  // The two highest peaks are the two atoms (heavier first), each within 0.01 of an image.
+  for (int a = 0; a < 2; ++a) {
+    const Site& s = c.sites[a];
+    double nearest = 1;
+    for (const auto& op : Fourier.Fourier_SpG.Operators) {
+      double d2 = 0;
+      const double p[3] = {s.x, s.y, s.z};
+      for (int i = 0; i < 3; ++i) {
+        double q = op.Rotation[i][0] * p[0] + op.Rotation[i][1] * p[1] + op.Rotation[i][2] * p[2] +
+                   op.Translation[i] - peaks[a][i];
+        q -= std::round(q);
+        d2 += q * q;
+      }
+      nearest = std::min(nearest, std::sqrt(d2));
+    }
+    EXPECT_LT(nearest, 0.01) << "atom " << a;
+  }
+  EXPECT_GT(peaks[0][3], peaks[1][3]);
+  // Asking for none finds none.
+  n = 0;
+  fourier::Search_Density_Peaks(Fourier.Rho, Fourier.Grid_Divisions, Fourier.Fourier_SpG, Fourier.Fourier_Cell, n,
+                                peaks);
+  EXPECT_EQ(n, 0);
+  EXPECT_TRUE(peaks.empty());
+}
+
 TEST(FourierSynthesis, WindowAndSigmaCutoffSelectReflections) {
   fourier::Init_Fourier_Settings();
   quellix::metrics::Set_Cell_From_Parameters({5, 5, 4}, {90, 90, 90}, Fourier.Fourier_Cell);  // V = 100
@@ -317,7 +355,10 @@ TEST(FourierProgram, RunWritesListingAndMapsThatReadBack) {
   ASSERT_EQ(Run_Fourier(dir, {"data"}), 0) << Read(dir / "screen.txt");
   const std::string listing = Read(dir / "data.fout");
   EXPECT_NE(listing.find("FOURIER MAPS CALCULATION PROGRAM"), std::string::npos);
-  EXPECT_NE(listing.find("Reflections read:       3   Reflections used:       3"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("       Reflections used:        3\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("       Type: Fourier Fo     \n"), std::string::npos);
+  EXPECT_NE(listing.find("Grid Dimensions:    Nx =   16   Dx =  0.062"), std::string::npos);
+  EXPECT_NE(listing.find("H max =    2     H min =    0"), std::string::npos);
   EXPECT_NE(listing.find("Fourier Program finished OK"), std::string::npos);
   EXPECT_NE(listing.find("test map of a p212121 cell"), std::string::npos);
   EXPECT_TRUE(fs::exists(dir / "data.vts"));
@@ -348,10 +389,19 @@ T At(const std::string& bytes, std::size_t offset) {
 TEST(FourierProgram, BinaryMapReadsBackSectionBySection) {
   const fs::path dir = Fresh_Folder("bin");
   std::string control = Good_Control;
-  control.insert(control.find("end\n"), "atom Fe1 0.11 0.23 0.37\natom O1 0.5 0.0 0.25 1.0\nfile bin mymap\n");
+  control.insert(control.find("end\n"), "atom Fe1 0.11 0.23 0.37\natom O1 0.5 0.0 0.25 1.0\nfile bin mymap\nscan 3\n");
   std::ofstream(dir / "data.inp") << control;
   std::ofstream(dir / "data.fou") << Reflections;
   ASSERT_EQ(Run_Fourier(dir, {"data"}), 0) << Read(dir / "data.fout");
+  // The peaks file: count, blank, header, blank and one line per peak, labels right-adjusted.
+  std::ifstream pks(dir / "data.pks");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(pks, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[0], "       Number of Peaks =     3");
+  EXPECT_EQ(lines[2], "       Peak    x/a       y/b       z/c      Occ      Density");
+  EXPECT_EQ(lines[4].substr(0, 11), "       Pk_1");
+  EXPECT_EQ(lines[6].size(), 61u);
   const std::string pgrid = Read(dir / "data.pgrid");
   const std::string bin = Read(dir / "mymap.bin");
   ASSERT_GT(bin.size(), 85u + 297u + 4096u * 4u);
@@ -359,9 +409,15 @@ TEST(FourierProgram, BinaryMapReadsBackSectionBySection) {
   EXPECT_EQ(bin.substr(80, 5), "04.06");
   EXPECT_FLOAT_EQ(At<float>(bin, 85), 5.1f);
   EXPECT_FLOAT_EQ(At<float>(bin, 93), 7.2f);
-  // From the end: the map (equal to the exported grid), statistics, grid, settings, files, atoms.
-  const std::size_t rho = bin.size() - 4 * 4096;
-  EXPECT_EQ(bin.substr(rho), pgrid.substr(152));
+  // The map equals the exported grid; before it statistics, grid, settings, files and atoms;
+  // after it the atoms and peaks of the cell.
+  const std::size_t rho = bin.find(pgrid.substr(152));
+  ASSERT_NE(rho, std::string::npos);
+  const std::size_t merged = rho + 4 * 4096;
+  ASSERT_LE(merged + 4, bin.size());
+  const auto merged_count = At<std::int32_t>(bin, merged);
+  EXPECT_GE(merged_count, 2);
+  EXPECT_EQ(bin.size(), merged + 4 + 599u * merged_count);
   EXPECT_EQ(At<std::int32_t>(bin, rho - 64), 16);
   EXPECT_EQ(At<std::int32_t>(bin, rho - 56), 16);
   EXPECT_FLOAT_EQ(At<float>(bin, rho - 64 + 20), 0.0f);  // lower bound along a
@@ -371,7 +427,7 @@ TEST(FourierProgram, BinaryMapReadsBackSectionBySection) {
   const std::size_t vars = rho - 64 - 28;
   EXPECT_FLOAT_EQ(At<float>(bin, vars), 40.0f);
   EXPECT_EQ(At<std::int32_t>(bin, vars + 8), 1);   // Fobs
-  EXPECT_EQ(At<std::int32_t>(bin, vars + 24), 0);  // no peaks
+  EXPECT_EQ(At<std::int32_t>(bin, vars + 24), 3);  // peaks found
   const std::size_t files = vars - 652;
   EXPECT_EQ(bin.substr(files, 8), "data.inp");
   EXPECT_EQ(bin.substr(files + 150, 9), "mymap.bin");
@@ -399,6 +455,10 @@ TEST(FourierProgram, FailuresEndWithTheirMessageAndNonZeroStatus) {
        "Opening the HKL - F's Data File: missing.hkl", true},
       {"hugegrid", "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\ngrid 1048576 1048576 1048576\nfile fou\n", {"data"},
        "The grid of the map is too large", true},
+      {"nopeaks", "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\nscan 0\n", {"data"},
+       "Number of peaks to found is zero", true},
+      {"negpeaks", "cell 5 5 5 90 90 90\nscan -4\n", {"data"}, "You need indicate the number of peaks to found...",
+       true},
       {"badatom", "cell 5 5 5 90 90 90\natom 12 0 0 0\n", {"data"}, "Name of the atom not found", true},
       {"binfolder", "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\nfile bin nodir/map.bin\n", {"data"},
        "Opening the Binary File: nodir/map.bin", true},

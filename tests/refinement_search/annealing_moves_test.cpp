@@ -124,6 +124,21 @@ TEST_F(Annealing_Moves_Model, DomainPopulationsKeepTheirSum) {
   }
 }
 
+TEST_F(Annealing_Moves_Model, DomainPopulationsAreRenormalisedToSumOne) {
+  MagDom_Set_Type& d = Two_Domains(0.6f, 0.6f);
+  d.Dom_Pop[1][2] = 0.3f;
+  d.Dom_Pop[2][2] = 0.5f;
+  Normalise_Domain_Populations(1);
+  EXPECT_NEAR(d.Dom_Pop[1][1], 0.3f, 1e-6f);
+  EXPECT_NEAR(d.Dom_Pop[2][1], 0.3f, 1e-6f);
+  EXPECT_NEAR(d.Dom_Pop[1][2], 0.15f, 1e-6f);
+  EXPECT_NEAR(d.Dom_Pop[2][2], 0.25f, 1e-6f);
+  // All zero: left alone, no NaN.
+  Two_Domains(0.0f, 0.0f);
+  Normalise_Domain_Populations(1);
+  EXPECT_EQ(MagDom_Sets[1].Dom_Pop[1][1], 0.0f);
+}
+
 TEST_F(Annealing_Moves_Model, ItemsBeyondTheListsAreRefused) {
   Search(1, 1);
   for (int a = 1; a <= 40; ++a)

@@ -16,6 +16,63 @@ namespace {
 
 using namespace sfac_test;
 
+TEST(Annealing_Search, RealImaginarySwitchesAreTriedAndStopWhenRarelyAccepted) {
+  // One parameter whose moves never change the cost and one switch: imaginary (1) costs 10 more
+  // (plus `drift` per evaluation). At T = 0.01 an uphill trial is never accepted.
+  struct Switching {
+    int flag = 1, stopped = 0, evaluations = 0;
+    float drift = 0.0f;
+    std::vector<tarnvale::SA_Temperature_Step> steps;
+    void Move(int, float&, int& corrected) { corrected = 0; }
+    void Undo(int, float) {}
+    float Cost() {
+      ++evaluations;
+      return 10.0f * static_cast<float>(flag) + drift * static_cast<float>(evaluations);
+    }
+    void Improved(float) {}
+    void Step(const tarnvale::SA_Temperature_Step& s) { steps.push_back(s); }
+    int Switch_Count() const { return stopped ? 0 : 1; }
+    int Switch(int, int value) {
+      const int old = flag;
+      flag = value;
+      return old;
+    }
+    void Unswitch(int, int old) { flag = old; }
+    void Stop_Switches() { stopped = 1; }
+  } hooks;
+  quellix::random::Set_Random_Seed(std::vector<int>{5, 6});
+  std::vector<tarnvale::SA_Parameter> p(1);
+  tarnvale::SA_Schedule s;
+  s.T_ini = 0.01f;
+  s.Anneal = 0.9f;
+  s.NumTemps = 3;
+  s.NCyclM = 20;
+  s.NumThCyc = 0;
+  s.NAlgor = 2;
+  const tarnvale::SA_Outcome out = tarnvale::Run_SA_Schedule(s, p, 10.0f, hooks);
+  EXPECT_EQ(hooks.flag, 0);
+  EXPECT_EQ(out.Best, 0.0f);
+  ASSERT_GE(hooks.steps.size(), 2u);
+  // Step 1: 20 moves (all accepted, no change) and 20 switches, of which only the first move
+  // from 1 to 0 changes the flag; draws of 0 from 0 are accepted too (no change of cost).
+  EXPECT_GT(hooks.steps[0].Switch_Acceptance, 0.0f);
+  EXPECT_NEAR(hooks.steps[0].Acceptance,
+              100.0f * (20.0f + hooks.steps[0].Switch_Acceptance * 20.0f / 100.0f) / 40.0f, 1e-3f);
+  // Every evaluation counted: moves and switches.
+  EXPECT_EQ(out.Evaluations, hooks.evaluations);
+  EXPECT_EQ(hooks.stopped, 0);
+
+  // A cost that rises with every evaluation: no switch (and no move) is accepted in the first
+  // step, so the switch trials stop, and the 0 % acceptance ends the search.
+  hooks = Switching{};
+  hooks.drift = 1.0f;
+  const tarnvale::SA_Outcome uphill = tarnvale::Run_SA_Schedule(s, p, 0.0f, hooks);
+  EXPECT_EQ(hooks.stopped, 1);
+  EXPECT_EQ(hooks.steps[0].Switch_Acceptance, 0.0f);
+  EXPECT_EQ(hooks.steps[0].Evaluations, 40);
+  EXPECT_EQ(uphill.Steps, 1);  // nothing accepted at all: 0 % ends the search
+}
+
 #ifdef HAVE_GEMMI
 
 // P 1 21/m 1 with two atoms on the mirror (x, 1/4, z): four free coordinates.
