@@ -479,3 +479,82 @@ TEST(FourierProgram, FailuresEndWithTheirMessageAndNonZeroStatus) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped example against an independent synthesis (gemmi's structure factors of the whole
+// sphere summed by numpy's FFT, tools/make_fourier_example.py).
+TEST(FourierProgram, ShippedExampleMatchesTheReferenceMap) {
+  const fs::path examples = fs::path(TARNVALE_TEST_DATA) / ".." / ".." / "docs" / "examples" / "fourier";
+  const fs::path dir = Fresh_Folder("example");
+  for (const char* name : {"p212121.inp", "p212121.fou"}) fs::copy_file(examples / name, dir / name);
+  ASSERT_EQ(Run_Fourier(dir, {"p212121"}), 0) << Read(dir / "screen.txt");
+  const std::string grid = Read(dir / "p212121.pgrid");
+  const int n = 64;
+  ASSERT_EQ(grid.size(), 152u + 4u * n * n * n);
+  const auto value = [&](int i, int j, int k) {
+    return At<float>(grid, 152 + 4 * (static_cast<std::size_t>(i) + n * (j + static_cast<std::size_t>(n) * k)));
+  };
+  std::ifstream ref(fs::path(TARNVALE_TEST_DATA) / "fourier" / "p212121_map.txt");
+  ASSERT_TRUE(ref);
+  std::vector<std::array<double, 4>> points;
+  double max_ref = 0, mean_ref = 0;
+  for (std::string line; std::getline(ref, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream in(line);
+    if (line.rfind("max", 0) == 0) {
+      std::string w;
+      in >> w >> max_ref;
+    } else if (line.rfind("mean", 0) == 0) {
+      std::string w;
+      in >> w >> mean_ref;
+    } else {
+      std::array<double, 4> p{};
+      in >> p[0] >> p[1] >> p[2] >> p[3];
+      points.push_back(p);
+    }
+  }
+  ASSERT_EQ(points.size(), 400u);
+  for (const auto& p : points)
+    EXPECT_NEAR(value(static_cast<int>(p[0]), static_cast<int>(p[1]), static_cast<int>(p[2])), p[3], 1e-4 * max_ref)
+        << p[0] << " " << p[1] << " " << p[2];
+  double sum = 0, mx = -1e30;
+  for (int k = 0; k < n; ++k)
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) {
+        sum += value(i, j, k);
+        mx = std::max(mx, double{value(i, j, k)});
+      }
+  EXPECT_NEAR(mx, max_ref, 1e-4 * max_ref);
+  EXPECT_NEAR(sum / (n * n * n), mean_ref, 1e-5 * max_ref);
+  // The two highest peaks are the Fe and O atoms, each coordinate within 0.01 of an image.
+  std::ifstream pks(dir / "p212121.pks");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(pks, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 6u);
+  const double atoms[2][3] = {{0.11, 0.23, 0.37}, {0.31, 0.07, 0.19}};
+  // The operators of P 21 21 21 as (sign, shift) per axis.
+  const double ops[4][3][2] = {{{1, 0}, {1, 0}, {1, 0}},
+                               {{-1, 0.5}, {-1, 0}, {1, 0.5}},
+                               {{1, 0.5}, {-1, 0.5}, {-1, 0}},
+                               {{-1, 0}, {1, 0.5}, {-1, 0.5}}};
+  for (int a = 0; a < 2; ++a) {
+    std::istringstream in(lines[4 + a]);
+    std::string label;
+    double x[3];
+    in >> label >> x[0] >> x[1] >> x[2];
+    double best = 1;
+    for (const auto& op : ops) {
+      double worst = 0;
+      for (int c = 0; c < 3; ++c) {
+        double d = op[c][0] * atoms[a][c] + op[c][1] - x[c];
+        d -= std::round(d);
+        worst = std::max(worst, std::fabs(d));
+      }
+      best = std::min(best, worst);
+    }
+    EXPECT_LT(best, 0.01) << lines[4 + a];
+  }
+}
+
+}  // namespace
