@@ -550,3 +550,78 @@ void Convert_Normal_Beam_To_Four_Circle(float gamma, float omega_nb, float nu, f
 }
 
 }  // namespace quellix::diffractometer
+
+namespace quellix::diffractometer {
+
+namespace {
+
+Mat3f Setting_Matrix(float omega, float chi, float phi) {
+  return Mul(Calc_Phi_Matrix(omega), Mul(Calc_Chi_Matrix(chi), Calc_Phi_Matrix(phi)));
+}
+
+// T1 from v and its reference in the phi-axis frame, T2 from its laboratory vector and the
+// laboratory reference.
+bool Psi_Triples(const Vec3f& hkl, const Vec3f& v, const Mat3f& ub, const Mat3f& setting, Mat3f& t1, Mat3f& t2,
+                 int& ierr) {
+  Vec3f p{}, q{};
+  Get_Psi_Reference_Vectors(hkl, ub, p, q, ierr);
+  if (ierr != 0) return false;
+  Vec3f a = v;
+  Calc_Orthonormal_Triple(a, p, t1, ierr);
+  if (ierr != 0) return false;
+  Vec3f l = Mul(setting, v);
+  Calc_Orthonormal_Triple(l, q, t2, ierr);
+  return ierr == 0;
+}
+
+Mat3f Transposed(const Mat3f& m) {
+  Mat3f t{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) t[i][j] = m[j][i];
+  return t;
+}
+
+}  // namespace
+
+void Get_Psi_Reference_Vectors(const Vec3f& hkl, const Mat3f& m, Vec3f& reference, Vec3f& lab_reference,
+                               int& ierr) {
+  if (std::abs(hkl[0]) + std::abs(hkl[1]) + std::abs(hkl[2]) < 1.0e-4f) {
+    ierr = -1;
+    return;
+  }
+  ierr = 0;
+  const Vec3f c = math3d::Cross_Product_Real(hkl, Vec3f{0.0f, 0.0f, 1.0f});
+  const Vec3f r = std::abs(c[0]) + std::abs(c[1]) + std::abs(c[2]) <= 1.0e-4f ? Vec3f{0.0f, 1.0f, 0.0f}
+                                                                               : Vec3f{0.0f, 0.0f, 1.0f};
+  reference = Mul(m, r);
+  lab_reference = Vec3f{0.0f, 0.0f, 1.0f};
+}
+
+void Calc_Psi_Angles(const Vec3f& hkl, const Vec3f& v, float psi, const Mat3f& ub, float& omega, float& chi,
+                     float& phi, int& ierr) {
+  const Mat3f setting = Setting_Matrix(omega, chi, phi);
+  Mat3f t1{}, t2{};
+  if (!Psi_Triples(hkl, v, ub, setting, t1, t2, ierr)) return;
+  const Mat3f r = Mul(t2, Mul(Calc_Psi_Matrix(psi), Transposed(t1)));
+  if (std::abs(r[2][2]) < 1.0f) {
+    omega = Arctan2_Deg(-r[1][2], r[0][2]);
+    chi = Arctan2_Deg(std::sqrt(r[0][2] * r[0][2] + r[1][2] * r[1][2]), r[2][2]);
+    phi = Arctan2_Deg(-r[2][1], -r[2][0]);
+    return;
+  }
+  const Vec3f w = Mul(setting, v);
+  omega = Arctan2_Deg(-w[1], w[0]) + 90.0f;
+  chi = r[2][2] > 0.0f ? 0.0f : 180.0f;
+  phi = Reduce_Angle_Turn((Arctan2_Deg(r[0][1], r[1][1]) - omega) * (r[2][2] < 0.0f ? -1.0f : 1.0f));
+}
+
+void Calc_Psi_From_Angles(const Vec3f& hkl, const Vec3f& v, float omega, float chi, float phi, const Mat3f& ub,
+                          float& psi, int& ierr) {
+  const Mat3f setting = Setting_Matrix(omega, chi, phi);
+  Mat3f t1{}, t2{};
+  if (!Psi_Triples(hkl, v, ub, setting, t1, t2, ierr)) return;
+  const Mat3f p = Mul(Transposed(t2), Mul(setting, t1));
+  psi = Arctan2_Deg(-p[1][2], p[1][1]);
+}
+
+}  // namespace quellix::diffractometer

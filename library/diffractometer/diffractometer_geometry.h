@@ -111,3 +111,18 @@ void Convert_Normal_Beam_To_Four_Circle(float gamma, float omega_nb, float nu, f
                                         float& chi, float& phi);
 
 }  // namespace quellix::diffractometer
+
+namespace quellix::diffractometer {
+
+// Reference vectors of the azimuth: m r with r = (0, 0, 1), or (0, 1, 0) when hkl lies along c*,
+// and the laboratory reference (0, 0, 1). Error -1 for null indices.
+void Get_Psi_Reference_Vectors(const Vec3f& hkl, const Mat3f& m, Vec3f& reference, Vec3f& lab_reference, int& ierr);
+// The four-circle angles that turn the crystal by psi about the scattering vector v of hkl,
+// starting from the incoming omega, chi, phi (which must already bring v into diffraction).
+void Calc_Psi_Angles(const Vec3f& hkl, const Vec3f& v, float psi, const Mat3f& ub, float& omega, float& chi,
+                     float& phi, int& ierr);
+// The azimuth psi of a setting.
+void Calc_Psi_From_Angles(const Vec3f& hkl, const Vec3f& v, float omega, float chi, float phi, const Mat3f& ub,
+                          float& psi, int& ierr);
+
+}  // namespace quellix::diffractometer
