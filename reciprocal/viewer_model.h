@@ -26,6 +26,23 @@ struct Angle_Record_Type {
   std::array<float, 10> Values{};
 };
 
+// One measured electron-diffraction plane: the moduli of the two basis vectors u1 and u2 of
+// its spot net (1/angstrom after scaling by the camera constant), the angle between them and
+// the reference angle that places the plane in the common frame (degrees).
+struct ED_Plane_Type {
+  float U1_Modulus = 0.0f;
+  float U2_Modulus = 0.0f;
+  float Angle = 0.0f;
+  float Reference_Angle = 0.0f;
+  std::array<int, 6> Indices{};  // h, k, l of u1, then of u2: written by the cell search
+  char Centring = 'P';
+  bool Shown = false;
+  int Spot_U1 = 0;  // spot numbers of u1 and u2 in the spot list: written by the ED spot generator
+  int Spot_U2 = 0;
+};
+
+inline constexpr int Max_ED_Planes = 40;
+
 // One cell-axes block: the origin (0, 0, 0) and the Cartesian vectors a*, b*, c*.
 using Cell_Axes_Block = std::array<float, 12>;
 
@@ -57,6 +74,16 @@ struct Viewer_Model_Type {
   int N_Angle_Records = 0;
   bool Angles_Loaded = false;
   bool ED_Planes_Loaded = false;
+
+  // Electron-diffraction planes (plane n at entry n - 1) with their labels (80 characters),
+  // and the settings of the ED plane file.
+  std::array<ED_Plane_Type, Max_ED_Planes> ED_Planes{};
+  int N_ED_Planes = 0;
+  std::array<std::string, Max_ED_Planes> ED_Plane_Labels{};
+  float Camera_Constant = 1.0f;
+  float Angular_Tolerance = 0.5f;
+  float Reciprocal_Length_Tolerance = 0.002f;
+  int Max_Unindexed = 0;
 
   // Cartesian reciprocal axes of each cell slot in its own frame, and the working copy that
   // the views draw and rescale.

@@ -319,3 +319,309 @@ void Calc_UB_From_Zone_Axis(float lambda, const metrics::Cell_Type& cell, metric
 }
 
 }  // namespace quellix::diffractometer
+
+namespace quellix::diffractometer {
+
+namespace {
+float Sign_Of(float magnitude, float sign_source) { return sign_source < 0.0f ? -std::abs(magnitude) : std::abs(magnitude); }
+}  // namespace
+
+void Calc_Angles_From_Hkl(const Vec3f& hkl, float lambda, const Mat3f& ub, int mode, float& two_theta,
+                          float& omega, float& chi, float& phi, int& ierr) {
+  if (mode < 1 || mode > 4) {
+    ierr = 5;
+    return;
+  }
+  const float chi_max = mode == 2 ? 200.0f : 170.0f;
+  const Vec3f v = Mul(ub, hkl);
+  const float s = 0.5f * lambda * Length(v);
+  if (std::abs(s) > 1.0f) {
+    ierr = 1;
+    return;
+  }
+  const float theta = Arcsin_Deg(s);
+  omega = theta;
+  two_theta = 2.0f * theta;
+  ierr = 0;
+  if (two_theta < 0.0f || two_theta > 180.0f) {
+    ierr = 1;
+    return;
+  }
+  const float r = std::sqrt(v[0] * v[0] + v[1] * v[1]);
+  switch (mode) {
+    case 1:
+    case 2: {
+      phi = Arctan2_Deg(v[1], v[0]);
+      chi = Arctan2_Deg(v[2], r);
+      if (mode == 2) {
+        phi += 180.0f;
+        chi = 180.0f - chi;
+      }
+      if (phi > 180.0f) phi -= 360.0f;
+      if (phi < -180.0f) phi += 360.0f;
+      if (chi > 180.0f) chi -= 360.0f;
+      if (chi < -180.0f) chi += 360.0f;
+      if (chi_max > 180.0f && chi < chi_max - 360.0f && chi >= -180.0f) chi += 360.0f;
+      break;
+    }
+    case 3:
+      // The reflection is brought to -z of the omega frame, which needs omega = 90 + theta + its elevation.
+      chi = -90.0f;
+      phi = -Arctan2_Deg(v[0], v[1]);
+      omega = 90.0f + theta + Arctan2_Deg(v[2], r);
+      break;
+    default:
+      chi = 90.0f;
+      phi = Arctan2_Deg(v[0], -v[1]);
+      omega = theta + Arctan2_Deg(-r, v[2]);
+      break;
+  }
+}
+
+void Calc_Normal_Beam_Angles(float lambda, const Vec3f& v, float& gamma, float& phi, float& nu, int& ierr) {
+  gamma = phi = nu = 0.0f;
+  const float l = Length(v);
+  if (l <= 1.0e-4f) {
+    ierr = 1;
+    return;
+  }
+  if (std::abs(0.5f * lambda * l) > 1.0f) {
+    ierr = 2;
+    return;
+  }
+  const float theta = Arcsin_Deg(0.5f * lambda * l);
+  ierr = 0;
+  const float rh = std::sqrt(v[0] * v[0] + v[1] * v[1]);
+  if (rh <= 1.0e-10f) {
+    ierr = -1;
+    return;
+  }
+  const float st = Sin_Deg(theta);
+  const float q = 2.0f * st * st / (rh * lambda);
+  if (q > 1.0f) {
+    ierr = -2;
+    return;
+  }
+  phi = -Arcsin_Deg(q) - Arctan2_Deg(v[1], -v[0]);
+  const Vec3f w = Rotate_Vector_Z(v, phi);
+  if (w[0] <= 0.0f) phi -= 2.0f * Arctan2_Deg(-w[0], -w[1]);
+  phi = Reduce_Angle_Turn(phi);
+  nu = Arcsin_Deg(lambda * v[2]);
+  gamma = Arccos_Deg(Cos_Deg(2.0f * theta) / Cos_Deg(nu));
+}
+
+void Calc_Normal_Beam_Omega_Angles(float lambda, const Vec3f& v, float chi, float phi, float& gamma, float& omega,
+                                   float& nu, int& ierr) {
+  Calc_Normal_Beam_Angles(lambda, Rotate_Vector_Z_Then_Y(v, chi, phi), gamma, omega, nu, ierr);
+}
+
+void Calc_Angles_Fixed_Nu(float lambda, const Vec3f& v, float nu, float& chi, float& phi, float& gamma, float& omega,
+                          int& ierr) {
+  float c = 0;
+  Calc_Vector_Chi_Phi(v, c, phi);
+  ierr = 0;
+  const float l = Length(v);
+  const auto fail = [&](int code) {
+    ierr = code;
+    chi = phi = gamma = omega = 0.0f;
+  };
+  if (l <= 1.0e-4f) return fail(1);
+  if (std::abs(0.5f * lambda * l) > 1.0f) return fail(2);
+  const float theta = Arcsin_Deg(0.5f * lambda * l);
+  if (std::abs(Cos_Deg(nu)) <= 1.0e-4f) {
+    if (theta > 44.99f && theta < 45.01f) {
+      gamma = 90.0f;
+      omega = 90.0f;
+      chi = Reduce_Angle_Turn(nu > 0.0f ? c - 45.0f : c + 45.0f);
+      return;
+    }
+    return fail(-1);
+  }
+  const float t = Cos_Deg(2.0f * theta) / Cos_Deg(nu);
+  if (std::abs(t) > 1.0f) return fail(-2);
+  gamma = Arccos_Deg(t);
+  const Vec3f lab = Calc_Lab_Vector(lambda, gamma, nu);
+  omega = Arctan2_Deg(-lab[1], lab[0]);
+  chi = Reduce_Angle_Turn(c - Arcsin_Deg(Sin_Deg(nu) / (2.0f * Sin_Deg(theta))));
+}
+
+void Calc_Normal_Beam_Angles_From_Hkl(float lambda, const Mat3f& ub, const Vec3f& hkl, int& side,
+                                      std::array<float, 4>& angles, int& ierr, const Vec3f* offsets,
+                                      int vertical_sign) {
+  angles = {0.0f, 0.0f, 0.0f, 0.0f};
+  if (side == 0) side = 1;
+  const float j = static_cast<float>(side);
+  const Vec3f v = Mul(ub, hkl);
+  const float w = Length(v);
+  if (w < 1.0e-6f) {
+    ierr = 4;
+    return;
+  }
+  if (std::abs(0.5f * lambda * w) > 1.0f) {
+    ierr = 1;
+    return;
+  }
+  const float theta = Arcsin_Deg(0.5f * lambda * w);
+  const float f = static_cast<float>(vertical_sign) * v[2] * lambda;
+  const float rh2 = v[0] * v[0] + v[1] * v[1];
+  if (std::abs(f) > 1.0f || rh2 < 1.0e-5f) {
+    ierr = 2;
+    return;
+  }
+  const float g = std::sqrt(1.0f - f * f);
+  const float c = (2.0f - lambda * lambda * rh2 - f * f) / (2.0f * g);
+  if (std::abs(c) > 1.0f) {
+    ierr = 3;
+    return;
+  }
+  const float k = j * j * g * std::sqrt(1.0f - c * c);
+  const float p = 1.0f - g * c;
+  angles[0] = j * Arccos_Deg(c);
+  // The side sign goes with K alone, so that side -1 mirrors the beam about the vertical plane.
+  angles[1] = Arctan2_Deg(j * v[1] * k + v[0] * p, j * v[0] * k - v[1] * p);
+  angles[2] = Arcsin_Deg(f);
+  angles[3] = j * theta;
+  ierr = 0;
+  if (offsets != nullptr)
+    for (int i = 0; i < 3; ++i) angles[i] += (*offsets)[i];
+}
+
+void Calc_Gamma_Nu_From_Lab_Vector(const Vec3f& lab, float& lambda, float& gamma, float& nu, int& ierr) {
+  const float l2 = lab[0] * lab[0] + lab[1] * lab[1] + lab[2] * lab[2];
+  lambda = gamma = nu = 0.0f;
+  if (lab[1] >= 0.0f || l2 <= 0.0f) {
+    ierr = 1;
+    return;
+  }
+  lambda = -2.0f * lab[1] / l2;
+  const float b = lambda * lab[2];
+  if (std::abs(b) > 1.0f) {
+    ierr = 1;
+    return;
+  }
+  ierr = 0;
+  if (std::abs(b) == 1.0f) {
+    nu = Sign_Of(90.0f, b);
+    return;
+  }
+  const float cn = std::sqrt(1.0f - b * b);
+  if (std::abs(lab[0] * lambda / cn) > 1.0f) {
+    ierr = 1;
+    return;
+  }
+  nu = Arcsin_Deg(b);
+  gamma = Arctan2_Deg(lab[0] * lambda / cn, (1.0f + lab[1] * lambda) / cn);
+}
+
+void Convert_Four_Circle_To_Normal_Beam(float two_theta, float /*omega*/, float chi, float phi, float& gamma,
+                                        float& omega_nb, float& nu, int& ierr) {
+  const float s = Sin_Deg(0.5f * two_theta);
+  const float e = 2.0f * s * Sin_Deg(chi);
+  if (std::abs(e) > 1.0f) {
+    ierr = 1;
+    return;
+  }
+  nu = Sign_Of(Arcsin_Deg(e), chi);
+  const float t = Cos_Deg(two_theta) / Cos_Deg(nu);
+  if (std::abs(t) > 1.0f) {
+    ierr = 2;
+    return;
+  }
+  gamma = Sign_Of(Arccos_Deg(t), two_theta);
+  const float sn = Sin_Deg(nu);
+  const float o = 2.0f * s * s / std::sqrt(4.0f * s * s - sn * sn);
+  if (std::abs(o) > 1.0f) {
+    ierr = 3;
+    return;
+  }
+  omega_nb = phi - (Arccos_Deg(o) - 90.0f) * (two_theta < 0.0f ? -1.0f : 1.0f);
+  ierr = 0;
+}
+
+void Convert_Normal_Beam_To_Four_Circle(float gamma, float omega_nb, float nu, float& two_theta, float& omega,
+                                        float& chi, float& phi) {
+  two_theta = Sign_Of(Arccos_Deg(Cos_Deg(gamma) * Cos_Deg(nu)), gamma);
+  const float theta = 0.5f * two_theta;
+  omega = theta;
+  const float st = Sin_Deg(theta), sn = Sin_Deg(nu);
+  chi = Sign_Of(Arcsin_Deg(sn / (2.0f * st)), nu);
+  const float o = 2.0f * st * st / std::sqrt(4.0f * st * st - sn * sn);
+  phi = omega_nb + (Arccos_Deg(o) - 90.0f) * (gamma < 0.0f ? -1.0f : 1.0f);
+}
+
+}  // namespace quellix::diffractometer
+
+namespace quellix::diffractometer {
+
+namespace {
+
+Mat3f Setting_Matrix(float omega, float chi, float phi) {
+  return Mul(Calc_Phi_Matrix(omega), Mul(Calc_Chi_Matrix(chi), Calc_Phi_Matrix(phi)));
+}
+
+// T1 from v and its reference in the phi-axis frame, T2 from its laboratory vector and the
+// laboratory reference.
+bool Psi_Triples(const Vec3f& hkl, const Vec3f& v, const Mat3f& ub, const Mat3f& setting, Mat3f& t1, Mat3f& t2,
+                 int& ierr) {
+  Vec3f p{}, q{};
+  Get_Psi_Reference_Vectors(hkl, ub, p, q, ierr);
+  if (ierr != 0) return false;
+  Vec3f a = v;
+  Calc_Orthonormal_Triple(a, p, t1, ierr);
+  if (ierr != 0) return false;
+  Vec3f l = Mul(setting, v);
+  Calc_Orthonormal_Triple(l, q, t2, ierr);
+  return ierr == 0;
+}
+
+Mat3f Transposed(const Mat3f& m) {
+  Mat3f t{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) t[i][j] = m[j][i];
+  return t;
+}
+
+}  // namespace
+
+void Get_Psi_Reference_Vectors(const Vec3f& hkl, const Mat3f& m, Vec3f& reference, Vec3f& lab_reference,
+                               int& ierr) {
+  if (std::abs(hkl[0]) + std::abs(hkl[1]) + std::abs(hkl[2]) < 1.0e-4f) {
+    ierr = -1;
+    return;
+  }
+  ierr = 0;
+  const Vec3f c = math3d::Cross_Product_Real(hkl, Vec3f{0.0f, 0.0f, 1.0f});
+  const Vec3f r = std::abs(c[0]) + std::abs(c[1]) + std::abs(c[2]) <= 1.0e-4f ? Vec3f{0.0f, 1.0f, 0.0f}
+                                                                               : Vec3f{0.0f, 0.0f, 1.0f};
+  reference = Mul(m, r);
+  lab_reference = Vec3f{0.0f, 0.0f, 1.0f};
+}
+
+void Calc_Psi_Angles(const Vec3f& hkl, const Vec3f& v, float psi, const Mat3f& ub, float& omega, float& chi,
+                     float& phi, int& ierr) {
+  const Mat3f setting = Setting_Matrix(omega, chi, phi);
+  Mat3f t1{}, t2{};
+  if (!Psi_Triples(hkl, v, ub, setting, t1, t2, ierr)) return;
+  const Mat3f r = Mul(t2, Mul(Calc_Psi_Matrix(psi), Transposed(t1)));
+  if (std::abs(r[2][2]) < 1.0f) {
+    omega = Arctan2_Deg(-r[1][2], r[0][2]);
+    chi = Arctan2_Deg(std::sqrt(r[0][2] * r[0][2] + r[1][2] * r[1][2]), r[2][2]);
+    phi = Arctan2_Deg(-r[2][1], -r[2][0]);
+    return;
+  }
+  const Vec3f w = Mul(setting, v);
+  omega = Arctan2_Deg(-w[1], w[0]) + 90.0f;
+  chi = r[2][2] > 0.0f ? 0.0f : 180.0f;
+  phi = Reduce_Angle_Turn((Arctan2_Deg(r[0][1], r[1][1]) - omega) * (r[2][2] < 0.0f ? -1.0f : 1.0f));
+}
+
+void Calc_Psi_From_Angles(const Vec3f& hkl, const Vec3f& v, float omega, float chi, float phi, const Mat3f& ub,
+                          float& psi, int& ierr) {
+  const Mat3f setting = Setting_Matrix(omega, chi, phi);
+  Mat3f t1{}, t2{};
+  if (!Psi_Triples(hkl, v, ub, setting, t1, t2, ierr)) return;
+  const Mat3f p = Mul(Transposed(t2), Mul(setting, t1));
+  psi = Arctan2_Deg(-p[1][2], p[1][1]);
+}
+
+}  // namespace quellix::diffractometer

@@ -7,6 +7,7 @@
 // Omega(omega) Chi(chi) Phi(phi) times it. Error codes: 0 is success.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "math/small_types.h"
@@ -74,5 +75,54 @@ void Calc_UB_From_Two_Reflections(float lambda, const metrics::Cell_Type& cell, 
 // scattering plane; the plane's lattice basis is written to plane.Basis_1 and Basis_2.
 void Calc_UB_From_Zone_Axis(float lambda, const metrics::Cell_Type& cell, metrics::Zone_Basis_Type& plane,
                             const Vec3f& h, float omega1, Mat3f& ub, bool& ok, std::string& message);
+
+}  // namespace quellix::diffractometer
+
+namespace quellix::diffractometer {
+
+// Four-circle angles of the Miller indices hkl for the orientation UB: v = UB hkl, omega = theta.
+// Mode 1 bisecting, 2 bisecting with chi beyond 90 (upper chi limit 200), 3 chi = -90, 4 chi = 90.
+// 2theta limits 0 and 180. Errors: 1 beyond the limiting sphere or outside the 2theta limits
+// (omega and 2theta stay written in the latter case), 5 an unknown mode.
+void Calc_Angles_From_Hkl(const Vec3f& hkl, float lambda, const Mat3f& ub, int mode, float& two_theta,
+                          float& omega, float& chi, float& phi, int& ierr);
+
+// Normal-beam angles of a vector rotated about the vertical axis onto the Ewald sphere:
+// Phi(phi) v is the laboratory vector of (gamma, nu).
+void Calc_Normal_Beam_Angles(float lambda, const Vec3f& v, float& gamma, float& phi, float& nu, int& ierr);
+// The same for Chi(chi) Phi(phi) v, the rotation being omega.
+void Calc_Normal_Beam_Omega_Angles(float lambda, const Vec3f& v, float chi, float phi, float& gamma, float& omega,
+                                   float& nu, int& ierr);
+// Angles that bring v into diffraction with the detector at elevation nu.
+void Calc_Angles_Fixed_Nu(float lambda, const Vec3f& v, float nu, float& chi, float& phi, float& gamma, float& omega,
+                          int& ierr);
+// Normal-beam angles (gamma, omega, nu, theta) of hkl; side 1 or -1 (0 becomes 1 and is written
+// back), optional offsets added to the first three, vertical sign of the detector (default 1).
+void Calc_Normal_Beam_Angles_From_Hkl(float lambda, const Mat3f& ub, const Vec3f& hkl, int& side,
+                                      std::array<float, 4>& angles, int& ierr, const Vec3f* offsets = nullptr,
+                                      int vertical_sign = 1);
+// Wavelength and detector angles of a laboratory vector on the Ewald sphere.
+void Calc_Gamma_Nu_From_Lab_Vector(const Vec3f& lab, float& lambda, float& gamma, float& nu, int& ierr);
+
+// Conversions between a bisecting four-circle setting and a normal-beam one.
+void Convert_Four_Circle_To_Normal_Beam(float two_theta, float omega, float chi, float phi, float& gamma,
+                                        float& omega_nb, float& nu, int& ierr);
+void Convert_Normal_Beam_To_Four_Circle(float gamma, float omega_nb, float nu, float& two_theta, float& omega,
+                                        float& chi, float& phi);
+
+}  // namespace quellix::diffractometer
+
+namespace quellix::diffractometer {
+
+// Reference vectors of the azimuth: m r with r = (0, 0, 1), or (0, 1, 0) when hkl lies along c*,
+// and the laboratory reference (0, 0, 1). Error -1 for null indices.
+void Get_Psi_Reference_Vectors(const Vec3f& hkl, const Mat3f& m, Vec3f& reference, Vec3f& lab_reference, int& ierr);
+// The four-circle angles that turn the crystal by psi about the scattering vector v of hkl,
+// starting from the incoming omega, chi, phi (which must already bring v into diffraction).
+void Calc_Psi_Angles(const Vec3f& hkl, const Vec3f& v, float psi, const Mat3f& ub, float& omega, float& chi,
+                     float& phi, int& ierr);
+// The azimuth psi of a setting.
+void Calc_Psi_From_Angles(const Vec3f& hkl, const Vec3f& v, float omega, float chi, float phi, const Mat3f& ub,
+                          float& psi, int& ierr);
 
 }  // namespace quellix::diffractometer

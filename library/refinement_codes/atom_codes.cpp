@@ -6,6 +6,7 @@
 
 #include "refinement_codes/code_names.h"
 #include "refinement_codes/parameter_list.h"
+#include "refinement_codes/restraints.h"
 #include "refinement_codes/site_constraints.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
@@ -450,10 +451,14 @@ void Read_Refinement_Codes_Atoms(const structures::File_Lines_Type& lines, int f
           return finish();
         }
       }
-    } else if (key == "equa") {
+    } else if (key == "equa" || key == "dfix" || key == "afix" || key == "tfix") {
       std::string rest = line;
       strings::Cut_First_Word(rest);
-      Read_EQUAL_Atoms(rest, atoms);
+      Reset_Refcodes_Error();
+      if (key == "equa") Read_EQUAL_Atoms(rest, atoms);
+      else if (key == "dfix") Read_DFIX_Line(rest, atoms);
+      else if (key == "afix") Read_AFIX_Line(rest, atoms);
+      else Read_TFIX_Line(rest, atoms);
       if (Refcodes_Error && first_failure.empty()) first_failure = std::string(strings::Trim_Right(Refcodes_Error_Message));
     }
   }

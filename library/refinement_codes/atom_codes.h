@@ -14,9 +14,10 @@
 namespace quellix::refinement_codes {
 
 // Reads lines first to last (1-based, inclusive) of a file held in memory: FIX/FIXED and VARY
-// groups and EQUAL lines set the atoms' codes and fill the list of refinable parameters. The
-// reading stops at a failing FIX or VARY group; a failing EQUAL line does not stop it, and the
-// first such failure is what the error state holds at the end.
+// groups and EQUAL lines set the atoms' codes and fill the list of refinable parameters, DFIX,
+// AFIX and TFIX lines the restraint lists. The reading stops at a failing FIX or VARY group; a
+// failing EQUAL or restraint line does not stop it, and the first such failure is what the
+// error state holds at the end.
 void Read_Refinement_Codes_Atoms(const structures::File_Lines_Type& lines, int first, int last,
                                  atoms::Atom_List_Type& atoms, const spacegroups::Spg_Type& spg);
 

@@ -6,6 +6,8 @@
 
 #include "refinement_codes/code_names.h"
 #include "refinement_codes/parameter_list.h"
+#include "refinement_codes/restraints.h"
+#include "spacegroups/operator_text.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 
@@ -47,9 +49,79 @@ std::string List_Name(int n) {
   return std::string(strings::Trim_Right(Refinable_Parameter_List.Param_Name[static_cast<std::size_t>(n)]));
 }
 
+// The column of a restraint atom after the first: its label and ": " with the operator that its
+// symmetry code names (the operator's own translation plus the code's lattice translation).
+std::string Restraint_Atom(const atoms::Atom_List_Type& atoms, int atom, const std::string& code,
+                           const spacegroups::Spg_Type& spg) {
+  std::string sym;
+  if (!strings::Trim_Right(code).empty()) {
+    int k = 0;
+    Vec3f t{};
+    spacegroups::Parse_Symmetry_Code(code, k, t);
+    if (k >= 1 && k <= static_cast<int>(spg.Operators.size())) {
+      const auto& op = spg.Operators[static_cast<std::size_t>(k - 1)];
+      for (int i = 0; i < 3; ++i) t[i] += op.Translation[i];
+      sym = spacegroups::Format_Operator_Text(op.Rotation, t);
+    }
+  }
+  sym = strings::Fit_Text(": " + sym, 25);
+  return std::string(strings::Trim_Right(atoms.Atom[static_cast<std::size_t>(atom - 1)].Label)) +
+         std::string(strings::Trim_Right(sym));
+}
+
+std::string First_Atom(const atoms::Atom_List_Type& atoms, int atom) {
+  return std::string(strings::Trim_Right(atoms.Atom[static_cast<std::size_t>(atom - 1)].Label));
+}
+
+void Write_Restraint_Sections(const atoms::Atom_List_Type& atoms, const spacegroups::Spg_Type& spg, int unit) {
+  const auto& r = Restraint_Lists;
+  if (r.N_Dist_Restr >= 1) {
+    Write_Format_To_Unit(unit, "(a)", " ");
+    Write_Format_To_Unit(unit, "(a,i5)", " => Distance Restraints relations: ", r.N_Dist_Restr);
+    Write_Format_To_Unit(unit, "(a)", " ");
+    Write_Format_To_Unit(unit, "(a)", "   N.Rest  Distance    Sigma    Atom1     Atom2: Symmetry_Op");
+    Write_Format_To_Unit(unit, "(a)", " " + std::string(63, '='));
+    for (int i = 1; i <= r.N_Dist_Restr; ++i) {
+      const auto& d = r.Dist_Restraints[static_cast<std::size_t>(i)];
+      Write_Format_To_Unit(unit, "(i7,tr3,f8.4,tr4,f6.3,t34,a,t43,a)", i, d.Target, d.Sigma, First_Atom(atoms, d.Atoms[0]),
+                           Restraint_Atom(atoms, d.Atoms[1], d.Sym_Codes[0], spg));
+    }
+  }
+  if (r.N_Angle_Restr >= 1) {
+    Write_Format_To_Unit(unit, "(a)", " ");
+    Write_Format_To_Unit(unit, "(a,i5)", " => Angle Restraints relations: ", r.N_Angle_Restr);
+    Write_Format_To_Unit(unit, "(a)", " ");
+    Write_Format_To_Unit(unit, "(a)",
+                         "   N.Rest   Atom1        Atom2: Symmetry_Op      Atom3: Symmetry_Op              Angle   Sigma");
+    Write_Format_To_Unit(unit, "(a)", " " + std::string(94, '='));
+    for (int i = 1; i <= r.N_Angle_Restr; ++i) {
+      const auto& a = r.Angle_Restraints[static_cast<std::size_t>(i)];
+      Write_Format_To_Unit(unit, "(i7,tr5,a,t22,a,t50,a,t75,f12.4,tr3,f7.4)", i, First_Atom(atoms, a.Atoms[0]),
+                           Restraint_Atom(atoms, a.Atoms[1], a.Sym_Codes[0], spg),
+                           Restraint_Atom(atoms, a.Atoms[2], a.Sym_Codes[1], spg), a.Target, a.Sigma);
+    }
+  }
+  if (r.N_Torsion_Restr >= 1) {
+    Write_Format_To_Unit(unit, "(a)", " ");
+    Write_Format_To_Unit(unit, "(a,i5)", " => Torsion Angle Restraints relations: ", r.N_Torsion_Restr);
+    Write_Format_To_Unit(unit, "(a)", " ");
+    Write_Format_To_Unit(unit, "(a)",
+                         "   N.Rest   Atom1        Atom2: Symmetry_Op      Atom3: Symmetry_Op      Atom4: Symmetry_Op  "
+                         "            Angle   Sigma");
+    Write_Format_To_Unit(unit, "(a)", " " + std::string(118, '='));
+    for (int i = 1; i <= r.N_Torsion_Restr; ++i) {
+      const auto& t = r.Torsion_Restraints[static_cast<std::size_t>(i)];
+      Write_Format_To_Unit(unit, "(i7,tr5,a,t26,a,t34,a,t52,a,t75,f12.4,tr3,f7.4)", i, First_Atom(atoms, t.Atoms[0]),
+                           Restraint_Atom(atoms, t.Atoms[1], t.Sym_Codes[0], spg),
+                           Restraint_Atom(atoms, t.Atoms[2], t.Sym_Codes[1], spg),
+                           Restraint_Atom(atoms, t.Atoms[3], t.Sym_Codes[2], spg), t.Target, t.Sigma);
+    }
+  }
+}
+
 }  // namespace
 
-void Write_Refinement_Info_Atoms(const atoms::Atom_List_Type& atoms, const spacegroups::Spg_Type&,
+void Write_Refinement_Info_Atoms(const atoms::Atom_List_Type& atoms, const spacegroups::Spg_Type& spg,
                                  std::optional<int> unit_arg) {
   const int unit = unit_arg.value_or(6);
   const auto& l = Refinable_Parameter_List;
@@ -101,6 +173,7 @@ void Write_Refinement_Info_Atoms(const atoms::Atom_List_Type& atoms, const space
       }
     }
   }
+  Write_Restraint_Sections(atoms, spg, unit);
 }
 
 void Write_Number_Refinable(std::optional<int> unit_arg) {

@@ -10,7 +10,8 @@
 namespace quellix::refinement_codes {
 
 // The refined quantities of the atoms, one row each, then the relations between quantities
-// that share a parameter (each entry other than the parameter's own). Unit 6 when absent.
+// that share a parameter (each entry other than the parameter's own), then the restraints with
+// the symmetry operators of their atoms. Unit 6 when absent.
 void Write_Refinement_Info_Atoms(const atoms::Atom_List_Type& atoms, const spacegroups::Spg_Type& spg,
                                  std::optional<int> unit = std::nullopt);
 

@@ -61,6 +61,10 @@ SA_Phase_Outcome Search_SA_Phase(const SA_Phase_Job& job, PCR_Run_Settings_Type&
     out.Refusal = why;
     return out;
   }
+  if (std::string why = Check_SA_Atoms(job.Pattern, job.Offset, nat); !why.empty()) {
+    out.Refusal = why;
+    return out;
+  }
   if (static_cast<std::int64_t>(nat) * nref > Pattern_Arrays.VAR.extent[0]) {
     out.Refusal = "W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF = " + std::to_string(nat * nref);
     return out;

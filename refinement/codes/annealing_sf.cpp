@@ -12,6 +12,16 @@ std::array<int, SF_Max_Operators + 1> Operator_List{};
 
 }  // namespace
 
+std::string Check_SA_Atoms(int pattern, int offset, int nat) {
+  for (int a = 1; a <= nat; ++a) {
+    const int iat = offset + a;
+    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];
+    if (atom.Typ == "SASH" || SF_Data.Atom_Species(iat, 1, pattern) < 0)
+      return "Atom " + atom.Atom + ": SASH and object atoms cannot be searched (no tabulated scattering factor)";
+  }
+  return "";
+}
+
 void Fill_SA_Nuclear_Table(int pattern, int phase, int nat, int offset, int first, int last, const float* s2_of_slot) {
   auto& var = Pattern_Arrays.VAR;
   for (int slot = first; slot >= last; --slot) {
@@ -20,7 +30,10 @@ void Fill_SA_Nuclear_Table(int pattern, int phase, int nat, int offset, int firs
       float f = 1.0f, fpp = 0.0f;
       Atom_Scattering_Factor(pattern, phase, offset + a, s2, f, fpp);
       const std::int64_t row = static_cast<std::int64_t>(first - slot) * nat + a;
-      if (row <= var.extent[0]) var(row, 1) = f;
+      if (row > var.extent[0]) continue;
+      var(row, 1) = f;
+      // Column 2: the magnetic form factor, 0 for an atom without a magnetic species.
+      if (var.extent[1] >= 2) var(row, 2) = Magnetic_Form_Factor(pattern, offset + a, s2);
     }
   }
 }

@@ -2,6 +2,8 @@
 // scattering factors taken from the table that the search fills once per phase.
 #pragma once
 
+#include <string>
+
 #include "sfac/sf_common.h"
 
 namespace tarnvale {
@@ -9,8 +11,13 @@ namespace tarnvale {
 // The search's scattering-factor table: column 1 of VAR holds the nuclear factor of atom a of
 // the phase for the reflection r slots below the table's first slot at row r Nat + a (column 2
 // the magnetic one). Fills column 1 for slots first down to last from the phase's species and
-// the slots' s^2 (REFS(i, 4)^2 is the caller's business: s2 is given per slot).
+// the slots' s^2 (REFS(i, 4)^2 is the caller's business: s2 is given per slot), and column 2
+// with each atom's magnetic form factor (0 without a magnetic species).
 void Fill_SA_Nuclear_Table(int pattern, int phase, int nat, int offset, int first, int last, const float* s2_of_slot);
+
+// SASH and object atoms have no factor that a table can hold: "" when the phase has none, else
+// the refusal message.
+std::string Check_SA_Atoms(int pattern, int offset, int nat);
 
 // |F|^2 times the phase's intensity factor of slot `slot`, whose table row is first - slot. The
 // operators an atom is summed over honour its In/Fin range, as in the refinement's sum. The

@@ -438,6 +438,27 @@ TEST(FourierProgram, BinaryMapReadsBackSectionBySection) {
   EXPECT_EQ(bin.substr(atoms + 4 + 599, 2), "O1");
 }
 
+TEST(FourierProgram, AtomsFileGivesTheAtomsWithTheirSiteOccupancies) {
+  const fs::path dir = Fresh_Folder("atm");
+  std::string control = Good_Control;
+  control.insert(control.find("end\n"), "file atom model.atm\nfile bin\n");
+  std::ofstream(dir / "data.inp") << control;
+  std::ofstream(dir / "data.fou") << Reflections;
+  std::ofstream(dir / "model.atm") << "Fe1 0.11 0.23 0.37\nO2 0.31 0.07 0.19 0.5\nMn3 0.5 0.5 0.5\n";
+  ASSERT_EQ(Run_Fourier(dir, {"data"}), 0) << Read(dir / "data.fout");
+  const std::string listing = Read(dir / "data.fout");
+  EXPECT_NE(listing.find("Atoms Information"), std::string::npos);
+  EXPECT_NE(listing.find("Fe1    Fe    0.1100    0.2300    0.3700    1.0000"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("O2     O     0.3100    0.0700    0.1900    1.0000"), std::string::npos);
+  const std::string bin = Read(dir / "data.bin");
+  const std::string pgrid = Read(dir / "data.pgrid");
+  const std::size_t rho = bin.find(pgrid.substr(152));
+  ASSERT_NE(rho, std::string::npos);
+  const std::size_t atoms = rho - 64 - 28 - 652 - (4 + 3 * 599);
+  EXPECT_EQ(At<std::int32_t>(bin, atoms), 3);
+  EXPECT_EQ(bin.substr(rho - 64 - 28 - 652 + 450, 9), "model.atm");
+}
+
 TEST(FourierProgram, FailuresEndWithTheirMessageAndNonZeroStatus) {
   struct Case {
     std::string name, control;
@@ -459,6 +480,12 @@ TEST(FourierProgram, FailuresEndWithTheirMessageAndNonZeroStatus) {
        "Number of peaks to found is zero", true},
       {"negpeaks", "cell 5 5 5 90 90 90\nscan -4\n", {"data"}, "You need indicate the number of peaks to found...",
        true},
+      {"atomnoname", "cell 5 5 5 90 90 90\nfile atom\n", {"data"}, "Opening the ATM Data File: ", true},
+      {"atomandlines", "cell 5 5 5 90 90 90\natom O1 0 0 0\nfile atom data.fou\n", {"data"},
+       "Atom command incompatible with atoms file", true},
+      {"atomfilebad",
+       "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\nfile atom data.fou\n", {"data"},
+       "In coordinates of the atom", true},
       {"badatom", "cell 5 5 5 90 90 90\natom 12 0 0 0\n", {"data"}, "Name of the atom not found", true},
       {"binfolder", "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\nfile bin nodir/map.bin\n", {"data"},
        "Opening the Binary File: nodir/map.bin", true},
@@ -475,6 +502,85 @@ TEST(FourierProgram, FailuresEndWithTheirMessageAndNonZeroStatus) {
     EXPECT_NE(text.find("Fourier Program finished in Error"), std::string::npos) << c.name;
     EXPECT_FALSE(fs::exists(dir / "data.pgrid")) << c.name;
     EXPECT_FALSE(fs::exists(dir / "data.vts")) << c.name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped example against an independent synthesis (gemmi's structure factors of the whole
+// sphere summed by numpy's FFT, tools/make_fourier_example.py).
+TEST(FourierProgram, ShippedExampleMatchesTheReferenceMap) {
+  const fs::path examples = fs::path(TARNVALE_TEST_DATA) / ".." / ".." / "docs" / "examples" / "fourier";
+  const fs::path dir = Fresh_Folder("example");
+  for (const char* name : {"p212121.inp", "p212121.fou"}) fs::copy_file(examples / name, dir / name);
+  ASSERT_EQ(Run_Fourier(dir, {"p212121"}), 0) << Read(dir / "screen.txt");
+  const std::string grid = Read(dir / "p212121.pgrid");
+  const int n = 64;
+  ASSERT_EQ(grid.size(), 152u + 4u * n * n * n);
+  const auto value = [&](int i, int j, int k) {
+    return At<float>(grid, 152 + 4 * (static_cast<std::size_t>(i) + n * (j + static_cast<std::size_t>(n) * k)));
+  };
+  std::ifstream ref(fs::path(TARNVALE_TEST_DATA) / "fourier" / "p212121_map.txt");
+  ASSERT_TRUE(ref);
+  std::vector<std::array<double, 4>> points;
+  double max_ref = 0, mean_ref = 0;
+  for (std::string line; std::getline(ref, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream in(line);
+    if (line.rfind("max", 0) == 0) {
+      std::string w;
+      in >> w >> max_ref;
+    } else if (line.rfind("mean", 0) == 0) {
+      std::string w;
+      in >> w >> mean_ref;
+    } else {
+      std::array<double, 4> p{};
+      in >> p[0] >> p[1] >> p[2] >> p[3];
+      points.push_back(p);
+    }
+  }
+  ASSERT_EQ(points.size(), 400u);
+  for (const auto& p : points)
+    EXPECT_NEAR(value(static_cast<int>(p[0]), static_cast<int>(p[1]), static_cast<int>(p[2])), p[3], 1e-4 * max_ref)
+        << p[0] << " " << p[1] << " " << p[2];
+  double sum = 0, mx = -1e30;
+  for (int k = 0; k < n; ++k)
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) {
+        sum += value(i, j, k);
+        mx = std::max(mx, double{value(i, j, k)});
+      }
+  EXPECT_NEAR(mx, max_ref, 1e-4 * max_ref);
+  EXPECT_NEAR(sum / (n * n * n), mean_ref, 1e-5 * max_ref);
+  // The two highest peaks are the Fe and O atoms, each coordinate within 0.01 of an image.
+  std::ifstream pks(dir / "p212121.pks");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(pks, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 6u);
+  const double atoms[2][3] = {{0.11, 0.23, 0.37}, {0.31, 0.07, 0.19}};
+  // The operators of P 21 21 21 as (sign, shift) per axis.
+  const double ops[4][3][2] = {{{1, 0}, {1, 0}, {1, 0}},
+                               {{-1, 0.5}, {-1, 0}, {1, 0.5}},
+                               {{1, 0.5}, {-1, 0.5}, {-1, 0}},
+                               {{-1, 0}, {1, 0.5}, {-1, 0.5}}};
+  for (int a = 0; a < 2; ++a) {
+    std::istringstream in(lines[4 + a]);
+    std::string label;
+    double x[3];
+    in >> label >> x[0] >> x[1] >> x[2];
+    double best = 1;
+    for (const auto& op : ops) {
+      double worst = 0;
+      for (int c = 0; c < 3; ++c) {
+        double d = op[c][0] * atoms[a][c] + op[c][1] - x[c];
+        d -= std::round(d);
+        worst = std::max(worst, std::fabs(d));
+      }
+      best = std::min(best, worst);
+    }
+    EXPECT_LT(best, 0.01) << lines[4 + a];
   }
 }
 

@@ -7,6 +7,7 @@
 #include "atoms/atom_types.h"
 #include "refinement_codes/atom_codes.h"
 #include "refinement_codes/parameter_list.h"
+#include "refinement_codes/restraints.h"
 #include "spacegroups/set_spacegroup.h"
 #include "structures/structure_file_frame.h"
 
@@ -50,9 +51,10 @@ inline quellix::spacegroups::Spg_Type Group(const std::string& symbol) {
 inline void Read(const std::vector<std::string>& lines, quellix::atoms::Atom_List_Type& atoms,
                  const quellix::spacegroups::Spg_Type& g) {
   using namespace quellix::refinement_codes;
-  Allocate_Refinable_Parameters(11 * atoms.Natoms);
-  Reset_Refinement_Codes(&atoms);
   const auto file = Make_Lines(lines);
+  Allocate_Refinable_Parameters(11 * atoms.Natoms);
+  Allocate_Restraint_Lists(file);
+  Reset_Refinement_Codes(&atoms);
   Read_Refinement_Codes_Atoms(file, 1, file.NLines, atoms, g);
 }
 

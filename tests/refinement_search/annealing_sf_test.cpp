@@ -114,6 +114,22 @@ TEST(Annealing_Nuclear_SF, AnomalousTermSplitsFriedelPairsOnlyForSingleCrystalIn
   }
 }
 
+TEST(Annealing_Nuclear_SF, TheTableWritesBothColumnsAndRefusesAtomsItCannotHold) {
+  One_Atom(0.0f, 1);
+  Pattern_Arrays.VAR(1, 2) = 7.0f;  // a variance left from before the search
+  const float s2[1] = {0.04f};
+  tarnvale::Fill_SA_Nuclear_Table(1, 1, 1, 0, 1, 1, s2);
+  EXPECT_EQ(Pattern_Arrays.VAR(1, 1), 1.0f);  // species row 0: f = 1
+  EXPECT_EQ(Pattern_Arrays.VAR(1, 2), 0.0f);  // no magnetic species: 0, not the stale value
+  EXPECT_EQ(tarnvale::Check_SA_Atoms(1, 0, 1), "");
+  Atom(1).Atom = "Ob1";
+  Atom(1).Typ = "SASH";
+  EXPECT_NE(tarnvale::Check_SA_Atoms(1, 0, 1).find("Atom Ob1: SASH and object atoms"), std::string::npos);
+  Atom(1).Typ = "O";
+  SF_Data.Atom_Species(1, 1, 1) = -2;  // an object atom
+  EXPECT_NE(tarnvale::Check_SA_Atoms(1, 0, 1), "");
+}
+
 TEST(Annealing_Nuclear_SF, SuppliedPartsAreReadNeverWritten) {
   One_Atom(0.0f, 1);
   SF_Data.Phases[1].Irf[1] = -4;

@@ -1,0 +1,45 @@
+// The Fourier-map program's synthesis: 20000 reflections of P212121 spread over their
+// equivalents and Friedel mates on a 64 x 64 x 64 grid and transformed.
+#include <benchmark/benchmark.h>
+
+#include "fourier_state.h"
+#include "spacegroups/set_spacegroup.h"
+
+namespace {
+
+void Load_Reflections() {
+  using fourier::Fourier;
+  fourier::Init_Fourier_Settings();
+  quellix::metrics::Set_Cell_From_Parameters({12.1f, 14.3f, 16.7f}, {90, 90, 90}, Fourier.Fourier_Cell);
+  quellix::spacegroups::Set_SpaceGroup("P 21 21 21", Fourier.Fourier_SpG);
+  Fourier.Grid_Divisions = {64, 64, 64};
+  Fourier.S_Min = 0;
+  Fourier.S_Max = 10;
+  unsigned seed = 12345;
+  for (int h = 0; h < 31 && Fourier.Fourier_Reflections.size() < 20000; ++h)
+    for (int k = 0; k < 31 && Fourier.Fourier_Reflections.size() < 20000; ++k)
+      for (int l = 0; l < 31 && Fourier.Fourier_Reflections.size() < 20000; ++l) {
+        if (h + k + l == 0) continue;
+        seed = seed * 1103515245u + 12345u;
+        fourier::Fourier_Reflection r;
+        r.H = h, r.K = k, r.L = l;
+        r.Fo = 1.0f + static_cast<float>(seed >> 16) / 65536.0f * 50.0f;
+        r.Fc = r.Fo;
+        r.Phase = static_cast<float>((seed >> 8) % 360);
+        r.S = 0.2f;
+        Fourier.Fourier_Reflections.push_back(r);
+      }
+}
+
+void BM_Fourier_Synthesis_64_Cubed_20000_Reflections(benchmark::State& state) {
+  Load_Reflections();
+  for (auto _ : state) {
+    fourier::Calc_Fourier_Map_FFT();
+    benchmark::DoNotOptimize(fourier::Fourier.Rho.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 20000);
+}
+BENCHMARK(BM_Fourier_Synthesis_64_Cubed_20000_Reflections)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
