@@ -163,8 +163,24 @@ bool Read_File_Line(const std::string& rest_lower, const std::string& rest_raw) 
     const int flag = f.Keyword_Flags[Flag_Files];
     f.Keyword_Flags[Flag_Files] = (flag == 2 || flag == 3) ? 3 : 1;
   } else if (w == "atom") {
-    Fourier_Error_Message("Atoms files are not read by this build of the program");
-    return false;
+    if (f.Fourier_Atoms.Natoms > 0) {
+      Fourier_Error_Message("Atom command incompatible with atoms file");
+      return false;
+    }
+    // There is no default atoms file: a line without a name is a missing file.
+    if (name.empty() || !std::filesystem::exists(name, ec)) {
+      Fourier_Error_Message("Opening the ATM Data File: " + name);
+      return false;
+    }
+    f.Atm_File_Name = name;
+    if (f.Atm_File.is_open()) f.Atm_File.close();
+    f.Atm_File.open(f.Atm_File_Name);
+    if (!f.Atm_File) {
+      Fourier_Error_Message("Opening the ATM Data File: " + name);
+      return false;
+    }
+    const int flag = f.Keyword_Flags[Flag_Files];
+    f.Keyword_Flags[Flag_Files] = (flag == 1 || flag == 3) ? 3 : 2;
   } else {
     Fourier_Error_Message("In File command...");
     return false;

@@ -62,6 +62,7 @@ struct Fourier_Settings {
   std::ifstream Control;   // unit 21
   std::ofstream Listing;   // unit 22
   std::ifstream Fou_File;  // unit 23
+  std::ifstream Atm_File;  // unit 24
 };
 
 inline Fourier_Settings Fourier;
@@ -79,6 +80,8 @@ int Fourier_Main(const std::vector<std::string>& args);
 // ---- control file, reflections, synthesis, listing
 void Read_Fourier_Control_File();
 void Read_Fourier_Reflections();
+// The atoms file (label x y z [occupancy] per line) replaces the atoms of the control file.
+bool Read_Fourier_Atoms_File();
 // The grid rule: per axis from the cell length and the largest index, or the given grid when
 // it holds twice the largest index; each raised to a power of two. False when an axis would
 // exceed Max_Grid_Axis or the grid Max_Grid_Points.

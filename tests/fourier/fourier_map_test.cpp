@@ -438,6 +438,27 @@ TEST(FourierProgram, BinaryMapReadsBackSectionBySection) {
   EXPECT_EQ(bin.substr(atoms + 4 + 599, 2), "O1");
 }
 
+TEST(FourierProgram, AtomsFileGivesTheAtomsWithTheirSiteOccupancies) {
+  const fs::path dir = Fresh_Folder("atm");
+  std::string control = Good_Control;
+  control.insert(control.find("end\n"), "file atom model.atm\nfile bin\n");
+  std::ofstream(dir / "data.inp") << control;
+  std::ofstream(dir / "data.fou") << Reflections;
+  std::ofstream(dir / "model.atm") << "Fe1 0.11 0.23 0.37\nO2 0.31 0.07 0.19 0.5\nMn3 0.5 0.5 0.5\n";
+  ASSERT_EQ(Run_Fourier(dir, {"data"}), 0) << Read(dir / "data.fout");
+  const std::string listing = Read(dir / "data.fout");
+  EXPECT_NE(listing.find("Atoms Information"), std::string::npos);
+  EXPECT_NE(listing.find("Fe1    Fe    0.1100    0.2300    0.3700    1.0000"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("O2     O     0.3100    0.0700    0.1900    1.0000"), std::string::npos);
+  const std::string bin = Read(dir / "data.bin");
+  const std::string pgrid = Read(dir / "data.pgrid");
+  const std::size_t rho = bin.find(pgrid.substr(152));
+  ASSERT_NE(rho, std::string::npos);
+  const std::size_t atoms = rho - 64 - 28 - 652 - (4 + 3 * 599);
+  EXPECT_EQ(At<std::int32_t>(bin, atoms), 3);
+  EXPECT_EQ(bin.substr(rho - 64 - 28 - 652 + 450, 9), "model.atm");
+}
+
 TEST(FourierProgram, FailuresEndWithTheirMessageAndNonZeroStatus) {
   struct Case {
     std::string name, control;
@@ -459,6 +480,12 @@ TEST(FourierProgram, FailuresEndWithTheirMessageAndNonZeroStatus) {
        "Number of peaks to found is zero", true},
       {"negpeaks", "cell 5 5 5 90 90 90\nscan -4\n", {"data"}, "You need indicate the number of peaks to found...",
        true},
+      {"atomnoname", "cell 5 5 5 90 90 90\nfile atom\n", {"data"}, "Opening the ATM Data File: ", true},
+      {"atomandlines", "cell 5 5 5 90 90 90\natom O1 0 0 0\nfile atom data.fou\n", {"data"},
+       "Atom command incompatible with atoms file", true},
+      {"atomfilebad",
+       "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\nfile atom data.fou\n", {"data"},
+       "In coordinates of the atom", true},
       {"badatom", "cell 5 5 5 90 90 90\natom 12 0 0 0\n", {"data"}, "Name of the atom not found", true},
       {"binfolder", "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\nfile bin nodir/map.bin\n", {"data"},
        "Opening the Binary File: nodir/map.bin", true},
