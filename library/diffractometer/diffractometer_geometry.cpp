@@ -705,3 +705,45 @@ void Calc_Axis_Scan_Angles(const Vec3f& v, float tilt, float first, float last, 
 }
 
 }  // namespace quellix::diffractometer
+
+namespace quellix::diffractometer {
+
+void Calc_Angles_Fixed_Normal(float lambda, const Vec3f& v, const Mat3f& ub, Vec3f& d, float& psi, float& chi,
+                              float& phi, float& gamma, float& omega, float& nu, int& ierr) {
+  const auto fail = [&](int code) {
+    ierr = code;
+    psi = chi = phi = gamma = omega = nu = 0.0f;
+  };
+  Vec3f n = Mul(math3d::Invert_Matrix3_Or_Zero(Transposed(ub)), d);
+  Normalize_Vector3(n, ierr);
+  if (ierr != 0) return fail(-1);
+  if (n[0] * v[0] + n[1] * v[1] + n[2] * v[2] < 0.0f)
+    for (int i = 0; i < 3; ++i) n[i] = -n[i], d[i] = -d[i];
+  const float l = Length(v);
+  if (l <= 1.0e-4f) return fail(1);
+  if (std::abs(0.5f * lambda * l) > 1.0f) return fail(2);
+  const float theta = Arcsin_Deg(0.5f * lambda * l);
+  const float b = n[0] * v[0] + n[1] * v[1] + n[2] * v[2];
+  if (lambda * b > 1.0f) return fail(-1);
+  gamma = Arcsin_Deg(lambda * b);
+  if (std::abs(theta) > 45.0f) gamma = 180.0f - gamma;
+  if (lambda * b >= 1.0f) {
+    nu = 0.0f;
+  } else {
+    const float t = Cos_Deg(2.0f * theta) / Cos_Deg(gamma);
+    if (std::abs(t) > 1.0f) return fail(-2);
+    nu = Arccos_Deg(t);
+  }
+  Calc_Vector_Chi_Phi(n, chi, phi);
+  omega = gamma;
+  float psi0 = 0;
+  Calc_Psi_From_Angles(d, n, omega, chi, phi, ub, psi0, ierr);
+  if (ierr != 0) return fail(ierr);
+  const Vec3f u = Rotate_Vector_Z_Then_Y(v, chi, phi);
+  const Vec3f w = Rotate_Vector_Z_Inverse(Calc_Lab_Vector(lambda, gamma, nu), omega);
+  psi = Reduce_Angle_Turn(psi0 - Arctan2_Deg(u[2], u[1]) + Arctan2_Deg(w[2], w[1]));
+  Calc_Psi_Angles(d, n, psi, ub, omega, chi, phi, ierr);
+  if (ierr != 0) return fail(ierr);
+}
+
+}  // namespace quellix::diffractometer

@@ -145,3 +145,12 @@ void Calc_Axis_Scan_Angles(const Vec3f& v, float tilt, float first, float last, 
                            std::vector<float>& phis, std::vector<bool>& within, Mat3f* rotation = nullptr);
 
 }  // namespace quellix::diffractometer
+
+namespace quellix::diffractometer {
+
+// Settings that bring v into diffraction while the direct-lattice direction d keeps its normal
+// fixed; d is negated in place when its normal points away from v. On any error all six results are 0.
+void Calc_Angles_Fixed_Normal(float lambda, const Vec3f& v, const Mat3f& ub, Vec3f& d, float& psi, float& chi,
+                              float& phi, float& gamma, float& omega, float& nu, int& ierr);
+
+}  // namespace quellix::diffractometer

@@ -76,3 +76,32 @@ TEST(DSpacing, TriclinicFormulaMatchesTheCellMetric) {
   Calc_D_Spacing_From_Cell(1.0f, Vec3f{1, 0, 0}, lengths, Vec3f{0, 0, 0}, d, theta, ierr);
   EXPECT_EQ(ierr, -1);
 }
+
+TEST(FixedNormal, ReflectionDiffractsAtTheReportedDetectorPosition) {
+  const Mat3f ub{{{0.19f, 0.02f, -0.03f}, {-0.04f, 0.16f, 0.05f}, {0.03f, -0.06f, 0.12f}}};
+  const float lambda = 1.2f;
+  const Vec3f reflections[] = {{1, 2, 0}, {2, -1, 1}, {0, 1, 3}};
+  const Vec3f directions[] = {{0, 0, 1}, {1, 0, 0}, {1, 1, 0}};
+  int solved = 0;
+  for (const Vec3f& h : reflections)
+    for (const Vec3f& d0 : directions) {
+      Vec3f v{};
+      for (int i = 0; i < 3; ++i) v[i] = ub[i][0] * h[0] + ub[i][1] * h[1] + ub[i][2] * h[2];
+      Vec3f d = d0;
+      float psi = 0, chi = 0, phi = 0, gamma = 0, omega = 0, nu = 0;
+      int ierr = -9;
+      Calc_Angles_Fixed_Normal(lambda, v, ub, d, psi, chi, phi, gamma, omega, nu, ierr);
+      if (ierr != 0) continue;
+      ++solved;
+      const Vec3f lab = Calc_Lab_Vector_From_Phi_Vector(v, omega, chi, phi);
+      const Vec3f want = Calc_Lab_Vector(lambda, gamma, nu);
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(lab[k], want[k], 2e-5f) << h[0] << h[1] << h[2] << " / " << d0[2];
+    }
+  EXPECT_GE(solved, 5);
+  Vec3f d{0, 0, 0};
+  float psi = 1, chi = 1, phi = 1, gamma = 1, omega = 1, nu = 1;
+  int ierr = 0;
+  Calc_Angles_Fixed_Normal(lambda, Vec3f{0.2f, 0, 0}, ub, d, psi, chi, phi, gamma, omega, nu, ierr);
+  EXPECT_EQ(ierr, -1);
+  EXPECT_EQ(gamma, 0.0f);
+}
