@@ -10,6 +10,7 @@
 #include "output/cycle_listing.h"
 #include "output/exchange_files.h"
 #include "output/final_output.h"
+#include "output/final_writers.h"
 #include "output/laue_r_factors.h"
 #include "output/pending_writers.h"
 #include "pcr/pcr_model.h"
@@ -404,7 +405,7 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
     if (PCR.Rpa == 2 && r.Code == 1 && quellix::system::Is_Unit_Connected(11)) {
       Write_Sav_Record(p, r.H, r.K, r.L, r.Mult, r.Iobs, r.Position, r.D);
     }
-    if (pat.Res != 0 && r.Code == 1) List_Microstructure_Per_Reflection(p, k, j, micro);
+    if (pat.Res != 0 && r.Code == 1) List_Microstructure_Per_Reflection(p, j, r.Icalc, r.Iobs, micro);
     if (tof_rows && r.Code == 1) {
       const int npr = ph.Npr[static_cast<std::size_t>(p)];
       const float shift = npr == 10 ? r.Position - pat.Dtt1_Total * r.D : 0.0f;

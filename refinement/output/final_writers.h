@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "output/final_output.h"
+
 namespace tarnvale {
 
 // Recomputes phase `phase`'s cell-content mass: sets the phase's occupancy scale and every atom's
@@ -44,6 +46,17 @@ std::string Operator_Record_Text(std::string_view op);
 // The atom file <code><n>.atm of phase n (atoms s + 1 .. s + Nat): the atoms expanded into the
 // cell by the phase's operators, numbered, with moments and phases for a magnetic phase.
 void Write_Atom_File(int n, int s);
+
+// What the microstructure line of a reflection gave: the flags are 1 when the reflection gives
+// no apparent size (no strain), App-size 99999 (Max-strain 0) then.
+struct Microstructure_Line {
+  int No_Size = 0, No_Strain = 0;
+  float Size = 99999.0f, Strain = 0.0f;
+};
+// Writes the microstructure line of reflection irf of pattern ipat on unit 29 (the
+// resolution-limited form when the sample widths come out negative) and adds its size and
+// strain to the sums (counting them in N_Size and N_Strain).
+Microstructure_Line List_Microstructure_Per_Reflection(int ipat, int irf, float icalc, float iobs, Microstructure_Sums& sums);
 
 // Lists the run sizes of the arrays, the fixed limits and the approximate array memory on `unit`.
 void Report_Array_Dimensions(int unit);

@@ -7,7 +7,6 @@ void Write_Mode_Structures(int, int) {}
 void Write_Magnetic_Domain_ORX(int) {}
 void Write_Profile_Blocks_SPR(int, int) {}
 void Write_XTD_Distances(int) {}
-void List_Microstructure_Per_Reflection(int, int, int, Microstructure_Sums&) {}
 void Write_Size_File(int, int) {}
 void Write_Strain_File(int, int) {}
 

@@ -15,8 +15,6 @@ void Write_Mode_Structures(int phase, int nat);
 void Write_Magnetic_Domain_ORX(int phase);
 void Write_Profile_Blocks_SPR(int pattern, int points);
 void Write_XTD_Distances(int phase);
-// One microstructure line of reflection slot j; adds the reflection's size and strain to the sums.
-void List_Microstructure_Per_Reflection(int pattern, int phase, int j, Microstructure_Sums& sums);
 void Write_Size_File(int phase, int pattern);
 void Write_Strain_File(int phase, int pattern);
 

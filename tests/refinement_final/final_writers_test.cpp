@@ -519,6 +519,87 @@ TEST_F(Final_Writers, MagneticAtomFileCarriesMomentsAndPhasesOfTheLatticeTransla
   EXPECT_EQ(lines[9], "MK_P   1     2.500    0.000    0.000    0.000    0.000    0.000  0.62500");
 }
 
+class Microstructure_Lines : public Final_Writers {
+ protected:
+  void SetUp() override {
+    Final_Writers::SetUp();
+    quellix::system::Open_Options o;
+    o.status = quellix::system::File_Status::Replace;
+    o.action = quellix::system::File_Action::Write;
+    quellix::system::Open_Unit(29, Unit_Path(29), o);
+    PCR_Patterns[1].Uni = 0;
+    PCR_Patterns[1].Lambda1 = 1.5406f;
+    Set_Phase(1, "F m -3 m", {4.2f, 4.2f, 4.2f}, {90, 90, 90}, 1);
+    // The reciprocal metric of the cubic cell.
+    const float a = 1.0f / (4.2f * 4.2f);
+    for (int s = 1; s <= 60; ++s) PCR_Phases[1].PAR(s, 1) = 0.0f;
+    for (int s = 6; s <= 8; ++s) PCR_Phases[1].PAR(s, 1) = a;
+  }
+  // Reflection j of phase 1 at (h, k, l), with its observed and instrumental widths.
+  void Set_Reflection(int j, int h, int k, int l, float hg_obs, float hg_inst, float hl_obs, float hl_inst) {
+    Refl_Arrays_Type& ra = Refl_Arrays;
+    ra.IREFS(j, 1) = 134217728 + 16777216 + (h + 128) * 65536 + (k + 128) * 256 + (l + 128);
+    ra.IHKL(j, 1) = 0;
+    const float d = 4.2f / std::sqrt(static_cast<float>(h * h + k * k + l * l));
+    ra.REFS(j, 4, 1) = d;
+    ra.REFS(j, 2, 1) = 2.0f * std::asin(1.5406f / (2.0f * d)) * 57.29578f;
+    ra.REFS(j, 1, 1) = hg_obs + hl_obs;
+    ra.GAM(j, 1) = 0.5f;
+    ra.HALFG(j, 1) = hg_obs;
+    ra.GGI(j, 1) = hg_inst * hg_inst;
+    ra.HALFL(j, 1) = hl_obs;
+    ra.CCI(j, 1) = hl_inst;
+    ra.SPEC_REF(j, 1) = 0;
+  }
+};
+
+TEST_F(Microstructure_Lines, IsotropicLorentzianSizeGivesOneScherrerSize) {
+  const float y = 0.05f;  // Lorentzian size parameter Y (degrees)
+  PCR_Phases[1].PAR(16, 1) = y;
+  const int hkl[][3] = {{1, 1, 1}, {2, 0, 0}, {2, 2, 0}, {3, 1, 1}, {4, 2, 2}, {3, 3, 1}};
+  Microstructure_Sums sums;
+  int j = 0;
+  for (const auto& r : hkl) {
+    ++j;
+    Set_Reflection(j, r[0], r[1], r[2], 0.05f, 0.05f, 0.0f, 0.0f);
+    const float c = std::cos(Refl_Arrays.REFS(j, 2, 1) / 2.0f / 57.29578f);
+    Refl_Arrays.HALFL(j, 1) = 0.01f + y / c;
+    Refl_Arrays.CCI(j, 1) = 0.01f;
+    const Microstructure_Line m = List_Microstructure_Per_Reflection(1, j, 100.0f, 90.0f, sums);
+    // Scherrer size of a Lorentzian of FWHM Y / cos(theta): 360 lambda / (pi^2 Y).
+    EXPECT_EQ(m.No_Size, 0);
+    EXPECT_NEAR(m.Size, 360.0 * 1.5406 / (9.8696044 * y), 0.5) << r[0] << r[1] << r[2];
+    EXPECT_EQ(m.No_Strain, 1);
+    EXPECT_EQ(m.Strain, 0.0f);
+  }
+  EXPECT_EQ(sums.N_Size, 6);
+  EXPECT_EQ(sums.N_Strain, 0);
+  EXPECT_NEAR(sums.Sum_Size / 6.0, 360.0 * 1.5406 / (9.8696044 * y), 0.5);
+  const auto lines = Lines_Of(Unit_Text(29));
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0].substr(90, 20), "   1123.89    0.0000");
+  EXPECT_EQ(lines[0].substr(110, 18), "     1     1     1");
+}
+
+TEST_F(Microstructure_Lines, ResolutionLimitedAndUnbroadenedReflections) {
+  Microstructure_Sums sums;
+  Set_Reflection(1, 1, 1, 1, 0.04f, 0.05f, 0.02f, 0.01f);  // observed Gaussian below the instrument's
+  const Microstructure_Line limited = List_Microstructure_Per_Reflection(1, 1, 10.0f, 9.0f, sums);
+  EXPECT_EQ(limited.No_Size, 1);
+  EXPECT_EQ(limited.No_Strain, 1);
+  Set_Reflection(2, 2, 0, 0, 0.05f, 0.05f, 0.01f, 0.01f);  // no sample broadening at all
+  const Microstructure_Line none = List_Microstructure_Per_Reflection(1, 2, 10.0f, 9.0f, sums);
+  EXPECT_EQ(none.No_Size, 1);
+  EXPECT_EQ(none.No_Strain, 1);
+  EXPECT_EQ(sums.N_Size + sums.N_Strain, 0);
+  const auto lines = Lines_Of(Unit_Text(29));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].substr(lines[0].size() - 22), " <- Resolution limited");
+  EXPECT_EQ(lines[0].substr(56, 24), "     1     1     1     0");
+  EXPECT_EQ(lines[1].find("Resolution"), std::string::npos);
+  EXPECT_EQ(lines[1].substr(90, 20), "  99999.00    0.0000");
+}
+
 TEST_F(Final_Writers, ArrayDimensionsReportWithStandardSizes) {
   Run_Dimensions.MaxPOINT = 70000;
   Run_Dimensions.MaxREFLX = 20000;
