@@ -6,6 +6,7 @@
 
 #include "fourier_state.h"
 #include "fourier_text.h"
+#include "scattering/element_table.h"
 #include "reflections/reflection_types.h"
 #include "spacegroups/orbits.h"
 
@@ -28,6 +29,49 @@ std::int64_t Automatic_Axis(float length, int abs_max) {
 }
 
 }  // namespace
+
+bool Read_Fourier_Atoms_File() {
+  auto& f = Fourier;
+  auto& list = f.Fourier_Atoms;
+  list.Natoms = 0;
+  std::string line;
+  std::array<float, 15> v{};
+  bool ok = true;
+  while (std::getline(f.Atm_File, line)) {
+    if (line.size() > 80) line.resize(80);
+    const auto words = Split_Words(line);
+    float dummy = 0;
+    if (!words.empty() && Read_Number(words[0], dummy)) {
+      Fourier_Error_Message("Name of the atom not found");
+      ok = false;
+      break;
+    }
+    const int n = words.empty() ? 0 : Read_Numbers(Rest_After_First_Word(line), v);
+    if (n < 3) {
+      Fourier_Error_Message("In coordinates of the atom");
+      ok = false;
+      break;
+    }
+    if (list.Natoms >= Max_Fourier_Atoms || list.Natoms >= static_cast<int>(list.Atom.size())) {
+      Fourier_Info_Message("You have exceeded the maximum number of atoms");
+      continue;
+    }
+    auto& atom = list.Atom[list.Natoms++];
+    atom.Label = words[0].substr(0, 10);
+    std::string chem;
+    if (quellix::scattering::Lookup_Element_Symbol(atom.Label, chem)) atom.Chem = chem;
+    atom.X = {v[0], v[1], v[2]};
+    atom.Active = true;
+    atom.Occ = n >= 4 ? v[3] : 0.0f;
+  }
+  if (ok && f.Atm_File.bad()) {
+    Fourier_Error_Message("Reading the Atom File...");
+    ok = false;
+  }
+  f.Atm_File.close();
+  if (ok) f.Keyword_Flags[Flag_Atoms] = 1;
+  return ok;
+}
 
 bool Set_Fourier_Grid(const std::array<float, 3>& lengths, const std::array<int, 3>& abs_max, bool given,
                       std::array<int, 3>& grid, bool* modified) {
@@ -65,6 +109,9 @@ void Read_Fourier_Reflections() {
   if (!f.Keyword_Flags[Flag_Spgr]) {
     Fourier_Error_Message("You must provide the symbol of the Space Group");
     return;
+  }
+  if (f.Keyword_Flags[Flag_Files] == 2 || f.Keyword_Flags[Flag_Files] == 3) {
+    if (!Read_Fourier_Atoms_File()) return;
   }
   for (int i = 0; i < f.Fourier_Atoms.Natoms; ++i) {
     auto& atom = f.Fourier_Atoms.Atom[i];

@@ -103,6 +103,7 @@ void Init_Fourier_Settings() {
   if (Fourier.Control.is_open()) Fourier.Control.close();
   if (Fourier.Listing.is_open()) Fourier.Listing.close();
   if (Fourier.Fou_File.is_open()) Fourier.Fou_File.close();
+  if (Fourier.Atm_File.is_open()) Fourier.Atm_File.close();
 }
 
 void Get_Fourier_File_Names(const std::vector<std::string>& args) {
@@ -215,7 +216,7 @@ int Fourier_Main(const std::vector<std::string>& args) {
   if (!f.Fourier_Error) Read_Fourier_Reflections();
   if (!f.Fourier_Error) {
     if (f.Use_Mem_File)
-      Fourier_Error_Message("Maps from a maximum-entropy density file are not available in this build");
+      Read_Mem_Density();
     else
       Calc_Fourier_Map_FFT();
   }
@@ -248,6 +249,7 @@ int Fourier_Main(const std::vector<std::string>& args) {
   }
   if (f.Control.is_open()) f.Control.close();
   if (f.Fou_File.is_open()) f.Fou_File.close();
+  if (f.Atm_File.is_open()) f.Atm_File.close();
   if (f.Listing.is_open()) f.Listing.close();
   return f.Fourier_Error ? 1 : 0;
 }

@@ -62,6 +62,7 @@ struct Fourier_Settings {
   std::ifstream Control;   // unit 21
   std::ofstream Listing;   // unit 22
   std::ifstream Fou_File;  // unit 23
+  std::ifstream Atm_File;  // unit 24
 };
 
 inline Fourier_Settings Fourier;
@@ -79,12 +80,17 @@ int Fourier_Main(const std::vector<std::string>& args);
 // ---- control file, reflections, synthesis, listing
 void Read_Fourier_Control_File();
 void Read_Fourier_Reflections();
+// The atoms file (label x y z [occupancy] per line) replaces the atoms of the control file.
+bool Read_Fourier_Atoms_File();
 // The grid rule: per axis from the cell length and the largest index, or the given grid when
 // it holds twice the largest index; each raised to a power of two. False when an axis would
 // exceed Max_Grid_Axis or the grid Max_Grid_Points.
 bool Set_Fourier_Grid(const std::array<float, 3>& lengths, const std::array<int, 3>& abs_max, bool given,
                       std::array<int, 3>& grid, bool* modified = nullptr);
 void Calc_Fourier_Map_FFT();
+// The map from the maximum-entropy density file Mem_File_Name; refuses axes matrices that are
+// not permutations, exchanged axes of unequal counts and upper limits not above 0.
+void Read_Mem_Density();
 void Calc_Rho_Statistics(const std::vector<float>& rho, float& rho_max, float& rho_min, float& average,
                          float& sigma);
 void Write_Fourier_Results(std::ostream& out);

@@ -1,8 +1,11 @@
 #include "diffractometer/diffractometer_geometry.h"
 
 #include <cmath>
+#include <cstdio>
 #include <span>
 
+#include "geometry/geometry_error.h"
+#include "geometry/rotation_angles.h"
 #include "math/comparisons.h"
 #include "math/trigonometry.h"
 #include "math3d/primitives.h"
@@ -622,6 +625,125 @@ void Calc_Psi_From_Angles(const Vec3f& hkl, const Vec3f& v, float omega, float c
   if (!Psi_Triples(hkl, v, ub, setting, t1, t2, ierr)) return;
   const Mat3f p = Mul(Transposed(t2), Mul(setting, t1));
   psi = Arctan2_Deg(-p[1][2], p[1][1]);
+}
+
+}  // namespace quellix::diffractometer
+
+namespace quellix::diffractometer {
+
+void Calc_D_Spacing_From_Cell(float lambda, const Vec3f& hkl, const Vec3f& lengths, const Vec3f& angles, float& d,
+                              float& theta, int& ierr) {
+  const double ca = Cos_Deg(static_cast<double>(angles[0])), cb = Cos_Deg(static_cast<double>(angles[1])),
+               cg = Cos_Deg(static_cast<double>(angles[2]));
+  const double det = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
+  if (det == 0.0) {
+    ierr = -1;
+    d = theta = 0.0f;
+    return;
+  }
+  const double a = hkl[0] / lengths[0], b = hkl[1] / lengths[1], c = hkl[2] / lengths[2];
+  const double q = (a * a * (1 - ca * ca) + b * b * (1 - cb * cb) + c * c * (1 - cg * cg) + 2 * a * b * (ca * cb - cg) +
+                    2 * b * c * (cb * cg - ca) + 2 * a * c * (ca * cg - cb)) /
+                   det;
+  theta = 0.0f;
+  if (q <= 0.0) {
+    ierr = 1;
+    d = static_cast<float>(q);
+    return;
+  }
+  d = static_cast<float>(1.0 / std::sqrt(q));
+  const float s = lambda / (2.0f * d);
+  if (std::abs(s) > 1.0f) {
+    ierr = 2;
+    return;
+  }
+  theta = Arcsin_Deg(s);
+  ierr = 0;
+}
+
+void Calc_Axis_Scan_Angles(const Vec3f& v, float tilt, float first, float last, int n, const Matrix<float>& limits,
+                           std::vector<float>& scan, std::vector<float>& omegas, std::vector<float>& chis,
+                           std::vector<float>& phis, std::vector<bool>& within, Mat3f* rotation) {
+  const std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
+  scan.assign(count, 0.0f);
+  omegas.assign(count, 0.0f);
+  chis.assign(count, 0.0f);
+  phis.assign(count, 0.0f);
+  within.assign(count, false);
+  const Vec3f axis{0.0f, Sin_Deg(tilt), Cos_Deg(tilt)};
+  Mat3f r0{};
+  geometry::Get_Rotation_Between_Vectors(v, axis, r0);
+  if (rotation != nullptr) *rotation = r0;
+  // One point is the first angle alone (no step to divide).
+  const float step = n > 1 ? (last - first) / static_cast<float>(n - 1) : 0.0f;
+  for (std::size_t i = 0; i < count; ++i) {
+    const float angle = first + static_cast<float>(i) * step;
+    const Mat3f m = Mul(metrics::Get_Axis_Rotation_Matrix(axis, angle), r0);
+    float om = 0, chi = 0, phi = 0;
+    geometry::Reset_Error_Geometry();
+    geometry::Get_OmegaChiPhi(m, om, chi, phi, "D");
+    if (geometry::Err_Geometry) {
+      std::printf("%s\n", geometry::Err_Geometry_Mess.c_str());
+      continue;
+    }
+    const float first_set[3] = {om, chi, phi};
+    const float other_set[3] = {Reduce_Angle_180(om + 180.0f), Reduce_Angle_180(-chi), Reduce_Angle_180(phi + 180.0f)};
+    const float* chosen = first_set;
+    bool ok = math::Values_Within_Limits(3, limits, std::span<const float>(first_set, 3));
+    if (!ok && math::Values_Within_Limits(3, limits, std::span<const float>(other_set, 3))) {
+      chosen = other_set;
+      ok = true;
+    }
+    omegas[i] = chosen[0];
+    chis[i] = chosen[1];
+    phis[i] = chosen[2];
+    if (ok) {
+      scan[i] = angle;
+      within[i] = true;
+    }
+  }
+}
+
+}  // namespace quellix::diffractometer
+
+namespace quellix::diffractometer {
+
+void Calc_Angles_Fixed_Normal(float lambda, const Vec3f& v, const Mat3f& ub, Vec3f& d, float& psi, float& chi,
+                              float& phi, float& gamma, float& omega, float& nu, int& ierr) {
+  const auto fail = [&](int code) {
+    ierr = code;
+    psi = chi = phi = gamma = omega = nu = 0.0f;
+  };
+  Vec3f n = Mul(math3d::Invert_Matrix3_Or_Zero(Transposed(ub)), d);
+  Normalize_Vector3(n, ierr);
+  if (ierr != 0) return fail(-1);
+  if (n[0] * v[0] + n[1] * v[1] + n[2] * v[2] < 0.0f)
+    for (int i = 0; i < 3; ++i) n[i] = -n[i], d[i] = -d[i];
+  const float l = Length(v);
+  if (l <= 1.0e-4f) return fail(1);
+  if (std::abs(0.5f * lambda * l) > 1.0f) return fail(2);
+  const float theta = Arcsin_Deg(0.5f * lambda * l);
+  const float b = n[0] * v[0] + n[1] * v[1] + n[2] * v[2];
+  if (lambda * b > 1.0f) return fail(-1);
+  gamma = Arcsin_Deg(lambda * b);
+  if (std::abs(theta) > 45.0f) gamma = 180.0f - gamma;
+  if (lambda * b >= 1.0f) {
+    nu = 0.0f;
+  } else {
+    const float t = Cos_Deg(2.0f * theta) / Cos_Deg(gamma);
+    if (std::abs(t) > 1.0f) return fail(-2);
+    nu = Arccos_Deg(t);
+  }
+  Calc_Vector_Chi_Phi(n, chi, phi);
+  omega = gamma;
+  float psi0 = 0;
+  Calc_Psi_From_Angles(d, n, omega, chi, phi, ub, psi0, ierr);
+  if (ierr != 0) return fail(ierr);
+  const Vec3f u = Rotate_Vector_Z_Then_Y(v, chi, phi);
+  const Vec3f w = Rotate_Vector_Z_Inverse(Calc_Lab_Vector(lambda, gamma, nu), omega);
+  psi = Reduce_Angle_Turn(psi0 - Arctan2_Deg(u[2], u[1]) + Arctan2_Deg(w[2], w[1]));
+  Calc_Psi_Angles(d, n, psi, ub, omega, chi, phi, ierr);
+  if (ierr != 0) return fail(ierr);
 }
 
 }  // namespace quellix::diffractometer

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "math/small_types.h"
 #include "metrics/cell.h"
@@ -124,5 +125,32 @@ void Calc_Psi_Angles(const Vec3f& hkl, const Vec3f& v, float psi, const Mat3f& u
 // The azimuth psi of a setting.
 void Calc_Psi_From_Angles(const Vec3f& hkl, const Vec3f& v, float omega, float chi, float phi, const Mat3f& ub,
                           float& psi, int& ierr);
+
+}  // namespace quellix::diffractometer
+
+namespace quellix::diffractometer {
+
+// d-spacing and Bragg angle of hkl from the six cell parameters (triclinic formula). Errors: -1
+// degenerate cell angles, 1 a non-positive quadratic form (d then holds it), 2 beyond 2/lambda.
+void Calc_D_Spacing_From_Cell(float lambda, const Vec3f& hkl, const Vec3f& lengths, const Vec3f& angles, float& d,
+                              float& theta, int& ierr);
+
+// Settings that hold the vector v along the axis (0, sin tilt, cos tilt) while the crystal turns
+// about that axis from first to last angle in n points. limits: two rows (lower, upper) by three
+// columns (omega, chi, phi). A setting outside them is replaced by its equivalent (omega + 180,
+// -chi, phi + 180) when that one is inside; a point with neither keeps the first solution with
+// scan angle 0 and flag false. The rotation turning v onto the axis goes to rotation when given.
+void Calc_Axis_Scan_Angles(const Vec3f& v, float tilt, float first, float last, int n, const Matrix<float>& limits,
+                           std::vector<float>& scan, std::vector<float>& omegas, std::vector<float>& chis,
+                           std::vector<float>& phis, std::vector<bool>& within, Mat3f* rotation = nullptr);
+
+}  // namespace quellix::diffractometer
+
+namespace quellix::diffractometer {
+
+// Settings that bring v into diffraction while the direct-lattice direction d keeps its normal
+// fixed; d is negated in place when its normal points away from v. On any error all six results are 0.
+void Calc_Angles_Fixed_Normal(float lambda, const Vec3f& v, const Mat3f& ub, Vec3f& d, float& psi, float& chi,
+                              float& phi, float& gamma, float& omega, float& nu, int& ierr);
 
 }  // namespace quellix::diffractometer

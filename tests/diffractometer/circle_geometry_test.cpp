@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "diffractometer/diffractometer_geometry.h"
 
@@ -94,4 +95,31 @@ TEST(BisectingAngles, AxisNullAndBeyondTheSphere) {
   Vec3f n{0, 0, 0};
   Normalize_Vector3(n, ierr);
   EXPECT_EQ(ierr, -1);
+}
+
+// The circle conventions against an independent diffractometer toolbox: for random settings of
+// omega, chi, phi and a detector at (gamma, nu), the phi-axis vector equals the table's.
+TEST(CircleMatrices, PhiVectorsAgreeWithIndependentQConversion) {
+  std::FILE* f = std::fopen(TARNVALE_TEST_DATA "/diffractometer/circle_reference.txt", "r");
+  ASSERT_NE(f, nullptr);
+  float lambda, om, chi, phi, gamma, nu, qx, qy, qz;
+  int n = 0;
+  while (std::fscanf(f, "%f %f %f %f %f %f %f %f %f", &lambda, &om, &chi, &phi, &gamma, &nu, &qx, &qy, &qz) == 9) {
+    ++n;
+    const Vec3f q = Calc_Phi_Vector_From_Angles_Nu(lambda, chi, phi, gamma, om, nu);
+    EXPECT_NEAR(q[0], qx, 1e-5f) << n;
+    EXPECT_NEAR(q[1], qy, 1e-5f) << n;
+    EXPECT_NEAR(q[2], qz, 1e-5f) << n;
+    if (nu == 0.0f) continue;
+    // The detector position is recovered from the laboratory vector.
+    float lam = 0, g = 0, v = 0;
+    int ierr = 0;
+    Calc_Gamma_Nu_From_Lab_Vector(Calc_Lab_Vector_From_Phi_Vector(q, om, chi, phi), lam, g, v, ierr);
+    ASSERT_EQ(ierr, 0) << n;
+    EXPECT_NEAR(lam, lambda, 1e-4f);
+    EXPECT_NEAR(g, gamma, 2e-3f);
+    EXPECT_NEAR(v, nu, 2e-3f);
+  }
+  std::fclose(f);
+  EXPECT_EQ(n, 40);
 }
