@@ -74,7 +74,7 @@ std::string Key4(std::string_view text) {
   return k;
 }
 
-bool Read_Four_Line(const std::string& rest) {
+bool Read_Four_Line(const std::string& rest, const std::string& rest_raw) {
   auto& f = Fourier;
   const auto words = Split_Words(rest);
   const std::string w = Key4(words.empty() ? "" : words[0]);
@@ -84,8 +84,18 @@ bool Read_Four_Line(const std::string& rest) {
     if (rest.find("sflist") != std::string::npos) f.Sf_List = true;
     const auto mem = rest.find("mem");
     if (mem != std::string::npos) {
+      // The name as written (file names are case-sensitive here).
+      std::string name = rest_raw.size() > mem + 3 ? rest_raw.substr(mem + 3) : std::string{};
+      const auto first = name.find_first_not_of(' ');
+      name = first == std::string::npos ? std::string{} : name.substr(first);
+      while (!name.empty() && name.back() == ' ') name.pop_back();
+      std::error_code ec;
+      if (name.empty() || !std::filesystem::is_regular_file(name, ec)) {
+        Fourier_Error_Message("File with Maximum Entropy Density doesn't exist!");
+        return false;
+      }
       f.Use_Mem_File = true;
-      f.Mem_File_Name.clear();
+      f.Mem_File_Name = name;
     }
   } else if (w == "fcal") {
     f.Map_Kind = 2;
@@ -271,7 +281,7 @@ void Read_Fourier_Control_File() {
       atom.Active = true;
       atom.Occ = n == 4 ? v[3] : 0.0f;
     } else if (key == "four") {
-      if (!Read_Four_Line(rest)) break;
+      if (!Read_Four_Line(rest, rest_raw)) break;
     } else if (key == "refl") {
       const auto words = Split_Words(rest);
       const std::string w = Key4(words.empty() ? "" : words[0]);

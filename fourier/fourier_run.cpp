@@ -216,7 +216,7 @@ int Fourier_Main(const std::vector<std::string>& args) {
   if (!f.Fourier_Error) Read_Fourier_Reflections();
   if (!f.Fourier_Error) {
     if (f.Use_Mem_File)
-      Fourier_Error_Message("Maps from a maximum-entropy density file are not available in this build");
+      Read_Mem_Density();
     else
       Calc_Fourier_Map_FFT();
   }

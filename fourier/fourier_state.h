@@ -88,6 +88,9 @@ bool Read_Fourier_Atoms_File();
 bool Set_Fourier_Grid(const std::array<float, 3>& lengths, const std::array<int, 3>& abs_max, bool given,
                       std::array<int, 3>& grid, bool* modified = nullptr);
 void Calc_Fourier_Map_FFT();
+// The map from the maximum-entropy density file Mem_File_Name; refuses axes matrices that are
+// not permutations, exchanged axes of unequal counts and upper limits not above 0.
+void Read_Mem_Density();
 void Calc_Rho_Statistics(const std::vector<float>& rho, float& rho_max, float& rho_min, float& average,
                          float& sigma);
 void Write_Fourier_Results(std::ostream& out);

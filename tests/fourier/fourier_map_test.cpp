@@ -16,6 +16,7 @@
 
 #include "fourier_state.h"
 #include "spacegroups/set_spacegroup.h"
+#include "system/format_engine.h"
 
 namespace {
 
@@ -582,6 +583,95 @@ TEST(FourierProgram, ShippedExampleMatchesTheReferenceMap) {
     }
     EXPECT_LT(best, 0.01) << lines[4 + a];
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A density file: heading, counts, limits and axes rows, heading, values eight to a line.
+std::string Mem_File(const std::array<int, 3>& counts, const std::array<std::array<float, 5>, 3>& rows,
+                     const std::vector<float>& values) {
+  using quellix::system::Write_Format;
+  std::string text = "density from a maximum-entropy run\n" + Write_Format("(3i4)", counts[0], counts[1], counts[2]) + "\n";
+  for (const auto& r : rows) text += Write_Format("(2f6.3,2x,3f6.3)", r[0], r[1], r[2], r[3], r[4]) + "\n";
+  text += "values\n" + Write_Format("(8e10.3)", values) + "\n";
+  return text;
+}
+
+std::string Mem_Control(const std::string& group, const std::string& file) {
+  return "cell 5 5 5 90 90 90\nspgr " + group + "\nfour fobs mem " + file + "\nfile bin\n";
+}
+
+TEST(FourierMemDensity, HalfCellIsFilledFromTheSymmetryAndAxesArePermuted) {
+  const fs::path dir = Fresh_Folder("mem");
+  // P -1, half cell along a on a 4 x 8 x 8 block; values numbered by their file position.
+  std::vector<float> values(4 * 8 * 8);
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = 1.0f + static_cast<float>(i);
+  std::ofstream(dir / "Half.MEM") << Mem_File({4, 8, 8}, {{{0, 0.5f, 1, 0, 0}, {0, 1, 0, 1, 0}, {0, 1, 0, 0, 1}}},
+                                              values);
+  std::ofstream(dir / "data.inp") << Mem_Control("P -1", "Half.MEM");
+  ASSERT_EQ(Run_Fourier(dir, {"data"}), 0) << Read(dir / "data.fout");
+  const std::string grid = Read(dir / "data.pgrid");
+  ASSERT_EQ(grid.size(), 152u + 4u * 512u);
+  const auto rho = [&](int i, int j, int k) { return At<float>(grid, 152 + 4 * (i + 8 * (j + 8 * k))); };
+  for (int k = 0; k < 8; ++k)
+    for (int j = 0; j < 8; ++j) {
+      for (int i = 0; i < 4; ++i) EXPECT_EQ(rho(i, j, k), values[i + 4 * (j + 8 * k)]);
+      // (x, y, z) -> (-x, -y, -z): the image of i = 1..3 fills 8 - i.
+      for (int i = 1; i < 4; ++i) EXPECT_EQ(rho(8 - i, (8 - j) % 8, (8 - k) % 8), rho(i, j, k)) << i << j << k;
+    }
+  // Upper limits all 1 after the fill.
+  const std::string bin = Read(dir / "data.bin");
+  const std::size_t r0 = bin.find(grid.substr(152));
+  ASSERT_NE(r0, std::string::npos);
+  EXPECT_FLOAT_EQ(At<float>(bin, r0 - 64 + 24), 1.0f);
+
+  // Rows 0 1 0 / 1 0 0 / 0 0 1 with counts 8 8 4: file axis 1 runs along b, axis 2 along a.
+  const fs::path dir2 = Fresh_Folder("memperm");
+  std::ofstream(dir2 / "p.mem") << Mem_File({8, 8, 4}, {{{0, 1, 0, 1, 0}, {0, 1, 1, 0, 0}, {0, 0.5f, 0, 0, 1}}}, values);
+  std::ofstream(dir2 / "data.inp") << Mem_Control("P 1", "p.mem");
+  ASSERT_EQ(Run_Fourier(dir2, {"data"}), 0) << Read(dir2 / "data.fout");
+  const std::string grid2 = Read(dir2 / "data.pgrid");
+  ASSERT_EQ(grid2.size(), 152u + 4u * 8 * 8 * 8);
+  // Map (i, j, k) = file (j, i, k); in P 1 the half cell along c is not filled.
+  const auto rho2 = [&](int i, int j, int k) { return At<float>(grid2, 152 + 4 * (i + 8 * (j + 8 * k))); };
+  EXPECT_EQ(rho2(3, 5, 2), values[5 + 8 * (3 + 8 * 2)]);
+  EXPECT_EQ(rho2(5, 3, 6), 0.0f);
+}
+
+TEST(FourierMemDensity, FilesOutsideTheFormatAreRefused) {
+  struct Case {
+    std::string name;
+    std::array<int, 3> counts;
+    std::array<std::array<float, 5>, 3> rows;
+    int values;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"notperm", {8, 8, 8}, {{{0, 1, 1, 1, 0}, {0, 1, 0, 1, 0}, {0, 1, 0, 0, 1}}}, 512,
+       "The axes matrix of the density file is not a permutation matrix"},
+      {"unequal", {8, 16, 8}, {{{0, 1, 0, 1, 0}, {0, 1, 1, 0, 0}, {0, 1, 0, 0, 1}}}, 1024,
+       "The density file exchanges axes of different grid counts"},
+      {"zeroupper", {8, 8, 8}, {{{0, 0, 1, 0, 0}, {0, 1, 0, 1, 0}, {0, 1, 0, 0, 1}}}, 512,
+       "Upper limits of the density file must be positive"},
+      {"short", {8, 8, 8}, {{{0, 1, 1, 0, 0}, {0, 1, 0, 1, 0}, {0, 1, 0, 0, 1}}}, 100, "ends before its 512 values"},
+  };
+  for (const auto& c : cases) {
+    const fs::path dir = Fresh_Folder("mem" + c.name);
+    std::ofstream(dir / "d.mem") << Mem_File(c.counts, c.rows, std::vector<float>(c.values, 1.0f));
+    std::ofstream(dir / "data.inp") << Mem_Control("P 1", "d.mem");
+    EXPECT_NE(Run_Fourier(dir, {"data"}), 0) << c.name;
+    const std::string listing = Read(dir / "data.fout");
+    EXPECT_NE(listing.find(c.message), std::string::npos) << c.name << "\n" << listing;
+    EXPECT_FALSE(fs::exists(dir / "data.pgrid")) << c.name;
+  }
+  // A name with capitals is taken as written; a missing file is reported.
+  const fs::path dir = Fresh_Folder("memmissing");
+  std::ofstream(dir / "data.inp") << Mem_Control("P 1", "dens.mem");
+  std::ofstream(dir / "Dens.mem") << "x\n";
+  EXPECT_NE(Run_Fourier(dir, {"data"}), 0);
+  EXPECT_NE(Read(dir / "data.fout").find("File with Maximum Entropy Density doesn't exist!"), std::string::npos);
 }
 
 }  // namespace
