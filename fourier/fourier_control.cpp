@@ -337,8 +337,30 @@ void Read_Fourier_Control_File() {
       f.Keyword_Flags[Flag_Scan] = 1;
     } else if (key == "end " ) {
       break;
-    } else if (key == "tran" || key == "list") {
-      f.Keyword_Flags[key == "tran" ? Flag_Tran : Flag_List] = 1;  // stored options without effect on the map
+    } else if (key == "list") {
+      const auto words = Split_Words(rest);
+      const std::string w = Key4(words.empty() ? "" : words[0]);
+      if (w == "atom") {
+        f.List_Mode = (f.List_Mode == 0 || f.List_Mode == 1) ? 1 : 3;
+      } else if (w == "dist") {
+        f.List_Mode = (f.List_Mode == 0 || f.List_Mode == 2) ? 2 : 3;
+        const int n = Read_Numbers(Rest_After_First_Word(rest), v);
+        if (n == 1) {
+          Fourier_Error_Message("In List Dist values");
+          break;
+        }
+        if (n >= 2) {
+          f.Dist_Min = std::min(v[0], v[1]);
+          f.Dist_Max = std::max(v[0], v[1]);
+        }
+        if (n == 3) f.Angle_Dist_Max = v[2];
+      } else {
+        Fourier_Error_Message("In List command...");
+        break;
+      }
+      f.Keyword_Flags[Flag_List] = f.List_Mode;
+    } else if (key == "tran") {
+      f.Keyword_Flags[Flag_Tran] = 1;  // the transformation is stored by the graphic program only
     } else {
       Fourier_Error_Message("Unknown command name: " + key);
       break;
