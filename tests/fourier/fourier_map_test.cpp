@@ -337,6 +337,9 @@ const char* Good_Control =
     "spgr P 21 21 21\n"
     "four fobs sflist\n"
     "list dist 3.0 1.2 2.8\n"
+    "tran matr 1 0 0\n"
+    "0 1 0\n"
+    "0 0 1\n"
     "f000 40\n"
     "grid 16 16 16\n"
     "file fou\n"
@@ -496,6 +499,10 @@ TEST(FourierProgram, FailuresEndWithTheirMessageAndNonZeroStatus) {
        "In coordinates of the atom", true},
       {"listone", "cell 5 5 5 90 90 90\nlist dist 2.0\n", {"data"}, "In List Dist values", true},
       {"listword", "cell 5 5 5 90 90 90\nlist bonds\n", {"data"}, "In List command...", true},
+      {"tranrows", "cell 5 5 5 90 90 90\ntran matr\n1 0 0\n0 1\n", {"data"},
+       "Invalid format for transformation U matrix", true},
+      {"tranend", "cell 5 5 5 90 90 90\ntran matr 1 0 0\n0 1 0\n", {"data"}, "Reading the Matrix...", true},
+      {"trancount", "cell 5 5 5 90 90 90\ntran matr 1 0\n", {"data"}, "In U transformation matrix", true},
       {"badatom", "cell 5 5 5 90 90 90\natom 12 0 0 0\n", {"data"}, "Name of the atom not found", true},
       {"binfolder", "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\nfile bin nodir/map.bin\n", {"data"},
        "Opening the Binary File: nodir/map.bin", true},
