@@ -48,6 +48,7 @@ struct Fourier_Settings {
   std::array<int, 3> Grid_Divisions{};
   std::array<int, 6> Hkl_Limits{};  // hmin, hmax, kmin, kmax, lmin, lmax
   std::array<int, 3> Hkl_Abs_Max{};
+  std::array<std::array<float, 3>, 3> Transform_Matrix{};  // tran matr, stored for the graphic program
   std::array<int, 9> Column_Map{};  // h k l fo fc sf ph a b
   int Peak_Count = 0, Peaks_Found = 0;
   std::vector<std::array<float, 5>> Peak_List;  // x, y, z, site-occupancy factor, density

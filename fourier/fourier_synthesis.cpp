@@ -176,6 +176,15 @@ void Write_Fourier_Results(std::ostream& out) {
     Write_Peak_Table(out);
     out << " \n";
   }
+  if (f.Sf_List) {
+    header(" !----     Structure factors list in the reflections file");
+    out << " \n  LIST OF HKL AND STRUCTURE FACTORS READ FROM " << f.Fou_File_Name << '\n';
+    out << "  ===================================================================== \n";
+    out << " \n        H   K   L     Obs-SFactor   Calc-SFactor      Phase    2sinTheta/Lambda\n";
+    for (const auto& r : f.Fourier_Reflections)
+      out << Write_Format("(5x,3i4,3x,2f14.5,f14.3,f16.5)", r.H, r.K, r.L, r.Fo, r.Fc, r.Phase, r.S) << '\n';
+    out << "\n\n\n";
+  }
 }
 
 }  // namespace fourier

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "math/small_types.h"
 #include "output/final_output.h"
 
 namespace tarnvale {
@@ -57,6 +58,21 @@ struct Microstructure_Line {
 // resolution-limited form when the sample widths come out negative) and adds its size and
 // strain to the sums (counting them in N_Size and N_Strain).
 Microstructure_Line List_Microstructure_Per_Reflection(int ipat, int irf, float icalc, float iobs, Microstructure_Sums& sums);
+
+// The apparent size (or maximum strain) of a phase for a unit reciprocal vector along the
+// Cartesian direction u, with its deviation and the reciprocal components of u.
+struct Size_Strain_Point {
+  float Value = 0.0f, Sigma = 0.0f;
+  quellix::Vec3f Hkl{};
+};
+// A negative anisotropic size term takes last_valid, which a valid one replaces.
+Size_Strain_Point Size_Along(int iph, int ipat, const quellix::Vec3f& u, float& last_valid);
+Size_Strain_Point Strain_Along(int iph, int ipat, const quellix::Vec3f& u);
+// The listings <code>_size_<n>.siz and <code>_strain_<n>.str over 91 x 361 directions (theta 0..90,
+// phi 0..360 degrees); sizes above size_cap are listed as the cap. The diagrams, divided by 1.05
+// times their largest value, go to Write_Diagram_Binary.
+void Write_Size_File(int iph, int ipat, float size_cap);
+void Write_Strain_File(int iph, int ipat);
 
 // Lists the run sizes of the arrays, the fixed limits and the approximate array memory on `unit`.
 void Report_Array_Dimensions(int unit);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "output/final_output.h"
+#include "output/final_writers.h"
 #include "output/pending_writers.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
@@ -127,7 +128,7 @@ void Write_Microstructure_Averages(int p, int k, const Microstructure_Sums& sums
   }
   quellix::system::Close_Unit(29);
   if (std::abs(PCR_Phases[static_cast<std::size_t>(k)].Jvi) == 5) {
-    if (sums.N_Size >= 1) Write_Size_File(k, p);
+    if (sums.N_Size >= 1) Write_Size_File(k, p, 99999.0f);  // no cap below the no-size value
     if (sums.N_Strain >= 1) Write_Strain_File(k, p);
   }
 }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "output/final_output.h"
 
@@ -15,7 +17,9 @@ void Write_Mode_Structures(int phase, int nat);
 void Write_Magnetic_Domain_ORX(int phase);
 void Write_Profile_Blocks_SPR(int pattern, int points);
 void Write_XTD_Distances(int phase);
-void Write_Size_File(int phase, int pattern);
-void Write_Strain_File(int phase, int pattern);
+
+// The size or strain diagram D(theta, phi) (91 x 361, theta fastest) as the binary map and grid
+// exports named from `base`.
+void Write_Diagram_Binary(int phase, const std::vector<float>& d, const std::string& base, std::string_view kind);
 
 }  // namespace tarnvale

@@ -600,6 +600,81 @@ TEST_F(Microstructure_Lines, ResolutionLimitedAndUnbroadenedReflections) {
   EXPECT_EQ(lines[1].substr(90, 20), "  99999.00    0.0000");
 }
 
+TEST_F(Microstructure_Lines, SizeFileOfAnIsotropicModelAndDeviationsByFiniteDifferences) {
+  const float y = 0.05f;
+  PCR_Phases[1].PAR(16, 1) = y;
+  PCR_Phases[1].PAR(34, 1) = 0.002f;  // IG
+  // Y and IG refined as parameters 1 and 2 with their deviations.
+  PCR_Phases[1].PAR_Aux(16, 1) = 1.0f;
+  PCR_Phases[1].PAR_Aux(34, 1) = 2.0f;
+  Refined_Params.SVALX[1] = 0.004f;
+  Refined_Params.SVALX[2] = 0.0003f;
+  Refined_Params.NAMPAR[1] = "Y-cos_ph1_pat1";
+  float last = 10.0f;
+  const quellix::Vec3f u{0.48f, 0.6f, 0.64f};
+  const Size_Strain_Point r = Size_Along(1, 1, u, last);
+  const auto size_at = [&](int slot, float value) {
+    const float keep = PCR_Phases[1].PAR(slot, 1);
+    PCR_Phases[1].PAR(slot, 1) = value;
+    float l = 10.0f;
+    const float v = Size_Along(1, 1, u, l).Value;
+    PCR_Phases[1].PAR(slot, 1) = keep;
+    return static_cast<double>(v);
+  };
+  const double dy = (size_at(16, y * 1.001f) - size_at(16, y * 0.999f)) / (0.002 * y);
+  const double dig = (size_at(34, 0.002f * 1.001f) - size_at(34, 0.002f * 0.999f)) / (0.002 * 0.002);
+  const double sigma = std::sqrt(std::pow(dy * 0.004, 2) + std::pow(dig * 0.0003, 2));
+  EXPECT_NEAR(r.Sigma, sigma, 0.01 * sigma);
+  // A unit Cartesian vector has unit length in reciprocal components: h^2 + k^2 + l^2 = a^2.
+  EXPECT_NEAR(r.Hkl[0] * r.Hkl[0] + r.Hkl[1] * r.Hkl[1] + r.Hkl[2] * r.Hkl[2], 4.2f * 4.2f, 1e-3f);
+
+  quellix::system::Close_Unit(29);
+  Write_Size_File(1, 1, 99999.0f);
+  const auto lines = Lines_Of(File("run_size_1.siz"));
+  ASSERT_GT(lines.size(), 91u * 361u);
+  const std::size_t head = lines.size() - 91u * 361u;
+  EXPECT_EQ(lines[0], "  FILE containing size/correlation length (Angstroms) along any direction in space");
+  EXPECT_EQ(lines[9], "             P( 1)  :     0.000000   +/-    0.000000                        ");
+  EXPECT_EQ(lines[head - 1], " --------------------------------------------------------------------------------------------");
+  // The same size in every direction.
+  float first = 0.0f;
+  for (std::size_t i = head; i < lines.size(); i += 97) {
+    std::istringstream in(lines[i]);
+    float t = 0, f = 0, size = 0;
+    in >> t >> f >> size;
+    if (i == head) first = size;
+    EXPECT_NEAR(size, first, 0.01f) << lines[i];
+  }
+  EXPECT_EQ(lines[head].substr(0, 16), "    0.00    0.00");
+  EXPECT_EQ(lines.back().substr(0, 16), "   90.00  360.00");
+}
+
+TEST_F(Microstructure_Lines, StrainDeviationsAgreeWithFiniteDifferences) {
+  PCR_Phases[1].PAR(3, 1) = 0.01f;   // U
+  PCR_Phases[1].PAR(15, 1) = 0.02f;  // X
+  PCR_Phases[1].PAR_Aux(3, 1) = 1.0f;
+  PCR_Phases[1].PAR_Aux(15, 1) = 2.0f;
+  Refined_Params.SVALX[1] = 0.002f;
+  Refined_Params.SVALX[2] = 0.003f;
+  const quellix::Vec3f u{0.0f, 0.6f, 0.8f};
+  const Size_Strain_Point r = Strain_Along(1, 1, u);
+  const auto strain_at = [&](int slot, float value) {
+    const float keep = PCR_Phases[1].PAR(slot, 1);
+    PCR_Phases[1].PAR(slot, 1) = value;
+    const float v = Strain_Along(1, 1, u).Value;
+    PCR_Phases[1].PAR(slot, 1) = keep;
+    return static_cast<double>(v);
+  };
+  const double du = (strain_at(3, 0.01001f) - strain_at(3, 0.00999f)) / 0.00002;
+  const double dx = (strain_at(15, 0.02002f) - strain_at(15, 0.01998f)) / 0.00004;
+  const double sigma = std::sqrt(std::pow(du * 0.002, 2) + std::pow(dx * 0.003, 2));
+  EXPECT_GT(r.Value, 0.0f);
+  EXPECT_NEAR(r.Sigma, sigma, 0.02 * sigma);
+  // An energy pattern has no strain at all.
+  PCR_Patterns[1].Uni = 2;
+  EXPECT_EQ(Strain_Along(1, 1, u).Value, 0.0f);
+}
+
 TEST_F(Final_Writers, ArrayDimensionsReportWithStandardSizes) {
   Run_Dimensions.MaxPOINT = 70000;
   Run_Dimensions.MaxREFLX = 20000;
