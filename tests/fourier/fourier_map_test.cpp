@@ -508,6 +508,8 @@ TEST(FourierProgram, FailuresEndWithTheirMessageAndNonZeroStatus) {
        "Opening the Binary File: nodir/map.bin", true},
       {"missing", "", {"absent"}, "Input Control File does not exist", false},
       {"args", "", {"x", "y", "z"}, "Wrong arguments in command line", false},
+      // No argument: the prompt, and a blank answer (no input) ends the run before any file.
+      {"prompt", "", {}, " Input Data File (.inp): ", false},
   };
   for (const auto& c : cases) {
     const fs::path dir = Fresh_Folder(c.name);
