@@ -337,8 +337,65 @@ void Read_Fourier_Control_File() {
       f.Keyword_Flags[Flag_Scan] = 1;
     } else if (key == "end " ) {
       break;
-    } else if (key == "tran" || key == "list") {
-      f.Keyword_Flags[key == "tran" ? Flag_Tran : Flag_List] = 1;  // stored options without effect on the map
+    } else if (key == "list") {
+      const auto words = Split_Words(rest);
+      const std::string w = Key4(words.empty() ? "" : words[0]);
+      if (w == "atom") {
+        f.List_Mode = (f.List_Mode == 0 || f.List_Mode == 1) ? 1 : 3;
+      } else if (w == "dist") {
+        f.List_Mode = (f.List_Mode == 0 || f.List_Mode == 2) ? 2 : 3;
+        const int n = Read_Numbers(Rest_After_First_Word(rest), v);
+        if (n == 1) {
+          Fourier_Error_Message("In List Dist values");
+          break;
+        }
+        if (n >= 2) {
+          f.Dist_Min = std::min(v[0], v[1]);
+          f.Dist_Max = std::max(v[0], v[1]);
+        }
+        if (n == 3) f.Angle_Dist_Max = v[2];
+      } else {
+        Fourier_Error_Message("In List command...");
+        break;
+      }
+      f.Keyword_Flags[Flag_List] = f.List_Mode;
+    } else if (key == "tran") {
+      const auto words = Split_Words(rest);
+      if (Key4(words.empty() ? "" : words[0]) == "matr") {
+        const int n = Read_Numbers(Rest_After_First_Word(rest), v);
+        std::array<std::array<float, 3>, 3> m{};
+        int rows = 0;
+        if (n == 9) {
+          for (int i = 0; i < 9; ++i) m[i / 3][i % 3] = v[i];
+          rows = 3;
+        } else if (n == 3) {
+          m[0] = {v[0], v[1], v[2]};
+          rows = 1;
+        } else if (n != 0) {
+          Fourier_Error_Message("In U transformation matrix");
+          break;
+        }
+        bool ok = true;
+        for (; rows < 3; ++rows) {
+          std::string row;
+          if (!std::getline(f.Control, row)) {
+            Fourier_Error_Message("Reading the Matrix...");
+            ok = false;
+            break;
+          }
+          if (row.size() > 80) row.resize(80);
+          std::array<float, 15> r{};
+          if (Split_Words(row).size() != 3 || Read_Numbers(row, r) != 3) {
+            Fourier_Error_Message("Invalid format for transformation U matrix");
+            ok = false;
+            break;
+          }
+          m[rows] = {r[0], r[1], r[2]};
+        }
+        if (!ok) break;
+        f.Transform_Matrix = m;
+      }
+      f.Keyword_Flags[Flag_Tran] = 1;
     } else {
       Fourier_Error_Message("Unknown command name: " + key);
       break;

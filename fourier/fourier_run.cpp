@@ -94,6 +94,7 @@ void Init_Fourier_Settings() {
   Fourier.Map_Scale = 1;
   Fourier.S_Min = Fourier.S_Max = Fourier.Sigma_Cutoff = 0;
   Fourier.Grid_Divisions.fill(0);
+  Fourier.Transform_Matrix = {};
   Fourier.Column_Map = {1, 2, 3, 4, 5, 0, 6, 0, 0};
   Fourier.Peak_Count = 0;
   Fourier.Rho.clear();

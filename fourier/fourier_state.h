@@ -48,6 +48,7 @@ struct Fourier_Settings {
   std::array<int, 3> Grid_Divisions{};
   std::array<int, 6> Hkl_Limits{};  // hmin, hmax, kmin, kmax, lmin, lmax
   std::array<int, 3> Hkl_Abs_Max{};
+  std::array<std::array<float, 3>, 3> Transform_Matrix{};  // tran matr, stored for the graphic program
   std::array<int, 9> Column_Map{};  // h k l fo fc sf ph a b
   int Peak_Count = 0, Peaks_Found = 0;
   std::vector<std::array<float, 5>> Peak_List;  // x, y, z, site-occupancy factor, density
@@ -91,8 +92,8 @@ void Calc_Fourier_Map_FFT();
 // The map from the maximum-entropy density file Mem_File_Name; refuses axes matrices that are
 // not permutations, exchanged axes of unequal counts and upper limits not above 0.
 void Read_Mem_Density();
-void Calc_Rho_Statistics(const std::vector<float>& rho, float& rho_max, float& rho_min, float& average,
-                         float& sigma);
+// Rho_Max, Rho_Min, Rho_Average and Rho_Sigma of the map Rho on the grid Grid_Divisions.
+void Calc_Map_Statistics();
 void Write_Fourier_Results(std::ostream& out);
 // The highest maxima of the map, one per symmetry-independent position: on entry n is the number
 // wanted, on return the number found; each peak holds x, y, z and the density (the fifth value

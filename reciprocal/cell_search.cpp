@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "diffractometer/ub_matrix_report.h"
 #include "math3d/primitives.h"
 #include "metrics/cell_matching.h"
 #include "metrics/conventional_cell.h"
@@ -65,14 +66,9 @@ void Classify_Cell_From_Basis(float len1, float len2, float len3, float ang31, f
   }
   const Mat3f u = product(q, quellix::math3d::Invert_Matrix3_Or_Zero(h));
 
-  // Direct cell of the reciprocal basis U: GR = U^T U, GD = GR^-1.
-  Mat3f gr{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      for (int k = 0; k < 3; ++k) gr[i][j] += u[k][i] * u[k][j];
-  const Mat3f gd = quellix::math3d::Invert_Matrix3_Or_Zero(gr);
-  const Mat3f identity = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-  qm::Cell_Parameters parameters = qm::Transformed_Cell_Parameters(gd, identity);
+  // Direct cell of the reciprocal basis U (its columns).
+  qm::Cell_Parameters parameters{};
+  quellix::diffractometer::Write_UB_Matrix_Info(u, std::nullopt, &parameters);
 
   qm::Reset_Metrics_Error();
   qm::Cell_Type reduced;

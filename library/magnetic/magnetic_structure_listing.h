@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "atoms/atom_types.h"
 #include "magnetic/magnetic_types.h"
@@ -19,6 +20,13 @@ struct Magnetic_Domain_Type {
   bool Chirality = false;
   std::array<Mat3i, Max_Magnetic_Domains> Domain_Matrix{};
   std::array<std::array<float, 2>, Max_Magnetic_Domains> Population{};
+  // Per domain, entry 0 the domain's population and entry 1 its chirality partner's: standard
+  // deviation, refinement code and multiplier (code n: population = multiplier x parameter n),
+  // and label ([10]).
+  std::array<std::array<float, 2>, Max_Magnetic_Domains> Population_Std{};
+  std::array<std::array<int, 2>, Max_Magnetic_Domains> Pop_Code{};
+  std::array<std::array<float, 2>, Max_Magnetic_Domains> Pop_Multiplier{};
+  std::array<std::array<std::string, 2>, Max_Magnetic_Domains> Label{};
 };
 
 // Writes the listing on an open unit. The domains are listed when given; the cell, when given,

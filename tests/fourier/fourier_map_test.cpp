@@ -335,7 +335,11 @@ const char* Good_Control =
     "TITL Test map of a P212121 cell\n"
     "cell 5.1 6.3 7.2 90 90 90\n"
     "spgr P 21 21 21\n"
-    "four fobs\n"
+    "four fobs sflist\n"
+    "list dist 3.0 1.2 2.8\n"
+    "tran matr 1 0 0\n"
+    "0 1 0\n"
+    "0 0 1\n"
     "f000 40\n"
     "grid 16 16 16\n"
     "file fou\n"
@@ -360,6 +364,12 @@ TEST(FourierProgram, RunWritesListingAndMapsThatReadBack) {
   EXPECT_NE(listing.find("       Type: Fourier Fo     \n"), std::string::npos);
   EXPECT_NE(listing.find("Grid Dimensions:    Nx =   16   Dx =  0.062"), std::string::npos);
   EXPECT_NE(listing.find("H max =    2     H min =    0"), std::string::npos);
+  // four fobs sflist lists every reflection read, whether used or not.
+  EXPECT_NE(listing.find("        H   K   L     Obs-SFactor   Calc-SFactor      Phase    2sinTheta/Lambda\n"
+                         "        1   1   0         10.00000       9.00000        45.000         0.12614\n"),
+            std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find("        2   1   3          4.00000       4.00000       330.000         0.29690\n"), std::string::npos);
   EXPECT_NE(listing.find("Fourier Program finished OK"), std::string::npos);
   EXPECT_NE(listing.find("test map of a p212121 cell"), std::string::npos);
   EXPECT_TRUE(fs::exists(dir / "data.vts"));
@@ -487,11 +497,19 @@ TEST(FourierProgram, FailuresEndWithTheirMessageAndNonZeroStatus) {
       {"atomfilebad",
        "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\nfile atom data.fou\n", {"data"},
        "In coordinates of the atom", true},
+      {"listone", "cell 5 5 5 90 90 90\nlist dist 2.0\n", {"data"}, "In List Dist values", true},
+      {"listword", "cell 5 5 5 90 90 90\nlist bonds\n", {"data"}, "In List command...", true},
+      {"tranrows", "cell 5 5 5 90 90 90\ntran matr\n1 0 0\n0 1\n", {"data"},
+       "Invalid format for transformation U matrix", true},
+      {"tranend", "cell 5 5 5 90 90 90\ntran matr 1 0 0\n0 1 0\n", {"data"}, "Reading the Matrix...", true},
+      {"trancount", "cell 5 5 5 90 90 90\ntran matr 1 0\n", {"data"}, "In U transformation matrix", true},
       {"badatom", "cell 5 5 5 90 90 90\natom 12 0 0 0\n", {"data"}, "Name of the atom not found", true},
       {"binfolder", "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\nfile bin nodir/map.bin\n", {"data"},
        "Opening the Binary File: nodir/map.bin", true},
       {"missing", "", {"absent"}, "Input Control File does not exist", false},
       {"args", "", {"x", "y", "z"}, "Wrong arguments in command line", false},
+      // No argument: the prompt, and a blank answer (no input) ends the run before any file.
+      {"prompt", "", {}, " Input Data File (.inp): ", false},
   };
   for (const auto& c : cases) {
     const fs::path dir = Fresh_Folder(c.name);
