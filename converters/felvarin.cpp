@@ -1,0 +1,110 @@
+// felvarin: builds a refinement control file from crystal structure files (CIF, keyword
+// structure file, SHELX, control file), one phase each, with the pattern blocks of a command
+// file. Usage: felvarin <structure file | buffer file.buf | -file commands.felvar>.
+#include <filesystem>
+#include <optional>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "felvarin_input.h"
+#include "messages/console_messages.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "pcr/pcr_writer.h"
+#include "pcr/structure_import.h"
+#include "structures/structure_dispatch.h"
+#include "structures/structure_file_frame.h"
+
+namespace {
+
+namespace msg = quellix::messages;
+namespace qs = quellix::structures;
+
+std::optional<std::string_view> Reader_Mode(felvarin::Input_Kind kind) {
+  switch (kind) {
+    case felvarin::Input_Kind::Cif: return "cif";
+    case felvarin::Input_Kind::Shelx: return "shx";
+    case felvarin::Input_Kind::Pcr: return "pcr";
+    default: return std::nullopt;
+  }
+}
+
+// The file name without directory and extension.
+std::string Stem(const std::string& path) { return std::filesystem::path(path).stem().string(); }
+
+// Splits a data-file name at the last "." of its file name into name and extension.
+void Split_Data_Name(const std::string& path, std::string& name, std::string& ext) {
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::size_t dot = path.find_last_of('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+    name = path.substr(0, dot);
+    ext = path.substr(dot);
+  } else {
+    name = path;
+    ext.clear();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  felvarin::Request request;
+  std::string error;
+  if (!felvarin::Build_Request(arguments, request, error)) {
+    msg::Error_Message(error, std::nullopt, "felvarin");
+    msg::Stop_Converter(1);
+  }
+  const std::vector<std::string> unreadable = felvarin::Unreadable_Files(request);
+  if (!unreadable.empty()) {
+    for (const std::string& entry : unreadable) msg::Error_Message(entry, std::nullopt, "felvarin");
+    msg::Stop_Converter(1);
+  }
+  const int nph = static_cast<int>(request.Structure_Files.size());
+  const int npatt = request.Patterns.empty() ? 1 : static_cast<int>(request.Patterns.size());
+  if (nph < 1 || nph > tarnvale::PCR_Max_Phases || npatt > tarnvale::PCR_Max_Patterns) {
+    msg::Error_Message("Wrong number of phases or patterns", std::nullopt, "felvarin");
+    msg::Stop_Converter(1);
+  }
+
+  tarnvale::Begin_Structure_Import(nph, npatt, "COMM " + Stem(request.Input_File));
+  for (int ph = 1; ph <= nph; ++ph) {
+    const std::string& file = request.Structure_Files[static_cast<std::size_t>(ph - 1)];
+    quellix::metrics::Cell_Type cell;
+    quellix::spacegroups::Spg_Type spg;
+    quellix::atoms::Atom_List_Type atm;
+    qs::Reset_Error_Formats();
+    qs::Read_Structure_File(file, cell, spg, atm, Reader_Mode(felvarin::Kind_Of(file)));
+    if (qs::Err_Formats) {
+      msg::Error_Message(file + ": " + qs::Err_Formats_Mess, std::nullopt, "felvarin");
+      msg::Stop_Converter(1);
+    }
+    if (!tarnvale::Import_Structure_Phase(ph, Stem(file), cell, spg, atm)) {
+      msg::Error_Message(file + ": too many atoms for the control file", std::nullopt, "felvarin");
+      msg::Stop_Converter(1);
+    }
+  }
+  for (int p = 1; p <= npatt && !request.Patterns.empty(); ++p) {
+    const felvarin::Pattern_Row& row = request.Patterns[static_cast<std::size_t>(p - 1)];
+    tarnvale::PCR_Pattern_Type& pattern = tarnvale::PCR_Patterns[static_cast<std::size_t>(p)];
+    pattern.Job = row.Job;
+    pattern.Res = row.Irf_Type;
+    pattern.Ins = row.Instrument;
+    pattern.Int = row.Integrated == 1;
+    tarnvale::Resolution_File(p) = row.Irf_File;
+    Split_Data_Name(row.Dat_File, tarnvale::Data_File(p), tarnvale::Data_Ext(p));
+    for (int ph = 1; ph <= nph; ++ph) tarnvale::PCR_Phases[static_cast<std::size_t>(ph)].Irf[static_cast<std::size_t>(p)] = row.Irf_Type;
+  }
+
+  const std::string text = tarnvale::PCR_File_Text();
+  std::ofstream out(request.Output_File, std::ios::binary);
+  if (out) out << text;
+  out.close();
+  if (!out) {
+    msg::Error_Message("Error opening file: " + request.Output_File, std::nullopt, "felvarin");
+    msg::Stop_Converter(1);
+  }
+  msg::Info_Message("Control file written: " + request.Output_File);
+  msg::Stop_Converter(0);
+}

@@ -1,0 +1,193 @@
+// The CIF converter run as a process: structure files, alone or from a buffer file, become the
+// phases of a control file that the refinement's reader reads back with the same cell, group and
+// atoms; missing files stop it with a message, a non-zero status and no control file.
+#include <gtest/gtest.h>
+
+#ifdef FELVARIN_EXE
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../common/temp_path.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "pcr/pcr_reader.h"
+#include "shell/run_files.h"
+#include "shell/shell_state.h"
+#include "strings/findfmt.h"
+#include "system/units.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Run_Result {
+  int status = -1;
+  std::string screen;
+};
+
+std::string Read_File(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+Run_Result Run_Felvarin(const std::vector<std::string>& args, const fs::path& dir) {
+  const fs::path in = dir / "keyboard.in", out = dir / "screen.out";
+  std::ofstream(in) << "\n";
+  std::fflush(nullptr);
+  std::vector<std::string> all{FELVARIN_EXE};
+  all.insert(all.end(), args.begin(), args.end());
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0 || !std::freopen(in.c_str(), "r", stdin) || !std::freopen(out.c_str(), "w", stdout))
+      _exit(99);
+    std::vector<char*> argv;
+    for (const std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(98);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, Read_File(out)};
+}
+
+struct Known_Atom {
+  std::string label, type;
+  float x, y, z, biso, occ;
+  float pcr_occ;  // the occupancy of the control file: occ times site multiplicity over the group order
+};
+
+struct Known_Structure {
+  std::string code, group;
+  float a, b, c, alpha, beta, gamma;
+  std::vector<Known_Atom> atoms;
+};
+
+// Isotropic structures given with U_iso, as a CIF.
+std::string Cif_Text(const Known_Structure& s) {
+  std::ostringstream t;
+  t << "data_" << s.code << "\n_cell_length_a " << s.a << "\n_cell_length_b " << s.b << "\n_cell_length_c " << s.c
+    << "\n_cell_angle_alpha " << s.alpha << "\n_cell_angle_beta " << s.beta << "\n_cell_angle_gamma " << s.gamma
+    << "\n_symmetry_space_group_name_H-M '" << s.group << "'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
+    << "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n_atom_site_occupancy\n";
+  for (const Known_Atom& a : s.atoms)
+    t << a.label << ' ' << a.type << ' ' << a.x << ' ' << a.y << ' ' << a.z << ' ' << a.biso / 78.956825f << ' ' << a.occ
+      << '\n';
+  return t.str();
+}
+
+const std::vector<Known_Structure> Structures = {
+    {"nacl", "F m -3 m", 5.6402f, 5.6402f, 5.6402f, 90, 90, 90,
+     {{"Na1", "Na", 0, 0, 0, 1.2f, 1, 4.0f / 192}, {"Cl1", "Cl", 0.5f, 0.5f, 0.5f, 0.9f, 1, 4.0f / 192}}},
+    {"rutile", "P 42/m n m", 4.5937f, 4.5937f, 2.9587f, 90, 90, 90,
+     {{"Ti1", "Ti", 0, 0, 0, 0.4f, 1, 2.0f / 16}, {"O1", "O", 0.3048f, 0.3048f, 0, 0.6f, 1, 4.0f / 16}}},
+    {"mono", "P 1 21/c 1", 5.1f, 6.2f, 7.3f, 90, 104.5f, 90,
+     {{"Fe1", "Fe", 0.1f, 0.2f, 0.3f, 0.5f, 0.5f, 0.5f}, {"S1", "S", 0.25f, 0.35f, 0.45f, 0.7f, 1, 1.0f}}},
+};
+
+class Felvarin : public ::testing::Test {
+ protected:
+  fs::path dir, previous;
+  void SetUp() override {
+    dir = quellix::testing_support::Unique_Temp_Path("felvarin", "");
+    fs::create_directories(dir);
+    previous = fs::current_path();
+  }
+  void TearDown() override {
+    quellix::system::Close_All_Units();
+    fs::current_path(previous);
+    fs::remove_all(dir);
+  }
+  void Write(const std::string& name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
+  // Reads code.pcr of the directory through the refinement's reader.
+  void Read_Back(const std::string& code) {
+    fs::current_path(dir);
+    ::unsetenv("TARNVALE");
+    tarnvale::Run_Error = false;
+    for (std::string& name : tarnvale::Run_File_Names) name.clear();
+    for (std::string& ext : tarnvale::Data_File_Extensions) ext.clear();
+    tarnvale::Run_File_Names[1] = code;
+    tarnvale::Data_File(1) = code;
+    tarnvale::Open_Run_File(1);
+    ASSERT_FALSE(tarnvale::Run_Error) << tarnvale::Run_Error_Message;
+    tarnvale::Read_PCR_File();
+    quellix::system::Close_Unit(1);
+    std::string messages;
+    for (int i = 0; i < quellix::strings::FindFMT_Messages.Count; ++i)
+      messages += quellix::strings::FindFMT_Messages.Lines[static_cast<std::size_t>(i)] + "\n";
+    EXPECT_EQ(quellix::strings::FindFMT_Error_Code, 0) << messages;
+    fs::current_path(previous);
+  }
+  static void Expect_Phase(int ph, const Known_Structure& s) {
+    const tarnvale::PCR_Phase_Type& f = tarnvale::PCR_Phases[static_cast<std::size_t>(ph)];
+    const float cell[6] = {s.a, s.b, s.c, s.alpha, s.beta, s.gamma};
+    for (int k = 1; k <= 6; ++k) EXPECT_NEAR(f.Cell_Pattern(k, 1), cell[k - 1], 1e-4f) << s.code << " cell " << k;
+    EXPECT_EQ(f.Magnetic.SpG_Symbol, s.group) << s.code;
+    ASSERT_EQ(f.Nat, static_cast<int>(s.atoms.size())) << s.code;
+    const int offset = tarnvale::Atom_Offset(ph);
+    for (int i = 1; i <= f.Nat; ++i) {
+      const tarnvale::PCR_Atom_Type& a = tarnvale::PCR_Atoms[static_cast<std::size_t>(offset + i)];
+      const Known_Atom& k = s.atoms[static_cast<std::size_t>(i - 1)];
+      EXPECT_EQ(a.Atom, k.label);
+      EXPECT_EQ(a.Typ, k.type);
+      const float want[5] = {k.x, k.y, k.z, k.biso, k.pcr_occ};
+      for (int j = 1; j <= 5; ++j) EXPECT_NEAR(a.Atom_Par[static_cast<std::size_t>(j)], want[j - 1], 2e-4f) << k.label << ' ' << j;
+    }
+  }
+};
+
+TEST_F(Felvarin, OneCifBecomesOnePhaseThatReadsBack) {
+  for (const Known_Structure& s : Structures) {
+    Write(s.code + ".cif", Cif_Text(s));
+    const Run_Result r = Run_Felvarin({s.code + ".cif"}, dir);
+    ASSERT_EQ(r.status, 0) << r.screen;
+    ASSERT_TRUE(fs::exists(dir / (s.code + ".pcr"))) << r.screen;
+    Read_Back(s.code);
+    EXPECT_EQ(tarnvale::PCR.Nph, 1);
+    EXPECT_EQ(tarnvale::PCR.Title, "COMM " + s.code);
+    Expect_Phase(1, s);
+  }
+}
+
+TEST_F(Felvarin, BufferOfThreeFilesGivesThreePhases) {
+  std::string buffer;
+  for (const Known_Structure& s : Structures) {
+    Write(s.code + ".cif", Cif_Text(s));
+    buffer += s.code + ".cif\n";
+  }
+  Write("three.buf", buffer);
+  const Run_Result r = Run_Felvarin({"three.buf"}, dir);
+  ASSERT_EQ(r.status, 0) << r.screen;
+  Read_Back("three");
+  ASSERT_EQ(tarnvale::PCR.Nph, 3);
+  for (int ph = 1; ph <= 3; ++ph) Expect_Phase(ph, Structures[static_cast<std::size_t>(ph - 1)]);
+}
+
+TEST_F(Felvarin, MissingFilesStopWithTheirNamesAndWriteNothing) {
+  Write("nacl.cif", Cif_Text(Structures[0]));
+  Write("gaps.buf", "nacl.cif\nabsent.cif\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string name, output;
+  };
+  for (const Case& c : std::vector<Case>{{{"gone.cif"}, "gone.cif", "gone.pcr"}, {{"gaps.buf"}, "absent.cif", "gaps.pcr"}}) {
+    const Run_Result r = Run_Felvarin(c.args, dir);
+    EXPECT_NE(r.status, 0) << r.screen;
+    EXPECT_NE(r.screen.find(c.name), std::string::npos) << r.screen;
+    EXPECT_NE(r.screen.find(" => Press <enter> to finish "), std::string::npos) << r.screen;
+    EXPECT_FALSE(fs::exists(dir / c.output));
+  }
+}
+
+}  // namespace
+
+#endif  // FELVARIN_EXE
