@@ -163,7 +163,7 @@ void Read_Mem_Density() {
   }
   f.Grid_Divisions = grid;
   f.Grid_Steps = {1.0f / nx, 1.0f / ny, 1.0f / nz};
-  Calc_Rho_Statistics(f.Rho, f.Rho_Max, f.Rho_Min, f.Rho_Average, f.Rho_Sigma);
+  Calc_Map_Statistics();
 }
 
 }  // namespace fourier

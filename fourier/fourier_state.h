@@ -92,8 +92,8 @@ void Calc_Fourier_Map_FFT();
 // The map from the maximum-entropy density file Mem_File_Name; refuses axes matrices that are
 // not permutations, exchanged axes of unequal counts and upper limits not above 0.
 void Read_Mem_Density();
-void Calc_Rho_Statistics(const std::vector<float>& rho, float& rho_max, float& rho_min, float& average,
-                         float& sigma);
+// Rho_Max, Rho_Min, Rho_Average and Rho_Sigma of the map Rho on the grid Grid_Divisions.
+void Calc_Map_Statistics();
 void Write_Fourier_Results(std::ostream& out);
 // The highest maxima of the map, one per symmetry-independent position: on entry n is the number
 // wanted, on return the number found; each peak holds x, y, z and the density (the fifth value

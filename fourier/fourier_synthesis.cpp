@@ -5,6 +5,7 @@
 #include <complex>
 #include <new>
 
+#include "densitymaps/rho_statistics.h"
 #include "fft/density_fft.h"
 #include "fourier_state.h"
 #include "strings/fixed_text.h"
@@ -23,25 +24,21 @@ inline int Wrap(int h, int n) {
 
 }  // namespace
 
-void Calc_Rho_Statistics(const std::vector<float>& rho, float& rho_max, float& rho_min, float& average,
-                         float& sigma) {
-  rho_max = rho_min = average = sigma = 0;
-  if (rho.empty()) return;
-  double sum = 0, sum2 = 0;
-  float mx = rho[0], mn = rho[0];
-  for (float r : rho) {
-    sum += r;
-    sum2 += double{r} * r;
-    mx = std::max(mx, r);
-    mn = std::min(mn, r);
-  }
-  const double n = static_cast<double>(rho.size());
-  const double mean = sum / n;
-  const double var = sum2 / n - mean * mean;
-  rho_max = mx;
-  rho_min = mn;
-  average = static_cast<float>(mean);
-  sigma = var > 0.0001 ? static_cast<float>(std::sqrt(var)) : 0.0f;
+void Calc_Map_Statistics() {
+  auto& f = Fourier;
+  // The library's statistics of the map, on the map's own storage.
+  quellix::densitymaps::Rho_Grid grid;
+  grid.n1 = f.Grid_Divisions[0];
+  grid.n2 = f.Grid_Divisions[1];
+  grid.n3 = f.Grid_Divisions[2];
+  grid.values = std::move(f.Rho);
+  quellix::densitymaps::Rho_Statistics stats;
+  quellix::densitymaps::Calc_Rho_Statistics(grid, stats);
+  f.Rho = std::move(grid.values);
+  f.Rho_Max = stats.maximum;
+  f.Rho_Min = stats.minimum;
+  f.Rho_Average = stats.average;
+  f.Rho_Sigma = stats.sigma;
 }
 
 void Calc_Fourier_Map_FFT() {
@@ -130,7 +127,7 @@ void Calc_Fourier_Map_FFT() {
   const float points = static_cast<float>(total);
   const float f000 = f.F000_Value * inv_v;
   for (std::size_t i = 0; i < total; ++i) f.Rho[i] = f.Map_Scale * (points * grid[i].real() + f000);
-  Calc_Rho_Statistics(f.Rho, f.Rho_Max, f.Rho_Min, f.Rho_Average, f.Rho_Sigma);
+  Calc_Map_Statistics();
 }
 
 void Write_Fourier_Results(std::ostream& out) {

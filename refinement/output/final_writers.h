@@ -74,6 +74,15 @@ Size_Strain_Point Strain_Along(int iph, int ipat, const quellix::Vec3f& u);
 void Write_Size_File(int iph, int ipat, float size_cap);
 void Write_Strain_File(int iph, int ipat);
 
+// The diagram D(theta, phi) (91 x 361, theta fastest) drawn as a solid of radius D along each
+// direction on a 61^3 grid over [-1, 1]^3 (x fastest): 20 inside, 0 outside, the lower half
+// mirrored from the upper one.
+inline constexpr int Diagram_Grid_Points = 61;
+std::vector<float> Diagram_Density(const std::vector<float>& d);
+// Writes base + ".bin" (binary map of release "04.06" with a dummy cubic cell of 5 A and one
+// dummy atom), base + ".vts" and base + ".ggrid".
+void Write_Diagram_Binary(int iph, const std::vector<float>& d, const std::string& base, std::string_view kind);
+
 // Lists the run sizes of the arrays, the fixed limits and the approximate array memory on `unit`.
 void Report_Array_Dimensions(int unit);
 

@@ -8,6 +8,5 @@ void Write_Magnetic_Domain_ORX(int) {}
 void Write_Profile_Blocks_SPR(int, int) {}
 void Write_XTD_Distances(int) {}
 
-void Write_Diagram_Binary(int, const std::vector<float>&, const std::string&, std::string_view) {}
 
 }  // namespace tarnvale

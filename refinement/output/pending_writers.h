@@ -18,8 +18,5 @@ void Write_Magnetic_Domain_ORX(int phase);
 void Write_Profile_Blocks_SPR(int pattern, int points);
 void Write_XTD_Distances(int phase);
 
-// The size or strain diagram D(theta, phi) (91 x 361, theta fastest) as the binary map and grid
-// exports named from `base`.
-void Write_Diagram_Binary(int phase, const std::vector<float>& d, const std::string& base, std::string_view kind);
 
 }  // namespace tarnvale

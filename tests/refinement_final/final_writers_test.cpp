@@ -12,7 +12,9 @@
 
 #include "final_fixture.h"
 #include "metrics/cell.h"
+#include "metrics/cell_io.h"
 #include "metrics/displacements.h"
+#include "atoms/atom_types.h"
 #include "output/final_writers.h"
 #include "setup/setup_state.h"
 #include "spacegroups/orbits.h"
@@ -673,6 +675,98 @@ TEST_F(Microstructure_Lines, StrainDeviationsAgreeWithFiniteDifferences) {
   // An energy pattern has no strain at all.
   PCR_Patterns[1].Uni = 2;
   EXPECT_EQ(Strain_Along(1, 1, u).Value, 0.0f);
+}
+
+TEST(Diagram_Density, ZeroAndIsotropicDiagrams) {
+  const int n = Diagram_Grid_Points;
+  const auto count = [](const std::vector<float>& rho) { return std::count(rho.begin(), rho.end(), 20.0f); };
+  const std::vector<float> zero(91 * 361, 0.0f);
+  const std::vector<float> rho0 = Diagram_Density(zero);
+  ASSERT_EQ(rho0.size(), static_cast<std::size_t>(n * n * n));
+  EXPECT_EQ(count(rho0), 1);
+  EXPECT_EQ(rho0[static_cast<std::size_t>(30 + n * (30 + n * 30))], 20.0f);
+  const float radius = 1.0f / 1.05f;
+  const std::vector<float> ball = Diagram_Density(std::vector<float>(91 * 361, radius));
+  long inside = 0;
+  for (int k = 0; k < n; ++k)
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) {
+        const float x = i / 30.0f - 1.0f, y = j / 30.0f - 1.0f, z = k / 30.0f - 1.0f;
+        const bool in = std::sqrt(x * x + y * y + z * z) <= radius;
+        inside += in;
+        if (std::fabs(std::sqrt(x * x + y * y + z * z) - radius) > 1e-4f)
+          EXPECT_EQ(ball[static_cast<std::size_t>(i + n * (j + n * k))], in ? 20.0f : 0.0f) << i << " " << j << " " << k;
+      }
+  EXPECT_NEAR(static_cast<double>(count(ball)), static_cast<double>(inside), 30.0);
+  EXPECT_EQ(ball[0], 0.0f);
+}
+
+TEST_F(Final_Writers, DiagramBinaryReadsBackWithItsLengthAndExports) {
+  Set_Phase(1, "P 42/m n m", {4.594f, 4.594f, 2.959f}, {90, 90, 90}, 0);
+  const std::vector<float> d(91 * 361, 1.0f / 1.05f);
+  const std::string base = Dir() + "/run_size_1";
+  Write_Diagram_Binary(1, d, base, "size");
+  // The library blocks' lengths, written on their own.
+  quellix::metrics::Cell_Type cell;
+  quellix::metrics::Set_Cell_From_Parameters({5, 5, 5}, {90, 90, 90}, cell, "A");
+  quellix::atoms::Atom_List_Type atoms;
+  quellix::atoms::Allocate_Atom_List(1, atoms);
+  atoms.Atom[0].Label = "Fedum";
+  atoms.Atom[0].Chem = "Fe";
+  atoms.Atom[0].Sfac_Symbol = "Fe";
+  quellix::system::Open_Options o;
+  o.status = quellix::system::File_Status::Replace;
+  o.action = quellix::system::File_Action::Write;
+  o.form = quellix::system::File_Form::Unformatted;
+  const std::string blocks = Dir() + "/blocks.bin";
+  ASSERT_EQ(quellix::system::Open_Unit(40, blocks, o), 0);
+  quellix::metrics::Write_Cell_Binary(cell, 40);
+  quellix::spacegroups::Save_SpaceGroup_Binary(PCR_Phases[1].Magnetic.SpG, 40);
+  quellix::atoms::Write_Atom_List_Binary(atoms, 40);
+  quellix::system::Close_Unit(40);
+  const auto block_bytes = std::filesystem::file_size(blocks);
+  EXPECT_EQ(std::filesystem::file_size(base + ".bin"), 80u + 5u + block_bytes + 652u + 28u + 56u + 8u + 907924u);
+  // Read back: title, version, cell, group and atoms through the library readers, then the grid.
+  quellix::system::Open_Options r;
+  r.status = quellix::system::File_Status::Old;
+  r.action = quellix::system::File_Action::Read;
+  r.form = quellix::system::File_Form::Unformatted;
+  ASSERT_EQ(quellix::system::Open_Unit(41, base + ".bin", r), 0);
+  std::string head(85, ' ');
+  ASSERT_EQ(quellix::system::Read_Bytes(41, head.data(), 85), 0);
+  EXPECT_EQ(head.substr(0, 20), "Average-Size Diagram");
+  EXPECT_EQ(head.substr(80, 5), "04.06");
+  quellix::metrics::Cell_Type c2;
+  quellix::spacegroups::Spg_Type g2;
+  quellix::atoms::Atom_List_Type a2;
+  bool ok = false;
+  quellix::metrics::Read_Cell_Binary(c2, 41, ok);
+  ASSERT_TRUE(ok);
+  EXPECT_FLOAT_EQ(c2.Lengths[0], 5.0f);
+  quellix::spacegroups::Load_SpaceGroup_Binary(g2, 41, ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(g2.Multiplicity, 16);
+  quellix::atoms::Read_Atom_List_Binary(a2, 41, ok);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(a2.Natoms, 1);
+  EXPECT_EQ(a2.Atom[0].Label.substr(0, 5), "Fedum");
+  std::vector<unsigned char> skip(652 + 28);
+  ASSERT_EQ(quellix::system::Read_Bytes(41, skip.data(), skip.size()), 0);
+  std::int32_t grid[3] = {0, 0, 0};
+  ASSERT_EQ(quellix::system::Read_Bytes(41, grid, sizeof grid), 0);
+  EXPECT_EQ(grid[0], 61);
+  EXPECT_EQ(grid[2], 61);
+  std::vector<unsigned char> rest(44 + 8);
+  ASSERT_EQ(quellix::system::Read_Bytes(41, rest.data(), rest.size()), 0);
+  std::vector<float> rho(61 * 61 * 61);
+  ASSERT_EQ(quellix::system::Read_Bytes(41, rho.data(), rho.size() * 4), 0);
+  EXPECT_EQ(rho, Diagram_Density(d));
+  quellix::system::Close_Unit(41);
+  // The exports.
+  const std::string vts = Read_Text(base + ".vts");
+  EXPECT_EQ(vts.rfind("<?xml", 0), 0u);
+  EXPECT_NE(vts.find("StructuredGrid"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(base + ".ggrid"));
 }
 
 TEST_F(Final_Writers, ArrayDimensionsReportWithStandardSizes) {
