@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "leastsquares/lm_kernels.h"
+#include "leastsquares/lsq_utilities.h"
 #include "math/vector_matrix.h"
 
 namespace quellix::leastsquares {
@@ -26,20 +27,21 @@ struct LM_Work {
   }
 };
 
-}  // namespace
-
-void LM_Der_Iterate(const Model_Jacobian_Routine& fcn, int m, int n, std::span<float> x, std::span<float> fvec,
-                    std::span<float> fjac, float ftol, float xtol, float gtol, int maxfev, int /*mode*/, float factor,
-                    int nprint, int& info, int& nfev, int& njev, std::span<int> ipvt) {
+// The iteration shared by both entries: residuals(x, f, iflag) evaluates the model at a point,
+// jacobian(x, fvec, fjac, iflag) forms the Jacobian and counts its calls, print(x, fvec, iflag)
+// makes a print call.
+template <class Residuals, class Jacobian, class Print>
+void Iterate(const Residuals& residuals, const Jacobian& jacobian, const Print& print, int m, int n,
+             std::span<float> x, std::span<float> fvec, std::span<float> fjac, float ftol, float xtol, float gtol,
+             int maxfev, float factor, int nprint, int& info, int& nfev, std::span<int> ipvt) {
   constexpr float p1 = 0.1f, p5 = 0.5f, p25 = 0.25f, p75 = 0.75f, p0001 = 1.0e-4f;
   info = 0;
   nfev = 0;
-  njev = 0;
   int iflag = 0;
   auto finish = [&]() {
     if (iflag < 0) info = iflag;
     iflag = 0;
-    if (nprint > 0) fcn(m, n, x.first(static_cast<std::size_t>(n > 0 ? n : 0)), fvec, fjac, iflag);
+    if (nprint > 0) print(x.first(static_cast<std::size_t>(n > 0 ? n : 0)), fvec, iflag);
   };
   if (n <= 0 || m < n || ftol < 0 || xtol < 0 || gtol < 0 || maxfev <= 0 || factor <= 0) {
     finish();
@@ -54,7 +56,7 @@ void LM_Der_Iterate(const Model_Jacobian_Routine& fcn, int m, int n, std::span<f
   auto J = [&](int i, int j) -> float& { return fjac[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * M]; };
 
   iflag = 1;
-  fcn(m, n, xs, fv, fjac, iflag);
+  residuals(xs, fv, iflag);
   nfev = 1;
   if (iflag < 0) return finish();
   float fnorm = Norm(fv);
@@ -63,12 +65,11 @@ void LM_Der_Iterate(const Model_Jacobian_Routine& fcn, int m, int n, std::span<f
 
   while (true) {
     iflag = 2;
-    fcn(m, n, xs, fv, fjac, iflag);
-    ++njev;
+    jacobian(xs, fv, fjac, iflag);
     if (iflag < 0) return finish();
     if (nprint > 0) {
       iflag = 0;
-      if ((iter - 1) % nprint == 0) fcn(m, n, xs, fv, fjac, iflag);
+      if ((iter - 1) % nprint == 0) print(xs, fv, iflag);
       if (iflag < 0) return finish();
     }
     QR_Factorization(m, n, fjac, m, true, ipvt, wa1, wa2);
@@ -115,7 +116,7 @@ void LM_Der_Iterate(const Model_Jacobian_Routine& fcn, int m, int n, std::span<f
       const float pnorm = Norm(wa3);
       if (iter == 1) delta = std::min(delta, pnorm);
       iflag = 1;
-      fcn(m, n, wa2, wa4, fjac, iflag);
+      residuals(wa2, wa4, iflag);
       ++nfev;
       if (iflag < 0) return finish();
       const float fnorm1 = Norm(wa4);
@@ -164,6 +165,55 @@ void LM_Der_Iterate(const Model_Jacobian_Routine& fcn, int m, int n, std::span<f
       if (ratio >= p0001) break;
     }
   }
+}
+
+}  // namespace
+
+void LM_Der_Iterate(const Model_Jacobian_Routine& fcn, int m, int n, std::span<float> x, std::span<float> fvec,
+                    std::span<float> fjac, float ftol, float xtol, float gtol, int maxfev, int /*mode*/, float factor,
+                    int nprint, int& info, int& nfev, int& njev, std::span<int> ipvt) {
+  njev = 0;
+  auto residuals = [&](std::span<const float> p, std::span<float> f, int& iflag) { fcn(m, n, p, f, fjac, iflag); };
+  auto jacobian = [&](std::span<const float> p, std::span<float> f, std::span<float> jac, int& iflag) {
+    fcn(m, n, p, f, jac, iflag);
+    ++njev;
+  };
+  auto print = [&](std::span<const float> p, std::span<float> f, int& iflag) { fcn(m, n, p, f, fjac, iflag); };
+  Iterate(residuals, jacobian, print, m, n, x, fvec, fjac, ftol, xtol, gtol, maxfev, factor, nprint, info, nfev, ipvt);
+}
+
+void LM_Dif_Iterate(const Model_Residual_Routine& fcn, int m, int n, std::span<float> x, std::span<float> fvec,
+                    float ftol, float xtol, float gtol, int maxfev, float epsfcn, int /*mode*/, float factor,
+                    int nprint, int& info, int& nfev, std::span<float> fjac, std::span<int> ipvt) {
+  auto residuals = [&](std::span<const float> p, std::span<float> f, int& iflag) { fcn(m, n, p, f, iflag); };
+  auto jacobian = [&](std::span<const float>, std::span<float> f, std::span<float> jac, int& iflag) {
+    Forward_Difference_Jacobian(fcn, m, n, x, f, jac, iflag, epsfcn);
+    nfev += n;
+  };
+  Iterate(residuals, jacobian, residuals, m, n, x, fvec, fjac, ftol, xtol, gtol, maxfev, factor, nprint, info, nfev,
+          ipvt);
+}
+
+void LM_Dif_With_Tolerance(const Model_Residual_Routine& fcn, int m, int n, std::span<float> x, std::span<float> fvec,
+                           float tol, int nprint, int& info, std::span<int> ipvt) {
+  info = 0;
+  if (n <= 0 || n > m || tol < 0.0f) return;
+  static thread_local std::vector<float> fjac;
+  const std::size_t size = static_cast<std::size_t>(m) * static_cast<std::size_t>(n);
+  if (fjac.size() < size) fjac.resize(size);
+  int nfev = 0;
+  LM_Dif_Iterate(fcn, m, n, x, fvec, tol, tol, 0.0f, 200 * (n + 1), 0.0f, 1, 100.0f, nprint, info, nfev,
+                 std::span<float>(fjac.data(), size), ipvt);
+  if (info == 8) info = 4;
+}
+
+void LM_Der_With_Tolerance(const Model_Jacobian_Routine& fcn, int m, int n, std::span<float> x, std::span<float> fvec,
+                           std::span<float> fjac, float tol, int nprint, int& info, std::span<int> ipvt) {
+  info = 0;
+  if (n <= 0 || n > m || tol < 0.0f) return;
+  int nfev = 0, njev = 0;
+  LM_Der_Iterate(fcn, m, n, x, fvec, fjac, tol, tol, 0.0f, 100 * (n + 1), 1, 100.0f, nprint, info, nfev, njev, ipvt);
+  if (info == 8) info = 4;
 }
 
 }  // namespace quellix::leastsquares

@@ -18,4 +18,19 @@ void LM_Der_Iterate(const Model_Jacobian_Routine& fcn, int m, int n, std::span<f
                     std::span<float> fjac, float ftol, float xtol, float gtol, int maxfev, int mode, float factor,
                     int nprint, int& info, int& nfev, int& njev, std::span<int> ipvt);
 
+// The same iteration with the Jacobian formed by forward differences (step sqrt(max(epsfcn,
+// 2^-23)) |x(j)|, or that root when x(j) = 0); nfev counts every model call, the n difference
+// calls of each Jacobian included, and maxfev limits them all.
+void LM_Dif_Iterate(const Model_Residual_Routine& fcn, int m, int n, std::span<float> x, std::span<float> fvec,
+                    float ftol, float xtol, float gtol, int maxfev, float epsfcn, int mode, float factor, int nprint,
+                    int& info, int& nfev, std::span<float> fjac, std::span<int> ipvt);
+
+// One-tolerance entries: ftol = xtol = tol, gtol 0, at most 200 (n + 1) model calls (forward
+// differences) or 100 (n + 1) residual calls (analytic), factor 100; code 8 is reported as 4.
+// n <= 0, n > m or tol < 0 return info 0 before any call.
+void LM_Dif_With_Tolerance(const Model_Residual_Routine& fcn, int m, int n, std::span<float> x, std::span<float> fvec,
+                           float tol, int nprint, int& info, std::span<int> ipvt);
+void LM_Der_With_Tolerance(const Model_Jacobian_Routine& fcn, int m, int n, std::span<float> x, std::span<float> fvec,
+                           std::span<float> fjac, float tol, int nprint, int& info, std::span<int> ipvt);
+
 }  // namespace quellix::leastsquares

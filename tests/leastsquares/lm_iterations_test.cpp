@@ -228,5 +228,67 @@ TEST(LmDerIterate, AnExactFitEndsOnTheGradientTest) {
   EXPECT_EQ(info, 4);
 }
 
+Model_Residual_Routine Residuals_Of(const Problem& p) {
+  return [&p](int, int, std::span<const float> x, std::span<float> f, int&) { p.f(x, f); };
+}
+
+TEST(LmDifIterate, ForwardDifferencesReachThePublishedMinima) {
+  for (const Problem& p : Problems()) {
+    std::vector<float> x = p.x0, fvec(p.m);
+    std::vector<int> ipvt(p.n);
+    int info = -99;
+    LM_Dif_With_Tolerance(Residuals_Of(p), p.m, p.n, x, fvec, std::sqrt(1.1920929e-07f), 0, info, ipvt);
+    EXPECT_GE(info, 1) << p.name;
+    EXPECT_LE(info, 4) << p.name;
+    double ss = 0;
+    for (float v : fvec) ss += double(v) * v;
+    if (p.minimum == 0.0) {
+      EXPECT_LT(ss, 1e-8) << p.name;
+    } else {
+      EXPECT_NEAR(ss, p.minimum, 1e-3 * p.minimum) << p.name;
+    }
+    // The analytic one-tolerance entry reaches the same minimum.
+    std::vector<float> xd = p.x0, fd(p.m), jac(p.m * p.n);
+    LM_Der_With_Tolerance(Routine_Of(p), p.m, p.n, xd, fd, jac, std::sqrt(1.1920929e-07f), 0, info, ipvt);
+    double sd = 0;
+    for (float v : fd) sd += double(v) * v;
+    EXPECT_NEAR(sd, ss, 1e-3 * ss + 1e-8) << p.name;
+  }
+}
+
+TEST(LmDifIterate, CountsDifferenceCallsAndStopsInsideTheDifferenceLoop) {
+  const Problem p = Problems()[2];  // Bard, n = 3
+  std::vector<float> fvec(p.m), fjac(p.m * p.n);
+  std::vector<int> ipvt(p.n);
+  int info, nfev;
+  // maxfev 4: 1 + 3 difference calls + 1 trial = 5 calls, then code 5.
+  std::vector<float> x = p.x0;
+  LM_Dif_Iterate(Residuals_Of(p), p.m, p.n, x, fvec, 0, 0, 0, 4, 0, 1, 100, 0, info, nfev, fjac, ipvt);
+  EXPECT_EQ(info, 5);
+  EXPECT_EQ(nfev, 5);
+  // A stop at the second difference call: info -3, nfev 1 + n, the second component stepped.
+  int calls = 0;
+  std::vector<float> steps;
+  Model_Residual_Routine stopper = [&](int, int, std::span<const float> xx, std::span<float> f, int& iflag) {
+    ++calls;
+    if (iflag == 2) steps.push_back(xx[calls - 2] - p.x0[calls - 2]);
+    if (calls == 3) iflag = -3;
+    p.f(xx, f);
+  };
+  x = p.x0;
+  LM_Dif_Iterate(stopper, p.m, p.n, x, fvec, 0, 0, 0, 100, 0, 1, 100, 0, info, nfev, fjac, ipvt);
+  EXPECT_EQ(info, -3);
+  EXPECT_EQ(nfev, 1 + p.n);
+  EXPECT_EQ(x[0], p.x0[0]);
+  EXPECT_NEAR(x[1] - p.x0[1], 3.4526698e-4f, 1e-7f);  // eps |x| with x = 1, seen through 1 + h
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_NEAR(steps[0], 3.4526698e-4f, 1e-7f);
+  // One-tolerance entry with a negative tolerance: no call at all, not even a print call.
+  calls = 0;
+  LM_Dif_With_Tolerance(stopper, p.m, p.n, x, fvec, -1.0f, 1, info, ipvt);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(calls, 0);
+}
+
 }  // namespace
 }  // namespace quellix::leastsquares
