@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "export/grid_export.h"
+#include "export/pdb_export.h"
 #include "fourier_state.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
@@ -231,8 +232,9 @@ int Fourier_Main(const std::vector<std::string>& args) {
     const auto view = ex::Grid_View<float>::Column_Major(f.Rho, g[0], g[1], g[2]);
     const auto& m = f.Map_Limits;
     if (!ex::Export_VTK_Grid(view, f.Fourier_Cell, m[0], m[1], m[2], m[3], m[4], m[5], f.Export_Code) ||
+        !ex::Export_PDB(f.Fourier_Cell, f.Fourier_SpG, f.Fourier_Atoms, f.Export_Code) ||
         !ex::Export_Grid_Binary(view, f.Fourier_Cell, f.Map_Title, f.Export_Code, "P"))
-      Fourier_Error_Message("Writing the map files " + f.Export_Code + ".vts and " + f.Export_Code + ".pgrid");
+      Fourier_Error_Message("Writing the map files " + f.Export_Code + ".vts, .pdb and .pgrid");
   }
   f.Rho.clear();
   f.Rho.shrink_to_fit();

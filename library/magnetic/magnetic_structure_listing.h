@@ -26,7 +26,9 @@ struct Magnetic_Domain_Type {
   std::array<std::array<float, 2>, Max_Magnetic_Domains> Population_Std{};
   std::array<std::array<int, 2>, Max_Magnetic_Domains> Pop_Code{};
   std::array<std::array<float, 2>, Max_Magnetic_Domains> Pop_Multiplier{};
-  std::array<std::array<std::string, 2>, Max_Magnetic_Domains> Label{};
+  // Left without "{}": clang 14 crashes on a value-initialised nested array of strings when
+  // building with the sanitizers.
+  std::array<std::array<std::string, 2>, Max_Magnetic_Domains> Label;
 };
 
 // Writes the listing on an open unit. The domains are listed when given; the cell, when given,

@@ -154,7 +154,7 @@ struct Microstructure_Sums {
   double Sum_Strain = 0.0, Sum_Strain2 = 0.0;
 };
 // Opens the .mic file of pattern p and phase k on unit 29 and writes its head.
-void Write_Microstructure_Head(int p, int k);
+void Write_Microstructure_Header(int p, int k);
 // The averages of size and strain (profile function 7 only) and CLOSE 29.
 void Write_Microstructure_Averages(int p, int k, const Microstructure_Sums& sums);
 

@@ -358,7 +358,7 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
   // 4. Maximum-entropy data, the microstructure file and 5. the heads of the reflection files.
   int mem_unit = 0;
   if (std::abs(pat.Fou) == 6) Write_MEM_Data(k, p, mem_unit);
-  if (pat.Res != 0) Write_Microstructure_Head(p, k);
+  if (pat.Res != 0) Write_Microstructure_Header(p, k);
   if (pat.Fou != 0 && pat.Fou != 7 && quellix::system::Is_Unit_Connected(9)) {
     Write_Format_To_Unit(9, "(a,i3,1x,a30)", " Phase No.: ", k, qs::Fit_Text(ph.Phase_Name, 30));
   }

@@ -447,6 +447,11 @@ TEST(FourierProgram, BinaryMapReadsBackSectionBySection) {
   ASSERT_EQ(At<std::int32_t>(bin, atoms), 2);
   EXPECT_EQ(bin.substr(atoms + 4, 3), "Fe1");
   EXPECT_EQ(bin.substr(atoms + 4 + 599, 2), "O1");
+  // The structure export: four images of each atom in P212121.
+  const std::string pdb = Read(dir / "data.pdb");
+  int records = 0;
+  for (std::size_t p = pdb.find("ATOM"); p != std::string::npos; p = pdb.find("ATOM", p + 4)) ++records;
+  EXPECT_EQ(records, 8) << pdb;
 }
 
 TEST(FourierProgram, AtomsFileGivesTheAtomsWithTheirSiteOccupancies) {
@@ -521,6 +526,7 @@ TEST(FourierProgram, FailuresEndWithTheirMessageAndNonZeroStatus) {
     EXPECT_NE(text.find("Fourier Program finished in Error"), std::string::npos) << c.name;
     EXPECT_FALSE(fs::exists(dir / "data.pgrid")) << c.name;
     EXPECT_FALSE(fs::exists(dir / "data.vts")) << c.name;
+    EXPECT_FALSE(fs::exists(dir / "data.pdb")) << c.name;
   }
 }
 

@@ -32,7 +32,9 @@ TEST(MagneticDomainCodes, VaryAndFixByLabel) {
   for (int n = 1; n <= 2; ++n) {
     EXPECT_EQ(Name(n), "dom" + std::to_string(n));
     EXPECT_FLOAT_EQ(l.Param_Value[n], d.Population[n - 1][0]);
-    EXPECT_EQ(l.Param_Bounds[n], (std::array<float, 3>{0, 1, 0.01f}));
+    EXPECT_FLOAT_EQ(l.Param_Bounds[n][0], 0);
+    EXPECT_FLOAT_EQ(l.Param_Bounds[n][1], 1);
+    EXPECT_FLOAT_EQ(l.Param_Bounds[n][2], 0.01f);
     EXPECT_EQ(l.Param_Condition[n], 1);
     EXPECT_EQ(l.Param_Owner[n], 0);
     EXPECT_EQ(d.Pop_Code[n - 1][0], n);

@@ -372,7 +372,7 @@ TEST_F(Listing, SavFileKeepsReflectionsInsideThePlotWindow) {
 TEST_F(Listing, MicrostructureFileHeadAndAverages) {
   PCR_Phases[1].Phase_Name = "Ceria";
   PCR_Phases[1].Npr[1] = 7;
-  Write_Microstructure_Head(1, 1);
+  Write_Microstructure_Header(1, 1);
   Microstructure_Sums s;
   for (double size : {100.0, 200.0, 300.0}) {
     ++s.N_Size;
@@ -394,7 +394,7 @@ TEST_F(Listing, MicrostructureFileHeadAndAverages) {
 
 TEST_F(Listing, TimeOfFlightMicrostructureFileHasOneLine) {
   PCR_Patterns[1].Uni = 1;
-  Write_Microstructure_Head(1, 1);
+  Write_Microstructure_Header(1, 1);
   Write_Microstructure_Averages(1, 1, {});
   EXPECT_EQ(Lines_Of(File("run1.mic")),
             std::vector<std::string>{"!   Microstructural analysis not available at present for T.O.F."});
