@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../common/temp_path.h"
+#include "felvarin_input.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "pcr/pcr_reader.h"
@@ -186,6 +187,56 @@ TEST_F(Felvarin, MissingFilesStopWithTheirNamesAndWriteNothing) {
     EXPECT_NE(r.screen.find(" => Press <enter> to finish "), std::string::npos) << r.screen;
     EXPECT_FALSE(fs::exists(dir / c.output));
   }
+}
+
+// Each pattern row of a command file becomes a pattern block with its data file, resolution file
+// and job; every phase contributes to both.
+TEST_F(Felvarin, CommandFileWithTwoPatternsGivesTwoPatternBlocks) {
+  Write("nacl.cif", Cif_Text(Structures[0]));
+  Write("rutile.cif", Cif_Text(Structures[1]));
+  Write("phases.buf", "nacl.cif\nrutile.cif\n");
+  Write("d1b.irf", "Constant-wavelength neutrons\nJOBT neut\n");
+  Write("xray.irf", "Laboratory X-rays\nJOBT xrays\n");
+  Write("p1.dat", "1\n");
+  Write("p2.dat", "2\n");
+  Write("two.felvar",
+        "phases.buf\nNPATT  2\n"
+        "!                        IRF-Type    JobType\n"
+        "IRF_FILE: d1b.irf     1     1\n"
+        "!                        Instrm     Integ. Int.\n"
+        "DAT_FILE: p1.dat     3     0\n"
+        "!                        IRF-Type    JobType\n"
+        "IRF_FILE: xray.irf     2     0\n"
+        "!                        Instrm     Integ. Int.\n"
+        "DAT_FILE: p2.dat    10     0\n");
+  const Run_Result r = Run_Felvarin({"-file", "two.felvar"}, dir);
+  ASSERT_EQ(r.status, 0) << r.screen;
+  fs::current_path(dir);
+  felvarin::Request request;
+  std::string error;
+  ASSERT_TRUE(felvarin::Build_Request({"-file", "two.felvar"}, request, error)) << error;
+  fs::current_path(previous);
+  const std::string code = fs::path(request.Output_File).stem().string();
+  ASSERT_TRUE(fs::exists(dir / (code + ".pcr"))) << code;
+  Read_Back(code);
+  ASSERT_EQ(tarnvale::PCR.NPATT, 2);
+  ASSERT_EQ(tarnvale::PCR.Nph, 2);
+  struct Row {
+    int job, res, ins;
+    std::string irf, data;
+  };
+  const Row rows[2] = {{1, 1, 3, "d1b.irf", "p1.dat"}, {0, 2, 10, "xray.irf", "p2.dat"}};
+  for (int p = 1; p <= 2; ++p) {
+    const Row& w = rows[p - 1];
+    const tarnvale::PCR_Pattern_Type& pattern = tarnvale::PCR_Patterns[static_cast<std::size_t>(p)];
+    EXPECT_EQ(pattern.Job, w.job) << p;
+    EXPECT_EQ(pattern.Res, w.res) << p;
+    EXPECT_EQ(pattern.Ins, w.ins) << p;
+    EXPECT_EQ(tarnvale::Resolution_File(p), w.irf) << p;
+    EXPECT_EQ(tarnvale::Data_File(p) + tarnvale::Data_Ext(p), w.data) << p;
+    for (int ph = 1; ph <= 2; ++ph) EXPECT_EQ(tarnvale::PCR_Phases[static_cast<std::size_t>(ph)].Contrib[static_cast<std::size_t>(p)], 1);
+  }
+  for (int ph = 1; ph <= 2; ++ph) Expect_Phase(ph, Structures[static_cast<std::size_t>(ph - 1)]);
 }
 
 }  // namespace
