@@ -9,7 +9,7 @@ packages=(
   g++ cmake make
   googletest libgtest-dev libbenchmark-dev
   zlib1g-dev libjpeg-dev
-  libsymspg-dev gemmi-dev python3-gemmi
+  libsymspg-dev gemmi-dev python3-gemmi python3-spglib python3-periodictable
   libxy-dev libxy-bin fityk objcryst-fox python3-xrayutilities python3-scipy
   gfortran
   clang libclang-rt-14-dev
