@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -237,6 +238,42 @@ TEST_F(Felvarin, CommandFileWithTwoPatternsGivesTwoPatternBlocks) {
     for (int ph = 1; ph <= 2; ++ph) EXPECT_EQ(tarnvale::PCR_Phases[static_cast<std::size_t>(ph)].Contrib[static_cast<std::size_t>(p)], 1);
   }
   for (int ph = 1; ph <= 2; ++ph) Expect_Phase(ph, Structures[static_cast<std::size_t>(ph - 1)]);
+}
+
+// A SHELX file with anisotropic atoms: N_t 2 with the betas, and Biso from the equivalent U, as an
+// independent oracle computed them (committed reference).
+TEST_F(Felvarin, ShelxAnisotropicAtomsKeepTheirBetas) {
+  const fs::path data = fs::path(TARNVALE_TEST_DATA) / "structures";
+  fs::copy_file(data / "quartz_p3221.ins", dir / "quartz_p3221.ins");
+  const Run_Result r = Run_Felvarin({"quartz_p3221.ins"}, dir);
+  ASSERT_EQ(r.status, 0) << r.screen;
+  Read_Back("quartz_p3221");
+  const tarnvale::PCR_Phase_Type& f = tarnvale::PCR_Phases[1];
+  const float cell[6] = {4.9134f, 4.9134f, 5.4052f, 90, 90, 120};
+  for (int k = 1; k <= 6; ++k) EXPECT_NEAR(f.Cell_Pattern(k, 1), cell[k - 1], 1e-4f) << k;
+  EXPECT_EQ(f.Magnetic.SpG_Symbol, "P 32 2 1");
+  ASSERT_EQ(f.Nat, 2);
+  std::ifstream reference(data / "shelx_reference.txt");
+  int checked = 0;
+  for (std::string line; std::getline(reference, line);) {
+    std::istringstream in(line);
+    std::string file, label;
+    double ueq = 0, beta[6] = {};
+    if (!(in >> file >> label >> ueq) || file != "quartz_p3221.ins") continue;
+    for (double& b : beta) in >> b;
+    for (char& c : label) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (int i = 1; i <= f.Nat; ++i) {
+      const tarnvale::PCR_Atom_Type& a = tarnvale::PCR_Atoms[static_cast<std::size_t>(i)];
+      std::string upper = a.Atom;
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (upper != label) continue;
+      ++checked;
+      EXPECT_EQ(a.N_t, 2) << label;
+      EXPECT_NEAR(a.Atom_Par[4], 78.956825 * ueq, 2e-4) << label;
+      for (int k = 0; k < 6; ++k) EXPECT_NEAR(a.Atom_Par[static_cast<std::size_t>(13 + k)], beta[k], 2e-5) << label << ' ' << k;
+    }
+  }
+  EXPECT_EQ(checked, 2);
 }
 
 }  // namespace
