@@ -87,6 +87,16 @@ std::string Cif_Text(const Known_Structure& s) {
   return t.str();
 }
 
+// The same structures as a keyword structure file with Biso; its reader keeps the occupancy given.
+std::string Xtd_Text(const Known_Structure& s) {
+  std::ostringstream t;
+  t << "TITLE " << s.code << "\nCELL " << s.a << ' ' << s.b << ' ' << s.c << ' ' << s.alpha << ' ' << s.beta << ' '
+    << s.gamma << "\nSPGR " << s.group << '\n';
+  for (const Known_Atom& a : s.atoms)
+    t << "ATOM " << a.label << ' ' << a.type << ' ' << a.x << ' ' << a.y << ' ' << a.z << ' ' << a.biso << ' ' << a.occ << '\n';
+  return t.str();
+}
+
 const std::vector<Known_Structure> Structures = {
     {"nacl", "F m -3 m", 5.6402f, 5.6402f, 5.6402f, 90, 90, 90,
      {{"Na1", "Na", 0, 0, 0, 1.2f, 1, 4.0f / 192}, {"Cl1", "Cl", 0.5f, 0.5f, 0.5f, 0.9f, 1, 4.0f / 192}}},
@@ -129,7 +139,7 @@ class Felvarin : public ::testing::Test {
     EXPECT_EQ(quellix::strings::FindFMT_Error_Code, 0) << messages;
     fs::current_path(previous);
   }
-  static void Expect_Phase(int ph, const Known_Structure& s) {
+  static void Expect_Phase(int ph, const Known_Structure& s, bool occupancy_as_given = false) {
     const tarnvale::PCR_Phase_Type& f = tarnvale::PCR_Phases[static_cast<std::size_t>(ph)];
     const float cell[6] = {s.a, s.b, s.c, s.alpha, s.beta, s.gamma};
     for (int k = 1; k <= 6; ++k) EXPECT_NEAR(f.Cell_Pattern(k, 1), cell[k - 1], 1e-4f) << s.code << " cell " << k;
@@ -141,7 +151,7 @@ class Felvarin : public ::testing::Test {
       const Known_Atom& k = s.atoms[static_cast<std::size_t>(i - 1)];
       EXPECT_EQ(a.Atom, k.label);
       EXPECT_EQ(a.Typ, k.type);
-      const float want[5] = {k.x, k.y, k.z, k.biso, k.pcr_occ};
+      const float want[5] = {k.x, k.y, k.z, k.biso, occupancy_as_given ? k.occ : k.pcr_occ};
       for (int j = 1; j <= 5; ++j) EXPECT_NEAR(a.Atom_Par[static_cast<std::size_t>(j)], want[j - 1], 2e-4f) << k.label << ' ' << j;
     }
   }
@@ -274,6 +284,17 @@ TEST_F(Felvarin, ShelxAnisotropicAtomsKeepTheirBetas) {
     }
   }
   EXPECT_EQ(checked, 2);
+}
+
+TEST_F(Felvarin, KeywordStructureFileBecomesOnePhase) {
+  for (const Known_Structure& s : Structures) {
+    Write(s.code + ".xtd", Xtd_Text(s));
+    const Run_Result r = Run_Felvarin({s.code + ".xtd"}, dir);
+    ASSERT_EQ(r.status, 0) << r.screen;
+    Read_Back(s.code);
+    EXPECT_EQ(tarnvale::PCR.Nph, 1);
+    Expect_Phase(1, s, true);
+  }
 }
 
 }  // namespace
