@@ -297,6 +297,33 @@ TEST_F(Felvarin, KeywordStructureFileBecomesOnePhase) {
   }
 }
 
+// A control file as input: its first phase goes to <name>_new.pcr, the input is left as it was.
+TEST_F(Felvarin, ControlFileInputWritesANewFileBesideIt) {
+  const fs::path data = fs::path(TARNVALE_TEST_DATA) / "structures";
+  fs::copy_file(data / "silicon_corundum.pcr", dir / "silicon_corundum.pcr");
+  const std::string before = Read_File(dir / "silicon_corundum.pcr");
+  const Run_Result r = Run_Felvarin({"silicon_corundum.pcr"}, dir);
+  ASSERT_EQ(r.status, 0) << r.screen;
+  EXPECT_EQ(Read_File(dir / "silicon_corundum.pcr"), before);
+  Read_Back("silicon_corundum_new");
+  const tarnvale::PCR_Phase_Type& f = tarnvale::PCR_Phases[1];
+  EXPECT_EQ(tarnvale::PCR.Nph, 1);
+  EXPECT_EQ(f.Magnetic.SpG_Symbol, "F d -3 m");
+  EXPECT_NEAR(f.Cell_Pattern(1, 1), 5.431195f, 1e-5f);
+  ASSERT_EQ(f.Nat, 1);
+  EXPECT_EQ(tarnvale::PCR_Atoms[1].Atom, "Si");
+  EXPECT_NEAR(tarnvale::PCR_Atoms[1].Atom_Par[5], 0.04167f, 1e-5f);
+}
+
+// A structure file its reader rejects stops the run with a non-zero status and no control file.
+TEST_F(Felvarin, RejectedStructureStopsWithoutOutput) {
+  Write("broken.cif", "data_broken\n_cell_length_a 5.0\nloop_\n_atom_site_label\n");
+  const Run_Result r = Run_Felvarin({"broken.cif"}, dir);
+  EXPECT_NE(r.status, 0) << r.screen;
+  EXPECT_NE(r.screen.find(" => Message Error: "), std::string::npos) << r.screen;
+  EXPECT_FALSE(fs::exists(dir / "broken.pcr"));
+}
+
 }  // namespace
 
 #endif  // FELVARIN_EXE
