@@ -94,7 +94,6 @@ int main(int argc, char** argv) {
     pattern.Int = row.Integrated == 1;
     tarnvale::Resolution_File(p) = row.Irf_File;
     Split_Data_Name(row.Dat_File, tarnvale::Data_File(p), tarnvale::Data_Ext(p));
-    for (int ph = 1; ph <= nph; ++ph) tarnvale::PCR_Phases[static_cast<std::size_t>(ph)].Irf[static_cast<std::size_t>(p)] = row.Irf_Type;
   }
 
   const std::string text = tarnvale::PCR_File_Text();
