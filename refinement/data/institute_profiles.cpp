@@ -254,6 +254,8 @@ void Read_Code_Minus_4(int n) {
     const float first = h[0], step = h[1], last = h[2], tt = h[3], bb = h[4], dd = h[5];
     if (!(step > 0.0f)) Stop_Data_Reading(" Error on Intensity file, the step must be positive! ");
     const int m = qp::Int_Part((last - first) / step + 1.5);
+    // A set ends at or after its start: a later set's first point repeats the previous set's last.
+    if (m < 1) Stop_Data_Reading(" Error on Intensity file, a set ends before it starts! ");
     if (s == 1) {
       p.Thmin = first;
       p.Step = step;

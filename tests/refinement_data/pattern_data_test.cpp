@@ -325,6 +325,11 @@ TEST(Read_Pattern_Data_Death, Broken_Files_Stop_The_Run) {
       {".isis", 14, "title\nBANK 1 RALF\n10 1 1\n10 2 1\n", "RALF bin without positive width", 5000},
       {".gsa", 12, "t\nBANK 1 5 1 CONST 1000 5 0 0 XYZ\n", "Unknown DATTYP", 5000},
       {".dat", -4, "XXXXXtitle\n       1    1000         0\n", "unknown layout code", 5000},
+      {".dat", -4,
+       "OCT85title\n       2    1000         0\n   10.00    0.05   10.05    1.00    0.00    0.00\n"
+       "                            100    1000\n                            100    1000\n"
+       "   10.50    0.05   10.00    1.00    0.00    0.00\n",
+       "a set ends before it starts", 5000},
       {".dat", 11, "t\na\nb\nc\n10.0 0.1 10.2\n     1    10     0    10     1    10\n", "Zero time", 5000},
   };
   // The stop box's text goes to standard error, where the death test reads it.
