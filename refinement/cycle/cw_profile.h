@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "pcr/pcr_phase_model.h"
+
 namespace tarnvale {
 
 // The peak quantities that a parameter can enter.
@@ -54,6 +56,13 @@ struct CW_Ring_Slot {
   bool Has_Axial_Entries = false;  // S_L or D_L of the reflection is refined
   std::vector<CW_Derivative_Entry> entries;
 };
+
+// The propagation-vector slot of a reflection's IHKL entry (its sign tells +k from -k): |kv|, or
+// 0 for a reflection of no vector or an entry outside the phase's vector slots.
+inline int Satellite_Vector_Slot(int kv) {
+  const int v = kv < 0 ? -kv : kv;
+  return v <= Max_Vector_Slots ? v : 0;
+}
 
 // The ring, sized from MaxOVERL by the cycle driver at the start of a run (Prepare_CW_Ring).
 inline std::vector<CW_Ring_Slot> CW_Ring;

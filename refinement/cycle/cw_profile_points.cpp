@@ -40,7 +40,6 @@ inline float Shape_Value(int n, int nprof, float x2, float T) {
 template <CW_Family Family>
 void Profile_Points(int i, int n, float x, int first, int last) {
   Refl_Arrays_Type& ra = Refl_Arrays;
-  Pattern_Arrays_Type& pa = Pattern_Arrays;
   const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
   const int npar = Refined_Count();
   const bool want = std::abs(pat.Job) < 2 && npar > 0;

@@ -121,8 +121,8 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
   // Diffraction vector and metric.
   float hv[3] = {static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
   const int kv = ra.IHKL(k, n);
-  if (kv != 0 && kv <= Max_Vector_Slots)
-    for (int c = 0; c < 3; ++c) hv[c] += ph.Magnetic.Kvec[static_cast<std::size_t>(std::abs(kv))][static_cast<std::size_t>(c)];
+  if (Satellite_Vector_Slot(kv) != 0)
+    for (int c = 0; c < 3; ++c) hv[c] += ph.Magnetic.Kvec[static_cast<std::size_t>(Satellite_Vector_Slot(kv))][static_cast<std::size_t>(c)];
   const float A = par(S_Cell), B = par(S_Cell + 1), C = par(S_Cell + 2), D = par(S_Cell + 3), E = par(S_Cell + 4),
               F = par(S_Cell + 5);
   quellix::Mat3f metric{};
@@ -282,8 +282,8 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
     const float g = I * (lambda * lambda / 4.0f) * Two_Deg / (2.0f * sin_t * cos_t);
     const float mono[6] = {h * h, kk * kk, l * l, kk * l, h * l, h * kk};
     for (int c = 0; c < 6; ++c) add(S_Cell + c, Q_Refl_Position, g * mono[c]);
-    if (kv != 0 && kv <= Max_Vector_Slots) {
-      const auto v = static_cast<std::size_t>(std::abs(kv));
+    if (Satellite_Vector_Slot(kv) != 0) {
+      const auto v = static_cast<std::size_t>(Satellite_Vector_Slot(kv));
       const float dq[3] = {2 * A * h + F * kk + E * l, 2 * B * kk + F * h + D * l, 2 * C * l + D * kk + E * h};
       for (int c = 0; c < 3; ++c) {
         const float sgn = ph.Magnetic.Kvec[v][static_cast<std::size_t>(c)] < 0.0f ? -1.0f : 1.0f;

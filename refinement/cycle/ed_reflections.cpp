@@ -66,8 +66,8 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
   // Diffraction vector, metric, d and the energy.
   float hv[3] = {static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
   const int kv = ra.IHKL(k, n);
-  if (kv != 0 && kv <= Max_Vector_Slots)
-    for (int c = 0; c < 3; ++c) hv[c] += ph.Magnetic.Kvec[static_cast<std::size_t>(std::abs(kv))][static_cast<std::size_t>(c)];
+  if (Satellite_Vector_Slot(kv) != 0)
+    for (int c = 0; c < 3; ++c) hv[c] += ph.Magnetic.Kvec[static_cast<std::size_t>(Satellite_Vector_Slot(kv))][static_cast<std::size_t>(c)];
   const float A = par(S_Cell), B = par(S_Cell + 1), C = par(S_Cell + 2), D = par(S_Cell + 3), E6 = par(S_Cell + 4),
               F = par(S_Cell + 5);
   quellix::Mat3f metric{};
@@ -196,8 +196,8 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
       const float m = mono[c] * mul(S_Cell + c);
       position(num(S_Cell + c), dt_dq * m, de_dq * m, de_dq * m);
     }
-    if (kv != 0 && kv <= Max_Vector_Slots) {
-      const auto v = static_cast<std::size_t>(std::abs(kv));
+    if (Satellite_Vector_Slot(kv) != 0) {
+      const auto v = static_cast<std::size_t>(Satellite_Vector_Slot(kv));
       const float dq[3] = {2 * A * h + F * kk + E6 * l, 2 * B * kk + F * h + D * l, 2 * C * l + D * kk + E6 * h};
       for (int c = 0; c < 3; ++c) {
         const float sgn = ph.Magnetic.Kvec[v][static_cast<std::size_t>(c)] < 0.0f ? -1.0f : 1.0f;
