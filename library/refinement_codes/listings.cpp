@@ -1,6 +1,7 @@
 // Listings of refinable parameters and relations.
 #include "refinement_codes/listings.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -174,6 +175,89 @@ void Write_Refinement_Info_Atoms(const atoms::Atom_List_Type& atoms, const space
     }
   }
   Write_Restraint_Sections(atoms, spg, unit);
+}
+
+namespace {
+
+// A parameter row for a model entry with code n.
+void Parameter_Row_Of(int unit, const std::string& name, int n, float multiplier) {
+  const auto& l = Refinable_Parameter_List;
+  const auto k = static_cast<std::size_t>(n);
+  const auto& b = l.Param_Bounds[k];
+  Write_Format_To_Unit(unit, Parameter_Row, name, n, List_Name(n), l.Param_Value[k], b[0], b[1], b[2],
+                       l.Param_Condition[k], multiplier, l.Param_Owner[k]);
+}
+
+std::string Cut_Name(std::string_view code_name, std::string_view label) {
+  std::string name = std::string(strings::Trim_Right(code_name)) + std::string(strings::Trim_Right(label));
+  if (name.size() > 20) name.resize(20);
+  return std::string(strings::Trim_Right(name));
+}
+
+}  // namespace
+
+void Write_Refinement_Info_NonAtomic(const NonAtomic_Parameter_List_Type& list, std::optional<int> unit_arg) {
+  const int unit = unit_arg.value_or(6);
+  if (Refinable_Parameter_List.Param_Count < 1) return;
+  Write_Format_To_Unit(unit, "(a)", " ");
+  Write_Format_To_Unit(unit, "(a,i5)", " => Non-atomic refinable Parameters: ", list.NPar);
+  Write_Format_To_Unit(unit, "(a)", " ");
+  Write_Format_To_Unit(unit, "(a)",
+                       "    Name      N.Param   Code-Name       Value        L.Bound       "
+                       "U.Bound         Step    Condition   Multiplier   Order in Model");
+  Write_Format_To_Unit(unit, "(a)",
+                       " =================================================================="
+                       "===========================================================");
+  const int n = std::min(list.NPar, static_cast<int>(list.Par.size()));
+  for (int i = 0; i < n; ++i) {
+    const auto& p = list.Par[static_cast<std::size_t>(i)];
+    if (p.Code > 0) Parameter_Row_Of(unit, Cut_Name("", p.Name), p.Code, p.Multiplier);
+  }
+}
+
+void Write_Refinement_Info_Magnetic(const atoms::Mag_Atom_List_Type& atoms, const magnetic::Magnetic_Domain_Type& d,
+                                    const magnetic::Magnetic_Symmetry_K_Type& symmetry, std::optional<int> unit_arg) {
+  const int unit = unit_arg.value_or(6);
+  const auto& l = Refinable_Parameter_List;
+  if (l.Param_Count < 1) return;
+  Write_Format_To_Unit(unit, "(a)", " ");
+  Write_Format_To_Unit(unit, "(a,i5)", " => Refinable Parameters: ", l.Param_Count);
+  Write_Format_To_Unit(unit, "(a)", " ");
+  Write_Format_To_Unit(unit, "(a)",
+                       "    Name      N.Param   Code-Name       Value        L.Bound       "
+                       "U.Bound         Step    Condition   Multiplier    N.Atom");
+  Write_Format_To_Unit(unit, "(a)",
+                       " =================================================================="
+                       "=========================================================");
+  const bool spherical = strings::Trim_Right(symmetry.Moment_Frame) == "Spherical_Frame";
+  // Code-name numbers of the real and imaginary components in the frame of the moments.
+  const int real_first = spherical ? 7 : 1, imaginary_first = spherical ? 10 : 4;
+  const int count = std::min(atoms.Natoms, static_cast<int>(atoms.Atom.size()));
+  auto row = [&](int code, float multiplier, int name_number, const std::string& label) {
+    if (code != 0)
+      Parameter_Row_Of(unit, Cut_Name(Magnetic_Code_Name_Table[static_cast<std::size_t>(name_number - 1)], label), code,
+                       multiplier);
+  };
+  for (int i = 0; i < count; ++i) {
+    const auto& a = atoms.Atom[static_cast<std::size_t>(i)];
+    if (a.N_Sk < 1 || a.N_Sk > 12) continue;
+    const auto k = static_cast<std::size_t>(a.N_Sk - 1);
+    for (int c = 0; c < 3; ++c) row(a.Rk_Code[k][c], a.Rk_Multiplier[k][c], real_first + c, a.Label);
+    for (int c = 0; c < 3; ++c) row(a.Ik_Code[k][c], a.Ik_Multiplier[k][c], imaginary_first + c, a.Label);
+    row(a.Mphask_Code[k], a.Mphask_Multiplier[k], 13, a.Label);
+  }
+  for (int i = 0; i < count; ++i) {
+    const auto& a = atoms.Atom[static_cast<std::size_t>(i)];
+    if (a.N_Sk < 1 || a.N_Sk > 12) continue;
+    const auto k = static_cast<std::size_t>(a.N_Sk - 1);
+    for (std::size_t j = 0; j < 12; ++j) row(a.Coef_BasF_Code[j][k], a.Coef_BasF_Multiplier[j][k], 14 + static_cast<int>(j), a.Label);
+  }
+  const int entries = d.Chirality ? 2 : 1;
+  for (int i = 0; i < std::clamp(d.Num_Domains, 0, magnetic::Max_Magnetic_Domains); ++i)
+    for (int e = 0; e < entries; ++e) {
+      const auto ii = static_cast<std::size_t>(i), ee = static_cast<std::size_t>(e);
+      if (d.Pop_Code[ii][ee] != 0) Parameter_Row_Of(unit, Cut_Name("", d.Label[ii][ee]), d.Pop_Code[ii][ee], d.Pop_Multiplier[ii][ee]);
+    }
 }
 
 void Write_Number_Refinable(std::optional<int> unit_arg) {
