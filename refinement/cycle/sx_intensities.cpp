@@ -259,7 +259,10 @@ void Cycle_Pass(int pattern, int npar, bool domains) {
             for (int i = 1; i <= npar; ++i) deriv[i] *= g;
             Scale_Derivatives(c, ff);
           }
-          for (int i = 1; i <= npar; ++i) Work[static_cast<std::size_t>(i)] += deriv[i] * corr;
+          // A flipping ratio carries its extinction inside the ratio; CORR then holds the
+          // spin-flip factor for the listing and does not multiply the ratio.
+          const float y = w.flipping_ratio_phase ? 1.0f : corr;
+          for (int i = 1; i <= npar; ++i) Work[static_cast<std::size_t>(i)] += deriv[i] * y;
         } else {
           ff = 0.0f;
           corr = 1.0f;
@@ -285,7 +288,7 @@ void Cycle_Pass(int pattern, int npar, bool domains) {
           Q = w.x_half * ff2 * y2;
         }
       }
-      ic += g * (Q + ff * corr);
+      ic += g * (Q + ff * (w.flipping_ratio_phase && c != 0 ? 1.0f : corr));
       const float fo = ra.FOBS(r, pattern), sigma = ra.SIGM(r, pattern);
       if (fo < rmub * sigma) {
         if (fo >= 0.0f) {
@@ -839,7 +842,7 @@ void Simulate_Flipping_Ratios(int pattern, std::array<float, 17>& ratios) {
           Calc_Extinction_SX(pattern, r2, j, {h2[0], h2[1], h2[2]}, 4.0f * s2, 0.5f * lambda);
         }
       }
-      ic += g * ff * corr;
+      ic += g * ff * (w.flipping_ratio_phase && c != 0 ? 1.0f : corr);
       const float fo = ra.FOBS(r, pattern), sigma = ra.SIGM(r, pattern);
       if (fo < rmub * sigma) {
         if (fo >= 0.0f) ic = 0.0f;
@@ -948,11 +951,13 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
         const int p2 = maxr - T - base - k;
         l2 = s * x_half * ra.CORR(p2, pattern) * ra.FF(p2, pattern);
       }
-      if (std::abs(ph.Jbt) == 10 && flipping) s = 1.0f;
-      icalc = s * ra.CORR(r, pattern) * ra.FF(r, pattern) + l2;
+      const bool ratio = std::abs(ph.Jbt) == 10 && flipping;
+      if (ratio) s = 1.0f;
+      const float y = ratio && c != 0 ? 1.0f : ra.CORR(r, pattern);
+      icalc = s * y * ra.FF(r, pattern) + l2;
       const int bk = Run_Dimensions.MaxPOINT - maxr + r;
       if (bk >= 1 && bk <= Pattern_Arrays.BK.extent[0])
-        icalc_mag = s * Pattern_Arrays.BK(bk, pattern) * ra.CORR(r, pattern);
+        icalc_mag = s * Pattern_Arrays.BK(bk, pattern) * y;
       if (PCR.Cry == 4) Refl_Arrays.FOBS(r, pattern) = icalc;
       flag = "     ";
     }
