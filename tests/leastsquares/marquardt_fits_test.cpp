@@ -342,3 +342,107 @@ TEST(RunMarquardtFitDer, RecomputesTheModelAfterANonConvergedFit) {
 
 }  // namespace
 }  // namespace quellix::leastsquares
+
+namespace quellix::leastsquares {
+namespace {
+
+// y = s x + c from the parameter set's values; s and c coded, a fixed third parameter.
+struct Line_Model {
+  LSQ_Observations_Type obs{12, {}, {}, {}, {}};
+  Line_Model() {
+    for (int i = 0; i < 12; ++i) {
+      obs.x.push_back(0.5f * i);
+      obs.y.push_back(-3.0f * 0.5f * i + 2.0f + 0.05f * std::cos(1.7f * i));
+      obs.weight.push_back(1.0f + 0.1f * i);
+      obs.y_calc.push_back(0);
+    }
+  }
+  static void Model(int, float x, float& v, LSQ_Parameter_Set_Type& st, bool d) {
+    v = st.value[0] * x + st.value[2];
+    if (d) st.derivative[0] = x, st.derivative[2] = 1;
+  }
+  static LSQ_Parameter_Set_Type Set(float s0, float c0) {
+    LSQ_Parameter_Set_Type s;
+    s.n_par = 3;
+    s.value[0] = s0, s.value[1] = 42, s.value[2] = c0;
+    s.code[0] = 1, s.code[2] = 1;
+    s.par_name[0] = "Slope", s.par_name[1] = "Fixed", s.par_name[2] = "Offset";
+    return s;
+  }
+};
+
+TEST(RunMarquardtFitDer, KeepsTheValuesOfTheLastStepAndTheMarksOfHeldParameters) {
+  Line_Model lm;
+  LSQ_Control_Type c;
+  c.max_cycles = 30;
+  LSQ_Parameter_Set_Type s = Line_Model::Set(0, 0);
+  float chi2 = 0;
+  {
+    Listing_File out;
+    Run_Marquardt_Fit_Der(Line_Model::Model, lm.obs, c, s, out.unit, chi2);
+    const auto lines = out.lines();
+    EXPECT_TRUE(Has(lines, " => Convergence reached! : Chi2(old)-Chi2(new) < 0.000001 * Chi2(old)"));
+  }
+  ASSERT_TRUE(c.converged);
+  EXPECT_EQ(s.value[1], 42.0f);
+  EXPECT_EQ(s.sigma[1], 0.0f);
+  // The listed Chi2 belongs to the values kept: recompute it from them.
+  float ss = 0;
+  for (int i = 0; i < 12; ++i) {
+    const float d = lm.obs.y[i] - (s.value[0] * lm.obs.x[i] + s.value[2]);
+    ss += lm.obs.weight[i] * d * d;
+  }
+  EXPECT_NEAR(chi2, ss / 10, 1e-5f * chi2);
+  EXPECT_NEAR(s.value[0], -3.0f, 0.02f);
+  EXPECT_GT(s.sigma[0], 0.0f);
+
+  // Started at 1 with a band of 1 %, the Offset drifts towards 2 in every cycle and is
+  // restored each time; its name keeps the marks in the final listing.
+  c = {};
+  c.max_cycles = 3;
+  c.box_constraints = true;
+  c.max_drift_percent = 1;
+  s = Line_Model::Set(-3, 1);
+  Listing_File out;
+  Run_Marquardt_Fit_Der(Line_Model::Model, lm.obs, c, s, out.unit, chi2);
+  const auto lines = out.lines();
+  EXPECT_EQ(s.value[2], 1.0f);
+  EXPECT_TRUE(Has(lines, "    2    Offset"));
+  EXPECT_EQ(Free_Parameter_Names[1].rfind("Offset-*-*", 0), 0u) << Free_Parameter_Names[1];
+}
+
+TEST(MarquardtStepDer, WorksOnTheCopyAndWritesTheTrialPoint) {
+  Line_Model lm;
+  LSQ_Control_Type c;
+  c.n_free = 2;
+  LSQ_Parameter_Set_Type s = Line_Model::Set(0, 0);
+  s.sigma[0] = 9;
+  // A model that reads the caller's record instead of the one handed to it sees no trial
+  // point: every trial gives the start values, so no step is ever better.
+  const LSQ_Parameter_Set_Type* caller = &s;
+  auto stubborn = [&caller](int, float x, float& v, LSQ_Parameter_Set_Type& st, bool d) {
+    v = caller->value[0] * x + caller->value[2] + (d ? 0.0f : 1.0f);
+    if (d) st.derivative[0] = x, st.derivative[2] = 1;
+  };
+  float lambda = 0.001f, chi2 = 0;
+  int ifail = 0, ntrials = 0;
+  Marquardt_Step_Der(stubborn, lm.obs, c, s, lambda, chi2, ifail, ntrials);
+  EXPECT_EQ(ifail, 1);
+  EXPECT_EQ(ntrials, 25);
+  EXPECT_EQ(s.value[0], 0.0f);   // the caller's values are not changed
+  EXPECT_EQ(s.sigma[0], 9.0f);   // nor its sigmas, the step not being accepted
+  EXPECT_NE(Current_Parameter_Values[0], 0.0f);  // the rejected trial point
+  EXPECT_FLOAT_EQ(Parameter_Shifts[0], Current_Parameter_Values[0]);
+  EXPECT_EQ(Current_Parameter_Values[1], 42.0f);
+  // An honest model accepts the first trial and writes the sigmas.
+  lambda = 0.001f;
+  Marquardt_Step_Der(Line_Model::Model, lm.obs, c, s, lambda, chi2, ifail, ntrials);
+  EXPECT_EQ(ifail, 0);
+  EXPECT_EQ(ntrials, 1);
+  EXPECT_NE(s.sigma[0], 9.0f);
+  EXPECT_EQ(s.value[0], 0.0f);
+  EXPECT_NEAR(Current_Parameter_Values[0], -3.0f, 0.05f);
+}
+
+}  // namespace
+}  // namespace quellix::leastsquares
