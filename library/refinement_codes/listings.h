@@ -7,6 +7,8 @@
 #include "atoms/atom_types.h"
 #include "magnetic/magnetic_structure_listing.h"
 #include "magnetic/magnetic_types.h"
+#include "molecules/molecular_crystal.h"
+#include "molecules/molecule_types.h"
 #include "refinement_codes/nonatomic_types.h"
 #include "spacegroups/spg_types.h"
 
@@ -27,6 +29,16 @@ void Write_Refinement_Info_NonAtomic(const NonAtomic_Parameter_List_Type& list, 
 void Write_Refinement_Info_Magnetic(const atoms::Mag_Atom_List_Type& atoms, const magnetic::Magnetic_Domain_Type& domains,
                                     const magnetic::Magnetic_Symmetry_K_Type& symmetry,
                                     std::optional<int> unit = std::nullopt);
+
+// The refined quantities of a molecular crystal (free atoms, then each molecule: its atoms, a
+// blank line, centre, orientation, T, L, S), then the relations among the free atoms and within
+// each molecule's centre, orientation and tensors.
+void Write_Refinement_Info_Molcrys(const molecules::Molecular_Crystal_Type& crystal,
+                                   std::optional<int> unit = std::nullopt);
+
+// The same for one molecule, with the relations among its atoms and among its centre,
+// orientation and tensors.
+void Write_Refinement_Info_Molecule(const molecules::Molecule_Type& molecule, std::optional<int> unit = std::nullopt);
 
 // Every entry of the list of refinable parameters.
 void Write_Number_Refinable(std::optional<int> unit = std::nullopt);

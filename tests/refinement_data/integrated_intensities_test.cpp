@@ -378,6 +378,28 @@ TEST(Read_Integrated_Intensities, Companions_Only_Where_Their_Codes_Can_Be_Kept)
   EXPECT_EQ(Companion_Code(199, 1), 1);
 }
 
+// The reflection slots share the per-point arrays with the pattern's profile (slot r at point
+// MaxPOINT - MaxREFLX + r): a run with more slots than points and a short profile reads its
+// file; a profile reaching the points of the lowest slot in use stops it.
+TEST(Read_Integrated_Intensities, Slots_Below_The_Profile_Points_Are_Accepted) {
+  Reader_Run run(1, 1000, 500);
+  PCR_Patterns[1].NPTS = 300;
+  run.Read(1, Header + "1.54 0 0\n   1   0   0      10.0000       1.0000  1\n   1   1   0      10.0000       1.0000  1\n");
+  EXPECT_EQ(Integrated_Data[1][1].Nref, 2);
+}
+
+TEST(Read_Integrated_Intensities_Death, Slots_Reaching_The_Profile_Points_Stop) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        testing::Boxes_To_Stderr();
+        Reader_Run run(1, 200, 300);
+        PCR_Patterns[1].NPTS = 299;  // points 1..299; the two slots use points 299 and 300
+        run.Read(1, Header + "1.54 0 0\n   1   0   0      10.0000       1.0000  1\n   1   1   0      10.0000       1.0000  1\n");
+      },
+      ::testing::ExitedWithCode(1), "Too many reflections");
+}
+
 // Each broken file stops with its message.
 TEST(Read_Integrated_Intensities_Death, Broken_Files_Stop_With_Their_Messages) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -20,6 +20,10 @@
 #include "atoms/atom_types.h"
 #include "magnetic/magnetic_cif_reader.h"
 #include "metrics/cell.h"
+#include "pcr/pcr_model.h"
+#include "pcr/profile_points_file.h"
+#include "structures/structure_dispatch.h"
+#include "structures/structure_file_frame.h"
 #include "spacegroups/spg_types.h"
 #include "structures/shelx_reader.h"
 #include "system/format_engine.h"
@@ -584,6 +588,93 @@ TEST_F(Final_Process, WeightFractionsOfATwoPhaseMixtureComeOutOfTheirFormula) {
   EXPECT_NEAR(fractions[0], 100.0 * a / (a + b), 0.01);
   EXPECT_NEAR(fractions[1], 100.0 * b / (a + b), 0.01);
   EXPECT_NEAR(fractions[0] + fractions[1], 100.0, 0.011);
+}
+
+TEST_F(Final_Process, DistanceAtomAndProfilePointFilesOfTheExample) {
+  const std::string example = Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.pcr");
+  const std::string flags = "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0";
+  const std::string phase_line = "   1   0   0 0.0 0.0 1.0   0   0   0   0   0       448.320   0   5   0\n";
+  ASSERT_NE(example.find(flags), std::string::npos);
+  ASSERT_NE(example.find(phase_line), std::string::npos);
+  std::filesystem::copy_file(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.dat", "si.dat");
+  // Jdi 3 on the line of further phase switches, with the distance limits.
+  const auto with = [&](const std::string& out_flags, const std::string& jbt) {
+    std::string pcr = example;
+    pcr.replace(pcr.find(flags), flags.size(), out_flags);
+    pcr.replace(pcr.find(phase_line), phase_line.size(),
+                "   1   0   0 0.0 0.0 1.0" + jbt + "   0   0   0   0       448.320   0   5   1\n"
+                "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
+                "   0   3   0   0   0   0  1.0000  1.0000  0.0000  0.0000    0    0    0    0\n"
+                "! Max_dst(dist) (angles)  Bond-Valence Calc.\n"
+                "      3.0000      2.5000        NO \n");
+    return pcr;
+  };
+  std::ofstream("si.pcr") << with("   0   0   1   0   2   0   4   0   0   1   0   0   0   0   0   0   0", "   0");
+  ASSERT_EQ(Run_Tarncon({"si", "si.dat"}), 0) << Read("stdout.txt");
+  // The keyword structure file reads back through the library's reader as the refined phase.
+  quellix::metrics::Cell_Type cell;
+  quellix::spacegroups::Spg_Type spg;
+  quellix::atoms::Atom_List_Type atoms;
+  quellix::structures::Reset_Error_Formats();
+  quellix::structures::Read_Structure_File("si_1.xtd", cell, spg, atoms, "XTD");
+  ASSERT_FALSE(quellix::structures::Err_Formats) << quellix::structures::Err_Formats_Mess;
+  ASSERT_EQ(atoms.Natoms, 1);
+  EXPECT_EQ(spg.Multiplicity, 192);
+  EXPECT_NEAR(atoms.Atom[0].X[0], 0.125f, 1e-5f);
+  // Each Si has four neighbours at a sqrt(3) / 4.
+  const std::string dis = Read("si_1.dis");
+  EXPECT_NE(dis.find("====== PROGRAM DRASKEL ======"), std::string::npos);
+  const float d = cell.Lengths[0] * std::sqrt(3.0f) / 4.0f;
+  EXPECT_NE(dis.find(quellix::system::Write_Format("(f7.5)", d)), std::string::npos) << dis;
+  EXPECT_TRUE(std::filesystem::exists("QXLM_Restraints_1.tpcr"));
+  EXPECT_FALSE(Read("si1.atm").empty());
+
+  // The profile-points file of a profile-matching phase reads back through the control-file
+  // side's reader; at each point the net observed column is the observed intensity (Igor file,
+  // Prf 2) less the background (.bac file, Ppl 2) of that point.
+  std::ofstream("si.pcr") << with("  -1   2   1   0   2   0   4   0   0   2   0   0   0   0   0   0   0", "   2");
+  ASSERT_EQ(Run_Tarncon({"si", "si.dat"}), 0) << Read("stdout.txt");
+  std::vector<float> background;
+  {
+    const auto bac = Lines(Read("si.bac"));
+    ASSERT_GE(bac.size(), 2u);
+    for (std::size_t i = 1; i < bac.size(); ++i) {
+      std::istringstream in(bac[i]);
+      for (float b = 0; in >> b;) background.push_back(b);
+    }
+  }
+  std::vector<float> observed;
+  for (const std::string& l : Lines(Read("si.prf"))) {
+    float x = 0, y = 0, c = 0, d = 0;
+    if (std::istringstream(l) >> x >> y >> c >> d) observed.push_back(y);
+  }
+  ASSERT_EQ(observed.size(), background.size());
+  tarnvale::PCR_Patterns[1].Spr_File = "si";
+  tarnvale::Read_Profile_Points_File(1);
+  const auto spr = Lines(Read("si.spr"));
+  ASSERT_GE(spr.size(), 4u);
+  int npoi = 0;
+  std::istringstream(spr[1]) >> npoi;
+  ASSERT_GE(npoi, 5);
+  ASSERT_EQ(tarnvale::Spr_Npoints, npoi);
+  int checked = 0, previous = 0;
+  for (const std::string& l : spr) {
+    if (l.empty() || l[0] == '!' || l.substr(0, 24).find_first_not_of(' ') == std::string::npos) continue;
+    int k = 0, i = 0, r1 = 0, r2 = 0;
+    float s = 0, var = 0, net = 0, back = 0;
+    std::istringstream in(l);
+    if (!(in >> k >> i >> r1 >> r2 >> s >> var >> net >> back) || i < 1 || i > static_cast<int>(observed.size())) continue;
+    const std::size_t at = static_cast<std::size_t>(i - 1);
+    EXPECT_NEAR(back, background[at], 0.5f) << l;  // the background file holds whole counts
+    EXPECT_NEAR(net, std::max(0.0f, observed[at] - background[at]), 0.51f) << l;
+    EXPECT_GT(i, previous);
+    previous = i;
+    const tarnvale::Spr_Point_Type& p = tarnvale::Spr_Points[static_cast<std::size_t>(k)];
+    EXPECT_EQ(p.N_Contrib, r2 - r1 + 1);
+    EXPECT_NEAR(p.Yobs, s, 0.001f * std::fabs(s) + 0.001f);
+    ++checked;
+  }
+  EXPECT_EQ(checked, npoi);
 }
 
 TEST_F(Final_Process, ExchangeFilesOfTheFourierSwitchReadBack) {
