@@ -887,6 +887,10 @@ void Rescale_Integrated_Phases(int pattern) {
   for (int j = 1; j <= PCR.Nph && j <= 16; ++j) {
     PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(j)];
     if (ph.Irf[static_cast<std::size_t>(pattern)] != 4) continue;
+    // A ratio of summed flipping ratios says nothing about the magnetic scale.
+    if (std::abs(ph.Jbt) == 10 &&
+        Integrated_Data[static_cast<std::size_t>(j)][static_cast<std::size_t>(pattern)].Itypdata == 2)
+      continue;
     const float u = ratios[static_cast<std::size_t>(j)];
     // A ratio of 0 or below (nothing calculated) says nothing about the scale.
     if (!(u > 0.0f) || std::fabs(u - 1.0f) * 100.0f <= 50.0f) continue;
