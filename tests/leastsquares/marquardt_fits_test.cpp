@@ -116,6 +116,36 @@ TEST(RunMarquardtFit, ReachesTheMinimaOfTheReferenceOnPeakModels) {
   }
 }
 
+TEST(RunMarquardtFit, ReachesTheMinimaOfTheReferenceOnTestProblems) {
+  // Observation i of a test problem: Y = 0, W = 1 and the model value minus its residual i, so
+  // that the weighted sum of squares is the problem's.
+  for (const auto& p : testing::Reference_Problems()) {
+    if (!p.px.empty()) continue;
+    std::vector<float> X(p.m), Y(p.m, 0.0f), W(p.m, 1.0f), Yc(p.m);
+    for (int i = 0; i < p.m; ++i) X[i] = static_cast<float>(i);
+    auto model = [&p](int i, float, float& yc, std::span<const float> a, std::span<float> der) {
+      std::vector<double> x(a.begin(), a.begin() + p.n), f(p.m), jac(static_cast<std::size_t>(p.m) * p.n);
+      testing::Reference_Residuals(p, x.data(), f.data());
+      yc = static_cast<float>(-f[i - 1]);
+      if (der.empty()) return;
+      testing::Reference_Jacobian(p, x.data(), jac.data());
+      for (int j = 0; j < p.n; ++j) der[j] = static_cast<float>(-jac[static_cast<std::size_t>(i - 1) + j * p.m]);
+    };
+    LSQ_Control_Type c;
+    c.max_cycles = 500;
+    LSQ_Parameter_Set_Type s = Coded_Set(p.start);
+    float chi2 = 0;
+    Listing_File out;
+    Run_Marquardt_Fit(model, X, Y, W, Yc, p.m, c, s, out.unit, chi2);
+    out.lines();
+    std::vector<double> x(s.value.begin(), s.value.begin() + p.n), f(p.m);
+    testing::Reference_Residuals(p, x.data(), f.data());
+    double ssq = 0;
+    for (double v : f) ssq += v * v;
+    EXPECT_NEAR(ssq, p.ssq, 2e-5 * p.ssq) << p.name;
+  }
+}
+
 // y = a + b t + c t^2 with weights, derivatives exact.
 struct Quadratic {
   std::vector<float> t, y, w, yc;
