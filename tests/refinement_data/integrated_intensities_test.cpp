@@ -13,6 +13,8 @@
 #include "data/sx_factors.h"
 #include "cycle/sx_intensities.h"
 #include "setup/reflection_code.h"
+#include "shell/live_plot.h"
+#include "shell/run_statistics.h"
 #include "shell/screen_messages.h"
 
 namespace tarnvale {
@@ -363,6 +365,42 @@ TEST(SX_R_Factors, Weights_Chi2_Scaling_And_Domain_Scales) {
   Calc_SX_R_Factors(1, 1, 2);
   EXPECT_NEAR(st.Chi2_Intens, 0.0f, 1e-5);
   PCR_Phases[1].N_Domains = 0;
+}
+
+// With the live plot on (Ls2 4, Ipr not negative) each counted observation becomes a point of
+// the pattern's plot: observed, calculated, sin(theta)/lambda; an excluded one does not.
+TEST(SX_R_Factors, Counted_Observations_Feed_The_Live_Plot) {
+  Reader_Run run;
+  run.Read(1, Header + "1.5400 0 0\n   1   0   0     100.0000       2.0000  1\n   1   1   0      50.0000       1.0000  0\n"
+                       "   1   1   1      20.0000       1.0000  1\n");
+  const int top = Run_Dimensions.MaxREFLX;
+  for (int i = 0; i < 3; ++i) {
+    Refl_Arrays.FF(top - i, 1) = 10.0f * static_cast<float>(i + 1);
+    Refl_Arrays.CORR(top - i, 1) = 1.0f;
+  }
+  PAR(1, 1, 1) = 2.0f;
+  PCR_Patterns[1].Ls2 = 4;
+  PCR_Patterns[1].Ipr = 0;
+  PCR.Pattern_to_plot = 1;
+  Current_Cycle = 3;
+  int drawn = 0;
+  Set_Live_Plot_Drawer([&](int cycle) { drawn += cycle; });
+  Calc_SX_R_Factors(1, 1, 2);
+  Set_Live_Plot_Drawer(nullptr);
+  EXPECT_EQ(drawn, 3);
+  ASSERT_EQ(PCR_Patterns[1].NPTS, 2);
+  EXPECT_FLOAT_EQ(Pattern_Arrays.Y(1, 1), 100.0f);
+  EXPECT_FLOAT_EQ(Pattern_Arrays.YC(1, 1), 20.0f);
+  EXPECT_FLOAT_EQ(Pattern_Arrays.Y(2, 1), 20.0f);
+  EXPECT_FLOAT_EQ(Pattern_Arrays.YC(2, 1), 60.0f);
+  EXPECT_NEAR(Pattern_Arrays.TXV(2, 1), Refl_Arrays.REFS(top - 2, 4, 1), 1e-7);
+  // Without the switch nothing is drawn.
+  PCR_Patterns[1].Ls2 = 0;
+  drawn = 0;
+  Set_Live_Plot_Drawer([&](int cycle) { drawn += cycle; });
+  Calc_SX_R_Factors(1, 1, 2);
+  Set_Live_Plot_Drawer(nullptr);
+  EXPECT_EQ(drawn, 0);
 }
 
 // The companion codes live in a per-point array: a run with fewer points than reflection slots
