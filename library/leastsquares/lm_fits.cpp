@@ -9,6 +9,7 @@
 #include "leastsquares/lm_iterations.h"
 #include "math/lu_decomposition.h"
 #include "math/svd.h"
+#include "math/vector_matrix.h"
 #include "system/units.h"
 #include "math/small_types.h"
 #include "system/format_engine.h"
@@ -51,20 +52,16 @@ void Store_Curvature(std::span<const float> fjac, int m, int n, std::span<const 
   Curvature_Matrix.Ensure();
   Correlation_Matrix.Ensure();
   const auto M = static_cast<std::size_t>(m);
-  auto R = [&](int i, int j) { return i <= j ? fjac[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * M] : 0.0f; };
+  Matrix<float> block(n, n);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) block(i, j) = fjac[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * M];
+  const Matrix<float> R = math::Upper_Triangular_Real(block, n);
   for (int a = 0; a < n; ++a)
     for (int b = 0; b < n; ++b) {
       float s = 0.0f;
       for (int k = 0; k <= std::min(a, b); ++k) s += R(k, a) * R(k, b);
       Curvature_Matrix(ipvt[a] + 1, ipvt[b] + 1) = s;
     }
-}
-
-// After an inversion that failed the block holds no inverse: it is set to the identity, so
-// that the listings that follow report no correlation instead of reading LU factors.
-void Clear_Correlations(int n) {
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) Correlation_Matrix(i, j) = i == j ? 1.0f : 0.0f;
 }
 
 // The outcome line of an iteration's code; `head` opens the lines of convergence, and the
@@ -149,7 +146,7 @@ void LM_Der(const Model_Jacobian_Routine& model, int m, LSQ_Control_Type& contro
       for (int j = 0; j < n; ++j) sx[j] = std::sqrt(std::fabs(inverse(j, j) / d[j]));
     } else {
       Set_LSQ_Error(" Singular Matrix at the end of LM_Der for calculating std deviations ...");
-      Clear_Correlations(n);
+      Reset_Correlation_Block(n);
       for (int j = 0; j < n; ++j)
         if (inverse(j, j) <= 0.0f) {
           info = 0;
@@ -228,7 +225,7 @@ void Levenberg_Marquardt_Fit(const Model_Jacobian_Routine& model, int m, LSQ_Con
     }
     if (singular) {
       for (int i = 0; i < n; ++i) sx[i] = 99999.9f;
-      Clear_Correlations(n);
+      Reset_Correlation_Block(n);
     } else {
       const float scale = std::max(chi2, 1.0f);
       for (int i = 0; i < n; ++i) sx[i] = std::sqrt(std::fabs(inverse(i, i)) * scale);
@@ -352,7 +349,7 @@ void LM_Dif(const Model_Residual_Routine& model, int m, LSQ_Control_Type& contro
     } else {
       // LU factors give no deviations: every sigma is marked as unknown.
       for (int i = 0; i < n; ++i) s[i] = 99999.9f;
-      Clear_Correlations(n);
+      Reset_Correlation_Block(n);
       Set_LSQ_Error(" => Singular Matrix at the end of LM_Der for calculating std deviations ... provided sigmas are dubious!");
     }
   }

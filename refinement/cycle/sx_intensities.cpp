@@ -29,6 +29,7 @@
 #include "shell/run_arrays.h"
 #include "shell/run_dimensions.h"
 #include "shell/run_files.h"
+#include "shell/live_plot.h"
 #include "shell/run_statistics.h"
 #include "shell/screen_messages.h"
 #include "shell/shell_state.h"
@@ -887,6 +888,10 @@ void Rescale_Integrated_Phases(int pattern) {
   for (int j = 1; j <= PCR.Nph && j <= 16; ++j) {
     PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(j)];
     if (ph.Irf[static_cast<std::size_t>(pattern)] != 4) continue;
+    // A ratio of summed flipping ratios says nothing about the magnetic scale.
+    if (std::abs(ph.Jbt) == 10 &&
+        Integrated_Data[static_cast<std::size_t>(j)][static_cast<std::size_t>(pattern)].Itypdata == 2)
+      continue;
     const float u = ratios[static_cast<std::size_t>(j)];
     // A ratio of 0 or below (nothing calculated) says nothing about the scale.
     if (!(u > 0.0f) || std::fabs(u - 1.0f) * 100.0f <= 50.0f) continue;
@@ -905,11 +910,15 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
   namespace qs = quellix::system;
   const Refl_Arrays_Type& ra = Refl_Arrays;
   const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
   const Integrated_Data_Type& d = Integrated_Data[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
   SX_Stats& st = SX_Statistics[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
   const int maxr = Run_Dimensions.MaxREFLX;
   const bool domains = ph.N_Domains > 0;
+  // The live plot: each counted observation becomes the next point of the pattern's plot.
+  const bool live = pat.Ls2 == 4 && pat.Ipr >= 0 && Pattern_Arrays.Y.allocated && Pattern_Arrays.YC.allocated &&
+                    Pattern_Arrays.TXV.allocated;
+  int points = 0;
   const int nd = ph.N_Domains;
   std::array<float, 25> frac{};
   std::array<int, 25> frac_num{};
@@ -1019,6 +1028,11 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
       }
       dw = delta * std::sqrt(q / P);
       if (mode == 0) st.Max_DifSig = std::max(st.Max_DifSig, std::fabs(dw));
+      if (live && ++points <= Run_Dimensions.MaxPOINT) {
+        Pattern_Arrays.Y(points, pattern) = fo;
+        Pattern_Arrays.YC(points, pattern) = fc;
+        Pattern_Arrays.TXV(points, pattern) = ra.REFS(r, 4, pattern);
+      }
     } else {
       flag = " Excl";
     }
@@ -1035,6 +1049,10 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
     (void)cluster;
     icalc_sum = 0.0f;
     group_first = 0;
+  }
+  if (live && pattern == PCR.Pattern_to_plot) {
+    pat.NPTS = std::min(points, Run_Dimensions.MaxPOINT);
+    Update_Live_Plot(Current_Cycle);
   }
   if (listing) {
     Close_SX_Listing(flipping);

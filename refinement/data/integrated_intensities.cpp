@@ -142,7 +142,11 @@ void Register_Simulated_Block(int pattern, int phase, int offset, int count) {
   d.polarm = PCR_Settings.Polarm;
   d.UB_mat = PCR_Settings.UB_Given ? 1 : 0;
   d.UB = PCR_Settings.UB_matrix;
-  SX_Statistics[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)] = SX_Stats{};
+  // Every generated reflection counts as observed; the agreement sums start from 1.
+  SX_Stats& st = SX_Statistics[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
+  st = SX_Stats{};
+  st.Nobserv = count;
+  st.SumF = st.SumF2 = st.SumF2w = 1.0f;
 }
 
 void Read_Integrated_Intensities(int pattern, int phase) {
@@ -581,8 +585,10 @@ void Read_Integrated_Intensities(int pattern, int phase) {
   }
   qs::Close_Unit(Int_Unit);
 
-  // 36. The second capacity test (the reflections and the profile points share the arrays).
-  if (n + m0 + companions + g0 + Run_Dimensions.MaxPOINT - maxr < pat.NPTS) {
+  // 36. The second capacity test: the per-point arrays keep values of reflection slot r at point
+  // MaxPOINT - MaxREFLX + r, so the lowest slot in use, MaxREFLX + 1 - (slots in use), must lie
+  // above the pattern's profile points.
+  if (Run_Dimensions.MaxPOINT - (n + m0 + companions + g0) < pat.NPTS) {
     List_Line("(a,i8)", " -> Too many reflections!!! More than :", maxr);
     Write_Message_Value(" Too many reflections, more than :", maxr, 0.0f, 1);
     Stop_Setup(" Too many reflections ");

@@ -148,6 +148,18 @@ TEST_F(Flipping_Ratios, Refine_Scale_And_Form_Factor_Back_To_The_Simulated_Value
   EXPECT_TRUE(fs::exists(dir_ / "fr_fe_bad_refl.hkl"));
 }
 
+// The set-up's scale estimate (summed observations over summed calculations) measures nothing
+// for flipping ratios: a start far off is left to the cycles, which reach the same minimum.
+TEST_F(Flipping_Ratios, Magnetic_Scale_Is_Not_Rescaled_By_Summed_Ratios) {
+  Edit_Control("  0.80000   0.00000   0.00000   0.00000   0.00000   0.00000    1",
+               "  0.20000   0.00000   0.00000   0.00000   0.00000   0.00000    1");
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"fr_fe", "fr_fe"}), 0) << e2e::Read(dir_ / "screen.txt");
+  EXPECT_EQ(e2e::Read(dir_ / "screen.txt").find("rescaled by the observed/calculated ratio"), std::string::npos);
+  double scale = 0, s_scale = 0;
+  ASSERT_TRUE(Value_After(e2e::Read(dir_ / "fr_fe.sum"), " => Scale factors ( 1: 6): ", scale, s_scale));
+  EXPECT_NEAR(scale, 1.0, 3 * s_scale);
+}
+
 TEST_F(Flipping_Ratios, An_Orientation_Matrix_Gives_The_Same_Polarisation_Factors) {
   ASSERT_EQ(e2e::Run_Tarncon(dir_, {"fr_fe", "fr_fe"}), 0) << e2e::Read(dir_ / "screen.txt");
   const auto given = Listed_Ratios(e2e::Read(dir_ / "fr_fe.out"), false);
