@@ -18,7 +18,7 @@ int SA_Scale_Parameter(int k) {
 
 std::string Check_SA_Phase_Type(int phase) {
   const int jbt = SF_Data.Phases[static_cast<std::size_t>(phase)].Jbt;
-  if (jbt == 0 || jbt == 4) return "";
+  if (jbt == 0 || jbt == 4 || jbt == 6) return "";
   return "Phase " + std::to_string(phase) + ": the search has no structure factor for this phase type (Jbt = " +
          std::to_string(jbt) + ")";
 }
@@ -27,6 +27,7 @@ void Calc_SA_Intensities(int pattern, int phase, int offset, int start, int end)
   Magnetic_Setup_Done[static_cast<std::size_t>(phase)] = 0;
   Modes_Setup_Done[static_cast<std::size_t>(phase)] = 0;
   Objects_Setup_Done[static_cast<std::size_t>(phase)] = 0;
+  SA_Positions_Valid[static_cast<std::size_t>(phase)] = false;
   SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
   auto& r = Refl_Arrays;
   for (int i = start; i >= end; --i) {
@@ -42,6 +43,8 @@ void Calc_SA_Intensities(int pattern, int phase, int offset, int start, int end)
       Calc_RigidBody_Structure_Factor_SA(pattern, i, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
     else if (ph.Jbt == 0)
       Calc_Nuclear_Structure_Factor_SA(pattern, start, i, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
+    else if (ph.Jbt == 6)
+      Calc_SA_Cached_Structure_Factor(pattern, start, i, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
     r.FF(i, pattern) = f2;
   }
 }
