@@ -9,7 +9,7 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD:-$root/build-asan}
-targets="cif xtd shelx mcif patterns refinement_data pcr reflection_list laue integrated_intensities"
+targets="cif xtd shelx mcif patterns refinement_data pcr reflection_list laue integrated_intensities refcodes"
 jobs=${FUZZ_JOBS:-$(nproc)}
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g1" \
   -DTARNVALE_SANITIZE=ON -DTARNVALE_BENCHMARKS=OFF -DTARNVALE_FUZZ=ON >/dev/null

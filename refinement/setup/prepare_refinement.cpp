@@ -30,6 +30,7 @@
 #include "setup/magnetic_form_factor_listing.h"
 #include "setup/magnetic_vectors.h"
 #include "setup/microstructure_listing.h"
+#include "setup/magnetic_atom_listing.h"
 #include "setup/model_banners.h"
 #include "setup/pattern_background.h"
 #include "setup/pattern_points.h"
@@ -242,6 +243,7 @@ void List_Phase_Atoms(int phase) {
               Site_Multiplicity[static_cast<std::size_t>(atom)]);
     List_Line("(17x,a,5f10.5)", "Codes: ", a.Atom_Codes[1], a.Atom_Codes[2], a.Atom_Codes[3], a.Atom_Codes[4],
               a.Atom_Codes[5]);
+    List_Structural_Atom_Extras(a);
   }
   if (std::abs(ph.Jdi) == 2) {
     List_Line("(a)", " => Transformation Matrix for Multiple Cell coordinate calculations: ");
@@ -478,6 +480,8 @@ void Prepare_Refinement() {
       if (ajbt == 6) List_Symmetry_Modes(k);
     } else if (ajbt == 4) {
       List_Rigid_Body_Atoms(k);
+    } else if (ajbt == 1 || ajbt == 5 || ajbt == 10 || ajbt == 15) {
+      List_Magnetic_Atoms(k);
     } else {
       for (int i = 1; i <= ph.Nat; ++i) List_Site_Symmetry(k, Atom_Offset(k) + i);
     }

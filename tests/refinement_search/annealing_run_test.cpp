@@ -223,3 +223,68 @@ TEST(Monte_Carlo_Run, NoTrialKeepsTheGivenConfigurationAndWritesItsFileOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+using Position = std::array<double, 3>;
+
+// The atom's position on its line of a control file ("Pb     PB      0.18120  0.25000 ...").
+Position Atom_Position(const std::string& pcr, const std::string& head) {
+  const std::size_t at = pcr.find("\n" + head);
+  Position p{9, 9, 9};
+  if (at == std::string::npos) return p;
+  std::istringstream in(pcr.substr(at + 1 + head.size()));
+  in >> p[0] >> p[1] >> p[2];
+  return p;
+}
+
+// The largest coordinate difference of the found atoms to the known ones under the best of the
+// descriptions of a P 1 21 1 structure: either hand (Friedel pairs are equal), origins at 0 or
+// 1/2 along a and c and along the polar axis b (fixed by the first atom), and for each atom its
+// two images (x, y, z) and (-x, y + 1/2, -z).
+double Distance_P21(const std::vector<Position>& found, const std::vector<Position>& known) {
+  double best = 1.0;
+  for (double s : {1.0, -1.0})
+    for (double ox : {0.0, 0.5})
+      for (double oy : {0.0, 0.5})
+        for (double oz : {0.0, 0.5}) {
+          double worst = 0.0;
+          for (std::size_t a = 0; a < found.size(); ++a) {
+            const Position t{s * found[a][0] + ox, s * found[a][1] + oy, s * found[a][2] + oz};
+            double atom = 1.0;
+            for (const Position& img : {t, Position{-t[0], t[1] + 0.5, -t[2]}}) {
+              double w = 0.0;
+              for (std::size_t c = 0; c < 3; ++c) {
+                double d = img[c] - known[a][c];
+                d -= std::round(d);
+                w = std::max(w, std::fabs(d));
+              }
+              atom = std::min(atom, w);
+            }
+            worst = std::max(worst, atom);
+          }
+          best = std::min(best, worst);
+        }
+  return best;
+}
+
+// The acentric example: P 1 21 1, five free coordinates from a random start.
+TEST(Annealing_Run_Acentric, FindsTheStructureOrItsEnantiomorph) {
+  const fs::path dir = fs::temp_directory_path() / ("tarncon_sa21_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const char* f : {"sa_p21.pcr", "sa_p21.int"}) fs::copy_file(e2e::Examples_Folder() / f, dir / f);
+  ASSERT_EQ(e2e::Run_Tarncon(dir, {"sa_p21", "sa_p21"}), 0) << e2e::Read(dir / "screen.txt");
+  const std::string sum = e2e::Read(dir / "sa_p21.sum");
+  const std::size_t at = sum.find(" Sol#: 1 <R-factor(F2)>: ");
+  ASSERT_NE(at, std::string::npos) << sum;
+  EXPECT_LT(std::stod(sum.substr(at + 25, 9)), 1.0);
+  const std::string pcr = e2e::Read(dir / "sa_p21.pcr");
+  const std::vector<Position> found{Atom_Position(pcr, "Pb     PB   "), Atom_Position(pcr, "O      O    ")};
+  EXPECT_LT(Distance_P21(found, {{0.1812, 0.25, 0.3127}, {0.6234, 0.41, 0.8471}}), 0.005)
+      << found[0][0] << " " << found[0][1] << " " << found[0][2] << " / " << found[1][0] << " " << found[1][1] << " "
+      << found[1][2];
+  fs::remove_all(dir);
+}
+
+}  // namespace
