@@ -222,7 +222,9 @@ void List_Magnetic_Atoms(int k) {
       Modulated_Atom(a, m);
     } else {
       Moment_Atom(ph, a);
-      if (a.Mag != 0 && a.Vek >= 1 && a.Vek <= Max_Vector_Slots) ph.Magnetic.Mag_K_Used[static_cast<std::size_t>(a.Vek)] = 1;
+      // As the reader marks it: an atom without a vector number uses the first vector.
+      const int vector = a.Vek == 0 ? 1 : a.Vek;
+      if (a.Mag != 0 && vector >= 1 && vector <= Max_Vector_Slots) ph.Magnetic.Mag_K_Used[static_cast<std::size_t>(vector)] = 1;
     }
   }
 }

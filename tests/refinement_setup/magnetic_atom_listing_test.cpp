@@ -95,9 +95,17 @@ TEST_F(Magnetic_Atoms_Test, MomentModelsHeadingsAndLabels) {
   EXPECT_EQ(PCR_Phases[1].Magnetic.Mag_K_Used[2], 1);
   PCR_Phases[1].Magnetic.Mag_K_Used[2] = 0;
   A().Mag = 0;
+  {
+    Run_Files files;
+    List_Magnetic_Atoms(1);
+  }
+  EXPECT_EQ(PCR_Phases[1].Magnetic.Mag_K_Used[2], 0);
+  // Without a vector number the atom uses the first vector.
+  A().Mag = 1;
+  A().Vek = 0;
   Run_Files files;
   List_Magnetic_Atoms(1);
-  EXPECT_EQ(PCR_Phases[1].Magnetic.Mag_K_Used[2], 0);
+  EXPECT_EQ(PCR_Phases[1].Magnetic.Mag_K_Used[1], 1);
 }
 
 // A nuclear-and-magnetic atom with betas and a multipolar form factor: its lines in order, the
