@@ -1,11 +1,14 @@
 // The least-squares module's hot path: a six-parameter Levenberg-Marquardt fit of two Gaussian
-// peaks on a sloping background over 5 000 points, with analytic and forward-difference Jacobians.
+// peaks on a sloping background over 5 000 points, with analytic and forward-difference Jacobians,
+// and the Marquardt fit of the same model (listings to a scratch file).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
 #include "leastsquares/lm_iterations.h"
+#include "leastsquares/marquardt_fits.h"
+#include "system/units.h"
 
 namespace ql = quellix::leastsquares;
 
@@ -86,5 +89,36 @@ void BM_LM_Dif_Six_Parameters(benchmark::State& state) {
   state.counters["nfev"] = nfev;
 }
 BENCHMARK(BM_LM_Dif_Six_Parameters)->Unit(benchmark::kMillisecond);
+
+void BM_Marquardt_Six_Parameters(benchmark::State& state) {
+  const Data d;
+  const int m = 5000;
+  ql::Marquardt_Model_Routine model = [](int, float t, float& yc, std::span<const float> x, std::span<float> der) {
+    const float u1 = (t - x[2]) / 0.6f, u2 = (t - x[3]) / 0.9f;
+    const float e1 = std::exp(-u1 * u1), e2 = std::exp(-u2 * u2);
+    yc = x[0] * e1 + x[1] * e2 + x[4] + x[5] * t;
+    if (der.empty()) return;
+    der[0] = e1, der[1] = e2, der[2] = x[0] * e1 * 2 * u1 / 0.6f, der[3] = x[1] * e2 * 2 * u2 / 0.9f;
+    der[4] = 1, der[5] = t;
+  };
+  std::vector<float> w(m, 1.0f), yc(m);
+  const int unit = 91;
+  quellix::system::Open_Unit(unit, "/dev/null", {.action = quellix::system::File_Action::Write});
+  std::vector<std::string> lines(60);
+  ql::LSQ_Control_Type c;
+  float chi2 = 0;
+  for (auto _ : state) {
+    ql::LSQ_Parameter_Set_Type s;
+    s.n_par = 6;
+    for (int i = 0; i < 6; ++i) s.value[i] = Start[i], s.code[i] = 1;
+    c = {};
+    c.max_cycles = 50;
+    ql::Run_Marquardt_Fit(model, d.t, d.y, w, yc, m, c, s, unit, chi2, &lines);
+    benchmark::DoNotOptimize(s.value.data());
+  }
+  quellix::system::Close_Unit(unit);
+  state.counters["converged"] = c.converged;
+}
+BENCHMARK(BM_Marquardt_Six_Parameters)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,36 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "densitymaps/rho_peaks.h"
 #include "fourier_state.h"
 #include "spacegroups/orbits.h"
 #include "system/format_engine.h"
 
 namespace fourier {
-
-namespace {
-
-// Squared distance in angstroms between two fractional positions, the difference taken to the
-// nearest lattice vector.
-double Distance2(const quellix::metrics::Cell_Type& cell, const std::array<double, 3>& a, const std::array<float, 3>& b) {
-  double d[3];
-  for (int i = 0; i < 3; ++i) {
-    d[i] = a[i] - b[i];
-    d[i] -= std::round(d[i]);
-  }
-  double s = 0;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) s += d[i] * cell.GD[i][j] * d[j];
-  return s;
-}
-
-// Offset of the vertex of the parabola through (-1, m), (0, c), (1, p), in grid steps.
-double Vertex(double m, double c, double p) {
-  const double den = m - 2 * c + p;
-  if (den >= 0) return 0;
-  return std::clamp(0.5 * (m - p) / den, -0.5, 0.5);
-}
-
-}  // namespace
 
 const std::array<std::string, 6> Map_Kind_Names = {"Fourier Fo     ", "Fourier Fc     ", "Differ. (Fo-Fc)",
                                                    "Patterson (Fo) ", "Patterson (Fc) ", "Fourier (A,B)  "};
@@ -43,65 +19,14 @@ void Search_Density_Peaks(const std::vector<float>& rho, const std::array<int, 3
   peaks.clear();
   const int wanted = std::max(n, 0);
   n = 0;
-  const int nx = grid[0], ny = grid[1], nz = grid[2];
-  if (wanted == 0 || rho.size() != static_cast<std::size_t>(nx) * ny * nz || rho.empty()) return;
-  const auto at = [&](int i, int j, int k) {
-    i = (i % nx + nx) % nx;
-    j = (j % ny + ny) % ny;
-    k = (k % nz + nz) % nz;
-    return rho[static_cast<std::size_t>(i) + static_cast<std::size_t>(nx) * (j + static_cast<std::size_t>(ny) * k)];
-  };
-  struct Candidate {
-    float value;
-    std::array<double, 3> x;
-  };
-  std::vector<Candidate> maxima;
-  for (int k = 0; k < nz; ++k)
-    for (int j = 0; j < ny; ++j)
-      for (int i = 0; i < nx; ++i) {
-        const float c = at(i, j, k);
-        bool top = true;
-        // Strictly above the neighbours that come earlier, not below the later ones: a flat top
-        // counts once.
-        for (int dk = -1; dk <= 1 && top; ++dk)
-          for (int dj = -1; dj <= 1 && top; ++dj)
-            for (int di = -1; di <= 1 && top; ++di) {
-              if (di == 0 && dj == 0 && dk == 0) continue;
-              const float v = at(i + di, j + dj, k + dk);
-              const bool earlier = dk < 0 || (dk == 0 && (dj < 0 || (dj == 0 && di < 0)));
-              if (earlier ? v >= c : v > c) top = false;
-            }
-        if (!top) continue;
-        const double ox = Vertex(at(i - 1, j, k), c, at(i + 1, j, k));
-        const double oy = Vertex(at(i, j - 1, k), c, at(i, j + 1, k));
-        const double oz = Vertex(at(i, j, k - 1), c, at(i, j, k + 1));
-        std::array<double, 3> x{(i + ox) / nx, (j + oy) / ny, (k + oz) / nz};
-        for (auto& xi : x) xi -= std::floor(xi);
-        maxima.push_back({c, x});
-      }
-  std::stable_sort(maxima.begin(), maxima.end(), [](const Candidate& a, const Candidate& b) { return a.value > b.value; });
-  // One peak per symmetry-independent position: a maximum within 0.5 angstrom of an image of a
-  // peak already kept is that peak.
-  for (const auto& m : maxima) {
-    if (n == wanted) break;
-    bool known = false;
-    for (const auto& p : peaks) {
-      for (const auto& op : spg.Operators) {
-        std::array<float, 3> img{};
-        for (int r = 0; r < 3; ++r)
-          img[r] = static_cast<float>(op.Rotation[r][0] * p[0] + op.Rotation[r][1] * p[1] + op.Rotation[r][2] * p[2] +
-                                      op.Translation[r]);
-        if (Distance2(cell, m.x, img) < 0.25) {
-          known = true;
-          break;
-        }
-      }
-      if (known) break;
-    }
-    if (known) continue;
-    peaks.push_back({static_cast<float>(m.x[0]), static_cast<float>(m.x[1]), static_cast<float>(m.x[2]), m.value, 0});
-    ++n;
-  }
+  if (wanted == 0 || rho.empty() || rho.size() != static_cast<std::size_t>(grid[0]) * grid[1] * grid[2]) return;
+  quellix::densitymaps::Rho_Grid map;
+  map.n1 = grid[0], map.n2 = grid[1], map.n3 = grid[2];
+  map.values = rho;
+  quellix::densitymaps::Rho_Peak_List list(5, wanted);
+  n = wanted;
+  quellix::densitymaps::Search_Rho_Peaks(map, spg, cell, n, list, true);
+  for (int p = 1; p <= n; ++p) peaks.push_back({list(1, p), list(2, p), list(3, p), list(4, p), 0.0f});
 }
 
 void Search_And_Write_Peaks() {

@@ -95,9 +95,9 @@ void Read_Mem_Density();
 // Rho_Max, Rho_Min, Rho_Average and Rho_Sigma of the map Rho on the grid Grid_Divisions.
 void Calc_Map_Statistics();
 void Write_Fourier_Results(std::ostream& out);
-// The highest maxima of the map, one per symmetry-independent position: on entry n is the number
-// wanted, on return the number found; each peak holds x, y, z and the density (the fifth value
-// is left to the caller).
+// The highest maxima of the map on absolute values (deep minima count), by the library's peak
+// search: on entry n is the number wanted, on return the number found; each peak holds x, y, z
+// and the density (the fifth value is left to the caller).
 void Search_Density_Peaks(const std::vector<float>& rho, const std::array<int, 3>& grid,
                           const quellix::spacegroups::Spg_Type& spg, const quellix::metrics::Cell_Type& cell, int& n,
                           std::vector<std::array<float, 5>>& peaks);

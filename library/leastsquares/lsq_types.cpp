@@ -5,6 +5,12 @@
 
 namespace quellix::leastsquares {
 
+void Reset_Correlation_Block(int n) {
+  Correlation_Matrix.Ensure();
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) Correlation_Matrix(i, j) = i == j ? 1.0f : 0.0f;
+}
+
 int Map_Free_Parameters(const LSQ_Parameter_Set_Type& set, std::span<float> x) {
   const int np = std::clamp(set.n_par, 0, Max_Free_Parameters);
   const int capacity = std::min<int>(Max_Free_Parameters, static_cast<int>(x.size()));

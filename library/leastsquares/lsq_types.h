@@ -70,6 +70,10 @@ inline std::vector<std::string> Free_Parameter_Names(Max_Free_Parameters);
 inline std::vector<float> Current_Parameter_Values(Max_Free_Parameters, 0.0f);
 inline std::vector<float> Parameter_Shifts(Max_Free_Parameters, 0.0f);
 
+// Sets the leading n x n block of Correlation_Matrix to the identity: what a fit leaves there
+// when its matrix could not be inverted, so that no listing reads LU factors as correlations.
+void Reset_Correlation_Block(int n);
+
 inline void Set_LSQ_Error(std::string_view text) { Set_Error(LSQ_Error_Flag, LSQ_Error_Message, text); }
 
 // Model callbacks: m observations, n free parameters; x has n values, fvec m weighted

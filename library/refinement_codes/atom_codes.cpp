@@ -5,6 +5,7 @@
 #include <array>
 
 #include "refinement_codes/code_names.h"
+#include "refinement_codes/models.h"
 #include "refinement_codes/parameter_list.h"
 #include "refinement_codes/restraints.h"
 #include "refinement_codes/site_constraints.h"
@@ -209,21 +210,7 @@ void Get_Code_Words(std::string_view text, int& count, std::vector<std::string>&
 }
 
 void Delete_Code_Atoms(int n, Atom_List_Type& atoms) {
-  bool held = false;
-  for (int i = 0; i < atoms.Natoms; ++i) {
-    Atom_Type& a = atoms.Atom[static_cast<std::size_t>(i)];
-    for (int q = 1; q <= 11; ++q) {
-      Quantity v = Atom_Quantity(a, q);
-      if (*v.code == n) {
-        *v.code = 0;
-        *v.multiplier = 0;
-        held = true;
-      } else if (*v.code > n) {
-        --*v.code;
-      }
-    }
-  }
-  if (held) Delete_Refinable_Parameter(n);
+  if (Renumber_Codes(n, atoms)) Remove_Parameter_From_Models(n, &atoms);
 }
 
 void Set_Code_Atom(int directive_number, std::string_view directive, int atom_number, int code_name_number,
@@ -411,6 +398,7 @@ void Read_EQUAL_Atoms(std::string_view text_in, Atom_List_Type& atoms) {
 void Read_Refinement_Codes_Atoms(const structures::File_Lines_Type& lines, int first, int last,
                                  Atom_List_Type& atoms, const spacegroups::Spg_Type& spg) {
   Reset_Refcodes_Error();
+  Bind_Model(atoms);
   std::string first_failure;  // of an EQUAL line, kept past the lines that clear the state
   auto finish = [&] {
     if (!first_failure.empty()) Set_Refcodes_Error(first_failure);
@@ -463,18 +451,6 @@ void Read_Refinement_Codes_Atoms(const structures::File_Lines_Type& lines, int f
     }
   }
   finish();
-}
-
-void Reset_Refinement_Codes(Atom_List_Type* atoms) {
-  if (!atoms) return;
-  for (int i = 0; i < atoms->Natoms; ++i) {
-    Atom_Type& a = atoms->Atom[static_cast<std::size_t>(i)];
-    for (int q = 1; q <= 11; ++q) {
-      Quantity v = Atom_Quantity(a, q);
-      *v.code = 0;
-      *v.multiplier = 0;
-    }
-  }
 }
 
 }  // namespace quellix::refinement_codes

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "atoms/atom_types.h"
+#include "refinement_codes/models.h"
 #include "spacegroups/spg_types.h"
 #include "structures/structure_file_frame.h"
 
@@ -37,8 +38,8 @@ void Set_Code_Atom(int directive_number, std::string_view directive, int atom_nu
                    float lower, float upper, float step, int condition, atoms::Atom_List_Type& atoms,
                    const spacegroups::Spg_Type& spg);
 
-// Fixes every quantity of the atom list with code n, lowers the codes above n, and removes
-// entry n from the list of refinable parameters when the list held it.
+// Fixes every quantity of the atom list with code n, lowers the codes above n, and, when the
+// atoms held n, renumbers the other models bound to the list and removes entry n from it.
 void Delete_Code_Atoms(int n, atoms::Atom_List_Type& atoms);
 
 // Ties the quantities named after the first (the father) to it, each with its factor (the
@@ -48,8 +49,5 @@ void Read_EQUAL_Atoms(std::string_view text, atoms::Atom_List_Type& atoms);
 // Number (1 to 21) of the code name that opens `word` (the part up to its first "_"), 0 when
 // the word has no "_" or the name is unknown.
 int Code_Name_Number(std::string_view word);
-
-// Sets every code and multiplier of the atoms to 0; values and the list are left alone.
-void Reset_Refinement_Codes(atoms::Atom_List_Type* atoms);
 
 }  // namespace quellix::refinement_codes

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "refinement_codes/models.h"
 #include "refinement_codes/parameter_list.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
@@ -68,19 +69,7 @@ bool Find_Entry(const Magnetic_Domain_Type& d, const std::string& word, int& dom
 }  // namespace
 
 void Delete_Code_Magnetic_Domains(int n, Magnetic_Domain_Type& d) {
-  bool held = false;
-  for (int i = 0; i < Domains_In_Use(d); ++i)
-    for (int e = 0; e < Entries_In_Use(d); ++e) {
-      int& code = d.Pop_Code[static_cast<std::size_t>(i)][static_cast<std::size_t>(e)];
-      if (code == n) {
-        code = 0;
-        d.Pop_Multiplier[static_cast<std::size_t>(i)][static_cast<std::size_t>(e)] = 0;
-        held = true;
-      } else if (code > n) {
-        --code;
-      }
-    }
-  if (held) Delete_Refinable_Parameter(n);
+  if (Renumber_Codes(n, d)) Remove_Parameter_From_Models(n, &d);
 }
 
 void Set_Code_Domain(int directive_number, std::string_view directive, int domain, int entry, float lower,
@@ -158,14 +147,6 @@ void Read_EQUAL_Magnetic_Domains(std::string_view text_in, Magnetic_Domain_Type&
     code = father_code();
     d.Pop_Multiplier[static_cast<std::size_t>(id)][static_cast<std::size_t>(ie)] = factor;
     ++Refinable_Parameter_List.Equal_Count;
-  }
-}
-
-void Reset_Refinement_Codes(Magnetic_Domain_Type* d) {
-  if (!d) return;
-  for (int i = 0; i < Domains_In_Use(*d); ++i) {
-    d->Pop_Code[static_cast<std::size_t>(i)] = {0, 0};
-    d->Pop_Multiplier[static_cast<std::size_t>(i)] = {0, 0};
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "magnetic/magnetic_structure_listing.h"
+#include "refinement_codes/models.h"
 
 namespace quellix::refinement_codes {
 
@@ -25,8 +26,5 @@ void Delete_Code_Magnetic_Domains(int n, magnetic::Magnetic_Domain_Type& domains
 // Ties the populations named after the first to it, each with its factor or the father's
 // multiplier.
 void Read_EQUAL_Magnetic_Domains(std::string_view text, magnetic::Magnetic_Domain_Type& domains);
-
-// Sets both codes and multipliers of every domain to 0.
-void Reset_Refinement_Codes(magnetic::Magnetic_Domain_Type* domains);
 
 }  // namespace quellix::refinement_codes

@@ -1,6 +1,7 @@
 // The list of refinable parameters and the module's error state.
 #include "refinement_codes/parameter_list.h"
 
+#include "refinement_codes/models.h"
 #include "strings/fixed_text.h"
 
 namespace quellix::refinement_codes {
@@ -28,6 +29,7 @@ void Allocate_Refinable_Parameters(int n) {
   l.Param_Max = n > 0 ? n : 0;
   l.Param_Count = 0;
   l.Equal_Count = 0;
+  Release_Bound_Models();  // the models' codes pointed into the old list
 }
 
 void Delete_Refinable_Parameter(int n) {

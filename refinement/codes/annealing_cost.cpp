@@ -23,13 +23,11 @@ std::string Check_SA_Phase_Type(int phase) {
          std::to_string(jbt) + ")";
 }
 
-float Calc_SA_Cost(int pattern, int phase, int offset, int start, int end, float sum_obs, const SA_Cost_Options& opt) {
-  SA_Cost_Last = {};
+void Calc_SA_Intensities(int pattern, int phase, int offset, int start, int end) {
   Magnetic_Setup_Done[static_cast<std::size_t>(phase)] = 0;
   Modes_Setup_Done[static_cast<std::size_t>(phase)] = 0;
   Objects_Setup_Done[static_cast<std::size_t>(phase)] = 0;
   SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
-  PCR_Phase_Type& pp = PCR_Phases[static_cast<std::size_t>(phase)];
   auto& r = Refl_Arrays;
   for (int i = start; i >= end; --i) {
     const int code = std::abs(r.IREFS(i, pattern));
@@ -46,6 +44,13 @@ float Calc_SA_Cost(int pattern, int phase, int offset, int start, int end, float
       Calc_Nuclear_Structure_Factor_SA(pattern, start, i, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
     r.FF(i, pattern) = f2;
   }
+}
+
+float Calc_SA_Cost(int pattern, int phase, int offset, int start, int end, float sum_obs, const SA_Cost_Options& opt) {
+  SA_Cost_Last = {};
+  Calc_SA_Intensities(pattern, phase, offset, start, end);
+  PCR_Phase_Type& pp = PCR_Phases[static_cast<std::size_t>(phase)];
+  auto& r = Refl_Arrays;
   auto calc = [&](int i) {
     return pp.PAR(SA_Scale_Parameter(std::abs(r.ICOD(i, pattern))), pattern) * r.CORR(i, pattern) * r.FF(i, pattern);
   };

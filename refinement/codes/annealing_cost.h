@@ -33,6 +33,12 @@ inline SA_Cost_Flags SA_Cost_Last;
 // "" when the phase's type has a structure factor of the search, else the refusal message.
 std::string Check_SA_Phase_Type(int phase);
 
+// F^2 of every slot from start down to end by the phase type, into FF (the scattering table of
+// the phase begins at slot start); the phase's cache flags (Magnetic_Setup_Done,
+// Modes_Setup_Done, Objects_Setup_Done) are cleared first, since the model moved since the last
+// evaluation.
+void Calc_SA_Intensities(int pattern, int phase, int offset, int start, int end);
+
 // The cost over slots start down to end of the pattern (start >= end; the scattering table of
 // the phase begins at slot start). Writes FF of each slot; the phase's cache flags
 // (Magnetic_Setup_Done, Modes_Setup_Done, Objects_Setup_Done) are cleared first, since the model

@@ -42,8 +42,9 @@ struct SA_Outcome {
 // hooks.Improved(cost) stores the current configuration as the new best; hooks.Step(record)
 // lists a finished temperature step. Optional hooks: Switch_Count() (the real/imaginary
 // switches still tried), Switch(j, value) -> old value and Unswitch(j, old) for switch j
-// (0-based); Stop_Switches() once their acceptance fell below 5 %; End_Step() after each
-// temperature step (the domain populations are renormalised there). The schedule must have
+// (0-based); Stop_Switches() once their acceptance fell below 5 %; End_Cycle(NT, T, cost) after
+// the moves of each cycle (before its switch trials); End_Step() after each temperature step
+// (the domain populations are renormalised there). The schedule must have
 // passed Check_SA_Controls.
 template <class Hooks>
 SA_Outcome Run_SA_Schedule(const SA_Schedule& s, std::vector<SA_Parameter>& p, float initial_cost, Hooks& hooks) {
@@ -94,6 +95,7 @@ SA_Outcome Run_SA_Schedule(const SA_Schedule& s, std::vector<SA_Parameter>& p, f
           hooks.Undo(i, d);
         }
       }
+      if constexpr (requires { hooks.End_Cycle(nt, t, out.Current); }) hooks.End_Cycle(nt, t, out.Current);
       if constexpr (requires { hooks.Switch_Count(); }) {
         const int nsw = hooks.Switch_Count();
         for (int j = 0; j < nsw; ++j) {

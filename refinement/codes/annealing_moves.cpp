@@ -1,5 +1,7 @@
 #include "codes/annealing_moves.h"
 
+#include "random/random_deviates.h"
+
 #include <algorithm>
 
 namespace tarnvale {
@@ -152,6 +154,34 @@ void Set_SA_Configuration(int pattern, int phase, int offset, int nat, int entry
     if (met[np] == 0) {
       met[np] = 1;
       const float v = Refined_Params.SOLUC(np, entry);
+      shf[np] = v - it.value;
+      it.value = v;
+    } else {
+      it.value += it.code * shf[np];
+    }
+  });
+}
+
+void Draw_SA_Configuration(int pattern, int phase, int offset, int nat, bool domains) {
+  Clear_Met();
+  auto& met = Refined_Params.IANA;
+  auto& shf = Refined_Params.SHF;
+  const int room = static_cast<int>(std::min(met.data.size(), shf.data.size())) - 1;
+  int atom_and_phase_items = 0;
+  if (!domains) {
+    // The items of the atoms and of the phase parameters come first in the walk.
+    atom_and_phase_items = PCR_Max_Profile_Parameters;
+    for (int a = offset + 1; a <= std::min(offset + nat, PCR_Max_Atoms); ++a) atom_and_phase_items += PCR_Max_Atom_Parameters;
+  }
+  int seen = 0;
+  Walk_SA_Items(pattern, phase, offset, nat, [&](Code_Item it) {
+    if (!domains && ++seen > atom_and_phase_items) return;
+    const int np = Number_Of(it.number);
+    if (!Is_Search_Parameter(np) || np > room) return;
+    if (met[np] == 0) {
+      met[np] = 1;
+      const float r = quellix::random::Random_Uniform();
+      const float v = Refined_Params.VLIM1[np] + (Refined_Params.VLIM2[np] - Refined_Params.VLIM1[np]) * r;
       shf[np] = v - it.value;
       it.value = v;
     } else {

@@ -62,4 +62,10 @@ void Store_SA_Configuration(SA_Best_List& list, int pattern, int position, int p
 // SOLUC(np, entry), later items move by their multiplier times that shift (SHF(np)).
 void Set_SA_Configuration(int pattern, int phase, int offset, int nat, int entry = 1);
 
+// Draws a random configuration of the phase: the first item of every search parameter np takes
+// VLIM1 + (VLIM2 - VLIM1) r (r uniform of the seeded generator), later items move by their
+// multiplier times that shift. Domain items are drawn too only when domains is set (the
+// Monte-Carlo trials; the annealing's random start draws populations on its own).
+void Draw_SA_Configuration(int pattern, int phase, int offset, int nat, bool domains = false);
+
 }  // namespace tarnvale

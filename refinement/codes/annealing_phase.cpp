@@ -1,7 +1,9 @@
 #include "codes/annealing_phase.h"
 
 #include "codes/annealing_cost.h"
+#include "codes/annealing_files.h"
 #include "codes/annealing_sf.h"
+#include "shell/run_statistics.h"
 #include "random/random_deviates.h"
 
 namespace tarnvale {
@@ -39,9 +41,20 @@ struct Model_Hooks {
     int corrected = 0;
     Apply_SA_Move(job.Pattern, job.Phase, i + 1, next, x, back, corrected);
   }
-  float Cost() { return Calc_SA_Cost(job.Pattern, job.Phase, job.Offset, start, end, sum_obs, opt); }
+  const std::vector<SA_Parameter>* params = nullptr;
+  // Every evaluation advances the run's cycle counter, which the structure-factor services read.
+  float Cost() {
+    ++Current_Cycle;
+    return Calc_SA_Cost(job.Pattern, job.Phase, job.Offset, start, end, sum_obs, opt);
+  }
   void Improved(float cost) { Store_SA_Configuration(best, job.Pattern, 1, job.Phase, job.Offset, nat, cost); }
-  void Step(const SA_Temperature_Step& s) { listing.push_back(s); }
+  void End_Cycle(int nt, float t, float cost) {
+    if (job.Listings) Write_SA_Cycle_Record(nt, t, cost, *params);
+  }
+  void Step(const SA_Temperature_Step& s) {
+    listing.push_back(s);
+    if (job.Listings) Write_SA_Step_Listing(s, *params);
+  }
   void End_Step() { Normalise_Domain_Populations(job.Phase); }
 };
 
@@ -113,10 +126,17 @@ SA_Phase_Outcome Search_SA_Phase(const SA_Phase_Job& job, PCR_Run_Settings_Type&
   }
   Model_Hooks hooks{job, x, best, cost_options, job.Last, end, sum_obs, out.Listing};
   hooks.nat = nat;
+  hooks.params = &p;
+  Current_Cycle = 0;
   out.Initial = hooks.Cost();
   if (SA_Cost_Last.Denominator_One)
     out.Notes.push_back("Chi-squared denominator (observations - parameters) not positive: divided by 1");
   hooks.Improved(out.Initial);
+  if (job.Listings) {
+    std::vector<float> x0;
+    for (const SA_Parameter& q : p) x0.push_back(q.x);
+    Write_SA_Initial_Listing(out.Initial, x0);
+  }
   SA_Schedule sch;
   sch.T_ini = s.T_ini;
   sch.Anneal = s.Anneal;
@@ -139,8 +159,10 @@ SA_Phase_Outcome Search_SA_Phase(const SA_Phase_Job& job, PCR_Run_Settings_Type&
   }
   // The best configuration back into the model, and its cost over every reflection.
   Set_SA_Configuration(job.Pattern, job.Phase, job.Offset, nat, 1);
+  ++Current_Cycle;
   out.Final = Calc_SA_Cost(job.Pattern, job.Phase, job.Offset, job.Last, job.First,
                            Observed_Sum(job.Pattern, job.Phase, job.Last, job.First), cost_options);
+  if (job.Listings) Write_SA_Best_Listing(job.Phase, s.Num_Ref, best, n);
   return out;
 }
 

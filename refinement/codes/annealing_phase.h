@@ -16,6 +16,7 @@ namespace tarnvale {
 struct SA_Phase_Job {
   int Pattern = 1, Phase = 1, Offset = 0, Last = 0, First = 0;
   int Nre = 0;  // search parameters ILI(1..Nre)
+  bool Listings = false;  // write the run's listings, .cfg and .anl records on the way
 };
 
 struct SA_Phase_Outcome {

@@ -29,6 +29,7 @@
 #include "shell/run_arrays.h"
 #include "shell/run_dimensions.h"
 #include "shell/run_files.h"
+#include "shell/live_plot.h"
 #include "shell/run_statistics.h"
 #include "shell/screen_messages.h"
 #include "shell/shell_state.h"
@@ -259,7 +260,10 @@ void Cycle_Pass(int pattern, int npar, bool domains) {
             for (int i = 1; i <= npar; ++i) deriv[i] *= g;
             Scale_Derivatives(c, ff);
           }
-          for (int i = 1; i <= npar; ++i) Work[static_cast<std::size_t>(i)] += deriv[i] * corr;
+          // A flipping ratio carries its extinction inside the ratio; CORR then holds the
+          // spin-flip factor for the listing and does not multiply the ratio.
+          const float y = w.flipping_ratio_phase ? 1.0f : corr;
+          for (int i = 1; i <= npar; ++i) Work[static_cast<std::size_t>(i)] += deriv[i] * y;
         } else {
           ff = 0.0f;
           corr = 1.0f;
@@ -285,7 +289,7 @@ void Cycle_Pass(int pattern, int npar, bool domains) {
           Q = w.x_half * ff2 * y2;
         }
       }
-      ic += g * (Q + ff * corr);
+      ic += g * (Q + ff * (w.flipping_ratio_phase && c != 0 ? 1.0f : corr));
       const float fo = ra.FOBS(r, pattern), sigma = ra.SIGM(r, pattern);
       if (fo < rmub * sigma) {
         if (fo >= 0.0f) {
@@ -839,7 +843,7 @@ void Simulate_Flipping_Ratios(int pattern, std::array<float, 17>& ratios) {
           Calc_Extinction_SX(pattern, r2, j, {h2[0], h2[1], h2[2]}, 4.0f * s2, 0.5f * lambda);
         }
       }
-      ic += g * ff * corr;
+      ic += g * ff * (w.flipping_ratio_phase && c != 0 ? 1.0f : corr);
       const float fo = ra.FOBS(r, pattern), sigma = ra.SIGM(r, pattern);
       if (fo < rmub * sigma) {
         if (fo >= 0.0f) ic = 0.0f;
@@ -884,6 +888,10 @@ void Rescale_Integrated_Phases(int pattern) {
   for (int j = 1; j <= PCR.Nph && j <= 16; ++j) {
     PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(j)];
     if (ph.Irf[static_cast<std::size_t>(pattern)] != 4) continue;
+    // A ratio of summed flipping ratios says nothing about the magnetic scale.
+    if (std::abs(ph.Jbt) == 10 &&
+        Integrated_Data[static_cast<std::size_t>(j)][static_cast<std::size_t>(pattern)].Itypdata == 2)
+      continue;
     const float u = ratios[static_cast<std::size_t>(j)];
     // A ratio of 0 or below (nothing calculated) says nothing about the scale.
     if (!(u > 0.0f) || std::fabs(u - 1.0f) * 100.0f <= 50.0f) continue;
@@ -902,11 +910,15 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
   namespace qs = quellix::system;
   const Refl_Arrays_Type& ra = Refl_Arrays;
   const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
-  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
+  PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
   const Integrated_Data_Type& d = Integrated_Data[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
   SX_Stats& st = SX_Statistics[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
   const int maxr = Run_Dimensions.MaxREFLX;
   const bool domains = ph.N_Domains > 0;
+  // The live plot: each counted observation becomes the next point of the pattern's plot.
+  const bool live = pat.Ls2 == 4 && pat.Ipr >= 0 && Pattern_Arrays.Y.allocated && Pattern_Arrays.YC.allocated &&
+                    Pattern_Arrays.TXV.allocated;
+  int points = 0;
   const int nd = ph.N_Domains;
   std::array<float, 25> frac{};
   std::array<int, 25> frac_num{};
@@ -948,11 +960,13 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
         const int p2 = maxr - T - base - k;
         l2 = s * x_half * ra.CORR(p2, pattern) * ra.FF(p2, pattern);
       }
-      if (std::abs(ph.Jbt) == 10 && flipping) s = 1.0f;
-      icalc = s * ra.CORR(r, pattern) * ra.FF(r, pattern) + l2;
+      const bool ratio = std::abs(ph.Jbt) == 10 && flipping;
+      if (ratio) s = 1.0f;
+      const float y = ratio && c != 0 ? 1.0f : ra.CORR(r, pattern);
+      icalc = s * y * ra.FF(r, pattern) + l2;
       const int bk = Run_Dimensions.MaxPOINT - maxr + r;
       if (bk >= 1 && bk <= Pattern_Arrays.BK.extent[0])
-        icalc_mag = s * Pattern_Arrays.BK(bk, pattern) * ra.CORR(r, pattern);
+        icalc_mag = s * Pattern_Arrays.BK(bk, pattern) * y;
       if (PCR.Cry == 4) Refl_Arrays.FOBS(r, pattern) = icalc;
       flag = "     ";
     }
@@ -1014,6 +1028,11 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
       }
       dw = delta * std::sqrt(q / P);
       if (mode == 0) st.Max_DifSig = std::max(st.Max_DifSig, std::fabs(dw));
+      if (live && ++points <= Run_Dimensions.MaxPOINT) {
+        Pattern_Arrays.Y(points, pattern) = fo;
+        Pattern_Arrays.YC(points, pattern) = fc;
+        Pattern_Arrays.TXV(points, pattern) = ra.REFS(r, 4, pattern);
+      }
     } else {
       flag = " Excl";
     }
@@ -1030,6 +1049,10 @@ void Calc_SX_R_Factors(int pattern, int phase, int mode) {
     (void)cluster;
     icalc_sum = 0.0f;
     group_first = 0;
+  }
+  if (live && pattern == PCR.Pattern_to_plot) {
+    pat.NPTS = std::min(points, Run_Dimensions.MaxPOINT);
+    Update_Live_Plot(Current_Cycle);
   }
   if (listing) {
     Close_SX_Listing(flipping);

@@ -581,8 +581,10 @@ void Read_Integrated_Intensities(int pattern, int phase) {
   }
   qs::Close_Unit(Int_Unit);
 
-  // 36. The second capacity test (the reflections and the profile points share the arrays).
-  if (n + m0 + companions + g0 + Run_Dimensions.MaxPOINT - maxr < pat.NPTS) {
+  // 36. The second capacity test: the per-point arrays keep values of reflection slot r at point
+  // MaxPOINT - MaxREFLX + r, so the lowest slot in use, MaxREFLX + 1 - (slots in use), must lie
+  // above the pattern's profile points.
+  if (Run_Dimensions.MaxPOINT - (n + m0 + companions + g0) < pat.NPTS) {
     List_Line("(a,i8)", " -> Too many reflections!!! More than :", maxr);
     Write_Message_Value(" Too many reflections, more than :", maxr, 0.0f, 1);
     Stop_Setup(" Too many reflections ");

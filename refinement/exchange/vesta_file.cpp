@@ -32,6 +32,14 @@ std::vector<std::string> Single_Commands(const std::vector<std::string>& command
 
 }  // namespace
 
+std::vector<std::string> VESTA_Vector_Entry(const VESTA_Vector& v) {
+  using quellix::system::Write_Format;
+  const std::string head = Write_Format("(i3,3f10.5,i3)", v.Number, static_cast<float>(v.Components[0]),
+                                        static_cast<float>(v.Components[1]), static_cast<float>(v.Components[2]), v.Flag);
+  const std::string atom = Write_Format(v.Atom < 1000 ? "(i3,a)" : "(1x,i0,a)", v.Atom, "  0  0  0  0");
+  return {head + " ", atom, "  0  0  0  0  0"};
+}
+
 std::string VESTA_Bond_Text(const std::string& after_conn) {
   const std::string r = Left_Trimmed(after_conn);
   const std::size_t end1 = r.find(' ');

@@ -29,6 +29,18 @@ struct VESTA_File_Spec {
   double Vector_Scale = 0.0;
 };
 
+// One arrow of the VECTR block: its number, components, the kind flag VESTA reads after them and
+// the atom (its number in the imported structure) it is drawn at.
+struct VESTA_Vector {
+  int Number = 0;
+  double Components[3] = {0.0, 0.0, 0.0};
+  int Flag = 0;
+  int Atom = 0;
+};
+// The VECTR entry of an arrow: the number, components and flag, the atom record and its
+// terminator (three lines). The atom number is written as a number of its own whatever its size.
+std::vector<std::string> VESTA_Vector_Entry(const VESTA_Vector& v);
+
 // The default box of the drawing.
 inline const char* Default_VESTA_Bound = "    -0.1      1.1      -0.1      1.1      -0.1     1.1 ";
 

@@ -10,7 +10,6 @@
 #include "metrics/cell.h"
 #include "metrics/cell_io.h"
 #include "output/final_writers.h"
-#include "output/pending_writers.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "spacegroups/spg_types.h"

@@ -13,7 +13,6 @@
 #include "output/final_output.h"
 #include "output/orx_scene.h"
 #include "output/final_writers.h"
-#include "output/pending_writers.h"
 #include "sfac/spin_density_map.h"
 #include "output/phase_contributions.h"
 #include "output/plot_files.h"
@@ -177,8 +176,6 @@ void Write_Final_Output(int phase_limit) {
       Write_Atomic_Masses(k, total, atz);
     }
   }
-  // Writers of other modules that are not yet part of the program are declared in
-  // pending_writers.h and write nothing for now.
   // 5. Control-file rewrite.
   if (PCR.Pcr != 0) {
     const float final_chi2 = Chi2_Current;

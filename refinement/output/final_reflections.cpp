@@ -12,7 +12,6 @@
 #include "output/final_output.h"
 #include "output/final_writers.h"
 #include "output/laue_r_factors.h"
-#include "output/pending_writers.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "setup/reflection_code.h"

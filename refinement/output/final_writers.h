@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "exchange/vesta_file.h"
 #include "math/small_types.h"
 #include "output/final_output.h"
 
@@ -82,6 +83,51 @@ std::vector<float> Diagram_Density(const std::vector<float>& d);
 // Writes base + ".bin" (binary map of release "04.06" with a dummy cubic cell of 5 A and one
 // dummy atom), base + ".vts" and base + ".ggrid".
 void Write_Diagram_Binary(int iph, const std::vector<float>& d, const std::string& base, std::string_view kind);
+
+// The keyword structure file <code>_<n>.xtd of phase n (written unless the phase is described by
+// symmetry modes, whose writer made it), read back through the library's reader, and the
+// distances, angles and bond-valence sums of the read structure in <code>_<n>.dis, with the
+// restraints template QXLM_Restraints_<n>.tpcr, <code>_<n>_dis.cif and <code>_<n>_sum.bvs as
+// the phase's Jdi, its bond-valence keyword and the run's Rpa ask. A file that cannot be
+// written or read is reported in the listing and the run goes on.
+void Write_XTD_Distances(int n);
+// <code>_<n>.
+std::string XTD_Structure_Name(int n);
+// "Atom ", the label and the species of a keyword-file atom record, two words whatever their
+// lengths, without trailing blanks.
+std::string Structure_Atom_Record(std::string_view label, std::string_view species);
+// The text (without trailing blanks) placed from `column` (1-based) on: the line is cut or padded
+// to the column before; a line already past it keeps its text and one blank separates the two,
+// as does a blank added between two texts that would otherwise touch.
+std::string Place_Field(std::string line, std::size_t column, std::string_view text);
+
+// The profile-points file of pattern n (its control file's name, ".spr" added to a name without
+// a dot): for the points under the reflections of the last profile-matching phase (Jbt 2), all
+// but the last of them, the phase's calculated sum (for time of flight with one phase the net
+// observed value), the variance, the net observed (or calculated) value, the background, the
+// position, the phase-local range of contributing reflections with their positions, and the
+// contribution of each of them at the point, eight to a record. A point no reflection of the
+// phase reaches gets an empty range starting after the last range written.
+void Write_Profile_Blocks_SPR(int n, int npts);
+std::string Profile_Points_File_Name(int n);
+
+// One scene file of the 3-D viewer per magnetic domain of phase `phase` (none for a TWIN set):
+// the phase's moments carried by the domain's matrix, its positions too when the domains were
+// given with translations; a basis-function phase expanded over the operators of its group.
+void Write_Magnetic_Domain_ORX(int phase);
+// <code>_ph<phase>_dom<domain>.orx, the numbers written in full.
+std::string Magnetic_Domain_File_Name(int phase, int domain);
+
+// The structures of symmetry-mode phase `phase` (its first nat atoms): the scene files
+// <code>_<phase>_mode_<k>.orx of single modes or <code>_<phase>_Irrep_<r>.orx of single
+// representations (with their VESTA files), the global amplitude of each representation, and
+// the final structure with every mode in <code>_<phase>.xtd, the listing and the summary. The
+// final positions and occupancies are written back into the phase's atoms.
+void Write_Mode_Structures(int phase, int nat);
+// The VESTA file <name><phase>.vesta (phase 0: <name>.vesta) that draws the arrows of a
+// symmetry-mode structure on the imported parent structure <code>_parent.cif.
+void Write_Modes_VESTA(const std::string& name, const std::vector<exchange::VESTA_Vector>& vectors,
+                       const std::vector<std::string>& types, float scale, int phase = 0);
 
 // Lists the run sizes of the arrays, the fixed limits and the approximate array memory on `unit`.
 void Report_Array_Dimensions(int unit);

@@ -5,7 +5,6 @@
 
 #include "output/final_output.h"
 #include "output/final_writers.h"
-#include "output/pending_writers.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "shell/run_files.h"

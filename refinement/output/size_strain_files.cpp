@@ -9,7 +9,6 @@
 #include "cycle/peak_shapes.h"
 #include "math/trigonometry.h"
 #include "output/final_writers.h"
-#include "output/pending_writers.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "shell/run_arrays.h"

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "codes/annealing_run.h"
+#include "codes/montecarlo_search.h"
 #include "cycle/lsq_cycles.h"
 #include "output/final_output.h"
 #include "pcr/pcr_model.h"
@@ -96,9 +98,15 @@ void Run_Refinement(int mode, std::optional<int> option) {
   Stop_On_Run_Error();
   if (FindFMT_Error_Code > 0) Stop_With_Messages(" Error during treating the content of the PCR file:");
   // The least-squares cycles, unless |Cry| asks for a global search (3 simulated annealing, 2
-  // Monte Carlo), which follows here once that subsystem is part of the program.
+  // Monte Carlo), which is followed by the final output as well.
   bool cycles_failed = false;
-  if (std::abs(PCR.Cry) != 2 && std::abs(PCR.Cry) != 3) {
+  if (std::abs(PCR.Cry) == 3) {
+    int pattern = 1, n = PCR.Nre;
+    Run_Simulated_Annealing(pattern, n);
+  } else if (std::abs(PCR.Cry) == 2) {
+    int pattern = 1;
+    Run_MonteCarlo_Search(pattern);
+  } else {
     int status = 0;
     Run_LSQ_Cycles(status, PCR.Num_Refined);
     cycles_failed = status != 0;

@@ -1,11 +1,13 @@
 // Sub-grid peak positions: exact for a planted Gaussian, equal to a general least-squares fit of
-// the quadratic, and the grid point itself when the fit is flat, singular or too far.
+// the quadratic and to numpy's, and the grid point itself when the fit is flat, singular or too far.
 #include "densitymaps/grid_peak_refinement.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <random>
+#include <string>
 
 namespace quellix::densitymaps {
 namespace {
@@ -105,6 +107,38 @@ TEST(GridPeakRefinement, ClosedFormEqualsTheGeneralLeastSquaresFit) {
     for (int a = 0; a < 3; ++a) EXPECT_NEAR(x[a], (3.0 + s[a]) / 8.0, 2e-5) << trial;
   }
   EXPECT_GT(accepted, 30);
+}
+
+TEST(GridPeakRefinement, ClosedFormEqualsNumpysLeastSquares) {
+  // Noisy integer Gaussians about the point (4, 4, 4) of an 8^3 map; numpy.linalg.lstsq gives
+  // the shift of the fitted quadratic in the logarithms (tools/make_peak_fit_reference.py).
+  std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/densitymaps/peak_fit_shifts.txt");
+  ASSERT_TRUE(in);
+  std::string word;
+  int cases = 0;
+  while (in >> word) {
+    if (word[0] == '#') {
+      std::getline(in, word);
+      continue;
+    }
+    ASSERT_EQ(word, "case");
+    int id = 0;
+    in >> id;
+    Rho_Int_Grid map(8, 8, 8, 0);
+    for (int p = 0; p < 19; ++p) {
+      int dx, dy, dz, v;
+      in >> dx >> dy >> dz >> v;
+      map(4 + dx, 4 + dy, 4 + dz) = v;
+    }
+    double shift[3];
+    in >> word >> shift[0] >> shift[1] >> shift[2];
+    ASSERT_EQ(word, "shift");
+    const auto x = Refine_Grid_Peak_Position(map, 4, 4, 4);
+    const bool inside = std::fabs(shift[0]) <= 1 && std::fabs(shift[1]) <= 1 && std::fabs(shift[2]) <= 1;
+    for (int a = 0; a < 3; ++a) EXPECT_NEAR(x[a], (3.0 + (inside ? shift[a] : 0.0)) / 8.0, 2e-5) << "case " << id;
+    ++cases;
+  }
+  EXPECT_EQ(cases, 24);
 }
 
 TEST(GridPeakRefinement, GridPointWhenTheFitGivesNoShift) {

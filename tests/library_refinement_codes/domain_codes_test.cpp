@@ -19,7 +19,8 @@ magnetic::Magnetic_Domain_Type Domains(bool chirality) {
   d.Label[0] = {"dom1", "chid1"};
   d.Label[1] = {"dom2", "chid2"};
   Allocate_Refinable_Parameters(8);
-  Reset_Refinement_Codes(&d);
+  Reset_Refinement_Codes(nullptr, nullptr, &d);
+  Release_Bound_Models();  // the record is returned by value: its binding would not follow it
   return d;
 }
 

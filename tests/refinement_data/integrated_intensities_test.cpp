@@ -13,6 +13,8 @@
 #include "data/sx_factors.h"
 #include "cycle/sx_intensities.h"
 #include "setup/reflection_code.h"
+#include "shell/live_plot.h"
+#include "shell/run_statistics.h"
 #include "shell/screen_messages.h"
 
 namespace tarnvale {
@@ -365,6 +367,42 @@ TEST(SX_R_Factors, Weights_Chi2_Scaling_And_Domain_Scales) {
   PCR_Phases[1].N_Domains = 0;
 }
 
+// With the live plot on (Ls2 4, Ipr not negative) each counted observation becomes a point of
+// the pattern's plot: observed, calculated, sin(theta)/lambda; an excluded one does not.
+TEST(SX_R_Factors, Counted_Observations_Feed_The_Live_Plot) {
+  Reader_Run run;
+  run.Read(1, Header + "1.5400 0 0\n   1   0   0     100.0000       2.0000  1\n   1   1   0      50.0000       1.0000  0\n"
+                       "   1   1   1      20.0000       1.0000  1\n");
+  const int top = Run_Dimensions.MaxREFLX;
+  for (int i = 0; i < 3; ++i) {
+    Refl_Arrays.FF(top - i, 1) = 10.0f * static_cast<float>(i + 1);
+    Refl_Arrays.CORR(top - i, 1) = 1.0f;
+  }
+  PAR(1, 1, 1) = 2.0f;
+  PCR_Patterns[1].Ls2 = 4;
+  PCR_Patterns[1].Ipr = 0;
+  PCR.Pattern_to_plot = 1;
+  Current_Cycle = 3;
+  int drawn = 0;
+  Set_Live_Plot_Drawer([&](int cycle) { drawn += cycle; });
+  Calc_SX_R_Factors(1, 1, 2);
+  Set_Live_Plot_Drawer(nullptr);
+  EXPECT_EQ(drawn, 3);
+  ASSERT_EQ(PCR_Patterns[1].NPTS, 2);
+  EXPECT_FLOAT_EQ(Pattern_Arrays.Y(1, 1), 100.0f);
+  EXPECT_FLOAT_EQ(Pattern_Arrays.YC(1, 1), 20.0f);
+  EXPECT_FLOAT_EQ(Pattern_Arrays.Y(2, 1), 20.0f);
+  EXPECT_FLOAT_EQ(Pattern_Arrays.YC(2, 1), 60.0f);
+  EXPECT_NEAR(Pattern_Arrays.TXV(2, 1), Refl_Arrays.REFS(top - 2, 4, 1), 1e-7);
+  // Without the switch nothing is drawn.
+  PCR_Patterns[1].Ls2 = 0;
+  drawn = 0;
+  Set_Live_Plot_Drawer([&](int cycle) { drawn += cycle; });
+  Calc_SX_R_Factors(1, 1, 2);
+  Set_Live_Plot_Drawer(nullptr);
+  EXPECT_EQ(drawn, 0);
+}
+
 // The companion codes live in a per-point array: a run with fewer points than reflection slots
 // gives the top slots no companion rather than writing past that array.
 TEST(Read_Integrated_Intensities, Companions_Only_Where_Their_Codes_Can_Be_Kept) {
@@ -376,6 +414,28 @@ TEST(Read_Integrated_Intensities, Companions_Only_Where_Their_Codes_Can_Be_Kept)
   EXPECT_EQ(Integrated_Data[1][1].Companions, 1);
   EXPECT_EQ(Companion_Code(200, 1), 0);
   EXPECT_EQ(Companion_Code(199, 1), 1);
+}
+
+// The reflection slots share the per-point arrays with the pattern's profile (slot r at point
+// MaxPOINT - MaxREFLX + r): a run with more slots than points and a short profile reads its
+// file; a profile reaching the points of the lowest slot in use stops it.
+TEST(Read_Integrated_Intensities, Slots_Below_The_Profile_Points_Are_Accepted) {
+  Reader_Run run(1, 1000, 500);
+  PCR_Patterns[1].NPTS = 300;
+  run.Read(1, Header + "1.54 0 0\n   1   0   0      10.0000       1.0000  1\n   1   1   0      10.0000       1.0000  1\n");
+  EXPECT_EQ(Integrated_Data[1][1].Nref, 2);
+}
+
+TEST(Read_Integrated_Intensities_Death, Slots_Reaching_The_Profile_Points_Stop) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        testing::Boxes_To_Stderr();
+        Reader_Run run(1, 200, 300);
+        PCR_Patterns[1].NPTS = 299;  // points 1..299; the two slots use points 299 and 300
+        run.Read(1, Header + "1.54 0 0\n   1   0   0      10.0000       1.0000  1\n   1   1   0      10.0000       1.0000  1\n");
+      },
+      ::testing::ExitedWithCode(1), "Too many reflections");
 }
 
 // Each broken file stops with its message.

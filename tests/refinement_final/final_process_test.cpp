@@ -20,6 +20,10 @@
 #include "atoms/atom_types.h"
 #include "magnetic/magnetic_cif_reader.h"
 #include "metrics/cell.h"
+#include "pcr/pcr_model.h"
+#include "pcr/profile_points_file.h"
+#include "structures/structure_dispatch.h"
+#include "structures/structure_file_frame.h"
 #include "spacegroups/spg_types.h"
 #include "structures/shelx_reader.h"
 #include "system/format_engine.h"
@@ -584,6 +588,175 @@ TEST_F(Final_Process, WeightFractionsOfATwoPhaseMixtureComeOutOfTheirFormula) {
   EXPECT_NEAR(fractions[0], 100.0 * a / (a + b), 0.01);
   EXPECT_NEAR(fractions[1], 100.0 * b / (a + b), 0.01);
   EXPECT_NEAR(fractions[0] + fractions[1], 100.0, 0.011);
+}
+
+TEST_F(Final_Process, DistanceAtomAndProfilePointFilesOfTheExample) {
+  const std::string example = Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.pcr");
+  const std::string flags = "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0";
+  const std::string phase_line = "   1   0   0 0.0 0.0 1.0   0   0   0   0   0       448.320   0   5   0\n";
+  ASSERT_NE(example.find(flags), std::string::npos);
+  ASSERT_NE(example.find(phase_line), std::string::npos);
+  std::filesystem::copy_file(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.dat", "si.dat");
+  // Jdi 3 on the line of further phase switches, with the distance limits.
+  const auto with = [&](const std::string& out_flags, const std::string& jbt) {
+    std::string pcr = example;
+    pcr.replace(pcr.find(flags), flags.size(), out_flags);
+    pcr.replace(pcr.find(phase_line), phase_line.size(),
+                "   1   0   0 0.0 0.0 1.0" + jbt + "   0   0   0   0       448.320   0   5   1\n"
+                "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
+                "   0   3   0   0   0   0  1.0000  1.0000  0.0000  0.0000    0    0    0    0\n"
+                "! Max_dst(dist) (angles)  Bond-Valence Calc.\n"
+                "      3.0000      2.5000        NO \n");
+    return pcr;
+  };
+  std::ofstream("si.pcr") << with("   0   0   1   0   2   0   4   0   0   1   0   0   0   0   0   0   0", "   0");
+  ASSERT_EQ(Run_Tarncon({"si", "si.dat"}), 0) << Read("stdout.txt");
+  // The keyword structure file reads back through the library's reader as the refined phase.
+  quellix::metrics::Cell_Type cell;
+  quellix::spacegroups::Spg_Type spg;
+  quellix::atoms::Atom_List_Type atoms;
+  quellix::structures::Reset_Error_Formats();
+  quellix::structures::Read_Structure_File("si_1.xtd", cell, spg, atoms, "XTD");
+  ASSERT_FALSE(quellix::structures::Err_Formats) << quellix::structures::Err_Formats_Mess;
+  ASSERT_EQ(atoms.Natoms, 1);
+  EXPECT_EQ(spg.Multiplicity, 192);
+  EXPECT_NEAR(atoms.Atom[0].X[0], 0.125f, 1e-5f);
+  // Each Si has four neighbours at a sqrt(3) / 4.
+  const std::string dis = Read("si_1.dis");
+  EXPECT_NE(dis.find("====== PROGRAM DRASKEL ======"), std::string::npos);
+  const float d = cell.Lengths[0] * std::sqrt(3.0f) / 4.0f;
+  EXPECT_NE(dis.find(quellix::system::Write_Format("(f7.5)", d)), std::string::npos) << dis;
+  EXPECT_TRUE(std::filesystem::exists("QXLM_Restraints_1.tpcr"));
+  EXPECT_FALSE(Read("si1.atm").empty());
+
+  // The profile-points file of a profile-matching phase reads back through the control-file
+  // side's reader; at each point the net observed column is the observed intensity (Igor file,
+  // Prf 2) less the background (.bac file, Ppl 2) of that point.
+  std::ofstream("si.pcr") << with("  -1   2   1   0   2   0   4   0   0   2   0   0   0   0   0   0   0", "   2");
+  ASSERT_EQ(Run_Tarncon({"si", "si.dat"}), 0) << Read("stdout.txt");
+  std::vector<float> background;
+  {
+    const auto bac = Lines(Read("si.bac"));
+    ASSERT_GE(bac.size(), 2u);
+    for (std::size_t i = 1; i < bac.size(); ++i) {
+      std::istringstream in(bac[i]);
+      for (float b = 0; in >> b;) background.push_back(b);
+    }
+  }
+  std::vector<float> observed;
+  for (const std::string& l : Lines(Read("si.prf"))) {
+    float x = 0, y = 0, c = 0, d = 0;
+    if (std::istringstream(l) >> x >> y >> c >> d) observed.push_back(y);
+  }
+  ASSERT_EQ(observed.size(), background.size());
+  tarnvale::PCR_Patterns[1].Spr_File = "si";
+  tarnvale::Read_Profile_Points_File(1);
+  const auto spr = Lines(Read("si.spr"));
+  ASSERT_GE(spr.size(), 4u);
+  int npoi = 0;
+  std::istringstream(spr[1]) >> npoi;
+  ASSERT_GE(npoi, 5);
+  ASSERT_EQ(tarnvale::Spr_Npoints, npoi);
+  int checked = 0, previous = 0;
+  for (const std::string& l : spr) {
+    if (l.empty() || l[0] == '!' || l.substr(0, 24).find_first_not_of(' ') == std::string::npos) continue;
+    int k = 0, i = 0, r1 = 0, r2 = 0;
+    float s = 0, var = 0, net = 0, back = 0;
+    std::istringstream in(l);
+    if (!(in >> k >> i >> r1 >> r2 >> s >> var >> net >> back) || i < 1 || i > static_cast<int>(observed.size())) continue;
+    const std::size_t at = static_cast<std::size_t>(i - 1);
+    EXPECT_NEAR(back, background[at], 0.5f) << l;  // the background file holds whole counts
+    EXPECT_NEAR(net, std::max(0.0f, observed[at] - background[at]), 0.51f) << l;
+    EXPECT_GT(i, previous);
+    previous = i;
+    const tarnvale::Spr_Point_Type& p = tarnvale::Spr_Points[static_cast<std::size_t>(k)];
+    EXPECT_EQ(p.N_Contrib, r2 - r1 + 1);
+    EXPECT_NEAR(p.Yobs, s, 0.001f * std::fabs(s) + 0.001f);
+    ++checked;
+  }
+  EXPECT_EQ(checked, npoi);
+}
+
+TEST_F(Final_Process, SymmetryModePhaseAndMagneticDomainsWriteTheirFiles) {
+  // A simulated pattern of a PbTiO3-like phase given by two displacement modes of one
+  // representation (first output flag 2: one scene and one VESTA file per representation).
+  std::string pcr = Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.pcr");
+  pcr.replace(pcr.find("   0   5   1   0   2   0   0   0   0   0   0   0   0   0   0   0   0   0   1"), 75,
+              "   2   5   1   0   2   0   0   0   0   0   0   0   0   0   0   0   0   0   1");
+  pcr.replace(pcr.find("   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0"), 68,
+              "   0   0   1   0   2   0   4   0   0   0   0   0   0   0   0   0   0");
+  pcr.replace(pcr.find("   120.0000   0.000"), 19, "    60.0000   0.000");
+  const std::size_t from = pcr.find("Si\n!\n!Nat"), to = pcr.find("!-------> Profile Parameters");
+  ASSERT_NE(from, std::string::npos);
+  pcr.replace(from, to - from,
+              "PbTiO3 modes\n!\n!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+              "   2   0   0 0.0 0.0 1.0   6   0   0   0   0       100.000   0   5   1\n"
+              "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
+              "   0   3   0   0   0   0  1.0000  1.0000  0.0000  0.0000    0    0    0    0\n"
+              "! Max_dst(dist) (angles)  Bond-Valence Calc.\n      3.0000      2.5000        NO \n!\n"
+              "P 4 m m                  <--Space group symbol\n"
+              "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
+              "Ti     TI      0.50000  0.50000  0.50000  0.40000   0.12500   0   0   0    0\n"
+              "                  0.00     0.00     0.00     0.00      0.00\n"
+              "O1     O       0.50000  0.50000  0.00000  0.60000   0.12500   0   0   0    0\n"
+              "                  0.00     0.00     0.00     0.00      0.00\n"
+              "! Polarisation Vectors of Symmetry Modes for each atom\nV_MODES   2\n"
+              "! Nm  Atm     Irrep               Vx        Vy        Vz         Coeff\n"
+              "   1  Ti     GM4-           0.000000  0.000000  1.000000  1.000000\n"
+              "   2  O1     GM4-           0.000000  0.000000 -1.000000  0.707107\n"
+              "! Amplitudes of Symmetry Modes  \nA_MODES   2  2\n A1  0.03  0.0\n A2  0.05  0.0\n");
+  pcr.replace(pcr.find("   5.431000   5.431000   5.431000"), 33, "   4.000000   4.000000   4.100000");
+  std::ofstream("pto.pcr") << pcr;
+  ASSERT_EQ(Run_Tarncon({"pto"}), 0) << Read("stdout.txt");
+  for (const char* name : {"pto_parent.cif", "pto_1_Irrep_GM4-.orx", "pto_Irrep_GM4-.vesta", "pto_1.dis", "pto1.atm"})
+    EXPECT_TRUE(std::filesystem::exists(name)) << name;
+  quellix::metrics::Cell_Type cell;
+  quellix::spacegroups::Spg_Type spg;
+  quellix::atoms::Atom_List_Type atoms;
+  quellix::structures::Reset_Error_Formats();
+  quellix::structures::Read_Structure_File("pto_1.xtd", cell, spg, atoms, "XTD");
+  ASSERT_FALSE(quellix::structures::Err_Formats) << quellix::structures::Err_Formats_Mess;
+  ASSERT_EQ(atoms.Natoms, 2);
+  EXPECT_NEAR(atoms.Atom[0].X[2], 0.53f, 1e-4f);
+  EXPECT_NEAR(atoms.Atom[1].X[2], -0.05f * 0.707107f, 1e-4f);
+  // The distances are those of the distorted structure as the file gives it: Ti-O1 along c.
+  EXPECT_NE(Read("pto_1.dis").find(quellix::system::Write_Format("(f6.4)", cell.Lengths[2] * (atoms.Atom[0].X[2] - atoms.Atom[1].X[2]))),
+            std::string::npos);
+  const std::string sum = Read("pto.sum");
+  const float g = std::sqrt(0.03f * 0.03f + 0.05f * 0.05f);
+  EXPECT_NE(sum.find("   => Global Amplitude of Representation GM4-         :  " + quellix::system::Write_Format("(f6.4)", g)),
+            std::string::npos)
+      << sum;
+  // The updated control file keeps the parent structure: the modes are not applied twice.
+  EXPECT_NE(Read("pto.new").find("Ti     TI      0.50000  0.50000  0.50000"), std::string::npos) << Read("pto.new");
+
+  // Two magnetic domains of the example's magnetic phase: the second turns the moment over.
+  std::string mag = Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/mag_k.pcr");
+  std::filesystem::copy_file(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/mag_k.dat", "mag_k.dat");
+  const std::string head = "MnX magnetic\n!\n!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+                           "   1   0   0 0.0 0.0 1.0   1   0  -1   0   0       100.000   1   5   0\n";
+  ASSERT_NE(mag.find(head), std::string::npos);
+  mag.replace(mag.find(head), head.size(),
+              "MnX magnetic\nCOMMANDS\nMAGDOM u,v,w,0 : 0.5 0.0\nMAGDOM u,-v,-w,0 : 0.5 0.0\nEND COMMANDS\n!\n"
+              "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+              "   1   0   0 0.0 0.0 1.0   1   0  -1   0   0       100.000   1   5   1\n"
+              "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
+              "   0   0   0   0   0   0  1.0000  1.0000  0.0000  0.0000    0    0    0    2\n");
+  std::ofstream("magd.pcr") << mag;
+  ASSERT_EQ(Run_Tarncon({"magd", "mag_k.dat"}), 0) << Read("stdout.txt");
+  const auto d1 = Lines(Read("magd_ph2_dom1.orx")), d2 = Lines(Read("magd_ph2_dom2.orx"));
+  ASSERT_EQ(d1.size(), 14u);
+  ASSERT_EQ(d2.size(), 14u);
+  EXPECT_EQ(d2[0], "!   FILE for Tarnvale Studio: Magnetic Domain # 2");
+  EXPECT_EQ(d1[8], "K     0.50000   0.00000   0.00000");
+  float m1[3]{}, m2[3]{};
+  std::string w;
+  int i1 = 0, i2 = 0;
+  std::istringstream(d1[12]) >> w >> i1 >> i2 >> m1[0] >> m1[1] >> m1[2];
+  std::istringstream(d2[12]) >> w >> i1 >> i2 >> m2[0] >> m2[1] >> m2[2];
+  EXPECT_GT(m1[2], 3.0f);
+  EXPECT_FLOAT_EQ(m2[2], -m1[2]);
+  EXPECT_EQ(d1[11], d2[11]);  // positions as refined
 }
 
 TEST_F(Final_Process, ExchangeFilesOfTheFourierSwitchReadBack) {

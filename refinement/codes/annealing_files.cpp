@@ -1,0 +1,185 @@
+#include "codes/annealing_files.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "data/integrated_intensities.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "shell/run_arrays.h"
+#include "shell/screen_messages.h"
+#include "shell/shell_state.h"
+#include "strings/fixed_text.h"
+#include "system/format_engine.h"
+#include "system/units.h"
+
+namespace tarnvale {
+namespace {
+
+namespace sys = quellix::system;
+
+const std::string Run_Header = "! Simulated Anneling Run from Tarnvale 2000";
+
+// A line to the screen and then to the listing and the summary, written with "(a)".
+void Screen_And_Files(const std::string& line) {
+  Write_Screen_Message(line);
+  for (int unit : {7, 8})
+    if (sys::Is_Unit_Connected(unit)) sys::Write_Format_To_Unit(unit, "(a)", line);
+}
+
+void Files(std::string_view format, const std::string& text) {
+  for (int unit : {7, 8})
+    if (sys::Is_Unit_Connected(unit)) sys::Write_Format_To_Unit(unit, format, text);
+}
+
+// The first 8 characters of a parameter's name (the reader may keep the blanks that led the
+// name on its limit line: they are not part of it).
+std::string Short_Name(int np) {
+  std::string_view name = Refined_Params.NAMPAR[np];
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+  return quellix::strings::Fit_Text(name, 8);
+}
+
+std::vector<std::string> Short_Names() {
+  const Refined_Params_Type& rp = Refined_Params;
+  std::vector<std::string> names;
+  for (int i = 1; i <= std::min(PCR.Nre, SA_Max_Record_Parameters); ++i)
+    names.push_back(Short_Name(rp.ILI[i]));
+  return names;
+}
+
+// Values 1..min(n, 46) of the parameters.
+std::vector<float> Record_Values(const std::vector<SA_Parameter>& p, bool averages) {
+  std::vector<float> v;
+  for (std::size_t i = 0; i < std::min<std::size_t>(p.size(), SA_Max_Record_Parameters); ++i)
+    v.push_back(averages ? p[i].avg : p[i].x);
+  return v;
+}
+
+}  // namespace
+
+std::vector<std::string> SA_Parameter_Group_Lines(const std::vector<std::vector<float>>& rows) {
+  const Refined_Params_Type& rp = Refined_Params;
+  const int n = PCR.Nre;
+  std::vector<std::string> lines;
+  for (int g = 1; g <= n; g += 8) {
+    const int last = std::min(n, g + 7);
+    std::vector<std::string> names;
+    std::vector<int> numbers;
+    for (int i = g; i <= last; ++i) {
+      names.push_back(Short_Name(rp.ILI[i]));
+      numbers.push_back(rp.ILI[i]);
+    }
+    lines.push_back(sys::Write_Format("(2x,8(1x,a8))", names));
+    lines.push_back(sys::Write_Format("(2x,8i9)", numbers));
+    for (const std::vector<float>& row : rows) {
+      std::vector<float> v;
+      for (int i = g; i <= last; ++i) v.push_back(i - 1 < static_cast<int>(row.size()) ? row[static_cast<std::size_t>(i - 1)] : 0.0f);
+      lines.push_back(sys::Write_Format("(2x,8f9.4)", v));
+    }
+  }
+  return lines;
+}
+
+void Open_SA_Files(int pattern) {
+  const int ipr = PCR_Patterns[static_cast<std::size_t>(pattern)].Ipr;
+  SA_Cost_Label = (ipr == -1 || ipr == -2) ? "<Rp-Factor(y)> " : "<R-factor(F2)> ";
+  const std::string code = Run_Directory + std::string(quellix::strings::Trim_Right(Run_File_Names[1]));
+  for (auto [unit, ext] : {std::pair{SA_Anl_Unit, ".anl"}, std::pair{SA_Cfg_Unit, ".cfg"}}) {
+    if (sys::Is_Unit_Connected(unit)) sys::Close_Unit(unit);
+    sys::Open_Options o;
+    o.status = sys::File_Status::Unknown;
+    o.action = sys::File_Action::Write;
+    if (sys::Open_Unit(unit, code + ext, o) == 0) sys::Write_Format_To_Unit(unit, "(a)", Run_Header);
+  }
+}
+
+void Set_SA_Cost_Label(int phase, int pattern, bool chi2) {
+  if (Integrated_Data[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)].Itypdata == 2 ||
+      PCR_Settings.itypd == 2)
+    SA_Cost_Label = "<R-factor(Flip)>";
+  if (chi2) SA_Cost_Label = "<Chi-squared>  ";
+}
+
+void Write_SA_Phase_Headers(int phase, int n) {
+  (void)n;
+  const std::vector<std::string> names = Short_Names();
+  const std::string& name = PCR_Phases[static_cast<std::size_t>(phase)].Phase_Name;
+  if (sys::Is_Unit_Connected(SA_Anl_Unit)) {
+    sys::Write_Format_To_Unit(SA_Anl_Unit, "(a,a30)", "! ", quellix::strings::Fit_Text(name, 164));
+    sys::Write_Format_To_Unit(SA_Anl_Unit, "(a,46(2x,a8))", "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   ",
+                              names);
+  }
+  if (sys::Is_Unit_Connected(SA_Cfg_Unit))
+    sys::Write_Format_To_Unit(SA_Cfg_Unit, "(a,46(2x,a8))", "! NT    Temp   R-optimum", names);
+}
+
+void Write_SA_Initial_Listing(float cost, const std::vector<float>& x) {
+  const std::string title = " **** SIMULATED ANNEALING SEARCH FOR STARTING CONFIGURATION ****";
+  Write_Screen_Message("");
+  Write_Screen_Message(title);
+  Files("(/,a,/)", title);
+  Write_Screen_Message("");
+  Screen_And_Files(sys::Write_Format("(a,f8.2)", " => Initial configuration cost: ", cost));
+  Screen_And_Files(" => Initial configuration state vector: ");
+  for (const std::string& line : SA_Parameter_Group_Lines({x})) Screen_And_Files(line);
+}
+
+void Write_SA_Cycle_Record(int nt, float t, float cost, const std::vector<SA_Parameter>& p) {
+  if (sys::Is_Unit_Connected(SA_Cfg_Unit))
+    sys::Write_Format_To_Unit(SA_Cfg_Unit, "(i4,51f10.4)", nt, t, cost, Record_Values(p, false));
+}
+
+void Write_SA_Step_Listing(const SA_Temperature_Step& r, const std::vector<SA_Parameter>& p) {
+  const std::string line = quellix::strings::Fit_Text(
+      sys::Write_Format("(a,i4,4(a,f8.4))", " => NT:", r.NT, " Temp:", r.T, " (%Acc):", r.Acceptance, "  <Step>:",
+                        r.Mean_Step, "  " + SA_Cost_Label + ":", r.Mean_Cost),
+      132);
+  Write_Screen_Message(line);
+  Files("(/,a)", line);
+  Screen_And_Files(sys::Write_Format("(a,f10.4,a,g14.5,a,i10)", "   Abs|R-F|:", r.Mean_Abs_Delta, "     Cp:", r.Cp,
+                                     "     Num-RF-Evaluations: ", r.Evaluations));
+  Files("(a)", " => Average value of parameters, sigmas and steps:");
+  std::vector<float> avg, sig, step;
+  for (const SA_Parameter& q : p) {
+    avg.push_back(q.avg);
+    sig.push_back(q.sigma);
+    step.push_back(q.step);
+  }
+  for (const std::string& l : SA_Parameter_Group_Lines({avg, sig, step})) Files("(a)", l);
+  if (sys::Is_Unit_Connected(SA_Anl_Unit))
+    sys::Write_Format_To_Unit(SA_Anl_Unit, "(i4,51f10.4)", r.NT, r.T, r.Mean_Cost, r.Acceptance, r.Mean_Step, r.Cp,
+                              Record_Values(p, true));
+}
+
+void Write_SA_Best_Listing(int phase, int num_ref, const SA_Best_List& best, int n) {
+  const Refined_Params_Type& rp = Refined_Params;
+  const std::string head = "BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:";
+  Write_Screen_Message("");
+  Write_Message_Value(head, phase, 0.0f, 1);
+  for (int unit : {7, 8})
+    if (sys::Is_Unit_Connected(unit)) sys::Write_Format_To_Unit(unit, "(/,5x,a,i3,/)", head, phase);
+  std::string line = " -> Configuration parameters (       reflections):";
+  line.replace(30, 6, sys::Write_Format("(i6)", num_ref));
+  Write_Screen_Message(line);
+  Files("(a,/)", line);
+  const std::string label(quellix::strings::Trim_Right(SA_Cost_Label));
+  for (int s = 1; s <= best.Nsolu; ++s) {
+    Write_Screen_Message("   " + sys::Write_Format("(a,i2,a,f8.3,a)", " Sol#:", s, " " + label + ": ",
+                                                    best.Cost[static_cast<std::size_t>(s)], " :: "));
+    for (int unit : {8, 7})
+      if (sys::Is_Unit_Connected(unit))
+        sys::Write_Format_To_Unit(unit, "(/,a,i2,a,f8.3,a)", " Sol#:", s, " " + label + ": ",
+                                  best.Cost[static_cast<std::size_t>(s)], " :: ");
+    std::vector<float> v;
+    for (int i = 1; i <= n; ++i) v.push_back(rp.SOLUC(rp.ILI[i], s));
+    for (const std::string& l : SA_Parameter_Group_Lines({v})) Screen_And_Files(l);
+  }
+}
+
+void Close_SA_Files() {
+  for (int unit : {SA_Anl_Unit, SA_Cfg_Unit})
+    if (sys::Is_Unit_Connected(unit)) sys::Close_Unit(unit);
+}
+
+}  // namespace tarnvale

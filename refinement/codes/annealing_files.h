@@ -1,0 +1,45 @@
+// The files and listings of an annealing run: the .anl (one record per temperature step) and
+// .cfg (one record per cycle) files named by the run's code, the cost label, and the initial,
+// temperature-step and best-configuration listings on the screen, the listing and the summary.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "codes/annealing_loop.h"
+#include "codes/annealing_steps.h"
+
+namespace tarnvale {
+
+inline constexpr int SA_Anl_Unit = 99;
+inline constexpr int SA_Cfg_Unit = 98;
+inline constexpr int SA_Max_Record_Parameters = 46;  // parameters carried by the .anl and .cfg records
+
+// The name of the cost in the listings: "<R-factor(F2)> ", "<Rp-Factor(y)> ", "<R-factor(Flip)>"
+// or "<Chi-squared>  ".
+inline std::string SA_Cost_Label;
+
+// The start of the run: the cost label for the pattern, the .anl and .cfg files opened (status
+// "unknown") with their first line.
+void Open_SA_Files(int pattern);
+// The label for a phase visited by the run (searched or not), before it is tested for the search.
+void Set_SA_Cost_Label(int phase, int pattern, bool chi2);
+// The header lines of a searched phase in the .anl and .cfg files.
+void Write_SA_Phase_Headers(int phase, int n);
+// The listing of the initial configuration (x(i) of parameters ILI(i), i = 1..n).
+void Write_SA_Initial_Listing(float cost, const std::vector<float>& x);
+// The .cfg record of a finished cycle.
+void Write_SA_Cycle_Record(int nt, float t, float cost, const std::vector<SA_Parameter>& p);
+// The listing and .anl record of a finished temperature step.
+void Write_SA_Step_Listing(const SA_Temperature_Step& r, const std::vector<SA_Parameter>& p);
+// The best configurations found for a phase (entries 1..Nsolu of the list, values from SOLUC).
+void Write_SA_Best_Listing(int phase, int num_ref, const SA_Best_List& best, int n);
+// The end of the run: the .anl and .cfg files closed.
+void Close_SA_Files();
+
+// The parameter groups of a listing: names, numbers and one line per value row, eight
+// parameters to a group, in ILI order (the lines as the listings carry them, without the
+// leading " => ").
+std::vector<std::string> SA_Parameter_Group_Lines(const std::vector<std::vector<float>>& rows);
+
+}  // namespace tarnvale

@@ -1,0 +1,218 @@
+// The profile-points file (.spr) of a pattern: for the points under the reflections of the
+// profile-matching phase, the observed, calculated and background values with the contribution
+// of every reflection of that phase at the point.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cycle/cycle_background.h"
+#include "cycle/peak_shapes.h"
+#include "cycle/profile_derivatives.h"
+#include "cycle/tof_profile.h"
+#include "data/resolution_file.h"
+#include "math/vector_matrix.h"
+#include "output/final_writers.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "setup/reflection_code.h"
+#include "shell/run_arrays.h"
+#include "shell/run_dimensions.h"
+#include "shell/screen_messages.h"
+#include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
+#include "system/format_engine.h"
+#include "system/units.h"
+
+namespace tarnvale {
+
+namespace {
+
+namespace qy = quellix::system;
+namespace qs = quellix::strings;
+
+constexpr float Deg = 57.29578f;
+
+std::string Trimmed(std::string_view s) { return std::string(qs::Trim_Right(s)); }
+
+}  // namespace
+
+std::string Profile_Points_File_Name(int n) {
+  std::string name = Trimmed(PCR_Patterns[static_cast<std::size_t>(n)].Spr_File);
+  if (name.rfind('.') == std::string::npos) name += ".spr";
+  return name;
+}
+
+void Write_Profile_Blocks_SPR(int n, int npts) {
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const Refl_Arrays_Type& ra = Refl_Arrays;
+  const Pattern_Arrays_Type& pa = Pattern_Arrays;
+  const int nph = std::min(PCR.Nph, PCR_Max_Phases);
+  const std::string name = Profile_Points_File_Name(n);
+  int unit = -1;
+  qs::Get_Free_Logical_Unit(unit);
+  qy::Open_Options o;
+  o.status = qy::File_Status::Replace;
+  o.action = qy::File_Action::Write;
+  if (unit < 0 || qy::Open_Unit(unit, name, o) != 0) {
+    Write_Screen_Message(" => Error opening the file: " + name);
+    return;
+  }
+
+  // 1. Phase-local numbers of the reflections and the points under them.
+  int nreft = 0;
+  for (int p = 1; p <= nph; ++p) nreft += PCR.Phase_Pattern_Count[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)];
+  nreft = static_cast<int>(std::clamp<std::int64_t>(nreft, 0, ra.IREFS.extent[0] > 0 ? ra.IREFS.extent[0] - 1 : 0));
+  std::vector<int> local(static_cast<std::size_t>(nreft) + 1, 0);
+  std::vector<int> list;
+  list.reserve(static_cast<std::size_t>(std::max(npts, 0)));
+  int selected = 0;
+  const auto phase_of = [&](int j) { return Decode_Reflection_Code(ra.IREFS(j, n)).phase; };
+  const auto position_2theta = [&](int j, int p) {
+    const float t = ra.REFS(j, 2, n);
+    const float c = pat.Debye_Scherrer ? std::cos(t / Deg) : std::cos(0.5f * t / Deg);
+    return t + pat.GLB[1] + (pat.GLB[3] + PAR(p, 97, n)) * std::sin(t / Deg) + PAR(p, 95, n) + (pat.GLB[2] + PAR(p, 96, n)) * c;
+  };
+  for (int p = 1; p <= nph; ++p) {
+    if (PCR_Phases[static_cast<std::size_t>(p)].Jbt != 2) continue;
+    selected = p;
+    int c = 0;
+    for (int j = 1; j <= nreft; ++j) {
+      const Reflection_Code_Parts code = Decode_Reflection_Code(ra.IREFS(j, n));
+      if (code.phase != p || code.iw != 1) continue;
+      local[static_cast<std::size_t>(j)] = ++c;
+      float x = 0.0f;
+      if (pat.Uni == 0) {
+        x = position_2theta(j, p);
+      } else if (pat.Uni == 1) {
+        const float t = ra.REFS(j, 2, n);
+        const float d = ra.REFS(j, 4, n);
+        x = PCR_Phases[static_cast<std::size_t>(p)].Npr[static_cast<std::size_t>(n)] == 10 ? t : t + pat.GLB[1] + pat.GLB[3] * d * d;
+      } else {
+        continue;  // an energy pattern gets no point records
+      }
+      if (x > pat.Thmax) continue;
+      bool excluded = false;
+      for (int e = 1; e <= pat.Nex && e < static_cast<int>(pat.Excl_Low.size()); ++e)
+        if (pat.Excl_Low[static_cast<std::size_t>(e)] <= x && x <= pat.Excl_High[static_cast<std::size_t>(e)]) excluded = true;
+      if (excluded) continue;
+      int i = 0;
+      if (pat.Constant_Step == 1 && pat.Step != 0.0f) {
+        const float q = (x - pat.Thmin) / pat.Step + 1.5f;
+        if (!(q >= 1.0f && q < static_cast<float>(npts) + 1.0f)) continue;
+        i = static_cast<int>(q);
+      } else {
+        // The point at or below x (the search numbers the points from 0).
+        i = quellix::math::Locate_In_Sorted_Array(
+                std::span<const float>(&pa.TXV(1, n), static_cast<std::size_t>(npts)), npts, x) + 1;
+      }
+      if (i < 1 || i > npts) continue;
+      bool present = false;
+      for (auto it = list.rbegin(); it != list.rend() && *it >= i; ++it)
+        if (*it == i) {
+          present = true;
+          break;
+        }
+      if (!present) list.push_back(i);
+    }
+  }
+
+  // 2. Header: the last selected point is not described.
+  const int npoi = std::max(static_cast<int>(list.size()) - 1, 0);
+  const int neff = npoi > 0 ? pa.KR(list[static_cast<std::size_t>(npoi - 1)], n).Last : 0;
+  qy::Write_Format_To_Unit(unit, "(a)", "! Npoi  Neff x-unit");
+  qy::Write_Format_To_Unit(unit, "(3i6)", npoi, neff, pat.Uni);
+  if (pat.Uni == 2) {
+    qy::Close_Unit(unit);
+    return;
+  }
+  qy::Write_Format_To_Unit(unit, "(a,a)",
+                           "!    N   (i)  NRef1  NRef2   yobs(i)   sigma2(i)     ycal(i)    backg(i)      ",
+                           pat.Uni == 0 ? "2theta     2theta1     2theta2" : "   TOF        TOF1        TOF2");
+  qy::Write_Format_To_Unit(unit, "(a)", "!            jLPC_x_Omega(i)(Nref1:Nref2)   ->       Blocks of eight contributions");
+
+  // 3. Point records.
+  const int maxo = std::max(Run_Dimensions.MaxOVERL, 1);
+  std::vector<float> b;
+  b.reserve(static_cast<std::size_t>(maxo));
+  int last_nref2 = 0;  // an empty range starts after the last range written
+  Profile_Point_State_Type& st = Profile_Point_State;
+  for (int k = 1; k <= npoi; ++k) {
+    const int i = list[static_cast<std::size_t>(k - 1)];
+    const float back = Get_Background_Value(i, n);
+    const float ynet = std::max(0.0f, pa.Y(i, n) - back);
+    const float xi = pa.TXV(i, n);
+    const int r1 = std::max(pa.KR(i, n).First, 1), r2 = std::min(pa.KR(i, n).Last, nreft);
+    b.clear();
+    int nref1 = 0, first_r = 0, last_r = 0;
+    float s = 0.0f;
+    for (int r = r1; r <= r2 && !Point_Skipped(pa.KR(i, n)); ++r) {
+      const Reflection_Code_Parts code = Decode_Reflection_Code(ra.IREFS(r, n));
+      if (code.phase != selected || (pat.Uni == 0 && code.iw != 1)) continue;
+      if (b.empty()) {
+        nref1 = local[static_cast<std::size_t>(r)];
+        first_r = r;
+      }
+      last_r = r;
+      const int p = selected;
+      float omega = 0.0f;
+      const int nprof = PCR_Phases[static_cast<std::size_t>(p)].Npr[static_cast<std::size_t>(n)];
+      float v = 0.0f;
+      if (pat.Uni == 0) {
+        const float t = ra.REFS(r, 2, n);
+        const float H = ra.REFS(r, 1, n);
+        const float xr = position_2theta(r, p);
+        const float delta = xi - xr;
+        const float z2 = H > 0.0f ? (delta / H) * (delta / H) : 0.0f;
+        st.Iph = p;
+        st.X_Point = xi;
+        st.T_Refl = xr;
+        st.Delta = delta;
+        st.Fwhm = H;
+        st.Asym_On = t <= pat.AsyLim;
+        Shape_Eta[static_cast<std::size_t>(p)][static_cast<std::size_t>(n)] = ra.GAM(r, n);
+        st.SL_Eff = ra.SL_I(r, n) + PAR(p, 41, n);
+        st.DL_Eff = ra.DL_I(r, n) + PAR(p, 42, n);
+        float A = 1.0f;
+        if (st.Asym_On && H > 0.0f) {
+          float fa = 0.0f, fb = 0.0f;
+          Calc_Asymmetry_Fa_Fb(delta / H, fa, fb);
+          const float th = 0.5f * t / Deg;
+          A = 1.0f - (PAR(p, 14, n) * fa + PAR(p, 35, n) * fb) / std::tan(th) -
+              (PAR(p, 36, n) * fa + PAR(p, 37, n) * fb) / std::tan(2.0f * th);
+          if (A <= 0.0f) A = 1.0e-4f;
+        }
+        omega = H > 0.0f ? Calc_Profile_Function(n, nprof, z2, xr) : 0.0f;
+        v = omega * A * ra.REFS(r, 3, n) * ra.CORR(r, n);
+      } else {
+        const float d = ra.REFS(r, 4, n);
+        float delta = xi - ra.REFS(r, 2, n);
+        if (nprof != 10) delta -= pat.GLB[1] + IRF[static_cast<std::size_t>(n)].Zero_i + pat.GLB[3] * d * d;
+        // Profiles the time-of-flight sums do not know give no contribution.
+        if (nprof == 9 || nprof == 10 || nprof == 13) omega = TOF_Peak_Value(n, r, delta);
+        v = omega * ra.CORR(r, n) * ra.REFS(r, 3, n);
+      }
+      if (static_cast<int>(b.size()) < maxo) b.push_back(v);
+      s += PAR(p, 1, n) * v * ra.FF(r, n);
+    }
+    const int c = static_cast<int>(b.size());
+    if (c == 0) nref1 = last_nref2 + 1;
+    const int nref2 = nref1 + c - 1;
+    last_nref2 = std::max(nref2, last_nref2);
+    // The reflections' positions come from the pattern's list, by their own numbers there.
+    const float t1 = c > 0 ? ra.REFS(first_r, 2, n) : xi;
+    const float t2 = c > 0 ? ra.REFS(last_r, 2, n) : xi;
+    if (pat.Uni == 1 && nph <= 1)
+      qy::Write_Format_To_Unit(unit, "(4i6,7f12.3)", k, i, nref1, nref2, ynet, pa.VAR(i, n), pa.YC(i, n), back, xi, t1, t2);
+    else
+      qy::Write_Format_To_Unit(unit, "(4i6,7f12.3)", k, i, nref1, nref2, s, pa.VAR(i, n), ynet, back, xi, t1, t2);
+    for (int q = 0; q < c; q += 8) {
+      const int m = std::min(8, c - q);
+      qy::Write_Format_To_Unit(unit, "(24x," + std::to_string(m) + "f12.4)", std::vector<float>(b.begin() + q, b.begin() + q + m));
+    }
+  }
+  qy::Close_Unit(unit);
+}
+
+}  // namespace tarnvale
