@@ -9,6 +9,10 @@ them in 1e-12 cm, so its |F|^2 is gemmi's divided by 100). Two atoms on the mirr
 B 0.8 and 1.1. The observed intensities are I = S |F|^2 with S = 1.5 (no extinction), plus
 Gaussian noise of sigma = 0.003 I + 0.01 (fixed seed). Writes sa_pbo.int: the unique
 reflections of 2/m with sin(theta)/lambda up to 0.5.
+
+The acentric case, sa_p21.int: the same cell in P 1 21 1 with Pb at (0.1812, 0.25, 0.3127) and
+O at (0.6234, 0.4100, 0.8471) (five free coordinates once the polar axis is fixed by Pb's y),
+S = 1.5, the same noise, reflections of 2/m (Friedel pairs equal without anomalous scattering).
 """
 import math
 import sys
@@ -20,19 +24,27 @@ CELL = (5.2, 4.1, 6.3, 90.0, 98.0, 90.0)
 LAMBDA = 1.2
 SCALE = 1.5
 ATOMS = (("Pb", (0.1812, 0.25, 0.3127), 0.8), ("O", (0.6234, 0.25, 0.8471), 1.1))
+ACENTRIC = (("Pb", (0.1812, 0.25, 0.3127), 0.8), ("O", (0.6234, 0.41, 0.8471), 1.1))
 
 
 def main(folder):
+    write(folder, "sa_pbo.int", "P 1 21/m 1", ATOMS, 0.5,
+          "PbO model, P 1 21/m 1, neutron integrated intensities simulated with gemmi (S = 1.5)")
+    write(folder, "sa_p21.int", "P 1 21 1", ACENTRIC, 1.0,
+          "PbO model, P 1 21 1, neutron integrated intensities simulated with gemmi (S = 1.5)")
+
+
+def write(folder, name_of_file, group, atoms, occ, title):
     small = gemmi.SmallStructure()
     small.cell = gemmi.UnitCell(*CELL)
-    small.spacegroup_hm = "P 1 21/m 1"
-    for name, pos, b in ATOMS:
+    small.spacegroup_hm = group
+    for name, pos, b in atoms:
         site = gemmi.SmallStructure.Site()
         site.label = name
         site.type_symbol = name
         site.element = gemmi.Element(name)
         site.fract = gemmi.Fractional(*pos)
-        site.occ = 2.0 / 4.0  # site multiplicity over the order of the group, as gemmi sums every operator
+        site.occ = occ  # site multiplicity over the order of the group, as gemmi sums every operator
         site.u_iso = b / (8 * math.pi ** 2)
         small.add_site(site)
     small.setup_cell_images()
@@ -56,8 +68,8 @@ def main(folder):
                 i_true = SCALE * f2
                 sig = 0.003 * i_true + 0.01
                 rows.append(((h, k, l), i_true + rng.normal(0, sig), sig))
-    with open(f"{folder}/sa_pbo.int", "w") as out:
-        out.write("PbO model, P 1 21/m 1, neutron integrated intensities simulated with gemmi (S = 1.5)\n")
+    with open(f"{folder}/{name_of_file}", "w") as out:
+        out.write(title + "\n")
         out.write("(3i4,2f13.4,i3,4f8.4)\n")
         out.write("!  Lambda  Itypdata  iPow\n")
         out.write(f"{LAMBDA:8.4f}{0:8d}{0:8d}\n")

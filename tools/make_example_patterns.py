@@ -7,8 +7,8 @@ Each calculation control file of docs/examples (name_calc.pcr, a pattern calcula
 counting noise) is run in a scratch directory; its calculated pattern (.sim, which the data
 reader takes as a pattern of the default format) becomes docs/examples/name.dat.
 Currently: two_patterns_si_n_calc.pcr -> two_patterns_si_n.dat, the neutron pattern of the
-two-pattern silicon example; rigid_n_calc.pcr -> rigid_n.dat, the molecule of the rigid-body
-example calculated from its atoms as free atoms.
+two-pattern silicon example. (The rigid-body example's pattern comes from the independent
+calculator tools/make_rigid_example.py.)
 """
 import os
 import shutil
@@ -17,7 +17,7 @@ import sys
 import tempfile
 
 EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "docs", "examples")
-CALCULATIONS = ["two_patterns_si_n", "rigid_n"]
+CALCULATIONS = ["two_patterns_si_n"]
 
 
 def main():

@@ -143,7 +143,7 @@ def pcr_text(code, case, start):
         atoms.append(f"{label:<6} {typ:<4} {xyz[0]:9.5f}{xyz[1]:9.5f}{xyz[2]:9.5f}{bb:9.5f}{occ:10.5f}   0   0   0    0\n"
                      f"                {codes[0]:>7}  {codes[1]:>7}  {codes[2]:>7}     1.00      0.00")
     bk = " ".join(f"{v:9.3f}" for v in (list(BACKGROUND) if not start else [BACKGROUND[0] * 1.1, 0, 0]) + [0.0] * (6 - (3 if not start else 3)))
-    return f"""COMMENT: {case['title']}
+    return f"""COMM {case['title']}
 ! Files => DAT-file: {code},  PCR-file: {code}
 !Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
 {case['job']:4d}   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   1

@@ -9,6 +9,7 @@
 #include "leastsquares/lm_iterations.h"
 #include "math/lu_decomposition.h"
 #include "math/svd.h"
+#include "math/vector_matrix.h"
 #include "system/units.h"
 #include "math/small_types.h"
 #include "system/format_engine.h"
@@ -51,7 +52,10 @@ void Store_Curvature(std::span<const float> fjac, int m, int n, std::span<const 
   Curvature_Matrix.Ensure();
   Correlation_Matrix.Ensure();
   const auto M = static_cast<std::size_t>(m);
-  auto R = [&](int i, int j) { return i <= j ? fjac[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * M] : 0.0f; };
+  Matrix<float> block(n, n);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) block(i, j) = fjac[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * M];
+  const Matrix<float> R = math::Upper_Triangular_Real(block, n);
   for (int a = 0; a < n; ++a)
     for (int b = 0; b < n; ++b) {
       float s = 0.0f;

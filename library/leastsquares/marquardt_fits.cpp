@@ -250,12 +250,26 @@ bool Improper(const LSQ_Control_Type& control, int n_obs, int unit) {
   return true;
 }
 
+// A step needs 1..Max_Free_Parameters free values, room for them, and more observations than
+// free parameters (the reduced Chi2 divides by the difference).
+bool Step_Refused(int n, int n_obs, int room, int& ifail, int& ntrials) {
+  if (n >= 1 && n <= Max_Free_Parameters && n <= room && n_obs > n) return false;
+  Set_LSQ_Error(Write_Format("(a,i6,a,i6)", " => Marquardt step refused: observations", n_obs,
+                             " not above the free parameters", n));
+  ifail = 2;
+  ntrials = 0;
+  return true;
+}
+
 }  // namespace
 
 void Marquardt_Step(const Marquardt_Model_Routine& model, std::span<const float> X, std::span<const float> Y,
                     std::span<float> W, int n_obs, const LSQ_Control_Type& control, std::span<float> a,
                     std::span<float> sa, float& lambda, std::span<float> Yc, float& chi2, int& ifail, int& ntrials) {
   const int n = control.n_free;
+  n_obs = std::min({n_obs, static_cast<int>(X.size()), static_cast<int>(Y.size()), static_cast<int>(W.size()),
+                    static_cast<int>(Yc.size())});
+  if (Step_Refused(n, n_obs, static_cast<int>(std::min(a.size(), sa.size())), ifail, ntrials)) return;
   const auto N = static_cast<std::size_t>(n);
   std::vector<float> b(N);
   const std::span<const float> at(a.data(), N);
@@ -396,6 +410,7 @@ void Marquardt_Step_Der(const Marquardt_Model_Der_Routine& model, LSQ_Observatio
   const std::vector<int> index = Free_Index(state);
   const int n_obs = std::min({obs.n_obs, static_cast<int>(obs.x.size()), static_cast<int>(obs.y.size()),
                               static_cast<int>(obs.weight.size()), static_cast<int>(obs.y_calc.size())});
+  if (Step_Refused(n, n_obs, Max_Free_Parameters, ifail, ntrials)) return;
   Working_Set = state;
   std::vector<float> a(N), sa(N), b(N);
   for (int j = 0; j < n && j < static_cast<int>(index.size()); ++j) a[j] = state.value[index[j]];

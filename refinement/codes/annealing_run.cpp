@@ -6,6 +6,7 @@
 
 #include "codes/annealing_files.h"
 #include "codes/annealing_phase.h"
+#include "codes/configuration_blocks.h"
 #include "data/integrated_intensities.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
@@ -79,6 +80,7 @@ void Run_Simulated_Annealing(int& pattern, int& n) {
     Bragg_R_Table[static_cast<std::size_t>(p)][static_cast<std::size_t>(pattern)] = out.Final;
   }
   Close_SA_Files();
+  Write_Configuration_PCR(pattern, best);
 }
 
 }  // namespace tarnvale

@@ -72,7 +72,7 @@ void SA_Best_List::Clear(int nsolu) {
 int SA_Best_List::Filled() const {
   int n = 0;
   for (int s = 1; s <= Nsolu; ++s)
-    if (Cost[static_cast<std::size_t>(s)] < SA_Empty_Cost) ++n;
+    if (Cost[static_cast<std::size_t>(s)] < SA_Filled_Below) ++n;
   return n;
 }
 

@@ -14,6 +14,7 @@ namespace tarnvale {
 
 inline constexpr int SA_Max_Solutions = 10;      // room of the best list (columns of SOLUC)
 inline constexpr float SA_Empty_Cost = 9.9999E34f;  // cost of an empty entry of the best list
+inline constexpr float SA_Filled_Below = 9.9999E24f;  // the Monte-Carlo search's empty mark, the lower one
 inline constexpr float SA_Exp_Limit = 88.7228f;  // above this Delta/T the move is refused outright
 
 // Checks the control values of an annealing run with nre search parameters. Returns the refusal
@@ -49,7 +50,7 @@ struct SA_Best_List {
   int Nsolu = 1;
   std::vector<float> Cost = std::vector<float>(SA_Max_Solutions + 1, SA_Empty_Cost);
   void Clear(int nsolu);
-  // Entries that hold a configuration (cost below the empty mark).
+  // Entries that hold a configuration (cost below both searches' empty marks).
   int Filled() const;
   void Insert(int position, float cost, const std::vector<float>& values, int nparam);
 };

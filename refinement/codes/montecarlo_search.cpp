@@ -11,6 +11,7 @@
 #include "codes/annealing_files.h"
 #include "codes/annealing_moves.h"
 #include "codes/annealing_sf.h"
+#include "codes/configuration_blocks.h"
 #include "data/integrated_intensities.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
@@ -211,6 +212,7 @@ void Run_MonteCarlo_Search(int& pattern) {
     if (fit)
       for (int k : {1, 2, 3, 4, 5, 12}) ph.PAR(k, pattern) *= scale;
   }
+  Write_Configuration_PCR(pattern, best);
 }
 
 }  // namespace tarnvale

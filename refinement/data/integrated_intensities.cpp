@@ -142,7 +142,11 @@ void Register_Simulated_Block(int pattern, int phase, int offset, int count) {
   d.polarm = PCR_Settings.Polarm;
   d.UB_mat = PCR_Settings.UB_Given ? 1 : 0;
   d.UB = PCR_Settings.UB_matrix;
-  SX_Statistics[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)] = SX_Stats{};
+  // Every generated reflection counts as observed; the agreement sums start from 1.
+  SX_Stats& st = SX_Statistics[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
+  st = SX_Stats{};
+  st.Nobserv = count;
+  st.SumF = st.SumF2 = st.SumF2w = 1.0f;
 }
 
 void Read_Integrated_Intensities(int pattern, int phase) {

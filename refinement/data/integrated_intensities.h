@@ -69,7 +69,8 @@ void Reset_Integrated_Data();
 
 // A simulation (Cry 4) of the phase in the pattern: its generated block at the top of the
 // arrays (entries max_reflections + 1 - offset - count to max_reflections - offset) and the
-// single-crystal settings of the control file stand for a file's reflections and header.
+// single-crystal settings of the control file stand for a file's reflections and header; its
+// statistics count every entry as observed, with the agreement sums SumF, SumF2, SumF2w at 1.
 void Register_Simulated_Block(int pattern, int phase, int offset, int count);
 
 // Reads the .int file of the phase for the pattern into the top of the pattern's reflection

@@ -141,6 +141,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
   const int fou = std::abs(pat.Fou);
   const bool fourier = fou >= 1 && fou <= 5 && PCR.Cry != 0 && qs::Is_Unit_Connected(Fourier_Unit);
   const bool live = pat.Ls2 == 4 && pat.Ipr >= 0;
+  const bool two_lines = Integrated_Data[static_cast<std::size_t>(p)][static_cast<std::size_t>(n)].iPow == 1;
   int points = 0;
   const auto walk = [&](bool emit, int bad_unit, float max_difsig) {
     Walk_Sums w;
@@ -229,8 +230,16 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
       if (counted) w.Max_DifSig = std::max(w.Max_DifSig, std::fabs(delta_w));
       if (emit) {
         if (fourier) Write_Fourier_Records(n, p, group_first == 0 ? r : group_first, r, Fc);
-        qs::Write_Format_To_Unit(Unit_Listing, "(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5)", hc.h, hc.k, hc.l, v, c, Fo, icalc,
-                                 icalc_mag, delta_w, ra.CORR(r, n), flag, s, lambda);
+        if (two_lines) {
+          // Observations of several entries (iPow 1): the completing entry as a member, then
+          // the observation under "Iobs", the group's total and the weighted difference.
+          qs::Write_Format_To_Unit(Unit_Listing, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5)", hc.h, hc.k, hc.l, v, c,
+                                   icalc, icalc_mag, ra.CORR(r, n), flag, s, lambda);
+          qs::Write_Format_To_Unit(Unit_Listing, "(22x,2f13.4,14x,f14.4)", Fo, Fc, delta_w);
+        } else {
+          qs::Write_Format_To_Unit(Unit_Listing, "(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5)", hc.h, hc.k, hc.l, v, c, Fo,
+                                   icalc, icalc_mag, delta_w, ra.CORR(r, n), flag, s, lambda);
+        }
         if (counted && pat.Prf != 0)
           profile.push_back({s, Fo, Fc, sigma, delta_w, hc.h, hc.k, hc.l, v, Extra_Text(r, n).substr(0, 60)});
         if (bad_unit != 0 && counted && std::fabs(delta_w) > 0.6f * max_difsig)

@@ -37,6 +37,7 @@ void Reset_Magnetic_Model(Magnetic_Phase_Model& m) {
   m.DepMat_Index.Fill(0);
   m.DepMat_Phase.Fill(0.0f);
   Fill(m.Time_Rev, 0);
+  m.Time_Reversal_Given = false;
   m.Lattice_Factor = 0.0f;
   m.Lattice_Factor_Sq = 0;
   m.Sym_Fixed = false;

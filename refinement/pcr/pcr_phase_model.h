@@ -188,6 +188,7 @@ struct Magnetic_Phase_Model {
   Model_Table<float> DepMat_Phase = Model_Table<float>(Max_Rotation_Sets, Max_Operators);
   // Time reversal +1 or -1 of operators 1..Nsym and, after them, of the centre.
   std::array<int, Max_Operators + 2> Time_Rev{};
+  bool Time_Reversal_Given = false;  // the block's time-reversal line describes the magnetic symmetry
 
   float Lattice_Factor = 0.0f;  // multiplier of the structure factors
   int Lattice_Factor_Sq = 0;

@@ -485,6 +485,7 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
     m.MagMat = 1;
     const int values = m.Nsym + (m.Cen != 1 ? 1 : 0);
     if (!Read_Time_Reversal(b, values)) return;
+    m.Time_Reversal_Given = true;
     for (int i = 1; i <= m.Nsym; ++i) {
       m.MagMat_Index(1, i) = m.Time_Rev[static_cast<std::size_t>(i)] * std::abs(m.Sym_Index[static_cast<std::size_t>(i)]);
       m.MagMat_Phase(1, i) = 0.0f;

@@ -112,6 +112,7 @@ void Write_Model_Banners(int phase, int /*pattern*/) {
     Write_Conical_Model_Comments(phase);
     Summary_Line("(a,i2)", " => Magnetic model: conical spiral for phase:", phase);
   }
+  if (ph.Magnetic.Time_Reversal_Given) List_Line("(a)", " => Time reversal operations used to describe magnetic symmetry");
 }
 
 }  // namespace tarnvale

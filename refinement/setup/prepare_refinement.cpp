@@ -30,6 +30,7 @@
 #include "setup/magnetic_form_factor_listing.h"
 #include "setup/magnetic_vectors.h"
 #include "setup/microstructure_listing.h"
+#include "setup/magnetic_atom_listing.h"
 #include "setup/model_banners.h"
 #include "setup/pattern_background.h"
 #include "setup/pattern_points.h"
@@ -478,6 +479,8 @@ void Prepare_Refinement() {
       if (ajbt == 6) List_Symmetry_Modes(k);
     } else if (ajbt == 4) {
       List_Rigid_Body_Atoms(k);
+    } else if (ajbt == 1 || ajbt == 5 || ajbt == 10 || ajbt == 15) {
+      List_Magnetic_Atoms(k);
     } else {
       for (int i = 1; i <= ph.Nat; ++i) List_Site_Symmetry(k, Atom_Offset(k) + i);
     }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -183,13 +184,17 @@ void Set_Local_Axes_Rotations(int k) {
     if (key != "MULT" && key != "DIPO" && key != "QUAD" && key != "HXAP" && key != "DISP") continue;
     if (a.Spc < 1 || a.Spc > Max_Form_Factor_Records) continue;
     Multipole_Record& r = Multipole_Records[static_cast<std::size_t>(a.Spc)];
+    // The atom listing of a nuclear-and-magnetic phase has already given the frame's source.
+    const bool listed = std::abs(ph.Jbt) == 10;
     if (r.Neighbour_Frame) {
-      List_Line("(a,a)", " Local cartesian axes obtained from the following info: ", Trimmed(r.Neighbour_Line));
+      if (!listed) List_Line("(a,a)", " Local cartesian axes obtained from the following info: ", Trimmed(r.Neighbour_Line));
       Calc_Local_Frame_Rotation(k, r.Neighbour_Line, r.Rotation);
     } else {
-      List_Line("(a)", " Rotation to local cartesian axes: ");
-      List_Line("(15x,a,f8.4,a,3f8.4)", " -> Angle: ", r.Local_Angle, "    -> Axis: ", r.Local_Axis[0], r.Local_Axis[1],
-                r.Local_Axis[2]);
+      if (!listed) {
+        List_Line("(a)", " Rotation to local cartesian axes: ");
+        List_Line("(15x,a,f8.4,a,3f8.4)", " -> Angle: ", r.Local_Angle, "    -> Axis: ", r.Local_Axis[0], r.Local_Axis[1],
+                  r.Local_Axis[2]);
+      }
       r.Rotation = quellix::metrics::Get_Axis_Rotation_Matrix(r.Local_Axis, -r.Local_Angle, &ph.Phase_Cell);
     }
     List_Line("(/,4a)", " => Rotation matrix to local cartesian axis for atom: ", quellix::strings::Fit_Text(a.Atom, 6), "  ",

@@ -32,7 +32,8 @@ bool Calc_Local_Frame_Rotation(int k, std::string_view text, quellix::Mat3f& R);
 
 // The rotation to the local axes of every atom of phase k with an orbital or multipole form
 // factor (MULT, DIPO, QUAD, HXAP, DISP): from the atoms its record names, or from its axis and
-// angle; stored in the atom's record and listed.
+// angle; stored in the atom's record and listed (with the frame's source, unless the atom listing of a
+// nuclear-and-magnetic phase gave it).
 void Set_Local_Axes_Rotations(int k);
 
 }  // namespace tarnvale

@@ -30,15 +30,23 @@ namespace {
 constexpr int Symmetry_Unit = 3;
 }
 
+int Store_Site_Values(int phase, int atom) {
+  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
+  const auto& group = ph.Magnetic.SpG;
+  const int m = quellix::spacegroups::Get_Site_Multiplicity({a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]}, group);
+  Site_Multiplicity[static_cast<std::size_t>(atom)] = m;
+  Site_Occupation[static_cast<std::size_t>(atom)] =
+      m > 0 ? a.Atom_Par[5] * static_cast<float>(group.Multiplicity) / static_cast<float>(m) : 0.0f;
+  return m;
+}
+
 void List_Site_Symmetry(int phase, int atom) {
   const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
   const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
   const auto& group = ph.Magnetic.SpG;
   const quellix::Vec3f x{a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]};
-  const int m = quellix::spacegroups::Get_Site_Multiplicity(x, group);
-  Site_Multiplicity[static_cast<std::size_t>(atom)] = m;
-  Site_Occupation[static_cast<std::size_t>(atom)] =
-      m > 0 ? a.Atom_Par[5] * static_cast<float>(group.Multiplicity) / static_cast<float>(m) : 0.0f;
+  const int m = Store_Site_Values(phase, atom);
   if (PCR.Sym != 1) return;
 
   const quellix::Vec3f p = quellix::math::Reduce_Vector_Modulo_One(x);

@@ -5,6 +5,10 @@
 
 namespace tarnvale {
 
+// Stores the site multiplicity m and occupation ratio occ/(m/M) of the atom (index in the whole
+// atom table) of the phase in the set-up state; returns m.
+int Store_Site_Values(int phase, int atom);
+
 // Site multiplicity and occupation ratio occ/(m/M) of the atom (index in the whole atom table)
 // of the phase, kept in the set-up state; with Sym = 1 the atom's site-symmetry block goes to
 // the symmetry file (unit 3).

@@ -245,6 +245,16 @@ TEST(MarquardtStep, LambdaThroughRejectedAndAcceptedTrials) {
   EXPECT_EQ(LSQ_Error_Message, " => Singular matrix!!, problem with parameter no.:    2 -> Ignored");
   EXPECT_EQ(lambda, 0.001f);
   EXPECT_EQ(sa[0], 5.0f);
+  // As many observations as free parameters, or free values beyond the vectors, are refused.
+  Clear_Error(LSQ_Error_Flag, LSQ_Error_Message);
+  c.n_free = 3;
+  std::vector<float> three = {1, 2, 3}, ones(3, 1.0f);
+  Marquardt_Step(Quadratic::Model, three, three, ones, 3, c, three, three, lambda, three, chi2, ifail, ntrials);
+  EXPECT_EQ(ifail, 2);
+  EXPECT_TRUE(LSQ_Error_Flag);
+  c.n_free = 4;
+  Marquardt_Step(Quadratic::Model, q.t, q.y, q.w, 15, c, three, three, lambda, q.yc, chi2, ifail, ntrials);
+  EXPECT_EQ(ifail, 2);
 }
 
 TEST(MarquardtStep, WeightsByTheCalculatedValueOnlyWhereItIsPositive) {

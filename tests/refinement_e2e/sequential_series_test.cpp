@@ -87,4 +87,52 @@ TEST(Sequential_Series, EachPatternOfTheSeriesGivesItsOwnRefinedCell) {
   fs::remove_all(dir);
 }
 
+// The temperature of each file of a series from the file named after "-temp": the line that holds
+// the file's name and "TSAMP"; the value goes to the series' result lines. A temperature file that
+// cannot be read leaves the temperature at 0 and the series goes on.
+TEST(Sequential_Series, SampleTemperaturesFromAnExternalFile) {
+  const fs::path dir = fs::temp_directory_path() / ("tarncon_series_temp_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path examples = e2e::Examples_Folder();
+  for (const char* name : {"pnma_s.pcr", "pnma_s1.dat", "pnma_s2.dat"}) fs::copy_file(examples / name, dir / name);
+  const std::string temps =
+      "# sample temperatures\n"
+      "pnma_s2.dat   numor 12  TSAMP  10.25\n"
+      "other.dat     TSAMP  99.0\n"
+      "pnma_s1.dat   TSAMP 300.50\n";
+  e2e::Write(dir / "temps.txt", temps);
+  const std::string pcr = e2e::Read(dir / "pnma_s.pcr");
+  // The temperature of each result block of the .seq file (the first value of its PARVAL line).
+  const auto temperatures = [&dir]() {
+    std::vector<double> t;
+    std::istringstream lines(e2e::Read(dir / "pnma_s.seq"));
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream in(line);
+      std::string key;
+      int run = 0;
+      double value = 0;
+      if (in >> key && key == "PARVAL" && in >> run >> value) t.push_back(value);
+    }
+    return t;
+  };
+  ASSERT_EQ(e2e::Run_Tarncon(dir, {"seq", "pnma_s", "pnma_s.dat", "1", "2", "nnnnn", "-temp", "temps.txt"}), 0)
+      << e2e::Read(dir / "screen.txt");
+  const std::vector<double> read = temperatures();
+  ASSERT_EQ(read.size(), 2u) << e2e::Read(dir / "pnma_s.seq");
+  EXPECT_NEAR(read[0], 300.5, 1e-3);
+  EXPECT_NEAR(read[1], 10.25, 1e-3);
+  EXPECT_EQ(e2e::Read(dir / "temps.txt"), temps);
+
+  // A missing temperature file: the series still refines, at temperature 0.
+  e2e::Write(dir / "pnma_s.pcr", pcr);
+  fs::remove(dir / "pnma_s.seq");
+  ASSERT_EQ(e2e::Run_Tarncon(dir, {"seq", "pnma_s", "pnma_s.dat", "1", "1", "nnnnn", "-temp", "absent.txt"}), 0)
+      << e2e::Read(dir / "screen.txt");
+  const std::vector<double> none = temperatures();
+  ASSERT_EQ(none.size(), 1u);
+  EXPECT_EQ(none[0], 0.0);
+  fs::remove_all(dir);
+}
+
 }  // namespace

@@ -759,6 +759,52 @@ TEST_F(Final_Process, SymmetryModePhaseAndMagneticDomainsWriteTheirFiles) {
   EXPECT_EQ(d1[11], d2[11]);  // positions as refined
 }
 
+TEST_F(Final_Process, ResolutionFileGivesMicrostructureSizeAndStrainFiles) {
+  // The example with a resolution file, Thompson-Cox-Hastings profiles and Jvi 5: the Lorentzian
+  // Y of the control file is an isotropic size broadening, so every reflection and every
+  // direction has the Scherrer size lambda / ((pi / 2) Y (pi / 180)).
+  std::string pcr = Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.pcr");
+  std::filesystem::copy_file(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.dat", "si.dat");
+  const std::string job = "   0   5   1   0   2   0   0   0   0   0   0   0   0   0   0   0   0   0   1\n";
+  const std::string phase_line = "   1   0   0 0.0 0.0 1.0   0   0   0   0   0       448.320   0   5   0\n";
+  const std::string flags = "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0";
+  ASSERT_NE(pcr.find(job), std::string::npos);
+  pcr.replace(pcr.find(job), job.size(), "   0   7   1   0   2   0   0   0   0   0   0   1   0   0   0   0   0   0   1\nsi.irf\n");
+  pcr.replace(pcr.find(phase_line), phase_line.size(),
+              "   1   0   0 0.0 0.0 1.0   0   0   0   0   0       448.320   0   7   1\n"
+              "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
+              "   5   0   0   0   0   0  1.0000  1.0000  0.0000  0.0000    0    0    0    0\n");
+  pcr.replace(pcr.find(flags), flags.size(), "   0   0   1   0   2   0   4   0   0   1   0   0   0   0   0   0   0");
+  std::ofstream("si.pcr") << pcr;
+  std::ofstream("si.irf") << "Test instrument\nWAVE 1.540560 1.544390 0.5\n0.0020 -0.0040 0.0030 0.0000 0.0050 0.0\n";
+  ASSERT_EQ(Run_Tarncon({"si", "si.dat"}), 0) << Read("stdout.txt");
+  const float y = 0.018961f;  // not refined
+  const double scherrer = 1.54056 / (0.5 * M_PI * y * M_PI / 180.0);
+  int reflections = 0;
+  for (const std::string& l : Lines(Read("si1.mic"))) {
+    std::istringstream in(l);
+    std::vector<double> v;
+    for (double x; in >> x;) v.push_back(x);
+    if (v.size() != 20) continue;
+    EXPECT_NEAR(v[9], scherrer, 2e-4 * scherrer) << l;
+    ++reflections;
+  }
+  EXPECT_EQ(reflections, 12);  // 111 .. 442 below 120 degrees
+  int directions = 0;
+  for (const std::string& l : Lines(Read("si_size_1.siz"))) {
+    std::istringstream in(l);
+    std::vector<double> v;
+    for (double x; in >> x;) v.push_back(x);
+    if (v.size() != 10) continue;
+    EXPECT_NEAR(v[2], scherrer, 2e-4 * scherrer) << l;
+    ++directions;
+  }
+  EXPECT_EQ(directions, 91 * 361);
+  for (const char* name : {"si_strain_1.str", "si_size_1.bin", "si_size_1.vts", "si_size_1.ggrid", "si_strain_1.bin",
+                           "si_strain_1.vts", "si_strain_1.ggrid"})
+    EXPECT_FALSE(Read(name).empty()) << name;
+}
+
 TEST_F(Final_Process, ExchangeFilesOfTheFourierSwitchReadBack) {
   const std::string example = Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.pcr");
   const std::string flags = "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0";

@@ -428,6 +428,35 @@ TEST(Laue_R_Factors, Agreement_Factors_Listing_Bad_Reflections_And_Correction_Fi
   std::remove("laue_rfactors.prf");
 }
 
+// Observations of several entries (iPow 1) are listed in two lines: the completing entry in the
+// member layout, then (22X,2F13.4,14X,F14.4) the observation, the group's total and Dif/sig.
+TEST(Laue_R_Factors, Observations_Of_Several_Entries_Take_Two_Lines) {
+  Own_Test_Folder folder;
+  Run_Files files;
+  Set_Data_Set();
+  Calc_Laue_Intensities(1, 3);
+  Integrated_Data[1][1].iPow = 1;
+  Data_File(0) = "laue_two_lines";
+  Calc_Laue_R_Factors(1, 1, 1);
+  Integrated_Data[1][1].iPow = 0;
+  const std::vector<double> I = Reference_Intensities();
+  const double fc_group = I[2] + I[3];
+  const std::string listing = files.Text(7);
+  const std::size_t start = listing.find(" => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2");
+  ASSERT_NE(start, std::string::npos);
+  std::istringstream in(listing.substr(start));
+  std::vector<std::string> second;
+  for (std::string l; std::getline(in, l);)
+    if (l.size() >= 76 && l.compare(0, 22, std::string(22, ' ')) == 0) second.push_back(l);
+  // The five observations (the member line of the group is one line).
+  ASSERT_EQ(second.size(), 5u);
+  // The group: observed 90 against the sum of its two entries.
+  const std::string& g = second[1];
+  EXPECT_NEAR(std::stod(g.substr(22, 13)), 90.0, 1e-4);
+  EXPECT_NEAR(std::stod(g.substr(35, 13)), fc_group, 2e-3 * fc_group);
+  EXPECT_NEAR(std::stod(g.substr(62, 14)), (90.0 - fc_group) / 4.0, 2e-3 * std::fabs(90.0 - fc_group) / 4.0 + 1e-4);
+}
+
 }  // namespace
 }  // namespace tarnvale::testing
 

@@ -245,6 +245,7 @@ TEST_F(Magnetic_Phase_Reading, TimeReversalOfACrystallographicGroup) {
   const Magnetic_Phase_Model& m = PCR_Phases[1].Magnetic;
   EXPECT_EQ(m.Mag_Below, 1);
   EXPECT_EQ(m.MagMat, 1);
+  EXPECT_TRUE(m.Time_Reversal_Given);
   ASSERT_EQ(m.Nsym, 4);
   EXPECT_EQ(m.Cen, 2);
   const int tr[] = {1, -1, 1, -1};
@@ -298,6 +299,7 @@ TEST_F(Magnetic_Phase_Reading, MagneticSpaceGroupFromTheControlFile) {
   const PCR_Phase_Type& f = PCR_Phases[1];
   const Magnetic_Phase_Model& m = f.Magnetic;
   EXPECT_TRUE(m.Shubnikov_Input);
+  EXPECT_FALSE(m.Time_Reversal_Given);  // the group's own operators carry it
   // The space-group line and the lines up to the atom header are kept.
   ASSERT_EQ(m.N_Mag_Group_Text, 13);
   EXPECT_EQ(m.Mag_Group_Text[1], "P_Cmca  number:  64.480  <--Magnetic Space Group");

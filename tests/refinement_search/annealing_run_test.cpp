@@ -95,6 +95,39 @@ TEST_F(Annealing_Run, FindsTheStructureFromARandomStartAndRepeatsItsFiles) {
   while ((pos = cfg.find("\n   1   40.0000", pos + 1)) != std::string::npos) ++first_step;
   EXPECT_EQ(first_step, 60u);
 
+  // The best configuration's block pasted into the control file, searched no further, starts
+  // from the configuration it carries.
+  const std::string so = e2e::Read(dir_ / "sa_pbo1.so");
+  ASSERT_EQ(so.rfind("!\n!  Data for PHASE number:   1  ==> Current R_Bragg:", 0), 0u) << so;
+  std::string pasted = e2e::Read(e2e::Examples_Folder() / "sa_pbo.pcr");
+  const std::size_t from = pasted.find("!-------------------------------------------------------------------------------\n!  Data");
+  const std::size_t to = pasted.find("!  Scale1");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  pasted.replace(from, to - from, so);
+  // The block gives Irf as 0; the phase's intensities are integrated (4), and no temperature step.
+  const std::size_t flags = pasted.find(" 1.0   0   0   0");
+  ASSERT_NE(flags, std::string::npos) << pasted;
+  pasted.replace(flags, 16, " 1.0   0   4   0");
+  const std::string schedule = "      120        5        0        12345";
+  ASSERT_NE(pasted.find(schedule), std::string::npos);
+  pasted.replace(pasted.find(schedule), schedule.size(), "        0        5        1        12345");
+  fs::create_directories(dir_ / "paste");
+  e2e::Write(dir_ / "paste" / "sa_pbo.pcr", pasted);
+  fs::copy_file(e2e::Examples_Folder() / "sa_pbo.int", dir_ / "paste" / "sa_pbo.int");
+  ASSERT_EQ(e2e::Run_Tarncon(dir_ / "paste", {"sa_pbo", "sa_pbo"}), 0) << e2e::Read(dir_ / "paste" / "screen.txt");
+  const std::string start = e2e::Read(dir_ / "paste" / "sa_pbo.sum");
+  const std::size_t state = start.find(" => Initial configuration state vector: ");
+  ASSERT_NE(state, std::string::npos) << start;
+  std::istringstream start_lines(start.substr(state));
+  for (int i = 0; i < 4; ++i) std::getline(start_lines, line);
+  std::istringstream start_values(line);
+  for (std::size_t c = 0; c < 4; ++c) {
+    double v = 0;
+    ASSERT_TRUE(start_values >> v) << line;
+    EXPECT_NEAR(v, found[c], 1e-4) << c;
+  }
+
   // The same seed, the same files.
   fs::create_directories(dir_ / "again");
   for (const char* f : {"sa_pbo.pcr", "sa_pbo.int"}) fs::copy_file(e2e::Examples_Folder() / f, dir_ / "again" / f);
@@ -159,6 +192,98 @@ TEST(Monte_Carlo_Run, FindsTheLeadPositionAndLeavesItInTheControlFile) {
   EXPECT_NEAR(z, 0.3127, 0.005);
   // Num_Ref 0 is written back as the phase's reflection count.
   EXPECT_NE(pcr.find("\n  100000       3     165       1"), std::string::npos) << pcr;
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// No trial: the control file's configuration is the one entry of the list, so the model keeps
+// it (not an unfilled column of the list) and only its configuration file is written.
+TEST(Monte_Carlo_Run, NoTrialKeepsTheGivenConfigurationAndWritesItsFileOnly) {
+  const fs::path dir = fs::temp_directory_path() / ("tarncon_mc0_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::string pcr = e2e::Read(e2e::Examples_Folder() / "sa_pbo_mc.pcr");
+  const std::string trials = "  100000       3       0       1";
+  ASSERT_NE(pcr.find(trials), std::string::npos);
+  pcr.replace(pcr.find(trials), trials.size(), "       0       3       0       1");
+  e2e::Write(dir / "sa_pbo_mc.pcr", pcr);
+  fs::copy_file(e2e::Examples_Folder() / "sa_pbo.int", dir / "sa_pbo.int");
+  ASSERT_EQ(e2e::Run_Tarncon(dir, {"sa_pbo_mc", "sa_pbo"}), 0) << e2e::Read(dir / "screen.txt");
+  const std::string screen = e2e::Read(dir / "screen.txt");
+  EXPECT_NE(screen.find(" Sol#: 2 RF2=******** ::"), std::string::npos) << screen;
+  const std::string so = e2e::Read(dir / "sa_pbo_mc1.so");
+  EXPECT_NE(so.find("\nPb     PB      0.50000  0.25000  0.50000"), std::string::npos) << so;
+  EXPECT_FALSE(fs::exists(dir / "sa_pbo_mc2.so"));
+  const std::string back = e2e::Read(dir / "sa_pbo_mc.pcr");
+  EXPECT_NE(back.find("\nPb     PB      0.50000  0.25000  0.50000"), std::string::npos) << back;
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+using Position = std::array<double, 3>;
+
+// The atom's position on its line of a control file ("Pb     PB      0.18120  0.25000 ...").
+Position Atom_Position(const std::string& pcr, const std::string& head) {
+  const std::size_t at = pcr.find("\n" + head);
+  Position p{9, 9, 9};
+  if (at == std::string::npos) return p;
+  std::istringstream in(pcr.substr(at + 1 + head.size()));
+  in >> p[0] >> p[1] >> p[2];
+  return p;
+}
+
+// The largest coordinate difference of the found atoms to the known ones under the best of the
+// descriptions of a P 1 21 1 structure: either hand (Friedel pairs are equal), origins at 0 or
+// 1/2 along a and c and along the polar axis b (fixed by the first atom), and for each atom its
+// two images (x, y, z) and (-x, y + 1/2, -z).
+double Distance_P21(const std::vector<Position>& found, const std::vector<Position>& known) {
+  double best = 1.0;
+  for (double s : {1.0, -1.0})
+    for (double ox : {0.0, 0.5})
+      for (double oy : {0.0, 0.5})
+        for (double oz : {0.0, 0.5}) {
+          double worst = 0.0;
+          for (std::size_t a = 0; a < found.size(); ++a) {
+            const Position t{s * found[a][0] + ox, s * found[a][1] + oy, s * found[a][2] + oz};
+            double atom = 1.0;
+            for (const Position& img : {t, Position{-t[0], t[1] + 0.5, -t[2]}}) {
+              double w = 0.0;
+              for (std::size_t c = 0; c < 3; ++c) {
+                double d = img[c] - known[a][c];
+                d -= std::round(d);
+                w = std::max(w, std::fabs(d));
+              }
+              atom = std::min(atom, w);
+            }
+            worst = std::max(worst, atom);
+          }
+          best = std::min(best, worst);
+        }
+  return best;
+}
+
+// The acentric example: P 1 21 1, five free coordinates from a random start.
+TEST(Annealing_Run_Acentric, FindsTheStructureOrItsEnantiomorph) {
+  const fs::path dir = fs::temp_directory_path() / ("tarncon_sa21_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const char* f : {"sa_p21.pcr", "sa_p21.int"}) fs::copy_file(e2e::Examples_Folder() / f, dir / f);
+  ASSERT_EQ(e2e::Run_Tarncon(dir, {"sa_p21", "sa_p21"}), 0) << e2e::Read(dir / "screen.txt");
+  const std::string sum = e2e::Read(dir / "sa_p21.sum");
+  const std::size_t at = sum.find(" Sol#: 1 <R-factor(F2)>: ");
+  ASSERT_NE(at, std::string::npos) << sum;
+  EXPECT_LT(std::stod(sum.substr(at + 25, 9)), 1.0);
+  const std::string pcr = e2e::Read(dir / "sa_p21.pcr");
+  const std::vector<Position> found{Atom_Position(pcr, "Pb     PB   "), Atom_Position(pcr, "O      O    ")};
+  EXPECT_LT(Distance_P21(found, {{0.1812, 0.25, 0.3127}, {0.6234, 0.41, 0.8471}}), 0.005)
+      << found[0][0] << " " << found[0][1] << " " << found[0][2] << " / " << found[1][0] << " " << found[1][1] << " "
+      << found[1][2];
   fs::remove_all(dir);
 }
 

@@ -13,6 +13,7 @@
 
 #include "setup_fixture.h"
 
+#include "data/integrated_intensities.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "reflections/hkl_symmetry.h"
@@ -122,6 +123,12 @@ TEST_F(Integrated_Test, SatellitesLoneVectorsAndTopCopy) {
     EXPECT_FLOAT_EQ(Refl_Arrays.SIGM(t, 1), 0.1f);
     EXPECT_NEAR(Refl_Arrays.REFS(n, 2, 1), 2 * std::asin(Refl_Arrays.REFS(n, 4, 1)) * 180 / 3.14159265, 1e-3);
   }
+  // Every generated entry counts as observed, with the agreement sums at 1.
+  const SX_Stats& st = SX_Statistics[1][1];
+  EXPECT_EQ(st.Nobserv, Count());
+  EXPECT_FLOAT_EQ(st.SumF, 1.0f);
+  EXPECT_FLOAT_EQ(st.SumF2, 1.0f);
+  EXPECT_FLOAT_EQ(st.SumF2w, 1.0f);
   // The lone vector: indices 0 0 0, multiplicity 2 without the +-k flag.
   EXPECT_EQ(entries.at({0, 0, 0, 1}), 2);
   // (1 1 1): the primary and (1 1 1) + k; no (-1 -1 -1) + k, no index is zero.

@@ -64,6 +64,20 @@ TEST_F(Banner_Test, ModelBanners) {
   }
 }
 
+// The time-reversal banner follows the reader's flag, for any model.
+TEST_F(Banner_Test, TimeReversalBanner) {
+  const std::string banner = " => Time reversal operations used to describe magnetic symmetry";
+  for (const bool given : {true, false}) {
+    Ph().Jbt = 10;
+    Ph().Magnetic.Time_Reversal_Given = given;
+    Run_Files files;
+    Write_Model_Banners(1, 1);
+    const std::string out = files.Text(7);
+    EXPECT_EQ(Has_Line(out, banner), given) << out;
+    EXPECT_EQ(files.Text(8).find("Time reversal"), std::string::npos);
+  }
+}
+
 // Multi-helical lines come before the conical ones.
 TEST_F(Banner_Test, HelixAndConicalOrder) {
   Ph().Jbt = 5;

@@ -1,0 +1,222 @@
+// Initial-parameter listing of the atoms of magnetic phases and of their form-factor models.
+#include "setup/magnetic_atom_listing.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "setup/setup_output.h"
+#include "setup/setup_state.h"
+#include "setup/site_symmetry.h"
+#include "strings/fixed_text.h"
+
+namespace tarnvale {
+
+namespace {
+
+using quellix::strings::Fit_Text;
+
+std::vector<float> Values(const PCR_Atom_Type& a, int first, int n) {
+  return {a.Atom_Par.begin() + first, a.Atom_Par.begin() + first + n};
+}
+std::vector<float> Codes(const PCR_Atom_Type& a, int first, int n) {
+  return {a.Atom_Codes.begin() + first, a.Atom_Codes.begin() + first + n};
+}
+
+std::string Trimmed(const std::string& text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+bool Is_Model_Keyword(const std::string& key) {
+  return key == "MULT" || key == "DIPO" || key == "QUAD" || key == "HXAP" || key == "DISP";
+}
+
+void Heading(const PCR_Phase_Type& ph) {
+  const int jbt = ph.Jbt;
+  const char* const initial = " => Initial parameters ==>";
+  if (jbt == 5 || jbt == -5) {
+    List_Line("(/,a,/,a,/,a)", initial,
+              " Atom   Ntyp   R-Mag          x         y         z         B      occ.       Mom     Theta     Phase  ",
+              "                            THETA       PHI       P11       P13       P14       P15       P12");
+  } else if (jbt == -1 && ph.Hel == 2) {
+    List_Line("(/,a,/,a,/,a)", initial,
+              " Atom    Ntyp   R-Mag          x         y         z         B      occ.       Mr        Mi        Chi",
+              "                            Phi       Theta    unused       b11       b22      b33    Mag-Phase");
+  } else if (jbt == -1) {
+    List_Line("(/,a,/,a,/,a)", initial,
+              " Atom    Ntyp   R-Mag          x         y         z         B      occ.      Momr     Phir     Thetr",
+              "                             Moi       Phi       Thi       b11       b22      b33    Magnetic Phase");
+  } else if (jbt == 1 && ph.Isy == -2) {
+    List_Line("(/,a,/,a,/,a)", " => Initial parameters (Ci-> Coefficients of basis vectors) ==>",
+              " Atom    Ntyp   R-Mag          x         y         z         B      occ.       C1        C2        C3 ",
+              "                              C4        C5        C6        C7        C8       C9     MagPhase");
+  } else if (jbt == 1) {
+    List_Line("(/,a,/,a,/,a)", initial,
+              " Atom    Ntyp   R-Mag          x         y         z         B      occ.      Mxr       Myr       Mzr",
+              "                             Mxi       Myi       Mzi       b11       b22      b33    Magnetic Phase");
+  } else if (jbt == 10 || jbt == -10) {
+    List_Line("(/,a,/,a)", initial,
+              " Atom    Ntyp  Imag  Ikv      x         y         z         B         occ.     Icod  Spc  Mult");
+  } else if (jbt == 15 || jbt == -15) {
+    List_Line("(/,a,/,a)", initial, " Atom    Ntyp  Imag  Ikv      x         y         z         B         occ.     Icod   Mult ");
+  }
+}
+
+// Moment or Fourier-component atoms (Jbt 1, -1, 5, -5).
+void Moment_Atom(const PCR_Phase_Type& ph, const PCR_Atom_Type& a) {
+  List_Line("(1x,a,1x,a,3x,i4,2x,i2,1x,8f10.5)", Fit_Text(a.Atom, 6), Fit_Text(a.Typ, 4), a.Mag, a.Vek, Values(a, 1, 8));
+  List_Line("(17x,a,8f10.2)", "Codes: ", Codes(a, 1, 8));
+  std::string label = " Imm-> ";
+  if (ph.Jbt == 5 || ph.Jbt == -5) label = "P9-15->";
+  else if (ph.Isy == -2 || ph.Hel == 2) label = "       ";
+  const auto& p = a.Atom_Par;
+  const auto& c = a.Atom_Codes;
+  List_Line("(17x,a,7f10.5)", label, p[9], p[10], p[11], p[13], p[14], p[15], p[12]);
+  List_Line("(17x,a,7f10.5)", "Codes: ", c[9], c[10], c[11], c[13], c[14], c[15], c[12]);
+}
+
+void Form_Factor_Blocks(const PCR_Atom_Type& a, int blocks) {
+  for (int k = 1; k <= blocks; ++k) {
+    List_Line("(17x,a,7f10.5)", "Formf: ", Values(a, 12 + 7 * k, 7));
+    List_Line("(17x,a,7f10.5)", "Codes: ", Codes(a, 12 + 7 * k, 7));
+  }
+}
+
+void Moment_Lines(const PCR_Atom_Type& a) {
+  List_Line("(16x,a,7f10.5)", "Mag Par ", Values(a, 6, 7));
+  List_Line("(17x,a,7f10.2)", "Codes: ", Codes(a, 6, 7));
+}
+
+void Beta_Lines(const PCR_Atom_Type& a) {
+  List_Line("(17x,a,6f10.5)", "Betas: ", Values(a, 13, 6));
+  List_Line("(17x,a,6f10.2)", "Codes: ", Codes(a, 13, 6));
+}
+
+// Atoms with displacement waves (Jbt 15, -15).
+void Modulated_Atom(const PCR_Atom_Type& a, int multiplicity) {
+  List_Line("(1x,a,1x,a,3x,i4,2x,i2,1x,5f10.5,2i4,i5)", Fit_Text(a.Atom, 6), Fit_Text(a.Typ, 4), a.Mag, a.Vek,
+            Values(a, 1, 5), a.N_t, a.Nki, multiplicity);
+  List_Line("(17x,a,5f10.2)", "Codes: ", Codes(a, 1, 5));
+  if (a.N_t == 4) Form_Factor_Blocks(a, 2);
+  else if (a.N_t == 1 || a.N_t == 3 || a.N_t == 5) Moment_Lines(a);
+  else if (a.N_t == 2) Beta_Lines(a);
+  for (int w = 1; w <= std::clamp(a.Nki, 0, Max_Modulation_Waves); ++w) {
+    List_Line("(17x,a,7f10.5,2i4)", "depla: ", Values(a, 12 + 7 * w, 7), a.Dep[static_cast<std::size_t>(w)],
+              a.Dvek[static_cast<std::size_t>(w)]);
+    List_Line("(17x,a,7f10.2)", "Codes: ", Codes(a, 12 + 7 * w, 7));
+  }
+}
+
+// The description of an orbital or multipolar model and its local frame.
+void Model_Description(const std::string& key, const Multipole_Record& r) {
+  const auto& e = r.Exponents;
+  if (key == "MULT") {
+    for (const char* line :
+         {" Scattering density approximated by multipolar development ", " List of 32 coefficients read:",
+          "     A(00+), Zed(s1), B(00+), Zed(s2), A(11+), A(11-), A(10+)", "     Zed(1),  A(22+), A(22-),  A(21+), A(21-), A(20+), Zed(2)",
+          "     A(33+),  A(33-), A(32+),  A(32-), A(31+), A(31-), A(30-)", "     Zed(3),  A(44+), A(44-),  A(43+), A(43-), A(42+), A(42-)",
+          "     A(41+),  A(41-), A(40+),  Zed(4)"})
+      List_Line("(2x,a)", line);
+    List_Line("(2x,a,6i3)", " Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):", e[1], e[2], e[3], e[4], e[5], e[6]);
+  } else if (key == "DIPO") {
+    for (const char* line : {" Scattering density from a p-orbital (l=1) ", " List of 6+1 coefficients read:",
+                             "     Occ, A(11+), A(11-), Phi(11-), A(10+), Phi(10+), Zeff"})
+      List_Line("(2x,a)", line);
+    List_Line("(2x,a,i3)", " Radial Model (n):", e[1]);
+  } else if (key == "QUAD") {
+    for (const char* line : {" Scattering density from a d-orbital (l=2) ", " List of 10+1 coefficients read:",
+                             "          Occ, A(22+),   A(22-), Phi(22-), A(21+), Phi(21+), A(21-)",
+                             "     Phi(21-), A(20+), Phi(20+), Zeff"})
+      List_Line("(2x,a)", line);
+    List_Line("(2x,a,i3)", " Radial Model (n):", e[1]);
+  } else if (key == "HXAP") {
+    for (const char* line : {" Scattering density from a f-orbital (l=3) ", " List of 14+1 coefficients read:",
+                             "     Occ,      A(33+),   A(33-), Phi(33-),   A(32+), Phi(32+),   A(32-)",
+                             "     Phi(32-), A(31+), Phi(31+),   A(31-), Phi(31-),   A(30+), Phi(30+)", "     Zeff"})
+      List_Line("(2x,a)", line);
+    List_Line("(2x,a,i3)", " Radial Model (n):", e[1]);
+  } else {  // DISP
+    for (const char* line : {" Scattering density from a hybrid sp-orbital ", " List of 8+1 coefficients read:",
+                             "          Occ,  A(11+),   A(11-), Phi(11-),   A(10+), Phi(10+),   A(00+)",
+                             "     Phi(00+), Zeff(p),  Zeff(s)"})
+      List_Line("(2x,a)", line);
+    List_Line("(2x,a,2i3)", " Radial Model (np, ns):", e[1], e[2]);
+  }
+  if (r.Neighbour_Frame) {
+    List_Line("(2x,a)", " Local cartesian axes obtained from the following info: ");
+    List_Line("(2x,a)", " -> V1 V2  Atoms 1->4 : " + Trimmed(r.Neighbour_Line));
+  } else {
+    List_Line("(2x,a)", " Rotation to local cartesian axes: ");
+    List_Line("(15x,a,f8.4,a,3f8.4)", " -> Angle: ", r.Local_Angle, "    -> Axis: ", r.Local_Axis[0], r.Local_Axis[1],
+              r.Local_Axis[2]);
+  }
+}
+
+// Atoms of nuclear-and-magnetic phases (Jbt 10, -10).
+void Form_Factor_Atom(const PCR_Atom_Type& a, int multiplicity) {
+  List_Line("(1x,a,1x,a,3x,i4,2x,i2,1x,5f10.5,i8,2i5)", Fit_Text(a.Atom, 6), Fit_Text(a.Typ, 4), a.Mag, a.Vek,
+            Values(a, 1, 5), a.N_t, a.Spc, multiplicity);
+  List_Line("(17x,a,5f10.2)", "Codes: ", Codes(a, 1, 5));
+  const int icod = a.N_t;
+  if (icod == 1 || icod == 3) Moment_Lines(a);
+  if (icod == 2 || icod == 3 || icod == 5) Beta_Lines(a);
+  if (icod != 4 && icod != 5) return;
+  const std::string key = Fit_Text(a.Typ, 4);
+  Form_Factor_Blocks(a, key == "MULT" ? 5 : 2);
+  if (key == "SASH") {
+    List_SASH_Block(a.Spc);
+  } else if (Is_Model_Keyword(key) && a.Spc >= 1 && a.Spc <= Max_Form_Factor_Records) {
+    Model_Description(key, Multipole_Records[static_cast<std::size_t>(a.Spc)]);
+  }
+}
+
+}  // namespace
+
+void List_SASH_Block(int r) {
+  if (r < 1 || r > Max_Form_Factor_Records) return;
+  const SASH_Record& s = SASH_Records[static_cast<std::size_t>(r)];
+  List_Line("(2x,a,a,a,i3)", "Symmetry Adapted Spherical Harmonics: ", Fit_Text(s.SASH_Type, 4), "   Number of coefficients: ",
+            s.N_Terms);
+  List_Line("(2x,a)", "Transformation matrix to local cartesian axes: ");
+  for (int i = 0; i < 3; ++i) List_Line("(15x,3f10.4)", s.Rotation[i][0], s.Rotation[i][1], s.Rotation[i][2]);
+  const int n = std::clamp(s.N_Terms, 0, Max_SASH_Terms);
+  const std::string type = Trimmed(s.SASH_Type);
+  std::vector<int> v;
+  if (type == "ylmp") {
+    for (int t = 1; t <= n; ++t)
+      for (int j = 0; j < 3; ++j) v.push_back(s.Indices[static_cast<std::size_t>(t)][static_cast<std::size_t>(j)]);
+    List_Line("(2x,a,12(3i3,2x))", "Indices of ylmp (l,m,p): ", v);
+  } else if (type == "klj") {
+    for (int t = 1; t <= n; ++t)
+      for (int j = 0; j < 2; ++j) v.push_back(s.Indices[static_cast<std::size_t>(t)][static_cast<std::size_t>(j)]);
+    List_Line("(2x,a,12(2i3,2x))", "Indices of Klj (l,j): ", v);
+  }
+}
+
+void List_Magnetic_Atoms(int k) {
+  PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
+  Heading(ph);
+  const int offset = Atom_Offset(k);
+  const int ajbt = std::abs(ph.Jbt);
+  for (int i = 1; i <= ph.Nat; ++i) {
+    const int atom = offset + i;
+    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(atom)];
+    if (ajbt == 10) List_Site_Symmetry(k, atom);
+    else Store_Site_Values(k, atom);
+    const int m = Site_Multiplicity[static_cast<std::size_t>(atom)];
+    if (ajbt == 10) {
+      Form_Factor_Atom(a, m);
+    } else if (ajbt == 15) {
+      Modulated_Atom(a, m);
+    } else {
+      Moment_Atom(ph, a);
+      if (a.Mag != 0 && a.Vek >= 1 && a.Vek <= Max_Vector_Slots) ph.Magnetic.Mag_K_Used[static_cast<std::size_t>(a.Vek)] = 1;
+    }
+  }
+}
+
+}  // namespace tarnvale
