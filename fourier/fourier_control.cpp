@@ -329,7 +329,8 @@ void Read_Fourier_Control_File() {
     } else if (key == "file") {
       if (!Read_File_Line(rest, rest_raw)) break;
     } else if (key == "scan") {
-      if (Read_Numbers(rest, v) < 1 || v[0] < 0) {
+      // The count is tested as a real before it becomes an int.
+      if (Read_Numbers(rest, v) < 1 || !(v[0] >= 0 && v[0] < 2147483648.0f)) {
         Fourier_Error_Message("You need indicate the number of peaks to found...");
         break;
       }

@@ -1,7 +1,9 @@
 // The density map read from a maximum-entropy density file: the file's grid placed on the map
 // with its axes permuted, and the rest of the cell filled from the space-group symmetry.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <vector>
 
 #include "fourier_state.h"
 #include "spacegroups/orbits.h"
@@ -84,7 +86,9 @@ void Read_Mem_Density() {
   }
   if (fill)
     for (int c = 0; c < 3; ++c) {
-      factor[c] = std::max(1, static_cast<int>(std::lround(1.0 / upper[c])));
+      // Tested as a real first: a factor beyond the largest grid axis makes the grid too large.
+      const double ratio = std::round(1.0 / upper[c]);
+      factor[c] = ratio > Max_Grid_Axis ? Max_Grid_Axis + 1 : std::max(1, static_cast<int>(ratio));
       f.Map_Limits[2 * c + 1] = 1.0f;
     }
   std::array<int, 3> grid{};
@@ -103,7 +107,10 @@ void Read_Mem_Density() {
     return;
   }
   const std::size_t block_size = static_cast<std::size_t>(counts[0]) * counts[1] * counts[2];
-  std::vector<float> block(block_size);
+  // The values are stored as they are read, so that a file shorter than its counts say costs no
+  // more memory than it holds.
+  std::vector<float> block;
+  block.reserve(std::min<std::size_t>(block_size, std::size_t{1} << 20));
   std::getline(in, line);
   std::size_t got = 0;
   std::array<float, 8> v{};
@@ -113,7 +120,7 @@ void Read_Mem_Density() {
       Fourier_Error_Message("Reading the density values of " + f.Mem_File_Name);
       return;
     }
-    for (int i = 0; i < 8 && got < block_size; ++i) block[got++] = v[i];
+    for (int i = 0; i < 8 && got < block_size; ++i, ++got) block.push_back(v[i]);
   }
   if (got < block_size) {
     Fourier_Error_Message("The density file " + f.Mem_File_Name + " ends before its " + std::to_string(block_size) +

@@ -23,7 +23,10 @@ int Power_Of_Two_Axis(std::int64_t n) {
 }
 
 std::int64_t Automatic_Axis(float length, int abs_max) {
-  std::int64_t n = static_cast<std::int64_t>(4.0 * length + 0.5);
+  // Tested as a real first: an axis beyond the largest grid (or not a number) is refused as one.
+  const double points = 4.0 * length + 0.5;
+  if (!(points <= Max_Grid_Axis)) return std::int64_t{Max_Grid_Axis} + 1;
+  std::int64_t n = static_cast<std::int64_t>(points);
   if (n <= 2 * std::int64_t{abs_max}) n = 2 * std::int64_t{abs_max} + 1;
   return n;
 }
@@ -144,6 +147,16 @@ void Read_Fourier_Reflections() {
     if (data > 5 && line.find("Phase") != std::string::npos) break;
     const int n = Read_Numbers(line, v);
     if (n < 5) {
+      if (bad > 2) {
+        Fourier_Error_Message("In the Reflections File...");
+        break;
+      }
+      ++bad;
+      continue;
+    }
+    // Indices are tested as reals first: a line with an index beyond the int range is unreadable.
+    if (!(std::fabs(col(0)) < 2147483648.0f && std::fabs(col(1)) < 2147483648.0f &&
+          std::fabs(col(2)) < 2147483648.0f)) {
       if (bad > 2) {
         Fourier_Error_Message("In the Reflections File...");
         break;

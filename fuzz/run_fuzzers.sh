@@ -1,6 +1,7 @@
 #!/bin/sh
-# Runs the fuzz targets of the structure-file, magnetic CIF, pattern-file and refinement readers,
-# each for a bounded time on a copy of its seed corpus; exits non-zero on the first finding. The
+# Runs the fuzz targets of the file readers named in fuzz/targets, each for a bounded time on a
+# copy of its committed corpus (real files and what run_deep.sh merged into it); exits non-zero
+# on the first finding. The
 # targets belong to the clang sanitizer build (build-asan/, configured by setup.sh); this script
 # configures and builds them there first, which is quick when setup.sh has already built them.
 #   fuzz/run_fuzzers.sh [seconds per target, default 30]   build, then run
@@ -9,7 +10,7 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD:-$root/build-asan}
-targets="cif xtd shelx mcif patterns refinement_data pcr reflection_list laue integrated_intensities"
+targets=$(grep -v -E '^[[:space:]]*(#|$)' "$root/fuzz/targets")
 jobs=${FUZZ_JOBS:-$(nproc)}
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g1" \
   -DTARNVALE_SANITIZE=ON -DTARNVALE_BENCHMARKS=OFF -DTARNVALE_FUZZ=ON >/dev/null
@@ -24,7 +25,7 @@ for reader in $targets; do
   cp "$root/fuzz/corpus/$reader/"* "$corpus/"
   echo "fuzzing the $reader reader for $seconds s"
   if ! (cd "$findings" &&
-    "$build/fuzz/fuzz_$reader" -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
+    "$build/fuzz/fuzz_$reader" -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 -close_fd_mask=1 \
       -print_final_stats=1 "$corpus" >fuzz.log 2>&1); then
     tail -n 60 "$findings/fuzz.log"
     echo "the $reader fuzzer found a fault; the input is in $findings"

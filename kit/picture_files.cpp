@@ -220,7 +220,10 @@ QImage Read_JPEG(const Bytes& b) {
   Jpeg_Error error;
   info.err = jpeg_std_error(&error.Manager);
   error.Manager.error_exit = Jpeg_Fail;
+  // Every object with a destructor lives from before the jump point: a failure that jumps back
+  // from inside the library must not skip a destructor (the row buffer leaked that way).
   QImage image;
+  std::vector<unsigned char> row;
   if (setjmp(error.Jump)) {
     jpeg_destroy_decompress(&info);
     return {};
@@ -231,7 +234,7 @@ QImage Read_JPEG(const Bytes& b) {
   info.out_color_space = JCS_RGB;
   jpeg_start_decompress(&info);
   image = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height), QImage::Format_RGB32);
-  std::vector<unsigned char> row(info.output_width * 3);
+  row.assign(std::size_t{info.output_width} * 3, 0);
   while (info.output_scanline < info.output_height) {
     unsigned char* rows[1] = {row.data()};
     const int r = static_cast<int>(info.output_scanline);

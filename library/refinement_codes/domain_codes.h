@@ -19,8 +19,8 @@ void Set_Code_Magnetic_Domains(int directive_number, std::string_view directive,
 void Set_Code_Domain(int directive_number, std::string_view directive, int domain, int entry, float lower,
                      float upper, float step, int condition, magnetic::Magnetic_Domain_Type& domains);
 
-// Fixes the entries with code n, lowers the codes above n, and removes entry n from the list of
-// refinable parameters when the domains held it.
+// Fixes the entries with code n, lowers the codes above n, and, when the domains held n,
+// renumbers the other bound models (the magnetic atoms among them) and removes entry n.
 void Delete_Code_Magnetic_Domains(int n, magnetic::Magnetic_Domain_Type& domains);
 
 // Ties the populations named after the first to it, each with its factor or the father's

@@ -366,7 +366,9 @@ void Read_CIF_Temperature(const std::vector<std::string>& lines, int& n_ini, int
 void Read_CIF_Z(const std::vector<std::string>& lines, int& n_ini, int n_end, int& z) {
   z = 0;
   float value = 0;
-  if (Number_Item(Parse_Range(lines, n_ini, n_end), n_ini, "_cell_formula_units_Z", value, nullptr))
+  // A count beyond the 32-bit range is no count: Z stays 0, as for an absent item.
+  if (Number_Item(Parse_Range(lines, n_ini, n_end), n_ini, "_cell_formula_units_Z", value, nullptr) &&
+      std::fabs(value) < 2147483647.0f)
     z = static_cast<int>(std::lround(value));
 }
 

@@ -130,7 +130,10 @@ bool Is_Number(std::string_view word, float& value) {
 // free variable m. Values below 10 in magnitude are free parameters and stay as read.
 float Decode_Fixed_Or_Free(float v, int n_fvar, const std::vector<float>& fvar) {
   if (!(v > 10.0f)) return v;
-  const int m = static_cast<int>(std::floor(v / 10.0f));
+  // The free-variable number is tested as a real first: a huge code names no free variable.
+  const float q = std::floor(v / 10.0f);
+  if (!(q <= static_cast<float>(std::max(n_fvar, 1)))) return v;
+  const int m = static_cast<int>(q);
   const float p = v - 10.0f * static_cast<float>(m);
   if (m == 1) return p;
   if (m <= n_fvar && static_cast<std::size_t>(m) <= fvar.size()) return p * fvar[static_cast<std::size_t>(m - 1)];

@@ -25,4 +25,23 @@ std::string Check_SA_Atoms(int pattern, int offset, int nat);
 void Calc_Nuclear_Structure_Factor_SA(int pattern, int first, int slot, int phase, int nsym, int nat, int offset,
                                       int cen, const Vec3f& h, float s2, float& f2);
 
+// The displaced positions of phase type 6 (per global atom) and the per-phase flag that marks
+// them valid: the annealing cost clears its phase's flag at every evaluation, other callers
+// decide for themselves.
+inline constexpr int SA_Max_Cached_Atoms = 830;
+inline std::array<Vec3f, SA_Max_Cached_Atoms + 1> SA_Positions{};
+inline std::array<bool, 17> SA_Positions_Valid{};
+
+// Whether the scattering table (rows of VAR) holds nat atoms for nref reflections.
+bool SA_Table_Fits(int nat, int nref);
+// The scattering table of the phase for slots last down to first, s^2 from the reciprocal
+// metric (A F E / . B D / . . C); a table too small for them stops the program with the size
+// messages.
+void Check_SA_Memory(int pattern, int phase, int offset, int last, int first, const Mat3f& metric);
+// F^2 as Calc_Nuclear_Structure_Factor_SA, on the positions displaced by the phase's
+// displacement modes (amplitude of mode m: phase parameter 97 + m of pattern 1), which are
+// computed once and kept until the phase's flag of SA_Positions_Valid is cleared.
+void Calc_SA_Cached_Structure_Factor(int pattern, int first, int slot, int phase, int nsym, int nat, int offset,
+                                     int cen, const Vec3f& h, float s2, float& f2);
+
 }  // namespace tarnvale

@@ -49,6 +49,7 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
   const Refl_Arrays_Type& ra = Refl_Arrays;
   const Pattern_Arrays_Type& pa = Pattern_Arrays;
   const int nph = std::min(PCR.Nph, PCR_Max_Phases);
+  npts = static_cast<int>(std::clamp<std::int64_t>(npts, 0, pa.TXV.extent[0]));
   const std::string name = Profile_Points_File_Name(n);
   int unit = -1;
   qs::Get_Free_Logical_Unit(unit);
@@ -63,7 +64,7 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
   // 1. Phase-local numbers of the reflections and the points under them.
   int nreft = 0;
   for (int p = 1; p <= nph; ++p) nreft += PCR.Phase_Pattern_Count[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)];
-  nreft = static_cast<int>(std::clamp<std::int64_t>(nreft, 0, ra.IREFS.extent[0] > 0 ? ra.IREFS.extent[0] - 1 : 0));
+  nreft = static_cast<int>(std::clamp<std::int64_t>(nreft, 0, ra.IREFS.extent[0]));
   std::vector<int> local(static_cast<std::size_t>(nreft) + 1, 0);
   std::vector<int> list;
   list.reserve(static_cast<std::size_t>(std::max(npts, 0)));

@@ -93,7 +93,8 @@ void Read_SASH_Block(int a) {
     rec.Rotation[static_cast<std::size_t>(k % 3)][static_cast<std::size_t>(k / 3)] = v[k];
     sum += std::fabs(v[k]);
   }
-  if (static_cast<int>(sum) == 0)
+  // Tested as a real: a sum beyond the int range (or not a number) is no unit matrix.
+  if (sum < 1.0f)
     for (std::size_t k = 0; k < 3; ++k) rec.Rotation[k][k] = 1.0f;
   for (auto& group : rec.Indices) group = {0, 0, 0};
   qs::Change_To_Lower_Case(rec.SASH_Type);

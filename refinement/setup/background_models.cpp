@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "math/splines.h"
+#include "patterns/pattern_text.h"
 #include "math/trigonometry.h"
 
 namespace tarnvale {
@@ -24,7 +25,7 @@ std::size_t First_Interpolated_Point(float p, std::span<const float> x, bool con
   const std::size_t n = x.size();
   long c = 1;  // 1-based
   if (constant_step && step > 0.0f) {
-    c = static_cast<long>((p - x[0]) / step + 1.5f);
+    c = quellix::patterns::Int_Part((p - x[0]) / step + 1.5f);  // saturates: a far point clamps below
   } else {
     c = static_cast<long>(std::upper_bound(x.begin(), x.end(), p) - x.begin());
   }

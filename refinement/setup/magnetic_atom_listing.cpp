@@ -176,6 +176,14 @@ void Form_Factor_Atom(const PCR_Atom_Type& a, int multiplicity) {
 
 }  // namespace
 
+void List_Structural_Atom_Extras(const PCR_Atom_Type& a) {
+  const int kind = std::abs(a.N_t);
+  if (kind == 2 || kind == 3 || kind == 5) Beta_Lines(a);
+  if (kind != 4 && kind != 5) return;
+  Form_Factor_Blocks(a, 2);
+  if (Fit_Text(a.Typ, 4) == "SASH") List_SASH_Block(a.Spc);
+}
+
 void List_SASH_Block(int r) {
   if (r < 1 || r > Max_Form_Factor_Records) return;
   const SASH_Record& s = SASH_Records[static_cast<std::size_t>(r)];
@@ -214,7 +222,9 @@ void List_Magnetic_Atoms(int k) {
       Modulated_Atom(a, m);
     } else {
       Moment_Atom(ph, a);
-      if (a.Mag != 0 && a.Vek >= 1 && a.Vek <= Max_Vector_Slots) ph.Magnetic.Mag_K_Used[static_cast<std::size_t>(a.Vek)] = 1;
+      // As the reader marks it: an atom without a vector number uses the first vector.
+      const int vector = a.Vek == 0 ? 1 : a.Vek;
+      if (a.Mag != 0 && vector >= 1 && vector <= Max_Vector_Slots) ph.Magnetic.Mag_K_Used[static_cast<std::size_t>(vector)] = 1;
     }
   }
 }

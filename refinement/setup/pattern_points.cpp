@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "patterns/pattern_text.h"
 #include "pcr/pcr_model.h"
 #include "setup/setup_output.h"
 #include "shell/run_arrays.h"
@@ -148,7 +149,8 @@ void Make_Calculation_Grid(int pattern) {
   if (!(pat.Step > 0.0f))
     Stop_Setup(qs::Write_Format("(a,i3)", " => The step of a calculated pattern must be positive: pattern ", pattern));
   const double points = (static_cast<double>(pat.Thmax) - pat.Thmin) / pat.Step + 1.5;
-  const int n = points < 1.0 ? 0 : static_cast<int>(points);
+  // A range of more points than an int holds counts as the most it holds: the point limit stops it.
+  const int n = points < 1.0 ? 0 : quellix::patterns::Int_Part(points);
   pat.NPTS = n;
   pat.Constant_Step = 1;
   if (n < 1) return;

@@ -243,6 +243,7 @@ void List_Phase_Atoms(int phase) {
               Site_Multiplicity[static_cast<std::size_t>(atom)]);
     List_Line("(17x,a,5f10.5)", "Codes: ", a.Atom_Codes[1], a.Atom_Codes[2], a.Atom_Codes[3], a.Atom_Codes[4],
               a.Atom_Codes[5]);
+    List_Structural_Atom_Extras(a);
   }
   if (std::abs(ph.Jdi) == 2) {
     List_Line("(a)", " => Transformation Matrix for Multiple Cell coordinate calculations: ");

@@ -14,6 +14,7 @@
 #include "cycle/peak_shapes.h"
 #include "data/resolution_file.h"
 #include "math/trigonometry.h"
+#include "patterns/pattern_text.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "profiles/tof_profiles.h"
@@ -153,7 +154,7 @@ int Nearest_Point(int pattern, float x) {
   if (pat.NPTS < 1) return 0;
   int i;
   if (pat.Constant_Step != 0 && pat.Step > 0.0f) {
-    i = static_cast<int>((x - pat.Thmin) / pat.Step + 1.5f);
+    i = quellix::patterns::Int_Part((x - pat.Thmin) / pat.Step + 1.5f);  // saturates: clamped below
   } else {
     const float* tx = &Pattern_Arrays.TXV(1, pattern);
     const float* hit = std::lower_bound(tx, tx + pat.NPTS, x);

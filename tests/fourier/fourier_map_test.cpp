@@ -258,6 +258,8 @@ TEST(FourierGrid, AutomaticGivenAndRefusedGrids) {
       // Too large per axis, and too large in all.
       {{5, 5, 5}, {1, 1, 1}, true, {(1 << 20) + 1, 8, 8}, false, false, {(1 << 20) + 1, 8, 8}},
       {{5, 5, 5}, {1, 1, 1}, true, {1 << 20, 1 << 20, 1 << 20}, false, false, {1 << 20, 1 << 20, 1 << 20}},
+      // A cell length whose axis is beyond every integer is refused as a too large axis.
+      {{3.0e38f, 5, 5}, {1, 1, 1}, false, {0, 0, 0}, false, false, {0, 0, 0}},
   };
   for (const auto& c : cases) {
     auto grid = c.grid_in;
@@ -492,9 +494,14 @@ TEST(FourierProgram, FailuresEndWithTheirMessageAndNonZeroStatus) {
        "Opening the HKL - F's Data File: missing.hkl", true},
       {"hugegrid", "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\ngrid 1048576 1048576 1048576\nfile fou\n", {"data"},
        "The grid of the map is too large", true},
+      // Indices beyond the int range make their lines unreadable.
+      {"hugeindex", "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\n", {"data"}, "In the Reflections File...",
+       true},
       {"nopeaks", "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\nscan 0\n", {"data"},
        "Number of peaks to found is zero", true},
       {"negpeaks", "cell 5 5 5 90 90 90\nscan -4\n", {"data"}, "You need indicate the number of peaks to found...",
+       true},
+      {"hugepeaks", "cell 5 5 5 90 90 90\nscan 3.0e30\n", {"data"}, "You need indicate the number of peaks to found...",
        true},
       {"atomnoname", "cell 5 5 5 90 90 90\nfile atom\n", {"data"}, "Opening the ATM Data File: ", true},
       {"atomandlines", "cell 5 5 5 90 90 90\natom O1 0 0 0\nfile atom data.fou\n", {"data"},
@@ -520,6 +527,12 @@ TEST(FourierProgram, FailuresEndWithTheirMessageAndNonZeroStatus) {
     const fs::path dir = Fresh_Folder(c.name);
     if (!c.control.empty()) std::ofstream(dir / "data.inp") << c.control;
     std::ofstream(dir / "data.fou") << Reflections;
+    if (c.name == "hugeindex")
+      std::ofstream(dir / "data.fou") << "   h   k   l      Fo      Fc   Phase\n"
+                                      << "   1.0e30   1   0   10.0    9.0    45.0\n"
+                                      << "   1   -3e9   0   10.0    9.0    45.0\n"
+                                      << "   1   1   2.2e9   10.0    9.0    45.0\n"
+                                      << Reflections;
     EXPECT_NE(Run_Fourier(dir, c.args), 0) << c.name;
     const std::string text = Read(c.in_listing ? dir / "data.fout" : dir / "screen.txt");
     EXPECT_NE(text.find(c.message), std::string::npos) << c.name << "\n" << text;
@@ -689,6 +702,21 @@ TEST(FourierMemDensity, FilesOutsideTheFormatAreRefused) {
     const std::string listing = Read(dir / "data.fout");
     EXPECT_NE(listing.find(c.message), std::string::npos) << c.name << "\n" << listing;
     EXPECT_FALSE(fs::exists(dir / "data.pgrid")) << c.name;
+  }
+  // An upper limit so small that its fill factor is beyond every integer makes the grid too large.
+  {
+    const fs::path dir = Fresh_Folder("memtiny");
+    std::string text = Mem_File({8, 8, 8}, {{{0, 1, 1, 0, 0}, {0, 1, 0, 1, 0}, {0, 1, 0, 0, 1}}},
+                                std::vector<float>(512, 1.0f));
+    const std::string first_row = " 0.000 1.000   1.000 0.000 0.000";
+    const std::size_t at = text.find(first_row);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, first_row.size(), " 0.0001.E-30   1.000 0.000 0.000");
+    std::ofstream(dir / "d.mem") << text;
+    std::ofstream(dir / "data.inp") << Mem_Control("P 1", "d.mem");
+    EXPECT_NE(Run_Fourier(dir, {"data"}), 0);
+    const std::string listing = Read(dir / "data.fout");
+    EXPECT_NE(listing.find("The grid of the map is too large"), std::string::npos) << listing;
   }
   // A name with capitals is taken as written; a missing file is reported.
   const fs::path dir = Fresh_Folder("memmissing");

@@ -75,6 +75,9 @@ TEST_F(Pictures, PicturesReadBackByTheKitAndByAnIndependentReader) {
   }
   EXPECT_FALSE(IGrSaveImage(File("scene.xyz")));
   EXPECT_FALSE(IGrLoadImage(File("missing.png")));
+  // A JPEG whose scan fails inside the decoder is refused, and frees what the reading held (the
+  // sanitizer build's leak check sees it at exit).
+  EXPECT_FALSE(IGrLoadImage(std::string(TARNVALE_TEST_DATA) + "/kit/damaged_scan.jpg"));
 }
 
 TEST_F(Pictures, HardCopiesRenderedByIndependentReaders) {

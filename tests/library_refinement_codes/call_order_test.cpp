@@ -126,13 +126,14 @@ TEST(CallOrder, PhasesAndNonAtomicParametersShareOneList) {
   const std::vector<structures::File_Lines_Type> files = {
       Make_Lines({"VARY xyz", "VARY B_Ti 0 2", "EQUAL B_Ti B_O", "DFIX 1.95 0.02 Ti O", "GVARY scalef 0.5 2",
                   "GVARY cell"}),
-      Make_Lines({"VARY xyz Si", "AFIX 109.5 1 O2 Si O2_1.655", "GVARY scalef", "GVARY Qdamp", "GVARY bkg",
+      Make_Lines({"VARY xyz Si", "AFIX 109.5 1 O2 Si O2_1.655", "TFIX 60 2 O2 Si O2_1.655 Si_1.565", "GVARY scalef", "GVARY Qdamp", "GVARY bkg",
                   "GFIX bkg"})};
   std::vector<int> nd(2), na(2), nt(2);
   Allocate_Refinable_Parameters(40);
   Allocate_Restraint_Lists_Args(files, nd, na, nt);
   EXPECT_EQ(nd, (std::vector<int>{1, 0}));
   EXPECT_EQ(na, (std::vector<int>{0, 1}));
+  EXPECT_EQ(nt, (std::vector<int>{0, 1}));
   Reset_Refinement_Codes(&phase1, nullptr, nullptr, nullptr, nullptr, &pars);
   Reset_Refinement_Codes(&phase2);
   Read_Refinement_Codes_Atoms(files[0], 1, files[0].NLines, phase1, g1);
@@ -148,6 +149,7 @@ TEST(CallOrder, PhasesAndNonAtomicParametersShareOneList) {
   EXPECT_EQ(l.Equal_Count, 1);
   EXPECT_EQ(Restraint_Lists.N_Dist_Restr, 1);
   EXPECT_EQ(Restraint_Lists.N_Angle_Restr, 1);
+  EXPECT_EQ(Restraint_Lists.N_Torsion_Restr, 1);
   std::vector<int> codes;
   for (const auto& p : pars.Par) codes.push_back(p.Code);
   EXPECT_EQ(codes, (std::vector<int>{3, 9, 4, 4, 5, 0, 0, 0, 10, 0, 0}));
@@ -157,9 +159,9 @@ TEST(CallOrder, PhasesAndNonAtomicParametersShareOneList) {
     Write_Refinement_Info_NonAtomic(pars, unit);
   });
   // Atoms: header, X_O and Y_O (one parameter), B_Ti and B_O; relations: header and B_O and Y_O;
-  // distances and angles (the lists hold the restraints of every phase): headers and one row
-  // each; non-atomic: header and six rows.
-  ASSERT_EQ(listing.size(), 5u + 4 + 5 + 2 + 5 + 1 + 5 + 1 + 5 + 6);
+  // distances, angles and torsion angles (the lists hold the restraints of every phase): headers
+  // and one row each; non-atomic: header and six rows.
+  ASSERT_EQ(listing.size(), 5u + 4 + 5 + 2 + 5 + 1 + 5 + 1 + 5 + 1 + 5 + 6);
   EXPECT_EQ(listing.back(),
             "    Qdamp_02    10        Qdamp_02      4.0000        0.0000        0.0000        0.0000         0         "
             "1.000        9");

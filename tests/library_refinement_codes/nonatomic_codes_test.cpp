@@ -114,6 +114,17 @@ TEST(NonAtomicCodes, NamedMembersTakeBoundsAndModelText) {
   EXPECT_EQ(l.Param_Owner[2], 4);
 }
 
+TEST(NonAtomicCodes, AnAlreadyCodedNamesakeIsPassedOver) {
+  auto list = Members({{"scale1", 1}, {"scale1", 2}, {"scale2", 3}});
+  Read_NonAtomic({"GVARY scale1", "GVARY scale1"}, list);
+  ASSERT_FALSE(Refcodes_Error) << Message();
+  EXPECT_EQ(Codes(list), (std::vector<int>{1, 2, 0}));
+  EXPECT_FLOAT_EQ(Refinable_Parameter_List.Param_Value[2], 2);
+  // GFIX by name releases the first namesake only.
+  Read_Refinement_Codes_NonAtomic(Make_Lines({"GFIX scale1"}), 1, 1, list);
+  EXPECT_EQ(Codes(list), (std::vector<int>{0, 1, 0}));
+}
+
 TEST(NonAtomicCodes, SplitterFindsNamesAtWordStartsOnly) {
   struct Case {
     const char* text;

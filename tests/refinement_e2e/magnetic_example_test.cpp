@@ -42,6 +42,12 @@ TEST(Magnetic_Example, RefinesTheMomentOfTheHalfZeroZeroOrder) {
   EXPECT_NE(screen.find("Convergence reached at this CYCLE"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("W A R N I N G"), std::string::npos) << screen;
   const std::string sum = e2e::Read(dir / "mag_k.sum");
+  // The listing gives the magnetic atom's initial parameters under the Cartesian moment heading.
+  const std::string out = e2e::Read(dir / "mag_k.out");
+  const std::size_t heading = out.find(
+      " Atom    Ntyp   R-Mag          x         y         z         B      occ.      Mxr       Myr       Mzr\n");
+  ASSERT_NE(heading, std::string::npos) << out;
+  EXPECT_NE(out.find("\n Mn     MMN2      1   0    0.00000   0.00000   0.00000", heading), std::string::npos);
 
   // The moment of Mn: Mx, My, Mz and |M| of the moment table (true: 0, 0, 3.8 along c).
   const std::size_t table = sum.find(" ==> MAGNETIC MOMENT PARAMETERS:");

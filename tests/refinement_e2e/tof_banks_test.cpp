@@ -104,6 +104,21 @@ TEST_F(TOF_Banks_Example, RefinesFromItsPerturbedStartToTheTrueValues) {
   for (int b = 0; b < 3; ++b) EXPECT_NEAR(zeros_again[b].first, zeros[b].first, 0.5 * zeros[b].second) << b;
 }
 
+// The suite's model at the values the patterns were made with already fits them within their
+// counting noise: the independent calculator and the suite agree on the time-of-flight peak shape,
+// the d^4 Lorentz factor and the scale.
+TEST_F(TOF_Banks_Example, TheTrueValuesFitTheIndependentPatterns) {
+  const fs::path examples = e2e::Examples_Folder();
+  for (const char* name : {"tof_banks_true.pcr", "tof_banks.irf", "tof_banks1.dat", "tof_banks2.dat", "tof_banks3.dat"})
+    fs::copy_file(examples / name, dir_ / name);
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"tof_banks_true"}), 0) << e2e::Read(dir_ / "screen.txt");
+  const std::string screen = e2e::Read(dir_ / "screen.txt");
+  const auto chi2 = Values_After(screen, "Global user-weigthed Chi2 (Bragg contrib.):");
+  ASSERT_FALSE(chi2.empty()) << screen;
+  EXPECT_GT(chi2.front().first, 0.9);  // the first cycle, at the true values
+  EXPECT_LT(chi2.front().first, 1.05);
+}
+
 // A phase whose profile has no time-of-flight shape in one bank is refused by the set-up,
 // before any cycle.
 TEST_F(TOF_Banks_Example, AProfileWithoutATimeOfFlightShapeIsRefused) {

@@ -10,6 +10,7 @@
 
 #include "final_fixture.h"
 #include "metrics/cell.h"
+#include "output/cycle_moments.h"
 #include "output/final_writers.h"
 #include "spacegroups/set_spacegroup.h"
 #include "strings/fixed_text.h"
@@ -210,6 +211,41 @@ TEST_F(Mode_Structures, RepresentationsGiveGlobalAmplitudesScenesAndVestaFiles) 
   EXPECT_NE(v.find("  1  0.300 255   0   0  2"), std::string::npos) << v;
   EXPECT_NE(v.find("  2  0.300   0   0 255  2"), std::string::npos) << v;
   EXPECT_NE(v.find("VECTS     2.00000"), std::string::npos);
+}
+
+TEST_F(Mode_Structures, MagneticGroupScenesCarryMomentArrowsAndStayFiniteWithoutMoments) {
+  Make(1, Two_Irreps, {{1.5f, 1, 0.1f, 2}, {-0.8f, 2, 0.05f, 0}, {2.0f, 0, 0.0f, 0}});
+  PCR_Phase_Type& ph = PCR_Phases[1];
+  ph.Jbt = -6;
+  ph.Magnetic.Shubnikov_Input = true;
+  auto& g = ph.Magnetic.Mag_Group;
+  g.BNS_Symbol = "P 2'";
+  g.Multip = 2;
+  g.Symop_Symb = {"x,y,z", "-x,-y,z+1/2"};
+  g.MSymop_Symb = {"u,v,w", "-u,-v,w"};
+  PCR_Atoms[1].N_t = 1;  // Ti carries a moment
+  PCR_Atoms[1].Typ = "MTI3";
+  Moment_Store[1] = {Stored_Moment{{0.0f, 0.0f, 2.0f}, {}, 1.0f}};
+  Write_Mode_Structures(1, 2);
+  const std::string f = File("run_1_Irrep_GM1+.orx");
+  EXPECT_NE(f.find("! Symmetry operators of the Shubnikov Group P 2'\nSYMM  x,y,z\nSYMM  -x,-y,z+1/2\n!\n"), std::string::npos) << f;
+  EXPECT_NE(f.find("LATTICE  P"), std::string::npos);
+  EXPECT_NE(f.find("MSYM -u,-v,w, 0.0"), std::string::npos) << f;
+  EXPECT_NE(f.find("SKP    1   2        0.00000   0.00000   1.00000  0.00000  0.00000  0.00000    0.00000"), std::string::npos) << f;
+  EXPECT_NE(f.find("SKP    1   2        0.00000   0.00000   0.00000  0.00000  0.00000  0.00000    0.00000"), std::string::npos) << f;
+  // The VESTA file: a moment arrow after the displacement arrow of Ti, drawn red.
+  const std::string v = File("run_Irrep_GM1+.vesta");
+  EXPECT_NE(v.find("  2   0.00000   0.00000   1.00000  0 \n  1  0  0  0  0\n"), std::string::npos) << v;
+  EXPECT_NE(v.find("  2  0.400 255   0   0  1"), std::string::npos) << v;
+  // No moments at all: the arrows of the moments are zero, nothing undefined is written.
+  Moment_Store[1] = {Stored_Moment{}};
+  Write_Mode_Structures(1, 2);
+  for (const char* name : {"run_1_Irrep_GM1+.orx", "run_Irrep_GM1+.vesta"}) {
+    const std::string t = File(name);
+    EXPECT_EQ(t.find("nan"), std::string::npos) << name;
+    EXPECT_EQ(t.find("NaN"), std::string::npos) << name;
+  }
+  Moment_Store[1].clear();
 }
 
 TEST_F(Mode_Structures, NumbersInFullKeepFilesOfLargeModesAndPhasesApart) {

@@ -196,6 +196,24 @@ TEST_F(Nuclear_Phase_Reading, EveryFieldAsWritten) {
   EXPECT_EQ(f.Dist_Atom(2, 1), 3);
 }
 
+TEST_F(Nuclear_Phase_Reading, SashRotationOfHugeElementsIsKept) {
+  // Only a rotation whose elements sum to less than 1 in magnitude becomes the unit matrix; a
+  // sum beyond every integer is a rotation as written.
+  std::string text = Nuclear_Phase;
+  const std::string zeros = "YLMP  2  0.0000  0.0000  0.0000  0.0000  0.0000  0.0000  0.0000  0.0000  0.0000\n";
+  const std::size_t at = text.find(zeros);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, zeros.size(), "YLMP  2  3.0E38  0.0000  0.0000  0.0000  3.0E38  0.0000  0.0000  0.0000  3.0E38\n");
+  PCR_Patterns[1].Job = 0;
+  PCR_Patterns[1].Npr = 7;
+  PCR_Patterns[1].Res = 0;
+  ASSERT_EQ(Read_Phases(text), 0) << Messages();
+  ASSERT_EQ(N_SASH, 1);
+  EXPECT_EQ(SASH_Records[1].Rotation[0][0], 3.0e38f);
+  EXPECT_EQ(SASH_Records[1].Rotation[1][1], 3.0e38f);
+  EXPECT_EQ(SASH_Records[1].Rotation[0][1], 0.0f);
+}
+
 }  // namespace
 }  // namespace tarnvale
 

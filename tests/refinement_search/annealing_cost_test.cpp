@@ -6,6 +6,7 @@
 
 #include "../refinement_sfac/sf_fixture.h"
 #include "codes/annealing_cost.h"
+#include "codes/annealing_sf.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ TEST(Annealing_Model_Cost, AnEmptyCalculatedSumLeavesTheScalesAlone) {
 
 TEST(Annealing_Model_Cost, PhaseTypesWithoutASearchStructureFactorAreRefused) {
   Reset_Store(1, 1);
-  for (int jbt : {0, 4}) {
+  for (int jbt : {0, 4, 6}) {
     SF_Data.Phases[1].Jbt = jbt;
     EXPECT_EQ(tarnvale::Check_SA_Phase_Type(1), "");
   }
@@ -86,6 +87,21 @@ TEST(Annealing_Model_Cost, PhaseTypesWithoutASearchStructureFactorAreRefused) {
     SF_Data.Phases[1].Jbt = jbt;
     EXPECT_NE(tarnvale::Check_SA_Phase_Type(1).find("no structure factor"), std::string::npos) << jbt;
   }
+}
+
+// Phase type 6: every evaluation starts from the moved model, so the displaced positions of the
+// last one are not reused.
+TEST(Annealing_Model_Cost, DisplacedPositionsAreRebuiltAtEveryEvaluation) {
+  Three_Slots(60, 30, 50);
+  SF_Data.Phases[1].Jbt = 6;
+  PCR_Phases[1].N_vector_modes = 0;
+  const float before = tarnvale::Calc_SA_Cost(1, 1, 0, 3, 1, 150.0f, {});
+  EXPECT_NEAR(before, 46.6667f, 1e-3f);
+  EXPECT_TRUE(tarnvale::SA_Positions_Valid[1]);
+  // H = 0 gives the same F2 wherever the atom is; the cached position must follow the model.
+  Atom(1).Atom_Par[1] = 0.25f;
+  tarnvale::Calc_SA_Cost(1, 1, 0, 3, 1, 150.0f, {});
+  EXPECT_NEAR(tarnvale::SA_Positions[1][0], 0.25f, 1e-6f);
 }
 
 }  // namespace

@@ -158,3 +158,60 @@ TEST(Annealing_Nuclear_SF, AnAtomWithAnOperatorRangeSumsOnlyThoseOperators) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two atoms of f = 2 in P 1, the first displaced along x by a mode: coefficient 0.5, vector
+// (0.1, 0, 0), amplitude 0.4 (phase parameter 98 for mode 1), so by 0.02.
+void Displaced_Pair() {
+  One_Atom(0.1f, 1);
+  SF_Data.Phases[1].Nat = 2;
+  Atom(1).Atom = "Ti1";
+  Atom(2).Atom = "O1";
+  Atom(2).Atom_Par[5] = 1.0f;
+  for (int r = 1; r <= 4; ++r) Pattern_Arrays.VAR(r, 1) = 2.0f;
+  tarnvale::PCR_Phases[1].N_vector_modes = 2;
+  tarnvale::Vector_Modes = tarnvale::Model_Table<tarnvale::Vector_Mode_Type>(2, 1);
+  tarnvale::Vector_Modes(1, 1) = {1, "Ti1", "GM1", 0.5f, 0.1f, 0.0f, 0.0f};
+  tarnvale::Vector_Modes(2, 1) = {1, "Ti2", "GM1", 0.5f, 0.0f, 0.3f, 0.0f};  // no such atom: nothing moves
+  tarnvale::PCR_Phases[1].PAR(98, 1) = 0.4f;
+  tarnvale::SA_Positions_Valid[1] = false;
+}
+
+TEST(Annealing_Cached_SF, DisplacedPositionsAreComputedOnceAndKeptUntilTheFlagIsCleared) {
+  Displaced_Pair();
+  const Vec3f h{1, 0, 0};
+  float cached = 0, moved = 0;
+  tarnvale::Calc_SA_Cached_Structure_Factor(1, 1, 1, 1, 1, 2, 0, 1, h, 0.0f, cached);
+  // The same sum with the first atom moved by hand: |2 + 2 exp(2 pi i 0.12)|^2.
+  Atom(1).Atom_Par[1] = 0.12f;
+  Calc_Nuclear_Structure_Factor_SA(1, 1, 1, 1, 1, 2, 0, 1, h, 0.0f, moved);
+  EXPECT_NEAR(cached, moved, 1e-4f);
+  EXPECT_NEAR(cached, 8.0f * (1.0f + std::cos(Two_Pi * 0.12f)), 1e-4f);
+  EXPECT_NEAR(tarnvale::SA_Positions[1][0], 0.12f, 1e-6f);
+  // The model moved (0.12 now): the cache still holds 0.12 from 0.1 + 0.02 until cleared.
+  Atom(1).Atom_Par[1] = 0.3f;
+  float again = 0;
+  tarnvale::Calc_SA_Cached_Structure_Factor(1, 1, 1, 1, 1, 2, 0, 1, h, 0.0f, again);
+  EXPECT_EQ(again, cached);
+  tarnvale::SA_Positions_Valid[1] = false;
+  tarnvale::Calc_SA_Cached_Structure_Factor(1, 1, 1, 1, 1, 2, 0, 1, h, 0.0f, again);
+  EXPECT_NEAR(again, 8.0f * (1.0f + std::cos(Two_Pi * 0.32f)), 1e-4f);
+  // Without mode entries the cached sum is the plain one.
+  tarnvale::PCR_Phases[1].N_vector_modes = 0;
+  tarnvale::SA_Positions_Valid[1] = false;
+  float plain = 0;
+  tarnvale::Calc_SA_Cached_Structure_Factor(1, 1, 1, 1, 1, 2, 0, 1, h, 0.0f, again);
+  Calc_Nuclear_Structure_Factor_SA(1, 1, 1, 1, 1, 2, 0, 1, h, 0.0f, plain);
+  EXPECT_EQ(again, plain);
+}
+
+TEST(Annealing_Cached_SF, TheTableMustHoldEveryAtomOfEveryReflection) {
+  Reset_Store(4, 10);  // VAR of MaxPOINT rows
+  const int rows = static_cast<int>(Pattern_Arrays.VAR.extent[0]);
+  EXPECT_TRUE(tarnvale::SA_Table_Fits(2, rows / 2));
+  EXPECT_FALSE(tarnvale::SA_Table_Fits(2, rows / 2 + 1));
+  EXPECT_TRUE(tarnvale::SA_Table_Fits(1, rows));
+}
+
+}  // namespace

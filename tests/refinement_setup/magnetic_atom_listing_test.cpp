@@ -11,6 +11,7 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "setup/magnetic_atom_listing.h"
+#include "setup/prepare_refinement.h"
 #include "setup/rigid_bodies.h"
 #include "setup/setup_state.h"
 
@@ -94,9 +95,17 @@ TEST_F(Magnetic_Atoms_Test, MomentModelsHeadingsAndLabels) {
   EXPECT_EQ(PCR_Phases[1].Magnetic.Mag_K_Used[2], 1);
   PCR_Phases[1].Magnetic.Mag_K_Used[2] = 0;
   A().Mag = 0;
+  {
+    Run_Files files;
+    List_Magnetic_Atoms(1);
+  }
+  EXPECT_EQ(PCR_Phases[1].Magnetic.Mag_K_Used[2], 0);
+  // Without a vector number the atom uses the first vector.
+  A().Mag = 1;
+  A().Vek = 0;
   Run_Files files;
   List_Magnetic_Atoms(1);
-  EXPECT_EQ(PCR_Phases[1].Magnetic.Mag_K_Used[2], 0);
+  EXPECT_EQ(PCR_Phases[1].Magnetic.Mag_K_Used[1], 1);
 }
 
 // A nuclear-and-magnetic atom with betas and a multipolar form factor: its lines in order, the
@@ -243,6 +252,43 @@ TEST_F(Magnetic_Atoms_Test, DisplacementWaveAtoms) {
   EXPECT_EQ(out[static_cast<std::size_t>(first + 6)].substr(94), "   2   3");
   EXPECT_EQ(Site_Multiplicity[static_cast<std::size_t>(Atom_Offset(1) + 1)], 24);
   EXPECT_NEAR(Site_Occupation[static_cast<std::size_t>(Atom_Offset(1) + 1)], 0.5f * 48.0f / 24.0f, 1e-5f);
+}
+
+// The structural listing of a nuclear phase: betas after the codes of an atom with betas, the two
+// form-factor blocks and the spherical-harmonics block after those of a SASH atom, nothing more
+// for a plain atom.
+TEST_F(Magnetic_Atoms_Test, NuclearAtomsWithBetasAndFormFactors) {
+  PCR_Phases[1].Jbt = 0;
+  PCR_Phases[1].Nat = 3;
+  A().Typ = "SASH";
+  A().N_t = -4;
+  A().Spc = 1;
+  SASH_Records[1] = SASH_Record{};
+  SASH_Records[1].SASH_Type = "ylmp";
+  SASH_Records[1].N_Terms = 1;
+  SASH_Records[1].Indices[1] = {0, 0, 1};
+  for (int i : {2, 3}) {
+    PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(Atom_Offset(1) + i)];
+    a = A();
+    a.Atom = i == 2 ? "O1" : "O2";
+    a.Typ = "O";
+    a.N_t = i == 2 ? 2 : 0;
+  }
+  Run_Files files;
+  List_Phase_Atoms(1);
+  const std::vector<std::string> out = Lines(files.Text(7));
+  const int mn = Find(out, " Mn1    SASH");
+  const int o1 = Find(out, " O1     O   ");
+  const int o2 = Find(out, " O2     O   ");
+  ASSERT_GE(mn, 0);
+  ASSERT_EQ(o1, mn + 2 + 4 + 6);  // two form-factor pairs, then the head, matrix and indices lines
+  EXPECT_EQ(out[static_cast<std::size_t>(mn + 2)].substr(0, 34), "                 Formf:    0.19000");
+  EXPECT_EQ(out[static_cast<std::size_t>(mn + 6)].substr(0, 40), "  Symmetry Adapted Spherical Harmonics: ");
+  EXPECT_EQ(out[static_cast<std::size_t>(mn + 11)], "  Indices of ylmp (l,m,p):   0  0  1");
+  EXPECT_EQ(out[static_cast<std::size_t>(o1 + 2)],
+            "                 Betas:    0.13000   0.14000   0.15000   0.16000   0.17000   0.18000");
+  EXPECT_EQ(o2, o1 + 4);
+  EXPECT_EQ(static_cast<int>(out.size()), o2 + 2);
 }
 
 // A phase without atoms gets its heading only.

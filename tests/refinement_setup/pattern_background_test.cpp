@@ -85,6 +85,24 @@ TEST(PatternBackground, EachModelReadsItsOwnSlots) {
   EXPECT_FLOAT_EQ(BK(50), Background_Chebyshev_Series(x_max, 10.0f, x_max, b));
 }
 
+TEST(PatternBackground, PointsFarBeyondTheRangeGiveTheFirstHeight) {
+  // A first point whose distance in steps is beyond every integer: each point below it takes
+  // its height.
+  for (const int nba : {2, -6}) {
+    Make_Pattern(21, 10.0f, 0.05f);
+    PCR_Pattern_Type& pat = PCR_Patterns[1];
+    pat.Nba = std::abs(nba);
+    pat.Nba_Sign = nba < 0 ? -1 : 1;
+    const float pos[] = {3.0e38f, 3.1e38f}, height[] = {100.0f, 50.0f};
+    for (int k = 1; k <= 2; ++k) {
+      pat.Bkg_Pos[static_cast<std::size_t>(k)] = pos[k - 1];
+      pat.GLB[static_cast<std::size_t>(13 + k)] = height[k - 1];
+    }
+    Calc_Pattern_Background(1);
+    for (int i = 1; i <= 21; ++i) EXPECT_FLOAT_EQ(BK(i), 100.0f) << nba << " " << i;
+  }
+}
+
 TEST(PatternBackground, PointsAndAdditionalProfilesAddUp) {
   Make_Pattern(21, 0.0f, 1.0f);
   PCR_Pattern_Type& pat = PCR_Patterns[1];

@@ -172,6 +172,16 @@ TEST(CalculationGridDeathTest, StepMustBePositiveAndPointsFit) {
         Make_Calculation_Grid(1);
       },
       ::testing::ExitedWithCode(Exit_Stopped), "Too many data points");
+  // A range of more points than an int holds stops the same way.
+  EXPECT_EXIT(
+      {
+        testing::Boxes_To_Stderr();
+        Make_Pattern(1, 100);
+        PCR_Patterns[1].Thmax = 1.0e30f;
+        PCR_Patterns[1].Step = 1.0e-30f;
+        Make_Calculation_Grid(1);
+      },
+      ::testing::ExitedWithCode(Exit_Stopped), "Too many data points");
 }
 
 TEST(PatternLimitsDeathTest, FourierWindowNeedsRoom) {

@@ -391,6 +391,13 @@ TEST(CifItemReaders, ValuesInEveryForm) {
   int z = 0;
   qs::Read_CIF_Z(lines, n_ini, last, z);
   EXPECT_EQ(z, 4);
+  for (const char* huge : {"_cell_formula_units_Z 1.0e30", "_cell_formula_units_Z -3e9"}) {
+    const std::vector<std::string> item = {"data_z", huge};
+    int huge_ini = 0;
+    z = 7;
+    qs::Read_CIF_Z(item, huge_ini, 1, z);
+    EXPECT_EQ(z, 0) << huge;
+  }
   n_ini = 0;
   std::array<float, 6> cell{}, sd{};
   qs::Read_CIF_Cell(lines, n_ini, last, cell, &sd);

@@ -272,6 +272,14 @@ TEST(ShelxAtoms, OccupancyAndDisplacementCodes) {
   EXPECT_EQ(atm.Atom[4].Thermal_Type, "aniso");
   EXPECT_FLOAT_EQ(atm.Atom[4].U[2], 0.03f);
   EXPECT_NEAR(atm.Atom[5].Ueq, 1.2f * 0.02f, 1e-7f);
+  // Codes far beyond any free variable stay as read, however large.
+  Read_SHELX_Atoms(Split_Lines("C1 1 0.1 0.2 0.3 11.0 1.2E33\nC2 1 0.1 0.2 0.3 11.0 1.2E33 0.02 =\n  0.03 0 0 0\n"
+                               "C3 1 0.1 0.2 0.3 11.0 20.5\n"),
+                   0, 99, 2, fvar, elements, cell, atm);
+  ASSERT_EQ(atm.Natoms, 3);
+  EXPECT_FLOAT_EQ(atm.Atom[0].Ueq, 1.2e33f);
+  EXPECT_FLOAT_EQ(atm.Atom[1].U[0], 1.2e33f);
+  EXPECT_NEAR(atm.Atom[2].Ueq, 0.5f * 0.6f, 1e-6f);
   // Labels keep their first four characters.
   Read_SHELX_Atoms(Split_Lines("CARBON7 1 0.1 0.2 0.3\n"), 0, 0, 1, fvar, elements, cell, atm);
   ASSERT_EQ(atm.Natoms, 1);
@@ -292,6 +300,7 @@ TEST(ShelxCrystal, MalformedFilesAreRejected) {
       {"CELL 0.7 5 5 5 90 90 90\nC1 1 0.1 0.2 0.3\n", "The SFAC number 1 of atom C1 is not in the SFAC list"},
       {"CELL 0.7 5 5 5 90 90 90\nSFAC C\nC1 266666666666666666666666666666666666666 0.1 0.2 0.3\n",
        "The SFAC number 266666666666666666666666666666666666666 of atom C1 is not in the SFAC list"},
+      {"CELL 0.7 5 5 5 90 90 90\nSFAC C\nC1 1.2e33 0.1 0.2 0.3\n", "The SFAC number 1.2e33 of atom C1 is not in the SFAC list"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.text);

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Runs fuzz targets for a long time from the committed corpora and merges what they find back into
+# them, so that the short runs of run_fuzzers.sh start deep. Each target runs on a copy of
+# fuzz/corpus/<target>/; when it ends without a finding, libFuzzer's -merge=1 picks a minimal set
+# of inputs with the coverage of the committed and the new ones: the real files (named) stay, the
+# inputs named by their SHA-1 are replaced by the set's others. A finding stops nothing else: its
+# input is kept in the target's findings folder and the script exits non-zero at the end. The
+# last lines give executions, coverage (cov: edges, ft: features) and corpus files per target.
+#   fuzz/run_deep.sh SECONDS [TARGET...]    default: every target named in fuzz/targets
+# FUZZ_BUILD names another build folder; FUZZ_JOBS sets the targets run at once (default: half
+# the processors); FUZZ_NO_MERGE=1 leaves the committed corpora untouched.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${FUZZ_BUILD:-$root/build-asan}
+if [ $# -lt 1 ] || ! [[ $1 =~ ^[0-9]+$ ]]; then
+  echo "usage: fuzz/run_deep.sh SECONDS [TARGET...]" >&2
+  exit 2
+fi
+seconds=$1
+shift
+if [ $# -gt 0 ]; then
+  targets=("$@")
+else
+  mapfile -t targets < <(grep -v -E '^[[:space:]]*(#|$)' "$root/fuzz/targets")
+fi
+for t in "${targets[@]}"; do
+  if [ ! -d "$root/fuzz/corpus/$t" ]; then
+    echo "no corpus fuzz/corpus/$t for target $t" >&2
+    exit 2
+  fi
+done
+jobs=${FUZZ_JOBS:-$(($(nproc) / 2))}
+[ "$jobs" -ge 1 ] || jobs=1
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g1" \
+  -DTARNVALE_SANITIZE=ON -DTARNVALE_BENCHMARKS=OFF -DTARNVALE_FUZZ=ON >/dev/null
+build_targets=()
+for t in "${targets[@]}"; do build_targets+=("fuzz_$t"); done
+cmake --build "$build" -j "$jobs" --target "${build_targets[@]}"
+
+deep="$build/fuzz/deep"
+run_one() {
+  local t=$1
+  local work="$deep/$t"
+  rm -rf "$work"
+  mkdir -p "$work/corpus" "$work/findings"
+  cp "$root/fuzz/corpus/$t/"* "$work/corpus/"
+  local status=0
+  (cd "$work/findings" &&
+    "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 -close_fd_mask=1 \
+      -print_final_stats=1 -artifact_prefix="$work/findings/" "$work/corpus" >"$work/fuzz.log" 2>&1) ||
+    status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "FINDING" >"$work/outcome"
+    return 0
+  fi
+  if [ "${FUZZ_NO_MERGE:-0}" != "1" ]; then
+    # A minimal set of the committed and the new inputs with the coverage of both; the named real
+    # files stay as they are, the inputs named by their hash are replaced by the set's others.
+    local committed="$root/fuzz/corpus/$t"
+    mkdir -p "$work/minimal"
+    (cd "$work" && "$build/fuzz/fuzz_$t" -merge=1 -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
+      "$work/minimal" "$committed" "$work/corpus" >"$work/merge.log" 2>&1) || {
+      echo "MERGE-FAILED" >"$work/outcome"
+      return 0
+    }
+    local before named f sum
+    before=$(ls "$committed" | wc -l)
+    named=$(for f in "$committed"/*; do
+      basename "$f" | grep -qE '^[0-9a-f]{40}$' || sha1sum <"$f" | cut -d' ' -f1
+    done)
+    find "$committed" -maxdepth 1 -type f -regextype posix-egrep -regex '.*/[0-9a-f]{40}' -delete
+    for f in "$work/minimal"/*; do
+      [ -e "$f" ] || continue
+      sum=$(basename "$f")
+      grep -qx "$sum" <<<"$named" || cp "$f" "$committed/$sum"
+    done
+    echo "$before $(ls "$committed" | wc -l)" >"$work/sizes"
+  fi
+  echo "OK" >"$work/outcome"
+}
+
+running=0
+for t in "${targets[@]}"; do
+  echo "fuzzing $t for $seconds s"
+  run_one "$t" &
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+done
+wait
+
+# The summary goes to the screen and to $deep/summary.txt.
+exec > >(tee "$deep/summary.txt")
+status=0
+printf '%-24s %-8s %12s %8s %8s %14s\n' target outcome executions cov ft "corpus files"
+for t in "${targets[@]}"; do
+  work="$deep/$t"
+  outcome=$(cat "$work/outcome" 2>/dev/null || echo "NOT-RUN")
+  execs=$(grep -oE 'stat::number_of_executed_units: [0-9]+' "$work/fuzz.log" | grep -oE '[0-9]+$' || echo "?")
+  last=$(grep -E '^#[0-9]+.*cov: [0-9]+' "$work/fuzz.log" | tail -n 1 || true)
+  cov=$(echo "$last" | grep -oE 'cov: [0-9]+' | grep -oE '[0-9]+' || echo "?")
+  ft=$(echo "$last" | grep -oE 'ft: [0-9]+' | grep -oE '[0-9]+' || echo "?")
+  sizes=$(cat "$work/sizes" 2>/dev/null | sed 's/ / -> /' || echo "-")
+  printf '%-24s %-8s %12s %8s %8s %14s\n' "$t" "$outcome" "$execs" "$cov" "$ft" "$sizes"
+  if [ "$outcome" != "OK" ]; then
+    status=1
+    tail -n 40 "$work/fuzz.log"
+    echo "the $t fuzzer: $outcome; inputs and log in $work"
+  fi
+done
+exit $status
