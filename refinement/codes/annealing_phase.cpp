@@ -49,7 +49,9 @@ struct Model_Hooks {
   }
   void Improved(float cost) { Store_SA_Configuration(best, job.Pattern, 1, job.Phase, job.Offset, nat, cost); }
   void End_Cycle(int nt, float t, float cost) {
-    if (job.Listings) Write_SA_Cycle_Record(nt, t, cost, *params);
+    if (!job.Listings) return;
+    Write_SA_Cycle_Record(nt, t, cost, *params);
+    Write_SA_Cycle_Views(job.Pattern, job.Phase, job.Offset);
   }
   void Step(const SA_Temperature_Step& s) {
     listing.push_back(s);
