@@ -462,10 +462,15 @@ void Open_SX_Listing(int pattern, int phase, const Integrated_Data_Type& d, bool
   }
   // The worst observations of every phase and pattern of the run, one block each.
   if (PCR.Cry != 4) {
-    if (!Bad_Refl_Opened) {
-      const std::string code(quellix::strings::Trim_Right(Run_File_Names[1]));
-      qs::Open_Unit(Bad_Refl_Unit, code + "_bad_refl.hkl", {qs::File_Status::Replace, qs::File_Action::Write});
-      Bad_Refl_Opened = true;
+    // The run's file is started by its first block, single-crystal or Laue; later blocks append.
+    const std::string code(quellix::strings::Trim_Right(Run_File_Names[1]));
+    const bool first = !Bad_Reflection_File_Started;
+    const qs::Open_Options options{first ? qs::File_Status::Replace : qs::File_Status::Unknown, qs::File_Action::Write,
+                                   first ? qs::File_Position::Rewind : qs::File_Position::Append};
+    Bad_Refl_Opened = qs::Open_Unit(Bad_Refl_Unit, code + "_bad_refl.hkl", options) == 0;
+    if (!Bad_Refl_Opened) return;
+    Bad_Reflection_File_Started = true;
+    if (first) {
       qs::Write_Record(Bad_Refl_Unit, "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
       qs::Write_Record(Bad_Refl_Unit, "  ------------------------------------------------------------");
       qs::Write_Record(Bad_Refl_Unit, "  => PCR-file:" + code + ".pcr");
@@ -556,7 +561,8 @@ void Close_SX_Listing(bool flipping) {
     qs::Close_Unit(Profile_Unit);
     Profile_Open = false;
   }
-  if (Bad_Refl_Opened) qs::Flush_Unit(Bad_Refl_Unit);
+  if (Bad_Refl_Opened) qs::Close_Unit(Bad_Refl_Unit);
+  Bad_Refl_Opened = false;
 }
 
 // ---- Fourier and maximum-entropy records of the final pass.
@@ -753,7 +759,8 @@ Magnetic_Call_Options Domain_Options(const MagDom_Set_Type& ds, int i) {
 }  // namespace
 
 void Calc_SX_Structure_Factor_Full(int pattern, int r, int phase, int nsym, int nat, int offset, int cen,
-                                   const std::array<int, 3>& /*hint*/, const Vec3f& h, float s2, float& result) {
+                                   const std::array<int, 3>& /*hint*/, const Vec3f& h, float s2, float& result,
+                                   bool nuclear_by_code) {
   const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
   const SF_Phase_Type& sp = SF_Data.Phases[static_cast<std::size_t>(phase)];
   const int jbt = ph.Jbt;
@@ -883,7 +890,7 @@ void Calc_SX_Structure_Factor_Full(int pattern, int r, int phase, int nsym, int 
       // The reflection without propagation vector: its nuclear part (none for a reflection that
       // neither counts nor has a companion) and the magnetic part at k = 0.
       float fn = 0.0f;
-      if (Refl_Arrays.ICOD(r, pattern) >= 1 || Companion_Code(r, pattern) >= 1)
+      if (!nuclear_by_code || Refl_Arrays.ICOD(r, pattern) >= 1 || Companion_Code(r, pattern) >= 1)
         Calc_Nuclear_Structure_Factor(pattern, r, phase, nsym, nat, offset, cen, h, s2, fn);
       float fm = 0.0f;
       if (sp.MagMat >= 1 && sp.Nvk == 0) {
