@@ -21,8 +21,12 @@ shift
 if [ $# -gt 0 ]; then
   targets=("$@")
 else
-  mapfile -t targets < <(grep -v -E '^[[:space:]]*(#|$)' "$root/fuzz/targets")
+  mapfile -t targets < <(grep -v -E '^[[:space:]]*(#|$)' "$root/fuzz/targets" | awk '{print $1}')
 fi
+# The longest input of a target: its second column in fuzz/targets, else 16384 bytes.
+max_len_of() {
+  awk -v t="$1" '$1 == t { m = $2 } END { print (m ? m : 16384) }' "$root/fuzz/targets"
+}
 for t in "${targets[@]}"; do
   if [ ! -d "$root/fuzz/corpus/$t" ]; then
     echo "no corpus fuzz/corpus/$t for target $t" >&2
@@ -45,9 +49,10 @@ run_one() {
   rm -rf "$work"
   mkdir -p "$work/corpus" "$work/findings"
   cp "$root/fuzz/corpus/$t/"* "$work/corpus/"
-  local status=0
+  local status=0 max_len
+  max_len=$(max_len_of "$t")
   (cd "$work/findings" &&
-    "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 -close_fd_mask=1 \
+    "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=1 \
       -print_final_stats=1 -artifact_prefix="$work/findings/" "$work/corpus" >"$work/fuzz.log" 2>&1) ||
     status=$?
   if [ "$status" -ne 0 ]; then
@@ -59,7 +64,7 @@ run_one() {
     # files stay as they are, the inputs named by their hash are replaced by the set's others.
     local committed="$root/fuzz/corpus/$t"
     mkdir -p "$work/minimal"
-    (cd "$work" && "$build/fuzz/fuzz_$t" -merge=1 -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
+    (cd "$work" && "$build/fuzz/fuzz_$t" -merge=1 -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
       "$work/minimal" "$committed" "$work/corpus" >"$work/merge.log" 2>&1) || {
       echo "MERGE-FAILED" >"$work/outcome"
       return 0
