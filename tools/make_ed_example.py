@@ -108,7 +108,7 @@ def pcr_text(start):
         bb = b + (0.4 if start else 0.0)
         atoms.append(f"{label:<6} {typ:<4} {x:9.5f}{y:9.5f}{z:9.5f}{bb:9.5f}{occ:10.5f}   0   0   0    0\n"
                      f"                   0.00     0.00     0.00     1.00      0.00")
-    return f"""COMMENT: Rock salt, energy-dispersive X-rays at a fixed detector angle
+    return f"""COMM Rock salt, energy-dispersive X-rays at a fixed detector angle
 ! Files => DAT-file: {code},  PCR-file: {code}
 !Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
    0   7   1   0   0   0   0   0   0   0   0   0   0   0   0   2   0   0   1

@@ -85,7 +85,7 @@ def main():
         f.write("   0   0   0\n")
     flux_lines = "  %.5f  0.00000  0.00000  0.00000  0.00000  0.00000\n" % C1
     flux_lines += "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n" * 9
-    pcr = f"""COMMENT: NaCl single crystal, neutron Laue intensities (simulated)
+    pcr = f"""COMM NaCl single crystal, neutron Laue intensities (simulated)
 ! Files => Laue raw intensities: laue_nacl_1.hkl,  PCR-file: laue_nacl
 !Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut
    1   0   1   0   0   0   0   0   0   0   0   0   0   0   0  10   0   0   0

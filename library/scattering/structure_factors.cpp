@@ -2,6 +2,8 @@
 #include "scattering/structure_factors.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cctype>
 #include <cmath>
 #include <new>
@@ -77,11 +79,39 @@ float aniso_factor(const Atom_Type& a, float h1, float h2, float h3) {
   return std::exp(-q);
 }
 
-// 2 pi u in double precision rounded to single, after taking away the whole turns of u (exact
-// in single precision), which keeps the argument of the trigonometric functions within one turn.
-float phase_angle(float u) { return static_cast<float>(Two_Pi * static_cast<double>(u - std::nearbyint(u))); }
+// 2 pi u in double precision rounded to single.
+float phase_angle(float u) { return static_cast<float>(Two_Pi * static_cast<double>(u)); }
 
-void cos_sin(float angle, float& c, float& s) { ::sincosf(angle, &s, &c); }
+// cos(2 pi u) and sin(2 pi u) of a phase u in turns, in single precision: the whole quarter
+// turns are taken away exactly (for phases below a million turns), the rest (at most an eighth of a turn) goes through the Taylor
+// series to x^9 and x^10, whose truncation error is below 2e-9. Branch-free, so that the loops
+// over operators vectorise; phases beyond a million turns take the library's functions.
+inline void turn_cos_sin_near(float u, float& c, float& s) {
+  // Adding and taking away 1.5 2^23 rounds to the nearest whole number in the default rounding.
+  const float q = (u * 4.0f + 12582912.0f) - 12582912.0f;
+  const float x = 6.28318531f * (u - 0.25f * q);
+  const float x2 = x * x;
+  const float sn = x * (1.0f + x2 * (-1.0f / 6 + x2 * (1.0f / 120 + x2 * (-1.0f / 5040 + x2 * (1.0f / 362880)))));
+  const float cs =
+      1.0f + x2 * (-0.5f + x2 * (1.0f / 24 + x2 * (-1.0f / 720 + x2 * (1.0f / 40320 + x2 * (-1.0f / 3628800)))));
+  // Quarter turn n: (c, s) = (cs, sn), (-sn, cs), (-cs, -sn), (sn, -cs), chosen with bit masks.
+  const std::uint32_t quarter = static_cast<std::uint32_t>(static_cast<std::int32_t>(q));
+  const std::uint32_t odd = 0u - (quarter & 1u);
+  const std::uint32_t bs = std::bit_cast<std::uint32_t>(sn), bc = std::bit_cast<std::uint32_t>(cs);
+  const std::uint32_t sign_c = ((quarter + 1u) & 2u) << 30, sign_s = (quarter & 2u) << 30;
+  c = std::bit_cast<float>(((bs & odd) | (bc & ~odd)) ^ sign_c);
+  s = std::bit_cast<float>(((bc & odd) | (bs & ~odd)) ^ sign_s);
+}
+
+inline void turn_cos_sin(float u, float& c, float& s) {
+  if (std::abs(u) < 1.0e6f) {
+    turn_cos_sin_near(u, c, s);
+    return;
+  }
+  const float angle = phase_angle(u);
+  c = std::cos(angle);
+  s = std::sin(angle);
+}
 
 // Loads a library table for the call and frees it afterwards only when the call loaded it.
 template <class Table>
@@ -257,20 +287,27 @@ bool tables_match(const Reflection_List_Type& reflex, const Atom_List_Type& atm,
 // Aj and Bj of one atom at one reflection from the tables.
 void phase_sums(const Atom_Type& a, const Vec3i* hr, const float* htr, int nops, bool centric, float& aj, float& bj) {
   const float x1 = a.X[0], x2 = a.X[1], x3 = a.X[2];
-  const bool aniso = is_aniso(a);
   float sa = 0.0f, sb = 0.0f;
-  for (int o = 0; o < nops; ++o) {
-    const float h1 = static_cast<float>(hr[o][0]), h2 = static_cast<float>(hr[o][1]), h3 = static_cast<float>(hr[o][2]);
-    const float u = (x1 * h1 + x2 * h2) + x3 * h3 + htr[o];
-    const float angle = phase_angle(u);
-    const float t = aniso ? aniso_factor(a, h1, h2, h3) : 1.0f;
-    float c, s;
-    cos_sin(angle, c, s);
-    sa += c * t;
-    if (!centric) sb += s * t;
+  if (is_aniso(a)) {
+    for (int o = 0; o < nops; ++o) {
+      const float h1 = static_cast<float>(hr[o][0]), h2 = static_cast<float>(hr[o][1]), h3 = static_cast<float>(hr[o][2]);
+      float c, s;
+      turn_cos_sin((x1 * h1 + x2 * h2) + x3 * h3 + htr[o], c, s);
+      const float t = aniso_factor(a, h1, h2, h3);
+      sa += c * t;
+      sb += s * t;
+    }
+  } else {
+    for (int o = 0; o < nops; ++o) {
+      const float h1 = static_cast<float>(hr[o][0]), h2 = static_cast<float>(hr[o][1]), h3 = static_cast<float>(hr[o][2]);
+      float c, s;
+      turn_cos_sin((x1 * h1 + x2 * h2) + x3 * h3 + htr[o], c, s);
+      sa += c;
+      sb += s;
+    }
   }
   aj = sa;
-  bj = sb;
+  bj = centric ? 0.0f : sb;
 }
 
 void store_result(reflections::Reflection_Type& r, float a, float b, float modulus, float phase) {
@@ -322,10 +359,9 @@ void single_reflection(std::string_view mode, const Atom_List_Type& atm, const S
       float ht;
       geometry(o, hp, ht);
       const float u = ht + ((at.X[0] * hp[0] + at.X[1] * hp[1]) + at.X[2] * hp[2]);
-      const float angle = phase_angle(u);
       const float tf = aniso ? aniso_factor(at, hp[0], hp[1], hp[2]) : 1.0f;
       float c, s;
-      cos_sin(angle, c, s);
+      turn_cos_sin(u, c, s);
       const float ct = c * tf, st = s * tf;
       t.a += ct;
       if (!centric) t.b += st;
@@ -464,12 +500,54 @@ void Set_Table_AjBj(const Reflection_List_Type& reflex, const Atom_List_Type& at
   const int nref = std::min(nref_of(reflex), t.Nref), natoms = std::min(natoms_of(atm), t.Natoms);
   const int nops = std::min(nops_of(grp), t.Nops);
   const bool centric = grp.Centre_Code == 2;
+  // Coordinates side by side, so that the sums run over atoms in the innermost loop (each atom
+  // keeps its own sum over the operators in their order).
+  static std::vector<float> xs[3];
+  static std::vector<int> aniso;
+  float xmax = 0.0f;
+  aniso.clear();
+  for (int q = 0; q < 3; ++q) xs[q].resize(natoms);
+  for (int j = 0; j < natoms; ++j) {
+    for (int q = 0; q < 3; ++q) {
+      xs[q][j] = atm.Atom[j].X[q];
+      xmax = std::max(xmax, std::abs(xs[q][j]));
+    }
+    if (is_aniso(atm.Atom[j])) aniso.push_back(j);
+  }
+  const float* x1 = xs[0].data();
+  const float* x2 = xs[1].data();
+  const float* x3 = xs[2].data();
   for (int k = 0; k < nref; ++k) {
     const Vec3i* hr = t.HR.data() + static_cast<std::size_t>(t.Nops) * k;
     const float* htr = t.HTR.data() + static_cast<std::size_t>(t.Nops) * k;
-    for (int j = 0; j < natoms; ++j) {
-      const std::size_t at = j + static_cast<std::size_t>(t.Natoms) * k;
-      phase_sums(atm.Atom[j], hr, htr, nops, centric, t.Aj[at], t.Bj[at]);
+    float* aj = t.Aj.data() + static_cast<std::size_t>(t.Natoms) * k;
+    float* bj = t.Bj.data() + static_cast<std::size_t>(t.Natoms) * k;
+    float bound = 0.0f;
+    for (int o = 0; o < nops; ++o)
+      bound = std::max(bound, xmax * static_cast<float>(std::abs(hr[o][0]) + std::abs(hr[o][1]) + std::abs(hr[o][2])) +
+                                  std::abs(htr[o]));
+    if (bound < 1.0e5f) {
+      for (int o = 0; o < nops; ++o) {
+        const float h1 = static_cast<float>(hr[o][0]), h2 = static_cast<float>(hr[o][1]), h3 = static_cast<float>(hr[o][2]);
+        const float ht = htr[o];
+        if (centric) {
+          for (int j = 0; j < natoms; ++j) {
+            float c, s;
+            turn_cos_sin_near((x1[j] * h1 + x2[j] * h2) + x3[j] * h3 + ht, c, s);
+            aj[j] += c;
+          }
+        } else {
+          for (int j = 0; j < natoms; ++j) {
+            float c, s;
+            turn_cos_sin_near((x1[j] * h1 + x2[j] * h2) + x3[j] * h3 + ht, c, s);
+            aj[j] += c;
+            bj[j] += s;
+          }
+        }
+      }
+      for (int j : aniso) phase_sums(atm.Atom[j], hr, htr, nops, centric, aj[j], bj[j]);
+    } else {
+      for (int j = 0; j < natoms; ++j) phase_sums(atm.Atom[j], hr, htr, nops, centric, aj[j], bj[j]);
     }
   }
 }
@@ -974,10 +1052,9 @@ void Calc_Species_StrFactor(const Vec3f& h, float s2, const Atom_List_Type& atm,
       const float h3 = h[0] * r[0][2] + h[1] * r[1][2] + h[2] * r[2][2];
       const float u = ((op.Translation[0] * h[0] + op.Translation[1] * h[1]) + op.Translation[2] * h[2]) +
                       ((at.X[0] * h1 + at.X[1] * h2) + at.X[2] * h3);
-      const float angle = phase_angle(u);
       const float tf = is_aniso(at) ? aniso_factor(at, h1, h2, h3) : 1.0f;
       float co, si;
-      cos_sin(angle, co, si);
+      turn_cos_sin(u, co, si);
       a += co * tf;
       if (!centric) b += si * tf;
     }

@@ -1,9 +1,14 @@
 #include "codes/annealing_cost.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "codes/annealing_sf.h"
+#include "sfac/basis_function_sf.h"
+#include "sfac/conical_sf.h"
+#include "sfac/magnetic_operator_sf.h"
 #include "sfac/rigid_body_sf.h"
+#include "shell/run_dimensions.h"
 
 namespace tarnvale {
 
@@ -18,10 +23,66 @@ int SA_Scale_Parameter(int k) {
 
 std::string Check_SA_Phase_Type(int phase) {
   const int jbt = SF_Data.Phases[static_cast<std::size_t>(phase)].Jbt;
-  if (jbt == 0 || jbt == 4 || jbt == 6) return "";
+  if (jbt == 0 || jbt == 4 || jbt == 6 || std::abs(jbt) == 1 || std::abs(jbt) == 5 || std::abs(jbt) == 10) return "";
   return "Phase " + std::to_string(phase) + ": the search has no structure factor for this phase type (Jbt = " +
          std::to_string(jbt) + ")";
 }
+
+namespace {
+
+// |M_perp|^2 of one slot by the magnetic chain: helices, basis functions or magnetic matrices;
+// over the domains of the phase's record weighted by their populations (and their chiral twins
+// by the chiral populations), or, without a record, mixed with the chiral form by the phase's
+// chiral fraction when its chirality switch is set.
+float Magnetic_Chain(int pattern, int start, int i, int phase, int offset, const Vec3f& h, float s2) {
+  const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  const PCR_Phase_Type& pp = PCR_Phases[static_cast<std::size_t>(phase)];
+  const auto one = [&](const Magnetic_Call_Options& o) {
+    float v = 0.0f;
+    if (ph.Hel == 2)
+      Calc_Magnetic_SF_Helix(pattern, i, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, v, o);
+    else if (ph.Isy == -2)
+      Calc_Magnetic_SF_Basis_Functions_SA(pattern, start, i, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, v, o);
+    else
+      Calc_Magnetic_Structure_Factor_SA(pattern, start, i, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, v, o);
+    return v;
+  };
+  const int set = pp.Magnetic.MagDom_Set;
+  if (set < 1 || set > Max_Domain_Sets) {
+    Magnetic_Call_Options o;
+    o.Selector = 'N';
+    const float fa = one(o);
+    if (!pp.Magnetic.Chiral_Flag) return fa;
+    o.Chirality = true;
+    const float cf = pp.PAR(39, pattern);
+    return (1.0f - cf) * fa + cf * one(o);
+  }
+  const MagDom_Set_Type& d = MagDom_Sets[static_cast<std::size_t>(set)];
+  float fm = 0.0f;
+  for (int k = 1; k <= std::min(d.N_Dom, Max_Domains); ++k) {
+    const auto q = static_cast<std::size_t>(k);
+    Magnetic_Call_Options o;
+    o.TM = d.Dom_Rot[q];
+    if (d.Dom_Trans_Given && ph.Hel != 2 && ph.Isy != -2) o.Origin = d.Dom_Trans[q];
+    o.Selector = d.Dom_Twin ? 'T' : 'N';
+    fm += d.Dom_Pop[q][1] * one(o);
+    if (d.Dom_Chiral) {
+      o.Chirality = true;
+      fm += d.Dom_Pop[q][2] * one(o);
+    }
+  }
+  return fm;
+}
+
+// The pattern's magnetic-intensity slot of reflection slot i (none beyond the point arrays).
+float* Magnetic_Slot(int i) {
+  const int k = Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + i;
+  auto& bk = Pattern_Arrays.BK;
+  if (!bk.allocated || k < 1 || k >= static_cast<int>(bk.data.size())) return nullptr;
+  return &bk[k];
+}
+
+}  // namespace
 
 void Calc_SA_Intensities(int pattern, int phase, int offset, int start, int end) {
   Magnetic_Setup_Done[static_cast<std::size_t>(phase)] = 0;
@@ -45,6 +106,27 @@ void Calc_SA_Intensities(int pattern, int phase, int offset, int start, int end)
       Calc_Nuclear_Structure_Factor_SA(pattern, start, i, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
     else if (ph.Jbt == 6)
       Calc_SA_Cached_Structure_Factor(pattern, start, i, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
+    else if (std::abs(ph.Jbt) == 1) {
+      f2 = Magnetic_Chain(pattern, start, i, phase, offset, h, s2);
+      if (float* m = Magnetic_Slot(i)) *m = f2;
+    } else if (std::abs(ph.Jbt) == 5) {
+      const std::array<int, 3> hint{((code >> 16) & 255) - 128, ((code >> 8) & 255) - 128, (code & 255) - 128};
+      Calc_Conical_Magnetic_SF(pattern, i, phase, ph.Nat, offset, hint, h, s2, f2);
+      if (float* m = Magnetic_Slot(i)) *m = f2;
+    } else if (std::abs(ph.Jbt) == 10) {
+      float fm = 0.0f;
+      if (k != 0) {
+        fm = Magnetic_Chain(pattern, start, i, phase, offset, h, s2);
+        f2 = fm;
+      } else {
+        Calc_Nuclear_Structure_Factor_SA(pattern, start, i, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, f2);
+        if (ph.MagMat >= 1 && ph.Nvk == 0) {
+          fm = Magnetic_Chain(pattern, start, i, phase, offset, h, s2);
+          f2 += fm;
+        }
+      }
+      if (float* m = Magnetic_Slot(i)) *m = fm;
+    }
     r.FF(i, pattern) = f2;
   }
 }
@@ -77,6 +159,23 @@ float Calc_SA_Cost(int pattern, int phase, int offset, int start, int end, float
   for (int i = start; i >= end; --i) {
     c[static_cast<std::size_t>(i)] = r.ICOD(i, pattern) != 0 ? calc(i) : 0.0f;
     stl[static_cast<std::size_t>(i)] = r.REFS(i, 4, pattern);
+  }
+  if (opt.Plot && Pattern_Arrays.Y.allocated && Pattern_Arrays.YC.allocated && Pattern_Arrays.TXV.allocated) {
+    int g = 0;
+    const int room = static_cast<int>(std::min({Pattern_Arrays.Y.extent[0], Pattern_Arrays.YC.extent[0], Pattern_Arrays.TXV.extent[0]}));
+    double run = 0.0;
+    for (int i = start; i >= end; --i) {
+      if (r.ICOD(i, pattern) == 0) continue;
+      run += c[static_cast<std::size_t>(i)];
+      if (r.FOBS(i, pattern) < 0.0f) continue;
+      if (++g <= room) {
+        Pattern_Arrays.Y(g, pattern) = r.FOBS(i, pattern);
+        Pattern_Arrays.YC(g, pattern) = static_cast<float>(run);
+        Pattern_Arrays.TXV(g, pattern) = stl[static_cast<std::size_t>(i)];
+      }
+      run = 0.0;
+    }
+    PCR_Patterns[static_cast<std::size_t>(pattern)].NPTS = std::min(g, room);
   }
   SA_Intensity_Data d;
   d.FOBS = r.FOBS.data.data() + off;

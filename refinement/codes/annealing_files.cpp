@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "data/integrated_intensities.h"
+#include "output/orx_scene.h"
+#include "spacegroups/orbits.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "shell/run_arrays.h"
@@ -81,6 +84,56 @@ std::vector<std::string> SA_Parameter_Group_Lines(const std::vector<std::vector<
   return lines;
 }
 
+namespace {
+bool Frames_Labelled = false;  // the first frame of the program carries the labels
+int Snl_Pattern = 0;           // the pattern whose Ls2 opened the animation (0: none)
+}  // namespace
+
+void Write_Phase_Orbits(int phase, int offset, int unit) {
+  if (!sys::Is_Unit_Connected(unit)) return;
+  const PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(phase)];
+  const auto& g = f.Magnetic.SpG;
+  sys::Write_Format_To_Unit(unit, "(a)", "   ");
+  std::vector<quellix::Vec3f> orbit(static_cast<std::size_t>(std::max(g.Multiplicity, 1)));
+  for (int a = 1; a <= f.Nat; ++a) {
+    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(offset + a)];
+    int n = 0;
+    quellix::spacegroups::Generate_Orbit({atom.Atom_Par[1], atom.Atom_Par[2], atom.Atom_Par[3]}, g, n, orbit);
+    const std::string label =
+        Frames_Labelled ? std::string(16, ' ')
+                        : quellix::strings::Fit_Text(quellix::strings::Fit_Text(atom.Typ, 4) + "  " + quellix::strings::Fit_Text(atom.Atom, 6), 16);
+    for (int k = 0; k < n && k < static_cast<int>(orbit.size()); ++k)
+      sys::Write_Format_To_Unit(unit, "(3f14.8,10x,a)", orbit[static_cast<std::size_t>(k)][0],
+                                orbit[static_cast<std::size_t>(k)][1], orbit[static_cast<std::size_t>(k)][2], label);
+  }
+  Frames_Labelled = true;
+}
+
+void Write_SA_Cycle_Views(int pattern, int phase, int offset) {
+  const int ls2 = PCR_Patterns[static_cast<std::size_t>(pattern)].Ls2;
+  const int jbt = std::abs(PCR_Phases[static_cast<std::size_t>(phase)].Jbt);
+  if (ls2 == 4 || ls2 == 5) {
+    const int mode = (jbt == 0 || jbt == 4) ? 0 : (jbt == 1 || jbt == 5) ? -1 : jbt == 10 ? -10 : 1;
+    if (mode != 1) {
+      sys::Open_Options o;
+      o.status = sys::File_Status::Replace;
+      o.action = sys::File_Action::Write;
+      if (sys::Is_Unit_Connected(SA_Scene_Unit)) sys::Close_Unit(SA_Scene_Unit);
+      // A scene that cannot be opened is skipped for this cycle.
+      // The old scene is removed first: a file truncated and rewritten is flushed to the disk on
+      // closing by some file systems, which would cost more than the whole trial.
+      const std::string scene = Run_Directory + "simann.orx";
+      std::remove(scene.c_str());
+      if (sys::Open_Unit(SA_Scene_Unit, scene, o) == 0) {
+        Write_ORX_File(phase, offset, SA_Scene_Unit, mode);
+        sys::Flush_Unit(SA_Scene_Unit);
+        sys::Close_Unit(SA_Scene_Unit);
+      }
+    }
+  }
+  if (ls2 == 6 && (jbt == 0 || jbt == 4)) Write_Phase_Orbits(phase, offset, SA_Snl_Unit);
+}
+
 void Open_SA_Files(int pattern) {
   const int ipr = PCR_Patterns[static_cast<std::size_t>(pattern)].Ipr;
   SA_Cost_Label = (ipr == -1 || ipr == -2) ? "<Rp-Factor(y)> " : "<R-factor(F2)> ";
@@ -91,6 +144,13 @@ void Open_SA_Files(int pattern) {
     o.status = sys::File_Status::Unknown;
     o.action = sys::File_Action::Write;
     if (sys::Open_Unit(unit, code + ext, o) == 0) sys::Write_Format_To_Unit(unit, "(a)", Run_Header);
+  }
+  Snl_Pattern = 0;
+  if (PCR_Patterns[static_cast<std::size_t>(pattern)].Ls2 == 6) {
+    if (sys::Is_Unit_Connected(SA_Snl_Unit)) sys::Close_Unit(SA_Snl_Unit);
+    sys::Open_Options o;
+    o.action = sys::File_Action::Write;
+    if (sys::Open_Unit(SA_Snl_Unit, code + ".snl", o) == 0) Snl_Pattern = pattern;
   }
 }
 
@@ -112,6 +172,30 @@ void Write_SA_Phase_Headers(int phase, int n) {
   }
   if (sys::Is_Unit_Connected(SA_Cfg_Unit))
     sys::Write_Format_To_Unit(SA_Cfg_Unit, "(a,46(2x,a8))", "! NT    Temp   R-optimum", names);
+  if (Snl_Pattern == 0 || !sys::Is_Unit_Connected(SA_Snl_Unit)) return;
+  // The animation's header of the phase.
+  const PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(phase)];
+  const PCR_Run_Settings_Type& s = PCR_Settings;
+  const int u = SA_Snl_Unit;
+  sys::Write_Format_To_Unit(u, "(a)", "   Tarnvale Simulated Annealing for: " + std::string(quellix::strings::Trim_Right(PCR.Title)));
+  const long long frames = static_cast<long long>(s.NumTemps) * s.NCyclM;
+  sys::Write_Format_To_Unit(u, "(a,i4)", "NFRAMES ", static_cast<int>(std::min<long long>(frames, 9999)));
+  std::vector<float> cell;
+  for (int k = 1; k <= 6; ++k) cell.push_back(f.Cell_Pattern(k, Snl_Pattern));
+  sys::Write_Format_To_Unit(u, "(a,6f12.7)", "CELL ", cell);
+  sys::Write_Format_To_Unit(u, "(a,a)", "LATT ", std::string(1, f.Magnetic.SpG.Lattice_Type));
+  const int jbt = std::abs(f.Jbt);
+  if (f.Jbt == 0 || f.Jbt == 4) sys::Write_Format_To_Unit(u, "(a)", "Crystal Structure ");
+  if (jbt == 1 || jbt == 5) {
+    sys::Write_Format_To_Unit(u, "(a)", "Magnetic Structure ");
+    int nk = std::abs(f.Nvk);
+    if (f.Nvk_Negative == 'Y') nk /= 2;
+    sys::Write_Format_To_Unit(u, "(a,i3)", "VECK ", nk);
+    for (int k = 1; k <= std::min(nk, Max_Vector_Slots); ++k) {
+      const auto& v = f.Magnetic.Kvec[static_cast<std::size_t>(k)];
+      sys::Write_Format_To_Unit(u, "(a,i1,a,3f9.5)", "Vk_", k, " ", v[0], v[1], v[2]);
+    }
+  }
 }
 
 void Write_SA_Initial_Listing(float cost, const std::vector<float>& x) {
@@ -178,7 +262,7 @@ void Write_SA_Best_Listing(int phase, int num_ref, const SA_Best_List& best, int
 }
 
 void Close_SA_Files() {
-  for (int unit : {SA_Anl_Unit, SA_Cfg_Unit})
+  for (int unit : {SA_Anl_Unit, SA_Cfg_Unit, SA_Snl_Unit})
     if (sys::Is_Unit_Connected(unit)) sys::Close_Unit(unit);
 }
 

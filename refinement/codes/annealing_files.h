@@ -13,6 +13,8 @@ namespace tarnvale {
 
 inline constexpr int SA_Anl_Unit = 99;
 inline constexpr int SA_Cfg_Unit = 98;
+inline constexpr int SA_Snl_Unit = 97;    // the animation, when the pattern's Ls2 is 6
+inline constexpr int SA_Scene_Unit = 30;  // "simann.orx", when Ls2 is 4 or 5
 inline constexpr int SA_Max_Record_Parameters = 46;  // parameters carried by the .anl and .cfg records
 
 // The name of the cost in the listings: "<R-factor(F2)> ", "<Rp-Factor(y)> ", "<R-factor(Flip)>"
@@ -30,6 +32,12 @@ void Write_SA_Phase_Headers(int phase, int n);
 void Write_SA_Initial_Listing(float cost, const std::vector<float>& x);
 // The .cfg record of a finished cycle.
 void Write_SA_Cycle_Record(int nt, float t, float cost, const std::vector<SA_Parameter>& p);
+// The views of the current configuration after a cycle: the scene "simann.orx" rewritten (Ls2 4
+// or 5) and the animation frame (Ls2 6) of the phase searched.
+void Write_SA_Cycle_Views(int pattern, int phase, int offset);
+// The animation frame of a phase of type 0 or 4: a line of three blanks, then every position of
+// every atom's orbit, labelled (species, two blanks, label) in the first frame the program writes.
+void Write_Phase_Orbits(int phase, int offset, int unit);
 // The listing and .anl record of a finished temperature step.
 void Write_SA_Step_Listing(const SA_Temperature_Step& r, const std::vector<SA_Parameter>& p);
 // The best configurations found for a phase (entries 1..Nsolu of the list, values from SOLUC).

@@ -255,8 +255,11 @@ void Run_LSQ_Cycles(int& status, int npar) {
   int c = 1;
   const bool calc_only = std::abs(Pattern(1).Job) > 1 && Pattern(1).Job != 4;
 
-  while (ncy >= 1 && c <= ncy) {
-    Current_Cycle = c;
+  // Without cycles (NCY 0) the pattern is calculated once from the model: no equations are
+  // solved and no shift is applied.
+  const bool no_cycle = ncy < 1;
+  while (c <= std::max(ncy, 1)) {
+    if (!no_cycle) Current_Cycle = c;
     Phase_Tables_Ready.fill(0);
     // Every per-phase cache of the structure factors is rebuilt from this cycle's parameters.
     Magnetic_Setup_Done.fill(0);
@@ -268,7 +271,8 @@ void Run_LSQ_Cycles(int& status, int npar) {
       if (!why.empty()) Show_Stop_Warning(why, 1);
     }
     Write_Screen_Message("   ");
-    Write_Message_Value(" ===================>>> CYCLE:", c, 0.0f, 1);
+    if (no_cycle) Write_Screen_Message(" ===================>>> No cycle (NCY = 0): the pattern is calculated from the model");
+    else Write_Message_Value(" ===================>>> CYCLE:", c, 0.0f, 1);
     Write_Screen_Message("   ");
     for (const std::string& t : titles) Write_Screen_Message(t);
 
@@ -281,7 +285,16 @@ void Run_LSQ_Cycles(int& status, int npar) {
     if (PCR.Cry == 0) {
       for (int n = 1; n <= PCR.NPATT; ++n) {
         if (!Active(n) || Pattern_Integrated(n)) continue;
-        if (c == 1 || PCR.Ias == 1) Order_Reflections(n, Pattern(n).NPTS);
+        if (c == 1 || PCR.Ias == 1) {
+          Order_Reflections(n, Pattern(n).NPTS);
+        } else if (const int k = Peak_Left_Window(n)) {
+          // The windows of cycle 1 are kept, but not once a peak has moved out of the middle of
+          // its own: the points summed would no longer hold it.
+          Listing(quellix::system::Write_Format("(a,i6,a,i3,a,i4)", " => Reflection", k, " of pattern", n,
+                                                " has moved by more than a quarter of its window: windows ordered again at cycle",
+                                                c));
+          Order_Reflections(n, Pattern(n).NPTS);
+        }
       }
       for (int n = 1; n <= PCR.NPATT; ++n) {
         if (!Active(n) || Pattern_Integrated(n)) continue;
@@ -329,6 +342,16 @@ void Run_LSQ_Cycles(int& status, int npar) {
       else Calc_SX_Intensities(n, npar);
     }
     if (calc_only) break;
+    if (no_cycle) {
+      if (PCR.Cry == 0 || Integrated_Data_Read()) Chi2_Current = Cycle_Chi2(c, 123, npar);
+      After_Cycle_Listing();
+      // Nothing was solved: no shift and no standard deviation comes out of the matrix.
+      for (int p = 1; p <= npar; ++p) {
+        rp.VX[p] = 0.0f;
+        std::fill(rp.RJAC.data.begin() + (p - 1) * ld, rp.RJAC.data.begin() + (p - 1) * ld + npar, 0.0f);
+      }
+      break;
+    }
 
     if (npar > 0) Write_Screen_Message(" Solving L.S. equations...");
     const float chi2 = Cycle_Chi2(c, 0, npar);

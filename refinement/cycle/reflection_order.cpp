@@ -5,6 +5,7 @@
 #include <cmath>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "cycle/cycle_background.h"
 #include "data/resolution_file.h"
@@ -34,6 +35,62 @@ int Point_Index(const PCR_Pattern_Type& pat, const float* tx, int npts, float x)
 }
 
 void Listing(const std::string& line) { quellix::system::Write_Record(7, line); }
+
+// The window of reflection k of pattern n: its peak position (centre plus the zero and
+// displacement offset of the pattern's x-space) and its widths on either side. A unit without
+// an offset of its own keeps the offset of the reflection before (0 for the first).
+struct Reflection_Window {
+  float centre = 0.0f, offset = 0.0f, left = 0.0f, right = 0.0f;
+  float Position() const { return centre + offset; }
+};
+
+Reflection_Window Window_Of(int n, int k, float& offset) {
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  Refl_Arrays_Type& ra = Refl_Arrays;
+  const Reflection_Code_Parts c = Decode_Reflection_Code(ra.IREFS(k, n));
+  const int p = std::clamp(c.phase, 1, PCR_Max_Phases);
+  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+  const float H = ra.REFS(k, 1, n);
+  const float centre = ra.REFS(k, 2, n);
+  float wl = H * pat.Wdt, wr = wl;
+  const int nprof = ph.Npr[static_cast<std::size_t>(n)];
+  if (nprof == 11) wr = ra.HALFL(k, n) * pat.Wdt;
+  switch (pat.Uni) {
+    case 0: {
+      const bool shifts = ph.Ph_Shift[static_cast<std::size_t>(n)] != 0;
+      const float phz = shifts ? ph.PAR(95, n) : 0.0f, phc = shifts ? ph.PAR(96, n) : 0.0f,
+                  phs = shifts ? ph.PAR(97, n) : 0.0f;
+      // The position the profile sum takes: the SyCos term goes with cos 2theta under the
+      // Debye-Scherrer flag, with cos theta otherwise.
+      const float c_geom = pat.Debye_Scherrer ? std::cos(centre / 57.29578f) : std::cos(centre / 114.59155f);
+      offset = pat.GLB[1] + phz + (pat.GLB[3] + phs) * std::sin(centre / 57.29578f) + (pat.GLB[2] + phc) * c_geom;
+      break;
+    }
+    case 1: {
+      if (nprof != 7) {
+        wl = (1.3862944f / ra.REFS(k, 5, n) + H) * pat.Wdt;
+        wr = (H + 1.3862944f / ra.REFS(k, 6, n)) * pat.Wdt;
+      }
+      // The centre of the profile sum: Zero (refined plus instrumental) + T_s + Dtt2 d^2 with
+      // the working Dtt2; the two-regime position of profile 10 is whole already.
+      const float d = ra.REFS(k, 4, n);
+      offset = nprof == 10 ? 0.0f
+                           : pat.GLB[1] + IRF[static_cast<std::size_t>(n)].Zero_i + pat.Dtt2_Total * d * d;
+      break;
+    }
+    case 2: {
+      const float d = ra.REFS(k, 4, n);
+      offset = d != 0.0f ? pat.GLB[3] / (d * d) + pat.GLB[1] : pat.GLB[1];
+      break;
+    }
+    default:
+      break;
+  }
+  return {centre, offset, wl, wr};
+}
+
+// Positions and window widths of the reflections of each pattern at their last ordering.
+std::vector<std::vector<Reflection_Window>> Ordered_Windows(PCR_Max_Patterns + 1);
 
 }  // namespace
 
@@ -72,45 +129,12 @@ void Order_Reflections(int n, int npts) {
   const float* tx = pa.TXV.Column(n);
 
   float offset = 0.0f;
+  std::vector<Reflection_Window>& kept = Ordered_Windows[static_cast<std::size_t>(std::clamp(n, 0, PCR_Max_Patterns))];
+  kept.assign(static_cast<std::size_t>(std::max(nr, 0)) + 1, Reflection_Window{});
   for (int k = 1; k <= nr; ++k) {
-    const Reflection_Code_Parts c = Decode_Reflection_Code(ra.IREFS(k, n));
-    const int p = std::clamp(c.phase, 1, PCR_Max_Phases);
-    const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
-    const float H = ra.REFS(k, 1, n);
-    const float centre = ra.REFS(k, 2, n);
-    float wl = H * pat.Wdt, wr = wl;
-    const int nprof = ph.Npr[static_cast<std::size_t>(n)];
-    if (nprof == 11) wr = ra.HALFL(k, n) * pat.Wdt;
-    switch (pat.Uni) {
-      case 0: {
-        const bool shifts = ph.Ph_Shift[static_cast<std::size_t>(n)] != 0;
-        const float phz = shifts ? ph.PAR(95, n) : 0.0f, phc = shifts ? ph.PAR(96, n) : 0.0f,
-                    phs = shifts ? ph.PAR(97, n) : 0.0f;
-        offset = pat.GLB[1] + phz + (pat.GLB[3] + phs) * std::sin(centre / 57.29578f) +
-                 (pat.GLB[2] + phc) * std::cos(centre / 114.59155f);
-        break;
-      }
-      case 1: {
-        if (nprof != 7) {
-          wl = (1.3862944f / ra.REFS(k, 5, n) + H) * pat.Wdt;
-          wr = (H + 1.3862944f / ra.REFS(k, 6, n)) * pat.Wdt;
-        }
-        // The centre of the profile sum: Zero (refined plus instrumental) + T_s + Dtt2 d^2 with
-        // the working Dtt2; the two-regime position of profile 10 is whole already.
-        const float d = ra.REFS(k, 4, n);
-        offset = nprof == 10 ? 0.0f
-                             : pat.GLB[1] + IRF[static_cast<std::size_t>(n)].Zero_i + pat.Dtt2_Total * d * d;
-        break;
-      }
-      case 2: {
-        const float d = ra.REFS(k, 4, n);
-        offset = d != 0.0f ? pat.GLB[3] / (d * d) + pat.GLB[1] : pat.GLB[1];
-        break;
-      }
-      default:
-        break;
-    }
-    const float lo = centre - wl + offset, hi = centre + wr + offset;
+    const Reflection_Window w = Window_Of(n, k, offset);
+    kept[static_cast<std::size_t>(k)] = w;
+    const float lo = w.centre - w.left + w.offset, hi = w.centre + w.right + w.offset;
     if (!std::isfinite(lo) || !std::isfinite(hi)) continue;
     int ilo = Point_Index(pat, tx, npts, lo), ihi = Point_Index(pat, tx, npts, hi);
     if (ilo < 2) ilo = 1;
@@ -210,6 +234,23 @@ void Order_Reflections(int n, int npts) {
       return;
     }
   }
+}
+
+int Peak_Left_Window(int n) {
+  if (n < 1 || n > PCR_Max_Patterns) return 0;
+  const std::vector<Reflection_Window>& kept = Ordered_Windows[static_cast<std::size_t>(n)];
+  int first_refl = 1, nr = 0;
+  Reflection_Block(n, Sort_All_Phases, first_refl, nr);
+  if (kept.empty()) return 0;
+  if (static_cast<std::size_t>(nr) + 1 != kept.size()) return std::max(nr, 1);
+  float offset = 0.0f;
+  for (int k = 1; k <= nr; ++k) {
+    const Reflection_Window now = Window_Of(n, k, offset);
+    const Reflection_Window& then = kept[static_cast<std::size_t>(k)];
+    const float shift = std::fabs(now.Position() - then.Position());
+    if (!(shift <= 0.25f * (then.left + then.right))) return k;
+  }
+  return 0;
 }
 
 }  // namespace tarnvale

@@ -8,4 +8,9 @@ namespace tarnvale {
 // unusable asymmetry or preferred-orientation settings.
 void Order_Reflections(int n, int npts);
 
+// The first reflection of pattern n whose peak has moved, since the last Order_Reflections of the
+// pattern, by more than a quarter of the window it was given then (or whose list has changed
+// length); 0 when every peak is still well inside its window, or the pattern was never ordered.
+int Peak_Left_Window(int n);
+
 }  // namespace tarnvale

@@ -25,7 +25,11 @@
 #include "sfac/basis_function_sf.h"
 #include "sfac/flipping_ratio.h"
 #include "sfac/sf_model.h"
+#include "sfac/modulated_sf.h"
+#include "sfac/nuclear_sf.h"
+#include "sfac/shubnikov_sf.h"
 #include "sfac/structure_factor_dispatch.h"
+#include "sfac/symmetry_mode_sf.h"
 #include "shell/run_arrays.h"
 #include "shell/run_dimensions.h"
 #include "shell/run_files.h"
@@ -694,28 +698,86 @@ bool SX_Phase_Takes_Part(int phase, int pattern) {
   return std::abs(PCR_Phases[static_cast<std::size_t>(phase)].Irf[static_cast<std::size_t>(pattern)]) == 4;
 }
 
+namespace {
+
+// The domain contributions of the first cycle, written to the magnetic-domain file: H, Fm, then
+// each domain's and each chiral twin's |F|^2. The record's buffer is reused from call to call.
+std::vector<float> Domain_Record;
+
+void Write_Domain_Record(int pattern, const Vec3f& h, float fm, int n, const std::array<float, Max_Domains + 1>& fi,
+                         const std::array<float, Max_Domains + 1>* fc) {
+  if (PCR_Patterns[static_cast<std::size_t>(pattern)].Hkl != 10 || Current_Cycle > 1 ||
+      !quellix::system::Is_Unit_Connected(Domain_Contributions_Unit))
+    return;
+  Domain_Record.clear();
+  Domain_Record.insert(Domain_Record.end(), {h[0], h[1], h[2], fm});
+  for (int i = 1; i <= n; ++i) Domain_Record.push_back(fi[static_cast<std::size_t>(i)]);
+  if (fc)
+    for (int i = 1; i <= n; ++i) Domain_Record.push_back((*fc)[static_cast<std::size_t>(i)]);
+  quellix::system::Write_Format_To_Unit(Domain_Contributions_Unit, "(3f7.2,48f10.4)", Domain_Record);
+}
+
+const MagDom_Set_Type* Domain_Set_Of(int phase) {
+  const int set = PCR_Phases[static_cast<std::size_t>(phase)].Magnetic.MagDom_Set;
+  return set >= 1 && set <= Max_Domain_Sets ? &MagDom_Sets[static_cast<std::size_t>(set)] : nullptr;
+}
+
+// Magnetic routine R of a phase: the helix (Hel 2), the basis functions (Isy -2), or the
+// operators; a domain translation reaches the operator routine only.
+void Magnetic_Routine(int pattern, int r, int phase, int nsym, int nat, int offset, int cen, const Vec3f& h, float s2,
+                      const Magnetic_Call_Options& o, float& v) {
+  const SF_Phase_Type& sp = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  v = 0.0f;
+  if (sp.Hel == 2) {
+    Magnetic_Call_Options q = o;
+    q.Origin.reset();
+    Calc_Magnetic_SF_Helix(pattern, r, phase, nsym, nat, offset, cen, h, s2, v, q);
+  } else if (sp.Isy == -2) {
+    Magnetic_Call_Options q = o;
+    q.Origin.reset();
+    Calc_Magnetic_SF_Basis_Functions(pattern, r, phase, nsym, nat, offset, cen, h, s2, v, q);
+  } else {
+    Calc_Magnetic_Structure_Factor(pattern, r, phase, nsym, nat, offset, cen, h, s2, v, o);
+  }
+}
+
+// The options of domain i of a set.
+Magnetic_Call_Options Domain_Options(const MagDom_Set_Type& ds, int i) {
+  Magnetic_Call_Options o;
+  o.TM = ds.Dom_Rot[static_cast<std::size_t>(i)];
+  if (ds.Dom_Trans_Given) o.Origin = ds.Dom_Trans[static_cast<std::size_t>(i)];
+  o.Selector = ds.Dom_Twin ? 'T' : 'N';
+  return o;
+}
+
+}  // namespace
+
 void Calc_SX_Structure_Factor_Full(int pattern, int r, int phase, int nsym, int nat, int offset, int cen,
-                                   const std::array<int, 3>& /*hint*/, const Vec3f& h, float s2, float& result) {
+                                   const std::array<int, 3>& /*hint*/, const Vec3f& h, float s2, float& result,
+                                   bool nuclear_by_code) {
   const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+  const SF_Phase_Type& sp = SF_Data.Phases[static_cast<std::size_t>(phase)];
   const int jbt = ph.Jbt;
   const int bk_index = Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + r;
   float* deriv = Refined_Params.DERIV.data.data();
-  const bool bk_ok = bk_index >= 1 && bk_index <= Run_Dimensions.MaxPOINT;
-  if (jbt == 1 || jbt == -1) {
-    // The magnetic evaluation over domains and chiralities.
-    const SF_Phase_Type& sp = SF_Data.Phases[static_cast<std::size_t>(phase)];
+  const bool bk_ok = bk_index >= 1 && bk_index <= Run_Dimensions.MaxPOINT && Pattern_Arrays.BK.allocated;
+  const auto store_bk = [&](float fm) {
+    if (bk_ok) Pattern_Arrays.BK(bk_index, pattern) = fm;
+  };
+  const MagDom_Set_Type* ds = Domain_Set_Of(phase);
+  const int nd = ds ? std::min(ds->N_Dom, Max_Domains) : 0;
+  const int t = Refl_Arrays.IHKL(r, pattern);
+
+  // The magnetic evaluation over domains and chiralities, with the derivatives of the domain
+  // populations and of the chiral fraction.
+  const auto evaluate_M = [&]() {
     const auto R = [&](const Magnetic_Call_Options& o, float& v) {
-      v = 0.0f;
-      if (sp.Hel == 2) Calc_Magnetic_SF_Helix(pattern, r, phase, nsym, nat, offset, cen, h, s2, v, o);
-      else if (sp.Isy == -2) Calc_Magnetic_SF_Basis_Functions(pattern, r, phase, nsym, nat, offset, cen, h, s2, v, o);
-      else Calc_Magnetic_Structure_Factor(pattern, r, phase, nsym, nat, offset, cen, h, s2, v, o);
+      Magnetic_Routine(pattern, r, phase, nsym, nat, offset, cen, h, s2, o, v);
     };
     float fm = 0.0f;
-    const int set = ph.Magnetic.MagDom_Set;
-    if (set <= 0) {
-      Magnetic_Call_Options o;
+    if (!ds) {
       float fa = 0.0f;
-      R(o, fa);
+      R(Magnetic_Call_Options{}, fa);
       fm = fa;
       if (ph.Magnetic.Chiral_Flag) {
         Magnetic_Call_Options oc;
@@ -727,59 +789,160 @@ void Calc_SX_Structure_Factor_Full(int pattern, int r, int phase, int nsym, int 
         const int num = Number_Of(PAR_Aux(phase, 39, pattern));
         if (num > 0) deriv[num] += fb - fa;
       }
-    } else {
-      const MagDom_Set_Type& ds = MagDom_Sets[static_cast<std::size_t>(set)];
-      const int n = std::min(ds.N_Dom, Max_Domains);
-      std::array<float, Max_Domains + 1> fi{}, fc{};
-      for (int i = 1; i <= n; ++i) {
-        Magnetic_Call_Options o;
-        o.TM = ds.Dom_Rot[static_cast<std::size_t>(i)];
-        if (ds.Dom_Trans_Given && sp.Hel != 2 && sp.Isy != -2) o.Origin = ds.Dom_Trans[static_cast<std::size_t>(i)];
-        o.Selector = ds.Dom_Twin ? 'T' : 'N';
-        R(o, fi[static_cast<std::size_t>(i)]);
-        fm += ds.Dom_Pop[static_cast<std::size_t>(i)][1] * fi[static_cast<std::size_t>(i)];
-        if (ds.Dom_Chiral) {
-          o.Chirality = true;
-          R(o, fc[static_cast<std::size_t>(i)]);
-          fm += ds.Dom_Pop[static_cast<std::size_t>(i)][2] * fc[static_cast<std::size_t>(i)];
-        }
-      }
-      // The domain contributions of the first cycle: H, Fm, then each domain's and each chiral
-      // twin's |F|^2.
-      if (PCR_Patterns[static_cast<std::size_t>(pattern)].Hkl == 10 && Current_Cycle <= 1 &&
-          quellix::system::Is_Unit_Connected(Domain_Contributions_Unit)) {
-        std::vector<float> values{h[0], h[1], h[2], fm};
-        for (int i = 1; i <= n; ++i) values.push_back(fi[static_cast<std::size_t>(i)]);
-        if (ds.Dom_Chiral)
-          for (int i = 1; i <= n; ++i) values.push_back(fc[static_cast<std::size_t>(i)]);
-        quellix::system::Write_Format_To_Unit(Domain_Contributions_Unit, "(3f7.2,48f10.4)", values);
-      }
-      for (int i = 1; i <= n; ++i) {
-        const int n1 = Number_Of(ds.Dom_Pop_Par[static_cast<std::size_t>(i)][1]);
-        const int n2 = Number_Of(ds.Dom_Pop_Par[static_cast<std::size_t>(i)][2]);
-        if (!ds.Dom_Chiral) {
-          if (i < n && n1 > 0) deriv[n1] += fi[static_cast<std::size_t>(i)] - fi[static_cast<std::size_t>(n)];
-        } else {
-          if (n1 > 0) deriv[n1] += fi[static_cast<std::size_t>(i)] - fc[static_cast<std::size_t>(n)];
-          if (n2 > 0) deriv[n2] += fc[static_cast<std::size_t>(i)] - fc[static_cast<std::size_t>(n)];
-        }
+      return fm;
+    }
+    std::array<float, Max_Domains + 1> fi{}, fc{};
+    for (int i = 1; i <= nd; ++i) {
+      Magnetic_Call_Options o = Domain_Options(*ds, i);
+      R(o, fi[static_cast<std::size_t>(i)]);
+      fm += ds->Dom_Pop[static_cast<std::size_t>(i)][1] * fi[static_cast<std::size_t>(i)];
+      if (ds->Dom_Chiral) {
+        o.Chirality = true;
+        R(o, fc[static_cast<std::size_t>(i)]);
+        fm += ds->Dom_Pop[static_cast<std::size_t>(i)][2] * fc[static_cast<std::size_t>(i)];
       }
     }
-    result = fm;
-    if (bk_ok) Pattern_Arrays.BK(bk_index, pattern) = fm;
-    return;
-  }
-  // Flipping ratios of a nuclear-and-magnetic phase: the ratio itself (BK written there).
-  if ((jbt == 10 || jbt == -10) &&
-      Integrated_Data[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)].Itypdata == 2) {
-    Calc_Multipolar_Magnetic_SF(pattern, r, phase, nsym, nat, offset, cen, h, s2, result);
-    return;
+    Write_Domain_Record(pattern, h, fm, nd, fi, ds->Dom_Chiral ? &fc : nullptr);
+    for (int i = 1; i <= nd; ++i) {
+      const int n1 = Number_Of(ds->Dom_Pop_Par[static_cast<std::size_t>(i)][1]);
+      const int n2 = Number_Of(ds->Dom_Pop_Par[static_cast<std::size_t>(i)][2]);
+      if (!ds->Dom_Chiral) {
+        if (i < nd && n1 > 0) deriv[n1] += fi[static_cast<std::size_t>(i)] - fi[static_cast<std::size_t>(nd)];
+      } else {
+        if (n1 > 0) deriv[n1] += fi[static_cast<std::size_t>(i)] - fc[static_cast<std::size_t>(nd)];
+        if (n2 > 0) deriv[n2] += fc[static_cast<std::size_t>(i)] - fc[static_cast<std::size_t>(nd)];
+      }
+    }
+    return fm;
+  };
+  // The domain sum of a routine giving (Fn, F_i) per domain, optionally with the population
+  // derivatives of a set without chirality; Fn is the same for every domain.
+  const auto domain_sum = [&](const auto& routine, bool derivatives, float& fn) {
+    std::array<float, Max_Domains + 1> fi{};
+    float fm = 0.0f;
+    for (int i = 1; i <= nd; ++i) {
+      const Mat3i tm = ds->Dom_Rot[static_cast<std::size_t>(i)];
+      const Vec3f tr = ds->Dom_Trans[static_cast<std::size_t>(i)];
+      const char code = ds->Dom_Twin ? 'T' : 'N';
+      routine(&tm, ds->Dom_Trans_Given ? &tr : nullptr, &code, fn, fi[static_cast<std::size_t>(i)]);
+      fm += ds->Dom_Pop[static_cast<std::size_t>(i)][1] * fi[static_cast<std::size_t>(i)];
+    }
+    Write_Domain_Record(pattern, h, fm, nd, fi, nullptr);
+    if (derivatives)
+      for (int i = 1; i < nd; ++i) {
+        const int n1 = Number_Of(ds->Dom_Pop_Par[static_cast<std::size_t>(i)][1]);
+        if (n1 > 0) deriv[n1] += fi[static_cast<std::size_t>(i)] - fi[static_cast<std::size_t>(nd)];
+      }
+    return fm;
+  };
+
+  switch (jbt) {
+    case 1:
+    case -1: {
+      const float fm = evaluate_M();
+      result = fm;
+      store_bk(fm);
+      return;
+    }
+    case -6: {
+      if (!ds) break;
+      float fn = 0.0f;
+      const float fm = domain_sum(
+          [&](const Mat3i* tm, const Vec3f* tr, const char* code, float& n, float& f) {
+            Calc_Symmetry_Mode_SF(pattern, r, phase, nat, offset, cen, h, s2, n, f, tm, tr, code);
+          },
+          true, fn);
+      result = fn + fm;
+      store_bk(fm);
+      return;
+    }
+    case 10:
+    case -10: {
+      // Flipping ratios of a nuclear-and-magnetic phase: the ratio itself (BK written there).
+      if (Integrated_Data[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)].Itypdata == 2) {
+        Calc_Multipolar_Magnetic_SF(pattern, r, phase, nsym, nat, offset, cen, h, s2, result);
+        return;
+      }
+      if (sp.Isy == 2) {
+        if (!ds) break;
+        float fn = 0.0f;
+        const float fm = domain_sum(
+            [&](const Mat3i* tm, const Vec3f* tr, const char* code, float& n, float& f) {
+              Calc_Shubnikov_Group_SF(pattern, r, phase, nat, offset, cen, h, s2, n, f, tm, tr, code);
+            },
+            false, fn);
+        result = fn + fm;
+        store_bk(fm);
+        return;
+      }
+      if (t != 0) {
+        const float fm = evaluate_M();
+        result = fm;
+        store_bk(fm);
+        return;
+      }
+      // The reflection without propagation vector: its nuclear part (none for a reflection that
+      // neither counts nor has a companion) and the magnetic part at k = 0.
+      float fn = 0.0f;
+      if (!nuclear_by_code || Refl_Arrays.ICOD(r, pattern) >= 1 || Companion_Code(r, pattern) >= 1)
+        Calc_Nuclear_Structure_Factor(pattern, r, phase, nsym, nat, offset, cen, h, s2, fn);
+      float fm = 0.0f;
+      if (sp.MagMat >= 1 && sp.Nvk == 0) {
+        const auto R = [&](const Magnetic_Call_Options& o, float& v) {
+          v = 0.0f;
+          if (sp.Isy == -2) Calc_Magnetic_SF_Basis_Functions(pattern, r, phase, nsym, nat, offset, cen, h, s2, v, o);
+          else Calc_Magnetic_Structure_Factor(pattern, r, phase, nsym, nat, offset, cen, h, s2, v, o);
+        };
+        if (!ds) {
+          R(Magnetic_Call_Options{}, fm);
+        } else {
+          std::array<float, Max_Domains + 1> fi{};
+          for (int i = 1; i <= nd; ++i) {
+            Magnetic_Call_Options o = Domain_Options(*ds, i);
+            if (sp.Isy == -2) o.Origin.reset();
+            R(o, fi[static_cast<std::size_t>(i)]);
+            fm += ds->Dom_Pop[static_cast<std::size_t>(i)][1] * fi[static_cast<std::size_t>(i)];
+          }
+          Write_Domain_Record(pattern, h, fm, nd, fi, nullptr);
+        }
+        store_bk(fm);
+      }
+      result = fn + fm;
+      return;
+    }
+    case 15:
+    case -15: {
+      // The nuclear part for the main reflections and the vectors that modulate the structure,
+      // the magnetic part (chirality mixed, no domains) for the vectors that carry moments.
+      const bool nuclear = t == 0 || (t > 0 && sp.Displacive_K_Flag[static_cast<std::size_t>(t)] != 0);
+      float fn = 0.0f;
+      if (nuclear) Calc_Modulated_Structure_Factor(pattern, r, phase, nsym, nat, offset, cen, h, s2, fn);
+      float fm = 0.0f;
+      if (t > 0 && sp.Magnetic_K_Flag[static_cast<std::size_t>(t)] != 0 && sp.MagMat >= 1) {
+        Calc_Magnetic_Structure_Factor(pattern, r, phase, nsym, nat, offset, cen, h, s2, fm);
+        if (ph.Magnetic.Chiral_Flag) {
+          Magnetic_Call_Options oc;
+          oc.Chirality = true;
+          float fb = 0.0f;
+          Calc_Magnetic_Structure_Factor(pattern, r, phase, nsym, nat, offset, cen, h, s2, fb, oc);
+          const float cf = PAR(phase, 39, pattern);
+          const int num = Number_Of(PAR_Aux(phase, 39, pattern));
+          if (num > 0) deriv[num] += fb - fm;
+          fm = (1.0f - cf) * fm + cf * fb;
+        }
+        store_bk(fm);
+      }
+      result = fn + fm;
+      return;
+    }
+    default:
+      break;
   }
   float value = 0.0f, magnetic = 0.0f;
   if (!Calc_Phase_Structure_Factor(pattern, r, phase, nsym, nat, offset, cen, h, s2, value, magnetic)) return;
   result = value;
   const int a = std::abs(jbt);
-  if (bk_ok && (a == 5 || a == 10 || a == 15 || jbt == -6)) Pattern_Arrays.BK(bk_index, pattern) = magnetic;
+  if (a == 5 || a == 10 || a == 15 || jbt == -6) store_bk(magnetic);
 }
 
 void Calc_SX_Intensities(int pattern, int npar) { Cycle_Pass(pattern, npar, false); }

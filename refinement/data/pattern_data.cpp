@@ -15,6 +15,7 @@
 #include "shell/screen_messages.h"
 #include "shell/shell_state.h"
 #include "strings/findfmt.h"
+#include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
 #include "system/units.h"
@@ -98,9 +99,31 @@ void Read_Code_0(int n) {
   p.NPTS = npts;
   if (npts > 0 && qp::Read_Free_Reals_From_Unit(Data_Unit, c.Y_Span().first(static_cast<std::size_t>(npts)), line) != 0)
     Stop_Data_Reading(Intensity_File_Message);
-  for (int i = 1; i <= npts; ++i) c.VAR(i) = c.Y(i);
+  // The count is its own variance, floored as for counters and counts: a zero (or negative)
+  // count must not give an infinite or negative weight.
+  for (int i = 1; i <= npts; ++i) c.VAR(i) = c.Y(i) <= 1.0e-5f ? 1.0f : c.Y(i);
   Constant_X(c, p);
   Write_Rpa_Record(n);
+}
+
+// True when a record of counters and counts keeps the layout of ten (I2,F6.0) pairs: nothing past
+// column 80, each counter blank or digits, each count one number without blanks inside it. A
+// free-format line of counts breaks it (its numbers straddle the 8-column fields).
+bool Counts_Record_Layout(std::string_view line) {
+  if (line.size() > 80 && line.substr(80).find_first_not_of(" \t\r") != std::string_view::npos) return false;
+  for (std::size_t at = 0; at < std::min<std::size_t>(line.size(), 80); at += 8) {
+    const std::string_view field = line.substr(at, 8);
+    const std::string_view counter = field.substr(0, std::min<std::size_t>(2, field.size()));
+    for (std::size_t k = counter.find_first_not_of(' '); k != std::string_view::npos && k < counter.size(); ++k)
+      if (counter[k] < '0' || counter[k] > '9') return false;
+    if (field.size() <= 2) continue;
+    const std::string_view count = field.substr(2);
+    const std::size_t first = count.find_first_not_of(' ');
+    if (first == std::string_view::npos) continue;
+    const std::size_t last = count.find_last_not_of(" \r");
+    if (count.substr(first, last - first + 1).find(' ') != std::string_view::npos) return false;
+  }
+  return true;
 }
 
 void Read_Code_1(int n) {
@@ -114,13 +137,28 @@ void Read_Code_1(int n) {
   p.NPTS = Range_Points(p, 1.5);
   // The limit holds before any point is stored.
   Check_Point_Limit(p.NPTS);
+  // Record by record, ten pairs each, so that a record out of layout is named.
   std::vector<qs::Format_Target> targets;
-  targets.reserve(2 * static_cast<std::size_t>(std::max(p.NPTS, 0)));
-  for (int i = 1; i <= p.NPTS; ++i) {
-    targets.emplace_back(c.IWW(i));
-    targets.emplace_back(c.Y(i));
+  targets.reserve(20);
+  int record = 0;
+  for (int i = 1; i <= p.NPTS; i += 10) {
+    if (qp::Read_Line(Data_Unit, Line_Buffer, 512) != 0) Stop_Data_Reading(Intensity_File_Message);
+    ++record;
+    targets.clear();
+    for (int j = i; j <= std::min(i + 9, p.NPTS); ++j) {
+      targets.emplace_back(c.IWW(j));
+      targets.emplace_back(c.Y(j));
+    }
+    if (!Counts_Record_Layout(Line_Buffer) || qs::Read_Format(Line_Buffer, "(10(i2,f6.0))", targets) != 0) {
+      const std::string text(qstr::Trim_Right(std::string_view(Line_Buffer).substr(0, std::min<std::size_t>(Line_Buffer.size(), 80))));
+      List_Line(qs::Write_Format("(a,i6,a)", " => Record", record, " of counters and counts is not ten (I2,F6.0) pairs:"));
+      List_Line(" " + text);
+      Write_Screen_Message(qs::Write_Format("(a,i6,a)", " => Record", record, " of counters and counts is not ten (I2,F6.0) pairs:"));
+      Write_Screen_Message(" " + text);
+      Stop_Data_Reading(qs::Write_Format("(a,i0,a)", " Error on Intensity file: record ", record,
+                                         " of counters and counts is not ten (I2,F6.0) pairs "));
+    }
   }
-  if (qs::Read_Format_Unit(Data_Unit, "(10(i2,f6.0))", targets) != 0) Stop_Data_Reading(Intensity_File_Message);
   for (int i = 1; i <= p.NPTS; ++i) {
     if (c.Y(i) <= 1.0e-5f) c.Y(i) = 1.0f;
     if (c.IWW(i) <= 0) c.IWW(i) = 1;

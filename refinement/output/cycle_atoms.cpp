@@ -614,6 +614,15 @@ void List_Cycle_Atoms(int cycle, int completion) {
   Cycle_Flags f;
   f.Cycle = cycle;
   f.Final = cycle == PCR.NCY || completion == 123;
+  // A run that converges at its last cycle has written the final blocks with that cycle: the
+  // closing pass after convergence lists again but does not repeat them.
+  static int final_cycle_listed = 0;
+  if (completion == 123) {
+    if (final_cycle_listed == cycle) f.Final = false;
+    final_cycle_listed = 0;
+  } else {
+    final_cycle_listed = f.Final ? cycle : 0;
+  }
   f.List = f.Final || PCR.Sho == 0;
 
   if (f.List) Write_Format_To_Unit(7, "(' ',120('+'),/,/,A,I4)", " => CYCLE No.: ", cycle);

@@ -202,7 +202,7 @@ void Write_XTD_Distances(int n) {
   // 3. The listing and the geometry CIF.
   run.dis = Open_For_Writing(name1 + ".dis");
   if (run.dis < 0) {
-    Report_No_Calculation(name1 + ".dis,");
+    Report_No_Calculation(name1 + ".dis");
     return;
   }
   if (PCR.Rpa == -1 || PCR.Rpa == -4 || PCR.Rpa == -5) run.cif = Open_For_Writing(name1 + "_dis.cif");

@@ -41,11 +41,14 @@ void Keep_Raw_Line(std::string_view line) {
 
 void Step_Back_Line() { quellix::system::Backspace_Unit(PCR_File_Unit); }
 
-bool Peek_Noncomment_Line(std::string& line, bool hash_is_comment) {
+bool Is_Comment_Or_Blank(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(' ');
+  return first == std::string_view::npos || line[first] == '!' || line[first] == '#';
+}
+
+bool Peek_Noncomment_Line(std::string& line) {
   while (Read_Raw_Line(line)) {
-    const std::size_t first = line.find_first_not_of(' ');
-    const bool comment = first != std::string::npos && (line[first] == '!' || (hash_is_comment && line[first] == '#'));
-    if (!comment) {
+    if (!Is_Comment_Or_Blank(line)) {
       Step_Back_Line();
       return true;
     }

@@ -42,10 +42,13 @@ void Keep_Raw_Line(std::string_view line);
 // Steps back over the line last read raw: the next read returns it again. A line stepped back
 // over was neither counted nor echoed.
 void Step_Back_Line();
-// Looks at the next line that is not a comment ("!", or "#" with hash_is_comment): the comment
-// lines before it are kept (counted and echoed), the line itself is stepped back over, so that
-// it is neither counted nor echoed until it is read. False at the end of the file.
-bool Peek_Noncomment_Line(std::string& line, bool hash_is_comment = false);
+// True for a line the line decoder passes over: blank, or beginning (after blanks) with "!" or "#".
+bool Is_Comment_Or_Blank(std::string_view line);
+
+// Looks at the next line that holds data (not blank, not a "!" or "#" comment): the lines
+// before it are kept (counted and echoed), the line itself is stepped back over, so that it is
+// neither counted nor echoed until it is read. False at the end of the file.
+bool Peek_Noncomment_Line(std::string& line);
 // Reads raw lines, keeping (counting and echoing) each, until one that does not begin with "!"
 // after its leading blanks; that line comes back left-adjusted. False at the end of the file.
 bool Read_Name_Line(std::string& line);

@@ -63,7 +63,7 @@ void Set_Job_Ilo_Flag(PCR_Pattern_Type& p) {
 
 // The WGHT lines of pattern i: each line "WGHT w1 .. w6 [word]" sets the model; the first line
 // that is neither a comment nor a weighting line is stepped back over.
-void Read_Weighting_Lines(int i, bool single_pass) {
+void Read_Weighting_Lines(int i) {
   std::string line;
   while (Read_Raw_Line(line)) {
     const std::string adjusted = Left_Adjusted(line);
@@ -82,8 +82,8 @@ void Read_Weighting_Lines(int i, bool single_pass) {
     const std::string rest = line.size() > 4 ? line.substr(4) : std::string();
     // The six reals must be there; the word after them is optional.
     if (quellix::system::Read_List(rest, values[1], values[2], values[3], values[4], values[5], values[6]) != 0) {
-      w.Refine = false;
-      w.W = {0.0f, single_pass ? 0.1f : 0.2f, 0.0f, 0.0f, 0.0f, 0.0f, 0.33333334f};
+      // Numbers that cannot be read leave the model's one default record.
+      w = Weighting_Record_Type{};
       continue;
     }
     std::string word(6, ' ');
@@ -114,8 +114,16 @@ void Read_Plot_Range() {
     }
   }
   bool read = false;
-  if (found && Read_Raw_Line(line)) {
+  bool have = false;
+  // The values come on the next line that holds data.
+  while (found && Read_Raw_Line(line)) {
     Keep_Raw_Line(line);
+    if (!Is_Comment_Or_Blank(line)) {
+      have = true;
+      break;
+    }
+  }
+  if (have) {
     float th1 = 0, th2 = 0;
     int pattern = 0;
     if (quellix::system::Read_List(line, th1, th2, pattern) == 0) {
@@ -220,7 +228,8 @@ void Read_PCR_File(std::optional<int> option) {
       return;
     }
     line = Left_Adjusted(line);
-    if (line.empty() || line[0] != '!') break;
+    // Comments after the title; blank and "#" lines are passed over as the decoder does.
+    if (!line.empty() && line[0] != '!' && line[0] != '#') break;
     ++counter;
     echo(line);
     const std::size_t at = line.find(Chi2_Phrase);
@@ -323,7 +332,7 @@ void Read_PCR_File(std::optional<int> option) {
     if (p.Uni == 10 && PCR.Cry == 0) PCR.Cry = 1;
     Set_Job_Ilo_Flag(p);
     if (!check_pattern_counts(1, flag_lines[1])) return;
-    if (p.Iwg == 3) Read_Weighting_Lines(1, true);
+    if (p.Iwg == 3) Read_Weighting_Lines(1);
   } else {
     int opt = 0, aut = 0;
     if (!Read_Data_Line("iiiiiii", PCR.Nph, PCR.Dum, PCR.Ias, PCR.Nre, PCR.Cry, opt, aut)) return;
@@ -341,7 +350,7 @@ void Read_PCR_File(std::optional<int> option) {
       p.Int = int_flag != 0;
       Set_Job_Ilo_Flag(p);
       if (!check_pattern_counts(i, flag_lines[static_cast<std::size_t>(i)])) return;
-      if (p.Iwg == 3) Read_Weighting_Lines(i, false);
+      if (p.Iwg == 3) Read_Weighting_Lines(i);
     }
   }
   if (PCR.Nph > PCR_Max_Phases || PCR.Nph < 0) {
@@ -580,8 +589,10 @@ void Read_PCR_File(std::optional<int> option) {
       store_range(PCR_Patterns[j], r);
     }
   }
-  if (PCR.Eps < 0.001f) PCR.Eps = 0.01f;
-  if (PCR.NCY < 1) PCR.NCY = 1;
+  // The convergence factor is held at its limit; no cycle count below 1 means a calculation of
+  // the pattern from the model without any cycle.
+  if (PCR.Eps < 0.001f) PCR.Eps = 0.001f;
+  if (PCR.NCY < 0) PCR.NCY = 0;
 
   // J. Background points, excluded regions, scattering factors.
   if (PCR.Cry == 0) {

@@ -164,7 +164,7 @@ bool Read_Commands(int ph, int domain_set) {
   PCR_Phase_Type& phase = PCR_Phases[static_cast<std::size_t>(ph)];
   std::string line;
   // The line after the name is only looked at: the debug echo gets it once, from its reader.
-  if (!Peek_Noncomment_Line(line, true)) {
+  if (!Peek_Noncomment_Line(line)) {
     Set_Reader_Error(" Error reading the command lines of Phase: " + Int_Text(ph, 3));
     return false;
   }
@@ -178,6 +178,8 @@ bool Read_Commands(int ph, int domain_set) {
       return false;
     }
     Keep_Raw_Line(line);
+    // Blank and comment lines inside the block are passed over, as everywhere in the file.
+    if (Is_Comment_Or_Blank(line)) continue;
     if (Starts_With(qs::Make_Upper_Case(Left_Adjusted(line)), "END")) break;
     if (k >= Max_Command_Lines) {
       Set_Reader_Error(" Too many command lines for Phase: " + Int_Text(ph, 3) + " # limited to: " +
@@ -435,7 +437,7 @@ void Read_Phase_Space_Group(int ph) {
   PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
   Magnetic_Phase_Model& m = f.Magnetic;
   std::string line;
-  if (!Read_Next_Noncomment_Line(line, false)) {
+  if (!Read_Next_Noncomment_Line(line)) {
     Add_Reader_Error_Line("  Error reading the space group symbol of phase " + Int_Text(ph, 2));
     return;
   }

@@ -36,7 +36,7 @@ bool Read_Whole_Line(std::string& line) {
   return true;
 }
 
-bool Read_Next_Noncomment_Line(std::string& line, bool hash_is_comment, bool echo) {
+bool Read_Next_Noncomment_Line(std::string& line, bool echo) {
   while (true) {
     if (!Read_Whole_Line(line)) return false;
     if (echo) {
@@ -44,11 +44,7 @@ bool Read_Next_Noncomment_Line(std::string& line, bool hash_is_comment, bool ech
     } else {
       qs::Add_FindFMT_Lines(1);
     }
-    const std::size_t first = line.find_first_not_of(' ');
-    if (first == std::string::npos) return true;
-    const char c = line[first];
-    if (c == '!' || (hash_is_comment && c == '#')) continue;
-    return true;
+    if (!Is_Comment_Or_Blank(line)) return true;
   }
 }
 

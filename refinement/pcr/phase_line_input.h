@@ -23,9 +23,10 @@ bool Check_Data_Text(std::string_view text, std::string_view pattern);
 
 // Reads the next line whole, blank-padded to PCR_Line_Length; neither counted nor echoed.
 bool Read_Whole_Line(std::string& line);
-// Reads lines whole until one whose first non-blank character is not "!" (nor "#" when
-// hash_is_comment); every line read is kept (counted, and echoed unless echo is false).
-bool Read_Next_Noncomment_Line(std::string& line, bool hash_is_comment = false, bool echo = true);
+// Reads lines whole until one that holds data: blank lines and lines whose first non-blank
+// character is "!" or "#" are passed over, as the line decoder does; every line read is kept
+// (counted, and echoed unless echo is false).
+bool Read_Next_Noncomment_Line(std::string& line, bool echo = true);
 
 // The reader's own failure: the message list replaced by one line (or two), the code set.
 void Set_Reader_Error(std::string_view message, int code = 100);

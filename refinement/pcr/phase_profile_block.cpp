@@ -228,7 +228,8 @@ bool Read_Cell_And_Shape_Lines(int ph, int p, bool scale_form) {
     }
     if (f.Ph_Shift[q] != 0 && !Read_Slot_Run(f, p, 95, 3)) return false;
     if (pat.Nor == 0) {
-      if (par(12, p) - 1.0f < 1.0e-5f && std::fabs(code(12, p)) < 1.0e-4f) par(12, p) = 0.0f;
+      // Without a model a fixed Pref1 of 1 (no texture) means none: 0. Any other value is kept.
+      if (std::fabs(par(12, p) - 1.0f) < 1.0e-5f && std::fabs(code(12, p)) < 1.0e-4f) par(12, p) = 0.0f;
     } else if (pat.Nor == 1) {
       if (par(12, p) < 1.0e-5f) par(12, p) = 1.0f;
     } else if (pat.Nor == 2 || pat.Nor == 3) {

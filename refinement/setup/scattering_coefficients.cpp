@@ -197,9 +197,13 @@ void Xray_Species(int pattern, int phase, int offset, int atoms, int anode, bool
 
 // The first element of the table whose symbol equals the first two characters of the key
 // upper-cased; -1 when none does.
+// The element row of a species key: its element part as the library's symbol look-up takes it
+// (a digit, sign or point in second place is no letter of the symbol: "O-2" is oxygen).
 int Element_Of(std::string_view key) {
   qsc::Load_Element_Table();
-  const std::string symbol = Make_Upper_Case(Fit_Text(key, 2));
+  std::string element;
+  qsc::Lookup_Element_Symbol(key, element);
+  const std::string symbol = Make_Upper_Case(Fit_Text(element, 2));
   for (std::size_t r = 0; r < qsc::Element_Table.size(); ++r)
     if (qsc::Element_Table[r].Symbol == symbol) return static_cast<int>(r);
   return -1;

@@ -125,8 +125,9 @@ TEST_F(Reader, ConstantWavelengthFileWithPointsWeightsAndKeywordLines) {
   EXPECT_FLOAT_EQ(p.GLB[13], 0.5f);    // "ratio" refines the intensity ratio
   EXPECT_FLOAT_EQ(p.GLB_Code[13], 1.0f);
   // Cycle line.
-  EXPECT_EQ(PCR.NCY, 1);
-  EXPECT_FLOAT_EQ(PCR.Eps, 0.01f);
+  // No cycle (a calculation from the model); the convergence factor held at its limit.
+  EXPECT_EQ(PCR.NCY, 0);
+  EXPECT_FLOAT_EQ(PCR.Eps, 0.001f);
   EXPECT_FLOAT_EQ(PCR.R_at, 0.9f);
   EXPECT_FLOAT_EQ(PCR.R_gl, 0.6f);
   EXPECT_FLOAT_EQ(p.Thmin, 10.0f);

@@ -96,17 +96,33 @@ INSTANTIATE_TEST_SUITE_P(
                     {-0.2f, -0.01f, -0.0005f * A0, 0.01f, 0.003f, 0.01f, 0.01f, -10.0f}}),
     [](const ::testing::TestParamInfo<Refine_Case>& info) { return "Profile" + std::to_string(info.param.nprof); });
 
-TEST(LSQ_Cycles, NoCycleWhenNcyIsZero) {
+// NCY 0 runs no cycle: the pattern of the model is calculated once (the same as a
+// calculation-only pass gives), no shift is applied and the cycle number is left alone.
+TEST(LSQ_Cycles, NcyZeroCalculatesThePatternWithoutACycle) {
   testing::Make_CW_Run(5);
   testing::Refine({{"Scale", false, 1}});
+  Observe_Current_Model();
+  std::vector<float> expected;
+  for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) expected.push_back(Pattern_Arrays.YC(i, 1));
+  // The observed pattern is twice the model's: one cycle would move the scale.
+  for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) Pattern_Arrays.Y(i, 1) *= 2.0f;
+  const float scale = PCR_Phases[1].PAR(1, 1);
   PCR.NCY = 0;
   Current_Cycle = -5;
-  Pattern_Arrays.YC(100, 1) = 123.0f;
+  for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) Pattern_Arrays.YC(i, 1) = 123.0f;
   int status = 0;
   Run_LSQ_Cycles(status, PCR.Num_Refined);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(Current_Cycle, -5);
-  EXPECT_EQ(Pattern_Arrays.YC(100, 1), 123.0f);
+  EXPECT_EQ(PCR_Phases[1].PAR(1, 1), scale);
+  EXPECT_EQ(Refined_Params.VX[1], 0.0f);
+  float peak = 0.0f;
+  for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) {
+    EXPECT_FLOAT_EQ(Pattern_Arrays.YC(i, 1), expected[static_cast<std::size_t>(i - 1)]) << i;
+    peak = std::max(peak, Pattern_Arrays.YC(i, 1));
+  }
+  EXPECT_GT(peak, 1.0f);
+  EXPECT_GT(Chi2_Current, 1.0f);  // the doubled observations do not fit
 }
 
 TEST(LSQ_Cycles, NothingToRefineConvergesInOneCycle) {

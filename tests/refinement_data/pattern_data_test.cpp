@@ -317,6 +317,15 @@ TEST(Read_Pattern_Data_Death, Broken_Files_Stop_The_Run) {
       {".dat", 0, "10.0 0.05 20.0\n1 2 3\n", "Too many points", 100},
       {".dat", 0, "10.0 0.0 20.0\n1 2 3\n", "the step must be positive", 5000},
       {".dat", 1, "10.0 0.05 20.0\n", "Too many points", 100},
+      // Counters and counts: a free-format file of counts is refused at its first record, a
+      // record out of layout further on by its number.
+      {".dat", 1, "10.0 0.1 11.0\n100 200 300 400 500 600 700 800 900 1000 1100\n", "record 1 of counters and counts", 5000},
+      {".dat", 1, "10.0 0.1 11.0\n   120   130   140   150   160   170\n", "record 1 of counters and counts", 5000},
+      {".dat", 1,
+       "10.0 0.1 12.0\n 1   100 1   100 1   100 1   100 1   100 1   100 1   100 1   100 1   100 1   100\n"
+       " 1   100 1   100 1   100 1   100 1   100 1   100 1   100 1   100 1   100 1   100 1   100\n",
+       "record 2 of counters and counts", 5000},
+      {".dat", 1, "10.0 0.1 10.2\nx1   100 1   100 1   100\n", "record 1 of counters and counts", 5000},
       {".txt", 13, "x\n", "Unknown extension of a PANalytical data file", 5000},
       {".uxd", 9, "_2THETA=10\n_STEPSIZE=0.1\n_COUNTS\n1 2 3 4 5 6 7 8 9 10 11 12\n", "Too many points", 10},
       {".xys", 10, "XYDATA\nA\nB\nC\nD\nINTER 1.0 1.0 1 0.0\n10 1 1\n11 2 1\n", "interpolation step must be positive", 5000},
@@ -486,6 +495,8 @@ TEST(Read_Pattern_Data, Zero_Deviations_And_Counts_Give_Floored_Variances) {
       {"pb5.dat", 5, {{" 1 20000 10000", " 0 20000 10000"}, {"\n100 100 100 100 ", "\n0 0 0 0 "}}},  // no deviations, zero counts
       {"dmc.dat", 8, {{"    10.0", "     0.0"}}},             // code 8, zero sigma
       {"timevar.dat", 11, {{"       100", "         0"}}},  // code 11, zero counts
+      {"free.dat", 0, {{"100 100 100 100 101", "0 0 -5 100 101"}}},  // code 0, zero and negative counts
+      {"ka7old.dat", 1, {{" 2   100 2   100", " 0     0 2     0"}}},  // code 1, zero counters and counts
   };
   for (const Zero_Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -107,6 +107,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The suite's calculation from the molecule's atoms at their true positions (rigid_n_calc.pcr made
+// a refinement without free parameters) fits the independently calculated pattern within its
+// counting noise.
+TEST(RigidBodyExample, TheTrueAtomsFitTheIndependentPattern) {
+  const fs::path dir = fs::temp_directory_path() / ("rigid_true_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::string pcr = e2e::Read(e2e::Examples_Folder() / "rigid_n_calc.pcr");
+  const std::string calc = "\n   3   5   1   0   2", refine = "\n   1   5   1   0   2";
+  const std::size_t job = pcr.find(calc);
+  ASSERT_NE(job, std::string::npos);
+  pcr.replace(job, calc.size(), refine);
+  e2e::Write(dir / "rigid_true.pcr", pcr);
+  fs::copy_file(e2e::Examples_Folder() / "rigid_n.dat", dir / "rigid_n.dat");
+  ASSERT_EQ(e2e::Run_Tarncon(dir, {"rigid_true", "rigid_n.dat"}), 0) << e2e::Read(dir / "screen.txt");
+  const std::string sum = e2e::Read(dir / "rigid_true.sum");
+  const std::size_t at = sum.find("Chi2:");
+  ASSERT_NE(at, std::string::npos) << sum;
+  const double chi2 = std::stod(sum.substr(at + 5));
+  EXPECT_GT(chi2, 0.9);
+  EXPECT_LT(chi2, 1.1);
+  fs::remove_all(dir);
+}
+
 // Broken rigid-body control files stop the run with the message of what is wrong.
 TEST(RigidBodyExample, BrokenGroupsStopTheRun) {
   struct Case {

@@ -172,14 +172,24 @@ TEST_F(Distance_Files, FilesThatCannotBeWrittenOrReadAreReportedAndTheRunGoesOn)
   Write_XTD_Distances(1);
   EXPECT_FALSE(Exists("run_1.dis"));
   EXPECT_FALSE(Run_Error);
-  // A file code in a folder that does not exist: the structure file cannot be created.
+  // A listing that cannot be opened (a folder holds its name): nothing is computed.
   PCR_Phases[1].Jbt = 0;
+  std::filesystem::create_directories(Dir() + "/run_1.dis");
+  Write_XTD_Distances(1);
+  EXPECT_FALSE(Exists("run_1_sum.bvs"));
+  EXPECT_FALSE(Exists("QXLM_Restraints_1.tpcr"));
+  // A file code in a folder that does not exist: the structure file cannot be created.
   Run_File_Names[1] = Dir() + "/missing/run";
   Write_XTD_Distances(1);
   EXPECT_FALSE(Run_Error);
   const std::string listing = Unit_Text(7);
   EXPECT_NE(listing.find(" => PROGRAM DRASKEL finished in error!"), std::string::npos) << listing;
-  EXPECT_NE(listing.find(" => Error opening the file: " + Dir() + "/missing/run_1.xtd"), std::string::npos) << listing;
+  EXPECT_NE(listing.find(" => Error opening the file: " + Dir() + "/missing/run_1.xtd, probably there are two instances"),
+            std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find(" => Error opening the file: " + Dir() + "/run_1.dis, probably there are two instances"),
+            std::string::npos)
+      << listing;
   EXPECT_NE(listing.find(" => No calculation of distances/angles/BVS have been performed"), std::string::npos);
   EXPECT_FLOAT_EQ(quellix::math::Math_Tolerance, 1.0e-5f);
 }

@@ -678,57 +678,31 @@ TEST_F(Final_Process, DistanceAtomAndProfilePointFilesOfTheExample) {
 }
 
 TEST_F(Final_Process, SymmetryModePhaseAndMagneticDomainsWriteTheirFiles) {
-  // A simulated pattern of a PbTiO3-like phase given by two displacement modes of one
-  // representation (first output flag 2: one scene and one VESTA file per representation).
-  std::string pcr = Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.pcr");
-  pcr.replace(pcr.find("   0   5   1   0   2   0   0   0   0   0   0   0   0   0   0   0   0   0   1"), 75,
-              "   2   5   1   0   2   0   0   0   0   0   0   0   0   0   0   0   0   0   1");
-  pcr.replace(pcr.find("   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0"), 68,
-              "   0   0   1   0   2   0   4   0   0   0   0   0   0   0   0   0   0");
-  pcr.replace(pcr.find("   120.0000   0.000"), 19, "    60.0000   0.000");
-  const std::size_t from = pcr.find("Si\n!\n!Nat"), to = pcr.find("!-------> Profile Parameters");
-  ASSERT_NE(from, std::string::npos);
-  pcr.replace(from, to - from,
-              "PbTiO3 modes\n!\n!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
-              "   2   0   0 0.0 0.0 1.0   6   0   0   0   0       100.000   0   5   1\n"
-              "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
-              "   0   3   0   0   0   0  1.0000  1.0000  0.0000  0.0000    0    0    0    0\n"
-              "! Max_dst(dist) (angles)  Bond-Valence Calc.\n      3.0000      2.5000        NO \n!\n"
-              "P 4 m m                  <--Space group symbol\n"
-              "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
-              "Ti     TI      0.50000  0.50000  0.50000  0.40000   0.12500   0   0   0    0\n"
-              "                  0.00     0.00     0.00     0.00      0.00\n"
-              "O1     O       0.50000  0.50000  0.00000  0.60000   0.12500   0   0   0    0\n"
-              "                  0.00     0.00     0.00     0.00      0.00\n"
-              "! Polarisation Vectors of Symmetry Modes for each atom\nV_MODES   2\n"
-              "! Nm  Atm     Irrep               Vx        Vy        Vz         Coeff\n"
-              "   1  Ti     GM4-           0.000000  0.000000  1.000000  1.000000\n"
-              "   2  O1     GM4-           0.000000  0.000000 -1.000000  0.707107\n"
-              "! Amplitudes of Symmetry Modes  \nA_MODES   2  2\n A1  0.03  0.0\n A2  0.05  0.0\n");
-  pcr.replace(pcr.find("   5.431000   5.431000   5.431000"), 33, "   4.000000   4.000000   4.100000");
-  std::ofstream("pto.pcr") << pcr;
-  ASSERT_EQ(Run_Tarncon({"pto"}), 0) << Read("stdout.txt");
-  for (const char* name : {"pto_parent.cif", "pto_1_Irrep_GM4-.orx", "pto_Irrep_GM4-.vesta", "pto_1.dis", "pto1.atm"})
+  // The shipped example of a PbTiO3-like phase given by two displacement modes of one
+  // representation (first output flag 2: one scene and one VESTA file per representation), Jdi 3.
+  Copy_Example("modes_pto.pcr");
+  ASSERT_EQ(Run_Tarncon({"modes_pto"}), 0) << Read("stdout.txt");
+  for (const char* name : {"modes_pto_parent.cif", "modes_pto_1_Irrep_GM4-.orx", "modes_pto_Irrep_GM4-.vesta", "modes_pto_1.dis", "modes_pto1.atm"})
     EXPECT_TRUE(std::filesystem::exists(name)) << name;
   quellix::metrics::Cell_Type cell;
   quellix::spacegroups::Spg_Type spg;
   quellix::atoms::Atom_List_Type atoms;
   quellix::structures::Reset_Error_Formats();
-  quellix::structures::Read_Structure_File("pto_1.xtd", cell, spg, atoms, "XTD");
+  quellix::structures::Read_Structure_File("modes_pto_1.xtd", cell, spg, atoms, "XTD");
   ASSERT_FALSE(quellix::structures::Err_Formats) << quellix::structures::Err_Formats_Mess;
   ASSERT_EQ(atoms.Natoms, 2);
   EXPECT_NEAR(atoms.Atom[0].X[2], 0.53f, 1e-4f);
   EXPECT_NEAR(atoms.Atom[1].X[2], -0.05f * 0.707107f, 1e-4f);
   // The distances are those of the distorted structure as the file gives it: Ti-O1 along c.
-  EXPECT_NE(Read("pto_1.dis").find(quellix::system::Write_Format("(f6.4)", cell.Lengths[2] * (atoms.Atom[0].X[2] - atoms.Atom[1].X[2]))),
+  EXPECT_NE(Read("modes_pto_1.dis").find(quellix::system::Write_Format("(f6.4)", cell.Lengths[2] * (atoms.Atom[0].X[2] - atoms.Atom[1].X[2]))),
             std::string::npos);
-  const std::string sum = Read("pto.sum");
+  const std::string sum = Read("modes_pto.sum");
   const float g = std::sqrt(0.03f * 0.03f + 0.05f * 0.05f);
   EXPECT_NE(sum.find("   => Global Amplitude of Representation GM4-         :  " + quellix::system::Write_Format("(f6.4)", g)),
             std::string::npos)
       << sum;
   // The updated control file keeps the parent structure: the modes are not applied twice.
-  EXPECT_NE(Read("pto.new").find("Ti     TI      0.50000  0.50000  0.50000"), std::string::npos) << Read("pto.new");
+  EXPECT_NE(Read("modes_pto.new").find("Ti     TI      0.50000  0.50000  0.50000"), std::string::npos) << Read("modes_pto.new");
 
   // Two magnetic domains of the example's magnetic phase: the second turns the moment over.
   std::string mag = Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/mag_k.pcr");
@@ -760,28 +734,17 @@ TEST_F(Final_Process, SymmetryModePhaseAndMagneticDomainsWriteTheirFiles) {
 }
 
 TEST_F(Final_Process, ResolutionFileGivesMicrostructureSizeAndStrainFiles) {
-  // The example with a resolution file, Thompson-Cox-Hastings profiles and Jvi 5: the Lorentzian
+  // The shipped example with a resolution file, Thompson-Cox-Hastings profiles and Jvi 5: the Lorentzian
   // Y of the control file is an isotropic size broadening, so every reflection and every
   // direction has the Scherrer size lambda / ((pi / 2) Y (pi / 180)).
-  std::string pcr = Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.pcr");
+  Copy_Example("si_irf.pcr");
+  Copy_Example("si_irf.irf");
   std::filesystem::copy_file(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.dat", "si.dat");
-  const std::string job = "   0   5   1   0   2   0   0   0   0   0   0   0   0   0   0   0   0   0   1\n";
-  const std::string phase_line = "   1   0   0 0.0 0.0 1.0   0   0   0   0   0       448.320   0   5   0\n";
-  const std::string flags = "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0";
-  ASSERT_NE(pcr.find(job), std::string::npos);
-  pcr.replace(pcr.find(job), job.size(), "   0   7   1   0   2   0   0   0   0   0   0   1   0   0   0   0   0   0   1\nsi.irf\n");
-  pcr.replace(pcr.find(phase_line), phase_line.size(),
-              "   1   0   0 0.0 0.0 1.0   0   0   0   0   0       448.320   0   7   1\n"
-              "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
-              "   5   0   0   0   0   0  1.0000  1.0000  0.0000  0.0000    0    0    0    0\n");
-  pcr.replace(pcr.find(flags), flags.size(), "   0   0   1   0   2   0   4   0   0   1   0   0   0   0   0   0   0");
-  std::ofstream("si.pcr") << pcr;
-  std::ofstream("si.irf") << "Test instrument\nWAVE 1.540560 1.544390 0.5\n0.0020 -0.0040 0.0030 0.0000 0.0050 0.0\n";
-  ASSERT_EQ(Run_Tarncon({"si", "si.dat"}), 0) << Read("stdout.txt");
+  ASSERT_EQ(Run_Tarncon({"si_irf", "si.dat"}), 0) << Read("stdout.txt");
   const float y = 0.018961f;  // not refined
   const double scherrer = 1.54056 / (0.5 * M_PI * y * M_PI / 180.0);
   int reflections = 0;
-  for (const std::string& l : Lines(Read("si1.mic"))) {
+  for (const std::string& l : Lines(Read("si_irf1.mic"))) {
     std::istringstream in(l);
     std::vector<double> v;
     for (double x; in >> x;) v.push_back(x);
@@ -791,7 +754,7 @@ TEST_F(Final_Process, ResolutionFileGivesMicrostructureSizeAndStrainFiles) {
   }
   EXPECT_EQ(reflections, 12);  // 111 .. 442 below 120 degrees
   int directions = 0;
-  for (const std::string& l : Lines(Read("si_size_1.siz"))) {
+  for (const std::string& l : Lines(Read("si_irf_size_1.siz"))) {
     std::istringstream in(l);
     std::vector<double> v;
     for (double x; in >> x;) v.push_back(x);
@@ -800,8 +763,8 @@ TEST_F(Final_Process, ResolutionFileGivesMicrostructureSizeAndStrainFiles) {
     ++directions;
   }
   EXPECT_EQ(directions, 91 * 361);
-  for (const char* name : {"si_strain_1.str", "si_size_1.bin", "si_size_1.vts", "si_size_1.ggrid", "si_strain_1.bin",
-                           "si_strain_1.vts", "si_strain_1.ggrid"})
+  for (const char* name : {"si_irf_strain_1.str", "si_irf_size_1.bin", "si_irf_size_1.vts", "si_irf_size_1.ggrid", "si_irf_strain_1.bin",
+                           "si_irf_strain_1.vts", "si_irf_strain_1.ggrid"})
     EXPECT_FALSE(Read(name).empty()) << name;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,36 @@ TEST_F(Domain_Files, TranslatedDomainsMovePositionsTwinSetsWriteNothing) {
   MagDom_Sets[1].Dom_Twin = true;
   Write_Magnetic_Domain_ORX(1);
   EXPECT_FALSE(std::filesystem::exists(Dir() + "/run_ph1_dom1.orx"));
+}
+
+TEST_F(Domain_Files, SphericalAndHelixMomentsAreConvertedBeforeTheDomainTurnsThem) {
+  // Domain 1 turns by a quarter about z. Spherical form (Jbt -1): modulus 2 along a.
+  Make(1, 1);
+  PCR_Phases[1].Jbt = -1;
+  auto& p = PCR_Atoms[1].Atom_Par;
+  p[6] = 2.0f;
+  p[7] = 0.0f;    // phi
+  p[8] = 90.0f;   // theta
+  p[9] = 1.0f;    // imaginary part: modulus 1 along c
+  p[10] = 0.0f;
+  p[11] = 0.0f;
+  Write_Magnetic_Domain_ORX(1);
+  EXPECT_EQ(Scene(1, 1)[12].substr(0, 74), "SKP           1  1  0.00000  2.00000  0.00000    0.00000  0.00000  1.00000");
+  // Helix form (Hel 2): Mr 3, Mi 1.5, chi 0, phi 0, theta 90: real part along -c, imaginary along b.
+  PCR_Phases[1].Jbt = 1;
+  PCR_Phases[1].Hel = 2;
+  p[6] = 3.0f;
+  p[7] = 1.5f;
+  p[8] = 0.0f;
+  p[9] = 0.0f;
+  p[10] = 90.0f;
+  p[11] = 0.0f;
+  Write_Magnetic_Domain_ORX(1);
+  float v[6]{};
+  std::istringstream in(Scene(1, 1)[12].substr(18));
+  for (float& x : v) in >> x;
+  const float expected[6] = {0, 0, -3.0f, -1.5f, 0, 0};
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(v[i], expected[i], 1e-5f) << i;
 }
 
 TEST_F(Domain_Files, PhasesAndDomainsFromTenOnGetFilesOfTheirOwn) {

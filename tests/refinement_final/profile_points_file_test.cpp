@@ -12,6 +12,7 @@
 #include "final_fixture.h"
 #include "output/final_writers.h"
 #include "pcr/profile_points_file.h"
+#include "profiles/tof_profiles.h"
 #include "setup/reflection_code.h"
 
 namespace tarnvale::testing {
@@ -175,6 +176,99 @@ TEST_F(Profile_Points, RangesArePhaseLocalAndPositionsAreTheReflectionsOwn) {
   Read_Profile_Points_File(1);
   EXPECT_EQ(Spr_Points[1].N_Contrib, 0);
   EXPECT_EQ(Spr_Points[2].N_Contrib, 1);
+}
+
+TEST_F(Profile_Points, TimeOfFlightContributionsAndColumns) {
+  // Pattern 1 in time of flight from 5000 to 6500 in steps of 5; phase 1 profile-matching with
+  // back-to-back exponentials (profile 9): two reflections whose positions take the zero (3) and
+  // Dtt2 (0.5) terms.
+  PCR.Nph = 1;
+  PCR_Phases[1].Jbt = 2;
+  PCR_Phases[1].Npr[1] = 9;
+  PAR(1, 1, 1) = 2.0f;
+  auto& pat = PCR_Patterns[1];
+  pat.Uni = 1;
+  pat.Thmin = 5000.0f;
+  pat.Step = 5.0f;
+  pat.Thmax = 6500.0f;
+  pat.Constant_Step = 1;
+  pat.GLB[1] = 3.0f;
+  pat.GLB[3] = 0.5f;
+  pat.Spr_File = Dir() + "/tof";
+  auto& ra = Refl_Arrays;
+  auto& pa = Pattern_Arrays;
+  const float t[2] = {5500.0f, 6200.0f}, d[2] = {1.2f, 1.0f};
+  for (int j = 1; j <= 2; ++j) {
+    std::int32_t code = 0;
+    ASSERT_TRUE(Make_Reflection_Code(1, 1, j, 1, 1, code));
+    ra.IREFS(j, 1) = code;
+    ra.REFS(j, 1, 1) = 20.0f;
+    ra.REFS(j, 2, 1) = t[j - 1];
+    ra.REFS(j, 3, 1) = 2.0f;
+    ra.REFS(j, 4, 1) = d[j - 1];
+    ra.REFS(j, 5, 1) = 0.1f;
+    ra.REFS(j, 6, 1) = 0.05f;
+    ra.GAM(j, 1) = 0.3f;
+    ra.HALFL(j, 1) = 0.0f;
+    ra.CORR(j, 1) = 1.1f;
+    ra.FF(j, 1) = 30.0f;
+  }
+  PCR.Phase_Pattern_Count[1][1] = 2;
+  // Three points: the two reflections and one more, far from both, that ends the list.
+  for (int i = 1; i <= Points; ++i) {
+    const float x = 5000.0f + 5.0f * static_cast<float>(i - 1);
+    pa.TXV(i, 1) = x;
+    pa.BK(i, 1) = 5.0f;
+    pa.Y(i, 1) = 20.0f;
+    pa.YC(i, 1) = 7.0f;
+    pa.VAR(i, 1) = 20.0f;
+    int first = 0, last = 0;
+    for (int j = 1; j <= 2; ++j)
+      if (std::fabs(x - t[j - 1]) < 400.0f) {
+        if (first == 0) first = j;
+        last = j;
+      }
+    pa.KR(i, 1) = {first, last};
+  }
+  const auto omega = [&](int j, float x) {
+    const float delta = x - 3.0f - t[j - 1] - 0.5f * d[j - 1] * d[j - 1];
+    quellix::profiles::TOF_Lorentzian_Component = false;
+    float v = 0.0f;
+    quellix::profiles::Calc_BackToBack_PV_Profile(delta, 0.1f, 0.05f, 20.0f, 0.3f, v);
+    return v * 1.1f * 2.0f;
+  };
+  // The third selected point comes from a reflection of phase 1 beyond the second.
+  std::int32_t code = 0;
+  ASSERT_TRUE(Make_Reflection_Code(1, 1, 3, 1, 1, code));
+  ra.IREFS(3, 1) = code;
+  ra.REFS(3, 2, 1) = 6400.0f;
+  ra.REFS(3, 4, 1) = 0.9f;
+  PCR.Phase_Pattern_Count[1][1] = 3;
+  for (int nph : {1, 2}) {
+    SCOPED_TRACE(nph);
+    PCR.Nph = nph;
+    Write_Profile_Blocks_SPR(1, Points);
+    const auto lines = Lines_Of(File("tof.spr"));
+    ASSERT_GE(lines.size(), 8u);
+    EXPECT_EQ(lines[1], "     2     2     1");
+    EXPECT_EQ(lines[2].substr(lines[2].size() - 30), "   TOF        TOF1        TOF2");
+    Read_Profile_Points_File(1);
+    ASSERT_EQ(Spr_Npoints, 2);
+    for (int k = 1; k <= 2; ++k) {
+      const Spr_Point_Type& p = Spr_Points[static_cast<std::size_t>(k)];
+      ASSERT_EQ(p.N_Contrib, 1);
+      const float b = omega(k, p.X_Pos);
+      EXPECT_GT(b, 1.0e-3f);
+      EXPECT_NEAR(p.Contrib[1], b, 6e-5f);
+      if (nph == 1) {
+        EXPECT_NEAR(p.Yobs, 15.0f, 1e-3f);  // net observed
+        EXPECT_NEAR(p.Ycal, 7.0f, 1e-3f);   // calculated
+      } else {
+        EXPECT_NEAR(p.Yobs, 2.0f * b * 30.0f, 2e-3f);  // the phase's sum
+        EXPECT_NEAR(p.Ycal, 15.0f, 1e-3f);
+      }
+    }
+  }
 }
 
 TEST_F(Profile_Points, FewPointsNoPhaseEnergyDataAndNamesWithADot) {

@@ -181,8 +181,8 @@ TEST_F(Nuclear_Phase_Reading, EveryFieldAsWritten) {
   EXPECT_TRUE(f.Phase_Cell_Set);
   EXPECT_FLOAT_EQ(f.PAR(14, 1), 0.1f);
   EXPECT_FLOAT_EQ(f.PAR_Code(35, 1), 181.0f);
-  // Nor = 0 turns a Pref1 of 0.5 without code into 0.
-  EXPECT_FLOAT_EQ(f.PAR(12, 1), 0.0f);
+  // Nor = 0 keeps a fixed Pref1 of 0.5 (only a fixed 1 becomes 0).
+  EXPECT_FLOAT_EQ(f.PAR(12, 1), 0.5f);
   // The direction (0, 0, 1) has 1/d^2 = C.
   EXPECT_NEAR(f.Pref_hkl(1, 1)[4], f.PAR(8, 1), 1e-9);
 

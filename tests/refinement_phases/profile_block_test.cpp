@@ -360,3 +360,45 @@ TEST_F(Profile_Blocks, PhaseLinesOfAFileWithSeveralPatterns) {
 
 }  // namespace
 }  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+// Without a preferred-orientation model (Nor 0) only a fixed Pref1 of 1 (within 1e-5) means "no
+// texture" and becomes 0; any other value, of either sign, and a refined 1 are kept.
+struct Pref1_Case {
+  const char* value;
+  const char* code;
+  float expected;
+};
+
+class Pref1_Without_Model : public testing_support::Phase_Blocks, public ::testing::WithParamInterface<Pref1_Case> {
+ protected:
+  void SetUp() override {
+    Phase_Blocks::SetUp();
+    PCR_Patterns[1].Job = 0;
+    PCR_Patterns[1].Nor = 0;
+  }
+};
+
+TEST_P(Pref1_Without_Model, KeepsEveryValueButAFixedOne) {
+  const Pref1_Case& c = GetParam();
+  std::string block = testing_support::Profile_Block("   5.0 6.0 7.0 90 90 90");
+  const std::string asym = "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n     0.00     0.00";
+  const std::size_t at = block.find(asym);
+  ASSERT_NE(at, std::string::npos);
+  block.replace(at, asym.size(), std::string("  ") + c.value + "  0.00000  0.00000  0.00000  0.00000  0.00000\n     " +
+                                     c.code + "     0.00");
+  const std::string text = "texture\n" + testing_support::Phase_Line(0, 2, 0) + "P -1\n" + block;
+  ASSERT_EQ(Read_Phases(text), 0) << Messages();
+  EXPECT_FLOAT_EQ(PCR_Phases[1].PAR(12, 1), c.expected) << c.value << " code " << c.code;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, Pref1_Without_Model,
+                         ::testing::Values(Pref1_Case{"0.50000", "0.00", 0.5f}, Pref1_Case{"-0.50000", "0.00", -0.5f},
+                                           Pref1_Case{"1.20000", "0.00", 1.2f}, Pref1_Case{"1.00000", "0.00", 0.0f},
+                                           Pref1_Case{"1.000005", "0.00", 0.0f}, Pref1_Case{"0.99990", "0.00", 0.9999f},
+                                           Pref1_Case{"1.00000", "41.00", 1.0f}));
+
+}  // namespace
+}  // namespace tarnvale

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 
 #include "../refinement_e2e/tarncon_process.h"
@@ -94,6 +95,24 @@ TEST_F(Annealing_Run, FindsTheStructureFromARandomStartAndRepeatsItsFiles) {
   std::size_t first_step = 0, pos = 0;
   while ((pos = cfg.find("\n   1   40.0000", pos + 1)) != std::string::npos) ++first_step;
   EXPECT_EQ(first_step, 60u);
+
+  // The scene of the viewer holds the configuration at the end of the last cycle: the last
+  // .cfg record's.
+  const std::string scene = e2e::Read(dir_ / "simann.orx");
+  const std::size_t last_record = cfg.rfind('\n', cfg.size() - 2);
+  std::istringstream record(cfg.substr(last_record + 1));
+  double nt = 0, temp = 0, current = 0;
+  std::array<double, 4> x{};
+  ASSERT_TRUE(record >> nt >> temp >> current >> x[0] >> x[1] >> x[2] >> x[3]);
+  for (const auto& [head, xi, zi] : {std::tuple{"ATOM Pb      Pb   ", 0, 1}, std::tuple{"ATOM O       O    ", 2, 3}}) {
+    const std::size_t a = scene.find(head);
+    ASSERT_NE(a, std::string::npos) << scene;
+    std::istringstream atom(scene.substr(a + std::string(head).size()));
+    double sx = 0, sy = 0, sz = 0;
+    ASSERT_TRUE(atom >> sx >> sy >> sz);
+    EXPECT_NEAR(sx, x[static_cast<std::size_t>(xi)], 1.5e-4) << head;
+    EXPECT_NEAR(sz, x[static_cast<std::size_t>(zi)], 1.5e-4) << head;
+  }
 
   // The best configuration's block pasted into the control file, searched no further, starts
   // from the configuration it carries.

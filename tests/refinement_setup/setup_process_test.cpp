@@ -142,7 +142,7 @@ TEST_F(Setup_Process, AConstantWavelengthRunGoesThroughTheSetUp) {
   EXPECT_TRUE(Has(r.out, " => End of preliminary calculations !")) << r.out;
   // The results file starts with its header records.
   const std::string rpa = Read_File(dir_ / "si.rpa");
-  EXPECT_EQ(rpa.rfind("TITL ENT: Silicon standard, constant-wavelength X-rays", 0), 0u) << rpa;
+  EXPECT_EQ(rpa.rfind("TITL  Silicon standard, constant-wavelength X-rays", 0), 0u) << rpa;
   EXPECT_TRUE(Has(rpa, "GLB1     1       0       0       0       0")) << rpa;
   // The refined parameters each reach the normal matrix: no hole is reported.
   EXPECT_FALSE(Has(out, "Hole in the matrix"));

@@ -1,0 +1,49 @@
+// Fuzz target of the instrument-data readers: a ".Z" image through the LZW decoder, any other
+// input as a numor file through the block index and the reader of every block it finds.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "fuzz_lines.h"
+#include "instrument/lzw_decoder.h"
+#include "instrument/numor_blocks.h"
+
+namespace qi = quellix::instrument;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size >= 2 && data[0] == 0x1F && data[1] == 0x9D) {
+    std::vector<std::uint8_t> out;
+    std::string message;
+    qi::Decode_LZW(std::span<const std::uint8_t>(data, size), out, message);
+    return 0;
+  }
+  const std::vector<std::string> lines = quellix::fuzzing::Input_Lines(data, size);
+  const int n = static_cast<int>(lines.size());
+  qi::Count_Numor_Blocks(lines, n);
+  qi::Locate_Numor_Blocks(lines, n);
+  if (!qi::Numor_Block_Index.allocated()) return 0;
+  const auto index = qi::Numor_Block_Index;
+  for (int t = 0; t < qi::N_Numor_Block_Types; ++t) {
+    for (int j = 0; j < index.max_blocks; ++j) {
+      const int start = index.start(t, j);
+      const int end = index.end(t, j);
+      if (start == 0) continue;
+      int a = 0, b = 0, c = 0, d = 0, e = 0;
+      std::string text(200, ' ');
+      switch (t) {
+        case qi::Block_R: qi::Read_R_Block(lines, start, end, a, b); break;
+        case qi::Block_A: qi::Read_A_Block(lines, start, end, a, text); break;
+        case qi::Block_S: qi::Read_S_Block(lines, start, end, a, b, c, d, e); break;
+        case qi::Block_F: qi::Read_F_Block(lines, start, end); break;
+        case qi::Block_I: qi::Read_I_Block(lines, start, end); break;
+        case qi::Block_J: qi::Read_J_Block(lines, start, end); break;
+        case qi::Block_V: qi::Read_V_Block(lines, start, end); break;
+      }
+      // A reader asked for the wrong block refuses it.
+      qi::Read_F_Block(lines, start, end);
+    }
+  }
+  return 0;
+}
