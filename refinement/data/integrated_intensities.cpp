@@ -588,8 +588,9 @@ void Read_Integrated_Intensities(int pattern, int phase) {
 
   // 36. The second capacity test: the per-point arrays keep values of reflection slot r at point
   // MaxPOINT - MaxREFLX + r, so the lowest slot in use, MaxREFLX + 1 - (slots in use), must lie
-  // above the pattern's profile points.
-  if (Run_Dimensions.MaxPOINT - (n + m0 + companions + g0) < pat.NPTS) {
+  // above the pattern's profile points. Without a profile nothing shares them (the stores past
+  // the per-point arrays are skipped where they are made).
+  if (pat.NPTS > 0 && Run_Dimensions.MaxPOINT - (n + m0 + companions + g0) < pat.NPTS) {
     List_Line("(a,i8)", " -> Too many reflections!!! More than :", maxr);
     Write_Message_Value(" Too many reflections, more than :", maxr, 0.0f, 1);
     Stop_Setup(" Too many reflections ");

@@ -465,6 +465,15 @@ TEST(Read_Integrated_Intensities, Slots_Below_The_Profile_Points_Are_Accepted) {
   EXPECT_EQ(Integrated_Data[1][1].Nref, 2);
 }
 
+// A pattern without profile shares nothing: more reflections than points are read.
+TEST(Read_Integrated_Intensities, A_Pattern_Without_Profile_Holds_More_Reflections_Than_Points) {
+  Reader_Run run(1, 200, 2);
+  PCR_Patterns[1].NPTS = 0;
+  run.Read(1, Header + "1.54 0 0\n   1   0   0      10.0000       1.0000  1\n   1   1   0      10.0000       1.0000  1\n"
+                       "   1   1   1      10.0000       1.0000  1\n");
+  EXPECT_EQ(Integrated_Data[1][1].Nref, 3);
+}
+
 TEST(Read_Integrated_Intensities_Death, Slots_Reaching_The_Profile_Points_Stop) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
