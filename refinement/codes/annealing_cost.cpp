@@ -6,7 +6,9 @@
 #include <cstdlib>
 
 #include "codes/annealing_sf.h"
+#include "data/integrated_intensities.h"
 #include "pcr/profile_points_file.h"
+#include "setup/sx_extinction.h"
 #include "sfac/basis_function_sf.h"
 #include "sfac/conical_sf.h"
 #include "sfac/magnetic_operator_sf.h"
@@ -94,6 +96,8 @@ void Calc_SA_Intensities(int pattern, int phase, int offset, int start, int end)
   SA_Positions_Valid[static_cast<std::size_t>(phase)] = false;
   SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
   auto& r = Refl_Arrays;
+  const Integrated_Data_Type& data = Integrated_Data[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
+  const int jtyp = PCR_Phases[static_cast<std::size_t>(phase)].Jtyp[static_cast<std::size_t>(pattern)];
   for (int i = start; i >= end; --i) {
     const int code = std::abs(r.IREFS(i, pattern));
     Vec3f h{float(((code >> 16) & 255) - 128), float(((code >> 8) & 255) - 128), float((code & 255) - 128)};
@@ -131,6 +135,9 @@ void Calc_SA_Intensities(int pattern, int phase, int offset, int start, int end)
       if (float* m = Magnetic_Slot(i)) *m = fm;
     }
     r.FF(i, pattern) = f2;
+    // The extinction of single-crystal intensities follows the structure factor.
+    if (data.Read && data.Itypdata != 2 && data.iPow == 0)
+      Calc_Extinction_SX(pattern, i, phase, {h[0], h[1], h[2]}, s2, jtyp == -1 ? r.REFS(i, 5, pattern) : data.Lambda);
   }
 }
 
