@@ -85,6 +85,8 @@ struct Mag_Atom_Type {
   Fourier_Codes Rk_Code{};
   Fourier_Sets Ik{}, Ik_Std{}, Ik_Derived{}, Ik_Derived_Std{}, Ik_Multiplier{};
   Fourier_Codes Ik_Code{};
+  // Spherical components (modulus, phi, theta in degrees) as read in a spherical moment frame.
+  Fourier_Sets Spher_Rk{}, Spher_Ik{};
   std::array<float, 12> Mphask{}, Mphask_Std{}, Mphask_Multiplier{};
   std::array<int, 12> Mphask_Code{};
   // Basis-function coefficients, [coefficient][set].

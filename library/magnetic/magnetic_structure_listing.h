@@ -18,7 +18,10 @@ inline constexpr int Max_Magnetic_Domains = 24;
 struct Magnetic_Domain_Type {
   int Num_Domains = 0;
   bool Chirality = false;
+  bool Translation = false;  // the domain operators carry translations (read from "magdomt")
+  bool Twin = false;         // the domains are twin domains
   std::array<Mat3i, Max_Magnetic_Domains> Domain_Matrix{};
+  std::array<Vec3f, Max_Magnetic_Domains> Domain_Translation{};
   std::array<std::array<float, 2>, Max_Magnetic_Domains> Population{};
   // Per domain, entry 0 the domain's population and entry 1 its chirality partner's: standard
   // deviation, refinement code and multiplier (code n: population = multiplier x parameter n),

@@ -1,5 +1,6 @@
 #include "codes/annealing_cost.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "codes/annealing_sf.h"
@@ -158,6 +159,23 @@ float Calc_SA_Cost(int pattern, int phase, int offset, int start, int end, float
   for (int i = start; i >= end; --i) {
     c[static_cast<std::size_t>(i)] = r.ICOD(i, pattern) != 0 ? calc(i) : 0.0f;
     stl[static_cast<std::size_t>(i)] = r.REFS(i, 4, pattern);
+  }
+  if (opt.Plot && Pattern_Arrays.Y.allocated && Pattern_Arrays.YC.allocated && Pattern_Arrays.TXV.allocated) {
+    int g = 0;
+    const int room = static_cast<int>(std::min({Pattern_Arrays.Y.extent[0], Pattern_Arrays.YC.extent[0], Pattern_Arrays.TXV.extent[0]}));
+    double run = 0.0;
+    for (int i = start; i >= end; --i) {
+      if (r.ICOD(i, pattern) == 0) continue;
+      run += c[static_cast<std::size_t>(i)];
+      if (r.FOBS(i, pattern) < 0.0f) continue;
+      if (++g <= room) {
+        Pattern_Arrays.Y(g, pattern) = r.FOBS(i, pattern);
+        Pattern_Arrays.YC(g, pattern) = static_cast<float>(run);
+        Pattern_Arrays.TXV(g, pattern) = stl[static_cast<std::size_t>(i)];
+      }
+      run = 0.0;
+    }
+    PCR_Patterns[static_cast<std::size_t>(pattern)].NPTS = std::min(g, room);
   }
   SA_Intensity_Data d;
   d.FOBS = r.FOBS.data.data() + off;

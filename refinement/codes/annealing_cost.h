@@ -19,6 +19,9 @@ struct SA_Cost_Options {
   int Observed = 0;        // observed reflections of the phase (chi-squared denominator)
   int Parameters = 0;      // parameter count of the phase (chi-squared denominator)
   float Constant_Variance = 1.0f;
+  // Plot mode: the closed groups' observed and calculated intensities and sin(theta)/lambda go
+  // to the pattern's plot arrays (Y, YC, TXV at the group's position) and NPTS is their count.
+  bool Plot = false;
 };
 
 // What the last evaluation noticed: the scale fit skipped for a calculated sum of 0, and a

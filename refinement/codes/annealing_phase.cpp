@@ -3,6 +3,7 @@
 #include "codes/annealing_cost.h"
 #include "codes/annealing_files.h"
 #include "codes/annealing_sf.h"
+#include "shell/live_plot.h"
 #include "shell/run_statistics.h"
 #include "random/random_deviates.h"
 
@@ -55,7 +56,15 @@ struct Model_Hooks {
   }
   void Step(const SA_Temperature_Step& s) {
     listing.push_back(s);
-    if (job.Listings) Write_SA_Step_Listing(s, *params);
+    if (!job.Listings) return;
+    Write_SA_Step_Listing(s, *params);
+    // The live plot of the observed and calculated intensities of the current configuration.
+    if (PCR_Patterns[static_cast<std::size_t>(job.Pattern)].Ls2 == 4) {
+      SA_Cost_Options plot = opt;
+      plot.Plot = true;
+      Calc_SA_Cost(job.Pattern, job.Phase, job.Offset, start, end, sum_obs, plot);
+      Update_Live_Plot(s.NT);
+    }
   }
   void End_Step() { Normalise_Domain_Populations(job.Phase); }
 };

@@ -321,7 +321,7 @@ void Calc_SX_Structure_Factor(int n, int slot, int p, const quellix::Vec3i& hkl,
   if (!(a == 0 || a == 1 || a == 4 || a == 5 || a == 6 || a == 10)) return;
   const Structure_Factor_Call call = Make_Structure_Factor_Call(n, slot, p, H, s2);
   Calc_SX_Structure_Factor_Full(n, slot, p, call.Nsym, call.Nat, call.Offset, call.Cen, {hkl[0], hkl[1], hkl[2]}, H, s2,
-                                F2);
+                                F2, false);
 }
 
 void Show_Laue_Warning() {

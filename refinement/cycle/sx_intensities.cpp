@@ -753,7 +753,8 @@ Magnetic_Call_Options Domain_Options(const MagDom_Set_Type& ds, int i) {
 }  // namespace
 
 void Calc_SX_Structure_Factor_Full(int pattern, int r, int phase, int nsym, int nat, int offset, int cen,
-                                   const std::array<int, 3>& /*hint*/, const Vec3f& h, float s2, float& result) {
+                                   const std::array<int, 3>& /*hint*/, const Vec3f& h, float s2, float& result,
+                                   bool nuclear_by_code) {
   const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
   const SF_Phase_Type& sp = SF_Data.Phases[static_cast<std::size_t>(phase)];
   const int jbt = ph.Jbt;
@@ -883,7 +884,7 @@ void Calc_SX_Structure_Factor_Full(int pattern, int r, int phase, int nsym, int 
       // The reflection without propagation vector: its nuclear part (none for a reflection that
       // neither counts nor has a companion) and the magnetic part at k = 0.
       float fn = 0.0f;
-      if (Refl_Arrays.ICOD(r, pattern) >= 1 || Companion_Code(r, pattern) >= 1)
+      if (!nuclear_by_code || Refl_Arrays.ICOD(r, pattern) >= 1 || Companion_Code(r, pattern) >= 1)
         Calc_Nuclear_Structure_Factor(pattern, r, phase, nsym, nat, offset, cen, h, s2, fn);
       float fm = 0.0f;
       if (sp.MagMat >= 1 && sp.Nvk == 0) {

@@ -19,8 +19,12 @@ bool Integrated_Data_Read(int pattern = 0);
 // of a nuclear-and-magnetic phase with flipping-ratio data; the magnetic part goes to BK. Adds
 // the derivatives of domain populations and the chiral fraction to DERIV. A phase type without
 // a routine leaves result untouched.
+// A nuclear-and-magnetic reflection without propagation vector has no nuclear part when it
+// neither counts nor has a lambda/2 companion; the Laue routines, whose entry r stands for every
+// observation of a generated reflection, ask for the nuclear part always (nuclear_by_code false).
 void Calc_SX_Structure_Factor_Full(int pattern, int r, int phase, int nsym, int nat, int offset, int cen,
-                                   const std::array<int, 3>& hint, const quellix::Vec3f& h, float s2, float& result);
+                                   const std::array<int, 3>& hint, const quellix::Vec3f& h, float s2, float& result,
+                                   bool nuclear_by_code = true);
 
 // Adds the integrated data of the pattern to the normal equations (VX, RJAC) of the cycle; FF
 // and CORR of the reflections and of their lambda/2 companions are left for the R-factors.

@@ -17,6 +17,16 @@
 
 namespace tarnvale {
 
+std::string Calc_Intensities_File_Name(int phase, int pattern) {
+  const std::string code(quellix::strings::Trim_Right(Data_File(0)));
+  int blocks = 0;
+  for (int n = 1; n <= PCR.NPATT; ++n)
+    for (int p = 1; p <= PCR.Nph; ++p)
+      if (Integrated_Data[static_cast<std::size_t>(p)][static_cast<std::size_t>(n)].Read) ++blocks;
+  if (blocks <= 1) return code + ".int";
+  return code + "_" + std::to_string(phase) + "_" + std::to_string(pattern) + ".int";
+}
+
 void Write_Calc_Intensities_File(int phase, int pattern) {
   namespace qs = quellix::system;
   const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
@@ -25,7 +35,7 @@ void Write_Calc_Intensities_File(int phase, int pattern) {
   // The reader's unit is let go first: the file written may be the one it read.
   constexpr int Reader_Unit = 15;
   if (qs::Is_Unit_Connected(Reader_Unit)) qs::Close_Unit(Reader_Unit);
-  const std::string name = std::string(quellix::strings::Trim_Right(Data_File(0))) + ".int";
+  const std::string name = Calc_Intensities_File_Name(phase, pattern);
   int unit = 0;
   quellix::strings::Get_Free_Logical_Unit(unit);
   if (qs::Open_Unit(unit, name, {qs::File_Status::Replace, qs::File_Action::Write, qs::File_Position::Rewind}) != 0)

@@ -2,10 +2,17 @@
 // that the program reads back as observations.
 #pragma once
 
+#include <string>
+
 namespace tarnvale {
 
-// Writes <code>.int (replacing it) with the phase's reflections in the pattern: FOBS as the
-// calculated value, pseudo-sigma 0.1, domain 1, the correction factor and q. The header is the
+// The file of a phase and pattern: <code>.int when the run holds one block of integrated data,
+// else <code>_<phase>_<pattern>.int, so that every block of a run is kept.
+std::string Calc_Intensities_File_Name(int phase, int pattern);
+
+// Writes the file of Calc_Intensities_File_Name (replacing it) with the phase's reflections in
+// the pattern: FOBS as the calculated value, pseudo-sigma 0.1, domain 1, the correction factor
+// and q. The header is the
 // phase's own for the pattern (wavelength, data kind, iPow, polarisations, UB matrix); F data are
 // held as F^2 and so written as data kind 0.
 void Write_Calc_Intensities_File(int phase, int pattern);

@@ -133,6 +133,46 @@ TEST(Calc_Intensities_File, Vectors_And_UB_Matrix_Read_Back) {
   std::remove((code + ".int").c_str());
 }
 
+// A run with two blocks of integrated data keeps both: each phase and pattern its own file, which
+// reads back to its own values; no file under the plain code name.
+TEST(Calc_Intensities_File, Every_Block_Of_A_Run_Keeps_Its_File) {
+  Run_Files files;
+  const std::string code = Set_Phase({{1, 0, 0, 0, 40.0f, 1.0f, 0.5f}}, 0, 0, false);
+  PCR.Nph = 2;
+  Set_Phase_Symmetry(2, "P m -3 m", 4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f);
+  Ph(2).Irf[1] = 4;
+  Ph(2).Rmub[1] = 0.0f;
+  Ph(2).Contrib[1] = 1;
+  Integrated_Data[2][1] = Integrated_Data[1][1];
+  const int top = Run_Dimensions.MaxREFLX;
+  Integrated_Data[2][1].First_Slot = top - 1;
+  PCR.Phase_Pattern_Count[1][2] = 1;
+  Make_Reflection_Code(2, 1, 1, 2, 1, Refl_Arrays.IREFS(top - 1, 1));
+  Refl_Arrays.FOBS(top - 1, 1) = 60.0f;
+  Refl_Arrays.CORR(top - 1, 1) = 1.0f;
+  Refl_Arrays.GAM(top - 1, 1) = 0.25f;
+  EXPECT_EQ(Calc_Intensities_File_Name(1, 1), code + "_1_1.int");
+  EXPECT_EQ(Calc_Intensities_File_Name(2, 1), code + "_2_1.int");
+  Write_Calc_Intensities_File(1, 1);
+  Write_Calc_Intensities_File(2, 1);
+  EXPECT_FALSE(std::ifstream(code + ".int").good());
+  const float expected[3] = {0.0f, 40.0f, 60.0f};
+  for (int p = 1; p <= 2; ++p) {
+    const std::string name = code + "_" + std::to_string(p) + "_1.int";
+    const std::vector<std::string> text = Lines(name);
+    ASSERT_EQ(text.size(), 6u) << name;
+    // Read back as the single block of a run of its own.
+    Integrated_Data[1][1] = Integrated_Data_Type{};
+    Integrated_Data[2][1] = Integrated_Data_Type{};
+    PCR.Nph = 1;
+    Data_File(1) = code + "_" + std::to_string(p) + "_1";
+    Read_Integrated_Intensities(1, 1);
+    EXPECT_EQ(PCR.Phase_Pattern_Count[1][1], 1);
+    EXPECT_NEAR(Refl_Arrays.FOBS(top, 1), expected[p], 1e-4f);
+    std::remove(name.c_str());
+  }
+}
+
 TEST(Calc_Intensities_File_Death, A_File_Of_Unpolarised_Reflections_Only_Has_No_Record_To_Read) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   Boxes_To_Stderr();

@@ -55,6 +55,23 @@ TEST(Annealing_Model_Cost, TheWorkedExampleThroughTheModel) {
   EXPECT_EQ(Modes_Setup_Done[1], 0);
 }
 
+TEST(Annealing_Model_Cost, PlotModeGivesTheClosedGroupsToThePlot) {
+  Three_Slots(60, 30, 50);
+  for (auto* a : {&Pattern_Arrays.Y, &Pattern_Arrays.YC, &Pattern_Arrays.TXV}) Make_Array(*a, 3, 1);
+  Refl_Arrays.REFS(3, 4, 1) = 0.1f;
+  Refl_Arrays.REFS(1, 4, 1) = 0.3f;
+  tarnvale::SA_Cost_Options opt;
+  opt.Plot = true;
+  EXPECT_NEAR(tarnvale::Calc_SA_Cost(1, 1, 0, 3, 1, 150.0f, opt), 46.6667f, 1e-3f);
+  EXPECT_EQ(PCR_Patterns[1].NPTS, 2);
+  EXPECT_EQ(Pattern_Arrays.Y(1, 1), 100.0f);
+  EXPECT_NEAR(Pattern_Arrays.YC(1, 1), 60.0f, 1e-4f);
+  EXPECT_EQ(Pattern_Arrays.TXV(1, 1), 0.1f);
+  EXPECT_EQ(Pattern_Arrays.Y(2, 1), 50.0f);
+  EXPECT_NEAR(Pattern_Arrays.YC(2, 1), 80.0f, 1e-4f);  // slots 2 and 1 together
+  EXPECT_EQ(Pattern_Arrays.TXV(2, 1), 0.3f);            // of the slot that closes the group
+}
+
 TEST(Annealing_Model_Cost, TheScaleFitSetsAllTwentyFourScales) {
   Three_Slots(60, 30, 50);  // sum of calculated 140 = 2 x sum_obs 70
   tarnvale::SA_Cost_Options opt;

@@ -162,6 +162,10 @@ TEST(SX_Structure_Factor_Domains, Reflection_Without_Code_Has_No_Nuclear_Part) {
   float v = -1;
   Calc_SX_Structure_Factor_Full(1, 1, 1, 1, 1, 0, 1, {1, 0, 1}, H, S2, v);
   EXPECT_NEAR(v, fm, 1e-6f * fm);
+  // The Laue routines' entry stands for all observations of its reflection: nuclear part kept.
+  Magnetic_Setup_Done.fill(0);
+  Calc_SX_Structure_Factor_Full(1, 1, 1, 1, 1, 0, 1, {1, 0, 1}, H, S2, v, false);
+  EXPECT_NEAR(v, fn + fm, 1e-6f * (fn + fm));
 }
 
 // The domain record of the first cycle, (3F7.2,48F10.4): H, Fm, F1, F2; none after it.
