@@ -35,6 +35,7 @@ struct ED_Plane_Type {
   float Angle = 0.0f;
   float Reference_Angle = 0.0f;
   std::array<int, 6> Indices{};  // h, k, l of u1, then of u2: written by the cell search
+  std::array<int, 3> Zone_Axis{};  // [uvw] of the plane: written by the cell search
   char Centring = 'P';
   bool Shown = false;
   int Spot_U1 = 0;  // spot numbers of u1 and u2 in the spot list: written by the ED spot generator
@@ -42,6 +43,17 @@ struct ED_Plane_Type {
 };
 
 inline constexpr int Max_ED_Planes = 40;
+
+// One point of the spot list that the 3-D view draws and the cell search indexes: Cartesian
+// coordinates (1/angstrom) in the common frame, the value the views show, the d-spacing, whether
+// it lies inside the limits box, and its indices.
+struct Spot_Type {
+  quellix::Vec3f X{};
+  float Value = 0.0f;
+  float D = 0.0f;
+  bool Inside = false;
+  quellix::Vec3i H{};
+};
 
 // One cell-axes block: the origin (0, 0, 0) and the Cartesian vectors a*, b*, c*.
 using Cell_Axes_Block = std::array<float, 12>;
@@ -84,6 +96,10 @@ struct Viewer_Model_Type {
   float Angular_Tolerance = 0.5f;
   float Reciprocal_Length_Tolerance = 0.002f;
   int Max_Unindexed = 0;
+
+  // The spot list (spot n at entry n - 1) and its count.
+  std::vector<Spot_Type> Spots;
+  int N_Spots = 0;
 
   // Cartesian reciprocal axes of each cell slot in its own frame, and the working copy that
   // the views draw and rescale.

@@ -746,4 +746,17 @@ void Calc_Angles_Fixed_Normal(float lambda, const Vec3f& v, const Mat3f& ub, Vec
   if (ierr != 0) return fail(ierr);
 }
 
+Vec3f Get_Scattering_Vector_4C(float lambda, float two_theta, float omega, float chi, float phi) {
+  Vec3f v = {Sin_Deg(two_theta) / lambda, (Cos_Deg(two_theta) - 1.0f) / lambda, 0.0f};
+  v = Mul(geometry::Get_Rotation_Matrix_Z(omega, "D"), v);
+  v = Mul_Transposed(geometry::Get_Rotation_Matrix_Y(chi, "D"), v);
+  return Mul(geometry::Get_Rotation_Matrix_Z(phi, "D"), v);
+}
+
+Vec3f Get_Scattering_Vector_NB(float lambda, float gamma, float omega, float nu) {
+  const float cn = Cos_Deg(nu);
+  const Vec3f z = {Sin_Deg(gamma) * cn / lambda, (Cos_Deg(gamma) * cn - 1.0f) / lambda, Sin_Deg(nu) / lambda};
+  return Mul(geometry::Get_Rotation_Matrix_Z(omega, "D"), z);
+}
+
 }  // namespace quellix::diffractometer

@@ -49,6 +49,13 @@ Vec3f Calc_Phi_Vector_From_Four_Circle(float lambda, float two_theta, float omeg
 Vec3f Calc_Phi_Vector_From_Lab(const Vec3f& lab, float omega, float chi, float phi);
 Vec3f Calc_Lab_Vector_From_Phi_Vector(const Vec3f& v, float omega, float chi, float phi);
 
+// Scattering vectors of measured reflections in the rotation matrices Rz, Ry of the geometry
+// module (Rz(a) = [[c, -s, 0], [s, c, 0], [0, 0, 1]], Ry(a) = [[c, 0, s], [0, 1, 0], [-s, 0, c]]):
+// four-circle v = Rz(phi) Ry(chi)^T Rz(omega) (sin 2theta, cos 2theta - 1, 0) / lambda, and
+// normal-beam v = Rz(omega) (sin gamma cos nu, cos gamma cos nu - 1, sin nu) / lambda.
+Vec3f Get_Scattering_Vector_4C(float lambda, float two_theta, float omega, float chi, float phi);
+Vec3f Get_Scattering_Vector_NB(float lambda, float gamma, float omega, float nu);
+
 // chi and phi of a vector (phi 0 and chi +-90 when x and y are both 0).
 void Calc_Vector_Chi_Phi(const Vec3f& v, float& chi, float& phi);
 // d = 1/|v| and theta; error 1 for a length at most 1e-4, 2 beyond the limiting sphere.

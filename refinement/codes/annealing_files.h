@@ -35,6 +35,10 @@ void Write_SA_Cycle_Record(int nt, float t, float cost, const std::vector<SA_Par
 // The views of the current configuration after a cycle: the scene "simann.orx" rewritten (Ls2 4
 // or 5) and the animation frame (Ls2 6) of the phase searched.
 void Write_SA_Cycle_Views(int pattern, int phase, int offset);
+// The viewer scene of the current structure of a phase of type 6 on the open unit: title,
+// space group, cell, box, and one record per atom at its mode-displaced position with its style,
+// then the BOND, CONN and POLY parts of the atoms' remarks.
+void Write_SA_Structure(int phase, int unit = SA_Scene_Unit);
 // The animation frame of a phase of type 0 or 4: a line of three blanks, then every position of
 // every atom's orbit, labelled (species, two blanks, label) in the first frame the program writes.
 void Write_Phase_Orbits(int phase, int offset, int unit);

@@ -462,10 +462,15 @@ void Open_SX_Listing(int pattern, int phase, const Integrated_Data_Type& d, bool
   }
   // The worst observations of every phase and pattern of the run, one block each.
   if (PCR.Cry != 4) {
-    if (!Bad_Refl_Opened) {
-      const std::string code(quellix::strings::Trim_Right(Run_File_Names[1]));
-      qs::Open_Unit(Bad_Refl_Unit, code + "_bad_refl.hkl", {qs::File_Status::Replace, qs::File_Action::Write});
-      Bad_Refl_Opened = true;
+    // The run's file is started by its first block, single-crystal or Laue; later blocks append.
+    const std::string code(quellix::strings::Trim_Right(Run_File_Names[1]));
+    const bool first = !Bad_Reflection_File_Started;
+    const qs::Open_Options options{first ? qs::File_Status::Replace : qs::File_Status::Unknown, qs::File_Action::Write,
+                                   first ? qs::File_Position::Rewind : qs::File_Position::Append};
+    Bad_Refl_Opened = qs::Open_Unit(Bad_Refl_Unit, code + "_bad_refl.hkl", options) == 0;
+    if (!Bad_Refl_Opened) return;
+    Bad_Reflection_File_Started = true;
+    if (first) {
       qs::Write_Record(Bad_Refl_Unit, "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
       qs::Write_Record(Bad_Refl_Unit, "  ------------------------------------------------------------");
       qs::Write_Record(Bad_Refl_Unit, "  => PCR-file:" + code + ".pcr");
@@ -556,7 +561,8 @@ void Close_SX_Listing(bool flipping) {
     qs::Close_Unit(Profile_Unit);
     Profile_Open = false;
   }
-  if (Bad_Refl_Opened) qs::Flush_Unit(Bad_Refl_Unit);
+  if (Bad_Refl_Opened) qs::Close_Unit(Bad_Refl_Unit);
+  Bad_Refl_Opened = false;
 }
 
 // ---- Fourier and maximum-entropy records of the final pass.

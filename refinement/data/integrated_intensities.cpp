@@ -126,6 +126,7 @@ bool Lambda_Half_On(int phase, int pattern) {
 void Reset_Integrated_Data() {
   for (auto& row : Integrated_Data) row.fill(Integrated_Data_Type{});
   for (auto& row : SX_Statistics) row.fill(SX_Stats{});
+  Bad_Reflection_File_Started = false;
 }
 
 void Register_Simulated_Block(int pattern, int phase, int offset, int count) {

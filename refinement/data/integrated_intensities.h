@@ -64,6 +64,10 @@ int Companion_Code(int r, int pattern);
 // The lambda/2 companion switch of a phase in a pattern: x-Lambda/2 above 1e-4 or refined.
 bool Lambda_Half_On(int phase, int pattern);
 
+// The run's <code>_bad_refl.hkl has been started by a single-crystal or Laue block (the later
+// blocks of the run append to it).
+inline bool Bad_Reflection_File_Started = false;
+
 // Forgets the data and statistics of every phase and pattern (the start of a run).
 void Reset_Integrated_Data();
 

@@ -48,9 +48,9 @@ struct Laue_State_Type {
   std::array<Laue_Correction_Records, 81> Records;  // per pattern
   // Wavelength histogram of every Laue pattern: 100 counts each.
   std::array<std::array<int, 101>, 81> Histogram{};
-  // The run's correction_file.inf and <code>_bad_refl.hkl have been started (later blocks append).
+  // The run's correction_file.inf has been started (later blocks append); the bad-reflection
+  // file is shared with the single-crystal blocks (Bad_Reflection_File_Started).
   bool Correction_File_Started = false;
-  bool Bad_File_Started = false;
 };
 
 inline Laue_State_Type Laue_State;

@@ -266,7 +266,7 @@ void Calc_Laue_R_Factors(int n, int p, int mode) {
     int bad_unit = 0;
     if (PCR.Cry != 4) {
       quellix::strings::Get_Free_Logical_Unit(bad_unit);
-      if (Open_Block_File(bad_unit, code + "_bad_refl.hkl", Laue_State.Bad_File_Started)) {
+      if (Open_Block_File(bad_unit, code + "_bad_refl.hkl", Bad_Reflection_File_Started)) {
         qs::Write_Record(bad_unit, "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
         qs::Write_Record(bad_unit, "  ------------------------------------------------------------");
         qs::Write_Record(bad_unit, "  => PCR-file:" + code + ".pcr");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "shell/live_plot.h"
 #include "shell/run_statistics.h"
 #include "shell/screen_messages.h"
+#include "shell/shell_state.h"
 
 namespace tarnvale {
 namespace {
@@ -401,6 +403,43 @@ TEST(SX_R_Factors, Counted_Observations_Feed_The_Live_Plot) {
   Calc_SX_R_Factors(1, 1, 2);
   Set_Live_Plot_Drawer(nullptr);
   EXPECT_EQ(drawn, 0);
+}
+
+// The run's bad-reflection file gets one head and a block per phase and pattern passed in the
+// final pass, whichever routine (single-crystal or Laue) starts it; a new run starts it anew.
+TEST(SX_R_Factors, Bad_Reflection_File_Has_A_Block_Per_Final_Pass_And_Restarts_Per_Run) {
+  Reader_Run run;
+  run.Read(1, Header + "1.5400 0 0\n   1   0   0     100.0000       2.0000  1\n   1   1   0      50.0000       1.0000  1\n");
+  const int top = Run_Dimensions.MaxREFLX;
+  for (int i = 0; i < 2; ++i) {
+    Refl_Arrays.FF(top - i, 1) = 40.0f;
+    Refl_Arrays.CORR(top - i, 1) = 1.0f;
+  }
+  PAR(1, 1, 1) = 1.0f;
+  const std::string code = quellix::testing_support::Unique_Temp_Path("sxbad", "", false);
+  Run_File_Names[1] = code;
+  const std::string name = code + "_bad_refl.hkl";
+  const auto count = [&](const std::string& what) {
+    std::ifstream in(name);
+    int n = 0;
+    for (std::string l; std::getline(in, l);) n += l.find(what) != std::string::npos ? 1 : 0;
+    return n;
+  };
+  Calc_SX_R_Factors(1, 1, 0);
+  Calc_SX_R_Factors(1, 1, 1);
+  Calc_SX_R_Factors(1, 1, 1);
+  EXPECT_EQ(count("  LIST OF REFLECTIONS WITH DELTA/SIGMA"), 1);
+  EXPECT_EQ(count("  => Phase:  1  Pattern:  1"), 2);
+  EXPECT_EQ(count("   1   0   0   0     1"), 2);  // the worst observation, once per block
+  EXPECT_TRUE(Bad_Reflection_File_Started);
+  Reset_Integrated_Data();
+  EXPECT_FALSE(Bad_Reflection_File_Started);
+  run.Read(1, Header + "1.5400 0 0\n   1   0   0     100.0000       2.0000  1\n");
+  Refl_Arrays.FF(top, 1) = 40.0f;
+  Calc_SX_R_Factors(1, 1, 1);
+  EXPECT_EQ(count("  LIST OF REFLECTIONS WITH DELTA/SIGMA"), 1);
+  EXPECT_EQ(count("  => Phase:  1  Pattern:  1"), 1);
+  std::remove(name.c_str());
 }
 
 // The companion codes live in a per-point array: a run with fewer points than reflection slots

@@ -768,6 +768,55 @@ TEST_F(Final_Process, ResolutionFileGivesMicrostructureSizeAndStrainFiles) {
     EXPECT_FALSE(Read(name).empty()) << name;
 }
 
+TEST_F(Final_Process, BondValenceSumsOfTheRockSaltExample) {
+  // The energy-dispersive rock-salt example with Jdi 3 and the BVS keyword: Na+ and Cl- with
+  // six neighbours each at a/2; the sums are 6 exp((2.15 - d) / 0.37) (Na-Cl parameters of the
+  // bond-valence table).
+  std::string pcr = Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/ed_nacl.pcr");
+  std::filesystem::copy_file(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/ed_nacl.dat", "ed_nacl.dat");
+  const std::string line = "   2   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   7   0\n";
+  ASSERT_NE(pcr.find(line), std::string::npos);
+  pcr.replace(pcr.find(line), line.size(),
+              "   2   0   0 0.0 0.0 1.0   0   0   0   0   0         0.000   0   7   1\n"
+              "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
+              "   0   3   0   0   0   0  1.0000  1.0000  0.0000  0.0000    0    0    0    0\n"
+              "! Max_dst(dist) (angles)  Bond-Valence Calc.\n      3.2000      3.0000        BVS\n"
+              "!  N_cations   N_anions     Tolerance(%) / Name or cations/ and Anions\n"
+              "       1           1               20.00\nNA+1\nCL-1\n!\n");
+  // The atoms name their bond-valence ions (Spc 1 the cation, 2 the anion).
+  for (const auto& [atom, spc] : {std::pair<std::string, char>{"Na     NA     0.00000  0.00000  0.00000  1.20000   0.02083   0   0   0    0", '1'},
+                                  std::pair<std::string, char>{"Cl     CL     0.50000  0.50000  0.50000  0.90000   0.02083   0   0   0    0", '2'}}) {
+    const std::size_t at = pcr.find(atom);
+    ASSERT_NE(at, std::string::npos) << atom;
+    pcr[at + atom.size() - 1] = spc;
+  }
+  std::ofstream("nacl.pcr") << pcr;
+  ASSERT_EQ(Run_Tarncon({"nacl", "ed_nacl.dat"}), 0) << Read("stdout.txt");
+  const std::string xtd = Read("nacl_1.xtd");
+  EXPECT_NE(xtd.find("Atom Na     NA+1 0.00000"), std::string::npos) << xtd;
+  EXPECT_NE(xtd.find("Atom Cl     CL-1 0.50000"), std::string::npos) << xtd;
+  quellix::metrics::Cell_Type cell;
+  quellix::spacegroups::Spg_Type spg;
+  quellix::atoms::Atom_List_Type atoms;
+  quellix::structures::Reset_Error_Formats();
+  quellix::structures::Read_Structure_File("nacl_1.xtd", cell, spg, atoms, "XTD");
+  ASSERT_FALSE(quellix::structures::Err_Formats) << quellix::structures::Err_Formats_Mess;
+  const float d = cell.Lengths[0] / 2.0f;
+  const float sum = 6.0f * std::exp((2.15f - d) / 0.37f);
+  int rows = 0;
+  for (const std::string& l : Lines(Read("nacl_1_sum.bvs"))) {
+    std::istringstream in(l);
+    std::string label;
+    float coord = 0;
+    if (!(in >> label >> coord) || (label != "Na" && label != "Cl")) continue;
+    EXPECT_FLOAT_EQ(coord, 6.0f) << l;
+    EXPECT_NE(l.find(quellix::system::Write_Format("(f6.3)", sum)), std::string::npos) << l;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 2);
+  EXPECT_TRUE(std::filesystem::exists("QXLM_Restraints_1.tpcr"));
+}
+
 TEST_F(Final_Process, ExchangeFilesOfTheFourierSwitchReadBack) {
   const std::string example = Read(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.pcr");
   const std::string flags = "   0   0   1   0   1   0   4   0   0   1   0   0   0   0   0   0   0";

@@ -7,6 +7,7 @@
 #include "../refinement_sfac/sf_fixture.h"
 #include "codes/annealing_cost.h"
 #include "codes/annealing_sf.h"
+#include "codes/montecarlo_search.h"
 
 namespace {
 
@@ -70,6 +71,30 @@ TEST(Annealing_Model_Cost, PlotModeGivesTheClosedGroupsToThePlot) {
   EXPECT_EQ(Pattern_Arrays.Y(2, 1), 50.0f);
   EXPECT_NEAR(Pattern_Arrays.YC(2, 1), 80.0f, 1e-4f);  // slots 2 and 1 together
   EXPECT_EQ(Pattern_Arrays.TXV(2, 1), 0.3f);            // of the slot that closes the group
+}
+
+// The Monte-Carlo RF2: a reflection below RMub sigma hands its calculated intensity on to the
+// next observed one further down; a trailing group that nothing closes does not count.
+TEST(Monte_Carlo_RF2, GroupsCloseOnObservedReflections) {
+  struct Case {
+    float fobs1, scale, rf2;
+  };
+  const Case cases[] = {
+      {50.0f, 1.0f, 100.0f * (40.0f + 30.0f) / 150.0f},   // {3} 100 vs 60, {2, 1} 50 vs 80
+      {0.5f, 1.0f, 100.0f * 40.0f / 150.0f},              // slots 2 and 1 never close
+      {50.0f, 0.5f, 100.0f * (70.0f + 10.0f) / 150.0f},   // half the calculated: 100 vs 30, 50 vs 40
+  };
+  for (const Case& c : cases) {
+    Three_Slots(60, 30, 50);
+    tarnvale::Calc_SA_Intensities(1, 1, 0, 3, 1);
+    PCR_Phases[1].Rmub[1] = 1.0f;
+    for (int slot = 1; slot <= 3; ++slot) Refl_Arrays.SIGM(slot, 1) = 1.0f;
+    Refl_Arrays.FOBS(2, 1) = 5.0f;
+    Refl_Arrays.SIGM(2, 1) = 10.0f;  // 5 < 1 x 10: not observed
+    Refl_Arrays.FOBS(1, 1) = c.fobs1;
+    EXPECT_NEAR(tarnvale::MC_Group_RF2(1, 1, 3, 1, c.scale, 150.0f), c.rf2, 1e-3f) << c.fobs1 << " " << c.scale;
+  }
+  EXPECT_EQ(tarnvale::MC_Group_RF2(1, 1, 3, 1, 1.0f, 0.0f), 0.0f);  // no observed sum: 0, not NaN
 }
 
 TEST(Annealing_Model_Cost, TheScaleFitSetsAllTwentyFourScales) {
