@@ -1,9 +1,14 @@
 #include "codes/annealing_cost.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 
 #include "codes/annealing_sf.h"
+#include "data/integrated_intensities.h"
+#include "pcr/profile_points_file.h"
+#include "setup/sx_extinction.h"
 #include "sfac/basis_function_sf.h"
 #include "sfac/conical_sf.h"
 #include "sfac/magnetic_operator_sf.h"
@@ -91,6 +96,8 @@ void Calc_SA_Intensities(int pattern, int phase, int offset, int start, int end)
   SA_Positions_Valid[static_cast<std::size_t>(phase)] = false;
   SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
   auto& r = Refl_Arrays;
+  const Integrated_Data_Type& data = Integrated_Data[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
+  const int jtyp = PCR_Phases[static_cast<std::size_t>(phase)].Jtyp[static_cast<std::size_t>(pattern)];
   for (int i = start; i >= end; --i) {
     const int code = std::abs(r.IREFS(i, pattern));
     Vec3f h{float(((code >> 16) & 255) - 128), float(((code >> 8) & 255) - 128), float((code & 255) - 128)};
@@ -128,12 +135,86 @@ void Calc_SA_Intensities(int pattern, int phase, int offset, int start, int end)
       if (float* m = Magnetic_Slot(i)) *m = fm;
     }
     r.FF(i, pattern) = f2;
+    // The extinction of single-crystal intensities follows the structure factor.
+    if (data.Read && data.Itypdata != 2 && data.iPow == 0)
+      Calc_Extinction_SX(pattern, i, phase, {h[0], h[1], h[2]}, s2, jtyp == -1 ? r.REFS(i, 5, pattern) : data.Lambda);
   }
+}
+
+float SA_Profile_Cost(int pattern, int phase, const SA_Cost_Options& opt) {
+  PCR_Phase_Type& pp = PCR_Phases[static_cast<std::size_t>(phase)];
+  const auto& r = Refl_Arrays;
+  const int slots = static_cast<int>(r.FF.extent[0]);
+  auto point_sum = [&](const Spr_Point_Type& q) {
+    double sum = 0.0;
+    // The weights are taken in reverse order: the first slot gets the last weight.
+    for (int k = 0; k < q.N_Contrib && q.N_Contrib < static_cast<int>(q.Contrib.size()); ++k) {
+      const int slot = q.Ref_Lo + k;
+      if (slot >= 1 && slot <= slots) sum += q.Contrib[static_cast<std::size_t>(q.N_Contrib - k)] * r.FF(slot, pattern);
+    }
+    return sum;
+  };
+  const int n = std::min(Spr_Npoints, static_cast<int>(Spr_Points.size()) - 1);
+  double sum_yc = 0.0;
+  for (int j = 1; j <= n; ++j) {
+    Spr_Point_Type& q = Spr_Points[static_cast<std::size_t>(j)];
+    q.Ycal = static_cast<float>(pp.PAR(1, pattern) * point_sum(q));
+    sum_yc += q.Ycal;
+  }
+  if (opt.Fit_Scale) {
+    if (sum_yc > 0.0 && Spr_Sum_Yobs > 0.0f) {
+      const float ratio = static_cast<float>(Spr_Sum_Yobs / sum_yc);
+      pp.PAR(1, pattern) *= ratio;
+      for (int j = 1; j <= n; ++j) Spr_Points[static_cast<std::size_t>(j)].Ycal *= ratio;
+    } else {
+      SA_Cost_Last.Scale_Skipped = true;
+    }
+  }
+  if (opt.Plot && Pattern_Arrays.Y.allocated && Pattern_Arrays.YC.allocated && Pattern_Arrays.TXV.allocated) {
+    const int room = static_cast<int>(std::min({Pattern_Arrays.Y.extent[0], Pattern_Arrays.YC.extent[0], Pattern_Arrays.TXV.extent[0]}));
+    for (int j = 1; j <= std::min(n, room); ++j) {
+      const Spr_Point_Type& q = Spr_Points[static_cast<std::size_t>(j)];
+      Pattern_Arrays.Y(j, pattern) = q.Yobs;
+      Pattern_Arrays.YC(j, pattern) = q.Ycal;
+      Pattern_Arrays.TXV(j, pattern) = q.X_Pos;
+    }
+    PCR_Patterns[static_cast<std::size_t>(pattern)].NPTS = std::min(n, room);
+  }
+  if (!opt.Chi2) {
+    if (!(Spr_Sum_Yobs > 0.0f)) return 0.0f;
+    double d = 0.0;
+    for (int j = 1; j <= n; ++j) d += std::fabs(Spr_Points[static_cast<std::size_t>(j)].Yobs - Spr_Points[static_cast<std::size_t>(j)].Ycal);
+    return static_cast<float>(100.0 * d / Spr_Sum_Yobs);
+  }
+  const int iwg = PCR_Patterns[static_cast<std::size_t>(pattern)].Iwg;
+  std::array<float, 7> w{};
+  if (Pattern_Arrays.WGHT.allocated && static_cast<std::size_t>(pattern) < Pattern_Arrays.WGHT.data.size())
+    w = Pattern_Arrays.WGHT[pattern].W;
+  double chi = 0.0;
+  for (int j = 1; j <= n; ++j) {
+    const Spr_Point_Type& q = Spr_Points[static_cast<std::size_t>(j)];
+    double v = q.Sigma2;
+    if (iwg == 1) v = Spr_Mean_Sigma2;
+    else if (iwg == 2) v = q.Sigma2 + 0.04 * std::pow((q.Yobs + 2.0 * q.Ycal) / 3.0, 2);
+    else if (iwg == 3) {
+      const double i = w[6] * q.Yobs + (1.0 - w[6]) * q.Ycal;
+      v = w[4] + q.Sigma2 + std::pow(w[1] * i, 2) + w[2] * i;
+    }
+    if (v > 0.0) chi += std::pow(q.Yobs - q.Ycal, 2) / v;
+  }
+  int denominator = n - opt.Parameters;
+  if (denominator <= 0) {
+    denominator = 1;
+    SA_Cost_Last.Denominator_One = true;
+  }
+  return static_cast<float>(chi / denominator);
 }
 
 float Calc_SA_Cost(int pattern, int phase, int offset, int start, int end, float sum_obs, const SA_Cost_Options& opt) {
   SA_Cost_Last = {};
   Calc_SA_Intensities(pattern, phase, offset, start, end);
+  const int ipr = PCR_Patterns[static_cast<std::size_t>(pattern)].Ipr;
+  if (ipr == -1 || ipr == -2) return SA_Profile_Cost(pattern, phase, opt);
   PCR_Phase_Type& pp = PCR_Phases[static_cast<std::size_t>(phase)];
   auto& r = Refl_Arrays;
   auto calc = [&](int i) {
