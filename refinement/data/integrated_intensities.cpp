@@ -375,6 +375,13 @@ void Read_Integrated_Intensities(int pattern, int phase) {
       List_Line("(a,3i6,a)", " -> Reflection: (", r.h, r.k, r.l, ") has indices outside -128..127 and is not used");
       continue;
     }
+    // A value or sigma whose squares (weights, statistics, F converted to F^2) single precision
+    // cannot hold is refused.
+    const float value_limit = d.Itypdata == 1 ? 1.0e7f : 1.0e15f;
+    if (!(std::fabs(r.f2) <= value_limit) || !(std::fabs(r.sigma) <= value_limit)) {
+      List_Line("(a,3i4,a)", " -> Reflection: (", r.h, r.k, r.l, ") has a value or sigma out of range and is not used");
+      continue;
+    }
     if (vectors && (r.ivk < 0 || r.ivk > ph.Nvk)) {
       List_Line("(a,3i4,a,i4,a)", " -> Reflection: (", r.h, r.k, r.l, ") refers to propagation vector ", r.ivk,
                 " that the phase lacks and is not used");
