@@ -378,7 +378,9 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     // A value or sigma whose squares (weights, statistics, F converted to F^2) single precision
     // cannot hold is refused.
     const float value_limit = d.Itypdata == 1 ? 1.0e7f : 1.0e15f;
-    if (!(std::fabs(r.f2) <= value_limit) || !(std::fabs(r.sigma) <= value_limit)) {
+    const float sigma_used = r.sigma < 1.0e-8f ? (vectors ? 0.001f : 2.0f) : r.sigma;
+    if (!(std::fabs(r.f2) <= value_limit) || !(std::fabs(r.sigma) <= value_limit) ||
+        !(std::fabs(r.f2) <= 1.0e15f * sigma_used)) {
       List_Line("(a,3i4,a)", " -> Reflection: (", r.h, r.k, r.l, ") has a value or sigma out of range and is not used");
       continue;
     }

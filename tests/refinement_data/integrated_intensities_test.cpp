@@ -299,6 +299,8 @@ TEST(Read_Integrated_Intensities, Values_Beyond_Single_Precision_Squares_Are_Ref
   const Row rows[] = {{0, "   2   0   0      44.3135       0.1+34  1", false},
                       {0, "   2   0   0      1.0+16       1.0000  1", false},
                       {0, "   2   0   0      1.0+14       1.0000  1", true},
+                      {0, "   2   0   0      1.0+10       1.0-07  1", false},  // (F2/sigma)^2 overflows
+                      {0, "   2   0   0      1.0+10       1.0-04  1", true},
                       {1, "   2   0   0      2.0+07       1.0000  1", false},
                       {1, "   2   0   0      9.0+06       1.0000  1", true}};
   for (const Row& r : rows) {
