@@ -1,7 +1,7 @@
 // Fuzz target of the instrument-data readers: a ".Z" image through the LZW decoder, any other
 // input as a numor file through the block index and the reader of every block it finds, then
 // as a file through the five powder numor readers (with the pattern of what they read) and the
-// four calibration readers.
+// four calibration readers, and as an instrument description file.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "instrument/calibration_files.h"
+#include "instrument/instrument_file.h"
 #include "instrument/numors_to_pattern.h"
 #include "instrument/powder_numors.h"
 
@@ -50,6 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qi::Calibration_Detector_Type calibration;
     qi::Read_Calibration_File(file, instrument, calibration);
   }
+  qi::Read_Current_Instrm(file);
+  qi::Reset_Instrm_Data_Error();
   const std::vector<std::string> lines = quellix::fuzzing::Input_Lines(data, size);
   const int n = static_cast<int>(lines.size());
   qi::Count_Numor_Blocks(lines, n);
