@@ -108,4 +108,11 @@ for name in home hand; do
     seed pictures "pillow_$name.$ext" "$debs/$name.$ext"
   done
 done
+# The binary exchange blocks (cell, space group, atoms) as the library's writers write them: the
+# target writes its own seed (it needs the sanitizer build: fuzz/run_fuzzers.sh build).
+build=${FUZZ_BUILD:-$root/build-asan}
+if [ -x "$build/fuzz/fuzz_binary_blocks" ]; then
+  mkdir -p "$corpus/binary_blocks"
+  TARNVALE_FUZZ_SEED="$corpus/binary_blocks/silicon_blocks" "$build/fuzz/fuzz_binary_blocks"
+fi
 echo "seeds gathered under $corpus"

@@ -2,11 +2,12 @@
 # Runs fuzz targets for a long time from the committed corpora and merges what they find back into
 # them, so that the short runs of run_fuzzers.sh start deep. Each target runs on a copy of
 # fuzz/corpus/<target>/; when it ends without a finding, libFuzzer's -merge=1 picks a minimal set
-# of inputs with the coverage of the committed and the new ones: the real files (named) stay, the
+# of inputs with the edges of the committed and the new ones: the real files (named) stay, the
 # inputs named by their SHA-1 are replaced by the set's others. A finding stops nothing else: its
 # input is kept in the target's findings folder and the script exits non-zero at the end. The
 # last lines give executions, coverage (cov: edges, ft: features) and corpus files per target.
 #   fuzz/run_deep.sh SECONDS [TARGET...]    default: every target named in fuzz/targets
+#   fuzz/run_deep.sh 0 [TARGET...]          only minimise the committed corpora
 # FUZZ_BUILD names another build folder; FUZZ_JOBS sets the targets run at once (default: half
 # the processors); FUZZ_NO_MERGE=1 leaves the committed corpora untouched.
 set -euo pipefail
@@ -21,8 +22,12 @@ shift
 if [ $# -gt 0 ]; then
   targets=("$@")
 else
-  mapfile -t targets < <(grep -v -E '^[[:space:]]*(#|$)' "$root/fuzz/targets")
+  mapfile -t targets < <(grep -v -E '^[[:space:]]*(#|$)' "$root/fuzz/targets" | awk '{print $1}')
 fi
+# The longest input of a target: its second column in fuzz/targets, else 16384 bytes.
+max_len_of() {
+  awk -v t="$1" '$1 == t { m = $2 } END { print (m ? m : 16384) }' "$root/fuzz/targets"
+}
 for t in "${targets[@]}"; do
   if [ ! -d "$root/fuzz/corpus/$t" ]; then
     echo "no corpus fuzz/corpus/$t for target $t" >&2
@@ -45,21 +50,25 @@ run_one() {
   rm -rf "$work"
   mkdir -p "$work/corpus" "$work/findings"
   cp "$root/fuzz/corpus/$t/"* "$work/corpus/"
-  local status=0
-  (cd "$work/findings" &&
-    "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 -close_fd_mask=1 \
-      -print_final_stats=1 -artifact_prefix="$work/findings/" "$work/corpus" >"$work/fuzz.log" 2>&1) ||
-    status=$?
+  local status=0 max_len
+  max_len=$(max_len_of "$t")
+  if [ "$seconds" -gt 0 ]; then
+    (cd "$work/findings" &&
+      "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
+        -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$work/findings/" "$work/corpus" \
+        >"$work/fuzz.log" 2>&1) || status=$?
+  fi
   if [ "$status" -ne 0 ]; then
     echo "FINDING" >"$work/outcome"
     return 0
   fi
   if [ "${FUZZ_NO_MERGE:-0}" != "1" ]; then
-    # A minimal set of the committed and the new inputs with the coverage of both; the named real
-    # files stay as they are, the inputs named by their hash are replaced by the set's others.
+    # A minimal set of the committed and the new inputs that reaches every edge either reaches
+    # (hit counts aside, which keeps the set small); the named real files stay as they are, the
+    # inputs named by their hash are replaced by the set's others.
     local committed="$root/fuzz/corpus/$t"
     mkdir -p "$work/minimal"
-    (cd "$work" && "$build/fuzz/fuzz_$t" -merge=1 -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
+    (cd "$work" && "$build/fuzz/fuzz_$t" -merge=1 -use_counters=0 -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
       "$work/minimal" "$committed" "$work/corpus" >"$work/merge.log" 2>&1) || {
       echo "MERGE-FAILED" >"$work/outcome"
       return 0
@@ -99,8 +108,8 @@ printf '%-24s %-8s %12s %8s %8s %14s\n' target outcome executions cov ft "corpus
 for t in "${targets[@]}"; do
   work="$deep/$t"
   outcome=$(cat "$work/outcome" 2>/dev/null || echo "NOT-RUN")
-  execs=$(grep -oE 'stat::number_of_executed_units: [0-9]+' "$work/fuzz.log" | grep -oE '[0-9]+$' || echo "?")
-  last=$(grep -E '^#[0-9]+.*cov: [0-9]+' "$work/fuzz.log" | tail -n 1 || true)
+  execs=$(grep -oE 'stat::number_of_executed_units: [0-9]+' "$work/fuzz.log" 2>/dev/null | grep -oE '[0-9]+$' || echo "?")
+  last=$(grep -E '^#[0-9]+.*cov: [0-9]+' "$work/fuzz.log" 2>/dev/null | tail -n 1 || true)
   cov=$(echo "$last" | grep -oE 'cov: [0-9]+' | grep -oE '[0-9]+' || echo "?")
   ft=$(echo "$last" | grep -oE 'ft: [0-9]+' | grep -oE '[0-9]+' || echo "?")
   sizes=$(cat "$work/sizes" 2>/dev/null | sed 's/ / -> /' || echo "-")

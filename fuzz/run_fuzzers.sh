@@ -10,7 +10,7 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD:-$root/build-asan}
-targets=$(grep -v -E '^[[:space:]]*(#|$)' "$root/fuzz/targets")
+targets=$(grep -v -E '^[[:space:]]*(#|$)' "$root/fuzz/targets" | awk '{print $1}')
 jobs=${FUZZ_JOBS:-$(nproc)}
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g1" \
   -DTARNVALE_SANITIZE=ON -DTARNVALE_BENCHMARKS=OFF -DTARNVALE_FUZZ=ON >/dev/null
@@ -23,9 +23,11 @@ for reader in $targets; do
   findings="$build/fuzz/findings/$reader"
   mkdir -p "$corpus" "$findings"
   cp "$root/fuzz/corpus/$reader/"* "$corpus/"
+  # The longest input: the target's second column in fuzz/targets, else 16384 bytes.
+  max_len=$(awk -v t="$reader" '$1 == t { m = $2 } END { print (m ? m : 16384) }' "$root/fuzz/targets")
   echo "fuzzing the $reader reader for $seconds s"
   if ! (cd "$findings" &&
-    "$build/fuzz/fuzz_$reader" -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 -close_fd_mask=1 \
+    "$build/fuzz/fuzz_$reader" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=1 \
       -print_final_stats=1 "$corpus" >fuzz.log 2>&1); then
     tail -n 60 "$findings/fuzz.log"
     echo "the $reader fuzzer found a fault; the input is in $findings"

@@ -4,8 +4,10 @@
 // types, so that pictures of other programs load too.
 #include "picture_files.h"
 
+#include <QImageReader>
 #include <zlib.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <csetjmp>
 #include <cstring>
@@ -52,6 +54,14 @@ Bytes Load(const std::string& file) {
   return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// A picture read from a compressed file may be no larger than the toolkit allows its own image
+// readers (QImageReader's allocation limit): its header alone must not decide an allocation.
+bool Within_Allocation_Limit(unsigned long width, unsigned long height) {
+  const int limit_mb = QImageReader::allocationLimit();
+  if (limit_mb <= 0) return true;
+  return static_cast<std::uint64_t>(width) * height * 4 <= static_cast<std::uint64_t>(limit_mb) * 1024 * 1024;
+}
+
 std::string Extension(const std::string& file) {
   const auto dot = file.find_last_of('.');
   std::string ext = dot == std::string::npos ? "" : file.substr(dot + 1);
@@ -81,6 +91,7 @@ QImage Read_BMP(const Bytes& b) {
   const std::size_t stride = ((width * bits + 31) / 32) * 4;
   if (offset + stride * height > b.size()) return {};
   QImage image(width, height, QImage::Format_RGB32);
+  if (image.isNull()) return {};
   for (long r = 0; r < height; ++r) {
     const unsigned char* row = b.data() + offset + stride * (top_down ? r : height - 1 - r);
     auto* out = reinterpret_cast<QRgb*>(image.scanLine(r));
@@ -110,8 +121,13 @@ QImage Read_PCX(const Bytes& b) {
       palette[k] = qRgb(b[at], b[at + 1], b[at + 2]);
     }
   }
+  // Run-length coding gives at most 63 bytes for two: a file too short for its rows is refused
+  // before the picture is allocated.
+  const std::size_t line_size = static_cast<std::size_t>(bytes_per_line) * planes;
+  if (static_cast<std::uint64_t>(height) * line_size > 32 * static_cast<std::uint64_t>(b.size() - 128)) return {};
   QImage image(width, height, QImage::Format_RGB32);
-  std::vector<unsigned char> line(static_cast<std::size_t>(bytes_per_line) * planes);
+  if (image.isNull()) return {};
+  std::vector<unsigned char> line(line_size);
   std::size_t at = 128;
   for (int r = 0; r < height; ++r) {
     std::size_t filled = 0;
@@ -172,10 +188,14 @@ QImage Read_PNG(const Bytes& b) {
   if (width == 0 || height == 0 || width > 65535 || height > 65535 || depth != 8 || channels == 0 || interlace != 0)
     return {};
   const std::size_t stride = width * channels;
+  // Deflate expands at most 1032 times: data too short for the rows, or a picture beyond the
+  // allocation limit, is refused before anything is allocated.
+  if ((stride + 1) * height > 1033 * (data.size() + 1) || !Within_Allocation_Limit(width, height)) return {};
   Bytes raw((stride + 1) * height);
   uLongf raw_size = raw.size();
   if (uncompress(raw.data(), &raw_size, data.data(), data.size()) != Z_OK || raw_size != raw.size()) return {};
   QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
+  if (image.isNull()) return {};
   Bytes previous(stride, 0), current(stride);
   for (unsigned long r = 0; r < height; ++r) {
     const unsigned char* line = raw.data() + r * (stride + 1);
@@ -232,8 +252,16 @@ QImage Read_JPEG(const Bytes& b) {
   jpeg_mem_src(&info, b.data(), static_cast<unsigned long>(b.size()));
   jpeg_read_header(&info, TRUE);
   info.out_color_space = JCS_RGB;
+  if (!Within_Allocation_Limit(info.image_width, info.image_height)) {
+    jpeg_destroy_decompress(&info);
+    return {};
+  }
   jpeg_start_decompress(&info);
   image = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height), QImage::Format_RGB32);
+  if (image.isNull()) {
+    jpeg_destroy_decompress(&info);
+    return {};
+  }
   row.assign(std::size_t{info.output_width} * 3, 0);
   while (info.output_scanline < info.output_height) {
     unsigned char* rows[1] = {row.data()};

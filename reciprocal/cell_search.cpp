@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <vector>
 
 #include "diffractometer/ub_matrix_report.h"
+#include "math/integer_arithmetic.h"
 #include "math3d/primitives.h"
+#include "strings/fixed_text.h"
 #include "metrics/cell_matching.h"
 #include "metrics/conventional_cell.h"
 #include "metrics/niggli.h"
 #include "metrics/twofold_axes.h"
+#include "system/format_engine.h"
+#include "system/units.h"
 
 namespace reciprocal {
 
@@ -31,7 +37,241 @@ Mat3f product(const Mat3f& a, const Mat3f& b) {
   return c;
 }
 
+float length(const Vec3f& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+Vec3f apply(const Mat3f& m, const Vec3f& v) {
+  Vec3f r{};
+  for (int i = 0; i < 3; ++i) r[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
+  return r;
+}
+
+void say(std::string_view text) { quellix::system::Write_Record(quellix::system::Standard_Output_Unit, text); }
+
+// Mean distance of the index triples Q v from whole numbers.
+float r_factor(const Mat3f& q, const std::vector<Vec3f>& vectors) {
+  float sum = 0.0f;
+  for (const Vec3f& v : vectors) {
+    const Vec3f h = apply(q, v);
+    for (float x : h) sum += std::abs(x - std::round(x));
+  }
+  return sum / static_cast<float>(vectors.size());
+}
+
+Mat3f columns(const Vec3f& a, const Vec3f& b, const Vec3f& c) {
+  Mat3f m{};
+  for (int i = 0; i < 3; ++i) {
+    m[i][0] = a[i];
+    m[i][1] = b[i];
+    m[i][2] = c[i];
+  }
+  return m;
+}
+
+struct Candidate {
+  float volume;
+  quellix::metrics::Cell_Parameters parameters;
+  int l, m, n;
+};
+
+struct Accepted {
+  quellix::metrics::Cell_Parameters parameters;
+  float r;
+  Mat3f q;
+  std::string type;
+};
+
 }  // namespace
+
+void Determine_Unit_Cell(bool& found) {
+  namespace qm = quellix::metrics;
+  using quellix::system::Write_Format;
+  found = false;
+  Viewer_Model_Type& model = Viewer_Model;
+  const int n_spots = std::min<int>(model.N_Spots, static_cast<int>(model.Spots.size()));
+  const int n_planes = std::min(model.N_ED_Planes, Max_ED_Planes);
+
+  // 1-3. Spot and inter-spot vectors within 0.008 and the length bound.
+  const float l_max = model.ED_Planes_Loaded && n_planes > 0 ? model.ED_Planes[std::min(n_planes, 10) - 1].U2_Modulus
+                                                             : 1.0f / model.D_Min;
+  std::vector<Vec3f> vectors;
+  auto take = [&](const Vec3f& v) {
+    const float len = length(v);
+    if (len >= 0.008f && len <= l_max) vectors.push_back(v);
+  };
+  for (int i = 0; i < n_spots; ++i)
+    if (model.Spots[i].Inside) take(model.Spots[i].X);
+  for (int i = 0; i < n_spots; ++i) {
+    if (!model.Spots[i].Inside) continue;
+    for (int j = i + 1; j < n_spots; ++j)
+      if (model.Spots[j].Inside) {
+        const Vec3f& a = model.Spots[i].X;
+        const Vec3f& b = model.Spots[j].X;
+        take({a[0] - b[0], a[1] - b[1], a[2] - b[2]});
+      }
+  }
+  // 4. By increasing length.
+  std::vector<float> lengths(vectors.size());
+  for (std::size_t k = 0; k < vectors.size(); ++k) lengths[k] = length(vectors[k]);
+  std::vector<std::size_t> order(vectors.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return lengths[a] < lengths[b]; });
+  {
+    std::vector<Vec3f> v(vectors.size());
+    std::vector<float> l(vectors.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      v[k] = vectors[order[k]];
+      l[k] = lengths[order[k]];
+    }
+    vectors.swap(v);
+    lengths.swap(l);
+  }
+  const int kcount = static_cast<int>(vectors.size());
+  say(" => Number of spot + inter-spot vectors: " + Write_Format("(i6)", kcount));
+
+  // 5. Direction groups: +r parallel to representative r, -r antiparallel (numbered from 1).
+  std::vector<int> group(vectors.size(), 0);
+  std::vector<int> representatives;
+  for (int a = 1; a <= kcount; ++a) {
+    if (group[a - 1] == 0) group[a - 1] = a;
+    if (std::abs(group[a - 1]) < a) continue;
+    representatives.push_back(a);
+    for (int b = a + 1; b <= kcount; ++b) {
+      if (group[b - 1] != 0) continue;
+      const Vec3f& va = vectors[a - 1];
+      const Vec3f& vb = vectors[b - 1];
+      float c = (va[0] * vb[0] + va[1] * vb[1] + va[2] * vb[2]) / (lengths[a - 1] * lengths[b - 1]);
+      c = std::clamp(c, -1.0f, 1.0f);
+      const float phi = static_cast<float>(std::acos(c) / Degrees);
+      if (phi < 5.0f) group[b - 1] = a;
+      else if (phi > 175.0f) group[b - 1] = -a;
+    }
+  }
+  const int mcount = static_cast<int>(representatives.size());
+  say(" => There are " + Write_Format("(i6)", mcount) + " non-parallel vectors");
+
+  // 6. Averages of each direction over the vectors of about its length.
+  std::vector<Vec3f> averaged(representatives.size());
+  for (int x = 0; x < mcount; ++x) {
+    const int r = representatives[x];
+    Vec3f sum{};
+    float sum_length = 0.0f;
+    int count = 0;
+    for (int b = 1; b <= kcount; ++b) {
+      if (std::abs(group[b - 1]) != r || std::abs(lengths[b - 1] - lengths[r - 1]) >= 0.008f) continue;
+      const float sign = group[b - 1] < 0 ? -1.0f : 1.0f;
+      for (int i = 0; i < 3; ++i) sum[i] += sign * vectors[b - 1][i];
+      sum_length += lengths[b - 1];
+      ++count;
+    }
+    for (int i = 0; i < 3; ++i) averaged[x][i] = sum[i] / static_cast<float>(count);
+    say(Write_Format("(2i6,f10.4,a,3f10.4,a)", x + 1, count, sum_length / static_cast<float>(count), ": [",
+                     averaged[x][0], averaged[x][1], averaged[x][2], "]"));
+  }
+
+  // 7. Candidates from triples of short directions.
+  std::vector<Candidate> candidates;
+  for (int l = 1; l <= 4 && candidates.size() < 50; ++l)
+    for (int m = l + 1; m <= l + 5 && candidates.size() < 50; ++m)
+      for (int n = m + 1; n <= mcount && candidates.size() < 50; ++n) {
+        if (m >= n || n > mcount) continue;
+        const Mat3f b = columns(averaged[l - 1], averaged[m - 1], averaged[n - 1]);
+        const float det = std::abs(quellix::math3d::Determinant_Real3(b));
+        if (!(det > 0.0f)) continue;  // coplanar directions span no cell
+        const float volume = 1.0f / det;
+        if (volume < 40.0f || volume > 8000.0f) continue;
+        bool seen = false;
+        for (const Candidate& c : candidates)
+          if (std::abs(volume - c.volume) * 100.0f / c.volume < 5.0f) seen = true;
+        if (seen) continue;
+        qm::Cell_Parameters parameters{};
+        quellix::diffractometer::Write_UB_Matrix_Info(b, std::nullopt, &parameters);
+        if (r_factor(quellix::math3d::Invert_Matrix3_Or_Zero(b), averaged) <= 0.2f)
+          candidates.push_back({volume, parameters, l, m, n});
+      }
+  say(" => A total of " + Write_Format("(i4)", static_cast<int>(candidates.size())) + " different cells has been found");
+  if (candidates.empty()) return;
+
+  // 9. Niggli and conventional cells of the candidates.
+  std::vector<Accepted> accepted;
+  for (const Candidate& c : candidates) {
+    const Mat3f b = columns(averaged[c.l - 1], averaged[c.m - 1], averaged[c.n - 1]);
+    qm::Cell_Parameters parameters = c.parameters;
+    qm::Reset_Metrics_Error();
+    qm::Cell_Type reduced;
+    Mat3f niggli{};
+    qm::Niggli_Cell_From_Cell(parameters, nullptr, &reduced, &niggli);
+    if (qm::Metrics_Error_State.Flag) continue;  // no reduced cell: the candidate is dropped
+    say("Niggli Cell: " + Write_Format("(6f10.4)", reduced.Lengths[0], reduced.Lengths[1], reduced.Lengths[2],
+                                       reduced.Angles[0], reduced.Angles[1], reduced.Angles[2]));
+    qm::Twofold_Search_Type twofold;
+    qm::Search_Twofold_Axes(reduced, 5.0f, twofold);
+    qm::Cell_Type conventional = reduced;
+    Mat3f p = niggli;
+    std::string type = "Triclinic cell (Niggli Cell)";
+    if (twofold.N_Axes > 0) {
+      quellix::Mat3i t{};
+      bool usable = false;
+      qm::Get_Conventional_Cell(twofold, conventional, t, type, usable, 0.4f);
+      if (!usable) continue;
+      Mat3f tf{};
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) tf[i][j] = static_cast<float>(t[i][j]);
+      p = product(tf, niggli);
+    }
+    const Mat3f q = product(p, quellix::math3d::Invert_Matrix3_Or_Zero(b));
+    const float r = r_factor(q, averaged);
+    if (r <= 0.2f)
+      accepted.push_back({{conventional.Lengths[0], conventional.Lengths[1], conventional.Lengths[2],
+                           conventional.Angles[0], conventional.Angles[1], conventional.Angles[2]},
+                          r,
+                          q,
+                          std::string(quellix::strings::Trim_Right(type))});
+  }
+  if (accepted.empty()) return;
+
+  // 11. The list by increasing residual.
+  std::stable_sort(accepted.begin(), accepted.end(), [](const Accepted& a, const Accepted& b) { return a.r < b.r; });
+  say(" => Printing the list of distinct cells");
+  for (std::size_t j = 0; j < accepted.size(); ++j) {
+    const Accepted& a = accepted[j];
+    say(" -> Cell #" + Write_Format("(i4)", static_cast<int>(j + 1)) + ": " +
+        Write_Format("(3f8.3,3f8.2)", a.parameters[0], a.parameters[1], a.parameters[2], a.parameters[3],
+                     a.parameters[4], a.parameters[5]) +
+        "  RFactor: " + Write_Format("(f8.4)", a.r) + "  Cell-Type: " + a.type);
+  }
+
+  // 12. The best cell and the indices of every spot.
+  const Accepted& best = accepted.front();
+  qm::Set_Cell_From_Parameters({best.parameters[0], best.parameters[1], best.parameters[2]},
+                               {best.parameters[3], best.parameters[4], best.parameters[5]}, model.Cells[0]);
+  for (int i = 0; i < n_spots; ++i) {
+    const Vec3f h = apply(best.q, model.Spots[i].X);
+    model.Spots[i].H = {static_cast<int>(std::round(h[0])), static_cast<int>(std::round(h[1])),
+                        static_cast<int>(std::round(h[2]))};
+  }
+
+  // 13. Basis indices and zone axes of the planes whose basis spots exist.
+  if (model.ED_Planes_Loaded) {
+    for (int p = 0; p < n_planes; ++p) {
+      ED_Plane_Type& plane = model.ED_Planes[p];
+      if (plane.Spot_U1 < 1 || plane.Spot_U1 > n_spots || plane.Spot_U2 < 1 || plane.Spot_U2 > n_spots) continue;
+      if (!model.Spots[plane.Spot_U2 - 1].Inside) continue;
+      const quellix::Vec3i h1 = model.Spots[plane.Spot_U1 - 1].H, h2 = model.Spots[plane.Spot_U2 - 1].H;
+      const quellix::Vec3i axis = quellix::math3d::Cross_Product_Int(h1, h2);
+      std::vector<int> reduced_axis;
+      quellix::math::Reduce_Integer_Vector(axis, reduced_axis);
+      for (int i = 0; i < 3; ++i) {
+        plane.Indices[i] = h1[i];
+        plane.Indices[3 + i] = h2[i];
+        plane.Zone_Axis[i] = reduced_axis[i];
+      }
+      say("  Reciprocal plane #" + Write_Format("(i3)", p + 1) + "  basis indices: (" +
+          Write_Format("(3i5)", h1[0], h1[1], h1[2]) + ")  (" + Write_Format("(3i5)", h2[0], h2[1], h2[2]) +
+          ")    uvw =[" + Write_Format("(3i5)", plane.Zone_Axis[0], plane.Zone_Axis[1], plane.Zone_Axis[2]) + "]");
+    }
+  }
+  found = true;
+}
 
 void Classify_Cell_From_Basis(float len1, float len2, float len3, float ang31, float ang32, float ang12,
                               const quellix::Vec3i& h1, const quellix::Vec3i& h2, const quellix::Vec3i& h3,

@@ -103,7 +103,7 @@ def kd7():
     blocks = (r_block(44004) + a_block(a1("kd7")) + a_block(title) + s_block(0) +
               f_block(header_values(39, 5.0)) + f_block([300.5, 301.25, 302.0]))
     for bank in range(1, 10):
-        blocks += i_block([bank * 1000 + i for i in range(1, 65)])
+        blocks += i_block([bank * 1000 + (i * i) % 97 for i in range(1, 65)])
     return blocks
 
 

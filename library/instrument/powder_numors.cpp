@@ -221,9 +221,9 @@ void Read_Numor_KA7(const std::string& filename, Powder_Numor_Type& num) {
     const int lead = num.n_angles + 2;
     for (int k = 0; k < num.n_frames; ++k) {
       const int* frame = Numor_Block_Ints.data() + stride * k;
-      num.tmc_angles(0, k) = static_cast<float>(frame[1]) * 0.001f;
+      num.tmc_angles(0, k) = static_cast<float>(frame[1]) / 1000.0f;
       num.tmc_angles(1, k) = static_cast<float>(frame[0]);
-      num.tmc_angles(2, k) = static_cast<float>(frame[2]) * 0.001f;
+      num.tmc_angles(2, k) = static_cast<float>(frame[2]) / 1000.0f;
       for (int j = 0; j < num.n_pixels; ++j) num.counts(j, k) = static_cast<float>(frame[lead + j]);
     }
   }
@@ -307,12 +307,12 @@ void Read_Numor_KB7(const std::string& filename, Powder_Numor_Type& num) {
       Set_Instrm_Data_Error("Problem reading Time, Monitor, Counts, Angles parameters in Numor:" + I6(num.numor));
       return;
     }
-    num.tmc_angles(0, 0) = Numor_Block_Reals[0] * 0.001f;
+    num.tmc_angles(0, 0) = Numor_Block_Reals[0] / 1000.0f;
     num.tmc_angles(1, 0) = Real_Or_Zero(2);
     num.tmc_angles(2, 0) = Real_Or_Zero(3);
     // Values beyond the column's rows are dropped.
     const int last = std::min(N_Block_Reals, num.tmc_angles.rows);
-    for (int i = 4; i <= last; ++i) num.tmc_angles(i - 1, 0) = Numor_Block_Reals[static_cast<std::size_t>(i - 1)] * 0.001f;
+    for (int i = 4; i <= last; ++i) num.tmc_angles(i - 1, 0) = Numor_Block_Reals[static_cast<std::size_t>(i - 1)] / 1000.0f;
     num.time = num.tmc_angles(0, 0);
     num.monitor = num.tmc_angles(1, 0);
     if (Numor_Header_Only) return;
@@ -327,8 +327,8 @@ void Read_Numor_KB7(const std::string& filename, Powder_Numor_Type& num) {
     if (N_Block_Ints >= 1) {
       num.n_pixels = N_Block_Ints - 3;
       num.monitor = Int_Or_Zero(1);
-      num.time = Int_Or_Zero(2) * 0.001f;
-      num.scans[0] = Int_Or_Zero(3) * 0.001f;
+      num.time = Int_Or_Zero(2) / 1000.0f;
+      num.scans[0] = Int_Or_Zero(3) / 1000.0f;
       if (!Numor_Header_Only && num.n_pixels >= 1) {
         num.counts.allocate(num.n_pixels, 1);
         for (int j = 0; j < num.n_pixels; ++j) num.counts(j, 0) = static_cast<float>(Numor_Block_Ints[static_cast<std::size_t>(j + 3)]);
@@ -397,11 +397,11 @@ void Read_Numor_KC7(const std::string& filename, Powder_Numor_Type& num) {
                             " Numor:" + I6(num.numor));
       return;
     }
-    num.tmc_angles(0, k - 1) = Numor_Block_Reals[0] * 0.001f;
+    num.tmc_angles(0, k - 1) = Numor_Block_Reals[0] / 1000.0f;
     num.tmc_angles(1, k - 1) = Numor_Block_Reals[1];
     num.tmc_angles(2, k - 1) = Numor_Block_Reals[2];
     for (int i = 4; i <= num.n_angles + 3; ++i)
-      num.tmc_angles(i - 1, k - 1) = Numor_Block_Reals[static_cast<std::size_t>(i - 1)] * 0.001f;
+      num.tmc_angles(i - 1, k - 1) = Numor_Block_Reals[static_cast<std::size_t>(i - 1)] / 1000.0f;
     num.time += num.tmc_angles(0, k - 1);
     num.monitor += num.tmc_angles(1, k - 1);
     if (Numor_Header_Only) return;

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "atoms/atom_types.h"
 #include "scattering/xray_form_table.h"
 #include "structures/structure_file_frame.h"
 
@@ -37,5 +39,16 @@ void Read_Scattering_Species(const structures::File_Lines_Type& lines, Scatterin
 
 // f0(s) = sum a_i exp(-b_i s^2) + c, s = sin(theta)/lambda in 1/angstrom.
 float Calc_Xray_Form_Factor(float s, const std::array<float, 4>& a, const std::array<float, 4>& b, float c);
+
+// The species of an atom list, one per chemical element in the order atoms first use it: the
+// tabulated scattering length, f' and f'' at the anode nearest lambda (none without lambda), the
+// X-ray form-factor row of the first atom's scattering symbol (of its chemical symbol when that
+// symbol is a bare element with a number, such as Fe3), each replaced where an entry of
+// add_species with the same symbol gives a value. Each atom's chemical symbol is normalised and
+// its Z and species number (Aux_Index[0], from 1) are set. On failure ok is false with the
+// reason in mess; with a listing unit the scattering data are listed after success.
+void Set_Scattering_Species(atoms::Atom_List_Type& atm, Scattering_Species_Type& species, bool& ok, std::string& mess,
+                            std::optional<float> lambda = std::nullopt, std::optional<int> lun = std::nullopt,
+                            const Scattering_Species_Type* add_species = nullptr);
 
 }  // namespace quellix::scattering

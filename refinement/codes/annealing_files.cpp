@@ -1,12 +1,15 @@
 #include "codes/annealing_files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
 #include "data/integrated_intensities.h"
 #include "output/orx_scene.h"
+#include "pcr/profile_points_file.h"
 #include "spacegroups/orbits.h"
+#include "strings/value_sigma_format.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "shell/run_arrays.h"
@@ -109,11 +112,57 @@ void Write_Phase_Orbits(int phase, int offset, int unit) {
   Frames_Labelled = true;
 }
 
+void Write_SA_Structure(int phase, int unit) {
+  const PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(phase)];
+  if (f.Nat < 1 || !sys::Is_Unit_Connected(unit)) return;
+  int offset = 0;
+  for (int p = 1; p < phase; ++p) offset += PCR_Phases[static_cast<std::size_t>(p)].Nat;
+  namespace qs = quellix::strings;
+  sys::Write_Format_To_Unit(unit, "(a)", "!Title: Current Structure output by Simulated Annealing");
+  sys::Write_Format_To_Unit(unit, "(a)", qs::Fit_Text("SPACEG " + qs::Fit_Text(f.Magnetic.SpG_Symbol, 20), 80));
+  sys::Write_Format_To_Unit(unit, "(a)",
+                            qs::Fit_Text(sys::Write_Format("(a,3f12.5,3f12.3)", "CELL ", f.Cell_Pattern(1, 1), f.Cell_Pattern(2, 1),
+                                                           f.Cell_Pattern(3, 1), f.Cell_Pattern(4, 1), f.Cell_Pattern(5, 1),
+                                                           f.Cell_Pattern(6, 1)),
+                                         80));
+  sys::Write_Format_To_Unit(unit, "(a)", "box -0.29 1.29  -0.31 1.31 -0.25 1.25");
+  const int nvec = Vector_Modes.n2 >= phase ? std::min(f.N_vector_modes, Vector_Modes.n1) : 0;
+  for (int a = 1; a <= f.Nat; ++a) {
+    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(offset + a)];
+    std::string record = qs::Fit_Text("Atom " + qs::Fit_Text(atom.Atom, 6) + " " + qs::Fit_Text(atom.Typ, 4), 16);
+    record.resize(52, ' ');
+    const std::string label = qs::Fit_Text(atom.Atom, 6);
+    for (int t = 1; t <= 3; ++t) {
+      float x = atom.Atom_Par[static_cast<std::size_t>(t)];
+      for (int row = 1; row <= nvec; ++row) {
+        const Vector_Mode_Type& e = Vector_Modes(row, phase);
+        if (qs::Fit_Text(e.Atm, 6) != label) continue;
+        const float component = t == 1 ? e.Vx : t == 2 ? e.Vy : e.Vz;
+        x += e.Coeff * component * f.PAR(97 + e.Nm, 1);
+      }
+      const std::string text(qs::Trim_Right(qs::Format_Value_Sigma(x, 0.0f, 12)));
+      record.replace(static_cast<std::size_t>(16 + 12 * (t - 1)), std::min<std::size_t>(text.size(), 12), text.substr(0, 12));
+    }
+    const std::string style(qs::Trim_Right(Replace_Colour_Name(Atom_Style_Text(atom.Comment))));
+    sys::Write_Format_To_Unit(unit, "(a)", std::string(qs::Trim_Right(record)) + "  " + style);
+  }
+  for (int a = 1; a <= f.Nat; ++a) {
+    const std::string remark = qs::Fit_Text(PCR_Atoms[static_cast<std::size_t>(offset + a)].Comment, 80);
+    if (qs::Trim_Right(remark).empty()) continue;
+    std::string upper = remark;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const char* key : {"BOND", "CONN", "POLY"}) {
+      const std::size_t k = upper.find(key);
+      if (k != std::string::npos) sys::Write_Format_To_Unit(unit, "(a)", std::string(qs::Trim_Right(remark.substr(k))));
+    }
+  }
+}
+
 void Write_SA_Cycle_Views(int pattern, int phase, int offset) {
   const int ls2 = PCR_Patterns[static_cast<std::size_t>(pattern)].Ls2;
   const int jbt = std::abs(PCR_Phases[static_cast<std::size_t>(phase)].Jbt);
   if (ls2 == 4 || ls2 == 5) {
-    const int mode = (jbt == 0 || jbt == 4) ? 0 : (jbt == 1 || jbt == 5) ? -1 : jbt == 10 ? -10 : 1;
+    const int mode = (jbt == 0 || jbt == 4) ? 0 : (jbt == 1 || jbt == 5) ? -1 : jbt == 10 ? -10 : jbt == 6 ? 6 : 1;
     if (mode != 1) {
       sys::Open_Options o;
       o.status = sys::File_Status::Replace;
@@ -125,7 +174,10 @@ void Write_SA_Cycle_Views(int pattern, int phase, int offset) {
       const std::string scene = Run_Directory + "simann.orx";
       std::remove(scene.c_str());
       if (sys::Open_Unit(SA_Scene_Unit, scene, o) == 0) {
-        Write_ORX_File(phase, offset, SA_Scene_Unit, mode);
+        if (mode == 6)
+          Write_SA_Structure(phase, SA_Scene_Unit);
+        else
+          Write_ORX_File(phase, offset, SA_Scene_Unit, mode);
         sys::Flush_Unit(SA_Scene_Unit);
         sys::Close_Unit(SA_Scene_Unit);
       }
@@ -258,6 +310,19 @@ void Write_SA_Best_Listing(int phase, int num_ref, const SA_Best_List& best, int
     std::vector<float> v;
     for (int i = 1; i <= n; ++i) v.push_back(rp.SOLUC(rp.ILI[i], s));
     for (const std::string& l : SA_Parameter_Group_Lines({v})) Screen_And_Files(l);
+  }
+}
+
+void Write_SA_Profile_Listing() {
+  if (!sys::Is_Unit_Connected(7)) return;
+  const std::string hyphens(92, '-');
+  sys::Write_Format_To_Unit(7, "(/,/,a)", hyphens);
+  sys::Write_Format_To_Unit(7, "(a)",
+                            "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---");
+  sys::Write_Format_To_Unit(7, "(a,/,/)", hyphens);
+  for (int j = 1; j <= std::min(Spr_Npoints, static_cast<int>(Spr_Points.size()) - 1); ++j) {
+    const Spr_Point_Type& q = Spr_Points[static_cast<std::size_t>(j)];
+    sys::Write_Format_To_Unit(7, "(4f14.5)", q.X_Pos, q.Yobs + q.Backg, q.Ycal + q.Backg, q.Backg);
   }
 }
 

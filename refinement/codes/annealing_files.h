@@ -35,6 +35,10 @@ void Write_SA_Cycle_Record(int nt, float t, float cost, const std::vector<SA_Par
 // The views of the current configuration after a cycle: the scene "simann.orx" rewritten (Ls2 4
 // or 5) and the animation frame (Ls2 6) of the phase searched.
 void Write_SA_Cycle_Views(int pattern, int phase, int offset);
+// The viewer scene of the current structure of a phase of type 6 on the open unit: title,
+// space group, cell, box, and one record per atom at its mode-displaced position with its style,
+// then the BOND, CONN and POLY parts of the atoms' remarks.
+void Write_SA_Structure(int phase, int unit = SA_Scene_Unit);
 // The animation frame of a phase of type 0 or 4: a line of three blanks, then every position of
 // every atom's orbit, labelled (species, two blanks, label) in the first frame the program writes.
 void Write_Phase_Orbits(int phase, int offset, int unit);
@@ -42,6 +46,9 @@ void Write_Phase_Orbits(int phase, int offset, int unit);
 void Write_SA_Step_Listing(const SA_Temperature_Step& r, const std::vector<SA_Parameter>& p);
 // The best configurations found for a phase (entries 1..Nsolu of the list, values from SOLUC).
 void Write_SA_Best_Listing(int phase, int num_ref, const SA_Best_List& best, int n);
+// The profile of the best configuration on the listing (unit 7) after a search over profile
+// points: abscissa, observed and calculated values each with the base value added, base value.
+void Write_SA_Profile_Listing();
 // The end of the run: the .anl and .cfg files closed.
 void Close_SA_Files();
 

@@ -114,6 +114,31 @@ SA_Phase_Outcome Search_SA_Phase(const SA_Phase_Job& job, PCR_Run_Settings_Type&
   const int rows = static_cast<int>(rp.SOLUC.extent[0]);
   std::vector<float> values(static_cast<std::size_t>(rows + 1), 0.0f);
   Collect_SA_Configuration(job.Pattern, job.Phase, job.Offset, nat, values);
+  MagDom_Set_Type* domains = Domain_Record(job.Phase);
+  if (s.InitConf != 1 && domains != nullptr && domains->N_Dom >= 1) {
+    // The population parameters in order, and one more value within the limits of the last of
+    // them for the compensating population; all divided by their sum.
+    std::vector<int> pops;
+    std::vector<double> v;
+    for (int i = 1; i <= n; ++i)
+      if (rp.VX[i] == 1.0f && rp.ILI[i] <= rows) {
+        const int np = rp.ILI[i];
+        pops.push_back(np);
+        v.push_back(rp.VLIM1[np] + quellix::random::Random_Uniform() * (rp.VLIM2[np] - rp.VLIM1[np]));
+      }
+    if (!pops.empty()) {
+      const int last_np = pops.back();
+      const double extra = rp.VLIM1[last_np] + quellix::random::Random_Uniform() * (rp.VLIM2[last_np] - rp.VLIM1[last_np]);
+      double sum = extra;
+      for (double x : v) sum += x;
+      if (sum > 0.0) {
+        for (std::size_t j = 0; j < pops.size(); ++j)
+          values[static_cast<std::size_t>(pops[j])] = static_cast<float>(v[j] / sum);
+        const auto last = static_cast<std::size_t>(std::min(domains->N_Dom, Max_Domains));
+        domains->Dom_Pop[last][domains->Dom_Chiral ? 2 : 1] = static_cast<float>(extra / sum);
+      }
+    }
+  }
   for (int i = 1; i <= n; ++i) {
     SA_Parameter& q = p[static_cast<std::size_t>(i - 1)];
     const int np = rp.ILI[i];
@@ -121,7 +146,9 @@ SA_Phase_Outcome Search_SA_Phase(const SA_Phase_Job& job, PCR_Run_Settings_Type&
     q.hi = rp.VLIM2[np];
     q.bound = rp.JPOUT[i];
     q.step = (s.NAlgor != 0 || rp.VX[i] == 1.0f) ? rp.DVX[i] : q.hi - q.lo;
-    if (s.InitConf != 1 && rp.VX[i] != 1.0f && np <= rows)
+    // Populations of a phase without a domain record are drawn like the other parameters.
+    const bool drawn_above = rp.VX[i] == 1.0f && domains != nullptr && domains->N_Dom >= 1;
+    if (s.InitConf != 1 && !drawn_above && np <= rows)
       values[static_cast<std::size_t>(np)] = q.lo + quellix::random::Random_Uniform() * (q.hi - q.lo);
     q.x = np <= rows ? values[static_cast<std::size_t>(np)] : 0.0f;
   }

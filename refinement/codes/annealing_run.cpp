@@ -81,6 +81,8 @@ void Run_Simulated_Annealing(int& pattern, int& n) {
   }
   Close_SA_Files();
   Write_Configuration_PCR(pattern, best);
+  const int ipr = PCR_Patterns[static_cast<std::size_t>(pattern)].Ipr;
+  if (ipr == -1 || ipr == -2) Write_SA_Profile_Listing();
 }
 
 }  // namespace tarnvale

@@ -375,6 +375,15 @@ void Read_Integrated_Intensities(int pattern, int phase) {
       List_Line("(a,3i6,a)", " -> Reflection: (", r.h, r.k, r.l, ") has indices outside -128..127 and is not used");
       continue;
     }
+    // A value or sigma whose squares (weights, statistics, F converted to F^2) single precision
+    // cannot hold is refused.
+    const float value_limit = d.Itypdata == 1 ? 1.0e7f : 1.0e15f;
+    const float sigma_used = r.sigma < 1.0e-8f ? (vectors ? 0.001f : 2.0f) : r.sigma;
+    if (!(std::fabs(r.f2) <= value_limit) || !(std::fabs(r.sigma) <= value_limit) ||
+        !(std::fabs(r.f2) <= 1.0e15f * sigma_used)) {
+      List_Line("(a,3i4,a)", " -> Reflection: (", r.h, r.k, r.l, ") has a value or sigma out of range and is not used");
+      continue;
+    }
     if (vectors && (r.ivk < 0 || r.ivk > ph.Nvk)) {
       List_Line("(a,3i4,a,i4,a)", " -> Reflection: (", r.h, r.k, r.l, ") refers to propagation vector ", r.ivk,
                 " that the phase lacks and is not used");
@@ -588,8 +597,9 @@ void Read_Integrated_Intensities(int pattern, int phase) {
 
   // 36. The second capacity test: the per-point arrays keep values of reflection slot r at point
   // MaxPOINT - MaxREFLX + r, so the lowest slot in use, MaxREFLX + 1 - (slots in use), must lie
-  // above the pattern's profile points.
-  if (Run_Dimensions.MaxPOINT - (n + m0 + companions + g0) < pat.NPTS) {
+  // above the pattern's profile points. Without a profile nothing shares them (the stores past
+  // the per-point arrays are skipped where they are made).
+  if (pat.NPTS > 0 && Run_Dimensions.MaxPOINT - (n + m0 + companions + g0) < pat.NPTS) {
     List_Line("(a,i8)", " -> Too many reflections!!! More than :", maxr);
     Write_Message_Value(" Too many reflections, more than :", maxr, 0.0f, 1);
     Stop_Setup(" Too many reflections ");

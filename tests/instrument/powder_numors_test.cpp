@@ -177,7 +177,7 @@ TEST(PowderNumors, KD7Banks) {
   EXPECT_EQ(num.conditions[1], 301.25f);
   EXPECT_EQ(num.conditions[0], 302.0f);
   for (int b = 1; b <= 9; ++b)
-    for (int i = 1; i <= 64; ++i) ASSERT_EQ(num.counts(i - 1, b - 1), 1000 * b + i);
+    for (int i = 1; i <= 64; ++i) ASSERT_EQ(num.counts(i - 1, b - 1), 1000 * b + (i * i) % 97);
 }
 
 TEST(PowderNumors, KL7Detector) {
@@ -290,7 +290,7 @@ TEST(PowderNumors, CountRefusals) {
     Edited_Fixture f("kd7_044004", "      64       0", "      63       0", 4);
     qi::Read_Powder_Numor(f.path.string(), "KD7", num);
     EXPECT_EQ(qi::Err_Instrm_Data_Mess, "Problem reading Counts for Detector 4 for KD7 Instrument");
-    EXPECT_EQ(num.counts(63, 2), 3064.0f);
+    EXPECT_EQ(num.counts(63, 2), 3000.0f + (64 * 64) % 97);
     EXPECT_EQ(num.counts(0, 3), 0.0f);
   }
   {

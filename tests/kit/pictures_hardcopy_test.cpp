@@ -80,6 +80,51 @@ TEST_F(Pictures, PicturesReadBackByTheKitAndByAnIndependentReader) {
   EXPECT_FALSE(IGrLoadImage(std::string(TARNVALE_TEST_DATA) + "/kit/damaged_scan.jpg"));
 }
 
+// A header that claims a picture far larger than its data can hold (or than the toolkit lets
+// its readers allocate) is refused before the picture is allocated.
+TEST_F(Pictures, HeadersBeyondTheirDataAreRefused) {
+  Scene();
+  struct Case {
+    const char* ext;
+    std::vector<std::pair<std::size_t, std::vector<unsigned char>>> patches;  // at, bytes
+  };
+  const std::vector<Case> cases = {
+      // PNG: IHDR width and height (big-endian) 65535.
+      {"png", {{16, {0, 0, 255, 255}}, {20, {0, 0, 255, 255}}}},
+      // PCX: xmax and ymax (little-endian) 65534, bytes per line 65535.
+      {"pcx", {{8, {254, 255}}, {10, {254, 255}}, {66, {255, 255}}}},
+  };
+  for (const Case& c : cases) {
+    const std::string file = File(std::string("big.") + c.ext);
+    ASSERT_TRUE(IGrSaveImage(file)) << c.ext;
+    std::ifstream in(file, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    for (const auto& [at, patch] : c.patches)
+      for (std::size_t k = 0; k < patch.size(); ++k) bytes[at + k] = patch[k];
+    std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                  static_cast<std::streamsize>(bytes.size()));
+    EXPECT_FALSE(IGrLoadImage(file)) << c.ext;
+  }
+  // JPEG: the frame header's height and width (big-endian) 65500.
+  const std::string file = File("big.jpg");
+  ASSERT_TRUE(IGrSaveImage(file));
+  std::ifstream in(file, std::ios::binary);
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  std::size_t frame = 0;
+  for (std::size_t k = 2; k + 9 < bytes.size() && frame == 0; ++k)
+    if (bytes[k] == 0xFF && bytes[k + 1] == 0xC0) frame = k;
+  ASSERT_NE(frame, 0u);
+  for (const std::size_t at : {frame + 5, frame + 7}) {
+    bytes[at] = 0xFF;
+    bytes[at + 1] = 0xDC;
+  }
+  std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                static_cast<std::streamsize>(bytes.size()));
+  EXPECT_FALSE(IGrLoadImage(file));
+}
+
 TEST_F(Pictures, HardCopiesRenderedByIndependentReaders) {
   struct Case {
     int Device;

@@ -7,6 +7,8 @@
 #include "../refinement_sfac/sf_fixture.h"
 #include "codes/annealing_cost.h"
 #include "codes/annealing_sf.h"
+#include "codes/montecarlo_search.h"
+#include "pcr/profile_points_file.h"
 
 namespace {
 
@@ -70,6 +72,69 @@ TEST(Annealing_Model_Cost, PlotModeGivesTheClosedGroupsToThePlot) {
   EXPECT_EQ(Pattern_Arrays.Y(2, 1), 50.0f);
   EXPECT_NEAR(Pattern_Arrays.YC(2, 1), 80.0f, 1e-4f);  // slots 2 and 1 together
   EXPECT_EQ(Pattern_Arrays.TXV(2, 1), 0.3f);            // of the slot that closes the group
+}
+
+// The Monte-Carlo RF2: a reflection below RMub sigma hands its calculated intensity on to the
+// next observed one further down; a trailing group that nothing closes does not count.
+TEST(Monte_Carlo_RF2, GroupsCloseOnObservedReflections) {
+  struct Case {
+    float fobs1, scale, rf2;
+  };
+  const Case cases[] = {
+      {50.0f, 1.0f, 100.0f * (40.0f + 30.0f) / 150.0f},   // {3} 100 vs 60, {2, 1} 50 vs 80
+      {0.5f, 1.0f, 100.0f * 40.0f / 150.0f},              // slots 2 and 1 never close
+      {50.0f, 0.5f, 100.0f * (70.0f + 10.0f) / 150.0f},   // half the calculated: 100 vs 30, 50 vs 40
+  };
+  for (const Case& c : cases) {
+    Three_Slots(60, 30, 50);
+    tarnvale::Calc_SA_Intensities(1, 1, 0, 3, 1);
+    PCR_Phases[1].Rmub[1] = 1.0f;
+    for (int slot = 1; slot <= 3; ++slot) Refl_Arrays.SIGM(slot, 1) = 1.0f;
+    Refl_Arrays.FOBS(2, 1) = 5.0f;
+    Refl_Arrays.SIGM(2, 1) = 10.0f;  // 5 < 1 x 10: not observed
+    Refl_Arrays.FOBS(1, 1) = c.fobs1;
+    EXPECT_NEAR(tarnvale::MC_Group_RF2(1, 1, 3, 1, c.scale, 150.0f), c.rf2, 1e-3f) << c.fobs1 << " " << c.scale;
+  }
+  EXPECT_EQ(tarnvale::MC_Group_RF2(1, 1, 3, 1, 1.0f, 0.0f), 0.0f);  // no observed sum: 0, not NaN
+}
+
+// Profile points: a point with two contributions (weights 0.2, 0.8 on slots 2 and 3) takes
+// 0.8 FF(2) + 0.2 FF(3) = 36, a point on slot 1 alone FF(1) = 50.
+TEST(Annealing_Model_Cost, ProfilePointsTakeTheirWeightsInReverseOrder) {
+  Three_Slots(60, 30, 50);
+  PCR_Patterns[1].Ipr = -2;
+  tarnvale::Spr_Points.assign(3, {});
+  tarnvale::Spr_Points[1].Yobs = 40.0f;
+  tarnvale::Spr_Points[1].Ref_Lo = 2;
+  tarnvale::Spr_Points[1].N_Contrib = 2;
+  tarnvale::Spr_Points[1].Contrib = {0.0f, 0.2f, 0.8f};
+  tarnvale::Spr_Points[1].Sigma2 = 4.0f;
+  tarnvale::Spr_Points[2].Yobs = 45.0f;
+  tarnvale::Spr_Points[2].Ref_Lo = 1;
+  tarnvale::Spr_Points[2].N_Contrib = 1;
+  tarnvale::Spr_Points[2].Contrib = {0.0f, 1.0f};
+  tarnvale::Spr_Points[2].Sigma2 = 25.0f;
+  tarnvale::Spr_Npoints = 2;
+  tarnvale::Spr_Sum_Yobs = 85.0f;
+  tarnvale::SA_Cost_Options opt;
+  EXPECT_NEAR(tarnvale::Calc_SA_Cost(1, 1, 0, 3, 1, 150.0f, opt), 100.0f * (4.0f + 5.0f) / 85.0f, 1e-3f);
+  EXPECT_NEAR(tarnvale::Spr_Points[1].Ycal, 36.0f, 1e-4f);
+  EXPECT_NEAR(tarnvale::Spr_Points[2].Ycal, 50.0f, 1e-4f);
+  // Chi-squared of the two points with their own variances, over 2 - 0 points.
+  opt.Chi2 = true;
+  EXPECT_NEAR(tarnvale::Calc_SA_Cost(1, 1, 0, 3, 1, 150.0f, opt), (16.0f / 4.0f + 25.0f / 25.0f) / 2.0f, 1e-4f);
+  // Two parameters leave no degree of freedom: divided by 1, and said so.
+  opt.Parameters = 2;
+  EXPECT_NEAR(tarnvale::Calc_SA_Cost(1, 1, 0, 3, 1, 150.0f, opt), 5.0f, 1e-4f);
+  EXPECT_TRUE(tarnvale::SA_Cost_Last.Denominator_One);
+  // The scale fitted to the observed sum: 85 / 86.
+  opt = {};
+  opt.Fit_Scale = true;
+  tarnvale::Calc_SA_Cost(1, 1, 0, 3, 1, 150.0f, opt);
+  EXPECT_NEAR(PCR_Phases[1].PAR(1, 1), 85.0f / 86.0f, 1e-5f);
+  EXPECT_NEAR(tarnvale::Spr_Points[1].Ycal + tarnvale::Spr_Points[2].Ycal, 85.0f, 1e-3f);
+  PCR_Patterns[1].Ipr = 0;
+  tarnvale::Spr_Npoints = 0;
 }
 
 TEST(Annealing_Model_Cost, TheScaleFitSetsAllTwentyFourScales) {

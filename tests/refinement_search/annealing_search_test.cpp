@@ -279,7 +279,10 @@ struct Model_Run {
   std::array<float, 4> coordinates;
 };
 
-Model_Run Search_Through_The_Model(int seed, int numref = 0) {
+// With population set, parameter 5 is a domain population (step given negative), limits 0.2 to
+// 0.8: of a record of two domains when domains is set, else of a phase without one.
+Model_Run Search_Through_The_Model(int seed, int numref = 0, bool population = false, bool domains = false,
+                                   int numtemps = 120) {
   Search_Problem pr = Make_Problem(Mirror_Case);
   const int n = pr.N;
   for (auto* a : {&Refl_Arrays.FOBS, &Refl_Arrays.SIGM, &Refl_Arrays.CORR}) Make_Array(*a, n, 1);
@@ -317,10 +320,29 @@ Model_Run Search_Through_The_Model(int seed, int numref = 0) {
     a.Atom_Aux[slot] = static_cast<float>(i);
     a.Atom_Codes[slot] = 1.0f;
   }
+  const int nre = population ? 5 : 4;
+  if (population) {
+    rp.ILI[5] = 5;
+    rp.NUMPAR[5] = 1;
+    rp.VLIM1[5] = 0.2f;
+    rp.VLIM2[5] = 0.8f;
+    rp.VX[5] = 1.0f;
+    rp.DVX[5] = 0.05f;
+    if (domains) {
+      tarnvale::MagDom_Set_Type& d = tarnvale::MagDom_Sets[1];
+      d = {};
+      d.N_Dom = 2;
+      d.Dom_Pop[1][1] = 0.5f;
+      d.Dom_Pop[2][1] = 0.5f;
+      d.Dom_Pop_Par[1][1] = 5.0f;
+      d.Dom_Pop_Code[1][1] = 1.0f;
+      PCR_Phases[1].Magnetic.MagDom_Set = 1;
+    }
+  }
   PCR_Run_Settings_Type s;
   s.T_ini = 40.0f;
   s.Anneal = 0.93f;
-  s.NumTemps = 120;
+  s.NumTemps = numtemps;
   s.NCyclM = 60;
   s.NumThCyc = 5;
   s.NAlgor = 0;
@@ -329,15 +351,18 @@ Model_Run Search_Through_The_Model(int seed, int numref = 0) {
   s.InitConf = 0;
   s.Num_Ref = numref;
   std::string note;
-  EXPECT_EQ(tarnvale::Check_SA_Controls(s, 4, note), "");
+  EXPECT_EQ(tarnvale::Check_SA_Controls(s, nre, note), "");
   quellix::random::Set_Random_Seed(std::vector<int>{seed, 99});
   tarnvale::SA_Best_List best;
   tarnvale::SA_Phase_Job job;
   job.Last = n;
   job.First = 1;
-  job.Nre = 4;
+  job.Nre = nre;
   Model_Run r;
   r.outcome = tarnvale::Search_SA_Phase(job, s, best, {});
+  PCR_Phases[1].Magnetic.MagDom_Set = 0;
+  rp.VX[5] = 0.0f;
+  rp.NUMPAR[5] = 0;
   r.coordinates = {Atom(1).Atom_Par[1], Atom(1).Atom_Par[3], Atom(2).Atom_Par[1], Atom(2).Atom_Par[3]};
   EXPECT_EQ(s.Num_Ref, numref == 0 ? n : numref);
   return r;
@@ -356,6 +381,24 @@ TEST(Annealing_Search, ThroughTheModelTheBestConfigurationEndsInTheModel) {
   const Model_Run again = Search_Through_The_Model(31);
   EXPECT_EQ(again.coordinates, r.coordinates);
   EXPECT_EQ(again.outcome.Evaluations, r.outcome.Evaluations);
+}
+
+// The random start of domain populations: the population parameter and one more draw within its
+// limits, both divided by their sum, the second going to the last domain; without a domain
+// record the population is drawn like any parameter.
+TEST(Annealing_Search, ARandomStartDrawsDomainPopulationsThatSumToOne) {
+  Search_Through_The_Model(7, 0, true, true, 0);
+  const tarnvale::MagDom_Set_Type& d = tarnvale::MagDom_Sets[1];
+  EXPECT_NEAR(d.Dom_Pop[1][1] + d.Dom_Pop[2][1], 1.0f, 1e-6f);
+  EXPECT_NE(d.Dom_Pop[1][1], 0.5f);
+  // Both draws lie in 0.2 .. 0.8, so each share lies in 0.2 / 1.0 .. 0.8 / 1.0.
+  EXPECT_GT(d.Dom_Pop[1][1], 0.2f);
+  EXPECT_LT(d.Dom_Pop[1][1], 0.8f);
+  EXPECT_EQ(Refined_Params.SOLUC(5, 1), d.Dom_Pop[1][1]);
+  // No record: the population parameter starts inside its limits like the others.
+  Search_Through_The_Model(7, 0, true, false, 0);
+  EXPECT_GE(Refined_Params.SOLUC(5, 1), 0.2f);
+  EXPECT_LE(Refined_Params.SOLUC(5, 1), 0.8f);
 }
 
 TEST(Annealing_Search, APhaseWithoutObservedIntensityIsRefused) {
