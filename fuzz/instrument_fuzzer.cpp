@@ -1,10 +1,22 @@
 // Fuzz target of the instrument-data readers: a ".Z" image through the LZW decoder, any other
-// input as a numor file through the block index and the reader of every block it finds.
+// input as a numor file through the block index and the reader of every block it finds, then
+// as a file through the five powder and four single-crystal numor readers (with the pattern of what they read) and the
+// four calibration readers, and as an instrument description file.
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "instrument/calibration_files.h"
+#include "instrument/instrument_file.h"
+#include "instrument/numors_to_pattern.h"
+#include "instrument/powder_numors.h"
+#include "instrument/sxtal_numors.h"
 
 #include "fuzz_lines.h"
 #include "instrument/lzw_decoder.h"
@@ -19,6 +31,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qi::Decode_LZW(std::span<const std::uint8_t>(data, size), out, message);
     return 0;
   }
+  // The input as a file, in a private directory made once.
+  static std::string file = [] {
+    char pattern[] = "/tmp/fuzz_instrument_XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    return std::string(dir != nullptr ? dir : "/tmp") + "/numor";
+  }();
+  if (FILE* f = std::fopen(file.c_str(), "wb")) {
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+  }
+  for (const char* instrument : {"KA7", "KB7", "KC7", "KD7", "KL7"}) {
+    std::vector<qi::Powder_Numor_Type> list(1);
+    qi::Read_Powder_Numor(file, instrument, list[0]);
+    if (qi::Err_Instrm_Data) continue;
+    quellix::patterns::Diffraction_Pattern pattern;
+    qi::Numors_To_Pattern(list, 1, {true}, pattern);
+  }
+  for (const char* instrument : {"KE7", "KF7", "KH7", "KJ7"}) {
+    qi::SXTAL_Numor_Type num;
+    qi::Read_SXTAL_Numor(file, instrument, num);
+  }
+  qi::Close_Numor_KJ7();
+  for (const char* instrument : {"KA7", "KC7", "KD7", "KL7"}) {
+    qi::Calibration_Detector_Type calibration;
+    qi::Read_Calibration_File(file, instrument, calibration);
+  }
+  qi::Read_Current_Instrm(file);
+  qi::Reset_Instrm_Data_Error();
   const std::vector<std::string> lines = quellix::fuzzing::Input_Lines(data, size);
   const int n = static_cast<int>(lines.size());
   qi::Count_Numor_Blocks(lines, n);

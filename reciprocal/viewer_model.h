@@ -77,7 +77,13 @@ struct Viewer_Model_Type {
   // x minimum, y minimum, z minimum, x maximum, y maximum, z maximum (1/angstrom).
   std::array<float, 6> XYZ_Limits{-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
 
+  // Observed reflections; Aux[3] of a record holds Fobs - Fc once the plane plot wrote it.
   quellix::reflections::Reflection_List_Type Obs_Reflections;
+  int Intensity_Kind = 0;  // the value shown: 0 |Fobs|, 1 |Fc|, 2 Fobs - Fc
+  // Nodes of the plane plot or of the 3-D lattice (S holds the d-spacing of plane nodes and the
+  // reciprocal length of 3-D nodes) with their Cartesian coordinates (1/angstrom).
+  quellix::reflections::Reflection_List_Type Plane_Reflections;
+  std::vector<quellix::Vec3f> Plane_Coords;
   std::vector<Measured_Reflection_Type> Measured_Reflections;  // slot 0 unused
   int N_Measured = 0;
   float Det_Sample_Distance = 0.0f;

@@ -24,7 +24,10 @@ void Write_Model_Fit_Results(float chi2, int unit, const LSQ_Control_Type& contr
 
 // Write_Model_Fit_Results preceded by the agreement factors of the fitted curve (Rwfact and Rex
 // over the sum of w yobs^2) and the Marquardt lambda; with a file name, the curve (x, yobs,
-// ycalc, sigma = sqrt(1/w), 0 where w <= 0) is written to that file, replacing it.
+// ycalc, sigma = sqrt(1/w), 0 where w <= 0) is written to that file, replacing it. Programs
+// that want the curve pass LM_Fit_File, the fitted-curve file of the working directory.
+inline constexpr std::string_view LM_Fit_File = "LM_fit.xy";
+
 void Write_LM_Fit_Results(float chi2, float f_lambda, int npts, std::span<const float> x, std::span<const float> yobs,
                           std::span<const float> ycalc, std::span<const float> w, int unit,
                           const LSQ_Control_Type& control, const LSQ_Parameter_Set_Type& state,

@@ -1,13 +1,20 @@
 #include "codes/annealing_cost.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 
 #include "codes/annealing_sf.h"
+#include "data/integrated_intensities.h"
+#include "pcr/profile_points_file.h"
+#include "setup/sx_extinction.h"
 #include "sfac/basis_function_sf.h"
 #include "sfac/conical_sf.h"
 #include "sfac/magnetic_operator_sf.h"
 #include "sfac/rigid_body_sf.h"
+#include "sfac/shubnikov_sf.h"
+#include "sfac/symmetry_mode_sf.h"
 #include "shell/run_dimensions.h"
 
 namespace tarnvale {
@@ -23,7 +30,8 @@ int SA_Scale_Parameter(int k) {
 
 std::string Check_SA_Phase_Type(int phase) {
   const int jbt = SF_Data.Phases[static_cast<std::size_t>(phase)].Jbt;
-  if (jbt == 0 || jbt == 4 || jbt == 6 || std::abs(jbt) == 1 || std::abs(jbt) == 5 || std::abs(jbt) == 10) return "";
+  if (jbt == 0 || jbt == 4 || std::abs(jbt) == 6 || std::abs(jbt) == 1 || std::abs(jbt) == 5 || std::abs(jbt) == 10)
+    return "";
   return "Phase " + std::to_string(phase) + ": the search has no structure factor for this phase type (Jbt = " +
          std::to_string(jbt) + ")";
 }
@@ -74,6 +82,31 @@ float Magnetic_Chain(int pattern, int start, int i, int phase, int offset, const
   return fm;
 }
 
+// F^2 of a phase whose group carries the magnetism (Shubnikov group, Isy 2 of type 10, or the
+// symmetry modes of type -6): nuclear plus magnetic part, the magnetic part summed over the
+// domains of the phase's record weighted by their populations (no chiral forms), the nuclear
+// part that of the last domain. fm receives the magnetic part.
+template <class Service>
+float Group_Sum(int phase, Service service, float& fm) {
+  const PCR_Phase_Type& pp = PCR_Phases[static_cast<std::size_t>(phase)];
+  const int set = pp.Magnetic.MagDom_Set;
+  float fn = 0.0f;
+  fm = 0.0f;
+  if (set < 1 || set > Max_Domain_Sets) {
+    service(fn, fm, nullptr, nullptr, "N");
+    return fn + fm;
+  }
+  const MagDom_Set_Type& d = MagDom_Sets[static_cast<std::size_t>(set)];
+  const char* letter = d.Dom_Twin ? "T" : "N";
+  for (int k = 1; k <= std::min(d.N_Dom, Max_Domains); ++k) {
+    const auto q = static_cast<std::size_t>(k);
+    float m = 0.0f;
+    service(fn, m, &d.Dom_Rot[q], d.Dom_Trans_Given ? &d.Dom_Trans[q] : nullptr, letter);
+    fm += d.Dom_Pop[q][1] * m;
+  }
+  return fn + fm;
+}
+
 // The pattern's magnetic-intensity slot of reflection slot i (none beyond the point arrays).
 float* Magnetic_Slot(int i) {
   const int k = Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + i;
@@ -91,6 +124,8 @@ void Calc_SA_Intensities(int pattern, int phase, int offset, int start, int end)
   SA_Positions_Valid[static_cast<std::size_t>(phase)] = false;
   SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
   auto& r = Refl_Arrays;
+  const Integrated_Data_Type& data = Integrated_Data[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
+  const int jtyp = PCR_Phases[static_cast<std::size_t>(phase)].Jtyp[static_cast<std::size_t>(pattern)];
   for (int i = start; i >= end; --i) {
     const int code = std::abs(r.IREFS(i, pattern));
     Vec3f h{float(((code >> 16) & 255) - 128), float(((code >> 8) & 255) - 128), float((code & 255) - 128)};
@@ -113,6 +148,17 @@ void Calc_SA_Intensities(int pattern, int phase, int offset, int start, int end)
       const std::array<int, 3> hint{((code >> 16) & 255) - 128, ((code >> 8) & 255) - 128, (code & 255) - 128};
       Calc_Conical_Magnetic_SF(pattern, i, phase, ph.Nat, offset, hint, h, s2, f2);
       if (float* m = Magnetic_Slot(i)) *m = f2;
+    } else if (ph.Jbt == -6) {
+      float fm = 0.0f;
+      f2 = Group_Sum(phase, [&](float& fn, float& m, const Mat3i* dm, const Vec3f* dt, const char* code) {
+        Calc_Symmetry_Mode_SF_SA(pattern, i, phase, ph.Nat, offset, ph.Cen, h, s2, fn, m, dm, dt, code);
+      }, fm);
+    } else if (std::abs(ph.Jbt) == 10 && ph.Isy == 2) {
+      float fm = 0.0f;
+      f2 = Group_Sum(phase, [&](float& fn, float& m, const Mat3i* dm, const Vec3f* dt, const char* code) {
+        Calc_Shubnikov_Group_SF_SA(pattern, i, phase, ph.Nat, offset, ph.Cen, h, s2, fn, m, dm, dt, code);
+      }, fm);
+      if (float* slot = Magnetic_Slot(i)) *slot = fm;
     } else if (std::abs(ph.Jbt) == 10) {
       float fm = 0.0f;
       if (k != 0) {
@@ -128,12 +174,86 @@ void Calc_SA_Intensities(int pattern, int phase, int offset, int start, int end)
       if (float* m = Magnetic_Slot(i)) *m = fm;
     }
     r.FF(i, pattern) = f2;
+    // The extinction of single-crystal intensities follows the structure factor.
+    if (data.Read && data.Itypdata != 2 && data.iPow == 0)
+      Calc_Extinction_SX(pattern, i, phase, {h[0], h[1], h[2]}, s2, jtyp == -1 ? r.REFS(i, 5, pattern) : data.Lambda);
   }
+}
+
+float SA_Profile_Cost(int pattern, int phase, const SA_Cost_Options& opt) {
+  PCR_Phase_Type& pp = PCR_Phases[static_cast<std::size_t>(phase)];
+  const auto& r = Refl_Arrays;
+  const int slots = static_cast<int>(r.FF.extent[0]);
+  auto point_sum = [&](const Spr_Point_Type& q) {
+    double sum = 0.0;
+    // The weights are taken in reverse order: the first slot gets the last weight.
+    for (int k = 0; k < q.N_Contrib && q.N_Contrib < static_cast<int>(q.Contrib.size()); ++k) {
+      const int slot = q.Ref_Lo + k;
+      if (slot >= 1 && slot <= slots) sum += q.Contrib[static_cast<std::size_t>(q.N_Contrib - k)] * r.FF(slot, pattern);
+    }
+    return sum;
+  };
+  const int n = std::min(Spr_Npoints, static_cast<int>(Spr_Points.size()) - 1);
+  double sum_yc = 0.0;
+  for (int j = 1; j <= n; ++j) {
+    Spr_Point_Type& q = Spr_Points[static_cast<std::size_t>(j)];
+    q.Ycal = static_cast<float>(pp.PAR(1, pattern) * point_sum(q));
+    sum_yc += q.Ycal;
+  }
+  if (opt.Fit_Scale) {
+    if (sum_yc > 0.0 && Spr_Sum_Yobs > 0.0f) {
+      const float ratio = static_cast<float>(Spr_Sum_Yobs / sum_yc);
+      pp.PAR(1, pattern) *= ratio;
+      for (int j = 1; j <= n; ++j) Spr_Points[static_cast<std::size_t>(j)].Ycal *= ratio;
+    } else {
+      SA_Cost_Last.Scale_Skipped = true;
+    }
+  }
+  if (opt.Plot && Pattern_Arrays.Y.allocated && Pattern_Arrays.YC.allocated && Pattern_Arrays.TXV.allocated) {
+    const int room = static_cast<int>(std::min({Pattern_Arrays.Y.extent[0], Pattern_Arrays.YC.extent[0], Pattern_Arrays.TXV.extent[0]}));
+    for (int j = 1; j <= std::min(n, room); ++j) {
+      const Spr_Point_Type& q = Spr_Points[static_cast<std::size_t>(j)];
+      Pattern_Arrays.Y(j, pattern) = q.Yobs;
+      Pattern_Arrays.YC(j, pattern) = q.Ycal;
+      Pattern_Arrays.TXV(j, pattern) = q.X_Pos;
+    }
+    PCR_Patterns[static_cast<std::size_t>(pattern)].NPTS = std::min(n, room);
+  }
+  if (!opt.Chi2) {
+    if (!(Spr_Sum_Yobs > 0.0f)) return 0.0f;
+    double d = 0.0;
+    for (int j = 1; j <= n; ++j) d += std::fabs(Spr_Points[static_cast<std::size_t>(j)].Yobs - Spr_Points[static_cast<std::size_t>(j)].Ycal);
+    return static_cast<float>(100.0 * d / Spr_Sum_Yobs);
+  }
+  const int iwg = PCR_Patterns[static_cast<std::size_t>(pattern)].Iwg;
+  std::array<float, 7> w{};
+  if (Pattern_Arrays.WGHT.allocated && static_cast<std::size_t>(pattern) < Pattern_Arrays.WGHT.data.size())
+    w = Pattern_Arrays.WGHT[pattern].W;
+  double chi = 0.0;
+  for (int j = 1; j <= n; ++j) {
+    const Spr_Point_Type& q = Spr_Points[static_cast<std::size_t>(j)];
+    double v = q.Sigma2;
+    if (iwg == 1) v = Spr_Mean_Sigma2;
+    else if (iwg == 2) v = q.Sigma2 + 0.04 * std::pow((q.Yobs + 2.0 * q.Ycal) / 3.0, 2);
+    else if (iwg == 3) {
+      const double i = w[6] * q.Yobs + (1.0 - w[6]) * q.Ycal;
+      v = w[4] + q.Sigma2 + std::pow(w[1] * i, 2) + w[2] * i;
+    }
+    if (v > 0.0) chi += std::pow(q.Yobs - q.Ycal, 2) / v;
+  }
+  int denominator = n - opt.Parameters;
+  if (denominator <= 0) {
+    denominator = 1;
+    SA_Cost_Last.Denominator_One = true;
+  }
+  return static_cast<float>(chi / denominator);
 }
 
 float Calc_SA_Cost(int pattern, int phase, int offset, int start, int end, float sum_obs, const SA_Cost_Options& opt) {
   SA_Cost_Last = {};
   Calc_SA_Intensities(pattern, phase, offset, start, end);
+  const int ipr = PCR_Patterns[static_cast<std::size_t>(pattern)].Ipr;
+  if (ipr == -1 || ipr == -2) return SA_Profile_Cost(pattern, phase, opt);
   PCR_Phase_Type& pp = PCR_Phases[static_cast<std::size_t>(phase)];
   auto& r = Refl_Arrays;
   auto calc = [&](int i) {

@@ -42,6 +42,11 @@ std::string Check_SA_Phase_Type(int phase);
 // evaluation.
 void Calc_SA_Intensities(int pattern, int phase, int offset, int start, int end);
 
+// The cost over the pattern's profile points (Ipr -1 or -2): each point's calculated value is
+// the first scale times its weighted F^2 (weights in reverse order from its first slot), the scale
+// fitted to the observed sum when asked, then the R-factor of the points or their chi-squared.
+float SA_Profile_Cost(int pattern, int phase, const SA_Cost_Options& opt);
+
 // The cost over slots start down to end of the pattern (start >= end; the scattering table of
 // the phase begins at slot start). Writes FF of each slot; the phase's cache flags
 // (Magnetic_Setup_Done, Modes_Setup_Done, Objects_Setup_Done) are cleared first, since the model

@@ -7,6 +7,7 @@
 
 #include "data/integrated_intensities.h"
 #include "output/orx_scene.h"
+#include "pcr/profile_points_file.h"
 #include "spacegroups/orbits.h"
 #include "strings/value_sigma_format.h"
 #include "pcr/pcr_model.h"
@@ -309,6 +310,19 @@ void Write_SA_Best_Listing(int phase, int num_ref, const SA_Best_List& best, int
     std::vector<float> v;
     for (int i = 1; i <= n; ++i) v.push_back(rp.SOLUC(rp.ILI[i], s));
     for (const std::string& l : SA_Parameter_Group_Lines({v})) Screen_And_Files(l);
+  }
+}
+
+void Write_SA_Profile_Listing() {
+  if (!sys::Is_Unit_Connected(7)) return;
+  const std::string hyphens(92, '-');
+  sys::Write_Format_To_Unit(7, "(/,/,a)", hyphens);
+  sys::Write_Format_To_Unit(7, "(a)",
+                            "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---");
+  sys::Write_Format_To_Unit(7, "(a,/,/)", hyphens);
+  for (int j = 1; j <= std::min(Spr_Npoints, static_cast<int>(Spr_Points.size()) - 1); ++j) {
+    const Spr_Point_Type& q = Spr_Points[static_cast<std::size_t>(j)];
+    sys::Write_Format_To_Unit(7, "(4f14.5)", q.X_Pos, q.Yobs + q.Backg, q.Ycal + q.Backg, q.Backg);
   }
 }
 

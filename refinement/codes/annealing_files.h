@@ -46,6 +46,9 @@ void Write_Phase_Orbits(int phase, int offset, int unit);
 void Write_SA_Step_Listing(const SA_Temperature_Step& r, const std::vector<SA_Parameter>& p);
 // The best configurations found for a phase (entries 1..Nsolu of the list, values from SOLUC).
 void Write_SA_Best_Listing(int phase, int num_ref, const SA_Best_List& best, int n);
+// The profile of the best configuration on the listing (unit 7) after a search over profile
+// points: abscissa, observed and calculated values each with the base value added, base value.
+void Write_SA_Profile_Listing();
 // The end of the run: the .anl and .cfg files closed.
 void Close_SA_Files();
 

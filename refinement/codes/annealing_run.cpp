@@ -41,6 +41,7 @@ void Run_Simulated_Annealing(int& pattern, int& n) {
   if (!note.empty()) Tell(note);
   const std::array<int, 2> seeds{s.Seed_Random[1], s.Seed_Random[2]};
   Set_Random_Seed(seeds);
+  SA_Switches_Stopped = false;
   Open_SA_Files(pattern);
   SA_Best_List best;
   int offset = 0;
@@ -81,6 +82,8 @@ void Run_Simulated_Annealing(int& pattern, int& n) {
   }
   Close_SA_Files();
   Write_Configuration_PCR(pattern, best);
+  const int ipr = PCR_Patterns[static_cast<std::size_t>(pattern)].Ipr;
+  if (ipr == -1 || ipr == -2) Write_SA_Profile_Listing();
 }
 
 }  // namespace tarnvale

@@ -375,6 +375,15 @@ void Read_Integrated_Intensities(int pattern, int phase) {
       List_Line("(a,3i6,a)", " -> Reflection: (", r.h, r.k, r.l, ") has indices outside -128..127 and is not used");
       continue;
     }
+    // A value or sigma whose squares (weights, statistics, F converted to F^2) single precision
+    // cannot hold is refused.
+    const float value_limit = d.Itypdata == 1 ? 1.0e7f : 1.0e15f;
+    const float sigma_used = r.sigma < 1.0e-8f ? (vectors ? 0.001f : 2.0f) : r.sigma;
+    if (!(std::fabs(r.f2) <= value_limit) || !(std::fabs(r.sigma) <= value_limit) ||
+        !(std::fabs(r.f2) <= 1.0e15f * sigma_used)) {
+      List_Line("(a,3i4,a)", " -> Reflection: (", r.h, r.k, r.l, ") has a value or sigma out of range and is not used");
+      continue;
+    }
     if (vectors && (r.ivk < 0 || r.ivk > ph.Nvk)) {
       List_Line("(a,3i4,a,i4,a)", " -> Reflection: (", r.h, r.k, r.l, ") refers to propagation vector ", r.ivk,
                 " that the phase lacks and is not used");

@@ -186,6 +186,13 @@ void Read_Laue_Raw_Intensities(int n, int p) {
       }
       // 3.1 The d-spacing limit.
       if (r.d < dmin) continue;
+      // An intensity or sigma whose squares (weights and statistics) single precision cannot hold
+      // is refused.
+      const float sigma_used = r.sigma < 1.0e-8f ? 2.0f : r.sigma;
+      if (!(std::fabs(r.I) <= 1.0e15f) || !(std::fabs(r.sigma) <= 1.0e15f) || !(std::fabs(r.I) <= 1.0e15f * sigma_used)) {
+        List_Line("(a)", Reflection_Text(r, set) + " has an intensity or sigma out of range and is not used");
+        continue;
+      }
       // 4. Room for one more, tested before the store.
       if (S + N + 1 > maxr) {
         quellix::system::Close_Unit(unit);

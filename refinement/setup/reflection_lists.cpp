@@ -499,25 +499,31 @@ std::string Laue_Generation_Symbol(char lattice, std::string_view laue) {
   return std::string(1, lattice) + tail;
 }
 
-float Generation_Extension(int pattern, int phase) {
+// The top of a constant-wavelength reflection list, read or generated: theta_lim in radians.
+// A reflection can reach the pattern while its peak lies within Wdt widths of the last point, so
+// the list ends Wdt widths (at most 10 degrees of 2theta) beyond Thmax, with the width at the
+// pattern's last angle (theta_max = Thmax/2): the phase's U, V, W and Gaussian size, the
+// Lorentzian part added for profile 7; at most 89.5 degrees. A profile-matching phase without
+// atoms ends at Thmax.
+float CW_Theta_Limit(int pattern, int phase) {
   const PCR_Pattern_Type& pat = Pat(pattern);
   PCR_Phase_Type& ph = Phase(phase);
-  if (std::abs(ph.Jbt) == 2 && ph.Nat == 0) return 0.0f;
-  const float th = pat.Thmax / 4.0f * Deg;
-  const float ct = std::cos(th), tt = std::tan(th);
-  const float h2 = PAR(phase, 34, pattern) / (ct * ct) + tt * (tt * PAR(phase, 3, pattern) + PAR(phase, 4, pattern)) +
-                   PAR(phase, 5, pattern);
-  float h = h2 >= 1.0e-20f ? std::sqrt(h2) : 1.0e-10f;
-  if (ph.Npr[static_cast<std::size_t>(pattern)] == 7) {
-    const float hl = PAR(phase, 16, pattern) / ct + PAR(phase, 15, pattern) * tt;
-    float total = 0.0f, eta = 0.0f;
-    Calc_TCH_Width_Eta(h, hl, total, eta);
-    h = total;
+  const float thmax = pat.Thmax * 0.5f * Deg;
+  float e = 0.0f;
+  if (!(std::abs(ph.Jbt) == 2 && ph.Nat == 0)) {
+    const float ct = std::cos(thmax), tt = std::tan(thmax);
+    const float h2 = PAR(phase, 34, pattern) / (ct * ct) + tt * (tt * PAR(phase, 3, pattern) + PAR(phase, 4, pattern)) +
+                     PAR(phase, 5, pattern);
+    float h = std::sqrt(std::abs(h2));
+    if (ph.Npr[static_cast<std::size_t>(pattern)] == 7) {
+      const float hl = PAR(phase, 16, pattern) / ct + PAR(phase, 15, pattern) * tt;
+      float total = 0.0f, eta = 0.0f;
+      Calc_TCH_Width_Eta(h, hl, total, eta);
+      h = total;
+    }
+    e = std::isfinite(h) ? std::min(pat.Wdt * h, 10.0f) : 10.0f;
   }
-  float e = pat.Wdt * h * (ph.Nvk > 0 ? 6.0f : 3.0f);
-  if (pat.Lambda1 < 0.5f) e *= 0.5f;
-  if (pat.Lambda1 > 2.5f) e *= 3.0f;
-  return e;
+  return std::min(thmax + e * 0.5f * Deg, 1.5620697f);
 }
 
 void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
@@ -538,10 +544,9 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
     case 0: {
       const float l1 = pat.Lambda1;
       s_min = std::max(std::sin(pat.Thmin * 0.5f * Deg) / l1, 0.001f);
-      const float e = Generation_Extension(pattern, phase);
-      const float th_lim = std::min((pat.Thmax * 0.5f + e * 0.5f) * Deg, 1.569051f);
+      const float th_lim = CW_Theta_Limit(pattern, phase);
       s_max = std::sin(th_lim) / l1;
-      c.x_hi = std::min(pat.Thmax + e, 179.0f);
+      c.x_hi = 2.0f * th_lim / Deg;
       c.x_lo = pat.Thmin;
       if (pat.Lambda2 > l1) s_min *= l1 / pat.Lambda2;
       if (pat.Lambda2 > 0.0f && pat.Lambda2 < l1) s_max *= l1 / pat.Lambda2;
@@ -747,13 +752,7 @@ void Read_Reflection_List(int pattern, int max_reflections, int phase) {
 
   switch (c.uni) {
     case 0: {
-      const float thmax = pat.Thmax * 0.5f * Deg;
-      const float tt = std::tan(thmax);
-      const Setup_Pattern_State& st = Setup_Patterns[static_cast<std::size_t>(pattern)];
-      const float hmax = std::sqrt(std::abs(st.U[1] * tt * tt + st.V[1] * tt + st.W[1]));
-      float e = std::min(pat.Wdt * hmax, 10.0f);
-      if (std::abs(ph.Jbt) == 2 && ph.Nat == 0) e = 0.0f;
-      const float th_lim = std::min(thmax + e * 0.5f * Deg, 1.5620697f);
+      const float th_lim = CW_Theta_Limit(pattern, phase);
       c.x_hi = 2.0f * th_lim / Deg;
       c.x_lo = pat.Thmin;
       c.s_max = std::sin(th_lim) / l1;

@@ -20,9 +20,10 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase);
 // number is outside 0..Nvk, ends the reading as an unreadable record does.
 void Read_Reflection_List(int pattern, int max_reflections, int phase);
 
-// The extension of the 2theta range of generation: Wdt H at theta = Thmax/4 times 6 with
-// propagation vectors (3 without), halved for lambda1 < 0.5 A and tripled above 2.5 A.
-float Generation_Extension(int pattern, int phase);
+// The top of a constant-wavelength reflection list, read or generated, as theta in radians: Wdt
+// peak widths (at most 10 degrees of 2theta) beyond Thmax, the width taken at the pattern's last
+// angle; at most 89.5 degrees; Thmax itself for a profile-matching phase without atoms.
+float CW_Theta_Limit(int pattern, int phase);
 
 // Lattice letter and Laue class (five characters) to the spaced symbol of the centrosymmetric
 // group that generates the reflections of a magnetic phase ("P" and "m-3m " give "P m - 3 m").

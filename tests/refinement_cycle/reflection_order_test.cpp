@@ -138,3 +138,68 @@ TEST(Order_Reflections, ListsTheMergedReflectionsAndThePoints) {
 
 }  // namespace
 }  // namespace tarnvale
+
+namespace tarnvale {
+namespace {
+
+// The points a reflection covers: the lowest and highest point whose last reflection is k (the
+// last reflection of the list has no later one to hide it).
+std::pair<int, int> Points_Of_Last_Reflection(int k) {
+  int lo = 0, hi = 0;
+  for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) {
+    if (Pattern_Arrays.KR(i, 1).Last != k) continue;
+    if (lo == 0) lo = i;
+    hi = i;
+  }
+  return {lo, hi};
+}
+
+// The window is centred where the profile sum puts the peak: the SyCos term goes with cos 2theta
+// under the Debye-Scherrer flag and with cos theta otherwise.
+TEST(Order_Reflections, WindowsAreCentredWhereTheProfilePutsThePeak) {
+  for (const bool debye_scherrer : {false, true}) {
+    SCOPED_TRACE(debye_scherrer ? "Debye-Scherrer" : "Bragg-Brentano");
+    testing::Make_CW_Run(5);
+    PCR_Pattern_Type& pat = PCR_Patterns[1];
+    pat.Debye_Scherrer = debye_scherrer;
+    pat.GLB[2] = 0.5f;  // SyCos
+    Order_Reflections(1, pat.NPTS);
+    const int nr = PCR.Phase_Pattern_Count[1][1];
+    ASSERT_GT(nr, 1);
+    const float tk = Refl_Arrays.REFS(nr, 2, 1);
+    const float c = debye_scherrer ? std::cos(tk / 57.29578f) : std::cos(tk / 114.59155f);
+    const float centre = tk + pat.GLB[1] + pat.GLB[2] * c;
+    const auto [lo, hi] = Points_Of_Last_Reflection(nr);
+    ASSERT_GT(lo, 0);
+    if (hi == pat.NPTS) GTEST_SKIP() << "the last window reaches the end of the pattern";
+    const float middle = pat.Thmin + pat.Step * (0.5f * static_cast<float>(lo + hi) - 1.0f);
+    EXPECT_NEAR(middle, centre, 1.5f * pat.Step) << "2theta " << tk;
+  }
+}
+
+// With the windows of one ordering kept, a peak that has moved by more than a quarter of its window
+// is reported (its number); smaller moves are not.
+TEST(Order_Reflections, APeakThatLeavesTheMiddleOfItsWindowIsReported) {
+  testing::Make_CW_Run(5);
+  PCR_Pattern_Type& pat = PCR_Patterns[1];
+  Order_Reflections(1, pat.NPTS);
+  EXPECT_EQ(Peak_Left_Window(1), 0);
+  // The zero point moves every peak alike: the narrowest window decides.
+  int narrowest = 1;
+  for (int k = 2; k <= PCR.Phase_Pattern_Count[1][1]; ++k)
+    if (Refl_Arrays.REFS(k, 1, 1) < Refl_Arrays.REFS(narrowest, 1, 1)) narrowest = k;
+  const float window = 2.0f * Refl_Arrays.REFS(narrowest, 1, 1) * pat.Wdt;
+  const float zero = pat.GLB[1];
+  pat.GLB[1] = zero + 0.2f * window;
+  EXPECT_EQ(Peak_Left_Window(1), 0);
+  pat.GLB[1] = zero + 0.3f * window;
+  const int moved = Peak_Left_Window(1);
+  EXPECT_GE(moved, 1);
+  EXPECT_LE(moved, narrowest);
+  Order_Reflections(1, pat.NPTS);
+  EXPECT_EQ(Peak_Left_Window(1), 0);
+  pat.GLB[1] = zero;
+}
+
+}  // namespace
+}  // namespace tarnvale

@@ -287,6 +287,35 @@ TEST(Read_Integrated_Intensities, Indices_Beyond_The_Code_Are_Refused) {
   EXPECT_TRUE(Has_Line(run.files.Text(7), " -> Reflection: (   200     0     0) has indices outside -128..127 and is not used"));
 }
 
+// Found by fuzzing: a sigma written as "0.1+34" reads as 1e33, whose square overflowed the
+// variance sum to infinity. Values and sigmas beyond what single precision can square are
+// listed and not used (F data from 1e7, their squares being taken).
+TEST(Read_Integrated_Intensities, Values_Beyond_Single_Precision_Squares_Are_Refused) {
+  struct Row {
+    int itypdata;
+    const char* record;
+    bool kept;
+  };
+  const Row rows[] = {{0, "   2   0   0      44.3135       0.1+34  1", false},
+                      {0, "   2   0   0      1.0+16       1.0000  1", false},
+                      {0, "   2   0   0      1.0+14       1.0000  1", true},
+                      {0, "   2   0   0      1.0+10       1.0-07  1", false},  // (F2/sigma)^2 overflows
+                      {0, "   2   0   0      1.0+10       1.0-04  1", true},
+                      {1, "   2   0   0      2.0+07       1.0000  1", false},
+                      {1, "   2   0   0      9.0+06       1.0000  1", true}};
+  for (const Row& r : rows) {
+    Reader_Run run;
+    run.Read(1, Header + "1.5400 " + std::to_string(r.itypdata) + " 0\n   1   0   0      10.0000       1.0000  1\n" +
+                    r.record + "\n");
+    EXPECT_EQ(Integrated_Data[1][1].Nref, r.kept ? 2 : 1) << r.record;
+    EXPECT_TRUE(std::isfinite(SX_Statistics[1][1].MeanVariance)) << r.record;
+    EXPECT_TRUE(std::isfinite(SX_Statistics[1][1].SumF2w)) << r.record;
+    EXPECT_EQ(Has_Line(run.files.Text(7), " -> Reflection: (   2   0   0) has a value or sigma out of range and is not used"),
+              !r.kept)
+        << r.record;
+  }
+}
+
 TEST(Read_Integrated_Intensities, No_Observation_Gives_A_Unit_Mean_Variance) {
   Reader_Run run;
   PCR_Phases[1].Rmub[1] = 3.0f;

@@ -140,6 +140,29 @@ TEST_F(Laue_Reader, Without_A_Wavelength_Window_Every_Wavelength_Is_Taken) {
   EXPECT_EQ(SX_Statistics[1][1].Nobserv, 1);
 }
 
+// Intensities or sigmas beyond what single precision can square are listed and not used: the
+// statistics stay finite.
+TEST_F(Laue_Reader, Values_Beyond_Single_Precision_Squares_Are_Refused) {
+  std::string text = "t\n";
+  text += Raw(1, 0, 0, 10.0f, 1.0e33f, D_Cubic(1, 0, 0), 0.0f, 1.3f);   // sigma squared overflows
+  text += Raw(1, 1, 0, 1.0e16f, 1.0f, D_Cubic(1, 1, 0), 0.0f, 1.3f);    // intensity
+  text += "1 1 1 1.0e10 1.0e-7 0.0 " + std::to_string(D_Cubic(1, 1, 1)) + " 0.0 0.0 1.3 0.0 0.0\n";  // over sigma
+  text += Raw(2, 0, 0, 20.0f, 2.0f, D_Cubic(2, 0, 0), 0.0f, 1.3f);
+  Scratch_File f("laue_range.hkl", text);
+  Make_Laue_Run({f.Name()}, 0.0f, 0.0f);
+  Read_Laue_Raw_Intensities(1, 1);
+  EXPECT_EQ(Integrated_Data[1][1].Nref, 1);
+  const SX_Stats& st = SX_Statistics[1][1];
+  EXPECT_EQ(st.Nobserv, 1);
+  EXPECT_TRUE(std::isfinite(st.MeanVariance));
+  EXPECT_TRUE(std::isfinite(st.SumF2w));
+  const std::string out = files_.Text(7);
+  int refused = 0;
+  for (std::size_t at = 0; (at = out.find("has an intensity or sigma out of range and is not used", at)) != std::string::npos; ++at)
+    ++refused;
+  EXPECT_EQ(refused, 3);
+}
+
 TEST_F(Laue_Reader, A_Reflection_Without_D_Spacing_Or_Wavelength_Is_Excluded_With_Finite_Columns) {
   std::string text = "t\n";
   text += Raw(1, 0, 0, 10.0f, 1.0f, 0.0f, 0.0f, 1.0f);  // d 0

@@ -8,6 +8,7 @@
 #include "codes/annealing_cost.h"
 #include "codes/annealing_sf.h"
 #include "codes/montecarlo_search.h"
+#include "pcr/profile_points_file.h"
 
 namespace {
 
@@ -95,6 +96,45 @@ TEST(Monte_Carlo_RF2, GroupsCloseOnObservedReflections) {
     EXPECT_NEAR(tarnvale::MC_Group_RF2(1, 1, 3, 1, c.scale, 150.0f), c.rf2, 1e-3f) << c.fobs1 << " " << c.scale;
   }
   EXPECT_EQ(tarnvale::MC_Group_RF2(1, 1, 3, 1, 1.0f, 0.0f), 0.0f);  // no observed sum: 0, not NaN
+}
+
+// Profile points: a point with two contributions (weights 0.2, 0.8 on slots 2 and 3) takes
+// 0.8 FF(2) + 0.2 FF(3) = 36, a point on slot 1 alone FF(1) = 50.
+TEST(Annealing_Model_Cost, ProfilePointsTakeTheirWeightsInReverseOrder) {
+  Three_Slots(60, 30, 50);
+  PCR_Patterns[1].Ipr = -2;
+  tarnvale::Spr_Points.assign(3, {});
+  tarnvale::Spr_Points[1].Yobs = 40.0f;
+  tarnvale::Spr_Points[1].Ref_Lo = 2;
+  tarnvale::Spr_Points[1].N_Contrib = 2;
+  tarnvale::Spr_Points[1].Contrib = {0.0f, 0.2f, 0.8f};
+  tarnvale::Spr_Points[1].Sigma2 = 4.0f;
+  tarnvale::Spr_Points[2].Yobs = 45.0f;
+  tarnvale::Spr_Points[2].Ref_Lo = 1;
+  tarnvale::Spr_Points[2].N_Contrib = 1;
+  tarnvale::Spr_Points[2].Contrib = {0.0f, 1.0f};
+  tarnvale::Spr_Points[2].Sigma2 = 25.0f;
+  tarnvale::Spr_Npoints = 2;
+  tarnvale::Spr_Sum_Yobs = 85.0f;
+  tarnvale::SA_Cost_Options opt;
+  EXPECT_NEAR(tarnvale::Calc_SA_Cost(1, 1, 0, 3, 1, 150.0f, opt), 100.0f * (4.0f + 5.0f) / 85.0f, 1e-3f);
+  EXPECT_NEAR(tarnvale::Spr_Points[1].Ycal, 36.0f, 1e-4f);
+  EXPECT_NEAR(tarnvale::Spr_Points[2].Ycal, 50.0f, 1e-4f);
+  // Chi-squared of the two points with their own variances, over 2 - 0 points.
+  opt.Chi2 = true;
+  EXPECT_NEAR(tarnvale::Calc_SA_Cost(1, 1, 0, 3, 1, 150.0f, opt), (16.0f / 4.0f + 25.0f / 25.0f) / 2.0f, 1e-4f);
+  // Two parameters leave no degree of freedom: divided by 1, and said so.
+  opt.Parameters = 2;
+  EXPECT_NEAR(tarnvale::Calc_SA_Cost(1, 1, 0, 3, 1, 150.0f, opt), 5.0f, 1e-4f);
+  EXPECT_TRUE(tarnvale::SA_Cost_Last.Denominator_One);
+  // The scale fitted to the observed sum: 85 / 86.
+  opt = {};
+  opt.Fit_Scale = true;
+  tarnvale::Calc_SA_Cost(1, 1, 0, 3, 1, 150.0f, opt);
+  EXPECT_NEAR(PCR_Phases[1].PAR(1, 1), 85.0f / 86.0f, 1e-5f);
+  EXPECT_NEAR(tarnvale::Spr_Points[1].Ycal + tarnvale::Spr_Points[2].Ycal, 85.0f, 1e-3f);
+  PCR_Patterns[1].Ipr = 0;
+  tarnvale::Spr_Npoints = 0;
 }
 
 TEST(Annealing_Model_Cost, TheScaleFitSetsAllTwentyFourScales) {

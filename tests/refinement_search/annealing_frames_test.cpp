@@ -11,6 +11,7 @@
 #include "codes/annealing_files.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "pcr/profile_points_file.h"
 #include "sgtables/space_group_info.h"
 #include "spacegroups/set_spacegroup.h"
 #include "system/units.h"
@@ -101,6 +102,34 @@ TEST(Annealing_Scene, CurrentStructureOfAModePhase) {
   f.Nat = 0;
   EXPECT_TRUE(Scene_Lines(1).empty());
   f.N_vector_modes = 0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Annealing_Profile_Listing, ObservedAndCalculatedWithTheBaseAdded) {
+  Spr_Points.assign(2, {});
+  Spr_Points[1].X_Pos = 12.5f;
+  Spr_Points[1].Yobs = 40.0f;
+  Spr_Points[1].Ycal = 36.0f;
+  Spr_Points[1].Backg = 10.0f;
+  Spr_Npoints = 1;
+  const std::string name = quellix::testing_support::Unique_Temp_Path("sa_profile", ".out");
+  quellix::system::Open_Options o;
+  o.action = quellix::system::File_Action::Write;
+  ASSERT_EQ(quellix::system::Open_Unit(7, name, o), 0);
+  Write_SA_Profile_Listing();
+  quellix::system::Close_Unit(7);
+  std::ifstream in(name);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::filesystem::remove(name);
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[2], std::string(92, '-'));
+  EXPECT_EQ(lines[3], "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---");
+  EXPECT_EQ(lines[7], "      12.50000      50.00000      46.00000      10.00000");
+  Spr_Npoints = 0;
 }
 
 }  // namespace

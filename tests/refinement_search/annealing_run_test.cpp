@@ -155,6 +155,18 @@ TEST_F(Annealing_Run, FindsTheStructureFromARandomStartAndRepeatsItsFiles) {
   EXPECT_TRUE(e2e::Read(dir_ / "again" / "sa_pbo.cfg") == cfg);
 }
 
+// The data were made without extinction: an extinction parameter in the control file enters
+// every cost evaluation, and no configuration then fits.
+TEST_F(Annealing_Run, TheControlFileExtinctionEntersTheCost) {
+  Replace_Line("\n  0.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000    1\n",
+               "\n  8.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000    1\n");
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"sa_pbo", "sa_pbo"}), 0) << e2e::Read(dir_ / "screen.txt");
+  const std::string sum = e2e::Read(dir_ / "sa_pbo.sum");
+  const std::size_t at = sum.find(" Sol#: 1 <R-factor(F2)>: ");
+  ASSERT_NE(at, std::string::npos) << sum;
+  EXPECT_GT(std::stod(sum.substr(at + 25, 9)), 5.0);
+}
+
 TEST_F(Annealing_Run, ControlValuesThatWouldDivideByZeroStopTheRun) {
   struct Case {
     const char* from;

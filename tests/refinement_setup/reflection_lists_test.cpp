@@ -333,25 +333,72 @@ TEST(ReflectionGeneration, MagneticPhasesGenerateWithTheLatticeAndTheLaueClass) 
     EXPECT_EQ(Laue_Generation_Symbol(c.lattice, c.laue), c.symbol);
 }
 
-TEST_F(ReflectionListTest, TheExtensionFollowsTheWavelengthAndTheVectors) {
-  testing::Set_Phase_Symmetry(1, "P m -3 m", 4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f);
-  Set_CW_Pattern(1.5406f, 10.0f, 120.0f);
-  PAR(1, 5, 1) = 0.01f;  // W alone: H = 0.1 degree
-  const float base = Generation_Extension(1, 1);
-  EXPECT_NEAR(base, 8.0f * 0.1f * 3.0f, 1e-4f);
+// Read and generated lists end at one limit: Wdt peak widths beyond Thmax, the width taken at the
+// pattern's last angle (here H^2 = U tan^2(theta) + W grows with the angle), whatever the
+// wavelength or the propagation vectors; a profile-matching phase without atoms ends at Thmax.
+// P m -3 m, a = 4: (2 0 0) at 45.30 and (2 1 0) at 51.02 degrees for 1.5406 A.
+TEST_F(ReflectionListTest, ReadAndGeneratedListsEndWhereTheWidthAtTheLastAngleSays) {
+  const testing::Scratch_File f("reflections_cubic.hkl",
+                                " Pattern#  1 Phase No.:  1\n"
+                                "   h   k   l  mult  F   ATZ:   100.0\n"
+                                "   1   0   0   6   10.0\n"
+                                "   1   1   0  12   10.0\n"
+                                "   1   1   1   8   10.0\n"
+                                "   2   0   0   6   10.0\n"
+                                "   2   1   0  24   10.0\n"
+                                "   2   1   1  24   10.0\n");
   struct Case {
+    float thmax;
     float lambda;
-    int nvk;
-    float factor;
+    int jbt, nat;
+    float w;
+    float last;  // position of the last reflection of the list
   };
-  for (const Case& c : {Case{0.4f, 0, 0.5f}, Case{3.0f, 0, 3.0f}, Case{1.5406f, 1, 2.0f}, Case{0.4f, 1, 1.0f}}) {
-    PCR_Patterns[1].Lambda1 = c.lambda;
-    PCR_Phases[1].Nvk = c.nvk;
-    EXPECT_NEAR(Generation_Extension(1, 1), base * c.factor, 1e-4f) << c.lambda << " " << c.nvk;
+  const Case cases[] = {
+      {50.1f, 1.5406f, 0, 0, 0.01f, 45.30f},  // top 50.98: (2 1 0) is out
+      {50.2f, 1.5406f, 0, 0, 0.01f, 51.02f},  // top 51.08: (2 1 0) is in
+      {51.0f, 1.5406f, 2, 0, 0.01f, 45.30f},  // profile matching without atoms: Thmax
+      {51.0f, 1.5406f, 0, 0, 0.01f, 51.02f},
+      {47.0f, 1.5406f, 0, 0, 100.0f, 56.29f},  // the extension is at most 10 degrees: (2 1 1) at 56.29
+  };
+  for (const Case& c : cases) {
+    for (const bool generated : {true, false}) {
+      SCOPED_TRACE(std::to_string(c.thmax) + (generated ? " generated" : " read") + " Jbt " + std::to_string(c.jbt));
+      testing::Set_Phase_Symmetry(1, "P m -3 m", 4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f);
+      Set_CW_Pattern(c.lambda, 10.0f, c.thmax);
+      PCR_Phase_Type& ph = PCR_Phases[1];
+      ph.Jbt = c.jbt;
+      ph.Nat = c.nat;
+      PAR(1, 3, 1) = 0.01f;  // U
+      PAR(1, 5, 1) = c.w;    // W
+      PCR.Phase_Pattern_Count[1][1] = 0;
+      if (generated) {
+        Generate_Phase_Reflections(1, 3000, 1);
+      } else {
+        ph.Irf[1] = 2;
+        ph.Hkl_File_Phase = 1;
+        ph.Hkl_File[1] = f.Name();
+        Read_Reflection_List(1, 3000, 1);
+      }
+      ASSERT_GT(Count(), 0);
+      float top = 0.0f;
+      for (int n = 1; n <= Count(); ++n) top = std::max(top, Refl_Arrays.REFS(n, 2, 1));
+      EXPECT_NEAR(top, c.last, 0.01f);
+    }
   }
-  // Profile matching without atoms reaches no further than the range.
-  PCR_Phases[1].Jbt = 2;
-  EXPECT_EQ(Generation_Extension(1, 1), 0.0f);
+  // The limit does not depend on the wavelength's size nor on propagation vectors.
+  Set_CW_Pattern(0.4f, 10.0f, 50.0f);
+  PAR(1, 3, 1) = 0.01f;
+  PAR(1, 5, 1) = 0.01f;
+  PCR_Phases[1].Jbt = 0;
+  PCR_Phases[1].Nat = 0;
+  const float short_wave = CW_Theta_Limit(1, 1);
+  PCR_Patterns[1].Lambda1 = 3.0f;
+  PCR_Phases[1].Nvk = 1;
+  EXPECT_FLOAT_EQ(CW_Theta_Limit(1, 1), short_wave);
+  const double th = 25.0 * M_PI / 180.0, h = std::sqrt(0.01 * std::tan(th) * std::tan(th) + 0.01);
+  EXPECT_NEAR(2.0 * CW_Theta_Limit(1, 1) * 180.0 / M_PI, 50.0 + 8.0 * h, 1e-3);
+  PCR_Phases[1].Nvk = 0;
 }
 
 TEST_F(ReflectionListTest, ALayeredPhaseKeepsTheOrdersOfItsStackingAxis) {
