@@ -16,6 +16,7 @@
 #include "instrument/instrument_file.h"
 #include "instrument/numors_to_pattern.h"
 #include "instrument/powder_numors.h"
+#include "instrument/sectioned_numors.h"
 #include "instrument/sxtal_numors.h"
 
 #include "fuzz_lines.h"
@@ -53,6 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qi::Read_SXTAL_Numor(file, instrument, num);
   }
   qi::Close_Numor_KJ7();
+  {
+    qi::Sectioned_Numor_Type sectioned;
+    qi::Read_Numor_KL7_Sections(file, sectioned);
+    qi::Sectioned_Numor_Info_Lines(sectioned);
+  }
   for (const char* instrument : {"KA7", "KC7", "KD7", "KL7"}) {
     qi::Calibration_Detector_Type calibration;
     qi::Read_Calibration_File(file, instrument, calibration);
