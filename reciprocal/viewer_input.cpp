@@ -262,7 +262,7 @@ void Read_Viewer_Input() {
       // Every allowed reflection down to d = D_Min, when the lattice points within 1/D_Min and
       // the work tables of the atoms fit in memory.
       const double points = 4.18879 * std::pow(1.0 / m.D_Min, 3.0) * m.Cells[0].Volume;
-      if (!(points < 5.0e6) || points * m.Atoms.Natoms > 2.0e8) {
+      if (!(points <= Max_Generated_Reflections) || points * m.Atoms.Natoms > 2.0e8) {
         fail("Number of estimated reflections is too large!");
         return;
       }
