@@ -1,6 +1,7 @@
 // felvarin: builds a refinement control file from crystal structure files (CIF, keyword
 // structure file, SHELX, control file), one phase each, with the pattern blocks of a command
 // file. Usage: felvarin <structure file | buffer file.buf | -file commands.felvar>.
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <fstream>
@@ -14,7 +15,9 @@
 #include "pcr/pcr_writer.h"
 #include "pcr/structure_import.h"
 #include "structures/structure_dispatch.h"
+#include "structures/shelx_reader.h"
 #include "structures/structure_file_frame.h"
+#include "strings/keyword_readers.h"
 
 namespace {
 
@@ -32,6 +35,20 @@ std::optional<std::string_view> Reader_Mode(felvarin::Input_Kind kind) {
 
 // The file name without directory and extension.
 std::string Stem(const std::string& path) { return std::filesystem::path(path).stem().string(); }
+
+// The wavelength of the CELL instruction of a SHELX file, 0 when it gives none.
+float Shelx_Wavelength(const std::string& file) {
+  int n = 0;
+  quellix::strings::Count_File_Lines(file, n);
+  if (n <= 0) return 0.0f;
+  std::vector<std::string> lines(static_cast<std::size_t>(n));
+  quellix::strings::Read_File_Lines(file, n, lines);
+  std::array<float, 6> cell{};
+  float lambda = 0.0f;
+  int first = 0;
+  qs::Read_SHELX_Cell(lines, first, n - 1, cell, nullptr, &lambda);
+  return lambda;
+}
 
 // Splits a data-file name at the last "." of its file name into name and extension.
 void Split_Data_Name(const std::string& path, std::string& name, std::string& ext) {
@@ -69,6 +86,7 @@ int main(int argc, char** argv) {
   }
 
   tarnvale::Begin_Structure_Import(nph, npatt, "COMM " + Stem(request.Input_File));
+  bool wavelength_set = false;
   for (int ph = 1; ph <= nph; ++ph) {
     const std::string& file = request.Structure_Files[static_cast<std::size_t>(ph - 1)];
     quellix::metrics::Cell_Type cell;
@@ -83,6 +101,19 @@ int main(int argc, char** argv) {
     if (!tarnvale::Import_Structure_Phase(ph, Stem(file), cell, spg, atm)) {
       msg::Error_Message(file + ": too many atoms for the control file", std::nullopt, "felvarin");
       msg::Stop_Converter(1);
+    }
+    // The first SHELX structure that gives a wavelength sets both wavelengths of every pattern
+    // (equal wavelengths make one component), as the editor's import sets its one pattern.
+    if (!wavelength_set && felvarin::Kind_Of(file) == felvarin::Input_Kind::Shelx) {
+      const float lambda = Shelx_Wavelength(file);
+      if (lambda > 0.0f) {
+        wavelength_set = true;
+        for (int p = 1; p <= npatt; ++p) {
+          tarnvale::PCR_Pattern_Type& pattern = tarnvale::PCR_Patterns[static_cast<std::size_t>(p)];
+          pattern.Lambda1 = pattern.Lambda2 = lambda;
+          pattern.Ratio[1] = pattern.Ratio[2] = 1.0f;
+        }
+      }
     }
   }
   for (int p = 1; p <= npatt && !request.Patterns.empty(); ++p) {

@@ -259,7 +259,13 @@ void Read_Viewer_Input() {
         ref.Fc = std::sqrt(f2);  // |F|, as the generated list holds it
       }
     } else {
-      // Every allowed reflection down to d = D_Min.
+      // Every allowed reflection down to d = D_Min, when the lattice points within 1/D_Min and
+      // the work tables of the atoms fit in memory.
+      const double points = 4.18879 * std::pow(1.0 / m.D_Min, 3.0) * m.Cells[0].Volume;
+      if (!(points <= Max_Generated_Reflections) || points * m.Atoms.Natoms > 2.0e8) {
+        fail("Number of estimated reflections is too large!");
+        return;
+      }
       int num = 0;
       quellix::reflections::Generate_Hkl_List_In_Range(m.Cells[0], m.Space_Group, 0.0001f, 0.5f / m.D_Min, num,
                                                        m.Obs_Reflections);

@@ -124,10 +124,10 @@ void Read_Current_Instrm(const std::string& file_name) {
     } else if (key == "NAME") {
       d.name = value.substr(0, 12);
     } else if (key == "GEOM") {
-      const std::string v = value.substr(0, 15);
-      const std::size_t b = v.find(' ');
-      if (!Int_Of(v.substr(0, b), d.geom_code)) return fail(", reading the geometry");
-      d.geom = b == std::string::npos ? std::string() : Left(std::string_view(v).substr(b + 1));
+      // The geometry text after the code is cut to its 15 characters (not the whole value).
+      const std::size_t b = value.find(' ');
+      if (!Int_Of(value.substr(0, b), d.geom_code)) return fail(", reading the geometry");
+      d.geom = b == std::string::npos ? std::string() : Left(std::string_view(value).substr(b + 1)).substr(0, 15);
     } else if (key == "BLFR") {
       d.bl_frame = value.substr(0, 6);
     } else if (key == "DIST_UNITS") {

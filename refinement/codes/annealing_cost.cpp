@@ -13,6 +13,8 @@
 #include "sfac/conical_sf.h"
 #include "sfac/magnetic_operator_sf.h"
 #include "sfac/rigid_body_sf.h"
+#include "sfac/shubnikov_sf.h"
+#include "sfac/symmetry_mode_sf.h"
 #include "shell/run_dimensions.h"
 
 namespace tarnvale {
@@ -28,7 +30,8 @@ int SA_Scale_Parameter(int k) {
 
 std::string Check_SA_Phase_Type(int phase) {
   const int jbt = SF_Data.Phases[static_cast<std::size_t>(phase)].Jbt;
-  if (jbt == 0 || jbt == 4 || jbt == 6 || std::abs(jbt) == 1 || std::abs(jbt) == 5 || std::abs(jbt) == 10) return "";
+  if (jbt == 0 || jbt == 4 || std::abs(jbt) == 6 || std::abs(jbt) == 1 || std::abs(jbt) == 5 || std::abs(jbt) == 10)
+    return "";
   return "Phase " + std::to_string(phase) + ": the search has no structure factor for this phase type (Jbt = " +
          std::to_string(jbt) + ")";
 }
@@ -79,6 +82,31 @@ float Magnetic_Chain(int pattern, int start, int i, int phase, int offset, const
   return fm;
 }
 
+// F^2 of a phase whose group carries the magnetism (Shubnikov group, Isy 2 of type 10, or the
+// symmetry modes of type -6): nuclear plus magnetic part, the magnetic part summed over the
+// domains of the phase's record weighted by their populations (no chiral forms), the nuclear
+// part that of the last domain. fm receives the magnetic part.
+template <class Service>
+float Group_Sum(int phase, Service service, float& fm) {
+  const PCR_Phase_Type& pp = PCR_Phases[static_cast<std::size_t>(phase)];
+  const int set = pp.Magnetic.MagDom_Set;
+  float fn = 0.0f;
+  fm = 0.0f;
+  if (set < 1 || set > Max_Domain_Sets) {
+    service(fn, fm, nullptr, nullptr, "N");
+    return fn + fm;
+  }
+  const MagDom_Set_Type& d = MagDom_Sets[static_cast<std::size_t>(set)];
+  const char* letter = d.Dom_Twin ? "T" : "N";
+  for (int k = 1; k <= std::min(d.N_Dom, Max_Domains); ++k) {
+    const auto q = static_cast<std::size_t>(k);
+    float m = 0.0f;
+    service(fn, m, &d.Dom_Rot[q], d.Dom_Trans_Given ? &d.Dom_Trans[q] : nullptr, letter);
+    fm += d.Dom_Pop[q][1] * m;
+  }
+  return fn + fm;
+}
+
 // The pattern's magnetic-intensity slot of reflection slot i (none beyond the point arrays).
 float* Magnetic_Slot(int i) {
   const int k = Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + i;
@@ -120,6 +148,17 @@ void Calc_SA_Intensities(int pattern, int phase, int offset, int start, int end)
       const std::array<int, 3> hint{((code >> 16) & 255) - 128, ((code >> 8) & 255) - 128, (code & 255) - 128};
       Calc_Conical_Magnetic_SF(pattern, i, phase, ph.Nat, offset, hint, h, s2, f2);
       if (float* m = Magnetic_Slot(i)) *m = f2;
+    } else if (ph.Jbt == -6) {
+      float fm = 0.0f;
+      f2 = Group_Sum(phase, [&](float& fn, float& m, const Mat3i* dm, const Vec3f* dt, const char* code) {
+        Calc_Symmetry_Mode_SF_SA(pattern, i, phase, ph.Nat, offset, ph.Cen, h, s2, fn, m, dm, dt, code);
+      }, fm);
+    } else if (std::abs(ph.Jbt) == 10 && ph.Isy == 2) {
+      float fm = 0.0f;
+      f2 = Group_Sum(phase, [&](float& fn, float& m, const Mat3i* dm, const Vec3f* dt, const char* code) {
+        Calc_Shubnikov_Group_SF_SA(pattern, i, phase, ph.Nat, offset, ph.Cen, h, s2, fn, m, dm, dt, code);
+      }, fm);
+      if (float* slot = Magnetic_Slot(i)) *slot = fm;
     } else if (std::abs(ph.Jbt) == 10) {
       float fm = 0.0f;
       if (k != 0) {

@@ -1,5 +1,7 @@
 #include "codes/annealing_phase.h"
 
+#include <algorithm>
+
 #include "codes/annealing_cost.h"
 #include "codes/annealing_files.h"
 #include "codes/annealing_sf.h"
@@ -67,6 +69,28 @@ struct Model_Hooks {
     }
   }
   void End_Step() { Normalise_Domain_Populations(job.Phase); }
+  // The real/imaginary character of the listed basis-function coefficients of the phase.
+  const PCR_Run_Settings_Type* settings = nullptr;
+  int Switch_Count() {
+    const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(job.Phase)];
+    if (SA_Switches_Stopped || settings == nullptr || ph.Isy != -2) return 0;
+    return std::clamp(settings->Var_Real_Imag, 0, Max_Real_Imag_Switches);
+  }
+  int& Indicator(int j) {
+    static int none = 0;
+    const int c = settings->Real_Imag_Switch[static_cast<std::size_t>(j + 1)];
+    auto& flags = SF_Data.Phases[static_cast<std::size_t>(job.Phase)].Ci_Indicator;
+    if (c < 1 || c >= static_cast<int>(flags.size())) return none = 0;
+    return flags[static_cast<std::size_t>(c)];
+  }
+  int Switch(int j, int value) {
+    int& f = Indicator(j);
+    const int old = f;
+    f = value;
+    return old;
+  }
+  void Unswitch(int j, int old) { Indicator(j) = old; }
+  void Stop_Switches() { SA_Switches_Stopped = true; }
 };
 
 }  // namespace
@@ -165,6 +189,7 @@ SA_Phase_Outcome Search_SA_Phase(const SA_Phase_Job& job, PCR_Run_Settings_Type&
   Model_Hooks hooks{job, x, best, cost_options, job.Last, end, sum_obs, out.Listing};
   hooks.nat = nat;
   hooks.params = &p;
+  hooks.settings = &s;
   Current_Cycle = 0;
   out.Initial = hooks.Cost();
   if (SA_Cost_Last.Denominator_One)

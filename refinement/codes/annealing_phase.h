@@ -19,6 +19,10 @@ struct SA_Phase_Job {
   bool Listings = false;  // write the run's listings, .cfg and .anl records on the way
 };
 
+// Set once the real/imaginary switch trials of a run fell below 5 % acceptance: no later
+// temperature step or phase of the run tries them (the run clears it as it starts).
+inline bool SA_Switches_Stopped = false;
+
 struct SA_Phase_Outcome {
   std::string Refusal;             // non-empty: the phase was not searched
   std::vector<std::string> Notes;  // what was mended on the way

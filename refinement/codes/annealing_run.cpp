@@ -41,6 +41,7 @@ void Run_Simulated_Annealing(int& pattern, int& n) {
   if (!note.empty()) Tell(note);
   const std::array<int, 2> seeds{s.Seed_Random[1], s.Seed_Random[2]};
   Set_Random_Seed(seeds);
+  SA_Switches_Stopped = false;
   Open_SA_Files(pattern);
   SA_Best_List best;
   int offset = 0;

@@ -2,10 +2,24 @@
 #include "pcr/structure_import.h"
 
 #include <algorithm>
+#include <array>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 #include "metrics/displacements.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "shell/run_arrays.h"
+#include "shell/run_dimensions.h"
+#include "spacegroups/identify_spacegroup.h"
+#include "spacegroups/orbits.h"
+#include "spacegroups/set_spacegroup.h"
+#include "strings/keyword_readers.h"
+#include "strings/words_and_numbers.h"
+#include "structures/cif_atoms.h"
+#include "structures/cif_reader.h"
+#include "structures/shelx_reader.h"
 
 namespace tarnvale {
 
@@ -20,9 +34,311 @@ std::string Cut(const std::string& text, std::size_t width) {
   return t;
 }
 
+std::string Trimmed(const std::string& text) {
+  const std::size_t b = text.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return text.substr(b, text.find_last_not_of(' ') - b + 1);
+}
+
+// The run arrays from the dimensions file, sized for npatt patterns, when they do not exist.
+void Ensure_Run_Arrays(int npatt) {
+  if (Arrays_Allocated) return;
+  PCR.NPATT = std::max(PCR.NPATT, npatt);
+  Read_Dimensions_File();
+  Allocate_Dynamic_Arrays();
+}
+
+bool File_Exists(const std::string& name) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(name, ec);
+}
+
+// The lines of a file, each cut to width characters; false (message set) when it has none.
+bool Read_Lines(const std::string& name, std::size_t width, std::vector<std::string>& lines) {
+  int n = 0;
+  quellix::strings::Count_File_Lines(name, n);
+  if (n <= 0) {
+    Import_Error_Message = "No lines could be read";
+    return false;
+  }
+  lines.assign(static_cast<std::size_t>(n), std::string());
+  quellix::strings::Read_File_Lines(name, n, lines);
+  for (std::string& l : lines) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (l.size() > width) l.resize(width);
+  }
+  return true;
+}
+
+// The cell of phase 1 in pattern 1 and the cell record made from it.
+quellix::metrics::Cell_Type Set_Phase_Cell(const std::array<float, 6>& v) {
+  PCR_Phase_Type& f = PCR_Phases[1];
+  for (int k = 1; k <= 6; ++k) f.Cell_Pattern(k, 1) = v[static_cast<std::size_t>(k - 1)];
+  quellix::metrics::Cell_Type cell;
+  quellix::metrics::Set_Cell_From_Parameters({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell);
+  return cell;
+}
+
+void Set_Titles(const std::string& title, bool phase_name) {
+  if (phase_name) PCR_Phases[1].Phase_Name = Cut(title, 164);
+  PCR.Title = Cut("COMM " + title, 150);
+}
+
+// How the atoms of a file become the atoms of phase 1.
+enum class Atom_Style { Shelx, Cif };
+
+bool Set_Phase_Atoms(const quellix::atoms::Atom_List_Type& atm, const quellix::metrics::Cell_Type& cell,
+                     const quellix::spacegroups::Spg_Type& spg, Atom_Style style) {
+  PCR_Phase_Type& f = PCR_Phases[1];
+  if (atm.Natoms > PCR_Max_Atoms) {
+    f.Nat = 0;
+    Import_Error_Message = "Too many atoms for the control file";
+    return false;
+  }
+  f.Nat = atm.Natoms;
+  for (int i = 1; i <= atm.Natoms; ++i) {
+    const quellix::atoms::Atom_Type& a = atm.Atom[static_cast<std::size_t>(i - 1)];
+    PCR_Atom_Type& t = PCR_Atoms[static_cast<std::size_t>(i)];
+    t = PCR_Atom_Type{};
+    t.Atom = Cut(a.Label, 6);
+    for (int k = 1; k <= 3; ++k) t.Atom_Par[static_cast<std::size_t>(k)] = a.X[static_cast<std::size_t>(k - 1)];
+    const bool aniso = a.Thermal_Type == "aniso";
+    if (style == Atom_Style::Shelx) {
+      t.Typ = Cut(a.Chem, 4);
+      float biso = U_To_B * a.Ueq;
+      if (biso < 0.0f) biso = 1.0f;
+      t.Atom_Par[4] = biso;
+      t.Atom_Par[5] = a.Occ;
+    } else {
+      // The scattering type without its charge: Fe3+ gives Fe, O2- gives O.
+      std::string typ;
+      for (char c : a.Sfac_Symbol.substr(0, std::min<std::size_t>(4, a.Sfac_Symbol.size())))
+        if (!(c >= '0' && c <= '9') && c != '+' && c != '-' && c != ' ') typ += c;
+      t.Typ = typ;
+      const int general = spg.Multiplicity > 0 ? spg.Multiplicity : 1;
+      t.Atom_Par[5] = static_cast<float>(quellix::spacegroups::Get_Site_Multiplicity(a.X, spg)) * a.Occ /
+                      static_cast<float>(general);
+      t.Atom_Par[4] = aniso ? 0.0f : a.Biso;
+    }
+    if (aniso) {
+      t.N_t = 2;
+      quellix::metrics::Aniso beta = a.U;
+      if (a.U_Type == "u_ij") beta = quellix::metrics::Convert_U_to_Beta(a.U, cell);
+      else if (a.U_Type == "b_ij") beta = quellix::metrics::Convert_B_to_Beta(a.U, cell);
+      for (int k = 0; k < 6; ++k) t.Atom_Par[static_cast<std::size_t>(13 + k)] = beta[static_cast<std::size_t>(k)];
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
+void Structure_Import_Prologue(bool keep_aut) {
+  Ensure_Run_Arrays(1);
+  const bool aut = PCR.Aut;
+  Init_PCR_Defaults();
+  PCR.Single_Pattern_Form = true;
+  PCR.Aut = keep_aut ? aut : true;
+  Data_File(1).clear();
+  Data_Ext(1).clear();
+  PCR.Nph = 1;
+  PCR.NPATT = 1;
+  PCR.Pcr = 1;
+  PCR_Phases[1].Contrib[1] = 1;
+}
+
+bool Import_SHELX_File(std::string& code_file) {
+  Import_Error_Message.clear();
+  const std::string code = Trimmed(code_file);
+  if (code.empty()) return false;
+  std::string name;
+  if (File_Exists(code + ".ins")) name = code + ".ins";
+  else if (File_Exists(code + ".res")) name = code + ".res";
+  if (name.empty()) {
+    Import_Error_Message = "The required input file wasn't found";
+    code_file.clear();
+    return false;
+  }
+  std::vector<std::string> lines;
+  if (!Read_Lines(name, 80, lines)) return false;
+  const int last = static_cast<int>(lines.size()) - 1;
+  Structure_Import_Prologue();
+
+  namespace qs = quellix::structures;
+  int i = 0;
+  std::string title;
+  qs::Read_SHELX_Title(lines, i, last, title);
+  Set_Titles(title, true);
+
+  std::array<float, 6> values{};
+  float lambda = 0.0f;
+  i = 0;
+  qs::Read_SHELX_Cell(lines, i, last, values, nullptr, &lambda);
+  const quellix::metrics::Cell_Type cell = Set_Phase_Cell(values);
+  PCR_Pattern_Type& pattern = PCR_Patterns[1];
+  pattern.Lambda1 = lambda;
+  pattern.Lambda2 = lambda;
+  pattern.Ratio[1] = 1.0f;
+  pattern.Ratio[2] = 1.0f;
+
+  int latt = 1;
+  i = 0;
+  qs::Read_SHELX_Latt(lines, i, last, latt);
+  int ngen = 0;
+  std::vector<std::string> gen;
+  i = 0;
+  qs::Read_SHELX_Symm(lines, i, last, ngen, gen);
+  gen.resize(static_cast<std::size_t>(std::max(ngen, 0)));
+  if (latt > 0) gen.emplace_back("-X,-Y,-Z");
+  switch (latt < 0 ? -latt : latt) {
+    case 2: gen.emplace_back("X+1/2,Y+1/2,Z+1/2"); break;
+    case 3:
+      gen.emplace_back("X+2/3,Y+1/3,Z+1/3");
+      gen.emplace_back("X+1/3,Y+2/3,Z+2/3");
+      break;
+    case 4:
+      gen.emplace_back("X,Y+1/2,Z+1/2");
+      gen.emplace_back("X+1/2,Y,Z+1/2");
+      gen.emplace_back("X+1/2,Y+1/2,Z");
+      break;
+    case 5: gen.emplace_back("X,Y+1/2,Z+1/2"); break;
+    case 6: gen.emplace_back("X+1/2,Y,Z+1/2"); break;
+    case 7: gen.emplace_back("X+1/2,Y+1/2,Z"); break;
+    default: break;
+  }
+  quellix::spacegroups::Spg_Type spg;
+  quellix::spacegroups::Set_SpaceGroup(" ", spg, &gen, static_cast<int>(gen.size()), "GEN");
+  quellix::spacegroups::Identify_SpaceGroup(spg);
+  PCR_Phases[1].Magnetic.SpG_Symbol = Cut(spg.HM_Symbol, 20);
+
+  int nsfac = 0, nfvar = 0;
+  std::vector<std::string> sfac;
+  std::vector<float> fvar;
+  i = 0;
+  qs::Read_SHELX_Sfac(lines, i, last, nsfac, sfac);
+  i = 0;
+  qs::Read_SHELX_Fvar(lines, i, last, nfvar, fvar);
+  quellix::atoms::Atom_List_Type atm;
+  qs::Read_SHELX_Atoms(lines, 0, last, nfvar, fvar, sfac, cell, atm);
+  return Set_Phase_Atoms(atm, cell, spg, Atom_Style::Shelx);
+}
+
+bool Import_CIF_File(std::string& code_file) {
+  Import_Error_Message.clear();
+  const std::string code = Trimmed(code_file);
+  if (code.empty()) return false;
+  const std::string name = code + ".cif";
+  if (!File_Exists(name)) {
+    Import_Error_Message = "The required input file wasn't found";
+    code_file.clear();
+    return false;
+  }
+  std::vector<std::string> lines;
+  if (!Read_Lines(name, 132, lines)) return false;
+  const int last = static_cast<int>(lines.size()) - 1;
+  Structure_Import_Prologue();
+
+  namespace qs = quellix::structures;
+  namespace sg = quellix::spacegroups;
+  int i = 0;
+  std::string title;
+  qs::Read_CIF_Title(lines, i, last, title);
+  Set_Titles(title, true);
+
+  std::array<float, 6> values{};
+  i = 0;
+  qs::Read_CIF_Cell(lines, i, last, values);
+  const quellix::metrics::Cell_Type cell = Set_Phase_Cell(values);
+
+  sg::Spg_Type spg;
+  std::string symbol;
+  i = 0;
+  qs::Read_CIF_HM_Symbol(lines, i, last, symbol);
+  if (!Trimmed(symbol).empty()) {
+    sg::Set_SpaceGroup(Trimmed(symbol), spg, nullptr, -1, "HMS");
+  } else {
+    i = 0;
+    qs::Read_CIF_Hall_Symbol(lines, i, last, symbol);
+    if (!Trimmed(symbol).empty()) {
+      sg::Set_SpaceGroup(Trimmed(symbol), spg, nullptr, -1, "HAL");
+    } else {
+      int nops = 0;
+      std::vector<std::string> ops;
+      i = 0;
+      qs::Read_CIF_Symmetry_Operators(lines, i, last, nops, ops);
+      ops.resize(static_cast<std::size_t>(std::max(nops, 0)));
+      sg::Set_SpaceGroup(" ", spg, &ops, static_cast<int>(ops.size()), "GEN");
+      sg::Identify_SpaceGroup(spg);
+    }
+  }
+  PCR_Phases[1].Magnetic.SpG_Symbol = Cut(spg.HM_Symbol, 20);
+
+  quellix::atoms::Atom_List_Type atm;
+  int nat = 0;
+  i = 0;
+  qs::Read_CIF_Atoms(lines, i, last, nat, atm);
+  return Set_Phase_Atoms(atm, cell, spg, Atom_Style::Cif);
+}
+
+bool Import_XTD_File(const std::string& file_name) {
+  Import_Error_Message.clear();
+  std::vector<std::string> lines;
+  if (!Read_Lines(file_name, 80, lines)) return false;
+  const int last = static_cast<int>(lines.size()) - 1;
+  Structure_Import_Prologue();
+
+  namespace qstr = quellix::strings;
+  int i = 0;
+  std::string text;
+  qstr::Get_Keyword_Text(lines, i, last, "title", text);
+  PCR.Title = Cut("COMM " + Cut(Trimmed(text), 80), 150);
+
+  std::vector<float> reals(10);
+  std::vector<int> integers(10);
+  int count = 0;
+  i = 0;
+  qstr::Find_Keyword_Numbers(lines, i, last, "cell", reals, integers, count);
+  if (count != 6) {
+    Import_Error_Message = "Cannot read Cell parameters!";
+    return false;
+  }
+  Set_Phase_Cell({reals[0], reals[1], reals[2], reals[3], reals[4], reals[5]});
+
+  i = 0;
+  qstr::Get_Keyword_Text(lines, i, last, "spgr", text);
+  PCR_Phases[1].Magnetic.SpG_Symbol = Cut(Trimmed(text), 20);
+
+  int k = 0;
+  for (int index = 0; index <= last; ++index) {
+    // The search moves index to the line found (a search without a hit leaves it and a blank
+    // text, which is skipped like a line with too few numbers).
+    qstr::Get_Keyword_Text(lines, index, last, "atom", text);
+    std::string label, species;
+    qstr::Cut_First_Word(text, nullptr, &label);
+    qstr::Cut_First_Word(text, nullptr, &species);
+    qstr::GETNUM(text, reals, integers, count);
+    if (count < 3) continue;
+    if (k >= PCR_Max_Atoms) {
+      PCR_Phases[1].Nat = 0;
+      Import_Error_Message = "Too many atoms for the control file";
+      return false;
+    }
+    ++k;
+    PCR_Atom_Type& t = PCR_Atoms[static_cast<std::size_t>(k)];
+    t = PCR_Atom_Type{};
+    t.Atom = Cut(label, 6);
+    t.Typ = Cut(species, 2);
+    for (int c = 1; c <= 3; ++c) t.Atom_Par[static_cast<std::size_t>(c)] = reals[static_cast<std::size_t>(c - 1)];
+    t.N_t = 0;
+    t.Atom_Par[4] = count >= 4 ? reals[3] : 1.0f;
+    t.Atom_Par[5] = count >= 5 ? reals[4] : 1.0f;
+  }
+  PCR_Phases[1].Nat = k;
+  return true;
+}
+
 void Begin_Structure_Import(int nph, int npatt, const std::string& title) {
+  Ensure_Run_Arrays(npatt);
   Init_PCR_Defaults();
   PCR.Title = Cut(title, 150);
   PCR.NPATT = npatt;

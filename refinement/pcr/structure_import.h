@@ -1,6 +1,7 @@
 // Filling the control-file model from crystal structures read by the library's structure-file
 // readers: each structure becomes one phase (cell, group symbol, atoms), and the model is reset
-// to a fresh single-pattern-form model first. Shared by the CIF converter and the editor.
+// to a fresh single-pattern-form model first. Shared by the CIF converter and the editor; the
+// editor's SHELX, CIF and keyword-file imports.
 #pragma once
 
 #include <string>
@@ -25,5 +26,32 @@ void Begin_Structure_Import(int nph, int npatt, const std::string& title);
 // phase's header, when the atoms would exceed the model's atom slots.
 bool Import_Structure_Phase(int ph, const std::string& name, const quellix::metrics::Cell_Type& cell,
                             const quellix::spacegroups::Spg_Type& spg, const quellix::atoms::Atom_List_Type& atm);
+
+// The editor's imports of a structure file as a new one-phase, one-pattern model in the
+// single-pattern form. Each returns false on failure, with the text of the error box in
+// Import_Error_Message (blank after a success); a file that is missing or has no lines leaves
+// the model unchanged.
+inline std::string Import_Error_Message;
+
+// What every import does before filling the model: creates the run arrays from the dimensions
+// file when they do not exist yet, resets the model, and makes it one phase contributing to one
+// pattern in the single-pattern form with a blank data file, the control file rewritten (Pcr 1)
+// and, unless keep_aut, the automatic numbering of the codes.
+void Structure_Import_Prologue(bool keep_aut = false);
+
+// SHELX instruction file code_file.ins, else code_file.res: title, cell, wavelength (both
+// Lambda1 and Lambda2, weights 1), the group of the LATT and SYMM instructions and the atoms.
+// When neither file exists code_file is blanked.
+bool Import_SHELX_File(std::string& code_file);
+
+// CIF code_file.cif: title, cell, the group from the Hermann-Mauguin symbol, else the Hall
+// symbol, else the operator loop; atoms with the occupancy scaled by site over general
+// multiplicity, the type without charge, betas and Biso 0 for anisotropic atoms. When the file
+// does not exist code_file is blanked.
+bool Import_CIF_File(std::string& code_file);
+
+// Keyword structure file: the title, cell, spgr and atom keywords only (the file name is used
+// as given). A cell line without exactly six numbers stops it after the reset and the title.
+bool Import_XTD_File(const std::string& file_name);
 
 }  // namespace tarnvale

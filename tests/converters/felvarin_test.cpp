@@ -219,7 +219,7 @@ TEST_F(Felvarin, CommandFileWithTwoPatternsGivesTwoPatternBlocks) {
         "!                        IRF-Type    JobType\n"
         "IRF_FILE: xray.irf     2     0\n"
         "!                        Instrm     Integ. Int.\n"
-        "DAT_FILE: p2.dat    10     0\n");
+        "DAT_FILE: p2.dat    10     1\n");
   const Run_Result r = Run_Felvarin({"-file", "two.felvar"}, dir);
   ASSERT_EQ(r.status, 0) << r.screen;
   fs::current_path(dir);
@@ -234,15 +234,17 @@ TEST_F(Felvarin, CommandFileWithTwoPatternsGivesTwoPatternBlocks) {
   ASSERT_EQ(tarnvale::PCR.Nph, 2);
   struct Row {
     int job, res, ins;
+    bool integrated;
     std::string irf, data;
   };
-  const Row rows[2] = {{1, 1, 3, "d1b.irf", "p1.dat"}, {0, 2, 10, "xray.irf", "p2.dat"}};
+  const Row rows[2] = {{1, 1, 3, false, "d1b.irf", "p1.dat"}, {0, 2, 10, true, "xray.irf", "p2.dat"}};
   for (int p = 1; p <= 2; ++p) {
     const Row& w = rows[p - 1];
     const tarnvale::PCR_Pattern_Type& pattern = tarnvale::PCR_Patterns[static_cast<std::size_t>(p)];
     EXPECT_EQ(pattern.Job, w.job) << p;
     EXPECT_EQ(pattern.Res, w.res) << p;
     EXPECT_EQ(pattern.Ins, w.ins) << p;
+    EXPECT_EQ(pattern.Int, w.integrated) << p;
     EXPECT_EQ(tarnvale::Resolution_File(p), w.irf) << p;
     EXPECT_EQ(tarnvale::Data_File(p) + tarnvale::Data_Ext(p), w.data) << p;
     for (int ph = 1; ph <= 2; ++ph) EXPECT_EQ(tarnvale::PCR_Phases[static_cast<std::size_t>(ph)].Contrib[static_cast<std::size_t>(p)], 1);
@@ -262,6 +264,9 @@ TEST_F(Felvarin, ShelxAnisotropicAtomsKeepTheirBetas) {
   const float cell[6] = {4.9134f, 4.9134f, 5.4052f, 90, 90, 120};
   for (int k = 1; k <= 6; ++k) EXPECT_NEAR(f.Cell_Pattern(k, 1), cell[k - 1], 1e-4f) << k;
   EXPECT_EQ(f.Magnetic.SpG_Symbol, "P 32 2 1");
+  // The wavelength of the CELL instruction.
+  EXPECT_FLOAT_EQ(tarnvale::PCR_Patterns[1].Lambda1, 0.71073f);
+  EXPECT_FLOAT_EQ(tarnvale::PCR_Patterns[1].Lambda2, 0.71073f);
   ASSERT_EQ(f.Nat, 2);
   std::ifstream reference(data / "shelx_reference.txt");
   int checked = 0;
@@ -322,6 +327,47 @@ TEST_F(Felvarin, RejectedStructureStopsWithoutOutput) {
   EXPECT_NE(r.status, 0) << r.screen;
   EXPECT_NE(r.screen.find(" => Message Error: "), std::string::npos) << r.screen;
   EXPECT_FALSE(fs::exists(dir / "broken.pcr"));
+}
+
+// Structure files written with an independent crystallographic toolbox (committed with their
+// reference table by tools/make_felvarin_fixtures.py): each file kind of each structure gives a
+// control file with the cell, group and atoms of the reference. The keyword file keeps the
+// occupancy given; CIF and SHELX give the control file's occupancy (site over general multiplicity).
+TEST_F(Felvarin, ToolboxWrittenStructureFilesReadBackAsTheReference) {
+  const fs::path data = fs::path(TARNVALE_TEST_DATA) / "structures" / "felvarin";
+  std::vector<Known_Structure> known;
+  std::ifstream reference(data / "reference.txt");
+  for (std::string line; std::getline(reference, line);) {
+    std::istringstream in(line);
+    std::string kind;
+    in >> kind;
+    if (kind == "structure") {
+      Known_Structure s;
+      in >> s.code;
+      std::getline(in, s.group, '\'');
+      std::getline(in, s.group, '\'');
+      in >> s.a >> s.b >> s.c >> s.alpha >> s.beta >> s.gamma;
+      known.push_back(s);
+    } else if (kind == "atom" && !known.empty()) {
+      Known_Atom a;
+      in >> a.label >> a.type >> a.x >> a.y >> a.z >> a.biso >> a.occ >> a.pcr_occ;
+      known.back().atoms.push_back(a);
+    }
+  }
+  ASSERT_EQ(known.size(), 3u);
+  for (const Known_Structure& s : known) {
+    for (const std::string ext : {".cif", ".ins", ".xtd"}) {
+      fs::copy_file(data / (s.code + ext), dir / (s.code + ext), fs::copy_options::overwrite_existing);
+      fs::remove(dir / (s.code + ".pcr"));
+      const Run_Result r = Run_Felvarin({s.code + ext}, dir);
+      ASSERT_EQ(r.status, 0) << s.code << ext << r.screen;
+      fs::remove(dir / (s.code + ext));
+      Read_Back(s.code);
+      EXPECT_EQ(tarnvale::PCR.Nph, 1);
+      SCOPED_TRACE(s.code + ext);
+      Expect_Phase(1, s, ext == ".xtd");
+    }
+  }
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST(InstrumentFile, EveryKeyword) {
   EXPECT_EQ(d.info, "A test four-circle with a curved detector");
   EXPECT_EQ(d.name, "KJ7test");
   EXPECT_EQ(d.geom_code, 2);
-  EXPECT_EQ(d.geom, "4C-Diff High");  // the value is cut to 15 characters first
+  EXPECT_EQ(d.geom, "4C-Diff High-Ch");  // the text after the code, cut to 15 characters
   EXPECT_EQ(d.bl_frame, "z-up");
   EXPECT_EQ(d.det_type, "Cyl_horiz ipsd 3");
   EXPECT_EQ(d.ipsd, 3);

@@ -143,6 +143,7 @@ TEST(ViewerInput, Failures) {
       {{"ANGFIL " + ang}, "Diffractometer Geometry not known!"},
       {{"DIFGEOM 1", "ANGFIL " + ang}, "Error reading the angles for (4C+0D)"},
       {{"ELDFIL /nonexistent/planes.txt"}, "Electron diffraction file not found. Please check it!"},
+      {{"D_MIN -1"}, "The resolution D_MIN must be positive"},
   };
   for (const Case& c : cases) {
     read(with(c.extra));
@@ -150,6 +151,17 @@ TEST(ViewerInput, Failures) {
     ASSERT_EQ(boxes.size(), 1u) << c.message;
     EXPECT_EQ(boxes[0], c.message);
   }
+  // A generated list beyond what the reader takes (a 5.64 x 546 x 564 cell at 1.5 angstrom
+  // holds about two million reflections).
+  reciprocal::Max_Generated_Reflections = 1.0e6;
+  std::vector<std::string> big = Structure;
+  big[1] = "CELL 5.64 546. 564. 90 90 90";
+  big.push_back("D_MIN 1.5");
+  read(big);
+  EXPECT_EQ(reciprocal::Viewer_Model.Read_Status, -1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Number of estimated reflections is too large!");
+  reciprocal::Max_Generated_Reflections = 5.0e6;
   reciprocal::Viewer_Model.Input_File_Name = "   ";
   reciprocal::Read_Viewer_Input();
   EXPECT_EQ(reciprocal::Viewer_Model.Read_Status, -1);

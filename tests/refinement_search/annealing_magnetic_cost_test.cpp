@@ -11,6 +11,7 @@
 #include "codes/annealing_cost.h"
 #include "codes/annealing_sf.h"
 #include "sfac/magnetic_operator_sf.h"
+#include "sfac/shubnikov_sf.h"
 
 namespace {
 
@@ -186,6 +187,60 @@ TEST(Annealing_Magnetic_Cost, DomainsAndChiralFormsAreWeightedByTheirPopulations
         expected = 0.75 * plain + 0.25 * chiral;
       }
       EXPECT_NEAR(Refl_Arrays.FF(slot, 1), expected, 2e-4 * std::max(1.0, expected)) << slot;
+    }
+    PCR_Phases[1].Magnetic.MagDom_Set = 0;
+  }
+}
+
+// The same structure as a nuclear-and-magnetic phase in its Shubnikov group P 21'/c: F2 is the
+// nuclear plus the magnetic part; over two domains the magnetic part is weighted by the
+// populations and the nuclear part taken once.
+TEST(Annealing_Magnetic_Cost, AShubnikovGroupPhaseAddsItsNuclearAndMagneticParts) {
+  const Mat3i swap{{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}};
+  for (bool domains : {false, true}) {
+    SCOPED_TRACE(domains ? "two domains" : "no domain record");
+    Load();
+    SF_Phase_Type& ph = SF_Data.Phases[1];
+    ph.Jbt = 10;
+    ph.Isy = 2;
+    ph.MGp.Multip = 4;
+    ph.MGp.Symop.resize(4);
+    ph.MGp.MSymop.resize(4);
+    for (int k = 0; k < 4; ++k) {
+      ph.MGp.Symop[static_cast<std::size_t>(k)].Rotation = Rotations[k];
+      ph.MGp.Symop[static_cast<std::size_t>(k)].Translation = Translations[k];
+      ph.MGp.MSymop[static_cast<std::size_t>(k)].Rot = Moment_Matrices[k];
+    }
+    Set_Phase_Group_Factors(ph);
+    tarnvale::MagDom_Set_Type& d = tarnvale::MagDom_Sets[1];
+    d = {};
+    if (domains) {
+      PCR_Phases[1].Magnetic.MagDom_Set = 1;
+      d.N_Dom = 2;
+      d.Dom_Rot[1] = Rotations[0];
+      d.Dom_Rot[2] = swap;
+      d.Dom_Pop[1][1] = 0.6f;
+      d.Dom_Pop[2][1] = 0.4f;
+    }
+    EXPECT_EQ(tarnvale::Check_SA_Phase_Type(1), "");
+    tarnvale::Calc_SA_Cost(1, 1, 0, 3, 1, 3.0f, {});
+    for (int slot = 3; slot >= 1; --slot) {
+      const Vec3f& h = Indices[3 - slot];
+      double expected = 0;
+      float fn = 0, fm = 0;
+      if (!domains) {
+        tarnvale::Calc_Shubnikov_Group_SF(1, slot, 1, 2, 0, 1, h, S2_Of(h), fn, fm);
+        expected = fn + fm;
+      } else {
+        for (int k = 1; k <= 2; ++k) {
+          tarnvale::Calc_Shubnikov_Group_SF(1, slot, 1, 2, 0, 1, h, S2_Of(h), fn, fm, &d.Dom_Rot[static_cast<std::size_t>(k)],
+                                            nullptr, "N");
+          expected += d.Dom_Pop[static_cast<std::size_t>(k)][1] * fm;
+        }
+        expected += fn;
+      }
+      ASSERT_GT(expected, 1e-3);
+      EXPECT_NEAR(Refl_Arrays.FF(slot, 1), expected, 2e-4 * expected) << slot;
     }
     PCR_Phases[1].Magnetic.MagDom_Set = 0;
   }

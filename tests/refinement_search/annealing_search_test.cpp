@@ -282,7 +282,7 @@ struct Model_Run {
 // With population set, parameter 5 is a domain population (step given negative), limits 0.2 to
 // 0.8: of a record of two domains when domains is set, else of a phase without one.
 Model_Run Search_Through_The_Model(int seed, int numref = 0, bool population = false, bool domains = false,
-                                   int numtemps = 120) {
+                                   int numtemps = 120, int switches = 0) {
   Search_Problem pr = Make_Problem(Mirror_Case);
   const int n = pr.N;
   for (auto* a : {&Refl_Arrays.FOBS, &Refl_Arrays.SIGM, &Refl_Arrays.CORR}) Make_Array(*a, n, 1);
@@ -350,6 +350,11 @@ Model_Run Search_Through_The_Model(int seed, int numref = 0, bool population = f
   s.Nsolu = 3;
   s.InitConf = 0;
   s.Num_Ref = numref;
+  // Real/imaginary switches of basis-function coefficient 1 (a phase of basis functions).
+  s.Var_Real_Imag = switches;
+  s.Real_Imag_Switch[1] = 1;
+  SF_Data.Phases[1].Isy = switches > 0 ? -2 : 0;
+  tarnvale::SA_Switches_Stopped = false;
   std::string note;
   EXPECT_EQ(tarnvale::Check_SA_Controls(s, nre, note), "");
   quellix::random::Set_Random_Seed(std::vector<int>{seed, 99});
@@ -361,6 +366,7 @@ Model_Run Search_Through_The_Model(int seed, int numref = 0, bool population = f
   Model_Run r;
   r.outcome = tarnvale::Search_SA_Phase(job, s, best, {});
   PCR_Phases[1].Magnetic.MagDom_Set = 0;
+  SF_Data.Phases[1].Isy = 0;
   rp.VX[5] = 0.0f;
   rp.NUMPAR[5] = 0;
   r.coordinates = {Atom(1).Atom_Par[1], Atom(1).Atom_Par[3], Atom(2).Atom_Par[1], Atom(2).Atom_Par[3]};
@@ -399,6 +405,19 @@ TEST(Annealing_Search, ARandomStartDrawsDomainPopulationsThatSumToOne) {
   Search_Through_The_Model(7, 0, true, false, 0);
   EXPECT_GE(Refined_Params.SOLUC(5, 1), 0.2f);
   EXPECT_LE(Refined_Params.SOLUC(5, 1), 0.8f);
+}
+
+// The switch trials of the listed coefficient run in every cycle of every temperature step, one
+// evaluation each, on the phase's real/imaginary indicator; a nuclear cost does not see them, so
+// all are accepted and they are never stopped.
+TEST(Annealing_Search, RealImaginarySwitchesOfThePhaseAreTriedInEveryCycle) {
+  const Model_Run plain = Search_Through_The_Model(5, 0, false, false, 2, 0);
+  const Model_Run switched = Search_Through_The_Model(5, 0, false, false, 2, 1);
+  EXPECT_EQ(plain.outcome.Evaluations, 2 * 60 * 4);
+  EXPECT_EQ(switched.outcome.Evaluations, 2 * 60 * 4 + 2 * 60);
+  EXPECT_FALSE(tarnvale::SA_Switches_Stopped);
+  ASSERT_EQ(switched.outcome.Listing.size(), 2u);
+  EXPECT_EQ(switched.outcome.Listing[0].Switch_Acceptance, 100.0f);
 }
 
 TEST(Annealing_Search, APhaseWithoutObservedIntensityIsRefused) {
