@@ -307,3 +307,17 @@ TEST(NumorsToPattern, KD7DeadCellsLeaveTheirSpan) {
 }
 
 }  // namespace
+
+namespace {
+
+// A grid whose points times curves would take too long is refused, not computed.
+TEST(NumorsToPattern, KA7GridTooLargeIsRefused) {
+  std::vector<qi::Powder_Numor_Type> list = {Read("ka7_011001", "KA7")};
+  list[0].tmc_angles(2, 1) = list[0].tmc_angles(2, 0) + 1.0e-5f;  // a step of 1e-5 degrees over 145 degrees
+  qp::Diffraction_Pattern p;
+  qi::Numors_To_Pattern(list, 1, {true}, p);
+  EXPECT_EQ(qi::Err_Instrm_Data_Mess, " The numors span too many steps for one pattern");
+  EXPECT_EQ(p.n_points, 0);
+}
+
+}  // namespace
