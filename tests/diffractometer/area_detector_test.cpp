@@ -9,6 +9,7 @@
 #include "diffractometer/diffractometer_geometry.h"
 #include "instrument/instrument_description.h"
 #include "instrument/numor_records.h"
+#include "instrument/psd_detector.h"
 
 namespace qd = quellix::diffractometer;
 namespace qi = quellix::instrument;
@@ -19,9 +20,9 @@ void Set_Detector(int type, float xo, float yo, float zo) {
   const float distance = 760.0f, horiz_gap = 2.5f, vert_gap = 1.56f;
   const int horiz = 640, vert = 256;
   qd::Set_Diffractometer_Settings(&distance, &horiz_gap, &vert_gap, &horiz, &vert, &type);
-  qd::Area_Detector_Settings.x_offset = xo;
-  qd::Area_Detector_Settings.y_offset = yo;
-  qd::Area_Detector_Settings.z_offset = zo;
+  qd::Area_Detector_Settings.Xoff = xo;
+  qd::Area_Detector_Settings.Yoff = yo;
+  qd::Area_Detector_Settings.Zoff = zo;
 }
 
 TEST(AreaDetector, PixelToAnglesToPixel) {
@@ -153,7 +154,7 @@ TEST(AreaDetector, FrameVectorsFollowTheCircles) {
       }
     }
   }
-  qd::Area_Detector_Settings.detector_type = 9;
+  qd::Area_Detector_Settings.Ipsd = 9;
   const quellix::Vec3f none = qd::Get_Frame_Angles(1, 1, 1, numor);
   EXPECT_EQ(none, (quellix::Vec3f{0, 0, 0}));
 }
@@ -164,14 +165,17 @@ TEST(AreaDetector, SettingsFromTheInstrument) {
   const float distance = 100.0f;
   qd::Set_Diffractometer_Settings(&distance);  // any absent value: the instrument's
   const auto& s = qd::Area_Detector_Settings;
-  EXPECT_EQ(s.distance, 488.0f);
-  EXPECT_EQ(s.horiz_pixels, 32);
-  EXPECT_EQ(s.vert_pixels, 32);
-  EXPECT_EQ(s.horiz_gap, 2.0f);
-  EXPECT_EQ(s.detector_type, 2);
-  EXPECT_EQ(s.x_offset, 1.0f);
-  EXPECT_EQ(s.y_offset, 2.0f);
-  EXPECT_EQ(s.z_offset, 3.0f);
+  EXPECT_EQ(s.Radius, 488.0f);
+  EXPECT_EQ(s.Nh, 32);
+  EXPECT_EQ(s.Nv, 32);
+  EXPECT_EQ(s.Cgap, 2.0f);
+  EXPECT_EQ(s.Ipsd, 2);
+  EXPECT_EQ(s.Xoff, 1.0f);
+  EXPECT_EQ(s.Yoff, 2.0f);
+  EXPECT_EQ(s.Zoff, 3.0f);
+  // One record under both names: the instrument module's detector is the same storage.
+  EXPECT_EQ(&qd::Area_Detector_Settings, &qi::Psd_Detector);
+  EXPECT_EQ(qi::Psd_Detector.Name_Inst, "4C-Diff");
 }
 
 TEST(Orientation, CombineUBAndSetting) {
@@ -197,6 +201,43 @@ TEST(Orientation, CombineUBAndSetting) {
   EXPECT_EQ(qi::Current_Orientation.wave, 2.0f);
   EXPECT_EQ(qi::Current_Instrm.det_alphas.size(), 5068800u);
   EXPECT_TRUE(qi::Current_Instrm_Set);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SettingAnglesOfTheCurrentInstrument, DefaultsFromTheInstrumentAndOrientation) {
+  qi::Load_Default_Diffractometer();  // geometry code 2, 2theta from 2 to 130, chi up to 202
+  const auto& o = qi::Current_Orientation;
+  for (const quellix::Vec3f& hkl : {quellix::Vec3f{1, 0, 0}, quellix::Vec3f{1, 2, -1}, quellix::Vec3f{0, 1, 3}}) {
+    float tt = 0, om = 0, chi = 0, phi = 0, tt2 = 0, om2 = 0, chi2 = 0, phi2 = 0;
+    int e1 = -1, e2 = -1;
+    qd::Calc_Angles_From_Hkl(hkl, tt, om, chi, phi, e1);
+    qd::Calc_Angles_From_Hkl(hkl, o.wave, o.ub, 2, tt2, om2, chi2, phi2, e2);
+    ASSERT_EQ(e1, 0);
+    ASSERT_EQ(e2, 0);
+    EXPECT_EQ(tt, tt2);
+    EXPECT_EQ(om, om2);
+    EXPECT_EQ(chi, chi2);
+    EXPECT_EQ(phi, phi2);
+    const int bisecting = 1;
+    qd::Calc_Angles_From_Hkl(hkl, tt, om, chi, phi, e1, &bisecting);
+    qd::Calc_Angles_From_Hkl(hkl, o.wave, o.ub, 1, tt2, om2, chi2, phi2, e2);
+    EXPECT_EQ(chi, chi2);
+  }
+  // Beyond the instrument's 2theta limit of 130 degrees, within the general 180.
+  float tt = 0, om = 0, chi = 0, phi = 0;
+  int ierr = 0;
+  quellix::Vec3f far{};
+  for (float k = 1; k < 40 && tt <= 130.0f; k += 0.25f) {
+    far = {k, k, 0};
+    qd::Calc_Angles_From_Hkl(far, o.wave, o.ub, 2, tt, om, chi, phi, ierr);
+  }
+  ASSERT_EQ(ierr, 0);
+  ASSERT_GT(tt, 130.0f);
+  qd::Calc_Angles_From_Hkl(far, tt, om, chi, phi, ierr);
+  EXPECT_EQ(ierr, 1);
 }
 
 }  // namespace
