@@ -449,7 +449,9 @@ TEST(SorbaneProgram, BrokenInputsStopWithMessageAndStatus) {
       {"unreadable cell", "T\nINPFIL r.hkl\nOUTFIL run\nCELL 5 6 x 90 90 90\n", "Error reading the values of the keyword CELL"},
       {"no wavelength", "T\nINPFIL r.hkl\nOUTFIL run\nCELL 5 6 7 90 90 90\nSPGR P 1\n", " => WAVELENGTH not GIVEN!"},
       {"missing reflections", "T\nINPFIL none.hkl\nOUTFIL run\n", " => (2)File: none.hkl not found! (err:"},
-      {"twin law", "T\nINPFIL r.hkl\nOUTFIL run\nTWIN\nTWIN_typ 1\nTWIN_end\n", "are not handled"},
+      {"propagation vector", "T\nINPFIL r.hkl\nOUTFIL run\nKVEC 0.5 0 0\n", "are not handled"},
+      {"twin domain group", "T\nINPFIL r.hkl\nOUTFIL run\nCELL 5 6 7 90 90 90\nWAVE 1\nSPGR P 1\nTWIN\nTWIN_typ 1\n"
+       "TWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_spg Q zz\nTWIN_end\n", "The domains' space group symbol Q zz cannot be interpreted"},
   };
   for (const auto& c : cases) {
     const fs::path dir = Fresh_Folder("broken");
@@ -474,6 +476,171 @@ TEST(SorbaneProgram, InteractiveRun) {
   EXPECT_NE(red.find("   2   0   0       11.0000        1.0000    1   10.00    5.00    0.00    0.00\n"), std::string::npos)
       << red;
   EXPECT_NE(Read(dir / "ia.rej").find("   0   0   1      10.000       1.000   12.00"), std::string::npos);
+}
+
+// ---- twin laws
+
+TEST(SorbaneTwin, BlockReadingTypesAndErrors) {
+  struct Case {
+    const char* name;
+    const char* block;
+    bool read;
+    int N;
+    const char* message;
+  } cases[] = {
+      {"type 4 with two rotations", "TWIN_nam two rotations\nTWIN_typ 4\nTWIN_rot 0 0 1 90\n! comment\nTWIN_rot 1 0 0 180\nTWIN_end\nSCALE 2\n",
+       true, 3, nullptr},
+      {"eight numbers", "TWIN_typ 1\nTWIN_mat 1 0 0 0 1 0 0 0\nTWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_end\n", false, 0,
+       " => Error reading the TWIN law file, item: TWIN_mat"},
+      {"lower case is no keyword", "TWIN_typ 1\ntwin_mat 1 0 0 0 1 0 0 0 1\nTWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_end\n", true, 1,
+       nullptr},
+      {"illegal type", "TWIN_typ 5\nTWIN_end\n", false, 0, " => Illegal TWIN_typ: It should be 1,2 or 3!"},
+      {"end of file ends the block", "TWIN_typ 2\nTWIN_mat 1 0 0 0 1 0 0 0 1\n", true, 1, nullptr},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.block);
+    std::ostringstream screen;
+    Twin_Law_Type twin;
+    Read_Twin_Law(in, twin, screen);
+    EXPECT_EQ(twin.read, c.read) << c.name;
+    EXPECT_EQ(twin.N, c.N) << c.name;
+    if (c.message) EXPECT_NE(screen.str().find(c.message), std::string::npos) << c.name << screen.str();
+  }
+  // The rotation domains: 90 degrees about z takes (1,0,0) to (0,1,0); the block ends at TWIN_end.
+  std::istringstream in(cases[0].block);
+  std::ostringstream screen, listing;
+  Twin_Law_Type twin;
+  Read_Twin_Law(in, twin, screen);
+  std::string rest;
+  std::getline(in, rest);
+  EXPECT_EQ(rest, "SCALE 2");
+  EXPECT_EQ(twin.name, "two rotations");
+  Report_Twin_Law(listing, screen, nullptr, twin);
+  EXPECT_NE(listing.str().find(" => Input axis and angle for domain Number:   2"), std::string::npos) << listing.str();
+  EXPECT_NE(listing.str().find(" => Input axis and angle for domain Number:   3"), std::string::npos);
+  std::vector<Vec3f> hn;
+  std::vector<int> flags;
+  Get_Domain_Indices(twin, {1, 0, 0}, hn, flags, nullptr, nullptr, screen);
+  ASSERT_EQ(hn.size(), 3u);
+  EXPECT_NEAR(hn[1][1], 1.0f, 1e-5);
+  EXPECT_NEAR(hn[1][0], 0.0f, 1e-5);
+  EXPECT_EQ(flags, (std::vector<int>{1, 1, 1}));
+}
+
+TEST(SorbaneTwin, TypeOneDomainsMatchTheIndependentTable) {
+  quellix::math::Set_Math_Tolerance(0.01f);
+  std::ifstream in(fs::path(TARNVALE_TEST_DATA) / "sorbane" / "twin_type1.txt");
+  std::string line;
+  std::getline(in, line);
+  std::string block = "TWIN_typ 1\n";
+  for (int n = 0; n < 3; ++n) {
+    std::getline(in, line);
+    block += "TWIN_mat " + line + "\n";
+  }
+  block += "TWIN_end\n";
+  std::istringstream bin(block);
+  std::ostringstream screen, listing;
+  Twin_Law_Type twin;
+  Read_Twin_Law(bin, twin, screen);
+  ASSERT_TRUE(twin.read);
+  Report_Twin_Law(listing, screen, nullptr, twin);
+  int rows = 0;
+  float h, k, l;
+  while (in >> h >> k >> l) {
+    std::vector<Vec3f> hn;
+    std::vector<int> flags;
+    Get_Domain_Indices(twin, {h, k, l}, hn, flags, nullptr, nullptr, screen);
+    ASSERT_EQ(hn.size(), 3u);
+    for (int n = 0; n < 3; ++n) {
+      float x, y, z;
+      int flag;
+      in >> x >> y >> z >> flag;
+      EXPECT_NEAR(hn[n][0], x, 1e-4);
+      EXPECT_NEAR(hn[n][1], y, 1e-4);
+      EXPECT_NEAR(hn[n][2], z, 1e-4);
+      EXPECT_EQ(flags[n], flag) << h << " " << k << " " << l << " domain " << n + 1;
+    }
+    ++rows;
+  }
+  EXPECT_EQ(rows, 60);
+  // A domain group makes absent domain indices forbidden.
+  const auto p21 = Group("P 1 21 1");
+  std::vector<Vec3f> hn;
+  std::vector<int> flags;
+  Get_Domain_Indices(twin, {0, 3, 0}, hn, flags, nullptr, &p21, screen);
+  EXPECT_EQ(flags[0], -1);
+  EXPECT_EQ(flags[1], -1);
+}
+
+TEST(SorbaneTwin, TypeTwoIdentityAndFourCircleAngles) {
+  std::istringstream in("TWIN_typ 2\nTWIN_mat 2 0 0 0 1 0 0 0 1\nTWIN_mat 2 0 0 0 1 0 0 0 1\nTWIN_end\n");
+  std::ostringstream screen, listing;
+  Twin_Law_Type twin;
+  Read_Twin_Law(in, twin, screen);
+  Report_Twin_Law(listing, screen, nullptr, twin);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(twin.D[1][i][j], i == j ? 1.0f : 0.0f, 1e-6);
+  // UB = identity/10: h = (1,0,0) has |z| = 0.1, theta = asin(0.1 lambda / 2), phi 0, chi 0; (0,0,1) has chi 90.
+  const Mat3f ub{{{0.1f, 0, 0}, {0, 0.1f, 0}, {0, 0, 0.1f}}};
+  float tth, th, chi, phi;
+  Calc_Four_Circle_Angles(ub, {1, 0, 0}, 1.0f, 0, tth, th, chi, phi, screen);
+  EXPECT_NEAR(th, std::asin(0.05) * 180 / M_PI, 1e-4);
+  EXPECT_NEAR(tth, 2 * th, 1e-5);
+  EXPECT_NEAR(chi, 0.0f, 1e-5);
+  Calc_Four_Circle_Angles(ub, {0, 1, 1}, 1.0f, 0, tth, th, chi, phi, screen);
+  EXPECT_NEAR(phi, 90.0f, 1e-4);
+  EXPECT_NEAR(chi, 45.0f, 1e-4);
+  Calc_Four_Circle_Angles(ub, {30, 0, 0}, 1.0f, 0, tth, th, chi, phi, screen);
+  EXPECT_EQ(tth, 0.0f);
+  EXPECT_NE(screen.str().find(" => Reciprocal vector outside resolution sphere!"), std::string::npos);
+}
+
+// Domain lines, first-domain lines and domain rejections of a twinned data set; for flipping
+// ratios the format line describes the twin lines written.
+TEST(SorbaneProgram, TwinFormOfTheReducedFile) {
+  const fs::path dir = Fresh_Folder("twin");
+  const char* twin_block = "TWIN\nTWIN_nam halves\nTWIN_typ 1\nTWIN_mat 0.5 0 0 0 1 0 0 0 1\nTWIN_mat 1 0 0 0 0.5 0 0 0 1\nTWIN_end\n";
+  std::ofstream(dir / "tw.red") << "Twinned\nINPFIL tw.hkl\nOUTFIL tw\nCELL 5 6 7 90 90 90\nWAVE 1\nSPGR P -1\n" << twin_block;
+  std::ofstream(dir / "tw.hkl") << "2 2 1 100 10\n1 1 1 50 5\n2 1 0 70 7\n1 2 0 80 8\n";
+  ASSERT_EQ(Run_Sorbane(dir, {"tw"}), 0) << Read(dir / "screen.txt");
+  const std::string red = Read(dir / "tw.int");
+  EXPECT_NE(red.find("(3i4,2F14.4,i5,4f8.2)\n  1.00000   0   1\n"), std::string::npos) << red;
+  // 2 2 1: domain 2 first with intensity -1, then domain 1 with the mean.
+  EXPECT_NE(red.find("   2   1   1       -1.0000        0.0000    2\n   1   2   1      100.0000       10.0000    1"),
+            std::string::npos)
+      << red;
+  EXPECT_NE(red.find("   1   1   0       70.0000        7.0000    1"), std::string::npos);
+  EXPECT_NE(red.find("   1   1   0       80.0000        8.0000    2"), std::string::npos);
+  const std::string rej = Read(dir / "tw.rej");
+  EXPECT_NE(rej.find(" => LIST OF REJECTED REFLECTIONS FOR DOMAIN CONTRIBUTION:"), std::string::npos);
+  EXPECT_NE(rej.find(" => Reflection:  1.00  1.00  1.00     50.00      5.00 has been rejected for the present TWIN LAW\n"
+                     "                Domain:  1    ->   0.50  1.00  1.00\n"),
+            std::string::npos)
+      << rej;
+  EXPECT_NE(Read(dir / "tw.out").find(" => Number of domain rejected reflections    :          1\n"
+                                      " => Average intensity of domain rejected ref.:      50.00"),
+            std::string::npos);
+
+  std::ofstream(dir / "fr.red") << "Flipping\nINPFIL fr.dat\nOUTFIL fr\nCELL 5 6 7 90 90 90\nWAVE 1\nSPGR P -1\nHKL_T 8\n"
+                                << twin_block;
+  std::ofstream(dir / "fr.dat") << "       1   2.000   2.000   1.000  10.000  20.000   5.000      1.20      0.01\n"
+                                   "       2   2.000   1.000   0.000  10.000  20.000   5.000      0.90      0.02\n"
+                                   "       3   1.000   2.000   0.000  10.000  20.000   5.000      1.10      0.03\n";
+  ASSERT_EQ(Run_Sorbane(dir, {"fr"}), 0) << Read(dir / "screen.txt");
+  std::istringstream lines(Read(dir / "fr.int"));
+  std::string line, format;
+  std::getline(lines, line);
+  std::getline(lines, format);
+  std::getline(lines, line);
+  int count = 0;
+  while (std::getline(lines, line)) {
+    int h, k, l, n;
+    float r, s;
+    EXPECT_EQ(quellix::system::Read_Format(line, format, h, k, l, r, s, n), 0) << line;
+    if (n == 1) EXPECT_NEAR(r, h == 1 && k == 2 ? 1.2f : 0.9f, 1e-4) << line;
+    ++count;
+  }
+  EXPECT_EQ(count, 4);
 }
 
 }  // namespace

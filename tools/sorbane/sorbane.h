@@ -7,6 +7,7 @@
 
 #include "math/small_types.h"
 #include "metrics/cell.h"
+#include "sorbane_twin.h"
 #include "spacegroups/spg_types.h"
 
 namespace sorbane {
@@ -32,6 +33,7 @@ struct Reduction_Control_Type {
   float scale = 1.0f;
   bool statistics = false;
   bool twin_given = false;
+  Twin_Law_Type twin;  // the TWIN block, when twin_given
   bool epsilon_given = false;
   float epsilon = 0.01f;
   bool cell_given = false;

@@ -155,8 +155,8 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
       return 1;
     }
   }
-  if (ctl.kvec_given || ctl.twin_given || ctl.format_code == 7) {
-    screen << " => Propagation vectors, twin laws and SXD files are not handled by this version of Sorbane\n";
+  if (ctl.kvec_given || ctl.format_code == 7) {
+    screen << " => Propagation vectors and SXD files are not handled by this version of Sorbane\n";
     return 1;
   }
 
@@ -251,6 +251,22 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
     lst << Write_Format("(a,3f10.4,3f9.3)", " => Cell: ", ctl.cell.Lengths[0], ctl.cell.Lengths[1],
                         ctl.cell.Lengths[2], ctl.cell.Angles[0], ctl.cell.Angles[1], ctl.cell.Angles[2])
         << '\n';
+  quellix::spacegroups::Spg_Type domain_spg;
+  const bool has_domain_spg = ctl.twin_given && ctl.twin.has_spg;
+  if (ctl.twin_given) {
+    Report_Twin_Law(lst, screen, ctl.cell_given ? &ctl.cell : nullptr, ctl.twin);
+    if (has_domain_spg) {
+      lst << "     SPACE GROUP FOR DOMAINS OF A TWINNED CRYSTAL: USED FOR SYSTEMATIC ABSENCES\n"
+             "     ==========================================================================\n";
+      quellix::spacegroups::Reset_Error_Symmetry();
+      quellix::spacegroups::Set_SpaceGroup(ctl.twin.spg_symbol, domain_spg);
+      if (ctl.twin.spg_symbol.empty() || quellix::spacegroups::Symmetry_Error_Flag || domain_spg.Multiplicity <= 0) {
+        screen << " => The domains' space group symbol " << ctl.twin.spg_symbol << " cannot be interpreted\n";
+        return 1;
+      }
+      lst << " => Space group: " << domain_spg.HM_Symbol << "   Hall symbol: " << domain_spg.Hall_Symbol << '\n';
+    }
+  }
   if (!ctl.control_mode && spg.Centre_Code == 1) {
     screen << " => Non-centrosymmetric group, is the Friedel law obeyed? (y/n): ";
     std::string answer;
@@ -295,6 +311,54 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
         << '\n';
   }
 
+  // Twin pass: every independent reflection written with the indices of its first contributing
+  // domain, the other contributing domains on lines of their own; reflections no domain explains
+  // go to the reject file.
+  std::string twin_lines;
+  int twin_rejected = 0;
+  double twin_rejected_sum = 0.0;
+  if (ctl.twin_given) {
+    std::vector<Vec3f> hn;
+    std::vector<int> flags;
+    for (const auto& v : avg.reflections) {
+      const int g = v.ini;
+      const float angles[4] = {obs.tth[g], obs.ang2[g], obs.ang3[g], obs.ang4[g]};
+      Get_Domain_Indices(ctl.twin, obs.hkl[g], hn, flags, angles, has_domain_spg ? &domain_spg : nullptr, screen);
+      int first = -1;
+      for (int n = 0; n < ctl.twin.N; ++n)
+        if (flags[n] == 1) {
+          first = n;
+          break;
+        }
+      if (first >= 0) {
+        for (int n = ctl.twin.N - 1; n > first; --n) {
+          if (flags[n] != 1) continue;
+          const Vec3i h = Rounded(hn[n]);
+          twin_lines += Write_Format("(3i4,2f14.4,i5)", h[0], h[1], h[2], -1.0f, 0.0f, n + 1) + '\n';
+        }
+        const Vec3i h = Rounded(hn[first]);
+        twin_lines += Write_Format("(3i4,2f14.4,i5,4f8.2,a)", h[0], h[1], h[2], v.mean, v.sigma, first + 1, obs.tth[g],
+                                   obs.ang2[g], obs.ang3[g], obs.ang4[g], Dubious(v.dubious)) + '\n';
+        continue;
+      }
+      if (twin_rejected == 0) rej << "\n => LIST OF REJECTED REFLECTIONS FOR DOMAIN CONTRIBUTION:\n\n";
+      ++twin_rejected;
+      twin_rejected_sum += v.mean;
+      const Vec3f& h = obs.hkl[g];
+      rej << '\n'
+          << Write_Format("(a,3f6.2,2f10.2,a)", " => Reflection:", h[0], h[1], h[2], v.mean, v.sigma,
+                          " has been rejected for the present TWIN LAW")
+          << '\n';
+      for (int n = 0; n < ctl.twin.N; ++n) {
+        rej << Write_Format("(a,i3,a,3f6.2)", "                Domain:", n + 1, "    -> ", hn[n][0], hn[n][1], hn[n][2]);
+        if (flags[n] == -1) rej << " Forbidden in " << ctl.twin.spg_symbol;
+        rej << '\n';
+      }
+    }
+    lst << "\n => Indices have been transformed according to TWIN commands \n";
+    screen << "\n => Indices have been transformed according to TWIN commands \n";
+  }
+
   // Summary.
   std::string summary;
   summary += Write_Format("(a,i10)", " => Number of reflections read               : ", obs.n) + '\n';
@@ -307,6 +371,11 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
   summary += Write_Format("(a,f10.2)", " => R-weighted for equivalent reflections (%): ", avg.r_weighted) + '\n';
   summary += Write_Format("(a,f10.2)", " => Average Intensity of reflections         : ", avg.mean_intensity) + '\n';
   summary += Write_Format("(a,f10.2)", " => Average sigma for equivalent reflections : ", avg.mean_sigma) + '\n';
+  if (ctl.twin_given) {
+    summary += Write_Format("(a,i10)", " => Number of domain rejected reflections    : ", twin_rejected) + '\n';
+    summary += Write_Format("(a,f10.2)", " => Average intensity of domain rejected ref.: ",
+                            twin_rejected == 0 ? 0.0f : static_cast<float>(twin_rejected_sum / twin_rejected)) + '\n';
+  }
   lst << '\n' << summary;
   screen << summary;
 
@@ -321,6 +390,11 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
       const float F = std::sqrt(v.mean);
       red << Write_Format("(3i4,i6,2f14.4)", h[0], h[1], h[2], mult, F, v.sigma * 0.5f / F) << '\n';
     }
+  } else if (ctl.twin_given) {
+    // The format line describes the twin-layout lines that follow, for flipping ratios too.
+    red << "(3i4,2F14.4,i5,4f8.2)\n";
+    red << Write_Format("(f9.5,a)", ctl.lambda, "   0   1") << '\n';
+    red << twin_lines;
   } else if (ctl.format_code == 8) {
     red << "(3i4,2f10.6,i5,f8.5,3f8.2,a)\n";
     red << "! Lambda   itypd    ipow    Polarp    Polarm  UB_mat  Ext  read_strf\n";
