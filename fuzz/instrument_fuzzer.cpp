@@ -1,6 +1,6 @@
 // Fuzz target of the instrument-data readers: a ".Z" image through the LZW decoder, any other
 // input as a numor file through the block index and the reader of every block it finds, then
-// as a file through the five powder numor readers (with the pattern of what they read) and the
+// as a file through the five powder and four single-crystal numor readers (with the pattern of what they read) and the
 // four calibration readers, and as an instrument description file.
 #include <stdlib.h>
 #include <unistd.h>
@@ -16,6 +16,8 @@
 #include "instrument/instrument_file.h"
 #include "instrument/numors_to_pattern.h"
 #include "instrument/powder_numors.h"
+#include "instrument/sectioned_numors.h"
+#include "instrument/sxtal_numors.h"
 
 #include "fuzz_lines.h"
 #include "instrument/lzw_decoder.h"
@@ -46,6 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (qi::Err_Instrm_Data) continue;
     quellix::patterns::Diffraction_Pattern pattern;
     qi::Numors_To_Pattern(list, 1, {true}, pattern);
+  }
+  for (const char* instrument : {"KE7", "KF7", "KH7", "KJ7"}) {
+    qi::SXTAL_Numor_Type num;
+    qi::Read_SXTAL_Numor(file, instrument, num);
+  }
+  qi::Close_Numor_KJ7();
+  {
+    qi::Sectioned_Numor_Type sectioned;
+    qi::Read_Numor_KL7_Sections(file, sectioned);
+    qi::Sectioned_Numor_Info_Lines(sectioned);
   }
   for (const char* instrument : {"KA7", "KC7", "KD7", "KL7"}) {
     qi::Calibration_Detector_Type calibration;

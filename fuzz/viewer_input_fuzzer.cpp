@@ -31,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto backend = quellix::messages::Console_Backend();
   backend.Show_Box = [](quellix::messages::Box_Kind, std::string_view, std::string_view) {};
   quellix::messages::Set_Message_Backend(backend);
+  // Small lists, so that one input stays well within the time limit of the instrumented build.
+  reciprocal::Max_Generated_Reflections = 2000.0;
   reciprocal::Viewer_Model = reciprocal::Viewer_Model_Type{};
   reciprocal::Viewer_Model.Input_File_Name = xtd.string();
   reciprocal::Read_Viewer_Input();

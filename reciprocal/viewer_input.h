@@ -15,4 +15,9 @@ namespace reciprocal {
 // d = D_Min.
 void Read_Viewer_Input();
 
+// The largest reflection list the reader generates (about the lattice points within 1/D_Min); a
+// larger one, or work tables beyond 2e8 entries, fails the read with "Number of estimated
+// reflections is too large!".
+inline double Max_Generated_Reflections = 5.0e6;
+
 }  // namespace reciprocal

@@ -6,7 +6,7 @@ The input is rebuilt by the tests from the same generator, so only the ".Z" file
 numor-like text lines, then pseudo-random bytes (they fill the code table and, for the small
 widths, make compress clear it), then the text again.
 
-    /usr/bin/python3 tools/make_lzw_fixtures.py tests/data/instrument
+    /usr/bin/python3 tools/make_lzw_fixtures.py tests/data/instrument   (after make_numor_fixtures.py)
 """
 import os
 import subprocess
@@ -47,6 +47,13 @@ def main():
         assert back == data, bits
         with open(os.path.join(out_dir, "lzw_b%d.Z" % bits), "wb") as f:
             f.write(z)
+    # A compressed numor for the data-tree test: the KB7 fixture of make_numor_fixtures.py.
+    with open(os.path.join(out_dir, "numors", "kb7_layout2_102577"), "rb") as f:
+        numor = f.read()
+    z = subprocess.run(["/usr/bin/compress", "-c"], input=numor, capture_output=True).stdout
+    assert subprocess.run(["/usr/bin/gzip", "-dc"], input=z, capture_output=True, check=True).stdout == numor
+    with open(os.path.join(out_dir, "kb7_102577.Z"), "wb") as f:
+        f.write(z)
 
 
 if __name__ == "__main__":

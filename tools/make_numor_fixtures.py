@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes the powder numor fixtures of the instrument-data tests, one file per instrument layout,
+"""Writes the powder and single-crystal numor fixtures of the instrument-data tests, one file per instrument layout,
 in the block format of the numor files: marker lines of ten equal letters, count lines of ten I8
 fields, F blocks of five 16-character reals, I blocks of ten I8, J blocks of eight I10 integers.
 
@@ -119,11 +119,51 @@ def kl7():
     return blocks
 
 
+def sxtal(instrument, numor, n_angles, n_frames, n_pixels, scan, point=False):
+    """A single-crystal numor: header blocks, then per frame an S, an F and an I block.
+    Frame k: time 1000 k, monitor 500 + k, total 77 k, angles 20000 + 100 k + a (thousandths);
+    cell j counts 100 k + j."""
+    ints = list(range(1, 32))
+    ints[1] = 1 if point else 2
+    ints[4], ints[6], ints[8], ints[23] = n_angles, n_frames, 1, n_pixels
+    title = "%-72s%-8s" % ("Single-crystal scan of " + instrument, scan)
+    blocks = (r_block(numor) + a_block(a1(instrument)) + a_block(title) + i_block(ints) +
+              f_block(header_values(50, 9.0)))
+    for k in range(1, n_frames + 1):
+        blocks += s_block(k, 0, 0, 0, 0, 0)
+        blocks += f_block([1000.0 * k, 500.0 + k, 77.0 * k] + [20000.0 + 100 * k + a for a in range(n_angles)])
+        blocks += i_block([100 * k + j for j in range(1, n_pixels + 1)])
+    return blocks
+
+
+def labelled_f_block(labels, values):
+    """An F block whose text lines name its values: a first line, then five 16-character labels a line."""
+    texts = ["labels of the values"] + ["".join("%-16s" % l for l in row) for row in chunks(labels, 5)]
+    return ([marker("F"), count_line(len(values), len(texts))] + texts +
+            ["".join("%16.4f" % v for v in row) for row in chunks(values, 5)])
+
+
+def kl7_sections():
+    items = ["Name: garnet powder", "Local Contact: nobody", "Experimentalist: someone"]
+    text = "".join(("%-79s" % item) + "\t" for item in items)
+    blocks = r_block(55006) + a_block(a1("KL7")) + a_block(text) + s_block(0)
+    for j in range(1, 7):
+        n = 12 if j == 1 else 3
+        labels = ["label %d.%d" % (j, i) for i in range(1, (10 if j == 1 else n) + 1)]
+        blocks += labelled_f_block(labels, [j + i / 8.0 for i in range(1, n + 1)])
+    blocks += j_block([5 * j + 1 for j in range(1, 9)])
+    return blocks
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     files = {"ka7_011001": ka7(), "kb7_layout1_102576": kb7(1, 102576), "kb7_layout2_102577": kb7(2, 102577),
-             "kb7_layout3_000777": kb7(3, 777), "kc7_033003": kc7(), "kd7_044004": kd7(), "kl7_055005": kl7()}
+             "kb7_layout3_000777": kb7(3, 777), "kc7_033003": kc7(), "kd7_044004": kd7(), "kl7_055005": kl7(),
+             "ke7_066006": sxtal("KE7", 66006, 3, 3, 16, ""), "kf7_077007": sxtal("KF7", 77007, 2, 2, 16, "omega"),
+             "kf7_point_077008": sxtal("KF7", 77008, 2, 2, 16, "omega", point=True),
+             "kh7_088008": sxtal("KH7", 88008, 2, 2, 9, "phi"), "kj7_099009": sxtal("KJ7", 99009, 2, 10, 12, "omega"),
+             "kl7_sections_055006": kl7_sections()}
     for name, lines in files.items():
         with open(os.path.join(out, name), "w") as f:
             f.write("\n".join(lines) + "\n")

@@ -1,13 +1,17 @@
 #!/usr/bin/python3
-"""Makes the example pattern docs/examples/si.dat: the silicon standard of docs/examples/si.pcr
-with a slightly different zero (0.025), scale (0.011) and displacement factor (0.60), which the
-example's refinement finds back.
+"""Makes the silicon example patterns of docs/examples: si.dat, the X-ray pattern of the silicon
+standard of si.pcr with a slightly different zero (0.025), scale (0.011) and displacement factor
+(0.60), which the example's refinement finds back; and two_patterns_si_n.dat, the 1.594 A neutron
+pattern of the model in two_patterns_si_n_calc.pcr (zero 0.012, scale 2.0, B 0.45), the second
+pattern of two_patterns_si.pcr.
 
 The pattern is calculated here, independently of the suite: silicon (F d -3 m, origin at -3m,
 atom at 8a) from gemmi's symmetry operators, IT92 form factors and Cromer-Liberman anomalous
-terms at each wavelength of the Cu K-alpha1/K-alpha2 doublet (intensity ratio 0.5), every
+terms at each wavelength of the Cu K-alpha1/K-alpha2 doublet (intensity ratio 0.5), or the
+Neutron92 scattering length (in 1E-12 cm, the unit of the control file's scale), every
 reflection of the full sphere (which gives the multiplicities), the Lorentz-polarisation factor
-(1 + Cthm cos^2 2theta) / (2 sin^2 theta cos theta) of the control file's Cthm, pseudo-Voigt
+(1 + Cthm cos^2 2theta) / (2 sin^2 theta cos theta) of the control file's Cthm (X-rays; the
+Lorentz factor alone for neutrons), pseudo-Voigt
 peaks of the control file's U, V, W and mixing parameter spread over the control file's peak
 range (Wdt = 8 widths either side), the control file's linear background in 2theta/Bkpos - 1,
 and Poisson noise of a fixed seed.
@@ -22,14 +26,14 @@ import gemmi
 import numpy as np
 
 A = 5.431
-ZERO, SCALE, BISO = 0.025, 0.011, 0.60
 OCCUPANCY = 0.04167 * 192 / 8  # the control file's occupancy as a fraction of the site
-U, V, W, ETA = 0.004133, -0.007618, 0.006255, 0.5
-WAVES = ((1.540560, 1.0), (1.544390, 0.5))
-CTHM = 0.91
-BKPOS, BACKGROUND = 40.0, (120.0, -3.5)
-WDT = 8.0
-THMIN, STEP, THMAX = 10.0, 0.02, 120.0
+ETA, BKPOS, BACKGROUND, WDT = 0.5, 40.0, (120.0, -3.5), 8.0
+CASES = {
+    "si": dict(xray=True, zero=0.025, scale=0.011, biso=0.60, uvw=(0.004133, -0.007618, 0.006255),
+               waves=((1.540560, 1.0), (1.544390, 0.5)), cthm=0.91, range=(10.0, 0.02, 120.0), seed=7),
+    "two_patterns_si_n": dict(xray=False, zero=0.012, scale=2.0, biso=0.45, uvw=(0.15, -0.30, 0.25),
+                              waves=((1.594, 1.0),), cthm=0.0, range=(10.0, 0.02, 150.0), seed=13),
+}
 
 
 def sites():
@@ -43,31 +47,36 @@ def sites():
     return out
 
 
-def pattern():
-    x = THMIN + STEP * np.arange(int(round((THMAX - THMIN) / STEP)) + 1)
+def pattern(c):
+    thmin, step, thmax = c["range"]
+    u, v, w = c["uvw"]
+    x = thmin + step * np.arange(int(round((thmax - thmin) / step)) + 1)
     y = BACKGROUND[0] + BACKGROUND[1] * (x / BKPOS - 1.0)
     si = gemmi.Element("Si")
     positions = sites()
-    for lam, weight in WAVES:
-        s_max = math.sin(math.radians(min(THMAX + 5, 179) / 2)) / lam
+    for lam, weight in c["waves"]:
+        s_max = math.sin(math.radians(min(thmax + 5, 179) / 2)) / lam
         m = int(2 * s_max * A) + 1
         h, k, l = (v.ravel() for v in np.meshgrid(*(np.arange(-m, m + 1),) * 3, indexing="ij"))
         q2 = (h * h + k * k + l * l) / A ** 2
         keep = (q2 > 0) & (q2 <= (2 * s_max) ** 2)
         h, k, l, q2 = h[keep], k[keep], l[keep], q2[keep]
-        fp, fpp = gemmi.cromer_liberman(z=si.atomic_number, energy=gemmi.hc / lam)
-        f0 = np.array([si.it92.calculate_sf(s) for s in q2 / 4])
-        form = (f0 + fp + 1j * fpp) * np.exp(-BISO * q2 / 4)
+        if c["xray"]:
+            fp, fpp = gemmi.cromer_liberman(z=si.atomic_number, energy=gemmi.hc / lam)
+            f0 = np.array([si.it92.calculate_sf(s) for s in q2 / 4])
+            form = (f0 + fp + 1j * fpp) * np.exp(-c["biso"] * q2 / 4)
+        else:
+            form = si.neutron92.get_coefs()[0] / 10.0 * np.exp(-c["biso"] * q2 / 4)  # fm -> 1E-12 cm
         geometric = np.zeros(h.shape, complex)
         for p in positions:
             geometric += np.exp(2j * np.pi * (h * p[0] + k * p[1] + l * p[2]))
         f2 = np.abs(OCCUPANCY * form * geometric) ** 2
         sin_t = lam * np.sqrt(q2) / 2
         theta = np.arcsin(sin_t)
-        position = np.degrees(2 * theta) + ZERO
-        lp = (1 + CTHM * np.cos(2 * theta) ** 2) / (2 * sin_t ** 2 * np.cos(theta))
-        width = np.sqrt(U * np.tan(theta) ** 2 + V * np.tan(theta) + W)
-        area = SCALE * weight * lp * f2
+        position = np.degrees(2 * theta) + c["zero"]
+        lp = (1 + c["cthm"] * np.cos(2 * theta) ** 2) / (2 * sin_t ** 2 * np.cos(theta))
+        width = np.sqrt(u * np.tan(theta) ** 2 + v * np.tan(theta) + w)
+        area = c["scale"] * weight * lp * f2
         for t0, a0, h0 in zip(position, area, width):
             if a0 < 1e-9:
                 continue
@@ -76,15 +85,16 @@ def pattern():
             lor = (2 / (np.pi * h0)) / (1 + 4 * d * d / (h0 * h0))
             gau = (2 * math.sqrt(math.log(2) / math.pi) / h0) * np.exp(-4 * math.log(2) * d * d / (h0 * h0))
             y[near] += a0 * (ETA * lor + (1 - ETA) * gau)
-    return np.random.default_rng(7).poisson(y)
+    return np.random.default_rng(c["seed"]).poisson(y)
 
 
 def main():
-    counts = pattern()
-    with open(os.path.join(sys.argv[1], "si.dat"), "w") as out:
-        out.write("10.0 0.02 120.0\n")
-        for i in range(0, len(counts), 10):
-            out.write(" ".join(str(int(c)) for c in counts[i:i + 10]) + "\n")
+    for name, c in CASES.items():
+        counts = pattern(c)
+        with open(os.path.join(sys.argv[1], name + ".dat"), "w") as out:
+            out.write("%.1f %.2f %.1f\n" % c["range"])
+            for i in range(0, len(counts), 10):
+                out.write(" ".join(str(int(n)) for n in counts[i:i + 10]) + "\n")
 
 
 if __name__ == "__main__":

@@ -1,5 +1,7 @@
 #include "diffractometer/diffractometer_geometry.h"
 
+#include "instrument/instrument_description.h"
+
 #include <cmath>
 #include <cstdio>
 #include <span>
@@ -329,13 +331,16 @@ namespace {
 float Sign_Of(float magnitude, float sign_source) { return sign_source < 0.0f ? -std::abs(magnitude) : std::abs(magnitude); }
 }  // namespace
 
-void Calc_Angles_From_Hkl(const Vec3f& hkl, float lambda, const Mat3f& ub, int mode, float& two_theta,
-                          float& omega, float& chi, float& phi, int& ierr) {
+namespace {
+
+// The angles of Calc_Angles_From_Hkl within 2theta limits and an upper chi limit.
+void Angles_Within_Limits(const Vec3f& hkl, float lambda, const Mat3f& ub, int mode, float two_theta_min,
+                          float two_theta_max, float chi_max, float& two_theta, float& omega, float& chi, float& phi,
+                          int& ierr) {
   if (mode < 1 || mode > 4) {
     ierr = 5;
     return;
   }
-  const float chi_max = mode == 2 ? 200.0f : 170.0f;
   const Vec3f v = Mul(ub, hkl);
   const float s = 0.5f * lambda * Length(v);
   if (std::abs(s) > 1.0f) {
@@ -346,7 +351,7 @@ void Calc_Angles_From_Hkl(const Vec3f& hkl, float lambda, const Mat3f& ub, int m
   omega = theta;
   two_theta = 2.0f * theta;
   ierr = 0;
-  if (two_theta < 0.0f || two_theta > 180.0f) {
+  if (two_theta < two_theta_min || two_theta > two_theta_max) {
     ierr = 1;
     return;
   }
@@ -379,6 +384,25 @@ void Calc_Angles_From_Hkl(const Vec3f& hkl, float lambda, const Mat3f& ub, int m
       omega = theta + Arctan2_Deg(-r, v[2]);
       break;
   }
+}
+
+}  // namespace
+
+void Calc_Angles_From_Hkl(const Vec3f& hkl, float lambda, const Mat3f& ub, int mode, float& two_theta,
+                          float& omega, float& chi, float& phi, int& ierr) {
+  Angles_Within_Limits(hkl, lambda, ub, mode, 0.0f, 180.0f, mode == 2 ? 200.0f : 170.0f, two_theta, omega, chi, phi,
+                       ierr);
+}
+
+void Calc_Angles_From_Hkl(const Vec3f& hkl, float& two_theta, float& omega, float& chi, float& phi, int& ierr,
+                          const int* mode) {
+  const instrument::Diffractometer_Type& d = instrument::Current_Instrm;
+  const instrument::UB_Orientation_Type& o = instrument::Current_Orientation;
+  const float tt_min = std::min(d.ang_limits[0][0], d.ang_limits[0][1]);
+  const float tt_max = std::max(d.ang_limits[0][0], d.ang_limits[0][1]);
+  const float chi_max = std::max(d.ang_limits[2][0], d.ang_limits[2][1]);
+  Angles_Within_Limits(hkl, o.wave, o.ub, mode != nullptr ? *mode : d.geom_code, tt_min, tt_max, chi_max, two_theta,
+                       omega, chi, phi, ierr);
 }
 
 void Calc_Normal_Beam_Angles(float lambda, const Vec3f& v, float& gamma, float& phi, float& nu, int& ierr) {

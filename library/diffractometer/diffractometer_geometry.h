@@ -94,6 +94,10 @@ namespace quellix::diffractometer {
 // (omega and 2theta stay written in the latter case), 5 an unknown mode.
 void Calc_Angles_From_Hkl(const Vec3f& hkl, float lambda, const Mat3f& ub, int mode, float& two_theta,
                           float& omega, float& chi, float& phi, int& ierr);
+// The same for the current orientation (its UB and wavelength) and instrument: 2theta limits of
+// its first motor, the upper chi limit of its third, the mode given or else its geometry code.
+void Calc_Angles_From_Hkl(const Vec3f& hkl, float& two_theta, float& omega, float& chi, float& phi, int& ierr,
+                          const int* mode = nullptr);
 
 // Normal-beam angles of a vector rotated about the vertical axis onto the Ewald sphere:
 // Phi(phi) v is the laboratory vector of (gamma, nu).

@@ -47,12 +47,13 @@ inline void Reset_Reflections_Error() { Clear_Error(Reflections_Error, Reflectio
 
 inline bool Hkl_Equal(const Vec3i& a, const Vec3i& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 
-// h GR h, the squares formed in integers and the rest in single precision.
+// h GR h in single precision. The squares are the correctly rounded squares of the indices, as
+// an integer square converted to a real would be, without overflowing for indices beyond 46340.
 inline float Get_Hkl_Metric_Square(const Vec3i& h, const metrics::Cell_Type& cell) {
   const auto& g = cell.GR;
   const float h1 = static_cast<float>(h[0]), h2 = static_cast<float>(h[1]), h3 = static_cast<float>(h[2]);
-  return g[0][0] * static_cast<float>(h[0] * h[0]) + g[1][1] * static_cast<float>(h[1] * h[1]) +
-         g[2][2] * static_cast<float>(h[2] * h[2]) + 2.0f * (g[0][1] * h1 * h2 + g[0][2] * h1 * h3 + g[1][2] * h2 * h3);
+  const float s1 = h1 * h1, s2 = h2 * h2, s3 = h3 * h3;
+  return g[0][0] * s1 + g[1][1] * s2 + g[2][2] * s3 + 2.0f * (g[0][1] * h1 * h2 + g[0][2] * h1 * h3 + g[1][2] * h2 * h3);
 }
 
 // s = 0.5 sqrt(h GR h).

@@ -1,6 +1,7 @@
 #include "codes/annealing_files.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "output/orx_scene.h"
 #include "pcr/profile_points_file.h"
 #include "spacegroups/orbits.h"
+#include "spacegroups/point_rotations.h"
 #include "strings/value_sigma_format.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
@@ -158,6 +160,148 @@ void Write_SA_Structure(int phase, int unit) {
   }
 }
 
+namespace {
+
+// The operator list of a magnetic phase's frames, built by its first frame and kept for the
+// program's life: rotation, translation and, per operator, the index into the phase's magnetic
+// matrices (negative for the inverse of operator k, which uses k's matrices).
+struct Frame_Operator {
+  quellix::Mat3i R{};
+  quellix::Vec3f t{};
+  int source = 1;
+};
+std::array<std::vector<Frame_Operator>, 17> Frame_Operators;
+std::array<bool, 17> Frame_Header_Written{};
+
+float Into_Cell(float x, float& shift) {
+  shift = 0.0f;
+  while (x < 0.0f) x += 1.0f, shift -= 1.0f;
+  while (x >= 0.99999f) x -= 1.0f, shift += 1.0f;
+  return x;
+}
+
+quellix::Mat3i Signed_Point_Rotation(int c) {
+  quellix::Mat3i r{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  const int n = std::abs(c);
+  if (n >= 1 && n <= 36) {
+    r = quellix::spacegroups::Point_Rotation_Matrices[static_cast<std::size_t>(n - 1)];
+    if (c < 0)
+      for (auto& row : r)
+        for (int& v : row) v = -v;
+  }
+  return r;
+}
+
+}  // namespace
+
+void Write_SA_Magnetic_Atoms(int phase, int offset, int unit) {
+  if (!sys::Is_Unit_Connected(unit) || phase < 1 || phase > 16) return;
+  const PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(phase)];
+  const Magnetic_Phase_Model& m = f.Magnetic;
+  const auto& g = m.SpG;
+  auto& ops = Frame_Operators[static_cast<std::size_t>(phase)];
+  const int n = std::min(g.Num_Reduced_Ops, static_cast<int>(g.Operators.size()));
+  if (!Frame_Header_Written[static_cast<std::size_t>(phase)]) {
+    ops.clear();
+    if (f.Jbt != 5) {
+      for (int k = 1; k <= n; ++k) ops.push_back({g.Operators[static_cast<std::size_t>(k - 1)].Rotation,
+                                                   g.Operators[static_cast<std::size_t>(k - 1)].Translation, k});
+      if (m.Cen == 2)
+        for (int k = 1; k <= n; ++k) {
+          Frame_Operator inv = ops[static_cast<std::size_t>(k - 1)];
+          for (auto& row : inv.R)
+            for (int& v : row) v = -v;
+          for (float& v : inv.t) v = -v;
+          inv.source = -k;
+          ops.push_back(inv);
+        }
+    }
+    if (ops.empty()) ops.push_back({quellix::Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {}, 1});
+    sys::Write_Format_To_Unit(unit, "(a,2i3)", "MULT ", static_cast<int>(ops.size()), n);
+    for (int k = 1; k <= n; ++k)
+      sys::Write_Format_To_Unit(unit, "(a,a)", "SYMM ",
+                                quellix::strings::Fit_Text(k - 1 < static_cast<int>(g.Operator_Texts.size())
+                                                               ? g.Operator_Texts[static_cast<std::size_t>(k - 1)]
+                                                               : std::string(),
+                                                           50));
+    Frame_Header_Written[static_cast<std::size_t>(phase)] = true;
+  }
+  sys::Write_Format_To_Unit(unit, "(a,i3)", "   ", static_cast<int>(ops.size()));
+  const int nvk = f.Nvk;
+  const auto k_of = [&](int v) {
+    if (v < 1 || v > Max_Vector_Slots) v = 1;
+    return m.Kvec[static_cast<std::size_t>(v)];
+  };
+  const bool conical = std::abs(f.Jbt) == 5;
+  const PCR_Atom_Type& lead = PCR_Atoms[static_cast<std::size_t>(offset + 1)];
+  for (int a = 1; a <= f.Nat; ++a) {
+    const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(offset + a)];
+    if (atom.N_t != 1) continue;
+    const std::string label = quellix::strings::Fit_Text(atom.Atom, 6), species = quellix::strings::Fit_Text(atom.Typ, 4);
+    const auto& p = atom.Atom_Par;
+    quellix::Vec3f x{p[1], p[2], p[3]}, T{};
+    quellix::Vec3f S1{}, S2{}, F{}, R{p[6], p[7], p[8]}, I{p[9], p[10], p[11]};
+    int v = 1;
+    float phase0 = p[12];
+    if (conical) {
+      const float phi = lead.Atom_Par[9], theta = lead.Atom_Par[10], gamma = f.Phase_Cell.Angles[2];
+      S1 = Spherical_To_Cell_Moment(p[6], phi + 180.0f, 90.0f - theta, gamma);
+      S2 = Spherical_To_Cell_Moment(p[6], phi - 90.0f, 90.0f, gamma);
+      const quellix::Vec3f axis = Spherical_To_Cell_Moment(1.0f, phi, theta, gamma);
+      const float c = std::cos(p[7] * 3.14159265f / 180.0f) * p[6];
+      if (f.Irf[1] == 0) F = {c * axis[0], c * axis[1], c * axis[2]};
+    } else {
+      for (int c = 0; c < 3; ++c) x[c] = Into_Cell(x[c], T[c]);
+      v = atom.Vek == 0 ? 1 : atom.Vek > 0 ? atom.Vek : (f.Nvk_Negative == 'Y' ? std::abs(atom.Vek) + nvk / 2 : std::abs(atom.Vek) + 1);
+      const quellix::Vec3f kv = k_of(v);
+      phase0 += T[0] * kv[0] + T[1] * kv[1] + T[2] * kv[2];
+      if (f.Jbt == -1 || f.Jbt == -10 || f.Jbt == -15) {
+        R = Spherical_To_Crystal_Moment(p[6], p[7], p[8], f.Phase_Cell.Orth_Cr_cel, f.Phase_Cell.Lengths);
+        I = Spherical_To_Crystal_Moment(p[9], p[10], p[11], f.Phase_Cell.Orth_Cr_cel, f.Phase_Cell.Lengths);
+      }
+    }
+    std::vector<quellix::Vec3f> written;
+    for (const Frame_Operator& op : ops) {
+      quellix::Vec3f y = x;
+      if (!conical)
+        for (int r = 0; r < 3; ++r) y[r] = op.R[r][0] * x[0] + op.R[r][1] * x[1] + op.R[r][2] * x[2] + op.t[r];
+      quellix::Vec3f Tp{};
+      for (int c = 0; c < 3; ++c) y[c] = Into_Cell(y[c], Tp[c]);
+      bool seen = false;
+      for (const quellix::Vec3f& w : written)
+        if (std::fabs(w[0] - y[0]) + std::fabs(w[1] - y[1]) + std::fabs(w[2] - y[2]) <= 0.0003f) seen = true;
+      if (seen) continue;
+      written.push_back(y);
+      if (conical) {
+        sys::Write_Format_To_Unit(unit, "(a,a,1x,3f12.5,5x,a)", "ATOM ", label, y[0], y[1], y[2], species);
+        if (f.Irf[1] == 0) sys::Write_Format_To_Unit(unit, "(a,5x,6f12.5,f9.5)", "Sk_j ", F[0], F[1], F[2], 0.0f, 0.0f, 0.0f, 0.0f);
+        const quellix::Vec3f k1 = k_of(1);
+        const float phi = p[8] + p[12] + (nvk != 0 ? Tp[0] * k1[0] + Tp[1] * k1[1] + Tp[2] * k1[2] : 0.0f) -
+                          (y[0] * k1[0] + y[1] * k1[1] + y[2] * k1[2]);
+        sys::Write_Format_To_Unit(unit, "(a,5x,6f12.5,f9.5)", "Sk_j ", S1[0], S1[1], S1[2], S2[0], S2[1], S2[2], phi);
+        continue;
+      }
+      const int source = std::abs(op.source);
+      const int c = atom.Mag != 0 ? m.MagMat_Index(std::clamp(atom.Mag, 1, Max_Rotation_Sets), std::clamp(source, 1, Max_Operators)) : 1;
+      const quellix::Mat3i M = atom.Mag != 0 ? Signed_Point_Rotation(c) : quellix::Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+      quellix::Vec3f Rp{}, Ip{};
+      for (int r = 0; r < 3; ++r) {
+        Rp[r] = static_cast<float>(M[r][0]) * R[0] + static_cast<float>(M[r][1]) * R[1] + static_cast<float>(M[r][2]) * R[2];
+        Ip[r] = static_cast<float>(M[r][0]) * I[0] + static_cast<float>(M[r][1]) * I[1] + static_cast<float>(M[r][2]) * I[2];
+      }
+      const quellix::Vec3f kv = k_of(v);
+      float phi = phase0 + (nvk != 0 ? Tp[0] * kv[0] + Tp[1] * kv[1] + Tp[2] * kv[2] : 0.0f);
+      if (atom.Mag != 0)
+        phi += m.MagMat_Phase(std::clamp(atom.Mag, 1, Max_Rotation_Sets), std::clamp(source, 1, Max_Operators));
+      if (std::abs(atom.Vek) < 2)
+        sys::Write_Format_To_Unit(unit, "(a,a,1x,3f12.5,5x,a,/,a,5x,6f12.5,f9.5)", "ATOM ", label, y[0], y[1], y[2], species,
+                                  "Sk_j ", Rp[0], Rp[1], Rp[2], Ip[0], Ip[1], Ip[2], phi);
+      else
+        sys::Write_Format_To_Unit(unit, "(a,5x,6f12.5,f9.5)", "Sk_j ", Rp[0], Rp[1], Rp[2], Ip[0], Ip[1], Ip[2], phi);
+    }
+  }
+}
+
 void Write_SA_Cycle_Views(int pattern, int phase, int offset) {
   const int ls2 = PCR_Patterns[static_cast<std::size_t>(pattern)].Ls2;
   const int jbt = std::abs(PCR_Phases[static_cast<std::size_t>(phase)].Jbt);
@@ -184,6 +328,7 @@ void Write_SA_Cycle_Views(int pattern, int phase, int offset) {
     }
   }
   if (ls2 == 6 && (jbt == 0 || jbt == 4)) Write_Phase_Orbits(phase, offset, SA_Snl_Unit);
+  if (ls2 == 6 && (jbt == 1 || jbt == 5 || jbt == 10)) Write_SA_Magnetic_Atoms(phase, offset, SA_Snl_Unit);
 }
 
 void Open_SA_Files(int pattern) {

@@ -39,6 +39,10 @@ void Write_SA_Cycle_Views(int pattern, int phase, int offset);
 // space group, cell, box, and one record per atom at its mode-displaced position with its style,
 // then the BOND, CONN and POLY parts of the atoms' remarks.
 void Write_SA_Structure(int phase, int unit = SA_Scene_Unit);
+// The animation frame of a magnetic phase (|Jbt| 1, 5 or 10) on the unit: the first call for
+// the phase writes the operator list (MULT and SYMM lines), every call the frame's operator
+// count and, for each magnetic atom, its images with their moments (ATOM and Sk_j lines).
+void Write_SA_Magnetic_Atoms(int phase, int offset, int unit);
 // The animation frame of a phase of type 0 or 4: a line of three blanks, then every position of
 // every atom's orbit, labelled (species, two blanks, label) in the first frame the program writes.
 void Write_Phase_Orbits(int phase, int offset, int unit);

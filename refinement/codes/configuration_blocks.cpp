@@ -9,6 +9,7 @@
 #include "codes/code_items.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "pcr/phase_readers.h"
 #include "shell/run_arrays.h"
 #include "shell/shell_state.h"
 #include "spacegroups/point_rotations.h"
@@ -158,8 +159,65 @@ void Write_Symmetry(const PCR_Phase_Type& f) {
   }
 }
 
+// The atoms of a rigid-body phase by their labels: free atoms, first atoms of a group, and the
+// group's further atoms; angles that the set-up turned into radians go back in degrees, as the
+// control file gives them.
+void Write_Rigid_Body_Atoms(const PCR_Phase_Type& f, int offset) {
+  const std::vector<float> z5(5, 0.0f), z3(3, 0.0f), z6(6, 0.0f), z7(7, 0.0f), z8(8, 0.0f);
+  const float to_degrees = f.Rigid_Angles_In_Radians ? static_cast<float>(180.0 / 3.14159265358979323846) : 1.0f;
+  for (int i = 1; i <= f.Nat; ++i) {
+    const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + i)];
+    std::array<float, PCR_Max_Atom_Parameters + 1> p = a.Atom_Par;
+    const int kind = a.Mag, deg = a.Vek;
+    const bool first = Check_Digit_One(a.Atom, 6);
+    const bool free = Check_No_Digits(a.Atom, 6);
+    if (deg > 0) {
+      if (first) p[7] *= to_degrees, p[8] *= to_degrees, p[15] *= to_degrees;
+      if (kind == 0 || kind == 3) p[10] *= to_degrees, p[11] *= to_degrees;
+      if (kind == 2) p[10] *= to_degrees;
+    }
+    const std::string label = qs::Fit_Text(a.Atom, 6), species = qs::Fit_Text(a.Typ, 4);
+    const std::string remark(qs::Trim_Right(a.Comment));
+    auto slots = [&](int from, int to) {
+      std::vector<float> v;
+      for (int k = from; k <= to; ++k) v.push_back(p[static_cast<std::size_t>(k)]);
+      return v;
+    };
+    if (first) {
+      const char* format = deg < 1   ? "(a,1x,a,2x,8f9.5,i3,2x,a/13x,8f9.2/4x,8f9.5,2i6/ 4x,7f9.2)"
+                           : (kind == 0 || kind == 3)
+                               ? "(a,1x,a,2x,6f9.5,2f9.3,i3,2x,a,/,13x,8f9.2,/,4x,f9.5,2f9.3,3f9.5,2f9.3,2i6,/,4x,7f9.2)"
+                           : kind == 1 ? "(a,1x,a,2x,6f9.5,2f9.3,i3,2x,a,/,13x,8f9.2,/,4x,6f9.5,2f9.3,2i6,/,4x,7f9.2)"
+                           : kind == 2 ? "(a,1x,a,2x,6f9.5,2f9.3,i3,2x,a,/,13x,8f9.2,/,4x,f9.5,f9.3,4f9.5,2f9.3,2i6,/,4x,7f9.2)"
+                                       : nullptr;
+      if (format != nullptr) Put(format, label, species, slots(1, 8), a.Spc, remark, z8, slots(9, 16), deg, kind, z7);
+    } else if (free) {
+      Put("(a,1x,a,2x,5f9.5,20x,4i3,2x,a,/,13x,5f9.2)", label, species, slots(1, 5), a.N_t, 0, 0, a.Spc, remark, z5);
+      if (a.N_t == 2) Put("(4x,6f9.5,/,4x,6f9.2)", slots(13, 18), z6);
+    } else {
+      Put("(a,1x,a,2x,5f9.5,8x,3i4,7x,i3,2x,a)", label, species, slots(1, 5), static_cast<int>(std::lround(p[6])),
+          static_cast<int>(std::lround(p[7])), static_cast<int>(std::lround(p[8])), a.Spc, remark);
+      const char* format = deg < 1               ? "(13x,5f9.2,/,4x,3f9.5,/,4x,3f9.2)"
+                           : (kind == 0 || kind == 3) ? "(13x,5f9.2,/,4x,f9.5,2f9.3,/,4x,3f9.2)"
+                           : kind == 1               ? "(13x,5f9.2,/,4x,3f9.5,/,4x,3f9.2)"
+                           : kind == 2               ? "(13x,5f9.2,/,4x,f9.5,f9.3,f9.5,/,4x,3f9.2)"
+                                                     : nullptr;
+      if (format != nullptr) Put(format, z5, slots(9, 11), z3);
+    }
+  }
+}
+
 void Write_Atom_Headers(const PCR_Phase_Type& f, int offset) {
   const int jbt = f.Jbt;
+  if (std::abs(jbt) == 4) {
+    Line("!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
+    bool zmatrix = false;
+    for (int i = 1; i <= f.Nat; ++i)
+      zmatrix = zmatrix || std::lround(std::fabs(PCR_Atoms[static_cast<std::size_t>(offset + i)].Atom_Par[6])) == 4;
+    Line(zmatrix ? "!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    Connectiv DEG  KIND"
+                 : "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
+    return;
+  }
   if (jbt == 0) {
     Put("(a,a)", "!Atom   Typ       X        Y        Z     Biso", "      Occ     In Fin N_t  /Codes");
     bool aniso = false;
@@ -217,7 +275,10 @@ void Write_Atoms(const PCR_Phase_Type& f, int offset) {
         Put("(6f10.5,a)", Slots(a, {13, 14, 15, 16, 17, 18}, false), " <-Betas");
         Put("(6f10.2)", Slots(a, {13, 14, 15, 16, 17, 18}, true));
       }
-    } else if (std::abs(f.Jbt) != 4) {
+    } else if (std::abs(f.Jbt) == 4) {
+      Write_Rigid_Body_Atoms(f, offset);
+      return;
+    } else {
       Put("(a,1x,a,i3,1x,i2,1x,5f8.5,3f8.3/18x,8f8.2/2x,6f8.3,f8.5/2x,7f8.2)", label, species, a.Mag, a.Vek,
           Slots(a, {1, 2, 3, 4, 5, 6, 7, 8}, false), Slots(a, {1, 2, 3, 4, 5, 6, 7, 8}, true),
           Slots(a, {9, 10, 11, 13, 14, 15, 12}, false), Slots(a, {9, 10, 11, 13, 14, 15, 12}, true));

@@ -17,8 +17,8 @@ std::string Configuration_File_Name(int j);
 // space group and operators (magnetic matrices row by row, as the reader reads them) and the
 // atom lines with the configuration's values and composed codes. Only entries of the list that
 // hold a configuration get a file. Leaves the atoms and domains at configuration 1; profile-
-// matching phases get Irf 2 for the pattern. Rigid-body phases get no atom lines (the layouts
-// of their atoms are not written here).
+// matching phases get Irf 2 for the pattern. Rigid-body atoms take the layout their labels
+// call for (free atom, first atom of a group, further atom), with zero codes.
 void Write_Configuration_PCR(int& pattern, const SA_Best_List& best);
 
 }  // namespace tarnvale

@@ -200,3 +200,40 @@ TEST(Orientation, CombineUBAndSetting) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SettingAnglesOfTheCurrentInstrument, DefaultsFromTheInstrumentAndOrientation) {
+  qi::Load_Default_Diffractometer();  // geometry code 2, 2theta from 2 to 130, chi up to 202
+  const auto& o = qi::Current_Orientation;
+  for (const quellix::Vec3f& hkl : {quellix::Vec3f{1, 0, 0}, quellix::Vec3f{1, 2, -1}, quellix::Vec3f{0, 1, 3}}) {
+    float tt = 0, om = 0, chi = 0, phi = 0, tt2 = 0, om2 = 0, chi2 = 0, phi2 = 0;
+    int e1 = -1, e2 = -1;
+    qd::Calc_Angles_From_Hkl(hkl, tt, om, chi, phi, e1);
+    qd::Calc_Angles_From_Hkl(hkl, o.wave, o.ub, 2, tt2, om2, chi2, phi2, e2);
+    ASSERT_EQ(e1, 0);
+    ASSERT_EQ(e2, 0);
+    EXPECT_EQ(tt, tt2);
+    EXPECT_EQ(om, om2);
+    EXPECT_EQ(chi, chi2);
+    EXPECT_EQ(phi, phi2);
+    const int bisecting = 1;
+    qd::Calc_Angles_From_Hkl(hkl, tt, om, chi, phi, e1, &bisecting);
+    qd::Calc_Angles_From_Hkl(hkl, o.wave, o.ub, 1, tt2, om2, chi2, phi2, e2);
+    EXPECT_EQ(chi, chi2);
+  }
+  // Beyond the instrument's 2theta limit of 130 degrees, within the general 180.
+  float tt = 0, om = 0, chi = 0, phi = 0;
+  int ierr = 0;
+  quellix::Vec3f far{};
+  for (float k = 1; k < 40 && tt <= 130.0f; k += 0.25f) {
+    far = {k, k, 0};
+    qd::Calc_Angles_From_Hkl(far, o.wave, o.ub, 2, tt, om, chi, phi, ierr);
+  }
+  ASSERT_EQ(ierr, 0);
+  ASSERT_GT(tt, 130.0f);
+  qd::Calc_Angles_From_Hkl(far, tt, om, chi, phi, ierr);
+  EXPECT_EQ(ierr, 1);
+}
+
+}  // namespace

@@ -497,6 +497,9 @@ TEST(FourierProgram, FailuresEndWithTheirMessageAndNonZeroStatus) {
       // Indices beyond the int range make their lines unreadable.
       {"hugeindex", "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\n", {"data"}, "In the Reflections File...",
        true},
+      // An index whose square is beyond the int range reads; no grid holds it.
+      {"farindex", "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\n", {"data"}, "The grid of the map is too large",
+       true},
       {"nopeaks", "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\nscan 0\n", {"data"},
        "Number of peaks to found is zero", true},
       {"negpeaks", "cell 5 5 5 90 90 90\nscan -4\n", {"data"}, "You need indicate the number of peaks to found...",
@@ -532,6 +535,10 @@ TEST(FourierProgram, FailuresEndWithTheirMessageAndNonZeroStatus) {
                                       << "   1.0e30   1   0   10.0    9.0    45.0\n"
                                       << "   1   -3e9   0   10.0    9.0    45.0\n"
                                       << "   1   1   2.2e9   10.0    9.0    45.0\n"
+                                      << Reflections;
+    if (c.name == "farindex")
+      std::ofstream(dir / "data.fou") << "   h   k   l      Fo      Fc   Phase\n"
+                                      << "   0   2   596744   12.9    12.9    0.0\n"
                                       << Reflections;
     EXPECT_NE(Run_Fourier(dir, c.args), 0) << c.name;
     const std::string text = Read(c.in_listing ? dir / "data.fout" : dir / "screen.txt");

@@ -12,9 +12,12 @@
 #include "instrument/lzw_decoder.h"
 #include "instrument/numor_paths.h"
 #include "instrument/numor_records.h"
+#include "instrument/numors_to_pattern.h"
+#include "instrument/powder_numors.h"
 
 namespace qi = quellix::instrument;
 namespace fs = std::filesystem;
+namespace qp = quellix::patterns;
 
 namespace {
 
@@ -213,6 +216,31 @@ TEST_F(Data_Tree, HeaderAndFrameLines) {
   const std::string missing = (root / "missing").string();
   qi::Count_Header_Frame_Lines(missing, header, frame);
   EXPECT_EQ(qi::Err_Instrm_Data_Mess, " The file " + missing + " does not exist.");
+}
+
+}  // namespace
+
+namespace {
+
+// A compressed KB7 numor of an earlier cycle found in the data tree, decoded, read and turned
+// into its pattern.
+TEST_F(Data_Tree, CompressedNumorToPattern) {
+  const fs::path z = fs::path(TARNVALE_TEST_DATA) / "instrument" / "kb7_102577.Z";
+  const std::string yyc = qi::Year_Cycle_Text(This_Year() - 1, 2);
+  Make_File(yyc + "/kb7/kb7_0/102577.Z", Read_Text(z.string()));
+  std::string path, compressed;
+  qi::Build_Numor_Path(102577, "KB7", path, nullptr, nullptr, &compressed);
+  ASSERT_EQ(path, qi::Temp_Directory + "102577");
+  EXPECT_EQ(compressed, R() + yyc + "/kb7/kb7_0/102577.Z");
+  std::vector<qi::Powder_Numor_Type> list(1);
+  qi::Read_Powder_Numor(path, "KB7", list[0]);
+  ASSERT_FALSE(qi::Err_Instrm_Data) << qi::Err_Instrm_Data_Mess;
+  qp::Diffraction_Pattern pattern;
+  qi::Numors_To_Pattern(list, 1, {true}, pattern);
+  ASSERT_FALSE(qi::Err_Instrm_Data) << qi::Err_Instrm_Data_Mess;
+  ASSERT_EQ(pattern.n_points, 30);
+  EXPECT_EQ(pattern.y[29], 210.0f);
+  EXPECT_NE(pattern.title.find("Numors added from  102577 to  102577"), std::string::npos);
 }
 
 }  // namespace

@@ -101,13 +101,14 @@ TEST(ViewerInput, KeywordsAndDefaults) {
 }
 
 TEST(ViewerInput, ReflectionFiles) {
-  const std::string hkl = write("obs.hkl", {"2 0 0 10.0 0.5", "1 1 1 4.0 9.0 0.3", "bad line", "2 2", "4 2 0 3.0 0.2", ""});
+  const std::string hkl = write("obs.hkl", {"2 0 0 10.0 0.5", "1 1 1 4.0 9.0 0.3", "bad line", "2 2", "299999999999999999 0 0 10.0 0.5",
+                                        "0.5 0 0 1.0 0.1", "4 2 0 3.0 0.2", ""});
   const std::string ref = write("meas.ref", {"1 0 0", "1 0 0 55.0", "0.5 0 1 66.0", "1 2 3 4 5"});
   const std::string ang = write("angles.dat", {"10.0 2.0 30.0", "20.0 4.0 40.0"});
   read(with({"HKLFIL " + hkl, "REFFIL " + ref, "DIFGEOM 3", "ANGFIL " + ang, "WAVE 0.84"}));
   auto& m = reciprocal::Viewer_Model;
   ASSERT_EQ(m.Read_Status, 0) << (boxes.empty() ? "" : boxes[0]);
-  ASSERT_EQ(m.Obs_Reflections.Nref, 3);  // lines of other counts are skipped, the blank one too
+  ASSERT_EQ(m.Obs_Reflections.Nref, 3);  // lines of other counts or without whole indices are skipped
   EXPECT_EQ(m.Obs_Reflections.Ref[2].H, (quellix::Vec3i{4, 2, 0}));
   EXPECT_FLOAT_EQ(m.Obs_Reflections.Ref[1].Fc, 9.0f);  // given in the file
   quellix::scattering::Set_Scattering_Factors(m.Atoms, "XRA", 0.84f);
@@ -143,6 +144,7 @@ TEST(ViewerInput, Failures) {
       {{"ANGFIL " + ang}, "Diffractometer Geometry not known!"},
       {{"DIFGEOM 1", "ANGFIL " + ang}, "Error reading the angles for (4C+0D)"},
       {{"ELDFIL /nonexistent/planes.txt"}, "Electron diffraction file not found. Please check it!"},
+      {{"D_MIN -1"}, "The resolution D_MIN must be positive"},
   };
   for (const Case& c : cases) {
     read(with(c.extra));
@@ -150,6 +152,17 @@ TEST(ViewerInput, Failures) {
     ASSERT_EQ(boxes.size(), 1u) << c.message;
     EXPECT_EQ(boxes[0], c.message);
   }
+  // A generated list beyond what the reader takes (a 5.64 x 546 x 564 cell at 1.5 angstrom
+  // holds about two million reflections).
+  reciprocal::Max_Generated_Reflections = 1.0e6;
+  std::vector<std::string> big = Structure;
+  big[1] = "CELL 5.64 546. 564. 90 90 90";
+  big.push_back("D_MIN 1.5");
+  read(big);
+  EXPECT_EQ(reciprocal::Viewer_Model.Read_Status, -1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Number of estimated reflections is too large!");
+  reciprocal::Max_Generated_Reflections = 5.0e6;
   reciprocal::Viewer_Model.Input_File_Name = "   ";
   reciprocal::Read_Viewer_Input();
   EXPECT_EQ(reciprocal::Viewer_Model.Read_Status, -1);

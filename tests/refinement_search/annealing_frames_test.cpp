@@ -133,3 +133,57 @@ TEST(Annealing_Profile_Listing, ObservedAndCalculatedWithTheBaseAdded) {
 }
 
 }  // namespace
+
+namespace {
+
+// A magnetic atom of P -1 at x = -0.25 with k = (1/2, 0, 0): the frame writes it at 0.75 with
+// the phase moved by T.k = -1/2, its inverse image at (0.25, 0.9, 0.8) moved by a further -1/2;
+// the operator list is written by the first frame only, and the next frame gives the same phases.
+TEST(Annealing_Frames, MagneticAtomsWithTheirImagesAndPhases) {
+  quellix::sgtables::Load_Space_Group_Info_Table();
+  PCR_Phase_Type& f = PCR_Phases[2];
+  quellix::spacegroups::Set_SpaceGroup("P -1", f.Magnetic.SpG);
+  f.Jbt = 1;
+  f.Nat = 1;
+  f.Nvk = 1;
+  f.Irf[1] = 0;
+  f.Magnetic.Cen = 2;
+  f.Magnetic.Kvec[1] = {0.5f, 0.0f, 0.0f};
+  f.Magnetic.MagMat_Index(1, 1) = 1;
+  f.Magnetic.MagMat_Phase(1, 1) = 0.0f;
+  PCR_Atom_Type& a = PCR_Atoms[5];
+  a = PCR_Atom_Type{};
+  a.Atom = "Fe1";
+  a.Typ = "MFE3";
+  a.N_t = 1;
+  a.Mag = 1;
+  a.Vek = 1;
+  a.Atom_Par[1] = -0.25f, a.Atom_Par[2] = 0.1f, a.Atom_Par[3] = 0.2f;
+  a.Atom_Par[6] = 3.0f;
+  a.Atom_Par[12] = 0.1f;
+  const std::string name = quellix::testing_support::Unique_Temp_Path("frames_mag", ".snl");
+  quellix::system::Open_Options o;
+  o.action = quellix::system::File_Action::Write;
+  ASSERT_EQ(quellix::system::Open_Unit(SA_Snl_Unit, name, o), 0);
+  Write_SA_Magnetic_Atoms(2, 4, SA_Snl_Unit);
+  Write_SA_Magnetic_Atoms(2, 4, SA_Snl_Unit);
+  quellix::system::Close_Unit(SA_Snl_Unit);
+  std::ifstream in(name);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::filesystem::remove(name);
+  ASSERT_EQ(lines.size(), 2u + 2u * 5u);
+  EXPECT_EQ(lines[0], "MULT   2  1");
+  EXPECT_EQ(lines[1].rfind("SYMM x,y,z", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2], "     2");
+  EXPECT_EQ(lines[3], "ATOM Fe1         0.75000     0.10000     0.20000     MFE3");
+  EXPECT_EQ(lines[4], "Sk_j           3.00000     0.00000     0.00000     0.00000     0.00000     0.00000 -0.40000");
+  EXPECT_EQ(lines[5], "ATOM Fe1         0.25000     0.90000     0.80000     MFE3");
+  EXPECT_EQ(lines[6], "Sk_j           3.00000     0.00000     0.00000     0.00000     0.00000     0.00000 -0.90000");
+  // The next frame: no operator list, the same phases.
+  EXPECT_EQ(lines[7], "     2");
+  EXPECT_EQ(lines[9], lines[4]);
+  EXPECT_EQ(lines[11], lines[6]);
+}
+
+}  // namespace

@@ -133,5 +133,38 @@ TEST_F(Configuration_Blocks, EachFileCarriesItsConfigurationAndReadsBack) {
   EXPECT_FLOAT_EQ(db.Dom_Pop[2][1], 0.3f);
 }
 
+// A rigid-body phase: a molecule (first atom C1 with its orientation and origin, further atom
+// C2) and a free atom, written in the layouts their labels call for and read back the same.
+TEST_F(Configuration_Blocks, RigidBodyAtomsReadBackAsWritten) {
+  PCR_Patterns[1].Job = 0;
+  const std::string text = "rigid body\n" + Phase_Line(3, 4, 0) + "P 1                  <--\n" +
+                           "C1 C 0.1 0.2 0.3 0.5 1.0 0 0.7 0.4 0\n 0 0 0 0 0 0 0 0\n"
+                           "1.5 1.2 0.6 0.25 0.5 0.75 0.3 0 0 1\n 0 0 0 0 0 0 0\n"
+                           "C2 C 0 0 0 0.5 1.0 0 0 0 0\n 0 0 0 0 0\n1.4 1.9 2.2\n 0 0 0\n"
+                           "Ow O 0.6 0.7 0.8 0.9 1.0 0 0 0 1\n 0 0 0 0 0 0\n" +
+                           Profile_Block(Cell);
+  ASSERT_EQ(Read_Phases(text), 0) << Messages();
+  const PCR_Atom_Type before[3] = {PCR_Atoms[1], PCR_Atoms[2], PCR_Atoms[3]};
+  SA_Best_List best;
+  best.Clear(1);
+  best.Cost[1] = 3.0f;
+  int pattern = 1;
+  Write_Configuration_PCR(pattern, best);
+  const std::string one = Read((dir_ / "mag1.so").string());
+  EXPECT_NE(one.find("!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND"),
+            std::string::npos)
+      << one;
+  ASSERT_EQ(Read_Phases(one + Profile_Block(Cell)), 0) << Messages() << one;
+  for (int a = 0; a < 3; ++a) {
+    const PCR_Atom_Type& back = PCR_Atoms[static_cast<std::size_t>(a + 1)];
+    EXPECT_EQ(back.Atom, before[a].Atom);
+    EXPECT_EQ(back.Mag, before[a].Mag) << a;
+    EXPECT_EQ(back.Vek, before[a].Vek) << a;
+    for (int k = 1; k <= 16; ++k)
+      EXPECT_NEAR(back.Atom_Par[static_cast<std::size_t>(k)], before[a].Atom_Par[static_cast<std::size_t>(k)], 1e-4f)
+          << back.Atom << " slot " << k;
+  }
+}
+
 }  // namespace
 }  // namespace tarnvale

@@ -20,6 +20,9 @@ TEST(ReflectionTypes, SinThetaLambda) {
   const auto hex = Make_Cell(5, 5, 8, 90, 90, 120);
   const double inv_d2 = 4.0 / 3.0 * (1 + 2 + 4) / 25.0 + 9.0 / 64.0;
   EXPECT_NEAR(Get_SinTheta_Lambda({1, 2, 3}, hex), 0.5 * std::sqrt(inv_d2), 2e-6);
+  // Indices whose squares are beyond the int range (a reflection file may hold them).
+  EXPECT_NEAR(Get_SinTheta_Lambda({0, 2, 596744}, cubic), 0.5 * std::sqrt(4.0 + 596744.0 * 596744.0) / 4.0, 1.0);
+  EXPECT_NEAR(Get_SinTheta_Lambda({-2000000, 0, 0}, cubic), 250000.0f, 0.1f);
 }
 
 TEST(ReflectionTypes, Multiplicity) {
