@@ -153,9 +153,9 @@ void Read_Viewer_Input() {
   m.Read_Status = 0;
   m.Angles_Loaded = false;
   m.ED_Planes_Loaded = false;
-  auto fail = [&m](std::string_view message) {
+  auto fail = [](std::string_view message) {
     if (!message.empty()) quellix::messages::Show_Error_Box(message);
-    m.Read_Status = -1;
+    Viewer_Model.Read_Status = -1;
   };
   const std::string file = trimmed(m.Input_File_Name);
   if (file.empty()) {

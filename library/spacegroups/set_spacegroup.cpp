@@ -550,7 +550,9 @@ int Type_Number_By_Origin_Shift(const Spg_Type& g) {
 
 void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vector<std::string>* generators, int count,
                       std::string_view mode, bool hall_preference) {
-  // 1. Reset.
+  // 1. Reset. The operator texts of the record's last build lend their storage to this one's.
+  thread_local std::vector<std::string> text_storage;
+  text_storage.swap(group.Operator_Texts);
   Reset_Spg(group);
   Reset_Error_Symmetry();
   group.Asym_Unit[1] = {1, 1, 1};
@@ -806,7 +808,8 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
   }
   group.Multiplicity = static_cast<int>(multiplicity);
   group.Operators.assign(static_cast<std::size_t>(group.Multiplicity), Symmetry_Operator_Type{});
-  group.Operator_Texts.assign(static_cast<std::size_t>(group.Multiplicity), std::string());
+  group.Operator_Texts.swap(text_storage);
+  group.Operator_Texts.resize(static_cast<std::size_t>(group.Multiplicity));
   for (int k = 0; k < n; ++k) group.Operators[k] = {work.rotations[k], work.translations[k]};
   if (!fixed) {
     int m = n;
@@ -834,7 +837,7 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
       }
   }
   for (int k = 0; k < group.Multiplicity; ++k)
-    group.Operator_Texts[k] = Format_Operator_Text(group.Operators[k].Rotation, group.Operators[k].Translation);
+    group.Operator_Texts[k] = Operator_Text_Of(group.Operators[k].Rotation, group.Operators[k].Translation);
 
   if (index < 0) Deduce_Laue_And_Point_Group(group, group.Laue_Class, group.Point_Group);
 

@@ -1,0 +1,86 @@
+// Grouping of symmetry-equivalent observations and their weighted averages.
+#include <algorithm>
+#include <cmath>
+
+#include "reflections/hkl_symmetry.h"
+#include "sorbane.h"
+
+namespace sorbane {
+
+void Average_Equivalents(const Observation_List_Type& obs, const quellix::spacegroups::Spg_Type& spg,
+                         const Reduction_Control_Type& ctl, Averaging_Result& result) {
+  using quellix::reflections::Is_Hkl_Absent_Real;
+  using quellix::reflections::Is_Hkl_Equivalent_Real;
+  const int n = obs.n;
+  result.owner.assign(n, -1);
+  result.reflections.clear();
+  result.absent.clear();
+  result.reflections.reserve(n);
+  double sigma_sum = 0.0;
+  for (int g = 0; g < n; ++g) {
+    if (result.owner[g] >= 0) continue;
+    const Vec3f lead{std::round(obs.hkl[g][0]), std::round(obs.hkl[g][1]), std::round(obs.hkl[g][2])};
+    if (Is_Hkl_Absent_Real(lead, spg)) {
+      result.absent.push_back(g);
+      continue;
+    }
+    Independent_Reflection v;
+    v.ini = v.fin = g;
+    v.neqv = 1;
+    result.owner[g] = g;
+    double W = 1.0 / (double(obs.sigma[g]) * obs.sigma[g]);
+    for (int l = g + 1; l < n; ++l) {
+      if (std::fabs(obs.tth[g] - obs.tth[l]) > 0.2f) break;
+      if (!Is_Hkl_Equivalent_Real(obs.hkl[g], obs.hkl[l], spg, ctl.friedel)) continue;
+      result.owner[l] = g;
+      ++v.neqv;
+      v.fin = l;
+      W += 1.0 / (double(obs.sigma[l]) * obs.sigma[l]);
+    }
+    v.weight_sum = W;
+    double mean = 0.0;
+    for (int i = v.ini; i <= v.fin; ++i)
+      if (result.owner[i] == g) mean += (1.0 / (double(obs.sigma[i]) * obs.sigma[i]) / W) * obs.I[i];
+    double ext = 0.0, stat = 0.0, plain = 0.0;
+    for (int i = v.ini; i <= v.fin; ++i) {
+      const double s = obs.sigma[i];
+      stat += s * s;
+      plain += s;
+      if (result.owner[i] != g) continue;
+      const double d = mean - obs.I[i];
+      ext += (1.0 / (s * s) / W) * d * d;
+      if (std::fabs(d) / mean > ctl.warning) v.dubious = true;
+    }
+    const int span = v.fin - v.ini + 1;
+    const double sigma_stat = std::sqrt(stat) / span;
+    const double sigma_mean = plain / span;
+    v.mean = static_cast<float>(mean);
+    v.sigma = static_cast<float>(ctl.statistics ? sigma_stat : std::max(sigma_mean, std::sqrt(ext)));
+    sigma_sum += v.sigma;
+    result.reflections.push_back(v);
+  }
+  // Agreement factors over the reflections of two or more members.
+  double s1 = 0, s2 = 0, s3 = 0, s4 = 0;
+  result.nobs = 0;
+  for (const auto& v : result.reflections) {
+    for (int i = v.ini; i <= v.fin; ++i) {
+      if (result.owner[i] != v.ini) continue;
+      if (v.neqv < 2) continue;
+      const double s = obs.sigma[i];
+      const double d = v.mean - obs.I[i];
+      ++result.nobs;
+      s1 += std::fabs(d);
+      s2 += obs.I[i];
+      s3 += d * d / (v.weight_sum * s * s);
+      s4 += double(obs.I[i]) * obs.I[i] / (v.weight_sum * s * s);
+    }
+  }
+  const int N = static_cast<int>(result.reflections.size());
+  result.r_internal = N == 0 ? 0.0f : static_cast<float>(100.0 * s1 / std::max(1.0, s2));
+  result.r_weighted = N == 0 ? 0.0f : static_cast<float>(100.0 * std::sqrt(s3 / std::max(1.0, s4)));
+  // With no independent reflection the two averages are 0 rather than a division by zero.
+  result.mean_intensity = N == 0 ? 0.0f : static_cast<float>(s2 / N);
+  result.mean_sigma = N == 0 ? 0.0f : static_cast<float>(sigma_sum / N);
+}
+
+}  // namespace sorbane
