@@ -15,6 +15,7 @@ void Average_Equivalents(const Observation_List_Type& obs, const quellix::spaceg
   result.owner.assign(n, -1);
   result.reflections.clear();
   result.absent.clear();
+  result.reflections.reserve(n);
   double sigma_sum = 0.0;
   for (int g = 0; g < n; ++g) {
     if (result.owner[g] >= 0) continue;
