@@ -407,3 +407,38 @@ TEST(Annealing_Run_Magnetic, FindsTheMomentOfACollinearAntiferromagnetAndRepeats
 }
 
 }  // namespace
+
+namespace {
+
+// The magnetic example searched by Monte-Carlo sampling: 50000 trials over Rx in [0, 5], Rz in
+// [-5, 0] (which picks the description with Rx >= 0). The generator starts from the clock, so
+// the check is what that many trials reach with certainty: about 20 trials are expected within
+// 0.05 of the moment in each component (the chance of none is below 1e-8), and those have RF2
+// near 2 % at most.
+TEST(Monte_Carlo_Run_Magnetic, FindsTheMomentOfACollinearAntiferromagnet) {
+  const fs::path dir = fs::temp_directory_path() / ("tarncon_mcmag_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(e2e::Examples_Folder() / "sa_mag_mc.pcr", dir / "sa_mag_mc.pcr");
+  fs::copy_file(e2e::Examples_Folder() / "sa_mag.int", dir / "sa_mag.int");
+  ASSERT_EQ(e2e::Run_Tarncon(dir, {"sa_mag_mc", "sa_mag"}), 0) << e2e::Read(dir / "screen.txt");
+  const std::string screen = e2e::Read(dir / "screen.txt");
+  const std::string label = " => RF2-Factor for the best solution (all reflections): ";
+  const std::size_t at = screen.find(label);
+  ASSERT_NE(at, std::string::npos) << screen.substr(screen.size() > 3000 ? screen.size() - 3000 : 0);
+  EXPECT_LT(std::stod(screen.substr(at + label.size(), 8)), 2.5);
+  const std::string pcr = e2e::Read(dir / "sa_mag_mc.pcr");
+  const std::size_t mn = pcr.find("\nMn     MMN2");
+  ASSERT_NE(mn, std::string::npos) << pcr;
+  std::istringstream atom(pcr.substr(mn + 12));
+  double skip = 0;
+  for (int i = 0; i < 7; ++i) atom >> skip;
+  double rx = 0, ry = 0, rz = 0;
+  ASSERT_TRUE(atom >> rx >> ry >> rz);
+  EXPECT_NEAR(rx, 2.40, 0.05);
+  EXPECT_EQ(ry, 0.0);
+  EXPECT_NEAR(rz, -3.10, 0.05);
+  fs::remove_all(dir);
+}
+
+}  // namespace
