@@ -153,9 +153,9 @@ void Read_Viewer_Input() {
   m.Read_Status = 0;
   m.Angles_Loaded = false;
   m.ED_Planes_Loaded = false;
-  auto fail = [&m](std::string_view message) {
+  auto fail = [](std::string_view message) {
     if (!message.empty()) quellix::messages::Show_Error_Box(message);
-    m.Read_Status = -1;
+    Viewer_Model.Read_Status = -1;
   };
   const std::string file = trimmed(m.Input_File_Name);
   if (file.empty()) {
@@ -230,8 +230,12 @@ void Read_Viewer_Input() {
     for (const std::string& l : data) {
       const Numbers n = numbers_of(l);
       if (n.count != 5 && n.count != 6) continue;
+      // Indices are taken as whole numbers of a sensible size, tested as reals first.
+      bool indices = true;
+      for (int c = 0; c < 3; ++c) indices = indices && std::abs(n.r[c]) <= 1000.0f && n.r[c] == std::trunc(n.r[c]);
+      if (!indices) continue;
       quellix::reflections::Reflection_Type ref;
-      ref.H = {n.i[0], n.i[1], n.i[2]};
+      ref.H = {static_cast<int>(n.r[0]), static_cast<int>(n.r[1]), static_cast<int>(n.r[2])};
       ref.Fo = n.r[3];
       ref.Fc = n.count == 6 ? n.r[4] : 0.0f;
       ref.SFo = n.count == 6 ? n.r[5] : n.r[4];
@@ -311,7 +315,7 @@ void Read_Viewer_Input() {
   }
   m.Diff_Geometry = -1;
   if (const Numbers n = keyword_numbers(lines, "DIFGEOM"); n.count > 0) {
-    if (n.count != 1 || n.r[0] != std::floor(n.r[0])) {
+    if (n.count != 1 || n.r[0] != std::floor(n.r[0]) || std::abs(n.r[0]) > 1000.0f) {
       fail("Error reading the Diffractometer Geometry");
       return;
     }

@@ -24,33 +24,33 @@ bool On_Detector(float column, float row, int horiz, int vert) {
 // Pixel to angles: gamma, nu and the positions relative to the centre. False for an unknown type.
 bool Pixel_To_Angles(const Area_Detector_Settings_Type& s, int type, float gamma_centre, float column, float row,
                      float& gamma, float& nu, float& horiz_pos, float& vert_pos) {
-  const double d = s.distance;
-  const double xc = 0.5 * (s.horiz_pixels - 1);
-  const double yc = 0.5 * (s.vert_pixels - 1);
+  const double d = s.Radius;
+  const double xc = 0.5 * (s.Nh - 1);
+  const double yc = 0.5 * (s.Nv - 1);
   double x = 0.0, y = 0.0, z = 0.0;
-  const double h = s.horiz_gap * (xc - column);
+  const double h = s.Cgap * (xc - column);
   switch (type) {
     case 1: {
-      const double arc = s.vert_gap * (yc - row);
+      const double arc = s.Agap * (yc - row);
       const double a = arc / d;
-      x = h + s.x_offset;
-      y = d * std::cos(a) + s.y_offset;
-      z = d * std::sin(a) + s.z_offset;
+      x = h + s.Xoff;
+      y = d * std::cos(a) + s.Yoff;
+      z = d * std::sin(a) + s.Zoff;
       vert_pos = static_cast<float>(arc);
       break;
     }
     case 2:
-      x = h + s.x_offset;
-      y = d + s.y_offset;
-      z = s.vert_gap * (row - yc) + s.z_offset;
-      vert_pos = static_cast<float>(s.vert_gap * (row - yc));
+      x = h + s.Xoff;
+      y = d + s.Yoff;
+      z = s.Agap * (row - yc) + s.Zoff;
+      vert_pos = static_cast<float>(s.Agap * (row - yc));
       break;
     case 3: {
       const double a = h / d;
-      x = d * std::sin(a) + s.x_offset;
-      y = d * std::cos(a) + s.y_offset;
-      z = s.vert_gap * (yc - row) + s.z_offset;
-      vert_pos = static_cast<float>(s.vert_gap * (yc - row));
+      x = d * std::sin(a) + s.Xoff;
+      y = d * std::cos(a) + s.Yoff;
+      z = s.Agap * (yc - row) + s.Zoff;
+      vert_pos = static_cast<float>(s.Agap * (yc - row));
       break;
     }
     default:
@@ -68,32 +68,33 @@ void Set_Diffractometer_Settings(const float* distance, const float* horiz_gap, 
                                  const int* horiz_pixels, const int* vert_pixels, const int* detector_type) {
   Area_Detector_Settings_Type& s = Area_Detector_Settings;
   if (distance && horiz_gap && vert_gap && horiz_pixels && vert_pixels && detector_type) {
-    s.distance = *distance;
-    s.horiz_gap = *horiz_gap;
-    s.vert_gap = *vert_gap;
-    s.horiz_pixels = *horiz_pixels;
-    s.vert_pixels = *vert_pixels;
-    s.detector_type = *detector_type;
-    s.x_offset = s.y_offset = s.z_offset = 0.0f;
+    s.Radius = *distance;
+    s.Cgap = *horiz_gap;
+    s.Agap = *vert_gap;
+    s.Nh = *horiz_pixels;
+    s.Nv = *vert_pixels;
+    s.Ipsd = *detector_type;
+    s.Xoff = s.Yoff = s.Zoff = 0.0f;
     return;
   }
   const instrument::Diffractometer_Type& d = instrument::Current_Instrm;
-  s.x_offset = d.det_offset[0];
-  s.z_offset = d.det_offset[2];
-  s.distance = d.dist_sdetr;
-  s.y_offset = d.det_offset[1];
-  s.horiz_gap = d.cathode_gap;
-  s.vert_gap = d.anode_gap;
-  s.horiz_pixels = d.horiz_pxel;
-  s.vert_pixels = d.vert_pxel;
-  s.detector_type = d.ipsd;
+  s.Name_Inst = d.name;
+  s.Xoff = d.det_offset[0];
+  s.Zoff = d.det_offset[2];
+  s.Radius = d.dist_sdetr;
+  s.Yoff = d.det_offset[1];
+  s.Cgap = d.cathode_gap;
+  s.Agap = d.anode_gap;
+  s.Nh = d.horiz_pxel;
+  s.Nv = d.vert_pxel;
+  s.Ipsd = d.ipsd;
 }
 
 void Convert_Pixel_Angles(int mode, float gamma_centre, float& gamma, float& nu, float& horiz_pos, float& vert_pos,
                           float& column, float& row, int& ierr) {
   const Area_Detector_Settings_Type& s = Area_Detector_Settings;
   ierr = 0;
-  const int type = s.detector_type;
+  const int type = s.Ipsd;
   if (type < 1 || type > 3) {
     ierr = -2;
     return;
@@ -102,37 +103,37 @@ void Convert_Pixel_Angles(int mode, float gamma_centre, float& gamma, float& nu,
     Pixel_To_Angles(s, type, gamma_centre, column, row, gamma, nu, horiz_pos, vert_pos);
     return;
   }
-  const double d = s.distance;
-  const double xc = 0.5 * (s.horiz_pixels - 1);
-  const double yc = 0.5 * (s.vert_pixels - 1);
+  const double d = s.Radius;
+  const double xc = 0.5 * (s.Nh - 1);
+  const double yc = 0.5 * (s.Nv - 1);
   const double dg = (gamma - gamma_centre) * Degree;
   const double g = std::tan(dg);
   const double n = std::tan(nu * Degree);
-  const double xo = s.x_offset, yo = s.y_offset, zo = s.z_offset;
+  const double xo = s.Xoff, yo = s.Yoff, zo = s.Zoff;
   double c = 0.0, r = 0.0, h = 0.0, p = 0.0;
   switch (type) {
     case 1: {
       const double m = n * std::sqrt(1.0 + g * g);
       const double arc = d * (std::atan(m) + std::asin((m * yo - zo) / (d * std::sqrt(1.0 + m * m))));
-      r = yc - arc / s.vert_gap;
+      r = yc - arc / s.Agap;
       h = g * (yo + d * std::cos(arc / d)) - xo;
-      c = xc - h / s.horiz_gap;
+      c = xc - h / s.Cgap;
       p = arc;
       break;
     }
     case 2:
       h = g * (d + yo) - xo;
       p = n * (d + yo) / std::cos(dg) - zo;
-      c = xc - h / s.horiz_gap;
-      r = yc + p / s.vert_gap;
+      c = xc - h / s.Cgap;
+      r = yc + p / s.Agap;
       break;
     case 3: {
       // The exact inverse of the horizontally curved detector: the arc from the horizontal
       // direction alone, the height from nu along the distance in the horizontal plane.
       const double arc = d * (std::atan(g) + std::asin((g * yo - xo) / (d * std::sqrt(1.0 + g * g))));
-      c = xc - arc / s.horiz_gap;
+      c = xc - arc / s.Cgap;
       p = n * std::sqrt(1.0 + g * g) * (yo + d * std::cos(arc / d)) - zo;
-      r = yc - p / s.vert_gap;
+      r = yc - p / s.Agap;
       h = arc;
       break;
     }
@@ -141,7 +142,7 @@ void Convert_Pixel_Angles(int mode, float gamma_centre, float& gamma, float& nu,
   row = static_cast<float>(r);
   horiz_pos = static_cast<float>(h);
   vert_pos = static_cast<float>(p);
-  if (!std::isfinite(column) || !std::isfinite(row) || !On_Detector(column, row, s.horiz_pixels, s.vert_pixels))
+  if (!std::isfinite(column) || !std::isfinite(row) || !On_Detector(column, row, s.Nh, s.Nv))
     ierr = -1;
 }
 
@@ -154,17 +155,17 @@ void Convert_Pixel_Angles_Central(int mode, float& gamma, float& nu, float& colu
     Pixel_To_Angles(s, 1, centre, column, row, gamma, nu, h, v);
     return;
   }
-  const double xc = 0.5 * (s.horiz_pixels - 1);
-  const double yc = 0.5 * (s.vert_pixels - 1);
-  column = static_cast<float>(xc + s.x_offset / s.horiz_gap);
-  if (!(column >= 0.0f && column <= static_cast<float>(s.horiz_pixels - 1))) {
+  const double xc = 0.5 * (s.Nh - 1);
+  const double yc = 0.5 * (s.Nv - 1);
+  column = static_cast<float>(xc + s.Xoff / s.Cgap);
+  if (!(column >= 0.0f && column <= static_cast<float>(s.Nh - 1))) {
     ierr = -1;
     return;
   }
   const double nu_r = nu * Degree;
-  const double t = std::asin((s.z_offset * std::cos(nu_r) - s.y_offset * std::sin(nu_r)) / s.distance);
-  row = static_cast<float>(yc - s.distance * (nu_r - t) / s.vert_gap);
-  if (!(row >= 0.0f && row <= static_cast<float>(s.vert_pixels - 1))) ierr = -1;
+  const double t = std::asin((s.Zoff * std::cos(nu_r) - s.Yoff * std::sin(nu_r)) / s.Radius);
+  row = static_cast<float>(yc - s.Radius * (nu_r - t) / s.Agap);
+  if (!(row >= 0.0f && row <= static_cast<float>(s.Nv - 1))) ierr = -1;
 }
 
 void Convert_Pixel_Angles_TOF(int mode, float gamma_centre, float& lambda, float& nu, float& gamma, float& horiz_pos,
@@ -231,7 +232,7 @@ Vec3f Get_Frame_Angles(int row, int column, int frame, const instrument::SXTAL_N
     }
   }
   float g = 0.0f, nu = 0.0f, h = 0.0f, v = 0.0f;
-  if (!Pixel_To_Angles(Area_Detector_Settings, Area_Detector_Settings.detector_type, gamma, static_cast<float>(column),
+  if (!Pixel_To_Angles(Area_Detector_Settings, Area_Detector_Settings.Ipsd, gamma, static_cast<float>(column),
                        static_cast<float>(row), g, nu, h, v))
     return Vec3f{0.0f, 0.0f, 0.0f};
   const Vec3f lab = Calc_Lab_Vector(instrument::Current_Orientation.wave, g, nu);

@@ -8,21 +8,14 @@
 #pragma once
 
 #include "instrument/numor_records.h"
+#include "instrument/psd_detector.h"
 #include "math/small_types.h"
 
 namespace quellix::diffractometer {
 
-struct Area_Detector_Settings_Type {
-  float x_offset = 0.0f;
-  float z_offset = 0.0f;
-  float distance = 0.0f;
-  float y_offset = 0.0f;
-  float horiz_gap = 0.0f;
-  float vert_gap = 0.0f;
-  int horiz_pixels = 0;
-  int vert_pixels = 0;
-  int detector_type = 0;
-};
+// The area detector is the instrument module's detector record: offsets, distance, gaps, pixel
+// counts and type code, one storage under both names.
+using Area_Detector_Settings_Type = instrument::Psd_Detector_Type;
 
 struct TOF_Detector_Settings_Type {
   float primary_path = 0.0f;
@@ -38,7 +31,7 @@ struct TOF_Detector_Settings_Type {
   int vert_pixels = 0;
 };
 
-inline Area_Detector_Settings_Type Area_Detector_Settings;
+inline Area_Detector_Settings_Type& Area_Detector_Settings = instrument::Psd_Detector;
 inline TOF_Detector_Settings_Type TOF_Detector_Settings;
 
 // With all six values: the detector they describe, offsets 0. With any absent: every field

@@ -21,6 +21,7 @@ constexpr int KD7_Cells = 64;
 constexpr float KD7_Bank_Spacing = 15.0f;
 constexpr float KD7_Pitch = 0.125f;
 constexpr long long Max_Grid_Points = 10000000;
+constexpr double Max_Grid_Work = 2.0e8;  // grid points times curves
 
 std::string Trimmed(std::string_view text) { return std::string(strings::Trim_Right(text)); }
 
@@ -63,7 +64,9 @@ bool Fill_Grid(std::vector<Curve>& curves, float lo, float hi, float s, patterns
     return false;
   }
   const double span = std::nearbyint(static_cast<double>(hi - lo) / s);
-  if (span + 1 > static_cast<double>(Max_Grid_Points)) {
+  const double usable = static_cast<double>(std::count_if(curves.begin(), curves.end(), [](const Curve& c) { return c.usable; }));
+  // Every point visits every curve: the work is bounded as the grid is.
+  if (span + 1 > static_cast<double>(Max_Grid_Points) || (span + 1) * usable > static_cast<double>(Max_Grid_Work)) {
     Set_Instrm_Data_Error(" The numors span too many steps for one pattern");
     return false;
   }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "math/math_state.h"
@@ -21,6 +23,69 @@ void Withdraw_Own_Report() {
   if (Math_Error_Flag && Math_Error_Message == Stack_Overflow_Message) Reset_Math_Error();
 }
 
+// Distinct keys have one ascending order only, whatever the algorithm. A long list of real keys
+// is first ordered by a radix sort of their bits; the quicksort below then settles only the
+// ranges that hold equal keys, where its own order of the equal keys is the result. Any range
+// it reaches holds exactly the keys of the same positions of the ordered list, so a range
+// without equal keys is copied from that list as it stands.
+constexpr int Radix_Sort_Threshold = 1024;
+
+struct Radix_Order {
+  struct Item {
+    std::uint32_t bits;
+    int index;
+  };
+  std::vector<Item> sorted;
+  std::vector<Item> spare;
+  std::vector<int> tied_before;  // tied_before[p]: positions below p whose key equals a neighbour's
+  int Tied_In(int l, int ir) const { return tied_before[static_cast<std::size_t>(ir)] - tied_before[static_cast<std::size_t>(l - 1)]; }
+};
+
+// 0 when a key is NaN (no order made), 1 when the keys are distinct (indx written), 2 when some
+// keys are equal (the order and the counts of tied positions made).
+int Radix_Order_Of(std::span<const float> key, int n, std::vector<int>& indx, Radix_Order& r) {
+  using Item = Radix_Order::Item;
+  std::vector<Item>& a = r.sorted;
+  std::vector<Item>& b = r.spare;
+  a.resize(static_cast<std::size_t>(n));
+  b.resize(static_cast<std::size_t>(n));
+  constexpr int Digit_Bits = 11;
+  constexpr std::uint32_t Buckets = 1u << Digit_Bits;
+  std::array<std::array<int, Buckets>, 3> count{};
+  for (int j = 0; j < n; ++j) {
+    float x = key[static_cast<std::size_t>(j)];
+    if (x != x) return 0;     // NaN
+    if (x == 0.0f) x = 0.0f;  // -0 and +0 are one key
+    std::uint32_t u = 0;
+    std::memcpy(&u, &x, sizeof u);
+    // Monotone map of the order of the reals onto the order of the unsigned integers.
+    u = (u & 0x80000000u) ? ~u : (u | 0x80000000u);
+    a[static_cast<std::size_t>(j)] = {u, j};
+    for (int d = 0; d < 3; ++d) ++count[static_cast<std::size_t>(d)][(u >> (Digit_Bits * d)) & (Buckets - 1)];
+  }
+  for (int d = 0; d < 3; ++d) {
+    auto& c = count[static_cast<std::size_t>(d)];
+    int sum = 0;
+    for (int& slot : c) {
+      const int here = slot;
+      slot = sum;
+      sum += here;
+    }
+    for (const Item& it : a) b[static_cast<std::size_t>(c[(it.bits >> (Digit_Bits * d)) & (Buckets - 1)]++)] = it;
+    a.swap(b);
+  }
+  r.tied_before.resize(static_cast<std::size_t>(n) + 1);
+  r.tied_before[0] = 0;
+  for (int p = 0; p < n; ++p) {
+    const bool tied = (p > 0 && a[static_cast<std::size_t>(p)].bits == a[static_cast<std::size_t>(p - 1)].bits) ||
+                      (p + 1 < n && a[static_cast<std::size_t>(p)].bits == a[static_cast<std::size_t>(p + 1)].bits);
+    r.tied_before[static_cast<std::size_t>(p) + 1] = r.tied_before[static_cast<std::size_t>(p)] + (tied ? 1 : 0);
+  }
+  if (r.tied_before[static_cast<std::size_t>(n)] > 0) return 2;
+  for (int j = 0; j < n; ++j) indx[static_cast<std::size_t>(j)] = a[static_cast<std::size_t>(j)].index;
+  return 1;
+}
+
 // Quicksort of the index array. Positions l, ir, i, j run from 1 as in the textbook
 // formulation; at(p) is the entry at position p: an index with its key beside it, so that the
 // scans read the keys in order rather than through the indices.
@@ -30,6 +95,17 @@ bool Index_Sort(std::span<const K> key, int n, std::vector<int>& indx, int stack
   n = std::clamp(n, 0, static_cast<int>(key.size()));
   if (n <= 0) return true;
   if (static_cast<int>(indx.size()) < n) indx.resize(static_cast<std::size_t>(n));
+  // With the full stack the quicksort cannot run out of it below 2^24 keys, so the radix road
+  // gives the same result, report included.
+  thread_local Radix_Order radix;
+  bool use_radix = false;
+  if constexpr (std::is_same_v<K, float>) {
+    if (n >= Radix_Sort_Threshold && n <= (1 << 24) && stack_entries >= SORT_Stack_Entries) {
+      const int made = Radix_Order_Of(key, n, indx, radix);
+      if (made == 1) return true;
+      use_radix = made == 2;
+    }
+  }
   struct Entry {
     K key;
     int index;
@@ -51,6 +127,17 @@ bool Index_Sort(std::span<const K> key, int n, std::vector<int>& indx, int stack
   int l = 1;
   int ir = n;
   for (;;) {
+    if (use_radix && ir > l && radix.Tied_In(l, ir) == 0) {
+      for (int p = l; p <= ir; ++p) {
+        const int index = radix.sorted[static_cast<std::size_t>(p - 1)].index;
+        at(p) = {key[static_cast<std::size_t>(index)], index};
+      }
+      if (top == 0) return finish(true);
+      ir = stack[static_cast<std::size_t>(top - 1)];
+      l = stack[static_cast<std::size_t>(top - 2)];
+      top -= 2;
+      continue;
+    }
     if (ir - l < Insertion_Span) {
       for (int j = l + 1; j <= ir; ++j) {
         const Entry t = at(j);

@@ -818,12 +818,12 @@ void Calc_Structure_Factors(const Atom_List_Type& atm, const Spg_Type& grp, Refl
     unknown_radiation(*mode);
     return;
   }
+  // Without a wavelength the tables keep theirs; a set-up for other lists takes it over.
   const bool stale = !tables_match(reflex, atm, grp) || kind != SF_Tables.Radiation ||
-                     (lambda && SF_Tables.Lambda != lambda) ||
-                     (!lambda && mode && kind == Radiation_Kind::Xray && SF_Tables.Lambda.has_value());
+                     (lambda && SF_Tables.Lambda != lambda);
   if (stale) {
     const std::string_view code = kind == Radiation_Kind::Neutron ? "NUC" : kind == Radiation_Kind::Electron ? "ELE" : "XRA";
-    Init_Structure_Factors(reflex, atm, grp, code, lambda ? lambda : (mode ? std::nullopt : SF_Tables.Lambda));
+    Init_Structure_Factors(reflex, atm, grp, code, lambda ? lambda : SF_Tables.Lambda);
     if (SF_Error) return;
   }
   Set_Table_TH(reflex, atm);

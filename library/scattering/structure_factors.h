@@ -116,8 +116,9 @@ void Update_StrFactors(reflections::Reflection_List_Type& reflex, const atoms::A
 
 // ---- Whole list ----------------------------------------------------------------------------------
 // |Fc|, phase, A and B of every reflection. The tables are set up again whenever they were not
-// made for these reflections, atoms, group, radiation and wavelength. The radiation defaults to
-// that of the tables (X-rays when there are none).
+// made for these reflections, atoms, group and radiation, or for a wavelength given here (an
+// absent wavelength keeps that of the last set-up). The radiation defaults to that of the tables
+// (X-rays when there are none).
 void Calc_Structure_Factors(const atoms::Atom_List_Type& atm, const spacegroups::Spg_Type& grp,
                             reflections::Reflection_List_Type& reflex,
                             std::optional<std::string_view> mode = std::nullopt,

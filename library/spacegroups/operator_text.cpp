@@ -152,17 +152,23 @@ struct Operator_Key_Hash {
 
 }  // namespace
 
-std::string Format_Operator_Text(const Mat3i& rotation, const Vec3f& translation) {
-  // The text depends on the operator alone: each one is written once and then looked up.
+const std::string& Operator_Text_Of(const Mat3i& rotation, const Vec3f& translation) {
+  // The text depends on the operator alone: each one is written once and then looked up (the
+  // texts of a node-based map stay where they are as it grows).
   thread_local std::unordered_map<Operator_Key, std::string, Operator_Key_Hash> written;
+  thread_local std::string last;
   Operator_Key key;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) key.v[3 * i + j] = rotation[i][j];
   for (int i = 0; i < 3; ++i) std::memcpy(&key.v[9 + i], &translation[i], sizeof(float));
   if (const auto found = written.find(key); found != written.end()) return found->second;
-  std::string text = Write_Operator_Text(rotation, translation);
-  if (written.size() < 65536) written.emplace(key, text);
-  return text;
+  if (written.size() < 65536) return written.emplace(key, Write_Operator_Text(rotation, translation)).first->second;
+  last = Write_Operator_Text(rotation, translation);
+  return last;
+}
+
+std::string Format_Operator_Text(const Mat3i& rotation, const Vec3f& translation) {
+  return Operator_Text_Of(rotation, translation);
 }
 
 namespace {

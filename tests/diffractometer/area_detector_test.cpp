@@ -9,6 +9,7 @@
 #include "diffractometer/diffractometer_geometry.h"
 #include "instrument/instrument_description.h"
 #include "instrument/numor_records.h"
+#include "instrument/psd_detector.h"
 
 namespace qd = quellix::diffractometer;
 namespace qi = quellix::instrument;
@@ -19,9 +20,9 @@ void Set_Detector(int type, float xo, float yo, float zo) {
   const float distance = 760.0f, horiz_gap = 2.5f, vert_gap = 1.56f;
   const int horiz = 640, vert = 256;
   qd::Set_Diffractometer_Settings(&distance, &horiz_gap, &vert_gap, &horiz, &vert, &type);
-  qd::Area_Detector_Settings.x_offset = xo;
-  qd::Area_Detector_Settings.y_offset = yo;
-  qd::Area_Detector_Settings.z_offset = zo;
+  qd::Area_Detector_Settings.Xoff = xo;
+  qd::Area_Detector_Settings.Yoff = yo;
+  qd::Area_Detector_Settings.Zoff = zo;
 }
 
 TEST(AreaDetector, PixelToAnglesToPixel) {
@@ -153,7 +154,7 @@ TEST(AreaDetector, FrameVectorsFollowTheCircles) {
       }
     }
   }
-  qd::Area_Detector_Settings.detector_type = 9;
+  qd::Area_Detector_Settings.Ipsd = 9;
   const quellix::Vec3f none = qd::Get_Frame_Angles(1, 1, 1, numor);
   EXPECT_EQ(none, (quellix::Vec3f{0, 0, 0}));
 }
@@ -164,14 +165,17 @@ TEST(AreaDetector, SettingsFromTheInstrument) {
   const float distance = 100.0f;
   qd::Set_Diffractometer_Settings(&distance);  // any absent value: the instrument's
   const auto& s = qd::Area_Detector_Settings;
-  EXPECT_EQ(s.distance, 488.0f);
-  EXPECT_EQ(s.horiz_pixels, 32);
-  EXPECT_EQ(s.vert_pixels, 32);
-  EXPECT_EQ(s.horiz_gap, 2.0f);
-  EXPECT_EQ(s.detector_type, 2);
-  EXPECT_EQ(s.x_offset, 1.0f);
-  EXPECT_EQ(s.y_offset, 2.0f);
-  EXPECT_EQ(s.z_offset, 3.0f);
+  EXPECT_EQ(s.Radius, 488.0f);
+  EXPECT_EQ(s.Nh, 32);
+  EXPECT_EQ(s.Nv, 32);
+  EXPECT_EQ(s.Cgap, 2.0f);
+  EXPECT_EQ(s.Ipsd, 2);
+  EXPECT_EQ(s.Xoff, 1.0f);
+  EXPECT_EQ(s.Yoff, 2.0f);
+  EXPECT_EQ(s.Zoff, 3.0f);
+  // One record under both names: the instrument module's detector is the same storage.
+  EXPECT_EQ(&qd::Area_Detector_Settings, &qi::Psd_Detector);
+  EXPECT_EQ(qi::Psd_Detector.Name_Inst, "4C-Diff");
 }
 
 TEST(Orientation, CombineUBAndSetting) {

@@ -307,3 +307,61 @@ TEST(NumorsToPattern, KD7DeadCellsLeaveTheirSpan) {
 }
 
 }  // namespace
+
+namespace {
+
+// A grid whose points times curves would take too long is refused, not computed.
+TEST(NumorsToPattern, KA7GridTooLargeIsRefused) {
+  std::vector<qi::Powder_Numor_Type> list = {Read("ka7_011001", "KA7")};
+  list[0].tmc_angles(2, 1) = list[0].tmc_angles(2, 0) + 1.0e-5f;  // a step of 1e-5 degrees over 145 degrees
+  qp::Diffraction_Pattern p;
+  qi::Numors_To_Pattern(list, 1, {true}, p);
+  EXPECT_EQ(qi::Err_Instrm_Data_Mess, " The numors span too many steps for one pattern");
+  EXPECT_EQ(p.n_points, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NumorsToPattern, KA7CalibratedAgainstScipy) {
+  const std::vector<qi::Powder_Numor_Type> list = {Read("ka7_011001", "KA7")};
+  qi::Calibration_Detector_Type cal;
+  cal.name = "KA7";
+  cal.n_det = 25;
+  cal.n_points_det = 1;
+  cal.pos_x.assign(25, 0.0f);
+  cal.pos_x[0] = 0.25f;
+  for (int d = 1; d < 25; ++d) cal.pos_x[d] = -0.75f * d;
+  cal.effic.resize(25);
+  for (int q = 0; q < 25; ++q) cal.effic[q] = 1.0f + 0.01f * (q + 1);
+  cal.active.assign(25, 1);
+  qi::Numor_Pattern_Options options;
+  options.calibration = &cal;
+  qp::Diffraction_Pattern p;
+  qi::Numors_To_Pattern(list, 1, {true}, p, options);
+  ASSERT_FALSE(qi::Err_Instrm_Data) << qi::Err_Instrm_Data_Mess;
+  std::ifstream in(fs::path(TARNVALE_TEST_DATA) / "instrument" / "ka7_pattern_reference.txt");
+  std::vector<std::array<double, 4>> ref;
+  std::array<double, 4> row;
+  while (in >> row[0] >> row[1] >> row[2] >> row[3]) ref.push_back(row);
+  ASSERT_EQ(p.n_points, static_cast<int>(ref.size()));
+  for (int i = 0; i < p.n_points; ++i) {
+    ASSERT_NEAR(p.x[i], ref[i][0], 1e-4) << i;
+    ASSERT_NEAR(p.y[i], ref[i][1], 2e-4 * std::max(1.0, std::fabs(ref[i][1]))) << i;
+    ASSERT_NEAR(p.sigma[i], ref[i][2], 2e-4 * std::max(1.0, std::fabs(ref[i][2]))) << i;
+    ASSERT_EQ(p.contributions[i], static_cast<int>(ref[i][3])) << i;
+  }
+  // A dead detector (the entry of its efficiency) leaves its curve of three grid points out: the
+  // highest detector, at counts position 25.
+  int before = 0, after = 0;
+  for (int c : p.contributions) before += c;
+  cal.active[24] = 0;
+  qi::Numors_To_Pattern(list, 1, {true}, p, options);
+  ASSERT_FALSE(qi::Err_Instrm_Data) << qi::Err_Instrm_Data_Mess;
+  for (int c : p.contributions) after += c;
+  EXPECT_EQ(before - after, 3);
+  EXPECT_FLOAT_EQ(p.x_max, 11.0f);
+}
+
+}  // namespace

@@ -102,6 +102,53 @@ TEST(Sorting, IndexSortEdgeCases) {
   EXPECT_TRUE(Is_Permutation(nan_indx, static_cast<int>(with_nan.size())));
 }
 
+// Long lists of real keys take a faster road when their keys are distinct; its order must be the
+// quicksort's (a stack of 48 entries is ample for these lengths and keeps to the quicksort), ties,
+// signed zeros and NaNs included.
+TEST(Sorting, LongRealListsKeepTheQuicksortOrder) {
+  MathErrorGuard guard;
+  std::mt19937 gen(11);
+  std::uniform_real_distribution<float> u(-50.0f, 50.0f);
+  struct Case {
+    const char* name;
+    int n;
+    int tie_every;  // 0: distinct keys; k: every k-th key repeats an earlier one
+    bool signed_zeros, nan;
+  };
+  const Case cases[] = {
+      {"distinct, just above the threshold", 1024, 0, false, false},
+      {"distinct, long", 70000, 0, false, false},
+      {"one tie in a long list", 5000, 4999, false, false},
+      {"many ties", 20000, 3, false, false},
+      {"-0 and +0", 3000, 0, true, false},
+      {"a NaN", 3000, 0, false, true},
+      {"below the threshold", 1023, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<float> keys(static_cast<std::size_t>(c.n));
+    for (float& k : keys) k = u(gen);
+    if (c.tie_every > 0)
+      for (int i = c.tie_every; i < c.n; i += c.tie_every) keys[static_cast<std::size_t>(i)] = keys[static_cast<std::size_t>(i / 2)];
+    if (c.signed_zeros) keys[17] = 0.0f, keys[1000] = -0.0f;
+    if (c.nan) keys[500] = NAN;
+    std::vector<int> fast, reference;
+    EXPECT_TRUE(qm::SORT(keys, c.n, fast));
+    EXPECT_TRUE(qm::SORT_With_Stack(keys, c.n, reference, 48));
+    EXPECT_EQ(fast, reference);
+    EXPECT_TRUE(Is_Permutation(fast, c.n));
+    EXPECT_FALSE(qm::Math_Error_Flag);
+  }
+  // The fast road withdraws an earlier report of the sort like the quicksort.
+  qm::Set_Math_Error(" NSTACK too small in SORT");
+  std::vector<float> keys(4000);
+  for (float& k : keys) k = u(gen);
+  std::vector<int> indx;
+  EXPECT_TRUE(qm::SORT(keys, 4000, indx));
+  EXPECT_FALSE(qm::Math_Error_Flag);
+  EXPECT_TRUE(std::is_sorted(indx.begin(), indx.end(), [&](int a, int b) { return keys[a] < keys[b]; }));
+}
+
 TEST(Sorting, IndexSortKeepsEarlierErrorsAndReportsItsOwn) {
   MathErrorGuard guard;
   // An error of another routine survives a successful sort.

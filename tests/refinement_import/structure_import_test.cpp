@@ -291,4 +291,17 @@ TEST_F(Structure_Import, KeywordFileCellMustHaveSixNumbers) {
   }
 }
 
+// The model holds 830 atoms over all phases: a file with more is refused, without atoms.
+TEST_F(Structure_Import, KeywordFileBeyondTheAtomSlotsIsRefused) {
+  for (int n : {tarnvale::PCR_Max_Atoms, tarnvale::PCR_Max_Atoms + 1}) {
+    std::string text = "title many\ncell 5 5 5 90 90 90\n";
+    for (int i = 1; i <= n; ++i) text += "atom C" + std::to_string(i) + " C 0.1 0.2 0.3\n";
+    Write("many.xtd", text);
+    const bool ok = tarnvale::Import_XTD_File("many.xtd");
+    EXPECT_EQ(ok, n == tarnvale::PCR_Max_Atoms) << n;
+    EXPECT_EQ(Phase().Nat, ok ? n : 0) << n;
+    EXPECT_EQ(tarnvale::Import_Error_Message, ok ? "" : "Too many atoms for the control file") << n;
+  }
+}
+
 }  // namespace

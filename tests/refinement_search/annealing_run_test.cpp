@@ -319,3 +319,126 @@ TEST(Annealing_Run_Acentric, FindsTheStructureOrItsEnantiomorph) {
 }
 
 }  // namespace
+
+namespace {
+
+// The magnetic example (tools/make_magnetic_annealing_example.py: satellites of a k = (1/2 0 0)
+// antiferromagnet summed independently with numpy): the search over the two moment components
+// of Mn finds the moment (2.40, 0, -3.10) or its time reversal, the only other description the
+// satellites allow, and the same seed writes the same .anl and .cfg files.
+struct Moment_Run {
+  double cost = 99.0;
+  std::array<double, 2> best{};  // Rx, Rz of the best configuration in the .sum
+  std::array<double, 3> line{};  // Rx, Ry, Rz on the atom line of the rewritten control file
+  std::string anl, cfg;
+};
+
+Moment_Run Run_Moment_Search(const fs::path& dir) {
+  Moment_Run r;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const char* f : {"sa_mag.pcr", "sa_mag.int"}) fs::copy_file(e2e::Examples_Folder() / f, dir / f);
+  EXPECT_EQ(e2e::Run_Tarncon(dir, {"sa_mag", "sa_mag"}), 0) << e2e::Read(dir / "screen.txt");
+  const std::string sum = e2e::Read(dir / "sa_mag.sum");
+  const std::size_t at = sum.find(" Sol#: 1 <R-factor(F2)>: ");
+  EXPECT_NE(at, std::string::npos) << sum;
+  if (at == std::string::npos) return r;
+  // The cost, the names, the parameter numbers, then the values.
+  std::istringstream in(sum.substr(at + 25));
+  in >> r.cost;
+  std::string text;
+  std::getline(in, text);
+  std::getline(in, text);
+  EXPECT_NE(text.find("Rx_Mn"), std::string::npos) << text;
+  EXPECT_NE(text.find("Rz_Mn"), std::string::npos) << text;
+  std::getline(in, text);
+  std::getline(in, text);
+  std::istringstream values(text);
+  EXPECT_TRUE(values >> r.best[0] >> r.best[1]) << text;
+  // "Mn     MMN2  1  0  x y z Biso Occ Rx Ry Rz".
+  const std::string pcr = e2e::Read(dir / "sa_mag.pcr");
+  const std::size_t mn = pcr.find("\nMn     MMN2");
+  EXPECT_NE(mn, std::string::npos) << pcr;
+  if (mn != std::string::npos) {
+    std::istringstream atom(pcr.substr(mn + 12));
+    double skip = 0;
+    for (int i = 0; i < 7; ++i) atom >> skip;
+    EXPECT_TRUE(atom >> r.line[0] >> r.line[1] >> r.line[2]);
+  }
+  r.anl = e2e::Read(dir / "sa_mag.anl");
+  r.cfg = e2e::Read(dir / "sa_mag.cfg");
+  return r;
+}
+
+// The largest component difference to the known moment or its reversal.
+double Distance_To_Moment(const std::array<double, 3>& m) {
+  const std::array<double, 3> known{2.40, 0.0, -3.10};
+  double best = 99.0;
+  for (double s : {1.0, -1.0}) {
+    double worst = 0.0;
+    for (std::size_t c = 0; c < 3; ++c) worst = std::max(worst, std::fabs(s * m[c] - known[c]));
+    best = std::min(best, worst);
+  }
+  return best;
+}
+
+TEST(Annealing_Run_Magnetic, FindsTheMomentOfACollinearAntiferromagnetAndRepeatsItsFiles) {
+  const fs::path dir = fs::temp_directory_path() / ("tarncon_samag_" + std::to_string(::getpid()));
+  const Moment_Run first = Run_Moment_Search(dir / "first");
+  EXPECT_LT(first.cost, 1.0);
+  EXPECT_LT(Distance_To_Moment({first.best[0], 0.0, first.best[1]}), 0.005) << first.best[0] << " " << first.best[1];
+  // The control file is left with the best configuration, Ry untouched.
+  EXPECT_LT(Distance_To_Moment(first.line), 0.005) << first.line[0] << " " << first.line[1] << " " << first.line[2];
+  EXPECT_EQ(first.line[1], 0.0);
+  // The search started away from the answer: the first record of the first temperature is far
+  // from either description.
+  std::istringstream record(first.cfg.substr(first.cfg.find("\n   1   40.0000") + 1));
+  double nt = 0, temp = 0, cost = 0, rx = 0, rz = 0;
+  ASSERT_TRUE(record >> nt >> temp >> cost >> rx >> rz) << first.cfg.substr(0, 300);
+  EXPECT_GT(Distance_To_Moment({rx, 0.0, rz}), 0.1);
+  EXPECT_GT(cost, 10.0);
+  EXPECT_NE(first.anl.find("Rx_Mn     Rz_Mn"), std::string::npos) << first.anl.substr(0, 400);
+
+  const Moment_Run again = Run_Moment_Search(dir / "again");
+  EXPECT_FALSE(first.anl.empty());
+  EXPECT_TRUE(again.anl == first.anl);
+  EXPECT_TRUE(again.cfg == first.cfg);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The magnetic example searched by Monte-Carlo sampling: 50000 trials over Rx in [0, 5], Rz in
+// [-5, 0] (which picks the description with Rx >= 0). The generator starts from the clock, so
+// the check is what that many trials reach with certainty: about 20 trials are expected within
+// 0.05 of the moment in each component (the chance of none is below 1e-8), and those have RF2
+// near 2 % at most.
+TEST(Monte_Carlo_Run_Magnetic, FindsTheMomentOfACollinearAntiferromagnet) {
+  const fs::path dir = fs::temp_directory_path() / ("tarncon_mcmag_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(e2e::Examples_Folder() / "sa_mag_mc.pcr", dir / "sa_mag_mc.pcr");
+  fs::copy_file(e2e::Examples_Folder() / "sa_mag.int", dir / "sa_mag.int");
+  ASSERT_EQ(e2e::Run_Tarncon(dir, {"sa_mag_mc", "sa_mag"}), 0) << e2e::Read(dir / "screen.txt");
+  const std::string screen = e2e::Read(dir / "screen.txt");
+  const std::string label = " => RF2-Factor for the best solution (all reflections): ";
+  const std::size_t at = screen.find(label);
+  ASSERT_NE(at, std::string::npos) << screen.substr(screen.size() > 3000 ? screen.size() - 3000 : 0);
+  EXPECT_LT(std::stod(screen.substr(at + label.size(), 8)), 2.5);
+  const std::string pcr = e2e::Read(dir / "sa_mag_mc.pcr");
+  const std::size_t mn = pcr.find("\nMn     MMN2");
+  ASSERT_NE(mn, std::string::npos) << pcr;
+  std::istringstream atom(pcr.substr(mn + 12));
+  double skip = 0;
+  for (int i = 0; i < 7; ++i) atom >> skip;
+  double rx = 0, ry = 0, rz = 0;
+  ASSERT_TRUE(atom >> rx >> ry >> rz);
+  EXPECT_NEAR(rx, 2.40, 0.05);
+  EXPECT_EQ(ry, 0.0);
+  EXPECT_NEAR(rz, -3.10, 0.05);
+  fs::remove_all(dir);
+}
+
+}  // namespace

@@ -330,6 +330,12 @@ TEST(StructureFactors, StaleTablesAndUnknownCodesGiveNoResults) {
   ASSERT_FALSE(qs::SF_Error);
   for (int k = 0; k < nacl_x.reflections.Nref; ++k)
     ASSERT_NEAR(nacl_x.reflections.Ref[k].Fc, std::abs(nacl_x.f[k]), 1e-4 * largest(nacl_x.f)) << k;
+  // Later calls without a wavelength keep the anomalous terms of the set-up.
+  qs::Calc_Structure_Factors(nacl_x.atoms, nacl_x.group, nacl_x.reflections, "XRA");
+  ASSERT_FALSE(qs::SF_Error);
+  EXPECT_NE(qs::SF_Tables.AFPP[0], 0.0f);
+  for (int k = 0; k < nacl_x.reflections.Nref; ++k)
+    ASSERT_NEAR(nacl_x.reflections.Ref[k].Aux[2], nacl_x.f[k].imag(), 1e-4 * largest(nacl_x.f)) << k;
 
   for (const char* code : {"X", "XYZ", "NX", "  "}) {
     SCOPED_TRACE(code);

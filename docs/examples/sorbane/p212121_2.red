@@ -1,0 +1,7 @@
+Reduction of the p212121 example, layout 2
+INPFIL p212121.fsq
+OUTFIL p212121_2
+CELL 5.1 6.3 7.2 90 90 90
+WAVE 0.8
+SPGR P 21 21 21
+HKL_T 2

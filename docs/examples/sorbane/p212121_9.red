@@ -1,0 +1,7 @@
+Reduction of the p212121 example, layout 9
+INPFIL p212121.co9
+OUTFIL p212121_9
+CELL 5.1 6.3 7.2 90 90 90
+WAVE 0.8
+SPGR P 21 21 21
+HKL_T 9

@@ -1,0 +1,123 @@
+// The control file of a reduction run: input and output names, then keyword lines.
+#include <cctype>
+#include <fstream>
+#include <ostream>
+
+#include "sorbane.h"
+#include "system/format_engine.h"
+#include "system/list_directed.h"
+
+namespace sorbane {
+
+namespace {
+
+std::string Left_Adjusted(std::string_view line) {
+  const auto first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  std::string out(line.substr(first));
+  while (!out.empty() && (out.back() == ' ' || out.back() == '\r' || out.back() == '\t')) out.pop_back();
+  return out;
+}
+
+std::string Columns_From(const std::string& line, std::size_t first_column) {
+  if (line.size() < first_column) return {};
+  return line.substr(first_column - 1, 132 - (first_column - 1));
+}
+
+}  // namespace
+
+bool Read_Control_File(const std::string& name, Reduction_Control_Type& ctl, std::ostream& screen) {
+  using quellix::system::Read_List;
+  std::ifstream in(name);
+  if (!in) {
+    screen << quellix::system::Write_Format("(3a,i5,a)", " => (1)File: ", name, " not found! (Err:", 2, ")") << '\n';
+    return false;
+  }
+  std::string line;
+  std::vector<std::string> head;
+  for (int i = 0; i < 3 && std::getline(in, line); ++i) head.push_back(line);
+  if (head.size() < 3) {
+    screen << " => The control file " << name << " must give a title, the input file and the output code\n";
+    return false;
+  }
+  ctl.title = head[0].substr(0, 132);
+  while (!ctl.title.empty() && ctl.title.back() == '\r') ctl.title.pop_back();
+  ctl.input_file = Left_Adjusted(Columns_From(head[1], 7));
+  ctl.output_code = Left_Adjusted(Columns_From(head[2], 7));
+  screen << " => Name of the input file: " << ctl.input_file << '\n';
+  screen << " => Code of the output file: " << ctl.output_code << '\n';
+  if (ctl.input_file.empty() || ctl.output_code.empty()) {
+    screen << " => The input file and the output code must not be blank\n";
+    return false;
+  }
+
+  while (std::getline(in, line)) {
+    const std::string text = Left_Adjusted(line.substr(0, std::min<std::size_t>(line.size(), 132)));
+    if (text.empty() || text[0] == '!') continue;
+    std::string key = text.substr(0, 5);
+    key.resize(5, ' ');
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string values = Columns_From(text, 6);
+    int status = 0;
+    if (key == "KVEC ") {
+      if (Read_List(values, ctl.k[0], ctl.k[1], ctl.k[2]) != 0) {
+        screen << " => Error reading the propagation vector\n";
+        return false;
+      }
+      ctl.kvec_given = true;
+      continue;
+    } else if (key == "TRANS") {
+      auto& m = ctl.M;
+      status = Read_List(Columns_From(text, 7), m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0],
+                         m[2][1], m[2][2]);
+      ctl.trans_given = ctl.trans_given || status == 0;
+    } else if (key == "SCALE") {
+      status = Read_List(values, ctl.scale);
+      ctl.scale_given = ctl.scale_given || status == 0;
+    } else if (key == "STATI") {
+      ctl.statistics = true;
+    } else if (key == "SPGR ") {
+      ctl.spg_symbol = Left_Adjusted(values).substr(0, 20);
+    } else if (key == "EPSIL") {
+      status = Read_List(values, ctl.epsilon);
+      ctl.epsilon_given = ctl.epsilon_given || status == 0;
+    } else if (key == "NFRDL") {
+      ctl.friedel = false;
+    } else if (key == "CELL ") {
+      Vec3f lengths{}, angles{};
+      status = Read_List(values, lengths[0], lengths[1], lengths[2], angles[0], angles[1], angles[2]);
+      if (status == 0) {
+        quellix::metrics::Reset_Metrics_Error();
+        quellix::metrics::Set_Cell_From_Parameters(lengths, angles, ctl.cell);
+        if (quellix::metrics::Metrics_Error_State.Flag) {
+          screen << " => Error in the cell parameters: " << quellix::metrics::Metrics_Error_State.Message << '\n';
+          return false;
+        }
+        ctl.cell_given = true;
+      }
+    } else if (key == "WAVE ") {
+      status = Read_List(values, ctl.lambda);
+      ctl.wave_given = ctl.wave_given || status == 0;
+    } else if (key == "HKL_T") {
+      status = Read_List(values, ctl.format_code);
+    } else if (key == "WARN ") {
+      status = Read_List(values, ctl.warning);
+    } else if (key == "POWDE") {
+      ctl.powder = true;
+    } else if (key == "TWIN ") {
+      Read_Twin_Law(in, ctl.twin, screen);
+      ctl.twin_given = true;
+      // The angle test of the domains uses the wavelength known when the block is read.
+      if (ctl.twin.has_UB) ctl.twin.lambda = ctl.lambda;
+    } else if (key == "DOMAI") {
+      ctl.domain_averaging = true;
+    }
+    if (status != 0) {
+      screen << " => Error reading the values of the keyword " << key << " in the line: " << text << '\n';
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace sorbane

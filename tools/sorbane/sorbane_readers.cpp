@@ -1,0 +1,229 @@
+// The reflection file layouts of a reduction run and the index, angle, intensity and sigma rules.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <ostream>
+
+#include "math/comparisons.h"
+#include "math/math_state.h"
+#include "math/trigonometry.h"
+#include "reflections/hkl_symmetry.h"
+#include "sorbane.h"
+#include "system/format_engine.h"
+#include "system/list_directed.h"
+
+namespace sorbane {
+
+using quellix::system::Read_Format;
+using quellix::system::Read_List;
+using quellix::system::Write_Format;
+
+void Observation_List_Type::Reserve(int count) {
+  hkl.reserve(count);
+  for (auto* v : {&I, &sigma, &tth, &ang2, &ang3, &ang4}) v->reserve(count);
+  numor.reserve(count);
+}
+
+void Observation_List_Type::Clear() {
+  n = 0;
+  hkl.clear();
+  for (auto* v : {&I, &sigma, &tth, &ang2, &ang3, &ang4}) v->clear();
+  numor.clear();
+  real_indices = false;
+}
+
+namespace {
+
+Vec3f Times(const Mat3f& m, const Vec3f& h) {
+  Vec3f out{};
+  for (int i = 0; i < 3; ++i) out[i] = m[i][0] * h[0] + m[i][1] * h[1] + m[i][2] * h[2];
+  return out;
+}
+
+Vec3f Rounded(const Vec3f& h) {
+  return {static_cast<float>(std::lround(h[0])), static_cast<float>(std::lround(h[1])),
+          static_cast<float>(std::lround(h[2]))};
+}
+
+bool Integral(const Vec3f& h) {
+  if (!std::isfinite(h[0]) || !std::isfinite(h[1]) || !std::isfinite(h[2])) return false;
+  return quellix::math::Is_Integer_Vector(std::span<const float>(h.data(), 3));
+}
+
+// One record as read, before the index rules.
+struct Record {
+  int numor = 0;
+  Vec3f h{};
+  float I = 0, sigma = 0, tth = 0, a2 = 0, a3 = 0, a4 = 0;
+};
+
+std::string Detect_Format5(const std::string& first) {
+  if (first.size() >= 10 && first[9] == '.') return "(i6,3f6.2,f8.0,f4.0,4f8.2)";
+  const auto p1 = first.find('.');
+  if (p1 == std::string::npos) return "(i6,3f6.2,f8.0,f4.0,4f8.2)";
+  const auto p2 = first.find('.', p1 + 1);
+  if (p2 == std::string::npos) return "(i6,3f6.2,f8.0,f4.0,4f8.2)";
+  const int w = static_cast<int>(p2 - p1);
+  const int d = w - static_cast<int>(p1 + 1) + 6;
+  if (w < 1 || w > 99 || d < 0 || d > 9) return "(i6,3f6.2,f8.0,f4.0,4f8.2)";
+  return "(i6,3f" + std::to_string(w) + "." + std::to_string(d) + ",2f10.2,4f8.2)";
+}
+
+}  // namespace
+
+bool Read_Reflections(const std::vector<std::string>& lines, Reduction_Control_Type& ctl,
+                      Observation_List_Type& obs, std::ostream& screen, std::string& format_used) {
+  const int code = ctl.format_code;
+  const bool needs_both = code == 0 || code == 1 || code == 2 || code == 8;
+  if ((needs_both || code == 7) && !ctl.cell_given) {
+    screen << " => UNIT CELL not GIVEN! Modify your input file.\n";
+    return false;
+  }
+  if (needs_both && !ctl.wave_given) {
+    screen << " => WAVELENGTH not GIVEN! Modify your input file.\n";
+    return false;
+  }
+  obs.Clear();
+  float lambda = ctl.lambda;
+  bool have_lambda = ctl.wave_given;
+  std::size_t first = 0;
+  format_used.clear();
+  if (code == 3) {
+    if (lines.size() < 3) first = lines.size();
+    else {
+      format_used = lines[1].substr(0, 132);
+      float file_lambda = 0;
+      if (Read_List(lines[2], file_lambda) == 0) {
+        lambda = file_lambda;
+        have_lambda = true;
+        ctl.lambda = file_lambda;
+      }
+      first = 3;
+    }
+  } else if (code == 5 && !lines.empty()) {
+    format_used = Detect_Format5(lines[0]);
+    screen << "=> Will use format " << format_used << '\n';
+  }
+  const bool compute_tth = needs_both || (ctl.cell_given && have_lambda);
+  const bool integer_indices = code == 0 || code == 3 || code == 4;
+  std::string last_line;
+  std::size_t step = code == 2 ? 2 : 1;
+  for (std::size_t li = first; li < lines.size(); li += step) {
+    const std::string& line = lines[li];
+    Record r;
+    int status = 0;
+    int ih = 0, ik = 0, il = 0, idummy = 0;
+    switch (code) {
+      case 0:
+        status = Read_Format(line, "(3i4,2f8.2)", ih, ik, il, r.I, r.sigma);
+        if (status == 0 && ih == 0 && ik == 0 && il == 0) status = -1;
+        break;
+      case 1: status = Read_List(line, r.h[0], r.h[1], r.h[2], r.I, r.sigma); break;
+      case 2:
+        status = Read_Format(line, "(i6,3f7.3,2f10.2,3f8.2)", r.numor, r.h[0], r.h[1], r.h[2], r.I, r.sigma, r.a2,
+                             r.a3, r.a4);
+        if (li + 1 >= lines.size()) status = status == 0 ? -1 : status;
+        break;
+      case 3:
+        status = Read_Format(line, format_used, ih, ik, il, r.I, r.sigma, idummy, r.tth, r.a2, r.a3, r.a4);
+        break;
+      case 4:
+        status = Read_Format(line, "(i6,3i4,2f10.2,4f8.2)", r.numor, ih, ik, il, r.I, r.sigma, r.tth, r.a2, r.a3, r.a4);
+        if (status == 0 && r.numor == 0) status = -1;
+        break;
+      case 5:
+      case 6:
+      case 9: {
+        const char* f = code == 6 ? "(i4,3f6.2,2f10.2,4f8.2)" : "(i6,3f10.4,2f10.2,4f8.2)";
+        status = Read_Format(line, code == 5 ? std::string_view(format_used) : std::string_view(f), r.numor, r.h[0],
+                             r.h[1], r.h[2], r.I, r.sigma, r.tth, r.a2, r.a3, r.a4);
+        break;
+      }
+      case 8:
+        status = Read_Format(line, "(i8,6f8.3,2f10.2)", r.numor, r.h[0], r.h[1], r.h[2], r.a2, r.a4, r.a3, r.I,
+                             r.sigma);
+        break;
+      default: status = -1; break;
+    }
+    // A blank line reads as zeros in list-directed and fixed forms alike: it is not a record.
+    if (line.find_first_not_of(" \t\r") == std::string::npos) status = -1;
+    if (status != 0) break;
+    last_line = line;
+    if (integer_indices) {
+      r.h = {static_cast<float>(ih), static_cast<float>(ik), static_cast<float>(il)};
+      if (ctl.trans_given) r.h = Times(ctl.M, r.h);
+    } else if (Integral(r.h)) {
+      r.h = ctl.trans_given ? Times(ctl.M, r.h) : Rounded(r.h);
+    } else if (ctl.kvec_given) {
+      if (ctl.trans_given) r.h = Times(ctl.M, r.h);
+      obs.real_indices = true;
+    } else {
+      const Vec3f t = ctl.trans_given ? Times(ctl.M, r.h) : r.h;
+      if (!ctl.trans_given || !Integral(t)) {
+        screen << Write_Format("(a,3f8.3)", " => Removed reflection (non-integer): ", r.h[0], r.h[1], r.h[2]) << '\n';
+        continue;
+      }
+      r.h = t;
+    }
+    if (compute_tth) {
+      const float s = quellix::reflections::Get_SinTheta_Lambda_Real(r.h, ctl.cell);
+      r.tth = 2.0f * quellix::math::Arcsin_Deg(lambda * s);
+    }
+    if (code == 0 || code == 1) {
+      if (r.I < 0.0001f) r.I = 0.0001f;
+      if (r.sigma < 0.00001f) r.sigma = std::sqrt(std::fabs(r.I));
+    }
+    if (!(r.I > 0.0f)) r.I = 0.001f;
+    if (!(r.sigma > 0.0f)) r.sigma = 0.004f;
+    if (obs.n >= Max_Observations) {
+      screen << Write_Format("(a,i7,a)", " => The reflection file holds more than ", Max_Observations,
+                             " reflections: the store is full") << '\n';
+      return false;
+    }
+    obs.hkl.push_back(r.h);
+    obs.I.push_back(r.I);
+    obs.sigma.push_back(r.sigma);
+    obs.numor.push_back(r.numor);
+    obs.tth.push_back(r.tth);
+    obs.ang2.push_back(r.a2);
+    obs.ang3.push_back(r.a3);
+    obs.ang4.push_back(r.a4);
+    ++obs.n;
+  }
+  screen << Write_Format("(a,i6)", " => Total number of reflections read: ", obs.n) << '\n';
+  if (obs.n < 3) {
+    screen << " => The number of reflections is TOO LOW! ... there is a problem!\n";
+    screen << " => Last read line: " << last_line << '\n';
+    return false;
+  }
+  return true;
+}
+
+void Sort_Observations(Observation_List_Type& obs) {
+  std::vector<int> order(obs.n);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return obs.tth[a] < obs.tth[b]; });
+  auto permute = [&](auto& v) {
+    auto copy = v;
+    for (int i = 0; i < obs.n; ++i) v[i] = copy[order[i]];
+  };
+  permute(obs.hkl);
+  permute(obs.I);
+  permute(obs.sigma);
+  permute(obs.numor);
+  permute(obs.tth);
+  permute(obs.ang2);
+  permute(obs.ang3);
+  permute(obs.ang4);
+}
+
+Vec3f Calc_Normal_Beam_Vector(float lambda, float gamma, float omega, float nu) {
+  using quellix::math::Cos_Deg;
+  using quellix::math::Sin_Deg;
+  const Vec3f z1{Sin_Deg(gamma) * Cos_Deg(nu) / lambda, (Cos_Deg(gamma) * Cos_Deg(nu) - 1.0f) / lambda,
+                 Sin_Deg(nu) / lambda};
+  const float c = Cos_Deg(omega), s = Sin_Deg(omega);
+  return {c * z1[0] - s * z1[1], s * z1[0] + c * z1[1], z1[2]};
+}
+
+}  // namespace sorbane
