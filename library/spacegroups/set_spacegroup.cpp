@@ -210,12 +210,34 @@ const sgtables::Wyckoff_Table_Entry* Find_Wyckoff_Row(const Spg_Type& g, int tab
   };
   const Fixed_Key upper(g.HM_Symbol, 12, true);
   if (const auto* row = lookup(upper.view())) return row;
-  if (table_index < 0) return nullptr;
+  if (table_index < 0 || static_cast<std::size_t>(table_index) >= Space_Group_Info_Table.size()) return nullptr;
   const std::string& hall = Space_Group_Info_Table[static_cast<std::size_t>(table_index)].Hall_Symbol;
-  for (const auto& e : Space_Group_Info_Table) {
-    if (e.Group_Number != g.Group_Number || !strings::Equal_Trimmed(e.Hall_Symbol, hall)) continue;
-    if (const auto* row = lookup(e.HM_Symbol)) return row;
+  const auto twin_of = [&](const sgtables::Space_Group_Info_Entry& e) -> const sgtables::Wyckoff_Table_Entry* {
+    if (e.Group_Number != g.Group_Number || !strings::Equal_Trimmed(e.Hall_Symbol, hall)) return nullptr;
+    return lookup(e.HM_Symbol);
+  };
+  // The search's outcome for a table row is kept while both tables keep their storage (they are
+  // constant): a twin found is checked before use and searched for again if it no longer fits.
+  static const void* twins_of_data = nullptr;
+  static const void* twins_of_wyckoff = nullptr;
+  static std::vector<int> twins;  // for each table row: its twin's row, -1 not searched, -2 none
+  if (twins_of_data != static_cast<const void*>(Space_Group_Info_Table.data()) ||
+      twins_of_wyckoff != static_cast<const void*>(sgtables::Wyckoff_Table.data()) ||
+      twins.size() != Space_Group_Info_Table.size()) {
+    twins.assign(Space_Group_Info_Table.size(), -1);
+    twins_of_data = Space_Group_Info_Table.data();
+    twins_of_wyckoff = sgtables::Wyckoff_Table.data();
   }
+  int& twin = twins[static_cast<std::size_t>(table_index)];
+  if (twin == -2) return nullptr;
+  if (twin >= 0)
+    if (const auto* row = twin_of(Space_Group_Info_Table[static_cast<std::size_t>(twin)])) return row;
+  twin = -2;
+  for (std::size_t i = 0; i < Space_Group_Info_Table.size(); ++i)
+    if (const auto* row = twin_of(Space_Group_Info_Table[i])) {
+      twin = static_cast<int>(i);
+      return row;
+    }
   return nullptr;
 }
 

@@ -449,7 +449,7 @@ TEST(SorbaneProgram, BrokenInputsStopWithMessageAndStatus) {
       {"unreadable cell", "T\nINPFIL r.hkl\nOUTFIL run\nCELL 5 6 x 90 90 90\n", "Error reading the values of the keyword CELL"},
       {"no wavelength", "T\nINPFIL r.hkl\nOUTFIL run\nCELL 5 6 7 90 90 90\nSPGR P 1\n", " => WAVELENGTH not GIVEN!"},
       {"missing reflections", "T\nINPFIL none.hkl\nOUTFIL run\n", " => (2)File: none.hkl not found! (err:"},
-      {"propagation vector", "T\nINPFIL r.hkl\nOUTFIL run\nKVEC 0.5 0 0\n", "are not handled"},
+      {"SXD file", "T\nINPFIL r.hkl\nOUTFIL run\nCELL 5 6 7 90 90 90\nHKL_T 7\n", "are not handled"},
       {"twin domain group", "T\nINPFIL r.hkl\nOUTFIL run\nCELL 5 6 7 90 90 90\nWAVE 1\nSPGR P 1\nTWIN\nTWIN_typ 1\n"
        "TWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_spg Q zz\nTWIN_end\n", "The domains' space group symbol Q zz cannot be interpreted"},
   };
@@ -641,6 +641,44 @@ TEST(SorbaneProgram, TwinFormOfTheReducedFile) {
     ++count;
   }
   EXPECT_EQ(count, 4);
+}
+
+// Satellites of a propagation vector: classified by the star, averaged with their images under
+// the group of k, written with H and the star number; domain averaging over k and -k.
+TEST(SorbaneProgram, PropagationVectorForms) {
+  const fs::path dir = Fresh_Folder("kvec");
+  std::ofstream(dir / "k.red") << "Satellites\nINPFIL k.hkl\nOUTFIL k\nCELL 5 6 7 90 90 90\nWAVE 1.0\nSPGR P 2/m 1 1\n"
+                                  "KVEC 0.5 0 0\n";
+  std::ofstream(dir / "k.hkl") << "1.5 0 0 100 10\n-1.5 0 0 110 10\n0.5 1 0 50 5\n-0.5 1 0 54 5\n2 0 0 300 10\n"
+                                  "-2 0 0 320 10\n0 1 1 40 4\n";
+  ASSERT_EQ(Run_Sorbane(dir, {"k"}), 0) << Read(dir / "screen.txt");
+  const std::string red = Read(dir / "k.int");
+  EXPECT_EQ(red.substr(0, red.find("   0   1   0")),
+            "Satellites\n(3i4,i5,2F14.4,i5,4f8.2)\n  1.00000   0   0\n     1  ! Number of Propagation vectors (star_k)\n"
+            "   1    0.5000    0.0000    0.0000\n");
+  EXPECT_NE(red.find("   0   1   0    1       52.0000        5.0000    1   11.15"), std::string::npos) << red;
+  EXPECT_NE(red.find("   1   0   0    1      105.0000       10.0000    1   17.25"), std::string::npos) << red;
+  EXPECT_NE(red.find("   2   0   0    0      310.0000       10.0000    1   23.07"), std::string::npos) << red;
+  const std::string listing = Read(dir / "k.out");
+  EXPECT_NE(listing.find(" => hkl indices will be treated as real numbers "), std::string::npos);
+  EXPECT_NE(listing.find("       2 -0.5000  1.0000  0.0000                        54.000       5.000      0   1   0    1"),
+            std::string::npos)
+      << listing;
+
+  // P -1 with k = (0.3,0,0): the star is k, -k; 1.3 0 0 belongs to k and 0.7 0 0 to -k, with the same H.
+  std::ofstream(dir / "d.red") << "Domains\nINPFIL d.hkl\nOUTFIL d\nCELL 5 6 7 90 90 90\nWAVE 1.0\nSPGR P -1\n"
+                                  "KVEC 0.3 0 0\nDOMAIN\n";
+  std::ofstream(dir / "d.hkl") << "1.3 0 0 100 10\n0.7 0 0 80 8\n0 1 0 40 4\n";
+  ASSERT_EQ(Run_Sorbane(dir, {"d"}), 0) << Read(dir / "screen.txt");
+  const std::string dred = Read(dir / "d.int");
+  EXPECT_NE(dred.find("     2  ! Number of Propagation vectors (Domain averaged: only k,-k)\n   1    0.3000    0.0000    0.0000\n"
+                      "   2   -0.3000    0.0000    0.0000\n"),
+            std::string::npos)
+      << dred;
+  EXPECT_NE(dred.find("   1   0   0    1      100.0000       10.0000    1"), std::string::npos) << dred;
+  EXPECT_NE(dred.find("   1   0   0    2       80.0000        8.0000    1"), std::string::npos) << dred;
+  EXPECT_NE(dred.find("         0.00    1\n"), std::string::npos);
+  EXPECT_NE(Read(dir / "screen.txt").find(" => Number of domain-averaged reflections    :      3"), std::string::npos);
 }
 
 }  // namespace

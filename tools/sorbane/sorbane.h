@@ -7,6 +7,7 @@
 
 #include "math/small_types.h"
 #include "metrics/cell.h"
+#include "reflections/propagation_vector.h"
 #include "sorbane_twin.h"
 #include "spacegroups/spg_types.h"
 
@@ -64,12 +65,15 @@ struct Independent_Reflection {
   float mean = 0.0f, sigma = 0.0f;
   double weight_sum = 0.0;
   bool dubious = false;
+  int ivk = 0;              // with a propagation vector: the star vector of the leader (0 none)
+  quellix::Vec3i H{};       // and the integer part of its indices
 };
 
 struct Averaging_Result {
   std::vector<int> owner;  // -1 unassigned, else the leader's position
   std::vector<Independent_Reflection> reflections;
   std::vector<int> absent;  // positions of absent observations
+  std::vector<int> star;    // per observation: the star vector that matched it (0 none)
   int nobs = 0;
   float r_internal = 0.0f, r_weighted = 0.0f, mean_intensity = 0.0f, mean_sigma = 0.0f;
 };
@@ -85,9 +89,11 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reduction_Control_T
 // Puts the store in ascending order of tth (stable).
 void Sort_Observations(Observation_List_Type& obs);
 
-// Absences, grouping within 0.2 of tth, weighted averages and agreement factors.
+// Absences, grouping within 0.2 of tth, weighted averages and agreement factors. With the group of
+// a propagation vector, satellites are classified by the star vectors instead of absences.
 void Average_Equivalents(const Observation_List_Type& obs, const quellix::spacegroups::Spg_Type& spg,
-                         const Reduction_Control_Type& ctl, Averaging_Result& result);
+                         const Reduction_Control_Type& ctl, Averaging_Result& result,
+                         const quellix::reflections::Group_K_Type* gk = nullptr);
 
 // Scattering vector of a normal-beam geometry for wavelength lambda and gamma, omega, nu in degrees.
 Vec3f Calc_Normal_Beam_Vector(float lambda, float gamma, float omega, float nu);

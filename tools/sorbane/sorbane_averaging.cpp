@@ -2,17 +2,37 @@
 #include <algorithm>
 #include <cmath>
 
+#include "math/comparisons.h"
 #include "reflections/hkl_symmetry.h"
 #include "sorbane.h"
 
 namespace sorbane {
 
+namespace {
+
+// The first star vector k_i (1-based) for which h - k_i is integral, 0 when none.
+int Star_Vector_Of(const Vec3f& h, const quellix::reflections::Group_K_Type& gk, quellix::Vec3i& H) {
+  for (int i = 0; i < gk.Nk; ++i) {
+    const Vec3f d{h[0] - gk.Stark[i][0], h[1] - gk.Stark[i][1], h[2] - gk.Stark[i][2]};
+    if (quellix::math::Is_Integer_Vector(std::span<const float>(d.data(), 3))) {
+      H = {static_cast<int>(std::lround(d[0])), static_cast<int>(std::lround(d[1])), static_cast<int>(std::lround(d[2]))};
+      return i + 1;
+    }
+  }
+  H = {static_cast<int>(std::lround(h[0])), static_cast<int>(std::lround(h[1])), static_cast<int>(std::lround(h[2]))};
+  return 0;
+}
+
+}  // namespace
+
 void Average_Equivalents(const Observation_List_Type& obs, const quellix::spacegroups::Spg_Type& spg,
-                         const Reduction_Control_Type& ctl, Averaging_Result& result) {
+                         const Reduction_Control_Type& ctl, Averaging_Result& result,
+                         const quellix::reflections::Group_K_Type* gk) {
   using quellix::reflections::Is_Hkl_Absent_Real;
   using quellix::reflections::Is_Hkl_Equivalent_Real;
   const int n = obs.n;
   result.owner.assign(n, -1);
+  result.star.assign(n, 0);
   result.reflections.clear();
   result.absent.clear();
   result.reflections.reserve(n);
@@ -20,18 +40,32 @@ void Average_Equivalents(const Observation_List_Type& obs, const quellix::spaceg
   for (int g = 0; g < n; ++g) {
     if (result.owner[g] >= 0) continue;
     const Vec3f lead{std::round(obs.hkl[g][0]), std::round(obs.hkl[g][1]), std::round(obs.hkl[g][2])};
-    if (Is_Hkl_Absent_Real(lead, spg)) {
+    Independent_Reflection v;
+    if (gk) {
+      v.ivk = Star_Vector_Of(obs.hkl[g], *gk, v.H);
+      result.star[g] = v.ivk;
+    } else if (Is_Hkl_Absent_Real(lead, spg)) {
       result.absent.push_back(g);
       continue;
     }
-    Independent_Reflection v;
     v.ini = v.fin = g;
     v.neqv = 1;
     result.owner[g] = g;
     double W = 1.0 / (double(obs.sigma[g]) * obs.sigma[g]);
     for (int l = g + 1; l < n; ++l) {
       if (std::fabs(obs.tth[g] - obs.tth[l]) > 0.2f) break;
-      if (!Is_Hkl_Equivalent_Real(obs.hkl[g], obs.hkl[l], spg, ctl.friedel)) continue;
+      if (gk) {
+        quellix::Vec3i H;
+        const int i = Star_Vector_Of(obs.hkl[l], *gk, H);
+        if (i > 0) {
+          if (i != v.ivk || !quellix::reflections::Is_K_In_Star(obs.hkl[g], obs.hkl[l], *gk, ctl.friedel)) continue;
+        } else if (v.ivk != 0 || !Is_Hkl_Equivalent_Real(obs.hkl[g], obs.hkl[l], spg, ctl.friedel)) {
+          continue;
+        }
+        result.star[l] = i;
+      } else if (!Is_Hkl_Equivalent_Real(obs.hkl[g], obs.hkl[l], spg, ctl.friedel)) {
+        continue;
+      }
       result.owner[l] = g;
       ++v.neqv;
       v.fin = l;

@@ -1,4 +1,5 @@
 // The reduction run: settings, reading, averaging, the listing, the reject file and the reduced file.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <istream>
@@ -98,6 +99,74 @@ void Write_Format_Description(std::ostream& out, int code) {
   out << '\n';
 }
 
+// The reduced file with a propagation vector: H, the star vector and the averages, or with domain
+// averaging the mean over the k-domains of each satellite.
+void Write_Satellites(std::ostream& red, std::ostream& screen, const Reduction_Control_Type& ctl,
+                      const Observation_List_Type& obs, const Averaging_Result& avg,
+                      const quellix::reflections::Group_K_Type& gk) {
+  red << "(3i4,i5,2F14.4,i5,4f8.2)\n";
+  red << Write_Format("(f9.5,a)", ctl.lambda, ctl.format_code == 8 ? "   2   0" : "   0   0") << '\n';
+  const int nk = gk.Nk;
+  if (!ctl.domain_averaging) {
+    red << Write_Format("(i6,a)", nk, "  ! Number of Propagation vectors (star_k)") << '\n';
+    for (int i = 0; i < nk; ++i)
+      red << Write_Format("(i4,3f10.4)", i + 1, gk.Stark[i][0], gk.Stark[i][1], gk.Stark[i][2]) << '\n';
+    for (const auto& v : avg.reflections) {
+      const int g = v.ini;
+      red << Write_Format("(3i4,i5,2f14.4,i5,4f8.2,a)", v.H[0], v.H[1], v.H[2], v.ivk, v.mean, v.sigma, 1, obs.tth[g],
+                          obs.ang2[g], obs.ang3[g], obs.ang4[g], Dubious(v.dubious))
+          << '\n';
+    }
+    return;
+  }
+  const Vec3f& k1 = gk.Stark[0];
+  int Nk = nk;
+  if (gk.K_Equiv_Minus_K) {
+    red << Write_Format("(i6,a)", 1, "  ! Number of Propagation vectors (Domain averaged for all k in the star)") << '\n';
+    red << Write_Format("(i4,3f10.4)", 1, k1[0], k1[1], k1[2]) << '\n';
+  } else {
+    red << Write_Format("(i6,a)", 2, "  ! Number of Propagation vectors (Domain averaged: only k,-k)") << '\n';
+    red << Write_Format("(i4,3f10.4)", 1, k1[0], k1[1], k1[2]) << '\n';
+    red << Write_Format("(i4,3f10.4)", 2, 0.0f - k1[0], 0.0f - k1[1], 0.0f - k1[2]) << '\n';
+    // A star of one vector would give no k-domain at all: it stays one domain.
+    Nk = std::max(1, nk / 2);
+  }
+  const int N = static_cast<int>(avg.reflections.size());
+  std::vector<int> recoded(N);
+  for (int j = 0; j < N; ++j) {
+    const int i = avg.reflections[j].ivk;
+    recoded[j] = i == 0 ? 0 : (i > Nk ? 2 : 1);
+  }
+  std::vector<char> joined(N, 0);
+  int written = 0;
+  for (int j = 0; j < N; ++j) {
+    if (joined[j]) continue;
+    const auto& g = avg.reflections[j];
+    const float tth_g = obs.tth[g.ini];
+    int count = 1;
+    double sum_i = g.mean, sum_s = g.sigma, spread = 0.0;
+    for (int m = j + 1; m < N; ++m) {
+      const auto& r = avg.reflections[m];
+      if (std::fabs(obs.tth[r.ini] - tth_g) > 0.4f) break;
+      if (joined[m] || r.H != g.H || recoded[m] != recoded[j]) continue;
+      joined[m] = 1;
+      ++count;
+      sum_i += r.mean;
+      sum_s += r.sigma;
+      spread += std::fabs(g.mean - r.mean);
+    }
+    const double i_avg = Nk * sum_i / count, s_avg = Nk * sum_s / count;
+    const double percent = i_avg != 0.0 ? 100.0 * spread * Nk / count / i_avg : 0.0;
+    const int p = g.ini;
+    red << Write_Format("(3i4,i5,2f14.4,i5,4f8.2,a,f8.2,i5,a)", g.H[0], g.H[1], g.H[2], recoded[j],
+                        static_cast<float>(i_avg), static_cast<float>(s_avg), 1, obs.tth[p], obs.ang2[p], obs.ang3[p],
+                        obs.ang4[p], "     ", static_cast<float>(percent), count, Dubious(g.dubious))
+        << '\n';
+    ++written;
+  }
+  screen << Write_Format("(a,i6)", " => Number of domain-averaged reflections    : ", written) << '\n';
+}
+
 std::vector<std::string> Read_All_Lines(std::istream& in) {
   std::vector<std::string> lines;
   std::string line;
@@ -155,8 +224,8 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
       return 1;
     }
   }
-  if (ctl.kvec_given || ctl.format_code == 7) {
-    screen << " => Propagation vectors and SXD files are not handled by this version of Sorbane\n";
+  if (ctl.format_code == 7) {
+    screen << " => SXD files are not handled by this version of Sorbane\n";
     return 1;
   }
 
@@ -204,6 +273,12 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
   if (ctl.scale_given)
     lst << Write_Format("(a,f8.4,a)", " => A scale factor ", ctl.scale, " has been applied to intensities and sigmas ")
         << '\n';
+  if (obs.real_indices) {
+    lst << " => hkl indices will be treated as real numbers \n";
+    screen << " => hkl indices will be treated as real numbers \n";
+  }
+  if (ctl.kvec_given)
+    lst << Write_Format("(a,3f8.4)", " => Input propagation vector: ", ctl.k[0], ctl.k[1], ctl.k[2]) << '\n';
   const char* stat_text =
       ctl.statistics
           ? " => Statistical errors are considered for sigmas of average intensisites (propagation error formula)"
@@ -216,6 +291,12 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
     const char* right[] = {" )   (Hold)", " )   (Kold)", " )   (Lold)"};
     for (int i = 0; i < 3; ++i)
       lst << Write_Format("(a,3f7.2,a)", left[i], ctl.M[i][0], ctl.M[i][1], ctl.M[i][2], right[i]) << '\n';
+    if (ctl.kvec_given) {
+      Vec3f k{};
+      for (int i = 0; i < 3; ++i) k[i] = ctl.M[i][0] * ctl.k[0] + ctl.M[i][1] * ctl.k[1] + ctl.M[i][2] * ctl.k[2];
+      ctl.k = k;
+      lst << Write_Format("(a,3f8.4)", " => Transformed propagation vector: ", k[0], k[1], k[2]) << '\n';
+    }
   }
   for (int i = 0; i < obs.n; ++i) {
     obs.I[i] *= ctl.scale;
@@ -274,8 +355,16 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
     if (!answer.empty() && (answer[0] == 'n' || answer[0] == 'N')) ctl.friedel = false;
   }
 
+  quellix::reflections::Group_K_Type gk;
+  if (ctl.kvec_given) {
+    quellix::reflections::Set_Group_K(ctl.k, spg, gk);
+    lst << Write_Format("(a,i3)", " => Number of vectors in the star of k: ", gk.Nk) << '\n';
+    for (int i = 0; i < gk.Nk; ++i)
+      lst << Write_Format("(a,i3,a,3f8.4)", "    k", i + 1, ": ", gk.Stark[i][0], gk.Stark[i][1], gk.Stark[i][2]) << '\n';
+  }
+
   Averaging_Result avg;
-  Average_Equivalents(obs, spg, ctl, avg);
+  Average_Equivalents(obs, spg, ctl, avg, ctl.kvec_given ? &gk : nullptr);
 
   // Detailed treatment.
   if (ctl.trans_given)
@@ -285,17 +374,39 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
     lst << "\n    DETAILED TREATMENT OF REFLECTIONS USING INDICES AS IN DATA COLLECTION\n"
            "    =====================================================================\n\n";
   const bool real = obs.real_indices;
-  lst << (real ? "  No      hr      kr      lr    NEqv   Ini   Fin     <Inten>      Sigma       Numor    2Theta"
-               : "      No   h   k   l  NEqv   Ini   Fin     <Inten>       Sigma       Numor    2Theta")
+  lst << (ctl.kvec_given
+              ? "  No      hr      kr      lr    NEqv   Ini   Fin     <Inten>      Sigma      h   k   l   iv       Numor    2Theta"
+          : real ? "  No      hr      kr      lr    NEqv   Ini   Fin     <Inten>      Sigma       Numor    2Theta"
+                 : "      No   h   k   l  NEqv   Ini   Fin     <Inten>       Sigma       Numor    2Theta")
       << '\n';
   std::string blanks18(18, ' ');
   for (const auto& v : avg.reflections) {
     for (int i = v.ini; i <= v.fin; ++i) {
       if (avg.owner[i] != v.ini) continue;
+      const Vec3f& x = obs.hkl[i];
+      if (ctl.kvec_given) {
+        lst << Write_Format("(i8,3f8.4,a,2f12.3,a,3i4,i5,i12,f10.4)", i + 1, x[0], x[1], x[2], blanks18, obs.I[i],
+                            obs.sigma[i], "   ", v.H[0], v.H[1], v.H[2], avg.star[i], obs.numor[i], obs.tth[i])
+            << '\n';
+        continue;
+      }
+      if (real) {
+        lst << Write_Format("(i8,3f8.4,a,2f12.3,i12,f10.4)", i + 1, x[0], x[1], x[2], blanks18, obs.I[i], obs.sigma[i],
+                            obs.numor[i], obs.tth[i])
+            << '\n';
+        continue;
+      }
       const Vec3i h = Rounded(obs.hkl[i]);
       lst << Write_Format("(i8,3i4,a,2f12.3,i12,f10.4)", i + 1, h[0], h[1], h[2], blanks18, obs.I[i], obs.sigma[i],
                           obs.numor[i], obs.tth[i])
           << '\n';
+    }
+    if (ctl.kvec_given || real) {
+      const Vec3f& x = obs.hkl[v.ini];
+      lst << Write_Format("(a,3f8.4,3i7,2f12.3,a)", "   =>", x[0], x[1], x[2], v.neqv, v.ini + 1, v.fin + 1, v.mean,
+                          v.sigma, Dubious(v.dubious))
+          << "\n\n";
+      continue;
     }
     const Vec3i h = Rounded(obs.hkl[v.ini]);
     lst << Write_Format("(a,3i4,i4,2i7,2f12.3,a)", "   =>   ", h[0], h[1], h[2], v.neqv, v.ini + 1, v.fin + 1,
@@ -317,7 +428,7 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
   std::string twin_lines;
   int twin_rejected = 0;
   double twin_rejected_sum = 0.0;
-  if (ctl.twin_given) {
+  if (ctl.twin_given && !ctl.kvec_given) {
     std::vector<Vec3f> hn;
     std::vector<int> flags;
     for (const auto& v : avg.reflections) {
@@ -371,7 +482,7 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
   summary += Write_Format("(a,f10.2)", " => R-weighted for equivalent reflections (%): ", avg.r_weighted) + '\n';
   summary += Write_Format("(a,f10.2)", " => Average Intensity of reflections         : ", avg.mean_intensity) + '\n';
   summary += Write_Format("(a,f10.2)", " => Average sigma for equivalent reflections : ", avg.mean_sigma) + '\n';
-  if (ctl.twin_given) {
+  if (ctl.twin_given && !ctl.kvec_given) {
     summary += Write_Format("(a,i10)", " => Number of domain rejected reflections    : ", twin_rejected) + '\n';
     summary += Write_Format("(a,f10.2)", " => Average intensity of domain rejected ref.: ",
                             twin_rejected == 0 ? 0.0f : static_cast<float>(twin_rejected_sum / twin_rejected)) + '\n';
@@ -382,7 +493,9 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
   // Reduced file.
   const std::string title = ctl.title.substr(0, 132);
   red << title << '\n';
-  if (ctl.powder) {
+  if (ctl.kvec_given && !ctl.powder) {
+    Write_Satellites(red, screen, ctl, obs, avg, gk);
+  } else if (ctl.powder) {
     red << "Intensities to be read from Tarnvale JBT=-3, IRF=2\n";
     for (const auto& v : avg.reflections) {
       const Vec3i h = quellix::reflections::Get_Equiv_Hkl_In_Asym_Unit(Rounded(obs.hkl[v.ini]), spg);
