@@ -135,10 +135,9 @@ bool Set_Phase_Atoms(const quellix::atoms::Atom_List_Type& atm, const quellix::m
 
 void Structure_Import_Prologue(bool keep_aut) {
   Ensure_Run_Arrays(1);
-  const bool aut = PCR.Aut;
   Init_PCR_Defaults();
   PCR.Single_Pattern_Form = true;
-  PCR.Aut = keep_aut ? aut : true;
+  if (!keep_aut) PCR.Aut = true;
   Data_File(1).clear();
   Data_Ext(1).clear();
   PCR.Nph = 1;

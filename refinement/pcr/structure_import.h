@@ -36,7 +36,7 @@ inline std::string Import_Error_Message;
 // What every import does before filling the model: creates the run arrays from the dimensions
 // file when they do not exist yet, resets the model, and makes it one phase contributing to one
 // pattern in the single-pattern form with a blank data file, the control file rewritten (Pcr 1)
-// and, unless keep_aut, the automatic numbering of the codes.
+// and, unless keep_aut (which leaves what the reset leaves), the automatic numbering of the codes.
 void Structure_Import_Prologue(bool keep_aut = false);
 
 // SHELX instruction file code_file.ins, else code_file.res: title, cell, wavelength (both

@@ -12,6 +12,8 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "pcr/structure_import.h"
+#include "shell/run_arrays.h"
+#include "shell/run_dimensions.h"
 
 namespace fs = std::filesystem;
 
@@ -301,6 +303,25 @@ TEST_F(Structure_Import, KeywordFileBeyondTheAtomSlotsIsRefused) {
     EXPECT_EQ(ok, n == tarnvale::PCR_Max_Atoms) << n;
     EXPECT_EQ(Phase().Nat, ok ? n : 0) << n;
     EXPECT_EQ(tarnvale::Import_Error_Message, ok ? "" : "Too many atoms for the control file") << n;
+  }
+}
+
+// The reset before an import: run arrays created from the dimensions file, one phase in one
+// pattern; the automatic numbering switched on unless the caller keeps what the reset leaves.
+TEST_F(Structure_Import, PrologueCreatesTheArraysAndKeepsAutWhenAsked) {
+  Previous_Model();
+  EXPECT_TRUE(tarnvale::Arrays_Allocated);
+  EXPECT_GT(tarnvale::Run_Dimensions.MaxPOINT, 0);
+  for (bool keep : {true, false}) {
+    tarnvale::PCR.Aut = false;
+    tarnvale::Structure_Import_Prologue(keep);
+    EXPECT_EQ(tarnvale::PCR.Aut, !keep);
+    EXPECT_EQ(tarnvale::PCR.Nph, 1);
+    EXPECT_EQ(tarnvale::PCR.NPATT, 1);
+    EXPECT_TRUE(tarnvale::PCR.Single_Pattern_Form);
+    EXPECT_EQ(tarnvale::PCR.Pcr, 1);
+    EXPECT_EQ(Phase().Contrib[1], 1);
+    EXPECT_TRUE(tarnvale::Data_File(1).empty());
   }
 }
 
