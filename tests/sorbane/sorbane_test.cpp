@@ -449,7 +449,7 @@ TEST(SorbaneProgram, BrokenInputsStopWithMessageAndStatus) {
       {"unreadable cell", "T\nINPFIL r.hkl\nOUTFIL run\nCELL 5 6 x 90 90 90\n", "Error reading the values of the keyword CELL"},
       {"no wavelength", "T\nINPFIL r.hkl\nOUTFIL run\nCELL 5 6 7 90 90 90\nSPGR P 1\n", " => WAVELENGTH not GIVEN!"},
       {"missing reflections", "T\nINPFIL none.hkl\nOUTFIL run\n", " => (2)File: none.hkl not found! (err:"},
-      {"SXD file", "T\nINPFIL r.hkl\nOUTFIL run\nCELL 5 6 7 90 90 90\nHKL_T 7\n", "are not handled"},
+      {"SXD file without cell", "T\nINPFIL r.hkl\nOUTFIL run\nHKL_T 7\n", " => UNIT CELL not GIVEN! Modify your input file."},
       {"twin domain group", "T\nINPFIL r.hkl\nOUTFIL run\nCELL 5 6 7 90 90 90\nWAVE 1\nSPGR P 1\nTWIN\nTWIN_typ 1\n"
        "TWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_spg Q zz\nTWIN_end\n", "The domains' space group symbol Q zz cannot be interpreted"},
   };
@@ -679,6 +679,34 @@ TEST(SorbaneProgram, PropagationVectorForms) {
   EXPECT_NE(dred.find("   1   0   0    2       80.0000        8.0000    1"), std::string::npos) << dred;
   EXPECT_NE(dred.find("         0.00    1\n"), std::string::npos);
   EXPECT_NE(Read(dir / "screen.txt").find(" => Number of domain-averaged reflections    :      3"), std::string::npos);
+}
+
+// SXD files: header and comments copied into the reduced file, equivalents merged only within
+// 0.1 of wavelength, lines written in the file's own format; the reduced file reads back.
+TEST(SorbaneProgram, SxdFileAndItsReducedFile) {
+  const fs::path dir = Fresh_Folder("sxd");
+  std::ofstream(dir / "s.red") << "SXD\nINPFIL s.hkl\nOUTFIL s\nCELL 5 5 5 90 90 90\nSPGR P m -3 m\nHKL_T 7\n";
+  std::ofstream(dir / "s.hkl") << "SXD data of a cubic crystal\n"
+                                  "(3i4,2f10.2,f4.0,f8.4,f8.2,2f8.3)\n"
+                                  "  1.0  3.0  ! wavelength range\n"
+                                  "   1   0   0    100.00     10.00  1.  1.2000   30.00   0.900   0.100\n"
+                                  "# a comment\n"
+                                  "   0   1   0    120.00     10.00  1.  1.2500   31.00   0.900   0.100\n"
+                                  "   0   0   1     80.00     10.00  1.  2.5000   60.00   0.900   0.100\n"
+                                  "   1   1   0     50.00      5.00  1.  1.5000   40.00   0.900   0.100\n"
+                                  "   0   0   0      0.00      0.00  0.  0.0000    0.00   0.000   0.000\n"
+                                  "   1   1   1     50.00      5.00  1.  1.5000   40.00   0.900   0.100\n";
+  ASSERT_EQ(Run_Sorbane(dir, {"s"}), 0) << Read(dir / "screen.txt");
+  const std::string red = Read(dir / "s.int");
+  EXPECT_EQ(red.substr(0, red.find("# a comment")),
+            "SXD data of a cubic crystal\n(3i4,2f10.2,f4.0,f8.4,f8.2,2f8.3)\n  1.0  3.0  ! wavelength range\n");
+  // 1 0 0 and 0 1 0 merge (wavelengths 0.05 apart); 0 0 1 at 2.5 stays apart.
+  EXPECT_NE(red.find("   1   0   0    110.00     10.00  1.  1.2000   30.00   0.900   0.100\n"), std::string::npos) << red;
+  EXPECT_NE(red.find("   0   0   1     80.00     10.00  1.  2.5000   60.00   0.900   0.100\n"), std::string::npos) << red;
+  EXPECT_EQ(red.find("   1   1   1"), std::string::npos);
+  std::ofstream(dir / "again.red") << "Again\nINPFIL s.int\nOUTFIL again\nCELL 5 5 5 90 90 90\nSPGR P m -3 m\nHKL_T 7\n";
+  ASSERT_EQ(Run_Sorbane(dir, {"again"}), 0) << Read(dir / "screen.txt");
+  EXPECT_EQ(Read(dir / "again.int"), red);
 }
 
 }  // namespace

@@ -54,6 +54,10 @@ struct Observation_List_Type {
   std::vector<Vec3f> hkl;
   std::vector<float> I, sigma, tth, ang2, ang3, ang4;
   std::vector<int> numor;
+  // SXD files only: the star vector of the file's list, code, wavelength, 2theta, absorption
+  // and mean path length as read (tth holds the sin(theta)/lambda there).
+  std::vector<int> ivk;
+  std::vector<float> cod, lam, tt, absorption, tbar;
   bool real_indices = false;
   void Reserve(int count);
   void Clear();
@@ -83,8 +87,11 @@ bool Read_Control_File(const std::string& name, Reduction_Control_Type& ctl, std
 
 // Reads the reflection lines in the layout of ctl.format_code into the store. False when the run
 // must stop (missing cell or wavelength, store full, too few reflections).
+// An SXD file's header and comment lines are copied into `reduced` while reading; format_used is
+// then the file's record format.
 bool Read_Reflections(const std::vector<std::string>& lines, Reduction_Control_Type& ctl,
-                      Observation_List_Type& obs, std::ostream& screen, std::string& format_used);
+                      Observation_List_Type& obs, std::ostream& screen, std::string& format_used,
+                      std::ostream* reduced = nullptr);
 
 // Puts the store in ascending order of tth (stable).
 void Sort_Observations(Observation_List_Type& obs);

@@ -33,6 +33,7 @@ void Average_Equivalents(const Observation_List_Type& obs, const quellix::spaceg
   const int n = obs.n;
   result.owner.assign(n, -1);
   result.star.assign(n, 0);
+  const bool sxd = ctl.format_code == 7 && static_cast<int>(obs.lam.size()) == n;
   result.reflections.clear();
   result.absent.clear();
   result.reflections.reserve(n);
@@ -54,6 +55,7 @@ void Average_Equivalents(const Observation_List_Type& obs, const quellix::spaceg
     double W = 1.0 / (double(obs.sigma[g]) * obs.sigma[g]);
     for (int l = g + 1; l < n; ++l) {
       if (std::fabs(obs.tth[g] - obs.tth[l]) > 0.2f) break;
+      if (sxd && std::fabs(obs.lam[g] - obs.lam[l]) > 0.1f) continue;
       if (gk) {
         quellix::Vec3i H;
         const int i = Star_Vector_Of(obs.hkl[l], *gk, H);

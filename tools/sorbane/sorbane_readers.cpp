@@ -29,6 +29,8 @@ void Observation_List_Type::Clear() {
   hkl.clear();
   for (auto* v : {&I, &sigma, &tth, &ang2, &ang3, &ang4}) v->clear();
   numor.clear();
+  ivk.clear();
+  for (auto* v : {&cod, &lam, &tt, &absorption, &tbar}) v->clear();
   real_indices = false;
 }
 
@@ -71,8 +73,96 @@ std::string Detect_Format5(const std::string& first) {
 
 }  // namespace
 
+namespace {
+
+// SXD time-of-flight Laue files: header copied up to the record format, the wavelength line, the
+// file's propagation vectors, then records in the file's format.
+bool Read_SXD(const std::vector<std::string>& lines, Reduction_Control_Type& ctl, Observation_List_Type& obs,
+              std::ostream& screen, std::string& format_used, std::ostream* reduced) {
+  auto copy = [&](const std::string& line) {
+    if (reduced) *reduced << line << '\n';
+  };
+  if (ctl.kvec_given) obs.real_indices = true;
+  std::size_t li = 0;
+  for (; li < lines.size(); ++li) {
+    copy(lines[li]);
+    if (!lines[li].empty() && lines[li][0] == '(') break;
+  }
+  if (li < lines.size()) {
+    format_used = lines[li].substr(0, 50);
+    while (!format_used.empty() && format_used.back() == ' ') format_used.pop_back();
+    ++li;
+  }
+  if (li < lines.size()) copy(lines[li++]);  // the wavelength line
+  std::vector<Vec3f> kv;
+  if (ctl.kvec_given && li < lines.size()) {
+    int nk = 0;
+    copy(lines[li]);
+    Read_List(lines[li++], nk);
+    for (int i = 0; i < nk && li < lines.size() && i < 48; ++i) {
+      copy(lines[li]);
+      int number = 0;
+      Vec3f k{};
+      Read_List(lines[li++], number, k[0], k[1], k[2]);
+      kv.push_back(k);
+    }
+  }
+  std::string last_line;
+  for (; li < lines.size(); ++li) {
+    const std::string& line = lines[li];
+    if (!line.empty() && (line[0] == '#' || line[0] == '!')) {
+      copy(line);
+      continue;
+    }
+    int h = 0, k = 0, l = 0, iv = 0;
+    float I = 0, s = 0, cod = 0, lam = 0, tt = 0, ab = 0, tb = 0;
+    const int status = ctl.kvec_given
+                           ? Read_Format(line, format_used, h, k, l, iv, I, s, cod, lam, tt, ab, tb)
+                           : Read_Format(line, format_used, h, k, l, I, s, cod, lam, tt, ab, tb);
+    if (status != 0 || line.find_first_not_of(" \t\r") == std::string::npos) break;
+    if (h == 0 && k == 0 && l == 0 && iv == 0) break;
+    last_line = line;
+    Vec3f v{float(h), float(k), float(l)};
+    if (iv >= 1 && iv <= static_cast<int>(kv.size()))
+      for (int i = 0; i < 3; ++i) v[i] += kv[iv - 1][i];
+    if (ctl.trans_given) v = Times(ctl.M, v);
+    if (I < 0.0001f) I = 0.0001f;
+    if (s < 0.00001f) s = std::sqrt(std::fabs(I));
+    if (obs.n >= Max_Observations) {
+      screen << Write_Format("(a,i7,a)", " => The reflection file holds more than ", Max_Observations,
+                             " reflections: the store is full") << '\n';
+      return false;
+    }
+    obs.hkl.push_back(v);
+    obs.I.push_back(I);
+    obs.sigma.push_back(s);
+    obs.numor.push_back(0);
+    obs.tth.push_back(quellix::reflections::Get_SinTheta_Lambda_Real(v, ctl.cell));
+    obs.ang2.push_back(0);
+    obs.ang3.push_back(0);
+    obs.ang4.push_back(0);
+    obs.ivk.push_back(iv);
+    obs.cod.push_back(cod);
+    obs.lam.push_back(lam);
+    obs.tt.push_back(tt);
+    obs.absorption.push_back(ab);
+    obs.tbar.push_back(tb);
+    ++obs.n;
+  }
+  screen << Write_Format("(a,i6)", " => Total number of reflections read: ", obs.n) << '\n';
+  if (obs.n < 3) {
+    screen << " => The number of reflections is TOO LOW! ... there is a problem!\n";
+    screen << " => Last read line: " << last_line << '\n';
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool Read_Reflections(const std::vector<std::string>& lines, Reduction_Control_Type& ctl,
-                      Observation_List_Type& obs, std::ostream& screen, std::string& format_used) {
+                      Observation_List_Type& obs, std::ostream& screen, std::string& format_used,
+                      std::ostream* reduced) {
   const int code = ctl.format_code;
   const bool needs_both = code == 0 || code == 1 || code == 2 || code == 8;
   if ((needs_both || code == 7) && !ctl.cell_given) {
@@ -84,6 +174,8 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reduction_Control_T
     return false;
   }
   obs.Clear();
+  format_used.clear();
+  if (code == 7) return Read_SXD(lines, ctl, obs, screen, format_used, reduced);
   float lambda = ctl.lambda;
   bool have_lambda = ctl.wave_given;
   std::size_t first = 0;
@@ -215,6 +307,14 @@ void Sort_Observations(Observation_List_Type& obs) {
   permute(obs.ang2);
   permute(obs.ang3);
   permute(obs.ang4);
+  if (static_cast<int>(obs.ivk.size()) == obs.n) {
+    permute(obs.ivk);
+    permute(obs.cod);
+    permute(obs.lam);
+    permute(obs.tt);
+    permute(obs.absorption);
+    permute(obs.tbar);
+  }
 }
 
 Vec3f Calc_Normal_Beam_Vector(float lambda, float gamma, float omega, float nu) {

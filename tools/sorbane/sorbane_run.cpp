@@ -103,9 +103,12 @@ void Write_Format_Description(std::ostream& out, int code) {
 // averaging the mean over the k-domains of each satellite.
 void Write_Satellites(std::ostream& red, std::ostream& screen, const Reduction_Control_Type& ctl,
                       const Observation_List_Type& obs, const Averaging_Result& avg,
-                      const quellix::reflections::Group_K_Type& gk) {
-  red << "(3i4,i5,2F14.4,i5,4f8.2)\n";
-  red << Write_Format("(f9.5,a)", ctl.lambda, ctl.format_code == 8 ? "   2   0" : "   0   0") << '\n';
+                      const quellix::reflections::Group_K_Type& gk, const std::string& sxd_format) {
+  const bool sxd = ctl.format_code == 7;
+  if (!sxd) {
+    red << "(3i4,i5,2F14.4,i5,4f8.2)\n";
+    red << Write_Format("(f9.5,a)", ctl.lambda, ctl.format_code == 8 ? "   2   0" : "   0   0") << '\n';
+  }
   const int nk = gk.Nk;
   if (!ctl.domain_averaging) {
     red << Write_Format("(i6,a)", nk, "  ! Number of Propagation vectors (star_k)") << '\n';
@@ -113,6 +116,12 @@ void Write_Satellites(std::ostream& red, std::ostream& screen, const Reduction_C
       red << Write_Format("(i4,3f10.4)", i + 1, gk.Stark[i][0], gk.Stark[i][1], gk.Stark[i][2]) << '\n';
     for (const auto& v : avg.reflections) {
       const int g = v.ini;
+      if (sxd) {
+        red << Write_Format(sxd_format, v.H[0], v.H[1], v.H[2], v.ivk, v.mean, v.sigma, obs.cod[g], obs.lam[g], obs.tt[g],
+                            obs.absorption[g], obs.tbar[g], Dubious(v.dubious))
+            << '\n';
+        continue;
+      }
       red << Write_Format("(3i4,i5,2f14.4,i5,4f8.2,a)", v.H[0], v.H[1], v.H[2], v.ivk, v.mean, v.sigma, 1, obs.tth[g],
                           obs.ang2[g], obs.ang3[g], obs.ang4[g], Dubious(v.dubious))
           << '\n';
@@ -158,11 +167,18 @@ void Write_Satellites(std::ostream& red, std::ostream& screen, const Reduction_C
     const double i_avg = Nk * sum_i / count, s_avg = Nk * sum_s / count;
     const double percent = i_avg != 0.0 ? 100.0 * spread * Nk / count / i_avg : 0.0;
     const int p = g.ini;
+    ++written;
+    if (sxd) {
+      red << Write_Format(sxd_format, g.H[0], g.H[1], g.H[2], recoded[j], static_cast<float>(i_avg),
+                          static_cast<float>(s_avg), obs.cod[p], obs.lam[p], obs.tt[p], obs.absorption[p], obs.tbar[p],
+                          Dubious(g.dubious))
+          << '\n';
+      continue;
+    }
     red << Write_Format("(3i4,i5,2f14.4,i5,4f8.2,a,f8.2,i5,a)", g.H[0], g.H[1], g.H[2], recoded[j],
                         static_cast<float>(i_avg), static_cast<float>(s_avg), 1, obs.tth[p], obs.ang2[p], obs.ang3[p],
                         obs.ang4[p], "     ", static_cast<float>(percent), count, Dubious(g.dubious))
         << '\n';
-    ++written;
   }
   screen << Write_Format("(a,i6)", " => Number of domain-averaged reflections    : ", written) << '\n';
 }
@@ -224,10 +240,6 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
       return 1;
     }
   }
-  if (ctl.format_code == 7) {
-    screen << " => SXD files are not handled by this version of Sorbane\n";
-    return 1;
-  }
 
   if (ctl.epsilon_given) {
     quellix::math::Set_Math_Tolerance(ctl.epsilon);
@@ -259,7 +271,7 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
   Observation_List_Type obs;
   std::string format_used;
   const std::vector<std::string> lines = Read_All_Lines(hkl_file);
-  if (!Read_Reflections(lines, ctl, obs, screen, format_used)) return 1;
+  if (!Read_Reflections(lines, ctl, obs, screen, format_used, &red)) return 1;
   Sort_Observations(obs);
   screen << " => Reflections ordered by ascending two-theta O.K.!\n";
 
@@ -269,6 +281,14 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
   lst << " Input   file: " << ctl.input_file << '\n';
   lst << " Output  file: " << out_name << "\n Reflex  file: " << int_name << "\n Reject  file: " << rej_name << "\n\n\n";
   Write_Format_Description(lst, ctl.format_code);
+  if (ctl.format_code == 7)
+    lst << " Data from SXD in format adequate for Tarnvale\n Format of the reflections file => " << format_used << '\n'
+        << (ctl.kvec_given ? " For reading:  h k l ivk Fsqr s(Fsqr) Cod  Lambda Twotheta Absorpt. Tbar "
+                           : " For reading:  h k l Fsqr s(Fsqr) Cod  Lambda Twotheta Absorpt. Tbar ")
+        << "\n\n";
+  // SXD lines of the reduced file: the file's own record format with the dubious text added.
+  std::string sxd_format = format_used;
+  if (const auto close = sxd_format.rfind(')'); close != std::string::npos) sxd_format.replace(close, 1, ",a)");
   lst << Write_Format("(a,i6)", " => Number of reflections read: ", obs.n) << '\n';
   if (ctl.scale_given)
     lst << Write_Format("(a,f8.4,a)", " => A scale factor ", ctl.scale, " has been applied to intensities and sigmas ")
@@ -492,9 +512,9 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
 
   // Reduced file.
   const std::string title = ctl.title.substr(0, 132);
-  red << title << '\n';
+  if (ctl.format_code != 7) red << title << '\n';
   if (ctl.kvec_given && !ctl.powder) {
-    Write_Satellites(red, screen, ctl, obs, avg, gk);
+    Write_Satellites(red, screen, ctl, obs, avg, gk, sxd_format);
   } else if (ctl.powder) {
     red << "Intensities to be read from Tarnvale JBT=-3, IRF=2\n";
     for (const auto& v : avg.reflections) {
@@ -505,8 +525,10 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
     }
   } else if (ctl.twin_given) {
     // The format line describes the twin-layout lines that follow, for flipping ratios too.
-    red << "(3i4,2F14.4,i5,4f8.2)\n";
-    red << Write_Format("(f9.5,a)", ctl.lambda, "   0   1") << '\n';
+    if (ctl.format_code != 7) {
+      red << "(3i4,2F14.4,i5,4f8.2)\n";
+      red << Write_Format("(f9.5,a)", ctl.lambda, "   0   1") << '\n';
+    }
     red << twin_lines;
   } else if (ctl.format_code == 8) {
     red << "(3i4,2f10.6,i5,f8.5,3f8.2,a)\n";
@@ -520,6 +542,14 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
       const float q = zz > 0.0f ? 1.0f - z[2] * z[2] / zz : 0.0f;
       red << Write_Format("(3i4,2f10.6,i5,f8.5,3f8.2,a)", h[0], h[1], h[2], v.mean, v.sigma, 1, q, 0.0f, 0.0f, 0.0f,
                           Dubious(v.dubious))
+          << '\n';
+    }
+  } else if (ctl.format_code == 7) {
+    for (const auto& v : avg.reflections) {
+      const int g = v.ini;
+      const Vec3i h = Rounded(obs.hkl[g]);
+      red << Write_Format(sxd_format, h[0], h[1], h[2], v.mean, v.sigma, obs.cod[g], obs.lam[g], obs.tt[g],
+                          obs.absorption[g], obs.tbar[g], Dubious(v.dubious))
           << '\n';
     }
   } else {
