@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -53,8 +54,18 @@ std::string Six(int n) {
   return std::string(6 - t.size(), '0') + t;
 }
 
-void Write_KL7_Numor(const fs::path& dir, int n) {
+// The fixture's sample temperature is 9 K and its wavelength 7 A; a test may set others.
+void Write_KL7_Numor(const fs::path& dir, int n, float sample_temperature = 9.0f, float wavelength = 7.0f) {
   std::string text = Read(Numors / "kl7_055005");
+  auto field = [](float v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%16.4f", v);
+    return std::string(b);
+  };
+  const std::string temperatures = "          8.2500          8.5000          8.7500          9.0000";
+  text.replace(text.find(temperatures) + 48, 16, field(sample_temperature));
+  const std::string waves = "          6.2500          6.5000          6.7500          7.0000";
+  text.replace(text.find(waves) + 48, 16, field(wavelength));
   const std::string old_number = "   55005", new_number = std::string(8 - std::to_string(n).size(), ' ') + std::to_string(n);
   text.replace(text.find(old_number), old_number.size(), new_number);
   std::ofstream(dir / Six(n)) << text;
@@ -223,4 +234,39 @@ TEST(OmbrelRun, InformationFileAndFailureStatus) {
   // No argument: the usage text, a normal end.
   EXPECT_EQ(Run_Program(run, {}), 0);
   EXPECT_NE(Read(run / "screen.txt").find("  List of possible arguments"), std::string::npos);
+}
+
+TEST(OmbrelRun, TemperatureWindowsNameFilesByTemperature) {
+  const fs::path data = Fresh_Folder("data4"), run = Fresh_Folder("run4");
+  const float temperatures[] = {10.0f, 10.5f, 12.4f, 14.0f};
+  for (int i = 0; i < 4; ++i) Write_KL7_Numor(data, 1001 + i, temperatures[i]);
+  EXPECT_EQ(Run_Program(run, {"-ins", "kl7", "-dir", data.string(), "-num", "1001", "1004", "-add", "T", "1.0",
+                              "-lab", "T"}),
+            0);
+  for (const char* name : {"kl7_001001_10p0K.xys", "kl7_001003_12p4K.xys", "kl7_001004_14p0K.xys"})
+    EXPECT_TRUE(fs::exists(run / name)) << name;
+  EXPECT_FALSE(fs::exists(run / "kl7_001002_10p5K.xys"));
+  const std::string log = Read(run / "ombrel.log");
+  EXPECT_NE(log.find("      Numor: 001002  Interval:     1 Temperature(K):   10.500"), std::string::npos) << log;
+  EXPECT_NE(log.find("      Numor: 001004  Interval:     3 Temperature(K):   14.000"), std::string::npos);
+
+  // A numor on a window boundary belongs to no window: the run stops with the list and an error status.
+  Write_KL7_Numor(data, 1005, 11.0f);
+  EXPECT_NE(Run_Program(run, {"-ins", "kl7", "-dir", data.string(), "-num", "1001", "1005", "-add", "T", "1.0",
+                              "-cod", "edge"}),
+            0);
+  EXPECT_NE(Read(run / "screen.txt").find("    Numor: 001005  Interval:     0"), std::string::npos);
+  EXPECT_FALSE(fs::exists(run / "edge_0001.xys"));
+}
+
+TEST(OmbrelRun, GroupWhosePatternFailsGetsNoFile) {
+  const fs::path data = Fresh_Folder("data5"), run = Fresh_Folder("run5");
+  // Numors of two wavelengths cannot be added: the group fails, the one-numor groups are written.
+  Write_KL7_Numor(data, 2001);
+  Write_KL7_Numor(data, 2002, 9.0f, 5.0f);
+  EXPECT_NE(Run_Program(run, {"-ins", "kl7", "-dir", data.string(), "-num", "2001", "2002", "-add", "-cod", "mix"}), 0);
+  EXPECT_FALSE(fs::exists(run / "mix_0001.xys"));
+  EXPECT_EQ(Run_Program(run, {"-ins", "kl7", "-dir", data.string(), "-num", "2001", "2002", "-cod", "one"}), 0);
+  EXPECT_TRUE(fs::exists(run / "one_002001.xys"));
+  EXPECT_TRUE(fs::exists(run / "one_002002.xys"));
 }
