@@ -270,3 +270,23 @@ TEST(OmbrelRun, GroupWhosePatternFailsGetsNoFile) {
   EXPECT_TRUE(fs::exists(run / "one_002001.xys"));
   EXPECT_TRUE(fs::exists(run / "one_002002.xys"));
 }
+
+TEST(OmbrelRun, SingleCrystalInformationLines) {
+  const fs::path data = Fresh_Folder("data6"), run = Fresh_Folder("run6");
+  fs::copy_file(Numors / "ke7_066006", data / "066006");
+  EXPECT_EQ(Run_Program(run, {"-ins", "ke7", "-inf", "-dir", data.string(), "-num", "66006", "66007"}), 0);
+  const std::string info = Read(run / "info_data_ke7.inf");
+  std::vector<std::string> lines;
+  std::istringstream in(info);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 5u) << info;
+  EXPECT_EQ(lines[0], "  INFORMATION ABOUT NUMORS 066006 TO 066007 FROM KE7");
+  EXPECT_EQ(lines[1], "  " + std::string(62, '='));
+  EXPECT_EQ(lines[3].size(), 166u);
+  // Header values of the fixture: hkl from 9.25 to 15.00, temperatures 20.50 to 21.00, wavelength 13.5.
+  EXPECT_EQ(lines[4].substr(0, 8), "   66006");
+  EXPECT_NE(lines[4].find("    9.25    9.50    9.75     14.50   14.75   15.00     20.50   20.75   21.00      13.50000"),
+            std::string::npos)
+      << lines[4];
+  EXPECT_NE(Read(run / "screen.txt").find("The Numor " + data.string() + "/066007 doesn't exist"), std::string::npos);
+}
