@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -53,8 +54,18 @@ std::string Six(int n) {
   return std::string(6 - t.size(), '0') + t;
 }
 
-void Write_KL7_Numor(const fs::path& dir, int n) {
+// The fixture's sample temperature is 9 K and its wavelength 7 A; a test may set others.
+void Write_KL7_Numor(const fs::path& dir, int n, float sample_temperature = 9.0f, float wavelength = 7.0f) {
   std::string text = Read(Numors / "kl7_055005");
+  auto field = [](float v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%16.4f", v);
+    return std::string(b);
+  };
+  const std::string temperatures = "          8.2500          8.5000          8.7500          9.0000";
+  text.replace(text.find(temperatures) + 48, 16, field(sample_temperature));
+  const std::string waves = "          6.2500          6.5000          6.7500          7.0000";
+  text.replace(text.find(waves) + 48, 16, field(wavelength));
   const std::string old_number = "   55005", new_number = std::string(8 - std::to_string(n).size(), ' ') + std::to_string(n);
   text.replace(text.find(old_number), old_number.size(), new_number);
   std::ofstream(dir / Six(n)) << text;
@@ -223,4 +234,59 @@ TEST(OmbrelRun, InformationFileAndFailureStatus) {
   // No argument: the usage text, a normal end.
   EXPECT_EQ(Run_Program(run, {}), 0);
   EXPECT_NE(Read(run / "screen.txt").find("  List of possible arguments"), std::string::npos);
+}
+
+TEST(OmbrelRun, TemperatureWindowsNameFilesByTemperature) {
+  const fs::path data = Fresh_Folder("data4"), run = Fresh_Folder("run4");
+  const float temperatures[] = {10.0f, 10.5f, 12.4f, 14.0f};
+  for (int i = 0; i < 4; ++i) Write_KL7_Numor(data, 1001 + i, temperatures[i]);
+  EXPECT_EQ(Run_Program(run, {"-ins", "kl7", "-dir", data.string(), "-num", "1001", "1004", "-add", "T", "1.0",
+                              "-lab", "T"}),
+            0);
+  for (const char* name : {"kl7_001001_10p0K.xys", "kl7_001003_12p4K.xys", "kl7_001004_14p0K.xys"})
+    EXPECT_TRUE(fs::exists(run / name)) << name;
+  EXPECT_FALSE(fs::exists(run / "kl7_001002_10p5K.xys"));
+  const std::string log = Read(run / "ombrel.log");
+  EXPECT_NE(log.find("      Numor: 001002  Interval:     1 Temperature(K):   10.500"), std::string::npos) << log;
+  EXPECT_NE(log.find("      Numor: 001004  Interval:     3 Temperature(K):   14.000"), std::string::npos);
+
+  // A numor on a window boundary belongs to no window: the run stops with the list and an error status.
+  Write_KL7_Numor(data, 1005, 11.0f);
+  EXPECT_NE(Run_Program(run, {"-ins", "kl7", "-dir", data.string(), "-num", "1001", "1005", "-add", "T", "1.0",
+                              "-cod", "edge"}),
+            0);
+  EXPECT_NE(Read(run / "screen.txt").find("    Numor: 001005  Interval:     0"), std::string::npos);
+  EXPECT_FALSE(fs::exists(run / "edge_0001.xys"));
+}
+
+TEST(OmbrelRun, GroupWhosePatternFailsGetsNoFile) {
+  const fs::path data = Fresh_Folder("data5"), run = Fresh_Folder("run5");
+  // Numors of two wavelengths cannot be added: the group fails, the one-numor groups are written.
+  Write_KL7_Numor(data, 2001);
+  Write_KL7_Numor(data, 2002, 9.0f, 5.0f);
+  EXPECT_NE(Run_Program(run, {"-ins", "kl7", "-dir", data.string(), "-num", "2001", "2002", "-add", "-cod", "mix"}), 0);
+  EXPECT_FALSE(fs::exists(run / "mix_0001.xys"));
+  EXPECT_EQ(Run_Program(run, {"-ins", "kl7", "-dir", data.string(), "-num", "2001", "2002", "-cod", "one"}), 0);
+  EXPECT_TRUE(fs::exists(run / "one_002001.xys"));
+  EXPECT_TRUE(fs::exists(run / "one_002002.xys"));
+}
+
+TEST(OmbrelRun, SingleCrystalInformationLines) {
+  const fs::path data = Fresh_Folder("data6"), run = Fresh_Folder("run6");
+  fs::copy_file(Numors / "ke7_066006", data / "066006");
+  EXPECT_EQ(Run_Program(run, {"-ins", "ke7", "-inf", "-dir", data.string(), "-num", "66006", "66007"}), 0);
+  const std::string info = Read(run / "info_data_ke7.inf");
+  std::vector<std::string> lines;
+  std::istringstream in(info);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 5u) << info;
+  EXPECT_EQ(lines[0], "  INFORMATION ABOUT NUMORS 066006 TO 066007 FROM KE7");
+  EXPECT_EQ(lines[1], "  " + std::string(62, '='));
+  EXPECT_EQ(lines[3].size(), 166u);
+  // Header values of the fixture: hkl from 9.25 to 15.00, temperatures 20.50 to 21.00, wavelength 13.5.
+  EXPECT_EQ(lines[4].substr(0, 8), "   66006");
+  EXPECT_NE(lines[4].find("    9.25    9.50    9.75     14.50   14.75   15.00     20.50   20.75   21.00      13.50000"),
+            std::string::npos)
+      << lines[4];
+  EXPECT_NE(Read(run / "screen.txt").find("The Numor " + data.string() + "/066007 doesn't exist"), std::string::npos);
 }
