@@ -133,7 +133,6 @@ void Write_Group_Pattern(quellix::patterns::Diffraction_Pattern& pattern, const 
   if (!o.Min_Given) o.Two_Theta_Min = pattern.x_min;
   if (!o.Max_Given) o.Two_Theta_Max = pattern.x_max;
   // One exclusion flag per point; cells beyond the list are kept.
-  std::vector<char> excluded_chars(static_cast<std::size_t>(pattern.n_points), 0);
   std::unique_ptr<bool[]> excluded(new bool[static_cast<std::size_t>(pattern.n_points)]);
   for (int i = 0; i < pattern.n_points; ++i) excluded[i] = i < Max_Excluded_Cells && o.Excluded_Cells[i];
   const std::span<const bool> cells(excluded.get(), static_cast<std::size_t>(pattern.n_points));
