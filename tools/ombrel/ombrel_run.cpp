@@ -14,6 +14,7 @@
 #include "instrument/sxtal_numors.h"
 #include "messages/console_messages.h"
 #include "ombrel.h"
+#include "ombrel_kc7.h"
 #include "patterns/column_formats.h"
 #include "patterns/pattern_writers.h"
 #include "strings/fixed_text.h"
@@ -312,7 +313,7 @@ bool Run_Instruction(const std::string& instruction) {
     for (int i = 0; i < num_read; ++i) active[i] = group_of[i] == g;
     qi::Calibration_Detector_Type calibration;
     bool calibration_read = false;
-    if (inst == "KB7" || inst == "KL7" || inst == "KA7" || inst == "KD7") {
+    if (inst == "KB7" || inst == "KL7" || inst == "KA7" || inst == "KD7" || inst == "KC7") {
       if (!o.Calibration_File.empty()) {
         qi::Reset_Instrm_Data_Error();
         qi::Read_Calibration_File(o.Calibration_File, inst, calibration);
@@ -340,7 +341,13 @@ bool Run_Instruction(const std::string& instruction) {
       }
       quellix::patterns::Diffraction_Pattern pattern;
       qi::Reset_Instrm_Data_Error();
-      qi::Numors_To_Pattern(list, num_read, active, pattern, po);
+      if (inst == "KC7") {
+        if (calibration_read) Write_Calibration_Image(calibration);
+        Build_KC7_Image(list, num_read, active, o.Excluded_Detectors, pattern, po.norm_value, o.Vertical_Percentage,
+                        calibration_read ? &calibration : nullptr);
+      } else {
+        qi::Numors_To_Pattern(list, num_read, active, pattern, po);
+      }
       // A pattern the library could not build gets no file.
       if (qi::Err_Instrm_Data || pattern.n_points <= 0) {
         Error_Message(qi::Err_Instrm_Data ? qi::Err_Instrm_Data_Mess : std::string("The pattern of ") + name +
