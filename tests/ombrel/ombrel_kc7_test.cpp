@@ -8,6 +8,7 @@
 
 #include "instrument/numor_records.h"
 #include "ombrel_kc7.h"
+#include "ombrel_volume.h"
 
 namespace {
 
@@ -109,4 +110,32 @@ TEST(OmbrelKC7, ExclusionsPercentagesAndRefusedGroups) {
     EXPECT_EQ(pattern.n_points, 0);
     EXPECT_FALSE(fs::exists("kc7.bin"));
   }
+}
+
+TEST(OmbrelVolume, GapFillingReadsOnlyTheUnfilledGrid) {
+  // 3 x 3 x 3: only the centre can be filled; its six neighbours 1..6 give 21 / 6.
+  std::vector<float> v(27, 9.0f);
+  v[13] = 0.0f;
+  const int faces[6] = {12, 14, 10, 16, 4, 22};
+  for (int i = 0; i < 6; ++i) v[faces[i]] = static_cast<float>(i + 1);
+  ombrel::Fill_Empty_Interior_Points(v, {3, 3, 3});
+  EXPECT_FLOAT_EQ(v[13], 21.0f / 6.0f);
+  // A negative average counts as empty; a face point is never filled.
+  std::vector<float> w(27, 6.0f);
+  w[13] = -2.0f;
+  w[0] = 0.0f;
+  ombrel::Fill_Empty_Interior_Points(w, {3, 3, 3});
+  EXPECT_FLOAT_EQ(w[13], 6.0f);
+  EXPECT_FLOAT_EQ(w[0], 0.0f);
+  // Two neighbouring empty points in 4 x 3 x 3: each sees the other as 0, not as filled.
+  std::vector<float> u(36, 6.0f);
+  u[1 + 4 * (1 + 3 * 1)] = 0.0f;
+  u[2 + 4 * (1 + 3 * 1)] = 0.0f;
+  ombrel::Fill_Empty_Interior_Points(u, {4, 3, 3});
+  EXPECT_FLOAT_EQ(u[1 + 4 * (1 + 3 * 1)], 5.0f);
+  EXPECT_FLOAT_EQ(u[2 + 4 * (1 + 3 * 1)], 5.0f);
+  // 2 x 2 x 2: nothing is filled.
+  std::vector<float> t(8, 0.0f);
+  ombrel::Fill_Empty_Interior_Points(t, {2, 2, 2});
+  for (float x : t) EXPECT_EQ(x, 0.0f);
 }

@@ -47,6 +47,25 @@ void Put(std::ofstream& out, const void* p) { out.write(static_cast<const char*>
 
 }  // namespace
 
+void Fill_Empty_Interior_Points(std::vector<float>& volume, const std::array<int, 3>& g) {
+  const int g1 = g[0], g2 = g[1], g3 = g[2];
+  if (g1 < 3 || g2 < 3 || g3 < 3) return;
+  const std::vector<float> snapshot = volume;  // a filled point never feeds another one
+  auto at = [&](int i1, int i2, int i3) {  // from 1
+    return static_cast<std::size_t>(i1 - 1) +
+           static_cast<std::size_t>(g1) * ((i2 - 1) + static_cast<std::size_t>(g2) * (i3 - 1));
+  };
+  for (int i3 = 2; i3 < g3; ++i3)
+    for (int i2 = 2; i2 < g2; ++i2)
+      for (int i1 = 2; i1 < g1; ++i1) {
+        if (snapshot[at(i1, i2, i3)] >= 0.001f) continue;
+        volume[at(i1, i2, i3)] = (snapshot[at(i1 - 1, i2, i3)] + snapshot[at(i1 + 1, i2, i3)] +
+                                  snapshot[at(i1, i2 - 1, i3)] + snapshot[at(i1, i2 + 1, i3)] +
+                                  snapshot[at(i1, i2, i3 - 1)] + snapshot[at(i1, i2, i3 + 1)]) /
+                                 6.0f;
+      }
+}
+
 bool Build_HKL_Volume(const std::vector<qi::SXTAL_Numor_Type>& numors, int n) {
   const quellix::Mat3f ub = qi::Current_Orientation.ub, ubinv = qi::Current_Orientation.ub_inv;
   std::array<float, 6> cell{}, rcell{};
@@ -158,18 +177,7 @@ bool Build_HKL_Volume(const std::vector<qi::SXTAL_Numor_Type>& numors, int n) {
   }
   for (std::size_t q = 0; q < total; ++q)
     if (contributions[q] != 0.0f) volume[q] /= contributions[q];
-  contributions = volume;  // snapshot: a filled point never feeds another one
-  if (g1 >= 3 && g2 >= 3 && g3 >= 3) {
-    for (int i3 = 2; i3 < g3; ++i3)
-      for (int i2 = 2; i2 < g2; ++i2)
-        for (int i1 = 2; i1 < g1; ++i1) {
-          if (contributions[at(i1, i2, i3)] >= 0.001f) continue;
-          volume[at(i1, i2, i3)] =
-              (contributions[at(i1 - 1, i2, i3)] + contributions[at(i1 + 1, i2, i3)] + contributions[at(i1, i2 - 1, i3)] +
-               contributions[at(i1, i2 + 1, i3)] + contributions[at(i1, i2, i3 - 1)] + contributions[at(i1, i2, i3 + 1)]) /
-              6.0f;
-        }
-  }
+  Fill_Empty_Interior_Points(volume, Divisions);
   const std::string name =
       "Z_hkl_" + Write_Format("(i6.6)", numors[0].numor) + "_" + Write_Format("(i6.6)", numors[n - 1].numor) + ".bin";
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
