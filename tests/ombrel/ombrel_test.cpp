@@ -115,6 +115,9 @@ TEST(OmbrelOptions, RefusedInstructionsNameTheirFault) {
       {"-ins kl7 -num 4", "Directory Data for Numors for Windows System have to be written!"},
       {"-ins kl7 -num 4 -foo 1" + dir, " Command line: -foo 1"},
       {"ins kl7", "Not valid arguments on the command line"},
+      // A name too long for the system to look up names no directory (found by fuzzing: it threw).
+      {"-ins kl7 -num 1 -dir \"/" + std::string(600, 'G') + "\"", "  The Directory /" + std::string(600, 'G')},
+      {"-ins kl7 -num 1" + dir + " -cal " + std::string(600, 'c'), "  The calibration file is not found in cccc"},
   };
   for (const Case& c : cases) {
     const Parse_Result r = Parse(c.text);

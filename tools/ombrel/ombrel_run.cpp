@@ -170,8 +170,8 @@ int Read_Numors(std::vector<Record>& list, int nmin, int nmax, const std::string
     const std::string text = Write_Format("(i6.6)", v);
     std::string path = o.Data_Directory + text;
     std::string copy;
-    if (!fs::is_regular_file(path)) {
-      if (!fs::is_regular_file(path + ".Z")) {
+    if (!Is_File(path)) {
+      if (!Is_File(path + ".Z")) {
         Error_Message("The Numor " + path + " doesn't exist");
         continue;
       }
