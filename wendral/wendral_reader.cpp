@@ -46,6 +46,18 @@ std::string_view From_Column(std::string_view line, std::size_t column) {
   return column - 1 < line.size() ? line.substr(column - 1) : std::string_view{};
 }
 
+std::vector<std::string> Split_Generators(std::string_view list) {
+  std::vector<std::string> generators;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    const auto end = std::min(list.find(';', start), list.size());
+    const std::string item = Trim(list.substr(start, end - start));
+    if (!item.empty()) generators.push_back(item);
+    start = end + 1;
+  }
+  return generators;
+}
+
 void Banner() {
   Listing("  ");
   Listing("");
@@ -157,8 +169,30 @@ void Process_Kvec(const std::string& line) {
   } else {
     Listing(" => The representations of Gk will be calculated ");
   }
-  // Listing the read irreps and calculating those of the little group are not available yet.
-  Stop_With(" => The analysis of the irreducible representations is not available in this version of Wendral");
+  // The space group of the run: from the symbol, or from the generator list of a GEN line alone.
+  namespace sg = quellix::spacegroups;
+  if (s.Spgr_Given || s.Irreps_Read) {
+    sg::Set_SpaceGroup(s.Spg_Symbol, s.Space_Group);
+  } else {
+    const std::vector<std::string> generators = Split_Generators(s.Generator_List);
+    sg::Set_SpaceGroup(" ", s.Space_Group, &generators, static_cast<int>(generators.size()), "GEN");
+  }
+  if (sg::Symmetry_Error_Flag || s.Space_Group.Multiplicity < 1) {
+    Stop_With(" => The space group cannot be built: " + sg::Symmetry_Error_Text);
+  }
+  s.Lattice_Symbol = s.Space_Group.Lattice_Type;
+  for (auto& text : s.Site_Atom_Generator) text.clear();
+  for (auto& text : s.Site_Atom_Symm) text.clear();
+  Listing("");
+  Listing("");
+  Listing(" => Alternative evaluation of the propagation vector group. ");
+  Listing("    The ordering of the symmetry operators may be different ");
+  Listing("    than the sequence numbering given above                 ");
+  Listing("    --------------------------------------------------------");
+  quellix::reflections::Set_Group_K(s.Kvec, s.Space_Group, s.Group_K, true);
+  quellix::reflections::Write_Group_K(s.Group_K, Listing_Unit);
+  s.K_Equiv_Minus_K = s.Group_K.K_Equiv_Minus_K;
+  s.Kvec_Given = true;
 }
 
 }  // namespace

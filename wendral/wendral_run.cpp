@@ -128,9 +128,12 @@ int Irreps_Main(int argc, char** argv) {
       sys::Write_Record(Listing_Unit, message);
       throw Run_Stop{1};
     }
-    // The per-site analysis follows the reader once the irreps are available (the reader stops
-    // the run at KVEC until then).
-    Console(" => Normal End ... Results in file: " + State.Listing_File_Name);
+    // The irreps of the run, the per-site analysis and the basis functions are not built yet:
+    // the run ends here, in error, rather than report results it has not computed.
+    const char* missing = " => The analysis of the irreducible representations is not available in this version of Wendral";
+    Console(missing);
+    sys::Write_Record(Listing_Unit, missing);
+    throw Run_Stop{1};
   } catch (const Run_Stop& stop) {
     status = stop.status;
   }

@@ -152,7 +152,7 @@ bool Apply_Option(Run_Options& o, const std::string& word, const std::string& ar
     o.Info_Mode = true;
   } else if (word == "-ins") {
     if (arg.empty()) return false;
-    o.Instrument = arg.substr(0, 4);
+    o.Instrument = Trim(arg.substr(0, 4));
     const std::string up = Upper(Trim(o.Instrument));
     if (up == "KA7" || up == "KB7" || up == "KC7" || up == "KD7" || up == "KL7") o.Powder_Mode = true;
     if (up == "KE7" || up == "KF7" || up == "KJ7") o.Powder_Mode = false;

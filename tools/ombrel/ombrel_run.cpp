@@ -11,13 +11,19 @@
 #include "instrument/numor_paths.h"
 #include "instrument/numors_to_pattern.h"
 #include "instrument/powder_numors.h"
+#include "instrument/sxtal_numors.h"
 #include "messages/console_messages.h"
 #include "ombrel.h"
+#include "ombrel_kc7.h"
+#include "ombrel_volume.h"
+#include "diffractometer/area_detector.h"
+#include "instrument/instrument_description.h"
 #include "patterns/column_formats.h"
 #include "patterns/pattern_writers.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include <memory>
+#include <type_traits>
 
 namespace ombrel {
 
@@ -59,8 +65,11 @@ void Open_Info_File(int nmin, int nmax) {
   }
   Info_File << " \n";
   const std::string heading =
-      "   Numor             Title                          Header                  Time(sec.)  Monitor    Tset    "
-      "Treg  Tsample  Wavelength";
+      Options.Powder_Mode
+          ? "   Numor             Title                          Header                  Time(sec.)  Monitor    Tset    "
+            "Treg  Tsample  Wavelength"
+          : "   Numor          Title                                  Header                 Hmin    Kmin    Lmin      "
+            "Hmax    Kmax    Lmax      Tset    Treg  Tsample   Wavelength";
   Info_File << heading << '\n';
   std::cout << heading << '\n';
 }
@@ -71,6 +80,16 @@ void Info_Line(const qi::Powder_Numor_Type& num, bool read_failed) {
       read_failed ? Write_Format("(i8,2(2x,a))", num.numor, title, header)
                   : Write_Format("(i8,2(2x,a),f8.2,f12.1,3f8.2,f12.5)", num.numor, title, header, num.time, num.monitor,
                                  num.conditions[0], num.conditions[1], num.conditions[2], num.wavelength);
+  Info_File << line << '\n';
+  std::cout << line << '\n';
+}
+
+// A single-crystal line is written whether or not the reader failed.
+void Info_Line(const qi::SXTAL_Numor_Type& num, bool) {
+  const std::string line = Write_Format(
+      "(i8,2(2x,a),3(3f8.2,2x),f12.5)", num.numor, quellix::strings::Fit_Text(num.title, 32),
+      quellix::strings::Fit_Text(num.header, 32), num.hkl_min[0], num.hkl_min[1], num.hkl_min[2], num.hkl_max[0],
+      num.hkl_max[1], num.hkl_max[2], num.conditions[0], num.conditions[1], num.conditions[2], num.wavelength);
   Info_File << line << '\n';
   std::cout << line << '\n';
 }
@@ -117,7 +136,6 @@ void Write_Group_Pattern(quellix::patterns::Diffraction_Pattern& pattern, const 
   if (!o.Min_Given) o.Two_Theta_Min = pattern.x_min;
   if (!o.Max_Given) o.Two_Theta_Max = pattern.x_max;
   // One exclusion flag per point; cells beyond the list are kept.
-  std::vector<char> excluded_chars(static_cast<std::size_t>(pattern.n_points), 0);
   std::unique_ptr<bool[]> excluded(new bool[static_cast<std::size_t>(pattern.n_points)]);
   for (int i = 0; i < pattern.n_points; ++i) excluded[i] = i < Max_Excluded_Cells && o.Excluded_Cells[i];
   const std::span<const bool> cells(excluded.get(), static_cast<std::size_t>(pattern.n_points));
@@ -131,36 +149,15 @@ void Write_Group_Pattern(quellix::patterns::Diffraction_Pattern& pattern, const 
   }
 }
 
-}  // namespace
-
-double Cpu_Seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
-
-bool Run_Instruction(const std::string& instruction) {
-  Log << " => Final command line: " << '\n' << "   " << instruction << '\n';
-  const double t1 = Cpu_Seconds();
-  int failed = 0;
-  Get_Run_Options(instruction, failed);
-  if (failed != 0) {
-    Write_Usage_Text();
-    std::cout << " => The input cmdline was: " << instruction << '\n';
-    return false;
-  }
-  ++Instructions_Run;
-  Run_Options& o = Options;
-  const std::string inst = Upper(o.Instrument);
-  int nmin = o.Block_First[0], nmax = o.Block_Last[0];
-  for (int b = 0; b < o.Num_Blocks; ++b) {
-    nmin = std::min(nmin, o.Block_First[b]);
-    nmax = std::max(nmax, o.Block_Last[b]);
-  }
-  if (o.Info_Mode) Open_Info_File(nmin, nmax);
-  if (!o.Powder_Mode) {
-    Error_Message("Single-crystal instruments are not handled by this version of the program");
-    return false;
-  }
-  std::vector<qi::Powder_Numor_Type> list;
+// Reads the numors of the sequence into the list from its first position; returns the count read.
+template <class Record>
+int Read_Numors(std::vector<Record>& list, int nmin, int nmax, const std::string& inst) {
+  const Run_Options& o = Options;
   const int n_list = (nmax - nmin + o.Step) / o.Step;
-  qi::Allocate_Powder_Numors(n_list, nullptr, nullptr, nullptr, list);
+  if constexpr (std::is_same_v<Record, qi::Powder_Numor_Type>)
+    qi::Allocate_Powder_Numors(n_list, nullptr, nullptr, nullptr, list);
+  else
+    qi::Allocate_SXTAL_Numors(n_list, nullptr, nullptr, nullptr, list);
 
   // Compressed numors are decoded into the library's private temporary directory and removed there.
   qi::Set_Default_Temp_Directory();
@@ -191,22 +188,81 @@ bool Run_Instruction(const std::string& instruction) {
       path = copy;
     }
     qi::Reset_Instrm_Data_Error();
-    qi::Read_Powder_Numor(path, inst, list[static_cast<std::size_t>(k)], &o.Info_Mode);
+    Record& record = list[static_cast<std::size_t>(k)];
+    bool header_only = o.Info_Mode;
+    if constexpr (std::is_same_v<Record, qi::Powder_Numor_Type>)
+      qi::Read_Powder_Numor(path, inst, record, &header_only);
+    else
+      qi::Read_SXTAL_Numor(path, inst, record, &header_only);
     if (!copy.empty()) {
       std::error_code ec;
       fs::remove(copy, ec);
     }
-    if (o.Info_Mode) {
-      if (list[k].numor == 0) list[k].numor = v;
-      Info_Line(list[static_cast<std::size_t>(k)], qi::Err_Instrm_Data);
-    }
+    if (o.Info_Mode) Info_Line(record, qi::Err_Instrm_Data);
     if (qi::Err_Instrm_Data) {
       Error_Message(qi::Err_Instrm_Data_Mess);
       continue;
     }
     ++k;
   }
-  const int num_read = k;
+  return k;
+}
+
+// The orientation and the detector of the instrument set in the library, then the volume.
+bool Single_Crystal_Volume(const std::vector<qi::SXTAL_Numor_Type>& list, int num_read, const std::string& inst) {
+  const Run_Options& o = Options;
+  if (num_read < 1) {
+    Error_Message("No numor was read: no volume can be built");
+    return false;
+  }
+  std::cout << " => Now we have to construct I(qh,qk,ql)" << '\n';
+  quellix::Mat3f ub{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) ub[i][j] = o.UB_From_File ? o.UB_Matrix[i][j] : list[0].ub[i][j];
+  const float wave = o.UB_From_File && o.Wavelength_From_File ? o.File_Wavelength : list[0].wavelength;
+  qi::Combine_UB_Setting_Matrices(wave, ub);
+  const bool kj7 = inst == "KJ7";
+  const float distance = kj7 ? 760.0f : 488.0f, hgap = kj7 ? 2.5f : 2.0f, vgap = kj7 ? 1.56f : 2.0f;
+  const int nh = kj7 ? 640 : 32, nv = kj7 ? 256 : 32, type = kj7 ? 3 : 2;
+  quellix::diffractometer::Set_Diffractometer_Settings(&distance, &hgap, &vgap, &nh, &nv, &type);
+  return Build_HKL_Volume(list, num_read);
+}
+
+}  // namespace
+
+double Cpu_Seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+bool Run_Instruction(const std::string& instruction) {
+  Log << " => Final command line: " << '\n' << "   " << instruction << '\n';
+  const double t1 = Cpu_Seconds();
+  int failed = 0;
+  Get_Run_Options(instruction, failed);
+  if (failed != 0) {
+    Write_Usage_Text();
+    std::cout << " => The input cmdline was: " << instruction << '\n';
+    return false;
+  }
+  ++Instructions_Run;
+  Run_Options& o = Options;
+  const std::string inst = Upper(o.Instrument);
+  int nmin = o.Block_First[0], nmax = o.Block_Last[0];
+  for (int b = 0; b < o.Num_Blocks; ++b) {
+    nmin = std::min(nmin, o.Block_First[b]);
+    nmax = std::max(nmax, o.Block_Last[b]);
+  }
+  if (o.Info_Mode) Open_Info_File(nmin, nmax);
+  if (!o.Powder_Mode) {
+    std::vector<qi::SXTAL_Numor_Type> sx_list;
+    const int sx_read = Read_Numors(sx_list, nmin, nmax, inst);
+    if (o.Info_Mode) Close_Info_File();
+    if (inst != "KE7" && inst != "KF7" && inst != "KJ7") {
+      quellix::messages::Info_Message("Not yet implemented");
+      return false;
+    }
+    return Single_Crystal_Volume(sx_list, sx_read, inst);
+  }
+  std::vector<qi::Powder_Numor_Type> list;
+  const int num_read = Read_Numors(list, nmin, nmax, inst);
   if (o.Info_Mode) Close_Info_File();
 
   // Grouping.
@@ -282,7 +338,7 @@ bool Run_Instruction(const std::string& instruction) {
     for (int i = 0; i < num_read; ++i) active[i] = group_of[i] == g;
     qi::Calibration_Detector_Type calibration;
     bool calibration_read = false;
-    if (inst == "KB7" || inst == "KL7" || inst == "KA7" || inst == "KD7") {
+    if (inst == "KB7" || inst == "KL7" || inst == "KA7" || inst == "KD7" || inst == "KC7") {
       if (!o.Calibration_File.empty()) {
         qi::Reset_Instrm_Data_Error();
         qi::Read_Calibration_File(o.Calibration_File, inst, calibration);
@@ -310,7 +366,13 @@ bool Run_Instruction(const std::string& instruction) {
       }
       quellix::patterns::Diffraction_Pattern pattern;
       qi::Reset_Instrm_Data_Error();
-      qi::Numors_To_Pattern(list, num_read, active, pattern, po);
+      if (inst == "KC7") {
+        if (calibration_read) Write_Calibration_Image(calibration);
+        Build_KC7_Image(list, num_read, active, o.Excluded_Detectors, pattern, po.norm_value, o.Vertical_Percentage,
+                        calibration_read ? &calibration : nullptr);
+      } else {
+        qi::Numors_To_Pattern(list, num_read, active, pattern, po);
+      }
       // A pattern the library could not build gets no file.
       if (qi::Err_Instrm_Data || pattern.n_points <= 0) {
         Error_Message(qi::Err_Instrm_Data ? qi::Err_Instrm_Data_Mess : std::string("The pattern of ") + name +
