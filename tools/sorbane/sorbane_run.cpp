@@ -377,7 +377,7 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
   quellix::spacegroups::Spg_Type domain_spg;
   const bool has_domain_spg = ctl.twin_given && ctl.twin.has_spg;
   if (ctl.twin_given) {
-    Report_Twin_Law(lst, screen, ctl.cell_given ? &ctl.cell : nullptr, ctl.twin);
+    Report_Twin_Law(lst, ctl.cell_given ? &ctl.cell : nullptr, ctl.twin);
     if (has_domain_spg) {
       lst << "     SPACE GROUP FOR DOMAINS OF A TWINNED CRYSTAL: USED FOR SYSTEMATIC ABSENCES\n"
              "     ==========================================================================\n";
@@ -476,7 +476,7 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
     for (const auto& v : avg.reflections) {
       const int g = v.ini;
       const float angles[4] = {obs.tth[g], obs.ang2[g], obs.ang3[g], obs.ang4[g]};
-      Get_Domain_Indices(ctl.twin, obs.hkl[g], hn, flags, angles, has_domain_spg ? &domain_spg : nullptr, screen);
+      Get_Domain_Indices(ctl.twin, obs.hkl[g], hn, flags, angles, has_domain_spg ? &domain_spg : nullptr);
       int first = -1;
       for (int n = 0; n < ctl.twin.N; ++n)
         if (flags[n] == 1) {
