@@ -674,6 +674,22 @@ TEST(SorbaneProgram, PropagationVectorForms) {
   EXPECT_NE(listing.find("       2 -0.5000  1.0000  0.0000                        54.000       5.000      0   1   0    1"),
             std::string::npos)
       << listing;
+  // The library's reports of the group, the cell and the group of k stand in the listing in that
+  // order, after the symbol line and before the detailed treatment.
+  {
+    const std::vector<std::string> in_order = {" => Input Space Group Symbol: P 2/m 1 1",
+                                               "        Information on Space Group: ",
+                                               "        Metric information:",
+                                               "      PROPAGATION VECTOR GROUP INFORMATION",
+                                               " => The input propagation vector is: K=(",
+                                               "    DETAILED TREATMENT OF REFLECTIONS"};
+    std::size_t at = 0;
+    for (const auto& text : in_order) {
+      const std::size_t found = listing.find(text, at);
+      ASSERT_NE(found, std::string::npos) << text << "\n" << listing;
+      at = found + text.size();
+    }
+  }
 
   // P -1 with k = (0.3,0,0): the star is k, -k; 1.3 0 0 belongs to k and 0.7 0 0 to -k, with the same H.
   std::ofstream(dir / "d.red") << "Domains\nINPFIL d.hkl\nOUTFIL d\nCELL 5 6 7 90 90 90\nWAVE 1.0\nSPGR P -1\n"
