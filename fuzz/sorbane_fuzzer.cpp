@@ -18,14 +18,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  std::ostringstream screen;
   quellix::math::Set_Math_Tolerance(0.01f);
   if (data[0] == 0) {
     const std::string name =
         (std::filesystem::temp_directory_path() / ("sorbane_fuzz_" + std::to_string(::getpid()) + ".red")).string();
     std::ofstream(name, std::ios::binary) << text;
     sorbane::Reduction_Control_Type ctl;
-    sorbane::Read_Control_File(name, ctl, screen);
+    sorbane::Read_Control_File(name, ctl);
     std::filesystem::remove(name);
     return 0;
   }
@@ -58,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (std::getline(in, line)) lines.push_back(line);
   sorbane::Observation_List_Type obs;
   std::string format;
-  if (!sorbane::Read_Reflections(lines, ctl, obs, screen, format)) return 0;
+  if (!sorbane::Read_Reflections(lines, ctl, obs, format)) return 0;
   sorbane::Sort_Observations(obs);
   quellix::spacegroups::Spg_Type spg;
   quellix::spacegroups::Set_SpaceGroup("P 21 21 21", spg);

@@ -27,6 +27,22 @@ std::string Read(const fs::path& p) {
   return s.str();
 }
 
+// The readers run with the screen captured: what they wrote there is appended to `screen`.
+bool Reflections_Shown(const std::vector<std::string>& lines, Reduction_Control_Type& ctl, Observation_List_Type& obs,
+                       std::string& screen, std::string& format) {
+  testing::internal::CaptureStdout();
+  const bool ok = Read_Reflections(lines, ctl, obs, format);
+  screen += testing::internal::GetCapturedStdout();
+  return ok;
+}
+
+bool Control_File_Shown(const std::string& name, Reduction_Control_Type& ctl, std::string& screen) {
+  testing::internal::CaptureStdout();
+  const bool ok = Read_Control_File(name, ctl);
+  screen += testing::internal::GetCapturedStdout();
+  return ok;
+}
+
 fs::path Fresh_Folder(const std::string& name) {
   const fs::path dir = fs::temp_directory_path() / ("sorbane_test_" + std::to_string(::getpid())) / name;
   fs::remove_all(dir);
@@ -196,9 +212,9 @@ TEST(SorbaneReaders, LayoutsEndsAndRepairs) {
   for (const auto& c : cases) {
     Reduction_Control_Type ctl = Control_With_Cell(c.code);
     Observation_List_Type obs;
-    std::ostringstream screen;
+    std::string screen;
     std::string format;
-    ASSERT_TRUE(Read_Reflections(c.lines, ctl, obs, screen, format)) << c.name << screen.str();
+    ASSERT_TRUE(Reflections_Shown(c.lines, ctl, obs, screen, format)) << c.name << screen;
     EXPECT_EQ(obs.n, c.n) << c.name;
     EXPECT_EQ(obs.hkl[0], c.h0) << c.name;
     EXPECT_NEAR(obs.I[0], c.I0, 1e-6) << c.name;
@@ -210,52 +226,52 @@ TEST(SorbaneReaders, NonIntegerIndicesTolerancesAndTooFew) {
   std::vector<std::string> lines{"1.004 2.000 -0.998 5 1", "0 1 0 10 1", "0 0 1 10 1", "0 1 1 10 1"};
   Reduction_Control_Type ctl = Control_With_Cell(1);
   Observation_List_Type obs;
-  std::ostringstream screen;
+  std::string screen;
   std::string format;
   quellix::math::Set_Math_Tolerance(0.001f);
-  ASSERT_TRUE(Read_Reflections(lines, ctl, obs, screen, format));
+  ASSERT_TRUE(Reflections_Shown(lines, ctl, obs, screen, format));
   EXPECT_EQ(obs.n, 3);
-  EXPECT_NE(screen.str().find(" => Removed reflection (non-integer):    1.004   2.000  -0.998"), std::string::npos)
-      << screen.str();
+  EXPECT_NE(screen.find(" => Removed reflection (non-integer):    1.004   2.000  -0.998"), std::string::npos)
+      << screen;
   quellix::math::Set_Math_Tolerance(0.01f);
   lines.resize(2);
-  screen.str("");
-  EXPECT_FALSE(Read_Reflections(lines, ctl, obs, screen, format));
-  EXPECT_NE(screen.str().find(" => The number of reflections is TOO LOW! ... there is a problem!"), std::string::npos);
-  EXPECT_NE(screen.str().find(" => Last read line: 0 1 0 10 1"), std::string::npos);
+  screen.clear();
+  EXPECT_FALSE(Reflections_Shown(lines, ctl, obs, screen, format));
+  EXPECT_NE(screen.find(" => The number of reflections is TOO LOW! ... there is a problem!"), std::string::npos);
+  EXPECT_NE(screen.find(" => Last read line: 0 1 0 10 1"), std::string::npos);
   // A transformation makes 0.5 0 0 integral: new h = 2 old h.
   ctl.trans_given = true;
   ctl.M = {{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   std::vector<std::string> half{"0.5 0 0 5 1", "0 1 0 5 1", "0 0 1 5 1"};
-  ASSERT_TRUE(Read_Reflections(half, ctl, obs, screen, format));
+  ASSERT_TRUE(Reflections_Shown(half, ctl, obs, screen, format));
   EXPECT_EQ(obs.hkl[0], (Vec3f{1, 0, 0}));
   // Missing cell, then missing wavelength.
   Reduction_Control_Type bare;
-  EXPECT_FALSE(Read_Reflections(half, bare, obs, screen, format));
-  EXPECT_NE(screen.str().find(" => UNIT CELL not GIVEN! Modify your input file."), std::string::npos);
+  EXPECT_FALSE(Reflections_Shown(half, bare, obs, screen, format));
+  EXPECT_NE(screen.find(" => UNIT CELL not GIVEN! Modify your input file."), std::string::npos);
 }
 
 TEST(SorbaneReaders, DetectedFormatAndFullStore) {
   Reduction_Control_Type ctl = Control_With_Cell(5);
   Observation_List_Type obs;
-  std::ostringstream screen;
+  std::string screen;
   std::string format;
   std::vector<std::string> lines{"     1    1.0000    0.0000    0.0000     50.00      2.00   10.00    5.00    0.00    0.00",
                                  "     2    0.0000    1.0000    0.0000     50.00      2.00   10.00    5.00    0.00    0.00",
                                  "     3    0.0000    0.0000    1.0000     50.00      2.00   10.00    5.00    0.00    0.00"};
-  ASSERT_TRUE(Read_Reflections(lines, ctl, obs, screen, format));
+  ASSERT_TRUE(Reflections_Shown(lines, ctl, obs, screen, format));
   EXPECT_EQ(format, "(i6,3f10.4,2f10.2,4f8.2)");
   EXPECT_EQ(obs.hkl[2], (Vec3f{0, 0, 1}));
   // Point in column 10: the fixed layout.
   std::vector<std::string> fixed{"     1  1.00  0.00  0.00     50.      2.   10.00    5.00    0.00    0.00"};
-  Read_Reflections(fixed, ctl, obs, screen, format);
+  Reflections_Shown(fixed, ctl, obs, screen, format);
   EXPECT_EQ(format, "(i6,3f6.2,f8.0,f4.0,4f8.2)");
   // One reflection more than the store holds is refused, not written past its end.
   Reduction_Control_Type freef = Control_With_Cell(1);
   std::vector<std::string> many(Max_Observations + 1, "1 0 0 10 1");
-  screen.str("");
-  EXPECT_FALSE(Read_Reflections(many, freef, obs, screen, format));
-  EXPECT_NE(screen.str().find("the store is full"), std::string::npos);
+  screen.clear();
+  EXPECT_FALSE(Reflections_Shown(many, freef, obs, screen, format));
+  EXPECT_NE(screen.find("the store is full"), std::string::npos);
   EXPECT_EQ(obs.n, Max_Observations);
 }
 
@@ -278,10 +294,10 @@ TEST(SorbaneReaders, NormalBeamVector) {
 
 TEST(SorbaneControl, KeywordsDefaultsAndErrors) {
   const fs::path dir = Fresh_Folder("control");
-  std::ostringstream screen;
+  std::string screen;
   std::ofstream(dir / "min.red") << "Title line\nINPFIL  data.hkl\nOUTFIL out\n";
   Reduction_Control_Type ctl;
-  ASSERT_TRUE(Read_Control_File((dir / "min.red").string(), ctl, screen));
+  ASSERT_TRUE(Control_File_Shown((dir / "min.red").string(), ctl, screen));
   EXPECT_EQ(ctl.format_code, 1);
   EXPECT_EQ(ctl.input_file, "data.hkl");
   EXPECT_EQ(ctl.output_code, "out");
@@ -296,7 +312,7 @@ TEST(SorbaneControl, KeywordsDefaultsAndErrors) {
                                      "SCALE 2.5\nSTATI\nSPGR   P 21 21 21\nEPSIL 0.001\nNFRDL\n"
                                      "CELL 5 6 7 90 90 90\nWAVE 1.2\nHKL_T 4\nWARN 0.3\nPOWDER\nDOMAIN\n";
   Reduction_Control_Type full;
-  ASSERT_TRUE(Read_Control_File((dir / "full.red").string(), full, screen)) << screen.str();
+  ASSERT_TRUE(Control_File_Shown((dir / "full.red").string(), full, screen)) << screen;
   EXPECT_TRUE(full.kvec_given);
   EXPECT_EQ(full.k, (Vec3f{0.5f, 0, 0}));
   EXPECT_TRUE(full.trans_given);
@@ -319,7 +335,7 @@ TEST(SorbaneControl, KeywordsDefaultsAndErrors) {
   // KVEC written without a blank before its value is not the keyword.
   std::ofstream(dir / "kv.red") << "T\nINPFIL a\nOUTFIL b\nKVEC0.5 0 0\n";
   Reduction_Control_Type kv;
-  ASSERT_TRUE(Read_Control_File((dir / "kv.red").string(), kv, screen));
+  ASSERT_TRUE(Control_File_Shown((dir / "kv.red").string(), kv, screen));
   EXPECT_FALSE(kv.kvec_given);
 
   struct Bad {
@@ -333,10 +349,10 @@ TEST(SorbaneControl, KeywordsDefaultsAndErrors) {
   };
   for (const auto& b : bad) {
     std::ofstream(dir / "bad.red") << b.text;
-    std::ostringstream s;
+    std::string s;
     Reduction_Control_Type c;
-    EXPECT_FALSE(Read_Control_File((dir / "bad.red").string(), c, s)) << b.text;
-    EXPECT_NE(s.str().find(b.message), std::string::npos) << s.str();
+    EXPECT_FALSE(Control_File_Shown((dir / "bad.red").string(), c, s)) << b.text;
+    EXPECT_NE(s.find(b.message), std::string::npos) << s;
   }
 }
 
