@@ -258,4 +258,18 @@ void Read_V_Block(const std::vector<std::string>& lines, int n_start, int n_end)
   N_Block_Text = static_cast<int>(Numor_Block_Text.size());
 }
 
+void Index_Numor_Blocks(const std::vector<std::string>& lines) {
+  Count_Numor_Blocks(lines, static_cast<int>(lines.size()));
+  Locate_Numor_Blocks(lines, static_cast<int>(lines.size()));
+}
+
+bool Numor_Block_Lines(int type, int j, int& start, int& end) {
+  start = end = 0;
+  if (type < 0 || type >= N_Numor_Block_Types) return false;
+  if (j < 1 || j > Numor_Block_Counts[static_cast<std::size_t>(type)] || !Numor_Block_Index.allocated()) return false;
+  start = Numor_Block_Index.start(type, j - 1);
+  end = Numor_Block_Index.end(type, j - 1);
+  return start > 0;
+}
+
 }  // namespace quellix::instrument

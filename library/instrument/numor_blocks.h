@@ -56,6 +56,11 @@ void Count_Numor_Blocks(const std::vector<std::string>& lines, int n_lines);
 // Builds Numor_Block_Index from Numor_Block_Counts of the same lines; no index when every count is 0.
 void Locate_Numor_Blocks(const std::vector<std::string>& lines, int n_lines);
 
+// Counts and locates the blocks of all the lines.
+void Index_Numor_Blocks(const std::vector<std::string>& lines);
+// First and last line of block j (from 1) of a type in the index; false when the file has no such
+// block (start and end then 0).
+bool Numor_Block_Lines(int type, int j, int& start, int& end);
 // The readers take the block's marker line n_start and its last line n_end.
 void Read_R_Block(const std::vector<std::string>& lines, int n_start, int n_end, int& numor_number,
                   int& third_value);

@@ -56,25 +56,11 @@ bool Load_Lines(const std::string& filename, Lines& lines) {
   return !lines.empty();
 }
 
-void Index_Blocks(const Lines& lines) {
-  Count_Numor_Blocks(lines, static_cast<int>(lines.size()));
-  Locate_Numor_Blocks(lines, static_cast<int>(lines.size()));
-}
-
-// First and last line of block j (from 1) of a type; false when the file has no such block.
-bool Block_Lines(int type, int j, int& start, int& end) {
-  start = end = 0;
-  if (j < 1 || j > Numor_Block_Counts[static_cast<std::size_t>(type)] || !Numor_Block_Index.allocated()) return false;
-  start = Numor_Block_Index.start(type, j - 1);
-  end = Numor_Block_Index.end(type, j - 1);
-  return start > 0;
-}
-
 // Reads block j of a value type (F, I or J); false when a block reader failed (error kept). A
 // missing block gives no values and no error.
 bool Read_Values(const Lines& lines, int type, int j) {
   int start = 0, end = 0;
-  if (!Block_Lines(type, j, start, end)) {
+  if (!Numor_Block_Lines(type, j, start, end)) {
     if (type == Block_F) {
       N_Block_Reals = 0;
       Numor_Block_Reals.clear();
@@ -94,14 +80,14 @@ bool Read_Text_Block(const Lines& lines, int j, int& n_chars, std::string& text)
   int start = 0, end = 0;
   n_chars = 0;
   std::fill(text.begin(), text.end(), ' ');
-  if (!Block_Lines(Block_A, j, start, end)) return true;
+  if (!Numor_Block_Lines(Block_A, j, start, end)) return true;
   Read_A_Block(lines, start, end, n_chars, text);
   return !Err_Instrm_Data;
 }
 
 bool Read_Numor_Number(const Lines& lines, Powder_Numor_Type& num) {
   int start = 0, end = 0, third = 0;
-  if (!Block_Lines(Block_R, 1, start, end)) return true;
+  if (!Numor_Block_Lines(Block_R, 1, start, end)) return true;
   Read_R_Block(lines, start, end, num.numor, third);
   return !Err_Instrm_Data;
 }
@@ -176,7 +162,7 @@ void Read_Numor_KA7(const std::string& filename, Powder_Numor_Type& num) {
     return;
   }
   const char* format_error = "This numor does not correspond with KA7 Format";
-  Index_Blocks(lines);
+  Index_Numor_Blocks(lines);
   if (Numor_Block_Counts != Counts{1, 2, 1, 1, 2, 0, 0}) {
     Set_Instrm_Data_Error(format_error);
     return;
@@ -246,7 +232,7 @@ void Read_Numor_KB7(const std::string& filename, Powder_Numor_Type& num) {
     Set_Instrm_Data_Error(" Problems trying to read the Numor for KB7 Instrument in file " + path);
     return;
   }
-  Index_Blocks(lines);
+  Index_Numor_Blocks(lines);
   int layout = 0;
   if (Numor_Block_Counts == Counts{1, 2, 1, 2, 2, 0, 0}) layout = 1;
   else if (Numor_Block_Counts == Counts{1, 2, 1, 1, 2, 0, 0}) layout = 2;
@@ -354,7 +340,7 @@ void Read_Numor_KC7(const std::string& filename, Powder_Numor_Type& num) {
     Set_Instrm_Data_Error(" Problems trying to read the Numor for KC7 Instrument in file " + path);
     return;
   }
-  Index_Blocks(lines);
+  Index_Numor_Blocks(lines);
   std::string text(80, ' ');
   int n_chars = 0;
   if (!Read_Text_Block(lines, 1, n_chars, text)) return;
@@ -425,7 +411,7 @@ void Read_Numor_KD7(const std::string& filename, Powder_Numor_Type& num) {
     Set_Instrm_Data_Error(" Problems trying to read the Numor for KD7 Instrument in file " + path);
     return;
   }
-  Index_Blocks(lines);
+  Index_Numor_Blocks(lines);
   std::string text(80, ' ');
   int n_chars = 0;
   if (!Read_Text_Block(lines, 1, n_chars, text)) return;
@@ -489,7 +475,7 @@ void Read_Numor_KL7(const std::string& filename, Powder_Numor_Type& num) {
     Set_Instrm_Data_Error(" Problems trying to read the numor for KL7 Instrument in file " + path);
     return;
   }
-  Index_Blocks(lines);
+  Index_Numor_Blocks(lines);
   if (Numor_Block_Counts != Counts{1, 2, 1, 6, 0, 1, 0}) {
     Set_Instrm_Data_Error("This numor: " + path + " does not correspond with KL7 Format");
     return;

@@ -25,17 +25,9 @@ std::string_view Chars(std::string_view text, std::size_t c1, std::size_t c2) {
   return text.substr(c1 - 1, std::min(c2, text.size()) - (c1 - 1));
 }
 
-bool Block(int type, int j, int& start, int& end) {
-  start = end = 0;
-  if (j < 1 || j > Numor_Block_Counts[static_cast<std::size_t>(type)] || !Numor_Block_Index.allocated()) return false;
-  start = Numor_Block_Index.start(type, j - 1);
-  end = Numor_Block_Index.end(type, j - 1);
-  return start > 0;
-}
-
 void Fill_Section(const Lines& lines, int j, Param_Section_Type& section) {
   int start = 0, end = 0;
-  if (!Block(Block_F, j, start, end)) return;
+  if (!Numor_Block_Lines(Block_F, j, start, end)) return;
   Read_F_Block(lines, start, end);
   if (Err_Instrm_Data || N_Block_Reals < 1) return;
   const int n = N_Block_Reals;
@@ -80,10 +72,10 @@ void Read_Numor_KL7_Sections(const std::string& filename, Sectioned_Numor_Type& 
   }
   Locate_Numor_Blocks(lines, static_cast<int>(lines.size()));
   int start = 0, end = 0, third = 0;
-  if (Block(Block_R, 1, start, end)) Read_R_Block(lines, start, end, num.numor, third);
+  if (Numor_Block_Lines(Block_R, 1, start, end)) Read_R_Block(lines, start, end, num.numor, third);
   std::string text(1024, ' ');
   int c = 0;
-  if (Block(Block_A, 1, start, end)) {
+  if (Numor_Block_Lines(Block_A, 1, start, end)) {
     Read_A_Block(lines, start, end, c, text);
     if (!Err_Instrm_Data && c >= 1) {
       num.instrument = Trimmed(Chars(text, 1, 4));
@@ -93,7 +85,7 @@ void Read_Numor_KL7_Sections(const std::string& filename, Sectioned_Numor_Type& 
   }
   c = 0;
   text.assign(1024, ' ');
-  if (Block(Block_A, 2, start, end)) {
+  if (Numor_Block_Lines(Block_A, 2, start, end)) {
     Read_A_Block(lines, start, end, c, text);
     if (Err_Instrm_Data) c = 0;
   }
@@ -130,7 +122,7 @@ void Read_Numor_KL7_Sections(const std::string& filename, Sectioned_Numor_Type& 
   Param_Section_Type* sections[] = {&num.optics,   &num.monochromator, &num.diffractometer,
                                     &num.detector, &num.acquisition,   &num.sample_status};
   for (int j = 1; j <= 6; ++j) Fill_Section(lines, j, *sections[j - 1]);
-  if (Block(Block_J, 1, start, end)) {
+  if (Numor_Block_Lines(Block_J, 1, start, end)) {
     Read_J_Block(lines, start, end);
     if (!Err_Instrm_Data && N_Block_Ints >= 1) {
       num.counts_info.n = N_Block_Ints;

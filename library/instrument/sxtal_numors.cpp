@@ -25,26 +25,13 @@ std::string_view Chars(std::string_view text, int c1, int c2) {
   return text.substr(static_cast<std::size_t>(c1 - 1), end - static_cast<std::size_t>(c1 - 1));
 }
 
-void Index_Blocks(const Lines& lines) {
-  Count_Numor_Blocks(lines, static_cast<int>(lines.size()));
-  Locate_Numor_Blocks(lines, static_cast<int>(lines.size()));
-}
-
-bool Block(int type, int j, int& start, int& end) {
-  start = end = 0;
-  if (j < 1 || j > Numor_Block_Counts[static_cast<std::size_t>(type)] || !Numor_Block_Index.allocated()) return false;
-  start = Numor_Block_Index.start(type, j - 1);
-  end = Numor_Block_Index.end(type, j - 1);
-  return start > 0;
-}
-
 // Block j of a value type; false when a block reader failed (its error kept).
 bool Read_Values(const Lines& lines, int type, int j) {
   int start = 0, end = 0;
   N_Block_Reals = N_Block_Ints = 0;
   Numor_Block_Reals.clear();
   Numor_Block_Ints.clear();
-  if (!Block(type, j, start, end)) return true;
+  if (!Numor_Block_Lines(type, j, start, end)) return true;
   if (type == Block_F) Read_F_Block(lines, start, end);
   else Read_I_Block(lines, start, end);
   return !Err_Instrm_Data;
@@ -54,7 +41,7 @@ bool Read_Text(const Lines& lines, int j, int& n_chars, std::string& text) {
   int start = 0, end = 0;
   n_chars = 0;
   text.assign(80, ' ');
-  if (!Block(Block_A, j, start, end)) return true;
+  if (!Numor_Block_Lines(Block_A, j, start, end)) return true;
   Read_A_Block(lines, start, end, n_chars, text);
   return !Err_Instrm_Data;
 }
@@ -85,7 +72,7 @@ bool Read_Header(const Lines& lines, const Member& m, SXTAL_Numor_Type& num) {
     return false;
   }
   int start = 0, end = 0, third = 0;
-  if (Block(Block_R, 1, start, end)) {
+  if (Numor_Block_Lines(Block_R, 1, start, end)) {
     Read_R_Block(lines, start, end, num.numor, third);
     if (Err_Instrm_Data) return false;
   }
@@ -193,7 +180,7 @@ void Read_Whole_File(const std::string& file_name, SXTAL_Numor_Type& num, const 
                           Trimmed(file_name));
     return;
   }
-  Index_Blocks(lines);
+  Index_Numor_Blocks(lines);
   if (!Read_Header(lines, m, num) || Numor_Header_Only) return;
   if (!Allocate_Frames(num, num.n_frames)) return;
   bool q_scan = false;
@@ -307,7 +294,7 @@ void Read_Numor_KJ7(const std::string& file_name, SXTAL_Numor_Type& num, const s
     for (std::size_t k = 0; k < header.size(); ++k) Next_Line(f.in, line);
     f.frame_start.assign(1, f.in.tellg());
     f.frame = 1;
-    Index_Blocks(header);
+    Index_Numor_Blocks(header);
     if (!Read_Header(header, {"KJ7", "This numor does not match with KJ7 Format", false, false}, num)) {
       Close_Numor_KJ7();
       return;
@@ -358,7 +345,7 @@ void Read_Numor_KJ7(const std::string& file_name, SXTAL_Numor_Type& num, const s
     for (int k = 0; k < lines_per_frame && Next_Line(f.in, line); ++k) frame_lines.push_back(line);
     f.frame = fr + 1;
     if (static_cast<int>(f.frame_start.size()) < f.frame) f.frame_start.push_back(f.in.tellg());
-    Index_Blocks(frame_lines);
+    Index_Numor_Blocks(frame_lines);
     if (!Read_Values(frame_lines, Block_F, 1)) return;
     if (N_Block_Reals != num.n_angles + 3) {
       Set_Instrm_Data_Error(Frame_Error(fr, num.numor));

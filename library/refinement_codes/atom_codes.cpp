@@ -5,6 +5,7 @@
 #include <array>
 
 #include "refinement_codes/code_names.h"
+#include "refinement_codes/instruction_text.h"
 #include "refinement_codes/models.h"
 #include "refinement_codes/parameter_list.h"
 #include "refinement_codes/restraints.h"
@@ -23,11 +24,7 @@ using atoms::Atom_Type;
 constexpr int Max_Groups = 5;
 constexpr int Max_Words = 30;
 
-std::string Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(strings::Trim_Right(text.substr(first)));
-}
+using detail::Trimmed;
 
 // Code, multiplier and value of quantity q (code-name numbers 1 to 11) of an atom.
 struct Quantity {
@@ -43,17 +40,7 @@ Quantity Atom_Quantity(Atom_Type& a, int q) {
   return {&a.U_Code[q - 6], &a.U_Multiplier[q - 6], &a.U[q - 6]};
 }
 
-// A word is a number when GETNUM reads exactly one from it.
-bool Is_Number(std::string_view word, float* value = nullptr, int* integer = nullptr) {
-  std::vector<float> reals(5);
-  std::vector<int> ints(5);
-  int n = 0;
-  strings::GETNUM(word, reals, ints, n);
-  if (n != 1) return false;
-  if (value) *value = reals[0];
-  if (integer) *integer = ints[0];
-  return true;
-}
+using detail::Is_Number;
 
 // The bounds, step and condition of up to four numbers: one number is both bounds.
 void Group_Numbers(const std::vector<float>& v, const std::vector<int>& iv, int n, float& lower, float& upper,

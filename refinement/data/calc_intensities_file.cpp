@@ -51,16 +51,21 @@ void Write_Calc_Intensities_File(int phase, int pattern) {
   int itypdata = d.Read ? d.Itypdata : PCR_Settings.itypd;
   if (itypdata == 1) itypdata = 0;
   const bool ub = d.Read ? d.UB_mat == 1 : (phase == 1 && PCR_Settings.UB_Given);
-  if (ub) {
+  const bool ratios = itypdata == 2;
+  // Flipping ratios keep their beam polarisations in the header also without a UB matrix: read
+  // back without them, the ratios would be calculated for a fully polarised beam.
+  if (ub || ratios) {
     const float polarp = d.Read ? d.polarp : PCR_Settings.Polarp;
     const float polarm = d.Read ? d.polarm : PCR_Settings.Polarm;
     qs::Write_Record(unit, "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
-    qs::Write_Format_To_Unit(unit, "(f8.4,2i8,2f10.5,i5)", lambda, itypdata, ipow, polarp, polarm, 1);
+    qs::Write_Format_To_Unit(unit, "(f8.4,2i8,2f10.5,i5)", lambda, itypdata, ipow, polarp, polarm, ub ? 1 : 0);
+  }
+  if (ub) {
     for (int i = 0; i < 3; ++i) {
       const auto& row = d.Read ? d.UB[static_cast<std::size_t>(i)] : PCR_Settings.UB_matrix[static_cast<std::size_t>(i)];
       qs::Write_Format_To_Unit(unit, "(3f9.4)", row[0], row[1], row[2]);
     }
-  } else {
+  } else if (!ratios) {
     qs::Write_Record(unit, "!  Lambda  Itypdata  iPow ");
     qs::Write_Format_To_Unit(unit, "(f8.4,2i8)", lambda, itypdata, ipow);
   }
@@ -80,12 +85,16 @@ void Write_Calc_Intensities_File(int phase, int pattern) {
     }
   } else {
     qs::Write_Record(unit, "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
+    // Every reflection is written: integrated intensities carry no q (it is 0), and a flipping
+    // ratio of q 0 is still an observation. A flipping-ratio record without a UB matrix starts
+    // with q, the reader's first value for such data; otherwise the correction factor comes first.
+    const bool q_first = ratios && !ub;
     for (int r = last; r >= first; --r) {
       const float q = ra.GAM(r, pattern);
-      if (!(q > 0.0f && q < 1.0f)) continue;
+      const float corr = ra.CORR(r, pattern);
       const Reflection_Code_Parts c = Decode_Reflection_Code(ra.IREFS(r, pattern));
-      qs::Write_Format_To_Unit(unit, "(3i4,2f13.4,i3,2f8.4)", c.h, c.k, c.l, ra.FOBS(r, pattern), 0.1f, 1, ra.CORR(r, pattern),
-                               q);
+      qs::Write_Format_To_Unit(unit, "(3i4,2f13.4,i3,2f8.4)", c.h, c.k, c.l, ra.FOBS(r, pattern), 0.1f, 1,
+                               q_first ? q : corr, q_first ? corr : q);
     }
   }
   qs::Close_Unit(unit);

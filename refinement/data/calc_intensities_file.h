@@ -11,10 +11,11 @@ namespace tarnvale {
 std::string Calc_Intensities_File_Name(int phase, int pattern);
 
 // Writes the file of Calc_Intensities_File_Name (replacing it) with the phase's reflections in
-// the pattern: FOBS as the calculated value, pseudo-sigma 0.1, domain 1, the correction factor
-// and q. The header is the
-// phase's own for the pattern (wavelength, data kind, iPow, polarisations, UB matrix); F data are
-// held as F^2 and so written as data kind 0.
+// the pattern, every one of them: FOBS as the calculated value, pseudo-sigma 0.1, domain 1, the
+// correction factor and q (flipping ratios without a UB matrix: q, then the correction factor, as
+// the reader takes q first for them). The header is the phase's own for the pattern (wavelength,
+// data kind, iPow, polarisations, UB matrix; flipping ratios always with their polarisations);
+// F data are held as F^2 and so written as data kind 0.
 void Write_Calc_Intensities_File(int phase, int pattern);
 
 }  // namespace tarnvale

@@ -91,6 +91,37 @@ TEST(NumorBlocks, IndexOfConsecutiveBlocks) {
   EXPECT_EQ(index.start(qi::Block_F, 0), 0);
 }
 
+// The lines of block j (from 1) of a type after indexing the whole file; blocks past the count,
+// numbers below 1, unknown types and a file without markers give no lines.
+TEST(NumorBlocks, BlockLinesByNumber) {
+  const std::vector<std::string> lines = {
+      Marker('R'), Count_Line({1, 0}),                   // 1-2
+      Marker('I'), Count_Line({1, 0}), Count_Line({7}),  // 3-5
+      Marker('I'), Count_Line({2, 0}), Count_Line({3, 4}),  // 6-8
+  };
+  qi::Index_Numor_Blocks(lines);
+  struct Case {
+    int type, j;
+    bool found;
+    int start, end;
+  };
+  const Case cases[] = {
+      {qi::Block_R, 1, true, 1, 2}, {qi::Block_I, 1, true, 3, 5}, {qi::Block_I, 2, true, 6, 8},
+      {qi::Block_I, 3, false, 0, 0}, {qi::Block_I, 0, false, 0, 0}, {qi::Block_F, 1, false, 0, 0},
+      {-1, 1, false, 0, 0},          {qi::N_Numor_Block_Types, 1, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int start = -5, end = -5;
+    EXPECT_EQ(qi::Numor_Block_Lines(c.type, c.j, start, end), c.found) << c.type << " " << c.j;
+    EXPECT_EQ(start, c.start) << c.type << " " << c.j;
+    EXPECT_EQ(end, c.end) << c.type << " " << c.j;
+  }
+  qi::Index_Numor_Blocks({"plain", "text"});
+  int start = -5, end = -5;
+  EXPECT_FALSE(qi::Numor_Block_Lines(qi::Block_R, 1, start, end));
+  EXPECT_EQ(start, 0);
+}
+
 // An F block of n reals with the given data lines, after one text line.
 std::vector<std::string> F_Block(int n, int data_lines) {
   std::vector<std::string> lines = {Marker('F'), Count_Line({n, 1}), "free text"};

@@ -68,39 +68,88 @@ std::vector<std::string> Lines(const std::string& path) {
   return v;
 }
 
+// Integrated intensities carry no q (0 for every one of them): each reflection is written all
+// the same and reads back with its own format line to the calculated value, sigma 0.1, domain 1,
+// e1 = the correction factor, e2 = q, e3 = 0.
 TEST(Calc_Intensities_File, Records_Without_Vectors_Read_Back_To_Their_Values) {
   Run_Files files;
   const std::vector<Written> refl = {{1, 0, 0, 0, 1234.5678f, 0.9876f, 0.3f},
-                                     {1, 1, 0, 0, 55.25f, 0.5f, 0.0f},  // unpolarised: not written
+                                     {1, 1, 0, 0, 55.25f, 0.5f, 0.0f},
                                      {2, 1, 0, 0, 7.125f, 0.75f, 0.7f}};
   const std::string code = Set_Phase(refl, 0, 1, false);
   Write_Calc_Intensities_File(1, 1);
   const std::vector<std::string> text = Lines(code + ".int");
-  ASSERT_EQ(text.size(), 7u);
+  ASSERT_EQ(text.size(), 8u);
   EXPECT_EQ(text[0], "Calculated intensities of a cubic test phase");
   EXPECT_EQ(text[1], "(3i4,2f13.4,i3,4f8.4)");
   EXPECT_EQ(text[2], "!  Lambda  Itypdata  iPow ");
   EXPECT_EQ(text[3], "  1.2000       0       0");  // F data are held, and written, as F^2
   EXPECT_EQ(text[5], "   1   0   0    1234.5677       0.1000  1  0.9876  0.3000");
+  EXPECT_EQ(text[6], "   1   1   0      55.2500       0.1000  1  0.5000  0.0000");
   Read_Integrated_Intensities(1, 1);
-  EXPECT_EQ(PCR.Phase_Pattern_Count[1][1], 2);
+  ASSERT_EQ(PCR.Phase_Pattern_Count[1][1], 3);
   EXPECT_EQ(Integrated_Data[1][1].Itypdata, 0);
   EXPECT_FLOAT_EQ(Integrated_Data[1][1].Lambda, 1.2f);
   const int top = Run_Dimensions.MaxREFLX;
-  const Written* kept[] = {&refl[0], &refl[2]};
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < 3; ++i) {
     const int r = top - i;
+    const Written& w = refl[static_cast<std::size_t>(i)];
     const Reflection_Code_Parts c = Decode_Reflection_Code(Refl_Arrays.IREFS(r, 1));
-    EXPECT_EQ(c.h, kept[i]->h);
-    EXPECT_EQ(c.k, kept[i]->k);
-    EXPECT_NEAR(Refl_Arrays.FOBS(r, 1), kept[i]->value, 1e-4f);
+    EXPECT_EQ(c.h, w.h);
+    EXPECT_EQ(c.k, w.k);
+    EXPECT_NEAR(Refl_Arrays.FOBS(r, 1), w.value, 1e-4f);
     EXPECT_FLOAT_EQ(Refl_Arrays.SIGM(r, 1), 0.1f);
     EXPECT_EQ(Refl_Arrays.ICOD(r, 1), 1);
-    EXPECT_NEAR(Refl_Arrays.REFS(r, 1, 1), kept[i]->corr, 1e-4f);
-    EXPECT_NEAR(Refl_Arrays.REFS(r, 2, 1), kept[i]->q, 1e-4f);
+    EXPECT_NEAR(Refl_Arrays.REFS(r, 1, 1), w.corr, 1e-4f);
+    EXPECT_NEAR(Refl_Arrays.REFS(r, 2, 1), w.q, 1e-4f);
     EXPECT_FLOAT_EQ(Refl_Arrays.REFS(r, 3, 1), 0.0f);
   }
   std::remove((code + ".int").c_str());
+}
+
+// Flipping ratios without a UB matrix: the record gives q first (the reader's first value for
+// them), so q and the correction factor read back in their places, and the header keeps the beam
+// polarisations. With a UB matrix q is computed by the reader and the correction factor comes
+// first.
+TEST(Calc_Intensities_File, Flipping_Ratios_Read_Back_With_Their_Q_And_Polarisations) {
+  struct Case {
+    bool ub;
+    const char* header;
+  };
+  const Case cases[] = {{false, "  1.2000       2       0   0.95000   0.90000    0"},
+                        {true, "  1.2000       2       0   0.95000   0.90000    1"}};
+  for (const Case& cs : cases) {
+    SCOPED_TRACE(cs.ub ? "UB matrix" : "q given");
+    Run_Files files;
+    const std::vector<Written> refl = {{1, 0, 0, 0, 1.4321f, 0.9876f, 0.3f},
+                                       {1, 1, 0, 0, 0.8125f, 0.5f, 0.0f},
+                                       {2, 1, 0, 0, 1.0625f, 0.75f, 0.7f}};
+    const std::string code = Set_Phase(refl, 0, 2, cs.ub);
+    Write_Calc_Intensities_File(1, 1);
+    const std::vector<std::string> text = Lines(code + ".int");
+    ASSERT_EQ(text.size(), cs.ub ? 11u : 8u);
+    EXPECT_EQ(text[2], "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
+    EXPECT_EQ(text[3], cs.header);
+    Integrated_Data[1][1].polarp = 0.0f;
+    Integrated_Data[1][1].polarm = 0.0f;
+    Read_Integrated_Intensities(1, 1);
+    const Integrated_Data_Type& d = Integrated_Data[1][1];
+    ASSERT_EQ(PCR.Phase_Pattern_Count[1][1], 3);
+    EXPECT_EQ(d.Itypdata, 2);
+    EXPECT_EQ(d.UB_mat, cs.ub ? 1 : 0);
+    EXPECT_NEAR(d.polarp, 0.95f, 1e-5f);
+    EXPECT_NEAR(d.polarm, 0.9f, 1e-5f);
+    const int top = Run_Dimensions.MaxREFLX;
+    for (int i = 0; i < 3; ++i) {
+      const int r = top - i;
+      const Written& w = refl[static_cast<std::size_t>(i)];
+      EXPECT_NEAR(Refl_Arrays.FOBS(r, 1), w.value, 1e-4f);
+      EXPECT_FLOAT_EQ(Refl_Arrays.SIGM(r, 1), 0.1f);
+      EXPECT_NEAR(Refl_Arrays.REFS(r, 1, 1), w.corr, 1e-4f);
+      if (!cs.ub) EXPECT_NEAR(Refl_Arrays.GAM(r, 1), w.q, 1e-4f);
+    }
+    std::remove((code + ".int").c_str());
+  }
 }
 
 TEST(Calc_Intensities_File, Vectors_And_UB_Matrix_Read_Back) {
@@ -171,17 +220,6 @@ TEST(Calc_Intensities_File, Every_Block_Of_A_Run_Keeps_Its_File) {
     EXPECT_NEAR(Refl_Arrays.FOBS(top, 1), expected[p], 1e-4f);
     std::remove(name.c_str());
   }
-}
-
-TEST(Calc_Intensities_File_Death, A_File_Of_Unpolarised_Reflections_Only_Has_No_Record_To_Read) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  Boxes_To_Stderr();
-  Run_Files files;
-  const std::string code = Set_Phase({{1, 0, 0, 0, 10.0f, 1.0f, 0.0f}, {1, 1, 0, 0, 20.0f, 1.0f, 0.0f}}, 0, 0, false);
-  Write_Calc_Intensities_File(1, 1);
-  EXPECT_EQ(Lines(code + ".int").size(), 5u);
-  EXPECT_EXIT(Read_Integrated_Intensities(1, 1), ::testing::ExitedWithCode(Exit_Stopped), "Zero reflections!!");
-  std::remove((code + ".int").c_str());
 }
 
 }  // namespace

@@ -202,4 +202,45 @@ TEST(SX_Structure_Factor_Domains, First_Cycle_Writes_The_Domain_Record) {
   PCR_Phases[1].Magnetic.MagDom_Set = 0;
 }
 
+// A modulated magnetic phase (Jbt 15) with a chiral fraction: the satellite's magnetic part mixes
+// the two chiral twins, (1 - Chir_frac) F(+) + Chir_frac F(-), and the fraction's derivative is
+// F(-) - F(+). Two atoms a quarter of a cell apart, one with a real and one with an imaginary
+// moment along b, make the two twins differ.
+TEST(SX_Structure_Factor_Domains, Modulated_Phase_Mixes_Its_Chiral_Twins) {
+  One_Atom(15, 0);
+  SF_Phase_Type& sp = SF_Data.Phases[1];
+  sp.Nat = 2;
+  sp.Magnetic_K_Flag[1] = 1;
+  SF_Data.Atom_Species(2, 1, 1) = 1;
+  SF_Data.Atom_Species(2, 2, 1) = 1;
+  Atom(2) = Atom(1);
+  Atom(2).Atom_Par[1] = 0.35f;
+  Atom(1).Atom_Par[6] = 0.0f;
+  Atom(1).Atom_Par[7] = 1.5f;
+  Atom(1).Atom_Par[8] = 0.0f;
+  Atom(2).Atom_Par[6] = 0.0f;
+  Atom(2).Atom_Par[8] = 0.0f;
+  Atom(2).Atom_Par[10] = 1.0f;
+  Refl_Arrays.IHKL(1, 1) = 1;
+  PCR_Phases[1].Magnetic.Chiral_Flag = true;
+  PCR_Phases[1].PAR(39, 1) = 0.25f;
+  PCR_Phases[1].PAR_Aux(39, 1) = 1.0f;
+  Magnetic_Setup_Done.fill(0);
+  float fp = 0, fm = 0;
+  Calc_Magnetic_Structure_Factor(1, 1, 1, 1, 2, 0, 1, H, S2, fp);
+  Magnetic_Call_Options oc;
+  oc.Chirality = true;
+  Calc_Magnetic_Structure_Factor(1, 1, 1, 1, 2, 0, 1, H, S2, fm, oc);
+  ASSERT_GT(std::fabs(fp - fm), 1e-2f * fp);
+  Magnetic_Setup_Done.fill(0);
+  Refined_Params.DERIV[1] = 0.0f;
+  float v = -1;
+  Calc_SX_Structure_Factor_Full(1, 1, 1, 1, 2, 0, 1, {1, 0, 1}, H, S2, v);
+  EXPECT_NEAR(v, 0.75f * fp + 0.25f * fm, 1e-5f * fp);
+  EXPECT_NEAR(Refined_Params.DERIV[1], fm - fp, 1e-5f * fp);
+  PCR_Phases[1].Magnetic.Chiral_Flag = false;
+  PCR_Phases[1].PAR_Aux(39, 1) = 0.0f;
+  sp.Nat = 1;
+}
+
 }  // namespace

@@ -496,6 +496,7 @@ TEST(SorbaneTwin, BlockReadingTypesAndErrors) {
        nullptr},
       {"illegal type", "TWIN_typ 5\nTWIN_end\n", false, 0, " => Illegal TWIN_typ: It should be 1,2 or 3!"},
       {"end of file ends the block", "TWIN_typ 2\nTWIN_mat 1 0 0 0 1 0 0 0 1\n", true, 1, nullptr},
+      {"no domain matrix", "TWIN_typ 3\nTWIN_end\n", true, 0, nullptr},
   };
   for (const auto& c : cases) {
     std::istringstream in(c.block);
@@ -505,6 +506,15 @@ TEST(SorbaneTwin, BlockReadingTypesAndErrors) {
     EXPECT_EQ(twin.read, c.read) << c.name;
     EXPECT_EQ(twin.N, c.N) << c.name;
     if (c.message) EXPECT_NE(screen.str().find(c.message), std::string::npos) << c.name << screen.str();
+    // Listing and domain indices of every block, even one without a domain matrix.
+    quellix::metrics::Cell_Type cell;
+    quellix::metrics::Set_Cell_From_Parameters({5, 6, 7}, {90, 90, 90}, cell);
+    std::ostringstream listing;
+    Report_Twin_Law(listing, screen, &cell, twin);
+    std::vector<Vec3f> hn;
+    std::vector<int> flags;
+    Get_Domain_Indices(twin, {1, 2, 3}, hn, flags, nullptr, nullptr, screen);
+    EXPECT_EQ(static_cast<int>(hn.size()), c.N) << c.name;
   }
   // The rotation domains: 90 degrees about z takes (1,0,0) to (0,1,0); the block ends at TWIN_end.
   std::istringstream in(cases[0].block);
@@ -679,6 +689,14 @@ TEST(SorbaneProgram, PropagationVectorForms) {
   EXPECT_NE(dred.find("   1   0   0    2       80.0000        8.0000    1"), std::string::npos) << dred;
   EXPECT_NE(dred.find("         0.00    1\n"), std::string::npos);
   EXPECT_NE(Read(dir / "screen.txt").find(" => Number of domain-averaged reflections    :      3"), std::string::npos);
+
+  // In P 1 the star of (0.3,0,0) is k alone: domain averaging keeps the intensities (one domain)
+  // instead of multiplying them by zero domains.
+  std::ofstream(dir / "p1.red") << "One arm\nINPFIL d.hkl\nOUTFIL p1\nCELL 5 6 7 90 90 90\nWAVE 1.0\nSPGR P 1\n"
+                                   "KVEC 0.3 0 0\nDOMAIN\n";
+  ASSERT_EQ(Run_Sorbane(dir, {"p1"}), 0) << Read(dir / "screen.txt");
+  const std::string p1 = Read(dir / "p1.int");
+  EXPECT_NE(p1.find("   1   0   0    1      100.0000       10.0000    1"), std::string::npos) << p1;
 }
 
 // SXD files: header and comments copied into the reduced file, equivalents merged only within

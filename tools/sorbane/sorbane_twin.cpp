@@ -199,7 +199,8 @@ void Report_Twin_Law(std::ostream& lst, std::ostream& screen, const quellix::met
     lst << " => Inverse of UB-Matrix:   \n";
     Write_Rows(lst, twin.UBinv);
   }
-  if (twin.type == 4) return;
+  // Type 4 has no final matrices; nor has a block that gave no domain matrix.
+  if (twin.type == 4 || twin.N == 0) return;
   if (twin.type == 2 && twin.N >= 1) {
     const Mat3f d1inv = quellix::math3d::Invert_Matrix3_Or_Zero(twin.D[0]);
     for (auto& d : twin.D) d = Product(d, d1inv);

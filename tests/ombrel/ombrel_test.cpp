@@ -1,0 +1,292 @@
+// The instrument-data retrieval program: option parser, and runs as a process on numor files.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ombrel.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+fs::path Fresh_Folder(const std::string& name) {
+  const fs::path dir = fs::temp_directory_path() / ("ombrel_test_" + std::to_string(::getpid())) / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+int Run_Program(const fs::path& dir, const std::vector<std::string>& args, const std::string& program = OMBREL_EXE) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    if (!std::freopen("/dev/null", "r", stdin) || !std::freopen("screen.txt", "w", stdout)) ::_exit(127);
+    std::vector<std::string> copy{program};
+    copy.insert(copy.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+const fs::path Numors = fs::path(TARNVALE_SOURCE_DIR) / "tests/data/instrument/numors";
+
+// The KL7 fixture as numor n: its number in the first record changed to n.
+std::string Six(int n) {
+  std::string t = std::to_string(n);
+  return std::string(6 - t.size(), '0') + t;
+}
+
+// The fixture's sample temperature is 9 K and its wavelength 7 A; a test may set others.
+void Write_KL7_Numor(const fs::path& dir, int n, float sample_temperature = 9.0f, float wavelength = 7.0f) {
+  std::string text = Read(Numors / "kl7_055005");
+  auto field = [](float v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%16.4f", v);
+    return std::string(b);
+  };
+  const std::string temperatures = "          8.2500          8.5000          8.7500          9.0000";
+  text.replace(text.find(temperatures) + 48, 16, field(sample_temperature));
+  const std::string waves = "          6.2500          6.5000          6.7500          7.0000";
+  text.replace(text.find(waves) + 48, 16, field(wavelength));
+  const std::string old_number = "   55005", new_number = std::string(8 - std::to_string(n).size(), ' ') + std::to_string(n);
+  text.replace(text.find(old_number), old_number.size(), new_number);
+  std::ofstream(dir / Six(n)) << text;
+}
+
+
+struct Parse_Result {
+  int failed = 0;
+  std::string screen;
+};
+
+Parse_Result Parse(const std::string& text) {
+  testing::internal::CaptureStdout();
+  Parse_Result r;
+  ombrel::Options = ombrel::Run_Options{};
+  ombrel::Get_Run_Options(text, r.failed);
+  r.screen = testing::internal::GetCapturedStdout();
+  return r;
+}
+
+}  // namespace
+
+TEST(OmbrelOptions, RefusedInstructionsNameTheirFault) {
+  const std::string dir = " -dir " + fs::temp_directory_path().string();
+  std::string many = "-ins kl7 -num 1" + dir;
+  for (int i = 0; i < 50; ++i) many += " -ang";
+  struct Case {
+    std::string text, message;
+  } cases[] = {
+      {"-ins kl7 -num 1 2 3 4 5" + dir, "The number of blocks for Numors are wrong!"},
+      {"-ins kl7 -num 0 5" + dir, "Numors numbers are not valid!"},
+      {"-ins kl7 -num 1 5 0" + dir, "The step between Numors should be a positive number!"},
+      {"-ins kl7 -num 1 5 -dex 3 129" + dir, "Detector numbers to exclude should lie between 1 and 128!"},
+      {"-ins kl7 -num 1 5 -cex 6401" + dir, "Cell numbers to exclude should lie between 1 and 6400!"},
+      {"-ins kl7 -num 1 5 -cex 0" + dir, "Cell numbers to exclude should lie between 1 and 6400!"},
+      {many, "Too many options in the instruction"},
+      {"-ins kl7 -num 1 5 -lab Temp" + dir, "At the moment the only option is -label T"},
+      {"-ins kl7 -num 1 5 -add X 3" + dir, "The correct format for 'add' is: -add T dT  or -add N n"},
+      {"-ins kl7 -num 1 5 -add T" + dir, "The correct format for 'add' is: -add T dT\n"},
+      {"-ins kl7 -num 1 5 -dir /no/such/place", "  The Directory /no/such/place/  doesn't exist!"},
+      {"-num 1 5" + dir, "Instrument name was not provided!"},
+      {"-ins kl7" + dir, "No numors were written!"},
+      {"-ins kl7 -num 4", "Directory Data for Numors for Windows System have to be written!"},
+      {"-ins kl7 -num 4 -foo 1" + dir, " Command line: -foo 1"},
+      {"ins kl7", "Not valid arguments on the command line"},
+  };
+  for (const Case& c : cases) {
+    const Parse_Result r = Parse(c.text);
+    EXPECT_EQ(r.failed, 1) << c.text;
+    EXPECT_NE(r.screen.find(" => Message Error: " + c.message), std::string::npos) << c.text << "\n" << r.screen;
+  }
+  // Silent failures: an option without its number.
+  EXPECT_EQ(Parse("-ins kl7 -num 1 5 -zer -0.5" + dir).failed, 1);
+  EXPECT_EQ(Parse("-ins kl7 -num 1 5 -dex 3" + dir).failed, 1);
+}
+
+TEST(OmbrelOptions, BlocksStepsAndAddModes) {
+  const std::string dir = " -dir \"" + fs::temp_directory_path().string() + "\"";
+  ASSERT_EQ(Parse("-ins kl7 -num 100 200 -3" + dir).failed, 0);
+  EXPECT_EQ(ombrel::Options.Num_Blocks, 1);
+  EXPECT_EQ(ombrel::Options.Step, 1);
+  EXPECT_TRUE(ombrel::Options.Skip_Multiples);
+  EXPECT_EQ(ombrel::Options.Skip_Period, 3);
+  EXPECT_EQ(ombrel::Options.Instrument, "kl7");
+  EXPECT_EQ(ombrel::Options.Code, "kl7");
+  EXPECT_EQ(ombrel::Options.Data_Directory.back(), '/');
+
+  ASSERT_EQ(Parse("-ins KH7 -num 200 100 5" + dir).failed, 0);
+  EXPECT_EQ(ombrel::Options.Block_First[0], 100);
+  EXPECT_EQ(ombrel::Options.Block_Last[0], 200);
+  EXPECT_EQ(ombrel::Options.Step, 5);
+  EXPECT_FALSE(ombrel::Options.Skip_Multiples);
+
+  ASSERT_EQ(Parse("-ins ke7 -num 1 5 20 10 -yc 2014 7 -add t 0.001 -cod \"abc\"" + dir).failed, 0);
+  EXPECT_EQ(ombrel::Options.Num_Blocks, 2);
+  EXPECT_EQ(ombrel::Options.Block_First[1], 10);
+  EXPECT_EQ(ombrel::Options.Block_Last[1], 20);
+  EXPECT_FALSE(ombrel::Options.Powder_Mode);
+  EXPECT_FALSE(ombrel::Options.Year_Cycle_Valid);
+  EXPECT_FLOAT_EQ(ombrel::Options.Temperature_Window, 0.01f);
+  EXPECT_EQ(ombrel::Options.Code, "abc");
+
+  // -add N and the exclusions carry over to the next instruction; -tor negates its value.
+  ombrel::Options = ombrel::Run_Options{};
+  int failed = 1;
+  testing::internal::CaptureStdout();
+  ombrel::Get_Run_Options("-ins kl7 -num 1 5 -add N 0 -cex 7 8 -tor 60" + dir, failed);
+  ASSERT_EQ(failed, 0);
+  EXPECT_EQ(ombrel::Options.Numors_Per_File, 1);
+  EXPECT_FLOAT_EQ(ombrel::Options.Norm_Signed, -60.0f);
+  ombrel::Get_Run_Options("-ins kl7 -num 1 5" + dir, failed);
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(failed, 0);
+  EXPECT_EQ(ombrel::Options.Numors_Per_File, 1);
+  EXPECT_FALSE(ombrel::Options.Add_Numors);
+  EXPECT_TRUE(ombrel::Options.Excluded_Cells[6]);
+  EXPECT_TRUE(ombrel::Options.Excluded_Cells[7]);
+  EXPECT_FLOAT_EQ(ombrel::Options.Norm_Value, -1.0f);
+}
+
+TEST(OmbrelRun, PlainAndCompressedNumorsGiveOneFileEach) {
+  const fs::path data = Fresh_Folder("data1"), run = Fresh_Folder("run1");
+  Write_KL7_Numor(data, 55005);
+  Write_KL7_Numor(data, 55006);
+  Write_KL7_Numor(data, 55007);
+  // The third numor only as .Z, made by the system's compress.
+  if (!fs::exists("/usr/bin/compress")) GTEST_SKIP() << "no compress program";
+  ASSERT_EQ(Run_Program(data, {"-f", "055007"}, "/usr/bin/compress"), 0);
+  ASSERT_TRUE(fs::exists(data / "055007.Z"));
+
+  EXPECT_EQ(Run_Program(run, {"-ins", "kl7", "-dir", data.string(), "-num", "55005", "55008", "-cod", "g"}), 0);
+  const std::string screen = Read(run / "screen.txt");
+  EXPECT_NE(screen.find("The Numor " + data.string() + "/055008 doesn't exist"), std::string::npos) << screen;
+  for (const char* name : {"g_055005.xys", "g_055006.xys", "g_055007.xys"}) {
+    ASSERT_TRUE(fs::exists(run / name)) << name;
+    EXPECT_NE(Read(run / "ombrel.log").find(std::string(" => Writing file: ") + name), std::string::npos);
+  }
+  // The decoded numor gives the same data as the plain one; no copy is left anywhere near.
+  auto body = [&](const char* name) {
+    const std::string t = Read(run / name);
+    return t.substr(t.find("\n", t.find("FILE:")));
+  };
+  EXPECT_EQ(body("g_055007.xys"), body("g_055005.xys"));
+  EXPECT_FALSE(fs::exists(run / "055007"));
+  EXPECT_FALSE(fs::exists(data / "055007"));
+  EXPECT_FALSE(fs::exists(run / "g.buf"));
+  const std::string log = Read(run / "ombrel.log");
+  EXPECT_NE(log.find(" => Allocated arrays for:      3 numors"), std::string::npos) << log;
+  EXPECT_NE(log.find(" => Program Ombrel finished normally"), std::string::npos);
+}
+
+TEST(OmbrelRun, GroupsBufferFileAndInstructionFile) {
+  const fs::path data = Fresh_Folder("data2"), run = Fresh_Folder("run2");
+  for (int n = 1; n <= 7; ++n) Write_KL7_Numor(data, 1000 + n);
+  // Seven numors one per file: a buffer file lists the seven names. Then blocks of three: two files.
+  std::ofstream(run / "instr") << "-ins kl7 -dir \"" << data.string() << "\" &\n"
+                               << "  -num 1001 1007 -cod one\n"
+                               << "-ins kl7 -dir " << data.string() << " -num 1001 1007 -add N 3 -cod three -fmt 0\n"
+                               << "# the end\n"
+                               << "-ins kl7 -num 5\n";
+  EXPECT_EQ(Run_Program(run, {"-fil", "instr"}), 0);
+  const std::string buffer = Read(run / "one.buf");
+  for (int n = 1001; n <= 1007; ++n) EXPECT_NE(buffer.find("one_00" + std::to_string(n) + ".xys\n"), std::string::npos);
+  EXPECT_TRUE(fs::exists(run / "three_0001.dat"));
+  EXPECT_TRUE(fs::exists(run / "three_0002.dat"));
+  EXPECT_FALSE(fs::exists(run / "three_0003.dat"));
+  EXPECT_FALSE(fs::exists(run / "three.buf"));
+  const std::string screen = Read(run / "screen.txt");
+  EXPECT_NE(screen.find(" => Number of processed lines:  2"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" => No more lines in instr to process"), std::string::npos);
+}
+
+TEST(OmbrelRun, InformationFileAndFailureStatus) {
+  const fs::path data = Fresh_Folder("data3"), run = Fresh_Folder("run3");
+  Write_KL7_Numor(data, 1000);
+  EXPECT_EQ(Run_Program(run, {"-ins", "kl7", "-inf", "-yc", "2014", "4", "-dir", data.string(), "-num", "1000", "1005"}), 0);
+  const std::string info = Read(run / "info_data_kl7.inf");
+  EXPECT_EQ(info.substr(0, info.find('\n')),
+            "  INFORMATION ABOUT NUMORS 001000 TO 001005 OF CYCLE000004 AND YEAR 002014 FROM KL7");
+  EXPECT_NE(info.find("\n    1000  "), std::string::npos) << info;
+  EXPECT_EQ(std::count(info.begin(), info.end(), '\n'), 5);
+
+  // A failed instruction ends with the usage text and a non-zero status.
+  EXPECT_NE(Run_Program(run, {"-ins", "kl7", "-dir", data.string(), "-num", "1", "5", "0"}), 0);
+  EXPECT_NE(Read(run / "screen.txt").find("  OMBREL PROGRAM"), std::string::npos);
+  // No argument: the usage text, a normal end.
+  EXPECT_EQ(Run_Program(run, {}), 0);
+  EXPECT_NE(Read(run / "screen.txt").find("  List of possible arguments"), std::string::npos);
+}
+
+TEST(OmbrelRun, TemperatureWindowsNameFilesByTemperature) {
+  const fs::path data = Fresh_Folder("data4"), run = Fresh_Folder("run4");
+  const float temperatures[] = {10.0f, 10.5f, 12.4f, 14.0f};
+  for (int i = 0; i < 4; ++i) Write_KL7_Numor(data, 1001 + i, temperatures[i]);
+  EXPECT_EQ(Run_Program(run, {"-ins", "kl7", "-dir", data.string(), "-num", "1001", "1004", "-add", "T", "1.0",
+                              "-lab", "T"}),
+            0);
+  for (const char* name : {"kl7_001001_10p0K.xys", "kl7_001003_12p4K.xys", "kl7_001004_14p0K.xys"})
+    EXPECT_TRUE(fs::exists(run / name)) << name;
+  EXPECT_FALSE(fs::exists(run / "kl7_001002_10p5K.xys"));
+  const std::string log = Read(run / "ombrel.log");
+  EXPECT_NE(log.find("      Numor: 001002  Interval:     1 Temperature(K):   10.500"), std::string::npos) << log;
+  EXPECT_NE(log.find("      Numor: 001004  Interval:     3 Temperature(K):   14.000"), std::string::npos);
+
+  // A numor on a window boundary belongs to no window: the run stops with the list and an error status.
+  Write_KL7_Numor(data, 1005, 11.0f);
+  EXPECT_NE(Run_Program(run, {"-ins", "kl7", "-dir", data.string(), "-num", "1001", "1005", "-add", "T", "1.0",
+                              "-cod", "edge"}),
+            0);
+  EXPECT_NE(Read(run / "screen.txt").find("    Numor: 001005  Interval:     0"), std::string::npos);
+  EXPECT_FALSE(fs::exists(run / "edge_0001.xys"));
+}
+
+TEST(OmbrelRun, GroupWhosePatternFailsGetsNoFile) {
+  const fs::path data = Fresh_Folder("data5"), run = Fresh_Folder("run5");
+  // Numors of two wavelengths cannot be added: the group fails, the one-numor groups are written.
+  Write_KL7_Numor(data, 2001);
+  Write_KL7_Numor(data, 2002, 9.0f, 5.0f);
+  EXPECT_NE(Run_Program(run, {"-ins", "kl7", "-dir", data.string(), "-num", "2001", "2002", "-add", "-cod", "mix"}), 0);
+  EXPECT_FALSE(fs::exists(run / "mix_0001.xys"));
+  EXPECT_EQ(Run_Program(run, {"-ins", "kl7", "-dir", data.string(), "-num", "2001", "2002", "-cod", "one"}), 0);
+  EXPECT_TRUE(fs::exists(run / "one_002001.xys"));
+  EXPECT_TRUE(fs::exists(run / "one_002002.xys"));
+}
+
+TEST(OmbrelRun, SingleCrystalInformationLines) {
+  const fs::path data = Fresh_Folder("data6"), run = Fresh_Folder("run6");
+  fs::copy_file(Numors / "ke7_066006", data / "066006");
+  EXPECT_EQ(Run_Program(run, {"-ins", "ke7", "-inf", "-dir", data.string(), "-num", "66006", "66007"}), 0);
+  const std::string info = Read(run / "info_data_ke7.inf");
+  std::vector<std::string> lines;
+  std::istringstream in(info);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 5u) << info;
+  EXPECT_EQ(lines[0], "  INFORMATION ABOUT NUMORS 066006 TO 066007 FROM KE7");
+  EXPECT_EQ(lines[1], "  " + std::string(62, '='));
+  EXPECT_EQ(lines[3].size(), 166u);
+  // Header values of the fixture: hkl from 9.25 to 15.00, temperatures 20.50 to 21.00, wavelength 13.5.
+  EXPECT_EQ(lines[4].substr(0, 8), "   66006");
+  EXPECT_NE(lines[4].find("    9.25    9.50    9.75     14.50   14.75   15.00     20.50   20.75   21.00      13.50000"),
+            std::string::npos)
+      << lines[4];
+  EXPECT_NE(Read(run / "screen.txt").find("The Numor " + data.string() + "/066007 doesn't exist"), std::string::npos);
+}

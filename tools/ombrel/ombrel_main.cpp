@@ -1,0 +1,111 @@
+// Ombrel: the instruction from the command line, or the instructions of the file after -fil.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "messages/console_messages.h"
+#include "ombrel.h"
+#include "system/format_engine.h"
+
+namespace {
+
+using quellix::messages::Error_Message;
+using quellix::messages::Stop_Converter;
+
+std::string Trim(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(" \t\r");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+void Join(std::string& pending, const std::string& text) {
+  pending = Trim(pending.empty() ? text : pending + " " + text);
+}
+
+[[noreturn]] void Stop_On_Failure() {
+  ombrel::Log.close();
+  Stop_Converter(1);
+}
+
+// The instructions of the file, each run as soon as it is complete.
+void Run_Instruction_File(const std::string& name) {
+  if (name.empty()) {
+    Error_Message(" Need the name of the file for Instructions!!");
+    Stop_On_Failure();
+  }
+  if (!std::filesystem::is_regular_file(name)) {
+    Error_Message(" File with instructions to run the program not found!");
+    Stop_On_Failure();
+  }
+  std::ifstream in(name);
+  if (!in) {
+    Error_Message(" Problems when try to open the file with instructions to run the program!");
+    Stop_On_Failure();
+  }
+  std::string line, pending;
+  int counter = 0;
+  bool ended = false;
+  while (std::getline(in, line)) {
+    line = Trim(line.substr(0, 1024));
+    if (!line.empty() && (line[0] == '!' || line[0] == '#')) {
+      ended = true;
+      break;
+    }
+    const std::size_t amp = line.find('&');
+    if (amp != std::string::npos) {
+      Join(pending, Trim(line.substr(0, amp)));
+      continue;
+    }
+    ++counter;
+    Join(pending, line);
+    if (pending.empty()) {
+      ended = true;
+      break;
+    }
+    if (!ombrel::Run_Instruction(pending)) Stop_On_Failure();
+    pending.clear();
+  }
+  if (!ended && ombrel::Instructions_Run == 0) {
+    Error_Message(" Problems reading the instructions to run the program!");
+    Stop_On_Failure();
+  }
+  std::cout << quellix::system::Write_Format("(a,i2)", " => Number of processed lines: ", counter) << '\n';
+  std::cout << " => No more lines in " << name << " to process" << '\n';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string command;
+  for (int i = 1; i < argc; ++i) command += (i > 1 ? " " : "") + std::string(argv[i]);
+  command = command.substr(0, 1024);
+  if (Trim(command).empty()) {
+    ombrel::Write_Usage_Text();
+    Stop_Converter(0);
+  }
+  const std::size_t redirect = command.find('>');
+  if (redirect != std::string::npos) command.resize(redirect);
+  command = Trim(command);
+
+  ombrel::Log.open("ombrel.log", std::ios::trunc);
+  std::cout << '\n' << " => PROGRAM  Ombrel running ... " << '\n' << '\n';
+  const std::string dashes = " " + std::string(45, '-') + " ";
+  ombrel::Log << '\n'
+              << dashes << '\n'
+              << "                PROGRAM  Ombrel                " << '\n'
+              << "     Data retrival for KVR diffractometers     " << '\n'
+              << "       Version 1.5   (November 2014)           " << '\n'
+              << dashes << '\n'
+              << '\n'
+              << " => Provided arguments in the command line: " << '\n'
+              << "   " << command << '\n';
+
+  if (command.find("-fil") != std::string::npos) {
+    Run_Instruction_File(argc > 2 ? Trim(argv[2]) : std::string());
+  } else if (!ombrel::Run_Instruction(command)) {
+    Stop_On_Failure();
+  }
+  ombrel::Finish_Program();
+}

@@ -1,0 +1,103 @@
+// The irreducible-representation program Wendral: the run's shared state, the main routine and
+// the input reader.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "math/small_types.h"
+#include "reflections/propagation_vector.h"
+#include "spacegroups/spg_types.h"
+
+namespace wendral {
+
+// Design limits of the tables.
+inline constexpr int Max_Ops = 48;
+inline constexpr int Max_Irreps = 24;
+inline constexpr int Max_Irrep_Dim = 48;
+inline constexpr int Max_Sites = 250;
+inline constexpr int Max_Site_Atoms = 48;
+inline constexpr int Max_Line_Length = 2530;
+
+// Units of the input file, the listing and the block file for the refinement control file.
+inline constexpr int Input_Unit = 1;
+inline constexpr int Listing_Unit = 2;
+inline constexpr int Block_Unit = 4;
+
+// An orderly end of the run with an exit status; thrown by the routines, caught by the main
+// routine, which closes the files and returns the status.
+struct Run_Stop {
+  int status;
+};
+
+// The state of one run, shared by every routine of the program. Arrays are 1-based (entry 0
+// unused) as the listings number operators, irreps and sites.
+struct Wendral_State {
+  std::string File_Code, Input_File_Name, Listing_File_Name, Block_File_Name;
+  std::string Title, Spg_Symbol, Generator_List;
+  bool Long_Output = true;
+  bool Spgr_Given = false, Generators_Given = false, Kvec_Given = false, Basir_Given = false;
+  bool Sites_Given = false, Too_Many_Sites = false;
+  bool Irreps_Read = false, Full_Group_Irreps = false, Extended_Group_Irreps = false;
+  int Polar_Vectors = 1;
+  bool Cell_Mode = false;
+
+  quellix::Vec3f Kvec{};
+  std::string K_Label;
+  bool K_Equiv_Minus_K = false;
+  quellix::spacegroups::Spg_Type Space_Group;
+  quellix::reflections::Group_K_Type Group_K;
+  char Lattice_Symbol = ' ';
+
+  int Num_Ops = 0, Num_Irreps = 0;
+  std::array<int, Max_Irreps + 1> Irrep_Dim{};
+  std::array<quellix::Mat3i, Max_Ops + 1> Op_Rot{};
+  std::array<quellix::Vec3f, Max_Ops + 1> Op_Trans{};
+  std::array<std::string, Max_Ops + 1> Op_Label, Op_Text;
+  std::array<float, Max_Ops + 1> Phase_Factor{};
+  std::array<int, Max_Ops + 1> Op_Determinant{};
+  // Characters (irrep, operator) and matrix elements (row, column, irrep, operator).
+  std::vector<float> Irrep_Char_Re, Irrep_Char_Im, Irrep_Amp, Irrep_Phase;
+
+  int Num_Sites = 0;
+  std::array<int, Max_Sites + 1> Site_Num_Atoms{};
+  std::vector<std::string> Site_Atom_Label, Site_Atom_Generator, Site_Atom_Symm;
+  std::vector<quellix::Vec3f> Site_Atom_Pos;
+
+  float& Char_Re(int irrep, int op) { return Irrep_Char_Re[irrep * (Max_Ops + 1) + op]; }
+  float& Char_Im(int irrep, int op) { return Irrep_Char_Im[irrep * (Max_Ops + 1) + op]; }
+  float& Amp(int r, int c, int irrep, int op) { return Irrep_Amp[Element_Index(r, c, irrep, op)]; }
+  float& Phase(int r, int c, int irrep, int op) { return Irrep_Phase[Element_Index(r, c, irrep, op)]; }
+  static std::size_t Element_Index(int r, int c, int irrep, int op) {
+    const std::size_t n = Max_Irrep_Dim + 1;
+    return ((static_cast<std::size_t>(op) * (Max_Irreps + 1) + irrep) * n + c) * n + r;
+  }
+  std::size_t Site_Index(int atom, int site) const {
+    return static_cast<std::size_t>(site) * (Max_Site_Atoms + 1) + atom;
+  }
+};
+
+// The run's state; Reset_State gives it its start values and sizes its tables.
+extern Wendral_State State;
+void Reset_State();
+
+// The input file's name and the code of the listing and block files from the code or file name
+// given: the text is cut before its first "!"; a file name with an extension names the input
+// file and the code is the name less that extension (a "." of a directory is no extension);
+// otherwise code.xtd when it exists, else code.smb. Sets File_Code and Input_File_Name.
+void Resolve_Input_File(std::string_view given);
+
+// Snaps each component of k within 0.001 of 1/2, 1/3, 2/3, 1/4, 3/4, 1/6, 5/6, 1/8, 3/8, 5/8 or
+// 7/8 (in absolute value) to that fraction, keeping its sign.
+void Snap_Kvec(quellix::Vec3f& k);
+
+// Reads the whole input file (open on Input_Unit, `n` lines) and interprets its keywords in
+// order, writing what it understood to the listing. Throws Run_Stop on input errors.
+void Read_Input_File(int n);
+
+// The whole run: banner, files, reader, per-site analysis. Returns the exit status.
+int Irreps_Main(int argc, char** argv);
+
+}  // namespace wendral
