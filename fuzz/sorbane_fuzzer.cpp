@@ -32,16 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (data[0] == 1) {
     std::istringstream in(text);
     sorbane::Twin_Law_Type twin;
-    sorbane::Read_Twin_Law(in, twin, screen);
+    sorbane::Read_Twin_Law(in, twin);
     quellix::metrics::Cell_Type cell;
     quellix::metrics::Set_Cell_From_Parameters({5, 6, 7}, {90, 90, 90}, cell);
     std::ostringstream listing;
-    Report_Twin_Law(listing, screen, &cell, twin);
+    Report_Twin_Law(listing, &cell, twin);
     std::vector<quellix::Vec3f> hn;
     std::vector<int> flags;
     const float angles[4] = {20, 10, 5, 3};
     for (const quellix::Vec3f h : {quellix::Vec3f{1, 0, 0}, quellix::Vec3f{2, -1, 3}})
-      sorbane::Get_Domain_Indices(twin, h, hn, flags, angles, nullptr, screen);
+      sorbane::Get_Domain_Indices(twin, h, hn, flags, angles, nullptr);
     return 0;
   }
   sorbane::Reduction_Control_Type ctl;

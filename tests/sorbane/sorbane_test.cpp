@@ -500,37 +500,40 @@ TEST(SorbaneTwin, BlockReadingTypesAndErrors) {
   };
   for (const auto& c : cases) {
     std::istringstream in(c.block);
-    std::ostringstream screen;
     Twin_Law_Type twin;
-    Read_Twin_Law(in, twin, screen);
+    testing::internal::CaptureStdout();
+    Read_Twin_Law(in, twin);
+    const std::string screen = testing::internal::GetCapturedStdout();
     EXPECT_EQ(twin.read, c.read) << c.name;
     EXPECT_EQ(twin.N, c.N) << c.name;
-    if (c.message) EXPECT_NE(screen.str().find(c.message), std::string::npos) << c.name << screen.str();
+    if (c.message) {
+      EXPECT_NE(screen.find(std::string(" => Message Error: ") + c.message), std::string::npos) << c.name << screen;
+    }
     // Listing and domain indices of every block, even one without a domain matrix.
     quellix::metrics::Cell_Type cell;
     quellix::metrics::Set_Cell_From_Parameters({5, 6, 7}, {90, 90, 90}, cell);
     std::ostringstream listing;
-    Report_Twin_Law(listing, screen, &cell, twin);
+    Report_Twin_Law(listing, &cell, twin);
     std::vector<Vec3f> hn;
     std::vector<int> flags;
-    Get_Domain_Indices(twin, {1, 2, 3}, hn, flags, nullptr, nullptr, screen);
+    Get_Domain_Indices(twin, {1, 2, 3}, hn, flags, nullptr, nullptr);
     EXPECT_EQ(static_cast<int>(hn.size()), c.N) << c.name;
   }
   // The rotation domains: 90 degrees about z takes (1,0,0) to (0,1,0); the block ends at TWIN_end.
   std::istringstream in(cases[0].block);
-  std::ostringstream screen, listing;
+  std::ostringstream listing;
   Twin_Law_Type twin;
-  Read_Twin_Law(in, twin, screen);
+  Read_Twin_Law(in, twin);
   std::string rest;
   std::getline(in, rest);
   EXPECT_EQ(rest, "SCALE 2");
   EXPECT_EQ(twin.name, "two rotations");
-  Report_Twin_Law(listing, screen, nullptr, twin);
+  Report_Twin_Law(listing, nullptr, twin);
   EXPECT_NE(listing.str().find(" => Input axis and angle for domain Number:   2"), std::string::npos) << listing.str();
   EXPECT_NE(listing.str().find(" => Input axis and angle for domain Number:   3"), std::string::npos);
   std::vector<Vec3f> hn;
   std::vector<int> flags;
-  Get_Domain_Indices(twin, {1, 0, 0}, hn, flags, nullptr, nullptr, screen);
+  Get_Domain_Indices(twin, {1, 0, 0}, hn, flags, nullptr, nullptr);
   ASSERT_EQ(hn.size(), 3u);
   EXPECT_NEAR(hn[1][1], 1.0f, 1e-5);
   EXPECT_NEAR(hn[1][0], 0.0f, 1e-5);
@@ -549,17 +552,17 @@ TEST(SorbaneTwin, TypeOneDomainsMatchTheIndependentTable) {
   }
   block += "TWIN_end\n";
   std::istringstream bin(block);
-  std::ostringstream screen, listing;
+  std::ostringstream listing;
   Twin_Law_Type twin;
-  Read_Twin_Law(bin, twin, screen);
+  Read_Twin_Law(bin, twin);
   ASSERT_TRUE(twin.read);
-  Report_Twin_Law(listing, screen, nullptr, twin);
+  Report_Twin_Law(listing, nullptr, twin);
   int rows = 0;
   float h, k, l;
   while (in >> h >> k >> l) {
     std::vector<Vec3f> hn;
     std::vector<int> flags;
-    Get_Domain_Indices(twin, {h, k, l}, hn, flags, nullptr, nullptr, screen);
+    Get_Domain_Indices(twin, {h, k, l}, hn, flags, nullptr, nullptr);
     ASSERT_EQ(hn.size(), 3u);
     for (int n = 0; n < 3; ++n) {
       float x, y, z;
@@ -577,32 +580,35 @@ TEST(SorbaneTwin, TypeOneDomainsMatchTheIndependentTable) {
   const auto p21 = Group("P 1 21 1");
   std::vector<Vec3f> hn;
   std::vector<int> flags;
-  Get_Domain_Indices(twin, {0, 3, 0}, hn, flags, nullptr, &p21, screen);
+  Get_Domain_Indices(twin, {0, 3, 0}, hn, flags, nullptr, &p21);
   EXPECT_EQ(flags[0], -1);
   EXPECT_EQ(flags[1], -1);
 }
 
 TEST(SorbaneTwin, TypeTwoIdentityAndFourCircleAngles) {
   std::istringstream in("TWIN_typ 2\nTWIN_mat 2 0 0 0 1 0 0 0 1\nTWIN_mat 2 0 0 0 1 0 0 0 1\nTWIN_end\n");
-  std::ostringstream screen, listing;
+  std::ostringstream listing;
   Twin_Law_Type twin;
-  Read_Twin_Law(in, twin, screen);
-  Report_Twin_Law(listing, screen, nullptr, twin);
+  Read_Twin_Law(in, twin);
+  Report_Twin_Law(listing, nullptr, twin);
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) EXPECT_NEAR(twin.D[1][i][j], i == j ? 1.0f : 0.0f, 1e-6);
   // UB = identity/10: h = (1,0,0) has |z| = 0.1, theta = asin(0.1 lambda / 2), phi 0, chi 0; (0,0,1) has chi 90.
   const Mat3f ub{{{0.1f, 0, 0}, {0, 0.1f, 0}, {0, 0, 0.1f}}};
   float tth, th, chi, phi;
-  Calc_Four_Circle_Angles(ub, {1, 0, 0}, 1.0f, 0, tth, th, chi, phi, screen);
+  Calc_Four_Circle_Angles(ub, {1, 0, 0}, 1.0f, 0, tth, th, chi, phi);
   EXPECT_NEAR(th, std::asin(0.05) * 180 / M_PI, 1e-4);
   EXPECT_NEAR(tth, 2 * th, 1e-5);
   EXPECT_NEAR(chi, 0.0f, 1e-5);
-  Calc_Four_Circle_Angles(ub, {0, 1, 1}, 1.0f, 0, tth, th, chi, phi, screen);
+  Calc_Four_Circle_Angles(ub, {0, 1, 1}, 1.0f, 0, tth, th, chi, phi);
   EXPECT_NEAR(phi, 90.0f, 1e-4);
   EXPECT_NEAR(chi, 45.0f, 1e-4);
-  Calc_Four_Circle_Angles(ub, {30, 0, 0}, 1.0f, 0, tth, th, chi, phi, screen);
+  testing::internal::CaptureStdout();
+  Calc_Four_Circle_Angles(ub, {30, 0, 0}, 1.0f, 0, tth, th, chi, phi);
+  const std::string screen = testing::internal::GetCapturedStdout();
   EXPECT_EQ(tth, 0.0f);
-  EXPECT_NE(screen.str().find(" => Reciprocal vector outside resolution sphere!"), std::string::npos);
+  EXPECT_NE(screen.find(" => Message Error:  => Reciprocal vector outside resolution sphere!"), std::string::npos)
+      << screen;
 }
 
 // Domain lines, first-domain lines and domain rejections of a twinned data set; for flipping
@@ -674,6 +680,22 @@ TEST(SorbaneProgram, PropagationVectorForms) {
   EXPECT_NE(listing.find("       2 -0.5000  1.0000  0.0000                        54.000       5.000      0   1   0    1"),
             std::string::npos)
       << listing;
+  // The library's reports of the group, the cell and the group of k stand in the listing in that
+  // order, after the symbol line and before the detailed treatment.
+  {
+    const std::vector<std::string> in_order = {" => Input Space Group Symbol: P 2/m 1 1",
+                                               "        Information on Space Group: ",
+                                               "        Metric information:",
+                                               "      PROPAGATION VECTOR GROUP INFORMATION",
+                                               " => The input propagation vector is: K=(",
+                                               "    DETAILED TREATMENT OF REFLECTIONS"};
+    std::size_t at = 0;
+    for (const auto& text : in_order) {
+      const std::size_t found = listing.find(text, at);
+      ASSERT_NE(found, std::string::npos) << text << "\n" << listing;
+      at = found + text.size();
+    }
+  }
 
   // P -1 with k = (0.3,0,0): the star is k, -k; 1.3 0 0 belongs to k and 0.7 0 0 to -k, with the same H.
   std::ofstream(dir / "d.red") << "Domains\nINPFIL d.hkl\nOUTFIL d\nCELL 5 6 7 90 90 90\nWAVE 1.0\nSPGR P -1\n"

@@ -105,7 +105,7 @@ bool Read_Control_File(const std::string& name, Reduction_Control_Type& ctl, std
     } else if (key == "POWDE") {
       ctl.powder = true;
     } else if (key == "TWIN ") {
-      Read_Twin_Law(in, ctl.twin, screen);
+      Read_Twin_Law(in, ctl.twin);
       ctl.twin_given = true;
       // The angle test of the domains uses the wavelength known when the block is read.
       if (ctl.twin.has_UB) ctl.twin.lambda = ctl.lambda;

@@ -6,9 +6,15 @@
 #include <ostream>
 
 #include "math/math_state.h"
+#include "metrics/cell_io.h"
 #include "reflections/asymmetric_units.h"
+#include "reflections/propagation_vector.h"
 #include "reflections/reflection_types.h"
+#include "settings/group_reports.h"
 #include "sorbane.h"
+#include "strings/string_utilities.h"
+#include "system/units.h"
+#include "unit_stream.h"
 #include "spacegroups/set_spacegroup.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
@@ -258,7 +264,25 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
   if (!ctl.scale_given) ctl.scale = 1.0f;
   const std::string out_name = ctl.output_code + ".out", int_name = ctl.output_code + ".int",
                     rej_name = ctl.output_code + ".rej";
-  std::ofstream lst(out_name), red, rej;
+  // The listing is a unit, so that the library's reports of the group, the cell and the group of k
+  // are written into it between the program's own lines.
+  int lst_unit = 0;
+  quellix::strings::Get_Free_Logical_Unit(lst_unit);
+  quellix::system::Open_Options lst_options;
+  lst_options.status = quellix::system::File_Status::Replace;
+  lst_options.action = quellix::system::File_Action::Write;
+  const bool lst_open = lst_unit > 0 && quellix::system::Open_Unit(lst_unit, out_name, lst_options) == 0;
+  struct Unit_Closer {
+    int unit;
+    bool open;
+    ~Unit_Closer() {
+      if (open) quellix::system::Close_Unit(unit);
+    }
+  } lst_closer{lst_unit, lst_open};
+  Unit_Line_Buffer lst_buffer(lst_unit);
+  std::ostream lst(&lst_buffer);
+  if (!lst_open) lst.setstate(std::ios::badbit);
+  std::ofstream red, rej;
   if (lst) red.open(int_name);
   if (lst && red) rej.open(rej_name);
   if (!lst || !red || !rej) {
@@ -347,15 +371,13 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
     lst << " => The space group symbol " << ctl.spg_symbol << " cannot be interpreted\n";
     return 1;
   }
-  lst << " => Space group: " << spg.HM_Symbol << "   Hall symbol: " << spg.Hall_Symbol << '\n';
-  if (ctl.cell_given)
-    lst << Write_Format("(a,3f10.4,3f9.3)", " => Cell: ", ctl.cell.Lengths[0], ctl.cell.Lengths[1],
-                        ctl.cell.Lengths[2], ctl.cell.Angles[0], ctl.cell.Angles[1], ctl.cell.Angles[2])
-        << '\n';
+  lst.flush();
+  quellix::settings::Report_SpaceGroup(spg, lst_unit);
+  if (ctl.cell_given) quellix::metrics::Write_Cell_Info(ctl.cell, &lst_unit);
   quellix::spacegroups::Spg_Type domain_spg;
   const bool has_domain_spg = ctl.twin_given && ctl.twin.has_spg;
   if (ctl.twin_given) {
-    Report_Twin_Law(lst, screen, ctl.cell_given ? &ctl.cell : nullptr, ctl.twin);
+    Report_Twin_Law(lst, ctl.cell_given ? &ctl.cell : nullptr, ctl.twin);
     if (has_domain_spg) {
       lst << "     SPACE GROUP FOR DOMAINS OF A TWINNED CRYSTAL: USED FOR SYSTEMATIC ABSENCES\n"
              "     ==========================================================================\n";
@@ -365,7 +387,8 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
         screen << " => The domains' space group symbol " << ctl.twin.spg_symbol << " cannot be interpreted\n";
         return 1;
       }
-      lst << " => Space group: " << domain_spg.HM_Symbol << "   Hall symbol: " << domain_spg.Hall_Symbol << '\n';
+      lst.flush();
+      quellix::settings::Report_SpaceGroup(domain_spg, lst_unit);
     }
   }
   if (!ctl.control_mode && spg.Centre_Code == 1) {
@@ -378,9 +401,8 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
   quellix::reflections::Group_K_Type gk;
   if (ctl.kvec_given) {
     quellix::reflections::Set_Group_K(ctl.k, spg, gk);
-    lst << Write_Format("(a,i3)", " => Number of vectors in the star of k: ", gk.Nk) << '\n';
-    for (int i = 0; i < gk.Nk; ++i)
-      lst << Write_Format("(a,i3,a,3f8.4)", "    k", i + 1, ": ", gk.Stark[i][0], gk.Stark[i][1], gk.Stark[i][2]) << '\n';
+    lst.flush();
+    quellix::reflections::Write_Group_K(gk, lst_unit);
   }
 
   Averaging_Result avg;
@@ -454,7 +476,7 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
     for (const auto& v : avg.reflections) {
       const int g = v.ini;
       const float angles[4] = {obs.tth[g], obs.ang2[g], obs.ang3[g], obs.ang4[g]};
-      Get_Domain_Indices(ctl.twin, obs.hkl[g], hn, flags, angles, has_domain_spg ? &domain_spg : nullptr, screen);
+      Get_Domain_Indices(ctl.twin, obs.hkl[g], hn, flags, angles, has_domain_spg ? &domain_spg : nullptr);
       int first = -1;
       for (int n = 0; n < ctl.twin.N; ++n)
         if (flags[n] == 1) {
