@@ -5,6 +5,8 @@
 #include <complex>
 #include <new>
 
+#include "atoms/atom_listing.h"
+#include "atoms/atoms_in_cell.h"
 #include "densitymaps/rho_statistics.h"
 #include "fft/density_fft.h"
 #include "fourier_state.h"
@@ -130,9 +132,12 @@ void Calc_Fourier_Map_FFT() {
   Calc_Map_Statistics();
 }
 
-void Write_Fourier_Results(std::ostream& out) {
+void Write_Fourier_Results(int unit) {
   using quellix::system::Write_Format;
   auto& f = Fourier;
+  // Lines of this routine and the library's lists share the unit, record by record.
+  quellix::system::Unit_Line_Buffer buffer(unit);
+  std::ostream out(&buffer);
   const std::size_t m = std::min<std::size_t>(f.Map_Title.find_last_not_of(' ') + 1, 75);
   f.Short_Title = f.Map_Title.substr(0, f.Map_Title.empty() ? 0 : m);
   f.Short_Title.resize(80, ' ');
@@ -171,6 +176,13 @@ void Write_Fourier_Results(std::ostream& out) {
   if (f.Peak_Count >= 1) {
     header(" !----     Scan Peaks Information");
     Write_Peak_Table(out);
+    out << " \n";
+  }
+  if ((f.List_Mode == 1 || f.List_Mode == 3) && f.Fourier_Atoms.Natoms > 0) {
+    header(" !----     Atoms List in the Unit Cell");
+    quellix::atoms::Atom_List_Type cell_atoms;
+    quellix::atoms::Expand_Atom_List_To_Cell(f.Fourier_SpG, f.Fourier_Atoms, cell_atoms, true);
+    quellix::atoms::Write_Atom_List(cell_atoms, 0, unit);
     out << " \n";
   }
   if (f.Sf_List) {

@@ -14,8 +14,8 @@
 #include "settings/group_reports.h"
 #include "sorbane.h"
 #include "strings/string_utilities.h"
+#include "system/unit_stream.h"
 #include "system/units.h"
-#include "unit_stream.h"
 #include "spacegroups/set_spacegroup.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
@@ -280,7 +280,7 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
       if (open) quellix::system::Close_Unit(unit);
     }
   } lst_closer{lst_unit, lst_open};
-  Unit_Line_Buffer lst_buffer(lst_unit);
+  quellix::system::Unit_Line_Buffer lst_buffer(lst_unit);
   std::ostream lst(&lst_buffer);
   if (!lst_open) lst.setstate(std::ios::badbit);
   std::ofstream red, rej;
