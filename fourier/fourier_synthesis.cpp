@@ -8,6 +8,8 @@
 #include "atoms/atom_listing.h"
 #include "atoms/atoms_in_cell.h"
 #include "densitymaps/rho_statistics.h"
+#include "geometry/distance_listings.h"
+#include "geometry/geometry_error.h"
 #include "fft/density_fft.h"
 #include "fourier_state.h"
 #include "strings/fixed_text.h"
@@ -193,6 +195,25 @@ void Write_Fourier_Results(int unit) {
     for (const auto& r : f.Fourier_Reflections)
       out << Write_Format("(5x,3i4,3x,2f14.5,f14.3,f16.5)", r.H, r.K, r.L, r.Fo, r.Fc, r.Phase, r.S) << '\n';
     out << "\n\n\n";
+  }
+  if (f.List_Mode == 2 || f.List_Mode == 3) {
+    header(" !----     List of Distance/Angles (Atoms - Peaks)");
+    // The atoms with the number of a peak near them, then the peaks near no atom.
+    std::vector<quellix::atoms::Peak_Type> peaks;
+    peaks.reserve(f.Peak_List.size());
+    for (const auto& p : f.Peak_List) peaks.push_back({p[0], p[1], p[2], p[4]});
+    const int n_peaks = std::min<int>(f.Peaks_Found, static_cast<int>(peaks.size()));
+    quellix::atoms::Atom_List_Type merged;
+    quellix::atoms::Merge_Peaks_With_Atoms(f.Fourier_Cell, f.Fourier_Atoms, n_peaks, peaks, f.Fourier_SpG, merged);
+    out << " \n   In the following list <Chem> corresponds to the number of the peak that \n"
+           "   is close to a given atom, or to ** when no atom is close to the found peak\n";
+    quellix::atoms::Write_Atom_List(merged, 0, unit);
+    out << " \n";
+    quellix::geometry::Reset_Error_Geometry();
+    quellix::geometry::List_Distances_Angles(f.Dist_Max, f.Angle_Dist_Max, f.Fourier_Cell, f.Fourier_SpG, merged, unit);
+    if (quellix::geometry::Err_Geometry)
+      out << "\n" << quellix::geometry::Err_Geometry_Mess << "\n WARNING: Further distance calculations suppressed! \n";
+    out << " \n";
   }
 }
 
