@@ -174,8 +174,7 @@ void Open_Fourier_Files() {
     Fourier_Error_Message("Opening the Input Control File: " + f.Input_File_Name);
     return;
   }
-  f.Listing.open(f.Output_File_Name, std::ios::out | std::ios::trunc);
-  if (!f.Listing) {
+  if (!f.Listing.open(f.Output_File_Name)) {
     Fourier_Error_Message("Opening the Output File");
     return;
   }
@@ -223,7 +222,7 @@ int Fourier_Main(const std::vector<std::string>& args) {
       Calc_Fourier_Map_FFT();
   }
   if (!f.Fourier_Error && f.Keyword_Flags[Flag_Scan] == 1) Search_And_Write_Peaks();
-  if (!f.Fourier_Error) Write_Fourier_Results(f.Listing);
+  if (!f.Fourier_Error) Write_Fourier_Results(f.Listing.unit());
   if (!f.Fourier_Error && f.Keyword_Flags[Flag_Bin] == 1) Write_Density_Map_Binary();
   if (!f.Fourier_Error) {
     // The exports: the map as a VTK structured grid and as a binary grid file.

@@ -11,6 +11,7 @@
 #include "atoms/atom_types.h"
 #include "metrics/cell.h"
 #include "spacegroups/spg_types.h"
+#include "system/unit_stream.h"
 
 namespace fourier {
 
@@ -61,7 +62,7 @@ struct Fourier_Settings {
   std::array<float, 3> Grid_Steps{};
   double Cpu_Start = 0, Cpu_End = 0;
   std::ifstream Control;   // unit 21
-  std::ofstream Listing;   // unit 22
+  quellix::system::Unit_Text_Stream Listing{22};  // unit 22
   std::ifstream Fou_File;  // unit 23
   std::ifstream Atm_File;  // unit 24
 };
@@ -94,7 +95,8 @@ void Calc_Fourier_Map_FFT();
 void Read_Mem_Density();
 // Rho_Max, Rho_Min, Rho_Average and Rho_Sigma of the map Rho on the grid Grid_Divisions.
 void Calc_Map_Statistics();
-void Write_Fourier_Results(std::ostream& out);
+// The listing of the run on a unit (the screen when none is given).
+void Write_Fourier_Results(int unit = 6);
 // The highest maxima of the map on absolute values (deep minima count), by the library's peak
 // search: on entry n is the number wanted, on return the number found; each peak holds x, y, z
 // and the density (the fifth value is left to the caller).

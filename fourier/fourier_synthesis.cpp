@@ -5,7 +5,11 @@
 #include <complex>
 #include <new>
 
+#include "atoms/atom_listing.h"
+#include "atoms/atoms_in_cell.h"
 #include "densitymaps/rho_statistics.h"
+#include "geometry/distance_listings.h"
+#include "geometry/geometry_error.h"
 #include "fft/density_fft.h"
 #include "fourier_state.h"
 #include "strings/fixed_text.h"
@@ -130,9 +134,12 @@ void Calc_Fourier_Map_FFT() {
   Calc_Map_Statistics();
 }
 
-void Write_Fourier_Results(std::ostream& out) {
+void Write_Fourier_Results(int unit) {
   using quellix::system::Write_Format;
   auto& f = Fourier;
+  // Lines of this routine and the library's lists share the unit, record by record.
+  quellix::system::Unit_Line_Buffer buffer(unit);
+  std::ostream out(&buffer);
   const std::size_t m = std::min<std::size_t>(f.Map_Title.find_last_not_of(' ') + 1, 75);
   f.Short_Title = f.Map_Title.substr(0, f.Map_Title.empty() ? 0 : m);
   f.Short_Title.resize(80, ' ');
@@ -173,6 +180,13 @@ void Write_Fourier_Results(std::ostream& out) {
     Write_Peak_Table(out);
     out << " \n";
   }
+  if ((f.List_Mode == 1 || f.List_Mode == 3) && f.Fourier_Atoms.Natoms > 0) {
+    header(" !----     Atoms List in the Unit Cell");
+    quellix::atoms::Atom_List_Type cell_atoms;
+    quellix::atoms::Expand_Atom_List_To_Cell(f.Fourier_SpG, f.Fourier_Atoms, cell_atoms, true);
+    quellix::atoms::Write_Atom_List(cell_atoms, 0, unit);
+    out << " \n";
+  }
   if (f.Sf_List) {
     header(" !----     Structure factors list in the reflections file");
     out << " \n  LIST OF HKL AND STRUCTURE FACTORS READ FROM " << f.Fou_File_Name << '\n';
@@ -181,6 +195,25 @@ void Write_Fourier_Results(std::ostream& out) {
     for (const auto& r : f.Fourier_Reflections)
       out << Write_Format("(5x,3i4,3x,2f14.5,f14.3,f16.5)", r.H, r.K, r.L, r.Fo, r.Fc, r.Phase, r.S) << '\n';
     out << "\n\n\n";
+  }
+  if (f.List_Mode == 2 || f.List_Mode == 3) {
+    header(" !----     List of Distance/Angles (Atoms - Peaks)");
+    // The atoms with the number of a peak near them, then the peaks near no atom.
+    std::vector<quellix::atoms::Peak_Type> peaks;
+    peaks.reserve(f.Peak_List.size());
+    for (const auto& p : f.Peak_List) peaks.push_back({p[0], p[1], p[2], p[4]});
+    const int n_peaks = std::min<int>(f.Peaks_Found, static_cast<int>(peaks.size()));
+    quellix::atoms::Atom_List_Type merged;
+    quellix::atoms::Merge_Peaks_With_Atoms(f.Fourier_Cell, f.Fourier_Atoms, n_peaks, peaks, f.Fourier_SpG, merged);
+    out << " \n   In the following list <Chem> corresponds to the number of the peak that \n"
+           "   is close to a given atom, or to ** when no atom is close to the found peak\n";
+    quellix::atoms::Write_Atom_List(merged, 0, unit);
+    out << " \n";
+    quellix::geometry::Reset_Error_Geometry();
+    quellix::geometry::List_Distances_Angles(f.Dist_Max, f.Angle_Dist_Max, f.Fourier_Cell, f.Fourier_SpG, merged, unit);
+    if (quellix::geometry::Err_Geometry)
+      out << "\n" << quellix::geometry::Err_Geometry_Mess << "\n WARNING: Further distance calculations suppressed! \n";
+    out << " \n";
   }
 }
 

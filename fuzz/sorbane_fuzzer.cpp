@@ -18,30 +18,29 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  std::ostringstream screen;
   quellix::math::Set_Math_Tolerance(0.01f);
   if (data[0] == 0) {
     const std::string name =
         (std::filesystem::temp_directory_path() / ("sorbane_fuzz_" + std::to_string(::getpid()) + ".red")).string();
     std::ofstream(name, std::ios::binary) << text;
     sorbane::Reduction_Control_Type ctl;
-    sorbane::Read_Control_File(name, ctl, screen);
+    sorbane::Read_Control_File(name, ctl);
     std::filesystem::remove(name);
     return 0;
   }
   if (data[0] == 1) {
     std::istringstream in(text);
     sorbane::Twin_Law_Type twin;
-    sorbane::Read_Twin_Law(in, twin, screen);
+    sorbane::Read_Twin_Law(in, twin);
     quellix::metrics::Cell_Type cell;
     quellix::metrics::Set_Cell_From_Parameters({5, 6, 7}, {90, 90, 90}, cell);
     std::ostringstream listing;
-    Report_Twin_Law(listing, screen, &cell, twin);
+    Report_Twin_Law(listing, &cell, twin);
     std::vector<quellix::Vec3f> hn;
     std::vector<int> flags;
     const float angles[4] = {20, 10, 5, 3};
     for (const quellix::Vec3f h : {quellix::Vec3f{1, 0, 0}, quellix::Vec3f{2, -1, 3}})
-      sorbane::Get_Domain_Indices(twin, h, hn, flags, angles, nullptr, screen);
+      sorbane::Get_Domain_Indices(twin, h, hn, flags, angles, nullptr);
     return 0;
   }
   sorbane::Reduction_Control_Type ctl;
@@ -58,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (std::getline(in, line)) lines.push_back(line);
   sorbane::Observation_List_Type obs;
   std::string format;
-  if (!sorbane::Read_Reflections(lines, ctl, obs, screen, format)) return 0;
+  if (!sorbane::Read_Reflections(lines, ctl, obs, format)) return 0;
   sorbane::Sort_Observations(obs);
   quellix::spacegroups::Spg_Type spg;
   quellix::spacegroups::Set_SpaceGroup("P 21 21 21", spg);

@@ -22,15 +22,15 @@ void Load_Anomalous_Table() {
 
 void Free_Anomalous_Table() { std::vector<Anomalous_Scattering_Type>().swap(Anomalous_Table); }
 
-int Anomalous_Column(float wavelength) {
+int Anomalous_Column(float wavelength, int anodes) {
   if (!(wavelength > 0.0f) || !std::isfinite(wavelength)) return -1;
+  const int count = anodes < 1 ? 0 : (anodes > Anomalous_Columns ? Anomalous_Columns : anodes);
   int best = -1;
-  float best_distance = 0.0f;
-  for (int k = 0; k < Anomalous_Columns; ++k) {
+  float best_distance = Anomalous_Reach;
+  for (int k = 0; k < count; ++k) {
     const float line = Xray_Line_Table[k].Kalpha1;
     const float distance = std::fabs(wavelength - line);
-    if (best < 0 || distance < best_distance ||
-        (distance == best_distance && line > Xray_Line_Table[best].Kalpha1)) {
+    if (distance < best_distance || (best >= 0 && distance == best_distance && line > Xray_Line_Table[best].Kalpha1)) {
       best = k;
       best_distance = distance;
     }

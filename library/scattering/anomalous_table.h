@@ -39,9 +39,17 @@ void Load_Anomalous_Table();
 // Releases the table when it is present; otherwise does nothing.
 void Free_Anomalous_Table();
 
-// The column for a wavelength (angstrom): the tube line whose K-alpha1 is nearest, on equal
-// distances the longer wavelength. -1 for a wavelength that is not positive and finite.
-int Anomalous_Column(float wavelength);
+// Tube lines the structure-factor set-up and the scattering species choose from: Cr, Fe, Cu,
+// Mo and Ag (cobalt and nickel are never used there).
+inline constexpr int Kalpha_Anodes = 5;
+// A wavelength this far (angstrom) or farther from every line selects no column.
+inline constexpr float Anomalous_Reach = 1000.0f;
+
+// The column for a wavelength (angstrom) among the first `anodes` tube lines (all seven by
+// default, clamped to 0..7): the line whose K-alpha1 is nearest, on equal distances the longer
+// wavelength (within the first five, the earlier line). -1 for a wavelength that is not positive
+// and finite, or that lies Anomalous_Reach or more from every line considered.
+int Anomalous_Column(float wavelength, int anodes = Anomalous_Columns);
 
 // Index of the record whose symbol equals the key (lower case, blank-padded to 2 characters,
 // case counts), or -1 when there is none or the table is absent.

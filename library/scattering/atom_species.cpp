@@ -114,7 +114,7 @@ void Set_Scattering_Species(atoms::Atom_List_Type& atm, Scattering_Species_Type&
   for (int k = 0; k < n; ++k) species.Br[k] = lengths[k];
 
   if (lambda) {
-    const int column = Anode_Column(*lambda);
+    const int column = Anomalous_Column(*lambda, Kalpha_Anodes);
     Load_Anomalous_Table();
     for (int k = 0; k < n && column >= 0; ++k) {
       const int record = Find_Anomalous_Record(lower(keys[k].substr(0, 2)));

@@ -172,7 +172,7 @@ void missing_species(const Atom_List_Type& atm, int i) {
 
 // f' and f'' of each atom at the anode nearest lambda (atoms not in the table keep theirs).
 void anomalous_terms(const Atom_List_Type& atm, float lambda, std::vector<float>& afp, std::vector<float>& afpp) {
-  const int column = Anode_Column(lambda);
+  const int column = Anomalous_Column(lambda, Kalpha_Anodes);
   if (column < 0) return;
   Table_Use use(Anomalous_Table, Load_Anomalous_Table, Free_Anomalous_Table);
   for (int i = 0; i < natoms_of(atm); ++i) {
@@ -446,19 +446,6 @@ Radiation_Kind Radiation_Of(std::optional<std::string_view> code) {
   if (c == "ELE" || c == "E") return Radiation_Kind::Electron;
   if (c == "NUC" || c == "NEU" || c == "N") return Radiation_Kind::Neutron;
   return Radiation_Kind::Unknown;
-}
-
-int Anode_Column(float lambda) {
-  float best = 1000.0f;
-  int column = -1;
-  for (int k = 0; k < 5; ++k) {
-    const float d = std::abs(lambda - Xray_Line_Table[k].Kalpha1);
-    if (d < best) {
-      best = d;
-      column = k;
-    }
-  }
-  return column;
 }
 
 float Mott_Bethe_Amplitude(float z, float f, float s2, const std::array<float, 4>& a, const std::array<float, 4>& b) {

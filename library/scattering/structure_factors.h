@@ -96,9 +96,6 @@ void Set_Xray_Form_Factors(const reflections::Reflection_List_Type& reflex, cons
 void Set_Electron_Form_Factors(const reflections::Reflection_List_Type& reflex, const atoms::Atom_List_Type& atm,
                                std::optional<int> lun = std::nullopt);
 void Set_Fermi_Lengths(const atoms::Atom_List_Type& atm, std::optional<int> lun = std::nullopt);
-// Column (0 Cr, 1 Fe, 2 Cu, 3 Mo, 4 Ag) of the anode whose K-alpha1 is nearest; the earlier
-// anode on a tie; -1 when every anode is 1000 angstrom or more away.
-int Anode_Column(float lambda);
 // Electron amplitude 0.023934 (Z - f) / s^2 (Mott-Bethe), with the limit 0.023934 sum a_i b_i
 // at s = 0.
 float Mott_Bethe_Amplitude(float z, float f, float s2, const std::array<float, 4>& a, const std::array<float, 4>& b);

@@ -249,6 +249,16 @@ float SA_Profile_Cost(int pattern, int phase, const SA_Cost_Options& opt) {
   return static_cast<float>(chi / denominator);
 }
 
+float SA_Observed_Sum(int pattern, int phase, int from, int to) {
+  const float rmub = PCR_Phases[static_cast<std::size_t>(phase)].Rmub[static_cast<std::size_t>(pattern)];
+  double sum = 0.0;
+  for (int i = from; i >= to; --i) {
+    const float f = Refl_Arrays.FOBS(i, pattern);
+    if (f > 0.0f && f >= rmub * Refl_Arrays.SIGM(i, pattern)) sum += f;
+  }
+  return static_cast<float>(sum);
+}
+
 float Calc_SA_Cost(int pattern, int phase, int offset, int start, int end, float sum_obs, const SA_Cost_Options& opt) {
   SA_Cost_Last = {};
   Calc_SA_Intensities(pattern, phase, offset, start, end);

@@ -47,6 +47,10 @@ void Calc_SA_Intensities(int pattern, int phase, int offset, int start, int end)
 // fitted to the observed sum when asked, then the R-factor of the points or their chi-squared.
 float SA_Profile_Cost(int pattern, int phase, const SA_Cost_Options& opt);
 
+// Sum of the observed intensities of slots from down to to (from >= to) that count as observed:
+// positive and at least the phase's Rmub times their sigma.
+float SA_Observed_Sum(int pattern, int phase, int from, int to);
+
 // The cost over slots start down to end of the pattern (start >= end; the scattering table of
 // the phase begins at slot start). Writes FF of each slot; the phase's cache flags
 // (Magnetic_Setup_Done, Modes_Setup_Done, Objects_Setup_Done) are cleared first, since the model

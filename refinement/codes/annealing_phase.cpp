@@ -12,17 +12,6 @@
 namespace tarnvale {
 namespace {
 
-// Sum of the observed intensities of slots from down to to that count as observed.
-float Observed_Sum(int pattern, int phase, int from, int to) {
-  const float rmub = PCR_Phases[static_cast<std::size_t>(phase)].Rmub[static_cast<std::size_t>(pattern)];
-  double sum = 0.0;
-  for (int i = from; i >= to; --i) {
-    const float f = Refl_Arrays.FOBS(i, pattern);
-    if (f > 0.0f && f >= rmub * Refl_Arrays.SIGM(i, pattern)) sum += f;
-  }
-  return static_cast<float>(sum);
-}
-
 struct Model_Hooks {
   const SA_Phase_Job& job;
   SA_Cross_Reference& x;
@@ -126,7 +115,7 @@ SA_Phase_Outcome Search_SA_Phase(const SA_Phase_Job& job, PCR_Run_Settings_Type&
   Fill_SA_Nuclear_Table(job.Pattern, job.Phase, nat, job.Offset, job.Last, job.First, s2.data());
   if (s.Num_Ref == 0 || s.Num_Ref > nref) s.Num_Ref = nref;
   const int end = job.Last - s.Num_Ref + 1;
-  const float sum_obs = Observed_Sum(job.Pattern, job.Phase, job.Last, end);
+  const float sum_obs = SA_Observed_Sum(job.Pattern, job.Phase, job.Last, end);
   if (!(sum_obs > 0.0f)) {
     out.Refusal = "Phase " + std::to_string(job.Phase) + ": no observed intensity among the searched reflections";
     return out;
@@ -224,7 +213,7 @@ SA_Phase_Outcome Search_SA_Phase(const SA_Phase_Job& job, PCR_Run_Settings_Type&
   Set_SA_Configuration(job.Pattern, job.Phase, job.Offset, nat, 1);
   ++Current_Cycle;
   out.Final = Calc_SA_Cost(job.Pattern, job.Phase, job.Offset, job.Last, job.First,
-                           Observed_Sum(job.Pattern, job.Phase, job.Last, job.First), cost_options);
+                           SA_Observed_Sum(job.Pattern, job.Phase, job.Last, job.First), cost_options);
   if (job.Listings) Write_SA_Best_Listing(job.Phase, s.Num_Ref, best, n);
   return out;
 }

@@ -37,16 +37,6 @@ void Tell(const std::string& text) {
   Files("(a)", " => " + text);
 }
 
-float Observed_Sum(int pattern, int phase, int from, int to) {
-  const float rmub = PCR_Phases[static_cast<std::size_t>(phase)].Rmub[static_cast<std::size_t>(pattern)];
-  double sum = 0.0;
-  for (int i = from; i >= to; --i) {
-    const float f = Refl_Arrays.FOBS(i, pattern);
-    if (f > 0.0f && f >= rmub * Refl_Arrays.SIGM(i, pattern)) sum += f;
-  }
-  return static_cast<float>(sum);
-}
-
 // The scale of the calculated intensities: sum_obs over their sum when fitted, else 1.
 float Trial_Scale(int pattern, int phase, int start, int end, float sum_obs, bool fit) {
   if (!fit) return 1.0f;
@@ -136,7 +126,7 @@ void Run_MonteCarlo_Search(int& pattern) {
     }
     if (s.Num_Ref == 0 || s.Num_Ref > n_block) s.Num_Ref = n_block;
     const int first = std::max(0, last - s.Num_Ref) + 1;
-    const float sum_obs = Observed_Sum(pattern, p, last, first);
+    const float sum_obs = SA_Observed_Sum(pattern, p, last, first);
     if (!(sum_obs > 0.0f)) {
       Tell("Phase " + std::to_string(p) + ": no observed intensity among the searched reflections");
       continue;
@@ -184,7 +174,7 @@ void Run_MonteCarlo_Search(int& pattern) {
     // The best configuration into the model, and the list over the whole block.
     Set_SA_Configuration(pattern, p, offset, nat, 1);
     const int whole = last - n_block + 1;
-    const float total = Observed_Sum(pattern, p, last, whole);
+    const float total = SA_Observed_Sum(pattern, p, last, whole);
     const std::string head = "     => BEST STARTING CONFIGURATIONS FOR PHASE:";
     Write_Screen_Message("");
     Write_Message_Value(head, p, 0.0f, 1);

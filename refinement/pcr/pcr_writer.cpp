@@ -477,9 +477,14 @@ void Write_Limits() {
     const int n = rp.ILI[t];
     float step = 0.0f;
     int bound = 0;
+    // The name follows the two blanks of its field: the set-up right-adjusts short names for
+    // the listing, and those leading blanks are not part of the name (written, they would move
+    // the name right on the first rewrite of a file).
+    std::string name(qs::Trim_Right(rp.NAMPAR[n]));
+    qs::Adjust_Left(name);
+    name.resize(static_cast<std::size_t>(qs::Len_Trim(name)));
     // Angles of rigid groups and helices that the annealing set-up turned into radians (and
     // marked) are given back in degrees; the run keeps its radians.
-    const std::string name(qs::Trim_Right(rp.NAMPAR[n]));
     const bool angle = PCR.Cry == 3 && rp.VL_Ch.allocated && rp.VL_Ch[n] != 0 &&
                        ((name.size() >= 5 && name.compare(1, 4, "hRGB") == 0) || name.rfind("PhiIn", 0) == 0);
     const float factor = angle ? static_cast<float>(180.0 / 3.14159265358979323846) : 1.0f;
@@ -488,7 +493,7 @@ void Write_Limits() {
       bound = rp.JPOUT[t];
       if (rp.VX[t] != 0.0f) step = step > 0.001f ? -step : -0.001f;
     }
-    Put("(I4,3F12.4,I4,2X,A)", n, rp.VLIM1[n] * factor, rp.VLIM2[n] * factor, step, bound, qs::Fit_Text(rp.NAMPAR[n], 20));
+    Put("(I4,3F12.4,I4,2X,A)", n, rp.VLIM1[n] * factor, rp.VLIM2[n] * factor, step, bound, qs::Fit_Text(name, 20));
   }
 }
 

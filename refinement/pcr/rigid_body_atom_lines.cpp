@@ -135,7 +135,14 @@ void Read_Rigid_Body_Atom_Lines(int ph, int nat, int s) {
     const bool free_atom = Check_No_Digits(label, 8);
     const bool first_atom = !free_atom && Check_Digit_One(label, 8);
     if (free_atom) {
-      atom.N_t = static_cast<int>(std::lround(p[6]));
+      // N_t is read as a real: one that rounds outside the integers is a bad value of the line.
+      const double n_t = p[6];
+      if (!(n_t > -2147483648.5 && n_t < 2147483647.5)) {
+        Set_PCR_Error_At(100, qs::FindFMT_Line_Number,
+                         {" Error reading the values of the line:", std::string(qs::Trim_Right(PCR_Line.substr(0, 130)))});
+        return;
+      }
+      atom.N_t = static_cast<int>(std::lround(n_t));
       if (!Read_Data_Line("ffffff", c[1], c[2], c[3], c[4], c[5])) return;
       if (atom.N_t == 2) {
         if (!Read_Beta_Block(a)) return;

@@ -10,7 +10,6 @@
 #include "data/integrated_intensities.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
-#include "reflections/propagation_vector.h"
 #include "setup/setup_state.h"
 #include "sfac/basis_function_sf.h"
 #include "sfac/modulated_sf.h"
@@ -158,11 +157,10 @@ void Load_Phase(int phase) {
   ph.Nvk = std::clamp(f.Nvk, 0, Max_Vector_Slots);
   ph.NK = ph.Nvk;
   ph.Minus_K_Added = f.Nvk_Negative == 'Y';
-  const std::string letter(1, Phase_Lattice_Letter(m));
+  // Whether K and -K are equivalent is decided once, when the set-up lists the vectors.
   for (int j = 1; j <= ph.Nvk; ++j) {
     ph.K[static_cast<std::size_t>(j)] = m.Kvec[static_cast<std::size_t>(j)];
-    ph.K_Equiv_Minus_K[static_cast<std::size_t>(j)] =
-        quellix::reflections::Is_K_Equiv_Minus_K(m.Kvec[static_cast<std::size_t>(j)], letter) ? 1 : 0;
+    ph.K_Equiv_Minus_K[static_cast<std::size_t>(j)] = m.K_Equiv_Minus_K[static_cast<std::size_t>(j)];
     ph.Magnetic_K_Flag[static_cast<std::size_t>(j)] = m.Mag_K_Used[static_cast<std::size_t>(j)];
     ph.Displacive_K_Flag[static_cast<std::size_t>(j)] = m.Mod_K_Used[static_cast<std::size_t>(j)];
   }

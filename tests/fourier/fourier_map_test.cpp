@@ -402,10 +402,35 @@ T At(const std::string& bytes, std::size_t offset) {
 TEST(FourierProgram, BinaryMapReadsBackSectionBySection) {
   const fs::path dir = Fresh_Folder("bin");
   std::string control = Good_Control;
-  control.insert(control.find("end\n"), "atom Fe1 0.11 0.23 0.37\natom O1 0.5 0.0 0.25 1.0\nfile bin mymap\nscan 3\n");
+  control.insert(control.find("end\n"),
+                 "atom Fe1 0.11 0.23 0.37\natom O1 0.5 0.0 0.25 1.0\nfile bin mymap\nscan 3\nlist atom\n");
   std::ofstream(dir / "data.inp") << control;
   std::ofstream(dir / "data.fou") << Reflections;
   ASSERT_EQ(Run_Fourier(dir, {"data"}), 0) << Read(dir / "data.fout");
+  // list atom: the library's atom list of the whole cell (four images of each atom in P 21 21 21)
+  // stands in its own section, before the structure-factor list; the distance section follows.
+  {
+    const std::string listing = Read(dir / "data.fout");
+    const std::vector<std::string> in_order = {
+        " !----     Atoms List in the Unit Cell",
+        "        Atoms information:",
+        "    Fe1_4      Fe       0.3900    0.7700    0.8700",
+        "    O1_4       O        0.0000    0.0000    0.7500",
+        " !----     Structure factors list in the reflections file",
+        // list dist: the atoms merged with the peaks, then their distances (Fe1-O1 computed by hand
+        // from the cell 5.1 6.3 7.2: sqrt((0.39*5.1)^2 + (0.23*6.3)^2 + (0.12*7.2)^2) = 2.6081).
+        " !----     List of Distance/Angles (Atoms - Peaks)",
+        "   is close to a given atom, or to ** when no atom is close to the found peak",
+        "        Atoms information:",
+        "    Distances less than  3.0000  to atom: Fe1",
+        "(Fe1  )-(O1   ):   2.6081"};
+    std::size_t at = 0;
+    for (const auto& text : in_order) {
+      const std::size_t found = listing.find(text, at);
+      ASSERT_NE(found, std::string::npos) << text << "\n" << listing;
+      at = found + text.size();
+    }
+  }
   // The peaks file: count, blank, header, blank and one line per peak, labels right-adjusted.
   std::ifstream pks(dir / "data.pks");
   std::vector<std::string> lines;

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -28,11 +30,13 @@ fs::path Fresh_Folder(const std::string& name) {
   return dir;
 }
 
-int Run_Program(const fs::path& dir, const std::vector<std::string>& args, const std::string& program = OMBREL_EXE) {
+int Run_Program(const fs::path& dir, const std::vector<std::string>& args, const std::string& program = OMBREL_EXE,
+                const std::string& keyboard = "") {
+  std::ofstream(dir / "keyboard.txt") << keyboard;
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    if (!std::freopen("/dev/null", "r", stdin) || !std::freopen("screen.txt", "w", stdout)) ::_exit(127);
+    if (!std::freopen("keyboard.txt", "r", stdin) || !std::freopen("screen.txt", "w", stdout)) ::_exit(127);
     std::vector<std::string> copy{program};
     copy.insert(copy.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -111,6 +115,9 @@ TEST(OmbrelOptions, RefusedInstructionsNameTheirFault) {
       {"-ins kl7 -num 4", "Directory Data for Numors for Windows System have to be written!"},
       {"-ins kl7 -num 4 -foo 1" + dir, " Command line: -foo 1"},
       {"ins kl7", "Not valid arguments on the command line"},
+      // A name too long for the system to look up names no directory (found by fuzzing: it threw).
+      {"-ins kl7 -num 1 -dir \"/" + std::string(600, 'G') + "\"", "  The Directory /" + std::string(600, 'G')},
+      {"-ins kl7 -num 1" + dir + " -cal " + std::string(600, 'c'), "  The calibration file is not found in cccc"},
   };
   for (const Case& c : cases) {
     const Parse_Result r = Parse(c.text);
@@ -289,4 +296,37 @@ TEST(OmbrelRun, SingleCrystalInformationLines) {
             std::string::npos)
       << lines[4];
   EXPECT_NE(Read(run / "screen.txt").find("The Numor " + data.string() + "/066007 doesn't exist"), std::string::npos);
+}
+
+TEST(OmbrelRun, SingleCrystalVolumeDialogueAndFile) {
+  const fs::path data = Fresh_Folder("data7"), run = Fresh_Folder("run7");
+  fs::copy_file(Numors / "ke7_066006", data / "066006");
+  // A cubic cell of 10 A through -mat (the fixture's own UB is zero).
+  std::ofstream(run / "ub.raf") << "0.1 0 0\n0 0.1 0\n0 0 0.1\n1.5\n";
+  const std::vector<std::string> args{"-ins", "ke7", "-dir", data.string(), "-num", "66006", "-mat", "ub.raf"};
+  // End of input in the dialogue ends the program with an error status and no file.
+  EXPECT_NE(Run_Program(run, args, OMBREL_EXE, "1 1 1\n"), 0);
+  EXPECT_NE(Read(run / "screen.txt").find("The input ended before the range"), std::string::npos);
+  EXPECT_FALSE(fs::exists(run / "Z_hkl_066006_066006.bin"));
+  // Out-of-range corners, counts below 1 and a malformed count are asked again.
+  EXPECT_EQ(Run_Program(run, args, OMBREL_EXE, "-50 1 1\n14 14 14\n1 1 1\n14 14 14\n0 2 2\nx\n4 4 4\n"), 0);
+  const std::string screen = Read(run / "screen.txt");
+  EXPECT_NE(screen.find(" => Cell parameters:    10.0000   10.0000   10.0000   90.00   90.00   90.00"), std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find(" => Warning! given hmin,hmax out of range!"), std::string::npos);
+  EXPECT_NE(screen.find(" => Warning! Every number of divisions has to be at least 1!"), std::string::npos);
+  EXPECT_NE(screen.find(" => Warning! Three whole numbers of divisions are needed!"), std::string::npos);
+  std::ifstream in(run / "Z_hkl_066006_066006.bin", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(bytes.size(), 112u + 4u * 64u);
+  EXPECT_EQ(bytes.substr(0, 80), "Z_HKL Binary File" + std::string(63, ' '));
+  float lengths[5];
+  std::memcpy(lengths, bytes.data() + 80, sizeof lengths);
+  EXPECT_NEAR(lengths[0], 10.0f, 1e-4f);
+  EXPECT_NEAR(lengths[3], 90.0f, 1e-3f);
+  int g[3];
+  std::memcpy(g, bytes.data() + 100, sizeof g);
+  EXPECT_EQ(g[0], 4);
+  EXPECT_EQ(g[1], 4);
+  EXPECT_EQ(g[2], 4);
 }

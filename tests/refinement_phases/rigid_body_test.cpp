@@ -145,6 +145,34 @@ TEST_F(Rigid_Body_Reading, FreeAtomsTakeTheirLineKindFromP6) {
   }
 }
 
+// P6 of a free atom is read as a real and rounded to its line kind: a value that rounds outside
+// the integers is refused as a bad value of its line, before any conversion.
+TEST_F(Rigid_Body_Reading, FreeAtomLineKindOutsideTheIntegersIsRefused) {
+  const struct {
+    const char* p6;
+    bool refused;
+    int n_t;
+  } cases[] = {{"3.0E9", true, 0},   {"-2.2E9", true, 0},          {"1.0E30", true, 0},
+               {"-1.0E38", true, 0}, {"2.0E9", false, 2000000000}, {"-2.0E9", false, -2000000000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.p6);
+    PCR_Patterns[1].Job = 0;
+    const std::string atom_line = std::string("Ow O 0.1 0.2 0.3 0.5 1.0 ") + c.p6 + " 0 0 1";
+    const std::string text = "free atom\n" + Phase_Line(1, 4, 0) + "P 1                  <--\n" + atom_line +
+                             "\n 0 0 0 0 0 0\n" + Profile_Block(Cell);
+    const int code = Read_Phases(text);
+    if (c.refused) {
+      EXPECT_EQ(code, 100);
+      const std::string messages = Messages();
+      EXPECT_EQ(messages.rfind(" Error reading the values of the line:\n" + atom_line + "\n", 0), 0u) << messages;
+      EXPECT_NE(messages.find(" => Please check your input file at line:"), std::string::npos) << messages;
+    } else {
+      ASSERT_EQ(code, 0) << Messages();
+      EXPECT_EQ(PCR_Atoms[1].N_t, c.n_t);
+    }
+  }
+}
+
 TEST_F(Rigid_Body_Reading, TlsParametersFollowTheLastSlots) {
   PCR_Patterns[1].Job = 0;
   const std::string text = "TLS\n" + Phase_Line(1, 4, 0, 0, 0, 0, 3) + "P 1                  <--\n" +

@@ -8,6 +8,7 @@
 
 #include "../refinement_phases/phase_fixture.h"
 #include "../refinement_phases/phase_texts.h"
+#include "setup/magnetic_vectors.h"
 #include "setup/setup_state.h"
 #include "magnetic_oracle.h"
 #include "sf_fixture.h"
@@ -110,6 +111,7 @@ TEST_F(Structure_Factor_Model, KEquivalenceOfACentricGroup) {
   Set_Species_Rows();
   PCR_Phases[2].Magnetic.SpG.Lattice_Type = 'P';
   PCR_Phases[2].Magnetic.SpG.Lattice_Symbol = "-P";
+  List_Propagation_Vectors(2);  // the set-up decides K = -K; the model takes it over
   ASSERT_EQ(Load_Structure_Factor_Model(), "");
   EXPECT_EQ(SF_Data.Phases[2].K_Equiv_Minus_K[1], 1);
 }
@@ -118,6 +120,7 @@ TEST_F(Structure_Factor_Model, PhasesReadGiveTheStoreBuiltByHand) {
   PCR.Nph = 3;
   ASSERT_EQ(Read_Phases(Nuclear_Phase + Magnetic_Phase + Basis_Phase), 0) << Messages();
   Set_Species_Rows();
+  List_Propagation_Vectors(2);
   ASSERT_EQ(Load_Structure_Factor_Model(), "");
 
   // The nuclear phase: reduced operators of F m -3 m, the centre and the four centrings.

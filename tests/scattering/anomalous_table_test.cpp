@@ -90,6 +90,8 @@ TEST(AnomalousColumn, OneRuleForEveryWavelength) {
                                          {1.65805f, 6},
                                          {1.93604f, 1},
                                          {10.0f, 0},
+                                         {1000.0f, 0},
+                                         {1200.0f, -1},  // 1000 angstrom or more from every line
                                          {0.0f, -1},
                                          {-1.54f, -1},
                                          {NAN, -1},

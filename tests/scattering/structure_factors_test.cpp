@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "metrics/cell.h"
+#include "scattering/anomalous_table.h"
 #include "scattering/structure_factors.h"
 #include "scattering/xray_form_table.h"
 #include "spacegroups/set_spacegroup.h"
@@ -454,9 +455,10 @@ TEST(StructureFactors, TableFactsAndAnodes) {
     float lambda;
     int column;
   };
+  // Only the first five anodes: cobalt K-alpha (1.79) and nickel K-alpha (1.658) fall to iron and copper.
   for (const Anode_Case& c : {Anode_Case{1.5406f, 2}, {1.70f, 2}, {0.71f, 3}, {2.5f, 0}, {0.3f, 4}, {1200.0f, -1},
-                              {(1.93631f + 1.54059f) / 2.0f, 1}})
-    EXPECT_EQ(qs::Anode_Column(c.lambda), c.column) << c.lambda;
+                              {(1.93631f + 1.54059f) / 2.0f, 1}, {1.79f, 1}, {1.658f, 2}, {0.0f, -1}})
+    EXPECT_EQ(qs::Anomalous_Column(c.lambda, qs::Kalpha_Anodes), c.column) << c.lambda;
   EXPECT_EQ(qs::Radiation_Of(std::nullopt), qs::Radiation_Kind::Xray);
   EXPECT_EQ(qs::Radiation_Of("  xray"), qs::Radiation_Kind::Xray);
   EXPECT_EQ(qs::Radiation_Of("nuc"), qs::Radiation_Kind::Neutron);

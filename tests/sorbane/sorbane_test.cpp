@@ -27,6 +27,22 @@ std::string Read(const fs::path& p) {
   return s.str();
 }
 
+// The readers run with the screen captured: what they wrote there is appended to `screen`.
+bool Reflections_Shown(const std::vector<std::string>& lines, Reduction_Control_Type& ctl, Observation_List_Type& obs,
+                       std::string& screen, std::string& format) {
+  testing::internal::CaptureStdout();
+  const bool ok = Read_Reflections(lines, ctl, obs, format);
+  screen += testing::internal::GetCapturedStdout();
+  return ok;
+}
+
+bool Control_File_Shown(const std::string& name, Reduction_Control_Type& ctl, std::string& screen) {
+  testing::internal::CaptureStdout();
+  const bool ok = Read_Control_File(name, ctl);
+  screen += testing::internal::GetCapturedStdout();
+  return ok;
+}
+
 fs::path Fresh_Folder(const std::string& name) {
   const fs::path dir = fs::temp_directory_path() / ("sorbane_test_" + std::to_string(::getpid())) / name;
   fs::remove_all(dir);
@@ -196,9 +212,9 @@ TEST(SorbaneReaders, LayoutsEndsAndRepairs) {
   for (const auto& c : cases) {
     Reduction_Control_Type ctl = Control_With_Cell(c.code);
     Observation_List_Type obs;
-    std::ostringstream screen;
+    std::string screen;
     std::string format;
-    ASSERT_TRUE(Read_Reflections(c.lines, ctl, obs, screen, format)) << c.name << screen.str();
+    ASSERT_TRUE(Reflections_Shown(c.lines, ctl, obs, screen, format)) << c.name << screen;
     EXPECT_EQ(obs.n, c.n) << c.name;
     EXPECT_EQ(obs.hkl[0], c.h0) << c.name;
     EXPECT_NEAR(obs.I[0], c.I0, 1e-6) << c.name;
@@ -210,52 +226,52 @@ TEST(SorbaneReaders, NonIntegerIndicesTolerancesAndTooFew) {
   std::vector<std::string> lines{"1.004 2.000 -0.998 5 1", "0 1 0 10 1", "0 0 1 10 1", "0 1 1 10 1"};
   Reduction_Control_Type ctl = Control_With_Cell(1);
   Observation_List_Type obs;
-  std::ostringstream screen;
+  std::string screen;
   std::string format;
   quellix::math::Set_Math_Tolerance(0.001f);
-  ASSERT_TRUE(Read_Reflections(lines, ctl, obs, screen, format));
+  ASSERT_TRUE(Reflections_Shown(lines, ctl, obs, screen, format));
   EXPECT_EQ(obs.n, 3);
-  EXPECT_NE(screen.str().find(" => Removed reflection (non-integer):    1.004   2.000  -0.998"), std::string::npos)
-      << screen.str();
+  EXPECT_NE(screen.find(" => Removed reflection (non-integer):    1.004   2.000  -0.998"), std::string::npos)
+      << screen;
   quellix::math::Set_Math_Tolerance(0.01f);
   lines.resize(2);
-  screen.str("");
-  EXPECT_FALSE(Read_Reflections(lines, ctl, obs, screen, format));
-  EXPECT_NE(screen.str().find(" => The number of reflections is TOO LOW! ... there is a problem!"), std::string::npos);
-  EXPECT_NE(screen.str().find(" => Last read line: 0 1 0 10 1"), std::string::npos);
+  screen.clear();
+  EXPECT_FALSE(Reflections_Shown(lines, ctl, obs, screen, format));
+  EXPECT_NE(screen.find(" => The number of reflections is TOO LOW! ... there is a problem!"), std::string::npos);
+  EXPECT_NE(screen.find(" => Last read line: 0 1 0 10 1"), std::string::npos);
   // A transformation makes 0.5 0 0 integral: new h = 2 old h.
   ctl.trans_given = true;
   ctl.M = {{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   std::vector<std::string> half{"0.5 0 0 5 1", "0 1 0 5 1", "0 0 1 5 1"};
-  ASSERT_TRUE(Read_Reflections(half, ctl, obs, screen, format));
+  ASSERT_TRUE(Reflections_Shown(half, ctl, obs, screen, format));
   EXPECT_EQ(obs.hkl[0], (Vec3f{1, 0, 0}));
   // Missing cell, then missing wavelength.
   Reduction_Control_Type bare;
-  EXPECT_FALSE(Read_Reflections(half, bare, obs, screen, format));
-  EXPECT_NE(screen.str().find(" => UNIT CELL not GIVEN! Modify your input file."), std::string::npos);
+  EXPECT_FALSE(Reflections_Shown(half, bare, obs, screen, format));
+  EXPECT_NE(screen.find(" => UNIT CELL not GIVEN! Modify your input file."), std::string::npos);
 }
 
 TEST(SorbaneReaders, DetectedFormatAndFullStore) {
   Reduction_Control_Type ctl = Control_With_Cell(5);
   Observation_List_Type obs;
-  std::ostringstream screen;
+  std::string screen;
   std::string format;
   std::vector<std::string> lines{"     1    1.0000    0.0000    0.0000     50.00      2.00   10.00    5.00    0.00    0.00",
                                  "     2    0.0000    1.0000    0.0000     50.00      2.00   10.00    5.00    0.00    0.00",
                                  "     3    0.0000    0.0000    1.0000     50.00      2.00   10.00    5.00    0.00    0.00"};
-  ASSERT_TRUE(Read_Reflections(lines, ctl, obs, screen, format));
+  ASSERT_TRUE(Reflections_Shown(lines, ctl, obs, screen, format));
   EXPECT_EQ(format, "(i6,3f10.4,2f10.2,4f8.2)");
   EXPECT_EQ(obs.hkl[2], (Vec3f{0, 0, 1}));
   // Point in column 10: the fixed layout.
   std::vector<std::string> fixed{"     1  1.00  0.00  0.00     50.      2.   10.00    5.00    0.00    0.00"};
-  Read_Reflections(fixed, ctl, obs, screen, format);
+  Reflections_Shown(fixed, ctl, obs, screen, format);
   EXPECT_EQ(format, "(i6,3f6.2,f8.0,f4.0,4f8.2)");
   // One reflection more than the store holds is refused, not written past its end.
   Reduction_Control_Type freef = Control_With_Cell(1);
   std::vector<std::string> many(Max_Observations + 1, "1 0 0 10 1");
-  screen.str("");
-  EXPECT_FALSE(Read_Reflections(many, freef, obs, screen, format));
-  EXPECT_NE(screen.str().find("the store is full"), std::string::npos);
+  screen.clear();
+  EXPECT_FALSE(Reflections_Shown(many, freef, obs, screen, format));
+  EXPECT_NE(screen.find("the store is full"), std::string::npos);
   EXPECT_EQ(obs.n, Max_Observations);
 }
 
@@ -278,10 +294,10 @@ TEST(SorbaneReaders, NormalBeamVector) {
 
 TEST(SorbaneControl, KeywordsDefaultsAndErrors) {
   const fs::path dir = Fresh_Folder("control");
-  std::ostringstream screen;
+  std::string screen;
   std::ofstream(dir / "min.red") << "Title line\nINPFIL  data.hkl\nOUTFIL out\n";
   Reduction_Control_Type ctl;
-  ASSERT_TRUE(Read_Control_File((dir / "min.red").string(), ctl, screen));
+  ASSERT_TRUE(Control_File_Shown((dir / "min.red").string(), ctl, screen));
   EXPECT_EQ(ctl.format_code, 1);
   EXPECT_EQ(ctl.input_file, "data.hkl");
   EXPECT_EQ(ctl.output_code, "out");
@@ -296,7 +312,7 @@ TEST(SorbaneControl, KeywordsDefaultsAndErrors) {
                                      "SCALE 2.5\nSTATI\nSPGR   P 21 21 21\nEPSIL 0.001\nNFRDL\n"
                                      "CELL 5 6 7 90 90 90\nWAVE 1.2\nHKL_T 4\nWARN 0.3\nPOWDER\nDOMAIN\n";
   Reduction_Control_Type full;
-  ASSERT_TRUE(Read_Control_File((dir / "full.red").string(), full, screen)) << screen.str();
+  ASSERT_TRUE(Control_File_Shown((dir / "full.red").string(), full, screen)) << screen;
   EXPECT_TRUE(full.kvec_given);
   EXPECT_EQ(full.k, (Vec3f{0.5f, 0, 0}));
   EXPECT_TRUE(full.trans_given);
@@ -319,7 +335,7 @@ TEST(SorbaneControl, KeywordsDefaultsAndErrors) {
   // KVEC written without a blank before its value is not the keyword.
   std::ofstream(dir / "kv.red") << "T\nINPFIL a\nOUTFIL b\nKVEC0.5 0 0\n";
   Reduction_Control_Type kv;
-  ASSERT_TRUE(Read_Control_File((dir / "kv.red").string(), kv, screen));
+  ASSERT_TRUE(Control_File_Shown((dir / "kv.red").string(), kv, screen));
   EXPECT_FALSE(kv.kvec_given);
 
   struct Bad {
@@ -333,10 +349,10 @@ TEST(SorbaneControl, KeywordsDefaultsAndErrors) {
   };
   for (const auto& b : bad) {
     std::ofstream(dir / "bad.red") << b.text;
-    std::ostringstream s;
+    std::string s;
     Reduction_Control_Type c;
-    EXPECT_FALSE(Read_Control_File((dir / "bad.red").string(), c, s)) << b.text;
-    EXPECT_NE(s.str().find(b.message), std::string::npos) << s.str();
+    EXPECT_FALSE(Control_File_Shown((dir / "bad.red").string(), c, s)) << b.text;
+    EXPECT_NE(s.find(b.message), std::string::npos) << s;
   }
 }
 
@@ -500,37 +516,40 @@ TEST(SorbaneTwin, BlockReadingTypesAndErrors) {
   };
   for (const auto& c : cases) {
     std::istringstream in(c.block);
-    std::ostringstream screen;
     Twin_Law_Type twin;
-    Read_Twin_Law(in, twin, screen);
+    testing::internal::CaptureStdout();
+    Read_Twin_Law(in, twin);
+    const std::string screen = testing::internal::GetCapturedStdout();
     EXPECT_EQ(twin.read, c.read) << c.name;
     EXPECT_EQ(twin.N, c.N) << c.name;
-    if (c.message) EXPECT_NE(screen.str().find(c.message), std::string::npos) << c.name << screen.str();
+    if (c.message) {
+      EXPECT_NE(screen.find(std::string(" => Message Error: ") + c.message), std::string::npos) << c.name << screen;
+    }
     // Listing and domain indices of every block, even one without a domain matrix.
     quellix::metrics::Cell_Type cell;
     quellix::metrics::Set_Cell_From_Parameters({5, 6, 7}, {90, 90, 90}, cell);
     std::ostringstream listing;
-    Report_Twin_Law(listing, screen, &cell, twin);
+    Report_Twin_Law(listing, &cell, twin);
     std::vector<Vec3f> hn;
     std::vector<int> flags;
-    Get_Domain_Indices(twin, {1, 2, 3}, hn, flags, nullptr, nullptr, screen);
+    Get_Domain_Indices(twin, {1, 2, 3}, hn, flags, nullptr, nullptr);
     EXPECT_EQ(static_cast<int>(hn.size()), c.N) << c.name;
   }
   // The rotation domains: 90 degrees about z takes (1,0,0) to (0,1,0); the block ends at TWIN_end.
   std::istringstream in(cases[0].block);
-  std::ostringstream screen, listing;
+  std::ostringstream listing;
   Twin_Law_Type twin;
-  Read_Twin_Law(in, twin, screen);
+  Read_Twin_Law(in, twin);
   std::string rest;
   std::getline(in, rest);
   EXPECT_EQ(rest, "SCALE 2");
   EXPECT_EQ(twin.name, "two rotations");
-  Report_Twin_Law(listing, screen, nullptr, twin);
+  Report_Twin_Law(listing, nullptr, twin);
   EXPECT_NE(listing.str().find(" => Input axis and angle for domain Number:   2"), std::string::npos) << listing.str();
   EXPECT_NE(listing.str().find(" => Input axis and angle for domain Number:   3"), std::string::npos);
   std::vector<Vec3f> hn;
   std::vector<int> flags;
-  Get_Domain_Indices(twin, {1, 0, 0}, hn, flags, nullptr, nullptr, screen);
+  Get_Domain_Indices(twin, {1, 0, 0}, hn, flags, nullptr, nullptr);
   ASSERT_EQ(hn.size(), 3u);
   EXPECT_NEAR(hn[1][1], 1.0f, 1e-5);
   EXPECT_NEAR(hn[1][0], 0.0f, 1e-5);
@@ -549,17 +568,17 @@ TEST(SorbaneTwin, TypeOneDomainsMatchTheIndependentTable) {
   }
   block += "TWIN_end\n";
   std::istringstream bin(block);
-  std::ostringstream screen, listing;
+  std::ostringstream listing;
   Twin_Law_Type twin;
-  Read_Twin_Law(bin, twin, screen);
+  Read_Twin_Law(bin, twin);
   ASSERT_TRUE(twin.read);
-  Report_Twin_Law(listing, screen, nullptr, twin);
+  Report_Twin_Law(listing, nullptr, twin);
   int rows = 0;
   float h, k, l;
   while (in >> h >> k >> l) {
     std::vector<Vec3f> hn;
     std::vector<int> flags;
-    Get_Domain_Indices(twin, {h, k, l}, hn, flags, nullptr, nullptr, screen);
+    Get_Domain_Indices(twin, {h, k, l}, hn, flags, nullptr, nullptr);
     ASSERT_EQ(hn.size(), 3u);
     for (int n = 0; n < 3; ++n) {
       float x, y, z;
@@ -577,32 +596,35 @@ TEST(SorbaneTwin, TypeOneDomainsMatchTheIndependentTable) {
   const auto p21 = Group("P 1 21 1");
   std::vector<Vec3f> hn;
   std::vector<int> flags;
-  Get_Domain_Indices(twin, {0, 3, 0}, hn, flags, nullptr, &p21, screen);
+  Get_Domain_Indices(twin, {0, 3, 0}, hn, flags, nullptr, &p21);
   EXPECT_EQ(flags[0], -1);
   EXPECT_EQ(flags[1], -1);
 }
 
 TEST(SorbaneTwin, TypeTwoIdentityAndFourCircleAngles) {
   std::istringstream in("TWIN_typ 2\nTWIN_mat 2 0 0 0 1 0 0 0 1\nTWIN_mat 2 0 0 0 1 0 0 0 1\nTWIN_end\n");
-  std::ostringstream screen, listing;
+  std::ostringstream listing;
   Twin_Law_Type twin;
-  Read_Twin_Law(in, twin, screen);
-  Report_Twin_Law(listing, screen, nullptr, twin);
+  Read_Twin_Law(in, twin);
+  Report_Twin_Law(listing, nullptr, twin);
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) EXPECT_NEAR(twin.D[1][i][j], i == j ? 1.0f : 0.0f, 1e-6);
   // UB = identity/10: h = (1,0,0) has |z| = 0.1, theta = asin(0.1 lambda / 2), phi 0, chi 0; (0,0,1) has chi 90.
   const Mat3f ub{{{0.1f, 0, 0}, {0, 0.1f, 0}, {0, 0, 0.1f}}};
   float tth, th, chi, phi;
-  Calc_Four_Circle_Angles(ub, {1, 0, 0}, 1.0f, 0, tth, th, chi, phi, screen);
+  Calc_Four_Circle_Angles(ub, {1, 0, 0}, 1.0f, 0, tth, th, chi, phi);
   EXPECT_NEAR(th, std::asin(0.05) * 180 / M_PI, 1e-4);
   EXPECT_NEAR(tth, 2 * th, 1e-5);
   EXPECT_NEAR(chi, 0.0f, 1e-5);
-  Calc_Four_Circle_Angles(ub, {0, 1, 1}, 1.0f, 0, tth, th, chi, phi, screen);
+  Calc_Four_Circle_Angles(ub, {0, 1, 1}, 1.0f, 0, tth, th, chi, phi);
   EXPECT_NEAR(phi, 90.0f, 1e-4);
   EXPECT_NEAR(chi, 45.0f, 1e-4);
-  Calc_Four_Circle_Angles(ub, {30, 0, 0}, 1.0f, 0, tth, th, chi, phi, screen);
+  testing::internal::CaptureStdout();
+  Calc_Four_Circle_Angles(ub, {30, 0, 0}, 1.0f, 0, tth, th, chi, phi);
+  const std::string screen = testing::internal::GetCapturedStdout();
   EXPECT_EQ(tth, 0.0f);
-  EXPECT_NE(screen.str().find(" => Reciprocal vector outside resolution sphere!"), std::string::npos);
+  EXPECT_NE(screen.find(" => Message Error:  => Reciprocal vector outside resolution sphere!"), std::string::npos)
+      << screen;
 }
 
 // Domain lines, first-domain lines and domain rejections of a twinned data set; for flipping
@@ -674,6 +696,22 @@ TEST(SorbaneProgram, PropagationVectorForms) {
   EXPECT_NE(listing.find("       2 -0.5000  1.0000  0.0000                        54.000       5.000      0   1   0    1"),
             std::string::npos)
       << listing;
+  // The library's reports of the group, the cell and the group of k stand in the listing in that
+  // order, after the symbol line and before the detailed treatment.
+  {
+    const std::vector<std::string> in_order = {" => Input Space Group Symbol: P 2/m 1 1",
+                                               "        Information on Space Group: ",
+                                               "        Metric information:",
+                                               "      PROPAGATION VECTOR GROUP INFORMATION",
+                                               " => The input propagation vector is: K=(",
+                                               "    DETAILED TREATMENT OF REFLECTIONS"};
+    std::size_t at = 0;
+    for (const auto& text : in_order) {
+      const std::size_t found = listing.find(text, at);
+      ASSERT_NE(found, std::string::npos) << text << "\n" << listing;
+      at = found + text.size();
+    }
+  }
 
   // P -1 with k = (0.3,0,0): the star is k, -k; 1.3 0 0 belongs to k and 0.7 0 0 to -k, with the same H.
   std::ofstream(dir / "d.red") << "Domains\nINPFIL d.hkl\nOUTFIL d\nCELL 5 6 7 90 90 90\nWAVE 1.0\nSPGR P -1\n"

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -76,6 +77,16 @@ inline int Instructions_Run = 0;
 
 // The program's end: messages, then the stop that waits for Enter.
 [[noreturn]] void Finish_Program();
+
+// A name the system cannot look up (too long, for instance) names nothing: no exception.
+inline bool Is_File(const std::string& name) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(name, ec);
+}
+inline bool Is_Directory(const std::string& name) {
+  std::error_code ec;
+  return std::filesystem::is_directory(name, ec);
+}
 
 // The CPU time in seconds since the program started.
 double Cpu_Seconds();

@@ -35,7 +35,7 @@ void Run_Instruction_File(const std::string& name) {
     Error_Message(" Need the name of the file for Instructions!!");
     Stop_On_Failure();
   }
-  if (!std::filesystem::is_regular_file(name)) {
+  if (!ombrel::Is_File(name)) {
     Error_Message(" File with instructions to run the program not found!");
     Stop_On_Failure();
   }

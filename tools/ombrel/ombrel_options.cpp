@@ -78,7 +78,7 @@ void Reset_Options(Run_Options& o) {
 }
 
 void Read_UB_File(Run_Options& o) {
-  if (!std::filesystem::is_regular_file(o.UB_File)) {
+  if (!Is_File(o.UB_File)) {
     Error_Message("  The UB-matrix file does not exist!, Numor UB-matrix will be used ... ");
     return;
   }
@@ -152,7 +152,7 @@ bool Apply_Option(Run_Options& o, const std::string& word, const std::string& ar
     o.Info_Mode = true;
   } else if (word == "-ins") {
     if (arg.empty()) return false;
-    o.Instrument = arg.substr(0, 4);
+    o.Instrument = Trim(arg.substr(0, 4));
     const std::string up = Upper(Trim(o.Instrument));
     if (up == "KA7" || up == "KB7" || up == "KC7" || up == "KD7" || up == "KL7") o.Powder_Mode = true;
     if (up == "KE7" || up == "KF7" || up == "KJ7") o.Powder_Mode = false;
@@ -163,7 +163,7 @@ bool Apply_Option(Run_Options& o, const std::string& word, const std::string& ar
     std::string dir = Unquote(arg);
     if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
     std::replace(dir.begin(), dir.end(), '\\', '/');
-    if (dir.empty() || !std::filesystem::is_directory(dir)) {
+    if (dir.empty() || !Is_Directory(dir)) {
       Error_Message("  The Directory " + dir + "  doesn't exist!");
       return false;
     }
@@ -199,7 +199,7 @@ bool Apply_Option(Run_Options& o, const std::string& word, const std::string& ar
     }
   } else if (word == "-cal") {
     o.Calibration_File = Unquote(arg);
-    if (o.Calibration_File.empty() || !std::filesystem::is_regular_file(o.Calibration_File)) {
+    if (o.Calibration_File.empty() || !Is_File(o.Calibration_File)) {
       Error_Message("  The calibration file is not found in " + o.Calibration_File);
       return false;
     }

@@ -14,6 +14,10 @@
 #include "instrument/sxtal_numors.h"
 #include "messages/console_messages.h"
 #include "ombrel.h"
+#include "ombrel_kc7.h"
+#include "ombrel_volume.h"
+#include "diffractometer/area_detector.h"
+#include "instrument/instrument_description.h"
 #include "patterns/column_formats.h"
 #include "patterns/pattern_writers.h"
 #include "strings/fixed_text.h"
@@ -132,7 +136,6 @@ void Write_Group_Pattern(quellix::patterns::Diffraction_Pattern& pattern, const 
   if (!o.Min_Given) o.Two_Theta_Min = pattern.x_min;
   if (!o.Max_Given) o.Two_Theta_Max = pattern.x_max;
   // One exclusion flag per point; cells beyond the list are kept.
-  std::vector<char> excluded_chars(static_cast<std::size_t>(pattern.n_points), 0);
   std::unique_ptr<bool[]> excluded(new bool[static_cast<std::size_t>(pattern.n_points)]);
   for (int i = 0; i < pattern.n_points; ++i) excluded[i] = i < Max_Excluded_Cells && o.Excluded_Cells[i];
   const std::span<const bool> cells(excluded.get(), static_cast<std::size_t>(pattern.n_points));
@@ -167,8 +170,8 @@ int Read_Numors(std::vector<Record>& list, int nmin, int nmax, const std::string
     const std::string text = Write_Format("(i6.6)", v);
     std::string path = o.Data_Directory + text;
     std::string copy;
-    if (!fs::is_regular_file(path)) {
-      if (!fs::is_regular_file(path + ".Z")) {
+    if (!Is_File(path)) {
+      if (!Is_File(path + ".Z")) {
         Error_Message("The Numor " + path + " doesn't exist");
         continue;
       }
@@ -205,6 +208,26 @@ int Read_Numors(std::vector<Record>& list, int nmin, int nmax, const std::string
   return k;
 }
 
+// The orientation and the detector of the instrument set in the library, then the volume.
+bool Single_Crystal_Volume(const std::vector<qi::SXTAL_Numor_Type>& list, int num_read, const std::string& inst) {
+  const Run_Options& o = Options;
+  if (num_read < 1) {
+    Error_Message("No numor was read: no volume can be built");
+    return false;
+  }
+  std::cout << " => Now we have to construct I(qh,qk,ql)" << '\n';
+  quellix::Mat3f ub{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) ub[i][j] = o.UB_From_File ? o.UB_Matrix[i][j] : list[0].ub[i][j];
+  const float wave = o.UB_From_File && o.Wavelength_From_File ? o.File_Wavelength : list[0].wavelength;
+  qi::Combine_UB_Setting_Matrices(wave, ub);
+  const bool kj7 = inst == "KJ7";
+  const float distance = kj7 ? 760.0f : 488.0f, hgap = kj7 ? 2.5f : 2.0f, vgap = kj7 ? 1.56f : 2.0f;
+  const int nh = kj7 ? 640 : 32, nv = kj7 ? 256 : 32, type = kj7 ? 3 : 2;
+  quellix::diffractometer::Set_Diffractometer_Settings(&distance, &hgap, &vgap, &nh, &nv, &type);
+  return Build_HKL_Volume(list, num_read);
+}
+
 }  // namespace
 
 double Cpu_Seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
@@ -230,10 +253,13 @@ bool Run_Instruction(const std::string& instruction) {
   if (o.Info_Mode) Open_Info_File(nmin, nmax);
   if (!o.Powder_Mode) {
     std::vector<qi::SXTAL_Numor_Type> sx_list;
-    Read_Numors(sx_list, nmin, nmax, inst);
+    const int sx_read = Read_Numors(sx_list, nmin, nmax, inst);
     if (o.Info_Mode) Close_Info_File();
-    Error_Message("The reciprocal-space volume of the single-crystal instruments is not available in this version");
-    return false;
+    if (inst != "KE7" && inst != "KF7" && inst != "KJ7") {
+      quellix::messages::Info_Message("Not yet implemented");
+      return false;
+    }
+    return Single_Crystal_Volume(sx_list, sx_read, inst);
   }
   std::vector<qi::Powder_Numor_Type> list;
   const int num_read = Read_Numors(list, nmin, nmax, inst);
@@ -312,7 +338,7 @@ bool Run_Instruction(const std::string& instruction) {
     for (int i = 0; i < num_read; ++i) active[i] = group_of[i] == g;
     qi::Calibration_Detector_Type calibration;
     bool calibration_read = false;
-    if (inst == "KB7" || inst == "KL7" || inst == "KA7" || inst == "KD7") {
+    if (inst == "KB7" || inst == "KL7" || inst == "KA7" || inst == "KD7" || inst == "KC7") {
       if (!o.Calibration_File.empty()) {
         qi::Reset_Instrm_Data_Error();
         qi::Read_Calibration_File(o.Calibration_File, inst, calibration);
@@ -340,7 +366,13 @@ bool Run_Instruction(const std::string& instruction) {
       }
       quellix::patterns::Diffraction_Pattern pattern;
       qi::Reset_Instrm_Data_Error();
-      qi::Numors_To_Pattern(list, num_read, active, pattern, po);
+      if (inst == "KC7") {
+        if (calibration_read) Write_Calibration_Image(calibration);
+        Build_KC7_Image(list, num_read, active, o.Excluded_Detectors, pattern, po.norm_value, o.Vertical_Percentage,
+                        calibration_read ? &calibration : nullptr);
+      } else {
+        qi::Numors_To_Pattern(list, num_read, active, pattern, po);
+      }
       // A pattern the library could not build gets no file.
       if (qi::Err_Instrm_Data || pattern.n_points <= 0) {
         Error_Message(qi::Err_Instrm_Data ? qi::Err_Instrm_Data_Mess : std::string("The pattern of ") + name +

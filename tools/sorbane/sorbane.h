@@ -83,14 +83,14 @@ struct Averaging_Result {
 };
 
 // Reads the control file <code>.red; false (and a message on the screen) when the run must stop.
-bool Read_Control_File(const std::string& name, Reduction_Control_Type& ctl, std::ostream& screen);
+bool Read_Control_File(const std::string& name, Reduction_Control_Type& ctl);
 
 // Reads the reflection lines in the layout of ctl.format_code into the store. False when the run
 // must stop (missing cell or wavelength, store full, too few reflections).
 // An SXD file's header and comment lines are copied into `reduced` while reading; format_used is
 // then the file's record format.
 bool Read_Reflections(const std::vector<std::string>& lines, Reduction_Control_Type& ctl,
-                      Observation_List_Type& obs, std::ostream& screen, std::string& format_used,
+                      Observation_List_Type& obs, std::string& format_used,
                       std::ostream* reduced = nullptr);
 
 // Puts the store in ascending order of tth (stable).

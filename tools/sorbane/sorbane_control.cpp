@@ -3,6 +3,7 @@
 #include <fstream>
 #include <ostream>
 
+#include "messages/console_messages.h"
 #include "sorbane.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
@@ -26,28 +27,29 @@ std::string Columns_From(const std::string& line, std::size_t first_column) {
 
 }  // namespace
 
-bool Read_Control_File(const std::string& name, Reduction_Control_Type& ctl, std::ostream& screen) {
+bool Read_Control_File(const std::string& name, Reduction_Control_Type& ctl) {
   using quellix::system::Read_List;
   std::ifstream in(name);
   if (!in) {
-    screen << quellix::system::Write_Format("(3a,i5,a)", " => (1)File: ", name, " not found! (Err:", 2, ")") << '\n';
+    quellix::messages::Write_Info_Window(quellix::system::Write_Format("(3a,i5,a)", " => (1)File: ", name, " not found! (Err:", 2, ")"));
     return false;
   }
   std::string line;
   std::vector<std::string> head;
   for (int i = 0; i < 3 && std::getline(in, line); ++i) head.push_back(line);
   if (head.size() < 3) {
-    screen << " => The control file " << name << " must give a title, the input file and the output code\n";
+    quellix::messages::Write_Info_Window(" => The control file " + name +
+                                         " must give a title, the input file and the output code");
     return false;
   }
   ctl.title = head[0].substr(0, 132);
   while (!ctl.title.empty() && ctl.title.back() == '\r') ctl.title.pop_back();
   ctl.input_file = Left_Adjusted(Columns_From(head[1], 7));
   ctl.output_code = Left_Adjusted(Columns_From(head[2], 7));
-  screen << " => Name of the input file: " << ctl.input_file << '\n';
-  screen << " => Code of the output file: " << ctl.output_code << '\n';
+  quellix::messages::Write_Info_Window(std::string(" => Name of the input file: ") + ctl.input_file);
+  quellix::messages::Write_Info_Window(std::string(" => Code of the output file: ") + ctl.output_code);
   if (ctl.input_file.empty() || ctl.output_code.empty()) {
-    screen << " => The input file and the output code must not be blank\n";
+    quellix::messages::Write_Info_Window(" => The input file and the output code must not be blank");
     return false;
   }
 
@@ -61,7 +63,7 @@ bool Read_Control_File(const std::string& name, Reduction_Control_Type& ctl, std
     int status = 0;
     if (key == "KVEC ") {
       if (Read_List(values, ctl.k[0], ctl.k[1], ctl.k[2]) != 0) {
-        screen << " => Error reading the propagation vector\n";
+        quellix::messages::Write_Info_Window(" => Error reading the propagation vector");
         return false;
       }
       ctl.kvec_given = true;
@@ -90,7 +92,7 @@ bool Read_Control_File(const std::string& name, Reduction_Control_Type& ctl, std
         quellix::metrics::Reset_Metrics_Error();
         quellix::metrics::Set_Cell_From_Parameters(lengths, angles, ctl.cell);
         if (quellix::metrics::Metrics_Error_State.Flag) {
-          screen << " => Error in the cell parameters: " << quellix::metrics::Metrics_Error_State.Message << '\n';
+          quellix::messages::Write_Info_Window(std::string(" => Error in the cell parameters: ") + quellix::metrics::Metrics_Error_State.Message);
           return false;
         }
         ctl.cell_given = true;
@@ -105,7 +107,7 @@ bool Read_Control_File(const std::string& name, Reduction_Control_Type& ctl, std
     } else if (key == "POWDE") {
       ctl.powder = true;
     } else if (key == "TWIN ") {
-      Read_Twin_Law(in, ctl.twin, screen);
+      Read_Twin_Law(in, ctl.twin);
       ctl.twin_given = true;
       // The angle test of the domains uses the wavelength known when the block is read.
       if (ctl.twin.has_UB) ctl.twin.lambda = ctl.lambda;
@@ -113,7 +115,7 @@ bool Read_Control_File(const std::string& name, Reduction_Control_Type& ctl, std
       ctl.domain_averaging = true;
     }
     if (status != 0) {
-      screen << " => Error reading the values of the keyword " << key << " in the line: " << text << '\n';
+      quellix::messages::Write_Info_Window(std::string(" => Error reading the values of the keyword ") + key + " in the line: " + text);
       return false;
     }
   }

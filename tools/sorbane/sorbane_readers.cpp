@@ -7,6 +7,7 @@
 #include "math/comparisons.h"
 #include "math/math_state.h"
 #include "math/trigonometry.h"
+#include "messages/console_messages.h"
 #include "reflections/hkl_symmetry.h"
 #include "sorbane.h"
 #include "system/format_engine.h"
@@ -78,7 +79,7 @@ namespace {
 // SXD time-of-flight Laue files: header copied up to the record format, the wavelength line, the
 // file's propagation vectors, then records in the file's format.
 bool Read_SXD(const std::vector<std::string>& lines, Reduction_Control_Type& ctl, Observation_List_Type& obs,
-              std::ostream& screen, std::string& format_used, std::ostream* reduced) {
+              std::string& format_used, std::ostream* reduced) {
   auto copy = [&](const std::string& line) {
     if (reduced) *reduced << line << '\n';
   };
@@ -129,8 +130,8 @@ bool Read_SXD(const std::vector<std::string>& lines, Reduction_Control_Type& ctl
     if (I < 0.0001f) I = 0.0001f;
     if (s < 0.00001f) s = std::sqrt(std::fabs(I));
     if (obs.n >= Max_Observations) {
-      screen << Write_Format("(a,i7,a)", " => The reflection file holds more than ", Max_Observations,
-                             " reflections: the store is full") << '\n';
+      quellix::messages::Write_Info_Window(Write_Format("(a,i7,a)", " => The reflection file holds more than ", Max_Observations,
+                             " reflections: the store is full"));
       return false;
     }
     obs.hkl.push_back(v);
@@ -149,10 +150,10 @@ bool Read_SXD(const std::vector<std::string>& lines, Reduction_Control_Type& ctl
     obs.tbar.push_back(tb);
     ++obs.n;
   }
-  screen << Write_Format("(a,i6)", " => Total number of reflections read: ", obs.n) << '\n';
+  quellix::messages::Write_Info_Window(Write_Format("(a,i6)", " => Total number of reflections read: ", obs.n));
   if (obs.n < 3) {
-    screen << " => The number of reflections is TOO LOW! ... there is a problem!\n";
-    screen << " => Last read line: " << last_line << '\n';
+    quellix::messages::Write_Info_Window(" => The number of reflections is TOO LOW! ... there is a problem!");
+    quellix::messages::Write_Info_Window(std::string(" => Last read line: ") + last_line);
     return false;
   }
   return true;
@@ -161,21 +162,21 @@ bool Read_SXD(const std::vector<std::string>& lines, Reduction_Control_Type& ctl
 }  // namespace
 
 bool Read_Reflections(const std::vector<std::string>& lines, Reduction_Control_Type& ctl,
-                      Observation_List_Type& obs, std::ostream& screen, std::string& format_used,
+                      Observation_List_Type& obs, std::string& format_used,
                       std::ostream* reduced) {
   const int code = ctl.format_code;
   const bool needs_both = code == 0 || code == 1 || code == 2 || code == 8;
   if ((needs_both || code == 7) && !ctl.cell_given) {
-    screen << " => UNIT CELL not GIVEN! Modify your input file.\n";
+    quellix::messages::Write_Info_Window(" => UNIT CELL not GIVEN! Modify your input file.");
     return false;
   }
   if (needs_both && !ctl.wave_given) {
-    screen << " => WAVELENGTH not GIVEN! Modify your input file.\n";
+    quellix::messages::Write_Info_Window(" => WAVELENGTH not GIVEN! Modify your input file.");
     return false;
   }
   obs.Clear();
   format_used.clear();
-  if (code == 7) return Read_SXD(lines, ctl, obs, screen, format_used, reduced);
+  if (code == 7) return Read_SXD(lines, ctl, obs, format_used, reduced);
   float lambda = ctl.lambda;
   bool have_lambda = ctl.wave_given;
   std::size_t first = 0;
@@ -194,7 +195,7 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reduction_Control_T
     }
   } else if (code == 5 && !lines.empty()) {
     format_used = Detect_Format5(lines[0]);
-    screen << "=> Will use format " << format_used << '\n';
+    quellix::messages::Write_Info_Window(std::string("=> Will use format ") + format_used);
   }
   const bool compute_tth = needs_both || (ctl.cell_given && have_lambda);
   const bool integer_indices = code == 0 || code == 3 || code == 4;
@@ -252,7 +253,7 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reduction_Control_T
     } else {
       const Vec3f t = ctl.trans_given ? Times(ctl.M, r.h) : r.h;
       if (!ctl.trans_given || !Integral(t)) {
-        screen << Write_Format("(a,3f8.3)", " => Removed reflection (non-integer): ", r.h[0], r.h[1], r.h[2]) << '\n';
+        quellix::messages::Write_Info_Window(Write_Format("(a,3f8.3)", " => Removed reflection (non-integer): ", r.h[0], r.h[1], r.h[2]));
         continue;
       }
       r.h = t;
@@ -268,8 +269,8 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reduction_Control_T
     if (!(r.I > 0.0f)) r.I = 0.001f;
     if (!(r.sigma > 0.0f)) r.sigma = 0.004f;
     if (obs.n >= Max_Observations) {
-      screen << Write_Format("(a,i7,a)", " => The reflection file holds more than ", Max_Observations,
-                             " reflections: the store is full") << '\n';
+      quellix::messages::Write_Info_Window(Write_Format("(a,i7,a)", " => The reflection file holds more than ", Max_Observations,
+                             " reflections: the store is full"));
       return false;
     }
     obs.hkl.push_back(r.h);
@@ -282,10 +283,10 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reduction_Control_T
     obs.ang4.push_back(r.a4);
     ++obs.n;
   }
-  screen << Write_Format("(a,i6)", " => Total number of reflections read: ", obs.n) << '\n';
+  quellix::messages::Write_Info_Window(Write_Format("(a,i6)", " => Total number of reflections read: ", obs.n));
   if (obs.n < 3) {
-    screen << " => The number of reflections is TOO LOW! ... there is a problem!\n";
-    screen << " => Last read line: " << last_line << '\n';
+    quellix::messages::Write_Info_Window(" => The number of reflections is TOO LOW! ... there is a problem!");
+    quellix::messages::Write_Info_Window(std::string(" => Last read line: ") + last_line);
     return false;
   }
   return true;

@@ -6,9 +6,16 @@
 #include <ostream>
 
 #include "math/math_state.h"
+#include "messages/console_messages.h"
+#include "metrics/cell_io.h"
 #include "reflections/asymmetric_units.h"
+#include "reflections/propagation_vector.h"
 #include "reflections/reflection_types.h"
+#include "settings/group_reports.h"
 #include "sorbane.h"
+#include "strings/string_utilities.h"
+#include "system/unit_stream.h"
+#include "system/units.h"
 #include "spacegroups/set_spacegroup.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
@@ -101,7 +108,7 @@ void Write_Format_Description(std::ostream& out, int code) {
 
 // The reduced file with a propagation vector: H, the star vector and the averages, or with domain
 // averaging the mean over the k-domains of each satellite.
-void Write_Satellites(std::ostream& red, std::ostream& screen, const Reduction_Control_Type& ctl,
+void Write_Satellites(std::ostream& red, const Reduction_Control_Type& ctl,
                       const Observation_List_Type& obs, const Averaging_Result& avg,
                       const quellix::reflections::Group_K_Type& gk, const std::string& sxd_format) {
   const bool sxd = ctl.format_code == 7;
@@ -180,7 +187,7 @@ void Write_Satellites(std::ostream& red, std::ostream& screen, const Reduction_C
                         obs.ang4[p], "     ", static_cast<float>(percent), count, Dubious(g.dubious))
         << '\n';
   }
-  screen << Write_Format("(a,i6)", " => Number of domain-averaged reflections    : ", written) << '\n';
+  quellix::messages::Write_Info_Window(Write_Format("(a,i6)", " => Number of domain-averaged reflections    : ", written));
 }
 
 std::vector<std::string> Read_All_Lines(std::istream& in) {
@@ -204,21 +211,21 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
     ctl.control_file = code + ".red";
     std::ifstream probe(ctl.control_file);
     if (!probe) {
-      screen << Write_Format("(3a,i5,a)", " => (1)File: ", ctl.control_file, " not found! (Err:", 2, ")") << '\n';
+      quellix::messages::Write_Info_Window(Write_Format("(3a,i5,a)", " => (1)File: ", ctl.control_file, " not found! (Err:", 2, ")"));
       return 1;
     }
   }
-  for (const char* line : Banner) screen << line << '\n';
+  for (const char* line : Banner) quellix::messages::Write_Info_Window(line);
 
   if (ctl.control_mode) {
-    if (!Read_Control_File(ctl.control_file, ctl, screen)) return 1;
+    if (!Read_Control_File(ctl.control_file, ctl)) return 1;
   } else {
     ctl.input_file = Ask_Line(keyboard, screen, " => Give the name of the input file: ");
     ctl.output_code = Ask_Line(keyboard, screen, " => Give the code of the output file (xx for xx.out,xx.int): ");
     if (Yes(Ask_Line(keyboard, screen, " => Is there a propagation vector?:"))) {
       screen << " => Give the propagation vector: \n";
       if (!Read_Reals(keyboard, ctl.k.data(), 3)) {
-        screen << " => Error reading the propagation vector\n";
+        quellix::messages::Write_Info_Window(" => Error reading the propagation vector");
         return 1;
       }
       ctl.kvec_given = true;
@@ -227,7 +234,7 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
       screen << " => Give the transformation matrix (by rows):\n";
       float m[9];
       if (!Read_Reals(keyboard, m, 9)) {
-        screen << " => Error reading the transformation matrix\n";
+        quellix::messages::Write_Info_Window(" => Error reading the transformation matrix");
         return 1;
       }
       for (int i = 0; i < 9; ++i) ctl.M[i / 3][i % 3] = m[i];
@@ -236,44 +243,62 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
     const std::string code = Ask_Line(
         keyboard, screen, " => Raw data (hkl F2 sigma - 1) or angles also given ( hkl F2 sigma twotheta, .. -2): ");
     if (Read_List(code, ctl.format_code) != 0) {
-      screen << " => Error reading the format code\n";
+      quellix::messages::Write_Info_Window(" => Error reading the format code");
       return 1;
     }
   }
 
   if (ctl.epsilon_given) {
     quellix::math::Set_Math_Tolerance(ctl.epsilon);
-    screen << Write_Format("(a,f8.4)", " => Epsilon for integer/real comparisons set to: ", ctl.epsilon) << '\n';
+    quellix::messages::Write_Info_Window(Write_Format("(a,f8.4)", " => Epsilon for integer/real comparisons set to: ", ctl.epsilon));
   } else {
     ctl.epsilon = 0.01f;
     quellix::math::Set_Math_Tolerance(0.01f);
-    screen << Write_Format("(a,f8.4)", " => Default value of Epsilon for integer/real comparisons : ", 0.01f) << '\n';
+    quellix::messages::Write_Info_Window(Write_Format("(a,f8.4)", " => Default value of Epsilon for integer/real comparisons : ", 0.01f));
   }
 
   std::ifstream hkl_file(ctl.input_file);
   if (!hkl_file) {
-    screen << Write_Format("(3a,i5,a)", " => (2)File: ", ctl.input_file, " not found! (err:", 2, ")") << '\n';
+    quellix::messages::Write_Info_Window(Write_Format("(3a,i5,a)", " => (2)File: ", ctl.input_file, " not found! (err:", 2, ")"));
     return 1;
   }
   if (!ctl.scale_given) ctl.scale = 1.0f;
   const std::string out_name = ctl.output_code + ".out", int_name = ctl.output_code + ".int",
                     rej_name = ctl.output_code + ".rej";
-  std::ofstream lst(out_name), red, rej;
+  // The listing is a unit, so that the library's reports of the group, the cell and the group of k
+  // are written into it between the program's own lines.
+  int lst_unit = 0;
+  quellix::strings::Get_Free_Logical_Unit(lst_unit);
+  quellix::system::Open_Options lst_options;
+  lst_options.status = quellix::system::File_Status::Replace;
+  lst_options.action = quellix::system::File_Action::Write;
+  const bool lst_open = lst_unit > 0 && quellix::system::Open_Unit(lst_unit, out_name, lst_options) == 0;
+  struct Unit_Closer {
+    int unit;
+    bool open;
+    ~Unit_Closer() {
+      if (open) quellix::system::Close_Unit(unit);
+    }
+  } lst_closer{lst_unit, lst_open};
+  quellix::system::Unit_Line_Buffer lst_buffer(lst_unit);
+  std::ostream lst(&lst_buffer);
+  if (!lst_open) lst.setstate(std::ios::badbit);
+  std::ofstream red, rej;
   if (lst) red.open(int_name);
   if (lst && red) rej.open(rej_name);
   if (!lst || !red || !rej) {
     const char* which = !lst ? " (3)File (replace): " : !red ? " (4)File (replace): " : " (5)File (replace): ";
     const std::string& name = !lst ? out_name : !red ? int_name : rej_name;
-    screen << Write_Format("(a,i5,2a)", " ==> Error:", 10, which, name) << '\n';
+    quellix::messages::Write_Info_Window(Write_Format("(a,i5,2a)", " ==> Error:", 10, which, name));
     return 1;
   }
 
   Observation_List_Type obs;
   std::string format_used;
   const std::vector<std::string> lines = Read_All_Lines(hkl_file);
-  if (!Read_Reflections(lines, ctl, obs, screen, format_used, &red)) return 1;
+  if (!Read_Reflections(lines, ctl, obs, format_used, &red)) return 1;
   Sort_Observations(obs);
-  screen << " => Reflections ordered by ascending two-theta O.K.!\n";
+  quellix::messages::Write_Info_Window(" => Reflections ordered by ascending two-theta O.K.!");
 
   // Listing header.
   for (const char* line : Banner) lst << line << '\n';
@@ -295,7 +320,7 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
         << '\n';
   if (obs.real_indices) {
     lst << " => hkl indices will be treated as real numbers \n";
-    screen << " => hkl indices will be treated as real numbers \n";
+    quellix::messages::Info_Message("hkl indices will be treated as real numbers ");
   }
   if (ctl.kvec_given)
     lst << Write_Format("(a,3f8.4)", " => Input propagation vector: ", ctl.k[0], ctl.k[1], ctl.k[2]) << '\n';
@@ -304,7 +329,7 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
           ? " => Statistical errors are considered for sigmas of average intensisites (propagation error formula)"
           : " => Statistics is NOT considered for sigmas of average intensities: exp. variance weighted with 1/sigmas^2";
   lst << stat_text << '\n';
-  screen << stat_text << '\n';
+  quellix::messages::Write_Info_Window(stat_text);
   if (ctl.trans_given) {
     lst << " => Input indices trasformed with matrix: \n";
     const char* left[] = {"         (Hnew)     (", "         (Knew)  =  (", "         (Lnew)     ("};
@@ -335,37 +360,35 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
   lst << "\n => Input Space Group Symbol: " << ctl.spg_symbol << '\n';
   quellix::spacegroups::Spg_Type spg;
   if (ctl.spg_symbol.empty()) {
-    screen << " => No space group given: give its symbol with SPGR\n";
+    quellix::messages::Write_Info_Window(" => No space group given: give its symbol with SPGR");
     lst << " => No space group given: give its symbol with SPGR\n";
     return 1;
   }
   quellix::spacegroups::Reset_Error_Symmetry();
   quellix::spacegroups::Set_SpaceGroup(ctl.spg_symbol, spg);
   if (quellix::spacegroups::Symmetry_Error_Flag || spg.Multiplicity <= 0) {
-    screen << " => The space group symbol " << ctl.spg_symbol
-           << " cannot be interpreted: " << quellix::spacegroups::Symmetry_Error_Text << '\n';
+    quellix::messages::Write_Info_Window(std::string(" => The space group symbol ") + ctl.spg_symbol + " cannot be interpreted: " + quellix::spacegroups::Symmetry_Error_Text);
     lst << " => The space group symbol " << ctl.spg_symbol << " cannot be interpreted\n";
     return 1;
   }
-  lst << " => Space group: " << spg.HM_Symbol << "   Hall symbol: " << spg.Hall_Symbol << '\n';
-  if (ctl.cell_given)
-    lst << Write_Format("(a,3f10.4,3f9.3)", " => Cell: ", ctl.cell.Lengths[0], ctl.cell.Lengths[1],
-                        ctl.cell.Lengths[2], ctl.cell.Angles[0], ctl.cell.Angles[1], ctl.cell.Angles[2])
-        << '\n';
+  lst.flush();
+  quellix::settings::Report_SpaceGroup(spg, lst_unit);
+  if (ctl.cell_given) quellix::metrics::Write_Cell_Info(ctl.cell, &lst_unit);
   quellix::spacegroups::Spg_Type domain_spg;
   const bool has_domain_spg = ctl.twin_given && ctl.twin.has_spg;
   if (ctl.twin_given) {
-    Report_Twin_Law(lst, screen, ctl.cell_given ? &ctl.cell : nullptr, ctl.twin);
+    Report_Twin_Law(lst, ctl.cell_given ? &ctl.cell : nullptr, ctl.twin);
     if (has_domain_spg) {
       lst << "     SPACE GROUP FOR DOMAINS OF A TWINNED CRYSTAL: USED FOR SYSTEMATIC ABSENCES\n"
              "     ==========================================================================\n";
       quellix::spacegroups::Reset_Error_Symmetry();
       quellix::spacegroups::Set_SpaceGroup(ctl.twin.spg_symbol, domain_spg);
       if (ctl.twin.spg_symbol.empty() || quellix::spacegroups::Symmetry_Error_Flag || domain_spg.Multiplicity <= 0) {
-        screen << " => The domains' space group symbol " << ctl.twin.spg_symbol << " cannot be interpreted\n";
+        quellix::messages::Write_Info_Window(" => The domains' space group symbol " + ctl.twin.spg_symbol + " cannot be interpreted");
         return 1;
       }
-      lst << " => Space group: " << domain_spg.HM_Symbol << "   Hall symbol: " << domain_spg.Hall_Symbol << '\n';
+      lst.flush();
+      quellix::settings::Report_SpaceGroup(domain_spg, lst_unit);
     }
   }
   if (!ctl.control_mode && spg.Centre_Code == 1) {
@@ -378,9 +401,8 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
   quellix::reflections::Group_K_Type gk;
   if (ctl.kvec_given) {
     quellix::reflections::Set_Group_K(ctl.k, spg, gk);
-    lst << Write_Format("(a,i3)", " => Number of vectors in the star of k: ", gk.Nk) << '\n';
-    for (int i = 0; i < gk.Nk; ++i)
-      lst << Write_Format("(a,i3,a,3f8.4)", "    k", i + 1, ": ", gk.Stark[i][0], gk.Stark[i][1], gk.Stark[i][2]) << '\n';
+    lst.flush();
+    quellix::reflections::Write_Group_K(gk, lst_unit);
   }
 
   Averaging_Result avg;
@@ -454,7 +476,7 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
     for (const auto& v : avg.reflections) {
       const int g = v.ini;
       const float angles[4] = {obs.tth[g], obs.ang2[g], obs.ang3[g], obs.ang4[g]};
-      Get_Domain_Indices(ctl.twin, obs.hkl[g], hn, flags, angles, has_domain_spg ? &domain_spg : nullptr, screen);
+      Get_Domain_Indices(ctl.twin, obs.hkl[g], hn, flags, angles, has_domain_spg ? &domain_spg : nullptr);
       int first = -1;
       for (int n = 0; n < ctl.twin.N; ++n)
         if (flags[n] == 1) {
@@ -487,7 +509,8 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
       }
     }
     lst << "\n => Indices have been transformed according to TWIN commands \n";
-    screen << "\n => Indices have been transformed according to TWIN commands \n";
+    quellix::messages::Write_Info_Window("");
+    quellix::messages::Info_Message("Indices have been transformed according to TWIN commands ");
   }
 
   // Summary.
@@ -508,13 +531,17 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
                             twin_rejected == 0 ? 0.0f : static_cast<float>(twin_rejected_sum / twin_rejected)) + '\n';
   }
   lst << '\n' << summary;
-  screen << summary;
+  for (std::size_t at = 0; at < summary.size();) {
+    const std::size_t end = summary.find('\n', at);
+    quellix::messages::Write_Info_Window(std::string_view(summary).substr(at, end - at));
+    at = end + 1;
+  }
 
   // Reduced file.
   const std::string title = ctl.title.substr(0, 132);
   if (ctl.format_code != 7) red << title << '\n';
   if (ctl.kvec_given && !ctl.powder) {
-    Write_Satellites(red, screen, ctl, obs, avg, gk, sxd_format);
+    Write_Satellites(red, ctl, obs, avg, gk, sxd_format);
   } else if (ctl.powder) {
     red << "Intensities to be read from Tarnvale JBT=-3, IRF=2\n";
     for (const auto& v : avg.reflections) {
@@ -567,15 +594,15 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
   red.flush();
   rej.flush();
   if (!lst || !red || !rej) {
-    screen << " => Error writing the output files of " << ctl.output_code << '\n';
+    quellix::messages::Write_Info_Window(std::string(" => Error writing the output files of ") + ctl.output_code);
     return 1;
   }
 
-  screen << " => Program finished O.K.!, look in output files!\n";
-  screen << "           Output  file: " << out_name << '\n';
-  screen << "           Reflex  file: " << int_name << '\n';
-  screen << "           Reject  file: " << rej_name << '\n';
-  screen << "   => Press <cr> to finish ....\n";
+  quellix::messages::Write_Info_Window(" => Program finished O.K.!, look in output files!");
+  quellix::messages::Write_Info_Window(std::string("           Output  file: ") + out_name);
+  quellix::messages::Write_Info_Window(std::string("           Reflex  file: ") + int_name);
+  quellix::messages::Write_Info_Window(std::string("           Reject  file: ") + rej_name);
+  quellix::messages::Write_Info_Window("   => Press <cr> to finish ....");
   std::string any;
   std::getline(keyboard, any);
   return 0;

@@ -8,6 +8,7 @@
 #include "math/comparisons.h"
 #include "math/trigonometry.h"
 #include "math3d/primitives.h"
+#include "messages/console_messages.h"
 #include "metrics/frames.h"
 #include "reflections/hkl_symmetry.h"
 #include "system/format_engine.h"
@@ -55,7 +56,7 @@ bool Integral(const Vec3f& h) { return quellix::math::Is_Integer_Vector(std::spa
 
 }  // namespace
 
-void Read_Twin_Law(std::istream& in, Twin_Law_Type& twin, std::ostream& screen) {
+void Read_Twin_Law(std::istream& in, Twin_Law_Type& twin) {
   twin.read = false;
   twin.N = 0;
   twin.D.clear();
@@ -78,7 +79,7 @@ void Read_Twin_Law(std::istream& in, Twin_Law_Type& twin, std::ostream& screen) 
     } else if (key == "TWIN_typ") {
       ok = Read_List(values, twin.type) == 0;
       if (ok && (twin.type < 1 || twin.type > 4)) {
-        screen << " => Message Error:  => Illegal TWIN_typ: It should be 1,2 or 3!\n";
+        quellix::messages::Error_Message(" => Illegal TWIN_typ: It should be 1,2 or 3!");
         return;
       }
       if (ok && twin.type == 4) {
@@ -125,15 +126,14 @@ void Read_Twin_Law(std::istream& in, Twin_Law_Type& twin, std::ostream& screen) 
       return;
     }
     if (!ok) {
-      screen << " => Message Error:  => Error reading the TWIN law file, item: " << key << '\n';
+      quellix::messages::Error_Message(" => Error reading the TWIN law file, item: " + key);
       return;
     }
   }
   twin.read = true;
 }
 
-void Report_Twin_Law(std::ostream& lst, std::ostream& screen, const quellix::metrics::Cell_Type* cell,
-                     Twin_Law_Type& twin) {
+void Report_Twin_Law(std::ostream& lst, const quellix::metrics::Cell_Type* cell, Twin_Law_Type& twin) {
   if (!twin.read) return;
   lst << "\n    INFORMATION GIVEN IN THE TWIN-LAW COMMANDS\n    ------------------------------------------\n\n";
   lst << " => Name of the twin-law: " << twin.name << '\n';
@@ -206,7 +206,7 @@ void Report_Twin_Law(std::ostream& lst, std::ostream& screen, const quellix::met
     for (auto& d : twin.D) d = Product(d, d1inv);
   } else if (twin.type == 3) {
     if (!cell) {
-      screen << " => Message Error:  => Error: fow TWIN_typ=3, cell must be given!\n";
+      quellix::messages::Error_Message(" => Error: fow TWIN_typ=3, cell must be given!");
       return;
     }
     std::vector<Mat3f> E(twin.N);
@@ -233,13 +233,13 @@ void Report_Twin_Law(std::ostream& lst, std::ostream& screen, const quellix::met
 }
 
 void Calc_Four_Circle_Angles(const Mat3f& UB, const Vec3f& h, float lambda, int geometry, float& tth, float& theta,
-                             float& chi, float& phi, std::ostream& screen) {
+                             float& chi, float& phi) {
   tth = theta = chi = phi = 0.0f;
   const Vec3f z = Apply(UB, h);
   const float len = std::sqrt(z[0] * z[0] + z[1] * z[1] + z[2] * z[2]);
   if (len < 0.00001f) return;
   if (lambda * len / 2.0f > 1.0f) {
-    screen << " => Message Error:  => Reciprocal vector outside resolution sphere!\n";
+    quellix::messages::Error_Message(" => Reciprocal vector outside resolution sphere!");
     return;
   }
   theta = quellix::math::Arcsin_Deg(lambda * len / 2.0f);
@@ -261,7 +261,7 @@ void Calc_Four_Circle_Angles(const Mat3f& UB, const Vec3f& h, float lambda, int 
 }
 
 void Get_Domain_Indices(const Twin_Law_Type& twin, const Vec3f& h, std::vector<Vec3f>& hn, std::vector<int>& flags,
-                        const float* angles, const quellix::spacegroups::Spg_Type* domain_spg, std::ostream& screen) {
+                        const float* angles, const quellix::spacegroups::Spg_Type* domain_spg) {
   hn.assign(twin.N, Vec3f{});
   flags.assign(twin.N, 0);
   for (int n = 0; n < twin.N; ++n) {
@@ -277,7 +277,7 @@ void Get_Domain_Indices(const Twin_Law_Type& twin, const Vec3f& h, std::vector<V
       const Vec3f nearest{std::round(hn[n][0]), std::round(hn[n][1]), std::round(hn[n][2])};
       const Vec3f v = Apply(twin.Dinv[n], nearest);
       float tt, th, chi, phi;
-      Calc_Four_Circle_Angles(twin.UB, v, twin.lambda, twin.geometry, tt, th, chi, phi, screen);
+      Calc_Four_Circle_Angles(twin.UB, v, twin.lambda, twin.geometry, tt, th, chi, phi);
       if (std::fabs(tt - angles[0]) < 0.5f && std::fabs(th - angles[1]) < 0.5f && std::fabs(chi - angles[2]) < 0.5f &&
           std::fabs(phi - angles[3]) < 0.5f)
         flags[n] = 1;

@@ -32,21 +32,19 @@ struct Twin_Law_Type {
 };
 
 // Reads the block after a TWIN line, up to TWIN_end. Reading errors end the block without the read
-// flag, with a message on the screen.
-void Read_Twin_Law(std::istream& in, Twin_Law_Type& twin, std::ostream& screen);
+// flag, with an error message on the screen.
+void Read_Twin_Law(std::istream& in, Twin_Law_Type& twin);
 
 // Lists the law and prepares the final direct and inverse matrices (nothing without the read flag).
-void Report_Twin_Law(std::ostream& lst, std::ostream& screen, const quellix::metrics::Cell_Type* cell,
-                     Twin_Law_Type& twin);
+void Report_Twin_Law(std::ostream& lst, const quellix::metrics::Cell_Type* cell, Twin_Law_Type& twin);
 
 // Indices of every domain for the reflection h and one flag per domain: 1 contributes, 0 does not,
 // -1 forbidden in the domains' space group. angles: 2theta, ang2, ang3, ang4, or null.
 void Get_Domain_Indices(const Twin_Law_Type& twin, const quellix::Vec3f& h, std::vector<quellix::Vec3f>& hn,
-                        std::vector<int>& flags, const float* angles, const quellix::spacegroups::Spg_Type* domain_spg,
-                        std::ostream& screen);
+                        std::vector<int>& flags, const float* angles, const quellix::spacegroups::Spg_Type* domain_spg);
 
 // 2theta, theta, chi and phi of h for the UB matrix in the normal four-circle geometry (code 0).
 void Calc_Four_Circle_Angles(const quellix::Mat3f& UB, const quellix::Vec3f& h, float lambda, int geometry,
-                             float& tth, float& theta, float& chi, float& phi, std::ostream& screen);
+                             float& tth, float& theta, float& chi, float& phi);
 
 }  // namespace sorbane

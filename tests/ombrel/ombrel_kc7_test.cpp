@@ -1,0 +1,141 @@
+// The KC7 image of a group's frames, its file and the vertical integration into the pattern.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
+#include "instrument/numor_records.h"
+#include "ombrel_kc7.h"
+#include "ombrel_volume.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace qi = quellix::instrument;
+
+// A KC7 numor: every cell counts `counts`, frame k at first-detector angle start + k * step.
+qi::Powder_Numor_Type KC7_Numor(int frames, float start, float step, float monitor = 100.0f, float counts = 1.0f) {
+  qi::Powder_Numor_Type num;
+  const int angles = 2, pixels = 128 * 128;
+  qi::Init_Powder_Numor(num, &angles, &pixels, &frames);
+  num.tmc_angles.allocate(5, frames);
+  for (int k = 0; k < frames; ++k) {
+    num.tmc_angles(1, k) = monitor;
+    num.tmc_angles(3, k) = start + k * step;
+  }
+  std::fill(num.counts.values.begin(), num.counts.values.end(), counts);
+  num.title = "kc7 test";
+  return num;
+}
+
+std::vector<std::int32_t> Read_Ints(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::vector<std::int32_t> v;
+  unsigned char b[4];
+  while (in.read(reinterpret_cast<char*>(b), 4)) v.push_back(static_cast<std::int32_t>(b[0] | b[1] << 8 | b[2] << 16 | b[3] << 24));
+  return v;
+}
+
+struct In_Folder {
+  fs::path old = fs::current_path();
+  explicit In_Folder(const std::string& name) {
+    const fs::path dir = fs::temp_directory_path() / ("ombrel_kc7_" + std::to_string(::getpid())) / name;
+    fs::create_directories(dir);
+    fs::current_path(dir);
+  }
+  ~In_Folder() { fs::current_path(old); }
+};
+
+std::string Build(std::vector<qi::Powder_Numor_Type> list, quellix::patterns::Diffraction_Pattern& pattern,
+                  std::vector<bool> excluded = std::vector<bool>(128, false), float percentage = 100.0f) {
+  std::vector<bool> active(list.size(), true);
+  testing::internal::CaptureStdout();
+  ombrel::Build_KC7_Image(list, static_cast<int>(list.size()), active, excluded, pattern, nullptr, percentage, nullptr);
+  return testing::internal::GetCapturedStdout();
+}
+
+}  // namespace
+
+TEST(OmbrelKC7, OneFrameLandsEachDetectorInItsColumn) {
+  In_Folder here("one");
+  quellix::patterns::Diffraction_Pattern pattern;
+  const std::string screen = Build({KC7_Numor(1, 10.0f, 0.0f)}, pattern);
+  ASSERT_FALSE(qi::Err_Instrm_Data) << qi::Err_Instrm_Data_Mess;
+  EXPECT_NE(screen.find(" => Vertical Integration between cells:    1 128"), std::string::npos) << screen;
+  // 128 columns, step round(10000 / 127) = 79 thousandths from 0.05: detector 1 at 10 degrees in column 126.
+  const std::vector<std::int32_t> image = Read_Ints("kc7.bin");
+  ASSERT_EQ(image.size(), 2u + 128u * 128u);
+  EXPECT_EQ(image[0], 128);
+  EXPECT_EQ(image[1], 128);
+  // 128 cells hit the column; scaled by 16384 active cells / 128 hits.
+  for (int c = 0; c < 128; ++c) EXPECT_EQ(image[2 + c + 128 * 125], 128) << c;
+  EXPECT_EQ(image[2 + 128 * 124], 0);
+  EXPECT_EQ(pattern.n_points, 127);
+  EXPECT_FLOAT_EQ(pattern.x[0], 0.05f);
+  EXPECT_NEAR(pattern.step, 0.079f, 1e-6f);
+  EXPECT_FLOAT_EQ(pattern.x_max, 10.0f);
+  // The central cells keep their column; the pattern there averages the image.
+  EXPECT_GT(pattern.y[125], 0.0f);
+}
+
+TEST(OmbrelKC7, ExclusionsPercentagesAndRefusedGroups) {
+  In_Folder here("two");
+  quellix::patterns::Diffraction_Pattern pattern;
+  std::vector<bool> excluded(128, false);
+  excluded[0] = true;
+  std::string screen = Build({KC7_Numor(1, 10.0f, 0.0f)}, pattern, excluded, 50.0f);
+  ASSERT_FALSE(qi::Err_Instrm_Data);
+  EXPECT_NE(screen.find(" => Vertical Integration between cells:   33  96"), std::string::npos) << screen;
+  EXPECT_EQ(Read_Ints("kc7.bin")[2 + 128 * 125], 0);
+  screen = Build({KC7_Numor(1, 10.0f, 0.0f)}, pattern, std::vector<bool>(128, false), 0.0f);
+  EXPECT_NE(screen.find(" => Vertical Integration between cells:   64  65"), std::string::npos);
+
+  // Five frames 0.3 apart pass, 0.35 apart do not; a frame monitor of zero is refused.
+  Build({KC7_Numor(5, 10.0f, 0.3f)}, pattern);
+  EXPECT_FALSE(qi::Err_Instrm_Data);
+  struct Case {
+    qi::Powder_Numor_Type num;
+    const char* message;
+  } cases[] = {
+      {KC7_Numor(5, 10.0f, 0.35f), " The number of frames and step for each frame are incompatible with this routine!"},
+      {KC7_Numor(2, 10.0f, 0.1f, 0.0f), " A frame of an active Numor has a monitor of zero!"},
+  };
+  for (const Case& c : cases) {
+    fs::remove("kc7.bin");
+    Build({c.num}, pattern);
+    EXPECT_TRUE(qi::Err_Instrm_Data);
+    EXPECT_EQ(qi::Err_Instrm_Data_Mess, std::string(c.message).substr(0, qi::Err_Instrm_Data_Mess.size()));
+    EXPECT_EQ(pattern.n_points, 0);
+    EXPECT_FALSE(fs::exists("kc7.bin"));
+  }
+}
+
+TEST(OmbrelVolume, GapFillingReadsOnlyTheUnfilledGrid) {
+  // 3 x 3 x 3: only the centre can be filled; its six neighbours 1..6 give 21 / 6.
+  std::vector<float> v(27, 9.0f);
+  v[13] = 0.0f;
+  const int faces[6] = {12, 14, 10, 16, 4, 22};
+  for (int i = 0; i < 6; ++i) v[faces[i]] = static_cast<float>(i + 1);
+  ombrel::Fill_Empty_Interior_Points(v, {3, 3, 3});
+  EXPECT_FLOAT_EQ(v[13], 21.0f / 6.0f);
+  // A negative average counts as empty; a face point is never filled.
+  std::vector<float> w(27, 6.0f);
+  w[13] = -2.0f;
+  w[0] = 0.0f;
+  ombrel::Fill_Empty_Interior_Points(w, {3, 3, 3});
+  EXPECT_FLOAT_EQ(w[13], 6.0f);
+  EXPECT_FLOAT_EQ(w[0], 0.0f);
+  // Two neighbouring empty points in 4 x 3 x 3: each sees the other as 0, not as filled.
+  std::vector<float> u(36, 6.0f);
+  u[1 + 4 * (1 + 3 * 1)] = 0.0f;
+  u[2 + 4 * (1 + 3 * 1)] = 0.0f;
+  ombrel::Fill_Empty_Interior_Points(u, {4, 3, 3});
+  EXPECT_FLOAT_EQ(u[1 + 4 * (1 + 3 * 1)], 5.0f);
+  EXPECT_FLOAT_EQ(u[2 + 4 * (1 + 3 * 1)], 5.0f);
+  // 2 x 2 x 2: nothing is filled.
+  std::vector<float> t(8, 0.0f);
+  ombrel::Fill_Empty_Interior_Points(t, {2, 2, 2});
+  for (float x : t) EXPECT_EQ(x, 0.0f);
+}

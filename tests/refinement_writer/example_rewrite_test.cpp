@@ -1,0 +1,105 @@
+// Every shipped example control file is written back as read: read, written, read again and
+// written again, the two written texts agree. The annealing examples run as processes twice:
+// the names on their limit lines stay right after the two blanks of their field.
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "writer_fixture.h"
+
+namespace tarnvale {
+namespace {
+
+using Example_Rewrite = testing_support::Writer_Round_Trip;
+
+std::filesystem::path Examples() { return std::filesystem::path(TARNVALE_TEST_DATA) / ".." / ".." / "docs" / "examples"; }
+
+// Copies every example file into the test's directory (control files name their data, resolution
+// and background files by the example's own names).
+void Copy_Examples() {
+  for (const auto& entry : std::filesystem::directory_iterator(Examples()))
+    if (entry.is_regular_file())
+      std::filesystem::copy_file(entry.path(), entry.path().filename(), std::filesystem::copy_options::overwrite_existing);
+}
+
+TEST_F(Example_Rewrite, EveryExampleControlFileWritesTheSameTextTwice) {
+  Copy_Examples();
+  std::vector<std::string> codes;
+  for (const auto& entry : std::filesystem::directory_iterator(Examples()))
+    // Left out: tof_si, a pattern calculation without a data file and without a "COMM" title.
+    // It is written in the multi-pattern form, whose reader wants the named data file to
+    // exist, so the written file does not read back until there is one.
+    if (entry.path().extension() == ".pcr" && entry.path().stem() != "tof_si")
+      codes.push_back(entry.path().stem().string());
+  ASSERT_GT(codes.size(), 30u);
+  for (const std::string& code : codes) {
+    SCOPED_TRACE(code);
+    Data_File(1).clear();
+    ASSERT_EQ(Read_Control_File(code, Read(code + ".pcr")), 0) << Messages();
+    const std::string first = PCR_File_Text();
+    EXPECT_EQ(Read_Control_File(code, first), 0) << Messages() << "\n" << first;
+    EXPECT_EQ(PCR_File_Text(), first);
+  }
+}
+
+int Run_Tarncon(const std::vector<std::string>& args) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    std::string exe = TARNCON_EXE;
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv{exe.data()};
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(exe.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The text after the number, limits, step and boundary code of each limit line.
+std::vector<std::string> Limit_Names(const std::string& text) {
+  std::vector<std::string> names;
+  std::istringstream in(text);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("! Limits for selected parameters", 0) == 0) {
+      inside = true;
+      continue;
+    }
+    if (!inside) continue;
+    if (line.rfind("!", 0) == 0) break;
+    names.push_back(line.size() > 44 ? line.substr(44) : std::string());
+  }
+  return names;
+}
+
+TEST_F(Example_Rewrite, AnnealingRunsKeepTheNamesOfTheirLimitLines) {
+  for (const std::string code : {"sa_pbo", "sa_mag"}) {
+    SCOPED_TRACE(code);
+    const std::string original = Read((Examples() / (code + ".pcr")).string());
+    const std::vector<std::string> names = Limit_Names(original);
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) ASSERT_EQ(name.substr(0, 3).find_first_not_of(' '), 2u) << name;
+    Write(code + ".pcr", original);
+    Write(code + ".int", Read((Examples() / (code + ".int")).string()));
+    for (int run = 1; run <= 2; ++run) {
+      ASSERT_EQ(Run_Tarncon({code, code + ".int"}), 0) << Read("stdout.txt");
+      EXPECT_EQ(Limit_Names(Read(code + ".pcr")), names) << "run " << run << "\n" << Read(code + ".pcr");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarnvale
