@@ -16,6 +16,8 @@ constexpr Mat3i Identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 constexpr Mat3i Inversion{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
 constexpr Mat3i Zero_Matrix{};
 constexpr std::string_view Symbol_Letters = "ZPABCIRFZ";
+// Largest rotation entry the closure accepts; products of such entries stay far inside int.
+constexpr int Max_Closure_Entry = 1000;
 
 int Mod12(int x) { return ((x % 12) + 12) % 12; }
 Vec3i Mod12(const Vec3i& v) { return {Mod12(v[0]), Mod12(v[1]), Mod12(v[2])}; }
@@ -107,6 +109,13 @@ Add_Result Add_Operator(Twelfths_Operator p, std::span<Twelfths_Operator> table,
   Reduce_By_Centring(p.Translation, lattice.Index);
   Rotation_Index& index = Index_Of_Rotations();
   const int code = Rotation_Code(p.Rotation);
+  // Powers of a rotation without finite order grow without bound (as Fibonacci numbers for
+  // some): past a modest size no group can come of them, and the table counts as full before
+  // a product could overflow.
+  if (code < 0)
+    for (const auto& row : p.Rotation)
+      for (int x : row)
+        if (x < -Max_Closure_Entry || x > Max_Closure_Entry) return Add_Result::Table_Full;
   int same = -1;
   if (code >= 0) {
     if (index.stamp[static_cast<std::size_t>(code)] == index.current) same = index.entry[static_cast<std::size_t>(code)];

@@ -163,6 +163,15 @@ TEST(GroupClosure, Failures) {
   const Closure_Result r = Close({shear}, {Vec3f{0, 0, 0}});
   EXPECT_TRUE(r.error);
   EXPECT_EQ(r.message, " Dimension of Table exceeded (II):    49");
+  // Powers of this rotation grow as Fibonacci numbers: the table is full before any overflow
+  // (a SHELX file with the operators -y,x-y,z and -x+y,x,-z reached it).
+  const Mat3i golden{{{-1, 1, 0}, {1, 0, 0}, {0, 0, -1}}};
+  const Mat3i three{{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}};
+  for (const auto& gens : std::vector<std::vector<Mat3i>>{{golden}, {three, golden}}) {
+    const Closure_Result g = Close(gens, std::vector<Vec3f>(gens.size(), Vec3f{0, 0, 0}));
+    EXPECT_TRUE(g.error);
+    EXPECT_EQ(g.message.rfind(" Dimension of Table exceeded", 0), 0u) << g.message;
+  }
   // Generators whose products need more than 191 centring vectors.
   const Closure_Result t = Close_Texts({"x+1/12,y,z", "x,y+1/12,z", "x,y,z+1/12"});
   EXPECT_TRUE(t.error);
