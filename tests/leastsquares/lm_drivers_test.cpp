@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -329,7 +330,7 @@ TEST(LmDrivers, ImproperInputAndTheModelsStop) {
 TEST(LmDif, ListsTheFactorsCurvatureAndInverseOnAUnit) {
   const auto problems = testing::Reference_Problems();
   const auto& p = problems[0];  // Bard
-  const std::string path = (std::filesystem::temp_directory_path() / "lm_dif_listing_test.txt").string();
+  const std::string path = (std::filesystem::temp_directory_path() / ("lm_dif_listing_test_" + std::to_string(::getpid()) + ".txt")).string();
   const int unit = 71;
   ASSERT_EQ(system::Open_Unit(unit, path, {.status = system::File_Status::Replace, .action = system::File_Action::Write}), 0);
   LSQ_Control_Type c;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -22,7 +23,7 @@ namespace {
 // Runs a listing into a temporary file on a unit and returns its lines.
 template <class F>
 std::vector<std::string> Listing(F&& write) {
-  const std::string path = (std::filesystem::temp_directory_path() / "lsq_listing_test.txt").string();
+  const std::string path = (std::filesystem::temp_directory_path() / ("lsq_listing_test_" + std::to_string(::getpid()) + ".txt")).string();
   const int unit = 72;
   EXPECT_EQ(system::Open_Unit(unit, path, {.status = system::File_Status::Replace, .action = system::File_Action::Write}), 0);
   write(unit);
@@ -129,7 +130,7 @@ TEST(WriteLmFitResults, AgreementFactorsAndTheFileOfTheCurve) {
   c.n_free = 2;
   const auto s = Two_Of_Three();
   const std::vector<float> x = {1, 2, 3, 4}, yo = {10, 20, 40, 30}, yc = {11, 19, 37, 30}, w = {0.5f, 0.2f, 0.0f, 2};
-  const std::string path = (std::filesystem::temp_directory_path() / "lm_fit_curve_test.xy").string();
+  const std::string path = (std::filesystem::temp_directory_path() / ("lm_fit_curve_test_" + std::to_string(::getpid()) + ".xy")).string();
   const auto lines = Listing([&](int u) { Write_LM_Fit_Results(1.5f, 0.0f, 4, x, yo, yc, w, u, c, s, path); });
   // Rfact = 100 x 5 / 100; Rwfact = 100 sqrt(0.7 / 1930); Rex = 100 sqrt(2 / 1930).
   char expect[80];

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <complex>
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ using testing::Reference_Problem;
 
 // A unit on a temporary file; lines() closes it and returns what was written.
 struct Listing_File {
-  std::string path = (std::filesystem::temp_directory_path() / "marquardt_listing_test.txt").string();
+  std::string path = (std::filesystem::temp_directory_path() / ("marquardt_listing_test_" + std::to_string(::getpid()) + ".txt")).string();
   int unit = 73;
   Listing_File() {
     system::Open_Unit(unit, path, {.status = system::File_Status::Replace, .action = system::File_Action::Write});
