@@ -85,15 +85,15 @@ def rref_of_null_space(blocks, n):
 
 
 def main():
-    lines = ["# group ; Wyckoff ; x y z ; coordinate basis rows ; ADP basis rows (11 22 33 12 13 23)",
-             "# rows separated by |, written by tools/gen_refcodes_site_reference.py with gemmi " + gemmi.__version__]
+    lines = ["# group ; Wyckoff ; x y z (fractions) ; coordinate basis rows ; ADP basis rows (11 22 33 12 13 23)",
+             "# rows separated by |, written by tools/gen_refcodes_site_reference.py with python3-gemmi"]
     for hm, wyckoff, x in SITES:
         sg = gemmi.SpaceGroup(hm)
         ops = stabiliser(sg, x)
         coords = rref_of_null_space([r - np.eye(3) for r in ops], 3)
         adp = rref_of_null_space([tensor_map(r) - np.eye(6) for r in ops], 6)
         lines.append("%s ; %s ; %s ; %s ; %s" % (
-            hm, wyckoff, " ".join("%.10g" % v for v in x),
+            hm, wyckoff, " ".join(str(Fraction(v).limit_denominator(1000)) for v in x),
             " | ".join(" ".join(row) for row in coords), " | ".join(" ".join(row) for row in adp)))
     OUT.write_text("\n".join(lines) + "\n")
 

@@ -97,9 +97,11 @@ TEST(SpecialPositions, ParametersSpanTheSiteSymmetryOfTheReference) {
     for (std::string s; std::getline(fields, s, ';');) f.push_back(Trim(s));
     ASSERT_EQ(f.size(), 5u) << line;
     SCOPED_TRACE(f[0] + " " + f[1]);
-    std::stringstream xs(f[2]);
-    Vec3f x{};
-    xs >> x[0] >> x[1] >> x[2];
+    const Matrix position = Rows(f[2]);
+    ASSERT_EQ(position.size(), 1u);
+    ASSERT_EQ(position[0].size(), 3u);
+    const Vec3f x{static_cast<float>(position[0][0]), static_cast<float>(position[0][1]),
+                  static_cast<float>(position[0][2])};
     const auto g = Group(f[0]);
     auto atoms = Make_Atoms({{"Sp", x}});
     Read({"VARY xyz Sp", "VARY bani Sp"}, atoms, g);
