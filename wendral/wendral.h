@@ -79,6 +79,9 @@ struct Wendral_State {
   }
 };
 
+// A message on the console and in the listing, then the end of the run with status 1.
+[[noreturn]] void Stop_Run(std::string_view message);
+
 // The run's state; Reset_State gives it its start values and sizes its tables.
 extern Wendral_State State;
 void Reset_State();
@@ -96,6 +99,15 @@ void Snap_Kvec(quellix::Vec3f& k);
 // Reads the whole input file (open on Input_Unit, `n` lines) and interprets its keywords in
 // order, writing what it understood to the listing. Throws Run_Stop on input errors.
 void Read_Input_File(int n);
+
+// Builds the space group from the symbol and lists the irreps block read from the input.
+void List_Read_Irreps(int unit, const quellix::Vec3f& k, std::string_view label, std::string_view symbol,
+                      const std::vector<std::string>& lines);
+
+// Brings the operators to their standard form (translations in [0,1)), corrects the irrep
+// matrices by the phase factor of the lattice shift, lists them numerically and symbolically,
+// and recomputes the characters; stores the determinants.
+void Standardise_And_List_Irreps();
 
 // The whole run: banner, files, reader, per-site analysis. Returns the exit status.
 int Irreps_Main(int argc, char** argv);
