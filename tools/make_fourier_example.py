@@ -6,7 +6,7 @@ factors of one reflection of each class of equivalents (its reciprocal asymmetri
 sin(theta)/lambda <= SMAX), written as a reflection file with its control file. The reference map
 is an independent synthesis: gemmi's structure factor of every reflection of the whole sphere,
 summed by numpy's FFT on the grid, rho = (1/V) (F000 + sum_h F(h) exp(-2 pi i h.x)); a sample of
-its points goes to tests/data/fourier/<name>_map.txt.
+its points goes to tests/data/fourier/<name>_map.txt, with every image of the atoms.
 
 Run with Debian's python3 (python3-gemmi, python3-numpy) from the top of the repository.
 """
@@ -20,7 +20,7 @@ CASES = [
     ("p212121", "docs/examples/fourier", "Fe-O test structure in P 21 21 21", (5.1, 6.3, 7.2, 90, 90, 90),
      "P 21 21 21", [("Fe1", "Fe", (0.11, 0.23, 0.37)), ("O1", "O", (0.31, 0.07, 0.19))], 0.5, 64),
     ("c2c", "tests/data/fourier", "Fe-O test structure in C 2/c", (9.2, 5.4, 6.6, 90, 104.5, 90),
-     "C 1 2/c 1", [("Fe1", "Fe", (0.0, 0.17, 0.25)), ("O1", "O", (0.13, 0.41, 0.09))], 0.45, 64),
+     "C 1 2/c 1", [("Fe1", "Fe", (0.0, 0.17, 0.25)), ("O1", "O", (0.13, 0.41, 0.09))], 0.6, 64),
     ("fm3m", "tests/data/fourier", "Na-Cl test structure in F m -3 m", (5.64, 5.64, 5.64, 90, 90, 90),
      "F m -3 m", [("Na1", "Na", (0.0, 0.0, 0.0)), ("Cl1", "Cl", (0.5, 0.5, 0.5))], 0.5, 32),
 ]
@@ -101,6 +101,11 @@ def make(name, folder, title, cell, group, sites, smax, n):
             out.write("%d %d %d %.6f\n" % (i, j, k, rho[i, j, k]))
         out.write("max %.6f\n" % rho.max())
         out.write("mean %.6f\n" % rho.mean())
+        # Every image of every atom in the cell (gemmi's operators, centring included).
+        for number, (_, _, x) in enumerate(sites):
+            for op in ops:
+                y = op.apply_to_xyz(list(x))
+                out.write("image %d %.6f %.6f %.6f\n" % (number + 1, y[0] % 1, y[1] % 1, y[2] % 1))
 
 
 for case in CASES:

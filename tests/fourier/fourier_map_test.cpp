@@ -604,7 +604,7 @@ void Expect_Map_Matches_Reference(const fs::path& inputs, const std::string& nam
   };
   std::ifstream ref(fs::path(TARNVALE_TEST_DATA) / "fourier" / (name + "_map.txt"));
   ASSERT_TRUE(ref);
-  std::vector<std::array<double, 4>> points;
+  std::vector<std::array<double, 4>> points, images;  // images: atom number, x, y, z
   double max_ref = 0, mean_ref = 0;
   for (std::string line; std::getline(ref, line);) {
     if (line.empty() || line[0] == '#') continue;
@@ -615,6 +615,11 @@ void Expect_Map_Matches_Reference(const fs::path& inputs, const std::string& nam
     } else if (line.rfind("mean", 0) == 0) {
       std::string w;
       in >> w >> mean_ref;
+    } else if (line.rfind("image", 0) == 0) {
+      std::string w;
+      std::array<double, 4> p{};
+      in >> w >> p[0] >> p[1] >> p[2] >> p[3];
+      images.push_back(p);
     } else {
       std::array<double, 4> p{};
       in >> p[0] >> p[1] >> p[2] >> p[3];
@@ -634,6 +639,32 @@ void Expect_Map_Matches_Reference(const fs::path& inputs, const std::string& nam
       }
   EXPECT_NEAR(mx, max_ref, 1e-4 * max_ref);
   EXPECT_NEAR(sum / (n * n * n), mean_ref, 1e-5 * max_ref);
+  // The two highest peaks lie on the two atoms, each coordinate within 0.01 of an image.
+  std::ifstream pks(dir / (name + ".pks"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(pks, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 6u);
+  std::set<int> found;
+  for (int a = 0; a < 2; ++a) {
+    std::istringstream in(lines[4 + a]);
+    std::string label;
+    double x[3];
+    in >> label >> x[0] >> x[1] >> x[2];
+    double best = 1;
+    int atom = 0;
+    for (const auto& image : images) {
+      double worst = 0;
+      for (int c = 0; c < 3; ++c) {
+        double d = image[c + 1] - x[c];
+        d -= std::round(d);
+        worst = std::max(worst, std::fabs(d));
+      }
+      if (worst < best) best = worst, atom = static_cast<int>(image[0]);
+    }
+    EXPECT_LT(best, 0.01) << lines[4 + a];
+    found.insert(atom);
+  }
+  EXPECT_EQ(found.size(), 2u) << "both peaks on one atom";
 }
 
 TEST(FourierProgram, CentredGroupsMatchTheirReferenceMaps) {
@@ -646,35 +677,6 @@ TEST(FourierProgram, ShippedExampleMatchesTheReferenceMap) {
   const fs::path examples = fs::path(TARNVALE_TEST_DATA) / ".." / ".." / "docs" / "examples" / "fourier";
   const fs::path dir = Fresh_Folder("example");
   Expect_Map_Matches_Reference(examples, "p212121", 64, dir);
-  if (HasFatalFailure()) return;
-  // The two highest peaks are the Fe and O atoms, each coordinate within 0.01 of an image.
-  std::ifstream pks(dir / "p212121.pks");
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(pks, line);) lines.push_back(line);
-  ASSERT_GE(lines.size(), 6u);
-  const double atoms[2][3] = {{0.11, 0.23, 0.37}, {0.31, 0.07, 0.19}};
-  // The operators of P 21 21 21 as (sign, shift) per axis.
-  const double ops[4][3][2] = {{{1, 0}, {1, 0}, {1, 0}},
-                               {{-1, 0.5}, {-1, 0}, {1, 0.5}},
-                               {{1, 0.5}, {-1, 0.5}, {-1, 0}},
-                               {{-1, 0}, {1, 0.5}, {-1, 0.5}}};
-  for (int a = 0; a < 2; ++a) {
-    std::istringstream in(lines[4 + a]);
-    std::string label;
-    double x[3];
-    in >> label >> x[0] >> x[1] >> x[2];
-    double best = 1;
-    for (const auto& op : ops) {
-      double worst = 0;
-      for (int c = 0; c < 3; ++c) {
-        double d = op[c][0] * atoms[a][c] + op[c][1] - x[c];
-        d -= std::round(d);
-        worst = std::max(worst, std::fabs(d));
-      }
-      best = std::min(best, worst);
-    }
-    EXPECT_LT(best, 0.01) << lines[4 + a];
-  }
 }
 
 }  // namespace
