@@ -42,6 +42,12 @@ void Console(std::string_view line) { std::cout << line << '\n'; }
 
 }  // namespace
 
+void Stop_Run(std::string_view message) {
+  std::cout << message << '\n';
+  if (sys::Is_Unit_Connected(Listing_Unit)) sys::Write_Record(Listing_Unit, message);
+  throw Run_Stop{1};
+}
+
 void Resolve_Input_File(std::string_view given) {
   std::string code(given.substr(0, 40));
   if (const auto bang = code.find('!'); bang != std::string::npos) code.erase(bang);
