@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,12 @@ struct Wendral_State {
   // Characters (irrep, operator) and matrix elements (row, column, irrep, operator).
   std::vector<float> Irrep_Char_Re, Irrep_Char_Im, Irrep_Amp, Irrep_Phase;
 
+  // Standard form of the operators (Standardise_And_List_Irreps): Seitz and international
+  // symbols, and the phase constants of the irrep matrices with their symbols.
+  std::array<std::string, Max_Ops + 1> Seitz_Symbol, Int_Symbol;
+  std::vector<float> Phase_Constants;
+  std::vector<std::string> Phase_Symbols;
+
   int Num_Sites = 0;
   std::array<int, Max_Sites + 1> Site_Num_Atoms{};
   std::vector<std::string> Site_Atom_Label, Site_Atom_Generator, Site_Atom_Symm;
@@ -108,6 +115,10 @@ void List_Read_Irreps(int unit, const quellix::Vec3f& k, std::string_view label,
 // matrices by the phase factor of the lattice shift, lists them numerically and symbolically,
 // and recomputes the characters; stores the determinants.
 void Standardise_And_List_Irreps();
+// The Seitz symbol of an operator text, "{2_00z|00p}" with the orientation label of
+// Get_Point_Operator_Symbol's text, "{ 2 | 0 0 p}" without it; the international symbol.
+void Get_Seitz_Symbol(std::string_view op_text, std::string& seitz, std::optional<std::string_view> orientation = {},
+                      std::string* int_symbol = nullptr);
 
 // The whole run: banner, files, reader, per-site analysis. Returns the exit status.
 int Irreps_Main(int argc, char** argv);

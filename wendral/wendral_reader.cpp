@@ -171,6 +171,7 @@ void Process_Kvec(const std::string& line, const std::vector<std::string>& lines
   s.Lattice_Symbol = s.Space_Group.Lattice_Type;
   for (auto& text : s.Site_Atom_Generator) text.clear();
   for (auto& text : s.Site_Atom_Symm) text.clear();
+  Standardise_And_List_Irreps();
   Listing("");
   Listing("");
   Listing(" => Alternative evaluation of the propagation vector group. ");
