@@ -9,7 +9,8 @@
 namespace tarnvale {
 
 // What receives a line while Message_Unit is 6: the run window's text in the window build, the
-// console (and its optional log copy) in the console build. The default writes to unit 6.
+// console (and its optional log copy) in the console build. The default writes to unit 6; an
+// empty writer puts the default back.
 using Screen_Line_Writer = std::function<void(std::string_view line)>;
 void Set_Screen_Line_Writer(Screen_Line_Writer writer);
 
