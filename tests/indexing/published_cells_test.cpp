@@ -85,3 +85,27 @@ TEST(IndexingPublishedCells, EachListsItsCellWithItsMeritAndShift) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace pravik_test;
+
+// Peaks of a measured pattern (objcryst-fox's PbSO4 X-ray example, Cu K-alpha1 and 2), fitted
+// by tools/fit_pattern_peaks.py: the orthorhombic cell of anglesite, a 8.480, b 5.398, c 6.958 A.
+TEST(IndexingPublishedCells, MeasuredAnglesitePattern) {
+  const fs::path dir = Fresh_Folder("pbso4");
+  fs::copy_file(fs::path(TARNVALE_TEST_DATA) / "indexing" / "pbso4_measured.prv", dir / "pbso4.prv");
+  ASSERT_EQ(Run_Pravik(dir, {"pbso4.prv"}), 0);
+  const std::vector<Row> rows = Table_Rows(Read(dir / "pbso4.ucp"));
+  bool found = false;
+  for (const Row& r : rows) {
+    std::vector<double> got{r.cell[0], r.cell[1], r.cell[2]};
+    std::sort(got.begin(), got.end());
+    if (r.system == "Orthorh." && std::fabs(got[0] - 5.398) < 0.01 && std::fabs(got[1] - 6.958) < 0.01 &&
+        std::fabs(got[2] - 8.480) < 0.01 && r.m > 10.0)
+      found = true;
+  }
+  EXPECT_TRUE(found) << Read(dir / "pbso4.ucp");
+}
+
+}  // namespace
