@@ -47,6 +47,7 @@ void Reset_Run_State() {
 }
 
 void Write_Screen_Line(std::string_view text) {
+  if (Quiet_Screen) return;
   const std::string line = Trim_Right(text);
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
