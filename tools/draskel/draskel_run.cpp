@@ -496,6 +496,10 @@ void Run_Sequence(int argc, char** argv) {
       ion.Chem = o.test_symbol;
       ion.Sfac_Symbol = o.test_species;
       ion.Charge = o.test_charge;
+      // A site of its own: the occupancy scaling of the species list needs a multiplicity, and
+      // the map routines leave the test species out of the structure anyway.
+      ion.Mult = 1;
+      ion.Occ = 1.0f;
     }
     bv::Reset_BV_Error();
     bv::Set_BV_Species_List(BV_Atoms, SpG.Multiplicity, o.radius_tolerance, o.bvel_map, o.bvel_map && o.soft_bvs);
