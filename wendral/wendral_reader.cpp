@@ -171,6 +171,7 @@ void Process_Kvec(const std::string& line, const std::vector<std::string>& lines
   s.Lattice_Symbol = s.Space_Group.Lattice_Type;
   for (auto& text : s.Site_Atom_Generator) text.clear();
   for (auto& text : s.Site_Atom_Symm) text.clear();
+  Standardise_And_List_Irreps();
   Listing("");
   Listing("");
   Listing(" => Alternative evaluation of the propagation vector group. ");
@@ -211,6 +212,7 @@ void Read_Input_File(int n) {
   }
   sys::Close_Unit(Input_Unit);
   s.Num_Sites = 0;
+  Clear_Split_Messages();
   s.Polar_Vectors = 1;
   s.Cell_Mode = false;
   quellix::math::Set_Math_Tolerance(0.001f);
@@ -256,8 +258,14 @@ void Read_Input_File(int n) {
       if (!s.Kvec_Given) {
         Stop_With(" => The " + keyword + " line comes before KVEC: sites need the group of k, give KVEC first!");
       }
+      if (keyword == "ATOM") {
+        Process_Atom_Line(line);
+      } else {
+        Process_Subl_Line(lines, j);
+      }
     }
   }
+  if (s.Sites_Given || s.Too_Many_Sites) Write_Site_Summary();
 }
 
 }  // namespace wendral

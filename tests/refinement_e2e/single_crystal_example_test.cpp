@@ -4,6 +4,7 @@
 // with its message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <vector>
@@ -213,6 +214,54 @@ TEST_F(Single_Crystal, Simulated_File_Agrees_With_Gemmi_And_Refines_Back_Exactly
   ASSERT_TRUE(Value_After(sum, " => Extinction parameters: ", ext, s_ext)) << sum;
   EXPECT_NEAR(scale, 2.5, 1e-3);
   EXPECT_NEAR(ext, 8.0, 1e-2);
+}
+
+// Becker-Coppens extinction (Gaussian and Lorentzian mosaic) in the simulation mode: the
+// calculated intensities carry the extinction of their model, and the written file, read back
+// with the extinction values of its geometry, refines back to the simulated scale and Ext1.
+TEST_F(Single_Crystal, Becker_Coppens_Simulation_Refines_Back_Exactly) {
+  struct Row {
+    int model;
+    const char* name;
+  };
+  for (const Row& row : {Row{2, "Gaussian"}, Row{3, "Lorentzian"}}) {
+    SCOPED_TRACE(row.name);
+    fs::copy_file(e2e::Examples_Folder() / "nacl_sx_sim.pcr", dir_ / "nacl_sx_sim.pcr", fs::copy_options::overwrite_existing);
+    fs::copy_file(e2e::Examples_Folder() / "nacl_sx_start.pcr", dir_ / "nacl_sx_start.pcr",
+                  fs::copy_options::overwrite_existing);
+    const auto edit = [&](const fs::path& file, const std::string& from, const std::string& to) {
+      std::string text = e2e::Read(file);
+      const std::size_t at = text.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      text.replace(at, from.size(), to);
+      e2e::Write(file, text);
+    };
+    const std::string m = std::to_string(row.model);
+    edit(dir_ / "nacl_sx_sim.pcr", " 0.8000E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00   1",
+         " 0.5000E+00 0.2000E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00   " + m);
+    edit(dir_ / "nacl_sx_start.pcr", "  2.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000    1",
+         "  0.30000   2.00000   0.00000   0.00000   0.00000   0.00000   0.00000    " + m);
+    ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_sx_sim"}), 0) << e2e::Read(dir_ / "screen.txt");
+    // The strong low-angle reflections lose a good part of their intensity.
+    std::istringstream in(e2e::Read(dir_ / "nacl_sx_sim.int"));
+    float smallest = 1.0f;
+    int records = 0;
+    for (std::string l; std::getline(in, l);) {
+      if (l.size() < 57 || l[0] != ' ' || l.find('.') < 12) continue;
+      smallest = std::min(smallest, std::stof(l.substr(41, 8)));
+      ++records;
+    }
+    EXPECT_GE(records, 20);
+    EXPECT_LT(smallest, 0.8f);
+    fs::copy_file(dir_ / "nacl_sx_sim.int", dir_ / "nacl_sx.int", fs::copy_options::overwrite_existing);
+    ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_sx_start", "nacl_sx"}), 0) << e2e::Read(dir_ / "screen.txt");
+    const std::string sum = e2e::Read(dir_ / "nacl_sx_start.sum");
+    double scale = 0, s_scale = 0, ext = 0, s_ext = 0;
+    ASSERT_TRUE(Value_After(sum, " => Scale factors ( 1: 6): ", scale, s_scale)) << sum;
+    ASSERT_TRUE(Value_After(sum, " => Extinction parameters: ", ext, s_ext)) << sum;
+    EXPECT_NEAR(scale, 2.5, 2.5e-3);
+    EXPECT_NEAR(ext, 0.5, 5e-3);
+  }
 }
 
 // Two phases of one pattern, each with its own file of contaminated data (the second in reverse
