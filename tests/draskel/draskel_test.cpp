@@ -386,3 +386,23 @@ TEST(DraskelRun, EnergyLandscapeOfLithiumInRutilePercolatesAlongC) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DraskelRun, RestraintsFilesNamedOrByDefault) {
+  const fs::path dir = Fresh_Tool_Folder("draskel", "restraints");
+  const std::string rutile = Read_Text_File(Examples / "rutile.xtd");
+  std::ofstream(dir / "named.xtd") << rutile << "RESTR_FILE my.rst\nRESTDA 2.2 60\n";
+  ASSERT_EQ(Run_Tool(dir, DRASKEL_EXE, {"named"}), 0);
+  EXPECT_NE(Read_Text_File(dir / "screen.txt").find(" my.rst   => rdmax,ramin: 2.200000 60.00000"), std::string::npos)
+      << Read_Text_File(dir / "screen.txt");
+  EXPECT_TRUE(fs::exists(dir / "my.rst"));
+  EXPECT_FALSE(fs::exists(dir / "QXLM_Restraints.tpcr"));
+  std::ofstream(dir / "plain.xtd") << rutile << "RESTR\n";
+  ASSERT_EQ(Run_Tool(dir, DRASKEL_EXE, {"plain"}), 0);
+  EXPECT_TRUE(fs::exists(dir / "QXLM_Restraints.tpcr"));
+  // The distance listing is in the listing in both runs.
+  EXPECT_NE(Read_Text_File(dir / "plain.bvs").find("Ti1"), std::string::npos);
+}
+
+}  // namespace

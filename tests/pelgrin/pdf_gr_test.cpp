@@ -56,6 +56,9 @@ TEST(PelgrinGr, AgreesWithTheNeighbourListSums) {
       "PHASE_1 1.0\nCELL 4.5937 4.5937 2.9587 90 90 90\nSPGR P 42/m n m\n"
       "ATOM Ti1 Ti 0 0 0 0.4 1.0\nATOM O1 O 0.3048 0.3048 0 0.6 2.0\n";
   Compare(Calculate("rutile", rutile), Reference("rutile_gr.txt"), 1e-4);
+  // A molecular crystal in P 1 21/n 1 (hydrogens included) from the CIF of pyobjcryst's tests.
+  Compare(Calculate("paracetamol", Read(std::string(TARNVALE_TEST_DATA) + "/pelgrin/paracetamol.xtd")),
+          Reference("paracetamol_gr.txt"), 1e-4);
 }
 
 TEST(PelgrinGr, SupercellOriginAndSettingLeaveGUnchanged) {

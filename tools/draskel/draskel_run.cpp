@@ -461,8 +461,8 @@ void Run_Sequence(int argc, char** argv) {
   // 12-13: distances.
   geometry::Reset_Error_Geometry();
   if (o.write_restraints && o.restraints_file_given) {
-    Put(Screen_Unit, o.restraints_file + "   => rdmax,ramin: " + system::List_Directed_Real_Text(o.rdmax) + " " +
-                         system::List_Directed_Real_Text(o.ramin));
+    Put(Screen_Unit, " " + o.restraints_file + "   => rdmax,ramin: " + system::List_Directed_Real_Text(o.rdmax) +
+                         " " + system::List_Directed_Real_Text(o.ramin));
     geometry::List_Distances_Angles_Restraints(o.dmax, o.dangl, Cell, SpG, Atoms, Listing_Unit, Restraints_Unit,
                                                std::nullopt, o.restraints_file, o.rdmax, o.ramin);
   } else if (o.write_restraints) {
