@@ -94,6 +94,9 @@ void Search_Cubic(float a_start, float a_end, int n_steps);
 void Search_Tetragonal_Hexagonal(float x_start, int n_a_steps, int n_c_steps, int sign);
 void Search_Orthorhombic(float a_start, float b_start, float c_start, int n_a_steps, int n_b_steps,
                          int n_c_steps);
+// beta_max and beta_min in radians; windows 0..n of each length (a negative count gives none).
+void Search_Monoclinic(float A_start, int nA, int nB, float C_start, int nC, float beta_max, float beta_min,
+                       float b_start);
 // The listing's separator after an accepted cell and the counter block at the end of a search.
 void Write_Separator();
 void Write_Iteration_Block(const int* counts);
