@@ -17,6 +17,7 @@
 #include "pcr/pcr_model.h"
 #include "presentation.h"
 #include "resources.h"
+#include "shell/control_header.h"
 #include "shell/screen_messages.h"
 #include "shell/sequential_mode.h"
 #include "shell/shell_state.h"
@@ -108,24 +109,14 @@ void Probe_Command_Line_File(const std::string& code) {
     Show_Error_Message_Box("! Error opening the " + code + ".pcr" + " file !");
     return;
   }
-  std::string line;
-  for (int i = 0; i < 10 && sys::Read_Record(Header_Probe_Unit, line) == 0; ++i) {
-    if (line.find("NPATT") != std::string::npos) {
-      Multi_Pattern_Form = true;
-      break;
-    }
-    if (line.find("!Job") != std::string::npos) {
-      int job = 0;
-      ++i;
-      if (sys::Read_Record(Header_Probe_Unit, line) == 0 && sys::Read_List(line, job) == 0 &&
-          (std::abs(job) == 2 || std::abs(job) == 3)) {
-        Data_File(1) = code;
-        Multi_Pattern_Form = true;
-        break;
-      }
-    }
-  }
+  const Control_Header h =
+      Probe_Control_Header([](std::string& line) { return sys::Read_Record(Header_Probe_Unit, line) == 0; });
   sys::Close_Unit(Header_Probe_Unit);
+  if (h.multi_pattern) Multi_Pattern_Form = true;
+  if (h.job_read && (h.job == 2 || h.job == -2 || h.job == 3 || h.job == -3)) {
+    Data_File(1) = code;
+    Multi_Pattern_Form = true;
+  }
 }
 
 // The zoom rectangle of the plot pane, in its graphics units.
