@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "metrics/cell.h"
+#include "metrics/displacements.h"
 #include "pdf_model.h"
 #include "phase_structure.h"
 #include "refinement_codes/atom_codes.h"
@@ -464,6 +465,10 @@ void Apply_Cell_Constraints(std::optional<std::string_view> mode_in) {
       ph.Sig_Sharpf = rec(11).Sigma;
     }
     rc::Vector_To_Atoms(Phase_Atoms[u], mode);
+    // Isotropic atoms keep the U_ij of their Biso, which pairs with anisotropic atoms use.
+    for (auto& atom : Phase_Atoms[u].Atom)
+      if (atom.Thermal_Type == "isotr")
+        atom.U = quellix::metrics::Convert_Beta_to_U(quellix::metrics::Get_Betas_From_Biso(atom.Biso, ph.Unit_Cell), ph.Unit_Cell);
     Generate_Supercell_Atoms(k);
     // Without DNS the number density follows the cell and the occupancies.
     if (ph.Dns < 0.0f && ph.Unit_Cell.Volume > 0.0f) ph.Num_Dens = Unit_Cell_Atom_Count(k) / ph.Unit_Cell.Volume;
