@@ -76,6 +76,18 @@ inline long long N_Gaussians = 0;
 // key fields ends the run with a message. r = 0 gives G = 0.
 void Compute_Molecular_PDF(int i_pattern, int i_phase, PDF_Pattern_Type& pattern);
 
+// ---- pieces shared with the derivative kernel
+
+void Grid_Of(const PDF_Pattern_Type& pattern, float& r0, float& dr);
+double Atoms_Per_Unit_Cell(int phase);
+void Check_Key_Limits(int phase);
+// The damping of the pattern and the particle envelope of the phase on the pattern's grid.
+void Pattern_Envelopes(const PDF_Pattern_Type& pattern, const PDF_Phase_Type& ph, std::vector<float>& damping,
+                       std::vector<float>& envelope);
+// Removes the frequencies from Qmax on from the values on the pattern's grid.
+void Band_Limit(const PDF_Pattern_Type& pattern, std::span<float> values);
+void Terminate_At_Qmax(PDF_Pattern_Type& pattern);
+
 // The calculated G(r) of every active pattern: the sum over the phases, each weighted by its
 // concentration, into Ycalc.
 void Compute_PDF_Patterns();

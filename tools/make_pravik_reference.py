@@ -19,18 +19,19 @@ WAVE = 1.540598
 NOISE = 0.01
 SHIFT = 0.05
 
-# name, space group, a, b, c, alpha, beta, gamma, crystal-system switches JC JT JH JO
+# name, space group, a, b, c, alpha, beta, gamma, crystal-system switches JC JT JH JO JM JTR
 STRUCTURES = [
-    ("nacl", "F m -3 m", 5.6402, 5.6402, 5.6402, 90, 90, 90, "1 0 0 0"),
-    ("si", "F d -3 m", 5.43102, 5.43102, 5.43102, 90, 90, 90, "1 0 0 0"),
-    ("srtio3", "P m -3 m", 3.905, 3.905, 3.905, 90, 90, 90, "1 0 0 0"),
-    ("rutile", "P 42/m n m", 4.5937, 4.5937, 2.9587, 90, 90, 90, "1 1 1 0"),
-    ("anatase", "I 41/a m d :1", 3.7845, 3.7845, 9.5143, 90, 90, 90, "1 1 1 0"),
-    ("batio3", "P 4 m m", 3.9945, 3.9945, 4.0335, 90, 90, 90, "1 1 1 0"),
-    ("zinc", "P 63/m m c", 2.6649, 2.6649, 4.9468, 90, 90, 120, "1 1 1 0"),
-    ("wurtzite", "P 63 m c", 3.2498, 3.2498, 5.2066, 90, 90, 120, "1 1 1 0"),
-    ("graphite", "P 63/m m c", 2.464, 2.464, 6.711, 90, 90, 120, "1 1 1 0"),
-    ("catio3", "P n m a", 5.4423, 7.6401, 5.3796, 90, 90, 90, "1 1 1 1"),
+    ("nacl", "F m -3 m", 5.6402, 5.6402, 5.6402, 90, 90, 90, "1 0 0 0 0 0"),
+    ("si", "F d -3 m", 5.43102, 5.43102, 5.43102, 90, 90, 90, "1 0 0 0 0 0"),
+    ("srtio3", "P m -3 m", 3.905, 3.905, 3.905, 90, 90, 90, "1 0 0 0 0 0"),
+    ("rutile", "P 42/m n m", 4.5937, 4.5937, 2.9587, 90, 90, 90, "1 1 1 0 0 0"),
+    ("anatase", "I 41/a m d :1", 3.7845, 3.7845, 9.5143, 90, 90, 90, "1 1 1 0 0 0"),
+    ("batio3", "P 4 m m", 3.9945, 3.9945, 4.0335, 90, 90, 90, "1 1 1 0 0 0"),
+    ("zinc", "P 63/m m c", 2.6649, 2.6649, 4.9468, 90, 90, 120, "1 1 1 0 0 0"),
+    ("wurtzite", "P 63 m c", 3.2498, 3.2498, 5.2066, 90, 90, 120, "1 1 1 0 0 0"),
+    ("graphite", "P 63/m m c", 2.464, 2.464, 6.711, 90, 90, 120, "1 1 1 0 0 0"),
+    ("catio3", "P n m a", 5.4423, 7.6401, 5.3796, 90, 90, 90, "1 1 1 1 0 0"),
+    ("baddeleyite", "P 1 21/c 1", 5.1505, 5.2116, 5.3173, 90, 99.23, 90, "0 0 0 0 1 0"),
 ]
 
 
@@ -68,7 +69,7 @@ def main(folder):
             f.write("# 2-theta for %.6f A with %.2f deg noise and a zero shift of %+.2f deg\n" % (WAVE, NOISE, SHIFT))
             f.write("! DATA FILE: %s.dat\n! INSTRM:  0\n! WAVE: %.6f %.6f 0.5\n" % (name, WAVE, 1.544390))
             f.write("%s (simulated lines)\n" % name)
-            f.write("%d 2 %s 0 0 ! N,ITYPE,JC,JT,JH,JO,JM,JTR\n" % (n, switches))
+            f.write("%d 2 %s ! N,ITYPE,JC,JT,JH,JO,JM,JTR\n" % (n, switches))
             f.write("20 20 20 0 1000 90 125 ! AMAX,BMAX,CMAX,VOLMIN,VOLMAX,BEMIN,BEMAX\n")
             f.write("%.6f 0 0 0 ! WAVE,POIMOL,DENS,DELDEN\n" % WAVE)
             f.write("0.03 10.0 0 1 1 0 0 ! EPS,FOM, N_IMP, ZERO_search, ZERO_refinement, PRAVIK06_OPTION, ISUP\n")

@@ -350,3 +350,82 @@ TEST(DraskelRun, PolyhedraOfThreeVerticesHaveNoDiscrepancyNaN) {
 }
 
 }  // namespace
+
+namespace {
+
+// Li in rutile: the open channels of the structure run along c only.
+TEST(DraskelRun, EnergyLandscapeOfLithiumInRutilePercolatesAlongC) {
+  const fs::path dir = Fresh_Tool_Folder("draskel", "bvel");
+  std::ofstream(dir / "lirut.xtd") << Read_Text_File(Examples / "rutile.xtd")
+                                   << "BVEL 16 16 24 Li+1 4.0 0.5\nPERCOLATION 2.0\nORX_CMD CONNTi O 0 2.1\n"
+                                      "ORX_CMD POLYTi\n";
+  ASSERT_EQ(Run_Tool(dir, DRASKEL_EXE, {"lirut"}), 0);
+  const std::string listing = Read_Text_File(dir / "lirut.bvs");
+  EXPECT_NE(listing.find("       Calculation of Bond-Valence Energy Landscape Map"), std::string::npos);
+  EXPECT_NE(listing.find("    Percolation along a: No"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("    Percolation along b: No"), std::string::npos);
+  const auto c = listing.find("    Percolation along c: Yes, Percolation energy: ");
+  ASSERT_NE(c, std::string::npos);
+  // The refined energy lies within the coarse step below the rough one.
+  const float rough = std::stof(listing.substr(c + 49, 6));
+  const auto fine = listing.find("Percolation energy above Emin: ", listing.find("Searching percolation between", c));
+  ASSERT_NE(fine, std::string::npos);
+  const auto last = listing.rfind("        Percolation energy above Emin: ");
+  const float refined = std::stof(listing.substr(last + 39, 6));
+  EXPECT_LE(refined, rough + 1e-3f);
+  EXPECT_GT(refined, rough - 0.5f - 1e-3f);
+  // The landscape's grid file reads back with its sizes; the VESTA file names it.
+  quellix::densitymaps::Rho_Grid E;
+  ASSERT_TRUE(dk::Read_Binary_Grid((dir / "lirut_bvel.pgrid").string(), 46, E));
+  EXPECT_EQ(E.n1, 16);
+  EXPECT_EQ(E.n3, 24);
+  const std::string vesta = Read_Text_File(dir / "lirut_str.vesta");
+  EXPECT_NE(vesta.find("+1.000000E+000 lirut_bvel.pgrid\n"), std::string::npos);
+  EXPECT_NE(vesta.find("  1  Ti     O 0 2.1  0  1  1  0  1\n"), std::string::npos) << vesta;
+  EXPECT_NE(vesta.find("POLYS  1"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DraskelRun, RestraintsFilesNamedOrByDefault) {
+  const fs::path dir = Fresh_Tool_Folder("draskel", "restraints");
+  const std::string rutile = Read_Text_File(Examples / "rutile.xtd");
+  std::ofstream(dir / "named.xtd") << rutile << "RESTR_FILE my.rst\nRESTDA 2.2 60\n";
+  ASSERT_EQ(Run_Tool(dir, DRASKEL_EXE, {"named"}), 0);
+  EXPECT_NE(Read_Text_File(dir / "screen.txt").find(" my.rst   => rdmax,ramin: 2.200000 60.00000"), std::string::npos)
+      << Read_Text_File(dir / "screen.txt");
+  EXPECT_TRUE(fs::exists(dir / "my.rst"));
+  EXPECT_FALSE(fs::exists(dir / "QXLM_Restraints.tpcr"));
+  std::ofstream(dir / "plain.xtd") << rutile << "RESTR\n";
+  ASSERT_EQ(Run_Tool(dir, DRASKEL_EXE, {"plain"}), 0);
+  EXPECT_TRUE(fs::exists(dir / "QXLM_Restraints.tpcr"));
+  // The distance listing is in the listing in both runs.
+  EXPECT_NE(Read_Text_File(dir / "plain.bvs").find("Ti1"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DraskelRun, BondValenceSumMapWithItsVolumeLines) {
+  const fs::path dir = Fresh_Tool_Folder("draskel", "bvsmap");
+  std::ofstream(dir / "m.xtd") << Read_Text_File(Examples / "rutile.xtd") << "MAP 16 16 24 Li+1 4.0 0.3\n";
+  ASSERT_EQ(Run_Tool(dir, DRASKEL_EXE, {"m"}), 0);
+  const std::string listing = Read_Text_File(dir / "m.bvs");
+  EXPECT_NE(listing.find("       Calculation of Bond-Valence Map with softBVS parameters"), std::string::npos);
+  EXPECT_NE(listing.find(" => Global distance cutoff:    4.0000 angstroms"), std::string::npos);
+  EXPECT_NE(listing.find(" => Delta (Output for valence +/- delta):    0.3000 valence units"), std::string::npos);
+  EXPECT_NE(listing.find(" => Volume  fraction for ion mobility in the unit cell:"), std::string::npos);
+  EXPECT_NE(listing.find(" => Bond Valence Map in File: m.map"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir / "m.map"));
+  quellix::densitymaps::Rho_Grid E;
+  ASSERT_TRUE(dk::Read_Binary_Grid((dir / "m_bvs.pgrid").string(), 47, E));
+  EXPECT_EQ(E.n2, 16);
+  EXPECT_NE(Read_Text_File(dir / "m_str.vesta").find("+1.000000E+000 m_bvs.pgrid\n"), std::string::npos);
+  // No summary is shown for a map run.
+  EXPECT_EQ(Read_Text_File(dir / "screen.txt").find("Title: Summary of Bond-Valence"), std::string::npos);
+}
+
+}  // namespace

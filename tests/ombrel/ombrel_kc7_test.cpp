@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 
 #include "instrument/numor_records.h"
@@ -138,4 +139,86 @@ TEST(OmbrelVolume, GapFillingReadsOnlyTheUnfilledGrid) {
   std::vector<float> t(8, 0.0f);
   ombrel::Fill_Empty_Interior_Points(t, {2, 2, 2});
   for (float x : t) EXPECT_EQ(x, 0.0f);
+}
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "patterns/diffraction_pattern.h"
+#include "patterns/pattern_file.h"
+
+namespace {
+
+std::string Read_File(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int Run_Ombrel(const fs::path& dir, const std::vector<std::string>& args) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    if (!std::freopen("/dev/null", "r", stdin) || !std::freopen("screen.txt", "w", stdout)) ::_exit(127);
+    std::vector<std::string> copy{OMBREL_EXE};
+    copy.insert(copy.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(OMBREL_EXE, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+// Two full frames of the 128 x 128 detector (tools/make_numor_fixtures.py): the image file, the
+// integrated pattern read back through the suite's reader, and the log.
+TEST(OmbrelKC7, FullFramesRunEndToEnd) {
+  const fs::path run = fs::temp_directory_path() / ("ombrel_kc7_" + std::to_string(::getpid())) / "full";
+  fs::remove_all(run);
+  fs::create_directories(run / "data");
+  fs::copy_file(fs::path(TARNVALE_SOURCE_DIR) / "tests/data/instrument/numors/kc7_full_033004", run / "data/033004");
+  ASSERT_EQ(Run_Ombrel(run, {"-ins", "kc7", "-dir", "data", "-num", "33004", "-cod", "full"}), 0)
+      << Read_File(run / "screen.txt");
+  const std::string screen = Read_File(run / "screen.txt");
+  EXPECT_NE(screen.find(" => Vertical Integration between cells:    1 128"), std::string::npos) << screen;
+  const std::vector<std::int32_t> image = Read_Ints(run / "kc7.bin");
+  // 128 cells by the columns of the two frames' angles (more than one frame's 128).
+  ASSERT_GE(image.size(), 2u);
+  EXPECT_EQ(image[0], 128);
+  EXPECT_GT(image[1], 128);
+  ASSERT_EQ(image.size(), 2u + static_cast<std::size_t>(image[1]) * 128u);
+  // Both frames count k times the same cell profile over a monitor of 1000 k: every cell of the
+  // image is filled by one or both frames alike, so the image holds no negative value and is
+  // not empty.
+  EXPECT_TRUE(std::all_of(image.begin() + 2, image.end(), [](std::int32_t v) { return v >= 0; }));
+  EXPECT_GT(std::count_if(image.begin() + 2, image.end(), [](std::int32_t v) { return v > 0; }), 128 * 64);
+
+  quellix::patterns::Diffraction_Pattern pattern;
+  quellix::patterns::Read_Pattern_File((run / "full_033004.xys").string(), pattern, "XYSIGMA");
+  ASSERT_FALSE(quellix::patterns::Pattern_Error);
+  EXPECT_GT(pattern.n_points, 200);
+  EXPECT_FLOAT_EQ(pattern.x[0], 0.05f);
+  EXPECT_TRUE(std::all_of(pattern.y.begin(), pattern.y.begin() + pattern.n_points, [](float y) { return y >= 0.0f; }));
+  // Every detector has the same cell profile and both frames the same counts per monitor: the
+  // columns that detectors reach integrate to one flat level, the last point's.
+  const float level = pattern.y[pattern.n_points - 1];
+  EXPECT_GT(level, 0.0f);
+  const auto reached = std::count_if(pattern.y.begin(), pattern.y.begin() + pattern.n_points, [](float y) { return y > 0; });
+  const auto flat = std::count_if(pattern.y.begin(), pattern.y.begin() + pattern.n_points,
+                                  [&](float y) { return std::fabs(y - level) <= 1e-4f * level; });
+  EXPECT_GT(reached, pattern.n_points / 2);
+  EXPECT_GT(flat, reached * 3 / 4);  // the rest lie at the edges of the detectors
+  EXPECT_FLOAT_EQ(*std::max_element(pattern.y.begin(), pattern.y.begin() + pattern.n_points), level);
+  EXPECT_GT(pattern.x[pattern.n_points - 1], 159.0f);
+  const std::string log = Read_File(run / "ombrel.log");
+  EXPECT_NE(log.find(" => Writing file: full_033004.xys"), std::string::npos);
+  EXPECT_NE(log.find(" => Program Ombrel finished normally"), std::string::npos);
 }

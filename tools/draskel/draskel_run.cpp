@@ -461,8 +461,8 @@ void Run_Sequence(int argc, char** argv) {
   // 12-13: distances.
   geometry::Reset_Error_Geometry();
   if (o.write_restraints && o.restraints_file_given) {
-    Put(Screen_Unit, o.restraints_file + "   => rdmax,ramin: " + system::List_Directed_Real_Text(o.rdmax) + " " +
-                         system::List_Directed_Real_Text(o.ramin));
+    Put(Screen_Unit, " " + o.restraints_file + "   => rdmax,ramin: " + system::List_Directed_Real_Text(o.rdmax) +
+                         " " + system::List_Directed_Real_Text(o.ramin));
     geometry::List_Distances_Angles_Restraints(o.dmax, o.dangl, Cell, SpG, Atoms, Listing_Unit, Restraints_Unit,
                                                std::nullopt, o.restraints_file, o.rdmax, o.ramin);
   } else if (o.write_restraints) {
@@ -496,6 +496,10 @@ void Run_Sequence(int argc, char** argv) {
       ion.Chem = o.test_symbol;
       ion.Sfac_Symbol = o.test_species;
       ion.Charge = o.test_charge;
+      // A site of its own: the occupancy scaling of the species list needs a multiplicity, and
+      // the map routines leave the test species out of the structure anyway.
+      ion.Mult = 1;
+      ion.Occ = 1.0f;
     }
     bv::Reset_BV_Error();
     bv::Set_BV_Species_List(BV_Atoms, SpG.Multiplicity, o.radius_tolerance, o.bvel_map, o.bvel_map && o.soft_bvs);
