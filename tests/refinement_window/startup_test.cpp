@@ -45,6 +45,8 @@ TEST_F(Start_Up, CommandLinesLeaveTheStateTheFirstRunStartsWith) {
        {false, "", "a", "b c", ".dat", "", "", false, 0}},
       {"data file of code1.int", {"d.pcr"}, {{"d.pcr", single}, {"d1.int", "1\n"}}, {},
        {false, "", "d", "d", ".int", "", "", false, 0}},
+      {".dat before .xys", {"w"}, {{"w.pcr", single}, {"w.xys", "1\n"}, {"w.dat", "1\n"}}, {},
+       {false, "", "w", "w", ".dat", "", "", false, 0}},
       {"NPATT line", {"multi.pcr"}, {{"multi.pcr", "COMM two\nNPATT 2 1 1\n" + Control_Head(0)}}, {},
        {false, "", "multi", "", "", "", "", true, 0}},
       {"calculation without data", {"calc.pcr"}, {{"calc.pcr", Control_Head(-3)}}, {},
