@@ -287,8 +287,11 @@ void Command_Line_Start(const std::vector<std::string>& arguments) {
     return;
   }
 
+  // A relative name is taken from the working directory; an absolute one stands as it is.
+  const std::string given = Without_Quotes(first);
+  const bool absolute = !given.empty() && given[0] == Dir_Separator[0];
   std::string name;
-  Split_Path(Trimmed(Run_Directory) + Without_Quotes(first), name, Run_Directory);
+  Split_Path(absolute ? given : Trimmed(Run_Directory) + given, name, Run_Directory);
   if (!Trimmed(Run_Directory).empty()) kit::IOsDirChange(Trimmed(Run_Directory));
   Run_File_Names[1] = Control_File_Argument(name);
   const std::string code = Run_File_Names[1];
