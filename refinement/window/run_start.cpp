@@ -14,6 +14,7 @@
 #include "message_box.h"
 #include "pcr/pcr_model.h"
 #include "resources.h"
+#include "shell/control_header.h"
 #include "shell/run_refinement.h"
 #include "shell/screen_messages.h"
 #include "shell/shell_state.h"
@@ -114,7 +115,7 @@ void Start_Run() {
   Plot_Reset_Pending = true;
 }
 
-bool Read_Control_Header(const std::string& name, int& job, bool& multi_pattern) {
+bool Read_Control_File_Head(const std::string& name, int& job, bool& multi_pattern) {
   multi_pattern = false;
   job = 0;
   sys::Open_Options options;
@@ -124,26 +125,13 @@ bool Read_Control_Header(const std::string& name, int& job, bool& multi_pattern)
     Show_Error_Message_Box("! error opening the " + name + " file !");
     return false;
   }
-  std::string line;
-  bool found = false;
-  if (sys::Read_Record(Header_Probe_Unit, line) != 0) {
-    Show_Error_Message_Box("! Error reading the " + name + " file !");
-  } else {
-    while (sys::Read_Record(Header_Probe_Unit, line) == 0) {
-      const std::string head = line.substr(0, 5);
-      if (!line.empty() && line[0] == '!') continue;
-      if (head == "NPATT") {
-        multi_pattern = true;
-        continue;
-      }
-      if (head == "W_PAT") continue;
-      found = sys::Read_List(line, job) == 0;
-      break;
-    }
-    if (!found) Show_Error_Message_Box("! Error reading the " + name + " file !");
-  }
+  const Control_Header h =
+      Read_Control_Header([](std::string& line) { return sys::Read_Record(Header_Probe_Unit, line) == 0; });
   sys::Close_Unit(Header_Probe_Unit);
-  return found;
+  if (!h.title_read || !h.job_read) Show_Error_Message_Box("! Error reading the " + name + " file !");
+  multi_pattern = h.multi_pattern;
+  job = h.job;
+  return h.job_read;
 }
 
 int Choose_Control_File() {
@@ -181,7 +169,7 @@ int Choose_Control_File() {
   int job = 0;
   bool multi = false;
   Multi_Pattern_Form = false;
-  const bool have_job = Read_Control_Header(name, job, multi);
+  const bool have_job = Read_Control_File_Head(name, job, multi);
   Multi_Pattern_Form = multi;
   const std::size_t last_dot = name.rfind('.');
   Run_File_Names[1] = last_dot == std::string::npos ? name : name.substr(0, last_dot);

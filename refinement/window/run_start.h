@@ -29,11 +29,10 @@ void Run_Series(std::string& argument_line);
 // needed) was chosen, -1 when a chooser was cancelled or the user kept an existing control
 // file that a chosen ".new" file would have replaced.
 int Choose_Control_File();
-// Reads the job code (or the multi-pattern form) from the head of a control file: line 1 is the
-// title, comment lines and lines beginning "NPATT" or "W_PAT" are passed over ("NPATT" marks the
-// multi-pattern form), the first other line begins with the job code. False when the file
-// cannot be opened (its message shown) or the job code cannot be read (its message shown).
-bool Read_Control_Header(const std::string& name, int& job, bool& multi_pattern);
+// Reads the job code and the multi-pattern form from the head of a control file
+// (Read_Control_Header of the shell). False, with its message in the error box, when the file
+// cannot be opened or its title or job code cannot be read.
+bool Read_Control_File_Head(const std::string& name, int& job, bool& multi_pattern);
 // Finds the data file of pattern 1 for the file code among its candidates, or by the data-file
 // chooser; returns true when the chooser was cancelled (name and extension then blank).
 bool Find_Data_File();

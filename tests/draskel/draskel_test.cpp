@@ -406,3 +406,26 @@ TEST(DraskelRun, RestraintsFilesNamedOrByDefault) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DraskelRun, BondValenceSumMapWithItsVolumeLines) {
+  const fs::path dir = Fresh_Tool_Folder("draskel", "bvsmap");
+  std::ofstream(dir / "m.xtd") << Read_Text_File(Examples / "rutile.xtd") << "MAP 16 16 24 Li+1 4.0 0.3\n";
+  ASSERT_EQ(Run_Tool(dir, DRASKEL_EXE, {"m"}), 0);
+  const std::string listing = Read_Text_File(dir / "m.bvs");
+  EXPECT_NE(listing.find("       Calculation of Bond-Valence Map with softBVS parameters"), std::string::npos);
+  EXPECT_NE(listing.find(" => Global distance cutoff:    4.0000 angstroms"), std::string::npos);
+  EXPECT_NE(listing.find(" => Delta (Output for valence +/- delta):    0.3000 valence units"), std::string::npos);
+  EXPECT_NE(listing.find(" => Volume  fraction for ion mobility in the unit cell:"), std::string::npos);
+  EXPECT_NE(listing.find(" => Bond Valence Map in File: m.map"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir / "m.map"));
+  quellix::densitymaps::Rho_Grid E;
+  ASSERT_TRUE(dk::Read_Binary_Grid((dir / "m_bvs.pgrid").string(), 47, E));
+  EXPECT_EQ(E.n2, 16);
+  EXPECT_NE(Read_Text_File(dir / "m_str.vesta").find("+1.000000E+000 m_bvs.pgrid\n"), std::string::npos);
+  // No summary is shown for a map run.
+  EXPECT_EQ(Read_Text_File(dir / "screen.txt").find("Title: Summary of Bond-Valence"), std::string::npos);
+}
+
+}  // namespace
