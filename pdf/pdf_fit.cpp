@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pdf_compute.h"
+#include "pdf_derivatives.h"
 #include "pdf_model.h"
 #include "pdf_parameters.h"
 #include "refinement_codes/parameter_list.h"
@@ -31,18 +32,6 @@ void Put_Values(std::span<const float> x) {
   Apply_Cell_Constraints("v");
 }
 
-// The calculated G(r) of the active patterns, row after row.
-void Calculated_Rows(std::vector<double>& out) {
-  out.clear();
-  Compute_PDF_Patterns();
-  for (int p = 1; p <= N_Patterns; ++p) {
-    if (!Pattern_Active[static_cast<std::size_t>(p)]) continue;
-    const PDF_Pattern_Type& pt = PDF_Patterns[static_cast<std::size_t>(p)];
-    for (int j = 0; j < pt.Npts; ++j) out.push_back(pt.Ycalc[static_cast<std::size_t>(j)]);
-  }
-}
-
-std::vector<double> Plus, Minus;
 std::vector<float> Saved;
 
 }  // namespace
@@ -98,33 +87,22 @@ void PDF_Fit_Cost(int m, int n, std::span<const float> x, std::span<float> fvec,
                               static_cast<float>(rf), "  Chi2=", chi2));
     Best_Chi2 = chi2;
   } else if (iflag == 2) {
-    std::fill(fjac.begin(), fjac.end(), 0.0f);
-    if (!Any_Active()) return;
-    std::vector<float> base(list.Param_Value.begin() + 1, list.Param_Value.begin() + 1 + n);
-    for (int k = 0; k < n; ++k) {
-      const float v = base[static_cast<std::size_t>(k)];
-      const float h = std::max(std::fabs(v) * 1.0e-3f, 1.0e-4f);
-      std::vector<float> t = base;
-      t[static_cast<std::size_t>(k)] = v + h;
-      Put_Values(t);
-      Calculated_Rows(Plus);
-      t[static_cast<std::size_t>(k)] = v - h;
-      Put_Values(t);
-      Calculated_Rows(Minus);
-      int row = 0;
-      for (int p = 1; p <= N_Patterns; ++p) {
-        if (!Pattern_Active[static_cast<std::size_t>(p)]) continue;
-        const PDF_Pattern_Type& pt = PDF_Patterns[static_cast<std::size_t>(p)];
-        for (int j = 0; j < pt.Npts; ++j, ++row) {
-          if (row >= m) continue;
-          const double dg = (Plus[static_cast<std::size_t>(row)] - Minus[static_cast<std::size_t>(row)]) / (2.0 * h);
-          fjac[static_cast<std::size_t>(k) * static_cast<std::size_t>(m) + static_cast<std::size_t>(row)] =
-              static_cast<float>(-dg * pt.Weight / pt.Sigma[static_cast<std::size_t>(j)]);
-        }
+    if (!Any_Active()) {
+      std::fill(fjac.begin(), fjac.end(), 0.0f);
+      ++Fit_Conditions.n_jacobian_calls;
+      return;
+    }
+    Compute_PDF_And_Derivatives(m, n, fjac);
+    int row = 0;
+    for (int p = 1; p <= N_Patterns; ++p) {
+      if (!Pattern_Active[static_cast<std::size_t>(p)]) continue;
+      const PDF_Pattern_Type& pt = PDF_Patterns[static_cast<std::size_t>(p)];
+      for (int j = 0; j < pt.Npts; ++j, ++row) {
+        if (row >= m) continue;
+        const float factor = -pt.Weight / pt.Sigma[static_cast<std::size_t>(j)];
+        for (int k = 0; k < n; ++k) fjac[static_cast<std::size_t>(k) * static_cast<std::size_t>(m) + static_cast<std::size_t>(row)] *= factor;
       }
     }
-    Put_Values(base);
-    Compute_PDF_Patterns();
     ++Fit_Conditions.n_jacobian_calls;
   }
 }
