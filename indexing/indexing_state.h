@@ -127,6 +127,9 @@ inline Indexing_Settings_Type Settings;
 inline std::string Input_Name;  // as given
 inline std::string Base_Name;   // the input name up to its last "." in the file-name part
 
+// Screen lines are dropped while set (benchmarks).
+inline bool Quiet_Screen = false;
+
 // Refinement outcome and counters shared with the searches.
 inline float candidate_merit = 0;
 inline int accepted_solutions = 0;

@@ -94,6 +94,9 @@ void Search_Cubic(float a_start, float a_end, int n_steps);
 void Search_Tetragonal_Hexagonal(float x_start, int n_a_steps, int n_c_steps, int sign);
 void Search_Orthorhombic(float a_start, float b_start, float c_start, int n_a_steps, int n_b_steps,
                          int n_c_steps);
+// beta_max and beta_min in radians; windows 0..n of each length (a negative count gives none).
+void Search_Monoclinic(float A_start, int nA, int nB, float C_start, int nC, float beta_max, float beta_min,
+                       float b_start);
 // The listing's separator after an accepted cell and the counter block at the end of a search.
 void Write_Separator();
 void Write_Iteration_Block(const int* counts);
@@ -115,6 +118,23 @@ void Write_Ordered_Listing();
 std::string Ordered_Listing_Name(std::string_view input_name);
 // `base` of an input name: up to the last "." of its file-name part.
 std::string Base_Of(std::string_view input_name);
+
+// ---- cell summaries for other programs (outputs/cell_summaries.cpp)
+// One row of the solution table, read by its columns.
+struct Table_Row {
+  float cell[6] = {0, 0, 0, 0, 0, 0};
+  std::string system;
+  float volume = 0, zero_shift = 0, merit_m = 0, merit_f = 0;
+  int n = 0;
+};
+// False when the row's fields cannot be read or its system word is not one of the table's.
+bool Read_Table_Row(const std::string& record, Table_Row& row);
+// Passes over the table's header (six or seven lines); an unreadable header ends the run.
+void Skip_Table_Header(int unit, const std::string& table);
+// The summary file and the cell files of the solutions; `code` is the input name without its
+// extension. Nothing when create_CRY_input_file is off.
+void Write_Cell_Summaries(const std::string& code);
+void Write_Solution_Cry_File(const std::string& path, int n, const Table_Row& row, const std::string& symbol);
 
 // ---- settings (outputs/settings_file.cpp)
 void Locate_Settings_File();

@@ -47,6 +47,7 @@ void Reset_Run_State() {
 }
 
 void Write_Screen_Line(std::string_view text) {
+  if (Quiet_Screen) return;
   const std::string line = Trim_Right(text);
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
@@ -163,8 +164,8 @@ int Run(int argc, char** argv) {
                     ".ind <<<<<");
   Write_Screen_Line("");
   Write_Screen_Line("");
-  // 15-17. The solution files for other programs are written by their own steps.
-  Show_Solution_Table();
+  // 15-17. The control files of the solutions are not written by this build.
+  if (Show_Solution_Table() != 0) Write_Cell_Summaries(Base_Name);
   return Write_Settings_File() ? 0 : 1;
 }
 

@@ -115,35 +115,37 @@ void Window_Heading() {
 
 void No_Solution() { Write_Listing("(36X,'NO SOLUTION')"); }
 
+// How the windows of a system ended.
+enum class Windows_End { Found, Counted_Out, Reached_V_max };
+
 // The volume windows of a system from VOLMIN to V_max; `search` runs the system in the window
 // held in V_low, V_high and returns true when it found a solution, which ends the windows.
-void For_Each_Window(float V_max, bool single_window, const std::function<bool()>& search) {
+Windows_End For_Each_Window(float V_max, bool single_window, const std::function<bool()>& search) {
   Indexing_Options_Type& o = Options;
   if (o.density_mode == 1) {
     if (single_window) {
       o.V_low = o.VOLMIN;
       o.V_high = V_max;
       Window_Heading();
-      search();
-      return;
+      return search() ? Windows_End::Found : Windows_End::Counted_Out;
     }
     const float span = (o.VOLMAX - o.VOLMIN) / 400.0f;
     const int windows = span < 1e6f ? static_cast<int>(span) + 1 : 1000000;
     float low = o.VOLMIN;
     for (int w = 0; w < windows; ++w) {
-      if (low >= V_max) break;
+      if (low >= V_max) return Windows_End::Reached_V_max;
       o.V_low = low;
       o.V_high = std::min(low + 400.0f, V_max);
       Window_Heading();
-      if (search()) return;
+      if (search()) return Windows_End::Found;
       low = o.V_high;
     }
-    return;
+    return Windows_End::Counted_Out;
   }
   const float V1 = Per_Unit_Volume(o.DENS + o.DELDEN), V2 = Per_Unit_Volume(o.DENS - o.DELDEN);
   float previous = o.VOLMIN;
   for (int Z = 1; Z <= 50; ++Z) {
-    if (std::fabs(previous - V_max) < 1e-8f) break;
+    if (std::fabs(previous - V_max) < 1e-8f) return Windows_End::Reached_V_max;
     const float lower = std::max(previous, static_cast<float>(Z) * V1);
     const float upper = static_cast<float>(Z) * V2;
     if (upper < lower || upper < o.VOLMIN) {
@@ -152,12 +154,13 @@ void For_Each_Window(float V_max, bool single_window, const std::function<bool()
     }
     o.V_low = std::max(lower, o.VOLMIN);
     o.V_high = std::min(upper, V_max);
-    if (o.V_low >= V_max) break;
+    if (o.V_low >= V_max) return Windows_End::Reached_V_max;
     o.Z = Z;
     Window_Heading();
-    if (search()) return;
+    if (search()) return Windows_End::Found;
     previous = o.V_high;
   }
+  return Windows_End::Counted_Out;
 }
 
 bool Cap_Moved(float before) {
@@ -298,8 +301,78 @@ void Search_Crystal_Systems(int pass) {
     System_End("END OF SEARCH FOR ORTHORHOMBIC SOLUTION(S)");
     if (o.PRAVIK06_OPTION == 0) V_max = std::min(V_max, o.V_cap);
   }
-  if (o.JM != 0 || o.JTR != 0) {
-    const char* text = " THE MONOCLINIC AND TRICLINIC SEARCHES ARE NOT PART OF THIS BUILD: THEY ARE LEFT OUT !";
+  if (o.JM != 0) {
+    if (shells) Write_Screen_Line("");
+    System_Heading("MONOCLINIC");
+    if (o.BEMIN > 89.0f) {
+      o.BEMIN *= 3.14159265f / 180.0f;
+      o.BEMAX *= 3.14159265f / 180.0f;
+    }
+    const float s1 = std::sin(o.BEMAX), s2 = std::sin(o.BEMIN);
+    const float P1 = o.second_parameter_start * s1;
+    const int k_steps = static_cast<int>(std::ceil((o.second_parameter_start - 2.5f) * s1 / 0.4f - 1e-6f));
+    const float P2 = P1 - 0.4f * static_cast<float>(k_steps);
+    float A, B, C;
+    if (o.PRAVIK06_OPTION == 1) {
+      A = o.AMAX * s2;
+      B = o.BMAX;
+      C = o.CMAX * s2;
+    } else {
+      const float d1 = 1.0f / std::sqrt(p.Q[1] - p.Q_error[1]);
+      const float L = 2.0f * d1 + 0.5f;
+      A = std::min(o.AMAX, L) * s2;
+      B = std::min(o.BMAX, L);
+      C = std::min(o.CMAX * s2, A);
+    }
+    auto stage_heading = [&](float a, float b, float c) {
+      Write_Listing("(/,3X,'SEARCH OF MONOCLINIC SOLUTION(S) WITHIN THE LIMITS ON LINEAR PARAMETERS',/,3X,71('*'),/,"
+                    "3X,'(SLIGHT TOLERANCE ACCEPTED):','  AMAX=',F7.3,'   BMAX=',F7.3,'   CMAX=',F7.3)",
+                    a, b, c);
+      Print_Monoclinic_Limits(a, b, c);
+    };
+    o.monoclinic_first_stage = 1;
+    stage_heading(std::min(A / s2, o.AMAX), B, std::min(C / s2, o.CMAX));
+    for (;;) {
+      const int K_A = static_cast<int>((A - P1) / 0.4f), K_b = static_cast<int>((B - 2.5f) / 0.4f);
+      const int K_C = static_cast<int>((C - P2) / 0.4f);
+      o.monoclinic_a_limit = std::min(A / s1, o.AMAX);
+      const Windows_End end = For_Each_Window(V_max, false, [&]() {
+        const float before = o.V_cap;
+        Run_With_Tolerance([&]() { Search_Monoclinic(P1, K_A, K_b, P2, K_C, o.BEMAX, o.BEMIN, 2.5f); }, false);
+        if (Cap_Moved(before)) return true;
+        No_Solution();
+        return false;
+      });
+      if (end != Windows_End::Counted_Out || o.PRAVIK06_OPTION != 0) break;
+      const float full_A = o.AMAX * s2, full_B = o.BMAX, full_C = o.CMAX * s2;
+      const bool full = shells ? (A >= full_A && B >= full_B && C >= full_C) : (A == full_A && B == full_B && C == full_C);
+      if (full) break;
+      o.previous_stage_limits = {A, B, C};
+      o.monoclinic_first_stage = 0;
+      A = std::min(A + 8.0f, full_A);
+      B = std::min(B + 8.0f, full_B);
+      C = std::min({C + 8.0f, A, full_C});
+      if (shells) {
+        const float a = std::min(A / s1, o.AMAX), c = std::min(C / s1, o.CMAX);
+        Write_Listing("(/,12X,'====> EXTENSION OF THE SEARCH OF MONOCLINIC SOLUTION(S)',/,20X,"
+                      "'WITHIN THE LIMITS ON LINEAR PARAMETERS :',/,14X,'A MAX =',F8.3,6X,'B MAX =',F8.3,6X,'C MAX =',F8.3)",
+                      a, B, c);
+        Print_Monoclinic_Extension(a, B, c);
+      } else {
+        stage_heading(std::min(A / s2, o.AMAX), B, std::min(C / s2, o.CMAX));
+      }
+    }
+    o.monoclinic_first_stage = 1;
+    if (o.JTR != 0) {
+      const float time = Elapsed_Seconds();
+      Write_Listing("(/,2X,'--- TIME FOR SEARCH DOWN TO MONOCLINIC SYMMETRY:',F10.3,' SEC',/)", time);
+      if (shells) Print_Search_Time(time, "MONOCLINIC");
+    }
+    System_End("END OF SEARCH FOR MONOCLINIC SOLUTIONS");
+    if (o.PRAVIK06_OPTION == 0) V_max = std::min(V_max, o.V_cap);
+  }
+  if (o.JTR != 0) {
+    const char* text = " THE TRICLINIC SEARCH IS NOT PART OF THIS BUILD: IT IS LEFT OUT !";
     Write_Listing_List(text);
     Write_Screen_Line("");
     Write_Screen_Line(text);

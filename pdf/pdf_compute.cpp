@@ -43,6 +43,8 @@ Pair_Store Pairs;
 std::vector<double> Accumulator;
 std::vector<float> Damping, Envelope;
 
+}  // namespace
+
 // The grid's first point and step (the grid is uniform, as the readers make sure).
 void Grid_Of(const PDF_Pattern_Type& pattern, float& r0, float& dr) {
   r0 = pattern.Npts > 0 ? pattern.X[0] : pattern.Rmin;
@@ -71,6 +73,8 @@ void Check_Key_Limits(int phase) {
   if (ntypes > Max_Key_Types)
     Stop_Program("Phase " + std::to_string(phase) + " has more than 16383 kinds of pairs");
 }
+
+namespace {
 
 // The pair sum of one phase into Accumulator (normalised G(r) of the phase, without scale,
 // concentration and envelopes); with store, the accepted pairs go into Pairs.
@@ -140,8 +144,10 @@ void Phase_Pair_Sum(int i_pattern, int i_phase, const PDF_Pattern_Type& pattern,
           }
       }
       const double sig2_iso = (static_cast<double>(ai.Biso) + aj.Biso) * 0.012665148;
-      const double base[3] = {static_cast<double>(aj.X[0]) - ai.X[0], static_cast<double>(aj.X[1]) - ai.X[1],
-                              static_cast<double>(aj.X[2]) - ai.X[2]};
+      // The asymmetric-unit position in the fractions of the (super-)cell of the translations.
+      const double base[3] = {static_cast<double>(aj.X[0]) - ai.X[0] / static_cast<double>(ph.Supcel[0]),
+                              static_cast<double>(aj.X[1]) - ai.X[1] / static_cast<double>(ph.Supcel[1]),
+                              static_cast<double>(aj.X[2]) - ai.X[2] / static_cast<double>(ph.Supcel[2])};
       for (int k = 1; k <= N_Translations; ++k) {
         const auto& T = Lattice_Translations[static_cast<std::size_t>(k - 1)];
         const double delta[3] = {T[0] + base[0], T[1] + base[1], T[2] + base[2]};
@@ -167,8 +173,8 @@ void Phase_Pair_Sum(int i_pattern, int i_phase, const PDF_Pattern_Type& pattern,
           ++N_Zero_Width_Pairs;
           continue;
         }
-        int i1 = Nint((d - r0 - 2.15 * h) / dr + 1.0);
-        int i2 = Nint((d - r0 + 2.15 * h) / dr + 1.0);
+        int i1 = Nint((d - r0 - Window_Widths * h) / dr + 1.0);
+        int i2 = Nint((d - r0 + Window_Widths * h) / dr + 1.0);
         i1 = std::max(i1, 1);
         i2 = std::min(i2, npts);
         if (i2 >= i1) {
@@ -205,7 +211,12 @@ void Phase_Pair_Sum(int i_pattern, int i_phase, const PDF_Pattern_Type& pattern,
   }
 }
 
-void Envelopes(const PDF_Pattern_Type& pattern, const PDF_Phase_Type& ph) {
+void Envelopes(const PDF_Pattern_Type& pattern, const PDF_Phase_Type& ph) { Pattern_Envelopes(pattern, ph, Damping, Envelope); }
+
+}  // namespace
+
+void Pattern_Envelopes(const PDF_Pattern_Type& pattern, const PDF_Phase_Type& ph, std::vector<float>& Damping,
+                       std::vector<float>& Envelope) {
   const int npts = pattern.Npts;
   Damping.assign(static_cast<std::size_t>(npts), 1.0f);
   Envelope.assign(static_cast<std::size_t>(npts), 1.0f);
@@ -221,24 +232,24 @@ void Envelopes(const PDF_Pattern_Type& pattern, const PDF_Phase_Type& ph) {
   }
 }
 
+void Terminate_At_Qmax(PDF_Pattern_Type& pattern) { Band_Limit(pattern, pattern.Ycalc); }
+
 // Band limit at Qmax: the frequencies from the cut on are removed.
-void Terminate_At_Qmax(PDF_Pattern_Type& pattern) {
+void Band_Limit(const PDF_Pattern_Type& pattern, std::span<float> values) {
   const int npts = pattern.Npts;
   if (npts < 2) return;
   float r0 = 0, dr = 0;
   Grid_Of(pattern, r0, dr);
   const int nf = 2 * npts - 1;
   std::vector<quellix::fft::Complex> data(static_cast<std::size_t>(nf));
-  for (int m = 0; m < npts; ++m) data[static_cast<std::size_t>(m)] = {pattern.Ycalc[static_cast<std::size_t>(m)], 0.0f};
+  for (int m = 0; m < npts; ++m) data[static_cast<std::size_t>(m)] = {values[static_cast<std::size_t>(m)], 0.0f};
   std::vector<quellix::fft::Complex> spectrum = quellix::fft::FFT_Array(data);
   const double product = static_cast<double>(pattern.Qmax * dr);
   const int kcut = static_cast<int>(std::ceil(nf * product / (2.0 * 3.14159265358979323846)));
   for (int k = std::max(kcut, 1); k <= 2 * npts - kcut + 1 && k <= nf; ++k) spectrum[static_cast<std::size_t>(k - 1)] = 0.0f;
   std::vector<quellix::fft::Complex> back = quellix::fft::FFT_Array(spectrum, std::nullopt, true);
-  for (int m = 0; m < npts; ++m) pattern.Ycalc[static_cast<std::size_t>(m)] = back[static_cast<std::size_t>(m)].real();
+  for (int m = 0; m < npts; ++m) values[static_cast<std::size_t>(m)] = back[static_cast<std::size_t>(m)].real();
 }
-
-}  // namespace
 
 void Gaussian_Profile(std::span<const float> x, float h, std::span<float> g) {
   for (std::size_t m = 0; m < x.size() && m < g.size(); ++m) g[m] = Gaussian_Value(x[m], h);

@@ -17,6 +17,10 @@ namespace pelgrin {
 
 // ---- peak, envelope and time functions
 
+// Half-width, in FWHM, of the window on which a pair's Gaussian is summed: at its edges the
+// Gaussian is 1.4e-11 of its height, so that G(r) is a smooth function of the parameters.
+inline constexpr double Window_Widths = 3.0;
+
 // Unit-area Gaussian of full width at half maximum h at each x (h > 0).
 void Gaussian_Profile(std::span<const float> x, float h, std::span<float> g);
 inline float Gaussian_Value(float x, float h) {
@@ -75,6 +79,18 @@ inline long long N_Gaussians = 0;
 // when the phase asks for a pair file, the histogram Pairs_PDF. A model whose counts exceed the
 // key fields ends the run with a message. r = 0 gives G = 0.
 void Compute_Molecular_PDF(int i_pattern, int i_phase, PDF_Pattern_Type& pattern);
+
+// ---- pieces shared with the derivative kernel
+
+void Grid_Of(const PDF_Pattern_Type& pattern, float& r0, float& dr);
+double Atoms_Per_Unit_Cell(int phase);
+void Check_Key_Limits(int phase);
+// The damping of the pattern and the particle envelope of the phase on the pattern's grid.
+void Pattern_Envelopes(const PDF_Pattern_Type& pattern, const PDF_Phase_Type& ph, std::vector<float>& damping,
+                       std::vector<float>& envelope);
+// Removes the frequencies from Qmax on from the values on the pattern's grid.
+void Band_Limit(const PDF_Pattern_Type& pattern, std::span<float> values);
+void Terminate_At_Qmax(PDF_Pattern_Type& pattern);
 
 // The calculated G(r) of every active pattern: the sum over the phases, each weighted by its
 // concentration, into Ycalc.

@@ -78,6 +78,7 @@ std::string Symmetry_Symbol(int index) {
 
 bool TST_ROT(int order, int& seed, bool& ok) {
   if (order != 2 && order != 3 && order != 4) return false;
+  if (Eng.n_sym_trials < 1) return false;  // nothing sampled, nothing found
   bool all = true;
   for (int trial = 0; trial < Eng.n_sym_trials; ++trial) {
     int h = 0, k = 0;
@@ -128,6 +129,7 @@ bool TST_MIR(int kind, int& seed, bool& ok) {
   const bool right = Gamma_Is(Eng.pi * 0.5, 5.0e-4);
   const bool hex = Gamma_Is(Eng.two_pi / 3.0, 5.0e-4);
   if (!right && !hex) return false;
+  if (Eng.n_sym_trials < 1) return false;
   bool all = true;
   for (int trial = 0; trial < Eng.n_sym_trials; ++trial) {
     int h = 0, k = 0;

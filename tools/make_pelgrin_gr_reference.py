@@ -7,6 +7,10 @@ neutron weights Sears' coherent scattering lengths. Each pair contributes a unit
 FWHM 2.35482 sqrt((B_i + B_j) / (8 pi^2)); G(r) = sum / (N r) - 4 pi rho0 r, N the atoms of the
 cell, rho0 = N / V, times the damping exp(-(Qdamp r)^2 / 2).
 
+Paracetamol monomethanolate (X-rays, every atom Biso 1.5) is the CIF of python3-pyobjcryst's tests
+(COD 2201530, CC0), copied into tests/data/pelgrin/: gemmi reads its asymmetric unit into the
+keyword file paracetamol.xtd, ase.io builds its cell for the pair search.
+
 Regenerate with:  /usr/bin/python3 tools/make_pelgrin_gr_reference.py
 """
 import math
@@ -59,12 +63,33 @@ def reference(name, atoms, biso, radiation, rmin, rmax, step, qdamp):
             out.write("%.4f %.8f\n" % (rk, gk))
 
 
+def paracetamol():
+    import gemmi
+    from ase.io import read
+    cif = os.path.join(OUT, "paracetamol_monomethanolate.cif")
+    st = gemmi.read_small_structure(cif)
+    with open(os.path.join(OUT, "paracetamol.xtd"), "w") as out:
+        out.write("! Paracetamol monomethanolate (COD 2201530), from tools/make_pelgrin_gr_reference.py\n")
+        out.write("PATTERN_1 1.0\nJOBTYPE X-rays\nPDF_RANGE 0.5 0.01 10.0\n")
+        out.write("PHASE_1 1.0\nTITLE paracetamol monomethanolate\n")
+        c = st.cell
+        out.write("CELL %.4f %.4f %.4f %.3f %.3f %.3f\n" % (c.a, c.b, c.c, c.alpha, c.beta, c.gamma))
+        out.write("SPGR P 1 21/n 1\n")
+        for site in st.sites:
+            f = site.fract
+            out.write("ATOM %s %s %.5f %.5f %.5f 1.5 1.0\n" % (site.label, site.type_symbol, f.x, f.y, f.z))
+    atoms = read(cif)
+    assert len(atoms) == 4 * len(st.sites)
+    reference("paracetamol", atoms, {s: 1.5 for s in set(atoms.get_chemical_symbols())}, "X", 0.5, 10.0, 0.01, 0.0)
+
+
 def main():
     ni = crystal("Ni", [(0, 0, 0)], spacegroup=225, cellpar=[3.524, 3.524, 3.524, 90, 90, 90])
     reference("ni", ni, {"Ni": 0.4}, "X", 0.5, 20.0, 0.01, 0.03)
     rutile = crystal(["Ti", "O"], [(0, 0, 0), (0.3048, 0.3048, 0)], spacegroup=136,
                      cellpar=[4.5937, 4.5937, 2.9587, 90, 90, 90])
     reference("rutile", rutile, {"Ti": 0.4, "O": 0.6}, "N", 0.5, 12.0, 0.01, 0.0)
+    paracetamol()
 
 
 if __name__ == "__main__":

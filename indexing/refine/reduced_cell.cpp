@@ -105,11 +105,18 @@ void Reduce_Cell(float a, float b, float c, float alpha, float beta, float gamma
     return std::pair<Vector3, float>(best, best_length);
   };
   // 6. Three sweeps.
-  const auto [V1, l1] = shortest([](const Vector3&) { return true; });
-  const auto [V2, l2] = shortest([&](const Vector3& v) { return V1.m * v.i - V1.i * v.m != 0 || V1.w * v.i - V1.i * v.w != 0; });
-  const auto [V3, l3] = shortest([&](const Vector3& v) {
+  const std::pair<Vector3, float> first = shortest([](const Vector3&) { return true; });
+  const Vector3 V1 = first.first;
+  const float l1 = first.second;
+  const std::pair<Vector3, float> second =
+      shortest([&](const Vector3& v) { return V1.m * v.i - V1.i * v.m != 0 || V1.w * v.i - V1.i * v.w != 0; });
+  const Vector3 V2 = second.first;
+  const float l2 = second.second;
+  const std::pair<Vector3, float> third = shortest([&](const Vector3& v) {
     return (V1.w * V2.m - V1.m * V2.w) * v.i + (V1.i * V2.w - V1.w * V2.i) * v.m + (V1.m * V2.i - V1.i * V2.m) * v.w != 0;
   });
+  const Vector3 V3 = third.first;
+  const float l3 = third.second;
   // 7. Angles of the new vectors.
   float g1 = Arc_Cosine(dot(V1, V2) / (l1 * l2)) * Deg;  // gamma'
   float a1 = Arc_Cosine(dot(V2, V3) / (l2 * l3)) * Deg;  // alpha'

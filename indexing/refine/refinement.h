@@ -108,7 +108,8 @@ float Cell_Volume(int system, const std::array<float, 8>& d);
 // The reduced cell of a monoclinic or triclinic solution (a, b, c, alpha, beta, gamma, V).
 std::array<float, 7> Reduced_Of(int system, const std::array<float, 8>& d);
 
-inline constexpr float Half_Wave_Unset = 0;
+// True when two cells in repeat form are the same within 0.03 A and 0.15 degree.
+bool Same_Cell(const std::array<float, 6>& stored, const std::array<float, 6>& fresh);
 inline float Half_Wave() { return Options.WAVE / 2.0f; }
 
 }  // namespace pravik::refinement

@@ -109,7 +109,9 @@ User_Answer_Reader& Answer_Reader() {
 }
 }  // namespace
 
-void Set_User_Answer_Reader(User_Answer_Reader reader) { Answer_Reader() = std::move(reader); }
+void Set_User_Answer_Reader(User_Answer_Reader reader) {
+  Answer_Reader() = reader ? std::move(reader) : User_Answer_Reader([] { return std::string(); });
+}
 
 void Read_User_Answer(std::string& answer, int, int length) {
   answer = Answer_Reader()();

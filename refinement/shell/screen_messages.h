@@ -40,7 +40,8 @@ void Show_Error_Message_Box(std::string_view text, std::optional<std::string_vie
 
 // The answer to a prompt of the control-file reader, at most `length` characters: what the
 // installed reader gives (a line of standard input in the console build), blank by default (the
-// window build never waits for an answer). The switch does not change the result.
+// window build never waits for an answer; an empty reader puts that back). The switch does not
+// change the result.
 using User_Answer_Reader = std::function<std::string()>;
 void Set_User_Answer_Reader(User_Answer_Reader reader);
 void Read_User_Answer(std::string& answer, int switch_value, int length);

@@ -56,6 +56,9 @@ TEST(PelgrinGr, AgreesWithTheNeighbourListSums) {
       "PHASE_1 1.0\nCELL 4.5937 4.5937 2.9587 90 90 90\nSPGR P 42/m n m\n"
       "ATOM Ti1 Ti 0 0 0 0.4 1.0\nATOM O1 O 0.3048 0.3048 0 0.6 2.0\n";
   Compare(Calculate("rutile", rutile), Reference("rutile_gr.txt"), 1e-4);
+  // A molecular crystal in P 1 21/n 1 (hydrogens included) from the CIF of pyobjcryst's tests.
+  Compare(Calculate("paracetamol", Read(std::string(TARNVALE_TEST_DATA) + "/pelgrin/paracetamol.xtd")),
+          Reference("paracetamol_gr.txt"), 1e-4);
 }
 
 TEST(PelgrinGr, SupercellOriginAndSettingLeaveGUnchanged) {
@@ -64,6 +67,14 @@ TEST(PelgrinGr, SupercellOriginAndSettingLeaveGUnchanged) {
   const std::vector<float> super = Calculate("ni_super", Ni_Pattern + Ni_Phase + "SUPCEL 2 2 2 n\n").Ycalc;
   EXPECT_FLOAT_EQ(pelgrin::PDF_Phases[1].Num_Dens, rho);
   EXPECT_EQ(pelgrin::Supercell_Atoms[1].Natoms, 32);
+  // Atoms away from the origin: rutile with and without a super-cell.
+  const std::string rutile =
+      "PATTERN_1 1.0\nJOBTYPE X-rays\nPDF_RANGE 0.5 0.01 8.0\n"
+      "PHASE_1 1.0\nCELL 4.5937 4.5937 2.9587 90 90 90\nSPGR P 42/m n m\n"
+      "ATOM Ti1 Ti 0 0 0 0.4 1.0\nATOM O1 O 0.3048 0.3048 0 0.6 2.0\n";
+  const std::vector<float> rut = Calculate("rutile_unit", rutile).Ycalc;
+  const std::vector<float> rut_super = Calculate("rutile_super", rutile + "SUPCEL 2 1 3 n\n").Ycalc;
+  for (std::size_t m = 0; m < rut.size(); ++m) EXPECT_NEAR(rut_super[m], rut[m], 1e-4) << m;
   // The same crystal in P 1, its origin shifted.
   const std::string p1 =
       Ni_Pattern + "PHASE_1 1.0\nCELL 3.524 3.524 3.524 90 90 90\nSPGR P 1\n"

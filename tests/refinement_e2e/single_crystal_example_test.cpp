@@ -264,6 +264,64 @@ TEST_F(Single_Crystal, Becker_Coppens_Simulation_Refines_Back_Exactly) {
   }
 }
 
+// Powder integrated intensities of peak clusters (iPow 2, tools/make_cluster_example.py: gemmi
+// structure factors, multiplicity, Lorentz factor and cylinder absorption muR 0.3, coincident
+// reflections observed together): the run refines scale and B back to the simulated values, and
+// each cluster's listed observation and calculated intensity equal the independent ones.
+TEST_F(Single_Crystal, Peak_Clusters_Refine_Back_To_The_Simulated_Powder) {
+  for (const char* f : {"nacl_clusters_start.pcr", "nacl_clusters.int"}) fs::copy_file(e2e::Examples_Folder() / f, dir_ / f);
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_clusters_start", "nacl_clusters"}), 0) << e2e::Read(dir_ / "screen.txt");
+  const std::string sum = e2e::Read(dir_ / "nacl_clusters_start.sum");
+  double scale = 0, s_scale = 0;
+  ASSERT_TRUE(Value_After(sum, " => Scale factors ( 1: 6): ", scale, s_scale)) << sum;
+  EXPECT_NEAR(scale, 0.8, 2e-3);
+  for (const auto& [atom, b] : {std::pair<std::string, double>{" Na  ", 0.6}, {" Cl  ", 0.5}}) {
+    const std::size_t at = sum.find(atom, sum.find(" ==> ATOM PARAMETERS:"));
+    ASSERT_NE(at, std::string::npos) << atom;
+    std::string line = sum.substr(at, sum.find('\n', at) - at);
+    std::size_t p = 0;
+    for (int i = 0; i < 3; ++i) p = line.find(')', p) + 1;
+    EXPECT_NEAR(std::stod(line.substr(p, line.find('(', p) - p)), b, 2e-3) << line;
+  }
+  EXPECT_NE(sum.find(" =>  N_eff Reflect.:     28 with I >"), std::string::npos) << sum;
+  const std::string out = e2e::Read(dir_ / "nacl_clusters_start.out");
+  EXPECT_NE(out.find(" -> Type of data:  Powder integrated intensities of peak-clusters (C.W.)"), std::string::npos);
+  EXPECT_NE(out.find(" -> Absorption ( muR   ):   0.3000"), std::string::npos);
+  // The observation lines of the last listing: blank up to column 27, then Iobs and Ical.
+  std::vector<std::pair<double, double>> listed;
+  {
+    const std::size_t at = out.rfind(" => Ical= scale*j*LP*Corr*F2  (C.W.)");
+    ASSERT_NE(at, std::string::npos);
+    std::istringstream in(out.substr(at));
+    std::string l;
+    std::getline(in, l);
+    std::getline(in, l);
+    while (std::getline(in, l) && l.size() > 40) {
+      if (l.find_first_not_of(' ') < 27) continue;
+      std::istringstream v(l);
+      double o = 0, c = 0;
+      if (v >> o >> c) listed.emplace_back(o, c);
+    }
+  }
+  std::vector<double> exact;
+  {
+    std::istringstream in(e2e::Read(fs::path(TARNVALE_TEST_DATA) / "nacl_clusters_exact.txt"));
+    for (std::string l; std::getline(in, l);) {
+      if (l.empty() || l[0] == '#') continue;
+      std::istringstream v(l);
+      int h, k, m, size;
+      double i;
+      v >> h >> k >> m >> size >> i;
+      exact.push_back(i);
+    }
+  }
+  ASSERT_EQ(listed.size(), exact.size());
+  for (std::size_t i = 0; i < exact.size(); ++i) {
+    EXPECT_NEAR(listed[i].first, exact[i], 1e-4 * exact[i] + 1e-3) << i;
+    EXPECT_NEAR(listed[i].second, exact[i], 2e-3 * exact[i]) << i;
+  }
+}
+
 // Two phases of one pattern, each with its own file of contaminated data (the second in reverse
 // order): the lambda/2 companions of the two phases keep slots of their own, so both phases
 // fit their data equally well and refine the same fraction.

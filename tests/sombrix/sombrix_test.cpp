@@ -297,3 +297,76 @@ TEST(SombrixRun, SatellitesOnParentsAreIndexedByTheZeroVector) {
 }
 
 }  // namespace
+
+namespace {
+
+// The orthorhombic satellites given as times of flight, and searched with a harmonic order.
+TEST(SombrixRun, TimeOfFlightAndHarmonicVariants) {
+  std::ifstream in(Examples / "orthorhombic_c.sat");
+  std::string line, head;
+  std::vector<float> two_theta;
+  float lambda = 0;
+  bool list = false;
+  while (std::getline(in, line)) {
+    if (list) {
+      two_theta.push_back(std::stof(line));
+      continue;
+    }
+    if (line.rfind("CWTOL", 0) == 0) {
+      lambda = std::stof(line.substr(6));
+      continue;
+    }
+    if (line.rfind("2THETA_LIST", 0) == 0) {
+      list = true;
+      continue;
+    }
+    head += line + "\n";
+  }
+  ASSERT_EQ(two_theta.size(), 8u);
+  std::string tof = head + "TOFTOL 6000 50\nTOF_LIST 8\n";
+  for (float t : two_theta) {
+    const double S = 2.0 * std::sin(t * M_PI / 360.0) / lambda;
+    tof += std::to_string(6000.0 / S) + "\n";
+  }
+  const fs::path dir = Fresh_Tool_Folder("sombrix", "variants");
+  std::ofstream(dir / "tof.sat") << tof;
+  ASSERT_EQ(Run_Tool(dir, SOMBRIX_EXE, {"tof"}), 0);
+  const std::string kup = Read_Text_File(dir / "tof.kup");
+  EXPECT_NE(kup.find(" => TOF tolerance (micro-seconds):     50.0000"), std::string::npos) << kup;
+  EXPECT_NE(kup.find("     TOF = dtt1 * d,  dtt1=    6000.000"), std::string::npos);
+  EXPECT_NE(kup.find("             TOF       Dstar      Error(Dstar)"), std::string::npos);
+  EXPECT_NE(kup.find("     H  K  L   n      D*(cal)     D*(obs)     TOF(cal)      TOF(obs)  TOF(obs-cal) "),
+            std::string::npos);
+  EXPECT_NE(kup.find("    0.000000    0.350000    0.150000"), std::string::npos);
+  EXPECT_EQ(kup.find("harmonic of order"), std::string::npos);
+
+  std::ofstream(dir / "harm.sat") << Read_Text_File(Examples / "orthorhombic_c.sat") << "HARMONIC 2\nLONG-OUTPUT\n";
+  ASSERT_EQ(Run_Tool(dir, SOMBRIX_EXE, {"harm"}), 0);
+  const std::string harm = Read_Text_File(dir / "harm.kup");
+  EXPECT_NE(harm.find(" => Lattice =  5 => Harmonic index =  2"), std::string::npos);
+  EXPECT_NE(harm.find("     and its harmonic of order  2, kn = (  0.0000  0.7000  0.3000) "), std::string::npos) << harm;
+  // Long output: every accepted grid point has its solution line.
+  EXPECT_NE(harm.find("  Solution: "), std::string::npos);
+  EXPECT_NE(Read_Text_File(dir / "screen.txt").find("%  S:"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Without an argument the names are asked; blank answers, or the end of the input, give the
+// default names, and the closing prompt ends at the end of the input too.
+TEST(SombrixRun, AskedNamesDefaultAtEndOfInput) {
+  const fs::path dir = Fresh_Tool_Folder("sombrix", "asked");
+  fs::copy_file(Examples / "orthorhombic_c.sat", dir / "sombrix.sat");
+  ASSERT_EQ(Run_Tool(dir, SOMBRIX_EXE, {}, ""), 0);
+  const std::string screen = Read_Text_File(dir / "screen.txt");
+  EXPECT_NE(screen.find(" => Name of the  input file:  => Name of the output file: "), std::string::npos) << screen;
+  EXPECT_NE(Read_Text_File(dir / "sombrix.kup").find(" => List of the best  5 solutions for  8 satellites"),
+            std::string::npos);
+  std::ofstream(dir / "other.sat") << Read_Text_File(Examples / "monoclinic_p.sat");
+  ASSERT_EQ(Run_Tool(dir, SOMBRIX_EXE, {}, "other.sat\nresult.txt\n\n"), 0);
+  EXPECT_NE(Read_Text_File(dir / "result.txt").find("    0.300000    0.000000    0.200000"), std::string::npos);
+}
+
+}  // namespace
