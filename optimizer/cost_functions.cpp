@@ -28,6 +28,8 @@ namespace sys = quellix::system;
 namespace rc = quellix::refinement_codes;
 using quellix::spacegroups::Apply_Symmetry_Operator;
 
+constexpr float Largest_Dmax = 10.0f;
+
 std::string Lower(std::string_view s) {
   std::string u(s);
   for (char& ch : u) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -199,6 +201,12 @@ void Readn_Set_CostFunctPars(const quellix::structures::File_Lines_Type& file_co
     p.Coord_Norm = 100.0f / sum;
   }
   if (sel[5] == 0 && sel[6] == 0 && sel[9] == 0) return;
+  // The coordination tables grow with the cube of the sphere radius: spheres beyond ten
+  // angstrom are refused (as is a radius that is not a positive number).
+  if (!(p.Dmax > 0.0f && p.Dmax <= Largest_Dmax)) {
+    Cost_Error(" => DMAX must lie above 0 and not above 10 angstrom");
+    return;
+  }
   if (natoms <= 0) {
     Cost_Error(" Fatal Error: 0 atoms! => Atom-list must be allocated before calling Readn_Set_CostFunctPars");
     return;

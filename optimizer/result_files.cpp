@@ -124,7 +124,7 @@ int Write_Optimizer_PRF(std::string_view code) {
   sys::Write_Format_To_Unit(unit, "(i3,i7,5f12.5,i5)", 1, points, Obs_Lambda, Obs_Lambda, 0.0f, 0.0f, 0.0f, 0);
   sys::Write_Format_To_Unit(unit, "(3i6)", Hkl.Nref, 0, 0);
   sys::Write_Record(unit, " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK");
-  const float background = points > 0 ? -f * ymin / 4.0f : 0.0f;
+  const float background = points > 0 ? 0.0f - f * ymin / 4.0f + 0.0f : 0.0f;
   for (const auto& p : Profile_Points) {
     sys::Write_Format_To_Unit(unit, format, p.Two_Theta, tab, f * p.Yobs, tab, f * p.Ycal, tab,
                               f * (p.Yobs - p.Ycal) - y / 4.0f, tab, background);

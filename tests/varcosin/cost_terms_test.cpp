@@ -146,6 +146,9 @@ TEST(CostSelection, InputsThatWouldGiveNoFiniteCostAreRefused) {
       {"zero weights", "opti fobs-fcal 0.0", " => No cost term selected"},
       {"coordination alone", "COORDINATION 6 3\nopti coordination", " => The coordination term needs bond-valence"},
       {"expected numbers all zero", "COORDINATION 0 0\nopti bond-valence coordination", " => The expected coordination numbers sum to zero"},
+      {"huge sphere", "opti anti_bump\nDMAX 300", " => DMAX must lie above 0 and not above 10 angstrom"},
+      {"no sphere", "opti bond-valence\ndmax -1", " => DMAX must lie above 0 and not above 10 angstrom"},
+      {"sphere not a number", "opti bond-valence\ndmax nan", " => DMAX must lie above 0 and not above 10 angstrom"},
   };
   for (const auto& c : cases) {
     const auto lines = Lines("opti\n" + c.lines);

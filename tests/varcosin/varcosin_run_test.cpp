@@ -100,6 +100,26 @@ TEST(VarcosinRun, RutileFromARandomOxygenPosition) {
   EXPECT_NEAR(std::stof(Read(out)), Oxygen_X(dir / "rutile_sol.xtd"), 1e-3f);
 }
 
+TEST(VarcosinRun, CaTiO3FromGemmiStructureFactors) {
+  const fs::path dir = Fresh_Folder("catio3");
+  const fs::path examples = fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/varcosin";
+  for (const char* f : {"catio3.xtd", "catio3_xray_f2.hkl"}) fs::copy_file(examples / f, dir / f);
+  ASSERT_EQ(Varcosin(dir, {"catio3"}), 0) << Read(dir / "screen.txt");
+  quellix::metrics::Cell_Type cell;
+  quellix::spacegroups::Spg_Type spg;
+  quellix::atoms::Atom_List_Type atoms;
+  quellix::structures::Read_Structure_File((dir / "catio3_sol.xtd").string(), cell, spg, atoms, "XTD");
+  ASSERT_EQ(atoms.Natoms, 4);
+  // R. H. Buttner & E. N. Maslen, Acta Cryst. B48 (1992) 644.
+  const float published[4][3] = {{0.99351f, 0.03466f, 0.25f}, {0.0f, 0.5f, 0.0f}, {0.07110f, 0.48314f, 0.25f},
+                                 {0.71086f, 0.28904f, 0.03712f}};
+  for (int i = 0; i < 4; ++i)
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(atoms.Atom[i].X[k], published[i][k], 0.01f) << atoms.Atom[i].Label << " " << k;
+  const std::string listing = Read(dir / "catio3.out");
+  EXPECT_NE(listing.find("  => Cost(F2obs-F2cal): Optimization of C0=Sum|F2obs-F2cal|/Sum|F2obs|, with weight:   1.0000  Final Cost: "),
+            std::string::npos);
+}
+
 TEST(VarcosinRun, SeveralConfigurationsWriteOneSolutionEach) {
   const fs::path dir = Fresh_Folder("multi");
   std::string text = Read(Example);
