@@ -21,6 +21,7 @@
 #include "refinement_codes/models.h"
 #include "refinement_codes/parameter_list.h"
 #include "refinement_codes/restraints.h"
+#include "profile_points.h"
 #include "result_files.h"
 #include "scattering/structure_factors.h"
 #include "settings/group_reports.h"
@@ -227,6 +228,7 @@ int Optimizer_Main(int argc, char** argv) {
       Console(" => No hkl-file (or wrong name!) has been provided! ");
       Switch_Off({1, 7, 10, 11});
     }
+    int reflections_kept = 0;
     float dmin = 0;
     if (const int k = Find_Keyword(lines, "MIN-DSPACING"); k >= 0) {
       if (sys::Read_List(Keyword_Value(lines, k, "MIN-DSPACING"), dmin) != 0) dmin = 0;
@@ -253,6 +255,7 @@ int Optimizer_Main(int argc, char** argv) {
       }
       Hkl.Nref = kept;
       Hkl.Ref.resize(kept);
+      reflections_kept = kept;
       if (Selected(7)) {
         int groups = Obs_Groups.NGroups;
         for (int g = 0; g < Obs_Groups.NGroups; ++g) {
@@ -286,8 +289,34 @@ int Optimizer_Main(int argc, char** argv) {
     const bool empty = Selected(7) ? Obs_Groups.NGroups == 0 : Hkl.Nref == 0;
     if (empty || !(Sum_Obs > 0.0f))
       Fail(" => No usable observations in the file: " + hkl_name, "    (no reflection read, or all observations zero)");
-    if (Selected(10) || Selected(11))
-      Fail(" => The powder-profile terms (powder_profile, powder_wprofile) are not available in this version");
+    if (Selected(10) || Selected(11)) {
+      std::string profile_name;
+      bool found = false;
+      Weighted_Profile = false;
+      Weight_Scheme = 0;
+      for (int k = 0; k < lines.NLines; ++k) {
+        const std::string up = Upper(Left(lines.Line[k]));
+        if (up.compare(0, 6, "WEIGHT") == 0) {
+          Weighted_Profile = true;
+          if (sys::Read_List(Keyword_Value(lines, k, "WEIGHT"), Weight_Scheme) != 0) Weight_Scheme = 0;
+        } else if (up.compare(0, 11, "PROFILE-OBS") == 0) {
+          profile_name = Keyword_Value(lines, k, "PROFILE-OBS");
+          found = true;
+          break;
+        }
+      }
+      std::string existing = profile_name;
+      if (existing.find('.') == std::string::npos) existing += ".spr";
+      if (!found || !sys::File_Exists(existing)) {
+        Console(" => No profile-file (or wrong name!) has been provided! ");
+        Switch_Off({10, 11});
+      } else {
+        Read_Profile_Points_File(profile_name, reflections_kept);
+        if (Obs_Read_Error) Fail(" => Error reading powder profile file", Obs_Read_Message);
+        const std::string why = Profile_Points_Unusable(rc::Refinable_Parameter_List.Param_Count, Hkl.Nref);
+        if (!why.empty()) Fail(why);
+      }
+    }
     namespace sf = quellix::scattering;
     sf::SF_Error = false;
     const auto lambda = cp.Cost_Lambda > 0.0f ? std::optional<float>(cp.Cost_Lambda) : std::nullopt;

@@ -15,6 +15,7 @@
 #include "geometry/coordination.h"
 #include "metrics/cell.h"
 #include "observations.h"
+#include "profile_points.h"
 #include "optimizer_state.h"
 #include "refinement_codes/atom_codes.h"
 #include "refinement_codes/models.h"
@@ -264,6 +265,90 @@ TEST(CostTerms, AntiBumpCountsEveryPairFromBothAtomsAndLikePairs) {
   Optimizer_Cost(Values(), cost);
   const double expected = 2.0 * (2.0 * std::pow(2.0 / 1.5, 2) + 6.0 * std::pow(2.0 / 3.0, 2));
   EXPECT_NEAR(Cost_Function_Parameters.Term_Value[9], expected, 1e-3);
+}
+
+// ---- profile terms
+
+// A profile-points file of the refinement program's layout: point i (from 1) takes reflections
+// n1 .. n2 (from 1) with the given factors, and yobs = scale x sum of f |F|^2 at the structure.
+void Write_Profile_File(const fs::path& file, float scale, float variance) {
+  std::ofstream out(file);
+  const int n = 30;
+  out << "! Npoi  Neff x-unit\n" << n << " " << Hkl.Nref << " 2theta\n! header\n! header\n";
+  for (int i = 1; i <= n; ++i) {
+    const int n1 = 1 + (i - 1) * (Hkl.Nref - 2) / n, n2 = i % 5 == 0 ? n1 - 1 : n1 + 1;  // every fifth: none
+    std::vector<float> f;
+    double y = 0;
+    for (int r = n1; r <= n2; ++r) {
+      f.push_back(0.2f + 0.1f * (r - n1) + 0.01f * i);
+      y += f.back() * static_cast<double>(Hkl.Ref[r - 1].Fc) * Hkl.Ref[r - 1].Fc;
+    }
+    out << i << " " << i << " " << n1 << " " << n2 << " " << scale * y << " " << variance << " 0 0 " << 10.0f + 0.5f * i << "\n";
+    for (std::size_t k = 0; k < f.size(); k += 8) {
+      out << std::string(24, ' ');
+      for (std::size_t j = k; j < std::min(f.size(), k + 8); ++j) {
+        char field[16];
+        std::snprintf(field, sizeof field, "%12.4f", f[j]);
+        out << field;
+      }
+      out << "\n";
+    }
+  }
+}
+
+TEST(CostTerms, ProfileTermsVanishAtTheStructureThatMadeTheProfile) {
+  const fs::path hkl = fs::temp_directory_path() / ("varcosin_profile_" + std::to_string(::getpid()) + ".hkl");
+  {
+    std::ofstream out(hkl);
+    for (int h = 0; h <= 3; ++h)
+      for (int k = 0; k <= h; ++k)
+        for (int l = 0; l <= 2; ++l)
+          if (h + k + l > 0) out << h << " " << k << " " << l << " 1.0 0.1\n";
+  }
+  for (int weighted = 0; weighted < 2; ++weighted) {
+    Set_Up(CaTiO3("neutral", "OPTI powder_profile\nRADIATION neutrons\n"), hkl);
+    Weighted_Profile = weighted == 1;
+    Weight_Scheme = 0;
+    const fs::path spr = hkl.string() + ".spr";
+    Write_Profile_File(spr, 2.5f, 4.0f);
+    int kept = 0;
+    Obs_Read_Error = false;
+    Read_Profile_Points_File(spr.string(), kept);
+    ASSERT_FALSE(Obs_Read_Error) << Obs_Read_Message;
+    EXPECT_EQ(kept, Hkl.Nref);
+    ASSERT_EQ(Profile_Points.size(), 30u);
+    EXPECT_EQ(Profile_Points_Unusable(7, Hkl.Nref), "");
+    float cost = 0;
+    Optimizer_Cost(Values(), cost);
+    EXPECT_NEAR(Scale_Factor, 2.5f, 1e-4f);
+    EXPECT_LT(Cost_Function_Parameters.Term_Value[10], 1e-3f);
+    EXPECT_EQ(Profile_Points[4].Ycal, 0.0f);  // a point without reflections
+    std::vector<float> moved = Values();
+    moved[4] += 0.03f;
+    Optimizer_Cost(moved, cost);
+    EXPECT_GT(Cost_Function_Parameters.Term_Value[10], weighted ? 1.0f : 0.5f);
+    // The weighted form: (sum of squares / variance) / (N - NP) by hand.
+    if (weighted) {
+      double chi = 0;
+      for (const auto& p : Profile_Points) chi += (p.Yobs - p.Ycal) * (p.Yobs - p.Ycal) / 4.0;
+      EXPECT_NEAR(Cost_Function_Parameters.Term_Value[10], chi / (30 - 7), 1e-3 * chi);
+      // Inputs that would give no finite weighted cost.
+      EXPECT_EQ(Profile_Points_Unusable(30, Hkl.Nref), " => The weighted profile needs more points than refinable parameters");
+      Profile_Points[3].Var = 0.0f;
+      EXPECT_EQ(Profile_Points_Unusable(7, Hkl.Nref), " => The profile variances are not positive");
+    }
+    EXPECT_EQ(Profile_Points_Unusable(7, 3), " => The profile file refers to reflections beyond the observation list");
+    for (auto& p : Profile_Points) p.Yobs = 0.0f;
+    EXPECT_EQ(Profile_Points_Unusable(7, Hkl.Nref), " => The observed profile has no intensity (the sum of yobs is not positive)");
+    fs::remove(spr);
+  }
+  int kept = 0;
+  Read_Profile_Points_File("/nonexistent_folder/none", kept);
+  EXPECT_TRUE(Obs_Read_Error);
+  EXPECT_EQ(Obs_Read_Message, " Error reading the profile intensity file: /nonexistent_folder/none.spr");
+  Weighted_Profile = false;
+  Profile_Points.clear();
+  fs::remove(hkl);
 }
 
 // ---- incremental against full
