@@ -14,7 +14,6 @@ namespace fourier {
 
 namespace {
 
-const std::string Version_Text = "(Version: Windows XP/Vista/7)   ";
 
 std::string Star_Line() { return " !" + std::string(75, '*') + "!"; }
 

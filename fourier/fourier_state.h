@@ -23,6 +23,8 @@ struct Fourier_Reflection {
 inline constexpr int Max_Fourier_Reflections = 100000;
 inline constexpr int Max_Fourier_Atoms = 800;
 inline const std::string Release_Text = "04.06";
+// Shown in the banner and the section headers of the listing (32 characters).
+inline const std::string Version_Text = "(Version: Windows XP/Vista/7)   ";
 // Largest grid a map may have: 2^20 points per axis and 2^28 points in all.
 inline constexpr int Max_Grid_Axis = 1 << 20;
 inline constexpr std::int64_t Max_Grid_Points = std::int64_t{1} << 28;

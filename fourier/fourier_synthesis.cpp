@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <filesystem>
 #include <new>
 
 #include "atoms/atom_listing.h"
@@ -10,6 +11,8 @@
 #include "densitymaps/rho_statistics.h"
 #include "geometry/distance_listings.h"
 #include "geometry/geometry_error.h"
+#include "metrics/cell_io.h"
+#include "settings/group_reports.h"
 #include "fft/density_fft.h"
 #include "fourier_state.h"
 #include "strings/fixed_text.h"
@@ -145,34 +148,36 @@ void Write_Fourier_Results(int unit) {
   f.Short_Title.resize(80, ' ');
   if (m >= 73) f.Short_Title.replace(72, 8, "...     ");
   const auto header = [&](std::string_view title) {
-    out << " !----\n !----  FOURIER  PROGRAM (Version: Windows XP/Vista/7)   \n" << title << "\n !----  "
+    out << " !----\n !----  FOURIER  PROGRAM " << Version_Text << '\n' << title << "\n !----  "
         << f.Short_Title.substr(0, f.Short_Title.find_last_not_of(' ') + 1) << "\n !----\n \n";
   };
+  const auto trimmed = [](const std::string& text) { return text.substr(0, text.find_last_not_of(' ') + 1); };
   header(" !----     Files Information");
-  out << Write_Format("(t8,a)", "  Input Data:  " + f.Input_File_Name) << '\n';
-  out << Write_Format("(t8,a)", " Output Data:  " + f.Output_File_Name) << '\n';
-  out << Write_Format("(t8,a)", " HKL- F Data:  " + f.Fou_File_Name) << '\n';
+  const std::pair<const char*, const std::string*> on_disk[] = {{"  Input Data:  ", &f.Input_File_Name},
+                                                                {" Output Data:  ", &f.Output_File_Name},
+                                                                {" HKL- F Data:  ", &f.Fou_File_Name},
+                                                                {"   Atom Data:  ", &f.Atm_File_Name}};
+  for (const auto& [label, name] : on_disk) {
+    std::error_code ec;
+    const std::string file = trimmed(*name);
+    if (!file.empty() && std::filesystem::is_regular_file(file, ec))
+      out << Write_Format("(t8,a)", label + file) << '\n';
+  }
+  if (f.Keyword_Flags[Flag_Bin] == 1) out << Write_Format("(t8,a)", " Binary Data:  " + trimmed(f.Bin_File_Name)) << '\n';
+  if (f.Keyword_Flags[Flag_Scan] == 1) out << Write_Format("(t8,a)", "  Peaks Data:  " + trimmed(f.Pks_File_Name)) << '\n';
   out << " \n";
   header(" !----     Cell parameters Information");
-  const auto& c = f.Fourier_Cell;
-  out << Write_Format("(a,3f10.4)", "   Direct cell (a,b,c):         ", c.Lengths[0], c.Lengths[1], c.Lengths[2]) << '\n';
-  out << Write_Format("(a,3f10.3)", "   Angles (alpha,beta,gamma):   ", c.Angles[0], c.Angles[1], c.Angles[2]) << '\n';
-  out << Write_Format("(a,f12.4)", "   Volume: ", c.Volume) << "\n \n";
+  quellix::metrics::Write_Cell_Info(f.Fourier_Cell, &unit);
+  out << " \n";
   header(" !----     Space Group Information");
-  out << "   Space group: " << f.Fourier_SpG.HM_Symbol << "\n" << Write_Format("(a,i4)", "   Multiplicity: ",
-                                                                                f.Fourier_SpG.Multiplicity)
-      << "\n \n";
+  quellix::settings::Report_SpaceGroup(f.Fourier_SpG, unit);
+  out << " \n";
   header(" !----     FFT Information");
   Write_Map_Summary(out);
   out << " \n";
   if (!f.Fourier_Atoms.Atom.empty() && f.Fourier_Atoms.Natoms > 0) {
     header(" !----     Atoms Information");
-    for (int i = 0; i < f.Fourier_Atoms.Natoms; ++i) {
-      const auto& a = f.Fourier_Atoms.Atom[i];
-      out << Write_Format("(3x,a,1x,a,4f10.4)", quellix::strings::Fit_Text(a.Label, 6), quellix::strings::Fit_Text(a.Chem, 2),
-                          a.X[0], a.X[1], a.X[2], a.Occ)
-          << '\n';
-    }
+    quellix::atoms::Write_Atom_List(f.Fourier_Atoms, 0, unit);
     out << " \n";
   }
   if (f.Peak_Count >= 1) {

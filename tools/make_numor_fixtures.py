@@ -98,6 +98,21 @@ def kc7():
     return blocks
 
 
+def kc7_full():
+    """Two full frames of the 128 detectors of 128 cells: frame k at first-detector angle 160 + 0.1 k
+    (the other detectors 1.25 degrees apart below it),
+    monitor 1000 k; cell j (1..16384, detector (j - 1) // 128 + 1) counts 1000 k (1 + (j - 1) % 128 % 4)."""
+    ints = list(range(1, 32))
+    ints[3], ints[4], ints[6], ints[8], ints[23] = 4, 2, 2, 1, 128 * 128
+    title = "%-72s%-8s" % ("Two full multidetector frames", "omega")
+    blocks = (r_block(33004) + a_block(a1("KC7")) + a_block(title) + s_block(0) + i_block(ints) +
+              f_block(header_values(50, 4.0)))
+    for k in (1, 2):
+        blocks += f_block([30000.0 * k, 1000.0 * k, 500.0 + k, 160000.0 + 100.0 * k, 25000.0 + k])
+        blocks += i_block([1000 * k * (1 + (j - 1) % 128 % 4) for j in range(1, 128 * 128 + 1)])
+    return blocks
+
+
 def kd7():
     title = "Title  : sample in furnace   Subtitle  more text".ljust(80)
     blocks = (r_block(44004) + a_block(a1("kd7")) + a_block(title) + s_block(0) +
@@ -159,7 +174,7 @@ def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     files = {"ka7_011001": ka7(), "kb7_layout1_102576": kb7(1, 102576), "kb7_layout2_102577": kb7(2, 102577),
-             "kb7_layout3_000777": kb7(3, 777), "kc7_033003": kc7(), "kd7_044004": kd7(), "kl7_055005": kl7(),
+             "kb7_layout3_000777": kb7(3, 777), "kc7_033003": kc7(), "kc7_full_033004": kc7_full(), "kd7_044004": kd7(), "kl7_055005": kl7(),
              "ke7_066006": sxtal("KE7", 66006, 3, 3, 16, ""), "kf7_077007": sxtal("KF7", 77007, 2, 2, 16, "omega"),
              "kf7_point_077008": sxtal("KF7", 77008, 2, 2, 16, "omega", point=True),
              "kh7_088008": sxtal("KH7", 88008, 2, 2, 9, "phi"), "kj7_099009": sxtal("KJ7", 99009, 2, 10, 12, "omega"),

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,12 @@ struct Wendral_State {
   // Characters (irrep, operator) and matrix elements (row, column, irrep, operator).
   std::vector<float> Irrep_Char_Re, Irrep_Char_Im, Irrep_Amp, Irrep_Phase;
 
+  // Standard form of the operators (Standardise_And_List_Irreps): Seitz and international
+  // symbols, and the phase constants of the irrep matrices with their symbols.
+  std::array<std::string, Max_Ops + 1> Seitz_Symbol, Int_Symbol;
+  std::vector<float> Phase_Constants;
+  std::vector<std::string> Phase_Symbols;
+
   int Num_Sites = 0;
   std::array<int, Max_Sites + 1> Site_Num_Atoms{};
   std::vector<std::string> Site_Atom_Label, Site_Atom_Generator, Site_Atom_Symm;
@@ -79,6 +86,24 @@ struct Wendral_State {
   }
 };
 
+// A message on the console and in the listing, then the end of the run with status 1.
+[[noreturn]] void Stop_Run(std::string_view message);
+
+// The representation of the last site analysed: per operator g and atom i (1-based) the
+// matrix acting on the atomic vectors, the characters, the image atom, the returning vector
+// and its phase k·τ in turns; the multiplicities of the irreps in GAMMA and in the
+// permutation representation.
+struct Site_Representation_Type {
+  std::array<quellix::Mat3i, Max_Ops + 1> Vector_Rep_Matrix{};
+  std::array<float, Max_Ops + 1> Char_Vector{}, Char_Perm_Re{}, Char_Perm_Im{};
+  std::array<std::array<int, Max_Site_Atoms + 1>, Max_Ops + 1> Atom_Image{};
+  std::array<std::array<quellix::Vec3f, Max_Site_Atoms + 1>, Max_Ops + 1> Returning_Vector{};
+  std::array<std::array<float, Max_Site_Atoms + 1>, Max_Ops + 1> Atom_Phase{};
+  std::array<char, Max_Site_Atoms + 1> Phase_Sign{};
+  std::array<int, Max_Irreps + 1> N_nu{}, N_nu_Perm{};
+};
+extern Site_Representation_Type Site_Rep;
+
 // The run's state; Reset_State gives it its start values and sizes its tables.
 extern Wendral_State State;
 void Reset_State();
@@ -96,6 +121,44 @@ void Snap_Kvec(quellix::Vec3f& k);
 // Reads the whole input file (open on Input_Unit, `n` lines) and interprets its keywords in
 // order, writing what it understood to the listing. Throws Run_Stop on input errors.
 void Read_Input_File(int n);
+
+// Builds the space group from the symbol and lists the irreps block read from the input.
+void List_Read_Irreps(int unit, const quellix::Vec3f& k, std::string_view label, std::string_view symbol,
+                      const std::vector<std::string>& lines);
+
+// Brings the operators to their standard form (translations in [0,1)), corrects the irrep
+// matrices by the phase factor of the lattice shift, lists them numerically and symbolically,
+// and recomputes the characters; stores the determinants.
+void Standardise_And_List_Irreps();
+// The Seitz symbol of an operator text, "{2_00z|00p}" with the orientation label of
+// Get_Point_Operator_Symbol's text, "{ 2 | 0 0 p}" without it; the international symbol.
+void Get_Seitz_Symbol(std::string_view op_text, std::string& seitz, std::optional<std::string_view> orientation = {},
+                      std::string* int_symbol = nullptr);
+
+// Sites. An ATOM line: the orbit of its position under the space group, one site per orbit of
+// the group in use; a SUBL line: a site given by all its positions, which must form one orbit.
+void Process_Atom_Line(std::string_view line);
+void Process_Subl_Line(const std::vector<std::string>& lines, std::size_t j);
+// Fills the atoms of a site from the operators of the group in use.
+void Add_Site_Orbit(bool cell_mode, std::string_view label, const quellix::Vec3f& x, int site);
+// Fills the operator texts of every atom of the site; ends the run when the atoms are not one
+// orbit of atom 1.
+void Check_Site_Orbit(int site);
+void Write_Site_Summary();
+void Clear_Split_Messages();
+
+// The image of a transformed position among the atoms of the site and the returning vector;
+// when none is found, the warnings, and image = −n_a.
+void Find_Returning_Vector(int site, const quellix::Vec3f& position, int& image, quellix::Vec3f& tau);
+// The site representation of a site; ends the run when an image is not an atom of the site.
+void Calc_Site_Representations(int site);
+// Multiplicities of the irreps in GAMMA and the permutation representation, with the listing.
+void Decompose_Site_Representation();
+// Basis functions by projection operators and the block of lines for the control file.
+void Calc_Basis_Functions(int site);
+// "(x,y,z)" of three component expressions, with a constant common to all their terms
+// factored out: "r0.(u-v,0,w)".
+void Factor_Common_Constant(const std::array<std::string, 3>& parts, std::string& text);
 
 // The whole run: banner, files, reader, per-site analysis. Returns the exit status.
 int Irreps_Main(int argc, char** argv);

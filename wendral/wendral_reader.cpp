@@ -10,6 +10,7 @@
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/units.h"
+#include "little_group.h"
 #include "wendral.h"
 
 namespace wendral {
@@ -44,18 +45,6 @@ std::string After_Keyword(std::string_view line) {
 // Columns from `column` (1-based) on; empty when the line is shorter.
 std::string_view From_Column(std::string_view line, std::size_t column) {
   return column - 1 < line.size() ? line.substr(column - 1) : std::string_view{};
-}
-
-std::vector<std::string> Split_Generators(std::string_view list) {
-  std::vector<std::string> generators;
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    const auto end = std::min(list.find(';', start), list.size());
-    const std::string item = Trim(list.substr(start, end - start));
-    if (!item.empty()) generators.push_back(item);
-    start = end + 1;
-  }
-  return generators;
 }
 
 void Banner() {
@@ -136,7 +125,7 @@ std::size_t Read_Irreps_Block(const std::vector<std::string>& lines, std::size_t
   return j;
 }
 
-void Process_Kvec(const std::string& line) {
+void Process_Kvec(const std::string& line, const std::vector<std::string>& lines) {
   auto& s = State;
   if (s.Kvec_Given) Stop_With(" => A second KVEC line is not allowed: the file holds one propagation vector!");
   float k[3] = {0.0f, 0.0f, 0.0f};
@@ -166,23 +155,23 @@ void Process_Kvec(const std::string& line) {
       Listing("    Normally they have been read from the Physically Irreducible Representations database: PIR_data.txt");
       Listing("    (tables of physically irreducible representations of the space groups)");
     }
+  }
+  if (s.Irreps_Read) {
+    List_Read_Irreps(Listing_Unit, s.Kvec, s.K_Label, s.Spg_Symbol, lines);
   } else {
     Listing(" => The representations of Gk will be calculated ");
-  }
-  // The space group of the run: from the symbol, or from the generator list of a GEN line alone.
-  namespace sg = quellix::spacegroups;
-  if (s.Spgr_Given || s.Irreps_Read) {
-    sg::Set_SpaceGroup(s.Spg_Symbol, s.Space_Group);
-  } else {
-    const std::vector<std::string> generators = Split_Generators(s.Generator_List);
-    sg::Set_SpaceGroup(" ", s.Space_Group, &generators, static_cast<int>(generators.size()), "GEN");
-  }
-  if (sg::Symmetry_Error_Flag || s.Space_Group.Multiplicity < 1) {
-    Stop_With(" => The space group cannot be built: " + sg::Symmetry_Error_Text);
+    if (s.Generators_Given && s.Spgr_Given) {
+      Little_Group_Irreps(Listing_Unit, s.Kvec, 0, s.K_Label, s.Spg_Symbol, 0, false, s.Spg_Symbol);
+    } else if (s.Generators_Given) {
+      Little_Group_Irreps(Listing_Unit, s.Kvec, 0, s.K_Label, s.Generator_List, 0, true);
+    } else {
+      Little_Group_Irreps(Listing_Unit, s.Kvec, 0, s.K_Label, s.Spg_Symbol, 0, false);
+    }
   }
   s.Lattice_Symbol = s.Space_Group.Lattice_Type;
   for (auto& text : s.Site_Atom_Generator) text.clear();
   for (auto& text : s.Site_Atom_Symm) text.clear();
+  Standardise_And_List_Irreps();
   Listing("");
   Listing("");
   Listing(" => Alternative evaluation of the propagation vector group. ");
@@ -223,6 +212,7 @@ void Read_Input_File(int n) {
   }
   sys::Close_Unit(Input_Unit);
   s.Num_Sites = 0;
+  Clear_Split_Messages();
   s.Polar_Vectors = 1;
   s.Cell_Mode = false;
   quellix::math::Set_Math_Tolerance(0.001f);
@@ -259,7 +249,7 @@ void Read_Input_File(int n) {
       // A block after KVEC is not used: the irreps were fixed there.
       if (!s.Kvec_Given) j = Read_Irreps_Block(lines, j, keyword);
     } else if (keyword == "KVEC") {
-      Process_Kvec(line);
+      Process_Kvec(line, lines);
     } else if (keyword == "BASIR") {
       if (line.find("AXI") != std::string::npos) s.Polar_Vectors = 0;
       if (line.find("CEL") != std::string::npos) s.Cell_Mode = true;
@@ -268,8 +258,14 @@ void Read_Input_File(int n) {
       if (!s.Kvec_Given) {
         Stop_With(" => The " + keyword + " line comes before KVEC: sites need the group of k, give KVEC first!");
       }
+      if (keyword == "ATOM") {
+        Process_Atom_Line(line);
+      } else {
+        Process_Subl_Line(lines, j);
+      }
     }
   }
+  if (s.Sites_Given || s.Too_Many_Sites) Write_Site_Summary();
 }
 
 }  // namespace wendral

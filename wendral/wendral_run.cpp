@@ -42,6 +42,12 @@ void Console(std::string_view line) { std::cout << line << '\n'; }
 
 }  // namespace
 
+void Stop_Run(std::string_view message) {
+  std::cout << message << '\n';
+  if (sys::Is_Unit_Connected(Listing_Unit)) sys::Write_Record(Listing_Unit, message);
+  throw Run_Stop{1};
+}
+
 void Resolve_Input_File(std::string_view given) {
   std::string code(given.substr(0, 40));
   if (const auto bang = code.find('!'); bang != std::string::npos) code.erase(bang);
@@ -60,6 +66,66 @@ void Resolve_Input_File(std::string_view given) {
     State.Input_File_Name = code + ".xtd";
   } else {
     State.Input_File_Name = code + ".smb";
+  }
+}
+
+// The text that relates the basis functions of a site to the moments or displacements.
+void Explanatory_Text(int site) {
+  const auto& s = State;
+  const bool magnetic = s.Polar_Vectors == 0;
+  auto w = [](std::string_view line) { sys::Write_Record(Listing_Unit, line); };
+  const std::string dashes = " " + std::string(124, '-');
+  w("");
+  w(dashes);
+  w(magnetic ? "                     General information relating the calculated basis functions with the magnetic structure"
+             : "                     General information relating the calculated basis functions with the displacement vectors");
+  w(dashes);
+  w("");
+  w("       The fundamental hypothesis of the representational analysis is that the vectorial Fourier coefficients are ");
+  w("       LINEAR COMBINATIONS of Basis Functions, in a simplified form: Sk(j) = Sum{n}{C(n).BsV(n,j)}");
+  std::string labels = "       The index 'j' labels the sublatices (j=1,2,...na) of the current site: ";
+  for (int j = 1; j <= s.Site_Num_Atoms[static_cast<std::size_t>(site)]; ++j) {
+    labels += Trim(s.Site_Atom_Label[s.Site_Index(j, site)]) + " ";
+  }
+  w(labels);
+  w("       The simplified notation for C(n) used below, is given by the symbols: u,v,w,p,q ....(may be complex!)");
+  w("       The Fourier coefficients are written as: Sk(j) = u BsV(1,j)+ v BsV(2,j)+ w BsV(3,j)+ p BsV(4,j)+ q BsV(5,j)+ ...");
+  w("       The atomic components of the basis functions BsV(n,j) are 3D constant vectors (may be complex) written as row matrices");
+  w("       BsV(n,j) represents the basis vector 'n' attached to the atom 'j' ");
+  w("       BsV(n,1:na) represents the basis vectors 'n' of the atoms 1 up to na (row of na 3D-vectors) ");
+  w(magnetic ? "       The magnetic moments should be calculated from the Fourier coefficients using the general formula: "
+             : "       The displacement vectors should be calculated from the Fourier coefficients using the general formula: ");
+  w("       ");
+  w(magnetic ? "                                 m(L,j) = Sum{k}{ Sk(j) exp[-2pi.i.k.R(L)] }"
+             : "                                 d(L,j) = Sum{k}{ Sk(j) exp[-2pi.i.k.R(L)] }");
+  w("       ");
+  w("       or for a single pair (k,-k)");
+  w("       ");
+  w(magnetic ? "                                 m(L,j) = Sk(j) exp{-2pi.i.k.R(L)} +  Sk*(j) exp{2pi.i.k.R(L)}"
+             : "                                 d(L,j) = Sk(j) exp{-2pi.i.k.R(L)} +  Sk*(j) exp{2pi.i.k.R(L)}");
+  w("       ");
+  w("       Where R(L) is the LATTICE translation giving the vector position of the cell labelled 'L':  R(L) = L1 a + L2 b + L3 c ");
+  w("            ");
+  w("       If the lattice is CENTRED the expression of R(L) contains also fractional indices (L1,L2,L3) ");
+  w(magnetic ? "       The components of m(L,j), Sk(j) and BsV(n,j) are given with respect to a frame with unit vectors along a,b,c"
+             : "       The components of d(L,j), Sk(j) and BsV(n,j) are given with respect to a frame with unit vectors along a,b,c");
+  w("       ");
+  const auto& k = s.Kvec;
+  if (s.K_Equiv_Minus_K) {
+    w(sys::Write_Format("(a,f8.5,a,f8.5,a,f8.5,a)", "       In the present case k = (", k[0], ",", k[1], ",", k[2],
+                        ") is equivalent to -k and all Sk(j) should be real"));
+    if (k[0] * k[0] + k[1] * k[1] + k[2] * k[2] < 0.001f) {
+      w("       The magnetic moments are equal to the Fourier coefficients Sk(j):  m(L,j) = Sk(j) for all L  ");
+    } else {
+      auto nint = [](float x) { return static_cast<int>(x < 0 ? -std::floor(-x + 0.5f) : std::floor(x + 0.5f)); };
+      const int h[3] = {nint(2 * k[0]), nint(2 * k[1]), nint(2 * k[2])};
+      // A negative exponent takes the columns it needs: (-1) to an odd power is -1 either way.
+      w("       Up to a sign, the magnetic moments are identified to the Fourier coefficients Sk(j):  m(L,j) = Sk(j)(-1)^{" +
+        std::to_string(h[0]) + " L1 + " + std::to_string(h[1]) + " L2 + " + std::to_string(h[2]) + " L3 }");
+    }
+  } else {
+    w(sys::Write_Format("(a,f8.5,a,f8.5,a,f8.5,a)", "       We consider only the propagation vector pair (k,-k) with k = (", k[0], ",",
+                        k[1], ",", k[2], ")"));
   }
 }
 
@@ -128,12 +194,21 @@ int Irreps_Main(int argc, char** argv) {
       sys::Write_Record(Listing_Unit, message);
       throw Run_Stop{1};
     }
-    // The irreps of the run, the per-site analysis and the basis functions are not built yet:
-    // the run ends here, in error, rather than report results it has not computed.
-    const char* missing = " => The analysis of the irreducible representations is not available in this version of Wendral";
-    Console(missing);
-    sys::Write_Record(Listing_Unit, missing);
-    throw Run_Stop{1};
+    if (State.Sites_Given) {
+      const int sites = State.Num_Sites;
+      for (int site = 1; site <= sites; ++site) {
+        Calc_Site_Representations(site);
+        Decompose_Site_Representation();
+        if (State.Long_Output) Explanatory_Text(site);
+        Calc_Basis_Functions(site);
+      }
+    } else {
+      const char* message = State.Too_Many_Sites ? " => Calculation of basis functions omitted ... too many atoms given! "
+                                                 : " => Calculation of basis functions omitted ... no ATOM keywords given! ";
+      Console(message);
+      sys::Write_Record(Listing_Unit, message);
+    }
+    Console(" => Normal End ... Results in file: " + State.Listing_File_Name);
   } catch (const Run_Stop& stop) {
     status = stop.status;
   }

@@ -37,5 +37,9 @@ void Get_Point_Operator_Label(const Mat3i& rotation, std::string& text);
 void Get_Point_Operator_Symbol(const Mat3i& rotation, std::string& text);
 // The operation applied to a moment (19 characters).
 void Get_Point_Operator_Moment_Text(const Mat3i& rotation, std::string& text);
+// The same operation as Get_Point_Operator_Moment_Text, under the name the irreps program uses.
+inline void Get_Point_Operator_Number(const Mat3i& rotation, std::string& text) {
+  Get_Point_Operator_Moment_Text(rotation, text);
+}
 
 }  // namespace quellix::spacegroups

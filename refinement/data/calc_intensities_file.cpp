@@ -52,11 +52,19 @@ void Write_Calc_Intensities_File(int phase, int pattern) {
   if (itypdata == 1) itypdata = 0;
   const bool ub = d.Read ? d.UB_mat == 1 : (phase == 1 && PCR_Settings.UB_Given);
   const bool ratios = itypdata == 2;
+  // The records carry the correction factor and q where the reader takes the extinction values.
+  // Under a Becker-Coppens model the header asks the reader to compute those values again from
+  // the geometry (as they were computed for the calculation), so that the file reads back with them.
+  const int ext_kind =
+      ratios || vectors || ph.Jtyp[static_cast<std::size_t>(pattern)] == -1 ? 0 : ph.Ext_Model == 2 ? 1 : ph.Ext_Model == 3 ? 2 : 0;
   // Flipping ratios keep their beam polarisations in the header also without a UB matrix: read
   // back without them, the ratios would be calculated for a fully polarised beam.
-  if (ub || ratios) {
-    const float polarp = d.Read ? d.polarp : PCR_Settings.Polarp;
-    const float polarm = d.Read ? d.polarm : PCR_Settings.Polarm;
+  const float polarp = d.Read ? d.polarp : PCR_Settings.Polarp;
+  const float polarm = d.Read ? d.polarm : PCR_Settings.Polarm;
+  if (ext_kind != 0) {
+    qs::Write_Record(unit, "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat  Ext_Kind  Nuc_SF");
+    qs::Write_Format_To_Unit(unit, "(f8.4,2i8,2f10.5,3i5)", lambda, itypdata, ipow, polarp, polarm, ub ? 1 : 0, ext_kind, 0);
+  } else if (ub || ratios) {
     qs::Write_Record(unit, "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
     qs::Write_Format_To_Unit(unit, "(f8.4,2i8,2f10.5,i5)", lambda, itypdata, ipow, polarp, polarm, ub ? 1 : 0);
   }
@@ -65,7 +73,7 @@ void Write_Calc_Intensities_File(int phase, int pattern) {
       const auto& row = d.Read ? d.UB[static_cast<std::size_t>(i)] : PCR_Settings.UB_matrix[static_cast<std::size_t>(i)];
       qs::Write_Format_To_Unit(unit, "(3f9.4)", row[0], row[1], row[2]);
     }
-  } else if (!ratios) {
+  } else if (!ratios && ext_kind == 0) {
     qs::Write_Record(unit, "!  Lambda  Itypdata  iPow ");
     qs::Write_Format_To_Unit(unit, "(f8.4,2i8)", lambda, itypdata, ipow);
   }

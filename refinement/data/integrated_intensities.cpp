@@ -2,6 +2,7 @@
 #include "data/integrated_intensities.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -546,23 +547,11 @@ void Read_Integrated_Intensities(int pattern, int phase) {
         for (int c = 0; c < 3; ++c) ra.REFS(j, c + 1, pattern) = e[static_cast<std::size_t>(c)];
       }
       if (!vectors && d.Ext_Kind != 0 && jtyp != -1 && sin_t <= 1.0f) {
-        const float theta = std::asin(sin_t);
-        const float sin2t = std::sin(2.0f * theta);
-        const float c = std::sqrt(std::fabs(1.0f - sin2t * sin2t));
-        if (sin2t > 1.0e-6f && volume > 0.0f) {
-          ra.REFS(j, 1, pattern) = 2.0f * 1000.0f * d.Lambda * d.Lambda * d.Lambda / (sin2t * volume * volume);
-        } else {
-          ra.REFS(j, 1, pattern) = 0.0f;
+        std::array<float, 3> v{ra.REFS(j, 1, pattern), ra.REFS(j, 2, pattern), ra.REFS(j, 3, pattern)};
+        if (!Calc_Extinction_Values(d.Ext_Kind, d.Lambda, sin_t, volume, v))
           List_Line("(a,3i4,a)", " -> Reflection: (", r.h, r.k, r.l,
                     ") at 2Theta = 0 or 180 degrees: no extinction argument (set to 0)");
-        }
-        if (d.Ext_Kind == 1) {
-          ra.REFS(j, 2, pattern) = Calc_BC_A_Gauss(c);
-          ra.REFS(j, 3, pattern) = Calc_BC_B_Gauss(c);
-        } else if (d.Ext_Kind == 2) {
-          ra.REFS(j, 2, pattern) = Calc_BC_A_Lorentz(c);
-          ra.REFS(j, 3, pattern) = Calc_BC_B_Lorentz(c);
-        }
+        for (int c = 0; c < 3; ++c) ra.REFS(j, c + 1, pattern) = v[static_cast<std::size_t>(c)];
       }
     } else {
       // 35. Powder clusters.

@@ -19,6 +19,22 @@ float Calc_BC_B_Lorentz(float c) {
   return -0.45f * c;
 }
 
+bool Calc_Extinction_Values(int kind, float lambda, float sin_t, float volume, std::array<float, 3>& values) {
+  const float theta = std::asin(std::fmin(sin_t, 1.0f));
+  const float sin2t = std::sin(2.0f * theta);
+  const float c = std::sqrt(std::fabs(1.0f - sin2t * sin2t));
+  const bool finite = sin2t > 1.0e-6f && volume > 0.0f;
+  values[0] = finite ? 2.0f * 1000.0f * lambda * lambda * lambda / (sin2t * volume * volume) : 0.0f;
+  if (kind == 1) {
+    values[1] = Calc_BC_A_Gauss(c);
+    values[2] = Calc_BC_B_Gauss(c);
+  } else if (kind == 2) {
+    values[1] = Calc_BC_A_Lorentz(c);
+    values[2] = Calc_BC_B_Lorentz(c);
+  }
+  return finite;
+}
+
 bool Calc_LP_Absorption_Factor(int kind, float cos2m, float K, float muR, float q, float cth, float& factor) {
   const float lorentz_divisor = cth * 2.0f * q;
   if (!(std::fabs(lorentz_divisor) > 1.0e-12f)) {

@@ -2,6 +2,7 @@
 #include "setup/integrated_reflections.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "data/integrated_intensities.h"
+#include "data/sx_factors.h"
 #include "math/trigonometry.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
@@ -179,10 +181,20 @@ void Generate_Integrated_Intensity_Reflections(int pattern, int max_reflections,
   const int count = n - offset;
   PCR.Phase_Pattern_Count[ip][static_cast<std::size_t>(phase)] = count;
   Sort_Reflections(pattern, max_reflections, phase);
+  // Under a Becker-Coppens model the calculated intensities take the extinction values of their
+  // geometry, as the reader computes them for a file that asks for them: the argument factor and
+  // the coefficients of the mosaic distribution (without them such a model simulated no extinction).
+  const int ext_kind = ph.Ext_Model == 2 ? 1 : ph.Ext_Model == 3 ? 2 : 0;
+  const bool cw = ph.Jtyp[ip] != -1 && ext_kind != 0;
   for (int i = offset + 1; i <= n; ++i) {
     const int t = max_reflections + 1 - i;
     ra.IREFS(t, pattern) = ra.IREFS(i, pattern);
     for (int j = 1; j <= 4; ++j) ra.REFS(t, j, pattern) = ra.REFS(i, j, pattern);
+    if (cw) {
+      std::array<float, 3> v{};
+      Calc_Extinction_Values(ext_kind, lambda, ra.REFS(i, 4, pattern) * lambda, ph.Phase_Cell.Volume, v);
+      for (int j = 1; j <= 3; ++j) ra.REFS(t, j, pattern) = v[static_cast<std::size_t>(j - 1)];
+    }
     ra.IHKL(t, pattern) = ra.IHKL(i, pattern);
     ra.GAM(t, pattern) = ra.GAM(i, pattern);
     ra.ICOD(t, pattern) = 1;

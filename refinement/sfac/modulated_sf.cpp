@@ -56,8 +56,12 @@ void Get_Supercell_Multiplicities(int phase, int nk, std::array<int, 3>& N) {
   for (int j = 1; j <= nk; ++j)
     for (int c = 0; c < 3; ++c) {
       const float kappa = ph.K[static_cast<std::size_t>(j)][c];
+      // A vector that only carries moments adds no cell; one that also modulates the structure
+      // does (in one cell its nuclear satellites would have the strength of a Bragg reflection).
+      const bool moments_only = ph.Magnetic_K_Flag[static_cast<std::size_t>(j)] != 0 &&
+                                ph.Displacive_K_Flag[static_cast<std::size_t>(j)] == 0;
       den[static_cast<std::size_t>(j)][static_cast<std::size_t>(c + 1)] =
-          (quellix::math::Is_Integer(kappa) || ph.Magnetic_K_Flag[static_cast<std::size_t>(j)] != 0) ? 1 : Search_Denominator(kappa);
+          (quellix::math::Is_Integer(kappa) || moments_only) ? 1 : Search_Denominator(kappa);
     }
   for (int c = 0; c < 3; ++c) {
     int L = 1;

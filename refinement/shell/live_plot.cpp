@@ -14,7 +14,7 @@ Live_Plot_Drawer& Drawer() {
 void Set_Live_Plot_Drawer(Live_Plot_Drawer drawer) { Drawer() = std::move(drawer); }
 
 void Update_Live_Plot(int cycle) {
-  if (cycle > 0 && Drawer()) Drawer()(cycle);
+  if (Drawer()) Drawer()(cycle);
 }
 
 }  // namespace tarnvale

@@ -9,7 +9,8 @@ namespace tarnvale {
 using Live_Plot_Drawer = std::function<void(int cycle)>;
 void Set_Live_Plot_Drawer(Live_Plot_Drawer drawer);
 
-// Redraws the plot of the pattern to plot for a positive cycle number; 0 or below draws nothing.
+// Hands the counter to the installed drawer, which sets up its limits on the first call and
+// draws for a positive counter (0 or below draws nothing); without a drawer nothing happens.
 void Update_Live_Plot(int cycle);
 
 }  // namespace tarnvale

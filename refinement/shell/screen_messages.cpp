@@ -17,10 +17,12 @@ namespace {
 using quellix::strings::Len_Trim;
 using quellix::strings::Trim_Right;
 
+void Write_To_Standard_Output(std::string_view line) {
+  quellix::system::Write_Record(quellix::system::Standard_Output_Unit, line);
+}
+
 Screen_Line_Writer& Writer() {
-  static Screen_Line_Writer writer = [](std::string_view line) {
-    quellix::system::Write_Record(quellix::system::Standard_Output_Unit, line);
-  };
+  static Screen_Line_Writer writer = Write_To_Standard_Output;
   return writer;
 }
 
@@ -33,7 +35,9 @@ bool Starts_With_Equals(std::string_view text) {
 
 }  // namespace
 
-void Set_Screen_Line_Writer(Screen_Line_Writer writer) { Writer() = std::move(writer); }
+void Set_Screen_Line_Writer(Screen_Line_Writer writer) {
+  Writer() = writer ? std::move(writer) : Screen_Line_Writer(Write_To_Standard_Output);
+}
 
 void Append_Edit_Line(std::string_view text) { Writer()(Trim_Right(text)); }
 
@@ -105,7 +109,9 @@ User_Answer_Reader& Answer_Reader() {
 }
 }  // namespace
 
-void Set_User_Answer_Reader(User_Answer_Reader reader) { Answer_Reader() = std::move(reader); }
+void Set_User_Answer_Reader(User_Answer_Reader reader) {
+  Answer_Reader() = reader ? std::move(reader) : User_Answer_Reader([] { return std::string(); });
+}
 
 void Read_User_Answer(std::string& answer, int, int length) {
   answer = Answer_Reader()();

@@ -9,7 +9,8 @@
 namespace tarnvale {
 
 // What receives a line while Message_Unit is 6: the run window's text in the window build, the
-// console (and its optional log copy) in the console build. The default writes to unit 6.
+// console (and its optional log copy) in the console build. The default writes to unit 6; an
+// empty writer puts the default back.
 using Screen_Line_Writer = std::function<void(std::string_view line)>;
 void Set_Screen_Line_Writer(Screen_Line_Writer writer);
 
@@ -39,7 +40,8 @@ void Show_Error_Message_Box(std::string_view text, std::optional<std::string_vie
 
 // The answer to a prompt of the control-file reader, at most `length` characters: what the
 // installed reader gives (a line of standard input in the console build), blank by default (the
-// window build never waits for an answer). The switch does not change the result.
+// window build never waits for an answer; an empty reader puts that back). The switch does not
+// change the result.
 using User_Answer_Reader = std::function<std::string()>;
 void Set_User_Answer_Reader(User_Answer_Reader reader);
 void Read_User_Answer(std::string& answer, int switch_value, int length);

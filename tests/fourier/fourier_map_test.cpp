@@ -411,7 +411,10 @@ TEST(FourierProgram, BinaryMapReadsBackSectionBySection) {
   // stands in its own section, before the structure-factor list; the distance section follows.
   {
     const std::string listing = Read(dir / "data.fout");
+    // No atoms file, so no atom-data line; the binary map and the peaks file are named by their keywords.
+    EXPECT_EQ(listing.find("Atom Data:"), std::string::npos);
     const std::vector<std::string> in_order = {
+        "        HKL- F Data:  data.fou\n        Binary Data:  mymap.bin\n         Peaks Data:  data.pks\n \n",
         " !----     Atoms List in the Unit Cell",
         "        Atoms information:",
         "    Fe1_4      Fe       0.3900    0.7700    0.8700",
@@ -491,8 +494,16 @@ TEST(FourierProgram, AtomsFileGivesTheAtomsWithTheirSiteOccupancies) {
   ASSERT_EQ(Run_Fourier(dir, {"data"}), 0) << Read(dir / "data.fout");
   const std::string listing = Read(dir / "data.fout");
   EXPECT_NE(listing.find("Atoms Information"), std::string::npos);
-  EXPECT_NE(listing.find("Fe1    Fe    0.1100    0.2300    0.3700    1.0000"), std::string::npos) << listing;
-  EXPECT_NE(listing.find("O2     O     0.3100    0.0700    0.1900    1.0000"), std::string::npos);
+  EXPECT_NE(listing.find("    Fe1        Fe       0.1100    0.2300    0.3700    0.0000    1.0000"), std::string::npos)
+      << listing;
+  EXPECT_NE(listing.find("    O2         O        0.3100    0.0700    0.1900    0.0000    1.0000"), std::string::npos);
+  // Files that exist, then the binary map named by its keyword; the cell and the group are the
+  // library's full reports.
+  EXPECT_NE(listing.find("         Input Data:  data.inp\n        Output Data:  data.fout\n        HKL- F Data:  "
+                         "data.fou\n          Atom Data:  model.atm\n        Binary Data:  data.bin\n \n"),
+            std::string::npos);
+  EXPECT_NE(listing.find("         a =       5.1000      b =       6.3000      c =       7.2000"), std::string::npos);
+  EXPECT_NE(listing.find(" =>  Hermann-Mauguin Symbol: P 21 21 21"), std::string::npos);
   const std::string bin = Read(dir / "data.bin");
   const std::string pgrid = Read(dir / "data.pgrid");
   const std::size_t rho = bin.find(pgrid.substr(152));
@@ -579,22 +590,21 @@ TEST(FourierProgram, FailuresEndWithTheirMessageAndNonZeroStatus) {
 
 namespace {
 
-// The shipped example against an independent synthesis (gemmi's structure factors of the whole
-// sphere summed by numpy's FFT, tools/make_fourier_example.py).
-TEST(FourierProgram, ShippedExampleMatchesTheReferenceMap) {
-  const fs::path examples = fs::path(TARNVALE_TEST_DATA) / ".." / ".." / "docs" / "examples" / "fourier";
-  const fs::path dir = Fresh_Folder("example");
-  for (const char* name : {"p212121.inp", "p212121.fou"}) fs::copy_file(examples / name, dir / name);
-  ASSERT_EQ(Run_Fourier(dir, {"p212121"}), 0) << Read(dir / "screen.txt");
-  const std::string grid = Read(dir / "p212121.pgrid");
-  const int n = 64;
+// Maps against an independent synthesis (gemmi's structure factors of the whole sphere summed by
+// numpy's FFT, tools/make_fourier_example.py): the shipped P 21 21 21 example, and C 2/c and
+// F m -3 m, whose reflection files hold one reflection of each class of equivalents.
+void Expect_Map_Matches_Reference(const fs::path& inputs, const std::string& name, int n, const fs::path& dir) {
+  SCOPED_TRACE(name);
+  for (const std::string ext : {".inp", ".fou"}) fs::copy_file(inputs / (name + ext), dir / (name + ext));
+  ASSERT_EQ(Run_Fourier(dir, {name}), 0) << Read(dir / "screen.txt");
+  const std::string grid = Read(dir / (name + ".pgrid"));
   ASSERT_EQ(grid.size(), 152u + 4u * n * n * n);
   const auto value = [&](int i, int j, int k) {
     return At<float>(grid, 152 + 4 * (static_cast<std::size_t>(i) + n * (j + static_cast<std::size_t>(n) * k)));
   };
-  std::ifstream ref(fs::path(TARNVALE_TEST_DATA) / "fourier" / "p212121_map.txt");
+  std::ifstream ref(fs::path(TARNVALE_TEST_DATA) / "fourier" / (name + "_map.txt"));
   ASSERT_TRUE(ref);
-  std::vector<std::array<double, 4>> points;
+  std::vector<std::array<double, 4>> points, images;  // images: atom number, x, y, z
   double max_ref = 0, mean_ref = 0;
   for (std::string line; std::getline(ref, line);) {
     if (line.empty() || line[0] == '#') continue;
@@ -605,6 +615,11 @@ TEST(FourierProgram, ShippedExampleMatchesTheReferenceMap) {
     } else if (line.rfind("mean", 0) == 0) {
       std::string w;
       in >> w >> mean_ref;
+    } else if (line.rfind("image", 0) == 0) {
+      std::string w;
+      std::array<double, 4> p{};
+      in >> w >> p[0] >> p[1] >> p[2] >> p[3];
+      images.push_back(p);
     } else {
       std::array<double, 4> p{};
       in >> p[0] >> p[1] >> p[2] >> p[3];
@@ -624,34 +639,44 @@ TEST(FourierProgram, ShippedExampleMatchesTheReferenceMap) {
       }
   EXPECT_NEAR(mx, max_ref, 1e-4 * max_ref);
   EXPECT_NEAR(sum / (n * n * n), mean_ref, 1e-5 * max_ref);
-  // The two highest peaks are the Fe and O atoms, each coordinate within 0.01 of an image.
-  std::ifstream pks(dir / "p212121.pks");
+  // The two highest peaks lie on the two atoms, each coordinate within 0.01 of an image.
+  std::ifstream pks(dir / (name + ".pks"));
   std::vector<std::string> lines;
   for (std::string line; std::getline(pks, line);) lines.push_back(line);
   ASSERT_GE(lines.size(), 6u);
-  const double atoms[2][3] = {{0.11, 0.23, 0.37}, {0.31, 0.07, 0.19}};
-  // The operators of P 21 21 21 as (sign, shift) per axis.
-  const double ops[4][3][2] = {{{1, 0}, {1, 0}, {1, 0}},
-                               {{-1, 0.5}, {-1, 0}, {1, 0.5}},
-                               {{1, 0.5}, {-1, 0.5}, {-1, 0}},
-                               {{-1, 0}, {1, 0.5}, {-1, 0.5}}};
+  std::set<int> found;
   for (int a = 0; a < 2; ++a) {
     std::istringstream in(lines[4 + a]);
     std::string label;
     double x[3];
     in >> label >> x[0] >> x[1] >> x[2];
     double best = 1;
-    for (const auto& op : ops) {
+    int atom = 0;
+    for (const auto& image : images) {
       double worst = 0;
       for (int c = 0; c < 3; ++c) {
-        double d = op[c][0] * atoms[a][c] + op[c][1] - x[c];
+        double d = image[c + 1] - x[c];
         d -= std::round(d);
         worst = std::max(worst, std::fabs(d));
       }
-      best = std::min(best, worst);
+      if (worst < best) best = worst, atom = static_cast<int>(image[0]);
     }
     EXPECT_LT(best, 0.01) << lines[4 + a];
+    found.insert(atom);
   }
+  EXPECT_EQ(found.size(), 2u) << "both peaks on one atom";
+}
+
+TEST(FourierProgram, CentredGroupsMatchTheirReferenceMaps) {
+  const fs::path inputs = fs::path(TARNVALE_TEST_DATA) / "fourier";
+  Expect_Map_Matches_Reference(inputs, "c2c", 64, Fresh_Folder("c2c"));
+  Expect_Map_Matches_Reference(inputs, "fm3m", 32, Fresh_Folder("fm3m"));
+}
+
+TEST(FourierProgram, ShippedExampleMatchesTheReferenceMap) {
+  const fs::path examples = fs::path(TARNVALE_TEST_DATA) / ".." / ".." / "docs" / "examples" / "fourier";
+  const fs::path dir = Fresh_Folder("example");
+  Expect_Map_Matches_Reference(examples, "p212121", 64, dir);
 }
 
 }  // namespace

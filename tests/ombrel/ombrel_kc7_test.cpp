@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 
 #include "instrument/numor_records.h"
@@ -138,4 +139,202 @@ TEST(OmbrelVolume, GapFillingReadsOnlyTheUnfilledGrid) {
   std::vector<float> t(8, 0.0f);
   ombrel::Fill_Empty_Interior_Points(t, {2, 2, 2});
   for (float x : t) EXPECT_EQ(x, 0.0f);
+}
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "patterns/diffraction_pattern.h"
+#include "patterns/pattern_file.h"
+
+namespace {
+
+std::string Read_File(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int Run_Ombrel(const fs::path& dir, const std::vector<std::string>& args) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    if (!std::freopen("/dev/null", "r", stdin) || !std::freopen("screen.txt", "w", stdout)) ::_exit(127);
+    std::vector<std::string> copy{OMBREL_EXE};
+    copy.insert(copy.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(OMBREL_EXE, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+// Two full frames of the 128 x 128 detector (tools/make_numor_fixtures.py): the image file, the
+// integrated pattern read back through the suite's reader, and the log.
+TEST(OmbrelKC7, FullFramesRunEndToEnd) {
+  const fs::path run = fs::temp_directory_path() / ("ombrel_kc7_" + std::to_string(::getpid())) / "full";
+  fs::remove_all(run);
+  fs::create_directories(run / "data");
+  fs::copy_file(fs::path(TARNVALE_SOURCE_DIR) / "tests/data/instrument/numors/kc7_full_033004", run / "data/033004");
+  ASSERT_EQ(Run_Ombrel(run, {"-ins", "kc7", "-dir", "data", "-num", "33004", "-cod", "full"}), 0)
+      << Read_File(run / "screen.txt");
+  const std::string screen = Read_File(run / "screen.txt");
+  EXPECT_NE(screen.find(" => Vertical Integration between cells:    1 128"), std::string::npos) << screen;
+  const std::vector<std::int32_t> image = Read_Ints(run / "kc7.bin");
+  // 128 cells by the columns of the two frames' angles (more than one frame's 128).
+  ASSERT_GE(image.size(), 2u);
+  EXPECT_EQ(image[0], 128);
+  EXPECT_GT(image[1], 128);
+  ASSERT_EQ(image.size(), 2u + static_cast<std::size_t>(image[1]) * 128u);
+  // Both frames count k times the same cell profile over a monitor of 1000 k: every cell of the
+  // image is filled by one or both frames alike, so the image holds no negative value and is
+  // not empty.
+  EXPECT_TRUE(std::all_of(image.begin() + 2, image.end(), [](std::int32_t v) { return v >= 0; }));
+  EXPECT_GT(std::count_if(image.begin() + 2, image.end(), [](std::int32_t v) { return v > 0; }), 128 * 64);
+
+  quellix::patterns::Diffraction_Pattern pattern;
+  quellix::patterns::Read_Pattern_File((run / "full_033004.xys").string(), pattern, "XYSIGMA");
+  ASSERT_FALSE(quellix::patterns::Pattern_Error);
+  EXPECT_GT(pattern.n_points, 200);
+  EXPECT_FLOAT_EQ(pattern.x[0], 0.05f);
+  EXPECT_TRUE(std::all_of(pattern.y.begin(), pattern.y.begin() + pattern.n_points, [](float y) { return y >= 0.0f; }));
+  // Every detector has the same cell profile and both frames the same counts per monitor: the
+  // columns that detectors reach integrate to one flat level, the last point's.
+  const float level = pattern.y[pattern.n_points - 1];
+  EXPECT_GT(level, 0.0f);
+  const auto reached = std::count_if(pattern.y.begin(), pattern.y.begin() + pattern.n_points, [](float y) { return y > 0; });
+  const auto flat = std::count_if(pattern.y.begin(), pattern.y.begin() + pattern.n_points,
+                                  [&](float y) { return std::fabs(y - level) <= 1e-4f * level; });
+  EXPECT_GT(reached, pattern.n_points / 2);
+  EXPECT_GT(flat, reached * 3 / 4);  // the rest lie at the edges of the detectors
+  EXPECT_FLOAT_EQ(*std::max_element(pattern.y.begin(), pattern.y.begin() + pattern.n_points), level);
+  EXPECT_GT(pattern.x[pattern.n_points - 1], 159.0f);
+  const std::string log = Read_File(run / "ombrel.log");
+  EXPECT_NE(log.find(" => Writing file: full_033004.xys"), std::string::npos);
+  EXPECT_NE(log.find(" => Program Ombrel finished normally"), std::string::npos);
+}
+
+#include <cstring>
+#include <iostream>
+
+#include "diffractometer/area_detector.h"
+#include "instrument/instrument_description.h"
+
+namespace {
+
+// Halves away from zero, as the volume rounds the grid indices.
+int Nearest(float x) { return static_cast<int>(std::lround(x)); }
+
+}  // namespace
+
+// Every pixel's (h, k, l) is known from the orientation and the detector geometry: the volume
+// holds, at each grid point, the mean of the whole counts of the pixels nearest to it, and each
+// empty interior point the sixth of its face neighbours' sum.
+TEST(OmbrelVolume, PixelsOfKnownIndicesAverageOntoTheirGridPoints) {
+  In_Folder here("volume");
+  namespace dif = quellix::diffractometer;
+  const quellix::Mat3f ub{{{0.1f, 0.0f, 0.0f}, {0.0f, 0.08f, 0.0f}, {0.0f, 0.0f, 0.125f}}};
+  qi::Combine_UB_Setting_Matrices(1.5f, ub);
+  const float distance = 488.0f, gap = 2.0f;
+  const int nh = 32, nv = 32, type = 2;
+  dif::Set_Diffractometer_Settings(&distance, &gap, &gap, &nh, &nv, &type);
+
+  qi::SXTAL_Numor_Type num;
+  const int angles = 4, pixels = nh * nv, frames = 3;
+  qi::Init_SXTAL_Numor(num, &angles, &pixels, &frames);
+  num.numor = 12345;
+  num.scan_type = "omega";
+  num.angles = {0.0f, 10.0f, 20.0f, 40.0f, 0.0f};
+  num.tmc_angles.allocate(5, frames);
+  for (int k = 0; k < frames; ++k) num.tmc_angles(3, k) = 20.0f + 0.5f * k;
+  for (int k = 0; k < frames; ++k)
+    for (int p = 0; p < pixels; ++p) num.counts(p, k) = 100.0f * (k + 1) + static_cast<float>(p % 97) + 0.9f;
+
+  // The indices of every pixel, and the covered range from the eight corners.
+  const auto& inv = qi::Current_Orientation.ub_inv;
+  auto hkl = [&](int i, int j, int k) {
+    const quellix::Vec3f z = dif::Get_Frame_Angles(i, j, k, num);
+    quellix::Vec3f h{};
+    for (int m = 0; m < 3; ++m) h[m] = inv[m][0] * z[0] + inv[m][1] * z[1] + inv[m][2] * z[2];
+    return h;
+  };
+  std::array<float, 3> lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+  for (int k : {1, frames})
+    for (int i : {1, nv})
+      for (int j : {1, nh}) {
+        const auto h = hkl(i, j, k);
+        for (int m = 0; m < 3; ++m) {
+          lo[m] = std::min(lo[m], h[m]);
+          hi[m] = std::max(hi[m], h[m]);
+        }
+      }
+  num.hkl_min = lo;
+  num.hkl_max = hi;
+  ASSERT_GT(hi[0] - lo[0], 0.01f);
+  // Grid corners inside the covered range, typed with six decimals.
+  std::array<float, 3> gmin{}, gmax{};
+  char answer[200];
+  for (int m = 0; m < 3; ++m) {
+    gmin[m] = std::ceil(lo[m] * 1e4f) / 1e4f;
+    gmax[m] = std::floor(hi[m] * 1e4f) / 1e4f;
+  }
+  std::snprintf(answer, sizeof answer, "%.4f %.4f %.4f\n%.4f %.4f %.4f\n6 5 4\n", gmin[0], gmin[1], gmin[2], gmax[0],
+                gmax[1], gmax[2]);
+  // The volume reads the corners back from the text: the expected binning uses those values.
+  std::sscanf(answer, "%f %f %f %f %f %f", &gmin[0], &gmin[1], &gmin[2], &gmax[0], &gmax[1], &gmax[2]);
+  const std::array<int, 3> g{6, 5, 4};
+  std::array<float, 3> step{};
+  for (int m = 0; m < 3; ++m) step[m] = (gmax[m] - gmin[m]) / static_cast<float>(g[m]);
+  std::vector<double> sum(120, 0.0), hits(120, 0.0);
+  for (int k = 1; k <= frames; ++k)
+    for (int j = 1; j <= nh; ++j)
+      for (int i = 1; i <= nv; ++i) {
+        const auto h = hkl(i, j, k);
+        std::array<int, 3> idx{};
+        bool inside = true;
+        for (int m = 0; m < 3; ++m) {
+          idx[m] = Nearest((h[m] - gmin[m]) / step[m]);
+          inside = inside && idx[m] >= 1 && idx[m] <= g[m];
+        }
+        if (!inside) continue;
+        const int p = (j - 1) * nv + i - 1;
+        const std::size_t q = static_cast<std::size_t>(idx[0] - 1 + g[0] * ((idx[1] - 1) + g[1] * (idx[2] - 1)));
+        sum[q] += std::trunc(num.counts(p, k - 1));
+        hits[q] += 1;
+      }
+  std::vector<float> expected(120, 0.0f);
+  for (std::size_t q = 0; q < 120; ++q) expected[q] = hits[q] > 0 ? static_cast<float>(sum[q] / hits[q]) : 0.0f;
+  const int filled_before = static_cast<int>(std::count_if(hits.begin(), hits.end(), [](double h) { return h > 0; }));
+  ASSERT_GT(filled_before, 10);
+  ombrel::Fill_Empty_Interior_Points(expected, g);
+
+  std::istringstream keyboard(answer);
+  std::streambuf* old = std::cin.rdbuf(keyboard.rdbuf());
+  testing::internal::CaptureStdout();
+  const bool ok = ombrel::Build_HKL_Volume({num}, 1);
+  const std::string screen = testing::internal::GetCapturedStdout();
+  std::cin.rdbuf(old);
+  ASSERT_TRUE(ok) << screen;
+  EXPECT_NE(screen.find(" => Cell parameters:    10.0000   12.5000    8.0000   90.00   90.00   90.00"), std::string::npos)
+      << screen;
+  std::ifstream in("Z_hkl_012345_012345.bin", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(bytes.size(), 112u + 4u * 120u);
+  int dims[3];
+  std::memcpy(dims, bytes.data() + 100, sizeof dims);
+  EXPECT_EQ(dims[0], 6);
+  EXPECT_EQ(dims[1], 5);
+  EXPECT_EQ(dims[2], 4);
+  std::vector<float> volume(120);
+  std::memcpy(volume.data(), bytes.data() + 112, 4 * 120);
+  for (std::size_t q = 0; q < 120; ++q) EXPECT_NEAR(volume[q], expected[q], 1e-3f * std::max(1.0f, expected[q])) << q;
 }

@@ -30,7 +30,7 @@ class Flipping_Ratios : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     const fs::path examples = e2e::Examples_Folder();
-    for (const char* f : {"fr_fe.pcr", "fr_fe.int", "fr_fe_ub.int"}) fs::copy_file(examples / f, dir_ / f);
+    for (const char* f : {"fr_fe.pcr", "fr_fe.int", "fr_fe_ub.int", "fr_fe_sim.pcr"}) fs::copy_file(examples / f, dir_ / f);
   }
   void TearDown() override { fs::remove_all(dir_); }
   // Replaces one exact line of the control file.
@@ -224,6 +224,87 @@ TEST_F(Flipping_Ratios, Ratios_At_The_True_Model_Equal_The_Independent_Ones) {
   const std::size_t m = sum.find(" =>    R_Mag-factor      =");
   ASSERT_NE(m, std::string::npos) << sum;
   EXPECT_LT(std::stod(sum.substr(sum.find('=', m + 30) + 1)), 0.1);
+}
+
+// The simulation mode (Cry 4) at the true model, with the UB matrix of the shipped data: every
+// written ratio equals the independent numpy ratio of its reflection (tests/data/fr_fe_exact.txt,
+// q from the orientation matrix); the file, given back as the data of the refinement, reads back
+// with its q and ratios and returns the simulated scale and <j2> weight.
+TEST_F(Flipping_Ratios, Simulated_File_Agrees_With_Numpy_And_Refines_Back) {
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"fr_fe_sim"}), 0) << e2e::Read(dir_ / "screen.txt");
+  EXPECT_NE(e2e::Read(dir_ / "screen.txt").find("Simulation of flipping ratios"), std::string::npos);
+  std::map<std::tuple<int, int, int>, std::pair<double, double>> exact;  // q, R
+  {
+    std::istringstream in(e2e::Read(fs::path(TARNVALE_TEST_DATA) / "fr_fe_exact.txt"));
+    for (std::string l; std::getline(in, l);) {
+      if (l.empty() || l[0] == '#') continue;
+      std::istringstream v(l);
+      int h, k, m;
+      double q, r;
+      ASSERT_TRUE(v >> h >> k >> m >> q >> r);
+      exact[{h, k, m}] = {q, r};
+    }
+  }
+  const std::string sim = e2e::Read(dir_ / "fr_fe_sim.int");
+  std::istringstream in(sim);
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);
+  EXPECT_EQ(line, "(3i4,2f13.4,i3,4f8.4)");
+  std::getline(in, line);
+  std::getline(in, line);
+  {
+    std::istringstream header(line);
+    double lambda = 0, pp = 0, pm = 0;
+    int type = -1, ipow = -1, ub = -1;
+    ASSERT_TRUE(header >> lambda >> type >> ipow >> pp >> pm >> ub) << line;
+    EXPECT_EQ(type, 2);
+    EXPECT_EQ(ub, 1);
+    EXPECT_NEAR(pp, 0.95, 1e-6);
+    EXPECT_NEAR(pm, 0.93, 1e-6);
+  }
+  int records = 0, on_axis = 0;
+  std::vector<std::tuple<int, int, int, double>> written;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '!' || line.size() < 40) continue;
+    const int h = std::abs(std::stoi(line.substr(0, 4))), k = std::abs(std::stoi(line.substr(4, 4))),
+              l = std::abs(std::stoi(line.substr(8, 4)));
+    const double r = std::stod(line.substr(12, 13));
+    EXPECT_NEAR(std::stod(line.substr(25, 13)), 0.1, 1e-6) << line;
+    written.emplace_back(h, k, l, r);
+    if (h + k == 0) {  // on the field axis the beam sees no magnetic part
+      EXPECT_NEAR(r, 1.0, 1e-4) << line;
+      ++on_axis;
+      continue;
+    }
+    const auto it = exact.find({h, k, l});
+    ASSERT_NE(it, exact.end()) << line;
+    EXPECT_NEAR(r, it->second.second, 2e-4 * it->second.second) << line;
+    EXPECT_NEAR(std::stod(line.substr(49, 8)), it->second.first, 1e-4) << line;  // q of the UB matrix
+    ++records;
+  }
+  EXPECT_GE(records, 25) << sim;
+  EXPECT_LE(on_axis, 1);
+  // The written file as the observations of the refinement from the shipped start (0.8, 0.0).
+  fs::copy_file(dir_ / "fr_fe_sim.int", dir_ / "fr_sim.int");
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"fr_fe", "fr_sim"}), 0) << e2e::Read(dir_ / "screen.txt");
+  const std::string sum = e2e::Read(dir_ / "fr_fe.sum");
+  double scale = 0, s_scale = 0, c2 = 0, s_c2 = 0;
+  ASSERT_TRUE(Value_After(sum, " => Scale factors ( 1: 6): ", scale, s_scale)) << sum;
+  ASSERT_TRUE(J2_Weight(sum, c2, s_c2)) << sum;
+  EXPECT_NEAR(scale, 1.0, 2e-3);
+  EXPECT_NEAR(c2, 0.6, 5e-3);
+  // Read back, each observation is the written ratio with its q.
+  const auto listed = Listed_Ratios(e2e::Read(dir_ / "fr_fe.out"), false);
+  EXPECT_EQ(listed.size(), written.size());
+  for (const auto& [h, k, l, r] : written) {
+    const auto it = listed.find({h, k, l});
+    ASSERT_NE(it, listed.end()) << h << k << l;
+    EXPECT_NEAR(it->second[0], r, 1e-4) << h << k << l;
+    if (h + k != 0) {
+      EXPECT_NEAR(it->second[11], exact.at({h, k, l}).first, 1e-4);
+    }
+  }
 }
 
 }  // namespace

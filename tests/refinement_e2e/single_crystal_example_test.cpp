@@ -4,6 +4,7 @@
 // with its message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <vector>
@@ -213,6 +214,112 @@ TEST_F(Single_Crystal, Simulated_File_Agrees_With_Gemmi_And_Refines_Back_Exactly
   ASSERT_TRUE(Value_After(sum, " => Extinction parameters: ", ext, s_ext)) << sum;
   EXPECT_NEAR(scale, 2.5, 1e-3);
   EXPECT_NEAR(ext, 8.0, 1e-2);
+}
+
+// Becker-Coppens extinction (Gaussian and Lorentzian mosaic) in the simulation mode: the
+// calculated intensities carry the extinction of their model, and the written file, read back
+// with the extinction values of its geometry, refines back to the simulated scale and Ext1.
+TEST_F(Single_Crystal, Becker_Coppens_Simulation_Refines_Back_Exactly) {
+  struct Row {
+    int model;
+    const char* name;
+  };
+  for (const Row& row : {Row{2, "Gaussian"}, Row{3, "Lorentzian"}}) {
+    SCOPED_TRACE(row.name);
+    fs::copy_file(e2e::Examples_Folder() / "nacl_sx_sim.pcr", dir_ / "nacl_sx_sim.pcr", fs::copy_options::overwrite_existing);
+    fs::copy_file(e2e::Examples_Folder() / "nacl_sx_start.pcr", dir_ / "nacl_sx_start.pcr",
+                  fs::copy_options::overwrite_existing);
+    const auto edit = [&](const fs::path& file, const std::string& from, const std::string& to) {
+      std::string text = e2e::Read(file);
+      const std::size_t at = text.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      text.replace(at, from.size(), to);
+      e2e::Write(file, text);
+    };
+    const std::string m = std::to_string(row.model);
+    edit(dir_ / "nacl_sx_sim.pcr", " 0.8000E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00   1",
+         " 0.5000E+00 0.2000E+01 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00 0.0000E+00   " + m);
+    edit(dir_ / "nacl_sx_start.pcr", "  2.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000    1",
+         "  0.30000   2.00000   0.00000   0.00000   0.00000   0.00000   0.00000    " + m);
+    ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_sx_sim"}), 0) << e2e::Read(dir_ / "screen.txt");
+    // The strong low-angle reflections lose a good part of their intensity.
+    std::istringstream in(e2e::Read(dir_ / "nacl_sx_sim.int"));
+    float smallest = 1.0f;
+    int records = 0;
+    for (std::string l; std::getline(in, l);) {
+      if (l.size() < 57 || l[0] != ' ' || l.find('.') < 12) continue;
+      smallest = std::min(smallest, std::stof(l.substr(41, 8)));
+      ++records;
+    }
+    EXPECT_GE(records, 20);
+    EXPECT_LT(smallest, 0.8f);
+    fs::copy_file(dir_ / "nacl_sx_sim.int", dir_ / "nacl_sx.int", fs::copy_options::overwrite_existing);
+    ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_sx_start", "nacl_sx"}), 0) << e2e::Read(dir_ / "screen.txt");
+    const std::string sum = e2e::Read(dir_ / "nacl_sx_start.sum");
+    double scale = 0, s_scale = 0, ext = 0, s_ext = 0;
+    ASSERT_TRUE(Value_After(sum, " => Scale factors ( 1: 6): ", scale, s_scale)) << sum;
+    ASSERT_TRUE(Value_After(sum, " => Extinction parameters: ", ext, s_ext)) << sum;
+    EXPECT_NEAR(scale, 2.5, 2.5e-3);
+    EXPECT_NEAR(ext, 0.5, 5e-3);
+  }
+}
+
+// Powder integrated intensities of peak clusters (iPow 2, tools/make_cluster_example.py: gemmi
+// structure factors, multiplicity, Lorentz factor and cylinder absorption muR 0.3, coincident
+// reflections observed together): the run refines scale and B back to the simulated values, and
+// each cluster's listed observation and calculated intensity equal the independent ones.
+TEST_F(Single_Crystal, Peak_Clusters_Refine_Back_To_The_Simulated_Powder) {
+  for (const char* f : {"nacl_clusters_start.pcr", "nacl_clusters.int"}) fs::copy_file(e2e::Examples_Folder() / f, dir_ / f);
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_clusters_start", "nacl_clusters"}), 0) << e2e::Read(dir_ / "screen.txt");
+  const std::string sum = e2e::Read(dir_ / "nacl_clusters_start.sum");
+  double scale = 0, s_scale = 0;
+  ASSERT_TRUE(Value_After(sum, " => Scale factors ( 1: 6): ", scale, s_scale)) << sum;
+  EXPECT_NEAR(scale, 0.8, 2e-3);
+  for (const auto& [atom, b] : {std::pair<std::string, double>{" Na  ", 0.6}, {" Cl  ", 0.5}}) {
+    const std::size_t at = sum.find(atom, sum.find(" ==> ATOM PARAMETERS:"));
+    ASSERT_NE(at, std::string::npos) << atom;
+    std::string line = sum.substr(at, sum.find('\n', at) - at);
+    std::size_t p = 0;
+    for (int i = 0; i < 3; ++i) p = line.find(')', p) + 1;
+    EXPECT_NEAR(std::stod(line.substr(p, line.find('(', p) - p)), b, 2e-3) << line;
+  }
+  EXPECT_NE(sum.find(" =>  N_eff Reflect.:     28 with I >"), std::string::npos) << sum;
+  const std::string out = e2e::Read(dir_ / "nacl_clusters_start.out");
+  EXPECT_NE(out.find(" -> Type of data:  Powder integrated intensities of peak-clusters (C.W.)"), std::string::npos);
+  EXPECT_NE(out.find(" -> Absorption ( muR   ):   0.3000"), std::string::npos);
+  // The observation lines of the last listing: blank up to column 27, then Iobs and Ical.
+  std::vector<std::pair<double, double>> listed;
+  {
+    const std::size_t at = out.rfind(" => Ical= scale*j*LP*Corr*F2  (C.W.)");
+    ASSERT_NE(at, std::string::npos);
+    std::istringstream in(out.substr(at));
+    std::string l;
+    std::getline(in, l);
+    std::getline(in, l);
+    while (std::getline(in, l) && l.size() > 40) {
+      if (l.find_first_not_of(' ') < 27) continue;
+      std::istringstream v(l);
+      double o = 0, c = 0;
+      if (v >> o >> c) listed.emplace_back(o, c);
+    }
+  }
+  std::vector<double> exact;
+  {
+    std::istringstream in(e2e::Read(fs::path(TARNVALE_TEST_DATA) / "nacl_clusters_exact.txt"));
+    for (std::string l; std::getline(in, l);) {
+      if (l.empty() || l[0] == '#') continue;
+      std::istringstream v(l);
+      int h, k, m, size;
+      double i;
+      v >> h >> k >> m >> size >> i;
+      exact.push_back(i);
+    }
+  }
+  ASSERT_EQ(listed.size(), exact.size());
+  for (std::size_t i = 0; i < exact.size(); ++i) {
+    EXPECT_NEAR(listed[i].first, exact[i], 1e-4 * exact[i] + 1e-3) << i;
+    EXPECT_NEAR(listed[i].second, exact[i], 2e-3 * exact[i]) << i;
+  }
 }
 
 // Two phases of one pattern, each with its own file of contaminated data (the second in reverse

@@ -88,6 +88,10 @@ TEST(ModulatedStructure, SupercellMultiplicities) {
   EXPECT_EQ(N, (std::array<int, 3>{1, 1, 1}));
   Get_Supercell_Multiplicities(1, 0, N);
   EXPECT_EQ(N, (std::array<int, 3>{1, 1, 1}));
+  // A vector that carries moments and modulates the structure as well enlarges the supercell.
+  SF_Data.Phases[1].Displacive_K_Flag[1] = 1;
+  Get_Supercell_Multiplicities(1, 1, N);
+  EXPECT_EQ(N, (std::array<int, 3>{2, 2, 1}));
 }
 
 TEST(ModulatedStructure, ReadingChecks) {

@@ -4,6 +4,7 @@
 // (H, Fm, each domain's |F|^2) to the magnetic-domain file.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -241,6 +242,55 @@ TEST(SX_Structure_Factor_Domains, Modulated_Phase_Mixes_Its_Chiral_Twins) {
   PCR_Phases[1].Magnetic.Chiral_Flag = false;
   PCR_Phases[1].PAR_Aux(39, 1) = 0.0f;
   sp.Nat = 1;
+}
+
+// A satellite of a modulated phase whose vector both displaces the atom and carries its moment:
+// the nuclear satellite of the displacive wave plus the magnetic part. One atom displaced by
+// R cos(2 pi k.n) along a with k = (1/2 0 0): in the two cells of the supercell u = +-R/a, so the
+// satellite H = (3/2 0 0) has |F|^2 = |F0|^2 sin^2(2 pi H u), F0 the atom's unmodulated amplitude.
+// A vector that neither modulates nor carries moments gives 0.
+TEST(SX_Structure_Factor_Domains, Modulated_Satellite_Adds_Its_Nuclear_And_Magnetic_Parts) {
+  One_Atom(15, 0);
+  SF_Phase_Type& sp = SF_Data.Phases[1];
+  sp.DepMat = 1;
+  sp.Nvk = 1;
+  sp.K[1] = {0.5f, 0, 0};
+  sp.Magnetic_K_Flag[1] = 1;
+  sp.Displacive_K_Flag[1] = 1;
+  const Vec3f sat{1.5f, 0, 0};
+  const float s2 = 0.25f * 1.5f * 1.5f / 16;
+  float f0 = 0;  // |F0|^2 at the satellite's sin(theta)/lambda, without a wave
+  Magnetic_Setup_Done.fill(0);
+  Calc_Modulated_Structure_Factor(1, 1, 1, 1, 1, 0, 1, {1, 0, 0}, s2, f0);
+  ASSERT_GT(f0, 0.1f);
+  PCR_Atom_Type& a = Atom(1);
+  a.Nki = 1;
+  a.Dep[1] = 1;
+  a.Dvek[1] = 1;
+  a.Atom_Par[19] = 0.2f;  // R along a, in angstrom: u = 0.05
+  Refl_Arrays.IHKL(1, 1) = 1;
+  const double nuclear = f0 * std::pow(std::sin(2 * M_PI * 1.5 * 0.05), 2);
+  float fm = 0;
+  Magnetic_Setup_Done.fill(0);
+  Calc_Magnetic_Structure_Factor(1, 1, 1, 1, 1, 0, 1, sat, s2, fm);
+  ASSERT_GT(fm, 1e-3f);
+  float v = -1;
+  Magnetic_Setup_Done.fill(0);
+  Calc_SX_Structure_Factor_Full(1, 1, 1, 1, 1, 0, 1, {1, 0, 0}, sat, s2, v);
+  EXPECT_NEAR(v, nuclear + fm, 1e-4 * (nuclear + fm));
+  // Without moments on the vector only the nuclear satellite remains; without either, nothing.
+  sp.Magnetic_K_Flag[1] = 0;
+  Magnetic_Setup_Done.fill(0);
+  Calc_SX_Structure_Factor_Full(1, 1, 1, 1, 1, 0, 1, {1, 0, 0}, sat, s2, v);
+  EXPECT_NEAR(v, nuclear, 1e-4 * nuclear);
+  sp.Displacive_K_Flag[1] = 0;
+  v = -1;
+  Magnetic_Setup_Done.fill(0);
+  Calc_SX_Structure_Factor_Full(1, 1, 1, 1, 1, 0, 1, {1, 0, 0}, sat, s2, v);
+  EXPECT_EQ(v, 0.0f);
+  a.Nki = 0;
+  sp.Nvk = 0;
+  sp.DepMat = 0;
 }
 
 }  // namespace

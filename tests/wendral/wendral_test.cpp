@@ -198,6 +198,7 @@ struct Reader_Case {
   const char* name;
   std::string input;
   std::vector<const char*> listed;  // lines the listing (or the console) must hold
+  int status = 1;                   // 0: the run ends normally (without sites: no basis functions)
 };
 
 class WendralReader : public ::testing::TestWithParam<Reader_Case> {};
@@ -206,10 +207,10 @@ TEST_P(WendralReader, ListsWhatItUnderstoodAndStops) {
   const auto& c = GetParam();
   const fs::path dir = Fresh_Folder(c.name);
   std::ofstream(dir / "in.smb") << c.input;
-  EXPECT_EQ(Run_Wendral(dir, {"in"}), 1);
+  EXPECT_EQ(Run_Wendral(dir, {"in"}), c.status);
   const std::string listing = Read(dir / "in.bsr") + Read(dir / "screen.txt");
   for (const char* line : c.listed) EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
-  EXPECT_EQ(listing.find("Normal End"), std::string::npos);
+  EXPECT_EQ(listing.find("Normal End") != std::string::npos, c.status == 0);
 }
 
 const std::string Good_Block =
@@ -232,17 +233,22 @@ const Reader_Case reader_cases[] = {
      {"\n => Title:A title\n", "\n => Short output selected. \n", "\n => Symbol of the space group: P 21/c\n",
       "\n => The given space group P 21/c is standard, IT generators will be used \n",
       "\n => Propagation vector:   0.5000  0.3333 -0.1250\n", "\n => BZ-point labelled as  X\n",
-      "\n => The representations of Gk will be calculated \n"}},
+      "\n => The representations of Gk will be calculated \n"},
+     0},
     {"gen_one_blank", "GEN x,y,z;-x,-y,-z\nKVEC 0 0 0 GM\n",
-     {"\n => List of space group generators: x,y,z;-x,-y,-z\n", "\n => BZ-point labelled as GM\n"}},
+     {"\n => List of space group generators: x,y,z;-x,-y,-z\n", "\n => BZ-point labelled as GM\n"},
+     0},
     {"spgr_one_blank", "SPGR P 21/m\nKVEC 0.5 0 0\n",
      {"\n => Symbol of the space group: P 21/m\n", "is standard, IT generators will be used",
-      "\n => BZ-point labelled as  0\n"}},
+      "\n => BZ-point labelled as  0\n"},
+     0},
     {"second_kvec", "SPGR P 21/c\nKVEC 0.5 0 0 Y\nKVEC 0 0 0 GM\n",
      {"PROPAGATION VECTOR GROUP INFORMATION", " => A second KVEC line is not allowed: the file holds one propagation vector!"}},
     {"gen_group_of_k", "GEN  -x,y+1/2,-z+1/2; -x,-y,-z\nKVEC 0 0.5 0 Y\n",
      {" => Alternative evaluation of the propagation vector group. ", "PROPAGATION VECTOR GROUP INFORMATION",
-      " => The analysis of the irreducible representations is not available in this version of Wendral"}},
+      "  Operator of Gk Number( 2): -x,y+1/2,-z+1/2",
+      " => Calculation of basis functions omitted ... no ATOM keywords given! "},
+     0},
     {"gen_unreadable", "GEN  x,y,q\nKVEC 0 0 0 GM\n", {" => The space group cannot be built: "}},
     {"kvec_first", "KVEC 0 0 0 GM\nSPGR P 1\n",
      {"\n => No information on space group is given, please provide SPGR/GEN before KVEC !\n"}},
@@ -250,14 +256,19 @@ const Reader_Case reader_cases[] = {
     {"subl_first", "SPGR P -1\nSUBL Fe 1\nAt   0 0 0\nKVEC 0 0 0 GM\n", {"The SUBL line comes before KVEC"}},
     {"kvec_unreadable", "SPGR P -1\nKVEC 0 x 0 GM\n", {" => Error reading the propagation vector: KVEC 0 x 0 GM"}},
     {"block_read", ("SPGR P 21/m\n" + Good_Block + "KVEC 0 0 0 GM\n"),
-     {"\n => The representations of Gk are read from the input file \n"}},
+     {"\n => The representations of Gk are read from the input file \n", "    LIST  OF  READ  LITTLE GROUP  OPERATORS AND IRREPS",
+      "\nPHASE #2(B):  0.5\n"},
+     0},
     {"block_full", "SPGR P 1\nFULL_GROUP_IR 1 1 1\nSG_SYMM: x,y,z\nIRREPR#1(A):  1\nKVEC 0 0 0 GM\n",
      {" => The full representations of the space group are read from the input file ",
-      "Physically Irreducible Representations database: PIR_data.txt"}},
+      "Physically Irreducible Representations database: PIR_data.txt"},
+     0},
     {"block_extended", "SPGR P 1\nEXTENDED_LITTLE_GROUP 1 1 1\nSG_SYMM: x,y,z\nIRREPR#1(A):  1\nKVEC 0 0 0 GM\n",
-     {" => The representations of the extended little group, G_(k,-k) are read from the input file "}},
+     {" => The representations of the extended little group, G_(k,-k) are read from the input file "},
+     0},
     {"block_after_kvec_unused", "SPGR P 1\nKVEC 0 0 0 GM\nLITTLE_GROUP 49 1 1\n",
-     {" => The representations of Gk will be calculated "}},
+     {" => The representations of Gk will be calculated "},
+     0},
     {"block_amplitude_bad", ("SPGR P 1\nLITTLE_GROUP 1 1 2\n" + std::string("SG_SYMM: x,y,z\nIRREPR#1(A):  1 0 z 1\n")),
      {"\n => Error reading IRREPR#1(A):  1 0 z 1\n"}},
     {"block_amplitude_short", "SPGR P 1\nLITTLE_GROUP 1 1 2\nSG_SYMM: x,y,z\nIRREPR#1(A):  1 0 0\n",

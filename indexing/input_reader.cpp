@@ -1,0 +1,381 @@
+// The input file of an indexing run and the preparation of its observed lines.
+#include <algorithm>
+#include <cmath>
+
+#include "pravik.h"
+#include "system/list_directed.h"
+#include "system/units.h"
+
+namespace pravik {
+
+namespace {
+
+namespace sys = quellix::system;
+
+// The input file held as records; `next` is the index of the next record (0-based), so the
+// line number of record i is i + 1.
+struct Input_Records {
+  std::vector<std::string> records;
+  std::size_t next = 0;
+  bool at_end() const { return next >= records.size(); }
+};
+
+Input_Records In;
+
+// The items of a record for a list-directed read: words separated by blanks or commas.
+void Split_Items(std::string_view record, std::vector<std::string>& items) {
+  items.clear();
+  std::size_t i = 0;
+  while (i < record.size()) {
+    while (i < record.size() && (record[i] == ' ' || record[i] == ',' || record[i] == '\t')) ++i;
+    if (i >= record.size()) break;
+    std::size_t j = i;
+    while (j < record.size() && record[j] != ' ' && record[j] != ',' && record[j] != '\t') ++j;
+    items.emplace_back(record.substr(i, j - i));
+    i = j;
+  }
+}
+
+bool Parse_Item(const std::string& item, float& value) { return sys::Read_List(item, value) == 0; }
+bool Parse_Item(const std::string& item, int& value) {
+  // An integer item holds digits and a sign only.
+  if (item.find_first_not_of("+-0123456789") != std::string::npos) return false;
+  return sys::Read_List(item, value) == 0;
+}
+
+// A list-directed read of `count` reals from the next records; the rest of the last record is
+// left unread. Returns 0, -1 at the end of the file, or the line number of an unreadable item.
+int Read_Reals(int count, float* values) {
+  static std::vector<std::string> items;
+  int got = 0;
+  while (got < count) {
+    if (In.at_end()) return -1;
+    const int line = static_cast<int>(In.next) + 1;
+    Split_Items(In.records[In.next++], items);
+    for (const std::string& item : items) {
+      if (got == count) break;
+      if (item == "/") return 0;
+      if (!Parse_Item(item, values[got])) return line;
+      ++got;
+    }
+  }
+  return 0;
+}
+
+template <class T>
+int Read_Items(std::initializer_list<T*> targets) {
+  std::vector<std::string> items;
+  std::size_t got = 0;
+  const std::vector<T*> list(targets);
+  while (got < list.size()) {
+    if (In.at_end()) return -1;
+    const int line = static_cast<int>(In.next) + 1;
+    Split_Items(In.records[In.next++], items);
+    for (const std::string& item : items) {
+      if (got == list.size()) break;
+      if (item == "/") return 0;
+      if (!Parse_Item(item, *list[got])) return line;
+      ++got;
+    }
+  }
+  return 0;
+}
+
+// The next record as text; a missing record is a read error at the line after the last.
+const std::string& Next_Record() {
+  if (In.at_end()) Report_File_Error(Input_Name, static_cast<int>(In.records.size()) + 1);
+  return In.records[In.next++];
+}
+
+void Check(int status) {
+  if (status == -1) Report_File_Error(Input_Name, static_cast<int>(In.records.size()) + 1);
+  if (status > 0) Report_File_Error(Input_Name, status);
+}
+
+// Parameter line 4: its words after "!" is cut, read by their count.
+void Read_Parameter_Line_4() {
+  const int line = static_cast<int>(In.next) + 1;
+  std::string text = Next_Record();
+  const std::size_t bang = text.find('!');
+  if (bang != std::string::npos) text.resize(bang);
+  const int words = Count_Words(text);
+  if (Trim_Right(text).empty() || words == 1) {
+    Write_Listing_List(" ERROR IN READING !");
+    Write_Screen_Line(" ERROR IN READING !");
+    throw Run_Stop{1};
+  }
+  if (words == 4 || words > 7) Report_File_Error(Input_Name, line, &text);
+  std::vector<std::string> items;
+  Split_Items(text, items);
+  bool ok = items.size() >= static_cast<std::size_t>(words);
+  auto real = [&](int i, float& v) { ok = ok && Parse_Item(items[i], v); };
+  auto integer = [&](int i, int& v) { ok = ok && Parse_Item(items[i], v); };
+  Indexing_Options_Type& o = Options;
+  if (ok) {
+    real(0, o.EPS);
+    real(1, o.FOM);
+    if (words == 3) integer(2, o.ISUP);
+    if (words >= 5) {
+      integer(2, o.N_IMP);
+      real(3, o.ZERO_search);
+      integer(4, o.ZERO_refinement);
+    }
+    if (words == 6) integer(5, o.ISUP);
+    if (words == 7) {
+      integer(5, o.PRAVIK06_OPTION);
+      integer(6, o.ISUP);
+    }
+  }
+  if (!ok) Report_File_Error(Input_Name, line, &text);
+  if (o.PRAVIK06_OPTION != 0 && o.PRAVIK06_OPTION != 1) o.PRAVIK06_OPTION = 1;
+}
+
+}  // namespace
+
+void Read_Indexing_Input() {
+  Indexing_Options_Type& o = Options;
+  Powder_Lines_Type& p = Lines;
+  In = Input_Records{};
+  {
+    std::string record;
+    int status = 0;
+    while ((status = sys::Read_Record(Input_Unit, record)) == 0) In.records.push_back(record);
+    if (status > 0) Report_File_Error(Input_Name, static_cast<int>(In.records.size()) + 1);
+    sys::Close_Unit(Input_Unit);
+  }
+  // 1. Comment lines, then one more line, none of them used.
+  while (!In.at_end() && !In.records[In.next].empty() && In.records[In.next][0] == '#') ++In.next;
+  Next_Record();
+  // 2. The instrument line, or the file read again from its first line.
+  o.instrument_code = -99;
+  if (!In.at_end() && In.records[In.next].rfind("! INSTRM:", 0) == 0) {
+    const std::string& r = In.records[In.next++];
+    const std::string field = r.substr(r.find(':') + 1, 3);
+    int code = 0;
+    if (sys::Read_Format(field, "(i3)", code) != 0) Report_File_Error(Input_Name, static_cast<int>(In.next));
+    o.instrument_code = code;
+  } else {
+    In.next = 0;
+  }
+  Write_Table_Instrument_Line();
+  // 3. The wave line.
+  {
+    const int line = static_cast<int>(In.next) + 1;
+    const std::string& r = Next_Record();
+    if (r.rfind("! WAVE:", 0) == 0) {
+      float v[3] = {0, 0, 0};
+      std::vector<std::string> items;
+      Split_Items(r.substr(r.find(':') + 1), items);
+      if (items.size() < 3) Report_File_Error(Input_Name, line);
+      for (int i = 0; i < 3; ++i)
+        if (!Parse_Item(items[i], v[i])) Report_File_Error(Input_Name, line);
+      o.lambda1 = v[0];
+      o.lambda2 = v[1];
+      o.ratio = v[2];
+      o.wave_line_given = true;
+      Write_Table_Wave_Line();
+    }
+  }
+  // 4. The title: its first 64 characters.
+  o.title = Next_Record().substr(0, 64);
+  o.title.resize(64, ' ');
+  // 5-7. Parameter lines 1 to 3.
+  Check(Read_Items<int>({&o.N, &o.ITYPE, &o.JC, &o.JT, &o.JH, &o.JO, &o.JM, &o.JTR}));
+  if (o.N >= 51) {
+    Write_Screen_Line(" Only the first 50 lines will be considered !");
+    o.N = 50;
+  }
+  Check(Read_Items<float>({&o.AMAX, &o.BMAX, &o.CMAX, &o.VOLMIN, &o.VOLMAX, &o.BEMIN, &o.BEMAX}));
+  Check(Read_Items<float>({&o.WAVE, &o.POIMOL, &o.DENS, &o.DELDEN}));
+  if (!o.wave_line_given) {
+    o.lambda1 = o.WAVE;
+    o.lambda2 = o.WAVE;
+    o.ratio = 1.0f;
+  }
+  Write_Table_Headings();
+  // 8. Parameter line 4.
+  Read_Parameter_Line_4();
+  if (o.ITYPE < 1 || o.ITYPE > 4)
+    Fatal_Error(" ! ERROR IN THE INPUT FILE: THE KIND OF THE POSITIONS (ITYPE) MUST BE 1, 2, 3 OR 4 !");
+  if (o.ISUP < 0 || o.ISUP > 2)
+    Fatal_Error(" ! ERROR IN THE INPUT FILE: ISUP MUST BE 0, 1 OR 2 !");
+  if (o.N < 1) Fatal_Error(" ! ERROR IN THE INPUT FILE: THE NUMBER OF LINES N MUST BE AT LEAST 5 !");
+  Check_Zero_Search_Value();
+  // Defaults.
+  auto not_given = [](float v) { return v <= 1e-5f; };
+  if (not_given(o.WAVE)) o.WAVE = 1.540598f;
+  if (not_given(o.AMAX)) o.AMAX = 25.0f;
+  if (not_given(o.BMAX)) o.BMAX = 25.0f;
+  if (not_given(o.CMAX)) o.CMAX = 25.0f;
+  if (not_given(o.VOLMAX)) o.VOLMAX = 2500.0f;
+  if (not_given(o.BEMIN)) o.BEMIN = 90.0f;
+  if (not_given(o.BEMAX)) o.BEMAX = 125.0f;
+  if (not_given(o.FOM)) o.FOM = 10.0f;
+  o.per_line_errors = std::fabs(o.EPS - 1.0f) <= 1e-5f;
+  // 9. Data lines.
+  const int per_line = 1 + (o.per_line_errors ? 1 : 0) + o.ISUP;
+  p.position_read.assign(1, 0.0f);
+  p.extra_2.assign(1, 0.0f);
+  p.d.assign(1, 0.0f);
+  p.d_error.assign(1, 0.0f);
+  float values[4] = {0, 0, 0, 0};
+  for (;;) {
+    while (!In.at_end() && Trim_Right(In.records[In.next]).empty()) ++In.next;
+    if (In.at_end()) break;
+    const int status = Read_Reals(per_line, values);
+    if (status == -1) break;
+    if (status > 0) Report_File_Error(Input_Name, status);
+    p.position_read.push_back(values[0]);
+    p.d.push_back(values[0]);
+    p.d_error.push_back(o.per_line_errors ? values[1] : 0.0f);
+    p.extra_2.push_back(o.ISUP == 2 ? values[per_line - 1] : 0.0f);
+  }
+  p.N_read = p.N_all = static_cast<int>(p.d.size()) - 1;
+  if (!o.per_line_errors && not_given(o.EPS)) o.EPS = o.WAVE * 0.03f / 1.540598f;
+}
+
+float Two_Theta_Error_From_D(float d, float d_error, float wave) {
+  const float theta = std::asin(wave / (2.0f * d));
+  return 2.0f * Rad_To_Deg * std::tan(theta) * d_error / d;
+}
+
+void Recompute_Line_Statistics() {
+  Powder_Lines_Type& p = Lines;
+  float sum = 0;
+  for (int j = 1; j <= p.N; ++j) sum += p.two_theta_error[j];
+  p.mean_two_theta_error = sum / static_cast<float>(p.N);
+  const float dn = p.d[p.N];
+  p.volume_estimate = 0.6f / (1.0f / static_cast<float>(p.N) - 0.0052f) * dn * dn * dn;
+}
+
+void Prepare_Observed_Lines() {
+  Indexing_Options_Type& o = Options;
+  Powder_Lines_Type& p = Lines;
+  const float lambda = o.WAVE;
+  const int kind = o.ITYPE;
+  const int n_all = p.N_all;
+  if (n_all < 5)
+    Fatal_Error(" ! ERROR IN THE INPUT FILE: AT LEAST 5 LINES ARE NEEDED, THE FILE GIVES " +
+                std::to_string(n_all) + " !");
+  // Every position must be reachable with the wavelength.
+  for (int j = 1; j <= n_all; ++j) {
+    const float x = p.d[j];
+    bool ok = true;
+    if (kind == 1) ok = x > 0.0f && x < 90.0f;
+    if (kind == 2) ok = x > 0.0f && x < 180.0f;
+    if (kind == 3) ok = x > lambda / 2.0f;
+    if (kind == 4) ok = x > 0.0f && x < 4.0f / (lambda * lambda);
+    if (!ok)
+      Fatal_Error(" ! ERROR IN THE INPUT FILE: DATA LINE " + std::to_string(j) + " (" +
+                  sys::List_Directed_Real_Text(x) + ") CANNOT BE OBSERVED WITH THE WAVELENGTH " +
+                  sys::List_Directed_Real_Text(lambda) + " !");
+  }
+  // Errors of the lines, in the units of their positions.
+  std::vector<float>& err = p.d_error;
+  if (o.per_line_errors) {
+    float largest = 0;
+    for (int j = 1; j <= n_all; ++j) {
+      const float x = p.d[j], e = err[j];
+      float e2t = 0;
+      if (kind == 1) e2t = 2.0f * e + 0.015f;
+      if (kind == 2) e2t = e + 0.015f;
+      if (kind == 3)
+        e2t = 2.0f * e * Rad_To_Deg * lambda / (x * std::sqrt(4.0f * x * x - lambda * lambda)) + 0.015f;
+      if (kind == 4) e2t = Rad_To_Deg * lambda * e / std::sqrt(x * (4.0f - lambda * lambda * x)) + 0.015f;
+      largest = std::max(largest, e2t);
+    }
+    p.max_two_theta_error = largest;
+  } else {
+    p.max_two_theta_error = o.EPS + 0.015f;
+    const float eps = kind == 1 ? o.EPS / 2.0f : o.EPS;
+    for (int j = 1; j <= n_all; ++j) {
+      const float x = p.d[j];
+      if (kind <= 2) err[j] = eps;
+      if (kind == 3) err[j] = (x / lambda) * (eps / 2.0f * 3.14159265f / 180.0f) * std::sqrt(4.0f * x * x - lambda * lambda);
+      if (kind == 4) err[j] = (eps / 2.0f * 2.0f * 3.14159265f / 180.0f / lambda) * std::sqrt(x * (4.0f - lambda * lambda * x));
+    }
+  }
+  // Order and duplicates: d decreasing, the other kinds increasing.
+  std::vector<float>& v = p.d;
+  if (kind == 3 && !o.per_line_errors && v[1] < v[2] && v[2] < v[3] && v[3] < v[4]) {
+    std::reverse(v.begin() + 1, v.begin() + 1 + n_all);
+    std::reverse(err.begin() + 1, err.begin() + 1 + n_all);
+  }
+  auto in_order = [&](float first, float second) { return kind == 3 ? first > second : first < second; };
+  bool ordered = true;
+  for (int j = 1; j < p.N_all; ++j)
+    if (!in_order(v[j], v[j + 1])) ordered = false;
+  if (!ordered) {
+    for (int i = 1; i <= p.N_all; ++i) {
+      for (int j = i + 1; j <= p.N_all; ++j) {
+        while (j <= p.N_all && v[j] == v[i]) {
+          v[j] = v[p.N_all];
+          err[j] = err[p.N_all];
+          --p.N_all;
+        }
+        if (j > p.N_all) break;
+        if (!in_order(v[i], v[j])) {
+          std::swap(v[i], v[j]);
+          std::swap(err[i], err[j]);
+        }
+      }
+    }
+  }
+  p.N = std::min(o.N, p.N_all);
+  if (p.N < 5)
+    Fatal_Error(" ! ERROR IN THE INPUT FILE: AT LEAST 5 DIFFERENT LINES ARE NEEDED, THE SEARCHES WOULD HAVE " +
+                std::to_string(p.N) + " !");
+  p.M = p.N;
+  // Listing of the input.
+  Write_Listing("('1',/,' ',6X,68('-'),/,' ',6X,'| ',A,' |',/,' ',6X,68('-'))", o.title);
+  Write_Listing("(/,36X,'INPUT DATA',/,36X,10('*'))");
+  static const char* headings[5] = {
+      "", "(12X,'EXPERIMENTAL',35X,'EXPERIMENTAL',/,15X,'THETA',43X,'ERROR',/)",
+      "(12X,'EXPERIMENTAL',35X,'EXPERIMENTAL',/,14X,'2-THETA',42X,'ERROR',/)",
+      "(12X,'EXPERIMENTAL',35X,'EXPERIMENTAL',/,14X,'D VALUES',41X,'ERROR',/)",
+      "(12X,'EXPERIMENTAL',35X,'EXPERIMENTAL',/,14X,'Q VALUES',41X,'ERROR',/)"};
+  Write_Listing(headings[kind]);
+  for (int j = 1; j <= p.N; ++j) {
+    if (kind == 3) Write_Listing("(11X,F10.4,37X,F10.4)", v[j], err[j]);
+    else Write_Listing("(11X,F10.3,36X,F10.3)", v[j], err[j]);
+  }
+  Start_Time = std::chrono::steady_clock::now();
+  // Conversion to d, 2-theta and Q.
+  const float h = lambda / 2.0f;
+  p.two_theta.assign(n_all + 1, 0.0f);
+  p.two_theta_error.assign(n_all + 1, 0.0f);
+  p.Q.assign(n_all + 1, 0.0f);
+  p.Q_error.assign(n_all + 1, 0.0f);
+  p.Q_scaled.assign(n_all + 1, 0);
+  p.Q_window_scaled.assign(n_all + 1, 0);
+  p.d.resize(n_all + 1);
+  p.d_error.resize(n_all + 1);
+  for (int j = 1; j <= p.N_all; ++j) {
+    const float x = v[j], e = err[j];
+    if (kind <= 2) {
+      const float tt = kind == 1 ? 2.0f * x : x;
+      const float theta_error = (kind == 1 ? e : e / 2.0f) * Deg_To_Rad;
+      p.two_theta[j] = tt;
+      p.d[j] = h / std::sin(tt / 2.0f * Deg_To_Rad);
+      p.d_error[j] = p.d[j] * theta_error / std::tan(tt / 2.0f * Deg_To_Rad);
+      p.two_theta_error[j] = kind == 1 ? 2.0f * e : e;
+    } else {
+      if (kind == 3) {
+        p.d[j] = x;
+        p.d_error[j] = e;
+      } else {
+        p.d[j] = 1.0f / std::sqrt(x);
+        p.d_error[j] = 0.5f * p.d[j] * (e / x);
+      }
+      p.two_theta[j] = 2.0f * Rad_To_Deg * std::asin(h / p.d[j]);
+      p.two_theta_error[j] = Two_Theta_Error_From_D(p.d[j], p.d_error[j], lambda);
+    }
+    const float d = p.d[j];
+    p.Q[j] = 1.0f / (d * d);
+    p.Q_error[j] = 2.0f * p.d_error[j] / (d * d * d);
+  }
+  Recompute_Line_Statistics();
+  Size_Work_Area(p.N_all);
+}
+
+}  // namespace pravik

@@ -1,0 +1,145 @@
+// The routines of the powder indexing program, by area.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "indexing_state.h"
+#include "system/format_engine.h"
+
+namespace pravik {
+
+// ---- run sequence and screen (run_indexing.cpp)
+// The whole run; `args` are the command-line arguments after the program name. The exit status.
+int Run_Indexing(int argc, char** argv);
+// One screen line without its trailing blanks (an empty line for a blank text).
+void Write_Screen_Line(std::string_view text);
+// Listing output: one formatted write, and one list-directed record (a leading blank).
+template <class... Args>
+void Write_Listing(std::string_view format, const Args&... values) {
+  quellix::system::Write_Format_To_Unit(Listing_Unit, format, values...);
+}
+void Write_Listing_List(std::string_view text);
+// The listing position: the number of characters the listing file holds now.
+long long Listing_Position();
+// The total-time line and the closing block at the end of a run, with their positions.
+void Write_Closing_Block();
+
+// ---- text, file-name and error-report utilities (text_utils.cpp)
+// The first non-comment line from the current position that holds the key (any case); the
+// key is lower-cased, the line left-adjusted and lower-cased (`original`, when given, gets the
+// left-adjusted line in its own case). False at the end of the file.
+bool Find_Key_Line(int unit, std::string& key, std::string& line, std::string* original = nullptr);
+// Directory (with its final separator, "/" or "\") and file name of a path.
+void Split_Path(std::string_view path, std::string& file_name, std::string& directory);
+// Left-adjusts the text in place; the number of blank-separated words (1 for a blank text).
+int Count_Words(std::string& text);
+// Shows the open (line 0) or read error of a file and ends the run with a non-zero status.
+[[noreturn]] void Report_File_Error(std::string_view name, int line, const std::string* content = nullptr);
+// Ends the run with a non-zero status after showing the message.
+[[noreturn]] void Fatal_Error(std::string_view message);
+std::string Trim_Right(std::string_view text);
+std::string Left_Adjust(std::string_view text);
+std::string Lower_Case(std::string_view text);
+
+// ---- input (input_reader.cpp)
+void Read_Indexing_Input();
+void Prepare_Observed_Lines();
+// The 2-theta error of a line from its d error (kinds 3 and 4), degrees.
+float Two_Theta_Error_From_D(float d, float d_error, float wave);
+void Recompute_Line_Statistics();
+
+// ---- solution table (solution_table.cpp)
+void Write_Table_Title_Lines();
+void Write_Table_Instrument_Line();
+void Write_Table_Wave_Line();
+void Write_Table_Headings();
+// A solution row: the cell values, the system word, volume, zero shift, M, F, n and M - n.
+void Write_Table_Row(const float cell[6], std::string_view word, float volume, float zero_shift,
+                     float merit_m, float merit_f, int n, int imp);
+int Show_Solution_Table();
+
+// ---- zero point and passes (zero_shift.cpp)
+struct Pass_Plan {
+  int zero_mode = 0;
+  int passes = 1;
+  float shift[3] = {0, 0, 0};  // 1..2, degrees 2-theta
+};
+inline Pass_Plan Passes;
+// Checks ZERO_search while the input is read (a too big value ends the run).
+void Check_Zero_Search_Value();
+void Search_Zero_Shift();
+void Run_Search_Pass(int pass);
+// The listing's lines of the pass's zero-point shift.
+void Write_Zero_Shift_Lines(int pass);
+
+// ---- search sequence (search_sequence.cpp)
+void Search_Crystal_Systems(int pass);
+// The Q windows added to the Q of line M and of line N_all by the review of the lines.
+inline float Review_Window_M = 0, Review_Window_All = 0;
+
+// ---- progress lines (search/progress_lines.cpp)
+void Print_Search_Heading(std::string_view name);
+void Print_System_Heading(std::string_view name);
+void Print_Search_Time(float time, std::string_view name);
+void Print_Volume_Domain(float lower, float upper);
+void Print_Monoclinic_Limits(float a, float b, float c);
+void Print_Monoclinic_Extension(float a, float b, float c);
+void Print_Iteration_Counts(const int* counts, int first, int last);
+void Print_Solution_Line(float volume, int n, float m, float f, float mean_2t, int n_calc);
+
+// ---- searches (search/)
+void Search_Cubic(float a_start, float a_end, int n_steps);
+void Search_Tetragonal_Hexagonal(float x_start, int n_a_steps, int n_c_steps, int sign);
+void Search_Orthorhombic(float a_start, float b_start, float c_start, int n_a_steps, int n_b_steps,
+                         int n_c_steps);
+// beta_max and beta_min in radians; windows 0..n of each length (a negative count gives none).
+void Search_Monoclinic(float A_start, int nA, int nB, float C_start, int nC, float beta_max, float beta_min,
+                       float b_start);
+// The listing's separator after an accepted cell and the counter block at the end of a search.
+void Write_Separator();
+void Write_Iteration_Block(const int* counts);
+
+// ---- refinement (refine/)
+void Refine_Candidate_Cell(int system, int k, float unused);
+// p holds k parameters (a* .. or a ..) in p[1..k]; writes the other description into cell[1..k].
+// False on divergence.
+bool Direct_From_Reciprocal(int system, int k, const float* p, float* cell);
+void Reduce_Cell(float a, float b, float c, float alpha, float beta, float gamma, float& a_r,
+                 float& b_r, float& c_r, float& alpha_r, float& beta_r, float& gamma_r, float& v_r);
+// Triclinic search cell handed back by the refinement.
+inline float Search_D = 0, Search_E = 0, Search_F = 0;
+inline float triclinic_direct_cell[6] = {0, 0, 0, 0, 0, 0};
+
+// ---- solution store (refine/solution_store.cpp)
+void Write_Ordered_Listing();
+// The ordered listing's name for an input name.
+std::string Ordered_Listing_Name(std::string_view input_name);
+// `base` of an input name: up to the last "." of its file-name part.
+std::string Base_Of(std::string_view input_name);
+
+// ---- cell summaries for other programs (outputs/cell_summaries.cpp)
+// One row of the solution table, read by its columns.
+struct Table_Row {
+  float cell[6] = {0, 0, 0, 0, 0, 0};
+  std::string system;
+  float volume = 0, zero_shift = 0, merit_m = 0, merit_f = 0;
+  int n = 0;
+};
+// False when the row's fields cannot be read or its system word is not one of the table's.
+bool Read_Table_Row(const std::string& record, Table_Row& row);
+// Passes over the table's header (six or seven lines); an unreadable header ends the run.
+void Skip_Table_Header(int unit, const std::string& table);
+// The summary file and the cell files of the solutions; `code` is the input name without its
+// extension. Nothing when create_CRY_input_file is off.
+void Write_Cell_Summaries(const std::string& code);
+void Write_Solution_Cry_File(const std::string& path, int n, const Table_Row& row, const std::string& symbol);
+
+// ---- settings (outputs/settings_file.cpp)
+void Locate_Settings_File();
+void Read_Settings_File();
+// False when the file cannot be written.
+bool Write_Settings_File();
+
+}  // namespace pravik

@@ -1,0 +1,187 @@
+// The run sequence of the indexing program, its screen lines and the listing's positions.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+#include "pravik.h"
+#include "system/paths.h"
+#include "system/units.h"
+
+namespace pravik {
+
+namespace sys = quellix::system;
+
+float Elapsed_Seconds() {
+  const auto now = std::chrono::steady_clock::now();
+  return std::chrono::duration<float>(now - Start_Time).count();
+}
+
+void Size_Work_Area(int lines) {
+  if (lines <= Work.lines) return;
+  Work.lists.resize(static_cast<std::size_t>(lines + 1) * (Levels + 1));
+  for (int j = Work.lines + 1; j <= lines; ++j)
+    for (int level = 1; level <= Levels; ++level) Work.list(j, level).reserve(Initial_List_Slots);
+  Work.lines = lines;
+}
+
+void Reset_Run_State() {
+  Options = Indexing_Options_Type{};
+  Lines = Powder_Lines_Type{};
+  Work = Dichotomy_Work_Type{};
+  Solution_Store = Solution_Store_Type{};
+  Settings = Indexing_Settings_Type{};
+  Passes = Pass_Plan{};
+  Input_Name.clear();
+  Base_Name.clear();
+  candidate_merit = 0;
+  accepted_solutions = 0;
+  system_solution_count = 0;
+  unrefined_flag = false;
+  final_level_flag = true;
+  Start_Time = std::chrono::steady_clock::now();
+  float step = 0.4f;
+  for (int level = 1; level <= 7; ++level) {
+    Work.level_step[level] = step;
+    step *= 0.5f;
+  }
+}
+
+void Write_Screen_Line(std::string_view text) {
+  if (Quiet_Screen) return;
+  const std::string line = Trim_Right(text);
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
+void Write_Listing_List(std::string_view text) { sys::Write_Record(Listing_Unit, " " + std::string(text)); }
+
+long long Listing_Position() {
+  sys::Flush_Unit(Listing_Unit);
+  std::error_code error;
+  const auto size = std::filesystem::file_size(sys::Native_Path(sys::Unit_File_Name(Listing_Unit)), error);
+  return error ? 0 : static_cast<long long>(size);
+}
+
+void Write_Closing_Block() {
+  Write_Listing("(/,2X,'REFERENCES ON THE METHOD :',/,2X,26('-'))");
+  Write_Listing("(4X,'- Successive dichotomy: D. Louer and M. Louer, J. Appl. Cryst. 5 (1972) 271-275.')");
+  Write_Listing("(4X,'- Figure of merit M(N): P. M. de Wolff, J. Appl. Cryst. 1 (1968) 108-113.')");
+  Write_Listing("(4X,'- Figure of merit F(N): G. S. Smith and R. L. Snyder, J. Appl. Cryst. 12 (1979) 60-65.')");
+}
+
+std::string Base_Of(std::string_view input_name) {
+  const std::string name = Trim_Right(input_name);
+  const std::size_t separator = name.find_last_of("/\\");
+  const std::size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return name;
+  return name.substr(0, dot);
+}
+
+namespace {
+
+void Open_Output(int unit, const std::string& name) {
+  sys::Open_Options options;
+  options.status = sys::File_Status::Replace;
+  options.action = sys::File_Action::Write;
+  if (sys::Open_Unit(unit, name, options) != 0) Report_File_Error(name, 0);
+}
+
+void Show_Banner() {
+  Write_Screen_Line("");
+  static const char* box[] = {"**********************************************",
+                              "**    Program PRAVIK06 (ver. 10 Nov. 2007)  **",
+                              "**   POWDER PATTERN INDEXING WITH THE       **",
+                              "**            DICHOTOMY METHOD              **",
+                              "**                                          **",
+                              "**                                          **",
+                              "**********************************************"};
+  for (const char* line : box) Write_Screen_Line(std::string(7, ' ') + line);
+  Write_Screen_Line("");
+}
+
+int Run(int argc, char** argv) {
+  // 1. The input name.
+  if (argc >= 2) {
+    std::string name = argv[1];
+    if (name.size() > 256) name.resize(256);
+    if (!name.empty() && (name.front() == '"' || name.back() == '"'))
+      name = name.size() >= 2 ? name.substr(1, name.size() - 2) : std::string();
+    Input_Name = name;
+  } else {
+    std::fputs(" => Please enter the name of the input file: ", stdout);
+    std::fflush(stdout);
+    std::string name;
+    if (!std::getline(std::cin, name)) name.clear();
+    Input_Name = Trim_Right(name);
+  }
+  // 2-3. Settings and banner.
+  Locate_Settings_File();
+  Show_Banner();
+  // 4. Files.
+  Base_Name = Base_Of(Input_Name);
+  {
+    sys::Open_Options options;
+    options.status = sys::File_Status::Old;
+    options.action = sys::File_Action::Read;
+    if (Trim_Right(Input_Name).empty() || !sys::File_Exists(Input_Name) ||
+        sys::Open_Unit(Input_Unit, Input_Name, options) != 0)
+      Report_File_Error(Input_Name, 0);
+  }
+  Open_Output(Listing_Unit, Base_Name + ".ind");
+  Open_Output(Table_Unit, Base_Name + ".ucp");
+  // 5. Table title and screen names.
+  Write_Table_Title_Lines();
+  Write_Screen_Line("");
+  Write_Screen_Line(" . input file        : " + Input_Name);
+  Write_Screen_Line(" . output file       : " + Base_Name + ".ind");
+  Write_Screen_Line(std::string(80, '-'));
+  Write_Screen_Line("");
+  Write_Screen_Line("");
+  // 6-7. Store cleared, input read and prepared.
+  Solution_Store.count = 0;
+  accepted_solutions = 0;
+  Read_Indexing_Input();
+  Prepare_Observed_Lines();
+  // 8-9. Passes.
+  Search_Zero_Shift();
+  for (int pass = 1; pass <= Passes.passes; ++pass) Run_Search_Pass(pass);
+  // 10-11. Total time and closing block.
+  const float time = Elapsed_Seconds();
+  Write_Listing("(2X,'--- T O T A L   CALCULATION TIME : ',F10.3,' SEC')", time);
+  Write_Screen_Line("");
+  Write_Screen_Line(sys::Write_Format("(2X,'--- T O T A L   CALCULATION TIME : ',F10.3,' SEC')", time));
+  Solution_Store.closing_start = Listing_Position();
+  Write_Closing_Block();
+  Solution_Store.closing_end = Listing_Position();
+  // 12-13.
+  Write_Ordered_Listing();
+  sys::Close_Unit(Table_Unit);
+  // 14.
+  std::string file_name, directory;
+  Split_Path(Input_Name, file_name, directory);
+  Write_Screen_Line("");
+  Write_Screen_Line(std::string(10, ' ') + " >>>>> PLEASE READ THE PRAVIK OUTPUT FILE: " + Base_Of(file_name) +
+                    ".ind <<<<<");
+  Write_Screen_Line("");
+  Write_Screen_Line("");
+  // 15-17. The control files of the solutions are not written by this build.
+  if (Show_Solution_Table() != 0) Write_Cell_Summaries(Base_Name);
+  return Write_Settings_File() ? 0 : 1;
+}
+
+}  // namespace
+
+int Run_Indexing(int argc, char** argv) {
+  Reset_Run_State();
+  int status = 0;
+  try {
+    status = Run(argc, argv);
+  } catch (const Run_Stop& stop) {
+    status = stop.status;
+  }
+  std::fflush(stdout);
+  sys::Close_All_Units();
+  return status;
+}
+
+}  // namespace pravik

@@ -1,0 +1,84 @@
+// Text, file-name and error-report utilities of the indexing program.
+#include <cctype>
+
+#include "pravik.h"
+#include "system/units.h"
+
+namespace pravik {
+
+std::string Trim_Right(std::string_view text) {
+  std::size_t n = text.size();
+  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t' || text[n - 1] == '\r')) --n;
+  return std::string(text.substr(0, n));
+}
+
+std::string Left_Adjust(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  return std::string(text.substr(i));
+}
+
+std::string Lower_Case(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool Find_Key_Line(int unit, std::string& key, std::string& line, std::string* original) {
+  key = Lower_Case(key);
+  const std::string wanted = Trim_Right(key);
+  std::string record;
+  while (quellix::system::Read_Record(unit, record) == 0) {
+    if (record.size() > 256) record.resize(256);
+    line = Left_Adjust(record);
+    if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+    if (original != nullptr) *original = line;
+    line = Lower_Case(line);
+    if (line.find(wanted) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Both separators count: the suite's files name Windows paths, the program runs on Linux too.
+void Split_Path(std::string_view path, std::string& file_name, std::string& directory) {
+  const std::string trimmed = Trim_Right(path);
+  const std::size_t cut = trimmed.find_last_of("/\\");
+  if (cut == std::string::npos) {
+    directory.clear();
+    file_name = trimmed;
+  } else {
+    directory = trimmed.substr(0, cut + 1);
+    file_name = trimmed.substr(cut + 1);
+  }
+}
+
+int Count_Words(std::string& text) {
+  text = Left_Adjust(text);
+  const std::string t = Trim_Right(text);
+  int count = 1;
+  for (std::size_t i = 1; i < t.size(); ++i)
+    if (t[i] != ' ' && t[i - 1] == ' ') ++count;
+  return count;
+}
+
+void Report_File_Error(std::string_view name, int line, const std::string* content) {
+  std::string message;
+  if (line != 0) {
+    const std::string number = (line >= 0 && line <= 99) ? std::to_string(line) : std::string("**");
+    message = " ! ERROR READING THE " + Trim_Right(name) + " FILE AT LINE " +
+              std::string(2 - std::min<std::size_t>(2, number.size()), ' ') + number + "!";
+  } else {
+    message = " ! ERROR OPENING THE " + Trim_Right(name) + " FILE !";
+  }
+  Write_Screen_Line(message);
+  if (content != nullptr) Write_Screen_Line(" => Line content: " + Trim_Right(*content));
+  throw Run_Stop{1};
+}
+
+void Fatal_Error(std::string_view message) {
+  Write_Screen_Line(message);
+  throw Run_Stop{1};
+}
+
+}  // namespace pravik

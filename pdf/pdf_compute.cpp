@@ -1,0 +1,449 @@
+// The calculated G(r) of a phase by a direct sum over atom pairs.
+#include "pdf_compute.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <numeric>
+
+#include "fft/mixed_radix_fft.h"
+#include "pdf_weights.h"
+#include "run_state.h"
+#include "system/format_engine.h"
+
+namespace pelgrin {
+
+namespace sys = quellix::system;
+namespace mt = quellix::metrics;
+
+namespace {
+
+double Cpu_Seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+int Nint(double x) { return static_cast<int>(std::lround(x)); }
+
+// The accepted pairs of the last calculation, kept between calls so that their storage is reused.
+struct Pair_Store {
+  std::vector<int> type, mult, i, j, k;
+  std::vector<float> d, h;
+  void clear() {
+    type.clear();
+    mult.clear();
+    i.clear();
+    j.clear();
+    k.clear();
+    d.clear();
+    h.clear();
+  }
+};
+Pair_Store Pairs;
+
+// Work arrays of one pattern, reused from call to call.
+std::vector<double> Accumulator;
+std::vector<float> Damping, Envelope;
+
+}  // namespace
+
+// The grid's first point and step (the grid is uniform, as the readers make sure).
+void Grid_Of(const PDF_Pattern_Type& pattern, float& r0, float& dr) {
+  r0 = pattern.Npts > 0 ? pattern.X[0] : pattern.Rmin;
+  dr = pattern.Npts > 1 ? (pattern.X[static_cast<std::size_t>(pattern.Npts - 1)] - pattern.X[0]) /
+                              static_cast<float>(pattern.Npts - 1)
+                        : pattern.Step;
+  if (!(dr > 0.0f)) dr = pattern.Step > 0.0f ? pattern.Step : 0.01f;
+}
+
+// Atoms of one unit cell (chemical occupancies summed): the per-atom normalisation of G(r).
+double Atoms_Per_Unit_Cell(int phase) {
+  const auto& sc = Supercell_Atoms[static_cast<std::size_t>(phase)];
+  const auto& s = PDF_Phases[static_cast<std::size_t>(phase)].Supcel;
+  double sum = 0.0;
+  for (int m = 0; m < sc.Natoms; ++m) sum += sc.Atom[static_cast<std::size_t>(m)].Occ;
+  return sum / (static_cast<double>(s[0]) * s[1] * s[2]);
+}
+
+void Check_Key_Limits(int phase) {
+  const int nat = Phase_Atoms[static_cast<std::size_t>(phase)].Natoms;
+  const int ncell = Supercell_Atoms[static_cast<std::size_t>(phase)].Natoms;
+  const int ntypes = nat * (nat + 1) / 2;
+  if (nat > Max_Key_Atoms || ncell > Max_Key_Atoms)
+    Stop_Program("Phase " + std::to_string(phase) + " has more than 1023 atoms in its asymmetric unit or its (super-)cell: " +
+                 std::to_string(nat) + " and " + std::to_string(ncell) + " atoms");
+  if (ntypes > Max_Key_Types)
+    Stop_Program("Phase " + std::to_string(phase) + " has more than 16383 kinds of pairs");
+}
+
+namespace {
+
+// The pair sum of one phase into Accumulator (normalised G(r) of the phase, without scale,
+// concentration and envelopes); with store, the accepted pairs go into Pairs.
+void Phase_Pair_Sum(int i_pattern, int i_phase, const PDF_Pattern_Type& pattern, bool store) {
+  const auto ph_index = static_cast<std::size_t>(i_phase);
+  const PDF_Phase_Type& ph = PDF_Phases[ph_index];
+  const mt::Cell_Type& cell = Phase_Cell[ph_index];
+  const auto& asym = Phase_Atoms[ph_index];
+  const auto& cell_atoms = Supercell_Atoms[ph_index];
+  const auto& parents = Supercell_Parent[ph_index];
+  const Pair_Weight_Set& weights = Pair_Weights[static_cast<std::size_t>(i_pattern)][ph_index];
+  const int npts = pattern.Npts;
+  Accumulator.assign(static_cast<std::size_t>(npts), 0.0);
+  if (store) Pairs.clear();
+  N_Zero_Width_Pairs = 0;
+  if (npts < 1 || asym.Natoms < 1 || cell_atoms.Natoms < 1) return;
+  Check_Key_Limits(i_phase);
+
+  float r0 = 0, dr = 0;
+  Grid_Of(pattern, r0, dr);
+  const float r_last = r0 + dr * static_cast<float>(npts - 1);
+  float dmax = 0.0f;
+  Set_Lattice_Translations(cell, r0, r_last, N_Translations, Lattice_Translations, &dmax);
+  if (N_Translations > Max_Key_Translations)
+    Stop_Program("Phase " + std::to_string(i_phase) + " needs more than 1048575 lattice translations");
+  const double rlow = std::max(static_cast<double>(r0) - dmax, 0.1);
+  const double rhigh = static_cast<double>(r_last) + dmax;
+  const double rlow2 = rlow * rlow, rhigh2 = rhigh * rhigh;
+
+  const auto& A = cell.Cr_Orth_cel;
+  const auto& GD = cell.GD;
+  const double nstar[3] = {cell.Rec_Lengths[0], cell.Rec_Lengths[1], cell.Rec_Lengths[2]};
+  const double multip = Phase_SpG[ph_index].Multiplicity;
+  const double qb2 = static_cast<double>(pattern.Qbroad) * pattern.Qbroad;
+
+  for (int i = 1; i <= asym.Natoms; ++i) {
+    const auto& ai = asym.Atom[static_cast<std::size_t>(i - 1)];
+    const double mocc = ai.Mult / multip;
+    const double ci = mocc > 0.0 ? ai.Occ / mocc : 0.0;
+    for (int j = 1; j <= cell_atoms.Natoms; ++j) {
+      const auto& aj = cell_atoms.Atom[static_cast<std::size_t>(j - 1)];
+      const int parent = parents[static_cast<std::size_t>(j)];
+      const int t = weights.Number(i, parent);
+      const double W = ai.Mult * ci * aj.Occ * weights.Pair_Weight[static_cast<std::size_t>(t)];
+      const bool iso = ai.Thermal_Type == "isotr" && aj.Thermal_Type == "isotr";
+      double M[3][3] = {};
+      if (!iso) {
+        // M = GD N (U_i + U_j) N GD: the mean-square displacement along u is u^T M u.
+        double S[3][3] = {{ai.U[0] + aj.U[0], ai.U[3] + aj.U[3], ai.U[4] + aj.U[4]},
+                          {ai.U[3] + aj.U[3], ai.U[1] + aj.U[1], ai.U[5] + aj.U[5]},
+                          {ai.U[4] + aj.U[4], ai.U[5] + aj.U[5], ai.U[2] + aj.U[2]}};
+        double B[3][3];
+        for (int r = 0; r < 3; ++r)
+          for (int s = 0; s < 3; ++s) B[r][s] = nstar[r] * S[r][s] * nstar[s];
+        double C[3][3];
+        for (int r = 0; r < 3; ++r)
+          for (int s = 0; s < 3; ++s) {
+            double sum = 0;
+            for (int q = 0; q < 3; ++q) sum += GD[r][q] * B[q][s];
+            C[r][s] = sum;
+          }
+        for (int r = 0; r < 3; ++r)
+          for (int s = 0; s < 3; ++s) {
+            double sum = 0;
+            for (int q = 0; q < 3; ++q) sum += C[r][q] * GD[q][s];
+            M[r][s] = sum;
+          }
+      }
+      const double sig2_iso = (static_cast<double>(ai.Biso) + aj.Biso) * 0.012665148;
+      // The asymmetric-unit position in the fractions of the (super-)cell of the translations.
+      const double base[3] = {static_cast<double>(aj.X[0]) - ai.X[0] / static_cast<double>(ph.Supcel[0]),
+                              static_cast<double>(aj.X[1]) - ai.X[1] / static_cast<double>(ph.Supcel[1]),
+                              static_cast<double>(aj.X[2]) - ai.X[2] / static_cast<double>(ph.Supcel[2])};
+      for (int k = 1; k <= N_Translations; ++k) {
+        const auto& T = Lattice_Translations[static_cast<std::size_t>(k - 1)];
+        const double delta[3] = {T[0] + base[0], T[1] + base[1], T[2] + base[2]};
+        double v[3];
+        for (int r = 0; r < 3; ++r) v[r] = A[r][0] * delta[0] + A[r][1] * delta[1] + A[r][2] * delta[2];
+        const double d2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+        if (d2 < rlow2 || d2 > rhigh2) continue;
+        const double d = std::sqrt(d2);
+        double sig2 = sig2_iso;
+        if (!iso) {
+          const double u[3] = {delta[0] / d, delta[1] / d, delta[2] / d};
+          sig2 = 0.0;
+          for (int r = 0; r < 3; ++r)
+            for (int s = 0; s < 3; ++s) sig2 += u[r] * M[r][s] * u[s];
+        }
+        if (sig2 < 0.0) continue;
+        const double L = qb2 * d2 + 1.0 - ph.Delta1 / d - ph.Delta2 / d2;
+        if (L < 0.0) continue;
+        double h = 2.35482 * std::sqrt(sig2 * L);
+        if (d < ph.Rcut) h *= ph.Sratio;
+        if (!(h > 0.0)) {
+          // No Gaussian has a zero width: the pair is left out and counted.
+          ++N_Zero_Width_Pairs;
+          continue;
+        }
+        int i1 = Nint((d - r0 - Window_Widths * h) / dr + 1.0);
+        int i2 = Nint((d - r0 + Window_Widths * h) / dr + 1.0);
+        i1 = std::max(i1, 1);
+        i2 = std::min(i2, npts);
+        if (i2 >= i1) {
+          const double c = 0.93943727 / h, e = 2.7725887 / (h * h);
+          for (int m = i1; m <= i2; ++m) {
+            const double x = static_cast<double>(pattern.X[static_cast<std::size_t>(m - 1)]) - d;
+            Accumulator[static_cast<std::size_t>(m - 1)] += W * c * std::exp(-e * x * x);
+          }
+          ++N_Gaussians;
+        }
+        if (store) {
+          Pairs.type.push_back(t);
+          Pairs.d.push_back(static_cast<float>(d));
+          Pairs.mult.push_back(ai.Mult);
+          Pairs.h.push_back(static_cast<float>(h));
+          Pairs.i.push_back(i);
+          Pairs.j.push_back(j);
+          Pairs.k.push_back(k);
+        }
+      }
+    }
+  }
+
+  // G(r) = A / (N r) - 4 pi rho0 r, N the atoms of one unit cell; G(0) = 0.
+  const double n_atoms = Atoms_Per_Unit_Cell(i_phase);
+  const double four_pi_rho = 12.566370614359172 * ph.Num_Dens;
+  for (int m = 0; m < npts; ++m) {
+    const double r = pattern.X[static_cast<std::size_t>(m)];
+    double& g = Accumulator[static_cast<std::size_t>(m)];
+    if (!(r > 0.0) || !(n_atoms > 0.0))
+      g = 0.0;
+    else
+      g = g / (n_atoms * r) - four_pi_rho * r;
+  }
+}
+
+void Envelopes(const PDF_Pattern_Type& pattern, const PDF_Phase_Type& ph) { Pattern_Envelopes(pattern, ph, Damping, Envelope); }
+
+}  // namespace
+
+void Pattern_Envelopes(const PDF_Pattern_Type& pattern, const PDF_Phase_Type& ph, std::vector<float>& Damping,
+                       std::vector<float>& Envelope) {
+  const int npts = pattern.Npts;
+  Damping.assign(static_cast<std::size_t>(npts), 1.0f);
+  Envelope.assign(static_cast<std::size_t>(npts), 1.0f);
+  if (pattern.Qdamp > 0.0f)
+    for (int m = 0; m < npts; ++m) {
+      const float q = pattern.Qdamp * pattern.X[static_cast<std::size_t>(m)];
+      Damping[static_cast<std::size_t>(m)] = std::exp(-0.5f * q * q);
+    }
+  if (ph.Size > 0.001f) {
+    const int order = ph.Size_N >= 3 ? ph.Size_N : 5;
+    Particle_Envelope(std::span<const float>(pattern.X.data(), static_cast<std::size_t>(npts)), ph.Size, order,
+                      Envelope);
+  }
+}
+
+void Terminate_At_Qmax(PDF_Pattern_Type& pattern) { Band_Limit(pattern, pattern.Ycalc); }
+
+// Band limit at Qmax: the frequencies from the cut on are removed.
+void Band_Limit(const PDF_Pattern_Type& pattern, std::span<float> values) {
+  const int npts = pattern.Npts;
+  if (npts < 2) return;
+  float r0 = 0, dr = 0;
+  Grid_Of(pattern, r0, dr);
+  const int nf = 2 * npts - 1;
+  std::vector<quellix::fft::Complex> data(static_cast<std::size_t>(nf));
+  for (int m = 0; m < npts; ++m) data[static_cast<std::size_t>(m)] = {values[static_cast<std::size_t>(m)], 0.0f};
+  std::vector<quellix::fft::Complex> spectrum = quellix::fft::FFT_Array(data);
+  const double product = static_cast<double>(pattern.Qmax * dr);
+  const int kcut = static_cast<int>(std::ceil(nf * product / (2.0 * 3.14159265358979323846)));
+  for (int k = std::max(kcut, 1); k <= 2 * npts - kcut + 1 && k <= nf; ++k) spectrum[static_cast<std::size_t>(k - 1)] = 0.0f;
+  std::vector<quellix::fft::Complex> back = quellix::fft::FFT_Array(spectrum, std::nullopt, true);
+  for (int m = 0; m < npts; ++m) values[static_cast<std::size_t>(m)] = back[static_cast<std::size_t>(m)].real();
+}
+
+void Gaussian_Profile(std::span<const float> x, float h, std::span<float> g) {
+  for (std::size_t m = 0; m < x.size() && m < g.size(); ++m) g[m] = Gaussian_Value(x[m], h);
+}
+
+void Particle_Envelope(std::span<const float> r, float size, int n, std::span<float> env, std::span<float> denv) {
+  std::fill(env.begin(), env.end(), 0.0f);
+  std::fill(denv.begin(), denv.end(), 0.0f);
+  std::vector<double> c(static_cast<std::size_t>(std::max(n - 1, 1)));
+  for (int i = 0; i <= n - 2; ++i)
+    c[static_cast<std::size_t>(i)] =
+        1.0 - (static_cast<double>(i) / n) * (1.5 + (static_cast<double>(i) - 1) * (i - 2) / (2.0 * (n - 1) * (n - 2)));
+  for (std::size_t m = 0; m < r.size() && m < env.size(); ++m) {
+    const double x = r[m] / size;
+    double s = 0.0, p = 0.0, term = 1.0;  // term = x^i / i!
+    for (int i = 0; i <= n - 2; ++i) {
+      if (i > 0) term *= x / i;
+      s += c[static_cast<std::size_t>(i)] * term;
+      if (i >= 1) p += c[static_cast<std::size_t>(i)] * term * i;  // x^i/(i-1)!
+    }
+    const double e = std::exp(-x);
+    env[m] = static_cast<float>(e * s);
+    if (m < denv.size()) denv[m] = static_cast<float>((x * e * s - p * e) / size);
+  }
+}
+
+void CPU_Time_Units(float t, float& f, std::string& u) {
+  const long m = std::lround(t);
+  if (m >= 60 && m <= 3600) {
+    f = 1.0f / 60.0f;
+    u = " minutes";
+  } else if (m >= 3601) {
+    f = 1.0f / 3600.0f;
+    u = " hours  ";
+  } else {
+    f = 1.0f;
+    u = " seconds";
+  }
+}
+
+void Set_Lattice_Translations(const mt::Cell_Type& cell, float rmin, float rmax, int& n,
+                              std::vector<std::array<float, 3>>& translations, float* dmax_out) {
+  static const int diagonals[4][3] = {{1, 1, 1}, {-1, 1, 1}, {1, -1, 1}, {1, 1, -1}};
+  const auto& A = cell.Cr_Orth_cel;
+  double dmax = 0.0;
+  for (const auto& v : diagonals) {
+    double s = 0;
+    for (int r = 0; r < 3; ++r) {
+      const double c = A[r][0] * v[0] + A[r][1] * v[1] + A[r][2] * v[2];
+      s += c * c;
+    }
+    dmax = std::max(dmax, std::sqrt(s));
+  }
+  const double q = static_cast<double>(rmax) + dmax;
+  const double rlow = std::max(static_cast<double>(rmin) - dmax, 0.1);
+  const int na = Nint(q / cell.Lengths[0]) + 2, nb = Nint(q / cell.Lengths[1]) + 2, nc = Nint(q / cell.Lengths[2]) + 2;
+  std::vector<std::pair<double, std::array<float, 3>>> list;
+  list.push_back({0.0, {0.0f, 0.0f, 0.0f}});
+  for (int t1 = -na; t1 <= na; ++t1)
+    for (int t2 = -nb; t2 <= nb; ++t2)
+      for (int t3 = -nc; t3 <= nc; ++t3) {
+        double s = 0;
+        for (int r = 0; r < 3; ++r) {
+          const double c = A[r][0] * t1 + A[r][1] * t2 + A[r][2] * t3;
+          s += c * c;
+        }
+        if (s >= rlow * rlow && s <= q * q)
+          list.push_back({s, {static_cast<float>(t1), static_cast<float>(t2), static_cast<float>(t3)}});
+      }
+  std::stable_sort(list.begin() + 1, list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  translations.resize(list.size());
+  for (std::size_t m = 0; m < list.size(); ++m) translations[m] = list[m].second;
+  n = static_cast<int>(list.size());
+  if (dmax_out) *dmax_out = static_cast<float>(dmax);
+}
+
+Pair_Key Pack_Pair_Key(int j, int i, int k, int t) {
+  const auto low = [](int v, int bits) { return static_cast<std::int64_t>(static_cast<std::uint32_t>(v) & ((1u << bits) - 1u)); };
+  return low(j, 10) | (low(i, 10) << 10) | (low(k, 20) << 20) | (low(t, 14) << 40);
+}
+
+std::vector<Pair_Key> Pack_Pair_Keys(std::span<const int> a1, std::span<const int> a2, std::span<const int> a3,
+                                     std::span<const int> a4) {
+  std::vector<Pair_Key> keys(a1.size());
+  for (std::size_t m = 0; m < a1.size(); ++m) keys[m] = Pack_Pair_Key(a1[m], a2[m], a3[m], a4[m]);
+  return keys;
+}
+
+Pair_Key_Fields Unpack_Pair_Key(Pair_Key key) {
+  Pair_Key_Fields f;
+  f.j = static_cast<int>(key & 0x3FF);
+  f.i = static_cast<int>((key >> 10) & 0x3FF);
+  f.k = static_cast<int>((key >> 20) & 0xFFFFF);
+  f.t = static_cast<int>((key >> 40) & 0x3FFF);
+  return f;
+}
+
+std::vector<std::array<int, 4>> Unpack_Pair_Keys(std::span<const Pair_Key> keys) {
+  std::vector<std::array<int, 4>> out(keys.size());
+  for (std::size_t m = 0; m < keys.size(); ++m) {
+    const Pair_Key_Fields f = Unpack_Pair_Key(keys[m]);
+    out[m] = {f.j, f.i, f.k, f.t};
+  }
+  return out;
+}
+
+void Compute_Molecular_PDF(int i_pattern, int i_phase, PDF_Pattern_Type& pattern) {
+  const double t0 = Cpu_Seconds();
+  const PDF_Phase_Type& ph = PDF_Phases[static_cast<std::size_t>(i_phase)];
+  const int npts = pattern.Npts;
+  pattern.Ycalc.assign(std::max<std::size_t>(pattern.X.size(), static_cast<std::size_t>(npts)), 0.0f);
+  Phase_Pair_Sum(i_pattern, i_phase, pattern, true);
+  Envelopes(pattern, ph);
+  for (int m = 0; m < npts; ++m)
+    pattern.Ycalc[static_cast<std::size_t>(m)] =
+        static_cast<float>(pattern.Scale * ph.Conc * Damping[static_cast<std::size_t>(m)] *
+                           Accumulator[static_cast<std::size_t>(m)] * Envelope[static_cast<std::size_t>(m)]);
+  if (pattern.Qmax_Large) Terminate_At_Qmax(pattern);
+  const double t1 = Cpu_Seconds();
+  float f = 1;
+  std::string u;
+  CPU_Time_Units(static_cast<float>(t1 - t0), f, u);
+  Screen(sys::Write_Format("(a,f10.2,a)", " => CPU-time used to calculate PDF: ", static_cast<float>(t1 - t0) * f, u));
+  if (N_Zero_Width_Pairs > 0)
+    Screen(" => Pairs left out because their peak width is zero: " + std::to_string(N_Zero_Width_Pairs));
+
+  // Pairs sorted by distance, their keys, and the histogram of each pair type.
+  N_Pairs = static_cast<int>(Pairs.d.size());
+  std::vector<int> order(static_cast<std::size_t>(N_Pairs));
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [](int a, int b) { return Pairs.d[static_cast<std::size_t>(a)] < Pairs.d[static_cast<std::size_t>(b)]; });
+  Pair_Keys.resize(static_cast<std::size_t>(N_Pairs));
+  for (int m = 0; m < N_Pairs; ++m) {
+    const auto o = static_cast<std::size_t>(order[static_cast<std::size_t>(m)]);
+    Pair_Keys[static_cast<std::size_t>(m)] = Pack_Pair_Key(Pairs.j[o], Pairs.i[o], Pairs.k[o], Pairs.type[o]);
+  }
+  if (ph.Pairs_Out) {
+    N_Pairs_PDF = ph.N_Pairs;
+    Pairs_PDF.assign(static_cast<std::size_t>(N_Pairs_PDF + 1), Pair_Histogram_Type{});
+    float r0 = 0, dr = 0;
+    Grid_Of(pattern, r0, dr);
+    const int tol = Nint(5000.0 * dr);
+    for (int t = 1; t <= N_Pairs_PDF; ++t) {
+      Pair_Histogram_Type& rec = Pairs_PDF[static_cast<std::size_t>(t)];
+      rec.Pair_Type = t;
+      int first_id = 0;
+      bool open = false;
+      for (int m = 0; m < N_Pairs; ++m) {
+        const auto o = static_cast<std::size_t>(order[static_cast<std::size_t>(m)]);
+        if (Pairs.type[o] != t) continue;
+        const int id = Nint(static_cast<double>(Pairs.d[o]) * 1.0e4);
+        if (open && std::abs(id - first_id) < tol) {
+          rec.Weight.back() += Pairs.mult[o];
+          continue;
+        }
+        open = true;
+        first_id = id;
+        rec.Weight.push_back(Pairs.mult[o]);
+        rec.Key.push_back(Pack_Pair_Key(Pairs.j[o], Pairs.i[o], Pairs.k[o], 0));
+        rec.Distance.push_back(static_cast<float>(id / 1.0e4));
+        rec.FWHM.push_back(Pairs.h[o]);
+      }
+      rec.N_Bins = static_cast<int>(rec.Weight.size());
+      for (int b = 0; b < rec.N_Bins; ++b) {
+        const Pair_Key_Fields fld = Unpack_Pair_Key(rec.Key[static_cast<std::size_t>(b)]);
+        rec.Key[static_cast<std::size_t>(b)] = Pack_Pair_Key(fld.j, fld.i, fld.k, rec.Weight[static_cast<std::size_t>(b)]);
+      }
+    }
+    const double t2 = Cpu_Seconds();
+    CPU_Time_Units(static_cast<float>(t2 - t1), f, u);
+    Screen(sys::Write_Format("(a,f10.2,a)", " => CPU-time used to construct Pairs_PDF histogram: ",
+                             static_cast<float>(t2 - t1) * f, u));
+  }
+}
+
+void Compute_PDF_Patterns() {
+  for (int p = 1; p <= N_Patterns; ++p) {
+    if (!Pattern_Active[static_cast<std::size_t>(p)]) continue;
+    PDF_Pattern_Type& pattern = PDF_Patterns[static_cast<std::size_t>(p)];
+    const int npts = pattern.Npts;
+    pattern.Ycalc.assign(std::max<std::size_t>(pattern.X.size(), static_cast<std::size_t>(npts)), 0.0f);
+    std::vector<double> sum(static_cast<std::size_t>(npts), 0.0);
+    for (int f = 1; f <= N_Phases; ++f) {
+      const PDF_Phase_Type& ph = PDF_Phases[static_cast<std::size_t>(f)];
+      Phase_Pair_Sum(p, f, pattern, false);
+      Envelopes(pattern, ph);
+      for (int m = 0; m < npts; ++m)
+        sum[static_cast<std::size_t>(m)] += ph.Conc * Damping[static_cast<std::size_t>(m)] *
+                                            Accumulator[static_cast<std::size_t>(m)] * Envelope[static_cast<std::size_t>(m)];
+    }
+    for (int m = 0; m < npts; ++m)
+      pattern.Ycalc[static_cast<std::size_t>(m)] = static_cast<float>(pattern.Scale * sum[static_cast<std::size_t>(m)]);
+    if (pattern.Qmax_Large) Terminate_At_Qmax(pattern);
+  }
+}
+
+}  // namespace pelgrin

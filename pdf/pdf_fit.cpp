@@ -1,0 +1,110 @@
+// The least-squares model routine of the PDF fit.
+#include "pdf_fit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "pdf_compute.h"
+#include "pdf_derivatives.h"
+#include "pdf_model.h"
+#include "pdf_parameters.h"
+#include "refinement_codes/parameter_list.h"
+#include "run_state.h"
+#include "system/format_engine.h"
+
+namespace pelgrin {
+
+namespace sys = quellix::system;
+namespace rc = quellix::refinement_codes;
+
+namespace {
+
+bool Any_Active() {
+  for (int p = 1; p <= N_Patterns; ++p)
+    if (Pattern_Active[static_cast<std::size_t>(p)] && PDF_Patterns[static_cast<std::size_t>(p)].Npts > 0) return true;
+  return false;
+}
+
+void Put_Values(std::span<const float> x) {
+  auto& list = rc::Refinable_Parameter_List;
+  for (std::size_t k = 0; k < x.size(); ++k) list.Param_Value[k + 1] = x[k];
+  Apply_Cell_Constraints("v");
+}
+
+std::vector<float> Saved;
+
+}  // namespace
+
+int Fit_Rows() {
+  int rows = 0;
+  for (int p = 1; p <= N_Patterns; ++p)
+    if (Pattern_Active[static_cast<std::size_t>(p)]) rows += PDF_Patterns[static_cast<std::size_t>(p)].Npts;
+  return rows;
+}
+
+void PDF_Fit_Cost(int m, int n, std::span<const float> x, std::span<float> fvec, std::span<float> fjac, int& iflag) {
+  auto& list = rc::Refinable_Parameter_List;
+  if (iflag == 1) {
+    Saved.assign(list.Param_Value.begin() + 1, list.Param_Value.begin() + 1 + n);
+    for (int k = 0; k < n; ++k) list.Param_Shift[static_cast<std::size_t>(k + 1)] = x[static_cast<std::size_t>(k)] - Saved[static_cast<std::size_t>(k)];
+    Put_Values(x);
+    if (Any_Active()) Compute_PDF_Patterns();
+    int row = 0;
+    double s = 0.0, rf = 0.0;
+    for (int p = 1; p <= N_Patterns; ++p) {
+      if (!Pattern_Active[static_cast<std::size_t>(p)]) continue;
+      const PDF_Pattern_Type& pt = PDF_Patterns[static_cast<std::size_t>(p)];
+      double d = 0.0;
+      for (int j = 0; j < pt.Npts; ++j) {
+        const auto u = static_cast<std::size_t>(j);
+        const double diff = static_cast<double>(pt.Y[u]) - pt.Ycalc[u];
+        const float r = static_cast<float>(diff * pt.Weight / pt.Sigma[u]);
+        if (row < m) fvec[static_cast<std::size_t>(row)] = r;
+        ++row;
+        s += static_cast<double>(r) * r;
+        d += std::fabs(diff);
+      }
+      // A pattern of zero observed G has no R-F.
+      if (pt.Sum_Abs_Gobs > 0.0f) rf += pt.Weight * 100.0 * d / pt.Sum_Abs_Gobs;
+    }
+    // chi2 per degree of freedom; no degree of freedom leaves the plain sum.
+    const int dof = row - n;
+    const float chi2 = static_cast<float>(dof > 0 ? s / dof : s);
+    if (!(chi2 < Best_Chi2)) {
+      for (int k = 0; k < n; ++k) {
+        list.Param_Value[static_cast<std::size_t>(k + 1)] = Saved[static_cast<std::size_t>(k)];
+        list.Param_Shift[static_cast<std::size_t>(k + 1)] = 0.0f;
+      }
+      Apply_Cell_Constraints("v");
+      return;
+    }
+    ++Fit_Conditions.n_function_calls;
+    const int it = Fit_Conditions.n_function_calls;
+    Screen(sys::Write_Format("(a,i3,a,f8.3,a,g11.4)", "    Iteration: ", it, "  R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|): ",
+                             static_cast<float>(rf), "  Chi2=", chi2));
+    Listing(sys::Write_Format("(a,i3,a,f8.3,a,g11.4)", " => Iteration: ", it, "  R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|): ",
+                              static_cast<float>(rf), "  Chi2=", chi2));
+    Best_Chi2 = chi2;
+  } else if (iflag == 2) {
+    if (!Any_Active()) {
+      std::fill(fjac.begin(), fjac.end(), 0.0f);
+      ++Fit_Conditions.n_jacobian_calls;
+      return;
+    }
+    Compute_PDF_And_Derivatives(m, n, fjac);
+    int row = 0;
+    for (int p = 1; p <= N_Patterns; ++p) {
+      if (!Pattern_Active[static_cast<std::size_t>(p)]) continue;
+      const PDF_Pattern_Type& pt = PDF_Patterns[static_cast<std::size_t>(p)];
+      for (int j = 0; j < pt.Npts; ++j, ++row) {
+        if (row >= m) continue;
+        const float factor = -pt.Weight / pt.Sigma[static_cast<std::size_t>(j)];
+        for (int k = 0; k < n; ++k) fjac[static_cast<std::size_t>(k) * static_cast<std::size_t>(m) + static_cast<std::size_t>(row)] *= factor;
+      }
+    }
+    ++Fit_Conditions.n_jacobian_calls;
+  }
+}
+
+}  // namespace pelgrin

@@ -1,0 +1,122 @@
+// Pelgrin's result files: the pairs list of a phase, the calculated G(r) and the profile file.
+#include "pdf_output.h"
+
+#include "pdf_compute.h"
+#include "pdf_weights.h"
+#include "run_state.h"
+#include "strings/string_utilities.h"
+#include "system/format_engine.h"
+#include "system/units.h"
+
+namespace pelgrin {
+
+namespace sys = quellix::system;
+
+namespace {
+
+std::string Trim(std::string_view text) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && text[b] == ' ') ++b;
+  while (e > b && text[e - 1] == ' ') --e;
+  return std::string(text.substr(b, e - b));
+}
+
+int Open_For_Writing(const std::string& name) {
+  int unit = -1;
+  quellix::strings::Get_Free_Logical_Unit(unit);
+  sys::Open_Options options;
+  options.status = sys::File_Status::Replace;
+  options.action = sys::File_Action::Write;
+  if (unit < 0 || sys::Open_Unit(unit, name, options) != 0) return -1;
+  return unit;
+}
+
+// Places `field` on `line` from column `col` (1-based), overwriting what stands there.
+void Put_At(std::string& line, std::size_t col, const std::string& field) {
+  if (line.size() < col - 1 + field.size()) line.resize(col - 1 + field.size(), ' ');
+  line.replace(col - 1, field.size(), field);
+}
+
+}  // namespace
+
+std::string Without_Extension(std::string_view name) {
+  const std::string n = Trim(name);
+  const std::size_t slash = n.find_last_of("/\\");
+  const std::size_t dot = n.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == (slash == std::string::npos ? 0 : slash + 1))
+    return n;
+  return n.substr(0, dot);
+}
+
+void Write_Pairs_List(int i_pattern, int i_phase, std::string_view name_in) {
+  const PDF_Phase_Type& ph = PDF_Phases[static_cast<std::size_t>(i_phase)];
+  const std::string name = Trim(name_in.empty() ? std::string_view(ph.Pairs_File) : name_in);
+  const int unit = Open_For_Writing(name);
+  if (unit < 0) Stop_Program("Error opening the file: " + name + " ... Check if the file is already opened in another process!");
+  const Pair_Weight_Set& w = Pair_Weights[static_cast<std::size_t>(i_pattern)][static_cast<std::size_t>(i_phase)];
+  const int n = N_Pairs_PDF;
+  auto label = [&](int t) { return t < static_cast<int>(w.Pair_Label.size()) ? w.Pair_Label[static_cast<std::size_t>(t)] : std::string(); };
+  sys::Write_Record(unit, "# List of generated pairs for given compound of formula: " + Trim(ph.Formula));
+  sys::Write_Record(unit, sys::Write_Format("(a,i5)", "# Number of different kind of pairs: ", n));
+  sys::Write_Record(unit, "# Number of distances for each kind: ");
+  for (int t = 1; t <= n; ++t)
+    sys::Write_Record(unit, sys::Write_Format("(i8,6x,a)", Pairs_PDF[static_cast<std::size_t>(t)].N_Bins, Trim(label(t))));
+  for (int t = 1; t <= n; ++t) {
+    const Pair_Histogram_Type& rec = Pairs_PDF[static_cast<std::size_t>(t)];
+    sys::Write_Record(unit, "# Label      bi          bj           amp");
+    std::string line(2, ' ');
+    std::string l20 = label(t);
+    l20.resize(20, ' ');
+    line += l20;
+    Put_At(line, 11, sys::Write_Format("(2f12.6)", w.Site_Weight_I[static_cast<std::size_t>(t)], w.Site_Weight_J[static_cast<std::size_t>(t)]));
+    Put_At(line, 36, sys::Write_Format("(f12.6)", w.Pair_Weight[static_cast<std::size_t>(t)]));
+    sys::Write_Record(unit, line);
+    sys::Write_Record(unit, "#   Num   Rij         fwhm        mult");
+    for (int b = 0; b < rec.N_Bins; ++b)
+      sys::Write_Record(unit, sys::Write_Format("(i6,2f12.6,i5)", b + 1, rec.Distance[static_cast<std::size_t>(b)],
+                                                rec.FWHM[static_cast<std::size_t>(b)], rec.Weight[static_cast<std::size_t>(b)]));
+  }
+  sys::Close_Unit(unit);
+}
+
+void Write_Calculated_PDF(const PDF_Pattern_Type* pattern, std::string_view name_in, std::string_view title) {
+  if (!pattern) return;
+  const std::string name = name_in.empty() ? Without_Extension(pattern->Pdf_File) + "_gr.dat" : Trim(name_in);
+  const int unit = Open_For_Writing(name);
+  if (unit < 0) Stop_Program("Error opening the file: " + name);
+  sys::Write_Record(unit, "XYDATA");
+  sys::Write_Record(unit, "TITLE Calculated PDF(r) for '" + Trim(title) + "'");
+  sys::Write_Record(unit, "Scattering variable: Distance");
+  sys::Write_Record(unit, "# R           Gcalc(R)");
+  sys::Write_Record(unit, sys::Write_Format("(a,i6)", "NPOINTS: ", pattern->Npts));
+  sys::Write_Record(unit, "Legend_X    Distance");
+  sys::Write_Record(unit, "Legend_Y      G(R)");
+  for (int m = 0; m < pattern->Npts; ++m) {
+    const auto i = static_cast<std::size_t>(m);
+    sys::Write_Record(unit, sys::Write_Format("(t3,f12.5,t13,2f13.6)", pattern->X[i], pattern->Ycalc[i], pattern->Sigma[i]));
+  }
+  sys::Close_Unit(unit);
+}
+
+void Write_PDF_Profile_File(const PDF_Pattern_Type& pattern, std::string_view name_in) {
+  std::string name = Trim(name_in);
+  if (name.find(".prf") == std::string::npos) name += ".prf";
+  const int unit = Open_For_Writing(name);
+  if (unit < 0) Stop_Program("Error opening the file: " + name);
+  sys::Write_Record(unit, "Title: Observed-Calculated PDF(r) for " + Trim(pattern.Pdf_File));
+  sys::Write_Record(unit, "# R           Gobs(R)       Sigma(Gobs)    Gcalc(R)");
+  for (int f = 1; f <= N_Phases; ++f)
+    sys::Write_Record(unit, "Pairs file for phase '" + Trim(PDF_Phases[static_cast<std::size_t>(f)].Title) + "' : " +
+                                Trim(PDF_Phases[static_cast<std::size_t>(f)].Pairs_File));
+  sys::Write_Record(unit, sys::Write_Format("(a,i6)", "NPOINTS: ", pattern.Npts));
+  sys::Write_Record(unit, "Legend_X    Distance(Angstroms)");
+  sys::Write_Record(unit, "Legend_Y      G(R)");
+  for (int m = 0; m < pattern.Npts; ++m) {
+    const auto i = static_cast<std::size_t>(m);
+    const float y = i < pattern.Y.size() ? pattern.Y[i] : 0.0f;
+    sys::Write_Record(unit, sys::Write_Format("(t3,f10.5,t12,3f12.6)", pattern.X[i], y, pattern.Sigma[i], pattern.Ycalc[i]));
+  }
+  sys::Close_Unit(unit);
+}
+
+}  // namespace pelgrin

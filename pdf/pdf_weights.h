@@ -1,0 +1,32 @@
+// Scattering weights of the species and the pair-weight table of every pattern and phase.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelgrin {
+
+// The pair data of one pattern and phase; pairs numbered from 1 (entry 0 unused),
+// Pair_Number(i, k) over asymmetric-unit atoms from 1, stored row by row with nat + 1 columns.
+struct Pair_Weight_Set {
+  int Nat = 0;
+  std::vector<std::string> Pair_Label;  // [20] "label_i-label_j"
+  std::vector<float> Pair_Weight;       // b_i b_j / <b>^2
+  std::vector<int> Pair_Number;         // (nat + 1) x (nat + 1)
+  std::vector<float> Site_Weight_I, Site_Weight_J;
+  int Number(int i, int k) const { return Pair_Number[static_cast<std::size_t>(i * (Nat + 1) + k)]; }
+};
+
+// Pair_Weights[pattern][phase], both from 1.
+inline std::vector<std::vector<Pair_Weight_Set>> Pair_Weights;
+
+// The atomic number (radiation 0, X-rays) or the coherent neutron scattering length in
+// 10^-12 cm (radiation 1) of a species; any other radiation ends the run.
+float Get_Scattering_Weight(int radiation, std::string_view symbol);
+
+// Builds Pair_Weights for every pattern and phase of the model. A phase whose mean scattering
+// weight is 0 for a pattern has no pair weights and ends the run with a message.
+void Set_Radiation_Type();
+
+}  // namespace pelgrin

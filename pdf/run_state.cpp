@@ -1,0 +1,62 @@
+// Pelgrin's banner and the stops of a failed run.
+#include "run_state.h"
+
+#include "pdf_model.h"
+#include "strings/fixed_text.h"
+#include "system/units.h"
+
+namespace pelgrin {
+
+namespace sys = quellix::system;
+
+namespace {
+
+std::string Trim_Right(std::string_view text) {
+  std::size_t n = text.size();
+  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\0')) --n;
+  return std::string(text.substr(0, n));
+}
+
+[[noreturn]] void End_With(std::string_view message, std::string_view second) {
+  Screen("");
+  Screen(" => " + Trim_Right(message));
+  Screen(second);
+  Screen("");
+  Screen(" => Press <enter> to finish ");
+  throw Program_Stopped(Trim_Right(message));
+}
+
+}  // namespace
+
+void Screen(std::string_view text) { sys::Write_Record(sys::Standard_Output_Unit, text); }
+
+void Listing(std::string_view text) {
+  if (sys::Is_Unit_Connected(Lun_Out)) sys::Write_Record(Lun_Out, text);
+}
+
+void Write_Banner(std::optional<int> unit) {
+  const int u = unit.value_or(sys::Standard_Output_Unit);
+  static const char* const lines[] = {
+      "",
+      "",
+      "                      ------ PROGRAM: Pelgrin  ------",
+      "                    ---- Version 0.7 October 2016 ----",
+      "    **********************************************************************",
+      "    *       Refinement of PDF patterns from *.XTD and *.GR  files        *",
+      "    *              with Restraints on distances and angles               *",
+      "    **********************************************************************",
+      "                Tarnvale crystallographic suite, molecular PDF program",
+      ""};
+  for (const char* line : lines) sys::Write_Record(u, line);
+}
+
+void Abort_Program(std::string_view message) { End_With(message, " => Pelgrin aborted! "); }
+
+void Stop_Program(std::string_view message) { End_With(message, " => Program terminated! "); }
+
+void Wait_For_Enter() {
+  std::string answer;
+  sys::Read_Record(sys::Standard_Input_Unit, answer);  // end of input is the same as Enter
+}
+
+}  // namespace pelgrin

@@ -1,0 +1,92 @@
+// The copy of a phase of the control-file model.
+#include "pcr/phase_copy.h"
+
+#include <algorithm>
+
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "shell/screen_messages.h"
+
+namespace tarnvale {
+namespace {
+
+// Gives a mode table (rows, one column per phase) at least `columns` columns, keeping its
+// entries, and copies column `from` into column `to`.
+template <class T>
+void Copy_Mode_Column(Model_Table<T>& table, int from, int to) {
+  if (table.data.empty() || from > table.n2) return;
+  if (to > table.n2) {
+    Model_Table<T> grown(table.n1, to);
+    for (int j = 0; j <= table.n2; ++j)
+      for (int i = 0; i <= table.n1; ++i) grown(i, j) = table(i, j);
+    table = std::move(grown);
+  }
+  for (int i = 0; i <= table.n1; ++i) table(i, to) = table(i, from);
+}
+
+// Gives the special-reflection table room for `phases` phases, keeping its entries.
+void Grow_Special_Reflections(int phases) {
+  Special_Reflection_Table& t = Sp_Ref_Hkl;
+  if (!t.allocated || phases <= t.phases) return;
+  Special_Reflection_Table grown;
+  grown.allocated = true;
+  grown.rows = t.rows;
+  grown.phases = phases;
+  grown.patterns = t.patterns;
+  grown.data.assign(static_cast<std::size_t>(grown.rows) * static_cast<std::size_t>(grown.phases) *
+                        static_cast<std::size_t>(grown.patterns),
+                    std::array<int, 4>{});
+  for (int p = 1; p <= t.patterns; ++p)
+    for (int ph = 1; ph <= t.phases; ++ph)
+      for (int r = 1; r <= t.rows; ++r) grown(r, ph, p) = t(r, ph, p);
+  t = std::move(grown);
+}
+
+}  // namespace
+
+bool Copy_Phase(int source) {
+  const int nph = PCR.Nph;
+  if (nph > PCR_Max_Phases - 1) {
+    Write_Screen_Message(" => Error copying the Phase. You already have the maximum number of phases allowed!");
+    return false;
+  }
+  const PCR_Phase_Type& from = PCR_Phases[static_cast<std::size_t>(source)];
+  const int used = Atom_Offset(nph + 1);
+  const int nat = from.Nat;
+  if (used + nat > PCR_Max_Atoms) {
+    Write_Screen_Message(" => Error copying the Phase. The maximum number of atoms allowed was superada!");
+    return false;
+  }
+  const int s = Atom_Offset(source);
+  const int t = nph + 1;
+
+  // Every field of the phase, the space-group record with its own storage among them.
+  PCR_Phase_Type& to = PCR_Phases[static_cast<std::size_t>(t)];
+  to = from;
+
+  // Soft constraints name atoms by their number in the atom table: the copy's name its atoms.
+  auto renumber = [&](Model_Table<int>& atoms, int ends, int count) {
+    for (int j = 1; j <= count && j <= atoms.n2; ++j)
+      for (int e = 1; e <= ends; ++e) {
+        int& a = atoms(e, j);
+        if (a > s && a <= s + nat) a += used - s;
+      }
+  };
+  renumber(to.Dist_Atom, 2, to.Dis);
+  renumber(to.Ang_Atom, 3, to.Ang);
+
+  for (int k = 1; k <= nat; ++k)
+    PCR_Atoms[static_cast<std::size_t>(used + k)] = PCR_Atoms[static_cast<std::size_t>(s + k)];
+
+  // The run-wide tables with one column per phase.
+  Copy_Mode_Column(Vector_Modes, source, t);
+  Copy_Mode_Column(Magnetic_Modes, source, t);
+  Copy_Mode_Column(Scalar_Modes, source, t);
+  Grow_Special_Reflections(t);
+  if (Sp_Ref_Hkl.allocated && source <= Sp_Ref_Hkl.phases)
+    for (int p = 1; p <= Sp_Ref_Hkl.patterns; ++p)
+      for (int r = 1; r <= Sp_Ref_Hkl.rows; ++r) Sp_Ref_Hkl(r, t, p) = Sp_Ref_Hkl(r, source, p);
+  return true;
+}
+
+}  // namespace tarnvale

@@ -1,0 +1,46 @@
+// Program state of the window build of the refinement program: the suite directory and the
+// files found there, the window-size factor, the sequential argument line, the loaded and
+// last-directory switches and the two panes of the main window. The state that the rest of the
+// refinement reads (file names, run directory, modes, screen unit) is the shell's.
+#pragma once
+
+#include <string>
+
+namespace tarnvale::window {
+
+inline std::string Dir_Separator = "/";
+// Directory of the suite: TARNVALE on Windows, HOME elsewhere, ending with the separator
+// unless blank.
+inline std::string Suite_Directory;
+// The last-directory file: tarnvale.dir in the suite directory on Windows, .tarnvale_dir in the
+// home directory elsewhere.
+inline std::string Last_Directory_Path;
+inline std::string Dimensions_Path;
+inline float Window_Size_Factor = 0.7f;
+inline std::string Sequential_Arguments;
+// A control file has been loaded and run since the start (Edit PCR and the plot pane's mouse,
+// expose and resize handling wait for it).
+inline bool File_Loaded = false;
+// The last-directory file is open on its unit.
+inline bool Last_Directory_Open = false;
+inline constexpr int Last_Directory_Unit = 33;
+inline constexpr int Header_Probe_Unit = 73;
+inline constexpr int Window_Size_Unit = 89;
+// Pane handles of the main window (below 1: no pane).
+inline int Text_Pane = 0;
+inline int Plot_Pane = 0;
+
+// Menu 30001 and its items.
+inline constexpr int Main_Menu = 30001;
+inline constexpr int Menu_Load = 40001;
+inline constexpr int Menu_Unused = 40002;
+inline constexpr int Menu_Run = 40003;
+inline constexpr int Menu_Exit = 40004;
+inline constexpr int Menu_Sequential = 40005;
+inline constexpr int Menu_Normal = 40006;
+inline constexpr int Menu_Edit_PCR = 40007;
+inline constexpr int Menu_Mode = 40008;  // the pop-up "Mode"
+// Dialog 101, the sequential options.
+inline constexpr int Sequential_Dialog = 101;
+
+}  // namespace tarnvale::window

@@ -1,0 +1,122 @@
+// Helpers of the indexing program's tests: fresh folders, input files, runs as a process and
+// in-process reads of an input file.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pravik.h"
+#include "system/units.h"
+
+namespace pravik_test {
+
+namespace fs = std::filesystem;
+
+inline std::string Read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline fs::path Fresh_Folder(const std::string& name) {
+  const fs::path dir = fs::temp_directory_path() / ("pravik_test_" + std::to_string(::getpid())) / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+// Runs the program in `dir` with the keyboard text as its standard input and its screen in
+// screen.txt; the exit status. TARNVALE is removed from its environment unless given.
+inline int Run_Pravik(const fs::path& dir, const std::vector<std::string>& args, const std::string& keyboard = "",
+                      const std::string& suite_dir = "") {
+  std::ofstream(dir / "keyboard.txt") << keyboard;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    if (!std::freopen("keyboard.txt", "r", stdin) || !std::freopen("screen.txt", "w", stdout)) ::_exit(127);
+    if (suite_dir.empty()) ::unsetenv("TARNVALE");
+    else ::setenv("TARNVALE", suite_dir.c_str(), 1);
+    std::string exe = PRAVIK_EXE;
+    std::vector<char*> argv{exe.data()};
+    std::vector<std::string> copy = args;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(exe.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The text of an input file: header lines, the four parameter lines and the data lines.
+struct Input_Text {
+  std::string header = "# test\n! DATA FILE: test.dat\n! INSTRM:  0\n! WAVE: 1.540598 1.544390 0.5\n";
+  std::string title = "test run";
+  std::string line1 = "20 2 1 1 1 1 0 0";
+  std::string line2 = "25 25 25 0 1500 90 125";
+  std::string line3 = "1.540598 0 0 0";
+  std::string line4 = "0.03 10.0 0 0 0 0 0";
+  std::vector<std::string> data;
+  std::string text() const {
+    std::string t = header + title + "\n" + line1 + "\n" + line2 + "\n" + line3 + "\n" + line4 + "\n";
+    for (const auto& d : data) t += d + "\n";
+    return t;
+  }
+};
+
+// Reads an input file in-process as the run does (reader and preparation); the stop status
+// (0 when the file was read) and the screen text.
+inline int Read_In_Process(const fs::path& dir, const std::string& text, std::string* screen = nullptr) {
+  namespace sys = quellix::system;
+  pravik::Reset_Run_State();
+  const fs::path input = dir / "in.prv";
+  std::ofstream(input) << text;
+  pravik::Input_Name = input.string();
+  pravik::Base_Name = pravik::Base_Of(pravik::Input_Name);
+  sys::Open_Options in;
+  in.status = sys::File_Status::Old;
+  in.action = sys::File_Action::Read;
+  sys::Open_Options out;
+  out.status = sys::File_Status::Replace;
+  out.action = sys::File_Action::Write;
+  sys::Open_Unit(pravik::Input_Unit, input.string(), in);
+  sys::Open_Unit(pravik::Listing_Unit, pravik::Base_Name + ".ind", out);
+  sys::Open_Unit(pravik::Table_Unit, pravik::Base_Name + ".ucp", out);
+  testing::internal::CaptureStdout();
+  int status = 0;
+  try {
+    pravik::Read_Indexing_Input();
+    pravik::Prepare_Observed_Lines();
+  } catch (const pravik::Run_Stop& stop) {
+    status = stop.status;
+  }
+  std::fflush(stdout);
+  const std::string shown = testing::internal::GetCapturedStdout();
+  if (screen != nullptr) *screen = shown;
+  sys::Close_All_Units();
+  return status;
+}
+
+// 2-theta of the lines of a cell given by its d-spacings.
+inline std::vector<std::string> Two_Theta_Lines(const std::vector<double>& d, double wave = 1.540598, double shift = 0) {
+  std::vector<std::string> out;
+  for (double x : d) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%10.4f", 2.0 * std::asin(wave / (2.0 * x)) * 180.0 / M_PI + shift);
+    out.emplace_back(buffer);
+  }
+  return out;
+}
+
+}  // namespace pravik_test

@@ -1,0 +1,115 @@
+// Lines of published structures (allowed reflections by gemmi, 0.01 degree noise, a zero shift of
+// +0.05 degree; tools/make_pravik_reference.py): the run lists the published cell, up to the
+// order of its axes (a and c of the monoclinic cell may be exchanged), with M above the required FOM, and corrects the shift.
+#include <algorithm>
+#include <regex>
+
+#include "indexing_fixture.h"
+
+namespace {
+
+using namespace pravik_test;
+
+struct Published_Cell {
+  const char* name;
+  const char* system;  // the word of the solution table
+  double a, b, c;
+  double beta = 90.0;
+};
+
+// Graphite's a = 2.464 A lies below the 2.5 A start of the uniaxial search, which therefore lists
+// the hexagonal cell of three times the volume, a = sqrt(3) x 2.464 A, whose lattice holds it.
+const Published_Cell Cells[] = {
+    {"nacl", "Cubic", 5.6402, 5.6402, 5.6402},      {"si", "Cubic", 5.43102, 5.43102, 5.43102},
+    {"srtio3", "Cubic", 3.905, 3.905, 3.905},       {"rutile", "Tetrag.", 4.5937, 4.5937, 2.9587},
+    {"anatase", "Tetrag.", 3.7845, 3.7845, 9.5143}, {"batio3", "Tetrag.", 3.9945, 3.9945, 4.0335},
+    {"zinc", "Hexag.", 2.6649, 2.6649, 4.9468},     {"wurtzite", "Hexag.", 3.2498, 3.2498, 5.2066},
+    {"graphite", "Hexag.", 4.26778, 4.26778, 6.711}, {"catio3", "Orthorh.", 5.4423, 7.6401, 5.3796},
+    {"baddeleyite", "Monocl.", 5.1505, 5.2116, 5.3173, 99.23},
+};
+
+struct Row {
+  double cell[6];
+  std::string system;
+  double volume, zero, m, f;
+  int n, imp;
+};
+
+std::vector<Row> Table_Rows(const std::string& table) {
+  std::vector<Row> rows;
+  std::istringstream in(table);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.size() < 122 || line[0] != ' ' || line.find("a(A)") != std::string::npos) continue;
+    Row r;
+    for (int i = 0; i < 3; ++i) r.cell[i] = std::stod(line.substr(8 * i, 8));
+    for (int i = 0; i < 3; ++i) r.cell[3 + i] = std::stod(line.substr(24 + 8 * i, 8));
+    r.system = line.substr(52, 8);
+    r.system.erase(r.system.find_last_not_of(' ') + 1);
+    r.volume = std::stod(line.substr(60, 11));
+    r.zero = std::stod(line.substr(76, 8));
+    r.m = std::stod(line.substr(84, 11));
+    r.f = std::stod(line.substr(95, 11));
+    r.n = std::stoi(line.substr(106, 8));
+    r.imp = std::stoi(line.substr(114, 8));
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+TEST(IndexingPublishedCells, EachListsItsCellWithItsMeritAndShift) {
+  const fs::path dir = Fresh_Folder("published");
+  for (const Published_Cell& cell : Cells) {
+    SCOPED_TRACE(cell.name);
+    const std::string file = std::string(cell.name) + ".prv";
+    fs::copy_file(fs::path(TARNVALE_TEST_DATA) / "indexing" / file, dir / file, fs::copy_options::overwrite_existing);
+    ASSERT_EQ(Run_Pravik(dir, {file}), 0);
+    const std::vector<Row> rows = Table_Rows(Read(dir / (std::string(cell.name) + ".ucp")));
+    std::vector<double> want{cell.a, cell.b, cell.c};
+    std::sort(want.begin(), want.end());
+    const Row* found = nullptr;
+    for (const Row& r : rows) {
+      std::vector<double> got{r.cell[0], r.cell[1], r.cell[2]};
+      std::sort(got.begin(), got.end());
+      bool same = r.system == cell.system;
+      for (int i = 0; i < 3; ++i) same = same && std::fabs(got[i] - want[i]) < 0.006;
+      same = same && std::fabs(r.cell[4] - cell.beta) < 0.1;
+      if (same) found = &r;
+    }
+    ASSERT_NE(found, nullptr) << Read(dir / (std::string(cell.name) + ".ucp"));
+    EXPECT_GT(found->m, 10.0);
+    EXPECT_EQ(found->imp, 0);
+    // The shift found by the zero-point search and the one refined together undo the +0.05, as
+    // closely as the 0.01 degree noise lets a zero point correlated with the cell be told apart.
+    const std::string listing = Read(dir / (std::string(cell.name) + ".ind"));
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(listing, match, std::regex("ZERO ERROR ON INPUT DATA =\\s*(-?[0-9.]+)")));
+    EXPECT_NEAR(std::stod(match[1]) + found->zero, -0.05, 0.025);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace pravik_test;
+
+// Peaks of a measured pattern (objcryst-fox's PbSO4 X-ray example, Cu K-alpha1 and 2), fitted
+// by tools/fit_pattern_peaks.py: the orthorhombic cell of anglesite, a 8.480, b 5.398, c 6.958 A.
+TEST(IndexingPublishedCells, MeasuredAnglesitePattern) {
+  const fs::path dir = Fresh_Folder("pbso4");
+  fs::copy_file(fs::path(TARNVALE_TEST_DATA) / "indexing" / "pbso4_measured.prv", dir / "pbso4.prv");
+  ASSERT_EQ(Run_Pravik(dir, {"pbso4.prv"}), 0);
+  const std::vector<Row> rows = Table_Rows(Read(dir / "pbso4.ucp"));
+  bool found = false;
+  for (const Row& r : rows) {
+    std::vector<double> got{r.cell[0], r.cell[1], r.cell[2]};
+    std::sort(got.begin(), got.end());
+    if (r.system == "Orthorh." && std::fabs(got[0] - 5.398) < 0.01 && std::fabs(got[1] - 6.958) < 0.01 &&
+        std::fabs(got[2] - 8.480) < 0.01 && r.m > 10.0)
+      found = true;
+  }
+  EXPECT_TRUE(found) << Read(dir / "pbso4.ucp");
+}
+
+}  // namespace

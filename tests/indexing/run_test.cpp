@@ -1,0 +1,103 @@
+// The indexing program run as a process: its files, its closing table and its exit status.
+#include <algorithm>
+
+#include "indexing_fixture.h"
+
+namespace {
+
+using namespace pravik_test;
+
+TEST(IndexingRun, ShippedExampleFindsTheRockSaltCellAndWritesItsFiles) {
+  const fs::path dir = Fresh_Folder("example");
+  fs::copy_file(fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/pravik/nacl.prv", dir / "nacl.prv");
+  ASSERT_EQ(Run_Pravik(dir, {"nacl.prv"}), 0);
+  for (const char* name : {"nacl.ind", "nacl.ord", "nacl.ucp", "pravik04.ini"}) EXPECT_TRUE(fs::exists(dir / name)) << name;
+  const std::string table = Read(dir / "nacl.ucp");
+  EXPECT_NE(table.find("  5.6402  5.6402  5.6402  90.000  90.000  90.000    Cubic   "), std::string::npos) << table;
+  const std::string screen = Read(dir / "screen.txt");
+  EXPECT_NE(screen.find("P R A V I K 0 4    S O L U T I O N (S)"), std::string::npos);
+  EXPECT_NE(screen.find(">>>>> PLEASE READ THE PRAVIK OUTPUT FILE: nacl.ind <<<<<"), std::string::npos);
+  // The ordered listing holds the cubic block once, with its heading.
+  const std::string ordered = Read(dir / "nacl.ord");
+  EXPECT_NE(ordered.find("        SOLUTION NUMBER   1 /  3"), std::string::npos);
+  EXPECT_NE(ordered.find("C U B I C    S Y S T E M"), std::string::npos);
+}
+
+TEST(IndexingRun, NameFromThePromptAndQuotedArgument) {
+  const fs::path dir = Fresh_Folder("prompt");
+  fs::copy_file(fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/pravik/nacl.prv", dir / "my run.prv");
+  ASSERT_EQ(Run_Pravik(dir, {}, "my run.prv\n"), 0);
+  EXPECT_NE(Read(dir / "screen.txt").find(" => Please enter the name of the input file: "), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir / "my run.ind"));
+  fs::remove(dir / "my run.ind");
+  ASSERT_EQ(Run_Pravik(dir, {"\"my run.prv\""}), 0);
+  EXPECT_TRUE(fs::exists(dir / "my run.ind"));
+}
+
+TEST(IndexingRun, FatalErrorsEndWithAnErrorStatus) {
+  const fs::path dir = Fresh_Folder("broken");
+  EXPECT_NE(Run_Pravik(dir, {"missing.prv"}), 0);
+  EXPECT_NE(Read(dir / "screen.txt").find(" ! ERROR OPENING THE missing.prv FILE !"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "pravik04.ini"));  // a run that stops does not rewrite the settings
+  std::ofstream(dir / "short.prv") << "# c\n! DATA FILE: x\n! INSTRM:  0\ntitle\n20 2 1 1 1 1 0 0\n";
+  EXPECT_NE(Run_Pravik(dir, {"short.prv"}), 0);
+  EXPECT_NE(Read(dir / "screen.txt").find(" ! ERROR READING THE short.prv FILE AT LINE"), std::string::npos);
+}
+
+TEST(IndexingRun, RunWithoutSolutionShowsTheEmptyTable) {
+  const fs::path dir = Fresh_Folder("none");
+  Input_Text input;
+  input.line1 = "6 2 1 0 0 0 0 0";
+  input.line4 = "0.01 10.0";
+  input.data = {"10.0", "13.1", "17.7", "21.9", "26.3", "30.05"};
+  std::ofstream(dir / "none.prv") << input.text();
+  ASSERT_EQ(Run_Pravik(dir, {"none.prv"}), 0);
+  EXPECT_NE(Read(dir / "screen.txt").find("                ! N O   S O L U T I O N !"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace pravik_test;
+
+TEST(IndexingCellSummaries, SummaryAndCellFilesOfEverySolution) {
+  const fs::path dir = Fresh_Folder("summaries");
+  fs::create_directories(dir / "data.d");
+  fs::copy_file(fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/pravik/nacl.prv", dir / "data.d/na.cl.prv");
+  ASSERT_EQ(Run_Pravik(dir, {"data.d/na.cl.prv"}), 0);
+  // The summary keeps the whole code; the cell files take the name up to its first dot. (M of
+  // exact lines fills its F8.2 field, so N and M touch.)
+  const std::string summary = Read(dir / "data.d/na.cl_pravik_cell.sum");
+  EXPECT_EQ(std::count(summary.begin(), summary.end(), '\n'), 3);
+  EXPECT_EQ(summary.substr(0, 41), "1539669.50    179.430  1.00 P    PRVIK04C");
+  EXPECT_EQ(summary.substr(59, 58), "          5.6402   5.6402   5.6402  90.000  90.000  90.000");
+  EXPECT_EQ(Read(dir / "data.d/na_1.cry"),
+            "Pravik04 solution: 1 (Automatic generated CRY file)\nCUBI\nPm3m\n"
+            "    5.6402    5.6402    5.6402   90.0000   90.0000   90.0000\n");
+  EXPECT_NE(Read(dir / "data.d/na_3.cry").find("ORTH\nPmmm\n"), std::string::npos);
+  EXPECT_NE(Read(dir / "screen.txt").find(" ==> na_2.cry file has been created (CELREF format)"), std::string::npos);
+  // Switched off in the settings: no summary.
+  std::ofstream(dir / "pravik04.ini") << "create_CRY_input_file=n\n";
+  fs::remove(dir / "data.d/na.cl_pravik_cell.sum");
+  ASSERT_EQ(Run_Pravik(dir, {"data.d/na.cl.prv"}), 0);
+  EXPECT_FALSE(fs::exists(dir / "data.d/na.cl_pravik_cell.sum"));
+}
+
+TEST(IndexingCellSummaries, TableRowsReadByTheirColumns) {
+  pravik::Table_Row row;
+  // An edge of 100 A fills its whole field: the columns still part it from its neighbours.
+  const std::string wide =
+      "100.0000  5.2000  6.3000  90.000  95.123  90.000    Monocl.     3260.88       0.0000       35.4       20.1      20       0";
+  ASSERT_TRUE(pravik::Read_Table_Row(wide, row));
+  EXPECT_FLOAT_EQ(row.cell[0], 100.0f);
+  EXPECT_FLOAT_EQ(row.cell[4], 95.123f);
+  EXPECT_EQ(row.system, "Monocl.");
+  EXPECT_EQ(row.n, 20);
+  EXPECT_FALSE(pravik::Read_Table_Row("  5.0000  garbage", row));
+  std::string odd = wide;
+  odd.replace(52, 8, "Rhomb.  ");
+  EXPECT_FALSE(pravik::Read_Table_Row(odd, row));
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// Pelgrin run as a process: the calculation of the shipped nickel example, the command line,
+// and keyword files that stop the run with their message and a failure status.
+#include <gtest/gtest.h>
+
+#include "pelgrin_fixture.h"
+
+namespace {
+
+using namespace pelgrin_test;
+
+const char* const Ni_Phase =
+    "PHASE_1  1.0\n"
+    "TITLE  Ni fcc\n"
+    "CELL  3.5240  3.5240  3.5240  90.0  90.0  90.0\n"
+    "SPGR  F m -3 m\n"
+    "ATOM  Ni1  Ni  0.00000  0.00000  0.00000  0.4000  1.0000\n";
+
+TEST(PelgrinRun, CalculationOfTheShippedNickelWritesProfilePairsAndCalculatedFiles) {
+  const fs::path dir = Fresh_Folder("calcp");
+  fs::copy_file(Example("ni.xtd"), dir / "ni.xtd");
+  ASSERT_EQ(Run_Pelgrin(dir, {"ni", "calcp"}, "\n"), 0) << Read(dir / "screen.txt");
+  for (const char* f : {"ni.prf", "ni_pairs.lst", "ni_cmp_gr.dat", "ni_pdf.out"}) EXPECT_TRUE(fs::exists(dir / f)) << f;
+  const std::string prf = Read(dir / "ni.prf");
+  EXPECT_NE(prf.find("NPOINTS:   1951"), std::string::npos);
+  const std::string pairs = Read(dir / "ni_pairs.lst");
+  EXPECT_NE(pairs.find("# Number of different kind of pairs:     1"), std::string::npos);
+  // The first shell of fcc Ni at a / sqrt(2), twelve neighbours of each of the four atoms.
+  EXPECT_NE(pairs.find("     1    2.491800"), std::string::npos) << pairs.substr(0, 600);
+  EXPECT_NE(pairs.find("   48\n"), std::string::npos);
+  const std::string screen = Read(dir / "screen.txt");
+  EXPECT_NE(screen.find(" => Pelgrin Finished! "), std::string::npos);
+  EXPECT_NE(screen.find(" => The Number Density of the compound is  0.091401"), std::string::npos);
+}
+
+TEST(PelgrinRun, CommandLineCodes) {
+  // The file name's own extension is cut: sample.old.xtd reads sample.old.xtd; a "." in a
+  // directory name is not an extension.
+  const fs::path dir = Fresh_Folder("codes");
+  fs::create_directories(dir / "set.v1");
+  const std::string file = std::string("PDF_RANGE 1.0 0.05 6.0\n") + Ni_Phase;
+  Write(dir / "sample.old.xtd", file);
+  Write(dir / "set.v1" / "ni", "not the keyword file");
+  Write(dir / "set.v1" / "ni.xtd", file);
+  EXPECT_EQ(Run_Pelgrin(dir, {"sample.old.xtd", "calc"}), 0) << Read(dir / "screen.txt");
+  EXPECT_TRUE(fs::exists(dir / "sample.old_pdf.out"));
+  EXPECT_EQ(Run_Pelgrin(dir, {"set.v1/ni", "calc"}), 0) << Read(dir / "screen.txt");
+  EXPECT_TRUE(fs::exists(dir / "set.v1" / "ni_pairs.lst"));
+  // The code abc_new names its results from abc.
+  Write(dir / "abc_new.xtd", file);
+  EXPECT_EQ(Run_Pelgrin(dir, {"abc_new", "recalc"}), 0);
+  EXPECT_TRUE(fs::exists(dir / "abc_pdf.out"));
+  EXPECT_TRUE(fs::exists(dir / "abc.prf"));
+  // An empty answer at the prompt (or the end of input) ends the run quietly.
+  EXPECT_EQ(Run_Pelgrin(dir, {}, ""), 0);
+  EXPECT_EQ(Read(dir / "screen.txt").find("Pelgrin Finished"), std::string::npos);
+  // A typed code is taken as typed.
+  EXPECT_EQ(Run_Pelgrin(dir, {}, "sample.old.xtd\n"), 1);
+  EXPECT_NE(Read(dir / "screen.txt").find(" File: sample.old.xtd.xtd doesn't exist!"), std::string::npos);
+}
+
+struct Broken_Case {
+  const char* name;
+  std::string file;  // the keyword file; empty for no file
+  std::vector<std::string> args;
+  const char* message;
+};
+
+TEST(PelgrinRun, BrokenInputStopsWithItsMessageAndAFailureStatus) {
+  const std::string phase = Ni_Phase;
+  std::string many_phases;
+  for (int i = 0; i < 21; ++i) many_phases += phase;
+  const std::vector<Broken_Case> cases = {
+      {"reversed_range", "PDF_RANGE 5.0 0.01 1.0\n" + phase, {"x", "calc"}, "PDF_RANGE needs Rmin < Rmax and a positive step"},
+      {"zero_step", "PDF_RANGE 1.0 0.0 5.0\n" + phase, {"x", "calc"}, "PDF_RANGE needs Rmin < Rmax and a positive step"},
+      {"radiation", "RADIATION Q-rays\n" + phase, {"x", "calc"}, "Unknown radiation type: Q-rays"},
+      {"scale", "SCALE_FACTOR 1.0(\n" + phase, {"x", "calc"}, " Line read as: SCALE_FACTOR 1.0("},
+      {"sphsize", phase + "SPHSIZE 40\n", {"x", "calc"}, "The instruction SPHSIZE should be given as: SPHSIZE  n  D Given as: SPHSIZE 40"},
+      {"phase_conc", "PHASE_1 0.0\nCELL 3.524 3.524 3.524 90 90 90\nSPGR F m -3 m\nATOM Ni1 Ni 0 0 0 0.4 1.0\n",
+       {"x", "calc"}, "concentrations of the phases"},
+      {"pattern_weight", "PATTERN_1 0.0\n" + phase, {"x", "calc"}, "weights of the patterns"},
+      {"species", phase + "CHEM_FORM NiO\n", {"x", "calc"}, "discrepancy in the number of different chemical species"},
+      {"formula", phase + "CHEM_FORM Ni)2\n", {"x", "calc"}, "cannot be decoded"},
+      {"restraints", phase + "RESTR_FILE missing.rst\n", {"x", "calc"}, "Restraint file: missing.rst Not Found!"},
+      {"supcel", phase + "SUPCEL 0 1 1 y\n", {"x", "calc"}, "SUPCEL needs three whole multipliers"},
+      {"keyword", phase, {"x", "CALC"}, "=> ERROR! the keyword is wrong. Try again.\n"},
+      {"arguments", phase, {"x", "calc", "more"}, "You need 0, 1 (xtd file) or 2 (xtd file and 'calc' keyword) variables"},
+      {"missing", "", {"nothing"}, " File: nothing.xtd doesn't exist!"},
+      {"phases", many_phases, {"x", "calc"}, "Too many phases in this file"},
+      {"no_data", "PDFGETFILE absent.gr\nPDFFORMAT xysigma\n" + phase, {"x"}, "Error opening the file: absent.gr"},
+  };
+  for (const Broken_Case& c : cases) {
+    const fs::path dir = Fresh_Folder(std::string("broken_") + c.name);
+    if (!c.file.empty()) Write(dir / "x.xtd", c.file);
+    EXPECT_EQ(Run_Pelgrin(dir, c.args), 1) << c.name;
+    const std::string screen = Read(dir / "screen.txt");
+    EXPECT_NE(screen.find(c.message), std::string::npos) << c.name << "\n" << screen;
+    EXPECT_EQ(screen.find("Pelgrin Finished"), std::string::npos) << c.name;
+  }
+}
+
+}  // namespace

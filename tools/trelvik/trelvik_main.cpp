@@ -1,0 +1,4 @@
+// The magnetic space-group information program: trelvik (no arguments, a console menu).
+#include "trelvik.h"
+
+int main() { return trelvik::Trelvik_Main(); }

@@ -1,0 +1,430 @@
+// Irreducible representations of the little group of k by the method of Zak: along a chain of
+// normal subgroups of prime index each irrep of the smaller group is either extended (when it
+// is equivalent to its conjugate) or induced from its set of conjugates.
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+#include "little_group.h"
+#include "wendral.h"
+
+namespace wendral {
+
+using quellix::Matrix;
+using quellix::Vec3f;
+using Cx = std::complex<double>;
+
+namespace {
+
+constexpr double Unit = std::numbers::pi / 12.0;  // one 24th of a turn in radians
+
+Cx From_Polar(float modulus, float phase) { return std::polar(static_cast<double>(modulus), static_cast<double>(phase) * Unit); }
+
+Seitz Multiply(const Seitz& a, const Seitz& b) {
+  Seitz c{};
+  for (int r = 0; r < 4; ++r)
+    for (int col = 0; col < 4; ++col) {
+      int sum = 0;
+      for (int l = 0; l < 4; ++l) sum += a[r][l] * b[l][col];
+      c[r][col] = sum;
+    }
+  return c;
+}
+
+bool Same_Rotation(const Seitz& a, const Seitz& b) {
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      if (a[r][c] != b[r][c]) return false;
+  return true;
+}
+
+// The element of slots 1..nh of the list with the rotation of s; 0 when none.
+int Find_Rotation(const Seitz_Table& list, int nh, const Seitz& s) {
+  for (int h = 1; h <= nh; ++h)
+    if (Same_Rotation(list[static_cast<std::size_t>(h)], s)) return h;
+  return 0;
+}
+
+float K_Phase_Of(const Vec3f& k, const Seitz& a, const Seitz& b) {
+  const Seitz_Table pair{Seitz{}, a, b};
+  return K_Phase(k, pair, 1, pair, 2);
+}
+
+// Phases in 24ths equal within 0.0001, a turn apart counting as equal.
+bool Same_Phase(double a, double b) {
+  double d = std::fmod(std::fabs(a - b), 24.0);
+  return std::min(d, 24.0 - d) < 0.0001;
+}
+
+// The two stage buffers and the conjugation table of one step.
+struct Zak_Work {
+  Stage_Irreps buffer[2];
+  // conj[j][h], psi[j][h]: the element of H with the rotation of g^-j h g^j, and the phase.
+  std::vector<std::vector<int>> conj;
+  std::vector<std::vector<float>> psi;
+};
+
+Zak_Work& Work() {
+  static Zak_Work work;
+  return work;
+}
+
+Cx Element(const Stage_Irreps& b, int r, int c, int irrep, int element) {
+  return From_Polar(b.Mod[Stage_Irreps::At(r, c, irrep, element)], b.Ph[Stage_Irreps::At(r, c, irrep, element)]);
+}
+
+void Store(Stage_Irreps& b, int r, int c, int irrep, int element, Cx z) {
+  Complex_To_Polar(z, b.Mod[Stage_Irreps::At(r, c, irrep, element)], b.Ph[Stage_Irreps::At(r, c, irrep, element)]);
+}
+
+void Store_Char(Stage_Irreps& b, int irrep, int element, Cx z) {
+  Complex_To_Polar(z, b.Char_Mod[Stage_Irreps::At(irrep, element)], b.Char_Ph[Stage_Irreps::At(irrep, element)]);
+}
+
+// The intertwiner U of a self-conjugate irrep: Γσ(h)·U = U·Γσ(g⁻¹hg) for the generators of H;
+// its first non-zero element of U^p at (r0, c0) with phase p_u.
+void Extension_Intertwiner(int q, int d, int sigma, const std::array<int, 8>& gen, const Zak_Work& w, const Stage_Irreps& b,
+                           Matrix<Cx>& u, int& r0, int& c0, float& p_u, int p) {
+  const int variables = d * d;
+  Matrix<Cx> a(std::max(q, 1) * variables, variables);
+  auto clean = [](Cx z) { return std::abs(z.real()) < 1e-6 && std::abs(z.imag()) < 1e-6 ? Cx{} : Cx(std::abs(z.real()) < 1e-6 ? 0 : z.real(), std::abs(z.imag()) < 1e-6 ? 0 : z.imag()); };
+  int row = 0;
+  for (int t = 1; t <= q; ++t) {
+    const int h = gen[static_cast<std::size_t>(t)];
+    const int ch = w.conj[1][static_cast<std::size_t>(h)];
+    const Cx shift = std::polar(1.0, static_cast<double>(w.psi[1][static_cast<std::size_t>(h)]) * Unit);
+    Matrix<Cx> x(d, d), y(d, d);
+    for (int r = 1; r <= d; ++r)
+      for (int c = 1; c <= d; ++c) {
+        x(r - 1, c - 1) = clean(Element(b, r, c, sigma, h));
+        y(r - 1, c - 1) = clean(shift * Element(b, r, c, sigma, ch));
+      }
+    // (X·U − U·Y)(r, c) = Σ_l X(r,l) U(l,c) − Σ_l U(r,l) Y(l,c), U(l,c) being variable (l−1)d + c.
+    for (int r = 0; r < d; ++r)
+      for (int c = 0; c < d; ++c, ++row) {
+        for (int l = 0; l < d; ++l) {
+          a(row, l * d + c) += x(r, l);
+          a(row, r * d + l) -= y(l, c);
+        }
+      }
+  }
+  int n_pivots = 0;
+  std::vector<int> pivots;
+  Complex_Row_Echelon(a, row, variables, n_pivots, pivots);
+  if (n_pivots >= variables) Stop_Run(" => No intertwining matrix found for a self-conjugate irrep: the little group is inconsistent!");
+  Null_Space_Columns(a, variables, n_pivots, pivots, d);
+  u = a;
+  Matrix<Cx> power = u;
+  for (int m = 2; m <= p; ++m) {
+    Matrix<Cx> next(d, d);
+    for (int r = 0; r < d; ++r)
+      for (int c = 0; c < d; ++c)
+        for (int l = 0; l < d; ++l) next(r, c) += power(r, l) * u(l, c);
+    power = next;
+  }
+  r0 = c0 = 0;
+  for (int r = 0; r < d && r0 == 0; ++r)
+    for (int c = 0; c < d && r0 == 0; ++c)
+      if (std::abs(power(r, c)) > 1e-4) {
+        r0 = r + 1;
+        c0 = c + 1;
+        float modulus = 0;
+        Complex_To_Polar(power(r, c), modulus, p_u);
+      }
+  if (r0 == 0) Stop_Run(" => A singular intertwining matrix was found: the little group is inconsistent!");
+}
+
+}  // namespace
+
+void Stage_Irreps::Clear() {
+  Count = 0;
+  Dim.fill(0);
+  const std::size_t elements = At(0, 0, 0, Max_Stage_Elements + 1);
+  if (Mod.size() != elements) {
+    Mod.assign(elements, 0.0f);
+    Ph.assign(elements, 0.0f);
+  }
+  const std::size_t chars = At(0, Max_Stage_Elements + 1);
+  if (Char_Mod.size() != chars) {
+    Char_Mod.assign(chars, 0.0f);
+    Char_Ph.assign(chars, 0.0f);
+  }
+}
+
+void Complex_To_Polar(Cx z, float& modulus, float& phase) {
+  const double mod = std::hypot(z.real(), z.imag());
+  modulus = static_cast<float>(mod);
+  if (mod == 0.0) {
+    phase = 0.0f;
+    return;
+  }
+  const double c = std::clamp(z.real() / mod, -1.0, 1.0);
+  double p = std::fmod(std::acos(c) / Unit + 24.0, 24.0);
+  // The arc cosine gives the phase up to its sign, which the imaginary part decides; the test is
+  // relative for moduli below 1, where an absolute 0.1 would accept the wrong sign.
+  if (std::fabs(mod * std::sin(p * Unit) - z.imag()) > 0.1 * std::min(mod, 1.0)) {
+    p = 24.0 - p;
+  }
+  phase = static_cast<float>(p);
+}
+
+void Complex_Row_Echelon(Matrix<Cx>& a, int equations, int variables, int& n_pivots, std::vector<int>& pivot_columns) {
+  std::vector<double> scale(static_cast<std::size_t>(equations), 1.0);
+  for (int r = 0; r < equations; ++r) {
+    double largest = 0;
+    for (int c = 0; c < variables; ++c) largest = std::max(largest, std::abs(a(r, c)));
+    scale[static_cast<std::size_t>(r)] = largest > 0 ? 1.0 / largest : 1.0;
+  }
+  n_pivots = 0;
+  pivot_columns.assign(static_cast<std::size_t>(variables) + 1, 0);
+  for (int col = 0; col < variables && n_pivots < equations; ++col) {
+    int best = -1;
+    double best_value = 0;
+    for (int r = n_pivots; r < equations; ++r) {
+      const double v = std::abs(a(r, col)) * scale[static_cast<std::size_t>(r)];
+      if (v > best_value) {
+        best_value = v;
+        best = r;
+      }
+    }
+    if (best < 0 || best_value < 1e-6) continue;
+    if (best != n_pivots) {
+      for (int c = 0; c < variables; ++c) std::swap(a(best, c), a(n_pivots, c));
+      std::swap(scale[static_cast<std::size_t>(best)], scale[static_cast<std::size_t>(n_pivots)]);
+    }
+    const Cx pivot = a(n_pivots, col);
+    for (int c = 0; c < variables; ++c) a(n_pivots, c) /= pivot;
+    for (int r = 0; r < equations; ++r) {
+      if (r == n_pivots) continue;
+      const Cx f = a(r, col);
+      if (f == Cx{}) continue;
+      for (int c = 0; c < variables; ++c) a(r, c) -= f * a(n_pivots, c);
+    }
+    pivot_columns[static_cast<std::size_t>(++n_pivots)] = col + 1;
+  }
+}
+
+void Null_Space_Columns(Matrix<Cx>& a, int variables, int n_pivots, const std::vector<int>& pivot_columns, int d) {
+  std::vector<bool> is_pivot(static_cast<std::size_t>(variables) + 1, false);
+  for (int i = 1; i <= n_pivots; ++i) is_pivot[static_cast<std::size_t>(pivot_columns[static_cast<std::size_t>(i)])] = true;
+  int free_var = 0;
+  for (int v = 1; v <= variables && free_var == 0; ++v)
+    if (!is_pivot[static_cast<std::size_t>(v)]) free_var = v;
+  std::vector<Cx> x(static_cast<std::size_t>(variables) + 1, Cx{});
+  if (free_var > 0) {
+    // The free variable is set to −1, so that each pivot variable takes its column's entry.
+    x[static_cast<std::size_t>(free_var)] = -1.0;
+    for (int i = 1; i <= n_pivots; ++i) x[static_cast<std::size_t>(pivot_columns[static_cast<std::size_t>(i)])] = a(i - 1, free_var - 1);
+  }
+  double norm = 0;
+  for (int c = 1; c <= d; ++c) norm += std::norm(x[static_cast<std::size_t>(c)]);
+  norm = std::sqrt(norm);
+  Matrix<Cx> u(d, d);
+  for (int r = 0; r < d; ++r)
+    for (int c = 0; c < d; ++c) {
+      u(r, c) = x[static_cast<std::size_t>(r * d + c + 1)];
+      if (norm >= 1e-6) u(r, c) /= norm;
+    }
+  a = u;
+}
+
+void Irreps_By_Zak_Method(const Vec3f& k, const std::array<int, 8>& gen, int n_listed, int& order_out, int n_gen,
+                          const Seitz_Table& list, Stage_Irreps& out) {
+  (void)n_listed;
+  Zak_Work& w = Work();
+  w.buffer[0].Clear();
+  w.buffer[1].Clear();
+  int cur = 0;
+  {
+    Stage_Irreps& b = w.buffer[0];
+    b.Count = 1;
+    b.Dim[1] = 1;
+    b.Mod[Stage_Irreps::At(1, 1, 1, 1)] = 1.0f;
+    b.Ph[Stage_Irreps::At(1, 1, 1, 1)] = 0.0f;
+    b.Char_Mod[Stage_Irreps::At(1, 1)] = 1.0f;
+    b.Char_Ph[Stage_Irreps::At(1, 1)] = 0.0f;
+  }
+  order_out = 1;
+  for (int s = 1; s <= n_gen; ++s) {
+    const int gslot = gen[static_cast<std::size_t>(s)];
+    const int nh = gslot - 1;
+    const Seitz& g = list[static_cast<std::size_t>(gslot)];
+    // The index p: the lowest power of g that falls into H.
+    std::vector<Seitz> powers{Seitz_Identity(), g};
+    while (Find_Rotation(list, nh, powers.back()) == 0) {
+      if (powers.size() > 6) Stop_Run(" => A generator of the little group has no finite order: the group is inconsistent!");
+      powers.push_back(Multiply(g, powers.back()));
+    }
+    const int p = static_cast<int>(powers.size()) - 1;
+    if (nh * p > Max_Stage_Elements) Stop_Run(" => The little group exceeds 48 elements!");
+    Seitz g_inv{};
+    {
+      const Seitz_Table one{Seitz{}, g};
+      Seitz_Table inv(2);
+      Invert_Seitz_Operator(one, 1, inv, 1);
+      g_inv = inv[1];
+    }
+    // Conjugation table: g^-j h g^j = {E|L}·c_j(h), with phase ψ_j(h) = 24 k·L.
+    w.conj.assign(static_cast<std::size_t>(p), std::vector<int>(static_cast<std::size_t>(nh) + 1, 0));
+    w.psi.assign(static_cast<std::size_t>(p), std::vector<float>(static_cast<std::size_t>(nh) + 1, 0.0f));
+    for (int h = 1; h <= nh; ++h) w.conj[0][static_cast<std::size_t>(h)] = h;
+    Seitz g_minus = Seitz_Identity();
+    for (int j = 1; j < p; ++j) {
+      g_minus = Multiply(g_inv, g_minus);
+      for (int h = 1; h <= nh; ++h) {
+        const Seitz conjugate = Multiply(Multiply(g_minus, list[static_cast<std::size_t>(h)]), powers[static_cast<std::size_t>(j)]);
+        const int c = Find_Rotation(list, nh, conjugate);
+        if (c == 0) Stop_Run(" => A generator of the little group does not normalise the group built before it!");
+        w.conj[static_cast<std::size_t>(j)][static_cast<std::size_t>(h)] = c;
+        w.psi[static_cast<std::size_t>(j)][static_cast<std::size_t>(h)] = K_Phase_Of(k, conjugate, list[static_cast<std::size_t>(c)]);
+      }
+    }
+    const Stage_Irreps& b = w.buffer[cur];
+    Stage_Irreps& nb = w.buffer[1 - cur];
+    nb.Count = 0;
+    std::vector<bool> processed(static_cast<std::size_t>(b.Count) + 1, false);
+    const int h0 = Find_Rotation(list, nh, powers[static_cast<std::size_t>(p)]);
+    const float phi0 = K_Phase_Of(k, powers[static_cast<std::size_t>(p)], list[static_cast<std::size_t>(h0)]);
+
+    for (int sigma = 1; sigma <= b.Count; ++sigma) {
+      if (processed[static_cast<std::size_t>(sigma)]) continue;
+      const int d = b.Dim[static_cast<std::size_t>(sigma)];
+      std::vector<int> tests;
+      if (d == 1) {
+        tests.push_back(1);
+        for (int t = 1; t < s; ++t) tests.push_back(gen[static_cast<std::size_t>(t)]);
+      } else {
+        for (int h = 1; h <= nh; ++h) tests.push_back(h);
+      }
+      // The conjugates σ_j: the irreps whose characters are those of σ conjugated j times.
+      std::vector<int> conjugates(static_cast<std::size_t>(p), sigma);
+      for (int j = 1; j < p; ++j) {
+        int found = 0;
+        for (int tau = sigma; tau <= b.Count && found == 0; ++tau) {
+          if (b.Dim[static_cast<std::size_t>(tau)] != d) continue;
+          bool match = true;
+          for (const int h : tests) {
+            const int c = w.conj[static_cast<std::size_t>(j)][static_cast<std::size_t>(h)];
+            const float ms = b.Char_Mod[Stage_Irreps::At(sigma, c)];
+            const float mt = b.Char_Mod[Stage_Irreps::At(tau, h)];
+            if (std::fabs(ms - mt) >= 0.0001f) {
+              match = false;
+              break;
+            }
+            if (ms >= 0.0001f) {
+              const double x = std::fmod(static_cast<double>(b.Char_Ph[Stage_Irreps::At(sigma, c)]) + 24.0 +
+                                             w.psi[static_cast<std::size_t>(j)][static_cast<std::size_t>(h)],
+                                         24.0);
+              if (!Same_Phase(x, b.Char_Ph[Stage_Irreps::At(tau, h)])) {
+                match = false;
+                break;
+              }
+            }
+          }
+          if (match) found = tau;
+        }
+        if (found == 0) Stop_Run(" => An irrep of a subgroup of the little group has no conjugate: the group is inconsistent!");
+        processed[static_cast<std::size_t>(found)] = true;
+        conjugates[static_cast<std::size_t>(j)] = found;
+      }
+      processed[static_cast<std::size_t>(sigma)] = true;
+
+      if (conjugates.size() < 2 || conjugates[1] == sigma) {
+        // Extension: p irreps of dimension d, Γ(g) = exp(2πiλ_j/24)·U.
+        Matrix<Cx> u(d, d);
+        int r0 = 1, c0 = 1;
+        float p_u = 0.0f;
+        if (d == 1) {
+          u(0, 0) = 1.0;
+        } else {
+          Extension_Intertwiner(s - 1, d, sigma, gen, w, b, u, r0, c0, p_u, p);
+        }
+        const double base = b.Ph[Stage_Irreps::At(r0, c0, sigma, h0)];
+        for (int j = 1; j <= p; ++j) {
+          if (nb.Count >= Max_Stage_Irreps) Stop_Run(" => More than 24 irreps in a subgroup of the little group!");
+          const int nu = ++nb.Count;
+          nb.Dim[static_cast<std::size_t>(nu)] = d;
+          const double lambda = (base + phi0 + 24.0 * (j - 1) - p_u) / p;
+          const Cx factor = std::polar(1.0, lambda * Unit);
+          for (int h = 1; h <= nh; ++h) {
+            for (int r = 1; r <= d; ++r)
+              for (int c = 1; c <= d; ++c) {
+                nb.Mod[Stage_Irreps::At(r, c, nu, h)] = b.Mod[Stage_Irreps::At(r, c, sigma, h)];
+                nb.Ph[Stage_Irreps::At(r, c, nu, h)] = b.Ph[Stage_Irreps::At(r, c, sigma, h)];
+              }
+            nb.Char_Mod[Stage_Irreps::At(nu, h)] = b.Char_Mod[Stage_Irreps::At(sigma, h)];
+            nb.Char_Ph[Stage_Irreps::At(nu, h)] = b.Char_Ph[Stage_Irreps::At(sigma, h)];
+          }
+          for (int m = 1; m < p; ++m)
+            for (int i = 1; i <= nh; ++i) {
+              const int to = m * nh + i, from = (m - 1) * nh + i;
+              Cx trace{};
+              for (int r = 1; r <= d; ++r)
+                for (int c = 1; c <= d; ++c) {
+                  Cx sum{};
+                  for (int l = 1; l <= d; ++l) sum += factor * u(r - 1, l - 1) * Element(nb, l, c, nu, from);
+                  Store(nb, r, c, nu, to, sum);
+                  if (r == c) trace += sum;
+                }
+              Store_Char(nb, nu, to, trace);
+            }
+        }
+      } else {
+        // Induction: one irrep of dimension p·d on the conjugates of σ.
+        const int dd = p * d;
+        if (dd > Max_Stage_Dim) Stop_Run(" => An irrep of the little group exceeds dimension 12!");
+        if (nb.Count >= Max_Stage_Irreps) Stop_Run(" => More than 24 irreps in a subgroup of the little group!");
+        const int nu = ++nb.Count;
+        nb.Dim[static_cast<std::size_t>(nu)] = dd;
+        for (int h = 1; h <= nh; ++h) {
+          for (int r = 1; r <= dd; ++r)
+            for (int c = 1; c <= dd; ++c) {
+              nb.Mod[Stage_Irreps::At(r, c, nu, h)] = 0.0f;
+              nb.Ph[Stage_Irreps::At(r, c, nu, h)] = 0.0f;
+            }
+          Cx chi{};
+          for (int j = 0; j < p; ++j) {
+            const int c_h = w.conj[static_cast<std::size_t>(j)][static_cast<std::size_t>(h)];
+            const float psi = w.psi[static_cast<std::size_t>(j)][static_cast<std::size_t>(h)];
+            for (int r = 1; r <= d; ++r)
+              for (int c = 1; c <= d; ++c) {
+                float ph = std::fmod(b.Ph[Stage_Irreps::At(r, c, sigma, c_h)] + psi, 24.0f);
+                nb.Mod[Stage_Irreps::At(j * d + r, j * d + c, nu, h)] = b.Mod[Stage_Irreps::At(r, c, sigma, c_h)];
+                nb.Ph[Stage_Irreps::At(j * d + r, j * d + c, nu, h)] = ph;
+              }
+            chi += std::polar(1.0, static_cast<double>(psi) * Unit) *
+                   From_Polar(b.Char_Mod[Stage_Irreps::At(sigma, c_h)], b.Char_Ph[Stage_Irreps::At(sigma, c_h)]);
+          }
+          Store_Char(nb, nu, h, chi);
+        }
+        // Γ(g) has unit blocks at (j+1, j) and M = exp(2πiφ0/24)·Γσ(h0) at (0, p−1).
+        const Cx phase0 = std::polar(1.0, static_cast<double>(phi0) * Unit);
+        for (int m = 1; m < p; ++m)
+          for (int i = 1; i <= nh; ++i) {
+            const int to = m * nh + i, from = (m - 1) * nh + i;
+            for (int br = 0; br < p; ++br)
+              for (int r = 1; r <= d; ++r)
+                for (int c = 1; c <= dd; ++c) {
+                  Cx z{};
+                  if (br > 0) {
+                    z = Element(nb, (br - 1) * d + r, c, nu, from);
+                  } else {
+                    for (int l = 1; l <= d; ++l) {
+                      z += phase0 * Element(b, r, l, sigma, h0) * Element(nb, (p - 1) * d + l, c, nu, from);
+                    }
+                  }
+                  Store(nb, br * d + r, c, nu, to, z);
+                }
+            nb.Char_Mod[Stage_Irreps::At(nu, to)] = 0.0f;
+            nb.Char_Ph[Stage_Irreps::At(nu, to)] = 0.0f;
+          }
+      }
+    }
+    cur = 1 - cur;
+    order_out = nh * p;
+  }
+  std::swap(out, w.buffer[cur]);
+}
+
+}  // namespace wendral
