@@ -173,8 +173,8 @@ void Phase_Pair_Sum(int i_pattern, int i_phase, const PDF_Pattern_Type& pattern,
           ++N_Zero_Width_Pairs;
           continue;
         }
-        int i1 = Nint((d - r0 - 2.15 * h) / dr + 1.0);
-        int i2 = Nint((d - r0 + 2.15 * h) / dr + 1.0);
+        int i1 = Nint((d - r0 - Window_Widths * h) / dr + 1.0);
+        int i2 = Nint((d - r0 + Window_Widths * h) / dr + 1.0);
         i1 = std::max(i1, 1);
         i2 = std::min(i2, npts);
         if (i2 >= i1) {
