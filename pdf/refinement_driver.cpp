@@ -15,6 +15,7 @@
 #include "pdf_parameters.h"
 #include "refinement_codes/parameter_list.h"
 #include "refinement_codes/restraints.h"
+#include "restraint_costs.h"
 #include "structures/cif_template.h"
 #include "exchange/vesta_file.h"
 #include "xtd_update.h"
@@ -101,13 +102,13 @@ void Refinement_Or_Calculation() {
           Listing(sys::Write_Format("(a,i2)", text, k));
         };
         if (NoRest_Dist[u]) {
-          lists.N_Dist_Restr -= N_Dfix_Phase[u];
-          N_Dfix_Phase[u] = 0;
+          lists.N_Dist_Restr -= Dist_Count[u];
+          Dist_Count[u] = 0;
           both(" => Distance restraints not applied because NOREST_DIST directive has been found for phase:");
         }
         if (NoRest_Angl[u]) {
-          lists.N_Angle_Restr -= N_Afix_Phase[u];
-          N_Afix_Phase[u] = 0;
+          lists.N_Angle_Restr -= Angle_Count[u];
+          Angle_Count[u] = 0;
           both(" => Angle restraints not applied because NOREST_ANGL directive has been found for phase:");
           if (NoRest_Dist[u]) {
             Restr_Active[u] = false;
@@ -129,10 +130,9 @@ void Global_Iterations() {
   const auto& lists = quellix::refinement_codes::Restraint_Lists;
   const int nres = lists.N_Angle_Restr + lists.N_Dist_Restr + lists.N_Torsion_Restr;
   Screen(sys::Write_Format("(a,i6)", " => Total number of restraints: ", nres));
-  if (nres > 0) Screen(" => The restraints are listed; this version fits the G(r) points only");
   int points = 0;
   for (int p = 1; p <= N_Patterns; ++p) points += PDF_Patterns[static_cast<std::size_t>(p)].Npts;
-  const int m = Fit_Rows();
+  const int m = Fit_Rows() + Restraint_Rows();
   Screen(sys::Write_Format("(a,i4)", " => Total number of free parameters: ", Fit_Conditions.n_free));
   Listing("");
   Listing(sys::Write_Format("(a,i4)", " => Total number of free parameters: ", Fit_Conditions.n_free));
