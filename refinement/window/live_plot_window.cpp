@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cycle/cycle_background.h"
+#include "events.h"
 #include "graphics.h"
 #include "graphics_units.h"
 #include "math/vector_matrix.h"
@@ -332,6 +333,7 @@ void Draw_Live_Plot(bool flag) {
   if (Plot_Pane >= 1) {
     kit::Window_Select(Plot_Pane);
     kit::WBitmapPut(Plot_Bitmap, 0, 0, 0);
+    kit::Kit_Pump();
   }
 }
 

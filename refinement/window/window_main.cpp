@@ -1,6 +1,7 @@
 // The main routine of the window build and its event loop.
 #include "window/window_main.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -246,8 +247,13 @@ void Register_Window_Resources() {
 }
 
 void Open_Main_Window() {
-  const int width = static_cast<int>(std::lround(kit::Screen_Info(1) * static_cast<double>(Window_Size_Factor)));
-  const int height = static_cast<int>(std::lround(kit::Screen_Info(2) * static_cast<double>(Window_Size_Factor)));
+  // The size in pixels is kept within what an int holds, whatever factor the key gave.
+  auto scaled = [](int screen) {
+    const double v = std::clamp(screen * static_cast<double>(Window_Size_Factor), -1.0e6, 1.0e6);
+    return static_cast<int>(std::lround(v));
+  };
+  const int width = scaled(kit::Screen_Info(1));
+  const int height = scaled(kit::Screen_Info(2));
   kit::Window_Spec spec;
   spec.Flags = kit::System_Menu | kit::Min_Button | kit::Max_Button;
   spec.Width = std::max(width, 1);
@@ -287,8 +293,11 @@ void Command_Line_Start(const std::vector<std::string>& arguments) {
     return;
   }
 
+  // A relative name is taken from the working directory; an absolute one stands as it is.
+  const std::string given = Without_Quotes(first);
+  const bool absolute = !given.empty() && given[0] == Dir_Separator[0];
   std::string name;
-  Split_Path(Trimmed(Run_Directory) + Without_Quotes(first), name, Run_Directory);
+  Split_Path(absolute ? given : Trimmed(Run_Directory) + given, name, Run_Directory);
   if (!Trimmed(Run_Directory).empty()) kit::IOsDirChange(Trimmed(Run_Directory));
   Run_File_Names[1] = Control_File_Argument(name);
   const std::string code = Run_File_Names[1];

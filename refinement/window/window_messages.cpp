@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editor.h"
+#include "events.h"
 #include "message_box.h"
 #include "messages/message_boxes.h"
 #include "shell/live_plot.h"
@@ -22,6 +23,8 @@ void Append_Text_Pane_Line(std::string_view line) {
   text.push_back('\n');
   kit::WEditPutTextPart(text, kit::Editor_Info(2) + 1);
   kit::Window_Select(current);
+  // A run writes its lines from inside a menu handler: the pane repaints meanwhile.
+  kit::Kit_Pump();
 }
 
 void Install_Window_Forms() {

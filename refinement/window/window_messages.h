@@ -6,7 +6,8 @@
 
 namespace tarnvale::window {
 
-// Appends one line to the text pane's editor (the current window is kept).
+// Appends one line to the text pane's editor (the current window is kept) and lets the windows
+// repaint.
 void Append_Text_Pane_Line(std::string_view line);
 // Installs the text pane as the screen-line writer, the kit's boxes as the message backend and
 // the window live plot as the cycle driver's drawer. The control-file reader's question keeps

@@ -222,3 +222,121 @@ TEST(OmbrelKC7, FullFramesRunEndToEnd) {
   EXPECT_NE(log.find(" => Writing file: full_033004.xys"), std::string::npos);
   EXPECT_NE(log.find(" => Program Ombrel finished normally"), std::string::npos);
 }
+
+#include <cstring>
+#include <iostream>
+
+#include "diffractometer/area_detector.h"
+#include "instrument/instrument_description.h"
+
+namespace {
+
+// Halves away from zero, as the volume rounds the grid indices.
+int Nearest(float x) { return static_cast<int>(std::lround(x)); }
+
+}  // namespace
+
+// Every pixel's (h, k, l) is known from the orientation and the detector geometry: the volume
+// holds, at each grid point, the mean of the whole counts of the pixels nearest to it, and each
+// empty interior point the sixth of its face neighbours' sum.
+TEST(OmbrelVolume, PixelsOfKnownIndicesAverageOntoTheirGridPoints) {
+  In_Folder here("volume");
+  namespace dif = quellix::diffractometer;
+  const quellix::Mat3f ub{{{0.1f, 0.0f, 0.0f}, {0.0f, 0.08f, 0.0f}, {0.0f, 0.0f, 0.125f}}};
+  qi::Combine_UB_Setting_Matrices(1.5f, ub);
+  const float distance = 488.0f, gap = 2.0f;
+  const int nh = 32, nv = 32, type = 2;
+  dif::Set_Diffractometer_Settings(&distance, &gap, &gap, &nh, &nv, &type);
+
+  qi::SXTAL_Numor_Type num;
+  const int angles = 4, pixels = nh * nv, frames = 3;
+  qi::Init_SXTAL_Numor(num, &angles, &pixels, &frames);
+  num.numor = 12345;
+  num.scan_type = "omega";
+  num.angles = {0.0f, 10.0f, 20.0f, 40.0f, 0.0f};
+  num.tmc_angles.allocate(5, frames);
+  for (int k = 0; k < frames; ++k) num.tmc_angles(3, k) = 20.0f + 0.5f * k;
+  for (int k = 0; k < frames; ++k)
+    for (int p = 0; p < pixels; ++p) num.counts(p, k) = 100.0f * (k + 1) + static_cast<float>(p % 97) + 0.9f;
+
+  // The indices of every pixel, and the covered range from the eight corners.
+  const auto& inv = qi::Current_Orientation.ub_inv;
+  auto hkl = [&](int i, int j, int k) {
+    const quellix::Vec3f z = dif::Get_Frame_Angles(i, j, k, num);
+    quellix::Vec3f h{};
+    for (int m = 0; m < 3; ++m) h[m] = inv[m][0] * z[0] + inv[m][1] * z[1] + inv[m][2] * z[2];
+    return h;
+  };
+  std::array<float, 3> lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+  for (int k : {1, frames})
+    for (int i : {1, nv})
+      for (int j : {1, nh}) {
+        const auto h = hkl(i, j, k);
+        for (int m = 0; m < 3; ++m) {
+          lo[m] = std::min(lo[m], h[m]);
+          hi[m] = std::max(hi[m], h[m]);
+        }
+      }
+  num.hkl_min = lo;
+  num.hkl_max = hi;
+  ASSERT_GT(hi[0] - lo[0], 0.01f);
+  // Grid corners inside the covered range, typed with six decimals.
+  std::array<float, 3> gmin{}, gmax{};
+  char answer[200];
+  for (int m = 0; m < 3; ++m) {
+    gmin[m] = std::ceil(lo[m] * 1e4f) / 1e4f;
+    gmax[m] = std::floor(hi[m] * 1e4f) / 1e4f;
+  }
+  std::snprintf(answer, sizeof answer, "%.4f %.4f %.4f\n%.4f %.4f %.4f\n6 5 4\n", gmin[0], gmin[1], gmin[2], gmax[0],
+                gmax[1], gmax[2]);
+  // The volume reads the corners back from the text: the expected binning uses those values.
+  std::sscanf(answer, "%f %f %f %f %f %f", &gmin[0], &gmin[1], &gmin[2], &gmax[0], &gmax[1], &gmax[2]);
+  const std::array<int, 3> g{6, 5, 4};
+  std::array<float, 3> step{};
+  for (int m = 0; m < 3; ++m) step[m] = (gmax[m] - gmin[m]) / static_cast<float>(g[m]);
+  std::vector<double> sum(120, 0.0), hits(120, 0.0);
+  for (int k = 1; k <= frames; ++k)
+    for (int j = 1; j <= nh; ++j)
+      for (int i = 1; i <= nv; ++i) {
+        const auto h = hkl(i, j, k);
+        std::array<int, 3> idx{};
+        bool inside = true;
+        for (int m = 0; m < 3; ++m) {
+          idx[m] = Nearest((h[m] - gmin[m]) / step[m]);
+          inside = inside && idx[m] >= 1 && idx[m] <= g[m];
+        }
+        if (!inside) continue;
+        const int p = (j - 1) * nv + i - 1;
+        const std::size_t q = static_cast<std::size_t>(idx[0] - 1 + g[0] * ((idx[1] - 1) + g[1] * (idx[2] - 1)));
+        sum[q] += std::trunc(num.counts(p, k - 1));
+        hits[q] += 1;
+      }
+  std::vector<float> expected(120, 0.0f);
+  for (std::size_t q = 0; q < 120; ++q) expected[q] = hits[q] > 0 ? static_cast<float>(sum[q] / hits[q]) : 0.0f;
+  const int filled_before = static_cast<int>(std::count_if(hits.begin(), hits.end(), [](double h) { return h > 0; }));
+  ASSERT_GT(filled_before, 10);
+  ombrel::Fill_Empty_Interior_Points(expected, g);
+
+  std::istringstream keyboard(answer);
+  std::streambuf* old = std::cin.rdbuf(keyboard.rdbuf());
+  testing::internal::CaptureStdout();
+  const bool ok = ombrel::Build_HKL_Volume({num}, 1);
+  const std::string screen = testing::internal::GetCapturedStdout();
+  std::cin.rdbuf(old);
+  ASSERT_TRUE(ok) << screen;
+  EXPECT_NE(screen.find(" => Cell parameters:    10.0000   12.5000    8.0000   90.00   90.00   90.00"), std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("     Number of divisions :            6           5           4\n"), std::string::npos);
+  EXPECT_NE(screen.find("         h-steps(r.l.u.) :   "), std::string::npos);
+  std::ifstream in("Z_hkl_012345_012345.bin", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(bytes.size(), 112u + 4u * 120u);
+  int dims[3];
+  std::memcpy(dims, bytes.data() + 100, sizeof dims);
+  EXPECT_EQ(dims[0], 6);
+  EXPECT_EQ(dims[1], 5);
+  EXPECT_EQ(dims[2], 4);
+  std::vector<float> volume(120);
+  std::memcpy(volume.data(), bytes.data() + 112, 4 * 120);
+  for (std::size_t q = 0; q < 120; ++q) EXPECT_NEAR(volume[q], expected[q], 1e-3f * std::max(1.0f, expected[q])) << q;
+}

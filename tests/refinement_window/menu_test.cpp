@@ -70,6 +70,22 @@ TEST_F(Menu, LoadRunModeEditAndExitActAsTheMenuSays) {
   EXPECT_EQ(Read(home_ + ".tarnvale_dir"), dir_ + "\na\n");
 }
 
+TEST_F(Menu, ADataFileChosenInAnotherDirectoryMakesItTheRunDirectory) {
+  Write("e.pcr", Control_Head(0));
+  Write("data/e_obs.xy", "1 2\n");
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Load); });
+  kt::Script_Step([this] { kt::Answer_File(dir_ + "e.pcr"); });
+  kt::Script_Step([this] { kt::Answer_File(dir_ + "data/e_obs.xy"); });
+  EXPECT_EQ(Run_Program({}), 1);
+  ASSERT_EQ(runs_.size(), 1u);
+  EXPECT_EQ(runs_[0].code, "e");
+  EXPECT_EQ(runs_[0].data, "e_obs");
+  EXPECT_EQ(runs_[0].extension, ".xy");
+  EXPECT_EQ(runs_[0].run_directory, dir_ + "data/");
+  EXPECT_TRUE(std::filesystem::equivalent(runs_[0].working_directory, dir_ + "data"));
+}
+
 TEST_F(Menu, ACancelledLoadStartsNothingAndLeavesTheProgramUnloaded) {
   kt::Script_Begin();
   kt::Script_Step([] { kt::Choose_Menu(0, Menu_Load); });

@@ -41,10 +41,14 @@ TEST_F(Start_Up, CommandLinesLeaveTheStateTheFirstRunStartsWith) {
        {false, "", "case.pCr", "", "", "", "", false, 0}, 1},
       {"subdirectory and data file", {"sub/inner.pcr", "obs.xy"}, {{"sub/inner.pcr", single}, {"sub/obs.xy", "1 2\n"}}, {},
        {false, "", "inner", "obs", ".xy", "sub/", "sub", false, 0}},
+      {"absolute name", {"@/abs/run.pcr"}, {{"abs/run.pcr", single}, {"abs/run.dat", "1\n"}}, {},
+       {false, "", "run", "run", ".dat", "abs/", "abs", false, 0}},
       {"data file named without extension", {"a.pcr", "\"b c\""}, {{"a.pcr", single}, {"b c.dat", "1\n"}}, {},
        {false, "", "a", "b c", ".dat", "", "", false, 0}},
       {"data file of code1.int", {"d.pcr"}, {{"d.pcr", single}, {"d1.int", "1\n"}}, {},
        {false, "", "d", "d", ".int", "", "", false, 0}},
+      {".dat before .xys", {"w"}, {{"w.pcr", single}, {"w.xys", "1\n"}, {"w.dat", "1\n"}}, {},
+       {false, "", "w", "w", ".dat", "", "", false, 0}},
       {"NPATT line", {"multi.pcr"}, {{"multi.pcr", "COMM two\nNPATT 2 1 1\n" + Control_Head(0)}}, {},
        {false, "", "multi", "", "", "", "", true, 0}},
       {"calculation without data", {"calc.pcr"}, {{"calc.pcr", Control_Head(-3)}}, {},
@@ -59,6 +63,10 @@ TEST_F(Start_Up, CommandLinesLeaveTheStateTheFirstRunStartsWith) {
     TearDown();
     SetUp();
     for (const auto& [name, text] : c.files) Write(name, text);
+    // "@/" stands for the test's directory in an absolute argument.
+    std::vector<std::string> arguments = c.arguments;
+    for (std::string& a : arguments)
+      if (a.rfind("@/", 0) == 0) a = dir_ + a.substr(2);
     int boxes = 0;
     kt::Script_Begin();
     for (const std::string& answer : c.answers) {
@@ -73,7 +81,7 @@ TEST_F(Start_Up, CommandLinesLeaveTheStateTheFirstRunStartsWith) {
       });
     }
     Multi_Pattern_Form = false;
-    EXPECT_EQ(Run_Program(c.arguments), 1);
+    EXPECT_EQ(Run_Program(arguments), 1);
     ASSERT_EQ(runs_.size(), 1u);
     const Started_Run& r = runs_[0];
     const Started_Run& e = c.expected;

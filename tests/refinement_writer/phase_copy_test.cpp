@@ -94,6 +94,38 @@ TEST_F(Phase_Copy, ACopiedPhaseIsWrittenAndReadBackAsASecondEqualPhase) {
   EXPECT_TRUE(lines_.empty());
 }
 
+TEST_F(Phase_Copy, TheModeAndSpecialReflectionTablesGetAColumnForTheCopy) {
+  Reset_Phase_Model();
+  PCR.Nph = 1;
+  PCR_Phases[1].Nat = 0;
+  // Tables made, as the reader makes them, with one column for the one phase read.
+  Vector_Modes = Model_Table<Vector_Mode_Type>(2, 1);
+  Vector_Modes(2, 1).Atm = "Ti1";
+  Vector_Modes(2, 1).Vz = 0.5f;
+  Scalar_Modes = Model_Table<Scalar_Mode_Type>(1, 1);
+  Scalar_Modes(1, 1).Irrep = "GM1+";
+  Special_Reflection_Table& t = Sp_Ref_Hkl;
+  t.allocated = true;
+  t.rows = 3;
+  t.phases = 1;
+  t.patterns = 2;
+  t.data.assign(6, std::array<int, 4>{});
+  t(3, 1, 2) = {1, 0, 1, 2};
+  ASSERT_TRUE(Copy_Phase(1));
+  ASSERT_GE(Vector_Modes.n2, 2);
+  EXPECT_EQ(Vector_Modes(2, 2).Atm, "Ti1");
+  EXPECT_FLOAT_EQ(Vector_Modes(2, 2).Vz, 0.5f);
+  EXPECT_EQ(Vector_Modes(2, 1).Atm, "Ti1");
+  EXPECT_EQ(Scalar_Modes(1, 2).Irrep, "GM1+");
+  // No magnetic modes were read: that table stays without columns.
+  EXPECT_TRUE(Magnetic_Modes.data.empty());
+  ASSERT_GE(Sp_Ref_Hkl.phases, 2);
+  EXPECT_EQ(Sp_Ref_Hkl(3, 2, 2), (std::array<int, 4>{1, 0, 1, 2}));
+  EXPECT_EQ(Sp_Ref_Hkl(3, 1, 2), (std::array<int, 4>{1, 0, 1, 2}));
+  Sp_Ref_Hkl = Special_Reflection_Table{};
+  Reset_Phase_Model();
+}
+
 TEST_F(Phase_Copy, TheLimitsOfPhasesAndAtomsAreTestedPhasesFirst) {
   struct Case {
     int nph;

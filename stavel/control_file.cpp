@@ -1,0 +1,207 @@
+// Control-file lines, sections, title, shared line grammar and refinement-code decoding.
+#include "control_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "system/list_directed.h"
+
+namespace stavel {
+
+namespace {
+std::string Left_Adjusted(std::string_view s) {
+  std::size_t p = s.find_first_not_of(' ');
+  return p == std::string_view::npos ? std::string() : std::string(s.substr(p));
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+const char* const Keywords[9] = {"", "TITLE", "INSTRUMENTAL", "STRUCTURAL", "LAYER", "STACKING", "TRANSITIONS",
+                                 "CALCULATION", "EXPERIMENTAL"};
+
+// Every value's code in the fixed order of the decoding: a reference to its multiplier slot
+// and to its parameter number.
+struct Code_Ref {
+  float* mult;
+  int* code;
+};
+
+std::vector<Code_Ref> Codes_In_Order() {
+  std::vector<Code_Ref> refs;
+  for (int s = 1; s <= Codes.n_glob && s <= Max_Global_Slots; ++s) refs.push_back({&Codes.glb_mult[s], &Codes.glb_code[s]});
+  for (int l = 1; l <= std::min(Model.n_unique_layers, Model_Max_Layers); ++l)
+    for (int a = 1; a <= std::min(Model.layer_atom_count[l], Model_Max_Atoms); ++a)
+      for (int v = 1; v <= 5; ++v) refs.push_back({&Codes.atom_mult[v][l][a], &Codes.atom_code[v][l][a]});
+  const int n = std::min(Model.n_layers, Model_Max_Layers);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j)
+      for (int v = 1; v <= 10; ++v) refs.push_back({&Codes.trans_mult[v][j][i], &Codes.trans_code[v][j][i]});
+  return refs;
+}
+}  // namespace
+
+bool Reader_Error(std::string_view message) {
+  Reader.err_flts = true;
+  Reader.err_flts_mess = std::string(message.substr(0, 120));
+  return false;
+}
+
+void Set_Control_Lines(const std::vector<std::string>& lines) {
+  Reader.file_lines.assign(1, std::string());
+  for (const auto& l : lines) {
+    std::string line = l.substr(0, Control_Line_Length);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    Reader.file_lines.push_back(line);
+  }
+  Reader.n_file_lines = static_cast<int>(lines.size());
+}
+
+bool Load_Control_Lines(std::string_view file_name) {
+  std::string name(file_name);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  std::ifstream file(name, std::ios::binary);
+  if (!file) return Reader_Error("ERROR :  The file " + name + " doesn't exist");
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(file, line)) lines.push_back(line);
+  if (lines.empty()) return Reader_Error("ERROR :  The file " + name + " contains nothing");
+  Set_Control_Lines(lines);
+  return true;
+}
+
+bool Is_Comment_Line(std::string_view line) {
+  const std::string s = Left_Adjusted(line);
+  return s.empty() || s[0] == '!' || s[0] == '{';
+}
+
+Control_Line Split_Control_Line(std::string_view line) {
+  Control_Line c;
+  c.written = Left_Adjusted(line);
+  c.upper = Upper(c.written);
+  std::size_t blank = c.upper.find(' ');
+  c.keyword = c.upper.substr(0, std::min<std::size_t>(blank, 25));
+  if (blank != std::string::npos) {
+    c.rest = Left_Adjusted(std::string_view(c.upper).substr(blank));
+    c.rest_written = Left_Adjusted(std::string_view(c.written).substr(blank));
+  }
+  return c;
+}
+
+void Find_Sections() {
+  Reader.sect_line = {};
+  int section = 1;
+  for (int i = 1; i <= Reader.n_file_lines && section <= 8; ++i) {
+    const std::string up = Upper(Left_Adjusted(Reader.file_lines[i]));
+    const std::string key = Keywords[section];
+    if (up.compare(0, key.size(), key) == 0) {
+      Reader.sect_line[section] = i;
+      if (section == Layer_Section) Reader.n_layers_eng = 1;
+      ++section;
+    }
+  }
+}
+
+void Read_Title() {
+  Model.title.clear();
+  const int from = Reader.sect_line[Title_Section];
+  if (from == 0) return;
+  const int to = Reader.sect_line[Instrumental_Section] > 0 ? Reader.sect_line[Instrumental_Section] : Reader.n_file_lines + 1;
+  for (int i = from + 1; i < to; ++i)
+    if (!Is_Comment_Line(Reader.file_lines[i])) Model.title = Left_Adjusted(Reader.file_lines[i]);
+}
+
+void Section_Range(int section, int& first, int& last) {
+  first = 0;
+  last = -1;
+  const int start = Reader.sect_line[section];
+  if (start == 0) return;
+  int end = Reader.n_file_lines;
+  for (int s = section + 1; s <= 8; ++s)
+    if (Reader.sect_line[s] > 0) {
+      end = Reader.sect_line[s] - 1;
+      break;
+    }
+  first = start + 1;
+  last = end;
+}
+
+bool Read_Reals(std::string_view text, float* values, int n) {
+  std::vector<quellix::system::Format_Target> targets;
+  for (int i = 0; i < n; ++i) targets.emplace_back(values[i]);
+  return quellix::system::Read_List(text, std::span<const quellix::system::Format_Target>(targets)) == 0;
+}
+
+bool Read_Integers(std::string_view text, int* values, int n) {
+  std::vector<quellix::system::Format_Target> targets;
+  for (int i = 0; i < n; ++i) targets.emplace_back(values[i]);
+  return quellix::system::Read_List(text, std::span<const quellix::system::Format_Target>(targets)) == 0;
+}
+
+bool Read_Codes_Line(int line_number, float* codes, int n) {
+  if (line_number < 1 || line_number > Reader.n_file_lines) return false;
+  return Read_Reals(Left_Adjusted(Reader.file_lines[line_number]), codes, n);
+}
+
+void Decode_Refinement_Codes() {
+  std::vector<Code_Ref> refs = Codes_In_Order();
+  int pmax = 0;
+  for (auto& r : refs) {
+    const float c = *r.mult;
+    // The parameter number is tested as a real before it becomes an integer.
+    const double whole = std::trunc(std::min(std::abs(static_cast<double>(c)) / 10.0, 32767.0));
+    const int p = static_cast<int>(whole);
+    float m = static_cast<float>(std::abs(static_cast<double>(c)) - 10.0 * p);
+    if (c < 0) m = -m;
+    *r.code = p;
+    *r.mult = m;
+    pmax = std::max(pmax, p);
+  }
+  std::vector<int> count(pmax + 1, 0);
+  for (auto& r : refs)
+    if (*r.code > 0) ++count[*r.code];
+  std::vector<int> gaps;
+  int used = 0;
+  for (int k = 1; k <= pmax; ++k) {
+    if (count[k] == 0) {
+      gaps.push_back(k);
+    } else {
+      ++used;
+    }
+  }
+  std::size_t next_gap = 0;
+  int last_given = pmax, own = 0;
+  for (auto& r : refs) {
+    if (*r.code != 0 || !(std::abs(*r.mult) > 0.001f)) continue;
+    if (std::abs(*r.mult) > 1.001f) *r.mult = std::copysign(std::abs(*r.mult) - 1.0f, *r.mult);
+    if (next_gap < gaps.size()) {
+      *r.code = gaps[next_gap++];
+    } else {
+      *r.code = ++last_given;
+    }
+    ++own;
+  }
+  if (next_gap == gaps.size()) {
+    Codes.n_par = std::max(pmax, last_given);
+    return;
+  }
+  const int remaining = static_cast<int>(gaps.size() - next_gap);
+  Codes.n_par = used + own;
+  for (int top = pmax; top > pmax - remaining; --top) {
+    bool in_use = false;
+    for (auto& r : refs) in_use = in_use || *r.code == top;
+    if (!in_use) continue;
+    // The smallest gap not yet taken; gaps above n_par are the numbers being removed.
+    while (next_gap < gaps.size() && gaps[next_gap] > Codes.n_par) ++next_gap;
+    if (next_gap >= gaps.size()) break;
+    const int target = gaps[next_gap++];
+    for (auto& r : refs)
+      if (*r.code == top) *r.code = target;
+  }
+}
+
+}  // namespace stavel

@@ -1,0 +1,58 @@
+// The reader of the stacking-faults control file (.flts): the file held as lines, its
+// sections, its title, the line grammar the section readers share, and the decoding of the
+// refinement codes into parameter numbers and multipliers.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "layer_stack_model.h"
+
+namespace stavel {
+
+// Section numbers of Reader.sect_line.
+enum Section { Title_Section = 1, Instrumental_Section, Structural_Section, Layer_Section, Stacking_Section,
+               Transitions_Section, Calculation_Section, Experimental_Section };
+
+// Holds the file as lines (cut at 132 characters); false with the reader's message when the
+// file is missing or empty.
+bool Load_Control_Lines(std::string_view file_name);
+// Holds the given text as the control file's lines (tests, fuzzing).
+void Set_Control_Lines(const std::vector<std::string>& lines);
+
+// Line numbers of the section keyword lines, each searched after the previous one.
+void Find_Sections();
+
+// The last non-comment line between TITLE and INSTRUMENTAL, left-adjusted, case kept.
+void Read_Title();
+
+// First and last line of a section (0, -1 when it has no lines).
+void Section_Range(int section, int& first, int& last);
+
+// One line of a section as the readers see it: upper-cased left-adjusted copy, keyword, rest.
+struct Control_Line {
+  std::string written;  // left-adjusted, case kept
+  std::string upper;    // left-adjusted, upper-cased
+  std::string keyword;  // first word of upper, at most 25 characters
+  std::string rest;     // upper after the keyword, left-adjusted
+  std::string rest_written;
+};
+bool Is_Comment_Line(std::string_view line);
+Control_Line Split_Control_Line(std::string_view line);
+
+// Free-format reads of n numbers from a text ("/" ends the list early; fewer numbers fail).
+bool Read_Reals(std::string_view text, float* values, int n);
+bool Read_Integers(std::string_view text, int* values, int n);
+
+// The refinement codes of a keyword line: read from the line after it, whatever it holds.
+bool Read_Codes_Line(int line_number, float* codes, int n);
+
+// Sets the reader's error flag and message and returns false.
+bool Reader_Error(std::string_view message);
+
+// Splits every code into parameter number and multiplier, numbers the values with a code of
+// their own and closes the gaps (sets Codes.n_par).
+void Decode_Refinement_Codes();
+
+}  // namespace stavel

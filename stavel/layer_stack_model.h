@@ -1,0 +1,129 @@
+// The layer-stack model: the in-memory form of one stacking-faults control file (.flts), its
+// refinement bookkeeping, the average-cell and viewer settings, and the reader's state.
+//
+// Tables are 1-based (slot 0 unused). Transition tables t[j][i] describe the transition from
+// layer type i to layer type j; atom tables a[layer][atom] run over the unique layers.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "metrics/cell.h"
+#include "spacegroups/spg_types.h"
+
+namespace stavel {
+
+inline constexpr int Model_Max_Layers = 20;
+inline constexpr int Model_Max_Atoms = 200;
+inline constexpr int Model_Max_Sequence = 5000;
+inline constexpr int Max_Occurrences = 300;
+inline constexpr int Max_Global_Slots = 56;  // 17 fixed + 24 Chebyshev + 15 pattern scales
+inline constexpr int Max_Chebyshev = 24;
+inline constexpr int Max_Background_Patterns = 15;
+inline constexpr int Max_Viewer_Commands = 40;
+inline constexpr int Max_Average_Steps = 31;
+inline constexpr int Control_Line_Length = 132;
+inline constexpr double Size_Not_Given = 100000.0;  // D_g or D_l of a profile without that term
+
+template <class T>
+using Model_Layer_Table = std::array<T, Model_Max_Layers + 1>;
+template <class T>
+using Model_Atom_Table = std::array<std::array<T, Model_Max_Atoms + 1>, Model_Max_Layers + 1>;
+template <class T>
+using Model_Transition_Table = std::array<std::array<T, Model_Max_Layers + 1>, Model_Max_Layers + 1>;
+
+struct Layer_Stack_Model {
+  int radiation_code = 0;  // 0 X-ray, 1 neutron, 2 electron
+  float lambda1 = 0, lambda2 = 0, ratio = 0;
+  int broad_type = 0;  // 3 pseudo-Voigt, 4 Gaussian, 5 Lorentzian
+  float cell_a = 0, cell_b = 0, cell_c = 0, cell_gamma = 0;  // gamma in radians
+  float diameter_a = 0, diameter_b = 0;
+  float zero_shift = 0, sycos = 0, sysin = 0;
+  float U = 0, V = 0, W = 0, x = 0, Dg = 0, Dl = 0;
+  float tolerance = 0.01f;
+  float Bckg_Level = 0;
+  std::string symm_text;
+  float ScaleF = 1.0f;
+  int n_layers = 0;
+  float l_cnt = 0;
+  int symm_code = 0;
+  int n_unique_layers = 0, n_occ = 0, n_seq = 0, n_bgr_patt = 0, n_cheb = 0;
+  bool recursive_stack = false, explicit_seq = false, finite_lateral = false, infinite_stack = false;
+  bool skip_origin = false, bgr_patt = false, bgr_inter = false, bgr_cheb = false;
+  Model_Atom_Table<std::string> atom_label{};
+  std::array<std::string, Max_Background_Patterns + 1> bgr_file{}, hkl_file{};
+  Model_Layer_Table<int> layer_sym_code{};
+  Model_Atom_Table<int> atom_no{};
+  std::array<int, Model_Max_Sequence + 1> stack_sequence{};
+  Model_Layer_Table<int> fundamental_of{}, layer_atom_count{};
+  std::array<int, Max_Occurrences + 1> occ_code{};
+  std::array<float, Max_Occurrences + 1> occ_mult{};
+  Model_Atom_Table<float> atom_x{}, atom_y{}, atom_z{}, atom_biso{}, atom_occ{};
+  Model_Layer_Table<float> high_z{}, low_z{};
+  Model_Transition_Table<float> alpha_ij{}, Rx{}, Ry{}, Rz{};
+  Model_Transition_Table<float> FW11{}, FW22{}, FW33{}, FW12{}, FW23{}, FW13{};
+  std::array<float, Max_Chebyshev + 1> cheb_coeff{};
+  std::array<float, Max_Background_Patterns + 1> bgr_scale{};
+  std::array<float, Max_Occurrences + 1> occ_val{}, par_val{};
+  std::string title;
+  Model_Layer_Table<bool> l_unique{};
+  bool random_stack = false, semirandom_stack = false, specific_stack = false;
+  bool random_sequence = false;  // the sequence is drawn at random (RANDOM, SEMIRANDOM)
+  std::array<bool, 11> table_given{};  // TABLE blocks read: 1 A 2 B 3 C 4 ALPHA 5-10 FW11 FW22 FW33 FW12 FW13 FW23
+  Model_Layer_Table<int> l_equal_to{};
+  std::array<int, 5> seq_last{};
+};
+
+// Refinement bookkeeping: value, code (later multiplier) and parameter number of every
+// refinable number. Global slots: 1 scale, 2-4 aberrations, 5-10 u v w x Dg Dl, 11-14 cell
+// (gamma in degrees), 15-16 widths, 17 layer count, then Chebyshev terms and pattern scales.
+struct Refinement_Bookkeeping {
+  std::array<float, Max_Global_Slots + 1> glb_val{}, glb_mult{};
+  std::array<int, Max_Global_Slots + 1> glb_code{};
+  int n_glob = 17;
+  // [value 1..5: x y z Biso occupancy][layer][atom]
+  std::array<Model_Atom_Table<float>, 6> atom_val{}, atom_mult{};
+  std::array<Model_Atom_Table<int>, 6> atom_code{};
+  // [value 1..10: alpha Rx Ry Rz FW11 FW22 FW33 FW12 FW13 FW23][j][i]
+  std::array<Model_Transition_Table<float>, 11> trans_val{}, trans_mult{};
+  std::array<Model_Transition_Table<int>, 11> trans_code{};
+  int n_par = 0;
+};
+
+// Average structure and viewer settings of the STRUCTURAL section.
+struct Average_Settings {
+  std::string aver_spg_symbol;
+  quellix::spacegroups::Spg_Type aver_spg;
+  bool aver_spg_given = false;
+  std::array<float, 3> aver_cell_par{}, aver_cell_ang{};
+  quellix::metrics::Cell_Type aver_cell;
+  bool aver_cell_given = false;
+  int n_aver_seq = 0;
+  std::array<int, Max_Average_Steps + 2> aver_seq{};
+  bool calc_aver_cell = false;
+  int n_orx_cmd = 0;
+  std::array<std::string, Max_Viewer_Commands + 1> orx_cmd{};
+  bool orx_seq = false;
+  bool aberrations = false;
+};
+
+// The control file held as lines and the reader's error state.
+struct Reader_State {
+  std::vector<std::string> file_lines;  // 1-based: entry 0 unused
+  int n_file_lines = 0;
+  std::array<int, 9> sect_line{};  // TITLE INSTRUMENTAL STRUCTURAL LAYER STACKING TRANSITIONS CALCULATION EXPERIMENTAL
+  bool err_flts = false;
+  std::string err_flts_mess;
+  int n_layers_eng = 0;  // LAYER blocks counted by the reader
+};
+
+extern Layer_Stack_Model Model;
+extern Refinement_Bookkeeping Codes;
+extern Average_Settings Average;
+extern Reader_State Reader;
+
+// Clears the flags and every table of the model (texts blank, numbers zero).
+void Reset_Layer_Stack_Model();
+
+}  // namespace stavel
