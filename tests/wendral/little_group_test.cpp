@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "little_group.h"
+#include "sgtables/generator_table.h"
 #include "system/units.h"
 #include "wendral.h"
 
@@ -55,6 +56,20 @@ std::string Check_Irreps(const quellix::Vec3f& k, int expected_order) {
       for (int g = 1; g <= n; ++g) dot += Character(a, g) * std::conj(Character(b, g));
       const double expected = a == b ? n : 0.0;
       if (std::abs(dot - expected) > 1e-3) out << " characters of irreps " << a << "," << b << " not orthogonal;";
+    }
+  // Unitary matrices: D(g)·D(g)† = 1.
+  for (int g = 1; g <= n; ++g)
+    for (int nu = 1; nu <= s.Num_Irreps; ++nu) {
+      const int d = s.Irrep_Dim[nu];
+      for (int r = 1; r <= d; ++r)
+        for (int c = 1; c <= d; ++c) {
+          Cx sum{};
+          for (int l = 1; l <= d; ++l) sum += Element(r, l, nu, g) * std::conj(Element(c, l, nu, g));
+          if (std::abs(sum - (r == c ? 1.0 : 0.0)) > 1e-3) {
+            out << " irrep " << nu << " is not unitary at element " << g << ";";
+            return out.str();
+          }
+        }
     }
   // D(a)·D(b) = exp(2πi k·L)·D(c), g_a·g_b = {E|L}·g_c.
   for (int a = 1; a <= n; ++a)
@@ -116,7 +131,7 @@ TEST(WendralLittleGroup, IrrepsOfEveryGroupAtSpecialAndGeneralK) {
   ASSERT_EQ(orders.size(), 230u);
   const float components[8] = {0.0f, 0.25f, -0.25f, 1.0f / 3, -1.0f / 3, 0.5f, -0.5f, 1.0f};
   Listing_To_Null listing;
-  int cases = 0;
+  int cases = 0, symbol_roads = 0;
   for (const auto& [number, codes] : orders) {
     ASSERT_EQ(codes.size(), 512u);
     std::vector<int> start;
@@ -124,6 +139,19 @@ TEST(WendralLittleGroup, IrrepsOfEveryGroupAtSpecialAndGeneralK) {
     Seitz_Table cosets;
     ASSERT_NO_THROW(List_Coset_Representatives(Listing_Unit, std::to_string(number), 1, start, n_gen, n_op, cosets, false))
         << "group " << number;
+    // The group built by its number, and the same group from its symbol expanded with the
+    // generators of the table, as a SPGR line builds it.
+    const std::string symbol = State.Space_Group.HM_Symbol;
+    for (int road = 0; road < 2; ++road) {
+    if (road == 1) {
+      std::string generators(120, ' ');
+      quellix::sgtables::Space_Group_Tables_Error_Flag = false;
+      quellix::sgtables::Get_Generators_From_Table(symbol, generators);
+      if (quellix::sgtables::Space_Group_Tables_Error_Flag) continue;
+      ++symbol_roads;
+      ASSERT_NO_THROW(List_Coset_Representatives(Listing_Unit, symbol, 1, start, n_gen, n_op, cosets, false, symbol))
+          << "group " << number << " " << symbol;
+    }
     const std::string lattice = State.Space_Group.Lattice_Symbol;
     for (int index = 0; index <= 512; ++index) {
       quellix::Vec3f k{0.1234f, 0.2345f, 0.3456f};
@@ -137,10 +165,13 @@ TEST(WendralLittleGroup, IrrepsOfEveryGroupAtSpecialAndGeneralK) {
       ASSERT_NO_THROW(Little_Group_From_Cosets(Listing_Unit, k, "XX", lattice, n_op, cosets, 0))
           << "group " << number << " k " << k[0] << " " << k[1] << " " << k[2];
       const std::string failures = Check_Irreps(k, expected);
-      ASSERT_TRUE(failures.empty()) << "group " << number << " k=(" << k[0] << "," << k[1] << "," << k[2] << "):" << failures;
+      ASSERT_TRUE(failures.empty()) << "group " << number << " road " << road << " k=(" << k[0] << "," << k[1] << ","
+                                    << k[2] << "):" << failures;
+    }
     }
   }
   EXPECT_GT(cases, 20000);
+  EXPECT_GT(symbol_roads, 100);
 }
 
 // Generated lists of a group in the closure order: the generator in the first slot after H,
