@@ -322,6 +322,86 @@ TEST_F(Single_Crystal, Peak_Clusters_Refine_Back_To_The_Simulated_Powder) {
   }
 }
 
+// The simulation mode with powder clusters (iPow 2): each generated reflection is written as a
+// cluster of its own with its multiplicity and Lorentz-absorption factor (neutrons: equal to the
+// independent intensities of the single-reflection clusters), with muR in the header and, for
+// X-rays, the monochromator line; read back, the file refines to the simulated scale and B.
+TEST_F(Single_Crystal, Simulated_Clusters_Read_Back_And_Refine_Exactly) {
+  std::map<std::string, double> exact;
+  {
+    std::istringstream in(e2e::Read(fs::path(TARNVALE_TEST_DATA) / "nacl_clusters_exact.txt"));
+    for (std::string l; std::getline(in, l);) {
+      if (l.empty() || l[0] == '#') continue;
+      std::istringstream v(l);
+      int h, k, m, size;
+      double i;
+      v >> h >> k >> m >> size >> i;
+      if (size == 1) exact[std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(m)] = i;
+    }
+  }
+  for (const int job : {1, 0}) {
+    SCOPED_TRACE(job);
+    for (const char* f : {"nacl_clusters_start.pcr", "nacl_clusters_sim.pcr"})
+      fs::copy_file(e2e::Examples_Folder() / f, dir_ / f, fs::copy_options::overwrite_existing);
+    if (job == 0)
+      for (const char* f : {"nacl_clusters_start.pcr", "nacl_clusters_sim.pcr"}) {
+        std::string pcr = e2e::Read(dir_ / f);
+        const std::string flags = "\n   1   0   1   0   0   0";
+        const std::size_t at = pcr.find(flags);
+        ASSERT_NE(at, std::string::npos);
+        pcr.replace(at, flags.size(), "\n   0   0   1   0   0   0");
+        e2e::Write(dir_ / f, pcr);
+      }
+    ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_clusters_sim"}), 0) << e2e::Read(dir_ / "screen.txt");
+    const std::string sim = e2e::Read(dir_ / "nacl_clusters_sim.int");
+    std::istringstream in(sim);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_GT(lines.size(), 6u);
+    EXPECT_EQ(lines[3].substr(0, 34), "  1.2000       0       2   0.30000") << sim;
+    std::size_t first = 5;
+    if (job == 0) {
+      std::istringstream x(lines[4]);
+      double cos2m = -1, k = -1, mur = -1;
+      ASSERT_TRUE(x >> cos2m >> k >> mur) << lines[4];
+      EXPECT_NEAR(mur, 0.3, 1e-6);
+      first = 6;
+    }
+    EXPECT_EQ(lines[first - 1].rfind("!  h   k   l", 0), 0u) << sim;
+    int records = 0, compared = 0;
+    for (std::size_t i = first; i < lines.size(); ++i) {
+      const std::string& l = lines[i];
+      if (l.size() < 40) continue;
+      ++records;
+      const std::string key = std::to_string(std::stoi(l.substr(0, 4))) + " " + std::to_string(std::stoi(l.substr(4, 4))) +
+                              " " + std::to_string(std::stoi(l.substr(8, 4)));
+      const auto it = exact.find(key);
+      if (job != 1 || it == exact.end()) continue;
+      EXPECT_NEAR(std::stod(l.substr(12, 13)), it->second, 1e-3 * it->second) << l;
+      ++compared;
+    }
+    EXPECT_EQ(records, 35);
+    if (job == 1) {
+      EXPECT_EQ(compared, 21);
+    }
+    fs::copy_file(dir_ / "nacl_clusters_sim.int", dir_ / "nacl_clusters.int", fs::copy_options::overwrite_existing);
+    ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_clusters_start", "nacl_clusters"}), 0) << e2e::Read(dir_ / "screen.txt");
+    const std::string sum = e2e::Read(dir_ / "nacl_clusters_start.sum");
+    double scale = 0, s_scale = 0;
+    ASSERT_TRUE(Value_After(sum, " => Scale factors ( 1: 6): ", scale, s_scale)) << sum;
+    EXPECT_NEAR(scale, 0.8, 1e-4);
+    EXPECT_NE(sum.find(" =>  N_eff Reflect.:     35 with I >"), std::string::npos) << sum;
+    for (const auto& [atom, b] : {std::pair<std::string, double>{" Na  ", 0.6}, {" Cl  ", 0.5}}) {
+      const std::size_t at = sum.find(atom, sum.find(" ==> ATOM PARAMETERS:"));
+      ASSERT_NE(at, std::string::npos) << atom;
+      std::string line = sum.substr(at, sum.find('\n', at) - at);
+      std::size_t p = 0;
+      for (int i = 0; i < 3; ++i) p = line.find(')', p) + 1;
+      EXPECT_NEAR(std::stod(line.substr(p, line.find('(', p) - p)), b, 1e-3) << line;
+    }
+  }
+}
+
 // Two phases of one pattern, each with its own file of contaminated data (the second in reverse
 // order): the lambda/2 companions of the two phases keep slots of their own, so both phases
 // fit their data equally well and refine the same fraction.
