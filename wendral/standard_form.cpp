@@ -175,7 +175,9 @@ void Symbolic_Table() {
     const std::string int_format = No_Blanks("(i" + sys::Write_Format("(i3)", f) + ")");
     const std::string text_format = No_Blanks("(a" + sys::Write_Format("(i3)", f) + ")");
     for (int row = 1; row <= d; ++row) {
-      std::string line(1200, ' ');
+      // Room for every operator (48 operators take 1248 columns), and for texts wider than
+      // their field.
+      std::string line(static_cast<std::size_t>(n_op * (d * w + 2) + 24), ' ');
       std::size_t c = 0;
       for (int g = 1; g <= n_op; ++g) {
         for (int col = 1; col <= d; ++col) {
