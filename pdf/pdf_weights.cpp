@@ -6,6 +6,7 @@
 #include "pdf_model.h"
 #include "run_state.h"
 #include "scattering/element_table.h"
+#include "system/format_engine.h"
 
 namespace pelgrin {
 
@@ -73,6 +74,41 @@ void Set_Radiation_Type() {
       for (int t = 1; t <= n; ++t) set.Pair_Weight[static_cast<std::size_t>(t)] /= mean * mean;
     }
   }
+}
+
+void Build_Chemical_Formula(const quellix::atoms::Atom_List_Type& atoms, int n, std::string& text) {
+  text.clear();
+  std::vector<std::string> symbols;
+  std::vector<double> sums;
+  for (int a = 0; a < atoms.Natoms; ++a) {
+    const auto& atom = atoms.Atom[static_cast<std::size_t>(a)];
+    const std::string s = Trim(atom.Chem);
+    std::size_t k = 0;
+    while (k < symbols.size() && symbols[k] != s) ++k;
+    if (k == symbols.size()) {
+      symbols.push_back(s);
+      sums.push_back(0.0);
+    }
+    sums[k] += static_cast<double>(atom.Occ) * n;
+  }
+  for (std::size_t k = 0; k < symbols.size(); ++k)
+    text += symbols[k] + Trim(quellix::system::Write_Format("(f10.3)", static_cast<float>(sums[k])));
+}
+
+void Calc_Densities(const quellix::atoms::Atom_List_Type& atoms, int n, float v, float& number_density, float& mass_density) {
+  number_density = mass_density = 0.0f;
+  if (!(v > 0.0f)) return;
+  double count = 0.0, mass = 0.0;
+  for (int a = 0; a < atoms.Natoms; ++a) {
+    const auto& atom = atoms.Atom[static_cast<std::size_t>(a)];
+    const double q = static_cast<double>(atom.Occ) * n;
+    float w = 0.0f;
+    sc::Lookup_Atomic_Weight(Trim(atom.Chem), w);
+    count += q;
+    mass += w * q;
+  }
+  number_density = static_cast<float>(count / v);
+  mass_density = static_cast<float>(1.66058 * mass / v);
 }
 
 }  // namespace pelgrin

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "atoms/atom_types.h"
+
 namespace pelgrin {
 
 // The pair data of one pattern and phase; pairs numbered from 1 (entry 0 unused),
@@ -28,5 +30,12 @@ float Get_Scattering_Weight(int radiation, std::string_view symbol);
 // Builds Pair_Weights for every pattern and phase of the model. A phase whose mean scattering
 // weight is 0 for a pattern has no pair weights and ends the run with a message.
 void Set_Radiation_Type();
+
+// The formula of an atom list: each chemical symbol in order of first appearance followed by
+// its summed occupancy x n written with f10.3 ("C1.000O2.000"); blank for an empty list.
+void Build_Chemical_Formula(const quellix::atoms::Atom_List_Type& atoms, int n, std::string& text);
+// Mass density (g/cm^3) and number density (atoms per A^3) of an atom list in volume v, each
+// atom counted occupancy x n times; both 0 without atoms or without a positive volume.
+void Calc_Densities(const quellix::atoms::Atom_List_Type& atoms, int n, float v, float& number_density, float& mass_density);
 
 }  // namespace pelgrin
