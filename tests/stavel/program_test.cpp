@@ -86,6 +86,28 @@ TEST(StavelProgram, ShippedPowderSimulationRunsToItsPattern) {
   EXPECT_GT(v[best], 20 * 10.0);
 }
 
+TEST(StavelProgram, ShippedStreakSimulation) {
+  const fs::path dir = Fresh_Folder("streak");
+  std::ofstream(dir / "fcc_streak.flts")
+      << Read_File(fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/stavel/fcc_streak.flts");
+  ASSERT_EQ(Run_Stavel(dir, {"fcc_streak.flts"}), 0) << Read_File(dir / "screen.txt");
+  std::ifstream dat(dir / "fcc_streak.dat");
+  std::vector<std::string> head(6);
+  for (auto& h : head) std::getline(dat, h);
+  EXPECT_EQ(head[0].substr(0, 25), "! Title:  Streak: (  1,  ");
+  EXPECT_EQ(head[5], "    0.0000    0.0100    3.0000");
+  std::vector<double> v;
+  double x;
+  while (dat >> x) v.push_back(x);
+  ASSERT_EQ(v.size(), 301u);
+  // The rod 1 0 of this ABC stacking (shift 1/3, 2/3) peaks near l = 2/3 + n, within the breadth
+  // the faults give it.
+  std::size_t best = 0;
+  for (std::size_t i = 0; i < 100; ++i)
+    if (v[i] > v[best]) best = i;
+  EXPECT_NEAR(0.01 * best, 2.0 / 3.0, 0.1) << best;
+}
+
 TEST(StavelProgram, NumberedOutputsAndDottedFolders) {
   const fs::path dir = Fresh_Folder("numbered.d");
   std::string text = Example();
