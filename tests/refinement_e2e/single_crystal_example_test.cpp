@@ -493,6 +493,11 @@ TEST_F(Single_Crystal, Broken_Integrated_Intensity_Files_Stop_With_Their_Message
       {"NaCl\n! no format line at all\n", "Error reading the format item in the integrated intensity file"},
       {"NaCl\n(3i4,2f13.4,i3,4f8.4)\n  1.2000       0       0\n\n", "Zero reflections!!"},
       {"NaCl\n(3i4,2f13.4,i3,4f8.4)\n  1.2000       0       0     0.0   0.0     3\n", "Illegal UB-matrix switch"},
+      {"NaCl\n(3i4,2f13.4,i3,4f8.4)\n  0.0000       0       0\n   2   0   0      10.0000       1.0000  1\n",
+       "The wavelength of the integrated intensity file must be positive"},
+      // A peak cluster beyond the reach of the wavelength (sin(theta) = 2.1).
+      {"NaCl\n(3i4,2f13.4,i3,4f8.4)\n  1.2000       0       2   0.10000\n  20   0   0      10.0000       1.0000  1\n",
+       "Error in the list of reflections"},
   };
   for (const Row& r : rows) {
     e2e::Write(dir_ / "nacl_sx.int", r.text);
