@@ -400,6 +400,17 @@ TEST(CombinedCost, RandomSingleMovesCostTheSameOnBothPaths) {
   EXPECT_LT(worst, 1e-4f);
 }
 
+TEST(CombinedCost, BondValenceCountsOnceWithTheCoulombTerm) {
+  Set_Up(CaTiO3("ions", "OPTI bond-valence 2.0 bvs_coulomb 1.0 3.0\n"));
+  const auto& p = Cost_Function_Parameters;
+  EXPECT_NEAR(p.Term_Weight[5], 0.25f, 1e-6f);  // bvs_coulomb gives the C5 weight
+  EXPECT_NEAR(p.Term_Weight[6], 0.75f, 1e-6f);
+  float cost = 0;
+  Optimizer_Cost(Values(), cost);
+  EXPECT_GT(p.Term_Value[5], 0.0f);
+  EXPECT_NEAR(cost, p.Term_Weight[5] * p.Term_Value[5] + p.Term_Weight[6] * p.Term_Value[6], 1e-4f * std::fabs(cost));
+}
+
 TEST(CombinedCost, SeveralChangesOrAParameterSharedByAtomsTakeTheFullPath) {
   Set_Up(CaTiO3("neutral", "OPTI fobs-fcal\nRADIATION neutrons\nEQUAL Y_O1 X_Ca1 1.0\n"), Data / "catio3_neutron_f.hkl");
   std::vector<float> v = Values();

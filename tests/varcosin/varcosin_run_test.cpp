@@ -154,6 +154,8 @@ TEST(VarcosinRun, CodeAtThePromptAndTheEndsOfAFailedRun) {
       {"coordination alone", {"coordonly"}, "", 1, " => The coordination term needs bond-valence or bvs_coulomb"},
       {"no measured cycle", {"therm"}, "", 1, " Too many thermalization cycles"},
       {"observations missing", {"noobs"}, "", 1, " => Error reading observations"},
+      {"31 configurations", {"conf31"}, "", 1, " => Error setting Simulated Annealing State Vector"},
+      {"restraint file named in mixed case, keywords indented", {"restr"}, "", 0, " Normal End of: PROGRAM"},
   };
   const fs::path dir = Fresh_Folder("ends");
   fs::copy_file(Example, dir / "rutile.xtd");
@@ -168,10 +170,17 @@ TEST(VarcosinRun, CodeAtThePromptAndTheEndsOfAFailedRun) {
   variant("coordonly", "OPTI bond-valence 1.0 anti_bump 5.0", "COORDINATION 6 3\nOPTI coordination");
   variant("therm", "ALGOR_T 0 1 40 2", "ALGOR_T 0 1 40 40");
   variant("noobs", "OPTI bond-valence 1.0 anti_bump 5.0", "OPTI fobs-fcal");
+  variant("conf31", "ALGOR_T 0 1 40", "ALGOR_T 0 31 40");
+  variant("restr", "OPTI bond-valence 1.0 anti_bump 5.0", "  OPTI bond-valence 1.0 dis-restr 1.0\n   RESTR_FILE  Rutile_Restr.txt ! the restraints");
+  std::ofstream(dir / "Rutile_Restr.txt") << "DFIX 1.95 0.01 Ti1 O1\n";
   for (const auto& c : cases) {
     EXPECT_EQ(Varcosin(dir, c.args, c.keyboard), c.status) << c.what;
     EXPECT_NE(Read(dir / "screen.txt").find(c.screen), std::string::npos) << c.what << "\n" << Read(dir / "screen.txt");
   }
+  // The restraint of the file was read: its calculated distance is listed.
+  const std::string listing = Read(dir / "restr.out");
+  EXPECT_NE(listing.find("     1     1.9500     0.010     Ti1      O1:"), std::string::npos);
+  EXPECT_NE(listing.find("   Distance Restraints Cost = Sum{[(dobs-dcalc)/Sigma]^2} ="), std::string::npos);
 }
 
 }  // namespace
