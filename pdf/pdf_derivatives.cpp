@@ -9,6 +9,7 @@
 #include "pdf_model.h"
 #include "pdf_parameters.h"
 #include "pdf_weights.h"
+#include "sharpening.h"
 #include "refinement_codes/parameter_list.h"
 
 namespace pelgrin {
@@ -84,6 +85,8 @@ void Phase_Sum(int i_pattern, int f, const PDF_Pattern_Type& pattern, int n, con
   const int o = Phase_Entry(f, 0, N_Patterns);
   const auto& qb_rec = Record(3 * (i_pattern - 1) + 3);
   const double qb = pattern.Qbroad, qb2 = qb * qb;
+  bool any_sharp = false;
+  for (int q = 1; q <= N_Phases; ++q) any_sharp = any_sharp || Sharpf_Given[static_cast<std::size_t>(q)];
   // Derivatives of the direct metric by a, b, c, alpha, beta, gamma (angles per degree).
   const double a = cell.Lengths[0], b = cell.Lengths[1], c = cell.Lengths[2];
   const double ca = std::cos(cell.Angles[0] * Deg), cb = std::cos(cell.Angles[1] * Deg), cg = std::cos(cell.Angles[2] * Deg);
@@ -179,14 +182,25 @@ void Phase_Sum(int i_pattern, int f, const PDF_Pattern_Type& pattern, int n, con
         if (sig2 < 0.0) continue;
         const double L = qb2 * d2 + 1.0 - ph.Delta1 / d - ph.Delta2 / d2;
         if (L < 0.0) continue;
-        double h = 2.35482 * std::sqrt(sig2 * L);
+        double Sf = 1.0, dS = 0.0;
+        const bool sharpened = k == 1 && any_sharp && ops[static_cast<std::size_t>(j)] == 1 && Is_Sharpened(f, j, i, asym.Natoms);
+        if (sharpened) Sf = Sharpening_Factor(f, d, &dS);
+        double h = 2.35482 * std::sqrt(Sf * Sf * sig2 * L);
         if (d < ph.Rcut) h *= ph.Sratio;
         if (!(h > 0.0)) continue;
         const double dh_dsig = h / (2.0 * sig2);
         const double dh_dL = h / (2.0 * L);
-        const double dL_dd = 2.0 * qb2 * d + ph.Delta1 / d2 + 2.0 * ph.Delta2 / (d2 * d);
+        double dL_dd = 2.0 * qb2 * d + ph.Delta1 / d2 + 2.0 * ph.Delta2 / (d2 * d);
+        // An exponential sharpening factor also moves with the distance: fold dS/dd into the
+        // width factor's derivative (h is proportional to S sqrt(L)).
+        if (sharpened && Sharp_Model[u] == "EXPONENT") {
+          const double ds_dd = PDF_Phases[u].Sharpf * std::exp(-PDF_Phases[u].Sharpf * d);
+          dL_dd += 2.0 * L * ds_dd / Sf;
+        }
 
         Touches.clear();
+        // The sharpening factor itself.
+        if (sharpened) Add(Touches, Record(o + 11).Code, Record(o + 11).Multiplier, 0.0, h * dS / Sf, 0.0, fd);
         // Coordinates of the asymmetric-unit atom i and of the parent of the cell atom j.
         for (int cc = 0; cc < 3; ++cc) {
           double e_i[3] = {0, 0, 0};

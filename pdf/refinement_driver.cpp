@@ -16,6 +16,7 @@
 #include "refinement_codes/parameter_list.h"
 #include "refinement_codes/restraints.h"
 #include "restraint_costs.h"
+#include "sharpening.h"
 #include "structures/cif_template.h"
 #include "exchange/vesta_file.h"
 #include "xtd_update.h"
@@ -38,8 +39,16 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(b, e - b));
 }
 
+// The sharpened pairs, when a phase has a sharpening factor.
+void Mark_Sharpened_Pairs() {
+  bool any = false;
+  for (int f = 1; f <= N_Phases; ++f) any = any || Sharpf_Given[static_cast<std::size_t>(f)];
+  if (any) Write_Distance_Restraints_List(Sharp_Dist_Set, Run_State.base_name, Write_Dist_Sharp);
+}
+
 void Single_Calculation() {
   PDF_Run_State& rs = Run_State;
+  Mark_Sharpened_Pairs();
   PDF_Pattern_Type& first = PDF_Patterns[1];
   Compute_Molecular_PDF(1, 1, first);
   if (!rs.have_data) {
@@ -136,6 +145,7 @@ void Global_Iterations() {
   Screen(sys::Write_Format("(a,i4)", " => Total number of free parameters: ", Fit_Conditions.n_free));
   Listing("");
   Listing(sys::Write_Format("(a,i4)", " => Total number of free parameters: ", Fit_Conditions.n_free));
+  Mark_Sharpened_Pairs();
   auto any_active = [] {
     for (int p = 1; p <= N_Patterns; ++p)
       if (Pattern_Active[static_cast<std::size_t>(p)]) return true;

@@ -6,6 +6,7 @@
 #include "pdf_derivatives.h"
 #include "pdf_fit.h"
 #include "pdf_parameters.h"
+#include "sharpening.h"
 #include "pelgrin_model.h"
 #include "refinement_codes/parameter_list.h"
 
@@ -20,12 +21,14 @@ const std::string Model =
     "PHASE_1 0.7\nTITLE rutile\nCELL 4.5937 4.5937 2.9587 90 90 90\nSPGR P 42/m n m\n"
     "ATOM Ti1 Ti 0 0 0 0.4 1.0\nATOM O1 O 0.3048 0.3048 0 0.6 2.0\n"
     "DELTAS 0.3 0.1\nSPHSIZE 5 30\nRCUT 3.0\nSRATIO 0.8\n"
-    "GVARY xfract delta1 delta2 cell size\nVARY xyz O1\nVARY biso Ti1\nVARY occ O1\n"
+    "SHARPF 0.8\nMODEL_SHARPF exponent all_dist\n"
+    "GVARY xfract delta1 delta2 cell size sharpf\nVARY xyz O1\nVARY biso Ti1\nVARY occ O1\n"
     "PHASE_2 0.3\nTITLE orthorhombic\nCELL 4.1 5.2 6.3 90 90 90\nSPGR P m m m\n"
     "ATOM A1 Ni 0.1 0.2 0.3 0.5 1.0\n"
     "U_ij 0.010 0.012 0.008 0.001 0.002 -0.001\n"
     "ATOM A2 Pb 0.5 0.5 0.5 0.5 0.125\n"
-    "GVARY cell\nVARY xyz A1\nVARY bani A1\nVARY biso A2\n";
+    "SHARPF 0.9\nMODEL_SHARPF factor intra_dist\n"
+    "GVARY cell sharpf\nVARY xyz A1\nVARY bani A1\nVARY biso A2\n";
 
 // The model's calculated rows at the parameter vector x.
 std::vector<double> Rows_At(const std::vector<float>& x) {
@@ -49,6 +52,12 @@ TEST(PelgrinJacobian, EveryColumnAgreesWithCentralDifferences) {
   bool refine = false;
   Read_Codes_And_Conditions(refine);
   ASSERT_TRUE(refine);
+  const fs::path listing = Fresh_Folder("jacobian_sharp") / "jac";
+  Write_Distance_Restraints_List(Sharp_Dist_Set, listing.string(), true);
+  const std::string sharp = Read(listing.string() + "_dist_sharp.out");
+  EXPECT_NE(sharp.find("Mode  :All_Dist  \nModel :EXPONENT  \nAll interatomic distances are affected by the sharpening factor"),
+            std::string::npos) << sharp;
+  EXPECT_NE(sharp.find("Mode  :Intra_Dist\nModel :FACTOR    "), std::string::npos) << sharp;
   auto& list = quellix::refinement_codes::Refinable_Parameter_List;
   const int n = list.Param_Count;
   ASSERT_GE(n, 20);
