@@ -18,6 +18,7 @@
 #include "powder_spectrum.h"
 #include "random/random_deviates.h"
 #include "scattering_factor_file.h"
+#include "sadp_image.h"
 #include "streak_scans.h"
 #include "system/format_engine.h"
 
@@ -197,8 +198,17 @@ int Faults_Main(const std::vector<std::string>& args) {
       Calc_Streak_Intensity(streaks, run_ok);
       if (run_ok) run_ok = Write_Streak_Pattern((Run.replace_files ? base_name : file_code) + ".dat");
       completed = run_ok;
+    } else if (Run.sim_type == 4) {
+      Sadp_Settings sadp;
+      sadp.view = Run.i_plane;
+      sadp.l_up = Run.l_upper;
+      sadp.scaling = Run.loglin;
+      sadp.brightness = Run.brightness;
+      std::string name;
+      Write_SADP_Image(input_file, file_code, Run.replace_files, sadp, name, run_ok);
+      completed = run_ok;
     } else {
-      Screen_Line(" => Only powder patterns and streaks are simulated by this build.");
+      Screen_Line(" => Unknown function type.");
       run_ok = false;
     }
   }
