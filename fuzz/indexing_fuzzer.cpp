@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string stem = (dir / ("pravik_fuzz_" + std::to_string(::getpid()))).string();
   std::ofstream(stem + ".prv", std::ios::binary).write(reinterpret_cast<const char*>(data), size);
   pravik::Reset_Run_State();
+  pravik::Quiet_Screen = true;
   pravik::Input_Name = stem + ".prv";
   pravik::Base_Name = stem;
   sys::Open_Options in;

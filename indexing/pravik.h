@@ -97,6 +97,12 @@ void Search_Orthorhombic(float a_start, float b_start, float c_start, int n_a_st
 // beta_max and beta_min in radians; windows 0..n of each length (a negative count gives none).
 void Search_Monoclinic(float A_start, int nA, int nB, float C_start, int nC, float beta_max, float beta_min,
                        float b_start);
+// One volume shell of the triclinic search; V_high is lowered to the volume cap (unless the
+// exhaustive option is set).
+void Search_Triclinic(float V_low, float& V_high);
+// The volume test of a triclinic box (lower and upper bounds of A..F) for a shell and a cap.
+bool Triclinic_Volume_Passes(const float lo[6], const float hi[6], float shell_low, float shell_high, float cap);
+float Triclinic_Arc_Cosine(float x);
 // The listing's separator after an accepted cell and the counter block at the end of a search.
 void Write_Separator();
 void Write_Iteration_Block(const int* counts);

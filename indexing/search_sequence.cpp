@@ -178,6 +178,83 @@ void System_End(const std::string& text) {
   Write_Listing("(/,2X,A,/,2X,A)", text, std::string(text.size(), '-'));
 }
 
+// One triclinic window; true when it found a solution.
+bool Triclinic_Window(float low, float high) {
+  Indexing_Options_Type& o = Options;
+  o.V_low = low;
+  o.V_high = high;
+  if (o.density_mode == 2) Print_System_Heading("TRICLINIC");
+  Window_Heading();
+  const float before = o.V_cap;
+  Search_Triclinic(o.V_low, o.V_high);
+  const bool found = std::fabs(static_cast<double>(o.V_cap) - before) > 1e-6;
+  if (!found) No_Solution();
+  return found;
+}
+
+// The triclinic windows: around the volume estimate first, then above it, then below it.
+void Search_Triclinic_Windows(float V_max) {
+  Indexing_Options_Type& o = Options;
+  const float E = Lines.volume_estimate;
+  const float r_lo = std::max(0.7f * E, o.VOLMIN), r_hi = std::min(1.3f * E, V_max);
+  auto near = [](float x, float y) { return std::fabs(x - y) <= 1e-6f; };
+  // A sweep from `start` to `end` in windows of width `s`; true when a window found a solution.
+  auto sweep = [&](float start, float end, float s, bool may_be_one) {
+    if (may_be_one && (near(start, 0.7f * E) || near(start, o.VOLMIN)) && (near(end, 1.3f * E) || near(end, V_max)))
+      return Triclinic_Window(start, end);
+    const float W = end - start;
+    if (!(W > 0) || !(s > 0)) return false;
+    int count = static_cast<int>(W / (s - 1e-8f) - 1.0f) + 1;
+    if (static_cast<float>(count) * s + 1e-6f < W) ++count;
+    for (int k = 0; k < count; ++k) {
+      const float low = start + static_cast<float>(k) * s;
+      if (low >= end) break;
+      if (Triclinic_Window(low, std::min(low + s, end))) return true;
+    }
+    return false;
+  };
+  if (o.density_mode == 1) {
+    if (o.VOLMIN > 1.3f * E || 0.7f * E > o.VOLMAX) {
+      sweep(o.VOLMIN, o.VOLMAX, 400.0f, false);
+      return;
+    }
+    if (!(r_lo < r_hi)) {
+      Triclinic_Window(o.VOLMIN, V_max);
+      return;
+    }
+    if (sweep(r_lo, r_hi, r_hi - r_lo, true)) return;
+    if (!near(r_hi, V_max) && sweep(r_hi, V_max, std::min(400.0f, V_max - r_hi), true)) return;
+    if (!near(r_lo, o.VOLMIN)) sweep(o.VOLMIN, r_lo, std::min(200.0f, r_lo - o.VOLMIN), true);
+    return;
+  }
+  // Density mode: the formula-unit windows that meet the range first, then the others.
+  const float V1 = Per_Unit_Volume(o.DENS + o.DELDEN), V2 = Per_Unit_Volume(o.DENS - o.DELDEN);
+  bool searched[51] = {};
+  for (int sweep_number = 1; sweep_number <= 2; ++sweep_number) {
+    if (sweep_number == 2 && near(r_lo, o.VOLMIN) && near(r_hi, V_max)) return;
+    float previous = o.VOLMIN;
+    for (int Z = 1; Z <= 50; ++Z) {
+      const float lower = std::max(previous, static_cast<float>(Z) * V1);
+      const float upper = std::min(static_cast<float>(Z) * V2, V_max);
+      if (upper < lower || upper < o.VOLMIN) {
+        previous = static_cast<float>(Z) * V2;
+        continue;
+      }
+      if (lower >= V_max) break;
+      previous = upper;
+      if (sweep_number == 1) {
+        if (upper < r_lo) continue;
+        if (lower > r_hi) break;
+        searched[Z] = true;
+      } else if (searched[Z]) {
+        continue;
+      }
+      o.Z = Z;
+      if (Triclinic_Window(std::max(lower, o.VOLMIN), upper)) return;
+    }
+  }
+}
+
 }  // namespace
 
 void Search_Crystal_Systems(int pass) {
@@ -372,10 +449,17 @@ void Search_Crystal_Systems(int pass) {
     if (o.PRAVIK06_OPTION == 0) V_max = std::min(V_max, o.V_cap);
   }
   if (o.JTR != 0) {
-    const char* text = " THE TRICLINIC SEARCH IS NOT PART OF THIS BUILD: IT IS LEFT OUT !";
-    Write_Listing_List(text);
-    Write_Screen_Line("");
-    Write_Screen_Line(text);
+    System_Heading("TRICLINIC");
+    if (o.PRAVIK06_OPTION != 1) V_max = std::min(V_max, o.V_cap);
+    if (p.N < 8 || p.M < 6) {
+      // The hypotheses of the triclinic search need lines 1 to 6 and line 8.
+      const char* text = " THE TRICLINIC SEARCH NEEDS AT LEAST 8 LINES (6 IN THE PASS): IT IS LEFT OUT !";
+      Write_Listing_List(text);
+      Write_Screen_Line(text);
+    } else {
+      Search_Triclinic_Windows(V_max);
+    }
+    System_End("END OF SEARCH FOR TRICLINIC SOLUTIONS");
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "fft/mixed_radix_fft.h"
 #include "pdf_weights.h"
+#include "sharpening.h"
 #include "run_state.h"
 #include "system/format_engine.h"
 
@@ -109,6 +110,8 @@ void Phase_Pair_Sum(int i_pattern, int i_phase, const PDF_Pattern_Type& pattern,
   const double nstar[3] = {cell.Rec_Lengths[0], cell.Rec_Lengths[1], cell.Rec_Lengths[2]};
   const double multip = Phase_SpG[ph_index].Multiplicity;
   const double qb2 = static_cast<double>(pattern.Qbroad) * pattern.Qbroad;
+  bool any_sharp = false;
+  for (int f = 1; f <= N_Phases; ++f) any_sharp = any_sharp || Sharpf_Given[static_cast<std::size_t>(f)];
 
   for (int i = 1; i <= asym.Natoms; ++i) {
     const auto& ai = asym.Atom[static_cast<std::size_t>(i - 1)];
@@ -166,15 +169,20 @@ void Phase_Pair_Sum(int i_pattern, int i_phase, const PDF_Pattern_Type& pattern,
         if (sig2 < 0.0) continue;
         const double L = qb2 * d2 + 1.0 - ph.Delta1 / d - ph.Delta2 / d2;
         if (L < 0.0) continue;
-        double h = 2.35482 * std::sqrt(sig2 * L);
+        // Sharpened pairs: the zero translation, a cell atom of the identity, a marked pair.
+        double S = 1.0;
+        if (k == 1 && any_sharp && Supercell_Op[ph_index][static_cast<std::size_t>(j)] == 1 &&
+            Is_Sharpened(i_phase, j, i, asym.Natoms))
+          S = Sharpening_Factor(i_phase, d);
+        double h = 2.35482 * std::sqrt(S * S * sig2 * L);
         if (d < ph.Rcut) h *= ph.Sratio;
         if (!(h > 0.0)) {
           // No Gaussian has a zero width: the pair is left out and counted.
           ++N_Zero_Width_Pairs;
           continue;
         }
-        int i1 = Nint((d - r0 - 2.15 * h) / dr + 1.0);
-        int i2 = Nint((d - r0 + 2.15 * h) / dr + 1.0);
+        int i1 = Nint((d - r0 - Window_Widths * h) / dr + 1.0);
+        int i2 = Nint((d - r0 + Window_Widths * h) / dr + 1.0);
         i1 = std::max(i1, 1);
         i2 = std::min(i2, npts);
         if (i2 >= i1) {

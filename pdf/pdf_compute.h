@@ -17,6 +17,10 @@ namespace pelgrin {
 
 // ---- peak, envelope and time functions
 
+// Half-width, in FWHM, of the window on which a pair's Gaussian is summed: at its edges the
+// Gaussian is 1.4e-11 of its height, so that G(r) is a smooth function of the parameters.
+inline constexpr double Window_Widths = 3.0;
+
 // Unit-area Gaussian of full width at half maximum h at each x (h > 0).
 void Gaussian_Profile(std::span<const float> x, float h, std::span<float> g);
 inline float Gaussian_Value(float x, float h) {

@@ -7,10 +7,13 @@ namespace pelgrin {
 
 // Ycalc of every active pattern, and in fjac (m rows, column k for the refinable parameter of
 // code k + 1, leading dimension m) the derivatives dYcalc/dp of the active patterns' rows in
-// order. Scale, damping, broadening, deltas, concentrations, particle size, coordinates, Biso,
-// occupancies and the cell (of phases without anisotropic atoms) are differentiated in the
-// pair sum; the columns of anisotropic displacements, and of the cells of phases with
-// anisotropic atoms, by central differences of the same model.
+// order: scale, damping, broadening, deltas, concentrations, particle size, cell (the density
+// following it when DNS is absent), coordinates, Biso, occupancies (with the atoms of the cell
+// and the density) and anisotropic U_ij, each differentiated in the pair sum.
 void Compute_PDF_And_Derivatives(int m, int n, std::span<float> fjac);
+
+// The same without the particle-size envelope and the sharpening factor (their columns stay 0),
+// with pairs taken within 0.5 A of the grid's range and peaks summed over +-2.12 FWHM.
+void Compute_PDF_And_Derivatives_Basic(int m, int n, std::span<float> fjac);
 
 }  // namespace pelgrin

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "pdf_compute.h"
+#include "pdf_derivatives.h"
 #include "pdf_model.h"
 #include "pdf_parameters.h"
 #include "refinement_codes/parameter_list.h"
+#include "restraint_costs.h"
 #include "run_state.h"
 #include "system/format_engine.h"
 
@@ -31,19 +33,42 @@ void Put_Values(std::span<const float> x) {
   Apply_Cell_Constraints("v");
 }
 
-// The calculated G(r) of the active patterns, row after row.
-void Calculated_Rows(std::vector<double>& out) {
-  out.clear();
-  Compute_PDF_Patterns();
-  for (int p = 1; p <= N_Patterns; ++p) {
-    if (!Pattern_Active[static_cast<std::size_t>(p)]) continue;
-    const PDF_Pattern_Type& pt = PDF_Patterns[static_cast<std::size_t>(p)];
-    for (int j = 0; j < pt.Npts; ++j) out.push_back(pt.Ycalc[static_cast<std::size_t>(j)]);
-  }
+std::vector<float> Saved;
+
+}  // namespace
+
+int Restraint_Rows() {
+  int rows = 0;
+  for (int f = 1; f <= N_Phases; ++f)
+    if (Restr_Active[static_cast<std::size_t>(f)])
+      rows += Dist_Count[static_cast<std::size_t>(f)] + Angle_Count[static_cast<std::size_t>(f)];
+  return rows;
 }
 
-std::vector<double> Plus, Minus;
-std::vector<float> Saved;
+namespace {
+
+// The restraint rows from `row` on: residuals, or with fjac the Jacobian; the sums of squares of
+// the distance and angle residuals.
+void Restraint_Pass(int row, std::span<float> fvec, std::span<float> fjac, int m, double& rd, double& ra) {
+  rd = ra = 0.0;
+  for (int f = 1; f <= N_Phases; ++f) {
+    const auto u = static_cast<std::size_t>(f);
+    if (!Restr_Active[u]) continue;
+    float s = 0.0f;
+    if (Dist_Count[u] > 0) {
+      Distance_Restraints_Cost(Dist_First[u], Dist_First[u] + Dist_Count[u] - 1, row, Phase_Cell[u], Phase_Atoms[u],
+                               Phase_SpG[u], fvec, &s, fjac, m);
+      rd += s;
+      row += Dist_Count[u];
+    }
+    if (Angle_Count[u] > 0) {
+      Angle_Restraints_Cost(Angle_First[u], Angle_First[u] + Angle_Count[u] - 1, row, Phase_Cell[u], Phase_Atoms[u],
+                            Phase_SpG[u], fvec, &s, fjac, m);
+      ra += s;
+      row += Angle_Count[u];
+    }
+  }
+}
 
 }  // namespace
 
@@ -79,6 +104,10 @@ void PDF_Fit_Cost(int m, int n, std::span<const float> x, std::span<float> fvec,
       // A pattern of zero observed G has no R-F.
       if (pt.Sum_Abs_Gobs > 0.0f) rf += pt.Weight * 100.0 * d / pt.Sum_Abs_Gobs;
     }
+    double rd = 0.0, ra = 0.0;
+    Restraint_Pass(row, fvec.subspan(0, std::min<std::size_t>(fvec.size(), static_cast<std::size_t>(m))), {}, m, rd, ra);
+    s += rd + ra;
+    row += Restraint_Rows();
     // chi2 per degree of freedom; no degree of freedom leaves the plain sum.
     const int dof = row - n;
     const float chi2 = static_cast<float>(dof > 0 ? s / dof : s);
@@ -92,39 +121,34 @@ void PDF_Fit_Cost(int m, int n, std::span<const float> x, std::span<float> fvec,
     }
     ++Fit_Conditions.n_function_calls;
     const int it = Fit_Conditions.n_function_calls;
-    Screen(sys::Write_Format("(a,i3,a,f8.3,a,g11.4)", "    Iteration: ", it, "  R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|): ",
-                             static_cast<float>(rf), "  Chi2=", chi2));
-    Listing(sys::Write_Format("(a,i3,a,f8.3,a,g11.4)", " => Iteration: ", it, "  R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|): ",
-                              static_cast<float>(rf), "  Chi2=", chi2));
+    if (Restraint_Rows() > 0) {
+      const std::string line = sys::Write_Format("(a,i3,a,f8.3,a,g11.4,a,g11.4,a,g11.4)", "    Iteration: ", it,
+                                                 "  R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|):", static_cast<float>(rf), "  Chi2=",
+                                                 chi2, "  Rest_dist:", static_cast<float>(rd), "  Rest_ang:", static_cast<float>(ra));
+      Screen(line);
+      Listing(line);
+    } else {
+      Screen(sys::Write_Format("(a,i3,a,f8.3,a,g11.4)", "    Iteration: ", it, "  R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|): ",
+                               static_cast<float>(rf), "  Chi2=", chi2));
+      Listing(sys::Write_Format("(a,i3,a,f8.3,a,g11.4)", " => Iteration: ", it, "  R-F(Sum(|Gobs-Gcal|)/Sum|Gobs|): ",
+                                static_cast<float>(rf), "  Chi2=", chi2));
+    }
     Best_Chi2 = chi2;
   } else if (iflag == 2) {
     std::fill(fjac.begin(), fjac.end(), 0.0f);
-    if (!Any_Active()) return;
-    std::vector<float> base(list.Param_Value.begin() + 1, list.Param_Value.begin() + 1 + n);
-    for (int k = 0; k < n; ++k) {
-      const float v = base[static_cast<std::size_t>(k)];
-      const float h = std::max(std::fabs(v) * 1.0e-3f, 1.0e-4f);
-      std::vector<float> t = base;
-      t[static_cast<std::size_t>(k)] = v + h;
-      Put_Values(t);
-      Calculated_Rows(Plus);
-      t[static_cast<std::size_t>(k)] = v - h;
-      Put_Values(t);
-      Calculated_Rows(Minus);
-      int row = 0;
-      for (int p = 1; p <= N_Patterns; ++p) {
-        if (!Pattern_Active[static_cast<std::size_t>(p)]) continue;
-        const PDF_Pattern_Type& pt = PDF_Patterns[static_cast<std::size_t>(p)];
-        for (int j = 0; j < pt.Npts; ++j, ++row) {
-          if (row >= m) continue;
-          const double dg = (Plus[static_cast<std::size_t>(row)] - Minus[static_cast<std::size_t>(row)]) / (2.0 * h);
-          fjac[static_cast<std::size_t>(k) * static_cast<std::size_t>(m) + static_cast<std::size_t>(row)] =
-              static_cast<float>(-dg * pt.Weight / pt.Sigma[static_cast<std::size_t>(j)]);
-        }
+    if (Any_Active()) Compute_PDF_And_Derivatives(m, n, fjac);
+    int row = 0;
+    for (int p = 1; p <= N_Patterns; ++p) {
+      if (!Pattern_Active[static_cast<std::size_t>(p)]) continue;
+      const PDF_Pattern_Type& pt = PDF_Patterns[static_cast<std::size_t>(p)];
+      for (int j = 0; j < pt.Npts; ++j, ++row) {
+        if (row >= m) continue;
+        const float factor = -pt.Weight / pt.Sigma[static_cast<std::size_t>(j)];
+        for (int k = 0; k < n; ++k) fjac[static_cast<std::size_t>(k) * static_cast<std::size_t>(m) + static_cast<std::size_t>(row)] *= factor;
       }
     }
-    Put_Values(base);
-    Compute_PDF_Patterns();
+    double rd = 0.0, ra = 0.0;
+    Restraint_Pass(row, {}, fjac, m, rd, ra);
     ++Fit_Conditions.n_jacobian_calls;
   }
 }

@@ -14,6 +14,7 @@
 #include "refinement_codes/nonatomic_codes.h"
 #include "refinement_codes/parameter_list.h"
 #include "refinement_codes/restraints.h"
+#include "restraint_costs.h"
 #include "run_state.h"
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
@@ -190,7 +191,21 @@ void Read_Codes_And_Conditions(bool& refine, std::optional<int> unit, int* n_var
     rc::Reset_Refcodes_Error();
   };
   rc::Reset_Refcodes_Error();
+  // The restraints each phase's reading adds to the module lists.
+  Dist_First.fill(1);
+  Dist_Count.fill(0);
+  Angle_First.fill(1);
+  Angle_Count.fill(0);
+  auto begin_phase = [](int f) {
+    Dist_First[static_cast<std::size_t>(f)] = rc::Restraint_Lists.N_Dist_Restr + 1;
+    Angle_First[static_cast<std::size_t>(f)] = rc::Restraint_Lists.N_Angle_Restr + 1;
+  };
+  auto end_phase = [](int f) {
+    Dist_Count[static_cast<std::size_t>(f)] = rc::Restraint_Lists.N_Dist_Restr + 1 - Dist_First[static_cast<std::size_t>(f)];
+    Angle_Count[static_cast<std::size_t>(f)] = rc::Restraint_Lists.N_Angle_Restr + 1 - Angle_First[static_cast<std::size_t>(f)];
+  };
   if (N_Patterns == 1 && N_Phases == 1) {
+    begin_phase(1);
     rc::Reset_Refinement_Codes(&Phase_Atoms[1]);
     rc::Read_Refinement_Codes_NonAtomic(XTD_Lines, 1, nlines, NonAtomic_Params, Crystal_System_Key(1));
     report();
@@ -200,6 +215,7 @@ void Read_Codes_And_Conditions(bool& refine, std::optional<int> unit, int* n_var
       rc::Read_Refinement_Codes_Atoms(Restr_Lines[1], 1, Restr_Lines[1].NLines, Phase_Atoms[1], Phase_SpG[1]);
       report();
     }
+    end_phase(1);
   } else {
     for (int p = 1; p <= N_Patterns; ++p) {
       const int last = std::min(Pattern_First_Line[static_cast<std::size_t>(p + 1)] - 1, nlines);
@@ -211,6 +227,7 @@ void Read_Codes_And_Conditions(bool& refine, std::optional<int> unit, int* n_var
       const auto u = static_cast<std::size_t>(f);
       const int first = Phase_First_Line[u];
       const int last = std::min(Phase_First_Line[u + 1] - 1, nlines);
+      begin_phase(f);
       rc::Reset_Refinement_Codes(&Phase_Atoms[u]);
       rc::Read_Refinement_Codes_NonAtomic(XTD_Lines, first, last, NonAtomic_Params, Crystal_System_Key(f), f);
       report();
@@ -220,6 +237,7 @@ void Read_Codes_And_Conditions(bool& refine, std::optional<int> unit, int* n_var
         rc::Read_Refinement_Codes_Atoms(Restr_Lines[u], 1, Restr_Lines[u].NLines, Phase_Atoms[u], Phase_SpG[u]);
         report();
       }
+      end_phase(f);
     }
   }
 

@@ -15,6 +15,8 @@
 #include "pdf_parameters.h"
 #include "refinement_codes/parameter_list.h"
 #include "refinement_codes/restraints.h"
+#include "restraint_costs.h"
+#include "sharpening.h"
 #include "structures/cif_template.h"
 #include "exchange/vesta_file.h"
 #include "xtd_update.h"
@@ -37,8 +39,16 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(b, e - b));
 }
 
+// The sharpened pairs, when a phase has a sharpening factor.
+void Mark_Sharpened_Pairs() {
+  bool any = false;
+  for (int f = 1; f <= N_Phases; ++f) any = any || Sharpf_Given[static_cast<std::size_t>(f)];
+  if (any) Write_Distance_Restraints_List(Sharp_Dist_Set, Run_State.base_name, Write_Dist_Sharp);
+}
+
 void Single_Calculation() {
   PDF_Run_State& rs = Run_State;
+  Mark_Sharpened_Pairs();
   PDF_Pattern_Type& first = PDF_Patterns[1];
   Compute_Molecular_PDF(1, 1, first);
   if (!rs.have_data) {
@@ -101,13 +111,13 @@ void Refinement_Or_Calculation() {
           Listing(sys::Write_Format("(a,i2)", text, k));
         };
         if (NoRest_Dist[u]) {
-          lists.N_Dist_Restr -= N_Dfix_Phase[u];
-          N_Dfix_Phase[u] = 0;
+          lists.N_Dist_Restr -= Dist_Count[u];
+          Dist_Count[u] = 0;
           both(" => Distance restraints not applied because NOREST_DIST directive has been found for phase:");
         }
         if (NoRest_Angl[u]) {
-          lists.N_Angle_Restr -= N_Afix_Phase[u];
-          N_Afix_Phase[u] = 0;
+          lists.N_Angle_Restr -= Angle_Count[u];
+          Angle_Count[u] = 0;
           both(" => Angle restraints not applied because NOREST_ANGL directive has been found for phase:");
           if (NoRest_Dist[u]) {
             Restr_Active[u] = false;
@@ -129,13 +139,13 @@ void Global_Iterations() {
   const auto& lists = quellix::refinement_codes::Restraint_Lists;
   const int nres = lists.N_Angle_Restr + lists.N_Dist_Restr + lists.N_Torsion_Restr;
   Screen(sys::Write_Format("(a,i6)", " => Total number of restraints: ", nres));
-  if (nres > 0) Screen(" => The restraints are listed; this version fits the G(r) points only");
   int points = 0;
   for (int p = 1; p <= N_Patterns; ++p) points += PDF_Patterns[static_cast<std::size_t>(p)].Npts;
-  const int m = Fit_Rows();
+  const int m = Fit_Rows() + Restraint_Rows();
   Screen(sys::Write_Format("(a,i4)", " => Total number of free parameters: ", Fit_Conditions.n_free));
   Listing("");
   Listing(sys::Write_Format("(a,i4)", " => Total number of free parameters: ", Fit_Conditions.n_free));
+  Mark_Sharpened_Pairs();
   auto any_active = [] {
     for (int p = 1; p <= N_Patterns; ++p)
       if (Pattern_Active[static_cast<std::size_t>(p)]) return true;

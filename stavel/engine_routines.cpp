@@ -124,7 +124,8 @@ void ATOMS() {
   bool found = false;
   while (std::getline(file, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() >= 4 && line.compare(0, 4, "   H") == 0) {
+    // The table of atom types opens with hydrogen, its name left-justified in four columns.
+    if (line.size() >= 4 && line.compare(0, 4, "H   ") == 0) {
       found = true;
       break;
     }

@@ -20,7 +20,7 @@ using Complex = std::complex<double>;
 
 inline constexpr int Max_Layers = 20;           // layer types and distinct layers
 inline constexpr int Max_Layer_Atoms = 200;     // atoms of one distinct layer
-inline constexpr int Max_Atom_Types = 40;       // scattering species of a model
+inline constexpr int Max_Atom_Types = 20;       // scattering species of a model
 inline constexpr int Max_Sequence = 5000;       // layers of an explicit sequence
 inline constexpr int Max_Spectrum = 200001;     // points of the powder spectrum
 inline constexpr int Max_Pow_Digits = 10;       // binary digits of the finite-crystal exponent
@@ -60,6 +60,7 @@ struct Engine_State {
   Atom_Table<double> atom_x{}, atom_y{}, atom_z{};  // fractions; times 2 pi after Scale_Atom_Positions
   Atom_Table<double> atom_biso{}, atom_occ{};
   Atom_Table<int> atom_type_of{};
+  Atom_Table<std::string> atom_label{};  // names of the atoms, which name their types
   Atom_Table<double> atom_hk_phase{};
 
   // scattering species
@@ -69,6 +70,7 @@ struct Engine_State {
   std::array<double, Max_Atom_Types + 1> atomic_number{};
   std::array<double, Max_Atom_Types + 1> neutron_length{};
   std::array<double, Max_Atom_Types + 1> atom_sf{};
+  std::array<bool, Max_Atom_Types + 1> type_found{};
   std::string sfc_path;
 
   // radiation

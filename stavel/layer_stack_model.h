@@ -69,6 +69,8 @@ struct Layer_Stack_Model {
   std::string title;
   Model_Layer_Table<bool> l_unique{};
   bool random_stack = false, semirandom_stack = false, specific_stack = false;
+  bool random_sequence = false;  // the sequence is drawn at random (RANDOM, SEMIRANDOM)
+  std::array<bool, 11> table_given{};  // TABLE blocks read: 1 A 2 B 3 C 4 ALPHA 5-10 FW11 FW22 FW33 FW12 FW13 FW23
   Model_Layer_Table<int> l_equal_to{};
   std::array<int, 5> seq_last{};
 };

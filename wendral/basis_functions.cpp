@@ -7,7 +7,6 @@
 #include <numbers>
 
 #include "math/comparisons.h"
-#include "math/linear_dependence.h"
 #include "math/math_state.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
@@ -42,6 +41,12 @@ std::string No_Blanks(std::string_view text) {
   for (const char c : text)
     if (c != ' ') out += c;
   return out;
+}
+
+// An integer right-aligned in `width` columns, or in as many as it needs.
+std::string Field(int value, int width) {
+  std::string text = std::to_string(value);
+  return text.size() < static_cast<std::size_t>(width) ? std::string(width - text.size(), ' ') + text : text;
 }
 
 int Nint(double x) { return static_cast<int>(x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5)); }
@@ -245,6 +250,7 @@ void Calc_Basis_Functions(int site) {
     Basis b;
     b.rows = rows;
     std::vector<Cd> w(static_cast<std::size_t>(rows));
+    std::vector<std::vector<Cd>> orthonormal;
     for (int lambda = 1; lambda <= d; ++lambda)
       for (int mu = 1; mu <= d; ++mu)
         for (int alpha = 1; alpha <= 3; ++alpha) {
@@ -264,21 +270,30 @@ void Calc_Basis_Functions(int site) {
             s2 += std::fabs(c.imag());
           }
           if (s1 <= 0.002) continue;
+          // Dependence on the kept functions: the part of W outside their span, relative to W. The
+          // matrices of the irreps are single precision, so a projection that depends on the kept
+          // ones still carries a remainder of about 1e-6 of its length; a relative 1e-4 separates
+          // that rounding from a new function (a singular-value test with an absolute 1e-6
+          // threshold keeps such remainders as new functions).
+          double length = 0;
+          for (const Cd& c : w) length += std::norm(c);
+          length = std::sqrt(length);
+          std::vector<Cd> rest(w.size());
+          for (std::size_t c = 0; c < w.size(); ++c) rest[c] = w[c] / length;
+          for (int pass = 0; pass < 2; ++pass)
+            for (const auto& q : orthonormal) {
+              Cd dot{};
+              for (std::size_t c = 0; c < rest.size(); ++c) dot += std::conj(q[c]) * rest[c];
+              for (std::size_t c = 0; c < rest.size(); ++c) rest[c] -= dot * q[c];
+            }
+          double remainder = 0;
+          for (const Cd& c : rest) remainder += std::norm(c);
+          remainder = std::sqrt(remainder);
+          if (remainder < 1e-4) continue;
+          for (Cd& c : rest) c /= remainder;
+          orthonormal.push_back(rest);
           std::vector<Cf> column(static_cast<std::size_t>(rows));
           for (int c = 0; c < rows; ++c) column[static_cast<std::size_t>(c)] = Cf(w[static_cast<std::size_t>(c)]);
-          if (b.m > 0) {
-            quellix::Matrix<Cf> kept(rows, b.m);
-            for (int n = 0; n < b.m; ++n)
-              for (int c = 0; c < rows; ++c) kept(c, n) = b.columns[static_cast<std::size_t>(n)][static_cast<std::size_t>(c)];
-            bool dependent = true;
-            quellix::math::Linear_DependentC(column, rows, kept, rows, b.m, dependent);
-            if (quellix::math::Math_Error_Flag) {
-              std::cout << quellix::math::Math_Error_Message << '\n';
-              quellix::math::Reset_Math_Error();
-              continue;
-            }
-            if (dependent) continue;
-          }
           b.columns.push_back(column);
           b.imaginary.push_back(s2 > 0.002);
           ++b.m;
@@ -322,7 +337,7 @@ void Calc_Basis_Functions(int site) {
     Block("");
     Block(irrep_line);
     Block(sys::Write_Format("(a,i2,a,i2)", "    Representation number    : ", nu, " for Site: ", site));
-    Block(sys::Write_Format("(a,i2)", "    Number of basis functions: ", b.m));
+    Block("    Number of basis functions: " + Field(b.m, 2));
     if (!s.Full_Group_Irreps && !s.Extended_Group_Irreps) {
       const int expected = n_nu * d;
       if (b.m > expected) {
@@ -354,7 +369,7 @@ void Calc_Basis_Functions(int site) {
           std::vector<float> all;
           for (const Cf& c : b.columns[static_cast<std::size_t>(n - 1)]) all.push_back(part == 0 ? c.real() : c.imag());
           const bool integral = All_Integral(all);
-          std::string row = part == 0 ? sys::Write_Format("(a,i2,a,i2,a,i2,a)", " BsV(", n, ",", j1, ":", j2, "):Re ")
+          std::string row = part == 0 ? " BsV(" + Field(n, 2) + "," + Field(j1, 2) + ":" + Field(j2, 2) + "):Re "
                                       : std::string("               Im ");
           for (int j = j1; j <= j2; ++j) {
             float v[3];

@@ -160,6 +160,15 @@ void Calc_Basis_Functions(int site);
 // factored out: "r0.(u-v,0,w)".
 void Factor_Common_Constant(const std::array<std::string, 3>& parts, std::string& text);
 
+// Columns (1-based, in positions[1..count]) where `part` less its trailing blanks occurs in
+// `text`, overlapping occurrences counted apart.
+void Find_Text_Positions(std::string_view text, std::string_view part, int& count, std::vector<int>* positions = nullptr);
+// Columns of the "+" and "-" signs of the text.
+void Find_Sign_Positions(std::string_view text, int& count, std::vector<int>& positions);
+// "Sk(1):r0.(1,0,0)+ir1.(1,0,0)" as "Sk(1): (r0+i.r1).(1,0,0)" (with "-i" when the imaginary
+// vector is the negated real one); any other text unchanged after joining.
+void Pair_Real_Imaginary_Text(std::string_view real_text, std::string_view imag_text, std::string& text);
+
 // The whole run: banner, files, reader, per-site analysis. Returns the exit status.
 int Irreps_Main(int argc, char** argv);
 

@@ -1,6 +1,9 @@
 // Writer of the calculated intensities of a phase as an integrated-intensity file.
 #include "data/calc_intensities_file.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "data/int_file_format.h"
@@ -16,6 +19,38 @@
 #include "system/units.h"
 
 namespace tarnvale {
+
+namespace {
+
+// The edit descriptor of a real in `width` columns with as many of `decimals` decimals as the
+// value leaves room for: the correction factor of a powder cluster reaches thousands, which F8.4
+// writes as stars, and such a record would end the list when the file is read back.
+void Append_Fitting_Real(std::string& format, float v, int width, int decimals) {
+  int digits = 1;
+  for (float a = std::fabs(v) + 0.5f; a >= 10.0f && digits < width; a /= 10.0f) ++digits;
+  const int room = width - 1 - digits - (v < 0.0f ? 1 : 0);
+  format += 'f';
+  format += std::to_string(width);
+  format += '.';
+  format += std::to_string(std::clamp(room, 0, decimals));
+}
+
+// The record layout (<indices>,F13.4,F13.4,I3,F8.4,F8.4) with the observed value and the two
+// trailing reals narrowed in their decimals where needed.
+std::string Record_Format(const char* indices, float value, float e1, float e2) {
+  std::string format = "(";
+  format += indices;
+  format += ',';
+  Append_Fitting_Real(format, value, 13, 4);
+  format += ",f13.4,i3,";
+  Append_Fitting_Real(format, e1, 8, 4);
+  format += ',';
+  Append_Fitting_Real(format, e2, 8, 4);
+  format += ')';
+  return format;
+}
+
+}  // namespace
 
 std::string Calc_Intensities_File_Name(int phase, int pattern) {
   const std::string code(quellix::strings::Trim_Right(Data_File(0)));
@@ -52,11 +87,19 @@ void Write_Calc_Intensities_File(int phase, int pattern) {
   if (itypdata == 1) itypdata = 0;
   const bool ub = d.Read ? d.UB_mat == 1 : (phase == 1 && PCR_Settings.UB_Given);
   const bool ratios = itypdata == 2;
+  // Powder clusters keep their absorption muR (header field 4) and, for X-rays, the line of the
+  // monochromator and polarisation that the reader expects after the header.
+  const bool clusters = std::abs(ipow) >= 2;
+  const int jtyp = ph.Jtyp[static_cast<std::size_t>(pattern)];
+  const bool xray_line = clusters && (jtyp == 0 || jtyp == 2);  // X-rays, refined or simulated
   // The records carry the correction factor and q where the reader takes the extinction values.
   // Under a Becker-Coppens model the header asks the reader to compute those values again from
   // the geometry (as they were computed for the calculation), so that the file reads back with them.
   const int ext_kind =
-      ratios || vectors || ph.Jtyp[static_cast<std::size_t>(pattern)] == -1 ? 0 : ph.Ext_Model == 2 ? 1 : ph.Ext_Model == 3 ? 2 : 0;
+      ratios || vectors || std::abs(ipow) >= 2 || ph.Jtyp[static_cast<std::size_t>(pattern)] == -1 ? 0
+      : ph.Ext_Model == 2                                                                         ? 1
+      : ph.Ext_Model == 3                                                                         ? 2
+                                                                                                  : 0;
   // Flipping ratios keep their beam polarisations in the header also without a UB matrix: read
   // back without them, the ratios would be calculated for a fully polarised beam.
   const float polarp = d.Read ? d.polarp : PCR_Settings.Polarp;
@@ -64,16 +107,17 @@ void Write_Calc_Intensities_File(int phase, int pattern) {
   if (ext_kind != 0) {
     qs::Write_Record(unit, "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat  Ext_Kind  Nuc_SF");
     qs::Write_Format_To_Unit(unit, "(f8.4,2i8,2f10.5,3i5)", lambda, itypdata, ipow, polarp, polarm, ub ? 1 : 0, ext_kind, 0);
-  } else if (ub || ratios) {
+  } else if (ub || ratios || clusters) {
     qs::Write_Record(unit, "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
     qs::Write_Format_To_Unit(unit, "(f8.4,2i8,2f10.5,i5)", lambda, itypdata, ipow, polarp, polarm, ub ? 1 : 0);
   }
+  if (xray_line) qs::Write_Format_To_Unit(unit, "(3f10.5)", d.Cos2_Mono, d.K_Polar, d.muR);
   if (ub) {
     for (int i = 0; i < 3; ++i) {
       const auto& row = d.Read ? d.UB[static_cast<std::size_t>(i)] : PCR_Settings.UB_matrix[static_cast<std::size_t>(i)];
       qs::Write_Format_To_Unit(unit, "(3f9.4)", row[0], row[1], row[2]);
     }
-  } else if (!ratios && ext_kind == 0) {
+  } else if (!ratios && !clusters && ext_kind == 0) {
     qs::Write_Record(unit, "!  Lambda  Itypdata  iPow ");
     qs::Write_Format_To_Unit(unit, "(f8.4,2i8)", lambda, itypdata, ipow);
   }
@@ -88,7 +132,8 @@ void Write_Calc_Intensities_File(int phase, int pattern) {
     qs::Write_Record(unit, "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
     for (int r = last; r >= first; --r) {
       const Reflection_Code_Parts c = Decode_Reflection_Code(ra.IREFS(r, pattern));
-      qs::Write_Format_To_Unit(unit, "(4i4,2f13.4,i3,2f8.4)", c.h, c.k, c.l, ra.IHKL(r, pattern), ra.FOBS(r, pattern), 0.1f, 1,
+      const std::string record = Record_Format("4i4", ra.FOBS(r, pattern), ra.CORR(r, pattern), ra.GAM(r, pattern));
+      qs::Write_Format_To_Unit(unit, record, c.h, c.k, c.l, ra.IHKL(r, pattern), ra.FOBS(r, pattern), 0.1f, 1,
                                ra.CORR(r, pattern), ra.GAM(r, pattern));
     }
   } else {
@@ -101,8 +146,9 @@ void Write_Calc_Intensities_File(int phase, int pattern) {
       const float q = ra.GAM(r, pattern);
       const float corr = ra.CORR(r, pattern);
       const Reflection_Code_Parts c = Decode_Reflection_Code(ra.IREFS(r, pattern));
-      qs::Write_Format_To_Unit(unit, "(3i4,2f13.4,i3,2f8.4)", c.h, c.k, c.l, ra.FOBS(r, pattern), 0.1f, 1,
-                               q_first ? q : corr, q_first ? corr : q);
+      const float e1 = q_first ? q : corr, e2 = q_first ? corr : q;
+      const std::string record = Record_Format("3i4", ra.FOBS(r, pattern), e1, e2);
+      qs::Write_Format_To_Unit(unit, record, c.h, c.k, c.l, ra.FOBS(r, pattern), 0.1f, 1, e1, e2);
     }
   }
   qs::Close_Unit(unit);

@@ -144,6 +144,30 @@ void Register_Simulated_Block(int pattern, int phase, int offset, int count) {
   d.polarm = PCR_Settings.Polarm;
   d.UB_mat = PCR_Settings.UB_Given ? 1 : 0;
   d.UB = PCR_Settings.UB_matrix;
+  // Powder clusters: each generated reflection is a cluster of its own, whose intensity carries
+  // the multiplicity and the Lorentz-absorption(-polarisation) factor that the reader gives a
+  // cluster file (the simulated values would otherwise be bare |F|^2 in a file of clusters).
+  const int jtyp = PCR_Phases[static_cast<std::size_t>(phase)].Jtyp[static_cast<std::size_t>(pattern)];
+  Integrated_Data_Kind[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)] = d.iPow;
+  if (std::abs(d.iPow) >= 2) {
+    d.muR = d.polarp;
+    if (jtyp == 0 || jtyp == 2) {  // X-rays, refined or simulated
+      d.Cos2_Mono = pat.Cthm;
+      d.K_Polar = pat.Rpolarz;
+    }
+    Refl_Arrays_Type& ra = Refl_Arrays;
+    for (int t = d.First_Slot; t < d.First_Slot + count; ++t) {
+      float factor = 1.0f;
+      if (d.iPow == 2) {
+        const float sin_t = ra.REFS(t, 4, pattern) * d.Lambda;
+        const float q = sin_t * sin_t;
+        if (!(q <= 1.0f) || !Calc_LP_Absorption_Factor(jtyp, d.Cos2_Mono, d.K_Polar, d.muR, q, std::sqrt(1.0f - q), factor))
+          factor = 0.0f;
+        factor *= static_cast<float>(ra.MLT(t, pattern));
+      }
+      ra.REFS(t, 1, pattern) = factor;
+    }
+  }
   // Every generated reflection counts as observed; the agreement sums start from 1.
   SX_Stats& st = SX_Statistics[static_cast<std::size_t>(phase)][static_cast<std::size_t>(pattern)];
   st = SX_Stats{};

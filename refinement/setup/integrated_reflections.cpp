@@ -196,6 +196,7 @@ void Generate_Integrated_Intensity_Reflections(int pattern, int max_reflections,
       for (int j = 1; j <= 3; ++j) ra.REFS(t, j, pattern) = v[static_cast<std::size_t>(j - 1)];
     }
     ra.IHKL(t, pattern) = ra.IHKL(i, pattern);
+    ra.MLT(t, pattern) = ra.MLT(i, pattern);
     ra.GAM(t, pattern) = ra.GAM(i, pattern);
     ra.ICOD(t, pattern) = 1;
     ra.SIGM(t, pattern) = 0.1f;

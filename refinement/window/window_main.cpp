@@ -1,6 +1,7 @@
 // The main routine of the window build and its event loop.
 #include "window/window_main.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -246,8 +247,13 @@ void Register_Window_Resources() {
 }
 
 void Open_Main_Window() {
-  const int width = static_cast<int>(std::lround(kit::Screen_Info(1) * static_cast<double>(Window_Size_Factor)));
-  const int height = static_cast<int>(std::lround(kit::Screen_Info(2) * static_cast<double>(Window_Size_Factor)));
+  // The size in pixels is kept within what an int holds, whatever factor the key gave.
+  auto scaled = [](int screen) {
+    const double v = std::clamp(screen * static_cast<double>(Window_Size_Factor), -1.0e6, 1.0e6);
+    return static_cast<int>(std::lround(v));
+  };
+  const int width = scaled(kit::Screen_Info(1));
+  const int height = scaled(kit::Screen_Info(2));
   kit::Window_Spec spec;
   spec.Flags = kit::System_Menu | kit::Min_Button | kit::Max_Button;
   spec.Width = std::max(width, 1);

@@ -1,6 +1,6 @@
 // Lines of published structures (allowed reflections by gemmi, 0.01 degree noise, a zero shift of
 // +0.05 degree; tools/make_pravik_reference.py): the run lists the published cell, up to the
-// order of its axes (a and c of the monoclinic cell may be exchanged), with M above the required FOM, and corrects the shift.
+// order of its axes and the setting of its angles, with M above the required FOM, and corrects the shift.
 #include <algorithm>
 #include <regex>
 
@@ -14,8 +14,16 @@ struct Published_Cell {
   const char* name;
   const char* system;  // the word of the solution table
   double a, b, c;
-  double beta = 90.0;
+  double alpha = 90.0, beta = 90.0, gamma = 90.0;
 };
+
+// The three angles folded below 90 degrees and sorted: the same for every setting of the cell.
+std::vector<double> Folded_Angles(double x, double y, double z) {
+  std::vector<double> out;
+  for (double v : {x, y, z}) out.push_back(std::min(v, 180.0 - v));
+  std::sort(out.begin(), out.end());
+  return out;
+}
 
 // Graphite's a = 2.464 A lies below the 2.5 A start of the uniaxial search, which therefore lists
 // the hexagonal cell of three times the volume, a = sqrt(3) x 2.464 A, whose lattice holds it.
@@ -23,9 +31,12 @@ const Published_Cell Cells[] = {
     {"nacl", "Cubic", 5.6402, 5.6402, 5.6402},      {"si", "Cubic", 5.43102, 5.43102, 5.43102},
     {"srtio3", "Cubic", 3.905, 3.905, 3.905},       {"rutile", "Tetrag.", 4.5937, 4.5937, 2.9587},
     {"anatase", "Tetrag.", 3.7845, 3.7845, 9.5143}, {"batio3", "Tetrag.", 3.9945, 3.9945, 4.0335},
-    {"zinc", "Hexag.", 2.6649, 2.6649, 4.9468},     {"wurtzite", "Hexag.", 3.2498, 3.2498, 5.2066},
-    {"graphite", "Hexag.", 4.26778, 4.26778, 6.711}, {"catio3", "Orthorh.", 5.4423, 7.6401, 5.3796},
-    {"baddeleyite", "Monocl.", 5.1505, 5.2116, 5.3173, 99.23},
+    {"zinc", "Hexag.", 2.6649, 2.6649, 4.9468, 90, 90, 120},
+    {"wurtzite", "Hexag.", 3.2498, 3.2498, 5.2066, 90, 90, 120},
+    {"graphite", "Hexag.", 4.26778, 4.26778, 6.711, 90, 90, 120},
+    {"catio3", "Orthorh.", 5.4423, 7.6401, 5.3796},
+    {"baddeleyite", "Monocl.", 5.1505, 5.2116, 5.3173, 90, 99.23, 90},
+    {"kyanite", "Tricl.", 7.1262, 7.852, 5.5724, 89.99, 101.11, 106.03},
 };
 
 struct Row {
@@ -72,8 +83,11 @@ TEST(IndexingPublishedCells, EachListsItsCellWithItsMeritAndShift) {
       std::vector<double> got{r.cell[0], r.cell[1], r.cell[2]};
       std::sort(got.begin(), got.end());
       bool same = r.system == cell.system;
-      for (int i = 0; i < 3; ++i) same = same && std::fabs(got[i] - want[i]) < 0.006;
-      same = same && std::fabs(r.cell[4] - cell.beta) < 0.1;
+      const double edge_tolerance = r.system == "Tricl." ? 0.012 : 0.006;
+      for (int i = 0; i < 3; ++i) same = same && std::fabs(got[i] - want[i]) < edge_tolerance;
+      const std::vector<double> angles = Folded_Angles(r.cell[3], r.cell[4], r.cell[5]);
+      const std::vector<double> wanted = Folded_Angles(cell.alpha, cell.beta, cell.gamma);
+      for (int i = 0; i < 3; ++i) same = same && std::fabs(angles[i] - wanted[i]) < 0.3;
       if (same) found = &r;
     }
     ASSERT_NE(found, nullptr) << Read(dir / (std::string(cell.name) + ".ucp"));

@@ -326,6 +326,8 @@ TEST(OmbrelVolume, PixelsOfKnownIndicesAverageOntoTheirGridPoints) {
   ASSERT_TRUE(ok) << screen;
   EXPECT_NE(screen.find(" => Cell parameters:    10.0000   12.5000    8.0000   90.00   90.00   90.00"), std::string::npos)
       << screen;
+  EXPECT_NE(screen.find("     Number of divisions :            6           5           4\n"), std::string::npos);
+  EXPECT_NE(screen.find("         h-steps(r.l.u.) :   "), std::string::npos);
   std::ifstream in("Z_hkl_012345_012345.bin", std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_EQ(bytes.size(), 112u + 4u * 120u);

@@ -54,6 +54,28 @@ TEST(PelgrinRefinement, RecoversScaleDampingAndCellOfTheNoisyNickel) {
   EXPECT_NEAR(Value_After(again, "Cell").first, a, 3 * s_a);
 }
 
+TEST(PelgrinRefinement, NewNumberedFilesAndJustCalc) {
+  const fs::path dir = Fresh_Folder("fit_new");
+  for (const char* f : {"ni_fit.xtd", "ni_obs.gr"}) fs::copy_file(Example(f), dir / f);
+  // "new": the updated file with chi2 and the first free numbered file without it.
+  Write(dir / "ni_fit000.xtd", "taken\n");
+  ASSERT_EQ(Run_Pelgrin(dir, {"ni_fit", "new"}), 0) << Read(dir / "screen.txt");
+  EXPECT_NE(Read(dir / "ni_fit_new.xtd").find("! => Current Chi2: "), std::string::npos);
+  ASSERT_TRUE(fs::exists(dir / "ni_fit001.xtd"));
+  EXPECT_EQ(Read(dir / "ni_fit000.xtd"), "taken\n");
+  EXPECT_EQ(Read(dir / "ni_fit001.xtd").find("Current Chi2"), std::string::npos);
+  // JUST_CALC: no fit, the result files of a refinement, and no chi2 that no fit produced.
+  std::string text = Read(Example("ni_fit.xtd"));
+  text.insert(text.find("PHASE_1"), "JUST_CALC\n");
+  Write(dir / "just.xtd", text);
+  ASSERT_EQ(Run_Pelgrin(dir, {"just"}), 0) << Read(dir / "screen.txt");
+  EXPECT_NE(Read(dir / "screen.txt").find("Levenberg-Marquardt Fit not applied because the keyword JUST_CALC has been provided"),
+            std::string::npos);
+  ASSERT_TRUE(fs::exists(dir / "just_new.xtd"));
+  EXPECT_EQ(Read(dir / "just_new.xtd").find("Current Chi2"), std::string::npos);
+  EXPECT_NE(Read(dir / "just_new.xtd").find("JUST_CALC"), std::string::npos);
+}
+
 TEST(PelgrinRefinement, UpdatedFileReadsBackIntoTheSameModel) {
   const std::string text =
       "! job comment\n"

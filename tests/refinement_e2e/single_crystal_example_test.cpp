@@ -322,6 +322,144 @@ TEST_F(Single_Crystal, Peak_Clusters_Refine_Back_To_The_Simulated_Powder) {
   }
 }
 
+// The simulation mode with powder clusters (iPow 2): each generated reflection is written as a
+// cluster of its own with its multiplicity and Lorentz-absorption factor (neutrons: equal to the
+// independent intensities of the single-reflection clusters), with muR in the header and, for
+// X-rays, the monochromator line; read back, the file refines to the simulated scale and B.
+TEST_F(Single_Crystal, Simulated_Clusters_Read_Back_And_Refine_Exactly) {
+  std::map<std::string, double> exact;
+  {
+    std::istringstream in(e2e::Read(fs::path(TARNVALE_TEST_DATA) / "nacl_clusters_exact.txt"));
+    for (std::string l; std::getline(in, l);) {
+      if (l.empty() || l[0] == '#') continue;
+      std::istringstream v(l);
+      int h, k, m, size;
+      double i;
+      v >> h >> k >> m >> size >> i;
+      if (size == 1) exact[std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(m)] = i;
+    }
+  }
+  for (const int job : {1, 0}) {
+    SCOPED_TRACE(job);
+    for (const char* f : {"nacl_clusters_start.pcr", "nacl_clusters_sim.pcr"})
+      fs::copy_file(e2e::Examples_Folder() / f, dir_ / f, fs::copy_options::overwrite_existing);
+    if (job == 0)
+      for (const char* f : {"nacl_clusters_start.pcr", "nacl_clusters_sim.pcr"}) {
+        std::string pcr = e2e::Read(dir_ / f);
+        const std::string flags = "\n   1   0   1   0   0   0";
+        const std::size_t at = pcr.find(flags);
+        ASSERT_NE(at, std::string::npos);
+        pcr.replace(at, flags.size(), "\n   0   0   1   0   0   0");
+        e2e::Write(dir_ / f, pcr);
+      }
+    ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_clusters_sim"}), 0) << e2e::Read(dir_ / "screen.txt");
+    const std::string sim = e2e::Read(dir_ / "nacl_clusters_sim.int");
+    std::istringstream in(sim);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_GT(lines.size(), 6u);
+    EXPECT_EQ(lines[3].substr(0, 34), "  1.2000       0       2   0.30000") << sim;
+    std::size_t first = 5;
+    if (job == 0) {
+      std::istringstream x(lines[4]);
+      double cos2m = -1, k = -1, mur = -1;
+      ASSERT_TRUE(x >> cos2m >> k >> mur) << lines[4];
+      EXPECT_NEAR(mur, 0.3, 1e-6);
+      first = 6;
+    }
+    EXPECT_EQ(lines[first - 1].rfind("!  h   k   l", 0), 0u) << sim;
+    int records = 0, compared = 0;
+    for (std::size_t i = first; i < lines.size(); ++i) {
+      const std::string& l = lines[i];
+      if (l.size() < 40) continue;
+      ++records;
+      const std::string key = std::to_string(std::stoi(l.substr(0, 4))) + " " + std::to_string(std::stoi(l.substr(4, 4))) +
+                              " " + std::to_string(std::stoi(l.substr(8, 4)));
+      const auto it = exact.find(key);
+      if (job != 1 || it == exact.end()) continue;
+      EXPECT_NEAR(std::stod(l.substr(12, 13)), it->second, 1e-3 * it->second) << l;
+      ++compared;
+    }
+    EXPECT_EQ(records, 35);
+    if (job == 1) {
+      EXPECT_EQ(compared, 21);
+    }
+    fs::copy_file(dir_ / "nacl_clusters_sim.int", dir_ / "nacl_clusters.int", fs::copy_options::overwrite_existing);
+    ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_clusters_start", "nacl_clusters"}), 0) << e2e::Read(dir_ / "screen.txt");
+    const std::string sum = e2e::Read(dir_ / "nacl_clusters_start.sum");
+    double scale = 0, s_scale = 0;
+    ASSERT_TRUE(Value_After(sum, " => Scale factors ( 1: 6): ", scale, s_scale)) << sum;
+    EXPECT_NEAR(scale, 0.8, 1e-4);
+    EXPECT_NE(sum.find(" =>  N_eff Reflect.:     35 with I >"), std::string::npos) << sum;
+    for (const auto& [atom, b] : {std::pair<std::string, double>{" Na  ", 0.6}, {" Cl  ", 0.5}}) {
+      const std::size_t at = sum.find(atom, sum.find(" ==> ATOM PARAMETERS:"));
+      ASSERT_NE(at, std::string::npos) << atom;
+      std::string line = sum.substr(at, sum.find('\n', at) - at);
+      std::size_t p = 0;
+      for (int i = 0; i < 3; ++i) p = line.find(')', p) + 1;
+      EXPECT_NEAR(std::stod(line.substr(p, line.find('(', p) - p)), b, 1e-3) << line;
+    }
+  }
+}
+
+// Time-of-flight single-crystal data (tools/make_tof_sx_example.py: each reflection at its own
+// wavelength on a detector at 90 or 145 degrees, with the factor lambda^4/sin^2(theta) and
+// isotropic extinction at that wavelength): the run refines scale, Ext1 and B back to the
+// simulated values, and the listed calculated intensities equal the independent ones.
+TEST_F(Single_Crystal, Time_Of_Flight_Data_Refine_Back_To_The_Simulated_Crystal) {
+  for (const char* f : {"nacl_tof_sx_start.pcr", "nacl_tof_sx.int"}) fs::copy_file(e2e::Examples_Folder() / f, dir_ / f);
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_tof_sx_start", "nacl_tof_sx"}), 0) << e2e::Read(dir_ / "screen.txt");
+  const std::string sum = e2e::Read(dir_ / "nacl_tof_sx_start.sum");
+  double scale = 0, s_scale = 0, ext = 0, s_ext = 0;
+  ASSERT_TRUE(Value_After(sum, " => Scale factors ( 1: 6): ", scale, s_scale)) << sum;
+  ASSERT_TRUE(Value_After(sum, " => Extinction parameters: ", ext, s_ext)) << sum;
+  EXPECT_NEAR(scale, 2.5, 2.5e-3);
+  EXPECT_NEAR(ext, 8.0, 2e-2);
+  for (const auto& [atom, b] : {std::pair<std::string, double>{" Na  ", 0.6}, {" Cl  ", 0.5}}) {
+    const std::size_t at = sum.find(atom, sum.find(" ==> ATOM PARAMETERS:"));
+    ASSERT_NE(at, std::string::npos) << atom;
+    std::string line = sum.substr(at, sum.find('\n', at) - at);
+    std::size_t p = 0;
+    for (int i = 0; i < 3; ++i) p = line.find(')', p) + 1;
+    EXPECT_NEAR(std::stod(line.substr(p, line.find('(', p) - p)), b, 2e-3) << line;
+  }
+  EXPECT_NE(sum.find(" =>  N_eff Reflect.:     47 with I >"), std::string::npos) << sum;
+  const std::string out = e2e::Read(dir_ / "nacl_tof_sx_start.out");
+  EXPECT_NE(out.find(" -> T.O.F. Single Xtal data \n"), std::string::npos);
+  EXPECT_NE(out.find(" -> Extinction correction of type: Shelx-like Isotropic"), std::string::npos);
+  std::map<std::string, double> exact;
+  {
+    std::istringstream in(e2e::Read(fs::path(TARNVALE_TEST_DATA) / "nacl_tof_sx_exact.txt"));
+    for (std::string l; std::getline(in, l);) {
+      if (l.empty() || l[0] == '#') continue;
+      std::istringstream v(l);
+      int h, k, m;
+      double lambda, tt, i;
+      v >> h >> k >> m >> lambda >> tt >> i;
+      exact[std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(m)] = i;
+    }
+  }
+  // The last listing: h k l ivk cod F2obs F2cal ...
+  const std::size_t at = out.rfind(" => F2cal= scale*Corr*F2");
+  ASSERT_NE(at, std::string::npos);
+  std::istringstream in(out.substr(at));
+  std::string l;
+  std::getline(in, l);
+  std::getline(in, l);
+  int rows = 0;
+  while (std::getline(in, l)) {
+    std::istringstream v(l);
+    int h, k, m, ivk, cod;
+    double fo, fc;
+    if (!(v >> h >> k >> m >> ivk >> cod >> fo >> fc)) break;
+    const auto it = exact.find(std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(m));
+    ASSERT_NE(it, exact.end()) << l;
+    EXPECT_NEAR(fc, it->second, 2e-3 * it->second) << l;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 47);
+}
+
 // Two phases of one pattern, each with its own file of contaminated data (the second in reverse
 // order): the lambda/2 companions of the two phases keep slots of their own, so both phases
 // fit their data equally well and refine the same fraction.
@@ -355,6 +493,11 @@ TEST_F(Single_Crystal, Broken_Integrated_Intensity_Files_Stop_With_Their_Message
       {"NaCl\n! no format line at all\n", "Error reading the format item in the integrated intensity file"},
       {"NaCl\n(3i4,2f13.4,i3,4f8.4)\n  1.2000       0       0\n\n", "Zero reflections!!"},
       {"NaCl\n(3i4,2f13.4,i3,4f8.4)\n  1.2000       0       0     0.0   0.0     3\n", "Illegal UB-matrix switch"},
+      {"NaCl\n(3i4,2f13.4,i3,4f8.4)\n  0.0000       0       0\n   2   0   0      10.0000       1.0000  1\n",
+       "The wavelength of the integrated intensity file must be positive"},
+      // A peak cluster beyond the reach of the wavelength (sin(theta) = 2.1).
+      {"NaCl\n(3i4,2f13.4,i3,4f8.4)\n  1.2000       0       2   0.10000\n  20   0   0      10.0000       1.0000  1\n",
+       "Error in the list of reflections"},
   };
   for (const Row& r : rows) {
     e2e::Write(dir_ / "nacl_sx.int", r.text);

@@ -152,6 +152,42 @@ TEST(Calc_Intensities_File, Flipping_Ratios_Read_Back_With_Their_Q_And_Polarisat
   }
 }
 
+// X-ray powder clusters: the header keeps muR, the monochromator line follows it, and values too
+// wide for their columns (a correction factor in the thousands, a huge intensity) lose decimals
+// instead of becoming stars, so that every record reads back.
+TEST(Calc_Intensities_File, Xray_Clusters_Read_Back_With_Their_Line_And_Wide_Values) {
+  Run_Files files;
+  const std::vector<Written> refl = {{1, 0, 0, 0, 2.5e8f, 3456.789f, 1.0f}, {1, 1, 0, 0, 1234.5f, 98.25f, 1.0f},
+                                     {2, 1, 0, 0, 77.5f, 10.5f, 1.0f}};
+  const std::string code = Set_Phase(refl, 0, 0, false);
+  Ph().Jtyp[1] = 0;
+  Integrated_Data_Type& d = Integrated_Data[1][1];
+  d.iPow = 2;
+  d.polarp = 0.3f;
+  d.muR = 0.3f;
+  d.Cos2_Mono = 0.8f;
+  d.K_Polar = 0.5f;
+  Write_Calc_Intensities_File(1, 1);
+  const std::vector<std::string> text = Lines(code + ".int");
+  ASSERT_EQ(text.size(), 9u);
+  EXPECT_EQ(text[3], "  1.2000       0       2   0.30000   0.90000    0");
+  EXPECT_EQ(text[4], "   0.80000   0.50000   0.30000");
+  EXPECT_EQ(text[6], "   1   0   0250000000.000       0.1000  13456.789  1.0000");
+  for (const std::string& l : text) EXPECT_EQ(l.find('*'), std::string::npos) << l;
+  d = Integrated_Data_Type{};
+  Read_Integrated_Intensities(1, 1);
+  ASSERT_EQ(PCR.Phase_Pattern_Count[1][1], 3);
+  EXPECT_EQ(Integrated_Data[1][1].iPow, 2);
+  EXPECT_NEAR(Integrated_Data[1][1].Cos2_Mono, 0.8f, 1e-6f);
+  EXPECT_NEAR(Integrated_Data[1][1].K_Polar, 0.5f, 1e-6f);
+  EXPECT_NEAR(Integrated_Data[1][1].muR, 0.3f, 1e-6f);
+  const int top = Run_Dimensions.MaxREFLX;
+  for (int i = 0; i < 3; ++i)
+    EXPECT_NEAR(Refl_Arrays.FOBS(top - i, 1), refl[static_cast<std::size_t>(i)].value,
+                1e-7f * refl[static_cast<std::size_t>(i)].value);
+  std::remove((code + ".int").c_str());
+}
+
 TEST(Calc_Intensities_File, Vectors_And_UB_Matrix_Read_Back) {
   Run_Files files;
   const std::vector<Written> refl = {{1, 0, 0, 0, 100.0f, 1.0f, 0.0f}, {1, 0, 0, 1, 12.5f, 0.8f, 0.4f}};

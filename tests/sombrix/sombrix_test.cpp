@@ -351,3 +351,22 @@ TEST(SombrixRun, TimeOfFlightAndHarmonicVariants) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without an argument the names are asked; blank answers, or the end of the input, give the
+// default names, and the closing prompt ends at the end of the input too.
+TEST(SombrixRun, AskedNamesDefaultAtEndOfInput) {
+  const fs::path dir = Fresh_Tool_Folder("sombrix", "asked");
+  fs::copy_file(Examples / "orthorhombic_c.sat", dir / "sombrix.sat");
+  ASSERT_EQ(Run_Tool(dir, SOMBRIX_EXE, {}, ""), 0);
+  const std::string screen = Read_Text_File(dir / "screen.txt");
+  EXPECT_NE(screen.find(" => Name of the  input file:  => Name of the output file: "), std::string::npos) << screen;
+  EXPECT_NE(Read_Text_File(dir / "sombrix.kup").find(" => List of the best  5 solutions for  8 satellites"),
+            std::string::npos);
+  std::ofstream(dir / "other.sat") << Read_Text_File(Examples / "monoclinic_p.sat");
+  ASSERT_EQ(Run_Tool(dir, SOMBRIX_EXE, {}, "other.sat\nresult.txt\n\n"), 0);
+  EXPECT_NE(Read_Text_File(dir / "result.txt").find("    0.300000    0.000000    0.200000"), std::string::npos);
+}
+
+}  // namespace

@@ -67,7 +67,7 @@ TEST(AtomTypeListing, TenEntriesALineFromHydrogenOn) {
     std::fputs("scattering factors\ncomment line\n", f);
     const char* names[] = {"H", "HE", "LI", "BE", "B", "C", "N", "O", "F", "NE", "NA", "MG",
                            "AL", "SI", "P", "S", "CL", "AR", "K", "CA", "SC", "TI", "V"};
-    for (const char* n : names) std::fprintf(f, "%4s  1.0 2.0\n", n);
+    for (const char* n : names) std::fprintf(f, "%-4s  1.0 2.0\n", n);
     std::fclose(f);
   }
   Begin_Model(3, 3, 3, 90);
@@ -76,8 +76,8 @@ TEST(AtomTypeListing, TenEntriesALineFromHydrogenOn) {
   ATOMS();
   ASSERT_EQ(screen.lines.size(), 4u);
   EXPECT_EQ(screen.lines[0], " Legal atom types are: ");
-  EXPECT_EQ(screen.lines[1].substr(0, 9), "  '   H' ");
-  EXPECT_EQ(screen.lines[3], "  '  SC' '  TI' '   V'");
+  EXPECT_EQ(screen.lines[1].substr(0, 9), "  'H   ' ");
+  EXPECT_EQ(screen.lines[3], "  'SC  ' 'TI  ' 'V   '");
   std::filesystem::remove(path);
   // A file that cannot be opened is skipped in silence.
   screen.lines.clear();

@@ -7,10 +7,12 @@
 #include <cmath>
 #include <complex>
 #include <fstream>
+#include <algorithm>
 #include <map>
 #include <sstream>
 
 #include "little_group.h"
+#include "sgtables/generator_table.h"
 #include "system/units.h"
 #include "wendral.h"
 
@@ -56,6 +58,20 @@ std::string Check_Irreps(const quellix::Vec3f& k, int expected_order) {
       const double expected = a == b ? n : 0.0;
       if (std::abs(dot - expected) > 1e-3) out << " characters of irreps " << a << "," << b << " not orthogonal;";
     }
+  // Unitary matrices: D(g)·D(g)† = 1.
+  for (int g = 1; g <= n; ++g)
+    for (int nu = 1; nu <= s.Num_Irreps; ++nu) {
+      const int d = s.Irrep_Dim[nu];
+      for (int r = 1; r <= d; ++r)
+        for (int c = 1; c <= d; ++c) {
+          Cx sum{};
+          for (int l = 1; l <= d; ++l) sum += Element(r, l, nu, g) * std::conj(Element(c, l, nu, g));
+          if (std::abs(sum - (r == c ? 1.0 : 0.0)) > 1e-3) {
+            out << " irrep " << nu << " is not unitary at element " << g << ";";
+            return out.str();
+          }
+        }
+    }
   // D(a)·D(b) = exp(2πi k·L)·D(c), g_a·g_b = {E|L}·g_c.
   for (int a = 1; a <= n; ++a)
     for (int b = 1; b <= n; ++b) {
@@ -96,6 +112,57 @@ std::string Check_Irreps(const quellix::Vec3f& k, int expected_order) {
   return out.str();
 }
 
+// Dimensions of the irreps of the 32 crystallographic point groups (their character tables, as
+// in Bradley & Cracknell, 1972), by group order and number of classes, which tell the groups
+// apart as far as their dimensions go.
+const std::map<std::pair<int, int>, std::vector<int>> Point_Group_Dimensions = {
+    {{1, 1}, {1}},
+    {{2, 2}, {1, 1}},
+    {{3, 3}, {1, 1, 1}},
+    {{4, 4}, {1, 1, 1, 1}},
+    {{6, 6}, {1, 1, 1, 1, 1, 1}},
+    {{6, 3}, {1, 1, 2}},
+    {{8, 8}, {1, 1, 1, 1, 1, 1, 1, 1}},
+    {{8, 5}, {1, 1, 1, 1, 2}},
+    {{12, 12}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+    {{12, 6}, {1, 1, 1, 1, 2, 2}},
+    {{12, 4}, {1, 1, 1, 3}},
+    {{16, 10}, {1, 1, 1, 1, 1, 1, 1, 1, 2, 2}},
+    {{24, 12}, {1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2}},
+    {{24, 8}, {1, 1, 1, 1, 1, 1, 3, 3}},
+    {{24, 5}, {1, 1, 2, 3, 3}},
+    {{48, 10}, {1, 1, 1, 1, 2, 2, 3, 3, 3, 3}},
+};
+
+// Number of classes of conjugate rotations of the group held in State.
+int Rotation_Classes() {
+  const auto& s = State;
+  const int n = s.Num_Ops;
+  auto product = [](const quellix::Mat3i& a, const quellix::Mat3i& b) {
+    quellix::Mat3i c{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        for (int l = 0; l < 3; ++l) c[i][j] += a[i][l] * b[l][j];
+    return c;
+  };
+  const quellix::Mat3i one{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  std::vector<int> cls(static_cast<std::size_t>(n) + 1, 0);
+  int classes = 0;
+  for (int g = 1; g <= n; ++g) {
+    if (cls[g] != 0) continue;
+    cls[g] = ++classes;
+    for (int h = 1; h <= n; ++h) {
+      int inverse = 0;
+      for (int x = 1; x <= n; ++x)
+        if (product(s.Op_Rot[h], s.Op_Rot[x]) == one) inverse = x;
+      const quellix::Mat3i c = product(product(s.Op_Rot[h], s.Op_Rot[g]), s.Op_Rot[inverse]);
+      for (int x = 1; x <= n; ++x)
+        if (s.Op_Rot[x] == c) cls[x] = classes;
+    }
+  }
+  return classes;
+}
+
 std::map<int, std::string> Reference_Orders() {
   std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/wendral/little_cogroup_orders.txt");
   std::map<int, std::string> orders;
@@ -116,7 +183,7 @@ TEST(WendralLittleGroup, IrrepsOfEveryGroupAtSpecialAndGeneralK) {
   ASSERT_EQ(orders.size(), 230u);
   const float components[8] = {0.0f, 0.25f, -0.25f, 1.0f / 3, -1.0f / 3, 0.5f, -0.5f, 1.0f};
   Listing_To_Null listing;
-  int cases = 0;
+  int cases = 0, symbol_roads = 0, zone_centres = 0;
   for (const auto& [number, codes] : orders) {
     ASSERT_EQ(codes.size(), 512u);
     std::vector<int> start;
@@ -124,6 +191,19 @@ TEST(WendralLittleGroup, IrrepsOfEveryGroupAtSpecialAndGeneralK) {
     Seitz_Table cosets;
     ASSERT_NO_THROW(List_Coset_Representatives(Listing_Unit, std::to_string(number), 1, start, n_gen, n_op, cosets, false))
         << "group " << number;
+    // The group built by its number, and the same group from its symbol expanded with the
+    // generators of the table, as a SPGR line builds it.
+    const std::string symbol = State.Space_Group.HM_Symbol;
+    for (int road = 0; road < 2; ++road) {
+    if (road == 1) {
+      std::string generators(120, ' ');
+      quellix::sgtables::Space_Group_Tables_Error_Flag = false;
+      quellix::sgtables::Get_Generators_From_Table(symbol, generators);
+      if (quellix::sgtables::Space_Group_Tables_Error_Flag) continue;
+      ++symbol_roads;
+      ASSERT_NO_THROW(List_Coset_Representatives(Listing_Unit, symbol, 1, start, n_gen, n_op, cosets, false, symbol))
+          << "group " << number << " " << symbol;
+    }
     const std::string lattice = State.Space_Group.Lattice_Symbol;
     for (int index = 0; index <= 512; ++index) {
       quellix::Vec3f k{0.1234f, 0.2345f, 0.3456f};
@@ -137,10 +217,50 @@ TEST(WendralLittleGroup, IrrepsOfEveryGroupAtSpecialAndGeneralK) {
       ASSERT_NO_THROW(Little_Group_From_Cosets(Listing_Unit, k, "XX", lattice, n_op, cosets, 0))
           << "group " << number << " k " << k[0] << " " << k[1] << " " << k[2];
       const std::string failures = Check_Irreps(k, expected);
-      ASSERT_TRUE(failures.empty()) << "group " << number << " k=(" << k[0] << "," << k[1] << "," << k[2] << "):" << failures;
+      if (index == 0) {
+        // k = 0: the irreps of the point group.
+        const int classes = Rotation_Classes();
+        EXPECT_EQ(State.Num_Irreps, classes) << "group " << number;
+        std::vector<int> dims(State.Irrep_Dim.begin() + 1, State.Irrep_Dim.begin() + 1 + State.Num_Irreps);
+        std::sort(dims.begin(), dims.end());
+        const auto row = Point_Group_Dimensions.find({State.Num_Ops, classes});
+        ASSERT_NE(row, Point_Group_Dimensions.end()) << "group " << number;
+        EXPECT_EQ(dims, row->second) << "group " << number;
+        ++zone_centres;
+      }
+      ASSERT_TRUE(failures.empty()) << "group " << number << " road " << road << " k=(" << k[0] << "," << k[1] << ","
+                                    << k[2] << "):" << failures;
+    }
     }
   }
   EXPECT_GT(cases, 20000);
+  EXPECT_GT(symbol_roads, 100);
+  EXPECT_GT(zone_centres, 229 + 100);
+}
+
+TEST(WendralLittleGroup, ZoneBoundaryDimensionsOfPublishedTables) {
+  std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/wendral/zone_boundary_dimensions.txt");
+  Listing_To_Null listing;
+  int rows = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    int number = 0;
+    quellix::Vec3f k{};
+    fields >> number >> k[0] >> k[1] >> k[2];
+    std::vector<int> published;
+    for (int d; fields >> d;) published.push_back(d);
+    std::vector<int> start;
+    int n_gen = 0, n_op = 0;
+    Seitz_Table cosets;
+    List_Coset_Representatives(Listing_Unit, std::to_string(number), 1, start, n_gen, n_op, cosets, false);
+    Little_Group_From_Cosets(Listing_Unit, k, "XX", State.Space_Group.Lattice_Symbol, n_op, cosets, 0);
+    std::vector<int> dims(State.Irrep_Dim.begin() + 1, State.Irrep_Dim.begin() + 1 + State.Num_Irreps);
+    std::sort(dims.begin(), dims.end());
+    EXPECT_EQ(dims, published) << line;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 2);
 }
 
 // Generated lists of a group in the closure order: the generator in the first slot after H,

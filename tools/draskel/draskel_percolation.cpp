@@ -123,8 +123,9 @@ void PERCOL_ANALYSIS(const densitymaps::Rho_Grid& E, float ref, float e_start, f
   Percolates = {false, false, false};
   std::array<bool, 3> local{false, false, false};
   if (na < 1 || nb < 1 || nc < 1) return;
-  // The point buffer holds what the isosurface builder may produce.
-  std::vector<densitymaps::Mesh_Vertex> mesh(static_cast<std::size_t>(densitymaps::Max_Points));
+  // The point buffer holds what the isosurface builder may produce; it is made once and kept
+  // for later calls (the analysis is not re-entrant anyway).
+  static std::vector<densitymaps::Mesh_Vertex> mesh(static_cast<std::size_t>(densitymaps::Max_Points));
   std::array<int, 1> counts{0};
   std::array<float, 1> levels{e_start};
   const std::array<float, 3> tol{0.01f / static_cast<float>(na), 0.01f / static_cast<float>(nb),

@@ -13,6 +13,7 @@
 #include "messages/console_messages.h"
 #include "ombrel_volume.h"
 #include "system/format_engine.h"
+#include "system/list_directed.h"
 
 namespace ombrel {
 
@@ -141,10 +142,17 @@ bool Build_HKL_Volume(const std::vector<qi::SXTAL_Numor_Type>& numors, int n) {
   }
   std::array<float, 3> step{};
   for (int m = 0; m < 3; ++m) step[m] = (Grid_Max[m] - Grid_Min[m]) / static_cast<float>(Divisions[m]);
-  std::cout << "    Number of divisions : " << Divisions[0] << ' ' << Divisions[1] << ' ' << Divisions[2] << '\n'
-            << "        h-steps(r.l.u.) : " << step[0] << ' ' << step[1] << ' ' << step[2] << '\n'
-            << "      h-steps(1/angstr) : " << step[0] * rcell[0] << ' ' << step[1] * rcell[1] << ' '
-            << step[2] * rcell[2] << '\n';
+  // Free-format lines: a leading blank, integers in 12 columns, reals as free-format output writes them.
+  auto reals = [](float a, float b, float c) {
+    return "  " + quellix::system::List_Directed_Real_Text(a) + "  " + quellix::system::List_Directed_Real_Text(b) +
+           "  " + quellix::system::List_Directed_Real_Text(c);
+  };
+  std::cout << quellix::system::Write_Format("(a,3i12)", " " + std::string("    Number of divisions : "), Divisions[0],
+                                             Divisions[1], Divisions[2])
+            << '\n'
+            << "         h-steps(r.l.u.) : " << reals(step[0], step[1], step[2]) << '\n'
+            << "       h-steps(1/angstr) : " << reals(step[0] * rcell[0], step[1] * rcell[1], step[2] * rcell[2])
+            << '\n';
 
   const int g1 = Divisions[0], g2 = Divisions[1], g3 = Divisions[2];
   const std::size_t total = static_cast<std::size_t>(g1) * g2 * g3;

@@ -1,0 +1,821 @@
+// The triclinic search: boxes of the six coefficients of Q(hkl) = h2 A + k2 B + l2 C + hk D + kl E
+// + hl F, started from fourteen hypotheses on the first two lines, halved level by level with
+// integer window tests, and finished by a last-level scan of the coefficients the hypothesis fixed.
+#include <cmath>
+#include <vector>
+
+#include "dichotomy.h"
+
+namespace pravik {
+
+namespace {
+
+using namespace dichotomy;
+
+enum Coefficient { cA = 0, cB, cC, cD, cE, cF };
+constexpr float Cross_Factor = 1.9829607f;
+constexpr float Margin = 1e-8f;
+constexpr int Zone_Index_Limit = 8;
+
+struct Parameter_Box {
+  float lo[6] = {}, hi[6] = {};
+  Q_Int ilo[6] = {}, ihi[6] = {};
+  void Set(int x, float low, float high) {
+    lo[x] = low;
+    hi[x] = high;
+    ilo[x] = static_cast<Q_Int>(low * 1e8f);
+    ihi[x] = static_cast<Q_Int>(high * 1e8f);
+  }
+  void Bounds(const Triple& t, Q_Int& q_min, Q_Int& q_max) const {
+    const Q_Int h = t.h, k = t.k, l = t.l, hk = h * k, kl = k * l, hl = h * l;
+    q_min = ilo[cA] * h * h + ilo[cB] * k * k + ilo[cC] * l * l + (hk >= 0 ? ilo[cD] : ihi[cD]) * hk +
+            (kl >= 0 ? ilo[cE] : ihi[cE]) * kl + (hl >= 0 ? ilo[cF] : ihi[cF]) * hl;
+    q_max = ihi[cA] * h * h + ihi[cB] * k * k + ihi[cC] * l * l + (hk >= 0 ? ihi[cD] : ilo[cD]) * hk +
+            (kl >= 0 ? ihi[cE] : ilo[cE]) * kl + (hl >= 0 ? ihi[cF] : ilo[cF]) * hl;
+  }
+};
+
+enum class Step { Go, Skip, End };
+
+struct Relation {
+  bool on = false;
+  float P = 0, W = 0;
+};
+
+struct Cross_Term {
+  float D_low, D_high, C_limit;
+};
+
+struct Triclinic_Search_State {
+  Parameter_Box box[9];  // 0 the hypothesis, 1..7 the levels, 8 the last-level scan
+  bool free[6] = {true, true, true, true, true, true};
+  Relation D_from_A, D_from_B, D_from_A_and_B, B_from_A, E_from_B_and_C;
+  std::vector<Cross_Term> cross_terms;
+  std::vector<std::array<float, 6>> known_parameters, known_cells;  // 1-based, entry 0 unused
+  int known_count = 1;
+  int triclinic_solution_count = 0;
+  float level_width[9] = {};
+  float shell_low_sq = 0, shell_high_sq = 0, volume_cap_sq = 0;
+  int stop_search = 0;
+  int iterations[9] = {};
+  std::vector<std::vector<Triple>> zone;  // per line: the h l = 0 candidates of the current box
+  bool first_F_step = true;
+  Line_Windows lines;
+  float mean_A = 0, mean_B = 0;
+};
+
+Triclinic_Search_State S;
+
+float Arc_Cosine(float x) {
+  if (std::fabs(-1.0f - x) < 1e-4f) return 3.1415927f;
+  if (std::fabs(1.0f - x) < 1e-4f) return 0.0f;
+  return std::acos(x);
+}
+
+bool Test_Triclinic_Volume(const Parameter_Box& b) {
+  const float Al = b.lo[cA], Bl = b.lo[cB], Cl = b.lo[cC], Dl = b.lo[cD], El = b.lo[cE], Fl = b.lo[cF];
+  const float Ah = b.hi[cA], Bh = b.hi[cB], Ch = b.hi[cC], Dh = b.hi[cD], Eh = b.hi[cE], Fh = b.hi[cF];
+  const float e_min = std::fmin(std::fabs(El), std::fabs(Eh)), e_max = std::fmax(std::fabs(El), std::fabs(Eh));
+  float det_hi = 0, det_lo = 0;
+  if (Fh * Fh >= 4 * Al * Cl || Dh * Dh >= 4 * Al * Bl || e_max * e_max >= 4 * Bl * Cl) {
+    det_hi = (4 * Ah * Bh * Ch + e_max * Dh * Fh - Al * e_min * e_min - Bl * Fl * Fl - Cl * Dl * Dl) / 4;
+    if (det_hi <= 0) return false;
+    det_lo = (4 * Al * Bl * Cl + e_min * Dl * Fl - Ah * e_max * e_max - Bh * Fh * Fh - Ch * Dh * Dh) / 4;
+  } else {
+    auto g = [](float a, float bb, float c, float d, float e, float f) {
+      return 4 * a * bb * c + d * e * f - a * e * e - bb * f * f - c * d * d;
+    };
+    const float ds[2] = {Dl, Dh}, es[2] = {El, Eh}, fs[2] = {Fl, Fh};
+    float best = -1e30f;
+    for (float d : ds)
+      for (float e : es)
+        for (float f : fs) best = std::fmax(best, g(Ah, Bh, Ch, d, e, f));
+    for (float e : es)
+      for (float f : fs) {
+        const float d = e * f / (2 * Ch);
+        best = std::fmax(best, (Dl <= d && d <= Dh) ? (4 * Bh * Ch - e * e) * Ah + e * e * f * f / (4 * Ch) - Bh * f * f : 0.0f);
+      }
+    for (float d : ds)
+      for (float f : fs) {
+        const float e = d * f / (2 * Ah);
+        best = std::fmax(best, (El <= e && e <= Eh) ? (4 * Ah * Ch - f * f) * Bh + d * d * f * f / (4 * Ah) - Ch * d * d : 0.0f);
+      }
+    for (float d : ds)
+      for (float e : es) {
+        const float f = d * e / (2 * Bh);
+        best = std::fmax(best, (Fl <= f && f <= Fh) ? (4 * Bh * Ch - e * e) * Ah + d * d * e * e / (4 * Bh) - Ch * d * d : 0.0f);
+      }
+    det_hi = best / 4;
+    if (det_hi <= 0) return false;
+    float least = 1e30f;
+    for (float d : ds)
+      for (float e : es)
+        for (float f : fs) least = std::fmin(least, g(Al, Bl, Cl, d, e, f));
+    det_lo = least / 4;
+  }
+  // A box whose determinant can reach zero holds cells of any large volume: it passes the lower
+  // shell test whatever the shell.
+  if (1.0f / det_hi > S.shell_high_sq) return false;
+  if (det_lo > 0 && S.shell_low_sq > 1.0f / det_lo) return false;
+  if (std::sqrt(1.0f / det_hi) > 1.02f * std::sqrt(S.volume_cap_sq)) return false;
+  return true;
+}
+
+bool Filter_Level_Triclinic(const Parameter_Box& b, int L) {
+  return Filter_Level(S.lines, L, Work.unindexed_count[L - 1], [&](const Triple& t, Q_Int& lo, Q_Int& hi) { b.Bounds(t, lo, hi); });
+}
+
+// Rejects the box when neighbouring lines of one identical single candidate bring the count to T.
+bool Pair_Test(int L) {
+  int pairs = 0;
+  for (int i = 1; i < S.lines.M; ++i)
+    if (Work.count(i, L) == 1 && Work.count(i + 1, L) == 1 && Work.list(i, L)[0] == Work.list(i + 1, L)[0] &&
+        Work.unindexed_count[L] + ++pairs >= Options.T)
+      return false;
+  return true;
+}
+
+bool Known_Solution(const Parameter_Box& b) {
+  for (int k = 1; k <= S.known_count; ++k) {
+    bool near = true;
+    for (int x = 0; x < 6 && near; ++x) near = std::fabs(b.lo[x] - S.known_parameters[k][x]) < 0.005f;
+    if (near) return true;
+  }
+  return false;
+}
+
+// The relations driven by coefficient `driver` at level L.
+Step Apply_Relations(int driver, int L) {
+  Parameter_Box& b = S.box[L];
+  const Parameter_Box& b0 = S.box[0];
+  auto d_from = [&](const Relation& r, int x) {
+    const float lo = b.lo[x] - r.P - r.W, hi = b.hi[x] - r.P + r.W;
+    const float m = std::fmin(std::fabs(lo), std::fabs(hi)), cap = b0.hi[cD];
+    if (m > cap) return lo >= 0 ? Step::End : Step::Skip;
+    b.Set(cD, std::fmax(-cap, lo), std::fmin(cap, hi));
+    if (m * m >= Cross_Factor * b.hi[cA] * b.hi[cB]) return b.lo[cD] >= 0 ? Step::End : Step::Skip;
+    return Step::Go;
+  };
+  if (driver == cA && S.D_from_A.on) return d_from(S.D_from_A, cA);
+  if (driver == cA && S.B_from_A.on) {
+    const Relation& r = S.B_from_A;
+    float B_lo = r.P - b.hi[cA] - r.W;
+    if (B_lo > b0.hi[cB]) return Step::Skip;
+    const float B_hi = r.P - b.lo[cA] + r.W;
+    if (B_lo > b.hi[cA]) return Step::Skip;
+    if (B_hi <= 0) return Step::End;
+    if (B_lo <= 0) B_lo = b0.lo[cB];
+    b.Set(cB, B_lo, B_hi);
+    const float dl = b.lo[cD] - Margin;
+    if (dl * dl >= Cross_Factor * b.hi[cA] * b.hi[cB]) return Step::Skip;
+    return Step::Go;
+  }
+  if (driver == cB && S.D_from_B.on) return d_from(S.D_from_B, cB);
+  if (driver == cB && S.D_from_A_and_B.on) {
+    const Relation& r = S.D_from_A_and_B;
+    const float lo = r.P - b.hi[cA] - b.hi[cB] - r.W, hi = r.P - b.lo[cA] - b.lo[cB] + r.W;
+    const float m = std::fmin(std::fabs(lo), std::fabs(hi)), cap = b0.hi[cD];
+    if (m > cap) return hi <= 0 ? Step::End : Step::Skip;
+    const bool too_long = m * m >= Cross_Factor * b.hi[cA] * b.hi[cB];
+    if (too_long && hi <= 0) return Step::End;
+    b.Set(cD, std::fmax(-cap, lo), std::fmin(cap, hi));
+    if (too_long) return Step::Skip;
+    return Step::Go;
+  }
+  if (driver == cC && S.E_from_B_and_C.on) {
+    const Relation& r = S.E_from_B_and_C;
+    const float lo = b.lo[cB] + b.lo[cC] - r.P - r.W, hi = b.hi[cB] + b.hi[cC] - r.P + r.W;
+    const float m = std::fmin(std::fabs(lo), std::fabs(hi)), cap = b0.hi[cE];
+    if (m > cap) return lo >= 0 ? Step::End : Step::Skip;
+    b.Set(cE, std::fmax(-cap, lo), std::fmin(cap, hi));
+    const float m2 = std::fmin(std::fabs(b.lo[cE]), std::fabs(b.hi[cE]));
+    const float f = b.lo[cE] < 0 ? 4.0f : Cross_Factor;
+    if (m2 * m2 >= f * b.hi[cB] * b.hi[cC]) return b.lo[cE] >= 0 ? Step::End : Step::Skip;
+  }
+  return Step::Go;
+}
+
+void Candidate_From(const Parameter_Box& b);
+void Level(int L);
+
+void End_Of_Level_7() {
+  const Parameter_Box& b7 = S.box[7];
+  const float s = S.level_width[7];
+  int n[6];
+  bool all_zero = true;
+  for (int x = 0; x < 6; ++x) {
+    const float w = b7.hi[x] - b7.lo[x];
+    n[x] = w > s ? static_cast<int>(std::lround(w / s)) : 0;
+    all_zero = all_zero && n[x] == 0;
+  }
+  if (all_zero) {
+    final_level_flag = true;
+    Candidate_From(b7);
+    return;
+  }
+  final_level_flag = false;
+  Parameter_Box& b8 = S.box[8];
+  b8 = b7;
+  int loops[6];
+  for (int x = 0; x < 6; ++x) loops[x] = (!S.free[x] && b7.hi[x] - b7.lo[x] >= s) ? n[x] : 0;
+  int i[6];
+  for (i[0] = 0; i[0] <= loops[0]; ++i[0])
+    for (i[1] = 0; i[1] <= loops[1]; ++i[1])
+      for (i[2] = 0; i[2] <= loops[2]; ++i[2])
+        for (i[3] = 0; i[3] <= loops[3]; ++i[3])
+          for (i[4] = 0; i[4] <= loops[4]; ++i[4])
+            for (i[5] = 0; i[5] <= loops[5]; ++i[5]) {
+              for (int x = 0; x < 6; ++x)
+                if (!S.free[x] && b7.hi[x] - b7.lo[x] >= s) {
+                  const float lo = b7.lo[x] + static_cast<float>(i[x]) * s;
+                  b8.Set(x, lo, lo + s);
+                }
+              if (!Filter_Level_Triclinic(b8, 8) || !Pair_Test(8)) continue;
+              ++S.iterations[8];
+              Candidate_From(b8);
+            }
+}
+
+void Candidate_From(const Parameter_Box& b) {
+  float c[6];
+  for (int x = 0; x < 6; ++x) c[x] = (b.lo[x] + b.hi[x]) / 2.0f;
+  const float A = c[cA], B = c[cB], C = c[cC], D = c[cD], E = c[cE], F = c[cF];
+  Work.remembered_cell[0] = A;
+  Work.remembered_cell[1] = B;
+  Work.remembered_cell[2] = C;
+  Search_D = D;
+  Search_E = E;
+  Search_F = F;
+  const int count_before = S.triclinic_solution_count, n_before = S.known_count;
+  const int k = count_before == 0 ? 1 : S.known_count + 1;
+  ++S.triclinic_solution_count;
+  if (static_cast<int>(S.known_parameters.size()) <= k) {
+    S.known_parameters.resize(k + 1);
+    S.known_cells.resize(k + 1);
+  }
+  S.known_count = k;
+  S.known_parameters[k] = {A, B, C, D, E, F};
+  const float g = 4 * A * B * C - A * E * E - B * F * F - C * D * D + D * E * F;
+  const float sa = 1 - E * E / (4 * B * C), sb = 1 - F * F / (4 * A * C), sg = 1 - D * D / (4 * A * B);
+  auto undo = [&]() {
+    S.triclinic_solution_count = count_before;
+    S.known_count = n_before;
+    if (count_before == 0) S.known_parameters[1].fill(1000.0f);
+  };
+  // A centre whose metric is not positive definite is no cell.
+  if (!(g > 0) || !(sa > 0) || !(sb > 0) || !(sg > 0)) {
+    undo();
+    return;
+  }
+  const float Vs = 0.5f * std::sqrt(g), sin_a = std::sqrt(sa), sin_b = std::sqrt(sb), sin_g = std::sqrt(sg);
+  float cell[6];
+  cell[0] = std::sqrt(B * C) * sin_a / Vs;
+  cell[1] = std::sqrt(A * C) * sin_b / Vs;
+  cell[2] = std::sqrt(A * B) * sin_g / Vs;
+  cell[3] = Arc_Cosine((D * F / (4 * A) - E / 2) / (std::sqrt(B * C) * sin_b * sin_g)) * 57.29578f;
+  cell[4] = Arc_Cosine((D * E / (4 * B) - F / 2) / (std::sqrt(A * C) * sin_a * sin_g)) * 57.29578f;
+  cell[5] = Arc_Cosine((E * F / (4 * C) - D / 2) / (std::sqrt(A * B) * sin_a * sin_b)) * 57.29578f;
+  for (int x = 0; x < 6; ++x) triclinic_direct_cell[x] = cell[x];
+  if (count_before > 0) {
+    for (int j = 1; j < k; ++j) {
+      const auto& kc = S.known_cells[j];
+      bool same = std::fabs(cell[0] - kc[0]) < 0.1f && std::fabs(cell[1] - kc[1]) < 0.1f && std::fabs(cell[2] - kc[2]) < 0.1f;
+      for (int x = 3; x < 6 && same; ++x) same = std::fabs(cell[x] - kc[x]) < 0.5f || std::fabs(180.0f - cell[x] - kc[x]) < 0.5f;
+      if (same) {
+        undo();
+        return;
+      }
+    }
+  }
+  Refine_Candidate_Cell(6, 6, 0.0f);
+  if (candidate_merit == -1000.0f) {
+    --S.triclinic_solution_count;
+    if (S.known_count == 1) S.known_parameters[1].fill(1000.0f);
+    else --S.known_count;
+    return;
+  }
+  S.known_parameters[S.known_count] = {Work.remembered_cell[0], Work.remembered_cell[1], Work.remembered_cell[2], Search_D,
+                                       Search_E, Search_F};
+  for (int x = 0; x < 6; ++x) S.known_cells[S.known_count][x] = triclinic_direct_cell[x];
+  S.stop_search = -1;
+  if (Options.PRAVIK06_OPTION == 0) S.volume_cap_sq = std::fmin(S.volume_cap_sq, Options.V_cap * Options.V_cap);
+  Write_Separator();
+}
+
+// One level L >= 2 from the box of level L-1: halves of the free coefficients.
+void Level(int L) {
+  Parameter_Box& b = S.box[L];
+  const Parameter_Box& up = S.box[L - 1];
+  const float w = S.level_width[L];
+  auto half = [&](int x, int i) {
+    if (!S.free[x]) return;
+    const float lo = up.lo[x] + static_cast<float>(i) * w;
+    b.Set(x, lo, lo + w);
+  };
+  auto passes = [&](int x) { return S.free[x] ? 2 : 1; };
+  for (int iA = 0; iA < passes(cA); ++iA) {
+    half(cA, iA);
+    const Step sa = Apply_Relations(cA, L);
+    if (sa == Step::End) return;
+    if (sa == Step::Skip) continue;
+    for (int iB = 0; iB < passes(cB); ++iB) {
+      half(cB, iB);
+      const Step sb = Apply_Relations(cB, L);
+      if (sb == Step::End) {
+        if (S.D_from_B.on) return;
+        break;
+      }
+      if (sb == Step::Skip) continue;
+      for (int iC = 0; iC < passes(cC); ++iC) {
+        half(cC, iC);
+        const Step sc = Apply_Relations(cC, L);
+        if (sc == Step::End) break;
+        if (sc == Step::Skip) continue;
+        for (int iD = 0; iD < passes(cD); ++iD) {
+          half(cD, iD);
+          if (S.free[cD]) {
+            const float dl = b.lo[cD] - Margin;
+            if (dl * dl > Cross_Factor * b.hi[cA] * b.hi[cB]) break;
+          }
+          for (int iE = 0; iE < passes(cE); ++iE) {
+            half(cE, iE);
+            if (S.free[cE]) {
+              if (b.lo[cE] < 0) {
+                if (std::fabs(b.hi[cE] - Margin) > 2.0f * std::sqrt(b.hi[cB] * b.hi[cC])) continue;
+              } else if (b.lo[cE] - Margin > std::sqrt(Cross_Factor * b.hi[cB] * b.hi[cC])) {
+                break;
+              }
+            }
+            for (int iF = 0; iF < passes(cF); ++iF) {
+              half(cF, iF);
+              if (Known_Solution(b)) continue;
+              const float fl = b.lo[cF] - Margin;
+              if (fl * fl > Cross_Factor * b.hi[cA] * b.hi[cC]) break;
+              if (!Test_Triclinic_Volume(b)) continue;
+              if (!Filter_Level_Triclinic(b, L) || !Pair_Test(L)) continue;
+              ++S.iterations[L];
+              if (L < 7) Level(L + 1);
+              else End_Of_Level_7();
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// Level-1 candidate lists of the box; false when the box is rejected.
+bool Level_1_Candidates(const Parameter_Box& b) {
+  const Line_Windows& L = S.lines;
+  const bool first_step = S.first_F_step;
+  S.first_F_step = false;
+  for (int j = 1; j <= L.N; ++j) {
+    if (first_step) {
+      Work.list(j, 1).clear();
+      S.zone[j].clear();
+    } else {
+      Work.list(j, 1) = S.zone[j];
+    }
+  }
+  Work.unindexed_count[1] = 0;
+  auto offer = [&](const Triple& t, bool first_pass) {
+    Q_Int lo, hi;
+    b.Bounds(t, lo, hi);
+    auto add = [&](int j) {
+      if (!L.fits(j, lo, hi)) return;
+      Work.list(j, 1).push_back(t);
+      if (first_step && t.h * t.l == 0) S.zone[j].push_back(t);
+    };
+    if (first_pass) {
+      if (lo - L.w[5] > L.Q[5] || hi + L.w[1] < L.Q[1]) return;
+      for (int j = 1; j <= 5; ++j) add(j);
+      return;
+    }
+    if (!(lo - L.w[L.M] <= L.Q[L.M] && (L.N <= L.M || hi + L.w[L.N] >= L.Q[L.N]))) return;
+    if (hi + L.w[6] >= L.Q[6])
+      for (int j = 6; j <= L.M; ++j) add(j);
+    if (L.N > L.M)
+      for (int j = L.N; j > L.M; --j) add(j);
+  };
+  auto sweep = [&](bool first_pass) {
+    const int sum_limit = first_pass ? 6 : 9;
+    for (int h = 0; h <= Zone_Index_Limit; ++h)
+      for (int k = h >= 1 ? -Zone_Index_Limit : 0; k <= Zone_Index_Limit; ++k) {
+        if (h + std::abs(k) > sum_limit) continue;
+        for (int l = (h != 0 || k != 0) ? -Zone_Index_Limit : 1; l <= Zone_Index_Limit; ++l) {
+          if (h + std::abs(k) + std::abs(l) > sum_limit) continue;
+          if (!first_step && (h < 1 || l == 0)) continue;
+          offer(Triple{h, k, l}, first_pass);
+        }
+      }
+  };
+  sweep(true);
+  if (!Count_Level_1(1, 5)) return false;
+  sweep(false);
+  if (L.N >= 6 && !Count_Level_1(6, L.N)) return false;
+  return true;
+}
+
+bool Positive_Definite_Skip(const Parameter_Box& b, bool& end_F) {
+  end_F = false;
+  const float al = b.lo[cA], ah = b.hi[cA], bl = b.lo[cB], bh = b.hi[cB], cl = b.lo[cC], ch = b.hi[cC];
+  const float el = b.lo[cE], eh = b.hi[cE], fl = b.lo[cF], fh = b.hi[cF], dl = b.lo[cD], dh = b.hi[cD];
+  const float dm = std::fmin(std::fabs(dl), std::fabs(dh)), dM = std::fmax(std::fabs(dl), std::fabs(dh));
+  if (fh * fh >= 4 * al * cl || dM * dM > 4 * al * bl) {
+    const float S2 = std::sqrt(4 * al * (-cl * dm * dm - bl * fl * fl) + 16 * ah * ah * bh * ch + fh * fh * dM * dM);
+    if (2 * ah * eh - fl * dl + S2 < 0) return true;
+    if (dh * fh + S2 - 2 * el * al < 0) end_F = true;
+    return end_F;
+  }
+  const float S1 = std::sqrt(ah * ((16 * ah * bh - 4 * dm * dm) * ch - 4 * bh * fl * fl) + (fl * dM) * (fl * dM));
+  if (2 * ah * eh - Margin - fl * dl + S1 < 0) return true;
+  const float r = std::sqrt(bh / ch);
+  float V;
+  if (dl <= fh * r && fl * r <= dh) {
+    V = ah * (4 * std::sqrt(bh * ch) - 2 * el);
+  } else {
+    const float Sa = 4 * ah * ch >= fh * fh
+                         ? std::sqrt((fh * dM) * (fh * dM) + 16 * ah * ah * bh * ch - 4 * ah * (ch * dm * dm + bh * fh * fh))
+                         : 0.0f;
+    const float Sb = std::sqrt((fl * dM) * (fl * dM) + 16 * ah * ah * bh * ch - 4 * ah * (ch * dm * dm + bh * fl * fl));
+    const float Sb2 = dM * dM > 4 * ah * bh ? Sb : 0.0f;
+    const float y1 = Sb + fl * dM - 2 * el * al, y2 = Sa + fh * dM - 2 * el * al, y3 = fl * dM - 2 * el * al + Sb2;
+    const float y4 = Sa * Sb2 != 0 ? y2 : fh * dM - 2 * el * al;
+    // A missing value (square root of a negative number) gives way to the other argument.
+    auto vmax = [](float x, float y) { return std::isnan(x) || std::isnan(y) ? y : std::fmax(x, y); };
+    V = vmax(y1, vmax(y2, vmax(y3, y4)));
+  }
+  return V - Margin < 0;
+}
+
+void Search_Triclinic_Levels() {
+  Parameter_Box& b = S.box[1];
+  const Parameter_Box& b0 = S.box[0];
+  const float w = S.level_width[1];
+  int n[6];
+  for (int x = 0; x < 6; ++x) {
+    const float steps = (b0.hi[x] - b0.lo[x]) / w;
+    if (steps < 0 && steps <= -1.0f) return;
+    n[x] = steps < 1e6f ? static_cast<int>(steps) : 1000000;
+  }
+  auto step = [&](int x, int k) {
+    if (!S.free[x]) return;
+    const float lo = b0.lo[x] + static_cast<float>(k) * w;
+    b.Set(x, lo, lo + w);
+  };
+  for (int kA = 0; kA <= (S.free[cA] ? n[cA] : 0); ++kA) {
+    step(cA, kA);
+    const Step sa = Apply_Relations(cA, 1);
+    if (sa == Step::End) return;
+    if (sa == Step::Skip) continue;
+    for (int kB = 0; kB <= (S.free[cB] ? n[cB] : 0); ++kB) {
+      step(cB, kB);
+      const Step sb = Apply_Relations(cB, 1);
+      if (sb == Step::End) {
+        if (S.D_from_B.on) return;
+        break;
+      }
+      if (sb == Step::Skip) continue;
+      for (int kC = 0; kC <= (S.free[cC] ? n[cC] : 0); ++kC) {
+        step(cC, kC);
+        if (S.free[cC] && b.lo[cC] > b0.hi[cC] + Margin) break;
+        const Step sc = Apply_Relations(cC, 1);
+        if (sc == Step::End) break;
+        if (sc == Step::Skip) continue;
+        for (int kD = 0; kD <= (S.free[cD] ? n[cD] : 0); ++kD) {
+          step(cD, kD);
+          if (S.free[cD]) {
+            const float dl = b.lo[cD] - Margin;
+            if (b.lo[cD] > b0.hi[cD] + Margin || dl * dl > Cross_Factor * b.hi[cA] * b.hi[cB]) break;
+          }
+          for (int kE = S.free[cE] ? -n[cE] : 0; kE <= (S.free[cE] ? n[cE] : 0); ++kE) {
+            step(cE, kE);
+            if (S.free[cE]) {
+              if (b.lo[cE] < 0) {
+                const float top = std::fabs(b.hi[cE] - Margin);
+                if (top > b0.hi[cE] || top > 2.0f * std::sqrt(b.hi[cB] * b.hi[cC])) continue;
+              } else if (b.lo[cE] > b0.hi[cE] + Margin || b.lo[cE] - Margin > std::sqrt(Cross_Factor * b.hi[cB] * b.hi[cC])) {
+                break;
+              }
+            }
+            S.first_F_step = true;
+            for (int kF = 0; kF <= (S.free[cF] ? n[cF] : 0); ++kF) {
+              step(cF, kF);
+              if (S.free[cF]) {
+                const float fl = b.lo[cF] - Margin;
+                if (b.lo[cF] > b0.hi[cF] - Margin || fl * fl > Cross_Factor * b.hi[cA] * b.hi[cC]) break;
+              }
+              bool end_F = false;
+              if (Positive_Definite_Skip(b, end_F)) {
+                if (end_F) break;
+                continue;
+              }
+              if (Known_Solution(b)) continue;
+              if (!Test_Triclinic_Volume(b)) continue;
+              if (!Level_1_Candidates(b) || !Pair_Test(1)) continue;
+              ++S.iterations[1];
+              Level(2);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+void Find_Cross_Term_Candidates() {
+  const Powder_Lines_Type& p = Lines;
+  const Parameter_Box& b0 = S.box[0];
+  const int M = S.lines.M;
+  const float wA = b0.hi[cA] - b0.lo[cA], wB = b0.hi[cB] - b0.lo[cB];
+  S.cross_terms.clear();
+  for (int j = 1; j <= 4; ++j)
+    for (int k = 1; k <= 4 && j + k <= 6; ++k) {
+      const float fj = static_cast<float>(j), fk = static_cast<float>(k);
+      const float v = S.mean_A * fj * fj + S.mean_B * fk * fk;
+      int i = 0;
+      for (int q = 1; q < M && i == 0; ++q)
+        if (p.Q[q] - p.Q_error[q] < v && v < p.Q[q + 1] + p.Q_error[q + 1]) i = q;
+      if (i == 0) continue;
+      int l = i + 1;
+      while (i >= 1 && l <= M) {
+        const float s = 2 * v - p.Q[i] - p.Q[l];
+        const bool allowed = !(i < 5 && j + k > 3);
+        if (allowed && std::fabs(s) < fj * fj * wA + fk * fk * wB + p.Q_error[i] + p.Q_error[l]) {
+          const float Dc = ((p.Q[l] - p.Q[i]) * 0.5f / fj) / fk, Ec = (p.Q_error[i] + p.Q_error[l]) * 0.5f;
+          Cross_Term c{std::fmax(0.0f, Dc - Ec), Dc + Ec, 0.0f};
+          // C_limit: the Q of the second line that the hk0 zone does not explain.
+          const float Dm = (c.D_low + c.D_high) / 2, Dw = (c.D_high - c.D_low) / 2;
+          int unexplained = 0;
+          c.C_limit = p.Q[M];
+          for (int line = 1; line <= M; ++line) {
+            bool explained = false;
+            for (int h = 0; h <= Zone_Index_Limit && !explained; ++h)
+              for (int kk = -Zone_Index_Limit; kk <= Zone_Index_Limit && !explained; ++kk) {
+                if (h + std::abs(kk) > 6) continue;
+                const float fh = static_cast<float>(h), fkk = static_cast<float>(kk);
+                explained = std::fabs(S.mean_A * fh * fh + S.mean_B * fkk * fkk + fh * fkk * Dm - p.Q[line]) <
+                            (wA / 2) * fh * fh + (wB / 2) * fkk * fkk + std::fabs(fh * fkk) * Dw + p.Q_error[line];
+              }
+            if (!explained && ++unexplained == 2) {
+              c.C_limit = p.Q[line];
+              break;
+            }
+          }
+          S.cross_terms.push_back(c);
+          --i;
+        } else if (s >= 0) {
+          ++l;
+        } else {
+          --i;
+        }
+      }
+    }
+}
+
+void Write_Fixed(int x) {
+  for (int L = 1; L <= 7; ++L) S.box[L].Set(x, S.box[0].lo[x], S.box[0].hi[x]);
+}
+
+void Run_Hypothesis(int number) {
+  const Powder_Lines_Type& p = Lines;
+  for (int& c : S.iterations) c = 0;
+  S.cross_terms.clear();
+  const float X = p.Q[8] + p.Q_error[8], lo0 = (p.Q[1] - p.Q_error[1]) / 4.0f;
+  const float s = std::sqrt(Cross_Factor), sX = s * X;
+  const float Q1 = p.Q[1], e1 = p.Q_error[1], Q2 = p.Q[2], e2 = p.Q_error[2];
+  Parameter_Box& b = S.box[0];
+  b = Parameter_Box{};
+  b.Set(cA, lo0, X);
+  b.Set(cB, lo0, X);
+  b.Set(cC, lo0, 2 * X);
+  b.Set(cD, 0, sX);
+  b.Set(cE, 0, 2 * X);
+  b.Set(cF, 0, sX);
+  for (bool& f : S.free) f = true;
+  S.D_from_A = S.D_from_B = S.D_from_A_and_B = S.B_from_A = S.E_from_B_and_C = Relation{};
+  auto lo = [&](int x) { return b.lo[x]; };
+  auto hi = [&](int x) { return b.hi[x]; };
+  auto set_lo = [&](int x, float v) { b.Set(x, v, b.hi[x]); };
+  auto set_hi = [&](int x, float v) { b.Set(x, b.lo[x], v); };
+  auto caps = [&]() {
+    set_hi(cD, std::fmin(std::sqrt(Cross_Factor * hi(cA) * hi(cB)), sX));
+    set_hi(cF, std::fmin(std::sqrt(Cross_Factor * hi(cA) * hi(cC)), sX));
+    set_hi(cE, std::fmin(2 * std::sqrt(hi(cB) * hi(cC)), hi(cC)));
+    set_lo(cC, std::fmax(lo(cC), std::fmax(lo(cE) * lo(cE) / (2 * hi(cB)), lo(cF) * lo(cF) / (Cross_Factor * hi(cA)))));
+  };
+  auto bc_bounds = [&]() {  // B and C of hypotheses 6 and 11
+    set_lo(cB, std::fmax(lo0, Q2 - 6 * X - e2));
+    set_lo(cC, std::fmax(lo0, Q2 - 5 * X - e2));
+    set_hi(cB, std::fmin(X, 4 * X - lo(cC) + Q2 + e2));
+    set_hi(cC, std::fmin(2 * X, 4 * X - lo(cB) + Q2 + e2));
+  };
+  switch (number) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+      if (number <= 2) b.Set(cA, Q1 - e1, Q1 + e1);
+      else b.Set(cA, lo0, (Q1 + e1) / 4);
+      if (number == 1 || number == 3) b.Set(cB, Q2 - e2, Q2 + e2);
+      else b.Set(cB, (Q2 - e2) / 4, (Q2 + e2) / 4);
+      caps();
+      S.free[cA] = S.free[cB] = false;
+      break;
+    case 5:
+    case 9: {
+      if (number == 5) b.Set(cA, Q1 - e1, Q1 + e1);
+      else b.Set(cA, lo0, (Q1 + e1) / 4);
+      S.D_from_B = {true, number == 5 ? Q2 - Q1 : Q2 - Q1 / 4, number == 5 ? e1 + e2 : e1 / 4 + e2};
+      set_hi(cD, std::fmin(std::sqrt(Cross_Factor * X * hi(cA)), sX));
+      if (number == 5) {
+        set_lo(cB, std::fmax(lo0, S.D_from_B.P - hi(cD) - S.D_from_B.W));
+        set_hi(cF, std::fmin(std::sqrt(2 * Cross_Factor * X * hi(cA)), sX));
+      } else {
+        set_lo(cB, std::fmax(lo0, S.D_from_B.P - sX - hi(cA) - S.D_from_B.W));
+        set_hi(cF, std::sqrt(2 * Cross_Factor * X * hi(cA)));
+      }
+      S.free[cA] = S.free[cD] = false;
+      break;
+    }
+    case 6:
+    case 11:
+      if (number == 6) b.Set(cA, Q1 - e1, Q1 + e1);
+      else b.Set(cA, Q1 / 4 - e1, Q1 / 4 + e1);
+      S.E_from_B_and_C = {true, Q2, e2};
+      bc_bounds();
+      if (number == 6) {
+        set_hi(cD, std::fmin(std::fmin(std::sqrt(Cross_Factor * hi(cA) * hi(cB)), std::sqrt(Cross_Factor * hi(cA) * X)), sX));
+        set_hi(cF, std::fmin(std::fmin(std::sqrt(Cross_Factor * hi(cA) * hi(cC)), std::sqrt(2 * Cross_Factor * hi(cA) * X)), sX));
+      } else {
+        set_hi(cD, std::fmin(std::sqrt(Cross_Factor * hi(cA) * hi(cB)), sX));
+        set_hi(cF, std::fmin(std::sqrt(Cross_Factor * hi(cA) * hi(cC)), sX));
+      }
+      set_hi(cE, std::fmin(2 * std::sqrt(hi(cB) * hi(cC)), 2 * X));
+      S.free[cA] = S.free[cE] = false;
+      break;
+    case 7:
+    case 12:
+      if (number == 7) b.Set(cB, Q2 - e2, Q2 + e2);
+      else b.Set(cB, (Q2 - e2) / 4, (Q2 + e2) / 4);
+      S.D_from_A = {true, number == 7 ? Q1 - Q2 : Q1 - Q2 / 4, number == 7 ? e1 + e2 : e1 + e2 / 4};
+      set_hi(cD, std::fmin(std::sqrt(Cross_Factor * X * hi(cB)), sX));
+      set_lo(cA, std::fmax(lo0, S.D_from_A.P - hi(cD) - S.D_from_A.W));
+      set_hi(cE, std::fmin(2 * std::sqrt(2 * X * hi(cB)), 2 * X));
+      S.free[cB] = S.free[cD] = false;
+      break;
+    case 8:
+    case 10: {
+      if (number == 8) b.Set(cC, Q2 - e2, Q2 + e2);
+      else b.Set(cC, Q2 / 4 - e2, Q2 / 4 + e2);
+      S.D_from_A_and_B = {true, Q1, e1};
+      const float U = std::fmin(X, Q1 + e1 - lo0 + sX);
+      b.Set(cA, std::fmax(lo0, Q1 - e1 - 3 * U), U);
+      b.Set(cB, std::fmax(lo0, Q1 - e1 - 3 * U), U);
+      set_hi(cD, std::fmin(s * U, sX));
+      set_hi(cF, std::fmin(std::sqrt(Cross_Factor * U * hi(cC)), sX));
+      set_hi(cE, std::fmin(2 * std::sqrt(hi(cC) * U), 2 * X));
+      S.free[cC] = S.free[cD] = false;
+      break;
+    }
+    case 13: {
+      S.D_from_A_and_B = {true, Q1, e1};
+      S.E_from_B_and_C = {true, Q2, e2};
+      set_lo(cC, std::fmax(lo0, Q2 - 5 * X - e2));
+      const float Bp = std::fmax(lo0, Q2 - 6 * X - e2);
+      set_hi(cC, std::fmin(2 * X, 4 * X - Bp + Q2 + e2));
+      set_hi(cA, std::fmin(X, sX + Q1 + e1 - Bp));
+      set_hi(cB, std::fmin(std::fmin(Q1 + e1 - lo0 + sX, X), 4 * X - lo(cC) + Q2 + e2));
+      const float G = 2 * std::fmax(hi(cA), hi(cB));
+      set_lo(cB, std::fmax(Bp, Q1 - e1 - G - hi(cA)));
+      set_lo(cA, std::fmax(lo0, Q1 - e1 - G - hi(cB)));
+      set_hi(cD, std::fmin(std::sqrt(Cross_Factor * hi(cA) * hi(cB)), sX));
+      set_hi(cF, std::fmin(std::sqrt(Cross_Factor * hi(cA) * hi(cC)), sX));
+      set_hi(cE, std::fmin(2 * std::sqrt(hi(cB) * hi(cC)), 2 * X));
+      S.free[cD] = S.free[cE] = false;
+      break;
+    }
+    default: {  // 14
+      const float W = (e1 + e2) / 2, P = (Q1 + Q2) / 2;
+      b.Set(cD, (Q2 - Q1) / 2 - W, (Q2 - Q1) / 2 + W);
+      S.B_from_A = {true, P, W};
+      const float top = std::fmin(X, W - lo0 + P);
+      b.Set(cA, lo(cA), top);
+      b.Set(cB, lo(cB), top);
+      set_lo(cA, std::fmax(lo0, P - hi(cA) - W));
+      set_lo(cB, std::fmax(lo0, P - hi(cA) - W));
+      set_hi(cE, std::fmin(2 * std::sqrt(2 * X * hi(cA)), 2 * X));
+      set_hi(cF, std::fmin(std::sqrt(2 * Cross_Factor * X * hi(cA)), sX));
+      S.free[cB] = S.free[cD] = false;
+      break;
+    }
+  }
+  for (int x = 0; x < 6; ++x)
+    if (!S.free[x]) Write_Fixed(x);
+  if (number > 4) {
+    Search_Triclinic_Levels();
+    return;
+  }
+  S.mean_A = (lo(cA) + hi(cA)) / 2;
+  S.mean_B = (lo(cB) + hi(cB)) / 2;
+  Find_Cross_Term_Candidates();
+  const float saved_C_lo = lo(cC), saved_C_hi = hi(cC), saved_D_hi = hi(cD), saved_E_hi = hi(cE), saved_F_hi = hi(cF);
+  if (S.cross_terms.empty()) {
+    Search_Triclinic_Levels();
+    return;
+  }
+  const std::vector<Cross_Term> terms = S.cross_terms;
+  for (const Cross_Term& c : terms) {
+    S.free[cD] = false;
+    const float cap = std::sqrt(Cross_Factor * hi(cA) * hi(cB));
+    if (number == 1) {
+      const float D_lo = std::fmax(0.0f, c.D_low), D_hi = std::fmin(std::fmin(cap, saved_D_hi), c.D_high);
+      if (D_lo > D_hi + 1e-6f) continue;
+      b.Set(cD, D_lo, D_hi);
+      set_hi(cC, std::fmin(saved_C_hi, c.C_limit));
+      if (lo(cC) > hi(cC) + 1e-6f) continue;
+      set_hi(cE, std::fmin(2 * std::sqrt(hi(cB) * hi(cC)), saved_E_hi));
+      set_hi(cF, std::fmin(std::sqrt(Cross_Factor * hi(cA) * hi(cC)), saved_F_hi));
+    } else {
+      b.Set(cD, std::fmax(lo(cD), c.D_low), std::fmin(std::fmin(cap, hi(cD)), c.D_high));
+      set_hi(cC, std::fmin(saved_C_hi, c.C_limit));
+      set_hi(cF, std::fmin(std::sqrt(Cross_Factor * hi(cA) * hi(cC)), hi(cF)));
+      set_hi(cE, std::fmin(2 * std::sqrt(hi(cB) * hi(cC)), hi(cE)));
+    }
+    set_lo(cC, std::fmax(lo(cC), std::fmax(lo(cE) * lo(cE) / (2 * hi(cB)), lo(cF) * lo(cF) / (Cross_Factor * hi(cA)))));
+    Write_Fixed(cD);
+    Search_Triclinic_Levels();
+  }
+  if (S.stop_search % 2 != 0) return;
+  b.Set(cC, saved_C_lo, saved_C_hi);
+  b.Set(cD, 0.0f, saved_D_hi);
+  set_hi(cE, saved_E_hi);
+  set_hi(cF, saved_F_hi);
+  S.cross_terms.clear();
+  S.free[cD] = true;
+  Search_Triclinic_Levels();
+}
+
+}  // namespace
+
+float Triclinic_Arc_Cosine(float x) { return Arc_Cosine(x); }
+
+bool Triclinic_Volume_Passes(const float lo[6], const float hi[6], float shell_low, float shell_high, float cap) {
+  Parameter_Box b;
+  for (int x = 0; x < 6; ++x) b.Set(x, lo[x], hi[x]);
+  S.shell_low_sq = shell_low * shell_low;
+  S.shell_high_sq = shell_high * shell_high;
+  S.volume_cap_sq = cap * cap;
+  return Test_Triclinic_Volume(b);
+}
+
+void Search_Triclinic(float V_low, float& V_high) {
+  Indexing_Options_Type& o = Options;
+  S.lines = Current_Lines();
+  S.shell_high_sq = V_high * V_high;
+  S.shell_low_sq = V_low * V_low;
+  S.volume_cap_sq = o.V_cap * o.V_cap;
+  S.stop_search = 0;
+  S.level_width[1] = 0.0027f;
+  for (int L = 2; L <= 8; ++L) S.level_width[L] = S.level_width[L - 1] / 2.0f;
+  S.known_parameters.assign(2, {});
+  S.known_cells.assign(2, {});
+  S.known_parameters[1].fill(1000.0f);
+  S.known_count = 1;
+  S.triclinic_solution_count = 0;
+  if (static_cast<int>(S.zone.size()) <= Lines.N) S.zone.resize(Lines.N + 1);
+  for (auto& axis : Work.index_limit)
+    for (int& limit : axis) limit = Zone_Index_Limit;
+  system_solution_count = 0;
+  static const int order_flag[14] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+  static const int order_moved[14] = {3, 4, 9, 11, 1, 2, 5, 6, 7, 8, 10, 12, 13, 14};
+  const int* order = o.second_line_flag != 0 ? order_flag : order_moved;
+  const int last = std::abs(o.N_IMP) + 1;
+  for (int i = 0; i < 14; ++i) {
+    for (int t = o.stepwise_tolerance ? 1 : last; t <= last; ++t) {
+      o.T = t;
+      Run_Hypothesis(order[i]);
+    }
+    if (o.PRAVIK06_OPTION != 1) V_high = std::min(V_high, o.V_cap);
+    if (S.stop_search % 2 != 0) break;
+  }
+  namespace sys = quellix::system;
+  if (final_level_flag) {
+    const std::string line = sys::Write_Format("(12X,7I10)", S.iterations[1], S.iterations[2], S.iterations[3],
+                                               S.iterations[4], S.iterations[5], S.iterations[6], S.iterations[7]);
+    Write_Screen_Line(std::string(20, ' ') + "ITERATION NUMBER AT EACH DICHOTOMY LEVEL :");
+    Write_Screen_Line(line);
+    Write_Listing("(20X,'ITERATION NUMBER AT EACH DICHOTOMY LEVEL :')");
+    sys::Write_Record(Listing_Unit, line);
+  } else {
+    const std::string line = sys::Write_Format("(1X,8I10)", S.iterations[1], S.iterations[2], S.iterations[3], S.iterations[4],
+                                               S.iterations[5], S.iterations[6], S.iterations[7], S.iterations[8]);
+    Write_Screen_Line(std::string(20, ' ') + "ITERATION NUMBER AT EACH DICHOTOMY :");
+    Write_Screen_Line(line);
+    Write_Listing("(20X,'ITERATION NUMBER AT EACH DICHOTOMY : ')");
+    sys::Write_Record(Listing_Unit, line);
+    sys::Write_Record(Listing_Unit, "");
+  }
+}
+
+}  // namespace pravik

@@ -1,0 +1,35 @@
+// The pairs whose peaks a phase's sharpening factor narrows, and their listing.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelgrin {
+
+// Per phase (entry 0 unused): a flag for each cell atom j (from 1) and asymmetric-unit atom i
+// (from 1), at j * (nat + 1) + i; read for the zero lattice translation only.
+inline std::vector<std::vector<char>> Sharpened_Pair;
+
+inline bool Is_Sharpened(int phase, int j, int i, int nat) {
+  if (phase >= static_cast<int>(Sharpened_Pair.size())) return false;
+  const auto& t = Sharpened_Pair[static_cast<std::size_t>(phase)];
+  const std::size_t at = static_cast<std::size_t>(j) * static_cast<std::size_t>(nat + 1) + static_cast<std::size_t>(i);
+  return at < t.size() && t[at] != 0;
+}
+
+// The factor of a sharpened pair at distance d: 1 - exp(-Sharpf d) for the model "EXPONENT",
+// Sharpf otherwise; and its derivative by Sharpf.
+double Sharpening_Factor(int phase, double d, double* derivative = nullptr);
+
+// Marks the sharpened pairs of every phase by its mode (1 the pairs of its distance restraints,
+// 2 its intramolecular distances, 3 every pair), matching cell atoms to their asymmetric-unit
+// parents by index; with write, lists them in code + "_dist_sharp.out".
+void Write_Distance_Restraints_List(const std::array<int, 21>& modes, std::string_view code, bool write);
+
+// Distances between the asymmetric-unit atoms a < b of a phase, without symmetry.
+void Calc_Intra_Distances(int phase, std::vector<float>& dist, int& n, std::vector<std::string>& lab1,
+                          std::vector<std::string>& lab2);
+
+}  // namespace pelgrin

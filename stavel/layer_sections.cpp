@@ -1,0 +1,168 @@
+// LAYER sections and the fraction reader.
+#include "layer_sections.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+#include "control_file.h"
+#include "engine_state.h"
+
+namespace stavel {
+
+namespace {
+std::vector<std::string> Words(std::string_view text) {
+  std::vector<std::string> words;
+  std::istringstream in{std::string(text)};
+  std::string w;
+  while (in >> w && words.size() < 30) words.push_back(w.substr(0, 20));
+  return words;
+}
+
+std::string Trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+}  // namespace
+
+bool Read_Real_Or_Fraction(std::string_view word, float& value, std::string& message) {
+  const std::string text(word.substr(0, 20));
+  const std::size_t p = text.find('/');
+  if (p == std::string::npos) {
+    float v = 0;
+    if (!Read_Reals(text, &v, 1)) {
+      message = " Error reading a real number! ";
+      return false;
+    }
+    value = v;
+    return true;
+  }
+  float num = 0, den = 0;
+  if (p == 0 || !Read_Reals(text.substr(0, p), &num, 1)) {
+    message = " Error reading the numerator of a fraction! -> " + text.substr(0, p);
+    return false;
+  }
+  const std::string rest = Trimmed(text.substr(p + 1));
+  if (rest.empty() || !Read_Reals(rest, &den, 1) || rest.find('/') != std::string::npos) {
+    message = " Error reading the denominator of a fraction! -> " + rest;
+    return false;
+  }
+  if (den == 0.0f) {
+    // A zero denominator is no number.
+    message = " Error reading the denominator of a fraction! -> " + rest;
+    return false;
+  }
+  value = num / den;
+  return true;
+}
+
+bool Read_Layer_Sections() {
+  int first, last;
+  Section_Range(Layer_Section, first, last);
+  if (first > 0) --first;  // the section starts at its own LAYER line
+  const int n_decl = Model.n_layers;
+  for (int i = 0; i <= Model_Max_Layers; ++i) Model.l_unique[i] = false, Model.l_equal_to[i] = 0;
+  int layers = 0, unique = 0, current = 0;
+  bool lsym = false, atom = false;
+  for (int n = first; n <= last && n >= 1; ++n) {
+    if (Is_Comment_Line(Reader.file_lines[n])) continue;
+    const Control_Line line = Split_Control_Line(Reader.file_lines[n]);
+    if (line.keyword == "LAYER") {
+      ++layers;
+      if (layers > n_decl || layers > Model_Max_Layers) return Reader_Error("ERROR with the number of layer types.");
+      const int i = layers;
+      if (line.rest.find('=') == std::string::npos) {
+        ++unique;
+        current = unique;
+        Model.fundamental_of[i] = unique;
+        Model.l_unique[i] = true;
+      } else {
+        const std::vector<std::string> w = Words(line.rest);
+        int j = 0, k = 0;
+        if (w.size() < 3 || w[1] != "=" || !Read_Integers(w[0], &j, 1) || !Read_Integers(w[2], &k, 1))
+          return Reader_Error("ERROR reading layer equivalencies");
+        Model.l_unique[i] = false;
+        Model.l_equal_to[i] = k;
+        // Only an earlier layer type can be repeated (its atoms must have been read).
+        if (k >= j || k < 1 || k >= i) {
+          Screen_Format("(a,i0,a,i0,a)", " Layer ", j, " cannot be equal to layer ", k, ".");
+          return false;
+        }
+        Model.fundamental_of[i] = Model.fundamental_of[k];
+      }
+      Model.n_unique_layers = unique;
+      Reader.n_layers_eng = i;
+    } else if (line.keyword == "LSYM") {
+      if (current == 0) return Reader_Error("ERROR: error reading layer symmetry");
+      if (line.rest.rfind("CENTROSYMMETRIC", 0) == 0) {
+        Model.layer_sym_code[current] = 1;
+      } else if (line.rest.rfind("NONE", 0) == 0) {
+        Model.layer_sym_code[current] = 0;
+      } else {
+        return Reader_Error("ERROR: error reading layer symmetry");
+      }
+      lsym = true;
+    } else if (line.keyword == "ATOM") {
+      const int t = current;
+      if (t == 0) return Reader_Error("ERROR reading atomic parameters");
+      const int a = Model.layer_atom_count[t] + 1;
+      const std::vector<std::string> w = Words(line.rest);
+      if (w.size() < 7) {
+        Screen_Format("(3a,i3)", " => ERROR reading atomic parameters. Parameter missing in atom ",
+                      w.size() > 1 ? w[1] : std::string(), " from layer ", t);
+        return false;
+      }
+      if (a > Model_Max_Atoms) return Reader_Error("ERROR reading atomic parameters: more than 200 atoms in a layer");
+      std::string message;
+      float xyz[3];
+      for (int c = 0; c < 3; ++c) {
+        if (!Read_Real_Or_Fraction(w[2 + c], xyz[c], message)) {
+          Screen_Line(Trimmed(message));
+          return false;
+        }
+        Codes.atom_val[1 + c][t][a] = xyz[c];
+      }
+      Model.atom_x[t][a] = xyz[0], Model.atom_y[t][a] = xyz[1], Model.atom_z[t][a] = xyz[2];
+      Model.atom_label[t][a] = w[0].substr(0, 4);
+      int number = 0;
+      Read_Integers(w[1], &number, 1);
+      Model.atom_no[t][a] = number;
+      float biso = 0;
+      const bool biso_read = Read_Reals(w[5], &biso, 1);
+      Model.atom_biso[t][a] = biso;
+      Codes.atom_val[4][t][a] = biso;
+      float occ = 0;
+      if (!Read_Real_Or_Fraction(w[6], occ, message)) {
+        Screen_Line(Trimmed(message));
+        return false;
+      }
+      Model.atom_occ[t][a] = occ;
+      Codes.atom_val[5][t][a] = occ;
+      if (occ < 0.0f || occ > 1.0f) return Reader_Error("ERROR reading atomic parameters. Occupation must be between 0 and 1");
+      if (!biso_read) return Reader_Error("ERROR reading atomic parameters");
+      float codes[5] = {};
+      if (!Read_Codes_Line(n + 1, codes, 5)) return Reader_Error("ERROR reading atomic parameters refinement codes");
+      for (int c = 0; c < 5; ++c) Codes.atom_mult[1 + c][t][a] = codes[c];
+      Model.n_unique_layers = t;
+      Model.layer_atom_count[t] = a;
+      Model.high_z[t] = std::max(Model.high_z[t], xyz[2]);
+      Model.low_z[t] = std::min(Model.low_z[t], xyz[2]);
+      atom = true;
+      ++n;
+    }
+  }
+  if (Model.n_layers != Reader.n_layers_eng) return Reader_Error("ERROR with the number of layer types.");
+  if (!lsym || !atom) return Reader_Error("ERROR: layer symmetry or layer atomic parameters missing!");
+  for (int t = 1; t <= Model.n_unique_layers; ++t) {
+    if (Model.layer_sym_code[t] != 1) continue;
+    if (-Model.low_z[t] > Model.high_z[t]) {
+      Model.high_z[t] = -Model.low_z[t];
+    } else if (Model.high_z[t] > -Model.low_z[t]) {
+      Model.low_z[t] = -Model.high_z[t];
+    }
+  }
+  return true;
+}
+
+}  // namespace stavel

@@ -1,0 +1,202 @@
+// The observation readers (single-crystal plain and ".int" forms, powder groups) with their
+// listings, and the two result files: the scene file and the profile file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "metrics/cell.h"
+#include "observations.h"
+#include "optimizer_state.h"
+#include "refinement_codes/atom_codes.h"
+#include "refinement_codes/models.h"
+#include "refinement_codes/parameter_list.h"
+#include "result_files.h"
+#include "spacegroups/set_spacegroup.h"
+#include "structures/structure_dispatch.h"
+#include "system/units.h"
+
+namespace {
+
+using namespace varcosin;
+namespace fs = std::filesystem;
+namespace sys = quellix::system;
+
+fs::path Folder() {
+  const fs::path dir = fs::temp_directory_path() / ("varcosin_obs_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  return dir;
+}
+
+fs::path Write_File(const std::string& name, const std::string& text) {
+  const fs::path p = Folder() / name;
+  std::ofstream(p) << text;
+  return p;
+}
+
+std::string Read(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Tetragonal() {
+  quellix::metrics::Set_Cell_From_Parameters({4.6f, 4.6f, 2.96f}, {90, 90, 90}, Cell);
+  quellix::spacegroups::Set_SpaceGroup("P 42/m n m", SpG);
+}
+
+TEST(ObservationReaders, SingleCrystalForms) {
+  Tetragonal();
+  struct Case {
+    const char* what;
+    const char* name;
+    std::string text;
+    std::vector<std::array<int, 3>> order;  // indices in list order
+    std::vector<float> fo;
+  };
+  const Case cases[] = {
+      {"plain form, sorted by sin(theta)/lambda", "a.hkl", "2 0 0 10 1\n1 1 0 20 1\n0 0 1 -5 1\n",
+       {{1, 1, 0}, {0, 0, 1}, {2, 0, 0}}, {20, -5, 10}},
+      {"int form keeps the file order", "a.int", "title\nformat\n1.5406 0 0\n2 0 0 10 1 0 0 0 39.2\n1 1 0 -20 1 0 0 0 27.4\n",
+       {{2, 0, 0}, {1, 1, 0}}, {10, 1.0e-5f}},
+      {"capital INT is the plain form: its header ends the data", "b.INT", "title\nformat\n1.5406 0 0\n2 0 0 10 1 0 0 0 39.2\n",
+       {}, {}},
+      {"data end at the first unreadable line", "c.hkl", "1 1 0 20 1\n1 0 x 3 1\n2 0 0 10 1\n", {{1, 1, 0}}, {20}},
+  };
+  for (const auto& c : cases) {
+    Obs_Read_Error = false;
+    Read_Reflection_Observations(Write_File(c.name, c.text).string(), Cell, SpG, true, Hkl);
+    EXPECT_FALSE(Obs_Read_Error) << c.what;
+    ASSERT_EQ(Hkl.Nref, static_cast<int>(c.order.size())) << c.what;
+    double sum = 0;
+    for (int k = 0; k < Hkl.Nref; ++k) {
+      EXPECT_EQ(Hkl.Ref[k].H, (quellix::Vec3i{c.order[k][0], c.order[k][1], c.order[k][2]})) << c.what << " " << k;
+      EXPECT_FLOAT_EQ(Hkl.Ref[k].Fo, c.fo[k]) << c.what << " " << k;
+      sum += std::fabs(c.fo[k]);
+    }
+    EXPECT_NEAR(Sum_Obs, sum, 1e-4) << c.what;
+  }
+  // The ".int" form: wavelength and 2theta; sin(theta)/lambda from them.
+  Read_Reflection_Observations(Write_File("d.int", "t\nf\n1.5406 0 0\n2 0 0 10 1 0 0 0 39.2\n").string(), Cell, SpG,
+                               true, Hkl);
+  EXPECT_FLOAT_EQ(Obs_Lambda, 1.5406f);
+  ASSERT_EQ(Obs_Two_Theta.size(), 1u);
+  EXPECT_NEAR(Hkl.Ref[0].S, std::sin(19.6 * M_PI / 180) / 1.5406, 1e-5);
+  EXPECT_EQ(Hkl.Ref[0].Mult, 4);
+  Read_Reflection_Observations((Folder() / "missing.hkl").string(), Cell, SpG, true, Hkl);
+  EXPECT_TRUE(Obs_Read_Error);
+  EXPECT_EQ(Obs_Read_Message, "  Error opening the file: " + (Folder() / "missing.hkl").string());
+}
+
+TEST(ObservationReaders, PowderGroupsShareEquivalentReflections) {
+  Tetragonal();
+  // Group 1: 1 1 0 alone. Group 2: 2 0 0 and 0 2 0 (equivalent: one entry). Group 3: 1 0 1,
+  // closed by its last line. The line after the last positive G belongs to no group.
+  const std::string text =
+      "1 1 0 50.0 2.0 1\n2 0 0 0.0 0.0 1\n0 2 0 30.0 1.5 1\n1 0 1 0 0 1\n0 1 1 12.0 1.0 1\n3 0 0 0 0 1\n";
+  Obs_Read_Error = false;
+  Read_Powder_Observations(Write_File("p.hkl", text).string(), Cell, SpG, true, Obs_Groups, Hkl);
+  EXPECT_FALSE(Obs_Read_Error);
+  ASSERT_EQ(Obs_Groups.NGroups, 3);
+  EXPECT_FLOAT_EQ(Sum_Obs, 92.0f);
+  EXPECT_EQ(Obs_Groups.Group[0].N, 1);
+  EXPECT_EQ(Obs_Groups.Group[1].N, 2);
+  EXPECT_EQ(Obs_Groups.Group[1].P[0], Obs_Groups.Group[1].P[1]);  // 2 0 0 and 0 2 0: one entry
+  EXPECT_EQ(Obs_Groups.Group[2].P[0], Obs_Groups.Group[2].P[1]);  // 1 0 1 and 0 1 1 as well
+  ASSERT_EQ(Hkl.Nref, 3);
+  for (int k = 1; k < Hkl.Nref; ++k) EXPECT_LT(Hkl.Ref[k - 1].S, Hkl.Ref[k].S);
+  // Listing with |Fc| = 1: the scale is Sum_Obs / 3 and the R-factor follows.
+  for (auto& r : Hkl.Ref) r.Fc = 1.0f;
+  const fs::path out = Folder() / "groups.out";
+  ASSERT_EQ(sys::Open_Unit(61, out.string(), {sys::File_Status::Replace, sys::File_Action::Write}), 0);
+  Write_Groups_ObsCalc(61, Obs_Groups, Hkl, "NUC");
+  sys::Close_Unit(61);
+  const std::string listing = Read(out);
+  EXPECT_NE(listing.find("    LIST OF OBSERVATIONS Gobs=Sum{|Fo|} AND STRUCTURE FACTORS(NEUTRONS)\n    ===="),
+            std::string::npos);
+  EXPECT_FLOAT_EQ(Scale_Factor, 92.0f / 3.0f);
+  // Gobs/s = 1.630, 0.978, 0.391 against F = 1, 2, 2: R = 100 (0.630 + 1.022 + 1.609) / 3.
+  EXPECT_NE(listing.find("  =>  R-Factor(%) (Sum {|Gobs-Sum{|Fc|}}/Sum{Gobs} =    108.69565"), std::string::npos)
+      << listing;
+}
+
+TEST(ResultFiles, SceneFileDrawsTheConfigurationPassedAndLeavesTheModelAlone) {
+  const fs::path xtd = Write_File("scene.xtd",
+                                  "CELL 4.6 4.6 2.96 90 90 90\nSPGR P 42/m n m\nATOM Ti1 Ti 0 0 0 0.4 0.125\n"
+                                  "ATOM O1 O 0.3 0.3 0 0.6 0.25\nVARY xyz O1 0 0.5 0.05 0\n");
+  quellix::structures::File_Lines_Type lines;
+  quellix::structures::Read_Structure_File(xtd.string(), Cell, SpG, A, "XTD", std::nullopt, nullptr, &lines);
+  namespace rc = quellix::refinement_codes;
+  rc::Allocate_Refinable_Parameters(22);
+  rc::Reset_Refinement_Codes(&A);
+  rc::Read_Refinement_Codes_Atoms(lines, 1, lines.NLines, A, SpG);
+  ASSERT_EQ(rc::Refinable_Parameter_List.Param_Count, 1);
+  struct Case {
+    std::string commands;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"CONN Si O 0 2.1;POLY Si", {"CONN Si O 0 2.1", "POLY Si"}},
+      {"", {""}},
+      {"CONN Ti O 0 2.2 and a command longer than thirty", {"CONN Ti O 0 2.2 and a command"}},
+  };
+  for (const auto& c : cases) {
+    const std::string request = (Folder() / "scene.orx").string() + "  " + c.commands;
+    const float v[1] = {0.3123f};
+    Write_ORX(request, v, 1.0f);
+    const std::string text = Read(Folder() / "scene.orx");
+    EXPECT_NE(text.find("Atom O1                  O        0.31230     0.31230     0.00000    None"), std::string::npos)
+        << text;
+    std::string tail;
+    for (const auto& e : c.expected) tail += e + "\n";
+    EXPECT_NE(text.find("None                                    \n" + tail + "!\n"), std::string::npos) << c.commands;
+  }
+  EXPECT_FLOAT_EQ(rc::Refinable_Parameter_List.Param_Value[1], 0.3f);
+  EXPECT_FLOAT_EQ(A.Atom[1].X[0], 0.3f);
+}
+
+TEST(ResultFiles, ProfileFileColumnsAndScale) {
+  struct Case {
+    float ymax;
+    float factor;
+    const char* first_line;
+  };
+  const Case cases[] = {
+      {5.0e4f, 1.0f, "     10.0000\t 50000.0\t 25000.0\t 12500.0\t     0.0\n     10.0200\t     0.0\t     0.0\t-12500.0"},
+      {5.0e5f, 1.0f, "     10.0000\t 500000.\t 250000.\t 125000.\t      0.\n"},
+      // Two passes: the factor 0.01 brings the largest intensity to 2e5, written without decimals.
+      {2.0e7f, 0.01f, "     10.0000\t 200000.\t 100000.\t  50000.\t      0.\n     10.0200\t      0.\t      0.\t -50000."},
+  };
+  quellix::metrics::Set_Cell_From_Parameters({4.6f, 4.6f, 2.96f}, {90, 90, 90}, Cell);
+  for (const auto& c : cases) {
+    Profile_Points.assign(2, {});
+    Profile_Points[0].Yobs = c.ymax;
+    Profile_Points[0].Ycal = 0.5f * c.ymax;
+    Profile_Points[0].Two_Theta = 10.0f;
+    Profile_Points[1].Yobs = 0.0f;
+    Profile_Points[1].Two_Theta = 10.02f;
+    Obs_Lambda = 1.5406f;
+    Hkl = {};
+    Hkl.Ref.push_back({});
+    Hkl.Ref[0].H = {1, 1, 0};
+    Hkl.Ref[0].S = std::sin(27.4f / 2 * static_cast<float>(M_PI) / 180) / 1.5406f;
+    Hkl.Nref = 1;
+    const std::string code = (Folder() / "profile").string();
+    ASSERT_EQ(Write_Optimizer_PRF(code), 0);
+    const std::string text = Read(code + ".prf");
+    EXPECT_NE(text.find("  1      2     1.54060     1.54060     0.00000     0.00000     0.00000    0\n"), std::string::npos);
+    (void)c.factor;
+    // The difference column is f (yobs - ycal) - y/4, with y = f ymax.
+    EXPECT_NE(text.find(c.first_line), std::string::npos) << c.ymax << "\n" << text;
+    EXPECT_NE(text.find("     27.4000\t        \t        \t        \t        \t       0\t(  1  1  0)\t  0  1"),
+              std::string::npos)
+        << text;
+  }
+  Profile_Points.clear();
+}
+
+}  // namespace
