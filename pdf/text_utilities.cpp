@@ -7,6 +7,7 @@
 #include "run_state.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
+#include "system/units.h"
 
 namespace pelgrin {
 
@@ -233,6 +234,219 @@ bool Decode_Chemical_Formula(std::string_view formula, std::vector<std::string>&
     *n_distinct = d;
   }
   return true;
+}
+
+void Keep_Letters_Only(std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (Is_Letter(c)) out.push_back(c);
+  text = out;
+}
+
+void Remove_Escapes(std::string& text) {
+  Left_Adjust(text);
+  std::string out;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (text[k] == '\\') {
+      if (k + 1 < text.size()) out.push_back(text[++k]);
+      continue;
+    }
+    out.push_back(text[k]);
+  }
+  text = out;
+}
+
+void Shift_Text(std::string& text, int shift) {
+  const int n = static_cast<int>(text.size());
+  if (shift == 0 || n == 0) return;
+  if (std::abs(shift) >= n) {
+    text.assign(static_cast<std::size_t>(n), ' ');
+    return;
+  }
+  if (shift > 0)
+    text = std::string(static_cast<std::size_t>(shift), ' ') + text.substr(0, static_cast<std::size_t>(n - shift));
+  else
+    text = text.substr(static_cast<std::size_t>(-shift)) + std::string(static_cast<std::size_t>(-shift), ' ');
+}
+
+void Insert_Text(std::string& text, std::string_view piece, int pos) {
+  const std::size_t n = text.size();
+  const std::string p = Trimmed(piece);
+  if (pos < 1 || static_cast<std::size_t>(pos) > n) return;
+  std::string out = text.substr(0, static_cast<std::size_t>(pos - 1)) + p + text.substr(static_cast<std::size_t>(pos - 1));
+  out.resize(n, ' ');
+  text = out;
+}
+
+void Cut_Next_Token(std::string& text, std::string_view delimiters, std::string& token, char* separator) {
+  if (separator) *separator = ' ';
+  Compress_Blanks(text);
+  if (text.empty()) return;
+  token.clear();
+  std::size_t k = 0;
+  char found = ' ';
+  bool stopped = false;
+  while (k < text.size()) {
+    const char c = text[k];
+    if (c == '\\') {
+      token.push_back(c);
+      if (k + 1 < text.size()) token.push_back(text[k + 1]);
+      k += 2;
+      continue;
+    }
+    if (delimiters.find(c) != std::string_view::npos) {
+      found = c;
+      stopped = true;
+      break;
+    }
+    token.push_back(c);
+    ++k;
+  }
+  if (!stopped) {
+    text.clear();
+    return;
+  }
+  std::string rest = text.substr(k + 1);
+  // A blank next to another delimiter does not make an extra word.
+  if (found == ' ' && !rest.empty() && rest[0] != ' ' && delimiters.find(rest[0]) != std::string_view::npos) {
+    found = rest[0];
+    rest.erase(0, 1);
+  }
+  if (separator) *separator = found;
+  Left_Adjust(rest);
+  text = rest;
+}
+
+void Split_Delimited_Words(std::string_view text, std::string_view delimiters, std::vector<std::string>& words,
+                           int& count, std::size_t word_length) {
+  std::string rest(text);
+  Compress_Blanks(rest);
+  for (std::string& w : words) w.clear();
+  count = 0;
+  while (!Trimmed(rest).empty()) {
+    Compress_Blanks(rest);
+    std::string token;
+    Cut_Next_Token(rest, delimiters, token);
+    Remove_Escapes(token);
+    if (token.size() > word_length) token.resize(word_length);
+    if (static_cast<std::size_t>(count) < words.size()) words[static_cast<std::size_t>(count)] = token;
+    ++count;
+  }
+}
+
+void Read_Real8_From_Text(std::string_view text, double& value, int& status) {
+  double v = 0.0;
+  status = Read_Double(text, v);
+  if (status == 0) value = v;
+}
+
+void Read_Int8_From_Text(std::string_view text, long long& value, int& status) {
+  double v = 0.0;
+  status = Read_Double(text, v);
+  if (status != 0) return;
+  if (std::fabs(v) > 9.223372036854776e18) {
+    status = 15;
+    return;
+  }
+  value = std::llround(v);
+}
+
+namespace {
+template <class T>
+bool Write_Value(T value, std::string& text, std::string_view descriptor) {
+  const std::string d = Trimmed(descriptor);
+  text.clear();
+  if (d.empty() || d.size() > 78) return false;
+  text = sys::Write_Format("(" + d + ")", value);
+  Left_Adjust(text);
+  return !text.empty();
+}
+}  // namespace
+
+bool Write_Value_To_Text(double value, std::string& text, std::string_view descriptor) { return Write_Value(value, text, descriptor); }
+bool Write_Value_To_Text(float value, std::string& text, std::string_view descriptor) { return Write_Value(value, text, descriptor); }
+bool Write_Value_To_Text(long long value, std::string& text, std::string_view descriptor) { return Write_Value(value, text, descriptor); }
+bool Write_Value_To_Text(int value, std::string& text, std::string_view descriptor) { return Write_Value(value, text, descriptor); }
+
+void Write_Name_Value(int unit, std::string_view name, double value, std::string_view descriptor) {
+  std::string text;
+  Write_Value_To_Text(value, text, descriptor);
+  std::string line(" ");
+  line.append(Trimmed(name));
+  line.append(" = ");
+  line.append(Strip_Trailing_Zeros(text));
+  sys::Write_Record(unit, line);
+}
+
+void Read_Next_Data_Line(int unit, std::string& line, int& status) {
+  while (true) {
+    status = sys::Read_Record(unit, line);
+    if (status != 0) return;
+    Left_Adjust(line);
+    if (!line.empty() && line[0] == '!') continue;
+    const std::size_t at = line.find('!');
+    if (at != std::string::npos) line.erase(at);
+    if (!Trimmed(line).empty()) return;
+  }
+}
+
+void Find_Matching_Delimiter(std::string_view text, int pos, int& match) {
+  const std::string open = "([{<", close = ")]}>";
+  if (pos < 1 || static_cast<std::size_t>(pos) > text.size()) {
+    Screen("  has no matching delimiter");
+    return;
+  }
+  const char c = text[static_cast<std::size_t>(pos - 1)];
+  const std::size_t o = open.find(c), cl = close.find(c);
+  if (o == std::string::npos && cl == std::string::npos) {
+    Screen(std::string(1, c) + " is not a valid delimiter");
+    return;
+  }
+  const bool forward = o != std::string::npos;
+  const char partner = forward ? close[o] : open[cl];
+  const int last = static_cast<int>(Trimmed(text).size());
+  int level = 1;
+  for (int k = forward ? pos + 1 : pos - 1; forward ? k <= last : k >= 1; k += forward ? 1 : -1) {
+    const char x = text[static_cast<std::size_t>(k - 1)];
+    if (x == c) ++level;
+    if (x == partner && --level == 0) {
+      match = k;
+      return;
+    }
+  }
+  Screen(std::string(1, c) + " has no matching delimiter");
+}
+
+void Decode_Formula_Group(std::string& formula, std::vector<std::string>& symbols, std::vector<float>& counts, int& n,
+                          int capacity) {
+  symbols.clear();
+  counts.clear();
+  n = 0;
+  std::size_t p = 0;
+  while (p < formula.size() && n < capacity) {
+    const char c = formula[p];
+    if (c == ' ' || c == '\t') {
+      ++p;
+      continue;
+    }
+    if (Is_Digit(c) || c == '.') {
+      const std::size_t start = p;
+      while (p < formula.size() && (Is_Digit(formula[p]) || formula[p] == '.')) ++p;
+      float v = 1.0f;
+      int st = 0;
+      Read_Real4_From_Text(formula.substr(start, std::min<std::size_t>(p - start, 6)), v, st);
+      if (!counts.empty() && st == 0) counts.back() = v;
+      continue;
+    }
+    std::string sym(1, c);
+    ++p;
+    if (p < formula.size() && formula[p] >= 'a' && formula[p] <= 'z') sym.push_back(formula[p++]);
+    symbols.push_back(sym);
+    counts.push_back(1.0f);
+    ++n;
+  }
+  formula.erase(0, p);
+  if (Trimmed(formula).empty()) formula.clear();
 }
 
 }  // namespace pelgrin

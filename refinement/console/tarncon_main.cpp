@@ -10,6 +10,7 @@
 
 #include "messages/message_boxes.h"
 #include "pcr/pcr_model.h"
+#include "shell/control_header.h"
 #include "shell/run_refinement.h"
 #include "shell/screen_messages.h"
 #include "shell/sequential_mode.h"
@@ -102,22 +103,13 @@ void Probe_Control_File(const std::string& code) {
   options.status = sys::File_Status::Old;
   options.action = sys::File_Action::Read;
   if (sys::Open_Unit(73, code + ".pcr", options) != 0) return;
-  std::string line;
-  for (int i = 0; i < 10 && sys::Read_Record(73, line) == 0; ++i) {
-    if (line.find("NPATT") != std::string::npos) {
-      Multi_Pattern_Form = true;
-      break;
-    }
-    if (line.find("!Job") != std::string::npos) {
-      int job = 0;
-      if (sys::Read_Record(73, line) == 0 && sys::Read_List(line, job) == 0 && (std::abs(job) == 2 || std::abs(job) == 3)) {
-        Data_File(1) = code;
-        Multi_Pattern_Form = true;
-      }
-      break;
-    }
-  }
+  const Control_Header h = Probe_Control_Header([](std::string& line) { return sys::Read_Record(73, line) == 0; });
   sys::Close_Unit(73);
+  if (h.multi_pattern) Multi_Pattern_Form = true;
+  if (h.job_read && (h.job == 2 || h.job == -2 || h.job == 3 || h.job == -3)) {
+    Data_File(1) = code;
+    Multi_Pattern_Form = true;
+  }
 }
 
 void Write_Banner() {

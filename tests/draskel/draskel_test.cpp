@@ -429,3 +429,22 @@ TEST(DraskelRun, BondValenceSumMapWithItsVolumeLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// OUTMAP asks the energy landscape's text map as well; without it only the grid file is written.
+TEST(DraskelRun, OutmapAddsTheTextMapOfTheLandscape) {
+  const fs::path dir = Fresh_Tool_Folder("draskel", "outmap");
+  const std::string rutile = Read_Text_File(Examples / "rutile.xtd");
+  std::ofstream(dir / "with.xtd") << rutile << "BVEL 8 8 12 Li+1 4.0 0.5\nOUTMAP DADI\n";
+  std::ofstream(dir / "without.xtd") << rutile << "BVEL 8 8 12 Li+1 4.0 0.5\n";
+  ASSERT_EQ(Run_Tool(dir, DRASKEL_EXE, {"with"}), 0);
+  ASSERT_EQ(Run_Tool(dir, DRASKEL_EXE, {"without"}), 0);
+  EXPECT_EQ(Read_Text_File(dir / "with_bvel.map").substr(0, 43), "BVEL Map Calculations using Draskel Program");
+  EXPECT_FALSE(fs::exists(dir / "without_bvel.map"));
+  EXPECT_TRUE(fs::exists(dir / "without_bvel.pgrid"));
+  // No PERCOLATION line: no estimate.
+  EXPECT_EQ(Read_Text_File(dir / "without.bvs").find("Percolation along"), std::string::npos);
+}
+
+}  // namespace

@@ -163,6 +163,28 @@ TEST(PelgrinInput, RestraintSwitchesFollowTheirFile) {
   EXPECT_TRUE(NoRest_Dist[1]);
 }
 
+TEST(PelgrinInput, FormulaAndDensitiesOfAnAtomList) {
+  quellix::atoms::Atom_List_Type atoms;
+  std::string text = "x";
+  Build_Chemical_Formula(atoms, 1, text);
+  EXPECT_EQ(text, "");
+  float rho = -1, mass = -1;
+  Calc_Densities(atoms, 1, 100.0f, rho, mass);
+  EXPECT_EQ(rho, 0.0f);
+  EXPECT_EQ(mass, 0.0f);
+  quellix::atoms::Allocate_Atom_List(3, atoms);
+  const char* chem[] = {"C", "O", "O"};
+  for (int k = 0; k < 3; ++k) {
+    atoms.Atom[static_cast<std::size_t>(k)].Chem = chem[k];
+    atoms.Atom[static_cast<std::size_t>(k)].Occ = 1.0f;
+  }
+  Build_Chemical_Formula(atoms, 1, text);
+  EXPECT_EQ(text, "C1.000O2.000");
+  Calc_Densities(atoms, 2, 100.0f, rho, mass);
+  EXPECT_FLOAT_EQ(rho, 6.0f / 100.0f);
+  EXPECT_NEAR(mass, 1.66058 * 2 * (12.011 + 2 * 15.999) / 100.0, 2e-3);
+}
+
 TEST(PelgrinInput, SpeciesMismatchFailsTheReader) {
   EXPECT_FALSE(Load_Model("mismatch", "PHASE_1 1.0\n" + Ni + "CHEM_FORM NiO\n"));
 }

@@ -99,4 +99,73 @@ TEST(PelgrinText, CleaningAndNumbers) {
   EXPECT_EQ(Lower_Case_Outside_Quotes("AB 'CD"), "ab 'CD");
 }
 
+TEST(PelgrinText, WordsShiftsBracketsAndValues) {
+  std::vector<std::string> w(5);
+  int n = 0;
+  Split_Delimited_Words("ab  cd", " ", w, n);
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(w[0], "ab");
+  EXPECT_EQ(w[1], "cd");
+  Split_Delimited_Words("a\\,b,c", ",", w, n);
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(w[0], "a,b");
+  Split_Delimited_Words("(OH)(H2O)", "()", w, n);
+  EXPECT_EQ(w[0], "");
+  EXPECT_EQ(w[1], "OH");
+  std::vector<std::string> one(1);
+  Split_Delimited_Words("a b c", " ", one, n);
+  EXPECT_EQ(n, 3);  // counted beyond the capacity
+  std::string t = "x ,y z", token;
+  char sep = 0;
+  Cut_Next_Token(t, ",", token, &sep);
+  EXPECT_EQ(token, "x ");
+  EXPECT_EQ(sep, ',');
+  EXPECT_EQ(t, "y z");
+  std::string s = "abcd";
+  Shift_Text(s, 2);
+  EXPECT_EQ(s, "  ab");
+  s = "abcd";
+  Shift_Text(s, -2);
+  EXPECT_EQ(s, "cd  ");
+  s = "abcd";
+  Shift_Text(s, 4);
+  EXPECT_EQ(s, "    ");
+  s = "abcdef";
+  Insert_Text(s, "XY ", 3);
+  EXPECT_EQ(s, "abXYcd");
+  s = "  a1b\\\\c";
+  Remove_Escapes(s);
+  EXPECT_EQ(s, "a1b\\c");
+  Keep_Letters_Only(s);
+  EXPECT_EQ(s, "abc");
+  int match = -1;
+  Find_Matching_Delimiter("a(b(c)d)e", 2, match);
+  EXPECT_EQ(match, 8);
+  Find_Matching_Delimiter("a(b(c)d)e", 8, match);
+  EXPECT_EQ(match, 2);
+  match = -1;
+  Find_Matching_Delimiter("a(b(c)d)e", 1, match);
+  EXPECT_EQ(match, -1);
+  Find_Matching_Delimiter("a(bc", 2, match);
+  EXPECT_EQ(match, -1);
+  std::string text;
+  EXPECT_TRUE(Write_Value_To_Text(3.14159, text, "f8.3"));
+  EXPECT_EQ(text, "3.142");
+  EXPECT_TRUE(Write_Value_To_Text(42, text, "i5"));
+  EXPECT_EQ(text, "42");
+  long long big = 0;
+  int st = 0;
+  Read_Int8_From_Text("5000000000.4", big, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(big, 5000000000LL);
+  std::string group = "H2O";
+  std::vector<std::string> sy;
+  std::vector<float> co;
+  int entries = 0;
+  Decode_Formula_Group(group, sy, co, entries);
+  EXPECT_EQ(entries, 2);
+  EXPECT_EQ(co, (std::vector<float>{2, 1}));
+  EXPECT_TRUE(group.empty());
+}
+
 }  // namespace

@@ -83,6 +83,34 @@ TEST_F(Live_Plot, CurvesMarksAndExcludedRegionLieWhereTheReferenceMappingPutsThe
   EXPECT_EQ(kt::Pixel(Plot_Pane, width / 2, height / 2), kt::Bitmap_Pixel(Plot_Bitmap, width / 2, height / 2));
 }
 
+TEST_F(Live_Plot, IntegratedDataAreDrawnAsMarkersWithAZeroLineAndNoReflectionMarks) {
+  Load_Reference_Pattern();
+  PCR_Patterns[1].Int = true;
+  Reset_Plot_Limits();
+  // Integrated data: the points' range widened by 0.02, intensities from 0.
+  EXPECT_FLOAT_EQ(Plot_Limits.Xmin, 10.0f - 0.02f);
+  EXPECT_FLOAT_EQ(Plot_Limits.Xmax, 50.0f + 0.02f);
+  EXPECT_FLOAT_EQ(Plot_Limits.Ymin, 0.0f);
+  Setup_Plot_Frame();
+  Draw_Live_Plot();
+  kit::Window_Select(Plot_Pane);
+  const int width = kit::Window_Info(1), height = kit::Window_Info(2);
+  const Plot_Limits_Type& L = Plot_Limits;
+  const double y_low = L.Ymin - 3.0 * L.Margin, y_high = L.Ymax + L.Margin;
+  auto pixel_y = [&](double y) { return static_cast<int>(std::lround((1.0 - (0.15 + 0.7 * (y - y_low) / (y_high - y_low))) * height)); };
+  // The zero line of the difference runs across the plot at Ymin - 2 Margin.
+  const int zero_y = pixel_y(L.Ymin - 2.0 * L.Margin);
+  int blue = 0, green = 0;
+  for (int x = static_cast<int>(0.2 * width); x < static_cast<int>(0.8 * width); ++x) {
+    if (Colour_Near(x, zero_y, 1, 255 * 65536)) ++blue;
+  }
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (kt::Bitmap_Pixel(Plot_Bitmap, x, y) == 128 * 256) ++green;
+  EXPECT_GT(blue, static_cast<int>(0.55 * width));
+  EXPECT_EQ(green, 0);
+}
+
 TEST_F(Live_Plot, EmptyAndFlatPatternsGetAUnitRange) {
   Load_Reference_Pattern();
   PCR_Pattern_Type& pat = PCR_Patterns[1];

@@ -155,3 +155,7 @@ Plot_Reference Load_Reference_Pattern() {
 }
 
 }  // namespace tarnvale::window::testing_support
+
+// The font configuration that the kit's text drawing starts keeps its caches until the process
+// ends: the leak checker of the sanitizer build is told that these are no leaks of the program.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

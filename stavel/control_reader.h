@@ -1,0 +1,22 @@
+// The whole control-file read and the copy of the model into the engine.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace stavel {
+
+// Resets the model, reads the file, its sections in their order and decodes the codes; false
+// after the first failure (the reader's message, when it has one, after " => " on the screen).
+// The EXPERIMENTAL section of a fitting run is not read in this build: such a run is refused.
+bool Read_Control_File(std::string_view file_name);
+
+// Copies the model into the engine's variables (positions stay fractional).
+void Model_To_Engine();
+
+// name_in up to its last "." (all of it without one) followed by the smallest free number
+// and ext; with overwrite, the stem and ext alone. False when 999 numbered names exist.
+bool Make_Unique_File_Name(std::string_view name_in, std::string& name_out, std::string_view ext,
+                           bool overwrite = false);
+
+}  // namespace stavel

@@ -1,0 +1,192 @@
+// The stacking-faults program run as a process: the shipped powder simulation, the numbered
+// outputs and a table of broken control files.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "faults_main.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string Read_File(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+fs::path Fresh_Folder(const std::string& name) {
+  const fs::path dir = fs::temp_directory_path() / ("stavel_test_" + std::to_string(::getpid())) / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+// Runs the program in dir (console in screen.txt, empty keyboard); the exit status.
+int Run_Stavel(const fs::path& dir, const std::vector<std::string>& args) {
+  std::ofstream(dir / "keyboard.txt") << "\n";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    if (!std::freopen("keyboard.txt", "r", stdin) || !std::freopen("screen.txt", "w", stdout)) ::_exit(127);
+    ::setenv("TARNVALE", TARNVALE_SOURCE_DIR "/stavel", 1);
+    std::string exe = STAVEL_EXE;
+    std::vector<char*> argv{exe.data()};
+    std::vector<std::string> copy = args;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(exe.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<double> Pattern_Values(const fs::path& p) {
+  std::ifstream in(p);
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);
+  std::vector<double> v;
+  double x;
+  while (in >> x) v.push_back(x);
+  return v;
+}
+
+std::string Example() { return Read_File(fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/stavel/fcc_faults.flts"); }
+}  // namespace
+
+TEST(StavelProgram, ShippedPowderSimulationRunsToItsPattern) {
+  const fs::path dir = Fresh_Folder("example");
+  std::ofstream(dir / "fcc_faults.flts") << Example();
+  ASSERT_EQ(Run_Stavel(dir, {"fcc_faults.flts"}), 0) << Read_File(dir / "screen.txt");
+  const std::string screen = Read_File(dir / "screen.txt");
+  EXPECT_NE(screen.find(" => STAVEL ended normally...."), std::string::npos);
+  EXPECT_NE(screen.find(" => Diffraction point symmetry is -3M"), std::string::npos);
+  EXPECT_NE(Read_File(dir / "fcc_faults.out").find("STAVEL 2016"), std::string::npos);
+  std::ifstream dat(dir / "fcc_faults.dat");
+  std::string head, range;
+  std::getline(dat, head);
+  std::getline(dat, range);
+  EXPECT_EQ(range, "     20.0000      0.0200    100.0000");
+  const std::vector<double> v = Pattern_Values(dir / "fcc_faults.dat");
+  ASSERT_EQ(v.size(), 4001u);
+  // The strongest line between 40 and 48 degrees is fcc 111 (44.36 degrees for d = 2.041).
+  std::size_t best = 1000;
+  for (std::size_t i = 1000; i <= 1400; ++i)
+    if (v[i] > v[best]) best = i;
+  EXPECT_NEAR(20.0 + 0.02 * best, 44.36, 0.6);
+  EXPECT_GT(v[best], 20 * 10.0);
+}
+
+TEST(StavelProgram, ShippedStreakSimulation) {
+  const fs::path dir = Fresh_Folder("streak");
+  std::ofstream(dir / "fcc_streak.flts")
+      << Read_File(fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/stavel/fcc_streak.flts");
+  ASSERT_EQ(Run_Stavel(dir, {"fcc_streak.flts"}), 0) << Read_File(dir / "screen.txt");
+  std::ifstream dat(dir / "fcc_streak.dat");
+  std::vector<std::string> head(6);
+  for (auto& h : head) std::getline(dat, h);
+  EXPECT_EQ(head[0].substr(0, 25), "! Title:  Streak: (  1,  ");
+  EXPECT_EQ(head[5], "    0.0000    0.0100    3.0000");
+  std::vector<double> v;
+  double x;
+  while (dat >> x) v.push_back(x);
+  ASSERT_EQ(v.size(), 301u);
+  // The rod 1 0 of this ABC stacking (shift 1/3, 2/3) peaks near l = 2/3 + n, within the breadth
+  // the faults give it.
+  std::size_t best = 0;
+  for (std::size_t i = 0; i < 100; ++i)
+    if (v[i] > v[best]) best = i;
+  EXPECT_NEAR(0.01 * best, 2.0 / 3.0, 0.1) << best;
+}
+
+TEST(StavelProgram, SelectedAreaImagesReadBackRowByRow) {
+  const std::string example = Read_File(fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/stavel/fcc_sadp.flts");
+  // -3M has no mirror in l: 256 rows; a group with one (6/MMM named) gives 255 rows.
+  for (const auto& [symm, rows] : std::vector<std::pair<std::string, int>>{{"UNKNOWN", 256}, {"6/MMM", 255}}) {
+    const fs::path dir = Fresh_Folder("sadp");
+    std::string text = example;
+    text.replace(text.find("UNKNOWN"), 7, symm);
+    std::ofstream(dir / "fcc_sadp.flts") << text;
+    ASSERT_EQ(Run_Stavel(dir, {"fcc_sadp.flts"}), 0) << Read_File(dir / "screen.txt");
+    ASSERT_EQ(fs::file_size(dir / "fcc_sadp.sadp"), static_cast<std::uintmax_t>(rows) * 512) << symm;
+    std::ifstream in(dir / "fcc_sadp.sadp", std::ios::binary);
+    int bright = 0, largest = 0;
+    for (int r = 0; r < rows; ++r) {
+      unsigned char row[512];
+      ASSERT_TRUE(in.read(reinterpret_cast<char*>(row), 512)) << r;
+      EXPECT_EQ(row[0] * 256 + row[1], 0) << "column 1 stays dark";
+      for (int c = 0; c < 256; ++c) {
+        const int v = row[2 * c] * 256 + row[2 * c + 1];
+        largest = std::max(largest, v);
+        bright += v > 1000;
+      }
+    }
+    EXPECT_LE(largest, 32767);
+    EXPECT_GT(bright, 10) << symm;
+  }
+}
+
+TEST(StavelProgram, NumberedOutputsAndDottedFolders) {
+  const fs::path dir = Fresh_Folder("numbered.d");
+  std::string text = Example();
+  text.replace(text.find("REPLACE_FILES"), 13, "");
+  std::ofstream(dir / "sample.flts") << text;
+  ASSERT_EQ(Run_Stavel(dir, {"./sample.flts"}), 0) << Read_File(dir / "screen.txt");
+  ASSERT_EQ(Run_Stavel(dir, {"./sample.flts"}), 0);
+  for (const char* f : {"sample1.out", "sample1.dat", "sample2.out", "sample2.dat"})
+    EXPECT_TRUE(fs::exists(dir / f)) << f;
+  // An absolute path through a folder with a dot in its name.
+  ASSERT_EQ(Run_Stavel(dir, {(dir / "sample.flts").string()}), 0);
+  EXPECT_TRUE(fs::exists(dir / "sample3.dat"));
+  EXPECT_EQ(stavel::Base_Name("./x.flts"), "./x");
+  EXPECT_EQ(stavel::Base_Name("run.d/sample_new.flts"), "run.d/sample");
+  EXPECT_EQ(stavel::Base_Name("a.b.flts"), "a");
+}
+
+TEST(StavelProgram, BrokenControlFilesStopWithTheirReadersMessage) {
+  struct Case {
+    const char* name;
+    std::string from, to;  // replaced text of the example
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"no wavelength", "WAVELENGTH  1.5406", "", "ERROR: Radiation type, wavelength or UVW parameters missing!"},
+      {"too many types", "NLAYERS 2", "NLAYERS 21", "ERROR reading number of layer types. It must lie between 1 and 20."},
+      {"no layer count", "NLAYERS 2", "NLAYERS", "ERROR reading number of layer types"},
+      {"bad atom", "ATOM  NI 1  0.0 0.0 0.0  0.4 1.0", "ATOM  NI 1  0.0 0.0 0.0  0.4 1.5",
+       "ERROR reading atomic parameters. Occupation must be between 0 and 1"},
+      {"unreadable count", "RECURSIVE\nINFINITE", "RECURSIVE\nmany",
+       "ERROR reading the number of layers in the crystal: at least one layer"},
+      {"unknown table", "LT  0.9  1/3 2/3 1", "TABLE OMEGA\n1 0\n0 1\nLT  0.9  1/3 2/3 1",
+       "ERROR reading transitions: unknown table OMEGA"},
+      {"sums", "LT  0.1  2/3 1/3 1", "LT  0.2  2/3 1/3 1", "do not sum  1."},
+      {"no calculation", "POWDER  20 100 0.02  BCKG_LEVEL 10 SCALEF 1000", "", "ERROR:  calculation parameters missing!"},
+      {"a fit", "SIMULATION", "LMA\nCORRMAX 30\nMAXFUN 200\nTOL 0.0001\nNPRINT 1",
+       "only simulations can be run"},
+      {"no stacking", "RECURSIVE\nINFINITE", "", "ERROR: layer stacking parameters missing!"},
+  };
+  for (const auto& c : cases) {
+    const fs::path dir = Fresh_Folder("broken");
+    std::string text = Example();
+    const std::size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.name;
+    text.replace(at, c.from.size(), c.to);
+    std::ofstream(dir / "broken.flts") << text;
+    EXPECT_NE(Run_Stavel(dir, {"broken.flts"}), 0) << c.name;
+    const std::string screen = Read_File(dir / "screen.txt");
+    EXPECT_NE(screen.find(c.message), std::string::npos) << c.name << "\n" << screen;
+    EXPECT_FALSE(fs::exists(dir / "broken.dat")) << c.name;
+  }
+  const fs::path dir = Fresh_Folder("missing");
+  EXPECT_NE(Run_Stavel(dir, {"nothing.flts"}), 0);
+  EXPECT_NE(Read_File(dir / "screen.txt").find("ERROR :  The file nothing.flts doesn't exist"), std::string::npos);
+}
