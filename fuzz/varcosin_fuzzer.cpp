@@ -1,7 +1,8 @@
 // The structure optimizer's input of any content; the first input byte picks the reader.
 // 0 to 3: an observation file (single-crystal plain and ".int", powder plain and ".INT") in
-// P 42/m n m, listed against calculated values afterwards. 4 and above: the lines of an input
-// file for the cost-term selection (with a two-atom structure) and the annealing block.
+// P 42/m n m, listed against calculated values afterwards. 4: a profile-points file, checked
+// against a list of 20 reflections. 5 and above: the lines of an input file for the cost-term
+// selection (with a two-atom structure) and the annealing block.
 #include <unistd.h>
 
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include "metrics/cell.h"
 #include "observations.h"
 #include "optimizer_state.h"
+#include "profile_points.h"
 #include "spacegroups/set_spacegroup.h"
 #include "system/units.h"
 
@@ -56,6 +58,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (kind < 2) Write_Reflections_ObsCalc(unit, Hkl, "XRA");
       else Write_Groups_ObsCalc(unit, Obs_Groups, Hkl, "NUC");
       quellix::system::Close_Unit(unit);
+    }
+    return 0;
+  }
+  if (kind == 4) {
+    const std::string name =
+        (std::filesystem::temp_directory_path() / ("varcosin_fuzz_" + std::to_string(::getpid()) + ".spr")).string();
+    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(data) + 1, size - 1);
+    Obs_Read_Error = false;
+    int kept = 0;
+    Read_Profile_Points_File(name, kept);
+    std::filesystem::remove(name);
+    Hkl = {};
+    Hkl.Ref.resize(20);
+    Hkl.Nref = 20;
+    if (!Obs_Read_Error && Profile_Points_Unusable(3, Hkl.Nref).empty()) {
+      float cost = 0;
+      Cost_Powder_Profile(cost);
     }
     return 0;
   }

@@ -49,6 +49,7 @@ void Set_Radiation_Type() {
       set.Site_Weight_I.assign(static_cast<std::size_t>(n + 1), 0.0f);
       set.Site_Weight_J.assign(static_cast<std::size_t>(n + 1), 0.0f);
       set.Pair_Number.assign(static_cast<std::size_t>((nat + 1) * (nat + 1)), 0);
+      set.Pair_Tensor.assign(static_cast<std::size_t>(n + 1), {});
       std::vector<float> b(static_cast<std::size_t>(nat + 1));
       for (int i = 1; i <= nat; ++i) b[static_cast<std::size_t>(i)] = Get_Scattering_Weight(radiation, atm.Atom[static_cast<std::size_t>(i - 1)].Chem);
       int k = 0;
@@ -109,6 +110,80 @@ void Calc_Densities(const quellix::atoms::Atom_List_Type& atoms, int n, float v,
   }
   number_density = static_cast<float>(count / v);
   mass_density = static_cast<float>(1.66058 * mass / v);
+}
+
+void Build_Supercell_Atom_List(int f, const Cell_Atom_Arrays& atoms, const std::array<int, 3>& supcel,
+                               quellix::atoms::Atom_List_Type& list, std::vector<std::vector<int>>& atom_operator,
+                               std::vector<std::vector<int>>& atom_parent) {
+  list = quellix::atoms::Atom_List_Type{};
+  const int n = static_cast<int>(atoms.Label.size());
+  const int na = std::max(supcel[0], 1), nb = std::max(supcel[1], 1), nc = std::max(supcel[2], 1);
+  const int count = n * na * nb * nc;
+  if (static_cast<int>(atom_operator.size()) <= f) atom_operator.resize(static_cast<std::size_t>(f + 1));
+  if (static_cast<int>(atom_parent.size()) <= f) atom_parent.resize(static_cast<std::size_t>(f + 1));
+  atom_operator[static_cast<std::size_t>(f)].assign(static_cast<std::size_t>(count + 1), 0);
+  atom_parent[static_cast<std::size_t>(f)].assign(static_cast<std::size_t>(count + 1), 0);
+  if (count < 1) return;
+  quellix::atoms::Allocate_Atom_List(count, list);
+  int idx = 0;
+  for (int ia = 0; ia < na; ++ia)
+    for (int ib = 0; ib < nb; ++ib)
+      for (int ic = 0; ic < nc; ++ic)
+        for (int k = 0; k < n; ++k) {
+          const auto u = static_cast<std::size_t>(k);
+          auto& a = list.Atom[static_cast<std::size_t>(idx)];
+          std::string label = Trim(atoms.Label[u]) + "_" + quellix::system::Write_Format("(3i2.2)", ia, ib, ic);
+          if (label.size() > 20) label.resize(20);
+          a.Label = label;
+          a.Chem = atoms.Chem[u];
+          a.Sfac_Symbol = atoms.Sfac[u];
+          a.Thermal_Type = atoms.Thermal[u];
+          a.Occ = atoms.Occ[u];
+          a.Biso = atoms.Biso[u];
+          a.U = atoms.U[u];
+          a.U_Type = "u_ij";
+          a.Mult = 1;
+          a.X = {(static_cast<float>(ia) + atoms.X[u][0]) / static_cast<float>(na),
+                 (static_cast<float>(ib) + atoms.X[u][1]) / static_cast<float>(nb),
+                 (static_cast<float>(ic) + atoms.X[u][2]) / static_cast<float>(nc)};
+          ++idx;
+          atom_operator[static_cast<std::size_t>(f)][static_cast<std::size_t>(idx)] = u < atoms.Operator.size() ? atoms.Operator[u] : 1;
+          atom_parent[static_cast<std::size_t>(f)][static_cast<std::size_t>(idx)] = u < atoms.Parent.size() ? atoms.Parent[u] : k + 1;
+        }
+  list.Natoms = idx;
+}
+
+void Calc_Pair_Displacement_Tensors(const quellix::atoms::Atom_List_Type& atoms, const quellix::metrics::Cell_Type& cell,
+                                    Pair_Weight_Set& set) {
+  const int nat = std::min(atoms.Natoms, set.Nat);
+  const double D[3] = {cell.Rec_Lengths[0], cell.Rec_Lengths[1], cell.Rec_Lengths[2]};
+  const auto& G = cell.GD;
+  for (int i = 1; i <= nat; ++i)
+    for (int j = i; j <= nat; ++j) {
+      const int k = set.Number(i, j);
+      if (k < 1 || k >= static_cast<int>(set.Pair_Tensor.size())) continue;
+      const auto& ui = atoms.Atom[static_cast<std::size_t>(i - 1)].U;
+      const auto& uj = atoms.Atom[static_cast<std::size_t>(j - 1)].U;
+      const double S[3][3] = {{ui[0] + uj[0], ui[3] + uj[3], ui[4] + uj[4]},
+                              {ui[3] + uj[3], ui[1] + uj[1], ui[5] + uj[5]},
+                              {ui[4] + uj[4], ui[5] + uj[5], ui[2] + uj[2]}};
+      double C[3][3], R[3][3];
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+          double s = 0;
+          for (int q = 0; q < 3; ++q) s += G[static_cast<std::size_t>(r)][static_cast<std::size_t>(q)] * D[q] * S[q][c] * D[c];
+          C[r][c] = s;
+        }
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+          double s = 0;
+          for (int q = 0; q < 3; ++q) s += C[r][q] * G[static_cast<std::size_t>(q)][static_cast<std::size_t>(c)];
+          R[r][c] = s;
+        }
+      set.Pair_Tensor[static_cast<std::size_t>(k)] = {static_cast<float>(R[0][0]), static_cast<float>(R[1][1]),
+                                                      static_cast<float>(R[2][2]), static_cast<float>(R[0][1]),
+                                                      static_cast<float>(R[0][2]), static_cast<float>(R[1][2])};
+    }
 }
 
 }  // namespace pelgrin

@@ -5,7 +5,11 @@
 #include <string_view>
 #include <vector>
 
+#include <array>
+
 #include "atoms/atom_types.h"
+#include "math/small_types.h"
+#include "metrics/cell.h"
 
 namespace pelgrin {
 
@@ -17,6 +21,7 @@ struct Pair_Weight_Set {
   std::vector<float> Pair_Weight;       // b_i b_j / <b>^2
   std::vector<int> Pair_Number;         // (nat + 1) x (nat + 1)
   std::vector<float> Site_Weight_I, Site_Weight_J;
+  std::vector<std::array<float, 6>> Pair_Tensor;  // per pair, filled by Calc_Pair_Displacement_Tensors
   int Number(int i, int k) const { return Pair_Number[static_cast<std::size_t>(i * (Nat + 1) + k)]; }
 };
 
@@ -37,5 +42,24 @@ void Build_Chemical_Formula(const quellix::atoms::Atom_List_Type& atoms, int n, 
 // Mass density (g/cm^3) and number density (atoms per A^3) of an atom list in volume v, each
 // atom counted occupancy x n times; both 0 without atoms or without a positive volume.
 void Calc_Densities(const quellix::atoms::Atom_List_Type& atoms, int n, float v, float& number_density, float& mass_density);
+
+// The per-atom arrays of a phase's unit-cell atoms expanded into the atom list of its na x nb x nc
+// super-cell (labels label_iaibic, coordinates ((ia + x) / na, ...)), with the generating
+// operator and the parent (from 1) of every copy in column f of the given tables.
+struct Cell_Atom_Arrays {
+  std::vector<std::string> Label, Chem, Sfac, Thermal;
+  std::vector<float> Occ, Biso;
+  std::vector<quellix::Vec3f> X;
+  std::vector<std::array<float, 6>> U;
+  std::vector<int> Operator, Parent;
+};
+void Build_Supercell_Atom_List(int f, const Cell_Atom_Arrays& atoms, const std::array<int, 3>& supcel,
+                               quellix::atoms::Atom_List_Type& list, std::vector<std::vector<int>>& atom_operator,
+                               std::vector<std::vector<int>>& atom_parent);
+// Pair_Tensor of every site pair of the set: R = GD N (U_i + U_j) N GD (N = diag(a*, b*, c*)),
+// stored 11, 22, 33, 12, 13, 23, so that delta^T R delta / d^2 is the pair's mean-square
+// displacement along delta.
+void Calc_Pair_Displacement_Tensors(const quellix::atoms::Atom_List_Type& atoms, const quellix::metrics::Cell_Type& cell,
+                                    Pair_Weight_Set& set);
 
 }  // namespace pelgrin

@@ -371,9 +371,9 @@ void Evaluate_Diffraction_Symmetry(bool& ok) {
     if (!ok) return;
     Eng.symm_code = found;
     Eng.symm_label = Symmetry_Symbol(found);
-    Screen_Line(" => Diffraction point symmetry is " + Trimmed_Symbol());
-    Tolerance_Line(Eng.sym_deviation, "  with a tolerance of one part in ",
-                   " with a tolerance better than one part in a million.");
+    Screen_Line(" => Diffraction point symmetry is " + Eng.symm_label);
+    if (found != 1 && Eng.tolerance > 0.0)
+      Screen_Format("(a,i6)", "    to within a tolerance of one part in ", static_cast<int>(Nint(1.0 / Eng.tolerance)));
   } else {
     CHK_SYM(ok);
     if (!ok) return;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "atom_conflicts.h"
 #include "calculation_section.h"
 #include "control_file.h"
 #include "control_reader.h"
@@ -18,6 +19,8 @@
 #include "powder_spectrum.h"
 #include "random/random_deviates.h"
 #include "scattering_factor_file.h"
+#include "sadp_image.h"
+#include "streak_scans.h"
 #include "system/format_engine.h"
 
 namespace stavel {
@@ -39,6 +42,40 @@ struct Listing {
     if (out) out << text << '\n';
   }
 };
+
+bool Write_Streak_Pattern(const std::string& name) {
+  Screen_Line(" => Writing the STREAK calculated pattern file: " + name);
+  std::ofstream out(name);
+  if (!out) {
+    Screen_Line(" => ERROR: the file " + name + " cannot be written.");
+    return false;
+  }
+  std::string title = Model.title;
+  while (!title.empty() && title.back() == ' ') title.pop_back();
+  out << quellix::system::Write_Format("(2(a,i3),a)", "! Title:  Streak: (", Run.h_streak[1], ",", Run.k_streak[1], " )  ")
+      << title << '\n';
+  out << "! Legend_X  Reciprocal Lattice Units (r.l.u.)\n";
+  out << "! Legend_Y  Log(Intensity) (arb. units)\n";
+  out << "! Scattering variable: r.l.u.\n";
+  out << quellix::system::Write_Format("(a,2(a,i4))", "! " + name, "     h = ", Run.h_streak[1], "  k = ", Run.k_streak[1])
+      << '\n';
+  out << quellix::system::Write_Format("(3f10.4)", Run.l0_streak[1], static_cast<float>(Run.dl_streak[1]), Run.l1_streak[1])
+      << '\n';
+  std::vector<double> values(Run.n_points);
+  for (int i = 1; i <= Run.n_points; ++i) {
+    if (!Run.log_scale) {
+      values[i - 1] = 100000.0 * Eng.brd_spectrum[i];
+    } else {
+      const double v = Run.unbroaden ? Eng.spectrum[i] : Eng.brd_spectrum[i];
+      values[i - 1] = v < 1.0e-7 ? 13.0 : 20.0 + std::log10(v);
+    }
+  }
+  for (int i = 0; i < Run.n_points; i += 8) {
+    std::vector<double> row(values.begin() + i, values.begin() + std::min(i + 8, Run.n_points));
+    out << quellix::system::Write_Format("(8f16.5)", row) << '\n';
+  }
+  return static_cast<bool>(out);
+}
 
 bool Write_Powder_Pattern(const std::string& name) {
   Screen_Line(" => Writing the calculated Powder Pattern file: " + name);
@@ -132,9 +169,11 @@ int Faults_Main(const std::vector<std::string>& args) {
   if (run_ok) {
     Set_Reciprocal_Metrics();
     Set_Layer_Pair_Factors();
+    // The threshold and symmetry trials compute intensities: positions must be phases first.
     Scale_Atom_Positions();
     OPTIMZ(input_file, run_ok);
   }
+  if (run_ok) Check_Atom_Conflicts();
   if (run_ok) Evaluate_Diffraction_Symmetry(run_ok);
   if (run_ok) {
     Screen_Line(" => Start simulation");
@@ -151,8 +190,28 @@ int Faults_Main(const std::vector<std::string>& args) {
         run_ok = Write_Powder_Pattern(name);
       }
       completed = run_ok;
+    } else if (Run.sim_type == 1) {
+      Screen_Line(" => Calculating intensity along a streak");
+      Streak_Set streaks;
+      streaks.n_streaks = Run.n_streaks;
+      streaks.h = Run.h_streak, streaks.k = Run.k_streak, streaks.npts = Run.streak_npts;
+      streaks.l0 = Run.l0_streak, streaks.l1 = Run.l1_streak, streaks.dl = Run.dl_streak;
+      streaks.adapt_quad = Run.adapt_quad;
+      streaks.unbroaden = Run.unbroaden;
+      Calc_Streak_Intensity(streaks, run_ok);
+      if (run_ok) run_ok = Write_Streak_Pattern((Run.replace_files ? base_name : file_code) + ".dat");
+      completed = run_ok;
+    } else if (Run.sim_type == 4) {
+      Sadp_Settings sadp;
+      sadp.view = Run.i_plane;
+      sadp.l_up = Run.l_upper;
+      sadp.scaling = Run.loglin;
+      sadp.brightness = Run.brightness;
+      std::string name;
+      Write_SADP_Image(input_file, file_code, Run.replace_files, sadp, name, run_ok);
+      completed = run_ok;
     } else {
-      Screen_Line(" => Only powder patterns are simulated by this build.");
+      Screen_Line(" => Unknown function type.");
       run_ok = false;
     }
   }

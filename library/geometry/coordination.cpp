@@ -46,6 +46,17 @@ void Sphere_Of_Atom(Neighbour_Search& search, int i, const atoms::Atom_List_Type
   c.Coordination_Number[static_cast<std::size_t>(i)] = count;
 }
 
+// One search and one pair of atom flags for every call: the searches run inside optimisation
+// loops, where they must not allocate once the arrays have their size.
+Neighbour_Search& Search_Workspace() {
+  static Neighbour_Search search;
+  return search;
+}
+std::vector<char>& Flags(int which) {
+  static std::vector<char> flags[2];
+  return flags[which];
+}
+
 void Prepare(Neighbour_Search& search, float dmax, const metrics::Cell_Type& cell, const spacegroups::Spg_Type& spg,
              const atoms::Atom_List_Type& atoms) {
   Set_Operator_Images(search, atoms, spg, spg.Multiplicity);
@@ -79,7 +90,7 @@ void Set_Coordination_Info(int /*max_coor*/, float dmax, const metrics::Cell_Typ
   // The image store of the search grows as needed, so max_coor bounds nothing here.
   const int n = std::min(atoms.Natoms, static_cast<int>(atoms.Atom.size()));
   if (!Record_Fits(n)) return;
-  Neighbour_Search search;
+  Neighbour_Search& search = Search_Workspace();
   Prepare(search, dmax, cell, spg, atoms);
   for (int i = 0; i < n; ++i) Sphere_Of_Atom(search, i, atoms, true);
 }
@@ -90,11 +101,14 @@ void Update_Coordination_Info_Atom(int iat, int /*max_coor*/, float dmax, const 
   if (iat < 0 || iat >= n) return;
   if (!Record_Fits(n)) return;
   Coordination_Info_Type& c = Coordination_Info;
-  std::vector<char> old_flag(static_cast<std::size_t>(n), 0), new_flag(static_cast<std::size_t>(n), 0);
+  std::vector<char>& old_flag = Flags(0);
+  std::vector<char>& new_flag = Flags(1);
+  old_flag.assign(static_cast<std::size_t>(n), 0);
+  new_flag.assign(static_cast<std::size_t>(n), 0);
   old_flag[static_cast<std::size_t>(iat)] = 1;
   for (int k = 0; k < c.Coordination_Number[static_cast<std::size_t>(iat)]; ++k)
     old_flag[static_cast<std::size_t>(c.Neighbour_Atom(iat, k))] = 1;
-  Neighbour_Search search;
+  Neighbour_Search& search = Search_Workspace();
   Prepare(search, dmax, cell, spg, atoms);
   Sphere_Of_Atom(search, iat, atoms, false);
   old_flag[static_cast<std::size_t>(iat)] = 0;

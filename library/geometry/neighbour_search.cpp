@@ -58,9 +58,11 @@ void Prepare_Neighbour_Search(Neighbour_Search& search, const metrics::Cell_Type
     return (b[0] * search.Dims[1] + b[1]) * search.Dims[2] + b[2];
   };
 
-  std::vector<Neighbour_Search::Entry> entries;
+  std::vector<Neighbour_Search::Entry>& entries = search.Unsorted;
+  entries.clear();
   entries.reserve(n_images);
-  std::vector<int> bins;
+  std::vector<int>& bins = search.Bins;
+  bins.clear();
   bins.reserve(n_images);
   for (std::size_t s = 0; s < search.Sources.size(); ++s) {
     for (std::size_t l = 0; l < search.Centrings.size(); ++l) {
@@ -82,7 +84,8 @@ void Prepare_Neighbour_Search(Neighbour_Search& search, const metrics::Cell_Type
   for (int b : bins) ++search.Bin_Start[static_cast<std::size_t>(b) + 1];
   for (int b = 0; b < n_bins; ++b) search.Bin_Start[b + 1] += search.Bin_Start[b];
   search.Entries.resize(entries.size());
-  std::vector<int> next(search.Bin_Start.begin(), search.Bin_Start.end() - 1);
+  std::vector<int>& next = search.Next;
+  next.assign(search.Bin_Start.begin(), search.Bin_Start.end() - 1);
   for (std::size_t k = 0; k < entries.size(); ++k) search.Entries[static_cast<std::size_t>(next[bins[k]]++)] = entries[k];
 }
 

@@ -60,6 +60,10 @@ struct Neighbour_Search {
     int Centring = 0;
   };
   std::vector<Entry> Entries;
+  // Scratch of the preparation, kept with the search so that a search prepared again (after
+  // atoms moved) allocates nothing once its arrays have their size.
+  std::vector<Entry> Unsorted;
+  std::vector<int> Bins, Next;
   // Scratch of one centre.
   std::vector<Image_Candidate> Candidates;
   std::vector<Vec3f> Store;

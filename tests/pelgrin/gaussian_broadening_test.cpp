@@ -74,3 +74,56 @@ TEST(PelgrinBroadening, HistogramRebuildsTheDirectCalculation) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace pelgrin_test;
+using namespace pelgrin;
+
+TEST(PelgrinBroadening, SupercellListAndPairTensors) {
+  Cell_Atom_Arrays a;
+  a.Label = {"O1", "Ni1"};
+  a.Chem = {"O", "Ni"};
+  a.Sfac = {"O", "NI"};
+  a.Thermal = {"isotr", "aniso"};
+  a.Occ = {1.0f, 0.5f};
+  a.Biso = {0.5f, 0.4f};
+  a.X = {{0.0f, 0.25f, 0.5f}, {0.1f, 0.2f, 0.3f}};
+  a.U = {{0.01f, 0.01f, 0.01f, 0, 0, 0}, {0.01f, 0.02f, 0.03f, 0.001f, 0, 0}};
+  a.Operator = {1, 3};
+  std::vector<std::vector<int>> ops, parents;
+  quellix::atoms::Atom_List_Type list;
+  Build_Supercell_Atom_List(1, a, {1, 1, 1}, list, ops, parents);
+  ASSERT_EQ(list.Natoms, 2);
+  EXPECT_EQ(list.Atom[0].Label, "O1_000000");
+  EXPECT_EQ(list.Atom[1].X, a.X[1]);
+  EXPECT_EQ(ops[1][2], 3);
+  Build_Supercell_Atom_List(1, a, {2, 1, 1}, list, ops, parents);
+  ASSERT_EQ(list.Natoms, 4);
+  EXPECT_FLOAT_EQ(list.Atom[0].X[0], 0.0f);
+  EXPECT_FLOAT_EQ(list.Atom[2].X[0], 0.5f);
+  EXPECT_EQ(list.Atom[2].Label, "O1_010000");
+  EXPECT_EQ(parents[1][4], 2);
+
+  // Isotropic u in a cubic cell: 2u along every direction, a self pair 2 U_i.
+  quellix::metrics::Cell_Type cell;
+  quellix::metrics::Set_Cell_From_Parameters({5.0f, 5.0f, 5.0f}, {90, 90, 90}, cell);
+  quellix::atoms::Atom_List_Type two;
+  quellix::atoms::Allocate_Atom_List(2, two);
+  for (auto& atom : two.Atom) atom.U = {0.01f, 0.01f, 0.01f, 0, 0, 0};
+  Pair_Weight_Set set;
+  set.Nat = 2;
+  set.Pair_Number = {0, 0, 0, 0, 1, 2, 0, 2, 3};
+  set.Pair_Tensor.assign(4, {});
+  Calc_Pair_Displacement_Tensors(two, cell, set);
+  for (const std::array<double, 3>& delta : std::vector<std::array<double, 3>>{{0.3, 0, 0}, {0.1, 0.2, -0.3}, {0.5, 0.5, 0.5}}) {
+    const auto& R = set.Pair_Tensor[2];
+    const double q = delta[0] * delta[0] * R[0] + delta[1] * delta[1] * R[1] + delta[2] * delta[2] * R[2] +
+                     2 * (delta[0] * delta[1] * R[3] + delta[0] * delta[2] * R[4] + delta[1] * delta[2] * R[5]);
+    const double d2 = 25.0 * (delta[0] * delta[0] + delta[1] * delta[1] + delta[2] * delta[2]);
+    EXPECT_NEAR(q / d2, 0.02, 1e-7);
+  }
+  EXPECT_EQ(set.Pair_Tensor[1], set.Pair_Tensor[3]);
+}
+
+}  // namespace

@@ -402,6 +402,64 @@ TEST_F(Single_Crystal, Simulated_Clusters_Read_Back_And_Refine_Exactly) {
   }
 }
 
+// Time-of-flight single-crystal data (tools/make_tof_sx_example.py: each reflection at its own
+// wavelength on a detector at 90 or 145 degrees, with the factor lambda^4/sin^2(theta) and
+// isotropic extinction at that wavelength): the run refines scale, Ext1 and B back to the
+// simulated values, and the listed calculated intensities equal the independent ones.
+TEST_F(Single_Crystal, Time_Of_Flight_Data_Refine_Back_To_The_Simulated_Crystal) {
+  for (const char* f : {"nacl_tof_sx_start.pcr", "nacl_tof_sx.int"}) fs::copy_file(e2e::Examples_Folder() / f, dir_ / f);
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"nacl_tof_sx_start", "nacl_tof_sx"}), 0) << e2e::Read(dir_ / "screen.txt");
+  const std::string sum = e2e::Read(dir_ / "nacl_tof_sx_start.sum");
+  double scale = 0, s_scale = 0, ext = 0, s_ext = 0;
+  ASSERT_TRUE(Value_After(sum, " => Scale factors ( 1: 6): ", scale, s_scale)) << sum;
+  ASSERT_TRUE(Value_After(sum, " => Extinction parameters: ", ext, s_ext)) << sum;
+  EXPECT_NEAR(scale, 2.5, 2.5e-3);
+  EXPECT_NEAR(ext, 8.0, 2e-2);
+  for (const auto& [atom, b] : {std::pair<std::string, double>{" Na  ", 0.6}, {" Cl  ", 0.5}}) {
+    const std::size_t at = sum.find(atom, sum.find(" ==> ATOM PARAMETERS:"));
+    ASSERT_NE(at, std::string::npos) << atom;
+    std::string line = sum.substr(at, sum.find('\n', at) - at);
+    std::size_t p = 0;
+    for (int i = 0; i < 3; ++i) p = line.find(')', p) + 1;
+    EXPECT_NEAR(std::stod(line.substr(p, line.find('(', p) - p)), b, 2e-3) << line;
+  }
+  EXPECT_NE(sum.find(" =>  N_eff Reflect.:     47 with I >"), std::string::npos) << sum;
+  const std::string out = e2e::Read(dir_ / "nacl_tof_sx_start.out");
+  EXPECT_NE(out.find(" -> T.O.F. Single Xtal data \n"), std::string::npos);
+  EXPECT_NE(out.find(" -> Extinction correction of type: Shelx-like Isotropic"), std::string::npos);
+  std::map<std::string, double> exact;
+  {
+    std::istringstream in(e2e::Read(fs::path(TARNVALE_TEST_DATA) / "nacl_tof_sx_exact.txt"));
+    for (std::string l; std::getline(in, l);) {
+      if (l.empty() || l[0] == '#') continue;
+      std::istringstream v(l);
+      int h, k, m;
+      double lambda, tt, i;
+      v >> h >> k >> m >> lambda >> tt >> i;
+      exact[std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(m)] = i;
+    }
+  }
+  // The last listing: h k l ivk cod F2obs F2cal ...
+  const std::size_t at = out.rfind(" => F2cal= scale*Corr*F2");
+  ASSERT_NE(at, std::string::npos);
+  std::istringstream in(out.substr(at));
+  std::string l;
+  std::getline(in, l);
+  std::getline(in, l);
+  int rows = 0;
+  while (std::getline(in, l)) {
+    std::istringstream v(l);
+    int h, k, m, ivk, cod;
+    double fo, fc;
+    if (!(v >> h >> k >> m >> ivk >> cod >> fo >> fc)) break;
+    const auto it = exact.find(std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(m));
+    ASSERT_NE(it, exact.end()) << l;
+    EXPECT_NEAR(fc, it->second, 2e-3 * it->second) << l;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 47);
+}
+
 // Two phases of one pattern, each with its own file of contaminated data (the second in reverse
 // order): the lambda/2 companions of the two phases keep slots of their own, so both phases
 // fit their data equally well and refine the same fraction.
@@ -435,6 +493,11 @@ TEST_F(Single_Crystal, Broken_Integrated_Intensity_Files_Stop_With_Their_Message
       {"NaCl\n! no format line at all\n", "Error reading the format item in the integrated intensity file"},
       {"NaCl\n(3i4,2f13.4,i3,4f8.4)\n  1.2000       0       0\n\n", "Zero reflections!!"},
       {"NaCl\n(3i4,2f13.4,i3,4f8.4)\n  1.2000       0       0     0.0   0.0     3\n", "Illegal UB-matrix switch"},
+      {"NaCl\n(3i4,2f13.4,i3,4f8.4)\n  0.0000       0       0\n   2   0   0      10.0000       1.0000  1\n",
+       "The wavelength of the integrated intensity file must be positive"},
+      // A peak cluster beyond the reach of the wavelength (sin(theta) = 2.1).
+      {"NaCl\n(3i4,2f13.4,i3,4f8.4)\n  1.2000       0       2   0.10000\n  20   0   0      10.0000       1.0000  1\n",
+       "Error in the list of reflections"},
   };
   for (const Row& r : rows) {
     e2e::Write(dir_ / "nacl_sx.int", r.text);

@@ -86,6 +86,55 @@ TEST(StavelProgram, ShippedPowderSimulationRunsToItsPattern) {
   EXPECT_GT(v[best], 20 * 10.0);
 }
 
+TEST(StavelProgram, ShippedStreakSimulation) {
+  const fs::path dir = Fresh_Folder("streak");
+  std::ofstream(dir / "fcc_streak.flts")
+      << Read_File(fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/stavel/fcc_streak.flts");
+  ASSERT_EQ(Run_Stavel(dir, {"fcc_streak.flts"}), 0) << Read_File(dir / "screen.txt");
+  std::ifstream dat(dir / "fcc_streak.dat");
+  std::vector<std::string> head(6);
+  for (auto& h : head) std::getline(dat, h);
+  EXPECT_EQ(head[0].substr(0, 25), "! Title:  Streak: (  1,  ");
+  EXPECT_EQ(head[5], "    0.0000    0.0100    3.0000");
+  std::vector<double> v;
+  double x;
+  while (dat >> x) v.push_back(x);
+  ASSERT_EQ(v.size(), 301u);
+  // The rod 1 0 of this ABC stacking (shift 1/3, 2/3) peaks near l = 2/3 + n, within the breadth
+  // the faults give it.
+  std::size_t best = 0;
+  for (std::size_t i = 0; i < 100; ++i)
+    if (v[i] > v[best]) best = i;
+  EXPECT_NEAR(0.01 * best, 2.0 / 3.0, 0.1) << best;
+}
+
+TEST(StavelProgram, SelectedAreaImagesReadBackRowByRow) {
+  const std::string example = Read_File(fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/stavel/fcc_sadp.flts");
+  // -3M has no mirror in l: 256 rows; a group with one (6/MMM named) gives 255 rows.
+  for (const auto& [symm, rows] : std::vector<std::pair<std::string, int>>{{"UNKNOWN", 256}, {"6/MMM", 255}}) {
+    const fs::path dir = Fresh_Folder("sadp");
+    std::string text = example;
+    text.replace(text.find("UNKNOWN"), 7, symm);
+    std::ofstream(dir / "fcc_sadp.flts") << text;
+    ASSERT_EQ(Run_Stavel(dir, {"fcc_sadp.flts"}), 0) << Read_File(dir / "screen.txt");
+    ASSERT_EQ(fs::file_size(dir / "fcc_sadp.sadp"), static_cast<std::uintmax_t>(rows) * 512) << symm;
+    std::ifstream in(dir / "fcc_sadp.sadp", std::ios::binary);
+    int bright = 0, largest = 0;
+    for (int r = 0; r < rows; ++r) {
+      unsigned char row[512];
+      ASSERT_TRUE(in.read(reinterpret_cast<char*>(row), 512)) << r;
+      EXPECT_EQ(row[0] * 256 + row[1], 0) << "column 1 stays dark";
+      for (int c = 0; c < 256; ++c) {
+        const int v = row[2 * c] * 256 + row[2 * c + 1];
+        largest = std::max(largest, v);
+        bright += v > 1000;
+      }
+    }
+    EXPECT_LE(largest, 32767);
+    EXPECT_GT(bright, 10) << symm;
+  }
+}
+
 TEST(StavelProgram, NumberedOutputsAndDottedFolders) {
   const fs::path dir = Fresh_Folder("numbered.d");
   std::string text = Example();

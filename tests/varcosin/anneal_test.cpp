@@ -332,6 +332,30 @@ TEST(AnnealEngines, TrialsWithoutAFiniteCostAreNeverAccepted) {
   }
 }
 
+TEST(AnnealEngines, StepsOfLaterConfigurationsAreAdjustedAfterOneWithSmallSteps) {
+  // Configuration 1 starts with a step far below accept % of its mean, configuration 2 with a
+  // wide one on a steep cost: only the second one's step is to change after the first
+  // temperature.
+  const Anneal_Cost_Function f = [](std::span<const float> v, float& c) { c = 1000.0f * (v[0] - 0.5f) * (v[0] - 0.5f); };
+  const std::vector<int> bc(1, 0);
+  const std::vector<std::array<float, 3>> bounds(1, {0.0f, 1.0f, 0.5f});
+  const std::vector<std::string> names(1, "x");
+  const std::vector<float> start(1, 0.2f);
+  auto vs = std::make_unique<Anneal_MultiState_Vector_Type>();
+  Set_Anneal_MultiState_Vector(1, 2, bc, bounds, names, start, *vs);
+  vs->step[0][0] = 1.0e-7f;
+  Anneal_Conditions_Type c = Landscape_Conditions(2);
+  c.nalgor = 1;
+  c.initconfig = 1;
+  c.num_temps = 2;
+  c.T_ini = 1.0f;
+  Listing_File listing;
+  SimAnneal_MultiConf(f, c, *vs, listing.unit);
+  EXPECT_FLOAT_EQ(vs->step[0][0], 1.0e-7f);
+  EXPECT_NE(vs->step[1][0], 0.5f);
+  EXPECT_LT(vs->step[1][0], 0.5f);
+}
+
 TEST(AnnealLocalOptimization, QuadraticMinimumAndTheStopOfAFlatCost) {
   const float target[4] = {0.3f, -0.7f, 1.1f, 0.05f};
   const Anneal_Cost_Function quadratic = [&](std::span<const float> v, float& c) {

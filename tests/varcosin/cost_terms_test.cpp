@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +28,37 @@
 #include "scattering/structure_factors.h"
 #include "spacegroups/set_spacegroup.h"
 #include "structures/structure_dispatch.h"
+
+
+// Every allocation of the test program is counted, for the hot-path test below.
+namespace {
+std::atomic<long> Allocations{0};
+long New_Count() { return Allocations.load(); }
+}  // namespace
+void* operator new(std::size_t n) {
+  ++Allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+  ++Allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  ++Allocations;
+  return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+  ++Allocations;
+  return std::malloc(n ? n : 1);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -382,6 +417,17 @@ TEST(CombinedCost, RandomSingleMovesCostTheSameOnBothPaths) {
   EXPECT_LT(worst, 1e-4f);
 }
 
+TEST(CombinedCost, BondValenceCountsOnceWithTheCoulombTerm) {
+  Set_Up(CaTiO3("ions", "OPTI bond-valence 2.0 bvs_coulomb 1.0 3.0\n"));
+  const auto& p = Cost_Function_Parameters;
+  EXPECT_NEAR(p.Term_Weight[5], 0.25f, 1e-6f);  // bvs_coulomb gives the C5 weight
+  EXPECT_NEAR(p.Term_Weight[6], 0.75f, 1e-6f);
+  float cost = 0;
+  Optimizer_Cost(Values(), cost);
+  EXPECT_GT(p.Term_Value[5], 0.0f);
+  EXPECT_NEAR(cost, p.Term_Weight[5] * p.Term_Value[5] + p.Term_Weight[6] * p.Term_Value[6], 1e-4f * std::fabs(cost));
+}
+
 TEST(CombinedCost, SeveralChangesOrAParameterSharedByAtomsTakeTheFullPath) {
   Set_Up(CaTiO3("neutral", "OPTI fobs-fcal\nRADIATION neutrons\nEQUAL Y_O1 X_Ca1 1.0\n"), Data / "catio3_neutron_f.hkl");
   std::vector<float> v = Values();
@@ -397,6 +443,34 @@ TEST(CombinedCost, SeveralChangesOrAParameterSharedByAtomsTakeTheFullPath) {
   Optimizer_Cost(v, cost);  // the same vector: no change, full path
   EXPECT_EQ(Moved_Atom, -1);
   (void)first;
+}
+
+}  // namespace
+
+namespace {
+
+// The annealing engines call the cost 10^5 to 10^6 times: after the first calls have sized
+// every work array, neither path allocates.
+TEST(CombinedCost, NeitherPathAllocatesAfterTheFirstCalls) {
+  Set_Up(CaTiO3("ions", "OPTI fobs-fcal 1 bond-valence 1 anti_bump 0.2 dis-restr 0.5\nRADIATION neutrons\n"
+                        "DAMIN O O 2.6 12\nDFIX 1.95 0.02 Ti1 O1\nDFIX 2.4 0.05 Ca1 O2\n"),
+         Data / "catio3_neutron_f.hkl");
+  std::vector<float> v = Values();
+  float cost = 0;
+  for (int full = 0; full < 2; ++full) {
+    Optimizer_Cost_Full_Only = full == 1;
+    for (int t = 0; t < 20; ++t) {
+      v[t % 7] += t % 2 ? -0.001f : 0.001f;
+      Optimizer_Cost(v, cost);
+    }
+    const long before = New_Count();
+    for (int t = 0; t < 200; ++t) {
+      v[t % 7] += t % 2 ? -0.001f : 0.001f;
+      Optimizer_Cost(v, cost);
+    }
+    EXPECT_EQ(New_Count() - before, 0) << (full ? "full path" : "incremental path");
+  }
+  Optimizer_Cost_Full_Only = false;
 }
 
 }  // namespace

@@ -11,7 +11,10 @@
 #include "atoms/atom_types.h"
 #include "metrics/cell.h"
 #include "spacegroups/spg_types.h"
+#include "scattering/structure_factors.h"
 #include "structures/structure_dispatch.h"
+#include "observations.h"
+#include "optimizer_state.h"
 
 namespace {
 
@@ -120,6 +123,50 @@ TEST(VarcosinRun, CaTiO3FromGemmiStructureFactors) {
             std::string::npos);
 }
 
+TEST(VarcosinRun, RutileFromAPowderProfile) {
+  // Neutron |F| of rutile at the published oxygen position, spread over a profile of 40 points
+  // in the refinement program's profile-points layout.
+  const fs::path dir = Fresh_Folder("profile");
+  {
+    std::ofstream out(dir / "rutile.hkl");
+    for (int h = 0; h <= 4; ++h)
+      for (int k = 0; k <= h; ++k)
+        for (int l = 0; l <= 2; ++l)
+          if (h + k + l > 0) out << h << " " << k << " " << l << " 1.0 0.1\n";
+  }
+  std::string text = Read(Example);
+  text.replace(text.find("ATOM O1  O-2  0.10000 0.10000"), 29, "ATOM O1  O-2  0.30480 0.30480");
+  std::ofstream(dir / "truth.xtd") << text;
+  using namespace varcosin;
+  quellix::structures::Read_Structure_File((dir / "truth.xtd").string(), Cell, SpG, A, "XTD");
+  Read_Reflection_Observations((dir / "rutile.hkl").string(), Cell, SpG, true, Hkl);
+  ASSERT_GT(Hkl.Nref, 20);
+  quellix::scattering::Calc_Structure_Factors(A, SpG, Hkl, "NUC");
+  {
+    std::ofstream out(dir / "rutile.spr");
+    const int n = 40;
+    out << "! Npoi  Neff x-unit\n" << n << " " << Hkl.Nref << " 2theta\n! header\n! header\n";
+    for (int i = 1; i <= n; ++i) {
+      const int n1 = 1 + (i - 1) * (Hkl.Nref - 2) / n, n2 = n1 + 1;
+      double y = 0;
+      for (int r = n1; r <= n2; ++r) y += (0.3 + 0.2 * (r - n1)) * Hkl.Ref[r - 1].Fc * Hkl.Ref[r - 1].Fc;
+      out << i << " " << i << " " << n1 << " " << n2 << " " << 3.0 * y << " 1.0 0 0 " << 20.0 + 0.5 * i << "\n";
+      out << std::string(24, ' ') << "      0.3000      0.5000\n";
+    }
+  }
+  text = Read(Example);
+  text.replace(text.find("OPTI bond-valence 1.0 anti_bump 5.0"), 35,
+               "OPTI powder_profile\nRADIATION neutrons\nHKL-OBS rutile.hkl\nWEIGHT 0\nPROFILE-OBS rutile.spr");
+  std::ofstream(dir / "rutile.xtd") << text;
+  ASSERT_EQ(Varcosin(dir, {"rutile"}), 0) << Read(dir / "screen.txt");
+  EXPECT_NEAR(Oxygen_X(dir / "rutile_sol.xtd"), 0.3048f, 0.003f);
+  const std::string prf = Read(dir / "rutile.prf");
+  EXPECT_EQ(prf.rfind(" Observed and calculated profiles at the end of Varcos\n", 0), 0u);
+  EXPECT_NE(prf.find("\n  1     40"), std::string::npos);
+  EXPECT_NE(prf.find(" 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n     20.5000\t"), std::string::npos);
+  EXPECT_NE(Read(dir / "rutile.out").find("  => Cost(Powder_Profile): Optimization of C10"), std::string::npos);
+}
+
 TEST(VarcosinRun, SeveralConfigurationsWriteOneSolutionEach) {
   const fs::path dir = Fresh_Folder("multi");
   std::string text = Read(Example);
@@ -154,6 +201,8 @@ TEST(VarcosinRun, CodeAtThePromptAndTheEndsOfAFailedRun) {
       {"coordination alone", {"coordonly"}, "", 1, " => The coordination term needs bond-valence or bvs_coulomb"},
       {"no measured cycle", {"therm"}, "", 1, " Too many thermalization cycles"},
       {"observations missing", {"noobs"}, "", 1, " => Error reading observations"},
+      {"31 configurations", {"conf31"}, "", 1, " => Error setting Simulated Annealing State Vector"},
+      {"restraint file named in mixed case, keywords indented", {"restr"}, "", 0, " Normal End of: PROGRAM"},
   };
   const fs::path dir = Fresh_Folder("ends");
   fs::copy_file(Example, dir / "rutile.xtd");
@@ -168,10 +217,17 @@ TEST(VarcosinRun, CodeAtThePromptAndTheEndsOfAFailedRun) {
   variant("coordonly", "OPTI bond-valence 1.0 anti_bump 5.0", "COORDINATION 6 3\nOPTI coordination");
   variant("therm", "ALGOR_T 0 1 40 2", "ALGOR_T 0 1 40 40");
   variant("noobs", "OPTI bond-valence 1.0 anti_bump 5.0", "OPTI fobs-fcal");
+  variant("conf31", "ALGOR_T 0 1 40", "ALGOR_T 0 31 40");
+  variant("restr", "OPTI bond-valence 1.0 anti_bump 5.0", "  OPTI bond-valence 1.0 dis-restr 1.0\n   RESTR_FILE  Rutile_Restr.txt ! the restraints");
+  std::ofstream(dir / "Rutile_Restr.txt") << "DFIX 1.95 0.01 Ti1 O1\n";
   for (const auto& c : cases) {
     EXPECT_EQ(Varcosin(dir, c.args, c.keyboard), c.status) << c.what;
     EXPECT_NE(Read(dir / "screen.txt").find(c.screen), std::string::npos) << c.what << "\n" << Read(dir / "screen.txt");
   }
+  // The restraint of the file was read: its calculated distance is listed.
+  const std::string listing = Read(dir / "restr.out");
+  EXPECT_NE(listing.find("     1     1.9500     0.010     Ti1      O1:"), std::string::npos);
+  EXPECT_NE(listing.find("   Distance Restraints Cost = Sum{[(dobs-dcalc)/Sigma]^2} ="), std::string::npos);
 }
 
 }  // namespace

@@ -238,6 +238,31 @@ TEST(WendralLittleGroup, IrrepsOfEveryGroupAtSpecialAndGeneralK) {
   EXPECT_GT(zone_centres, 229 + 100);
 }
 
+TEST(WendralLittleGroup, ZoneBoundaryDimensionsOfPublishedTables) {
+  std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/wendral/zone_boundary_dimensions.txt");
+  Listing_To_Null listing;
+  int rows = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    int number = 0;
+    quellix::Vec3f k{};
+    fields >> number >> k[0] >> k[1] >> k[2];
+    std::vector<int> published;
+    for (int d; fields >> d;) published.push_back(d);
+    std::vector<int> start;
+    int n_gen = 0, n_op = 0;
+    Seitz_Table cosets;
+    List_Coset_Representatives(Listing_Unit, std::to_string(number), 1, start, n_gen, n_op, cosets, false);
+    Little_Group_From_Cosets(Listing_Unit, k, "XX", State.Space_Group.Lattice_Symbol, n_op, cosets, 0);
+    std::vector<int> dims(State.Irrep_Dim.begin() + 1, State.Irrep_Dim.begin() + 1 + State.Num_Irreps);
+    std::sort(dims.begin(), dims.end());
+    EXPECT_EQ(dims, published) << line;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 2);
+}
+
 // Generated lists of a group in the closure order: the generator in the first slot after H,
 // each coset in the order of H.
 TEST(WendralLittleGroup, SeitzOperations) {
