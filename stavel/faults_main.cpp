@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "atom_conflicts.h"
 #include "calculation_section.h"
 #include "control_file.h"
 #include "control_reader.h"
@@ -168,9 +169,11 @@ int Faults_Main(const std::vector<std::string>& args) {
   if (run_ok) {
     Set_Reciprocal_Metrics();
     Set_Layer_Pair_Factors();
+    // The threshold and symmetry trials compute intensities: positions must be phases first.
     Scale_Atom_Positions();
     OPTIMZ(input_file, run_ok);
   }
+  if (run_ok) Check_Atom_Conflicts();
   if (run_ok) Evaluate_Diffraction_Symmetry(run_ok);
   if (run_ok) {
     Screen_Line(" => Start simulation");

@@ -456,7 +456,8 @@ std::string Hall_Symbol_Form(std::string_view text) {
   while (!spaced.empty() && spaced.back() == ' ') spaced.pop_back();
   if (spaced.empty() || spaced.size() > 16) return {};
 
-  std::vector<std::string_view> words;
+  thread_local std::vector<std::string_view> words;  // storage kept between calls
+  words.clear();
   for (std::size_t i = 0; i < spaced.size();) {
     std::size_t end = spaced[i] == '(' ? spaced.find(')', i) : spaced.find(' ', i);
     end = end == std::string::npos ? spaced.size() : end + (spaced[i] == '(' ? 1 : 0);
