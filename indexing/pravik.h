@@ -171,6 +171,12 @@ void Create_Solution_Input_Files(const std::string& code);
 void Write_Solution_PCR_File(const std::string& path, bool neutron_radiation, int instrument_choice, const Table_Row& row,
                              const std::string& space_group);
 
+// One answer typed on the console after the question (on its line when `same_line`); end of
+// input reads as a blank answer.
+std::string Console_Answer(std::string_view question, bool same_line);
+// The EXPO input file of a solution, after its dialogue (structure, space group, cell content).
+void Write_EXPO_Input_File(const std::string& path, int instrument_choice, const Table_Row& row, const std::string& symbol);
+
 // ---- settings (outputs/settings_file.cpp)
 void Locate_Settings_File();
 void Read_Settings_File();

@@ -22,8 +22,9 @@ namespace {
 constexpr int Control_Unit = 25;
 constexpr int Resolution_Unit = 26;
 
-// One answer line of the console; end of input reads as a blank answer.
-std::string Answer(std::string_view question, bool same_line) {
+}  // namespace
+
+std::string Console_Answer(std::string_view question, bool same_line) {
   if (Quiet_Screen) return "";
   std::fwrite(question.data(), 1, question.size(), stdout);
   if (!same_line) std::fputc('\n', stdout);
@@ -33,6 +34,10 @@ std::string Answer(std::string_view question, bool same_line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }
+
+namespace {
+
+std::string Answer(std::string_view question, bool same_line) { return Console_Answer(question, same_line); }
 
 // Free-format reals of a text; false when fewer can be read.
 bool Read_Reals(const std::string& text, float* values, int count) {
@@ -460,6 +465,12 @@ void Create_Solution_Input_Files(const std::string& code) {
     Write_Solution_PCR_File(path, neutron, instrument_choice, row, symbol);
     Write_Screen_Line("");
     Write_Screen_Line(" ==> " + base + "_" + std::to_string(n) + ".pcr file has been created (Tarnvale input file)");
+    if (s.create_expo_input_file) {
+      const std::string expo = base + "_" + std::to_string(n) + "_expo.in";
+      Write_EXPO_Input_File(directory + expo, instrument_choice, row, symbol);
+      Write_Screen_Line("");
+      Write_Screen_Line(" ==> " + expo + " file has been created (EXPO input file)");
+    }
   }
   sys::Close_Unit(Table_Unit);
 }

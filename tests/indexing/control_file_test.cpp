@@ -75,4 +75,26 @@ TEST_F(IndexingControlFile, ResolutionFileAndUserResolution) {
   EXPECT_NE(Read(run / "nacl_1.pcr").find("\n  0.0123 -0.0045  0.0000  0.0000  0.0000"), std::string::npos);
 }
 
+TEST_F(IndexingControlFile, ExpoInputFilesWithTheirDialogue) {
+  const fs::path run = Fresh_Folder("expo");
+  fs::copy_file(fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/pravik/nacl.prv", run / "nacl.prv");
+  std::ofstream(run / "pravik04.ini") << "create_PCR_input_file=y\ncreate_expo_input_file=y\n";
+  // Solution 1: blank answers; solution 2: a name, "no" (indented) and a blank group, a content;
+  // solution 3: the input ends, every answer is blank.
+  ASSERT_EQ(Run_Pravik(run, {"nacl.prv"}, "1\n\n\n\nsalt two\n  no\n\nNa4 Cl4\n"), 0);
+  EXPECT_EQ(Read(run / "nacl_1_expo.in"),
+            "%struct  expo structure\n%job     expo structure\n%init\n%data\n   cont  C4 O6 H9 N1\n"
+            "   wave   1.540598\n   cell     5.640200   5.640200   5.640200  90.000000  90.000000  90.000000\n"
+            "   space P m 3 m\n   ref2  expo.hkl\n%continue\n");
+  const std::string second = Read(run / "nacl_2_expo.in");
+  EXPECT_NE(second.find("%struct  salt two\n"), std::string::npos);
+  EXPECT_NE(second.find("   space P 21 21 21\n"), std::string::npos);
+  EXPECT_NE(second.find("   cont  Na4 Cl4\n"), std::string::npos);
+  EXPECT_NE(Read(run / "nacl_3_expo.in").find("   space P m m m\n"), std::string::npos);
+  EXPECT_NE(Read(run / "screen.txt").find(" ==> nacl_3_expo.in file has been created (EXPO input file)"), std::string::npos);
+  const std::string settings = Read(run / "pravik04.ini");
+  EXPECT_NE(settings.find("space_group=P m m m\nstructure=expo structure\ncell_content=C4 O6 H9 N1\n"), std::string::npos)
+      << settings;
+}
+
 }  // namespace
