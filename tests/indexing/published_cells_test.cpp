@@ -38,6 +38,7 @@ const Published_Cell Cells[] = {
     {"baddeleyite", "Monocl.", 5.1505, 5.2116, 5.3173, 90, 99.23, 90},
     {"kyanite", "Tricl.", 7.1262, 7.852, 5.5724, 89.99, 101.11, 106.03},
     {"paracetamol", "Monocl.", 12.872, 9.370, 7.085, 90, 115.9, 90},
+    {"tei", "Tricl.", 9.958, 7.992, 8.212, 104.37, 90.13, 102.89},
 };
 
 struct Row {
@@ -103,9 +104,11 @@ TEST(IndexingPublishedCells, EachListsItsCellWithItsMeritAndShift) {
     // The shift found by the zero-point search and the one refined together undo the +0.05, as
     // closely as the 0.01 degree noise lets a zero point correlated with the cell be told apart.
     const std::string listing = Read(dir / (std::string(cell.name) + ".ind"));
+    // (alpha-TeI refines its zero point without the search: no search line then.)
     std::smatch match;
-    ASSERT_TRUE(std::regex_search(listing, match, std::regex("ZERO ERROR ON INPUT DATA =\\s*(-?[0-9.]+)")));
-    EXPECT_NEAR(std::stod(match[1]) + found->zero, -0.05, 0.025);
+    const bool searched = std::regex_search(listing, match, std::regex("ZERO ERROR ON INPUT DATA =\\s*(-?[0-9.]+)"));
+    EXPECT_TRUE(searched || std::string(cell.name) == "tei");
+    EXPECT_NEAR((searched ? std::stod(match[1]) : 0.0) + found->zero, -0.05, 0.025);
   }
 }
 
