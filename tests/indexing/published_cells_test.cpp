@@ -137,3 +137,26 @@ TEST(IndexingPublishedCells, MeasuredAnglesitePattern) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace pravik_test;
+
+// Peaks of objcryst-fox's measured cimetidine pattern (synchrotron, 1.52904 A), fitted by
+// tools/fit_pattern_peaks.py: the monoclinic lattice a 6.83, b 18.82, c 10.39 A, beta 106.4 deg.
+TEST(IndexingPublishedCells, MeasuredCimetidinePattern) {
+  const fs::path dir = Fresh_Folder("cimetidine");
+  fs::copy_file(fs::path(TARNVALE_TEST_DATA) / "indexing" / "cimetidine_measured.prv", dir / "cime.prv");
+  ASSERT_EQ(Run_Pravik(dir, {"cime.prv"}), 0);
+  bool found = false;
+  for (const Row& r : Table_Rows(Read(dir / "cime.ucp"))) {
+    std::vector<double> got{r.cell[0], r.cell[1], r.cell[2]};
+    std::sort(got.begin(), got.end());
+    if (r.system == "Monocl." && std::fabs(got[0] - 6.83) < 0.02 && std::fabs(got[1] - 10.39) < 0.02 &&
+        std::fabs(got[2] - 18.82) < 0.02 && std::fabs(r.cell[4] - 106.4) < 0.2 && r.m > 10.0)
+      found = true;
+  }
+  EXPECT_TRUE(found) << Read(dir / "cime.ucp");
+}
+
+}  // namespace
