@@ -5,6 +5,7 @@
 #include "control_file.h"
 #include "engine_state.h"
 #include "layer_sections.h"
+#include "parameter_lists.h"
 #include "section_readers.h"
 #include "stacking_sections.h"
 #include "system/units.h"
@@ -31,6 +32,7 @@ bool Read_Control_File(std::string_view file_name) {
     return Reader_Error("ERROR: only simulations can be run: the EXPERIMENTAL section is not read") || failed();
   }
   Decode_Refinement_Codes();
+  if (!Build_Occurrence_Lists(Codes.n_par)) return failed();
   return true;
 }
 

@@ -67,6 +67,9 @@ struct Layer_Stack_Model {
   std::array<float, Max_Chebyshev + 1> cheb_coeff{};
   std::array<float, Max_Background_Patterns + 1> bgr_scale{};
   std::array<float, Max_Occurrences + 1> occ_val{}, par_val{};
+  std::array<std::string, Max_Occurrences + 1> occ_name{};  // parameter name of each occurrence
+  std::array<std::string, Max_Occurrences + 1> par_name{};  // name of each parameter number
+  std::array<float, Max_Occurrences + 1> occ_mult_eng{};    // the engine's copy of the multipliers
   std::string title;
   Model_Layer_Table<bool> l_unique{};
   bool random_stack = false, semirandom_stack = false, specific_stack = false;
