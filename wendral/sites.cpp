@@ -162,6 +162,11 @@ void Process_Atom_Line(std::string_view line) {
 
   std::vector<int> subgroup;
   if (s.Full_Group_Irreps || s.Extended_Group_Irreps) {
+    // The operators of the block stand for the first operators of the space group.
+    if (s.Num_Ops > s.Space_Group.Multiplicity) {
+      Stop_Run(" => The irreps block holds more operators than the space group: " + std::to_string(s.Num_Ops) + " > " +
+               std::to_string(s.Space_Group.Multiplicity));
+    }
     for (int o = 0; o < s.Num_Ops; ++o) subgroup.push_back(o);
   } else {
     for (int o = 0; o < s.Group_K.Ngk; ++o) subgroup.push_back(s.Group_K.P[static_cast<std::size_t>(o)]);

@@ -70,7 +70,17 @@ TEST(StavelProgram, ShippedPowderSimulationRunsToItsPattern) {
   const std::string screen = Read_File(dir / "screen.txt");
   EXPECT_NE(screen.find(" => STAVEL ended normally...."), std::string::npos);
   EXPECT_NE(screen.find(" => Diffraction point symmetry is -3M"), std::string::npos);
-  EXPECT_NE(Read_File(dir / "fcc_faults.out").find("STAVEL 2016"), std::string::npos);
+  // The listing echoes the input as the engine computes with it.
+  const std::string listing = Read_File(dir / "fcc_faults.out");
+  for (const char* text : {"STAVEL 2016", " Writing input data parameter read in file fcc_faults.flts",
+                           "                      Number of layers =    2",
+                           " LAYER    2 is equivalent to fundamental LAYER    1", " symmetry = CENTROSYMMETRIC",
+                           "                       NI  :   2.00", " Neutron scattering factor data",
+                           " Stacking is to be treated RECURSIVELY by STAVEL.",
+                           " Number of layers along the fault direction is INFINITE",
+                           "POWDER   20.0000  100.0000    0.0200    ScaleF",
+                           "                       NI  : 1.0000", " => Total CPU-time: "})
+    EXPECT_NE(listing.find(text), std::string::npos) << text << "\n" << listing;
   std::ifstream dat(dir / "fcc_faults.dat");
   std::string head, range;
   std::getline(dat, head);

@@ -121,6 +121,10 @@ const Stop_Case stop_cases[] = {
      "KVEC 0 0 0 GM\nATOM Fe Fe 0.1 0.2 0.3\n",
      {" => Warning! no returning vector found for atom at: ", " subsequent calculations are wrong!!!",
       " => The atoms of the site do not form one orbit of the group in use: the analysis stops!"}},
+    {"full_block_beyond_the_group",
+     "SPGR P 1\nFULL_GROUP_IR 2 1 1\nSG_SYMM: x,y,z\nIRREPR#1(A):  1\nSG_SYMM: -x,-y,-z\nIRREPR#1(A):  1\n"
+     "KVEC 0 0 0 GM\nATOM Fe Fe 0.1 0.2 0.3\n",
+     {" => The irreps block holds more operators than the space group: 2 > 1"}},
     {"atom_unreadable", "SPGR P 1\nKVEC 0 0 0 GM\nATOM Fe Fe 0.1 0.2\n",
      {" => Error reading the position of the atom: ATOM Fe Fe 0.1 0.2"}},
 };
