@@ -77,6 +77,7 @@ TEST(StavelProgram, ShippedPowderSimulationRunsToItsPattern) {
                            "                      Number of layers =    2",
                            " LAYER    2 is equivalent to fundamental LAYER    1", " symmetry = CENTROSYMMETRIC",
                            "                       NI  :   2.00", " Neutron scattering factor data",
+                           " Diffraction point group symmetry specified = -3M",
                            " Stacking is to be treated RECURSIVELY by STAVEL.",
                            " Number of layers along the fault direction is INFINITE",
                            "POWDER   20.0000  100.0000    0.0200    ScaleF",
