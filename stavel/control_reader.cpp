@@ -18,6 +18,10 @@ bool Read_Control_File(std::string_view file_name) {
   Average = Average_Settings();
   Run = Run_Settings();
   if (!Load_Control_Lines(file_name)) return false;
+  return Read_Control_Lines();
+}
+
+bool Read_Control_Lines() {
   Find_Sections();
   Read_Title();
   auto failed = [] {
