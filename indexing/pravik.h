@@ -1,6 +1,7 @@
 // The routines of the powder indexing program, by area.
 #pragma once
 
+#include <array>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -141,6 +142,40 @@ void Skip_Table_Header(int unit, const std::string& table);
 // extension. Nothing when create_CRY_input_file is off.
 void Write_Cell_Summaries(const std::string& code);
 void Write_Solution_Cry_File(const std::string& path, int n, const Table_Row& row, const std::string& symbol);
+
+// ---- control files of the solutions (outputs/control_files.cpp)
+struct IRF_Data_Type {
+  int radiation = 0, geometry = 0, profile = 0;
+  std::array<float, 3> shape{}, asymmetry{}, wave{}, range{};
+  std::array<float, 5> uvwxy{};
+  float cthm = 0, psd = 0;
+  bool resolution_line_read = false;
+  bool opened = false;  // the file named could be opened
+};
+struct User_Resolution_Type {
+  float U = 0, V = 0, W = 0;
+  bool obtained = false;
+};
+struct PCR_Template_Type {
+  int Job = 0, Npr = 0, Ilo = 0;
+  float lambda1 = 0, Lambda2 = 0, Ratio = 0, Wdt = 0, Cthm = 0, AsyLim = 30.0f;
+  float Scale = 0, Shape1 = 0, U = 0, V = 0, W = 0, X = 0, Y = 0, Asy3 = 0, Asy4 = 0;
+};
+inline IRF_Data_Type IRF_Data;
+inline User_Resolution_Type User_Resolution;
+void Read_IRF_File();
+void Get_User_Resolution();
+// The control files of the solutions; `code` is the input name without its extension. The
+// question and the menu take their answers from the standard input (end of input: blank).
+void Create_Solution_Input_Files(const std::string& code);
+void Write_Solution_PCR_File(const std::string& path, bool neutron_radiation, int instrument_choice, const Table_Row& row,
+                             const std::string& space_group);
+
+// One answer typed on the console after the question (on its line when `same_line`); end of
+// input reads as a blank answer.
+std::string Console_Answer(std::string_view question, bool same_line);
+// The EXPO input file of a solution, after its dialogue (structure, space group, cell content).
+void Write_EXPO_Input_File(const std::string& path, int instrument_choice, const Table_Row& row, const std::string& symbol);
 
 // ---- settings (outputs/settings_file.cpp)
 void Locate_Settings_File();

@@ -31,6 +31,8 @@ void Reset_Run_State() {
   Solution_Store = Solution_Store_Type{};
   Settings = Indexing_Settings_Type{};
   Passes = Pass_Plan{};
+  IRF_Data = IRF_Data_Type{};
+  User_Resolution = User_Resolution_Type{};
   Input_Name.clear();
   Base_Name.clear();
   candidate_merit = 0;
@@ -164,8 +166,11 @@ int Run(int argc, char** argv) {
                     ".ind <<<<<");
   Write_Screen_Line("");
   Write_Screen_Line("");
-  // 15-17. The control files of the solutions are not written by this build.
-  if (Show_Solution_Table() != 0) Write_Cell_Summaries(Base_Name);
+  // 15-17.
+  if (Show_Solution_Table() != 0) {
+    if (Options.instrument_code >= 0) Create_Solution_Input_Files(Base_Name);
+    Write_Cell_Summaries(Base_Name);
+  }
   return Write_Settings_File() ? 0 : 1;
 }
 

@@ -51,8 +51,17 @@ std::vector<float> Dmp, Env, dEnv, Column;
 std::vector<std::vector<double>> Phase_DGE;  // D G E of each phase on the grid
 std::vector<Touch> Touches;
 
+// What the basic variant leaves out or sets otherwise.
+struct Kernel_Options {
+  bool envelope = true;       // the particle-size envelope
+  bool sharpening = true;     // the sharpening factor
+  double window = Window_Widths;
+  double margin = -1.0;       // pairs accepted within the grid's range +- margin; < 0: +- the cell's diagonal
+};
+
 // The pair sum of one phase with the derivative columns dA (n columns of npts), dN and dRho.
-void Phase_Sum(int i_pattern, int f, const PDF_Pattern_Type& pattern, int n, const std::vector<bool>& fd) {
+void Phase_Sum(int i_pattern, int f, const PDF_Pattern_Type& pattern, int n, const std::vector<bool>& fd,
+               const Kernel_Options& options) {
   const auto u = static_cast<std::size_t>(f);
   const PDF_Phase_Type& ph = PDF_Phases[u];
   const auto& cell = Phase_Cell[u];
@@ -75,8 +84,9 @@ void Phase_Sum(int i_pattern, int f, const PDF_Pattern_Type& pattern, int n, con
   const float r_last = r0 + dr * static_cast<float>(npts - 1);
   float dmax = 0.0f;
   Set_Lattice_Translations(cell, r0, r_last, N_Translations, Lattice_Translations, &dmax);
-  const double rlow = std::max(static_cast<double>(r0) - dmax, 0.1);
-  const double rhigh = static_cast<double>(r_last) + dmax;
+  const double margin = options.margin >= 0.0 ? options.margin : dmax;
+  const double rlow = std::max(static_cast<double>(r0) - margin, 0.1);
+  const double rhigh = static_cast<double>(r_last) + margin;
   const auto& Aorth = cell.Cr_Orth_cel;
   const auto& GD = cell.GD;
   const double nstar[3] = {cell.Rec_Lengths[0], cell.Rec_Lengths[1], cell.Rec_Lengths[2]};
@@ -87,6 +97,7 @@ void Phase_Sum(int i_pattern, int f, const PDF_Pattern_Type& pattern, int n, con
   const double qb = pattern.Qbroad, qb2 = qb * qb;
   bool any_sharp = false;
   for (int q = 1; q <= N_Phases; ++q) any_sharp = any_sharp || Sharpf_Given[static_cast<std::size_t>(q)];
+  any_sharp = any_sharp && options.sharpening;
   // Derivatives of the direct metric by a, b, c, alpha, beta, gamma (angles per degree).
   const double a = cell.Lengths[0], b = cell.Lengths[1], c = cell.Lengths[2];
   const double ca = std::cos(cell.Angles[0] * Deg), cb = std::cos(cell.Angles[1] * Deg), cg = std::cos(cell.Angles[2] * Deg);
@@ -269,8 +280,8 @@ void Phase_Sum(int i_pattern, int f, const PDF_Pattern_Type& pattern, int n, con
           Add(Touches, rec.Code, rec.Multiplier, dd, dh_dL * dL_dd * dd + dh_dsig * dsig, 0.0, fd);
         }
 
-        int i1 = static_cast<int>(std::lround((d - r0 - Window_Widths * h) / dr + 1.0));
-        int i2 = static_cast<int>(std::lround((d - r0 + Window_Widths * h) / dr + 1.0));
+        int i1 = static_cast<int>(std::lround((d - r0 - options.window * h) / dr + 1.0));
+        int i2 = static_cast<int>(std::lround((d - r0 + options.window * h) / dr + 1.0));
         i1 = std::max(i1, 1);
         i2 = std::min(i2, npts);
         if (i2 < i1) continue;
@@ -310,9 +321,7 @@ void Phase_Sum(int i_pattern, int f, const PDF_Pattern_Type& pattern, int n, con
   }
 }
 
-}  // namespace
-
-void Compute_PDF_And_Derivatives(int m, int n, std::span<float> fjac) {
+void Kernel(int m, int n, std::span<float> fjac, const Kernel_Options& options) {
   std::fill(fjac.begin(), fjac.end(), 0.0f);
   // Every column is differentiated in the pair sum; none is left to differences.
   std::vector<bool> fd(static_cast<std::size_t>(std::max(n, 0)), false);
@@ -328,10 +337,11 @@ void Compute_PDF_And_Derivatives(int m, int n, std::span<float> fjac) {
     Phase_DGE.assign(static_cast<std::size_t>(N_Phases + 1), std::vector<double>(np, 0.0));
     for (int f = 1; f <= N_Phases; ++f) {
       const PDF_Phase_Type& ph = PDF_Phases[static_cast<std::size_t>(f)];
-      Phase_Sum(p, f, pattern, n, fd);
+      Phase_Sum(p, f, pattern, n, fd, options);
       Pattern_Envelopes(pattern, ph, Dmp, Env);
       dEnv.assign(np, 0.0f);
-      if (ph.Size > 0.001f)
+      if (!options.envelope) std::fill(Env.begin(), Env.end(), 1.0f);
+      if (options.envelope && ph.Size > 0.001f)
         Particle_Envelope(std::span<const float>(pattern.X.data(), np), ph.Size, ph.Size_N >= 3 ? ph.Size_N : 5, Env, dEnv);
       const double N = Atoms_Per_Unit_Cell(f);
       const double four_pi = 12.566370614359172;
@@ -359,7 +369,7 @@ void Compute_PDF_And_Derivatives(int m, int n, std::span<float> fjac) {
       }
       // Particle size through the envelope.
       const auto& size = Record(Phase_Entry(f, 10, N_Patterns));
-      if (size.Code > 0 && !fd[static_cast<std::size_t>(size.Code - 1)] && ph.Size > 0.001f)
+      if (options.envelope && size.Code > 0 && !fd[static_cast<std::size_t>(size.Code - 1)] && ph.Size > 0.001f)
         for (std::size_t mm = 0; mm < np; ++mm)
           dY[static_cast<std::size_t>(size.Code - 1) * np + mm] += size.Multiplier * ph.Conc * Dmp[mm] * Gf[mm] * dEnv[mm];
     }
@@ -400,6 +410,19 @@ void Compute_PDF_And_Derivatives(int m, int n, std::span<float> fjac) {
     row0 += npts;
   }
 
+}
+
+}  // namespace
+
+void Compute_PDF_And_Derivatives(int m, int n, std::span<float> fjac) { Kernel(m, n, fjac, Kernel_Options{}); }
+
+void Compute_PDF_And_Derivatives_Basic(int m, int n, std::span<float> fjac) {
+  Kernel_Options basic;
+  basic.envelope = false;
+  basic.sharpening = false;
+  basic.window = 2.12;
+  basic.margin = 0.5;
+  Kernel(m, n, fjac, basic);
 }
 
 }  // namespace pelgrin

@@ -12,4 +12,8 @@ namespace pelgrin {
 // and the density) and anisotropic U_ij, each differentiated in the pair sum.
 void Compute_PDF_And_Derivatives(int m, int n, std::span<float> fjac);
 
+// The same without the particle-size envelope and the sharpening factor (their columns stay 0),
+// with pairs taken within 0.5 A of the grid's range and peaks summed over +-2.12 FWHM.
+void Compute_PDF_And_Derivatives_Basic(int m, int n, std::span<float> fjac);
+
 }  // namespace pelgrin

@@ -157,8 +157,16 @@ void Global_Iterations() {
     if (any_active()) Compute_PDF_Patterns();
     return;
   }
-  if (Fit_Conditions.n_free < 1 || m < Fit_Conditions.n_free) {
+  if (Fit_Conditions.n_free < 1) {
     Screen(" => Levenberg-Marquardt Fit not applied because there are no free parameters");
+    if (any_active()) Compute_PDF_Patterns();
+    return;
+  }
+  if (m < Fit_Conditions.n_free) {
+    const std::string text = sys::Write_Format("(a,i6,a,i4,a)", " => Levenberg-Marquardt Fit not applied because the", m,
+                                               " observations are fewer than the", Fit_Conditions.n_free, " free parameters");
+    Screen(text);
+    Listing(text);
     if (any_active()) Compute_PDF_Patterns();
     return;
   }

@@ -5,6 +5,7 @@
 #include "control_file.h"
 #include "engine_state.h"
 #include "layer_sections.h"
+#include "parameter_lists.h"
 #include "section_readers.h"
 #include "stacking_sections.h"
 #include "system/units.h"
@@ -17,6 +18,10 @@ bool Read_Control_File(std::string_view file_name) {
   Average = Average_Settings();
   Run = Run_Settings();
   if (!Load_Control_Lines(file_name)) return false;
+  return Read_Control_Lines();
+}
+
+bool Read_Control_Lines() {
   Find_Sections();
   Read_Title();
   auto failed = [] {
@@ -31,6 +36,7 @@ bool Read_Control_File(std::string_view file_name) {
     return Reader_Error("ERROR: only simulations can be run: the EXPERIMENTAL section is not read") || failed();
   }
   Decode_Refinement_Codes();
+  if (!Build_Occurrence_Lists(Codes.n_par)) return failed();
   return true;
 }
 
@@ -54,8 +60,11 @@ void Model_To_Engine() {
     Eng.fundamental_of[i] = Model.fundamental_of[i];
     Eng.layer_sym_code[i] = Model.layer_sym_code[i];
     Eng.layer_atom_count[i] = Model.layer_atom_count[i];
+    Eng.high_z[i] = Model.high_z[i];
+    Eng.low_z[i] = Model.low_z[i];
     for (int a = 1; a <= Model_Max_Atoms; ++a) {
       Eng.atom_label[i][a] = Model.atom_label[i][a];
+      Eng.atom_no[i][a] = Model.atom_no[i][a];
       Eng.atom_x[i][a] = Model.atom_x[i][a];
       Eng.atom_y[i][a] = Model.atom_y[i][a];
       Eng.atom_z[i][a] = Model.atom_z[i][a];

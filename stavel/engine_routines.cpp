@@ -51,6 +51,7 @@ void Set_Reciprocal_Metrics() {
 }
 
 void Scale_Atom_Positions() {
+  Eng.positions_scaled = true;
   for (int i = 1; i <= Eng.n_fundamental; ++i) {
     for (int j = 1; j <= Eng.layer_atom_count[i]; ++j) {
       Eng.atom_x[i][j] *= Eng.two_pi;

@@ -58,9 +58,14 @@ struct Engine_State {
   Layer_Vector<int> layer_sym_code{};
   Layer_Vector<bool> uniform_B{};
   Atom_Table<double> atom_x{}, atom_y{}, atom_z{};  // fractions; times 2 pi after Scale_Atom_Positions
+  bool positions_scaled = false;                      // set by Scale_Atom_Positions
   Atom_Table<double> atom_biso{}, atom_occ{};
   Atom_Table<int> atom_type_of{};
-  Atom_Table<std::string> atom_label{};  // names of the atoms, which name their types
+  Atom_Table<int> atom_no{};
+  Layer_Vector<double> high_z{}, low_z{};  // z extent of each distinct layer (fractions of c)
+  // Names of the atoms, which name their types ([layer][atom]; texts kept on the heap).
+  std::vector<std::array<std::string, Max_Layer_Atoms + 1>> atom_label =
+      std::vector<std::array<std::string, Max_Layer_Atoms + 1>>(Max_Layers + 1);
   Atom_Table<double> atom_hk_phase{};
 
   // scattering species

@@ -7,12 +7,14 @@
 #include <fstream>
 #include <iostream>
 
+#include "atom_conflicts.h"
 #include "calculation_section.h"
 #include "control_file.h"
 #include "control_reader.h"
 #include "diffraction_symmetry.h"
 #include "engine_routines.h"
 #include "engine_state.h"
+#include "input_echo.h"
 #include "layer_probabilities.h"
 #include "model_checks.h"
 #include "powder_spectrum.h"
@@ -168,10 +170,15 @@ int Faults_Main(const std::vector<std::string>& args) {
   if (run_ok) {
     Set_Reciprocal_Metrics();
     Set_Layer_Pair_Factors();
+    // The threshold and symmetry trials compute intensities: positions must be phases first.
     Scale_Atom_Positions();
     OPTIMZ(input_file, run_ok);
   }
   if (run_ok) Evaluate_Diffraction_Symmetry(run_ok);
+  if (run_ok) {
+    if (listing.out) DUMP(input_file, listing.out);
+    Check_Atom_Conflicts();
+  }
   if (run_ok) {
     Screen_Line(" => Start simulation");
     if (Run.sim_type == 3) {

@@ -51,7 +51,8 @@ struct Layer_Stack_Model {
   int n_unique_layers = 0, n_occ = 0, n_seq = 0, n_bgr_patt = 0, n_cheb = 0;
   bool recursive_stack = false, explicit_seq = false, finite_lateral = false, infinite_stack = false;
   bool skip_origin = false, bgr_patt = false, bgr_inter = false, bgr_cheb = false;
-  Model_Atom_Table<std::string> atom_label{};
+  std::vector<std::array<std::string, Model_Max_Atoms + 1>> atom_label =
+      std::vector<std::array<std::string, Model_Max_Atoms + 1>>(Model_Max_Layers + 1);
   std::array<std::string, Max_Background_Patterns + 1> bgr_file{}, hkl_file{};
   Model_Layer_Table<int> layer_sym_code{};
   Model_Atom_Table<int> atom_no{};
@@ -66,6 +67,9 @@ struct Layer_Stack_Model {
   std::array<float, Max_Chebyshev + 1> cheb_coeff{};
   std::array<float, Max_Background_Patterns + 1> bgr_scale{};
   std::array<float, Max_Occurrences + 1> occ_val{}, par_val{};
+  std::array<std::string, Max_Occurrences + 1> occ_name{};  // parameter name of each occurrence
+  std::array<std::string, Max_Occurrences + 1> par_name{};  // name of each parameter number
+  std::array<float, Max_Occurrences + 1> occ_mult_eng{};    // the engine's copy of the multipliers
   std::string title;
   Model_Layer_Table<bool> l_unique{};
   bool random_stack = false, semirandom_stack = false, specific_stack = false;

@@ -168,6 +168,11 @@ void Spread_Lateral_Width(int h, int k, double l0, double l1, double x, int i, i
 
 bool GETSPC(Rod_Integrator integrator, std::string_view) {
   const double theta_min = 0.5 * Eng.th2_min, theta_max = 0.5 * Eng.th2_max;
+  if (!(Eng.d_theta > 0.0) || !(theta_max > theta_min)) {
+    // No grid: a step of zero or an empty range has no points to compute.
+    Screen_Line(" ERROR: Illegal 2theta range or step in GETSPC.");
+    return false;
+  }
   const double span = (theta_max - theta_min) / Eng.d_theta + 1.0;
   long long n_pts = static_cast<long long>(std::clamp(span, 0.0, 1.0e12));
   if (n_pts > Max_Spectrum) {

@@ -13,8 +13,9 @@ q = sin^2(alpha) = 1 - l^2/(h^2+k^2+l^2) for the field along c, and the flipping
 extinction is
     R = (FN^2 + q FM^2 + 2 P+ q FN FM) / (FN^2 + q FM^2 - 2 P- q FN FM)
 with the beam polarisations P+ = 0.95 and P- = 0.93. Observed ratios get Gaussian noise of
-sigma = 0.01 R + 0.005 (fixed seed). Writes:
-  docs/examples/fr_fe.pcr      control file starting from S = 0.8 and c2 = 0.0 (Sc1 and c2 refined)
+sigma = 0.01 R + 0.005 (fixed seed). The control files are written by hand: docs/examples/fr_fe.pcr
+starts from S = 0.8 and c2 = 0.0 (Sc1 and c2 refined), fr_fe_sim.pcr calculates the ratios of the
+true model with the UB matrix below (Cry 4). Writes:
   docs/examples/fr_fe.int      q given on every record (no UB matrix)
   docs/examples/fr_fe_ub.int   the same observations with UB = diag(1/a) (q computed by the reader)
   tests/data/fr_fe_exact.txt   h k l q R (noise-free) of the true model

@@ -32,8 +32,15 @@ STRUCTURES = [
     ("graphite", "P 63/m m c", 2.464, 2.464, 6.711, 90, 90, 120, "1 1 1 0 0 0"),
     ("catio3", "P n m a", 5.4423, 7.6401, 5.3796, 90, 90, 90, "1 1 1 1 0 0"),
     ("baddeleyite", "P 1 21/c 1", 5.1505, 5.2116, 5.3173, 90, 99.23, 90, "0 0 0 0 1 0"),
+    ("paracetamol", "P 1 21/a 1", 12.872, 9.370, 7.085, 90, 115.9, 90, "0 0 0 0 1 0"),
+    ("tei", "P -1", 9.958, 7.992, 8.212, 104.37, 90.13, 102.89, "0 0 0 0 0 1"),
     ("kyanite", "P -1", 7.1262, 7.852, 5.5724, 89.99, 101.11, 106.03, "0 0 0 0 0 1"),
 ]
+
+
+# Structures whose zero point is refined with the cell rather than searched first: the pairs of
+# lines of alpha-TeI suggest a second, wrong shift whose pass would scan every triclinic window.
+REFINED_ZERO_ONLY = {"tei"}
 
 
 def lines_of(group, cell, count):
@@ -71,9 +78,10 @@ def main(folder):
             f.write("! DATA FILE: %s.dat\n! INSTRM:  0\n! WAVE: %.6f %.6f 0.5\n" % (name, WAVE, 1.544390))
             f.write("%s (simulated lines)\n" % name)
             f.write("%d 2 %s ! N,ITYPE,JC,JT,JH,JO,JM,JTR\n" % (n, switches))
-            f.write("20 20 20 0 1000 90 125 ! AMAX,BMAX,CMAX,VOLMIN,VOLMAX,BEMIN,BEMAX\n")
+            f.write("20 20 20 0 %d 90 125 ! AMAX,BMAX,CMAX,VOLMIN,VOLMAX,BEMIN,BEMAX\n" % (1500 if cell.volume > 600 else 1000))
             f.write("%.6f 0 0 0 ! WAVE,POIMOL,DENS,DELDEN\n" % WAVE)
-            f.write("0.03 10.0 0 1 1 0 0 ! EPS,FOM, N_IMP, ZERO_search, ZERO_refinement, PRAVIK06_OPTION, ISUP\n")
+            f.write("0.03 10.0 0 %d 1 0 0 ! EPS,FOM, N_IMP, ZERO_search, ZERO_refinement, PRAVIK06_OPTION, ISUP\n"
+                    % (0 if name in REFINED_ZERO_ONLY else 1))
             for x in tt:
                 f.write("%10.4f\n" % (x + SHIFT + rng.gauss(0.0, NOISE)))
 

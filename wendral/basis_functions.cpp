@@ -36,20 +36,11 @@ std::string Trim_Right(std::string_view text) {
   return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
 }
 
-std::string No_Blanks(std::string_view text) {
-  std::string out;
-  for (const char c : text)
-    if (c != ' ') out += c;
-  return out;
-}
-
 // An integer right-aligned in `width` columns, or in as many as it needs.
 std::string Field(int value, int width) {
   std::string text = std::to_string(value);
   return text.size() < static_cast<std::size_t>(width) ? std::string(width - text.size(), ' ') + text : text;
 }
-
-int Nint(double x) { return static_cast<int>(x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5)); }
 
 std::string Coefficient_Symbol(int n) {
   if (n <= static_cast<int>(Coefficient_Letters.size())) return std::string(1, Coefficient_Letters[static_cast<std::size_t>(n - 1)]);
@@ -147,7 +138,7 @@ std::string Negate_Components(const std::string& text) {
   std::size_t from = 0;
   for (int c = 0; c < 3; ++c) {
     const auto comma = c < 2 ? text.find(',', from) : std::string::npos;
-    std::string part = No_Blanks(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+    std::string part = Without_Blanks(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
     if (!part.empty() && part[0] == '-') {
       part.erase(0, 1);
     } else if (part != "0") {
@@ -163,7 +154,7 @@ std::string Negate_Components(const std::string& text) {
 // The Sk line of atom j from its real and imaginary texts: paired as (cR±i.cI).(A) when both
 // parts share their vector, with the phase of that complex constant.
 std::string Sk_Line(const Basis& b, const std::string& real_text, const std::string& imag_text) {
-  std::string e = No_Blanks(real_text) + No_Blanks(imag_text);
+  std::string e = Without_Blanks(real_text) + Without_Blanks(imag_text);
   const auto p1 = e.find('.'), p2 = e.rfind('.'), q = e.find('i');
   if (p1 != std::string::npos && p1 != p2 && q != std::string::npos && q >= p1 + 4 && p2 + 2 < e.size()) {
     const std::string a = e.substr(p1 + 2, q - 3 - (p1 + 2) + 1);
@@ -223,7 +214,7 @@ void Factor_Common_Constant(const std::array<std::string, 3>& parts_in, std::str
     for (auto p = part.find(f); p != std::string::npos; p = part.find(f, p)) {
       part.replace(p, std::min<std::size_t>(3, part.size() - p), std::min<std::size_t>(3, part.size() - p), ' ');
     }
-    part = No_Blanks(part);
+    part = Without_Blanks(part);
   }
   text = f + ".(" + parts[0] + "," + parts[1] + "," + parts[2] + ")";
 }

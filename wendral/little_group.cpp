@@ -35,8 +35,6 @@ std::string Fit(std::string_view text, std::size_t width) {
   return out;
 }
 
-int Nint(double x) { return static_cast<int>(x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5)); }
-
 bool Same_Rotation(const Seitz& a, const Seitz& b) {
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c)

@@ -28,8 +28,6 @@ constexpr double Two_Pi = 2.0 * std::numbers::pi;
 
 void Listing(std::string_view line) { sys::Write_Record(Listing_Unit, line); }
 
-int Nint(double x) { return static_cast<int>(x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5)); }
-
 std::string Position_Text(const Vec3f& x) { return sys::Write_Format("(3f8.4)", x[0], x[1], x[2]); }
 
 // " +n Irep_k(ν)" terms of the non-zero multiplicities, the first "+" blanked.

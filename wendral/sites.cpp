@@ -34,13 +34,6 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
-std::string No_Blanks(std::string_view text) {
-  std::string out;
-  for (const char c : text)
-    if (c != ' ') out += c;
-  return out;
-}
-
 std::string Lattice() { return std::string(1, State.Lattice_Symbol); }
 
 std::string Atom_Label(std::string_view label, int n) { return Trim(label) + "_" + std::to_string(n); }
@@ -98,12 +91,12 @@ void Add_Site_Orbit(bool cell_mode, std::string_view label, const Vec3f& x, int 
     if (!cell_mode) {
       s.Site_Atom_Pos[at] = {y[0] - t_shift[0], y[1] - t_shift[1], y[2] - t_shift[2]};
       s.Site_Atom_Generator[at] = "(" + Trim(s.Op_Text[o]) + ")";
-      s.Site_Atom_Symm[at] = No_Blanks(sg::Format_Operator_Text(s.Op_Rot[o], s.Op_Trans[o]));
+      s.Site_Atom_Symm[at] = Without_Blanks(sg::Format_Operator_Text(s.Op_Rot[o], s.Op_Trans[o]));
     } else {
       s.Site_Atom_Pos[at] = y;
       s.Site_Atom_Generator[at] = "(" + Trim(s.Op_Text[o]) + ") + " + Trim(quellix::strings::Write_Signed_Fraction_Vector(t_shift));
       const Vec3f t{s.Op_Trans[o][0] + t_shift[0], s.Op_Trans[o][1] + t_shift[1], s.Op_Trans[o][2] + t_shift[2]};
-      s.Site_Atom_Symm[at] = No_Blanks(sg::Format_Operator_Text(s.Op_Rot[o], t));
+      s.Site_Atom_Symm[at] = Without_Blanks(sg::Format_Operator_Text(s.Op_Rot[o], t));
     }
     s.Site_Atom_Label[at] = Atom_Label(label, n);
   }
@@ -130,7 +123,7 @@ void Check_Site_Orbit(int site) {
       s.Site_Atom_Generator[s.Site_Index(i, site)] =
           "(" + Trim(s.Op_Text[g]) + ") + " + Trim(quellix::strings::Write_Signed_Fraction_Vector(d));
       const Vec3f t{s.Op_Trans[g][0] + d[0], s.Op_Trans[g][1] + d[1], s.Op_Trans[g][2] + d[2]};
-      s.Site_Atom_Symm[s.Site_Index(i, site)] = No_Blanks(sg::Format_Operator_Text(s.Op_Rot[g], t));
+      s.Site_Atom_Symm[s.Site_Index(i, site)] = Without_Blanks(sg::Format_Operator_Text(s.Op_Rot[g], t));
       found[static_cast<std::size_t>(i)] = true;
       ++count;
       break;
@@ -169,6 +162,11 @@ void Process_Atom_Line(std::string_view line) {
 
   std::vector<int> subgroup;
   if (s.Full_Group_Irreps || s.Extended_Group_Irreps) {
+    // The operators of the block stand for the first operators of the space group.
+    if (s.Num_Ops > s.Space_Group.Multiplicity) {
+      Stop_Run(" => The irreps block holds more operators than the space group: " + std::to_string(s.Num_Ops) + " > " +
+               std::to_string(s.Space_Group.Multiplicity));
+    }
     for (int o = 0; o < s.Num_Ops; ++o) subgroup.push_back(o);
   } else {
     for (int o = 0; o < s.Group_K.Ngk; ++o) subgroup.push_back(s.Group_K.P[static_cast<std::size_t>(o)]);

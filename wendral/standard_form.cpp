@@ -47,15 +47,6 @@ std::string Trim(std::string_view text) {
   return first == std::string_view::npos ? std::string() : Trim_Right(text.substr(first));
 }
 
-std::string No_Blanks(std::string_view text) {
-  std::string out;
-  for (const char c : text)
-    if (c != ' ') out += c;
-  return out;
-}
-
-int Nint(double x) { return static_cast<int>(x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5)); }
-
 std::string I4(int v) { return sys::Write_Format("(i4)", v); }
 std::string F84(float v) { return sys::Write_Format("(f8.4)", v); }
 
@@ -82,7 +73,7 @@ std::string Cell_Text(float re, float im) {
       text = F84(re) + " " + F84(im) + "i";
     }
   }
-  text = No_Blanks(text);
+  text = Without_Blanks(text);
   const bool re_zero = Nint(re) == 0 && Is_Zero(re);
   if ((im >= 0.0f || Is_Zero(im)) ? re >= 0.0f || re_zero : re > 0.0f && !re_zero) text = " " + text;
   return text;
@@ -172,10 +163,12 @@ void Symbolic_Table() {
     const int d = s.Irrep_Dim[nu];
     const int w = 23 / d + 1;
     const int f = (23 / d) / 2 + 1;
-    const std::string int_format = No_Blanks("(i" + sys::Write_Format("(i3)", f) + ")");
-    const std::string text_format = No_Blanks("(a" + sys::Write_Format("(i3)", f) + ")");
+    const std::string int_format = Without_Blanks("(i" + sys::Write_Format("(i3)", f) + ")");
+    const std::string text_format = Without_Blanks("(a" + sys::Write_Format("(i3)", f) + ")");
     for (int row = 1; row <= d; ++row) {
-      std::string line(1200, ' ');
+      // Room for every operator (48 operators take 1248 columns), and for texts wider than
+      // their field.
+      std::string line(static_cast<std::size_t>(n_op * (d * w + 2) + 24), ' ');
       std::size_t c = 0;
       for (int g = 1; g <= n_op; ++g) {
         for (int col = 1; col <= d; ++col) {
@@ -262,8 +255,8 @@ void Get_Seitz_Symbol(std::string_view op_text, std::string& seitz, std::optiona
   if (const auto p = label.find(')'); p != std::string::npos) label[p] = ' ';
   for (int i = 0; i < 2; ++i)
     if (const auto p = label.find(','); p != std::string::npos) label[p] = ' ';
-  const std::string compact = No_Blanks(plain);
-  seitz = ("{" + No_Blanks(label) + compact.substr(compact.find('|'))).substr(0, 15);
+  const std::string compact = Without_Blanks(plain);
+  seitz = ("{" + Without_Blanks(label) + compact.substr(compact.find('|'))).substr(0, 15);
 }
 
 void Standardise_And_List_Irreps() {

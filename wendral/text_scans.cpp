@@ -15,13 +15,6 @@ std::string Trim_Right(std::string_view text) {
   return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
 }
 
-std::string No_Blanks(std::string_view text) {
-  std::string out;
-  for (const char c : text)
-    if (c != ' ') out += c;
-  return out;
-}
-
 }  // namespace
 
 void Find_Text_Positions(std::string_view text, std::string_view part, int& count, std::vector<int>* positions) {
@@ -65,7 +58,7 @@ void Pair_Real_Imaginary_Text(std::string_view real_text, std::string_view imag_
     if (minus) t[q - 1] = '-';
     for (std::size_t i = p1; i + 1 < q; ++i) t[i] = ' ';
     for (std::size_t i = p2; i < l; ++i) t[i] = ' ';
-    t = No_Blanks(t);
+    t = Without_Blanks(t);
     const auto colon = t.find(':');
     if (colon != std::string::npos) t.insert(colon + 1, " (");
     const auto i = t.find('i');
@@ -87,7 +80,7 @@ void Pair_Real_Imaginary_Text(std::string_view real_text, std::string_view imag_
     } else if (!part.empty() && part[0] != '0') {
       part = "-" + part;
     }
-    negated += (c > 0 ? "," : "") + No_Blanks(part);
+    negated += (c > 0 ? "," : "") + Without_Blanks(part);
     if (comma == std::string::npos) break;
     from = comma + 1;
   }

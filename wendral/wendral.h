@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,6 +86,22 @@ struct Wendral_State {
     return static_cast<std::size_t>(site) * (Max_Site_Atoms + 1) + atom;
   }
 };
+
+// Nearest integer, halves away from zero; values beyond the integer range (from amplitudes read
+// from a file) are held at its ends.
+inline int Nint(double x) {
+  const double r = x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5);
+  if (!(r > -2147483647.0)) return r < 0 ? -2147483647 : 0;
+  return r > 2147483647.0 ? 2147483647 : static_cast<int>(r);
+}
+
+// The text with all its blanks removed (the library's Remove_Blanks keeps the length).
+inline std::string Without_Blanks(std::string_view text) {
+  std::string out;
+  for (const char c : text)
+    if (c != ' ') out += c;
+  return out;
+}
 
 // A message on the console and in the listing, then the end of the run with status 1.
 [[noreturn]] void Stop_Run(std::string_view message);

@@ -81,6 +81,7 @@ std::size_t Read_Irreps_Block(const std::vector<std::string>& lines, std::size_t
   s.Num_Irreps = nirr;
   for (int y = 1; y <= nirr; ++y) {
     const int d = header_values[1 + y];
+    if (d == 0) Stop_With(" => An irrep of dimension 0 in the irreps block: " + Trim(lines[j]));
     if (std::abs(d) > Max_Irrep_Dim) {
       Stop_With(" => Irrep dimension above the limit of 48 in the irreps block: " + std::to_string(d));
     }
@@ -156,6 +157,7 @@ void Process_Kvec(const std::string& line, const std::vector<std::string>& lines
       Listing("    (tables of physically irreducible representations of the space groups)");
     }
   }
+  if (s.Irreps_Read && s.Num_Ops < 1) Stop_With(" => The irreps block holds no operator: no analysis is possible!");
   if (s.Irreps_Read) {
     List_Read_Irreps(Listing_Unit, s.Kvec, s.K_Label, s.Spg_Symbol, lines);
   } else {

@@ -273,16 +273,17 @@ void Generate_Reflection_List(const Cell_Type& cell, const Spg_Type& spg, bool f
   list.Nref = num;
   list.Ref.clear();
   list.Ref.reserve(static_cast<std::size_t>(num));
-  list.Ref.resize(static_cast<std::size_t>(num));
-  // The entries are read in the order of s, far apart in the scan: each is fetched ahead.
+  // The entries are read in the order of s, far apart in the scan: each is fetched ahead. Each
+  // record is written once, whole (no clearing pass before).
   constexpr int Ahead = 16;
   for (int i = 0; i < num; ++i) {
     if (i + Ahead < num) __builtin_prefetch(&found[static_cast<std::size_t>(order[static_cast<std::size_t>(i + Ahead)])]);
     const Found& f = found[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])];
-    Reflection_Type& r = list.Ref[static_cast<std::size_t>(i)];
+    Reflection_Type r;
     r.H = f.h;
     r.Mult = f.mult;
     r.S = f.s;
+    list.Ref.push_back(r);
   }
 }
 

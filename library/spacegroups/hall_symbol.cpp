@@ -364,7 +364,7 @@ std::size_t Written(std::span<const Mat3i> rotations, std::span<const Vec3f> tra
 
 void Parse_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index, int& count,
                        std::span<Mat3i> rotations, std::span<Vec3f> translations, std::string& lattice_symbol,
-                       Vec3f& centre, int& generator_count, std::string_view hall) {
+                       Vec3f& centre, int& generator_count, std::string_view hall, std::size_t* zero_from) {
   // A symbol is read once: its reading depends on its 16 characters alone (upper case,
   // left-adjusted), and is given again, with the current lattice it set, when the symbol recurs.
   std::string key = strings::Fit_Text(hall, 16);
@@ -383,9 +383,17 @@ void Parse_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index
     lattice_symbol = r.lattice_symbol;
     centre = r.centre;
     std::copy(r.rotations.begin(), r.rotations.end(), rotations.begin());
-    std::fill(rotations.begin() + static_cast<std::ptrdiff_t>(r.rotations.size()), rotations.end(), Mat3i{});
     std::copy(r.translations.begin(), r.translations.end(), translations.begin());
-    std::fill(translations.begin() + static_cast<std::ptrdiff_t>(r.translations.size()), translations.end(), Vec3f{});
+    // Zeros after the operators, up to where the lists are zero already.
+    const std::size_t n = r.rotations.size();
+    const std::size_t end = std::min(zero_from != nullptr ? *zero_from : rotations.size(), rotations.size());
+    if (n < end) {
+      std::fill(rotations.begin() + static_cast<std::ptrdiff_t>(n), rotations.begin() + static_cast<std::ptrdiff_t>(end),
+                Mat3i{});
+      std::fill(translations.begin() + static_cast<std::ptrdiff_t>(n),
+                translations.begin() + static_cast<std::ptrdiff_t>(std::min(end, translations.size())), Vec3f{});
+    }
+    if (zero_from != nullptr) *zero_from = n;
     Reset_Error_Symmetry();
     Current_Lattice_Index = r.current_index;
     Current_Lattice_Letter = r.current_letter;
@@ -395,6 +403,8 @@ void Parse_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index
   }
   Read_Hall_Symbol(crystal_system, centre_code, lattice_index, count, rotations, translations, lattice_symbol, centre,
                    generator_count, hall);
+  const std::size_t n = Written(rotations, translations);
+  if (zero_from != nullptr) *zero_from = n;
   if (Symmetry_Error_Flag || read.size() >= 4096) return;
   if (Current_Num_Centrings < 0 || Current_Num_Centrings > Max_Centring_Vectors) return;
   Read_Symbol r;
@@ -405,7 +415,6 @@ void Parse_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index
   r.generator_count = generator_count;
   r.lattice_symbol = lattice_symbol;
   r.centre = centre;
-  const std::size_t n = Written(rotations, translations);
   // A reading cut short by the caller's storage is not kept.
   if (n == std::min(rotations.size(), translations.size())) return;
   r.rotations.assign(rotations.begin(), rotations.begin() + static_cast<std::ptrdiff_t>(n));
@@ -447,7 +456,8 @@ std::string Hall_Symbol_Form(std::string_view text) {
   while (!spaced.empty() && spaced.back() == ' ') spaced.pop_back();
   if (spaced.empty() || spaced.size() > 16) return {};
 
-  std::vector<std::string_view> words;
+  thread_local std::vector<std::string_view> words;  // storage kept between calls
+  words.clear();
   for (std::size_t i = 0; i < spaced.size();) {
     std::size_t end = spaced[i] == '(' ? spaced.find(')', i) : spaced.find(' ', i);
     end = end == std::string::npos ? spaced.size() : end + (spaced[i] == '(' ? 1 : 0);

@@ -2,6 +2,7 @@
 // group, with centre of symmetry, lattice and crystal system.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,10 +14,12 @@ namespace quellix::spacegroups {
 // Reads a Hall symbol (its first 16 characters, any case). The reduced list holds one operator
 // per class modulo the centring and, for a centric group, the inversion; the inversion itself is
 // given by the centre code (2 at the origin, 0 at `centre`). Sets the current lattice; clears
-// the module error state first and sets it on failure.
+// the module error state first and sets it on failure. The lists hold the operators, zeros after
+// them. A caller that keeps its lists may pass zero_from: on entry the place from which they are
+// zero already (fewer entries are then cleared), on return the place from which they are zero.
 void Parse_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index, int& count,
                        std::span<Mat3i> rotations, std::span<Vec3f> translations, std::string& lattice_symbol,
-                       Vec3f& centre, int& generator_count, std::string_view hall);
+                       Vec3f& centre, int& generator_count, std::string_view hall, std::size_t* zero_from = nullptr);
 
 // The text in the form the parser reads when it is a Hall symbol by Hall's grammar (Hall, Acta
 // Cryst. A37, 1981; International Tables Vol. B, 1.4): an optional "-", the lattice letter, one

@@ -1,12 +1,15 @@
 // Reading and writing symmetry-operator texts.
 #include "spacegroups/operator_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 
+#include "math/math_state.h"
 #include "math/vector_matrix.h"
 #include "math3d/primitives.h"
 #include "spacegroups/spg_types.h"
@@ -173,35 +176,105 @@ std::string Format_Operator_Text(const Mat3i& rotation, const Vec3f& translation
 
 namespace {
 
-std::string Write_Operator_Text(const Mat3i& rotation, const Vec3f& translation) {
+// One component of an operator text: the row of the rotation and the translation along it.
+std::string Write_Component(const std::array<int, 3>& row, float translation) {
   static constexpr char letters[3] = {'x', 'y', 'z'};
+  std::string component;
+  for (int k = 0; k < 3; ++k) {
+    const int c = row[k];
+    if (c == 1) {
+      component += '+';
+      component += letters[k];
+    } else if (c == -1) {
+      component += '-';
+      component += letters[k];
+    } else if (c != 0) {
+      if (c > 0) component.push_back('+');
+      component.append(std::to_string(c));
+      component.push_back(letters[k]);
+    }
+  }
+  if (std::fabs(translation) > 0.0002f) component += strings::Write_Real_As_Fraction(translation);
+  component = Without_Blanks(component);
+  if (!component.empty() && component[0] == '+') component.erase(0, 1);
+  return component;
+}
+
+std::string Write_Operator_Text(const Mat3i& rotation, const Vec3f& translation) {
   std::string text;
   for (int i = 0; i < 3; ++i) {
-    std::string component;
-    for (int k = 0; k < 3; ++k) {
-      const int c = rotation[i][k];
-      if (c == 1) {
-        component += '+';
-        component += letters[k];
-      } else if (c == -1) {
-        component += '-';
-        component += letters[k];
-      } else if (c != 0) {
-        if (c > 0) component.push_back('+');
-        component.append(std::to_string(c));
-        component.push_back(letters[k]);
-      }
-    }
-    if (std::fabs(translation[i]) > 0.0002f) component += strings::Write_Real_As_Fraction(translation[i]);
-    component = Without_Blanks(component);
-    if (!component.empty() && component[0] == '+') component.erase(0, 1);
     if (i > 0) text += ',';
-    text += component;
+    text += Write_Component({rotation[i][0], rotation[i][1], rotation[i][2]}, translation[i]);
   }
   return text;
 }
 
+// The components of the operators of space groups: rows with entries -1, 0 and 1 (27 rows)
+// and translations of k/24 for k = 0..23, written once per thread for the tolerance in force
+// (the fraction writer compares within it).
+constexpr int Component_Steps = 24;
+struct Component_Text {
+  std::array<char, 16> text{};  // copied whole: at most "-x-y-z+23/24", 12 characters
+  std::size_t size = 0;
+};
+using Component_Texts = std::array<Component_Text, 27 * Component_Steps>;
+
+const Component_Texts& Component_Table() {
+  thread_local Component_Texts table;
+  thread_local float written_for = std::numeric_limits<float>::quiet_NaN();
+  if (!(written_for == math::Math_Tolerance)) {
+    for (int code = 0; code < 27; ++code) {
+      const std::array<int, 3> row = {code / 9 - 1, (code / 3) % 3 - 1, code % 3 - 1};
+      for (int k = 0; k < Component_Steps; ++k) {
+        const std::string c = Write_Component(row, static_cast<float>(k) / static_cast<float>(Component_Steps));
+        Component_Text& t = table[static_cast<std::size_t>(code * Component_Steps + k)];
+        t.size = std::min(c.size(), t.text.size());
+        std::copy_n(c.begin(), t.size, t.text.begin());
+      }
+    }
+    written_for = math::Math_Tolerance;
+  }
+  return table;
+}
+
+// The place of a component in the table, or -1: a row of -1, 0 and 1 and a translation equal
+// to k/24 as computed here.
+int Component_Place(const Mat3i& rotation, int i, float translation) {
+  int code = 0;
+  for (int k = 0; k < 3; ++k) {
+    const int c = rotation[i][k];
+    if (c < -1 || c > 1) return -1;
+    code = 3 * code + (c + 1);
+  }
+  const float steps = translation * static_cast<float>(Component_Steps);
+  if (!(steps > -0.5f && steps < static_cast<float>(Component_Steps) - 0.5f)) return -1;
+  const int k = static_cast<int>(steps + 0.5f);  // nearest, steps lying above -0.5
+  if (translation != static_cast<float>(k) / static_cast<float>(Component_Steps)) return -1;
+  return code * Component_Steps + k;
+}
+
 }  // namespace
+
+void Write_Operator_Text_Into(const Mat3i& rotation, const Vec3f& translation, std::string& text) {
+  std::array<int, 3> places{};
+  for (int i = 0; i < 3; ++i) {
+    places[i] = Component_Place(rotation, i, translation[i]);
+    if (places[i] < 0) {
+      text = Operator_Text_Of(rotation, translation);
+      return;
+    }
+  }
+  const auto& table = Component_Table();
+  std::array<char, 3 * 17> line;
+  std::size_t size = 0;
+  for (int i = 0; i < 3; ++i) {
+    const Component_Text& c = table[static_cast<std::size_t>(places[i])];
+    std::memcpy(line.data() + size, c.text.data(), c.text.size());
+    size += c.size;
+    line[size++] = ',';
+  }
+  text.assign(line.data(), size - 1);
+}
 
 std::string Format_Matrix_Text(const Mat3f& matrix, const Vec3f& translation) {
   static constexpr char letters[3] = {'x', 'y', 'z'};

@@ -19,6 +19,8 @@ std::string Format_Operator_Text(const Mat3i& rotation, const Vec3f& translation
 // The same text, held by the module until the thread ends; valid until the next call when over
 // 65536 distinct operators have been written.
 const std::string& Operator_Text_Of(const Mat3i& rotation, const Vec3f& translation);
+// The same text written into a string, whose storage is reused.
+void Write_Operator_Text_Into(const Mat3i& rotation, const Vec3f& translation, std::string& text);
 
 // The coordinate text of a real matrix and translation ("x,0,1/2", "2x,x,1/4").
 std::string Format_Matrix_Text(const Mat3f& matrix, const Vec3f& translation);

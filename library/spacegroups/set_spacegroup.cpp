@@ -41,6 +41,9 @@ struct Work_List {
   std::array<Vec3f, Max_Work_Operators> translations{};
 };
 Work_List work;
+// The work list is zero from this entry on (it starts all zero); the Hall readings keep it, every
+// other writer sets it to the end.
+std::size_t work_zero_from = 0;
 
 std::string Left_Adjusted(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
@@ -243,12 +246,20 @@ const sgtables::Wyckoff_Table_Entry* Find_Wyckoff_Row(const Spg_Type& g, int tab
 
 // The Wyckoff set follows from the table row, the operators of the reduced set and the centring
 // vectors alone: a set once built is kept with these inputs and given again when they recur.
+// Only the listed orbits and positions are kept (a whole Wyckoff part is some 40 KB of texts).
+struct Built_Orbit {
+  int multiplicity = 0;
+  int num_positions = 0;
+  std::string representative;
+  std::vector<std::string> positions;  // the listed ones
+};
 struct Built_Wyckoff {
   const sgtables::Wyckoff_Table_Entry* row = nullptr;
   int multiplicity = 0;
   std::vector<Symmetry_Operator_Type> operators;
   std::vector<Vec3f> centrings;
-  Wyckoff_Set_Type set;
+  int num_orbits = 0;
+  std::vector<Built_Orbit> orbits;  // the listed ones
 };
 
 std::vector<Built_Wyckoff>& Built_Wyckoff_Sets() {
@@ -261,18 +272,33 @@ std::unordered_map<const sgtables::Wyckoff_Table_Entry*, std::vector<std::size_t
   return by_row;
 }
 
-// Copies a built set into a record's reset Wyckoff part: in both, every text past an orbit's
-// positions and every orbit past the count are blank, so only the listed ones are copied.
-void Copy_Wyckoff_Set(const Wyckoff_Set_Type& from, Wyckoff_Set_Type& to) {
-  to.Num_Orbits = from.Num_Orbits;
-  for (int o = 0; o < from.Num_Orbits; ++o) {
-    const Wyckoff_Orbit_Type& a = from.Orbits[o];
+// Copies a built set into a record's reset Wyckoff part: every text past an orbit's positions
+// and every orbit past the count are blank there, so only the listed ones are written.
+void Copy_Wyckoff_Set(const Built_Wyckoff& from, Wyckoff_Set_Type& to) {
+  to.Num_Orbits = from.num_orbits;
+  for (std::size_t o = 0; o < from.orbits.size(); ++o) {
+    const Built_Orbit& a = from.orbits[o];
     Wyckoff_Orbit_Type& b = to.Orbits[o];
-    b.Multiplicity = a.Multiplicity;
-    b.Num_Positions = a.Num_Positions;
-    b.Representative = a.Representative;
+    b.Multiplicity = a.multiplicity;
+    b.Num_Positions = a.num_positions;
+    b.Representative = a.representative;
+    for (std::size_t p = 0; p < a.positions.size(); ++p) b.Positions[p] = a.positions[p];
+  }
+}
+
+// The listed part of a record's Wyckoff set.
+void Keep_Wyckoff_Set(const Wyckoff_Set_Type& from, Built_Wyckoff& to) {
+  to.num_orbits = from.Num_Orbits;
+  const int orbits = std::clamp(from.Num_Orbits, 0, Max_Wyckoff_Orbits);
+  to.orbits.resize(static_cast<std::size_t>(orbits));
+  for (int o = 0; o < orbits; ++o) {
+    const Wyckoff_Orbit_Type& a = from.Orbits[o];
+    Built_Orbit& b = to.orbits[static_cast<std::size_t>(o)];
+    b.multiplicity = a.Multiplicity;
+    b.num_positions = a.Num_Positions;
+    b.representative = a.Representative;
     const int n = std::clamp(a.Num_Positions, 0, Max_Orbit_Positions);
-    for (int p = 0; p < n; ++p) b.Positions[p] = a.Positions[p];
+    b.positions.assign(a.Positions.begin(), a.Positions.begin() + n);
   }
 }
 
@@ -305,7 +331,7 @@ void Attach_Wyckoff_Positions(Spg_Type& g, int table_index) {
     for (std::size_t i = 0; i < reduced && same; ++i)
       same = b.operators[i].Rotation == g.Operators[i].Rotation && b.operators[i].Translation == g.Operators[i].Translation;
     if (!same) continue;
-    Copy_Wyckoff_Set(b.set, g.Wyckoff);
+    Copy_Wyckoff_Set(b, g.Wyckoff);
     return;
   }
   Build_Wyckoff_Positions(g, row);
@@ -316,7 +342,7 @@ void Attach_Wyckoff_Positions(Spg_Type& g, int table_index) {
   b.multiplicity = g.Multiplicity;
   b.operators.assign(g.Operators.begin(), g.Operators.begin() + static_cast<std::ptrdiff_t>(reduced));
   b.centrings.assign(centrings.begin(), centrings.end());
-  b.set = g.Wyckoff;
+  Keep_Wyckoff_Set(g.Wyckoff, b);
   of_row.push_back(Built_Wyckoff_Sets().size());
   Built_Wyckoff_Sets().push_back(std::move(b));
 }
@@ -673,6 +699,8 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
   Vec3f centre{0, 0, 0};
   const std::span<Mat3i> rotations(work.rotations);
   const std::span<Vec3f> translations(work.translations);
+  std::size_t zero_from = work_zero_from;
+  work_zero_from = Max_Work_Operators;
 
   if (wmode == "FIX") {
     if (!have_generators) {
@@ -749,7 +777,8 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
     group.Num_Generators = std::max(generator_count, 0);
   } else if (wmode == "HAL") {
     Parse_Hall_Symbol(crystal_system, centre_code, lattice_index, n, rotations, translations, lattice_symbol, centre,
-                      generator_count, wsym);
+                      generator_count, wsym, &zero_from);
+    work_zero_from = zero_from;
     if (Symmetry_Error_Flag) {
       if (strings::Trim_Right(Symmetry_Error_Text).empty())
         Set_Symmetry_Error("Error in the provided symbol/number of the space group");
@@ -771,7 +800,8 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
     if (colon && index >= 0) {
       wsym = strings::Fit_Text(Space_Group_Info_Table[static_cast<std::size_t>(index)].Hall_Symbol, 20);
       Parse_Hall_Symbol(crystal_system, centre_code, lattice_index, n, rotations, translations, lattice_symbol, centre,
-                        generator_count, wsym);
+                        generator_count, wsym, &zero_from);
+      work_zero_from = zero_from;
     } else {
       const std::string_view text = colon ? hm.substr(0, hm.find(':')) : hm;
       centre = {0, 0, 0};
@@ -831,7 +861,13 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
   group.Multiplicity = static_cast<int>(multiplicity);
   group.Operators.assign(static_cast<std::size_t>(group.Multiplicity), Symmetry_Operator_Type{});
   group.Operator_Texts.swap(text_storage);
-  group.Operator_Texts.resize(static_cast<std::size_t>(group.Multiplicity));
+  // Texts beyond this group's count are kept aside, with their storage, for a larger group.
+  thread_local std::vector<std::string> spare_texts;
+  std::vector<std::string>& texts = group.Operator_Texts;
+  const auto wanted = static_cast<std::size_t>(group.Multiplicity);
+  for (; texts.size() > wanted; texts.pop_back()) spare_texts.push_back(std::move(texts.back()));
+  for (; texts.size() < wanted && !spare_texts.empty(); spare_texts.pop_back()) texts.push_back(std::move(spare_texts.back()));
+  texts.resize(wanted);
   for (int k = 0; k < n; ++k) group.Operators[k] = {work.rotations[k], work.translations[k]};
   if (!fixed) {
     int m = n;
@@ -859,7 +895,7 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
       }
   }
   for (int k = 0; k < group.Multiplicity; ++k)
-    group.Operator_Texts[k] = Operator_Text_Of(group.Operators[k].Rotation, group.Operators[k].Translation);
+    Write_Operator_Text_Into(group.Operators[k].Rotation, group.Operators[k].Translation, group.Operator_Texts[k]);
 
   if (index < 0) Deduce_Laue_And_Point_Group(group, group.Laue_Class, group.Point_Group);
 

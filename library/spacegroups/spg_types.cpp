@@ -1,6 +1,7 @@
 // Space-group record: initial value, descriptive texts and the binary block.
 #include "spacegroups/spg_types.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "strings/fixed_text.h"
@@ -105,12 +106,13 @@ void Reset_Spg(Spg_Type& group) {
   group.Operator_Texts.clear();
   group.Wyckoff.Num_Orbits = 0;
   for (Wyckoff_Orbit_Type& orbit : group.Wyckoff.Orbits) {
+    // Texts past Num_Positions are blank (see Wyckoff_Orbit_Type): only the listed ones are
+    // cleared, and the storage of every text is kept for the next build.
+    const int listed = std::clamp(orbit.Num_Positions, 0, Max_Orbit_Positions);
+    for (int p = 0; p < listed; ++p) orbit.Positions[p].clear();
     orbit.Multiplicity = 0;
     orbit.Num_Positions = 0;
     orbit.Representative.clear();
-    // Read before written: most texts are blank already, and their storage is left untouched.
-    for (std::string& p : orbit.Positions)
-      if (!p.empty()) p.clear();
   }
   group.Asym_Unit = {};
 }

@@ -29,6 +29,8 @@ struct Symmetry_Operator_Type {
   Vec3f Translation{};
 };
 
+// The texts of Positions past Num_Positions are blank: whoever fills the list counts it in
+// Num_Positions, and Reset_Spg clears only the listed texts.
 struct Wyckoff_Orbit_Type {
   int Multiplicity = 0;   // Num_Positions x Num_Centrings
   int Num_Positions = 0;  // positions listed, centring copies excluded

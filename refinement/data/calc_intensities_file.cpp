@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include "data/int_file_format.h"
@@ -35,17 +36,18 @@ void Append_Fitting_Real(std::string& format, float v, int width, int decimals) 
   format += std::to_string(std::clamp(room, 0, decimals));
 }
 
-// The record layout (<indices>,F13.4,F13.4,I3,F8.4,F8.4) with the observed value and the two
-// trailing reals narrowed in their decimals where needed.
-std::string Record_Format(const char* indices, float value, float e1, float e2) {
+// The record layout (<indices>,F13.4,F13.4,I3,F8.d,...) with the observed value and the
+// trailing reals narrowed in their decimals where needed (at most `decimals` of them).
+std::string Record_Format(const char* indices, float value, std::initializer_list<float> trailing, int decimals = 4) {
   std::string format = "(";
   format += indices;
   format += ',';
   Append_Fitting_Real(format, value, 13, 4);
-  format += ",f13.4,i3,";
-  Append_Fitting_Real(format, e1, 8, 4);
-  format += ',';
-  Append_Fitting_Real(format, e2, 8, 4);
+  format += ",f13.4,i3";
+  for (const float e : trailing) {
+    format += ',';
+    Append_Fitting_Real(format, e, 8, decimals);
+  }
   format += ')';
   return format;
 }
@@ -129,12 +131,23 @@ void Write_Calc_Intensities_File(int phase, int pattern) {
       const auto& k = ph.Magnetic.Kvec[static_cast<std::size_t>(i)];
       qs::Write_Format_To_Unit(unit, "(i5,3f10.5)", i, k[0], k[1], k[2]);
     }
-    qs::Write_Record(unit, "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
+    // The reader takes the three reals after the domain of a record with a vector as the
+    // reflection's extinction values and computes none itself: under a Becker-Coppens model they
+    // are written (with as many decimals as the columns hold) and the correction factor after them.
+    const bool bc_values = jtyp != -1 && (ph.Ext_Model == 2 || ph.Ext_Model == 3);
+    qs::Write_Record(unit, bc_values ? "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Ext-arg    A       B     Extinction(y)"
+                                     : "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
     for (int r = last; r >= first; --r) {
       const Reflection_Code_Parts c = Decode_Reflection_Code(ra.IREFS(r, pattern));
-      const std::string record = Record_Format("4i4", ra.FOBS(r, pattern), ra.CORR(r, pattern), ra.GAM(r, pattern));
-      qs::Write_Format_To_Unit(unit, record, c.h, c.k, c.l, ra.IHKL(r, pattern), ra.FOBS(r, pattern), 0.1f, 1,
-                               ra.CORR(r, pattern), ra.GAM(r, pattern));
+      const float fobs = ra.FOBS(r, pattern), corr = ra.CORR(r, pattern);
+      if (bc_values) {
+        const float x = ra.REFS(r, 1, pattern), a = ra.REFS(r, 2, pattern), b = ra.REFS(r, 3, pattern);
+        qs::Write_Format_To_Unit(unit, Record_Format("4i4", fobs, {x, a, b, corr}, 6), c.h, c.k, c.l, ra.IHKL(r, pattern),
+                                 fobs, 0.1f, 1, x, a, b, corr);
+      } else {
+        qs::Write_Format_To_Unit(unit, Record_Format("4i4", fobs, {corr, ra.GAM(r, pattern)}), c.h, c.k, c.l,
+                                 ra.IHKL(r, pattern), fobs, 0.1f, 1, corr, ra.GAM(r, pattern));
+      }
     }
   } else {
     qs::Write_Record(unit, "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
@@ -147,7 +160,7 @@ void Write_Calc_Intensities_File(int phase, int pattern) {
       const float corr = ra.CORR(r, pattern);
       const Reflection_Code_Parts c = Decode_Reflection_Code(ra.IREFS(r, pattern));
       const float e1 = q_first ? q : corr, e2 = q_first ? corr : q;
-      const std::string record = Record_Format("3i4", ra.FOBS(r, pattern), e1, e2);
+      const std::string record = Record_Format("3i4", ra.FOBS(r, pattern), {e1, e2});
       qs::Write_Format_To_Unit(unit, record, c.h, c.k, c.l, ra.FOBS(r, pattern), 0.1f, 1, e1, e2);
     }
   }

@@ -1,6 +1,6 @@
 // Lines of published structures (allowed reflections by gemmi, 0.01 degree noise, a zero shift of
-// +0.05 degree; tools/make_pravik_reference.py): the run lists the published cell, up to the
-// order of its axes and the setting of its angles, with M above the required FOM, and corrects the shift.
+// +0.05 degree; tools/make_pravik_reference.py): the run lists the published lattice (compared
+// through reduced cells, so any setting of the cell counts), with M above the required FOM, and corrects the shift.
 #include <algorithm>
 #include <regex>
 
@@ -37,6 +37,8 @@ const Published_Cell Cells[] = {
     {"catio3", "Orthorh.", 5.4423, 7.6401, 5.3796},
     {"baddeleyite", "Monocl.", 5.1505, 5.2116, 5.3173, 90, 99.23, 90},
     {"kyanite", "Tricl.", 7.1262, 7.852, 5.5724, 89.99, 101.11, 106.03},
+    {"paracetamol", "Monocl.", 12.872, 9.370, 7.085, 90, 115.9, 90},
+    {"tei", "Tricl.", 9.958, 7.992, 8.212, 104.37, 90.13, 102.89},
 };
 
 struct Row {
@@ -76,18 +78,24 @@ TEST(IndexingPublishedCells, EachListsItsCellWithItsMeritAndShift) {
     fs::copy_file(fs::path(TARNVALE_TEST_DATA) / "indexing" / file, dir / file, fs::copy_options::overwrite_existing);
     ASSERT_EQ(Run_Pravik(dir, {file}), 0);
     const std::vector<Row> rows = Table_Rows(Read(dir / (std::string(cell.name) + ".ucp")));
-    std::vector<double> want{cell.a, cell.b, cell.c};
-    std::sort(want.begin(), want.end());
+    // Cells are compared through their reduced cells: the edges sorted, the angles folded.
+    auto reduced = [](double a, double b, double c, double alpha, double beta, double gamma) {
+      float r[7];
+      pravik::Reduce_Cell(a, b, c, alpha, beta, gamma, r[0], r[1], r[2], r[3], r[4], r[5], r[6]);
+      std::vector<double> edges{r[0], r[1], r[2]};
+      std::sort(edges.begin(), edges.end());
+      std::vector<double> out = edges;
+      for (double x : Folded_Angles(r[3], r[4], r[5])) out.push_back(x);
+      return out;
+    };
+    const std::vector<double> want = reduced(cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma);
     const Row* found = nullptr;
     for (const Row& r : rows) {
-      std::vector<double> got{r.cell[0], r.cell[1], r.cell[2]};
-      std::sort(got.begin(), got.end());
+      const std::vector<double> got = reduced(r.cell[0], r.cell[1], r.cell[2], r.cell[3], r.cell[4], r.cell[5]);
       bool same = r.system == cell.system;
       const double edge_tolerance = r.system == "Tricl." ? 0.012 : 0.006;
       for (int i = 0; i < 3; ++i) same = same && std::fabs(got[i] - want[i]) < edge_tolerance;
-      const std::vector<double> angles = Folded_Angles(r.cell[3], r.cell[4], r.cell[5]);
-      const std::vector<double> wanted = Folded_Angles(cell.alpha, cell.beta, cell.gamma);
-      for (int i = 0; i < 3; ++i) same = same && std::fabs(angles[i] - wanted[i]) < 0.3;
+      for (int i = 3; i < 6; ++i) same = same && std::fabs(got[i] - want[i]) < 0.3;
       if (same) found = &r;
     }
     ASSERT_NE(found, nullptr) << Read(dir / (std::string(cell.name) + ".ucp"));
@@ -96,9 +104,11 @@ TEST(IndexingPublishedCells, EachListsItsCellWithItsMeritAndShift) {
     // The shift found by the zero-point search and the one refined together undo the +0.05, as
     // closely as the 0.01 degree noise lets a zero point correlated with the cell be told apart.
     const std::string listing = Read(dir / (std::string(cell.name) + ".ind"));
+    // (alpha-TeI refines its zero point without the search: no search line then.)
     std::smatch match;
-    ASSERT_TRUE(std::regex_search(listing, match, std::regex("ZERO ERROR ON INPUT DATA =\\s*(-?[0-9.]+)")));
-    EXPECT_NEAR(std::stod(match[1]) + found->zero, -0.05, 0.025);
+    const bool searched = std::regex_search(listing, match, std::regex("ZERO ERROR ON INPUT DATA =\\s*(-?[0-9.]+)"));
+    EXPECT_TRUE(searched || std::string(cell.name) == "tei");
+    EXPECT_NEAR((searched ? std::stod(match[1]) : 0.0) + found->zero, -0.05, 0.025);
   }
 }
 
@@ -124,6 +134,29 @@ TEST(IndexingPublishedCells, MeasuredAnglesitePattern) {
       found = true;
   }
   EXPECT_TRUE(found) << Read(dir / "pbso4.ucp");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace pravik_test;
+
+// Peaks of objcryst-fox's measured cimetidine pattern (synchrotron, 1.52904 A), fitted by
+// tools/fit_pattern_peaks.py: the monoclinic lattice a 6.83, b 18.82, c 10.39 A, beta 106.4 deg.
+TEST(IndexingPublishedCells, MeasuredCimetidinePattern) {
+  const fs::path dir = Fresh_Folder("cimetidine");
+  fs::copy_file(fs::path(TARNVALE_TEST_DATA) / "indexing" / "cimetidine_measured.prv", dir / "cime.prv");
+  ASSERT_EQ(Run_Pravik(dir, {"cime.prv"}), 0);
+  bool found = false;
+  for (const Row& r : Table_Rows(Read(dir / "cime.ucp"))) {
+    std::vector<double> got{r.cell[0], r.cell[1], r.cell[2]};
+    std::sort(got.begin(), got.end());
+    if (r.system == "Monocl." && std::fabs(got[0] - 6.83) < 0.02 && std::fabs(got[1] - 10.39) < 0.02 &&
+        std::fabs(got[2] - 18.82) < 0.02 && std::fabs(r.cell[4] - 106.4) < 0.2 && r.m > 10.0)
+      found = true;
+  }
+  EXPECT_TRUE(found) << Read(dir / "cime.ucp");
 }
 
 }  // namespace

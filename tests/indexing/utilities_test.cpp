@@ -1,5 +1,6 @@
 // Text and file-name utilities, the settings file, the reduced cell and the repeat test of the
 // indexing program.
+#include <algorithm>
 #include <cstdlib>
 
 #include "indexing_fixture.h"
@@ -149,6 +150,34 @@ TEST(IndexingRepeat, SameCellWithinTheTolerances) {
   EXPECT_FALSE(Same_Cell({5.0f, 5.02f, 5.04f, 80, 85, 95}, {5.0f, 5.02f, 5.04f, 85, 80, 95}));
   // Three equal edges: the angles in any order.
   EXPECT_TRUE(Same_Cell({5, 5, 5, 80, 85, 95}, {5, 5, 5, 95, 80, 85}));
+}
+
+}  // namespace
+
+namespace {
+
+// The reduced cell against spglib's Niggli cells (tools/make_pravik_niggli_reference.py): the
+// same edge lengths, in any order, and the same volume.
+TEST(IndexingReducedCell, EdgesAndVolumeOfTheNiggliCell) {
+  std::ifstream in(pravik_test::fs::path(TARNVALE_TEST_DATA) / "indexing" / "niggli_reference.txt");
+  std::string line;
+  std::getline(in, line);
+  int cases = 0;
+  while (std::getline(in, line)) {
+    std::istringstream row(line);
+    float cell[6], edges[3], volume;
+    for (float& x : cell) row >> x;
+    for (float& x : edges) row >> x;
+    row >> volume;
+    float r[7];
+    pravik::Reduce_Cell(cell[0], cell[1], cell[2], cell[3], cell[4], cell[5], r[0], r[1], r[2], r[3], r[4], r[5], r[6]);
+    std::vector<float> got{r[0], r[1], r[2]};
+    std::sort(got.begin(), got.end());
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], edges[i], 1e-3) << line;
+    EXPECT_NEAR(r[6], volume, 1e-4 * volume) << line;
+    ++cases;
+  }
+  EXPECT_EQ(cases, 10);
 }
 
 }  // namespace

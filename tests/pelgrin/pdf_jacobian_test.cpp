@@ -22,7 +22,7 @@ const std::string Model =
     "ATOM Ti1 Ti 0 0 0 0.4 1.0\nATOM O1 O 0.3048 0.3048 0 0.6 2.0\n"
     "DELTAS 0.3 0.1\nSPHSIZE 5 30\nRCUT 3.0\nSRATIO 0.8\n"
     "SHARPF 0.8\nMODEL_SHARPF exponent all_dist\n"
-    "GVARY xfract delta1 delta2 cell size sharpf\nVARY xyz O1\nVARY biso Ti1\nVARY occ O1\n"
+    "GVARY xfract delta1 delta2\nGVARY cell\nGVARY size\nGVARY sharpf\nVARY xyz O1\nVARY biso Ti1\nVARY occ O1\n"
     "PHASE_2 0.3\nTITLE orthorhombic\nCELL 4.1 5.2 6.3 90 90 90\nSPGR P m m m\n"
     "ATOM A1 Ni 0.1 0.2 0.3 0.5 1.0\n"
     "U_ij 0.010 0.012 0.008 0.001 0.002 -0.001\n"
@@ -102,6 +102,47 @@ TEST(PelgrinJacobian, EveryColumnAgreesWithCentralDifferences) {
     EXPECT_LT(worst, 1e-3 * largest + floor) << "largest " << largest << " worst " << worst << " floor " << floor;
   }
   Rows_At(x);
+}
+
+TEST(PelgrinJacobian, BasicVariantLeavesOutSizeAndSharpening) {
+  ASSERT_TRUE(Load_Model("jacobian_basic", Model));
+  Set_Radiation_Type();
+  PDF_Pattern_Type& p = PDF_Patterns[1];
+  Allocate_PDF_Pattern(p);
+  for (int i = 0; i < p.Npts; ++i) {
+    p.X[static_cast<std::size_t>(i)] = p.Rmin + static_cast<float>(i) * p.Step;
+    p.Sigma[static_cast<std::size_t>(i)] = 1.0f;
+  }
+  bool refine = false;
+  Read_Codes_And_Conditions(refine);
+  auto& list = quellix::refinement_codes::Refinable_Parameter_List;
+  const int n = list.Param_Count, m = p.Npts;
+  std::vector<float> full(static_cast<std::size_t>(m * n)), basic(full.size());
+  // Without size and sharpening in the model, the two kernels agree.
+  PDF_Phases[1].Size = 0.0f;
+  Sharpf_Given.fill(false);
+  Compute_PDF_And_Derivatives(m, n, full);
+  const std::vector<float> y_full = p.Ycalc;
+  Compute_PDF_And_Derivatives_Basic(m, n, basic);
+  double peak = 0;
+  for (int i = 0; i < m; ++i) peak = std::max(peak, std::fabs(static_cast<double>(y_full[static_cast<std::size_t>(i)])));
+  for (int i = 0; i < m; ++i) EXPECT_NEAR(p.Ycalc[static_cast<std::size_t>(i)], y_full[static_cast<std::size_t>(i)], 1e-4 * peak);
+  for (int k = 0; k < n; ++k) {
+    double largest = 0, worst = 0;
+    for (int i = 0; i < m; ++i) {
+      const auto at = static_cast<std::size_t>(k * m + i);
+      largest = std::max(largest, std::fabs(static_cast<double>(full[at])));
+      worst = std::max(worst, std::fabs(static_cast<double>(full[at]) - basic[at]));
+    }
+    EXPECT_LE(worst, 1e-3 * largest + 1e-6) << list.Param_Name[static_cast<std::size_t>(k + 1)];
+  }
+  // With a size, the basic variant ignores it: no envelope, a zero size column.
+  PDF_Phases[1].Size = 30.0f;
+  Compute_PDF_And_Derivatives_Basic(m, n, basic);
+  for (int i = 0; i < m; ++i) EXPECT_NEAR(p.Ycalc[static_cast<std::size_t>(i)], y_full[static_cast<std::size_t>(i)], 1e-4 * peak);
+  const int size_code = NonAtomic_Params.Par[static_cast<std::size_t>(Phase_Entry(1, 10, 1) - 1)].Code;
+  ASSERT_GT(size_code, 0);
+  for (int i = 0; i < m; ++i) EXPECT_EQ(basic[static_cast<std::size_t>((size_code - 1) * m + i)], 0.0f);
 }
 
 }  // namespace

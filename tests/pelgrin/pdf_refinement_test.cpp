@@ -54,6 +54,26 @@ TEST(PelgrinRefinement, RecoversScaleDampingAndCellOfTheNoisyNickel) {
   EXPECT_NEAR(Value_After(again, "Cell").first, a, 3 * s_a);
 }
 
+TEST(PelgrinRefinement, TwoPatternsShareTheCell) {
+  // The same noisy nickel seen twice, on two ranges, each pattern with its own scale and damping.
+  const fs::path dir = Fresh_Folder("fit_two");
+  fs::copy_file(Example("ni_obs.gr"), dir / "ni_obs.gr");
+  fs::copy_file(fs::path(TARNVALE_TEST_DATA) / "pelgrin" / "ni_two_patterns.xtd", dir / "two.xtd");
+  ASSERT_EQ(Run_Pelgrin(dir, {"two"}), 0) << Read(dir / "screen.txt");
+  for (const char* f : {"two_NP01.prf", "two_NP02.prf", "two_new.xtd"}) EXPECT_TRUE(fs::exists(dir / f)) << f;
+  const std::string out = Read(dir / "two_new.xtd");
+  const std::size_t second = out.find("PATTERN_02");
+  ASSERT_NE(second, std::string::npos);
+  for (const std::string& block : {out.substr(0, second), out.substr(second)}) {
+    const auto [scale, s_scale] = Value_After(block, "SCALE_FACTOR");
+    const auto [damp, s_damp] = Value_After(block, "DAMP");
+    EXPECT_NEAR(scale, 0.8, 3 * s_scale);
+    EXPECT_NEAR(damp, 0.03, 3 * s_damp);
+  }
+  const auto [a, s_a] = Value_After(out, "Cell");
+  EXPECT_NEAR(a, 3.524, 3 * s_a);
+}
+
 TEST(PelgrinRefinement, NewNumberedFilesAndJustCalc) {
   const fs::path dir = Fresh_Folder("fit_new");
   for (const char* f : {"ni_fit.xtd", "ni_obs.gr"}) fs::copy_file(Example(f), dir / f);

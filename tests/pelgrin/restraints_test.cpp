@@ -2,6 +2,8 @@
 // differences, and a refinement on the restraints alone run as a process.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "pdf_fit.h"
 #include "pdf_parameters.h"
 #include "pelgrin_model.h"
@@ -83,6 +85,34 @@ TEST(PelgrinRestraints, TorsionDifferencesAreTakenOnTheCircle) {
     EXPECT_LT(sum, 4.0f) << target << " calc "
                          << quellix::refinement_codes::Restraint_Lists.Torsion_Restraints[1].Calc;
   }
+}
+
+TEST(PelgrinRestraints, RefinementOnTheRestraintsAlone) {
+  // The pattern is switched off: three distance restraints hold the free atom C2 between C1 and
+  // O1, whose distance (2.6 A) the two targets 1.40 and 1.20 fill; the fit meets them.
+  const fs::path dir = Fresh_Folder("restraints_only");
+  fs::copy_file(Example("ni_obs.gr"), dir / "ni_obs.gr");
+  Write(dir / "mol.rst", "DFIX 1.40 0.01 C1 C2\nDFIX 1.20 0.01 C2 O1\nDFIX 2.60 0.01 C1 O1\n");
+  Write(dir / "mol.xtd",
+        "PATTERN_1 1.0\nPDFGETFILE ni_obs.gr\nPDFFORMAT XYSIGMA\nPDF_RANGE 1.5 0.01 20.0\nPATT_NOACTIVE\n"
+        "PHASE_1 1.0\nCELL 10.0 10.0 10.0 90 90 90\nSPGR P 1\n"
+        "ATOM C1 C 0.10 0.20 0.30 1.0 1.0\nATOM C2 C 0.25 0.23 0.31 1.0 1.0\nATOM O1 O 0.36 0.20 0.30 1.0 1.0\n"
+        "RESTR_FILE mol.rst\nVARY xyz C2\nlsq_conditions\nmaxfun 200\nend\n");
+  ASSERT_EQ(Run_Pelgrin(dir, {"mol"}), 0) << Read(dir / "screen.txt");
+  const std::string listing = Read(dir / "mol_pdf.out");
+  EXPECT_NE(listing.find(" => Refinement to be performed ONLY on RESTRAINTS"), std::string::npos);
+  EXPECT_NE(Read(dir / "screen.txt").find("Rest_dist:"), std::string::npos);
+  // C2 ends on the line C1-O1, 1.40 A from C1: x = 0.10 + 0.14 = 0.24, y = 0.20, z = 0.30.
+  const std::string out = Read(dir / "mol_new.xtd");
+  const std::size_t at = out.find("C2");
+  ASSERT_NE(at, std::string::npos);
+  std::istringstream line(out.substr(at + 2));
+  std::string chem;
+  double x = 0, y = 0, z = 0;
+  line >> chem >> x >> y >> z;
+  EXPECT_NEAR(x, 0.24, 2e-3);
+  EXPECT_NEAR(y, 0.20, 2e-3);
+  EXPECT_NEAR(z, 0.30, 2e-3);
 }
 
 }  // namespace

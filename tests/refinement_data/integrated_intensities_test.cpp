@@ -546,6 +546,33 @@ TEST(Read_Integrated_Intensities_Death, Broken_Files_Stop_With_Their_Messages) {
   }
 }
 
+// A phase with a propagation vector: a block that gives another number of vectors, or a vector
+// line that cannot be read, stops the reading.
+TEST(Read_Integrated_Intensities_Death, Broken_Vector_Blocks_Stop_With_Their_Messages) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Row {
+    const char* text;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"T\n(4i4,2f13.4,i3,4f8.4)\n1.54 0 0\n    2\n    1   0.50000   0.00000   0.00000\n", "Wrong number of k-vectors!!"},
+      {"T\n(4i4,2f13.4,i3,4f8.4)\n1.54 0 0\n    1\n    one half\n", "Error reading the k-vectors!!"},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EXIT(
+        {
+          testing::Boxes_To_Stderr();
+          Reader_Run run(1, 3);
+          PCR_Phases[1].Nvk = 1;
+          PCR_Phases[1].Magnetic.Kvec[1].fill(0.0f);
+          PCR_Phases[1].Magnetic.Kvec[1][0] = 0.5f;
+          run.Read(1, r.text);
+        },
+        ::testing::ExitedWithCode(1), r.message)
+        << r.text;
+  }
+}
+
 // The lambda/2 companions take slots of their own: the capacity test counts them.
 TEST(Read_Integrated_Intensities_Death, Companions_Count_In_The_Capacity) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");

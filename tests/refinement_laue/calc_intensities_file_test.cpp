@@ -146,7 +146,9 @@ TEST(Calc_Intensities_File, Flipping_Ratios_Read_Back_With_Their_Q_And_Polarisat
       EXPECT_NEAR(Refl_Arrays.FOBS(r, 1), w.value, 1e-4f);
       EXPECT_FLOAT_EQ(Refl_Arrays.SIGM(r, 1), 0.1f);
       EXPECT_NEAR(Refl_Arrays.REFS(r, 1, 1), w.corr, 1e-4f);
-      if (!cs.ub) EXPECT_NEAR(Refl_Arrays.GAM(r, 1), w.q, 1e-4f);
+      if (!cs.ub) {
+        EXPECT_NEAR(Refl_Arrays.GAM(r, 1), w.q, 1e-4f);
+      }
     }
     std::remove((code + ".int").c_str());
   }
@@ -214,6 +216,33 @@ TEST(Calc_Intensities_File, Vectors_And_UB_Matrix_Read_Back) {
     EXPECT_NEAR(Refl_Arrays.FOBS(r, 1), refl[static_cast<std::size_t>(i)].value, 1e-4f);
     EXPECT_FLOAT_EQ(Refl_Arrays.SIGM(r, 1), 0.1f);
     EXPECT_EQ(Refl_Arrays.ICOD(r, 1), 1);
+  }
+  std::remove((code + ".int").c_str());
+}
+
+// With a vector the reader computes no extinction values: under a Becker-Coppens model the
+// records carry the reflection's argument factor and coefficients, which read back to the
+// precision they were held with, and the correction factor after them.
+TEST(Calc_Intensities_File, Vector_Records_Keep_Their_Becker_Coppens_Values) {
+  Run_Files files;
+  const std::vector<Written> refl = {{1, 0, 0, 0, 100.0f, 0.85f, 0.0f}, {1, 0, 0, 1, 12.5f, 0.97f, 0.4f}};
+  const std::string code = Set_Phase(refl, 1, 0, false);
+  Ph().Ext_Model = 2;
+  const int top = Run_Dimensions.MaxREFLX;
+  const float values[2][3] = {{0.0123456f, 0.612345f, 0.0098765f}, {0.00345678f, 0.598765f, -0.0123456f}};
+  for (int i = 0; i < 2; ++i)
+    for (int c = 0; c < 3; ++c) Refl_Arrays.REFS(top - i, c + 1, 1) = values[i][c];
+  Write_Calc_Intensities_File(1, 1);
+  const std::vector<std::string> text = Lines(code + ".int");
+  ASSERT_EQ(text.size(), 9u);
+  EXPECT_EQ(text[7], "   1   0   0   0     100.0000       0.1000  10.0123460.6123450.0098760.850000");
+  for (int i = 0; i < 2; ++i)
+    for (int c = 0; c < 3; ++c) Refl_Arrays.REFS(top - i, c + 1, 1) = 0.0f;
+  Read_Integrated_Intensities(1, 1);
+  ASSERT_EQ(PCR.Phase_Pattern_Count[1][1], 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NEAR(Refl_Arrays.FOBS(top - i, 1), refl[static_cast<std::size_t>(i)].value, 1e-4f);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(Refl_Arrays.REFS(top - i, c + 1, 1), values[i][c], 1e-5f) << i << c;
   }
   std::remove((code + ".int").c_str());
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "math/math_state.h"
 #include "spacegroups/operator_text.h"
 #include "spacegroups/spg_types.h"
 
@@ -37,12 +38,36 @@ TEST(OperatorText, ReadAndWriteBack) {
     EXPECT_EQ(r, c.rotation);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(t[i], c.translation[i], 1e-6f);
     EXPECT_EQ(Format_Operator_Text(r, t), c.written);
+    // Written into a string that held a longer text: the same text, nothing of the old one left.
+    std::string into = "-x+1/2,-y+1/2,-z+1/2 and more";
+    Write_Operator_Text_Into(c.rotation, c.translation, into);
+    EXPECT_EQ(into, c.written);
   }
   Mat3i r{};
   Vec3f t{};
   Parse_Operator_Text("gen -x,y,z", 4, r, &t);
   EXPECT_EQ(r[0][0], -1) << "reading from a start position";
   EXPECT_EQ(Format_Operator_Text({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {0.0001f, 1, 0}), "x,y+1,z");
+}
+
+// The fraction of a translation is found within the comparison tolerance in force, so texts
+// written into a string follow a change of it.
+TEST(OperatorText, WrittenTextsFollowTheTolerance) {
+  const Mat3i identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  std::string text;
+  Write_Operator_Text_Into(identity, {1.0f / 24, 0.5f, 0}, text);
+  EXPECT_EQ(text, "x+1/24,y+1/2,z");
+  // Within 0.01, 1/20 is the first fraction near 1/24 (1/19 lies 0.011 away).
+  math::Set_Math_Tolerance(0.01f);
+  Write_Operator_Text_Into(identity, {1.0f / 24, 0.5f, 0}, text);
+  math::Reset_Math_Tolerance();
+  EXPECT_EQ(text, "x+1/20,y+1/2,z");
+  Write_Operator_Text_Into(identity, {1.0f / 24, 0.5f, 0}, text);
+  EXPECT_EQ(text, "x+1/24,y+1/2,z");
+  // A translation a little off a 24th (as sums of thirds and halves in single precision come out).
+  const float five_sixths = 1.0f / 3 + 0.5f;
+  Write_Operator_Text_Into({{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}}, {0, 0, five_sixths}, text);
+  EXPECT_EQ(text, "-y,x-y,z+5/6");
 }
 
 TEST(OperatorText, ReadingErrors) {

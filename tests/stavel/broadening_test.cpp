@@ -183,7 +183,13 @@ TEST(PowderSpectrum, GridLimitsAndTheFullCalculation) {
   for (int i = 1; i <= Eng.n_points; ++i) spec += Eng.spectrum[i], brd += Eng.brd_spectrum[i];
   EXPECT_NEAR(brd / spec, 1.0, 0.02);
   EXPECT_FALSE(Eng.bragg.empty());
-  // An undefined radiation and an oblique cell that is not a cell are refused.
+  // A zero step has no grid.
+  const double step = Eng.d_theta;
+  Eng.d_theta = 0.0;
+  EXPECT_FALSE(GETSPC(GLQ16, "x"));
+  EXPECT_TRUE(screen.Has(" ERROR: Illegal 2theta range or step in GETSPC."));
+  Eng.d_theta = step;
+  // An undefined radiation is refused.
   Eng.radiation_code = 7;
   EXPECT_FALSE(GETSPC(GLQ16, "x"));
   EXPECT_TRUE(screen.Has(" ERROR: Radiation type is undefined in GETSPC"));

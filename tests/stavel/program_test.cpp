@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "control_reader.h"
 #include "faults_main.h"
 
 namespace fs = std::filesystem;
@@ -70,7 +71,18 @@ TEST(StavelProgram, ShippedPowderSimulationRunsToItsPattern) {
   const std::string screen = Read_File(dir / "screen.txt");
   EXPECT_NE(screen.find(" => STAVEL ended normally...."), std::string::npos);
   EXPECT_NE(screen.find(" => Diffraction point symmetry is -3M"), std::string::npos);
-  EXPECT_NE(Read_File(dir / "fcc_faults.out").find("STAVEL 2016"), std::string::npos);
+  // The listing echoes the input as the engine computes with it.
+  const std::string listing = Read_File(dir / "fcc_faults.out");
+  for (const char* text : {"STAVEL 2016", " Writing input data parameter read in file fcc_faults.flts",
+                           "                      Number of layers =    2",
+                           " LAYER    2 is equivalent to fundamental LAYER    1", " symmetry = CENTROSYMMETRIC",
+                           "                       NI  :   2.00", " Neutron scattering factor data",
+                           " Diffraction point group symmetry specified = -3M",
+                           " Stacking is to be treated RECURSIVELY by STAVEL.",
+                           " Number of layers along the fault direction is INFINITE",
+                           "POWDER   20.0000  100.0000    0.0200    ScaleF",
+                           "                       NI  : 1.0000", " => Total CPU-time: "})
+    EXPECT_NE(listing.find(text), std::string::npos) << text << "\n" << listing;
   std::ifstream dat(dir / "fcc_faults.dat");
   std::string head, range;
   std::getline(dat, head);
@@ -189,4 +201,19 @@ TEST(StavelProgram, BrokenControlFilesStopWithTheirReadersMessage) {
   const fs::path dir = Fresh_Folder("missing");
   EXPECT_NE(Run_Stavel(dir, {"nothing.flts"}), 0);
   EXPECT_NE(Read_File(dir / "screen.txt").find("ERROR :  The file nothing.flts doesn't exist"), std::string::npos);
+}
+
+TEST(StavelProgram, UniqueNamesStopAfter999) {
+  const fs::path dir = Fresh_Folder("names");
+  const std::string stem = (dir / "run").string();
+  std::string name;
+  ASSERT_TRUE(stavel::Make_Unique_File_Name(stem + ".flts", name, ".out"));
+  EXPECT_EQ(name, stem + "1.out");
+  for (int n = 1; n <= 999; ++n) std::ofstream(stem + std::to_string(n) + ".out") << "";
+  EXPECT_FALSE(stavel::Make_Unique_File_Name(stem + ".flts", name, ".out"));
+  ASSERT_TRUE(stavel::Make_Unique_File_Name(stem + ".flts", name, ".out", true));
+  EXPECT_EQ(name, stem + ".out");
+  // The extension is the file name's: a dotted folder keeps its dot.
+  ASSERT_TRUE(stavel::Make_Unique_File_Name("a.d/abc.def.flts", name, ".sadp", true));
+  EXPECT_EQ(name, "a.d/abc.def.sadp");
 }

@@ -50,6 +50,7 @@ struct Site_Case {
   const char* k;
   const char* x;
   bool axial;
+  bool oracle = true;  // false: the counts only (the script takes long on the largest sites)
 };
 
 class WendralBasisFunctions : public ::testing::TestWithParam<Site_Case> {};
@@ -75,6 +76,7 @@ TEST_P(WendralBasisFunctions, CountsAndInvarianceOfTheSpans) {
   for (std::sregex_iterator i(block.begin(), block.end(), count), e; i != e; ++i) found.push_back(std::stoi((*i)[1]));
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(found, expected);
+  if (!c.oracle) return;
   if (!Oracle_Available()) GTEST_SKIP() << "no /usr/bin/python3 with numpy and spglib";
   std::vector<std::string> args{"/usr/bin/python3", std::string(TARNVALE_SOURCE_DIR) + "/tools/check_wendral_basis_functions.py",
                                 "site.tv", "site.bsr", std::to_string(c.number)};
@@ -100,6 +102,8 @@ const Site_Case cases[] = {
     {"fm3m_l", "F m -3 m", 225, "0.5 0.5 0.5", "0.25 0.25 0.25", true},
     {"ia3d_24c_h", "I a -3 d", 230, "0 0 1", "0.125 0 0.25", true},
     {"pm3m_m", "P m -3 m", 221, "0.5 0.5 0", "0.5 0 0", false},
+    // A general position of the six-dimensional irrep: 18 x 6 = 108 functions.
+    {"ia3d_general_h", "I a -3 d", 230, "0 0 1", "0.1 0.2 0.3", false, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sites, WendralBasisFunctions, ::testing::ValuesIn(cases),

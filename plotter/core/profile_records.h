@@ -1,0 +1,33 @@
+// Record-level operations on loaded profiles: copies, resets, exchanges, ordering and resizing.
+#pragma once
+
+#include <vector>
+
+#include "plotter_state.h"
+
+namespace vistrell {
+
+// Target becomes an independent copy of source (arrays allocated exactly where the source's are).
+void Copy_Diffraction_Pattern(const Diffraction_Pattern& source, Diffraction_Pattern& target);
+void Copy_Prf_Profile(const Profile_PRF_Type& source, Profile_PRF_Type& target);
+
+// Blanks the title and scattering variable, zeroes the point count, ranges and instrument
+// constants and frees x, y, calc, sigma and background; legends, flags, status and the
+// contributions array stay.
+void Clear_Diffraction_Pattern(Diffraction_Pattern& pattern);
+// Resets the profile record and frees all its arrays.
+void Clear_Prf_Profile(Profile_PRF_Type& profile);
+
+// Exchange the contents of two records.
+void Swap_Diffraction_Patterns(Diffraction_Pattern& a, Diffraction_Pattern& b);
+void Swap_Prf_Profiles(Profile_PRF_Type& a, Profile_PRF_Type& b);
+
+// Reorders profiles 1..nperfiles by keys (keys[i] of profile i, 1-based): mode 1 ascending,
+// 2 descending, stable; any other mode does nothing. The keys are reordered with them, and so
+// are the per-profile flags and totals of the state, which belong to their profile.
+void Sort_Loaded_Profiles(int mode, std::vector<float>& keys);
+
+// Sizes x, y and calc (those allocated) to n_points: the first values are kept, new ones are 0.
+void Reallocate_Pattern_Arrays(Diffraction_Pattern& pattern);
+
+}  // namespace vistrell

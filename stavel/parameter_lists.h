@@ -1,0 +1,21 @@
+// Refinable parameters: the occurrence lists built from the decoded codes, their names, and the
+// transfer of parameter values into the engine and the model.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace stavel {
+
+// Occurrences grouped by parameter number 1..n_par; false, with the reader's message, when
+// more values are coded than the lists hold (300).
+bool Build_Occurrence_Lists(int n_par);
+
+// Puts value c (1-based) into the quantity that occurrence c names.
+void Apply_Parameter_Values(const std::vector<float>& values);
+
+// final[p] (1-based) is the final value of parameter p: the occurrences move by their
+// multiplier times the parameter's shift from its starting value, and are applied.
+void Apply_Final_Parameters(const std::vector<float>& final_values);
+
+}  // namespace stavel

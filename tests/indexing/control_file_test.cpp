@@ -1,0 +1,100 @@
+// The control files written for the solutions: the question and the menu on the console, the
+// background points and excluded regions, and the file read back through the refinement
+// program's own control-file reader.
+#include "../refinement/reader_fixture.h"
+#include "pcr/pcr_phase_model.h"
+#include "indexing_fixture.h"
+
+namespace {
+
+using namespace pravik_test;
+
+class IndexingControlFile : public tarnvale::testing_support::Work_Directory {};
+
+TEST_F(IndexingControlFile, EachSolutionReadsThroughTheRefinementReader) {
+  const fs::path run = Fresh_Folder("pcr");
+  fs::copy_file(fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/pravik/nacl.prv", run / "nacl.prv");
+  ASSERT_EQ(Run_Pravik(run, {"nacl.prv"}, "y\n1\n"), 0);
+  const std::string screen = Read(run / "screen.txt");
+  EXPECT_NE(screen.find(" => Create PCR input files for Tarnvale? (y/n): "), std::string::npos);
+  EXPECT_NE(screen.find("          1  Conventionnal powder diffractometer\n"), std::string::npos);
+  EXPECT_NE(screen.find(" ==> nacl_3.pcr file has been created (Tarnvale input file)"), std::string::npos);
+  const std::string text = Read(run / "nacl_1.pcr");
+  // Fifteen background points at the lines, regions around the observed range.
+  EXPECT_NE(text.find("\n   0   5   1  15   2   0   1   1   0   0   1   0   0   0   0   0   0   0   1\n"), std::string::npos);
+  EXPECT_NE(text.find("\n       27.366        0.000\n"), std::string::npos);
+  EXPECT_NE(text.find("\n        0.00       17.39\n      137.14      180.00\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nP m 3 m" + std::string(25 + 10, ' ') + "<--Space group symbol\n"), std::string::npos);
+  EXPECT_NE(text.find("\n 0.10000E-03  0.25   0.0000"), std::string::npos);
+  EXPECT_NE(text.find("\n  0.0080 -0.0080  0.0090  0.0000  0.0000   0.00000   0.00000   0\n"), std::string::npos);
+  ASSERT_EQ(Read_Control_File("nacl_1", text), 0) << Messages();
+  EXPECT_EQ(tarnvale::PCR_Patterns[1].Nba, 15);
+  EXPECT_NEAR(tarnvale::PCR_Patterns[1].Lambda1, 1.540598f, 1e-6);
+  const tarnvale::PCR_Phase_Type& phase = tarnvale::PCR_Phases[1];
+  EXPECT_EQ(pravik::Trim_Right(phase.Magnetic.SpG_Symbol), "P m 3 m");
+  EXPECT_NEAR(phase.Cell_Pattern(1, 1), 5.6402f, 1e-4);
+  // The orthorhombic solution's file reads too.
+  ASSERT_EQ(Read_Control_File("nacl_3", Read(run / "nacl_3.pcr")), 0) << Messages();
+  EXPECT_EQ(pravik::Trim_Right(tarnvale::PCR_Phases[1].Magnetic.SpG_Symbol), "P m m m");
+}
+
+TEST_F(IndexingControlFile, AnswersThatWriteNoFile) {
+  const fs::path run = Fresh_Folder("pcr_no");
+  fs::copy_file(fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/pravik/nacl.prv", run / "nacl.prv");
+  ASSERT_EQ(Run_Pravik(run, {"nacl.prv"}, "N\n"), 0);
+  EXPECT_FALSE(fs::exists(run / "nacl_1.pcr"));
+  EXPECT_NE(Read(run / "pravik04.ini").find("create_PCR_input_file=n\n"), std::string::npos);
+  fs::remove(run / "pravik04.ini");
+  for (const char* option : {"10\n", "0\n", "x\n"}) {
+    ASSERT_EQ(Run_Pravik(run, {"nacl.prv"}, std::string("y\n") + option), 0);
+    EXPECT_FALSE(fs::exists(run / "nacl_1.pcr")) << option;
+  }
+  // A resolution file named in the settings that does not open: reported, no control file.
+  std::ofstream(run / "pravik04.ini") << "create_PCR_input_file=y\n";
+  ASSERT_EQ(Run_Pravik(run, {"nacl.prv"}, "9\nmissing.irf\n"), 0);
+  EXPECT_NE(Read(run / "screen.txt").find(" ! ERROR OPENING THE missing.irf FILE !"), std::string::npos);
+  EXPECT_FALSE(fs::exists(run / "nacl_1.pcr"));
+}
+
+TEST_F(IndexingControlFile, ResolutionFileAndUserResolution) {
+  const fs::path run = Fresh_Folder("pcr_irf");
+  fs::copy_file(fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/pravik/nacl.prv", run / "nacl.prv");
+  std::ofstream(run / "d1b.irf") << "title line\n ! comment\nJOBT NEUT\nWAVE 1.594 1.594 0.0\nGEOM PSD 15.0\n"
+                                    "PROF 7 0.0 0.0 0.0\nTHRG 10.0 0.1 150.0\n0.15 -0.40 0.35 0.0 0.1 0.0\n";
+  ASSERT_EQ(Run_Pravik(run, {"nacl.prv"}, "y\n9\nd1b.irf\n"), 0);
+  const std::string text = Read(run / "nacl_1.pcr");
+  EXPECT_NE(text.find("\n   1   7   1  15   2   0   1   1   0   1   1"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n 1.594000 1.594000  0.0000 40.0000 10.0000"), std::string::npos);
+  EXPECT_NE(text.find("\n  10 0.30 1.00 1.00 1.00 1.00   10.0000    0.1000  150.0000     15.00\n"), std::string::npos);
+  EXPECT_NE(text.find("\n  0.1500 -0.4000  0.3500  0.0000  0.1000"), std::string::npos);
+  EXPECT_NE(text.find("\n  1.0000      0.00"), std::string::npos);
+  EXPECT_NE(Read(run / "pravik04.ini").find("irf_file=d1b.irf\n"), std::string::npos);
+  // The user's own diffractometer: U, V, W typed (cut to 16 characters).
+  fs::remove(run / "pravik04.ini");
+  ASSERT_EQ(Run_Pravik(run, {"nacl.prv"}, "y\n3\n0.0123 -0.0045 0.0067\n"), 0);
+  EXPECT_NE(Read(run / "nacl_1.pcr").find("\n  0.0123 -0.0045  0.0000  0.0000  0.0000"), std::string::npos);
+}
+
+TEST_F(IndexingControlFile, ExpoInputFilesWithTheirDialogue) {
+  const fs::path run = Fresh_Folder("expo");
+  fs::copy_file(fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/pravik/nacl.prv", run / "nacl.prv");
+  std::ofstream(run / "pravik04.ini") << "create_PCR_input_file=y\ncreate_expo_input_file=y\n";
+  // Solution 1: blank answers; solution 2: a name, "no" (indented) and a blank group, a content;
+  // solution 3: the input ends, every answer is blank.
+  ASSERT_EQ(Run_Pravik(run, {"nacl.prv"}, "1\n\n\n\nsalt two\n  no\n\nNa4 Cl4\n"), 0);
+  EXPECT_EQ(Read(run / "nacl_1_expo.in"),
+            "%struct  expo structure\n%job     expo structure\n%init\n%data\n   cont  C4 O6 H9 N1\n"
+            "   wave   1.540598\n   cell     5.640200   5.640200   5.640200  90.000000  90.000000  90.000000\n"
+            "   space P m 3 m\n   ref2  expo.hkl\n%continue\n");
+  const std::string second = Read(run / "nacl_2_expo.in");
+  EXPECT_NE(second.find("%struct  salt two\n"), std::string::npos);
+  EXPECT_NE(second.find("   space P 21 21 21\n"), std::string::npos);
+  EXPECT_NE(second.find("   cont  Na4 Cl4\n"), std::string::npos);
+  EXPECT_NE(Read(run / "nacl_3_expo.in").find("   space P m m m\n"), std::string::npos);
+  EXPECT_NE(Read(run / "screen.txt").find(" ==> nacl_3_expo.in file has been created (EXPO input file)"), std::string::npos);
+  const std::string settings = Read(run / "pravik04.ini");
+  EXPECT_NE(settings.find("space_group=P m m m\nstructure=expo structure\ncell_content=C4 O6 H9 N1\n"), std::string::npos)
+      << settings;
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+// Occurrence lists, parameter names and the transfer of parameter values.
+#include <gtest/gtest.h>
+
+#include "control_file.h"
+#include "engine_fixture.h"
+#include "parameter_lists.h"
+
+using namespace stavel;
+using namespace stavel_test;
+
+TEST(ParameterLists, NamesOrderAndValues) {
+  Reset_Layer_Stack_Model();
+  Reader = Reader_State();
+  Model.n_layers = 3;
+  Model.n_unique_layers = 3;
+  Model.layer_atom_count[3] = 12;
+  Codes.glb_val[11] = 3.1f, Codes.glb_mult[11] = 11.0f;  // cell_a and cell_b share parameter 1
+  Codes.glb_val[12] = 3.2f, Codes.glb_mult[12] = 11.0f;
+  Codes.atom_val[2][3][12] = 0.25f, Codes.atom_mult[2][3][12] = 1.0f;  // y of atom 12 of layer 3
+  Codes.trans_val[4][1][2] = 1.1f, Codes.trans_mult[4][1][2] = -1.0f;  // Rz of 2 -> 1
+  Codes.trans_val[8][3][1] = 0.02f, Codes.trans_mult[8][3][1] = 1.0f;  // FW12 of 1 -> 3
+  Decode_Refinement_Codes();
+  ASSERT_EQ(Codes.n_par, 4);
+  ASSERT_TRUE(Build_Occurrence_Lists(Codes.n_par));
+  ASSERT_EQ(Model.n_occ, 5);
+  // Own parameters are numbered in the visiting order: transitions from type 1 before type 2.
+  const std::vector<std::string> names = {"", "cell_a", "cell_b", "pos_y1203", "FW_120103", "tz0201"};
+  for (int c = 1; c <= 5; ++c) EXPECT_EQ(Model.occ_name[c], names[c]) << c;
+  EXPECT_EQ(Model.occ_code[2], 1);
+  EXPECT_FLOAT_EQ(Model.par_val[1], 3.2f);
+  EXPECT_EQ(Model.par_name[1], "cell_b");
+  EXPECT_FLOAT_EQ(Model.occ_mult[5], -1.0f);
+  // Values into the engine: positions as phases, gamma in radians, the named tables only.
+  Begin_Model(3, 3, 3, 90);
+  Eng.n_layers = 3;
+  Eng.n_atom_types = 1;
+  Eng.FW11[3][1] = 0.5;
+  Apply_Parameter_Values({0.0f, 3.5f, 3.6f, 0.25f, 0.04f, 0.9f});
+  EXPECT_FLOAT_EQ(static_cast<float>(Eng.cell_a), 3.5f);
+  EXPECT_NEAR(Eng.atom_y[3][12], 0.25 * 2 * M_PI, 1e-6);
+  EXPECT_NEAR(Eng.Rz[1][2], 0.9, 1e-7);
+  EXPECT_NEAR(Eng.FW12[3][1], 0.04, 1e-7);
+  EXPECT_EQ(Eng.FW11[3][1], 0.5);
+  // The final update: a multiplier of -1 and a shift of 0.01 lower the value by 0.01.
+  std::vector<float> final_values = {0.0f, Model.par_val[1], Model.par_val[2], Model.par_val[3], Model.par_val[4] + 0.01f};
+  const float before = Model.occ_val[5];
+  Apply_Final_Parameters(final_values);
+  EXPECT_NEAR(Model.occ_val[5], before - 0.01f, 1e-6);
+  EXPECT_NEAR(Eng.Rz[1][2], before - 0.01, 1e-6);
+}
+
+TEST(ParameterLists, MoreValuesThanTheListsHoldAreRefused) {
+  Reset_Layer_Stack_Model();
+  Reader = Reader_State();
+  Model.n_layers = 20;
+  for (int i = 1; i <= 20; ++i)
+    for (int j = 1; j <= 20; ++j) Codes.trans_mult[1][j][i] = 1.0f;  // 400 own parameters
+  Decode_Refinement_Codes();
+  EXPECT_FALSE(Build_Occurrence_Lists(Codes.n_par));
+  EXPECT_EQ(Reader.err_flts_mess, "ERROR: more than 300 refined values in the control file");
+  Reset_Layer_Stack_Model();
+  Decode_Refinement_Codes();
+  EXPECT_TRUE(Build_Occurrence_Lists(Codes.n_par));
+  EXPECT_EQ(Model.n_occ, 0);
+}
