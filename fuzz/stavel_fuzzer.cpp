@@ -1,13 +1,14 @@
-// The stacking-faults control file of any content: its lines, sections and title, the
-// INSTRUMENTAL and STRUCTURAL sections and the decoding of the refinement codes read from them.
+// The stacking-faults control file of any content, read whole: its lines, sections and title,
+// every section reader, the decoding of the refinement codes and the occurrence lists.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "calculation_section.h"
 #include "control_file.h"
+#include "control_reader.h"
 #include "engine_state.h"
-#include "section_readers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   stavel::Set_Screen_Writer([](std::string_view) {});
@@ -25,9 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   stavel::Reset_Layer_Stack_Model();
   stavel::Reader = stavel::Reader_State();
   stavel::Average = stavel::Average_Settings();
+  stavel::Run = stavel::Run_Settings();
   stavel::Set_Control_Lines(lines);
-  stavel::Find_Sections();
-  stavel::Read_Title();
-  if (stavel::Read_Instrumental_Section() && stavel::Read_Structural_Section()) stavel::Decode_Refinement_Codes();
+  stavel::Read_Control_Lines();
   return 0;
 }

@@ -11,6 +11,9 @@ namespace stavel {
 // The EXPERIMENTAL section of a fitting run is not read in this build: such a run is refused.
 bool Read_Control_File(std::string_view file_name);
 
+// The same on the lines already held (Set_Control_Lines or Load_Control_Lines).
+bool Read_Control_Lines();
+
 // Copies the model into the engine's variables (positions stay fractional).
 void Model_To_Engine();
 

@@ -174,11 +174,11 @@ int Faults_Main(const std::vector<std::string>& args) {
     Scale_Atom_Positions();
     OPTIMZ(input_file, run_ok);
   }
+  if (run_ok) Evaluate_Diffraction_Symmetry(run_ok);
   if (run_ok) {
     if (listing.out) DUMP(input_file, listing.out);
     Check_Atom_Conflicts();
   }
-  if (run_ok) Evaluate_Diffraction_Symmetry(run_ok);
   if (run_ok) {
     Screen_Line(" => Start simulation");
     if (Run.sim_type == 3) {

@@ -17,11 +17,6 @@ std::string Adjusted_Upper(const std::string& s) {
   return c.upper;
 }
 
-std::string Left(const std::string& s) {
-  const std::size_t p = s.find_first_not_of(' ');
-  return p == std::string::npos ? std::string() : s.substr(p);
-}
-
 std::vector<std::string> Words(std::string_view text) {
   std::vector<std::string> words;
   std::istringstream in{std::string(text)};

@@ -115,6 +115,13 @@ void Tables_A_B(int n, bool asymmetry) {
   int count = 0;
   if (!Table_Count(line, count)) return;
   irf.N_Table = count;
+  // Comment lines between the count and the points (the editor's template writes a heading
+  // there) are passed over.
+  while (Next_Line(line)) {
+    if (Comment(line)) continue;
+    qs::Backspace_Unit(IRF_Unit);
+    break;
+  }
   const bool ok = asymmetry ? Free_Table(count, {&irf.Tab_X, &irf.Tab_G, &irf.Tab_L, &irf.Tab_SL, &irf.Tab_DL})
                             : Free_Table(count, {&irf.Tab_X, &irf.Tab_G, &irf.Tab_L});
   if (!ok) Fail(" => Error reading the table of the resolution file");
@@ -278,6 +285,7 @@ void Constant_Wavelength(int n) {
       if (word.substr(0, 2) == "xr") pattern.Job = 0;
       if (word.substr(0, 2) == "XR" && pattern.Job != 2) pattern.Job = 0;
       if (word.substr(0, 3) == "crx" || word.substr(0, 3) == "CRX") pattern.Job = 2;
+      if (word == "xrc" || word == "XRC") pattern.Job = 2;
     } else if (qp::Starts_With(t, "WAVE")) {
       Wave_Line(t, pattern, irf);
     } else if (qp::Starts_With(t, "THRG") || qp::Starts_With(t, "ENRG")) {

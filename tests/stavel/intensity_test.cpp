@@ -184,6 +184,16 @@ TEST(ExplicitSequence, OneTypeGeometricSumAndMixedSequences) {
     }
   }
   EXPECT_NEAR(PNTINT(h, k, l, ok), std::norm(sum) / 6.0, 1e-9);
+  // A crystal of no layer has no intensity to divide: refused, not a division.
+  {
+    Screen_Capture quiet;
+    Eng.l_cnt = 0.3f;
+    bool fine = true;
+    Complex f1[2] = {Complex(5, 0), Complex(5, 0)};
+    EXPECT_EQ(INTEN2(f1, 1, 0, 0.5, fine), 0.0);
+    EXPECT_FALSE(fine);
+    Eng.l_cnt = 6;
+  }
   // A neighbour pair without a transition is refused before any intensity.
   Screen_Capture screen;
   Eng.stack_sequence[2] = 2;

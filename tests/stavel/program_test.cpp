@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "control_reader.h"
 #include "faults_main.h"
 
 namespace fs = std::filesystem;
@@ -76,6 +77,7 @@ TEST(StavelProgram, ShippedPowderSimulationRunsToItsPattern) {
                            "                      Number of layers =    2",
                            " LAYER    2 is equivalent to fundamental LAYER    1", " symmetry = CENTROSYMMETRIC",
                            "                       NI  :   2.00", " Neutron scattering factor data",
+                           " Diffraction point group symmetry specified = -3M",
                            " Stacking is to be treated RECURSIVELY by STAVEL.",
                            " Number of layers along the fault direction is INFINITE",
                            "POWDER   20.0000  100.0000    0.0200    ScaleF",
@@ -180,8 +182,10 @@ TEST(StavelProgram, BrokenControlFilesStopWithTheirReadersMessage) {
        "ERROR reading transitions: unknown table OMEGA"},
       {"sums", "LT  0.1  2/3 1/3 1", "LT  0.2  2/3 1/3 1", "do not sum  1."},
       {"no calculation", "POWDER  20 100 0.02  BCKG_LEVEL 10 SCALEF 1000", "", "ERROR:  calculation parameters missing!"},
-      {"a fit", "SIMULATION", "LMA\nCORRMAX 30\nMAXFUN 200\nTOL 0.0001\nNPRINT 1",
+      {"a fit", "SIMULATION", "LMA\nCORRMAX 30\nMAXFUN 200\nTOL 0.0001\nNPRINT 1\nEXPERIMENTAL\nFILE obs.dat 1 0\nFFORMAT XYE\nBGRINTER bg.dat",
        "only simulations can be run"},
+      {"a fit without its data", "SIMULATION", "LMA\nCORRMAX 30\nMAXFUN 200\nTOL 0.0001\nNPRINT 1",
+       "ERROR: file details, file format, background file name or background calculation missing!"},
       {"no stacking", "RECURSIVE\nINFINITE", "", "ERROR: layer stacking parameters missing!"},
   };
   for (const auto& c : cases) {
@@ -199,4 +203,19 @@ TEST(StavelProgram, BrokenControlFilesStopWithTheirReadersMessage) {
   const fs::path dir = Fresh_Folder("missing");
   EXPECT_NE(Run_Stavel(dir, {"nothing.flts"}), 0);
   EXPECT_NE(Read_File(dir / "screen.txt").find("ERROR :  The file nothing.flts doesn't exist"), std::string::npos);
+}
+
+TEST(StavelProgram, UniqueNamesStopAfter999) {
+  const fs::path dir = Fresh_Folder("names");
+  const std::string stem = (dir / "run").string();
+  std::string name;
+  ASSERT_TRUE(stavel::Make_Unique_File_Name(stem + ".flts", name, ".out"));
+  EXPECT_EQ(name, stem + "1.out");
+  for (int n = 1; n <= 999; ++n) std::ofstream(stem + std::to_string(n) + ".out") << "";
+  EXPECT_FALSE(stavel::Make_Unique_File_Name(stem + ".flts", name, ".out"));
+  ASSERT_TRUE(stavel::Make_Unique_File_Name(stem + ".flts", name, ".out", true));
+  EXPECT_EQ(name, stem + ".out");
+  // The extension is the file name's: a dotted folder keeps its dot.
+  ASSERT_TRUE(stavel::Make_Unique_File_Name("a.d/abc.def.flts", name, ".sadp", true));
+  EXPECT_EQ(name, "a.d/abc.def.sadp");
 }

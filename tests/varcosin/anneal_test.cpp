@@ -356,6 +356,43 @@ TEST(AnnealEngines, StepsOfLaterConfigurationsAreAdjustedAfterOneWithSmallSteps)
   EXPECT_LT(vs->step[1][0], 0.5f);
 }
 
+TEST(AnnealEngines, LogFileHeaderAndOneLinePerTemperature) {
+  std::vector<int> bc;
+  std::vector<std::array<float, 3>> bounds;
+  Landscape_Bounds(bc, bounds);
+  const std::vector<std::string> names{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
+  const std::vector<float> start(N_Landscape, 1.0f);
+  const Anneal_Cost_Function f = [](std::span<const float> v, float& c) { c = Landscape(v); };
+  const fs::path code = fs::temp_directory_path() / ("anneal_log_" + std::to_string(::getpid()));
+  for (int engine = 0; engine < 2; ++engine) {
+    Listing_File listing;
+    Anneal_Conditions_Type c = Landscape_Conditions(engine == 0 ? 1 : 3);
+    c.num_temps = 3;
+    c.accept = 0.0001f;
+    c.cost_function_name = "landscape";
+    if (engine == 0) {
+      auto vs = std::make_unique<Anneal_State_Vector_Type>();
+      Set_Anneal_State_Vector(N_Landscape, bc, bounds, names, start, *vs);
+      Simanneal_Gen(f, c, *vs, listing.unit, code.string());
+    } else {
+      auto vs = std::make_unique<Anneal_MultiState_Vector_Type>();
+      Set_Anneal_MultiState_Vector(N_Landscape, c.num_conf, bc, bounds, names, start, *vs);
+      SimAnneal_MultiConf(f, c, *vs, listing.unit, code.string());
+    }
+    std::ifstream in(code.string() + ".anl");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 5u) << engine;
+    EXPECT_EQ(lines[0], "! Simulated Anneling Run with cost function: landscape");
+    // Then two blanks and each name right-adjusted in 15 characters.
+    const std::string names_head = "  " + std::string(14, ' ') + "a" + "  " + std::string(14, ' ') + "b";
+    EXPECT_EQ(lines[1].substr(0, 54 + names_head.size()),
+              "! NT    Temp  <Cost-val>   %Accpt     <Step>     Cp   " + names_head);
+    for (int nt = 1; nt <= 3; ++nt) EXPECT_EQ(std::stoi(lines[1 + nt].substr(0, 4)), nt) << engine;
+  }
+  fs::remove(code.string() + ".anl");
+}
+
 TEST(AnnealLocalOptimization, QuadraticMinimumAndTheStopOfAFlatCost) {
   const float target[4] = {0.3f, -0.7f, 1.1f, 0.05f};
   const Anneal_Cost_Function quadratic = [&](std::span<const float> v, float& c) {

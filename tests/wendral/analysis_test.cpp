@@ -90,6 +90,21 @@ TEST(WendralAnalysis, AtomSplitIntoTwoSites) {
   EXPECT_EQ(screen.find("Warning"), std::string::npos) << screen;
 }
 
+// P6_1 with k = (0,0,1/3): complex basis functions; the coefficient of an atom pairs its real and
+// imaginary constants into one phase, r0 = cos and r4 = sin of 2π/6 here.
+TEST(WendralAnalysis, ComplexCoefficientsPairedIntoAPhase) {
+  std::string listing, block, screen;
+  ASSERT_EQ(Run_Program("p61", "SPGR P 61\nKVEC 0 0 0.3333333 DT\nBASIR AXIAL\nATOM A1 A 0.1 0.2 0.3\n", listing, block, screen), 0)
+      << screen;
+  EXPECT_NE(listing.find("We consider only the propagation vector pair (k,-k) with k = ( 0.00000, 0.00000, 0.33333)"),
+            std::string::npos);
+  EXPECT_NE(listing.find("       Sk(2): (r0-i.r4).(-u,-v,w) = (-u,-v,w) . exp{-2.pi.i. 0.16666"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("  Phase factor:  a = exp{2.pi.i. 0.16667} = ( 0.50000, 0.86603)     Exponent(fraction 2pi) = 1/6\n"),
+            std::string::npos);
+  EXPECT_NE(block.find("BASI "), std::string::npos);
+  EXPECT_EQ(screen.find("Warning"), std::string::npos) << screen;
+}
+
 struct Stop_Case {
   const char* name;
   std::string input;

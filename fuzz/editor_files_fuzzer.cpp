@@ -1,0 +1,58 @@
+// The editor's readers of its own files on arbitrary input: the resolution-file template (every
+// kind), the kind of a resolution file's title and the settings file morvo.set. What the
+// template reads it must write again, and that text must read back.
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "editor_settings.h"
+#include "editor_state.h"
+#include "resolution_template.h"
+
+namespace {
+
+std::string Work_Directory() {
+  static const std::string dir = [] {
+    std::string d = "/tmp/fuzz_editor_XXXXXX";
+    if (mkdtemp(d.data()) == nullptr) __builtin_trap();
+    std::string tvs = d + "/.tvs";
+    mkdir(tvs.c_str(), 0700);
+    setenv("HOME", d.c_str(), 1);
+    return d;
+  }();
+  return dir;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace tarnvale::editor;
+  const std::string dir = Work_Directory();
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const std::string name = dir + "/in";
+  std::ofstream(name + ".irf", std::ios::binary | std::ios::trunc) << text;
+  (void)Get_IRESO_From_File(name + ".irf");
+  for (const int kind : {-1, 1, 4, 5, 6, 0}) {
+    IRF_Template_Type values;
+    std::string message;
+    if (!Read_IRF_Template(name, kind, values, message)) continue;
+    values.Kind = kind;
+    const std::string written = IRF_Template_Text(values, message);
+    if (!message.empty()) continue;
+    std::ofstream(dir + "/out.irf", std::ios::binary | std::ios::trunc) << written;
+    IRF_Template_Type again;
+    if (!Read_IRF_Template(dir + "/out", kind, again, message)) __builtin_trap();
+  }
+  std::ofstream(dir + "/.tvs/morvo.set", std::ios::binary | std::ios::trunc) << text;
+  Read_Editor_Settings();
+  if (Editor.N_User_Tools < 0 || Editor.N_User_Tools > Max_User_Tools) __builtin_trap();
+  for (int k = 1; k <= Editor.N_User_Tools; ++k) {
+    if (Editor.User_Tools[static_cast<std::size_t>(k)].Menu_Text.size() > 20) __builtin_trap();
+  }
+  return 0;
+}

@@ -1,0 +1,209 @@
+// The template's resolution files: each kind written, read back by the template's reader and by
+// the refinement's reader, the title's kind, refused contents and values too wide for a field.
+#include <gtest/gtest.h>
+
+#include "data/resolution_file.h"
+#include "editor_fixture.h"
+#include "pcr/pcr_model.h"
+#include "resolution_template.h"
+#include "shell/shell_state.h"
+
+namespace tarnvale::editor {
+namespace {
+
+class Resolution_Template : public testing_support::Editor_Directory {
+ protected:
+  // Reads name.irf through the refinement's reader as pattern 1 of the given kind and job.
+  static void Refinement_Read(const std::string& name, int kind, int job, int uni = 0) {
+    for (auto& p : PCR_Patterns) p = PCR_Pattern_Type{};
+    IRF[1] = IRF_Type{};
+    PCR.NPATT = 1;
+    PCR_Patterns[1].Res = kind;
+    PCR_Patterns[1].Job = job;
+    PCR_Patterns[1].Uni = uni;
+    Resolution_File(1) = name + ".irf";
+    Keep_IRF_Open = false;
+    Run_Error = false;
+    Run_Error_Message.clear();
+    Read_Resolution_File(1);
+  }
+};
+
+IRF_Template_Type Constant_Wavelength(int kind) {
+  IRF_Template_Type v;
+  v.Title = "D2B instrument";
+  v.Kind = kind;
+  v.Jobt = true;
+  v.Instrument = 2;  // XRC
+  v.Prof = true;
+  v.Npr = 5;
+  v.Shape = {0.5, 0.01, 0.02};
+  v.Wave = true;
+  v.Wavelengths = {1.5406, 1.5444, 0.5};
+  v.Geom = true;
+  v.Geometry = 6;  // TRMF
+  v.Geometry_Value = 0.25;
+  v.Thrg = true;
+  v.Range = {10.0, 0.05, 150.0};
+  v.Cthm = true;
+  v.Cthm_Value = 0.8;
+  v.Asym = true;
+  v.Asym_Values = {0.02, 0.03};
+  v.Uvw_Lines = 2;
+  v.Uvw = {{{0.01, -0.02, 0.03, 0.04, 0.05, 0.0}, {0.11, -0.12, 0.13, 0.14, 0.15, 0.0}}};
+  return v;
+}
+
+TEST_F(Resolution_Template, Constant_Wavelength_Kinds_Read_Back_Everywhere) {
+  for (const int kind : {-1, 1, 2, 3}) {
+    const IRF_Template_Type v = Constant_Wavelength(kind);
+    std::string message;
+    ASSERT_TRUE(Write_IRF_Template("cw", v, message)) << message;
+    const std::string text = Read("cw.irf");
+    EXPECT_EQ(text.substr(0, text.find('\n')), "D2B instrument ireso " + std::string(kind < 0 ? "  -1" : "   " + std::to_string(kind)));
+    EXPECT_NE(text.find("\nJOBT XRC\n"), std::string::npos);
+    EXPECT_NE(text.find("\nPROF      5         0.5000      0.0100      0.0200\n"), std::string::npos) << text;
+    EXPECT_EQ(Get_IRESO_From_File("cw.irf"), kind);
+
+    IRF_Template_Type r;
+    ASSERT_TRUE(Read_IRF_Template("cw", kind, r, message)) << message;
+    EXPECT_EQ(r.Title, text.substr(0, text.find('\n')));
+    EXPECT_EQ(r.Instrument, 2);
+    EXPECT_EQ(r.Npr, 5);
+    EXPECT_EQ(r.Geometry, 6);
+    EXPECT_DOUBLE_EQ(r.Geometry_Value, 0.25);
+    EXPECT_DOUBLE_EQ(r.Range[2], 150.0);
+    EXPECT_DOUBLE_EQ(r.Cthm_Value, 0.8);
+    EXPECT_DOUBLE_EQ(r.Asym_Values[1], 0.03);
+    ASSERT_EQ(r.Uvw_Lines, 2);
+    EXPECT_DOUBLE_EQ(r.Uvw[1][0], 0.11);
+
+    Refinement_Read("cw", kind, 0);
+    ASSERT_FALSE(Run_Error) << Run_Error_Message;
+    EXPECT_EQ(PCR_Patterns[1].Job, 2) << "JOBT XRC makes a pattern calculation";
+    EXPECT_FLOAT_EQ(PCR_Patterns[1].Lambda2, 1.5444f);
+    EXPECT_FLOAT_EQ(PCR_Patterns[1].PSD, 0.25f);
+    EXPECT_FLOAT_EQ(PCR_Patterns[1].Thmax, 150.0f);
+    EXPECT_FLOAT_EQ(IRF[1].U[2], 0.11f);
+    EXPECT_FLOAT_EQ(IRF[1].V[1], -0.02f);
+  }
+}
+
+TEST_F(Resolution_Template, Table_Kind_Reads_Past_Its_Heading_Comment) {
+  IRF_Template_Type v;
+  v.Title = "table";
+  v.Kind = 4;
+  v.Points = {{10.0, 0.1, 0.01}, {60.0, 0.2, 0.02}, {120.0, 0.35, 0.04}};
+  std::string message;
+  ASSERT_TRUE(Write_IRF_Template("tab", v, message)) << message;
+  IRF_Template_Type r;
+  ASSERT_TRUE(Read_IRF_Template("tab", 4, r, message)) << message;
+  ASSERT_EQ(r.Points.size(), 3u);
+  EXPECT_DOUBLE_EQ(r.Points[2][1], 0.35);
+  Refinement_Read("tab", 4, 0);
+  ASSERT_FALSE(Run_Error) << Run_Error_Message;
+  ASSERT_EQ(IRF[1].N_Table, 3);
+  EXPECT_FLOAT_EQ(IRF[1].Tab_X[3], 120.0f);
+  EXPECT_FLOAT_EQ(IRF[1].Tab_G[2], 0.2f);
+  EXPECT_FLOAT_EQ(IRF[1].Tab_L[3], 0.04f);
+}
+
+TEST_F(Resolution_Template, Time_Of_Flight_Kinds) {
+  for (const int kind : {5, 6}) {
+    IRF_Template_Type v;
+    v.Title = "bank ireso 9 given";  // a title with the word is kept as it is
+    v.Kind = kind;
+    v.Jobt = true;
+    v.Instrument = 5;
+    v.Twoth = true;
+    v.Twoth_Value = 145.0;
+    v.Tofrg = true;
+    v.Range = {1000.0, 5.0, 20000.0};
+    v.D2tof = true;
+    v.Dtt = {7476.9, -2.5};
+    v.Sigma = true;
+    v.Sigma_Values = {10.0, 20.0, 0.0};
+    v.Gamma = true;
+    v.Gamma_Values = {0.0, 1.5, 0.0};
+    v.Alfbe = true;
+    v.Alfbe_Values = {0.0, 0.03, 0.2, 0.01};
+    std::string message;
+    ASSERT_TRUE(Write_IRF_Template("tof", v, message)) << message;
+    EXPECT_EQ(Read("tof.irf").substr(0, 19), "bank ireso 9 given\n");
+    IRF_Template_Type r;
+    ASSERT_TRUE(Read_IRF_Template("tof", kind, r, message)) << message;
+    EXPECT_EQ(r.Instrument, 5);
+    EXPECT_DOUBLE_EQ(r.Dtt[0], 7476.9);
+    EXPECT_DOUBLE_EQ(r.Dtt[1], kind == 5 ? -2.5 : 0.0);
+    EXPECT_DOUBLE_EQ(r.Sigma_Values[1], 20.0);
+    Refinement_Read("tof", kind, -1, 1);
+    ASSERT_FALSE(Run_Error) << Run_Error_Message;
+    EXPECT_FLOAT_EQ(IRF[1].Dtt1_i, 7476.9f);
+    EXPECT_FLOAT_EQ(IRF[1].Sig1_i, 20.0f);
+    EXPECT_FLOAT_EQ(IRF[1].Beta0_i, 0.03f);
+    EXPECT_FLOAT_EQ(IRF[1].TwoThetaBank, 145.0f);
+  }
+}
+
+TEST_F(Resolution_Template, Refused_Contents_Write_Or_Read_Nothing) {
+  IRF_Template_Type v = Constant_Wavelength(1);
+  v.Instrument = 5;  // time of flight on a constant-wavelength kind
+  std::string message;
+  EXPECT_FALSE(Write_IRF_Template("no", v, message));
+  EXPECT_EQ(message, "JOBT and IRESO are incompatibles!");
+  EXPECT_FALSE(std::filesystem::exists("no.irf"));
+
+  struct Case {
+    std::string text;
+    bool ok;
+  };
+  std::string many = "t\n61\n";
+  for (int i = 0; i < 61; ++i) many += std::to_string(i) + " 0.1 0.01\n";
+  const std::vector<Case> cases = {
+      {many, false},
+      {"t\n1 2 3 4 5 6\n1 2 3 4 5 6\n1 2 3 4 5 6\n", false},
+      {"t\nprof 7 1 2 3\njobt neut\n", true},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    Write("in.irf", c.text);
+    IRF_Template_Type r;
+    EXPECT_EQ(Read_IRF_Template("in", 1, r, message), c.ok) << c.text.substr(0, 30);
+    if (c.text.empty()) {
+      EXPECT_EQ(message, "Error reading IRF File! ");
+    }
+  }
+}
+
+TEST_F(Resolution_Template, Long_Titles_And_Wide_Values_Stay_Readable) {
+  IRF_Template_Type v = Constant_Wavelength(1);
+  v.Title = std::string(160, 'T');
+  v.Wavelengths = {123456789.0, 1.5, 0.5};
+  std::string message;
+  ASSERT_TRUE(Write_IRF_Template("wide", v, message));
+  const std::string text = Read("wide.irf");
+  const std::string title = text.substr(0, text.find('\n'));
+  EXPECT_EQ(title.size(), 150u);
+  EXPECT_EQ(IRESO_Of_Title(title), 1);
+  EXPECT_EQ(text.find('*'), std::string::npos);
+  IRF_Template_Type r;
+  ASSERT_TRUE(Read_IRF_Template("wide", 1, r, message));
+  EXPECT_DOUBLE_EQ(r.Wavelengths[0], 123456789.0);
+  EXPECT_DOUBLE_EQ(r.Wavelengths[1], 1.5);
+}
+
+TEST_F(Resolution_Template, Kind_Of_A_Title) {
+  struct Case {
+    std::string title;
+    int kind;
+  };
+  const std::vector<Case> cases = {
+      {"D2B ireso    5", 5}, {"x ireso -1 text", -1}, {"x ireso 5 6", 0},
+      {"x IRESO 5", 0},      {"no word", 0},          {"x ireso 1e30", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IRESO_Of_Title(c.title), c.kind) << c.title;
+  EXPECT_EQ(Get_IRESO_From_File("missing.irf"), 0);
+}
+
+}  // namespace
+}  // namespace tarnvale::editor
