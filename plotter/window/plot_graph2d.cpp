@@ -205,7 +205,7 @@ void Draw_Refinement_Profile(int n, float xmin, float xmax, float ymin, float ym
       int colour = s.Reflections_Colour;
       if (code_colours) {
         const int c = prf.refl_code && j < static_cast<int>(prf.refl_code->size()) ? (*prf.refl_code)[j] : 0;
-        colour = s.Reflection_Code_Colours[static_cast<std::size_t>(std::max(((c % 20) + 20) % 20, 1))];
+        colour = s.Reflection_Code_Colours[static_cast<std::size_t>(std::max(c % 20, 1))];
       } else if (magnetic && j < nrefl) {
         const std::string& label = (*prf.refl_label)[j];
         if (label.find("Nuc.+Mag.") != std::string::npos) colour = 16711680;

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <string>
 
+#include "dialogs.h"
 #include "graphics.h"
 #include "graphics_units.h"
 #include "kit_types.h"
 #include "menu_state.h"
 #include "menus.h"
+#include "messages/message_boxes.h"
 #include "plot_range.h"
 #include "plotter_state.h"
 #include "windows.h"
@@ -92,10 +94,15 @@ void Clear_Loaded_Profiles() {
   kit::WMenuSetState(40111, kit::Item_Checked, 0);
   kit::Status_Bar_Text(3, " ");
   kit::Status_Bar_Text(4, " ");
-  // The HKL Gen (156) and clipboard (128) dialogs are the preference and read-out code's; their
-  // flags are cleared here and the dialogs go with them.
-  if (hkl_open) s.Hkl_Gen_Open = false;
-  if (clipboard_open) s.Clipboard_Open = false;
+  if (hkl_open) {
+    kit::WDialogUnload(156);
+    s.Hkl_Gen_Open = false;
+  }
+  if (clipboard_open) {
+    kit::WDialogUnload(128);
+    s.Clipboard_Open = false;
+  }
+  quellix::messages::Close_Info_Window();
 }
 
 }  // namespace vistrell

@@ -8,6 +8,7 @@
 #include "events.h"
 #include "menu_state.h"
 #include "menus.h"
+#include "plot_view.h"
 #include "plotter_fixture.h"
 
 using namespace vistrell;
@@ -169,4 +170,19 @@ TEST_F(Menu_State, MenuAndToolBarsCarryEveryCommandText) {
   EXPECT_EQ(kt::Toolbar_Button_Count(0), 22);  // tool bar 30101 without its gaps
   kit::WMenuToolbar(30104, 4);
   EXPECT_EQ(kt::Toolbar_Button_Count(0), 22 + 11);
+}
+
+TEST_F(Menu_State, ClearingTheProfilesRemovesTheirMarks) {
+  Start({});
+  kit::WMenuSetState(40111, kit::Item_Checked, 1);
+  kit::Status_Bar_Text(3, " Rotation :     0.00");
+  kit::Status_Bar_Text(4, " Elevation :    22.00");
+  State().nperfiles = 4;
+  State().View_Target_At_Centre = true;
+  Clear_Loaded_Profiles();
+  EXPECT_EQ(kit::WMenuGetState(40111, kit::Item_Checked), 0);
+  EXPECT_EQ(kit::Status_Bar_Get(3), " ");
+  EXPECT_EQ(kit::Status_Bar_Get(4), " ");
+  EXPECT_EQ(State().nperfiles, 0);
+  EXPECT_FALSE(State().View_Target_At_Centre);
 }
