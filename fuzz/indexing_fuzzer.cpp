@@ -1,11 +1,13 @@
 // The indexing program's input file of any content, read and prepared as a run does, then the
-// settings file of the same content; a stop of the run is an orderly end of the reading.
+// settings file, the resolution file and the solution-table rows of the same content; a stop of
+// the run is an orderly end of the reading.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <string>
 
 #include "pravik.h"
@@ -40,5 +42,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pravik::Settings.settings_path = stem + ".prv";
   pravik::Read_Settings_File();
   sys::Close_All_Units();
+  // The same text as a resolution file and as rows of the solution table.
+  pravik::Settings.irf_file = stem + ".prv";
+  pravik::Read_IRF_File();
+  sys::Close_All_Units();
+  std::string text(reinterpret_cast<const char*>(data), size);
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    pravik::Table_Row row;
+    pravik::Read_Table_Row(text.substr(start, end - start), row);
+    start = end + 1;
+  }
   return 0;
 }

@@ -430,6 +430,12 @@ int Toolbar_Button_Count(int window) {
   return n;
 }
 
+int Toolbar_In_Row(int window, int row) {
+  Window_Record* w = Top_Window(window);
+  if (w == nullptr || row < 1 || row > static_cast<int>(w->Toolbar_Ids.size())) return 0;
+  return w->Toolbar_Ids[static_cast<std::size_t>(row - 1)];
+}
+
 std::string Help_Text() { return Help_Window_Text(); }
 
 bool Dialog_Visible(int dialog) {

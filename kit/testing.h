@@ -66,6 +66,8 @@ std::string Menu_Caption(int window, int item);
 bool Toolbar_Button_Enabled(int window, int item);
 bool Toolbar_Button_Checked(int window, int item);
 int Toolbar_Button_Count(int window);
+// The tool-bar resource in a row (from 1) of a window, 0 for an empty or missing row.
+int Toolbar_In_Row(int window, int row);
 std::string Help_Text();           // plain text of the help window, blank when none is open
 bool Dialog_Visible(int dialog);
 bool Field_Enabled(int dialog, int field);

@@ -334,10 +334,16 @@ int Optimizer_Main(int argc, char** argv) {
 
   const auto& list = rc::Refinable_Parameter_List;
   const int np = list.Param_Count;
-  const std::span<const int> bcond(list.Param_Condition.data() + 1, np);
-  const std::span<const std::array<float, 3>> bounds(list.Param_Bounds.data() + 1, np);
-  const std::span<const std::string> names(list.Param_Name.data() + 1, np);
-  const std::span<const float> values(list.Param_Value.data() + 1, np);
+  // Entries 1 .. np of the parameter list (absent arrays when the structure has no atom).
+  const auto from_one = [np](const auto& array) {
+    using T = typename std::decay_t<decltype(array)>::value_type;
+    return array.size() > static_cast<std::size_t>(np) && np > 0 ? std::span<const T>(array.data() + 1, np)
+                                                                   : std::span<const T>();
+  };
+  const std::span<const int> bcond = from_one(list.Param_Condition);
+  const std::span<const std::array<float, 3>> bounds = from_one(list.Param_Bounds);
+  const std::span<const std::string> names = from_one(list.Param_Name);
+  const std::span<const float> values = from_one(list.Param_Value);
   std::optional<std::string> request;
   if (viewer_wanted) request = code + ".orx  " + viewer_commands;
   const std::optional<std::string_view> fst = request ? std::optional<std::string_view>(*request) : std::nullopt;

@@ -3,6 +3,7 @@
 
 #include "calculation_section.h"
 #include "control_file.h"
+#include "experimental_section.h"
 #include "engine_state.h"
 #include "layer_sections.h"
 #include "parameter_lists.h"
@@ -32,8 +33,9 @@ bool Read_Control_Lines() {
       !Read_Stacking_Section() || !Read_Transitions_Section() || !Read_Calculation_Section())
     return failed();
   if (Run.calc_type != 0) {
-    // The observed data of a fit (EXPERIMENTAL) are not read by this build.
-    return Reader_Error("ERROR: only simulations can be run: the EXPERIMENTAL section is not read") || failed();
+    if (!Read_Experimental_Section()) return failed();
+    // The fit itself is not part of this build.
+    return Reader_Error("ERROR: only simulations can be run: the refinement is not available") || failed();
   }
   Decode_Refinement_Codes();
   if (!Build_Occurrence_Lists(Codes.n_par)) return failed();

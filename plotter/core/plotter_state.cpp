@@ -1,6 +1,7 @@
 // The plotter's state and its default plot attributes.
 #include "plotter_state.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace vistrell {
@@ -116,6 +117,17 @@ void Set_Default_Plot_Attributes() {
   s.Quick_View_Plot_Colour = RGB(255, 255, 255);
   s.Quick_View_Show_Excluded_Regions = true;
   s.Quick_View_Region_Colour = RGB(192, 192, 192);
+}
+
+void Clear_Fitting_Model() {
+  Plotter_State& s = State();
+  s.Fit_Cycles = 30;
+  s.Fit_Range_Low = {};
+  s.Fit_Range_High = {};
+  s.Fit_Range_Low_Set = s.Fit_Range_High_Set = false;
+  s.Fit_Result_Shown = s.Fit_Peaks_Added = false;
+  s.Fit_N_Peaks = 0;
+  std::fill(s.Fit_Peaks.begin(), s.Fit_Peaks.end(), Fit_Peak{});
 }
 
 }  // namespace vistrell

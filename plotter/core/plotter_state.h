@@ -324,4 +324,7 @@ void Reset_Plotter_State();
 // Sets every plot attribute of the state to its default.
 void Set_Default_Plot_Attributes();
 
+// Clears the single-peak fitting model: 30 cycles, no range points, no peaks (codes back to 1).
+void Clear_Fitting_Model();
+
 }  // namespace vistrell

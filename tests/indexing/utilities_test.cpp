@@ -72,7 +72,7 @@ TEST(IndexingSettings, LocatedReadAndWrittenBack) {
   const fs::path here = fs::current_path();
   fs::current_path(suite / "run");
   // No file anywhere: the defaults, and the file is created in the suite directory.
-  for (const std::string value : {suite.string(), suite.string() + "/"}) {
+  for (const std::string& value : {suite.string(), suite.string() + "/"}) {
     ::setenv("TARNVALE", value.c_str(), 1);
     pravik::Reset_Run_State();
     pravik::Locate_Settings_File();

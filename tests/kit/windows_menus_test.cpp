@@ -50,6 +50,8 @@ TEST_F(Windows_Menus, ToolBarButtonsFollowTheirMenuItems) {
   // A second tool-bar row, then removed again.
   WMenuToolbar(30102, 2);
   EXPECT_EQ(kt::Toolbar_Button_Count(0), 4);
+  EXPECT_EQ(kt::Toolbar_In_Row(0, 2), 30102);
+  EXPECT_EQ(kt::Toolbar_In_Row(0, 3), 0);
   kt::Script_Begin();
   for (int item : {40010, 40011, 40021, 40146, 40145, 40022, 40030}) kt::Script_Step([item] { kt::Choose_Menu(0, item); });
   const auto seen = Commands_Until_Close();
@@ -58,6 +60,7 @@ TEST_F(Windows_Menus, ToolBarButtonsFollowTheirMenuItems) {
   EXPECT_EQ(seen, expected);
   WMenuToolbar(0, 2);
   EXPECT_EQ(kt::Toolbar_Button_Count(0), 3);
+  EXPECT_EQ(kt::Toolbar_In_Row(0, 2), 0);
   WMenu(0);
   EXPECT_EQ(kt::Menu_Caption(0, 40010), "");
 }

@@ -182,8 +182,10 @@ TEST(StavelProgram, BrokenControlFilesStopWithTheirReadersMessage) {
        "ERROR reading transitions: unknown table OMEGA"},
       {"sums", "LT  0.1  2/3 1/3 1", "LT  0.2  2/3 1/3 1", "do not sum  1."},
       {"no calculation", "POWDER  20 100 0.02  BCKG_LEVEL 10 SCALEF 1000", "", "ERROR:  calculation parameters missing!"},
-      {"a fit", "SIMULATION", "LMA\nCORRMAX 30\nMAXFUN 200\nTOL 0.0001\nNPRINT 1",
+      {"a fit", "SIMULATION", "LMA\nCORRMAX 30\nMAXFUN 200\nTOL 0.0001\nNPRINT 1\nEXPERIMENTAL\nFILE obs.dat 1 0\nFFORMAT XYE\nBGRINTER bg.dat",
        "only simulations can be run"},
+      {"a fit without its data", "SIMULATION", "LMA\nCORRMAX 30\nMAXFUN 200\nTOL 0.0001\nNPRINT 1",
+       "ERROR: file details, file format, background file name or background calculation missing!"},
       {"no stacking", "RECURSIVE\nINFINITE", "", "ERROR: layer stacking parameters missing!"},
   };
   for (const auto& c : cases) {

@@ -356,6 +356,70 @@ TEST(AnnealEngines, StepsOfLaterConfigurationsAreAdjustedAfterOneWithSmallSteps)
   EXPECT_LT(vs->step[1][0], 0.5f);
 }
 
+TEST(AnnealEngines, DeviationsOfABestConfigurationDeadBeforeTheLastTemperatureAreZero) {
+  // Configuration 2 moves widely on a steep cost, finds the best point and dies at the first
+  // temperature (acceptance at or below 30 %); configuration 1 creeps on with tiny steps.
+  const Anneal_Cost_Function f = [](std::span<const float> v, float& c) { c = 1000.0f * (v[0] - 0.5f) * (v[0] - 0.5f); };
+  const std::vector<int> bc(1, 0);
+  const std::vector<std::array<float, 3>> bounds(1, {0.0f, 1.0f, 0.5f});
+  const std::vector<std::string> names(1, "x");
+  const std::vector<float> start(1, 0.2f);
+  auto vs = std::make_unique<Anneal_MultiState_Vector_Type>();
+  Set_Anneal_MultiState_Vector(1, 2, bc, bounds, names, start, *vs);
+  vs->step[0][0] = 1.0e-6f;
+  Anneal_Conditions_Type c = Landscape_Conditions(2);
+  c.nalgor = 2;
+  c.initconfig = 1;
+  c.num_temps = 3;
+  c.T_ini = 0.5f;
+  c.accept = 30.0f;
+  Listing_File listing;
+  SimAnneal_MultiConf(f, c, *vs, listing.unit);
+  const std::string text = listing.Text();
+  ASSERT_NE(text.find(" => Configuration #  2 converged => dead in the algorithm!"), std::string::npos) << text;
+  ASSERT_EQ(text.find(" => Configuration #  1 converged"), std::string::npos);
+  EXPECT_LT(std::fabs(vs->best_conf[0] - 0.5f), 0.2f);
+  const std::string last = text.substr(text.rfind("     1  "));
+  EXPECT_NE(last.find("         0.00000\n"), std::string::npos) << last;
+}
+
+TEST(AnnealEngines, LogFileHeaderAndOneLinePerTemperature) {
+  std::vector<int> bc;
+  std::vector<std::array<float, 3>> bounds;
+  Landscape_Bounds(bc, bounds);
+  const std::vector<std::string> names{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
+  const std::vector<float> start(N_Landscape, 1.0f);
+  const Anneal_Cost_Function f = [](std::span<const float> v, float& c) { c = Landscape(v); };
+  const fs::path code = fs::temp_directory_path() / ("anneal_log_" + std::to_string(::getpid()));
+  for (int engine = 0; engine < 2; ++engine) {
+    Listing_File listing;
+    Anneal_Conditions_Type c = Landscape_Conditions(engine == 0 ? 1 : 3);
+    c.num_temps = 3;
+    c.accept = 0.0001f;
+    c.cost_function_name = "landscape";
+    if (engine == 0) {
+      auto vs = std::make_unique<Anneal_State_Vector_Type>();
+      Set_Anneal_State_Vector(N_Landscape, bc, bounds, names, start, *vs);
+      Simanneal_Gen(f, c, *vs, listing.unit, code.string());
+    } else {
+      auto vs = std::make_unique<Anneal_MultiState_Vector_Type>();
+      Set_Anneal_MultiState_Vector(N_Landscape, c.num_conf, bc, bounds, names, start, *vs);
+      SimAnneal_MultiConf(f, c, *vs, listing.unit, code.string());
+    }
+    std::ifstream in(code.string() + ".anl");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 5u) << engine;
+    EXPECT_EQ(lines[0], "! Simulated Anneling Run with cost function: landscape");
+    // Then two blanks and each name right-adjusted in 15 characters.
+    const std::string names_head = "  " + std::string(14, ' ') + "a" + "  " + std::string(14, ' ') + "b";
+    EXPECT_EQ(lines[1].substr(0, 54 + names_head.size()),
+              "! NT    Temp  <Cost-val>   %Accpt     <Step>     Cp   " + names_head);
+    for (int nt = 1; nt <= 3; ++nt) EXPECT_EQ(std::stoi(lines[1 + nt].substr(0, 4)), nt) << engine;
+  }
+  fs::remove(code.string() + ".anl");
+}
+
 TEST(AnnealLocalOptimization, QuadraticMinimumAndTheStopOfAFlatCost) {
   const float target[4] = {0.3f, -0.7f, 1.1f, 0.05f};
   const Anneal_Cost_Function quadratic = [&](std::span<const float> v, float& c) {

@@ -429,20 +429,32 @@ TEST(CombinedCost, BondValenceCountsOnceWithTheCoulombTerm) {
 }
 
 TEST(CombinedCost, SeveralChangesOrAParameterSharedByAtomsTakeTheFullPath) {
-  Set_Up(CaTiO3("neutral", "OPTI fobs-fcal\nRADIATION neutrons\nEQUAL Y_O1 X_Ca1 1.0\n"), Data / "catio3_neutron_f.hkl");
+  // EQUAL ties y of O1 to the x parameter of Ca1: that parameter moves two atoms.
+  Set_Up(CaTiO3("neutral", "OPTI fobs-fcal\nRADIATION neutrons\nEQUAL X_Ca1 Y_O1 1.0\n"), Data / "catio3_neutron_f.hkl");
+  ASSERT_EQ(rc::Refinable_Parameter_List.Param_Count, 6);
   std::vector<float> v = Values();
-  float cost = 0;
+  float cost = 0, full = 0;
   Optimizer_Cost(v, cost);
-  v[0] += 0.01f;
+  v[1] += 0.01f;  // Y_Ca1: one atom
   Optimizer_Cost(v, cost);
-  const int first = Moved_Atom;
-  v[0] += 1e-6f;  // a tiny change still counts, and goes the full path with another one
+  EXPECT_EQ(Moved_Atom, 0);
+  v[0] += 0.01f;  // X_Ca1, shared with O1
+  Optimizer_Cost(v, cost);
+  EXPECT_EQ(Moved_Atom, -1);
+  EXPECT_FLOAT_EQ(A.Atom[2].X[1], v[0]);
+  Optimizer_Cost_Full_Only = true;
+  Optimizer_Cost(v, full);
+  Optimizer_Cost_Full_Only = false;
+  EXPECT_FLOAT_EQ(cost, full);
+  v[1] += 1e-6f;  // a tiny change still counts, and with another one goes the full path
   v[4] += 1e-6f;
   Optimizer_Cost(v, cost);
   EXPECT_EQ(Moved_Atom, -1);
+  v[1] += 1e-6f;  // alone it is a move of one atom
+  Optimizer_Cost(v, cost);
+  EXPECT_EQ(Moved_Atom, 0);
   Optimizer_Cost(v, cost);  // the same vector: no change, full path
   EXPECT_EQ(Moved_Atom, -1);
-  (void)first;
 }
 
 }  // namespace

@@ -124,6 +124,30 @@ TEST(ObservationReaders, PowderGroupsShareEquivalentReflections) {
       << listing;
 }
 
+TEST(ObservationListings, SingleCrystalDeltaInUnitsOfFo) {
+  Tetragonal();
+  Read_Reflection_Observations(Write_File("l.hkl", "1 1 0 10.0 0.5\n2 0 0 6.0 0.0\n").string(), Cell, SpG, true, Hkl);
+  ASSERT_EQ(Hkl.Nref, 2);
+  Hkl.Ref[0].Fc = 4.0f;
+  Hkl.Ref[1].Fc = 3.5f;
+  Scale_Factor = 2.0f;
+  const fs::path out = Folder() / "single.out";
+  ASSERT_EQ(sys::Open_Unit(62, out.string(), {sys::File_Status::Replace, sys::File_Action::Write}), 0);
+  Write_Reflections_ObsCalc(62, Hkl);
+  sys::Close_Unit(62);
+  const std::string text = Read(out);
+  // Without a radiation code: the X-ray title without the empty lines before it.
+  EXPECT_EQ(text.rfind("    LIST OF REFLECTIONS AND STRUCTURE FACTORS(X-RAYS)\n    =====", 0), 0u) << text;
+  // |Fobs| = Fo / s, Delta = Fo - s Fc, Delta / max(SFo, 1e-4).
+  EXPECT_NE(text.find("   1   1   0    4     0.15372     5.00000     0.50000     4.00000     2.00000     4.00000"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("   2   0   0    4     0.21739     3.00000     0.00000     3.50000    -1.00000-10000.00000"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("  =>  R-Factor(%) (Sum {|Fo-Fc|}/Sum{|Fo|} =     18.75000"), std::string::npos);
+}
+
 TEST(ResultFiles, SceneFileDrawsTheConfigurationPassedAndLeavesTheModelAlone) {
   const fs::path xtd = Write_File("scene.xtd",
                                   "CELL 4.6 4.6 2.96 90 90 90\nSPGR P 42/m n m\nATOM Ti1 Ti 0 0 0 0.4 0.125\n"

@@ -1,0 +1,129 @@
+// Start-up of the plotter: command-line file and window size, preference-file boxes, the main
+// window with its menu, tool bar and status bar; and the program as a process.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "graphics.h"
+#include "pictures.h"
+#include "plotter_fixture.h"
+
+using namespace vistrell;
+namespace kt = kit::testing;
+
+namespace {
+
+class Start_Up_Table : public plotter_test::Plotter_Test {};
+
+}  // namespace
+
+TEST_F(Start_Up_Table, CommandLineFileAndWindowSize) {
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string file, extension;
+    int width, height;  // expected drawing-area width; height 0 when only the default counts
+    int prf_opened, data_loaded;
+    const char* box;  // title of a box after the preference warning, or ""
+  } rows[] = {
+      {"no argument", {}, "", "", 800, 500, 0, 0, ""},
+      {"quoted name with blanks", {"\"my dir/run 1.prf\""}, "my dir/run 1.prf", "prf", 800, 500, 1, 0, ""},
+      {"file 1024 abc", {"a.dat", "1024", "abc"}, "a.dat", "dat", 1024, 500, 0, 1, ""},
+      {"file abc 600", {"a.dat", "abc", "600"}, "a.dat", "dat", 800, 600, 0, 1, ""},
+      {"two arguments", {"a.dat", "1024"}, "a.dat", "dat", 800, 500, 0, 1, ""},
+      {"upper-case extension", {"data.XYE"}, "data.XYE", "xye", 800, 500, 0, 1, ""},
+      {"unknown extension", {"data.xyz"}, "data.xyz", "xyz", 800, 500, 0, 0, ""},
+      {"no dot", {"datafile"}, "datafile", "", 800, 500, 0, 0, "Vistrell-2006"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    TearDown();
+    SetUp();
+    std::vector<std::string> opened, loaded;
+    Start_Up().open_prf_file = [&](const std::string& f) { opened.push_back(f); };
+    Start_Up().load_data_file = [&](const std::string& f) { loaded.push_back(f); };
+    Start(r.arguments);
+    const Plotter_State& s = State();
+    EXPECT_EQ(s.Command_Line_File, r.file);
+    EXPECT_EQ(s.Command_Line_Extension, r.extension);
+    EXPECT_EQ(static_cast<int>(opened.size()), r.prf_opened);
+    EXPECT_EQ(static_cast<int>(loaded.size()), r.data_loaded);
+    if (r.prf_opened) EXPECT_EQ(opened[0], r.file);
+    if (r.data_loaded) EXPECT_EQ(loaded[0], r.file);
+    EXPECT_EQ(s.Command_Line_Prf_Pending, r.prf_opened == 0);
+    EXPECT_EQ(kt::Window_Title_Of(0), "Vistrell-2006 Version: 0.50-2012");
+    kit::Window_Select(0);
+    EXPECT_EQ(kit::Window_Info(1), r.width);
+    EXPECT_EQ(s.Plot_Mode, "none");  // no loader filled a profile
+    // The first box warns of the missing preference file; the second, when expected, is the
+    // file-format error.
+    ASSERT_GE(box_titles_.size(), 1u);
+    EXPECT_EQ(box_titles_[0], "Loading preferences file");
+    EXPECT_EQ(box_texts_[0],
+              "WARNING: No preferences file.\nDefault preferences will be used\n"
+              "Go to <Options> menu, click on <Preferences>\nand then on <Save global preferences>");
+    if (*r.box) {
+      ASSERT_EQ(box_titles_.size(), 2u);
+      EXPECT_EQ(box_titles_[1], r.box);
+      EXPECT_EQ(box_texts_[1], "ERROR: Unkown Data File format");
+    } else {
+      EXPECT_EQ(box_titles_.size(), 1u);
+    }
+  }
+}
+
+TEST_F(Start_Up_Table, PreferenceFileFoundOrUnreadable) {
+  std::filesystem::create_directories(home_ / ".tvs");
+  std::ofstream(home_ / ".tvs" / "vistr050.set") << "<<<<< Preferences setting file (do not edit and modify) >>>>>\n";
+  std::string read_path;
+  Start_Up().read_preferences = [&](const std::string& path, bool& error, std::string& message) {
+    read_path = path;
+    State().Window_Width = 640;
+    State().Graph2D_Background = 1;
+    error = true;
+    message = "Error reading line 2 of header";
+  };
+  Start({});
+  EXPECT_EQ(read_path, (home_ / ".tvs" / "vistr050.set").string());
+  EXPECT_EQ(State().Preferences_Path, read_path);
+  EXPECT_EQ(State().Preferences_Message, "Error reading line 2 of header");
+  // The defaults come back after a failed read.
+  EXPECT_EQ(State().Graph2D_Background, RGB(150, 200, 150));
+  ASSERT_EQ(box_titles_.size(), 1u);
+  EXPECT_EQ(box_texts_[0], "ERROR: loading preferences file.\nError reading line 2 of header\nDefault preferences will be used");
+}
+
+TEST_F(Start_Up_Table, StartScreenAndStatusBar) {
+  Start({});
+  const Plotter_State& s = State();
+  EXPECT_NE(s.Plot_Bitmap, 0);
+  EXPECT_EQ(kt::Status_Part_Width(0, 1) > kt::Status_Part_Width(0, 2), true);
+  EXPECT_EQ(kt::Toolbar_In_Row(0, 1), 30101);
+  // The start screen: background colour 1 in a corner.
+  EXPECT_EQ(kt::Bitmap_Pixel(s.Plot_Bitmap, 2, 2), RGB(130, 200, 130));
+  EXPECT_EQ(kt::Pixel(0, 2, 2), RGB(130, 200, 130));
+  kit::IGrSelect(2, s.Plot_Bitmap);
+  EXPECT_TRUE(kit::IGrSaveImage((plotter_test::Build_Folder() / "vistrell_start_screen.png").string()));
+}
+
+TEST(Plotter_Process, StartsAndEndsOnTheCloseRequest) {
+  // The program under the offscreen platform: it starts, shows its window and runs until stopped.
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    execl(VISTRELL_EXE, VISTRELL_EXE, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  sleep(2);
+  int status = 0;
+  // Still running: it waits in its message loop (here for the preference warning's answer).
+  EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0);
+  kill(pid, SIGTERM);
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status));
+}
