@@ -33,6 +33,7 @@ void Add_Rule(std::string_view name1, std::string_view name2, const std::vector<
   rule.radius = radius;
   rule.hidden = hidden;
   Scene_Bonds.push_back(std::move(rule));
+  ++Scene_Revision;
 }
 
 }  // namespace
@@ -110,13 +111,18 @@ void Add_Bond_By_Species(std::string_view species1, std::string_view species2, f
 }
 
 void Delete_Bond(int n) {
+  ++Scene_Revision;
   if (n < 1 || n > static_cast<int>(Scene_Bonds.size())) return;
   Scene_Bonds.erase(Scene_Bonds.begin() + (n - 1));
 }
 
-void Delete_All_Bonds() { Scene_Bonds.clear(); }
+void Delete_All_Bonds() {
+  ++Scene_Revision;
+  Scene_Bonds.clear();
+}
 
 void Set_Bonds_Display(bool hidden) {
+  ++Scene_Revision;
   for (auto& b : Scene_Bonds) b.hidden = hidden;
 }
 

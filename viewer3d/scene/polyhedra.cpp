@@ -90,14 +90,19 @@ void Add_Polyhedron(std::string_view label, bool hidden, const std::optional<Col
   def.label = std::string(l);
   def.hidden = hidden;
   Scene_Polyhedra.push_back(std::move(def));
+  ++Scene_Revision;
 }
 
 void Delete_Polyhedron(int n) {
+  ++Scene_Revision;
   if (n < 1 || n > static_cast<int>(Scene_Polyhedra.size())) return;
   Scene_Polyhedra.erase(Scene_Polyhedra.begin() + (n - 1));
 }
 
-void Delete_All_Polyhedra() { Scene_Polyhedra.clear(); }
+void Delete_All_Polyhedra() {
+  ++Scene_Revision;
+  Scene_Polyhedra.clear();
+}
 
 std::vector<Polyhedron_Placement> Polyhedron_Placements(const Scene_Polyhedron_Type& definition) {
   std::vector<Polyhedron_Placement> out;
