@@ -18,6 +18,7 @@
 #include "input_echo.h"
 #include "layer_probabilities.h"
 #include "model_checks.h"
+#include "parameter_lists.h"
 #include "powder_spectrum.h"
 #include "random/random_deviates.h"
 #include "scattering_factor_file.h"
@@ -163,6 +164,7 @@ int Faults_Main(const std::vector<std::string>& args) {
   if (run_ok) {
     Screen_Line(" => Structure input file read in");
     Model_To_Engine();
+    Set_Refined_Quantity_Flags();
     run_ok = Read_Scattering_Factor_File();
   }
   // Probabilities, sequence, metric, pair factors, the checks with their sampling, then the
