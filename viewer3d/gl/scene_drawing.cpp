@@ -4,6 +4,8 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 #include "atoms.h"
 #include "bonds.h"
@@ -18,6 +20,7 @@ namespace {
 GLuint Sphere_List = 0, Cylinder_List = 0, Moment_List = 0, Axis_List = 0;
 GLuint Atoms_Combined = 0, Bonds_Combined = 0, Polyhedra_Combined = 0;
 unsigned Compiled_Revision = ~0u;
+std::vector<GLuint> Owned_Lists;  // the objects' lists of the last compilation, sorted
 
 const GLfloat Ambient_Light[4] = {0.05f, 0.05f, 0.05f, 1.0f};
 const GLfloat Diffuse_Light[4] = {0.9f, 0.9f, 0.9f, 1.0f};
@@ -107,6 +110,20 @@ void Compile_Objects() {
   Remake_Polyhedron_Lists();
   Build_Polyhedra_List();
   Compiled_Revision = Scene_Revision;
+  // The lists of objects deleted since the last compilation are released.
+  std::vector<GLuint> now;
+  for (const auto& a : Scene_Atoms) now.push_back(a.display_list);
+  for (const auto& b : Scene_Bonds) now.push_back(b.display_list);
+  for (const auto& p : Scene_Polyhedra) {
+    now.push_back(p.display_list);
+    for (const auto& e : p.polyhedra) now.insert(now.end(), e.image_lists.begin(), e.image_lists.end());
+  }
+  std::sort(now.begin(), now.end());
+  std::vector<GLuint> gone;
+  std::set_difference(Owned_Lists.begin(), Owned_Lists.end(), now.begin(), now.end(), std::back_inserter(gone));
+  for (GLuint l : gone)
+    if (l) glDeleteLists(l, 1);
+  Owned_Lists = std::move(now);
 }
 
 }  // namespace
@@ -190,6 +207,7 @@ void Init_GL_View() {
     for (auto& e : p.polyhedra) std::fill(e.image_lists.begin(), e.image_lists.end(), 0u);
   }
   Compiled_Revision = ~0u;
+  Owned_Lists.clear();
 }
 
 void Compile_Cell_Lists() {
@@ -265,10 +283,11 @@ void Remake_Bond_Lists() {
   for (auto& b : Scene_Bonds) {
     Ensure_List(b.display_list);
     glNewList(b.display_list, GL_COMPILE);
+    std::vector<std::array<Vec3f, 2>> segments;  // reused for every instance
     for (const auto& inst : b.instances) {
-      Scene_Bond_Type one = b;
-      one.instances.assign(1, inst);
-      for (const auto& seg : Bond_Segments(one)) {
+      segments.clear();
+      Instance_Segments(inst, segments);
+      for (const auto& seg : segments) {
         const Vec3f d{seg[1][0] - seg[0][0], seg[1][1] - seg[0][1], seg[1][2] - seg[0][2]};
         const Vec3f mid{(seg[0][0] + seg[1][0]) / 2, (seg[0][1] + seg[1][1]) / 2, (seg[0][2] + seg[1][2]) / 2};
         const auto [l, phi, theta] = Get_Length_And_Angles(d);
