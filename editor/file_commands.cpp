@@ -290,8 +290,7 @@ bool Save_Control_File_As() {
 void Print_File() {
   const std::optional<std::string> chosen = Choose_File(Chooser_Kind::Print);
   if (!chosen || !Exists(*chosen)) return;
-  // Plain text to the printer spooler, started from its argument vector.
-  if (!Start_Program({"lp", "-o", "portrait", *chosen}, "", true)) Show_Error("The file could not be printed: " + *chosen);
+  if (!Hooks.Print_Text_File || !Hooks.Print_Text_File(*chosen)) Show_Error("The file could not be printed: " + *chosen);
 }
 
 std::vector<std::string> Matching_Run_Files(const std::string& extension) {

@@ -12,6 +12,7 @@
 #include "editor_settings.h"
 #include "editor_state.h"
 #include "events.h"
+#include "hardcopy.h"
 #include "file_commands.h"
 #include "kit_types.h"
 #include "menus.h"
@@ -181,6 +182,11 @@ void Install_Window_Hooks() {
     kit::WDialogPutImage(Main_Picture);
   };
   Hooks.Start_Program = Kit_Start;
+  Hooks.Print_Text_File = [](const std::string& file) {
+    kit::Hardcopy_Option(5, 2);
+    kit::Hardcopy_Option(101, 85);
+    return kit::IGrHardcopyTextFile(file);
+  };
   Hooks.Edit_Text_File = Kit_Edit;
 }
 
