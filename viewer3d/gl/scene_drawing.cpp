@@ -258,16 +258,18 @@ void Compile_Cell_Lists() {
   glEndList();
 }
 
+void Build_Atom_List(Scene_Atom_Type& a) {
+  Ensure_List(a.display_list);
+  glNewList(a.display_list, GL_COMPILE);
+  Material(a.colour);
+  for (const auto& p : Atom_Sphere_Positions(a)) Sphere_At(p, a.radius);
+  glEndList();
+}
+
 void Remake_Atom_Lists() {
   if (Group_Changed && Scene_Space_Group)
     for (auto& a : Scene_Atoms) Make_Atom_Images(a, *Scene_Space_Group);
-  for (auto& a : Scene_Atoms) {
-    Ensure_List(a.display_list);
-    glNewList(a.display_list, GL_COMPILE);
-    Material(a.colour);
-    for (const auto& p : Atom_Sphere_Positions(a)) Sphere_At(p, a.radius);
-    glEndList();
-  }
+  for (auto& a : Scene_Atoms) Build_Atom_List(a);
 }
 
 void Build_Atoms_List() {
@@ -279,8 +281,8 @@ void Build_Atoms_List() {
   glEndList();
 }
 
-void Remake_Bond_Lists() {
-  for (auto& b : Scene_Bonds) {
+void Make_Bond_List(Scene_Bond_Type& b) {
+  {
     Ensure_List(b.display_list);
     glNewList(b.display_list, GL_COMPILE);
     std::vector<std::array<Vec3f, 2>> segments;  // reused for every instance
@@ -309,6 +311,10 @@ void Remake_Bond_Lists() {
   }
 }
 
+void Remake_Bond_Lists() {
+  for (auto& b : Scene_Bonds) Make_Bond_List(b);
+}
+
 void Build_Bonds_List() {
   if (Scene_Bonds.empty() && !Bonds_Combined) return;
   Ensure_List(Bonds_Combined);
@@ -318,8 +324,8 @@ void Build_Bonds_List() {
   glEndList();
 }
 
-void Remake_Polyhedron_Lists() {
-  for (auto& def : Scene_Polyhedra) {
+void Make_Polyhedron_List(Scene_Polyhedron_Type& def) {
+  {
     for (auto& poly : def.polyhedra)
       for (std::size_t g = 0; g < poly.image_lists.size(); ++g) {
         if (poly.image_lists[g]) continue;  // the hulls do not follow the box
@@ -338,6 +344,10 @@ void Remake_Polyhedron_Lists() {
     }
     glEndList();
   }
+}
+
+void Remake_Polyhedron_Lists() {
+  for (auto& def : Scene_Polyhedra) Make_Polyhedron_List(def);
 }
 
 void Build_Polyhedra_List() {
