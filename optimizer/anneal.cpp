@@ -684,6 +684,7 @@ struct Multi_Work {
   std::array<double, Anneal_Max_Configurations> sum_cost{};
   std::array<int, Anneal_Max_Configurations> n_accepted{};
   std::array<bool, Anneal_Max_Configurations> dead{};
+  std::array<bool, Anneal_Max_Configurations> measured{};  // statistics taken at the last temperature
 };
 
 void Multi_Engine(const Anneal_Cost_Function& model, Anneal_Conditions_Type& c, Anneal_MultiState_Vector_Type& vs,
@@ -807,8 +808,10 @@ void Multi_Engine(const Anneal_Cost_Function& model, Anneal_Conditions_Type& c, 
     if (fourth)
       for (int j = 0; j < nc; ++j) k.accumulated[j] /= 3.0f;
     std::array<float, Anneal_Max_Configurations> mean_step{};
+    k.measured.fill(false);
     for (int j = 0; j < nc; ++j) {
       if (k.dead[j]) continue;
+      k.measured[j] = true;
       if (k.n_accepted[j] == 0) {
         k.n_accepted[j] = 1;
         k.average[j] = k.current[j];
@@ -940,7 +943,8 @@ void Multi_Engine(const Anneal_Cost_Function& model, Anneal_Conditions_Type& c, 
   Listing(ipr, " -> Configuration parameters :");
   Listing(ipr, "");
   for (int i = 0; i < n; ++i) {
-    const float sigma = local_opt ? vs.sigma[i] : k.sd[best_j][i];
+    // Without statistics of the best configuration at the last temperature its deviations are 0.
+    const float sigma = local_opt ? vs.sigma[i] : (k.measured[best_j] ? k.sd[best_j][i] : 0.0f);
     const std::string row = Fmt("(i6,a,2f16.5)", i + 1, "  " + vs.par_name[i], vs.best_conf[i], sigma);
     Listing(ipr, row);
     Console(row);

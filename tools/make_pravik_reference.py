@@ -33,6 +33,8 @@ STRUCTURES = [
     ("catio3", "P n m a", 5.4423, 7.6401, 5.3796, 90, 90, 90, "1 1 1 1 0 0"),
     ("baddeleyite", "P 1 21/c 1", 5.1505, 5.2116, 5.3173, 90, 99.23, 90, "0 0 0 0 1 0"),
     ("paracetamol", "P 1 21/a 1", 12.872, 9.370, 7.085, 90, 115.9, 90, "0 0 0 0 1 0"),
+    # paracetamol monomethanolate, the cell of tests/data/pelgrin/paracetamol_monomethanolate.cif
+    ("paracetamol_methanolate", "P 1 21/n 1", 4.5039, 10.5391, 17.048, 90, 96.399, 90, "0 0 0 0 1 0"),
     ("tei", "P -1", 9.958, 7.992, 8.212, 104.37, 90.13, 102.89, "0 0 0 0 0 1"),
     ("kyanite", "P -1", 7.1262, 7.852, 5.5724, 89.99, 101.11, 106.03, "0 0 0 0 0 1"),
 ]

@@ -38,6 +38,7 @@ const Published_Cell Cells[] = {
     {"baddeleyite", "Monocl.", 5.1505, 5.2116, 5.3173, 90, 99.23, 90},
     {"kyanite", "Tricl.", 7.1262, 7.852, 5.5724, 89.99, 101.11, 106.03},
     {"paracetamol", "Monocl.", 12.872, 9.370, 7.085, 90, 115.9, 90},
+    {"paracetamol_methanolate", "Monocl.", 4.5039, 10.5391, 17.048, 90, 96.399, 90},
     {"tei", "Tricl.", 9.958, 7.992, 8.212, 104.37, 90.13, 102.89},
 };
 
@@ -142,21 +143,26 @@ namespace {
 
 using namespace pravik_test;
 
-// Peaks of objcryst-fox's measured cimetidine pattern (synchrotron, 1.52904 A), fitted by
-// tools/fit_pattern_peaks.py: the monoclinic lattice a 6.83, b 18.82, c 10.39 A, beta 106.4 deg.
+// Cimetidine, the monoclinic lattice a 6.83, b 18.82, c 10.39 A, beta 106.4 deg that pyobjcryst's
+// quick_index finds: from the peaks of objcryst-fox's measured pattern (synchrotron, 1.52904 A)
+// fitted by tools/fit_pattern_peaks.py, and from the 20 measured 1/d values of quick_index's own
+// test given as d.
 TEST(IndexingPublishedCells, MeasuredCimetidinePattern) {
-  const fs::path dir = Fresh_Folder("cimetidine");
-  fs::copy_file(fs::path(TARNVALE_TEST_DATA) / "indexing" / "cimetidine_measured.prv", dir / "cime.prv");
-  ASSERT_EQ(Run_Pravik(dir, {"cime.prv"}), 0);
-  bool found = false;
-  for (const Row& r : Table_Rows(Read(dir / "cime.ucp"))) {
-    std::vector<double> got{r.cell[0], r.cell[1], r.cell[2]};
-    std::sort(got.begin(), got.end());
-    if (r.system == "Monocl." && std::fabs(got[0] - 6.83) < 0.02 && std::fabs(got[1] - 10.39) < 0.02 &&
-        std::fabs(got[2] - 18.82) < 0.02 && std::fabs(r.cell[4] - 106.4) < 0.2 && r.m > 10.0)
-      found = true;
+  for (const std::string file : {"cimetidine_measured.prv", "cimetidine_list.prv"}) {
+    SCOPED_TRACE(file);
+    const fs::path dir = Fresh_Folder("cimetidine_" + file.substr(11, 4));
+    fs::copy_file(fs::path(TARNVALE_TEST_DATA) / "indexing" / file, dir / "cime.prv");
+    ASSERT_EQ(Run_Pravik(dir, {"cime.prv"}), 0);
+    bool found = false;
+    for (const Row& r : Table_Rows(Read(dir / "cime.ucp"))) {
+      std::vector<double> got{r.cell[0], r.cell[1], r.cell[2]};
+      std::sort(got.begin(), got.end());
+      if (r.system == "Monocl." && std::fabs(got[0] - 6.83) < 0.02 && std::fabs(got[1] - 10.39) < 0.02 &&
+          std::fabs(got[2] - 18.82) < 0.02 && std::fabs(r.cell[4] - 106.4) < 0.2 && r.m > 10.0)
+        found = true;
+    }
+    EXPECT_TRUE(found) << Read(dir / "cime.ucp");
   }
-  EXPECT_TRUE(found) << Read(dir / "cime.ucp");
 }
 
 }  // namespace

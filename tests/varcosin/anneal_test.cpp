@@ -356,6 +356,33 @@ TEST(AnnealEngines, StepsOfLaterConfigurationsAreAdjustedAfterOneWithSmallSteps)
   EXPECT_LT(vs->step[1][0], 0.5f);
 }
 
+TEST(AnnealEngines, DeviationsOfABestConfigurationDeadBeforeTheLastTemperatureAreZero) {
+  // Configuration 2 moves widely on a steep cost, finds the best point and dies at the first
+  // temperature (acceptance at or below 30 %); configuration 1 creeps on with tiny steps.
+  const Anneal_Cost_Function f = [](std::span<const float> v, float& c) { c = 1000.0f * (v[0] - 0.5f) * (v[0] - 0.5f); };
+  const std::vector<int> bc(1, 0);
+  const std::vector<std::array<float, 3>> bounds(1, {0.0f, 1.0f, 0.5f});
+  const std::vector<std::string> names(1, "x");
+  const std::vector<float> start(1, 0.2f);
+  auto vs = std::make_unique<Anneal_MultiState_Vector_Type>();
+  Set_Anneal_MultiState_Vector(1, 2, bc, bounds, names, start, *vs);
+  vs->step[0][0] = 1.0e-6f;
+  Anneal_Conditions_Type c = Landscape_Conditions(2);
+  c.nalgor = 2;
+  c.initconfig = 1;
+  c.num_temps = 3;
+  c.T_ini = 0.5f;
+  c.accept = 30.0f;
+  Listing_File listing;
+  SimAnneal_MultiConf(f, c, *vs, listing.unit);
+  const std::string text = listing.Text();
+  ASSERT_NE(text.find(" => Configuration #  2 converged => dead in the algorithm!"), std::string::npos) << text;
+  ASSERT_EQ(text.find(" => Configuration #  1 converged"), std::string::npos);
+  EXPECT_LT(std::fabs(vs->best_conf[0] - 0.5f), 0.2f);
+  const std::string last = text.substr(text.rfind("     1  "));
+  EXPECT_NE(last.find("         0.00000\n"), std::string::npos) << last;
+}
+
 TEST(AnnealEngines, LogFileHeaderAndOneLinePerTemperature) {
   std::vector<int> bc;
   std::vector<std::array<float, 3>> bounds;
