@@ -67,6 +67,8 @@ struct Editor_Hooks {
   // Starts a program from its argument vector in a directory ("" for the working one); waits
   // for its end when asked. Returns false when it could not be started.
   std::function<bool(const std::vector<std::string>&, const std::string&, bool)> Start_Program;
+  // Prints a text file (portrait); false when it could not be printed.
+  std::function<bool(const std::string&)> Print_Text_File;
   // Shows a text file in the kit's own editor window and returns when it is closed.
   std::function<void(const std::string&)> Edit_Text_File;
 };

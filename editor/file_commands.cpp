@@ -14,6 +14,7 @@
 #include "pcr/pcr_phase_model.h"
 #include "pcr/pcr_reader.h"
 #include "pcr/pcr_writer.h"
+#include "pcr/structure_import.h"
 #include "shell/run_arrays.h"
 #include "shell/run_dimensions.h"
 #include "shell/run_files.h"
@@ -289,8 +290,7 @@ bool Save_Control_File_As() {
 void Print_File() {
   const std::optional<std::string> chosen = Choose_File(Chooser_Kind::Print);
   if (!chosen || !Exists(*chosen)) return;
-  // Plain text to the printer spooler, started from its argument vector.
-  if (!Start_Program({"lp", "-o", "portrait", *chosen}, "", true)) Show_Error("The file could not be printed: " + *chosen);
+  if (!Hooks.Print_Text_File || !Hooks.Print_Text_File(*chosen)) Show_Error("The file could not be printed: " + *chosen);
 }
 
 std::vector<std::string> Matching_Run_Files(const std::string& extension) {
@@ -480,6 +480,40 @@ std::array<std::string, 5> Status_Bar_Texts() {
           "Phases: " + count(PCR.Nph),
           Write_Format("(I2,A1,I2,A1,I4)", t.tm_mday, std::string("/"), t.tm_mon + 1, std::string("/"), t.tm_year + 1900),
           Write_Format("(I2,A1,I2,A1,I2)", t.tm_hour, std::string(":"), t.tm_min, std::string(":"), t.tm_sec)};
+}
+
+bool Import_Structure_File(Import_Kind kind, const std::string& chosen) {
+  Offer_To_Save_Changes();
+  std::string code = Cut_Before_Last_Dot(chosen);
+  Import_Error_Message.clear();
+  bool ok = false;
+  switch (kind) {
+    case Import_Kind::SHELX: ok = Import_SHELX_File(code); break;
+    case Import_Kind::CIF: ok = Import_CIF_File(code); break;
+    case Import_Kind::XTD: ok = Import_XTD_File(chosen); break;
+  }
+  if (!ok) {
+    Show_Error(Import_Error_Message.empty() ? "The structure file could not be imported: " + chosen : Import_Error_Message);
+    return false;
+  }
+  Editor.Saved = false;
+  Editor.Changed = true;
+  Editor.New_Model = true;
+  Editor.Code_File = kind == Import_Kind::XTD ? Cut_Before_Last_Dot(chosen) : code;
+  if (Exists(Editor.Code_File + ".pcr") &&
+      !Ask_Yes_No("The file " + Editor.Code_File + ".pcr exists." "\r\n" "Replace it with the imported model when saving?")) {
+    Editor.Code_File.clear();
+  }
+  Data_File(0) = Editor.Code_File;
+  Apply_Import_Rule();
+  return true;
+}
+
+void Apply_Import_Rule() {
+  if (PCR.NPATT >= 1 && PCR.Nph >= 1) {
+    Set_Controls(true);
+    Refresh();
+  }
 }
 
 std::string Run_Picture_File() {

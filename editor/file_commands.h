@@ -60,6 +60,16 @@ std::array<std::string, 5> Status_Bar_Texts();
 // The picture of the run: code.png, else code.bmp, else blank.
 std::string Run_Picture_File();
 
+// Structure imports into a new model.
+enum class Import_Kind { SHELX, CIF, XTD };
+// Imports the chosen structure file (a changed model is offered for saving first). The model is
+// named after the file; when a control file of that name exists the user is asked before it may
+// be replaced, and on No the model stays unnamed. True when the import succeeded; a failure is
+// shown in an error box.
+bool Import_Structure_File(Import_Kind kind, const std::string& chosen);
+// The controls after an import or the template: enabled when the model has a pattern and a phase.
+void Apply_Import_Rule();
+
 // Menu entries of the Editor submenu by run-file extension.
 struct View_Entry {
   const char* Extension;

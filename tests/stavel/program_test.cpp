@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +97,44 @@ TEST(StavelProgram, ShippedPowderSimulationRunsToItsPattern) {
     if (v[i] > v[best]) best = i;
   EXPECT_NEAR(20.0 + 0.02 * best, 44.36, 0.6);
   EXPECT_GT(v[best], 20 * 10.0);
+}
+
+// A fault-free ABC stacking is the fcc crystal: with no background and a large scale the counts
+// follow the crystal's pattern from gemmi (rods of the program's infinite crystal, Lp, the same
+// pseudo-Voigt; tools/make_stavel_powder_reference.py) within their Poisson noise, up to one scale.
+TEST(StavelProgram, FaultFreePowderFollowsTheCrystalPatternWithinPoissonNoise) {
+  const fs::path data = fs::path(TARNVALE_SOURCE_DIR) / "tests/data/stavel";
+  const fs::path dir = Fresh_Folder("perfect");
+  fs::copy_file(data / "fcc_perfect.flts", dir / "fcc_perfect.flts");
+  ASSERT_EQ(Run_Stavel(dir, {"fcc_perfect.flts"}), 0) << Read_File(dir / "screen.txt");
+  const std::vector<double> counts = Pattern_Values(dir / "fcc_perfect.dat");
+  std::vector<double> ref;
+  std::ifstream in(data / "fcc_powder_gemmi.txt");
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream row(line);
+    double tt, y;
+    row >> tt >> y;
+    ref.push_back(y);
+  }
+  ASSERT_EQ(counts.size(), ref.size());
+  double cross = 0.0, square = 0.0;
+  for (std::size_t i = 0; i < ref.size(); ++i) cross += counts[i] * ref[i], square += ref[i] * ref[i];
+  ASSERT_GT(square, 0.0);
+  const double scale = cross / square;
+  double chi2 = 0.0;
+  int used = 0;
+  for (std::size_t i = 0; i < ref.size(); ++i) {
+    const double mean = scale * ref[i];
+    if (mean < 5.0) continue;
+    chi2 += (counts[i] - mean) * (counts[i] - mean) / mean;
+    ++used;
+  }
+  ASSERT_GT(used, 400);
+  // Poisson counts give a reduced chi-square of 1 within a few sqrt(2 / used).
+  EXPECT_NEAR(chi2 / used, 1.0, 0.25) << used << " points, scale " << scale;
+  const double highest = *std::max_element(counts.begin(), counts.end());
+  EXPECT_GT(highest, 1.0e4);
 }
 
 TEST(StavelProgram, ShippedStreakSimulation) {

@@ -264,3 +264,27 @@ TEST_F(SceneBonds, EveryImageKeepsItsOwnLigands) {
 
 }  // namespace
 }  // namespace orrimex
+
+namespace orrimex {
+namespace {
+
+TEST_F(SceneBonds, CentresOfOneSpeciesShareTheirRulesWithoutRepeats) {
+  // Two octahedral sites of a doubled perovskite cell in P 1, both labelled Ti1.
+  Set_Cell(7.81f, 3.905f, 3.905f, 90, 90, 90);
+  Add_Atom("Ti1", "Ti", {0.25f, 0.5f, 0.5f}, 1, false);
+  Add_Atom("Ti1", "Ti", {0.75f, 0.5f, 0.5f}, 1, false);
+  const Vec3f oxygens[] = {{0, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, {0.25f, 0, 0.5f},
+                           {0.75f, 0, 0.5f}, {0.25f, 0.5f, 0}, {0.75f, 0.5f, 0}};
+  for (const auto& o : oxygens) Add_Atom("O1", "O", o, 1, false);
+  Add_Bond_By_Species("Ti", "O", 1.8f, 2.0f, 1, false);
+  Add_Polyhedron("Ti1", false);
+  ASSERT_EQ(Scene_Polyhedra.size(), 1u);
+  ASSERT_EQ(Scene_Polyhedra[0].polyhedra.size(), 2u);
+  for (const auto& poly : Scene_Polyhedra[0].polyhedra) {
+    EXPECT_EQ(poly.ligand_count, 6);
+    EXPECT_EQ(poly.hulls[0].faces.size(), 8u);
+  }
+}
+
+}  // namespace
+}  // namespace orrimex

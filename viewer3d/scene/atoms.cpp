@@ -88,6 +88,7 @@ void Set_Atom_Images(std::string_view label, std::string_view species, const Vec
 
 void Add_Atom(std::string_view label, std::string_view species, const Vec3f& position, float radius, bool hidden,
               const std::optional<Colour>& colour) {
+  ++Scene_Revision;
   if (!Scene_Space_Group) Set_Default_Group();
   Scene_Atom_Type atom;
   atom.colour_from_table = !colour.has_value();
@@ -98,17 +99,23 @@ void Add_Atom(std::string_view label, std::string_view species, const Vec3f& pos
 }
 
 void Delete_Atom(int n) {
+  ++Scene_Revision;
   if (n < 1 || n > static_cast<int>(Scene_Atoms.size())) return;
   Scene_Atoms.erase(Scene_Atoms.begin() + (n - 1));
 }
 
-void Delete_All_Atoms() { Scene_Atoms.clear(); }
+void Delete_All_Atoms() {
+  ++Scene_Revision;
+  Scene_Atoms.clear();
+}
 
 void Set_Atoms_Display(bool hidden) {
+  ++Scene_Revision;
   for (auto& a : Scene_Atoms) a.hidden = hidden;
 }
 
 void Set_Hydrogens_Display(bool hidden) {
+  ++Scene_Revision;
   for (auto& a : Scene_Atoms) {
     const std::string s = Pad(a.species, 2);
     if (s == "H " || s == "D ") a.hidden = hidden;
@@ -116,6 +123,7 @@ void Set_Hydrogens_Display(bool hidden) {
 }
 
 void Modify_Atom(int n, const Atom_Changes& ch) {
+  ++Scene_Revision;
   if (n < 1 || n > static_cast<int>(Scene_Atoms.size())) return;
   auto& atom = Scene_Atoms[n - 1];
   if (ch.label) atom.label = std::string(Trim(std::string_view(*ch.label).substr(0, 10)));
@@ -205,13 +213,18 @@ std::vector<int> Displayed_Atoms() {
 }
 
 void Delete_Magnetic_Atom(int n) {
+  ++Scene_Revision;
   if (n < 1 || n > static_cast<int>(Scene_Mag_Atoms.size())) return;
   Scene_Mag_Atoms.erase(Scene_Mag_Atoms.begin() + (n - 1));
 }
 
-void Delete_All_Magnetic_Atoms() { Scene_Mag_Atoms.clear(); }
+void Delete_All_Magnetic_Atoms() {
+  ++Scene_Revision;
+  Scene_Mag_Atoms.clear();
+}
 
 void Set_Magnetic_Atoms_Display(bool hidden) {
+  ++Scene_Revision;
   for (auto& a : Scene_Mag_Atoms) a.hidden = hidden;
 }
 

@@ -1,5 +1,6 @@
 #include "polyhedra.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -17,15 +18,33 @@ bool Build_Polyhedra(std::string_view label, std::vector<Polyhedron_Type>& polyh
   if (!Find_Atoms_By_Label(label, centres)) return false;
   std::vector<Bond_Pair_Set_Type> search, gathered;
   bool any_rule = Get_Centre_Bonds(label, search);
+  // The bonds of each species are gathered once: repeating them for every centre of that
+  // species would only repeat ligands.
+  std::vector<std::string> species_done;
   for (const auto& c : centres) {
+    bool seen = false;
+    for (const auto& s : species_done) seen = seen || Same_Name(s, c.species);
+    if (seen) continue;
+    species_done.push_back(c.species);
     if (Get_Centre_Bonds(std::string(c.species), gathered)) {
       any_rule = true;
       search.insert(search.end(), gathered.begin(), gathered.end());
     }
   }
   if (!any_rule) return false;
+  // Every bond of the search list by its end 1, sorted on x, so that the ligands of an image
+  // are found by a range look-up instead of a walk over every bond.
+  struct Bond_End {
+    Vec3f end1, end2;
+    std::size_t order;
+  };
+  std::vector<Bond_End> ends;
+  for (const auto& inst : search)
+    for (const auto& col : inst.ends) ends.push_back({{col[0], col[1], col[2]}, {col[3], col[4], col[5]}, ends.size()});
+  std::sort(ends.begin(), ends.end(), [](const Bond_End& a, const Bond_End& b) { return a.end1[0] < b.end1[0]; });
   bool found = false;
-  std::vector<Vec3f> scratch;  // the ligands of one image, reused for every image
+  std::vector<const Bond_End*> hits;  // reused for every image
+  std::vector<Vec3f> scratch;
   for (const auto& c : centres) {
     Polyhedron_Type poly;
     poly.draw_edges = draw_edges;
@@ -39,12 +58,16 @@ bool Build_Polyhedra(std::string_view label, std::vector<Polyhedron_Type>& polyh
     poly.image_lists.assign(n, 0);
     for (std::size_t g = 0; g < n; ++g) {
       const Vec3f& centre = c.orbit[g];
+      hits.clear();
+      auto it = std::lower_bound(ends.begin(), ends.end(), centre[0] - 1e-5f,
+                                 [](const Bond_End& e, float x) { return e.end1[0] < x; });
+      for (; it != ends.end() && it->end1[0] <= centre[0] + 1e-5f; ++it) {
+        const float d0 = centre[0] - it->end1[0], d1 = centre[1] - it->end1[1], d2 = centre[2] - it->end1[2];
+        if (std::sqrt(d0 * d0 + d1 * d1 + d2 * d2) < 1e-5f) hits.push_back(&*it);
+      }
+      std::sort(hits.begin(), hits.end(), [](const Bond_End* a, const Bond_End* b) { return a->order < b->order; });
       scratch.clear();
-      for (const auto& inst : search)
-        for (const auto& col : inst.ends) {
-          const float d0 = centre[0] - col[0], d1 = centre[1] - col[1], d2 = centre[2] - col[2];
-          if (std::sqrt(d0 * d0 + d1 * d1 + d2 * d2) < 1e-5f) scratch.push_back({col[3], col[4], col[5]});
-        }
+      for (const auto* h : hits) scratch.push_back(h->end2);
       // Every image keeps its own ligands: one that finds fewer than the first reads no
       // positions it does not have.
       poly.ligands[g] = scratch;
@@ -67,14 +90,19 @@ void Add_Polyhedron(std::string_view label, bool hidden, const std::optional<Col
   def.label = std::string(l);
   def.hidden = hidden;
   Scene_Polyhedra.push_back(std::move(def));
+  ++Scene_Revision;
 }
 
 void Delete_Polyhedron(int n) {
+  ++Scene_Revision;
   if (n < 1 || n > static_cast<int>(Scene_Polyhedra.size())) return;
   Scene_Polyhedra.erase(Scene_Polyhedra.begin() + (n - 1));
 }
 
-void Delete_All_Polyhedra() { Scene_Polyhedra.clear(); }
+void Delete_All_Polyhedra() {
+  ++Scene_Revision;
+  Scene_Polyhedra.clear();
+}
 
 std::vector<Polyhedron_Placement> Polyhedron_Placements(const Scene_Polyhedron_Type& definition) {
   std::vector<Polyhedron_Placement> out;

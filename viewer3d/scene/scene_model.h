@@ -165,6 +165,10 @@ inline bool Group_Changed = false;
 inline bool Box_Changed = false;
 inline bool Cell_Changed = false;
 
+// Raised by every change of an object list (add, change, delete, hide), so that the drawing
+// layer knows to recompile the objects' display lists.
+inline unsigned Scene_Revision = 0;
+
 // View variables derived from the box.
 inline double Scene_Extent = 0;
 inline Vec3f Scene_Centre{0, 0, 0};

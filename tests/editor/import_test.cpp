@@ -1,0 +1,75 @@
+// Structure imports through the editor: the model is named after the structure file, a control
+// file of that name is replaced only after a yes, the controls follow the import rule, and the
+// saved model reads back through the control-file reader.
+#include <gtest/gtest.h>
+
+#include "editor_fixture.h"
+#include "file_commands.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+
+namespace tarnvale::editor {
+namespace {
+
+constexpr const char* Quartz =
+    "TITL quartz test\n"
+    "CELL 0.71073 4.9134 4.9134 5.4052 90 90 120\n"
+    "LATT -1\n"
+    "SYMM -Y,X-Y,Z+2/3\n"
+    "SYMM -X+Y,-X,Z+1/3\n"
+    "SYMM Y,X,-Z\n"
+    "SYMM X-Y,-Y,-Z+1/3\n"
+    "SYMM -X,-X+Y,-Z+2/3\n"
+    "SFAC Si O\n"
+    "UNIT 3 6\n"
+    "FVAR 1.0\n"
+    "Si1 1 0.46990 0.00000 0.66667 10.50000 0.01\n"
+    "O1 2 0.41350 0.26690 0.78560 11.00000 0.0170 0.0150 0.0120 -0.0030 -0.0020 0.0080\n"
+    "HKLF 4\nEND\n";
+
+class Import : public testing_support::Editor_Directory {};
+
+TEST_F(Import, Named_After_The_File_And_Saved_Readably) {
+  Write("q.ins", Quartz);
+  bool controls = false;
+  Hooks.Set_Main_Buttons_State = [&](bool on) { controls = on; };
+  ASSERT_TRUE(Import_Structure_File(Import_Kind::SHELX, dir_ + "/q.ins")) << (Reported_Messages.empty() ? "" : Reported_Messages[0]);
+  EXPECT_TRUE(questions_.empty());
+  EXPECT_EQ(Editor.Code_File, dir_ + "/q");
+  EXPECT_TRUE(controls);
+  EXPECT_FALSE(Editor.Saved);
+  EXPECT_TRUE(Editor.Changed);
+  ASSERT_EQ(PCR.Nph, 1);
+  const int atoms = PCR_Phases[1].Nat;
+  EXPECT_EQ(atoms, 2);
+  ASSERT_TRUE(Save_Control_File());
+  ASSERT_TRUE(Load_Control_File()) << (Reported_Messages.empty() ? "" : Reported_Messages[0]);
+  EXPECT_EQ(PCR.Nph, 1);
+  EXPECT_EQ(PCR_Phases[1].Nat, atoms);
+}
+
+TEST_F(Import, Existing_Control_File_Is_Replaced_Only_After_Yes) {
+  Write("q.ins", Quartz);
+  Write("q.pcr", "keep me\n");
+  for (const bool yes : {false, true}) {
+    answer_ = yes;
+    questions_.clear();
+    chosen_.reset();
+    ASSERT_TRUE(Import_Structure_File(Import_Kind::SHELX, dir_ + "/q.ins"));
+    // The second import first offers to save the first one's unsaved model.
+    ASSERT_EQ(questions_.size(), yes ? 2u : 1u);
+    EXPECT_NE(questions_.back().find("q.pcr exists"), std::string::npos);
+    EXPECT_EQ(Editor.Code_File, yes ? dir_ + "/q" : std::string());
+    // Without a name Save asks for one; the chooser is cancelled here.
+    Save_Control_File();
+    EXPECT_EQ(Read("q.pcr") == "keep me\n", !yes) << yes;
+  }
+}
+
+TEST_F(Import, A_Failed_Import_Is_Reported) {
+  EXPECT_FALSE(Import_Structure_File(Import_Kind::CIF, dir_ + "/absent.cif"));
+  EXPECT_EQ(Reported_Messages.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tarnvale::editor
