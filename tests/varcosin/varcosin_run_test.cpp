@@ -62,12 +62,10 @@ TEST(VarcosinRun, RutileFromARandomOxygenPosition) {
   const std::string script =
       "import gemmi,sys; s=gemmi.read_small_structure(sys.argv[1]); "
       "print([round(site.fract.x,4) for site in s.sites if site.type_symbol.startswith('O')][0])";
-  const fs::path out = dir / "gemmi.txt";
-  {
-    std::ofstream(dir / "check.py") << script;
-  }
-  ASSERT_EQ(Run_Tool(dir, "/bin/sh", {"-c", "/usr/bin/python3 check.py rutile_gen.cif > gemmi.txt"}), 0);
-  EXPECT_NEAR(std::stof(Read_Text_File(out)), Oxygen_X(dir / "rutile_sol.xtd"), 1e-3f);
+  std::ofstream(dir / "check.py") << script;
+  // The reader's answer replaces the optimizer's screen, read above.
+  ASSERT_EQ(Run_Tool(dir, "/usr/bin/python3", {"check.py", "rutile_gen.cif"}), 0);
+  EXPECT_NEAR(std::stof(Read_Text_File(dir / "screen.txt")), Oxygen_X(dir / "rutile_sol.xtd"), 1e-3f);
 }
 
 TEST(VarcosinRun, CaTiO3FromGemmiStructureFactors) {
