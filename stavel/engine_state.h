@@ -128,7 +128,9 @@ struct Engine_State {
   std::array<double, 201> width_table{};  // index 100 + i for i in -100..100
   bool l_step_valid = false;
 
-  // refinement bookkeeping read by GOSPEC
+  // refinement bookkeeping: the kinds of quantity refined (from the parameter names); GOSPEC
+  // recomputes the spectrum when ref_struct is set
+  bool ref_trans = false, ref_cell = false, ref_alpha = false, ref_num = false, ref_biso = false;
   bool ref_struct = false;
   int n_calls = 0;
 

@@ -9,6 +9,7 @@
 
 #include "atom_conflicts.h"
 #include "calculation_section.h"
+#include "closing_outputs.h"
 #include "control_file.h"
 #include "control_reader.h"
 #include "diffraction_symmetry.h"
@@ -17,6 +18,7 @@
 #include "input_echo.h"
 #include "layer_probabilities.h"
 #include "model_checks.h"
+#include "parameter_lists.h"
 #include "powder_spectrum.h"
 #include "random/random_deviates.h"
 #include "scattering_factor_file.h"
@@ -126,6 +128,7 @@ std::string Base_Name(const std::string& input_file) {
 int Faults_Main(const std::vector<std::string>& args) {
   Reset_Engine();
   Set_Engine_Constants();
+  Reset_Phase_Shares();
   Eng.sfc_path = Scattering_File_Path();
   std::string input_file;
   if (!args.empty()) input_file = args[0];
@@ -161,6 +164,7 @@ int Faults_Main(const std::vector<std::string>& args) {
   if (run_ok) {
     Screen_Line(" => Structure input file read in");
     Model_To_Engine();
+    Set_Refined_Quantity_Flags();
     run_ok = Read_Scattering_Factor_File();
   }
   // Probabilities, sequence, metric, pair factors, the checks with their sampling, then the
@@ -218,6 +222,7 @@ int Faults_Main(const std::vector<std::string>& args) {
       Screen_Line(" => Unknown function type.");
       run_ok = false;
     }
+    Write_Phase_Percentages(listing.out.is_open() ? &listing.out : nullptr);
   }
   Screen_Line(run_ok && completed ? " => STAVEL ended normally...." : " => STAVEL was terminated abnormally!");
   const double d = (Processor_Seconds() - cpu_start) / 60.0;

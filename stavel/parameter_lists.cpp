@@ -2,6 +2,7 @@
 #include "parameter_lists.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "control_file.h"
 #include "engine_state.h"
@@ -133,6 +134,20 @@ void Apply_Final_Parameters(const std::vector<float>& final_values) {
     values[c] = Model.occ_val[c];
   }
   Apply_Parameter_Values(values);
+}
+
+void Set_Refined_Quantity_Flags() {
+  for (int c = 1; c <= Model.n_occ && c <= Max_Occurrences; ++c) {
+    const std::string_view name = Model.occ_name[c];
+    auto starts = [name](std::string_view text) { return name.substr(0, text.size()) == text; };
+    if (starts("t") || starts("alpha")) Eng.ref_trans = true;
+    if (starts("cell")) Eng.ref_cell = true;
+    if (starts("alpha")) Eng.ref_alpha = true;
+    if (starts("num")) Eng.ref_num = true;
+    if (starts("Biso")) Eng.ref_biso = true;
+    if (starts("t") || starts("alpha") || starts("num") || starts("Biso") || starts("pos") || starts("cell"))
+      Eng.ref_struct = true;
+  }
 }
 
 }  // namespace stavel

@@ -18,4 +18,9 @@ void Apply_Parameter_Values(const std::vector<float>& values);
 // multiplier times the parameter's shift from its starting value, and are applied.
 void Apply_Final_Parameters(const std::vector<float>& final_values);
 
+// Sets the engine's refined-quantity flags from the names of occurrences 1..n_occ (a flag is
+// only ever set: transitions "t"/"alpha", cell "cell", "alpha", layer count "num", "Biso", and
+// the structure flag for any of "t", "alpha", "num", "Biso", "pos", "cell").
+void Set_Refined_Quantity_Flags();
+
 }  // namespace stavel

@@ -19,13 +19,11 @@ import math
 import sys
 from itertools import permutations, product
 
-import gemmi
+from nacl_simulation import A, NaCl, unique_reflections
 
-A = 5.6402
 LAMBDA = 1.2
 SCALE = 0.8
 MUR = 0.3
-B = {"Na": 0.6, "Cl": 0.5}
 JOIN = 0.6  # degrees
 
 
@@ -34,35 +32,18 @@ def multiplicity(h, k, l):
 
 
 def main(folder):
-    small = gemmi.SmallStructure()
-    small.cell = gemmi.UnitCell(A, A, A, 90, 90, 90)
-    small.spacegroup_hm = "F m -3 m"
-    for name, pos in (("Na", (0.0, 0.0, 0.0)), ("Cl", (0.5, 0.5, 0.5))):
-        site = gemmi.SmallStructure.Site()
-        site.label = name
-        site.type_symbol = name
-        site.element = gemmi.Element(name)
-        site.fract = gemmi.Fractional(*pos)
-        site.occ = 4.0 / 192.0  # site multiplicity over the order of the group, as gemmi sums every operator
-        site.u_iso = B[name] / (8 * math.pi ** 2)
-        small.add_site(site)
-    small.setup_cell_images()
-    calc = gemmi.StructureFactorCalculatorN(small.cell)
+    nacl = NaCl()
     refl = []
-    for h in range(0, 12):
-        for k in range(0, h + 1):
-            for l in range(0, k + 1):
-                if h == 0 or len({h % 2, k % 2, l % 2}) != 1:
-                    continue
-                s = math.sqrt(h * h + k * k + l * l) / (2 * A)
-                if s * LAMBDA >= math.sin(math.radians(75.0)):
-                    continue
-                theta = math.asin(s * LAMBDA)
-                q = math.sin(theta) ** 2
-                absorption = math.exp(-(1.7133 - 0.0368 * q) * MUR + (0.0927 + 0.375 * q) * MUR ** 2)
-                lp = absorption / (math.sin(theta) * math.sin(2 * theta))
-                f2 = abs(calc.calculate_sf_from_small_structure(small, (h, k, l))) ** 2 / 100.0
-                refl.append((2 * math.degrees(theta), (h, k, l), SCALE * multiplicity(h, k, l) * lp * f2))
+    for h, k, l in unique_reflections(12):
+        s = math.sqrt(h * h + k * k + l * l) / (2 * A)
+        if s * LAMBDA >= math.sin(math.radians(75.0)):
+            continue
+        theta = math.asin(s * LAMBDA)
+        q = math.sin(theta) ** 2
+        absorption = math.exp(-(1.7133 - 0.0368 * q) * MUR + (0.0927 + 0.375 * q) * MUR ** 2)
+        lp = absorption / (math.sin(theta) * math.sin(2 * theta))
+        f2 = nacl.f2((h, k, l))
+        refl.append((2 * math.degrees(theta), (h, k, l), SCALE * multiplicity(h, k, l) * lp * f2))
     refl.sort()
     clusters = []
     for tt, hkl, i in refl:

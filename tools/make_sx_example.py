@@ -16,61 +16,40 @@ nacl_sx_groups.int: nacl_sx.int with each equivalent pair given as one observati
 import math
 import sys
 
-import gemmi
 import numpy as np
 
-A = 5.6402
+from nacl_simulation import A, NaCl, extinction, unique_reflections
+
 LAMBDA = 1.2
 SCALE = 2.5
 EXT1 = 8.0
 HALF = 0.1
-B = {"Na": 0.6, "Cl": 0.5}
 
 
 def main(folder):
-    small = gemmi.SmallStructure()
-    small.cell = gemmi.UnitCell(A, A, A, 90, 90, 90)
-    small.spacegroup_hm = "F m -3 m"
-    for name, pos in (("Na", (0.0, 0.0, 0.0)), ("Cl", (0.5, 0.5, 0.5))):
-        site = gemmi.SmallStructure.Site()
-        site.label = name
-        site.type_symbol = name
-        site.element = gemmi.Element(name)
-        site.fract = gemmi.Fractional(*pos)
-        site.occ = 4.0 / 192.0  # site multiplicity over the order of the group, as gemmi sums every operator
-        site.u_iso = B[name] / (8 * math.pi ** 2)
-        small.add_site(site)
-    small.setup_cell_images()
-    calc = gemmi.StructureFactorCalculatorN(small.cell)
+    nacl = NaCl()
     rng = np.random.default_rng(35)
     rows = []
     half = []
     exact = []
-    for h in range(0, 8):
-        for k in range(0, h + 1):
-            for l in range(0, k + 1):
-                if h == 0:
-                    continue
-                if len({h % 2, k % 2, l % 2}) != 1:
-                    continue
-                s = math.sqrt(h * h + k * k + l * l) / (2 * A)
-                if s > 0.75:
-                    continue
-                f = calc.calculate_sf_from_small_structure(small, (h, k, l))
-                f2 = abs(f) ** 2 / 100.0
-                theta = math.asin(s * LAMBDA)
-                y = (1 + 0.001 * EXT1 * LAMBDA ** 3 * f2 / math.sin(2 * theta)) ** -0.5
-                i_true = SCALE * y * f2
-                sig = 0.01 * i_true + 0.02
-                exact.append(((h, k, l), i_true))
-                for idx in ([(h, k, l)] + ([(k, h, -l)] if (h + k + l) % 3 == 0 else [])):
-                    rows.append((idx, i_true + rng.normal(0, sig), sig))
-                # The same reflection with 10 % of the half wavelength: (2h 2k 2l) at lambda/2.
-                f2h = abs(calc.calculate_sf_from_small_structure(small, (2 * h, 2 * k, 2 * l))) ** 2 / 100.0
-                y2 = (1 + 0.001 * EXT1 * (LAMBDA / 2) ** 3 * f2h / math.sin(2 * theta)) ** -0.5
-                i_half = SCALE * (y * f2 + HALF * y2 * f2h)
-                sig_half = 0.01 * i_half + 0.02
-                half.append(((h, k, l), i_half + rng.normal(0, sig_half), sig_half))
+    for h, k, l in unique_reflections(8):
+        s = math.sqrt(h * h + k * k + l * l) / (2 * A)
+        if s > 0.75:
+            continue
+        f2 = nacl.f2((h, k, l))
+        theta = math.asin(s * LAMBDA)
+        y = extinction(EXT1, LAMBDA, f2, 2 * theta)
+        i_true = SCALE * y * f2
+        sig = 0.01 * i_true + 0.02
+        exact.append(((h, k, l), i_true))
+        for idx in ([(h, k, l)] + ([(k, h, -l)] if (h + k + l) % 3 == 0 else [])):
+            rows.append((idx, i_true + rng.normal(0, sig), sig))
+        # The same reflection with 10 % of the half wavelength: (2h 2k 2l) at lambda/2.
+        f2h = nacl.f2((2 * h, 2 * k, 2 * l))
+        y2 = extinction(EXT1, LAMBDA / 2, f2h, 2 * theta)
+        i_half = SCALE * (y * f2 + HALF * y2 * f2h)
+        sig_half = 0.01 * i_half + 0.02
+        half.append(((h, k, l), i_half + rng.normal(0, sig_half), sig_half))
     # Half-wavelength contamination x = 0.1: the reflection 2h is seen at lambda/2 on the same
     # angle, with its own extinction (lambda^3 one eighth).
     with open(f"{folder}/nacl_sx.int", "w") as out:

@@ -16,46 +16,27 @@ tests/data/nacl_tof_sx_exact.txt (h k l lambda 2theta I).
 import math
 import sys
 
-import gemmi
+from nacl_simulation import A, NaCl, extinction, unique_reflections
 
-A = 5.6402
 SCALE = 2.5
 EXT1 = 8.0
-B = {"Na": 0.6, "Cl": 0.5}
 BANKS = (90.0, 145.0)
 
 
 def main(folder):
-    small = gemmi.SmallStructure()
-    small.cell = gemmi.UnitCell(A, A, A, 90, 90, 90)
-    small.spacegroup_hm = "F m -3 m"
-    for name, pos in (("Na", (0.0, 0.0, 0.0)), ("Cl", (0.5, 0.5, 0.5))):
-        site = gemmi.SmallStructure.Site()
-        site.label = name
-        site.type_symbol = name
-        site.element = gemmi.Element(name)
-        site.fract = gemmi.Fractional(*pos)
-        site.occ = 4.0 / 192.0  # site multiplicity over the order of the group, as gemmi sums every operator
-        site.u_iso = B[name] / (8 * math.pi ** 2)
-        small.add_site(site)
-    small.setup_cell_images()
-    calc = gemmi.StructureFactorCalculatorN(small.cell)
+    nacl = NaCl()
     rows = []
-    for h in range(0, 12):
-        for k in range(0, h + 1):
-            for l in range(0, k + 1):
-                if h == 0 or len({h % 2, k % 2, l % 2}) != 1:
-                    continue
-                d = A / math.sqrt(h * h + k * k + l * l)
-                if d < 0.55 or d > 2.9:
-                    continue
-                two_theta = BANKS[len(rows) % 2]
-                theta = math.radians(two_theta / 2)
-                lam = 2 * d * math.sin(theta)
-                f2 = abs(calc.calculate_sf_from_small_structure(small, (h, k, l))) ** 2 / 100.0
-                a = lam ** 4 / math.sin(theta) ** 2
-                y = (1 + 0.001 * EXT1 * lam ** 3 * f2 / math.sin(2 * theta)) ** -0.5
-                rows.append(((h, k, l), lam, two_theta, a, SCALE * a * y * f2))
+    for h, k, l in unique_reflections(12):
+        d = A / math.sqrt(h * h + k * k + l * l)
+        if d < 0.55 or d > 2.9:
+            continue
+        two_theta = BANKS[len(rows) % 2]
+        theta = math.radians(two_theta / 2)
+        lam = 2 * d * math.sin(theta)
+        f2 = nacl.f2((h, k, l))
+        a = lam ** 4 / math.sin(theta) ** 2
+        y = extinction(EXT1, lam, f2, 2 * theta)
+        rows.append(((h, k, l), lam, two_theta, a, SCALE * a * y * f2))
     with open(f"{folder}/nacl_tof_sx.int", "w") as out:
         out.write("NaCl, time-of-flight neutron single-crystal intensities simulated with gemmi (S = 2.5, Ext1 = 8.0)\n")
         out.write("(3i4,2f14.5,i3,4f10.5)\n")

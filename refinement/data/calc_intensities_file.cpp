@@ -125,6 +125,12 @@ void Write_Calc_Intensities_File(int phase, int pattern) {
   }
   int first = 0, last = 0;
   Laue_Phase_Block(pattern, phase, first, last);
+  // A phase whose partial structure factors are given (Irf -4) has them read back from the first
+  // two reals of each record, so they are written there in place of the correction factor and q:
+  // written otherwise, the file would give the phase the correction factor and q as its partial
+  // structure factor. Flipping ratios without a UB matrix keep q first, which the reader takes
+  // for them before anything else.
+  const bool given_sf = ph.Irf[static_cast<std::size_t>(pattern)] == -4 && !(ratios && !ub);
   if (vectors) {
     qs::Write_Format_To_Unit(unit, "(i5)", ph.Nvk);
     for (int i = 1; i <= ph.Nvk; ++i) {
@@ -134,13 +140,18 @@ void Write_Calc_Intensities_File(int phase, int pattern) {
     // The reader takes the three reals after the domain of a record with a vector as the
     // reflection's extinction values and computes none itself: under a Becker-Coppens model they
     // are written (with as many decimals as the columns hold) and the correction factor after them.
-    const bool bc_values = jtyp != -1 && (ph.Ext_Model == 2 || ph.Ext_Model == 3);
-    qs::Write_Record(unit, bc_values ? "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Ext-arg    A       B     Extinction(y)"
-                                     : "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
+    const bool bc_values = !given_sf && jtyp != -1 && (ph.Ext_Model == 2 || ph.Ext_Model == 3);
+    qs::Write_Record(unit, given_sf    ? "!  h   k   l nvk      Gcalc   pseudo-sig  Cod  A(Fp)   B(Fp)"
+                           : bc_values ? "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Ext-arg    A       B     Extinction(y)"
+                                       : "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
     for (int r = last; r >= first; --r) {
       const Reflection_Code_Parts c = Decode_Reflection_Code(ra.IREFS(r, pattern));
       const float fobs = ra.FOBS(r, pattern), corr = ra.CORR(r, pattern);
-      if (bc_values) {
+      if (given_sf) {
+        const float a = ra.ASFA(r, pattern), b = ra.BSFA(r, pattern);
+        qs::Write_Format_To_Unit(unit, Record_Format("4i4", fobs, {a, b}), c.h, c.k, c.l, ra.IHKL(r, pattern), fobs, 0.1f,
+                                 1, a, b);
+      } else if (bc_values) {
         const float x = ra.REFS(r, 1, pattern), a = ra.REFS(r, 2, pattern), b = ra.REFS(r, 3, pattern);
         qs::Write_Format_To_Unit(unit, Record_Format("4i4", fobs, {x, a, b, corr}, 6), c.h, c.k, c.l, ra.IHKL(r, pattern),
                                  fobs, 0.1f, 1, x, a, b, corr);
@@ -150,7 +161,8 @@ void Write_Calc_Intensities_File(int phase, int pattern) {
       }
     }
   } else {
-    qs::Write_Record(unit, "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
+    qs::Write_Record(unit, given_sf ? "!  h   k   l      Gcalc   pseudo-sig  Cod  A(Fp)   B(Fp)"
+                                    : "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
     // Every reflection is written: integrated intensities carry no q (it is 0), and a flipping
     // ratio of q 0 is still an observation. A flipping-ratio record without a UB matrix starts
     // with q, the reader's first value for such data; otherwise the correction factor comes first.
@@ -159,7 +171,8 @@ void Write_Calc_Intensities_File(int phase, int pattern) {
       const float q = ra.GAM(r, pattern);
       const float corr = ra.CORR(r, pattern);
       const Reflection_Code_Parts c = Decode_Reflection_Code(ra.IREFS(r, pattern));
-      const float e1 = q_first ? q : corr, e2 = q_first ? corr : q;
+      const float e1 = given_sf ? ra.ASFA(r, pattern) : q_first ? q : corr;
+      const float e2 = given_sf ? ra.BSFA(r, pattern) : q_first ? corr : q;
       const std::string record = Record_Format("3i4", ra.FOBS(r, pattern), {e1, e2});
       qs::Write_Format_To_Unit(unit, record, c.h, c.k, c.l, ra.FOBS(r, pattern), 0.1f, 1, e1, e2);
     }

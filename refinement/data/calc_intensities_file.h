@@ -15,7 +15,10 @@ std::string Calc_Intensities_File_Name(int phase, int pattern);
 // correction factor and q (flipping ratios without a UB matrix: q, then the correction factor, as
 // the reader takes q first for them). The header is the phase's own for the pattern (wavelength,
 // data kind, iPow, polarisations, UB matrix; flipping ratios always with their polarisations);
-// F data are held as F^2 and so written as data kind 0.
+// F data are held as F^2 and so written as data kind 0. A phase with given partial structure
+// factors (Irf -4) has their real and imaginary parts (ASFA, BSFA) written in the two columns
+// the reader takes them from, in place of the correction factor and q; flipping ratios without
+// a UB matrix keep q there, as the reader takes q first for them.
 void Write_Calc_Intensities_File(int phase, int pattern);
 
 }  // namespace tarnvale

@@ -31,18 +31,22 @@ inline std::filesystem::path Fresh_Tool_Folder(const std::string& tool, const st
 }
 
 // Runs `program` with `args` in `dir`; standard input from `keyboard`, standard output into
-// dir/screen.txt. `environment` entries NAME=VALUE are set in the child. Returns the exit
-// status (-1 when the process did not end normally).
+// dir/screen.txt, and standard error too when `errors_on_screen`. `environment` entries
+// NAME=VALUE are set in the child and a bare NAME is removed from it. Returns the exit status
+// (-1 when the process did not end normally).
 inline int Run_Tool(const std::filesystem::path& dir, const std::string& program, const std::vector<std::string>& args,
-                    const std::string& keyboard = "", const std::vector<std::string>& environment = {}) {
+                    const std::string& keyboard = "", const std::vector<std::string>& environment = {},
+                    bool errors_on_screen = false) {
   std::ofstream(dir / "keyboard.txt", std::ios::binary) << keyboard;
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(127);
     if (!std::freopen("keyboard.txt", "r", stdin) || !std::freopen("screen.txt", "w", stdout)) ::_exit(127);
+    if (errors_on_screen && ::dup2(STDOUT_FILENO, STDERR_FILENO) < 0) ::_exit(127);
     for (const auto& e : environment) {
       const auto eq = e.find('=');
-      ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+      if (eq == std::string::npos) ::unsetenv(e.c_str());
+      else ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
     }
     std::vector<std::string> copy{program};
     copy.insert(copy.end(), args.begin(), args.end());

@@ -1,6 +1,5 @@
 // The Fourier-map program: the synthesis against a direct sum over the whole sphere of
 // reflections, the grid rule, the file names, and whole runs as a process.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,10 +16,14 @@
 #include "fourier_state.h"
 #include "spacegroups/set_spacegroup.h"
 #include "system/format_engine.h"
+#include "../common/tool_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using quellix::testing_support::Fresh_Tool_Folder;
+using quellix::testing_support::Read_Text_File;
+using quellix::testing_support::Run_Tool;
 using fourier::Fourier;
 
 constexpr double Pi = 3.14159265358979323846;
@@ -296,40 +299,8 @@ TEST(FourierFiles, NamesFromTheFirstDotOfTheFileName) {
 
 // ---- whole runs
 
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 int Run_Fourier(const fs::path& dir, const std::vector<std::string>& args) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int out = ::open("screen.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(out, 2);
-    std::string exe = FOURIER_EXE;
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv{exe.data()};
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(exe.c_str(), argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-fs::path Fresh_Folder(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("fourier_" + name + "_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+  return Run_Tool(dir, FOURIER_EXE, args, "", {}, true);
 }
 
 const char* Good_Control =
@@ -356,11 +327,11 @@ const char* Reflections =
     "   1   2   1   99.0   99.0     0.0\n";
 
 TEST(FourierProgram, RunWritesListingAndMapsThatReadBack) {
-  const fs::path dir = Fresh_Folder("good");
+  const fs::path dir = Fresh_Tool_Folder("fourier", "good");
   std::ofstream(dir / "data.inp") << Good_Control;
   std::ofstream(dir / "data.fou") << Reflections;
-  ASSERT_EQ(Run_Fourier(dir, {"data"}), 0) << Read(dir / "screen.txt");
-  const std::string listing = Read(dir / "data.fout");
+  ASSERT_EQ(Run_Fourier(dir, {"data"}), 0) << Read_Text_File(dir / "screen.txt");
+  const std::string listing = Read_Text_File(dir / "data.fout");
   EXPECT_NE(listing.find("FOURIER MAPS CALCULATION PROGRAM"), std::string::npos);
   EXPECT_NE(listing.find("       Reflections used:        3\n"), std::string::npos) << listing;
   EXPECT_NE(listing.find("       Type: Fourier Fo     \n"), std::string::npos);
@@ -376,7 +347,7 @@ TEST(FourierProgram, RunWritesListingAndMapsThatReadBack) {
   EXPECT_NE(listing.find("test map of a p212121 cell"), std::string::npos);
   EXPECT_TRUE(fs::exists(dir / "data.vts"));
   // The binary grid: 152-byte header with the grid sizes, then 16^3 values whose mean is F000/V.
-  const std::string grid = Read(dir / "data.pgrid");
+  const std::string grid = Read_Text_File(dir / "data.pgrid");
   ASSERT_EQ(grid.size(), 152u + 4u * 4096u);
   std::int32_t n[3];
   std::memcpy(n, grid.data() + 96 + 16, sizeof n);
@@ -400,17 +371,17 @@ T At(const std::string& bytes, std::size_t offset) {
 }
 
 TEST(FourierProgram, BinaryMapReadsBackSectionBySection) {
-  const fs::path dir = Fresh_Folder("bin");
+  const fs::path dir = Fresh_Tool_Folder("fourier", "bin");
   std::string control = Good_Control;
   control.insert(control.find("end\n"),
                  "atom Fe1 0.11 0.23 0.37\natom O1 0.5 0.0 0.25 1.0\nfile bin mymap\nscan 3\nlist atom\n");
   std::ofstream(dir / "data.inp") << control;
   std::ofstream(dir / "data.fou") << Reflections;
-  ASSERT_EQ(Run_Fourier(dir, {"data"}), 0) << Read(dir / "data.fout");
+  ASSERT_EQ(Run_Fourier(dir, {"data"}), 0) << Read_Text_File(dir / "data.fout");
   // list atom: the library's atom list of the whole cell (four images of each atom in P 21 21 21)
   // stands in its own section, before the structure-factor list; the distance section follows.
   {
-    const std::string listing = Read(dir / "data.fout");
+    const std::string listing = Read_Text_File(dir / "data.fout");
     // No atoms file, so no atom-data line; the binary map and the peaks file are named by their keywords.
     EXPECT_EQ(listing.find("Atom Data:"), std::string::npos);
     const std::vector<std::string> in_order = {
@@ -443,8 +414,8 @@ TEST(FourierProgram, BinaryMapReadsBackSectionBySection) {
   EXPECT_EQ(lines[2], "       Peak    x/a       y/b       z/c      Occ      Density");
   EXPECT_EQ(lines[4].substr(0, 11), "       Pk_1");
   EXPECT_EQ(lines[6].size(), 61u);
-  const std::string pgrid = Read(dir / "data.pgrid");
-  const std::string bin = Read(dir / "mymap.bin");
+  const std::string pgrid = Read_Text_File(dir / "data.pgrid");
+  const std::string bin = Read_Text_File(dir / "mymap.bin");
   ASSERT_GT(bin.size(), 85u + 297u + 4096u * 4u);
   EXPECT_EQ(bin.substr(0, 30), "test map of a p212121 cell    ");
   EXPECT_EQ(bin.substr(80, 5), "04.06");
@@ -478,21 +449,21 @@ TEST(FourierProgram, BinaryMapReadsBackSectionBySection) {
   EXPECT_EQ(bin.substr(atoms + 4, 3), "Fe1");
   EXPECT_EQ(bin.substr(atoms + 4 + 599, 2), "O1");
   // The structure export: four images of each atom in P212121.
-  const std::string pdb = Read(dir / "data.pdb");
+  const std::string pdb = Read_Text_File(dir / "data.pdb");
   int records = 0;
   for (std::size_t p = pdb.find("ATOM"); p != std::string::npos; p = pdb.find("ATOM", p + 4)) ++records;
   EXPECT_EQ(records, 8) << pdb;
 }
 
 TEST(FourierProgram, AtomsFileGivesTheAtomsWithTheirSiteOccupancies) {
-  const fs::path dir = Fresh_Folder("atm");
+  const fs::path dir = Fresh_Tool_Folder("fourier", "atm");
   std::string control = Good_Control;
   control.insert(control.find("end\n"), "file atom model.atm\nfile bin\n");
   std::ofstream(dir / "data.inp") << control;
   std::ofstream(dir / "data.fou") << Reflections;
   std::ofstream(dir / "model.atm") << "Fe1 0.11 0.23 0.37\nO2 0.31 0.07 0.19 0.5\nMn3 0.5 0.5 0.5\n";
-  ASSERT_EQ(Run_Fourier(dir, {"data"}), 0) << Read(dir / "data.fout");
-  const std::string listing = Read(dir / "data.fout");
+  ASSERT_EQ(Run_Fourier(dir, {"data"}), 0) << Read_Text_File(dir / "data.fout");
+  const std::string listing = Read_Text_File(dir / "data.fout");
   EXPECT_NE(listing.find("Atoms Information"), std::string::npos);
   EXPECT_NE(listing.find("    Fe1        Fe       0.1100    0.2300    0.3700    0.0000    1.0000"), std::string::npos)
       << listing;
@@ -504,8 +475,8 @@ TEST(FourierProgram, AtomsFileGivesTheAtomsWithTheirSiteOccupancies) {
             std::string::npos);
   EXPECT_NE(listing.find("         a =       5.1000      b =       6.3000      c =       7.2000"), std::string::npos);
   EXPECT_NE(listing.find(" =>  Hermann-Mauguin Symbol: P 21 21 21"), std::string::npos);
-  const std::string bin = Read(dir / "data.bin");
-  const std::string pgrid = Read(dir / "data.pgrid");
+  const std::string bin = Read_Text_File(dir / "data.bin");
+  const std::string pgrid = Read_Text_File(dir / "data.pgrid");
   const std::size_t rho = bin.find(pgrid.substr(152));
   ASSERT_NE(rho, std::string::npos);
   const std::size_t atoms = rho - 64 - 28 - 652 - (4 + 3 * 599);
@@ -563,7 +534,7 @@ TEST(FourierProgram, FailuresEndWithTheirMessageAndNonZeroStatus) {
       {"prompt", "", {}, " Input Data File (.inp): ", false},
   };
   for (const auto& c : cases) {
-    const fs::path dir = Fresh_Folder(c.name);
+    const fs::path dir = Fresh_Tool_Folder("fourier", c.name);
     if (!c.control.empty()) std::ofstream(dir / "data.inp") << c.control;
     std::ofstream(dir / "data.fou") << Reflections;
     if (c.name == "hugeindex")
@@ -577,7 +548,7 @@ TEST(FourierProgram, FailuresEndWithTheirMessageAndNonZeroStatus) {
                                       << "   0   2   596744   12.9    12.9    0.0\n"
                                       << Reflections;
     EXPECT_NE(Run_Fourier(dir, c.args), 0) << c.name;
-    const std::string text = Read(c.in_listing ? dir / "data.fout" : dir / "screen.txt");
+    const std::string text = Read_Text_File(c.in_listing ? dir / "data.fout" : dir / "screen.txt");
     EXPECT_NE(text.find(c.message), std::string::npos) << c.name << "\n" << text;
     EXPECT_NE(text.find("Fourier Program finished in Error"), std::string::npos) << c.name;
     EXPECT_FALSE(fs::exists(dir / "data.pgrid")) << c.name;
@@ -596,8 +567,8 @@ namespace {
 void Expect_Map_Matches_Reference(const fs::path& inputs, const std::string& name, int n, const fs::path& dir) {
   SCOPED_TRACE(name);
   for (const std::string ext : {".inp", ".fou"}) fs::copy_file(inputs / (name + ext), dir / (name + ext));
-  ASSERT_EQ(Run_Fourier(dir, {name}), 0) << Read(dir / "screen.txt");
-  const std::string grid = Read(dir / (name + ".pgrid"));
+  ASSERT_EQ(Run_Fourier(dir, {name}), 0) << Read_Text_File(dir / "screen.txt");
+  const std::string grid = Read_Text_File(dir / (name + ".pgrid"));
   ASSERT_EQ(grid.size(), 152u + 4u * n * n * n);
   const auto value = [&](int i, int j, int k) {
     return At<float>(grid, 152 + 4 * (static_cast<std::size_t>(i) + n * (j + static_cast<std::size_t>(n) * k)));
@@ -669,13 +640,13 @@ void Expect_Map_Matches_Reference(const fs::path& inputs, const std::string& nam
 
 TEST(FourierProgram, CentredGroupsMatchTheirReferenceMaps) {
   const fs::path inputs = fs::path(TARNVALE_TEST_DATA) / "fourier";
-  Expect_Map_Matches_Reference(inputs, "c2c", 64, Fresh_Folder("c2c"));
-  Expect_Map_Matches_Reference(inputs, "fm3m", 32, Fresh_Folder("fm3m"));
+  Expect_Map_Matches_Reference(inputs, "c2c", 64, Fresh_Tool_Folder("fourier", "c2c"));
+  Expect_Map_Matches_Reference(inputs, "fm3m", 32, Fresh_Tool_Folder("fourier", "fm3m"));
 }
 
 TEST(FourierProgram, ShippedExampleMatchesTheReferenceMap) {
   const fs::path examples = fs::path(TARNVALE_TEST_DATA) / ".." / ".." / "docs" / "examples" / "fourier";
-  const fs::path dir = Fresh_Folder("example");
+  const fs::path dir = Fresh_Tool_Folder("fourier", "example");
   Expect_Map_Matches_Reference(examples, "p212121", 64, dir);
 }
 
@@ -698,15 +669,15 @@ std::string Mem_Control(const std::string& group, const std::string& file) {
 }
 
 TEST(FourierMemDensity, HalfCellIsFilledFromTheSymmetryAndAxesArePermuted) {
-  const fs::path dir = Fresh_Folder("mem");
+  const fs::path dir = Fresh_Tool_Folder("fourier", "mem");
   // P -1, half cell along a on a 4 x 8 x 8 block; values numbered by their file position.
   std::vector<float> values(4 * 8 * 8);
   for (std::size_t i = 0; i < values.size(); ++i) values[i] = 1.0f + static_cast<float>(i);
   std::ofstream(dir / "Half.MEM") << Mem_File({4, 8, 8}, {{{0, 0.5f, 1, 0, 0}, {0, 1, 0, 1, 0}, {0, 1, 0, 0, 1}}},
                                               values);
   std::ofstream(dir / "data.inp") << Mem_Control("P -1", "Half.MEM");
-  ASSERT_EQ(Run_Fourier(dir, {"data"}), 0) << Read(dir / "data.fout");
-  const std::string grid = Read(dir / "data.pgrid");
+  ASSERT_EQ(Run_Fourier(dir, {"data"}), 0) << Read_Text_File(dir / "data.fout");
+  const std::string grid = Read_Text_File(dir / "data.pgrid");
   ASSERT_EQ(grid.size(), 152u + 4u * 512u);
   const auto rho = [&](int i, int j, int k) { return At<float>(grid, 152 + 4 * (i + 8 * (j + 8 * k))); };
   for (int k = 0; k < 8; ++k)
@@ -716,17 +687,17 @@ TEST(FourierMemDensity, HalfCellIsFilledFromTheSymmetryAndAxesArePermuted) {
       for (int i = 1; i < 4; ++i) EXPECT_EQ(rho(8 - i, (8 - j) % 8, (8 - k) % 8), rho(i, j, k)) << i << j << k;
     }
   // Upper limits all 1 after the fill.
-  const std::string bin = Read(dir / "data.bin");
+  const std::string bin = Read_Text_File(dir / "data.bin");
   const std::size_t r0 = bin.find(grid.substr(152));
   ASSERT_NE(r0, std::string::npos);
   EXPECT_FLOAT_EQ(At<float>(bin, r0 - 64 + 24), 1.0f);
 
   // Rows 0 1 0 / 1 0 0 / 0 0 1 with counts 8 8 4: file axis 1 runs along b, axis 2 along a.
-  const fs::path dir2 = Fresh_Folder("memperm");
+  const fs::path dir2 = Fresh_Tool_Folder("fourier", "memperm");
   std::ofstream(dir2 / "p.mem") << Mem_File({8, 8, 4}, {{{0, 1, 0, 1, 0}, {0, 1, 1, 0, 0}, {0, 0.5f, 0, 0, 1}}}, values);
   std::ofstream(dir2 / "data.inp") << Mem_Control("P 1", "p.mem");
-  ASSERT_EQ(Run_Fourier(dir2, {"data"}), 0) << Read(dir2 / "data.fout");
-  const std::string grid2 = Read(dir2 / "data.pgrid");
+  ASSERT_EQ(Run_Fourier(dir2, {"data"}), 0) << Read_Text_File(dir2 / "data.fout");
+  const std::string grid2 = Read_Text_File(dir2 / "data.pgrid");
   ASSERT_EQ(grid2.size(), 152u + 4u * 8 * 8 * 8);
   // Map (i, j, k) = file (j, i, k); in P 1 the half cell along c is not filled.
   const auto rho2 = [&](int i, int j, int k) { return At<float>(grid2, 152 + 4 * (i + 8 * (j + 8 * k))); };
@@ -752,17 +723,17 @@ TEST(FourierMemDensity, FilesOutsideTheFormatAreRefused) {
       {"short", {8, 8, 8}, {{{0, 1, 1, 0, 0}, {0, 1, 0, 1, 0}, {0, 1, 0, 0, 1}}}, 100, "ends before its 512 values"},
   };
   for (const auto& c : cases) {
-    const fs::path dir = Fresh_Folder("mem" + c.name);
+    const fs::path dir = Fresh_Tool_Folder("fourier", "mem" + c.name);
     std::ofstream(dir / "d.mem") << Mem_File(c.counts, c.rows, std::vector<float>(c.values, 1.0f));
     std::ofstream(dir / "data.inp") << Mem_Control("P 1", "d.mem");
     EXPECT_NE(Run_Fourier(dir, {"data"}), 0) << c.name;
-    const std::string listing = Read(dir / "data.fout");
+    const std::string listing = Read_Text_File(dir / "data.fout");
     EXPECT_NE(listing.find(c.message), std::string::npos) << c.name << "\n" << listing;
     EXPECT_FALSE(fs::exists(dir / "data.pgrid")) << c.name;
   }
   // An upper limit so small that its fill factor is beyond every integer makes the grid too large.
   {
-    const fs::path dir = Fresh_Folder("memtiny");
+    const fs::path dir = Fresh_Tool_Folder("fourier", "memtiny");
     std::string text = Mem_File({8, 8, 8}, {{{0, 1, 1, 0, 0}, {0, 1, 0, 1, 0}, {0, 1, 0, 0, 1}}},
                                 std::vector<float>(512, 1.0f));
     const std::string first_row = " 0.000 1.000   1.000 0.000 0.000";
@@ -772,15 +743,15 @@ TEST(FourierMemDensity, FilesOutsideTheFormatAreRefused) {
     std::ofstream(dir / "d.mem") << text;
     std::ofstream(dir / "data.inp") << Mem_Control("P 1", "d.mem");
     EXPECT_NE(Run_Fourier(dir, {"data"}), 0);
-    const std::string listing = Read(dir / "data.fout");
+    const std::string listing = Read_Text_File(dir / "data.fout");
     EXPECT_NE(listing.find("The grid of the map is too large"), std::string::npos) << listing;
   }
   // A name with capitals is taken as written; a missing file is reported.
-  const fs::path dir = Fresh_Folder("memmissing");
+  const fs::path dir = Fresh_Tool_Folder("fourier", "memmissing");
   std::ofstream(dir / "data.inp") << Mem_Control("P 1", "dens.mem");
   std::ofstream(dir / "Dens.mem") << "x\n";
   EXPECT_NE(Run_Fourier(dir, {"data"}), 0);
-  EXPECT_NE(Read(dir / "data.fout").find("File with Maximum Entropy Density doesn't exist!"), std::string::npos);
+  EXPECT_NE(Read_Text_File(dir / "data.fout").find("File with Maximum Entropy Density doesn't exist!"), std::string::npos);
 }
 
 }  // namespace

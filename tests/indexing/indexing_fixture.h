@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -16,47 +15,26 @@
 
 #include "pravik.h"
 #include "system/units.h"
+#include "../common/tool_process.h"
 
 namespace pravik_test {
 
 namespace fs = std::filesystem;
 
 inline std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return quellix::testing_support::Read_Text_File(p);
 }
 
 inline fs::path Fresh_Folder(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("pravik_test_" + std::to_string(::getpid())) / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+  return quellix::testing_support::Fresh_Tool_Folder("pravik", name);
 }
 
 // Runs the program in `dir` with the keyboard text as its standard input and its screen in
 // screen.txt; the exit status. TARNVALE is removed from its environment unless given.
 inline int Run_Pravik(const fs::path& dir, const std::vector<std::string>& args, const std::string& keyboard = "",
                       const std::string& suite_dir = "") {
-  std::ofstream(dir / "keyboard.txt") << keyboard;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    if (!std::freopen("keyboard.txt", "r", stdin) || !std::freopen("screen.txt", "w", stdout)) ::_exit(127);
-    if (suite_dir.empty()) ::unsetenv("TARNVALE");
-    else ::setenv("TARNVALE", suite_dir.c_str(), 1);
-    std::string exe = PRAVIK_EXE;
-    std::vector<char*> argv{exe.data()};
-    std::vector<std::string> copy = args;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(exe.c_str(), argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return quellix::testing_support::Run_Tool(dir, PRAVIK_EXE, args, keyboard,
+                                             {suite_dir.empty() ? "TARNVALE" : "TARNVALE=" + suite_dir});
 }
 
 // The text of an input file: header lines, the four parameter lines and the data lines.

@@ -10,10 +10,14 @@
 #include "instrument/numor_records.h"
 #include "ombrel_kc7.h"
 #include "ombrel_volume.h"
+#include "../common/tool_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using quellix::testing_support::Fresh_Tool_Folder;
+using quellix::testing_support::Read_Text_File;
+using quellix::testing_support::Run_Tool;
 namespace qi = quellix::instrument;
 
 // A KC7 numor: every cell counts `counts`, frame k at first-detector angle start + k * step.
@@ -151,29 +155,8 @@ TEST(OmbrelVolume, GapFillingReadsOnlyTheUnfilledGrid) {
 
 namespace {
 
-std::string Read_File(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 int Run_Ombrel(const fs::path& dir, const std::vector<std::string>& args) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    if (!std::freopen("/dev/null", "r", stdin) || !std::freopen("screen.txt", "w", stdout)) ::_exit(127);
-    std::vector<std::string> copy{OMBREL_EXE};
-    copy.insert(copy.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(OMBREL_EXE, argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return Run_Tool(dir, OMBREL_EXE, args);
 }
 
 }  // namespace
@@ -181,13 +164,12 @@ int Run_Ombrel(const fs::path& dir, const std::vector<std::string>& args) {
 // Two full frames of the 128 x 128 detector (tools/make_numor_fixtures.py): the image file, the
 // integrated pattern read back through the suite's reader, and the log.
 TEST(OmbrelKC7, FullFramesRunEndToEnd) {
-  const fs::path run = fs::temp_directory_path() / ("ombrel_kc7_" + std::to_string(::getpid())) / "full";
-  fs::remove_all(run);
+  const fs::path run = Fresh_Tool_Folder("ombrel_kc7", "full");
   fs::create_directories(run / "data");
   fs::copy_file(fs::path(TARNVALE_SOURCE_DIR) / "tests/data/instrument/numors/kc7_full_033004", run / "data/033004");
   ASSERT_EQ(Run_Ombrel(run, {"-ins", "kc7", "-dir", "data", "-num", "33004", "-cod", "full"}), 0)
-      << Read_File(run / "screen.txt");
-  const std::string screen = Read_File(run / "screen.txt");
+      << Read_Text_File(run / "screen.txt");
+  const std::string screen = Read_Text_File(run / "screen.txt");
   EXPECT_NE(screen.find(" => Vertical Integration between cells:    1 128"), std::string::npos) << screen;
   const std::vector<std::int32_t> image = Read_Ints(run / "kc7.bin");
   // 128 cells by the columns of the two frames' angles (more than one frame's 128).
@@ -218,7 +200,7 @@ TEST(OmbrelKC7, FullFramesRunEndToEnd) {
   EXPECT_GT(flat, reached * 3 / 4);  // the rest lie at the edges of the detectors
   EXPECT_FLOAT_EQ(*std::max_element(pattern.y.begin(), pattern.y.begin() + pattern.n_points), level);
   EXPECT_GT(pattern.x[pattern.n_points - 1], 159.0f);
-  const std::string log = Read_File(run / "ombrel.log");
+  const std::string log = Read_Text_File(run / "ombrel.log");
   EXPECT_NE(log.find(" => Writing file: full_033004.xys"), std::string::npos);
   EXPECT_NE(log.find(" => Program Ombrel finished normally"), std::string::npos);
 }

@@ -1,6 +1,5 @@
 // The instrument-data retrieval program: option parser, and runs as a process on numor files.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,43 +10,18 @@
 #include <sstream>
 
 #include "ombrel.h"
+#include "../common/tool_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-fs::path Fresh_Folder(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("ombrel_test_" + std::to_string(::getpid())) / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+using quellix::testing_support::Fresh_Tool_Folder;
+using quellix::testing_support::Read_Text_File;
+using quellix::testing_support::Run_Tool;
 
 int Run_Program(const fs::path& dir, const std::vector<std::string>& args, const std::string& program = OMBREL_EXE,
                 const std::string& keyboard = "") {
-  std::ofstream(dir / "keyboard.txt") << keyboard;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    if (!std::freopen("keyboard.txt", "r", stdin) || !std::freopen("screen.txt", "w", stdout)) ::_exit(127);
-    std::vector<std::string> copy{program};
-    copy.insert(copy.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return Run_Tool(dir, program, args, keyboard);
 }
 
 const fs::path Numors = fs::path(TARNVALE_SOURCE_DIR) / "tests/data/instrument/numors";
@@ -60,7 +34,7 @@ std::string Six(int n) {
 
 // The fixture's sample temperature is 9 K and its wavelength 7 A; a test may set others.
 void Write_KL7_Numor(const fs::path& dir, int n, float sample_temperature = 9.0f, float wavelength = 7.0f) {
-  std::string text = Read(Numors / "kl7_055005");
+  std::string text = Read_Text_File(Numors / "kl7_055005");
   auto field = [](float v) {
     char b[32];
     std::snprintf(b, sizeof b, "%16.4f", v);
@@ -174,7 +148,7 @@ TEST(OmbrelOptions, BlocksStepsAndAddModes) {
 }
 
 TEST(OmbrelRun, PlainAndCompressedNumorsGiveOneFileEach) {
-  const fs::path data = Fresh_Folder("data1"), run = Fresh_Folder("run1");
+  const fs::path data = Fresh_Tool_Folder("ombrel", "data1"), run = Fresh_Tool_Folder("ombrel", "run1");
   Write_KL7_Numor(data, 55005);
   Write_KL7_Numor(data, 55006);
   Write_KL7_Numor(data, 55007);
@@ -184,28 +158,28 @@ TEST(OmbrelRun, PlainAndCompressedNumorsGiveOneFileEach) {
   ASSERT_TRUE(fs::exists(data / "055007.Z"));
 
   EXPECT_EQ(Run_Program(run, {"-ins", "kl7", "-dir", data.string(), "-num", "55005", "55008", "-cod", "g"}), 0);
-  const std::string screen = Read(run / "screen.txt");
+  const std::string screen = Read_Text_File(run / "screen.txt");
   EXPECT_NE(screen.find("The Numor " + data.string() + "/055008 doesn't exist"), std::string::npos) << screen;
   for (const char* name : {"g_055005.xys", "g_055006.xys", "g_055007.xys"}) {
     ASSERT_TRUE(fs::exists(run / name)) << name;
-    EXPECT_NE(Read(run / "ombrel.log").find(std::string(" => Writing file: ") + name), std::string::npos);
+    EXPECT_NE(Read_Text_File(run / "ombrel.log").find(std::string(" => Writing file: ") + name), std::string::npos);
   }
   // The decoded numor gives the same data as the plain one; no copy is left anywhere near.
   auto body = [&](const char* name) {
-    const std::string t = Read(run / name);
+    const std::string t = Read_Text_File(run / name);
     return t.substr(t.find("\n", t.find("FILE:")));
   };
   EXPECT_EQ(body("g_055007.xys"), body("g_055005.xys"));
   EXPECT_FALSE(fs::exists(run / "055007"));
   EXPECT_FALSE(fs::exists(data / "055007"));
   EXPECT_FALSE(fs::exists(run / "g.buf"));
-  const std::string log = Read(run / "ombrel.log");
+  const std::string log = Read_Text_File(run / "ombrel.log");
   EXPECT_NE(log.find(" => Allocated arrays for:      3 numors"), std::string::npos) << log;
   EXPECT_NE(log.find(" => Program Ombrel finished normally"), std::string::npos);
 }
 
 TEST(OmbrelRun, GroupsBufferFileAndInstructionFile) {
-  const fs::path data = Fresh_Folder("data2"), run = Fresh_Folder("run2");
+  const fs::path data = Fresh_Tool_Folder("ombrel", "data2"), run = Fresh_Tool_Folder("ombrel", "run2");
   for (int n = 1; n <= 7; ++n) Write_KL7_Numor(data, 1000 + n);
   // Seven numors one per file: a buffer file lists the seven names. Then blocks of three: two files.
   std::ofstream(run / "instr") << "-ins kl7 -dir \"" << data.string() << "\" &\n"
@@ -214,22 +188,22 @@ TEST(OmbrelRun, GroupsBufferFileAndInstructionFile) {
                                << "# the end\n"
                                << "-ins kl7 -num 5\n";
   EXPECT_EQ(Run_Program(run, {"-fil", "instr"}), 0);
-  const std::string buffer = Read(run / "one.buf");
+  const std::string buffer = Read_Text_File(run / "one.buf");
   for (int n = 1001; n <= 1007; ++n) EXPECT_NE(buffer.find("one_00" + std::to_string(n) + ".xys\n"), std::string::npos);
   EXPECT_TRUE(fs::exists(run / "three_0001.dat"));
   EXPECT_TRUE(fs::exists(run / "three_0002.dat"));
   EXPECT_FALSE(fs::exists(run / "three_0003.dat"));
   EXPECT_FALSE(fs::exists(run / "three.buf"));
-  const std::string screen = Read(run / "screen.txt");
+  const std::string screen = Read_Text_File(run / "screen.txt");
   EXPECT_NE(screen.find(" => Number of processed lines:  2"), std::string::npos) << screen;
   EXPECT_NE(screen.find(" => No more lines in instr to process"), std::string::npos);
 }
 
 TEST(OmbrelRun, InformationFileAndFailureStatus) {
-  const fs::path data = Fresh_Folder("data3"), run = Fresh_Folder("run3");
+  const fs::path data = Fresh_Tool_Folder("ombrel", "data3"), run = Fresh_Tool_Folder("ombrel", "run3");
   Write_KL7_Numor(data, 1000);
   EXPECT_EQ(Run_Program(run, {"-ins", "kl7", "-inf", "-yc", "2014", "4", "-dir", data.string(), "-num", "1000", "1005"}), 0);
-  const std::string info = Read(run / "info_data_kl7.inf");
+  const std::string info = Read_Text_File(run / "info_data_kl7.inf");
   EXPECT_EQ(info.substr(0, info.find('\n')),
             "  INFORMATION ABOUT NUMORS 001000 TO 001005 OF CYCLE000004 AND YEAR 002014 FROM KL7");
   EXPECT_NE(info.find("\n    1000  "), std::string::npos) << info;
@@ -237,14 +211,14 @@ TEST(OmbrelRun, InformationFileAndFailureStatus) {
 
   // A failed instruction ends with the usage text and a non-zero status.
   EXPECT_NE(Run_Program(run, {"-ins", "kl7", "-dir", data.string(), "-num", "1", "5", "0"}), 0);
-  EXPECT_NE(Read(run / "screen.txt").find("  OMBREL PROGRAM"), std::string::npos);
+  EXPECT_NE(Read_Text_File(run / "screen.txt").find("  OMBREL PROGRAM"), std::string::npos);
   // No argument: the usage text, a normal end.
   EXPECT_EQ(Run_Program(run, {}), 0);
-  EXPECT_NE(Read(run / "screen.txt").find("  List of possible arguments"), std::string::npos);
+  EXPECT_NE(Read_Text_File(run / "screen.txt").find("  List of possible arguments"), std::string::npos);
 }
 
 TEST(OmbrelRun, TemperatureWindowsNameFilesByTemperature) {
-  const fs::path data = Fresh_Folder("data4"), run = Fresh_Folder("run4");
+  const fs::path data = Fresh_Tool_Folder("ombrel", "data4"), run = Fresh_Tool_Folder("ombrel", "run4");
   const float temperatures[] = {10.0f, 10.5f, 12.4f, 14.0f};
   for (int i = 0; i < 4; ++i) Write_KL7_Numor(data, 1001 + i, temperatures[i]);
   EXPECT_EQ(Run_Program(run, {"-ins", "kl7", "-dir", data.string(), "-num", "1001", "1004", "-add", "T", "1.0",
@@ -253,7 +227,7 @@ TEST(OmbrelRun, TemperatureWindowsNameFilesByTemperature) {
   for (const char* name : {"kl7_001001_10p0K.xys", "kl7_001003_12p4K.xys", "kl7_001004_14p0K.xys"})
     EXPECT_TRUE(fs::exists(run / name)) << name;
   EXPECT_FALSE(fs::exists(run / "kl7_001002_10p5K.xys"));
-  const std::string log = Read(run / "ombrel.log");
+  const std::string log = Read_Text_File(run / "ombrel.log");
   EXPECT_NE(log.find("      Numor: 001002  Interval:     1 Temperature(K):   10.500"), std::string::npos) << log;
   EXPECT_NE(log.find("      Numor: 001004  Interval:     3 Temperature(K):   14.000"), std::string::npos);
 
@@ -262,12 +236,12 @@ TEST(OmbrelRun, TemperatureWindowsNameFilesByTemperature) {
   EXPECT_NE(Run_Program(run, {"-ins", "kl7", "-dir", data.string(), "-num", "1001", "1005", "-add", "T", "1.0",
                               "-cod", "edge"}),
             0);
-  EXPECT_NE(Read(run / "screen.txt").find("    Numor: 001005  Interval:     0"), std::string::npos);
+  EXPECT_NE(Read_Text_File(run / "screen.txt").find("    Numor: 001005  Interval:     0"), std::string::npos);
   EXPECT_FALSE(fs::exists(run / "edge_0001.xys"));
 }
 
 TEST(OmbrelRun, GroupWhosePatternFailsGetsNoFile) {
-  const fs::path data = Fresh_Folder("data5"), run = Fresh_Folder("run5");
+  const fs::path data = Fresh_Tool_Folder("ombrel", "data5"), run = Fresh_Tool_Folder("ombrel", "run5");
   // Numors of two wavelengths cannot be added: the group fails, the one-numor groups are written.
   Write_KL7_Numor(data, 2001);
   Write_KL7_Numor(data, 2002, 9.0f, 5.0f);
@@ -279,10 +253,10 @@ TEST(OmbrelRun, GroupWhosePatternFailsGetsNoFile) {
 }
 
 TEST(OmbrelRun, SingleCrystalInformationLines) {
-  const fs::path data = Fresh_Folder("data6"), run = Fresh_Folder("run6");
+  const fs::path data = Fresh_Tool_Folder("ombrel", "data6"), run = Fresh_Tool_Folder("ombrel", "run6");
   fs::copy_file(Numors / "ke7_066006", data / "066006");
   EXPECT_EQ(Run_Program(run, {"-ins", "ke7", "-inf", "-dir", data.string(), "-num", "66006", "66007"}), 0);
-  const std::string info = Read(run / "info_data_ke7.inf");
+  const std::string info = Read_Text_File(run / "info_data_ke7.inf");
   std::vector<std::string> lines;
   std::istringstream in(info);
   for (std::string l; std::getline(in, l);) lines.push_back(l);
@@ -295,22 +269,22 @@ TEST(OmbrelRun, SingleCrystalInformationLines) {
   EXPECT_NE(lines[4].find("    9.25    9.50    9.75     14.50   14.75   15.00     20.50   20.75   21.00      13.50000"),
             std::string::npos)
       << lines[4];
-  EXPECT_NE(Read(run / "screen.txt").find("The Numor " + data.string() + "/066007 doesn't exist"), std::string::npos);
+  EXPECT_NE(Read_Text_File(run / "screen.txt").find("The Numor " + data.string() + "/066007 doesn't exist"), std::string::npos);
 }
 
 TEST(OmbrelRun, SingleCrystalVolumeDialogueAndFile) {
-  const fs::path data = Fresh_Folder("data7"), run = Fresh_Folder("run7");
+  const fs::path data = Fresh_Tool_Folder("ombrel", "data7"), run = Fresh_Tool_Folder("ombrel", "run7");
   fs::copy_file(Numors / "ke7_066006", data / "066006");
   // A cubic cell of 10 A through -mat (the fixture's own UB is zero).
   std::ofstream(run / "ub.raf") << "0.1 0 0\n0 0.1 0\n0 0 0.1\n1.5\n";
   const std::vector<std::string> args{"-ins", "ke7", "-dir", data.string(), "-num", "66006", "-mat", "ub.raf"};
   // End of input in the dialogue ends the program with an error status and no file.
   EXPECT_NE(Run_Program(run, args, OMBREL_EXE, "1 1 1\n"), 0);
-  EXPECT_NE(Read(run / "screen.txt").find("The input ended before the range"), std::string::npos);
+  EXPECT_NE(Read_Text_File(run / "screen.txt").find("The input ended before the range"), std::string::npos);
   EXPECT_FALSE(fs::exists(run / "Z_hkl_066006_066006.bin"));
   // Out-of-range corners, counts below 1 and a malformed count are asked again.
   EXPECT_EQ(Run_Program(run, args, OMBREL_EXE, "-50 1 1\n14 14 14\n1 1 1\n14 14 14\n0 2 2\nx\n4 4 4\n"), 0);
-  const std::string screen = Read(run / "screen.txt");
+  const std::string screen = Read_Text_File(run / "screen.txt");
   EXPECT_NE(screen.find(" => Cell parameters:    10.0000   10.0000   10.0000   90.00   90.00   90.00"), std::string::npos)
       << screen;
   EXPECT_NE(screen.find(" => Warning! given hmin,hmax out of range!"), std::string::npos);

@@ -247,6 +247,67 @@ TEST(Calc_Intensities_File, Vector_Records_Keep_Their_Becker_Coppens_Values) {
   std::remove((code + ".int").c_str());
 }
 
+// A phase with given partial structure factors (Irf -4): the reader takes them from the first two
+// reals of a record, so the file written carries them there and reads back to the same A and B
+// (a negative part and one too wide for four decimals included), with and without vectors and
+// for flipping ratios with a UB matrix. Flipping ratios without a UB matrix keep q first.
+TEST(Calc_Intensities_File, Given_Structure_Factors_Read_Back_To_Their_Values) {
+  struct Case {
+    const char* name;
+    int nvk, itypdata;
+    bool ub;
+    const char* record;  // the first record written
+  };
+  const Case cases[] = {
+      {"integrated intensities", 0, 0, false, "   1   0   0     100.0000       0.1000  11234.567 -2.5000"},
+      {"flipping ratios, UB matrix", 0, 2, true, "   1   0   0     100.0000       0.1000  11234.567 -2.5000"},
+      {"vectors", 1, 0, false, "   1   0   0   0     100.0000       0.1000  11234.567 -2.5000"},
+      {"flipping ratios, q given", 0, 2, false, "   1   0   0     100.0000       0.1000  1  0.3000  0.9876"},
+  };
+  const float parts[3][2] = {{1234.567f, -2.5f}, {0.125f, 3.75f}, {-17.0625f, 0.0f}};
+  for (const Case& cs : cases) {
+    SCOPED_TRACE(cs.name);
+    Run_Files files;
+    const std::vector<Written> refl = {{1, 0, 0, 0, 100.0f, 0.9876f, 0.3f},
+                                       {1, 1, 0, cs.nvk, 55.25f, 0.5f, 0.6f},
+                                       {2, 1, 0, 0, 7.125f, 0.75f, 0.7f}};
+    const std::string code = Set_Phase(refl, cs.nvk, cs.itypdata, cs.ub);
+    Ph().Irf[1] = -4;
+    const int top = Run_Dimensions.MaxREFLX;
+    for (int i = 0; i < 3; ++i) {
+      Refl_Arrays.ASFA(top - i, 1) = parts[i][0];
+      Refl_Arrays.BSFA(top - i, 1) = parts[i][1];
+    }
+    Write_Calc_Intensities_File(1, 1);
+    const std::vector<std::string> text = Lines(code + ".int");
+    ASSERT_GE(text.size(), 3u);
+    EXPECT_EQ(text[text.size() - 3], cs.record);
+    for (int i = 0; i < 3; ++i) {
+      Refl_Arrays.ASFA(top - i, 1) = 0.0f;
+      Refl_Arrays.BSFA(top - i, 1) = 0.0f;
+    }
+    Read_Integrated_Intensities(1, 1);
+    ASSERT_EQ(PCR.Phase_Pattern_Count[1][1], 3);
+    for (int i = 0; i < 3; ++i) {
+      const int r = top - i;
+      const Written& w = refl[static_cast<std::size_t>(i)];
+      if (cs.nvk > 0) {
+        EXPECT_EQ(Refl_Arrays.IHKL(r, 1), w.iv);
+      }
+      EXPECT_NEAR(Refl_Arrays.FOBS(r, 1), w.value, 1e-4f);
+      EXPECT_FLOAT_EQ(Refl_Arrays.SIGM(r, 1), 0.1f);
+      if (cs.itypdata == 2 && !cs.ub) {
+        EXPECT_NEAR(Refl_Arrays.GAM(r, 1), w.q, 1e-4f);
+        EXPECT_NEAR(Refl_Arrays.REFS(r, 1, 1), w.corr, 1e-4f);
+      } else {
+        EXPECT_NEAR(Refl_Arrays.ASFA(r, 1), parts[i][0], 1e-3f) << i;
+        EXPECT_NEAR(Refl_Arrays.BSFA(r, 1), parts[i][1], 1e-4f) << i;
+      }
+    }
+    std::remove((code + ".int").c_str());
+  }
+}
+
 // A run with two blocks of integrated data keeps both: each phase and pattern its own file, which
 // reads back to its own values; no file under the plain code name.
 TEST(Calc_Intensities_File, Every_Block_Of_A_Run_Keeps_Its_File) {

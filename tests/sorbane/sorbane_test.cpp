@@ -1,6 +1,5 @@
 // The data reduction program: control file, reflection layouts, averaging and the run as a process.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -14,18 +13,15 @@
 #include "sorbane.h"
 #include "spacegroups/set_spacegroup.h"
 #include "system/format_engine.h"
+#include "../common/tool_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using quellix::testing_support::Fresh_Tool_Folder;
+using quellix::testing_support::Read_Text_File;
+using quellix::testing_support::Run_Tool;
 using namespace sorbane;
-
-std::string Read(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The readers run with the screen captured: what they wrote there is appended to `screen`.
 bool Reflections_Shown(const std::vector<std::string>& lines, Reduction_Control_Type& ctl, Observation_List_Type& obs,
@@ -43,30 +39,8 @@ bool Control_File_Shown(const std::string& name, Reduction_Control_Type& ctl, st
   return ok;
 }
 
-fs::path Fresh_Folder(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("sorbane_test_" + std::to_string(::getpid())) / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
 int Run_Sorbane(const fs::path& dir, const std::vector<std::string>& args, const std::string& keyboard = "") {
-  std::ofstream(dir / "keyboard.txt") << keyboard;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    if (!std::freopen("keyboard.txt", "r", stdin) || !std::freopen("screen.txt", "w", stdout)) ::_exit(127);
-    std::string exe = SORBANE_EXE;
-    std::vector<char*> argv{exe.data()};
-    std::vector<std::string> copy = args;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(exe.c_str(), argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return Run_Tool(dir, SORBANE_EXE, args, keyboard);
 }
 
 quellix::spacegroups::Spg_Type Group(const char* symbol) {
@@ -293,7 +267,7 @@ TEST(SorbaneReaders, NormalBeamVector) {
 // ---- control file
 
 TEST(SorbaneControl, KeywordsDefaultsAndErrors) {
-  const fs::path dir = Fresh_Folder("control");
+  const fs::path dir = Fresh_Tool_Folder("sorbane", "control");
   std::string screen;
   std::ofstream(dir / "min.red") << "Title line\nINPFIL  data.hkl\nOUTFIL out\n";
   Reduction_Control_Type ctl;
@@ -383,10 +357,10 @@ TEST(SorbaneProgram, ShippedExamplesReduceToTheIndependentMerge) {
     int absences = 0;
     const auto reference = Reference(name, absences);
     for (int code : {0, 1, 2, 4, 5, 6, 9}) {
-      const fs::path dir = Fresh_Folder(std::string(name) + std::to_string(code));
+      const fs::path dir = Fresh_Tool_Folder("sorbane", std::string(name) + std::to_string(code));
       for (const auto& e : fs::directory_iterator(examples)) fs::copy(e.path(), dir / e.path().filename());
       const std::string code_name = std::string(name) + "_" + std::to_string(code);
-      ASSERT_EQ(Run_Sorbane(dir, {code_name}), 0) << Read(dir / "screen.txt");
+      ASSERT_EQ(Run_Sorbane(dir, {code_name}), 0) << Read_Text_File(dir / "screen.txt");
       std::ifstream red(dir / (code_name + ".int"));
       std::string line;
       std::getline(red, line);
@@ -422,7 +396,7 @@ TEST(SorbaneProgram, ShippedExamplesReduceToTheIndependentMerge) {
       int rejected = 0;
       while (std::getline(rej, line)) rejected += !line.empty();
       EXPECT_EQ(rejected, absences) << code_name;
-      const std::string listing = Read(dir / (code_name + ".out"));
+      const std::string listing = Read_Text_File(dir / (code_name + ".out"));
       EXPECT_NE(listing.find("       DATA REDUCTION PROGRAM: Sorbane"), std::string::npos);
       EXPECT_NE(listing.find(quellix::system::Write_Format("(a,i10)", " => Number of valid independent   reflections: ",
                                                           static_cast<int>(reference.size()))),
@@ -433,21 +407,21 @@ TEST(SorbaneProgram, ShippedExamplesReduceToTheIndependentMerge) {
 
 // The reduced file is read back by the program's own reader of that layout.
 TEST(SorbaneProgram, ReducedFileReadsBackAndPowderForm) {
-  const fs::path dir = Fresh_Folder("readback");
+  const fs::path dir = Fresh_Tool_Folder("sorbane", "readback");
   const fs::path examples = fs::path(TARNVALE_SOURCE_DIR) / "docs" / "examples" / "sorbane";
   for (const auto& e : fs::directory_iterator(examples)) fs::copy(e.path(), dir / e.path().filename());
   ASSERT_EQ(Run_Sorbane(dir, {"p212121_1"}), 0);
   std::ofstream(dir / "again.red") << "Again\nINPFIL p212121_1.int\nOUTFIL again\nCELL 5.1 6.3 7.2 90 90 90\n"
                                       "WAVE 0.8\nSPGR P 21 21 21\nHKL_T 3\n";
-  ASSERT_EQ(Run_Sorbane(dir, {"again"}), 0) << Read(dir / "screen.txt");
+  ASSERT_EQ(Run_Sorbane(dir, {"again"}), 0) << Read_Text_File(dir / "screen.txt");
   // Every reflection is already unique: the same lines come back.
-  std::string first = Read(dir / "p212121_1.int"), second = Read(dir / "again.int");
+  std::string first = Read_Text_File(dir / "p212121_1.int"), second = Read_Text_File(dir / "again.int");
   EXPECT_EQ(first.substr(first.find('\n')), second.substr(second.find('\n')));
 
   std::ofstream(dir / "pow.red") << "Powder\nINPFIL pow.hkl\nOUTFIL pow\nCELL 5 5 5 90 90 90\nWAVE 1\nSPGR P m -3 m\nPOWDE\n";
   std::ofstream(dir / "pow.hkl") << "1 0 0 400 20\n0 -1 0 400 20\n0 0 1 400 20\n1 1 0 100 10\n";
-  ASSERT_EQ(Run_Sorbane(dir, {"pow"}), 0) << Read(dir / "screen.txt");
-  const std::string powder = Read(dir / "pow.int");
+  ASSERT_EQ(Run_Sorbane(dir, {"pow"}), 0) << Read_Text_File(dir / "screen.txt");
+  const std::string powder = Read_Text_File(dir / "pow.int");
   EXPECT_NE(powder.find("Intensities to be read from Tarnvale JBT=-3, IRF=2\n"), std::string::npos);
   EXPECT_NE(powder.find("     6       20.0000        0.5000\n"), std::string::npos) << powder;
   EXPECT_NE(powder.find("    12       10.0000        0.5000\n"), std::string::npos) << powder;
@@ -470,28 +444,28 @@ TEST(SorbaneProgram, BrokenInputsStopWithMessageAndStatus) {
        "TWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_spg Q zz\nTWIN_end\n", "The domains' space group symbol Q zz cannot be interpreted"},
   };
   for (const auto& c : cases) {
-    const fs::path dir = Fresh_Folder("broken");
+    const fs::path dir = Fresh_Tool_Folder("sorbane", "broken");
     if (c.control) std::ofstream(dir / "run.red") << c.control;
     std::ofstream(dir / "r.hkl") << "1 0 0 10 1\n0 1 0 10 1\n0 0 1 10 1\n";
     EXPECT_NE(Run_Sorbane(dir, {"run"}), 0) << c.name;
-    EXPECT_NE(Read(dir / "screen.txt").find(c.message), std::string::npos) << c.name << "\n" << Read(dir / "screen.txt");
+    EXPECT_NE(Read_Text_File(dir / "screen.txt").find(c.message), std::string::npos) << c.name << "\n" << Read_Text_File(dir / "screen.txt");
   }
 }
 
 TEST(SorbaneProgram, InteractiveRun) {
-  const fs::path dir = Fresh_Folder("interactive");
+  const fs::path dir = Fresh_Tool_Folder("sorbane", "interactive");
   std::ofstream(dir / "r.hkl") << "   1   0   0   10.00    1.00\n   0   1   0   10.00    1.00\n   0   0   2   10.00    1.00\n";
   // Interactive runs have no cell: format 4 keeps the file's angles.
   std::ofstream(dir / "r.col") << "     1   2   0   0     10.00      1.00   10.00    5.00    0.00    0.00\n"
                                   "     2  -2   0   0     12.00      1.00   10.00    5.00    0.00    0.00\n"
                                   "     3   0   0   1     10.00      1.00   12.00    5.00    0.00    0.00\n";
-  ASSERT_EQ(Run_Sorbane(dir, {}, "r.col\nia\nno\nn\n4\nP 21 21 21\ny\n\n"), 0) << Read(dir / "screen.txt");
-  const std::string screen = Read(dir / "screen.txt");
+  ASSERT_EQ(Run_Sorbane(dir, {}, "r.col\nia\nno\nn\n4\nP 21 21 21\ny\n\n"), 0) << Read_Text_File(dir / "screen.txt");
+  const std::string screen = Read_Text_File(dir / "screen.txt");
   EXPECT_NE(screen.find(" => Non-centrosymmetric group, is the Friedel law obeyed? (y/n): "), std::string::npos);
-  const std::string red = Read(dir / "ia.int");
+  const std::string red = Read_Text_File(dir / "ia.int");
   EXPECT_NE(red.find("   2   0   0       11.0000        1.0000    1   10.00    5.00    0.00    0.00\n"), std::string::npos)
       << red;
-  EXPECT_NE(Read(dir / "ia.rej").find("   0   0   1      10.000       1.000   12.00"), std::string::npos);
+  EXPECT_NE(Read_Text_File(dir / "ia.rej").find("   0   0   1      10.000       1.000   12.00"), std::string::npos);
 }
 
 // ---- twin laws
@@ -630,12 +604,12 @@ TEST(SorbaneTwin, TypeTwoIdentityAndFourCircleAngles) {
 // Domain lines, first-domain lines and domain rejections of a twinned data set; for flipping
 // ratios the format line describes the twin lines written.
 TEST(SorbaneProgram, TwinFormOfTheReducedFile) {
-  const fs::path dir = Fresh_Folder("twin");
+  const fs::path dir = Fresh_Tool_Folder("sorbane", "twin");
   const char* twin_block = "TWIN\nTWIN_nam halves\nTWIN_typ 1\nTWIN_mat 0.5 0 0 0 1 0 0 0 1\nTWIN_mat 1 0 0 0 0.5 0 0 0 1\nTWIN_end\n";
   std::ofstream(dir / "tw.red") << "Twinned\nINPFIL tw.hkl\nOUTFIL tw\nCELL 5 6 7 90 90 90\nWAVE 1\nSPGR P -1\n" << twin_block;
   std::ofstream(dir / "tw.hkl") << "2 2 1 100 10\n1 1 1 50 5\n2 1 0 70 7\n1 2 0 80 8\n";
-  ASSERT_EQ(Run_Sorbane(dir, {"tw"}), 0) << Read(dir / "screen.txt");
-  const std::string red = Read(dir / "tw.int");
+  ASSERT_EQ(Run_Sorbane(dir, {"tw"}), 0) << Read_Text_File(dir / "screen.txt");
+  const std::string red = Read_Text_File(dir / "tw.int");
   EXPECT_NE(red.find("(3i4,2F14.4,i5,4f8.2)\n  1.00000   0   1\n"), std::string::npos) << red;
   // 2 2 1: domain 2 first with intensity -1, then domain 1 with the mean.
   EXPECT_NE(red.find("   2   1   1       -1.0000        0.0000    2\n   1   2   1      100.0000       10.0000    1"),
@@ -643,13 +617,13 @@ TEST(SorbaneProgram, TwinFormOfTheReducedFile) {
       << red;
   EXPECT_NE(red.find("   1   1   0       70.0000        7.0000    1"), std::string::npos);
   EXPECT_NE(red.find("   1   1   0       80.0000        8.0000    2"), std::string::npos);
-  const std::string rej = Read(dir / "tw.rej");
+  const std::string rej = Read_Text_File(dir / "tw.rej");
   EXPECT_NE(rej.find(" => LIST OF REJECTED REFLECTIONS FOR DOMAIN CONTRIBUTION:"), std::string::npos);
   EXPECT_NE(rej.find(" => Reflection:  1.00  1.00  1.00     50.00      5.00 has been rejected for the present TWIN LAW\n"
                      "                Domain:  1    ->   0.50  1.00  1.00\n"),
             std::string::npos)
       << rej;
-  EXPECT_NE(Read(dir / "tw.out").find(" => Number of domain rejected reflections    :          1\n"
+  EXPECT_NE(Read_Text_File(dir / "tw.out").find(" => Number of domain rejected reflections    :          1\n"
                                       " => Average intensity of domain rejected ref.:      50.00"),
             std::string::npos);
 
@@ -658,8 +632,8 @@ TEST(SorbaneProgram, TwinFormOfTheReducedFile) {
   std::ofstream(dir / "fr.dat") << "       1   2.000   2.000   1.000  10.000  20.000   5.000      1.20      0.01\n"
                                    "       2   2.000   1.000   0.000  10.000  20.000   5.000      0.90      0.02\n"
                                    "       3   1.000   2.000   0.000  10.000  20.000   5.000      1.10      0.03\n";
-  ASSERT_EQ(Run_Sorbane(dir, {"fr"}), 0) << Read(dir / "screen.txt");
-  std::istringstream lines(Read(dir / "fr.int"));
+  ASSERT_EQ(Run_Sorbane(dir, {"fr"}), 0) << Read_Text_File(dir / "screen.txt");
+  std::istringstream lines(Read_Text_File(dir / "fr.int"));
   std::string line, format;
   std::getline(lines, line);
   std::getline(lines, format);
@@ -678,20 +652,20 @@ TEST(SorbaneProgram, TwinFormOfTheReducedFile) {
 // Satellites of a propagation vector: classified by the star, averaged with their images under
 // the group of k, written with H and the star number; domain averaging over k and -k.
 TEST(SorbaneProgram, PropagationVectorForms) {
-  const fs::path dir = Fresh_Folder("kvec");
+  const fs::path dir = Fresh_Tool_Folder("sorbane", "kvec");
   std::ofstream(dir / "k.red") << "Satellites\nINPFIL k.hkl\nOUTFIL k\nCELL 5 6 7 90 90 90\nWAVE 1.0\nSPGR P 2/m 1 1\n"
                                   "KVEC 0.5 0 0\n";
   std::ofstream(dir / "k.hkl") << "1.5 0 0 100 10\n-1.5 0 0 110 10\n0.5 1 0 50 5\n-0.5 1 0 54 5\n2 0 0 300 10\n"
                                   "-2 0 0 320 10\n0 1 1 40 4\n";
-  ASSERT_EQ(Run_Sorbane(dir, {"k"}), 0) << Read(dir / "screen.txt");
-  const std::string red = Read(dir / "k.int");
+  ASSERT_EQ(Run_Sorbane(dir, {"k"}), 0) << Read_Text_File(dir / "screen.txt");
+  const std::string red = Read_Text_File(dir / "k.int");
   EXPECT_EQ(red.substr(0, red.find("   0   1   0")),
             "Satellites\n(3i4,i5,2F14.4,i5,4f8.2)\n  1.00000   0   0\n     1  ! Number of Propagation vectors (star_k)\n"
             "   1    0.5000    0.0000    0.0000\n");
   EXPECT_NE(red.find("   0   1   0    1       52.0000        5.0000    1   11.15"), std::string::npos) << red;
   EXPECT_NE(red.find("   1   0   0    1      105.0000       10.0000    1   17.25"), std::string::npos) << red;
   EXPECT_NE(red.find("   2   0   0    0      310.0000       10.0000    1   23.07"), std::string::npos) << red;
-  const std::string listing = Read(dir / "k.out");
+  const std::string listing = Read_Text_File(dir / "k.out");
   EXPECT_NE(listing.find(" => hkl indices will be treated as real numbers "), std::string::npos);
   EXPECT_NE(listing.find("       2 -0.5000  1.0000  0.0000                        54.000       5.000      0   1   0    1"),
             std::string::npos)
@@ -717,8 +691,8 @@ TEST(SorbaneProgram, PropagationVectorForms) {
   std::ofstream(dir / "d.red") << "Domains\nINPFIL d.hkl\nOUTFIL d\nCELL 5 6 7 90 90 90\nWAVE 1.0\nSPGR P -1\n"
                                   "KVEC 0.3 0 0\nDOMAIN\n";
   std::ofstream(dir / "d.hkl") << "1.3 0 0 100 10\n0.7 0 0 80 8\n0 1 0 40 4\n";
-  ASSERT_EQ(Run_Sorbane(dir, {"d"}), 0) << Read(dir / "screen.txt");
-  const std::string dred = Read(dir / "d.int");
+  ASSERT_EQ(Run_Sorbane(dir, {"d"}), 0) << Read_Text_File(dir / "screen.txt");
+  const std::string dred = Read_Text_File(dir / "d.int");
   EXPECT_NE(dred.find("     2  ! Number of Propagation vectors (Domain averaged: only k,-k)\n   1    0.3000    0.0000    0.0000\n"
                       "   2   -0.3000    0.0000    0.0000\n"),
             std::string::npos)
@@ -726,21 +700,21 @@ TEST(SorbaneProgram, PropagationVectorForms) {
   EXPECT_NE(dred.find("   1   0   0    1      100.0000       10.0000    1"), std::string::npos) << dred;
   EXPECT_NE(dred.find("   1   0   0    2       80.0000        8.0000    1"), std::string::npos) << dred;
   EXPECT_NE(dred.find("         0.00    1\n"), std::string::npos);
-  EXPECT_NE(Read(dir / "screen.txt").find(" => Number of domain-averaged reflections    :      3"), std::string::npos);
+  EXPECT_NE(Read_Text_File(dir / "screen.txt").find(" => Number of domain-averaged reflections    :      3"), std::string::npos);
 
   // In P 1 the star of (0.3,0,0) is k alone: domain averaging keeps the intensities (one domain)
   // instead of multiplying them by zero domains.
   std::ofstream(dir / "p1.red") << "One arm\nINPFIL d.hkl\nOUTFIL p1\nCELL 5 6 7 90 90 90\nWAVE 1.0\nSPGR P 1\n"
                                    "KVEC 0.3 0 0\nDOMAIN\n";
-  ASSERT_EQ(Run_Sorbane(dir, {"p1"}), 0) << Read(dir / "screen.txt");
-  const std::string p1 = Read(dir / "p1.int");
+  ASSERT_EQ(Run_Sorbane(dir, {"p1"}), 0) << Read_Text_File(dir / "screen.txt");
+  const std::string p1 = Read_Text_File(dir / "p1.int");
   EXPECT_NE(p1.find("   1   0   0    1      100.0000       10.0000    1"), std::string::npos) << p1;
 }
 
 // SXD files: header and comments copied into the reduced file, equivalents merged only within
 // 0.1 of wavelength, lines written in the file's own format; the reduced file reads back.
 TEST(SorbaneProgram, SxdFileAndItsReducedFile) {
-  const fs::path dir = Fresh_Folder("sxd");
+  const fs::path dir = Fresh_Tool_Folder("sorbane", "sxd");
   std::ofstream(dir / "s.red") << "SXD\nINPFIL s.hkl\nOUTFIL s\nCELL 5 5 5 90 90 90\nSPGR P m -3 m\nHKL_T 7\n";
   std::ofstream(dir / "s.hkl") << "SXD data of a cubic crystal\n"
                                   "(3i4,2f10.2,f4.0,f8.4,f8.2,2f8.3)\n"
@@ -752,8 +726,8 @@ TEST(SorbaneProgram, SxdFileAndItsReducedFile) {
                                   "   1   1   0     50.00      5.00  1.  1.5000   40.00   0.900   0.100\n"
                                   "   0   0   0      0.00      0.00  0.  0.0000    0.00   0.000   0.000\n"
                                   "   1   1   1     50.00      5.00  1.  1.5000   40.00   0.900   0.100\n";
-  ASSERT_EQ(Run_Sorbane(dir, {"s"}), 0) << Read(dir / "screen.txt");
-  const std::string red = Read(dir / "s.int");
+  ASSERT_EQ(Run_Sorbane(dir, {"s"}), 0) << Read_Text_File(dir / "screen.txt");
+  const std::string red = Read_Text_File(dir / "s.int");
   EXPECT_EQ(red.substr(0, red.find("# a comment")),
             "SXD data of a cubic crystal\n(3i4,2f10.2,f4.0,f8.4,f8.2,2f8.3)\n  1.0  3.0  ! wavelength range\n");
   // 1 0 0 and 0 1 0 merge (wavelengths 0.05 apart); 0 0 1 at 2.5 stays apart.
@@ -761,8 +735,8 @@ TEST(SorbaneProgram, SxdFileAndItsReducedFile) {
   EXPECT_NE(red.find("   0   0   1     80.00     10.00  1.  2.5000   60.00   0.900   0.100\n"), std::string::npos) << red;
   EXPECT_EQ(red.find("   1   1   1"), std::string::npos);
   std::ofstream(dir / "again.red") << "Again\nINPFIL s.int\nOUTFIL again\nCELL 5 5 5 90 90 90\nSPGR P m -3 m\nHKL_T 7\n";
-  ASSERT_EQ(Run_Sorbane(dir, {"again"}), 0) << Read(dir / "screen.txt");
-  EXPECT_EQ(Read(dir / "again.int"), red);
+  ASSERT_EQ(Run_Sorbane(dir, {"again"}), 0) << Read_Text_File(dir / "screen.txt");
+  EXPECT_EQ(Read_Text_File(dir / "again.int"), red);
 }
 
 }  // namespace

@@ -63,3 +63,46 @@ TEST(ParameterLists, MoreValuesThanTheListsHoldAreRefused) {
   EXPECT_TRUE(Build_Occurrence_Lists(Codes.n_par));
   EXPECT_EQ(Model.n_occ, 0);
 }
+
+TEST(ParameterLists, RefinedQuantityFlagsFollowTheNamesBeginnings) {
+  struct Case {
+    std::vector<std::string> names;
+    bool trans, cell, alpha, num, biso, structure;
+  };
+  const std::vector<Case> cases = {
+      {{}, false, false, false, false, false, false},
+      {{"Occ0101", "Scale_Factor", "U", "zero_shift", "Bkg_Scale_01", "ChebCoeff_01"}, false, false, false, false, false, false},
+      {{"cell_gamma"}, false, true, false, false, false, true},
+      {{"alpha0102"}, true, false, true, false, false, true},
+      {{"tz0201"}, true, false, false, false, false, true},
+      {{"num_layers"}, false, false, false, true, false, true},
+      {{"Biso0302"}, false, false, false, false, true, true},
+      {{"pos_x0101", "Occ0101"}, false, false, false, false, false, true},
+      {{"Occ0101", "Biso0101", "cell_a"}, false, true, false, false, true, true},
+  };
+  for (std::size_t n = 0; n < cases.size(); ++n) {
+    const Case& c = cases[n];
+    Reset_Layer_Stack_Model();
+    Reset_Engine();
+    Model.n_occ = static_cast<int>(c.names.size());
+    for (std::size_t i = 0; i < c.names.size(); ++i) Model.occ_name[i + 1] = c.names[i];
+    Set_Refined_Quantity_Flags();
+    EXPECT_EQ(Eng.ref_trans, c.trans) << n;
+    EXPECT_EQ(Eng.ref_cell, c.cell) << n;
+    EXPECT_EQ(Eng.ref_alpha, c.alpha) << n;
+    EXPECT_EQ(Eng.ref_num, c.num) << n;
+    EXPECT_EQ(Eng.ref_biso, c.biso) << n;
+    EXPECT_EQ(Eng.ref_struct, c.structure) << n;
+  }
+  // A flag once set stays set; names past n_occ are not looked at.
+  Reset_Layer_Stack_Model();
+  Reset_Engine();
+  Model.n_occ = 1;
+  Model.occ_name[1] = "cell_a";
+  Model.occ_name[2] = "Biso0101";
+  Set_Refined_Quantity_Flags();
+  Model.occ_name[1] = "Occ0101";
+  Set_Refined_Quantity_Flags();
+  EXPECT_TRUE(Eng.ref_cell);
+  EXPECT_FALSE(Eng.ref_biso);
+}

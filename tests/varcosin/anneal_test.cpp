@@ -10,6 +10,7 @@
 
 #include "anneal.h"
 #include "system/units.h"
+#include "../common/tool_process.h"
 
 namespace {
 
@@ -222,10 +223,7 @@ struct Listing_File {
   ~Listing_File() { sys::Close_Unit(unit, true); }
   std::string Text() {
     sys::Flush_Unit(unit);
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return quellix::testing_support::Read_Text_File(path);
   }
 };
 

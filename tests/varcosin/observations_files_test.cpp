@@ -18,11 +18,13 @@
 #include "spacegroups/set_spacegroup.h"
 #include "structures/structure_dispatch.h"
 #include "system/units.h"
+#include "../common/tool_process.h"
 
 namespace {
 
 using namespace varcosin;
 namespace fs = std::filesystem;
+using quellix::testing_support::Read_Text_File;
 namespace sys = quellix::system;
 
 fs::path Folder() {
@@ -35,13 +37,6 @@ fs::path Write_File(const std::string& name, const std::string& text) {
   const fs::path p = Folder() / name;
   std::ofstream(p) << text;
   return p;
-}
-
-std::string Read(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 void Tetragonal() {
@@ -115,7 +110,7 @@ TEST(ObservationReaders, PowderGroupsShareEquivalentReflections) {
   ASSERT_EQ(sys::Open_Unit(61, out.string(), {sys::File_Status::Replace, sys::File_Action::Write}), 0);
   Write_Groups_ObsCalc(61, Obs_Groups, Hkl, "NUC");
   sys::Close_Unit(61);
-  const std::string listing = Read(out);
+  const std::string listing = Read_Text_File(out);
   EXPECT_NE(listing.find("    LIST OF OBSERVATIONS Gobs=Sum{|Fo|} AND STRUCTURE FACTORS(NEUTRONS)\n    ===="),
             std::string::npos);
   EXPECT_FLOAT_EQ(Scale_Factor, 92.0f / 3.0f);
@@ -135,7 +130,7 @@ TEST(ObservationListings, SingleCrystalDeltaInUnitsOfFo) {
   ASSERT_EQ(sys::Open_Unit(62, out.string(), {sys::File_Status::Replace, sys::File_Action::Write}), 0);
   Write_Reflections_ObsCalc(62, Hkl);
   sys::Close_Unit(62);
-  const std::string text = Read(out);
+  const std::string text = Read_Text_File(out);
   // Without a radiation code: the X-ray title without the empty lines before it.
   EXPECT_EQ(text.rfind("    LIST OF REFLECTIONS AND STRUCTURE FACTORS(X-RAYS)\n    =====", 0), 0u) << text;
   // |Fobs| = Fo / s, Delta = Fo - s Fc, Delta / max(SFo, 1e-4).
@@ -172,7 +167,7 @@ TEST(ResultFiles, SceneFileDrawsTheConfigurationPassedAndLeavesTheModelAlone) {
     const std::string request = (Folder() / "scene.orx").string() + "  " + c.commands;
     const float v[1] = {0.3123f};
     Write_ORX(request, v, 1.0f);
-    const std::string text = Read(Folder() / "scene.orx");
+    const std::string text = Read_Text_File(Folder() / "scene.orx");
     EXPECT_NE(text.find("Atom O1                  O        0.31230     0.31230     0.00000    None"), std::string::npos)
         << text;
     std::string tail;
@@ -211,7 +206,7 @@ TEST(ResultFiles, ProfileFileColumnsAndScale) {
     Hkl.Nref = 1;
     const std::string code = (Folder() / "profile").string();
     ASSERT_EQ(Write_Optimizer_PRF(code), 0);
-    const std::string text = Read(code + ".prf");
+    const std::string text = Read_Text_File(code + ".prf");
     EXPECT_NE(text.find("  1      2     1.54060     1.54060     0.00000     0.00000     0.00000    0\n"), std::string::npos);
     (void)c.factor;
     // The difference column is f (yobs - ycal) - y/4, with y = f ymax.

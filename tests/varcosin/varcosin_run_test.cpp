@@ -1,7 +1,6 @@
 // The optimizer run as a process: its command line and prompt, its ends on error, and the
 // shipped rutile example from a random oxygen position, with its files read back.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,49 +14,17 @@
 #include "structures/structure_dispatch.h"
 #include "observations.h"
 #include "optimizer_state.h"
+#include "../common/tool_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-fs::path Fresh_Folder(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("varcosin_test_" + std::to_string(::getpid())) / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-// Runs a program in `dir` with the keyboard text as its standard input and its console in
-// screen.txt; the exit status.
-int Run_Process(const fs::path& dir, const std::string& exe, const std::vector<std::string>& args,
-        const std::string& keyboard = "") {
-  std::ofstream(dir / "keyboard.txt") << keyboard;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    if (!std::freopen("keyboard.txt", "r", stdin) || !std::freopen("screen.txt", "w", stdout)) ::_exit(127);
-    std::string program = exe;
-    std::vector<char*> argv{program.data()};
-    std::vector<std::string> copy = args;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using quellix::testing_support::Fresh_Tool_Folder;
+using quellix::testing_support::Read_Text_File;
+using quellix::testing_support::Run_Tool;
 
 int Varcosin(const fs::path& dir, const std::vector<std::string>& args, const std::string& keyboard = "") {
-  return Run_Process(dir, VARCOSIN_EXE, args, keyboard);
+  return Run_Tool(dir, VARCOSIN_EXE, args, keyboard);
 }
 
 const fs::path Example = fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/varcosin/rutile.xtd";
@@ -73,41 +40,39 @@ float Oxygen_X(const fs::path& xtd) {
 }
 
 TEST(VarcosinRun, RutileFromARandomOxygenPosition) {
-  const fs::path dir = Fresh_Folder("rutile");
+  const fs::path dir = Fresh_Tool_Folder("varcosin", "rutile");
   fs::copy_file(Example, dir / "rutile.xtd");
-  ASSERT_EQ(Varcosin(dir, {"rutile.xtd"}), 0) << Read(dir / "screen.txt");
-  const std::string screen = Read(dir / "screen.txt");
+  ASSERT_EQ(Varcosin(dir, {"rutile.xtd"}), 0) << Read_Text_File(dir / "screen.txt");
+  const std::string screen = Read_Text_File(dir / "screen.txt");
   EXPECT_NE(screen.find(" Normal End of: PROGRAM FOR OPTIMIZING X-TAL STRUCTURES "), std::string::npos);
   EXPECT_NE(screen.find(" => Press <Enter> to finish ..."), std::string::npos);
   // The two terms have their common minimum at x = 0.2995; the published position is 0.3048.
   EXPECT_NEAR(Oxygen_X(dir / "rutile_sol.xtd"), 0.305f, 0.01f);
-  const std::string listing = Read(dir / "rutile.out");
+  const std::string listing = Read_Text_File(dir / "rutile.out");
   for (const char* line : {"= Cost functions to be minimized =", "     =  SIMULATED ANNEALING CONDITIONS  =",
                            "     => SIMULATED ANNEALING STATE VECTOR: FINAL STATE", "= Final Cost of minimized functions =",
                            "  CPU-Time: "})
     EXPECT_NE(listing.find(line), std::string::npos) << line;
   // The scene file shows the best configuration, then the viewer commands.
-  const std::string orx = Read(dir / "rutile.orx");
+  const std::string orx = Read_Text_File(dir / "rutile.orx");
   EXPECT_NE(orx.find("SPACEG P 42/m n m\n"), std::string::npos);
   EXPECT_NE(orx.find("\nCONN Ti O 0 2.2\nPOLY Ti\n!\n"), std::string::npos);
-  EXPECT_NE(Read(dir / "rutile.vesta").find("rutile_gen.cif"), std::string::npos);
+  EXPECT_NE(Read_Text_File(dir / "rutile.vesta").find("rutile_gen.cif"), std::string::npos);
   // The CIF reads back through an independent reader with the solution's oxygen position.
   const std::string script =
       "import gemmi,sys; s=gemmi.read_small_structure(sys.argv[1]); "
       "print([round(site.fract.x,4) for site in s.sites if site.type_symbol.startswith('O')][0])";
-  const fs::path out = dir / "gemmi.txt";
-  {
-    std::ofstream(dir / "check.py") << script;
-  }
-  ASSERT_EQ(Run_Process(dir, "/bin/sh", {"-c", "/usr/bin/python3 check.py rutile_gen.cif > gemmi.txt"}), 0);
-  EXPECT_NEAR(std::stof(Read(out)), Oxygen_X(dir / "rutile_sol.xtd"), 1e-3f);
+  std::ofstream(dir / "check.py") << script;
+  // The reader's answer replaces the optimizer's screen, read above.
+  ASSERT_EQ(Run_Tool(dir, "/usr/bin/python3", {"check.py", "rutile_gen.cif"}), 0);
+  EXPECT_NEAR(std::stof(Read_Text_File(dir / "screen.txt")), Oxygen_X(dir / "rutile_sol.xtd"), 1e-3f);
 }
 
 TEST(VarcosinRun, CaTiO3FromGemmiStructureFactors) {
-  const fs::path dir = Fresh_Folder("catio3");
+  const fs::path dir = Fresh_Tool_Folder("varcosin", "catio3");
   const fs::path examples = fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/varcosin";
   for (const char* f : {"catio3.xtd", "catio3_xray_f2.hkl"}) fs::copy_file(examples / f, dir / f);
-  ASSERT_EQ(Varcosin(dir, {"catio3"}), 0) << Read(dir / "screen.txt");
+  ASSERT_EQ(Varcosin(dir, {"catio3"}), 0) << Read_Text_File(dir / "screen.txt");
   quellix::metrics::Cell_Type cell;
   quellix::spacegroups::Spg_Type spg;
   quellix::atoms::Atom_List_Type atoms;
@@ -118,7 +83,7 @@ TEST(VarcosinRun, CaTiO3FromGemmiStructureFactors) {
                                  {0.71086f, 0.28904f, 0.03712f}};
   for (int i = 0; i < 4; ++i)
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(atoms.Atom[i].X[k], published[i][k], 0.01f) << atoms.Atom[i].Label << " " << k;
-  const std::string listing = Read(dir / "catio3.out");
+  const std::string listing = Read_Text_File(dir / "catio3.out");
   EXPECT_NE(listing.find("  => Cost(F2obs-F2cal): Optimization of C0=Sum|F2obs-F2cal|/Sum|F2obs|, with weight:   1.0000  Final Cost: "),
             std::string::npos);
 }
@@ -126,7 +91,7 @@ TEST(VarcosinRun, CaTiO3FromGemmiStructureFactors) {
 TEST(VarcosinRun, RutileFromAPowderProfile) {
   // Neutron |F| of rutile at the published oxygen position, spread over a profile of 40 points
   // in the refinement program's profile-points layout.
-  const fs::path dir = Fresh_Folder("profile");
+  const fs::path dir = Fresh_Tool_Folder("varcosin", "profile");
   {
     std::ofstream out(dir / "rutile.hkl");
     for (int h = 0; h <= 4; ++h)
@@ -134,7 +99,7 @@ TEST(VarcosinRun, RutileFromAPowderProfile) {
         for (int l = 0; l <= 2; ++l)
           if (h + k + l > 0) out << h << " " << k << " " << l << " 1.0 0.1\n";
   }
-  std::string text = Read(Example);
+  std::string text = Read_Text_File(Example);
   text.replace(text.find("ATOM O1  O-2  0.10000 0.10000"), 29, "ATOM O1  O-2  0.30480 0.30480");
   std::ofstream(dir / "truth.xtd") << text;
   using namespace varcosin;
@@ -154,29 +119,29 @@ TEST(VarcosinRun, RutileFromAPowderProfile) {
       out << std::string(24, ' ') << "      0.3000      0.5000\n";
     }
   }
-  text = Read(Example);
+  text = Read_Text_File(Example);
   text.replace(text.find("OPTI bond-valence 1.0 anti_bump 5.0"), 35,
                "OPTI powder_profile\nRADIATION neutrons\nHKL-OBS rutile.hkl\nWEIGHT 0\nPROFILE-OBS rutile.spr");
   std::ofstream(dir / "rutile.xtd") << text;
-  ASSERT_EQ(Varcosin(dir, {"rutile"}), 0) << Read(dir / "screen.txt");
+  ASSERT_EQ(Varcosin(dir, {"rutile"}), 0) << Read_Text_File(dir / "screen.txt");
   EXPECT_NEAR(Oxygen_X(dir / "rutile_sol.xtd"), 0.3048f, 0.003f);
-  const std::string prf = Read(dir / "rutile.prf");
+  const std::string prf = Read_Text_File(dir / "rutile.prf");
   EXPECT_EQ(prf.rfind(" Observed and calculated profiles at the end of Varcos\n", 0), 0u);
   EXPECT_NE(prf.find("\n  1     40"), std::string::npos);
   EXPECT_NE(prf.find(" 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n     20.5000\t"), std::string::npos);
-  EXPECT_NE(Read(dir / "rutile.out").find("  => Cost(Powder_Profile): Optimization of C10"), std::string::npos);
+  EXPECT_NE(Read_Text_File(dir / "rutile.out").find("  => Cost(Powder_Profile): Optimization of C10"), std::string::npos);
 }
 
 TEST(VarcosinRun, SeveralConfigurationsWriteOneSolutionEach) {
-  const fs::path dir = Fresh_Folder("multi");
-  std::string text = Read(Example);
+  const fs::path dir = Fresh_Tool_Folder("varcosin", "multi");
+  std::string text = Read_Text_File(Example);
   text.replace(text.find("ALGOR_T 0 1 40"), 14, "ALGOR_T 0 3 40");
   std::ofstream(dir / "tio2.xtd") << text;
-  ASSERT_EQ(Varcosin(dir, {"tio2"}), 0) << Read(dir / "screen.txt");
+  ASSERT_EQ(Varcosin(dir, {"tio2"}), 0) << Read_Text_File(dir / "screen.txt");
   for (int n = 1; n <= 3; ++n) {
     const fs::path sol = dir / ("tio2_sol0" + std::to_string(n) + ".xtd");
     ASSERT_TRUE(fs::exists(sol)) << sol;
-    EXPECT_NE(Read(sol).find("  Configuration # " + std::to_string(n) + " found by SimAnneal_MultiConf,  cost="),
+    EXPECT_NE(Read_Text_File(sol).find("  Configuration # " + std::to_string(n) + " found by SimAnneal_MultiConf,  cost="),
               std::string::npos);
     const float x = Oxygen_X(sol);
     EXPECT_GE(x, 0.0f);
@@ -204,9 +169,9 @@ TEST(VarcosinRun, CodeAtThePromptAndTheEndsOfAFailedRun) {
       {"31 configurations", {"conf31"}, "", 1, " => Error setting Simulated Annealing State Vector"},
       {"restraint file named in mixed case, keywords indented", {"restr"}, "", 0, " Normal End of: PROGRAM"},
   };
-  const fs::path dir = Fresh_Folder("ends");
+  const fs::path dir = Fresh_Tool_Folder("varcosin", "ends");
   fs::copy_file(Example, dir / "rutile.xtd");
-  const std::string text = Read(Example);
+  const std::string text = Read_Text_File(Example);
   const auto variant = [&](const std::string& name, const std::string& from, const std::string& to) {
     std::string t = text;
     t.replace(t.find(from), from.size(), to);
@@ -222,10 +187,10 @@ TEST(VarcosinRun, CodeAtThePromptAndTheEndsOfAFailedRun) {
   std::ofstream(dir / "Rutile_Restr.txt") << "DFIX 1.95 0.01 Ti1 O1\n";
   for (const auto& c : cases) {
     EXPECT_EQ(Varcosin(dir, c.args, c.keyboard), c.status) << c.what;
-    EXPECT_NE(Read(dir / "screen.txt").find(c.screen), std::string::npos) << c.what << "\n" << Read(dir / "screen.txt");
+    EXPECT_NE(Read_Text_File(dir / "screen.txt").find(c.screen), std::string::npos) << c.what << "\n" << Read_Text_File(dir / "screen.txt");
   }
   // The restraint of the file was read: its calculated distance is listed.
-  const std::string listing = Read(dir / "restr.out");
+  const std::string listing = Read_Text_File(dir / "restr.out");
   EXPECT_NE(listing.find("     1     1.9500     0.010     Ti1      O1:"), std::string::npos);
   EXPECT_NE(listing.find("   Distance Restraints Cost = Sum{[(dobs-dcalc)/Sigma]^2} ="), std::string::npos);
 }

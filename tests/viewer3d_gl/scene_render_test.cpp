@@ -3,6 +3,8 @@
 // nearer atoms in front, hidden atoms absent. A PNG of each frame is kept in the build folder.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 #include <cmath>
 #include <string>
 
@@ -145,6 +147,22 @@ TEST_F(Scene_Render, MultipleCellsDrawAnEdgePerLatticeTranslation) {
   Draw_Scene();
   Save("viewer3d_multiple_cells");
   EXPECT_LT(darkest_near(Frac_To_Cart({1.5f, 0, 1})), 180);  // the edge of the second cell
+}
+
+TEST_F(Scene_Render, DeletedAtomsLeaveTheFrameAndReleaseTheirLists) {
+  Make_NaCl();
+  Draw_Scene();
+  const unsigned na_list = Scene_Atoms[0].display_list;
+  ASSERT_TRUE(glIsList(na_list));
+  Delete_Atom(1);
+  Draw_Scene();
+  EXPECT_FALSE(glIsList(na_list));
+  // The Na column now shows the Cl behind it.
+  Expect_Colour_At(Frac_To_Cart({0.5f, 0.5f, 0.5f}), 0.6f, Element_Colour("Cl"), "Cl after delete");
+  Delete_All_Atoms();
+  Draw_Scene();
+  const auto px = Project(Frac_To_Cart({0.5f, 0.5f, 0.5f}));
+  EXPECT_EQ(kt::Pixel(window_, px[0], px[1]) & 255, static_cast<int>(0.9f * 255 + 0.5f) & 255);
 }
 
 }  // namespace

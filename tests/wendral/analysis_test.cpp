@@ -2,45 +2,29 @@
 // the basis functions and the block of lines for the control file, and the stops on sites that
 // are no orbit.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "../common/tool_process.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using quellix::testing_support::Fresh_Tool_Folder;
+using quellix::testing_support::Read_Text_File;
+using quellix::testing_support::Run_Tool;
 
 // Runs the program on `input` in a folder of its own; the exit status.
 int Run_Program(const std::string& name, const std::string& input, std::string& listing, std::string& block, std::string& screen) {
-  const fs::path dir = fs::temp_directory_path() / ("wendral_analysis_" + std::to_string(::getpid())) / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir = Fresh_Tool_Folder("wendral_analysis", name);
   std::ofstream(dir / "run.smb") << input;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    if (!std::freopen("screen.txt", "w", stdout)) ::_exit(127);
-    std::string exe = WENDRAL_EXE, arg = "run";
-    char* argv[] = {exe.data(), arg.data(), nullptr};
-    ::execv(exe.c_str(), argv);
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  listing = Read(dir / "run.bsr");
-  block = Read(dir / "run.tv");
-  screen = Read(dir / "screen.txt");
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const int status = Run_Tool(dir, WENDRAL_EXE, {"run"});
+  listing = Read_Text_File(dir / "run.bsr");
+  block = Read_Text_File(dir / "run.tv");
+  screen = Read_Text_File(dir / "screen.txt");
+  return status;
 }
 
 std::size_t Count(const std::string& text, const std::string& part) {

@@ -3,40 +3,20 @@
 // operations of spglib, every function of an irrep carried by every operation of G_k into the
 // span of that irrep's functions on a super-cell, and 3 functions per atom of each site.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 
+#include "../common/tool_process.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-int Run_Process(const fs::path& dir, std::vector<std::string> args, const std::string& out) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    if (!std::freopen(out.c_str(), "w", stdout)) ::_exit(127);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using quellix::testing_support::Fresh_Tool_Folder;
+using quellix::testing_support::Read_Text_File;
+using quellix::testing_support::Run_Tool;
 
 bool Oracle_Available() {
   return fs::exists("/usr/bin/python3") &&
@@ -57,15 +37,13 @@ class WendralBasisFunctions : public ::testing::TestWithParam<Site_Case> {};
 
 TEST_P(WendralBasisFunctions, CountsAndInvarianceOfTheSpans) {
   const auto& c = GetParam();
-  const fs::path dir = fs::temp_directory_path() / ("wendral_basis_" + std::to_string(::getpid())) / c.name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir = Fresh_Tool_Folder("wendral_basis", c.name);
   std::ofstream(dir / "site.smb") << "SPGR " << c.group << "\nKVEC " << c.k << " XX\nBASIR" << (c.axial ? " AXIAL" : "")
                                   << "\nATOM A1 A " << c.x << "\n";
-  ASSERT_EQ(Run_Process(dir, {WENDRAL_EXE, "site"}, "screen.txt"), 0);
-  const std::string screen = Read(dir / "screen.txt");
+  ASSERT_EQ(Run_Tool(dir, WENDRAL_EXE, {"site"}), 0);
+  const std::string screen = Read_Text_File(dir / "screen.txt");
   EXPECT_EQ(screen.find("Warning"), std::string::npos) << screen;
-  const std::string listing = Read(dir / "site.bsr"), block = Read(dir / "site.tv");
+  const std::string listing = Read_Text_File(dir / "site.bsr"), block = Read_Text_File(dir / "site.tv");
   // Per irrep: dimension d and multiplicity n in the listing, m functions in the block.
   const std::regex irrep(R"(Representation IRrep\( *(\d+)\) of dimension +(\d+) contained *(\d+) times)");
   const std::regex count(R"(Number of basis functions: *(\d+))");
@@ -78,14 +56,16 @@ TEST_P(WendralBasisFunctions, CountsAndInvarianceOfTheSpans) {
   EXPECT_EQ(found, expected);
   if (!c.oracle) return;
   if (!Oracle_Available()) GTEST_SKIP() << "no /usr/bin/python3 with numpy and spglib";
-  std::vector<std::string> args{"/usr/bin/python3", std::string(TARNVALE_SOURCE_DIR) + "/tools/check_wendral_basis_functions.py",
-                                "site.tv", "site.bsr", std::to_string(c.number)};
+  std::vector<std::string> args{std::string(TARNVALE_SOURCE_DIR) + "/tools/check_wendral_basis_functions.py", "site.tv",
+                                "site.bsr", std::to_string(c.number)};
   std::istringstream words(c.k);
   for (std::string w; words >> w;) args.push_back(w);
   args.push_back(c.axial ? "axial" : "polar");
-  const int status = Run_Process(dir, args, "check.txt");
-  EXPECT_EQ(status, 0) << Read(dir / "check.txt");
-  EXPECT_NE(Read(dir / "check.txt").find("ok\n"), std::string::npos);
+  // The oracle's report replaces the program's screen, read above.
+  const int status = Run_Tool(dir, "/usr/bin/python3", args);
+  const std::string check = Read_Text_File(dir / "screen.txt");
+  EXPECT_EQ(status, 0) << check;
+  EXPECT_NE(check.find("ok\n"), std::string::npos);
 }
 
 const Site_Case cases[] = {

@@ -1,7 +1,6 @@
 // The irreducible-representation program: file resolution, the propagation vector and the
 // reader's keywords and irreps blocks, run as a process.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -11,49 +10,24 @@
 
 #include "system/units.h"
 #include "wendral.h"
+#include "../common/tool_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-fs::path Fresh_Folder(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("wendral_test_" + std::to_string(::getpid())) / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+using quellix::testing_support::Fresh_Tool_Folder;
+using quellix::testing_support::Read_Text_File;
+using quellix::testing_support::Run_Tool;
 
 // Runs the program in `dir` with its console in screen.txt; the exit status.
 int Run_Wendral(const fs::path& dir, const std::vector<std::string>& args, const std::string& keyboard = "") {
-  std::ofstream(dir / "keyboard.txt") << keyboard;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    if (!std::freopen("keyboard.txt", "r", stdin) || !std::freopen("screen.txt", "w", stdout)) ::_exit(127);
-    std::string exe = WENDRAL_EXE;
-    std::vector<char*> argv{exe.data()};
-    std::vector<std::string> copy = args;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(exe.c_str(), argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return Run_Tool(dir, WENDRAL_EXE, args, keyboard);
 }
 
 // ---- file resolution
 
 TEST(WendralFiles, CodeAndInputFileFromTheArgument) {
-  const fs::path dir = Fresh_Folder("resolve");
+  const fs::path dir = Fresh_Tool_Folder("wendral", "resolve");
   const fs::path here = fs::current_path();
   fs::current_path(dir);
   const std::string d = ".";
@@ -82,24 +56,24 @@ TEST(WendralFiles, CodeAndInputFileFromTheArgument) {
 }
 
 TEST(WendralFiles, MissingInputStillWritesBothFilesAndEndsInError) {
-  const fs::path dir = Fresh_Folder("missing");
+  const fs::path dir = Fresh_Tool_Folder("wendral", "missing");
   EXPECT_EQ(Run_Wendral(dir, {"nothing"}), 1);
-  const std::string screen = Read(dir / "screen.txt");
+  const std::string screen = Read_Text_File(dir / "screen.txt");
   EXPECT_NE(screen.find("  => Error opening the input file of code: nothing"), std::string::npos) << screen;
   EXPECT_NE(screen.find(" => Calculation of IRreps omitted ... no KVEC keyword given! "), std::string::npos);
   EXPECT_EQ(screen.find("Normal End"), std::string::npos);
-  const std::string block = Read(dir / "nothing.tv");
+  const std::string block = Read_Text_File(dir / "nothing.tv");
   EXPECT_EQ(std::count(block.begin(), block.end(), '\n'), 6);
   EXPECT_NE(block.find("   Output of WENDRAL for Tarnvale\n"), std::string::npos);
-  EXPECT_NE(Read(dir / "nothing.bsr").find("no KVEC keyword given!"), std::string::npos);
+  EXPECT_NE(Read_Text_File(dir / "nothing.bsr").find("no KVEC keyword given!"), std::string::npos);
 }
 
 TEST(WendralFiles, CodeFromThePromptAndOutputsBesideADottedFolder) {
-  const fs::path dir = Fresh_Folder("prompt");
+  const fs::path dir = Fresh_Tool_Folder("wendral", "prompt");
   std::ofstream(dir / "ask.smb") << "TITLE asked for\n";
   EXPECT_EQ(Run_Wendral(dir, {}, "ask\n"), 1);
-  EXPECT_NE(Read(dir / "screen.txt").find(" => Code of the Input file (XX for XX.opr or XX.smb): "), std::string::npos);
-  EXPECT_NE(Read(dir / "ask.bsr").find(" => Title:asked for"), std::string::npos);
+  EXPECT_NE(Read_Text_File(dir / "screen.txt").find(" => Code of the Input file (XX for XX.opr or XX.smb): "), std::string::npos);
+  EXPECT_NE(Read_Text_File(dir / "ask.bsr").find(" => Title:asked for"), std::string::npos);
 
   fs::create_directories(dir / "run.d");
   std::ofstream(dir / "run.d" / "abc.smb") << "TITLE in a folder\n";
@@ -155,7 +129,7 @@ int Read_In_Process(const fs::path& dir, const std::string& input) {
 }
 
 TEST(WendralBlock, OperatorsAmplitudesAndPhasesOfAnIrrepsBlock) {
-  const fs::path dir = Fresh_Folder("block_values");
+  const fs::path dir = Fresh_Tool_Folder("wendral", "block_values");
   Read_In_Process(dir,
                   "SPGR P 1\n"
                   "LITTLE_GROUP 2 2 1 -2\n"
@@ -205,10 +179,10 @@ class WendralReader : public ::testing::TestWithParam<Reader_Case> {};
 
 TEST_P(WendralReader, ListsWhatItUnderstoodAndStops) {
   const auto& c = GetParam();
-  const fs::path dir = Fresh_Folder(c.name);
+  const fs::path dir = Fresh_Tool_Folder("wendral", c.name);
   std::ofstream(dir / "in.smb") << c.input;
   EXPECT_EQ(Run_Wendral(dir, {"in"}), c.status);
-  const std::string listing = Read(dir / "in.bsr") + Read(dir / "screen.txt");
+  const std::string listing = Read_Text_File(dir / "in.bsr") + Read_Text_File(dir / "screen.txt");
   for (const char* line : c.listed) EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
   EXPECT_EQ(listing.find("Normal End") != std::string::npos, c.status == 0);
 }

@@ -4,6 +4,8 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 #include "atoms.h"
 #include "bonds.h"
@@ -18,6 +20,7 @@ namespace {
 GLuint Sphere_List = 0, Cylinder_List = 0, Moment_List = 0, Axis_List = 0;
 GLuint Atoms_Combined = 0, Bonds_Combined = 0, Polyhedra_Combined = 0;
 unsigned Compiled_Revision = ~0u;
+std::vector<GLuint> Owned_Lists;  // the objects' lists of the last compilation, sorted
 
 const GLfloat Ambient_Light[4] = {0.05f, 0.05f, 0.05f, 1.0f};
 const GLfloat Diffuse_Light[4] = {0.9f, 0.9f, 0.9f, 1.0f};
@@ -107,6 +110,20 @@ void Compile_Objects() {
   Remake_Polyhedron_Lists();
   Build_Polyhedra_List();
   Compiled_Revision = Scene_Revision;
+  // The lists of objects deleted since the last compilation are released.
+  std::vector<GLuint> now;
+  for (const auto& a : Scene_Atoms) now.push_back(a.display_list);
+  for (const auto& b : Scene_Bonds) now.push_back(b.display_list);
+  for (const auto& p : Scene_Polyhedra) {
+    now.push_back(p.display_list);
+    for (const auto& e : p.polyhedra) now.insert(now.end(), e.image_lists.begin(), e.image_lists.end());
+  }
+  std::sort(now.begin(), now.end());
+  std::vector<GLuint> gone;
+  std::set_difference(Owned_Lists.begin(), Owned_Lists.end(), now.begin(), now.end(), std::back_inserter(gone));
+  for (GLuint l : gone)
+    if (l) glDeleteLists(l, 1);
+  Owned_Lists = std::move(now);
 }
 
 }  // namespace
@@ -190,6 +207,7 @@ void Init_GL_View() {
     for (auto& e : p.polyhedra) std::fill(e.image_lists.begin(), e.image_lists.end(), 0u);
   }
   Compiled_Revision = ~0u;
+  Owned_Lists.clear();
 }
 
 void Compile_Cell_Lists() {
@@ -240,16 +258,18 @@ void Compile_Cell_Lists() {
   glEndList();
 }
 
+void Build_Atom_List(Scene_Atom_Type& a) {
+  Ensure_List(a.display_list);
+  glNewList(a.display_list, GL_COMPILE);
+  Material(a.colour);
+  for (const auto& p : Atom_Sphere_Positions(a)) Sphere_At(p, a.radius);
+  glEndList();
+}
+
 void Remake_Atom_Lists() {
   if (Group_Changed && Scene_Space_Group)
     for (auto& a : Scene_Atoms) Make_Atom_Images(a, *Scene_Space_Group);
-  for (auto& a : Scene_Atoms) {
-    Ensure_List(a.display_list);
-    glNewList(a.display_list, GL_COMPILE);
-    Material(a.colour);
-    for (const auto& p : Atom_Sphere_Positions(a)) Sphere_At(p, a.radius);
-    glEndList();
-  }
+  for (auto& a : Scene_Atoms) Build_Atom_List(a);
 }
 
 void Build_Atoms_List() {
@@ -261,14 +281,15 @@ void Build_Atoms_List() {
   glEndList();
 }
 
-void Remake_Bond_Lists() {
-  for (auto& b : Scene_Bonds) {
+void Make_Bond_List(Scene_Bond_Type& b) {
+  {
     Ensure_List(b.display_list);
     glNewList(b.display_list, GL_COMPILE);
+    std::vector<std::array<Vec3f, 2>> segments;  // reused for every instance
     for (const auto& inst : b.instances) {
-      Scene_Bond_Type one = b;
-      one.instances.assign(1, inst);
-      for (const auto& seg : Bond_Segments(one)) {
+      segments.clear();
+      Instance_Segments(inst, segments);
+      for (const auto& seg : segments) {
         const Vec3f d{seg[1][0] - seg[0][0], seg[1][1] - seg[0][1], seg[1][2] - seg[0][2]};
         const Vec3f mid{(seg[0][0] + seg[1][0]) / 2, (seg[0][1] + seg[1][1]) / 2, (seg[0][2] + seg[1][2]) / 2};
         const auto [l, phi, theta] = Get_Length_And_Angles(d);
@@ -290,6 +311,10 @@ void Remake_Bond_Lists() {
   }
 }
 
+void Remake_Bond_Lists() {
+  for (auto& b : Scene_Bonds) Make_Bond_List(b);
+}
+
 void Build_Bonds_List() {
   if (Scene_Bonds.empty() && !Bonds_Combined) return;
   Ensure_List(Bonds_Combined);
@@ -299,8 +324,8 @@ void Build_Bonds_List() {
   glEndList();
 }
 
-void Remake_Polyhedron_Lists() {
-  for (auto& def : Scene_Polyhedra) {
+void Make_Polyhedron_List(Scene_Polyhedron_Type& def) {
+  {
     for (auto& poly : def.polyhedra)
       for (std::size_t g = 0; g < poly.image_lists.size(); ++g) {
         if (poly.image_lists[g]) continue;  // the hulls do not follow the box
@@ -319,6 +344,10 @@ void Remake_Polyhedron_Lists() {
     }
     glEndList();
   }
+}
+
+void Remake_Polyhedron_Lists() {
+  for (auto& def : Scene_Polyhedra) Make_Polyhedron_List(def);
 }
 
 void Build_Polyhedra_List() {

@@ -5,6 +5,8 @@
 
 #include <array>
 
+#include "scene_model.h"
+
 namespace orrimex {
 
 // View variables.
@@ -22,10 +24,13 @@ void Make_Axis_Arrow_List();
 
 // Compiles the cell edge and axes lists (after Set_Cell) and every object's list.
 void Compile_Cell_Lists();
+void Build_Atom_List(Scene_Atom_Type& atom);
 void Remake_Atom_Lists();
 void Build_Atoms_List();
+void Make_Bond_List(Scene_Bond_Type& definition);
 void Remake_Bond_Lists();
 void Build_Bonds_List();
+void Make_Polyhedron_List(Scene_Polyhedron_Type& definition);
 void Remake_Polyhedron_Lists();
 void Build_Polyhedra_List();
 void Draw_Cells();

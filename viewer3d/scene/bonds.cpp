@@ -171,21 +171,24 @@ bool Get_Centre_Bonds(std::string_view name, std::vector<Bond_Pair_Set_Type>& in
   return found;
 }
 
-std::vector<std::array<Vec3f, 2>> Bond_Segments(const Scene_Bond_Type& rule) {
-  std::vector<std::array<Vec3f, 2>> out;
+void Instance_Segments(const Bond_Pair_Set_Type& inst, std::vector<std::array<Vec3f, 2>>& out) {
   if (!Scene_Box) Set_Default_Box();
   const auto& box = *Scene_Box;
-  for (const auto& inst : rule.instances)
-    for (int a = Truncate_Limit(box[0]) - 1; a <= Truncate_Limit(box[1]); ++a)
-      for (int b = Truncate_Limit(box[2]) - 1; b <= Truncate_Limit(box[3]); ++b)
-        for (int c = Truncate_Limit(box[4]) - 1; c <= Truncate_Limit(box[5]); ++c)
-          for (const auto& col : inst.ends) {
-            const Vec3f e1{col[0] + a, col[1] + b, col[2] + c};
-            const Vec3f e2{col[3] + a, col[4] + b, col[5] + c};
-            if (!Point_In_Box(e1) || !Point_In_Box(e2)) continue;
-            if (!(Vector_Length({e1[0] - e2[0], e1[1] - e2[1], e1[2] - e2[2]}) > 0)) continue;
-            out.push_back({Frac_To_Cart(e1), Frac_To_Cart(e2)});
-          }
+  for (int a = Truncate_Limit(box[0]) - 1; a <= Truncate_Limit(box[1]); ++a)
+    for (int b = Truncate_Limit(box[2]) - 1; b <= Truncate_Limit(box[3]); ++b)
+      for (int c = Truncate_Limit(box[4]) - 1; c <= Truncate_Limit(box[5]); ++c)
+        for (const auto& col : inst.ends) {
+          const Vec3f e1{col[0] + a, col[1] + b, col[2] + c};
+          const Vec3f e2{col[3] + a, col[4] + b, col[5] + c};
+          if (!Point_In_Box(e1) || !Point_In_Box(e2)) continue;
+          if (!(Vector_Length({e1[0] - e2[0], e1[1] - e2[1], e1[2] - e2[2]}) > 0)) continue;
+          out.push_back({Frac_To_Cart(e1), Frac_To_Cart(e2)});
+        }
+}
+
+std::vector<std::array<Vec3f, 2>> Bond_Segments(const Scene_Bond_Type& rule) {
+  std::vector<std::array<Vec3f, 2>> out;
+  for (const auto& inst : rule.instances) Instance_Segments(inst, out);
   return out;
 }
 

@@ -49,5 +49,7 @@ bool Get_Centre_Bonds(std::string_view name, std::vector<Bond_Pair_Set_Type>& in
 // The Cartesian ends of every bond the rule's display list draws, in drawing order: for every
 // instance, every cell translation of the box, every column with both ends in the box.
 std::vector<std::array<Vec3f, 2>> Bond_Segments(const Scene_Bond_Type& rule);
+// The same for one instance, appended to segments.
+void Instance_Segments(const Bond_Pair_Set_Type& instance, std::vector<std::array<Vec3f, 2>>& segments);
 
 }  // namespace orrimex
