@@ -284,23 +284,24 @@ bool Import_XTD_File(const std::string& file_name) {
   std::vector<std::string> lines;
   if (!Read_Lines(file_name, 80, lines)) return false;
   const int last = static_cast<int>(lines.size()) - 1;
-  Structure_Import_Prologue();
-
   namespace qstr = quellix::strings;
-  int i = 0;
-  std::string text;
-  qstr::Get_Keyword_Text(lines, i, last, "title", text);
-  PCR.Title = Cut("COMM " + Cut(Trimmed(text), 80), 150);
 
+  // The cell is checked before the model is touched: a file without one leaves it as it was.
   std::vector<float> reals(10);
   std::vector<int> integers(10);
   int count = 0;
-  i = 0;
+  int i = 0;
   qstr::Find_Keyword_Numbers(lines, i, last, "cell", reals, integers, count);
   if (count != 6) {
     Import_Error_Message = "Cannot read Cell parameters!";
     return false;
   }
+  Structure_Import_Prologue();
+
+  i = 0;
+  std::string text;
+  qstr::Get_Keyword_Text(lines, i, last, "title", text);
+  PCR.Title = Cut("COMM " + Cut(Trimmed(text), 80), 150);
   Set_Phase_Cell({reals[0], reals[1], reals[2], reals[3], reals[4], reals[5]});
 
   i = 0;

@@ -51,7 +51,7 @@ bool Import_SHELX_File(std::string& code_file);
 bool Import_CIF_File(std::string& code_file);
 
 // Keyword structure file: the title, cell, spgr and atom keywords only (the file name is used
-// as given). A cell line without exactly six numbers stops it after the reset and the title.
+// as given). A file whose cell line does not give exactly six numbers leaves the model unchanged.
 bool Import_XTD_File(const std::string& file_name);
 
 }  // namespace tarnvale

@@ -273,8 +273,8 @@ TEST_F(Structure_Import, KeywordFileAtomLinesTakeBisoAndOccupancyWhenGiven) {
   }
 }
 
-// A cell line that does not give exactly six numbers stops the import after the reset and the
-// title, without atoms; so does a word holding "cell" before the cell line.
+// A cell line that does not give exactly six numbers stops the import before the model is
+// touched: the earlier model stays; so does a word holding "cell" before the cell line.
 TEST_F(Structure_Import, KeywordFileCellMustHaveSixNumbers) {
   const std::vector<std::string> files = {
       "title seven\ncell 5 5 5 90 90 90 1\natom C1 C 0 0 0\n",
@@ -287,9 +287,9 @@ TEST_F(Structure_Import, KeywordFileCellMustHaveSixNumbers) {
     Write("c.xtd", text);
     EXPECT_FALSE(tarnvale::Import_XTD_File("c.xtd")) << text;
     EXPECT_EQ(tarnvale::Import_Error_Message, "Cannot read Cell parameters!") << text;
-    EXPECT_EQ(tarnvale::PCR.Title.rfind("COMM ", 0), 0u) << text;
-    EXPECT_EQ(tarnvale::PCR.Nph, 1) << text;
-    EXPECT_EQ(Phase().Nat, 0) << text;
+    EXPECT_EQ(tarnvale::PCR.Title, "earlier model") << text;
+    EXPECT_EQ(tarnvale::PCR.Nph, 2) << text;
+    EXPECT_EQ(Phase().Nat, 7) << text;
   }
 }
 
