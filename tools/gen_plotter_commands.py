@@ -20,14 +20,22 @@ import re
 import sys
 
 
+def Heading(text, title):
+    """Place of the heading line that ends with ": " and the title."""
+    m = re.search(r"^# [^\n]*: " + re.escape(title) + r"$", text, re.M)
+    if not m:
+        raise SystemExit("heading not found: " + title)
+    return m.start()
+
+
 def main():
     text = open(sys.argv[1]).read()
     codes_line = next(l for l in text.splitlines() if l.startswith("`Reflection_Code_Colours`"))
     code_colours = [int(v) for v in re.findall(r"\b\d+\b", codes_line.split(":", 1)[1])]
     if len(code_colours) != 19:
         raise SystemExit("expected 19 reflection-code colours, found %d" % len(code_colours))
-    start = text.index("# Part 30.204")
-    end = text.index("# Part 30.211")
+    start = Heading(text, "Main-window command dispatch")
+    end = Heading(text, "Plot rebuild and plot range")
     text = text[start:end]
     texts = {}
     tip = {}
@@ -82,7 +90,7 @@ def main():
     bar4_tips = [(int(i), q) for i, q in re.findall(r'(40\d{3}) "([^"]+)"', bars[30104])]
     # Menu table of the plot modes: | ids | item | none | single | multi | calculation | graph |
     mode_rows = []
-    for line in text[text.index("# Part 30.210"):].splitlines():
+    for line in text[Heading(text, "Plot modes and menu state"):].splitlines():
         m = re.match(r"^\| ((?:40\d{3}(?:, )?)+) \| [^|]* \|((?:[^|]*\|){5})$", line)
         if m:
             cells = [c.strip() or "-" for c in m.group(2).split("|")[:5]]
