@@ -20,7 +20,8 @@ using quellix::testing_support::Run_Tool;
 
 bool Oracle_Available() {
   return fs::exists("/usr/bin/python3") &&
-         std::system("/usr/bin/python3 -c 'import numpy, spglib' > /dev/null 2>&1") == 0;
+         Run_Tool(Fresh_Tool_Folder("wendral_basis", "oracle"), "/usr/bin/python3", {"-c", "import numpy, spglib"}, "",
+                  {}, true) == 0;
 }
 
 struct Site_Case {
