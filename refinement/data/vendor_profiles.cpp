@@ -500,6 +500,7 @@ void Read_JCP_Data(int n) {
   List_Line("");
   List_Line(" => Reading a profile DATA file in format: PANalytical-JCP");
   bool have_count = false;
+  int stored = 0;  // points of the XYDATA section; a count without that section stores none
   for (;;) {
     if (qp::Read_Line(Data_Unit, Line, 132) != 0) Interrupt(" Error reading a profile JCP-DATA file: end of file!");
     const std::string_view t(Line);
@@ -547,9 +548,10 @@ void Read_JCP_Data(int n) {
         }
         if (!(5 * k + 1 <= declared)) break;
       }
-      p.NPTS = read;
+      stored = read;
     }
   }
+  p.NPTS = stored;
   Minimum_Variances(c, p.NPTS);
 }
 

@@ -327,6 +327,10 @@ TEST(Read_Pattern_Data_Death, Broken_Files_Stop_The_Run) {
        "record 2 of counters and counts", 5000},
       {".dat", 1, "10.0 0.1 10.2\nx1   100 1   100 1   100\n", "record 1 of counters and counts", 5000},
       {".txt", 13, "x\n", "Unknown extension of a PANalytical data file", 5000},
+      // A point count (beyond the run's arrays) without an XYDATA section after it stores no
+      // points; the count alone once had the minimum variances written past the data columns.
+      {".jcp", 13, "## TITLE= no data\n## FIRSTX= 10.000\n## DELTAX= 0.050\n## NPOINTS= 90000\n## END=\n",
+       "fewer than two points", 5000},
       {".uxd", 9, "_2THETA=10\n_STEPSIZE=0.1\n_COUNTS\n1 2 3 4 5 6 7 8 9 10 11 12\n", "Too many points", 10},
       {".xys", 10, "XYDATA\nA\nB\nC\nD\nINTER 1.0 1.0 1 0.0\n10 1 1\n11 2 1\n", "interpolation step must be positive", 5000},
       {".dat", 10, "10 5 1\n", "fewer than two points", 5000},
