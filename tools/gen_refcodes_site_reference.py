@@ -85,8 +85,10 @@ def rref_of_null_space(blocks, n):
 
 
 def main():
-    lines = ["# group ; Wyckoff ; x y z (fractions) ; coordinate basis rows ; ADP basis rows (11 22 33 12 13 23)",
-             "# rows separated by |, written by tools/gen_refcodes_site_reference.py with python3-gemmi"]
+    lines = ["# space group ; site (multiplicity and letter) ; position as fractions ; free coordinate directions ;"
+             " free displacement combinations over U11 U22 U33 U12 U13 U23",
+             "# several directions or combinations are separated by a bar; made by the script"
+             " gen_refcodes_site_reference in tools from gemmi's symmetry operators"]
     for hm, wyckoff, x in SITES:
         sg = gemmi.SpaceGroup(hm)
         ops = stabiliser(sg, x)
