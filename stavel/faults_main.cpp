@@ -18,8 +18,11 @@
 #include "input_echo.h"
 #include "layer_probabilities.h"
 #include "model_checks.h"
+#include "model_evaluation.h"
+#include "observed_data.h"
 #include "parameter_lists.h"
 #include "powder_spectrum.h"
+#include "refinement_run.h"
 #include "random/random_deviates.h"
 #include "scattering_factor_file.h"
 #include "sadp_image.h"
@@ -129,6 +132,8 @@ int Faults_Main(const std::vector<std::string>& args) {
   Reset_Engine();
   Set_Engine_Constants();
   Reset_Phase_Shares();
+  Reset_Observed_Data();
+  Reset_Fit_State();
   Eng.sfc_path = Scattering_File_Path();
   std::string input_file;
   if (!args.empty()) input_file = args[0];
@@ -167,6 +172,8 @@ int Faults_Main(const std::vector<std::string>& args) {
     Set_Refined_Quantity_Flags();
     run_ok = Read_Scattering_Factor_File();
   }
+  // A fitting run reads its observed data before the engine is prepared.
+  if (run_ok && Run.calc_type != 0) run_ok = Read_Observed_Data();
   // Probabilities, sequence, metric, pair factors, the checks with their sampling, then the
   // symmetry tests and the wedge: each step stops the run at its first failure.
   if (run_ok) run_ok = GET_G();
@@ -183,7 +190,16 @@ int Faults_Main(const std::vector<std::string>& args) {
     if (listing.out) DUMP(input_file, listing.out);
     Check_Atom_Conflicts();
   }
-  if (run_ok) {
+  if (run_ok && Run.calc_type == 4) {
+    Run_Names names{input_file, base_name, file_code, listing_name};
+    completed = Run_Refinement(names, listing.out, run_ok);
+    if (!completed) run_ok = false;
+    Write_Phase_Percentages(listing.out.is_open() ? &listing.out : nullptr);
+  } else if (run_ok && Run.calc_type != 0) {
+    Screen_Line(" => Problems reading mode ");
+    completed = true;
+    Write_Phase_Percentages(listing.out.is_open() ? &listing.out : nullptr);
+  } else if (run_ok) {
     Screen_Line(" => Start simulation");
     if (Run.sim_type == 3) {
       Screen_Line(" => Calculating powder diffraction pattern");
