@@ -85,13 +85,13 @@ int Sum_Average_Selected(int mode, const std::vector<int>& rows, std::string& me
   }
   Profile_PRF_Type& prf = st.Prf_Profiles[static_cast<std::size_t>(k)];
   if (mode == 0) {
-    prf.type_tag = "SUMM";
+    prf.kind = "SUMM";
     out.title = "Summation of profiles ";
     prf.file_name = "<summation>";
   } else {
     const float count = static_cast<float>(s.size());
     for (int j = 0; j < n; ++j) out.y[static_cast<std::size_t>(j)] /= count;
-    prf.type_tag = "AVER";
+    prf.kind = "AVER";
     out.title = "Average of profiles ";
     prf.file_name = "<Average>";
   }
@@ -112,8 +112,8 @@ int Difference_Of_Profiles(int a, int b, std::string& message) {
   }
   const Diffraction_Pattern& pa = st.PAT[static_cast<std::size_t>(a)];
   const Diffraction_Pattern& pb = st.PAT[static_cast<std::size_t>(b)];
-  if (Is_Prf_Tag(st.Prf_Profiles[static_cast<std::size_t>(a)].type_tag) ||
-      Is_Prf_Tag(st.Prf_Profiles[static_cast<std::size_t>(b)].type_tag)) {
+  if (Is_Prf_Tag(st.Prf_Profiles[static_cast<std::size_t>(a)].kind) ||
+      Is_Prf_Tag(st.Prf_Profiles[static_cast<std::size_t>(b)].kind)) {
     message = "Difference operation in PRF file is not permitted";
     return -1;
   }
@@ -137,7 +137,7 @@ int Difference_Of_Profiles(int a, int b, std::string& message) {
   const Diffraction_Pattern& second = st.PAT[static_cast<std::size_t>(b)];
   for (int j = 0; j < n; ++j) out.y[static_cast<std::size_t>(j)] -= second.y[static_cast<std::size_t>(j)];
   Store_Range(out);
-  st.Prf_Profiles[static_cast<std::size_t>(k)].type_tag = "DIFF";
+  st.Prf_Profiles[static_cast<std::size_t>(k)].kind = "DIFF";
   out.title = Fit_Field(title, 180);
   st.Prf_Profiles[static_cast<std::size_t>(k)].file_name = "<difference>";
   return 0;

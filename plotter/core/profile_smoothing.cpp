@@ -138,7 +138,7 @@ std::vector<std::string> Smooth_Loaded_Profiles(Smoothing_Kind kind, const Smoot
   };
   if (choice.apply_over == 1) {
     if (st.nperfiles < 1) return boxes;
-    const std::string& tag = st.Prf_Profiles[1].type_tag;
+    const std::string& tag = st.Prf_Profiles[1].kind;
     if (fourier ? !Is_Fourier_Tag(tag) : Is_Prf_Tag(tag)) {
       boxes.emplace_back(Not_Permitted);
       return boxes;
@@ -155,7 +155,7 @@ std::vector<std::string> Smooth_Loaded_Profiles(Smoothing_Kind kind, const Smoot
     Diffraction_Pattern& p = st.PAT[static_cast<std::size_t>(k)];
     Profile_PRF_Type& prf = st.Prf_Profiles[static_cast<std::size_t>(k)];
     smooth(p);
-    prf.type_tag = "SMOO";
+    prf.kind = "SMOO";
     p.title = Fit_Field("Smoothing Fourier of " + prf.file_name, 180);
     prf.file_name = "<smoothing>";
     if (fourier && choice.efficiency_file) {
@@ -166,7 +166,7 @@ std::vector<std::string> Smooth_Loaded_Profiles(Smoothing_Kind kind, const Smoot
   } else if (choice.apply_over == 2) {
     for (int k = 1; k <= st.nperfiles; ++k) {
       const Profile_PRF_Type& prf = st.Prf_Profiles[static_cast<std::size_t>(k)];
-      const bool take = fourier ? Is_Fourier_Tag(prf.type_tag) : !Is_Prf_Tag(prf.type_tag);
+      const bool take = fourier ? Is_Fourier_Tag(prf.kind) : !Is_Prf_Tag(prf.kind);
       if (take) {
         smooth(st.PAT[static_cast<std::size_t>(k)]);
       } else {

@@ -46,7 +46,7 @@ inline int Load(const vistrell::Diffraction_Pattern& p, const std::string& tag, 
   auto& st = vistrell::State();
   const int k = ++st.nperfiles;
   st.PAT[static_cast<std::size_t>(k)] = p;
-  st.Prf_Profiles[static_cast<std::size_t>(k)].type_tag = tag;
+  st.Prf_Profiles[static_cast<std::size_t>(k)].kind = tag;
   st.Prf_Profiles[static_cast<std::size_t>(k)].file_name = name;
   return k;
 }

@@ -64,10 +64,10 @@ TEST_F(Arithmetic, SumAndAverageEqualNumpyInSinglePrecision) {
   const auto& average = State().PAT[5];
   EXPECT_EQ(sum.y, ref_.sum);
   EXPECT_EQ(average.y, ref_.average);
-  EXPECT_EQ(State().Prf_Profiles[4].type_tag, "SUMM");
+  EXPECT_EQ(State().Prf_Profiles[4].kind, "SUMM");
   EXPECT_EQ(State().Prf_Profiles[4].file_name, "<summation>");
   EXPECT_EQ(sum.title, "Summation of profiles ");
-  EXPECT_EQ(State().Prf_Profiles[5].type_tag, "AVER");
+  EXPECT_EQ(State().Prf_Profiles[5].kind, "AVER");
   EXPECT_EQ(State().Prf_Profiles[5].file_name, "<Average>");
   EXPECT_EQ(average.title, "Average of profiles ");
   EXPECT_EQ(average.y_max, *std::max_element(ref_.average.begin(), ref_.average.end()));
@@ -121,7 +121,7 @@ TEST_F(Arithmetic, DifferenceEqualsNumpyAndKeepsTheSigmaOfA) {
   EXPECT_EQ(d.y, ref_.difference);
   EXPECT_EQ(d.sigma, ref_.a);
   EXPECT_EQ(d.title, "Difference of profiles: a.dat - b.dat");
-  EXPECT_EQ(State().Prf_Profiles[3].type_tag, "DIFF");
+  EXPECT_EQ(State().Prf_Profiles[3].kind, "DIFF");
   EXPECT_EQ(State().Prf_Profiles[3].file_name, "<difference>");
   EXPECT_EQ(d.y_max, *std::max_element(ref_.difference.begin(), ref_.difference.end()));
   // A - A is all zeros.

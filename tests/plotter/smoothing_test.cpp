@@ -169,7 +169,7 @@ TEST_F(SmoothingCommand, PolynomialFirstProfileInPlaceOrAsANewProfile) {
   choice.new_profile = true;
   EXPECT_TRUE(Smooth_Loaded_Profiles(Smoothing_Kind::Polynomial, choice).empty());
   ASSERT_EQ(State().nperfiles, 3);
-  EXPECT_EQ(State().Prf_Profiles[3].type_tag, "SMOO");
+  EXPECT_EQ(State().Prf_Profiles[3].kind, "SMOO");
   EXPECT_EQ(State().Prf_Profiles[3].file_name, "<smoothing>");
   EXPECT_EQ(State().PAT[3].title, "Smoothing Fourier of a.dat");
   Smooth_Five_Points(expected);
