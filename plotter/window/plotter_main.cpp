@@ -15,7 +15,9 @@
 #include "message_box.h"
 #include "plot_view.h"
 #include "plotter_resources.h"
+#include "profile_operation_dialogs.h"
 #include "plotter_state.h"
+#include "messages/message_boxes.h"
 #include "strings/string_utilities.h"
 #include "windows.h"
 #include "graphics.h"
@@ -132,6 +134,8 @@ void Plotter_Start_Up(const std::vector<std::string>& arguments) {
   }
 
   Register_Plotter_Resources();
+  Register_Profile_Operation_Dialogs();
+  quellix::messages::Set_Message_Backend(kit::Window_Message_Backend());
   Set_Reflection_Code_Colours();
   kit::Window_Spec spec;
   spec.Flags = kit::System_Menu | kit::Min_Button | kit::Max_Button | kit::Status_Bar;  // style 39
