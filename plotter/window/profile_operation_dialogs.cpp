@@ -13,10 +13,13 @@
 #include "kit_types.h"
 #include "messages/message_boxes.h"
 #include "output_files.h"
+#include "plot_redraw.h"
+#include "plot_view.h"
 #include "plotter_state.h"
 #include "profile_arithmetic.h"
 #include "profile_smoothing.h"
 #include "resources.h"
+#include "root_handler.h"
 #include "strings/fixed_text.h"
 
 namespace vistrell {
@@ -210,6 +213,16 @@ void Register_Profile_Operation_Dialogs() {
                          Make(1665, K::Push_Button, "Set Y-Multipliers to normalize maxima to the given value"),
                          Make(1532, K::Push_Button, "Apply"), Make(1534, K::Push_Button, "Save Shifts/Mult"),
                          Make(1533, K::Push_Button, "Close")}});
+  // The commands in the main window's table, with the rebuild or redraw each needs.
+  for (int id : {40090, 40020, 40100, 40123, 40101, 40163, 40162, 40092, 40180, 40159}) {
+    Register_Root_Command(id, [id] {
+      After_Command after = After_Command::Nothing;
+      Run_Profile_Operation_Command(id, after);
+      if (after == After_Command::Remake) Plot_ReMake();
+      if (after == After_Command::Redraw) Redraw_Plot();
+    });
+  }
+  Root_Ops().add_peaks_for_fit = Add_Peaks_For_Fit_Command;
   Set_Replace_Question([](const std::string& file) {
     return quellix::messages::Ask_Yes_No(Replace_Question_Text(file)) == quellix::messages::Answer_Yes;
   });

@@ -10,8 +10,9 @@ namespace vistrell {
 inline constexpr int Difference_Dialog = 139, Smoothing_Dialog = 140, Sum_Average_Dialog = 141,
                      Peak_Detection_Dialog = 148, Background_Detection_Dialog = 149, Multiply_Shift_Dialog = 159;
 
-// Registers the six dialogs with the kit and the yes/no question asked before a file of another
-// program is replaced.
+// Registers the six dialogs with the kit, the commands with the main window's handler (and its
+// peaks-for-fit operation), and the yes/no question asked before a file of another program is
+// replaced.
 void Register_Profile_Operation_Dialogs();
 
 // Commands 40090 and 40020: errors go to error boxes.
