@@ -6,6 +6,7 @@
 #include "calculation_section.h"
 #include "engine_state.h"
 #include "experimental_section.h"
+#include "flts_writer.h"
 #include "layer_stack_model.h"
 #include "leastsquares/lm_fits.h"
 #include "leastsquares/lsq_listings.h"
@@ -108,6 +109,18 @@ bool Run_Refinement(const Run_Names& names, std::ofstream& listing, bool& run_ok
   } else {
     const std::string name = (Run.replace_files ? names.base_name : names.file_code) + ".prf";
     run_ok = Write_Profile(name, Observed.exp_pattern, " => Writing the PRF file: ");
+  }
+  if (!run_ok) {
+    Screen_Line(" => The output file .flts cannot be created");
+    return true;
+  }
+  std::string stem = names.base_name;
+  if (const std::size_t at = stem.find("_new"); at != std::string::npos) stem.erase(at);
+  Screen_Line(" => Writing the FLTS file: " + stem + "_new.flts");
+  std::ofstream flts(stem + "_new.flts");
+  if (!flts || !Write_Flts_File(Model, flts)) {
+    Screen_Line(" => The output file .flts cannot be created");
+    run_ok = false;
   }
   return true;
 }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "control_reader.h"
+#include "layer_stack_model.h"
 #include "process_fixture.h"
 
 using namespace stavel_test;
@@ -74,6 +76,14 @@ TEST(StavelRefinement, FaultProbabilityIsRecoveredFromASimulatedPattern) {
   EXPECT_NE(screen.find("Convergence reached: "), std::string::npos);
   EXPECT_NE(Read_File(dir / "fit.out").find("FINAL LIST OF REFINED PARAMETERS AND STANDARD DEVIATIONS"), std::string::npos);
   EXPECT_NE(Read_File(dir / "fit.out").find(" => Iteration    0   R-Factor = "), std::string::npos);
+
+  // The refined control file carries the refined values and the codes, and reads back.
+  ASSERT_TRUE(fs::exists(dir / "fit_new.flts"));
+  ASSERT_TRUE(stavel::Read_Control_File((dir / "fit_new.flts").string())) << stavel::Reader.err_flts_mess;
+  EXPECT_NEAR(stavel::Model.alpha_ij[2][1], alpha, 2e-6);
+  EXPECT_NEAR(stavel::Model.alpha_ij[1][1], 1.0 - alpha, 2e-6);
+  EXPECT_EQ(stavel::Codes.n_par, 6);
+  EXPECT_EQ(stavel::Model.par_name[1], "alpha0102");
 
   // The profile file: title, counts, column names and one line of five columns per observed point.
   std::ifstream prf(dir / "fit.prf");
