@@ -26,6 +26,7 @@
 #include "random/random_deviates.h"
 #include "scattering_factor_file.h"
 #include "sadp_image.h"
+#include "stacked_structures.h"
 #include "streak_scans.h"
 #include "system/format_engine.h"
 
@@ -239,6 +240,13 @@ int Faults_Main(const std::vector<std::string>& args) {
       run_ok = false;
     }
     Write_Phase_Percentages(listing.out.is_open() ? &listing.out : nullptr);
+  }
+  if (run_ok && completed && Average.orx_seq) {
+    const std::string name = (Run.replace_files ? base_name : file_code) + ".orx";
+    Screen_Line(" => Writing ORX and VESTA files of code: " + base_name);
+    std::ofstream orx(name);
+    const Stacked_Names names{base_name, file_code, Run.replace_files};
+    if (!orx || !Write_Stacked_Structure_Files(orx, names)) run_ok = false;
   }
   Screen_Line(run_ok && completed ? " => STAVEL ended normally...." : " => STAVEL was terminated abnormally!");
   const double d = (Processor_Seconds() - cpu_start) / 60.0;
