@@ -95,9 +95,9 @@ void Get_Detection_Settings(bool peaks) {
   kit::WDialogGetReal(1358, st.Bkg_Threshold);
   kit::WDialogGetInteger(1359, st.Smooth_Iterations);
   if (peaks) {
-    int selected = 1020;
+    int selected = 1;  // the ordinal of the button chosen in the group
     kit::WDialogGetRadioButton(1020, selected);
-    st.Peak_Type = selected - 1019;
+    st.Peak_Type = selected >= 1 ? selected : 1;
   }
 }
 
@@ -139,10 +139,10 @@ void Run_Smoothing(Smoothing_Kind kind) {
     }
     if ((type == kit::Push_Button && m.Command_Value == kit::Id_Cancel) || type == kit::Close_Request) break;
     if (type == kit::Field_Changed && (m.Command_Value == 1020 || m.Command_Value == 1021 || m.Value2 == 1020 || m.Value2 == 1021)) {
-      int selected = 1020;
+      int selected = 1;
       kit::WDialogSelect(Smoothing_Dialog);
       kit::WDialogGetRadioButton(1020, selected);
-      kit::WDialogFieldState(1330, selected == 1020 ? kit::Enabled : kit::Disabled);
+      kit::WDialogFieldState(1330, selected == 1 ? kit::Enabled : kit::Disabled);
     }
   }
   Smoothing_Choice choice;
@@ -153,7 +153,7 @@ void Run_Smoothing(Smoothing_Kind kind) {
     kit::WDialogGetCheckBox(1330, box);
     kit::WDialogGetCheckBox(1647, eff);
     kit::WDialogGetInteger(1282, choice.window);
-    choice.apply_over = selected == 1020 ? 1 : selected == 1021 ? 2 : 0;
+    choice.apply_over = selected;  // 1 first profile, 2 all, 0 none
     choice.new_profile = box != 0;
     choice.efficiency_file = fourier && eff != 0;
   }

@@ -199,9 +199,17 @@ TEST_F(Launcher_Window, ScriptedSession) {
   EXPECT_EQ(felvar[9], "DAT_FILE: fourth.dat     0     0");
 }
 
-TEST_F(Launcher_Window, ExitFromTheMenuAsksNothingAndEditorWindowCloses) {
+TEST_F(Launcher_Window, ChosenFileExitFromTheMenuAndTheEditorWindow) {
   int editor = -2;
+  std::string pane4, pane6;
   kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, 40005); });
+  kt::Script_Step([this] { kt::Answer_File(work_ + "abc.pcr"); });
+  kt::Script_Step([&] {
+    pane4 = kit::Status_Bar_Get(4);
+    pane6 = kit::Status_Bar_Get(6);
+    kt::Choose_Menu(0, 40103);
+  });
   kt::Script_Step([] { kt::Choose_Menu(0, 40003); });  // no editor set: the launcher's own window
   kt::Script_Step([&] {
     editor = Editor_Window;
@@ -215,6 +223,11 @@ TEST_F(Launcher_Window, ExitFromTheMenuAsksNothingAndEditorWindowCloses) {
   kt::Script_Step([] { ADD_FAILURE() << "the loop went on after Exit"; });
   EXPECT_EQ(Run({}), 0);
   EXPECT_EQ(editor, 10 - 1);
+  EXPECT_EQ(pane4, "abc");
+  EXPECT_EQ(pane6, "PCR");
+  for (int i = 0; i < 100 && Lines(log_).empty(); ++i) usleep(20000);
+  EXPECT_EQ(Lines(log_), std::vector<std::string>{root_ + "/work|" + suite_ + "morvo|abc.pcr"});
+  EXPECT_NE(Text(root_ + "/home/.tvs/tarnbar.set").find("LastDirectory = " + work_ + "\n"), std::string::npos);
   EXPECT_TRUE(fs::exists(root_ + "/home/.tvs/tarnbar.set"));
 }
 
