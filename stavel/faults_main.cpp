@@ -9,6 +9,7 @@
 
 #include "atom_conflicts.h"
 #include "calculation_section.h"
+#include "cif_template_mode.h"
 #include "closing_outputs.h"
 #include "control_file.h"
 #include "control_reader.h"
@@ -139,6 +140,11 @@ int Faults_Main(const std::vector<std::string>& args) {
   std::string input_file;
   if (!args.empty()) input_file = args[0];
   Write_Faults_Banner();
+  if (const std::size_t dot = input_file.find('.', input_file.find_last_of("/\\") == std::string::npos
+                                                         ? 0
+                                                         : input_file.find_last_of("/\\") + 1);
+      dot != std::string::npos && input_file.substr(dot) == ".cif")
+    return Press_Enter_To_Finish(Run_CIF_Template_Mode(args));
   if (input_file.empty()) {
     std::cout << " => Enter the complete name of the structure input file: " << std::flush;
     if (!std::getline(std::cin, input_file)) return 1;
