@@ -450,6 +450,8 @@ TEST_F(SceneFile, RoundTripOfCrystalMoleculeMagneticAndPolyhedra) {
       "CONN Ti O 0 2.5 RADIUS 0.2\nBOND Ti1 O1 1.5 2.5 COLOR 0 1 0 1\n"
       "POLY Ti1 COLOR 0 0 1 0.5 EDGE EDGECOL 1 1 0 RADIUS 2\nPOLY O1 COLOR 1 0 1 0.5\nROTAX 30 1 1 0\n",
       "MOLECULE\nARROW_DISP\nATOM C1 C -1.2 0 0.5\nATOM C2 C 3.4 1 0.25\nBOND C1 C1 0 2\n",
+      // Coordinates too wide for their fields are written in full.
+      "MOLECULE\nATOM C1 C -100.5 0 12345.25\nATOM C2 C -101.5 0 12345.5\n",
       Helix_Block,
       "CELL 5 6 7 90 95 90\nGENR x+1/2,y,z+1/4\nGENR -x,y,-z\nATOM O1 O 0.1 0.2 0.3\n",
   };
