@@ -2,6 +2,12 @@
 #include "calculator_requests.h"
 
 #include <cmath>
+#include <sstream>
+
+#include "catalogue_listings.h"
+#include "metrics/frames.h"
+#include "metrics_report.h"
+#include "strings/setting_transformations.h"
 
 #include "magnetic/magnetic_lookup.h"
 #include "spacegroups/operator_text.h"
@@ -11,6 +17,9 @@
 #include "system/format_engine.h"
 
 namespace vandrelix {
+
+using quellix::Mat3f;
+using quellix::Vec3f;
 
 namespace {
 
@@ -151,6 +160,94 @@ void List_Magnetic_Operators(Calculator_State& state) {
     }
     Add(state, Right_Trimmed(line));
   }
+}
+
+namespace {
+
+// Three reals of a field, blanks or commas apart; further text is ignored.
+bool Three_Reals(const std::string& text, Vec3f& values) {
+  std::string spaced = text;
+  for (char& c : spaced)
+    if (c == ',') c = ' ';
+  std::istringstream in(spaced);
+  for (float& v : values) {
+    std::string word;
+    if (!(in >> word)) return false;
+    std::size_t used = 0;
+    try {
+      v = std::stof(word, &used);
+    } catch (...) {
+      return false;
+    }
+    if (used != word.size()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Metrics_Request(Calculator_State& state, const std::string& axes, const std::string& angles,
+                     std::string& setting_text) {
+  namespace qm = quellix::metrics;
+  if (Blank(axes)) {
+    Show_Error_Box("The unit cell parameters must be given");
+    return;
+  }
+  Vec3f lengths{}, degrees{};
+  if (!Three_Reals(axes, lengths)) {
+    Show_Error_Box("Bad unit cell parameters!");
+    return;
+  }
+  if (Blank(angles)) return;
+  if (!Three_Reals(angles, degrees)) {
+    Show_Error_Box("Bad unit cell angles!");
+    return;
+  }
+  qm::Reset_Metrics_Error();
+  qm::Cell_Type cell;
+  qm::Set_Cell_From_Parameters(lengths, degrees, cell);
+  if (qm::Metrics_Error_State.Flag) {
+    Show_Error_Box(qm::Metrics_Error_State.Message.substr(0, 150));
+    return;
+  }
+  state.Cell = cell;
+  if (Blank(setting_text)) setting_text = Standard_Setting;
+  const std::string setting = quellix::strings::Remove_Blanks(setting_text);
+  if (setting.substr(0, 11) != Standard_Setting) {
+    Mat3f matrix{};
+    Vec3f origin{};
+    quellix::strings::Parse_Setting_Transformation(setting, matrix, origin);
+    if (quellix::strings::String_Error_Flag) {
+      Show_Error_Box(quellix::strings::String_Error_Message.substr(0, 150));
+    } else {
+      qm::Reset_Metrics_Error();
+      qm::Cell_Type transformed;
+      qm::Transform_Cell_By_Matrix(state.Cell, matrix, transformed);
+      if (qm::Metrics_Error_State.Flag)
+        Show_Error_Box(qm::Metrics_Error_State.Message.substr(0, 150));
+      else
+        state.Cell = transformed;
+    }
+  }
+  state.Output_Text = Metrics_Report_Text(state.Cell);
+  Append_Output_To_File(state);
+}
+
+void Family_Request(Calculator_State& state, const std::string& group_text, bool og) {
+  if (Blank(group_text)) {
+    Show_Error_Box("The symbol of a Crystallographic Space Group must be given!");
+    return;
+  }
+  List_Group_Family(state, group_text, og);
+  if (og)
+    Append_Output_To_File(state);
+  else
+    state.Answer_Pending = true;
+}
+
+void List_Request(Calculator_State& state, int crystal_system, int type_choice) {
+  List_Groups_By_System(state, crystal_system, type_choice);
+  state.Answer_Pending = true;
 }
 
 }  // namespace vandrelix
