@@ -128,8 +128,8 @@ void Extract_Excluded_Region_Points(const Diffraction_Pattern& pattern, const Pr
   Plotter_State& s = State();
   status = -1;
   if (k < 1 || k > Max_Excluded_Regions) return;
-  const float low = info.excl_low[static_cast<std::size_t>(k - 1)];
-  const float high = info.excl_high[static_cast<std::size_t>(k - 1)];
+  const float low = info.excl_min[static_cast<std::size_t>(k - 1)];
+  const float high = info.excl_max[static_cast<std::size_t>(k - 1)];
   const int n = std::min<int>(pattern.n_points, static_cast<int>(std::min(pattern.x.size(), pattern.y.size())));
   if (n < 1) return;
   if (low > high || low >= xhi || xlo >= high || low > pattern.x[static_cast<std::size_t>(n - 1)] ||
@@ -161,7 +161,7 @@ bool Copy_First_Profile() {
   Copy_Prf_Profile(s.Prf_Profiles[1], s.Prf_Profiles[slot]);
   s.PAT[slot].title = Fit_Field("Copy of " + Trim(Fit_Field(s.Prf_Profiles[1].file_name, 250)), 180);
   s.Prf_Profiles[slot].file_name = "<copy>";
-  s.Prf_Profiles[slot].type_tag = "COPY";
+  s.Prf_Profiles[slot].kind = "COPY";
   s.nperfiles = n + 1;
   return true;
 }

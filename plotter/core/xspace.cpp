@@ -76,43 +76,43 @@ void Map_Points(Diffraction_Pattern& p, F f) {
 
 template <class F>
 void Map_Reflections(Profile_PRF_Type& prf, F f) {
-  if (!prf.refl_position) return;
-  const int n = std::min<int>(prf.n_reflections, static_cast<int>(prf.refl_position->size()));
-  for (int i = 0; i < n; ++i) (*prf.refl_position)[static_cast<std::size_t>(i)] = f((*prf.refl_position)[static_cast<std::size_t>(i)]);
+  if (!prf.refl_pos) return;
+  const int n = std::min<int>(prf.n_refl, static_cast<int>(prf.refl_pos->size()));
+  for (int i = 0; i < n; ++i) (*prf.refl_pos)[static_cast<std::size_t>(i)] = f((*prf.refl_pos)[static_cast<std::size_t>(i)]);
 }
 
-int Region_Count(const Profile_PRF_Type& prf) { return std::clamp(prf.n_excluded, 0, Max_Excluded_Regions); }
+int Region_Count(const Profile_PRF_Type& prf) { return std::clamp(prf.n_excl, 0, Max_Excluded_Regions); }
 
 // Both limits through f; swapped when f reverses the order.
 template <class F>
 void Map_Regions(Profile_PRF_Type& prf, F f, bool swap) {
   const int n = Region_Count(prf);
   for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
-    const float low = f(prf.excl_low[k]), high = f(prf.excl_high[k]);
-    prf.excl_low[k] = swap ? high : low;
-    prf.excl_high[k] = swap ? low : high;
+    const float low = f(prf.excl_min[k]), high = f(prf.excl_max[k]);
+    prf.excl_min[k] = swap ? high : low;
+    prf.excl_max[k] = swap ? low : high;
   }
 }
 
 // From the measured data: a region with a non-positive limit is reported and deleted.
 template <class F>
 void Map_Regions_Checked(Profile_PRF_Type& prf, F f, bool swap) {
-  prf.n_excluded = Region_Count(prf);
-  for (int number = prf.n_excluded; number >= 1; --number) {
+  prf.n_excl = Region_Count(prf);
+  for (int number = prf.n_excl; number >= 1; --number) {
     const std::size_t k = static_cast<std::size_t>(number - 1);
-    if (prf.excl_low[k] > 0.0f && prf.excl_high[k] > 0.0f) {
-      const float low = f(prf.excl_low[k]), high = f(prf.excl_high[k]);
-      prf.excl_low[k] = swap ? high : low;
-      prf.excl_high[k] = swap ? low : high;
+    if (prf.excl_min[k] > 0.0f && prf.excl_max[k] > 0.0f) {
+      const float low = f(prf.excl_min[k]), high = f(prf.excl_max[k]);
+      prf.excl_min[k] = swap ? high : low;
+      prf.excl_max[k] = swap ? low : high;
       continue;
     }
     Error_Box("The excluded region No. " + quellix::system::Write_Format("(I3)", number) + " of" + CR +
               Trim(prf.file_name) + " contains an invalid value." + CR + "This excluded region will be deleted");
-    for (int j = number; j < prf.n_excluded; ++j) {
-      prf.excl_low[static_cast<std::size_t>(j - 1)] = prf.excl_low[static_cast<std::size_t>(j)];
-      prf.excl_high[static_cast<std::size_t>(j - 1)] = prf.excl_high[static_cast<std::size_t>(j)];
+    for (int j = number; j < prf.n_excl; ++j) {
+      prf.excl_min[static_cast<std::size_t>(j - 1)] = prf.excl_min[static_cast<std::size_t>(j)];
+      prf.excl_max[static_cast<std::size_t>(j - 1)] = prf.excl_max[static_cast<std::size_t>(j)];
     }
-    --prf.n_excluded;
+    --prf.n_excl;
   }
 }
 

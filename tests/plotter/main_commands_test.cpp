@@ -126,9 +126,9 @@ TEST_F(Main_Commands, ExcludedRegionPoints) {
   };
   for (const auto& row : table) {
     Profile_PRF_Type info;
-    info.n_excluded = 2;
-    info.excl_low[1] = row.low;
-    info.excl_high[1] = row.high;
+    info.n_excl = 2;
+    info.excl_min[1] = row.low;
+    info.excl_max[1] = row.high;
     State().Region_X.clear();
     int status = 9;
     Extract_Excluded_Region_Points(p, info, 2, 0.0f, 10.0f, status);
@@ -145,7 +145,7 @@ TEST_F(Main_Commands, CopyProfileAndFittingClearAll) {
   for (int i = 1; i <= 3; ++i) {
     s.PAT[static_cast<std::size_t>(i)] = Pattern({1.0f, 2.0f}, {static_cast<float>(i), 0.0f});
     s.Prf_Profiles[static_cast<std::size_t>(i)].file_name = "p" + std::to_string(i) + ".dat";
-    s.Prf_Profiles[static_cast<std::size_t>(i)].type_tag = "DATA";
+    s.Prf_Profiles[static_cast<std::size_t>(i)].kind = "DATA";
   }
   s.nperfiles = 3;
   ASSERT_TRUE(Copy_First_Profile());
@@ -153,7 +153,7 @@ TEST_F(Main_Commands, CopyProfileAndFittingClearAll) {
   EXPECT_EQ(s.PAT[4].title, "Copy of p1.dat");
   EXPECT_EQ(s.PAT[4].y, s.PAT[1].y);
   EXPECT_EQ(s.Prf_Profiles[4].file_name, "<copy>");
-  EXPECT_EQ(s.Prf_Profiles[4].type_tag, "COPY");
+  EXPECT_EQ(s.Prf_Profiles[4].kind, "COPY");
   EXPECT_EQ(s.Prf_Profiles[2].file_name, "p2.dat");
   EXPECT_EQ(s.PAT[3].y[0], 3.0f);
   ASSERT_TRUE(Copy_First_Profile());

@@ -123,15 +123,15 @@ TEST_F(Xspace, ConversionsEqualNumpyReferenceToSinglePrecision) {
     for (const Reference_Case& c : cases.at(row.kind)) {
       Diffraction_Pattern p = Pattern(c.x, row.scat_var, c.c1, c.c2);
       Profile_PRF_Type prf;
-      prf.n_reflections = static_cast<int>(c.x.size());
-      prf.refl_position = c.x;
+      prf.n_refl = static_cast<int>(c.x.size());
+      prf.refl_pos = c.x;
       row.convert(p, prf);
       const std::size_t n = c.x.size();
       for (std::size_t i = 0; i < n; ++i) {
         const double expected = c.result[i];
         const float point = p.x[row.reversing ? n - 1 - i : i];
         EXPECT_NEAR(point, expected, 4e-7 * std::fabs(expected) + 1e-6) << row.kind << " x=" << c.x[i];
-        EXPECT_EQ((*prf.refl_position)[i], point) << row.kind;  // reflections keep their order
+        EXPECT_EQ((*prf.refl_pos)[i], point) << row.kind;  // reflections keep their order
       }
       for (std::size_t i = 1; i < n; ++i) EXPECT_LT(p.x[i - 1], p.x[i]) << row.kind << " ascending";
       EXPECT_EQ(p.x_min, p.x.front());
@@ -156,19 +156,19 @@ TEST_F(Xspace, RoundTripsRestoreValuesAndKeepEveryPointArrayAligned) {
   for (const auto& row : table) {
     Diffraction_Pattern p = Pattern(row.x, "2theta", row.c1);
     Profile_PRF_Type prf;
-    prf.n_excluded = 1;
-    prf.excl_low[0] = row.x[1];
-    prf.excl_high[0] = row.x[2];
+    prf.n_excl = 1;
+    prf.excl_min[0] = row.x[1];
+    prf.excl_max[0] = row.x[2];
     row.there(p, prf);
-    EXPECT_LT(prf.excl_low[0], prf.excl_high[0]) << row.name;
+    EXPECT_LT(prf.excl_min[0], prf.excl_max[0]) << row.name;
     Expect_Aligned(p);
     row.back(p, prf);
     for (std::size_t i = 0; i < row.x.size(); ++i) {
       EXPECT_NEAR(p.x[i], row.x[i], 2e-6f * row.x[i]) << row.name;
       EXPECT_EQ(p.status[i], static_cast<int>(i + 1)) << row.name << ": order restored";
     }
-    EXPECT_NEAR(prf.excl_low[0], row.x[1], 2e-6f * row.x[1]) << row.name;
-    EXPECT_NEAR(prf.excl_high[0], row.x[2], 2e-6f * row.x[2]) << row.name;
+    EXPECT_NEAR(prf.excl_min[0], row.x[1], 2e-6f * row.x[1]) << row.name;
+    EXPECT_NEAR(prf.excl_max[0], row.x[2], 2e-6f * row.x[2]) << row.name;
     Expect_Aligned(p);
   }
 }
@@ -195,42 +195,42 @@ TEST_F(Xspace, NonPositiveAnglesAndZeroTimeOfFlight) {
 
   Diffraction_Pattern empty = Pattern({});
   Profile_PRF_Type prf_refl;
-  prf_refl.n_reflections = 1;
-  prf_refl.refl_position = std::vector<float>{30.0f};
+  prf_refl.n_refl = 1;
+  prf_refl.refl_pos = std::vector<float>{30.0f};
   Convert_2Theta_To_D(empty, prf_refl);
   EXPECT_EQ(empty.x_min, 3.4028235e38f);
   EXPECT_EQ(empty.x_max, -3.4028235e38f);
   EXPECT_EQ(empty.y_max, -3.4028235e38f);
-  EXPECT_NEAR((*prf_refl.refl_position)[0], 1.5406f / (2.0f * std::sin(15.0f * 3.14159265f / 180.0f)), 1e-5f);
+  EXPECT_NEAR((*prf_refl.refl_pos)[0], 1.5406f / (2.0f * std::sin(15.0f * 3.14159265f / 180.0f)), 1e-5f);
 }
 
 TEST_F(Xspace, ExcludedRegionWithInvalidLimitIsReportedAndDeleted) {
   Diffraction_Pattern p = Pattern({10.0f, 20.0f, 30.0f});
   Profile_PRF_Type prf;
   prf.file_name = "si.dat";
-  prf.n_excluded = 3;
-  prf.excl_low = {5.0f, 0.0f, 60.0f};
-  prf.excl_high = {8.0f, 12.0f, 70.0f};
+  prf.n_excl = 3;
+  prf.excl_min = {5.0f, 0.0f, 60.0f};
+  prf.excl_max = {8.0f, 12.0f, 70.0f};
   Convert_2Theta_To_D(p, prf);
   ASSERT_EQ(ui->boxes.size(), 1u);
   EXPECT_EQ(ui->boxes[0],
             "The excluded region No.   2 of\rsi.dat contains an invalid value.\rThis excluded region will be deleted");
-  ASSERT_EQ(prf.n_excluded, 2);
+  ASSERT_EQ(prf.n_excl, 2);
   auto d = [](float t) { return 1.5406f / (2.0f * std::sin(0.5f * t * 3.14159265f / 180.0f)); };
-  EXPECT_NEAR(prf.excl_low[0], d(8.0f), 1e-4f);
-  EXPECT_NEAR(prf.excl_high[0], d(5.0f), 1e-4f);
-  EXPECT_NEAR(prf.excl_low[1], d(70.0f), 1e-4f);
-  EXPECT_NEAR(prf.excl_high[1], d(60.0f), 1e-4f);
+  EXPECT_NEAR(prf.excl_min[0], d(8.0f), 1e-4f);
+  EXPECT_NEAR(prf.excl_max[0], d(5.0f), 1e-4f);
+  EXPECT_NEAR(prf.excl_min[1], d(70.0f), 1e-4f);
+  EXPECT_NEAR(prf.excl_max[1], d(60.0f), 1e-4f);
 
   Diffraction_Pattern t = Pattern({1000.0f, 2000.0f}, "TOF", 1000.0f, 0.0f);
   Profile_PRF_Type tprf;
-  tprf.n_excluded = 2;
-  tprf.excl_low = {-5.0f, 1500.0f};
-  tprf.excl_high = {100.0f, 1800.0f};
+  tprf.n_excl = 2;
+  tprf.excl_min = {-5.0f, 1500.0f};
+  tprf.excl_max = {100.0f, 1800.0f};
   Convert_TOF_To_D(t, tprf);
-  ASSERT_EQ(tprf.n_excluded, 1);
-  EXPECT_FLOAT_EQ(tprf.excl_low[0], 1.5f);
-  EXPECT_FLOAT_EQ(tprf.excl_high[0], 1.8f);
+  ASSERT_EQ(tprf.n_excl, 1);
+  EXPECT_FLOAT_EQ(tprf.excl_min[0], 1.5f);
+  EXPECT_FLOAT_EQ(tprf.excl_max[0], 1.8f);
 }
 
 TEST_F(Xspace, SetPlotXspaceTitlesAndMenuMarks) {

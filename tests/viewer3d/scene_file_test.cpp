@@ -14,6 +14,10 @@
 #include "scene_geometry.h"
 #include "scene_reader.h"
 #include "scene_writer.h"
+#include "spacegroups/set_spacegroup.h"
+#include "structures/xtd_writer.h"
+#include "strings/string_utilities.h"
+#include "system/units.h"
 
 namespace orrimex {
 namespace {
@@ -212,6 +216,40 @@ TEST_F(SceneFile, XtdFileOpensWithCellGroupAndAtoms) {
   EXPECT_EQ(Scene_Atoms[1].multiplicity, 4);
 }
 
+// A keyword structure file written by the library's own writer opens with its cell, group and
+// atoms (Biso and occupancy after z are not read as positions).
+TEST_F(SceneFile, XtdFromTheLibraryWriterOpensWithItsCellGroupAndAtoms) {
+  quellix::metrics::Cell_Type cell;
+  quellix::metrics::Set_Cell_From_Parameters({5.4f, 5.5f, 7.7f}, {90, 90, 90}, cell);
+  quellix::spacegroups::Spg_Type group;
+  quellix::spacegroups::Set_SpaceGroup("P n m a", group);
+  quellix::atoms::Atom_List_Type atoms;
+  quellix::atoms::Allocate_Atom_List(2, atoms);
+  atoms.Atom[0].Label = "Ca1";
+  atoms.Atom[0].Chem = "Ca";
+  atoms.Atom[0].X = {0.0f, 0.0f, 0.5f};
+  atoms.Atom[1].Label = "O1";
+  atoms.Atom[1].Chem = "O";
+  atoms.Atom[1].X = {0.3f, 0.25f, 0.1f};
+  const std::string path = Path("library");
+  int unit = -1;
+  quellix::strings::Get_Free_Logical_Unit(unit);
+  namespace sys = quellix::system;
+  ASSERT_EQ(sys::Open_Unit(unit, path, {sys::File_Status::Replace, sys::File_Action::Write}), 0);
+  quellix::structures::Write_XTD(unit, cell, group, atoms, "Perovskite-like");
+  sys::Close_Unit(unit);
+  ASSERT_EQ(Read_Scene_File(path), 0) << Slurp(path);
+  ASSERT_TRUE(Scene_Cell);
+  EXPECT_FLOAT_EQ(Scene_Cell->b, 5.5f);
+  EXPECT_FLOAT_EQ(Scene_Cell->c, 7.7f);
+  EXPECT_EQ(Scene_Space_Group->Multiplicity, 8) << Slurp(path);
+  ASSERT_EQ(Scene_Atoms.size(), 2u) << Slurp(path);
+  EXPECT_EQ(Scene_Atoms[0].label, "Ca1");
+  EXPECT_EQ(Scene_Atoms[0].multiplicity, 4);
+  Expect_Near3(Scene_Atoms[1].position, {0.3f, 0.25f, 0.1f});
+  EXPECT_EQ(Scene_Atoms[1].multiplicity, 4);
+}
+
 const char* const Helix_Block =
     "CELL 5 5 5 90 90 90\n"
     "{\n"
@@ -294,6 +332,29 @@ TEST_F(SceneFile, OperatorListFormsGiveTheSameMagneticOperators) {
     // No ATOM before the list: the list builds the group.
     EXPECT_EQ(Scene_Space_Group->Multiplicity, 2) << f;
   }
+}
+
+// Found by fuzzing: an operator list of lines without operators ended at the MATOM line, which
+// started the list again, for ever.
+TEST_F(SceneFile, OperatorListWithoutOperatorsEndsAtItsMagneticAtom) {
+  ASSERT_EQ(Read_Scene_File(Write("{\nL u,v,w,0.0\nMSYM -u,-v,-w,0.0\nSYMM -x,-y,z\n"
+                                  "MATOM Fe1 Fe 0.1 0.2 0.3 SCALE 2 GROUP\nSKP 1 1 0 0 0 0 0 0 0\n}\n")),
+            0);
+  ASSERT_TRUE(Magnetic_Setup);
+  EXPECT_TRUE(Magnetic_Setup->symmetry_operator_texts.empty());
+  EXPECT_EQ(Scene_Atoms.size(), 1u);  // the magnetic atom, as an atom
+  EXPECT_EQ(Scene_Read_Messages.size(), 1u);  // its component names no vector
+}
+
+// Found by fuzzing: a block start after a SYMM line empties the operators; an MSYM on the line
+// of that start was stored for an operator that no longer existed.
+TEST_F(SceneFile, BlockStartForgetsTheOperatorJustGiven) {
+  ASSERT_EQ(Read_Scene_File(Write("{\nSYMM x,y,z\nMAG_STRUCTURE MSYM u,v,w,0.0\nSYMM -x,-y,-z\nMSYM u,v,w,0.5\n"
+                                  "K 0 0 0\nMATOM Fe1 Fe 0 0 0\nSKP 1 1 1 0 0 0 0 0 0\n}\n")),
+            0);
+  ASSERT_TRUE(Magnetic_Setup);
+  ASSERT_EQ(Magnetic_Setup->symmetry_operator_texts.size(), 1u);
+  EXPECT_EQ(Magnetic_Setup->magnetic_operator_texts[0][0].substr(0, 9), "u,v,w,0.5");
 }
 
 TEST_F(SceneFile, ListsLongerThanTheReaderTakesAreRefusedWithAMessage) {
@@ -389,6 +450,8 @@ TEST_F(SceneFile, RoundTripOfCrystalMoleculeMagneticAndPolyhedra) {
       "CONN Ti O 0 2.5 RADIUS 0.2\nBOND Ti1 O1 1.5 2.5 COLOR 0 1 0 1\n"
       "POLY Ti1 COLOR 0 0 1 0.5 EDGE EDGECOL 1 1 0 RADIUS 2\nPOLY O1 COLOR 1 0 1 0.5\nROTAX 30 1 1 0\n",
       "MOLECULE\nARROW_DISP\nATOM C1 C -1.2 0 0.5\nATOM C2 C 3.4 1 0.25\nBOND C1 C1 0 2\n",
+      // Coordinates too wide for their fields are written in full.
+      "MOLECULE\nATOM C1 C -100.5 0 12345.25\nATOM C2 C -101.5 0 12345.5\n",
       Helix_Block,
       "CELL 5 6 7 90 95 90\nGENR x+1/2,y,z+1/4\nGENR -x,y,-z\nATOM O1 O 0.1 0.2 0.3\n",
   };

@@ -43,6 +43,26 @@ std::array<float, 16> Quaternion_To_Matrix(const Quaternion& q) {
           0,                       0,                       0,                       1};
 }
 
+Vec3f Trackball_Point(float X, float Y, float width, float height) {
+  const float x = X < 0 ? -1.0f : X > width ? 1.0f : (2 * X - width) / width;
+  const float y = Y < 0 ? 1.0f : Y > height ? -1.0f : (height - 2 * Y) / height;
+  const float r = std::sqrt(x * x + y * y);
+  if (r > 1) return {x / r, y / r, 0};
+  return {x, y, std::sqrt(std::max(0.0f, 1 - r * r))};
+}
+
+Quaternion Trackball_Rotation(const Vec3f& p0, const Vec3f& p1) {
+  const float dx = p0[0] - p1[0], dy = p0[1] - p1[1], dz = p0[2] - p1[2];
+  const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+  if (!(d > 1e-8f)) return {1, 0, 0, 0};
+  const Vec3f n{p0[1] * p1[2] - p0[2] * p1[1], p0[2] * p1[0] - p0[0] * p1[2], p0[0] * p1[1] - p0[1] * p1[0]};
+  const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  if (!(length > 1e-8f)) return {1, 0, 0, 0};
+  const double h = 112.5 * d * M_PI / 360.0;
+  const float s = static_cast<float>(std::sin(h)) / length;
+  return {static_cast<float>(std::cos(h)), n[0] * s, n[1] * s, n[2] * s};
+}
+
 Quaternion Normalise_Quaternion(const Quaternion& q) {
   const double n = std::sqrt(double(q[0]) * q[0] + double(q[1]) * q[1] + double(q[2]) * q[2] + double(q[3]) * q[3]);
   if (!(n > 0) || !std::isfinite(n)) return {1, 0, 0, 0};

@@ -179,6 +179,7 @@ class Scene_Reader {
   bool spherical_ = false;
   bool setup_done_ = false;
   bool operator_just_given_ = false;
+  bool operator_list_read_ = false;
   int atom_count_ = 0;
   int magnetic_atom_count_ = 0;
   Vec3f range_min_{2, 2, 2}, range_max_{-2, -2, -2};
@@ -364,6 +365,8 @@ void Scene_Reader::Records(const Scene_Line& line) {
   const bool end = line.Has("END_MAG_STRUCTURE") || line.text[0] == '}';
   if (start) {
     in_block_ = true;
+    operator_list_read_ = false;
+    operator_just_given_ = false;
     operators_.clear();
     magnetic_operators_.clear();
   }
@@ -644,14 +647,17 @@ void Scene_Reader::Magnetic_Block(const Scene_Line& line) {
       operator_just_given_ = true;
     }
   } else if (line.Has("MSYM")) {
-    if (operator_just_given_) {
+    if (operator_just_given_ && !magnetic_operators_.empty()) {
       auto texts = Continued_Texts(line, "MSYM", Max_Scene_Magnetic_Operators);
       magnetic_operators_.back() = std::move(texts);
     }
     operator_just_given_ = false;
   } else {
     operator_just_given_ = false;
-    if (list_form_ && operators_.empty()) {
+    // The list is read once per block, and never from its own end: a list without operators
+    // would otherwise start again at the MATOM line that ended it.
+    if (list_form_ && operators_.empty() && !operator_list_read_ && line.text.find("MATOM") == std::string::npos) {
+      operator_list_read_ = true;
       Operator_List(line);
       return;
     }
