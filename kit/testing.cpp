@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QSpinBox>
@@ -388,6 +389,18 @@ bool Write_Solid_Picture(const std::string& file, int width, int height, int rgb
   QImage image(width, height, QImage::Format_RGB32);
   image.fill(QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
   return detail::Write_Picture(image, file);
+}
+
+bool Save_Screen_Picture(int dialog_or_window, const std::string& file, bool dialog) {
+  QWidget* w = nullptr;
+  if (dialog) {
+    if (Dialog_Record* d = Find_Dialog(dialog_or_window)) w = d->Box != nullptr ? d->Box : d->Widget.data();
+  } else if (Window_Record* r = Top_Window(dialog_or_window)) {
+    w = r->Top;
+  }
+  if (w == nullptr) return false;
+  const QImage image = w->grab().toImage();
+  return !image.isNull() && detail::Write_Picture(image, file);
 }
 
 bool Window_Exists(int window) { return Find_Window(window) != nullptr; }

@@ -59,6 +59,9 @@ void Stop_Repaint_Ticker();
 // A picture file of one colour (0xRRGGBB) in the format its extension names, written by the
 // kit's own picture writers.
 bool Write_Solid_Picture(const std::string& file, int width, int height, int rgb);
+// A picture of a dialog (by resource number) or of a window's frame (by handle, 0 the main
+// window) as shown now, in the format the file's extension names; false when there is none.
+bool Save_Screen_Picture(int dialog_or_window, const std::string& file, bool dialog = true);
 bool Window_Exists(int window);
 bool Window_Visible(int window);
 std::string Window_Title_Of(int window);

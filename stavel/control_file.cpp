@@ -161,9 +161,16 @@ void Decode_Refinement_Codes() {
     *r.mult = m;
     pmax = std::max(pmax, p);
   }
+  Number_Free_Codes(pmax);
+  Codes.n_par = pmax;
+}
+
+void Number_Free_Codes(int& n) {
+  std::vector<Code_Ref> refs = Codes_In_Order();
+  const int pmax = std::max(n, 0);
   std::vector<int> count(pmax + 1, 0);
   for (auto& r : refs)
-    if (*r.code > 0) ++count[*r.code];
+    if (*r.code > 0 && *r.code <= pmax) ++count[*r.code];
   std::vector<int> gaps;
   int used = 0;
   for (int k = 1; k <= pmax; ++k) {
@@ -186,21 +193,29 @@ void Decode_Refinement_Codes() {
     ++own;
   }
   if (next_gap == gaps.size()) {
-    Codes.n_par = std::max(pmax, last_given);
+    n = std::max(pmax, last_given);
     return;
   }
   const int remaining = static_cast<int>(gaps.size() - next_gap);
-  Codes.n_par = used + own;
+  n = used + own;
   for (int top = pmax; top > pmax - remaining; --top) {
     bool in_use = false;
     for (auto& r : refs) in_use = in_use || *r.code == top;
     if (!in_use) continue;
     // The smallest gap not yet taken; gaps above n_par are the numbers being removed.
-    while (next_gap < gaps.size() && gaps[next_gap] > Codes.n_par) ++next_gap;
+    while (next_gap < gaps.size() && gaps[next_gap] > n) ++next_gap;
     if (next_gap >= gaps.size()) break;
     const int target = gaps[next_gap++];
     for (auto& r : refs)
       if (*r.code == top) *r.code = target;
+  }
+}
+
+void Compose_Faults_Codes() {
+  for (auto& r : Codes_In_Order()) {
+    if (*r.code == 0) continue;
+    const float m = *r.mult;
+    *r.mult = std::copysign(10.0f * static_cast<float>(*r.code) + std::abs(m), m);
   }
 }
 

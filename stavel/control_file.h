@@ -55,4 +55,13 @@ bool Reader_Error(std::string_view message);
 // their own and closes the gaps (sets Codes.n_par).
 void Decode_Refinement_Codes();
 
+// The numbering of the codes once split: on entry the largest parameter number in use, on return
+// the number of parameters (gaps closed, values with a code 0.001 < |c| < 10 numbered on their own
+// with a multiplier above 1.001 reduced by 1).
+void Number_Free_Codes(int& n);
+
+// The written codes from the split ones: sign(m) (10 p + |m|) for a parameter number p, the
+// multiplier alone for p = 0; in place over the global slots, the atoms and the transitions.
+void Compose_Faults_Codes();
+
 }  // namespace stavel

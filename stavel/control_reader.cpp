@@ -32,11 +32,7 @@ bool Read_Control_Lines() {
   if (!Read_Instrumental_Section() || !Read_Structural_Section() || !Read_Layer_Sections() ||
       !Read_Stacking_Section() || !Read_Transitions_Section() || !Read_Calculation_Section())
     return failed();
-  if (Run.calc_type != 0) {
-    if (!Read_Experimental_Section()) return failed();
-    // The fit itself is not part of this build.
-    return Reader_Error("ERROR: only simulations can be run: the refinement is not available") || failed();
-  }
+  if (Run.calc_type != 0 && !Read_Experimental_Section()) return failed();
   Decode_Refinement_Codes();
   if (!Build_Occurrence_Lists(Codes.n_par)) return failed();
   return true;

@@ -129,9 +129,10 @@ struct Engine_State {
   bool l_step_valid = false;
 
   // refinement bookkeeping: the kinds of quantity refined (from the parameter names); GOSPEC
-  // recomputes the spectrum when ref_struct is set
+  // recomputes the spectrum when ref_struct is set; ref_width (uncertainty factors, layer
+  // widths) re-runs the model checks, which build the tables these enter
   bool ref_trans = false, ref_cell = false, ref_alpha = false, ref_num = false, ref_biso = false;
-  bool ref_struct = false;
+  bool ref_struct = false, ref_width = false;
   int n_calls = 0;
 
   // per-rod and per-point work tables

@@ -9,6 +9,7 @@
 
 #include "atom_conflicts.h"
 #include "calculation_section.h"
+#include "cif_template_mode.h"
 #include "closing_outputs.h"
 #include "control_file.h"
 #include "control_reader.h"
@@ -18,11 +19,15 @@
 #include "input_echo.h"
 #include "layer_probabilities.h"
 #include "model_checks.h"
+#include "model_evaluation.h"
+#include "observed_data.h"
 #include "parameter_lists.h"
 #include "powder_spectrum.h"
+#include "refinement_run.h"
 #include "random/random_deviates.h"
 #include "scattering_factor_file.h"
 #include "sadp_image.h"
+#include "stacked_structures.h"
 #include "streak_scans.h"
 #include "system/format_engine.h"
 
@@ -129,10 +134,17 @@ int Faults_Main(const std::vector<std::string>& args) {
   Reset_Engine();
   Set_Engine_Constants();
   Reset_Phase_Shares();
+  Reset_Observed_Data();
+  Reset_Fit_State();
   Eng.sfc_path = Scattering_File_Path();
   std::string input_file;
   if (!args.empty()) input_file = args[0];
   Write_Faults_Banner();
+  if (const std::size_t dot = input_file.find('.', input_file.find_last_of("/\\") == std::string::npos
+                                                         ? 0
+                                                         : input_file.find_last_of("/\\") + 1);
+      dot != std::string::npos && input_file.substr(dot) == ".cif")
+    return Press_Enter_To_Finish(Run_CIF_Template_Mode(args));
   if (input_file.empty()) {
     std::cout << " => Enter the complete name of the structure input file: " << std::flush;
     if (!std::getline(std::cin, input_file)) return 1;
@@ -167,6 +179,8 @@ int Faults_Main(const std::vector<std::string>& args) {
     Set_Refined_Quantity_Flags();
     run_ok = Read_Scattering_Factor_File();
   }
+  // A fitting run reads its observed data before the engine is prepared.
+  if (run_ok && Run.calc_type != 0) run_ok = Read_Observed_Data();
   // Probabilities, sequence, metric, pair factors, the checks with their sampling, then the
   // symmetry tests and the wedge: each step stops the run at its first failure.
   if (run_ok) run_ok = GET_G();
@@ -183,7 +197,16 @@ int Faults_Main(const std::vector<std::string>& args) {
     if (listing.out) DUMP(input_file, listing.out);
     Check_Atom_Conflicts();
   }
-  if (run_ok) {
+  if (run_ok && Run.calc_type == 4) {
+    Run_Names names{input_file, base_name, file_code, listing_name};
+    completed = Run_Refinement(names, listing.out, run_ok);
+    if (!completed) run_ok = false;
+    Write_Phase_Percentages(listing.out.is_open() ? &listing.out : nullptr);
+  } else if (run_ok && Run.calc_type != 0) {
+    Screen_Line(" => Problems reading mode ");
+    completed = true;
+    Write_Phase_Percentages(listing.out.is_open() ? &listing.out : nullptr);
+  } else if (run_ok) {
     Screen_Line(" => Start simulation");
     if (Run.sim_type == 3) {
       Screen_Line(" => Calculating powder diffraction pattern");
@@ -223,6 +246,13 @@ int Faults_Main(const std::vector<std::string>& args) {
       run_ok = false;
     }
     Write_Phase_Percentages(listing.out.is_open() ? &listing.out : nullptr);
+  }
+  if (run_ok && completed && Average.orx_seq) {
+    const std::string name = (Run.replace_files ? base_name : file_code) + ".orx";
+    Screen_Line(" => Writing ORX and VESTA files of code: " + base_name);
+    std::ofstream orx(name);
+    const Stacked_Names names{base_name, file_code, Run.replace_files};
+    if (!orx || !Write_Stacked_Structure_Files(orx, names)) run_ok = false;
   }
   Screen_Line(run_ok && completed ? " => STAVEL ended normally...." : " => STAVEL was terminated abnormally!");
   const double d = (Processor_Seconds() - cpu_start) / 60.0;

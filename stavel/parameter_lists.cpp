@@ -145,7 +145,11 @@ void Set_Refined_Quantity_Flags() {
     if (starts("alpha")) Eng.ref_alpha = true;
     if (starts("num")) Eng.ref_num = true;
     if (starts("Biso")) Eng.ref_biso = true;
-    if (starts("t") || starts("alpha") || starts("num") || starts("Biso") || starts("pos") || starts("cell"))
+    if (starts("FW") || starts("diameter")) Eng.ref_width = true;
+    // Every quantity of the unbroadened spectrum: occupancies, uncertainty factors and layer
+    // widths as well as the stacking, the cell, the layer count, positions and Biso.
+    if (starts("t") || starts("alpha") || starts("num") || starts("Biso") || starts("pos") || starts("cell") ||
+        starts("Occ") || starts("FW") || starts("diameter"))
       Eng.ref_struct = true;
   }
 }

@@ -20,7 +20,8 @@ void Apply_Final_Parameters(const std::vector<float>& final_values);
 
 // Sets the engine's refined-quantity flags from the names of occurrences 1..n_occ (a flag is
 // only ever set: transitions "t"/"alpha", cell "cell", "alpha", layer count "num", "Biso", and
-// the structure flag for any of "t", "alpha", "num", "Biso", "pos", "cell").
+// the structure flag for any of "t", "alpha", "num", "Biso", "pos", "cell", "Occ", "FW",
+// "diameter"; the width flag for "FW" and "diameter").
 void Set_Refined_Quantity_Flags();
 
 }  // namespace stavel

@@ -20,6 +20,9 @@
 #include "os_calls.h"
 #include "pcr/pcr_model.h"
 #include "resources.h"
+#include "window/calculation_template_window.h"
+#include "window/general_dialogs_window.h"
+#include "window/irf_template_window.h"
 #include "window/morvo_resources.h"
 #include "windows.h"
 
@@ -97,8 +100,10 @@ void Import(Import_Kind kind) {
   } else {
     kit::WSelectFile("CIF Files|*.cif|", kit::Must_Exist, name, "CIF Files");
   }
-  if (!Accepted() || name.empty()) return;
-  Import_Structure_File(kind, name);
+  // The template follows the chooser, also a cancelled one, showing the model as it stands.
+  if (Accepted() && !name.empty()) Import_Structure_File(kind, name);
+  Simple_Calculation_Template(true);
+  Apply_Import_Rule();
   kit::WDialogSelect(Main_Dialog);
 }
 
@@ -226,6 +231,11 @@ const std::map<int, std::function<void()>>& Menu_Commands() {
        }},
       {Menu_Valdice, Under_Construction},
       {Menu_Cif, [] { Import(Import_Kind::CIF); }},
+      {Menu_Irf_Template, IRF_Template_Dialog},
+      {Menu_Simple, [] {
+         Simple_Calculation_Template(false);
+         Apply_Import_Rule();
+       }},
       {Menu_Ins, [] { Import(Import_Kind::SHELX); }},
       {Menu_Manual, [] { kit::WHelpFile(Editor.Help_Dir + "index.htm"); }},
       {Menu_About, Show_About_Box},
@@ -241,6 +251,9 @@ int Editor_Main(int argc, char** argv) {
   // The control file of the command line keeps its directory; the extension is cut at its last ".".
   std::string argument = argc >= 2 && argv[1] != nullptr ? std::string(argv[1]) : std::string();
   Register_Editor_Resources();
+  Register_General_Dialogs();
+  Register_Template_Dialog();
+  Register_IRF_Template_Dialog();
   Install_Window_Hooks();
   kit::Window_Spec spec;
   spec.Flags = kit::System_Menu | kit::Min_Button | kit::Status_Bar;
@@ -276,6 +289,9 @@ int Editor_Main(int argc, char** argv) {
         // The model dialogs of the main buttons are not part of this build yet.
         if (message.Command_Value == kit::Id_Help) {
           kit::WHelpFile(Editor.Help_Dir + "dialog_main.htm");
+        } else if (message.Command_Value == Button_General) {
+          Edit_General_Information();
+          Update_Status_Bar();
         } else {
           Show_Info("This dialog is not available in this build of the editor.");
         }

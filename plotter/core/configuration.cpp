@@ -165,8 +165,8 @@ void init_configure() {
   s.OS_Code = code;
   if (!Set_System_Tools(code)) Stop_Program("Fault: Unknown Operating System ");
 
-  s.Data_Retrieval_Exe = "Ombrel";
-  s.Pdf_Program_Exe = "Pelgrin";
+  s.Data_Retrieval_Exe = "ombrel";  // the deliverables' names
+  s.Pdf_Program_Exe = "pelgrin";
   s.Clipboard_Open = false;
   s.Initial_Directory = Current_Directory();
 

@@ -38,17 +38,17 @@ void Cut_Range(float& xmin, float& xmax) {
   xmax = -Huge;
   for (int i = 1; i <= s.nperfiles; ++i) {
     const Profile_PRF_Type& prf = s.Prf_Profiles[i];
-    const int n = std::clamp(prf.n_excluded, 0, Max_Excluded_Regions);
+    const int n = std::clamp(prf.n_excl, 0, Max_Excluded_Regions);
     float start = s.PAT[i].x_min;
     float end = s.PAT[i].x_max;
     for (int k = 0; k < n; ++k) {
-      const float low = prf.excl_low[static_cast<std::size_t>(k)];
-      const float high = prf.excl_high[static_cast<std::size_t>(k)];
+      const float low = prf.excl_min[static_cast<std::size_t>(k)];
+      const float high = prf.excl_max[static_cast<std::size_t>(k)];
       if (low <= 0.0f || start >= low) start = std::max(high, start);
     }
     for (int k = 0; k < n; ++k) {
-      const float low = prf.excl_low[static_cast<std::size_t>(k)];
-      const float high = prf.excl_high[static_cast<std::size_t>(k)];
+      const float low = prf.excl_min[static_cast<std::size_t>(k)];
+      const float high = prf.excl_max[static_cast<std::size_t>(k)];
       if (high >= end) end = std::min(low, end);
     }
     xmin = std::min(xmin, start);
@@ -110,7 +110,7 @@ void Compute_Plot_Ranges() {
 
   s.Prf_Loaded = false;
   for (int i = 1; i <= s.nperfiles; ++i) {
-    const std::string& tag = s.Prf_Profiles[i].type_tag;
+    const std::string& tag = s.Prf_Profiles[i].kind;
     if (tag == "PRF" || tag == "MONO") {
       s.ProfilePRFactive = i;
       s.Prf_Loaded = true;

@@ -72,6 +72,7 @@ struct Fit_Peak {
   float half_y = 0.0f;
   std::array<float, 7> values{};
   bool half_defined = false;
+  float fwhm = 0.0f;  // full width at half maximum
   std::array<int, 4> codes{1, 1, 1, 1};
   std::array<int, 3> integers{};
 };
@@ -174,6 +175,7 @@ struct Plotter_State {
   bool Prf_Loaded = false;
   std::string X_Title, Y_Title;  // 40 each
   bool Mixed_Scat_Var = false;
+  bool Use_Detector_Efficiencies = false;  // raw detector files: divide the counts by the efficiencies
 
   // Plot mode, range and drawing.
   static constexpr std::array<int, 10> Font_Style_Codes{0, 0, 1, 2, 4, 8, 3, 7, 6, 5};
@@ -266,9 +268,10 @@ struct Plotter_State {
   std::array<int, 21> Reflection_Code_Colours{};
   bool Prf_Refl_Changed = false, HKL_Refl_Changed = false;
   std::vector<HKL_Gen_Reflection> HKLGen_Refl;
-  float Peak_Threshold = 0.0f, Shoulder_Threshold = 0.0f, Bkg_Threshold = 0.0f;
-  int Peak_Type = 0;
-  int Smooth_Iterations = 0;
+  // Detection settings (dialogs 148 and 149), kept for the program run.
+  float Peak_Threshold = 0.02f, Shoulder_Threshold = 2.0f, Bkg_Threshold = 0.05f;
+  int Peak_Type = 1;  // 1 single peaks, 2 Cu, 3 Mo, 4 Co K-alpha doublets
+  int Smooth_Iterations = 3;
   std::vector<float> Bkg_Y, Bkg_X, Peak_Bkg, Peak_Int, Peak_Pos;
   bool Fit_Clear_Pending = false;
   std::array<int, 29> Found_Refl_Index{};

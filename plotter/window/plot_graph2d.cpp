@@ -68,9 +68,9 @@ const std::vector<float>& Plotted(const std::vector<float>& v, int n, bool log_m
 }
 
 bool In_Excluded_Region(const Profile_PRF_Type& prf, float x) {
-  const int n = std::clamp(prf.n_excluded, 0, Max_Excluded_Regions);
+  const int n = std::clamp(prf.n_excl, 0, Max_Excluded_Regions);
   for (int k = 0; k < n; ++k)
-    if (prf.excl_low[k] <= x && x <= prf.excl_high[k]) return true;
+    if (prf.excl_min[k] <= x && x <= prf.excl_max[k]) return true;
   return false;
 }
 
@@ -88,7 +88,7 @@ void Draw_Profile(int k, float xmin, float xmax, bool log_mode) {
   Character_Size(st.marker_size);
   const std::vector<float>& p = Plotted(pat.y, n, log_mode, 0);
   Curve(pat.x, p, n, st.line_style, st.marker_type, st.line_colour, st.marker_colour, 1, false);
-  if (prf.type_tag == "MONO") {
+  if (prf.kind == "MONO") {
     if (pat.sigma.size() >= static_cast<std::size_t>(n)) {
       std::vector<float>& low = Work(1);
       std::vector<float>& high = Work(2);
@@ -121,10 +121,10 @@ void Draw_Profile(int k, float xmin, float xmax, bool log_mode) {
     for (int i = 0; i < n; ++i) d[i] = pat.y[i] - pat.calc[i];
     Curve(pat.x, d, n, s.Ydif_Line_Style, 0, s.Ydif_Colour, s.Ydif_Colour, s.Ydif_Pitch, true);
   }
-  if (s.Show_Excluded_Regions && prf.n_excluded > 0) {
-    const int regions = std::min(prf.n_excluded, Max_Excluded_Regions);
+  if (s.Show_Excluded_Regions && prf.n_excl > 0) {
+    const int regions = std::min(prf.n_excl, Max_Excluded_Regions);
     for (int r = 0; r < regions; ++r) {
-      const float lo = prf.excl_low[r], hi = prf.excl_high[r];
+      const float lo = prf.excl_min[r], hi = prf.excl_max[r];
       if (!(lo <= hi) || !(lo < xmax && xmin < hi) || !(lo <= pat.x[n - 1] && pat.x[0] <= hi)) continue;
       int i1 = 0;
       while (i1 < n && !(lo <= pat.x[i1] && pat.x[i1] <= hi)) ++i1;
@@ -136,7 +136,7 @@ void Draw_Profile(int k, float xmin, float xmax, bool log_mode) {
       const int m = i2 - i1 + 1;
       Curve(s.Region_X, s.Region_Y, m, st.line_style, st.marker_type, s.Excluded_Region_Colour,
             s.Excluded_Region_Colour, 1, false);
-      if (prf.type_tag != "MONO")
+      if (prf.kind != "MONO")
         Curve(s.Region_X, s.Region_Y, m, st.line_style, 0, s.Excluded_Region_Colour, s.Excluded_Region_Colour,
               st.line_pitch, true);
     }
@@ -156,10 +156,10 @@ void Draw_Refinement_Profile(int n, float xmin, float xmax, float ymin, float ym
   }
   const Diffraction_Pattern& pat = s.PAT[P];
   const Profile_PRF_Type& prf = s.Prf_Profiles[P];
-  const bool mono = prf.type_tag == "MONO";
+  const bool mono = prf.kind == "MONO";
   const int np = Points(pat);
   const bool has_calc = pat.calc.size() >= static_cast<std::size_t>(np);
-  const int nrefl = prf.refl_label ? std::min<int>(prf.n_reflections, static_cast<int>(prf.refl_label->size())) : 0;
+  const int nrefl = prf.refl_label ? std::min<int>(prf.n_refl, static_cast<int>(prf.refl_label->size())) : 0;
   bool magnetic = false;
   for (int j = 0; j < nrefl && !magnetic; ++j) magnetic = (*prf.refl_label)[j].find("Mag.") != std::string::npos;
   if (s.Show_Ycalc && has_calc) {
@@ -193,15 +193,15 @@ void Draw_Refinement_Profile(int n, float xmin, float xmax, float ymin, float ym
   kit::IGrUnits(xmin, ymin, xmax, ymax);
   kit::IGrColourN(s.Reflections_Colour);
   kit::Line_Style(0, static_cast<float>(std::max(s.Reflections_Pitch, 1)));
-  if (s.Show_Reflections && prf.n_phases >= 1 && prf.refl_position && prf.refl_phase) {
-    const int count = std::min<int>({prf.n_reflections, static_cast<int>(prf.refl_position->size()),
+  if (s.Show_Reflections && prf.n_phases >= 1 && prf.refl_pos && prf.refl_phase) {
+    const int count = std::min<int>({prf.n_refl, static_cast<int>(prf.refl_pos->size()),
                                      static_cast<int>(prf.refl_phase->size())});
     const bool code_colours = pat.scat_var == "Distance" && pat.legend_x.find("ixel") == std::string::npos;
     for (int j = 0; j < count; ++j) {
       // Phases without a tick row (beyond the 16 rows, or out of 1..N_Tick_Rows) get no tick.
       const int row = Tick_Row_Of_Phase((*prf.refl_phase)[j]);
       if (row == 0) continue;
-      const float r = (*prf.refl_position)[j];
+      const float r = (*prf.refl_pos)[j];
       int colour = s.Reflections_Colour;
       if (code_colours) {
         const int c = prf.refl_code && j < static_cast<int>(prf.refl_code->size()) ? (*prf.refl_code)[j] : 0;

@@ -15,7 +15,12 @@
 #include "message_box.h"
 #include "plot_view.h"
 #include "plotter_resources.h"
+#include "main_commands.h"
+#include "messages/message_boxes.h"
+#include "plot_redraw.h"
 #include "plotter_state.h"
+#include "profile_operation_dialogs.h"
+#include "root_handler.h"
 #include "strings/string_utilities.h"
 #include "windows.h"
 #include "graphics.h"
@@ -29,21 +34,6 @@ namespace {
 std::array<Window_Handler, 5>& Handlers() {
   static std::array<Window_Handler, 5> handlers;
   return handlers;
-}
-
-// The default handler of the main window: repaint from the plot bitmap, end on a close request
-// or the exit command.
-void Default_Root_Handler() {
-  Plotter_State& s = State();
-  if (s.Event_Type == kit::Close_Request || (s.Event_Type == kit::Menu_Select && s.Event_Message.Command_Value == 40005)) {
-    kit::Kit_Close();
-    std::exit(0);
-  }
-  if ((s.Event_Type == kit::Expose || s.Event_Type == kit::Resize) && s.Plot_Bitmap != 0) {
-    kit::Window_Select(0);
-    if (s.Event_Type == kit::Resize && s.nperfiles > 0) Plot_ReMake();
-    else kit::WBitmapPut(s.Plot_Bitmap, 0, 0, 0);
-  }
 }
 
 // A whole number in free form, as the command line gives it.
@@ -132,6 +122,9 @@ void Plotter_Start_Up(const std::vector<std::string>& arguments) {
   }
 
   Register_Plotter_Resources();
+  Install_Root_Handlers();
+  Register_Profile_Operation_Dialogs();
+  quellix::messages::Set_Message_Backend(kit::Window_Message_Backend());
   Set_Reflection_Code_Colours();
   kit::Window_Spec spec;
   spec.Flags = kit::System_Menu | kit::Min_Button | kit::Max_Button | kit::Status_Bar;  // style 39
@@ -143,6 +136,8 @@ void Plotter_Start_Up(const std::vector<std::string>& arguments) {
   kit::WindowOpen(spec);
   kit::Status_Bar_Parts({4500, 1500, 1500, 1500, -1});
   kit::WMenu(Main_Menu);
+  Read_Recent_File_List();
+  Update_Recent_Files();
 
   if (preferences_missing)
     kit::WMessageBox(kit::Ok_Only, kit::Information_Icon, 1,
@@ -198,7 +193,7 @@ void Plotter_Dispatch_One() {
   auto call = [](int which) {
     const Window_Handler& h = Handlers()[static_cast<std::size_t>(which)];
     if (h) h();
-    else if (which == Root_Handler) Default_Root_Handler();
+    else if (which == Root_Handler) Ihand_WinRoot();
   };
   if (s.Event_Window == 0) call(Root_Handler);
   if (s.Event_Window == s.Quick_View_Window_Handle) call(Quick_View_Handler);

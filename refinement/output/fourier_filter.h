@@ -4,17 +4,13 @@
 
 #include <vector>
 
+#include "fft/real_fft.h"
+
 namespace tarnvale {
 
-// In place on data[1..2 nn] (nn complex values, real and imaginary parts interleaved, nn a power
-// of two): F_k = sum_j d_j exp(2 pi i isign j k / nn), unnormalised; isign +1 or -1.
-void Transform_Complex_FFT(float* data, int nn, int isign);
-
-// In place on data[1..n] (n a power of two). isign 1: the transform of n reals packed in n places
-// (data[1] = F_0, data[2] = F_{n/2}, data[2k+1], data[2k+2] the real and imaginary parts of F_k,
-// F_k = sum_t y_t exp(2 pi i k t / n)); any other isign: from such a spectrum, n/2 times the
-// real data it came from.
-void Transform_Real_FFT(float* data, int n, int isign);
+// The two transforms live in the library's fft area.
+using quellix::fft::Transform_Complex_FFT;
+using quellix::fft::Transform_Real_FFT;
 
 // Smooths y(1..n) in place: y is padded with zeros to the smallest power of two m >= n + 2 pts,
 // the first m/2 values are transformed, the packed spectrum is multiplied by the window

@@ -459,7 +459,9 @@ void Write_Combined_Symmetry(int unit, const PCR_Phase_Type& ph) {
     }
   } else if (ph.Isy == 2) {
     Write_Format_To_Unit(unit, "(a)", "!Symmetry Operators of the Shubnikov Group: " + Trimmed(m.Mag_Group.BNS_Symbol));
-    const int n = std::min<int>(m.SpG.Num_Reduced_Ops, static_cast<int>(m.SpG.Operator_Texts.size()));
+    // The viewer takes a SYMM list as the group's complete list of operators: every operator is
+    // written, the centred and inverted ones included.
+    const int n = std::min<int>(m.SpG.Multiplicity, static_cast<int>(m.SpG.Operator_Texts.size()));
     for (int k = 1; k <= n; ++k) {
       Write_Format_To_Unit(unit, "(a)", "SYMM  " + Trimmed(m.SpG.Operator_Texts[static_cast<std::size_t>(k - 1)]));
     }

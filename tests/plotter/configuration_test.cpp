@@ -78,8 +78,8 @@ TEST(Configuration, IdentityAndLinuxToolsAfterInitConfigure) {
   EXPECT_EQ(s.Recent_List_File_Name, "vistrell.mlf");
   for (int k = 1; k <= 5; ++k) EXPECT_EQ(s.Recent_Files[k], "-");
   EXPECT_EQ(s.Initial_Directory, fs::current_path().string());
-  EXPECT_EQ(s.Data_Retrieval_Exe, "Ombrel");
-  EXPECT_EQ(s.Pdf_Program_Exe, "Pelgrin");
+  EXPECT_EQ(s.Data_Retrieval_Exe, "ombrel");
+  EXPECT_EQ(s.Pdf_Program_Exe, "pelgrin");
   EXPECT_EQ(s.Window_Width, 800);
   EXPECT_EQ(s.Window_Height, 500);
   EXPECT_EQ(s.Default_Colour_1, RGB(130, 200, 130));

@@ -25,14 +25,14 @@ void Add_Profile(float x0, float step, const std::vector<float>& ys, const char*
   p.y_min = *std::min_element(ys.begin(), ys.end());
   p.y_max = *std::max_element(ys.begin(), ys.end());
   p.scat_var = scat_var;
-  s.Prf_Profiles[s.nperfiles].type_tag = tag;
+  s.Prf_Profiles[s.nperfiles].kind = tag;
 }
 
 void Add_Region(int profile, float low, float high) {
   Profile_PRF_Type& prf = State().Prf_Profiles[profile];
-  prf.excl_low[static_cast<std::size_t>(prf.n_excluded)] = low;
-  prf.excl_high[static_cast<std::size_t>(prf.n_excluded)] = high;
-  ++prf.n_excluded;
+  prf.excl_min[static_cast<std::size_t>(prf.n_excl)] = low;
+  prf.excl_max[static_cast<std::size_t>(prf.n_excl)] = high;
+  ++prf.n_excl;
 }
 
 class PlotRange : public ::testing::Test {
@@ -197,7 +197,7 @@ TEST_F(PlotRange, ClearingTheProfileTable) {
   EXPECT_FALSE(s.Prf_Loaded);
   EXPECT_EQ(s.ProfilePRFactive, 0);
   EXPECT_TRUE(s.PAT[1].x.empty());
-  EXPECT_EQ(s.Prf_Profiles[1].type_tag, "");
+  EXPECT_EQ(s.Prf_Profiles[1].kind, "");
   EXPECT_TRUE(s.Profile_Shown[5]);
   EXPECT_FALSE(s.Profile_Has_Ycalc[1]);
   EXPECT_TRUE(s.Show_Ycalc && s.Show_Difference && s.Show_Reflections);

@@ -40,16 +40,16 @@ Diffraction_Pattern Pattern(int n, float base, bool with_sigma) {
 Profile_PRF_Type Prf(int reflections, float base) {
   Profile_PRF_Type p;
   p.file_name = "f.prf";
-  p.type_tag = "PRF";
+  p.kind = "PRF";
   p.n_phases = 2;
-  p.n_reflections = reflections;
-  p.refl_per_phase = std::vector<int>{reflections - 1, 1};
+  p.n_refl = reflections;
+  p.n_kvec = std::vector<int>{reflections - 1, 1};
   p.refl_phase = std::vector<int>(static_cast<std::size_t>(reflections), 1);
-  p.refl_position = std::vector<float>(static_cast<std::size_t>(reflections), base);
+  p.refl_pos = std::vector<float>(static_cast<std::size_t>(reflections), base);
   p.refl_label = std::vector<std::string>(static_cast<std::size_t>(reflections), "(1 0 0)");
-  p.n_excluded = 1;
-  p.excl_low[0] = 0.0f;
-  p.excl_high[0] = base;
+  p.n_excl = 1;
+  p.excl_min[0] = 0.0f;
+  p.excl_max[0] = base;
   return p;
 }
 
@@ -86,13 +86,13 @@ TEST(ProfileRecords, CopiesAreIndependentAndFollowTheSourceArrays) {
   prf_target.refl_code = std::vector<int>(7, 2);
   Copy_Prf_Profile(prf_source, prf_target);
   EXPECT_FALSE(prf_target.refl_code.has_value());
-  ASSERT_TRUE(prf_target.refl_position.has_value());
-  EXPECT_EQ(prf_target.refl_position->size(), 4u);
-  EXPECT_EQ(prf_target.n_excluded, 1);
-  EXPECT_FLOAT_EQ(prf_target.excl_high[0], 3.0f);
-  (*prf_source.refl_position)[0] = -5.0f;
+  ASSERT_TRUE(prf_target.refl_pos.has_value());
+  EXPECT_EQ(prf_target.refl_pos->size(), 4u);
+  EXPECT_EQ(prf_target.n_excl, 1);
+  EXPECT_FLOAT_EQ(prf_target.excl_max[0], 3.0f);
+  (*prf_source.refl_pos)[0] = -5.0f;
   prf_source.refl_label->at(1) = "changed";
-  EXPECT_FLOAT_EQ((*prf_target.refl_position)[0], 3.0f);
+  EXPECT_FLOAT_EQ((*prf_target.refl_pos)[0], 3.0f);
   EXPECT_EQ((*prf_target.refl_label)[1], "(1 0 0)");
 }
 
@@ -117,11 +117,11 @@ TEST(ProfileRecords, ClearKeepsLegendsStatusAndFlags) {
   Profile_PRF_Type prf = Prf(3, 1.0f);
   Clear_Prf_Profile(prf);
   EXPECT_EQ(prf.file_name, "");
-  EXPECT_EQ(prf.type_tag, "");
+  EXPECT_EQ(prf.kind, "");
   EXPECT_EQ(prf.n_phases, 0);
-  EXPECT_EQ(prf.n_excluded, 0);
-  EXPECT_FLOAT_EQ(prf.excl_high[0], 0.0f);
-  EXPECT_FALSE(prf.refl_position.has_value() || prf.refl_label.has_value() || prf.refl_per_phase.has_value());
+  EXPECT_EQ(prf.n_excl, 0);
+  EXPECT_FLOAT_EQ(prf.excl_max[0], 0.0f);
+  EXPECT_FALSE(prf.refl_pos.has_value() || prf.refl_label.has_value() || prf.n_kvec.has_value());
 }
 
 TEST(ProfileRecords, SwapExchangesWholeRecords) {
@@ -135,8 +135,8 @@ TEST(ProfileRecords, SwapExchangesWholeRecords) {
   EXPECT_EQ(b.x.data(), a_data);  // exchanged, not copied
   Profile_PRF_Type p = Prf(2, 1.0f), q;
   Swap_Prf_Profiles(p, q);
-  EXPECT_EQ(p.n_reflections, 0);
-  EXPECT_EQ(q.n_reflections, 2);
+  EXPECT_EQ(p.n_refl, 0);
+  EXPECT_EQ(q.n_refl, 2);
 }
 
 TEST(ProfileRecords, SortEqualsPythonStableSortAndCarriesTheProfileFlags) {

@@ -33,7 +33,7 @@ class Graph2D : public plotter_test::Plotter_Test {
     p.y_min = *std::min_element(y.begin(), y.end());
     p.y_max = *std::max_element(y.begin(), y.end());
     p.scat_var = "2theta";
-    s.Prf_Profiles[k].type_tag = tag;
+    s.Prf_Profiles[k].kind = tag;
     s.Prf_Profiles[k].file_name = "profile" + std::to_string(k) + ".dat";
     return p;
   }
@@ -66,14 +66,14 @@ TEST_F(Graph2D, TwoPatternsAndATwoPhaseRefinementProfile) {
   prf_pattern.alloc_calc = true;
   Profile_PRF_Type& prf = State().Prf_Profiles[3];
   prf.n_phases = 2;
-  prf.n_reflections = 3;
-  prf.refl_position = std::vector<float>{12.0f, 15.0f, 17.0f};
+  prf.n_refl = 3;
+  prf.refl_pos = std::vector<float>{12.0f, 15.0f, 17.0f};
   prf.refl_phase = std::vector<int>{1, 2, 1};
   prf.refl_code = std::vector<int>{1, 1, 1};
   prf.refl_label = std::vector<std::string>{"(1 0 0)", "(1 1 0)", "(1 1 1)"};
-  prf.n_excluded = 1;
-  prf.excl_low[0] = 10.0f;
-  prf.excl_high[0] = 11.0f;
+  prf.n_excl = 1;
+  prf.excl_min[0] = 10.0f;
+  prf.excl_max[0] = 11.0f;
   Plot_ReMake();
   EXPECT_EQ(State().Plot_Mode, "multi");
   EXPECT_TRUE(State().Prf_Loaded);

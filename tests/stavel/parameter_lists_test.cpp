@@ -67,18 +67,23 @@ TEST(ParameterLists, MoreValuesThanTheListsHoldAreRefused) {
 TEST(ParameterLists, RefinedQuantityFlagsFollowTheNamesBeginnings) {
   struct Case {
     std::vector<std::string> names;
-    bool trans, cell, alpha, num, biso, structure;
+    bool trans, cell, alpha, num, biso, structure, width;
   };
   const std::vector<Case> cases = {
-      {{}, false, false, false, false, false, false},
-      {{"Occ0101", "Scale_Factor", "U", "zero_shift", "Bkg_Scale_01", "ChebCoeff_01"}, false, false, false, false, false, false},
-      {{"cell_gamma"}, false, true, false, false, false, true},
-      {{"alpha0102"}, true, false, true, false, false, true},
-      {{"tz0201"}, true, false, false, false, false, true},
-      {{"num_layers"}, false, false, false, true, false, true},
-      {{"Biso0302"}, false, false, false, false, true, true},
-      {{"pos_x0101", "Occ0101"}, false, false, false, false, false, true},
-      {{"Occ0101", "Biso0101", "cell_a"}, false, true, false, false, true, true},
+      {{}, false, false, false, false, false, false, false},
+      {{"Scale_Factor", "U", "zero_shift", "Bkg_Scale_01", "ChebCoeff_01"}, false, false, false, false, false, false, false},
+      {{"cell_gamma"}, false, true, false, false, false, true, false},
+      {{"alpha0102"}, true, false, true, false, false, true, false},
+      {{"tz0201"}, true, false, false, false, false, true, false},
+      {{"num_layers"}, false, false, false, true, false, true, false},
+      {{"Biso0302"}, false, false, false, false, true, true, false},
+      {{"pos_x0101", "Occ0101"}, false, false, false, false, false, true, false},
+      {{"Occ0101", "Biso0101", "cell_a"}, false, true, false, false, true, true, false},
+      // Occupancies, uncertainty factors and layer widths change the unbroadened spectrum too;
+      // the last two enter the tables of the model checks.
+      {{"Occ0101"}, false, false, false, false, false, true, false},
+      {{"FW_110102"}, false, false, false, false, false, true, true},
+      {{"diameter_a"}, false, false, false, false, false, true, true},
   };
   for (std::size_t n = 0; n < cases.size(); ++n) {
     const Case& c = cases[n];
@@ -93,6 +98,7 @@ TEST(ParameterLists, RefinedQuantityFlagsFollowTheNamesBeginnings) {
     EXPECT_EQ(Eng.ref_num, c.num) << n;
     EXPECT_EQ(Eng.ref_biso, c.biso) << n;
     EXPECT_EQ(Eng.ref_struct, c.structure) << n;
+    EXPECT_EQ(Eng.ref_width, c.width) << n;
   }
   // A flag once set stays set; names past n_occ are not looked at.
   Reset_Layer_Stack_Model();

@@ -12,44 +12,14 @@
 
 #include "control_reader.h"
 #include "faults_main.h"
+#include "process_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-std::string Read_File(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-fs::path Fresh_Folder(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("stavel_test_" + std::to_string(::getpid())) / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-// Runs the program in dir (console in screen.txt, empty keyboard); the exit status.
-int Run_Stavel(const fs::path& dir, const std::vector<std::string>& args) {
-  std::ofstream(dir / "keyboard.txt") << "\n";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    if (!std::freopen("keyboard.txt", "r", stdin) || !std::freopen("screen.txt", "w", stdout)) ::_exit(127);
-    ::setenv("TARNVALE", TARNVALE_SOURCE_DIR "/stavel", 1);
-    std::string exe = STAVEL_EXE;
-    std::vector<char*> argv{exe.data()};
-    std::vector<std::string> copy = args;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(exe.c_str(), argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using stavel_test::Fresh_Folder;
+using stavel_test::Read_File;
+using stavel_test::Run_Stavel;
 
 std::vector<double> Pattern_Values(const fs::path& p) {
   std::ifstream in(p);
@@ -222,7 +192,7 @@ TEST(StavelProgram, BrokenControlFilesStopWithTheirReadersMessage) {
       {"sums", "LT  0.1  2/3 1/3 1", "LT  0.2  2/3 1/3 1", "do not sum  1."},
       {"no calculation", "POWDER  20 100 0.02  BCKG_LEVEL 10 SCALEF 1000", "", "ERROR:  calculation parameters missing!"},
       {"a fit", "SIMULATION", "LMA\nCORRMAX 30\nMAXFUN 200\nTOL 0.0001\nNPRINT 1\nEXPERIMENTAL\nFILE obs.dat 1 0\nFFORMAT XYE\nBGRINTER bg.dat",
-       "only simulations can be run"},
+       " => ERROR: the observed pattern file obs.dat cannot be read"},
       {"a fit without its data", "SIMULATION", "LMA\nCORRMAX 30\nMAXFUN 200\nTOL 0.0001\nNPRINT 1",
        "ERROR: file details, file format, background file name or background calculation missing!"},
       {"no stacking", "RECURSIVE\nINFINITE", "", "ERROR: layer stacking parameters missing!"},

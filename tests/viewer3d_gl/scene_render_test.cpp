@@ -13,6 +13,7 @@
 #include "bonds.h"
 #include "polyhedra.h"
 #include "element_table.h"
+#include "magnetic.h"
 #include "opengl.h"
 #include "pictures.h"
 #include "primitives.h"
@@ -163,6 +164,36 @@ TEST_F(Scene_Render, DeletedAtomsLeaveTheFrameAndReleaseTheirLists) {
   Draw_Scene();
   const auto px = Project(Frac_To_Cart({0.5f, 0.5f, 0.5f}));
   EXPECT_EQ(kt::Pixel(window_, px[0], px[1]) & 255, static_cast<int>(0.9f * 255 + 0.5f) & 255);
+}
+
+
+// One magnetic site alone in the box: the arrow head lies on the side the moment points to.
+TEST_F(Scene_Render, MomentArrowPointsAlongTheMoment) {
+  for (const float sign : {1.0f, -1.0f}) {
+    Reset_Scene();
+    Init_GL_View();
+    Set_Cell(5, 5, 5, 90, 90, 90);
+    Set_Box_Limits(0.4f, 0.6f, 0.4f, 0.6f, 0.4f, 0.6f);
+    Set_Magnetic_Description('P', {{0, 0, 0}}, {"x,y,z"}, {{"u,v,w,0.0"}}, 1, 1, 1);
+    Fourier_Component f;
+    f.Sk = {sign, 0, 0};
+    f.colour = {1, 0, 0, 1};
+    ASSERT_TRUE(Add_Magnetic_Atom("Fe1", "Fe", {0.5f, 0.5f, 0.5f}, {f}, 3.0f, false, false));
+    Draw_Scene();
+    Save(sign > 0 ? "viewer3d_moment_plus" : "viewer3d_moment_minus");
+    const Vec3f c = Frac_To_Cart({0.5f, 0.5f, 0.5f});
+    // The head spans 0.6 to 1.5 A from the site for an arrow 3 A long centred on it.
+    const auto head = Project({c[0] + sign * 0.8f, c[1], c[2]});
+    const auto tail = Project({c[0] - sign * 0.8f, c[1] + 0.2f, c[2]});
+    const int h = kt::Pixel(window_, head[0], head[1]), t = kt::Pixel(window_, tail[0], tail[1]);
+    EXPECT_GT(h & 255, 150) << sign;
+    EXPECT_LT((h >> 8) & 255, 90) << sign;
+    EXPECT_EQ(t & 255, static_cast<int>(0.9f * 255 + 0.5f) & 255) << sign;  // background beside the shaft
+    // Hidden, the site draws nothing.
+    Set_Magnetic_Atoms_Display(true);
+    Draw_Scene();
+    EXPECT_EQ(kt::Pixel(window_, head[0], head[1]) & 255, static_cast<int>(0.9f * 255 + 0.5f) & 255) << sign;
+  }
 }
 
 }  // namespace

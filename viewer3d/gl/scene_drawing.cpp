@@ -9,6 +9,7 @@
 
 #include "atoms.h"
 #include "bonds.h"
+#include "magnetic.h"
 #include "opengl.h"
 #include "polyhedra.h"
 #include "primitives.h"
@@ -18,7 +19,9 @@ namespace orrimex {
 namespace {
 
 GLuint Sphere_List = 0, Cylinder_List = 0, Moment_List = 0, Axis_List = 0;
-GLuint Atoms_Combined = 0, Bonds_Combined = 0, Polyhedra_Combined = 0;
+GLuint Atoms_Combined = 0, Bonds_Combined = 0, Polyhedra_Combined = 0, Magnetic_Combined = 0;
+// The blocks of lists of the magnetic atoms of the last compilation: first list and count.
+std::vector<std::pair<GLuint, int>> Magnetic_Blocks;
 unsigned Compiled_Revision = ~0u;
 std::vector<GLuint> Owned_Lists;  // the objects' lists of the last compilation, sorted
 
@@ -109,6 +112,8 @@ void Compile_Objects() {
   Build_Bonds_List();
   Remake_Polyhedron_Lists();
   Build_Polyhedra_List();
+  Remake_Magnetic_Atom_Lists();
+  Build_Magnetic_Atoms_List();
   Compiled_Revision = Scene_Revision;
   // The lists of objects deleted since the last compilation are released.
   std::vector<GLuint> now;
@@ -197,7 +202,9 @@ void Init_GL_View() {
   Recompile_Primitive = Recompile;
   // Lists are names of this context: everything is compiled afresh in it.
   Sphere_List = Cylinder_List = Moment_List = Axis_List = 0;
-  Atoms_Combined = Bonds_Combined = Polyhedra_Combined = 0;
+  Atoms_Combined = Bonds_Combined = Polyhedra_Combined = Magnetic_Combined = 0;
+  Magnetic_Blocks.clear();
+  for (auto& m : Scene_Mag_Atoms) m.display_list_base = 0;
   if (Scene_Cell) Scene_Cell->display_list = 0;
   if (Axes_Marker) Axes_Marker->display_list = 0;
   for (auto& a : Scene_Atoms) a.display_list = 0;
@@ -395,6 +402,120 @@ void Draw_Polyhedra() {
   if (Polyhedra_Combined) glCallList(Polyhedra_Combined);
 }
 
+void Build_Magnetic_Atom_Lists(Scene_Mag_Atom_Type& atom) {
+  if (!Moment_List) Make_Moment_Arrow_List();
+  if (!Scene_Box) Set_Default_Box();
+  const int count = Magnetic_List_Count(atom);
+  if (!atom.display_list_base) {
+    atom.display_list_base = glGenLists(count);
+    Magnetic_Blocks.emplace_back(atom.display_list_base, count);
+  }
+  const GLuint base = atom.display_list_base;
+  const int n = static_cast<int>(atom.images.size());
+  if (atom.envelope && n < 1) {
+    glNewList(base, GL_COMPILE);
+    glEndList();
+    return;
+  }
+  constexpr int Points = 200;
+  if (atom.envelope) {
+    for (int c = 1; c <= n; ++c) {
+      glNewList(atom.edge ? base + 2 * c - 1 : base + c, GL_COMPILE);
+      Material(atom.envelope_colour);
+      glBegin(GL_TRIANGLE_FAN);
+      glVertex3f(0, 0, 0);
+      for (int i = 0; i <= Points; ++i) {
+        const Vec3f e = Envelope_Point(atom, c, -2.0f * float(M_PI) * float(i) / Points);
+        glVertex3fv(e.data());
+      }
+      glEnd();
+      glEndList();
+      if (!atom.edge) continue;
+      glNewList(base + 2 * c, GL_COMPILE);
+      glLineWidth(atom.radius);
+      glBegin(GL_LINE_STRIP);
+      glColor4fv(atom.edge_colour.data());
+      for (int i = 0; i <= Points; ++i) {
+        const Vec3f e = Envelope_Point(atom, c, -2.0f * float(M_PI) * float(i) / Points);
+        glVertex3fv(e.data());
+      }
+      glEnd();
+      glEndList();
+    }
+  }
+  glNewList(base, GL_COMPILE);
+  const auto& box = *Scene_Box;
+  auto arrow = [&](const Vec3f& m, const Colour& colour) {
+    const auto [r, azimuth, elevation] = Get_Length_And_Angles(Moment_To_Cartesian(m));
+    glPushMatrix();
+    glRotatef(azimuth, 0, 0, 1);
+    glRotatef(-elevation, 0, 1, 0);
+    if (r > 0.0001f) {
+      glScalef(r * atom.scale, 1, 1);
+      Material(colour);
+      glCallList(Moment_List);
+    }
+    glPopMatrix();
+  };
+  for (int c = 1; c <= n; ++c)
+    for (int i = Truncate_Limit(box[0]) - 1; i <= Truncate_Limit(box[1]) + 1; ++i)
+      for (int j = Truncate_Limit(box[2]) - 1; j <= Truncate_Limit(box[3]) + 1; ++j)
+        for (int k = Truncate_Limit(box[4]) - 1; k <= Truncate_Limit(box[5]) + 1; ++k) {
+          const Vec3f& im = atom.images[static_cast<std::size_t>(c - 1)];
+          const Vec3f P{im[0] + float(i), im[1] + float(j), im[2] + float(k)};
+          if (!Point_In_Box(P)) continue;
+          glPushMatrix();
+          const Vec3f t = Frac_To_Cart(P);
+          glTranslatef(t[0], t[1], t[2]);
+          if (atom.group) {
+            if (!atom.fourier.empty()) arrow(Total_Image_Moment(atom, c, {i, j, k}), atom.fourier.front().colour);
+          } else {
+            for (int l = 1; l <= static_cast<int>(atom.fourier.size()); ++l)
+              arrow(Compute_Image_Moment(atom, c, {i, j, k}, l), atom.fourier[static_cast<std::size_t>(l - 1)].colour);
+          }
+          if (atom.envelope) {
+            Material(atom.envelope_colour);
+            if (atom.edge) {
+              glCallList(base + 2 * c - 1);
+              glPushAttrib(GL_LIGHTING_BIT);
+              glDisable(GL_LIGHTING);
+              glColor4fv(atom.edge_colour.data());
+              glCallList(base + 2 * c);
+              glPopAttrib();
+            } else {
+              glCallList(base + c);
+            }
+          }
+          glPopMatrix();
+        }
+  glEndList();
+}
+
+void Remake_Magnetic_Atom_Lists() {
+  // Every block is made anew: the lists of atoms deleted since are released with the others.
+  for (const auto& [base, count] : Magnetic_Blocks) glDeleteLists(base, count);
+  Magnetic_Blocks.clear();
+  // The arrow is shifted by the scene's arrow displacement, which a file read may have changed.
+  if (!Scene_Mag_Atoms.empty()) Make_Moment_Arrow_List();
+  for (auto& a : Scene_Mag_Atoms) {
+    a.display_list_base = 0;
+    Build_Magnetic_Atom_Lists(a);
+  }
+}
+
+void Build_Magnetic_Atoms_List() {
+  if (Scene_Mag_Atoms.empty() && !Magnetic_Combined) return;
+  Ensure_List(Magnetic_Combined);
+  glNewList(Magnetic_Combined, GL_COMPILE);
+  for (const auto& a : Scene_Mag_Atoms)
+    if (!a.hidden) glCallList(a.display_list_base);
+  glEndList();
+}
+
+void Draw_Magnetic_Atoms() {
+  if (Magnetic_Combined) glCallList(Magnetic_Combined);
+}
+
 void Draw_Scene() {
   if (Cell_Changed || (Scene_Cell && !Scene_Cell->display_list)) Compile_Cell_Lists();
   if (Box_Changed || Cell_Changed || Group_Changed || Compiled_Revision != Scene_Revision) Compile_Objects();
@@ -426,6 +547,7 @@ void Draw_Scene() {
   }
   Draw_Atoms();
   Draw_Bonds();
+  Draw_Magnetic_Atoms();
   Draw_Polyhedra();
   glPopMatrix();
   kit::Wgl_Swap_Buffers();

@@ -33,6 +33,12 @@ void Build_Bonds_List();
 void Make_Polyhedron_List(Scene_Polyhedron_Type& definition);
 void Remake_Polyhedron_Lists();
 void Build_Polyhedra_List();
+// The block of lists of a magnetic atom (main list, envelopes and their edges), all of them, and
+// the combined list of the shown ones.
+void Build_Magnetic_Atom_Lists(Scene_Mag_Atom_Type& atom);
+void Remake_Magnetic_Atom_Lists();
+void Build_Magnetic_Atoms_List();
+void Draw_Magnetic_Atoms();
 void Draw_Cells();
 void Draw_Axes();
 void Draw_Atoms();

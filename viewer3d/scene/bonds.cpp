@@ -30,6 +30,7 @@ void Add_Rule(std::string_view name1, std::string_view name2, const std::vector<
   rule.maximum = maximum;
   rule.by_species = by_species;
   rule.own_colour = colour.has_value();
+  if (colour) rule.colour = *colour;
   rule.radius = radius;
   rule.hidden = hidden;
   Scene_Bonds.push_back(std::move(rule));

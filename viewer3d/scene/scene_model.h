@@ -72,6 +72,7 @@ struct Scene_Bond_Type {
   float maximum = 0;
   bool by_species = false;
   bool own_colour = false;
+  Colour colour{};  // the rule's own colour (when own_colour), kept also without any instance
   float radius = 1.0f;
   std::vector<Bond_Pair_Set_Type> instances;
   bool hidden = false;

@@ -1,0 +1,50 @@
+#include "dialog_fields.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "system/format_engine.h"
+
+namespace tarnvale::editor {
+
+namespace {
+
+std::string Trim(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+}  // namespace
+
+std::string Field_Real_Text(double value, std::string_view format) {
+  return Trim(quellix::system::Write_Format(format, value));
+}
+
+bool Field_Real_Value(const std::string& text, double model, std::string_view format, double& value) {
+  const std::string t = Trim(text);
+  value = model;
+  if (t == Field_Real_Text(model, format)) return true;
+  if (t.empty()) return false;
+  std::string s = t;
+  for (char& c : s) {
+    if (c == 'd' || c == 'D') c = 'e';
+  }
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(s.c_str(), &end);
+  if (end == s.c_str() || *end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+bool Store_Field_Real(const std::string& text, float& model, std::string_view format) {
+  double v = model;
+  if (!Field_Real_Value(text, model, format, v)) return false;
+  if (v != static_cast<double>(model)) model = static_cast<float>(v);
+  return true;
+}
+
+}  // namespace tarnvale::editor

@@ -1,0 +1,406 @@
+// The Fourier control file: directives read case-insensitively with the values kept in the
+// case they have, and the writer of the layout that the console program reads.
+#include "fourier_input.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "fourier_text.h"
+#include "scattering/element_table.h"
+#include "strings/fixed_text.h"
+#include "system/format_engine.h"
+
+namespace lunmaris {
+
+namespace {
+
+namespace fs = std::filesystem;
+using fourier::Lower;
+using fourier::Read_Number;
+using fourier::Read_Numbers;
+using fourier::Rest_After_First_Word;
+using fourier::Split_Words;
+
+constexpr std::size_t Line_Length = 120;
+constexpr std::size_t Console_Line_Length = 80;
+
+std::string Key4(std::string_view text) {
+  std::string k(text.substr(0, std::min<std::size_t>(4, text.size())));
+  k.resize(4, ' ');
+  return Lower(k);
+}
+
+std::string First_Word(const std::vector<std::string>& words, std::size_t i) {
+  return i < words.size() ? words[i] : std::string{};
+}
+
+bool Whole_Count(float v) { return v >= 0 && v < 2147483648.0f && std::floor(v) == v; }
+
+// The continuation rows of a transformation matrix; false when one cannot be read or does not
+// hold exactly three numbers.
+bool Read_Matrix_Rows(std::istream& in, int rows) {
+  std::array<float, 15> v{};
+  for (int r = 0; r < rows; ++r) {
+    std::string row;
+    if (!std::getline(in, row)) return false;
+    if (row.size() > Line_Length) row.resize(Line_Length);
+    if (Split_Words(row).size() != 3 || Read_Numbers(row, v) != 3) return false;
+  }
+  return true;
+}
+
+void Set_Cell(const std::array<float, 15>& v) {
+  auto& cell = Input.Inp_Cell;
+  cell = quellix::metrics::Cell_Type{};
+  cell.Lengths = {v[0], v[1], v[2]};
+  cell.Angles = {v[3], v[4], v[5]};
+  quellix::metrics::Reset_Metrics_Error();
+  quellix::metrics::Cell_Type made;
+  quellix::metrics::Set_Cell_From_Parameters(cell.Lengths, cell.Angles, made);
+  if (!quellix::metrics::Metrics_Error_State.Flag) cell = made;
+  quellix::metrics::Reset_Metrics_Error();
+}
+
+// One directive; false on an error that ends the reading.
+bool Read_Directive(std::istream& in, const std::string& raw, bool& stop,
+                    std::vector<quellix::atoms::Atom_Type>& scratch) {
+  auto& f = Input;
+  std::array<float, 15> v{};
+  const std::string key = Key4(raw);
+  const std::string rest = Rest_After_First_Word(raw);
+  const auto words = Split_Words(rest);
+  const std::string sub = Key4(First_Word(words, 0));
+  const std::string after_sub = Rest_After_First_Word(rest);
+  if (key == "titl") {
+    f.Inp_Title = rest.empty() ? Default_Title : rest.substr(0, std::min<std::size_t>(80, rest.size()));
+  } else if (key == "cell") {
+    if (Read_Numbers(rest, v) == 6) Set_Cell(v);
+  } else if (key == "f000") {
+    const int n = Read_Numbers(rest, v);
+    if (n <= 2) {
+      f.F000 = n >= 1 ? v[0] : 0.0f;
+      if (n == 2) f.Inp_Scale = v[1];
+    }
+  } else if (key == "spgr") {
+    std::string symbol = rest.substr(0, std::min<std::size_t>(12, rest.size()));
+    for (auto& c : symbol) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    f.Inp_SpG = std::string(quellix::strings::Trim_Right(symbol));
+  } else if (key == "atom") {
+    float dummy = 0;
+    if (words.empty() || Read_Number(words[0], dummy)) return false;
+    const int n = Read_Numbers(after_sub, v);
+    if (n < 3) return false;
+    if (static_cast<int>(scratch.size()) >= Max_Input_Atoms) return true;
+    quellix::atoms::Atom_Type atom;
+    quellix::atoms::Init_Atom(atom);
+    atom.Label = words[0].substr(0, 4);
+    std::string chem;
+    if (quellix::scattering::Lookup_Element_Symbol(atom.Label, chem)) atom.Chem = chem;
+    atom.Active = true;
+    atom.X = {v[0], v[1], v[2]};
+    atom.Occ = n == 4 ? v[3] : 0.0f;
+    scratch.push_back(atom);
+  } else if (key == "four") {
+    if (sub == "fobs") f.Synthesis_Kind = 1;
+    else if (sub == "fcal") f.Synthesis_Kind = 2;
+    else if (sub == "diff") f.Synthesis_Kind = 3;
+    else if (sub == "aabb" || sub == "user") f.Synthesis_Kind = 6;
+    else if (sub == "patt") {
+      const std::string kind = Key4(First_Word(words, 1));
+      if (kind == "fosq") f.Synthesis_Kind = 4;
+      else if (kind == "fcsq") f.Synthesis_Kind = 5;
+    }
+  } else if (key == "tran") {
+    if (sub == "matr") {
+      const int n = Read_Numbers(after_sub, v);
+      if (n == 0 || n == 3 || n == 9) {
+        if (!Read_Matrix_Rows(in, n == 9 ? 0 : n == 3 ? 2 : 3)) return false;
+      }
+    }
+  } else if (key == "refl") {
+    const int n = Read_Numbers(after_sub, v);
+    if (sub == "sran") {
+      if (n != 2) return false;
+      f.S_Min = std::min(v[0], v[1]);
+      f.S_Max = std::max(v[0], v[1]);
+    } else if (sub == "smax" || sub == "smin" || sub == "sigm") {
+      if (n != 1) return false;
+      (sub == "smax" ? f.S_Max : sub == "smin" ? f.S_Min : f.Sigma_Cut) = v[0];
+    }
+  } else if (key == "grid") {
+    if (Read_Numbers(rest, v) != 3) return false;
+    for (int i = 0; i < 3; ++i)
+      if (!Whole_Count(v[i])) return false;
+    f.Inp_Grid = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2])};
+  } else if (key == "form") {
+    if (words.empty()) return false;
+    static const char* names[9] = {"h ", "k ", "l ", "fo", "fc", "sf", "ph", "a ", "b "};
+    f.Column_Pos = {};
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      std::string two = Lower(words[i].substr(0, std::min<std::size_t>(2, words[i].size())));
+      two.resize(2, ' ');
+      for (int j = 0; j < 9; ++j)
+        if (two == names[j]) f.Column_Pos[j] = static_cast<int>(i) + 1;
+    }
+  } else if (key == "file") {
+    const std::string word = Lower(First_Word(words, 0));
+    const std::string name = First_Word(words, 1);
+    if (word == "bin") {
+      f.Binary_Output = true;
+      if (!name.empty()) State.Bin_File = name.find('.') == std::string::npos ? name + ".bin" : name;
+    } else if (word == "fou") {
+      f.Refl_File = name;
+    } else if (sub == "atom") {
+      f.Atoms_File = name;
+    }
+  } else if (key == "scan") {
+    if (Read_Numbers(rest, v) != 1 || !Whole_Count(v[0])) return false;
+    f.Peak_Count = static_cast<int>(v[0]);
+    f.Scan_Peaks = true;
+  } else if (key == "list") {
+    if (sub == "atom") {
+      f.List_Kind = (f.List_Kind == 0 || f.List_Kind == 1) ? 1 : 3;
+    } else if (sub == "dist") {
+      const int n = Read_Numbers(after_sub, v);
+      if (n == 1 || n > 3) return false;
+      f.List_Kind = (f.List_Kind == 0 || f.List_Kind == 2) ? 2 : 3;
+      if (n >= 2) {
+        f.Dist_Min = std::min(v[0], v[1]);
+        f.Dist_Max = std::max(v[0], v[1]);
+        f.Angle_Dist_Max = n == 3 ? v[2] : f.Dist_Max;
+      }
+    }
+  } else if (key == "end ") {
+    stop = true;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Read_Fourier_Input(std::istream& in) {
+  auto& f = Input;
+  f.Inp_Cell = quellix::metrics::Cell_Type{};
+  f.Inp_SpG.clear();
+  f.Synthesis_Kind = 1;
+  f.Inp_Grid = {0, 0, 0};
+  f.F000 = 0;
+  f.Inp_Scale = 1;
+  f.S_Min = f.S_Max = f.Sigma_Cut = 0;
+  f.Column_Pos = {};
+  f.Scan_Peaks = false;
+  f.Peak_Count = 0;
+  f.List_Kind = 0;
+  f.Dist_Min = f.Dist_Max = f.Angle_Dist_Max = 0;
+  f.Atoms_File.clear();
+  f.Refl_File.clear();
+  f.Binary_Output = false;
+  State.Error_Flag = false;
+  std::vector<quellix::atoms::Atom_Type> scratch;
+  scratch.reserve(Max_Input_Atoms);
+  std::string raw;
+  bool stop = false;
+  while (!stop && std::getline(in, raw)) {
+    if (raw.size() > Line_Length) raw.resize(Line_Length);
+    for (auto& c : raw)
+      if (c == '\t' || c == '\r') c = ' ';
+    const auto first = raw.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    raw.erase(0, first);
+    while (!raw.empty() && raw.back() == ' ') raw.pop_back();
+    if (raw[0] == '!') continue;
+    if (!Read_Directive(in, raw, stop, scratch)) {
+      State.Error_Flag = true;
+      break;
+    }
+  }
+  if (in.bad()) {
+    Show_Error("Reading instructions on Input File");
+    State.Error_Flag = true;
+  }
+  if (!scratch.empty()) {
+    quellix::atoms::Allocate_Atom_List(static_cast<int>(scratch.size()), f.Inp_Atoms);
+    for (std::size_t i = 0; i < scratch.size(); ++i) f.Inp_Atoms.Atom[i] = scratch[i];
+    f.Inp_Atoms.Natoms = static_cast<int>(scratch.size());
+  }
+}
+
+std::string Column_Words(const std::array<int, 9>& column_pos) {
+  static const char* words[9] = {"h", "k", "l", "fo", "fc", "sf", "ph", "a", "b"};
+  std::string text;
+  for (int i = 1; i <= 9; ++i)
+    for (int q = 0; q < 9; ++q)
+      if (column_pos[q] == i) text += std::string(words[q]) + " ";
+  if (text.empty()) return "h k l fo fc phase";
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+namespace {
+
+// The name as the console program, started in `directory`, finds it.
+std::string Name_From(const std::string& directory, const std::string& name) {
+  if (name.empty()) return name;
+  std::error_code ec;
+  const fs::path base = fs::weakly_canonical(fs::absolute(directory.empty() ? "." : directory, ec), ec);
+  const fs::path target = fs::weakly_canonical(fs::absolute(name, ec), ec);
+  const fs::path rel = target.lexically_relative(base);
+  return rel.empty() ? target.string() : rel.string();
+}
+
+std::string Fixed(std::string_view format, float value) { return quellix::system::Write_Format(format, value); }
+
+}  // namespace
+
+bool Fourier_Input_Lines(const std::string& directory, std::vector<std::string>& lines, std::string& message) {
+  namespace sys = quellix::system;
+  const auto& f = Input;
+  lines.clear();
+  // Each column of the reflection file names one quantity, from the first column on: the words
+  // of the form line give positions by their order, so gaps or shared columns cannot be written.
+  std::array<int, 10> used{};
+  int highest = 0;
+  for (int p : f.Column_Pos) {
+    if (p < 0 || p > 9 || (p > 0 && used[p]++ > 0)) {
+      message = "The columns of the reflection file must be numbered from 1 on, one quantity each";
+      return false;
+    }
+    highest = std::max(highest, p);
+  }
+  for (int i = 1; i <= highest; ++i)
+    if (!used[i]) {
+      message = "The columns of the reflection file must be numbered from 1 on, one quantity each";
+      return false;
+    }
+  const auto& cell = f.Inp_Cell;
+  lines.push_back(" !---- Title ----!");
+  lines.push_back(" Title  " + quellix::strings::Fit_Text(f.Inp_Title, 80));
+  lines.push_back(" ");
+  lines.push_back(" !---- Cell Parameters ----!");
+  lines.push_back(" Cell " + sys::Write_Format("(3f8.4,3f8.2)", cell.Lengths[0], cell.Lengths[1], cell.Lengths[2],
+                                                cell.Angles[0], cell.Angles[1], cell.Angles[2]));
+  lines.push_back(" ");
+  lines.push_back(" !---- Space Group ----!");
+  lines.push_back(" Spgr " + quellix::strings::Fit_Text(f.Inp_SpG, 20));
+  lines.push_back(" ");
+  if (!f.Atoms_File.empty()) {
+    lines.push_back(" !---- Atoms file ----!");
+    lines.push_back(" File atom " + Name_From(directory, f.Atoms_File));
+    lines.push_back(" ");
+  } else if (f.Inp_Atoms.Natoms > 0) {
+    lines.push_back(" !---- Atoms list ----!");
+    for (int i = 0; i < f.Inp_Atoms.Natoms; ++i) {
+      const auto& a = f.Inp_Atoms.Atom[i];
+      std::string line = " Atom  " + quellix::strings::Fit_Text(a.Label.substr(0, std::min<std::size_t>(4, a.Label.size())), 4) +
+                         sys::Write_Format("(3f8.4)", a.X[0], a.X[1], a.X[2]);
+      if (a.Occ > 0) line += Fixed("(f8.3)", a.Occ);
+      lines.push_back(line);
+    }
+    lines.push_back(" ");
+  }
+  lines.push_back(" !---- Fourier Calculations ----!");
+  static const char* kinds[6] = {" Fourier fobs", " Fourier fcalc", " Fourier difference", " Fourier patterson fosq",
+                                 " Fourier patterson fcsq", " Fourier aabb"};
+  if (f.Synthesis_Kind >= 1 && f.Synthesis_Kind <= 6) lines.push_back(kinds[f.Synthesis_Kind - 1]);
+  if (f.Inp_Grid[0] >= 1 && f.Inp_Grid[1] >= 1 && f.Inp_Grid[2] >= 1) {
+    // I4 fields, with a blank before any value that fills its field, so that values stay apart.
+    std::string line = " Grid ";
+    for (int n : f.Inp_Grid) {
+      std::string field = sys::Write_Format("(i4)", n);
+      if (field[0] != ' ') field = " " + std::to_string(n);
+      line += field;
+    }
+    lines.push_back(line);
+  }
+  lines.push_back(" F000 " + sys::Write_Format("(2f10.4)", f.F000, f.Inp_Scale));
+  if (std::fabs(f.S_Min) > 0.0001f || std::fabs(f.S_Max) > 0.0001f)
+    lines.push_back(" Reflec Srange " + sys::Write_Format("(2f10.4)", f.S_Min, f.S_Max));
+  if (std::fabs(f.Sigma_Cut) > 0.0001f) lines.push_back(" Reflec Sigma " + Fixed("(f10.4)", f.Sigma_Cut));
+  lines.push_back(" ");
+  lines.push_back(" !---- Files Information ----!");
+  lines.push_back(" File fou " + Name_From(directory, f.Refl_File));
+  // A map name read from the control file stays the one the console program writes.
+  lines.push_back(" File bin " + (State.Input_Kind == 0 ? Name_From(directory, State.Bin_File) : std::string{}));
+  lines.push_back(" Form " + Column_Words(f.Column_Pos));
+  lines.push_back(" ");
+  if (f.List_Kind != 0) {
+    lines.push_back(" !---- Additional List ----!");
+    const std::string dist = " List dist " + sys::Write_Format("(3f7.3)", f.Dist_Min, f.Dist_Max, f.Angle_Dist_Max);
+    if (f.List_Kind == 1 || f.List_Kind == 3) lines.push_back(" List atom");
+    if (f.List_Kind == 2 || f.List_Kind == 3) lines.push_back(dist);
+    lines.push_back(" ");
+  }
+  if (f.Peak_Count != 0) {
+    lines.push_back(" !---- Search Peaks ----!");
+    lines.push_back(" Scan " + sys::Write_Format("(i6)", f.Peak_Count));
+    lines.push_back(" ");
+  }
+  lines.push_back(" !---- End of Directives ----!");
+  lines.push_back(" End ");
+  for (const auto& line : lines)
+    if (quellix::strings::Len_Trim(line) > static_cast<int>(Console_Line_Length)) {
+      message = "Line longer than 80 characters, which fourier cannot read:" + std::string(quellix::strings::Trim_Right(line));
+      message.resize(std::min<std::size_t>(message.size(), 150));
+      return false;
+    }
+  return true;
+}
+
+void Write_Fourier_Input() {
+  auto& s = State;
+  s.Dialog_Cancelled = false;
+  std::string proposed;
+  if (s.Input_Kind == 0) {
+    proposed = s.Inp_File;
+  } else if (s.Input_Kind == 1) {
+    const auto dot = s.Bin_File.find('.');
+    proposed = (dot == std::string::npos ? s.Bin_File + "." : s.Bin_File.substr(0, dot + 1)) + "inp";
+  }
+  std::optional<std::string> chosen = proposed;
+  if (Hooks.Save_File) chosen = Hooks.Save_File("Fourier Input File|*.inp|", "Save Input Data", proposed);
+  if (!chosen || chosen->empty()) {
+    s.Dialog_Cancelled = true;
+    s.Input_Modified = false;
+    return;
+  }
+  std::string name = *chosen;
+  if (fs::path(name).filename().string().find('.') == std::string::npos) name += ".inp";
+  s.Inp_File = name;
+  if (Input.Refl_File.empty()) {
+    std::optional<std::string> refl;
+    if (Hooks.Open_File) refl = Hooks.Open_File("Fourier Reflections File|*.fou|", "Load Reflections File", "");
+    // Without a reflection file the console program cannot run the input: the save is abandoned.
+    if (!refl || refl->empty()) {
+      s.Dialog_Cancelled = true;
+      return;
+    }
+    std::string r = *refl;
+    if (fs::path(r).filename().string().find('.') == std::string::npos) r += ".fou";
+    Input.Refl_File = r;
+  }
+  const std::string directory = fs::path(name).parent_path().string();
+  std::vector<std::string> lines;
+  std::string message;
+  if (!Fourier_Input_Lines(directory, lines, message)) {
+    Show_Error(message);
+    s.Error_Flag = true;
+    return;
+  }
+  std::ofstream out(name, std::ios::trunc);
+  if (!out) {
+    Show_Error("Cannot open the input file");
+    s.Error_Flag = true;
+    return;
+  }
+  for (const auto& line : lines) out << line << '\n';
+  out.close();
+  if (!out) {
+    Show_Error("Cannot open the input file");
+    s.Error_Flag = true;
+  }
+}
+
+}  // namespace lunmaris

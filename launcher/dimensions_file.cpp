@@ -1,0 +1,138 @@
+// The dimensions file tarnvale.dim: reading its values and writing them back into their columns.
+#include "dimensions_file.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "launcher_state.h"
+#include "system/format_engine.h"
+
+namespace tarnvale::launcher {
+
+namespace {
+
+int Integer_Field(const std::string& text, int standard) {
+  std::istringstream in(text);
+  long long value = 0;
+  if (!(in >> value) || value < -2147483647LL || value > 2147483647LL) return standard;
+  return static_cast<int>(value);
+}
+
+float Real_Field(const std::string& text, float standard) {
+  std::istringstream in(text);
+  double value = 0;
+  if (!(in >> value) || !(value == value) || value > 1e30 || value < -1e30) return standard;
+  return static_cast<float>(value);
+}
+
+int Shorten_Line(const std::vector<std::string>& lines) {
+  for (std::size_t n = 4; n < lines.size(); ++n)
+    if (lines[n].find("shorten") != std::string::npos) return static_cast<int>(n);
+  return -1;
+}
+
+}  // namespace
+
+std::vector<std::string> Default_Dimensions_Lines() {
+  return {"MaxPOINT  = 50000     ! Maximum number of data points per pattern",
+          "MaxREFLX  = 20000     ! Maximum number of reflections",
+          "MaxPARAM  =   300     ! Maximum number of free parameters",
+          "MaxOVERL  =  2000     ! Maximum number of reflections contributing to a point",
+          "shorten   =  0.7      ! Control the size of the window corresponding to the tarnwin program"};
+}
+
+Dimensions_File_Type Read_Launcher_Dimensions(const std::string& path) {
+  Dimensions_File_Type file;
+  std::ifstream in(path);
+  std::string line;
+  while (in && std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    file.Lines.push_back(line);
+  }
+  if (file.Lines.size() < 4) {
+    file.Lines = Default_Dimensions_Lines();
+    return file;
+  }
+  const Dimensions_Values standard;
+  int* targets[4] = {&file.Values.Max_Points, &file.Values.Max_Reflections, &file.Values.Max_Parameters,
+                     &file.Values.Max_Overlap};
+  const int defaults[4] = {standard.Max_Points, standard.Max_Reflections, standard.Max_Parameters,
+                           standard.Max_Overlap};
+  for (int n = 0; n < 4; ++n) {
+    const std::string& text = file.Lines[n];
+    const auto equal = text.find('=');
+    const auto bang = text.find('!');
+    std::string field;
+    if (equal != std::string::npos) {
+      const auto end = bang == std::string::npos || bang < equal ? text.size() : bang;
+      field = text.substr(equal + 1, end - equal - 1);
+    }
+    *targets[n] = Integer_Field(field, defaults[n]);
+  }
+  const int shorten = Shorten_Line(file.Lines);
+  if (shorten >= 0) {
+    const std::string& text = file.Lines[shorten];
+    const auto equal = text.find('=');
+    file.Values.Shorten = equal == std::string::npos ? standard.Shorten
+                                                     : Real_Field(text.substr(equal + 1), standard.Shorten);
+  }
+  return file;
+}
+
+bool Rewrite_Dimensions_Lines(Dimensions_File_Type& file, const Dimensions_Values& values, std::string& error) {
+  std::vector<std::string> lines = file.Lines;
+  const int numbers[4] = {values.Max_Points, values.Max_Reflections, values.Max_Parameters, values.Max_Overlap};
+  for (int n = 0; n < 4; ++n) {
+    std::string& text = lines[n];
+    const auto equal = text.find('=');
+    const auto bang = text.find('!');
+    // The value takes seven columns after the "=", and one blank stays before the "!".
+    if (equal == std::string::npos || bang == std::string::npos || bang < equal + 9) {
+      error = "Line " + std::to_string(n + 1) + " of the dimensions file has no room for its value: " + Trim(text);
+      return false;
+    }
+    const std::string field = quellix::system::Write_Format("(i7)", numbers[n]);
+    if (field.find('*') != std::string::npos) {
+      error = "The value " + std::to_string(numbers[n]) + " is too wide for line " + std::to_string(n + 1) +
+              " of the dimensions file";
+      return false;
+    }
+    for (std::size_t k = equal + 1; k + 1 < bang; ++k) text[k] = ' ';
+    text.replace(equal + 1, 7, field);
+  }
+  const int shorten = Shorten_Line(lines);
+  if (shorten >= 0) {
+    std::string& text = lines[shorten];
+    const auto equal = text.find('=');
+    if (equal != std::string::npos) {
+      std::string field = quellix::system::Write_Format("(f6.3)", values.Shorten);
+      if (field.find('*') != std::string::npos) {
+        error = "The fraction " + Trim(quellix::system::Write_Format("(g12.5)", values.Shorten)) +
+                " is too wide for the shorten line of the dimensions file";
+        return false;
+      }
+      field += ' ';
+      if (text.size() < equal + 9) text.resize(equal + 9, ' ');
+      text.replace(equal + 2, 7, field);
+    }
+  }
+  for (std::string& text : lines) text = Trim(text).empty() ? std::string{} : text.substr(0, text.find_last_not_of(' ') + 1);
+  file.Lines = lines;
+  file.Values = values;
+  return true;
+}
+
+bool Write_Launcher_Dimensions(const std::string& path, Dimensions_File_Type& file,
+                               const Dimensions_Values& values, std::string& error) {
+  if (!Rewrite_Dimensions_Lines(file, values, error)) return false;
+  std::ofstream out(path, std::ios::trunc);
+  for (const std::string& line : file.Lines) out << line << '\n';
+  out.close();
+  if (!out) {
+    error = "The dimensions file " + path + " could not be written";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tarnvale::launcher

@@ -1,0 +1,104 @@
+// The launcher's run-wide records and the headless forms of its window calls.
+#include "launcher_state.h"
+
+#include <filesystem>
+#include <iostream>
+
+namespace tarnvale::launcher {
+
+void Reset_Hooks() {
+  Hooks = Launcher_Hooks{};
+  Recorded_Commands.clear();
+  Recorded_Messages.clear();
+}
+
+void Run_Launcher_Command(const Launcher_Command& command) {
+  if (command.Argv.empty() || command.Argv[0].empty()) return;
+  if (Hooks.Run)
+    Hooks.Run(command);
+  else
+    Recorded_Commands.push_back(command);
+}
+
+void Show_Error_Box(const std::string& text) {
+  if (Hooks.Error_Box)
+    Hooks.Error_Box("Error Message", text);
+  else
+    Recorded_Messages.push_back("Error Message: " + text);
+}
+
+void Show_Info_Box(const std::string& text, const std::string& title) {
+  if (Hooks.Info_Box)
+    Hooks.Info_Box(title, text);
+  else
+    Recorded_Messages.push_back(title + ": " + text);
+}
+
+bool Ask_Yes_No(const std::string& text, const std::string& title) {
+  if (Hooks.Ask_Yes_No) return Hooks.Ask_Yes_No(title, text);
+  Recorded_Messages.push_back(title + "? " + text);
+  return false;
+}
+
+std::optional<std::string> Choose(const Chooser_Request& request) {
+  if (Hooks.Choose) return Hooks.Choose(request);
+  return std::nullopt;
+}
+
+void Status_Text(int pane, const std::string& text) {
+  if (Hooks.Status_Text) Hooks.Status_Text(pane, text);
+}
+
+void Print_Line(const std::string& line) {
+  if (Hooks.Print)
+    Hooks.Print(line);
+  else
+    std::cout << line << '\n';
+}
+
+std::string Trim(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
+std::vector<std::string> Split_Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  bool in_word = false;
+  char quote = 0;
+  for (const char c : text) {
+    if (quote != 0) {
+      if (c == quote)
+        quote = 0;
+      else
+        word += c;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+      in_word = true;
+    } else if (c == ' ' || c == '\t') {
+      if (in_word) words.push_back(word);
+      word.clear();
+      in_word = false;
+    } else {
+      word += c;
+      in_word = true;
+    }
+  }
+  if (in_word) words.push_back(word);
+  return words;
+}
+
+bool File_Exists(const std::string& name) {
+  if (name.empty()) return false;
+  std::error_code error;
+  return std::filesystem::is_regular_file(name, error);
+}
+
+std::string Current_Directory() {
+  std::error_code error;
+  return std::filesystem::current_path(error).string();
+}
+
+}  // namespace tarnvale::launcher

@@ -1,0 +1,128 @@
+// The launcher's run-wide records: its settings, the selected file, the started commands and the
+// calls through which the window program (or a test) shows boxes, choosers and dialogs.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarnvale::launcher {
+
+// A user tool of the External Programs menu.
+struct External_Tool {
+  std::string Command;  // up to 80 characters
+  std::string Label;    // up to 20 characters
+};
+
+struct Toolbar_Settings_Type {
+  std::string System = "LINU";  // "WIND", "LINU" or "MACO"
+  char Separator = '/';
+  std::string Suite_Directory;  // ends with the separator when set
+  std::string Help_Directory;
+  std::string Docs_Directory;
+  std::string Dimensions_File;
+  std::string Settings_File;
+  std::string Editor;
+  std::string Browser;
+  std::string PDF_Viewer;
+  std::string PS_Viewer;
+  std::string VESTA;
+  std::string Dysnomia;
+  std::string Prefix;            // console prefix
+  std::string Keep_Open_Prefix = "cmd /t:0e /k";
+  std::string Terminal;
+  std::string File_Manager;
+  std::string Refinement_Program = "tarnwin";
+  std::string Behaviour = "Expose";
+  std::string Last_Directory;
+  bool R_Fourier = false, R_Vs2006 = false, R_Win = false, R_Orx = false, R_Vesta = false,
+       R_Tarncon = false;
+  int Tools_Defined = 0;
+  External_Tool Tools[3];
+};
+
+struct Selected_File_Type {
+  std::string Working_Directory;  // ends with the separator
+  std::string File_Name;
+  std::string Code;
+  std::string Type;  // up to five characters
+  std::string Data_File;
+};
+
+inline Toolbar_Settings_Type Toolbar_Settings;
+inline Selected_File_Type Selected_File;
+// 1 once the Exit command was given.
+inline int Exit_Flag = 0;
+// The launcher's own editor window, -1 while none is open.
+inline int Editor_Window = -1;
+
+// Run modes of a started program: 0 started, 2 waited for, 3 hidden and waited for.
+inline constexpr int Mode_Hidden = 1, Mode_Wait = 2;
+
+// One started program: its argument vector (never a shell line), the mode and the directory it
+// starts in.
+struct Launcher_Command {
+  std::vector<std::string> Argv;
+  int Mode = 0;
+  std::string Directory;
+  bool operator==(const Launcher_Command&) const = default;
+};
+
+// Kinds of the chooser calls, so that a test can answer each one.
+struct Chooser_Request {
+  std::string Title;
+  std::string Filter;
+  std::string Start_Name;
+  bool Directory = false;  // a directory chooser
+};
+
+// The calls the launcher's routines make into the window program. Each has a headless default:
+// commands are recorded, boxes recorded, questions answered No, choosers cancelled.
+struct Launcher_Hooks {
+  std::function<void(const Launcher_Command&)> Run;
+  std::function<void(const std::string& title, const std::string& text)> Error_Box;
+  std::function<void(const std::string& title, const std::string& text)> Info_Box;
+  std::function<bool(const std::string& title, const std::string& text)> Ask_Yes_No;
+  std::function<std::optional<std::string>(const Chooser_Request&)> Choose;
+  // The kit's help-file call (a document shown by the system's viewer).
+  std::function<void(const std::string& file)> Help_File;
+  // The launcher's own editor window on a file (the window program remembers its handle).
+  std::function<void(const std::string& file)> Open_Editor_Window;
+  // The status-bar panes and the File menu's entries.
+  std::function<void(int pane, const std::string& text)> Status_Text;
+  std::function<void(int item, bool enabled)> Menu_State;
+  std::function<void(int item, const std::string& text)> Menu_Text;
+  // The launcher's dialogs and the About box (only the window program has them).
+  std::function<void(int command)> Dialog;
+  // Lines written to standard output.
+  std::function<void(const std::string& line)> Print;
+};
+
+inline Launcher_Hooks Hooks;
+
+// What the headless defaults recorded.
+inline std::vector<Launcher_Command> Recorded_Commands;
+inline std::vector<std::string> Recorded_Messages;
+
+// Puts the headless defaults back and clears the records.
+void Reset_Hooks();
+
+void Run_Launcher_Command(const Launcher_Command& command);
+void Show_Error_Box(const std::string& text);
+void Show_Info_Box(const std::string& text, const std::string& title = "Information Message");
+bool Ask_Yes_No(const std::string& text, const std::string& title);
+std::optional<std::string> Choose(const Chooser_Request& request);
+void Status_Text(int pane, const std::string& text);
+void Print_Line(const std::string& line);
+
+// Text helpers: blanks trimmed at both ends, and the words of a text split like a shell's words
+// (blanks separate, double or single quotes keep a word together and are removed).
+std::string Trim(const std::string& text);
+std::vector<std::string> Split_Words(const std::string& text);
+// Whether a file exists, its name taken in the current directory when it has no directory part.
+bool File_Exists(const std::string& name);
+// The directory a name is found in: the current directory.
+std::string Current_Directory();
+
+}  // namespace tarnvale::launcher

@@ -1,0 +1,644 @@
+// The main window's message handler and its command table.
+#include "root_handler.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "choosers.h"
+#include "dialogs.h"
+#include "editor.h"
+#include "graphics.h"
+#include "kit_types.h"
+#include "menu_state.h"
+#include "menus.h"
+#include "message_box.h"
+#include "messages/message_boxes.h"
+#include "os_calls.h"
+#include "main_commands.h"
+#include "plot_redraw.h"
+#include "plot_view.h"
+#include "plotter_main.h"
+#include "plotter_state.h"
+#include "strings/fixed_text.h"
+#include "windows.h"
+#include "xspace.h"
+
+namespace vistrell {
+
+namespace {
+
+namespace qm = quellix::messages;
+
+std::map<int, std::function<void()>>& Registered() {
+  static std::map<int, std::function<void()>> commands;
+  return commands;
+}
+
+std::string Trim(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+[[noreturn]] void Fault(const std::string& text) {
+  std::printf("%s\n", text.c_str());
+  std::fflush(stdout);
+  std::exit(1);
+}
+
+void Status(const std::string& text) { kit::Status_Bar_Text(1, text); }
+
+// The result conventions.
+void Report(bool error, const std::string& message) {
+  if (error && Trim(message) != "Cancelled") qm::Show_Error_Box(Trim(message));
+}
+void Error_Box(bool error, const std::string& message) {
+  if (error) qm::Show_Error_Box(Trim(message));
+}
+[[maybe_unused]] void Graph_Error(bool error, const std::string& message) {
+  if (error) qm::Show_Error_Box("ERROR: " + message);
+}
+
+// The kit's file dialog (flags 40); the chosen name, or false when it was not left with OK.
+bool Choose_File(std::string_view filter, std::string_view title, std::string& name) {
+  name.clear();
+  kit::WSelectFile(filter, kit::Dir_Change + kit::Append_Extension, name, title);
+  return kit::Dialog_Info(kit::Exit_Button) == 1;
+}
+
+bool Yes_No(const std::string& question, const std::string& title) {
+  kit::WMessageBox(kit::Yes_No, kit::Question_Icon, 2, question, title);
+  return kit::Dialog_Info(kit::Exit_Button) == 1;
+}
+
+void Replot() { Plot_ReMake(); }
+
+void Redraw_In_2D_Modes(const std::string& fault) {
+  if (!Navigation_Mode(State().Plot_Mode)) Fault(fault);
+  Redraw_Plot();
+}
+
+void Internal_Editor(const std::string& file) {
+  Plotter_State& s = State();
+  kit::Window_Spec spec;
+  spec.Flags = kit::System_Menu | kit::Min_Button | kit::Max_Button | kit::Status_Bar;  // style 39
+  spec.Width = 600;
+  spec.Height = 400;
+  spec.Title = "Vistrell text editor";
+  int handle = 0;
+  kit::WindowOpenChild(handle, spec);
+  s.Editor_Window_Handle = handle;
+  kit::Window_Select(handle);
+  kit::WEditFile(Trim(file));
+  kit::Window_Select(0);
+}
+
+void Start(int id, const std::string& chosen = {}) { Start_Program(Start_Command(id, chosen)); }
+
+// A program run on a file chosen in a dialog (Path_Buffer).
+void Start_On_Chosen(int id, std::string_view filter, std::string_view title) {
+  Plotter_State& s = State();
+  if (!Choose_File(filter, title, s.Path_Buffer)) return;
+  if (id == 40192) {
+    std::string error;
+    if (!Copy_To_Ito_Input(s.Path_Buffer, error)) {
+      qm::Show_Error_Box(error);
+      return;
+    }
+    s.Path_Buffer = Ito_Input_Name;
+  }
+  Start(id, s.Path_Buffer);
+}
+
+// The peak list in a program's format, then the question and the run.
+void Peak_List_Run(int id, const std::string& key, const std::string& question, const std::string& title) {
+  Plotter_State& s = State();
+  std::string file, message;
+  const bool written =
+      Root_Ops().write_indexing_peak_list && Root_Ops().write_indexing_peak_list(key, file, message);
+  s.File_Name_Buffer = Fit_Field(file, 1024);
+  s.Message_Text = Fit_Field(message, 500);
+  if (!written) {
+    Report(true, s.Message_Text);
+    return;
+  }
+  if (!Yes_No(question, title)) return;
+  if (id == 40160) {
+    std::string error;
+    if (!Copy_To_Ito_Input(s.File_Name_Buffer, error)) {
+      qm::Show_Error_Box(error);
+      return;
+    }
+  }
+  Start(id, s.File_Name_Buffer);
+}
+
+// Steps 1 to 5 of a refinement or pair-distribution-function run; load() says whether the
+// profile was loaded.
+void Profile_Run(const std::function<bool()>& load) {
+  Plotter_State& s = State();
+  Set_Menu_State_None();
+  if (!load || !load()) {
+    qm::Show_Error_Box("Error loading PRF file ...");
+  } else {
+    Set_Menu_State_Single();
+    s.Prf_Loaded = true;
+    bool err = false;
+    Check_Xspace_Loaded_Profile(s.PAT[1], s.Prf_Profiles[1], err, s.Message_Text);
+    if (err) {
+      qm::Show_Error_Box(Trim(s.Message_Text));
+      Set_Menu_State_None();
+      s.Prf_Loaded = false;
+    }
+  }
+  Replot();
+}
+
+void Pdf_Run(const std::string& file) {
+  Profile_Run([file] { return Root_Ops().open_prf_from_dialog && Root_Ops().open_prf_from_dialog(file); });
+}
+
+// The peak fit for profile 1's scattering variable.
+void Peak_Fit_Run() {
+  const Root_Operations& ops = Root_Ops();
+  switch (Peak_Fit_Kind()) {
+    case 1:
+      if (ops.prepare_peak_fit_cw && ops.prepare_peak_fit_cw() && ops.fit_peaks_cw) ops.fit_peaks_cw();
+      break;
+    case 2:
+      if (ops.run_tof_peak_fit && ops.run_tof_peak_fit() && ops.fit_peaks_tof) ops.fit_peaks_tof();
+      break;
+    default: qm::Show_Error_Box("Fitting procedure is not available for this type of data");
+  }
+}
+
+void Convert(const std::string& target, bool mixed_test) {
+  Plotter_State& s = State();
+  if (mixed_test && s.Mixed_Scat_Var) {
+    qm::Show_Error_Box(std::string("Profiles with diferent scat_var were loaded.") + '\r' +
+                       "Unable to converter xspace to scar_var of origin.");
+    return;
+  }
+  bool err = false;
+  Convert_X_Space(target, err, s.Message_Text);
+  s.Message_Text = Fit_Field(s.Message_Text, 500);
+  Error_Box(err, s.Message_Text);
+  Replot();
+}
+
+void Uncheck_Auto_Detection() {
+  if (kit::WMenuGetState(40194, kit::Item_Checked) == 1) kit::WMenuSetState(40194, kit::Item_Checked, 0);
+}
+
+void About_Box() {
+  const Plotter_State& s = State();
+  kit::WDialogLoad(About_Dialog);
+  kit::WDialogPutString(1230, s.Program_Name);
+  // The version followed directly by the date, each as its 30-character field.
+  kit::WDialogPutString(1231, quellix::strings::Fit_Text(s.Program_Version, 30) +
+                                  quellix::strings::Fit_Text(s.Program_Date, 30));
+  kit::WDialogPutImage(1288);
+  kit::WDialogShow(-1, -1, 0, kit::Modal);
+  kit::WDialogUnload(About_Dialog);
+}
+
+// Scaling Y (4), scaling X (5) and offset/align (3): the profile dialog, then the pivot mode.
+void Pivot_Tool(const Root_Operations::Profile_Dialog& dialog, int move_mode) {
+  Plotter_State& s = State();
+  s.Selected_Profiles.assign(static_cast<std::size_t>(std::max(s.nperfiles, 0)), 0);
+  bool pivot = false;
+  std::string message;
+  const bool error = !dialog || dialog(pivot, s.Selected_Profiles, message);
+  s.Message_Text = Fit_Field(message, 500);
+  if (error) {
+    Report(true, dialog ? s.Message_Text : std::string("Cancelled"));
+  } else if (pivot) {
+    s.MoveMode = move_mode;
+    if (move_mode == 4) Status("Select pivot reference point to scaling Y");
+    if (move_mode == 5) Status("Select pivot reference point to scaling X");
+  }
+  Redraw_Plot();
+}
+
+void Spectral_Line_Toggle(int item, int slot) {
+  Plotter_State& s = State();
+  const int checked = kit::WMenuGetState(item, kit::Item_Checked) == 1 ? 0 : 1;
+  kit::WMenuSetState(item, kit::Item_Checked, checked);
+  s.Spectral_Line_Shown[static_cast<std::size_t>(slot)] = checked;
+}
+
+// The command table: identifier, action.
+bool Run_Table_Command(int id) {
+  Plotter_State& s = State();
+  switch (id) {
+    // File menu.
+    case 40014:
+      if (Start_Up().load_data_file) Start_Up().load_data_file("");
+      Replot();
+      return true;
+    case 40016:
+      s.File_Name_Buffer.clear();
+      if (Choose_File("Input PRF File (*.prf)|*.prf;*.xrf|", "Select PRF files to open", s.File_Name_Buffer) &&
+          Start_Up().open_prf_file)
+        Start_Up().open_prf_file(s.File_Name_Buffer);
+      Replot();
+      return true;
+    case 40044: Export_Plot_Graphic(); return true;
+    case 40122: Print_Plot(); return true;
+    case 40019:
+      Clear_Fitting_Model();
+      Clear_Loaded_Profiles();
+      Set_Menu_State_None();
+      Reset_Plot_View();
+      return true;
+    case 40005: Exit_Plotter();
+    // Profiles menu.
+    case 40021:
+      Focus_Intensity_Range();
+      Redraw_In_2D_Modes("Fault: vstrl_win_root/ihand_win_root/017 focus no permited");
+      return true;
+    case 40111:
+      s.View_Target_At_Centre = !s.View_Target_At_Centre;
+      kit::WMenuSetState(40111, kit::Item_Checked, s.View_Target_At_Centre ? 1 : 0);
+      Redraw_Plot();
+      return true;
+    case 40102:
+      if (!Copy_First_Profile()) qm::Show_Error_Box("The maximum number of profiles has been attained!");
+      Replot();
+      return true;
+    case 40115: Pivot_Tool(Root_Ops().scale_profiles_y, 4); return true;
+    case 40124: Pivot_Tool(Root_Ops().scale_profiles_x, 5); return true;
+    case 40149: Pivot_Tool(Root_Ops().offset_align_profiles, 3); return true;
+    case 40110:
+      s.MoveMode = 2;
+      kit::WMenuSetState(40110, kit::Item_Enabled, 0);
+      return true;
+    // Plot menu.
+    case 40027:
+      Set_Menu_State_Multi();
+      plot_graph2d(s.nperfiles, s.X_Plot_Min, s.X_Plot_Max, s.Y_Plot_Min, s.Y_Plot_Max);
+      s.Log_Scale = false;
+      return true;
+    case 40226:
+      Set_Menu_State_Multi("log");
+      plot_graph2d(s.nperfiles, s.X_Plot_Min, s.X_Plot_Max, s.Y_Plot_Min, s.Y_Plot_Max, "log");
+      s.Log_Scale = true;
+      return true;
+    // X space.
+    case 40042: Convert("2theta", true); return true;
+    case 40043: Convert("TOF", true); return true;
+    case 40017: Convert("d-space", false); return true;
+    case 40089: Convert("q-space", false); return true;
+    case 40081: Convert("s-space", false); return true;
+    case 40087: {
+      bool err = false;
+      Change_Wavelength(err);
+      return true;
+    }
+    case 40088: {
+      bool err = false;
+      Change_DTT1_DTT2(err);
+      return true;
+    }
+    // Profile fitting.
+    case 40095:
+      if (s.Fit_Clear_Pending) {
+        Clear_Fitting_Model();
+        s.Fit_Clear_Pending = false;
+      }
+      Set_Menu_State_Calculation(1);
+      Status("Select the range for fitting procedure on two Background points");
+      Redraw_Plot();
+      return true;
+    case 40099:
+      Uncheck_Auto_Detection();
+      Set_Menu_State_Calculation(0);
+      Set_Menu_State_Single(-1);
+      s.Fit_Result_Shown = false;
+      s.Prf_Loaded = false;
+      qm::Close_Info_Window();
+      Status(" ");
+      Redraw_Plot();
+      return true;
+    case 40194:
+      kit::WMenuSetState(40194, kit::Item_Checked, 1);
+      Status("Insert or delete peaks can be done before fitting procedure");
+      if (Root_Ops().add_peaks_for_fit) Root_Ops().add_peaks_for_fit();
+      s.Fit_Peaks_Added = true;
+      s.Peaks_Detected = true;
+      Redraw_Plot();
+      return true;
+    case 40224:
+      s.File_Name_Buffer.clear();
+      if (!Choose_File("Input PIK/NEW File (*.pik,*.new)|*.pik;*.new|", "Select PIK/NEW file to open",
+                       s.File_Name_Buffer))
+        return true;
+      if (!Root_Ops().read_peak_fit_file || !Root_Ops().read_peak_fit_file(s.File_Name_Buffer)) {
+        qm::Show_Error_Box("Error Reading the PIK file!");
+        return true;
+      }
+      s.Fit_Peaks_Added = true;
+      Peak_Fit_Run();
+      return true;
+    case 40146:
+      Uncheck_Auto_Detection();
+      Clear_Fitting_Profiles();
+      s.Prf_Loaded = false;
+      s.Peaks_Detected = false;
+      s.N_Background_Points = 0;
+      qm::Close_Info_Window();
+      Clear_Fitting_Model();
+      s.Fit_Clear_Pending = true;
+      Status("Select the range for fitting procedure on two Background points");
+      Redraw_Plot();
+      return true;
+    case 40150:
+      if (!s.Fit_Peaks_Added && s.N_Background_Points >= 2 && s.N_Peaks >= 1) {
+        if (Root_Ops().add_peaks_for_fit) Root_Ops().add_peaks_for_fit();
+        s.Fit_Peaks_Added = true;
+      }
+      Peak_Fit_Run();
+      return true;
+    // Peak detection.
+    case 40096:
+      s.Delete_Peak_Mode = s.Insert_Peak_Mode = false;
+      Set_Menu_State_Calculation(2);
+      Status("Peaks allocation: ");
+      Redraw_Plot();
+      return true;
+    case 40097:
+    case 40139:
+      Set_Menu_State_Calculation(0);
+      Set_Menu_State_Single();
+      kit::WCursorShape(0);
+      Status(" ");
+      Redraw_Plot();
+      return true;
+    case 40147:
+      s.N_Peaks = 0;
+      s.Peaks_Detected = false;
+      Redraw_Plot();
+      return true;
+    case 40093:
+    case 40094:
+      s.Delete_Peak_Mode = id == 40094;
+      s.Insert_Peak_Mode = id == 40093;
+      kit::WCursorShape(3);
+      Status(id == 40093 ? "Peaks allocation: Insert peak" : "Peaks allocation: Delete peak");
+      return true;
+    case 40010: {
+      std::string file, message;
+      const bool written = Root_Ops().write_indexing_peak_list &&
+                           Root_Ops().write_indexing_peak_list("FreeFormat", file, message);
+      Report(!written, written ? std::string() : message);
+      return true;
+    }
+    case 40098: Peak_List_Run(id, "PravikFormat", "Do you want to run PRAVIK06?", "Running PRAVIK06"); return true;
+    case 40160: Peak_List_Run(id, "ItoFormat", "Do you want to run VER15?", "Running VER15"); return true;
+    case 40191: Peak_List_Run(id, "TreorFormat", "Do you want to run TREOR90?", "Running TREOR90"); return true;
+    case 40177: Peak_List_Run(id, "sombrixFormat", "Do you want to run Sombrix?", "Running Sombrix"); return true;
+    // Background.
+    case 40138:
+      s.Delete_Background_Mode = s.Insert_Background_Mode = false;
+      Set_Menu_State_Calculation(3);
+      Status("Background allocation: ");
+      Redraw_Plot();
+      return true;
+    case 40148:
+      s.N_Background_Points = 0;
+      Redraw_Plot();
+      return true;
+    case 40144:
+    case 40145:
+      s.Delete_Background_Mode = id == 40145;
+      s.Insert_Background_Mode = id == 40144;
+      kit::WCursorShape(3);
+      Status(id == 40144 ? "Background allocation: Insert point" : "Background allocation: Delete point");
+      return true;
+    // Spectral lines.
+    case 40220: {
+      s.Spectral_Lines_On = true;
+      kit::WMenuSetState(40220, kit::Item_Enabled, 0);
+      for (int item : {40221, 40216, 40217, 40218, 40219}) kit::WMenuSetState(item, kit::Item_Enabled, 1);
+      const auto& w = s.PAT[1].wave;
+      if ((w[0] < 0.1f || w[1] < 0.1f || w[3] < 0.1f) && Root_Ops().set_spectral_line_wavelengths)
+        Root_Ops().set_spectral_line_wavelengths();
+      return true;
+    }
+    case 40221:
+      s.Spectral_Lines_On = false;
+      kit::WMenuSetState(40220, kit::Item_Enabled, 1);
+      kit::WMenuSetState(40221, kit::Item_Enabled, 0);
+      for (int item : {40216, 40217, 40218, 40219}) {
+        kit::WMenuSetState(item, kit::Item_Checked, 0);
+        kit::WMenuSetState(item, kit::Item_Enabled, 0);
+      }
+      s.Spectral_Line_Shown.fill(0);
+      return true;
+    case 40216:
+    case 40217:
+    case 40218:
+    case 40219: Spectral_Line_Toggle(id, id - 40215); return true;
+    case 40222:
+      if (Root_Ops().set_spectral_line_wavelengths) Root_Ops().set_spectral_line_wavelengths();
+      return true;
+    // Drag mode.
+    case 40105:
+      kit::WCursorShape(6);
+      kit::WMenuSetState(40113, kit::Item_Enabled, 1);
+      kit::WMenuSetState(40105, kit::Item_Enabled, 0);
+      s.MoveMode = 1;
+      return true;
+    case 40113:
+      kit::WCursorShape(0);
+      kit::WMenuSetState(40113, kit::Item_Enabled, 0);
+      kit::WMenuSetState(40105, kit::Item_Enabled, 1);
+      s.MoveMode = 0;
+      return true;
+    // Navigation.
+    case 40133:
+    case 40106:
+    case 40109:
+    case 40116:
+    case 40118:
+    case 40119:
+    case 40136:
+    case 40137:
+      Navigate_Plot_Range(id);
+      Redraw_In_2D_Modes(Navigation_Fault(id));
+      return true;
+    case 40018: About_Box(); return true;
+    // Programs of the suite and outside tools.
+    case 40128:
+    case 40132:
+    case 40142:
+    case 40117: Start(id); return true;
+    case 40134:
+    case 40129:
+    case 40108: Start(id); return true;
+    case 40107:
+      if (s.Use_Internal_Editor) Internal_Editor("");
+      else Start(id);
+      return true;
+    case 40104:
+      if (s.Use_Internal_Editor) Internal_Editor(s.Last_Code_File);
+      else Start(id);
+      return true;
+    case 40225:
+      s.File_Name_Buffer.clear();
+      if (!Choose_File("Edit PIK/NEW File (*.pik,*.new)|*.pik;*.new|", "Select PIK/NEW file to open", s.File_Name_Buffer))
+        return true;
+      if (s.Use_Internal_Editor) Internal_Editor(s.File_Name_Buffer);
+      else Start(id, s.File_Name_Buffer);
+      return true;
+    case 40188:
+      Start_On_Chosen(id, "Select PRAVIK06 file (*.prv)|*.prv;*.prv04;*.prv06|", "Run PRAVIK06 program");
+      return true;
+    case 40193: Start_On_Chosen(id, "Select TREOR90 file (*.inp)|*.inp|", "Run TREOR90 program"); return true;
+    case 40192: Start_On_Chosen(id, "Select VER15 file (*.ito)|*.ito|", "Run VER15 program"); return true;
+    case 40178: Start_On_Chosen(id, "Select Sombrix file (*.sat)|*.sat;*.xtd|", "Run Sombrix program"); return true;
+    case 40197: Start_On_Chosen(id, "Select Ombrel file (*.inp)|*.inp|", "Run Ombrel program"); return true;
+    case 40135:
+      Profile_Run([] { return Root_Ops().run_refinement_program && Root_Ops().run_refinement_program(); });
+      return true;
+    case 40161: {
+      std::string file, message;
+      const bool ok = Root_Ops().run_sequential_refinement && Root_Ops().run_sequential_refinement(file, message);
+      s.Path_Buffer = Fit_Field(file, 1024);
+      s.Message_Text = Fit_Field(message, 500);
+      if (!ok) Report(true, s.Message_Text);
+      else Start(id, s.Path_Buffer);
+      return true;
+    }
+    case 40213: {
+      const std::string file = Root_Ops().write_pdf_program_input ? Root_Ops().write_pdf_program_input() : "";
+      s.Path_Buffer = Fit_Field(file, 1024);
+      if (!Trim(file).empty()) Pdf_Run(s.Path_Buffer);
+      return true;
+    }
+    case 40207:
+      s.Path_Buffer.clear();
+      if (Choose_File("Select a XTD file (*.xtd)|*.xtd|", "Run Tessorin program", s.Path_Buffer)) Pdf_Run(s.Path_Buffer);
+      return true;
+    case 40076:
+    case 40121:
+    case 40156:
+    case 40082:
+    case 40084:
+    case 40085:
+    case 40086:
+    case 40130:
+    case 40079:
+    case 40080: Start(id); return true;
+    default: return false;
+  }
+}
+
+void Mouse_Dispatch() {
+  const Plotter_State& s = State();
+  const Root_Operations& ops = Root_Ops();
+  const std::string& mode = s.Plot_Mode;
+  auto call = [](const std::function<void()>& f) {
+    if (f) f();
+  };
+  if (mode == "single" || mode == "multi" || mode == "multi_log") {
+    switch (s.MoveMode) {
+      case 0: call(ops.mouse_plot); break;
+      case 1: call(ops.mouse_drag); break;
+      case 2: call(ops.mouse_excluded_regions); break;
+      case 3: call(ops.mouse_offset); break;
+      case 4: call(ops.mouse_scale_y); break;
+      case 5: call(ops.mouse_scale_x); break;
+      default: Fault("Fault: /vstrl_win_root/Ihand_WinRoot/17 Unknown MoveMode ");
+    }
+  } else if (mode == "calculation") {
+    call(ops.mouse_plot);
+  } else if (mode == "graph2dcontour" || mode == "graph2dcontour_log") {
+    call(ops.mouse_contour);
+  } else if (mode == "graph3d" || mode == "graph3dsurf") {
+    call(ops.mouse_view_angles);
+  }
+}
+
+}  // namespace
+
+Root_Operations& Root_Ops() {
+  static Root_Operations ops;
+  return ops;
+}
+
+void Register_Root_Command(int id, std::function<void()> action) { Registered()[id] = std::move(action); }
+
+void Start_Program(const Program_Start& start) {
+  if (!start.error.empty()) {
+    qm::Show_Error_Box(start.error);
+    return;
+  }
+  if (start.argv.empty()) return;
+  // A program that cannot be started is reported by the kit's own error handling.
+  kit::IOsCommand(start.argv, start.wait ? kit::Process_Wait : 0);
+}
+
+void Exit_Plotter() {
+  Write_Last_Directory_File();
+  Write_Recent_File_List();
+  kit::Kit_Close();
+  std::exit(0);
+}
+
+void Ihand_WinRoot() {
+  Plotter_State& s = State();
+  switch (s.Event_Type) {
+    case kit::Menu_Select: {
+      const int id = s.Event_Message.Command_Value;
+      auto it = Registered().find(id);
+      if (it != Registered().end() && it->second) {
+        it->second();
+        return;
+      }
+      Run_Table_Command(id);
+      return;
+    }
+    case kit::Mouse_Button_Down:
+    case kit::Mouse_Button_Up:
+    case kit::Mouse_Move: Mouse_Dispatch(); return;
+    case kit::Expose: Restore_Plot_Bitmap(); return;
+    case kit::Resize: Redraw_Plot(); return;
+    case kit::Close_Request: Exit_Plotter();
+    default: return;
+  }
+}
+
+void Handle_Editor_Window() {
+  Plotter_State& s = State();
+  kit::Window_Select(s.Editor_Window_Handle);
+  if (s.Event_Type == kit::Close_Request || (s.Event_Type == kit::Push_Button && s.Event_Message.Command_Value == 2))
+    kit::WindowCloseChild(s.Editor_Window_Handle);
+  kit::Window_Select(0);
+}
+
+void Handle_Clipboard_Dialog() {
+  Plotter_State& s = State();
+  if (s.Event_Type == kit::Push_Button && s.Event_Message.Command_Value == 1266) {
+    kit::WDialogSelect(Clipboard_Dialog);
+    kit::WDialogPutString(1264, " ");
+  } else if ((s.Event_Type == kit::Push_Button && s.Event_Message.Command_Value == 1267) ||
+             s.Event_Type == kit::Close_Request) {
+    kit::WDialogSelect(Clipboard_Dialog);
+    kit::WDialogUnload(Clipboard_Dialog);
+    s.Clipboard_Open = false;
+  }
+}
+
+void Install_Root_Handlers() {
+  qm::Set_Message_Backend(kit::Window_Message_Backend());
+  Register_Root_Dialogs();
+  Register_Export_Dialog();
+  Set_Window_Handler(Root_Handler, Ihand_WinRoot);
+  Set_Window_Handler(Editor_Handler, Handle_Editor_Window);
+  Set_Window_Handler(Clipboard_Handler, Handle_Clipboard_Dialog);
+}
+
+}  // namespace vistrell

@@ -1,0 +1,61 @@
+// The stacking-faults program run as a process in a scratch folder, and small file helpers.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace stavel_test {
+
+namespace fs = std::filesystem;
+
+inline std::string Read_File(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline fs::path Fresh_Folder(const std::string& name) {
+  const fs::path dir = fs::temp_directory_path() / ("stavel_test_" + std::to_string(::getpid())) / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+// Runs the program in dir (console in screen.txt, empty keyboard); the exit status.
+inline int Run_Stavel(const fs::path& dir, const std::vector<std::string>& args) {
+  std::ofstream(dir / "keyboard.txt") << "\n";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    if (!std::freopen("keyboard.txt", "r", stdin) || !std::freopen("screen.txt", "w", stdout)) ::_exit(127);
+    ::setenv("TARNVALE", TARNVALE_SOURCE_DIR "/stavel", 1);
+    std::string exe = STAVEL_EXE;
+    std::vector<char*> argv{exe.data()};
+    std::vector<std::string> copy = args;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(exe.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The text with the first occurrence of `from` replaced (from must occur).
+inline std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+}  // namespace stavel_test

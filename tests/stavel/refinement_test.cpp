@@ -1,0 +1,168 @@
+// The refinement run as a process: a faulted close-packed pattern simulated by the program is
+// refined back from a wrong fault probability, an occupancy alone is refined, and fits whose
+// observed data or grids are unusable end abnormally with their message.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "control_reader.h"
+#include "layer_stack_model.h"
+#include "process_fixture.h"
+
+using namespace stavel_test;
+
+namespace {
+const fs::path Data = fs::path(TARNVALE_SOURCE_DIR) / "tests/data/stavel";
+
+// The simulated pattern (alpha 0.15, Poisson noise) as obs.dat in dir.
+void Simulate(const fs::path& dir) {
+  fs::copy_file(Data / "fcc_alpha15.flts", dir / "sim.flts");
+  ASSERT_EQ(Run_Stavel(dir, {"sim.flts"}), 0) << Read_File(dir / "screen.txt");
+  fs::rename(dir / "sim.dat", dir / "obs.dat");
+}
+
+// The simulation's control file turned into a refinement: the start values and codes given.
+std::string Fit_File(const std::string& alpha, const std::string& alpha_code, const std::string& uvw,
+                     const std::string& uvw_codes, const std::string& occ_line, const std::string& experimental) {
+  std::string s = Read_File(Data / "fcc_alpha15.flts");
+  const float a = std::stof(alpha);
+  std::ostringstream keep, fault;
+  keep << "LT  " << 1.0f - a << "  1/3 2/3 1\n   " << (alpha_code == "0" ? "0" : "-" + alpha_code) << " 0 0 0";
+  fault << "LT  " << alpha << "  2/3 1/3 1\n   " << alpha_code << " 0 0 0";
+  s = Replaced(s, "LT  0.85  1/3 2/3 1\n   0 0 0 0", keep.str());
+  s = Replaced(s, "LT  0.15  2/3 1/3 1\n   0 0 0 0", fault.str());
+  s = Replaced(s, "PSEUDO-VOIGT  0.02 -0.01 0.01 0.0 10000 10000\n   0 0 0 0 0 0",
+               "PSEUDO-VOIGT  " + uvw + " 0.0 10000 10000\n   " + uvw_codes + " 0 0 0");
+  s = Replaced(s, "ATOM  NI 1  0.0 0.0 0.0  0.4 1.0\n   0 0 0 0 0", occ_line);
+  s = Replaced(s, "SIMULATION\nPOWDER  35 100 0.05  BCKG_LEVEL 20 SCALEF 3000\nREPLACE_FILES",
+               "LMA\nCORRMAX 50\nMAXFUN 200\nTOL 0.0001\nNPRINT 0\nREPLACE_FILES\nEXPERIMENTAL\n" + experimental);
+  return s;
+}
+
+const std::string Plain_Atom = "ATOM  NI 1  0.0 0.0 0.0  0.4 1.0\n   0 0 0 0 0";
+
+// Value and standard deviation of a parameter in the final list on the screen.
+bool Final_Value(const std::string& screen, const std::string& name, double& value, double& sigma) {
+  const std::size_t head = screen.find("FINAL LIST OF REFINED PARAMETERS");
+  if (head == std::string::npos) return false;
+  std::istringstream in(screen.substr(head));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    int number = 0, model = 0;
+    std::string n;
+    if (s >> number >> n >> model >> value >> sigma && n == name) return true;
+  }
+  return false;
+}
+}  // namespace
+
+TEST(StavelRefinement, FaultProbabilityIsRecoveredFromASimulatedPattern) {
+  const fs::path dir = Fresh_Folder("fit_alpha");
+  Simulate(dir);
+  std::ofstream(dir / "fit.flts") << Fit_File("0.05", "11", "0.03 -0.015 0.015", "31 41 51", Plain_Atom,
+                                                "FILE obs.dat 2500 21\nFFORMAT FREE\nBGRCHEB 1\n 15\n 61");
+  ASSERT_EQ(Run_Stavel(dir, {"fit.flts"}), 0) << Read_File(dir / "screen.txt");
+  const std::string screen = Read_File(dir / "screen.txt");
+  double alpha = 0, sigma = 0;
+  ASSERT_TRUE(Final_Value(screen, "alpha0102", alpha, sigma)) << screen;
+  EXPECT_GT(sigma, 0.0);
+  EXPECT_LT(sigma, 0.005);
+  EXPECT_LT(std::fabs(alpha - 0.15), 3.0 * sigma) << alpha << " +- " << sigma;
+  double scale = 0, s_scale = 0;
+  ASSERT_TRUE(Final_Value(screen, "Scale_Factor", scale, s_scale));
+  EXPECT_NEAR(scale, 3000.0, 4.0 * s_scale);
+  EXPECT_NE(screen.find("Convergence reached: "), std::string::npos);
+  EXPECT_NE(Read_File(dir / "fit.out").find("FINAL LIST OF REFINED PARAMETERS AND STANDARD DEVIATIONS"), std::string::npos);
+  EXPECT_NE(Read_File(dir / "fit.out").find(" => Iteration    0   R-Factor = "), std::string::npos);
+
+  // The refined control file carries the refined values and the codes, and reads back.
+  ASSERT_TRUE(fs::exists(dir / "fit_new.flts"));
+  ASSERT_TRUE(stavel::Read_Control_File((dir / "fit_new.flts").string())) << stavel::Reader.err_flts_mess;
+  EXPECT_NEAR(stavel::Model.alpha_ij[2][1], alpha, 2e-6);
+  EXPECT_NEAR(stavel::Model.alpha_ij[1][1], 1.0 - alpha, 2e-6);
+  EXPECT_EQ(stavel::Codes.n_par, 6);
+  EXPECT_EQ(stavel::Model.par_name[1], "alpha0102");
+
+  // The profile file: title, counts, column names and one line of five columns per observed point.
+  std::ifstream prf(dir / "fit.prf");
+  std::string line;
+  std::getline(prf, line);
+  EXPECT_EQ(line, "Close-packed nickel layers with 15 % deformation faults, neutrons");
+  std::getline(prf, line);
+  int phases = 0, points = 0;
+  std::istringstream(line) >> phases >> points;
+  EXPECT_EQ(phases, 1);
+  EXPECT_EQ(points, 1301);
+  std::getline(prf, line);
+  EXPECT_EQ(line, "     0     0     0");
+  std::getline(prf, line);
+  EXPECT_EQ(line, " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK");
+  int rows = 0;
+  double chi = 0;
+  while (std::getline(prf, line)) {
+    std::vector<double> v;
+    std::istringstream s(line);
+    std::string field;
+    while (std::getline(s, field, '\t')) v.push_back(std::stod(field));
+    ASSERT_EQ(v.size(), 5u) << line;
+    EXPECT_NEAR(v[0], 35.0 + 0.05 * rows, 1e-3);
+    const double d = v[1] - v[2];
+    chi += d * d / std::max(v[1], 1.0);
+    ++rows;
+  }
+  EXPECT_EQ(rows, 1301);
+  // The calculated column is the refined pattern's: chi-square near one.
+  EXPECT_LT(chi / rows, 1.3);
+}
+
+TEST(StavelRefinement, AnOccupancyAloneMovesTheCalculatedPattern) {
+  const fs::path dir = Fresh_Folder("fit_occ");
+  Simulate(dir);
+  std::ofstream(dir / "fit.flts") << Fit_File("0.15", "0", "0.02 -0.01 0.01", "0 0 0",
+                                                "ATOM  NI 1  0.0 0.0 0.0  0.4 0.8\n   0 0 0 0 11",
+                                                "FILE obs.dat 3000 0\nFFORMAT FREE\nBGRCHEB 1\n 20\n 0");
+  ASSERT_EQ(Run_Stavel(dir, {"fit.flts"}), 0) << Read_File(dir / "screen.txt");
+  const std::string screen = Read_File(dir / "screen.txt");
+  double occ = 0, sigma = 0;
+  ASSERT_TRUE(Final_Value(screen, "Occ0101", occ, sigma)) << screen;
+  EXPECT_NEAR(occ, 1.0, 0.01);
+  EXPECT_LT(sigma, 0.01);
+}
+
+TEST(StavelRefinement, UnusableObservedDataEndTheRunAbnormally) {
+  struct Case {
+    const char* name;
+    std::string experimental, calculation_extra, message;
+    int status;
+  };
+  const std::string base = "FILE obs.dat 3000 21\nFFORMAT FREE\n";
+  const std::vector<Case> cases = {
+      {"missing pattern", "FILE none.dat 3000 21\nFFORMAT FREE\nBGRCHEB 1\n 20\n 0", "",
+       " => ERROR: the observed pattern file none.dat cannot be read", 1},
+      {"missing background", base + "BGRINTER bg.dat", "", " => ERROR: the background file bg.dat cannot be read", 1},
+      {"short background pattern", base + "BGRINTER flat.bgr\nBGRNUM 1\nBGRPATT short.pat 1.0 0", "",
+       " => ERROR reading the background pattern file short.pat: fewer intensities than the observed pattern has points", 1},
+      {"another grid", base + "BGRCHEB 1\n 20\n 0", "POWDER  35 90 0.05\n", "is not on the calculated 2theta grid", 1},
+      {"uneven user step", base + "BGRCHEB 1\n 20\n 0", "POWDER  35 100 0.04\n", "is not on the calculated 2theta grid", 1},
+      {"local optimiser", base + "BGRCHEB 1\n 20\n 0", "", " => Problems reading mode ", 0},
+  };
+  for (const auto& c : cases) {
+    const fs::path dir = Fresh_Folder("fit_broken");
+    Simulate(dir);
+    std::ofstream(dir / "flat.bgr") << "30 20\n110 20\n";
+    std::ofstream(dir / "short.pat") << "35 0.05 100\n1 2 3 4 5\n";
+    std::string text = Fit_File("0.15", "0", "0.02 -0.01 0.01", "0 0 0", Plain_Atom, c.experimental);
+    text = Replaced(text, "LMA\n", "LMA\n" + c.calculation_extra);
+    if (std::string(c.name) == "local optimiser")
+      text = Replaced(text, "LMA\nCORRMAX 50\nMAXFUN 200\nTOL 0.0001\nNPRINT 0\n",
+                      "LOCAL_OPTIMIZER  SIMPLEX\nMXFUN 100\nEPS 0.1\nIOUT 0\nACC 0.001\n");
+    std::ofstream(dir / "fit.flts") << text;
+    EXPECT_EQ(Run_Stavel(dir, {"fit.flts"}), c.status) << c.name;
+    const std::string screen = Read_File(dir / "screen.txt");
+    EXPECT_NE(screen.find(c.message), std::string::npos) << c.name << "\n" << screen;
+    EXPECT_FALSE(fs::exists(dir / "fit.prf")) << c.name;
+    if (c.status != 0) EXPECT_NE(screen.find(" => STAVEL was terminated abnormally!"), std::string::npos) << c.name;
+  }
+}
