@@ -21,6 +21,7 @@
 #include "scene_geometry.h"
 #include "scene_reader.h"
 #include "testing.h"
+#include "viewer_dialogs.h"
 #include "viewer_main.h"
 #include "viewer_resources.h"
 
@@ -102,12 +103,20 @@ TEST_F(Orrimex_Window, DragsSaveAsExportAndExit) {
   kt::Script_Step([&] { kt::Mouse_Press(view, 60, 60, kit::Left_Button); });
   kt::Script_Step([&] { kt::Mouse_Move(view, 70, 55, kit::Left_Bit); });
   kt::Script_Step([&] { kt::Mouse_Release(view, 70, 55, kit::Left_Button); });
+  // An atom inserted through the atom dialog: "-New atom-", its fields, Insert.
   kt::Script_Step([&] {
     pan_after = View_Pan;
-    // An atom inserted into the scene.
-    Add_Atom("O9", "O", {0.55f, 0.5f, 0.5f}, 0.3f, false);
-    kt::Choose_Menu(0, Cmd_Save_As);
+    kt::Choose_Menu(0, Cmd_Atoms);
   });
+  kt::Script_Step([] { kt::Choose_Option(Atom_Dialog, 1069, 2); });
+  kt::Script_Step([] { kt::Type_Into_Field(Atom_General_Page, 1080, "O9"); });
+  kt::Script_Step([] { kt::Type_Into_Field(Atom_General_Page, 1081, "O"); });
+  kt::Script_Step([] { kt::Type_Into_Field(Atom_General_Page, 1082, "0.55"); });
+  kt::Script_Step([] { kt::Type_Into_Field(Atom_General_Page, 1083, "0.5"); });
+  kt::Script_Step([] { kt::Type_Into_Field(Atom_General_Page, 1084, "0.5"); });
+  kt::Script_Step([] { kt::Type_Into_Field(Atom_Display_Page, 1103, "0.3"); });
+  kt::Script_Step([] { kt::Press_Button(Atom_Dialog, 1070); });
+  kt::Script_Step([&] { kt::Choose_Menu(0, Cmd_Save_As); });
   kt::Script_Step([&] { kt::Answer_File(dir_ + "/saved.orx"); });
   kt::Script_Step([&] { kt::Choose_Menu(0, Cmd_Export); });
   kt::Script_Step([&] { kt::Answer_File(dir_ + "/view.bmp"); });
@@ -133,6 +142,9 @@ TEST_F(Orrimex_Window, DragsSaveAsExportAndExit) {
   ASSERT_EQ(Read_Scene_File(dir_ + "/saved.orx", &q), 0);
   ASSERT_EQ(Scene_Atoms.size(), 2u);
   EXPECT_EQ(Scene_Atoms[1].label, "O9");
+  EXPECT_EQ(Scene_Atoms[1].species, "O");
+  EXPECT_NEAR(Scene_Atoms[1].position[0], 0.55f, 1e-5f);
+  EXPECT_NEAR(Scene_Atoms[1].radius, 0.3f, 1e-5f);
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(std::fabs(q[i]), std::fabs(after_rotation[i]), 2e-4f) << i;
 
   // The picture, 600 x 480, read by an independent reader: the background in a corner, the
@@ -187,6 +199,37 @@ TEST_F(Orrimex_Window, CloseClearsTheNameSoSaveAsksForOne) {
   std::string first;
   std::getline(in, first);
   EXPECT_EQ(first, "! One strontium site alone in its box, for the window tests of the viewer");
+}
+
+// The Delete button of the atom page and that of the magnetic-phase dialog share a number:
+// the atom page deletes the selected atom and leaves the propagation vectors alone.
+TEST_F(Orrimex_Window, DeleteOnTheAtomPageDeletesTheAtom) {
+  std::ofstream(dir_ + "/mag.orx") << "CELL 4 4 4 90 90 90\nATOM Fe1 Fe 0 0 0\nATOM O1 O 0.5 0 0\n{\nLATTICE P\n"
+                                      "K 0.5 0 0\nSYMM x,y,z\nMSYM u,v,w,0\nMATOM Fe1 Fe 0 0 0\n"
+                                      "SKP 1 1 1 0 0 0 0 0 0\n}\n";
+  std::size_t atoms_after = 0, vectors_after = 0;
+  std::size_t vectors_after_k_delete = 9;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Atoms); });
+  kt::Script_Step([] { kt::Choose_Option(Atom_Dialog, 1069, 1); });
+  kt::Script_Step([] { kt::Press_Button(Atom_Display_Page, 1112); });
+  kt::Script_Step([&] {
+    atoms_after = Scene_Atoms.size();
+    vectors_after = Magnetic_Setup ? Magnetic_Setup->propagation_vectors.size() : 0;
+    kt::Choose_Menu(0, Cmd_K_Vectors);
+  });
+  kt::Script_Step([] { kt::Choose_Option(Magnetic_Phase_Dialog, 1113, 1); });
+  kt::Script_Step([] { kt::Press_Button(Magnetic_Phase_Dialog, 1112); });
+  kt::Script_Step([&] {
+    vectors_after_k_delete = Magnetic_Setup ? Magnetic_Setup->propagation_vectors.size() : 9;
+    kt::Choose_Menu(0, Cmd_Exit);
+  });
+  ASSERT_EQ(Run({dir_ + "/mag.orx"}), 0);
+  EXPECT_EQ(atoms_after, 1u);
+  EXPECT_EQ(vectors_after, 1u);
+  EXPECT_EQ(vectors_after_k_delete, 0u);
+  ASSERT_EQ(Scene_Atoms.size(), 1u);
+  EXPECT_EQ(Scene_Atoms[0].label, "O1");
 }
 
 TEST_F(Orrimex_Window, CancelledColourChooserKeepsTheBackground) {

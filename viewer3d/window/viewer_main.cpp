@@ -26,6 +26,7 @@
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
 #include "system/units.h"
+#include "viewer_dialogs.h"
 #include "viewer_resources.h"
 #include "windows.h"
 
@@ -89,7 +90,7 @@ void Open_File() {
   S().file_name = std::string(qs::Trim_Right(name));
   Read_Scene_File(S().file_name, &View_Orientation, false);
   Set_Rotation_From_Orientation();
-  Show_File_Name(S().file_name);
+  Refresh_All_Dialogs();
 }
 
 void Close_Scene() {
@@ -200,8 +201,19 @@ bool Command(int id) {
       break;
     case Cmd_Save_As: case Cmd_Save_As_File: Save_As(); break;
     case Cmd_Reload:
-      if (!S().file_name.empty()) Read_Scene_File(S().file_name, nullptr, false);
+      if (!S().file_name.empty()) {
+        Read_Scene_File(S().file_name, nullptr, false);
+        Refresh_All_Dialogs();
+      }
       break;
+    case Cmd_Symmetry: Show_Viewer_Dialog(Symmetry_Dialog); break;
+    case Cmd_Lattice: Show_Viewer_Dialog(Cell_Dialog); break;
+    case Cmd_Atoms: Show_Viewer_Dialog(Atom_Dialog); break;
+    case Cmd_Bonds: Show_Viewer_Dialog(Bond_Dialog); break;
+    case Cmd_K_Vectors: Show_Viewer_Dialog(Magnetic_Phase_Dialog); break;
+    case Cmd_Graphics: Show_Viewer_Dialog(Graphics_Dialog); break;
+    case Cmd_Box: Show_Viewer_Dialog(Box_Dialog); break;
+    case Cmd_Moment_Options: Show_Viewer_Dialog(Moment_Dialog); break;
     case Cmd_Export: Export_Graphics(); break;
     case Cmd_Exit: return false;
     case Cmd_Edit: Edit_File(); break;
@@ -229,12 +241,12 @@ bool Command(int id) {
     case Cmd_Show_Axes:
       if (Axes_Marker) Axes_Marker->hidden = false;
       break;
-    case Cmd_Hide_Atoms: Set_Atoms_Display(true); break;
-    case Cmd_Show_Atoms: Set_Atoms_Display(false); break;
-    case Cmd_Show_H: Set_Hydrogens_Display(false); break;
-    case Cmd_Hide_H: Set_Hydrogens_Display(true); break;
-    case Cmd_Hide_Bonds: Set_Bonds_Display(true); break;
-    case Cmd_Show_Bonds: Set_Bonds_Display(false); break;
+    case Cmd_Hide_Atoms: Set_Atoms_Display(true); Refresh_Atom_Page(); break;
+    case Cmd_Show_Atoms: Set_Atoms_Display(false); Refresh_Atom_Page(); break;
+    case Cmd_Show_H: Set_Hydrogens_Display(false); Refresh_Atom_Page(); break;
+    case Cmd_Hide_H: Set_Hydrogens_Display(true); Refresh_Atom_Page(); break;
+    case Cmd_Hide_Bonds: Set_Bonds_Display(true); Refresh_Bond_Page(); break;
+    case Cmd_Show_Bonds: Set_Bonds_Display(false); Refresh_Bond_Page(); break;
     case Cmd_Hide_Moments: Set_Magnetic_Atoms_Display(true); break;
     case Cmd_Show_Moments: Set_Magnetic_Atoms_Display(false); break;
     default: break;
@@ -300,6 +312,7 @@ int Viewer_Main(int argc, char** argv) {
   S().separator = kit::Os_Separator();
   kit::IOsVariable("TARNVALE", S().suite_directory);
   Register_Viewer_Resources();
+  Register_Viewer_Dialogs();
   kit::WindowOpen({.Flags = kit::System_Menu | kit::Min_Button | kit::Max_Button,
                    .Width = 900,
                    .Height = 700,
@@ -307,6 +320,7 @@ int Viewer_Main(int argc, char** argv) {
                    .Title = "Orrimex Ver-2.0",
                    .Toolbars = {File_Toolbar, View_Toolbar}});
   kit::WindowSplit(2, S().panel_pane, S().view_pane, 1024, 1024, View_Panel, 0, 170);
+  Load_Viewer_Dialogs();
   kit::WDialogSelect(View_Panel);
   kit::WDialogPutRadioButton(Panel_Rotate);
   kit::WDialogPutCheckBox(Panel_Continuous, 0);
@@ -315,8 +329,8 @@ int Viewer_Main(int argc, char** argv) {
   if (!S().file_name.empty()) {
     Read_Scene_File(S().file_name, &View_Orientation, false);
     Set_Rotation_From_Orientation();
-    Show_File_Name(S().file_name);
   }
+  Refresh_All_Dialogs();
   Draw_Scene();
 
   while (true) {
@@ -332,13 +346,25 @@ int Viewer_Main(int argc, char** argv) {
       case 0:  // nothing waiting, in continuous reading
         if (!S().file_name.empty()) {
           Read_Scene_File(S().file_name, nullptr, true);
+          Dialog_Field_Changed(Box_Dialog, 1015);  // the box of dialog 103 again
           Show_File_Name("READ CONTINUOUS");
         }
         break;
       case kit::Menu_Select: go_on = Command(m.Command_Value); break;
       case kit::Push_Button:
-        if (m.Command_Value == Panel_Reset_Pan) View_Pan = {0, 0};
-        if (m.Command_Value == kit::Id_Help) Open_Manual();
+        if (m.Command_Value == Panel_Reset_Pan) {
+          View_Pan = {0, 0};
+        } else if (m.Command_Value == kit::Id_Help) {
+          Open_Manual();
+        } else if (m.Command_Value == kit::Id_Cancel && m.Window_Id != View_Panel) {
+          kit::WDialogSelect(m.Window_Id);
+          kit::WDialogHide();
+          kit::WDialogSelect(View_Panel);
+        } else if (m.Command_Value == kit::Id_OK) {
+          Dialog_OK(m.Window_Id);
+        } else {
+          Dialog_Button(m.Window_Id, m.Command_Value);
+        }
         break;
       case kit::Field_Changed:
         if (m.Window_Id == View_Panel) {
@@ -348,6 +374,8 @@ int Viewer_Main(int argc, char** argv) {
           S().continuous = state != 0;
           if (!S().continuous) Show_File_Name(S().file_name);
           Mouse_Mode_From_Panel();
+        } else {
+          Dialog_Field_Changed(m.Window_Id, m.Command_Value);
         }
         break;
       case kit::Mouse_Button_Down:
