@@ -161,27 +161,9 @@ bool Import_SHELX_File(std::string& code_file) {
   std::vector<std::string> lines;
   if (!Read_Lines(name, 80, lines)) return false;
   const int last = static_cast<int>(lines.size()) - 1;
-  Structure_Import_Prologue();
-
   namespace qs = quellix::structures;
-  int i = 0;
-  std::string title;
-  qs::Read_SHELX_Title(lines, i, last, title);
-  Set_Titles(title, true);
-
-  std::array<float, 6> values{};
-  float lambda = 0.0f;
-  i = 0;
-  qs::Read_SHELX_Cell(lines, i, last, values, nullptr, &lambda);
-  const quellix::metrics::Cell_Type cell = Set_Phase_Cell(values);
-  PCR_Pattern_Type& pattern = PCR_Patterns[1];
-  pattern.Lambda1 = lambda;
-  pattern.Lambda2 = lambda;
-  pattern.Ratio[1] = 1.0f;
-  pattern.Ratio[2] = 1.0f;
-
   int latt = 1;
-  i = 0;
+  int i = 0;
   qs::Read_SHELX_Latt(lines, i, last, latt);
   int ngen = 0;
   std::vector<std::string> gen;
@@ -205,6 +187,30 @@ bool Import_SHELX_File(std::string& code_file) {
     case 7: gen.emplace_back("X+1/2,Y+1/2,Z"); break;
     default: break;
   }
+  // The generators are counted before the model is touched: a file with more than the group
+  // construction takes is refused and leaves the model as it was.
+  if (gen.size() > static_cast<std::size_t>(Max_Import_Generators)) {
+    Import_Error_Message = "Too many symmetry generators in the file (at most " + std::to_string(Max_Import_Generators) + ")";
+    return false;
+  }
+  Structure_Import_Prologue();
+
+  i = 0;
+  std::string title;
+  qs::Read_SHELX_Title(lines, i, last, title);
+  Set_Titles(title, true);
+
+  std::array<float, 6> values{};
+  float lambda = 0.0f;
+  i = 0;
+  qs::Read_SHELX_Cell(lines, i, last, values, nullptr, &lambda);
+  const quellix::metrics::Cell_Type cell = Set_Phase_Cell(values);
+  PCR_Pattern_Type& pattern = PCR_Patterns[1];
+  pattern.Lambda1 = lambda;
+  pattern.Lambda2 = lambda;
+  pattern.Ratio[1] = 1.0f;
+  pattern.Ratio[2] = 1.0f;
+
   quellix::spacegroups::Spg_Type spg;
   quellix::spacegroups::Set_SpaceGroup(" ", spg, &gen, static_cast<int>(gen.size()), "GEN");
   quellix::spacegroups::Identify_SpaceGroup(spg);
@@ -235,11 +241,22 @@ bool Import_CIF_File(std::string& code_file) {
   std::vector<std::string> lines;
   if (!Read_Lines(name, 132, lines)) return false;
   const int last = static_cast<int>(lines.size()) - 1;
-  Structure_Import_Prologue();
-
   namespace qs = quellix::structures;
   namespace sg = quellix::spacegroups;
   int i = 0;
+  {
+    // The operator loop is counted before the model is touched.
+    int nops = 0;
+    std::vector<std::string> ops;
+    qs::Read_CIF_Symmetry_Operators(lines, i, last, nops, ops);
+    if (nops > Max_Import_Operators) {
+      Import_Error_Message = "Too many symmetry operators in the file (at most " + std::to_string(Max_Import_Operators) + ")";
+      return false;
+    }
+  }
+  Structure_Import_Prologue();
+
+  i = 0;
   std::string title;
   qs::Read_CIF_Title(lines, i, last, title);
   Set_Titles(title, true);
