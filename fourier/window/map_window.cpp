@@ -21,6 +21,7 @@
 #include "menus.h"
 #include "message_box.h"
 #include "presentation.h"
+#include "settings.h"
 #include "system/format_engine.h"
 #include "windows.h"
 
@@ -247,14 +248,8 @@ void Draw_Section_Atoms() {
 void Apply_View_Colours() {
   kit::Palette_Colour(0, View.Background_Colour);
   kit::Palette_Colour(120, View.Foreground_Colour);
-  // Levels from blue through green to red.
-  for (int i = 1; i <= 20; ++i) {
-    const float t = (i - 1) / 19.0f;
-    const int r = static_cast<int>(255 * std::clamp(2 * t - 0.5f, 0.0f, 1.0f));
-    const int g = static_cast<int>(255 * (1 - std::fabs(2 * t - 1)));
-    const int b = static_cast<int>(255 * std::clamp(1.5f - 2 * t, 0.0f, 1.0f));
-    kit::Palette_Colour(196 + i, r + 256 * g + 65536 * b);
-  }
+  const auto levels = Level_Colours();
+  for (int i = 1; i <= 20; ++i) kit::Palette_Colour(196 + i, levels[i - 1]);
 }
 
 void Redraw_Map_Section() {

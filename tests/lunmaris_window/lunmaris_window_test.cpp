@@ -57,6 +57,8 @@ class Lunmaris_Window : public ::testing::Test {
     fs::create_directories(suite_);
     fs::create_symlink(FOURIER_EXE, suite_ / "fourier");
     ::setenv("TARNVALE", suite_.c_str(), 1);
+    fs::create_directories(dir_ / "home");
+    ::setenv("HOME", (dir_ / "home").c_str(), 1);
     const fs::path examples = fs::path(TARNVALE_SOURCE_DIR) / "docs" / "examples" / "fourier";
     fs::copy_file(examples / "p212121.inp", dir_ / "p212121.inp");
     fs::copy_file(examples / "p212121.fou", dir_ / "p212121.fou");
@@ -175,7 +177,10 @@ TEST_F(Lunmaris_Window, Fourier_Program_Filled_Contours_Layer_Exports_And_Exit) 
       << quellix::testing_support::Read_Text_File(dir_ / "screen.txt");
 }
 
-TEST_F(Lunmaris_Window, A_Hexagonal_Map_Masks_What_Lies_Outside_The_Cell) {
+TEST_F(Lunmaris_Window, A_Hexagonal_Map_Masks_What_Lies_Outside_The_Cell_In_The_Colours_Of_The_Settings) {
+  // The map view keeps the colours of the settings file.
+  fs::create_directories(dir_ / "home" / ".tvs");
+  std::ofstream(dir_ / "home" / ".tvs" / "lunmaris.set") << "!---- Background /Foreground ----!\n 1056816 15786192\n";
   std::ofstream map(dir_ / "hex.map");
   map << "Hexagonal test\nHexagonal test map\nCELL 5 5 7 90 90 120\nSPGR P 6\n"
       << "GRID 6 6 4 0 5 0 5 0 3\nDENSITY_MAP\n";
@@ -209,8 +214,8 @@ TEST_F(Lunmaris_Window, A_Hexagonal_Map_Masks_What_Lies_Outside_The_Cell) {
   kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Quit); });
   EXPECT_EQ(Run({(dir_ / "hex.map").string()}), 0);
   EXPECT_EQ(oblique, 1);
-  EXPECT_EQ(outside, (std::vector<int>{0, 0}));
-  EXPECT_NE(inside, 0);
+  EXPECT_EQ(outside, (std::vector<int>{0x102030, 0x102030}));
+  EXPECT_NE(inside, 0x102030);
   EXPECT_NE(inside, -1);
 }
 
