@@ -260,10 +260,13 @@ void Run_Refinement() {
     request.Start_Name = Selected_File.Data_File;
     const auto chosen = Choose(request);
     if (!chosen) return;
+    // The refinement runs beside its control file, in the working directory: a data file of
+    // another directory is named by its whole path (its bare name would not be found there).
     const std::filesystem::path path(*chosen);
     std::error_code error;
-    if (path.has_parent_path()) std::filesystem::current_path(path.parent_path(), error);
-    Selected_File.Data_File = path.filename().string();
+    const bool here = !path.has_parent_path() ||
+                      std::filesystem::equivalent(path.parent_path(), std::filesystem::current_path(error), error);
+    Selected_File.Data_File = here ? path.filename().string() : path.string();
     data_file = Selected_File.Data_File;
   }
   if (console) {

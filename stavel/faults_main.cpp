@@ -9,6 +9,7 @@
 
 #include "atom_conflicts.h"
 #include "calculation_section.h"
+#include "cif_template_mode.h"
 #include "closing_outputs.h"
 #include "control_file.h"
 #include "control_reader.h"
@@ -26,6 +27,7 @@
 #include "random/random_deviates.h"
 #include "scattering_factor_file.h"
 #include "sadp_image.h"
+#include "stacked_structures.h"
 #include "streak_scans.h"
 #include "system/format_engine.h"
 
@@ -138,6 +140,11 @@ int Faults_Main(const std::vector<std::string>& args) {
   std::string input_file;
   if (!args.empty()) input_file = args[0];
   Write_Faults_Banner();
+  if (const std::size_t dot = input_file.find('.', input_file.find_last_of("/\\") == std::string::npos
+                                                         ? 0
+                                                         : input_file.find_last_of("/\\") + 1);
+      dot != std::string::npos && input_file.substr(dot) == ".cif")
+    return Press_Enter_To_Finish(Run_CIF_Template_Mode(args));
   if (input_file.empty()) {
     std::cout << " => Enter the complete name of the structure input file: " << std::flush;
     if (!std::getline(std::cin, input_file)) return 1;
@@ -239,6 +246,13 @@ int Faults_Main(const std::vector<std::string>& args) {
       run_ok = false;
     }
     Write_Phase_Percentages(listing.out.is_open() ? &listing.out : nullptr);
+  }
+  if (run_ok && completed && Average.orx_seq) {
+    const std::string name = (Run.replace_files ? base_name : file_code) + ".orx";
+    Screen_Line(" => Writing ORX and VESTA files of code: " + base_name);
+    std::ofstream orx(name);
+    const Stacked_Names names{base_name, file_code, Run.replace_files};
+    if (!orx || !Write_Stacked_Structure_Files(orx, names)) run_ok = false;
   }
   Screen_Line(run_ok && completed ? " => STAVEL ended normally...." : " => STAVEL was terminated abnormally!");
   const double d = (Processor_Seconds() - cpu_start) / 60.0;

@@ -16,8 +16,10 @@
 #include "plot_view.h"
 #include "plotter_resources.h"
 #include "main_commands.h"
+#include "messages/message_boxes.h"
 #include "plot_redraw.h"
 #include "plotter_state.h"
+#include "profile_operation_dialogs.h"
 #include "root_handler.h"
 #include "strings/string_utilities.h"
 #include "windows.h"
@@ -121,6 +123,8 @@ void Plotter_Start_Up(const std::vector<std::string>& arguments) {
 
   Register_Plotter_Resources();
   Install_Root_Handlers();
+  Register_Profile_Operation_Dialogs();
+  quellix::messages::Set_Message_Backend(kit::Window_Message_Backend());
   Set_Reflection_Code_Colours();
   kit::Window_Spec spec;
   spec.Flags = kit::System_Menu | kit::Min_Button | kit::Max_Button | kit::Status_Bar;  // style 39

@@ -111,6 +111,8 @@ TEST_F(Commands_Test, RefinementWithDataSearchAndFollowUps) {
       {"job 0 cancelled", {{"abc.pcr", "COMM\n!Job Npr\n  0   7\n"}}, false, std::nullopt, {}, {}},
       {"job 0 chosen", {{"abc.pcr", "COMM\n!Job\n0\n"}}, false, std::string("abc.acq"),
        {{"@tarnwin", "abc", "abc.acq"}}, {2}},
+      {"data of another directory", {{"abc.pcr", "COMM\n!Job\n0\n"}}, false, std::string("@Docs/abc.acq"),
+       {{"@tarnwin", "abc", "@Docs/abc.acq"}}, {2}},
       {"job at the end", {{"abc.pcr", "!Job"}}, true, std::string("abc.acq"),
        {Join(Xterm, {"@tarncon", "abc", "abc.acq", "lprompt"})}, {2}},
       {"no control file", {{"abc.dat", ""}}, false, std::nullopt, {{"@tarnwin"}}, {0}},
@@ -126,7 +128,9 @@ TEST_F(Commands_Test, RefinementWithDataSearchAndFollowUps) {
     std::vector<tl::Chooser_Request> asked;
     tl::Hooks.Choose = [&](const tl::Chooser_Request& request) {
       asked.push_back(request);
-      return row.chosen;
+      std::optional<std::string> answer = row.chosen;
+      if (answer && answer->starts_with("@")) answer = Suite() + answer->substr(1);
+      return answer;
     };
     tl::Recorded_Commands.clear();
     tl::Dispatch_Menu_Command(40104);
@@ -142,6 +146,8 @@ TEST_F(Commands_Test, RefinementWithDataSearchAndFollowUps) {
         if (word.starts_with("@")) word = Suite() + word.substr(1);
     EXPECT_EQ(started, expected) << row.name;
     EXPECT_EQ(modes, row.modes) << row.name;
+    EXPECT_EQ(fs::current_path(), root_ / "work") << row.name;
+    for (const auto& command : tl::Recorded_Commands) EXPECT_EQ(command.Directory, Work()) << row.name;
     if (!asked.empty()) {
       EXPECT_EQ(asked[0].Title, "Select data file");
       EXPECT_EQ(asked[0].Filter, "Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|");
@@ -254,6 +260,18 @@ TEST_F(Commands_Test, TerminalFileManagerAndDocuments) {
   Use_System("LINU");
   tl::Dispatch_Menu_Command(40009);
   EXPECT_EQ(tl::Exit_Flag, 1);
+}
+
+TEST_F(Commands_Test, DebugLog) {
+  setenv("PWD", "/some/where", 1);
+  tl::Write_Debug_Log("xterm -e tarncon abc", 3);
+  const auto lines = Lines_Of("debug-TB.txt");
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "PWD:      /some/where");
+  EXPECT_EQ(lines[1], "TARNVALE: " + (root_ / "suite").string());
+  EXPECT_TRUE(lines[2].starts_with("PATH    : "));
+  EXPECT_EQ(lines[3], "Option:     3");
+  EXPECT_EQ(lines[4], "Command : xterm -e tarncon abc");
 }
 
 TEST_F(Commands_Test, MaximumEntropyRuns) {

@@ -1,5 +1,6 @@
 // Name splits, file types, result-viewer candidates, the converter's command file and the buffer
 // file.
+#include <algorithm>
 #include <map>
 
 #include "converter_files.h"
@@ -238,3 +239,58 @@ TEST_F(Files_Test, OutsideChangeOfAFile) {
 
 }  // namespace
 }  // namespace launcher_test
+
+#ifdef FELVARIN_EXE
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace launcher_test {
+namespace {
+
+// Runs the converter in the current directory with its keyboard answered by one empty line.
+int Run_Converter(const std::vector<std::string>& args) {
+  std::ofstream("keyboard.in") << "\n";
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!std::freopen("keyboard.in", "r", stdin) || !std::freopen("screen.out", "w", stdout)) _exit(99);
+    std::vector<std::string> words{FELVARIN_EXE};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(98);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(Files_Test, ConverterTurnsTheWrittenFilesIntoAControlFile) {
+  fs::create_directories("cifs");
+  Touch("cifs/nacl.cif",
+        "data_nacl\n_cell_length_a 5.64\n_cell_length_b 5.64\n_cell_length_c 5.64\n_cell_angle_alpha 90\n"
+        "_cell_angle_beta 90\n_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'F m -3 m'\nloop_\n"
+        "_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+        "_atom_site_U_iso_or_equiv\n_atom_site_occupancy\nNa1 Na 0 0 0 0.01 1\nCl1 Cl 0.5 0.5 0.5 0.01 1\n");
+  Touch("first.dat", "10 100 5\n");
+  Touch("third.dat", "10 100 5\n");
+  std::string error;
+  ASSERT_EQ(tl::Create_Buffer_File(Work() + "/cifs", "*.cif", "set.buf", true, '/', error), 1) << error;
+  // Rows 1 and 3 filled: both patterns reach the converter.
+  std::vector<tl::Converter_Row> rows(5);
+  rows[0] = {"first.dat", "none", 0, 0, 1, 1};
+  rows[2] = {"third.dat", "none", 0, 10, 3, 2};
+  ASSERT_TRUE(tl::Write_Converter_Command_File("set.buf", rows, error)) << error;
+  ASSERT_EQ(Run_Converter({"-file", "set.felvar"}), 0) << Lines_Of("screen.out").size();
+  const auto pcr = Lines_Of("set.pcr");
+  ASSERT_GT(pcr.size(), 12u);
+  EXPECT_EQ(pcr[1].substr(0, 12), "NPATT      2");
+  EXPECT_NE(std::find(pcr.begin(), pcr.end(), "first.dat"), pcr.end());
+  EXPECT_NE(std::find(pcr.begin(), pcr.end(), "third.dat"), pcr.end());
+}
+
+}  // namespace
+}  // namespace launcher_test
+#endif

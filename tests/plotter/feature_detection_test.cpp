@@ -10,6 +10,7 @@
 #include "../common/tool_process.h"
 #include "feature_detection.h"
 #include "operations_fixture.h"
+#include "output_files.h"
 
 using namespace vistrell;
 using namespace plotter_test;
@@ -183,6 +184,48 @@ TEST_F(Detection, DoubletRuleByHeightRatioAndPeakType) {
     EXPECT_EQ(count, c.kept) << c.type << " " << c.second_height;
     EXPECT_EQ(State().Peak_Pos[0], 40.0f);
   }
+}
+
+TEST_F(Detection, AForeignResultFileIsKeptUnlessTheUserAgrees) {
+  Use("detection_doublets.xy");
+  std::ofstream("peak.aps") << "notes of another program\n";
+  std::string message;
+  EXPECT_EQ(Run_Peak_Detection(message), -1);
+  EXPECT_EQ(message, "Cancelled");
+  EXPECT_EQ(Lines_Of("peak.aps"), std::vector<std::string>{"notes of another program"});
+  EXPECT_EQ(State().N_Peaks, 0);
+  std::string asked;
+  Set_Replace_Question([&](const std::string& name) {
+    asked = name;
+    return true;
+  });
+  EXPECT_EQ(Run_Peak_Detection(message), 0) << message;
+  Set_Replace_Question({});
+  EXPECT_EQ(asked, "peak.aps");
+  EXPECT_EQ(Lines_Of("peak.aps").size(), static_cast<std::size_t>(3 + State().N_Peaks));
+  // Our own file is replaced without a question.
+  EXPECT_EQ(Run_Peak_Detection(message), 0) << message;
+}
+
+TEST(DetermineBackgroundPoints, AnEmptySegmentGivesNoPointInsteadOfTheLastOneAgain) {
+  Reset_Plotter_State();
+  State().Bkg_Threshold = 0.05f;
+  // 16 window points with a gap: the second of the four segments (6 to 12) holds none.
+  std::vector<float> x{0, 1, 2, 3, 4, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 24};
+  std::vector<float> y(16, 50.0f);
+  y[2] = 40.0f;
+  y[8] = 41.0f;
+  y[12] = 42.0f;
+  std::vector<float> d1(30, 0.0f);
+  d1[29] = 10.0f;  // the largest change of d1 sets the flatness threshold
+  int count = 4;
+  Determine_Background_Points(x, y, 16, d1, 30, count);
+  ASSERT_EQ(count, 3);
+  EXPECT_EQ(State().Bkg_X[0], 2.0f);
+  EXPECT_EQ(State().Bkg_X[1], 16.0f);
+  EXPECT_EQ(State().Bkg_X[2], 20.0f);
+  EXPECT_FLOAT_EQ(State().Bkg_Y[0], (50.0f + 40.0f + 50.0f) / 3.0f);
+  Reset_Plotter_State();
 }
 
 TEST(SortPointsByX, OneEntryStaysAndADescendingListComesBackAscending) {

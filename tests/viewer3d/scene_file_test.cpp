@@ -308,6 +308,17 @@ TEST_F(SceneFile, OperatorListWithoutOperatorsEndsAtItsMagneticAtom) {
   EXPECT_EQ(Scene_Read_Messages.size(), 1u);  // its component names no vector
 }
 
+// Found by fuzzing: a block start after a SYMM line empties the operators; an MSYM on the line
+// of that start was stored for an operator that no longer existed.
+TEST_F(SceneFile, BlockStartForgetsTheOperatorJustGiven) {
+  ASSERT_EQ(Read_Scene_File(Write("{\nSYMM x,y,z\nMAG_STRUCTURE MSYM u,v,w,0.0\nSYMM -x,-y,-z\nMSYM u,v,w,0.5\n"
+                                  "K 0 0 0\nMATOM Fe1 Fe 0 0 0\nSKP 1 1 1 0 0 0 0 0 0\n}\n")),
+            0);
+  ASSERT_TRUE(Magnetic_Setup);
+  ASSERT_EQ(Magnetic_Setup->symmetry_operator_texts.size(), 1u);
+  EXPECT_EQ(Magnetic_Setup->magnetic_operator_texts[0][0].substr(0, 9), "u,v,w,0.5");
+}
+
 TEST_F(SceneFile, ListsLongerThanTheReaderTakesAreRefusedWithAMessage) {
   std::string text = "{\nLATTICE P\n";
   for (int i = 0; i < 30; ++i) text += "K 0 0 " + std::to_string(i / 100.0) + "\n";

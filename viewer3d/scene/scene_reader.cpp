@@ -366,6 +366,7 @@ void Scene_Reader::Records(const Scene_Line& line) {
   if (start) {
     in_block_ = true;
     operator_list_read_ = false;
+    operator_just_given_ = false;
     operators_.clear();
     magnetic_operators_.clear();
   }
@@ -646,7 +647,7 @@ void Scene_Reader::Magnetic_Block(const Scene_Line& line) {
       operator_just_given_ = true;
     }
   } else if (line.Has("MSYM")) {
-    if (operator_just_given_) {
+    if (operator_just_given_ && !magnetic_operators_.empty()) {
       auto texts = Continued_Texts(line, "MSYM", Max_Scene_Magnetic_Operators);
       magnetic_operators_.back() = std::move(texts);
     }

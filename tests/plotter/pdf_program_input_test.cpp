@@ -1,0 +1,121 @@
+// The PDF program's input written from the plotter's fields reads back through the library's
+// structure reader; the real PDF program runs on it in calculation mode and its distance
+// profile loads as a new profile with its pair labels.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "../common/tool_process.h"
+#include "pdf_program_input.h"
+#include "plotter_state.h"
+#include "structures/structure_dispatch.h"
+#include "structures/structure_file_frame.h"
+
+namespace fs = std::filesystem;
+using namespace vistrell;
+using quellix::testing_support::Read_Text_File;
+
+namespace {
+
+class PDF_Program_Input : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Reset_Plotter_State();
+    State().Dir_Separator = "/";
+    dir = quellix::testing_support::Fresh_Tool_Folder("vistrell_pdf", ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    PDF_Input_State() = PDF_Input_State_Type{};
+    PDF_Input_State_Type& st = PDF_Input_State();
+    st.cell_text = "3.524 3.524 3.524 90 90 90";
+    st.symbol_text = "F m -3 m";
+    // The last line has no line end: it is read too.
+    st.atom_text = "Atom Ni1  Ni  0.0 0.0 0.0 0.4 1.0\r\nAtom Ni2  Ni  0.5 0.5 0.5 0.4 0.001";
+    st.output_name = (dir / "ni_plot.xtd").string();
+  }
+  fs::path dir;
+};
+
+TEST_F(PDF_Program_Input, WrittenFileReadsBackWithItsKeywords) {
+  std::string error;
+  PDF_Input_State().radiation = 2;
+  ASSERT_TRUE(Write_PDF_Xtd_File(error)) << error;
+  const std::string text = Read_Text_File(dir / "ni_plot.xtd");
+  EXPECT_NE(text.find("PDF_RANGE    0.5000   0.0100  20.0000\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("JOBTYPE X-rays\n"), std::string::npos);
+  EXPECT_NE(text.find("Title   XTD-file created by Vistrell-2006:\n"), std::string::npos);
+  EXPECT_NE(text.find("DELTAS   0.1000   0.2000"), std::string::npos);
+  quellix::metrics::Cell_Type cell;
+  quellix::spacegroups::Spg_Type group;
+  quellix::atoms::Atom_List_Type atoms;
+  quellix::structures::Reset_Error_Formats();
+  quellix::structures::Read_Structure_File((dir / "ni_plot.xtd").string(), cell, group, atoms, "XTD");
+  ASSERT_FALSE(quellix::structures::Err_Formats) << quellix::structures::Err_Formats_Mess;
+  EXPECT_NEAR(cell.Lengths[0], 3.524f, 1e-4);
+  ASSERT_EQ(atoms.Natoms, 2);
+  EXPECT_NEAR(atoms.Atom[1].X[0], 0.5f, 1e-5);
+  // The fields of the structure read back.
+  PDF_Input_State().cell = cell;
+  PDF_Input_State().group = group;
+  PDF_Input_State().atoms = atoms;
+  Put_Structure_Fields();
+  EXPECT_EQ(PDF_Input_State().cell_text.substr(0, 12), "     3.52400");
+  EXPECT_EQ(PDF_Input_State().atom_text.substr(0, 21), "Atom Ni1  Ni    0.000");
+}
+
+TEST_F(PDF_Program_Input, RefusesShortCellsUnknownSymbolsAndEmptyPanels) {
+  struct Case {
+    std::string cell, symbol, atoms, error;
+  } cases[] = {
+      {"3.5 3.5 3.5", "F m -3 m", "Atom Ni Ni 0 0 0", "The cell needs six numbers: a b c alpha beta gamma"},
+      {"3.5 3.5 3.5 90 90 90", "Q x y z", "Atom Ni Ni 0 0 0", "Wrong space-group symbol: Q x y z"},
+      {"3.5 3.5 3.5 90 90 90", "F m -3 m", "no atoms here", "Error reading the atoms panel!"},
+  };
+  for (const Case& c : cases) {
+    PDF_Input_State().cell_text = c.cell;
+    PDF_Input_State().symbol_text = c.symbol;
+    PDF_Input_State().atom_text = c.atoms;
+    std::string error;
+    EXPECT_FALSE(Write_PDF_Xtd_File(error));
+    EXPECT_EQ(error, c.error);
+  }
+  EXPECT_FALSE(fs::exists(dir / "ni_plot.xtd"));
+}
+
+TEST_F(PDF_Program_Input, ImportOfAMissingFileStillMarksTheTitle) {
+  std::string error;
+  EXPECT_FALSE(Import_PDF_Structure((dir / "none.cif").string(), "CIF", error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(PDF_Input_State().imported);
+  ASSERT_TRUE(Write_PDF_Xtd_File(error)) << error;
+  EXPECT_NE(Read_Text_File(dir / "ni_plot.xtd").find("Title   XTD-file imported from file:" + (dir / "none.cif").string()),
+            std::string::npos);
+}
+
+#ifdef PELGRIN_EXE
+TEST_F(PDF_Program_Input, PdfProgramRunsOnTheFileAndItsProfileLoads) {
+  std::string error;
+  PDF_Input_State().values[1] = 6.0f;  // a short r range keeps the run quick
+  ASSERT_TRUE(Write_PDF_Xtd_File(error)) << error;
+  State().Suite_Directory = fs::path(PELGRIN_EXE).parent_path().string();
+  State().Pdf_Program_Exe = fs::path(PELGRIN_EXE).filename().string();
+  State().Console_Prefix = "";
+  const std::vector<std::string> argv = PDF_Run_Argv(PDF_Input_State().output_name, error);
+  ASSERT_EQ(argv, (std::vector<std::string>{PELGRIN_EXE, "ni_plot.xtd", "calcp"}));
+  const std::time_t started = std::time(nullptr) - 1;
+  quellix::testing_support::Run_Tool(dir, argv[0], {argv.begin() + 1, argv.end()});
+  ASSERT_TRUE(Load_PDF_Profile(PDF_Input_State().output_name, started, error))
+      << error << Read_Text_File(dir / "screen.txt");
+  const Diffraction_Pattern& pat = State().PAT[1];
+  const Profile_PRF_Type& prf = State().Prf_Profiles[1];
+  EXPECT_EQ(pat.scat_var, "Distance");
+  EXPECT_GT(pat.n_points, 100);
+  ASSERT_GT(prf.n_refl, 0) << Read_Text_File(dir / "ni_plot.prf").substr(0, 400);
+  EXPECT_EQ((*prf.refl_label)[0].substr(0, 3), " d=");
+  EXPECT_NE((*prf.refl_label)[0].find(" mult="), std::string::npos);
+  EXPECT_EQ(State().Xspace, "Distance");
+}
+#endif
+
+}  // namespace
