@@ -281,7 +281,12 @@ bool Save_Control_File_As() {
   bool written = false;
   if (!Editor.Code_File.empty()) {
     written = Write_Model_As(Editor.Code_File);
-    if (written) Editor.Disk_Stamp = File_Disk_Stamp(Editor.Code_File + ".pcr");
+    if (written) {
+      // The model now equals the file written: nothing is left to offer for saving.
+      Editor.Saved = true;
+      Editor.Changed = false;
+      Editor.Disk_Stamp = File_Disk_Stamp(Editor.Code_File + ".pcr");
+    }
   }
   Refresh();
   return written;

@@ -319,4 +319,11 @@ int Get_IRESO_From_File(const std::string& name) {
   return IRESO_Of_Title(line);
 }
 
+std::string IRF_Name_From_Chosen(const std::string& chosen, char separator) {
+  const std::size_t slash = chosen.rfind(separator);
+  const std::size_t dot = chosen.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return chosen;
+  return chosen.substr(0, dot);
+}
+
 }  // namespace tarnvale::editor

@@ -55,4 +55,8 @@ int IRESO_Of_Title(const std::string& title);
 // The resolution kind of a resolution file's first line, or 0 (also for a missing file).
 int Get_IRESO_From_File(const std::string& name);
 
+// The name a chosen file gives the template's name field: the file without its extension (cut
+// at the last "." of the file's own part, so that a "." in a directory name is kept).
+std::string IRF_Name_From_Chosen(const std::string& chosen, char separator = '/');
+
 }  // namespace tarnvale::editor

@@ -22,6 +22,7 @@
 #include "resources.h"
 #include "window/calculation_template_window.h"
 #include "window/general_dialogs_window.h"
+#include "window/irf_template_window.h"
 #include "window/morvo_resources.h"
 #include "windows.h"
 
@@ -230,6 +231,7 @@ const std::map<int, std::function<void()>>& Menu_Commands() {
        }},
       {Menu_Valdice, Under_Construction},
       {Menu_Cif, [] { Import(Import_Kind::CIF); }},
+      {Menu_Irf_Template, IRF_Template_Dialog},
       {Menu_Simple, [] {
          Simple_Calculation_Template(false);
          Apply_Import_Rule();
@@ -251,6 +253,7 @@ int Editor_Main(int argc, char** argv) {
   Register_Editor_Resources();
   Register_General_Dialogs();
   Register_Template_Dialog();
+  Register_IRF_Template_Dialog();
   Install_Window_Hooks();
   kit::Window_Spec spec;
   spec.Flags = kit::System_Menu | kit::Min_Button | kit::Status_Bar;

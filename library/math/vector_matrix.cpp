@@ -48,7 +48,9 @@ int Locate_Sorted(std::span<const T> x, int n, T v) {
 // reduced positions; values that still come out negative are folded with floor.
 float Modulo_One(float x) {
   const float t = x + 10.0f;
-  float y = t - std::floor(t);
+  // Below 2^23 a positive float truncates to its floor exactly, without the library call.
+  const float whole = t >= 0.0f && t < 8388608.0f ? static_cast<float>(static_cast<int>(t)) : std::floor(t);
+  float y = t - whole;
   if (y >= 1.0f) y = 0.0f;
   return y;
 }

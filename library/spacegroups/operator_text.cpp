@@ -240,16 +240,21 @@ const Component_Texts& Component_Table() {
 // The place of a component in the table, or -1: a row of -1, 0 and 1 and a translation equal
 // to k/24 as computed here.
 int Component_Place(const Mat3i& rotation, int i, float translation) {
-  int code = 0;
-  for (int k = 0; k < 3; ++k) {
-    const int c = rotation[i][k];
-    if (c < -1 || c > 1) return -1;
-    code = 3 * code + (c + 1);
-  }
+  // Entries -1, 0 and 1 become 0, 1 and 2; anything else is larger than 2 as unsigned.
+  const auto u0 = static_cast<unsigned>(rotation[i][0] + 1), u1 = static_cast<unsigned>(rotation[i][1] + 1),
+             u2 = static_cast<unsigned>(rotation[i][2] + 1);
+  if (std::max(u0, std::max(u1, u2)) > 2u) return -1;
+  const int code = static_cast<int>(9 * u0 + 3 * u1 + u2);
   const float steps = translation * static_cast<float>(Component_Steps);
   if (!(steps > -0.5f && steps < static_cast<float>(Component_Steps) - 0.5f)) return -1;
   const int k = static_cast<int>(steps + 0.5f);  // nearest, steps lying above -0.5
-  if (translation != static_cast<float>(k) / static_cast<float>(Component_Steps)) return -1;
+  // k/24 as computed in float, looked up rather than divided again.
+  static const std::array<float, Component_Steps> step_values = [] {
+    std::array<float, Component_Steps> v{};
+    for (int j = 0; j < Component_Steps; ++j) v[static_cast<std::size_t>(j)] = static_cast<float>(j) / static_cast<float>(Component_Steps);
+    return v;
+  }();
+  if (translation != step_values[static_cast<std::size_t>(k)]) return -1;
   return code * Component_Steps + k;
 }
 

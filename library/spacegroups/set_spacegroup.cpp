@@ -650,13 +650,18 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
         index = Find_By_HM(wsym);
       }
     } else if (wmode == "HAL") {
-      const std::string form = Hall_Symbol_Form(symbol);
-      if (form.empty()) {
-        Set_Symmetry_Error(" The text is no Hall symbol: " + std::string(strings::Trim_Right(Left_Adjusted(symbol))));
-        return;
+      // A symbol written as the table writes it names its row: the row's own text is read.
+      if (strings::Trim_Right(wsym).size() <= 16 && (index = Find_By_Hall(wsym)) >= 0) {
+        hall_road_of_row();
+      } else {
+        const std::string form = Hall_Symbol_Form(symbol);
+        if (form.empty()) {
+          Set_Symmetry_Error(" The text is no Hall symbol: " + std::string(strings::Trim_Right(Left_Adjusted(symbol))));
+          return;
+        }
+        wsym = strings::Fit_Text(form, 20);
+        index = Find_By_Hall(wsym);
       }
-      wsym = strings::Fit_Text(form, 20);
-      index = Find_By_Hall(wsym);
     }
   } else {
     std::vector<float> reals(4);

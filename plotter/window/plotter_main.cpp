@@ -1,5 +1,7 @@
 // Start-up of the plotter and its message loop.
 #include "plotter_main.h"
+#include "file_commands.h"
+#include "run_dialogs.h"
 
 #include <array>
 #include <charconv>
@@ -124,6 +126,8 @@ void Plotter_Start_Up(const std::vector<std::string>& arguments) {
   Register_Plotter_Resources();
   Install_Root_Handlers();
   Register_Profile_Operation_Dialogs();
+  Register_Run_Dialogs();
+  Register_File_Commands();
   quellix::messages::Set_Message_Backend(kit::Window_Message_Backend());
   Set_Reflection_Code_Colours();
   kit::Window_Spec spec;

@@ -384,6 +384,9 @@ void Write_Mode_Structures(int phase, int nat) {
         w(sym.Msym[i]);
         if (shubnikov) w(sym.Msym2[i]);
       }
+      // Each atom's lines follow its MATOM: the viewer gives a SKP line to the MATOM before it, so
+      // the moment of an atom (operator set 2) stands right after its displacement (set 1).
+      int q = 0;
       for (int j = 1; j <= nat; ++j) {
         const PCR_Atom_Type& a = atom(j);
         std::string line = "MATOM " + label6(a.Atom) + " " + Scene_Species(a);
@@ -392,11 +395,7 @@ void Write_Mode_Structures(int phase, int nat) {
         qy::Write_Format_To_Unit(u, "(a,f8.4)", Trimmed(line) + "   Scale ", v.Scale);
         const Vec3f& r = v.Arrow[static_cast<std::size_t>(j)];
         qy::Write_Format_To_Unit(u, "(a,3f10.5,a)", "SKP    1   1     ", r[0], r[1], r[2], "  0.00000  0.00000  0.00000    0.00000");
-      }
-      int q = 0;
-      if (shubnikov) {
-        for (int j = 1; j <= nat; ++j) {
-          const PCR_Atom_Type& a = atom(j);
+        if (shubnikov) {
           if (a.N_t == 1 || a.N_t == 3) {
             const Vec3f m = static_cast<std::size_t>(q) < moments.size() ? moments[static_cast<std::size_t>(q)].M : Vec3f{};
             ++q;

@@ -33,6 +33,12 @@ bool Import_Structure_Phase(int ph, const std::string& name, const quellix::metr
 // the model unchanged.
 inline std::string Import_Error_Message;
 
+// The most symmetry generators a SHELX file may give (its SYMM lines with the added inversion and
+// centring translations) and the most operators of a CIF's operator loop; files with more are
+// refused before the model is touched.
+inline constexpr int Max_Import_Generators = 48;
+inline constexpr int Max_Import_Operators = 192;
+
 // What every import does before filling the model: creates the run arrays from the dimensions
 // file when they do not exist yet, resets the model, and makes it one phase contributing to one
 // pattern in the single-pattern form with a blank data file, the control file rewritten (Pcr 1)

@@ -178,6 +178,22 @@ TEST_F(File_Commands, Edits_Clear_Saved_And_Changed_Models_Are_Offered_For_Savin
   EXPECT_EQ(PCR.NPATT, 0);
 }
 
+TEST_F(File_Commands, Save_As_Leaves_Nothing_To_Offer) {
+  Copy_Example("pnma_n", "sa");
+  Editor.Code_File = "sa";
+  ASSERT_TRUE(Load_Control_File());
+  PCR.Title = "COMM Saved under another name";
+  Mark_Model_Changed();
+  chosen_ = dir_ + "/other.pcr";
+  ASSERT_TRUE(Save_Control_File_As());
+  EXPECT_TRUE(Editor.Saved);
+  EXPECT_FALSE(Editor.Changed);
+  questions_.clear();
+  Offer_To_Save_Changes();
+  EXPECT_TRUE(questions_.empty());
+  EXPECT_NE(Read("other.pcr").find("Saved under another name"), std::string::npos);
+}
+
 TEST_F(File_Commands, Close_Writes_Only_An_Unsaved_Model) {
   Copy_Example("pnma_n", "cl");
   Editor.Code_File = "cl";

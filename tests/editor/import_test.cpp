@@ -71,5 +71,37 @@ TEST_F(Import, A_Failed_Import_Is_Reported) {
   EXPECT_EQ(Reported_Messages.size(), 1u);
 }
 
+// Files with more symmetry than the group construction takes are refused before the model is
+// touched: the model loaded before stays whole.
+TEST_F(Import, Oversized_Symmetry_Is_Refused_With_The_Model_Kept) {
+  std::string shelx = "TITL too many\nCELL 1.0 5 5 5 90 90 90\nLATT 1\n";
+  for (int k = 1; k <= 48; ++k) shelx += "SYMM X,Y,Z+" + std::to_string(k) + "/49\n";
+  shelx += "SFAC C\nC1 1 0.1 0.2 0.3 11.0 0.01\nEND\n";
+  std::string cif = "data_big\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
+                    "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                    "loop_\n_symmetry_equiv_pos_as_xyz\n";
+  for (int k = 1; k <= 193; ++k) cif += "'x,y,z+" + std::to_string(k) + "/193'\n";
+  cif += "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 0.1 0.2 0.3\n";
+  Write("big.ins", shelx);
+  Write("big.cif", cif);
+  const struct {
+    Import_Kind kind;
+    const char* file;
+    const char* message;
+  } cases[] = {{Import_Kind::SHELX, "big.ins", "Too many symmetry generators in the file (at most 48)"},
+               {Import_Kind::CIF, "big.cif", "Too many symmetry operators in the file (at most 192)"}};
+  for (const auto& c : cases) {
+    Write("q.ins", Quartz);
+    ASSERT_TRUE(Import_Structure_File(Import_Kind::SHELX, dir_ + "/q.ins"));
+    Reported_Messages.clear();
+    EXPECT_FALSE(Import_Structure_File(c.kind, dir_ + "/" + c.file)) << c.file;
+    ASSERT_EQ(Reported_Messages.size(), 1u) << c.file;
+    EXPECT_EQ(Reported_Messages[0], c.message);
+    EXPECT_EQ(PCR.Title, "COMM quartz test") << c.file;
+    EXPECT_EQ(PCR_Phases[1].Nat, 2) << c.file;
+    EXPECT_NEAR(PCR_Phases[1].Cell_Pattern(1, 1), 4.9134, 1e-4) << c.file;
+  }
+}
+
 }  // namespace
 }  // namespace tarnvale::editor

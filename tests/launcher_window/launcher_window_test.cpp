@@ -232,10 +232,14 @@ TEST_F(Launcher_Window, ChosenFileExitFromTheMenuAndTheEditorWindow) {
 }
 
 TEST_F(Launcher_Window, RunsAsAProcess) {
+  // In the sanitizer build the font configuration's caches are no leaks of the launcher's.
+  const std::string suppressions = root_ + "/leaks.supp";
+  std::ofstream(suppressions) << "leak:libfontconfig.so\n";
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
     execl(LAUNCHER_EXE, LAUNCHER_EXE, "work/abc.pcr", static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -17,6 +17,10 @@
 #include "structures/structure_dispatch.h"
 #include "structures/structure_file_frame.h"
 
+#include "magnetic.h"
+#include "scene_geometry.h"
+#include "scene_reader.h"
+
 namespace tarnvale::testing {
 namespace {
 
@@ -233,6 +237,15 @@ TEST_F(Mode_Structures, MagneticGroupScenesCarryMomentArrowsAndStayFiniteWithout
   EXPECT_NE(f.find("MSYM -u,-v,w, 0.0"), std::string::npos) << f;
   EXPECT_NE(f.find("SKP    1   2        0.00000   0.00000   1.00000  0.00000  0.00000  0.00000    0.00000"), std::string::npos) << f;
   EXPECT_NE(f.find("SKP    1   2        0.00000   0.00000   0.00000  0.00000  0.00000  0.00000    0.00000"), std::string::npos) << f;
+  // The 3-D viewer reads the scene back: the group's two operators and Ti's moment along c.
+  ASSERT_EQ(orrimex::Read_Scene_File(Dir() + "/run_1_Irrep_GM1+.orx"), 0);
+  EXPECT_TRUE(orrimex::Scene_Read_Messages.empty()) << orrimex::Scene_Read_Messages.front() << "\n" << f;
+  ASSERT_TRUE(orrimex::Magnetic_Setup) << f;
+  EXPECT_EQ(orrimex::Magnetic_Setup->symmetry_operator_texts.size(), 2u) << f;
+  ASSERT_FALSE(orrimex::Scene_Mag_Atoms.empty()) << f;
+  const auto m = orrimex::Total_Image_Moment(orrimex::Scene_Mag_Atoms[0], 1, {0, 0, 0});
+  EXPECT_NEAR(m[2], 1.0f, 1e-4f) << f;
+  orrimex::Reset_Scene();
   // The VESTA file: a moment arrow after the displacement arrow of Ti, drawn red.
   const std::string v = File("run_Irrep_GM1+.vesta");
   EXPECT_NE(v.find("  2   0.00000   0.00000   1.00000  0 \n  1  0  0  0  0\n"), std::string::npos) << v;

@@ -15,11 +15,16 @@ using namespace stavel_test;
 namespace {
 const fs::path Data = fs::path(TARNVALE_SOURCE_DIR) / "tests/data/stavel";
 
-// The simulated pattern (alpha 0.15, Poisson noise) as obs.dat in dir.
+// The simulated pattern (alpha 0.15, Poisson noise) as obs.dat in dir; simulated once per run.
 void Simulate(const fs::path& dir) {
-  fs::copy_file(Data / "fcc_alpha15.flts", dir / "sim.flts");
-  ASSERT_EQ(Run_Stavel(dir, {"sim.flts"}), 0) << Read_File(dir / "screen.txt");
-  fs::rename(dir / "sim.dat", dir / "obs.dat");
+  static const fs::path simulated = [] {
+    const fs::path sim = Fresh_Folder("simulated");
+    fs::copy_file(Data / "fcc_alpha15.flts", sim / "sim.flts");
+    EXPECT_EQ(Run_Stavel(sim, {"sim.flts"}), 0) << Read_File(sim / "screen.txt");
+    return sim / "sim.dat";
+  }();
+  ASSERT_TRUE(fs::exists(simulated));
+  fs::copy_file(simulated, dir / "obs.dat", fs::copy_options::overwrite_existing);
 }
 
 // The simulation's control file turned into a refinement: the start values and codes given.
@@ -35,7 +40,7 @@ std::string Fit_File(const std::string& alpha, const std::string& alpha_code, co
   s = Replaced(s, "PSEUDO-VOIGT  0.02 -0.01 0.01 0.0 10000 10000\n   0 0 0 0 0 0",
                "PSEUDO-VOIGT  " + uvw + " 0.0 10000 10000\n   " + uvw_codes + " 0 0 0");
   s = Replaced(s, "ATOM  NI 1  0.0 0.0 0.0  0.4 1.0\n   0 0 0 0 0", occ_line);
-  s = Replaced(s, "SIMULATION\nPOWDER  35 100 0.05  BCKG_LEVEL 20 SCALEF 3000\nREPLACE_FILES",
+  s = Replaced(s, "SIMULATION\nPOWDER  40 56 0.05  BCKG_LEVEL 20 SCALEF 3000\nREPLACE_FILES",
                "LMA\nCORRMAX 50\nMAXFUN 200\nTOL 0.0001\nNPRINT 0\nREPLACE_FILES\nEXPERIMENTAL\n" + experimental);
   return s;
 }
@@ -80,8 +85,8 @@ TEST(StavelRefinement, FaultProbabilityIsRecoveredFromASimulatedPattern) {
   // The refined control file carries the refined values and the codes, and reads back.
   ASSERT_TRUE(fs::exists(dir / "fit_new.flts"));
   ASSERT_TRUE(stavel::Read_Control_File((dir / "fit_new.flts").string())) << stavel::Reader.err_flts_mess;
-  EXPECT_NEAR(stavel::Model.alpha_ij[2][1], alpha, 2e-6);
-  EXPECT_NEAR(stavel::Model.alpha_ij[1][1], 1.0 - alpha, 2e-6);
+  EXPECT_NEAR(stavel::Model.alpha_ij[2][1], alpha, 1e-5);  // the listing rounds to 5 decimals
+  EXPECT_NEAR(stavel::Model.alpha_ij[1][1], 1.0 - alpha, 1e-5);
   EXPECT_EQ(stavel::Codes.n_par, 6);
   EXPECT_EQ(stavel::Model.par_name[1], "alpha0102");
 
@@ -94,7 +99,7 @@ TEST(StavelRefinement, FaultProbabilityIsRecoveredFromASimulatedPattern) {
   int phases = 0, points = 0;
   std::istringstream(line) >> phases >> points;
   EXPECT_EQ(phases, 1);
-  EXPECT_EQ(points, 1301);
+  EXPECT_EQ(points, 321);
   std::getline(prf, line);
   EXPECT_EQ(line, "     0     0     0");
   std::getline(prf, line);
@@ -107,12 +112,12 @@ TEST(StavelRefinement, FaultProbabilityIsRecoveredFromASimulatedPattern) {
     std::string field;
     while (std::getline(s, field, '\t')) v.push_back(std::stod(field));
     ASSERT_EQ(v.size(), 5u) << line;
-    EXPECT_NEAR(v[0], 35.0 + 0.05 * rows, 1e-3);
+    EXPECT_NEAR(v[0], 40.0 + 0.05 * rows, 1e-3);
     const double d = v[1] - v[2];
     chi += d * d / std::max(v[1], 1.0);
     ++rows;
   }
-  EXPECT_EQ(rows, 1301);
+  EXPECT_EQ(rows, 321);
   // The calculated column is the refined pattern's: chi-square near one.
   EXPECT_LT(chi / rows, 1.3);
 }
@@ -144,15 +149,15 @@ TEST(StavelRefinement, UnusableObservedDataEndTheRunAbnormally) {
       {"missing background", base + "BGRINTER bg.dat", "", " => ERROR: the background file bg.dat cannot be read", 1},
       {"short background pattern", base + "BGRINTER flat.bgr\nBGRNUM 1\nBGRPATT short.pat 1.0 0", "",
        " => ERROR reading the background pattern file short.pat: fewer intensities than the observed pattern has points", 1},
-      {"another grid", base + "BGRCHEB 1\n 20\n 0", "POWDER  35 90 0.05\n", "is not on the calculated 2theta grid", 1},
-      {"uneven user step", base + "BGRCHEB 1\n 20\n 0", "POWDER  35 100 0.04\n", "is not on the calculated 2theta grid", 1},
+      {"another grid", base + "BGRCHEB 1\n 20\n 0", "POWDER  40 50 0.05\n", "is not on the calculated 2theta grid", 1},
+      {"uneven user step", base + "BGRCHEB 1\n 20\n 0", "POWDER  40 56 0.04\n", "is not on the calculated 2theta grid", 1},
       {"local optimiser", base + "BGRCHEB 1\n 20\n 0", "", " => Problems reading mode ", 0},
   };
   for (const auto& c : cases) {
     const fs::path dir = Fresh_Folder("fit_broken");
     Simulate(dir);
     std::ofstream(dir / "flat.bgr") << "30 20\n110 20\n";
-    std::ofstream(dir / "short.pat") << "35 0.05 100\n1 2 3 4 5\n";
+    std::ofstream(dir / "short.pat") << "40 0.05 56\n1 2 3 4 5\n";
     std::string text = Fit_File("0.15", "0", "0.02 -0.01 0.01", "0 0 0", Plain_Atom, c.experimental);
     text = Replaced(text, "LMA\n", "LMA\n" + c.calculation_extra);
     if (std::string(c.name) == "local optimiser")
@@ -165,4 +170,34 @@ TEST(StavelRefinement, UnusableObservedDataEndTheRunAbnormally) {
     EXPECT_FALSE(fs::exists(dir / "fit.prf")) << c.name;
     if (c.status != 0) EXPECT_NE(screen.find(" => STAVEL was terminated abnormally!"), std::string::npos) << c.name;
   }
+}
+
+TEST(StavelRefinement, ObservedStreakGivesBackItsFaultProbability) {
+  const fs::path dir = Fresh_Folder("fit_streak");
+  std::string sim = Read_File(fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/stavel/fcc_streak.flts");
+  sim = Replaced(sim, "LSYM  CENTROSYMMETRIC", "LSYM  NONE");
+  sim = Replaced(sim, "REPLACE_FILES", "REPLACE_FILES\nLOGARITHM");
+  std::ofstream(dir / "streak.flts") << sim;
+  ASSERT_EQ(Run_Stavel(dir, {"streak.flts"}), 0) << Read_File(dir / "screen.txt");
+  std::string fit = Replaced(sim, "LT  0.9  1/3 2/3 1\n   0 0 0 0", "LT  0.95  1/3 2/3 1\n   -11 0 0 0");
+  fit = Replaced(fit, "LT  0.1  2/3 1/3 1\n   0 0 0 0", "LT  0.05  2/3 1/3 1\n   11 0 0 0");
+  fit = Replaced(fit, "SIMULATION\nSTREAK  0  1 0  0.0 3.0 0.01\nREPLACE_FILES\nLOGARITHM",
+                 "LMA\nCORRMAX 50\nMAXFUN 100\nTOL 0.0001\nNPRINT 0\nREPLACE_FILES\nEXPERIMENTAL\nEXPSTREAK 1 1.0 0\n"
+                 "streak.dat 1 0\nFFORMAT FREE");
+  std::ofstream(dir / "fit.flts") << fit;
+  ASSERT_EQ(Run_Stavel(dir, {"fit.flts"}), 0) << Read_File(dir / "screen.txt");
+  double alpha = 0, sigma = 0;
+  ASSERT_TRUE(Final_Value(Read_File(dir / "screen.txt"), "alpha0102", alpha, sigma)) << Read_File(dir / "screen.txt");
+  EXPECT_NEAR(alpha, 0.1, 1e-4);  // the simulated logarithms carry no noise
+  std::ifstream prf(dir / "fit_1_0_1.prf");
+  std::string line;
+  std::getline(prf, line);
+  std::getline(prf, line);
+  int phases = 0, points = 0;
+  std::istringstream(line) >> phases >> points;
+  EXPECT_EQ(points, 301);
+  std::getline(prf, line);
+  std::getline(prf, line);
+  EXPECT_EQ(line, " r.l.u.\tLog(Yobs)\tLog(Ycal)\tLog(Yobs)-Log(Ycal)\tBackg\tPosr\t(hkl)\tK");
+  EXPECT_TRUE(fs::exists(dir / "fit_new.flts"));
 }

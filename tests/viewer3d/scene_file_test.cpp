@@ -14,6 +14,10 @@
 #include "scene_geometry.h"
 #include "scene_reader.h"
 #include "scene_writer.h"
+#include "spacegroups/set_spacegroup.h"
+#include "structures/xtd_writer.h"
+#include "strings/string_utilities.h"
+#include "system/units.h"
 
 namespace orrimex {
 namespace {
@@ -80,10 +84,14 @@ TEST_F(SceneFile, AtomRecordsAndTheirLineKeywords) {
       "CELL 5.4309(2) 5.4309 5.4309 90 90 90\n"
       "atom o1 o 0.1 0.2 0.3\n"
       "ATOM Fe1 Fe 0.125(3) 0.25 1.25 COLOR 1 0 0 1 RADIUS 0.5 NODISPLAY\n"
-      "ATOM Fe2 Fe 0.5 0.5 0.5\n");
+      "ATOM Fe2 Fe 0.5 0.5 0.5\n"
+      "ATOM O2 O-2 0.5 0.5 0\n");
   ASSERT_EQ(Read_Scene_File(path), 0);
-  ASSERT_EQ(Scene_Atoms.size(), 3u);
+  ASSERT_EQ(Scene_Atoms.size(), 4u);
   EXPECT_EQ(Scene_Atoms[0].label, "o1");
+  // A species with a charge names its element.
+  EXPECT_EQ(Scene_Atoms[3].species, "O");
+  EXPECT_EQ(Scene_Atoms[3].colour, Element_Colour("O"));
   EXPECT_EQ(Scene_Atoms[0].species, "o");
   const auto& fe1 = Scene_Atoms[1];
   Expect_Near3(fe1.position, {0.125f, 0.25f, 0.25f});
@@ -209,6 +217,40 @@ TEST_F(SceneFile, XtdFileOpensWithCellGroupAndAtoms) {
   EXPECT_EQ(Scene_Space_Group->Multiplicity, 16);
   ASSERT_EQ(Scene_Atoms.size(), 2u);
   EXPECT_EQ(Scene_Atoms[0].multiplicity, 2);
+  EXPECT_EQ(Scene_Atoms[1].multiplicity, 4);
+}
+
+// A keyword structure file written by the library's own writer opens with its cell, group and
+// atoms (Biso and occupancy after z are not read as positions).
+TEST_F(SceneFile, XtdFromTheLibraryWriterOpensWithItsCellGroupAndAtoms) {
+  quellix::metrics::Cell_Type cell;
+  quellix::metrics::Set_Cell_From_Parameters({5.4f, 5.5f, 7.7f}, {90, 90, 90}, cell);
+  quellix::spacegroups::Spg_Type group;
+  quellix::spacegroups::Set_SpaceGroup("P n m a", group);
+  quellix::atoms::Atom_List_Type atoms;
+  quellix::atoms::Allocate_Atom_List(2, atoms);
+  atoms.Atom[0].Label = "Ca1";
+  atoms.Atom[0].Chem = "Ca";
+  atoms.Atom[0].X = {0.0f, 0.0f, 0.5f};
+  atoms.Atom[1].Label = "O1";
+  atoms.Atom[1].Chem = "O";
+  atoms.Atom[1].X = {0.3f, 0.25f, 0.1f};
+  const std::string path = Path("library");
+  int unit = -1;
+  quellix::strings::Get_Free_Logical_Unit(unit);
+  namespace sys = quellix::system;
+  ASSERT_EQ(sys::Open_Unit(unit, path, {sys::File_Status::Replace, sys::File_Action::Write}), 0);
+  quellix::structures::Write_XTD(unit, cell, group, atoms, "Perovskite-like");
+  sys::Close_Unit(unit);
+  ASSERT_EQ(Read_Scene_File(path), 0) << Slurp(path);
+  ASSERT_TRUE(Scene_Cell);
+  EXPECT_FLOAT_EQ(Scene_Cell->b, 5.5f);
+  EXPECT_FLOAT_EQ(Scene_Cell->c, 7.7f);
+  EXPECT_EQ(Scene_Space_Group->Multiplicity, 8) << Slurp(path);
+  ASSERT_EQ(Scene_Atoms.size(), 2u) << Slurp(path);
+  EXPECT_EQ(Scene_Atoms[0].label, "Ca1");
+  EXPECT_EQ(Scene_Atoms[0].multiplicity, 4);
+  Expect_Near3(Scene_Atoms[1].position, {0.3f, 0.25f, 0.1f});
   EXPECT_EQ(Scene_Atoms[1].multiplicity, 4);
 }
 
@@ -412,6 +454,8 @@ TEST_F(SceneFile, RoundTripOfCrystalMoleculeMagneticAndPolyhedra) {
       "CONN Ti O 0 2.5 RADIUS 0.2\nBOND Ti1 O1 1.5 2.5 COLOR 0 1 0 1\n"
       "POLY Ti1 COLOR 0 0 1 0.5 EDGE EDGECOL 1 1 0 RADIUS 2\nPOLY O1 COLOR 1 0 1 0.5\nROTAX 30 1 1 0\n",
       "MOLECULE\nARROW_DISP\nATOM C1 C -1.2 0 0.5\nATOM C2 C 3.4 1 0.25\nBOND C1 C1 0 2\n",
+      // Coordinates too wide for their fields are written in full.
+      "MOLECULE\nATOM C1 C -100.5 0 12345.25\nATOM C2 C -101.5 0 12345.5\n",
       Helix_Block,
       "CELL 5 6 7 90 95 90\nGENR x+1/2,y,z+1/4\nGENR -x,y,-z\nATOM O1 O 0.1 0.2 0.3\n",
   };

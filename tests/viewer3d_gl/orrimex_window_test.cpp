@@ -232,6 +232,53 @@ TEST_F(Orrimex_Window, DeleteOnTheAtomPageDeletesTheAtom) {
   EXPECT_EQ(Scene_Atoms[0].label, "O1");
 }
 
+// Box, lamp and graphics dialogs change the drawing; continuous reading takes a file that
+// another program rewrote, until its check box is cleared.
+TEST_F(Orrimex_Window, DialogsAndContinuousReading) {
+  std::array<float, 6> box{};
+  std::array<float, 4> lamp{};
+  int shininess = 0;
+  std::size_t atoms_while_reading = 0, atoms_after_stop = 9;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Box); });
+  kt::Script_Step([] { kt::Type_Into_Field(Box_Dialog, 1017, "2.5"); });
+  kt::Script_Step([&] {
+    box = Scene_Box.value_or(std::array<float, 6>{});
+    kt::Choose_Menu(0, Cmd_Lamp);
+  });
+  kt::Script_Step([] { kt::Type_Into_Field(Lamp_Dialog, 1189, "10"); });
+  kt::Script_Step([] { kt::Press_Button(Lamp_Dialog, kit::Id_OK); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Graphics); });
+  kt::Script_Step([] { kt::Move_Track_Bar(Graphics_Dialog, 1175, 12); });
+  kt::Script_Step([&] {
+    lamp = Lamp_Position;
+    shininess = Shininess;
+    kt::Click_Check_Box(View_Panel, Panel_Continuous);
+  });
+  kt::Script_Step([&] {
+    std::ofstream(dir_ + "/site.orx", std::ios::app) << "ATOM O1 O 0.45 0.5 0.5\n";
+    kt::Idle(200);
+  });
+  kt::Script_Step([&] {
+    atoms_while_reading = Scene_Atoms.size();
+    kt::Click_Check_Box(View_Panel, Panel_Continuous);
+  });
+  kt::Script_Step([&] {
+    std::ofstream(dir_ + "/site.orx", std::ios::app) << "ATOM O2 O 0.55 0.5 0.5\n";
+    kt::Idle(100);
+  });
+  kt::Script_Step([&] {
+    atoms_after_stop = Scene_Atoms.size();
+    kt::Choose_Menu(0, Cmd_Exit);
+  });
+  ASSERT_EQ(Run({dir_ + "/site.orx"}), 0);
+  EXPECT_FLOAT_EQ(box[1], 2.5f);
+  EXPECT_FLOAT_EQ(lamp[0], 10.0f);
+  EXPECT_EQ(shininess, 12);
+  EXPECT_EQ(atoms_while_reading, 2u);
+  EXPECT_EQ(atoms_after_stop, 2u);
+}
+
 TEST_F(Orrimex_Window, CancelledColourChooserKeepsTheBackground) {
   Colour after{};
   kt::Script_Begin();

@@ -104,6 +104,29 @@ TEST_F(Viewer_Scene, MagneticSceneGivesTheMomentsOfTheRefinedAtoms) {
   }
 }
 
+// The magnetic block appended to another phase's scene (mode n): read alone it gives the
+// magnetic atom with its Fourier component.
+TEST_F(Viewer_Scene, AppendedMagneticBlockGivesItsAtomAndComponent) {
+  Set_Phase(2, "P 1", 5.0f, 1);
+  PCR_Phases[1].Nat = 0;
+  PCR_Phase_Type& ph = PCR_Phases[2];
+  ph.Jbt = 1;
+  Set_Atom(1, "Mn1", "MMN2", 0.1f, 0.2f, 0.3f);
+  PCR_Atoms[1].Mag = 1;
+  PCR_Atoms[1].Atom_Par[6] = 1.0f;
+  PCR_Atoms[1].Atom_Par[11] = -0.5f;
+  const std::string file = Write_And_Read(2, 1);
+  ASSERT_EQ(orrimex::Scene_Mag_Atoms.size(), 1u) << file;
+  const auto& atom = orrimex::Scene_Mag_Atoms[0];
+  EXPECT_EQ(atom.label, "Mn1");
+  ASSERT_EQ(atom.fourier.size(), 1u) << file;
+  EXPECT_EQ(atom.fourier[0].Sk[0], std::complex<float>(1.0f, 0.0f)) << file;
+  EXPECT_EQ(atom.fourier[0].Sk[2], std::complex<float>(0.0f, -0.5f)) << file;
+  const auto m = orrimex::Total_Image_Moment(atom, 1, {0, 0, 0});
+  EXPECT_NEAR(m[0], 1.0f, 1e-5f);
+  EXPECT_NEAR(m[2], 0.0f, 1e-5f);
+}
+
 // A Shubnikov-group phase written with its nuclear part: the viewer takes the SYMM list as the
 // complete group, so every operator must be there.
 TEST_F(Viewer_Scene, ShubnikovPhaseListsEveryOperatorOfItsGroup) {

@@ -2,8 +2,18 @@
 #include "calculator_requests.h"
 
 #include <cmath>
+#include <sstream>
 
+#include "catalogue_listings.h"
+#include "metrics/frames.h"
+#include "metrics_report.h"
+#include "strings/setting_transformations.h"
+
+#include "magnetic/magnetic_database.h"
+#include "magnetic/magnetic_database_listing.h"
 #include "magnetic/magnetic_lookup.h"
+#include "magnetic/magnetic_orbits.h"
+#include "system/units.h"
 #include "spacegroups/operator_text.h"
 #include "spacegroups/symmetry_elements.h"
 #include "strings/fractions.h"
@@ -11,6 +21,9 @@
 #include "system/format_engine.h"
 
 namespace vandrelix {
+
+using quellix::Mat3f;
+using quellix::Vec3f;
 
 namespace {
 
@@ -151,6 +164,189 @@ void List_Magnetic_Operators(Calculator_State& state) {
     }
     Add(state, Right_Trimmed(line));
   }
+}
+
+namespace {
+
+// Three reals of a field, blanks or commas apart; further text is ignored.
+bool Three_Reals(const std::string& text, Vec3f& values) {
+  std::string spaced = text;
+  for (char& c : spaced)
+    if (c == ',') c = ' ';
+  std::istringstream in(spaced);
+  for (float& v : values) {
+    std::string word;
+    if (!(in >> word)) return false;
+    std::size_t used = 0;
+    try {
+      v = std::stof(word, &used);
+    } catch (...) {
+      return false;
+    }
+    if (used != word.size()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Metrics_Request(Calculator_State& state, const std::string& axes, const std::string& angles,
+                     std::string& setting_text) {
+  namespace qm = quellix::metrics;
+  if (Blank(axes)) {
+    Show_Error_Box("The unit cell parameters must be given");
+    return;
+  }
+  Vec3f lengths{}, degrees{};
+  if (!Three_Reals(axes, lengths)) {
+    Show_Error_Box("Bad unit cell parameters!");
+    return;
+  }
+  if (Blank(angles)) return;
+  if (!Three_Reals(angles, degrees)) {
+    Show_Error_Box("Bad unit cell angles!");
+    return;
+  }
+  qm::Reset_Metrics_Error();
+  qm::Cell_Type cell;
+  qm::Set_Cell_From_Parameters(lengths, degrees, cell);
+  if (qm::Metrics_Error_State.Flag) {
+    Show_Error_Box(qm::Metrics_Error_State.Message.substr(0, 150));
+    return;
+  }
+  state.Cell = cell;
+  if (Blank(setting_text)) setting_text = Standard_Setting;
+  const std::string setting = quellix::strings::Remove_Blanks(setting_text);
+  if (setting.substr(0, 11) != Standard_Setting) {
+    Mat3f matrix{};
+    Vec3f origin{};
+    quellix::strings::Parse_Setting_Transformation(setting, matrix, origin);
+    if (quellix::strings::String_Error_Flag) {
+      Show_Error_Box(quellix::strings::String_Error_Message.substr(0, 150));
+    } else {
+      qm::Reset_Metrics_Error();
+      qm::Cell_Type transformed;
+      qm::Transform_Cell_By_Matrix(state.Cell, matrix, transformed);
+      if (qm::Metrics_Error_State.Flag)
+        Show_Error_Box(qm::Metrics_Error_State.Message.substr(0, 150));
+      else
+        state.Cell = transformed;
+    }
+  }
+  state.Output_Text = Metrics_Report_Text(state.Cell);
+  Append_Output_To_File(state);
+}
+
+void Family_Request(Calculator_State& state, const std::string& group_text, bool og) {
+  if (Blank(group_text)) {
+    Show_Error_Box("The symbol of a Crystallographic Space Group must be given!");
+    return;
+  }
+  List_Group_Family(state, group_text, og);
+  if (og)
+    Append_Output_To_File(state);
+  else
+    state.Answer_Pending = true;
+}
+
+void List_Request(Calculator_State& state, int crystal_system, int type_choice) {
+  List_Groups_By_System(state, crystal_system, type_choice);
+  state.Answer_Pending = true;
+}
+
+void Full_Info_Request(Calculator_State& state, int number, bool og, const std::string& setting_text) {
+  namespace qs = quellix::system;
+  if (number < 1 || number > 1651) {
+    Show_Error_Box("Bad Magnetic Space Group Number");
+    return;
+  }
+  Mat3f matrix{};
+  Vec3f origin{};
+  const bool standard = setting_text.substr(0, 11) == Standard_Setting;
+  if (!standard) {
+    quellix::strings::Parse_Setting_Transformation(setting_text, matrix, origin);
+    if (quellix::strings::String_Error_Flag) {
+      Show_Error_Box(quellix::strings::String_Error_Message.substr(0, 150));
+      return;
+    }
+  }
+  constexpr int Scratch_Unit = 1;
+  qs::Open_Options options;
+  options.status = qs::File_Status::Scratch;
+  options.action = qs::File_Action::Read_Write;
+  if (qs::Open_Unit(Scratch_Unit, "", options) != 0) {
+    Show_Error_Box("No scratch file could be opened for the group description");
+    return;
+  }
+  const std::optional<std::string_view> og_text = og ? std::optional<std::string_view>("OG") : std::nullopt;
+  quellix::magnetic::Reset_Error_Magnetic();
+  if (standard)
+    quellix::magnetic::write_magnetic_data(number, Scratch_Unit, std::nullopt, std::nullopt, std::nullopt, og_text);
+  else
+    quellix::magnetic::write_magnetic_data(number, Scratch_Unit, matrix, origin, true, og_text);
+  const std::string bns = quellix::magnetic::MagDB_Loaded ? quellix::magnetic::DB_Group_Entry(number).BNS_Number : "";
+  std::string heading = bns.substr(0, 12);
+  heading.resize(12, ' ');
+  state.Output_Text = "\r\n Full information on Magnetic Space Group: " + heading + "\r\n";
+  Append_Line(state, " " + std::string(49, '='));
+  Append_Line(state, "");
+  qs::Rewind_Unit(Scratch_Unit);
+  for (std::string record; qs::Read_Record(Scratch_Unit, record) == 0;) {
+    state.Output_Text = Right_Trimmed(state.Output_Text);
+    Add(state, Right_Trimmed(record.substr(0, 180)) + "\r\n");
+  }
+  qs::Close_Unit(Scratch_Unit, true);
+  if (quellix::magnetic::Err_Magnetic) Show_Error_Box(quellix::magnetic::Err_Magnetic_Mess.substr(0, 150));
+  Append_Output_To_File(state);
+}
+
+void List_Atom_Orbit(Calculator_State& state, const std::string& atom_text) {
+  std::string spaced = atom_text.substr(0, 190);
+  for (char& c : spaced)
+    if (c == ',') c = ' ';
+  std::istringstream in(spaced);
+  float numbers[6] = {};
+  for (float& v : numbers) {
+    std::string word;
+    std::size_t used = 0;
+    bool ok = static_cast<bool>(in >> word);
+    if (ok) {
+      try {
+        v = std::stof(word, &used);
+      } catch (...) {
+        ok = false;
+      }
+    }
+    if (!ok || used != word.size() || !std::isfinite(v)) {
+      Show_Error_Box("The coordinates in (x,y,z)-field are not correct!");
+      return;
+    }
+  }
+  Vec3f position{numbers[0], numbers[1], numbers[2]};
+  Vec3f moment{numbers[3], numbers[4], numbers[5]};
+  Vec3f codes{1, 2, 3};
+  int parameters = 1;
+  quellix::magnetic::Derive_Moment_Codes(position, moment, state.Current, parameters, codes);
+  // The tables grow with the orbit: a group in a larger setting (such as 2a,2b,2c) has as many
+  // positions as its multiplicity.
+  int count = 0;
+  std::vector<Vec3f> positions, moments;
+  quellix::magnetic::Generate_Magnetic_Orbit(position, moment, state.Current, count, positions, moments);
+  if (count < 1) {
+    count = 1;
+    positions = {position};
+    moments = {moment};
+  }
+  state.Output_Text = "\r\n  Equivalent positions and moments of the atom provided in Orbit of an Atom\r\n";
+  Append_Line(state, "  " + std::string(73, '='));
+  Append_Line(state, "");
+  for (int i = 0; i < count && i < static_cast<int>(positions.size()); ++i) {
+    const Vec3f& p = positions[i];
+    const Vec3f& m = moments[i];
+    Append_Line(state, quellix::system::Write_Format("(i3,2(a,3f10.6))", i + 1, ": ", p[0], p[1], p[2], "  M= ", m[0], m[1],
+                                                     m[2]));
+  }
+  Append_Output_To_File(state);
 }
 
 }  // namespace vandrelix

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "magnetic/magnetic_types.h"
+#include "metrics/cell.h"
 
 namespace vandrelix {
 
@@ -36,6 +37,7 @@ struct Calculator_State {
   std::ofstream Results;
   bool File_Opened_Before = false;
   bool Writing = false;
+  quellix::metrics::Cell_Type Cell;
   // The answer shown was not appended yet (the requests whose answer waits for the next Go!).
   bool Answer_Pending = false;
 };
@@ -66,5 +68,20 @@ void List_Magnetic_Operators(Calculator_State& state);
 // One listing line of the operators: "SymmOp", the number, the operator and its symbol.
 std::string Operator_Listing_Line(int number, const std::string& operator_text, int time_reversal,
                                   const std::string& symbol);
+
+// Metrics Data: the cell from the axes and angles (three numbers each, blanks or commas apart),
+// in the setting given (a blank setting becomes the standard one, written back), and its report.
+void Metrics_Request(Calculator_State& state, const std::string& axes, const std::string& angles,
+                     std::string& setting_text);
+// The family buttons (the BNS family's answer waits for the next Go!) and the list by system.
+void Family_Request(Calculator_State& state, const std::string& group_text, bool og);
+void List_Request(Calculator_State& state, int crystal_system, int type_choice);
+
+// Full Info + Wyckoff: the database description of group `number` (1 to 1651), with its OG form
+// when asked and in the setting typed (as typed, blanks kept) when it is not the standard one.
+void Full_Info_Request(Calculator_State& state, int number, bool og, const std::string& setting_text);
+// Orbit of an Atom: position and moment (six numbers) of the field; the moment restricted by the
+// site symmetry of the current group, then every position of the orbit with its moment.
+void List_Atom_Orbit(Calculator_State& state, const std::string& atom_text);
 
 }  // namespace vandrelix

@@ -33,6 +33,18 @@ bool Same_Operator(const quellix::spacegroups::Symmetry_Operator_Type& a,
   return true;
 }
 
+// x, y and z in F9.5; a coordinate too wide for it (a molecule far from the origin) is written
+// in full after a blank instead of as asterisks, so that it reads back.
+std::string Coordinates(const Vec3f& x) {
+  std::string text;
+  for (int i = 0; i < 3; ++i) {
+    std::string field = Write_Format("(f9.5)", x[i]);
+    if (field.find('*') != std::string::npos) field = Write_Format("(1x,f0.5)", x[i]);
+    text += field;
+  }
+  return text;
+}
+
 }  // namespace
 
 bool Symbol_Rebuilds_Group() {
@@ -53,8 +65,7 @@ bool Symbol_Rebuilds_Group() {
 
 void Write_Scene_Atoms(std::vector<std::string>& lines) {
   for (const auto& a : Scene_Atoms) {
-    std::string line = Write_Format("(a,a,1x,a,3f9.5)", "ATOM ", Name_10(a.label), Species_2(a.species),
-                                    a.position[0], a.position[1], a.position[2]);
+    std::string line = "ATOM " + Name_10(a.label) + " " + Species_2(a.species) + Coordinates(a.position);
     if (!a.colour_from_table)
       line += Write_Format("(a,4f6.3)", " COLOR", a.colour[0], a.colour[1], a.colour[2], a.colour[3]);
     line += Write_Format("(a,f6.3)", " RADIUS", a.radius) + Hidden_Flag(a.hidden);
@@ -92,8 +103,8 @@ void Write_Scene_Magnetic(std::vector<std::string>& lines) {
     }
   }
   for (const auto& a : Scene_Mag_Atoms) {
-    std::string line = Write_Format("(a,a,1x,a,3f9.5,a,f5.2)", "MATOM ", Name_10(a.label), Species_2(a.species),
-                                    a.position[0], a.position[1], a.position[2], " SCALE ", a.scale);
+    std::string line = "MATOM " + Name_10(a.label) + " " + Species_2(a.species) + Coordinates(a.position) +
+                       Write_Format("(a,f5.2)", " SCALE ", a.scale);
     line += a.group ? " GROUP" : "      ";
     if (a.envelope) {
       const auto& e = a.envelope_colour;

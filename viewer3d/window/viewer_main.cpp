@@ -214,6 +214,14 @@ bool Command(int id) {
     case Cmd_Graphics: Show_Viewer_Dialog(Graphics_Dialog); break;
     case Cmd_Box: Show_Viewer_Dialog(Box_Dialog); break;
     case Cmd_Moment_Options: Show_Viewer_Dialog(Moment_Dialog); break;
+    case Cmd_Lamp: Show_Viewer_Dialog(Lamp_Dialog); break;
+    case Cmd_Axes_Dialog: Show_Viewer_Dialog(Axes_Dialog); break;
+    case Cmd_Magnetic_Operators: Show_Viewer_Dialog(Magnetic_Operator_Dialog); break;
+    case Cmd_About:
+      kit::WDialogSelect(About_Dialog);
+      kit::WDialogShow(-1, -1, 0, kit::Modal);
+      kit::WDialogSelect(View_Panel);
+      break;
     case Cmd_Export: Export_Graphics(); break;
     case Cmd_Exit: return false;
     case Cmd_Edit: Edit_File(); break;

@@ -1,0 +1,305 @@
+// The editor's General Information, Simulated Annealing Options, simple calculation template and
+// resolution-file template dialogs driven by scripted kit events; every dialog and the main
+// window are saved as pictures (in morvo_pictures/ of the test's start directory).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../common/temp_path.h"
+#include "data/resolution_file.h"
+#include "dialogs.h"
+#include "editor_state.h"
+#include "file_commands.h"
+#include "grids.h"
+#include "kit_types.h"
+#include "menus.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "resolution_template.h"
+#include "system/units.h"
+#include "testing.h"
+#include "window/calculation_template_window.h"
+#include "window/general_dialogs_window.h"
+#include "window/irf_template_window.h"
+#include "window/morvo_main.h"
+#include "window/morvo_resources.h"
+
+namespace tarnvale::editor::window {
+namespace {
+
+namespace fs = std::filesystem;
+namespace kt = kit::testing;
+
+class Morvo_Dialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    pictures_ = (previous_ / "morvo_pictures").string();
+    fs::create_directories(pictures_);
+    root_ = quellix::testing_support::Unique_Temp_Path("morvo_dialogs", "");
+    fs::remove_all(root_);
+    fs::create_directories(root_ + "/home/.tvs");
+    fs::current_path(root_);
+    ::setenv("HOME", (root_ + "/home").c_str(), 1);
+    ::unsetenv("TARNVALE");
+  }
+  void TearDown() override {
+    kt::Script_End();
+    quellix::system::Close_All_Units();
+    fs::current_path(previous_);
+    fs::remove_all(root_);
+  }
+  static fs::path Examples() { return fs::path(TARNVALE_TEST_DATA) / ".." / ".." / "docs" / "examples"; }
+  static std::string Read(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  int Run(std::vector<std::string> words) {
+    words.insert(words.begin(), "morvo");
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    return Editor_Main(static_cast<int>(words.size()), argv.data());
+  }
+  void Picture(int dialog, const std::string& name, bool is_dialog = true) {
+    const std::string file = pictures_ + "/" + name + ".png";
+    EXPECT_TRUE(kt::Save_Screen_Picture(dialog, file, is_dialog)) << name;
+    EXPECT_GT(fs::exists(file) ? fs::file_size(file) : 0, 100u) << name;
+  }
+  // Reads a saved control file back through the refinement's reader.
+  static void Read_Back(const std::string& code) {
+    Editor = Editor_State{};
+    Editor.Code_File = code;
+    ASSERT_TRUE(Load_Control_File()) << code;
+  }
+  fs::path previous_;
+  std::string pictures_, root_;
+};
+
+TEST_F(Morvo_Dialogs, General_And_Annealing_Options) {
+  fs::copy_file(Examples() / "sa_mag.pcr", root_ + "/sa.pcr");
+  bool sa_enabled_at_start = false, sa_after_1001 = true, sa_after_1003 = false;
+  std::string label_first, label_changed;
+  int rows = -1;
+  bool grid_enabled = false;
+  kt::Script_Begin();
+  kt::Script_Step([&] {
+    Picture(0, "morvo_main_window", false);
+    kt::Press_Button(Main_Dialog, Button_General);
+  });
+  kt::Script_Step([&] {
+    sa_enabled_at_start = kt::Field_Enabled(General_Dialog, Annealing_Button);
+    kt::Press_Button(General_Dialog, 1001);
+  });
+  kt::Script_Step([&] {
+    sa_after_1001 = kt::Field_Enabled(General_Dialog, Annealing_Button);
+    kt::Press_Button(General_Dialog, 1003);
+  });
+  kt::Script_Step([&] {
+    sa_after_1003 = kt::Field_Enabled(General_Dialog, Annealing_Button);
+    kt::Type_Into_Field(General_Dialog, 1023, "Edited title");
+    kt::Click_Check_Box(General_Dialog, 1038);
+    Picture(General_Dialog, "morvo_dialog_103");
+    kt::Press_Button(General_Dialog, Annealing_Button);
+  });
+  kt::Script_Step([&] {
+    kit::WDialogSelect(Annealing_Dialog);
+    kit::WDialogGetString(1009, label_first);
+    kt::Choose_Option(Annealing_Dialog, 1220, 1);
+  });
+  kt::Script_Step([&] {
+    kit::WDialogSelect(Annealing_Dialog);
+    kit::WDialogGetString(1009, label_changed);
+    kt::Type_Into_Field(Annealing_Dialog, 1230, "3");
+    kt::Enter_Field(Annealing_Dialog, 1224);
+  });
+  kt::Script_Step([&] {
+    kit::WDialogSelect(Annealing_Dialog);
+    rows = kit::Grid_Rows(1231);
+    grid_enabled = kt::Field_Enabled(Annealing_Dialog, 1231);
+    kt::Click_Grid_Check_Box(Annealing_Dialog, 1231, 1, 2);
+    kt::Type_Into_Field(Annealing_Dialog, 1285, "0.85");
+    kt::Click_Check_Box(Annealing_Dialog, 1228);
+  });
+  // The tick enables the cycle field.
+  kt::Script_Step([&] {
+    kt::Type_Into_Field(Annealing_Dialog, 1229, "7");
+    Picture(Annealing_Dialog, "morvo_dialog_146");
+    kt::Press_Button(Annealing_Dialog, kit::Id_OK);
+  });
+  kt::Script_Step([] { kt::Press_Button(General_Dialog, kit::Id_OK); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({root_ + "/sa.pcr"}), 0);
+  EXPECT_TRUE(sa_enabled_at_start);  // Cry 3
+  EXPECT_FALSE(sa_after_1001);
+  EXPECT_TRUE(sa_after_1003);
+  EXPECT_EQ(label_first, "Lowest admissible average step for convergence:");
+  EXPECT_EQ(label_changed, "Percentage of accepted configurations for convergence:");
+  EXPECT_EQ(rows, 3);
+  EXPECT_TRUE(grid_enabled);
+  Read_Back(root_ + "/sa");
+  EXPECT_EQ(PCR.Title, "COMM Edited title");
+  EXPECT_EQ(PCR.Cry, 3);
+  EXPECT_TRUE(PCR.Opt);
+  EXPECT_EQ(PCR_Settings.NAlgor, 2);
+  EXPECT_FLOAT_EQ(PCR_Settings.Anneal, 0.85f);
+  EXPECT_FLOAT_EQ(PCR_Settings.Accept, 0.0001f);  // shown rounded, kept
+  EXPECT_EQ(PCR_Settings.ISwap, 7);
+  EXPECT_EQ(PCR_Settings.Var_Real_Imag, 3);
+  EXPECT_EQ(PCR_Settings.Seed_Random[1], 36222);
+}
+
+TEST_F(Morvo_Dialogs, Structure_Import_Through_The_Template) {
+  fs::copy_file(fs::path(TARNVALE_TEST_DATA) / "structures" / "quartz_p3221.ins", root_ + "/quartz.ins");
+  double a = 0;
+  std::string symbol, atom;
+  bool refused_box = false, template_open = true;
+  int save_as_state = -1;
+  std::string stray_box;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Ins); });
+  kt::Script_Step([this] { kt::Answer_File(root_ + "/quartz.ins"); });
+  kt::Script_Step([&] {
+    kit::WDialogSelect(Template_Cell_Page);
+    kit::WGridGetCellReal(1372, 1, 1, a);
+    kit::WDialogGetString(1373, symbol);
+    kit::WDialogSelect(Template_Atoms_Page);
+    kit::WGridGetCellString(1374, 1, 1, atom);
+    Picture(Template_Dialog, "morvo_dialog_213");
+    kt::Press_Button(Template_Dialog, 1379);  // Neutron
+    kt::Press_Button(Template_Dialog, 1450);  // IRF File, with no name yet
+    kt::Press_Button(Template_Dialog, kit::Id_OK);
+  });
+  kt::Script_Step([&] {
+    refused_box = kt::Box_Open();
+    kt::Answer_Box(1);
+  });
+  kt::Script_Step([] { kt::Press_Button(Template_Dialog, 1245); });
+  kt::Script_Step([] { kt::Press_Button(Template_Dialog, kit::Id_OK); });
+  kt::Script_Step([&] {
+    template_open = kt::Dialog_Visible(Template_Dialog);
+    save_as_state = kit::WMenuGetState(Menu_Save_As, kit::Item_Enabled);
+    kt::Choose_Menu(0, Menu_Save_As);
+  });
+  kt::Script_Step([this] { kt::Answer_File(root_ + "/made.pcr"); });
+  kt::Script_Step([&] {
+    if (kt::Box_Open()) {
+      stray_box = kt::Box_Text();
+      kt::Answer_Box(2);
+    }
+  });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  kt::Script_Step([&] {
+    if (kt::Box_Open()) {
+      stray_box += "|" + kt::Box_Text();
+      kt::Answer_Box(2);
+    }
+  });
+  ASSERT_EQ(Run({}), 0);
+  EXPECT_FALSE(template_open);
+  EXPECT_EQ(save_as_state, 1);
+  EXPECT_EQ(stray_box, "");
+  EXPECT_NEAR(a, 4.9134, 1e-4);
+  EXPECT_FALSE(symbol.empty());
+  EXPECT_FALSE(atom.empty());
+  EXPECT_TRUE(refused_box);
+  Read_Back(root_ + "/made");
+  EXPECT_EQ(PCR_Patterns[1].Job, 3);
+  EXPECT_EQ(PCR_Patterns[1].Ls2, 4);
+  EXPECT_EQ(PCR_Patterns[1].Prf, 3);
+  EXPECT_EQ(PCR_Patterns[1].Res, 0);
+  EXPECT_NEAR(PCR_Phases[1].Cell_Pattern(1, 1), 4.9134, 1e-4);
+}
+
+TEST_F(Morvo_Dialogs, Resolution_File_Template) {
+  // A constant-wavelength file to load, and a time-of-flight file made in the dialog.
+  IRF_Template_Type cw;
+  cw.Title = "Diffractometer";
+  cw.Kind = 2;
+  cw.Geom = true;
+  cw.Geometry = 6;
+  cw.Geometry_Value = 0.25;
+  cw.Wave = true;
+  cw.Wavelengths = {1.5406, 1.5444, 0.5};
+  std::string message;
+  ASSERT_TRUE(Write_IRF_Template(root_ + "/cw", cw, message)) << message;
+  std::string loaded_title, geometry_value, lambda;
+  int loaded_kind = 0, page = 0;
+  bool geometry_enabled = false, prof_grid_enabled = true;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Irf_Template); });
+  kt::Script_Step([this] {
+    kt::Type_Into_Field(IRF_Dialog, 1460, root_ + "/cw");
+    kt::Press_Button(IRF_Dialog, 1459);
+  });
+  kt::Script_Step([&] {
+    kit::WDialogSelect(IRF_Dialog);
+    kit::WDialogGetString(1463, loaded_title);
+    kit::WDialogGetInteger(1488, loaded_kind);
+    kit::WDialogGetTab(1131, page);
+    kit::WDialogSelect(IRF_CW_Page);
+    kit::WDialogGetString(1500, geometry_value);
+    kit::WGridGetCellString(1469, 1, 1, lambda);
+    geometry_enabled = kt::Field_Enabled(IRF_CW_Page, 1500);
+    kt::Click_Check_Box(IRF_CW_Page, 1467);
+    kt::Choose_Option(IRF_CW_Page, 1470, 10);
+  });
+  kt::Script_Step([&] {
+    prof_grid_enabled = kt::Field_Enabled(IRF_CW_Page, 1461);
+    Picture(IRF_Dialog, "morvo_dialog_305");
+    // A time-of-flight file of kind 5 with its D2TOF pair.
+    kt::Type_Into_Field(IRF_Dialog, 1460, root_ + "/tof");
+    kt::Type_Into_Field(IRF_Dialog, 1463, "Bank 2");
+    kt::Type_Into_Field(IRF_Dialog, 1488, "5");
+    kt::Enter_Field(IRF_Dialog, 1463);
+  });
+  kt::Script_Step([] {
+    kt::Click_Check_Box(IRF_TOF_Page, 1472);
+    kt::Click_Check_Box(IRF_TOF_Page, 1475);
+  });
+  // The ticks enable their value controls.
+  kt::Script_Step([] {
+    kt::Edit_Grid_Cell(IRF_TOF_Page, 1480, 1, 1, "7450.5");
+    kt::Edit_Grid_Cell(IRF_TOF_Page, 1480, 2, 1, "-2.5");
+    kt::Type_Into_Field(IRF_TOF_Page, 1481, "145.0");
+    kt::Press_Button(IRF_Dialog, 1458);
+  });
+  kt::Script_Step([] { kt::Press_Button(IRF_Dialog, 1486); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({}), 0);
+  EXPECT_EQ(loaded_title, "Diffractometer ireso    2");
+  EXPECT_EQ(loaded_kind, 2);
+  EXPECT_EQ(page, IRF_CW_Page);
+  EXPECT_EQ(geometry_value, "0.2500");
+  EXPECT_EQ(lambda.substr(0, 6), "1.5406");
+  EXPECT_TRUE(geometry_enabled);
+  EXPECT_FALSE(prof_grid_enabled);  // Thompson-Cox-Hastings
+  // The file written reads back through the template's reader and the refinement's.
+  IRF_Template_Type tof;
+  ASSERT_TRUE(Read_IRF_Template(root_ + "/tof", Get_IRESO_From_File(root_ + "/tof.irf"), tof, message)) << message;
+  EXPECT_EQ(tof.Kind, 5);
+  EXPECT_TRUE(tof.D2tof);
+  EXPECT_DOUBLE_EQ(tof.Dtt[0], 7450.5);
+  EXPECT_DOUBLE_EQ(tof.Dtt[1], -2.5);
+  EXPECT_DOUBLE_EQ(tof.Twoth_Value, 145.0);
+  for (auto& p : PCR_Patterns) p = PCR_Pattern_Type{};
+  PCR.NPATT = 1;
+  PCR_Patterns[1].Res = 5;
+  PCR_Patterns[1].Uni = 1;
+  PCR_Patterns[1].Job = -1;
+  Resolution_File(1) = root_ + "/tof.irf";
+  Keep_IRF_Open = false;
+  Run_Error = false;
+  Read_Resolution_File(1);
+  EXPECT_FALSE(Run_Error) << Run_Error_Message;
+  EXPECT_FLOAT_EQ(IRF[1].Dtt1_i, 7450.5f);
+  EXPECT_FLOAT_EQ(IRF[1].Dtt2_i, -2.5f);
+}
+
+}  // namespace
+}  // namespace tarnvale::editor::window

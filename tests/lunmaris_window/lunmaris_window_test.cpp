@@ -1,0 +1,243 @@
+// The graphic Fourier program driven by scripted kit events: the shipped control file opened,
+// fourier run, filled contours, a layer up, the atoms, the ASCII and PostScript exports and Exit;
+// pixel probes of true proportions, band colours, atom marks and the masked triangles of a
+// hexagonal cell; pictures of the main window and the map view kept under the build folder.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "density_map.h"
+#include "graphics.h"
+#include "graphics_units.h"
+#include "lunmaris_main.h"
+#include "lunmaris_resources.h"
+#include "map_sections.h"
+#include "presentation.h"
+#include "testing.h"
+#include "windows.h"
+#include "../common/tool_process.h"
+
+namespace lunmaris::window {
+namespace {
+
+namespace fs = std::filesystem;
+namespace kt = kit::testing;
+
+// Pixel of a point in the plot units of the last drawing.
+std::array<int, 2> Pixel_Of(double x, double y) {
+  double gx = 0, gy = 0;
+  kit::Pg_To_Graphics(x, y, gx, gy);
+  int px = 0, py = 0;
+  kit::Units_To_Pixels(gx, gy, px, py);
+  return {px, py};
+}
+
+int Level_Band(float value) {
+  // The band of a value among the levels of the drawing (option 10: bottoms of their bands).
+  const int n = View.Level_Count;
+  int band = 0;
+  for (int i = 1; i <= n; ++i)
+    if (value >= Map.Rho_Min + i * (Map.Rho_Max - Map.Rho_Min) / (n + 1)) band = i;
+  return band;
+}
+
+class Lunmaris_Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    dir_ = quellix::testing_support::Fresh_Tool_Folder("lunmaris_window", ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    suite_ = dir_ / "suite";
+    fs::create_directories(suite_);
+    fs::create_symlink(FOURIER_EXE, suite_ / "fourier");
+    ::setenv("TARNVALE", suite_.c_str(), 1);
+    fs::create_directories(dir_ / "home");
+    ::setenv("HOME", (dir_ / "home").c_str(), 1);
+    const fs::path examples = fs::path(TARNVALE_SOURCE_DIR) / "docs" / "examples" / "fourier";
+    fs::copy_file(examples / "p212121.inp", dir_ / "p212121.inp");
+    fs::copy_file(examples / "p212121.fou", dir_ / "p212121.fou");
+    pictures_ = fs::path(LUNMARIS_PICTURES);
+    fs::create_directories(pictures_);
+  }
+  void TearDown() override {
+    kt::Script_End();
+    fs::current_path(previous_);
+  }
+  int Run(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words = {"lunmaris"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    return Lunmaris_Main(static_cast<int>(words.size()), argv.data());
+  }
+  fs::path previous_, dir_, suite_, pictures_;
+};
+
+TEST_F(Lunmaris_Window, Fourier_Program_Filled_Contours_Layer_Exports_And_Exit) {
+  int background = -1, frame_pixel = -1, band_pixel = -1, band_expected = -2, atom_pixel = -1, atom_expected = -2;
+  double aspect = 0;
+  int layer = 0;
+  bool map_title = false;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Open); });
+  kt::Script_Step([this] { kt::Answer_File((dir_ / "p212121.inp").string()); });
+  kt::Script_Step([this] {
+    EXPECT_EQ(State.Input_Kind, 0);
+    EXPECT_EQ(Input.Inp_Grid, (std::array<int, 3>{64, 64, 64}));
+    kt::Save_Screen_Picture(0, (pictures_ / "lunmaris_main_window.png").string(), false);
+    kt::Choose_Menu(0, Cmd_Fourier_Program);
+  });
+  kt::Script_Step([&] {
+    map_title = kt::Window_Title_Of(0).rfind("Lunmaris Program: fe-o test structure", 0) == 0;
+    EXPECT_EQ(kt::Toolbar_In_Row(0, 1), Map_Toolbar_1);
+    EXPECT_EQ(kt::Toolbar_In_Row(0, 2), Map_Toolbar_2);
+    EXPECT_TRUE(kt::Toolbar_Button_Checked(0, Cmd_Contour_2D));
+    kt::Choose_Menu(0, Cmd_Filled_2D);
+  });
+  kt::Script_Step([&] {
+    EXPECT_EQ(View.View_Mode, 2);
+    // The frame of the section: a (5.1) across and b (6.3) up in one scale.
+    const auto p0 = Pixel_Of(0, 0), p1 = Pixel_Of(1, 1);
+    aspect = static_cast<double>(p1[0] - p0[0]) / (p0[1] - p1[1]);
+    background = kt::Pixel(0, 3, 3);
+    frame_pixel = kt::Pixel(0, (p0[0] + p1[0]) / 2, p1[1]);
+    // The densest node of the section is drawn in the colour of its band.
+    const auto& g = View.Section_Grid;
+    const auto top = std::max_element(g.begin(), g.end()) - g.begin();
+    const int i = static_cast<int>(top % View.Section_M1), j = static_cast<int>(top / View.Section_M1);
+    if (i > 0 && j > 0 && i < View.Section_M1 - 1 && j < View.Section_M2 - 1) {
+      const auto p = Pixel_Of(i / 64.0, j / 64.0);
+      band_pixel = kt::Pixel(0, p[0], p[1]);
+      band_expected = kit::Palette_Get(196 + Level_Band(g[top]));
+    }
+    kt::Choose_Menu(0, Cmd_Layer_Up);
+  });
+  kt::Script_Step([&] {
+    layer = View.Section_Index[2];
+    kt::Save_Screen_Picture(0, (pictures_ / "lunmaris_map_view.png").string(), false);
+    // The atoms near the section z = 0.375 (layer 25): Fe1 at z = 0.37 lies just below it.
+    View.Section_Index[2] = 25;
+    kt::Choose_Menu(0, Cmd_Peaks);
+  });
+  kt::Script_Step([] { kt::Answer_Box(2); });
+  kt::Script_Step([&] {
+    EXPECT_TRUE(View.Show_Peaks);
+    EXPECT_FALSE(View.Plot_Peaks_Too);
+    const auto p = Pixel_Of(0.11, 0.23);
+    atom_pixel = kt::Pixel(0, p[0] - 8, p[1]);
+    atom_expected = kit::Palette_Get(128);
+    kt::Choose_Menu(0, Cmd_Ascii);
+  });
+  kt::Script_Step([this] { kt::Answer_File((dir_ / "view").string()); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_PostScript); });
+  kt::Script_Step([this] { kt::Answer_File((dir_ / "view.old.ps").string()); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Leave_Map); });
+  kt::Script_Step([] {
+    EXPECT_EQ(kt::Window_Title_Of(0), "Lunmaris Program");
+    EXPECT_EQ(kt::Toolbar_In_Row(0, 1), Main_Toolbar);
+    kt::Choose_Menu(0, Cmd_Exit);
+  });
+  kt::Script_Step([] { ADD_FAILURE() << "the loop went on after Exit"; });
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_TRUE(map_title);
+  EXPECT_EQ(layer, 2);
+  EXPECT_NEAR(aspect, 5.1 / 6.3, 0.01);
+  EXPECT_EQ(background, 0);
+  EXPECT_EQ(frame_pixel, 0xFFFFFF);
+  EXPECT_EQ(band_pixel, band_expected);
+  EXPECT_EQ(atom_pixel, atom_expected);
+  // The ASCII export: layer 25 of the closed grid, x across, y down the lines.
+  std::ifstream asc(dir_ / "view.asc");
+  ASSERT_TRUE(asc.good());
+  std::string line;
+  std::getline(asc, line);
+  // The console program keeps the title in lower case in the map it writes.
+  EXPECT_EQ(line.rfind("fe-o test structure in p 21 21 21", 0), 0u);
+  std::getline(asc, line);
+  EXPECT_EQ(line.rfind("CELL      5.10000     6.30000     7.20000", 0), 0u);
+  int n = 0;
+  double worst = 0;
+  for (double x, y, value; asc >> x >> y >> value; ++n) {
+    const int i = static_cast<int>(std::lround(x * 64)) + 1, j = static_cast<int>(std::lround(y * 64)) + 1;
+    worst = std::max(worst, std::fabs(value - Map.Rho_Ext(i, j, 25)));
+  }
+  EXPECT_EQ(n, 65 * 65);
+  EXPECT_LT(worst, 6e-4);
+  // The PostScript export, its name cut at the first dot, read by Ghostscript.
+  ASSERT_TRUE(fs::exists(dir_ / "view.ps"));
+  EXPECT_EQ(quellix::testing_support::Run_Tool(dir_, "/usr/bin/gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage", "view.ps"}, "", {}, true),
+            0)
+      << quellix::testing_support::Read_Text_File(dir_ / "screen.txt");
+}
+
+TEST_F(Lunmaris_Window, A_Hexagonal_Map_Masks_What_Lies_Outside_The_Cell_In_The_Colours_Of_The_Settings) {
+  // The map view keeps the colours of the settings file.
+  fs::create_directories(dir_ / "home" / ".tvs");
+  std::ofstream(dir_ / "home" / ".tvs" / "lunmaris.set") << "!---- Background /Foreground ----!\n 1056816 15786192\n";
+  std::ofstream map(dir_ / "hex.map");
+  map << "Hexagonal test\nHexagonal test map\nCELL 5 5 7 90 90 120\nSPGR P 6\n"
+      << "GRID 6 6 4 0 5 0 5 0 3\nDENSITY_MAP\n";
+  for (int k = 0; k < 4; ++k)
+    for (int j = 0; j < 6; ++j)
+      for (int i = 0; i < 6; ++i) map << 10 - std::abs(i - 3) - std::abs(j - 3) << "\n";
+  map.close();
+  std::vector<int> outside;
+  int inside = -1, oblique = -1;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Filled_2D); });
+  kt::Script_Step([&] {
+    oblique = Map.Oblique[0];
+    // Plot units are Cartesian: of the plot box's corners, moved a tenth inwards, two lie outside
+    // the cell's parallelogram, and are painted over; the middle of the cell is drawn.
+    const auto& w = View.Plot_Window;
+    const float dx = 0.1f * (w[1] - w[0]), dy = 0.1f * (w[3] - w[2]);
+    for (const auto& corner : {std::array<float, 2>{w[0] + dx, w[2] + dy}, {w[1] - dx, w[2] + dy},
+                               {w[0] + dx, w[3] - dy}, {w[1] - dx, w[3] - dy}}) {
+      const Point3 f = Cell_Cart_To_Frac({corner[0], corner[1], 0});
+      if (f[0] >= 0 && f[0] <= 1 && f[1] >= 0 && f[1] <= 1) continue;
+      const auto p = Pixel_Of(corner[0], corner[1]);
+      outside.push_back(kt::Pixel(0, p[0], p[1]));
+    }
+    const Point3 c = Cell_Frac_To_Cart({0.5f, 0.5f, 0});
+    const auto p = Pixel_Of(c[0], c[1]);
+    inside = kt::Pixel(0, p[0], p[1]);
+    kt::Save_Screen_Picture(0, (pictures_ / "lunmaris_hexagonal_view.png").string(), false);
+    kt::Choose_Menu(0, Cmd_Leave_Map);
+  });
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Quit); });
+  EXPECT_EQ(Run({(dir_ / "hex.map").string()}), 0);
+  EXPECT_EQ(oblique, 1);
+  EXPECT_EQ(outside, (std::vector<int>{0x102030, 0x102030}));
+  EXPECT_NE(inside, 0x102030);
+  EXPECT_NE(inside, -1);
+}
+
+TEST_F(Lunmaris_Window, Runs_As_A_Process) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (::chdir(dir_.c_str()) != 0) _exit(126);
+    // Without input the program waits for events: it is ended from outside after its start.
+    execl(LUNMARIS_EXE, LUNMARIS_EXE, "p212121.inp", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  usleep(2500000);
+  int status = 0;
+  EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the program ended by itself";
+  kill(pid, SIGTERM);
+  waitpid(pid, &status, 0);
+  // At its start it ran fourier on the control file and loaded the map.
+  EXPECT_TRUE(fs::exists(dir_ / "p212121.bin"));
+  EXPECT_TRUE(fs::exists(dir_ / "p212121.fout"));
+}
+
+}  // namespace
+}  // namespace lunmaris::window

@@ -1,0 +1,142 @@
+// The run of the constant-wavelength single-peak fit: a simulated doublet fitted back, the
+// points and weights it takes, its refusals and the "continue?" question.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "cw_peak_fit.h"
+
+using namespace vistrell;
+using quellix::patterns::Diffraction_Pattern;
+
+namespace {
+
+// One peak at 40 degrees, Cu K-alpha doublet, background 50 -> 70 over 38..42 (step 0.01).
+struct Simulation {
+  Diffraction_Pattern pattern;
+  LSQ_State_Vector_Type truth;
+  CW_Fit_Request request;
+};
+
+Simulation Simulate() {
+  Simulation s;
+  s.request.x_ini = 38.0f;
+  s.request.x_fin = 42.0f;
+  s.request.bkg_x = {38.0f, 42.0f};
+  s.request.lambda1 = 1.540599f;
+  s.request.lambda2 = 1.54439f;
+  LSQ_State_Vector_Type& t = s.truth;
+  t.n_par = 9 + 2 + 4;
+  const float values[] = {0.5f, 0.0f, 0.0f, 0.004f, -0.002f, 0.002f, 0.0f, 0.4f, 0.0f, 50.0f, 70.0f, 40.0f, 30.0f, 0.0f, 0.0f};
+  for (int p = 0; p < t.n_par; ++p) t.value[static_cast<std::size_t>(p)] = values[p];
+  CW_Fit_Model& f = CW_Fit();
+  f.bkg_x = s.request.bkg_x;
+  f.lambda_ratio = s.request.lambda2 / s.request.lambda1;
+  f.doublet = true;
+  f.asymmetry = false;
+  f.single_parameter = true;
+  Diffraction_Pattern& p = s.pattern;
+  for (int i = 0; i <= 400; ++i) {
+    const float x = 38.0f + 0.01f * static_cast<float>(i);
+    float y = 0.0f;
+    Calc_CW_Profile_Point(i + 1, x, y, t);
+    p.x.push_back(x);
+    p.y.push_back(y);
+    p.sigma.push_back(y);  // variances
+  }
+  p.n_points = 401;
+  p.sigma_is_variance = true;
+  return s;
+}
+
+LSQ_State_Vector_Type Start_From(const LSQ_State_Vector_Type& truth) {
+  LSQ_State_Vector_Type vs = truth;
+  for (int p : {0, 9, 10, 11, 12, 13}) vs.code[static_cast<std::size_t>(p)] = 1;
+  vs.value[11] = 40.02f;
+  vs.value[12] = 20.0f;
+  vs.value[13] = 0.02f;
+  vs.value[0] = 0.4f;
+  return vs;
+}
+
+TEST(CW_Fit_Run, ASimulatedDoubletComesBackAndTheCurveKeepsTheRangeEnds) {
+  Simulation s = Simulate();
+  LSQ_State_Vector_Type vs = Start_From(s.truth);
+  s.request.n_cycles = 300;
+  const CW_Fit_Outcome out = Run_CW_Fit(s.pattern, s.request, vs);
+  ASSERT_TRUE(out.fitted) << out.message;
+  EXPECT_NEAR(vs.value[11], 40.0f, 2e-4f);
+  EXPECT_NEAR(vs.value[12], 30.0f, 0.05f);
+  EXPECT_NEAR(vs.value[13], 0.0f, 2e-4f);
+  EXPECT_NEAR(vs.value[0], 0.5f, 0.01f);
+  EXPECT_NEAR(vs.value[9], 50.0f, 0.1f);
+  EXPECT_LT(out.chi2, 1e-3f);
+  EXPECT_NE(out.message.find(" => Final   Chi2:"), std::string::npos);
+  // The points at x_ini and x_fin are not fitted: the curve holds the observed values there.
+  ASSERT_EQ(out.calc.size(), 401u);
+  EXPECT_EQ(out.calc[0], s.pattern.y[0]);
+  EXPECT_EQ(out.calc[400], s.pattern.y[400]);
+  EXPECT_NEAR(out.calc[200], s.pattern.y[200], 0.01f * s.pattern.y[200]);
+  EXPECT_EQ(CW_Fit().x.size(), 399u);
+  EXPECT_LT(out.y_low, out.difference_base);
+  EXPECT_GT(out.y_high, s.pattern.y[200] * 0.99f);
+}
+
+TEST(CW_Fit_Run, WeightsFromVariancesOrDeviationsAndEqualWavelengths) {
+  Simulation s = Simulate();
+  s.pattern.sigma[100] = 0.0f;
+  LSQ_State_Vector_Type vs = Start_From(s.truth);
+  vs.value[2] = 1e-5f;  // D_L at the limit becomes 0
+  s.request.lambda2 = s.request.lambda1;
+  Run_CW_Fit(s.pattern, s.request, vs);
+  EXPECT_EQ(vs.value[0], 0.0f);  // no doublet: ratio 0 and fixed
+  EXPECT_EQ(vs.code[0], 0);
+  EXPECT_EQ(vs.value[2], 0.0f);
+  EXPECT_FLOAT_EQ(CW_Fit().sigma[99], 10.0f);  // pattern point 101: variance 0
+  EXPECT_FLOAT_EQ(CW_Fit().sigma[0], std::sqrt(s.pattern.sigma[1]));
+  // Deviations are taken as they are.
+  s.pattern.sigma_is_variance = false;
+  vs = Start_From(s.truth);
+  Run_CW_Fit(s.pattern, s.request, vs);
+  EXPECT_FLOAT_EQ(CW_Fit().sigma[0], s.pattern.sigma[1]);
+}
+
+TEST(CW_Fit_Run, EmptyRangesTooFewPointsAndNonFiniteResultsAreRefused) {
+  Simulation s = Simulate();
+  LSQ_State_Vector_Type vs = Start_From(s.truth);
+  CW_Fit_Request empty = s.request;
+  empty.x_ini = 50.0f;
+  empty.x_fin = 51.0f;
+  CW_Fit_Outcome out = Run_CW_Fit(s.pattern, empty, vs);
+  EXPECT_FALSE(out.fitted);
+  EXPECT_EQ(out.message, Too_Few_Points_Message);
+  EXPECT_TRUE(out.calc.empty());
+  CW_Fit_Request narrow = s.request;
+  narrow.x_ini = 39.995f;
+  narrow.x_fin = 40.045f;  // five points for six free variables
+  out = Run_CW_Fit(s.pattern, narrow, vs);
+  EXPECT_FALSE(out.fitted);
+  EXPECT_EQ(out.message, Too_Few_Points_Message);
+  s.pattern.y[150] = std::nanf("");
+  vs = Start_From(s.truth);
+  out = Run_CW_Fit(s.pattern, s.request, vs);
+  EXPECT_FALSE(out.fitted);
+  EXPECT_EQ(out.message, NaN_Message);
+}
+
+TEST(CW_Fit_Run, WithoutConvergenceTheUserIsAskedWhetherToContinue) {
+  Simulation s = Simulate();
+  LSQ_State_Vector_Type vs = Start_From(s.truth);
+  s.request.n_cycles = 3;
+  int asked = 0;
+  s.request.ask_continue = [&](const std::string& q) {
+    EXPECT_EQ(q, Continue_Question);
+    return ++asked < 3;
+  };
+  const CW_Fit_Outcome out = Run_CW_Fit(s.pattern, s.request, vs);
+  EXPECT_GE(asked, 1);
+  EXPECT_LE(asked, 3);
+  EXPECT_TRUE(out.fitted);
+}
+
+}  // namespace

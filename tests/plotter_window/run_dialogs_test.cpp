@@ -1,0 +1,142 @@
+// The run and excluded-region dialogs driven by scripted user actions: regions added in dialog
+// 121 and deleted in dialog 110; "Run Tarnvale" with a fixture refinement program in a
+// temporary suite directory; dialog 184 writing the PDF program's input. Each dialog's picture
+// is kept in the build folder.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dialogs.h"
+#include "plotter_fixture.h"
+#include "run_dialogs.h"
+
+using namespace vistrell;
+namespace kt = kit::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path Fixture_Prf = fs::path(TARNVALE_TEST_DATA) / "plotter" / "prf" / "plus3_2theta_1phase.prf";
+
+class Run_Dialogs : public plotter_test::Plotter_Test {
+ protected:
+  void SetUp() override {
+    Plotter_Test::SetUp();
+    Start({});
+    box_texts_.clear();
+    work_ = home_ / "work";
+    fs::create_directories(work_);
+    fs::current_path(work_);
+    for (int k = 1; k <= 2; ++k) {
+      auto& st = State();
+      st.nperfiles = k;
+      st.Prf_Profiles[static_cast<std::size_t>(k)].file_name = "p" + std::to_string(k) + ".dat";
+      st.Prf_Profiles[static_cast<std::size_t>(k)].kind = "DATA";
+    }
+  }
+  void Answer_Boxes(int n, int button = 1) {
+    for (int i = 0; i < n; ++i)
+      kt::Script_Step([this, button] {
+        if (!kt::Box_Open()) return;
+        box_texts_.push_back(kt::Box_Text());
+        kt::Answer_Box(button);
+      });
+  }
+  fs::path work_;
+};
+
+TEST_F(Run_Dialogs, RegionsAddedToChosenProfilesAndDeletedFromTheTree) {
+  bool failed = true;
+  std::string message;
+  kt::Script_Begin([] {});
+  kt::Script_Step([] {
+    kt::Save_Screen_Picture(Add_Region_Dialog, (plotter_test::Build_Folder() / "vistrell_dialog_121.png").string());
+    kt::Type_Into_Field(Add_Region_Dialog, 1225, "12.5");
+    kt::Type_Into_Field(Add_Region_Dialog, 1224, "10.0");
+    kt::Click_Grid_Check_Box(Add_Region_Dialog, 1228, 3, 2);
+    kt::Press_Button(Add_Region_Dialog, kit::Id_OK);
+  });
+  Add_Excluded_Region(0.0f, 0.0f, failed, message);
+  kt::Script_End();
+  // The typed limits came in reverse: "from" is not below "to".
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(message, "ERROR: minimal X value >= maximal X value");
+
+  kt::Script_Begin([] {});
+  kt::Script_Step([] {
+    kt::Press_Button(Add_Region_Dialog, 1332);  // select all
+  });
+  kt::Script_Step([] { kt::Press_Button(Add_Region_Dialog, kit::Id_OK); });
+  Add_Excluded_Region(31.0f, 30.0f, failed, message);
+  kt::Script_End();
+  ASSERT_FALSE(failed) << message;
+  EXPECT_EQ(State().Prf_Profiles[1].n_excl, 1);
+  EXPECT_EQ(State().Prf_Profiles[2].n_excl, 1);
+  EXPECT_FLOAT_EQ(State().Prf_Profiles[2].excl_min[0], 30.0f);
+
+  // Dialog 110: node 2 is region 1 of the first profile; Delete, Yes, Return.
+  kt::Script_Begin([] {});
+  kt::Script_Step([] {
+    kt::Save_Screen_Picture(Admin_Regions_Dialog, (plotter_test::Build_Folder() / "vistrell_dialog_110.png").string());
+    kt::Choose_Tree_Node(Admin_Regions_Dialog, 1319, 2);
+    kt::Press_Button(Admin_Regions_Dialog, 1322);
+  });
+  Answer_Boxes(1);
+  kt::Script_Step([] { kt::Press_Button(Admin_Regions_Dialog, kit::Id_OK); });
+  Admin_Excluded_Regions();
+  kt::Script_End();
+  ASSERT_EQ(box_texts_.size(), 1u);
+  EXPECT_EQ(box_texts_[0], "Do you want to delete the excluded region\nNo   1 of profile: p1.dat ?");
+  EXPECT_EQ(State().Prf_Profiles[1].n_excl, 0);
+  EXPECT_EQ(State().Prf_Profiles[2].n_excl, 1);
+}
+
+TEST_F(Run_Dialogs, RunTarnvaleStartsTheSuiteProgramAndLoadsItsProfile) {
+  const fs::path suite = home_ / "suite";
+  fs::create_directories(suite);
+  State().Suite_Directory = suite.string();
+  State().Refinement_Exe = "tarnwin";
+  std::ofstream(suite / "tarnwin") << "#!/bin/sh\necho \"$@\" > \"" << (home_ / "argv.txt").string() << "\"\ncp \""
+                                   << Fixture_Prf.string() << "\" \"$1.prf\"\n";
+  fs::permissions(suite / "tarnwin", fs::perms::owner_all);
+  const fs::path runs = home_ / "runs";
+  fs::create_directories(runs);
+  std::ofstream(runs / "abc.pcr") << "COMM test\n!Job Npr\n   0   7\n";
+  std::ofstream(runs / "abc.dat") << "1 2\n";
+  const int before = State().nperfiles;
+  kt::Script_Begin([] {});
+  kt::Script_Step([&] { kt::Answer_File((runs / "abc.pcr").string()); });
+  const bool loaded = Run_Refinement_Program();
+  kt::Script_End();
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(State().nperfiles, before + 1);
+  EXPECT_EQ(State().Prf_Profiles[static_cast<std::size_t>(before + 1)].file_name, "abc.prf");
+  std::ifstream argv(home_ / "argv.txt");
+  std::string line;
+  std::getline(argv, line);
+  EXPECT_EQ(line, "abc abc");
+}
+
+TEST_F(Run_Dialogs, PdfInputDialogWritesTheFileAndAsksForTheRun) {
+  bool run = false;
+  kt::Script_Begin([] {});
+  kt::Script_Step([&] {
+    kt::Save_Screen_Picture(PDF_Input_Dialog, (plotter_test::Build_Folder() / "vistrell_dialog_184.png").string());
+    kt::Type_Into_Field(PDF_Input_Dialog, 1709, "3.524 3.524 3.524 90 90 90");
+    kt::Type_Into_Field(PDF_Input_Dialog, 1373, "F m -3 m");
+    kt::Type_Into_Field(PDF_Input_Dialog, 1687, "Atom Ni1 Ni 0 0 0 0.4 1.0");
+    kt::Type_Into_Field(PDF_Input_Dialog, 1707, (work_ / "ni.xtd").string());
+    kt::Press_Button(PDF_Input_Dialog, 1708);
+  });
+  const std::string file = Write_PDF_Program_Input(run);
+  kt::Script_End();
+  EXPECT_TRUE(run);
+  EXPECT_EQ(file, (work_ / "ni.xtd").string());
+  std::ifstream in(work_ / "ni.xtd");
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "PATTERN_1   1.00");
+}
+
+}  // namespace
