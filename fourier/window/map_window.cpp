@@ -15,6 +15,7 @@
 #include "graphics_units.h"
 #include "hardcopy.h"
 #include "isosurface_view.h"
+#include "levels.h"
 #include "lunmaris_main.h"
 #include "lunmaris_resources.h"
 #include "map_sections.h"
@@ -285,15 +286,9 @@ void Redraw_Map_Section() {
   // One angstrom has the same length on both axes.
   const float s = std::min(f * W / eh, 0.68f * H / ev);
   kit::Pg_Area(c - eh * s / (2 * W), 0.5f - ev * s / (2 * H), c + eh * s / (2 * W), 0.5f + ev * s / (2 * H));
-  float lo = Map.Rho_Min, hi = Map.Rho_Max;
-  if (v.Sum_Layers && !v.Section_Grid.empty()) {
-    const auto [mn, mx] = std::minmax_element(v.Section_Grid.begin(), v.Section_Grid.end());
-    lo = *mn;
-    hi = *mx;
-  }
-  const int n = std::clamp(v.Level_Count, 1, 20);
-  Level_Values.resize(n);
-  for (int i = 1; i <= n; ++i) Level_Values[i - 1] = lo + i * (hi - lo) / (n + 1);
+  Drawing_Levels(Level_Values);
+  const int n = static_cast<int>(Level_Values.size());
+  const auto [lo, hi] = Drawing_Level_Range();
   const int m1 = v.Section_M1, m2 = v.Section_M2;
   const int option = v.View_Mode == 1 ? 0 : v.View_Mode == 2 ? 8 : 33;
   kit::Pg_New_Plot(8, n, m1 * m2, option);

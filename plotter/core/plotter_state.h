@@ -38,6 +38,7 @@ struct Event_Record {
   int Value2 = 0;
   float Plot_X = 0.0f;  // mouse position in plot units
   float Plot_Y = 0.0f;
+  int Pixel_X = 0, Pixel_Y = 0;  // mouse position in pixels of the drawing area (y downwards)
 };
 
 // One of the 12 per-profile drawing styles.
