@@ -347,7 +347,7 @@ TEST_F(Orrimex_Window, RunsAsAProcess) {
     _exit(127);
   }
   // Without input the program waits for events: it is ended from outside after its start.
-  usleep(1500000);
+  usleep(2600000);  // past the two seconds of the splash
   int status = 0;
   EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the program ended by itself";
   kill(pid, SIGTERM);
