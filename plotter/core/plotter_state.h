@@ -38,6 +38,7 @@ struct Event_Record {
   int Value2 = 0;
   float Plot_X = 0.0f;  // mouse position in plot units
   float Plot_Y = 0.0f;
+  int Pixel_X = 0, Pixel_Y = 0;  // mouse position in pixels of the drawing area (y downwards)
 };
 
 // One of the 12 per-profile drawing styles.
@@ -155,6 +156,7 @@ struct Plotter_State {
   int Window_Width = 0, Window_Height = 0;
   int Default_Colour_1 = 0, Default_Colour_2 = 0;
   bool Always_Save_Context = false;
+  bool Preference_Exit_Flag = true;  // stored in the preference file, used by nothing
 
   // Messages and windows.
   int Editor_Window_Handle = 41;

@@ -201,3 +201,20 @@ TEST(StavelRefinement, ObservedStreakGivesBackItsFaultProbability) {
   EXPECT_EQ(line, " r.l.u.\tLog(Yobs)\tLog(Ycal)\tLog(Yobs)-Log(Ycal)\tBackg\tPosr\t(hkl)\tK");
   EXPECT_TRUE(fs::exists(dir / "fit_new.flts"));
 }
+
+TEST(StavelRefinement, ZeroShiftIsRefinedThroughTheResampledSpectrum) {
+  const fs::path dir = Fresh_Folder("fit_zero");
+  Simulate(dir);
+  std::string text = Fit_File("0.15", "0", "0.02 -0.01 0.01", "0 0 0", Plain_Atom,
+                              "FILE obs.dat 3000 21\nFFORMAT FREE\nBGRCHEB 1\n 20\n 31");
+  text = Replaced(text, "PSEUDO-VOIGT", "ABERRATIONS 0.05 0 0\n  11 0 0\nPSEUDO-VOIGT");
+  std::ofstream(dir / "fit.flts") << text;
+  ASSERT_EQ(Run_Stavel(dir, {"fit.flts"}), 0) << Read_File(dir / "screen.txt");
+  double zero = 1, sigma = 0;
+  ASSERT_TRUE(Final_Value(Read_File(dir / "screen.txt"), "zero_shift", zero, sigma)) << Read_File(dir / "screen.txt");
+  // The pattern was simulated without a shift; the difference steps of a value near 0 are far
+  // below the spacing of single-precision angles, yet the derivative is found.
+  EXPECT_GT(sigma, 0.0);
+  EXPECT_LT(sigma, 0.01);
+  EXPECT_LT(std::fabs(zero), 3.0 * sigma + 1e-4) << zero << " +- " << sigma;
+}

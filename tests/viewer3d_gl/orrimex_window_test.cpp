@@ -279,6 +279,50 @@ TEST_F(Orrimex_Window, DialogsAndContinuousReading) {
   EXPECT_EQ(atoms_after_stop, 2u);
 }
 
+// Edit opens one editor window at a time, and Save refuses the file while it is open there; the
+// moment list is shown from a temporary file of its own, removed at the end, not from temp.dat.
+TEST_F(Orrimex_Window, EditorWindowAndMomentList) {
+  int editor_first = 0, editor_second = -1, list_window = 0;
+  bool refused = false;
+  std::string list_file, list_text;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Edit); });
+  kt::Script_Step([&] {
+    editor_first = Viewer_State.editor_window;
+    kt::Choose_Menu(0, Cmd_Edit);
+  });
+  kt::Script_Step([&] {
+    editor_second = Viewer_State.editor_window;
+    kt::Choose_Menu(0, Cmd_Save);
+  });
+  kt::Script_Step([&] {
+    refused = kt::Box_Open() && kt::Box_Text().find("The file is being edited!") != std::string::npos;
+    kt::Answer_Box(1);
+  });
+  kt::Script_Step([&] {
+    kt::Close_Window(editor_first);
+  });
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_List_Moments); });
+  kt::Script_Step([&] {
+    list_window = Viewer_State.child_window;
+    if (!Viewer_State.moment_lists.empty()) {
+      list_file = Viewer_State.moment_lists.back();
+      list_text = quellix::testing_support::Read_Text_File(list_file);
+    }
+    kt::Choose_Menu(0, Cmd_Exit);
+  });
+  ASSERT_EQ(Run({dir_ + "/site.orx"}), 0);
+  EXPECT_GT(editor_first, 0);
+  EXPECT_EQ(editor_second, editor_first);
+  EXPECT_TRUE(refused);
+  EXPECT_GT(list_window, 0);
+  EXPECT_NE(list_window, editor_first);
+  EXPECT_EQ(list_text, "No moments found\n");
+  EXPECT_EQ(fs::path(list_file).parent_path(), fs::temp_directory_path());
+  EXPECT_FALSE(fs::exists(list_file));
+  EXPECT_FALSE(fs::exists(dir_ + "/temp.dat"));
+}
+
 TEST_F(Orrimex_Window, CancelledColourChooserKeepsTheBackground) {
   Colour after{};
   kt::Script_Begin();
@@ -303,7 +347,7 @@ TEST_F(Orrimex_Window, RunsAsAProcess) {
     _exit(127);
   }
   // Without input the program waits for events: it is ended from outside after its start.
-  usleep(1500000);
+  usleep(2600000);  // past the two seconds of the splash
   int status = 0;
   EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the program ended by itself";
   kill(pid, SIGTERM);

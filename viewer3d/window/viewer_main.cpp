@@ -327,6 +327,18 @@ int Viewer_Main(int argc, char** argv) {
                    .Menu = Viewer_Menu,
                    .Title = "Orrimex Ver-2.0",
                    .Toolbars = {File_Toolbar, View_Toolbar}});
+  // The splash, shown for two seconds while the windows are served.
+  {
+    const int W = kit::Screen_Info(1), H = kit::Screen_Info(2);
+    kit::WDialogLoad(119);
+    kit::WDialogShow((W - 483) / 2, (H - 427) / 2 + 42, 0, kit::Modeless);
+    for (int k = 0; k < 100; ++k) {
+      kit::Kit_Pump();
+      ::usleep(20000);
+    }
+    kit::WDialogSelect(119);
+    kit::WDialogHide();
+  }
   kit::WindowSplit(2, S().panel_pane, S().view_pane, 1024, 1024, View_Panel, 0, 170);
   Load_Viewer_Dialogs();
   kit::WDialogSelect(View_Panel);
