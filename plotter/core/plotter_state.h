@@ -151,6 +151,7 @@ struct Plotter_State {
   int Window_Width = 0, Window_Height = 0;
   int Default_Colour_1 = 0, Default_Colour_2 = 0;
   bool Always_Save_Context = false;
+  bool Preference_Exit_Flag = true;  // stored in the preference file, used by nothing
 
   // Messages and windows.
   int Editor_Window_Handle = 41;
