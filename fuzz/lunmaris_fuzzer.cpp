@@ -1,7 +1,8 @@
 // The graphic Fourier program's readers on input of any content; the first byte picks the file.
 // 0: a control file, written again when it reads; 1: a binary density map, then a section in
 // each direction; 2: an ASCII density map converted and loaded; 3: a bond list for four atoms
-// in P -1.
+// in P -1; 4: the settings file lunmaris.set.
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include "fourier_input.h"
 #include "isosurface_view.h"
 #include "map_sections.h"
+#include "settings.h"
 #include "spacegroups/set_spacegroup.h"
 
 namespace {
@@ -36,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Init_Map_View();
   const std::uint8_t* text = data + 1;
   const std::size_t length = size - 1;
-  switch (data[0] % 4) {
+  switch (data[0] % 5) {
     case 0: {
       std::istringstream in(std::string(reinterpret_cast<const char*>(text), length));
       Read_Fourier_Input(in);
@@ -47,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     case 1:
     case 2: {
-      const bool ascii = data[0] % 4 == 2;
+      const bool ascii = data[0] % 5 == 2;
       const std::string file = stem + (ascii ? ".map" : ".bin");
       Write_File(file, text, length);
       State.Input_Kind = ascii ? 3 : 1;
@@ -60,6 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           Value_At_Section_Point(0.5f, 0.5f);
         }
       }
+      break;
+    }
+    case 4: {
+      const std::string home = stem + "_home";
+      std::filesystem::create_directories(home + "/.tvs");
+      ::setenv("HOME", home.c_str(), 1);
+      Write_File(home + "/.tvs/lunmaris.set", text, length);
+      Read_Settings("TARNVALE");
+      Level_Colours();
       break;
     }
     default: {

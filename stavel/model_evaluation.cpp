@@ -123,12 +123,21 @@ void Resample_With_Aberrations() {
   const Diffraction_Pattern& p = Observed.exp_pattern;
   const int m = std::min(p.n_points, Max_Spectrum);
   const double d2r = Eng.deg2rad;
+  const double t0 = Run.th2_min_deg, h = Run.d_theta_deg;
   for (int i = 1; i <= m; ++i) {
     const double tt = p.x[i - 1];
     const double shifted = tt - Model.zero_shift - Model.sycos * std::cos(0.5 * tt * d2r) - Model.sysin * std::sin(tt * d2r);
-    float v = 0.0f;
-    quellix::math::Interpolate_Spline(Fit.t, Fit.y, Fit.y2, n, static_cast<float>(shifted), v);
-    Eng.brd_spectrum[i] = v;
+    if (n < 2 || !(h > 0.0)) {
+      Eng.brd_spectrum[i] = Fit.y[0];
+      continue;
+    }
+    // The spline's cubic on the even grid, evaluated in double precision: a shift far below the
+    // single-precision spacing of the angles (a difference step of the fit) still moves the value.
+    const double u = (shifted - t0) / h;
+    const int j = static_cast<int>(std::clamp(std::floor(u), 0.0, static_cast<double>(n - 2)));
+    const double b = u - j, a = 1.0 - b;
+    Eng.brd_spectrum[i] = a * Fit.y[j] + b * Fit.y[j + 1] +
+                          ((a * a * a - a) * Fit.y2[j] + (b * b * b - b) * Fit.y2[j + 1]) * h * h / 6.0;
   }
 }
 

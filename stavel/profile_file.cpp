@@ -46,8 +46,9 @@ void Average_Cell_Markers() {
   Eng.bragg.clear();
   Screen_Line(" => Writting Bragg positions ... ");
   const float s_max = quellix::math::Sin_Deg(0.5f * (Run.th2_max_deg + 2.0f)) / static_cast<float>(Eng.lambda);
-  const int capacity = quellix::reflections::Get_Max_Num_Reflections(s_max, Average.aver_cell.Volume, std::nullopt,
-                                                                     Average.aver_spg.Multiplicity);
+  // Every lattice point of the sphere: the estimate divided by the multiplicity rounds a small
+  // cell of a high-symmetry group down to no reflection at all.
+  const int capacity = quellix::reflections::Get_Max_Num_Reflections(s_max, Average.aver_cell.Volume) + 1;
   if (capacity < 1) return;
   std::vector<quellix::reflections::Reflection_Type> refl(static_cast<std::size_t>(capacity));
   int num = 0;

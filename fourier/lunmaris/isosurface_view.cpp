@@ -158,7 +158,10 @@ void Compute_Isosurface() {
     v.Isosurface_Points.assign(dm::Max_Points, {0, 0, 0, 0});
   const float level = v.Sigma_Level * Map.Rho_Sigma + Map.Rho_Ave;
   std::array<int, 1> counts{};
-  dm::Calc_Isosurface_Mesh(Map.Rho, Input.Inp_Grid, std::span<const float>(&level, 1), "TT", counts, v.Isosurface_Points);
+  std::optional<std::array<float, 6>> box;
+  if (v.Keep_Isosurface_Limits) box = v.Isosurface_Box;
+  dm::Calc_Isosurface_Mesh(Map.Rho, Input.Inp_Grid, std::span<const float>(&level, 1), "TT", counts, v.Isosurface_Points,
+                           box);
   v.Isosurface_Count = std::clamp(counts[0], 0, dm::Max_Points);
   Point3 centre{};
   for (int i = 0; i < v.Isosurface_Count; ++i) {

@@ -79,13 +79,24 @@ struct Map_View_State {
   std::array<float, 2> Sum_Range{};
   std::array<float, 4> Plane_Extent{};  // horizontal start, end; vertical start, end (angstrom)
   std::array<float, 2> Plane_Angles{};  // theta, phi in degrees
+  std::array<float, 3> Plane_Normal{};
+  std::array<std::string, 3> Plane_Points_Text;
+  std::array<float, 6> Isosurface_Box{0, 1, 0, 1, 0, 1};  // x, y, z minimum and maximum
   bool Show_Legend = false, Pointer_Active = false, Show_Peaks = false, Plot_Peaks_Too = false;
   bool Keep_Isosurface_Limits = false;
   int Background_Colour = 0, Foreground_Colour = 16777215;
   float View_Azimuth = -90, View_Elevation = 22.5f;
   int Level_Count = 20;
+  int Level_Colour_Mode = 1;  // 1 first built-in set, 2 second, 3 Custom_Level_RGB
+  std::array<std::array<int, 3>, 20> Level_Line = [] {  // kit colour, line style, line width
+    std::array<std::array<int, 3>, 20> lines{};
+    for (int i = 0; i < 20; ++i) lines[i] = {197 + i, 0, 1};
+    return lines;
+  }();
+  std::array<std::array<int, 3>, 20> Custom_Level_RGB{};
   float Sigma_Level = 1.5f;
   bool Levels_In_Sigma = false, User_Levels = false, User_Colours_Defined = false;
+  std::array<float, 2> Density_Range{}, Sigma_Range{};  // both in density units
   int Isosurface_Count = 0;
   std::vector<quellix::densitymaps::Mesh_Vertex> Isosurface_Points;  // sized Max_Points when first used
   std::array<std::array<float, 3>, 3> Isosurface_Axes{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};

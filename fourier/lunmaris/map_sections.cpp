@@ -37,7 +37,9 @@ bool Passes(float v, Sum_Filter kind) {
 // the interpolation is continuous; choosing the holding cell keeps points close to a plane from
 // being extrapolated out of the neighbouring cell.
 int Holding_Cell(float u, int n, float& offset) {
-  const float t = u * n;
+  // A coordinate that is not finite (a cell without a metric) reads the first cell.
+  float t = u * n;
+  if (!(t >= 0 && t <= n)) t = 0;
   const int k = std::clamp(static_cast<int>(std::floor(t)) + 1, 1, n);
   offset = t - (k - 1);
   return k;
@@ -257,8 +259,11 @@ float Value_At_Section_Point(float x, float y) {
       w = 0;
       return 1;
     }
-    const float f = (t - t0) / step;
-    int i = std::clamp(static_cast<int>(std::floor(f)) + 1, 1, m - 1);
+    // Tested as a real before it becomes an index: a tiny step or a point far off gives a huge f.
+    float f = (t - t0) / step;
+    if (!(f >= 0)) f = 0;
+    if (f > m - 1) f = static_cast<float>(m - 1);
+    const int i = std::clamp(static_cast<int>(std::floor(f)) + 1, 1, m - 1);
     w = std::clamp(f - (i - 1), 0.0f, 1.0f);
     return i;
   };

@@ -15,10 +15,12 @@
 #include "graphics.h"
 #include "graphics_units.h"
 #include "lunmaris_resources.h"
+#include "map_dialogs.h"
 #include "map_window.h"
 #include "menus.h"
 #include "message_box.h"
 #include "os_calls.h"
+#include "settings.h"
 #include "windows.h"
 
 namespace lunmaris::window {
@@ -87,6 +89,12 @@ bool Exit_Sequence() {
     kit::WMessageBox(kit::Yes_No, kit::Question_Icon, 1, "Do you want to save the last modifications?", "");
     if (kit::Dialog_Info(kit::Exit_Button) == 1) Save_Input();
   }
+  if (State.Settings_Modified) {
+    kit::WMessageBox(kit::Yes_No, kit::Question_Icon, 1, "Do you want to save the present settings?", "");
+    if (kit::Dialog_Info(kit::Exit_Button) == 1 && !Write_Settings("LUNMARIS"))
+      Show_Error("The settings file " + Settings_Path("LUNMARIS") + " could not be written");
+  }
+  Last_Directory("write");
   return true;
 }
 
@@ -151,6 +159,9 @@ void Open_Main_Window() {
   kit::Status_Bar_Text(3, "Date: " + std::to_string(day) + "/" + std::to_string(month) + "/" + std::to_string(year));
   Set_Enabled({Cmd_Print_File, Cmd_File, Cmd_Help_Menu}, 1);
   Set_Enabled({Cmd_Edit, Cmd_Calculations, Cmd_Plot, Cmd_Save, Cmd_Fourier_Program, Cmd_Output_Fourier}, 0);
+  // The level colours of the first set, then the colours and styles of the settings file.
+  Read_Settings("TARNVALE");
+  Apply_View_Colours();
   Init_Map_View();
   Reset_Drawing_Area();
 }
@@ -281,11 +292,12 @@ void Show_Fourier_Listing() {
 int Lunmaris_Main(int argc, char** argv) {
   kit::Kit_Init("", argc, argv);
   Register_Lunmaris_Resources();
+  Register_Map_Dialogs();
   Install_Hooks();
   Init_Program_State();
-  kit::IOsVariable("TARNVALE", State.Suite_Dir);
   Open_Main_Window();
   const std::string argument = argc > 1 ? argv[1] : "";
+  if (argument.empty()) Last_Directory();
   Draw_Title_Screen();
   if (!argument.empty()) {
     Classify_Input_File(argument);

@@ -15,12 +15,15 @@
 #include "graphics_units.h"
 #include "hardcopy.h"
 #include "isosurface_view.h"
+#include "levels.h"
 #include "lunmaris_main.h"
 #include "lunmaris_resources.h"
+#include "map_dialogs.h"
 #include "map_sections.h"
 #include "menus.h"
 #include "message_box.h"
 #include "presentation.h"
+#include "settings.h"
 #include "system/format_engine.h"
 #include "windows.h"
 
@@ -247,14 +250,8 @@ void Draw_Section_Atoms() {
 void Apply_View_Colours() {
   kit::Palette_Colour(0, View.Background_Colour);
   kit::Palette_Colour(120, View.Foreground_Colour);
-  // Levels from blue through green to red.
-  for (int i = 1; i <= 20; ++i) {
-    const float t = (i - 1) / 19.0f;
-    const int r = static_cast<int>(255 * std::clamp(2 * t - 0.5f, 0.0f, 1.0f));
-    const int g = static_cast<int>(255 * (1 - std::fabs(2 * t - 1)));
-    const int b = static_cast<int>(255 * std::clamp(1.5f - 2 * t, 0.0f, 1.0f));
-    kit::Palette_Colour(196 + i, r + 256 * g + 65536 * b);
-  }
+  const auto levels = Level_Colours();
+  for (int i = 1; i <= 20; ++i) kit::Palette_Colour(196 + i, levels[i - 1]);
 }
 
 void Redraw_Map_Section() {
@@ -290,15 +287,9 @@ void Redraw_Map_Section() {
   // One angstrom has the same length on both axes.
   const float s = std::min(f * W / eh, 0.68f * H / ev);
   kit::Pg_Area(c - eh * s / (2 * W), 0.5f - ev * s / (2 * H), c + eh * s / (2 * W), 0.5f + ev * s / (2 * H));
-  float lo = Map.Rho_Min, hi = Map.Rho_Max;
-  if (v.Sum_Layers && !v.Section_Grid.empty()) {
-    const auto [mn, mx] = std::minmax_element(v.Section_Grid.begin(), v.Section_Grid.end());
-    lo = *mn;
-    hi = *mx;
-  }
-  const int n = std::clamp(v.Level_Count, 1, 20);
-  Level_Values.resize(n);
-  for (int i = 1; i <= n; ++i) Level_Values[i - 1] = lo + i * (hi - lo) / (n + 1);
+  Drawing_Levels(Level_Values);
+  const int n = static_cast<int>(Level_Values.size());
+  const auto [lo, hi] = Drawing_Level_Range();
   const int m1 = v.Section_M1, m2 = v.Section_M2;
   const int option = v.View_Mode == 1 ? 0 : v.View_Mode == 2 ? 8 : 33;
   kit::Pg_New_Plot(8, n, m1 * m2, option);
@@ -668,8 +659,6 @@ void Show_Map_Window() {
   kit::WMenuToolbar(Map_Toolbar_1, 1);
   kit::WMenuToolbar(Map_Toolbar_2, 2);
   kit::WMenuSetState(Cmd_Perspective, kit::Item_Enabled, 0);
-  // Not built in this program: the level, limit, plane and layer-sum dialogs.
-  for (int item : {Cmd_Limits, Cmd_Plane, Cmd_Levels, Cmd_Add_Layers}) kit::WMenuSetState(item, kit::Item_Enabled, 0);
   Check_Mode_Button();
   // The colours the view has (those of the settings) are kept.
   Apply_View_Colours();
@@ -759,6 +748,18 @@ void Show_Map_Window() {
           Redraw();
           break;
         case Cmd_Reset: Reset_Map_View(); break;
+        case Cmd_Limits:
+          if (Set_Map_Limits_Dialog() || v.View_Mode != 4) Redraw();
+          break;
+        case Cmd_Add_Layers:
+          if (Add_Layers_Dialog()) Redraw();
+          break;
+        case Cmd_Plane:
+          if (Define_Plane_Dialog()) Redraw();
+          break;
+        case Cmd_Levels:
+          if (Define_Levels_Dialog() || v.View_Mode != 4) Redraw();
+          break;
         case Cmd_Background: Choose_Colour(v.Background_Colour); break;
         case Cmd_Foreground: Choose_Colour(v.Foreground_Colour); break;
         case Cmd_Print_View: Print_Map_View(); break;

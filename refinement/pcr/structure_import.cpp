@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -79,8 +81,14 @@ quellix::metrics::Cell_Type Set_Phase_Cell(const std::array<float, 6>& v) {
   return cell;
 }
 
-void Set_Titles(const std::string& title, bool phase_name) {
-  if (phase_name) PCR_Phases[1].Phase_Name = Cut(title, 164);
+// A file without a title names the phase after the file: a blank phase-name line would be
+// skipped by the control-file reader, which then fails on the next line.
+void Set_Titles(const std::string& title, bool phase_name, const std::string& file_code = "") {
+  if (phase_name) {
+    std::string name = Trimmed(title);
+    if (name.empty()) name = std::filesystem::path(file_code).filename().string();
+    PCR_Phases[1].Phase_Name = Cut(name, 164);
+  }
   PCR.Title = Cut("COMM " + title, 150);
 }
 
@@ -198,7 +206,7 @@ bool Import_SHELX_File(std::string& code_file) {
   i = 0;
   std::string title;
   qs::Read_SHELX_Title(lines, i, last, title);
-  Set_Titles(title, true);
+  Set_Titles(title, true, code);
 
   std::array<float, 6> values{};
   float lambda = 0.0f;
@@ -259,7 +267,7 @@ bool Import_CIF_File(std::string& code_file) {
   i = 0;
   std::string title;
   qs::Read_CIF_Title(lines, i, last, title);
-  Set_Titles(title, true);
+  Set_Titles(title, true, code);
 
   std::array<float, 6> values{};
   i = 0;
@@ -271,7 +279,17 @@ bool Import_CIF_File(std::string& code_file) {
   i = 0;
   qs::Read_CIF_HM_Symbol(lines, i, last, symbol);
   if (!Trimmed(symbol).empty()) {
-    sg::Set_SpaceGroup(Trimmed(symbol), spg, nullptr, -1, "HMS");
+    // An R group given by its symbol alone on a cell in rhombohedral axes (a = b = c and
+    // alpha = beta = gamma, not 90) is taken in that setting, as the coordinates are.
+    std::string hm = Trimmed(symbol);
+    const bool rhombohedral_cell = std::abs(values[0] - values[1]) < 1e-4f && std::abs(values[0] - values[2]) < 1e-4f &&
+                                   std::abs(values[3] - values[4]) < 1e-3f && std::abs(values[3] - values[5]) < 1e-3f &&
+                                   std::abs(values[3] - 90.0f) > 1e-3f;
+    const char last = static_cast<char>(std::toupper(static_cast<unsigned char>(hm.back())));
+    if (rhombohedral_cell && std::toupper(static_cast<unsigned char>(hm[0])) == 'R' && hm.find(':') == std::string::npos &&
+        last != 'H' && last != 'R')
+      hm += ":R";
+    sg::Set_SpaceGroup(hm, spg, nullptr, -1, "HMS");
   } else {
     i = 0;
     qs::Read_CIF_Hall_Symbol(lines, i, last, symbol);
@@ -287,7 +305,12 @@ bool Import_CIF_File(std::string& code_file) {
       sg::Identify_SpaceGroup(spg);
     }
   }
-  PCR_Phases[1].Magnetic.SpG_Symbol = Cut(spg.HM_Symbol, 20);
+  // The control file names the rhombohedral setting by a trailing "R" (its reader takes no ":").
+  std::string written = spg.HM_Symbol;
+  if (const std::size_t colon = written.find(':');
+      colon != std::string::npos && colon + 1 < written.size() && std::toupper(static_cast<unsigned char>(written[colon + 1])) == 'R')
+    written = Trimmed(written.substr(0, colon)) + " R";
+  PCR_Phases[1].Magnetic.SpG_Symbol = Cut(written, 20);
 
   quellix::atoms::Atom_List_Type atm;
   int nat = 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -154,6 +155,24 @@ TEST(MapSections, FramesReadOutAndPlaneTurns) {
   // A cell constant matrix turns a near-zero component to 0.
   const Point3 x = Cell_Cart_To_Frac(Cell_Frac_To_Cart({0.5f, 0.00001f, 1}));
   EXPECT_EQ(x[1], 0.0f);
+}
+
+TEST(MapSections, PointsOfNoNumberOrFarOffReadTheSectionsEdge) {
+  // Found by fuzzing: a mapped region of almost no width gives a step of almost 0, and a cell
+  // without a metric gives coordinates that are not numbers.
+  Load_Reference_Map({5, 6, 7, 90, 90, 90});
+  Map.Xlim = {0, 1e-40f};
+  Compute_Map_Section();
+  ASSERT_EQ(View.Section_M1, 9);
+  const float edge = View.Section_Grid[View.Section_M1 - 1];
+  EXPECT_EQ(Value_At_Section_Point(0.5f, 0), edge);
+  EXPECT_EQ(Value_At_Section_Point(-0.5f, 0), View.Section_Grid[0]);
+  Load_Reference_Map({5, 6, 7, 90, 90, 90});
+  for (auto& row : Input.Inp_Cell.Orth_Cr_cel) row.fill(std::numeric_limits<float>::quiet_NaN());
+  View.Plane_Section = true;
+  View.Plane_Extent = {0, 1, 0, 1};
+  Compute_Map_Section();
+  EXPECT_EQ(View.Section_Grid.size(), static_cast<std::size_t>(Plane_Points * Plane_Points));
 }
 
 TEST(MapSections, TheTextExportHoldsTheGridLayer) {

@@ -8,6 +8,9 @@
 #include "calculation_section.h"
 #include "closing_outputs.h"
 #include "engine_fixture.h"
+#include "metrics/cell.h"
+#include "process_fixture.h"
+#include "spacegroups/set_spacegroup.h"
 #include "experimental_section.h"
 #include "layer_stack_model.h"
 #include "model_evaluation.h"
@@ -270,4 +273,111 @@ TEST(StavelModelFunction, AberrationsResampleTheSpectrumAtTheShiftedAngles) {
   Model.zero_shift = 0.05f;
   Resample_With_Aberrations();
   for (int i = 1; i <= 50; ++i) EXPECT_NEAR(Eng.brd_spectrum[i], 3.0 * (11.0 + 0.1 * (i - 1) - 0.05) + 1.0, 2e-3) << i;
+}
+
+TEST(StavelBackgroundPatterns, IntensitiesAndReflectionsOfEachPattern) {
+  stavel_test::Screen_Capture screen;
+  Fresh();
+  const auto dir = stavel_test::Fresh_Folder("bgr_patterns");
+  {
+    std::ofstream ten(dir / "ten.pat"), one(dir / "one.pat"), hkl(dir / "p.hkl");
+    ten << "10 0.5 40\n";
+    one << "10.0 0.5 40.0\n";
+    for (int i = 1; i <= 60; ++i) {
+      ten << 100 + i << (i % 10 == 0 ? "\n" : " ");
+      one << 100 + i << "\n";
+    }
+    hkl << "reflections\nof the phase\nh k l m d 2theta\n";
+    for (int r = 1; r <= 50; ++r) hkl << "  " << r % 3 << " " << r % 2 << " " << r << "  2  1.2345  " << 10.0 + r * 0.5 << "\n";
+  }
+  Observed.exp_pattern = Pattern(60, 10.0f, 0.5f, 1.0f);
+  Model.n_bgr_patt = 2;
+  Model.bgr_patt = true;
+  Model.bgr_file[1] = (dir / "ten.pat").string(), Model.hkl_file[1] = (dir / "p.hkl").string();
+  Model.bgr_file[2] = (dir / "one.pat").string(), Model.hkl_file[2] = "";
+  ASSERT_TRUE(Read_Background_Patterns()) << screen.All();
+  for (int i = 1; i <= 60; ++i) {
+    EXPECT_FLOAT_EQ(Observed.Bgr_Int(i, 1), 100.0f + i);
+    EXPECT_FLOAT_EQ(Observed.Bgr_Int(i, 2), 100.0f + i);
+  }
+  ASSERT_EQ(Observed.bgr_n_refl[1], 50);  // 53 lines, three of them the header
+  EXPECT_EQ(Observed.bgr_n_refl[2], 0);
+  EXPECT_EQ(Observed.bgr_refl[1][49].l, 50);
+  EXPECT_FLOAT_EQ(Observed.bgr_refl[1][0].two_theta, 10.5f);
+
+  // The profile file lists the pattern with a reflection file as phase 2, below the main phase.
+  Model.zero_shift = 0.1f;
+  Diffraction_Pattern p = Pattern(60, 10.0f, 0.5f, 320.0f);  // f = 320: q = 20
+  std::ostringstream out;
+  Write_Profile_File(p, out);
+  std::istringstream in(out.str());
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);
+  EXPECT_EQ(line.substr(0, 3), "  2");
+  std::getline(in, line);
+  EXPECT_EQ(line, "     0    50     0     0     0");
+  std::vector<std::string> markers;
+  while (std::getline(in, line))
+    if (line.find("\t(") != std::string::npos && line.find("(hkl)") == std::string::npos) markers.push_back(line);
+  ASSERT_EQ(markers.size(), 50u);
+  EXPECT_EQ(markers[0], "     10.6000\t        \t        \t        \t        \t     -20\t(  1  1  1)\t  0  1");
+
+  // A file short of intensities, or a malformed reflection line, is named and refused.
+  std::ofstream(dir / "short.pat") << "1 2 3\n1 2 3\n";
+  Model.bgr_file[2] = (dir / "short.pat").string();
+  EXPECT_FALSE(Read_Background_Patterns());
+  EXPECT_TRUE(screen.Has("short.pat: fewer intensities than the observed pattern has points"));
+  std::ofstream(dir / "bad.hkl") << "a\nb\nc\n1 1 x 2 1.0 20.0\n";
+  Model.bgr_file[2] = (dir / "one.pat").string();
+  Model.hkl_file[1] = (dir / "bad.hkl").string();
+  EXPECT_FALSE(Read_Background_Patterns());
+  EXPECT_TRUE(screen.Has("bad.hkl: unreadable reflection line"));
+}
+
+TEST(StavelProfileFile, AverageCellMarkersAndNinePhases) {
+  stavel_test::Screen_Capture screen;
+  Fresh();
+  Eng.lambda = 1.5406;
+  stavel::Run.th2_max_deg = 60.0f;
+  Average.aver_cell_given = true;
+  quellix::metrics::Set_Cell_From_Parameters({3.52f, 3.52f, 3.52f}, {90.0f, 90.0f, 90.0f}, Average.aver_cell);
+  quellix::spacegroups::Set_SpaceGroup("F m -3 m", Average.aver_spg);
+  Average.aver_spg_given = true;
+  Diffraction_Pattern p = Pattern(10, 20.0f, 4.0f, 10.0f);
+  std::ostringstream out;
+  Write_Profile_File(p, out);
+  // Markers to 62 degrees: 111 at 44.5 and 200 at 51.9 of fcc nickel.
+  EXPECT_EQ(Phases.n_refl[1], 2) << out.str();
+  EXPECT_NE(out.str().find("     44.5477\t"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("\t(  2  0  0)\t  0  1"), std::string::npos) << out.str();
+  EXPECT_TRUE(screen.Has(" => Writting Bragg positions ... "));
+  Average = Average_Settings();
+  // Eight background patterns with reflection files and the main phase: counts on two lines.
+  Model.bgr_patt = true;
+  Model.n_bgr_patt = 8;
+  Observed.bgr_n_refl.assign(9, 1);
+  Observed.bgr_refl.assign(9, {Observed_Data::Reflection{1, 0, 0, 30.0f}});
+  for (int b = 1; b <= 8; ++b) Model.hkl_file[b] = "p.hkl";
+  std::ostringstream nine;
+  Write_Profile_File(p, nine);
+  std::istringstream in(nine.str());
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);
+  EXPECT_EQ(line.substr(0, 3), "  9");
+  std::getline(in, line);
+  EXPECT_EQ(line, "     0     1     1     1     1     1     1     1     0     0     0     0     0     0     0     0");
+  std::getline(in, line);
+  EXPECT_EQ(line, "     1     0     0");
+}
+
+TEST(StavelStreaks, RefinedControlFileReplacesTheOriginal) {
+  const auto dir = stavel_test::Fresh_Folder("replace");
+  const std::string stem = (dir / "run").string();
+  EXPECT_FALSE(Replace_Control_File(stem));
+  std::ofstream(stem + ".flts") << "old\n";
+  std::ofstream(stem + "_new.flts") << "TITLE\n  refined\n" << std::string(300, 'x') << "\n";
+  ASSERT_TRUE(Replace_Control_File(stem));
+  EXPECT_EQ(stavel_test::Read_File(stem + ".flts"), "TITLE\n  refined\n" + std::string(256, 'x') + "\n");
 }

@@ -171,3 +171,50 @@ TEST(StavelRefinement, UnusableObservedDataEndTheRunAbnormally) {
     if (c.status != 0) EXPECT_NE(screen.find(" => STAVEL was terminated abnormally!"), std::string::npos) << c.name;
   }
 }
+
+TEST(StavelRefinement, ObservedStreakGivesBackItsFaultProbability) {
+  const fs::path dir = Fresh_Folder("fit_streak");
+  std::string sim = Read_File(fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/stavel/fcc_streak.flts");
+  sim = Replaced(sim, "LSYM  CENTROSYMMETRIC", "LSYM  NONE");
+  sim = Replaced(sim, "REPLACE_FILES", "REPLACE_FILES\nLOGARITHM");
+  std::ofstream(dir / "streak.flts") << sim;
+  ASSERT_EQ(Run_Stavel(dir, {"streak.flts"}), 0) << Read_File(dir / "screen.txt");
+  std::string fit = Replaced(sim, "LT  0.9  1/3 2/3 1\n   0 0 0 0", "LT  0.95  1/3 2/3 1\n   -11 0 0 0");
+  fit = Replaced(fit, "LT  0.1  2/3 1/3 1\n   0 0 0 0", "LT  0.05  2/3 1/3 1\n   11 0 0 0");
+  fit = Replaced(fit, "SIMULATION\nSTREAK  0  1 0  0.0 3.0 0.01\nREPLACE_FILES\nLOGARITHM",
+                 "LMA\nCORRMAX 50\nMAXFUN 100\nTOL 0.0001\nNPRINT 0\nREPLACE_FILES\nEXPERIMENTAL\nEXPSTREAK 1 1.0 0\n"
+                 "streak.dat 1 0\nFFORMAT FREE");
+  std::ofstream(dir / "fit.flts") << fit;
+  ASSERT_EQ(Run_Stavel(dir, {"fit.flts"}), 0) << Read_File(dir / "screen.txt");
+  double alpha = 0, sigma = 0;
+  ASSERT_TRUE(Final_Value(Read_File(dir / "screen.txt"), "alpha0102", alpha, sigma)) << Read_File(dir / "screen.txt");
+  EXPECT_NEAR(alpha, 0.1, 1e-4);  // the simulated logarithms carry no noise
+  std::ifstream prf(dir / "fit_1_0_1.prf");
+  std::string line;
+  std::getline(prf, line);
+  std::getline(prf, line);
+  int phases = 0, points = 0;
+  std::istringstream(line) >> phases >> points;
+  EXPECT_EQ(points, 301);
+  std::getline(prf, line);
+  std::getline(prf, line);
+  EXPECT_EQ(line, " r.l.u.\tLog(Yobs)\tLog(Ycal)\tLog(Yobs)-Log(Ycal)\tBackg\tPosr\t(hkl)\tK");
+  EXPECT_TRUE(fs::exists(dir / "fit_new.flts"));
+}
+
+TEST(StavelRefinement, ZeroShiftIsRefinedThroughTheResampledSpectrum) {
+  const fs::path dir = Fresh_Folder("fit_zero");
+  Simulate(dir);
+  std::string text = Fit_File("0.15", "0", "0.02 -0.01 0.01", "0 0 0", Plain_Atom,
+                              "FILE obs.dat 3000 21\nFFORMAT FREE\nBGRCHEB 1\n 20\n 31");
+  text = Replaced(text, "PSEUDO-VOIGT", "ABERRATIONS 0.05 0 0\n  11 0 0\nPSEUDO-VOIGT");
+  std::ofstream(dir / "fit.flts") << text;
+  ASSERT_EQ(Run_Stavel(dir, {"fit.flts"}), 0) << Read_File(dir / "screen.txt");
+  double zero = 1, sigma = 0;
+  ASSERT_TRUE(Final_Value(Read_File(dir / "screen.txt"), "zero_shift", zero, sigma)) << Read_File(dir / "screen.txt");
+  // The pattern was simulated without a shift; the difference steps of a value near 0 are far
+  // below the spacing of single-precision angles, yet the derivative is found.
+  EXPECT_GT(sigma, 0.0);
+  EXPECT_LT(sigma, 0.01);
+  EXPECT_LT(std::fabs(zero), 3.0 * sigma + 1e-4) << zero << " +- " << sigma;
+}

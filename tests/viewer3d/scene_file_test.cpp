@@ -84,10 +84,14 @@ TEST_F(SceneFile, AtomRecordsAndTheirLineKeywords) {
       "CELL 5.4309(2) 5.4309 5.4309 90 90 90\n"
       "atom o1 o 0.1 0.2 0.3\n"
       "ATOM Fe1 Fe 0.125(3) 0.25 1.25 COLOR 1 0 0 1 RADIUS 0.5 NODISPLAY\n"
-      "ATOM Fe2 Fe 0.5 0.5 0.5\n");
+      "ATOM Fe2 Fe 0.5 0.5 0.5\n"
+      "ATOM O2 O-2 0.5 0.5 0\n");
   ASSERT_EQ(Read_Scene_File(path), 0);
-  ASSERT_EQ(Scene_Atoms.size(), 3u);
+  ASSERT_EQ(Scene_Atoms.size(), 4u);
   EXPECT_EQ(Scene_Atoms[0].label, "o1");
+  // A species with a charge names its element.
+  EXPECT_EQ(Scene_Atoms[3].species, "O");
+  EXPECT_EQ(Scene_Atoms[3].colour, Element_Colour("O"));
   EXPECT_EQ(Scene_Atoms[0].species, "o");
   const auto& fe1 = Scene_Atoms[1];
   Expect_Near3(fe1.position, {0.125f, 0.25f, 0.25f});

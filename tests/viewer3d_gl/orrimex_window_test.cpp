@@ -232,6 +232,115 @@ TEST_F(Orrimex_Window, DeleteOnTheAtomPageDeletesTheAtom) {
   EXPECT_EQ(Scene_Atoms[0].label, "O1");
 }
 
+// Box, lamp and graphics dialogs change the drawing; continuous reading takes a file that
+// another program rewrote, until its check box is cleared.
+TEST_F(Orrimex_Window, DialogsAndContinuousReading) {
+  std::array<float, 6> box{};
+  std::array<float, 4> lamp{};
+  int shininess = 0;
+  std::size_t atoms_while_reading = 0, atoms_after_stop = 9;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Box); });
+  kt::Script_Step([] { kt::Type_Into_Field(Box_Dialog, 1017, "2.5"); });
+  kt::Script_Step([&] {
+    box = Scene_Box.value_or(std::array<float, 6>{});
+    kt::Choose_Menu(0, Cmd_Lamp);
+  });
+  kt::Script_Step([] { kt::Type_Into_Field(Lamp_Dialog, 1189, "10"); });
+  kt::Script_Step([] { kt::Press_Button(Lamp_Dialog, kit::Id_OK); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Graphics); });
+  kt::Script_Step([] { kt::Move_Track_Bar(Graphics_Dialog, 1175, 12); });
+  kt::Script_Step([&] {
+    lamp = Lamp_Position;
+    shininess = Shininess;
+    kt::Click_Check_Box(View_Panel, Panel_Continuous);
+  });
+  kt::Script_Step([&] {
+    std::ofstream(dir_ + "/site.orx", std::ios::app) << "ATOM O1 O 0.45 0.5 0.5\n";
+    kt::Idle(200);
+  });
+  kt::Script_Step([&] {
+    atoms_while_reading = Scene_Atoms.size();
+    kt::Click_Check_Box(View_Panel, Panel_Continuous);
+  });
+  kt::Script_Step([&] {
+    std::ofstream(dir_ + "/site.orx", std::ios::app) << "ATOM O2 O 0.55 0.5 0.5\n";
+    kt::Idle(100);
+  });
+  kt::Script_Step([&] {
+    atoms_after_stop = Scene_Atoms.size();
+    kt::Choose_Menu(0, Cmd_Exit);
+  });
+  ASSERT_EQ(Run({dir_ + "/site.orx"}), 0);
+  EXPECT_FLOAT_EQ(box[1], 2.5f);
+  EXPECT_FLOAT_EQ(lamp[0], 10.0f);
+  EXPECT_EQ(shininess, 12);
+  EXPECT_EQ(atoms_while_reading, 2u);
+  EXPECT_EQ(atoms_after_stop, 2u);
+}
+
+// Edit opens one editor window at a time, and Save refuses the file while it is open there; the
+// moment list is shown from a temporary file of its own, removed at the end, not from temp.dat.
+TEST_F(Orrimex_Window, EditorWindowAndMomentList) {
+  int editor_first = 0, editor_second = -1, list_window = 0;
+  bool refused = false;
+  std::string list_file, list_text;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Edit); });
+  kt::Script_Step([&] {
+    editor_first = Viewer_State.editor_window;
+    kt::Choose_Menu(0, Cmd_Edit);
+  });
+  kt::Script_Step([&] {
+    editor_second = Viewer_State.editor_window;
+    kt::Choose_Menu(0, Cmd_Save);
+  });
+  kt::Script_Step([&] {
+    refused = kt::Box_Open() && kt::Box_Text().find("The file is being edited!") != std::string::npos;
+    kt::Answer_Box(1);
+  });
+  kt::Script_Step([&] {
+    kt::Close_Window(editor_first);
+  });
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_List_Moments); });
+  kt::Script_Step([&] {
+    list_window = Viewer_State.child_window;
+    if (!Viewer_State.moment_lists.empty()) {
+      list_file = Viewer_State.moment_lists.back();
+      list_text = quellix::testing_support::Read_Text_File(list_file);
+    }
+    kt::Choose_Menu(0, Cmd_Exit);
+  });
+  ASSERT_EQ(Run({dir_ + "/site.orx"}), 0);
+  EXPECT_GT(editor_first, 0);
+  EXPECT_EQ(editor_second, editor_first);
+  EXPECT_TRUE(refused);
+  EXPECT_GT(list_window, 0);
+  EXPECT_NE(list_window, editor_first);
+  EXPECT_EQ(list_text, "No moments found\n");
+  EXPECT_EQ(fs::path(list_file).parent_path(), fs::temp_directory_path());
+  EXPECT_FALSE(fs::exists(list_file));
+  EXPECT_FALSE(fs::exists(dir_ + "/temp.dat"));
+}
+
+// Lines the reader refused are shown to the user after an Open.
+TEST_F(Orrimex_Window, RefusedLinesAreShownAfterOpen) {
+  std::string k_lines = "{\nLATTICE P\n";
+  for (int i = 0; i < 25; ++i) k_lines += "K 0 0 0\n";
+  std::ofstream(dir_ + "/many.orx") << k_lines << "}\n";
+  std::string text;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Open); });
+  kt::Script_Step([&] { kt::Answer_File(dir_ + "/many.orx"); });
+  kt::Script_Step([&] {
+    text = kt::Box_Open() ? kt::Box_Text() : "";
+    kt::Answer_Box(1);
+  });
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Exit); });
+  ASSERT_EQ(Run({dir_ + "/site.orx"}), 0);
+  EXPECT_NE(text.find("More than 24 propagation vectors"), std::string::npos) << text;
+}
+
 TEST_F(Orrimex_Window, CancelledColourChooserKeepsTheBackground) {
   Colour after{};
   kt::Script_Begin();
@@ -256,7 +365,7 @@ TEST_F(Orrimex_Window, RunsAsAProcess) {
     _exit(127);
   }
   // Without input the program waits for events: it is ended from outside after its start.
-  usleep(1500000);
+  usleep(2600000);  // past the two seconds of the splash
   int status = 0;
   EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the program ended by itself";
   kill(pid, SIGTERM);

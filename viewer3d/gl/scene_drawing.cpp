@@ -26,9 +26,6 @@ unsigned Compiled_Revision = ~0u;
 std::vector<GLuint> Owned_Lists;  // the objects' lists of the last compilation, sorted
 
 const GLfloat Ambient_Light[4] = {0.05f, 0.05f, 0.05f, 1.0f};
-const GLfloat Diffuse_Light[4] = {0.9f, 0.9f, 0.9f, 1.0f};
-const GLfloat Lamp_Position[4] = {0, 0, 50, 0};
-const GLfloat Specular_Material[4] = {1, 1, 1, 1};
 const GLfloat Axis_Colours[3][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
 
 void Material(const Colour& c) { glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, c.data()); }
@@ -520,8 +517,8 @@ void Draw_Scene() {
   if (Cell_Changed || (Scene_Cell && !Scene_Cell->display_list)) Compile_Cell_Lists();
   if (Box_Changed || Cell_Changed || Group_Changed || Compiled_Revision != Scene_Revision) Compile_Objects();
   glClearColor(Background_Colour[0], Background_Colour[1], Background_Colour[2], Background_Colour[3]);
-  glMaterialfv(GL_FRONT, GL_SPECULAR, Specular_Material);
-  glMateriali(GL_FRONT, GL_SHININESS, 80);
+  glMaterialfv(GL_FRONT, GL_SPECULAR, Specular_Colour.data());
+  glMateriali(GL_FRONT, GL_SHININESS, Shininess);
   const int w = kit::Wgl_Width(), h = kit::Wgl_Height();
   const int big = std::max(w, h), small = std::min(w, h);
   glViewport(View_Pan[0], View_Pan[1] + (small - big) / 2, big, big);
@@ -533,8 +530,8 @@ void Draw_Scene() {
   glLoadIdentity();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glLightfv(GL_LIGHT0, GL_AMBIENT, Ambient_Light);
-  glLightfv(GL_LIGHT0, GL_DIFFUSE, Diffuse_Light);
-  glLightfv(GL_LIGHT0, GL_POSITION, Lamp_Position);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, Lamp_Diffuse.data());
+  glLightfv(GL_LIGHT0, GL_POSITION, Lamp_Position.data());
   const Vec3f c = Scene_Centre;
   glTranslatef(-c[0], -c[1], -c[2]);
   glPushMatrix();

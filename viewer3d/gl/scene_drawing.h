@@ -14,6 +14,12 @@ inline float View_Zoom = 1.0f;
 inline std::array<int, 2> View_Pan{0, 0};
 inline std::array<float, 16> View_Rotation{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
+// The lamp (a directional light: w = 0) and the front faces' highlight.
+inline std::array<float, 4> Lamp_Position{0, 0, 50, 0};
+inline Colour Lamp_Diffuse{0.9f, 0.9f, 0.9f, 1.0f};
+inline Colour Specular_Colour{1, 1, 1, 1};
+inline int Shininess = 80;
+
 void Init_GL_View();
 void Draw_Scene();
 

@@ -1,6 +1,7 @@
 #include "scene_reader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <optional>
 
@@ -113,6 +114,14 @@ bool Prepare(const std::string& raw, Scene_Line& line) {
 
 std::string Work_Line(std::string_view after) {
   return Blank_Parenthesised(after.substr(0, std::min(after.size(), Work_Length)));
+}
+
+// The element symbol of a species word: its first two characters, the second dropped when it is
+// not a letter (O-2, Fe3+ and Ti4 name the elements O, Fe and Ti).
+std::string Species_Of(const std::string& word) {
+  std::string s = word.substr(0, 2);
+  if (s.size() == 2 && !std::isalpha(static_cast<unsigned char>(s[1]))) s.resize(1);
+  return s;
 }
 
 std::string Fixed_80(std::string_view text) { return qs::Fit_Text(Left_Adjusted(text), Text_Length); }
@@ -327,7 +336,7 @@ void Scene_Reader::Records(const Scene_Line& line) {
       const bool z_read = Read_Real(words[4], x[2]);
       last_xyz_ = x;
       if (z_read) {
-        const std::string label = words[0].substr(0, 10), species = words[1].substr(0, 2);
+        const std::string label = words[0].substr(0, 10), species = Species_Of(words[1]);
         ++atom_count_;
         Take_In_Range(x);
         if (!line.Has("RADIUS")) radius_ = Element_Radius(species);
@@ -594,7 +603,7 @@ void Scene_Reader::Magnetic_Atom(const Scene_Line& line) {
   if (!z_read) return;
   Pending_Magnetic_Atom atom;
   atom.label = words[0].substr(0, 10);
-  atom.species = words[1].substr(0, 2);
+  atom.species = Species_Of(words[1]);
   atom.position = x;
   const bool has_colour = line.Has("COLOR");
   if (!has_colour) Current_Colour = Element_Colour(atom.species);

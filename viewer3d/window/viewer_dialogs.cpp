@@ -11,6 +11,7 @@
 #include "kit_types.h"
 #include "primitives.h"
 #include "resources.h"
+#include "scene_drawing.h"
 #include "scene_geometry.h"
 #include "scene_model.h"
 #include "strings/fixed_text.h"
@@ -192,13 +193,30 @@ void Register_Viewer_Dialogs() {
   Dialog(Graphics_Dialog, "Graphics...",
          {Make(1171, T, "Graphic quality", 0, 60), Make(1175, T, "Shininess", 0, 128), Make(1181, T, "Red"),
           Make(1182, T, "Green"), Make(1183, T, "Blue")});
+  Dialog(Lamp_Dialog, "Lamp...",
+         {Make(1189, RS, "X", -100, 100, 1, "(f8.2)"), Make(1190, RS, "Y", -100, 100, 1, "(f8.2)"),
+          Make(1191, RS, "Z", -100, 100, 1, "(f8.2)"), Make(1196, T, "Red"), Make(1197, T, "Green"),
+          Make(1198, T, "Blue"), Make(kit::Id_OK, P, "OK")});
+  // Shown, not applied: the axes keep what the cell set.
+  kit::Control rgb = Make(1066, RA, "RGB");
+  Dialog(Axes_Dialog, "Axes...",
+         {Make(1041, RS, "x", -50, 50, 0.1, "(f8.2)"), Make(1043, RS, "y", -50, 50, 0.1, "(f8.2)"),
+          Make(1062, RS, "z", -50, 50, 0.1, "(f8.2)"), Make(1064, C, "Show labels"), rgb, Make(1067, RA, "Single"),
+          Make(1068, P, "Change")});
+  // Neither filled nor handled.
+  Dialog(Magnetic_Operator_Dialog, "Magnetic symmetry operators ...",
+         {Make(1127, LB, "SYMM"), Make(1130, S, "SYMM"), Make(1131, P, "Insert"), Make(1132, P, "Delete"),
+          Make(1134, LB, "MSYM"), Make(1136, S, "MSYM"), Make(1137, P, "Insert"), Make(1138, P, "Delete")});
+  Dialog(About_Dialog, "About...",
+         {Make(1200, L, "Orrimex Ver-2.0"), Make(1201, L, "3-D viewer of crystal and magnetic structures"),
+          Make(kit::Id_OK, P, "OK")});
   Dialog(Moment_Dialog, "Magnetic moment...",
          {Make(1202, T, "Arrow length"), Make(1203, T, "Arrow width"), Make(1207, T, "Moment radius")});
 }
 
 void Load_Viewer_Dialogs() {
-  for (int d : {Symmetry_Dialog, Box_Dialog, Cell_Dialog, Atom_Dialog, Bond_Dialog, Magnetic_Phase_Dialog,
-                Graphics_Dialog, Moment_Dialog})
+  for (int d : {Symmetry_Dialog, Box_Dialog, Cell_Dialog, About_Dialog, Axes_Dialog, Atom_Dialog, Bond_Dialog,
+                Magnetic_Phase_Dialog, Magnetic_Operator_Dialog, Graphics_Dialog, Lamp_Dialog, Moment_Dialog})
     kit::WDialogLoad(d);
   Back_To_Panel();
 }
@@ -237,6 +255,11 @@ void Dialog_OK(int dialog) {
     case Cell_Dialog: {
       kit::WDialogSelect(Cell_Dialog);
       Set_Cell(Get_Real(1029), Get_Real(1031), Get_Real(1033), Get_Real(1035), Get_Real(1037), Get_Real(1039));
+      break;
+    }
+    case Lamp_Dialog: {
+      kit::WDialogSelect(Lamp_Dialog);
+      Lamp_Position = {Get_Real(1189), Get_Real(1190), Get_Real(1191), 0};
       break;
     }
     default: break;
@@ -291,10 +314,17 @@ void Dialog_Field_Changed(int dialog, int field) {
       if (field == 1139 && Selected(Bond_Dialog, 1139) != Shown_Bond) Refresh_Bond_Page();
       break;
     case Graphics_Dialog:
-      if (field == 1171) {
-        kit::WDialogSelect(Graphics_Dialog);
-        Set_Graphic_Quality(Get_Track(1171));
-      }
+      kit::WDialogSelect(Graphics_Dialog);
+      if (field == 1171) Set_Graphic_Quality(Get_Track(1171));
+      if (field == 1175) Shininess = Get_Track(1175);
+      if (field >= 1181 && field <= 1183)
+        Specular_Colour[static_cast<std::size_t>(field - 1181)] = Get_Track(field) / 100.0f;
+      break;
+    case Lamp_Dialog:
+      kit::WDialogSelect(Lamp_Dialog);
+      if (field >= 1189 && field <= 1191) Lamp_Position[static_cast<std::size_t>(field - 1189)] = Get_Real(field);
+      if (field >= 1196 && field <= 1198)
+        Lamp_Diffuse[static_cast<std::size_t>(field - 1196)] = Get_Track(field) / 100.0f;
       break;
     case Moment_Dialog: {
       kit::WDialogSelect(Moment_Dialog);
@@ -511,6 +541,13 @@ void Refresh_All_Dialogs() {
   Refresh_Lattice_Type();
   kit::WDialogSelect(Graphics_Dialog);
   kit::WDialogPutTrackbar(1171, Graphic_Settings.sphere_resolution);
+  kit::WDialogPutTrackbar(1175, Shininess);
+  for (int i = 0; i < 3; ++i) kit::WDialogPutTrackbar(1181 + i, Component(Specular_Colour[static_cast<std::size_t>(i)]));
+  kit::WDialogSelect(Lamp_Dialog);
+  for (int i = 0; i < 3; ++i) {
+    kit::WDialogPutReal(1189 + i, Lamp_Position[static_cast<std::size_t>(i)], "(f8.2)");
+    kit::WDialogPutTrackbar(1196 + i, Component(Lamp_Diffuse[static_cast<std::size_t>(i)]));
+  }
   kit::WDialogSelect(Moment_Dialog);
   kit::WDialogPutTrackbar(1203, static_cast<int>(100 * Graphic_Settings.head_radius));
   kit::WDialogPutTrackbar(1202, static_cast<int>(100 * (1 - Graphic_Settings.shaft_length)));

@@ -1,0 +1,215 @@
+// The symmetry calculator's requests without the window: every setting of gemmi's table built
+// from its Hall symbol against gemmi's operators and absences (the committed reference of
+// tests/data/symcalc), groups from generators, changes of setting, the display, the reports and
+// the error paths.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "calculator_requests.h"
+#include "reflections/hkl_symmetry.h"
+#include "spacegroups/set_spacegroup.h"
+#include "symcalc_requests.h"
+
+namespace symcalc {
+namespace {
+
+std::uint64_t Fnv1a(const std::string& text) {
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  for (unsigned char b : text) {
+    h ^= b;
+    h *= 0x100000001b3ULL;
+  }
+  return h;
+}
+
+std::string Hex(std::uint64_t value) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
+std::string Operator_Fingerprint(const Spg_Type& g) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < g.Multiplicity; ++i) {
+    const auto& op = g.Operators[static_cast<std::size_t>(i)];
+    std::string t;
+    for (const auto& row : op.Rotation)
+      for (int v : row) t += std::to_string(v) + " ";
+    for (int k = 0; k < 3; ++k) {
+      int n = static_cast<int>(std::lround(op.Translation[k] * 24.0f)) % 24;
+      if (n < 0) n += 24;
+      t += std::to_string(n) + (k < 2 ? " " : "");
+    }
+    texts.push_back(t);
+  }
+  std::sort(texts.begin(), texts.end());
+  std::string joined;
+  for (std::size_t i = 0; i < texts.size(); ++i) joined += (i ? ";" : "") + texts[i];
+  return Hex(Fnv1a(joined));
+}
+
+std::string Absence_Fingerprint(const Spg_Type& g) {
+  std::string joined;
+  for (int h = -6; h <= 6; ++h)
+    for (int k = -6; k <= 6; ++k)
+      for (int l = -6; l <= 6; ++l) {
+        if (h == 0 && k == 0 && l == 0) continue;
+        if (!quellix::reflections::Is_Hkl_Absent({h, k, l}, g)) continue;
+        if (!joined.empty()) joined += ";";
+        joined += std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l);
+      }
+  return Hex(Fnv1a(joined));
+}
+
+std::vector<std::string> Lines_Of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (auto end = text.find("\r\n"); end != std::string::npos; end = text.find("\r\n", start)) {
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+class Symcalc_Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vandrelix::Recorded_Errors.clear();
+    Recorded_Infos.clear();
+  }
+};
+
+TEST_F(Symcalc_Test, EverySettingOfGemmiAgrees) {
+  std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/symcalc/gemmi_settings.txt");
+  ASSERT_TRUE(in.good());
+  int settings = 0;
+  std::vector<std::string> failed;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string hall, operators, absences;
+    int number = 0, order = 0;
+    words >> hall >> number >> order >> operators >> absences;
+    std::replace(hall.begin(), hall.end(), '_', ' ');
+    Symcalc_State state;
+    std::string setting = "a,b,c;0,0,0";
+    vandrelix::Recorded_Errors.clear();
+    Go_Request(state, hall, setting);
+    ++settings;
+    if (!vandrelix::Recorded_Errors.empty() || state.Current.Group_Number != number ||
+        Operator_Fingerprint(state.Current) != operators) {
+      // A Hall symbol that also reads as a Hermann-Mauguin symbol ("C 4 2") is read as the latter from
+      // the field; read as a Hall symbol it gives gemmi's group.
+      Spg_Type hall_group;
+      quellix::spacegroups::Set_SpaceGroup(hall, hall_group, nullptr, -1, "HAL");
+      EXPECT_EQ(Operator_Fingerprint(hall_group), operators) << hall;
+      EXPECT_EQ(Absence_Fingerprint(hall_group), absences) << hall;
+      failed.push_back(hall);
+    } else {
+      EXPECT_EQ(state.Current.Multiplicity, order) << hall;
+      EXPECT_EQ(Absence_Fingerprint(state.Current), absences) << hall;
+    }
+  }
+  EXPECT_EQ(settings, 559);
+  std::string names;
+  for (const std::string& f : failed) names += "[" + f + "] ";
+  EXPECT_EQ(names, "[P 2] [A 2] [I 2] [C 2] [C 2c] [C 4 2] [F 4 2] [C -4 2] ");
+}
+
+TEST_F(Symcalc_Test, GeneratorsAndSettings) {
+  Symcalc_State by_symbol, by_generators;
+  std::string setting = "";
+  Go_Request(by_symbol, "P 21/c", setting);
+  EXPECT_EQ(setting, "a,b,c;0,0,0");
+  ASSERT_EQ(by_symbol.Current.Group_Number, 14);
+  Generators_Request(by_generators, "-x,y+1/2,-z+1/2; -x,-y,-z;", setting);
+  EXPECT_EQ(Operator_Fingerprint(by_generators.Current), Operator_Fingerprint(by_symbol.Current));
+  // Eleven generators: the first ten are used (here the tenth and eleventh repeat the identity).
+  Symcalc_State many;
+  Generators_Request(many, "x,y,z;x,y,z;x,y,z;x,y,z;x,y,z;x,y,z;x,y,z;x,y,z;-x,-y,-z;x,y,z;-x,y,z", setting);
+  EXPECT_EQ(many.Current.Multiplicity, 2);
+  // No generators: the information box, nothing built.
+  Symcalc_State none;
+  Generators_Request(none, "   ", setting);
+  EXPECT_EQ(Recorded_Infos, std::vector<std::string>{"You need introduce generators separed by \";\" !"});
+  EXPECT_EQ(none.Current.Multiplicity, 0);
+  // In the setting 2a,2b,2c the centring vectors multiply: P 21/c has eight times its operators,
+  // all of them in the grid.
+  std::string doubled = "2a,2b,2c;0,0,0";
+  Symcalc_State big;
+  Go_Request(big, "P 21/c", doubled);
+  ASSERT_TRUE(vandrelix::Recorded_Errors.empty()) << vandrelix::Recorded_Errors[0];
+  EXPECT_EQ(big.Current.Multiplicity, 32);
+  EXPECT_EQ(big.Display.Listed, 32);
+  EXPECT_EQ(big.Display.Row_Texts.size(), 32u);
+  EXPECT_EQ(Lines_Of(big.Text).size(), 2u + 7u);
+  List_Position_Orbit(big, "0.1, 0.2, 0.3");
+  EXPECT_EQ(Lines_Of(big.Text).size(), 3u + 32u);
+  // A failed build keeps the group.
+  Go_Request(big, "Q 9 9", doubled);
+  EXPECT_EQ(vandrelix::Recorded_Errors.size(), 1u);
+  EXPECT_EQ(big.Current.Multiplicity, 32);
+}
+
+TEST_F(Symcalc_Test, DisplayAndReports) {
+  Symcalc_State state;
+  Show_Space_Group(state);
+  EXPECT_EQ(state.Display.Number, 0);
+  EXPECT_EQ(state.Display.Row_Texts, std::vector<std::string>(6, ""));
+  std::string setting = "a,b,c ;  0,0,0";
+  Go_Request(state, "P 1", setting);
+  EXPECT_EQ(state.Display.Listed, 1);
+  EXPECT_EQ(state.Display.Row_Labels[0], "  1");
+  EXPECT_EQ(state.Display.Row_Labels[1], "");
+  EXPECT_EQ(Lines_Of(state.Text).size(), 2u);
+  Go_Request(state, "F m -3 m", setting);
+  const auto text = Lines_Of(state.Text);
+  ASSERT_EQ(text.size(), 5u);
+  std::vector<std::string> centrings(text.begin() + 2, text.end());
+  std::sort(centrings.begin(), centrings.end());
+  EXPECT_EQ(centrings, (std::vector<std::string>{"   Lattice centring vector #   1   (1/2,1/2,0)",
+                                                 "   Lattice centring vector #   2   (1/2,0,1/2)",
+                                                 "   Lattice centring vector #   3   (0,1/2,1/2)"}));
+  // The list choices.
+  Go_Request(state, "P 21/c", setting);
+  for (const auto& [choice, n] : std::vector<std::pair<List_Choice, int>>{
+           {List_Choice::Full_List, 4}, {List_Choice::Reduced_Set, 2}, {List_Choice::No_Centring, 4}}) {
+    state.Choice = choice;
+    Show_Space_Group(state);
+    EXPECT_EQ(state.Display.Listed, n);
+  }
+  state.Choice = List_Choice::Reduced_Set;
+  List_Operator_Symbols(state);
+  auto lines = Lines_Of(state.Text);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "SymmOp   1:  x,y,z                          Symbol: 1");
+  EXPECT_TRUE(lines[1].starts_with("SymmOp   2:  -x,y+1/2,-z+1/2")) << lines[1];
+  EXPECT_NE(lines[1].find("Symbol: 2"), std::string::npos) << lines[1];
+  List_Extinctions(state);
+  EXPECT_NE(state.Text.find("(0 k 0)      k=2n"), std::string::npos) << state.Text;
+  Go_Request(state, "P m -3 m", setting);
+  List_Wyckoff_Positions(state);
+  lines = Lines_Of(state.Text);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "Special Wyckoff Positions for P m -3 m");
+  // From the last orbit to the first: the letters run down to a, whose multiplicity is 1.
+  EXPECT_EQ(lines.back().substr(4, 3), "  1");
+  EXPECT_EQ(lines.back()[14], 'a');
+  Recorded_Infos.clear();
+  List_Position_Orbit(state, "Enter coordinates in this field");
+  EXPECT_EQ(vandrelix::Recorded_Errors.back(), "The coordinates in (x,y,z)-field are not correct!");
+  List_Position_Orbit(state, "0.1 0.2 0.3");
+  EXPECT_EQ(Lines_Of(state.Text).size(), 3u + 48u);
+  std::string metrics_setting = " ";
+  Metrics_Request(state, "4 4 4", "90 90 90", metrics_setting);
+  EXPECT_TRUE(state.Text.starts_with(" => Direct cell parameters:\r\n"));
+  EXPECT_EQ(metrics_setting, "a,b,c;0,0,0");
+}
+
+}  // namespace
+}  // namespace symcalc
