@@ -323,6 +323,24 @@ TEST_F(Orrimex_Window, EditorWindowAndMomentList) {
   EXPECT_FALSE(fs::exists(dir_ + "/temp.dat"));
 }
 
+// Lines the reader refused are shown to the user after an Open.
+TEST_F(Orrimex_Window, RefusedLinesAreShownAfterOpen) {
+  std::string k_lines = "{\nLATTICE P\n";
+  for (int i = 0; i < 25; ++i) k_lines += "K 0 0 0\n";
+  std::ofstream(dir_ + "/many.orx") << k_lines << "}\n";
+  std::string text;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Open); });
+  kt::Script_Step([&] { kt::Answer_File(dir_ + "/many.orx"); });
+  kt::Script_Step([&] {
+    text = kt::Box_Open() ? kt::Box_Text() : "";
+    kt::Answer_Box(1);
+  });
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Exit); });
+  ASSERT_EQ(Run({dir_ + "/site.orx"}), 0);
+  EXPECT_NE(text.find("More than 24 propagation vectors"), std::string::npos) << text;
+}
+
 TEST_F(Orrimex_Window, CancelledColourChooserKeepsTheBackground) {
   Colour after{};
   kt::Script_Begin();
@@ -347,7 +365,7 @@ TEST_F(Orrimex_Window, RunsAsAProcess) {
     _exit(127);
   }
   // Without input the program waits for events: it is ended from outside after its start.
-  usleep(1500000);
+  usleep(2600000);  // past the two seconds of the splash
   int status = 0;
   EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the program ended by itself";
   kill(pid, SIGTERM);
