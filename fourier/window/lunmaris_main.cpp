@@ -15,6 +15,7 @@
 #include "graphics.h"
 #include "graphics_units.h"
 #include "lunmaris_resources.h"
+#include "map_dialogs.h"
 #include "map_window.h"
 #include "menus.h"
 #include "message_box.h"
@@ -291,6 +292,7 @@ void Show_Fourier_Listing() {
 int Lunmaris_Main(int argc, char** argv) {
   kit::Kit_Init("", argc, argv);
   Register_Lunmaris_Resources();
+  Register_Map_Dialogs();
   Install_Hooks();
   Init_Program_State();
   Open_Main_Window();

@@ -18,6 +18,7 @@
 #include "levels.h"
 #include "lunmaris_main.h"
 #include "lunmaris_resources.h"
+#include "map_dialogs.h"
 #include "map_sections.h"
 #include "menus.h"
 #include "message_box.h"
@@ -658,8 +659,6 @@ void Show_Map_Window() {
   kit::WMenuToolbar(Map_Toolbar_1, 1);
   kit::WMenuToolbar(Map_Toolbar_2, 2);
   kit::WMenuSetState(Cmd_Perspective, kit::Item_Enabled, 0);
-  // Not built in this program: the level, limit, plane and layer-sum dialogs.
-  for (int item : {Cmd_Limits, Cmd_Plane, Cmd_Levels, Cmd_Add_Layers}) kit::WMenuSetState(item, kit::Item_Enabled, 0);
   Check_Mode_Button();
   // The colours the view has (those of the settings) are kept.
   Apply_View_Colours();
@@ -749,6 +748,18 @@ void Show_Map_Window() {
           Redraw();
           break;
         case Cmd_Reset: Reset_Map_View(); break;
+        case Cmd_Limits:
+          if (Set_Map_Limits_Dialog() || v.View_Mode != 4) Redraw();
+          break;
+        case Cmd_Add_Layers:
+          if (Add_Layers_Dialog()) Redraw();
+          break;
+        case Cmd_Plane:
+          if (Define_Plane_Dialog()) Redraw();
+          break;
+        case Cmd_Levels:
+          if (Define_Levels_Dialog() || v.View_Mode != 4) Redraw();
+          break;
         case Cmd_Background: Choose_Colour(v.Background_Colour); break;
         case Cmd_Foreground: Choose_Colour(v.Foreground_Colour); break;
         case Cmd_Print_View: Print_Map_View(); break;

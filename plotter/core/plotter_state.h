@@ -38,6 +38,7 @@ struct Event_Record {
   int Value2 = 0;
   float Plot_X = 0.0f;  // mouse position in plot units
   float Plot_Y = 0.0f;
+  int Pixel_X = 0, Pixel_Y = 0;  // mouse position in pixels of the drawing area (y downwards)
 };
 
 // One of the 12 per-profile drawing styles.
@@ -73,6 +74,11 @@ struct Fit_Peak {
   std::array<float, 7> values{};
   bool half_defined = false;
   float fwhm = 0.0f;  // full width at half maximum
+  // The fit's own values (peak-fit control file, fits): shifts of the peak's width, mixing and
+  // back-to-back exponentials, whether it takes part, and the refine flags of its parameters.
+  float shift_width = 0.0f, shift_eta = 0.0f, shift_alpha = 0.0f, shift_beta = 0.0f;
+  int in_fit = 0;
+  std::array<int, 6> refine_flags{};
   std::array<int, 4> codes{1, 1, 1, 1};
   std::array<int, 3> integers{};
 };
@@ -150,6 +156,7 @@ struct Plotter_State {
   int Window_Width = 0, Window_Height = 0;
   int Default_Colour_1 = 0, Default_Colour_2 = 0;
   bool Always_Save_Context = false;
+  bool Preference_Exit_Flag = true;  // stored in the preference file, used by nothing
 
   // Messages and windows.
   int Editor_Window_Handle = 41;

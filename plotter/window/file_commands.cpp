@@ -7,14 +7,20 @@
 #include "plot_view.h"
 #include "plotter_main.h"
 #include "plotter_state.h"
+#include "preference_file.h"
 #include "profile_file_commands.h"
 #include "root_handler.h"
 
 namespace vistrell {
 
-void Register_File_Commands() {
-  // A start-up whose opener was given already (a test) keeps it.
+void Install_File_Hooks() {
+  // A start-up whose readers were given already (a test) keeps them.
   if (!Start_Up().open_prf_file) Start_Up().open_prf_file = [](const std::string& file) { Open_Prf_File(file); };
+  if (!Start_Up().read_preferences) Start_Up().read_preferences = Read_Preferences_File;
+}
+
+void Register_File_Commands() {
+  Install_File_Hooks();
   Recent_File_Loaders& loaders = Recent_Loaders();
   loaders.update_recent_files = Update_Recent_Files;
   loaders.load_data_file = [](const std::string& file) {

@@ -76,6 +76,7 @@ void Set_Window_Handler(int which, Window_Handler handler) {
 
 void Plotter_Start_Up(const std::vector<std::string>& arguments) {
   Plotter_State& s = State();
+  Install_File_Hooks();
   const int n = static_cast<int>(arguments.size());
   if (n > 0) s.Command_Line_File = Command_Line_Name(arguments[0]);
   init_configure();
@@ -193,6 +194,8 @@ void Plotter_Dispatch_One() {
   s.Event_Message.Value2 = message.Value3;
   s.Event_Message.Plot_X = message.GX;
   s.Event_Message.Plot_Y = message.GY;
+  s.Event_Message.Pixel_X = message.X;
+  s.Event_Message.Pixel_Y = message.Y;
   s.Event_Window = message.Window_Id;
   auto call = [](int which) {
     const Window_Handler& h = Handlers()[static_cast<std::size_t>(which)];

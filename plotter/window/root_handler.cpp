@@ -16,7 +16,10 @@
 #include "message_box.h"
 #include "messages/message_boxes.h"
 #include "os_calls.h"
+#include "feature_detection.h"
+#include "graph3d.h"
 #include "main_commands.h"
+#include "mouse_plot.h"
 #include "plot_redraw.h"
 #include "plot_view.h"
 #include "plotter_main.h"
@@ -636,6 +639,12 @@ void Install_Root_Handlers() {
   qm::Set_Message_Backend(kit::Window_Message_Backend());
   Register_Root_Dialogs();
   Register_Export_Dialog();
+  Install_Mouse_Plot();
+  Install_Graph_3D();
+  Root_Ops().add_peaks_for_fit = [] {
+    Add_Peaks_For_Fit({}, [](const std::string& t) { qm::Show_Error_Box(t); },
+                      [](const std::string& t) { qm::Show_Info_Box(t); });
+  };
   Set_Window_Handler(Root_Handler, Ihand_WinRoot);
   Set_Window_Handler(Editor_Handler, Handle_Editor_Window);
   Set_Window_Handler(Clipboard_Handler, Handle_Clipboard_Dialog);

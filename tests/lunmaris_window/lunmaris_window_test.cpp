@@ -18,6 +18,7 @@
 #include "graphics_units.h"
 #include "lunmaris_main.h"
 #include "lunmaris_resources.h"
+#include "map_dialogs.h"
 #include "map_sections.h"
 #include "presentation.h"
 #include "testing.h"
@@ -217,6 +218,91 @@ TEST_F(Lunmaris_Window, A_Hexagonal_Map_Masks_What_Lies_Outside_The_Cell_In_The_
   EXPECT_EQ(outside, (std::vector<int>{0x102030, 0x102030}));
   EXPECT_NE(inside, 0x102030);
   EXPECT_NE(inside, -1);
+}
+
+TEST_F(Lunmaris_Window, Level_Limit_Layer_And_Plane_Dialogs) {
+  std::ofstream map(dir_ / "cube.map");
+  map << "Cubic test\nCubic test map\nCELL 4 4 4 90 90 90\nSPGR P 1\nGRID 4 4 4 0 3 0 3 0 3\nDENSITY_MAP\n";
+  for (int n = 0; n < 64; ++n) map << (n % 9) << "\n";
+  map.close();
+  float sigma = 0;
+  std::array<float, 2> sigma_range{}, after_density{};
+  std::string limits_box, plane_box;
+  int sum_count = 0;
+  std::array<float, 2> xlim{};
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Levels); });
+  kt::Script_Step([] {
+    kt::Click_Check_Box(Level_Density_Dialog, 1180);
+    kt::Type_Into_Field(Level_Density_Dialog, 1088, "4");
+    kt::Type_Into_Field(Level_Density_Dialog, 1089, "1");
+    kt::Type_Into_Field(Level_Density_Dialog, 1090, "3");
+    kt::Press_Button(Level_Density_Dialog, 1);
+  });
+  kt::Script_Step([&] {
+    sigma = Map.Rho_Sigma;
+    sigma_range = View.Sigma_Range;
+    kt::Choose_Menu(0, Cmd_Levels);
+  });
+  kt::Script_Step([] {
+    kt::Click_Check_Box(Level_Density_Dialog, 1179);
+    kt::Type_Into_Field(Level_Density_Dialog, 1089, "0");
+    kt::Type_Into_Field(Level_Density_Dialog, 1090, "8");
+    kt::Press_Button(Level_Density_Dialog, 1);
+  });
+  kt::Script_Step([&] {
+    after_density = View.Sigma_Range;
+    kt::Choose_Menu(0, Cmd_Limits);
+  });
+  kt::Script_Step([] {
+    kt::Type_Into_Field(Limits_Dialog, 1071, "0.6");
+    kt::Type_Into_Field(Limits_Dialog, 1074, "0.4");
+    kt::Press_Button(Limits_Dialog, 1);
+  });
+  kt::Script_Step([&] {
+    limits_box = kt::Box_Text();
+    kt::Answer_Box(1);
+  });
+  kt::Script_Step([] {
+    kt::Type_Into_Field(Limits_Dialog, 1074, "0.9");
+    kt::Press_Button(Limits_Dialog, 1);
+  });
+  kt::Script_Step([&] {
+    xlim = Map.Xlim;
+    kt::Choose_Menu(0, Cmd_Add_Layers);
+  });
+  kt::Script_Step([] {
+    kt::Type_Into_Field(Adding_Layers_Dialog, 1115, "0.8");
+    kt::Type_Into_Field(Adding_Layers_Dialog, 1173, "1.2");
+    kt::Press_Button(Adding_Layers_Dialog, 1);
+  });
+  kt::Script_Step([&] {
+    sum_count = View.Sum_Layers ? View.Sum_Count : 0;
+    kt::Choose_Menu(0, Cmd_Plane);
+  });
+  kt::Script_Step([] {
+    kt::Type_Into_Field(Plane_Dialog, 1095, "0 0 0");
+    kt::Type_Into_Field(Plane_Dialog, 1096, "0.5 0.5 0.5");
+    kt::Type_Into_Field(Plane_Dialog, 1097, "1 1 1");
+    kt::Press_Button(Plane_Dialog, 1);
+  });
+  kt::Script_Step([&] {
+    plane_box = kt::Box_Text();
+    kt::Answer_Box(1);
+  });
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Leave_Map); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Quit); });
+  EXPECT_EQ(Run({(dir_ / "cube.map").string()}), 0);
+  ASSERT_GT(sigma, 0);
+  EXPECT_NEAR(sigma_range[0], 1 * sigma, 1e-5);
+  EXPECT_NEAR(sigma_range[1], 3 * sigma, 1e-5);
+  EXPECT_EQ(after_density, sigma_range);  // kept in density units by a density OK
+  EXPECT_EQ(View.Level_Count, 4);
+  EXPECT_NE(limits_box.find("must be above its minimum"), std::string::npos) << limits_box;
+  EXPECT_NEAR(xlim[0], 0.6f, 1e-6);
+  EXPECT_NEAR(xlim[1], 0.9f, 1e-6);
+  EXPECT_EQ(sum_count, 2);
+  EXPECT_EQ(plane_box, "The points aren't defining a plane");
 }
 
 TEST_F(Lunmaris_Window, Runs_As_A_Process) {

@@ -1,7 +1,9 @@
 // CIF imports compared with an independent reader: the first block of every test CIF, imported
 // into the model, gives the cell, the atoms' coordinates, the occupancy scaled by site over
 // general multiplicity and the betas 2 pi^2 a*_i a*_j U_ij that gemmi's values give
-// (tests/data/structures/cif_reference.txt, made by tools/make_cif_reference.py).
+// (tests/data/structures/cif_reference.txt, made by tools/make_cif_reference.py). SHELX imports
+// give the wavelength, cell and group of the file and the U_eq and betas computed independently
+// with numpy (shelx_reference.txt, tools/make_shelx_reference.py).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -76,9 +78,9 @@ std::array<double, 3> Reciprocal_Lengths(const std::array<double, 6>& c) {
   return {c[1] * c[2] * std::sin(c[3] * d) / v, c[0] * c[2] * std::sin(c[4] * d) / v, c[0] * c[1] * std::sin(c[5] * d) / v};
 }
 
-class CIF_Oracle : public testing_support::Editor_Directory {};
+class Structure_Oracle : public testing_support::Editor_Directory {};
 
-TEST_F(CIF_Oracle, Imports_Match_The_Independent_Reader) {
+TEST_F(Structure_Oracle, Imports_Match_The_Independent_Reader) {
   const std::map<std::string, Reference_Block> reference = Read_Reference();
   ASSERT_GE(reference.size(), 6u);
   constexpr int ij[6][2] = {{0, 0}, {1, 1}, {2, 2}, {0, 1}, {0, 2}, {1, 2}};
@@ -117,6 +119,55 @@ TEST_F(CIF_Oracle, Imports_Match_The_Independent_Reader) {
     EXPECT_EQ(PCR_Phases[1].Magnetic.SpG_Symbol, symbol);
     EXPECT_EQ(PCR_Phases[1].Nat, static_cast<int>(block.Atoms.size()));
     EXPECT_NEAR(PCR_Atoms[1].Atom_Par[5], occ, 1e-5);
+  }
+}
+
+TEST_F(Structure_Oracle, SHELX_Imports_Match_The_Independent_Values) {
+  struct Reference_Values {
+    double U_Eq = 0;
+    std::array<double, 6> Beta{};
+  };
+  std::map<std::string, Reference_Values> values;  // "file label"
+  std::ifstream in(fs::path(TARNVALE_TEST_DATA) / "structures" / "shelx_reference.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    std::string file, label;
+    Reference_Values v;
+    words >> file >> label >> v.U_Eq;
+    for (double& b : v.Beta) words >> b;
+    values[file + " " + label] = v;
+  }
+  ASSERT_EQ(values.size(), 6u);
+  const struct {
+    const char* file;
+    double lambda, a, beta_angle;
+    const char* symbol;
+  } cases[] = {{"quartz_p3221.ins", 0.71073, 4.9134, 90.0, "P 32 2 1"}, {"disordered_p21c.res", 0.71073, 7.6512, 104.125, "P 1 21/C 1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Write(c.file, Read((fs::path(TARNVALE_TEST_DATA) / "structures" / c.file).string()));
+    ASSERT_TRUE(Import_Structure_File(Import_Kind::SHELX, dir_ + "/" + c.file))
+        << (Reported_Messages.empty() ? "" : Reported_Messages.back());
+    EXPECT_NEAR(PCR_Patterns[1].Lambda1, c.lambda, 1e-5);
+    EXPECT_NEAR(PCR_Patterns[1].Lambda2, c.lambda, 1e-5);
+    EXPECT_NEAR(PCR_Phases[1].Cell_Pattern(1, 1), c.a, 1e-4);
+    EXPECT_NEAR(PCR_Phases[1].Cell_Pattern(5, 1), c.beta_angle, 1e-3);
+    EXPECT_EQ(PCR_Phases[1].Magnetic.SpG_Symbol, c.symbol);
+    int compared = 0;
+    for (int i = 1; i <= PCR_Phases[1].Nat; ++i) {
+      const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(i)];
+      const auto it = values.find(std::string(c.file) + " " + atom.Atom);
+      if (it == values.end()) continue;
+      SCOPED_TRACE(atom.Atom);
+      ++compared;
+      EXPECT_NEAR(atom.Atom_Par[4], 8 * M_PI * M_PI * it->second.U_Eq, 1e-4);
+      for (int k = 0; k < 6; ++k)
+        EXPECT_NEAR(atom.Atom_Par[static_cast<std::size_t>(13 + k)], it->second.Beta[static_cast<std::size_t>(k)],
+                    1e-7 + 1e-4 * std::abs(it->second.Beta[static_cast<std::size_t>(k)]));
+    }
+    EXPECT_GE(compared, 2);
   }
 }
 
