@@ -74,6 +74,11 @@ struct Fit_Peak {
   std::array<float, 7> values{};
   bool half_defined = false;
   float fwhm = 0.0f;  // full width at half maximum
+  // The fit's own values (peak-fit control file, fits): shifts of the peak's width, mixing and
+  // back-to-back exponentials, whether it takes part, and the refine flags of its parameters.
+  float shift_width = 0.0f, shift_eta = 0.0f, shift_alpha = 0.0f, shift_beta = 0.0f;
+  int in_fit = 0;
+  std::array<int, 6> refine_flags{};
   std::array<int, 4> codes{1, 1, 1, 1};
   std::array<int, 3> integers{};
 };

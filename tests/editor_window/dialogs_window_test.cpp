@@ -22,6 +22,7 @@
 #include "resolution_template.h"
 #include "system/units.h"
 #include "testing.h"
+#include "window/background_dialogs_window.h"
 #include "window/calculation_template_window.h"
 #include "window/general_dialogs_window.h"
 #include "window/irf_template_window.h"
@@ -299,6 +300,65 @@ TEST_F(Morvo_Dialogs, Resolution_File_Template) {
   EXPECT_FALSE(Run_Error) << Run_Error_Message;
   EXPECT_FLOAT_EQ(IRF[1].Dtt1_i, 7450.5f);
   EXPECT_FLOAT_EQ(IRF[1].Dtt2_i, -2.5f);
+}
+
+// The pattern dialogs of the background and the excluded regions, opened as the Patterns dialog
+// opens them (here from a step of the script, inside the main window's loop).
+TEST_F(Morvo_Dialogs, Background_And_Excluded_Regions) {
+  fs::copy_file(Examples() / "pnma_n.pcr", root_ + "/bg.pcr");
+  bool window_enabled = false, file_enabled = true, refused = false;
+  int rows = 0;
+  kt::Script_Begin();
+  kt::Script_Step([] {
+    int pattern = 1;
+    Edit_Background_Type(pattern);
+  });
+  kt::Script_Step([] { kt::Press_Button(Background_Dialog, 1073); });
+  kt::Script_Step([&] {
+    window_enabled = kt::Field_Enabled(Background_Dialog, 1112);
+    file_enabled = kt::Field_Enabled(Background_Dialog, 1178);
+    kit::WDialogSelect(Background_Dialog);
+    kit::WDialogPutReal(1112, 20.5);
+    Picture(Background_Dialog, "morvo_dialog_118");
+    kt::Press_Button(Background_Dialog, kit::Id_OK);
+  });
+  kt::Script_Step([] {
+    int pattern = 1;
+    Edit_Excluded_Regions(pattern);
+  });
+  kt::Script_Step([] {
+    kt::Type_Into_Field(Excluded_Dialog, 1181, "2");
+    kt::Enter_Field(Excluded_Dialog, 1182);
+  });
+  kt::Script_Step([&] {
+    kit::WDialogSelect(Excluded_Dialog);
+    rows = kit::Grid_Rows(1182);
+    kt::Edit_Grid_Cell(Excluded_Dialog, 1182, 1, 1, "2.5");
+    kt::Edit_Grid_Cell(Excluded_Dialog, 1182, 2, 1, "7.25");
+    kt::Edit_Grid_Cell(Excluded_Dialog, 1182, 1, 2, "150");
+    Picture(Excluded_Dialog, "morvo_dialog_119");
+    kt::Press_Button(Excluded_Dialog, kit::Id_OK);
+  });
+  kt::Script_Step([&] {
+    refused = kt::Box_Open() && kt::Box_Text() == "Cells are undefined. Please check it!";
+    kt::Answer_Box(1);
+  });
+  kt::Script_Step([] { kt::Edit_Grid_Cell(Excluded_Dialog, 1182, 2, 2, "160"); });
+  kt::Script_Step([] { kt::Press_Button(Excluded_Dialog, kit::Id_OK); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({root_ + "/bg.pcr"}), 0);
+  EXPECT_TRUE(window_enabled);
+  EXPECT_FALSE(file_enabled);
+  EXPECT_EQ(rows, 2);
+  EXPECT_TRUE(refused);
+  Read_Back(root_ + "/bg");
+  EXPECT_EQ(PCR_Patterns[1].Nba, -2);
+  EXPECT_FLOAT_EQ(PCR_Patterns[1].Fourier_Window, 20.5f);
+  ASSERT_EQ(PCR_Patterns[1].Nex, 2);
+  EXPECT_FLOAT_EQ(PCR_Patterns[1].Excl_Low[1], 2.5f);
+  EXPECT_FLOAT_EQ(PCR_Patterns[1].Excl_High[1], 7.25f);
+  EXPECT_FLOAT_EQ(PCR_Patterns[1].Excl_High[2], 160.0f);
 }
 
 }  // namespace
