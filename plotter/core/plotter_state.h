@@ -74,6 +74,11 @@ struct Fit_Peak {
   std::array<float, 7> values{};
   bool half_defined = false;
   float fwhm = 0.0f;  // full width at half maximum
+  // The fit's own values (peak-fit control file, fits): shifts of the peak's width, mixing and
+  // back-to-back exponentials, whether it takes part, and the refine flags of its parameters.
+  float shift_width = 0.0f, shift_eta = 0.0f, shift_alpha = 0.0f, shift_beta = 0.0f;
+  int in_fit = 0;
+  std::array<int, 6> refine_flags{};
   std::array<int, 4> codes{1, 1, 1, 1};
   std::array<int, 3> integers{};
 };
@@ -151,6 +156,7 @@ struct Plotter_State {
   int Window_Width = 0, Window_Height = 0;
   int Default_Colour_1 = 0, Default_Colour_2 = 0;
   bool Always_Save_Context = false;
+  bool Preference_Exit_Flag = true;  // stored in the preference file, used by nothing
 
   // Messages and windows.
   int Editor_Window_Handle = 41;
@@ -176,7 +182,9 @@ struct Plotter_State {
   bool Prf_Loaded = false;
   std::string X_Title, Y_Title;  // 40 each
   bool Mixed_Scat_Var = false;
-  bool Use_Detector_Efficiencies = false;  // raw detector files: divide the counts by the efficiencies
+  bool Use_Detector_Efficiencies = false;
+  int Data_Format_Code = 1;       // 1..15: the format of the last pattern load
+  bool Uniform_Profiles = false;  // the loaded profiles were read together as one series  // raw detector files: divide the counts by the efficiencies
 
   // Plot mode, range and drawing.
   static constexpr std::array<int, 10> Font_Style_Codes{0, 0, 1, 2, 4, 8, 3, 7, 6, 5};

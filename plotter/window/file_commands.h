@@ -6,5 +6,7 @@ namespace vistrell {
 // Sets the start-up's profile-file opener, the recent-file loaders' menu update and the
 // commands of the five recent-file entries (40038, 40067 to 40070).
 void Register_File_Commands();
+// The start-up's readers (preference file, profile file) unless they are set already.
+void Install_File_Hooks();
 
 }  // namespace vistrell

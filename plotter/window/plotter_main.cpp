@@ -76,6 +76,7 @@ void Set_Window_Handler(int which, Window_Handler handler) {
 
 void Plotter_Start_Up(const std::vector<std::string>& arguments) {
   Plotter_State& s = State();
+  Install_File_Hooks();
   const int n = static_cast<int>(arguments.size());
   if (n > 0) s.Command_Line_File = Command_Line_Name(arguments[0]);
   init_configure();

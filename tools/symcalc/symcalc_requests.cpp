@@ -110,20 +110,21 @@ bool Read_Setting(std::string& setting_text, Mat3f& matrix, Vec3f& origin) {
   return true;
 }
 
-void Go_Request(Symcalc_State& state, const std::string& symbol, std::string& setting_text) {
+bool Go_Request(Symcalc_State& state, const std::string& symbol, std::string& setting_text) {
   const std::string text = Trimmed(symbol.substr(0, 40));
-  if (text.empty()) return;
+  if (text.empty()) return false;
   // The group is built apart and replaces the current one only when it could be built.
   Spg_Type built;
   sg::Reset_Error_Symmetry();
   sg::Set_SpaceGroup(text, built);
   if (sg::Symmetry_Error_Flag) {
     Show_Error_Box(sg::Symmetry_Error_Text);
-    return;
+    return false;
   }
   Apply_Setting_Text(built, setting_text);
   state.Current = built;
   Show_Space_Group(state);
+  return true;
 }
 
 bool Group_From_Generators(Symcalc_State&, const std::string& field, Spg_Type& group) {
@@ -152,12 +153,13 @@ bool Group_From_Generators(Symcalc_State&, const std::string& field, Spg_Type& g
   return true;
 }
 
-void Generators_Request(Symcalc_State& state, const std::string& field, std::string& setting_text) {
+bool Generators_Request(Symcalc_State& state, const std::string& field, std::string& setting_text) {
   Spg_Type built;
-  if (!Group_From_Generators(state, field, built)) return;
+  if (!Group_From_Generators(state, field, built)) return false;
   Apply_Setting_Text(built, setting_text);
   state.Current = built;
   Show_Space_Group(state);
+  return true;
 }
 
 int Listed_Operators(const Spg_Type& g, List_Choice choice) {

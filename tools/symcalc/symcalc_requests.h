@@ -44,12 +44,12 @@ inline std::vector<std::string> Recorded_Infos;
 // setting is not the standard one and was read (matrix and origin set).
 bool Read_Setting(std::string& setting_text, quellix::Mat3f& matrix, quellix::Vec3f& origin);
 // Go!: the group of a Hermann-Mauguin or Hall symbol or a number, then the setting. A failed
-// build leaves the current group as it was.
-void Go_Request(Symcalc_State& state, const std::string& symbol, std::string& setting_text);
+// build leaves the current group as it was (false returned, nothing shown).
+bool Go_Request(Symcalc_State& state, const std::string& symbol, std::string& setting_text);
 // The generators of the field, ";" apart (at most ten); false when none were given or the group
 // cannot be built from them (the current group then stays).
 bool Group_From_Generators(Symcalc_State& state, const std::string& field, Spg_Type& group);
-void Generators_Request(Symcalc_State& state, const std::string& field, std::string& setting_text);
+bool Generators_Request(Symcalc_State& state, const std::string& field, std::string& setting_text);
 // The display of the current group: fields, grid rows by the list choice, setting and centring
 // lines in the text area.
 void Show_Space_Group(Symcalc_State& state);

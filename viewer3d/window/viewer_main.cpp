@@ -66,6 +66,20 @@ void Show_Error(const std::string& message) {
   kit::WMessageBox(kit::Ok_Only, kit::Stop_Icon, 1, message, "Error Message");
 }
 
+// The lines the reader refused, after a read the user asked for (not in continuous reading).
+void Show_Read_Messages() {
+  if (Scene_Read_Messages.empty()) return;
+  std::string text;
+  for (std::size_t k = 0; k < Scene_Read_Messages.size() && k < 10; ++k) text += Scene_Read_Messages[k] + "\r";
+  if (Scene_Read_Messages.size() > 10) text += "... and " + std::to_string(Scene_Read_Messages.size() - 10) + " more";
+  kit::WMessageBox(kit::Ok_Only, kit::Information_Icon, 1, text, "Information Message");
+}
+
+void Read_Asked(std::array<float, 4>* orientation) {
+  Read_Scene_File(S().file_name, orientation, false);
+  Show_Read_Messages();
+}
+
 void Save_To(const std::string& name) {
   std::string message;
   if (!Write_Scene_File(name, View_Orientation, message)) Show_Error(message);
@@ -88,7 +102,7 @@ void Open_File() {
                    "Open Orrimex files");
   if (kit::Dialog_Info(kit::Exit_Button) != 1 || qs::Trim_Right(name).empty()) return;
   S().file_name = std::string(qs::Trim_Right(name));
-  Read_Scene_File(S().file_name, &View_Orientation, false);
+  Read_Asked(&View_Orientation);
   Set_Rotation_From_Orientation();
   Refresh_All_Dialogs();
 }
@@ -202,7 +216,7 @@ bool Command(int id) {
     case Cmd_Save_As: case Cmd_Save_As_File: Save_As(); break;
     case Cmd_Reload:
       if (!S().file_name.empty()) {
-        Read_Scene_File(S().file_name, nullptr, false);
+        Read_Asked(nullptr);
         Refresh_All_Dialogs();
       }
       break;
@@ -327,6 +341,18 @@ int Viewer_Main(int argc, char** argv) {
                    .Menu = Viewer_Menu,
                    .Title = "Orrimex Ver-2.0",
                    .Toolbars = {File_Toolbar, View_Toolbar}});
+  // The splash, shown for two seconds while the windows are served.
+  {
+    const int W = kit::Screen_Info(1), H = kit::Screen_Info(2);
+    kit::WDialogLoad(119);
+    kit::WDialogShow((W - 483) / 2, (H - 427) / 2 + 42, 0, kit::Modeless);
+    for (int k = 0; k < 100; ++k) {
+      kit::Kit_Pump();
+      ::usleep(20000);
+    }
+    kit::WDialogSelect(119);
+    kit::WDialogHide();
+  }
   kit::WindowSplit(2, S().panel_pane, S().view_pane, 1024, 1024, View_Panel, 0, 170);
   Load_Viewer_Dialogs();
   kit::WDialogSelect(View_Panel);
@@ -335,7 +361,7 @@ int Viewer_Main(int argc, char** argv) {
   for (int kind : {kit::Mouse_Button_Up, kit::Mouse_Move, kit::Field_Changed}) kit::Event_Enable(kind, true);
   Select_View_Target();
   if (!S().file_name.empty()) {
-    Read_Scene_File(S().file_name, &View_Orientation, false);
+    Read_Asked(&View_Orientation);
     Set_Rotation_From_Orientation();
   }
   Refresh_All_Dialogs();

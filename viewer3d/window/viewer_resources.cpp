@@ -67,6 +67,12 @@ void Register_Viewer_Resources() {
                     Make(Panel_Status, kit::Control_Kind::String, ""),
                     Make(Panel_Continuous, kit::Control_Kind::Check_Box, "Continuous reading")};
   kit::Register_Dialog(panel);
+
+  kit::Dialog_Resource splash;
+  splash.Id = 119;
+  splash.Caption = "Orrimex";
+  splash.Controls = {Make(1199, kit::Control_Kind::Label, "Orrimex Ver-2.0: 3-D viewer of crystal and magnetic structures")};
+  kit::Register_Dialog(splash);
 }
 
 }  // namespace orrimex
