@@ -14,6 +14,9 @@ namespace pravik {
 // ---- run sequence and screen (run_indexing.cpp)
 // The whole run; `args` are the command-line arguments after the program name. The exit status.
 int Run_Indexing(int argc, char** argv);
+// Opens Input_Name for reading and the listing (.ind) and table (.ucp) of Base_Name for writing;
+// a file that cannot be opened ends the run with its error report.
+void Open_Run_Files();
 // One screen line without its trailing blanks (an empty line for a blank text).
 void Write_Screen_Line(std::string_view text);
 // Listing output: one formatted write, and one list-directed record (a leading blank).

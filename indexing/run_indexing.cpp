@@ -101,6 +101,21 @@ void Show_Banner() {
   Write_Screen_Line("");
 }
 
+}  // namespace
+
+void Open_Run_Files() {
+  sys::Open_Options options;
+  options.status = sys::File_Status::Old;
+  options.action = sys::File_Action::Read;
+  if (Trim_Right(Input_Name).empty() || !sys::File_Exists(Input_Name) ||
+      sys::Open_Unit(Input_Unit, Input_Name, options) != 0)
+    Report_File_Error(Input_Name, 0);
+  Open_Output(Listing_Unit, Base_Name + ".ind");
+  Open_Output(Table_Unit, Base_Name + ".ucp");
+}
+
+namespace {
+
 int Run(int argc, char** argv) {
   // 1. The input name.
   if (argc >= 2) {
@@ -121,16 +136,7 @@ int Run(int argc, char** argv) {
   Show_Banner();
   // 4. Files.
   Base_Name = Base_Of(Input_Name);
-  {
-    sys::Open_Options options;
-    options.status = sys::File_Status::Old;
-    options.action = sys::File_Action::Read;
-    if (Trim_Right(Input_Name).empty() || !sys::File_Exists(Input_Name) ||
-        sys::Open_Unit(Input_Unit, Input_Name, options) != 0)
-      Report_File_Error(Input_Name, 0);
-  }
-  Open_Output(Listing_Unit, Base_Name + ".ind");
-  Open_Output(Table_Unit, Base_Name + ".ucp");
+  Open_Run_Files();
   // 5. Table title and screen names.
   Write_Table_Title_Lines();
   Write_Screen_Line("");

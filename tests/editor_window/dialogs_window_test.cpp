@@ -22,11 +22,13 @@
 #include "resolution_template.h"
 #include "system/units.h"
 #include "testing.h"
+#include "window/background_dialogs_window.h"
 #include "window/calculation_template_window.h"
 #include "window/general_dialogs_window.h"
 #include "window/irf_template_window.h"
 #include "window/morvo_main.h"
 #include "window/morvo_resources.h"
+#include "window/scattering_sets_window.h"
 
 namespace tarnvale::editor::window {
 namespace {
@@ -299,6 +301,126 @@ TEST_F(Morvo_Dialogs, Resolution_File_Template) {
   EXPECT_FALSE(Run_Error) << Run_Error_Message;
   EXPECT_FLOAT_EQ(IRF[1].Dtt1_i, 7450.5f);
   EXPECT_FLOAT_EQ(IRF[1].Dtt2_i, -2.5f);
+}
+
+// The pattern dialogs of the background and the excluded regions, opened as the Patterns dialog
+// opens them (here from a step of the script, inside the main window's loop).
+TEST_F(Morvo_Dialogs, Background_And_Excluded_Regions) {
+  fs::copy_file(Examples() / "pnma_n.pcr", root_ + "/bg.pcr");
+  bool window_enabled = false, file_enabled = true, refused = false;
+  int rows = 0;
+  kt::Script_Begin();
+  kt::Script_Step([] {
+    int pattern = 1;
+    Edit_Background_Type(pattern);
+  });
+  kt::Script_Step([] { kt::Press_Button(Background_Dialog, 1073); });
+  kt::Script_Step([&] {
+    window_enabled = kt::Field_Enabled(Background_Dialog, 1112);
+    file_enabled = kt::Field_Enabled(Background_Dialog, 1178);
+    kit::WDialogSelect(Background_Dialog);
+    kit::WDialogPutReal(1112, 20.5);
+    Picture(Background_Dialog, "morvo_dialog_118");
+    kt::Press_Button(Background_Dialog, kit::Id_OK);
+  });
+  kt::Script_Step([] {
+    int pattern = 1;
+    Edit_Excluded_Regions(pattern);
+  });
+  kt::Script_Step([] {
+    kt::Type_Into_Field(Excluded_Dialog, 1181, "2");
+    kt::Enter_Field(Excluded_Dialog, 1182);
+  });
+  kt::Script_Step([&] {
+    kit::WDialogSelect(Excluded_Dialog);
+    rows = kit::Grid_Rows(1182);
+    kt::Edit_Grid_Cell(Excluded_Dialog, 1182, 1, 1, "2.5");
+    kt::Edit_Grid_Cell(Excluded_Dialog, 1182, 2, 1, "7.25");
+    kt::Edit_Grid_Cell(Excluded_Dialog, 1182, 1, 2, "150");
+    Picture(Excluded_Dialog, "morvo_dialog_119");
+    kt::Press_Button(Excluded_Dialog, kit::Id_OK);
+  });
+  kt::Script_Step([&] {
+    refused = kt::Box_Open() && kt::Box_Text() == "Cells are undefined. Please check it!";
+    kt::Answer_Box(1);
+  });
+  kt::Script_Step([] { kt::Edit_Grid_Cell(Excluded_Dialog, 1182, 2, 2, "160"); });
+  kt::Script_Step([] { kt::Press_Button(Excluded_Dialog, kit::Id_OK); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({root_ + "/bg.pcr"}), 0);
+  EXPECT_TRUE(window_enabled);
+  EXPECT_FALSE(file_enabled);
+  EXPECT_EQ(rows, 2);
+  EXPECT_TRUE(refused);
+  Read_Back(root_ + "/bg");
+  EXPECT_EQ(PCR_Patterns[1].Nba, -2);
+  EXPECT_FLOAT_EQ(PCR_Patterns[1].Fourier_Window, 20.5f);
+  ASSERT_EQ(PCR_Patterns[1].Nex, 2);
+  EXPECT_FLOAT_EQ(PCR_Patterns[1].Excl_Low[1], 2.5f);
+  EXPECT_FLOAT_EQ(PCR_Patterns[1].Excl_High[1], 7.25f);
+  EXPECT_FLOAT_EQ(PCR_Patterns[1].Excl_High[2], 160.0f);
+}
+
+TEST_F(Morvo_Dialogs, Scattering_Sets) {
+  fs::copy_file(Examples() / "pnma_x.pcr", root_ + "/sc.pcr");
+  bool grid_before = true, grid_after = false;
+  std::string refusal;
+  kt::Script_Begin();
+  kt::Script_Step([] {
+    int pattern = 1;
+    Edit_Scattering_Sets(pattern);
+  });
+  kt::Script_Step([&] {
+    grid_before = kt::Field_Enabled(Scattering_Dialog, 1193);
+    kt::Click_Check_Box(Scattering_Dialog, 1189);
+  });
+  kt::Script_Step([] {
+    kt::Type_Into_Field(Scattering_Dialog, 1186, "1");
+    kt::Enter_Field(Scattering_Dialog, 1188);
+  });
+  kt::Script_Step([&] {
+    grid_after = kt::Field_Enabled(Scattering_Dialog, 1193);
+    kt::Edit_Grid_Cell(Scattering_Dialog, 1193, 1, 1, "cu");
+    kt::Edit_Grid_Cell(Scattering_Dialog, 1193, 2, 1, "0.25");
+    kt::Edit_Grid_Cell(Scattering_Dialog, 1193, 3, 1, "0.5");
+    // Tables beside analytic sets are refused.
+    kt::Click_Check_Box(Scattering_Dialog, 1192);
+  });
+  kt::Script_Step([] {
+    kt::Type_Into_Field(Scattering_Dialog, 1297, "1");
+    kt::Enter_Field(Scattering_Dialog, 1188);
+  });
+  kt::Script_Step([] {
+    kt::Edit_Grid_Cell(Scattering_Dialog, 1194, 1, 1, "o");
+    kt::Edit_Grid_Cell(Scattering_Dialog, 1194, 4, 1, "0.1");
+    kt::Edit_Grid_Cell(Scattering_Dialog, 1194, 5, 1, "7.5");
+    kt::Press_Button(Scattering_Dialog, kit::Id_OK);
+  });
+  kt::Script_Step([&] {
+    refusal = kt::Box_Text();
+    kt::Answer_Box(1);
+  });
+  kt::Script_Step([] {
+    kt::Type_Into_Field(Scattering_Dialog, 1297, "0");
+    kt::Enter_Field(Scattering_Dialog, 1188);
+  });
+  kt::Script_Step([this] {
+    Picture(Scattering_Dialog, "morvo_dialog_122");
+    kt::Press_Button(Scattering_Dialog, kit::Id_OK);
+  });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({root_ + "/sc.pcr"}), 0);
+  EXPECT_FALSE(grid_before);
+  EXPECT_TRUE(grid_after);
+  EXPECT_EQ(refusal, "Analytic and tabulated scattering sets cannot be given for one pattern");
+  Read_Back(root_ + "/sc");
+  ASSERT_EQ(PCR_Patterns[1].Nsc, 1);
+  EXPECT_EQ(PCR_Patterns[1].Sc_Name[1], "cu");
+  EXPECT_EQ(PCR_Patterns[1].Sc_Type[1], 2);
+  EXPECT_FLOAT_EQ(PCR_Patterns[1].Sc_Value1[1], 0.25f);
+  EXPECT_FLOAT_EQ(PCR_Patterns[1].Sc_Value2[1], 0.5f);
 }
 
 }  // namespace

@@ -62,15 +62,7 @@ inline int Read_In_Process(const fs::path& dir, const std::string& text, std::st
   std::ofstream(input) << text;
   pravik::Input_Name = input.string();
   pravik::Base_Name = pravik::Base_Of(pravik::Input_Name);
-  sys::Open_Options in;
-  in.status = sys::File_Status::Old;
-  in.action = sys::File_Action::Read;
-  sys::Open_Options out;
-  out.status = sys::File_Status::Replace;
-  out.action = sys::File_Action::Write;
-  sys::Open_Unit(pravik::Input_Unit, input.string(), in);
-  sys::Open_Unit(pravik::Listing_Unit, pravik::Base_Name + ".ind", out);
-  sys::Open_Unit(pravik::Table_Unit, pravik::Base_Name + ".ucp", out);
+  pravik::Open_Run_Files();
   testing::internal::CaptureStdout();
   int status = 0;
   try {

@@ -341,6 +341,55 @@ TEST_F(Orrimex_Window, RefusedLinesAreShownAfterOpen) {
   EXPECT_NE(text.find("More than 24 propagation vectors"), std::string::npos) << text;
 }
 
+// The symmetry, cell, bond and propagation-vector dialogs change the scene.
+TEST_F(Orrimex_Window, SymmetryCellBondAndVectorDialogs) {
+  int multiplicity = 0;
+  float a = 0;
+  std::string k_entry;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Symmetry); });
+  kt::Script_Step([] { kt::Type_Into_Field(Symmetry_Dialog, 1008, "F m -3 m"); });
+  kt::Script_Step([] { kt::Press_Button(Symmetry_Dialog, kit::Id_OK); });
+  kt::Script_Step([&] {
+    multiplicity = Scene_Space_Group ? Scene_Space_Group->Multiplicity : 0;
+    kt::Choose_Menu(0, Cmd_Lattice);
+  });
+  kt::Script_Step([] { kt::Type_Into_Field(Cell_Dialog, 1029, "4.5"); });
+  kt::Script_Step([] { kt::Press_Button(Cell_Dialog, kit::Id_OK); });
+  kt::Script_Step([&] {
+    a = Scene_Cell ? Scene_Cell->a : 0;
+    kt::Choose_Menu(0, Cmd_Bonds);
+  });
+  kt::Script_Step([] { kt::Choose_Option(Bond_Dialog, 1139, 1); });
+  kt::Script_Step([] { kt::Click_Check_Box(Bond_General_Page, 1145); });
+  kt::Script_Step([] { kt::Type_Into_Field(Bond_General_Page, 1168, "Sr1"); });
+  kt::Script_Step([] { kt::Type_Into_Field(Bond_General_Page, 1169, "Sr1"); });
+  kt::Script_Step([] { kt::Type_Into_Field(Bond_General_Page, 1149, "0"); });
+  kt::Script_Step([] { kt::Type_Into_Field(Bond_General_Page, 1150, "3.5"); });
+  kt::Script_Step([] { kt::Press_Button(Bond_Dialog, 1142); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_K_Vectors); });
+  kt::Script_Step([] { kt::Type_Into_Field(Magnetic_Phase_Dialog, 1117, "0.5"); });
+  kt::Script_Step([] { kt::Press_Button(Magnetic_Phase_Dialog, 1120); });
+  kt::Script_Step([&] {
+    kit::WDialogSelect(Magnetic_Phase_Dialog);
+    kit::WDialogPutOption(1113, 1);
+    int selected = 0;
+    kit::WDialogGetMenu(1113, selected, &k_entry);
+    kit::WDialogSelect(View_Panel);
+    kt::Choose_Menu(0, Cmd_Exit);
+  });
+  ASSERT_EQ(Run({dir_ + "/site.orx"}), 0);
+  EXPECT_EQ(multiplicity, 192);
+  EXPECT_FLOAT_EQ(a, 4.5f);
+  ASSERT_EQ(Scene_Bonds.size(), 1u);
+  EXPECT_FALSE(Scene_Bonds[0].by_species);
+  EXPECT_FLOAT_EQ(Scene_Bonds[0].maximum, 3.5f);
+  ASSERT_TRUE(Magnetic_Setup);
+  ASSERT_EQ(Magnetic_Setup->propagation_vectors.size(), 1u);
+  EXPECT_FLOAT_EQ(Magnetic_Setup->propagation_vectors[0][0], 0.5f);
+  EXPECT_EQ(std::string(k_entry.substr(0, 25)), " 1-   0.500  0.000  0.000");
+}
+
 TEST_F(Orrimex_Window, CancelledColourChooserKeepsTheBackground) {
   Colour after{};
   kt::Script_Begin();
