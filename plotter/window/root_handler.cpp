@@ -17,6 +17,7 @@
 #include "messages/message_boxes.h"
 #include "os_calls.h"
 #include "feature_detection.h"
+#include "graph3d.h"
 #include "main_commands.h"
 #include "mouse_plot.h"
 #include "plot_redraw.h"
@@ -639,6 +640,7 @@ void Install_Root_Handlers() {
   Register_Root_Dialogs();
   Register_Export_Dialog();
   Install_Mouse_Plot();
+  Install_Graph_3D();
   Root_Ops().add_peaks_for_fit = [] {
     Add_Peaks_For_Fit({}, [](const std::string& t) { qm::Show_Error_Box(t); },
                       [](const std::string& t) { qm::Show_Info_Box(t); });
