@@ -97,7 +97,9 @@ bool Rewrite_Dimensions_Lines(Dimensions_File_Type& file, const Dimensions_Value
               " of the dimensions file";
       return false;
     }
-    for (std::size_t k = equal + 1; k + 1 < bang; ++k) text[k] = ' ';
+    // The whole value field is blanked, the column before the "!" too: a digit left there would
+    // join the new value.
+    for (std::size_t k = equal + 1; k < bang; ++k) text[k] = ' ';
     text.replace(equal + 1, 7, field);
   }
   const int shorten = Shorten_Line(lines);
@@ -113,6 +115,8 @@ bool Rewrite_Dimensions_Lines(Dimensions_File_Type& file, const Dimensions_Value
       }
       field += ' ';
       if (text.size() < equal + 9) text.resize(equal + 9, ' ');
+      // The column after the "=" is blanked: a digit there would join the fraction.
+      text[equal + 1] = ' ';
       text.replace(equal + 2, 7, field);
     }
   }

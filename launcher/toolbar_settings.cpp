@@ -109,9 +109,10 @@ void Apply_Settings_Line(const std::string& raw) {
       std::filesystem::current_path(s.Last_Directory, error);
     }
   } else if (key == "Tools") {
-    if (s.Tools_Defined >= 3 || equal == std::string::npos) return;
-    External_Tool& tool = s.Tools[s.Tools_Defined++];
+    // The "=" of "Text=" is not the line's own: without an "=" before it the line has none.
     const auto text = line.find("Text=");
+    if (s.Tools_Defined >= 3 || equal == std::string::npos || (text != std::string::npos && text + 4 == equal)) return;
+    External_Tool& tool = s.Tools[s.Tools_Defined++];
     if (text != std::string::npos && text > equal) {
       tool.Command = Cut(Trim(line.substr(equal + 1, text - equal - 1)), 80);
       tool.Label = Cut(Trim(line.substr(text + 5)), 20);

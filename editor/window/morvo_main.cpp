@@ -25,6 +25,7 @@
 #include "window/general_dialogs_window.h"
 #include "window/irf_template_window.h"
 #include "window/morvo_resources.h"
+#include "window/scattering_sets_window.h"
 #include "windows.h"
 
 namespace tarnvale::editor::window {
@@ -256,6 +257,7 @@ int Editor_Main(int argc, char** argv) {
   Register_Template_Dialog();
   Register_IRF_Template_Dialog();
   Register_Background_Dialogs();
+  Register_Scattering_Dialog();
   Install_Window_Hooks();
   kit::Window_Spec spec;
   spec.Flags = kit::System_Menu | kit::Min_Button | kit::Status_Bar;

@@ -182,7 +182,9 @@ struct Plotter_State {
   bool Prf_Loaded = false;
   std::string X_Title, Y_Title;  // 40 each
   bool Mixed_Scat_Var = false;
-  bool Use_Detector_Efficiencies = false;  // raw detector files: divide the counts by the efficiencies
+  bool Use_Detector_Efficiencies = false;
+  int Data_Format_Code = 1;       // 1..15: the format of the last pattern load
+  bool Uniform_Profiles = false;  // the loaded profiles were read together as one series  // raw detector files: divide the counts by the efficiencies
 
   // Plot mode, range and drawing.
   static constexpr std::array<int, 10> Font_Style_Codes{0, 0, 1, 2, 4, 8, 3, 7, 6, 5};

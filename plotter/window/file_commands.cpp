@@ -1,9 +1,17 @@
 // The File menu's profile-file and recent-file commands.
 #include "file_commands.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
+#include "choosers.h"
+#include "data_file_loader.h"
+#include "dialogs.h"
+#include "events.h"
+#include "kit_types.h"
 #include "plot_redraw.h"
+#include "resources.h"
 #include "plot_view.h"
 #include "plotter_main.h"
 #include "plotter_state.h"
@@ -13,7 +21,68 @@
 
 namespace vistrell {
 
+namespace {
+
+constexpr int Format_Dialog = 104;
+// The radio buttons of dialog 104 in the order of the format codes 1..15.
+constexpr std::array<int, 15> Format_Buttons{1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009,
+                                             1010, 1011, 1599, 1601, 1600, 1602, 1603};
+constexpr std::array<const char*, 15> Format_Captions{
+    "Free Format (Inst. 0)",  "KB7, KL7 (Inst. 3)",     "NLS (Inst. 4)",        "PB5, NewKB7, KL7 (Inst. 5)",
+    "KC7, PA5, PC5 (Inst. 6)", "Old: KA7 (Inst. 1)",    "DMC, HRPT PSI (Inst.8)", "SOCABIM (Inst. 9)",
+    "XYSIGMA (Inst. 10)",     "GSAS (CW)",              "GSAS (TOF)  (Inst. 12)", "PANALYTICAL (Inst. 13)",
+    "Variable Time (Inst. 11)", "ISIS (Inst. 14)",      "CIF - File"};
+
+bool Choose_Data_Files(std::string& names) {
+  names.clear();
+  kit::WSelectFile("Input Data File |*.dat;*.xy;*.xys;*.xye;*.gr;*.uxd;*.sub;*.udf;*.csv;*.xrdml;*.bac;*.gsa;*.gss;*.sim;*.mdi;*.cif|",
+                   kit::Multiple_Files + kit::Dir_Change, names, "Select data files to open");
+  return kit::Dialog_Info(kit::Exit_Button) == 1 && !names.empty();
+}
+
+bool Choose_Format(int& code) {
+  kit::WDialogLoad(Format_Dialog);
+  const int current = State().Data_Format_Code;
+  kit::WDialogPutRadioButton(Format_Buttons[static_cast<std::size_t>(std::clamp(current, 1, 15) - 1)]);
+  kit::WDialogShow(-1, -1, 0, kit::Modal);
+  const bool ok = kit::Dialog_Info(kit::Exit_Button) == kit::Id_OK;
+  if (ok) {
+    int selected = 0;
+    kit::WDialogGetRadioButton(Format_Buttons[0], selected);
+    code = selected;
+  }
+  kit::WDialogUnload(Format_Dialog);
+  return ok && code >= 1 && code <= 15;
+}
+
+void Register_Format_Dialog() {
+  std::vector<kit::Control> controls;
+  kit::Control group;
+  group.Id = 1001;
+  group.Kind = kit::Control_Kind::Group_Box;
+  group.Caption = "Format of data file:";
+  controls.push_back(group);
+  for (std::size_t k = 0; k < Format_Buttons.size(); ++k) {
+    kit::Control c;
+    c.Id = Format_Buttons[k];
+    c.Kind = kit::Control_Kind::Radio;
+    c.Caption = Format_Captions[k];
+    controls.push_back(c);
+  }
+  for (int id : {kit::Id_OK, kit::Id_Cancel}) {
+    kit::Control c;
+    c.Id = id;
+    c.Kind = kit::Control_Kind::Push_Button;
+    c.Caption = id == kit::Id_OK ? "OK" : "Cancel";
+    controls.push_back(c);
+  }
+  kit::Register_Dialog({Format_Dialog, "Format of the data file", controls});
+}
+
+}  // namespace
+
 void Install_File_Hooks() {
+  if (!Start_Up().load_data_file) Start_Up().load_data_file = [](const std::string& file) { Load_Data_File(file); };
   // A start-up whose readers were given already (a test) keeps them.
   if (!Start_Up().open_prf_file) Start_Up().open_prf_file = [](const std::string& file) { Open_Prf_File(file); };
   if (!Start_Up().read_preferences) Start_Up().read_preferences = Read_Preferences_File;
@@ -21,6 +90,9 @@ void Install_File_Hooks() {
 
 void Register_File_Commands() {
   Install_File_Hooks();
+  Register_Format_Dialog();
+  Data_Dialogs().choose_files = Choose_Data_Files;
+  Data_Dialogs().choose_format = Choose_Format;
   Recent_File_Loaders& loaders = Recent_Loaders();
   loaders.update_recent_files = Update_Recent_Files;
   loaders.load_data_file = [](const std::string& file) {

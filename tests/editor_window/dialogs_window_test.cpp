@@ -28,6 +28,7 @@
 #include "window/irf_template_window.h"
 #include "window/morvo_main.h"
 #include "window/morvo_resources.h"
+#include "window/scattering_sets_window.h"
 
 namespace tarnvale::editor::window {
 namespace {
@@ -359,6 +360,67 @@ TEST_F(Morvo_Dialogs, Background_And_Excluded_Regions) {
   EXPECT_FLOAT_EQ(PCR_Patterns[1].Excl_Low[1], 2.5f);
   EXPECT_FLOAT_EQ(PCR_Patterns[1].Excl_High[1], 7.25f);
   EXPECT_FLOAT_EQ(PCR_Patterns[1].Excl_High[2], 160.0f);
+}
+
+TEST_F(Morvo_Dialogs, Scattering_Sets) {
+  fs::copy_file(Examples() / "pnma_x.pcr", root_ + "/sc.pcr");
+  bool grid_before = true, grid_after = false;
+  std::string refusal;
+  kt::Script_Begin();
+  kt::Script_Step([] {
+    int pattern = 1;
+    Edit_Scattering_Sets(pattern);
+  });
+  kt::Script_Step([&] {
+    grid_before = kt::Field_Enabled(Scattering_Dialog, 1193);
+    kt::Click_Check_Box(Scattering_Dialog, 1189);
+  });
+  kt::Script_Step([] {
+    kt::Type_Into_Field(Scattering_Dialog, 1186, "1");
+    kt::Enter_Field(Scattering_Dialog, 1188);
+  });
+  kt::Script_Step([&] {
+    grid_after = kt::Field_Enabled(Scattering_Dialog, 1193);
+    kt::Edit_Grid_Cell(Scattering_Dialog, 1193, 1, 1, "cu");
+    kt::Edit_Grid_Cell(Scattering_Dialog, 1193, 2, 1, "0.25");
+    kt::Edit_Grid_Cell(Scattering_Dialog, 1193, 3, 1, "0.5");
+    // Tables beside analytic sets are refused.
+    kt::Click_Check_Box(Scattering_Dialog, 1192);
+  });
+  kt::Script_Step([] {
+    kt::Type_Into_Field(Scattering_Dialog, 1297, "1");
+    kt::Enter_Field(Scattering_Dialog, 1188);
+  });
+  kt::Script_Step([] {
+    kt::Edit_Grid_Cell(Scattering_Dialog, 1194, 1, 1, "o");
+    kt::Edit_Grid_Cell(Scattering_Dialog, 1194, 4, 1, "0.1");
+    kt::Edit_Grid_Cell(Scattering_Dialog, 1194, 5, 1, "7.5");
+    kt::Press_Button(Scattering_Dialog, kit::Id_OK);
+  });
+  kt::Script_Step([&] {
+    refusal = kt::Box_Text();
+    kt::Answer_Box(1);
+  });
+  kt::Script_Step([] {
+    kt::Type_Into_Field(Scattering_Dialog, 1297, "0");
+    kt::Enter_Field(Scattering_Dialog, 1188);
+  });
+  kt::Script_Step([this] {
+    Picture(Scattering_Dialog, "morvo_dialog_122");
+    kt::Press_Button(Scattering_Dialog, kit::Id_OK);
+  });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({root_ + "/sc.pcr"}), 0);
+  EXPECT_FALSE(grid_before);
+  EXPECT_TRUE(grid_after);
+  EXPECT_EQ(refusal, "Analytic and tabulated scattering sets cannot be given for one pattern");
+  Read_Back(root_ + "/sc");
+  ASSERT_EQ(PCR_Patterns[1].Nsc, 1);
+  EXPECT_EQ(PCR_Patterns[1].Sc_Name[1], "cu");
+  EXPECT_EQ(PCR_Patterns[1].Sc_Type[1], 2);
+  EXPECT_FLOAT_EQ(PCR_Patterns[1].Sc_Value1[1], 0.25f);
+  EXPECT_FLOAT_EQ(PCR_Patterns[1].Sc_Value2[1], 0.5f);
 }
 
 }  // namespace

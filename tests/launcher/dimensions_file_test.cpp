@@ -89,6 +89,21 @@ TEST_F(Dimensions_File_Test, EdgeCasesOfReadingAndRewriting) {
   }
 }
 
+TEST_F(Dimensions_File_Test, DigitsBesideTheFieldsDoNotJoinTheNewValues) {
+  Touch("tarnvale.dim",
+        "MaxPOINT  =1234567 9! a\nMaxREFLX  = 20000  9 ! b\nMaxPARAM  =   300     ! c\nMaxOVERL  =  2000     ! d\n"
+        "shorten   =0.71234567 ! e\n");
+  auto file = tl::Read_Launcher_Dimensions("tarnvale.dim");
+  EXPECT_EQ(file.Values.Max_Points, 1234567);
+  std::string error;
+  ASSERT_TRUE(tl::Write_Launcher_Dimensions("tarnvale.dim", file, {50000, 21000, 300, 2000, 0.5f}, error)) << error;
+  const auto again = tl::Read_Launcher_Dimensions("tarnvale.dim");
+  EXPECT_EQ(again.Values.Max_Points, 50000);
+  EXPECT_EQ(again.Values.Max_Reflections, 21000);
+  EXPECT_FLOAT_EQ(again.Values.Shorten, 0.5f);
+  EXPECT_EQ(Lines_Of("tarnvale.dim")[0], "MaxPOINT  =  50000  ! a");
+}
+
 TEST_F(Dimensions_File_Test, RefusedValuesAndFailedWrite) {
   struct Row {
     const char* name;

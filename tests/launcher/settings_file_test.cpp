@@ -47,6 +47,7 @@ TEST_F(Settings_File_Test, KeysBlankValuesCaseAndTools) {
         "  Browser =\n"
         "  VESTA = /opt/vesta/VESTA\n"
         "r_vesta  !comment\n"
+        "  Tools Defined Text= no value of its own\n"
         "  Tools Defined = C:\\bin\\tool.exe  Text= My tool\n"
         "  Tools Defined = /usr/bin/a-rather-long-program-name\n"
         "  Tools Defined = third Text= 3\n"

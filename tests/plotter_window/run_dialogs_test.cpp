@@ -9,6 +9,8 @@
 
 #include "dialogs.h"
 #include "plotter_fixture.h"
+#include "data_file_loader.h"
+#include "file_commands.h"
 #include "run_dialogs.h"
 
 using namespace vistrell;
@@ -137,6 +139,31 @@ TEST_F(Run_Dialogs, PdfInputDialogWritesTheFileAndAsksForTheRun) {
   std::string first;
   std::getline(in, first);
   EXPECT_EQ(first, "PATTERN_1   1.00");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Run_Dialogs, DataFileOfNoFixedFormatAsksDialog104) {
+  Reset_Plotter_State();
+  State().Dir_Separator = "/";
+  Register_File_Commands();
+  kt::Script_Begin([] {});
+  kt::Script_Step([] {
+    kt::Save_Screen_Picture(104, (plotter_test::Build_Folder() / "vistrell_dialog_104.png").string());
+    kt::Press_Button(104, kit::Id_OK);
+  });
+  Load_Data_File((fs::path(TARNVALE_TEST_DATA) / "patterns" / "free.dat").string());
+  kt::Script_End();
+  ASSERT_EQ(State().nperfiles, 1);
+  EXPECT_EQ(State().Prf_Profiles[1].format_name, "FreeFormat");
+  // Cancel changes nothing.
+  kt::Script_Begin([] {});
+  kt::Script_Step([] { kt::Press_Button(104, kit::Id_Cancel); });
+  Load_Data_File((fs::path(TARNVALE_TEST_DATA) / "patterns" / "free.dat").string());
+  kt::Script_End();
+  EXPECT_EQ(State().nperfiles, 1);
 }
 
 }  // namespace

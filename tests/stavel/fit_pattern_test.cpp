@@ -381,3 +381,23 @@ TEST(StavelStreaks, RefinedControlFileReplacesTheOriginal) {
   ASSERT_TRUE(Replace_Control_File(stem));
   EXPECT_EQ(stavel_test::Read_File(stem + ".flts"), "TITLE\n  refined\n" + std::string(256, 'x') + "\n");
 }
+
+TEST(StavelProfileFile, AverageCellFromTheStackingVectors) {
+  stavel_test::Screen_Capture screen;
+  Fresh();
+  Eng.cell_a = 2.5, Eng.cell_b = 2.5, Eng.cell_c = 2.0412, Eng.cell_gamma = 120.0 * Eng.deg2rad;
+  // The steps 1 -> 2 and 2 -> 1 (the sequence closes on its first type).
+  Eng.Rx[2][1] = 1.0 / 3.0, Eng.Ry[2][1] = 2.0 / 3.0, Eng.Rz[2][1] = 1.0;
+  Eng.Rx[1][2] = 2.0 / 3.0, Eng.Ry[1][2] = 1.0 / 3.0, Eng.Rz[1][2] = 1.0;
+  bool ok = false;
+  Calc_Average_C_Vector(2, {0, 1, 2, 1}, ok);
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(screen.Has(" => The average c vector is      1.00000     1.00000     2.00000")) << screen.All();
+  // v = a + b + 2c: |v|^2 = a^2 + b^2 + 2ab cos(gamma) + 4 c^2.
+  const double expected_c = std::sqrt(2.5 * 2.5 * 2 + 2 * 2.5 * 2.5 * std::cos(120.0 * Eng.deg2rad) + 4 * 2.0412 * 2.0412);
+  EXPECT_NEAR(Average.aver_cell_par[2], expected_c, 1e-4);
+  EXPECT_NEAR(Average.aver_cell_ang[2], 120.0, 1e-4);
+  EXPECT_NEAR(Average.aver_cell.Lengths[2], expected_c, 1e-4);
+  EXPECT_TRUE(screen.Has(" => The average cell is:"));
+  Average = Average_Settings();
+}

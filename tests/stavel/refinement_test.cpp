@@ -218,3 +218,15 @@ TEST(StavelRefinement, ZeroShiftIsRefinedThroughTheResampledSpectrum) {
   EXPECT_LT(sigma, 0.01);
   EXPECT_LT(std::fabs(zero), 3.0 * sigma + 1e-4) << zero << " +- " << sigma;
 }
+
+TEST(StavelRefinement, ShippedRefinementExample) {
+  const fs::path dir = Fresh_Folder("fit_example");
+  const fs::path examples = fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/stavel";
+  for (const char* f : {"fcc_faults_fit.flts", "fcc_faults_obs.dat"}) fs::copy_file(examples / f, dir / f);
+  ASSERT_EQ(Run_Stavel(dir, {"fcc_faults_fit.flts"}), 0) << Read_File(dir / "screen.txt");
+  double alpha = 0, sigma = 0;
+  ASSERT_TRUE(Final_Value(Read_File(dir / "screen.txt"), "alpha0102", alpha, sigma));
+  EXPECT_LT(std::fabs(alpha - 0.15), 3.0 * sigma) << alpha << " +- " << sigma;
+  EXPECT_TRUE(fs::exists(dir / "fcc_faults_fit1.prf"));
+  EXPECT_TRUE(fs::exists(dir / "fcc_faults_fit_new.flts"));
+}

@@ -1,0 +1,192 @@
+// Loading pattern data files.
+#include "data_file_loader.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "main_commands.h"
+#include "messages/message_boxes.h"
+#include "patterns/isis_patterns.h"
+#include "patterns/pattern_file.h"
+#include "plotter_state.h"
+#include "profile_file_commands.h"
+#include "profile_records.h"
+#include "xspace.h"
+
+namespace vistrell {
+
+namespace qm = quellix::messages;
+namespace qp = quellix::patterns;
+
+namespace {
+
+std::string Trimmed(std::string_view s) {
+  const std::size_t b = s.find_first_not_of(" \t");
+  if (b == std::string_view::npos) return {};
+  return std::string(s.substr(b, s.find_last_not_of(" \t") - b + 1));
+}
+
+// The checks of a read pattern; blank when it is usable.
+std::string Point_Check(const Diffraction_Pattern& p) {
+  if (p.x_min >= p.x_max) return "xmin value >= xmax value";
+  if (p.n_points < 1) return "npts<1";
+  if (p.x.empty() || p.x.front() >= p.x[static_cast<std::size_t>(p.n_points - 1)]) return "x(1)>=x(npts)";
+  return {};
+}
+
+// Record, x-space check and recent file of a pattern now in slot k; false when refused.
+bool Accept(int k, const std::string& directory, const std::string& file, const std::string& path, int code,
+            bool data_only) {
+  Plotter_State& s = State();
+  Diffraction_Pattern& pat = s.PAT[static_cast<std::size_t>(k)];
+  Profile_PRF_Type& prf = s.Prf_Profiles[static_cast<std::size_t>(k)];
+  if (pat.n_points != static_cast<int>(pat.x.size())) Reallocate_Pattern_Arrays(pat);
+  Clear_Prf_Profile(prf);
+  prf.file_name = Fit_Field(file, 250);
+  prf.directory = Fit_Field(directory, 250);
+  prf.kind = "DATA";
+  s.Profile_Has_Ycalc[static_cast<std::size_t>(k)] = s.Profile_Has_Background[static_cast<std::size_t>(k)] = 0;
+  if (!data_only && k <= 20) {
+    double sum = 0;
+    for (std::size_t i = 1; i < 10 && i < pat.calc.size(); ++i) sum += pat.calc[i];
+    if (sum > 1.0e-4) {
+      prf.kind = "RIETV";
+      s.Profile_Has_Ycalc[static_cast<std::size_t>(k)] = 1;
+      if (code == 15) s.Profile_Has_Background[static_cast<std::size_t>(k)] = 1;
+    }
+  }
+  prf.format_name = Pattern_Format_Names[static_cast<std::size_t>(code)];
+  prf.refl_code = std::vector<int>();
+  prf.refl_kvec = std::vector<int>();
+  prf.refl_pos = std::vector<float>();
+  prf.refl_label = std::vector<std::string>();
+  bool refused = true;
+  std::string message;
+  Check_Xspace_Loaded_Profile(pat, prf, refused, message);
+  if (refused) {
+    qm::Show_Error_Box(Fit_Field(message, 200));
+    return false;
+  }
+  Remember_Recent_File(path);
+  if (Recent_Loaders().update_recent_files) Recent_Loaders().update_recent_files();
+  return true;
+}
+
+}  // namespace
+
+int Format_Code_For_Extension(std::string_view extension) {
+  std::string e(extension.substr(0, std::min<std::size_t>(extension.size(), 10)));
+  for (char& c : e) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (e == ".CSV" || e == ".UDF" || e == ".JCP" || e == ".XRDML") return 12;
+  if (e == ".XY" || e == ".XYS" || e == ".XYE") return 9;
+  if (e == ".UXD") return 8;
+  if (e == ".SIM" || e == ".MDI") return 1;
+  if (e == ".CIF") return 15;
+  return 0;
+}
+
+Data_Load_Dialogs& Data_Dialogs() {
+  static Data_Load_Dialogs dialogs;
+  return dialogs;
+}
+
+void Load_Data_File(std::string_view names_in) {
+  Plotter_State& s = State();
+  std::string list(names_in);
+  if (Trimmed(list).empty()) {
+    if (!Data_Dialogs().choose_files || !Data_Dialogs().choose_files(list)) return;
+  }
+  while (!list.empty() && (list.back() == '\0' || list.back() == ' ')) list.pop_back();
+  const char sep = s.Dir_Separator.empty() ? '/' : s.Dir_Separator[0];
+  // The directory and the names: "dir\0a\0b" from the chooser, or one path.
+  std::string directory;
+  std::vector<std::string> files;
+  if (const std::size_t nul = list.find('\0'); nul != std::string::npos) {
+    directory = list.substr(0, nul);
+    std::size_t start = nul + 1;
+    while (start <= list.size()) {
+      const std::size_t end = std::min(list.find('\0', start), list.size());
+      if (end > start) files.push_back(list.substr(start, end - start));
+      start = end + 1;
+    }
+  } else {
+    const std::string path = Trimmed(list);
+    const std::size_t at = path.rfind(sep);
+    if (at == std::string::npos) {
+      std::error_code ec;
+      directory = std::filesystem::current_path(ec).string();
+      files.push_back(path);
+    } else {
+      directory = path.substr(0, at);
+      files.push_back(path.substr(at + 1));
+    }
+  }
+  if (files.empty()) return;
+  // One format for all, from the last name.
+  const std::string& last = files.back();
+  const std::size_t dot = last.rfind('.');
+  int code = Format_Code_For_Extension(dot == std::string::npos ? std::string_view() : std::string_view(last).substr(dot));
+  if (code == 0) {
+    if (!Data_Dialogs().choose_format || !Data_Dialogs().choose_format(code) || code < 1 || code > 15) return;
+  }
+  s.Data_Format_Code = code;
+  const int before = s.nperfiles;
+  // From the last name to the first.
+  for (auto it = files.rbegin(); it != files.rend(); ++it) {
+    const std::string file = Fit_Field(*it, 200);
+    if (s.nperfiles + 1 > Max_Profiles) {
+      qm::Show_Error_Box("The maximum number of profiles has been attained!");
+      break;
+    }
+    const std::string path = Trimmed(directory) + sep + Trimmed(file);
+    qp::Reset_Pattern_Error();
+    if (code != 14) {
+      const int k = ++s.nperfiles;
+      Diffraction_Pattern& pat = s.PAT[static_cast<std::size_t>(k)];
+      qp::Read_Pattern_File(path, pat, Pattern_Format_Names[static_cast<std::size_t>(code)]);
+      if (qp::Pattern_Error) {
+        qm::Show_Error_Box("ERROR in file: " + file + "\r" + Trimmed(qp::Pattern_Error_Message));
+        --s.nperfiles;
+        return;
+      }
+      if (const std::string fault = Point_Check(pat); !fault.empty()) {
+        qm::Show_Error_Box("ERROR Opening file: " + file + "\r" + fault);
+        --s.nperfiles;
+        return;
+      }
+      if (!Accept(k, directory, file, path, code, false)) --s.nperfiles;
+      continue;
+    }
+    // ISIS: up to seven banks, as many as the list still holds.
+    static std::array<Diffraction_Pattern, 7> banks;
+    int n = 7;
+    qp::Read_ISIS_Pattern_File(path, banks, n, "ISIS");
+    if (qp::Pattern_Error) {
+      qm::Show_Error_Box("ERROR in file: " + file + "\r" + Trimmed(qp::Pattern_Error_Message));
+      continue;
+    }
+    for (int b = 0; b < n; ++b) {
+      if (s.nperfiles + 1 > Max_Profiles) {
+        qm::Show_Error_Box("The maximum number of profiles has been attained!");
+        break;
+      }
+      const int k = ++s.nperfiles;
+      Diffraction_Pattern& pat = s.PAT[static_cast<std::size_t>(k)];
+      Copy_Diffraction_Pattern(banks[static_cast<std::size_t>(b)], pat);
+      pat.file_name = Fit_Field(file, 512);
+      const std::string fault = Point_Check(pat);
+      if (!fault.empty()) {
+        qm::Show_Error_Box((fault == "npts<1" ? "ERROR in file: " : "ERROR Opening file: ") + file + "\r" + fault);
+        --s.nperfiles;
+        continue;
+      }
+      if (!Accept(k, directory, file, path, code, true)) --s.nperfiles;
+    }
+  }
+  if (s.nperfiles >= 1)
+    qp::Release_Pattern_Arrays(s.PAT[static_cast<std::size_t>(s.nperfiles)], s.nperfiles > 20 ? "DATA" : "RIETV");
+  s.Uniform_Profiles = before == 0 && s.nperfiles > 1;
+}
+
+}  // namespace vistrell

@@ -1,0 +1,32 @@
+// Loading pattern data files into the loaded profiles: the format from the extension or asked,
+// every name of a selection read by the pattern module (ISIS files bank by bank), checked and
+// put into the recent-file list.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace vistrell {
+
+// Mode names by format code 1..15 (entry 0 unused).
+inline constexpr std::array<const char*, 16> Pattern_Format_Names{
+    "",        "FreeFormat", "KB7",  "NLS",         "PB5",          "KA7",  "KA7OLD", "DMC",
+    "SOCABIM", "XYSIGMA",    "GSAS", "GSASTOF",     "PANALYTICAL",  "TIMEVARIABLE", "ISIS", "CIF"};
+
+// The format code an extension (".xy", any case) decides by itself; 0 when the user is asked.
+int Format_Code_For_Extension(std::string_view extension);
+
+// The window's choosers: the files (one path, or the directory and the names each after a NUL;
+// false when cancelled) and the format dialog 104 (false when cancelled).
+struct Data_Load_Dialogs {
+  std::function<bool(std::string& names)> choose_files;
+  std::function<bool(int& code)> choose_format;
+};
+Data_Load_Dialogs& Data_Dialogs();
+
+// Loads the named file(s); blank: the files are chosen. Errors are shown in error boxes.
+void Load_Data_File(std::string_view names);
+
+}  // namespace vistrell

@@ -1,0 +1,118 @@
+// Loading pattern data files: by extension and by the format dialog, a multiple selection read
+// from its last name, an ISIS file bank by bank, refusals, and the recent-file list.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "data_file_loader.h"
+#include "messages/message_boxes.h"
+#include "plotter_state.h"
+#include "profile_file_commands.h"
+
+namespace fs = std::filesystem;
+using namespace vistrell;
+namespace qm = quellix::messages;
+
+namespace {
+
+const fs::path Patterns = fs::path(TARNVALE_TEST_DATA) / "patterns";
+
+class Data_File_Loader : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Reset_Plotter_State();
+    State().Dir_Separator = "/";
+    for (int k = 1; k <= 5; ++k) State().Recent_Files[static_cast<std::size_t>(k)] = "-";
+    Data_Dialogs() = {};
+    Recent_Loaders() = {};
+    qm::Message_Backend b = qm::Console_Backend();
+    b.Show_Box = [this](qm::Box_Kind, std::string_view, std::string_view text) { boxes.emplace_back(text); };
+    qm::Set_Message_Backend(b);
+  }
+  void TearDown() override { qm::Set_Message_Backend(qm::Console_Backend()); }
+  std::vector<std::string> boxes;
+};
+
+TEST_F(Data_File_Loader, ExtensionsDecideOrTheDialogIsAsked) {
+  struct Case {
+    const char* ext;
+    int code;
+  } cases[] = {{".xy", 9}, {".XYE", 9}, {".csv", 12}, {".xrdml", 12}, {".uxd", 8}, {".MDI", 1}, {".cif", 15}, {".dat", 0}, {".gsa", 0}};
+  for (const Case& c : cases) EXPECT_EQ(Format_Code_For_Extension(c.ext), c.code) << c.ext;
+
+  Load_Data_File((Patterns / "pattern.xys").string());
+  ASSERT_TRUE(boxes.empty()) << boxes.front();
+  ASSERT_EQ(State().nperfiles, 1);
+  EXPECT_EQ(State().Prf_Profiles[1].kind, "DATA");
+  EXPECT_EQ(State().Prf_Profiles[1].format_name, "XYSIGMA");
+  EXPECT_EQ(State().Prf_Profiles[1].file_name, "pattern.xys");
+  EXPECT_EQ(State().Recent_Files[1], (Patterns / "pattern.xys").string());
+  EXPECT_EQ(State().Data_Format_Code, 9);
+  // A .dat asks; cancelling changes nothing.
+  int asked = 0;
+  Data_Dialogs().choose_format = [&](int& code) {
+    ++asked;
+    code = 1;
+    return asked > 1;
+  };
+  Load_Data_File((Patterns / "free.dat").string());
+  EXPECT_EQ(State().nperfiles, 1);
+  EXPECT_EQ(State().Data_Format_Code, 9);
+  Load_Data_File((Patterns / "free.dat").string());
+  ASSERT_EQ(State().nperfiles, 2) << (boxes.empty() ? "" : boxes.back());
+  EXPECT_EQ(State().Prf_Profiles[2].format_name, "FreeFormat");
+  EXPECT_EQ(State().Data_Format_Code, 1);
+  EXPECT_FALSE(State().Uniform_Profiles);
+}
+
+TEST_F(Data_File_Loader, MultipleSelectionFromTheLastNameAndItsRecentFiles) {
+  const fs::path dir = fs::temp_directory_path() / ("vistrell_loader_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "a.dat") << "10 100\n11 120\n12 110\n";
+  std::ofstream(dir / "bad.xy") << "10 100\n10 120\n";
+  std::ofstream(dir / "b.xy") << "20 100\n21 120\n22 110\n";
+  const std::string selection = dir.string() + std::string(1, '\0') + "a.dat" + '\0' + "b.xy" + std::string(2, '\0');
+  Data_Dialogs().choose_files = [&](std::string& names) {
+    names = selection;
+    return true;
+  };
+  Load_Data_File("");
+  ASSERT_EQ(State().nperfiles, 2) << (boxes.empty() ? "" : boxes.back());
+  EXPECT_EQ(State().Prf_Profiles[1].file_name, "b.xy");  // read first
+  EXPECT_EQ(State().Prf_Profiles[2].file_name, "a.dat");
+  EXPECT_EQ(State().Prf_Profiles[2].format_name, "XYSIGMA");
+  EXPECT_EQ(State().Recent_Files[1], (dir / "a.dat").string());
+  EXPECT_EQ(State().Recent_Files[2], (dir / "b.xy").string());
+  EXPECT_TRUE(State().Uniform_Profiles);
+  // A middle name with x(1) >= x(npts) ends the load: the first is never read.
+  Reset_Plotter_State();
+  State().Dir_Separator = "/";
+  std::ofstream(dir / "c.xy") << "30 100\n31 120\n32 110\n";
+  Load_Data_File(dir.string() + '\0' + "a.xy" + '\0' + "bad.xy" + '\0' + "c.xy");
+  EXPECT_EQ(State().nperfiles, 1);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().substr(0, 19), "ERROR Opening file:");
+  fs::remove_all(dir);
+}
+
+TEST_F(Data_File_Loader, IsisBanksAndTheFullList) {
+  Data_Dialogs().choose_format = [](int& code) {
+    code = 14;
+    return true;
+  };
+  Load_Data_File((Patterns / "banks.isis").string());
+  ASSERT_GE(State().nperfiles, 2) << (boxes.empty() ? "" : boxes.back());
+  EXPECT_EQ(State().Prf_Profiles[1].format_name, "ISIS");
+  // Never past the limit: the banks stop at slot 2000.
+  Reset_Plotter_State();
+  State().Dir_Separator = "/";
+  State().nperfiles = Max_Profiles - 1;
+  Load_Data_File((Patterns / "banks.isis").string());
+  EXPECT_EQ(State().nperfiles, Max_Profiles);
+  EXPECT_EQ(boxes.back(), "The maximum number of profiles has been attained!");
+}
+
+}  // namespace
