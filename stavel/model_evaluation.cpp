@@ -42,12 +42,15 @@ bool Run_Engine_Chain() {
     if (!ok) return false;
   }
   if (Experimental.exp_streak) {
-    Streak_Set s;
-    s.n_streaks = Run.n_streaks;
-    s.h = Run.h_streak, s.k = Run.k_streak, s.npts = Run.streak_npts;
-    s.l0 = Run.l0_streak, s.l1 = Run.l1_streak, s.dl = Run.dl_streak;
-    s.adapt_quad = Run.adapt_quad;
-    s.unbroaden = Run.unbroaden;
+    // The streak tables do not change during the fit: copied once, not at every evaluation.
+    static Streak_Set s;
+    if (first || s.n_streaks != Run.n_streaks) {
+      s.n_streaks = Run.n_streaks;
+      s.h = Run.h_streak, s.k = Run.k_streak, s.npts = Run.streak_npts;
+      s.l0 = Run.l0_streak, s.l1 = Run.l1_streak, s.dl = Run.dl_streak;
+      s.adapt_quad = Run.adapt_quad;
+      s.unbroaden = Run.unbroaden;
+    }
     Calc_Streak_Intensity(s, ok);
   } else {
     GOSPEC(Fit.input_file, "", ok);

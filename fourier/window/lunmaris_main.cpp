@@ -13,8 +13,10 @@
 #include "events.h"
 #include "fourier_input.h"
 #include "graphics.h"
+#include "hardcopy.h"
 #include "graphics_units.h"
 #include "lunmaris_resources.h"
+#include "input_dialog.h"
 #include "map_dialogs.h"
 #include "map_window.h"
 #include "menus.h"
@@ -96,6 +98,42 @@ bool Exit_Sequence() {
   }
   Last_Directory("write");
   return true;
+}
+
+void New_Input() {
+  State.Dialog_Cancelled = false;
+  Edit_Fourier_Input();
+  Draw_Title_Screen();
+  if (State.Dialog_Cancelled) return;
+  if (!State.Work_Dir.empty()) kit::IOsDirChange(State.Work_Dir);
+  const auto dot = State.Code_Name.find('.');
+  State.Inp_File = dot == std::string::npos ? State.Code_Name + ".inp" : State.Code_Name.substr(0, dot + 1) + "inp";
+  State.Input_Kind = 0;
+  State.Error_Flag = false;
+  Write_Fourier_Input();
+  if (State.Error_Flag || State.Dialog_Cancelled) return;
+  Show_File_In_Status();
+  Set_Enabled({Cmd_Edit, Cmd_Calculations, Cmd_Fourier_Program}, 1);
+}
+
+void Edit_Command(int command) {
+  static const std::map<int, int> pages{{Cmd_Title, -1},        {Cmd_Data_Files, 102}, {Cmd_Cell, 103},
+                                        {Cmd_Space_Group, 104}, {Cmd_Atoms, 118},      {Cmd_List, 105},
+                                        {Cmd_Fourier_Procedure, 106}, {Cmd_Reflections, 115}, {Cmd_Scan_Peaks, 109}};
+  State.Dialog_Cancelled = false;
+  Edit_Fourier_Input(pages.at(command));
+  if (State.Dialog_Cancelled || !State.Input_Modified) return;
+  Set_Enabled({Cmd_Fourier_Program, Cmd_Save, Cmd_Print_File}, 1);
+  if (command != Cmd_Title) Set_Enabled({Cmd_Plot}, 0);
+}
+
+void Print_Fourier_Files() {
+  std::string name;
+  kit::WSelectFile("Fourier files|*.inp;*.out;*.fout|", kit::Must_Exist, name, "Print Fourier Files");
+  if (kit::Dialog_Info(kit::Exit_Button) != 1 || name.empty()) return;
+  kit::WHardcopyOptionsText();
+  if (kit::Dialog_Info(kit::Exit_Button) != 1) return;
+  if (!kit::IGrHardcopyTextFile(name)) Show_Error("The file " + name + " could not be printed");
 }
 
 void Show_Help() {
@@ -293,6 +331,7 @@ int Lunmaris_Main(int argc, char** argv) {
   kit::Kit_Init("", argc, argv);
   Register_Lunmaris_Resources();
   Register_Map_Dialogs();
+  Register_Input_Dialog();
   Install_Hooks();
   Init_Program_State();
   Open_Main_Window();
@@ -344,9 +383,16 @@ int Lunmaris_Main(int argc, char** argv) {
         case Cmd_About:
           Show_About();
           break;
-        case Cmd_New: case Cmd_Title: case Cmd_Data_Files: case Cmd_Cell: case Cmd_Space_Group: case Cmd_Atoms:
-        case Cmd_List: case Cmd_Fourier_Procedure: case Cmd_Reflections: case Cmd_Scan_Peaks: case Cmd_Print_File:
-          Show_Info("The input dialog and the printing of files are not part of this build of the program");
+        case Cmd_New:
+          New_Input();
+          State.Dialog_Cancelled = false;
+          break;
+        case Cmd_Title: case Cmd_Data_Files: case Cmd_Cell: case Cmd_Space_Group: case Cmd_Atoms: case Cmd_List:
+        case Cmd_Fourier_Procedure: case Cmd_Reflections: case Cmd_Scan_Peaks:
+          Edit_Command(m.Command_Value);
+          break;
+        case Cmd_Print_File:
+          Print_Fourier_Files();
           break;
         case Cmd_Exit:
         case Cmd_Quit:

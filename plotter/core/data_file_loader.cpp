@@ -10,6 +10,7 @@
 #include "patterns/isis_patterns.h"
 #include "patterns/pattern_file.h"
 #include "plotter_state.h"
+#include "prf_reader.h"
 #include "profile_file_commands.h"
 #include "profile_records.h"
 #include "xspace.h"
@@ -187,6 +188,46 @@ void Load_Data_File(std::string_view names_in) {
   if (s.nperfiles >= 1)
     qp::Release_Pattern_Arrays(s.PAT[static_cast<std::size_t>(s.nperfiles)], s.nperfiles > 20 ? "DATA" : "RIETV");
   s.Uniform_Profiles = before == 0 && s.nperfiles > 1;
+}
+
+int Raw_Data_Cell_Count(std::string_view name) {
+  int cells = 50;
+  if (name.find(".pe5") != std::string_view::npos) cells = 70;
+  if (name.find(".pa5o") != std::string_view::npos) cells = 20;
+  return cells;
+}
+
+void Open_Raw_Data_File(std::string_view name_in, bool correct_efficiency) {
+  Plotter_State& s = State();
+  std::string name(name_in.substr(0, std::min<std::size_t>(name_in.size(), 250)));
+  if (const std::size_t nul = name.find('\0'); nul != std::string::npos) {
+    if (name.find_first_not_of(std::string(" \0", 2), nul) != std::string::npos) {
+      qm::Show_Error_Box("Trying to select more than one file!");
+      return;
+    }
+    name.resize(nul);
+  }
+  if (correct_efficiency) s.Use_Detector_Efficiencies = true;
+  const int earlier = s.nperfiles;
+  int n = s.nperfiles, ierr = -1;
+  std::string message;
+  Read_Raw_Detector_File(name, Raw_Data_Cell_Count(name), n, ierr, message, 200);
+  if (ierr != 0) {
+    qm::Show_Error_Box(message);
+    s.nperfiles = earlier;
+    return;
+  }
+  s.nperfiles = n;
+  for (int k = earlier + 1; k <= n; ++k) {
+    bool refused = true;
+    std::string check;
+    Check_Xspace_Loaded_Profile(s.PAT[static_cast<std::size_t>(k)], s.Prf_Profiles[static_cast<std::size_t>(k)], refused, check);
+    if (refused) {
+      qm::Show_Error_Box(Fit_Field(check, 200));
+      s.nperfiles = earlier;
+      return;
+    }
+  }
 }
 
 }  // namespace vistrell

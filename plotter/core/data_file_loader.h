@@ -29,4 +29,12 @@ Data_Load_Dialogs& Data_Dialogs();
 // Loads the named file(s); blank: the files are chosen. Errors are shown in error boxes.
 void Load_Data_File(std::string_view names);
 
+// The number of detector cells of a raw data file by its name: 50; 70 for ".pe5"; 20 for
+// ".pa5o" (tested last).
+int Raw_Data_Cell_Count(std::string_view name);
+// Loads a raw multi-detector file (one profile per detector); with correct_efficiency the
+// counts are divided by the detectors' efficiencies (the option stays set). Every profile of
+// the file is dropped when the reader fails or the x-space check refuses one of them.
+void Open_Raw_Data_File(std::string_view name, bool correct_efficiency);
+
 }  // namespace vistrell

@@ -55,7 +55,30 @@ bool Choose_Format(int& code) {
   return ok && code >= 1 && code <= 15;
 }
 
+constexpr int Raw_Dialog = 158;
+
+void Open_Raw_Data_Command() {
+  std::string name;
+  kit::WSelectFile("Raw Data File (*.pa5,*.pe5,*.pa5o)|*.pa5;*.pe5;*.pa5o|", kit::Dir_Change, name, "Select Raw Data file");
+  if (kit::Dialog_Info(kit::Exit_Button) != 1 || name.empty()) return;
+  kit::WDialogLoad(Raw_Dialog);
+  kit::WDialogPutRadioButton(1525);
+  kit::WDialogShow(-1, -1, 0, kit::Modal);
+  int selected = 0;
+  kit::WDialogGetRadioButton(1525, selected);
+  kit::WDialogUnload(Raw_Dialog);
+  Open_Raw_Data_File(name, selected == 1);
+  Plot_ReMake();
+}
+
 void Register_Format_Dialog() {
+  {
+    std::vector<kit::Control> raw(3);
+    raw[0].Id = 1525, raw[0].Kind = kit::Control_Kind::Radio, raw[0].Caption = "Correct for Efficiency";
+    raw[1].Id = 1526, raw[1].Kind = kit::Control_Kind::Radio, raw[1].Caption = "DO NOT correct for Efficiency";
+    raw[2].Id = kit::Id_OK, raw[2].Kind = kit::Control_Kind::Push_Button, raw[2].Caption = "OK";
+    kit::Register_Dialog({Raw_Dialog, "Raw Data (Efficiency Correction)", raw});
+  }
   std::vector<kit::Control> controls;
   kit::Control group;
   group.Id = 1001;
@@ -93,6 +116,7 @@ void Register_File_Commands() {
   Register_Format_Dialog();
   Data_Dialogs().choose_files = Choose_Data_Files;
   Data_Dialogs().choose_format = Choose_Format;
+  Register_Root_Command(40157, Open_Raw_Data_Command);
   Recent_File_Loaders& loaders = Recent_Loaders();
   loaders.update_recent_files = Update_Recent_Files;
   loaders.load_data_file = [](const std::string& file) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -181,7 +182,16 @@ TEST_F(Launcher_Window, ScriptedSession) {
       wd + "|" + suite_ + "fourier|abc_2.inp",
   };
   auto log = Lines(log_);
-  EXPECT_EQ(log, expected);
+  // The console start is not waited for: its lines may come at any place; the refinement's run
+  // and the Fourier runs after it keep their order.
+  std::vector<std::string> waited;
+  for (const std::string& line : log)
+    if (line.find("sombrix") == std::string::npos) waited.push_back(line);
+  EXPECT_EQ(waited, std::vector<std::string>(expected.begin() + 2, expected.end()));
+  std::sort(log.begin(), log.end());
+  std::vector<std::string> sorted = expected;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(log, sorted);
 
   const auto dimensions = Lines(suite_ + "tarnvale.dim");
   ASSERT_EQ(dimensions.size(), 5u);

@@ -18,6 +18,8 @@
 #include "graphics_units.h"
 #include "lunmaris_main.h"
 #include "lunmaris_resources.h"
+#include "dialogs.h"
+#include "input_dialog.h"
 #include "map_dialogs.h"
 #include "map_sections.h"
 #include "presentation.h"
@@ -303,6 +305,110 @@ TEST_F(Lunmaris_Window, Level_Limit_Layer_And_Plane_Dialogs) {
   EXPECT_NEAR(xlim[1], 0.9f, 1e-6);
   EXPECT_EQ(sum_count, 2);
   EXPECT_EQ(plane_box, "The points aren't defining a plane");
+}
+
+TEST_F(Lunmaris_Window, Input_Dialog_Title_Cell_Space_Group_And_Save) {
+  std::string title_shown, saved;
+  bool modified_after_cell = false, modified_after_save = true, save_enabled = false;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Open); });
+  kt::Script_Step([this] { kt::Answer_File((dir_ / "p212121.inp").string()); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Title); });
+  kt::Script_Step([&] {
+    kit::WDialogSelect(Input_Dialog);
+    kit::WDialogGetString(Title_Field, title_shown);
+    // The control file names no reflection file; the page asks for one before OK is taken.
+    kt::Type_Into_Field(Page_Refl, 1050, "p212121.fou");
+    kt::Press_Button(Input_Dialog, 1);
+  });
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Cell); });
+  kt::Script_Step([] {
+    kt::Type_Into_Field(Page_Cell_Id, 1008, "5.2");
+    kt::Click_Check_Box(Page_Group, 1021);
+    kt::Type_Into_Field(Page_Group, 1020, "14");
+    kt::Press_Button(Input_Dialog, 1);
+  });
+  kt::Script_Step([&] {
+    modified_after_cell = State.Input_Modified;
+    save_enabled = kt::Toolbar_Button_Enabled(0, Cmd_Save);
+    kt::Choose_Menu(0, Cmd_Save);
+  });
+  kt::Script_Step([this] { kt::Answer_File((dir_ / "edited").string()); });
+  kt::Script_Step([&] {
+    modified_after_save = State.Input_Modified;
+    kt::Choose_Menu(0, Cmd_Exit);
+  });
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(title_shown, "Fe-O test structure in P 21 21 21");
+  EXPECT_EQ(Input.Inp_Title, "Fe-O test structure in P 21 21 21");
+  EXPECT_TRUE(modified_after_cell);
+  EXPECT_TRUE(save_enabled);
+  EXPECT_FALSE(modified_after_save);
+  EXPECT_FLOAT_EQ(Input.Inp_Cell.Lengths[0], 5.2f);
+  EXPECT_EQ(Input.Inp_SpG, "P 1 21/C 1");  // the table's upper-case symbol of group 14
+  const std::string text = quellix::testing_support::Read_Text_File(dir_ / "edited.inp");
+  EXPECT_NE(text.find(" Cell   5.2000  6.3000  7.2000   90.00   90.00   90.00\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" Spgr P 1 21/C 1"), std::string::npos);
+  EXPECT_NE(text.find(" Title  Fe-O test structure in P 21 21 21"), std::string::npos);
+  EXPECT_NE(text.find(" File fou p212121.fou\n"), std::string::npos);
+}
+
+TEST_F(Lunmaris_Window, Relief_Isosurface_Mouse_Direction_And_Animation) {
+  std::ofstream map(dir_ / "column.map");
+  map << "Column test\nColumn test map\nCELL 5 6 7 90 90 90\nSPGR P 1\nGRID 6 6 4 0 5 0 5 0 3\nDENSITY_MAP\n";
+  for (int k = 0; k < 4; ++k)
+    for (int j = 0; j < 6; ++j)
+      for (int i = 0; i < 6; ++i) map << 10 - 3 * (std::abs(i - 3) + std::abs(j - 3)) + k << "\n";
+  map.close();
+  float azimuth = 0;
+  bool pointer_enabled = true, direction_enabled_iso = true, direction_enabled_after = false;
+  int count = 0, drawn = 0, animated = 0, direction = 0;
+  float turned = 1;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Contour_3D); });
+  kt::Script_Step([] { kt::Mouse_Press(0, 200, 200, kit::Left_Button); });
+  kt::Script_Step([] { kt::Mouse_Move(0, 230, 200, kit::Left_Bit); });
+  kt::Script_Step([&] {
+    azimuth = View.View_Azimuth;
+    pointer_enabled = kt::Toolbar_Button_Enabled(0, Cmd_Pointer);
+    kt::Mouse_Release(0, 230, 200, kit::Left_Button);
+    kt::Choose_Menu(0, Cmd_Isosurface);
+  });
+  kt::Script_Step([&] {
+    count = View.Isosurface_Count;
+    direction_enabled_iso = kt::Toolbar_Button_Enabled(0, Cmd_Direction);
+    for (int y = 80; y < kit::Window_Info(2); y += 3)
+      for (int x = 0; x < kit::Window_Info(1); x += 3) drawn += kt::Pixel(0, x, y) != View.Background_Colour;
+    kt::Save_Screen_Picture(0, (pictures_ / "lunmaris_isosurface_view.png").string(), false);
+    kt::Mouse_Press(0, 300, 300, kit::Left_Button);
+  });
+  kt::Script_Step([] { kt::Mouse_Move(0, 340, 300, kit::Left_Bit); });
+  kt::Script_Step([&] {
+    turned = View.Isosurface_Axes[0][0];
+    kt::Mouse_Release(0, 340, 300, kit::Left_Button);
+    kt::Choose_Menu(0, Cmd_Contour_2D);
+  });
+  kt::Script_Step([&] {
+    direction_enabled_after = kt::Toolbar_Button_Enabled(0, Cmd_Direction);
+    kt::Choose_Menu(0, Cmd_Direction);
+  });
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Animate); });
+  kt::Script_Step([&] {
+    direction = View.Section_Direction;
+    animated = View.Section_Index[0];
+    kt::Choose_Menu(0, Cmd_Leave_Map);
+  });
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Quit); });
+  EXPECT_EQ(Run({(dir_ / "column.map").string()}), 0);
+  EXPECT_FLOAT_EQ(azimuth, -89);
+  EXPECT_FALSE(pointer_enabled);
+  EXPECT_GT(count, 10);
+  EXPECT_FALSE(direction_enabled_iso);
+  EXPECT_GT(drawn, 50);
+  EXPECT_LT(turned, 1.0f - 1e-6f);  // the axes turned about y with the drag
+  EXPECT_TRUE(direction_enabled_after);
+  EXPECT_EQ(direction, 2);
+  EXPECT_EQ(animated, 7);
 }
 
 TEST_F(Lunmaris_Window, Runs_As_A_Process) {

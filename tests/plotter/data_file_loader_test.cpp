@@ -115,4 +115,34 @@ TEST_F(Data_File_Loader, IsisBanksAndTheFullList) {
   EXPECT_EQ(boxes.back(), "The maximum number of profiles has been attained!");
 }
 
+TEST_F(Data_File_Loader, RawDataFilesByTheirCellCount) {
+  EXPECT_EQ(Raw_Data_Cell_Count("run.pa5o"), 20);
+  EXPECT_EQ(Raw_Data_Cell_Count("run.pe5"), 70);
+  EXPECT_EQ(Raw_Data_Cell_Count("run.dat"), 50);
+  const fs::path file = fs::temp_directory_path() / ("vistrell_raw_" + std::to_string(::getpid()) + ".pa5o");
+  {
+    std::ofstream out(file);
+    out << "raw\n lambda : 1.5\n3\n";
+    for (int d = 0; d < 20; ++d) out << "2 ";
+    out << "\n0\n6\n7\n8\n9\n10\n11\n12\n";
+    for (int p = 0; p < 3; ++p) {
+      out << 10 + p;
+      for (int d = 0; d < 20; ++d) out << " " << 100 + d;
+      out << " 0\n";
+    }
+  }
+  Open_Raw_Data_File(file.string(), true);
+  ASSERT_TRUE(boxes.empty()) << boxes.front();
+  ASSERT_EQ(State().nperfiles, 20);
+  EXPECT_TRUE(State().Use_Detector_Efficiencies);
+  EXPECT_FLOAT_EQ(State().PAT[20].y[0], 119.0f / 2.0f);
+  Open_Raw_Data_File(file.string() + std::string(1, '\0') + "other.pa5", false);
+  EXPECT_EQ(boxes.back(), "Trying to select more than one file!");
+  // The reader refuses a list that would pass 2000 profiles: nothing is kept.
+  State().nperfiles = 1990;
+  Open_Raw_Data_File(file.string(), false);
+  EXPECT_EQ(State().nperfiles, 1990);
+  fs::remove(file);
+}
+
 }  // namespace

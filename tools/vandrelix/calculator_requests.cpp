@@ -270,6 +270,11 @@ void Full_Info_Request(Calculator_State& state, int number, bool og, const std::
       return;
     }
   }
+  if (!quellix::magnetic::MagDB_Loaded) quellix::magnetic::Load_Magnetic_Database_Text();
+  if (!quellix::magnetic::MagDB_Loaded) {
+    Show_Error_Box(quellix::magnetic::Err_MagDB_Mess.substr(0, 256));
+    return;
+  }
   constexpr int Scratch_Unit = 1;
   qs::Open_Options options;
   options.status = qs::File_Status::Scratch;
