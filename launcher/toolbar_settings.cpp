@@ -129,7 +129,8 @@ void Read_Toolbar_Settings(const std::string& system, char separator) {
   std::string line;
   while (in && std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    Apply_Settings_Line(line.substr(0, 250));
+    // Lines are taken whole: a value of 512 characters written by the launcher must read back.
+    Apply_Settings_Line(line);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "kit_types.h"
 #include "messages/message_boxes.h"
 #include "output_files.h"
+#include "peak_fit_file.h"
 #include "plot_redraw.h"
 #include "plot_view.h"
 #include "plotter_state.h"
@@ -223,6 +224,12 @@ void Register_Profile_Operation_Dialogs() {
     });
   }
   Root_Ops().add_peaks_for_fit = Add_Peaks_For_Fit_Command;
+  Root_Ops().read_peak_fit_file = [](const std::string& file) {
+    std::string message;
+    if (Read_Peak_Fit_File(file, message)) return true;
+    Show_Box(message);
+    return false;
+  };
   Set_Replace_Question([](const std::string& file) {
     return quellix::messages::Ask_Yes_No(Replace_Question_Text(file)) == quellix::messages::Answer_Yes;
   });

@@ -119,6 +119,12 @@ TEST_F(Settings_File_Test, RoundTripKeepsEverySetting) {
   EXPECT_EQ(s.Tools[1].Label, "Second tool");
   EXPECT_EQ(s.Last_Directory, Work() + "/");
 
+  // A value longer than a line of 250 characters reads back whole.
+  s.Editor = "/opt/" + std::string(400, 'e');
+  ASSERT_TRUE(tl::Write_Toolbar_Settings(" "));
+  tl::Read_Toolbar_Settings("LINU", '/');
+  EXPECT_EQ(s.Editor, "/opt/" + std::string(400, 'e'));
+
   // Blank browser, prefix and behaviour come back as their defaults.
   s.Browser = s.Prefix = s.Behaviour = "";
   s.Editor = "";

@@ -13,6 +13,7 @@
 #include "profile_arithmetic.h"
 #include "profile_operation_dialogs.h"
 #include "profile_smoothing.h"
+#include "root_handler.h"
 
 using namespace vistrell;
 namespace kt = kit::testing;
@@ -304,6 +305,16 @@ TEST_F(Profile_Dialogs, EfficiencyCorrectionFromTheChosenFile) {
   kt::Script_End();
   EXPECT_EQ(status, 7);
   EXPECT_FLOAT_EQ(State().PAT[1].x[1], 2.25f);
+}
+
+TEST_F(Profile_Dialogs, ABrokenPeakFitFileIsReportedInAnErrorBox) {
+  ASSERT_TRUE(Root_Ops().read_peak_fit_file);
+  std::ofstream(work_ / "job.pik") << "title\n";
+  kt::Script_Begin([] {});
+  Answer_Boxes(1);
+  EXPECT_FALSE(Root_Ops().read_peak_fit_file((work_ / "job.pik").string()));
+  kt::Script_End();
+  EXPECT_EQ(box_texts_, std::vector<std::string>{" => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc !"});
 }
 
 }  // namespace

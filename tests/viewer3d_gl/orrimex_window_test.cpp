@@ -47,6 +47,11 @@ class Orrimex_Window : public ::testing::Test {
     fs::current_path(previous_);
     fs::remove_all(dir_);
     Reset_Scene();
+    // The lamp and highlight the dialogs changed, back to their start values for the next test.
+    Lamp_Position = {0, 0, 50, 0};
+    Lamp_Diffuse = {0.9f, 0.9f, 0.9f, 1.0f};
+    Specular_Colour = {1, 1, 1, 1};
+    Shininess = 80;
   }
   int Run(const std::vector<std::string>& arguments) {
     std::vector<std::string> words = {"orrimex"};
