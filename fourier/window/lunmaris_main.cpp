@@ -13,6 +13,7 @@
 #include "events.h"
 #include "fourier_input.h"
 #include "graphics.h"
+#include "hardcopy.h"
 #include "graphics_units.h"
 #include "lunmaris_resources.h"
 #include "input_dialog.h"
@@ -124,6 +125,15 @@ void Edit_Command(int command) {
   if (State.Dialog_Cancelled || !State.Input_Modified) return;
   Set_Enabled({Cmd_Fourier_Program, Cmd_Save, Cmd_Print_File}, 1);
   if (command != Cmd_Title) Set_Enabled({Cmd_Plot}, 0);
+}
+
+void Print_Fourier_Files() {
+  std::string name;
+  kit::WSelectFile("Fourier files|*.inp;*.out;*.fout|", kit::Must_Exist, name, "Print Fourier Files");
+  if (kit::Dialog_Info(kit::Exit_Button) != 1 || name.empty()) return;
+  kit::WHardcopyOptionsText();
+  if (kit::Dialog_Info(kit::Exit_Button) != 1) return;
+  if (!kit::IGrHardcopyTextFile(name)) Show_Error("The file " + name + " could not be printed");
 }
 
 void Show_Help() {
@@ -382,7 +392,7 @@ int Lunmaris_Main(int argc, char** argv) {
           Edit_Command(m.Command_Value);
           break;
         case Cmd_Print_File:
-          Show_Info("The printing of the input and listing files is not part of this build of the program");
+          Print_Fourier_Files();
           break;
         case Cmd_Exit:
         case Cmd_Quit:

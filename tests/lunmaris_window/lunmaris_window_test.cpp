@@ -353,6 +353,64 @@ TEST_F(Lunmaris_Window, Input_Dialog_Title_Cell_Space_Group_And_Save) {
   EXPECT_NE(text.find(" File fou p212121.fou\n"), std::string::npos);
 }
 
+TEST_F(Lunmaris_Window, Relief_Isosurface_Mouse_Direction_And_Animation) {
+  std::ofstream map(dir_ / "column.map");
+  map << "Column test\nColumn test map\nCELL 5 6 7 90 90 90\nSPGR P 1\nGRID 6 6 4 0 5 0 5 0 3\nDENSITY_MAP\n";
+  for (int k = 0; k < 4; ++k)
+    for (int j = 0; j < 6; ++j)
+      for (int i = 0; i < 6; ++i) map << 10 - 3 * (std::abs(i - 3) + std::abs(j - 3)) + k << "\n";
+  map.close();
+  float azimuth = 0;
+  bool pointer_enabled = true, direction_enabled_iso = true, direction_enabled_after = false;
+  int count = 0, drawn = 0, animated = 0, direction = 0;
+  float turned = 1;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Contour_3D); });
+  kt::Script_Step([] { kt::Mouse_Press(0, 200, 200, kit::Left_Button); });
+  kt::Script_Step([] { kt::Mouse_Move(0, 230, 200, kit::Left_Bit); });
+  kt::Script_Step([&] {
+    azimuth = View.View_Azimuth;
+    pointer_enabled = kt::Toolbar_Button_Enabled(0, Cmd_Pointer);
+    kt::Mouse_Release(0, 230, 200, kit::Left_Button);
+    kt::Choose_Menu(0, Cmd_Isosurface);
+  });
+  kt::Script_Step([&] {
+    count = View.Isosurface_Count;
+    direction_enabled_iso = kt::Toolbar_Button_Enabled(0, Cmd_Direction);
+    for (int y = 80; y < kit::Window_Info(2); y += 3)
+      for (int x = 0; x < kit::Window_Info(1); x += 3) drawn += kt::Pixel(0, x, y) != View.Background_Colour;
+    kt::Save_Screen_Picture(0, (pictures_ / "lunmaris_isosurface_view.png").string(), false);
+    kt::Mouse_Press(0, 300, 300, kit::Left_Button);
+  });
+  kt::Script_Step([] { kt::Mouse_Move(0, 340, 300, kit::Left_Bit); });
+  kt::Script_Step([&] {
+    turned = View.Isosurface_Axes[0][0];
+    kt::Mouse_Release(0, 340, 300, kit::Left_Button);
+    kt::Choose_Menu(0, Cmd_Contour_2D);
+  });
+  kt::Script_Step([&] {
+    direction_enabled_after = kt::Toolbar_Button_Enabled(0, Cmd_Direction);
+    kt::Choose_Menu(0, Cmd_Direction);
+  });
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Animate); });
+  kt::Script_Step([&] {
+    direction = View.Section_Direction;
+    animated = View.Section_Index[0];
+    kt::Choose_Menu(0, Cmd_Leave_Map);
+  });
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Quit); });
+  EXPECT_EQ(Run({(dir_ / "column.map").string()}), 0);
+  EXPECT_FLOAT_EQ(azimuth, -89);
+  EXPECT_FALSE(pointer_enabled);
+  EXPECT_GT(count, 10);
+  EXPECT_FALSE(direction_enabled_iso);
+  EXPECT_GT(drawn, 50);
+  EXPECT_LT(turned, 1.0f - 1e-6f);  // the axes turned about y with the drag
+  EXPECT_TRUE(direction_enabled_after);
+  EXPECT_EQ(direction, 2);
+  EXPECT_EQ(animated, 7);
+}
+
 TEST_F(Lunmaris_Window, Runs_As_A_Process) {
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);

@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <sstream>
 
+#include "../magnetic/magnetic_test_support.h"
 #include "calculator_requests.h"
 
 namespace vandrelix {
@@ -53,12 +55,15 @@ TEST_F(Calculator_Test, EveryGroupAgreesWithSpglib) {
   ASSERT_TRUE(in.good());
   Calculator_State state;
   int groups = 0;
+  std::vector<int> other_settings;
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream words(line);
     int uni = 0, type = 0, order = 0, reversed = 0;
     std::string bns, og;
     words >> uni >> bns >> og >> type >> order >> reversed;
+    std::vector<std::string> prints;
+    for (std::string print; words >> print;) prints.push_back(print);
     Go_Request(state, std::to_string(uni), "a,b,c;0,0,0");
     ASSERT_TRUE(state.Lookup_Succeeded) << uni;
     const Summary_Fields& f = state.Fields;
@@ -101,9 +106,20 @@ TEST_F(Calculator_Test, EveryGroupAgreesWithSpglib) {
       primed += reverses;
     }
     EXPECT_EQ(primed, reversed) << uni;
+    // The listed operators are the group's, whose set is one of spglib's settings of the group.
+    for (int i = 1; i <= order; ++i)
+      EXPECT_EQ(listing[4 + i].substr(13, state.Current.Symop_Symb[i - 1].size()), state.Current.Symop_Symb[i - 1]);
+    if (std::find(prints.begin(), prints.end(), quellix::testing_support::Operator_Set_Fingerprint(state.Current)) ==
+        prints.end())
+      other_settings.push_back(uni);
     ++groups;
   }
   EXPECT_EQ(groups, 1651);
+  std::string numbers;
+  for (int n : other_settings) numbers += std::to_string(n) + " ";
+  // These twelve are given by the database in another origin or axes choice than spglib's; the
+  // library's look-up test relates them to spglib's sets.
+  EXPECT_EQ(numbers, "101 178 235 256 265 280 282 283 284 319 324 329 ");
 }
 
 TEST_F(Calculator_Test, SummaryAndListingLayout) {
