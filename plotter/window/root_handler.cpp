@@ -640,6 +640,7 @@ void Install_Root_Handlers() {
   Register_Root_Dialogs();
   Register_Export_Dialog();
   Install_Mouse_Plot();
+  Install_Mouse_Modes();
   Install_Graph_3D();
   Root_Ops().add_peaks_for_fit = [] {
     Add_Peaks_For_Fit({}, [](const std::string& t) { qm::Show_Error_Box(t); },
