@@ -232,6 +232,8 @@ TEST_F(Lunmaris_Window, Level_Limit_Layer_And_Plane_Dialogs) {
   std::string limits_box, plane_box;
   int sum_count = 0;
   std::array<float, 2> xlim{};
+  int level_one = -1;
+  std::string settings_question;
   kt::Script_Begin();
   kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Levels); });
   kt::Script_Step([] {
@@ -292,9 +294,28 @@ TEST_F(Lunmaris_Window, Level_Limit_Layer_And_Plane_Dialogs) {
     plane_box = kt::Box_Text();
     kt::Answer_Box(1);
   });
-  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Leave_Map); });
+  // The second colour set, chosen from the Level Density dialog, and saved at exit.
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Levels); });
+  kt::Script_Step([] { kt::Press_Button(Level_Density_Dialog, Colours_Button); });
+  kt::Script_Step([] {
+    kt::Click_Check_Box(Level_Colours_Dialog, 1221);
+    kt::Press_Button(Level_Colours_Dialog, 1);
+  });
+  kt::Script_Step([] { kt::Press_Button(Level_Density_Dialog, 2); });
+  kt::Script_Step([&] {
+    level_one = kit::Palette_Get(197);
+    kt::Choose_Menu(0, Cmd_Leave_Map);
+  });
   kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Quit); });
+  kt::Script_Step([&] {
+    settings_question = kt::Box_Text();
+    kt::Answer_Box(1);
+  });
   EXPECT_EQ(Run({(dir_ / "cube.map").string()}), 0);
+  EXPECT_EQ(level_one, 68 + 256 * 120 + 65536 * 57);
+  EXPECT_EQ(settings_question, "Do you want to save the present settings?");
+  const std::string saved = quellix::testing_support::Read_Text_File(dir_ / "home" / ".tvs" / "lunmaris.set");
+  EXPECT_NE(saved.find("!---- Levels ----!\n  2\n"), std::string::npos) << saved;
   ASSERT_GT(sigma, 0);
   EXPECT_NEAR(sigma_range[0], 1 * sigma, 1e-5);
   EXPECT_NEAR(sigma_range[1], 3 * sigma, 1e-5);
