@@ -25,6 +25,7 @@
 #include "window/general_dialogs_window.h"
 #include "window/irf_template_window.h"
 #include "window/morvo_resources.h"
+#include "window/patterns_dialog_window.h"
 #include "window/scattering_sets_window.h"
 #include "windows.h"
 
@@ -258,6 +259,7 @@ int Editor_Main(int argc, char** argv) {
   Register_IRF_Template_Dialog();
   Register_Background_Dialogs();
   Register_Scattering_Dialog();
+  Register_Patterns_Dialog();
   Install_Window_Hooks();
   kit::Window_Spec spec;
   spec.Flags = kit::System_Menu | kit::Min_Button | kit::Status_Bar;
@@ -295,6 +297,9 @@ int Editor_Main(int argc, char** argv) {
           kit::WHelpFile(Editor.Help_Dir + "dialog_main.htm");
         } else if (message.Command_Value == Button_General) {
           Edit_General_Information();
+          Update_Status_Bar();
+        } else if (message.Command_Value == Button_Patterns) {
+          Edit_Patterns();
           Update_Status_Bar();
         } else {
           Show_Info("This dialog is not available in this build of the editor.");

@@ -28,6 +28,7 @@
 #include "window/irf_template_window.h"
 #include "window/morvo_main.h"
 #include "window/morvo_resources.h"
+#include "window/patterns_dialog_window.h"
 #include "window/scattering_sets_window.h"
 
 namespace tarnvale::editor::window {
@@ -303,16 +304,20 @@ TEST_F(Morvo_Dialogs, Resolution_File_Template) {
   EXPECT_FLOAT_EQ(IRF[1].Dtt2_i, -2.5f);
 }
 
-// The pattern dialogs of the background and the excluded regions, opened as the Patterns dialog
-// opens them (here from a step of the script, inside the main window's loop).
+// The pattern dialogs of the background and the excluded regions, opened from the Patterns
+// dialog of the main window's "Patterns" button.
 TEST_F(Morvo_Dialogs, Background_And_Excluded_Regions) {
   fs::copy_file(Examples() / "pnma_n.pcr", root_ + "/bg.pcr");
   bool window_enabled = false, file_enabled = true, refused = false;
   int rows = 0;
+  std::string label;
   kt::Script_Begin();
-  kt::Script_Step([] {
-    int pattern = 1;
-    Edit_Background_Type(pattern);
+  kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Patterns); });
+  kt::Script_Step([&] {
+    kit::WDialogSelect(Patterns_Dialog);
+    kit::WDialogGetString(1035, label);
+    Picture(Patterns_Dialog, "morvo_dialog_107");
+    kt::Press_Button(Patterns_Dialog, 1133);
   });
   kt::Script_Step([] { kt::Press_Button(Background_Dialog, 1073); });
   kt::Script_Step([&] {
@@ -323,10 +328,7 @@ TEST_F(Morvo_Dialogs, Background_And_Excluded_Regions) {
     Picture(Background_Dialog, "morvo_dialog_118");
     kt::Press_Button(Background_Dialog, kit::Id_OK);
   });
-  kt::Script_Step([] {
-    int pattern = 1;
-    Edit_Excluded_Regions(pattern);
-  });
+  kt::Script_Step([] { kt::Press_Button(Patterns_Dialog, 1134); });
   kt::Script_Step([] {
     kt::Type_Into_Field(Excluded_Dialog, 1181, "2");
     kt::Enter_Field(Excluded_Dialog, 1182);
@@ -346,9 +348,11 @@ TEST_F(Morvo_Dialogs, Background_And_Excluded_Regions) {
   });
   kt::Script_Step([] { kt::Edit_Grid_Cell(Excluded_Dialog, 1182, 2, 2, "160"); });
   kt::Script_Step([] { kt::Press_Button(Excluded_Dialog, kit::Id_OK); });
+  kt::Script_Step([] { kt::Press_Button(Patterns_Dialog, kit::Id_OK); });
   kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
   kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
   ASSERT_EQ(Run({root_ + "/bg.pcr"}), 0);
+  EXPECT_EQ(label, "Pattern: 1/1");
   EXPECT_TRUE(window_enabled);
   EXPECT_FALSE(file_enabled);
   EXPECT_EQ(rows, 2);
