@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "buffer_file.h"
 #include "choosers.h"
 #include "data_file_loader.h"
 #include "dialogs.h"
@@ -117,6 +118,22 @@ void Register_File_Commands() {
   Data_Dialogs().choose_files = Choose_Data_Files;
   Data_Dialogs().choose_format = Choose_Format;
   Register_Root_Command(40157, Open_Raw_Data_Command);
+  Recent_Loaders().load_buffer_file = [](const std::string& file) { Load_Buffer_File(file); };
+  Buffer_Dialogs().choose_save = [](std::string& name) {
+    name.clear();
+    kit::WSelectFile("Buffer Data File (*.buf)|*.buf|", kit::Save_Dialog + kit::Dir_Change, name, "Save Buffer Data File");
+    return kit::Dialog_Info(kit::Exit_Button) == 1 && !name.empty();
+  };
+  Buffer_Dialogs().choose_load = [](std::string& name) {
+    name.clear();
+    kit::WSelectFile("Buffer Data File (*.buf)|*.buf|", kit::Dir_Change, name, "Load Buffer Data File");
+    return kit::Dialog_Info(kit::Exit_Button) == 1 && !name.empty();
+  };
+  Register_Root_Command(40009, [] { Save_Buffer_File(); });
+  Register_Root_Command(40015, [] {
+    Load_Buffer_File("");
+    Plot_ReMake();
+  });
   Recent_File_Loaders& loaders = Recent_Loaders();
   loaders.update_recent_files = Update_Recent_Files;
   loaders.load_data_file = [](const std::string& file) {
