@@ -432,6 +432,26 @@ TEST_F(Lunmaris_Window, Relief_Isosurface_Mouse_Direction_And_Animation) {
   EXPECT_EQ(animated, 7);
 }
 
+TEST_F(Lunmaris_Window, The_Browser_Of_The_Settings_Gets_The_Help_Page_As_One_Argument) {
+  const fs::path suite = dir_ / "my suite";
+  fs::create_directories(suite / "Html");
+  ::setenv("TARNVALE", suite.c_str(), 1);
+  fs::create_directories(dir_ / "home" / ".tvs");
+  std::ofstream settings(dir_ / "home" / ".tvs" / "lunmaris.set");
+  settings << "!---- Background /Foreground ----!\n 0 16777215\n!---- Levels ----!\n  1\n";
+  for (int level = 1; level <= 20; ++level) settings << "    0    1\n";
+  settings << "!---- Browser for Linux version ----!\n  Browser = /usr/bin/touch\n \n";
+  settings.close();
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Help); });
+  kt::Script_Step([] { kt::Idle(800); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Quit); });
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(State.Browser, "/usr/bin/touch");
+  // The page's path holds a blank: one argument made one file.
+  EXPECT_TRUE(fs::exists(suite / "Html" / "fourier.html"));
+}
+
 TEST_F(Lunmaris_Window, Runs_As_A_Process) {
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
