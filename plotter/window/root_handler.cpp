@@ -642,6 +642,7 @@ void Install_Root_Handlers() {
   Install_Mouse_Plot();
   Install_Mouse_Modes();
   Install_Graph_3D();
+  Install_Graph_Contour();
   Root_Ops().add_peaks_for_fit = [] {
     Add_Peaks_For_Fit({}, [](const std::string& t) { qm::Show_Error_Box(t); },
                       [](const std::string& t) { qm::Show_Info_Box(t); });
