@@ -23,6 +23,7 @@
 #include "window/background_dialogs_window.h"
 #include "window/calculation_template_window.h"
 #include "window/general_dialogs_window.h"
+#include "window/geometry_page_window.h"
 #include "window/irf_template_window.h"
 #include "window/morvo_resources.h"
 #include "window/patterns_dialog_window.h"
@@ -260,6 +261,7 @@ int Editor_Main(int argc, char** argv) {
   Register_Background_Dialogs();
   Register_Scattering_Dialog();
   Register_Patterns_Dialog();
+  Register_Geometry_Dialog();
   Install_Window_Hooks();
   kit::Window_Spec spec;
   spec.Flags = kit::System_Menu | kit::Min_Button | kit::Status_Bar;

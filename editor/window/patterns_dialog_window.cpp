@@ -10,6 +10,7 @@
 #include "patterns_dialog.h"
 #include "window/background_dialogs_window.h"
 #include "window/dialog_tables.h"
+#include "window/geometry_page_window.h"
 #include "window/scattering_sets_window.h"
 
 namespace tarnvale::editor::window {
@@ -114,7 +115,9 @@ void Edit_Patterns() {
       Edit_Excluded_Regions(c.Current);
     } else if (button == Scattering_Button) {
       Edit_Scattering_Sets(c.Current);
-    } else if (button == Profile_Button || button == Geometry_Button) {
+    } else if (button == Geometry_Button) {
+      Edit_Pattern_Geometry(c.Current);
+    } else if (button == Profile_Button) {
       Show_Info("This dialog is not available in this build of the editor.");
     } else if (button == kit::Id_Help) {
       kit::WHelpFile(Editor.Help_Dir + "dialog_patterns.htm");

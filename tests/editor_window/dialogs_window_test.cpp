@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "window/background_dialogs_window.h"
 #include "window/calculation_template_window.h"
 #include "window/general_dialogs_window.h"
+#include "window/geometry_page_window.h"
 #include "window/irf_template_window.h"
 #include "window/morvo_main.h"
 #include "window/morvo_resources.h"
@@ -425,6 +427,52 @@ TEST_F(Morvo_Dialogs, Scattering_Sets) {
   EXPECT_EQ(PCR_Patterns[1].Sc_Type[1], 2);
   EXPECT_FLOAT_EQ(PCR_Patterns[1].Sc_Value1[1], 0.25f);
   EXPECT_FLOAT_EQ(PCR_Patterns[1].Sc_Value2[1], 0.5f);
+}
+
+TEST_F(Morvo_Dialogs, Pattern_Geometry) {
+  fs::copy_file(Examples() / "pnma_x.pcr", root_ + "/geo.pcr");
+  std::string label;
+  bool name_before = true, name_after = false;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Patterns); });
+  kt::Script_Step([] { kt::Press_Button(Patterns_Dialog, 1039); });
+  kt::Script_Step([&] {
+    name_before = kt::Field_Enabled(Geometry_IRF_Page, 1185);
+    kt::Choose_Option(Geometry_Dialog, 1114, 5);
+  });
+  kt::Script_Step([&] {
+    kit::WDialogSelect(Geometry_Corrections_Page);
+    kit::WDialogGetString(1184, label);
+    kt::Press_Button(Geometry_IRF_Page, 1296);
+  });
+  kt::Script_Step([&] {
+    name_after = kt::Field_Enabled(Geometry_IRF_Page, 1185);
+    kt::Type_Into_Field(Geometry_IRF_Page, 1185, "inst.irf");
+    kt::Choose_Tab(Geometry_Dialog, 1487, Geometry_Corrections_Page);
+  });
+  kt::Script_Step([this] {
+    kt::Type_Into_Field(Geometry_Corrections_Page, 1037, "35.5");
+    Picture(Geometry_Dialog, "morvo_dialog_302");
+    kt::Press_Button(Geometry_Dialog, kit::Id_OK);
+  });
+  kt::Script_Step([] { kt::Press_Button(Patterns_Dialog, kit::Id_OK); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({root_ + "/geo.pcr"}), 0);
+  EXPECT_FALSE(name_before);
+  EXPECT_TRUE(name_after);
+  EXPECT_EQ(label, "Polarisation factor (Synchroton):");
+  // The saved file names a resolution file that does not exist here: its text is checked.
+  const std::string text = Read(root_ + "/geo.pcr");
+  EXPECT_NE(text.find("inst.irf"), std::string::npos);
+  const std::size_t flags = text.find("!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res");
+  ASSERT_NE(flags, std::string::npos);
+  std::istringstream line(text.substr(text.find('\n', flags) + 1));
+  int v[12] = {};
+  for (int& x : v) line >> x;
+  EXPECT_EQ(v[9], 3);   // Ilo
+  EXPECT_EQ(v[11], 3);  // Res
+  EXPECT_NE(text.find("  35.50"), std::string::npos);
 }
 
 }  // namespace
