@@ -13,6 +13,7 @@
 #include "events.h"
 #include "fourier_input.h"
 #include "graphics.h"
+#include "hardcopy.h"
 #include "graphics_units.h"
 #include "lunmaris_resources.h"
 #include "input_dialog.h"
@@ -68,6 +69,8 @@ void Show_Loaded_Map() {
 void Run_And_Show() {
   kit::WCursorShape(1);
   kit::Status_Bar_Text(1, "Fourier Program is running...");
+  kit::WDialogLoad(Running_Dialog);
+  kit::WDialogShow(-1, -1, 0, kit::Modeless);
   kit::Kit_Pump();
   State.Error_Flag = false;
   if (State.Input_Kind == 0) {
@@ -77,6 +80,7 @@ void Run_And_Show() {
     Run_Fourier_Program();
     if (State.Fourier_Done && !State.Error_Flag) Load_Density_Map();
   }
+  kit::WDialogUnload(Running_Dialog);
   kit::Status_Bar_Text(1, "");
   kit::WCursorShape(0);
   Show_File_In_Status();
@@ -126,9 +130,28 @@ void Edit_Command(int command) {
   if (command != Cmd_Title) Set_Enabled({Cmd_Plot}, 0);
 }
 
+void Print_Fourier_Files() {
+  std::string name;
+  kit::WSelectFile("Fourier files|*.inp;*.out;*.fout|", kit::Must_Exist, name, "Print Fourier Files");
+  if (kit::Dialog_Info(kit::Exit_Button) != 1 || name.empty()) return;
+  kit::WHardcopyOptionsText();
+  if (kit::Dialog_Info(kit::Exit_Button) != 1) return;
+  if (!kit::IGrHardcopyTextFile(name)) Show_Error("The file " + name + " could not be printed");
+}
+
 void Show_Help() {
   if (State.Suite_Dir.empty()) return;
   const std::string file = State.Suite_Dir + "/Html/fourier.html";
+  if (State.OS_Kind != "WIND" && !State.Browser.empty()) {
+    // The browser of the settings is started from an argument vector: its own words, then the
+    // page as one argument, never through a shell.
+    std::vector<std::string> argv = kit::Split_Command_Line(State.Browser);
+    if (!argv.empty()) {
+      argv.push_back(file);
+      kit::IOsCommand(argv, 0);
+      return;
+    }
+  }
   kit::WHelpFile(file);
 }
 
@@ -382,7 +405,7 @@ int Lunmaris_Main(int argc, char** argv) {
           Edit_Command(m.Command_Value);
           break;
         case Cmd_Print_File:
-          Show_Info("The printing of the input and listing files is not part of this build of the program");
+          Print_Fourier_Files();
           break;
         case Cmd_Exit:
         case Cmd_Quit:

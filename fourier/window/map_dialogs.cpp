@@ -11,6 +11,8 @@
 #include "levels.h"
 #include "lunmaris_state.h"
 #include "map_limits.h"
+#include "map_window.h"
+#include "choosers.h"
 #include "resources.h"
 
 namespace lunmaris::window {
@@ -74,6 +76,27 @@ void Register_Map_Dialogs() {
                         {count, Group("Levels Type"), Radio(1179, "Density Values", true), Radio(1180, "Sigma Values"),
                          Group("Density / Sigma"), Real(1089, "Minimum:", -3.4e38, 3.4e38, "(f14.6)"),
                          Real(1090, "Maximum:", -3.4e38, 3.4e38, "(f14.6)"), increment, Button(kit::Id_OK, "OK"),
+                         Button(kit::Id_Cancel, "Cancel"), Button(Colours_Button, "Colours"),
+                         Button(Style_Button, "Style")}});
+  std::vector<Control> colours = {Radio(1198, "Use Set #1", true), Radio(1221, "Use Set #2"), Radio(1242, "Use Set User"),
+                                  Group("Set User")};
+  static const std::array<std::string, 20> level_names = [] {
+    std::array<std::string, 20> n;
+    for (int k = 0; k < 20; ++k) n[k] = "Level " + std::to_string(k + 1);
+    return n;
+  }();
+  for (int k = 0; k < 20; ++k) colours.push_back({1222 + k, Control_Kind::Push_Button, level_names[k]});
+  colours.push_back(Button(kit::Id_OK, "OK"));
+  colours.push_back(Button(kit::Id_Cancel, "Cancel"));
+  kit::Register_Dialog({Level_Colours_Dialog, "Levels Colours", colours});
+  Control level{1246, Control_Kind::Integer_Spinner, "Level"};
+  level.Min = 1, level.Max = 20;
+  Control width{1245, Control_Kind::Integer_Spinner, "Width"};
+  width.Min = 1, width.Max = 5;
+  kit::Register_Dialog({Level_Type_Dialog,
+                        "Levels Type",
+                        {level, width, Group("Type"), Radio(1247, "Solid", true), Radio(1248, "Dots"), Radio(1249, "Dashes"),
+                         Radio(1250, "Dot/Dash"), Button(kit::Id_OK, "OK"), Button(Finish_Button, "Finish"),
                          Button(kit::Id_Cancel, "Cancel")}});
   kit::Register_Dialog({Isosurface_Level_Dialog,
                         "IsoSurface Level",
@@ -214,9 +237,18 @@ bool Define_Levels_Dialog() {
   // Without spread the map has no sigma units.
   if (!(Map.Rho_Sigma > 0)) kit::WDialogFieldState(1180, kit::Disabled);
   kit::WDialogFieldState(1183, kit::Read_Only);
+  if (v.View_Mode != 1) kit::WDialogFieldState(Style_Button, kit::Disabled);
   bool changed = false;
   for (;;) {
     kit::WDialogShow(-1, -1, 0, kit::Modal);
+    const int exit = kit::Dialog_Info(kit::Exit_Button);
+    if (exit == Colours_Button || exit == Style_Button) {
+      if (exit == Colours_Button) Choose_Level_Colours();
+      else Define_Level_Styles();
+      kit::WDialogSelect(Level_Density_Dialog);
+      changed = true;
+      continue;
+    }
     if (!Shown_With_OK()) break;
     int count = v.Level_Count, unit = 1;
     std::array<float, 2> typed{};
@@ -232,6 +264,79 @@ bool Define_Levels_Dialog() {
   }
   kit::WDialogUnload();
   return changed;
+}
+
+void Choose_Level_Colours() {
+  auto& v = View;
+  kit::WDialogLoad(Level_Colours_Dialog);
+  kit::WDialogPutRadioButton(v.Level_Colour_Mode == 2 ? 1221 : v.Level_Colour_Mode == 3 ? 1242 : 1198);
+  auto working = v.Custom_Level_RGB;
+  bool edited = false;
+  auto paint = [&working](int k) { kit::WDialogColour(1222 + k, working[k][0] + 256 * working[k][1] + 65536 * working[k][2]); };
+  if (v.User_Colours_Defined)
+    for (int k = 0; k < 20; ++k) paint(k);
+  for (;;) {
+    kit::WDialogShow(-1, -1, 0, kit::Modal);
+    const int exit = kit::Dialog_Info(kit::Exit_Button);
+    if (exit >= 1222 && exit <= 1241) {
+      int mode = 1;
+      kit::WDialogGetRadioButton(1198, mode);
+      if (mode != 3) continue;
+      auto& c = working[exit - 1222];
+      int r = c[0], g = c[1], b = c[2];
+      kit::WSelectColour(r, g, b);
+      if (kit::Dialog_Info(kit::Exit_Button) == 1) {
+        c = {r, g, b};
+        edited = true;
+      }
+      kit::WDialogSelect(Level_Colours_Dialog);
+      paint(exit - 1222);
+      continue;
+    }
+    if (exit == 1) {
+      int mode = 1;
+      kit::WDialogGetRadioButton(1198, mode);
+      const bool changed_set = mode != v.Level_Colour_Mode;
+      v.Level_Colour_Mode = mode;
+      if (mode == 3 && (changed_set || edited)) {
+        v.Custom_Level_RGB = working;
+        v.User_Colours_Defined = true;
+      }
+      if (changed_set || edited) State.Settings_Modified = true;
+      Apply_View_Colours();
+    }
+    break;
+  }
+  kit::WDialogUnload(Level_Colours_Dialog);
+}
+
+void Define_Level_Styles() {
+  auto& v = View;
+  std::array<std::array<int, 2>, 20> working{};  // width, type
+  kit::WDialogLoad(Level_Type_Dialog);
+  kit::WDialogPutInteger(1246, 1);
+  kit::WDialogPutInteger(1245, 1);
+  kit::WDialogPutRadioButton(1247);
+  for (;;) {
+    kit::WDialogShow(-1, -1, 0, kit::Modal);
+    const int exit = kit::Dialog_Info(kit::Exit_Button);
+    if (exit != 1 && exit != Finish_Button) break;
+    int level = 1, width = 1, type = 1;
+    kit::WDialogGetInteger(1246, level);
+    kit::WDialogGetInteger(1245, width);
+    kit::WDialogGetRadioButton(1247, type);
+    if (kit::Field_Error() == 0 && level >= 1 && level <= 20) working[level - 1] = {width, type};
+    if (exit == Finish_Button) break;
+  }
+  kit::WDialogUnload(Level_Type_Dialog);
+  for (int i = 0; i < 20; ++i) {
+    auto& line = v.Level_Line[i];
+    if (working[i][0] >= 1 && (working[i][0] != line[2] || working[i][1] != line[1])) {
+      line[2] = working[i][0];
+      line[1] = working[i][1];
+      State.Settings_Modified = true;
+    }
+  }
 }
 
 }  // namespace lunmaris::window

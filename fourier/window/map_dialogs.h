@@ -5,8 +5,10 @@
 
 namespace lunmaris::window {
 
-inline constexpr int Plane_Dialog = 101, Adding_Layers_Dialog = 108, Limits_Dialog = 110, Level_Density_Dialog = 114,
-                     Isosurface_Level_Dialog = 120, Isosurface_Limits_Dialog = 121;
+inline constexpr int Plane_Dialog = 101, Adding_Layers_Dialog = 108, Limits_Dialog = 110, Level_Colours_Dialog = 112,
+                     Level_Density_Dialog = 114, Level_Type_Dialog = 117, Isosurface_Level_Dialog = 120,
+                     Isosurface_Limits_Dialog = 121;
+inline constexpr int Colours_Button = 1243, Style_Button = 1244, Finish_Button = 1254;
 
 void Register_Map_Dialogs();
 // Each returns true when the view changed and must be drawn again.
@@ -14,5 +16,9 @@ bool Set_Map_Limits_Dialog();
 bool Add_Layers_Dialog();
 bool Define_Plane_Dialog();
 bool Define_Levels_Dialog();
+// From the Level Density dialog: the colour set of the levels (user colours chosen level by
+// level) and the line type and width of each level.
+void Choose_Level_Colours();
+void Define_Level_Styles();
 
 }  // namespace lunmaris::window

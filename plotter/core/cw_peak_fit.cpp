@@ -11,34 +11,11 @@ namespace vistrell {
 
 namespace ls = quellix::leastsquares;
 
-CW_Fit_Outcome Run_CW_Fit(const quellix::patterns::Diffraction_Pattern& pattern, const CW_Fit_Request& request,
-                          LSQ_State_Vector_Type& vs) {
-  CW_Fit_Outcome out;
-  CW_Fit_Model& f = CW_Fit();
-  ls::LSQ_Control_Type control;
-  control.converged = false;
-  control.corr_limit = 70;
-  control.tolerance = 1.0e-5f;
-  control.max_cycles = request.n_cycles;
-  // Background abscissae: the range's ends at both extremes.
-  f.bkg_x = request.bkg_x;
-  if (f.bkg_x.size() < 2) f.bkg_x.resize(2);
-  f.bkg_x.front() = request.x_ini;
-  f.bkg_x.back() = request.x_fin;
-  f.lambda_ratio = request.lambda1 != 0.0f ? request.lambda2 / request.lambda1 : 1.0f;
-  f.doublet = std::fabs(request.lambda2 - request.lambda1) >= 1.0e-6f;
-  if (!f.doublet) {
-    vs.code[0] = 0;
-    vs.value[0] = 0.0f;
-  }
-  f.asymmetry = vs.value[1] + vs.value[2] >= 1.0e-5f;
-  f.single_parameter = vs.value[2] <= 1.0e-5f;
-  if (f.single_parameter) vs.value[2] = 0.0f;
-  int n_free = 0;
-  for (int p = 0; p < vs.n_par; ++p)
-    if (vs.code[static_cast<std::size_t>(p)] != 0) ++n_free;
-  control.n_free = n_free;
-  // Points strictly inside the range; sigma from the variance (or the deviation), 10 when tiny.
+namespace {
+
+// Points strictly inside the range: sigma from the variance (or the deviation), 10 when tiny.
+template <class Model>
+int Fill_Points(Model& f, const quellix::patterns::Diffraction_Pattern& pattern, const CW_Fit_Request& request) {
   f.x.clear();
   f.y_obs.clear();
   f.sigma.clear();
@@ -52,16 +29,32 @@ CW_Fit_Outcome Run_CW_Fit(const quellix::patterns::Diffraction_Pattern& pattern,
     f.y_obs.push_back(pattern.y[static_cast<std::size_t>(i)]);
     f.sigma.push_back(s >= 1.0e-5f ? s : 10.0f);
   }
+  f.y_calc.assign(f.x.size(), 0.0f);
+  return n;
+}
+
+// The fit with the continue question, the outcome text, the non-finite check, the curve and
+// the layout; `point` evaluates the model at point i without derivatives.
+template <class Model, class Residuals, class Point>
+CW_Fit_Outcome Fit_And_Report(Model& f, const quellix::patterns::Diffraction_Pattern& pattern, const CW_Fit_Request& request,
+                              LSQ_State_Vector_Type& vs, int n, Residuals residuals, Point point) {
+  CW_Fit_Outcome out;
+  ls::LSQ_Control_Type control;
+  control.converged = false;
+  control.corr_limit = 70;
+  control.tolerance = 1.0e-5f;
+  control.max_cycles = request.n_cycles;
+  int n_free = 0;
+  for (int p = 0; p < vs.n_par; ++p)
+    if (vs.code[static_cast<std::size_t>(p)] != 0) ++n_free;
+  control.n_free = n_free;
   const int m = static_cast<int>(f.x.size());
-  f.y_calc.assign(static_cast<std::size_t>(m), 0.0f);
-  f.background.assign(static_cast<std::size_t>(m), 0.0f);
   if (m == 0 || m < n_free || n_free == 0) {
     out.message = Too_Few_Points_Message;
     return out;
   }
-  Reset_CW_Fit_Progress();
   auto model = [&](int mm, int nn, std::span<const float> x, std::span<float> fvec, std::span<float> fjac, int& iflag) {
-    CW_Fit_Residuals(vs, mm, nn, x, fvec, fjac, iflag);
+    residuals(vs, mm, nn, x, fvec, fjac, iflag);
   };
   float chi2 = 0.0f;
   std::string message;
@@ -85,8 +78,7 @@ CW_Fit_Outcome Run_CW_Fit(const quellix::patterns::Diffraction_Pattern& pattern,
     out.message = NaN_Message;
     return out;
   }
-  // The calculated values at the fitted values, then the curve over the whole pattern.
-  for (int i = 1; i <= m; ++i) Calc_CW_Profile_Point(i, f.x[static_cast<std::size_t>(i - 1)], f.y_calc[static_cast<std::size_t>(i - 1)], vs);
+  for (int i = 1; i <= m; ++i) point(i, f.x[static_cast<std::size_t>(i - 1)], f.y_calc[static_cast<std::size_t>(i - 1)]);
   out.calc.resize(static_cast<std::size_t>(n));
   for (int i = 0, k = 0; i < n; ++i) {
     const float x = pattern.x[static_cast<std::size_t>(i)];
@@ -108,6 +100,45 @@ CW_Fit_Outcome Run_CW_Fit(const quellix::patterns::Diffraction_Pattern& pattern,
   out.mark_high = d - 17.0f * d / 28.0f;
   out.fitted = true;
   return out;
+}
+
+}  // namespace
+
+CW_Fit_Outcome Run_CW_Fit(const quellix::patterns::Diffraction_Pattern& pattern, const CW_Fit_Request& request,
+                          LSQ_State_Vector_Type& vs) {
+  CW_Fit_Model& f = CW_Fit();
+  // Background abscissae: the range's ends at both extremes.
+  f.bkg_x = request.bkg_x;
+  if (f.bkg_x.size() < 2) f.bkg_x.resize(2);
+  f.bkg_x.front() = request.x_ini;
+  f.bkg_x.back() = request.x_fin;
+  f.lambda_ratio = request.lambda1 != 0.0f ? request.lambda2 / request.lambda1 : 1.0f;
+  f.doublet = std::fabs(request.lambda2 - request.lambda1) >= 1.0e-6f;
+  if (!f.doublet) {
+    vs.code[0] = 0;
+    vs.value[0] = 0.0f;
+  }
+  f.asymmetry = vs.value[1] + vs.value[2] >= 1.0e-5f;
+  f.single_parameter = vs.value[2] <= 1.0e-5f;
+  if (f.single_parameter) vs.value[2] = 0.0f;
+  const int n = Fill_Points(f, pattern, request);
+  f.background.assign(f.x.size(), 0.0f);
+  Reset_CW_Fit_Progress();
+  return Fit_And_Report(f, pattern, request, vs, n, CW_Fit_Residuals,
+                        [&](int i, float x, float& y) { Calc_CW_Profile_Point(i, x, y, vs); });
+}
+
+CW_Fit_Outcome Run_TOF_Fit(const quellix::patterns::Diffraction_Pattern& pattern, const CW_Fit_Request& request,
+                           LSQ_State_Vector_Type& vs) {
+  TOF_Fit_Model& f = TOF_Fit();
+  f.bkg_x = request.bkg_x;
+  if (f.bkg_x.size() < 2) f.bkg_x.resize(2);
+  f.bkg_x.front() = request.x_ini;
+  f.bkg_x.back() = request.x_fin;
+  const int n = Fill_Points(f, pattern, request);
+  Reset_TOF_Fit_Progress();
+  return Fit_And_Report(f, pattern, request, vs, n, TOF_Fit_Residuals,
+                        [&](int i, float x, float& y) { Calc_TOF_Profile_Point(i, x, y, vs); });
 }
 
 }  // namespace vistrell

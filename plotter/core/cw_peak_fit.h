@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cw_peak_model.h"
+#include "tof_peak_model.h"
 #include "patterns/diffraction_pattern.h"
 
 namespace vistrell {
@@ -43,5 +44,11 @@ inline constexpr const char* Too_Few_Points_Message =
 // pattern's sigma holds variances when its sigma_is_variance is set, deviations otherwise.
 CW_Fit_Outcome Run_CW_Fit(const quellix::patterns::Diffraction_Pattern& pattern, const CW_Fit_Request& request,
                           LSQ_State_Vector_Type& vs);
+
+// The time-of-flight run on the model of tof_peak_model.h, by the same steps and rules (the
+// request's lambdas are not used; TOF_Fit().d2tof must be set). The state has 6 + nb + 6 np
+// parameters.
+CW_Fit_Outcome Run_TOF_Fit(const quellix::patterns::Diffraction_Pattern& pattern, const CW_Fit_Request& request,
+                           LSQ_State_Vector_Type& vs);
 
 }  // namespace vistrell

@@ -207,6 +207,37 @@ bool Read_Peak_Fit_File(const std::string& path, std::string& message) {
   return true;
 }
 
+namespace {
+void Name_Parameters(LSQ_State_Vector_Type& vs, int nb, int np, const std::vector<const char*>& globals,
+                     const std::vector<const char*>& per_peak) {
+  const std::size_t capacity = vs.par_name.size();
+  for (auto& name : vs.par_name) name.clear();
+  std::size_t p = 0;
+  auto put = [&](const std::string& name) {
+    if (p < capacity) vs.par_name[p] = name;
+    ++p;
+  };
+  for (const char* g : globals) put(g);
+  // The number takes as many digits as it needs (I1, I2, I3).
+  for (int k = 1; k <= nb; ++k) put("background_" + std::to_string(k));
+  for (int m = 1; m <= np; ++m)
+    for (const char* n : per_peak) put(n + std::to_string(m));
+}
+}  // namespace
+
+void Name_CW_Fit_Parameters(LSQ_State_Vector_Type& vs, int nb, int np) {
+  Name_Parameters(vs, nb, np,
+                  {"Ka2/Ka1-ratio", "Asym-1(S_L)", "Asym-2(D_L)", "U-Caglioti", "V-Caglioti", "W-Caglioti", "Z-parameter",
+                   "Eta0-PV", "X-PV"},
+                  {"Bragg_Pos_", "Intensity_", "Shf_Gamma_", "Shf_EtaPV_"});
+}
+
+void Name_TOF_Fit_Parameters(LSQ_State_Vector_Type& vs, int nb, int np) {
+  Name_Parameters(vs, nb, np,
+                  {"Global-alpha", "Global-beta", "Global-Sig-2", "Global-Sig-1", "Global-Sig-0", "Global-eta"},
+                  {"TOF___Pos_", "Intensity_", "Shf_Sigma_", "Shf_Alpha_", "Shf__Beta_", "Shf___Eta_"});
+}
+
 std::string TOF_Peak_Fit_File_Name(const std::string& reference) {
   const std::string base = Base_Name(reference);
   std::string candidate = base + ".pik";

@@ -59,6 +59,12 @@ void Read_Next_Data_Line(int unit, std::string& line, bool& found);
 std::string TOF_Peak_Fit_File_Name(const std::string& reference);
 std::string CW_Peak_Fit_File_Name(const std::string& reference);
 
+// Parameter names of the states of the two fits for nb background points and np fitted peaks:
+// every name blanked first, then the globals, "background_" k and the peak names with their
+// number (n_par is not changed).
+void Name_CW_Fit_Parameters(LSQ_State_Vector_Type& vs, int nb, int np);
+void Name_TOF_Fit_Parameters(LSQ_State_Vector_Type& vs, int nb, int np);
+
 // Write the file from the state `vs` (parameter order of the fits) with the final Chi2; the
 // name written, or empty when the file could not be created.
 std::string Write_CW_Peak_Fit_File(const LSQ_State_Vector_Type& vs, float chi2, const std::string& reference,

@@ -139,18 +139,33 @@ void Show_Found_Reflections(int n, const Found_Indices& idx) {
   kit::WDialogPutString(1264, s.Clipboard_Text);
 }
 
-void MouseMovement_Plot() {
-  Plotter_State& s = State();
-  const int type = s.Event_Type, button = s.Event_Message.Command_Value;
-  // The pointer in window units, from its pixels in the drawing area.
+void Pointer_Position(float& gx, float& gy, float& x, float& y) {
+  const Plotter_State& s = State();
   kit::Window_Select(0);
   Window_Units();
   const float width = static_cast<float>(std::max(1, kit::Window_Info(1)));
   const float height = static_cast<float>(std::max(1, kit::Window_Info(2)));
-  const float gx = s.Win_Xmin + static_cast<float>(s.Event_Message.Pixel_X) / width * (s.Win_Xmax - s.Win_Xmin);
-  const float gy = s.Win_Ymax - static_cast<float>(s.Event_Message.Pixel_Y) / height * (s.Win_Ymax - s.Win_Ymin);
-  float x = 0, y = 0;
+  gx = s.Win_Xmin + static_cast<float>(s.Event_Message.Pixel_X) / width * (s.Win_Xmax - s.Win_Xmin);
+  gy = s.Win_Ymax - static_cast<float>(s.Event_Message.Pixel_Y) / height * (s.Win_Ymax - s.Win_Ymin);
   To_Plot(gx, gy, x, y);
+}
+
+void Window_To_Plot(float gx, float gy, float& x, float& y) { To_Plot(gx, gy, x, y); }
+
+void Plot_To_Window(float x, float y, float& gx, float& gy) {
+  const Plotter_State& s = State();
+  const float fx = s.Plot_Frame_Left + (x - s.X_Units_Min) / (s.X_Units_Max - s.X_Units_Min) * (s.Plot_Frame_Right - s.Plot_Frame_Left);
+  const float fy = s.Plot_Frame_Bottom + (y - s.Y_Units_Min) / (s.Y_Units_Max - s.Y_Units_Min) * (s.Plot_Frame_Top - s.Plot_Frame_Bottom);
+  gx = s.Win_Xmin + fx * (s.Win_Xmax - s.Win_Xmin);
+  gy = s.Win_Ymin + fy * (s.Win_Ymax - s.Win_Ymin);
+}
+
+void MouseMovement_Plot() {
+  Plotter_State& s = State();
+  const int type = s.Event_Type, button = s.Event_Message.Command_Value;
+  // The pointer in window units, from its pixels in the drawing area.
+  float gx = 0, gy = 0, x = 0, y = 0;
+  Pointer_Position(gx, gy, x, y);
   if (type == kit::Mouse_Move) {
     Read_Out(x, y);
     if (s.Rubber_Band_State == 1) {

@@ -32,6 +32,8 @@ struct Root_Operations {
   // The mouse behaviours by mode.
   std::function<void()> mouse_plot, mouse_drag, mouse_excluded_regions, mouse_offset, mouse_scale_x, mouse_scale_y,
       mouse_contour, mouse_view_angles;
+  // The region dialog of several profiles (limits, error flag, message; "Cancelled" possible).
+  std::function<void(float low, float high, bool& error, std::string& message)> add_excluded_region;
   // The profile dialogs of scaling Y, scaling X and offset/align: the error flag (message set,
   // "Cancelled" when the user gave up); pivot set when a pivot point is wanted.
   using Profile_Dialog = std::function<bool(bool& pivot, std::vector<int>& selected, std::string& message)>;

@@ -232,6 +232,8 @@ TEST_F(Lunmaris_Window, Level_Limit_Layer_And_Plane_Dialogs) {
   std::string limits_box, plane_box;
   int sum_count = 0;
   std::array<float, 2> xlim{};
+  int level_one = -1;
+  std::string settings_question;
   kt::Script_Begin();
   kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Levels); });
   kt::Script_Step([] {
@@ -292,9 +294,28 @@ TEST_F(Lunmaris_Window, Level_Limit_Layer_And_Plane_Dialogs) {
     plane_box = kt::Box_Text();
     kt::Answer_Box(1);
   });
-  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Leave_Map); });
+  // The second colour set, chosen from the Level Density dialog, and saved at exit.
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Levels); });
+  kt::Script_Step([] { kt::Press_Button(Level_Density_Dialog, Colours_Button); });
+  kt::Script_Step([] {
+    kt::Click_Check_Box(Level_Colours_Dialog, 1221);
+    kt::Press_Button(Level_Colours_Dialog, 1);
+  });
+  kt::Script_Step([] { kt::Press_Button(Level_Density_Dialog, 2); });
+  kt::Script_Step([&] {
+    level_one = kit::Palette_Get(197);
+    kt::Choose_Menu(0, Cmd_Leave_Map);
+  });
   kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Quit); });
+  kt::Script_Step([&] {
+    settings_question = kt::Box_Text();
+    kt::Answer_Box(1);
+  });
   EXPECT_EQ(Run({(dir_ / "cube.map").string()}), 0);
+  EXPECT_EQ(level_one, 68 + 256 * 120 + 65536 * 57);
+  EXPECT_EQ(settings_question, "Do you want to save the present settings?");
+  const std::string saved = quellix::testing_support::Read_Text_File(dir_ / "home" / ".tvs" / "lunmaris.set");
+  EXPECT_NE(saved.find("!---- Levels ----!\n  2\n"), std::string::npos) << saved;
   ASSERT_GT(sigma, 0);
   EXPECT_NEAR(sigma_range[0], 1 * sigma, 1e-5);
   EXPECT_NEAR(sigma_range[1], 3 * sigma, 1e-5);
@@ -351,6 +372,110 @@ TEST_F(Lunmaris_Window, Input_Dialog_Title_Cell_Space_Group_And_Save) {
   EXPECT_NE(text.find(" Spgr P 1 21/C 1"), std::string::npos);
   EXPECT_NE(text.find(" Title  Fe-O test structure in P 21 21 21"), std::string::npos);
   EXPECT_NE(text.find(" File fou p212121.fou\n"), std::string::npos);
+}
+
+TEST_F(Lunmaris_Window, Relief_Isosurface_Mouse_Direction_And_Animation) {
+  std::ofstream map(dir_ / "column.map");
+  map << "Column test\nColumn test map\nCELL 5 6 7 90 90 90\nSPGR P 1\nGRID 6 6 4 0 5 0 5 0 3\nDENSITY_MAP\n";
+  for (int k = 0; k < 4; ++k)
+    for (int j = 0; j < 6; ++j)
+      for (int i = 0; i < 6; ++i) map << 10 - 3 * (std::abs(i - 3) + std::abs(j - 3)) + k << "\n";
+  map.close();
+  float azimuth = 0;
+  bool pointer_enabled = true, direction_enabled_iso = true, direction_enabled_after = false;
+  int count = 0, drawn = 0, animated = 0, direction = 0;
+  float turned = 1;
+  std::string read_out, outside;
+  kt::Script_Begin();
+  // The pointer read-out in the contour view: the density under the pointer at x = 0.5, y = 0.5.
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Pointer); });
+  kt::Script_Step([] {
+    const auto p = Pixel_Of(0.5, 0.5);
+    kt::Mouse_Move(0, p[0], p[1]);
+  });
+  kt::Script_Step([&] {
+    read_out = kit::Status_Bar_Get(1);
+    kt::Mouse_Move(0, 2, 80);
+  });
+  kt::Script_Step([&] {
+    outside = kit::Status_Bar_Get(1);
+    kt::Choose_Menu(0, Cmd_Pointer);
+  });
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Contour_3D); });
+  kt::Script_Step([] { kt::Mouse_Press(0, 200, 200, kit::Left_Button); });
+  kt::Script_Step([] { kt::Mouse_Move(0, 230, 200, kit::Left_Bit); });
+  kt::Script_Step([&] {
+    azimuth = View.View_Azimuth;
+    pointer_enabled = kt::Toolbar_Button_Enabled(0, Cmd_Pointer);
+    kt::Mouse_Release(0, 230, 200, kit::Left_Button);
+    kt::Choose_Menu(0, Cmd_Isosurface);
+  });
+  kt::Script_Step([&] {
+    count = View.Isosurface_Count;
+    direction_enabled_iso = kt::Toolbar_Button_Enabled(0, Cmd_Direction);
+    for (int y = 80; y < kit::Window_Info(2); y += 3)
+      for (int x = 0; x < kit::Window_Info(1); x += 3) drawn += kt::Pixel(0, x, y) != View.Background_Colour;
+    kt::Save_Screen_Picture(0, (pictures_ / "lunmaris_isosurface_view.png").string(), false);
+    kt::Mouse_Press(0, 300, 300, kit::Left_Button);
+  });
+  kt::Script_Step([] { kt::Mouse_Move(0, 340, 300, kit::Left_Bit); });
+  kt::Script_Step([&] {
+    turned = View.Isosurface_Axes[0][0];
+    kt::Mouse_Release(0, 340, 300, kit::Left_Button);
+    kt::Choose_Menu(0, Cmd_Contour_2D);
+  });
+  kt::Script_Step([&] {
+    direction_enabled_after = kt::Toolbar_Button_Enabled(0, Cmd_Direction);
+    kt::Choose_Menu(0, Cmd_Direction);
+  });
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Animate); });
+  kt::Script_Step([&] {
+    direction = View.Section_Direction;
+    animated = View.Section_Index[0];
+    kt::Choose_Menu(0, Cmd_Leave_Map);
+  });
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Quit); });
+  EXPECT_EQ(Run({(dir_ / "column.map").string()}), 0);
+  // x = 0.5, y = 0.5 is grid point (4, 4) of layer 1, density 10; the pointer lands within a
+  // pixel of it, where the density falls by 3 per grid step of 1/6.
+  ASSERT_EQ(read_out.size(), 80u);
+  EXPECT_EQ(read_out.rfind("X:", 0), 0u) << read_out;
+  const double x = std::stod(read_out.substr(2, 7)), y = std::stod(read_out.substr(14, 7)),
+               z = std::stod(read_out.substr(26, 7)), density = std::stod(read_out.substr(44, 9));
+  EXPECT_NEAR(x, 0.5, 0.005);
+  EXPECT_NEAR(y, 0.5, 0.005);
+  EXPECT_EQ(z, 0.0);
+  EXPECT_NEAR(density, 10 - 18 * (std::fabs(x - 0.5) + std::fabs(y - 0.5)), 0.01);
+  EXPECT_EQ(outside.rfind(" Layer Z:   1/  5", 0), 0u) << outside;
+  EXPECT_FLOAT_EQ(azimuth, -89);
+  EXPECT_FALSE(pointer_enabled);
+  EXPECT_GT(count, 10);
+  EXPECT_FALSE(direction_enabled_iso);
+  EXPECT_GT(drawn, 50);
+  EXPECT_LT(turned, 1.0f - 1e-6f);  // the axes turned about y with the drag
+  EXPECT_TRUE(direction_enabled_after);
+  EXPECT_EQ(direction, 2);
+  EXPECT_EQ(animated, 7);
+}
+
+TEST_F(Lunmaris_Window, The_Browser_Of_The_Settings_Gets_The_Help_Page_As_One_Argument) {
+  const fs::path suite = dir_ / "my suite";
+  fs::create_directories(suite / "Html");
+  ::setenv("TARNVALE", suite.c_str(), 1);
+  fs::create_directories(dir_ / "home" / ".tvs");
+  std::ofstream settings(dir_ / "home" / ".tvs" / "lunmaris.set");
+  settings << "!---- Background /Foreground ----!\n 0 16777215\n!---- Levels ----!\n  1\n";
+  for (int level = 1; level <= 20; ++level) settings << "    0    1\n";
+  settings << "!---- Browser for Linux version ----!\n  Browser = /usr/bin/touch\n \n";
+  settings.close();
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Help); });
+  kt::Script_Step([] { kt::Idle(800); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Quit); });
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(State.Browser, "/usr/bin/touch");
+  // The page's path holds a blank: one argument made one file.
+  EXPECT_TRUE(fs::exists(suite / "Html" / "fourier.html"));
 }
 
 TEST_F(Lunmaris_Window, Runs_As_A_Process) {

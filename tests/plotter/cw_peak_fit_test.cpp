@@ -140,3 +140,47 @@ TEST(CW_Fit_Run, WithoutConvergenceTheUserIsAskedWhetherToContinue) {
 }
 
 }  // namespace
+
+namespace {
+
+// One time-of-flight peak at 10 000 on a background 100 -> 120; variances in sigma, one of them 0.
+TEST(TOF_Fit_Run, ASimulatedPeakComesBackAndAZeroVarianceGetsSigmaTen) {
+  TOF_Fit_Model& f = TOF_Fit();
+  f.d2tof = 5000.0f;
+  f.bkg_x = {9800.0f, 10200.0f};
+  LSQ_State_Vector_Type truth;
+  const float values[] = {0.05f, 0.02f, 20.0f, 30.0f, 4.0f, 0.0f, 100.0f, 120.0f, 10000.0f, 5000.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  truth.n_par = 14;
+  for (int p = 0; p < 14; ++p) truth.value[static_cast<std::size_t>(p)] = values[p];
+  Diffraction_Pattern pattern;
+  for (int i = 0; i <= 800; ++i) {
+    const float x = 9800.0f + 0.5f * static_cast<float>(i);
+    float y = 0.0f;
+    Calc_TOF_Profile_Point(i + 1, x, y, truth);
+    pattern.x.push_back(x);
+    pattern.y.push_back(y);
+    pattern.sigma.push_back(y);
+  }
+  pattern.n_points = 801;
+  pattern.sigma[400] = 0.0f;
+  CW_Fit_Request request;
+  request.x_ini = 9800.0f;
+  request.x_fin = 10200.0f;
+  request.bkg_x = {9800.0f, 10200.0f};
+  request.n_cycles = 300;
+  LSQ_State_Vector_Type vs = truth;
+  for (int p : {6, 7, 8, 9}) vs.code[static_cast<std::size_t>(p)] = 1;
+  vs.value[8] = 10004.0f;
+  vs.value[9] = 3500.0f;
+  const CW_Fit_Outcome out = Run_TOF_Fit(pattern, request, vs);
+  ASSERT_TRUE(out.fitted) << out.message;
+  EXPECT_NEAR(vs.value[8], 10000.0f, 0.05f);
+  EXPECT_NEAR(vs.value[9], 5000.0f, 5.0f);
+  EXPECT_FLOAT_EQ(TOF_Fit().sigma[399], 10.0f);  // pattern point 401
+  EXPECT_EQ(out.calc.front(), pattern.y.front());
+  // No refined parameter: refused before the fit.
+  for (int p = 0; p < 14; ++p) vs.code[static_cast<std::size_t>(p)] = 0;
+  EXPECT_EQ(Run_TOF_Fit(pattern, request, vs).message, Too_Few_Points_Message);
+}
+
+}  // namespace

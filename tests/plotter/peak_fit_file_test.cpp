@@ -197,3 +197,25 @@ TEST_F(Peak_Fit_File, CommentsFormLineAndControlDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FitParameterNames, GlobalsBackgroundPointsAndNumberedPeaks) {
+  LSQ_State_Vector_Type vs;
+  vs.par_name[50] = "left over";
+  Name_CW_Fit_Parameters(vs, 12, 103);
+  EXPECT_EQ(vs.par_name[0], "Ka2/Ka1-ratio");
+  EXPECT_EQ(vs.par_name[8], "X-PV");
+  EXPECT_EQ(vs.par_name[9 + 6], "background_7");
+  EXPECT_EQ(vs.par_name[9 + 11], "background_12");
+  EXPECT_EQ(vs.par_name[9 + 12 + 4 * 102], "Bragg_Pos_103");
+  EXPECT_EQ(vs.par_name[9 + 12 + 4 * 102 + 3], "Shf_EtaPV_103");
+  EXPECT_EQ(vs.par_name[9 + 12 + 4 * 103], "");
+  Name_TOF_Fit_Parameters(vs, 120, 12);
+  EXPECT_EQ(vs.par_name[5], "Global-eta");
+  EXPECT_EQ(vs.par_name[6 + 119], "background_120");
+  EXPECT_EQ(vs.par_name[6 + 120 + 6 * 11 + 5], "Shf___Eta_12");
+  EXPECT_EQ(vs.par_name[6 + 120 + 6 * 12], "");
+}
+
+}  // namespace

@@ -210,3 +210,88 @@ TEST_F(Mouse_Plot_Test, CalculationClickInsertsAPeak) {
   EXPECT_FLOAT_EQ(s.X_Plot_Min, s.X_Data_Min);
   EXPECT_FLOAT_EQ(s.Y_Plot_Max, s.Y_Data_Max + 0.05f * (s.Y_Data_Max - s.Y_Data_Min));
 }
+
+TEST_F(Mouse_Plot_Test, PanAndThreeDViewDrags) {
+  Load(2, false);
+  Plotter_State& s = State();
+  s.Event_Type = kit::Menu_Select;
+  s.Event_Message.Command_Value = 40105;  // shift all profiles graphically
+  Ihand_WinRoot();
+  ASSERT_EQ(s.MoveMode, 1);
+  const float x0 = s.X_Plot_Min, w = s.X_Plot_Max - s.X_Plot_Min;
+  Press(Px(15.0f), Py(250.0f));
+  Move(Px(14.0f), Py(250.0f), 1);  // the data follow at half the pointer's speed
+  EXPECT_NEAR(s.X_Plot_Min, x0 + 0.5f, 0.03f);
+  EXPECT_NEAR(s.X_Plot_Max - s.X_Plot_Min, w, 1e-3f);
+  Release(Px(14.0f), Py(250.0f));
+  Press(Px(14.0f), Py(250.0f), 3);  // button 3 ends the mode
+  EXPECT_EQ(s.MoveMode, 0);
+
+  s.Event_Type = kit::Menu_Select;
+  s.Event_Message.Command_Value = 40028;  // the 3-D graph
+  Ihand_WinRoot();
+  ASSERT_EQ(s.Plot_Mode, "graph3d");
+  Press(600, 400);
+  Move(650, 400, 1);  // right: rotation up; not up: elevation down
+  EXPECT_EQ(s.View_Rotation, 1.0f);
+  EXPECT_EQ(s.View_Elevation, 21.0f);
+  Move(650, 300, 1);  // purely up: rotation down, elevation up
+  EXPECT_EQ(s.View_Rotation, 0.0f);
+  EXPECT_EQ(s.View_Elevation, 22.0f);
+  Release(650, 300);
+  Move(700, 300);
+  EXPECT_EQ(s.View_Rotation, 0.0f);
+}
+
+TEST_F(Mouse_Plot_Test, ExcludedRegionShiftAndScalingGestures) {
+  Load(1, false);
+  Plotter_State& s = State();
+  // Excluded region: the band from 12 to 14 becomes a region of the only profile.
+  s.MoveMode = 2;
+  Press(Px(12.0f), Py(250.0f));
+  Move(Px(14.0f), Py(250.0f), 1);
+  Release(Px(14.0f), Py(250.0f));
+  ASSERT_EQ(s.Prf_Profiles[1].n_excl, 1);
+  EXPECT_NEAR(s.Prf_Profiles[1].excl_min[0], 12.0f, 0.03f);
+  EXPECT_NEAR(s.Prf_Profiles[1].excl_max[0], 14.0f, 0.03f);
+  EXPECT_EQ(s.MoveMode, 0);
+
+  // Shift of the selected profile by the arrow, after the confirmation.
+  s.MoveMode = 3;
+  s.Selected_Profiles = {1};
+  std::string asked;
+  Move(Px(15.0f), Py(200.0f));
+  Press(Px(15.0f), Py(200.0f));
+  Move(Px(16.0f), Py(250.0f), 1);
+  kt::Script_Begin([] {});
+  kt::Script_Step([&] {
+    asked = kt::Box_Text();
+    kt::Answer_Box(1);
+  });
+  Release(Px(16.0f), Py(250.0f));
+  kt::Script_End();
+  EXPECT_EQ(asked.substr(0, 39), "The following profiles will be shift to");
+  EXPECT_NEAR(s.PAT[1].x[0], 11.0f, 0.03f);
+  EXPECT_NEAR(s.PAT[1].y[0], 150.0f, 1.5f);
+
+  // Scaling X: a reference click, then a drag from 16 to 18 and Yes: x times 18/16.
+  Load(1, false);
+  s.MoveMode = 5;
+  s.Selected_Profiles = {1};
+  Move(Px(16.0f), Py(200.0f));
+  Press(Px(16.0f), Py(200.0f));
+  Release(Px(16.0f), Py(200.0f));
+  ASSERT_TRUE(s.Scale_X_State.reference_set);
+  Press(Px(16.0f), Py(200.0f));
+  Move(Px(18.0f), Py(220.0f), 1);
+  kt::Script_Begin([] {});
+  kt::Script_Step([&] {
+    asked = kt::Box_Text();
+    kt::Answer_Box(1);
+  });
+  Release(Px(18.0f), Py(220.0f));
+  kt::Script_End();
+  EXPECT_NE(asked.find("X' = 1.12"), std::string::npos) << asked;
+  EXPECT_NEAR(s.PAT[1].x[20], 20.0f * 18.0f / 16.0f, 0.1f);
+  EXPECT_EQ(s.MoveMode, 0);
+}

@@ -401,3 +401,55 @@ TEST(StavelProfileFile, AverageCellFromTheStackingVectors) {
   EXPECT_TRUE(screen.Has(" => The average cell is:"));
   Average = Average_Settings();
 }
+
+TEST(StavelModelFunction, FullEvaluationsListImprovementsAndReportsListTheLastValues) {
+  stavel_test::Build_Two_Layer_Model();
+  ASSERT_TRUE(stavel_test::Prepare_Model());
+  Reset_Layer_Stack_Model();
+  Reset_Observed_Data();
+  Reset_Fit_State();
+  Experimental = Experimental_Settings();
+  stavel::Run = Run_Settings();
+  stavel::Run.th2_min_deg = 20.0f, stavel::Run.d_theta_deg = 0.1f;
+  Eng.th2_min = 20.0 * Eng.deg2rad, Eng.th2_max = 40.0 * Eng.deg2rad, Eng.d_theta = 0.05 * Eng.deg2rad;
+  Eng.n_points = 201;
+  Eng.broad_type = 0;
+  Observed.exp_pattern = Pattern(201, 20.0f, 0.1f, 50.0f);
+  Model.n_occ = 1;
+  Model.occ_name[1] = "Scale_Factor";
+  Model.occ_code[1] = 1;
+  Model.occ_mult_eng[1] = 1.0f;
+  Model.occ_val[1] = Model.par_val[1] = 1.0f;
+  Codes.n_par = 1;
+  std::ostringstream listing;
+  Fit.listing = &listing;
+  Fit.nprint = -1;  // the listing lines go to the screen too
+  Fit.x_prev[1] = 1.0f;
+  stavel_test::Screen_Capture screen;
+  std::vector<float> fvec(201, 0.0f);
+  int iflag = 1;
+  LM_Model_Function(201, 1, std::vector<float>{1.0f}, fvec, iflag);
+  ASSERT_EQ(iflag, 1);
+  EXPECT_EQ(Eng.n_calls, 1);
+  const float chi2_first = Fit.chi2_cur;
+  // The same point again: the same chi-square, nothing listed.
+  LM_Model_Function(201, 1, std::vector<float>{1.0f}, fvec, iflag);
+  EXPECT_FLOAT_EQ(Fit.chi2_cur, chi2_first);
+  // A Jacobian point moves neither the previous vector nor the count.
+  iflag = 2;
+  LM_Model_Function(201, 1, std::vector<float>{1.5f}, fvec, iflag);
+  EXPECT_EQ(Eng.n_calls, 2);
+  EXPECT_FLOAT_EQ(Fit.x_prev[1], 1.0f);
+  EXPECT_FLOAT_EQ(Fit.new_val[1], 1.5f);
+  iflag = 0;
+  LM_Model_Function(201, 1, std::vector<float>{1.5f}, fvec, iflag);
+  const std::string text = listing.str();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5) << text;  // one improvement: 3 rules/heads, 1 state, 1 iteration
+  EXPECT_NE(text.find(" State(  1):  Scale_Factor               1.00000       1.00000       1.00000       0.00000    1"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find(" => Iteration    0   R-Factor = "), std::string::npos);
+  EXPECT_TRUE(screen.Has(" State(  1):  Scale_Factor"));
+  EXPECT_TRUE(screen.Has("  ->  Scale_Factor               1.50000")) << screen.All();
+  Fit.listing = nullptr;
+}

@@ -230,3 +230,38 @@ TEST(StavelRefinement, ShippedRefinementExample) {
   EXPECT_TRUE(fs::exists(dir / "fcc_faults_fit1.prf"));
   EXPECT_TRUE(fs::exists(dir / "fcc_faults_fit_new.flts"));
 }
+
+TEST(StavelRefinement, BackgroundPatternSharesCloseTheRun) {
+  const fs::path dir = Fresh_Folder("fit_shares");
+  Simulate(dir);
+  std::ofstream(dir / "flat.bgr") << "30 10\n110 10\n";
+  {
+    std::ofstream pat(dir / "other.pat");
+    pat << "40 0.05 56\n";
+    for (int i = 0; i < 321; ++i) pat << 5.0 << (i % 10 == 9 ? "\n" : " ");
+    std::ofstream hkl(dir / "other.hkl");
+    hkl << "h k l\nof the other phase\n\n  1 0 0  6  2.0  45.0\n  1 1 0  12  1.5  50.0\n";
+  }
+  std::ofstream(dir / "fit.flts") << Fit_File("0.15", "0", "0.02 -0.01 0.01", "0 0 0", Plain_Atom,
+                                                "FILE obs.dat 3000 11\nFFORMAT FREE\nBGRINTER flat.bgr\nBGRNUM 1\n"
+                                                "BGRPATT other.pat 2.0 21 other.hkl");
+  ASSERT_EQ(Run_Stavel(dir, {"fit.flts"}), 0) << Read_File(dir / "screen.txt");
+  const std::string screen = Read_File(dir / "screen.txt");
+  const std::size_t main = screen.find(" => Percentage area of Main Phase: ");
+  ASSERT_NE(main, std::string::npos) << screen;
+  const double main_pct = std::stod(screen.substr(main + 36, 8));
+  const std::size_t other = screen.find("        \"       \"    of Phase # 1: ");
+  ASSERT_NE(other, std::string::npos);
+  const double other_pct = std::stod(screen.substr(other + 36, 8));
+  EXPECT_NEAR(main_pct + other_pct, 100.0, 0.01);
+  EXPECT_GT(main_pct, 50.0);
+  EXPECT_NE(Read_File(dir / "fit.out").find(" => Percentage area of Main Phase: "), std::string::npos);
+  // The profile file marks the other phase's two reflections.
+  std::ifstream prf(dir / "fit.prf");
+  std::string line;
+  std::getline(prf, line);
+  std::getline(prf, line);
+  EXPECT_EQ(line.substr(0, 3), "  2");
+  std::getline(prf, line);
+  EXPECT_EQ(line, "     0     2     0     0     0");
+}

@@ -120,7 +120,7 @@ void Close_Scene() {
   // The scene is empty now: without a name a later Save asks for one instead of writing the
   // empty scene over the file.
   S().file_name.clear();
-  Show_File_Name("");
+  Refresh_All_Dialogs();
 }
 
 void Export_Graphics() {

@@ -1,0 +1,101 @@
+#include "model_operations.h"
+
+#include <algorithm>
+
+#include "data/resolution_file.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "shell/pattern_operations.h"
+#include "shell/run_arrays.h"
+#include "shell/shell_state.h"
+
+namespace tarnvale::editor {
+
+namespace {
+
+// Every per-pattern value of slot from copied into slot to (the run arrays aside).
+void Copy_Pattern_Slot(int from, int to) {
+  const auto f = static_cast<std::size_t>(from), t = static_cast<std::size_t>(to);
+  PCR_Patterns[t] = PCR_Patterns[f];
+  PCR.Pattern_Refined[t] = PCR.Pattern_Refined[f];
+  PCR.W_PAT[t] = PCR.W_PAT[f];
+  Data_File(to) = Data_File(from);
+  Data_Ext(to) = Data_Ext(from);
+  Resolution_File(to) = Resolution_File(from);
+  Use_Data_File_Name[t] = Use_Data_File_Name[f];
+  IRF[t] = IRF[f];
+  for (PCR_Phase_Type& ph : PCR_Phases) {
+    for (auto* field : {&ph.Contrib, &ph.Irf, &ph.Npr, &ph.Jtyp, &ph.Nsp_Ref, &ph.Ph_Shift, &ph.Num_ScaleFact, &ph.naxes,
+                        &ph.N_Int_steps})
+      (*field)[t] = (*field)[f];
+    for (auto* field : {&ph.DLIM, &ph.Brind, &ph.Rmua, &ph.Rmub, &ph.Rmuc}) (*field)[t] = (*field)[f];
+    ph.Hkl_File[t] = ph.Hkl_File[f];
+    for (int i = 0; i <= ph.Pref_hkl.n1; ++i) ph.Pref_hkl(i, to) = ph.Pref_hkl(i, from);
+    for (int i = 0; i <= ph.Cell_Pattern.n1; ++i) ph.Cell_Pattern(i, to) = ph.Cell_Pattern(i, from);
+    for (Model_Table<float>* table : {&ph.PAR, &ph.PAR_Code, &ph.PAR_Aux})
+      std::copy_n(&(*table)(0, from), table->n1 + 1, &(*table)(0, to));
+  }
+  if (Sp_Ref_Hkl.allocated && from <= Sp_Ref_Hkl.patterns && to <= Sp_Ref_Hkl.patterns)
+    for (int ph = 1; ph <= Sp_Ref_Hkl.phases; ++ph)
+      for (int r = 1; r <= Sp_Ref_Hkl.rows; ++r) Sp_Ref_Hkl(r, ph, to) = Sp_Ref_Hkl(r, ph, from);
+}
+
+}  // namespace
+
+void Reset_Pattern_Slot(int p) {
+  if (p < 1 || p > PCR_Max_Patterns) return;
+  const auto s = static_cast<std::size_t>(p);
+  PCR_Patterns[s] = PCR_Pattern_Type{};
+  PCR.Pattern_Refined[s] = 0;
+  PCR.W_PAT[s] = 1.0f;
+  Data_File(p).clear();
+  Data_Ext(p).clear();
+  Resolution_File(p).clear();
+  Use_Data_File_Name[s] = false;
+  IRF[s] = IRF_Type{};
+  for (PCR_Phase_Type& ph : PCR_Phases) {
+    for (auto* field : {&ph.Contrib, &ph.Irf, &ph.Npr, &ph.Jtyp, &ph.Nsp_Ref, &ph.Ph_Shift, &ph.Num_ScaleFact, &ph.naxes,
+                        &ph.N_Int_steps})
+      (*field)[s] = 0;
+    for (auto* field : {&ph.DLIM, &ph.Brind, &ph.Rmua, &ph.Rmub, &ph.Rmuc}) (*field)[s] = 0.0f;
+    ph.Hkl_File[s].clear();
+    for (int i = 0; i <= ph.Pref_hkl.n1; ++i) ph.Pref_hkl(i, p) = std::array<float, 5>{};
+    for (int i = 0; i <= ph.Cell_Pattern.n1; ++i) ph.Cell_Pattern(i, p) = 0.0f;
+    for (Model_Table<float>* table : {&ph.PAR, &ph.PAR_Code, &ph.PAR_Aux}) std::fill_n(&(*table)(0, p), table->n1 + 1, 0.0f);
+  }
+  if (Sp_Ref_Hkl.allocated && p <= Sp_Ref_Hkl.patterns)
+    for (int ph = 1; ph <= Sp_Ref_Hkl.phases; ++ph)
+      for (int r = 1; r <= Sp_Ref_Hkl.rows; ++r) Sp_Ref_Hkl(r, ph, p) = std::array<int, 4>{};
+  if (p == 1) {
+    // The first slot's defaults: the copper wavelengths and the starting profile of phase 1.
+    PCR_Pattern_Type& first = PCR_Patterns[1];
+    first.Lambda1 = 1.54056f;
+    first.Lambda2 = 1.54439f;
+    first.Ratio[1] = 1.0f;
+    first.Ratio[2] = 0.5f;
+    PAR(1, 1, 1) = 0.001f;
+    PAR(1, 3, 1) = 0.004133f;
+    PAR(1, 4, 1) = -0.007618f;
+    PAR(1, 5, 1) = 0.006255f;
+    PAR(1, 15, 1) = 0.018961f;
+  }
+}
+
+bool Delete_Pattern(int& n) {
+  const int np = PCR.NPATT;
+  if (n < 1 || n >= np || np > PCR_Max_Patterns) return false;
+  if (Arrays_Allocated && !Decrease_Patterns(n)) return false;
+  for (int p = n; p < np; ++p) Copy_Pattern_Slot(p + 1, p);
+  Reset_Pattern_Slot(np);
+  return true;
+}
+
+bool Add_Pattern_Slot() {
+  if (PCR.NPATT >= PCR_Max_Patterns) return false;
+  // The run arrays always hold a first pattern.
+  if (Arrays_Allocated && PCR.NPATT >= 1 && !Increase_Patterns()) return false;
+  Reset_Pattern_Slot(PCR.NPATT + 1);
+  return true;
+}
+
+}  // namespace tarnvale::editor

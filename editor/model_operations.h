@@ -1,0 +1,22 @@
+// Operations of the editor on the patterns of the whole control-file model: a pattern slot set
+// to the defaults a reset gives it, and a pattern removed by moving the following ones down.
+#pragma once
+
+namespace tarnvale::editor {
+
+// Pattern slot p (2..80) as a reset of the model leaves a slot never used: the pattern record,
+// its weight 1, refinement flag, file names and resolution record, and every phase's entries
+// for the pattern (contribution, profile kind, cells, profile values and their codes) cleared.
+void Reset_Pattern_Slot(int p);
+
+// Removes pattern n (1..NPATT - 1) from the model: every per-pattern value of the following
+// patterns, and their columns of the run arrays, move one slot down. NPATT is not changed (the
+// caller lowers it); the slot freed at the end is reset. False, model unchanged, when n is out
+// of range or the run arrays cannot be made.
+bool Delete_Pattern(int& n);
+
+// Room for one pattern more (slot NPATT + 1, reset); NPATT is not changed. False at the model's
+// limit or when the run arrays cannot be made.
+bool Add_Pattern_Slot();
+
+}  // namespace tarnvale::editor

@@ -1,0 +1,88 @@
+#include "patterns_dialog.h"
+
+#include <algorithm>
+#include <string>
+
+#include "dialog_fields.h"
+#include "model_operations.h"
+#include "pcr/pcr_model.h"
+#include "shell/pattern_operations.h"
+#include "shell/run_arrays.h"
+
+namespace tarnvale::editor {
+
+namespace {
+
+void Show(Patterns_Controls& c) {
+  const int n = PCR.NPATT;
+  // One digit each for the dialog's seven patterns; a model read with more shows its count whole.
+  c.Label = "Pattern: " + std::to_string(c.Current) + "/" + std::to_string(n);
+  if (c.Current >= 1) c.Weight = Field_Real_Text(PCR.W_PAT[static_cast<std::size_t>(c.Current)], Weight_Format);
+  c.First = c.Previous = c.Current > 1;
+  c.Next = c.Last = c.Current >= 1 && c.Current < n;
+  c.Delete = c.Current >= 1;
+  c.Pages = n >= 1 && c.Current >= 1;
+  c.Background = c.Pages && PCR.Cry == 0;
+  c.Weight_Enabled = c.Pages && !(n == 1 && PCR.Single_Pattern_Form);
+  c.Add = n < Dialog_Max_Patterns;
+}
+
+void Store_Weight(const Patterns_Controls& c) {
+  if (c.Current < 1 || !c.Weight_Enabled) return;
+  float& w = PCR.W_PAT[static_cast<std::size_t>(c.Current)];
+  float v = w;
+  if (Store_Field_Real(c.Weight, v, Weight_Format) && v >= 0.0f && v <= 1.0f) w = v;
+}
+
+}  // namespace
+
+Patterns_Controls Open_Patterns() {
+  Patterns_Controls c;
+  c.Current = PCR.NPATT > 0 ? 1 : 0;
+  c.Weight = "1.0000";
+  Show(c);
+  return c;
+}
+
+void Patterns_Step(Patterns_Controls& c, Patterns_Command command) {
+  const int n = PCR.NPATT;
+  if (command != Patterns_Command::Add) Store_Weight(c);
+  switch (command) {
+    case Patterns_Command::First: c.Current = std::min(1, n); break;
+    case Patterns_Command::Last: c.Current = n; break;
+    case Patterns_Command::Previous: c.Current = std::max(c.Current - 1, std::min(1, n)); break;
+    case Patterns_Command::Next: c.Current = std::min(c.Current + 1, n); break;
+    case Patterns_Command::Add:
+      Store_Weight(c);
+      // The dialog shows seven patterns; a model holding more keeps them as read.
+      if (n < Dialog_Max_Patterns && Add_Pattern_Slot()) {
+        PCR.NPATT = n + 1;
+        PCR.W_PAT[static_cast<std::size_t>(n + 1)] = 1.0f;
+        c.Current = n + 1;
+      } else {
+        c.Current = n;
+      }
+      break;
+    case Patterns_Command::Delete:
+      if (c.Current < 1) break;
+      if (c.Current == n) {
+        // The last pattern: its columns of the run arrays go, and its slot is reset so that a
+        // later Add does not bring its values back.
+        if (Arrays_Allocated && n >= 2) Decrease_Patterns(n);
+        Reset_Pattern_Slot(n);
+        PCR.NPATT = std::max(n - 1, 0);
+        c.Current = PCR.NPATT;
+      } else if (Delete_Pattern(c.Current)) {
+        PCR.NPATT = std::max(n - 1, 0);
+      }
+      break;
+  }
+  Show(c);
+}
+
+void Close_Patterns(const Patterns_Controls& c) {
+  Store_Weight(c);
+  if (PCR.NPATT != 1) PCR.Single_Pattern_Form = false;
+}
+
+}  // namespace tarnvale::editor
