@@ -138,6 +138,10 @@ def emit(name, values):
             print(f"{values[i, j]:.6f}")
 
 
+# The text export of direction 3 (z across, x down the lines) at layer 4 along y: the numpy slice
+# of the map closed by its first plane on each upper face, in the file's order (z outer, x inner).
+closed = np.pad(rho, ((0, 1), (0, 1), (0, 1)), mode="wrap")
+emit("asc_d3_i4", closed[:, 3, :])
 emit("grid_d1_i3", grid_section(1, 3, None, "all"))
 emit("grid_d2_sum_positive", grid_section(2, 1, [(0.0, 0.5)], "positive"))
 emit("grid_d3_sum_negative", grid_section(3, 1, [(0.1, 0.3), (0.6, 0.7)], "negative"))

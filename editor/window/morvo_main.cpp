@@ -23,8 +23,11 @@
 #include "window/background_dialogs_window.h"
 #include "window/calculation_template_window.h"
 #include "window/general_dialogs_window.h"
+#include "window/geometry_page_window.h"
 #include "window/irf_template_window.h"
 #include "window/morvo_resources.h"
+#include "window/patterns_dialog_window.h"
+#include "window/profile_data_window.h"
 #include "window/scattering_sets_window.h"
 #include "windows.h"
 
@@ -258,6 +261,9 @@ int Editor_Main(int argc, char** argv) {
   Register_IRF_Template_Dialog();
   Register_Background_Dialogs();
   Register_Scattering_Dialog();
+  Register_Patterns_Dialog();
+  Register_Geometry_Dialog();
+  Register_Profile_Dialog();
   Install_Window_Hooks();
   kit::Window_Spec spec;
   spec.Flags = kit::System_Menu | kit::Min_Button | kit::Status_Bar;
@@ -295,6 +301,9 @@ int Editor_Main(int argc, char** argv) {
           kit::WHelpFile(Editor.Help_Dir + "dialog_main.htm");
         } else if (message.Command_Value == Button_General) {
           Edit_General_Information();
+          Update_Status_Bar();
+        } else if (message.Command_Value == Button_Patterns) {
+          Edit_Patterns();
           Update_Status_Bar();
         } else {
           Show_Info("This dialog is not available in this build of the editor.");

@@ -69,6 +69,8 @@ void Show_Loaded_Map() {
 void Run_And_Show() {
   kit::WCursorShape(1);
   kit::Status_Bar_Text(1, "Fourier Program is running...");
+  kit::WDialogLoad(Running_Dialog);
+  kit::WDialogShow(-1, -1, 0, kit::Modeless);
   kit::Kit_Pump();
   State.Error_Flag = false;
   if (State.Input_Kind == 0) {
@@ -78,6 +80,7 @@ void Run_And_Show() {
     Run_Fourier_Program();
     if (State.Fourier_Done && !State.Error_Flag) Load_Density_Map();
   }
+  kit::WDialogUnload(Running_Dialog);
   kit::Status_Bar_Text(1, "");
   kit::WCursorShape(0);
   Show_File_In_Status();
@@ -139,6 +142,16 @@ void Print_Fourier_Files() {
 void Show_Help() {
   if (State.Suite_Dir.empty()) return;
   const std::string file = State.Suite_Dir + "/Html/fourier.html";
+  if (State.OS_Kind != "WIND" && !State.Browser.empty()) {
+    // The browser of the settings is started from an argument vector: its own words, then the
+    // page as one argument, never through a shell.
+    std::vector<std::string> argv = kit::Split_Command_Line(State.Browser);
+    if (!argv.empty()) {
+      argv.push_back(file);
+      kit::IOsCommand(argv, 0);
+      return;
+    }
+  }
   kit::WHelpFile(file);
 }
 

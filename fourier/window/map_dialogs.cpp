@@ -272,6 +272,9 @@ void Choose_Level_Colours() {
   kit::WDialogPutRadioButton(v.Level_Colour_Mode == 2 ? 1221 : v.Level_Colour_Mode == 3 ? 1242 : 1198);
   auto working = v.Custom_Level_RGB;
   bool edited = false;
+  auto paint = [&working](int k) { kit::WDialogColour(1222 + k, working[k][0] + 256 * working[k][1] + 65536 * working[k][2]); };
+  if (v.User_Colours_Defined)
+    for (int k = 0; k < 20; ++k) paint(k);
   for (;;) {
     kit::WDialogShow(-1, -1, 0, kit::Modal);
     const int exit = kit::Dialog_Info(kit::Exit_Button);
@@ -287,6 +290,7 @@ void Choose_Level_Colours() {
         edited = true;
       }
       kit::WDialogSelect(Level_Colours_Dialog);
+      paint(exit - 1222);
       continue;
     }
     if (exit == 1) {

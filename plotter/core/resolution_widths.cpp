@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cw_peak_model.h"
 #include "system/format_engine.h"
+#include "system/units.h"
+#include "strings/string_utilities.h"
 
 namespace vistrell {
 
@@ -93,6 +96,34 @@ std::string Resolution_Line(float two_theta, float h, float eta, float s_l, floa
   in.hl = h * q;
   const float hg = Find_Root_Brent(Gauss_Width_Residual, 0.0f, h, 1.0e-6f, bracketed);
   return quellix::system::Write_Format("(1X,F12.6,1X,4F12.6)", two_theta, hg, in.hl, s_l, d_l);
+}
+
+std::string Write_CW_Resolution_List(const std::string& base, int np, float s_l, float d_l) {
+  namespace sys = quellix::system;
+  const std::string name = base + "_pf.irf";
+  const bool exists = sys::File_Exists(name);
+  int unit = 0;
+  quellix::strings::Get_Free_Logical_Unit(unit);
+  if (unit < 0) return {};
+  sys::Open_Options options;
+  options.status = exists ? sys::File_Status::Old : sys::File_Status::New;
+  options.action = sys::File_Action::Write;
+  options.position = sys::File_Position::Append;
+  if (sys::Open_Unit(unit, name, options) != 0) return {};
+  int status = 0;
+  if (!exists) {
+    status = sys::Write_Record(unit, "! Resolution function (IRESO=8) : 2theta(deg.)   HG(deg.)   HL(deg.)   S_L   D_L");
+    if (status == 0)
+      status = sys::Write_Format_To_Unit(unit, "(5X,I3,A)", np, std::string("    <<<< Include number of points in the following list"));
+  }
+  const CW_Fit_Model& f = CW_Fit();
+  for (int j = 0; j < np && j < static_cast<int>(f.k1.size()) && status == 0; ++j) {
+    const auto& c = f.k1[static_cast<std::size_t>(j)];
+    status = sys::Write_Record(unit, Resolution_Line(c.position, c.width, c.eta, s_l, d_l));
+  }
+  if (status == 0) status = sys::Flush_Unit(unit);
+  const int closed = sys::Close_Unit(unit);
+  return status == 0 && closed == 0 ? name : std::string();
 }
 
 }  // namespace vistrell

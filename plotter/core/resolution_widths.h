@@ -29,4 +29,10 @@ float Gauss_Width_Residual(float hg);
 // HG, HL, S_L, D_L, or the asterisk form when H < 1e-6, eta > 1 or eta < 1e-6.
 std::string Resolution_Line(float two_theta, float h, float eta, float s_l, float d_l);
 
+// Appends the resolution list of a constant-wavelength fit to base + "_pf.irf" (a new file gets
+// the two head lines with np as its count): one Resolution_Line per fitted peak with the Kalpha-1
+// width and mixing of the model's per-peak tables as the fit's last pass left them. The file
+// name, or empty when it cannot be written.
+std::string Write_CW_Resolution_List(const std::string& base, int np, float s_l, float d_l);
+
 }  // namespace vistrell

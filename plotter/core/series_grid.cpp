@@ -99,3 +99,28 @@ float Drawn_Rotation(float rotation) {
 float Drawn_Elevation(float elevation) { return std::clamp(elevation, 0.0f, 45.0f); }
 
 }  // namespace vistrell
+
+namespace vistrell {
+
+void Clamp_Contour_Settings() {
+  Plotter_State& s = State();
+  s.Contour_Granularity = std::clamp(s.Contour_Granularity, 3, 50);
+  s.Contour_Levels = std::clamp(s.Contour_Levels, 4, 20) / 4 * 4;
+}
+
+std::vector<float> Custom_Contour_Levels(float zmin, float zmax, int levels) {
+  std::vector<float> v;
+  for (int k = 1; k <= levels; ++k) v.push_back(zmin + (zmax - zmin) * static_cast<float>(k) / static_cast<float>(levels));
+  return v;
+}
+
+std::vector<std::string> Contour_Key_Labels(int levels) {
+  std::vector<std::string> labels;
+  for (int k = 1; k <= levels; ++k) {
+    std::string number = std::to_string(k);  // (I3) left-adjusted and trimmed
+    labels.push_back(k == 1 ? "1 Min" : k == levels ? number + " Max" : number);
+  }
+  return labels;
+}
+
+}  // namespace vistrell

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vistrell {
 
@@ -20,5 +21,17 @@ void Set_Graph_Axes_Labels(float xlo, float xhi, int first, int last, int& statu
 float Drawn_Rotation(float rotation);
 // The elevation drawn: limited to 0..45.
 float Drawn_Elevation(float elevation);
+
+}  // namespace vistrell
+
+namespace vistrell {
+
+// The custom fill's settings brought into range and stored back: granularity 3..50, levels 4..20
+// rounded down to a multiple of 4.
+void Clamp_Contour_Settings();
+// The custom fill's levels zmin + (zmax - zmin) k / L, k = 1..L, and the key labels "1 Min",
+// "2", ..., "L Max".
+std::vector<float> Custom_Contour_Levels(float zmin, float zmax, int levels);
+std::vector<std::string> Contour_Key_Labels(int levels);
 
 }  // namespace vistrell

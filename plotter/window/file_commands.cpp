@@ -5,7 +5,10 @@
 #include <array>
 #include <vector>
 
+#include "buffer_file.h"
 #include "choosers.h"
+#include "messages/message_boxes.h"
+#include "pattern_exports.h"
 #include "data_file_loader.h"
 #include "dialogs.h"
 #include "events.h"
@@ -71,7 +74,45 @@ void Open_Raw_Data_Command() {
   Plot_ReMake();
 }
 
+constexpr int XYS_Dialog = 183;
+
+bool XYS_Settings(float& xmin, float& xmax, float& a, float& b) {
+  kit::WDialogLoad(XYS_Dialog);
+  kit::WDialogPutReal(1674, xmin, "(f12.4)");
+  kit::WDialogPutReal(1681, xmax, "(f12.4)");
+  kit::WDialogPutReal(1685, a, "(f12.4)");
+  kit::WDialogPutReal(1686, b, "(f12.4)");
+  kit::WDialogShow(-1, -1, 0, kit::Modal);
+  const bool ok = kit::Dialog_Info(kit::Exit_Button) == kit::Id_OK;
+  if (ok) {
+    kit::WDialogGetReal(1674, xmin);
+    kit::WDialogGetReal(1681, xmax);
+    kit::WDialogGetReal(1685, a);
+    kit::WDialogGetReal(1686, b);
+  }
+  kit::WDialogUnload(XYS_Dialog);
+  return ok;
+}
+
 void Register_Format_Dialog() {
+  {
+    auto make = [](int id, kit::Control_Kind kind, const char* caption) {
+      kit::Control c;
+      c.Id = id;
+      c.Kind = kind;
+      c.Caption = caption;
+      if (kind == kit::Control_Kind::Real) c.Format = "(f12.4)";
+      return c;
+    };
+    using K = kit::Control_Kind;
+    kit::Register_Dialog({XYS_Dialog,
+                          "Export Data as *.xys",
+                          {make(1001, K::Label, "Xmin ="), make(1674, K::Real, ""), make(1002, K::Label, "Xmax ="),
+                           make(1681, K::Real, ""), make(1003, K::Group_Box, "Subtract a linear background"),
+                           make(1004, K::Label, "Backg=  A  *  X  +  B"), make(1005, K::Label, "A ="),
+                           make(1685, K::Real, ""), make(1006, K::Label, "B ="), make(1686, K::Real, ""),
+                           make(kit::Id_OK, K::Push_Button, "OK"), make(kit::Id_Cancel, K::Push_Button, "Cancel")}});
+  }
   {
     std::vector<kit::Control> raw(3);
     raw[0].Id = 1525, raw[0].Kind = kit::Control_Kind::Radio, raw[0].Caption = "Correct for Efficiency";
@@ -117,6 +158,35 @@ void Register_File_Commands() {
   Data_Dialogs().choose_files = Choose_Data_Files;
   Data_Dialogs().choose_format = Choose_Format;
   Register_Root_Command(40157, Open_Raw_Data_Command);
+  Recent_Loaders().load_buffer_file = [](const std::string& file) { Load_Buffer_File(file); };
+  Buffer_Dialogs().choose_save = [](std::string& name) {
+    name.clear();
+    kit::WSelectFile("Buffer Data File (*.buf)|*.buf|", kit::Save_Dialog + kit::Dir_Change, name, "Save Buffer Data File");
+    return kit::Dialog_Info(kit::Exit_Button) == 1 && !name.empty();
+  };
+  Buffer_Dialogs().choose_load = [](std::string& name) {
+    name.clear();
+    kit::WSelectFile("Buffer Data File (*.buf)|*.buf|", kit::Dir_Change, name, "Load Buffer Data File");
+    return kit::Dialog_Info(kit::Exit_Button) == 1 && !name.empty();
+  };
+  Register_Root_Command(40009, [] { Save_Buffer_File(); });
+  Exports().choose_save = [](std::string_view filter, std::string_view title, std::string& name) {
+    kit::WSelectFile(filter, kit::Save_Dialog, name, title);
+    return kit::Dialog_Info(kit::Exit_Button) == 1 && !name.empty();
+  };
+  Exports().xys_settings = XYS_Settings;
+  Register_Root_Command(40208, [] { Export_Free_Format_Pattern(); });
+  Register_Root_Command(40209, [] { Export_XYS_Pattern(); });
+  Register_Root_Command(40002, [] {
+    bool failed = false;
+    std::string message;
+    Save_Background_Points(failed, message);
+    if (failed && message != "Cancelled") quellix::messages::Show_Error_Box(message);
+  });
+  Register_Root_Command(40015, [] {
+    Load_Buffer_File("");
+    Plot_ReMake();
+  });
   Recent_File_Loaders& loaders = Recent_Loaders();
   loaders.update_recent_files = Update_Recent_Files;
   loaders.load_data_file = [](const std::string& file) {

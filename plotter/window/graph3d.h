@@ -12,4 +12,10 @@ int Surface_Style_Code(int surface_type);
 // "Graph 3D Surface".
 void Install_Graph_3D();
 
+// The contour map of the series grid (xlo, xhi, first, last kept for its mouse), its mouse
+// (read-out, zoom band, button-3 reset) and its commands "Graph 2D Contour" with and without log.
+void Draw_Graph_2D_Contour(float xlo, float xhi, int first, int last);
+void MouseMovement_graph2dcontour();
+void Install_Graph_Contour();
+
 }  // namespace vistrell

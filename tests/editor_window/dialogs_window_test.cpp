@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,12 @@
 #include "window/background_dialogs_window.h"
 #include "window/calculation_template_window.h"
 #include "window/general_dialogs_window.h"
+#include "window/geometry_page_window.h"
 #include "window/irf_template_window.h"
 #include "window/morvo_main.h"
 #include "window/morvo_resources.h"
+#include "window/patterns_dialog_window.h"
+#include "window/profile_data_window.h"
 #include "window/scattering_sets_window.h"
 
 namespace tarnvale::editor::window {
@@ -303,16 +307,20 @@ TEST_F(Morvo_Dialogs, Resolution_File_Template) {
   EXPECT_FLOAT_EQ(IRF[1].Dtt2_i, -2.5f);
 }
 
-// The pattern dialogs of the background and the excluded regions, opened as the Patterns dialog
-// opens them (here from a step of the script, inside the main window's loop).
+// The pattern dialogs of the background and the excluded regions, opened from the Patterns
+// dialog of the main window's "Patterns" button.
 TEST_F(Morvo_Dialogs, Background_And_Excluded_Regions) {
   fs::copy_file(Examples() / "pnma_n.pcr", root_ + "/bg.pcr");
   bool window_enabled = false, file_enabled = true, refused = false;
   int rows = 0;
+  std::string label;
   kt::Script_Begin();
-  kt::Script_Step([] {
-    int pattern = 1;
-    Edit_Background_Type(pattern);
+  kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Patterns); });
+  kt::Script_Step([&] {
+    kit::WDialogSelect(Patterns_Dialog);
+    kit::WDialogGetString(1035, label);
+    Picture(Patterns_Dialog, "morvo_dialog_107");
+    kt::Press_Button(Patterns_Dialog, 1133);
   });
   kt::Script_Step([] { kt::Press_Button(Background_Dialog, 1073); });
   kt::Script_Step([&] {
@@ -323,10 +331,7 @@ TEST_F(Morvo_Dialogs, Background_And_Excluded_Regions) {
     Picture(Background_Dialog, "morvo_dialog_118");
     kt::Press_Button(Background_Dialog, kit::Id_OK);
   });
-  kt::Script_Step([] {
-    int pattern = 1;
-    Edit_Excluded_Regions(pattern);
-  });
+  kt::Script_Step([] { kt::Press_Button(Patterns_Dialog, 1134); });
   kt::Script_Step([] {
     kt::Type_Into_Field(Excluded_Dialog, 1181, "2");
     kt::Enter_Field(Excluded_Dialog, 1182);
@@ -346,9 +351,11 @@ TEST_F(Morvo_Dialogs, Background_And_Excluded_Regions) {
   });
   kt::Script_Step([] { kt::Edit_Grid_Cell(Excluded_Dialog, 1182, 2, 2, "160"); });
   kt::Script_Step([] { kt::Press_Button(Excluded_Dialog, kit::Id_OK); });
+  kt::Script_Step([] { kt::Press_Button(Patterns_Dialog, kit::Id_OK); });
   kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
   kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
   ASSERT_EQ(Run({root_ + "/bg.pcr"}), 0);
+  EXPECT_EQ(label, "Pattern: 1/1");
   EXPECT_TRUE(window_enabled);
   EXPECT_FALSE(file_enabled);
   EXPECT_EQ(rows, 2);
@@ -421,6 +428,89 @@ TEST_F(Morvo_Dialogs, Scattering_Sets) {
   EXPECT_EQ(PCR_Patterns[1].Sc_Type[1], 2);
   EXPECT_FLOAT_EQ(PCR_Patterns[1].Sc_Value1[1], 0.25f);
   EXPECT_FLOAT_EQ(PCR_Patterns[1].Sc_Value2[1], 0.5f);
+}
+
+TEST_F(Morvo_Dialogs, Pattern_Geometry) {
+  fs::copy_file(Examples() / "pnma_x.pcr", root_ + "/geo.pcr");
+  std::string label;
+  bool name_before = true, name_after = false;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Patterns); });
+  kt::Script_Step([] { kt::Press_Button(Patterns_Dialog, 1039); });
+  kt::Script_Step([&] {
+    name_before = kt::Field_Enabled(Geometry_IRF_Page, 1185);
+    kt::Choose_Option(Geometry_Dialog, 1114, 5);
+  });
+  kt::Script_Step([&] {
+    kit::WDialogSelect(Geometry_Corrections_Page);
+    kit::WDialogGetString(1184, label);
+    kt::Press_Button(Geometry_IRF_Page, 1296);
+  });
+  kt::Script_Step([&] {
+    name_after = kt::Field_Enabled(Geometry_IRF_Page, 1185);
+    kt::Type_Into_Field(Geometry_IRF_Page, 1185, "inst.irf");
+    kt::Choose_Tab(Geometry_Dialog, 1487, Geometry_Corrections_Page);
+  });
+  kt::Script_Step([this] {
+    kt::Type_Into_Field(Geometry_Corrections_Page, 1037, "35.5");
+    Picture(Geometry_Dialog, "morvo_dialog_302");
+    kt::Press_Button(Geometry_Dialog, kit::Id_OK);
+  });
+  kt::Script_Step([] { kt::Press_Button(Patterns_Dialog, kit::Id_OK); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({root_ + "/geo.pcr"}), 0);
+  EXPECT_FALSE(name_before);
+  EXPECT_TRUE(name_after);
+  EXPECT_EQ(label, "Polarisation factor (Synchroton):");
+  // The saved file names a resolution file that does not exist here: its text is checked.
+  const std::string text = Read(root_ + "/geo.pcr");
+  EXPECT_NE(text.find("inst.irf"), std::string::npos);
+  const std::size_t flags = text.find("!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res");
+  ASSERT_NE(flags, std::string::npos);
+  std::istringstream line(text.substr(text.find('\n', flags) + 1));
+  int v[12] = {};
+  for (int& x : v) line >> x;
+  EXPECT_EQ(v[9], 3);   // Ilo
+  EXPECT_EQ(v[11], 3);  // Res
+  EXPECT_NE(text.find("  35.50"), std::string::npos);
+}
+
+TEST_F(Morvo_Dialogs, Profile_Data) {
+  fs::copy_file(Examples() / "pnma_x.pcr", root_ + "/prof.pcr");
+  std::string lambda, label;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Patterns); });
+  kt::Script_Step([] { kt::Press_Button(Patterns_Dialog, 1022); });
+  kt::Script_Step([] { kt::Choose_Option(Profile_Radiation_Page, 1207, 5); });  // Mo
+  kt::Script_Step([&] {
+    kit::WDialogSelect(Profile_Radiation_Page);
+    kit::WDialogGetString(1159, lambda);
+    kt::Press_Button(Profile_Radiation_Page, 1156);  // pattern calculation, X-rays
+    kt::Choose_Option(Profile_Shape_Page, 1107, 14);
+  });
+  kt::Script_Step([&] { kt::Press_Button(Profile_Shape_Page, 1164); });  // energy
+  kt::Script_Step([&] {
+    kit::WDialogSelect(Profile_Shape_Page);
+    kit::WDialogGetString(1098, label);
+    kt::Press_Button(Profile_Shape_Page, 1162);  // back to 2theta
+  });
+  kt::Script_Step([this] {
+    Picture(Profile_Dialog, "morvo_dialog_300");
+    kt::Press_Button(Profile_Dialog, kit::Id_OK);
+  });
+  kt::Script_Step([] { kt::Press_Button(Patterns_Dialog, kit::Id_OK); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  fs::copy_file(Examples() / "pnma_x.dat", root_ + "/prof.dat");
+  ASSERT_EQ(Run({root_ + "/prof.pcr"}), 0);
+  EXPECT_EQ(lambda, "0.709320");
+  EXPECT_EQ(label, "E_min:");
+  Read_Back(root_ + "/prof");
+  EXPECT_EQ(PCR_Patterns[1].Job, 2);
+  EXPECT_EQ(PCR_Patterns[1].Npr, 13);
+  EXPECT_EQ(PCR_Patterns[1].Uni, 0);
+  EXPECT_FLOAT_EQ(PCR_Patterns[1].Lambda1, 0.70932f);
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ void Set_View(const Section_Case& c) {
 
 TEST(MapSections, EqualLinearInterpolationOnThePeriodicGrid) {
   const auto reference = Read_Reference();
-  ASSERT_EQ(reference.size(), std::size(Cases));
+  ASSERT_EQ(reference.size(), std::size(Cases) + 1);  // and the text export's slice
   for (const auto& c : Cases) {
     Set_View(c);
     Compute_Map_Section();
@@ -191,6 +191,8 @@ TEST(MapSections, TheTextExportHoldsTheGridLayer) {
   EXPECT_EQ(line.rfind("Layer export", 0), 0u);
   std::getline(in, line);
   EXPECT_EQ(line, "CELL      5.00000     6.00000     7.00000    90.00000    90.00000    90.00000");
+  const auto slice = Read_Reference().at("asc_d3_i4").values;
+  ASSERT_EQ(slice.size(), 54u);
   int n = 0;
   for (int i = 0; i <= 5; ++i)
     for (int j = 0; j <= 8; ++j) {
@@ -201,8 +203,8 @@ TEST(MapSections, TheTextExportHoldsTheGridLayer) {
       words >> z >> x >> value;
       EXPECT_NEAR(z, i / 5.0, 1e-4);
       EXPECT_NEAR(x, j / 8.0, 1e-4);
-      const int xi = j % 8, yj = 3, zk = i % 5;
-      EXPECT_NEAR(value, ((7 * xi + 13 * yj + 29 * zk) % 17) - 8 + 0.25 * xi, 5e-4);
+      // The numpy slice of the closed map at y index 4, in the file's order.
+      EXPECT_NEAR(value, slice[n], 5e-4);
       ++n;
     }
   EXPECT_EQ(n, 54);

@@ -385,7 +385,22 @@ TEST_F(Lunmaris_Window, Relief_Isosurface_Mouse_Direction_And_Animation) {
   bool pointer_enabled = true, direction_enabled_iso = true, direction_enabled_after = false;
   int count = 0, drawn = 0, animated = 0, direction = 0;
   float turned = 1;
+  std::string read_out, outside;
   kt::Script_Begin();
+  // The pointer read-out in the contour view: the density under the pointer at x = 0.5, y = 0.5.
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Pointer); });
+  kt::Script_Step([] {
+    const auto p = Pixel_Of(0.5, 0.5);
+    kt::Mouse_Move(0, p[0], p[1]);
+  });
+  kt::Script_Step([&] {
+    read_out = kit::Status_Bar_Get(1);
+    kt::Mouse_Move(0, 2, 80);
+  });
+  kt::Script_Step([&] {
+    outside = kit::Status_Bar_Get(1);
+    kt::Choose_Menu(0, Cmd_Pointer);
+  });
   kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Contour_3D); });
   kt::Script_Step([] { kt::Mouse_Press(0, 200, 200, kit::Left_Button); });
   kt::Script_Step([] { kt::Mouse_Move(0, 230, 200, kit::Left_Bit); });
@@ -421,6 +436,17 @@ TEST_F(Lunmaris_Window, Relief_Isosurface_Mouse_Direction_And_Animation) {
   });
   kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Quit); });
   EXPECT_EQ(Run({(dir_ / "column.map").string()}), 0);
+  // x = 0.5, y = 0.5 is grid point (4, 4) of layer 1, density 10; the pointer lands within a
+  // pixel of it, where the density falls by 3 per grid step of 1/6.
+  ASSERT_EQ(read_out.size(), 80u);
+  EXPECT_EQ(read_out.rfind("X:", 0), 0u) << read_out;
+  const double x = std::stod(read_out.substr(2, 7)), y = std::stod(read_out.substr(14, 7)),
+               z = std::stod(read_out.substr(26, 7)), density = std::stod(read_out.substr(44, 9));
+  EXPECT_NEAR(x, 0.5, 0.005);
+  EXPECT_NEAR(y, 0.5, 0.005);
+  EXPECT_EQ(z, 0.0);
+  EXPECT_NEAR(density, 10 - 18 * (std::fabs(x - 0.5) + std::fabs(y - 0.5)), 0.01);
+  EXPECT_EQ(outside.rfind(" Layer Z:   1/  5", 0), 0u) << outside;
   EXPECT_FLOAT_EQ(azimuth, -89);
   EXPECT_FALSE(pointer_enabled);
   EXPECT_GT(count, 10);
@@ -430,6 +456,26 @@ TEST_F(Lunmaris_Window, Relief_Isosurface_Mouse_Direction_And_Animation) {
   EXPECT_TRUE(direction_enabled_after);
   EXPECT_EQ(direction, 2);
   EXPECT_EQ(animated, 7);
+}
+
+TEST_F(Lunmaris_Window, The_Browser_Of_The_Settings_Gets_The_Help_Page_As_One_Argument) {
+  const fs::path suite = dir_ / "my suite";
+  fs::create_directories(suite / "Html");
+  ::setenv("TARNVALE", suite.c_str(), 1);
+  fs::create_directories(dir_ / "home" / ".tvs");
+  std::ofstream settings(dir_ / "home" / ".tvs" / "lunmaris.set");
+  settings << "!---- Background /Foreground ----!\n 0 16777215\n!---- Levels ----!\n  1\n";
+  for (int level = 1; level <= 20; ++level) settings << "    0    1\n";
+  settings << "!---- Browser for Linux version ----!\n  Browser = /usr/bin/touch\n \n";
+  settings.close();
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Help); });
+  kt::Script_Step([] { kt::Idle(800); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Quit); });
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(State.Browser, "/usr/bin/touch");
+  // The page's path holds a blank: one argument made one file.
+  EXPECT_TRUE(fs::exists(suite / "Html" / "fourier.html"));
 }
 
 TEST_F(Lunmaris_Window, Runs_As_A_Process) {

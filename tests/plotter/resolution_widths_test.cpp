@@ -1,10 +1,14 @@
 // The resolution list's widths: HG and HL of each line give back H and eta through the
 // relations of Thompson, Cox and Hastings (J. Appl. Cryst. 20, 1987, 79).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
+#include "cw_peak_model.h"
 #include "resolution_widths.h"
 
 using namespace vistrell;
@@ -44,6 +48,35 @@ TEST(FindRootBrent, FindsABracketedRootAndReportsAMissingBracket) {
   EXPECT_NEAR(r, std::sqrt(2.0f), 2e-6f);
   Find_Root_Brent([](float x) { return x * x + 1.0f; }, 0.0f, 2.0f, 1e-6f, bracketed);
   EXPECT_FALSE(bracketed);
+}
+
+}  // namespace
+
+
+namespace {
+
+// Two runs append under the first run's head; each line's widths give back the model's H and eta.
+TEST(ResolutionList, NewFileHeadThenAppendedLinesOfTheFittedPeaks) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("vistrell_irf_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string base = (dir / "sample").string();
+  fs::remove(base + "_pf.irf");
+  CW_Fit_Model& f = CW_Fit();
+  f.k1 = {{30.0f, 0.08f, 0.4f, 100.0f}, {45.0f, 0.1f, 1.5f, 50.0f}};
+  ASSERT_EQ(Write_CW_Resolution_List(base, 2, 0.02f, 0.0f), base + "_pf.irf");
+  f.k1[0].eta = 0.6f;
+  ASSERT_EQ(Write_CW_Resolution_List(base, 2, 0.02f, 0.0f), base + "_pf.irf");
+  std::ifstream in(base + "_pf.irf");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "! Resolution function (IRESO=8) : 2theta(deg.)   HG(deg.)   HL(deg.)   S_L   D_L");
+  EXPECT_EQ(lines[1], "       2    <<<< Include number of points in the following list");
+  EXPECT_EQ(lines[2], Resolution_Line(30.0f, 0.08f, 0.4f, 0.02f, 0.0f));
+  EXPECT_EQ(lines[3], "    45.000000     ******    ******    0.020000    0.000000");  // eta above 1
+  EXPECT_EQ(lines[4], Resolution_Line(30.0f, 0.08f, 0.6f, 0.02f, 0.0f));
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -114,3 +114,20 @@ TEST_F(Series_Grid, DrawnAngles) {
 }
 
 }  // namespace
+
+TEST(Contour_Settings, ClampsAreStoredBackAndCustomLevels) {
+  const struct {
+    int levels, granularity, levels_after, granularity_after;
+  } table[] = {{2, 1, 4, 3}, {7, 99, 4, 50}, {13, 30, 12, 30}, {25, 3, 20, 3}, {16, 50, 16, 50}};
+  for (const auto& row : table) {
+    Reset_Plotter_State();
+    State().Contour_Levels = row.levels;
+    State().Contour_Granularity = row.granularity;
+    Clamp_Contour_Settings();
+    EXPECT_EQ(State().Contour_Levels, row.levels_after) << row.levels;
+    EXPECT_EQ(State().Contour_Granularity, row.granularity_after) << row.granularity;
+  }
+  EXPECT_EQ(Custom_Contour_Levels(0.0f, 100.0f, 4), (std::vector<float>{25, 50, 75, 100}));
+  EXPECT_EQ(Contour_Key_Labels(4), (std::vector<std::string>{"1 Min", "2", "3", "4 Max"}));
+  EXPECT_EQ(Contour_Key_Labels(20)[19], "20 Max");
+}

@@ -19,7 +19,7 @@ namespace {
 class Graph3D_Test : public plotter_test::Plotter_Test {
  protected:
   // n patterns of a Gaussian peak moving with temperature.
-  void Load(int n) {
+  void Load(int n, float spread = 0.5f) {
     Start({});
     kt::Resize_Window(0, 1200, 800);
     Plotter_State& s = State();
@@ -29,7 +29,7 @@ class Graph3D_Test : public plotter_test::Plotter_Test {
         const float x = 20.0f + 0.2f * static_cast<float>(i);
         const float c = 25.0f + 0.5f * static_cast<float>(k);
         p.x.push_back(x);
-        p.y.push_back(50.0f + 900.0f * std::exp(-(x - c) * (x - c) / 0.5f));
+        p.y.push_back(50.0f + 900.0f * std::exp(-(x - c) * (x - c) / spread));
       }
       p.n_points = 101;
       p.alloc_x = p.alloc_y = true;
@@ -100,4 +100,60 @@ TEST_F(Graph3D_Test, TooShortASeriesIsRefused) {
   });
   EXPECT_EQ(box, "ERROR: Data points along Y < 4");
   EXPECT_NE(State().Plot_Mode, "graph3dsurf");
+}
+
+TEST_F(Graph3D_Test, CustomFillContourColoursEachProbeByItsLevel) {
+  Load(6, 20.0f);
+  Plotter_State& s = State();
+  s.Contour_Type = 5;
+  s.Contour_Levels = 4;
+  s.Series_First = 1, s.Series_Last = 6;
+  s.X_Plot_Min = 19.0f, s.X_Plot_Max = 41.0f;
+  Send(40031);
+  ASSERT_EQ(s.Plot_Mode, "graph2dcontour");
+  const int nx = static_cast<int>(s.Grid_X.size()), ny = static_cast<int>(s.Grid_Y.size());
+  ASSERT_EQ(ny, 6);
+  const float zmin = *std::min_element(s.Grid_Z.begin(), s.Grid_Z.end());
+  const float zmax = *std::max_element(s.Grid_Z.begin(), s.Grid_Z.end());
+  std::vector<float> v;
+  for (int k = 1; k <= 4; ++k) v.push_back(zmin + (zmax - zmin) * static_cast<float>(k) / 4.0f);
+  kit::Window_Select(0);
+  const int w = kit::Window_Info(1), h = kit::Window_Info(2);
+  const float x0 = s.Grid_X.front(), x1 = s.Grid_X.back(), y0 = s.Grid_Y.front(), y1 = s.Grid_Y.back();
+  int probes = 0;
+  std::vector<bool> band_seen(5, false);
+  for (int k = 1; k < ny - 1; ++k)
+    for (int i = 1; i < nx - 1; ++i) {
+      const float z = s.Grid_Z[static_cast<std::size_t>(i + nx * k)];
+      int band = 1;
+      for (int j = 0; j < 3; ++j)
+        if (z >= v[static_cast<std::size_t>(j)]) band = j + 2;
+      bool clear = true;  // the node and its neighbours in the same band
+      for (int dk = -1; dk <= 1; ++dk)
+        for (int di = -1; di <= 1; ++di) {
+          const float n = s.Grid_Z[static_cast<std::size_t>(i + di + nx * (k + dk))];
+          int b = 1;
+          for (int j = 0; j < 3; ++j)
+            if (n >= v[static_cast<std::size_t>(j)]) b = j + 2;
+          clear = clear && b == band;
+        }
+      if (!clear || band_seen[static_cast<std::size_t>(band)]) continue;
+      band_seen[static_cast<std::size_t>(band)] = true;
+      const float gx = s.Grid_X[static_cast<std::size_t>(i)], gy = s.Grid_Y[static_cast<std::size_t>(k)];
+      const int px = static_cast<int>((0.15f + 0.7f * (gx - x0) / (x1 - x0)) * static_cast<float>(w));
+      const int py = static_cast<int>((1.0f - (0.15f + 0.7f * (gy - y0) / (y1 - y0))) * static_cast<float>(h));
+      EXPECT_EQ(kt::Bitmap_Pixel(s.Plot_Bitmap, px, py), s.Contour_Level_Colours[static_cast<std::size_t>(band)])
+          << "band " << band << " at z " << z;
+      ++probes;
+    }
+  EXPECT_GE(probes, 3);
+  EXPECT_EQ(s.Contour_Levels, 4);
+  Save("vistrell_contour.png");
+  // The contour's own mouse: button 3 resets to every pattern over the data range.
+  s.Series_First = 2;
+  s.Event_Type = kit::Mouse_Button_Down;
+  s.Event_Message.Command_Value = 3;
+  Ihand_WinRoot();
+  EXPECT_EQ(s.Series_First, 1);
+  EXPECT_EQ(s.Series_Last, 6);
 }
