@@ -27,6 +27,7 @@
 #include "window/irf_template_window.h"
 #include "window/morvo_resources.h"
 #include "window/patterns_dialog_window.h"
+#include "window/profile_data_window.h"
 #include "window/scattering_sets_window.h"
 #include "windows.h"
 
@@ -262,6 +263,7 @@ int Editor_Main(int argc, char** argv) {
   Register_Scattering_Dialog();
   Register_Patterns_Dialog();
   Register_Geometry_Dialog();
+  Register_Profile_Dialog();
   Install_Window_Hooks();
   kit::Window_Spec spec;
   spec.Flags = kit::System_Menu | kit::Min_Button | kit::Status_Bar;

@@ -127,6 +127,7 @@ void Run_Smoothing(Smoothing_Kind kind) {
   kit::WDialogFieldState(1021, radio_state);
   if (!fourier) kit::WDialogFieldState(1647, kit::Disabled);
   kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+  const bool field_changes_were_on = kit::Event_Is_Enabled(kit::Field_Changed);
   kit::Event_Enable(kit::Field_Changed, true);
   if (!fourier) kit::WDialogFieldState(1282, kit::Disabled);
   bool go = false;
@@ -158,7 +159,7 @@ void Run_Smoothing(Smoothing_Kind kind) {
     choice.new_profile = box != 0;
     choice.efficiency_file = fourier && eff != 0;
   }
-  kit::Event_Enable(kit::Field_Changed, false);
+  kit::Event_Enable(kit::Field_Changed, field_changes_were_on);
   kit::WDialogUnload(Smoothing_Dialog);
   if (!go) return;
   for (const std::string& text : Smooth_Loaded_Profiles(kind, choice)) Show_Box(text);
