@@ -32,4 +32,9 @@ struct CW_Fit_Dialogs {
 CW_Fit_Outcome Fit_CW_Peaks(const std::string& file_name, quellix::patterns::Diffraction_Pattern& pattern, int& error,
                             const CW_Fit_Dialogs& dialogs = {});
 
+// The time-of-flight fit of `pattern` (Quarbo-TOF): status 0 on success, 1 when the fit cannot be
+// prepared. The listing is base + "_pf.out"; the results go back as for the constant-wavelength fit.
+CW_Fit_Outcome Fit_TOF_Peaks(const std::string& file_name, quellix::patterns::Diffraction_Pattern& pattern, int& status,
+                             const CW_Fit_Dialogs& dialogs = {});
+
 }  // namespace vistrell

@@ -92,3 +92,61 @@ TEST_F(CW_Driver, ASimulatedPeakFittedWithItsFilesMarksAndTakeOver) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CW_Driver, TimeOfFlightRunWritesItsListingAndControlFileAndTakesTheResultsOver) {
+  TOF_Fit_Model& f = TOF_Fit();
+  f.d2tof = 5000.0f;
+  f.bkg_x = {9800.0f, 10200.0f};
+  LSQ_State_Vector_Type truth;
+  const float values[] = {0.05f, 0.02f, 20.0f, 30.0f, 4.0f, 0.0f, 100.0f, 120.0f, 10000.0f, 5000.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  truth.n_par = 14;
+  for (int p = 0; p < 14; ++p) truth.value[static_cast<std::size_t>(p)] = values[p];
+  std::vector<float> x, y;
+  for (int i = 0; i <= 800; ++i) {
+    x.push_back(9800.0f + 0.5f * static_cast<float>(i));
+    float v = 0.0f;
+    Calc_TOF_Profile_Point(i + 1, x.back(), v, truth);
+    y.push_back(v);
+  }
+  Diffraction_Pattern p = Make_Pattern(x, y);
+  p.title = "tof peak";
+  Load(p, "DATA", "run7.dat");
+  auto& st = State();
+  st.N_Background_Points = 2;
+  st.Bkg_Point_List[1] = {9800.0f, 100.0f};
+  st.Bkg_Point_List[2] = {10200.0f, 120.0f};
+  st.Fit_N_Peaks = 1;
+  st.Fit_Peaks[1].in_fit = 1;
+  Fit_Setup() = {};
+  Fit_Setup().x_ini = 9800.0f;
+  Fit_Setup().x_fin = 10200.0f;
+  Fit_Setup().d2tof = 5000.0f;
+  Fit_Options().n_cycles = 300;
+  LSQ_State_Vector_Type& vs = Peak_Fit_State();
+  vs = truth;
+  for (int q = 0; q < 14; ++q) vs.code[static_cast<std::size_t>(q)] = 0;
+  for (int q : {6, 7, 8, 9}) vs.code[static_cast<std::size_t>(q)] = 1;
+  vs.value[8] = 10004.0f;
+  vs.value[9] = 3500.0f;
+  Name_TOF_Fit_Parameters(vs, 2, 1);
+  int status = 5;
+  const CW_Fit_Outcome out = Fit_TOF_Peaks("run7.dat", st.PAT[1], status);
+  ASSERT_TRUE(out.fitted) << out.message;
+  EXPECT_EQ(status, 0);
+  const auto listing = Lines_Of("run7_pf.out");
+  ASSERT_GT(listing.size(), 30u);
+  EXPECT_EQ(listing[2], "                  --- PROGRAM: Quarbo-TOF ---");
+  EXPECT_TRUE(fs::exists("run7_LM_fit.xy"));
+  ASSERT_TRUE(fs::exists("run7.pik"));
+  EXPECT_NEAR(st.Fit_Peaks[1].position, 10000.0f, 0.05f);
+  EXPECT_EQ((*st.Prf_Profiles[1].refl_label)[0], "Peak #   1");
+  EXPECT_TRUE(Fit_Setup().fit_done);
+  std::string message;
+  ASSERT_TRUE(Read_Peak_Fit_File("run7.pik", message)) << message;
+  EXPECT_FLOAT_EQ(Fit_Setup().d2tof, 5000.0f);
+  EXPECT_NEAR(st.Fit_Peaks[1].height, 5000.0f, 5.0f);
+}
+
+}  // namespace
