@@ -11,6 +11,8 @@
 #include "plotter_fixture.h"
 #include "data_file_loader.h"
 #include "file_commands.h"
+#include "pattern_exports.h"
+#include "peak_lists.h"
 #include "run_dialogs.h"
 
 using namespace vistrell;
@@ -164,6 +166,66 @@ TEST_F(Run_Dialogs, DataFileOfNoFixedFormatAsksDialog104) {
   Load_Data_File((fs::path(TARNVALE_TEST_DATA) / "patterns" / "free.dat").string());
   kt::Script_End();
   EXPECT_EQ(State().nperfiles, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Run_Dialogs, XysExportThroughDialog183AndTheChooser) {
+  Register_File_Commands();
+  auto& st = State();
+  st.nperfiles = 1;
+  Diffraction_Pattern& p = st.PAT[1];
+  p.n_points = 3;
+  p.x = {10.0f, 11.0f, 12.0f};
+  p.y = {100.0f, 200.0f, 300.0f};
+  p.sigma = {100.0f, 200.0f, 300.0f};
+  p.x_min = 10.0f;
+  p.x_max = 12.0f;
+  st.Profile_Shown[1] = 1;
+  const fs::path out = work_ / "exported";
+  kt::Script_Begin([] {});
+  kt::Script_Step([] {
+    kt::Save_Screen_Picture(183, (plotter_test::Build_Folder() / "vistrell_dialog_183.png").string());
+    kt::Type_Into_Field(183, 1674, "10.5");
+    kt::Press_Button(183, kit::Id_OK);
+  });
+  kt::Script_Step([&] { kt::Answer_File(out.string()); });
+  Export_XYS_Pattern();
+  kt::Script_End();
+  std::ifstream in(work_ / "exported.xys");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 8u);  // six header lines, the two points from 10.5 on
+  EXPECT_EQ(lines[0], "XYDATA");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Run_Dialogs, PravikDialog150RefusesEpsOne) {
+  Register_File_Commands();
+  Pravik_Settings settings;
+  settings.lines_used = 10;
+  kt::Script_Begin([] {});
+  kt::Script_Step([] {
+    kt::Save_Screen_Picture(150, (plotter_test::Build_Folder() / "vistrell_dialog_150.png").string());
+    kt::Type_Into_Field(150, 1377, "1.0");
+    kt::Press_Button(150, kit::Id_OK);
+  });
+  Answer_Boxes(1);
+  kt::Script_Step([] {
+    kt::Type_Into_Field(150, 1377, "0.05");
+    kt::Press_Button(150, kit::Id_OK);
+  });
+  const bool ok = Peak_Dialogs().pravik(settings);
+  kt::Script_End();
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(box_texts_.size(), 1u);
+  EXPECT_EQ(box_texts_[0], Eps_One_Message);
+  EXPECT_FLOAT_EQ(settings.eps, 0.05f);
 }
 
 }  // namespace

@@ -1,0 +1,213 @@
+// Exports of the shown profile and the background points file.
+#include "pattern_exports.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "math/splines.h"
+#include "messages/message_boxes.h"
+#include "plotter_state.h"
+#include "system/format_engine.h"
+
+namespace vistrell {
+
+namespace qm = quellix::messages;
+namespace sys = quellix::system;
+
+namespace {
+
+std::string Trimmed(std::string_view s) {
+  const std::size_t b = s.find_first_not_of(" \t");
+  if (b == std::string_view::npos) return {};
+  return std::string(s.substr(b, s.find_last_not_of(" \t\r") - b + 1));
+}
+
+std::string Right_Trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// The chosen name, with the extension when it has no point; false when cancelled or refused.
+bool Chosen_File(std::string_view filter, std::string_view title, std::string_view extension,
+                 std::string_view overwrite_title, std::string& name) {
+  if (!Exports().choose_save || !Exports().choose_save(filter, title, name)) return false;
+  name = Trimmed(name);
+  if (name.empty()) return false;
+  if (name.find('.') == std::string::npos) name += extension;
+  std::error_code ec;
+  if (std::filesystem::exists(name, ec) &&
+      qm::Ask_Yes_No("The file exist,\rDo you want overwrite it?", overwrite_title) != qm::Answer_Yes)
+    return false;
+  return true;
+}
+
+}  // namespace
+
+Export_Dialogs& Exports() {
+  static Export_Dialogs dialogs;
+  return dialogs;
+}
+
+int Exported_Profile() {
+  const Plotter_State& s = State();
+  for (int k = 1; k <= s.nperfiles; ++k)
+    if (s.Profile_Shown[static_cast<std::size_t>(k)]) return k;
+  return 0;
+}
+
+bool Write_Free_Format_Pattern(const std::string& path, int profile, std::string& error) {
+  const Diffraction_Pattern& p = State().PAT[static_cast<std::size_t>(profile)];
+  const int n = p.n_points;
+  if (n < 2 || static_cast<int>(p.x.size()) < n || static_cast<int>(p.y.size()) < n) {
+    error = "Number of Points to Save was Wrong!";
+    return false;
+  }
+  const float step = (p.x_max - p.x_min) / static_cast<float>(n - 1);
+  std::vector<float> y2(static_cast<std::size_t>(n), 0.0f), values(static_cast<std::size_t>(n), 0.0f);
+  quellix::math::Setup_Spline_Secant_Ends(p.x, p.y, n, y2);
+  for (int j = 0; j < n; ++j)
+    quellix::math::Interpolate_Spline(p.x, p.y, y2, n, p.x_min + static_cast<float>(j) * step,
+                                      values[static_cast<std::size_t>(j)]);
+  std::ofstream out(path, std::ios::trunc);
+  if (!out) {
+    error = "Unable to write Free Format Pattern File!";
+    return false;
+  }
+  float top = -std::numeric_limits<float>::max(), bottom = std::numeric_limits<float>::max();
+  for (float v : values) top = std::max(top, v), bottom = std::min(bottom, v);
+  const long long big = std::llround(top);
+  const int decimals = big >= 0 && big <= 99 ? 4 : big >= 100 && big <= 999 ? 3 : big >= 1000 && big <= 9999 ? 2 : 1;
+  // Eight columns hold the values below 10^5 with a blank before them; larger ones (or very
+  // negative ones) get a wider field so that every value reads back.
+  const double widest = std::max(std::fabs(static_cast<double>(top)), std::fabs(static_cast<double>(bottom))) +
+                        0.5 * std::pow(10.0, -decimals);
+  const int sign = bottom < 0 ? 1 : 0;
+  int width = 8;
+  while (width < 20 && widest >= std::pow(10.0, width - 2 - decimals - sign)) ++width;
+  const std::string format = "(10F" + std::to_string(width) + "." + std::to_string(decimals) + ")";
+  out << Right_Trimmed(sys::Write_Format("(3(1X,F14.6),2X,A)", p.x_min, step, p.x_max, Trimmed(p.title))) << '\n';
+  std::vector<float> row;
+  for (int j = 0; j < n; j += 10) {
+    row.assign(values.begin() + j, values.begin() + std::min(n, j + 10));
+    out << sys::Write_Format(format, row) << '\n';
+  }
+  out.close();
+  if (!out) {
+    error = "Unable to write Free Format Pattern File!";
+    return false;
+  }
+  return true;
+}
+
+bool Write_XYS_Pattern(const std::string& path, int profile, float xmin, float xmax, float a, float b,
+                       std::string& error) {
+  const Diffraction_Pattern& p = State().PAT[static_cast<std::size_t>(profile)];
+  std::ofstream out(path, std::ios::trunc);
+  if (!out) {
+    error = "Unable to write XY Pattern File!";
+    return false;
+  }
+  const std::string var = Trimmed(p.scat_var);
+  out << "XYDATA\n"
+      << Right_Trimmed("TITLE: " + Trimmed(p.title)) << '\n'
+      << "! File saved from Vistrell-2006\n"
+      << Right_Trimmed("! File name: " + path) << '\n'
+      << Right_Trimmed("! Scattering variable: " + var) << '\n'
+      << "! " << var << "     Intensity\n";
+  const bool have_sigma = static_cast<int>(p.sigma.size()) >= p.n_points;
+  for (int i = 0; i < p.n_points && i < static_cast<int>(p.x.size()); ++i) {
+    const float x = p.x[static_cast<std::size_t>(i)];
+    if (!(xmin <= x && x <= xmax)) continue;
+    // Variances are rooted; a sigma kept as a deviation is written as it is.
+    const float s = have_sigma ? p.sigma[static_cast<std::size_t>(i)] : 0.0f;
+    const float sigma = p.sigma_is_variance ? std::sqrt(std::max(s, 0.0f)) : s;
+    out << sys::Write_Format("(F14.4,2X,2F16.4)", x, p.y[static_cast<std::size_t>(i)] - (a * x + b), sigma) << '\n';
+  }
+  out.close();
+  if (!out) {
+    error = "Unable to write XY Pattern File!";
+    return false;
+  }
+  return true;
+}
+
+bool Write_Background_Points(const std::string& path, std::string& error) {
+  const Plotter_State& s = State();
+  std::ofstream out(path, std::ios::trunc);
+  if (!out) {
+    error = "Unable to write background points data file!";
+    return false;
+  }
+  out << "! Data file : " << Trimmed(s.Prf_Profiles[1].directory) << s.Dir_Separator << Trimmed(s.Prf_Profiles[1].file_name)
+      << '\n'
+      << "! Format    : " << Trimmed(s.PAT[1].format_tag) << '\n'
+      << "! Position      Background_value\n";
+  const int n = std::clamp(s.N_Background_Points, 0, Max_List_Points);
+  for (int i = 1; i <= n; ++i) {
+    const Point_Entry& p = s.Bkg_Point_List[static_cast<std::size_t>(i)];
+    out << sys::Write_Format("(2F15.5)", p.x, p.y) << '\n';
+  }
+  out.close();
+  return true;
+}
+
+void Export_Free_Format_Pattern() {
+  std::string name, error;
+  if (!Chosen_File("Free Pattern File Format (Instrm=0) (*.dat)|*.dat|", "Export Pattern File", ".dat",
+                   "Overwrite DAT file?", name))
+    return;
+  const int k = Exported_Profile();
+  if (k == 0) {
+    qm::Show_Error_Box("No profile is shown: nothing to export");
+    return;
+  }
+  if (!Write_Free_Format_Pattern(name, k, error)) qm::Show_Error_Box(error);
+}
+
+void Export_XYS_Pattern() {
+  const int k = Exported_Profile();
+  if (k == 0) {
+    qm::Show_Error_Box("No profile is shown: nothing to export");
+    return;
+  }
+  const Diffraction_Pattern& p = State().PAT[static_cast<std::size_t>(k)];
+  float xmin = p.x_min, xmax = p.x_max, a = 0.0f, b = 0.0f;
+  if (!Exports().xys_settings || !Exports().xys_settings(xmin, xmax, a, b)) return;
+  std::string name, error;
+  if (!Chosen_File("XY Pattern File Format (*.xys)|*.xys|", "Export Pattern File", ".xys", "Overwrite XY file?", name))
+    return;
+  if (!Write_XYS_Pattern(name, k, xmin, xmax, a, b, error)) qm::Show_Error_Box(error);
+}
+
+void Save_Background_Points(bool& failed, std::string& message) {
+  failed = true;
+  if (State().N_Background_Points <= 0) {
+    message = "No background points has been selected";
+    return;
+  }
+  std::string name = "background.bgr";
+  if (!Exports().choose_save ||
+      !Exports().choose_save("Background points data file (*.bgr)|*.bgr|", "Save Background Points Data File", name) ||
+      Trimmed(name).empty()) {
+    message = "Cancelled";
+    return;
+  }
+  name = Trimmed(name);
+  std::error_code ec;
+  if (std::filesystem::exists(name, ec) &&
+      qm::Ask_Yes_No("The file exist,\rDo you want overwrite it?", "Over Write this file?") != qm::Answer_Yes) {
+    message = "Cancelled";
+    return;
+  }
+  std::string error;
+  if (!Write_Background_Points(name, error)) {
+    message = error;
+    return;
+  }
+  failed = false;
+  message = name;
+}
+
+}  // namespace vistrell

@@ -1,0 +1,140 @@
+// Exports of the shown profile and the background points file, read back: the free-format grid
+// against scipy's cubic spline with end-secant slopes, large intensities still separated, XY
+// sigma rooted only for variances.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pattern_exports.h"
+#include "patterns/pattern_file.h"
+#include "plotter_state.h"
+
+namespace fs = std::filesystem;
+using namespace vistrell;
+
+namespace {
+
+std::vector<std::string> Lines(const fs::path& p) {
+  std::ifstream in(p);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+class Pattern_Exports : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Reset_Plotter_State();
+    State().Dir_Separator = "/";
+    dir = fs::temp_directory_path() / ("vistrell_exports_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override { if (!HasFailure()) fs::remove_all(dir); }
+  void Add(std::vector<float> x, std::vector<float> y, std::vector<float> sigma, bool variance) {
+    Plotter_State& s = State();
+    const int k = ++s.nperfiles;
+    Diffraction_Pattern& p = s.PAT[static_cast<std::size_t>(k)];
+    p.n_points = static_cast<int>(x.size());
+    p.x = x, p.y = y, p.sigma = sigma;
+    p.sigma_is_variance = variance;
+    p.x_min = x.front(), p.x_max = x.back();
+    p.title = "Test pattern";
+    p.scat_var = "2theta";
+    s.Profile_Shown[static_cast<std::size_t>(k)] = 1;
+  }
+  fs::path dir;
+};
+
+TEST_F(Pattern_Exports, FreeFormatGridIsTheSplineAndReadsBack) {
+  // An uneven profile and scipy's spline with end-secant slopes on the even grid
+  // (tools/gen_plotter_export_reference.py).
+  std::ifstream ref(fs::path(TARNVALE_TEST_DATA) / "plotter" / "export_spline.txt");
+  std::string comment;
+  std::getline(ref, comment);
+  std::vector<float> x(25), y(25);
+  std::vector<double> grid(25);
+  for (int i = 0; i < 25; ++i) ref >> x[static_cast<std::size_t>(i)] >> y[static_cast<std::size_t>(i)];
+  for (double& v : grid) ref >> v;
+  ASSERT_TRUE(ref);
+  Add(x, y, y, true);
+  std::string error;
+  ASSERT_TRUE(Write_Free_Format_Pattern((dir / "a.dat").string(), 1, error)) << error;
+  quellix::patterns::Diffraction_Pattern back;
+  quellix::patterns::Reset_Pattern_Error();
+  quellix::patterns::Read_Pattern_File((dir / "a.dat").string(), back, "FreeFormat");
+  ASSERT_FALSE(quellix::patterns::Pattern_Error) << quellix::patterns::Pattern_Error_Message;
+  ASSERT_EQ(back.n_points, 25);
+  for (int j = 0; j < 25; ++j) EXPECT_NEAR(back.y[static_cast<std::size_t>(j)], grid[static_cast<std::size_t>(j)], 0.005) << j;  // three decimals, single precision
+  EXPECT_NEAR(back.x[24], x[24], 1e-4);
+  const std::vector<std::string> lines = Lines(dir / "a.dat");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_NE(lines[0].find("  Test pattern"), std::string::npos);
+}
+
+TEST_F(Pattern_Exports, LargeIntensitiesKeepTheirSeparatingBlank) {
+  std::vector<float> x, y;
+  for (int i = 0; i < 25; ++i) x.push_back(10.0f + 0.1f * i), y.push_back(i == 12 ? 2.5e6f : 1.5e5f + i);
+  Add(x, y, y, true);
+  std::string error;
+  ASSERT_TRUE(Write_Free_Format_Pattern((dir / "big.dat").string(), 1, error)) << error;
+  const std::vector<std::string> lines = Lines(dir / "big.dat");
+  ASSERT_EQ(lines.size(), 4u);  // header, 10, 10, 5 values
+  std::istringstream row(lines[2]);
+  std::vector<double> values;
+  for (double v; row >> v;) values.push_back(v);
+  ASSERT_EQ(values.size(), 10u);
+  EXPECT_NEAR(values[2], 2.5e6, 1.0);
+}
+
+TEST_F(Pattern_Exports, XysWindowBackgroundAndSigma) {
+  Add({10.0f, 11.0f, 12.0f}, {100.0f, 200.0f, 300.0f}, {16.0f, 25.0f, 0.0f}, true);
+  Add({10.0f, 11.0f, 12.0f}, {100.0f, 200.0f, 300.0f}, {4.0f, 5.0f, 0.0f}, false);
+  State().Profile_Shown[1] = 0;  // only profile 2 is shown
+  std::string error;
+  ASSERT_TRUE(Write_XYS_Pattern((dir / "a.xys").string(), Exported_Profile(), 10.5f, 12.0f, 1.0f, 10.0f, error));
+  std::vector<std::string> lines = Lines(dir / "a.xys");
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[0], "XYDATA");
+  EXPECT_EQ(lines[5], "! 2theta     Intensity");
+  EXPECT_EQ(lines[6], "       11.0000          179.0000          5.0000");
+  EXPECT_EQ(lines[7], "       12.0000          278.0000          0.0000");
+  ASSERT_TRUE(Write_XYS_Pattern((dir / "b.xys").string(), 1, 0.0f, 100.0f, 0.0f, 0.0f, error));
+  lines = Lines(dir / "b.xys");
+  EXPECT_EQ(lines[6], "       10.0000          100.0000          4.0000");  // variance 16 rooted
+  // Read back through the pattern module.
+  quellix::patterns::Diffraction_Pattern back;
+  quellix::patterns::Reset_Pattern_Error();
+  quellix::patterns::Read_Pattern_File((dir / "b.xys").string(), back, "XYSIGMA");
+  ASSERT_FALSE(quellix::patterns::Pattern_Error) << quellix::patterns::Pattern_Error_Message;
+  EXPECT_EQ(back.n_points, 3);
+  EXPECT_NEAR(back.y[2], 300.0f, 1e-3);
+}
+
+TEST_F(Pattern_Exports, BackgroundPointsFile) {
+  Plotter_State& s = State();
+  s.Prf_Profiles[1].directory = "/data";
+  s.Prf_Profiles[1].file_name = "run.dat";
+  s.PAT[1].format_tag = "XYSIGMA";
+  bool failed = false;
+  std::string message;
+  Save_Background_Points(failed, message);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(message, "No background points has been selected");
+  s.N_Background_Points = 2;
+  s.Bkg_Point_List[1] = {12.5f, 341.25f};
+  s.Bkg_Point_List[2] = {20.0f, 300.0f};
+  std::string error;
+  ASSERT_TRUE(Write_Background_Points((dir / "b.bgr").string(), error));
+  const std::vector<std::string> lines = Lines(dir / "b.bgr");
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "! Data file : /data/run.dat");
+  EXPECT_EQ(lines[1], "! Format    : XYSIGMA");
+  EXPECT_EQ(lines[3], "       12.50000      341.25000");
+}
+
+}  // namespace
