@@ -54,8 +54,8 @@ Geometry_Controls Fill_Pattern_Geometry(int pattern) {
   if (p.Uni == 0) {
     c.Tof_Kind5_Enabled = c.Tof_Kind6_Enabled = false;
   } else {
-    c.Tof_Kind6_Enabled = PCR_Phases[1].Npr[static_cast<std::size_t>(pattern)] != 9;
-    c.Tof_Kind5_Enabled = PCR_Phases[1].Npr[static_cast<std::size_t>(pattern)] != 10;
+    c.Tof_Kind6_Enabled = p.Npr != 9;
+    c.Tof_Kind5_Enabled = p.Npr != 10;
   }
   if (p.Cor >= 0 && p.Cor <= 2) c.Correction = p.Cor + 1;
   if (p.Nor >= 0 && p.Nor <= 3) c.Orientation = p.Nor + 1;

@@ -208,7 +208,7 @@ void Write_Transitions(const Layer_Stack_Model& m, Writer& w) {
                                                 &Eng.FW22, &Eng.FW33, &Eng.FW12, &Eng.FW13, &Eng.FW23};
   for (int t = 1; t <= 10; ++t) {
     if (!m.table_given[t]) continue;
-    w.Line(t <= 3 ? std::string(" TABLE ") + names[t] : std::string(" TABLE ") + names[t]);
+    w.Line(std::string(" TABLE ") + names[t]);
     std::string head = "! \\TO" + Write_Format("(i3)", 1);
     for (int j = 2; j <= n; ++j) head += Write_Format("(i8)", j);
     w.Line(head);

@@ -11,6 +11,7 @@
 #include "window/background_dialogs_window.h"
 #include "window/dialog_tables.h"
 #include "window/geometry_page_window.h"
+#include "window/profile_data_window.h"
 #include "window/scattering_sets_window.h"
 
 namespace tarnvale::editor::window {
@@ -118,7 +119,7 @@ void Edit_Patterns() {
     } else if (button == Geometry_Button) {
       Edit_Pattern_Geometry(c.Current);
     } else if (button == Profile_Button) {
-      Show_Info("This dialog is not available in this build of the editor.");
+      Edit_Profile_Data(c.Current);
     } else if (button == kit::Id_Help) {
       kit::WHelpFile(Editor.Help_Dir + "dialog_patterns.htm");
     } else if (button == kit::Id_OK) {

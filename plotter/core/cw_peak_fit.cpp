@@ -70,6 +70,7 @@ CW_Fit_Outcome Fit_And_Report(Model& f, const quellix::patterns::Diffraction_Pat
   }
   out.converged = control.converged;
   out.chi2 = chi2;
+  out.control = control;
   while (!message.empty() && message.back() == ' ') message.pop_back();
   out.message = message + "\n" + quellix::system::Write_Format("(A,F15.5)", std::string(" => Final   Chi2:"), chi2);
   bool finite = std::isfinite(chi2);

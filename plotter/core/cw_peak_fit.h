@@ -11,6 +11,7 @@
 
 #include "cw_peak_model.h"
 #include "tof_peak_model.h"
+#include "leastsquares/lsq_types.h"
 #include "patterns/diffraction_pattern.h"
 
 namespace vistrell {
@@ -32,6 +33,7 @@ struct CW_Fit_Outcome {
   std::vector<float> calc;  // the calculated curve over the whole pattern (observed outside the range)
   // The view's layout: y limits, the difference curve's base and the reflection marks' heights.
   float y_low = 0.0f, y_high = 0.0f, difference_base = 0.0f, mark_low = 0.0f, mark_high = 0.0f;
+  quellix::leastsquares::LSQ_Control_Type control;  // the conditions of the last LM_Der call
 };
 
 inline constexpr const char* Continue_Question = "Convergence not reached!. Do you want continue?";

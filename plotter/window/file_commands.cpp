@@ -9,11 +9,13 @@
 #include "choosers.h"
 #include "messages/message_boxes.h"
 #include "pattern_exports.h"
+#include "peak_lists.h"
 #include "data_file_loader.h"
 #include "dialogs.h"
 #include "events.h"
 #include "kit_types.h"
 #include "plot_redraw.h"
+#include <utility>
 #include "resources.h"
 #include "plot_view.h"
 #include "plotter_main.h"
@@ -75,6 +77,63 @@ void Open_Raw_Data_Command() {
 }
 
 constexpr int XYS_Dialog = 183;
+constexpr int Pravik_Dialog = 150;
+
+// Dialog 150: the indexing program's settings; EPS exactly 1 is refused.
+bool Pravik_Dialog_Run(Pravik_Settings& p) {
+  kit::WDialogLoad(Pravik_Dialog);
+  kit::WDialogPutString(1386, p.title);
+  kit::WDialogPutInteger(1384, p.lines_used);
+  static constexpr int spacing[] = {1020, 1021, 1023, 1022};
+  kit::WDialogPutRadioButton(spacing[std::clamp(p.spacing, 1, 4) - 1]);
+  kit::WDialogFieldState(1020, 0);
+  kit::WDialogFieldState(1022, 0);
+  for (int k = 0; k < 6; ++k) kit::WDialogPutCheckBox(1360 + k, p.symmetry[static_cast<std::size_t>(k)]);
+  const std::pair<int, float*> reals[] = {{1366, &p.amax},   {1367, &p.bmax},  {1368, &p.cmax},   {1369, &p.bemin},
+                                          {1370, &p.bemax},  {1371, &p.volmin}, {1372, &p.volmax}, {1373, &p.wave},
+                                          {1374, &p.poimol}, {1375, &p.dens},  {1376, &p.delden}, {1377, &p.eps},
+                                          {1378, &p.fom}};
+  for (const auto& [id, v] : reals) kit::WDialogPutReal(id, *v, id == 1377 ? "(F10.4)" : "");
+  kit::WDialogPutInteger(1379, p.impurities);
+  kit::WDialogPutCheckBox(1380, p.zero_search);
+  kit::WDialogPutCheckBox(1381, p.zero_refinement);
+  kit::WDialogPutCheckBox(1593, p.pravik06);
+  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+  for (;;) {
+    int type = 0;
+    kit::Win_Message m;
+    kit::Event_Wait(type, m);
+    if (type == kit::Expose) {
+      Restore_Plot_Bitmap();
+      continue;
+    }
+    if (type != kit::Push_Button && type != kit::Close_Request) continue;
+    kit::WDialogSelect(Pravik_Dialog);
+    if (type == kit::Close_Request || m.Command_Value == kit::Id_Cancel) {
+      kit::WDialogUnload(Pravik_Dialog);
+      return false;
+    }
+    if (m.Command_Value != kit::Id_OK) continue;
+    kit::WDialogGetString(1386, p.title);
+    kit::WDialogGetInteger(1384, p.lines_used);
+    int radio = 0;
+    kit::WDialogGetRadioButton(1020, radio);
+    p.spacing = radio == 1 ? 1 : radio == 2 ? 2 : radio == 3 ? 3 : 4;
+    for (int k = 0; k < 6; ++k) kit::WDialogGetCheckBox(1360 + k, p.symmetry[static_cast<std::size_t>(k)]);
+    for (const auto& [id, v] : reals) kit::WDialogGetReal(id, *v);
+    kit::WDialogGetInteger(1379, p.impurities);
+    int box = 0;
+    kit::WDialogGetCheckBox(1380, box), p.zero_search = box != 0;
+    kit::WDialogGetCheckBox(1381, box), p.zero_refinement = box != 0;
+    kit::WDialogGetCheckBox(1593, box), p.pravik06 = box != 0;
+    if (p.eps == 1.0f) {
+      quellix::messages::Show_Error_Box(Eps_One_Message);
+      continue;
+    }
+    kit::WDialogUnload(Pravik_Dialog);
+    return true;
+  }
+}
 
 bool XYS_Settings(float& xmin, float& xmax, float& a, float& b) {
   kit::WDialogLoad(XYS_Dialog);
@@ -94,7 +153,103 @@ bool XYS_Settings(float& xmin, float& xmax, float& a, float& b) {
   return ok;
 }
 
+constexpr int Sombrix_Dialog = 164;
+
+bool Sombrix_Dialog_Run(Sombrix_Settings& o) {
+  kit::WDialogLoad(Sombrix_Dialog);
+  const std::pair<int, std::string*> texts[] = {{1565, &o.title},   {1566, &o.lattice}, {1567, &o.cell},
+                                                {1568, &o.tolerance}, {1569, &o.k_range}, {1570, &o.k_divisions},
+                                                {1575, &o.wavelength}};
+  for (const auto& [id, t] : texts) kit::WDialogPutString(id, *t);
+  kit::WDialogPutRadioButton(o.output == 2 ? 1572 : o.output == 3 ? 1573 : 1571);
+  kit::WDialogPutCheckBox(1574, o.special_k ? 1 : 0);
+  kit::WDialogShow(-1, -1, 0, kit::Modal);
+  const bool ok = kit::Dialog_Info(kit::Exit_Button) == kit::Id_OK;
+  if (ok) {
+    for (const auto& [id, t] : texts) kit::WDialogGetString(id, *t);
+    kit::WDialogGetRadioButton(1571, o.output);
+    int box = 0;
+    kit::WDialogGetCheckBox(1574, box);
+    o.special_k = box != 0;
+  }
+  kit::WDialogUnload(Sombrix_Dialog);
+  return ok;
+}
+
+void Register_Sombrix_Dialog() {
+  using K = kit::Control_Kind;
+  auto make = [](int id, K kind, const char* caption) {
+    kit::Control c;
+    c.Id = id;
+    c.Kind = kind;
+    c.Caption = caption;
+    return c;
+  };
+  std::vector<kit::Control> c;
+  const std::pair<int, const char*> fields[] = {{1565, "Title"},
+                                                {1566, "Lattice Type"},
+                                                {1567, "Cell Parameters"},
+                                                {1568, "Tolerance (TOF/2theta)"},
+                                                {1569, "K range (kxmin,kxmax, ...)"},
+                                                {1570, "Number of Points (Na* Nb* Nc*)"},
+                                                {1575, "Wavelength (CW) / Dtt1(TOF)"}};
+  int label = 1040;
+  for (const auto& [id, text] : fields) {
+    c.push_back(make(label++, K::Label, text));
+    c.push_back(make(id, K::String, ""));
+  }
+  c.push_back(make(1571, K::Radio, "Short Output"));
+  c.push_back(make(1572, K::Radio, "Long Output"));
+  c.push_back(make(1573, K::Radio, "No output of intermediate calculations"));
+  c.push_back(make(1574, K::Check_Box, "Search only special k-vectors"));
+  c.push_back(make(kit::Id_OK, K::Push_Button, "OK"));
+  c.push_back(make(kit::Id_Cancel, K::Push_Button, "Cancel"));
+  kit::Register_Dialog({Sombrix_Dialog, "Input parameters for Sombrix", c});
+}
+
+void Register_Pravik_Dialog() {
+  Register_Sombrix_Dialog();
+  using K = kit::Control_Kind;
+  auto make = [](int id, K kind, const char* caption) {
+    kit::Control c;
+    c.Id = id;
+    c.Kind = kind;
+    c.Caption = caption;
+    if (kind == K::Integer_Spinner) c.Min = 1, c.Max = 300;
+    return c;
+  };
+  std::vector<kit::Control> c = {make(1001, K::Label, "Title"), make(1386, K::String, ""),
+                                 make(1002, K::Label, "# of lines used"), make(1384, K::Integer_Spinner, ""),
+                                 make(1003, K::Group_Box, "Spacing Data:"), make(1020, K::Radio, "Theta Bragg"),
+                                 make(1021, K::Radio, "2-theta angle"), make(1023, K::Radio, "d-spacing"),
+                                 make(1022, K::Radio, "Q specified"), make(1004, K::Group_Box, "Tested Crystal Symmetry:")};
+  const char* systems[] = {"Cubic", "Tetragonal", "Hexagonal", "Orthorhombic", "Monoclinic", "Triclinic"};
+  for (int k = 0; k < 6; ++k) c.push_back(make(1360 + k, K::Check_Box, systems[k]));
+  c.push_back(make(1005, K::Group_Box, "Unit Cell Limits"));
+  const std::pair<int, const char*> reals[] = {
+      {1366, "Amax (A)"},        {1367, "Bmax (A)"},       {1368, "Cmax (A)"},      {1369, "BEmin (o)"},
+      {1370, "BEmax (o)"},       {1371, "VOLmin (A3)"},    {1372, "VOLmax (A3)"},   {1373, "Wavelength (A)"},
+      {1374, "Mol. weight (g)"}, {1375, "Density (g/cm3)"}, {1376, "Density error"}, {1377, "Data absolute error (EPS)"},
+      {1378, "Lower figure of merit (FOM)"}};
+  int label = 1010;
+  for (const auto& [id, text] : reals) {
+    c.push_back(make(label++, K::Label, text));
+    kit::Control f = make(id, K::Real, "");
+    f.Format = id == 1377 ? "(F10.4)" : "(F10.3)";
+    c.push_back(f);
+  }
+  c.push_back(make(1030, K::Label, "# Max. impurity lines (eg. 3 or -3)"));
+  c.push_back(make(1379, K::Integer, ""));
+  c.push_back(make(1380, K::Check_Box, "A priori search of zero shift"));
+  c.push_back(make(1381, K::Check_Box, "Zero shift refinement"));
+  c.push_back(make(1593, K::Check_Box, "PraVIK06 option"));
+  c.push_back(make(kit::Id_OK, K::Push_Button, "OK"));
+  c.push_back(make(kit::Id_Cancel, K::Push_Button, "Cancel"));
+  kit::Register_Dialog({Pravik_Dialog, "Input parameters for PRAVIK", c});
+}
+
 void Register_Format_Dialog() {
+  Register_Pravik_Dialog();
   {
     auto make = [](int id, kit::Control_Kind kind, const char* caption) {
       kit::Control c;
@@ -175,6 +330,15 @@ void Register_File_Commands() {
     return kit::Dialog_Info(kit::Exit_Button) == 1 && !name.empty();
   };
   Exports().xys_settings = XYS_Settings;
+  Peak_Dialogs().pravik = Pravik_Dialog_Run;
+  Peak_Dialogs().sombrix = Sombrix_Dialog_Run;
+  Peak_Dialogs().choose_save = Exports().choose_save;
+  if (!Root_Ops().write_indexing_peak_list)
+    Root_Ops().write_indexing_peak_list = [](const std::string& format, std::string& file, std::string& message) {
+      bool failed = true;
+      Write_Indexing_Peak_List(format, failed, message, &file);
+      return !failed;
+    };
   Register_Root_Command(40208, [] { Export_Free_Format_Pattern(); });
   Register_Root_Command(40209, [] { Export_XYS_Pattern(); });
   Register_Root_Command(40002, [] {

@@ -12,6 +12,7 @@
 #include "grids.h"
 #include "kit_types.h"
 #include "messages/message_boxes.h"
+#include "cw_fit_driver.h"
 #include "output_files.h"
 #include "peak_fit_file.h"
 #include "plot_redraw.h"
@@ -127,6 +128,7 @@ void Run_Smoothing(Smoothing_Kind kind) {
   kit::WDialogFieldState(1021, radio_state);
   if (!fourier) kit::WDialogFieldState(1647, kit::Disabled);
   kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+  const bool field_changes_were_on = kit::Event_Is_Enabled(kit::Field_Changed);
   kit::Event_Enable(kit::Field_Changed, true);
   if (!fourier) kit::WDialogFieldState(1282, kit::Disabled);
   bool go = false;
@@ -158,7 +160,7 @@ void Run_Smoothing(Smoothing_Kind kind) {
     choice.new_profile = box != 0;
     choice.efficiency_file = fourier && eff != 0;
   }
-  kit::Event_Enable(kit::Field_Changed, false);
+  kit::Event_Enable(kit::Field_Changed, field_changes_were_on);
   kit::WDialogUnload(Smoothing_Dialog);
   if (!go) return;
   for (const std::string& text : Smooth_Loaded_Profiles(kind, choice)) Show_Box(text);
@@ -224,6 +226,25 @@ void Register_Profile_Operation_Dialogs() {
     });
   }
   Root_Ops().add_peaks_for_fit = Add_Peaks_For_Fit_Command;
+  // The single-peak fits after their set-up: the result drawn over the fitted range.
+  auto run_fit = [](bool tof) {
+    Plotter_State& st = State();
+    if (st.nperfiles < 1) return false;
+    CW_Fit_Dialogs dialogs;
+    dialogs.ask = [](const std::string& q) {
+      return quellix::messages::Ask_Yes_No(q) == quellix::messages::Answer_Yes;
+    };
+    dialogs.info = [](const std::string& text) { quellix::messages::Show_Info_Box(text); };
+    int error = 0;
+    const CW_Fit_Outcome out = tof ? Fit_TOF_Peaks(st.Prf_Profiles[1].file_name, st.PAT[1], error, dialogs)
+                                   : Fit_CW_Peaks(st.Prf_Profiles[1].file_name, st.PAT[1], error, dialogs);
+    if (error != 0 || !out.fitted) return false;
+    st.Show_Ycalc = st.Show_Difference = true;
+    plot_graph2d(1, Fit_Setup().x_ini, Fit_Setup().x_fin, out.y_low, out.y_high);
+    return true;
+  };
+  Root_Ops().fit_peaks_cw = [run_fit] { return run_fit(false); };
+  Root_Ops().fit_peaks_tof = [run_fit] { return run_fit(true); };
   Root_Ops().read_peak_fit_file = [](const std::string& file) {
     std::string message;
     if (Read_Peak_Fit_File(file, message)) return true;

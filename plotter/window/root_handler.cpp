@@ -18,6 +18,7 @@
 #include "os_calls.h"
 #include "feature_detection.h"
 #include "graph3d.h"
+#include "quick_view_window.h"
 #include "main_commands.h"
 #include "mouse_plot.h"
 #include "plot_redraw.h"
@@ -643,6 +644,7 @@ void Install_Root_Handlers() {
   Install_Mouse_Modes();
   Install_Graph_3D();
   Install_Graph_Contour();
+  Install_Quick_View();
   Root_Ops().add_peaks_for_fit = [] {
     Add_Peaks_For_Fit({}, [](const std::string& t) { qm::Show_Error_Box(t); },
                       [](const std::string& t) { qm::Show_Info_Box(t); });

@@ -93,7 +93,7 @@ TEST_F(Geometry_Page, Time_Of_Flight_Kinds_Follow_The_Peak_Shape) {
   PCR_Patterns[1].Uni = 1;
   PCR_Patterns[1].Iabscor = 2;
   for (const auto& [npr, five, six] : {std::tuple{9, true, false}, {10, false, true}, {5, true, true}}) {
-    PCR_Phases[1].Npr[1] = npr;
+    PCR_Patterns[1].Npr = npr;
     const Geometry_Controls c = Fill_Pattern_Geometry(1);
     EXPECT_EQ(c.Tof_Kind5_Enabled, five) << npr;
     EXPECT_EQ(c.Tof_Kind6_Enabled, six) << npr;

@@ -14,6 +14,7 @@
 
 #include "kit_types.h"
 #include "launcher_main.h"
+#include "dialogs.h"
 #include "launcher_state.h"
 #include "menus.h"
 #include "testing.h"
@@ -239,6 +240,35 @@ TEST_F(Launcher_Window, ChosenFileExitFromTheMenuAndTheEditorWindow) {
   EXPECT_EQ(Lines(log_), std::vector<std::string>{root_ + "/work|" + suite_ + "morvo|abc.pcr"});
   EXPECT_NE(Text(root_ + "/home/.tvs/tarnbar.set").find("LastDirectory = " + work_ + "\n"), std::string::npos);
   EXPECT_TRUE(fs::exists(root_ + "/home/.tvs/tarnbar.set"));
+}
+
+TEST_F(Launcher_Window, DialogsRefuseAndBrowse) {
+  std::string refused, editor_field;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, 40071); });
+  kt::Script_Step([] {
+    kt::Type_Into_Field(101, 1049, "123456789");
+    kt::Press_Button(101, 1);
+  });
+  kt::Script_Step([&] {
+    refused = kt::Box_Text();
+    kt::Answer_Box(1);
+  });
+  kt::Script_Step([] { kt::Press_Button(101, 2); });
+  kt::Script_Step([] { kt::Choose_Menu(0, 40010); });
+  kt::Script_Step([] { kt::Press_Button(108, 1040); });
+  kt::Script_Step([] { kt::Answer_File("/bin/true"); });
+  kt::Script_Step([&] {
+    kit::WDialogSelect(108);
+    kit::WDialogGetString(1014, editor_field);
+    kt::Press_Button(108, 2);  // Cancel keeps what Browse took
+  });
+  kt::Script_Step([] { kt::Choose_Menu(0, 40009); });
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(refused, "The value 123456789 is too wide for line 2 of the dimensions file");
+  EXPECT_FALSE(fs::exists(suite_ + "tarnvale.dim"));
+  EXPECT_EQ(editor_field, "/bin/true");
+  EXPECT_NE(Text(root_ + "/home/.tvs/tarnbar.set").find("Editor = /bin/true\n"), std::string::npos);
 }
 
 TEST_F(Launcher_Window, RunsAsAProcess) {

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "cw_fit_driver.h"
 #include "dialogs.h"
+#include "peak_fit_file.h"
+#include "tof_peak_model.h"
 #include "feature_detection.h"
 #include "grids.h"
 #include "plotter_fixture.h"
@@ -315,6 +318,53 @@ TEST_F(Profile_Dialogs, ABrokenPeakFitFileIsReportedInAnErrorBox) {
   EXPECT_FALSE(Root_Ops().read_peak_fit_file((work_ / "job.pik").string()));
   kt::Script_End();
   EXPECT_EQ(box_texts_, std::vector<std::string>{" => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc !"});
+}
+
+TEST_F(Profile_Dialogs, ATimeOfFlightFitFromTheMainWindowShowsItsChi2AndDrawsTheResult) {
+  TOF_Fit_Model& f = TOF_Fit();
+  f.d2tof = 5000.0f;
+  f.bkg_x = {9800.0f, 10200.0f};
+  LSQ_State_Vector_Type truth;
+  const float values[] = {0.05f, 0.02f, 20.0f, 30.0f, 4.0f, 0.0f, 100.0f, 120.0f, 10000.0f, 5000.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  truth.n_par = 14;
+  for (int p = 0; p < 14; ++p) truth.value[static_cast<std::size_t>(p)] = values[p];
+  Diffraction_Pattern p;
+  for (int i = 0; i <= 800; ++i) {
+    p.x.push_back(9800.0f + 0.5f * static_cast<float>(i));
+    float v = 0.0f;
+    Calc_TOF_Profile_Point(i + 1, p.x.back(), v, truth);
+    p.y.push_back(v);
+    p.sigma.push_back(v);
+  }
+  p.n_points = 801;
+  p.scat_var = "TOF";
+  Add(p, "DATA", "run9.dat");
+  auto& st = State();
+  st.N_Background_Points = 2;
+  st.Bkg_Point_List[1] = {9800.0f, 100.0f};
+  st.Bkg_Point_List[2] = {10200.0f, 120.0f};
+  st.Fit_N_Peaks = 1;
+  st.Fit_Peaks[1].in_fit = 1;
+  Fit_Setup() = {};
+  Fit_Setup().x_ini = 9800.0f;
+  Fit_Setup().x_fin = 10200.0f;
+  Fit_Setup().d2tof = 5000.0f;
+  Fit_Options().n_cycles = 300;
+  LSQ_State_Vector_Type& vs = Peak_Fit_State();
+  vs = truth;
+  for (int q = 0; q < 14; ++q) vs.code[static_cast<std::size_t>(q)] = 0;
+  for (int q : {6, 7, 8, 9}) vs.code[static_cast<std::size_t>(q)] = 1;
+  vs.value[8] = 10003.0f;
+  ASSERT_TRUE(Root_Ops().fit_peaks_tof);
+  kt::Script_Begin([] {});
+  Answer_Boxes(2);
+  EXPECT_TRUE(Root_Ops().fit_peaks_tof());
+  kt::Script_End();
+  ASSERT_FALSE(box_texts_.empty());
+  EXPECT_NE(box_texts_[0].find(" => Final   Chi2:"), std::string::npos);
+  EXPECT_NEAR(st.Fit_Peaks[1].position, 10000.0f, 0.05f);
+  EXPECT_TRUE(st.Show_Ycalc);
+  EXPECT_TRUE(fs::exists(work_ / "run9.pik"));
 }
 
 }  // namespace

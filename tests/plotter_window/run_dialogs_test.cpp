@@ -12,6 +12,7 @@
 #include "data_file_loader.h"
 #include "file_commands.h"
 #include "pattern_exports.h"
+#include "peak_lists.h"
 #include "run_dialogs.h"
 
 using namespace vistrell;
@@ -198,6 +199,33 @@ TEST_F(Run_Dialogs, XysExportThroughDialog183AndTheChooser) {
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   ASSERT_EQ(lines.size(), 8u);  // six header lines, the two points from 10.5 on
   EXPECT_EQ(lines[0], "XYDATA");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Run_Dialogs, PravikDialog150RefusesEpsOne) {
+  Register_File_Commands();
+  Pravik_Settings settings;
+  settings.lines_used = 10;
+  kt::Script_Begin([] {});
+  kt::Script_Step([] {
+    kt::Save_Screen_Picture(150, (plotter_test::Build_Folder() / "vistrell_dialog_150.png").string());
+    kt::Type_Into_Field(150, 1377, "1.0");
+    kt::Press_Button(150, kit::Id_OK);
+  });
+  Answer_Boxes(1);
+  kt::Script_Step([] {
+    kt::Type_Into_Field(150, 1377, "0.05");
+    kt::Press_Button(150, kit::Id_OK);
+  });
+  const bool ok = Peak_Dialogs().pravik(settings);
+  kt::Script_End();
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(box_texts_.size(), 1u);
+  EXPECT_EQ(box_texts_[0], Eps_One_Message);
+  EXPECT_FLOAT_EQ(settings.eps, 0.05f);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "layer_stack_model.h"
 #include "model_evaluation.h"
 #include "observed_data.h"
+#include "parameter_lists.h"
 #include "pattern_residuals.h"
 #include "profile_file.h"
 #include "refinement_run.h"
@@ -452,4 +453,46 @@ TEST(StavelModelFunction, FullEvaluationsListImprovementsAndReportsListTheLastVa
   EXPECT_TRUE(screen.Has(" State(  1):  Scale_Factor"));
   EXPECT_TRUE(screen.Has("  ->  Scale_Factor               1.50000")) << screen.All();
   Fit.listing = nullptr;
+}
+
+TEST(StavelModelFunction, LaterEvaluationsRecomputeTheSpectrumOnlyForStructuralQuantities) {
+  struct Case {
+    const char* name;
+    bool recomputed;
+  };
+  for (const Case c : {Case{"Scale_Factor", false}, Case{"Occ0101", true}, Case{"FW_110101", true}}) {
+    stavel_test::Build_Two_Layer_Model();
+    ASSERT_TRUE(stavel_test::Prepare_Model());
+    Reset_Layer_Stack_Model();
+    Reset_Observed_Data();
+    Reset_Fit_State();
+    Experimental = Experimental_Settings();
+    stavel::Run = Run_Settings();
+    stavel::Run.th2_min_deg = 20.0f, stavel::Run.d_theta_deg = 0.1f;
+    Eng.th2_min = 20.0 * Eng.deg2rad, Eng.th2_max = 40.0 * Eng.deg2rad, Eng.d_theta = 0.05 * Eng.deg2rad;
+    Eng.n_points = 201;
+    Eng.broad_type = 0;
+    Observed.exp_pattern = Pattern(201, 20.0f, 0.1f, 50.0f);
+    Model.n_occ = 1;
+    Model.occ_name[1] = c.name;
+    Model.occ_code[1] = 1;
+    Model.occ_mult_eng[1] = 1.0f;
+    const float start = std::string(c.name) == "Scale_Factor" ? 1.0f : std::string(c.name) == "Occ0101" ? 1.0f : 0.0f;
+    Model.occ_val[1] = Model.par_val[1] = start;
+    Codes.n_par = 1;
+    Fit.x_prev[1] = start;
+    Set_Refined_Quantity_Flags();
+    stavel_test::Screen_Capture screen;
+    std::vector<float> fvec(201, 0.0f);
+    int iflag = 1;
+    LM_Model_Function(201, 1, std::vector<float>{start}, fvec, iflag);
+    ASSERT_EQ(iflag, 1) << c.name << screen.All();
+    // A spectrum wiped after the first call stays wiped unless the quantity enters it.
+    std::fill(Eng.spectrum.begin(), Eng.spectrum.end(), 0.0);
+    LM_Model_Function(201, 1, std::vector<float>{start + 0.01f}, fvec, iflag);
+    ASSERT_EQ(iflag, 1) << c.name;
+    double sum = 0.0;
+    for (int i = 1; i <= 201; ++i) sum += Eng.spectrum[i];
+    EXPECT_EQ(sum > 0.0, c.recomputed) << c.name;
+  }
 }

@@ -121,6 +121,27 @@ TEST_F(Symcalc_Test, EverySettingOfGemmiAgrees) {
   EXPECT_EQ(names, "[P 2] [A 2] [I 2] [C 2] [C 2c] [C 4 2] [F 4 2] [C -4 2] ");
 }
 
+TEST_F(Symcalc_Test, ChangesOfSettingAgreeWithGemmi) {
+  std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/symcalc/gemmi_setting_changes.txt");
+  ASSERT_TRUE(in.good());
+  int cases = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string symbol, setting, operators;
+    int order = 0;
+    words >> symbol >> setting >> order >> operators;
+    std::replace(symbol.begin(), symbol.end(), '_', ' ');
+    Symcalc_State state;
+    vandrelix::Recorded_Errors.clear();
+    ASSERT_TRUE(Go_Request(state, symbol, setting)) << symbol;
+    EXPECT_TRUE(vandrelix::Recorded_Errors.empty()) << symbol << " " << setting << ": " << vandrelix::Recorded_Errors[0];
+    EXPECT_EQ(state.Current.Multiplicity, order) << symbol << " " << setting;
+    EXPECT_EQ(Operator_Fingerprint(state.Current), operators) << symbol << " " << setting;
+    ++cases;
+  }
+  EXPECT_EQ(cases, 10);
+}
+
 TEST_F(Symcalc_Test, GeneratorsAndSettings) {
   Symcalc_State by_symbol, by_generators;
   std::string setting = "";

@@ -164,6 +164,12 @@ TEST_F(Orbit_Test, FullDescription) {
   EXPECT_EQ(state.Output_Text, before);
   Full_Info_Request(state, 1, true, "a,b,c;0,0,0");
   EXPECT_EQ(state.Output_Text, first);
+  // A type-4 group shows its Opechowski-Guccione description when asked.
+  Full_Info_Request(state, 7, false, "a,b,c;0,0,0");
+  const std::string bns_only = state.Output_Text;
+  Full_Info_Request(state, 7, true, "a,b,c;0,0,0");
+  EXPECT_NE(state.Output_Text.find("Number of OG Wyckoff positions"), std::string::npos);
+  EXPECT_EQ(bns_only.find("Number of OG Wyckoff positions"), std::string::npos);
 }
 
 }  // namespace

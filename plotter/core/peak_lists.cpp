@@ -1,0 +1,250 @@
+// Peak lists of the detected peaks.
+#include "peak_lists.h"
+
+#include <ctime>
+#include <utility>
+#include <filesystem>
+#include <fstream>
+
+#include "messages/message_boxes.h"
+#include "plotter_state.h"
+#include "system/format_engine.h"
+
+namespace vistrell {
+
+namespace qm = quellix::messages;
+namespace sys = quellix::system;
+
+namespace {
+
+std::string Trimmed(std::string_view s) {
+  const std::size_t b = s.find_first_not_of(" \t");
+  if (b == std::string_view::npos) return {};
+  return std::string(s.substr(b, s.find_last_not_of(" \t\r") - b + 1));
+}
+
+std::string Right(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// The refinement program's instrument number of a pattern format (its reader takes an integer
+// in the three columns after "! INSTRM:"); 0 for the free format and any format without one.
+int Instrument_Number(std::string_view format_name, std::string_view format_tag) {
+  static constexpr std::pair<const char*, int> table[] = {
+      {"FreeFormat", 0}, {"KA7OLD", 1}, {"KB7", 3}, {"NLS", 4}, {"PB5", 5}, {"KA7", 6}, {"DMC", 8},
+      {"SOCABIM", 9}, {"XYSIGMA", 10}, {"TIMEVARIABLE", 11}, {"GSASTOF", 12}, {"PANALYTICAL", 13}, {"ISIS", 14}};
+  for (std::string_view key : {format_name, format_tag}) {
+    const std::string k = Trimmed(key);
+    for (const auto& [name, number] : table)
+      if (k == name) return number;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::array<float, 4> Peak_Wavelengths(int peak_type, float lambda) {
+  switch (peak_type) {
+    case 2: return {1.54060f, 1.54060f, 1.54439f, 0.5f};
+    case 3: return {0.70926f, 0.70926f, 0.71354f, 0.5f};
+    case 4: return {1.78892f, 1.78892f, 1.79285f, 0.5f};
+    default: return {lambda, lambda, lambda, 1.0f};
+  }
+}
+
+Pravik_Settings Initial_Pravik_Settings() {
+  const Plotter_State& s = State();
+  Pravik_Settings p;
+  p.title = Fit_Field(Trimmed(s.PAT[1].title), 30);
+  p.lines_used = s.N_Peaks;
+  if (s.PAT[1].scat_var == "TOF") p.spacing = 4;
+  p.wave = Peak_Wavelengths(s.Peak_Type, s.PAT[1].wave[0])[0];
+  return p;
+}
+
+std::string Creation_Stamp(int day, int month, int year, int hour, int minute, int second) {
+  return Right(sys::Write_Format("(I2,A,I2,A,I4,A,3(I2,A))", day, "/", month, "/", year, " at ", hour, ":", minute, ":",
+                                 second, " "));
+}
+
+std::string Proposed_Name(std::string_view extension) {
+  const std::string name = Trimmed(State().Prf_Profiles[1].file_name);
+  const std::size_t dot = name.rfind('.');
+  return (dot == std::string::npos ? name : name.substr(0, dot)) + std::string(extension);
+}
+
+Peak_List_Dialogs& Peak_Dialogs() {
+  static Peak_List_Dialogs dialogs;
+  return dialogs;
+}
+
+bool Write_Free_Peak_File(const std::string& path, std::string& error) {
+  const Plotter_State& s = State();
+  std::ofstream out(path, std::ios::trunc);
+  if (!out) {
+    error = "Unable to write peaks data file!";
+    return false;
+  }
+  out << "! Data file : " << Trimmed(s.Prf_Profiles[1].directory) << s.Dir_Separator << Trimmed(s.Prf_Profiles[1].file_name)
+      << '\n'
+      << "! Format    : " << Trimmed(s.PAT[1].format_tag) << '\n'
+      << "! peak_position   peak_intensity    peak_background\n";
+  for (int i = 1; i <= std::clamp(s.N_Peaks, 0, Max_List_Points); ++i) {
+    const Peak_Entry& p = s.Peak_List[static_cast<std::size_t>(i)];
+    out << sys::Write_Format("(3F15.5)", p.x, p.y, p.background) << '\n';
+  }
+  return static_cast<bool>(out);
+}
+
+bool Write_Pravik_File(const std::string& path, const Pravik_Settings& p, std::string& error) {
+  const Plotter_State& s = State();
+  std::ofstream out(path, std::ios::trunc);
+  if (!out) {
+    error = "Unable to write peaks data file!";
+    return false;
+  }
+  const int n_peaks = std::clamp(s.N_Peaks, 0, Max_List_Points);
+  const std::array<float, 4> w = Peak_Wavelengths(s.Peak_Type, s.PAT[1].wave[0]);
+  const std::time_t now = std::time(nullptr);
+  const std::tm* t = std::localtime(&now);
+  out << "# Input file for WPRAVIK06\n"
+      << "# created by Vistrell-2006:" << Creation_Stamp(t->tm_mday, t->tm_mon + 1, t->tm_year + 1900, t->tm_hour, t->tm_min, t->tm_sec)
+      << '\n'
+      << Right("! DATA FILE: " + Trimmed(s.Prf_Profiles[1].file_name)) << '\n'
+      << "! INSTRM:" << sys::Write_Format("(I3)", Instrument_Number(s.Prf_Profiles[1].format_name, s.PAT[1].format_tag)) << '\n'
+      << "! WAVE: " << sys::Write_Format("(3(1X,F8.5))", w[1], w[2], w[3]) << '\n'
+      << Right(" " + Fit_Field(p.title, 30)) << '\n';
+  const int n = std::min(p.lines_used, n_peaks);
+  out << sys::Write_Format("(8(1X,I3))", n, p.spacing, p.symmetry[0], p.symmetry[1], p.symmetry[2], p.symmetry[3],
+                           p.symmetry[4], p.symmetry[5])
+      << std::string(22, ' ') << "! N,ITYPE,JC,JT,JH,JO,JM,JTR\n";
+  out << sys::Write_Format("(3F6.1,2F9.1,2F6.1)", p.amax, p.bmax, p.cmax, p.volmin, p.volmax, p.bemin, p.bemax)
+      << std::string(6, ' ') << "! AMAX,BMAX,CMAX,VOLMIN,VOLMAX,BEMIN,BEMAX\n";
+  out << sys::Write_Format("(1X,F8.5,3(1X,F8.3))", p.wave, p.poimol, p.dens, p.delden) << std::string(18, ' ')
+      << "! WAVE,POIMOL,DENS,DELDEN\n";
+  out << sys::Write_Format("(1X,F8.3,1X,F8.3,5I4)", p.eps, p.fom, p.impurities, p.zero_search ? 1 : 0,
+                           p.zero_refinement ? 1 : 0, p.pravik06 ? 1 : 0, 2)
+      << std::string(16, ' ') << "! EPS,FOM, N_IMP, ZERO_search, ZERO_refinement, PRAVIK06_OPTION, ISUP\n";
+  for (int i = 1; i <= n_peaks; ++i) {
+    const Peak_Entry& e = s.Peak_List[static_cast<std::size_t>(i)];
+    out << sys::Write_Format("(F14.5,2F16.3)", e.x, e.y, e.background) << '\n';
+  }
+  return static_cast<bool>(out);
+}
+
+Sombrix_Settings Initial_Sombrix_Settings() {
+  const Plotter_State& s = State();
+  Sombrix_Settings o;
+  const std::string t = s.PAT[1].title.substr(0, std::min<std::size_t>(s.PAT[1].title.size(), 200));
+  const std::size_t c = t.find("CELL:"), sp = t.find("SPGR:");
+  o.lattice = sp != std::string::npos ? t.substr(sp + 5) : std::string(" P");
+  if (c != std::string::npos) {
+    const std::size_t end = sp != std::string::npos ? sp : c + 65;
+    o.cell = end <= c + 5 ? std::string() : t.substr(c + 5, std::min(end, t.size()) - std::min(c + 5, t.size()));
+    o.title = t.substr(0, c);
+  } else {
+    o.cell = "   5.5000  5.5000  6.0000   90.0   90.0   90.0";
+    o.title = Trimmed(t);
+  }
+  const std::string& var = s.PAT[1].scat_var;
+  o.tolerance = var == "2theta" ? "  0.300 " : var == "TOF" ? " 2000.00 " : "";
+  o.k_range = "   0.0  0.5    0.0  0.5    0.0  0.5 ";
+  o.k_divisions = "      100         100         100 ";
+  o.wavelength = sys::Write_Format("(F14.5)", s.PAT[1].wave[0]);
+  return o;
+}
+
+bool Write_Sombrix_File(const std::string& path, const Sombrix_Settings& o, std::string& error) {
+  const Plotter_State& s = State();
+  std::ofstream out(path, std::ios::trunc);
+  if (!out) {
+    error = "Unable to write Satellites data file!";
+    return false;
+  }
+  const std::time_t now = std::time(nullptr);
+  const std::tm* t = std::localtime(&now);
+  const std::string& var = s.PAT[1].scat_var;
+  const int n = std::clamp(s.N_Peaks, 0, Max_List_Points);
+  out << "! Input file for Sombrix\n"
+      << "! created by Vistrell-2006:" << Creation_Stamp(t->tm_mday, t->tm_mon + 1, t->tm_year + 1900, t->tm_hour, t->tm_min, t->tm_sec)
+      << '\n'
+      << Right("! Data file : " + Trimmed(s.Prf_Profiles[1].directory) + s.Dir_Separator + Trimmed(s.Prf_Profiles[1].file_name)) << '\n'
+      << Right("TITLE " + o.title) << '\n'
+      << Right("SPGR    " + o.lattice) << '\n'
+      << Right("CELL    " + o.cell) << '\n'
+      << (o.output == 2 ? "LONG-OUTPUT" : o.output == 3 ? "NO-OUTPUT" : "SHORT-OUTPUT") << '\n';
+  if (o.special_k) out << "K_COMMENSURATE\n";
+  if (var == "2theta") out << Right("CWTOL " + Right(o.wavelength) + "  " + o.tolerance) << '\n';
+  else if (var == "TOF") out << Right("TOFTOL " + Right(o.wavelength) + "  " + o.tolerance) << '\n';
+  out << Right("K_RANGE " + o.k_range) << '\n'
+      << Right("K_DIV   " + o.k_divisions) << '\n'
+      << "! peak_position  peak_intensity  peak_background\n";
+  const std::string& xs = s.Xspace;
+  const char* key = xs == "2theta" || xs == "----" ? "2THETA_LIST  "
+                    : xs == "TOF"                  ? "TOF_LIST  "
+                    : xs == "d-space"              ? "D_LIST  "
+                    : xs == "q-space"              ? "Q_LIST  "
+                    : xs == "s-space"              ? "D*_LIST  "
+                                                   : nullptr;
+  if (key) out << key << sys::Write_Format("(I5)", n) << '\n';
+  for (int i = 1; i <= n; ++i) {
+    const Peak_Entry& e = s.Peak_List[static_cast<std::size_t>(i)];
+    out << sys::Write_Format("(3F15.5)", e.x, e.y, e.background) << '\n';
+  }
+  return static_cast<bool>(out);
+}
+
+void Write_Indexing_Peak_List(std::string_view format_in, bool& failed, std::string& message, std::string* file) {
+  failed = true;
+  if (file) file->clear();
+  const std::string format = Trimmed(format_in);
+  if (State().N_Peaks <= 0) {
+    message = "No peaks has been selected";
+    return;
+  }
+  if (format != "FreeFormat" && format != "PravikFormat" && format != "sombrixFormat") {
+    message = "File format unknow!";
+    return;
+  }
+  Pravik_Settings settings = Initial_Pravik_Settings();
+  Sombrix_Settings satellites = Initial_Sombrix_Settings();
+  if ((format == "PravikFormat" && (!Peak_Dialogs().pravik || !Peak_Dialogs().pravik(settings))) ||
+      (format == "sombrixFormat" && (!Peak_Dialogs().sombrix || !Peak_Dialogs().sombrix(satellites)))) {
+    message = "Cancelled";
+    return;
+  }
+  std::string name = format == "FreeFormat"     ? std::string("peak.aps")
+                     : format == "PravikFormat" ? Proposed_Name(".prv")
+                                                : std::string("sombrix.sat");
+  const bool chosen =
+      Peak_Dialogs().choose_save &&
+      (format == "FreeFormat"     ? Peak_Dialogs().choose_save("Peaks data file (*.*)|*.*|", "Save Peaks Data File", name)
+       : format == "PravikFormat" ? Peak_Dialogs().choose_save("Pravik06 data file (*.prv)|*.prv;*.prv04;*.prv06|",
+                                                               "Pravik06 Data File", name)
+                                  : Peak_Dialogs().choose_save("sombrix data file (*.sat)|*.sat|", "Save Satellites Data File", name));
+  name = Trimmed(name);
+  if (!chosen || name.empty()) {
+    message = "Cancelled";
+    return;
+  }
+  std::error_code ec;
+  if (std::filesystem::exists(name, ec) &&
+      qm::Ask_Yes_No("The file exist,\rDo you want overwrite it?", "Over Write this file?") != qm::Answer_Yes) {
+    message = "Cancelled";
+    return;
+  }
+  std::string error;
+  const bool ok = format == "FreeFormat"     ? Write_Free_Peak_File(name, error)
+                  : format == "PravikFormat" ? Write_Pravik_File(name, settings, error)
+                                             : Write_Sombrix_File(name, satellites, error);
+  if (!ok) {
+    message = error;
+    return;
+  }
+  if (file) *file = name;
+  failed = false;
+  message = name;
+}
+
+}  // namespace vistrell

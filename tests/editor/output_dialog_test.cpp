@@ -1,0 +1,129 @@
+// The Output Information dialog's main, general and pattern pages without the window: the cells
+// shown for each switch, the rules after a toggle, the stores of OK (a switch changes only when a
+// cell of it was changed), the single-pattern box with its title rule, and RPA, CIF and SYM.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editor_fixture.h"
+#include "file_commands.h"
+#include "output_dialog.h"
+#include "pcr/pcr_model.h"
+
+namespace tarnvale::editor {
+namespace {
+
+class Output_Dialog : public testing_support::Editor_Directory {
+ protected:
+  void Load_Example(const std::string& example) {
+    for (const char* data : {"pnma_x.dat", "pnma_n.dat"}) Write(data, Read((Examples() / data).string()));
+    Write(example + ".pcr", Read((Examples() / (example + ".pcr")).string()));
+    Editor.Code_File = example;
+    ASSERT_TRUE(Load_Control_File()) << example;
+  }
+  static bool& At(Output_Controls& c, int grid, int row, int p) { return c.Grids[grid][static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(p)]; }
+};
+
+TEST_F(Output_Dialog, OK_Without_Edit_Writes_The_Same_File) {
+  for (const char* example : {"pnma_n", "pnma_x", "pnma_xn", "mix_x", "rigid_n", "fr_fe", "sa_mag"}) {
+    Load_Example(example);
+    ASSERT_TRUE(Save_Control_File());
+    const std::string before = Read(std::string(example) + ".pcr");
+    std::string message;
+    ASSERT_TRUE(Store_Output_Dialog(Fill_Output_Dialog(), message)) << example << message;
+    Mark_Model_Changed();
+    ASSERT_TRUE(Save_Control_File());
+    EXPECT_EQ(Read(std::string(example) + ".pcr"), before) << example;
+  }
+}
+
+TEST_F(Output_Dialog, Cells_Shown_And_Values_No_Cell_Stands_For_Kept) {
+  Load_Example("pnma_xn");
+  PCR_Patterns[1].Ioc = 2;
+  PCR_Patterns[1].Hkl = -2;
+  PCR_Patterns[1].Prf = -3;
+  PCR_Patterns[1].Ipr = -1;   // no cell stands for it
+  PCR_Patterns[2].Ipr = 1;
+  Output_Controls c = Fill_Output_Dialog();
+  EXPECT_FALSE(c.Single_Enabled);
+  EXPECT_TRUE(At(c, 1514, 5, 1) && At(c, 1514, 6, 1));
+  EXPECT_TRUE(At(c, 1519, 2, 1));
+  EXPECT_TRUE(At(c, 1520, 1, 1));
+  EXPECT_FALSE(At(c, 1514, 4, 1));
+  EXPECT_TRUE(c.Column_Read_Only[3] && c.Column_Read_Only[7]);
+  EXPECT_FALSE(c.Column_Read_Only[2]);
+  ASSERT_EQ(c.Plot.size(), 4u);
+  // Pattern 2: the first row of grid 1521 with Ipr 1 stores 2.
+  At(c, 1521, 1, 2) = true;
+  Output_Pattern_Pages('M', c, 1521, 1, 2);
+  // Pattern 1: unticking row 5 unticks row 6, and Ioc becomes 0.
+  At(c, 1514, 5, 1) = false;
+  Output_General_Page('m', c, 1514, 5, 1);
+  EXPECT_FALSE(At(c, 1514, 6, 1));
+  // Alternatives: ticking row 3 of 1518 for pattern 2 leaves it the only one.
+  At(c, 1518, 1, 2) = true;
+  At(c, 1518, 3, 2) = true;
+  Output_Pattern_Pages('M', c, 1518, 3, 2);
+  EXPECT_FALSE(At(c, 1518, 1, 2));
+  std::string message;
+  ASSERT_TRUE(Store_Output_Dialog(c, message)) << message;
+  EXPECT_EQ(PCR_Patterns[1].Ioc, 0);
+  EXPECT_EQ(PCR_Patterns[1].Ipr, -1);  // kept
+  EXPECT_EQ(PCR_Patterns[1].Hkl, -2);  // kept, shown in row 2
+  EXPECT_EQ(PCR_Patterns[1].Prf, -3);
+  EXPECT_EQ(PCR_Patterns[2].Ipr, 2);
+  EXPECT_EQ(PCR_Patterns[2].Fou, 3);
+}
+
+TEST_F(Output_Dialog, Main_Page_Title_Rpa_Cif_Sym_And_Limits) {
+  Load_Example("pnma_x");
+  PCR.Title = "Perovskite";
+  PCR.Single_Pattern_Form = false;
+  Output_Controls c = Fill_Output_Dialog();
+  EXPECT_FALSE(c.Single);
+  c.Single = true;
+  c.Rpa = true;
+  Output_Main_Rules(c, 1019);
+  c.Cif = true;
+  Output_Main_Rules(c, 1020);
+  EXPECT_FALSE(c.Rpa);
+  EXPECT_FALSE(c.Sav_Enabled);
+  c.Sym = true;
+  c.Pcr_Item = 2;
+  c.Plot[0].Ticked = true;
+  Output_Pattern_Pages('M', c, 1526, 1, 1);
+  EXPECT_TRUE(c.Plot[0].Editable);
+  c.Plot[0].Low = "10";
+  c.Plot[0].High = "x";
+  std::string message;
+  EXPECT_FALSE(Store_Output_Dialog(c, message));
+  EXPECT_EQ(PCR.Title, "Perovskite");  // nothing stored
+  c.Plot[0].High = "100";
+  ASSERT_TRUE(Store_Output_Dialog(c, message)) << message;
+  EXPECT_EQ(PCR.Title, "COMM Perovskite");
+  EXPECT_TRUE(PCR.Single_Pattern_Form);
+  EXPECT_EQ(PCR.Rpa, -1);
+  EXPECT_EQ(PCR.Sym, 1);
+  EXPECT_EQ(PCR.Pcr, 2);
+  EXPECT_EQ(PCR_Patterns[1].Ls2, 4);
+  EXPECT_FLOAT_EQ(PCR_Patterns[1].Th2_TOF2, 100.0f);
+  // Unticked again: the text after the word stays, with its blank.
+  c = Fill_Output_Dialog();
+  c.Single = false;
+  ASSERT_TRUE(Store_Output_Dialog(c, message));
+  EXPECT_EQ(PCR.Title, " Perovskite");
+  // The SAV rows: ticking one ticks all and stores Rpa 2 with the limits.
+  c = Fill_Output_Dialog();
+  c.Cif = false;
+  Output_Main_Rules(c, 1020);
+  c.Sav[0].Ticked = true;
+  Output_Pattern_Pages('M', c, 1525, 1, 1);
+  c.Sav[0].Low = "5";
+  c.Sav[0].High = "90";
+  ASSERT_TRUE(Store_Output_Dialog(c, message)) << message;
+  EXPECT_EQ(PCR.Rpa, 2);
+  EXPECT_FLOAT_EQ(PCR_Patterns[1].Th1_TOF1, 5.0f);
+}
+
+}  // namespace
+}  // namespace tarnvale::editor
