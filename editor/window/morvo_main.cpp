@@ -26,6 +26,7 @@
 #include "window/geometry_page_window.h"
 #include "window/irf_template_window.h"
 #include "window/morvo_resources.h"
+#include "window/output_dialog_window.h"
 #include "window/patterns_dialog_window.h"
 #include "window/profile_data_window.h"
 #include "window/scattering_sets_window.h"
@@ -264,6 +265,7 @@ int Editor_Main(int argc, char** argv) {
   Register_Patterns_Dialog();
   Register_Geometry_Dialog();
   Register_Profile_Dialog();
+  Register_Output_Dialog();
   Install_Window_Hooks();
   kit::Window_Spec spec;
   spec.Flags = kit::System_Menu | kit::Min_Button | kit::Status_Bar;
@@ -302,6 +304,8 @@ int Editor_Main(int argc, char** argv) {
         } else if (message.Command_Value == Button_General) {
           Edit_General_Information();
           Update_Status_Bar();
+        } else if (message.Command_Value == Button_Output) {
+          Output_Dialog();
         } else if (message.Command_Value == Button_Patterns) {
           Edit_Patterns();
           Update_Status_Bar();

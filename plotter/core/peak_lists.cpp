@@ -133,6 +133,68 @@ bool Write_Pravik_File(const std::string& path, const Pravik_Settings& p, std::s
   return static_cast<bool>(out);
 }
 
+Sombrix_Settings Initial_Sombrix_Settings() {
+  const Plotter_State& s = State();
+  Sombrix_Settings o;
+  const std::string t = s.PAT[1].title.substr(0, std::min<std::size_t>(s.PAT[1].title.size(), 200));
+  const std::size_t c = t.find("CELL:"), sp = t.find("SPGR:");
+  o.lattice = sp != std::string::npos ? t.substr(sp + 5) : std::string(" P");
+  if (c != std::string::npos) {
+    const std::size_t end = sp != std::string::npos ? sp : c + 65;
+    o.cell = end <= c + 5 ? std::string() : t.substr(c + 5, std::min(end, t.size()) - std::min(c + 5, t.size()));
+    o.title = t.substr(0, c);
+  } else {
+    o.cell = "   5.5000  5.5000  6.0000   90.0   90.0   90.0";
+    o.title = Trimmed(t);
+  }
+  const std::string& var = s.PAT[1].scat_var;
+  o.tolerance = var == "2theta" ? "  0.300 " : var == "TOF" ? " 2000.00 " : "";
+  o.k_range = "   0.0  0.5    0.0  0.5    0.0  0.5 ";
+  o.k_divisions = "      100         100         100 ";
+  o.wavelength = sys::Write_Format("(F14.5)", s.PAT[1].wave[0]);
+  return o;
+}
+
+bool Write_Sombrix_File(const std::string& path, const Sombrix_Settings& o, std::string& error) {
+  const Plotter_State& s = State();
+  std::ofstream out(path, std::ios::trunc);
+  if (!out) {
+    error = "Unable to write Satellites data file!";
+    return false;
+  }
+  const std::time_t now = std::time(nullptr);
+  const std::tm* t = std::localtime(&now);
+  const std::string& var = s.PAT[1].scat_var;
+  const int n = std::clamp(s.N_Peaks, 0, Max_List_Points);
+  out << "! Input file for Sombrix\n"
+      << "! created by Vistrell-2006:" << Creation_Stamp(t->tm_mday, t->tm_mon + 1, t->tm_year + 1900, t->tm_hour, t->tm_min, t->tm_sec)
+      << '\n'
+      << Right("! Data file : " + Trimmed(s.Prf_Profiles[1].directory) + s.Dir_Separator + Trimmed(s.Prf_Profiles[1].file_name)) << '\n'
+      << Right("TITLE " + o.title) << '\n'
+      << Right("SPGR    " + o.lattice) << '\n'
+      << Right("CELL    " + o.cell) << '\n'
+      << (o.output == 2 ? "LONG-OUTPUT" : o.output == 3 ? "NO-OUTPUT" : "SHORT-OUTPUT") << '\n';
+  if (o.special_k) out << "K_COMMENSURATE\n";
+  if (var == "2theta") out << Right("CWTOL " + Right(o.wavelength) + "  " + o.tolerance) << '\n';
+  else if (var == "TOF") out << Right("TOFTOL " + Right(o.wavelength) + "  " + o.tolerance) << '\n';
+  out << Right("K_RANGE " + o.k_range) << '\n'
+      << Right("K_DIV   " + o.k_divisions) << '\n'
+      << "! peak_position  peak_intensity  peak_background\n";
+  const std::string& xs = s.Xspace;
+  const char* key = xs == "2theta" || xs == "----" ? "2THETA_LIST  "
+                    : xs == "TOF"                  ? "TOF_LIST  "
+                    : xs == "d-space"              ? "D_LIST  "
+                    : xs == "q-space"              ? "Q_LIST  "
+                    : xs == "s-space"              ? "D*_LIST  "
+                                                   : nullptr;
+  if (key) out << key << sys::Write_Format("(I5)", n) << '\n';
+  for (int i = 1; i <= n; ++i) {
+    const Peak_Entry& e = s.Peak_List[static_cast<std::size_t>(i)];
+    out << sys::Write_Format("(3F15.5)", e.x, e.y, e.background) << '\n';
+  }
+  return static_cast<bool>(out);
+}
+
 void Write_Indexing_Peak_List(std::string_view format_in, bool& failed, std::string& message, std::string* file) {
   failed = true;
   if (file) file->clear();
@@ -141,21 +203,26 @@ void Write_Indexing_Peak_List(std::string_view format_in, bool& failed, std::str
     message = "No peaks has been selected";
     return;
   }
-  if (format != "FreeFormat" && format != "PravikFormat") {
+  if (format != "FreeFormat" && format != "PravikFormat" && format != "sombrixFormat") {
     message = "File format unknow!";
     return;
   }
   Pravik_Settings settings = Initial_Pravik_Settings();
-  if (format == "PravikFormat" && (!Peak_Dialogs().pravik || !Peak_Dialogs().pravik(settings))) {
+  Sombrix_Settings satellites = Initial_Sombrix_Settings();
+  if ((format == "PravikFormat" && (!Peak_Dialogs().pravik || !Peak_Dialogs().pravik(settings))) ||
+      (format == "sombrixFormat" && (!Peak_Dialogs().sombrix || !Peak_Dialogs().sombrix(satellites)))) {
     message = "Cancelled";
     return;
   }
-  std::string name = format == "FreeFormat" ? std::string("peak.aps") : Proposed_Name(".prv");
+  std::string name = format == "FreeFormat"     ? std::string("peak.aps")
+                     : format == "PravikFormat" ? Proposed_Name(".prv")
+                                                : std::string("sombrix.sat");
   const bool chosen =
       Peak_Dialogs().choose_save &&
-      (format == "FreeFormat"
-           ? Peak_Dialogs().choose_save("Peaks data file (*.*)|*.*|", "Save Peaks Data File", name)
-           : Peak_Dialogs().choose_save("Pravik06 data file (*.prv)|*.prv;*.prv04;*.prv06|", "Pravik06 Data File", name));
+      (format == "FreeFormat"     ? Peak_Dialogs().choose_save("Peaks data file (*.*)|*.*|", "Save Peaks Data File", name)
+       : format == "PravikFormat" ? Peak_Dialogs().choose_save("Pravik06 data file (*.prv)|*.prv;*.prv04;*.prv06|",
+                                                               "Pravik06 Data File", name)
+                                  : Peak_Dialogs().choose_save("sombrix data file (*.sat)|*.sat|", "Save Satellites Data File", name));
   name = Trimmed(name);
   if (!chosen || name.empty()) {
     message = "Cancelled";
@@ -168,7 +235,9 @@ void Write_Indexing_Peak_List(std::string_view format_in, bool& failed, std::str
     return;
   }
   std::string error;
-  const bool ok = format == "FreeFormat" ? Write_Free_Peak_File(name, error) : Write_Pravik_File(name, settings, error);
+  const bool ok = format == "FreeFormat"     ? Write_Free_Peak_File(name, error)
+                  : format == "PravikFormat" ? Write_Pravik_File(name, settings, error)
+                                             : Write_Sombrix_File(name, satellites, error);
   if (!ok) {
     message = error;
     return;

@@ -153,7 +153,62 @@ bool XYS_Settings(float& xmin, float& xmax, float& a, float& b) {
   return ok;
 }
 
+constexpr int Sombrix_Dialog = 164;
+
+bool Sombrix_Dialog_Run(Sombrix_Settings& o) {
+  kit::WDialogLoad(Sombrix_Dialog);
+  const std::pair<int, std::string*> texts[] = {{1565, &o.title},   {1566, &o.lattice}, {1567, &o.cell},
+                                                {1568, &o.tolerance}, {1569, &o.k_range}, {1570, &o.k_divisions},
+                                                {1575, &o.wavelength}};
+  for (const auto& [id, t] : texts) kit::WDialogPutString(id, *t);
+  kit::WDialogPutRadioButton(o.output == 2 ? 1572 : o.output == 3 ? 1573 : 1571);
+  kit::WDialogPutCheckBox(1574, o.special_k ? 1 : 0);
+  kit::WDialogShow(-1, -1, 0, kit::Modal);
+  const bool ok = kit::Dialog_Info(kit::Exit_Button) == kit::Id_OK;
+  if (ok) {
+    for (const auto& [id, t] : texts) kit::WDialogGetString(id, *t);
+    kit::WDialogGetRadioButton(1571, o.output);
+    int box = 0;
+    kit::WDialogGetCheckBox(1574, box);
+    o.special_k = box != 0;
+  }
+  kit::WDialogUnload(Sombrix_Dialog);
+  return ok;
+}
+
+void Register_Sombrix_Dialog() {
+  using K = kit::Control_Kind;
+  auto make = [](int id, K kind, const char* caption) {
+    kit::Control c;
+    c.Id = id;
+    c.Kind = kind;
+    c.Caption = caption;
+    return c;
+  };
+  std::vector<kit::Control> c;
+  const std::pair<int, const char*> fields[] = {{1565, "Title"},
+                                                {1566, "Lattice Type"},
+                                                {1567, "Cell Parameters"},
+                                                {1568, "Tolerance (TOF/2theta)"},
+                                                {1569, "K range (kxmin,kxmax, ...)"},
+                                                {1570, "Number of Points (Na* Nb* Nc*)"},
+                                                {1575, "Wavelength (CW) / Dtt1(TOF)"}};
+  int label = 1040;
+  for (const auto& [id, text] : fields) {
+    c.push_back(make(label++, K::Label, text));
+    c.push_back(make(id, K::String, ""));
+  }
+  c.push_back(make(1571, K::Radio, "Short Output"));
+  c.push_back(make(1572, K::Radio, "Long Output"));
+  c.push_back(make(1573, K::Radio, "No output of intermediate calculations"));
+  c.push_back(make(1574, K::Check_Box, "Search only special k-vectors"));
+  c.push_back(make(kit::Id_OK, K::Push_Button, "OK"));
+  c.push_back(make(kit::Id_Cancel, K::Push_Button, "Cancel"));
+  kit::Register_Dialog({Sombrix_Dialog, "Input parameters for Sombrix", c});
+}
+
 void Register_Pravik_Dialog() {
+  Register_Sombrix_Dialog();
   using K = kit::Control_Kind;
   auto make = [](int id, K kind, const char* caption) {
     kit::Control c;
@@ -276,6 +331,7 @@ void Register_File_Commands() {
   };
   Exports().xys_settings = XYS_Settings;
   Peak_Dialogs().pravik = Pravik_Dialog_Run;
+  Peak_Dialogs().sombrix = Sombrix_Dialog_Run;
   Peak_Dialogs().choose_save = Exports().choose_save;
   if (!Root_Ops().write_indexing_peak_list)
     Root_Ops().write_indexing_peak_list = [](const std::string& format, std::string& file, std::string& message) {

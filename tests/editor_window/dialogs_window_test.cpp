@@ -30,6 +30,7 @@
 #include "window/irf_template_window.h"
 #include "window/morvo_main.h"
 #include "window/morvo_resources.h"
+#include "window/output_dialog_window.h"
 #include "window/patterns_dialog_window.h"
 #include "window/profile_data_window.h"
 #include "window/scattering_sets_window.h"
@@ -511,6 +512,65 @@ TEST_F(Morvo_Dialogs, Profile_Data) {
   EXPECT_EQ(PCR_Patterns[1].Npr, 13);
   EXPECT_EQ(PCR_Patterns[1].Uni, 0);
   EXPECT_FLOAT_EQ(PCR_Patterns[1].Lambda1, 0.70932f);
+}
+
+TEST_F(Morvo_Dialogs, Output_Switches) {
+  fs::copy_file(Examples() / "pnma_x.pcr", root_ + "/out.pcr");
+  fs::copy_file(Examples() / "pnma_x.dat", root_ + "/out.dat");
+  bool sav_enabled_before = false;
+  int row2 = -1;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Output); });
+  kt::Script_Step([] { kt::Click_Check_Box(Output_Dialog_Id, 1019); });
+  kt::Script_Step([] { kt::Click_Check_Box(Output_Dialog_Id, 1020); });  // CIF unticks RPA
+  kt::Script_Step([&] {
+    sav_enabled_before = true;
+    kt::Click_Check_Box(Output_Dialog_Id, 1018);
+    kt::Choose_Tab(Output_Dialog_Id, 1510, Output_Pattern_Tab);
+  });
+  kt::Script_Step([] { kt::Click_Grid_Check_Box(157, 1519, 1, 2); });
+  kt::Script_Step([] { kt::Click_Grid_Check_Box(157, 1519, 1, 4); });  // alternatives: row 2 goes
+  kt::Script_Step([&] {
+    kit::WDialogSelect(157);
+    kit::WGridGetCellCheckBox(1519, 1, 2, row2);
+    Picture(Output_Dialog_Id, "morvo_dialog_326");
+    kt::Press_Button(Output_Dialog_Id, kit::Id_OK);
+  });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({root_ + "/out.pcr"}), 0);
+  EXPECT_TRUE(sav_enabled_before);
+  EXPECT_EQ(row2, 0);
+  Read_Back(root_ + "/out");
+  EXPECT_EQ(PCR.Rpa, -1);
+  EXPECT_EQ(PCR.Sym, 1);
+  EXPECT_EQ(PCR_Patterns[1].Hkl, 4);
+}
+
+// End to end: CIF and SYM ticked in the Output dialog and saved; the refinement program run on
+// the saved file writes both files, and an independent CIF reader (gemmi) reads the CIF.
+TEST_F(Morvo_Dialogs, Output_Switches_Reach_The_Refinement) {
+  fs::copy_file(Examples() / "pnma_x.pcr", root_ + "/run.pcr");
+  fs::copy_file(Examples() / "pnma_x.dat", root_ + "/run.dat");
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Output); });
+  kt::Script_Step([] { kt::Click_Check_Box(Output_Dialog_Id, 1020); });
+  kt::Script_Step([] { kt::Click_Check_Box(Output_Dialog_Id, 1018); });
+  kt::Script_Step([] { kt::Press_Button(Output_Dialog_Id, kit::Id_OK); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({root_ + "/run.pcr"}), 0);
+  ASSERT_TRUE(Spawn_Program({TARNCON_EXE, "run"}, root_, true));
+  EXPECT_TRUE(fs::exists(root_ + "/run.sym"));
+  ASSERT_TRUE(fs::exists(root_ + "/run.cif"));
+  const std::string check = root_ + "/cif_ok.txt";
+  ASSERT_TRUE(Spawn_Program({"/usr/bin/python3", "-c",
+                             "import sys, gemmi\n"
+                             "b = gemmi.cif.read(sys.argv[1])[0]\n"
+                             "open(sys.argv[2], 'w').write(b.find_value('_cell_length_a'))\n",
+                             root_ + "/run.cif", check},
+                            root_, true));
+  EXPECT_EQ(Read(check).substr(0, 5), "5.442");
 }
 
 }  // namespace

@@ -1,0 +1,258 @@
+#include "window/output_dialog_window.h"
+
+#include <string>
+#include <vector>
+
+#include "dialogs.h"
+#include "editor.h"
+#include "editor_state.h"
+#include "events.h"
+#include "grids.h"
+#include "kit_types.h"
+#include "output_dialog.h"
+#include "pcr/pcr_model.h"
+#include "window/dialog_tables.h"
+
+namespace tarnvale::editor::window {
+
+namespace {
+
+// Tab controls of the dialog and its two pages (their numbers are this program's own).
+constexpr int Main_Tabs = 1510, General_Tabs = 1511, Pattern_Tabs = 1512;
+constexpr int Pcr_List = 1016, Single_Box = 1299, Rpa_Box = 1019, Cif_Box = 1020, Sym_Box = 1018, Last_Cycle_Box = 1031,
+              Matrix_List = 1032;
+
+struct Grid_Page {
+  int Page, Grid;
+  const char* Caption;
+  std::vector<const char*> Rows;
+};
+
+const std::vector<Grid_Page>& Switch_Pages() {
+  static const std::vector<Grid_Page> pages = {
+      {332, 1514, "Output Information File (OUT)",
+       {"Reflection list is written before starting cycle", "Corrected profile intensities are written",
+        "Merged reflections list is written", "Cal. and Obs. profile intensities are written",
+        "Cal. and Obs. integrated intensities are written", "List reflec. from second wavelength is written"}},
+      {340, 1515, "Simulated Diffraction File (SIM)", {"Simulation diffraction pattern File"}},
+      {335, 1516, "Summary Parameters File (SUM)", {"Analysis of the goodness of the refinement"}},
+      {156, 1517, "Background File (BAC)", {"Background File", "Difference pattern File"}},
+      {288, 1518, "Structure Factors File (FOU)", {"CAMBRIDGE", "SHELX (hkl, ins)", "FOURIER (fou, inp)", "LUNMARIS (fou,inp)"}},
+      {157, 1519, "Reflections File (HKL)",
+       {"Code, h,k,l,mult,d,2TH,FWHM, I_o, I_c, (I_o - I_c)", "h,k,l,mult,sin_TH/Lambda,2TH, FWHM,F**2,Sigm(F**2)",
+        "h,k,l,mult,F_real,F_imag,2Theta,Intensity", "h,k,l,F**2,Sigma(F**2)", "h,k,l,mult,F_calc,T_hkl,d_hkl,Q_hkl"}},
+      {141, 1520, "Refinement Profile File (PRF)", {"VISTRELL", "VISTRELL+IGOR", "VISTRELL+KALEINDAGRAPH", "PICSURE, XVGR", "XGRACE"}},
+      {155, 1521, "Calculated Profile File (SUB)", {"Calculate Profile for each Phase", "Calculate Profile + Backgrounf for each Phase"}},
+  };
+  return pages;
+}
+
+int Page_Of_Grid(int grid) {
+  for (const Grid_Page& p : Switch_Pages())
+    if (p.Grid == grid) return p.Page;
+  if (grid == 1525) return 315;
+  if (grid == 1526) return 352;
+  return 0;
+}
+
+void Put_Limits(int grid, const std::vector<Limit_Row>& rows) {
+  kit::WDialogSelect(Page_Of_Grid(grid));
+  kit::WGridRows(grid, static_cast<int>(rows.size()));
+  for (int r = 1; r <= static_cast<int>(rows.size()); ++r) {
+    const Limit_Row& row = rows[static_cast<std::size_t>(r - 1)];
+    const bool pattern = r <= PCR.NPATT && r <= Output_Columns;
+    kit::WGridLabelRow(grid, r, pattern ? std::to_string(r) : std::string());
+    kit::WGridPutCellCheckBox(grid, 1, r, row.Ticked ? 1 : 0);
+    kit::WGridPutCellString(grid, 2, r, row.Low);
+    kit::WGridPutCellString(grid, 3, r, row.High);
+    kit::WGridStateCell(grid, 1, r, pattern ? kit::Enabled : kit::Read_Only);
+    for (int k = 2; k <= 3; ++k) kit::WGridStateCell(grid, k, r, pattern && row.Editable ? kit::Enabled : kit::Read_Only);
+  }
+}
+
+void Put(const Output_Controls& c) {
+  for (const Grid_Page& p : Switch_Pages()) {
+    kit::WDialogSelect(p.Page);
+    const Switch_Grid& g = c.Grids.at(p.Grid);
+    for (int col = 1; col <= Output_Columns; ++col) {
+      kit::WGridLabelColumn(p.Grid, col, c.Column_Read_Only[static_cast<std::size_t>(col)] ? "-" : std::to_string(col));
+      for (int r = 1; r <= static_cast<int>(g.size()); ++r) {
+        kit::WGridPutCellCheckBox(p.Grid, col, r, g[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(col)] ? 1 : 0);
+        const bool read_only = c.Column_Read_Only[static_cast<std::size_t>(col)] ||
+                               (p.Grid == 1515 && c.Simulation_Read_Only[static_cast<std::size_t>(col)]);
+        kit::WGridStateCell(p.Grid, col, r, read_only ? kit::Read_Only : kit::Enabled);
+      }
+    }
+    if (p.Grid == 1519) kit::WGridLabelRow(1519, 1, c.Hkl_First_Row);
+  }
+  Put_Limits(1525, c.Sav);
+  Put_Limits(1526, c.Plot);
+  kit::WDialogSelect(Output_Pattern_Tab);
+  kit::WDialogTabState(Pattern_Tabs, 315, c.Sav_Enabled ? 1 : 0);
+}
+
+bool Box(int field) {
+  int state = 0;
+  kit::WDialogGetCheckBox(field, state);
+  return state == 1;
+}
+
+std::vector<Limit_Row> Get_Limits(int grid, const std::vector<Limit_Row>& shown) {
+  std::vector<Limit_Row> rows = shown;
+  kit::WDialogSelect(Page_Of_Grid(grid));
+  for (int r = 1; r <= static_cast<int>(rows.size()); ++r) {
+    Limit_Row& row = rows[static_cast<std::size_t>(r - 1)];
+    int state = 0;
+    kit::WGridGetCellCheckBox(grid, 1, r, state);
+    row.Ticked = state == 1;
+    row.Low.clear();
+    row.High.clear();
+    if (kit::Grid_Cell_Has_Value(grid, 2, r)) kit::WGridGetCellString(grid, 2, r, row.Low);
+    if (kit::Grid_Cell_Has_Value(grid, 3, r)) kit::WGridGetCellString(grid, 3, r, row.High);
+  }
+  return rows;
+}
+
+void Get(Output_Controls& c) {
+  kit::WDialogSelect(Output_Dialog_Id);
+  kit::WDialogGetMenu(Pcr_List, c.Pcr_Item);
+  c.Single = Box(Single_Box);
+  c.Rpa = Box(Rpa_Box);
+  c.Cif = Box(Cif_Box);
+  c.Sym = Box(Sym_Box);
+  kit::WDialogSelect(332);
+  c.Last_Cycle = Box(Last_Cycle_Box);
+  kit::WDialogGetMenu(Matrix_List, c.Matrix_Item);
+  for (const Grid_Page& p : Switch_Pages()) {
+    kit::WDialogSelect(p.Page);
+    Switch_Grid& g = c.Grids[p.Grid];
+    for (int col = 1; col <= Output_Columns; ++col)
+      for (int r = 1; r <= static_cast<int>(g.size()); ++r) {
+        int state = 0;
+        kit::WGridGetCellCheckBox(p.Grid, col, r, state);
+        g[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(col)] = state == 1;
+      }
+  }
+  c.Sav = Get_Limits(1525, c.Sav);
+  c.Plot = Get_Limits(1526, c.Plot);
+}
+
+kit::Dialog_Resource Page(int id, const char* caption, std::vector<kit::Control> controls) {
+  kit::Dialog_Resource d;
+  d.Id = id;
+  d.Caption = caption;
+  d.Controls = std::move(controls);
+  return d;
+}
+
+}  // namespace
+
+void Register_Output_Dialog() {
+  std::vector<kit::Grid_Column> pattern_columns;
+  for (int col = 1; col <= Output_Columns; ++col) pattern_columns.push_back(Grid_Column_Of(std::to_string(col), kit::Cell_Kind::Check_Box));
+  for (const Grid_Page& p : Switch_Pages()) {
+    std::vector<kit::Control> controls;
+    if (p.Grid == 1514) {
+      controls.push_back(Check_Control(Last_Cycle_Box, "Only Information from the last cycle is printed"));
+      controls.push_back(Label_Control(0, "Correlation Matrix Ouput:"));
+      controls.push_back(List_Control(Matrix_List, {"None", "Correlation Matrix", "Diagonal L.S. Matrix (every cycle)"}));
+    }
+    kit::Control grid = Grid_Control(p.Grid, pattern_columns, static_cast<int>(p.Rows.size()));
+    controls.push_back(grid);
+    kit::Register_Dialog(Page(p.Page, p.Caption, controls));
+  }
+  const std::vector<kit::Grid_Column> limit_columns = {Grid_Column_Of("", kit::Cell_Kind::Check_Box),
+                                                       Grid_Column_Of("TH_min", kit::Cell_Kind::String),
+                                                       Grid_Column_Of("TH_max", kit::Cell_Kind::String)};
+  kit::Register_Dialog(Page(315, "List Reflections File (SAV)", {Grid_Control(1525, limit_columns, 4)}));
+  kit::Register_Dialog(Page(352, "Refinement Plot on Screen", {Grid_Control(1526, limit_columns, 4)}));
+  kit::Control general_tabs = Make_Control(General_Tabs, kit::Control_Kind::Tab);
+  general_tabs.Pages = {332, 340, 335};
+  kit::Register_Dialog(Page(Output_General_Tab, "General Output Information", {general_tabs}));
+  kit::Control pattern_tabs = Make_Control(Pattern_Tabs, kit::Control_Kind::Tab);
+  pattern_tabs.Pages = {156, 288, 157, 141, 155, 315, 352};
+  kit::Register_Dialog(Page(Output_Pattern_Tab, "Patterns Output Information", {pattern_tabs}));
+  kit::Control tabs = Make_Control(Main_Tabs, kit::Control_Kind::Tab);
+  tabs.Pages = {Output_General_Tab, Output_Pattern_Tab};
+  kit::Register_Dialog(Page(Output_Dialog_Id, "Output Information",
+                            {Group_Control("PCR Input File"), Label_Control(0, "PCR Update:"),
+                             List_Control(Pcr_List, {"Overwrite PCR File", "Create CODFIL.NEW"}),
+                             Check_Control(Single_Box, "Classical Output Format for a Single Pattern in PCR File"),
+                             Group_Control("Output Files"), Check_Control(Rpa_Box, "Summary of refined parameters (RPA)"),
+                             Check_Control(Cif_Box, "Crystallographic Information File (CIF)"),
+                             Check_Control(Sym_Box, "List of Symmetry operators on file (SYM)"), tabs,
+                             Button_Control(kit::Id_OK, "OK"), Button_Control(kit::Id_Cancel, "Cancel")}));
+}
+
+void Output_Dialog() {
+  kit::WDialogLoad(Output_Dialog_Id);
+  Output_Controls c = Fill_Output_Dialog();
+  for (const Grid_Page& p : Switch_Pages()) {
+    kit::WDialogSelect(p.Page);
+    for (int r = 1; r <= static_cast<int>(p.Rows.size()); ++r) kit::WGridLabelRow(p.Grid, r, p.Rows[static_cast<std::size_t>(r - 1)]);
+  }
+  kit::WDialogSelect(Output_Dialog_Id);
+  kit::WDialogPutOption(Pcr_List, c.Pcr_Item);
+  kit::WDialogPutCheckBox(Single_Box, c.Single ? 1 : 0);
+  kit::WDialogFieldState(Single_Box, c.Single_Enabled ? kit::Enabled : kit::Disabled);
+  kit::WDialogPutCheckBox(Rpa_Box, c.Rpa ? 1 : 0);
+  kit::WDialogPutCheckBox(Cif_Box, c.Cif ? 1 : 0);
+  kit::WDialogPutCheckBox(Sym_Box, c.Sym ? 1 : 0);
+  kit::WDialogSelect(332);
+  kit::WDialogPutCheckBox(Last_Cycle_Box, c.Last_Cycle ? 1 : 0);
+  kit::WDialogPutOption(Matrix_List, c.Matrix_Item);
+  Put(c);
+  kit::WDialogSelect(Output_Dialog_Id);
+  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+  const bool events_were_on = kit::Event_Is_Enabled(kit::Field_Changed);
+  kit::Event_Enable(kit::Field_Changed, true);
+  for (;;) {
+    int kind = 0;
+    kit::Win_Message m;
+    kit::Event_Wait(kind, m, Output_Dialog_Id);
+    if (kind == kit::Field_Changed) {
+      const int field = m.Command_Value;
+      // A box's own click names it as the field left and entered; a focus move names two fields.
+      if ((field == Rpa_Box || field == Cif_Box) && m.Value2 == field) {
+        Get(c);
+        Output_Main_Rules(c, field);
+        kit::WDialogSelect(Output_Dialog_Id);
+        kit::WDialogPutCheckBox(Rpa_Box, c.Rpa ? 1 : 0);
+        kit::WDialogPutCheckBox(Cif_Box, c.Cif ? 1 : 0);
+        kit::WDialogSelect(Output_Pattern_Tab);
+        kit::WDialogTabState(Pattern_Tabs, 315, c.Sav_Enabled ? 1 : 0);
+      } else if (Page_Of_Grid(field) != 0 && m.Value3 == m.Value4 && m.Value3 != 0) {
+        const int column = m.Value3 / kit::Grid_Cell_Packing, row = m.Value3 % kit::Grid_Cell_Packing;
+        Get(c);
+        if (field == 1525 || field == 1526) {
+          if (column == 1) Output_Pattern_Pages('M', c, field, row, 0);
+        } else if (field <= 1516) {
+          Output_General_Page('M', c, field, row, column);
+        } else {
+          Output_Pattern_Pages('M', c, field, row, column);
+        }
+        Put(c);
+      }
+    } else if (kind == kit::Push_Button) {
+      if (m.Command_Value == kit::Id_Help) {
+        kit::WHelpFile(Editor.Help_Dir + "dialog_output.htm");
+      } else if (m.Command_Value == kit::Id_OK) {
+        Get(c);
+        std::string message;
+        if (Store_Output_Dialog(c, message)) {
+          Mark_Model_Changed();
+          break;
+        }
+        Show_Error(message);
+      } else if (m.Command_Value == kit::Id_Cancel) {
+        break;
+      }
+    } else if (kind == kit::Close_Request) {
+      break;
+    }
+  }
+  kit::Event_Enable(kit::Field_Changed, events_were_on);
+  kit::WDialogUnload(Output_Dialog_Id);
+}
+
+}  // namespace tarnvale::editor::window
