@@ -1,6 +1,7 @@
 // The plotter's start-up directory files of any content: the first input byte picks the file
 // written into the settings folder (0 the launcher settings "tarnbar.set", 1 the last-directory
-// file "vistrell.dir", 2 the refinement program's "tarnvale.dir"); the rest is its text.
+// file "vistrell.dir", 2 the refinement program's "tarnvale.dir", 3 the recent-file list
+// "vistrell.mlf", which must read back the same after it is written again); the rest is its text.
 #include <unistd.h>
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "configuration.h"
+#include "main_commands.h"
 #include "plotter_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -26,10 +28,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)ready;
+  if (data[0] % 4 == 3) {
+    const fs::path list = root / "home";
+    std::ofstream(list / "vistrell.mlf", std::ios::binary) << std::string(reinterpret_cast<const char*>(data) + 1, size - 1);
+    vistrell::Reset_Plotter_State();
+    vistrell::Plotter_State& s = vistrell::State();
+    s.Dir_Separator = "/";
+    s.Initial_Directory = list.string();
+    s.Recent_List_File_Name = "vistrell.mlf";
+    for (int k = 1; k <= 5; ++k) s.Recent_Files[static_cast<std::size_t>(k)] = "-";
+    vistrell::Read_Recent_File_List();
+    const auto first = s.Recent_Files;
+    vistrell::Write_Recent_File_List();
+    vistrell::Read_Recent_File_List();
+    if (s.Recent_Files != first) std::abort();  // the list it writes must read back
+    return 0;
+  }
   const char* names[] = {"tarnbar.set", "vistrell.dir", "tarnvale.dir"};
   const fs::path tvs = root / "home" / ".tvs";
   for (const char* name : names) fs::remove(tvs / name);
-  std::ofstream(tvs / names[data[0] % 3], std::ios::binary)
+  std::ofstream(tvs / names[data[0] % 4], std::ios::binary)
       << std::string(reinterpret_cast<const char*>(data) + 1, size - 1);
   vistrell::Reset_Plotter_State();
   vistrell::Set_System_Tools("LINU");

@@ -226,7 +226,8 @@ void Write_Recent_File_List() {
   Plotter_State& s = State();
   std::ofstream out(Joined(s.Initial_Directory, s.Dir_Separator, s.Recent_List_File_Name), std::ios::trunc);
   if (!out) return;
-  for (int k = 1; k <= 5; ++k) out << Trim(s.Recent_Files[static_cast<std::size_t>(k)]) << '\n';
+  // Trailing blanks only: a name that starts with blanks reads back as it was.
+  for (int k = 1; k <= 5; ++k) out << Fit_Field(s.Recent_Files[static_cast<std::size_t>(k)], 200) << '\n';
 }
 
 void Remember_Recent_File(std::string_view name_text) {

@@ -103,4 +103,80 @@ TEST_F(Peak_Lists, PravikInputLinesAndTheProgramReadsThem) {
 #endif
 }
 
+TEST_F(Peak_Lists, SombrixInputPrefilledFromTheTitleAndReadByTheProgram) {
+  Plotter_State& s = State();
+  s.PAT[1].title = "MnO CELL:  4.4460 4.4460 4.4460 90 90 90 SPGR: F m -3 m";
+  s.Xspace = "2theta";
+  Sombrix_Settings initial = Initial_Sombrix_Settings();
+  EXPECT_EQ(initial.title, "MnO ");
+  EXPECT_EQ(initial.cell, "  4.4460 4.4460 4.4460 90 90 90 ");
+  EXPECT_EQ(initial.lattice, " F m -3 m");
+  EXPECT_EQ(initial.tolerance, "  0.300 ");
+  s.PAT[1].title = "plain title";
+  EXPECT_EQ(Initial_Sombrix_Settings().cell, "   5.5000  5.5000  6.0000   90.0   90.0   90.0");
+  EXPECT_EQ(Initial_Sombrix_Settings().lattice, " P");
+  s.PAT[1].title = "MnO CELL:  4.4460 4.4460 4.4460 90 90 90 SPGR: F m -3 m";
+  // Satellites of k = (1/2 1/2 1/2) in a cubic F cell of 4.446 A at 1.5406 A: the first few.
+  const float two_theta[] = {17.268f, 33.212f, 39.922f, 43.662f};
+  s.N_Peaks = 4;
+  for (int i = 1; i <= 4; ++i) s.Peak_List[static_cast<std::size_t>(i)] = {two_theta[i - 1], 100.0f, 10.0f};
+  Peak_Dialogs().sombrix = [](Sombrix_Settings& o) {
+    o.k_divisions = " 10 10 10 ";
+    return true;
+  };
+  bool failed = true;
+  std::string message, file;
+  Write_Indexing_Peak_List("sombrixFormat", failed, message, &file);
+  ASSERT_FALSE(failed) << message;
+  EXPECT_EQ(proposed, "sombrix.sat");
+  const std::vector<std::string> lines = Lines(file);
+  ASSERT_EQ(lines.size(), 17u);
+  EXPECT_EQ(lines[3], "TITLE MnO");
+  EXPECT_EQ(lines[4], "SPGR     F m -3 m");
+  EXPECT_EQ(lines[6], "SHORT-OUTPUT");
+  EXPECT_EQ(lines[7], "K_COMMENSURATE");
+  EXPECT_EQ(lines[8], "CWTOL        1.54060    0.300");
+  EXPECT_EQ(lines[12], "2THETA_LIST      4");
+#ifdef SOMBRIX_EXE
+  // The search program reads the whole file and searches (the list's four lines as satellites).
+  const int status = quellix::testing_support::Run_Tool(dir, SOMBRIX_EXE, {fs::path(file).filename().string()});
+  const std::string screen = Read_Text_File(dir / "screen.txt");
+  EXPECT_EQ(status, 0) << screen;
+  EXPECT_NE(screen.find("internal k-vectors"), std::string::npos) << screen;
+#endif
+}
+
+TEST_F(Peak_Lists, TreorAndItoFilesColumnByColumn) {
+  State().Peak_Type = 3;
+  State().N_Peaks = 2;
+  Peak_Dialogs().treor = [](Treor_Settings& t) {
+    EXPECT_FLOAT_EQ(t.wave, 0.70926f);
+    t.title = "";
+    t.mono = 0;
+    return true;
+  };
+  Peak_Dialogs().ito = [](Ito_Settings& t) {
+    EXPECT_FLOAT_EQ(t.wave, 0.71354f);
+    return true;
+  };
+  bool failed = true;
+  std::string message, file;
+  Write_Indexing_Peak_List("TreorFormat", failed, message, &file);
+  ASSERT_FALSE(failed) << message;
+  EXPECT_EQ(proposed, "si.pat.inp");
+  std::vector<std::string> lines = Lines(file);
+  const std::vector<std::string> treor = {"! DATA FILE: si.pat.xy", "! INSTRM: XYSIGMA", "! WAVE:   0.70926  0.71354  0.50000",
+                                          "Treor input parameters", "      28.44300    1000.00000      50.00000",
+                                          "      47.30300     500.00000      50.00000", " ", "  CHOICE=3,", "  WAVE= 0.70926,",
+                                          "  VOL=  1500.,", "  CEM=  20.,", "  MERIT=  10.,", "  END*"};
+  EXPECT_EQ(lines, treor);
+  Write_Indexing_Peak_List("ItoFormat", failed, message, &file);
+  ASSERT_FALSE(failed) << message;
+  EXPECT_EQ(proposed, "si.pat.ito");
+  lines = Lines(file);
+  const std::vector<std::string> ito = {"Silicon standard measured on t", "00 4 0 0 0 3.00 4.50   0.71354 000 3 6 6 6 0",
+                                        "   0.00000   4.00000  14.00000   0.00000", "  28.44300", "  47.30300", "0.0 ", "END"};
+  EXPECT_EQ(lines, ito);
+}
+
 }  // namespace

@@ -168,8 +168,8 @@ TEST_F(Orbit_Test, FullDescription) {
   Full_Info_Request(state, 7, false, "a,b,c;0,0,0");
   const std::string bns_only = state.Output_Text;
   Full_Info_Request(state, 7, true, "a,b,c;0,0,0");
-  EXPECT_NE(state.Output_Text.find("Opechowski-Guccione Description"), std::string::npos);
-  EXPECT_EQ(bns_only.find("Opechowski-Guccione Description"), std::string::npos);
+  EXPECT_NE(state.Output_Text.find("Number of OG Wyckoff positions"), std::string::npos);
+  EXPECT_EQ(bns_only.find("Number of OG Wyckoff positions"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,402 @@
+#include "bv_input.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "launcher_state.h"
+#include "program_start.h"
+#include "strings/string_utilities.h"
+#include "structures/structure_dispatch.h"
+#include "structures/xtd_writer.h"
+#include "system/format_engine.h"
+#include "system/list_directed.h"
+#include "system/units.h"
+#include "toolbar_settings.h"
+
+namespace wdraskel {
+namespace {
+
+namespace fs = std::filesystem;
+using quellix::strings::Make_Upper_Case;
+
+std::string Trim(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+std::string Trim_Right(std::string_view text) {
+  const auto last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
+}
+std::string Cut(std::string_view text, std::size_t length) { return std::string(text.substr(0, length)); }
+// Characters from position `from` (1-based) on, left-adjusted and without trailing blanks.
+std::string From(std::string_view text, std::size_t from) {
+  return from - 1 < text.size() ? Trim(text.substr(from - 1)) : std::string();
+}
+std::string After_First_Blank(std::string_view text) {
+  const auto blank = text.find(' ');
+  return blank == std::string_view::npos ? std::string() : Trim(text.substr(blank + 1));
+}
+void Error_Box(const std::string& text) { Messages.push_back({true, text}); }
+void Info_Box(const std::string& text) { Messages.push_back({false, text}); }
+
+std::size_t Last_Separator(std::string_view name) {
+  const auto slash = name.find_last_of("/\\");
+  return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+// The keyword of a left-adjusted upper-case line: up to its first blank.
+std::string Keyword(std::string_view upper) { return std::string(upper.substr(0, upper.find(' '))); }
+
+// draskel takes its parameter lines as "BVPAR" or "BVPARM": so does the front end.
+bool Is_BV_Keyword(std::string_view key) { return key == "BVPARM" || key == "BVPAR"; }
+
+// Lines of a kind counted as the keyword scan finds them (indented ones too).
+int Count_Keyword(const std::vector<std::string>& lines, bool (*is_kind)(std::string_view)) {
+  int count = 0;
+  for (const std::string& line : lines)
+    if (is_kind(Keyword(Make_Upper_Case(Trim(line))))) ++count;
+  return count;
+}
+bool Is_Orx_Keyword(std::string_view key) { return key == "ORX_CMD"; }
+
+std::string Two_Reals(std::string_view text, float first_default, float second_default, std::string_view format) {
+  float a = 0, b = 0;
+  if (quellix::system::Read_List(text, a, b) != 0) {
+    a = first_default;
+    b = second_default;
+  }
+  return quellix::system::Write_Format(format, a, b);
+}
+
+}  // namespace
+
+void Reset_BV_Data() {
+  BV_Input_Type& d = BV_Input;
+  d.Error_Mark = 0;
+  d.Title.clear();
+  d.Spg_Text.clear();
+  d.Code_With_Directory.clear();
+  d.File_Code.clear();
+  d.Working_Directory.clear();
+  d.Atom_Texts.clear();
+  d.BV_Texts.clear();
+  d.Orx_Texts.clear();
+  d.BV_List = d.Orx_List = false;
+  d.Distances = d.Restraints = d.Soft_BVS = d.Percolation = 0;
+  d.BV_Count = d.Orx_Count = 0;
+  d.Operator_Mode = false;
+  d.Cell_Text.clear();
+  d.Map_Text.clear();
+  d.Distance_Limits = "  3.200  0.000";
+  d.Restraint_Limits = "  2.500  95.00";
+  d.Percolation_Text = "  3.00";
+  d.Restraints_File = "QXLM_Restraints.tpcr";
+  d.Tolerance = "   30.00";
+  d.Lines = {};
+  d.Atom_Count = 0;
+  d.Cell = {};
+  d.SpG = {};
+  d.Atoms = {};
+}
+
+void Set_Codes_From_Name(std::string_view raw) {
+  const std::string name = Trim(raw);
+  const std::size_t file_part = Last_Separator(name);
+  const auto dot = name.rfind('.');
+  const std::string code = dot != std::string::npos && dot >= file_part ? name.substr(0, dot) : name;
+  BV_Input.Code_With_Directory = Cut(code, 150);
+  BV_Input.File_Code = Cut(BV_Input.Code_With_Directory.substr(Last_Separator(BV_Input.Code_With_Directory)), 150);
+}
+
+void Read_Front_End_Command_Line(const std::vector<std::string>& args) {
+  BV_Input.Code_With_Directory.clear();
+  BV_Input.File_Code.clear();
+  if (args.empty()) return;
+  const std::string name = Cut(args[0], 250);
+  const std::size_t file_part = Last_Separator(name);
+  const auto dot = name.rfind('.');
+  if (dot == std::string::npos || dot < file_part) return;
+  Set_Codes_From_Name(name);
+}
+
+bool Load_BV_File() {
+  BV_Input_Type& d = BV_Input;
+  if (Trim(d.Code_With_Directory).empty()) return false;
+  const std::string code = Trim(d.Code_With_Directory);
+  const std::size_t file_part = Last_Separator(code);
+  if (file_part > 0) {
+    std::error_code error;
+    fs::current_path(code.substr(0, file_part), error);
+    if (error) {
+      Error_Box("Operation Cancelled: File does not exist");
+      return false;
+    }
+  }
+  if (!quellix::system::File_Exists(Trim(d.File_Code) + ".xtd")) {
+    Error_Box("Operation Cancelled: File does not exist");
+    return false;
+  }
+  if (!Read_BV_File()) return false;
+  d.Atom_Count = d.Atoms.Natoms;
+  return true;
+}
+
+bool Read_BV_File() {
+  namespace st = quellix::structures;
+  BV_Input_Type& d = BV_Input;
+  d.Lines = {};
+  d.Cell = {};
+  d.SpG = {};
+  d.Atoms = {};
+  st::Reset_Error_Formats();
+  st::Read_Structure_File(Trim(d.File_Code) + ".xtd", d.Cell, d.SpG, d.Atoms, "xtd", std::nullopt, nullptr, &d.Lines);
+  if (st::Err_Formats || d.Atoms.Natoms <= 0) {
+    const std::string message = Trim(st::Err_Formats_Mess);
+    Error_Box(message.empty() ? "The number of atoms is zero!, Check the CIF file " : message);
+    return false;
+  }
+  const std::string symbol = Trim(Cut(d.SpG.HM_Symbol, 20));
+  d.Operator_Mode = symbol.empty() || symbol == "unknown";
+  d.Atom_Count = d.Atoms.Natoms;
+  d.Atom_Texts.assign(static_cast<std::size_t>(d.Atom_Count), std::string());
+
+  // Counted as the scan below finds them (indented lines too), at most a grid's worth each.
+  const std::vector<std::string> stored(d.Lines.Line.begin(), d.Lines.Line.begin() + d.Lines.NLines);
+  const int bv_lines = Count_Keyword(stored, Is_BV_Keyword);
+  const int orx_lines = Count_Keyword(stored, Is_Orx_Keyword);
+  d.BV_Count = std::min(bv_lines, Max_List_Rows);
+  d.Orx_Count = std::min(orx_lines, Max_List_Rows);
+  d.BV_Texts.assign(static_cast<std::size_t>(d.BV_Count), std::string());
+  d.Orx_Texts.assign(static_cast<std::size_t>(d.Orx_Count), std::string());
+  if (bv_lines > Max_List_Rows)
+    Info_Box("More than 15 BVPARM lines: only the first 15 are kept! ... Check the XTD file!");
+  if (orx_lines > Max_List_Rows)
+    Info_Box("More than 15 ORX_CMD lines: only the first 15 are kept! ... Check the XTD file!");
+
+  int atom = 0, bv = 0, orx = 0;
+  for (int i = 0; i < d.Lines.NLines; ++i) {
+    std::string& line = d.Lines.Line[static_cast<std::size_t>(i)];
+    const auto first = line.find_first_not_of(' ');
+    line = first == std::string::npos ? std::string() : Trim_Right(line.substr(first));
+    const std::string work = Make_Upper_Case(Cut(line, 140));
+    if (work.empty() || work[0] == '!' || work[0] == '#') continue;
+    const std::string key = Keyword(work);
+    if (key == "TITLE") {
+      d.Title = Cut(From(line, 6), 80);
+    } else if (key == "CELL") {
+      d.Cell_Text = Cut(From(work, 5), 130);
+    } else if (key == "SPGR") {
+      d.Spg_Text = Cut(From(line, 6), 80);
+    } else if (key == "ATOM") {
+      if (atom < d.Atom_Count)
+        d.Atom_Texts[static_cast<std::size_t>(atom++)] = Cut(From(line, 5), 130);
+      else
+        Info_Box("Some atoms have not been read correctly! ... Check the XTD file!");
+    } else if (Is_BV_Keyword(key)) {
+      if (bv < d.BV_Count) d.BV_Texts[static_cast<std::size_t>(bv++)] = Cut(After_First_Blank(work), 80);
+    } else if (Is_Orx_Keyword(key)) {
+      if (orx < d.Orx_Count) d.Orx_Texts[static_cast<std::size_t>(orx++)] = Cut(After_First_Blank(line), 80);
+    } else if (key == "DMAX") {
+      d.Distance_Limits = Two_Reals(work.size() > 4 ? work.substr(4) : "", 3.2f, 0.0f, "(2f6.3)");
+    } else if (key == "TOL") {
+      float tolerance = 0;
+      if (quellix::system::Read_List(work.size() > 3 ? work.substr(3) : "", tolerance) != 0) tolerance = 20.0f;
+      d.Tolerance = quellix::system::Write_Format("(f8.3)", tolerance);
+    } else if (key == "DISTANCE" || key == "DIST") {
+      d.Distances = 1;
+    } else if (key == "RESTRAINTS") {
+      d.Restraints = 1;
+    } else if (key == "RESTR_FILE") {
+      d.Restraints_File = Cut(From(line, 11), 130);
+    } else if (key == "RESTDA") {
+      d.Restraint_Limits = Two_Reals(work.size() > 6 ? work.substr(6) : "", 2.5f, 45.0f, "(2f8.3)");
+    } else if (key == "SOFTBVS") {
+      d.Soft_BVS = 1;
+    } else if (key == "PERCOLATION") {
+      d.Percolation = 1;
+      d.Percolation_Text = Cut(From(line, 12), 130);
+    } else if (key == "MAP") {
+      d.Map_Kind = 1;
+      d.Map_Text = Cut(From(line, 5), 130);
+    } else if (key == "OUTMAP") {
+      d.Ascii_Map = work.find("LUNM") != std::string::npos ? 3 : 2;
+    } else if (key == "BVEL") {
+      d.Map_Kind = 2;
+      d.Map_Text = Cut(From(line, 6), 130);
+    }
+  }
+  d.BV_List = d.BV_Count > 0;
+  d.Orx_List = d.Orx_Count > 0;
+  return true;
+}
+
+std::vector<std::string> BV_File_Lines() {
+  const BV_Input_Type& d = BV_Input;
+  std::vector<std::string> out;
+  out.push_back("Title " + Trim_Right(d.Title));
+  out.push_back("!   Unit cell parameters:  a, b, c, Alpha, Beta, Gamma");
+  out.push_back("Cell  " + Trim_Right(d.Cell_Text));
+  if (d.Operator_Mode) {
+    out.push_back("!     Symmetry operators");
+    const int count = std::min<int>(d.SpG.Multiplicity, static_cast<int>(d.SpG.Operator_Texts.size()));
+    for (int i = 0; i < count; ++i) out.push_back("Symm  " + Trim(d.SpG.Operator_Texts[static_cast<std::size_t>(i)]));
+  } else {
+    out.push_back("!     Space Group");
+    out.push_back("Spgr  " + Trim_Right(d.Spg_Text));
+  }
+  if (d.Atom_Count > 0) {
+    out.push_back("!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, charge]");
+    for (const std::string& atom : d.Atom_Texts) out.push_back("Atom " + Trim_Right(atom));
+  }
+  out.push_back("!   Draskel instructions ");
+  if (d.Map_Kind == 3) {
+    if (d.Distances == 1) out.push_back("DISTANCE ");
+    if (d.Restraints == 1) {
+      out.push_back("RESTRAINTS ");
+      out.push_back("RESTR_FILE   " + Trim_Right(d.Restraints_File));
+      out.push_back("RESTDA   " + Trim_Right(d.Restraint_Limits));
+    }
+  }
+  if (d.Map_Kind == 1) {
+    out.push_back("SOFTBVS");
+    out.push_back(
+        "!   Nx, Ny, Nz, Species, Dmax, Delta(v.u.): Nominal+/-Delta values are output in the map and used for "
+        "fractional volume estimation");
+    out.push_back("MAP " + Trim_Right(d.Map_Text));
+  } else if (d.Map_Kind == 2) {
+    if (d.Soft_BVS == 1) out.push_back("SOFTBVS");
+    out.push_back("!   Nx, Ny, Nz, Species, Dmax, Delta(eV): Values within Emin+delta are counted for fractional "
+                  "volume estimation");
+    out.push_back("BVEL " + Trim_Right(d.Map_Text));
+    if (d.Percolation == 1) out.push_back("PERCOLATION   " + Trim_Right(d.Percolation_Text));
+  }
+  if (d.Ascii_Map == 2) out.push_back("OUTMAP");
+  if (d.Ascii_Map == 3) out.push_back("OUTMAP LUNM");
+  if (d.BV_List && d.BV_Count > 0)
+    for (const std::string& text : d.BV_Texts) out.push_back("BVPARM " + Trim_Right(text));
+  if (d.Map_Kind == 3) {
+    std::string dmax = "DMAX " + Cut(d.Distance_Limits, 130);
+    dmax.resize(135, ' ');
+    std::string tol = "TOL  " + Cut(d.Tolerance, 130);
+    tol.resize(135, ' ');
+    out.push_back(dmax);
+    out.push_back(tol);
+  }
+  if (d.Orx_List && d.Orx_Count > 0)
+    for (const std::string& text : d.Orx_Texts) out.push_back("ORX_CMD " + Trim_Right(text));
+  return out;
+}
+
+bool Write_BV_File() {
+  const std::string name = Trim(BV_Input.File_Code) + ".xtd";
+  std::ofstream out(name, std::ios::trunc);
+  if (!out) {
+    Error_Box("The file " + name + " cannot be written!");
+    return false;
+  }
+  for (const std::string& line : BV_File_Lines()) out << line << '\n';
+  out.close();
+  if (!out) {
+    Error_Box("The file " + name + " cannot be written!");
+    return false;
+  }
+  return true;
+}
+
+bool Write_BV_File_As(std::string_view chosen) {
+  if (Trim(chosen).empty()) return false;
+  Set_Codes_From_Name(chosen);
+  const std::string code = Trim(BV_Input.Code_With_Directory);
+  const std::size_t file_part = Last_Separator(code);
+  if (file_part > 0) {
+    std::error_code error;
+    fs::current_path(code.substr(0, file_part), error);
+    if (error) {
+      Error_Box("The file " + code + ".xtd cannot be written!");
+      return false;
+    }
+  }
+  return Write_BV_File();
+}
+
+bool Import_CIF_File(std::string_view chosen) {
+  namespace st = quellix::structures;
+  if (Trim(chosen).empty()) return false;
+  Reset_BV_Data();
+  BV_Input_Type& d = BV_Input;
+  Set_Codes_From_Name(chosen);
+  const std::string full = Trim(d.Code_With_Directory);
+  const std::size_t file_part = Last_Separator(full);
+  if (file_part > 0) {
+    std::error_code error;
+    fs::current_path(full.substr(0, file_part), error);
+  }
+  const std::string code = Trim(d.File_Code);
+  st::Reset_Error_Formats();
+  st::Read_Structure_File(code + ".cif", d.Cell, d.SpG, d.Atoms, "CIF");
+  if (st::Err_Formats || d.Atoms.Natoms <= 0) {
+    const std::string message = Trim(st::Err_Formats_Mess);
+    Error_Box(message.empty() ? "The number of atoms is zero!, Check the CIF file " : message);
+    d.File_Code.clear();
+    d.Code_With_Directory.clear();
+    return false;
+  }
+  d.Atom_Count = d.Atoms.Natoms;
+  int unit = 0;
+  quellix::strings::Get_Free_Logical_Unit(unit);
+  namespace sy = quellix::system;
+  if (sy::Open_Unit(unit, code + "_xtd.xtd", {sy::File_Status::Replace, sy::File_Action::Write}) != 0) {
+    Error_Box("The file " + code + "_xtd.xtd cannot be written!");
+    return false;
+  }
+  sy::Write_Record(unit, "Title   XTD-file imported from CIF-file:" + code + ".cif");
+  st::Write_XTD(unit, d.Cell, d.SpG, d.Atoms);
+  sy::Write_Record(unit, "DISTANCE");
+  sy::Write_Record(unit, "DMAX   3.200  0.000");
+  sy::Close_Unit(unit);
+  d.File_Code = code + "_xtd";
+  d.Code_With_Directory = d.File_Code;
+  return true;
+}
+
+std::string Find_Vesta_Program(const std::string& settings_file) {
+  std::ifstream in(settings_file);
+  std::string line;
+  while (in && std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string adjusted = Trim(Cut(line, 150));
+    if (adjusted.empty() || adjusted[0] == '!') continue;
+    if (adjusted.compare(0, 5, "VESTA") != 0 || adjusted.size() < 5) continue;
+    // The launcher's own reading of the line.
+    const std::string kept = tarnvale::launcher::Toolbar_Settings.VESTA;
+    tarnvale::launcher::Apply_Settings_Line(adjusted);
+    std::string program = tarnvale::launcher::Toolbar_Settings.VESTA;
+    tarnvale::launcher::Toolbar_Settings.VESTA = kept;
+    return program;
+  }
+  return {};
+}
+
+std::vector<std::string> Draskel_Command(const std::string& code, bool visible) {
+  const std::vector<std::string> args = {Trim(code), "dummy"};
+  if (visible) return tarnvale::launcher::Program_Command("draskel", 0, args, true).Argv;
+  std::vector<std::string> argv = {tarnvale::launcher::Toolbar_Settings.Suite_Directory + "draskel"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+std::vector<std::string> Vesta_Command(const std::string& vesta, const std::string& code) {
+  std::string program = vesta;
+  program.erase(std::remove(program.begin(), program.end(), '"'), program.end());
+  return {Trim(program), Trim(code) + "_str.vesta"};
+}
+
+std::string Run_Code() {
+  return Trim(BV_Input.File_Code).empty() ? Trim(BV_Input.Code_With_Directory) : Trim(BV_Input.File_Code);
+}
+
+}  // namespace wdraskel
