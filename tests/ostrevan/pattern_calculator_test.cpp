@@ -415,3 +415,29 @@ TEST_F(OstrevanTest, SpecialPositionsExpandWithTheirMultiplicity) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OstrevanTest, PlotterStartsFromTheSuiteDirectoryOnAnExistingPatternFileOnly) {
+  std::vector<std::vector<std::string>> started;
+  std::vector<std::string> shown;
+  Hooks.Start_Program = [&](const std::vector<std::string>& argv) { started.push_back(argv); };
+  Hooks.Show_Text_File = [&](const std::string& title, const std::string& file) { shown.push_back(title + "|" + file); };
+  setenv("TARNVALE", "/opt/suite", 1);
+  State.Pattern_File = "p q.dat";  // a blank in the name stays inside one argument
+  EXPECT_FALSE(Show_Pattern_In_Plotter());
+  write("p q.dat", "!x\n");
+  EXPECT_TRUE(Show_Pattern_In_Plotter());
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0], (std::vector<std::string>{"/opt/suite/vistrell-2006", "p q.dat"}));
+  unsetenv("TARNVALE");
+  EXPECT_EQ(Plotter_Command("a.dat"), (std::vector<std::string>{"vistrell-2006", "a.dat"}));
+  State.Code = "abc";
+  EXPECT_FALSE(View_Pattern_Listing());
+  write("abc.powder", "listing\n");
+  EXPECT_TRUE(View_Pattern_Listing());
+  EXPECT_EQ(shown, (std::vector<std::string>{"Ostrevan Text Editor|abc.powder"}));
+  Hooks = Viewer_Hooks{};
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "atoms/atom_listing.h"
@@ -634,6 +635,39 @@ bool Write_Pattern_Listing() {
   fline(u, "(a,3f10.5)", " => Maximum sin(Theta)/Lambda (for generating reflections): ", c.Sinthl_Max);
   if (s.Reflection_List) quellix::scattering::Write_Structure_Factors(u, Model.Reflections, c.Radiation == 1 ? "NUC" : "XRA");
   return qs::Close_Unit(u) == 0;
+}
+
+// ---- Viewers ---------------------------------------------------------------------------------------
+
+std::vector<std::string> Plotter_Command(const std::string& pattern_file) {
+  const char* suite = std::getenv("TARNVALE");
+  std::string program = "vistrell-2006";
+  if (suite != nullptr && !trim(suite).empty()) {
+    std::string dir = trim(suite);
+    if (dir.back() != '/' && dir.back() != '\\') dir += State.Dir_Sep;
+    program = dir + program;
+  }
+  return {program, trim(pattern_file)};
+}
+
+bool Show_Pattern_In_Plotter() {
+  const std::string name = trim(State.Pattern_File);
+  if (name.empty() || !qs::File_Exists(name)) {
+    error_box("Sorry, the file " + name + " was not found");
+    return false;
+  }
+  if (Hooks.Start_Program) Hooks.Start_Program(Plotter_Command(name));
+  return true;
+}
+
+bool View_Pattern_Listing() {
+  const std::string name = trim(State.Code) + ".powder";
+  if (!qs::File_Exists(name)) {
+    quellix::messages::Show_Info_Box("The file " + name + " does not exist!");
+    return false;
+  }
+  if (Hooks.Show_Text_File) Hooks.Show_Text_File("Ostrevan Text Editor", name);
+  return true;
 }
 
 }  // namespace ostrevan

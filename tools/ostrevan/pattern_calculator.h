@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -126,5 +127,25 @@ std::string Calculate_Profile_Sum(const Pattern_Conditions& c, const quellix::re
 bool Write_Pattern_File(const std::string& name, const quellix::patterns::Diffraction_Pattern& pattern, float bkg);
 // The listing named by the code followed by ".powder".
 bool Write_Pattern_Listing();
+
+// ---- Viewers -------------------------------------------------------------------------------------
+// What the window provides: starting a program from an argument vector without waiting, and
+// a read-only view of a text file that the user closes. Unset hooks do nothing.
+struct Viewer_Hooks {
+  std::function<void(const std::vector<std::string>& argv)> Start_Program;
+  std::function<void(const std::string& title, const std::string& file)> Show_Text_File;
+};
+inline Viewer_Hooks Hooks;
+
+// The plotting program on a pattern file: [suite directory/vistrell-2006, file], the suite
+// directory being the TARNVALE environment variable (the bare name, found by the program search,
+// when it is not set).
+std::vector<std::string> Plotter_Command(const std::string& pattern_file);
+// Starts the plotter on the state's pattern file when it exists; else the error box "Sorry, the
+// file <name> was not found". True when started.
+bool Show_Pattern_In_Plotter();
+// The listing (the code followed by ".powder") in the "Ostrevan Text Editor" view, or the
+// information box "The file <name> does not exist!".
+bool View_Pattern_Listing();
 
 }  // namespace ostrevan
