@@ -35,4 +35,10 @@ std::string_view Path_Directory(std::string_view path) {
   return last == std::string_view::npos ? std::string_view() : path.substr(0, last);
 }
 
+bool Written_Since(std::string_view path, std::filesystem::file_time_type start) {
+  std::error_code error;
+  const auto written = std::filesystem::last_write_time(std::filesystem::path(path), error);
+  return !error && written >= start;
+}
+
 }  // namespace quellix::system

@@ -4,6 +4,7 @@
 // escaping is done here.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,9 @@ std::string_view Path_File_Name(std::string_view path);
 
 // Everything before the last separator of either kind, empty when there is none.
 std::string_view Path_Directory(std::string_view path);
+
+// True when the file exists and was last written at or after `start`: a result file older than
+// the run that should have written it is not that run's result.
+bool Written_Since(std::string_view path, std::filesystem::file_time_type start);
 
 }  // namespace quellix::system

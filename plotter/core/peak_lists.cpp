@@ -195,6 +195,79 @@ bool Write_Sombrix_File(const std::string& path, const Sombrix_Settings& o, std:
   return static_cast<bool>(out);
 }
 
+Treor_Settings Initial_Treor_Settings() {
+  const Plotter_State& s = State();
+  Treor_Settings t;
+  t.title = Trimmed(s.PAT[1].title);
+  t.wave = Peak_Wavelengths(s.Peak_Type, s.PAT[1].wave[0])[0];
+  return t;
+}
+
+Ito_Settings Initial_Ito_Settings() {
+  const Plotter_State& s = State();
+  Ito_Settings t;
+  t.title = Trimmed(s.PAT[1].title);
+  switch (s.Peak_Type) {
+    case 2: t.wave = 1.54060f; break;
+    case 3: t.wave = 0.71354f; break;
+    case 4: t.wave = 1.79278f; break;
+    default: t.wave = s.PAT[1].wave[0];
+  }
+  return t;
+}
+
+bool Write_Treor_File(const std::string& path, const Treor_Settings& t, std::string& error) {
+  const Plotter_State& s = State();
+  std::ofstream out(path, std::ios::trunc);
+  if (!out) {
+    error = "Unable to write peaks data file!";
+    return false;
+  }
+  const std::array<float, 4> w = Peak_Wavelengths(s.Peak_Type, s.PAT[1].wave[0]);
+  std::string title = Trimmed(Fit_Field(t.title, 30));
+  if (title.empty()) title = "Treor input parameters";
+  out << Right("! DATA FILE: " + Trimmed(s.Prf_Profiles[1].file_name)) << '\n'
+      << Right("! INSTRM: " + Trimmed(s.PAT[1].format_tag)) << '\n'
+      << "! WAVE: " << sys::Write_Format("(3(1X,F8.5))", w[1], w[2], w[3]) << '\n'
+      << title << '\n';
+  for (int i = 1; i <= std::clamp(s.N_Peaks, 0, Max_List_Points); ++i) {
+    const Peak_Entry& e = s.Peak_List[static_cast<std::size_t>(i)];
+    out << sys::Write_Format("(3(2X,F12.5))", e.x, e.y, e.background) << '\n';
+  }
+  out << " \n"
+      << sys::Write_Format("(2X,A,I1,A)", "CHOICE=", std::clamp(t.spacing, 1, 3) + 1, ",") << '\n'
+      << sys::Write_Format("(2X,A,F8.5,A)", "WAVE=", t.wave, ",") << '\n';
+  if (t.mono > 0) out << sys::Write_Format("(2X,A,F6.2,A)", "MONO=", t.mono, ",") << '\n';
+  out << sys::Write_Format("(2X,A,F7.0,A)", "VOL=", t.vol, ",") << '\n'
+      << sys::Write_Format("(2X,A,F5.0,A)", "CEM=", t.cem <= 0.001f ? 20.0f : t.cem, ",") << '\n';
+  if (t.merit > 0.001f) out << sys::Write_Format("(2X,A,F5.0,A)", "MERIT=", t.merit, ",") << '\n';
+  out << "  END*\n";
+  return static_cast<bool>(out);
+}
+
+bool Write_Ito_File(const std::string& path, const Ito_Settings& t, std::string& error) {
+  const Plotter_State& s = State();
+  std::ofstream out(path, std::ios::trunc);
+  if (!out) {
+    error = "Unable to write peaks data file!";
+    return false;
+  }
+  std::string title = Trimmed(Fit_Field(t.title, 30));
+  if (title.empty()) title = "ITO input parameters";
+  out << title << '\n';
+  if (t.wave < 0.001f)
+    out << "9\n";
+  else
+    out << sys::Write_Format("(I1,2A1,I1,3I2,2F5.2,F10.5,I2,2I1,8I2,2F10.5,F8.4,I2)", 0, "0", " ", 4, 0, 0, 0, 3.0f, 4.5f,
+                             t.wave, 0, 0, 0, 3, 6, 6, 6, 0)
+        << '\n';
+  out << sys::Write_Format("(4F10.5)", t.zero, 4.0f, 14.0f, 0.0f) << '\n';
+  for (int i = 1; i <= std::clamp(s.N_Peaks, 0, Max_List_Points); ++i)
+    out << sys::Write_Format("(F10.5)", s.Peak_List[static_cast<std::size_t>(i)].x) << '\n';
+  out << "0.0 \nEND\n";
+  return static_cast<bool>(out);
+}
+
 void Write_Indexing_Peak_List(std::string_view format_in, bool& failed, std::string& message, std::string* file) {
   failed = true;
   if (file) file->clear();
@@ -203,25 +276,34 @@ void Write_Indexing_Peak_List(std::string_view format_in, bool& failed, std::str
     message = "No peaks has been selected";
     return;
   }
-  if (format != "FreeFormat" && format != "PravikFormat" && format != "sombrixFormat") {
+  if (format != "FreeFormat" && format != "PravikFormat" && format != "sombrixFormat" && format != "TreorFormat" &&
+      format != "ItoFormat") {
     message = "File format unknow!";
     return;
   }
   Pravik_Settings settings = Initial_Pravik_Settings();
   Sombrix_Settings satellites = Initial_Sombrix_Settings();
+  Treor_Settings treor = Initial_Treor_Settings();
+  Ito_Settings ito = Initial_Ito_Settings();
   if ((format == "PravikFormat" && (!Peak_Dialogs().pravik || !Peak_Dialogs().pravik(settings))) ||
-      (format == "sombrixFormat" && (!Peak_Dialogs().sombrix || !Peak_Dialogs().sombrix(satellites)))) {
+      (format == "sombrixFormat" && (!Peak_Dialogs().sombrix || !Peak_Dialogs().sombrix(satellites))) ||
+      (format == "TreorFormat" && (!Peak_Dialogs().treor || !Peak_Dialogs().treor(treor))) ||
+      (format == "ItoFormat" && (!Peak_Dialogs().ito || !Peak_Dialogs().ito(ito)))) {
     message = "Cancelled";
     return;
   }
   std::string name = format == "FreeFormat"     ? std::string("peak.aps")
                      : format == "PravikFormat" ? Proposed_Name(".prv")
+                     : format == "TreorFormat"  ? Proposed_Name(".inp")
+                     : format == "ItoFormat"    ? Proposed_Name(".ito")
                                                 : std::string("sombrix.sat");
   const bool chosen =
       Peak_Dialogs().choose_save &&
       (format == "FreeFormat"     ? Peak_Dialogs().choose_save("Peaks data file (*.*)|*.*|", "Save Peaks Data File", name)
        : format == "PravikFormat" ? Peak_Dialogs().choose_save("Pravik06 data file (*.prv)|*.prv;*.prv04;*.prv06|",
                                                                "Pravik06 Data File", name)
+       : format == "TreorFormat"  ? Peak_Dialogs().choose_save("Treor90 data file (*.inp)|*.inp|", "Treor90 Data File", name)
+       : format == "ItoFormat"    ? Peak_Dialogs().choose_save("Ito 15 data file (*.ito)|*.ito|", "Ver15 Data File", name)
                                   : Peak_Dialogs().choose_save("sombrix data file (*.sat)|*.sat|", "Save Satellites Data File", name));
   name = Trimmed(name);
   if (!chosen || name.empty()) {
@@ -237,6 +319,8 @@ void Write_Indexing_Peak_List(std::string_view format_in, bool& failed, std::str
   std::string error;
   const bool ok = format == "FreeFormat"     ? Write_Free_Peak_File(name, error)
                   : format == "PravikFormat" ? Write_Pravik_File(name, settings, error)
+                  : format == "TreorFormat"  ? Write_Treor_File(name, treor, error)
+                  : format == "ItoFormat"    ? Write_Ito_File(name, ito, error)
                                              : Write_Sombrix_File(name, satellites, error);
   if (!ok) {
     message = error;

@@ -1,6 +1,6 @@
 // Peak lists of the detected peaks: the free peak file, the input of the indexing program Pravik
-// (.prv) and of the propagation-vector search Sombrix (.sat). The TREOR90 and VER15 formats of the
-// same command are not built here yet.
+// (.prv), of the propagation-vector search Sombrix (.sat) and of the outside programs TREOR90 (.inp)
+// and VER15 (.ito).
 #pragma once
 
 #include <array>
@@ -32,6 +32,21 @@ struct Sombrix_Settings {
 Sombrix_Settings Initial_Sombrix_Settings();
 bool Write_Sombrix_File(const std::string& path, const Sombrix_Settings& settings, std::string& error);
 
+// The values of dialogs 168 (TREOR90) and 167 (VER15).
+struct Treor_Settings {
+  std::string title;
+  int spacing = 2;  // 1 theta, 2 two-theta, 3 d-spacing (CHOICE = spacing + 1)
+  float cem = 20, vol = 1500, mono = 125, wave = 0, zero = 0, merit = 10;
+};
+struct Ito_Settings {
+  std::string title;
+  float wave = 0, zero = 0;
+};
+Treor_Settings Initial_Treor_Settings();
+Ito_Settings Initial_Ito_Settings();
+bool Write_Treor_File(const std::string& path, const Treor_Settings& settings, std::string& error);
+bool Write_Ito_File(const std::string& path, const Ito_Settings& settings, std::string& error);
+
 // The wavelength field and the "! WAVE:" values (lambda1, lambda2, ratio) for the peak type.
 std::array<float, 4> Peak_Wavelengths(int peak_type, float lambda);
 // The initial values of dialog 150 from profile 1 and the peak list.
@@ -45,6 +60,8 @@ std::string Proposed_Name(std::string_view extension);
 struct Peak_List_Dialogs {
   std::function<bool(Pravik_Settings& settings)> pravik;
   std::function<bool(Sombrix_Settings& settings)> sombrix;
+  std::function<bool(Treor_Settings& settings)> treor;
+  std::function<bool(Ito_Settings& settings)> ito;
   std::function<bool(std::string_view filter, std::string_view title, std::string& name)> choose_save;
 };
 Peak_List_Dialogs& Peak_Dialogs();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
 #include <vector>
 
 #include "buffer_file.h"
@@ -207,8 +208,78 @@ void Register_Sombrix_Dialog() {
   kit::Register_Dialog({Sombrix_Dialog, "Input parameters for Sombrix", c});
 }
 
+constexpr int Treor_Dialog = 168, Ito_Dialog = 167;
+
+bool Treor_Dialog_Run(Treor_Settings& t) {
+  kit::WDialogLoad(Treor_Dialog);
+  kit::WDialogPutString(1603, t.title);
+  kit::WDialogPutRadioButton(t.spacing == 1 ? 1604 : t.spacing == 3 ? 1606 : 1605);
+  const std::tuple<int, float*, const char*> reals[] = {{1607, &t.cem, "(F8.4)"},   {1608, &t.vol, "(F10.2)"},
+                                                        {1609, &t.mono, "(F6.2)"},  {1611, &t.wave, "(F12.5)"},
+                                                        {1610, &t.zero, "(F8.3)"},  {1613, &t.merit, "(F6.1)"}};
+  for (const auto& [id, v, f] : reals) kit::WDialogPutReal(id, *v, f);
+  kit::WDialogShow(-1, -1, 0, kit::Modal);
+  const bool ok = kit::Dialog_Info(kit::Exit_Button) == kit::Id_OK;
+  if (ok) {
+    kit::WDialogGetString(1603, t.title);
+    kit::WDialogGetRadioButton(1604, t.spacing);
+    for (const auto& [id, v, f] : reals) kit::WDialogGetReal(id, *v);
+  }
+  kit::WDialogUnload(Treor_Dialog);
+  return ok;
+}
+
+bool Ito_Dialog_Run(Ito_Settings& t) {
+  kit::WDialogLoad(Ito_Dialog);
+  kit::WDialogPutString(1594, t.title);
+  kit::WDialogPutReal(1598, t.wave, "(F12.5)");
+  kit::WDialogPutReal(1602, t.zero, "(F8.3)");
+  kit::WDialogShow(-1, -1, 0, kit::Modal);
+  const bool ok = kit::Dialog_Info(kit::Exit_Button) == kit::Id_OK;
+  if (ok) {
+    kit::WDialogGetString(1594, t.title);
+    kit::WDialogGetReal(1598, t.wave);
+    kit::WDialogGetReal(1602, t.zero);
+  }
+  kit::WDialogUnload(Ito_Dialog);
+  return ok;
+}
+
+void Register_Treor_Ito_Dialogs() {
+  using K = kit::Control_Kind;
+  auto make = [](int id, K kind, const char* caption, const char* format = "") {
+    kit::Control c;
+    c.Id = id;
+    c.Kind = kind;
+    c.Caption = caption;
+    c.Format = format;
+    return c;
+  };
+  kit::Register_Dialog({Treor_Dialog,
+                        "Input paramaters for TREOR",
+                        {make(1050, K::Label, "Title"), make(1603, K::String, ""),
+                         make(1051, K::Group_Box, "Spacing data type"), make(1604, K::Radio, "Theta Bragg (\u00ba)"),
+                         make(1605, K::Radio, "2Theta angle (\u00ba)"), make(1606, K::Radio, "d- spacing (A)"),
+                         make(1052, K::Group_Box, "Unit cell limits"), make(1053, K::Label, "Cell edge max (A):"),
+                         make(1607, K::Real, "", "(F8.4)"), make(1054, K::Label, "Vol_max (A**3):"),
+                         make(1608, K::Real, "", "(F10.2)"), make(1055, K::Label, "Beta_max (\u00ba):"),
+                         make(1609, K::Real, "", "(F6.2)"), make(1056, K::Group_Box, "Experimental parameters"),
+                         make(1057, K::Label, "Wavelength (A):"), make(1611, K::Real, "", "(F12.5)"),
+                         make(1058, K::Label, "Zero shift:"), make(1610, K::Real, "", "(F8.3)"),
+                         make(1059, K::Group_Box, "Stop condition"), make(1060, K::Label, "F.O.M.:"),
+                         make(1613, K::Real, "", "(F6.1)"), make(kit::Id_OK, K::Push_Button, "OK"),
+                         make(kit::Id_Cancel, K::Push_Button, "Cancel")}});
+  kit::Register_Dialog({Ito_Dialog,
+                        "Input parameters for ITO",
+                        {make(1061, K::Label, "Title"), make(1594, K::String, ""), make(1062, K::Label, "Wavelength (A):"),
+                         make(1598, K::Real, "", "(F12.5)"), make(1063, K::Label, "zero shift:"),
+                         make(1602, K::Real, "", "(F8.3)"), make(kit::Id_OK, K::Push_Button, "OK"),
+                         make(kit::Id_Cancel, K::Push_Button, "Cancel")}});
+}
+
 void Register_Pravik_Dialog() {
   Register_Sombrix_Dialog();
+  Register_Treor_Ito_Dialogs();
   using K = kit::Control_Kind;
   auto make = [](int id, K kind, const char* caption) {
     kit::Control c;
@@ -332,6 +403,8 @@ void Register_File_Commands() {
   Exports().xys_settings = XYS_Settings;
   Peak_Dialogs().pravik = Pravik_Dialog_Run;
   Peak_Dialogs().sombrix = Sombrix_Dialog_Run;
+  Peak_Dialogs().treor = Treor_Dialog_Run;
+  Peak_Dialogs().ito = Ito_Dialog_Run;
   Peak_Dialogs().choose_save = Exports().choose_save;
   if (!Root_Ops().write_indexing_peak_list)
     Root_Ops().write_indexing_peak_list = [](const std::string& format, std::string& file, std::string& message) {

@@ -146,4 +146,37 @@ TEST_F(Peak_Lists, SombrixInputPrefilledFromTheTitleAndReadByTheProgram) {
 #endif
 }
 
+TEST_F(Peak_Lists, TreorAndItoFilesColumnByColumn) {
+  State().Peak_Type = 3;
+  State().N_Peaks = 2;
+  Peak_Dialogs().treor = [](Treor_Settings& t) {
+    EXPECT_FLOAT_EQ(t.wave, 0.70926f);
+    t.title = "";
+    t.mono = 0;
+    return true;
+  };
+  Peak_Dialogs().ito = [](Ito_Settings& t) {
+    EXPECT_FLOAT_EQ(t.wave, 0.71354f);
+    return true;
+  };
+  bool failed = true;
+  std::string message, file;
+  Write_Indexing_Peak_List("TreorFormat", failed, message, &file);
+  ASSERT_FALSE(failed) << message;
+  EXPECT_EQ(proposed, "si.pat.inp");
+  std::vector<std::string> lines = Lines(file);
+  const std::vector<std::string> treor = {"! DATA FILE: si.pat.xy", "! INSTRM: XYSIGMA", "! WAVE:   0.70926  0.71354  0.50000",
+                                          "Treor input parameters", "      28.44300    1000.00000      50.00000",
+                                          "      47.30300     500.00000      50.00000", " ", "  CHOICE=3,", "  WAVE= 0.70926,",
+                                          "  VOL=  1500.,", "  CEM=  20.,", "  MERIT=  10.,", "  END*"};
+  EXPECT_EQ(lines, treor);
+  Write_Indexing_Peak_List("ItoFormat", failed, message, &file);
+  ASSERT_FALSE(failed) << message;
+  EXPECT_EQ(proposed, "si.pat.ito");
+  lines = Lines(file);
+  const std::vector<std::string> ito = {"Silicon standard measured on t", "00 4 0 0 0 3.00 4.50   0.71354 000 3 6 6 6 0",
+                                        "   0.00000   4.00000  14.00000   0.00000", "  28.44300", "  47.30300", "0.0 ", "END"};
+  EXPECT_EQ(lines, ito);
+}
+
 }  // namespace

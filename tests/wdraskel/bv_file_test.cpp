@@ -18,6 +18,7 @@
 #include "draskel.h"
 #include "launcher_state.h"
 #include "strings/string_utilities.h"
+#include "system/paths.h"
 #include "toolbar_settings.h"
 
 namespace {
@@ -329,14 +330,14 @@ TEST_F(BV_File, DraskelRunsOnTheWrittenFileAndOldResultsAreNotItsOwn) {
   Write_Lines(dir / "rutile.bvs", {"old listing"});
   fs::last_write_time(dir / "rutile.bvs", fs::file_time_type::clock::now() - std::chrono::hours(1));
   const auto start = fs::file_time_type::clock::now();
-  EXPECT_FALSE(wd::Written_Since("rutile.bvs", start));
+  EXPECT_FALSE(quellix::system::Written_Since("rutile.bvs", start));
   tarnvale::launcher::Toolbar_Settings.Suite_Directory = fs::path(DRASKEL_EXE).parent_path().string() + "/";
   const std::vector<std::string> argv = wd::Draskel_Command(wd::Run_Code(), false);
   tarnvale::launcher::Toolbar_Settings = tarnvale::launcher::Toolbar_Settings_Type{};
   ASSERT_EQ(argv[0], DRASKEL_EXE);
   // Standard input at its end: the final Enter that "dummy" asks for is answered.
   EXPECT_EQ(Run_Tool(dir, argv[0], {argv.begin() + 1, argv.end()}), 0) << Read_Text_File(dir / "screen.txt");
-  EXPECT_TRUE(wd::Written_Since("rutile.bvs", start));
+  EXPECT_TRUE(quellix::system::Written_Since("rutile.bvs", start));
   const std::string listing = Read_Text_File(dir / "rutile.bvs");
   EXPECT_NE(listing.find("Ti1"), std::string::npos);
   EXPECT_EQ(listing.find("old listing"), std::string::npos);

@@ -1,6 +1,7 @@
 #include "bv_input.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <system_error>
 
@@ -396,12 +397,6 @@ std::vector<std::string> Vesta_Command(const std::string& vesta, const std::stri
 
 std::string Run_Code() {
   return Trim(BV_Input.File_Code).empty() ? Trim(BV_Input.Code_With_Directory) : Trim(BV_Input.File_Code);
-}
-
-bool Written_Since(const std::string& file, std::filesystem::file_time_type start) {
-  std::error_code error;
-  const auto written = fs::last_write_time(file, error);
-  return !error && written >= start;
 }
 
 }  // namespace wdraskel

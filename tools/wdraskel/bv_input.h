@@ -5,7 +5,6 @@
 // boxes the window would show are collected in Messages.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,8 +91,5 @@ std::vector<std::string> Draskel_Command(const std::string& code, bool visible);
 std::vector<std::string> Vesta_Command(const std::string& vesta, const std::string& code);
 // The code a run uses: the file code, else the code with directory.
 std::string Run_Code();
-// True when the file exists and was written at or after the given time (a result older than
-// the run it should come from is not that run's result).
-bool Written_Since(const std::string& file, std::filesystem::file_time_type start);
 
 }  // namespace wdraskel

@@ -1,0 +1,443 @@
+// The powder-pattern calculator without its window: keywords, the input file and template, the
+// super-cell, structure factors against gemmi, the profile sum and the pattern file.
+#include "pattern_calculator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <tuple>
+
+#include "patterns/column_formats.h"
+#include "spacegroups/set_spacegroup.h"
+#include "system/units.h"
+
+namespace fs = std::filesystem;
+using namespace ostrevan;
+
+namespace {
+
+// A scratch directory made the current one for the test's life; the model is reset.
+class OstrevanTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    dir_ = fs::temp_directory_path() /
+           ("ostrevan_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+    Conditions = Pattern_Conditions{};
+    State = Calculator_State{};
+    Model = Pattern_Model{};
+    Set_Default_Conditions();
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  static void write(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
+  static std::vector<std::string> lines_of(const std::string& name) {
+    std::ifstream in(name);
+    std::vector<std::string> out;
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+  }
+  // Reads a keyword file as Open does.
+  static void open(const std::string& name) {
+    ASSERT_TRUE(Select_Input_File(name));
+    Read_Pattern_Input_File();
+  }
+  fs::path old_, dir_;
+};
+
+const char* const SrTiO3_Xtd =
+    "Title  SrTiO3 test\n"
+    "Cell 3.905 3.905 3.905 90 90 90\n"
+    "Spgr P m -3 m\n"
+    "Jobtype   neutrons\n"
+    "Pattern 10 0.05 120\n"
+    "Atom Sr Sr 0.5 0.5 0.5 0.44 0.0208333333\n"
+    "Atom Ti Ti 0.0 0.0 0.0 0.34 0.0208333333\n"
+    "Atom O  O  0.5 0.0 0.0 0.53 0.0625\n";
+
+const char* const Rutile_Xtd =
+    "Title  rutile\n"
+    "Cell 4.594 4.594 2.959 90 90 90\n"
+    "Spgr P 42/m n m\n"
+    "Jobtype   neutrons\n"
+    "Atom Ti Ti 0.0 0.0 0.0 0.4 0.125\n"
+    "Atom O  O  0.3049 0.3049 0.0 0.6 0.25\n";
+
+TEST_F(OstrevanTest, PatternKeywordsAreReadFromTheirColumnsAndFallBackOnBadValues) {
+  struct Case {
+    const char* line;
+    float lambda, thmin, step, thmax, u;
+    int radiation;
+  };
+  const Case cases[] = {
+      {"   lambda 1.54", 1.54f, 1.0f, 0.05f, 140.0f, 0.02f, 1},
+      {"LAMBDA", 1.56f, 1.0f, 0.05f, 140.0f, 0.02f, 1},
+      {"PATTERN 5 0.02 120", 7.0f, 5.0f, 0.02f, 120.0f, 0.02f, 1},
+      {"PATTERN 5 x 120", 7.0f, 1.0f, 0.05f, 140.0f, 0.02f, 1},
+      {"UVWX 0.3 0.2 0.1 0", 7.0f, 1.0f, 0.05f, 140.0f, 0.02f, 1},  // seventh column not blank
+      {"UVWX   0.3 0.2 0.1 0", 7.0f, 1.0f, 0.05f, 140.0f, 0.3f, 1},
+      {"Jobtype   X-rays", 7.0f, 1.0f, 0.05f, 140.0f, 0.02f, 0},
+      {"JOBTYPE", 7.0f, 1.0f, 0.05f, 140.0f, 0.02f, 0},
+      {"Atom Sr Sr 0 0 0\nLAMBDA 2.0", 7.0f, 1.0f, 0.05f, 140.0f, 0.02f, 1},  // after the first ATOM
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Conditions = Pattern_Conditions{};
+    Conditions.Lambda = 7.0f;  // kept unless a LAMBDA line is seen
+    Conditions.Thmin = 1.0f, Conditions.Step = 0.05f, Conditions.Thmax = 140.0f;
+    std::vector<std::string> lines;
+    std::istringstream in(c.line);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    Scan_Pattern_Keywords(lines, static_cast<int>(lines.size()));
+    EXPECT_FLOAT_EQ(Conditions.Lambda, c.lambda);
+    EXPECT_FLOAT_EQ(Conditions.Thmin, c.thmin);
+    EXPECT_FLOAT_EQ(Conditions.Step, c.step);
+    EXPECT_FLOAT_EQ(Conditions.Thmax, c.thmax);
+    EXPECT_FLOAT_EQ(Conditions.U, c.u);
+    EXPECT_EQ(Conditions.Radiation, c.radiation);
+  }
+}
+
+TEST_F(OstrevanTest, SuperCellKeywordNeedsThreeMultipliersAndSetsTheSaveFlagOnY) {
+  Scan_Pattern_Keywords({"SUPCEL 2 2"}, 1);
+  EXPECT_FALSE(State.Super_Cell);
+  Scan_Pattern_Keywords({"SUPCEL 2 3 4 y", "RANDOMB 0.25", "REFLIST"}, 3);
+  EXPECT_TRUE(State.Super_Cell);
+  EXPECT_TRUE(State.Save_Atoms);
+  EXPECT_EQ(std::tie(State.N1, State.N2, State.N3), std::make_tuple(2, 3, 4));
+  EXPECT_FLOAT_EQ(State.Random_Distortion, 0.25f);
+  EXPECT_TRUE(State.Reflection_List);
+  Scan_Pattern_Keywords({"SUPCEL 1 1 1 n", "RANDOMB"}, 2);
+  EXPECT_TRUE(State.Save_Atoms);  // never cleared by a file
+  EXPECT_FLOAT_EQ(State.Random_Distortion, 0.5f);
+}
+
+TEST_F(OstrevanTest, ExtensionsDecideTheReaderAndAnUnknownOneIsRefused) {
+  write("abc.cif", "data_x\n_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n_cell_angle_alpha 90\n"
+                   "_cell_angle_beta 90\n_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'P 1'\n");
+  write("abc.xtd", SrTiO3_Xtd);
+  write("DATA.XTD", SrTiO3_Xtd);
+  State.File_Name = "abc";
+  Read_Pattern_Input_File();
+  EXPECT_EQ(State.File_Name, "abc.cif");
+  State.File_Name = "DATA.XTD";
+  Read_Pattern_Input_File();
+  EXPECT_EQ(State.Status, 0);
+  EXPECT_EQ(Conditions.Title, "SrTiO3 test");
+  EXPECT_FLOAT_EQ(Conditions.Sinthl_Max, std::sin(65.0 * M_PI / 180.0) / 1.56);
+  State.File_Name = "abc.txt";
+  Read_Pattern_Input_File();
+  EXPECT_EQ(State.Status, 1);
+  State.File_Name = "  ";
+  Read_Pattern_Input_File();
+  EXPECT_EQ(State.Status, -1);
+}
+
+TEST_F(OstrevanTest, CancelledChoosersChangeNothingAndCodesTakeTheRightPoint) {
+  State.File_Name = "kept.xtd";
+  State.Code = "kept";
+  EXPECT_FALSE(Select_Input_File(std::nullopt));
+  EXPECT_FALSE(Write_Template_File(std::nullopt));
+  EXPECT_EQ(State.File_Name, "kept.xtd");
+  EXPECT_EQ(State.Code, "kept");
+  ASSERT_TRUE(Write_Template_File((dir_ / "my.test.xtd").string()));
+  EXPECT_EQ(State.File_Name, "my.test.xtd");
+  EXPECT_EQ(State.Code, "my.test");
+  EXPECT_EQ(State.Pattern_File, "my.test_ostrevan.dat");
+  ASSERT_TRUE(Select_Input_File("/some/dir/my.test.xtd"));
+  EXPECT_EQ(State.Code, "my.test");
+}
+
+TEST_F(OstrevanTest, WrittenKeywordFileReadsBackToTheSameModel) {
+  ASSERT_TRUE(Write_Template_File((dir_ / "tmpl.xtd").string()));
+  Read_Pattern_Input_File();
+  ASSERT_EQ(State.Status, 0);
+  EXPECT_EQ(Conditions.Title, "Powder diffraction pattern calculation for SrTiO3");
+  ASSERT_EQ(Model.Atoms.Natoms, 3);
+  // Change the model, write it under its code, read it back into a clean model.
+  Conditions.Title = "Edited title";
+  Conditions.Radiation = 0;
+  Conditions.Lambda = 1.54059f;
+  Conditions.U = 0.1f, Conditions.V = -0.05f, Conditions.W = 0.07f, Conditions.X = 0.002f;
+  Conditions.Thmin = 5.0f, Conditions.Step = 0.02f, Conditions.Thmax = 100.0f;
+  Conditions.Bkg = 12.5f, Conditions.Ls = 800.0f, Conditions.Gs = 900.0f;
+  State.Super_Cell = true, State.N1 = 2, State.N2 = 3, State.N3 = 1, State.Random_Distortion = 0.125f;
+  State.Save_Atoms = true, State.Reflection_List = true;
+  Model.Atoms.Atom[2].X = {0.5f, 0.0f, 0.0f};
+  Model.Atoms.Atom[2].Biso = 0.61f;
+  ASSERT_EQ(Write_Pattern_Input_File(), "tmpl.xtd");
+  const Pattern_Conditions written = Conditions;
+  const auto atoms = Model.Atoms;
+  Conditions = Pattern_Conditions{};
+  State = Calculator_State{};
+  Model = Pattern_Model{};
+  open("tmpl.xtd");
+  ASSERT_EQ(State.Status, 0);
+  EXPECT_EQ(Conditions.Title, "Edited title");
+  EXPECT_EQ(Conditions.Radiation, 0);
+  for (auto [a, b] : {std::pair{Conditions.Lambda, written.Lambda}, {Conditions.U, written.U},
+                      {Conditions.V, written.V}, {Conditions.W, written.W}, {Conditions.X, written.X},
+                      {Conditions.Thmin, written.Thmin}, {Conditions.Step, written.Step},
+                      {Conditions.Thmax, written.Thmax}, {Conditions.Bkg, written.Bkg}, {Conditions.Ls, written.Ls},
+                      {Conditions.Gs, written.Gs}})
+    EXPECT_FLOAT_EQ(a, b);
+  EXPECT_TRUE(State.Super_Cell && State.Save_Atoms && State.Reflection_List);
+  EXPECT_EQ(std::tie(State.N1, State.N2, State.N3), std::make_tuple(2, 3, 1));
+  EXPECT_FLOAT_EQ(State.Random_Distortion, 0.125f);
+  EXPECT_FLOAT_EQ(Model.Cell.Lengths[0], 3.9f);
+  EXPECT_EQ(Model.Spg.Multiplicity, 48);
+  ASSERT_EQ(Model.Atoms.Natoms, 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Model.Atoms.Atom[i].Label, atoms.Atom[i].Label);
+    EXPECT_EQ(Model.Atoms.Atom[i].Chem, atoms.Atom[i].Chem);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(Model.Atoms.Atom[i].X[k], atoms.Atom[i].X[k], 1e-4);
+    EXPECT_NEAR(Model.Atoms.Atom[i].Biso, atoms.Atom[i].Biso, 1e-4);
+    EXPECT_NEAR(Model.Atoms.Atom[i].Occ, atoms.Atom[i].Occ, 1e-4);
+  }
+}
+
+TEST_F(OstrevanTest, ProfileGridCountsPointsAndRefusesConditionsThatBreakIt) {
+  quellix::reflections::Reflection_List_Type none;
+  quellix::patterns::Diffraction_Pattern p;
+  Pattern_Conditions c;
+  c.Thmin = 10, c.Thmax = 20, c.Step = 0.05f;
+  EXPECT_EQ(Calculate_Profile_Sum(c, none, p), "");
+  EXPECT_EQ(p.n_points, 201);
+  c.Step = 0.3f;
+  Calculate_Profile_Sum(c, none, p);
+  EXPECT_EQ(p.n_points, 34);
+  struct Bad {
+    const char* what;
+    float step, thmin, thmax, lambda, ls, w;
+  };
+  const Bad bad[] = {{"step 0", 0, 10, 20, 1.56f, 4900, 0.12f},   {"step < 0", -1, 10, 20, 1.56f, 4900, 0.12f},
+                     {"max < min", 0.05f, 20, 10, 1.56f, 4900, 0.12f}, {"lambda 0", 0.05f, 10, 20, 0, 4900, 0.12f},
+                     {"size 0", 0.05f, 10, 20, 1.56f, 0, 0.12f},      {"2theta 180", 0.05f, 10, 180, 1.56f, 4900, 0.12f}};
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.what);
+    Pattern_Conditions d;
+    d.Step = b.step, d.Thmin = b.thmin, d.Thmax = b.thmax, d.Lambda = b.lambda, d.Ls = b.ls;
+    EXPECT_NE(Calculate_Profile_Sum(d, none, p), "");
+    EXPECT_EQ(p.n_points, 0);
+  }
+  // A negative Gaussian width squared is refused at the reflection that meets it.
+  quellix::reflections::Reflection_List_Type one;
+  one.Nref = 1;
+  one.Ref.resize(1);
+  one.Ref[0].H = {1, 0, 0}, one.Ref[0].Mult = 6, one.Ref[0].S = 0.2f, one.Ref[0].Fc = 1;
+  Pattern_Conditions d;
+  d.W = -1.0f;
+  EXPECT_NE(Calculate_Profile_Sum(d, one, p).find("imaginary"), std::string::npos);
+  EXPECT_EQ(p.n_points, 0);
+}
+
+TEST_F(OstrevanTest, IsolatedPeakSitsAtBraggAngleAndIntegratesToItsIntensity) {
+  Pattern_Conditions c;
+  c.Thmin = 10, c.Thmax = 100, c.Step = 0.005f, c.Scale = 0.02f;
+  quellix::reflections::Reflection_List_Type one;
+  one.Nref = 1;
+  one.Ref.resize(1);
+  one.Ref[0].Mult = 6, one.Ref[0].S = 0.25f, one.Ref[0].Fc = 3.0f;
+  quellix::patterns::Diffraction_Pattern p;
+  ASSERT_EQ(Calculate_Profile_Sum(c, one, p), "");
+  const double theta = std::asin(0.25 * 1.56);
+  const double expected = 6 * 0.02 * 9.0 * 0.5 / (std::cos(theta) * std::sin(theta) * std::sin(theta));
+  double sum = 0, peak = 0;
+  int at = 0;
+  for (int i = 0; i < p.n_points; ++i) {
+    sum += p.calc[i] * c.Step;
+    if (p.calc[i] > peak) peak = p.calc[i], at = i;
+  }
+  EXPECT_NEAR(p.x[at], 2 * theta * 180 / M_PI, c.Step);
+  EXPECT_NEAR(sum / expected, 1.0, 0.01);  // the window cuts a little of the Lorentzian tails
+}
+
+// |F|^2 of every generated reflection against gemmi's, by radiation.
+TEST_F(OstrevanTest, StructureFactorsAgreeWithGemmi) {
+  struct Case {
+    const char* name;
+    const char* xtd;
+    int radiation;
+  };
+  const Case cases[] = {{"srtio3_neutrons", SrTiO3_Xtd, 1},
+                        {"srtio3_xrays", SrTiO3_Xtd, 0},
+                        {"rutile_neutrons", Rutile_Xtd, 1},
+                        {"rutile_xrays", Rutile_Xtd, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::map<std::tuple<int, int, int>, double> ref;
+    std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/ostrevan/" + c.name + ".txt");
+    for (int h, k, l; in >> h >> k >> l;) in >> ref[{h, k, l}];
+    ASSERT_GT(ref.size(), 40u);
+    write("s.xtd", c.xtd);
+    State = Calculator_State{};
+    open("s.xtd");
+    ASSERT_EQ(State.Status, 0);
+    Conditions.Radiation = c.radiation;
+    Conditions.Lambda = 1.54059f;
+    Conditions.Thmin = 5, Conditions.Thmax = 110;  // s up to sin(60)/1.54 = 0.562
+    Calculate_Powder_Pattern();
+    ASSERT_EQ(State.Status, 0);
+    // Every lattice point of the reference's sphere is in the list through its multiplicity.
+    int points = 0, covered = 0;
+    for (const auto& [key, f2] : ref) {
+      const auto [h, k, l] = key;
+      points += (h != 0 ? 2 : 1) * (k != 0 ? 2 : 1) * (l != 0 ? 2 : 1);
+    }
+    for (const auto& r : Model.Reflections.Ref)
+      if (r.S <= 0.549f) covered += r.Mult;
+    EXPECT_EQ(covered, points);
+    int compared = 0;
+    for (const auto& r : Model.Reflections.Ref) {
+      const auto key = std::make_tuple(std::abs(r.H[0]), std::abs(r.H[1]), std::abs(r.H[2]));
+      if (r.S > 0.549f) continue;
+      ASSERT_TRUE(ref.count(key)) << r.H[0] << " " << r.H[1] << " " << r.H[2];
+      const double f2 = static_cast<double>(r.Fc) * r.Fc;
+      EXPECT_NEAR(f2, ref[key], 1e-4 * std::max(1.0, ref[key])) << r.H[0] << " " << r.H[1] << " " << r.H[2];
+      ++compared;
+    }
+    EXPECT_GT(compared, 10);
+  }
+}
+
+TEST_F(OstrevanTest, PatternFileReadsBackPointForPointThroughTheFreeFormatReader) {
+  write("sto.xtd", SrTiO3_Xtd);
+  open("sto.xtd");
+  Conditions.Step = 0.07f;  // does not divide the range 10..120
+  Calculate_Powder_Pattern();
+  ASSERT_EQ(State.Status, 0);
+  ASSERT_EQ(State.Pattern_File, "sto_ostrevan.dat");
+  const auto lines = lines_of("sto_ostrevan.dat");
+  ASSERT_GT(lines.size(), 3u);
+  EXPECT_EQ(lines[0].rfind("!SrTiO3 test => lambda,Ls,Gs:  1.5600 4900.0 4900.0", 0), 0u);
+  const int n = Model.Pattern.n_points;
+  EXPECT_EQ(n, static_cast<int>(110 / 0.07f + 1.02f));
+  EXPECT_EQ(lines.size(), 2u + (n + 7) / 8);
+  int unit = quellix::patterns::Open_Pattern_Input("sto_ostrevan.dat", "");
+  ASSERT_GT(unit, 0);
+  quellix::patterns::Diffraction_Pattern back;
+  quellix::patterns::Read_Pattern_Free(unit, back);
+  quellix::system::Close_Unit(unit);
+  ASSERT_EQ(back.n_points, n);
+  for (int i = 0; i < n; i += 97) {
+    EXPECT_NEAR(back.x[i], Model.Pattern.x[i], 2e-3);
+    EXPECT_NEAR(back.y[i], Model.Pattern.calc[i] + 20.0f, 1e-4 * std::max(1.0f, back.y[i]));
+  }
+  EXPECT_NEAR(back.y[n - 1], Model.Pattern.calc[n - 1] + 20.0f, 1e-3);
+  // The listing ends with the maximum sin(theta)/lambda when no reflection list is asked for.
+  const auto listing = lines_of("sto.powder");
+  ASSERT_FALSE(listing.empty());
+  EXPECT_EQ(listing.back().rfind(" => Maximum sin(Theta)/Lambda (for generating reflections): ", 0), 0u);
+  EXPECT_EQ(Conditions.Title, "SrTiO3 test; NEUTRONS: ");
+}
+
+TEST_F(OstrevanTest, UnknownGroupOrImpossibleCellIsReportedAndNothingIsWritten) {
+  for (const char* xtd : {"Cell 3.9 3.9 3.9 90 90 90\nSpgr Q 9 z\nAtom Sr Sr 0 0 0 0.4 1\n",
+                          "Cell 0 0 0 90 90 90\nSpgr P m -3 m\nAtom Sr Sr 0 0 0 0.4 1\n"}) {
+    SCOPED_TRACE(xtd);
+    write("bad.xtd", xtd);
+    State = Calculator_State{};
+    Model = Pattern_Model{};
+    State.File_Name = "bad.xtd";
+    State.Code = "bad";
+    Read_Pattern_Input_File();
+    if (State.Status == 0) Calculate_Powder_Pattern();
+    EXPECT_EQ(State.Status, 1);
+    EXPECT_FALSE(fs::exists("bad_ostrevan.dat"));
+    EXPECT_FALSE(fs::exists("bad.powder"));
+  }
+  write("sto.xtd", SrTiO3_Xtd);
+  open("sto.xtd");
+  Conditions.Step = 0.0f;
+  Calculate_Powder_Pattern();
+  EXPECT_EQ(State.Status, 1);
+  EXPECT_FALSE(fs::exists("sto_ostrevan.dat"));
+}
+
+TEST_F(OstrevanTest, SuperCellWithoutDistortionGivesEightTimesTheUnitCellPattern) {
+  write("sto.xtd", SrTiO3_Xtd);
+  open("sto.xtd");
+  Conditions.Thmax = 90;
+  Calculate_Powder_Pattern();
+  ASSERT_EQ(State.Status, 0);
+  const auto unit_pattern = Model.Pattern.calc;
+  State.Super_Cell = true, State.N1 = State.N2 = State.N3 = 2, State.Random_Distortion = 0;
+  Calculate_Powder_Pattern(7u);
+  ASSERT_EQ(State.Status, 0);
+  ASSERT_EQ(Model.Work_Atoms.Natoms, 8 * 5);
+  EXPECT_EQ(Model.Work_Atoms.Atom[0].Label, "Sr_000000");
+  EXPECT_EQ(Model.Work_Atoms.Atom[39].Label.rfind("O_010101", 0), 0u);
+  ASSERT_EQ(Model.Pattern.calc.size(), unit_pattern.size());
+  double peak = 0;
+  for (float v : unit_pattern) peak = std::max<double>(peak, v);
+  for (std::size_t i = 0; i < unit_pattern.size(); ++i)
+    ASSERT_NEAR(Model.Pattern.calc[i], 8.0 * unit_pattern[i], 2e-4 * 8 * peak) << "point " << i;
+}
+
+TEST_F(OstrevanTest, SuperCellLabelsKeepLargeIndicesAndCountsPastTheBoundAreRefused) {
+  const std::vector<quellix::Vec3f> pos{{0, 0, 0}};
+  const std::vector<float> b{0.5f}, o{1.0f};
+  const std::vector<std::string> s{"Fe  "};
+  quellix::atoms::Atom_List_Type list;
+  ASSERT_EQ(Generate_Super_Cell_Atoms(pos, b, o, s, 101, 1, 2, {0.01f, 0.01f, 0.01f}, list, 3u), 202);
+  EXPECT_EQ(list.Atom.back().Label, "Fe_1000001");
+  EXPECT_EQ(list.Atom.back().Sfac_Symbol, "Fe  ");
+  for (const auto& a : list.Atom) {
+    EXPECT_GE(a.X[1], -0.01f - 1e-6f);
+    EXPECT_LE(a.X[1], 0.01f + 1e-6f);
+  }
+  const std::vector<quellix::Vec3f> many(1000, quellix::Vec3f{0, 0, 0});
+  const std::vector<float> mb(1000, 0.5f), mo(1000, 1.0f);
+  const std::vector<std::string> ms(1000, "O   ");
+  EXPECT_EQ(Generate_Super_Cell_Atoms(many, mb, mo, ms, 200, 200, 200, {0, 0, 0}, list, 1u), -1);
+  EXPECT_EQ(list.Natoms, 202);
+}
+
+TEST_F(OstrevanTest, SpecialPositionsExpandWithTheirMultiplicity) {
+  write("sto.xtd", SrTiO3_Xtd);
+  open("sto.xtd");
+  std::vector<quellix::Vec3f> pos;
+  std::vector<float> b, o;
+  std::vector<std::string> s;
+  Expand_Cell_Contents(Model.Atoms, Model.Spg, pos, b, o, s);
+  ASSERT_EQ(pos.size(), 5u);
+  EXPECT_EQ(s[4], "O   ");
+  for (float v : o) EXPECT_NEAR(v, 1.0f, 1e-5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OstrevanTest, PlotterStartsFromTheSuiteDirectoryOnAnExistingPatternFileOnly) {
+  std::vector<std::vector<std::string>> started;
+  std::vector<std::string> shown;
+  Hooks.Start_Program = [&](const std::vector<std::string>& argv) { started.push_back(argv); };
+  Hooks.Show_Text_File = [&](const std::string& title, const std::string& file) { shown.push_back(title + "|" + file); };
+  setenv("TARNVALE", "/opt/suite", 1);
+  State.Pattern_File = "p q.dat";  // a blank in the name stays inside one argument
+  EXPECT_FALSE(Show_Pattern_In_Plotter());
+  write("p q.dat", "!x\n");
+  EXPECT_TRUE(Show_Pattern_In_Plotter());
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0], (std::vector<std::string>{"/opt/suite/vistrell-2006", "p q.dat"}));
+  unsetenv("TARNVALE");
+  EXPECT_EQ(Plotter_Command("a.dat"), (std::vector<std::string>{"vistrell-2006", "a.dat"}));
+  State.Code = "abc";
+  EXPECT_FALSE(View_Pattern_Listing());
+  write("abc.powder", "listing\n");
+  EXPECT_TRUE(View_Pattern_Listing());
+  EXPECT_EQ(shown, (std::vector<std::string>{"Ostrevan Text Editor|abc.powder"}));
+  Hooks = Viewer_Hooks{};
+}
+
+}  // namespace

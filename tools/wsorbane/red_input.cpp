@@ -1,0 +1,276 @@
+#include "red_input.h"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "launcher_state.h"
+#include "program_start.h"
+#include "strings/string_utilities.h"
+#include "system/format_engine.h"
+#include "system/list_directed.h"
+#include "system/units.h"
+
+namespace wsorbane {
+namespace {
+
+namespace fs = std::filesystem;
+namespace sy = quellix::system;
+
+std::string Trim(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+std::string Cut(std::string_view text, std::size_t length) { return std::string(text.substr(0, length)); }
+// Characters from position `from` (1-based) on, left-adjusted and without trailing blanks.
+std::string From(std::string_view text, std::size_t from) {
+  return from - 1 < text.size() ? Trim(text.substr(from - 1)) : std::string();
+}
+std::string After_First_Blank(std::string_view text) {
+  const auto blank = text.find(' ');
+  return blank == std::string_view::npos ? std::string() : Trim(text.substr(blank + 1));
+}
+void Error_Box(const std::string& text) { Messages.push_back({true, text}); }
+void Info_Box(const std::string& text) { Messages.push_back({false, text}); }
+
+std::string Left_Adjusted_Line(std::string line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  line = Cut(line, 132);
+  const auto first = line.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  line.erase(0, first);
+  const auto last = line.find_last_not_of(' ');
+  return line.substr(0, last + 1);
+}
+
+bool Read_Nine(std::string_view text, Matrix9& m) {
+  return sy::Read_List(text, m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]) == 0;
+}
+
+std::string Nine_Text(const Matrix9& m) {
+  return Trim(sy::Write_Format("(9f12.4)", m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]));
+}
+
+bool Twin_Error(const std::string& text) {
+  Error_Box(text);
+  return false;
+}
+
+}  // namespace
+
+void Reset_Red_Data() {
+  const std::string directory = Red_Input.Working_Directory;
+  Red_Input = Red_Input_Type{};
+  Red_Input.Working_Directory = directory;
+}
+
+void Set_Names_From(std::string_view raw) {
+  Red_Input_Type& d = Red_Input;
+  const std::string name = Trim(raw);
+  const auto slash = name.find_last_of("/\\");
+  if (slash != std::string::npos) {
+    d.Working_Directory = Cut(name.substr(0, slash + 1), 512);
+    d.Control_File = Cut(name.substr(slash + 1), 256);
+  } else {
+    d.Control_File = Cut(name, 256);
+  }
+  const auto dot = d.Control_File.rfind('.');
+  d.File_Code = Cut(dot == std::string::npos ? d.Control_File : d.Control_File.substr(0, dot), 40);
+}
+
+void Read_Sorbane_Command_Line(const std::vector<std::string>& args) {
+  Red_Input_Type& d = Red_Input;
+  d.File_Code.clear();
+  d.Control_File.clear();
+  d.Working_Directory.clear();
+  std::error_code error;
+  const std::string start = fs::current_path(error).string();
+  if (!args.empty()) Set_Names_From(Cut(args[0], 256));
+  if (d.Working_Directory.empty()) {
+    d.Working_Directory = start;
+  } else {
+    fs::current_path(d.Working_Directory, error);
+  }
+}
+
+bool Read_Twin_Block(std::istream& in) {
+  Red_Input_Type& d = Red_Input;
+  std::string raw;
+  while (std::getline(in, raw)) {
+    const std::string line = Left_Adjusted_Line(raw);
+    if (line.empty() || line[0] == '!' || line[0] == '#') continue;
+    const std::string item = Cut(line, 8);
+    // The item's value ends before a trailing comment.
+    const std::string value = Trim(line.substr(std::min<std::size_t>(8, line.size()), line.find('!') - std::min<std::size_t>(8, line.size())));
+    if (item == "TWIN_nam") {
+      d.Twin_Name = Cut(From(line, 9), 80);
+    } else if (item == "TWIN_typ") {
+      int type = 0;
+      if (sy::Read_List(value, type) != 0) return Twin_Error("Error reading the TWIN law file, item: TWIN_typ");
+      if (type < 1 || type > 3) return Twin_Error("Illegal TWIN_typ: It should be 1,2 or 3!");
+      d.Twin_Type = type;
+    } else if (item == "TWIN_trf") {
+      d.UB_Transf_Given = true;
+      if (!Read_Nine(value, d.UB_Transf)) return Twin_Error("Error reading the TWIN law file, item: TWIN_trf");
+    } else if (item == "TWIN_mat") {
+      if (d.Domains >= Max_Domains) return Twin_Error("More than 24 domains in the TWIN law file!");
+      if (!Read_Nine(value, d.Domain_Matrices[static_cast<std::size_t>(d.Domains)]))
+        return Twin_Error("Error reading the TWIN law file, item: TWIN_mat");
+      ++d.Domains;
+    } else if (item == "TWIN_ubm") {
+      d.UB_Given = true;
+      if (!Read_Nine(value, d.UB)) return Twin_Error("Error reading the TWIN law file, item: TWIN_ubm");
+    } else if (item == "TWIN_mac") {
+      d.Diffractometer = Cut(value, 20);
+    } else if (item == "TWIN_spg") {
+      d.Twin_Spg_Given = true;
+      d.Twin_Spg = Cut(value, 40);
+    } else if (item == "TWIN_end") {
+      return true;
+    }
+  }
+  return true;
+}
+
+bool Read_Red_File() {
+  Red_Input_Type& d = Red_Input;
+  const std::string name = Trim(d.Control_File);
+  if (name.empty() || !sy::File_Exists(name)) {
+    Error_Box("Cannot Found the Input Sorbane File!");
+    return false;
+  }
+  std::ifstream in(name);
+  if (!in) {
+    Error_Box("Open procedure was impossible for the Input Sorbane File!");
+    return false;
+  }
+  std::string raw;
+  while (std::getline(in, raw)) {
+    const std::string line = Left_Adjusted_Line(raw);
+    if (line.empty() || line[0] == '!') continue;
+    std::string key = quellix::strings::Make_Upper_Case(Cut(line, 5));
+    key.resize(5, ' ');
+    int status = 0;
+    if (key == "TITLE") {
+      d.Title = Cut(From(Cut(line, 132), 6), 80);
+    } else if (key == "INPFI") {
+      d.Input_File = Cut(After_First_Blank(line), 256);
+    } else if (key == "OUTFI") {
+      d.Output_Name = Cut(After_First_Blank(line), 256);
+    } else if (key == "KVEC ") {
+      if (sy::Read_List(From(line, 6), d.Kvec[0], d.Kvec[1], d.Kvec[2]) != 0) {
+        Error_Box("Error reading the propagation vector!");
+        return false;
+      }
+      d.Kvec_Given = true;
+    } else if (key == "TRANS") {
+      status = Read_Nine(After_First_Blank(line), d.Transf) ? 0 : 1;
+      d.Transf_Given = true;
+    } else if (key == "SCALE") {
+      status = sy::Read_List(From(line, 7), d.Scale);
+      d.Scale_Given = true;
+    } else if (key == "SPGR ") {
+      d.Spg_Text = Cut(From(line, 6), 60);
+    } else if (key == "EPSIL") {
+      status = sy::Read_List(From(line, 7), d.Epsilon);
+      d.Epsilon_Given = true;
+    } else if (key == "NFRDL") {
+      d.Friedel = false;
+    } else if (key == "CELL ") {
+      auto& c = d.Cell;
+      status = sy::Read_List(From(line, 6), c[0], c[1], c[2], c[3], c[4], c[5]);
+      d.Cell_Given = true;
+    } else if (key == "WAVE ") {
+      status = sy::Read_List(From(line, 6), d.Wavelength);
+      d.Wave_Given = true;
+    } else if (key == "HKL_T") {
+      status = sy::Read_List(From(line, 6), d.Format_Code);
+      if (status == 0 && (d.Format_Code < 0 || d.Format_Code > 9)) status = 1;
+    } else if (key == "WARN ") {
+      status = sy::Read_List(From(line, 7), d.Warning);
+      d.Warning_Given = status == 0;
+    } else if (key == "POWDE") {
+      d.Powder = true;
+    } else if (key == "TWIN ") {
+      d.Domains = 0;
+      if (!Read_Twin_Block(in)) return false;
+      d.Twin = true;
+    } else if (key == "DOMAI") {
+      d.Domain = true;
+    }
+    if (status != 0) {
+      Error_Box("Error reading the values of the keyword " + Trim(key) + " in the line: " + line);
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<std::string> Red_File_Lines() {
+  const Red_Input_Type& d = Red_Input;
+  std::vector<std::string> out;
+  out.push_back("TITLE " + Trim(d.Title));
+  out.push_back("INPFIL " + Trim(d.Input_File));
+  out.push_back("OUTFIL " + Trim(d.File_Code));
+  if (d.Cell_Given) {
+    const auto& c = d.Cell;
+    out.push_back("CELL " + Trim(sy::Write_Format("(3f12.6,3f12.4)", c[0], c[1], c[2], c[3], c[4], c[5])));
+  }
+  if (!Trim(d.Spg_Text).empty()) out.push_back("SPGR " + Trim(d.Spg_Text));
+  if (d.Wave_Given) out.push_back("WAVE " + Trim(sy::Write_Format("(f12.5)", d.Wavelength)));
+  out.push_back("HKL_T " + sy::Write_Format("(i4)", d.Format_Code));
+  if (d.Warning_Given) out.push_back("WARN  " + Trim(sy::Write_Format("(f12.4)", d.Warning)));
+  if (d.Transf_Given) out.push_back("TRANSF " + Nine_Text(d.Transf));
+  if (!d.Friedel) out.push_back("NFRDL ");
+  if (d.Scale_Given) out.push_back("SCALE " + sy::Write_Format("(g12.4)", d.Scale));
+  if (d.Powder) out.push_back("POWDER ");
+  if (d.Epsilon_Given) out.push_back("EPSIL " + sy::Write_Format("(f12.4)", d.Epsilon));
+  if (d.Kvec_Given) out.push_back("KVEC " + sy::Write_Format("(3f12.4)", d.Kvec[0], d.Kvec[1], d.Kvec[2]));
+  if (d.Domain) out.push_back("DOMAIN ");
+  if (d.Twin) {
+    out.push_back("TWIN ");
+    out.push_back("TWIN_nam " + Trim(d.Twin_Name));
+    out.push_back("TWIN_typ " + sy::Write_Format("(i4)", d.Twin_Type));
+    if (d.UB_Transf_Given) out.push_back("TWIN_trf " + Nine_Text(d.UB_Transf));
+    for (int i = 0; i < std::min(d.Domains, Max_Domains); ++i)
+      out.push_back("TWIN_mat " + Nine_Text(d.Domain_Matrices[static_cast<std::size_t>(i)]));
+    if (d.UB_Given) out.push_back("TWIN_ubm " + Nine_Text(d.UB));
+    out.push_back("TWIN_mac " + Trim(d.Diffractometer));
+    if (d.Twin_Spg_Given) out.push_back("TWIN_spg " + Trim(d.Twin_Spg));
+    out.push_back("TWIN_end ");
+  }
+  return out;
+}
+
+bool Write_Red_File() {
+  Red_Input_Type& d = Red_Input;
+  const std::string name = Trim(d.Control_File);
+  std::ofstream out;
+  if (!name.empty()) out.open(name, std::ios::trunc);
+  if (!out) {
+    Error_Box("Save procedure was impossible for the Input Sorbane File!");
+    return false;
+  }
+  for (const std::string& line : Red_File_Lines()) out << line << '\n';
+  out.close();
+  if (!out) {
+    Error_Box("Save procedure was impossible for the Input Sorbane File!");
+    return false;
+  }
+  d.Output_Name = Trim(d.File_Code);
+  return true;
+}
+
+std::vector<std::string> Sorbane_Command(bool visible) {
+  const std::string code = Trim(Red_Input.File_Code);
+  if (code.empty()) {
+    Info_Box("The input file passed to Sorbane program was empty!");
+    return {};
+  }
+  if (visible) return tarnvale::launcher::Program_Command("sorbane", 0, {code}, true).Argv;
+  return {tarnvale::launcher::Toolbar_Settings.Suite_Directory + "sorbane", code};
+}
+
+}  // namespace wsorbane
