@@ -274,3 +274,24 @@ TEST_F(Run_Dialogs, SequentialDialog151StartsTheProgramWithItsWordsAndWritesTheS
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Run_Dialogs, InstrumentDialog180) {
+  Register_File_Commands();
+  kt::Script_Begin([] {});
+  kt::Script_Step([] {
+    kt::Save_Screen_Picture(180, (plotter_test::Build_Folder() / "vistrell_dialog_180.png").string());
+    kt::Choose_Option(180, 1644, 2);
+    kt::Press_Button(180, kit::Id_OK);
+  });
+  const std::string name = Select_Instrument_Dialog();
+  kt::Script_End();
+  EXPECT_EQ(name, "KB7");
+  kt::Script_Begin([] {});
+  kt::Script_Step([] { kt::Press_Button(180, kit::Id_Cancel); });
+  EXPECT_EQ(Select_Instrument_Dialog(), "");
+  kt::Script_End();
+}
+
+}  // namespace
