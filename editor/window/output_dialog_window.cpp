@@ -357,6 +357,14 @@ void Output_Dialog() {
     } else if (kind == kit::Push_Button) {
       if (m.Command_Value == kit::Id_Help) {
         kit::WHelpFile(Editor.Help_Dir + "dialog_output.htm");
+        // Then the page of the tab on show.
+        int page = 0;
+        kit::WDialogSelect(Output_Dialog_Id);
+        kit::WDialogGetTab(Main_Tabs, page);
+        const char* topic = page == Output_Pattern_Tab ? "dialog_outputpattern.htm"
+                            : page == Phase_Tab        ? "dialog_outputphase.htm"
+                                                       : "dialog_outputgeneral.htm";
+        kit::WHelpFile(Editor.Help_Dir + topic);
       } else if (m.Command_Value == kit::Id_OK) {
         Get(c);
         Get_Phases(phases);
