@@ -12,6 +12,9 @@
 #include "metrics/cell.h"
 #include "reflections/hkl_symmetry.h"
 #include "sgtables/space_group_info.h"
+#include "spacegroups/set_spacegroup.h"
+
+#include <cstdint>
 
 using namespace quendel;
 
@@ -159,6 +162,44 @@ TEST(SpaceGroupSelection, PowderRankingPutsTheTrueGroupAmongTheFewestPositions) 
     best = std::max(best, r.Ranked[k].Merit);
   }
   EXPECT_FLOAT_EQ(best, r.Ranked.front().Merit);
+}
+
+}  // namespace
+
+namespace {
+
+// Is_Hkl_Absent over |h|, |k|, |l| <= 8 for every candidate setting, digested as the reference
+// script digests gemmi's absences.
+TEST(SpaceGroupSelection, AbsencesOfEveryCandidateAgreeWithGemmi) {
+  if (quellix::sgtables::Space_Group_Info_Table.empty()) quellix::sgtables::Load_Space_Group_Info_Table();
+  std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/quendel/absence_digests.txt");
+  int checked = 0;
+  for (int entry = 0, count = 0; in >> entry >> count;) {
+    std::string hex;
+    in >> hex;
+    const auto& e = quellix::sgtables::Space_Group_Info_Table[static_cast<std::size_t>(entry - 1)];
+    quellix::spacegroups::Spg_Type g;
+    quellix::spacegroups::Symmetry_Error_Flag = false;
+    quellix::spacegroups::Set_SpaceGroup(e.Hall_Symbol, g, nullptr, -1, "HAL");
+    ASSERT_FALSE(quellix::spacegroups::Symmetry_Error_Flag) << entry << " " << e.Hall_Symbol;
+    std::uint64_t digest = 0xCBF29CE484222325ull;
+    int absent = 0;
+    for (int h = -8; h <= 8; ++h)
+      for (int k = -8; k <= 8; ++k)
+        for (int l = -8; l <= 8; ++l) {
+          if ((h == 0 && k == 0 && l == 0) || !quellix::reflections::Is_Hkl_Absent({h, k, l}, g)) continue;
+          ++absent;
+          for (std::int32_t v : {h, k, l})
+            for (int b = 0; b < 4; ++b) {
+              digest ^= static_cast<std::uint32_t>(v) >> (8 * b) & 0xFFu;
+              digest *= 0x100000001B3ull;
+            }
+        }
+    EXPECT_EQ(absent, count) << entry << " " << e.Hall_Symbol;
+    EXPECT_EQ(digest, std::stoull(hex, nullptr, 16)) << entry << " " << e.Hall_Symbol;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 598);
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ std::string left_trimmed(const std::string& s) {
 bool build_group(int index, quellix::spacegroups::Spg_Type& group) {
   const auto& e = quellix::sgtables::Space_Group_Info_Table[static_cast<std::size_t>(index - 1)];
   quellix::spacegroups::Symmetry_Error_Flag = false;
-  quellix::spacegroups::Set_SpaceGroup(e.Hall_Symbol.substr(0, 15), group, nullptr, -1, "HAL");
+  // The whole symbol: cut to 15 characters, "P 32 2c (0 0 -1)" loses its closing parenthesis.
+  quellix::spacegroups::Set_SpaceGroup(e.Hall_Symbol, group, nullptr, -1, "HAL");
   return !quellix::spacegroups::Symmetry_Error_Flag && group.Multiplicity > 0;
 }
 
