@@ -5,6 +5,9 @@
 #include <filesystem>
 
 #include "instrument/lzw_decoder.h"
+#include "instrument/numor_listings.h"
+#include "instrument/sxtal_numors.h"
+#include "system/units.h"
 #include "instrument/numor_paths.h"
 #include "instrument/numor_records.h"
 #include "instrument/numors_to_pattern.h"
@@ -156,6 +159,66 @@ void Load_Numor_Range(std::string_view directory, std::string_view instrument, i
   for (int n = first; n <= last && static_cast<int>(paths.size()) < Max_Profiles + 1; ++n)
     paths.push_back(Trimmed(directory) + sep + Numor_File_Name(n, compressed));
   Load_Numor_Files(paths, instrument, false);
+}
+
+bool Write_Numor_Headers(const std::vector<std::string>& paths, std::string_view instrument_in, const std::string& listing) {
+  std::string instrument = Trimmed(instrument_in);
+  for (char& c : instrument) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const bool powder = instrument == "KB7" || instrument == "KL7" || instrument == "KD7" || instrument == "KA7" ||
+                      instrument == "KC7";
+  const bool sxtal = instrument == "KE7" || instrument == "KJ7";
+  namespace sys = quellix::system;
+  sys::Open_Options options;
+  options.status = sys::File_Status::Replace;
+  options.action = sys::File_Action::Write;
+  const int unit = 11;
+  if (sys::Open_Unit(unit, listing, options) != 0) {
+    qm::Show_Error_Box("Unable to write the header listing " + listing);
+    return false;
+  }
+  qi::Set_Default_Data_Directory();
+  qi::Powder_Numor_Type powder_numor;
+  qi::SXTAL_Numor_Type sxtal_numor;
+  const bool header_only = true;
+  bool ok = true;
+  for (const std::string& original : paths) {
+    if (!powder && !sxtal) {
+      qm::Show_Info_Box("Impossible to read Numor of Instrument " + instrument);
+      break;
+    }
+    std::string path = original, decoded;
+    if (path.find(".Z") != std::string::npos) {
+      const std::string name = std::filesystem::path(path).filename().string();
+      decoded = (std::filesystem::path(Trimmed(qi::Temp_Directory)) / name.substr(0, name.rfind(".Z"))).string();
+      qi::Reset_Instrm_Data_Error();
+      if (Trimmed(qi::Temp_Directory).empty() || !qi::Uncompress_Numor_File(path, decoded)) {
+        qm::Show_Error_Box(Trimmed(qi::Err_Instrm_Data_Mess).empty() ? "No temporary directory was found in your system"
+                                                                     : Trimmed(qi::Err_Instrm_Data_Mess));
+        ok = false;
+        break;
+      }
+      path = decoded;
+    }
+    qi::Reset_Instrm_Data_Error();
+    if (powder) {
+      qi::Read_Powder_Numor(path, instrument, powder_numor, &header_only);
+      if (!qi::Err_Instrm_Data) qi::Write_Numor_Header_Info(powder_numor, &unit);
+    } else {
+      qi::Read_SXTAL_Numor(path, instrument, sxtal_numor, &header_only);
+      if (!qi::Err_Instrm_Data) qi::Write_Numor_Info(sxtal_numor, &unit);
+    }
+    if (!decoded.empty()) {
+      std::error_code ec;
+      std::filesystem::remove(decoded, ec);
+    }
+    if (qi::Err_Instrm_Data) {
+      qm::Show_Error_Box(Trimmed(qi::Err_Instrm_Data_Mess));
+      ok = false;
+      break;
+    }
+  }
+  sys::Close_Unit(unit);
+  return ok;
 }
 
 }  // namespace vistrell

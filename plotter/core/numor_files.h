@@ -27,4 +27,9 @@ void Load_Numor_Files(const std::vector<std::string>& paths, std::string_view in
 // keeps the loaded profiles.
 void Load_Numor_Range(std::string_view directory, std::string_view instrument, int first, int last, bool compressed);
 
+// Lists the headers of the numor files (powder KA7, KB7, KC7, KD7, KL7; single-crystal KE7, KJ7)
+// into the listing file; false after the box of a read error or of an instrument that cannot be
+// read (the listing then holds what was written before).
+bool Write_Numor_Headers(const std::vector<std::string>& paths, std::string_view instrument, const std::string& listing);
+
 }  // namespace vistrell

@@ -1,13 +1,19 @@
 // The File menu's profile-file and recent-file commands.
 #include "file_commands.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <array>
 #include <tuple>
 #include <vector>
 
 #include "buffer_file.h"
 #include "choosers.h"
+#include "editor.h"
+#include "windows.h"
 #include "instrument/numor_paths.h"
 #include "messages/message_boxes.h"
 #include "pattern_exports.h"
@@ -319,6 +325,62 @@ void Open_Numor_File_Command() {
   Plot_ReMake();
 }
 
+// "View Header Numor...": the listing goes to a private temporary file, shown in the kit's text
+// viewer and deleted afterwards.
+void View_Numor_Header_Command() {
+  quellix::instrument::Set_Default_Data_Directory();
+  std::string names;
+  kit::WSelectFile("Numor Data File |*.*;*.Z|", kit::Multiple_Files + kit::Dir_Change, names, "Select Numors to open");
+  if (kit::Dialog_Info(kit::Exit_Button) != 1 || names.empty()) return;
+  while (!names.empty() && names.back() == '\0') names.pop_back();
+  const char sep = State().Dir_Separator.empty() ? '/' : State().Dir_Separator[0];
+  std::string directory;
+  std::vector<std::string> files;
+  if (const std::size_t nul = names.find('\0'); nul != std::string::npos) {
+    directory = names.substr(0, nul);
+    std::size_t start = nul + 1;
+    while (start <= names.size()) {
+      const std::size_t end = std::min(names.find('\0', start), names.size());
+      if (end > start) files.push_back(names.substr(start, end - start));
+      start = end + 1;
+    }
+  } else {
+    const std::size_t at = names.rfind(sep);
+    directory = at == std::string::npos ? std::string() : names.substr(0, at);
+    files.push_back(at == std::string::npos ? names : names.substr(at + 1));
+  }
+  std::string instrument = Instrument_From_Path(directory + sep);
+  if (instrument.empty()) instrument = Instrument_Dialog_Run();
+  if (instrument.empty()) return;
+  std::vector<std::string> paths;
+  for (const std::string& f : files) paths.push_back(directory.empty() ? f : directory + sep + f);
+  std::error_code ec;
+  std::filesystem::path base = quellix::instrument::Temp_Directory.empty()
+                                   ? std::filesystem::temp_directory_path(ec)
+                                   : std::filesystem::path(quellix::instrument::Temp_Directory);
+  std::string pattern = (base / "headerinfo_XXXXXX").string();
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) {
+    quellix::messages::Show_Error_Box("Unable to create a temporary file for the header listing");
+    return;
+  }
+  ::close(fd);
+  if (Write_Numor_Headers(paths, instrument, pattern)) {
+    kit::Window_Spec spec;
+    spec.Flags = kit::System_Menu | kit::Min_Button | kit::Max_Button;
+    spec.Width = 600;
+    spec.Height = 400;
+    spec.Title = "Internal Viewer Window";
+    int handle = 0;
+    kit::WindowOpenChild(handle, spec);
+    kit::Window_Select(handle);
+    kit::WEditFile(pattern, kit::Edit_Modal + kit::Edit_View_Only);
+    kit::WindowCloseChild(handle);
+    kit::Window_Select(0);
+  }
+  std::filesystem::remove(pattern, ec);
+}
+
 constexpr int Treor_Dialog = 168, Ito_Dialog = 167;
 
 bool Treor_Dialog_Run(Treor_Settings& t) {
@@ -512,6 +574,7 @@ void Register_File_Commands() {
   Data_Dialogs().choose_format = Choose_Format;
   Register_Root_Command(40157, Open_Raw_Data_Command);
   Register_Root_Command(40212, Open_Numor_File_Command);
+  Register_Root_Command(40210, View_Numor_Header_Command);
   Recent_Loaders().load_buffer_file = [](const std::string& file) { Load_Buffer_File(file); };
   Buffer_Dialogs().choose_save = [](std::string& name) {
     name.clear();

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,22 @@ TEST_F(Numor_Files, CompressedNumorLoadsAsItsPlainCopy) {
   // A missing numor ends the load with the module's message.
   Load_Numor_Range((Numors / "none").string(), "KB7", 1, 2, false);
   EXPECT_FALSE(boxes.empty());
+}
+
+TEST_F(Numor_Files, HeaderListingOfPowderNumorsAndRefusedInstruments) {
+  const fs::path listing = fs::temp_directory_path() / ("vistrell_headers_" + std::to_string(::getpid()) + ".txt");
+  ASSERT_TRUE(Write_Numor_Headers({(Numors / "numors" / "kb7_layout2_102577").string(), (Numors / "kb7_102577.Z").string()},
+                                  "kb7", listing.string()));
+  std::ifstream in(listing);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("102577"), std::string::npos) << text.str().substr(0, 500);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(State().nperfiles, 0);  // nothing loaded
+  Write_Numor_Headers({(Numors / "numors" / "kh7_088008").string()}, "KH7", listing.string());
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back(), "Impossible to read Numor of Instrument KH7");
+  fs::remove(listing);
 }
 
 }  // namespace
