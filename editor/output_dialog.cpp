@@ -160,14 +160,16 @@ Output_Controls Fill_Output_Dialog() {
   return c;
 }
 
-bool Store_Output_Dialog(const Output_Controls& c, std::string& message) {
-  message.clear();
-  const Output_Controls filled = Fill_Output_Dialog();
+namespace {
+
+// The limit cells of the ticked rows, read before anything is stored.
+bool Read_All_Limits(const Output_Controls& c, std::vector<std::array<double, 2>>& sav, std::vector<std::array<double, 2>>& plot,
+                     bool& any_sav) {
   const int n = Shown_Patterns();
-  // The limit cells are checked before anything is stored.
-  std::vector<std::array<double, 2>> sav(static_cast<std::size_t>(n)), plot(static_cast<std::size_t>(n));
-  const bool any_sav = std::any_of(c.Sav.begin(), c.Sav.begin() + std::min<std::size_t>(c.Sav.size(), static_cast<std::size_t>(n)),
-                                   [](const Limit_Row& r) { return r.Ticked; });
+  sav.assign(static_cast<std::size_t>(n), {});
+  plot.assign(static_cast<std::size_t>(n), {});
+  any_sav = std::any_of(c.Sav.begin(), c.Sav.begin() + std::min<std::size_t>(c.Sav.size(), static_cast<std::size_t>(n)),
+                        [](const Limit_Row& r) { return r.Ticked; });
   for (int p = 1; p <= n; ++p) {
     const auto k = static_cast<std::size_t>(p - 1);
     const PCR_Pattern_Type& q = Pattern(p);
@@ -175,10 +177,32 @@ bool Store_Output_Dialog(const Output_Controls& c, std::string& message) {
     const Limit_Row l = k < c.Plot.size() ? c.Plot[k] : Limit_Row{};
     sav[k] = {q.Th1_TOF1, q.Th2_TOF2};
     plot[k] = sav[k];
-    if ((any_sav && !Read_Limits(s, q, sav[k][0], sav[k][1])) || (l.Ticked && !Read_Limits(l, q, plot[k][0], plot[k][1]))) {
-      message = "Input values are incorrect";
+    if ((any_sav && !Read_Limits(s, q, sav[k][0], sav[k][1])) || (l.Ticked && !Read_Limits(l, q, plot[k][0], plot[k][1])))
       return false;
-    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Check_Output_Dialog(const Output_Controls& c, std::string& message) {
+  std::vector<std::array<double, 2>> sav, plot;
+  bool any_sav = false;
+  message.clear();
+  if (Read_All_Limits(c, sav, plot, any_sav)) return true;
+  message = "Input values are incorrect";
+  return false;
+}
+
+bool Store_Output_Dialog(const Output_Controls& c, std::string& message) {
+  message.clear();
+  const Output_Controls filled = Fill_Output_Dialog();
+  const int n = Shown_Patterns();
+  std::vector<std::array<double, 2>> sav, plot;
+  bool any_sav = false;
+  if (!Read_All_Limits(c, sav, plot, any_sav)) {
+    message = "Input values are incorrect";
+    return false;
   }
   // The general page.
   if (c.Last_Cycle != filled.Last_Cycle) PCR.Sho = c.Last_Cycle ? 1 : 0;

@@ -54,5 +54,7 @@ void Output_Main_Rules(Output_Controls& controls, int field);
 // OK: the pages stored in their order, then Pcr, the single-pattern form with its title, Rpa and
 // Sym. False, with nothing stored, when a limit cell of a ticked row is not a number.
 bool Store_Output_Dialog(const Output_Controls& controls, std::string& message);
+// The check of that OK alone (nothing stored).
+bool Check_Output_Dialog(const Output_Controls& controls, std::string& message);
 
 }  // namespace tarnvale::editor

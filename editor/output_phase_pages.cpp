@@ -128,7 +128,15 @@ void Output_Phase_Pages(char mode, Output_Phase_Controls& c, int grid, int row, 
     } else if (grid == 1522 && row >= 1 && row <= 3) {
       Alternatives(c.Atoms.data(), 3, row, column);
     } else if (grid == 1524 && row >= 1 && row <= static_cast<int>(c.Distances.size())) {
-      if (column == 1 || column == 4) Row_States(c.Distances[static_cast<std::size_t>(row - 1)]);
+      if (column == 1 || column == 4) {
+        // Cells that become editable show the phase's values to start from.
+        Distance_Row& r = c.Distances[static_cast<std::size_t>(row - 1)];
+        const PCR_Phase_Type& f = Phase(row);
+        Row_States(r);
+        if (r.Distances_Editable && Trim(r.Distance).empty()) r.Distance = Field_Real_Text(f.Max_dst, Distance_Format);
+        if (r.Distances_Editable && Trim(r.Angle).empty()) r.Angle = Field_Real_Text(f.Max_Ang, Distance_Format);
+        if (r.Bvs_Editable && Trim(r.Tolerance).empty()) r.Tolerance = Field_Real_Text(f.Tolerance, Tolerance_Format);
+      }
       if (column == 5 || column == 6) {
         int cations = 0, anions = 0;
         for (const Distance_Row& r : c.Distances) {

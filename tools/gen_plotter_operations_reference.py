@@ -44,7 +44,7 @@ def fourier_filter(y, pts):
     big_n = m // 2
     padded = np.zeros(big_n)
     padded[:n] = y.astype(np.float64)
-    spec = np.fft.rfft(padded)
+    spectrum = np.fft.rfft(padded)
     c = (pts / m) ** 2
     weights = np.zeros(big_n // 2 + 1)
     weights[0] = 1.0
@@ -55,7 +55,7 @@ def fourier_filter(y, pts):
         f = max(0.0, (1.0 - c * j * j) / big_n)
         weights[j] = f * big_n
     weights[big_n // 2] = max(0.0, 1.0 - 0.25 * pts * pts)
-    out = np.fft.irfft(spec * weights, big_n)[:n]
+    out = np.fft.irfft(spectrum * weights, big_n)[:n]
     out[0] = out[1]
     out[n - 1] = out[n - 2]
     return out
@@ -63,13 +63,13 @@ def fourier_filter(y, pts):
 
 def packed_real_fft(y):
     n = len(y)
-    spec = np.conj(np.fft.rfft(y.astype(np.float64)))
+    spectrum = np.conj(np.fft.rfft(y.astype(np.float64)))
     d = np.zeros(n)
-    d[0] = spec[0].real
-    d[1] = spec[n // 2].real
+    d[0] = spectrum[0].real
+    d[1] = spectrum[n // 2].real
     for k in range(1, n // 2):
-        d[2 * k] = spec[k].real
-        d[2 * k + 1] = spec[k].imag
+        d[2 * k] = spectrum[k].real
+        d[2 * k + 1] = spectrum[k].imag
     return d
 
 

@@ -10,6 +10,7 @@
 #include "grids.h"
 #include "kit_types.h"
 #include "output_dialog.h"
+#include "output_phase_pages.h"
 #include "pcr/pcr_model.h"
 #include "window/dialog_tables.h"
 
@@ -18,7 +19,10 @@ namespace tarnvale::editor::window {
 namespace {
 
 // Tab controls of the dialog and its two pages (their numbers are this program's own).
-constexpr int Main_Tabs = 1510, General_Tabs = 1511, Pattern_Tabs = 1512;
+constexpr int Main_Tabs = 1510, General_Tabs = 1511, Pattern_Tabs = 1512, Phase_Tabs = 1509;
+constexpr int Phase_Tab = 328;
+// The distance grid holds the fixed columns and up to 30 cation and 30 anion names.
+constexpr int Distance_Columns = 7 + 2 * 30;
 constexpr int Pcr_List = 1016, Single_Box = 1299, Rpa_Box = 1019, Cif_Box = 1020, Sym_Box = 1018, Last_Cycle_Box = 1031,
               Matrix_List = 1032;
 
@@ -137,6 +141,95 @@ void Get(Output_Controls& c) {
   c.Plot = Get_Limits(1526, c.Plot);
 }
 
+
+void Put_Phase_Grid(int page, int grid, const Phase_Row* rows, int count, const Phase_Row& read_only, int columns) {
+  kit::WDialogSelect(page);
+  for (int ph = 1; ph <= Output_Phase_Columns; ++ph) {
+    const bool off = ph > columns || read_only[static_cast<std::size_t>(ph)];
+    kit::WGridLabelColumn(grid, ph, off ? "-" : std::to_string(ph));
+    for (int r = 1; r <= count; ++r) {
+      kit::WGridPutCellCheckBox(grid, ph, r, rows[r][static_cast<std::size_t>(ph)] ? 1 : 0);
+      kit::WGridStateCell(grid, ph, r, off ? kit::Read_Only : kit::Enabled);
+    }
+  }
+}
+
+void Get_Phase_Grid(int page, int grid, Phase_Row* rows, int count) {
+  kit::WDialogSelect(page);
+  for (int ph = 1; ph <= Output_Phase_Columns; ++ph)
+    for (int r = 1; r <= count; ++r) {
+      int state = 0;
+      kit::WGridGetCellCheckBox(grid, ph, r, state);
+      rows[r][static_cast<std::size_t>(ph)] = state == 1;
+    }
+}
+
+std::string Cell_Text(int grid, int column, int row) {
+  std::string t;
+  if (kit::Grid_Cell_Has_Value(grid, column, row)) kit::WGridGetCellString(grid, column, row, t);
+  return t;
+}
+
+void Put_Phases(const Output_Phase_Controls& c) {
+  Phase_Row none{};
+  const int n = std::min(PCR.Nph, Output_Phase_Columns);
+  Put_Phase_Grid(350, 1523, c.Drawing.data(), 2, none, n);
+  Phase_Row overlap_rows[2] = {{}, c.Overlap};
+  Put_Phase_Grid(250, 1513, overlap_rows, 1, none, n);
+  Put_Phase_Grid(317, 1522, c.Atoms.data(), 3, c.Atoms_Read_Only, n);
+  kit::WDialogSelect(318);
+  kit::WGridRows(1524, static_cast<int>(c.Distances.size()));
+  for (int r = 1; r <= static_cast<int>(c.Distances.size()); ++r) {
+    const Distance_Row& d = c.Distances[static_cast<std::size_t>(r - 1)];
+    kit::WGridLabelRow(1524, r, "Phase " + std::to_string(r));
+    kit::WGridPutCellCheckBox(1524, 1, r, d.GC ? 1 : 0);
+    kit::WGridPutCellCheckBox(1524, 4, r, d.BVS ? 1 : 0);
+    const std::pair<int, std::string> texts[] = {{2, d.Distance}, {3, d.Angle}, {5, d.Cations}, {6, d.Anions}, {7, d.Tolerance}};
+    for (const auto& [col, text] : texts) kit::WGridPutCellString(1524, col, r, text);
+    kit::WGridStateCell(1524, 2, r, d.Distances_Editable ? kit::Enabled : kit::Read_Only);
+    kit::WGridStateCell(1524, 3, r, d.Distances_Editable ? kit::Enabled : kit::Read_Only);
+    for (int col = 5; col <= 7; ++col) kit::WGridStateCell(1524, col, r, d.Bvs_Editable ? kit::Enabled : kit::Read_Only);
+    for (int j = 1; j <= Distance_Columns - 7; ++j) {
+      const int col = 7 + j;
+      const bool cation = j <= c.Cation_Columns, anion = !cation && j <= c.Cation_Columns + c.Anion_Columns;
+      std::string text;
+      if (cation) text = d.Cation_Names[static_cast<std::size_t>(j - 1)];
+      if (anion) text = d.Anion_Names[static_cast<std::size_t>(j - c.Cation_Columns - 1)];
+      kit::WGridPutCellString(1524, col, r, text);
+      kit::WGridStateCell(1524, col, r, (cation || anion) && d.Bvs_Editable ? kit::Enabled : kit::Read_Only);
+      if (r == 1) kit::WGridLabelColumn(1524, col, cation ? "Cation " + std::to_string(j) : anion ? "Anion " + std::to_string(j - c.Cation_Columns) : "-");
+    }
+  }
+  kit::WDialogSelect(Phase_Tab);
+  kit::WDialogTabState(Phase_Tabs, 318, c.Distances_Enabled ? 1 : 0);
+  kit::WDialogTabState(Phase_Tabs, 317, c.Atoms_Enabled ? 1 : 0);
+  kit::WDialogTabState(Phase_Tabs, 250, c.Overlap_Enabled ? 1 : 0);
+}
+
+void Get_Phases(Output_Phase_Controls& c) {
+  Get_Phase_Grid(350, 1523, c.Drawing.data(), 2);
+  Phase_Row overlap_rows[2] = {{}, {}};
+  Get_Phase_Grid(250, 1513, overlap_rows, 1);
+  c.Overlap = overlap_rows[1];
+  Get_Phase_Grid(317, 1522, c.Atoms.data(), 3);
+  kit::WDialogSelect(318);
+  for (int r = 1; r <= static_cast<int>(c.Distances.size()); ++r) {
+    Distance_Row& d = c.Distances[static_cast<std::size_t>(r - 1)];
+    int state = 0;
+    kit::WGridGetCellCheckBox(1524, 1, r, state);
+    d.GC = state == 1;
+    kit::WGridGetCellCheckBox(1524, 4, r, state);
+    d.BVS = state == 1;
+    d.Distance = Cell_Text(1524, 2, r);
+    d.Angle = Cell_Text(1524, 3, r);
+    d.Cations = Cell_Text(1524, 5, r);
+    d.Anions = Cell_Text(1524, 6, r);
+    d.Tolerance = Cell_Text(1524, 7, r);
+    for (int j = 1; j <= c.Cation_Columns; ++j) d.Cation_Names[static_cast<std::size_t>(j - 1)] = Cell_Text(1524, 7 + j, r);
+    for (int j = 1; j <= c.Anion_Columns; ++j) d.Anion_Names[static_cast<std::size_t>(j - 1)] = Cell_Text(1524, 7 + c.Cation_Columns + j, r);
+  }
+}
+
 kit::Dialog_Resource Page(int id, const char* caption, std::vector<kit::Control> controls) {
   kit::Dialog_Resource d;
   d.Id = id;
@@ -172,8 +265,25 @@ void Register_Output_Dialog() {
   kit::Control pattern_tabs = Make_Control(Pattern_Tabs, kit::Control_Kind::Tab);
   pattern_tabs.Pages = {156, 288, 157, 141, 155, 315, 352};
   kit::Register_Dialog(Page(Output_Pattern_Tab, "Patterns Output Information", {pattern_tabs}));
+  std::vector<kit::Grid_Column> phase_columns;
+  for (int ph = 1; ph <= Output_Phase_Columns; ++ph) phase_columns.push_back(Grid_Column_Of(std::to_string(ph), kit::Cell_Kind::Check_Box));
+  kit::Register_Dialog(Page(350, "Graphical Format (SCH)", {Label_Control(0, "Phases"), Grid_Control(1523, phase_columns, 2)}));
+  kit::Register_Dialog(Page(250, "Overlapped peaks List (INT)", {Label_Control(0, "Phases"), Grid_Control(1513, phase_columns, 1)}));
+  kit::Register_Dialog(Page(317, "Atoms Information File (ATM)", {Label_Control(0, "Phases"), Grid_Control(1522, phase_columns, 3)}));
+  std::vector<kit::Grid_Column> distance_columns = {
+      Grid_Column_Of("GC", kit::Cell_Kind::Check_Box),         Grid_Column_Of("Max. Distance", kit::Cell_Kind::String),
+      Grid_Column_Of("Max. Distance (Angle)", kit::Cell_Kind::String), Grid_Column_Of("BVS", kit::Cell_Kind::Check_Box),
+      Grid_Column_Of("N. Cations", kit::Cell_Kind::String),    Grid_Column_Of("N. Anions", kit::Cell_Kind::String),
+      Grid_Column_Of("(%) Tolerance", kit::Cell_Kind::String)};
+  for (int j = 8; j <= Distance_Columns; ++j) distance_columns.push_back(Grid_Column_Of("-", kit::Cell_Kind::String));
+  kit::Register_Dialog(Page(318, "Geometric Calculations (DIS)",
+                            {Grid_Control(1524, distance_columns, 1), Label_Control(0, "GC= Active the Geometric Calculations"),
+                             Label_Control(0, "BVS= Active the Bond Valence Sum calculations")}));
+  kit::Control phase_tabs = Make_Control(Phase_Tabs, kit::Control_Kind::Tab);
+  phase_tabs.Pages = {350, 250, 318, 317};
+  kit::Register_Dialog(Page(Phase_Tab, "Phases Output Information", {phase_tabs}));
   kit::Control tabs = Make_Control(Main_Tabs, kit::Control_Kind::Tab);
-  tabs.Pages = {Output_General_Tab, Output_Pattern_Tab};
+  tabs.Pages = {Output_General_Tab, Output_Pattern_Tab, Phase_Tab};
   kit::Register_Dialog(Page(Output_Dialog_Id, "Output Information",
                             {Group_Control("PCR Input File"), Label_Control(0, "PCR Update:"),
                              List_Control(Pcr_List, {"Overwrite PCR File", "Create CODFIL.NEW"}),
@@ -202,6 +312,8 @@ void Output_Dialog() {
   kit::WDialogPutCheckBox(Last_Cycle_Box, c.Last_Cycle ? 1 : 0);
   kit::WDialogPutOption(Matrix_List, c.Matrix_Item);
   Put(c);
+  Output_Phase_Controls phases = Fill_Output_Phases();
+  Put_Phases(phases);
   kit::WDialogSelect(Output_Dialog_Id);
   kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
   const bool events_were_on = kit::Event_Is_Enabled(kit::Field_Changed);
@@ -221,6 +333,15 @@ void Output_Dialog() {
         kit::WDialogPutCheckBox(Cif_Box, c.Cif ? 1 : 0);
         kit::WDialogSelect(Output_Pattern_Tab);
         kit::WDialogTabState(Pattern_Tabs, 315, c.Sav_Enabled ? 1 : 0);
+      } else if ((field == 1523 || field == 1522 || field == 1524 || field == 1513) && m.Value3 == m.Value4 && m.Value3 != 0) {
+        const int column = m.Value3 / kit::Grid_Cell_Packing, row = m.Value3 % kit::Grid_Cell_Packing;
+        Get_Phases(phases);
+        if (field == 1524) {
+          Output_Phase_Pages('M', phases, 1524, row, column);
+        } else if (field != 1513) {
+          Output_Phase_Pages('M', phases, field, row, column);
+        }
+        Put_Phases(phases);
       } else if (Page_Of_Grid(field) != 0 && m.Value3 == m.Value4 && m.Value3 != 0) {
         const int column = m.Value3 / kit::Grid_Cell_Packing, row = m.Value3 % kit::Grid_Cell_Packing;
         Get(c);
@@ -236,10 +357,20 @@ void Output_Dialog() {
     } else if (kind == kit::Push_Button) {
       if (m.Command_Value == kit::Id_Help) {
         kit::WHelpFile(Editor.Help_Dir + "dialog_output.htm");
+        // Then the page of the tab on show.
+        int page = 0;
+        kit::WDialogSelect(Output_Dialog_Id);
+        kit::WDialogGetTab(Main_Tabs, page);
+        const char* topic = page == Output_Pattern_Tab ? "dialog_outputpattern.htm"
+                            : page == Phase_Tab        ? "dialog_outputphase.htm"
+                                                       : "dialog_outputgeneral.htm";
+        kit::WHelpFile(Editor.Help_Dir + topic);
       } else if (m.Command_Value == kit::Id_OK) {
         Get(c);
+        Get_Phases(phases);
         std::string message;
-        if (Store_Output_Dialog(c, message)) {
+        // Both parts are checked before either is stored.
+        if (Check_Output_Dialog(c, message) && Store_Output_Phases(phases, message) && Store_Output_Dialog(c, message)) {
           Mark_Model_Changed();
           break;
         }

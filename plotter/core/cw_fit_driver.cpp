@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "fit_reports.h"
+#include "profiles/pseudo_voigt.h"
 #include "leastsquares/lsq_listings.h"
 #include "peak_fit_file.h"
 #include "plotter_state.h"
@@ -83,6 +84,52 @@ void Listing_Head(int u, const Diffraction_Pattern& pattern, const LSQ_State_Vec
 
 }  // namespace
 
+void Write_Individual_Peaks(const Diffraction_Pattern& pattern, int np, float s_l, float d_l) {
+  Plotter_State& st = State();
+  const CW_Fit_Model& f = CW_Fit();
+  const Peak_Fit_Setup& s = Fit_Setup();
+  const int n = std::min({pattern.n_points, static_cast<int>(pattern.x.size()), static_cast<int>(pattern.y.size())});
+  const int shown = std::min(np, std::min(static_cast<int>(f.k1.size()), Max_Profiles - 1));
+  std::vector<float> fx(f.x), profile(f.x.size()), profile2(f.x.size());
+  for (int k = 1; k <= shown; ++k) {
+    Diffraction_Pattern& copy = st.PAT[static_cast<std::size_t>(k + 1)];
+    if (&copy != &pattern) copy = pattern;
+    st.Prf_Profiles[static_cast<std::size_t>(k + 1)].file_name = sys::Write_Format("(A,I2)", std::string("Peak_number: "), k);
+    const auto& a = f.k1[static_cast<std::size_t>(k - 1)];
+    quellix::profiles::Calc_Asymmetric_PV_Profile(fx, profile, a.position, a.eta, a.width, s_l, d_l);
+    if (f.doublet) {
+      const auto& b = f.k2[static_cast<std::size_t>(k - 1)];
+      quellix::profiles::Calc_Asymmetric_PV_Profile(fx, profile2, b.position, b.eta, b.width, s_l, d_l);
+    }
+    for (int i = 0, q = 0; i < n; ++i) {
+      const float x = pattern.x[static_cast<std::size_t>(i)];
+      if (!(s.x_ini < x && x < s.x_fin)) continue;
+      const std::size_t j = static_cast<std::size_t>(q++);
+      float y = a.intensity * profile[j] + (j < f.background.size() ? f.background[j] : 0.0f);
+      if (f.doublet) y += f.k2[static_cast<std::size_t>(k - 1)].intensity * profile2[j];
+      copy.y[static_cast<std::size_t>(i)] = y;
+    }
+  }
+  st.nperfiles = std::max(st.nperfiles, shown + 1);
+  // "quarbo_obscalc.xyy": x, observed, calculated and the peak curves of every point.
+  int unit = 0;
+  quellix::strings::Get_Free_Logical_Unit(unit);
+  sys::Open_Options options;
+  options.status = sys::File_Status::Replace;
+  options.action = sys::File_Action::Write;
+  if (unit < 0 || sys::Open_Unit(unit, "quarbo_obscalc.xyy", options) != 0) return;
+  std::vector<sys::Format_Value> values;
+  for (int i = 0; i < n; ++i) {
+    values.clear();
+    values.emplace_back(pattern.x[static_cast<std::size_t>(i)]);
+    values.emplace_back(pattern.y[static_cast<std::size_t>(i)]);
+    values.emplace_back(static_cast<std::size_t>(i) < pattern.calc.size() ? pattern.calc[static_cast<std::size_t>(i)] : 0.0f);
+    for (int k = 1; k <= shown; ++k) values.emplace_back(st.PAT[static_cast<std::size_t>(k + 1)].y[static_cast<std::size_t>(i)]);
+    sys::Write_Format_Unit(unit, "(F12.4,17F12.2)", values);
+  }
+  sys::Close_Unit(unit);
+}
+
 CW_Fit_Outcome Fit_CW_Peaks(const std::string& file_name, Diffraction_Pattern& pattern, int& error,
                             const CW_Fit_Dialogs& dialogs) {
   Plotter_State& st = State();
@@ -145,6 +192,7 @@ CW_Fit_Outcome Fit_CW_Peaks(const std::string& file_name, Diffraction_Pattern& p
   // The calculated curve and the reflection marks of the first profile.
   pattern.calc = out.calc;
   pattern.has_calc = pattern.alloc_calc = true;
+  if (CW_Fit_Requests().individual_peaks && np <= 15) Write_Individual_Peaks(pattern, np, vs.value[1], vs.value[2]);
   Profile_PRF_Type& prf = st.Prf_Profiles[1];
   prf.n_phases = 1;
   prf.n_refl = np;

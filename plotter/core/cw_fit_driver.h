@@ -32,6 +32,10 @@ struct CW_Fit_Dialogs {
 CW_Fit_Outcome Fit_CW_Peaks(const std::string& file_name, quellix::patterns::Diffraction_Pattern& pattern, int& error,
                             const CW_Fit_Dialogs& dialogs = {});
 
+// The curves of the fitted peaks (each with the background) as patterns 2 .. np + 1 named
+// "Peak_number: " k, and "quarbo_obscalc.xyy" with x, observed, calculated and those curves.
+void Write_Individual_Peaks(const quellix::patterns::Diffraction_Pattern& pattern, int np, float s_l, float d_l);
+
 // The time-of-flight fit of `pattern` (Quarbo-TOF): status 0 on success, 1 when the fit cannot be
 // prepared. The listing is base + "_pf.out"; the results go back as for the constant-wavelength fit.
 CW_Fit_Outcome Fit_TOF_Peaks(const std::string& file_name, quellix::patterns::Diffraction_Pattern& pattern, int& status,

@@ -217,8 +217,10 @@ void Read_Recent_File_List() {
   if (!in) return;
   std::string line;
   for (int k = 1; k <= 5 && std::getline(in, line); ++k) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    s.Recent_Files[static_cast<std::size_t>(k)] = Fit_Field(line, 200);
+    // The line end of a file written on Windows and the padding, in either order.
+    std::string entry = Fit_Field(line, 200);
+    while (!entry.empty() && (entry.back() == '\r' || entry.back() == ' ')) entry.pop_back();
+    s.Recent_Files[static_cast<std::size_t>(k)] = entry;
   }
 }
 

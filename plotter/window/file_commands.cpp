@@ -1,15 +1,23 @@
 // The File menu's profile-file and recent-file commands.
 #include "file_commands.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <array>
 #include <tuple>
 #include <vector>
 
 #include "buffer_file.h"
 #include "choosers.h"
+#include "editor.h"
+#include "windows.h"
+#include "instrument/numor_paths.h"
 #include "messages/message_boxes.h"
 #include "pattern_exports.h"
+#include "numor_files.h"
 #include "peak_lists.h"
 #include "data_file_loader.h"
 #include "dialogs.h"
@@ -208,6 +216,171 @@ void Register_Sombrix_Dialog() {
   kit::Register_Dialog({Sombrix_Dialog, "Input parameters for Sombrix", c});
 }
 
+constexpr int Instrument_Dialog = 180;
+
+struct Instrument_Type {
+  const char* group;
+  const char* type;
+  std::vector<std::string> names;
+};
+const std::vector<Instrument_Type>& Instrument_Types() {
+  static const std::vector<Instrument_Type> types{
+      {"Diffraction (DIF)", "Powder Diffractometers", {"KA7", "KB7", "KC7", "KD7", "KL7", "KNRS"}},
+      {"Diffraction (DIF)", "Single-crystal Diffractometers", {"KSC7", "KM7", "KE7", "KF7", "KG7", "KJ7", "KSD7", "KSE7", "KSF7"}},
+      {"Large Scale Structures (LSS)", "Large-scale structure Diffractometers", {"KLA7", "KH7", "KLB7", "KLC7"}},
+      {"Large Scale Structures (LSS)", "Reflectometers", {"KRA7", "KRB7", "KRC7"}},
+      {"Time of Flight (TOF / HR)", "Time of Flight Spectrometers", {"KTA7", "KTB7", "KTC7", "KTD7", "KTE7"}},
+      {"Time of Flight (TOF / HR)", "High-resolution Spectometers", {"KHA7", "KHB7", "KHC7", "KHD7", "KHE7"}},
+      {"Triple Axis (TAS)", "Three-axis Spectrometers", {"KXA7", "KXB7", "KXC7", "KXD7", "KXE7", "KXF7"}},
+      {"Triple Axis (TAS)", "", {}}};
+  return types;
+}
+const std::vector<std::string> Instrument_Groups{"Diffraction (DIF)", "Large Scale Structures (LSS)",
+                                                 "Time of Flight (TOF / HR)", "Triple Axis (TAS)"};
+
+// Dialog 180: the instrument's name (4 characters), blank after Cancel.
+std::string Instrument_Dialog_Run() {
+  kit::WDialogLoad(Instrument_Dialog);
+  std::vector<const Instrument_Type*> shown;
+  auto fill_types = [&](int group) {
+    shown.clear();
+    std::vector<std::string> entries;
+    for (const Instrument_Type& t : Instrument_Types())
+      if (Instrument_Groups[static_cast<std::size_t>(group - 1)] == t.group) shown.push_back(&t), entries.push_back(t.type);
+    kit::WDialogPutMenu(1643, entries, static_cast<int>(entries.size()), 1);
+  };
+  auto fill_names = [&](int type) {
+    const std::vector<std::string> empty;
+    const std::vector<std::string>& names = type >= 1 && type <= static_cast<int>(shown.size()) ? shown[static_cast<std::size_t>(type - 1)]->names : empty;
+    kit::WDialogPutMenu(1644, names, static_cast<int>(names.size()), 1);
+  };
+  kit::WDialogPutMenu(1642, Instrument_Groups, 4, 1);
+  fill_types(1);
+  fill_names(1);
+  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+  std::string name;
+  for (;;) {
+    int type = 0;
+    kit::Win_Message m;
+    kit::Event_Wait(type, m);
+    if (type == kit::Expose) {
+      Restore_Plot_Bitmap();
+      continue;
+    }
+    kit::WDialogSelect(Instrument_Dialog);
+    if (type == kit::Field_Changed) {
+      int selected = 0;
+      if (m.Command_Value == 1642) {
+        kit::WDialogGetMenu(1642, selected);
+        fill_types(std::max(selected, 1));
+        fill_names(1);
+      } else if (m.Command_Value == 1643) {
+        kit::WDialogGetMenu(1643, selected);
+        fill_names(selected);
+      }
+      continue;
+    }
+    if (type == kit::Close_Request) break;
+    if (type != kit::Push_Button) continue;
+    if (m.Command_Value == kit::Id_Cancel) break;
+    if (m.Command_Value == kit::Id_OK) {
+      int selected = 0;
+      kit::WDialogGetMenu(1644, selected, &name);
+      name = name.substr(0, 4);
+      break;
+    }
+  }
+  kit::WDialogUnload(Instrument_Dialog);
+  return name;
+}
+
+void Open_Numor_File_Command() {
+  quellix::instrument::Set_Default_Data_Directory();
+  std::string names;
+  kit::WSelectFile("Numor Data File |*.*;*.Z|", kit::Multiple_Files + kit::Dir_Change, names, "Select Numors to open");
+  if (kit::Dialog_Info(kit::Exit_Button) != 1 || names.empty()) return;
+  while (!names.empty() && names.back() == '\0') names.pop_back();
+  const char sep = State().Dir_Separator.empty() ? '/' : State().Dir_Separator[0];
+  std::string directory;
+  std::vector<std::string> files;
+  if (const std::size_t nul = names.find('\0'); nul != std::string::npos) {
+    directory = names.substr(0, nul);
+    std::size_t start = nul + 1;
+    while (start <= names.size()) {
+      const std::size_t end = std::min(names.find('\0', start), names.size());
+      if (end > start) files.push_back(names.substr(start, end - start));
+      start = end + 1;
+    }
+  } else {
+    const std::size_t at = names.rfind(sep);
+    directory = at == std::string::npos ? std::string() : names.substr(0, at);
+    files.push_back(at == std::string::npos ? names : names.substr(at + 1));
+  }
+  std::string instrument = Instrument_From_Path(directory + sep);
+  if (instrument.empty()) instrument = Instrument_Dialog_Run();
+  if (instrument.empty()) return;
+  std::vector<std::string> paths;
+  for (const std::string& f : files) paths.push_back(directory.empty() ? f : directory + sep + f);
+  Load_Numor_Files(paths, instrument, true);
+  Plot_ReMake();
+}
+
+// "View Header Numor...": the listing goes to a private temporary file, shown in the kit's text
+// viewer and deleted afterwards.
+void View_Numor_Header_Command() {
+  quellix::instrument::Set_Default_Data_Directory();
+  std::string names;
+  kit::WSelectFile("Numor Data File |*.*;*.Z|", kit::Multiple_Files + kit::Dir_Change, names, "Select Numors to open");
+  if (kit::Dialog_Info(kit::Exit_Button) != 1 || names.empty()) return;
+  while (!names.empty() && names.back() == '\0') names.pop_back();
+  const char sep = State().Dir_Separator.empty() ? '/' : State().Dir_Separator[0];
+  std::string directory;
+  std::vector<std::string> files;
+  if (const std::size_t nul = names.find('\0'); nul != std::string::npos) {
+    directory = names.substr(0, nul);
+    std::size_t start = nul + 1;
+    while (start <= names.size()) {
+      const std::size_t end = std::min(names.find('\0', start), names.size());
+      if (end > start) files.push_back(names.substr(start, end - start));
+      start = end + 1;
+    }
+  } else {
+    const std::size_t at = names.rfind(sep);
+    directory = at == std::string::npos ? std::string() : names.substr(0, at);
+    files.push_back(at == std::string::npos ? names : names.substr(at + 1));
+  }
+  std::string instrument = Instrument_From_Path(directory + sep);
+  if (instrument.empty()) instrument = Instrument_Dialog_Run();
+  if (instrument.empty()) return;
+  std::vector<std::string> paths;
+  for (const std::string& f : files) paths.push_back(directory.empty() ? f : directory + sep + f);
+  std::error_code ec;
+  std::filesystem::path base = quellix::instrument::Temp_Directory.empty()
+                                   ? std::filesystem::temp_directory_path(ec)
+                                   : std::filesystem::path(quellix::instrument::Temp_Directory);
+  std::string pattern = (base / "headerinfo_XXXXXX").string();
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) {
+    quellix::messages::Show_Error_Box("Unable to create a temporary file for the header listing");
+    return;
+  }
+  ::close(fd);
+  if (Write_Numor_Headers(paths, instrument, pattern)) {
+    kit::Window_Spec spec;
+    spec.Flags = kit::System_Menu | kit::Min_Button | kit::Max_Button;
+    spec.Width = 600;
+    spec.Height = 400;
+    spec.Title = "Internal Viewer Window";
+    int handle = 0;
+    kit::WindowOpenChild(handle, spec);
+    kit::Window_Select(handle);
+    kit::WEditFile(pattern, kit::Edit_Modal + kit::Edit_View_Only);
+    kit::WindowCloseChild(handle);
+    kit::Window_Select(0);
+  }
+  std::filesystem::remove(pattern, ec);
+}
+
 constexpr int Treor_Dialog = 168, Ito_Dialog = 167;
 
 bool Treor_Dialog_Run(Treor_Settings& t) {
@@ -278,6 +451,20 @@ void Register_Treor_Ito_Dialogs() {
 }
 
 void Register_Pravik_Dialog() {
+  {
+    using K = kit::Control_Kind;
+    std::vector<kit::Control> c(8);
+    const std::tuple<int, K, const char*> items[] = {
+        {1001, K::Label, "Instrument Group:"}, {1642, K::Option_List, ""}, {1002, K::Label, "Instrument Type:"},
+        {1643, K::Option_List, ""},           {1003, K::Label, "Instrument Name:"}, {1644, K::Option_List, ""},
+        {kit::Id_OK, K::Push_Button, "OK"},   {kit::Id_Cancel, K::Push_Button, "Cancel"}};
+    for (std::size_t k = 0; k < c.size(); ++k) {
+      c[k].Id = std::get<0>(items[k]);
+      c[k].Kind = std::get<1>(items[k]);
+      c[k].Caption = std::get<2>(items[k]);
+    }
+    kit::Register_Dialog({Instrument_Dialog, "KVR Instrument", c});
+  }
   Register_Sombrix_Dialog();
   Register_Treor_Ito_Dialogs();
   using K = kit::Control_Kind;
@@ -371,6 +558,8 @@ void Register_Format_Dialog() {
 
 }  // namespace
 
+std::string Select_Instrument_Dialog() { return Instrument_Dialog_Run(); }
+
 void Install_File_Hooks() {
   if (!Start_Up().load_data_file) Start_Up().load_data_file = [](const std::string& file) { Load_Data_File(file); };
   // A start-up whose readers were given already (a test) keeps them.
@@ -384,6 +573,8 @@ void Register_File_Commands() {
   Data_Dialogs().choose_files = Choose_Data_Files;
   Data_Dialogs().choose_format = Choose_Format;
   Register_Root_Command(40157, Open_Raw_Data_Command);
+  Register_Root_Command(40212, Open_Numor_File_Command);
+  Register_Root_Command(40210, View_Numor_Header_Command);
   Recent_Loaders().load_buffer_file = [](const std::string& file) { Load_Buffer_File(file); };
   Buffer_Dialogs().choose_save = [](std::string& name) {
     name.clear();

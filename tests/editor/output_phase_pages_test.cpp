@@ -52,6 +52,7 @@ TEST_F(Output_Phases, Distances_Bond_Valence_And_Atom_Files) {
   r.GC = r.BVS = true;
   Output_Phase_Pages('M', c, 1524, 1, 4);
   EXPECT_TRUE(r.Distances_Editable && r.Bvs_Editable);
+  EXPECT_EQ(r.Distance, "2.5000");  // the phase's value to start from
   r.Distance = "3.2";
   r.Angle = "-1";
   r.Cations = "2";

@@ -533,6 +533,11 @@ TEST_F(Morvo_Dialogs, Output_Switches) {
   kt::Script_Step([&] {
     kit::WDialogSelect(157);
     kit::WGridGetCellCheckBox(1519, 1, 2, row2);
+    kt::Choose_Tab(Output_Dialog_Id, 1510, 328);
+  });
+  kt::Script_Step([] { kt::Choose_Tab(328, 1509, 318); });
+  kt::Script_Step([] { kt::Click_Grid_Check_Box(318, 1524, 1, 1); });  // GC of phase 1
+  kt::Script_Step([&] {
     Picture(Output_Dialog_Id, "morvo_dialog_326");
     kt::Press_Button(Output_Dialog_Id, kit::Id_OK);
   });
@@ -545,6 +550,8 @@ TEST_F(Morvo_Dialogs, Output_Switches) {
   EXPECT_EQ(PCR.Rpa, -1);
   EXPECT_EQ(PCR.Sym, 1);
   EXPECT_EQ(PCR_Patterns[1].Hkl, 4);
+  EXPECT_EQ(PCR_Phases[1].Jdi, 3);
+  EXPECT_EQ(PCR_Phases[1].More, 1);
 }
 
 // End to end: CIF and SYM ticked in the Output dialog and saved; the refinement program run on

@@ -49,6 +49,7 @@ TEST_F(CW_Driver, ASimulatedPeakFittedWithItsFilesMarksAndTakeOver) {
   Fit_Setup().lambda = {1.540599f, 1.54439f};
   Fit_Options().n_cycles = 300;
   CW_Fit_Requests().resolution_list = true;
+  CW_Fit_Requests().individual_peaks = true;
   LSQ_State_Vector_Type& vs = Peak_Fit_State();
   vs = truth;
   for (int q = 0; q < 15; ++q) vs.code[static_cast<std::size_t>(q)] = 0;
@@ -79,6 +80,14 @@ TEST_F(CW_Driver, ASimulatedPeakFittedWithItsFilesMarksAndTakeOver) {
   EXPECT_NEAR(st.Fit_Peaks[1].position, 40.0f, 2e-4f);
   EXPECT_NEAR(st.Fit_Peaks[1].height, 30.0f, 0.05f);
   EXPECT_NEAR(Fit_Setup().ka2_ratio, 0.5f, 0.01f);
+  // The individual peak: pattern 2, and the column file x, observed, calculated, peak 1.
+  ASSERT_EQ(st.nperfiles, 2);
+  EXPECT_EQ(st.Prf_Profiles[2].file_name, "Peak_number:  1");
+  EXPECT_NEAR(st.PAT[2].y[200], st.PAT[1].calc[200], 0.01f * st.PAT[1].calc[200]);
+  EXPECT_EQ(st.PAT[2].y[0], st.PAT[1].y[0]);
+  const auto columns = Lines_Of("quarbo_obscalc.xyy");
+  ASSERT_EQ(columns.size(), 401u);
+  EXPECT_EQ(columns[0].size(), 48u);
   EXPECT_NEAR(st.Bkg_Point_List[1].y, 50.0f, 0.1f);
   EXPECT_TRUE(Fit_Setup().fit_done);
   EXPECT_EQ(st.PAT[1].calc.size(), 401u);

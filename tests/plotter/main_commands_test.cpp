@@ -226,6 +226,12 @@ TEST_F(Main_Commands, ExitFilesAndRecentFileRule) {
   for (int k = 1; k <= 5; ++k) s.Recent_Files[static_cast<std::size_t>(k)] = "-";
   Read_Recent_File_List();
   EXPECT_EQ(s.Recent_Files, written);
+  // A line end of Windows followed by blanks (found by fuzzing): the entry reads back the same
+  // after the list is written again.
+  std::ofstream(dir / "vistrell.mlf") << "a.dat\r  \nb.dat\r\n";
+  Read_Recent_File_List();
+  EXPECT_EQ(s.Recent_Files[1], "a.dat");
+  EXPECT_EQ(s.Recent_Files[2], "b.dat");
   fs::remove_all(dir);
 }
 

@@ -8,6 +8,8 @@
 
 #include "cw_fit_driver.h"
 #include "dialogs.h"
+#include "graphics.h"
+#include "pictures.h"
 #include "peak_fit_file.h"
 #include "tof_peak_model.h"
 #include "feature_detection.h"
@@ -365,6 +367,9 @@ TEST_F(Profile_Dialogs, ATimeOfFlightFitFromTheMainWindowShowsItsChi2AndDrawsThe
   EXPECT_NEAR(st.Fit_Peaks[1].position, 10000.0f, 0.05f);
   EXPECT_TRUE(st.Show_Ycalc);
   EXPECT_TRUE(fs::exists(work_ / "run9.pik"));
+  // The fitted peak as drawn, for a person to look at.
+  kit::IGrSelect(2, st.Plot_Bitmap);
+  EXPECT_TRUE(kit::IGrSaveImage((plotter_test::Build_Folder() / "vistrell_tof_fit.png").string()));
 }
 
 }  // namespace

@@ -229,3 +229,69 @@ TEST_F(Run_Dialogs, PravikDialog150RefusesEpsOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Run_Dialogs, SequentialDialog151StartsTheProgramWithItsWordsAndWritesTheScript) {
+  const fs::path suite = home_ / "seqsuite";
+  fs::create_directories(suite);
+  State().Suite_Directory = suite.string();
+  State().Refinement_Exe = "tarncon";
+  State().OS_Code = "LINU";
+  std::ofstream(suite / "tarncon") << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"" << (home_ / "seq_argv.txt").string()
+                                   << "\"\n";
+  fs::permissions(suite / "tarncon", fs::perms::owner_all);
+  std::ofstream(work_ / "ni.pcr") << "COMM\n";
+  kt::Script_Begin([] {});
+  kt::Script_Step([] {
+    kt::Save_Screen_Picture(151, (plotter_test::Build_Folder() / "vistrell_dialog_151.png").string());
+    kt::Press_Button(151, 1400);
+  });
+  kt::Script_Step([this] { kt::Answer_File((work_ / "ni.pcr").string()); });
+  kt::Script_Step([] {
+    kt::Type_Into_Field(151, 1407, "ni_");
+    kt::Type_Into_Field(151, 1402, "125");
+    kt::Click_Check_Box(151, 1403);
+    kt::Click_Check_Box(151, 1736);
+    kt::Press_Button(151, kit::Id_OK);
+  });
+  std::string arguments, message;
+  bool failed = true;
+  const bool ok = Run_Sequential_Refinement(arguments, failed, message);
+  kt::Script_End();
+  ASSERT_TRUE(ok) << message;
+  EXPECT_FALSE(failed);
+  const std::string code = (work_ / "ni").string();
+  EXPECT_EQ(arguments, "seq " + code + " ni_ 1 125 Y N N N N");
+  std::ifstream argv(home_ / "seq_argv.txt");
+  std::vector<std::string> words;
+  for (std::string w; std::getline(argv, w);) words.push_back(w);
+  EXPECT_EQ(words, (std::vector<std::string>{"seq", code, "ni_", "1", "125", "Y", "N", "N", "N", "N"}));
+  std::ifstream script(code + "_TVseq.sh");
+  std::string line;
+  std::getline(script, line);
+  EXPECT_EQ(line, "'" + (suite / "tarncon").string() + "' 'seq' '" + code + "' 'ni_' '1' '125' 'Y' 'N' 'N' 'N' 'N'");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Run_Dialogs, InstrumentDialog180) {
+  Register_File_Commands();
+  kt::Script_Begin([] {});
+  kt::Script_Step([] {
+    kt::Save_Screen_Picture(180, (plotter_test::Build_Folder() / "vistrell_dialog_180.png").string());
+    kt::Choose_Option(180, 1644, 2);
+    kt::Press_Button(180, kit::Id_OK);
+  });
+  const std::string name = Select_Instrument_Dialog();
+  kt::Script_End();
+  EXPECT_EQ(name, "KB7");
+  kt::Script_Begin([] {});
+  kt::Script_Step([] { kt::Press_Button(180, kit::Id_Cancel); });
+  EXPECT_EQ(Select_Instrument_Dialog(), "");
+  kt::Script_End();
+}
+
+}  // namespace

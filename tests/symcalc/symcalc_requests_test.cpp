@@ -1,7 +1,7 @@
 // The symmetry calculator's requests without the window: every setting of gemmi's table built
 // from its Hall symbol against gemmi's operators and absences (the committed reference of
 // tests/data/symcalc), groups from generators, changes of setting, the display, the reports and
-// the error paths.
+// the error paths; the special positions of the standard settings against spglib (tests/data/symcalc).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -140,6 +140,67 @@ TEST_F(Symcalc_Test, ChangesOfSettingAgreeWithGemmi) {
     ++cases;
   }
   EXPECT_EQ(cases, 10);
+}
+
+// The special positions of spglib's standard settings (both origin choices, rhombohedral axes):
+// each row's representative, its letter and its multiplicity as spglib finds them for a structure
+// with that site occupied.
+TEST_F(Symcalc_Test, WyckoffPositionsAgreeWithSpglib) {
+  std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/symcalc/spglib_wyckoff.txt");
+  ASSERT_TRUE(in.good());
+  int settings = 0, positions = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string key, hall;
+    int number = 0, count = 0;
+    words >> key >> hall >> number >> count;
+    std::replace(key.begin(), key.end(), '_', ' ');
+    std::replace(hall.begin(), hall.end(), '_', ' ');
+    Symcalc_State state;
+    std::string setting = "a,b,c;0,0,0";
+    vandrelix::Recorded_Errors.clear();
+    Go_Request(state, key, setting);
+    const Spg_Type& g = state.Current;
+    ++settings;
+    ASSERT_TRUE(vandrelix::Recorded_Errors.empty()) << key;
+    ASSERT_EQ(g.Group_Number, number) << key;
+    ASSERT_EQ(g.Wyckoff.Num_Orbits, count) << key;
+    for (int k = 0; k < count; ++k) {
+      std::string field;
+      words >> field;
+      const auto second = field.rfind(':'), first = field.rfind(':', second - 1);
+      const std::string text = field.substr(0, first);
+      const char letter = field[first + 1];
+      const int multiplicity = std::stoi(field.substr(second + 1));
+      const auto& orbit = g.Wyckoff.Orbits[static_cast<std::size_t>(k)];
+      std::string representative = orbit.Positions[0];  // the table's
+      representative.erase(std::remove(representative.begin(), representative.end(), ' '), representative.end());
+      EXPECT_EQ(representative, text) << key << " slot " << k + 1;
+      EXPECT_EQ(letter, static_cast<char>('a' + k)) << key << " " << text;
+      EXPECT_EQ(orbit.Multiplicity, multiplicity) << key << " " << text;
+      ++positions;
+    }
+    // The listing shows the same letters and multiplicities, the last orbit first, each on the
+    // first line of its positions.
+    if (count > 0) {
+      List_Wyckoff_Positions(state);
+      std::string letters, expected;
+      std::vector<int> listed, multiplicities;
+      for (const std::string& l : Lines_Of(state.Text))
+        if (l.size() > 14 && l[14] != ' ' && l.substr(4, 3) != "   " && l.starts_with("    ") && l[4] != 'M') {
+          letters += l[14];
+          listed.push_back(std::stoi(l.substr(4, 3)));
+        }
+      for (int k = count; k >= 1; --k) {
+        expected += static_cast<char>('a' + k - 1);
+        multiplicities.push_back(g.Wyckoff.Orbits[static_cast<std::size_t>(k - 1)].Multiplicity);
+      }
+      EXPECT_EQ(letters, expected) << key;
+      EXPECT_EQ(listed, multiplicities) << key;
+    }
+  }
+  EXPECT_EQ(settings, 261);
+  EXPECT_EQ(positions, 1729);
 }
 
 TEST_F(Symcalc_Test, GeneratorsAndSettings) {

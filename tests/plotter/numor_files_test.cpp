@@ -1,0 +1,87 @@
+// Numors into the loaded profiles: the instrument from the folder path, numor file names, a
+// compressed numor decoded in-process loading as its plain copy, and an inverted range.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "messages/message_boxes.h"
+#include "numor_files.h"
+#include "plotter_state.h"
+#include "profile_file_commands.h"
+
+namespace fs = std::filesystem;
+using namespace vistrell;
+namespace qm = quellix::messages;
+
+namespace {
+
+const fs::path Numors = fs::path(TARNVALE_TEST_DATA) / "instrument";
+
+class Numor_Files : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Reset_Plotter_State();
+    State().Dir_Separator = "/";
+    for (int k = 1; k <= 5; ++k) State().Recent_Files[static_cast<std::size_t>(k)] = "-";
+    Recent_Loaders() = {};
+    qm::Message_Backend b = qm::Console_Backend();
+    b.Show_Box = [this](qm::Box_Kind, std::string_view, std::string_view text) { boxes.emplace_back(text); };
+    qm::Set_Message_Backend(b);
+  }
+  void TearDown() override { qm::Set_Message_Backend(qm::Console_Backend()); }
+  std::vector<std::string> boxes;
+};
+
+TEST_F(Numor_Files, InstrumentFromPathAndFileNames) {
+  struct Case {
+    const char* path;
+    const char* instrument;
+  } cases[] = {{"/mnt/data/KB7/001234", "KB7"}, {"/d/143/KL7/001234", "KL7"}, {"/d/data-11/KD7x/1", "KD7x"},
+               {"/home/user/run/001234", ""},   {"/d/000/KB7/1", ""},           {"/d/data", ""}};
+  for (const Case& c : cases) EXPECT_EQ(Instrument_From_Path(c.path), c.instrument) << c.path;
+  EXPECT_EQ(Numor_File_Name(1234, false), "001234");
+  EXPECT_EQ(Numor_File_Name(1234, true), "001234.Z");
+}
+
+TEST_F(Numor_Files, CompressedNumorLoadsAsItsPlainCopy) {
+  Load_Numor_Files({(Numors / "numors" / "kb7_layout2_102577").string(), (Numors / "kb7_102577.Z").string()}, "KB7", true);
+  ASSERT_TRUE(boxes.empty()) << boxes.front();
+  ASSERT_EQ(State().nperfiles, 2);
+  const Diffraction_Pattern& plain = State().PAT[1];
+  const Diffraction_Pattern& packed = State().PAT[2];
+  ASSERT_GT(plain.n_points, 0);
+  EXPECT_EQ(plain.n_points, packed.n_points);
+  EXPECT_EQ(plain.y, packed.y);
+  EXPECT_EQ(State().Prf_Profiles[2].file_name, "kb7_102577");
+  EXPECT_EQ(State().Prf_Profiles[2].kind, "DATA");
+  EXPECT_EQ(State().Recent_Files[1], "kb7_102577");
+  EXPECT_TRUE(State().Uniform_Profiles);
+  // An inverted range reads nothing and keeps the profiles.
+  Load_Numor_Range(Numors.string(), "KB7", 10, 5, false);
+  EXPECT_EQ(State().nperfiles, 2);
+  // A missing numor ends the load with the module's message.
+  Load_Numor_Range((Numors / "none").string(), "KB7", 1, 2, false);
+  EXPECT_FALSE(boxes.empty());
+}
+
+TEST_F(Numor_Files, HeaderListingOfPowderNumorsAndRefusedInstruments) {
+  const fs::path listing = fs::temp_directory_path() / ("vistrell_headers_" + std::to_string(::getpid()) + ".txt");
+  ASSERT_TRUE(Write_Numor_Headers({(Numors / "numors" / "kb7_layout2_102577").string(), (Numors / "kb7_102577.Z").string()},
+                                  "kb7", listing.string()));
+  std::ifstream in(listing);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("102577"), std::string::npos) << text.str().substr(0, 500);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(State().nperfiles, 0);  // nothing loaded
+  Write_Numor_Headers({(Numors / "numors" / "kh7_088008").string()}, "KH7", listing.string());
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back(), "Impossible to read Numor of Instrument KH7");
+  fs::remove(listing);
+}
+
+}  // namespace
