@@ -254,6 +254,8 @@ void Export_Command(int device, const char* extension) {
   if (!Window_State.Plot_2D) return;
   kit::Hardcopy_Select(1, device);
   kit::Hardcopy_Option(5, 1);
+  // The plot is drawn on black: on the white page its white dots come out dark.
+  kit::Hardcopy_Option(6, 2);
   const std::string name = (Window_State.Plot_File_Name.empty() ? std::string("kemlor") : Window_State.Plot_File_Name) + extension;
   kit::IGrHardcopy(name);
   Draw_Reciprocal_Plane();

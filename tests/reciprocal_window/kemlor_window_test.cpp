@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -161,6 +163,10 @@ TEST(Kemlor_Window, OpensAMonoclinicInputAndDrawsItsPlanes) {
     for (int dx = r - 1; dx <= r + 1; ++dx)
       if (kt::Pixel(0, px + dx, py) == 0xFF00FF) absent_circle.Pixel = 0xFF00FF;
     ASSERT_TRUE(kt::Save_Screen_Picture(0, KEMLOR_PICTURE_DIR "/kemlor_plane_c.png", false));
+    kt::Choose_Menu(0, Cmd_Export_PostScript);
+  });
+  kt::Script_Step([&] {
+    ps_head = Text_Of(root / "mono.ps").substr(0, 4);
     kt::Choose_Menu(0, Cmd_View_B);
   });
   kt::Script_Step([&] {
@@ -178,10 +184,6 @@ TEST(Kemlor_Window, OpensAMonoclinicInputAndDrawsItsPlanes) {
   kt::Script_Step([&] {
     nodes_after_cancel = Viewer_Model.Plane_Reflections.Nref;
     file_after_cancel = Viewer_Model.Input_File_Name;
-    kt::Choose_Menu(0, Cmd_Export_PostScript);
-  });
-  kt::Script_Step([&] {
-    ps_head = Text_Of(root / "mono.ps").substr(0, 4);
     kt::Choose_Menu(0, Cmd_Close);
   });
   kt::Script_Step([&] { kt::Choose_Menu(0, Cmd_Exit); });
@@ -206,6 +208,57 @@ TEST(Kemlor_Window, OpensAMonoclinicInputAndDrawsItsPlanes) {
   EXPECT_EQ(file_after_cancel, "mono.xtd");
   EXPECT_EQ(ps_head, "%!PS");
   EXPECT_EQ(Window_State.Plot_2D, false);
+  // Ghostscript renders the export; the absence circles of 0k0 with odd k lie on one vertical line
+  // (the b* axis through the origin), as on the screen.
+  const pid_t gs = fork();
+  ASSERT_GE(gs, 0);
+  if (gs == 0) {
+    if (::chdir(root.c_str()) != 0) _exit(126);
+    execl("/usr/bin/gs", "gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw", "-r50",
+          "-sOutputFile=mono.ppm", "mono.ps", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(gs, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream ppm(root / "mono.ppm", std::ios::binary);
+  std::string magic;
+  int width = 0, height = 0, depth = 0;
+  // The header's numbers, past Ghostscript's comment lines.
+  auto next_number = [&ppm](int& value) {
+    ppm >> std::ws;
+    while (ppm.peek() == '#') {
+      std::string comment;
+      std::getline(ppm, comment);
+      ppm >> std::ws;
+    }
+    ppm >> value;
+  };
+  ppm >> magic;
+  next_number(width);
+  next_number(height);
+  next_number(depth);
+  ppm.get();
+  ASSERT_EQ(magic, "P6");
+  std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
+  ppm.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+  // Rows (or columns, for a landscape page) holding magenta: the circles' centres line up.
+  int magenta = 0, min_x = width, max_x = -1, min_y = height, max_y = -1;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const unsigned char* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 3];
+      if (p[0] > 200 && p[1] < 80 && p[2] > 200) {
+        ++magenta;
+        min_x = std::min(min_x, x);
+        max_x = std::max(max_x, x);
+        min_y = std::min(min_y, y);
+        max_y = std::max(max_y, y);
+      }
+    }
+  EXPECT_GT(magenta, 10);
+  const int narrow = std::min(max_x - min_x, max_y - min_y), long_side = std::max(max_x - min_x, max_y - min_y);
+  EXPECT_LT(narrow * 4, long_side) << "the circles lie along one line";
   fs::remove_all(root);
 }
 
