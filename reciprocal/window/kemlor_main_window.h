@@ -2,6 +2,10 @@
 // event loop.
 #pragma once
 
+#include <string>
+
+#include "kit_types.h"
+#include "math/small_types.h"
 #include "metrics/cell.h"
 #include "spacegroups/spg_types.h"
 
@@ -13,6 +17,9 @@ struct Window_State_Type {
   bool Plot_2D = false;
   bool Plot_3D = false;
   int Map_Window = -1;  // child window of the intensity map; -1 when closed
+  bool Dragging = false;
+  quellix::Vec3i Picked_Hkl{};
+  std::string Plot_File_Name;  // base name of exported plots: the input file's code
 };
 
 inline Window_State_Type Window_State;
@@ -35,5 +42,12 @@ void Show_About_Box();
 // Returns when the user exits (Exit or the main window's close box).
 void Run_Event_Loop();
 void Handle_Menu_Command(int command);
+// Every start value of the model and of the drawing state; no file loaded.
+void Reset_Viewer_State();
+// The Open command's chooser: false when cancelled (Input_File_Name then keeps the file shown).
+bool Select_Input_File();
+void Handle_Mouse_Down(const kit::Win_Message& message);
+void Handle_Expose();
+void Handle_Resize();
 
 }  // namespace reciprocal::window

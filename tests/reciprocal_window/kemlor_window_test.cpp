@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,7 +14,10 @@
 #include "dialogs.h"
 #include "kemlor_main_window.h"
 #include "kemlor_resources.h"
+#include "graphics_units.h"
 #include "kit_types.h"
+#include "plane_plot.h"
+#include "viewer_model.h"
 #include "menus.h"
 #include "testing.h"
 #include "windows.h"
@@ -85,6 +89,124 @@ TEST(Kemlor_Window, MainWindowStatusBarAboutBoxAndExit) {
   EXPECT_EQ(date, "June - 2013");
   EXPECT_EQ(Window_State.Quit_Requested, 1);
   kit::Kit_Close();
+}
+
+// The index of the first plane node with the given indices, -1 when it is not in the plane.
+int Node_Of(int h, int k, int l) {
+  const auto& ref = Viewer_Model.Plane_Reflections.Ref;
+  for (int i = 0; i < Viewer_Model.Plane_Reflections.Nref; ++i)
+    if (ref[i].H == quellix::Vec3i{h, k, l}) return i;
+  return -1;
+}
+
+void Node_Pixel(int node, int& px, int& py) {
+  const quellix::Vec3f& x = Viewer_Model.Plane_Coords[node];
+  kit::Window_Select(0);
+  kit::Units_To_Pixels(x[0] * Plane_Plot.Plot_Scale, x[1] * Plane_Plot.Plot_Scale, px, py);
+}
+
+// Open a shipped monoclinic input (P 1 21/c 1), the c* plane: dots where the plane frame puts the
+// nodes, the forbidden 0k0 with odd k without a dot and circled when absences are shown, picking,
+// the b* view, a layer step, a cancelled Open that keeps the file, and the PostScript export named
+// after the input.
+TEST(Kemlor_Window, OpensAMonoclinicInputAndDrawsItsPlanes) {
+  const fs::path root = fs::temp_directory_path() / ("kemlor_plane_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root);
+  fs::copy_file(TARNVALE_SOURCE_DIR "/fuzz/corpus/structure_import/mono.xtd", root / "mono.xtd");
+  const fs::path saved = fs::current_path();
+  kit::Kit_Init();
+  Open_Viewer_Window();
+  struct Probe {
+    int Pixel = -1, Near_Absent = -1;
+  } allowed, forbidden, absent_circle;
+  std::string picked, cell_status, group_status, label_b, ps_head;
+  int nodes = 0, nodes_b = 0, nodes_after_cancel = -1, layer_after_up = -99, highest_k = -99, view_after = 0;
+  std::string file_after_cancel;
+  bool plot_2d = false, title_shown = false;
+  kt::Script_Begin();
+  kt::Script_Step([&] {
+    title_shown = kt::Pixel(0, 5, 5) == 0;
+    kt::Choose_Menu(0, Cmd_Open);
+  });
+  kt::Script_Step([&] { kt::Answer_File((root / "mono.xtd").string()); });
+  kt::Script_Step([&] {
+    plot_2d = Window_State.Plot_2D;
+    nodes = Viewer_Model.Plane_Reflections.Nref;
+    cell_status = kit::Status_Bar_Get(2);
+    group_status = kit::Status_Bar_Get(4);
+    ASSERT_GT(nodes, 0);
+    int px = 0, py = 0;
+    const int a = Node_Of(1, 1, 0);
+    ASSERT_GE(a, 0);
+    Node_Pixel(a, px, py);
+    allowed.Pixel = kt::Pixel(0, px, py);
+    const int f = Node_Of(0, 1, 0);
+    ASSERT_GE(f, 0);
+    Node_Pixel(f, px, py);
+    forbidden.Pixel = kt::Pixel(0, px, py);
+    kt::Mouse_Press(0, px + 2, py - 1, kit::Left_Button);
+    kt::Mouse_Release(0, px + 2, py - 1, kit::Left_Button);
+  });
+  kt::Script_Step([&] {
+    picked = kit::Status_Bar_Get(6);
+    kt::Choose_Menu(0, Cmd_Absences);
+  });
+  kt::Script_Step([&] {
+    // The absence circle of (0,1,0): 0.15 of the symbol size, in pixels.
+    const int f = Node_Of(0, 1, 0);
+    int px = 0, py = 0;
+    Node_Pixel(f, px, py);
+    const int r = static_cast<int>(std::lround(0.15f * Plane_Plot.Symbol_Size * Plane_Plot.Plot_Scale));
+    for (int dx = r - 1; dx <= r + 1; ++dx)
+      if (kt::Pixel(0, px + dx, py) == 0xFF00FF) absent_circle.Pixel = 0xFF00FF;
+    ASSERT_TRUE(kt::Save_Screen_Picture(0, KEMLOR_PICTURE_DIR "/kemlor_plane_c.png", false));
+    kt::Choose_Menu(0, Cmd_View_B);
+  });
+  kt::Script_Step([&] {
+    view_after = Plane_Plot.View_Axis;
+    label_b = Plane_Plot.Last_Label;
+    nodes_b = Viewer_Model.Plane_Reflections.Nref;
+    kt::Choose_Menu(0, Cmd_Layer_Up);
+  });
+  kt::Script_Step([&] {
+    layer_after_up = Viewer_Model.Current_Layer[1];
+    highest_k = Viewer_Model.Layer_Range[1][1];
+    kt::Choose_Menu(0, Cmd_Open);
+  });
+  kt::Script_Step([&] { kt::Answer_File(""); });
+  kt::Script_Step([&] {
+    nodes_after_cancel = Viewer_Model.Plane_Reflections.Nref;
+    file_after_cancel = Viewer_Model.Input_File_Name;
+    kt::Choose_Menu(0, Cmd_Export_PostScript);
+  });
+  kt::Script_Step([&] {
+    ps_head = Text_Of(root / "mono.ps").substr(0, 4);
+    kt::Choose_Menu(0, Cmd_Close);
+  });
+  kt::Script_Step([&] { kt::Choose_Menu(0, Cmd_Exit); });
+  Run_Event_Loop();
+  kt::Script_End();
+  kit::Kit_Close();
+  fs::current_path(saved);
+  EXPECT_TRUE(title_shown);
+  EXPECT_TRUE(plot_2d);
+  EXPECT_EQ(cell_status, "      5.1000      6.2000      7.3000   90.00  104.50   90.00");
+  EXPECT_EQ(group_status, "P 1 21/c 1");
+  EXPECT_NE(allowed.Pixel, 0) << "a dot at the node (1,1,0)";
+  EXPECT_EQ(forbidden.Pixel, 0) << "no dot at the forbidden (0,1,0)";
+  EXPECT_EQ(absent_circle.Pixel, 0xFF00FF);
+  EXPECT_EQ(picked, "0  1  0");
+  EXPECT_EQ(view_after, 2);
+  EXPECT_EQ(label_b, "K= 0");
+  EXPECT_GE(highest_k, 1);
+  EXPECT_EQ(layer_after_up, 1);
+  EXPECT_GT(nodes_b, 0);
+  EXPECT_EQ(nodes_after_cancel, nodes_b) << "a cancelled Open keeps the plane";
+  EXPECT_EQ(file_after_cancel, "mono.xtd");
+  EXPECT_EQ(ps_head, "%!PS");
+  EXPECT_EQ(Window_State.Plot_2D, false);
+  fs::remove_all(root);
 }
 
 // kemlor dir/file.xtd: the argument's directory becomes current, and it is the last working
