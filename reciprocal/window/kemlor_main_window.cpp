@@ -2,7 +2,9 @@
 #include "kemlor_main_window.h"
 
 #include <csignal>
+#include <array>
 #include <map>
+#include <vector>
 #include <string>
 
 #include "choosers.h"
@@ -15,6 +17,9 @@
 #include "message_box.h"
 #include "orientation.h"
 #include "plane_plot.h"
+#include "settings_dialogs.h"
+#include "spacegroups/set_spacegroup.h"
+#include "strings/words_and_numbers.h"
 #include "point_generators.h"
 #include "viewer_input.h"
 #include "kit_types.h"
@@ -262,7 +267,144 @@ void Export_Command(int device, const char* extension) {
   kit::IGrHardcopy("S");
 }
 
+void Error_Box(const std::string& text) {
+  kit::WMessageBox(kit::Ok_Only, kit::Stop_Icon, 1, text, "Error Message");
+  kit::Window_Select(0);
+}
+
+bool Accepted() { return kit::Dialog_Info(kit::Exit_Button) == 1; }
+
+std::string Dialog_Text(int field) {
+  std::string text;
+  kit::WDialogGetString(field, text);
+  return text;
+}
+
+bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+// Six reals in free format, or nothing.
+bool Six_Reals(const std::string& text, std::array<float, 6>& values) {
+  std::vector<float> reals(20);
+  std::vector<int> integers(20);
+  int count = 0;
+  quellix::strings::Reset_String_Error();
+  quellix::strings::GETNUM(text, reals, integers, count);
+  if (quellix::strings::String_Error_Flag || count < 6) return false;
+  for (int i = 0; i < 6; ++i) values[static_cast<std::size_t>(i)] = reals[static_cast<std::size_t>(i)];
+  return true;
+}
+
+void Refresh_After_Dialog() {
+  if (Window_State.Plot_2D) Refresh_Plane_View();
+}
+
 }  // namespace
+
+void Refresh_Plane_View() {
+  if (Generate_Plane()) {
+    Set_Plot_Units();
+    Draw_Reciprocal_Plane();
+  }
+}
+
+int Edit_Unit_Cells() {
+  Viewer_Model_Type& m = Viewer_Model;
+  kit::WDialogLoad(Unit_Cell_Dialog);
+  kit::WDialogSelect(Unit_Cell_Dialog);
+  kit::WDialogPutString(1042, Cell_Dialog_Text(m.Cells[0]));
+  if (m.N_Cells > 1) kit::WDialogPutString(1043, Cell_Dialog_Text(m.Cells[1]));
+  if (m.N_Cells > 2) kit::WDialogPutString(1045, Cell_Dialog_Text(m.Cells[2]));
+  kit::WDialogShow(-1, -1, 0, kit::Modal);
+  int status = -1;
+  if (Accepted()) {
+    status = 0;
+    kit::WDialogSelect(Unit_Cell_Dialog);
+    int multiple = 0;
+    kit::WDialogGetCheckBox(1044, multiple);
+    const std::string first = Dialog_Text(1042), second = Dialog_Text(1043), third = Dialog_Text(1045);
+    if (!Blank(first)) {
+      const std::string problem = Read_Cell_Text(first, m.Cells[0]);
+      if (!problem.empty()) Error_Box(problem);
+    }
+    if (multiple == 1) {
+      std::array<float, 6> values{};
+      if (!Blank(second) && Six_Reals(second, values)) {
+        const std::string problem = Read_Cell_Text(second, m.Cells[1]);
+        if (!problem.empty()) Error_Box(problem);
+        m.N_Cells = 2;
+      }
+      if (!Blank(third) && Six_Reals(third, values)) {
+        const std::string problem = Read_Cell_Text(third, m.Cells[2]);
+        if (!problem.empty()) Error_Box(problem);
+        m.N_Cells = 3;
+      }
+    }
+  }
+  Set_Cell_Axes();
+  Show_Cell_Status(m.Cells[0]);
+  kit::WDialogUnload(Unit_Cell_Dialog);
+  return status;
+}
+
+int Edit_Space_Group() {
+  Viewer_Model_Type& m = Viewer_Model;
+  const quellix::spacegroups::Spg_Type saved = m.Space_Group;
+  kit::WDialogLoad(Space_Group_Dialog);
+  kit::WDialogSelect(Space_Group_Dialog);
+  kit::WDialogPutString(1039, m.Space_Group.HM_Symbol);
+  kit::WDialogShow(-1, -1, 0, kit::Modal);
+  int status = -1;
+  if (Accepted()) {
+    status = 0;
+    kit::WDialogSelect(Space_Group_Dialog);
+    std::string symbol = Dialog_Text(1039).substr(0, 30);
+    if (!Blank(symbol)) {
+      symbol.erase(0, symbol.find_first_not_of(' '));
+      quellix::spacegroups::Set_SpaceGroup(symbol, m.Space_Group);
+      if (quellix::spacegroups::Symmetry_Error_Flag) {
+        const std::string message = quellix::spacegroups::Symmetry_Error_Text;
+        m.Space_Group = saved;
+        Error_Box(message);
+      }
+    }
+  }
+  Show_Space_Group_Status(m.Space_Group);
+  kit::WDialogUnload(Space_Group_Dialog);
+  return status;
+}
+
+int Edit_Resolution_And_Wavelength() {
+  Viewer_Model_Type& m = Viewer_Model;
+  kit::WDialogLoad(Resolution_Dialog);
+  kit::WDialogSelect(Resolution_Dialog);
+  kit::WDialogPutReal(1040, m.D_Min);
+  kit::WDialogPutReal(1065, m.D_Max);
+  kit::WDialogPutReal(1041, m.Wavelength);
+  const float old_d_min = m.D_Min;
+  kit::WDialogShow(-1, -1, 0, kit::Modal);
+  int status = -1;
+  if (Accepted()) {
+    status = 0;
+    kit::WDialogSelect(Resolution_Dialog);
+    float d_min = m.D_Min, d_max = m.D_Max, wavelength = m.Wavelength;
+    kit::WDialogGetReal(1040, d_min);
+    kit::WDialogGetReal(1065, d_max);
+    kit::WDialogGetReal(1041, wavelength);
+    // Limits that would let the generators run without bound are refused; the old ones stay.
+    const std::string problem = Resolution_Error(d_min, d_max);
+    if (!problem.empty()) {
+      kit::WDialogUnload(Resolution_Dialog);
+      Error_Box(problem);
+      return -1;
+    }
+    m.D_Min = d_min;
+    m.D_Max = d_max;
+    m.Wavelength = wavelength;
+    if (m.D_Min < old_d_min) m.XYZ_Limits = {-1 / m.D_Min, -1 / m.D_Min, -1 / m.D_Min, 1 / m.D_Min, 1 / m.D_Min, 1 / m.D_Min};
+  }
+  kit::WDialogUnload(Resolution_Dialog);
+  return status;
+}
 
 void Handle_Menu_Command(int command) {
   Window_State.Quit_Requested = command == Cmd_Exit ? 1 : 0;
@@ -286,6 +428,16 @@ void Handle_Menu_Command(int command) {
     case Cmd_Export_PostScript: Export_Command(kit::Device_PostScript, ".ps"); break;
     case Cmd_Export_Metafile: Export_Command(kit::Device_Metafile, ".emf"); break;
     case Cmd_About: Show_About_Box(); break;
+    case Cmd_Change_Cells:
+      if (Edit_Unit_Cells() == 0) Refresh_After_Dialog();
+      break;
+    case Cmd_Change_Space_Group:
+      if (Edit_Space_Group() == 0) Refresh_After_Dialog();
+      break;
+    case Cmd_Change_D_Min:
+      // With no file open there is nothing to refresh.
+      if (Edit_Resolution_And_Wavelength() == 0) Refresh_After_Dialog();
+      break;
     default: break;
   }
   kit::Window_Select(0);

@@ -48,6 +48,12 @@ void Reset_Viewer_State();
 bool Select_Input_File();
 void Handle_Mouse_Down(const kit::Win_Message& message);
 void Handle_Expose();
+// The modal settings dialogs: -1 when cancelled (or, for the resolution, refused), 0 after OK.
+int Edit_Unit_Cells();
+int Edit_Space_Group();
+int Edit_Resolution_And_Wavelength();
+// The plane generated again from its basis and d_min, rescaled and drawn.
+void Refresh_Plane_View();
 void Handle_Resize();
 
 }  // namespace reciprocal::window

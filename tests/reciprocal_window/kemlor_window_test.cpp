@@ -19,6 +19,7 @@
 #include "graphics_units.h"
 #include "kit_types.h"
 #include "plane_plot.h"
+#include "strings/fixed_text.h"
 #include "viewer_model.h"
 #include "menus.h"
 #include "testing.h"
@@ -259,6 +260,74 @@ TEST(Kemlor_Window, OpensAMonoclinicInputAndDrawsItsPlanes) {
   EXPECT_GT(magenta, 10);
   const int narrow = std::min(max_x - min_x, max_y - min_y), long_side = std::max(max_x - min_x, max_y - min_y);
   EXPECT_LT(narrow * 4, long_side) << "the circles lie along one line";
+  fs::remove_all(root);
+}
+
+// The settings dialogs with OK and Cancel: d_min refused when not positive, taken when valid (the
+// plane shrinks), also with no file open (nothing to redraw); a space group typed in; too few cell
+// numbers refused with the message.
+TEST(Kemlor_Window, SettingsDialogsTakeRefuseAndCancel) {
+  const fs::path root = fs::temp_directory_path() / ("kemlor_dialogs_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root);
+  fs::copy_file(TARNVALE_SOURCE_DIR "/fuzz/corpus/structure_import/mono.xtd", root / "mono.xtd");
+  const fs::path saved = fs::current_path();
+  kit::Kit_Init();
+  Open_Viewer_Window();
+  float d_min_closed = 0, d_min_refused = 0, d_min_taken = 0;
+  int nodes_before = 0, nodes_after = 0;
+  std::string refusal, cell_refusal, group_after, group_after_cancel;
+  kt::Script_Begin();
+  auto dialog_steps = [](int command, int dialog, int field, const char* text, int button) {
+    kt::Script_Step([=] { kt::Choose_Menu(0, command); });
+    kt::Script_Step([=] {
+      if (text != nullptr) kt::Type_Into_Field(dialog, field, text);
+      kt::Press_Button(dialog, button);
+    });
+  };
+  dialog_steps(Cmd_Change_D_Min, Resolution_Dialog, 1040, "2.0", kit::Id_OK);
+  kt::Script_Step([&] {
+    d_min_closed = Viewer_Model.D_Min;
+    Viewer_Model.D_Min = 1.0f;
+    kt::Choose_Menu(0, Cmd_Open);
+  });
+  kt::Script_Step([&] { kt::Answer_File((root / "mono.xtd").string()); });
+  kt::Script_Step([&] { nodes_before = Viewer_Model.Plane_Reflections.Nref; });
+  dialog_steps(Cmd_Change_D_Min, Resolution_Dialog, 1040, "0", kit::Id_OK);
+  kt::Script_Step([&] {
+    refusal = kt::Box_Text();
+    kt::Answer_Box(1);
+  });
+  kt::Script_Step([&] { d_min_refused = Viewer_Model.D_Min; });
+  dialog_steps(Cmd_Change_D_Min, Resolution_Dialog, 1040, "1.5", kit::Id_OK);
+  kt::Script_Step([&] {
+    d_min_taken = Viewer_Model.D_Min;
+    nodes_after = Viewer_Model.Plane_Reflections.Nref;
+  });
+  dialog_steps(Cmd_Change_Space_Group, Space_Group_Dialog, 1039, "P m m m", kit::Id_OK);
+  kt::Script_Step([&] { group_after = kit::Status_Bar_Get(4); });
+  dialog_steps(Cmd_Change_Space_Group, Space_Group_Dialog, 1039, "P 1", kit::Id_Cancel);
+  kt::Script_Step([&] { group_after_cancel = Viewer_Model.Space_Group.HM_Symbol; });
+  dialog_steps(Cmd_Change_Cells, Unit_Cell_Dialog, 1042, "5 6 7", kit::Id_OK);
+  kt::Script_Step([&] {
+    cell_refusal = kt::Box_Text();
+    kt::Answer_Box(1);
+  });
+  kt::Script_Step([&] { kt::Choose_Menu(0, Cmd_Exit); });
+  Run_Event_Loop();
+  kt::Script_End();
+  kit::Kit_Close();
+  fs::current_path(saved);
+  EXPECT_FLOAT_EQ(d_min_closed, 2.0f);
+  EXPECT_EQ(refusal, "D_Min should be a positive number of angstroms");
+  EXPECT_FLOAT_EQ(d_min_refused, 1.0f);
+  EXPECT_FLOAT_EQ(d_min_taken, 1.5f);
+  EXPECT_GT(nodes_before, nodes_after);
+  EXPECT_GT(nodes_after, 0);
+  EXPECT_EQ(group_after, "P m m m");
+  EXPECT_EQ(quellix::strings::Trim_Right(group_after_cancel), "P m m m");
+  EXPECT_EQ(cell_refusal, "6 real numbers should be given for the cell parameters");
+  EXPECT_FLOAT_EQ(Viewer_Model.Cells[0].Lengths[0], 5.1f);
   fs::remove_all(root);
 }
 
