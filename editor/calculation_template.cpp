@@ -44,7 +44,7 @@ bool Resolution_File_Reads(const std::string& name, int job, int kind, int uni, 
   Keep_IRF_Open = false;
   Run_Error = false;
   Run_Error_Message.clear();
-  Read_Resolution_File(1);
+  Read_Resolution_File_Kept_Open(1);
   const bool ok = !Run_Error;
   if (!ok) message = "Error reading the Instrumental Resolution File: " + Trim(Run_Error_Message);
   quellix::system::Close_Unit(IRF_Unit);
@@ -121,7 +121,7 @@ bool Store_Simple_Calculation(const Template_Controls& controls, bool shown, std
     if (kind != 0) {
       Keep_IRF_Open = false;
       Run_Error = false;
-      Read_Resolution_File(1);
+      Read_Resolution_File_Kept_Open(1);
       quellix::system::Close_Unit(IRF_Unit);
       Keep_IRF_Open = false;
       Run_Error = false;

@@ -4,6 +4,7 @@
 
 #include "calculation_template.h"
 #include "data/resolution_file.h"
+#include "resolution_template.h"
 #include "dialog_fields.h"
 #include "editor_state.h"
 #include "pcr/pcr_model.h"
@@ -120,7 +121,7 @@ bool Store_Pattern_Geometry(int pattern, const Geometry_Controls& c, std::string
     Keep_IRF_Open = false;
     Run_Error = false;
     Run_Error_Message.clear();
-    Read_Resolution_File(pattern);
+    Read_Resolution_File_Kept_Open(pattern);
     if (Run_Error) message = "Error reading the Instrumental Resolution File: " + Trim(Run_Error_Message);
     quellix::system::Close_Unit(IRF_Unit);
     Keep_IRF_Open = false;

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "data/resolution_file.h"
+#include "messages/message_boxes.h"
+#include "shell/shell_state.h"
 #include "system/format_engine.h"
 
 namespace tarnvale::editor {
@@ -324,6 +327,39 @@ std::string IRF_Name_From_Chosen(const std::string& chosen, char separator) {
   const std::size_t dot = chosen.rfind('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return chosen;
   return chosen.substr(0, dot);
+}
+
+namespace {
+// Thrown by the front end's exit while the resolution file is read on the editor's behalf.
+struct Reader_Stopped {};
+}  // namespace
+
+bool Read_Resolution_File_Kept_Open(int pattern) {
+  namespace qm = quellix::messages;
+  const qm::Message_Backend kept = qm::Current_Message_Backend();
+  std::string last_box;
+  qm::Message_Backend guarded = kept;
+  guarded.Show_Box = [&last_box, &kept](qm::Box_Kind kind, std::string_view title, std::string_view text) {
+    last_box = std::string(text);
+    if (kept.Show_Box) kept.Show_Box(kind, title, text);
+  };
+  guarded.Exit_Program = [](int) { throw Reader_Stopped{}; };
+  qm::Set_Message_Backend(guarded);
+  bool stopped = false;
+  try {
+    Read_Resolution_File(pattern);
+  } catch (const Reader_Stopped&) {
+    stopped = true;
+  } catch (...) {
+    qm::Set_Message_Backend(kept);
+    throw;
+  }
+  qm::Set_Message_Backend(kept);
+  if (stopped) {
+    Run_Error = true;
+    Run_Error_Message = last_box;
+  }
+  return !Run_Error;
 }
 
 }  // namespace tarnvale::editor

@@ -118,6 +118,9 @@ int IOsCommand(const std::vector<std::string>& argv, int options, int timeout_ms
     Last_Exit_Code = -1;
     return -1;
   }
+  // Nobody can type into a program started here: its standard input is at its end at once, so a
+  // final "press Enter" of a console program ends it instead of waiting.
+  process.closeWriteChannel();
   QElapsedTimer clock;
   clock.start();
   // The windows keep painting while the program runs; no user input is taken meanwhile.

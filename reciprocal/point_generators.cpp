@@ -10,6 +10,7 @@
 #include "math/vector_matrix.h"
 #include "messages/message_boxes.h"
 #include "orientation.h"
+#include "plane_plot.h"
 #include "system/format_engine.h"
 #include "system/units.h"
 
@@ -126,7 +127,7 @@ void Generate_Lattice_Nodes(const Mat3f* rotation) {
     s.Inside = true;
     s.D = ref.S > 0.0f ? 0.5f / ref.S : 0.0f;  // the d-spacing
     s.H = ref.H;
-    s.Value = m.Intensity_Kind == 0 ? ref.Fo : m.Intensity_Kind == 1 ? ref.Fc : ref.Aux[3];
+    s.Value = m.Intensity_Kind == 0 ? ref.Fo : m.Intensity_Kind == 1 ? ref.Fc : ref.Aux[Difference_Field];
   }
   m.N_Spots = n;
 }

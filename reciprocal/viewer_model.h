@@ -77,7 +77,7 @@ struct Viewer_Model_Type {
   // x minimum, y minimum, z minimum, x maximum, y maximum, z maximum (1/angstrom).
   std::array<float, 6> XYZ_Limits{-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
 
-  // Observed reflections; Aux[3] of a record holds Fobs - Fc once the plane plot wrote it.
+  // Observed reflections; Aux[4] (Difference_Field) holds Fobs - Fc once the plane plot wrote it.
   quellix::reflections::Reflection_List_Type Obs_Reflections;
   int Intensity_Kind = 0;  // the value shown: 0 |Fobs|, 1 |Fc|, 2 Fobs - Fc
   // Nodes of the plane plot or of the 3-D lattice (S holds the d-spacing of plane nodes and the

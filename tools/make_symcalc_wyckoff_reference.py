@@ -14,7 +14,10 @@ the multiplicity is the number of distinct species-2 positions in the cell.
 
 One line per setting: the table key and the Hall symbol (blanks written as "_"), the group
 number, the number of special positions, then for each position, letter a first, the
-representative, spglib's letter and the multiplicity as "text:letter:multiplicity".
+representative, spglib's letter, the multiplicity and the 16-digit FNV-1a fingerprint of the
+orbit as "text:letter:multiplicity:fingerprint". The orbit is fingerprinted as its positions in
+the cell, each "i j k" with the coordinates in ten-thousandths rounded into 0..9999, sorted and
+joined by ";".
 """
 import math
 import re
@@ -78,6 +81,19 @@ def value_of(text):
     return [eval(c, {}, dict(FREE)) for c in expression.split(",")]
 
 
+def fnv1a64(text):
+    h = 0xcbf29ce484222325
+    for b in text.encode():
+        h ^= b
+        h = (h * 0x100000001b3) & 0xFFFFFFFFFFFFFFFF
+    return h
+
+
+def fingerprint(points):
+    texts = sorted(" ".join(str(int(round(c * 10000)) % 10000) for c in p) for p in points)
+    return "%016x" % fnv1a64(";".join(texts))
+
+
 def orbit_of(point, rotations, translations):
     found = []
     for r, t in zip(rotations, translations):
@@ -118,7 +134,7 @@ def main():
             letters = set(data["wyckoffs"][len(general):])
             if len(letters) != 1:
                 raise SystemExit("one orbit, several letters for %s at %s" % (key, text))
-            fields.append("%s:%s:%d" % (text, letters.pop(), len(special)))
+            fields.append("%s:%s:%d:%s" % (text, letters.pop(), len(special), fingerprint(special)))
         print("%s %s %d %d %s" % (key.replace(" ", "_"), t["hall_symbol"].replace(" ", "_"), t["number"],
                                   len(fields), " ".join(fields)))
 

@@ -32,6 +32,8 @@ int Ask(Question_Icon icon, std::string& title_buffer, std::string_view text, st
 
 void Set_Message_Backend(Message_Backend backend) { Backend() = std::move(backend); }
 
+const Message_Backend& Current_Message_Backend() { return Backend(); }
+
 void Show_Info_Box(std::string_view text, std::optional<int> unit) {
   Backend().Show_Box(Box_Kind::Information, "Information Message", strings::Trim_Right(text));
   if (!unit) return;

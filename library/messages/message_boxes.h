@@ -43,6 +43,8 @@ Message_Backend Console_Backend(int input_unit = 5, int output_unit = 6);
 
 // Installs the front end used by every routine below (the console one until then).
 void Set_Message_Backend(Message_Backend backend);
+// The front end in use, for a caller that installs another for a while and puts it back.
+const Message_Backend& Current_Message_Backend();
 
 // ---- Module state
 inline int Info_Window_Handle = -1;    // -1 while the Info Window is closed

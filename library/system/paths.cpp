@@ -1,6 +1,7 @@
 // File paths mapped for Linux.
 #include "system/paths.h"
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -38,7 +39,10 @@ std::string_view Path_Directory(std::string_view path) {
 bool Written_Since(std::string_view path, std::filesystem::file_time_type start) {
   std::error_code error;
   const auto written = std::filesystem::last_write_time(std::filesystem::path(path), error);
-  return !error && written >= start;
+  // File times come from a coarser clock than the one the start was read from (and some file
+  // systems keep two-second times): a file written just after the start may carry a time a
+  // little before it.
+  return !error && written + std::chrono::seconds(2) >= start;
 }
 
 }  // namespace quellix::system

@@ -25,8 +25,9 @@ std::string_view Path_File_Name(std::string_view path);
 // Everything before the last separator of either kind, empty when there is none.
 std::string_view Path_Directory(std::string_view path);
 
-// True when the file exists and was last written at or after `start`: a result file older than
-// the run that should have written it is not that run's result.
+// True when the file exists and was last written at or after `start` (within the two seconds of
+// the coarsest file times): a result file older than the run that should have written it is not
+// that run's result.
 bool Written_Since(std::string_view path, std::filesystem::file_time_type start);
 
 }  // namespace quellix::system

@@ -101,6 +101,8 @@ TEST_F(Calculation_Template, Radiation_Kinds_Keep_The_Shown_Model) {
 TEST_F(Calculation_Template, Refused_OK_Leaves_The_Model_As_It_Was) {
   Load_Example("pnma_n");
   Write("broken.irf", "Table ireso 4\n! points\n   3\n 10.0 0.1 0.1\n");  // a table cut short
+  // A lookup table cut short: the refinement's reader stops there, the editor must not.
+  Write("cut.irf", "Bank ireso 6\nTWOTH 145.0\nD2TOF 7450.5\nLIST_SIG_GAM_ALF_BET 3\n 1.0 0.1 0.1 0.1 0.1\n");
   const int job = PCR_Patterns[1].Job, ls2 = PCR_Patterns[1].Ls2, prf = PCR_Patterns[1].Prf;
   const std::string title = PCR.Title;
   const struct {
@@ -108,7 +110,8 @@ TEST_F(Calculation_Template, Refused_OK_Leaves_The_Model_As_It_Was) {
     const char* message;
   } cases[] = {{"  ", "Instrumental Resolution File is neccesary..."},
                {"missing.irf", "Instrumental Resolution File not found: missing.irf"},
-               {"broken.irf", "Error reading the Instrumental Resolution File"}};
+               {"broken.irf", "Error reading the Instrumental Resolution File"},
+               {"cut.irf", "Error reading the Instrumental Resolution File: => Error reading the LOOKUP table"}};
   for (const auto& c : cases) {
     Template_Controls controls;
     controls.Radiation = 3;

@@ -12,6 +12,7 @@
 
 #include "calculator_requests.h"
 #include "reflections/hkl_symmetry.h"
+#include "spacegroups/operator_text.h"
 #include "spacegroups/set_spacegroup.h"
 #include "symcalc_requests.h"
 
@@ -63,6 +64,33 @@ std::string Absence_Fingerprint(const Spg_Type& g) {
         if (!joined.empty()) joined += ";";
         joined += std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l);
       }
+  return Hex(Fnv1a(joined));
+}
+
+// The fingerprint of a Wyckoff orbit: its listed positions at general values of the free
+// parameters, each with every centring vector, in ten-thousandths of the cell, sorted.
+std::string Orbit_Fingerprint(const Spg_Type& g, const quellix::spacegroups::Wyckoff_Orbit_Type& orbit) {
+  const double free[3] = {0.1372, 0.2248, 0.0813};
+  std::vector<std::string> texts;
+  const int listed = std::min(orbit.Num_Positions, static_cast<int>(orbit.Positions.size()));
+  for (int p = 0; p < listed; ++p) {
+    quellix::Mat3i rotation{};
+    quellix::Vec3f translation{};
+    quellix::spacegroups::Parse_Operator_Text(orbit.Positions[static_cast<std::size_t>(p)], 0, rotation, &translation, false);
+    for (int c = 0; c < std::max(g.Num_Centrings, 1); ++c) {
+      std::string t;
+      for (int i = 0; i < 3; ++i) {
+        double v = translation[i] + (c < static_cast<int>(g.Centring_Vectors.size()) ? g.Centring_Vectors[static_cast<std::size_t>(c)][i] : 0.0f);
+        for (int j = 0; j < 3; ++j) v += rotation[i][j] * free[j];
+        const long n = ((std::lround(v * 10000.0) % 10000) + 10000) % 10000;
+        t += (i ? " " : "") + std::to_string(n);
+      }
+      texts.push_back(t);
+    }
+  }
+  std::sort(texts.begin(), texts.end());
+  std::string joined;
+  for (std::size_t i = 0; i < texts.size(); ++i) joined += (i ? ";" : "") + texts[i];
   return Hex(Fnv1a(joined));
 }
 
@@ -143,8 +171,8 @@ TEST_F(Symcalc_Test, ChangesOfSettingAgreeWithGemmi) {
 }
 
 // The special positions of spglib's standard settings (both origin choices, rhombohedral axes):
-// each row's representative, its letter and its multiplicity as spglib finds them for a structure
-// with that site occupied.
+// each row's representative, its letter, its multiplicity and its listed positions with the
+// centrings as spglib finds them for a structure with that site occupied.
 TEST_F(Symcalc_Test, WyckoffPositionsAgreeWithSpglib) {
   std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/symcalc/spglib_wyckoff.txt");
   ASSERT_TRUE(in.good());
@@ -168,16 +196,18 @@ TEST_F(Symcalc_Test, WyckoffPositionsAgreeWithSpglib) {
     for (int k = 0; k < count; ++k) {
       std::string field;
       words >> field;
-      const auto second = field.rfind(':'), first = field.rfind(':', second - 1);
+      const auto third = field.rfind(':'), second = field.rfind(':', third - 1), first = field.rfind(':', second - 1);
       const std::string text = field.substr(0, first);
       const char letter = field[first + 1];
-      const int multiplicity = std::stoi(field.substr(second + 1));
+      const int multiplicity = std::stoi(field.substr(second + 1, third - second - 1));
+      const std::string orbit_print = field.substr(third + 1);
       const auto& orbit = g.Wyckoff.Orbits[static_cast<std::size_t>(k)];
       std::string representative = orbit.Positions[0];  // the table's
       representative.erase(std::remove(representative.begin(), representative.end(), ' '), representative.end());
       EXPECT_EQ(representative, text) << key << " slot " << k + 1;
       EXPECT_EQ(letter, static_cast<char>('a' + k)) << key << " " << text;
       EXPECT_EQ(orbit.Multiplicity, multiplicity) << key << " " << text;
+      EXPECT_EQ(Orbit_Fingerprint(g, orbit), orbit_print) << key << " " << text;
       ++positions;
     }
     // The listing shows the same letters and multiplicities, the last orbit first, each on the

@@ -321,6 +321,7 @@ TEST_F(BV_File, DraskelRunsOnTheWrittenFileAndOldResultsAreNotItsOwn) {
   fs::copy_file(fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/draskel/rutile.xtd", dir / "rutile.xtd");
   wd::Set_Codes_From_Name("rutile.xtd");
   ASSERT_TRUE(wd::Load_BV_File());
+  EXPECT_TRUE(wd::Messages.empty()) << wd::Messages[0].Text;
   // The shipped file's "BVPAR" line is the front end's parameter line too: it is kept.
   ASSERT_EQ(wd::BV_Input.BV_Count, 1);
   EXPECT_EQ(wd::BV_Input.BV_Texts[0], "TI+4 O-2 1.81438 0.31");

@@ -182,6 +182,13 @@ TEST_F(Red_File, FilesWithoutOptionalLinesAndAfterSaveTheSavedCode) {
   ws::Set_Names_From("plain.red");
   ASSERT_TRUE(ws::Read_Red_File());
   EXPECT_EQ(ws::Red_Input.Output_Name, "other_code");
+  // A first line without the keyword is the title, as sorbane reads it.
+  Write_Lines("free.red", {"Reduction of the c2c example", "INPFIL a.hkl", "OUTFIL free"});
+  ws::Set_Names_From("free.red");
+  ASSERT_TRUE(ws::Read_Red_File());
+  EXPECT_EQ(ws::Red_Input.Title, "Reduction of the c2c example");
+  ws::Set_Names_From("plain.red");
+  ASSERT_TRUE(ws::Read_Red_File());
   EXPECT_EQ(ws::Red_File_Lines(), (std::vector<std::string>{"TITLE plain", "INPFIL a.hkl", "OUTFIL plain", "HKL_T    0"}));
   ws::Set_Names_From("saved.red");
   ASSERT_TRUE(ws::Write_Red_File());

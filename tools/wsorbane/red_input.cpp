@@ -147,13 +147,19 @@ bool Read_Red_File() {
     return false;
   }
   std::string raw;
+  bool first_line = true;
   while (std::getline(in, raw)) {
     const std::string line = Left_Adjusted_Line(raw);
+    // sorbane takes the file's first line as the title, with or without the keyword.
+    const bool title_line = first_line;
+    first_line = false;
     if (line.empty() || line[0] == '!') continue;
     std::string key = quellix::strings::Make_Upper_Case(Cut(line, 5));
     key.resize(5, ' ');
     int status = 0;
-    if (key == "TITLE") {
+    if (title_line && key != "TITLE") {
+      d.Title = Cut(line, 80);
+    } else if (key == "TITLE") {
       d.Title = Cut(From(Cut(line, 132), 6), 80);
     } else if (key == "INPFI") {
       d.Input_File = Cut(After_First_Blank(line), 256);

@@ -1,0 +1,375 @@
+// The viewer's spine: main routine, main window, status bar, about box and event loop.
+#include "kemlor_main_window.h"
+
+#include <csignal>
+#include <map>
+#include <string>
+
+#include "choosers.h"
+#include "dialogs.h"
+#include "graphics.h"
+#include "hardcopy.h"
+#include "events.h"
+#include "kemlor_plane_view.h"
+#include "kemlor_resources.h"
+#include "message_box.h"
+#include "orientation.h"
+#include "plane_plot.h"
+#include "point_generators.h"
+#include "viewer_input.h"
+#include "kit_types.h"
+#include "menus.h"
+#include "os_calls.h"
+#include "viewer_model.h"
+#include "viewer_settings.h"
+#include "windows.h"
+
+namespace reciprocal::window {
+
+namespace {
+
+volatile std::sig_atomic_t Termination_Requested = 0;
+void Request_Termination(int) { Termination_Requested = 1; }
+constexpr int Termination_Timer = 85;
+
+void Write_Status_Labels() {
+  kit::Status_Bar_Text(1, "Cell Parameters:");
+  kit::Status_Bar_Text(3, "Space group:");
+  kit::Status_Bar_Text(5, "HKL:");
+}
+
+}  // namespace
+
+void Init_Status_Bar() {
+  kit::Window_Select(0);
+  kit::Status_Bar_Parts({900, 5000, 720, 850, 290, 600, -1});
+  Write_Status_Labels();
+}
+
+void Open_Viewer_Window() {
+  Register_Viewer_Resources();
+  kit::Window_Spec spec;
+  spec.Flags |= kit::Status_Bar;
+  spec.Menu = Main_Menu;
+  spec.Toolbars = {Main_Toolbar};
+  spec.Title = "Kemlor Program";
+  kit::WindowOpen(spec);
+  Init_Status_Bar();
+  Window_State.Map_Window = -1;
+}
+
+void Show_Cell_Status(const quellix::metrics::Cell_Type& cell) {
+  kit::Window_Select(0);
+  kit::Status_Bar_Text(2, Cell_Status_Text(cell));
+}
+
+void Show_Space_Group_Status(const quellix::spacegroups::Spg_Type& group) {
+  kit::Window_Select(0);
+  kit::Status_Bar_Text(4, Space_Group_Status_Text(group));
+}
+
+void Show_Hkl_Status(int h, int k, int l) {
+  kit::Window_Select(0);
+  kit::Status_Bar_Text(6, Hkl_Status_Text(h, k, l));
+}
+
+void Show_About_Box() {
+  kit::WDialogLoad(About_Dialog);
+  kit::WDialogPutString(1180, "02.00");
+  kit::WDialogPutString(1181, "June - 2013");
+  kit::WDialogShow(-1, -1, 0, kit::Modal);
+  kit::Window_Select(0);
+}
+
+void Reset_Viewer_State() {
+  Viewer_Model_Type& m = Viewer_Model;
+  m.Model_Title.clear();
+  m.Laue_Class.clear();
+  m.Radiation_Text.clear();
+  m.Obs_Reflections = {};
+  m.Plane_Reflections = {};
+  m.Plane_Coords.clear();
+  m.Measured_Reflections.clear();
+  m.N_Measured = 0;
+  m.Spots.clear();
+  m.N_Spots = 0;
+  m.N_Cells = 0;
+  for (auto& axes : m.Cell_Axes) axes.fill(0.0f);
+  for (auto& axes : m.View_Cell_Axes) axes.fill(0.0f);
+  m.Diff_Geometry = -1;
+  m.Wavelength = 0.0f;
+  m.Det_Sample_Distance = 0.0f;
+  m.D_Min = 1.0f;
+  m.D_Max = 50.0f;
+  m.XYZ_Limits.fill(0.0f);
+  m.ED_Planes_Loaded = false;
+  m.Angles_Loaded = false;
+  m.Intensity_Kind = 0;
+  m.Current_Layer.fill(0);
+  for (auto& range : m.Layer_Range) range = {0, 0};
+  Reset_Plane_Plot(Plane_Plot);
+  Window_State.Plot_2D = false;
+  Window_State.Plot_3D = false;
+  Window_State.Dragging = false;
+  Window_State.Picked_Hkl = {0, 0, 0};
+  Window_State.Plot_File_Name.clear();
+}
+
+bool Select_Input_File() {
+  Viewer_Start.File_Buffer = "*.xtd";
+  std::string path = Viewer_Start.File_Buffer;
+  kit::WSelectFile("Kemlor File|*.xtd|", kit::Must_Exist | kit::Dir_Change, path, "Kemlor Files");
+  if (kit::Dialog_Info(kit::Exit_Button) != 1 || path.empty()) return false;
+  Viewer_Start.File_Buffer = path;
+  const auto last = path.find_last_of("/\\");
+  const std::string name = last == std::string::npos ? path : path.substr(last + 1);
+  if (name.find_first_not_of(' ') == std::string::npos) return false;
+  Viewer_Model.Input_File_Name = name;
+  return true;
+}
+
+namespace {
+
+// The check marks the viewer set: the record of the toggles' state. A click on a checkable item
+// flips its mark before the command arrives, so the command first puts back the recorded mark.
+std::map<int, bool> Marks;
+bool Checked(int command) { return Marks[command]; }
+void Check(int command, bool on) {
+  Marks[command] = on;
+  kit::WMenuSetState(command, kit::Item_Checked, on ? 1 : 0);
+}
+void Enable(int command, bool on) { kit::WMenuSetState(command, kit::Item_Enabled, on ? 1 : 0); }
+
+// The code of the input file: its name without directory and extension.
+std::string File_Code(const std::string& name) {
+  const auto dot = name.find_last_of('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+bool Generate_Plane() {
+  Viewer_Model.Read_Status = 0;
+  Generate_Plane_Nodes(Plane_Plot.Plane_Basis[0], Plane_Plot.Plane_Basis[1], Viewer_Model.D_Min);
+  Plane_Plot.Symbol_Size = Orientation_Reference_Length;
+  return Viewer_Model.Read_Status == 0;
+}
+
+void Open_Command() {
+  // A cancelled chooser keeps the file shown: the reader is not called.
+  if (!Select_Input_File()) return;
+  Read_Viewer_Input();
+  if (Viewer_Model.Read_Status == -1) return;
+  Viewer_Model_Type& m = Viewer_Model;
+  Window_State.Plot_File_Name = File_Code(m.Input_File_Name);
+  Show_Cell_Status(m.Cells[0]);
+  Show_Space_Group_Status(m.Space_Group);
+  if (m.Diff_Geometry != -1) {
+    // The 3-D view of diffractometer and electron-diffraction inputs is drawn elsewhere.
+    Enable(Cmd_Close, true);
+    return;
+  }
+  for (int command : {Cmd_Close, Cmd_Print, Cmd_View_2D, Cmd_View_3D}) Enable(command, true);
+  Check(Cmd_View_2D, true);
+  kit::WMenuToolbar(Plane_Toolbar, 2);
+  for (int command : {Cmd_View_A, Cmd_View_B}) Check(command, false);
+  Check(Cmd_View_C, true);
+  Enable(Cmd_ED_Plane_Angles, false);
+  Window_State.Plot_2D = true;
+  Window_State.Plot_3D = false;
+  Plane_Plot.Plane_Basis = {quellix::Vec3f{1, 0, 0}, quellix::Vec3f{0, 1, 0}};
+  Plane_Plot.View_Axis = 3;
+  if (!Generate_Plane()) return;
+  Set_Layer_Ranges();
+  Set_Plot_Units();
+  if (m.Obs_Reflections.Nref > 0) {
+    Plane_Plot.Show_Intensities = true;
+    Check(Cmd_Observed, true);
+    Check(Cmd_I_Obs, true);
+  }
+  Draw_Reciprocal_Plane();
+}
+
+void Close_Command() {
+  Viewer_Model.Input_File_Name.clear();
+  Window_State.Plot_File_Name.clear();
+  Enable(Cmd_Close, false);
+  Enable(Cmd_Print, false);
+  for (int command : {Cmd_View_2D, Cmd_View_3D}) {
+    Check(command, false);
+    Enable(command, false);
+  }
+  kit::WMenuToolbar(0, 2);
+  for (int part : {2, 4, 6}) kit::Status_Bar_Text(part, " ");
+  Clear_Viewer_Area();
+  Reset_Viewer_State();
+  Draw_Title_Screen();
+}
+
+void View_Axis_Command(int command) {
+  if (Checked(command)) return;
+  struct Row {
+    int Command, Axis;
+    quellix::Vec3f U1, U2;
+  };
+  static const Row rows[] = {{Cmd_View_A, 1, {0, 1, 0}, {0, 0, 1}},
+                             {Cmd_View_B, 2, {1, 0, 0}, {0, 0, 1}},
+                             {Cmd_View_C, 3, {1, 0, 0}, {0, 1, 0}}};
+  for (const Row& r : rows) {
+    Check(r.Command, r.Command == command);
+    if (r.Command != command) continue;
+    Plane_Plot.Plane_Basis = {r.U1, r.U2};
+    Plane_Plot.View_Axis = r.Axis;
+  }
+  Check(Cmd_View_User, false);
+  for (int c : {Cmd_Layer_Up, Cmd_Layer_Down, Cmd_Reciprocal_Cell}) Enable(c, true);
+  if (!Window_State.Plot_2D) return;
+  if (Generate_Plane()) {
+    Set_Plot_Units();
+    Draw_Reciprocal_Plane();
+  }
+}
+
+void Layer_Command(int step) {
+  const int axis = Plane_Plot.View_Axis;
+  if (axis >= 1 && axis <= 3) {
+    int& layer = Viewer_Model.Current_Layer[axis - 1];
+    const auto& range = Viewer_Model.Layer_Range[axis - 1];
+    layer = step > 0 ? std::min(layer + 1, range[1]) : std::max(layer - 1, range[0]);
+  }
+  if (Window_State.Plot_2D) Draw_Reciprocal_Plane();
+}
+
+void Toggle_Command(int command, bool& flag) {
+  flag = !Checked(command);
+  Check(command, flag);
+  if (Window_State.Plot_2D) Draw_Reciprocal_Plane();
+}
+
+void Intensity_Command(int command, int kind) {
+  Viewer_Model.Intensity_Kind = kind;
+  for (int c : {Cmd_I_Obs, Cmd_I_Calc, Cmd_I_Difference}) Check(c, c == command);
+  if (Window_State.Plot_2D) Draw_Reciprocal_Plane();
+}
+
+void Export_Command(int device, const char* extension) {
+  if (!Window_State.Plot_2D) return;
+  kit::Hardcopy_Select(1, device);
+  kit::Hardcopy_Option(5, 1);
+  // The plot is drawn on black: on the white page its white dots come out dark.
+  kit::Hardcopy_Option(6, 2);
+  const std::string name = (Window_State.Plot_File_Name.empty() ? std::string("kemlor") : Window_State.Plot_File_Name) + extension;
+  kit::IGrHardcopy(name);
+  Draw_Reciprocal_Plane();
+  kit::IGrHardcopy("S");
+}
+
+}  // namespace
+
+void Handle_Menu_Command(int command) {
+  Window_State.Quit_Requested = command == Cmd_Exit ? 1 : 0;
+  kit::Window_Select(0);
+  if (kit::WMenuGetState(command, kit::Item_Checked) != (Checked(command) ? 1 : 0)) Check(command, Checked(command));
+  switch (command) {
+    case Cmd_Open: Open_Command(); break;
+    case Cmd_Close: Close_Command(); break;
+    case Cmd_View_A:
+    case Cmd_View_B:
+    case Cmd_View_C: View_Axis_Command(command); break;
+    case Cmd_Layer_Up: Layer_Command(1); break;
+    case Cmd_Layer_Down: Layer_Command(-1); break;
+    case Cmd_Observed: Toggle_Command(command, Plane_Plot.Show_Intensities); break;
+    case Cmd_Absences: Toggle_Command(command, Plane_Plot.Show_Absences); break;
+    case Cmd_Circles_On: Toggle_Command(command, Plane_Plot.Show_Circles); break;
+    case Cmd_Reciprocal_Cell: Toggle_Command(command, Plane_Plot.Show_Net); break;
+    case Cmd_I_Obs: Intensity_Command(command, 0); break;
+    case Cmd_I_Calc: Intensity_Command(command, 1); break;
+    case Cmd_I_Difference: Intensity_Command(command, 2); break;
+    case Cmd_Export_PostScript: Export_Command(kit::Device_PostScript, ".ps"); break;
+    case Cmd_Export_Metafile: Export_Command(kit::Device_Metafile, ".emf"); break;
+    case Cmd_About: Show_About_Box(); break;
+    default: break;
+  }
+  kit::Window_Select(0);
+}
+
+void Handle_Mouse_Down(const kit::Win_Message& message) {
+  if (!Window_State.Plot_2D || message.Command_Value != kit::Left_Button) return;
+  const int n = Pick_Plane_Reflection(Viewer_Model, Plane_Plot.Plot_Scale, message.GX, message.GY);
+  if (n <= 0) return;
+  const quellix::Vec3i h = Layer_Indices(Viewer_Model.Plane_Reflections.Ref[n - 1].H, Plane_Plot.View_Axis,
+                                         Viewer_Model.Current_Layer);
+  Window_State.Picked_Hkl = h;
+  Show_Hkl_Status(h[0], h[1], h[2]);
+}
+
+void Handle_Expose() {
+  if (Window_State.Plot_2D) Draw_Reciprocal_Plane();
+  else if (!Window_State.Plot_3D) Draw_Title_Screen();
+}
+
+void Handle_Resize() {
+  if (Window_State.Plot_2D) {
+    Set_Plot_Units();
+    Draw_Reciprocal_Plane();
+  } else if (!Window_State.Plot_3D) {
+    Draw_Title_Screen();
+  }
+}
+
+void Run_Event_Loop() {
+  Window_State.Quit_Requested = 0;
+  Marks.clear();
+  Reset_Viewer_State();
+  kit::Window_Select(0);
+  Clear_Plot_Area_Hook = Clear_Viewer_Area;
+  Clear_Plot_Area();
+  Draw_Title_Screen();
+  // No file is loaded: the commands that need one are greyed.
+  for (int command : {Cmd_Close, Cmd_Print, Cmd_View_2D, Cmd_View_3D}) kit::WMenuSetState(command, kit::Item_Enabled, 0);
+  kit::Event_Enable(kit::Field_Changed, true);
+  kit::Event_Enable(kit::Mouse_Move, true);
+  kit::Event_Enable(kit::Timer_Expired, true);
+  kit::Timer_Start(250, Termination_Timer);
+  for (;;) {
+    int kind = 0;
+    kit::Win_Message message;
+    kit::Event_Wait(kind, message);
+    if (Termination_Requested) break;
+    if (kind == kit::Menu_Select) {
+      Handle_Menu_Command(message.Command_Value);
+      if (Window_State.Quit_Requested == 1) break;
+    } else if (kind == kit::Mouse_Button_Down) {
+      Handle_Mouse_Down(message);
+    } else if (kind == kit::Expose) {
+      Handle_Expose();
+    } else if (kind == kit::Resize) {
+      Handle_Resize();
+    } else if (kind == kit::Close_Request) {
+      if (Window_State.Map_Window >= 1 && message.Window_Id == Window_State.Map_Window) {
+        kit::WindowCloseChild(Window_State.Map_Window);
+        Window_State.Map_Window = -1;
+        continue;
+      }
+      break;
+    }
+  }
+  kit::Timer_Stop(Termination_Timer);
+  kit::Event_Enable(kit::Mouse_Move, false);
+  kit::Event_Enable(kit::Field_Changed, false);
+  Clear_Plot_Area_Hook = nullptr;
+}
+
+int Run_Kemlor(int argc, char** argv) {
+  kit::Kit_Init("", argc, argv);
+  Read_Viewer_Settings();
+  Use_Command_Line_Directory(argc > 1 ? argv[1] : "");
+  Open_Viewer_Window();
+  Termination_Requested = 0;
+  std::signal(SIGTERM, Request_Termination);
+  Run_Event_Loop();
+  std::signal(SIGTERM, SIG_DFL);
+  Write_Viewer_Settings();
+  kit::Kit_Close();
+  return 0;
+}
+
+}  // namespace reciprocal::window

@@ -1,0 +1,53 @@
+// The reciprocal-space viewer's main routine, main window, status-bar writers, about box and
+// event loop.
+#pragma once
+
+#include <string>
+
+#include "kit_types.h"
+#include "math/small_types.h"
+#include "metrics/cell.h"
+#include "spacegroups/spg_types.h"
+
+namespace reciprocal::window {
+
+// Window state the loop and its handlers share.
+struct Window_State_Type {
+  int Quit_Requested = 0;
+  bool Plot_2D = false;
+  bool Plot_3D = false;
+  int Map_Window = -1;  // child window of the intensity map; -1 when closed
+  bool Dragging = false;
+  quellix::Vec3i Picked_Hkl{};
+  std::string Plot_File_Name;  // base name of exported plots: the input file's code
+};
+
+inline Window_State_Type Window_State;
+
+// Settings read, the first argument's directory applied, the window opened, the loop run, the
+// settings written and every window closed. A termination request (SIGTERM) ends the loop as
+// Exit does, so that the settings are still written.
+int Run_Kemlor(int argc, char** argv);
+
+// The kit started, the main window "Kemlor Program" opened with menu 30001, tool bar 30101 and the
+// seven status-bar parts, the map window marked closed.
+void Open_Viewer_Window();
+void Init_Status_Bar();
+
+void Show_Cell_Status(const quellix::metrics::Cell_Type& cell);
+void Show_Space_Group_Status(const quellix::spacegroups::Spg_Type& group);
+void Show_Hkl_Status(int h, int k, int l);
+void Show_About_Box();
+
+// Returns when the user exits (Exit or the main window's close box).
+void Run_Event_Loop();
+void Handle_Menu_Command(int command);
+// Every start value of the model and of the drawing state; no file loaded.
+void Reset_Viewer_State();
+// The Open command's chooser: false when cancelled (Input_File_Name then keeps the file shown).
+bool Select_Input_File();
+void Handle_Mouse_Down(const kit::Win_Message& message);
+void Handle_Expose();
+void Handle_Resize();
+
+}  // namespace reciprocal::window

@@ -1,0 +1,299 @@
+// The viewer's main window on the offscreen platform, driven by scripted user actions, and the
+// program run as a process with a file argument.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "dialogs.h"
+#include "kemlor_main_window.h"
+#include "kemlor_resources.h"
+#include "graphics_units.h"
+#include "kit_types.h"
+#include "plane_plot.h"
+#include "viewer_model.h"
+#include "menus.h"
+#include "testing.h"
+#include "windows.h"
+
+namespace reciprocal::window {
+namespace {
+
+namespace fs = std::filesystem;
+namespace kt = kit::testing;
+
+std::string Text_Of(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(Kemlor_Window, MainWindowStatusBarAboutBoxAndExit) {
+  kit::Kit_Init();
+  Open_Viewer_Window();
+  EXPECT_EQ(kt::Window_Title_Of(0), "Kemlor Program");
+  EXPECT_EQ(kt::Toolbar_In_Row(0, 1), Main_Toolbar);
+  EXPECT_EQ(kt::Toolbar_In_Row(0, 2), 0);
+  EXPECT_EQ(Window_State.Map_Window, -1);
+  EXPECT_EQ(kit::Status_Bar_Get(1), "Cell Parameters:");
+  EXPECT_EQ(kit::Status_Bar_Get(3), "Space group:");
+  EXPECT_EQ(kit::Status_Bar_Get(5), "HKL:");
+  // The parts keep their order of widths: the cell text is the widest, the hkl label the narrowest.
+  EXPECT_GT(kt::Status_Part_Width(0, 2), kt::Status_Part_Width(0, 1));
+  EXPECT_LT(kt::Status_Part_Width(0, 5), kt::Status_Part_Width(0, 6));
+  EXPECT_EQ(kt::Menu_Caption(0, Cmd_Change_D_Min), "Change d_min");
+  EXPECT_EQ(kt::Menu_Caption(0, Cmd_Resolution_Circles), "Resolucion circles");
+
+  quellix::metrics::Cell_Type cell;
+  cell.Lengths = {5.0f, 6.0f, 7.0f};
+  cell.Angles = {90.0f, 100.0f, 90.0f};
+  Show_Cell_Status(cell);
+  EXPECT_EQ(kit::Status_Bar_Get(2), "      5.0000      6.0000      7.0000   90.00  100.00   90.00");
+  Show_Space_Group_Status({});
+  EXPECT_EQ(kit::Status_Bar_Get(4), "Unknown");
+  Show_Hkl_Status(-12, 0, 3);
+  EXPECT_EQ(kit::Status_Bar_Get(6), "-12  0  3");
+
+  bool about_shown = false;
+  bool close_greyed = false;
+  std::string version, date;
+  kt::Script_Begin();
+  kt::Script_Step([&] {
+    close_greyed = kit::WMenuGetState(Cmd_Close, kit::Item_Enabled) == 0 &&
+                   !kt::Toolbar_Button_Enabled(0, Cmd_View_3D);
+    kt::Choose_Menu(0, Cmd_About);
+  });
+  kt::Script_Step([&] {
+    about_shown = kt::Dialog_Visible(About_Dialog);
+    kit::WDialogSelect(About_Dialog);
+    kit::WDialogGetString(1180, version);
+    kit::WDialogGetString(1181, date);
+    kt::Press_Button(About_Dialog, kit::Id_OK);
+  });
+  kt::Script_Step([&] {
+    ASSERT_TRUE(kt::Save_Screen_Picture(0, KEMLOR_PICTURE_DIR "/kemlor_main_window.png", false));
+    kt::Choose_Menu(0, Cmd_Exit);
+  });
+  Run_Event_Loop();
+  kt::Script_End();
+  EXPECT_TRUE(close_greyed);
+  EXPECT_TRUE(about_shown);
+  EXPECT_EQ(version, "02.00");
+  EXPECT_EQ(date, "June - 2013");
+  EXPECT_EQ(Window_State.Quit_Requested, 1);
+  kit::Kit_Close();
+}
+
+// The index of the first plane node with the given indices, -1 when it is not in the plane.
+int Node_Of(int h, int k, int l) {
+  const auto& ref = Viewer_Model.Plane_Reflections.Ref;
+  for (int i = 0; i < Viewer_Model.Plane_Reflections.Nref; ++i)
+    if (ref[i].H == quellix::Vec3i{h, k, l}) return i;
+  return -1;
+}
+
+void Node_Pixel(int node, int& px, int& py) {
+  const quellix::Vec3f& x = Viewer_Model.Plane_Coords[node];
+  kit::Window_Select(0);
+  kit::Units_To_Pixels(x[0] * Plane_Plot.Plot_Scale, x[1] * Plane_Plot.Plot_Scale, px, py);
+}
+
+// Open a shipped monoclinic input (P 1 21/c 1), the c* plane: dots where the plane frame puts the
+// nodes, the forbidden 0k0 with odd k without a dot and circled when absences are shown, picking,
+// the b* view, a layer step, a cancelled Open that keeps the file, and the PostScript export named
+// after the input.
+TEST(Kemlor_Window, OpensAMonoclinicInputAndDrawsItsPlanes) {
+  const fs::path root = fs::temp_directory_path() / ("kemlor_plane_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root);
+  fs::copy_file(TARNVALE_SOURCE_DIR "/fuzz/corpus/structure_import/mono.xtd", root / "mono.xtd");
+  const fs::path saved = fs::current_path();
+  kit::Kit_Init();
+  Open_Viewer_Window();
+  struct Probe {
+    int Pixel = -1, Near_Absent = -1;
+  } allowed, forbidden, absent_circle;
+  std::string picked, cell_status, group_status, label_b, ps_head;
+  int nodes = 0, nodes_b = 0, nodes_after_cancel = -1, layer_after_up = -99, highest_k = -99, view_after = 0;
+  std::string file_after_cancel;
+  bool plot_2d = false, title_shown = false;
+  kt::Script_Begin();
+  kt::Script_Step([&] {
+    title_shown = kt::Pixel(0, 5, 5) == 0;
+    kt::Choose_Menu(0, Cmd_Open);
+  });
+  kt::Script_Step([&] { kt::Answer_File((root / "mono.xtd").string()); });
+  kt::Script_Step([&] {
+    plot_2d = Window_State.Plot_2D;
+    nodes = Viewer_Model.Plane_Reflections.Nref;
+    cell_status = kit::Status_Bar_Get(2);
+    group_status = kit::Status_Bar_Get(4);
+    ASSERT_GT(nodes, 0);
+    int px = 0, py = 0;
+    const int a = Node_Of(1, 1, 0);
+    ASSERT_GE(a, 0);
+    Node_Pixel(a, px, py);
+    allowed.Pixel = kt::Pixel(0, px, py);
+    const int f = Node_Of(0, 1, 0);
+    ASSERT_GE(f, 0);
+    Node_Pixel(f, px, py);
+    forbidden.Pixel = kt::Pixel(0, px, py);
+    kt::Mouse_Press(0, px + 2, py - 1, kit::Left_Button);
+    kt::Mouse_Release(0, px + 2, py - 1, kit::Left_Button);
+  });
+  kt::Script_Step([&] {
+    picked = kit::Status_Bar_Get(6);
+    kt::Choose_Menu(0, Cmd_Absences);
+  });
+  kt::Script_Step([&] {
+    // The absence circle of (0,1,0): 0.15 of the symbol size, in pixels.
+    const int f = Node_Of(0, 1, 0);
+    int px = 0, py = 0;
+    Node_Pixel(f, px, py);
+    const int r = static_cast<int>(std::lround(0.15f * Plane_Plot.Symbol_Size * Plane_Plot.Plot_Scale));
+    for (int dx = r - 1; dx <= r + 1; ++dx)
+      if (kt::Pixel(0, px + dx, py) == 0xFF00FF) absent_circle.Pixel = 0xFF00FF;
+    ASSERT_TRUE(kt::Save_Screen_Picture(0, KEMLOR_PICTURE_DIR "/kemlor_plane_c.png", false));
+    kt::Choose_Menu(0, Cmd_Export_PostScript);
+  });
+  kt::Script_Step([&] {
+    ps_head = Text_Of(root / "mono.ps").substr(0, 4);
+    kt::Choose_Menu(0, Cmd_View_B);
+  });
+  kt::Script_Step([&] {
+    view_after = Plane_Plot.View_Axis;
+    label_b = Plane_Plot.Last_Label;
+    nodes_b = Viewer_Model.Plane_Reflections.Nref;
+    kt::Choose_Menu(0, Cmd_Layer_Up);
+  });
+  kt::Script_Step([&] {
+    layer_after_up = Viewer_Model.Current_Layer[1];
+    highest_k = Viewer_Model.Layer_Range[1][1];
+    kt::Choose_Menu(0, Cmd_Open);
+  });
+  kt::Script_Step([&] { kt::Answer_File(""); });
+  kt::Script_Step([&] {
+    nodes_after_cancel = Viewer_Model.Plane_Reflections.Nref;
+    file_after_cancel = Viewer_Model.Input_File_Name;
+    kt::Choose_Menu(0, Cmd_Close);
+  });
+  kt::Script_Step([&] { kt::Choose_Menu(0, Cmd_Exit); });
+  Run_Event_Loop();
+  kt::Script_End();
+  kit::Kit_Close();
+  fs::current_path(saved);
+  EXPECT_TRUE(title_shown);
+  EXPECT_TRUE(plot_2d);
+  EXPECT_EQ(cell_status, "      5.1000      6.2000      7.3000   90.00  104.50   90.00");
+  EXPECT_EQ(group_status, "P 1 21/c 1");
+  EXPECT_NE(allowed.Pixel, 0) << "a dot at the node (1,1,0)";
+  EXPECT_EQ(forbidden.Pixel, 0) << "no dot at the forbidden (0,1,0)";
+  EXPECT_EQ(absent_circle.Pixel, 0xFF00FF);
+  EXPECT_EQ(picked, "0  1  0");
+  EXPECT_EQ(view_after, 2);
+  EXPECT_EQ(label_b, "K= 0");
+  EXPECT_GE(highest_k, 1);
+  EXPECT_EQ(layer_after_up, 1);
+  EXPECT_GT(nodes_b, 0);
+  EXPECT_EQ(nodes_after_cancel, nodes_b) << "a cancelled Open keeps the plane";
+  EXPECT_EQ(file_after_cancel, "mono.xtd");
+  EXPECT_EQ(ps_head, "%!PS");
+  EXPECT_EQ(Window_State.Plot_2D, false);
+  // Ghostscript renders the export; the absence circles of 0k0 with odd k lie on one vertical line
+  // (the b* axis through the origin), as on the screen.
+  const pid_t gs = fork();
+  ASSERT_GE(gs, 0);
+  if (gs == 0) {
+    if (::chdir(root.c_str()) != 0) _exit(126);
+    execl("/usr/bin/gs", "gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw", "-r50",
+          "-sOutputFile=mono.ppm", "mono.ps", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(gs, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream ppm(root / "mono.ppm", std::ios::binary);
+  std::string magic;
+  int width = 0, height = 0, depth = 0;
+  // The header's numbers, past Ghostscript's comment lines.
+  auto next_number = [&ppm](int& value) {
+    ppm >> std::ws;
+    while (ppm.peek() == '#') {
+      std::string comment;
+      std::getline(ppm, comment);
+      ppm >> std::ws;
+    }
+    ppm >> value;
+  };
+  ppm >> magic;
+  next_number(width);
+  next_number(height);
+  next_number(depth);
+  ppm.get();
+  ASSERT_EQ(magic, "P6");
+  std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
+  ppm.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+  // Rows (or columns, for a landscape page) holding magenta: the circles' centres line up.
+  int magenta = 0, min_x = width, max_x = -1, min_y = height, max_y = -1;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const unsigned char* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 3];
+      if (p[0] > 200 && p[1] < 80 && p[2] > 200) {
+        ++magenta;
+        min_x = std::min(min_x, x);
+        max_x = std::max(max_x, x);
+        min_y = std::min(min_y, y);
+        max_y = std::max(max_y, y);
+      }
+    }
+  EXPECT_GT(magenta, 10);
+  const int narrow = std::min(max_x - min_x, max_y - min_y), long_side = std::max(max_x - min_x, max_y - min_y);
+  EXPECT_LT(narrow * 4, long_side) << "the circles lie along one line";
+  fs::remove_all(root);
+}
+
+// kemlor dir/file.xtd: the argument's directory becomes current, and it is the last working
+// directory the settings file keeps when the program is ended.
+TEST(Kemlor_Window, RunsAsAProcessInTheArgumentsDirectory) {
+  const fs::path root = fs::temp_directory_path() / ("kemlor_process_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "home");
+  fs::create_directories(root / "data");
+  fs::copy_file(TARNVALE_SOURCE_DIR "/fuzz/corpus/structure_import/mono.xtd", root / "data" / "mono.xtd");
+  const std::string suppressions = (root / "leaks.supp").string();
+  std::ofstream(suppressions) << "leak:libfontconfig.so\n";
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
+    ::setenv("HOME", (root / "home").c_str(), 1);
+    ::unsetenv("TARNVALE");
+    if (::chdir(root.c_str()) != 0) _exit(126);
+    execl(KEMLOR_EXE, KEMLOR_EXE, "data/mono.xtd", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  usleep(1500000);
+  int status = 0;
+  EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the viewer ended by itself";
+  kill(pid, SIGTERM);
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Text_Of(root / "home" / ".tvs" / "keml.set"),
+            "! Last Working Directory \n  LastDirectory = " + fs::canonical(root / "data").string() + "\n   \n");
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace reciprocal::window
