@@ -453,6 +453,16 @@ void Handle_Mouse_Down(const kit::Win_Message& message) {
   Show_Hkl_Status(h[0], h[1], h[2]);
 }
 
+void Handle_Mouse_Move(const kit::Win_Message& message) {
+  if (!Window_State.Plot_2D) return;
+  // Hover: the first plane reflection within 5 plot units; nothing changes when none is that close.
+  const int n = Pick_Plane_Reflection(Viewer_Model, Plane_Plot.Plot_Scale, message.GX, message.GY);
+  if (n <= 0) return;
+  Window_State.Hover_Hkl = Layer_Indices(Viewer_Model.Plane_Reflections.Ref[n - 1].H, Plane_Plot.View_Axis,
+                                         Viewer_Model.Current_Layer);
+  Show_Hkl_Status(Window_State.Hover_Hkl[0], Window_State.Hover_Hkl[1], Window_State.Hover_Hkl[2]);
+}
+
 void Handle_Expose() {
   if (Window_State.Plot_2D) Draw_Reciprocal_Plane();
   else if (!Window_State.Plot_3D) Draw_Title_Screen();
@@ -491,6 +501,8 @@ void Run_Event_Loop() {
       if (Window_State.Quit_Requested == 1) break;
     } else if (kind == kit::Mouse_Button_Down) {
       Handle_Mouse_Down(message);
+    } else if (kind == kit::Mouse_Move) {
+      if (message.Window_Id == 0) Handle_Mouse_Move(message);
     } else if (kind == kit::Expose) {
       Handle_Expose();
     } else if (kind == kit::Resize) {

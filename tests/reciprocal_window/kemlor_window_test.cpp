@@ -123,6 +123,7 @@ TEST(Kemlor_Window, OpensAMonoclinicInputAndDrawsItsPlanes) {
   struct Probe {
     int Pixel = -1, Near_Absent = -1;
   } allowed, forbidden, absent_circle;
+  std::string hovered, hovered_away;
   std::string picked, cell_status, group_status, label_b, ps_head;
   int nodes = 0, nodes_b = 0, nodes_after_cancel = -1, layer_after_up = -99, highest_k = -99, view_after = 0;
   std::string file_after_cancel;
@@ -153,6 +154,17 @@ TEST(Kemlor_Window, OpensAMonoclinicInputAndDrawsItsPlanes) {
   });
   kt::Script_Step([&] {
     picked = kit::Status_Bar_Get(6);
+    // Hovering over (1,1,0) reports it; a move far from every node leaves the report.
+    int px = 0, py = 0;
+    Node_Pixel(Node_Of(1, 1, 0), px, py);
+    kt::Mouse_Move(0, px - 3, py + 2);
+  });
+  kt::Script_Step([&] {
+    hovered = kit::Status_Bar_Get(6);
+    kt::Mouse_Move(0, 2, 2);
+  });
+  kt::Script_Step([&] {
+    hovered_away = kit::Status_Bar_Get(6);
     kt::Choose_Menu(0, Cmd_Absences);
   });
   kt::Script_Step([&] {
@@ -200,6 +212,8 @@ TEST(Kemlor_Window, OpensAMonoclinicInputAndDrawsItsPlanes) {
   EXPECT_EQ(forbidden.Pixel, 0) << "no dot at the forbidden (0,1,0)";
   EXPECT_EQ(absent_circle.Pixel, 0xFF00FF);
   EXPECT_EQ(picked, "0  1  0");
+  EXPECT_EQ(hovered, "1  1  0");
+  EXPECT_EQ(hovered_away, "1  1  0");
   EXPECT_EQ(view_after, 2);
   EXPECT_EQ(label_b, "K= 0");
   EXPECT_GE(highest_k, 1);
