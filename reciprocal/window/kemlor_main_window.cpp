@@ -24,6 +24,7 @@
 #include "viewer_input.h"
 #include "kit_types.h"
 #include "menus.h"
+#include "metrics/frames.h"
 #include "os_calls.h"
 #include "viewer_model.h"
 #include "viewer_settings.h"
@@ -233,6 +234,32 @@ void View_Axis_Command(int command) {
   }
 }
 
+void User_View_Command() {
+  if (Checked(Cmd_View_User)) {
+    // A second click goes back to the c* view.
+    Check(Cmd_View_User, false);
+    View_Axis_Command(Cmd_View_C);
+    return;
+  }
+  for (int c : {Cmd_View_A, Cmd_View_B, Cmd_View_C, Cmd_Reciprocal_Cell}) Check(c, false);
+  Check(Cmd_View_User, true);
+  for (int c : {Cmd_Layer_Up, Cmd_Layer_Down, Cmd_Reciprocal_Cell}) Enable(c, false);
+  Plane_Plot.Show_Net = false;
+  const int status = Ask_Zone_Axis();
+  if (!Window_State.Plot_2D) return;
+  if (status == 0) {
+    quellix::Vec3f u1{}, u2{};
+    for (int i = 0; i < 3; ++i) {
+      u1[i] = static_cast<float>(Plane_Plot.Zone_Basis[0][i]);
+      u2[i] = static_cast<float>(Plane_Plot.Zone_Basis[1][i]);
+    }
+    Plane_Plot.Plane_Basis = {u1, u2};
+    if (!Generate_Plane()) return;
+  }
+  Set_Plot_Units();
+  Draw_Reciprocal_Plane();
+}
+
 void Layer_Command(int step) {
   const int axis = Plane_Plot.View_Axis;
   if (axis >= 1 && axis <= 3) {
@@ -305,6 +332,39 @@ void Refresh_Plane_View() {
     Set_Plot_Units();
     Draw_Reciprocal_Plane();
   }
+}
+
+int Ask_Zone_Axis() {
+  kit::WDialogLoad(Zone_Axis_Dialog);
+  kit::WDialogSelect(Zone_Axis_Dialog);
+  kit::WDialogShow(-1, -1, 0, kit::Modal);
+  int status = -1;
+  if (Accepted()) {
+    kit::WDialogSelect(Zone_Axis_Dialog);
+    const std::string text = Dialog_Text(1034).substr(0, 40);
+    if (!Blank(text)) {
+      std::vector<float> reals(20);
+      std::vector<int> integers(20);
+      int count = 0;
+      quellix::strings::GETNUM(text, reals, integers, count);
+      if (count > 2) {
+        const quellix::Vec3i uvw = {integers[0], integers[1], integers[2]};
+        quellix::metrics::Zone_Basis_Type zone;
+        bool ok = false;
+        quellix::metrics::Get_Basis_Vectors_In_Plane(Viewer_Model.D_Min, uvw, Viewer_Model.Cells[0], zone, ok);
+        if (ok) {
+          Plane_Plot.Zone_Axis = uvw;
+          Plane_Plot.Zone_Basis = {zone.Basis_1, zone.Basis_2};
+          Plane_Plot.View_Axis = 4;
+          status = 0;
+        } else {
+          status = 1;
+        }
+      }
+    }
+  }
+  kit::WDialogUnload(Zone_Axis_Dialog);
+  return status;
 }
 
 int Edit_Unit_Cells() {
@@ -416,6 +476,7 @@ void Handle_Menu_Command(int command) {
     case Cmd_View_A:
     case Cmd_View_B:
     case Cmd_View_C: View_Axis_Command(command); break;
+    case Cmd_View_User: User_View_Command(); break;
     case Cmd_Layer_Up: Layer_Command(1); break;
     case Cmd_Layer_Down: Layer_Command(-1); break;
     case Cmd_Observed: Toggle_Command(command, Plane_Plot.Show_Intensities); break;

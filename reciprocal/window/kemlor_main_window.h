@@ -51,6 +51,9 @@ void Handle_Mouse_Down(const kit::Win_Message& message);
 void Handle_Mouse_Move(const kit::Win_Message& message);
 void Handle_Expose();
 // The modal settings dialogs: -1 when cancelled (or, for the resolution, refused), 0 after OK.
+// The zone axis [uvw] and the two shortest reciprocal basis vectors of its plane: 0 found (the
+// view becomes 4), 1 no basis, -1 cancelled or fewer than three numbers.
+int Ask_Zone_Axis();
 int Edit_Unit_Cells();
 int Edit_Space_Group();
 int Edit_Resolution_And_Wavelength();

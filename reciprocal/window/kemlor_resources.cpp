@@ -96,6 +96,12 @@ void Register_Viewer_Resources() {
   about.Controls.push_back(Make(kit::Id_OK, kit::Control_Kind::Push_Button, "OK"));
   kit::Register_Dialog(about);
 
+  kit::Dialog_Resource zone{Zone_Axis_Dialog, "Zone Axis Direction", {}, 0, 0};
+  zone.Controls = {Make(1034, kit::Control_Kind::String, "Direction [uvw]:"),
+                   Make(kit::Id_OK, kit::Control_Kind::Push_Button, "OK"),
+                   Make(kit::Id_Cancel, kit::Control_Kind::Push_Button, "Cancel")};
+  kit::Register_Dialog(zone);
+
   kit::Dialog_Resource group{Space_Group_Dialog, "Space Group", {}, 0, 0};
   group.Controls = {Make(1039, kit::Control_Kind::String, "Space Group Symbol or number"),
                     Make(kit::Id_OK, kit::Control_Kind::Push_Button, "OK"),

@@ -290,7 +290,8 @@ TEST(Kemlor_Window, SettingsDialogsTakeRefuseAndCancel) {
   Open_Viewer_Window();
   float d_min_closed = 0, d_min_refused = 0, d_min_taken = 0;
   int nodes_before = 0, nodes_after = 0;
-  std::string refusal, cell_refusal, group_after, group_after_cancel;
+  std::string refusal, cell_refusal, group_after, group_after_cancel, zone_label;
+  int zone_view = 0, zone_nodes = 0, zone_off_plane = 0, view_back = 0;
   kt::Script_Begin();
   auto dialog_steps = [](int command, int dialog, int field, const char* text, int button) {
     kt::Script_Step([=] { kt::Choose_Menu(0, command); });
@@ -318,6 +319,17 @@ TEST(Kemlor_Window, SettingsDialogsTakeRefuseAndCancel) {
     d_min_taken = Viewer_Model.D_Min;
     nodes_after = Viewer_Model.Plane_Reflections.Nref;
   });
+  dialog_steps(Cmd_View_User, Zone_Axis_Dialog, 1034, "1 1 0", kit::Id_OK);
+  kt::Script_Step([&] {
+    zone_view = Plane_Plot.View_Axis;
+    zone_label = Plane_Plot.Last_Label;
+    zone_nodes = Viewer_Model.Plane_Reflections.Nref;
+    // Every node of the [110] plane is perpendicular to the zone axis: h + k = 0.
+    for (int i = 0; i < zone_nodes; ++i)
+      if (Viewer_Model.Plane_Reflections.Ref[i].H[0] + Viewer_Model.Plane_Reflections.Ref[i].H[1] != 0) ++zone_off_plane;
+    kt::Choose_Menu(0, Cmd_View_User);
+  });
+  kt::Script_Step([&] { view_back = Plane_Plot.View_Axis; });
   dialog_steps(Cmd_Change_Space_Group, Space_Group_Dialog, 1039, "P m m m", kit::Id_OK);
   kt::Script_Step([&] { group_after = kit::Status_Bar_Get(4); });
   dialog_steps(Cmd_Change_Space_Group, Space_Group_Dialog, 1039, "P 1", kit::Id_Cancel);
@@ -338,6 +350,11 @@ TEST(Kemlor_Window, SettingsDialogsTakeRefuseAndCancel) {
   EXPECT_FLOAT_EQ(d_min_taken, 1.5f);
   EXPECT_GT(nodes_before, nodes_after);
   EXPECT_GT(nodes_after, 0);
+  EXPECT_EQ(zone_view, 4);
+  EXPECT_EQ(zone_label, "View [uvw]= 1   1   0");
+  EXPECT_GT(zone_nodes, 0);
+  EXPECT_EQ(zone_off_plane, 0);
+  EXPECT_EQ(view_back, 3);
   EXPECT_EQ(group_after, "P m m m");
   EXPECT_EQ(quellix::strings::Trim_Right(group_after_cancel), "P m m m");
   EXPECT_EQ(cell_refusal, "6 real numbers should be given for the cell parameters");
