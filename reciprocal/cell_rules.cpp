@@ -1,0 +1,99 @@
+// The crystal-system table of the cell dialogs and the dynamic change of cell 1.
+#include "cell_rules.h"
+
+#include "metrics/cell.h"
+#include "orientation.h"
+#include "spacegroups/set_spacegroup.h"
+#include "strings/fixed_text.h"
+
+namespace reciprocal {
+
+namespace {
+
+std::string Trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(quellix::strings::Trim_Right(text.substr(first)));
+}
+
+}  // namespace
+
+Crystal_System_Rule Crystal_System_Rule_Of(std::string_view system) {
+  Crystal_System_Rule rule;
+  rule.Known = true;
+  if (system == "Triclinic") return rule;
+  if (system == "Monoclinic") {
+    rule.Free = {true, true, true, false, true, false};
+  } else if (system == "Orthorhombic") {
+    rule.Free = {true, true, true, false, false, false};
+  } else if (system == "Tetragonal" || system == "Trigonal" || system == "Hexagonal") {
+    rule.Free = {true, false, true, false, false, false};
+  } else if (system == "Cubic") {
+    rule.Free = {true, false, false, false, false, false};
+  } else {
+    rule.Known = false;
+  }
+  return rule;
+}
+
+void Apply_Crystal_System(std::string_view system, std::array<float, 6>& c) {
+  if (system == "Monoclinic") {
+    c[3] = c[5] = 90.0f;
+  } else if (system == "Orthorhombic") {
+    c[3] = c[4] = c[5] = 90.0f;
+  } else if (system == "Tetragonal") {
+    c[1] = c[0];
+    c[3] = c[4] = c[5] = 90.0f;
+  } else if (system == "Trigonal" || system == "Hexagonal") {
+    c[1] = c[0];
+    c[3] = c[4] = 90.0f;
+    c[5] = 120.0f;
+  } else if (system == "Cubic") {
+    c[1] = c[2] = c[0];
+    c[3] = c[4] = c[5] = 90.0f;
+  }
+}
+
+std::string Crystal_System_Text_Of(const quellix::spacegroups::Spg_Type& group) {
+  return std::string(quellix::strings::Trim_Right(std::string_view(group.Crystal_System).substr(0, 12)));
+}
+
+bool Apply_Dynamic_Cell(std::string_view symbol, std::array<float, 6>& cell,
+                        const quellix::Mat3f& rotation, std::string& message, std::string& group_message) {
+  Viewer_Model_Type& m = Viewer_Model;
+  message.clear();
+  group_message.clear();
+  const std::string wanted = Trimmed(symbol);
+  if (!wanted.empty() && wanted != Trimmed(m.Space_Group.HM_Symbol)) {
+    const quellix::spacegroups::Spg_Type previous = m.Space_Group;
+    quellix::spacegroups::Set_SpaceGroup(wanted, m.Space_Group);
+    if (quellix::spacegroups::Symmetry_Error_Flag) {
+      group_message = quellix::spacegroups::Symmetry_Error_Text;
+      m.Space_Group = previous;
+    }
+  }
+  Apply_Crystal_System(Crystal_System_Text_Of(m.Space_Group), cell);
+  quellix::metrics::Cell_Type rebuilt;
+  quellix::metrics::Reset_Metrics_Error();
+  quellix::metrics::Set_Cell_From_Parameters({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, rebuilt);
+  if (quellix::metrics::Metrics_Error_State.Flag) {
+    // An impossible cell (a track bar can make one): the previous cell and its axes stay.
+    message = quellix::metrics::Metrics_Error_State.Message;
+    if (message.empty()) message = "The cell parameters do not make a cell";
+    return false;
+  }
+  m.Cells[0] = rebuilt;
+  if (m.N_Cells < 1) m.N_Cells = 1;
+  Set_Cell_Axes();
+  Cell_Axes_Block& saved = m.Cell_Axes[0];
+  for (int v = 1; v <= 3; ++v) {
+    quellix::Vec3f turned{};
+    for (int i = 0; i < 3; ++i)
+      for (int k = 0; k < 3; ++k) turned[i] += rotation[i][k] * saved[3 * v + k];
+    for (int i = 0; i < 3; ++i) saved[3 * v + i] = m.View_Cell_Axes[0][3 * v + i] = turned[i];
+  }
+  for (int i = 0; i < 3; ++i) m.View_Cell_Axes[0][i] = saved[i];
+  return true;
+}
+
+}  // namespace reciprocal

@@ -1,0 +1,37 @@
+// Crystal-system rules of the viewer's cell dialogs: the parameters each system fixes and the
+// values it forces, and taking a space-group symbol and six cell parameters into the model as the
+// new cell 1 (the dynamic cell change), without the window kit.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "math/small_types.h"
+#include "viewer_model.h"
+
+namespace reciprocal {
+
+// For a crystal-system name (compared exactly): which of a, b, c, alpha, beta, gamma are free,
+// and whether the name is one of the table's. Unknown names leave every parameter free.
+struct Crystal_System_Rule {
+  std::array<bool, 6> Free{true, true, true, true, true, true};
+  bool Known = false;
+};
+Crystal_System_Rule Crystal_System_Rule_Of(std::string_view system);
+
+// Forces the table's values into a, b, c, alpha, beta, gamma (b = a, gamma = 120, ...).
+void Apply_Crystal_System(std::string_view system, std::array<float, 6>& cell);
+
+// The crystal-system text of a group: its name cut to 12 characters, trailing blanks removed.
+std::string Crystal_System_Text_Of(const quellix::spacegroups::Spg_Type& group);
+
+// In the viewer's model: a new space group from symbol when it is not blank and differs from the current one (an
+// invalid symbol keeps the group and its message comes back in group_message); the system's
+// values forced into cell; cell 1 built from it, all cell axes recomputed and cell 1's axes turned
+// by rotation. A cell the metrics module refuses keeps the previous cell 1 and axes: the function
+// then returns false with the module's message in message.
+bool Apply_Dynamic_Cell(std::string_view symbol, std::array<float, 6>& cell,
+                        const quellix::Mat3f& rotation, std::string& message, std::string& group_message);
+
+}  // namespace reciprocal
