@@ -18,6 +18,8 @@ LSQ_State_Vector_Type& Peak_Fit_State();
 struct CW_Fit_Switches {
   bool resolution_list = false;
   bool individual_peaks = false;
+  // Stored from the set-up; no fit acts on them yet.
+  bool ipc_list = false, save_calculated = false;
 };
 CW_Fit_Switches& CW_Fit_Requests();
 

@@ -21,6 +21,7 @@
 #include "messages/message_boxes.h"
 #include "plot_redraw.h"
 #include "plotter_state.h"
+#include "peak_fit_dialogs.h"
 #include "profile_operation_dialogs.h"
 #include "root_handler.h"
 #include "strings/string_utilities.h"
@@ -127,6 +128,7 @@ void Plotter_Start_Up(const std::vector<std::string>& arguments) {
   Register_Plotter_Resources();
   Install_Root_Handlers();
   Register_Profile_Operation_Dialogs();
+  Register_Peak_Fit_Dialogs();
   Register_Run_Dialogs();
   Register_File_Commands();
   quellix::messages::Set_Message_Backend(kit::Window_Message_Backend());

@@ -2,7 +2,9 @@
 #include "kemlor_main_window.h"
 
 #include <csignal>
+#include <array>
 #include <map>
+#include <vector>
 #include <string>
 
 #include "choosers.h"
@@ -15,10 +17,14 @@
 #include "message_box.h"
 #include "orientation.h"
 #include "plane_plot.h"
+#include "settings_dialogs.h"
+#include "spacegroups/set_spacegroup.h"
+#include "strings/words_and_numbers.h"
 #include "point_generators.h"
 #include "viewer_input.h"
 #include "kit_types.h"
 #include "menus.h"
+#include "metrics/frames.h"
 #include "os_calls.h"
 #include "viewer_model.h"
 #include "viewer_settings.h"
@@ -228,6 +234,32 @@ void View_Axis_Command(int command) {
   }
 }
 
+void User_View_Command() {
+  if (Checked(Cmd_View_User)) {
+    // A second click goes back to the c* view.
+    Check(Cmd_View_User, false);
+    View_Axis_Command(Cmd_View_C);
+    return;
+  }
+  for (int c : {Cmd_View_A, Cmd_View_B, Cmd_View_C, Cmd_Reciprocal_Cell}) Check(c, false);
+  Check(Cmd_View_User, true);
+  for (int c : {Cmd_Layer_Up, Cmd_Layer_Down, Cmd_Reciprocal_Cell}) Enable(c, false);
+  Plane_Plot.Show_Net = false;
+  const int status = Ask_Zone_Axis();
+  if (!Window_State.Plot_2D) return;
+  if (status == 0) {
+    quellix::Vec3f u1{}, u2{};
+    for (int i = 0; i < 3; ++i) {
+      u1[i] = static_cast<float>(Plane_Plot.Zone_Basis[0][i]);
+      u2[i] = static_cast<float>(Plane_Plot.Zone_Basis[1][i]);
+    }
+    Plane_Plot.Plane_Basis = {u1, u2};
+    if (!Generate_Plane()) return;
+  }
+  Set_Plot_Units();
+  Draw_Reciprocal_Plane();
+}
+
 void Layer_Command(int step) {
   const int axis = Plane_Plot.View_Axis;
   if (axis >= 1 && axis <= 3) {
@@ -262,7 +294,177 @@ void Export_Command(int device, const char* extension) {
   kit::IGrHardcopy("S");
 }
 
+void Error_Box(const std::string& text) {
+  kit::WMessageBox(kit::Ok_Only, kit::Stop_Icon, 1, text, "Error Message");
+  kit::Window_Select(0);
+}
+
+bool Accepted() { return kit::Dialog_Info(kit::Exit_Button) == 1; }
+
+std::string Dialog_Text(int field) {
+  std::string text;
+  kit::WDialogGetString(field, text);
+  return text;
+}
+
+bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+// Six reals in free format, or nothing.
+bool Six_Reals(const std::string& text, std::array<float, 6>& values) {
+  std::vector<float> reals(20);
+  std::vector<int> integers(20);
+  int count = 0;
+  quellix::strings::Reset_String_Error();
+  quellix::strings::GETNUM(text, reals, integers, count);
+  if (quellix::strings::String_Error_Flag || count < 6) return false;
+  for (int i = 0; i < 6; ++i) values[static_cast<std::size_t>(i)] = reals[static_cast<std::size_t>(i)];
+  return true;
+}
+
+void Refresh_After_Dialog() {
+  if (Window_State.Plot_2D) Refresh_Plane_View();
+}
+
 }  // namespace
+
+void Refresh_Plane_View() {
+  if (Generate_Plane()) {
+    Set_Plot_Units();
+    Draw_Reciprocal_Plane();
+  }
+}
+
+int Ask_Zone_Axis() {
+  kit::WDialogLoad(Zone_Axis_Dialog);
+  kit::WDialogSelect(Zone_Axis_Dialog);
+  kit::WDialogShow(-1, -1, 0, kit::Modal);
+  int status = -1;
+  if (Accepted()) {
+    kit::WDialogSelect(Zone_Axis_Dialog);
+    const std::string text = Dialog_Text(1034).substr(0, 40);
+    if (!Blank(text)) {
+      std::vector<float> reals(20);
+      std::vector<int> integers(20);
+      int count = 0;
+      quellix::strings::GETNUM(text, reals, integers, count);
+      if (count > 2) {
+        const quellix::Vec3i uvw = {integers[0], integers[1], integers[2]};
+        quellix::metrics::Zone_Basis_Type zone;
+        bool ok = false;
+        quellix::metrics::Get_Basis_Vectors_In_Plane(Viewer_Model.D_Min, uvw, Viewer_Model.Cells[0], zone, ok);
+        if (ok) {
+          Plane_Plot.Zone_Axis = uvw;
+          Plane_Plot.Zone_Basis = {zone.Basis_1, zone.Basis_2};
+          Plane_Plot.View_Axis = 4;
+          status = 0;
+        } else {
+          status = 1;
+        }
+      }
+    }
+  }
+  kit::WDialogUnload(Zone_Axis_Dialog);
+  return status;
+}
+
+int Edit_Unit_Cells() {
+  Viewer_Model_Type& m = Viewer_Model;
+  kit::WDialogLoad(Unit_Cell_Dialog);
+  kit::WDialogSelect(Unit_Cell_Dialog);
+  kit::WDialogPutString(1042, Cell_Dialog_Text(m.Cells[0]));
+  if (m.N_Cells > 1) kit::WDialogPutString(1043, Cell_Dialog_Text(m.Cells[1]));
+  if (m.N_Cells > 2) kit::WDialogPutString(1045, Cell_Dialog_Text(m.Cells[2]));
+  kit::WDialogShow(-1, -1, 0, kit::Modal);
+  int status = -1;
+  if (Accepted()) {
+    status = 0;
+    kit::WDialogSelect(Unit_Cell_Dialog);
+    int multiple = 0;
+    kit::WDialogGetCheckBox(1044, multiple);
+    const std::string first = Dialog_Text(1042), second = Dialog_Text(1043), third = Dialog_Text(1045);
+    if (!Blank(first)) {
+      const std::string problem = Read_Cell_Text(first, m.Cells[0]);
+      if (!problem.empty()) Error_Box(problem);
+    }
+    if (multiple == 1) {
+      std::array<float, 6> values{};
+      if (!Blank(second) && Six_Reals(second, values)) {
+        const std::string problem = Read_Cell_Text(second, m.Cells[1]);
+        if (!problem.empty()) Error_Box(problem);
+        m.N_Cells = 2;
+      }
+      if (!Blank(third) && Six_Reals(third, values)) {
+        const std::string problem = Read_Cell_Text(third, m.Cells[2]);
+        if (!problem.empty()) Error_Box(problem);
+        m.N_Cells = 3;
+      }
+    }
+  }
+  Set_Cell_Axes();
+  Show_Cell_Status(m.Cells[0]);
+  kit::WDialogUnload(Unit_Cell_Dialog);
+  return status;
+}
+
+int Edit_Space_Group() {
+  Viewer_Model_Type& m = Viewer_Model;
+  const quellix::spacegroups::Spg_Type saved = m.Space_Group;
+  kit::WDialogLoad(Space_Group_Dialog);
+  kit::WDialogSelect(Space_Group_Dialog);
+  kit::WDialogPutString(1039, m.Space_Group.HM_Symbol);
+  kit::WDialogShow(-1, -1, 0, kit::Modal);
+  int status = -1;
+  if (Accepted()) {
+    status = 0;
+    kit::WDialogSelect(Space_Group_Dialog);
+    std::string symbol = Dialog_Text(1039).substr(0, 30);
+    if (!Blank(symbol)) {
+      symbol.erase(0, symbol.find_first_not_of(' '));
+      quellix::spacegroups::Set_SpaceGroup(symbol, m.Space_Group);
+      if (quellix::spacegroups::Symmetry_Error_Flag) {
+        const std::string message = quellix::spacegroups::Symmetry_Error_Text;
+        m.Space_Group = saved;
+        Error_Box(message);
+      }
+    }
+  }
+  Show_Space_Group_Status(m.Space_Group);
+  kit::WDialogUnload(Space_Group_Dialog);
+  return status;
+}
+
+int Edit_Resolution_And_Wavelength() {
+  Viewer_Model_Type& m = Viewer_Model;
+  kit::WDialogLoad(Resolution_Dialog);
+  kit::WDialogSelect(Resolution_Dialog);
+  kit::WDialogPutReal(1040, m.D_Min);
+  kit::WDialogPutReal(1065, m.D_Max);
+  kit::WDialogPutReal(1041, m.Wavelength);
+  const float old_d_min = m.D_Min;
+  kit::WDialogShow(-1, -1, 0, kit::Modal);
+  int status = -1;
+  if (Accepted()) {
+    status = 0;
+    kit::WDialogSelect(Resolution_Dialog);
+    float d_min = m.D_Min, d_max = m.D_Max, wavelength = m.Wavelength;
+    kit::WDialogGetReal(1040, d_min);
+    kit::WDialogGetReal(1065, d_max);
+    kit::WDialogGetReal(1041, wavelength);
+    // Limits that would let the generators run without bound are refused; the old ones stay.
+    const std::string problem = Resolution_Error(d_min, d_max);
+    if (!problem.empty()) {
+      kit::WDialogUnload(Resolution_Dialog);
+      Error_Box(problem);
+      return -1;
+    }
+    m.D_Min = d_min;
+    m.D_Max = d_max;
+    m.Wavelength = wavelength;
+    if (m.D_Min < old_d_min) m.XYZ_Limits = {-1 / m.D_Min, -1 / m.D_Min, -1 / m.D_Min, 1 / m.D_Min, 1 / m.D_Min, 1 / m.D_Min};
+  }
+  kit::WDialogUnload(Resolution_Dialog);
+  return status;
+}
 
 void Handle_Menu_Command(int command) {
   Window_State.Quit_Requested = command == Cmd_Exit ? 1 : 0;
@@ -274,6 +476,7 @@ void Handle_Menu_Command(int command) {
     case Cmd_View_A:
     case Cmd_View_B:
     case Cmd_View_C: View_Axis_Command(command); break;
+    case Cmd_View_User: User_View_Command(); break;
     case Cmd_Layer_Up: Layer_Command(1); break;
     case Cmd_Layer_Down: Layer_Command(-1); break;
     case Cmd_Observed: Toggle_Command(command, Plane_Plot.Show_Intensities); break;
@@ -286,6 +489,16 @@ void Handle_Menu_Command(int command) {
     case Cmd_Export_PostScript: Export_Command(kit::Device_PostScript, ".ps"); break;
     case Cmd_Export_Metafile: Export_Command(kit::Device_Metafile, ".emf"); break;
     case Cmd_About: Show_About_Box(); break;
+    case Cmd_Change_Cells:
+      if (Edit_Unit_Cells() == 0) Refresh_After_Dialog();
+      break;
+    case Cmd_Change_Space_Group:
+      if (Edit_Space_Group() == 0) Refresh_After_Dialog();
+      break;
+    case Cmd_Change_D_Min:
+      // With no file open there is nothing to refresh.
+      if (Edit_Resolution_And_Wavelength() == 0) Refresh_After_Dialog();
+      break;
     default: break;
   }
   kit::Window_Select(0);
@@ -299,6 +512,16 @@ void Handle_Mouse_Down(const kit::Win_Message& message) {
                                          Viewer_Model.Current_Layer);
   Window_State.Picked_Hkl = h;
   Show_Hkl_Status(h[0], h[1], h[2]);
+}
+
+void Handle_Mouse_Move(const kit::Win_Message& message) {
+  if (!Window_State.Plot_2D) return;
+  // Hover: the first plane reflection within 5 plot units; nothing changes when none is that close.
+  const int n = Pick_Plane_Reflection(Viewer_Model, Plane_Plot.Plot_Scale, message.GX, message.GY);
+  if (n <= 0) return;
+  Window_State.Hover_Hkl = Layer_Indices(Viewer_Model.Plane_Reflections.Ref[n - 1].H, Plane_Plot.View_Axis,
+                                         Viewer_Model.Current_Layer);
+  Show_Hkl_Status(Window_State.Hover_Hkl[0], Window_State.Hover_Hkl[1], Window_State.Hover_Hkl[2]);
 }
 
 void Handle_Expose() {
@@ -339,6 +562,8 @@ void Run_Event_Loop() {
       if (Window_State.Quit_Requested == 1) break;
     } else if (kind == kit::Mouse_Button_Down) {
       Handle_Mouse_Down(message);
+    } else if (kind == kit::Mouse_Move) {
+      if (message.Window_Id == 0) Handle_Mouse_Move(message);
     } else if (kind == kit::Expose) {
       Handle_Expose();
     } else if (kind == kit::Resize) {

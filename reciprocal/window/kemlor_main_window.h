@@ -19,6 +19,7 @@ struct Window_State_Type {
   int Map_Window = -1;  // child window of the intensity map; -1 when closed
   bool Dragging = false;
   quellix::Vec3i Picked_Hkl{};
+  quellix::Vec3i Hover_Hkl{};
   std::string Plot_File_Name;  // base name of exported plots: the input file's code
 };
 
@@ -47,7 +48,17 @@ void Reset_Viewer_State();
 // The Open command's chooser: false when cancelled (Input_File_Name then keeps the file shown).
 bool Select_Input_File();
 void Handle_Mouse_Down(const kit::Win_Message& message);
+void Handle_Mouse_Move(const kit::Win_Message& message);
 void Handle_Expose();
+// The modal settings dialogs: -1 when cancelled (or, for the resolution, refused), 0 after OK.
+// The zone axis [uvw] and the two shortest reciprocal basis vectors of its plane: 0 found (the
+// view becomes 4), 1 no basis, -1 cancelled or fewer than three numbers.
+int Ask_Zone_Axis();
+int Edit_Unit_Cells();
+int Edit_Space_Group();
+int Edit_Resolution_And_Wavelength();
+// The plane generated again from its basis and d_min, rescaled and drawn.
+void Refresh_Plane_View();
 void Handle_Resize();
 
 }  // namespace reciprocal::window

@@ -95,6 +95,37 @@ void Register_Viewer_Resources() {
   about.Controls.push_back(Make(1181, kit::Control_Kind::String, "Date:"));
   about.Controls.push_back(Make(kit::Id_OK, kit::Control_Kind::Push_Button, "OK"));
   kit::Register_Dialog(about);
+
+  kit::Dialog_Resource zone{Zone_Axis_Dialog, "Zone Axis Direction", {}, 0, 0};
+  zone.Controls = {Make(1034, kit::Control_Kind::String, "Direction [uvw]:"),
+                   Make(kit::Id_OK, kit::Control_Kind::Push_Button, "OK"),
+                   Make(kit::Id_Cancel, kit::Control_Kind::Push_Button, "Cancel")};
+  kit::Register_Dialog(zone);
+
+  kit::Dialog_Resource group{Space_Group_Dialog, "Space Group", {}, 0, 0};
+  group.Controls = {Make(1039, kit::Control_Kind::String, "Space Group Symbol or number"),
+                    Make(kit::Id_OK, kit::Control_Kind::Push_Button, "OK"),
+                    Make(kit::Id_Cancel, kit::Control_Kind::Push_Button, "Cancel")};
+  kit::Register_Dialog(group);
+
+  kit::Dialog_Resource resolution{Resolution_Dialog, "Resolution and Wavelength", {}, 0, 0};
+  resolution.Controls = {Make(1040, kit::Control_Kind::Real, "D_Min (Angstroms)"),
+                         Make(1065, kit::Control_Kind::Real, "D_Max (Angstroms)"),
+                         Make(1041, kit::Control_Kind::Real, "Wavelength"),
+                         Make(kit::Id_OK, kit::Control_Kind::Push_Button, "OK"),
+                         Make(kit::Id_Cancel, kit::Control_Kind::Push_Button, "Cancel")};
+  for (int i = 0; i < 3; ++i) resolution.Controls[i].Format = "(f10.4)";
+  kit::Register_Dialog(resolution);
+
+  kit::Dialog_Resource cells{Unit_Cell_Dialog, "Unit Cell Parameters", {}, 0, 0};
+  cells.Controls = {Make(1042, kit::Control_Kind::String, "Cell Parameters (1)"),
+                    Make(1043, kit::Control_Kind::String, "Cell Parameters (2)"),
+                    Make(1045, kit::Control_Kind::String, "Cell Parameters (3)"),
+                    Make(1044, kit::Control_Kind::Check_Box,
+                         "Use multiple unit cells for 3d representations. If not checked only the first cell parameters are read."),
+                    Make(kit::Id_OK, kit::Control_Kind::Push_Button, "OK"),
+                    Make(kit::Id_Cancel, kit::Control_Kind::Push_Button, "Cancel")};
+  kit::Register_Dialog(cells);
 }
 
 }  // namespace reciprocal::window

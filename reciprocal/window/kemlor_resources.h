@@ -9,6 +9,10 @@ inline constexpr int Main_Toolbar = 30101;   // always shown, first row
 inline constexpr int Plane_Toolbar = 30102;  // second row while the plane plot is shown
 inline constexpr int Space_Toolbar = 30103;  // second row while the 3-D view is shown
 inline constexpr int About_Dialog = 122;
+inline constexpr int Zone_Axis_Dialog = 105;
+inline constexpr int Space_Group_Dialog = 109;
+inline constexpr int Resolution_Dialog = 110;
+inline constexpr int Unit_Cell_Dialog = 111;
 
 // Command numbers of the menu and the tool bars.
 enum Command : int {

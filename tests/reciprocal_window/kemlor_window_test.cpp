@@ -19,6 +19,7 @@
 #include "graphics_units.h"
 #include "kit_types.h"
 #include "plane_plot.h"
+#include "strings/fixed_text.h"
 #include "viewer_model.h"
 #include "menus.h"
 #include "testing.h"
@@ -122,6 +123,7 @@ TEST(Kemlor_Window, OpensAMonoclinicInputAndDrawsItsPlanes) {
   struct Probe {
     int Pixel = -1, Near_Absent = -1;
   } allowed, forbidden, absent_circle;
+  std::string hovered, hovered_away;
   std::string picked, cell_status, group_status, label_b, ps_head;
   int nodes = 0, nodes_b = 0, nodes_after_cancel = -1, layer_after_up = -99, highest_k = -99, view_after = 0;
   std::string file_after_cancel;
@@ -152,6 +154,17 @@ TEST(Kemlor_Window, OpensAMonoclinicInputAndDrawsItsPlanes) {
   });
   kt::Script_Step([&] {
     picked = kit::Status_Bar_Get(6);
+    // Hovering over (1,1,0) reports it; a move far from every node leaves the report.
+    int px = 0, py = 0;
+    Node_Pixel(Node_Of(1, 1, 0), px, py);
+    kt::Mouse_Move(0, px - 3, py + 2);
+  });
+  kt::Script_Step([&] {
+    hovered = kit::Status_Bar_Get(6);
+    kt::Mouse_Move(0, 2, 2);
+  });
+  kt::Script_Step([&] {
+    hovered_away = kit::Status_Bar_Get(6);
     kt::Choose_Menu(0, Cmd_Absences);
   });
   kt::Script_Step([&] {
@@ -199,6 +212,8 @@ TEST(Kemlor_Window, OpensAMonoclinicInputAndDrawsItsPlanes) {
   EXPECT_EQ(forbidden.Pixel, 0) << "no dot at the forbidden (0,1,0)";
   EXPECT_EQ(absent_circle.Pixel, 0xFF00FF);
   EXPECT_EQ(picked, "0  1  0");
+  EXPECT_EQ(hovered, "1  1  0");
+  EXPECT_EQ(hovered_away, "1  1  0");
   EXPECT_EQ(view_after, 2);
   EXPECT_EQ(label_b, "K= 0");
   EXPECT_GE(highest_k, 1);
@@ -259,6 +274,91 @@ TEST(Kemlor_Window, OpensAMonoclinicInputAndDrawsItsPlanes) {
   EXPECT_GT(magenta, 10);
   const int narrow = std::min(max_x - min_x, max_y - min_y), long_side = std::max(max_x - min_x, max_y - min_y);
   EXPECT_LT(narrow * 4, long_side) << "the circles lie along one line";
+  fs::remove_all(root);
+}
+
+// The settings dialogs with OK and Cancel: d_min refused when not positive, taken when valid (the
+// plane shrinks), also with no file open (nothing to redraw); a space group typed in; too few cell
+// numbers refused with the message.
+TEST(Kemlor_Window, SettingsDialogsTakeRefuseAndCancel) {
+  const fs::path root = fs::temp_directory_path() / ("kemlor_dialogs_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root);
+  fs::copy_file(TARNVALE_SOURCE_DIR "/fuzz/corpus/structure_import/mono.xtd", root / "mono.xtd");
+  const fs::path saved = fs::current_path();
+  kit::Kit_Init();
+  Open_Viewer_Window();
+  float d_min_closed = 0, d_min_refused = 0, d_min_taken = 0;
+  int nodes_before = 0, nodes_after = 0;
+  std::string refusal, cell_refusal, group_after, group_after_cancel, zone_label;
+  int zone_view = 0, zone_nodes = 0, zone_off_plane = 0, view_back = 0;
+  kt::Script_Begin();
+  auto dialog_steps = [](int command, int dialog, int field, const char* text, int button) {
+    kt::Script_Step([=] { kt::Choose_Menu(0, command); });
+    kt::Script_Step([=] {
+      if (text != nullptr) kt::Type_Into_Field(dialog, field, text);
+      kt::Press_Button(dialog, button);
+    });
+  };
+  dialog_steps(Cmd_Change_D_Min, Resolution_Dialog, 1040, "2.0", kit::Id_OK);
+  kt::Script_Step([&] {
+    d_min_closed = Viewer_Model.D_Min;
+    Viewer_Model.D_Min = 1.0f;
+    kt::Choose_Menu(0, Cmd_Open);
+  });
+  kt::Script_Step([&] { kt::Answer_File((root / "mono.xtd").string()); });
+  kt::Script_Step([&] { nodes_before = Viewer_Model.Plane_Reflections.Nref; });
+  dialog_steps(Cmd_Change_D_Min, Resolution_Dialog, 1040, "0", kit::Id_OK);
+  kt::Script_Step([&] {
+    refusal = kt::Box_Text();
+    kt::Answer_Box(1);
+  });
+  kt::Script_Step([&] { d_min_refused = Viewer_Model.D_Min; });
+  dialog_steps(Cmd_Change_D_Min, Resolution_Dialog, 1040, "1.5", kit::Id_OK);
+  kt::Script_Step([&] {
+    d_min_taken = Viewer_Model.D_Min;
+    nodes_after = Viewer_Model.Plane_Reflections.Nref;
+  });
+  dialog_steps(Cmd_View_User, Zone_Axis_Dialog, 1034, "1 1 0", kit::Id_OK);
+  kt::Script_Step([&] {
+    zone_view = Plane_Plot.View_Axis;
+    zone_label = Plane_Plot.Last_Label;
+    zone_nodes = Viewer_Model.Plane_Reflections.Nref;
+    // Every node of the [110] plane is perpendicular to the zone axis: h + k = 0.
+    for (int i = 0; i < zone_nodes; ++i)
+      if (Viewer_Model.Plane_Reflections.Ref[i].H[0] + Viewer_Model.Plane_Reflections.Ref[i].H[1] != 0) ++zone_off_plane;
+    kt::Choose_Menu(0, Cmd_View_User);
+  });
+  kt::Script_Step([&] { view_back = Plane_Plot.View_Axis; });
+  dialog_steps(Cmd_Change_Space_Group, Space_Group_Dialog, 1039, "P m m m", kit::Id_OK);
+  kt::Script_Step([&] { group_after = kit::Status_Bar_Get(4); });
+  dialog_steps(Cmd_Change_Space_Group, Space_Group_Dialog, 1039, "P 1", kit::Id_Cancel);
+  kt::Script_Step([&] { group_after_cancel = Viewer_Model.Space_Group.HM_Symbol; });
+  dialog_steps(Cmd_Change_Cells, Unit_Cell_Dialog, 1042, "5 6 7", kit::Id_OK);
+  kt::Script_Step([&] {
+    cell_refusal = kt::Box_Text();
+    kt::Answer_Box(1);
+  });
+  kt::Script_Step([&] { kt::Choose_Menu(0, Cmd_Exit); });
+  Run_Event_Loop();
+  kt::Script_End();
+  kit::Kit_Close();
+  fs::current_path(saved);
+  EXPECT_FLOAT_EQ(d_min_closed, 2.0f);
+  EXPECT_EQ(refusal, "D_Min should be a positive number of angstroms");
+  EXPECT_FLOAT_EQ(d_min_refused, 1.0f);
+  EXPECT_FLOAT_EQ(d_min_taken, 1.5f);
+  EXPECT_GT(nodes_before, nodes_after);
+  EXPECT_GT(nodes_after, 0);
+  EXPECT_EQ(zone_view, 4);
+  EXPECT_EQ(zone_label, "View [uvw]= 1   1   0");
+  EXPECT_GT(zone_nodes, 0);
+  EXPECT_EQ(zone_off_plane, 0);
+  EXPECT_EQ(view_back, 3);
+  EXPECT_EQ(group_after, "P m m m");
+  EXPECT_EQ(quellix::strings::Trim_Right(group_after_cancel), "P m m m");
+  EXPECT_EQ(cell_refusal, "6 real numbers should be given for the cell parameters");
+  EXPECT_FLOAT_EQ(Viewer_Model.Cells[0].Lengths[0], 5.1f);
   fs::remove_all(root);
 }
 
