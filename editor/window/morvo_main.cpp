@@ -27,6 +27,7 @@
 #include "window/irf_template_window.h"
 #include "window/morvo_resources.h"
 #include "window/output_dialog_window.h"
+#include "window/pattern_contributions_window.h"
 #include "window/patterns_dialog_window.h"
 #include "window/phases_dialog_window.h"
 #include "window/profile_data_window.h"
@@ -265,6 +266,7 @@ int Editor_Main(int argc, char** argv) {
   Register_Scattering_Dialog();
   Register_Patterns_Dialog();
   Register_Phases_Dialog();
+  Register_Contributions_Dialog();
   Register_Geometry_Dialog();
   Register_Profile_Dialog();
   Register_Output_Dialog();

@@ -10,6 +10,7 @@
 #include "kit_types.h"
 #include "phases_dialog.h"
 #include "window/dialog_tables.h"
+#include "window/pattern_contributions_window.h"
 
 namespace tarnvale::editor::window {
 
@@ -137,7 +138,9 @@ void Edit_Phases() {
       stepped = true;
     }
     if (stepped) continue;
-    if (button == Contributions_Button || button == Symmetry_Button) {
+    if (button == Contributions_Button) {
+      if (c.Current >= 1) Pattern_Contributions_Dialog(c.Current);
+    } else if (button == Symmetry_Button) {
       Show_Info("This dialog is not available in this build of the editor.");
     } else if (button == kit::Id_Help) {
       kit::WHelpFile(Editor.Help_Dir + "dialog_phases.htm");

@@ -21,6 +21,7 @@
 #include "testing.h"
 #include "window/morvo_main.h"
 #include "window/morvo_resources.h"
+#include "window/pattern_contributions_window.h"
 #include "window/phases_dialog_window.h"
 
 namespace tarnvale::editor::window {
@@ -152,6 +153,49 @@ TEST_F(Morvo_Phases, Fields_Add_Delete_And_OK) {
   EXPECT_FLOAT_EQ(PCR_Phases[1].ATZ, 50.25f);
   EXPECT_EQ(PCR_Phases[2].Phase_Name, second_name);
   EXPECT_NEAR(PCR_Phases[2].ATZ, 224.684f, 1e-3);  // the radio clicked on phase 2 was never stored
+}
+
+// The contribution dialog of the Phases dialog's button: it opens on the first pattern the phase
+// contributes to, a tab change stores the page left, and OK stores the pages shown.
+TEST_F(Morvo_Phases, Pattern_Contributions_From_The_Phases_Dialog) {
+  fs::copy_file(Examples() / "pnma_xn.pcr", root_ + "/pnma_xn.pcr");
+  for (const char* data : {"pnma_x.dat", "pnma_n.dat"}) fs::copy_file(Examples() / data, root_ + "/" + data);
+  bool files_before = true, files_after = false, tab3 = true;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Phases); });
+  kt::Script_Step([] { kt::Press_Button(Phases_Dialog, 1283); });
+  kt::Script_Step([&] {
+    files_before = kt::Field_Enabled(Contributions_First_Page, 1286);
+    tab3 = kt::Field_Enabled(Contributions_First_Page + 2, 1300);
+    kt::Choose_Option(Contributions_First_Page, 1307, 5);  // numerical profile
+  });
+  kt::Script_Step([&] {
+    files_after = kt::Field_Enabled(Contributions_First_Page, 1286);
+    Picture(Contributions_Dialog, "morvo_dialog_168");
+    kt::Choose_Option(Contributions_First_Page, 1307, 1);  // Lorentzian
+    kt::Choose_Tab(Contributions_Dialog, 1170, Contributions_First_Page + 1);
+  });
+  kt::Script_Step([] { kt::Choose_Option(Contributions_First_Page + 1, 1307, 6); });  // Pearson VII
+  kt::Script_Step([] { kt::Press_Button(Contributions_Dialog, kit::Id_OK); });
+  int npr1 = -9, npr2 = -9;
+  kt::Script_Step([&] {
+    npr1 = PCR_Phases[1].Npr[1];
+    npr2 = PCR_Phases[1].Npr[2];
+    kt::Press_Button(Phases_Dialog, kit::Id_OK);
+  });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({root_ + "/pnma_xn.pcr"}), 0);
+  EXPECT_EQ(npr1, 1);
+  EXPECT_EQ(npr2, 6);
+  EXPECT_FALSE(files_before);
+  EXPECT_TRUE(files_after);
+  EXPECT_FALSE(tab3);
+  Read_Back(root_ + "/pnma_xn");
+  EXPECT_EQ(PCR_Phases[1].Npr[1], 1);
+  EXPECT_EQ(PCR_Phases[1].Npr[2], 6);
+  EXPECT_EQ(PCR_Phases[1].Contrib[1], 1);
+  EXPECT_EQ(PCR_Phases[1].Contrib[2], 1);
 }
 
 }  // namespace
