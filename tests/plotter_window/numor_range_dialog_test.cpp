@@ -9,7 +9,9 @@
 
 #include "dialogs.h"
 #include "numor_range_dialog.h"
+#include "events.h"
 #include "plotter_fixture.h"
+#include "root_handler.h"
 
 using namespace vistrell;
 namespace kt = kit::testing;
@@ -61,10 +63,21 @@ TEST_F(Numor_Range_Dialog_Test, BrowsedFolderFillsTheRangeAndTheNumorsLoad) {
     kt::Press_Button(Numor_Range_Dialog, 1660);
   });
   kt::Script_Step([this] { kt::Answer_File(data_.string()); });
+  // Browsing a second time lists the folder again: one without numbered files shows 999999 and 0.
+  int empty_first = -1, empty_last = -1;
   kt::Script_Step([&] {
     kit::WDialogSelect(Numor_Range_Dialog);
     kit::WDialogGetInteger(1661, shown_first);
     kit::WDialogGetInteger(1662, shown_last);
+    kt::Press_Button(Numor_Range_Dialog, 1660);
+  });
+  kt::Script_Step([this] { kt::Answer_File(out_.string()); });
+  kt::Script_Step([&] {
+    kit::WDialogSelect(Numor_Range_Dialog);
+    kit::WDialogGetInteger(1661, empty_first);
+    kit::WDialogGetInteger(1662, empty_last);
+    kt::Type_Into_Field(Numor_Range_Dialog, 1659, data_.string());
+    kt::Type_Into_Field(Numor_Range_Dialog, 1661, "102577");
     // The range ends before the compressed numor, which is read as a plain file otherwise.
     kt::Type_Into_Field(Numor_Range_Dialog, 1662, "102578");
     kt::Click_Check_Box(Numor_Range_Dialog, 1667);
@@ -76,6 +89,8 @@ TEST_F(Numor_Range_Dialog_Test, BrowsedFolderFillsTheRangeAndTheNumorsLoad) {
   kt::Script_End();
   EXPECT_EQ(shown_first, 102577);
   EXPECT_EQ(shown_last, 102579);
+  EXPECT_EQ(empty_first, 999999);
+  EXPECT_EQ(empty_last, 0);
   ASSERT_EQ(texts_.size(), 1u);
   const std::string line = "-ins KB7 -dir \"" + data_.string() + "\" -num 102577  102578 -nor 10000.00 -fmt 1";
   // The box shows each carriage return as a line break.
@@ -99,7 +114,19 @@ TEST_F(Numor_Range_Dialog_Test, CompressedRangeLoadsItsPlainCopy) {
     kt::Press_Button(Numor_Range_Dialog, kit::Id_OK);
   });
   Answer_Box();
-  Open_Instrument_Numors();
+  // Chosen from the File menu and handled by the main window as its message loop does.
+  kt::Choose_Menu(0, 40211);
+  for (;;) {
+    int kind = 0;
+    kit::Win_Message m;
+    kit::Event_Poll(kind, m);
+    if (kind == 0) break;
+    State().Event_Type = kind;
+    State().Event_Message.Window_Id = m.Window_Id;
+    State().Event_Message.Command_Value = m.Command_Value;
+    State().Event_Window = m.Window_Id;
+    if (m.Window_Id == 0) Ihand_WinRoot();
+  }
   kt::Script_End();
   EXPECT_TRUE(texts_.empty()) << texts_.front();
   ASSERT_EQ(State().nperfiles, 1);
