@@ -1,6 +1,7 @@
 #include "model_operations.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "data/resolution_file.h"
 #include "pcr/pcr_model.h"
@@ -38,6 +39,19 @@ void Copy_Pattern_Slot(int from, int to) {
   if (Sp_Ref_Hkl.allocated && from <= Sp_Ref_Hkl.patterns && to <= Sp_Ref_Hkl.patterns)
     for (int ph = 1; ph <= Sp_Ref_Hkl.phases; ++ph)
       for (int r = 1; r <= Sp_Ref_Hkl.rows; ++r) Sp_Ref_Hkl(r, ph, to) = Sp_Ref_Hkl(r, ph, from);
+}
+
+// Column from of a table with one column per phase copied into column to (both held).
+template <class T>
+void Move_Phase_Column(Model_Table<T>& table, int from, int to) {
+  if (table.data.empty() || from > table.n2 || to > table.n2) return;
+  for (int i = 0; i <= table.n1; ++i) table(i, to) = table(i, from);
+}
+
+template <class T>
+void Clear_Phase_Column(Model_Table<T>& table, int ph) {
+  if (table.data.empty() || ph > table.n2) return;
+  for (int i = 0; i <= table.n1; ++i) table(i, ph) = T{};
 }
 
 }  // namespace
@@ -95,6 +109,74 @@ bool Add_Pattern_Slot() {
   // The run arrays always hold a first pattern.
   if (Arrays_Allocated && PCR.NPATT >= 1 && !Increase_Patterns()) return false;
   Reset_Pattern_Slot(PCR.NPATT + 1);
+  return true;
+}
+
+void Reset_Phase_Slot(int ph) {
+  if (ph < 1 || ph > PCR_Max_Phases) return;
+  PCR_Phases[static_cast<std::size_t>(ph)] = PCR_Phase_Type{};
+  Clear_Phase_Column(Vector_Modes, ph);
+  Clear_Phase_Column(Magnetic_Modes, ph);
+  Clear_Phase_Column(Scalar_Modes, ph);
+  if (Sp_Ref_Hkl.allocated && ph <= Sp_Ref_Hkl.phases)
+    for (int p = 1; p <= Sp_Ref_Hkl.patterns; ++p)
+      for (int r = 1; r <= Sp_Ref_Hkl.rows; ++r) Sp_Ref_Hkl(r, ph, p) = std::array<int, 4>{};
+  if (ph == 1) {
+    PAR(1, 1, 1) = 0.001f;
+    PAR(1, 3, 1) = 0.004133f;
+    PAR(1, 4, 1) = -0.007618f;
+    PAR(1, 5, 1) = 0.006255f;
+    PAR(1, 15, 1) = 0.018961f;
+  }
+}
+
+bool Delete_Phase(int ph) {
+  const int nph = PCR.Nph;
+  if (ph < 1 || ph >= nph || nph > PCR_Max_Phases) return false;
+  const auto at = [](int k) -> PCR_Phase_Type& { return PCR_Phases[static_cast<std::size_t>(k)]; };
+
+  // Atoms: those of the following phases close the gap left by the removed ones.
+  const int first = Atom_Offset(ph);
+  const int removed = at(ph).Nat;
+  const int used = Atom_Offset(nph + 1);
+  for (int k = first + removed + 1; k <= used; ++k)
+    PCR_Atoms[static_cast<std::size_t>(k - removed)] = PCR_Atoms[static_cast<std::size_t>(k)];
+  for (int k = used - removed + 1; k <= used; ++k) PCR_Atoms[static_cast<std::size_t>(k)] = PCR_Atom_Type{};
+
+  // Basis functions: the rows of the removed phase's representations go.
+  int rep_first = 0;
+  for (int k = 1; k < ph; ++k) rep_first += std::abs(at(k).Magnetic.MagMat);
+  const int reps = std::abs(at(ph).Magnetic.MagMat);
+  if (reps > 0) {
+    for (Model_Table<Basis_Function_Set>* table : {&Bas_Real, &Bas_Imag}) {
+      for (int r = rep_first + 1; r <= table->n1; ++r)
+        for (int j = 0; j <= table->n2; ++j)
+          (*table)(r, j) = r + reps <= table->n1 ? (*table)(r + reps, j) : Basis_Function_Set{};
+    }
+    N_Irreps_Total = std::max(N_Irreps_Total - reps, 0);
+  }
+
+  for (int k = ph; k < nph; ++k) {
+    at(k) = std::move(at(k + 1));
+    // Soft constraints name atoms by their place in the atom table.
+    PCR_Phase_Type& moved = at(k);
+    auto renumber = [&](Model_Table<int>& atoms, int ends, int count) {
+      for (int j = 1; j <= count && j <= atoms.n2; ++j)
+        for (int e = 1; e <= ends; ++e) {
+          int& a = atoms(e, j);
+          if (a > first + removed) a -= removed;
+        }
+    };
+    renumber(moved.Dist_Atom, 2, moved.Dis);
+    renumber(moved.Ang_Atom, 3, moved.Ang);
+    Move_Phase_Column(Vector_Modes, k + 1, k);
+    Move_Phase_Column(Magnetic_Modes, k + 1, k);
+    Move_Phase_Column(Scalar_Modes, k + 1, k);
+    if (Sp_Ref_Hkl.allocated && k + 1 <= Sp_Ref_Hkl.phases)
+      for (int p = 1; p <= Sp_Ref_Hkl.patterns; ++p)
+        for (int r = 1; r <= Sp_Ref_Hkl.rows; ++r) Sp_Ref_Hkl(r, k, p) = Sp_Ref_Hkl(r, k + 1, p);
+  }
+  Reset_Phase_Slot(nph);
   return true;
 }
 

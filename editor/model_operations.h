@@ -19,4 +19,15 @@ bool Delete_Pattern(int& n);
 // limit or when the run arrays cannot be made.
 bool Add_Pattern_Slot();
 
+// Phase slot ph (1..16) as a reset of the model leaves a slot never used: the phase record with
+// no atoms, its columns of the symmetry-mode and special-reflection tables cleared (phase 1
+// gets the starting profile of pattern 1).
+void Reset_Phase_Slot(int ph);
+
+// Removes phase ph (1..Nph - 1) from the model: the phases after it, their atoms, the soft
+// constraints naming those atoms, their basis functions and their columns of the run-wide
+// tables move one place down. Nph is not changed (the caller lowers it); the slot freed at the
+// end is reset. False, model unchanged, when ph is out of range.
+bool Delete_Phase(int ph);
+
 }  // namespace tarnvale::editor

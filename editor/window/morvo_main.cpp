@@ -27,7 +27,9 @@
 #include "window/irf_template_window.h"
 #include "window/morvo_resources.h"
 #include "window/output_dialog_window.h"
+#include "window/pattern_contributions_window.h"
 #include "window/patterns_dialog_window.h"
+#include "window/phases_dialog_window.h"
 #include "window/profile_data_window.h"
 #include "window/scattering_sets_window.h"
 #include "windows.h"
@@ -263,6 +265,8 @@ int Editor_Main(int argc, char** argv) {
   Register_Background_Dialogs();
   Register_Scattering_Dialog();
   Register_Patterns_Dialog();
+  Register_Phases_Dialog();
+  Register_Contributions_Dialog();
   Register_Geometry_Dialog();
   Register_Profile_Dialog();
   Register_Output_Dialog();
@@ -308,6 +312,9 @@ int Editor_Main(int argc, char** argv) {
           Output_Dialog();
         } else if (message.Command_Value == Button_Patterns) {
           Edit_Patterns();
+          Update_Status_Bar();
+        } else if (message.Command_Value == Button_Phases) {
+          Edit_Phases();
           Update_Status_Bar();
         } else {
           Show_Info("This dialog is not available in this build of the editor.");

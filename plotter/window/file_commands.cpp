@@ -18,6 +18,7 @@
 #include "messages/message_boxes.h"
 #include "pattern_exports.h"
 #include "numor_files.h"
+#include "numor_range_dialog.h"
 #include "peak_lists.h"
 #include "data_file_loader.h"
 #include "dialogs.h"
@@ -575,6 +576,7 @@ void Register_File_Commands() {
   Register_Root_Command(40157, Open_Raw_Data_Command);
   Register_Root_Command(40212, Open_Numor_File_Command);
   Register_Root_Command(40210, View_Numor_Header_Command);
+  Register_Numor_Range_Commands();
   Recent_Loaders().load_buffer_file = [](const std::string& file) { Load_Buffer_File(file); };
   Buffer_Dialogs().choose_save = [](std::string& name) {
     name.clear();

@@ -470,6 +470,8 @@ void Register_Run_Dialogs() {
     const std::string file = Write_PDF_Program_Input(run);
     return run ? file : std::string();
   };
+  // The band drawn over several profiles asks in dialog 121 which of them take the region.
+  ops.add_excluded_region = Add_Excluded_Region;
   Register_Root_Command(40161, [] {
     std::string arguments, message;
     bool failed = false;

@@ -9,7 +9,8 @@ namespace vistrell {
 inline constexpr int Add_Region_Dialog = 121, Admin_Regions_Dialog = 110, Sequential_Dialog = 151,
                      PDF_Input_Dialog = 184;
 
-// Declares the dialogs and installs the commands 40135, 40161, 40213, 40207, 40151 and 40034.
+// Declares the dialogs, installs the commands 40135, 40161, 40213, 40207, 40151 and 40034, and
+// hands dialog 121 to the excluded-region band drawn over several profiles.
 void Register_Run_Dialogs();
 
 // True when a new profile was loaded from the run's profile file.

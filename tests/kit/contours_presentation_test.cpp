@@ -135,6 +135,8 @@ class Presentation : public Drawing_Test {
     Pg_Area(0.1f, 0.1f, 0.9f, 0.9f);
     Pg_Granularity(Graded_Colours);
     Pg_Fill_Option(0);
+    // The key in its default place, right of the plot area, whatever an earlier test set.
+    Pg_Key_Area(1.0f, 1.0f, 0.0f, 0.0f);
   }
   // The distinct colours of the plot area's middle row, white and the given ones left out.
   std::set<int> Row_Colours(std::initializer_list<int> left_out = {}) const {

@@ -1,6 +1,6 @@
 // The main plot's mouse driven by pointer events: read-out, zoom in both directions, click
 // versus zoom, button-3 reset, the exclusive-or band, the live PRF search with the click list,
-// the pointed pattern and a calculation-mode pick.
+// the pointed pattern and a calculation-mode pick; the excluded region over several profiles.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -13,6 +13,7 @@
 #include "plot_view.h"
 #include "plotter_fixture.h"
 #include "root_handler.h"
+#include "run_dialogs.h"
 
 using namespace vistrell;
 namespace kt = kit::testing;
@@ -294,4 +295,67 @@ TEST_F(Mouse_Plot_Test, ExcludedRegionShiftAndScalingGestures) {
   EXPECT_NE(asked.find("X' = 1.12"), std::string::npos) << asked;
   EXPECT_NEAR(s.PAT[1].x[20], 20.0f * 18.0f / 16.0f, 0.1f);
   EXPECT_EQ(s.MoveMode, 0);
+}
+
+// With several profiles loaded, the excluded region of the band, as the menu's "Insert excluded
+// regions", goes through dialog 121, which chooses the profiles that take it; its Cancel
+// changes nothing and shows no box.
+TEST_F(Mouse_Plot_Test, ExcludedRegionOverSeveralProfilesGoesThroughTheRegionDialog) {
+  Load(2, false);
+  Plotter_State& s = State();
+  enum class Way { Band, Menu };
+  struct Case {
+    Way way;
+    bool accept;
+  };
+  for (const Case c : {Case{Way::Band, false}, Case{Way::Band, true}, Case{Way::Menu, true}}) {
+    SCOPED_TRACE(testing::Message() << (c.way == Way::Band ? "band" : "menu") << " accept " << c.accept);
+    for (int k = 1; k <= 2; ++k) s.Prf_Profiles[static_cast<std::size_t>(k)].n_excl = 0;
+    bool dialog_seen = false;
+    std::vector<std::string> boxes;
+    // The answers, installed right before the action that opens the dialog.
+    auto script = [&] {
+      kt::Script_Begin([] {});
+      kt::Script_Step([&] {
+        dialog_seen = kt::Dialog_Visible(Add_Region_Dialog);
+        if (!dialog_seen) return;
+        if (c.way == Way::Menu) {  // the menu's dialog starts with limits 0 and 0
+          kt::Type_Into_Field(Add_Region_Dialog, 1225, "12.0");
+          kt::Type_Into_Field(Add_Region_Dialog, 1224, "14.0");
+        }
+        if (c.accept) kt::Press_Button(Add_Region_Dialog, 1332);  // all profiles
+      });
+      kt::Script_Step([&] {
+        if (dialog_seen) kt::Press_Button(Add_Region_Dialog, c.accept ? kit::Id_OK : kit::Id_Cancel);
+      });
+      kt::Script_Step([&] {
+        if (!kt::Box_Open()) return;
+        boxes.push_back(kt::Box_Text());
+        kt::Answer_Box(1);
+      });
+    };
+    if (c.way == Way::Band) {
+      s.MoveMode = 2;
+      Press(Px(12.0f), Py(250.0f));
+      Move(Px(14.0f), Py(250.0f), 1);
+      script();
+      Release(Px(14.0f), Py(250.0f));
+      EXPECT_EQ(s.MoveMode, 0);
+    } else {
+      script();
+      s.Event_Type = kit::Menu_Select;
+      s.Event_Message.Command_Value = 40151;
+      Ihand_WinRoot();
+    }
+    kt::Script_End();
+    EXPECT_TRUE(dialog_seen);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    for (int k = 1; k <= 2; ++k) {
+      const Profile_PRF_Type& r = s.Prf_Profiles[static_cast<std::size_t>(k)];
+      ASSERT_EQ(r.n_excl, c.accept ? 1 : 0) << k;
+      if (!c.accept) continue;
+      EXPECT_NEAR(r.excl_min[0], 12.0f, 0.03f) << k;
+      EXPECT_NEAR(r.excl_max[0], 14.0f, 0.03f) << k;
+    }
+  }
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -95,6 +96,35 @@ TEST_F(Start_Up_Table, PreferenceFileFoundOrUnreadable) {
   EXPECT_EQ(State().Graph2D_Background, RGB(150, 200, 150));
   ASSERT_EQ(box_titles_.size(), 1u);
   EXPECT_EQ(box_texts_[0], "ERROR: loading preferences file.\nError reading line 2 of header\nDefault preferences will be used");
+}
+
+// Without readers given, the program's own take the command-line file: the profile file its
+// reader, a pattern the data-file loader; each loaded profile enters the recent-file list.
+TEST_F(Start_Up_Table, CommandLineFileReachesTheProgramsOwnReaders) {
+  const std::string prf =
+      (std::filesystem::path(TARNVALE_TEST_DATA) / "plotter" / "prf" / "eight_2theta_3phase.prf").string();
+  const std::string xy = (home_ / "si 1.xy").string();  // written after each fresh home
+  const struct {
+    std::string file, kind;
+    int points;  // 0: any positive count
+  } rows[] = {{prf, "PRF", 0}, {xy, "DATA", 101}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.file);
+    TearDown();
+    SetUp();
+    {
+      std::ofstream out(xy);
+      for (int i = 0; i <= 100; ++i) out << 20.0 + 0.5 * i << ' ' << (i == 50 ? 1000 : 100) << '\n';
+    }
+    Start({r.file});
+    const Plotter_State& s = State();
+    ASSERT_EQ(s.nperfiles, 1);
+    EXPECT_EQ(s.Prf_Profiles[1].kind, r.kind);
+    if (r.points > 0) EXPECT_EQ(s.PAT[1].n_points, r.points);
+    else EXPECT_GT(s.PAT[1].n_points, 0);
+    const std::string& entry = s.Recent_Files[1];
+    EXPECT_EQ(entry.substr(0, entry.find_last_not_of(' ') + 1), r.file);
+  }
 }
 
 TEST_F(Start_Up_Table, StartScreenAndStatusBar) {

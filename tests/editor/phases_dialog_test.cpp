@@ -1,0 +1,238 @@
+// The Phases dialog without its window: title and button states, what a phase shows (name, the
+// calculation item of its kind, the coefficient radio following its ATZ), OK for the phase shown
+// only, Add from a reset slot (a deleted phase's name and atoms never come back), Delete through
+// the removal of a phase with its atoms, the limit of 16, and the file an OK without edit writes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editor_fixture.h"
+#include "file_commands.h"
+#include "model_operations.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "phases_dialog.h"
+
+namespace tarnvale::editor {
+namespace {
+
+class Phases_Dialog : public testing_support::Editor_Directory {
+ protected:
+  void Load_Example(const std::string& example) {
+    for (const char* data : {"pnma_x.dat", "pnma_n.dat", "mix_x.dat", "mag_k.dat"}) Write(data, Read((Examples() / data).string()));
+    Write(example + ".pcr", Read((Examples() / (example + ".pcr")).string()));
+    Editor.Code_File = example;
+    ASSERT_TRUE(Load_Control_File()) << example;
+  }
+  void Save_And_Reload() {
+    Mark_Model_Changed();
+    ASSERT_TRUE(Save_Control_File());
+    ASSERT_TRUE(Load_Control_File()) << (Reported_Messages.empty() ? "" : Reported_Messages.back());
+  }
+};
+
+TEST(Phases_Calculation_List, Items_And_Kinds_Both_Ways) {
+  const int kinds[Calculation_Items] = {0, 1, -1, 2, -2, 3, -3, 4, 5, 10, -10, 15, -15};
+  for (int item = 1; item <= Calculation_Items; ++item) {
+    EXPECT_EQ(Calculation_Jbt(item), kinds[item - 1]) << item;
+    EXPECT_EQ(Calculation_Item(kinds[item - 1]), item) << item;
+    EXPECT_STRNE(Calculation_Text(item), "");
+  }
+  EXPECT_STREQ(Calculation_Text(10), "Nuclear and Magnetic phase");
+  for (int jbt : {6, -6, 7, 9, -4, 11, 14, -14}) EXPECT_EQ(Calculation_Item(jbt), 0) << jbt;
+  EXPECT_EQ(Calculation_Jbt(14), 0);
+}
+
+TEST_F(Phases_Dialog, OK_Without_Edit_Writes_The_Same_File) {
+  for (const char* example : {"pnma_n", "pnma_xn", "mix_x", "mag_k", "modes_pto", "rigid_n", "fr_fe", "sa_mag"}) {
+    Load_Example(example);
+    ASSERT_TRUE(Save_Control_File());
+    const std::string before = Read(std::string(example) + ".pcr");
+    Phases_Controls c = Open_Phases();
+    Close_Phases(c);
+    // Every phase visited, each with an OK of its own.
+    for (int k = 2; k <= PCR.Nph; ++k) {
+      Phases_Step(c, Phases_Command::Next);
+      Close_Phases(c);
+    }
+    Mark_Model_Changed();
+    ASSERT_TRUE(Save_Control_File());
+    EXPECT_EQ(Read(std::string(example) + ".pcr"), before) << example;
+  }
+}
+
+TEST_F(Phases_Dialog, Navigation_Title_And_Button_States) {
+  Load_Example("mix_x");
+  ASSERT_EQ(PCR.Nph, 2);
+  Phases_Controls c = Open_Phases();
+  EXPECT_EQ(c.Title, "Phase Information: Phase 1");
+  EXPECT_EQ(c.Name, PCR_Phases[1].Phase_Name);
+  EXPECT_FALSE(c.First || c.Previous);
+  EXPECT_TRUE(c.Next && c.Last && c.Delete && c.Add && c.Phase_Fields && c.Contributions);
+  // ATZ 233.772 is shown with two decimals, right-aligned in eight, and typed by the user.
+  EXPECT_FALSE(c.Automatic);
+  EXPECT_TRUE(c.Coefficient_Enabled);
+  EXPECT_EQ(c.Coefficient, "233.77");
+  Phases_Step(c, Phases_Command::Last);
+  EXPECT_EQ(c.Title, "Phase Information: Phase 2");
+  EXPECT_TRUE(c.First && c.Previous && c.Delete);
+  EXPECT_FALSE(c.Next || c.Last);
+  Phases_Step(c, Phases_Command::Next);  // stays on the last
+  EXPECT_EQ(c.Current, 2);
+  Phases_Step(c, Phases_Command::Previous);
+  Phases_Step(c, Phases_Command::Previous);  // stays on the first
+  EXPECT_EQ(c.Current, 1);
+  for (int k = 0; k < 10; ++k) Phases_Step(c, Phases_Command::Add);
+  Phases_Step(c, Phases_Command::First);
+  Phases_Step(c, Phases_Command::Last);
+  EXPECT_EQ(c.Title, "Phase Information: Phase 12");
+}
+
+TEST_F(Phases_Dialog, OK_Stores_Only_The_Phase_Shown) {
+  Load_Example("mix_x");
+  const std::string name2 = PCR_Phases[2].Phase_Name;
+  Phases_Controls c = Open_Phases();
+  Phases_Step(c, Phases_Command::Next);
+  c.Name = "Typed but left";
+  c.Item = 2;
+  Phases_Step(c, Phases_Command::First);
+  c.Name = "Halite";
+  c.Item = 10;
+  c.Coefficient = "  12.5 ";
+  Close_Phases(c);
+  EXPECT_EQ(PCR_Phases[1].Phase_Name, "Halite");
+  EXPECT_EQ(PCR_Phases[1].Jbt, 10);
+  EXPECT_FLOAT_EQ(PCR_Phases[1].ATZ, 12.5f);
+  EXPECT_EQ(PCR_Phases[2].Phase_Name, name2);
+  EXPECT_EQ(PCR_Phases[2].Jbt, 0);
+  // A coefficient that is no number or out of range keeps the model's.
+  for (const char* bad : {"abc", "-1", "2e15", ""}) {
+    c.Coefficient = bad;
+    Close_Phases(c);
+    EXPECT_FLOAT_EQ(PCR_Phases[1].ATZ, 12.5f) << bad;
+  }
+  // A name longer than the field is cut to its 164 characters.
+  c.Name = std::string(200, 'x');
+  Close_Phases(c);
+  EXPECT_EQ(PCR_Phases[1].Phase_Name.size(), 164u);
+}
+
+TEST_F(Phases_Dialog, Coefficient_Radio_Follows_The_Phase_Shown) {
+  Load_Example("mix_x");
+  PCR_Phases[1].ATZ = 0.0005f;
+  PCR_Phases[2].ATZ = 3.0f;
+  Phases_Controls c = Open_Phases();
+  EXPECT_TRUE(c.Automatic);
+  EXPECT_FALSE(c.Coefficient_Enabled);
+  EXPECT_EQ(c.Coefficient, "0.00");
+  // Moving on with "Calculated automatically" selected: phase 2 shows its own 3.00, and an OK
+  // there keeps it (it is not zeroed by the radio left from phase 1).
+  Phases_Step(c, Phases_Command::Next);
+  EXPECT_FALSE(c.Automatic);
+  EXPECT_EQ(c.Coefficient, "3.00");
+  Close_Phases(c);
+  EXPECT_FLOAT_EQ(PCR_Phases[2].ATZ, 3.0f);
+  Phases_Radio(c, true);
+  EXPECT_EQ(c.Coefficient, "0.00");
+  EXPECT_FALSE(c.Coefficient_Enabled);
+  Phases_Radio(c, false);
+  EXPECT_EQ(c.Coefficient, "3.00");
+  EXPECT_TRUE(c.Coefficient_Enabled);
+  Phases_Radio(c, true);
+  Close_Phases(c);
+  EXPECT_FLOAT_EQ(PCR_Phases[2].ATZ, 0.0f);
+}
+
+TEST_F(Phases_Dialog, Kinds_Outside_The_List_Are_Kept) {
+  Load_Example("modes_pto");
+  ASSERT_EQ(PCR_Phases[1].Jbt, 6);
+  Phases_Controls c = Open_Phases();
+  EXPECT_EQ(c.Item, 0);
+  EXPECT_EQ(Selected_Jbt(c), 6);
+  Close_Phases(c);
+  EXPECT_EQ(PCR_Phases[1].Jbt, 6);
+  PCR_Phases[1].Jbt = 7;
+  c = Open_Phases();
+  Close_Phases(c);
+  EXPECT_EQ(PCR_Phases[1].Jbt, 7);
+  c.Item = 3;  // a kind chosen from the list replaces it
+  EXPECT_EQ(Selected_Jbt(c), -1);
+  Close_Phases(c);
+  EXPECT_EQ(PCR_Phases[1].Jbt, -1);
+}
+
+TEST_F(Phases_Dialog, Add_Starts_From_A_Reset_Slot) {
+  Load_Example("mix_x");
+  const int atoms = Atom_Offset(3);
+  Phases_Controls c = Open_Phases();
+  Phases_Step(c, Phases_Command::Last);
+  Phases_Step(c, Phases_Command::Delete);  // the last phase: only the count goes down
+  EXPECT_EQ(PCR.Nph, 1);
+  EXPECT_EQ(c.Current, 1);
+  EXPECT_FALSE(c.First || c.Previous || c.Next || c.Last);
+  EXPECT_TRUE(c.Delete);
+  Phases_Step(c, Phases_Command::Add);
+  EXPECT_EQ(PCR.Nph, 2);
+  EXPECT_EQ(c.Title, "Phase Information: Phase 2");
+  EXPECT_EQ(c.Name, "");
+  EXPECT_EQ(c.Item, 1);
+  EXPECT_EQ(PCR_Phases[2].Nat, 0);
+  EXPECT_FLOAT_EQ(PCR_Phases[2].ATZ, 0.0f);
+  EXPECT_EQ(PCR_Phases[2].Contrib[1], 0);
+  EXPECT_FLOAT_EQ(PAR(2, 1, 1), 0.0f);
+  EXPECT_EQ(Atom_Offset(3), atoms - 1);
+  EXPECT_TRUE(c.First && c.Previous && c.Delete);
+  EXPECT_FALSE(c.Next || c.Last);
+  for (int k = 0; k < 20; ++k) Phases_Step(c, Phases_Command::Add);
+  EXPECT_EQ(PCR.Nph, 16);
+  EXPECT_EQ(c.Current, 16);
+  EXPECT_FALSE(c.Add);
+}
+
+TEST_F(Phases_Dialog, Delete_Moves_The_Following_Phases_And_Atoms_Down) {
+  Load_Example("mix_x");
+  const std::string name2 = PCR_Phases[2].Phase_Name;
+  const float atz2 = PCR_Phases[2].ATZ;
+  const std::string atom = PCR_Atoms[3].Atom;
+  const float scale2 = PAR(2, 1, 1);
+  Phases_Controls c = Open_Phases();
+  Phases_Step(c, Phases_Command::Delete);
+  EXPECT_EQ(PCR.Nph, 1);
+  EXPECT_EQ(c.Current, 1);
+  EXPECT_EQ(c.Name, name2);
+  EXPECT_EQ(PCR_Phases[1].Nat, 1);
+  EXPECT_EQ(PCR_Atoms[1].Atom, atom);
+  EXPECT_FLOAT_EQ(PAR(1, 1, 1), scale2);
+  EXPECT_EQ(PCR_Phases[2].Phase_Name, "");  // the freed slot is reset
+  Close_Phases(c);
+  Save_And_Reload();
+  EXPECT_EQ(PCR.Nph, 1);
+  EXPECT_EQ(PCR_Phases[1].Phase_Name, name2);
+  EXPECT_FLOAT_EQ(PCR_Phases[1].ATZ, atz2);
+  EXPECT_EQ(PCR_Atoms[1].Atom, atom);
+  // Deleting the only phase leaves nothing to show but Add, OK and Cancel.
+  c = Open_Phases();
+  Phases_Step(c, Phases_Command::Delete);
+  EXPECT_EQ(PCR.Nph, 0);
+  EXPECT_EQ(c.Title, "Phase Information: Phase 0");
+  EXPECT_FALSE(c.First || c.Previous || c.Delete || c.Next || c.Last || c.Phase_Fields || c.Contributions);
+  EXPECT_TRUE(c.Add);
+  Close_Phases(c);  // stores nothing
+  EXPECT_FALSE(Delete_Phase(1));
+}
+
+TEST_F(Phases_Dialog, Single_Phase_Contributes_To_The_Single_Pattern) {
+  Load_Example("pnma_n");
+  ASSERT_EQ(PCR.Nph, 1);
+  ASSERT_EQ(PCR.NPATT, 1);
+  PCR_Phases[1].Contrib[1] = 0;
+  Phases_Controls c = Open_Phases();
+  EXPECT_EQ(PCR_Phases[1].Contrib[1], 1);
+  EXPECT_FALSE(c.Next || c.Last || c.First || c.Previous);
+  PCR_Phases[1].Contrib[1] = 0;
+  Close_Phases(c);
+  EXPECT_EQ(PCR_Phases[1].Contrib[1], 1);
+}
+
+}  // namespace
+}  // namespace tarnvale::editor
