@@ -221,6 +221,29 @@ TEST_F(Phases_Dialog, Delete_Moves_The_Following_Phases_And_Atoms_Down) {
   EXPECT_FALSE(Delete_Phase(1));
 }
 
+TEST_F(Phases_Dialog, Delete_Renumbers_Restraint_Atoms_And_Basis_Rows) {
+  Load_Example("mix_x");
+  // Phase 1: atoms 1, 2 and one representation; phase 2: atom 3, a distance restraint on it and
+  // two representations after phase 1's row.
+  PCR_Phases[1].Magnetic.MagMat = 1;
+  PCR_Phases[2].Magnetic.MagMat = 2;
+  PCR_Phases[2].Dis = 1;
+  PCR_Phases[2].Dist_Atom(1, 1) = 3;
+  PCR_Phases[2].Dist_Atom(2, 1) = 3;
+  Bas_Real(1, 1)[1] = Vec3f{1, 0, 0};
+  Bas_Real(2, 1)[1] = Vec3f{0, 2, 0};
+  Bas_Real(3, 1)[1] = Vec3f{0, 0, 3};
+  N_Irreps_Total = 3;
+  ASSERT_TRUE(Delete_Phase(1));
+  EXPECT_EQ(PCR_Phases[1].Dist_Atom(1, 1), 1);
+  EXPECT_EQ(PCR_Phases[1].Dist_Atom(2, 1), 1);
+  EXPECT_EQ(Bas_Real(1, 1)[1], (Vec3f{0, 2, 0}));
+  EXPECT_EQ(Bas_Real(2, 1)[1], (Vec3f{0, 0, 3}));
+  EXPECT_EQ(Bas_Real(3, 1)[1], (Vec3f{}));
+  EXPECT_EQ(N_Irreps_Total, 2);
+  EXPECT_EQ(PCR_Atoms[2].Atom, "");  // the atom slots freed at the end are cleared
+}
+
 TEST_F(Phases_Dialog, Single_Phase_Contributes_To_The_Single_Pattern) {
   Load_Example("pnma_n");
   ASSERT_EQ(PCR.Nph, 1);

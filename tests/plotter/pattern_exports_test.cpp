@@ -3,6 +3,9 @@
 // sigma rooted only for variances.
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +27,31 @@ std::vector<std::string> Lines(const fs::path& p) {
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   return lines;
+}
+
+// The columns xylib's converter reads from a file of the given type; empty when it is not
+// installed or fails.
+std::vector<std::vector<double>> Xylib_Columns(const std::string& type, const fs::path& input, const fs::path& output) {
+  const std::string exe = "/usr/bin/xyconv";
+  if (!fs::exists(exe)) return {};
+  std::vector<std::string> words{exe, "-s", "-t", type, input.string(), output.string()};
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return {};
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  std::vector<std::vector<double>> rows;
+  for (const std::string& line : Lines(output)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream in(line);
+    std::vector<double> row;
+    for (double v; in >> v;) row.push_back(v);
+    rows.push_back(row);
+  }
+  return rows;
 }
 
 class Pattern_Exports : public ::testing::Test {
@@ -135,6 +163,42 @@ TEST_F(Pattern_Exports, BackgroundPointsFile) {
   EXPECT_EQ(lines[0], "! Data file : /data/run.dat");
   EXPECT_EQ(lines[1], "! Format    : XYSIGMA");
   EXPECT_EQ(lines[3], "       12.50000      341.25000");
+}
+
+TEST_F(Pattern_Exports, BothExportsReadBackThroughXylibToTheSamePoints) {
+  if (!fs::exists("/usr/bin/xyconv")) GTEST_SKIP() << "xylib's converter is not installed";
+  std::vector<float> x, y, sigma;
+  for (int i = 0; i < 23; ++i) {
+    x.push_back(20.0f + 0.05f * static_cast<float>(i));
+    y.push_back(120.0f + 37.5f * static_cast<float>(i % 7) + (i == 11 ? 2.0e5f : 0.0f));
+    sigma.push_back(std::sqrt(y.back()));
+  }
+  Add(x, y, sigma, false);
+  std::string error;
+  ASSERT_TRUE(Write_Free_Format_Pattern((dir / "x.dat").string(), 1, error)) << error;
+  ASSERT_TRUE(Write_XYS_Pattern((dir / "x.xys").string(), 1, 0.0f, 100.0f, 0.0f, 0.0f, error)) << error;
+  struct Case {
+    const char* file;
+    const char* xylib_type;
+    const char* own_format;
+  } cases[] = {{"x.dat", "riet7", "FreeFormat"}, {"x.xys", "text", "XYSIGMA"}};
+  for (const Case& c : cases) {
+    quellix::patterns::Diffraction_Pattern own;
+    quellix::patterns::Reset_Pattern_Error();
+    quellix::patterns::Read_Pattern_File((dir / c.file).string(), own, c.own_format);
+    ASSERT_FALSE(quellix::patterns::Pattern_Error) << c.file << ": " << quellix::patterns::Pattern_Error_Message;
+    const auto rows = Xylib_Columns(c.xylib_type, dir / c.file, dir / (std::string(c.file) + ".xy"));
+    ASSERT_EQ(static_cast<int>(rows.size()), own.n_points) << c.file;
+    ASSERT_EQ(own.n_points, 23) << c.file;
+    for (int j = 0; j < own.n_points; ++j) {
+      const auto& row = rows[static_cast<std::size_t>(j)];
+      ASSERT_GE(row.size(), 2u) << c.file;
+      EXPECT_NEAR(row[0], own.x[static_cast<std::size_t>(j)], 1e-4) << c.file << " " << j;
+      EXPECT_NEAR(row[1], own.y[static_cast<std::size_t>(j)], 1e-3 * std::max(1.0, std::abs(row[1]))) << c.file << " " << j;
+      // The even grid through the points keeps the measured values on the measured x.
+      EXPECT_NEAR(row[1], y[static_cast<std::size_t>(j)], 0.05) << c.file << " " << j;
+    }
+  }
 }
 
 }  // namespace
