@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <climits>
+#include <cctype>
 #include <cmath>
 
 #include "codes/code_arithmetic.h"
 #include "codes/code_items.h"
+#include "codes/parameter_names.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "system/format_engine.h"
 
 namespace tarnvale::editor {
 
@@ -57,5 +60,136 @@ int Count_Shared_Codes(const Shared_Code_Counts& counts, float code) {
 }
 
 int Count_Shared_Codes(float code) { return Count_Shared_Codes(Count_Model_Codes(), code); }
+
+namespace {
+
+// The number and multiplier a relation shows: nint(|c|) div 10 and mod(c, 10).
+int Split_Number(float code) {
+  const double r = std::round(std::fabs(static_cast<double>(code)));
+  return r < static_cast<double>(INT_MAX) ? static_cast<int>(r) / 10 : 0;
+}
+float Split_Multiplier(float code) { return std::fmod(code, 10.0f); }
+
+std::string Trim_Right(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// name in the first `width` columns, then "Factor:" and the multiplier, the whole 50 wide.
+std::string Relation_Line(const std::string& name, int width, float multiplier) {
+  std::string line = name.substr(0, static_cast<std::size_t>(width));
+  line.resize(static_cast<std::size_t>(width), ' ');
+  line += "Factor:" + Trim_Right(quellix::system::Write_Format("(f12.4)", multiplier));
+  line.resize(static_cast<std::size_t>(Relation_Line_Length), ' ');
+  return line;
+}
+
+// Every coded value of one family, or of all of them in the members' order, with its name.
+template <class Visit>
+void Visit_Family(char family, Visit&& visit) {
+  const int patterns = Patterns_In_Use(), phases = Phases_In_Use();
+  std::string name;
+  auto global = [&](int i) {
+    for (int k = 1; k <= 400; ++k)
+      visit(PCR_Patterns[static_cast<std::size_t>(i)].GLB_Code[static_cast<std::size_t>(k)],
+            [&] { Get_Global_Parameter_Name(k, i, name); return name; });
+  };
+  auto profile = [&](int i, int j) {
+    for (int k = 1; k <= PCR_Phases[static_cast<std::size_t>(j)].PAR_Code.n1; ++k)
+      visit(PAR_Code(j, k, i), [&] { Get_Profile_Parameter_Name(j, k, i, name); return name; });
+  };
+  auto atoms = [&](int j) {
+    const int first = Atom_Offset(j);
+    for (int a = first + 1; a <= std::min(first + Atoms_Of(j), PCR_Max_Atoms); ++a)
+      for (int k = 1; k <= PCR_Max_Atom_Parameters; ++k)
+        visit(PCR_Atoms[static_cast<std::size_t>(a)].Atom_Codes[static_cast<std::size_t>(k)],
+              [&] { Get_Atom_Parameter_Name(a, k, j, name); return name; });
+  };
+  auto vectors = [&](int j) {
+    for (int v = 1; v <= Vectors_Of(j); ++v)
+      for (int c = 1; c <= 3; ++c)
+        visit(PCR_Phases[static_cast<std::size_t>(j)].Magnetic.Kvec_Code[static_cast<std::size_t>(v)][static_cast<std::size_t>(c - 1)],
+              [&] { Get_Kvector_Parameter_Name(j, v, c, name); return name; });
+  };
+  switch (family) {
+    case 'g': for (int i = 1; i <= patterns; ++i) global(i); break;
+    case 'x': for (int j = 1; j <= phases; ++j) atoms(j); break;
+    case 'p': for (int i = 1; i <= patterns; ++i) for (int j = 1; j <= phases; ++j) profile(i, j); break;
+    case 'n': for (int j = 1; j <= phases; ++j) vectors(j); break;
+    default:  // all families, in the order of the member lines
+      for (int i = 1; i <= patterns; ++i) {
+        for (int j = 1; j <= phases; ++j) profile(i, j);
+        global(i);
+      }
+      for (int j = 1; j <= phases; ++j) {
+        atoms(j);
+        vectors(j);
+      }
+  }
+}
+
+std::string Name_Of(const std::vector<std::string>& names, int n) {
+  return n >= 1 && static_cast<std::size_t>(n) < names.size() ? names[static_cast<std::size_t>(n)] : std::string();
+}
+
+}  // namespace
+
+void Fill_Relation_Lines(const std::vector<std::string>& names, Constraint_Relation& relation, int n) {
+  const std::string own = Trim_Right(Name_Of(names, n));
+  int q = 0;
+  Visit_Family('*', [&](float code, auto&& name_of) {
+    if (Split_Number(code) == 0 || Split_Number(code) != n) return;
+    const std::string name = Trim_Right(name_of());
+    if (name == own || q >= Relation_Max_Members) return;
+    ++q;
+    relation.Lines[static_cast<std::size_t>(q)] = Relation_Line(name, 27, Split_Multiplier(code));
+  });
+}
+
+bool Build_Constraint_Relations(const std::string& word, const std::vector<std::string>& names, Relation_Page& page) {
+  std::string w = word.substr(0, 2);
+  for (char& ch : w) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  char family = 0;
+  if (w == "gl") family = 'g';
+  else if (w == "xl") family = 'x';
+  else if (w == "pa") family = 'p';
+  else if (w == "nv") family = 'n';
+  else return false;
+  const Shared_Code_Counts counts = Count_Model_Codes();
+  std::vector<char> marked(names.size() + 1, 0);
+  page = Relation_Page{};
+  page.Relations.resize(1);
+  std::vector<int> crowded;
+  bool full = false;
+  Visit_Family(family, [&](float code, auto&&) {
+    const int shared = Count_Shared_Codes(counts, code);
+    if (shared < 1) return;
+    const int n = Split_Number(code);
+    if (n < 1 || static_cast<std::size_t>(n) >= marked.size() || marked[static_cast<std::size_t>(n)]) return;
+    marked[static_cast<std::size_t>(n)] = 1;
+    if (shared > Relation_Max_Members) {
+      crowded.push_back(n);
+      return;
+    }
+    if (page.Count >= Max_Relations_Per_Page) {
+      full = true;
+      return;
+    }
+    Constraint_Relation rel;
+    rel.Identifier = ++page.Count;
+    rel.Title = Relation_Line(Name_Of(names, n), 29, Split_Multiplier(code));
+    rel.Members = shared;
+    for (int m = 1; m <= shared; ++m) rel.Member_Id[static_cast<std::size_t>(m)] = 1000 * rel.Identifier + m;
+    for (int m = 1; m <= Relation_Max_Members; ++m) rel.Lines[static_cast<std::size_t>(m)] = std::string(Relation_Line_Length, ' ');
+    Fill_Relation_Lines(names, rel, n);
+    page.Relations.push_back(std::move(rel));
+  });
+  if (!crowded.empty()) {
+    page.Message = "Parameters shared by more than 50 values are not shown:";
+    for (const int n : crowded) page.Message += " " + std::to_string(n);
+  }
+  if (full) page.Message += std::string(page.Message.empty() ? "" : "; ") + "Only the first 999 relations are shown";
+  return true;
+}
 
 }  // namespace tarnvale::editor

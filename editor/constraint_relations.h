@@ -2,6 +2,8 @@
 // parameter number with a multiplier, and how many of the model's values share a code's number.
 #pragma once
 
+#include <array>
+#include <string>
 #include <vector>
 
 namespace tarnvale::editor {
@@ -22,5 +24,35 @@ Shared_Code_Counts Count_Model_Codes();
 // number e, less one (for one of the model's own codes, the other values sharing its number).
 int Count_Shared_Codes(const Shared_Code_Counts& counts, float code);
 int Count_Shared_Codes(float code);
+
+inline constexpr int Relation_Max_Members = 50;
+inline constexpr int Relation_Line_Length = 50;
+inline constexpr int Max_Relations_Per_Page = 999;
+
+// One relation of a page: the title names the parameter (columns 1-29, "Factor:" and the
+// multiplier from column 30), each member line another value with that number (columns 1-27,
+// "Factor:" from column 28). Member m of relation r has identifier 1000 r + m.
+struct Constraint_Relation {
+  int Identifier = 0;
+  std::string Title = std::string(Relation_Line_Length, ' ');
+  int Members = 0;
+  std::array<int, Relation_Max_Members + 1> Member_Id{};
+  std::array<std::string, Relation_Max_Members + 1> Lines{};
+};
+
+struct Relation_Page {
+  std::vector<Constraint_Relation> Relations;  // 1..Count, slot 0 unused
+  int Count = 0;
+  std::string Message;  // what was left out, empty when nothing was
+};
+
+// The relations of the family named by word ("glb", "xl", "par", "nv..."; its first two letters
+// in any case) from the model's codes; names(n) is the name the parameter naming gave number n.
+// A number shared by more than 50 other values, or a relation past the 999th, is left out and
+// named in Message. False, page untouched, for a word of no family.
+bool Build_Constraint_Relations(const std::string& word, const std::vector<std::string>& names, Relation_Page& page);
+// The member lines of relation r for number n: every value of the model with that number but
+// the one that carries the number's own name.
+void Fill_Relation_Lines(const std::vector<std::string>& names, Constraint_Relation& relation, int n);
 
 }  // namespace tarnvale::editor

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "codes/parameter_names.h"
 #include "constraint_relations.h"
 #include "editor_fixture.h"
 #include "file_commands.h"
@@ -73,6 +74,65 @@ TEST_F(Constraint_Codes, Shared_Counts_Equal_A_Direct_Count) {
     EXPECT_EQ(Count_Shared_Codes(counts, asked), e == 0 ? -1 : direct - 1) << asked;
     EXPECT_EQ(Count_Shared_Codes(asked), Count_Shared_Codes(counts, asked)) << asked;
   }
+}
+
+std::string Padded(std::string s, std::size_t width) {
+  s.resize(width, ' ');
+  return s;
+}
+
+TEST_F(Constraint_Codes, Relations_Of_The_Four_Pages) {
+  New_Control_File();
+  PCR.NPATT = 1;
+  PCR.Nph = 1;
+  PCR_Phases[1].Nat = 3;
+  PCR_Atoms[1].Atom = "Fe1";
+  PCR_Atoms[2].Atom = "O1";
+  PCR_Atoms[3].Atom = "O2";
+  PCR_Atoms[1].Atom_Codes[1] = 21.0f;  // x of Fe1 names parameter 2
+  PCR_Atoms[2].Atom_Codes[1] = 20.5f;
+  PCR_Atoms[3].Atom_Codes[2] = 1.0f;   // number 0: never a relation
+  PCR_Atoms[3].Atom_Codes[3] = 1.0f;
+  PCR_Patterns[1].GLB_Code[1] = 31.0f;  // a global and a profile value share parameter 3
+  PAR_Code(1, 1, 1) = -30.25f;
+  std::vector<std::string> names(6);
+  Get_Atom_Parameter_Name(1, 1, 1, names[2]);
+  Get_Global_Parameter_Name(1, 1, names[3]);
+  std::string o1_x, scale;
+  Get_Atom_Parameter_Name(2, 1, 1, o1_x);
+  Get_Profile_Parameter_Name(1, 1, 1, scale);
+
+  Relation_Page page;
+  ASSERT_TRUE(Build_Constraint_Relations("XL", names, page));
+  ASSERT_EQ(page.Count, 1);
+  const Constraint_Relation& r = page.Relations[1];
+  EXPECT_EQ(r.Identifier, 1);
+  EXPECT_EQ(r.Title, Padded(Padded(names[2], 29) + "Factor:      1.0000", 50));
+  EXPECT_EQ(r.Members, 1);
+  EXPECT_EQ(r.Member_Id[1], 1001);
+  EXPECT_EQ(r.Member_Id[2], 0);
+  EXPECT_EQ(r.Lines[1], Padded(Padded(o1_x, 27) + "Factor:      0.5000", 50));
+  EXPECT_EQ(r.Lines[2], std::string(50, ' '));
+  EXPECT_TRUE(page.Message.empty());
+
+  // Parameter 3 shows on the global and on the profile page, with members of both families.
+  for (const char* word : {"glb", "par"}) {
+    ASSERT_TRUE(Build_Constraint_Relations(word, names, page)) << word;
+    ASSERT_EQ(page.Count, 1) << word;
+    EXPECT_EQ(page.Relations[1].Title.substr(0, 29), Padded(names[3], 29)) << word;
+    EXPECT_EQ(page.Relations[1].Lines[1], Padded(Padded(scale, 27) + "Factor:     -0.2500", 50)) << word;
+  }
+  // The profile page meets the profile value first: its multiplier titles the relation.
+  EXPECT_EQ(page.Relations[1].Title.substr(29), Padded("Factor:     -0.2500", 21));
+  ASSERT_TRUE(Build_Constraint_Relations("nvk", names, page));
+  EXPECT_EQ(page.Count, 0);
+  EXPECT_FALSE(Build_Constraint_Relations("zz", names, page));
+
+  // A number shared by more than 50 others gives no relation, and the page says so.
+  for (int k = 1; k <= 52; ++k) PCR_Atoms[3].Atom_Codes[static_cast<std::size_t>(k)] = 41.0f;
+  ASSERT_TRUE(Build_Constraint_Relations("xl", names, page));
+  EXPECT_EQ(page.Count, 1);
+  EXPECT_NE(page.Message.find(" 4"), std::string::npos) << page.Message;
 }
 
 }  // namespace
