@@ -285,7 +285,9 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, std::st
     Text_Font(s.Graph_X_Title_Colour, s.Graph_X_Title_Font, s.Graph_X_Title_Style, s.Graph_X_Title_Size);
     kit::Pg_X_Label(s.X_Title, std::string(1, Placement(s.Graph_X_Title_Placement)));
   }
-  if (s.Prf_Loaded) Draw_Refinement_Profile(n, xmin, xmax, ymin, ymax);
+  // A single-peak fit's result is drawn as a refinement profile while it is shown.
+  const bool fit_view = s.Fit_Result_Shown && s.ProfilePRFactive >= 1 && s.ProfilePRFactive <= n;
+  if (s.Prf_Loaded || fit_view) Draw_Refinement_Profile(n, xmin, xmax, ymin, ymax);
 
   kit::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
   kit::IGrUnits(s.Win_Xmin, s.Win_Ymin, s.Win_Xmax, s.Win_Ymax);

@@ -239,7 +239,14 @@ void Register_Profile_Operation_Dialogs() {
     const CW_Fit_Outcome out = tof ? Fit_TOF_Peaks(st.Prf_Profiles[1].file_name, st.PAT[1], error, dialogs)
                                    : Fit_CW_Peaks(st.Prf_Profiles[1].file_name, st.PAT[1], error, dialogs);
     if (error != 0 || !out.fitted) return false;
-    st.Show_Ycalc = st.Show_Difference = true;
+    // The result is shown as a refinement profile is: calculated and difference curves and one
+    // row of marks in the band below the pattern.
+    st.Show_Ycalc = st.Show_Difference = st.Show_Reflections = true;
+    st.ProfilePRFactive = 1;
+    st.Tick_Offset = out.difference_base;
+    st.N_Tick_Rows = 1;
+    st.Tick_Row_High[1] = std::max(out.mark_low, out.mark_high);
+    st.Tick_Row_Low[1] = std::min(out.mark_low, out.mark_high);
     plot_graph2d(1, Fit_Setup().x_ini, Fit_Setup().x_fin, out.y_low, out.y_high);
     return true;
   };

@@ -1,6 +1,7 @@
 // The set-up dialogs of the single-peak fits (170 constant wavelength, 178 time of flight)
 // driven by scripted user actions: the lists they rebuild, the bulk buttons, a resolution file
 // loaded, field errors, the least-squares state they leave, and a fit run from the main window.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -79,6 +80,46 @@ class Peak_Fit_Dialogs : public plotter_test::Plotter_Test {
     s.ka2_ratio = 0.5f;
     s.glob = {0.01f, -0.01f, 0.02f, 0.0f, 0.5f, 0.0f};
     st.Fit_Cycles = 25;
+  }
+  // The model gives the pattern: one Cu doublet at 40 degrees on 50 -> 70 counts, as profile 1
+  // "sample.dat".
+  void Load_Simulated_Doublet() {
+    CW_Fit_Model& f = CW_Fit();
+    f.bkg_x = {38.0f, 42.0f};
+    f.lambda_ratio = 1.54439f / 1.540599f;
+    f.doublet = true;
+    f.asymmetry = false;
+    f.single_parameter = true;
+    LSQ_State_Vector_Type truth;
+    truth.n_par = 15;
+    const float values[] = {0.5f, 0.0f, 0.0f, 0.004f, -0.002f, 0.002f, 0.0f, 0.4f, 0.0f, 50.0f, 70.0f, 40.0f, 30.0f, 0.0f, 0.0f};
+    for (int p = 0; p < 15; ++p) truth.value[U(p)] = values[p];
+    Diffraction_Pattern pat;
+    for (int i = 0; i <= 400; ++i) {
+      pat.x.push_back(38.0f + 0.01f * static_cast<float>(i));
+      float v = 0.0f;
+      Calc_CW_Profile_Point(i + 1, pat.x.back(), v, truth);
+      pat.y.push_back(v);
+      pat.sigma.push_back(v);
+    }
+    pat.n_points = 401;
+    pat.y_min = 50.0f;
+    pat.y_max = 120.0f;
+    pat.scat_var = "2theta";
+    pat.title = "simulated doublet";
+    auto& st = State();
+    st.nperfiles = 1;
+    st.PAT[1] = pat;
+    st.Prf_Profiles[1].kind = "DATA";
+    st.Prf_Profiles[1].file_name = "sample.dat";
+  }
+  // The main window's command as its loop hands it over.
+  static void Send(int id) {
+    auto& st = State();
+    st.Event_Type = kit::Menu_Select;
+    st.Event_Message.Command_Value = id;
+    st.Event_Window = 0;
+    Ihand_WinRoot();
   }
   fs::path work_;
   std::vector<std::string> boxes_;
@@ -180,35 +221,8 @@ TEST_F(Peak_Fit_Dialogs, ConstantWavelengthSetUpRefusals) {
 }
 
 TEST_F(Peak_Fit_Dialogs, ConstantWavelengthFitFromTheMainWindowThroughTheSetUp) {
-  // The model gives the pattern: one Cu doublet at 40 degrees on 50 -> 70 counts.
-  CW_Fit_Model& f = CW_Fit();
-  f.bkg_x = {38.0f, 42.0f};
-  f.lambda_ratio = 1.54439f / 1.540599f;
-  f.doublet = true;
-  f.asymmetry = false;
-  f.single_parameter = true;
-  LSQ_State_Vector_Type truth;
-  truth.n_par = 15;
-  const float values[] = {0.5f, 0.0f, 0.0f, 0.004f, -0.002f, 0.002f, 0.0f, 0.4f, 0.0f, 50.0f, 70.0f, 40.0f, 30.0f, 0.0f, 0.0f};
-  for (int p = 0; p < 15; ++p) truth.value[U(p)] = values[p];
-  Diffraction_Pattern pat;
-  for (int i = 0; i <= 400; ++i) {
-    pat.x.push_back(38.0f + 0.01f * static_cast<float>(i));
-    float v = 0.0f;
-    Calc_CW_Profile_Point(i + 1, pat.x.back(), v, truth);
-    pat.y.push_back(v);
-    pat.sigma.push_back(v);
-  }
-  pat.n_points = 401;
-  pat.y_min = 50.0f;
-  pat.y_max = 120.0f;
-  pat.scat_var = "2theta";
-  pat.title = "simulated doublet";
+  Load_Simulated_Doublet();
   auto& st = State();
-  st.nperfiles = 1;
-  st.PAT[1] = pat;
-  st.Prf_Profiles[1].kind = "DATA";
-  st.Prf_Profiles[1].file_name = "sample.dat";
   st.N_Background_Points = 2;
   st.Bkg_Point_List[1] = {38.0f, 50.0f};
   st.Bkg_Point_List[2] = {42.0f, 70.0f};
@@ -233,10 +247,7 @@ TEST_F(Peak_Fit_Dialogs, ConstantWavelengthFitFromTheMainWindowThroughTheSetUp) 
   kt::Script_Begin([] {});
   kt::Script_Step([] { kt::Press_Button(CW_Peak_Fit_Dialog, kit::Id_OK); });
   for (int k = 0; k < 3; ++k) Answer_Box_Step();
-  st.Event_Type = kit::Menu_Select;
-  st.Event_Message.Command_Value = 40150;
-  st.Event_Window = 0;
-  Ihand_WinRoot();
+  Send(40150);
   kt::Script_End();
   ASSERT_FALSE(boxes_.empty());
   EXPECT_NE(boxes_[0].find(" => Final   Chi2:"), std::string::npos) << boxes_[0];
@@ -246,6 +257,76 @@ TEST_F(Peak_Fit_Dialogs, ConstantWavelengthFitFromTheMainWindowThroughTheSetUp) 
   EXPECT_TRUE(st.Show_Ycalc);
   kit::IGrSelect(2, st.Plot_Bitmap);
   EXPECT_TRUE(kit::IGrSaveImage((plotter_test::Build_Folder() / "vistrell_cw_setup_fit.png").string()));
+}
+
+TEST_F(Peak_Fit_Dialogs, AControlFileOpenedFromTheMainWindowRunsTheSetUpAndDrawsTheFit) {
+  Load_Simulated_Doublet();
+  auto& st = State();
+  // The control file of a first guess, written by the suite's own writer.
+  st.N_Background_Points = 2;
+  st.Bkg_Point_List[1] = {38.0f, 50.0f};
+  st.Bkg_Point_List[2] = {42.0f, 70.0f};
+  st.Fit_N_Peaks = 1;
+  st.Fit_Peaks[1].in_fit = 1;
+  Peak_Fit_Setup& s = Fit_Setup();
+  s.x_ini = 38.0f;
+  s.y_ini = 50.0f;
+  s.x_fin = 42.0f;
+  s.y_fin = 70.0f;
+  s.lambda = {1.540599f, 1.54439f};
+  LSQ_State_Vector_Type guess;
+  guess.n_par = 15;
+  const float values[] = {0.5f, 0.0f, 0.0f, 0.004f, -0.002f, 0.002f, 0.0f, 0.4f, 0.0f, 50.0f, 70.0f, 40.03f, 25.0f, 0.0f, 0.0f};
+  for (int p = 0; p < 15; ++p) guess.value[U(p)] = values[p];
+  for (int p : {9, 10, 11, 12}) guess.code[U(p)] = 1;
+  Name_CW_Fit_Parameters(guess, 2, 1);
+  const std::string pik = Write_CW_Peak_Fit_File(guess, 1.0f, "sample.dat", "simulated doublet");
+  ASSERT_FALSE(pik.empty());
+  st.N_Background_Points = st.N_Peaks = st.Fit_N_Peaks = 0;
+  st.Fit_Peaks[1] = {};
+  Fit_Setup() = {};
+  st.Fit_Cycles = 300;
+  kt::Script_Begin([] {});
+  kt::Script_Step([this, pik] { kt::Answer_File((work_ / pik).string()); });
+  kt::Script_Step([] { kt::Press_Button(CW_Peak_Fit_Dialog, kit::Id_OK); });
+  for (int k = 0; k < 3; ++k) Answer_Box_Step();
+  Send(40224);
+  kt::Script_End();
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_NE(boxes_[0].find(" => Final   Chi2:"), std::string::npos) << boxes_[0];
+  EXPECT_EQ(Peak_Fit_State().n_par, 15);
+  EXPECT_NEAR(st.Fit_Peaks[1].position, 40.0f, 2e-4f);
+  ASSERT_TRUE(st.Prf_Profiles[1].refl_label.has_value());
+  EXPECT_EQ((*st.Prf_Profiles[1].refl_label)[0], "Peak #   1");
+  // Pixel probes in the plot's units (the fitted range, the y limits of the fit view): the
+  // calculated curve at its top and the peak's mark in the band below the pattern.
+  const auto& pat = st.PAT[1];
+  float ymin = 1e30f, ymax = -1e30f;
+  std::size_t top = 0;
+  for (std::size_t i = 0; i < pat.x.size(); ++i) {
+    if (!(38.0f < pat.x[i] && pat.x[i] < 42.0f)) continue;
+    ymin = std::min({ymin, pat.y[i], pat.calc[i]});
+    ymax = std::max({ymax, pat.y[i], pat.calc[i]});
+    if (pat.calc[i] > pat.calc[top]) top = i;
+  }
+  const float r = ymax - ymin;
+  kit::IGrSelect(2, st.Plot_Bitmap);
+  const double w = kit::Target_Width(), h = kit::Target_Height();
+  const double y1 = ymin - 0.3f * r, y2 = ymax + 0.05f * r;
+  const auto colour_near = [&](double gx, double gy, int rgb) {
+    const double fx = st.Plot_Frame_Left + (gx - 38.0) / 4.0 * (st.Plot_Frame_Right - st.Plot_Frame_Left);
+    const double fy = st.Plot_Frame_Bottom + (gy - y1) / (y2 - y1) * (st.Plot_Frame_Top - st.Plot_Frame_Bottom);
+    const int px = static_cast<int>(fx * w), py = static_cast<int>((1.0 - fy) * h);
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx)
+        if (kt::Bitmap_Pixel(st.Plot_Bitmap, px + dx, py + dy) == rgb) return true;
+    return false;
+  };
+  EXPECT_TRUE(colour_near(pat.x[top], pat.calc[top], st.Ycalc_Colour));
+  const float mark = st.Tick_Offset + 0.5f * (st.Tick_Row_High[1] + st.Tick_Row_Low[1]);
+  EXPECT_TRUE(colour_near(st.Fit_Peaks[1].position, mark, st.Reflections_Colour));
+  EXPECT_FALSE(colour_near(39.0, mark, st.Reflections_Colour));
+  EXPECT_TRUE(kit::IGrSaveImage((plotter_test::Build_Folder() / "vistrell_pik_fit.png").string()));
 }
 
 TEST_F(Peak_Fit_Dialogs, TimeOfFlightSetUpStartsFromTheDetectionAndKeepsOpenOnAGlobalError) {
