@@ -106,7 +106,7 @@ bool Check_Lists(int& nb) {
   }
   if (st.N_Background_Points < 3) {
     const int c = std::max(st.N_Peaks, 1);
-    nb = std::min(c / 2 + 2, Max_Pik_Background);
+    nb = c / 2 + 2;
     st.Bkg_Point_List[1] = {s.x_ini, s.y_ini};
     for (int k = 2; k <= nb - 1; ++k) {
       const int j = std::min(2 * (k - 2) + 1, c);
@@ -115,7 +115,7 @@ bool Check_Lists(int& nb) {
     st.Bkg_Point_List[U(nb)] = {s.x_fin, s.y_fin};
     st.N_Background_Points = nb;
   } else {
-    nb = std::min(st.N_Background_Points, Max_Pik_Background);
+    nb = std::min(st.N_Background_Points, Max_List_Points);
     s.x_ini = st.Bkg_Point_List[1].x;
     s.y_ini = st.Bkg_Point_List[1].y;
     s.x_fin = st.Bkg_Point_List[U(nb)].x;
@@ -155,8 +155,8 @@ void Get_Background_Grid(int grid, int nb, int first, bool left_number, LSQ_Stat
 }
 
 // The peak grid: n_values values (columns 2, 4, ...) each followed by its refine box, after the
-// in-fit box of column 1; rows added to reach five are not editable.
-void Put_Peak_Grid(int grid, int np, int n_values, const std::vector<std::vector<float>>& values) {
+// in-fit box of column 1; rows added to reach five get the cell state `filler`.
+void Put_Peak_Grid(int grid, int np, int n_values, const std::vector<std::vector<float>>& values, int filler) {
   const Plotter_State& st = State();
   const int rows = std::max(np, 5);
   kit::WGridRows(grid, rows);
@@ -169,7 +169,7 @@ void Put_Peak_Grid(int grid, int np, int n_values, const std::vector<std::vector
     }
   }
   for (int k = np + 1; k <= rows; ++k)
-    for (int c = 1; c <= 1 + 2 * n_values; ++c) kit::WGridStateCell(grid, c, k, kit::Read_Only);
+    for (int c = 1; c <= 1 + 2 * n_values; ++c) kit::WGridStateCell(grid, c, k, filler);
 }
 
 // The peak rows back into the records; values[k][j] receives column 2 + 2j.
@@ -512,7 +512,7 @@ void Setup_CW_Peak_Fit(bool& cancel) {
     const Fit_Peak& p = st.Fit_Peaks[U(k)];
     values.push_back({p.position, areas ? p.height : p.height * 1.6064467f * p.shift_width, p.shift_width, p.shift_eta});
   }
-  Put_Peak_Grid(1625, s.n_peaks, 4, values);
+  Put_Peak_Grid(1625, s.n_peaks, 4, values, kit::Read_Only);
   kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
   bool accepted = false;
   Button_Loop(CW_Peak_Fit_Dialog, [&](int id) {
@@ -592,7 +592,7 @@ void Setup_TOF_Peak_Fit(bool& cancel) {
     const Fit_Peak& p = st.Fit_Peaks[U(k)];
     values.push_back({p.position, p.height, p.shift_width, p.shift_alpha, p.shift_beta, p.shift_eta});
   }
-  Put_Peak_Grid(1630, s.n_peaks, 6, values);
+  Put_Peak_Grid(1630, s.n_peaks, 6, values, kit::Disabled);
   kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
   bool accepted = false;
   Button_Loop(TOF_Peak_Fit_Dialog, [&](int id) {

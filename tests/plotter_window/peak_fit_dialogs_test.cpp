@@ -10,6 +10,7 @@
 
 #include "cw_fit_driver.h"
 #include "cw_peak_model.h"
+#include "tof_peak_model.h"
 #include "dialogs.h"
 #include "events.h"
 #include "fit_reports.h"
@@ -440,6 +441,66 @@ TEST_F(Peak_Fit_Dialogs, TimeOfFlightDetectionEstimateOfSigmaOneAndCancel) {
   Setup_TOF_Peak_Fit(cancel);
   kt::Script_End();
   EXPECT_FLOAT_EQ(s.glob[3], 1.5f);
+}
+
+TEST_F(Peak_Fit_Dialogs, TimeOfFlightFitThroughTheSetUpDialog) {
+  TOF_Fit_Model& f = TOF_Fit();
+  f.d2tof = 5000.0f;
+  f.bkg_x = {9800.0f, 10200.0f};
+  LSQ_State_Vector_Type truth;
+  const float values[] = {0.05f, 0.02f, 20.0f, 30.0f, 4.0f, 0.0f, 100.0f, 120.0f, 10000.0f, 5000.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  truth.n_par = 14;
+  for (int p = 0; p < 14; ++p) truth.value[U(p)] = values[p];
+  Diffraction_Pattern pat;
+  for (int i = 0; i <= 800; ++i) {
+    pat.x.push_back(9800.0f + 0.5f * static_cast<float>(i));
+    float v = 0.0f;
+    Calc_TOF_Profile_Point(i + 1, pat.x.back(), v, truth);
+    pat.y.push_back(v);
+    pat.sigma.push_back(v);
+  }
+  pat.n_points = 801;
+  pat.scat_var = "TOF";
+  auto& st = State();
+  st.nperfiles = 1;
+  st.PAT[1] = pat;
+  st.Prf_Profiles[1].kind = "DATA";
+  st.Prf_Profiles[1].file_name = "run9.dat";
+  st.N_Background_Points = 2;
+  st.Bkg_Point_List[1] = {9800.0f, 100.0f};
+  st.Bkg_Point_List[2] = {10200.0f, 120.0f};
+  st.N_Peaks = 1;
+  st.Peak_List[1] = {10003.0f, 5000.0f, 110.0f};
+  st.Fit_Peaks[1].position = 10003.0f;
+  st.Fit_Peaks[1].height = 5000.0f;
+  st.Fit_Peaks[1].in_fit = 1;
+  st.Fit_Peaks[1].refine_flags = {1, 1, 0, 0, 0, 0};
+  st.Fit_Peaks_Added = false;
+  st.Fit_Cycles = 300;
+  Peak_Fit_Setup& s = Fit_Setup();
+  s.x_ini = 9800.0f;
+  s.y_ini = 100.0f;
+  s.x_fin = 10200.0f;
+  s.y_fin = 120.0f;
+  s.d2tof = 5000.0f;
+  s.glob = {0.05f, 0.02f, 20.0f, 30.0f, 4.0f, 0.0f};
+  ASSERT_TRUE(Root_Ops().run_tof_peak_fit);
+  ASSERT_TRUE(Root_Ops().fit_peaks_tof);
+  kt::Script_Begin([] {});
+  kt::Script_Step([] { kt::Press_Button(TOF_Peak_Fit_Dialog, kit::Id_OK); });
+  for (int k = 0; k < 3; ++k) Answer_Box_Step();
+  ASSERT_TRUE(Root_Ops().run_tof_peak_fit());
+  EXPECT_EQ(Peak_Fit_State().n_par, 14);
+  EXPECT_EQ(Peak_Fit_State().par_name[8], "TOF___Pos_1");
+  EXPECT_TRUE(Root_Ops().fit_peaks_tof());
+  kt::Script_End();
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_NE(boxes_[0].find(" => Final   Chi2:"), std::string::npos) << boxes_[0];
+  EXPECT_NEAR(st.Fit_Peaks[1].position, 10000.0f, 0.05f);
+  EXPECT_TRUE(fs::exists(work_ / "run9_pf.out"));
+  EXPECT_TRUE(fs::exists(work_ / "run9.pik"));
+  kit::IGrSelect(2, st.Plot_Bitmap);
+  EXPECT_TRUE(kit::IGrSaveImage((plotter_test::Build_Folder() / "vistrell_tof_setup_fit.png").string()));
 }
 
 }  // namespace

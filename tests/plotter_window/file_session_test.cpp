@@ -1,0 +1,123 @@
+// The file commands in a whole session of the plotter as its own process: a shipped pattern
+// given on the command line is loaded, exported as an XY file and on the even grid, saved as a
+// buffer, and the plotter exits; the exports read back through the pattern readers, the buffer
+// names the pattern and the recent-file list names it first. The process is this test program
+// run again on the child test below.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "data_file_loader.h"
+#include "patterns/pattern_file.h"
+#include "plotter_main.h"
+#include "plotter_state.h"
+#include "testing.h"
+#include "windows.h"
+
+using namespace vistrell;
+namespace kt = kit::testing;
+namespace fs = std::filesystem;
+
+TEST(File_Session, Child) {
+  const char* work_text = std::getenv("VISTRELL_FILE_SESSION");
+  if (work_text == nullptr) GTEST_SKIP() << "run by File_Session.LoadExportSaveBufferAndExit";
+  const fs::path work = work_text;
+  kit::Kit_Init();
+  kt::Script_Begin();
+  kt::Script_Step([] {
+    if (kt::Box_Open()) kt::Answer_Box(1);  // no preference file
+  });
+  kt::Script_Step([] { kt::Choose_Menu(0, 40209); });
+  kt::Script_Step([] { kt::Press_Button(183, kit::Id_OK); });
+  kt::Script_Step([work] { kt::Answer_File((work / "mix_out.xys").string()); });
+  kt::Script_Step([] { kt::Choose_Menu(0, 40208); });
+  kt::Script_Step([work] { kt::Answer_File((work / "mix_even.dat").string()); });
+  kt::Script_Step([] { kt::Choose_Menu(0, 40009); });
+  kt::Script_Step([work] { kt::Answer_File((work / "mix.buf").string()); });
+  kt::Script_Step([work] {
+    std::ofstream(work / "state.txt") << State().nperfiles << ' ' << State().PAT[1].n_points << '\n';
+    kt::Choose_Menu(0, 40005);
+  });
+  Plotter_Start_Up({(work / "mix_x.xy").string()});
+  for (;;) Plotter_Dispatch_One();  // the exit ends the process
+}
+
+TEST(File_Session, LoadExportSaveBufferAndExit) {
+  const fs::path root = fs::temp_directory_path() / ("vistrell_file_session_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  const fs::path home = root / "home", suite = root / "suite", work = root / "work";
+  for (const fs::path& d : {home, suite, work}) fs::create_directories(d);
+  fs::copy_file(fs::path(TARNVALE_SOURCE_DIR) / "docs" / "examples" / "mix_x.dat", work / "mix_x.xy");
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("HOME", home.c_str(), 1);
+    setenv("TARNVALE", suite.c_str(), 1);
+    setenv("VISTRELL_FILE_SESSION", work.c_str(), 1);
+    if (chdir(work.c_str()) != 0) _exit(126);
+    execl("/proc/self/exe", "session", "--gtest_filter=File_Session.Child", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  pid_t done = 0;
+  for (int t = 0; t < 600 && done == 0; ++t) {
+    done = waitpid(pid, &status, WNOHANG);
+    if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (done == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "the session did not end";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream st(work / "state.txt");
+  int n = 0, points = 0;
+  st >> n >> points;
+  ASSERT_EQ(n, 1);
+  ASSERT_GT(points, 100);
+
+  namespace qp = quellix::patterns;
+  qp::Diffraction_Pattern source, xys, even;
+  qp::Reset_Pattern_Error();
+  qp::Read_Pattern_File((work / "mix_x.xy").string(), source, "XYSIGMA");
+  qp::Read_Pattern_File((work / "mix_out.xys").string(), xys, "XYSIGMA");
+  qp::Read_Pattern_File((work / "mix_even.dat").string(), even, "FreeFormat");
+  ASSERT_FALSE(qp::Pattern_Error) << qp::Pattern_Error_Message;
+  ASSERT_EQ(xys.n_points, source.n_points);
+  for (int j = 0; j < source.n_points; j += 97) {
+    EXPECT_NEAR(xys.x[static_cast<std::size_t>(j)], source.x[static_cast<std::size_t>(j)], 1e-3) << j;
+    EXPECT_NEAR(xys.y[static_cast<std::size_t>(j)], source.y[static_cast<std::size_t>(j)], 1e-2) << j;
+  }
+  EXPECT_EQ(even.n_points, source.n_points);  // the pattern's even step
+  EXPECT_NEAR(even.y[0], source.y[0], 1e-2);
+
+  // The buffer names the loaded pattern, which loads back as the one profile; the recent list
+  // names the pattern first.
+  std::ifstream buffer(work / "mix.buf");
+  std::string line, rest;
+  ASSERT_TRUE(std::getline(buffer, line));
+  EXPECT_FALSE(std::getline(buffer, rest) && rest.find_first_not_of(' ') != std::string::npos) << rest;
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  EXPECT_EQ(fs::path(line), work / "mix_x.xy");
+  Reset_Plotter_State();
+  State().Dir_Separator = "/";
+  Load_Data_File(line);
+  ASSERT_EQ(State().nperfiles, 1);
+  EXPECT_EQ(State().PAT[1].n_points, source.n_points);
+  EXPECT_EQ(State().PAT[1].y, std::vector<float>(source.y.begin(), source.y.end()));
+  std::ifstream recent(work / "vistrell.mlf");
+  std::string first;
+  std::getline(recent, first);
+  EXPECT_NE(first.find("mix_x.xy"), std::string::npos) << first;
+  fs::remove_all(root);
+}
