@@ -85,18 +85,17 @@ def rref_of_null_space(blocks, n):
 
 
 def main():
-    lines = ["# space group ; site (multiplicity and letter) ; position as fractions ; free coordinate directions ;"
-             " free displacement combinations over U11 U22 U33 U12 U13 U23",
-             "# several directions or combinations are separated by a bar; made by the script"
-             " gen_refcodes_site_reference in tools from gemmi's symmetry operators"]
+    lines = ["# Site-symmetry reference of the refinement-codes tests, computed with gemmi's operators by",
+             "# tools/gen_refcodes_site_reference.py. Fields: group ; site ; x,y,z ; allowed shift directions ;",
+             "# allowed tensor combinations (U11,U22,U33,U12,U13,U23). Basis vectors are separated by a bar."]
     for hm, wyckoff, x in SITES:
         sg = gemmi.SpaceGroup(hm)
         ops = stabiliser(sg, x)
         coords = rref_of_null_space([r - np.eye(3) for r in ops], 3)
         adp = rref_of_null_space([tensor_map(r) - np.eye(6) for r in ops], 6)
         lines.append("%s ; %s ; %s ; %s ; %s" % (
-            hm, wyckoff, " ".join(str(Fraction(v).limit_denominator(1000)) for v in x),
-            " | ".join(" ".join(row) for row in coords), " | ".join(" ".join(row) for row in adp)))
+            hm, wyckoff, ",".join(str(Fraction(v).limit_denominator(1000)) for v in x),
+            " | ".join(",".join(row) for row in coords), " | ".join(",".join(row) for row in adp)))
     OUT.write_text("\n".join(lines) + "\n")
 
 

@@ -3,6 +3,7 @@
 // codes and multipliers must span exactly the subspace of allowed shifts and tensors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -28,6 +29,7 @@ Matrix Rows(const std::string& text) {
   std::stringstream rows(text);
   std::string row;
   while (std::getline(rows, row, '|')) {
+    std::replace(row.begin(), row.end(), ',', ' ');  // the components of a vector
     std::stringstream words(row);
     std::vector<double> r;
     for (std::string w; words >> w;) r.push_back(Fraction_Value(w));
