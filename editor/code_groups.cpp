@@ -1,5 +1,7 @@
 #include "code_groups.h"
 
+#include "code_cells.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -16,26 +18,14 @@ namespace tarnvale::editor {
 
 namespace {
 
-struct Group_Lists {
-  std::vector<std::string> Global, Atomic, Profile, Propagation;
-};
-Group_Lists Lists;
-const std::vector<std::string> No_List;
-
-std::vector<std::string>* List_Of(char family) {
-  switch (family) {
-    case 'g': return &Lists.Global;
-    case 'x': return &Lists.Atomic;
-    case 'p': return &Lists.Profile;
-    case 'n': return &Lists.Propagation;
-    default: return nullptr;
-  }
-}
-
-std::string Cell(const std::string& name) {
-  std::string s = name.substr(0, static_cast<std::size_t>(Group_Name_Length));
-  s.resize(static_cast<std::size_t>(Group_Name_Length), ' ');
-  return s;
+int Group_Of(const std::string& word) {
+  std::string key;
+  for (std::size_t i = 0; i < word.size() && i < 2; ++i) key += static_cast<char>(std::tolower(static_cast<unsigned char>(word[i])));
+  if (key == "gl") return Group_Global;
+  if (key == "xl") return Group_Atoms;
+  if (key == "pa") return Group_Profile;
+  if (key == "nv") return Group_Vectors;
+  return -1;
 }
 
 int Number(float code) {
@@ -47,86 +37,21 @@ int Number(float code) {
 
 }  // namespace
 
-void Split_Refinement_Code(float code, int& n, float& m) {
-  const double r = std::round(std::fabs(static_cast<double>(code)));
-  n = r < static_cast<double>(INT_MAX) ? static_cast<int>(r) / 10 : 0;
-  m = std::isfinite(code) ? std::fmod(code, 10.0f) : 0.0f;
-}
-
-char Group_Family(const std::string& word) {
-  if (word.size() < 2) return 0;
-  const std::string two{static_cast<char>(std::tolower(static_cast<unsigned char>(word[0]))),
-                        static_cast<char>(std::tolower(static_cast<unsigned char>(word[1])))};
-  if (two == "gl") return 'g';
-  if (two == "xl") return 'x';
-  if (two == "pa") return 'p';
-  if (two == "nv") return 'n';
-  return 0;
-}
-
-int Count_Codes_In_Group(const std::string& word) {
-  const char family = Group_Family(word);
-  std::vector<std::string>* list = List_Of(family);
-  if (list == nullptr) return 0;
-  list->assign(1, std::string());
-  std::string name;
-  const int patterns = Patterns_In_Use(), phases = Phases_In_Use();
-  const auto add = [](float code) { return Number(code) != 0; };
-  switch (family) {
-    case 'g':
-      for (int i = 1; i <= patterns; ++i) {
-        const PCR_Pattern_Type& p = PCR_Patterns[static_cast<std::size_t>(i)];
-        for (int k = 1; k < static_cast<int>(p.GLB_Code.size()); ++k)
-          if (add(p.GLB_Code[static_cast<std::size_t>(k)])) {
-            Get_Global_Parameter_Name(k, i, name);
-            list->push_back(Cell(name));
-          }
-      }
-      break;
-    case 'x':
-      for (int j = 1; j <= phases; ++j) {
-        const int first = Atom_Offset(j);
-        for (int a = first + 1; a <= std::min(first + Atoms_Of(j), PCR_Max_Atoms); ++a)
-          for (int k = 1; k <= PCR_Max_Atom_Parameters; ++k)
-            if (add(PCR_Atoms[static_cast<std::size_t>(a)].Atom_Codes[static_cast<std::size_t>(k)])) {
-              Get_Atom_Parameter_Name(a, k, j, name);
-              list->push_back(Cell(name));
-            }
-      }
-      break;
-    case 'p':
-      for (int i = 1; i <= patterns; ++i)
-        for (int j = 1; j <= phases; ++j) {
-          PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(j)];
-          for (int k = 1; k <= ph.PAR_Code.n1; ++k)
-            if (add(ph.PAR_Code(k, i))) {
-              Get_Profile_Parameter_Name(j, k, i, name);
-              list->push_back(Cell(name));
-            }
-        }
-      break;
-    default:
-      for (int j = 1; j <= phases; ++j)
-        for (int v = 1; v <= Vectors_Of(j); ++v)
-          for (int c = 1; c <= 3; ++c)
-            if (add(PCR_Phases[static_cast<std::size_t>(j)].Magnetic.Kvec_Code[static_cast<std::size_t>(v)][static_cast<std::size_t>(c - 1)])) {
-              Get_Kvector_Parameter_Name(j, v, c, name);
-              list->push_back(Cell(name));
-            }
+std::vector<std::string> Group_Parameter_List(const std::string& word) {
+  const int g = Group_Of(word);
+  if (g < 0) return {};
+  const Code_Group_Result& r = Code_Groups[static_cast<std::size_t>(g)];
+  std::vector<std::string> list(1);
+  for (int e = 0; e < r.Count && e < static_cast<int>(r.Names.size()); ++e) {
+    std::string s = r.Names[static_cast<std::size_t>(e)].substr(0, static_cast<std::size_t>(Group_Name_Length));
+    s.resize(static_cast<std::size_t>(Group_Name_Length), ' ');
+    list.push_back(std::move(s));
   }
-  return static_cast<int>(list->size()) - 1;
-}
-
-const std::vector<std::string>& Group_Parameter_List(const std::string& word) {
-  const std::vector<std::string>* list = List_Of(Group_Family(word));
-  return list == nullptr ? No_List : *list;
+  return list;
 }
 
 void Free_Group_Parameter_Lists() {
-  for (std::vector<std::string>* list : {&Lists.Global, &Lists.Atomic, &Lists.Profile, &Lists.Propagation}) {
-    list->clear();
-    list->shrink_to_fit();
-  }
+  for (Code_Group_Result& r : Code_Groups) r = Code_Group_Result{};
 }
 
 float* Parameter_Code(const std::string& text) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "code_cells.h"
 #include "code_groups.h"
 #include "dialog_fields.h"
 #include "pcr/pcr_model.h"
@@ -374,9 +375,10 @@ std::string Relation_Row_Label(int row) {
 Restraints_Controls Open_Restraints() {
   Restraints_Controls c;
   c.Variables.assign(1, std::string(static_cast<std::size_t>(Group_Name_Length), ' '));
+  Free_Group_Parameter_Lists();
   for (const char* word : {"glb", "xl", "par", "nvk"}) {
     Count_Codes_In_Group(word);
-    const std::vector<std::string>& list = Group_Parameter_List(word);
+    const std::vector<std::string> list = Group_Parameter_List(word);
     if (list.size() > 1) c.Variables.insert(c.Variables.end(), list.begin() + 1, list.end());
   }
   c.Variable_Numbers.reserve(c.Variables.size());
