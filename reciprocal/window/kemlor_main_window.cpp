@@ -12,7 +12,9 @@
 #include "graphics.h"
 #include "hardcopy.h"
 #include "events.h"
+#include "kemlor_map_view.h"
 #include "kemlor_plane_view.h"
+#include "intensity_map.h"
 #include "kemlor_space_view.h"
 #include "measured_reflections.h"
 #include "space_navigation.h"
@@ -124,6 +126,8 @@ void Reset_Viewer_State() {
   Window_State.Plot_3D = false;
   Window_State.Dragging = false;
   Window_State.Picked_Hkl = {0, 0, 0};
+  Window_State.Surface_Tilt = 22.5f;
+  Window_State.Surface_Rotation = 0.0f;
   Window_State.Plot_File_Name.clear();
 }
 
@@ -661,17 +665,34 @@ void Handle_Mouse_Down(const kit::Win_Message& message) {
     Window_State.Dragging = true;
     return;
   }
-  if (!Window_State.Plot_2D || message.Command_Value != kit::Left_Button) return;
+  if (!Window_State.Plot_2D) return;
+  const bool in_map = Window_State.Map_Window >= 1 && message.Window_Id == Window_State.Map_Window;
+  if (message.Command_Value == kit::Right_Button) {
+    if (!in_map) Show_Hkl_Map(Window_State.Picked_Hkl, 0);
+    return;
+  }
+  if (message.Command_Value != kit::Left_Button) return;
+  if (in_map) {
+    // A drag in the map window turns its surface.
+    kit::Event_Enable(kit::Mouse_Button_Up, true);
+    Window_State.Dragging = true;
+    Window_State.Drag_GX = message.GX;
+    Window_State.Drag_GY = message.GY;
+    return;
+  }
   const int n = Pick_Plane_Reflection(Viewer_Model, Plane_Plot.Plot_Scale, message.GX, message.GY);
-  if (n <= 0) return;
+  if (n <= 0) {
+    Window_State.Picked_Hkl = {0, 0, 0};
+    return;
+  }
   const quellix::Vec3i h = Layer_Indices(Viewer_Model.Plane_Reflections.Ref[n - 1].H, Plane_Plot.View_Axis,
                                          Viewer_Model.Current_Layer);
   Window_State.Picked_Hkl = h;
   Show_Hkl_Status(h[0], h[1], h[2]);
 }
 
-void Handle_Mouse_Up(const kit::Win_Message&) {
-  if (!Window_State.Plot_3D) return;
+void Handle_Mouse_Up(const kit::Win_Message& message) {
+  if (!Window_State.Plot_3D && !(Window_State.Map_Window >= 1 && message.Window_Id == Window_State.Map_Window)) return;
   kit::Event_Enable(kit::Mouse_Button_Up, false);
   Window_State.Dragging = false;
 }
@@ -694,6 +715,15 @@ void Handle_Mouse_Move(const kit::Win_Message& message) {
     return;
   }
   if (!Window_State.Plot_2D) return;
+  if (Window_State.Dragging) {
+    Turn_Map_Surface(Window_State.Surface_Rotation, Window_State.Surface_Tilt, message.GX - Window_State.Drag_GX,
+                     message.GY - Window_State.Drag_GY);
+    Window_State.Drag_GX = message.GX;
+    Window_State.Drag_GY = message.GY;
+    Show_Hkl_Map(Window_State.Hover_Hkl, 1);
+    return;
+  }
+  if (message.Window_Id != 0) return;
   // Hover: the first plane reflection within 5 plot units; nothing changes when none is that close.
   const int n = Pick_Plane_Reflection(Viewer_Model, Plane_Plot.Plot_Scale, message.GX, message.GY);
   if (n <= 0) return;
@@ -752,7 +782,7 @@ void Run_Event_Loop() {
     } else if (kind == kit::Mouse_Button_Up) {
       Handle_Mouse_Up(message);
     } else if (kind == kit::Mouse_Move) {
-      if (message.Window_Id == 0) Handle_Mouse_Move(message);
+      Handle_Mouse_Move(message);
     } else if (kind == kit::Expose) {
       Handle_Expose();
     } else if (kind == kit::Resize) {

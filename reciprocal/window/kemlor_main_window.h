@@ -17,6 +17,7 @@ struct Window_State_Type {
   bool Plot_2D = false;
   bool Plot_3D = false;
   int Map_Window = -1;  // child window of the intensity map; -1 when closed
+  float Surface_Tilt = 22.5f, Surface_Rotation = 0.0f;  // viewing angles of the map's surface (degrees)
   bool Dragging = false;
   // Where the drag's last step ended: pixels and plot units.
   int Drag_X = 0, Drag_Y = 0;
