@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "metrics/cell.h"
 #include "patterns/diffraction_pattern.h"
 #include "fill_colours_table.h"
 #include "profile_prf.h"
@@ -315,6 +316,17 @@ struct Plotter_State {
   int Reflections_Colour = 0;
   bool Live_Reflections = false;
   std::array<int, 5> Spectral_Line_Shown{};
+
+  // Profile dialogs: the shift steps last applied (dialog 143).
+  float Last_Shift_X = 0.0f, Last_Shift_Y = 0.0f;
+  // The hkl generator: trial cell, group and its crystal system, the cell built at the last
+  // generation, and the cell sliders' reference values and divisors (a, b, c, alpha, beta, gamma).
+  std::array<float, 6> HKL_Gen_Cell{5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f};
+  std::string HKL_Gen_Symbol = "P b m n";  // 30
+  std::string HKL_Gen_Crystal_System;      // 30
+  quellix::metrics::Cell_Type HKL_Gen_Unit_Cell;
+  std::array<float, 6> HKL_Gen_Slider_Reference{};
+  std::array<float, 6> HKL_Gen_Slider_Divisor{200.0f, 200.0f, 200.0f, 200.0f, 200.0f, 200.0f};
 
   // Text buffers used by one command at a time.
   std::string Detection_Message;           // 120

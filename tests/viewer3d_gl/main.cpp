@@ -1,32 +1,4 @@
-// The OpenGL tests need an X display: without one the test program starts itself again under
-// xvfb-run (a virtual X server with Mesa's software renderer behind GLX). Listing the tests
-// needs no display.
-#include <gtest/gtest.h>
+// Runs the OpenGL tests on an X display (a virtual one started here when there is none).
+#include "../common/gl_test_main.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <cstring>
-#include <string>
-#include <vector>
-
-int main(int argc, char** argv) {
-  bool listing = false;
-  for (int k = 1; k < argc; ++k) listing = listing || std::strncmp(argv[k], "--gtest_list_tests", 18) == 0;
-  const char* display = std::getenv("DISPLAY");
-  if (!listing && (display == nullptr || *display == '\0') && std::getenv("TARNVALE_XVFB_STARTED") == nullptr) {
-    setenv("TARNVALE_XVFB_STARTED", "1", 1);
-    std::vector<std::string> words = {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24 -nolisten tcp"};
-    for (int k = 0; k < argc; ++k) words.emplace_back(argv[k]);
-    std::vector<char*> args;
-    for (std::string& w : words) args.push_back(w.data());
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    std::perror("xvfb-run");
-    return 1;
-  }
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return Run_GL_Tests(argc, argv); }
