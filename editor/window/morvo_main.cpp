@@ -31,6 +31,7 @@
 #include "window/patterns_dialog_window.h"
 #include "window/phases_dialog_window.h"
 #include "window/profile_data_window.h"
+#include "window/refinement_dialog_window.h"
 #include "window/scattering_sets_window.h"
 #include "windows.h"
 
@@ -270,6 +271,7 @@ int Editor_Main(int argc, char** argv) {
   Register_Geometry_Dialog();
   Register_Profile_Dialog();
   Register_Output_Dialog();
+  Register_Refinement_Dialogs();
   Install_Window_Hooks();
   kit::Window_Spec spec;
   spec.Flags = kit::System_Menu | kit::Min_Button | kit::Status_Bar;
@@ -315,6 +317,9 @@ int Editor_Main(int argc, char** argv) {
           Update_Status_Bar();
         } else if (message.Command_Value == Button_Phases) {
           Edit_Phases();
+          Update_Status_Bar();
+        } else if (message.Command_Value == Button_Refinement) {
+          Edit_Refinement_Dialog();
           Update_Status_Bar();
         } else {
           Show_Info("This dialog is not available in this build of the editor.");
