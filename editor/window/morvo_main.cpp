@@ -32,6 +32,7 @@
 #include "window/phases_dialog_window.h"
 #include "window/profile_data_window.h"
 #include "window/refinement_dialog_window.h"
+#include "window/restraints_dialog_window.h"
 #include "window/scattering_sets_window.h"
 #include "windows.h"
 
@@ -272,6 +273,7 @@ int Editor_Main(int argc, char** argv) {
   Register_Profile_Dialog();
   Register_Output_Dialog();
   Register_Refinement_Dialogs();
+  Register_Restraints_Dialog();
   Install_Window_Hooks();
   kit::Window_Spec spec;
   spec.Flags = kit::System_Menu | kit::Min_Button | kit::Status_Bar;
@@ -320,6 +322,9 @@ int Editor_Main(int argc, char** argv) {
           Update_Status_Bar();
         } else if (message.Command_Value == Button_Refinement) {
           Edit_Refinement_Dialog();
+          Update_Status_Bar();
+        } else if (message.Command_Value == Button_Restraints) {
+          Restraints_Dialog();
           Update_Status_Bar();
         } else {
           Show_Info("This dialog is not available in this build of the editor.");
