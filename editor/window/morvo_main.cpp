@@ -32,6 +32,7 @@
 #include "window/patterns_dialog_window.h"
 #include "window/phases_dialog_window.h"
 #include "window/profile_data_window.h"
+#include "window/refinement_dialog_window.h"
 #include "window/restraints_dialog_window.h"
 #include "window/scattering_sets_window.h"
 #include "windows.h"
@@ -272,6 +273,7 @@ int Editor_Main(int argc, char** argv) {
   Register_Geometry_Dialog();
   Register_Profile_Dialog();
   Register_Output_Dialog();
+  Register_Refinement_Dialogs();
   Register_Restraints_Dialog();
   Register_Constraints_Dialog();
   Install_Window_Hooks();
@@ -322,6 +324,9 @@ int Editor_Main(int argc, char** argv) {
           Update_Status_Bar();
         } else if (message.Command_Value == Button_Constraints) {
           Constraints_Dialog();
+          Update_Status_Bar();
+        } else if (message.Command_Value == Button_Refinement) {
+          Edit_Refinement_Dialog();
           Update_Status_Bar();
         } else if (message.Command_Value == Button_Restraints) {
           Restraints_Dialog();
