@@ -31,6 +31,7 @@
 #include "window/patterns_dialog_window.h"
 #include "window/phases_dialog_window.h"
 #include "window/profile_data_window.h"
+#include "window/refinement_dialog_window.h"
 #include "window/restraints_dialog_window.h"
 #include "window/scattering_sets_window.h"
 #include "windows.h"
@@ -271,6 +272,7 @@ int Editor_Main(int argc, char** argv) {
   Register_Geometry_Dialog();
   Register_Profile_Dialog();
   Register_Output_Dialog();
+  Register_Refinement_Dialogs();
   Register_Restraints_Dialog();
   Install_Window_Hooks();
   kit::Window_Spec spec;
@@ -317,6 +319,9 @@ int Editor_Main(int argc, char** argv) {
           Update_Status_Bar();
         } else if (message.Command_Value == Button_Phases) {
           Edit_Phases();
+          Update_Status_Bar();
+        } else if (message.Command_Value == Button_Refinement) {
+          Edit_Refinement_Dialog();
           Update_Status_Bar();
         } else if (message.Command_Value == Button_Restraints) {
           Restraints_Dialog();
