@@ -2,6 +2,7 @@
 #include "kemlor_main_window.h"
 
 #include <csignal>
+#include <cmath>
 #include <array>
 #include <map>
 #include <vector>
@@ -647,6 +648,17 @@ void Handle_Menu_Command(int command) {
       const int status = Edit_Resolution_And_Wavelength();
       Undo_Zoom();
       if (status == 0) Refresh_After_Dialog();
+      break;
+    }
+    case Cmd_Resolution_Circles: {
+      const float d_min = Viewer_Model.D_Min;
+      Edit_Resolution_Circles();
+      if (!Window_State.Plot_2D) break;
+      if (std::fabs(Viewer_Model.D_Min - d_min) > 0.01f) {
+        if (!Generate_Plane()) break;
+        Set_Plot_Units();
+      }
+      Draw_Reciprocal_Plane();
       break;
     }
     case Cmd_XYZ_Limits: {

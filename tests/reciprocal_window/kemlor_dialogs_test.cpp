@@ -92,6 +92,57 @@ TEST(Kemlor_Dialogs, XyzLimitsWithOkDefaultValuesAndCancel) {
   EXPECT_EQ(cancelled, defaults);
 }
 
+// Circles 1 and 3 in use, 2 not: two circles in slots 1 and 2 with the colours of rows 1 and 3; a
+// colour chosen for the unused row 2 adds nothing; d_min from its field regenerates the plane.
+TEST(Kemlor_Dialogs, ResolutionCirclesPackTheRowsInUse) {
+  Session s;
+  int nodes_before = 0, nodes_after = 0, circles_cancelled = -1;
+  kt::Script_Begin();
+  s.Open_File();
+  kt::Script_Step([&] {
+    nodes_before = Viewer_Model.Plane_Reflections.Nref;
+    kt::Choose_Menu(0, Cmd_Resolution_Circles);
+  });
+  kt::Script_Step([] {
+    kt::Click_Grid_Check_Box(Circles_Dialog, 1009, 2, 1);
+    kt::Edit_Grid_Cell(Circles_Dialog, 1009, 3, 1, "2.0");
+    kt::Edit_Grid_Cell(Circles_Dialog, 1009, 3, 2, "3.0");
+    kt::Click_Grid_Check_Box(Circles_Dialog, 1009, 2, 3);
+    kt::Edit_Grid_Cell(Circles_Dialog, 1009, 3, 3, "1.5");
+    kt::Click_Grid_Check_Box(Circles_Dialog, 1009, 5, 2);  // choose a colour for row 2
+  });
+  kt::Script_Step([] { kt::Answer_Colour(0x123456); });
+  kt::Script_Step([] {
+    kt::Type_Into_Field(Circles_Dialog, 1005, "1.2");
+    kt::Press_Button(Circles_Dialog, kit::Id_OK);
+  });
+  kt::Script_Step([&] {
+    nodes_after = Viewer_Model.Plane_Reflections.Nref;
+    ASSERT_TRUE(kt::Save_Screen_Picture(0, KEMLOR_PICTURE_DIR "/kemlor_plane_circles.png", false));
+    kt::Choose_Menu(0, Cmd_Resolution_Circles);
+  });
+  kt::Script_Step([] {
+    kt::Click_Grid_Check_Box(Circles_Dialog, 1009, 2, 1);  // row 1 off, then Cancel
+    kt::Press_Button(Circles_Dialog, kit::Id_Cancel);
+  });
+  kt::Script_Step([&] {
+    circles_cancelled = Plane_Plot.N_Circles;
+    kt::Choose_Menu(0, Cmd_Exit);
+  });
+  Run_Event_Loop();
+  kt::Script_End();
+  EXPECT_EQ(Plane_Plot.N_Circles, 2);
+  EXPECT_FLOAT_EQ(Plane_Plot.Circle_D[0], 2.0f);
+  EXPECT_FLOAT_EQ(Plane_Plot.Circle_D[1], 1.5f);
+  Plane_Plot_Type defaults;
+  Reset_Plane_Plot(defaults);
+  EXPECT_EQ(Plane_Plot.Circle_Colours[0], defaults.Circle_Colours[0]);
+  EXPECT_EQ(Plane_Plot.Circle_Colours[1], defaults.Circle_Colours[2]);
+  EXPECT_FLOAT_EQ(Viewer_Model.D_Min, 1.2f);
+  EXPECT_LT(nodes_after, nodes_before);
+  EXPECT_EQ(circles_cancelled, 2);
+}
+
 TEST(Kemlor_Dialogs, CellsSettingsOfTheSpaceView) {
   Session s;
   bool shown = false, gone = false, net_after = true, mark_after = true;
