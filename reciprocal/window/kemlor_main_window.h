@@ -19,6 +19,7 @@ struct Window_State_Type {
   int Map_Window = -1;  // child window of the intensity map; -1 when closed
   float Surface_Tilt = 22.5f, Surface_Rotation = 0.0f;  // viewing angles of the map's surface (degrees)
   bool Dragging = false;
+  bool Planes_Dialog_Open = false, Cell_Dialog_Open = false;  // the modeless dialogs 112 and 106
   // Where the drag's last step ended: pixels and plot units.
   int Drag_X = 0, Drag_Y = 0;
   float Drag_GX = 0.0f, Drag_GY = 0.0f;
@@ -54,6 +55,8 @@ bool Select_Input_File();
 void Handle_Mouse_Down(const kit::Win_Message& message);
 void Handle_Mouse_Move(const kit::Win_Message& message);
 void Handle_Mouse_Up(const kit::Win_Message& message);
+// OK, Cancel and Exit of the modeless dialogs, and "Calculate Cell".
+void Handle_Push_Button(const kit::Win_Message& message);
 void Handle_Expose();
 // The modal settings dialogs: -1 when cancelled (or, for the resolution, refused), 0 after OK.
 // The zone axis [uvw] and the two shortest reciprocal basis vectors of its plane: 0 found (the
