@@ -2,6 +2,7 @@
 #include "kemlor_main_window.h"
 
 #include <csignal>
+#include <cmath>
 #include <array>
 #include <map>
 #include <vector>
@@ -11,8 +12,17 @@
 #include "dialogs.h"
 #include "graphics.h"
 #include "hardcopy.h"
+#include "editor.h"
 #include "events.h"
+#include "kemlor_dialogs.h"
+#include "kemlor_map_view.h"
 #include "kemlor_plane_view.h"
+#include "intensity_map.h"
+#include "kemlor_space_view.h"
+#include "measured_reflections.h"
+#include "cell_search.h"
+#include "space_navigation.h"
+#include "space_view.h"
 #include "kemlor_resources.h"
 #include "message_box.h"
 #include "orientation.h"
@@ -114,10 +124,16 @@ void Reset_Viewer_State() {
   m.Current_Layer.fill(0);
   for (auto& range : m.Layer_Range) range = {0, 0};
   Reset_Plane_Plot(Plane_Plot);
+  Reset_Space_Plot(Space_Plot);
+  Space_View = Space_View_Type{};
   Window_State.Plot_2D = false;
   Window_State.Plot_3D = false;
   Window_State.Dragging = false;
   Window_State.Picked_Hkl = {0, 0, 0};
+  Window_State.Surface_Tilt = 22.5f;
+  Window_State.Surface_Rotation = 0.0f;
+  Window_State.Planes_Dialog_Open = false;
+  Window_State.Cell_Dialog_Open = false;
   Window_State.Plot_File_Name.clear();
 }
 
@@ -146,6 +162,16 @@ void Check(int command, bool on) {
 }
 void Enable(int command, bool on) { kit::WMenuSetState(command, kit::Item_Enabled, on ? 1 : 0); }
 
+// Exactly one of the four mouse modes of the 3-D view, and only its mark among the four.
+void Set_Mouse_Mode(int command) {
+  Space_View_Type& v = Space_View;
+  v.Rotate_XY_Mode = command == Cmd_Rotate_XY;
+  v.Rotate_Z_Mode = command == Cmd_Rotate_Z;
+  v.Translate_Mode = command == Cmd_Translate;
+  v.Zoom_Mode = command == Cmd_Zoom;
+  for (int c : {Cmd_Rotate_XY, Cmd_Rotate_Z, Cmd_Translate, Cmd_Zoom}) Check(c, c == command);
+}
+
 // The code of the input file: its name without directory and extension.
 std::string File_Code(const std::string& name) {
   const auto dot = name.find_last_of('.');
@@ -159,6 +185,100 @@ bool Generate_Plane() {
   return Viewer_Model.Read_Status == 0;
 }
 
+// The second tool-bar row, the 2-D/3-D marks and the flags of the view shown.
+void Show_Space_Mode() {
+  Window_State.Plot_2D = false;
+  Window_State.Plot_3D = true;
+  Check(Cmd_View_2D, false);
+  Check(Cmd_View_3D, true);
+  kit::WMenuToolbar(0, 2);
+  kit::WMenuToolbar(Space_Toolbar, 2);
+  Set_Mouse_Mode(Cmd_Rotate_XY);
+}
+
+void Show_Observed_In_Space() {
+  if (Viewer_Model.Obs_Reflections.Nref <= 0) return;
+  Plane_Plot.Show_Intensities = true;
+  Check(Cmd_Observed, true);
+}
+
+void Open_In_Space_View() {
+  Viewer_Model_Type& m = Viewer_Model;
+  Enable(Cmd_Close, true);
+  Enable(Cmd_Print, true);
+  Enable(Cmd_View_2D, false);
+  Enable(Cmd_View_3D, true);
+  Show_Space_Mode();
+  if (!m.ED_Planes_Loaded) {
+    Set_Measured_Reflection_Vectors(nullptr);
+  } else {
+    Plane_Plot.Show_Intensities = true;
+    Enable(Cmd_ED_Plane_Angles, true);
+    Generate_ED_Points(m.ED_Planes, m.N_ED_Planes, m.D_Min);
+  }
+  Set_Cell_Axes();
+  Set_Space_Plot_Units();
+  Create_Space_Bitmap();
+  if (m.Obs_Reflections.Nref > 0) {
+    Show_Observed_In_Space();
+    Check(Cmd_I_Obs, true);
+  }
+  Draw_Reciprocal_3D();
+}
+
+void Space_View_Command() {
+  if (Checked(Cmd_View_3D) || Viewer_Model.Input_File_Name.empty()) return;
+  Show_Space_Mode();
+  Generate_Lattice_Nodes(nullptr);
+  Set_Cell_Axes();
+  Set_Space_Plot_Units();
+  Create_Space_Bitmap();
+  Show_Observed_In_Space();
+  Draw_Reciprocal_3D();
+}
+
+void Plane_View_Command() {
+  if (Checked(Cmd_View_2D) || Viewer_Model.Input_File_Name.empty()) return;
+  Destroy_Space_Bitmap();
+  Window_State.Plot_2D = true;
+  Window_State.Plot_3D = false;
+  Window_State.Dragging = false;
+  Check(Cmd_View_2D, true);
+  Check(Cmd_View_3D, false);
+  kit::WMenuToolbar(0, 2);
+  kit::WMenuToolbar(Plane_Toolbar, 2);
+  if (Viewer_Model.Obs_Reflections.Nref > 0) {
+    Plane_Plot.Show_Intensities = true;
+    Check(Cmd_Observed, true);
+  }
+  Clear_Viewer_Area();
+  if (Generate_Plane()) {
+    Set_Plot_Units();
+    Draw_Reciprocal_Plane();
+  }
+}
+
+void Mouse_Mode_Command(int command) {
+  if (Checked(command)) return;
+  Set_Mouse_Mode(command);
+}
+
+void New_Centre_Command() {
+  Set_Mouse_Mode(Cmd_Rotate_XY);
+  Space_View.Shift_X = 0.0f;
+  Space_View.Shift_Y = 0.0f;
+  if (Window_State.Plot_3D) Draw_Reciprocal_3D();
+}
+
+// The cell axes drawn unzoomed again (the resolution and limits dialogs start from an unzoomed view).
+void Undo_Zoom() {
+  const float f = Space_View.Zoom_Factor;
+  if (f != 0.0f && f != 1.0f)
+    for (auto& block : Viewer_Model.View_Cell_Axes)
+      for (float& value : block) value /= f;
+  Space_View.Zoom_Factor = 1.0f;
+}
+
 void Open_Command() {
   // A cancelled chooser keeps the file shown: the reader is not called.
   if (!Select_Input_File()) return;
@@ -169,8 +289,7 @@ void Open_Command() {
   Show_Cell_Status(m.Cells[0]);
   Show_Space_Group_Status(m.Space_Group);
   if (m.Diff_Geometry != -1) {
-    // The 3-D view of diffractometer and electron-diffraction inputs is drawn elsewhere.
-    Enable(Cmd_Close, true);
+    Open_In_Space_View();
     return;
   }
   for (int command : {Cmd_Close, Cmd_Print, Cmd_View_2D, Cmd_View_3D}) Enable(command, true);
@@ -205,6 +324,7 @@ void Close_Command() {
   }
   kit::WMenuToolbar(0, 2);
   for (int part : {2, 4, 6}) kit::Status_Bar_Text(part, " ");
+  Destroy_Space_Bitmap();
   Clear_Viewer_Area();
   Reset_Viewer_State();
   Draw_Title_Screen();
@@ -274,12 +394,61 @@ void Toggle_Command(int command, bool& flag) {
   flag = !Checked(command);
   Check(command, flag);
   if (Window_State.Plot_2D) Draw_Reciprocal_Plane();
+  else if (Window_State.Plot_3D && (command == Cmd_Observed || command == Cmd_Reciprocal_Cell)) Draw_Reciprocal_3D();
+}
+
+// The net of the plane plot, or in the 3-D view the box of cell 1.
+void Cell_Display_Command() {
+  Plane_Plot.Show_Net = !Checked(Cmd_Reciprocal_Cell);
+  Check(Cmd_Reciprocal_Cell, Plane_Plot.Show_Net);
+  if (Window_State.Plot_3D) {
+    Space_Plot.Show_Cell[0] = Plane_Plot.Show_Net;
+    if (Plane_Plot.Show_Net && !Window_State.Cell_Dialog_Open) Open_Cells_Settings();
+    else if (!Plane_Plot.Show_Net && Window_State.Cell_Dialog_Open) kit::WDialogUnload(Cells_Settings_Dialog);
+    Window_State.Cell_Dialog_Open = Plane_Plot.Show_Net;
+    Draw_Reciprocal_3D();
+  } else if (Window_State.Plot_2D) {
+    Draw_Reciprocal_Plane();
+  }
 }
 
 void Intensity_Command(int command, int kind) {
   Viewer_Model.Intensity_Kind = kind;
   for (int c : {Cmd_I_Obs, Cmd_I_Calc, Cmd_I_Difference}) Check(c, c == command);
   if (Window_State.Plot_2D) Draw_Reciprocal_Plane();
+}
+
+bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+void Print_Command() {
+  if (!Window_State.Plot_2D) return;
+  kit::WHardcopyOptions(0);
+  if (kit::Dialog_Info(kit::Exit_Button) != 1) return;
+  kit::Hardcopy_Select(1, kit::Device_Printer);
+  kit::Hardcopy_Option(5, 1);
+  kit::Hardcopy_Option(6, 2);
+  kit::IGrHardcopy(" ");
+  Draw_Reciprocal_Plane();
+  kit::IGrHardcopy("S");
+}
+
+// A child window "Kemlor ASCII Editor" editing a file.
+void Edit_In_Window(const std::string& file) {
+  int handle = 0;
+  kit::Window_Spec spec;
+  spec.Title = "Kemlor ASCII Editor";
+  kit::WindowOpenChild(handle, spec);
+  if (handle <= 0) return;
+  kit::WEditFile(file);
+  kit::Window_Select(0);
+}
+
+void Open_In_Editor_Command() {
+  std::string name = Window_State.Editor_File_Name;
+  kit::WSelectFile("All files|*.*|", kit::Must_Exist, name, "Editing-a-File");
+  if (kit::Dialog_Info(kit::Exit_Button) != 1 || Blank(name)) return;
+  Window_State.Editor_File_Name = name;
+  Edit_In_Window(name);
 }
 
 void Export_Command(int device, const char* extension) {
@@ -307,7 +476,6 @@ std::string Dialog_Text(int field) {
   return text;
 }
 
-bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 // Six reals in free format, or nothing.
 bool Six_Reals(const std::string& text, std::array<float, 6>& values) {
@@ -323,6 +491,7 @@ bool Six_Reals(const std::string& text, std::array<float, 6>& values) {
 
 void Refresh_After_Dialog() {
   if (Window_State.Plot_2D) Refresh_Plane_View();
+  else if (Window_State.Plot_3D) Refresh_Space_View();
 }
 
 }  // namespace
@@ -332,6 +501,18 @@ void Refresh_Plane_View() {
     Set_Plot_Units();
     Draw_Reciprocal_Plane();
   }
+}
+
+void Refresh_Space_View() {
+  Viewer_Model_Type& m = Viewer_Model;
+  Update_ED_Transform();
+  const quellix::Mat3f& turn = Space_Plot.ED_Transform;
+  if (m.ED_Planes_Loaded) Generate_ED_Points(m.ED_Planes, m.N_ED_Planes, m.D_Min, &turn);
+  else if (m.Angles_Loaded) Set_Measured_Reflection_Vectors(&turn);
+  else Generate_Lattice_Nodes(nullptr);
+  Set_Space_Plot_Units();
+  Create_Space_Bitmap();
+  Draw_Reciprocal_3D();
 }
 
 int Ask_Zone_Axis() {
@@ -482,10 +663,13 @@ void Handle_Menu_Command(int command) {
     case Cmd_Observed: Toggle_Command(command, Plane_Plot.Show_Intensities); break;
     case Cmd_Absences: Toggle_Command(command, Plane_Plot.Show_Absences); break;
     case Cmd_Circles_On: Toggle_Command(command, Plane_Plot.Show_Circles); break;
-    case Cmd_Reciprocal_Cell: Toggle_Command(command, Plane_Plot.Show_Net); break;
+    case Cmd_Reciprocal_Cell: Cell_Display_Command(); break;
     case Cmd_I_Obs: Intensity_Command(command, 0); break;
     case Cmd_I_Calc: Intensity_Command(command, 1); break;
     case Cmd_I_Difference: Intensity_Command(command, 2); break;
+    case Cmd_Print: Print_Command(); break;
+    case Cmd_Open_In_Editor: Open_In_Editor_Command(); break;
+    case Cmd_Edit_Input: Edit_In_Window(Viewer_Model.Input_File_Name); break;
     case Cmd_Export_PostScript: Export_Command(kit::Device_PostScript, ".ps"); break;
     case Cmd_Export_Metafile: Export_Command(kit::Device_Metafile, ".emf"); break;
     case Cmd_About: Show_About_Box(); break;
@@ -495,27 +679,140 @@ void Handle_Menu_Command(int command) {
     case Cmd_Change_Space_Group:
       if (Edit_Space_Group() == 0) Refresh_After_Dialog();
       break;
-    case Cmd_Change_D_Min:
+    case Cmd_Change_D_Min: {
       // With no file open there is nothing to refresh.
-      if (Edit_Resolution_And_Wavelength() == 0) Refresh_After_Dialog();
+      const int status = Edit_Resolution_And_Wavelength();
+      Undo_Zoom();
+      if (status == 0) Refresh_After_Dialog();
       break;
+    }
+    case Cmd_Resolution_Circles: {
+      const float d_min = Viewer_Model.D_Min;
+      Edit_Resolution_Circles();
+      if (!Window_State.Plot_2D) break;
+      if (std::fabs(Viewer_Model.D_Min - d_min) > 0.01f) {
+        if (!Generate_Plane()) break;
+        Set_Plot_Units();
+      }
+      Draw_Reciprocal_Plane();
+      break;
+    }
+    case Cmd_XYZ_Limits: {
+      Undo_Zoom();
+      if (Edit_XYZ_Limits() == 0) Refresh_After_Dialog();
+      break;
+    }
+    case Cmd_ED_Plane_Angles:
+      if (Viewer_Model.ED_Planes_Loaded && !Window_State.Planes_Dialog_Open) {
+        Open_ED_Plane_Angles();
+        Window_State.Planes_Dialog_Open = true;
+      }
+      break;
+    case Cmd_Dynamic_Cell: Open_Dynamic_Cell_Dialog(); break;
+    case Cmd_Determine_Cell: {
+      bool found = false;
+      Determine_Unit_Cell(found);
+      break;
+    }
+    case Cmd_View_3D: Space_View_Command(); break;
+    case Cmd_View_2D: Plane_View_Command(); break;
+    case Cmd_Rotate_XY:
+    case Cmd_Rotate_Z:
+    case Cmd_Translate:
+    case Cmd_Zoom: Mouse_Mode_Command(command); break;
+    case Cmd_New_Centre: New_Centre_Command(); break;
     default: break;
   }
   kit::Window_Select(0);
 }
 
 void Handle_Mouse_Down(const kit::Win_Message& message) {
-  if (!Window_State.Plot_2D || message.Command_Value != kit::Left_Button) return;
+  if (Window_State.Plot_3D) {
+    if (message.Command_Value != kit::Left_Button && message.Command_Value != kit::Right_Button) return;
+    kit::Event_Enable(kit::Mouse_Button_Up, true);
+    Window_State.Drag_X = message.X;
+    Window_State.Drag_Y = message.Y;
+    Window_State.Drag_GX = message.GX;
+    Window_State.Drag_GY = message.GY;
+    Window_State.Dragging = true;
+    return;
+  }
+  if (!Window_State.Plot_2D) return;
+  const bool in_map = Window_State.Map_Window >= 1 && message.Window_Id == Window_State.Map_Window;
+  if (message.Command_Value == kit::Right_Button) {
+    if (!in_map) Show_Hkl_Map(Window_State.Picked_Hkl, 0);
+    return;
+  }
+  if (message.Command_Value != kit::Left_Button) return;
+  if (in_map) {
+    // A drag in the map window turns its surface.
+    kit::Event_Enable(kit::Mouse_Button_Up, true);
+    Window_State.Dragging = true;
+    Window_State.Drag_GX = message.GX;
+    Window_State.Drag_GY = message.GY;
+    return;
+  }
   const int n = Pick_Plane_Reflection(Viewer_Model, Plane_Plot.Plot_Scale, message.GX, message.GY);
-  if (n <= 0) return;
+  if (n <= 0) {
+    Window_State.Picked_Hkl = {0, 0, 0};
+    return;
+  }
   const quellix::Vec3i h = Layer_Indices(Viewer_Model.Plane_Reflections.Ref[n - 1].H, Plane_Plot.View_Axis,
                                          Viewer_Model.Current_Layer);
   Window_State.Picked_Hkl = h;
   Show_Hkl_Status(h[0], h[1], h[2]);
 }
 
+void Handle_Push_Button(const kit::Win_Message& message) {
+  const int button = message.Command_Value, dialog = message.Window_Id;
+  if (button == kit::Id_OK || button == kit::Id_Cancel || button == Id_Exit) {
+    kit::WDialogUnload(dialog);
+    if (dialog == ED_Planes_Dialog) Window_State.Planes_Dialog_Open = false;
+    if (dialog == Cells_Settings_Dialog) {
+      Window_State.Cell_Dialog_Open = false;
+      Check(Cmd_Reciprocal_Cell, false);
+      Plane_Plot.Show_Net = false;
+      for (int i = 0; i < std::clamp(Viewer_Model.N_Cells, 0, 3); ++i) Space_View.Move_Cell[static_cast<std::size_t>(i)] = true;
+    }
+  } else if (button == Id_Calculate_Cell && dialog == ED_Planes_Dialog) {
+    Calculate_Cell_From_Planes();
+  }
+  kit::Window_Select(0);
+}
+
+void Handle_Mouse_Up(const kit::Win_Message& message) {
+  if (!Window_State.Plot_3D && !(Window_State.Map_Window >= 1 && message.Window_Id == Window_State.Map_Window)) return;
+  kit::Event_Enable(kit::Mouse_Button_Up, false);
+  Window_State.Dragging = false;
+}
+
 void Handle_Mouse_Move(const kit::Win_Message& message) {
+  if (Window_State.Plot_3D) {
+    if (!Window_State.Dragging) return;
+    kit::Window_Select(0);
+    // Rotation and zoom follow the "Observed reflections" switch of the picture.
+    Space_View.Show_Intensities = Plane_Plot.Show_Intensities;
+    Apply_Drag_Step(Viewer_Model, Space_View, message.Command_Value, message.X - Window_State.Drag_X,
+                    message.Y - Window_State.Drag_Y, message.GX - Window_State.Drag_GX,
+                    message.GY - Window_State.Drag_GY, kit::Window_Info(1), kit::Window_Info(2),
+                    Plane_Plot.Plot_Scale);
+    Draw_Reciprocal_3D();
+    Window_State.Drag_X = message.X;
+    Window_State.Drag_Y = message.Y;
+    Window_State.Drag_GX = message.GX;
+    Window_State.Drag_GY = message.GY;
+    return;
+  }
   if (!Window_State.Plot_2D) return;
+  if (Window_State.Dragging) {
+    Turn_Map_Surface(Window_State.Surface_Rotation, Window_State.Surface_Tilt, message.GX - Window_State.Drag_GX,
+                     message.GY - Window_State.Drag_GY);
+    Window_State.Drag_GX = message.GX;
+    Window_State.Drag_GY = message.GY;
+    Show_Hkl_Map(Window_State.Hover_Hkl, 1);
+    return;
+  }
+  if (message.Window_Id != 0) return;
   // Hover: the first plane reflection within 5 plot units; nothing changes when none is that close.
   const int n = Pick_Plane_Reflection(Viewer_Model, Plane_Plot.Plot_Scale, message.GX, message.GY);
   if (n <= 0) return;
@@ -525,15 +822,24 @@ void Handle_Mouse_Move(const kit::Win_Message& message) {
 }
 
 void Handle_Expose() {
-  if (Window_State.Plot_2D) Draw_Reciprocal_Plane();
-  else if (!Window_State.Plot_3D) Draw_Title_Screen();
+  if (Window_State.Plot_2D) {
+    Draw_Reciprocal_Plane();
+  } else if (Window_State.Plot_3D) {
+    kit::Window_Select(0);
+    if (Space_Plot.Bitmap_3D != 0) kit::WBitmapPut(Space_Plot.Bitmap_3D, 0, 0, 0);
+  } else {
+    Draw_Title_Screen();
+  }
 }
 
 void Handle_Resize() {
   if (Window_State.Plot_2D) {
     Set_Plot_Units();
     Draw_Reciprocal_Plane();
-  } else if (!Window_State.Plot_3D) {
+  } else if (Window_State.Plot_3D) {
+    Create_Space_Bitmap();
+    Draw_Reciprocal_3D();
+  } else {
     Draw_Title_Screen();
   }
 }
@@ -562,8 +868,15 @@ void Run_Event_Loop() {
       if (Window_State.Quit_Requested == 1) break;
     } else if (kind == kit::Mouse_Button_Down) {
       Handle_Mouse_Down(message);
+    } else if (kind == kit::Push_Button) {
+      Handle_Push_Button(message);
+    } else if (kind == kit::Field_Changed) {
+      Handle_Field_Change(message);
+      kit::Window_Select(0);
+    } else if (kind == kit::Mouse_Button_Up) {
+      Handle_Mouse_Up(message);
     } else if (kind == kit::Mouse_Move) {
-      if (message.Window_Id == 0) Handle_Mouse_Move(message);
+      Handle_Mouse_Move(message);
     } else if (kind == kit::Expose) {
       Handle_Expose();
     } else if (kind == kit::Resize) {

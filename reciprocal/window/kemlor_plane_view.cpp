@@ -8,6 +8,7 @@
 #include "graphics.h"
 #include "graphics_units.h"
 #include "kemlor_main_window.h"
+#include "kemlor_space_view.h"
 #include "math/vector_matrix.h"
 #include "plane_plot.h"
 #include "point_generators.h"
@@ -37,6 +38,10 @@ void Clear_Viewer_Area() {
 }
 
 void Set_Plot_Units() {
+  if (Window_State.Plot_3D) {
+    Set_Space_Plot_Units();
+    return;
+  }
   const Viewer_Model_Type& m = Viewer_Model;
   kit::Window_Select(0);
   Units = Plane_Plot_Units(m.Plane_Coords, m.Plane_Reflections.Nref, kit::Window_Info(1), kit::Window_Info(2));

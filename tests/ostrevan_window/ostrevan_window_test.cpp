@@ -8,8 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,62 @@ TEST_F(Ostrevan_Window, RunsAsAProcess) {
   EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the calculator ended by itself";
   kill(pid, SIGTERM);
   waitpid(pid, &status, 0);
+}
+
+// A user's session (Template, an edit of the wavelength and the range, Pattern Calculation, Exit)
+// run by the test below in a process of its own (skipped otherwise).
+TEST(Ostrevan_Child, TemplateEditCalculateExit) {
+  const char* dir = std::getenv("OSTREVAN_CHILD_DIR");
+  if (dir == nullptr) GTEST_SKIP() << "run by SessionInAProcessOfItsOwn";
+  fs::current_path(dir);
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, 40014); });
+  kt::Script_Step([dir] { kt::Answer_File(std::string(dir) + "/code.xtd"); });
+  kt::Script_Step([] {
+    kt::Type_Into_Field(Main_Dialog, 1017, "1.56");
+    kt::Edit_Grid_Cell(Main_Dialog, 1019, 3, 1, "80");
+    kt::Choose_Menu(0, 40009);
+  });
+  kt::Script_Step([] { kt::Choose_Menu(0, 40003); });
+  kt::Script_Step([] { kt::Choose_Menu(0, 40008); });
+  EXPECT_EQ(Pattern_Calculator_Main(0, nullptr), 0);
+  kt::Script_End();
+}
+
+TEST_F(Ostrevan_Window, SessionInAProcessOfItsOwn) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::setenv("OSTREVAN_CHILD_DIR", dir_.c_str(), 1);
+    execl("/proc/self/exe", "test_ostrevan_window", "--gtest_filter=Ostrevan_Child.TemplateEditCalculateExit",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // code_ostrevan.dat: title, x(1) step x(n), then the intensities, eight a line, of 1 to 80
+  // degrees in steps of 0.05 (1581 points).
+  const auto pattern = Lines(dir_ / "code_ostrevan.dat");
+  ASSERT_GT(pattern.size(), 2u);
+  EXPECT_NE(pattern[0].find("1.5600"), std::string::npos) << pattern[0];
+  EXPECT_EQ(pattern[1], "    1.0000    0.0500   80.0000");
+  std::size_t points = 0;
+  for (std::size_t i = 2; i < pattern.size(); ++i) {
+    std::istringstream row(pattern[i]);
+    for (double y; row >> y; ++points) EXPECT_GE(y, 0.0);
+  }
+  EXPECT_EQ(points, 1581u);
+  // code.powder: the listing of the same calculation; code.xtd saved with the edited wavelength.
+  const auto listing = Lines(dir_ / "code.powder");
+  EXPECT_NE(std::find(listing.begin(), listing.end(),
+                      "              ------ PROGRAM: POWDER PATTERN CALCULATION  ------"),
+            listing.end());
+  const auto xtd = Lines(dir_ / "code.xtd");
+  EXPECT_TRUE(std::any_of(xtd.begin(), xtd.end(), [](const std::string& l) {
+    return l.rfind("Lambda", 0) == 0 && l.find("1.56") != std::string::npos;
+  }));
 }
 
 }  // namespace

@@ -1,0 +1,97 @@
+#include "code_groups.h"
+
+#include "code_cells.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <climits>
+#include <cmath>
+
+#include "codes/code_items.h"
+#include "codes/parameter_name_parsing.h"
+#include "codes/parameter_names.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+
+namespace tarnvale::editor {
+
+namespace {
+
+int Group_Of(const std::string& word) {
+  std::string key;
+  for (std::size_t i = 0; i < word.size() && i < 2; ++i) key += static_cast<char>(std::tolower(static_cast<unsigned char>(word[i])));
+  if (key == "gl") return Group_Global;
+  if (key == "xl") return Group_Atoms;
+  if (key == "pa") return Group_Profile;
+  if (key == "nv") return Group_Vectors;
+  return -1;
+}
+
+int Number(float code) {
+  int n = 0;
+  float m = 0.0f;
+  Split_Refinement_Code(code, n, m);
+  return n;
+}
+
+}  // namespace
+
+std::vector<std::string> Group_Parameter_List(const std::string& word) {
+  const int g = Group_Of(word);
+  if (g < 0) return {};
+  const Code_Group_Result& r = Code_Groups[static_cast<std::size_t>(g)];
+  std::vector<std::string> list(1);
+  for (int e = 0; e < r.Count && e < static_cast<int>(r.Names.size()); ++e) {
+    std::string s = r.Names[static_cast<std::size_t>(e)].substr(0, static_cast<std::size_t>(Group_Name_Length));
+    s.resize(static_cast<std::size_t>(Group_Name_Length), ' ');
+    list.push_back(std::move(s));
+  }
+  return list;
+}
+
+void Free_Group_Parameter_Lists() {
+  for (Code_Group_Result& r : Code_Groups) r = Code_Group_Result{};
+}
+
+float* Parameter_Code(const std::string& text) {
+  std::string name = text.substr(0, text.find("Factor:"));
+  name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+  if (name.empty()) return nullptr;
+  std::array<int, 7> w{};
+  int status = 0;
+  Parse_Parameter_Name(name, w, status);
+  if (status != 0) return nullptr;
+  const int k = w[Parsed_Index], atom = w[Parsed_Atom], vector = w[Parsed_Vector], phase = w[Parsed_Phase],
+            pattern = w[Parsed_Pattern];
+  const bool pattern_ok = pattern >= 1 && pattern <= Patterns_In_Use();
+  const bool phase_ok = phase >= 1 && phase <= Phases_In_Use();
+  switch (w[Parsed_Family]) {
+    case Family_Global: {
+      if (!pattern_ok) return nullptr;
+      PCR_Pattern_Type& p = PCR_Patterns[static_cast<std::size_t>(pattern)];
+      if (k < 1 || k >= static_cast<int>(p.GLB_Code.size())) return nullptr;
+      return &p.GLB_Code[static_cast<std::size_t>(k)];
+    }
+    case Family_Atom:
+      if (atom < 1 || atom > PCR_Max_Atoms || k < 1 || k > PCR_Max_Atom_Parameters) return nullptr;
+      return &PCR_Atoms[static_cast<std::size_t>(atom)].Atom_Codes[static_cast<std::size_t>(k)];
+    case Family_Profile: {
+      if (!pattern_ok || !phase_ok) return nullptr;
+      PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
+      if (k < 1 || k > ph.PAR_Code.n1) return nullptr;
+      return &ph.PAR_Code(k, pattern);
+    }
+    case Family_Kvector:
+      if (!phase_ok || vector < 1 || vector > Vectors_Of(phase) || k < 1 || k > 3) return nullptr;
+      return &PCR_Phases[static_cast<std::size_t>(phase)].Magnetic.Kvec_Code[static_cast<std::size_t>(vector)][static_cast<std::size_t>(k - 1)];
+    default: return nullptr;
+  }
+}
+
+int Parameter_Number_Of(const std::string& name) {
+  const float* code = Parameter_Code(name);
+  return code == nullptr ? 0 : Number(*code);
+}
+
+}  // namespace tarnvale::editor

@@ -1,0 +1,7 @@
+// The console dialogue of the irreps-block writer: asks for space groups and propagation
+// vectors and writes their blocks into smb_file.smb.
+#include <iostream>
+
+#include "irreps_block.h"
+
+int main() { return gwendral::Irreps_Block_Console(std::cin, std::cout); }

@@ -1,0 +1,266 @@
+// The .smb input file of the irreducible-representation program: writer and reader.
+#include "smb_file.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "irreps_block.h"
+#include "pir_database.h"
+#include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
+#include "strings/words_and_numbers.h"
+#include "system/format_engine.h"
+#include "system/list_directed.h"
+
+namespace gwendral {
+
+namespace sy = quellix::system;
+namespace st = quellix::strings;
+
+Smb_Input_Type Smb_Input;
+
+namespace {
+
+std::string Trim(std::string_view s) { return std::string(st::Trim_Right(s)); }
+
+std::string Left(std::string_view s) {
+  const std::size_t first = s.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string() : std::string(s.substr(first));
+}
+
+// The words of a text separated by blanks.
+std::vector<std::string> Words(std::string_view s) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && s[i] == ' ') ++i;
+    if (i >= s.size()) break;
+    const std::size_t end = s.find(' ', i);
+    const std::size_t stop = end == std::string_view::npos ? s.size() : end;
+    words.emplace_back(s.substr(i, stop - i));
+    i = stop;
+  }
+  return words;
+}
+
+// The numbers GETNUM reads from a text; count -1 when a word is not a number.
+int Numbers(std::string_view text, std::vector<float>& reals) {
+  std::vector<int> ints(16);
+  reals.assign(16, 0.0f);
+  int count = 0;
+  st::String_Error_Flag = false;
+  st::GETNUM(text, reals, ints, count);
+  if (st::String_Error_Flag) {
+    st::String_Error_Flag = false;
+    return -1;
+  }
+  return count;
+}
+
+// The base of a label: the text before its first "_", blank when it has none.
+std::string Base_Of(std::string_view label) {
+  const std::size_t u = label.find('_');
+  return u == std::string_view::npos ? std::string() : std::string(label.substr(0, u));
+}
+
+}  // namespace
+
+void Reset_Smb_Data(Smb_Input_Type& input) {
+  input.Error_Mark = false;
+  input.Title.clear();
+  input.Spg_Text.clear();
+  input.Zone_Label.clear();
+  input.Polar = 1;
+  input.Cell = 0;
+  input.Kvec = {};
+  input.Code_With_Directory.clear();
+  input.File_Code.clear();
+  input.Working_Directory.clear();
+  input.Atom_Count = 0;
+  for (auto& a : input.Atoms) a = Smb_Atom{};
+}
+
+std::vector<std::string> Smb_File_Lines(const Smb_Input_Type& input, std::string_view database_directory,
+                                        bool& loaded, std::string& block_error) {
+  std::vector<std::string> lines;
+  block_error.clear();
+  lines.push_back("TITLE " + Trim(input.Title));
+  if (input.Short_Output) lines.push_back("SHORT_OUTPUT");
+  if (input.Spg_Text.find(',') != std::string::npos)
+    lines.push_back("GEN  " + Trim(input.Spg_Text));
+  else
+    lines.push_back("SPGR  " + Trim(input.Spg_Text));
+  if (input.Full || input.Extended) {
+    bool written = false;
+    const std::string text = st::Fit_Text(input.Spg_Text, 80);
+    if (input.Full)
+      Write_Irreps_Block(lines, database_directory, text, input.Kvec, loaded, written);
+    else
+      Write_Irreps_Block(lines, database_directory, text, input.Kvec, loaded, written, "Extended_Little_Group");
+    if (!written) {
+      lines.push_back("! Warning! The writing of the Irreps from the database PIR_data failed! ");
+      if (PIR_Error_Flag) block_error = PIR_Error_Message;
+    }
+  }
+  std::string zone = " ";
+  zone += st::Fit_Text(input.Zone_Label, 2);
+  lines.push_back(sy::Write_Format("(A,3F8.4,A)", "KVEC ", input.Kvec[0], input.Kvec[1], input.Kvec[2], zone));
+  std::string basir = "BASIR";
+  if (!input.Polar) basir += " AXIAL";
+  if (input.Cell) basir += " CEL";
+  lines.push_back(basir);
+  const int n = std::min(input.Atom_Count, Max_Smb_Atoms);
+  if (n >= 1 && !input.Sublattice) {
+    for (int i = 1; i <= n; ++i) {
+      const auto& a = input.Atoms[i];
+      const std::string label = st::Fit_Text(a.Label, 4);
+      lines.push_back(sy::Write_Format("(A,A,3F9.5)", "ATOM " + label + " ", label, a.X[0], a.X[1], a.X[2]));
+    }
+  } else if (n >= 1) {
+    // Runs of adjacent atoms with the same base form one group each.
+    int i = 1;
+    while (i <= n) {
+      const std::string base = Base_Of(st::Fit_Text(input.Atoms[i].Label, 4));
+      int j = i;
+      while (j + 1 <= n && st::Equal_Trimmed(Base_Of(st::Fit_Text(input.Atoms[j + 1].Label, 4)), base)) ++j;
+      lines.push_back(sy::Write_Format("(A,A,I6)", "SUBL ", st::Fit_Text(base, 4), j - i + 1));
+      for (int m = i; m <= j; ++m) {
+        const auto& x = input.Atoms[m].X;
+        lines.push_back(sy::Write_Format("(A,3F9.5)", "At   ", x[0], x[1], x[2]));
+      }
+      i = j + 1;
+    }
+  }
+  return lines;
+}
+
+bool Write_Smb_File(const Smb_Input_Type& input, std::string_view database_directory, bool& loaded,
+                    std::string& block_error) {
+  const std::vector<std::string> lines = Smb_File_Lines(input, database_directory, loaded, block_error);
+  const std::string name = Trim(input.File_Code) + ".smb";
+  std::ofstream out(name, std::ios::trunc);
+  for (const auto& l : lines) out << l << '\n';
+  out.close();
+  if (!out) {
+    block_error = "The file " + name + " cannot be written";
+    return false;
+  }
+  return true;
+}
+
+void Set_Codes_From_Name(Smb_Input_Type& input, std::string_view name, char separator) {
+  const std::string trimmed = Trim(name);
+  std::size_t sep = trimmed.find_last_of(std::string("/") + separator);
+  const std::size_t file_start = sep == std::string::npos ? 0 : sep + 1;
+  const std::size_t dot = trimmed.rfind('.');
+  const std::string code = dot != std::string::npos && dot >= file_start ? trimmed.substr(0, dot) : trimmed;
+  input.Code_With_Directory = code;
+  sep = code.find_last_of(std::string("/") + separator);
+  input.File_Code = sep == std::string::npos ? code : code.substr(sep + 1);
+}
+
+std::vector<std::string> Read_Smb_File(Smb_Input_Type& input) {
+  std::vector<std::string> messages;
+  if (st::Len_Trim(input.Code_With_Directory) == 0) return messages;
+  const std::string name = Trim(input.Code_With_Directory) + ".smb";
+  std::error_code ec;
+  std::ifstream in(name);
+  if (!std::filesystem::is_regular_file(name, ec) || !in) {
+    messages.push_back("File not exists");
+    return messages;
+  }
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(Left(l.substr(0, 80)));
+  }
+  input.Atom_Count = 0;
+  input.Full = 0;
+  input.Extended = 0;
+  input.Short_Output = 0;
+  bool told_full = false;
+  const auto add_atom = [&](const std::string& label, const quellix::Vec3f& x) {
+    if (input.Atom_Count >= Max_Smb_Atoms) {
+      if (!told_full) messages.push_back("Only 10 atoms can be given: the atoms after the tenth are not read");
+      told_full = true;
+      return;
+    }
+    ++input.Atom_Count;
+    input.Atoms[input.Atom_Count] = Smb_Atom{label, x};
+  };
+  std::vector<float> reals;
+  for (std::size_t j = 0; j < lines.size(); ++j) {
+    const std::string& line = lines[j];
+    const std::string key = st::Make_Upper_Case(line.substr(0, 4));
+    std::string rest = line;
+    st::Cut_First_Word(rest);
+    rest = Trim(rest);
+    const std::vector<std::string> words = Words(line);
+    if (key == "TITL") {
+      input.Title = rest;
+    } else if (!words.empty() && st::Make_Upper_Case(words[0]) == "SHORT_OUTPUT") {
+      input.Short_Output = 1;
+    } else if (key == "SPGR" || key == "GEN ") {
+      input.Spg_Text = rest;
+    } else if (key == "FULL") {
+      input.Full = 1;
+    } else if (key == "EXTE") {
+      input.Extended = 1;
+    } else if (key == "KVEC") {
+      const std::vector<std::string> items = Words(rest);
+      if (items.size() == 3 || items.size() == 4) {
+        const std::string numbers = items[0] + " " + items[1] + " " + items[2];
+        if (Numbers(numbers, reals) == 3) {
+          input.Kvec = {reals[0], reals[1], reals[2]};
+          input.Zone_Label = items.size() == 4 ? items[3].substr(0, 2) : std::string();
+        }
+      }
+    } else if (key == "BASI") {
+      input.Polar = 1;
+      input.Cell = 0;
+      if (line.find("AXIAL") != std::string::npos) input.Polar = 0;
+      if (line.find("CEL") != std::string::npos) input.Cell = 1;
+    } else if (key == "ATOM") {
+      input.Sublattice = 0;
+      if (words.size() < 3) continue;
+      if (words[1].size() > 4) {
+        messages.push_back("The atom label " + words[1] + " is longer than 4 characters: the atom is not read");
+        continue;
+      }
+      std::string numbers;
+      for (std::size_t w = 3; w < words.size(); ++w) numbers += words[w] + " ";
+      if (Numbers(numbers, reals) != 3) continue;
+      add_atom(words[1], {reals[0], reals[1], reals[2]});
+    } else if (key == "SUBL") {
+      input.Sublattice = 1;
+      const std::string base = words.size() >= 2 ? words[1] : std::string();
+      std::string numbers;
+      for (std::size_t w = 2; w < words.size(); ++w) numbers += words[w] + " ";
+      std::vector<int> ints(16);
+      reals.assign(16, 0.0f);
+      int count = 0;
+      st::String_Error_Flag = false;
+      st::GETNUM(numbers, reals, ints, count);
+      st::String_Error_Flag = false;
+      const int n = count >= 1 && reals[0] > 0 && reals[0] < 1000 ? static_cast<int>(reals[0]) : 0;
+      for (int member = 1; member <= n && j + 1 < lines.size(); ++member) {
+        const std::string& at = lines[++j];
+        const std::string label = base + "_" + std::to_string(member);
+        quellix::Vec3f x{};
+        const std::string coords = at.size() > 4 ? at.substr(4) : std::string();
+        if (sy::Read_List(coords, x[0], x[1], x[2]) != 0) {
+          messages.push_back("The position of " + label + " cannot be read: the atom is not read");
+          continue;
+        }
+        if (label.size() > 4) {
+          messages.push_back("The label " + label + " would be longer than 4 characters: the atom is not read");
+          continue;
+        }
+        add_atom(label, x);
+      }
+    }
+  }
+  return messages;
+}
+
+}  // namespace gwendral
