@@ -124,6 +124,13 @@ TEST_F(Irreps_Block_Test, ErrorsKeepTheBlockOutAndNameTheirCause) {
   b = Block("P-1", {0.5f, 0, 0}, true);
   ASSERT_TRUE(b.written);
   EXPECT_EQ(b.lines[1], "EXTENDED_LITTLE_GROUP    2   2  1  1");
+  // A general point of P2/m: four arms, -k in the star but not equivalent to k, divisor 2.
+  b = Block("P 2/m", {0.1f, 0.2f, 0.3f}, true);
+  ASSERT_TRUE(b.written) << PIR_Error_Message;
+  EXPECT_EQ(b.lines[1], "EXTENDED_LITTLE_GROUP    4   1  2");
+  EXPECT_EQ(b.lines[3], "IRREPR#1(GP1):    1  0  0  1");
+  EXPECT_EQ(b.lines[7], "IRREPR#1(GP1):    1  0  0 -1");
+  EXPECT_EQ(Block("P 2/m", {0.1f, 0.2f, 0.3f}).lines[1], "FULL_GROUP_IR    4   1  4");
   // A missing database: no block, the loaded flag stays off so that a later call reads again.
   b = Block("P-1", {0.5f, 0, 0}, false, "/nonexistent/");
   EXPECT_FALSE(b.written);
