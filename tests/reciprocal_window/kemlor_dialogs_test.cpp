@@ -7,10 +7,13 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "cell_rules.h"
 #include "dialogs.h"
+#include "editor.h"
 #include "grids.h"
 #include "kemlor_main_window.h"
 #include "kemlor_resources.h"
@@ -141,6 +144,53 @@ TEST(Kemlor_Dialogs, ResolutionCirclesPackTheRowsInUse) {
   EXPECT_FLOAT_EQ(Viewer_Model.D_Min, 1.2f);
   EXPECT_LT(nodes_after, nodes_before);
   EXPECT_EQ(circles_cancelled, 2);
+}
+
+// "Edit input XTD file" and "Open a file in editor" open the editor window on their files; a
+// cancelled chooser opens none.
+TEST(Kemlor_Dialogs, EditorWindowsOnTheInputAndAChosenFile) {
+  Session s;
+  std::ofstream(s.Root / "notes.txt") << "first line\nsecond line\n";
+  std::vector<std::string> titles, texts;
+  int windows_after_cancel = 0;
+  const auto editors = [&] {
+    for (int w = 1; w <= 8; ++w) {
+      if (!kt::Window_Exists(w) || kt::Window_Title_Of(w) != "Kemlor ASCII Editor") continue;
+      kit::Window_Select(w);
+      titles.push_back(kt::Window_Title_Of(w));
+      texts.push_back(kit::Editor_Text());
+      kit::WindowCloseChild(w);
+    }
+    kit::Window_Select(0);
+  };
+  kt::Script_Begin();
+  s.Open_File();
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Edit_Input); });
+  kt::Script_Step([&] {
+    editors();
+    kt::Choose_Menu(0, Cmd_Open_In_Editor);
+  });
+  kt::Script_Step([&] { kt::Answer_File((s.Root / "notes.txt").string()); });
+  kt::Script_Step([&] {
+    editors();
+    kt::Choose_Menu(0, Cmd_Open_In_Editor);
+  });
+  kt::Script_Step([] { kt::Answer_File(""); });
+  kt::Script_Step([&] {
+    const std::size_t before = texts.size();
+    editors();
+    windows_after_cancel = static_cast<int>(texts.size() - before);
+    kt::Choose_Menu(0, Cmd_Exit);
+  });
+  Run_Event_Loop();
+  kt::Script_End();
+  ASSERT_EQ(texts.size(), 2u);
+  std::ifstream input(TARNVALE_SOURCE_DIR "/fuzz/corpus/structure_import/mono.xtd", std::ios::binary);
+  const std::string content((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(texts[0], content);
+  EXPECT_EQ(texts[1], "first line\nsecond line\n");
+  EXPECT_EQ(windows_after_cancel, 0);
+  EXPECT_EQ(Window_State.Editor_File_Name, (s.Root / "notes.txt").string());
 }
 
 TEST(Kemlor_Dialogs, CellsSettingsOfTheSpaceView) {
