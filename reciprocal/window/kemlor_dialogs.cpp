@@ -12,7 +12,10 @@
 #include "kemlor_main_window.h"
 #include "kemlor_resources.h"
 #include "kemlor_space_view.h"
+#include "choosers.h"
+#include "events.h"
 #include "message_box.h"
+#include "plane_plot.h"
 #include "point_generators.h"
 #include "space_navigation.h"
 #include "space_view.h"
@@ -56,6 +59,76 @@ void Mark_Planes(bool all, int only) {
 }
 
 }  // namespace
+
+void Edit_Resolution_Circles() {
+  Viewer_Model_Type& m = Viewer_Model;
+  Plane_Plot_Type& plot = Plane_Plot;
+  std::array<int, 10> colours = plot.Circle_Colours;
+  // Circle c (0-based) sits in row c % 5 + 1 of group c / 5, whose columns start at 1 or 6.
+  const auto first_column = [](int c) { return c < 5 ? 1 : 6; };
+  kit::WDialogLoad(Circles_Dialog);
+  kit::WDialogSelect(Circles_Dialog);
+  kit::WDialogPutReal(1005, m.D_Min);
+  for (int c = 0; c < 10; ++c)
+    kit::WGridPutCellString(1009, first_column(c), c % 5 + 1, quellix::system::Write_Format("(i2)", c + 1));
+  for (int c = 0; c < std::min(plot.N_Circles, 10); ++c) {
+    const int col = first_column(c), row = c % 5 + 1;
+    kit::WGridPutCellCheckBox(1009, col + 1, row, 1);
+    kit::WGridPutCellReal(1009, col + 2, row, plot.Circle_D[static_cast<std::size_t>(c)], "(f8.4)");
+    kit::WGridColourCell(1009, col + 3, row, -1, colours[static_cast<std::size_t>(c)]);
+  }
+  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+  const bool changes_were_on = kit::Event_Is_Enabled(kit::Field_Changed);
+  kit::Event_Enable(kit::Field_Changed, true);
+  for (;;) {
+    int kind = 0;
+    kit::Win_Message e;
+    kit::Event_Wait(kind, e, Circles_Dialog);
+    kit::WDialogSelect(Circles_Dialog);
+    if (kind == kit::Close_Request || (kind == kit::Push_Button && e.Command_Value == kit::Id_Cancel)) break;
+    if (kind == kit::Field_Changed && e.Command_Value == 1009 && e.Value2 == 1009 && e.Value3 == e.Value4) {
+      const int col = e.Value4 / kit::Grid_Cell_Packing, row = e.Value4 % kit::Grid_Cell_Packing;
+      if (row < 1 || row > 5) continue;
+      const int c = (col > 5 ? 5 : 0) + row - 1, base = col > 5 ? 6 : 1;
+      if (col == base + 1) {
+        int used = 0;
+        kit::WGridGetCellCheckBox(1009, col, row, used);
+        kit::WGridColourCell(1009, base + 3, row, -1, used == 1 ? colours[static_cast<std::size_t>(c)] : -1);
+      } else if (col == base + 4) {
+        kit::WGridPutCellCheckBox(1009, col, row, 0);
+        int rgb = colours[static_cast<std::size_t>(c)];
+        kit::WSelectColour(rgb);
+        kit::WDialogSelect(Circles_Dialog);
+        if (rgb >= 0) {
+          colours[static_cast<std::size_t>(c)] = rgb;
+          kit::WGridColourCell(1009, base + 3, row, -1, rgb);
+        }
+      }
+      continue;
+    }
+    if (kind != kit::Push_Button || e.Command_Value != kit::Id_OK) continue;
+    float d_min = m.D_Min;
+    kit::WDialogGetReal(1005, d_min);
+    if (kit::Field_Error() == 0 && d_min > 0.0f) m.D_Min = d_min;
+    plot.N_Circles = 0;
+    for (int c = 0; c < 10; ++c) {
+      const int col = first_column(c), row = c % 5 + 1;
+      int used = 0;
+      kit::WGridGetCellCheckBox(1009, col + 1, row, used);
+      if (used != 1) continue;
+      float d = 0.0f;
+      kit::WGridGetCellReal(1009, col + 2, row, d);
+      if (kit::Field_Error() != 0) continue;
+      const auto slot = static_cast<std::size_t>(plot.N_Circles++);
+      plot.Circle_Colours[slot] = colours[static_cast<std::size_t>(c)];
+      plot.Circle_D[slot] = d;
+    }
+    break;
+  }
+  kit::Event_Enable(kit::Field_Changed, changes_were_on);
+  kit::WDialogUnload(Circles_Dialog);
+  kit::Window_Select(0);
+}
 
 int Edit_XYZ_Limits() {
   Viewer_Model_Type& m = Viewer_Model;

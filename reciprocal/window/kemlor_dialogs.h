@@ -6,6 +6,10 @@
 
 namespace reciprocal::window {
 
+// The circles in use packed into slots 1..N_Circles in table order, D_Min from its field (OK);
+// Cancel or the close box change nothing.
+void Edit_Resolution_Circles();
+
 // -1 cancelled, 0 closed with OK (the box read back, or +-1/D_Min with "Default Values").
 int Edit_XYZ_Limits();
 

@@ -2,6 +2,7 @@
 #include "kemlor_main_window.h"
 
 #include <csignal>
+#include <cmath>
 #include <array>
 #include <map>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "dialogs.h"
 #include "graphics.h"
 #include "hardcopy.h"
+#include "editor.h"
 #include "events.h"
 #include "kemlor_dialogs.h"
 #include "kemlor_map_view.h"
@@ -416,6 +418,39 @@ void Intensity_Command(int command, int kind) {
   if (Window_State.Plot_2D) Draw_Reciprocal_Plane();
 }
 
+bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+void Print_Command() {
+  if (!Window_State.Plot_2D) return;
+  kit::WHardcopyOptions(0);
+  if (kit::Dialog_Info(kit::Exit_Button) != 1) return;
+  kit::Hardcopy_Select(1, kit::Device_Printer);
+  kit::Hardcopy_Option(5, 1);
+  kit::Hardcopy_Option(6, 2);
+  kit::IGrHardcopy(" ");
+  Draw_Reciprocal_Plane();
+  kit::IGrHardcopy("S");
+}
+
+// A child window "Kemlor ASCII Editor" editing a file.
+void Edit_In_Window(const std::string& file) {
+  int handle = 0;
+  kit::Window_Spec spec;
+  spec.Title = "Kemlor ASCII Editor";
+  kit::WindowOpenChild(handle, spec);
+  if (handle <= 0) return;
+  kit::WEditFile(file);
+  kit::Window_Select(0);
+}
+
+void Open_In_Editor_Command() {
+  std::string name = Window_State.Editor_File_Name;
+  kit::WSelectFile("All files|*.*|", kit::Must_Exist, name, "Editing-a-File");
+  if (kit::Dialog_Info(kit::Exit_Button) != 1 || Blank(name)) return;
+  Window_State.Editor_File_Name = name;
+  Edit_In_Window(name);
+}
+
 void Export_Command(int device, const char* extension) {
   if (!Window_State.Plot_2D) return;
   kit::Hardcopy_Select(1, device);
@@ -441,7 +476,6 @@ std::string Dialog_Text(int field) {
   return text;
 }
 
-bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 // Six reals in free format, or nothing.
 bool Six_Reals(const std::string& text, std::array<float, 6>& values) {
@@ -633,6 +667,9 @@ void Handle_Menu_Command(int command) {
     case Cmd_I_Obs: Intensity_Command(command, 0); break;
     case Cmd_I_Calc: Intensity_Command(command, 1); break;
     case Cmd_I_Difference: Intensity_Command(command, 2); break;
+    case Cmd_Print: Print_Command(); break;
+    case Cmd_Open_In_Editor: Open_In_Editor_Command(); break;
+    case Cmd_Edit_Input: Edit_In_Window(Viewer_Model.Input_File_Name); break;
     case Cmd_Export_PostScript: Export_Command(kit::Device_PostScript, ".ps"); break;
     case Cmd_Export_Metafile: Export_Command(kit::Device_Metafile, ".emf"); break;
     case Cmd_About: Show_About_Box(); break;
@@ -647,6 +684,17 @@ void Handle_Menu_Command(int command) {
       const int status = Edit_Resolution_And_Wavelength();
       Undo_Zoom();
       if (status == 0) Refresh_After_Dialog();
+      break;
+    }
+    case Cmd_Resolution_Circles: {
+      const float d_min = Viewer_Model.D_Min;
+      Edit_Resolution_Circles();
+      if (!Window_State.Plot_2D) break;
+      if (std::fabs(Viewer_Model.D_Min - d_min) > 0.01f) {
+        if (!Generate_Plane()) break;
+        Set_Plot_Units();
+      }
+      Draw_Reciprocal_Plane();
       break;
     }
     case Cmd_XYZ_Limits: {

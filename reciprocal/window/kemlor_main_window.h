@@ -26,6 +26,7 @@ struct Window_State_Type {
   quellix::Vec3i Picked_Hkl{};
   quellix::Vec3i Hover_Hkl{};
   std::string Plot_File_Name;  // base name of exported plots: the input file's code
+  std::string Editor_File_Name;  // the file last chosen for "Open a file in editor"
 };
 
 inline Window_State_Type Window_State;

@@ -146,6 +146,25 @@ void Register_Viewer_Resources() {
   limits.Controls[1].Rows = 3;
   kit::Register_Dialog(limits);
 
+  kit::Dialog_Resource circles{Circles_Dialog, "Resolution Circles Plot", {}, 0, 0};
+  circles.Controls = {Make(1005, kit::Control_Kind::Real, "Resolution d_min:"), Make(1009, kit::Control_Kind::Grid),
+                      Make(kit::Id_OK, kit::Control_Kind::Push_Button, "OK"),
+                      Make(kit::Id_Cancel, kit::Control_Kind::Push_Button, "Cancel")};
+  circles.Controls[0].Format = "(f8.4)";
+  for (int g = 0; g < 2; ++g) {
+    auto& columns = circles.Controls[1].Columns;
+    columns.push_back(column("#", kit::Cell_Kind::String, 30));
+    columns.back().Read_Only = true;
+    columns.push_back(column("use", kit::Cell_Kind::Check_Box, 40));
+    columns.push_back(column("d", kit::Cell_Kind::Real, 70));
+    columns.back().Format = "(f8.4)";
+    columns.push_back(column("colour", kit::Cell_Kind::String, 50));
+    columns.back().Read_Only = true;
+    columns.push_back(column("choose", kit::Cell_Kind::Check_Box, 50));
+  }
+  circles.Controls[1].Rows = 5;
+  kit::Register_Dialog(circles);
+
   kit::Dialog_Resource settings{Cells_Settings_Dialog, "Reciprocal Cells Settings", {}, 0, 0};
   settings.Controls = {Make(1035, kit::Control_Kind::Grid, "Plotting Units Cells"),
                        Make(1036, kit::Control_Kind::Grid, "Movement Selection"), Make(1046, kit::Control_Kind::Grid),

@@ -7,10 +7,13 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "cell_rules.h"
 #include "dialogs.h"
+#include "editor.h"
 #include "grids.h"
 #include "kemlor_main_window.h"
 #include "kemlor_resources.h"
@@ -90,6 +93,104 @@ TEST(Kemlor_Dialogs, XyzLimitsWithOkDefaultValuesAndCancel) {
   const float r = 1.0f / Viewer_Model.D_Min;
   EXPECT_EQ(defaults, (std::array<float, 6>{-r, -r, -r, r, r, r}));
   EXPECT_EQ(cancelled, defaults);
+}
+
+// Circles 1 and 3 in use, 2 not: two circles in slots 1 and 2 with the colours of rows 1 and 3; a
+// colour chosen for the unused row 2 adds nothing; d_min from its field regenerates the plane.
+TEST(Kemlor_Dialogs, ResolutionCirclesPackTheRowsInUse) {
+  Session s;
+  int nodes_before = 0, nodes_after = 0, circles_cancelled = -1;
+  kt::Script_Begin();
+  s.Open_File();
+  kt::Script_Step([&] {
+    nodes_before = Viewer_Model.Plane_Reflections.Nref;
+    kt::Choose_Menu(0, Cmd_Resolution_Circles);
+  });
+  kt::Script_Step([] {
+    kt::Click_Grid_Check_Box(Circles_Dialog, 1009, 2, 1);
+    kt::Edit_Grid_Cell(Circles_Dialog, 1009, 3, 1, "2.0");
+    kt::Edit_Grid_Cell(Circles_Dialog, 1009, 3, 2, "3.0");
+    kt::Click_Grid_Check_Box(Circles_Dialog, 1009, 2, 3);
+    kt::Edit_Grid_Cell(Circles_Dialog, 1009, 3, 3, "1.5");
+    kt::Click_Grid_Check_Box(Circles_Dialog, 1009, 5, 2);  // choose a colour for row 2
+  });
+  kt::Script_Step([] { kt::Answer_Colour(0x123456); });
+  kt::Script_Step([] {
+    kt::Type_Into_Field(Circles_Dialog, 1005, "1.2");
+    kt::Press_Button(Circles_Dialog, kit::Id_OK);
+  });
+  kt::Script_Step([&] {
+    nodes_after = Viewer_Model.Plane_Reflections.Nref;
+    ASSERT_TRUE(kt::Save_Screen_Picture(0, KEMLOR_PICTURE_DIR "/kemlor_plane_circles.png", false));
+    kt::Choose_Menu(0, Cmd_Resolution_Circles);
+  });
+  kt::Script_Step([] {
+    kt::Click_Grid_Check_Box(Circles_Dialog, 1009, 2, 1);  // row 1 off, then Cancel
+    kt::Press_Button(Circles_Dialog, kit::Id_Cancel);
+  });
+  kt::Script_Step([&] {
+    circles_cancelled = Plane_Plot.N_Circles;
+    kt::Choose_Menu(0, Cmd_Exit);
+  });
+  Run_Event_Loop();
+  kt::Script_End();
+  EXPECT_EQ(Plane_Plot.N_Circles, 2);
+  EXPECT_FLOAT_EQ(Plane_Plot.Circle_D[0], 2.0f);
+  EXPECT_FLOAT_EQ(Plane_Plot.Circle_D[1], 1.5f);
+  Plane_Plot_Type defaults;
+  Reset_Plane_Plot(defaults);
+  EXPECT_EQ(Plane_Plot.Circle_Colours[0], defaults.Circle_Colours[0]);
+  EXPECT_EQ(Plane_Plot.Circle_Colours[1], defaults.Circle_Colours[2]);
+  EXPECT_FLOAT_EQ(Viewer_Model.D_Min, 1.2f);
+  EXPECT_LT(nodes_after, nodes_before);
+  EXPECT_EQ(circles_cancelled, 2);
+}
+
+// "Edit input XTD file" and "Open a file in editor" open the editor window on their files; a
+// cancelled chooser opens none.
+TEST(Kemlor_Dialogs, EditorWindowsOnTheInputAndAChosenFile) {
+  Session s;
+  std::ofstream(s.Root / "notes.txt") << "first line\nsecond line\n";
+  std::vector<std::string> titles, texts;
+  int windows_after_cancel = 0;
+  const auto editors = [&] {
+    for (int w = 1; w <= 8; ++w) {
+      if (!kt::Window_Exists(w) || kt::Window_Title_Of(w) != "Kemlor ASCII Editor") continue;
+      kit::Window_Select(w);
+      titles.push_back(kt::Window_Title_Of(w));
+      texts.push_back(kit::Editor_Text());
+      kit::WindowCloseChild(w);
+    }
+    kit::Window_Select(0);
+  };
+  kt::Script_Begin();
+  s.Open_File();
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Edit_Input); });
+  kt::Script_Step([&] {
+    editors();
+    kt::Choose_Menu(0, Cmd_Open_In_Editor);
+  });
+  kt::Script_Step([&] { kt::Answer_File((s.Root / "notes.txt").string()); });
+  kt::Script_Step([&] {
+    editors();
+    kt::Choose_Menu(0, Cmd_Open_In_Editor);
+  });
+  kt::Script_Step([] { kt::Answer_File(""); });
+  kt::Script_Step([&] {
+    const std::size_t before = texts.size();
+    editors();
+    windows_after_cancel = static_cast<int>(texts.size() - before);
+    kt::Choose_Menu(0, Cmd_Exit);
+  });
+  Run_Event_Loop();
+  kt::Script_End();
+  ASSERT_EQ(texts.size(), 2u);
+  std::ifstream input(TARNVALE_SOURCE_DIR "/fuzz/corpus/structure_import/mono.xtd", std::ios::binary);
+  const std::string content((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(texts[0], content);
+  EXPECT_EQ(texts[1], "first line\nsecond line\n");
+  EXPECT_EQ(windows_after_cancel, 0);
+  EXPECT_EQ(Window_State.Editor_File_Name, (s.Root / "notes.txt").string());
 }
 
 TEST(Kemlor_Dialogs, CellsSettingsOfTheSpaceView) {
