@@ -4,9 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "messages/message_boxes.h"
+#include "peak_fit_residuals.h"
 #include "profiles/tof_profiles.h"
-#include "system/format_engine.h"
 
 namespace vistrell {
 
@@ -44,23 +43,8 @@ void Calc_TOF_Profile_Point(int i, float x, float& y, LSQ_State_Vector_Type& vs,
   }
   const std::size_t n_par = static_cast<std::size_t>(std::max(0, vs.n_par));
   if (derivatives) std::fill(vs.derivative.begin(), vs.derivative.begin() + static_cast<std::ptrdiff_t>(n_par), 0.0f);
-  float back = 0.0f, a = 0.0f;
-  int k = 0;
-  bool found = false;
-  for (int q = 0; q + 1 < nb; ++q)
-    if (f.bkg_x[static_cast<std::size_t>(q)] <= x && x <= f.bkg_x[static_cast<std::size_t>(q + 1)]) {
-      k = q;
-      found = true;
-      break;
-    }
-  if (nb >= 2) {
-    const float x1 = f.bkg_x[static_cast<std::size_t>(k)];
-    const float x2 = found ? f.bkg_x[static_cast<std::size_t>(k + 1)] : f.bkg_x.back();
-    a = x2 != x1 ? (x - x1) / (x2 - x1) : 0.0f;
-    back = V(6 + k) + (V(7 + k) - V(6 + k)) * a;
-  } else if (nb == 1) {
-    back = V(6);
-  }
+  const peak_fit::Background_Point background = peak_fit::Interpolate_Background(f.bkg_x, vs, 6, x);
+  const float back = background.value;
   float sum = 0.0f;
   for (int j = 0; j < np && j < static_cast<int>(f.peaks.size()); ++j) {
     const int b = 6 + nb + 6 * j;
@@ -102,61 +86,17 @@ void Calc_TOF_Profile_Point(int i, float x, float& y, LSQ_State_Vector_Type& vs,
   }
   y = back + sum;
   if (!derivatives) return;
-  if (nb >= 2) {
-    vs.derivative[static_cast<std::size_t>(6 + k)] += 1.0f - a;
-    vs.derivative[static_cast<std::size_t>(7 + k)] += a;
-  } else if (nb == 1) {
-    vs.derivative[6] += 1.0f;
-  }
+  peak_fit::Add_Background_Derivatives(background, nb, 6, vs);
 }
 
-void Reset_TOF_Fit_Progress() {
-  TOF_Fit_Model& f = TOF_Fit();
-  f.lowest_chi2 = 1.0e30f;
-  f.improvements = f.jacobians = 0;
-  f.progress_lines.clear();
-}
+void Reset_TOF_Fit_Progress() { peak_fit::Reset_Progress(TOF_Fit()); }
 
 void TOF_Fit_Residuals(const LSQ_State_Vector_Type& vs, int m, int n, std::span<const float> x, std::span<float> fvec,
                        std::span<float> fjac, int& iflag) {
-  TOF_Fit_Model& f = TOF_Fit();
-  LSQ_State_Vector_Type& w = f.work;
-  w.n_par = vs.n_par;
-  w.compact_codes = vs.compact_codes;
-  const std::size_t n_par = static_cast<std::size_t>(std::max(0, vs.n_par));
-  std::copy(vs.value.begin(), vs.value.begin() + static_cast<std::ptrdiff_t>(n_par), w.value.begin());
-  std::copy(vs.code.begin(), vs.code.begin() + static_cast<std::ptrdiff_t>(n_par), w.code.begin());
-  for (std::size_t p = 0, q = 0; p < n_par && q < x.size(); ++p)
-    if (w.code[p] != 0) w.value[p] = x[q++];
-  if (f.y_calc.size() < static_cast<std::size_t>(m)) f.y_calc.resize(static_cast<std::size_t>(m));
-  if (iflag == 1) {
-    double chi2 = 0.0;
-    for (int i = 1; i <= m; ++i) {
-      const std::size_t k = static_cast<std::size_t>(i - 1);
-      Calc_TOF_Profile_Point(i, f.x[k], f.y_calc[k], w, false);
-      fvec[k] = (f.y_obs[k] - f.y_calc[k]) / f.sigma[k];
-      chi2 += static_cast<double>(fvec[k]) * fvec[k];
-    }
-    const float reduced = static_cast<float>(chi2 / std::max(1, m - n));
-    if (!(reduced > f.lowest_chi2)) {
-      ++f.improvements;
-      std::string line = quellix::system::Write_Format("(A,I6,A,F16.6)", std::string(" => Iteration number: "),
-                                                       f.improvements, std::string("  Chi2="), reduced);
-      if (line.size() > 132) line.resize(132);
-      while (!line.empty() && line.back() == ' ') line.pop_back();
-      quellix::messages::Append_Info_Window(line);
-      f.progress_lines.push_back(line);
-      f.lowest_chi2 = reduced;
-    }
-  } else if (iflag == 2) {
-    for (int i = 1; i <= m; ++i) {
-      const std::size_t k = static_cast<std::size_t>(i - 1);
-      Calc_TOF_Profile_Point(i, f.x[k], f.y_calc[k], w, true);
-      for (std::size_t p = 0, q = 0; p < n_par && static_cast<int>(q) < n; ++p)
-        if (w.code[p] != 0) fjac[k + q++ * static_cast<std::size_t>(m)] = -w.derivative[p] / f.sigma[k];
-    }
-    ++f.jacobians;
-  }
+  const auto point = [](int i, float xi, float& y, LSQ_State_Vector_Type& w, bool derivatives) {
+    Calc_TOF_Profile_Point(i, xi, y, w, derivatives);
+  };
+  peak_fit::Fit_Residuals(TOF_Fit(), point, false, vs, m, n, x, fvec, fjac, iflag);
 }
 
 }  // namespace vistrell

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,6 +21,7 @@
 #include "grids.h"
 #include "gwendral_window.h"
 #include "kit_types.h"
+#include "smb_file.h"
 #include "testing.h"
 
 namespace gwendral::window {
@@ -189,6 +191,47 @@ TEST(Gwendral_Window, MissingDatabaseAndFailedRunAreReported) {
             std::string::npos);
   EXPECT_NE(smb.find("ATOM Fe"), std::string::npos);
   EXPECT_EQ(run_box, "The file fe.bsr has not been written: the run of wendral failed!");
+}
+
+TEST(Gwendral_Window, AListingOlderThanTheRunIsReported) {
+  const fs::path dir = Fresh("older", "#!/bin/sh\nexit 0\n");
+  std::ofstream(dir / "work" / "fe.bsr") << "an earlier listing\n";
+  fs::last_write_time(dir / "work" / "fe.bsr", fs::file_time_type::clock::now() - std::chrono::hours(1));
+  std::string run_box;
+  bool viewer_opened = true;
+  kt::Script_Begin();
+  kt::Script_Step([&] { kt::Choose_Menu(0, Cmd_Run); });
+  kt::Script_Step([&] {
+    run_box = kt::Box_Text();
+    kt::Answer_Box(1);
+  });
+  kt::Script_Step([&] {
+    viewer_opened = kt::Window_Exists(1);
+    kt::Close_Window(0);
+  });
+  EXPECT_EQ(Run_Front_End(dir / "work" / "fe.smb"), 0);
+  ::unsetenv("TARNVALE");
+  EXPECT_EQ(run_box, "The file fe.bsr is older than the run of wendral, which failed!");
+  EXPECT_FALSE(viewer_opened);
+  EXPECT_TRUE(Last_Viewed_File().empty());
+}
+
+TEST(Gwendral_Window, CommandLineCodeEndsAtTheFileNamesLastDot) {
+  struct Row {
+    const char* argument;
+    const char* with_directory;
+    const char* code;
+  };
+  const Row rows[] = {
+      {"/data/run.v1/fe.x.smb", "/data/run.v1/fe.x", "fe.x"},
+      {"fe.smb", "fe", "fe"},
+      {"/data/run.v1/fe", "", ""},
+  };
+  for (const Row& r : rows) {
+    Read_Front_End_Command_Line({r.argument});
+    EXPECT_EQ(Smb_Input.Code_With_Directory, r.with_directory) << r.argument;
+    EXPECT_EQ(Smb_Input.File_Code, r.code) << r.argument;
+  }
 }
 
 TEST(Gwendral_Window, RunWithTheRealWendralShowsItsListing) {

@@ -396,7 +396,7 @@ void Write_Smb_File_As() {
   if (!dir.empty()) kit::WDialogPutString(Directory_Field, dir);
 }
 
-void Run_Wendral(const std::string& program) {
+bool Run_Wendral(const std::string& program) {
   std::string code = Trim(Smb_Input.File_Code).empty() ? Trim(Smb_Input.Code_With_Directory) : Trim(Smb_Input.File_Code);
   code = code.substr(0, 80);
   const std::string path = State.Suite_Directory.empty() ? program : State.Suite_Directory + State.Separator + program;
@@ -407,12 +407,13 @@ void Run_Wendral(const std::string& program) {
   const std::string bsr = code + ".bsr";
   if (!quellix::system::File_Exists(bsr)) {
     Error_Box("The file " + bsr + " has not been written: the run of " + program + " failed!");
-    return;
+    return false;
   }
   if (!quellix::system::Written_Since(bsr, start)) {
     Error_Box("The file " + bsr + " is older than the run of " + program + ", which failed!");
-    return;
+    return false;
   }
+  return true;
 }
 
 void View_Result_File(const std::string& extension) {
@@ -438,11 +439,7 @@ void Front_End_Command(int command) {
       Get_Smb_Data();
       if (Smb_Input.Error_Mark) break;
       Write_Smb_File();
-      Run_Wendral("wendral");
-      {
-        const std::string bsr = Trim(Smb_Input.File_Code) + ".bsr";
-        if (quellix::system::File_Exists(bsr)) View_Result_File("bsr");
-      }
+      if (Run_Wendral("wendral")) View_Result_File("bsr");
       break;
     case Cmd_Help: Open_Help(); break;
     case Cmd_Exit:

@@ -34,7 +34,9 @@ void Choose_Working_Directory();
 void Read_Smb_File();
 void Write_Smb_File();
 void Write_Smb_File_As();
-void Run_Wendral(const std::string& program);
+// Runs [suite directory/program, code] hidden in the working directory and waits; false (after
+// its box) when the run wrote no listing or left an older one.
+bool Run_Wendral(const std::string& program);
 void View_Result_File(const std::string& extension);
 void Front_End_Command(int command);
 // The file last shown in the text-editor window.
