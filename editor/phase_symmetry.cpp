@@ -106,6 +106,13 @@ std::vector<Symmetry_Row> Rows(int count) {
 
 void Resize(std::vector<Symmetry_Row>& rows, int count) { rows.resize(static_cast<std::size_t>(std::max(count, 0)) + 1); }
 
+// The operator number of rows not filled from a line: `per` rows to an operator.
+void Number_Rows(std::vector<Symmetry_Row>& rows, int per) {
+  if (per < 1) return;
+  for (std::size_t r = 1; r < rows.size(); ++r)
+    if (rows[r].Num == 0) rows[r].Num = static_cast<int>(r - 1) / per + 1;
+}
+
 void Fill_Lines(Symmetry_Controls& c, int iph, int isy) {
   const bool user = isy == -1;
   const std::size_t cut = user ? Operator_Cell_Length : Basis_Cell_Length;
@@ -324,23 +331,29 @@ void Symmetry_Count_Changed(Symmetry_Controls& c, int field, int value) {
       if (c.Magnetic_Grid) Resize(c.Magnetic, c.MagMat * v);
       if (c.Displacement_Grid) Resize(c.Displacement, c.DepMat * v);
       if (c.Basis_Grid) Resize(c.Basis, 2 * c.Irreps_Count * v);
+      Number_Rows(c.Magnetic, c.MagMat);
+      Number_Rows(c.Displacement, c.DepMat);
+      Number_Rows(c.Basis, 2 * c.Irreps_Count);
       break;
     }
     case 1240:
       c.MagMat = v;
       c.Magnetic_Grid = v > 0;
       Resize(c.Magnetic, v * c.Nsym);
+      Number_Rows(c.Magnetic, v);
       break;
     case 1249:
       c.DepMat = v;
       c.Displacement_Grid = v > 0;
       Resize(c.Displacement, v * c.Nsym);
+      Number_Rows(c.Displacement, v);
       break;
     case 1250:
       c.Irreps_Count = v;
       c.MagMat = c.Complex ? -v : v;
       c.Basis_Grid = v > 0;
       Resize(c.Basis, 2 * v * c.Nsym);
+      Number_Rows(c.Basis, 2 * v);
       break;
     case 1252:
       c.Complex = value != 0;

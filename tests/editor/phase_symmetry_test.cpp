@@ -157,6 +157,7 @@ TEST_F(Phase_Symmetry, User_Operators_With_Magnetic_Rotations_Read_Back_As_Typed
   Type_Operators(c, {"x,y,z", "-x,-y,z", "x+1/2,-y,-z"});
   Symmetry_Count_Changed(c, 1240, 2);
   ASSERT_EQ(c.Magnetic.size(), 7u);
+  EXPECT_EQ(c.Magnetic[4].Num, 2);
   const char* rotations[] = {"u,v,w", "-u,-v,w", "-u,-v,w", "u,v,w", "u,-v,-w", "-u,v,w"};
   for (int r = 1; r <= 6; ++r) {
     c.Magnetic[static_cast<std::size_t>(r)].Text = rotations[r - 1];
