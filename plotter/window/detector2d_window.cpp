@@ -655,6 +655,7 @@ void Numor_Panel_Field_Changed(const kit::Win_Message& m) {
       kit::WDialogSelect(Detector_Panel_Dialog);
       for (int id : {1620, 1626, 1627, 1628, 1579, 1578}) Field(id, kit::Enabled);
       qi::Reset_Instrm_Data_Error();
+      if (!qi::KVR_Data_Directory_Set) qi::Set_Default_KVR_Data_Directory();  // the data root of KVRDATA
       const std::string name = d.Instrm_Name;
       qi::Set_Instrm_Data_Directory(nullptr, &name);
       if (qi::Err_Instrm_Data) {
