@@ -51,6 +51,7 @@ TEST(Kemlor_ED_Planes, OpenInTheSpaceViewAndChooseThePlanesShown) {
   int row2 = 0, spots_both = 0, spots_first = 0, marks_second = -1;
   bool both_values = false, first_only = false, turned = false;
   float z_before = 0, z_after = 0;
+  std::string box, indices = "unread";
   kt::Script_Begin();
   kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Open); });
   kt::Script_Step([&] { kt::Answer_File((root / "ed.xtd").string()); });
@@ -82,6 +83,14 @@ TEST(Kemlor_ED_Planes, OpenInTheSpaceViewAndChooseThePlanesShown) {
   kt::Script_Step([&] {
     z_after = Largest_Z();
     turned = std::fabs(Viewer_Model.ED_Planes[0].Reference_Angle - 30.0f) < 1e-4f;
+    kt::Press_Button(ED_Planes_Dialog, Id_Calculate_Cell);
+  });
+  kt::Script_Step([&] {
+    // One plane's spots span no cell: the search reports its failure and the grid stays.
+    box = kt::Box_Open() ? kt::Box_Text() : "";
+    if (kt::Box_Open()) kt::Answer_Box(1);
+    kit::WDialogSelect(ED_Planes_Dialog);
+    kit::WGridGetCellString(1043, 5, 1, indices);
     kt::Press_Button(ED_Planes_Dialog, Id_Exit);
   });
   kt::Script_Step([&] {
@@ -106,6 +115,8 @@ TEST(Kemlor_ED_Planes, OpenInTheSpaceViewAndChooseThePlanesShown) {
   // The farthest spot along y, 1/d_min = 1, rises to sin 30 at most.
   EXPECT_GT(z_after, 0.3f);
   EXPECT_LE(z_after, 0.5001f);
+  EXPECT_EQ(box, " Problem! The unit cell has not been determined!");  // the box drops the closing blank
+  EXPECT_TRUE(indices.find_first_not_of(' ') == std::string::npos) << indices;
   EXPECT_TRUE(dialog_gone);
 }
 
