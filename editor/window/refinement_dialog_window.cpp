@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "atoms_page.h"
 #include "background_refinement_pages.h"
 #include "choosers.h"
 #include "code_cells.h"
@@ -389,6 +390,147 @@ void Background_Polynomial(int pattern) {
       nullptr);
 }
 
+
+// ---- The standard atoms page (174) ---------------------------------------------------------------
+
+void Put_Atoms(const Atoms_Page& page) {
+  kit::WDialogPutString(Page_Title_Label, page.Title);
+  kit::WDialogPutInteger(Atoms_Count_Spinner, page.Count);
+  const Code_Grid& g = page.Atoms;
+  kit::WGridRows(Atoms_Grid_Id, g.Rows);
+  for (int r = 1; r <= g.Rows; ++r) {
+    kit::WGridLabelRow(Atoms_Grid_Id, r, g.Row_Labels[static_cast<std::size_t>(r)]);
+    for (int c = 1; c <= 12; ++c) {
+      const Grid_Cell& cell = g.At(c, r);
+      if (c >= 3 && c % 2 == 0) {
+        kit::WGridPutCellCheckBox(Atoms_Grid_Id, c, r, cell.Checked ? 1 : 0);
+      } else {
+        kit::WGridPutCellString(Atoms_Grid_Id, c, r, cell.Text);
+        if (c >= 3) kit::WGridColourCell(Atoms_Grid_Id, c, r, cell.Colour == Colour_Default ? Colour_Fixed : cell.Colour);
+      }
+    }
+    if (page.Option[static_cast<std::size_t>(r)] >= 1) kit::WGridPutCellOption(Atoms_Grid_Id, 13, r, page.Option[static_cast<std::size_t>(r)]);
+    kit::WGridPutCellInteger(Atoms_Grid_Id, 14, r, page.Species[static_cast<std::size_t>(r)]);
+    kit::WGridStateCell(Atoms_Grid_Id, 14, r, page.Species_Editable ? kit::Enabled : kit::Read_Only);
+    const bool aniso = Atoms_Biso_Read_Only(page, r);
+    kit::WGridStateCell(Atoms_Grid_Id, 9, r, aniso ? kit::Read_Only : kit::Enabled);
+    kit::WGridStateCell(Atoms_Grid_Id, 10, r, aniso ? kit::Read_Only : kit::Enabled);
+  }
+  State(Atoms_Grid_Id, page.Atoms_Enabled);
+  Put_Grid(page.Terms, 2);
+  for (int k = 1; k <= 14; ++k) kit::WGridLabelColumn(Atoms_Terms_Grid_Id, 2 * k - 1, page.Terms_Labels[static_cast<std::size_t>(k - 1)]);
+  for (int c = page.Terms.Columns + 1; c <= 28; ++c) kit::WGridState(Atoms_Terms_Grid_Id, c, kit::Read_Only);
+  State(Atoms_Terms_Grid_Id, page.Terms_Enabled);
+  kit::WGridRows(Atoms_Sash_Grid_Id, 3 * static_cast<int>(page.Sash.size()));
+  for (std::size_t b = 0; b < page.Sash.size(); ++b) {
+    const Sash_Block& s = page.Sash[b];
+    const int top = 3 * static_cast<int>(b) + 1;
+    kit::WGridLabelRow(Atoms_Sash_Grid_Id, top, "Atom #" + std::to_string(s.Atom));
+    if (s.Kind >= 1) kit::WGridPutCellOption(Atoms_Sash_Grid_Id, 1, top, s.Kind);
+    kit::WGridPutCellString(Atoms_Sash_Grid_Id, 6, top, s.Terms);
+    static const char* const index_names[2][3] = {{"l", "m", "m"}, {"l", "j", ""}};
+    for (int r = 0; r < 3; ++r) {
+      kit::WGridPutCellString(Atoms_Sash_Grid_Id, 7, top + r, index_names[s.Kind == 2 ? 1 : 0][r]);
+      for (int c = 0; c < 3; ++c)
+        kit::WGridPutCellString(Atoms_Sash_Grid_Id, 3 + c, top + r, s.Matrix[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
+      for (int t = 0; t < 12; ++t)
+        kit::WGridPutCellString(Atoms_Sash_Grid_Id, 8 + t, top + r, s.Indices[static_cast<std::size_t>(r)][static_cast<std::size_t>(t)]);
+    }
+  }
+  State(Atoms_Sash_Grid_Id, page.Sash_Enabled);
+}
+
+void Take_Atoms(Atoms_Page& page) {
+  Code_Grid& g = page.Atoms;
+  for (int r = 1; r <= g.Rows; ++r) {
+    for (int c = 1; c <= 12; ++c) {
+      Grid_Cell& cell = g.At(c, r);
+      if (c >= 3 && c % 2 == 0) {
+        int on = 0;
+        kit::WGridGetCellCheckBox(Atoms_Grid_Id, c, r, on);
+        cell.Checked = on != 0;
+      } else {
+        cell.Text.clear();
+        if (kit::Grid_Cell_Has_Value(Atoms_Grid_Id, c, r)) kit::WGridGetCellString(Atoms_Grid_Id, c, r, cell.Text);
+      }
+    }
+    kit::WGridGetCellOption(Atoms_Grid_Id, 13, r, page.Option[static_cast<std::size_t>(r)]);
+    if (page.Species_Editable) kit::WGridGetCellInteger(Atoms_Grid_Id, 14, r, page.Species[static_cast<std::size_t>(r)]);
+  }
+  Take_Grid(page.Terms, 2);
+  for (std::size_t b = 0; b < page.Sash.size(); ++b) {
+    Sash_Block& s = page.Sash[b];
+    const int top = 3 * static_cast<int>(b) + 1;
+    kit::WGridGetCellOption(Atoms_Sash_Grid_Id, 1, top, s.Kind);
+    kit::WGridGetCellString(Atoms_Sash_Grid_Id, 6, top, s.Terms);
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c)
+        kit::WGridGetCellString(Atoms_Sash_Grid_Id, 3 + c, top + r, s.Matrix[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
+      for (int t = 0; t < 12; ++t)
+        kit::WGridGetCellString(Atoms_Sash_Grid_Id, 8 + t, top + r, s.Indices[static_cast<std::size_t>(r)][static_cast<std::size_t>(t)]);
+    }
+  }
+  kit::Field_Error();
+}
+
+void Atoms(int phase) {
+  kit::WDialogLoad(Atoms_Dialog_Id);
+  kit::WDialogColour(Atoms_Count_Spinner, Yellow);
+  kit::WDialogRangeInteger(Atoms_Count_Spinner, 0, Max_Page_Atoms);
+  Atoms_Page page = Fill_Atoms_Page(phase);
+  Put_Atoms(page);
+  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+  const bool fields_were_on = kit::Event_Is_Enabled(kit::Field_Changed);
+  kit::Event_Enable(kit::Field_Changed, true);
+  for (;;) {
+    int kind = 0;
+    kit::Win_Message m;
+    kit::Event_Wait(kind, m, Atoms_Dialog_Id);
+    kit::WDialogSelect(Atoms_Dialog_Id);
+    if (kind == kit::Close_Request) break;
+    if (kind == kit::Field_Changed) {
+      Take_Atoms(page);
+      if (m.Command_Value == m.Value2 && (m.Value2 == Atoms_Grid_Id || m.Value2 == Atoms_Terms_Grid_Id)) {
+        Last_Event = Event_Of(kind, m);
+        Code_Grid& g = m.Value2 == Atoms_Grid_Id ? page.Atoms : page.Terms;
+        // Only the pairs of columns 3 to 12 of the atoms grid are code cells.
+        if (m.Value2 == Atoms_Terms_Grid_Id || (Cell_Column(m.Value4) >= 4 && Cell_Column(m.Value4) <= 12))
+          Update_Code_Cell(g, 2, Atoms_Format);
+      }
+      if (m.Value2 == Atoms_Count_Spinner) {
+        int n = 0;
+        kit::WDialogGetInteger(Atoms_Count_Spinner, n);
+        kit::Field_Error();
+        if (n != page.Count) Atoms_Count_Changed(page, phase, n);
+      } else if (m.Value2 == Atoms_Grid_Id) {
+        Atoms_Grid_Changed(page, phase);
+      }
+      Put_Atoms(page);
+      continue;
+    }
+    if (kind != kit::Push_Button) continue;
+    if (m.Command_Value == kit::Id_Help) {
+      kit::WHelpFile(Editor.Help_Dir + Atoms_Help_Topic);
+      continue;
+    }
+    if (m.Command_Value == kit::Id_Cancel) break;
+    Take_Atoms(page);
+    if (m.Command_Value == kit::Id_OK) {
+      std::string message;
+      if (Store_Atoms_Page(phase, page, message)) {
+        Mark_Model_Changed();
+        break;
+      }
+      Show_Error(message);
+      continue;
+    }
+    Atoms_Button(page, m.Command_Value);
+    Put_Atoms(page);
+  }
+  kit::Event_Enable(kit::Field_Changed, fields_were_on);
+  kit::WDialogUnload(Atoms_Dialog_Id);
+}
+
 // ---- Dialog 104 --------------------------------------------------------------------------------
 
 int Pattern_Page(int k) { return Pattern_Tab_Pages[static_cast<std::size_t>(k - 1)]; }
@@ -480,6 +622,7 @@ void Open_Page(Refinement_Page page, int phase, int pattern) {
     case Refinement_Page::Instrumental: Instrument(pattern); break;
     case Refinement_Page::Micro_Absorption: Micro_Absorption(pattern); break;
     case Refinement_Page::Propagation_Vectors: Vectors(phase); break;
+    case Refinement_Page::Atoms_Standard: Atoms(phase); break;
     case Refinement_Page::Further_Parameters: Further(phase, pattern); break;
     case Refinement_Page::None: break;
     default: Show_Info(Unavailable); break;
@@ -607,6 +750,39 @@ void Register_Refinement_Dialogs() {
     grids.push_back(Grid_Control(Polynomial_Grid_Ids[g], Code_Columns(headers, 2), 1));
   }
   page(Background_Polynomial_Dialog_Id, "Background Definition Parameters", grids);
+
+  {
+    std::vector<kit::Grid_Column> atoms{Grid_Column_Of("Label", kit::Cell_Kind::String), Grid_Column_Of("Ntyp", kit::Cell_Kind::String)};
+    for (const char* h : {"X", "Y", "Z", "B", "Occ"}) {
+      atoms.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
+      atoms.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
+    }
+    kit::Grid_Column options = Grid_Column_Of("Therm. Fact.", kit::Cell_Kind::Option_List);
+    for (const char* o : Thermal_Options) options.Options.emplace_back(o);
+    atoms.push_back(options);
+    kit::Grid_Column species = Grid_Column_Of("Species", kit::Cell_Kind::Integer_Spinner);
+    species.Min = 0;
+    species.Max = 20;
+    atoms.push_back(species);
+    std::vector<std::string> terms;
+    for (const char* h : {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6", "F7", "F8", "F9", "F10", "F11", "F12", "F13", "F14"}) {
+      terms.emplace_back(h);
+      terms.emplace_back("");
+    }
+    std::vector<kit::Grid_Column> sash;
+    kit::Grid_Column kinds = Grid_Column_Of("SASH-Type", kit::Cell_Kind::Option_List);
+    kinds.Options = {"Spherical", "Cubic"};
+    sash.push_back(kinds);
+    for (const char* h : {"Matrix", "j=1", "j=2", "j=3", "N. Coeff.", "Indices"}) sash.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
+    for (int c = 1; c <= 12; ++c) sash.push_back(Grid_Column_Of("#" + std::to_string(c), kit::Cell_Kind::String));
+    page(Atoms_Dialog_Id, "Atoms Information",
+         {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"), Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms),
+          Grid_Control(Atoms_Grid_Id, atoms, 0), Label_Control(1352, "Anisotropic Thermal Factors / Form Factors"),
+          Grid_Control(Atoms_Terms_Grid_Id, Code_Columns(terms, 2), 0), Label_Control(1011, "Special Form Factors"),
+          Grid_Control(Atoms_Sash_Grid_Id, sash, 0), Button_Control(1269, "Refine Positions"), Button_Control(1509, "Refine B_iso"),
+          Button_Control(1510, "Refine B_aniso"), Button_Control(1343, "Fix All")},
+         false);
+  }
 }
 
 void Edit_Refinement_Dialog() {

@@ -4,6 +4,8 @@
 // file, the stop-criterion rule; pictures of the dialog and of each page (in morvo_pictures/).
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,7 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "phase_refinement_pages.h"
+#include "atoms_page.h"
 #include "background_refinement_pages.h"
 #include "refinement_dialog.h"
 #include "system/units.h"
@@ -194,6 +197,55 @@ TEST_F(Morvo_Refinement, Colours_Ticks_And_Rules) {
   EXPECT_NE(PCR_Patterns[1].GLB_Code[1], 0.0f);
   for (int k = 14; k <= 19; ++k) EXPECT_EQ(PCR_Patterns[1].GLB_Code[static_cast<std::size_t>(k)], 0.0f) << k;
   EXPECT_NE(PCR_Patterns[2].GLB_Code[14], 0.0f);  // the other pattern's background untouched
+}
+
+// Fix All and one ticked position on the atoms page, saved; the refinement program run as a
+// process on the saved file refines that position and none of the fixed ones.
+TEST_F(Morvo_Refinement, Ticked_Position_Is_Refined_By_The_Refinement_Program) {
+  fs::copy_file(Examples() / "pnma_n.pcr", root_ + "/pnma_n.pcr");
+  int refined = -1, fixed = -1, spinner = -1;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Refinement); });
+  kt::Script_Step([] { kt::Press_Button(Phase_Tab_Pages[0], Button_Atoms); });
+  kt::Script_Step([&] {
+    refined = kt::Grid_Cell_Foreground(Atoms_Dialog_Id, Atoms_Grid_Id, 3, 1);
+    spinner = kt::Field_Background(Atoms_Dialog_Id, Atoms_Count_Spinner);
+    Picture(Atoms_Dialog_Id, "morvo_dialog_174");
+    kt::Press_Button(Atoms_Dialog_Id, 1343);  // Fix All
+  });
+  kt::Script_Step([] { kt::Click_Grid_Check_Box(Atoms_Dialog_Id, Atoms_Grid_Id, 6, 4); });  // Y of O2
+  kt::Script_Step([&] {
+    fixed = kt::Grid_Cell_Foreground(Atoms_Dialog_Id, Atoms_Grid_Id, 3, 1);
+    kt::Press_Button(Atoms_Dialog_Id, kit::Id_OK);
+  });
+  kt::Script_Step([] { kt::Press_Button(Refinement_Dialog_Id, kit::Id_OK); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({root_ + "/pnma_n.pcr"}), 0);
+  EXPECT_EQ(refined, Blue);
+  EXPECT_EQ(fixed, Black);
+  EXPECT_EQ(spinner, Yellow);
+  Read_Back(root_ + "/pnma_n");
+  EXPECT_NE(PCR_Atoms[4].Atom_Codes[2], 0.0f);
+  EXPECT_EQ(PCR_Atoms[4].Atom_Codes[1], 0.0f);
+  EXPECT_EQ(PCR_Atoms[1].Atom_Codes[1], 0.0f);
+
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir(root_.c_str()) != 0) _exit(126);
+    if (freopen("tarncon.txt", "w", stdout) == nullptr) _exit(126);
+    execl(TARNCON_EXE, TARNCON_EXE, "pnma_n", "pnma_n.dat", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = -1;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << Read(root_ + "/tarncon.txt");
+  const std::string out = Read(root_ + "/pnma_n.out");
+  EXPECT_NE(out.find("Symbolic Name:             Y_O2_ph1"), std::string::npos);
+  EXPECT_EQ(out.find("X_Ca_ph1"), std::string::npos);
+  EXPECT_EQ(out.find("X_O2_ph1"), std::string::npos);
 }
 
 }  // namespace
