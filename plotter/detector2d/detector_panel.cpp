@@ -449,27 +449,6 @@ std::array<float, 2> Block_Z_Range(const Image_Zone& zone) {
   return {lo, hi};
 }
 
-void Clamp_Custom_Contour() {
-  Plotter_State& s = State();
-  s.Contour_Granularity = std::clamp(s.Contour_Granularity, 3, 50);
-  s.Contour_Levels = std::clamp(s.Contour_Levels, 4, 20) / 4 * 4;
-}
-
-std::vector<float> Custom_Contour_Levels(float z_min, float z_max, int n) {
-  std::vector<float> levels(static_cast<std::size_t>(std::max(n, 0)) + 1, 0.0f);
-  for (int m = 1; m <= n; ++m)
-    levels[static_cast<std::size_t>(m)] = m == n ? z_max : z_min + (z_max - z_min) * static_cast<float>(m) / n;
-  return levels;
-}
-
-std::vector<std::string> Custom_Key_Labels(int n) {
-  std::vector<std::string> labels(static_cast<std::size_t>(std::max(n, 0)) + 1);
-  for (int m = 1; m <= n; ++m) labels[static_cast<std::size_t>(m)] = std::to_string(m);
-  if (n >= 1) labels[1] = "1 Min";
-  if (n >= 2) labels[static_cast<std::size_t>(n)] = std::to_string(n) + " Max";
-  return labels;
-}
-
 std::string X_Axis_Title() {
   const Detector2D_State& d = Detector_State();
   if (!d.Reciprocal_Mode) return "X-Horizontal PIXEL";

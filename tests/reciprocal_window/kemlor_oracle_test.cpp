@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics_units.h"
 #include "kemlor_main_window.h"
 #include "kemlor_resources.h"
 #include "kit_types.h"
@@ -135,6 +136,83 @@ TEST(Kemlor_Oracle, PlanePlotsMatchNumpyPositionsAndGemmiAbsences) {
     EXPECT_EQ(stray_dots, 0) << input.Code;
     EXPECT_EQ(picked, expected_pick) << input.Code;
   }
+}
+
+// The I_Obs discs of the hk0 layer of observed reflections: at each node a disc in the colour of
+// the class numpy computes (tools/gen_kemlor_intensity_reference.py), of radius class / 36 of the
+// symbol size.
+TEST(Kemlor_Oracle, IntensityDiscsFallInTheClassesNumpyComputes) {
+  struct Row {
+    int H, K, L, Class;
+  };
+  std::vector<Row> rows;
+  {
+    std::ifstream in(TARNVALE_SOURCE_DIR "/tests/data/reciprocal/mono_obs_classes.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream s(line);
+      Row r{};
+      s >> r.H >> r.K >> r.L >> r.Class;
+      rows.push_back(r);
+    }
+  }
+  ASSERT_EQ(rows.size(), 44u);
+  const fs::path root = fs::temp_directory_path() / ("kemlor_discs_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root);
+  {
+    std::ifstream in(TARNVALE_SOURCE_DIR "/fuzz/corpus/structure_import/mono.xtd");
+    std::ofstream out(root / "obs.xtd");
+    out << in.rdbuf() << "HKLFIL mono_obs.hkl\n";
+  }
+  fs::copy_file(TARNVALE_SOURCE_DIR "/tests/data/reciprocal/mono_obs.hkl", root / "mono_obs.hkl");
+  const fs::path saved = fs::current_path();
+  kit::Kit_Init();
+  Open_Viewer_Window();
+  int checked = 0, wrong_colour = 0, wrong_radius = 0;
+  std::string first_problem;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Open); });
+  kt::Script_Step([&] { kt::Answer_File((root / "obs.xtd").string()); });
+  kt::Script_Step([&] {
+    const auto& m = Viewer_Model;
+    const double s = Plane_Plot.Plot_Scale;
+    for (const Row& r : rows) {
+      int node = -1;
+      for (int i = 0; i < m.Plane_Reflections.Nref && node < 0; ++i)
+        if (m.Plane_Reflections.Ref[i].H == quellix::Vec3i{r.H, r.K, r.L}) node = i;
+      if (node < 0) continue;
+      int px = 0, py = 0;
+      kit::Window_Select(0);
+      kit::Units_To_Pixels(m.Plane_Coords[node][0] * s, m.Plane_Coords[node][1] * s, px, py);
+      const int colour = Plane_Plot.Intensity_Colours[static_cast<std::size_t>(r.Class - 1)];
+      ++checked;
+      if (kt::Pixel(0, px, py) != colour) {
+        ++wrong_colour;
+        if (first_problem.empty()) first_problem = "colour at " + std::to_string(r.H) + " " + std::to_string(r.K);
+        continue;
+      }
+      int reach = 0;
+      while (reach < 200 && kt::Pixel(0, px + reach + 1, py) == colour) ++reach;
+      const double radius = r.Class * Plane_Plot.Symbol_Size / 36.0 * s;
+      if (std::fabs(reach - radius) > 1.5) {
+        ++wrong_radius;
+        if (first_problem.empty())
+          first_problem = "radius at " + std::to_string(r.H) + " " + std::to_string(r.K) + ": " + std::to_string(reach) +
+                          " for " + std::to_string(radius);
+      }
+    }
+    kt::Choose_Menu(0, Cmd_Exit);
+  });
+  Run_Event_Loop();
+  kt::Script_End();
+  kit::Kit_Close();
+  fs::current_path(saved);
+  fs::remove_all(root);
+  EXPECT_EQ(checked, 44);
+  EXPECT_EQ(wrong_colour, 0) << first_problem;
+  EXPECT_EQ(wrong_radius, 0) << first_problem;
 }
 
 }  // namespace
