@@ -1,5 +1,5 @@
 // The 3-D model of the loaded pattern series.
-#include "model3d.h"
+#include "model3d_geometry.h"
 
 #include <algorithm>
 #include <cmath>
