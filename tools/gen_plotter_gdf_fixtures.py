@@ -145,6 +145,15 @@ N_POINTS 1e30
 1 1
 /}
 """,
+    # A count on the opening line belongs to the name; the block's own N_POINTS line counts.
+    "count_on_open_line": """N_PLOTS 1
+{/ N_POINTS 2
+N_POINTS 3
+1 1
+2 2
+3 3
+/}
+""",
     "empty": "",
 }
 

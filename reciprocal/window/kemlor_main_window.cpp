@@ -791,8 +791,7 @@ void Handle_Mouse_Move(const kit::Win_Message& message) {
     if (!Window_State.Dragging) return;
     kit::Window_Select(0);
     // Rotation and zoom follow the "Observed reflections" switch of the picture.
-    Space_View.Show_Intensities = Plane_Plot.Show_Intensities;
-    Apply_Drag_Step(Viewer_Model, Space_View, message.Command_Value, message.X - Window_State.Drag_X,
+    Apply_Drag_Step(Viewer_Model, Space_View, Plane_Plot.Show_Intensities, message.Command_Value, message.X - Window_State.Drag_X,
                     message.Y - Window_State.Drag_Y, message.GX - Window_State.Drag_GX,
                     message.GY - Window_State.Drag_GY, kit::Window_Info(1), kit::Window_Info(2),
                     Plane_Plot.Plot_Scale);
