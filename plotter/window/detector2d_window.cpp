@@ -31,6 +31,7 @@
 #include "series_grid.h"
 #include "system/format_engine.h"
 #include "windows.h"
+#include "preferences_dialog.h"
 
 namespace vistrell {
 
@@ -889,6 +890,7 @@ void Numor_Panel_Command(int id) {
     case 1654: Enter_UB_Matrix(); break;
     case 1597:
       State().Plot_Mode = "graph_2dcontour";
+      Open_Preferences_Dialog();
       if (d.Image_Drawn) Redraw_2D_View();
       break;
     default: break;
