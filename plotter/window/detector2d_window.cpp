@@ -25,6 +25,7 @@
 #include "plot_redraw.h"
 #include "plot_view.h"
 #include "plotter_state.h"
+#include "preferences_dialog.h"
 #include "presentation.h"
 #include "resources.h"
 #include "root_handler.h"
@@ -605,7 +606,21 @@ void Read_Command() {
   kit::WDialogGetInteger(1582, d.Numor_First);
   kit::WDialogGetInteger(1583, d.Numor_Last);
   bool loaded = false;
-  d2::Read_Result r = d2::Read_Numor_Range(loaded);
+  // The progress dialog runs from 1 to the range's count while the files are read.
+  const int count = std::max(d.Numor_Last - d.Numor_First + 1, 1);
+  const bool progress = d.Numor_Last >= d.Numor_First && d.Pixels_Per_Frame > 0;
+  if (progress) {
+    kit::WDialogLoad(Numor_Progress_Dialog, d.Win2D);
+    kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+    kit::WDialogRangeProgressBar(1595, 1, count);
+  }
+  d2::Read_Result r = d2::Read_Numor_Range(loaded, [count](int k) {
+    kit::WDialogSelect(Numor_Progress_Dialog);
+    kit::WDialogPutProgressBar(1595, std::min(k, count));
+    kit::Kit_Pump();
+  });
+  if (progress) kit::WDialogUnload(Numor_Progress_Dialog);
+  kit::WDialogSelect(Detector_Panel_Dialog);
   kit::WCursorShape(0);
   if (r.status == -1) {
     qm::Show_Info_Box(r.message);
@@ -889,6 +904,7 @@ void Numor_Panel_Command(int id) {
     case 1654: Enter_UB_Matrix(); break;
     case 1597:
       State().Plot_Mode = "graph_2dcontour";
+      Open_Preferences_Dialog();
       if (d.Image_Drawn) Redraw_2D_View();
       break;
     default: break;
