@@ -1141,6 +1141,8 @@ void Run_2D_Detector_Mode() {
   Field(1620, 0), Field(1626, 0);
   for (int id : {1627, 1628, 1579, 1578, 1582, 1583, 1584, 1648, 1649, 1650, 1651, 1652, 1653, 1654}) Field(id, 0);
   Set_Numor_Fields_State(false);
+  // The instrument file's field and button follow the check box "Load instrument settings".
+  Field(1657, d.Use_Instrm_Settings ? 1 : 0), Field(1658, d.Use_Instrm_Settings ? 1 : 0);
   kit::WDialogColour(1592, RGB(255, 0, 0));
   kit::WDialogPutOption(1627, 8);
   Select_Plot_Pane();
