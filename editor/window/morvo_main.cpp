@@ -30,6 +30,7 @@
 #include "window/output_dialog_window.h"
 #include "window/pattern_contributions_window.h"
 #include "window/patterns_dialog_window.h"
+#include "window/phase_symmetry_window.h"
 #include "window/phases_dialog_window.h"
 #include "window/profile_data_window.h"
 #include "window/refinement_dialog_window.h"
@@ -276,6 +277,7 @@ int Editor_Main(int argc, char** argv) {
   Register_Refinement_Dialogs();
   Register_Restraints_Dialog();
   Register_Constraints_Dialog();
+  Register_Symmetry_Dialog();
   Install_Window_Hooks();
   kit::Window_Spec spec;
   spec.Flags = kit::System_Menu | kit::Min_Button | kit::Status_Bar;

@@ -14,6 +14,7 @@
 #include "events.h"
 #include "grids.h"
 #include "instrument_page.h"
+#include "magnetic_atoms_pages.h"
 #include "kit_types.h"
 #include "micro_absorption_page.h"
 #include "pcr/pcr_model.h"
@@ -44,13 +45,14 @@ std::vector<kit::Grid_Column> Code_Columns(const std::vector<std::string>& heade
   return columns;
 }
 
-void Put_Grid(const Code_Grid& g, int period) {
+// Columns before `first` hold texts; from it on every period-th column is a check box.
+void Put_Grid(const Code_Grid& g, int period, int first = 1) {
   kit::WGridRows(g.Id, g.Rows);
   for (int r = 1; r <= g.Rows; ++r) {
     if (!g.Row_Labels[static_cast<std::size_t>(r)].empty()) kit::WGridLabelRow(g.Id, r, g.Row_Labels[static_cast<std::size_t>(r)]);
     for (int c = 1; c <= g.Columns; ++c) {
       const Grid_Cell& cell = g.At(c, r);
-      if (c % period == 0) {
+      if (c >= first && c % period == 0) {
         kit::WGridPutCellCheckBox(g.Id, c, r, cell.Checked ? 1 : 0);
       } else {
         kit::WGridPutCellString(g.Id, c, r, cell.Text);
@@ -60,11 +62,11 @@ void Put_Grid(const Code_Grid& g, int period) {
   }
 }
 
-void Take_Grid(Code_Grid& g, int period) {
+void Take_Grid(Code_Grid& g, int period, int first = 1) {
   for (int r = 1; r <= g.Rows; ++r)
     for (int c = 1; c <= g.Columns; ++c) {
       Grid_Cell& cell = g.At(c, r);
-      if (c % period == 0) {
+      if (c >= first && c % period == 0) {
         int state = 0;
         kit::WGridGetCellCheckBox(g.Id, c, r, state);
         cell.Checked = state != 0;
@@ -531,6 +533,84 @@ void Atoms(int phase) {
   kit::WDialogUnload(Atoms_Dialog_Id);
 }
 
+
+// ---- Atoms pages of conical moments (183) and basis functions (178) ------------------------------
+
+void Magnetic_Atoms(Magnetic_Atoms_Page page, int phase) {
+  const int dialog = page.Dialog;
+  kit::WDialogLoad(dialog);
+  kit::WDialogColour(Atoms_Count_Spinner, Yellow);
+  kit::WDialogRangeInteger(Atoms_Count_Spinner, 0, Max_Page_Atoms);
+  auto show = [&page] {
+    kit::WDialogPutString(Page_Title_Label, page.Title);
+    kit::WDialogPutInteger(Atoms_Count_Spinner, page.Count);
+    Put_Grid(page.Atoms, 2, page.First_Code_Column);
+    State(page.Atoms.Id, page.Count > 0);
+    for (const Slot_Grid& e : page.Extra) {
+      Put_Grid(e.Grid, 2);
+      for (int c = 1; c < static_cast<int>(e.Column_Labels.size()); ++c)
+        if (!e.Column_Labels[static_cast<std::size_t>(c)].empty()) kit::WGridLabelColumn(e.Grid.Id, c, e.Column_Labels[static_cast<std::size_t>(c)]);
+      if (e.Read_Only_From > 0)
+        for (int c = e.Read_Only_From; c <= e.Grid.Columns; ++c) kit::WGridState(e.Grid.Id, c, kit::Read_Only);
+      State(e.Grid.Id, e.Enabled && page.Count > 0);
+    }
+    if (!page.Label_1397.empty()) kit::WDialogPutString(1397, page.Label_1397);
+    if (!page.Label_1406.empty()) kit::WDialogPutString(1406, page.Label_1406);
+  };
+  auto take = [&page] {
+    Take_Grid(page.Atoms, 2, page.First_Code_Column);
+    for (Slot_Grid& e : page.Extra) Take_Grid(e.Grid, 2);
+  };
+  show();
+  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+  const bool fields_were_on = kit::Event_Is_Enabled(kit::Field_Changed);
+  kit::Event_Enable(kit::Field_Changed, true);
+  for (;;) {
+    int kind = 0;
+    kit::Win_Message m;
+    kit::Event_Wait(kind, m, dialog);
+    kit::WDialogSelect(dialog);
+    if (kind == kit::Close_Request) break;
+    if (kind == kit::Field_Changed) {
+      take();
+      if (m.Command_Value == m.Value2) {
+        Last_Event = Event_Of(kind, m);
+        if (m.Value2 == page.Atoms.Id && Cell_Column(m.Value4) > page.First_Code_Column) Update_Code_Cell(page.Atoms, 2, "(f10.5)");
+        for (Slot_Grid& e : page.Extra)
+          if (m.Value2 == e.Grid.Id) Update_Code_Cell(e.Grid, 2, "(f10.5)");
+      }
+      if (m.Value2 == Atoms_Count_Spinner) {
+        int n = 0;
+        kit::WDialogGetInteger(Atoms_Count_Spinner, n);
+        kit::Field_Error();
+        if (n != page.Count) Magnetic_Atoms_Count_Changed(page, n);
+      }
+      show();
+      continue;
+    }
+    if (kind != kit::Push_Button) continue;
+    if (m.Command_Value == kit::Id_Help) {
+      kit::WHelpFile(Editor.Help_Dir + page.Help_Topic);
+      continue;
+    }
+    if (m.Command_Value == kit::Id_Cancel) break;
+    take();
+    if (m.Command_Value == kit::Id_OK) {
+      std::string message;
+      if (Store_Magnetic_Atoms_Page(phase, page, message)) {
+        Mark_Model_Changed();
+        break;
+      }
+      Show_Error(message);
+      continue;
+    }
+    Magnetic_Atoms_Button(page, m.Command_Value);
+    show();
+  }
+  kit::Event_Enable(kit::Field_Changed, fields_were_on);
+  kit::WDialogUnload(dialog);
+}
+
 // ---- Dialog 104 --------------------------------------------------------------------------------
 
 int Pattern_Page(int k) { return Pattern_Tab_Pages[static_cast<std::size_t>(k - 1)]; }
@@ -623,6 +703,8 @@ void Open_Page(Refinement_Page page, int phase, int pattern) {
     case Refinement_Page::Micro_Absorption: Micro_Absorption(pattern); break;
     case Refinement_Page::Propagation_Vectors: Vectors(phase); break;
     case Refinement_Page::Atoms_Standard: Atoms(phase); break;
+    case Refinement_Page::Atoms_Conical: Magnetic_Atoms(Fill_Conical_Page(phase), phase); break;
+    case Refinement_Page::Atoms_Basis_Functions: Magnetic_Atoms(Fill_Basis_Page(phase), phase); break;
     case Refinement_Page::Further_Parameters: Further(phase, pattern); break;
     case Refinement_Page::None: break;
     default: Show_Info(Unavailable); break;
@@ -781,6 +863,35 @@ void Register_Refinement_Dialogs() {
           Grid_Control(Atoms_Terms_Grid_Id, Code_Columns(terms, 2), 0), Label_Control(1011, "Special Form Factors"),
           Grid_Control(Atoms_Sash_Grid_Id, sash, 0), Button_Control(1269, "Refine Positions"), Button_Control(1509, "Refine B_iso"),
           Button_Control(1510, "Refine B_aniso"), Button_Control(1343, "Fix All")},
+         false);
+  }
+
+  {
+    auto pairs = [](std::vector<std::string> names) {
+      std::vector<std::string> headers;
+      for (std::string& n : names) {
+        headers.push_back(std::move(n));
+        headers.emplace_back("");
+      }
+      return headers;
+    };
+    std::vector<kit::Grid_Column> conical{Grid_Column_Of("Label", kit::Cell_Kind::String), Grid_Column_Of("NTyp", kit::Cell_Kind::String)};
+    for (auto& c : Code_Columns(pairs({"X", "Y", "Z", "B", "Occ"}), 2)) conical.push_back(c);
+    page(Conical_Dialog_Id, "Atoms Information",
+         {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"), Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms),
+          Grid_Control(1360, conical, 0), Grid_Control(1440, Code_Columns(pairs({"Moment", "Beta", "Phase", "Cone (Phi)", "Cone (Theta)"}), 2), 0),
+          Button_Control(1269, "Refine Positions"), Button_Control(1509, "Refine B_iso"), Button_Control(1343, "Fix All")},
+         false);
+    std::vector<kit::Grid_Column> basis{Grid_Column_Of("Label", kit::Cell_Kind::String), Grid_Column_Of("Ntyp", kit::Cell_Kind::String),
+                                        Grid_Column_Of("Mag. Rot.", kit::Cell_Kind::String), Grid_Column_Of("Prog. Vec.", kit::Cell_Kind::String)};
+    for (auto& c : Code_Columns(pairs({"X", "Y", "Z", "B", "Occ"}), 2)) basis.push_back(c);
+    page(Basis_Dialog_Id, "Atoms Information",
+         {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"), Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms),
+          Grid_Control(1357, basis, 0), Label_Control(1406, "Magnetic Parameters"),
+          Grid_Control(1358, Code_Columns(pairs({"Rx", "Ry", "Rz", "Ix", "Iy", "Iz", "MPhase"}), 2), 0),
+          Label_Control(1397, "Other Parameters"),
+          Grid_Control(1272, Code_Columns(pairs({"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9", "MPhase"}), 2), 0),
+          Button_Control(1269, "Refine Positions"), Button_Control(1509, "Refine B_iso"), Button_Control(1343, "Fix All")},
          false);
   }
 }

@@ -134,6 +134,7 @@ void Reset_Viewer_State() {
   Window_State.Surface_Rotation = 0.0f;
   Window_State.Planes_Dialog_Open = false;
   Window_State.Cell_Dialog_Open = false;
+  Window_State.Dynamic_Dialog_Open = false;
   Window_State.Plot_File_Name.clear();
 }
 
@@ -324,6 +325,10 @@ void Close_Command() {
   }
   kit::WMenuToolbar(0, 2);
   for (int part : {2, 4, 6}) kit::Status_Bar_Text(part, " ");
+  // The modeless dialogs show the file being closed: they go with it.
+  if (Window_State.Cell_Dialog_Open) kit::WDialogUnload(Cells_Settings_Dialog);
+  if (Window_State.Planes_Dialog_Open) kit::WDialogUnload(ED_Planes_Dialog);
+  if (Window_State.Dynamic_Dialog_Open) kit::WDialogUnload(Dynamic_Cell_Dialog_Id);
   Destroy_Space_Bitmap();
   Clear_Viewer_Area();
   Reset_Viewer_State();
@@ -708,7 +713,10 @@ void Handle_Menu_Command(int command) {
         Window_State.Planes_Dialog_Open = true;
       }
       break;
-    case Cmd_Dynamic_Cell: Open_Dynamic_Cell_Dialog(); break;
+    case Cmd_Dynamic_Cell:
+      if (!Window_State.Dynamic_Dialog_Open) Open_Dynamic_Cell_Dialog();
+      Window_State.Dynamic_Dialog_Open = true;
+      break;
     case Cmd_Determine_Cell: {
       bool found = false;
       Determine_Unit_Cell(found);
@@ -768,6 +776,7 @@ void Handle_Push_Button(const kit::Win_Message& message) {
   if (button == kit::Id_OK || button == kit::Id_Cancel || button == Id_Exit) {
     kit::WDialogUnload(dialog);
     if (dialog == ED_Planes_Dialog) Window_State.Planes_Dialog_Open = false;
+    if (dialog == Dynamic_Cell_Dialog_Id) Window_State.Dynamic_Dialog_Open = false;
     if (dialog == Cells_Settings_Dialog) {
       Window_State.Cell_Dialog_Open = false;
       Check(Cmd_Reciprocal_Cell, false);
@@ -791,8 +800,7 @@ void Handle_Mouse_Move(const kit::Win_Message& message) {
     if (!Window_State.Dragging) return;
     kit::Window_Select(0);
     // Rotation and zoom follow the "Observed reflections" switch of the picture.
-    Space_View.Show_Intensities = Plane_Plot.Show_Intensities;
-    Apply_Drag_Step(Viewer_Model, Space_View, message.Command_Value, message.X - Window_State.Drag_X,
+    Apply_Drag_Step(Viewer_Model, Space_View, Plane_Plot.Show_Intensities, message.Command_Value, message.X - Window_State.Drag_X,
                     message.Y - Window_State.Drag_Y, message.GX - Window_State.Drag_GX,
                     message.GY - Window_State.Drag_GY, kit::Window_Info(1), kit::Window_Info(2),
                     Plane_Plot.Plot_Scale);

@@ -20,6 +20,7 @@ struct Window_State_Type {
   float Surface_Tilt = 22.5f, Surface_Rotation = 0.0f;  // viewing angles of the map's surface (degrees)
   bool Dragging = false;
   bool Planes_Dialog_Open = false, Cell_Dialog_Open = false;  // the modeless dialogs 112 and 106
+  bool Dynamic_Dialog_Open = false;                            // and 115
   // Where the drag's last step ended: pixels and plot units.
   int Drag_X = 0, Drag_Y = 0;
   float Drag_GX = 0.0f, Drag_GY = 0.0f;

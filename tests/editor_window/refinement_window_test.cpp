@@ -18,6 +18,7 @@
 #include "file_commands.h"
 #include "instrument_page.h"
 #include "kit_types.h"
+#include "magnetic_atoms_pages.h"
 #include "micro_absorption_page.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
@@ -246,6 +247,33 @@ TEST_F(Morvo_Refinement, Ticked_Position_Is_Refined_By_The_Refinement_Program) {
   EXPECT_NE(out.find("Symbolic Name:             Y_O2_ph1"), std::string::npos);
   EXPECT_EQ(out.find("X_Ca_ph1"), std::string::npos);
   EXPECT_EQ(out.find("X_O2_ph1"), std::string::npos);
+}
+
+// The basis-function atoms page of the magnetic phase (the second): OK without an edit keeps the file.
+TEST_F(Morvo_Refinement, Magnetic_Atoms_Page_Keeps_The_File) {
+  for (const char* f : {"mag_k.pcr", "mag_k.dat"}) fs::copy_file(Examples() / f, root_ + "/" + f);
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({root_ + "/mag_k.pcr"}), 0);
+  kt::Script_End();
+  const std::string before = Read(root_ + "/mag_k.pcr");
+  bool moments_on = false;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Refinement); });
+  kt::Script_Step([] { kt::Choose_Tab(Refinement_Dialog_Id, 1093, Phase_Tab_Pages[1]); });
+  kt::Script_Step([] { kt::Press_Button(Phase_Tab_Pages[1], Button_Atoms); });
+  kt::Script_Step([&] {
+    moments_on = kt::Field_Enabled(Basis_Dialog_Id, 1358);
+    Picture(Basis_Dialog_Id, "morvo_dialog_178");
+    kt::Press_Button(Basis_Dialog_Id, kit::Id_OK);
+  });
+  kt::Script_Step([] { kt::Press_Button(Refinement_Dialog_Id, kit::Id_OK); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({root_ + "/mag_k.pcr"}), 0);
+  EXPECT_TRUE(moments_on);  // Isy -1: moments, not coefficients
+  EXPECT_EQ(Read(root_ + "/mag_k.pcr"), before);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "model3d.h"
+#include "model3d_geometry.h"
 #include "plotter_state.h"
 
 using namespace vistrell;

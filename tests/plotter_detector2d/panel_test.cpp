@@ -8,6 +8,7 @@
 #include "detector_fixture.h"
 #include "detector_panel.h"
 #include "detector_volume.h"
+#include "series_grid.h"
 
 namespace detector2d_test {
 namespace {
@@ -355,7 +356,7 @@ TEST_F(Detector2D_Test, ZoomRangeAndReadOut) {
   EXPECT_EQ(parts[3], " Int=   17987.00");
 }
 
-TEST_F(Detector2D_Test, DrawnZoneCustomLevelsAndKey) {
+TEST_F(Detector2D_Test, DrawnZoneAndCustomContourSettings) {
   d2::Detector2D_State& d = d2::Detector_State();
   d2::Select_Instrument(3);
   d2::Image_Zone z = d2::Zone_Of_Limits(10.5f, 20.49f, 1.0f, 32.0f);
@@ -380,16 +381,10 @@ TEST_F(Detector2D_Test, DrawnZoneCustomLevelsAndKey) {
   for (const Clamp_Case& c : {Clamp_Case{10, 1, 8, 3}, Clamp_Case{2, 60, 4, 50}, Clamp_Case{25, 20, 20, 20},
                               Clamp_Case{16, 3, 16, 3}}) {
     s.Contour_Levels = c.levels, s.Contour_Granularity = c.granularity;
-    d2::Clamp_Custom_Contour();
+    vistrell::Clamp_Contour_Settings();
     EXPECT_EQ(s.Contour_Levels, c.levels_out);
     EXPECT_EQ(s.Contour_Granularity, c.granularity_out);
   }
-  const auto labels = d2::Custom_Key_Labels(8);
-  const std::vector<std::string> expected = {"", "1 Min", "2", "3", "4", "5", "6", "7", "8 Max"};
-  EXPECT_EQ(labels, expected);
-  const auto levels = d2::Custom_Contour_Levels(-2.0f, 6.0f, 4);
-  EXPECT_EQ(levels[1], 0.0f);
-  EXPECT_EQ(levels[4], 6.0f);
 }
 
 TEST_F(Detector2D_Test, SurfaceZoneDistanceAndTurn) {

@@ -183,3 +183,111 @@ TEST(Generic_Export_Name, KindReplacesTheExtensionOfTheFileName) {
   EXPECT_EQ(Generic_Export_Name("/tmp/a", "ps"), "/tmp/a.ps");
   EXPECT_EQ(Generic_Export_Name("/tmp/v1.2/plot", "emf"), "/tmp/v1.2/plot.emf");
 }
+
+// A results file of three refinements (one phase, two parameters) as the refinement writes it.
+TEST_F(Generic_Window, SequentialResultsThroughThePlotDialog) {
+  Start({});
+  const fs::path out = plotter_test::Build_Folder() / "generic_sequential_out";
+  fs::remove_all(out);
+  fs::create_directories(out);
+  const fs::path seq = out / "series.seq";
+  {
+    std::ofstream f(seq);
+    for (int r = 1; r <= 3; ++r)
+      f << "NEW_REFINEMENT       /data/run/data" << r << "\nNUMPAR     2\nN_PATT     1\nNPHASE     1\n"
+        << "PARVAL     " << r << "      " << 100 * r << ".0000     100" << r << "\n"
+        << "GLOBAL_CHI_2          " << r << ".50000\n"
+        << "     1         R_Bragg(%):       4.5000000         3.2500000\n"
+        << "     1   Unit_Cell_Volume:       30" << r << ".12500       0.12500000E-01\n"
+        << "     1    Weight_Fraction:       100.00000        0.50000000\n"
+        << "     1      Scale_ph1_pat1       2.5000000        0.12500000\n"
+        << "     2     Cell_A_ph1_pat1       5.43" << r << "0000       0.40000000E-03\n";
+  }
+  std::vector<std::string> names;
+  bool locked_rows_none = true, dialog_shown = false;
+  kt::Script_Begin([] {});
+  kt::Script_Step([&] { kt::Answer_File(seq.string()); });
+  kt::Script_Step([&] {
+    dialog_shown = kt::Dialog_Visible(Sequential_Dialog);
+    // x: the temperature (ticked when the dialog opens); curves: chi-square and the cell edge,
+    // the second with its error bars and legend.
+    kt::Click_Grid_Check_Box(Sequential_Dialog, 1634, 1, 2);
+  });
+  kt::Script_Step([] { kt::Click_Grid_Check_Box(Sequential_Dialog, 1634, 1, 7); });
+  kt::Script_Step([] { kt::Click_Grid_Check_Box(Sequential_Dialog, 1634, 3, 7); });
+  kt::Script_Step([] { kt::Click_Grid_Check_Box(Sequential_Dialog, 1634, 5, 7); });
+  kt::Script_Step([] { kt::Press_Button(Sequential_Dialog, 1); });
+  kt::Script_Step([&] {
+    handle = Generic_Graph().Window_Id;
+    kt::Save_Screen_Picture(handle, (plotter_test::Build_Folder() / "vistrell_generic_sequential.png").string(), false);
+    kt::Choose_Menu(handle, 40198);  // reload: the dialog again on the choices made
+  });
+  kt::Script_Step([] { kt::Press_Button(Sequential_Dialog, 1); });
+  kt::Script_Step([&] { kt::Choose_Menu(handle, 40205); });
+  Generic_Graphics_Main(true);
+  kt::Script_End();
+
+  EXPECT_TRUE(dialog_shown);
+  const Generic_Graph_Type& g = Generic_Graph();
+  ASSERT_EQ(g.N_Plots, 2);
+  EXPECT_EQ(g.Plot_Name[1], "Global Chi**2");
+  EXPECT_EQ(g.Plot_Name[2], "Cell_A_ph1_pat1");
+  EXPECT_FALSE(g.Error_Bars[1]);
+  EXPECT_TRUE(g.Error_Bars[2]);
+  EXPECT_TRUE(g.Show_Legend[2]);
+  for (int r = 1; r <= 3; ++r) {
+    EXPECT_FLOAT_EQ(g.X(r, 1), 100.0f * static_cast<float>(r));
+    EXPECT_FLOAT_EQ(g.Y(r, 1), static_cast<float>(r) + 0.5f);
+    EXPECT_FLOAT_EQ(g.Y(r, 2), 5.43f + 0.001f * static_cast<float>(r));
+    EXPECT_FLOAT_EQ(g.Sigma(r, 2), 0.0004f);
+  }
+  EXPECT_EQ(g.Title, "/data/run/data1");
+}
+
+TEST_F(Generic_Window, HistogramBarsAndPolarPoints) {
+  Start({});
+  State().Default_Profile_Styles[1].marker_type = 2;  // circles
+  bool bar_inside = false, bar_above_empty = false, polar_points = false, polar_centre_empty = false;
+  kt::Script_Begin([] {});
+  kt::Script_Step([&] {
+    handle = Generic_Graph().Window_Id;
+    kt::Choose_Menu(handle, 40200);
+  });
+  kt::Script_Step([] { kt::Answer_File(Fixture("histogram")); });
+  kt::Script_Step([&] {
+    Size();
+    kt::Save_Screen_Picture(handle, (plotter_test::Build_Folder() / "vistrell_generic_histogram.png").string(), false);
+    // Units x 1..4, y 0..40 over the plot rectangle; bar 2 (40) fills its column, bar 1 (10)
+    // stops a quarter of the way up.
+    const auto px = [&](double x) { return static_cast<int>((0.15 + 0.7 * (x - 1.0) / 3.0) * width); };
+    const auto py = [&](double y) { return static_cast<int>((1.0 - (0.15 + 0.7 * y / 40.0)) * height); };
+    const int colour = State().Default_Profile_Styles[1].line_colour;
+    bar_inside = Colour_Near(px(2.0), py(35.0), colour, 1);
+    bar_above_empty = !Colour_Near(px(1.5) - 4, py(30.0), colour, 2);
+    kt::Choose_Menu(handle, 40200);
+  });
+  kt::Script_Step([] { kt::Answer_File(Fixture("polar")); });
+  kt::Script_Step([&] {
+    Size();
+    kt::Save_Screen_Picture(handle, (plotter_test::Build_Folder() / "vistrell_generic_polar.png").string(), false);
+    // The plot rectangle 0.1 .. 0.8 with the outer radius 3: (r cos t, r sin t) about its centre.
+    const double cx = 0.45 * width, cy = (1.0 - 0.45) * height, scale = 0.35 * std::min(width, height) / 3.0;
+    const int colour = State().Default_Profile_Styles[1].marker_colour;
+    int found = 0;
+    const double points[4][2] = {{3, 0}, {3, 90}, {3, 180}, {1.5, 270}};
+    for (const auto& p : points) {
+      const double t = p[1] * M_PI / 180.0;
+      found += Colour_Near(static_cast<int>(cx + p[0] * std::cos(t) * scale),
+                           static_cast<int>(cy - p[0] * std::sin(t) * scale), colour, 4);
+    }
+    polar_points = found == 4;
+    polar_centre_empty = !Colour_Near(static_cast<int>(cx + 0.75 * scale), static_cast<int>(cy - 0.75 * scale), colour, 3);
+    kt::Choose_Menu(handle, 40205);
+  });
+  Generic_Graphics_Main();
+  kt::Script_End();
+  EXPECT_TRUE(bar_inside);
+  EXPECT_TRUE(bar_above_empty);
+  EXPECT_TRUE(polar_points);
+  EXPECT_TRUE(polar_centre_empty);
+}

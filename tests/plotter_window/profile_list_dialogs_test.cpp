@@ -6,6 +6,7 @@
 // and 191 are kept in the build folder.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -256,10 +257,15 @@ TEST_F(Profile_List_Dialogs, DeleteSortAndShowKeepEachProfilesTick) {
     kt::Click_Grid_Check_Box(Show_Dialog, 1033, 3, 1);
     kt::Press_Button(Show_Dialog, kit::Id_OK);
   });
+  // The main menu's "Save Buffer file..." while the dialog is open.
+  const std::string buffer = (home_ / "shown.buf").string();
+  kt::Script_Step([] { kt::Choose_Menu(0, 40009); });
+  kt::Script_Step([&buffer] { kt::Answer_File(buffer); });
   kt::Script_Step([] { kt::Press_Button(Show_Dialog, kit::Id_Cancel); });
   ShowProfile_Config();
   kt::Script_End();
   EXPECT_EQ(Shown(), "100");
+  EXPECT_TRUE(std::filesystem::exists(buffer));
 }
 
 TEST_F(Profile_List_Dialogs, PlayerStepsAndRestoresTheShownProfiles) {
@@ -409,6 +415,79 @@ TEST_F(Profile_List_Dialogs, HklToolMarksFollowTheCubicSlider) {
   EXPECT_FALSE(s.Hkl_Gen_Open);
   EXPECT_EQ(s.Calc_Kind, 0);
   EXPECT_GE(s.HKLGen_N, 3);  // the list stays, no longer drawn
+}
+
+TEST_F(Profile_List_Dialogs, ShiftNormaliseAndFocusThroughTheirDialogs) {
+  Load(3);
+  Plotter_State& s = State();
+  bool failed = false;
+  std::string message;
+  std::string last_x;
+  // Shift (1, 10): the staircase; the "Last value" fields show the values of the last shift.
+  kt::Script_Begin([] {});
+  kt::Script_Step([] {
+    kt::Type_Into_Field(Shift_Dialog, 1334, "1");
+    kt::Type_Into_Field(Shift_Dialog, 1335, "10");
+    kt::Press_Button(Shift_Dialog, kit::Id_OK);
+  });
+  Shift_Profiles(failed, message);
+  kt::Script_End();
+  EXPECT_FALSE(failed) << message;
+  EXPECT_FLOAT_EQ(s.PAT[2].x[0], 11.0f);
+  EXPECT_FLOAT_EQ(s.PAT[3].y_min, 320.0f);
+  kt::Script_Begin([] {});
+  kt::Script_Step([&last_x] {
+    kit::WDialogSelect(Shift_Dialog);
+    kit::WDialogGetString(1336, last_x);
+    kt::Press_Button(Shift_Dialog, kit::Id_Cancel);
+  });
+  Shift_Profiles(failed, message);
+  kt::Script_End();
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(message, "Cancelled");
+  EXPECT_NE(last_x.find("1.0000"), std::string::npos) << last_x;
+  EXPECT_FLOAT_EQ(s.PAT[2].x[0], 11.0f);
+
+  // Monitors 1000, 3000 and 2000 normalised to the default 2000.
+  s.Uniform_Profiles = true;
+  s.PAT[1].monitor = 1000.0f, s.PAT[2].monitor = 3000.0f, s.PAT[3].monitor = 2000.0f;
+  kt::Script_Begin([] {});
+  kt::Script_Step([] { kt::Press_Button(Normalize_Dialog, kit::Id_OK); });
+  Normalize_Profiles_Monitor(failed, message);
+  kt::Script_End();
+  EXPECT_FALSE(failed) << message;
+  EXPECT_FLOAT_EQ(s.PAT[1].y[0], 100.0f * 2.0f);
+  EXPECT_NEAR(s.PAT[2].y[0], 210.0f * 2.0f / 3.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(s.PAT[3].y[0], 320.0f);
+  s.Prf_Loaded = true;
+  Normalize_Profiles_Monitor(failed, message);  // refused before any dialog
+  EXPECT_EQ(message, "Profile PRF in memory. Operation not permitted");
+  Shift_Profiles(failed, message);
+  EXPECT_EQ(message, "Profile PRF in memory. Operation not permitted");
+
+  // Focus: Xmin not below Xmax refused (the dialog stays), then a proper window stored.
+  kt::Script_Begin([] {});
+  kt::Script_Step([] {
+    kt::Type_Into_Field(Focus_Dialog, 1716, "40");
+    kt::Type_Into_Field(Focus_Dialog, 1717, "30");
+    kt::Press_Button(Focus_Dialog, kit::Id_OK);
+  });
+  Answer_Box(1);
+  kt::Script_Step([] {
+    kt::Type_Into_Field(Focus_Dialog, 1716, "20");
+    kt::Type_Into_Field(Focus_Dialog, 1717, "30");
+    kt::Type_Into_Field(Focus_Dialog, 1714, "0");
+    kt::Type_Into_Field(Focus_Dialog, 1715, "900");
+    kt::Press_Button(Focus_Dialog, kit::Id_OK);
+  });
+  Focus_Profile(failed, message);
+  kt::Script_End();
+  EXPECT_FALSE(failed);
+  ASSERT_EQ(box_texts_.size(), 1u);
+  EXPECT_EQ(box_texts_[0], "Xmin must be below Xmax");
+  EXPECT_FLOAT_EQ(s.X_Plot_Min, 20.0f);
+  EXPECT_FLOAT_EQ(s.X_Plot_Max, 30.0f);
+  EXPECT_FLOAT_EQ(s.Y_Plot_Max, 900.0f);
 }
 
 }  // namespace

@@ -308,6 +308,31 @@ TEST(Kemlor_Dialogs, DynamicCellFollowsTheTrackBarsAndRefusesAnImpossibleCell) {
   EXPECT_NEAR(Viewer_Model.Cells[0].Angles[2], 90.0f, 1e-3f) << "the previous cell stays";
 }
 
+// Close takes the open modeless dialogs of the 3-D view with the file.
+TEST(Kemlor_Dialogs, CloseUnloadsTheModelessDialogs) {
+  Session s;
+  bool both_shown = false, both_gone = false;
+  kt::Script_Begin();
+  s.Open_File();
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_View_3D); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Reciprocal_Cell); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Dynamic_Cell); });
+  kt::Script_Step([&] {
+    both_shown = kt::Dialog_Visible(Cells_Settings_Dialog) && kt::Dialog_Visible(Dynamic_Cell_Dialog_Id);
+    kt::Choose_Menu(0, Cmd_Close);
+  });
+  kt::Script_Step([&] {
+    both_gone = !kt::Dialog_Visible(Cells_Settings_Dialog) && !kt::Dialog_Visible(Dynamic_Cell_Dialog_Id);
+    kt::Choose_Menu(0, Cmd_Exit);
+  });
+  Run_Event_Loop();
+  kt::Script_End();
+  EXPECT_TRUE(both_shown);
+  EXPECT_TRUE(both_gone);
+  EXPECT_FALSE(Window_State.Cell_Dialog_Open);
+  EXPECT_FALSE(Window_State.Dynamic_Dialog_Open);
+}
+
 TEST(Kemlor_Dialogs, PlaneGridMarksAllOrOnlyAPlaneWithinTheList) {
   Session s;
   std::vector<int> all, only_two, past;
