@@ -6,6 +6,7 @@
 // and 191 are kept in the build folder.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -256,10 +257,15 @@ TEST_F(Profile_List_Dialogs, DeleteSortAndShowKeepEachProfilesTick) {
     kt::Click_Grid_Check_Box(Show_Dialog, 1033, 3, 1);
     kt::Press_Button(Show_Dialog, kit::Id_OK);
   });
+  // The main menu's "Save Buffer file..." while the dialog is open.
+  const std::string buffer = (home_ / "shown.buf").string();
+  kt::Script_Step([] { kt::Choose_Menu(0, 40009); });
+  kt::Script_Step([&buffer] { kt::Answer_File(buffer); });
   kt::Script_Step([] { kt::Press_Button(Show_Dialog, kit::Id_Cancel); });
   ShowProfile_Config();
   kt::Script_End();
   EXPECT_EQ(Shown(), "100");
+  EXPECT_TRUE(std::filesystem::exists(buffer));
 }
 
 TEST_F(Profile_List_Dialogs, PlayerStepsAndRestoresTheShownProfiles) {
