@@ -32,7 +32,6 @@
 #include "series_grid.h"
 #include "system/format_engine.h"
 #include "windows.h"
-#include "preferences_dialog.h"
 
 namespace vistrell {
 
