@@ -1,6 +1,6 @@
-// Deleting a phase from a model read from a shipped file: the file then written equals the one
-// written from a file made by hand without that phase, and reads back with the later phase's
-// atoms in the first places.
+// Deleting a phase or a pattern from a model read from a shipped file: the file then written
+// equals the one written from a file made by hand without it, and reads back with the later
+// phase's atoms in the first places, or the later pattern's values in the freed place.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -81,6 +81,35 @@ TEST_F(Model_Deletions, TheFirstOfTwoPhasesDeletedWritesTheFileMadeWithoutIt) {
     EXPECT_EQ(PCR_Phases[1].Phase_Name, second_name) << example;
     for (int a = 1; a <= second_atoms; ++a) EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(a)].Atom, labels[static_cast<std::size_t>(a - 1)]) << example;
   }
+}
+
+TEST_F(Model_Deletions, TheMiddleOfThreePatternsDeletedWritesTheFileMadeWithoutIt) {
+  Load("tof_banks");
+  ASSERT_EQ(PCR.NPATT, 3);
+  const float third_scale = PAR(1, 1, 3), third_zero = PCR_Patterns[3].GLB[1];
+  const std::string third_file = Data_File(3);
+  int deleted = 2;
+  ASSERT_TRUE(Delete_Pattern(deleted));
+  PCR.NPATT = 2;
+  EXPECT_EQ(PAR(1, 1, 2), third_scale);
+  EXPECT_EQ(PCR_Patterns[2].GLB[1], third_zero);
+  EXPECT_EQ(Data_File(2), third_file);
+  // Each pattern takes the bank of its number from the resolution file: the saved model names
+  // a file of the first and third banks, as the file made by hand does.
+  for (int p = 1; p <= 2; ++p) Resolution_File(p) = "tof_banks13.irf";
+  const std::string left = Written("tof_banks");
+  Write("tof_banks13.irf", Read((fs::path(TARNVALE_TEST_DATA) / "editor_deletions" / "tof_banks13.irf").string()));
+
+  // Both read back: the model saved and the file made by hand without the second bank.
+  Write("written.pcr", left);
+  Load("written");
+  EXPECT_EQ(PCR.NPATT, 2);
+  EXPECT_EQ(PAR(1, 1, 2), third_scale);
+  const std::string read_back = Written("tof_banks");
+  Write("tof_banks.pcr", Read((fs::path(TARNVALE_TEST_DATA) / "editor_deletions" / "tof_banks_without_pattern2.pcr").string()));
+  Load("tof_banks");
+  EXPECT_EQ(Written("tof_banks"), read_back);
+  EXPECT_EQ(Data_File(2), third_file);
 }
 
 }  // namespace
