@@ -16,6 +16,7 @@ namespace {
 
 constexpr const char* Undefined_Atoms = "Some cells are undefined (II)";
 constexpr const char* Undefined_Sash = "Some cells are undefined (III)";
+constexpr const char* Too_Many_Atoms = " => The atoms of all phases would exceed the 830 the model holds";
 
 PCR_Phase_Type& Phase(int f) { return PCR_Phases[static_cast<std::size_t>(std::clamp(f, 1, PCR_Max_Phases))]; }
 
@@ -264,7 +265,7 @@ bool Store_Atoms_Page(int phase, const Atoms_Page& page, std::string& message) {
   int total = 0;
   for (int p = 1; p <= std::clamp(PCR.Nph, 0, PCR_Max_Phases); ++p) total += std::max(PCR_Phases[static_cast<std::size_t>(p)].Nat, 0);
   if (total - old_count + count > PCR_Max_Atoms) {
-    message = " => The atoms of all phases would exceed the 830 the model holds";
+    message = Too_Many_Atoms;
     return false;
   }
   // Every cell is read into copies first: a refused OK stores nothing.
@@ -348,18 +349,32 @@ bool Store_Atoms_Page(int phase, const Atoms_Page& page, std::string& message) {
         }
     records.emplace_back(b.Record, rec);
   }
+  if (!Replace_Phase_Atoms(phase, atoms, message)) return false;
+  for (const auto& [k, rec] : records) SASH_Records[static_cast<std::size_t>(k)] = rec;
+  return true;
+}
+
+bool Replace_Phase_Atoms(int phase, const std::vector<PCR_Atom_Type>& atoms, std::string& message) {
+  PCR_Phase_Type& f = Phase(phase);
+  const int count = std::max(static_cast<int>(atoms.size()) - 1, 0);
+  const int old_count = std::clamp(f.Nat, 0, PCR_Max_Atoms);
+  int total = 0;
+  for (int p = 1; p <= std::clamp(PCR.Nph, 0, PCR_Max_Phases); ++p) total += std::max(PCR_Phases[static_cast<std::size_t>(p)].Nat, 0);
+  if (total - old_count + count > PCR_Max_Atoms) {
+    message = Too_Many_Atoms;
+    return false;
+  }
   // A changed count moves the atoms of the later phases so that each phase keeps its own.
   const int offset = Atom_Offset(phase);
-  const int after = total - offset - old_count;  // atoms of the later phases
+  const int after = std::max(total - offset - old_count, 0);
   if (count != old_count && after > 0) {
     const int from = offset + old_count + 1, to = offset + count + 1;
     std::vector<PCR_Atom_Type> later(PCR_Atoms.begin() + from, PCR_Atoms.begin() + from + after);
     for (int k = 0; k < after; ++k) PCR_Atoms[static_cast<std::size_t>(to + k)] = later[static_cast<std::size_t>(k)];
   }
-  for (int g = offset + count + std::max(after, 0) + 1; g <= std::min(total, PCR_Max_Atoms); ++g) PCR_Atoms[static_cast<std::size_t>(g)] = PCR_Atom_Type{};
+  for (int g = offset + count + after + 1; g <= std::min(total, PCR_Max_Atoms); ++g) PCR_Atoms[static_cast<std::size_t>(g)] = PCR_Atom_Type{};
   for (int i = 1; i <= count; ++i) PCR_Atoms[static_cast<std::size_t>(offset + i)] = atoms[static_cast<std::size_t>(i)];
   f.Nat = count;
-  for (const auto& [k, rec] : records) SASH_Records[static_cast<std::size_t>(k)] = rec;
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "code_cells.h"
+#include "pcr/pcr_phase_model.h"
 
 namespace tarnvale::editor {
 
@@ -69,5 +70,10 @@ bool Atoms_Biso_Read_Only(const Atoms_Page& page, int row);
 // for an unreadable cell, or a message for more atoms than the 830 of the model or more than 12
 // coefficients.
 bool Store_Atoms_Page(int phase, const Atoms_Page& page, std::string& message);
+
+// The atoms 1..count of a phase replaced by the given ones (entry 0 unused): the later phases'
+// atoms move with a changed count. False, nothing changed, with a message when all phases
+// together would pass the 830 atoms of the model.
+bool Replace_Phase_Atoms(int phase, const std::vector<PCR_Atom_Type>& atoms, std::string& message);
 
 }  // namespace tarnvale::editor

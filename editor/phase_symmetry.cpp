@@ -14,6 +14,7 @@
 #include "spacegroups/set_spacegroup.h"
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
+#include "system/list_directed.h"
 
 namespace tarnvale::editor {
 
@@ -452,6 +453,22 @@ std::string Store_Phase_Symmetry(const Symmetry_Controls& c) {
         if (static_cast<std::size_t>(j) >= c.Ci_Item.size() || c.Ci_Item[static_cast<std::size_t>(j)] < 1 ||
             c.Ci_Item[static_cast<std::size_t>(j)] > 2)
           ok = false;
+    // Each line as the reader takes it: a rotation with its phase, or 3 N_Bas reals.
+    for (const std::string& line : lines) {
+      if (!ok) break;
+      const std::string key = line.substr(0, 4);
+      if (key == "MSYM" || key == "DSYM") {
+        Mat3i r{};
+        float phase = 0.0f;
+        sg::Reset_Error_Symmetry();
+        sg::Parse_Magnetic_Operator_Text(line, r, phase);
+        if (sg::Symmetry_Error_Flag) ok = false;
+        sg::Reset_Error_Symmetry();
+      } else if (key == "BASR" || key == "BASI") {
+        std::vector<float> values(static_cast<std::size_t>(3 * c.Basis_Count));
+        if (quellix::system::Read_List(line.size() > 4 ? line.substr(4, 252) : std::string(), values) != 0) ok = false;
+      }
+    }
     if (!ok) return Undefined;
   }
 

@@ -14,11 +14,13 @@
 #include "events.h"
 #include "grids.h"
 #include "instrument_page.h"
+#include "magnetic_atoms_pages.h"
 #include "kit_types.h"
 #include "micro_absorption_page.h"
 #include "pcr/pcr_model.h"
 #include "phase_refinement_pages.h"
 #include "refinement_dialog.h"
+#include "symmetry_modes_page.h"
 #include "window/dialog_tables.h"
 
 namespace tarnvale::editor::window {
@@ -44,33 +46,36 @@ std::vector<kit::Grid_Column> Code_Columns(const std::vector<std::string>& heade
   return columns;
 }
 
-void Put_Grid(const Code_Grid& g, int period) {
-  kit::WGridRows(g.Id, g.Rows);
+// Columns before `first` hold texts; from it on every period-th column is a check box.
+void Put_Grid(const Code_Grid& g, int period, int first = 1, int id = 0) {
+  if (id == 0) id = g.Id;
+  kit::WGridRows(id, g.Rows);
   for (int r = 1; r <= g.Rows; ++r) {
-    if (!g.Row_Labels[static_cast<std::size_t>(r)].empty()) kit::WGridLabelRow(g.Id, r, g.Row_Labels[static_cast<std::size_t>(r)]);
+    if (!g.Row_Labels[static_cast<std::size_t>(r)].empty()) kit::WGridLabelRow(id, r, g.Row_Labels[static_cast<std::size_t>(r)]);
     for (int c = 1; c <= g.Columns; ++c) {
       const Grid_Cell& cell = g.At(c, r);
-      if (c % period == 0) {
-        kit::WGridPutCellCheckBox(g.Id, c, r, cell.Checked ? 1 : 0);
+      if (c >= first && c % period == 0) {
+        kit::WGridPutCellCheckBox(id, c, r, cell.Checked ? 1 : 0);
       } else {
-        kit::WGridPutCellString(g.Id, c, r, cell.Text);
-        kit::WGridColourCell(g.Id, c, r, cell.Colour == Colour_Default ? Colour_Fixed : cell.Colour);
+        kit::WGridPutCellString(id, c, r, cell.Text);
+        kit::WGridColourCell(id, c, r, cell.Colour == Colour_Default ? Colour_Fixed : cell.Colour);
       }
     }
   }
 }
 
-void Take_Grid(Code_Grid& g, int period) {
+void Take_Grid(Code_Grid& g, int period, int first = 1, int id = 0) {
+  if (id == 0) id = g.Id;
   for (int r = 1; r <= g.Rows; ++r)
     for (int c = 1; c <= g.Columns; ++c) {
       Grid_Cell& cell = g.At(c, r);
-      if (c % period == 0) {
+      if (c >= first && c % period == 0) {
         int state = 0;
-        kit::WGridGetCellCheckBox(g.Id, c, r, state);
+        kit::WGridGetCellCheckBox(id, c, r, state);
         cell.Checked = state != 0;
       } else {
         cell.Text.clear();
-        if (kit::Grid_Cell_Has_Value(g.Id, c, r)) kit::WGridGetCellString(g.Id, c, r, cell.Text);
+        if (kit::Grid_Cell_Has_Value(id, c, r)) kit::WGridGetCellString(id, c, r, cell.Text);
       }
     }
   kit::Field_Error();
@@ -393,81 +398,86 @@ void Background_Polynomial(int pattern) {
 
 // ---- The standard atoms page (174) ---------------------------------------------------------------
 
-void Put_Atoms(const Atoms_Page& page) {
+struct Atom_Grid_Ids {
+  int Atoms = Atoms_Grid_Id, Terms = Atoms_Terms_Grid_Id, Sash = Atoms_Sash_Grid_Id;  // Sash 0: none
+};
+
+void Put_Atoms(const Atoms_Page& page, const Atom_Grid_Ids& ids = {}) {
   kit::WDialogPutString(Page_Title_Label, page.Title);
   kit::WDialogPutInteger(Atoms_Count_Spinner, page.Count);
   const Code_Grid& g = page.Atoms;
-  kit::WGridRows(Atoms_Grid_Id, g.Rows);
+  kit::WGridRows(ids.Atoms, g.Rows);
   for (int r = 1; r <= g.Rows; ++r) {
-    kit::WGridLabelRow(Atoms_Grid_Id, r, g.Row_Labels[static_cast<std::size_t>(r)]);
+    kit::WGridLabelRow(ids.Atoms, r, g.Row_Labels[static_cast<std::size_t>(r)]);
     for (int c = 1; c <= 12; ++c) {
       const Grid_Cell& cell = g.At(c, r);
       if (c >= 3 && c % 2 == 0) {
-        kit::WGridPutCellCheckBox(Atoms_Grid_Id, c, r, cell.Checked ? 1 : 0);
+        kit::WGridPutCellCheckBox(ids.Atoms, c, r, cell.Checked ? 1 : 0);
       } else {
-        kit::WGridPutCellString(Atoms_Grid_Id, c, r, cell.Text);
-        if (c >= 3) kit::WGridColourCell(Atoms_Grid_Id, c, r, cell.Colour == Colour_Default ? Colour_Fixed : cell.Colour);
+        kit::WGridPutCellString(ids.Atoms, c, r, cell.Text);
+        if (c >= 3) kit::WGridColourCell(ids.Atoms, c, r, cell.Colour == Colour_Default ? Colour_Fixed : cell.Colour);
       }
     }
-    if (page.Option[static_cast<std::size_t>(r)] >= 1) kit::WGridPutCellOption(Atoms_Grid_Id, 13, r, page.Option[static_cast<std::size_t>(r)]);
-    kit::WGridPutCellInteger(Atoms_Grid_Id, 14, r, page.Species[static_cast<std::size_t>(r)]);
-    kit::WGridStateCell(Atoms_Grid_Id, 14, r, page.Species_Editable ? kit::Enabled : kit::Read_Only);
+    if (page.Option[static_cast<std::size_t>(r)] >= 1) kit::WGridPutCellOption(ids.Atoms, 13, r, page.Option[static_cast<std::size_t>(r)]);
+    kit::WGridPutCellInteger(ids.Atoms, 14, r, page.Species[static_cast<std::size_t>(r)]);
+    kit::WGridStateCell(ids.Atoms, 14, r, page.Species_Editable ? kit::Enabled : kit::Read_Only);
     const bool aniso = Atoms_Biso_Read_Only(page, r);
-    kit::WGridStateCell(Atoms_Grid_Id, 9, r, aniso ? kit::Read_Only : kit::Enabled);
-    kit::WGridStateCell(Atoms_Grid_Id, 10, r, aniso ? kit::Read_Only : kit::Enabled);
+    kit::WGridStateCell(ids.Atoms, 9, r, aniso ? kit::Read_Only : kit::Enabled);
+    kit::WGridStateCell(ids.Atoms, 10, r, aniso ? kit::Read_Only : kit::Enabled);
   }
-  State(Atoms_Grid_Id, page.Atoms_Enabled);
-  Put_Grid(page.Terms, 2);
-  for (int k = 1; k <= 14; ++k) kit::WGridLabelColumn(Atoms_Terms_Grid_Id, 2 * k - 1, page.Terms_Labels[static_cast<std::size_t>(k - 1)]);
-  for (int c = page.Terms.Columns + 1; c <= 28; ++c) kit::WGridState(Atoms_Terms_Grid_Id, c, kit::Read_Only);
-  State(Atoms_Terms_Grid_Id, page.Terms_Enabled);
-  kit::WGridRows(Atoms_Sash_Grid_Id, 3 * static_cast<int>(page.Sash.size()));
+  State(ids.Atoms, page.Atoms_Enabled);
+  Put_Grid(page.Terms, 2, 1, ids.Terms);
+  for (int k = 1; k <= 14; ++k) kit::WGridLabelColumn(ids.Terms, 2 * k - 1, page.Terms_Labels[static_cast<std::size_t>(k - 1)]);
+  for (int c = page.Terms.Columns + 1; c <= 28; ++c) kit::WGridState(ids.Terms, c, kit::Read_Only);
+  State(ids.Terms, page.Terms_Enabled);
+  if (ids.Sash == 0) return;
+  kit::WGridRows(ids.Sash, 3 * static_cast<int>(page.Sash.size()));
   for (std::size_t b = 0; b < page.Sash.size(); ++b) {
     const Sash_Block& s = page.Sash[b];
     const int top = 3 * static_cast<int>(b) + 1;
-    kit::WGridLabelRow(Atoms_Sash_Grid_Id, top, "Atom #" + std::to_string(s.Atom));
-    if (s.Kind >= 1) kit::WGridPutCellOption(Atoms_Sash_Grid_Id, 1, top, s.Kind);
-    kit::WGridPutCellString(Atoms_Sash_Grid_Id, 6, top, s.Terms);
+    kit::WGridLabelRow(ids.Sash, top, "Atom #" + std::to_string(s.Atom));
+    if (s.Kind >= 1) kit::WGridPutCellOption(ids.Sash, 1, top, s.Kind);
+    kit::WGridPutCellString(ids.Sash, 6, top, s.Terms);
     static const char* const index_names[2][3] = {{"l", "m", "m"}, {"l", "j", ""}};
     for (int r = 0; r < 3; ++r) {
-      kit::WGridPutCellString(Atoms_Sash_Grid_Id, 7, top + r, index_names[s.Kind == 2 ? 1 : 0][r]);
+      kit::WGridPutCellString(ids.Sash, 7, top + r, index_names[s.Kind == 2 ? 1 : 0][r]);
       for (int c = 0; c < 3; ++c)
-        kit::WGridPutCellString(Atoms_Sash_Grid_Id, 3 + c, top + r, s.Matrix[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
+        kit::WGridPutCellString(ids.Sash, 3 + c, top + r, s.Matrix[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
       for (int t = 0; t < 12; ++t)
-        kit::WGridPutCellString(Atoms_Sash_Grid_Id, 8 + t, top + r, s.Indices[static_cast<std::size_t>(r)][static_cast<std::size_t>(t)]);
+        kit::WGridPutCellString(ids.Sash, 8 + t, top + r, s.Indices[static_cast<std::size_t>(r)][static_cast<std::size_t>(t)]);
     }
   }
-  State(Atoms_Sash_Grid_Id, page.Sash_Enabled);
+  State(ids.Sash, page.Sash_Enabled);
 }
 
-void Take_Atoms(Atoms_Page& page) {
+void Take_Atoms(Atoms_Page& page, const Atom_Grid_Ids& ids = {}) {
   Code_Grid& g = page.Atoms;
   for (int r = 1; r <= g.Rows; ++r) {
     for (int c = 1; c <= 12; ++c) {
       Grid_Cell& cell = g.At(c, r);
       if (c >= 3 && c % 2 == 0) {
         int on = 0;
-        kit::WGridGetCellCheckBox(Atoms_Grid_Id, c, r, on);
+        kit::WGridGetCellCheckBox(ids.Atoms, c, r, on);
         cell.Checked = on != 0;
       } else {
         cell.Text.clear();
-        if (kit::Grid_Cell_Has_Value(Atoms_Grid_Id, c, r)) kit::WGridGetCellString(Atoms_Grid_Id, c, r, cell.Text);
+        if (kit::Grid_Cell_Has_Value(ids.Atoms, c, r)) kit::WGridGetCellString(ids.Atoms, c, r, cell.Text);
       }
     }
-    kit::WGridGetCellOption(Atoms_Grid_Id, 13, r, page.Option[static_cast<std::size_t>(r)]);
-    if (page.Species_Editable) kit::WGridGetCellInteger(Atoms_Grid_Id, 14, r, page.Species[static_cast<std::size_t>(r)]);
+    kit::WGridGetCellOption(ids.Atoms, 13, r, page.Option[static_cast<std::size_t>(r)]);
+    if (page.Species_Editable) kit::WGridGetCellInteger(ids.Atoms, 14, r, page.Species[static_cast<std::size_t>(r)]);
   }
-  Take_Grid(page.Terms, 2);
-  for (std::size_t b = 0; b < page.Sash.size(); ++b) {
+  Take_Grid(page.Terms, 2, 1, ids.Terms);
+  for (std::size_t b = 0; ids.Sash != 0 && b < page.Sash.size(); ++b) {
     Sash_Block& s = page.Sash[b];
     const int top = 3 * static_cast<int>(b) + 1;
-    kit::WGridGetCellOption(Atoms_Sash_Grid_Id, 1, top, s.Kind);
-    kit::WGridGetCellString(Atoms_Sash_Grid_Id, 6, top, s.Terms);
+    kit::WGridGetCellOption(ids.Sash, 1, top, s.Kind);
+    kit::WGridGetCellString(ids.Sash, 6, top, s.Terms);
     for (int r = 0; r < 3; ++r) {
       for (int c = 0; c < 3; ++c)
-        kit::WGridGetCellString(Atoms_Sash_Grid_Id, 3 + c, top + r, s.Matrix[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
+        kit::WGridGetCellString(ids.Sash, 3 + c, top + r, s.Matrix[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
       for (int t = 0; t < 12; ++t)
-        kit::WGridGetCellString(Atoms_Sash_Grid_Id, 8 + t, top + r, s.Indices[static_cast<std::size_t>(r)][static_cast<std::size_t>(t)]);
+        kit::WGridGetCellString(ids.Sash, 8 + t, top + r, s.Indices[static_cast<std::size_t>(r)][static_cast<std::size_t>(t)]);
     }
   }
   kit::Field_Error();
@@ -529,6 +539,165 @@ void Atoms(int phase) {
   }
   kit::Event_Enable(kit::Field_Changed, fields_were_on);
   kit::WDialogUnload(Atoms_Dialog_Id);
+}
+
+
+// ---- Atoms pages of conical moments (183) and basis functions (178) ------------------------------
+
+void Magnetic_Atoms(Magnetic_Atoms_Page page, int phase) {
+  const int dialog = page.Dialog;
+  kit::WDialogLoad(dialog);
+  kit::WDialogColour(Atoms_Count_Spinner, Yellow);
+  kit::WDialogRangeInteger(Atoms_Count_Spinner, 0, Max_Page_Atoms);
+  auto show = [&page] {
+    kit::WDialogPutString(Page_Title_Label, page.Title);
+    kit::WDialogPutInteger(Atoms_Count_Spinner, page.Count);
+    Put_Grid(page.Atoms, 2, page.First_Code_Column);
+    State(page.Atoms.Id, page.Count > 0);
+    for (const Slot_Grid& e : page.Extra) {
+      Put_Grid(e.Grid, 2);
+      for (int c = 1; c < static_cast<int>(e.Column_Labels.size()); ++c)
+        if (!e.Column_Labels[static_cast<std::size_t>(c)].empty()) kit::WGridLabelColumn(e.Grid.Id, c, e.Column_Labels[static_cast<std::size_t>(c)]);
+      if (e.Read_Only_From > 0)
+        for (int c = e.Read_Only_From; c <= e.Grid.Columns; ++c) kit::WGridState(e.Grid.Id, c, kit::Read_Only);
+      State(e.Grid.Id, e.Enabled && page.Count > 0);
+    }
+    if (!page.Label_1397.empty()) kit::WDialogPutString(1397, page.Label_1397);
+    if (!page.Label_1406.empty()) kit::WDialogPutString(1406, page.Label_1406);
+  };
+  auto take = [&page] {
+    Take_Grid(page.Atoms, 2, page.First_Code_Column);
+    for (Slot_Grid& e : page.Extra) Take_Grid(e.Grid, 2);
+  };
+  show();
+  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+  const bool fields_were_on = kit::Event_Is_Enabled(kit::Field_Changed);
+  kit::Event_Enable(kit::Field_Changed, true);
+  for (;;) {
+    int kind = 0;
+    kit::Win_Message m;
+    kit::Event_Wait(kind, m, dialog);
+    kit::WDialogSelect(dialog);
+    if (kind == kit::Close_Request) break;
+    if (kind == kit::Field_Changed) {
+      take();
+      if (m.Command_Value == m.Value2) {
+        Last_Event = Event_Of(kind, m);
+        if (m.Value2 == page.Atoms.Id && Cell_Column(m.Value4) > page.First_Code_Column) Update_Code_Cell(page.Atoms, 2, "(f10.5)");
+        for (Slot_Grid& e : page.Extra)
+          if (m.Value2 == e.Grid.Id) Update_Code_Cell(e.Grid, 2, "(f10.5)");
+      }
+      if (m.Value2 == Atoms_Count_Spinner) {
+        int n = 0;
+        kit::WDialogGetInteger(Atoms_Count_Spinner, n);
+        kit::Field_Error();
+        if (n != page.Count) Magnetic_Atoms_Count_Changed(page, n);
+      }
+      show();
+      continue;
+    }
+    if (kind != kit::Push_Button) continue;
+    if (m.Command_Value == kit::Id_Help) {
+      kit::WHelpFile(Editor.Help_Dir + page.Help_Topic);
+      continue;
+    }
+    if (m.Command_Value == kit::Id_Cancel) break;
+    take();
+    if (m.Command_Value == kit::Id_OK) {
+      std::string message;
+      if (Store_Magnetic_Atoms_Page(phase, page, message)) {
+        Mark_Model_Changed();
+        break;
+      }
+      Show_Error(message);
+      continue;
+    }
+    Magnetic_Atoms_Button(page, m.Command_Value);
+    show();
+  }
+  kit::Event_Enable(kit::Field_Changed, fields_were_on);
+  kit::WDialogUnload(dialog);
+}
+
+
+// ---- The symmetry-modes atoms page (115) -----------------------------------------------------------
+
+void Symmetry_Modes(int phase) {
+  constexpr int Dialog = Symmetry_Modes_Dialog_Id, Vector_Spinner = 1062, Amplitude_Spinner = 1061;
+  const Atom_Grid_Ids ids{1028, 1064, 0};
+  kit::WDialogLoad(Dialog);
+  kit::WDialogColour(Atoms_Count_Spinner, Yellow);
+  kit::WDialogRangeInteger(Atoms_Count_Spinner, 0, Max_Page_Atoms);
+  Symmetry_Modes_Page page = Fill_Symmetry_Modes_Page(phase);
+  auto show = [&] {
+    Put_Atoms(page.Atoms, ids);
+    kit::WDialogPutInteger(Vector_Spinner, page.Vector_Count);
+    kit::WDialogPutInteger(Amplitude_Spinner, page.Amplitude_Count);
+    Put_Grid(page.Vectors, 1000);
+    State(page.Vectors.Id, page.Vectors_Enabled);
+    Put_Grid(page.Amplitudes, 3);
+    // Column 4 (ORX output) is a text column in a grid of period 3.
+  };
+  auto take = [&] {
+    Take_Atoms(page.Atoms, ids);
+    Take_Grid(page.Vectors, 1000);
+    Take_Grid(page.Amplitudes, 3);
+  };
+  show();
+  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+  const bool fields_were_on = kit::Event_Is_Enabled(kit::Field_Changed);
+  kit::Event_Enable(kit::Field_Changed, true);
+  for (;;) {
+    int kind = 0;
+    kit::Win_Message m;
+    kit::Event_Wait(kind, m, Dialog);
+    kit::WDialogSelect(Dialog);
+    if (kind == kit::Close_Request) break;
+    if (kind == kit::Field_Changed) {
+      take();
+      if (m.Command_Value == m.Value2) {
+        Last_Event = Event_Of(kind, m);
+        Last_Event.Field_Left = Last_Event.Field_Entered =
+            m.Value2 == 1028 ? page.Atoms.Atoms.Id : m.Value2 == 1064 ? page.Atoms.Terms.Id : m.Value2;
+        if (m.Value2 == 1028 && Cell_Column(m.Value4) >= 4 && Cell_Column(m.Value4) <= 12) Update_Code_Cell(page.Atoms.Atoms, 2, Atoms_Format);
+        if (m.Value2 == 1064) Update_Code_Cell(page.Atoms.Terms, 2, Atoms_Format);
+        if (m.Value2 == 1066) Update_Code_Cell(page.Amplitudes, 3, Modes_Format);
+      }
+      int n = 0;
+      if (m.Value2 == Atoms_Count_Spinner) {
+        kit::WDialogGetInteger(Atoms_Count_Spinner, n);
+        if (n != page.Atoms.Count) Symmetry_Modes_Count_Changed(page, phase, n);
+      } else if (m.Value2 == Vector_Spinner) {
+        kit::WDialogGetInteger(Vector_Spinner, n);
+        if (n != page.Vector_Count) Symmetry_Modes_Vectors_Changed(page, n);
+      } else if (m.Value2 == Amplitude_Spinner) {
+        kit::WDialogGetInteger(Amplitude_Spinner, n);
+        if (n != page.Amplitude_Count) Symmetry_Modes_Amplitudes_Changed(page, n);
+      } else if (m.Value2 == 1028) {
+        Atoms_Grid_Changed(page.Atoms, phase);
+      }
+      kit::Field_Error();
+      show();
+      continue;
+    }
+    if (kind != kit::Push_Button || m.Command_Value == kit::Id_Help) continue;
+    if (m.Command_Value == kit::Id_Cancel) break;
+    take();
+    if (m.Command_Value == kit::Id_OK) {
+      std::string message;
+      if (Store_Symmetry_Modes_Page(phase, page, message)) {
+        Mark_Model_Changed();
+        break;
+      }
+      Show_Error(message);
+      continue;
+    }
+    Atoms_Button(page.Atoms, m.Command_Value);
+    Symmetry_Modes_Amplitude_Button(page, m.Command_Value);
+    show();
+  }
+  kit::Event_Enable(kit::Field_Changed, fields_were_on);
+  kit::WDialogUnload(Dialog);
 }
 
 // ---- Dialog 104 --------------------------------------------------------------------------------
@@ -623,6 +792,9 @@ void Open_Page(Refinement_Page page, int phase, int pattern) {
     case Refinement_Page::Micro_Absorption: Micro_Absorption(pattern); break;
     case Refinement_Page::Propagation_Vectors: Vectors(phase); break;
     case Refinement_Page::Atoms_Standard: Atoms(phase); break;
+    case Refinement_Page::Atoms_Symmetry_Modes: Symmetry_Modes(phase); break;
+    case Refinement_Page::Atoms_Conical: Magnetic_Atoms(Fill_Conical_Page(phase), phase); break;
+    case Refinement_Page::Atoms_Basis_Functions: Magnetic_Atoms(Fill_Basis_Page(phase), phase); break;
     case Refinement_Page::Further_Parameters: Further(phase, pattern); break;
     case Refinement_Page::None: break;
     default: Show_Info(Unavailable); break;
@@ -781,6 +953,71 @@ void Register_Refinement_Dialogs() {
           Grid_Control(Atoms_Terms_Grid_Id, Code_Columns(terms, 2), 0), Label_Control(1011, "Special Form Factors"),
           Grid_Control(Atoms_Sash_Grid_Id, sash, 0), Button_Control(1269, "Refine Positions"), Button_Control(1509, "Refine B_iso"),
           Button_Control(1510, "Refine B_aniso"), Button_Control(1343, "Fix All")},
+         false);
+  }
+
+  {
+    auto pairs = [](std::vector<std::string> names) {
+      std::vector<std::string> headers;
+      for (std::string& n : names) {
+        headers.push_back(std::move(n));
+        headers.emplace_back("");
+      }
+      return headers;
+    };
+    std::vector<kit::Grid_Column> conical{Grid_Column_Of("Label", kit::Cell_Kind::String), Grid_Column_Of("NTyp", kit::Cell_Kind::String)};
+    for (auto& c : Code_Columns(pairs({"X", "Y", "Z", "B", "Occ"}), 2)) conical.push_back(c);
+    page(Conical_Dialog_Id, "Atoms Information",
+         {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"), Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms),
+          Grid_Control(1360, conical, 0), Grid_Control(1440, Code_Columns(pairs({"Moment", "Beta", "Phase", "Cone (Phi)", "Cone (Theta)"}), 2), 0),
+          Button_Control(1269, "Refine Positions"), Button_Control(1509, "Refine B_iso"), Button_Control(1343, "Fix All")},
+         false);
+    std::vector<kit::Grid_Column> basis{Grid_Column_Of("Label", kit::Cell_Kind::String), Grid_Column_Of("Ntyp", kit::Cell_Kind::String),
+                                        Grid_Column_Of("Mag. Rot.", kit::Cell_Kind::String), Grid_Column_Of("Prog. Vec.", kit::Cell_Kind::String)};
+    for (auto& c : Code_Columns(pairs({"X", "Y", "Z", "B", "Occ"}), 2)) basis.push_back(c);
+    page(Basis_Dialog_Id, "Atoms Information",
+         {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"), Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms),
+          Grid_Control(1357, basis, 0), Label_Control(1406, "Magnetic Parameters"),
+          Grid_Control(1358, Code_Columns(pairs({"Rx", "Ry", "Rz", "Ix", "Iy", "Iz", "MPhase"}), 2), 0),
+          Label_Control(1397, "Other Parameters"),
+          Grid_Control(1272, Code_Columns(pairs({"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9", "MPhase"}), 2), 0),
+          Button_Control(1269, "Refine Positions"), Button_Control(1509, "Refine B_iso"), Button_Control(1343, "Fix All")},
+         false);
+  }
+
+  {
+    std::vector<kit::Grid_Column> atoms{Grid_Column_Of("Label", kit::Cell_Kind::String), Grid_Column_Of("Ntyp", kit::Cell_Kind::String)};
+    for (const char* h : {"X", "Y", "Z", "B", "Occ"}) {
+      atoms.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
+      atoms.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
+    }
+    kit::Grid_Column options = Grid_Column_Of("Therm. Fact.", kit::Cell_Kind::Option_List);
+    for (const char* o : Thermal_Options) options.Options.emplace_back(o);
+    atoms.push_back(options);
+    kit::Grid_Column species = Grid_Column_Of("Species", kit::Cell_Kind::Integer_Spinner);
+    species.Min = 0;
+    species.Max = 16;
+    atoms.push_back(species);
+    std::vector<std::string> terms;
+    for (const char* h : {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6", "F7", "F8", "F9", "F10", "F11", "F12", "F13", "F14"}) {
+      terms.emplace_back(h);
+      terms.emplace_back("");
+    }
+    std::vector<kit::Grid_Column> vectors;
+    for (const char* h : {"Mode Number", "Atom Label", "Irrep Label", "Vx", "Vy", "Vz", "Coefficient"})
+      vectors.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
+    std::vector<kit::Grid_Column> amplitudes{Grid_Column_Of("Label Amplitude", kit::Cell_Kind::String),
+                                             Grid_Column_Of("Amplitude", kit::Cell_Kind::String),
+                                             Grid_Column_Of("", kit::Cell_Kind::Check_Box),
+                                             Grid_Column_Of("ORX Output", kit::Cell_Kind::String)};
+    page(Symmetry_Modes_Dialog_Id, "Atoms information (Symmetry Modes)",
+         {Label_Control(0, "Number of Atoms:"), Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms), Group_Control("List of Atoms"),
+          Grid_Control(1028, atoms, 0), Label_Control(0, "Anisotropic Thermal Factors / Form Factors"),
+          Grid_Control(1064, Code_Columns(terms, 2), 0), Group_Control("Symmetry Modes Information"),
+          Label_Control(0, "Number of Polarisation Vectors"), Spinner_Control(1062, 0, 10000), Grid_Control(1065, vectors, 0),
+          Label_Control(0, "Number of Symmetry Modes"), Spinner_Control(1061, 0, 1703), Grid_Control(1066, amplitudes, 0),
+          Button_Control(1509, "Refine B_iso"), Button_Control(1510, "Refine B_aniso"), Button_Control(1343, "Fix All"),
+          Button_Control(1060, "Refine Mode Amplitudes"), Button_Control(1063, "Fix All")},
          false);
   }
 }

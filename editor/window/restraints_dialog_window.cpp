@@ -346,6 +346,16 @@ void Restraints_Dialog() {
         else if (f.Which == Restraint_Count::Linear) Put_Linear(c);
         else Put_Phase(c);
       }
+      // A new "N. Coeff" enables the cells of the terms it counts.
+      kit::WDialogSelect(Linear_Page);
+      for (int r = 1; r <= c.NLI; ++r) {
+        int terms = 0;
+        kit::WGridGetCellInteger(Linear_Grid, 2, r, terms);
+        if (terms == c.Linear[static_cast<std::size_t>(r)].Terms) continue;
+        Take(c);
+        Put_Linear(c);
+        break;
+      }
       if (c.Phase_Pages) {
         for (const int page : {Distance_Page, Angle_Page, Moment_Page}) {
           const int phase = Integer_Of(page, Restraint_Phase_Field);

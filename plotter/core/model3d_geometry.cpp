@@ -232,15 +232,25 @@ int Model3D_Return_Mode(std::string_view plot_mode) {
 }
 
 std::vector<std::string> Model3D_Web_Arguments(std::string_view browser, std::string_view address) {
+  // The browser's words: blank-separated, a run between double quotes kept as one word (a path
+  // with blanks).
   std::vector<std::string> arguments;
-  std::size_t from = 0;
-  while (true) {
-    from = browser.find_first_not_of(' ', from);
-    if (from == std::string_view::npos) break;
-    const std::size_t end = std::min(browser.find(' ', from), browser.size());
-    arguments.emplace_back(browser.substr(from, end - from));
-    from = end;
+  std::string word;
+  bool quoted = false, any = false;
+  for (const char c : browser) {
+    if (c == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if (c == ' ' && !quoted) {
+      if (any) arguments.push_back(word);
+      word.clear();
+      any = false;
+    } else {
+      word.push_back(c);
+      any = true;
+    }
   }
+  if (any) arguments.push_back(word);
   std::string web(address);
   const std::size_t first = web.find_first_not_of(' ');
   web = first == std::string::npos ? std::string() : web.substr(first);

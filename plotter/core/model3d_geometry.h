@@ -97,8 +97,8 @@ std::string Model3D_W3d_Name(std::string_view chosen);
 // (also graph_2dcontour), 4 graph2dcontour_log, 5 graph3d, 6 graph3dsurf; 0 none of them.
 int Model3D_Return_Mode(std::string_view plot_mode);
 
-// The web-site command as an argument vector: the words of the browser command, then the
-// address.
+// The web-site command as an argument vector: the words of the browser command (a run between
+// double quotes one word), then the address; never a command line for a shell.
 std::vector<std::string> Model3D_Web_Arguments(std::string_view browser, std::string_view address);
 
 }  // namespace vistrell

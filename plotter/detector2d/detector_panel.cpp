@@ -140,7 +140,7 @@ Numor_Listing List_Numor_Files(bool keep_range) {
   return out;
 }
 
-Read_Result Read_Numor_Range(bool& numor_data_loaded) {
+Read_Result Read_Numor_Range(bool& numor_data_loaded, const std::function<void(int)>& progress) {
   Detector2D_State& d = Detector_State();
   Read_Result result;
   numor_data_loaded = false;
@@ -177,6 +177,7 @@ Read_Result Read_Numor_Range(bool& numor_data_loaded) {
     const std::string path = dir + Trimmed(d.Dir_File_Names[static_cast<std::size_t>(i)]);
     qi::Read_SXTAL_Numor(path, Trimmed(d.Instrm_Name), d.SXTAL_Numors[static_cast<std::size_t>(k)]);
     ++k;
+    if (progress) progress(k);
     if (qi::Err_Instrm_Data) {
       failed = true;
       result.status = 1;

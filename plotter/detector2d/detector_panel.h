@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,8 @@ struct Read_Result {
 // list holds one record per matching file. The directory is listed again first when the last
 // read released the listing. KC7 numors are read into the single-crystal list too (its reader
 // reports that it cannot read them); a powder list is not filled.
-Read_Result Read_Numor_Range(bool& numor_data_loaded);
+// `progress` (when given) hears the count of files read after each one.
+Read_Result Read_Numor_Range(bool& numor_data_loaded, const std::function<void(int)>& progress = nullptr);
 
 // ---- numor search
 

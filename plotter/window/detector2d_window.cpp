@@ -19,10 +19,13 @@
 #include "instrument/numor_paths.h"
 #include "math/trigonometry.h"
 #include "menus.h"
+#include "../../kit/model3d.h"  // the kit's 3-D model (the core has a model3d.h of its own)
+#include "opengl.h"
 #include "messages/message_boxes.h"
 #include "plot_redraw.h"
 #include "plot_view.h"
 #include "plotter_state.h"
+#include "preferences_dialog.h"
 #include "presentation.h"
 #include "resources.h"
 #include "root_handler.h"
@@ -428,6 +431,7 @@ void Redraw_2D_View() {
     Redraw_Detector_Image();
     d.View_Mode = mode;
   }
+  if (d.Aux_Plot == 2 && d.Surface_Window > 0) Plot_Zone_Surface_3D();
   if (d.Aux_Plot == 1) {
     Select_Plot_Pane();
     Restore_Zone_1(true);
@@ -602,7 +606,21 @@ void Read_Command() {
   kit::WDialogGetInteger(1582, d.Numor_First);
   kit::WDialogGetInteger(1583, d.Numor_Last);
   bool loaded = false;
-  d2::Read_Result r = d2::Read_Numor_Range(loaded);
+  // The progress dialog runs from 1 to the range's count while the files are read.
+  const int count = std::max(d.Numor_Last - d.Numor_First + 1, 1);
+  const bool progress = d.Numor_Last >= d.Numor_First && d.Pixels_Per_Frame > 0;
+  if (progress) {
+    kit::WDialogLoad(Numor_Progress_Dialog, d.Win2D);
+    kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+    kit::WDialogRangeProgressBar(1595, 1, count);
+  }
+  d2::Read_Result r = d2::Read_Numor_Range(loaded, [count](int k) {
+    kit::WDialogSelect(Numor_Progress_Dialog);
+    kit::WDialogPutProgressBar(1595, std::min(k, count));
+    kit::Kit_Pump();
+  });
+  if (progress) kit::WDialogUnload(Numor_Progress_Dialog);
+  kit::WDialogSelect(Detector_Panel_Dialog);
   kit::WCursorShape(0);
   if (r.status == -1) {
     qm::Show_Info_Box(r.message);
@@ -886,6 +904,7 @@ void Numor_Panel_Command(int id) {
     case 1654: Enter_UB_Matrix(); break;
     case 1597:
       State().Plot_Mode = "graph_2dcontour";
+      Open_Preferences_Dialog();
       if (d.Image_Drawn) Redraw_2D_View();
       break;
     default: break;
@@ -969,8 +988,13 @@ void Mouse_2D_Event(int kind, const kit::Win_Message& m) {
       Redraw_2D_View();
     } else if (d.Aux_Plot == 2) {
       d2::Compute_Zoom_Range(px0, py0, fx, fy);
-      const d2::Surface_Zone z = d2::Surface_Zone_Of_Range();
-      if (z.too_small()) qm::Show_Info_Box("You need to increase the zone to PLOT");
+      if (d.Surface_Window < 1) {
+        kit::Window_Spec spec;
+        spec.Flags = 0, spec.X = 0, spec.Y = 0, spec.Width = 220, spec.Height = 280;
+        spec.Title = "3D Plot";
+        kit::WindowOpenChild(d.Surface_Window, spec);
+      }
+      Redraw_2D_View();
     }
     return;
   }
@@ -995,6 +1019,105 @@ void Mouse_2D_Event(int kind, const kit::Win_Message& m) {
   }
 }
 
+// ---- 3-D surface of the zone
+
+namespace {
+
+struct Surface_View {
+  float distance = 10.0f;
+  std::array<float, 16> base{}, view{};
+  int x0 = 0, y0 = 0;
+  bool rotating = false;
+  float factor = 0.0f;
+};
+Surface_View& Surface() {
+  static Surface_View v;
+  return v;
+}
+
+constexpr std::array<float, 16> Identity_4 = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+}  // namespace
+
+void Zoom_Surface_3D(float distance, const std::array<float, 16>& matrix) {
+  const Plotter_State& s = State();
+  kit::W3d_Eye_Position(distance * matrix[8], distance * matrix[9], distance * matrix[10]);
+  kit::W3d_Target_Position(0.5f * (s.X_Plot_Min + s.X_Plot_Max), 0.5f * (s.Y_Plot_Min + s.Y_Plot_Max), 0.0f);
+  kit::Palette_Colour(0, s.Surface_Background);
+  kit::W3d_Render(3);
+  kit::Wgl_Swap_Buffers();
+}
+
+void Plot_Zone_Surface_3D() {
+  d2::Detector2D_State& d = d2::Detector_State();
+  Surface_View& v = Surface();
+  kit::WglSelect(1, d.Surface_Window, 2);
+  kit::Event_Enable(kit::Mouse_Button_Down, true);
+  kit::Event_Enable(kit::Mouse_Move, true);
+  v.factor = d2::Surface_Angle_Factor(kit::Wgl_Width());
+  const d2::Surface_Zone z = d2::Surface_Zone_Of_Range();
+  if (z.too_small()) {
+    qm::Show_Info_Box("You need to increase the zone to PLOT");
+    Select_Plot_Pane();
+    return;
+  }
+  const int nx = z.ix2 - z.ix1 + 1, ny = z.iy2 - z.iy1 + 1;
+  std::vector<float> x, y, h;
+  x.reserve(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny));
+  y.reserve(x.capacity()), h.reserve(x.capacity());
+  for (int r = z.iy1; r <= z.iy2; ++r)
+    for (int c = z.ix1; c <= z.ix2; ++c)
+      x.push_back(static_cast<float>(c)), y.push_back(static_cast<float>(r)), h.push_back(d.Image(c, r));
+  kit::W3d_New_Model();
+  kit::W3dVertices(x, y, h, nx * ny);
+  kit::W3dMaterial(1, 16711680);
+  // Every cell of the vertex grid, the last row and column included.
+  for (int j = 1; j < ny; ++j)
+    for (int i = 1; i < nx; ++i) {
+      const int a = (j - 1) * nx + i;
+      kit::W3dFacet({a, a + 1, a + nx + 1, a + nx}, 4, 1);
+    }
+  v.distance = d2::Surface_Start_Distance();
+  kit::W3d_Get_Transform(v.base);
+  v.view = Identity_4;
+  v.rotating = false;
+  Zoom_Surface_3D(v.distance, v.view);
+  for (;;) {
+    int type = 0;
+    kit::Win_Message m;
+    kit::Event_Wait(type, m);
+    if (type == kit::Close_Request) break;
+    if (type == kit::Mouse_Button_Down) {
+      if (m.Command_Value == 1) {
+        kit::Event_Enable(kit::Mouse_Button_Up, true);
+        v.x0 = m.X, v.y0 = m.Y, v.rotating = true;
+      } else if (m.Command_Value == 4 || m.Command_Value == 5) {
+        v.distance = d2::Surface_Distance_Step(v.distance, m.Command_Value);
+        Zoom_Surface_3D(v.distance, v.view);
+      }
+    } else if (type == kit::Mouse_Button_Up) {
+      if (m.Command_Value == 1) kit::Event_Enable(kit::Mouse_Button_Up, false), v.rotating = false;
+    } else if (type == kit::Mouse_Move && v.rotating) {
+      kit::W3d_Set_Transform(v.view);
+      kit::W3d_Rotate(static_cast<float>(v.x0 - m.X) * v.factor, 2);
+      kit::W3d_Rotate(static_cast<float>(m.Y - v.y0) * v.factor, 1);
+      v.x0 = m.X, v.y0 = m.Y;
+      kit::W3d_Get_Transform(v.view);
+      kit::W3d_Set_Transform(v.base);
+      Zoom_Surface_3D(v.distance, v.view);
+    } else if (type == kit::Expose || type == kit::Resize) {
+      Zoom_Surface_3D(v.distance, v.view);
+    }
+  }
+  kit::WglSelect(0);
+  kit::WindowCloseChild(d.Surface_Window);
+  d.Surface_Window = -1;
+  Select_Plot_Pane();
+}
+
+const std::array<float, 16>& Surface_View_Matrix() { return Surface().view; }
+float Surface_Eye_Distance() { return Surface().distance; }
+
 // ---- the mode
 
 void Run_2D_Detector_Mode() {
@@ -1017,6 +1140,8 @@ void Run_2D_Detector_Mode() {
   Field(1620, 0), Field(1626, 0);
   for (int id : {1627, 1628, 1579, 1578, 1582, 1583, 1584, 1648, 1649, 1650, 1651, 1652, 1653, 1654}) Field(id, 0);
   Set_Numor_Fields_State(false);
+  // The instrument file's field and button follow the check box "Load instrument settings".
+  Field(1657, d.Use_Instrm_Settings ? 1 : 0), Field(1658, d.Use_Instrm_Settings ? 1 : 0);
   kit::WDialogColour(1592, RGB(255, 0, 0));
   kit::WDialogPutOption(1627, 8);
   Select_Plot_Pane();

@@ -4,6 +4,8 @@
 // zoom, sections and read-out, and the UB-matrix dialog 181.
 #pragma once
 
+#include <array>
+
 #include "kit_types.h"
 
 namespace vistrell {
@@ -28,5 +30,12 @@ void Redraw_2D_View();
 void Redraw_Detector_Image();
 void Set_2D_Menu_States();
 void Plot_Frame_Contour();
+// The zone's surface in Surface_Window with its own loop (drag to turn, wheel to move the eye)
+// until that window closes; at once, the window left open, for a zone too small.
+void Plot_Zone_Surface_3D();
+void Zoom_Surface_3D(float distance, const std::array<float, 16>& matrix);
+// The view of the surface last drawn: its rotation and eye distance.
+const std::array<float, 16>& Surface_View_Matrix();
+float Surface_Eye_Distance();
 
 }  // namespace vistrell

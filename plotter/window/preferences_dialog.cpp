@@ -18,6 +18,7 @@
 #include "plotter_state.h"
 #include "preference_file.h"
 #include "preference_tabs.h"
+#include "quick_view_window.h"
 #include "resources.h"
 #include "root_handler.h"
 #include "system/format_engine.h"
@@ -648,6 +649,11 @@ void Handle_Preferences_Button(int button) {
     GetFieldSubD_Pref_Contour();
     GetFieldSubD_Pref_Surface();
     GetFieldSubD_Pref_Env();
+    if (s.Quick_View_Open) {
+      float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+      Quick_View_Displayed_Range(x1, x2, y1, y2);
+      Draw_Quick_View_Plot(x1, x2, y1, y2);
+    }
     if (s.Plot_Mode != "graph_2dcontour" && s.nperfiles > 0) {
       Get_Profiles_XRange();
       Redraw_Plot();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "buffer_file.h"
 #include "dialogs.h"
 #include "events.h"
 #include "grids.h"
@@ -78,6 +79,11 @@ int Wait_Dialog_Event(int dialog, kit::Win_Message& m) {
     kit::Event_Wait(type, m);
     if (type == kit::Expose) {
       Restore_Plot_Bitmap();
+      continue;
+    }
+    // "Save Buffer file..." of the main menu stays live while the show dialog is open.
+    if (dialog == Show_Dialog && type == kit::Menu_Select && m.Window_Id == 0 && m.Command_Value == 40009) {
+      Save_Buffer_File();
       continue;
     }
     if (m.Window_Id != dialog) continue;

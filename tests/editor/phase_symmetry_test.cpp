@@ -198,6 +198,10 @@ TEST_F(Phase_Symmetry, Basis_Functions_Modulated_Lines_And_Time_Reversal) {
   ASSERT_EQ(c.Basis.size(), 17u);
   for (std::size_t r = 1; r < c.Basis.size(); ++r) c.Basis[r].Text = r % 2 ? "1,0,0" : "0,1,0";
   c.Ci_Item[2] = 2;
+  // Two basis functions need six components a row.
+  EXPECT_EQ(Store_Phase_Symmetry(c), "Symmetry Operators undefined");
+  EXPECT_EQ(PCR_Phases[2].Isy, -1);
+  for (std::size_t r = 1; r < c.Basis.size(); ++r) c.Basis[r].Text = r % 2 ? "1,0,0 0,0,1" : "0,1,0 0,0,0";
   ASSERT_EQ(Store_Phase_Symmetry(c), "");
   std::vector<std::string> expected;
   for (int k = 0; k < 4; ++k) expected.insert(expected.end(), {"SYMM", "BASR", "BASI", "BASR", "BASI"});
@@ -207,6 +211,13 @@ TEST_F(Phase_Symmetry, Basis_Functions_Modulated_Lines_And_Time_Reversal) {
   EXPECT_EQ(m.Ireps, -2);
   EXPECT_EQ(m.N_Bas, 2);
   EXPECT_EQ(m.Ci_Imag[2], 1);
+  PCR_Phases[2].Jbt = 1;
+  Save_And_Reload();
+  ASSERT_EQ(PCR.Nph, 2);
+  EXPECT_EQ(Keys(2), expected);
+  EXPECT_EQ(PCR_Phases[2].Magnetic.Mag_Group_Text[3], "BASI 0,1,0 0,0,0");
+  EXPECT_EQ(PCR_Phases[2].Magnetic.Ireps, -2);
+  EXPECT_EQ(PCR_Phases[2].Magnetic.Ci_Imag[2], 1);
   // A modulated phase: each operator's DSYM lines after its MSYM lines.
   Symmetry_Controls d = Open_Phase_Symmetry(2, 15);
   Symmetry_Mode_Changed(d, 2, d.Symbol);

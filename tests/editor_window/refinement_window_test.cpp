@@ -18,6 +18,7 @@
 #include "file_commands.h"
 #include "instrument_page.h"
 #include "kit_types.h"
+#include "magnetic_atoms_pages.h"
 #include "micro_absorption_page.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
@@ -25,6 +26,7 @@
 #include "atoms_page.h"
 #include "background_refinement_pages.h"
 #include "refinement_dialog.h"
+#include "symmetry_modes_page.h"
 #include "system/units.h"
 #include "testing.h"
 #include "window/morvo_main.h"
@@ -246,6 +248,59 @@ TEST_F(Morvo_Refinement, Ticked_Position_Is_Refined_By_The_Refinement_Program) {
   EXPECT_NE(out.find("Symbolic Name:             Y_O2_ph1"), std::string::npos);
   EXPECT_EQ(out.find("X_Ca_ph1"), std::string::npos);
   EXPECT_EQ(out.find("X_O2_ph1"), std::string::npos);
+}
+
+// The basis-function atoms page of the magnetic phase (the second): OK without an edit keeps the file.
+TEST_F(Morvo_Refinement, Magnetic_Atoms_Page_Keeps_The_File) {
+  for (const char* f : {"mag_k.pcr", "mag_k.dat"}) fs::copy_file(Examples() / f, root_ + "/" + f);
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({root_ + "/mag_k.pcr"}), 0);
+  kt::Script_End();
+  const std::string before = Read(root_ + "/mag_k.pcr");
+  bool moments_on = false;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Refinement); });
+  kt::Script_Step([] { kt::Choose_Tab(Refinement_Dialog_Id, 1093, Phase_Tab_Pages[1]); });
+  kt::Script_Step([] { kt::Press_Button(Phase_Tab_Pages[1], Button_Atoms); });
+  kt::Script_Step([&] {
+    moments_on = kt::Field_Enabled(Basis_Dialog_Id, 1358);
+    Picture(Basis_Dialog_Id, "morvo_dialog_178");
+    kt::Press_Button(Basis_Dialog_Id, kit::Id_OK);
+  });
+  kt::Script_Step([] { kt::Press_Button(Refinement_Dialog_Id, kit::Id_OK); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({root_ + "/mag_k.pcr"}), 0);
+  EXPECT_TRUE(moments_on);  // Isy -1: moments, not coefficients
+  EXPECT_EQ(Read(root_ + "/mag_k.pcr"), before);
+}
+
+// The symmetry-modes atoms page: OK without an edit keeps the file.
+TEST_F(Morvo_Refinement, Symmetry_Modes_Page_Keeps_The_File) {
+  fs::copy_file(Examples() / "modes_pto.pcr", root_ + "/modes_pto.pcr");
+  for (const auto& entry : fs::directory_iterator(Examples()))
+    if (entry.path().extension() == ".dat" && !fs::exists(root_ + "/" + entry.path().filename().string()))
+      fs::copy_file(entry.path(), root_ + "/" + entry.path().filename().string());
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({root_ + "/modes_pto.pcr"}), 0);
+  kt::Script_End();
+  const std::string before = Read(root_ + "/modes_pto.pcr");
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Refinement); });
+  kt::Script_Step([] { kt::Press_Button(Phase_Tab_Pages[0], Button_Atoms); });
+  kt::Script_Step([&] {
+    Picture(Symmetry_Modes_Dialog_Id, "morvo_dialog_115");
+    kt::Press_Button(Symmetry_Modes_Dialog_Id, kit::Id_OK);
+  });
+  kt::Script_Step([] { kt::Press_Button(Refinement_Dialog_Id, kit::Id_OK); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({root_ + "/modes_pto.pcr"}), 0);
+  EXPECT_EQ(Read(root_ + "/modes_pto.pcr"), before);
 }
 
 }  // namespace

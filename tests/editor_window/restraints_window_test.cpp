@@ -171,5 +171,44 @@ TEST_F(Morvo_Restraints, Distance_Restraint_And_Limit_Typed_Then_Saved) {
   EXPECT_FLOAT_EQ(Refined_Params.VLIM2[n], 1.0f);
 }
 
+TEST_F(Morvo_Restraints, Linear_Restraint_Typed_Then_Saved) {
+  Copy("sa_p21.pcr");
+  int background = 0;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Restraints); });
+  kt::Script_Step([&] {
+    background = kt::Field_Background(Linear_Page, Linear_Count);
+    kt::Choose_Tab(Restraints_Dialog_Id, Restraints_Tabs, Linear_Page);
+    kt::Type_Into_Field(Linear_Page, Linear_Count, "1");
+  });
+  kt::Script_Step([] {
+    kt::Edit_Grid_Cell(Linear_Page, Linear_Grid, 1, 1, "pbsum");
+    kt::Edit_Grid_Cell(Linear_Page, Linear_Grid, 2, 1, "2");
+  });
+  kt::Script_Step([&] {
+    kt::Edit_Grid_Cell(Linear_Page, Linear_Grid, 3, 1, "0.5");
+    kt::Edit_Grid_Cell(Linear_Page, Linear_Grid, 4, 1, "0.01");
+    kt::Edit_Grid_Cell(Linear_Page, Linear_Grid, 5, 1, "1");
+    kt::Edit_Grid_Cell(Linear_Page, Linear_Grid, 7, 1, "-1");
+    kit::WDialogSelect(Linear_Page);
+    kit::WGridPutCellOption(Linear_Grid, 6, 1, 2);
+    kit::WGridPutCellOption(Linear_Grid, 8, 1, 3);
+    Picture(Restraints_Dialog_Id, "morvo_dialog_139_linear");
+    kt::Press_Button(Restraints_Dialog_Id, kit::Id_OK);
+  });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({root_ + "/sa_p21.pcr"}), 0);
+  EXPECT_EQ(background, 65535);  // yellow, R + 256 G
+  Read_Back(root_ + "/sa_p21");
+  ASSERT_EQ(PCR.NLI, 1);
+  EXPECT_EQ(PCR_Settings.LR_Name[1], "pbsum");
+  EXPECT_EQ(PCR_Settings.LR_Ncoef[1], 2);
+  EXPECT_FLOAT_EQ(PCR_Settings.LR_Value[1], 0.5f);
+  EXPECT_FLOAT_EQ(PCR_Settings.LR_Coef(2, 1), -1.0f);
+  EXPECT_GT(PCR_Settings.LR_Par(1, 1), 0);
+  EXPECT_NE(PCR_Settings.LR_Par(1, 1), PCR_Settings.LR_Par(2, 1));
+}
+
 }  // namespace
 }  // namespace tarnvale::editor::window

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "detector2d_window.h"
+#include "detector_panel.h"
 #include "detector_state.h"
 #include "dialogs.h"
 #include "events.h"
@@ -196,6 +197,93 @@ TEST_F(Detector2D_Window_Test, ScriptedSessionReadsNumorsAndLeaves) {
   EXPECT_EQ(d.Cross_Window, -1);
   EXPECT_FALSE(kt::Window_Exists(d.Win2D));
   EXPECT_TRUE(fs::exists(pictures + "/vistrell_2d_cut.png"));
+}
+
+// A ramp image in the custom filled contour of four levels: its left end shows the first level
+// colour and its right end the fourth, at the pixels of the plot area; the title page before it.
+TEST_F(Detector2D_Window_Test, RampImageShowsTheLevelColours) {
+  d2::Detector2D_State& d = d2::Detector_State();
+  Plotter_State& s = State();
+  const int colours[5] = {0, RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 0, 255)};
+  bool left = false, right = false, title_blue = false;
+  kt::Script_Begin([] {});
+  kt::Script_Step([&] {
+    kit::Window_Select(d.Plot_Pane);
+    const int w = kit::Window_Info(1), h = kit::Window_Info(2);
+    // The title text in blue around 0.6 of the height, the middle of the width.
+    for (int x = w / 2 - 60; x < w / 2 + 60 && !title_blue; ++x)
+      for (int y = static_cast<int>(0.4 * h) - 15; y < static_cast<int>(0.4 * h) + 15; ++y)
+        if (kt::Pixel(d.Plot_Pane, x, y) == RGB(0, 0, 255)) title_blue = true;
+    d2::Select_Instrument(3);
+    for (int r = 1; r <= 32; ++r)
+      for (int c = 1; c <= 32; ++c) d.Image(c, r) = static_cast<float>(c);
+    s.Contour_Type = 5, s.Contour_Levels = 4, s.Contour_Granularity = 3;
+    for (int k = 1; k <= 4; ++k) s.Contour_Level_Colours[static_cast<std::size_t>(k)] = colours[k];
+    Draw_2D_Image(1.0f, 32.0f, 1.0f, 32.0f);
+    kit::Window_Select(d.Plot_Pane);
+    auto near = [&](float u, int rgb) {
+      const float fx = s.Plot_Frame_Left + (u - 1.0f) / 31.0f * (s.Plot_Frame_Right - s.Plot_Frame_Left);
+      const float fy = 0.5f * (s.Plot_Frame_Bottom + s.Plot_Frame_Top);
+      const int px = static_cast<int>(fx * w), py = static_cast<int>((1.0f - fy) * h);
+      for (int dx = -3; dx <= 3; ++dx)
+        for (int dy = -3; dy <= 3; ++dy)
+          if (kt::Pixel(d.Plot_Pane, px + dx, py + dy) == rgb) return true;
+      return false;
+    };
+    left = near(2.0f, colours[1]);
+    right = near(31.0f, colours[4]);
+    kt::Save_Screen_Picture(d.Win2D, plotter_test::Build_Folder().string() + "/vistrell_2d_ramp.png", false);
+    kt::Close_Window(d.Win2D);
+  });
+  Answer_Box();
+  Run_2D_Detector_Mode();
+  kt::Script_End();
+  EXPECT_TRUE(title_blue);
+  EXPECT_TRUE(left);
+  EXPECT_TRUE(right);
+  EXPECT_EQ(s.Plot_Frame_Left, s.Plot_Frame_Bottom);
+  EXPECT_FLOAT_EQ(s.Plot_Frame_Right, 1.0f - s.Plot_Frame_Bottom);
+}
+
+// "Search": a numor found under the KVRDATA root becomes the data directory and the range to
+// read; the year 2000 with a cycle is refused with its box.
+TEST_F(Detector2D_Window_Test, SearchFindsTheNumorUnderTheDataRoot) {
+  const fs::path kvr = home_ / "kvr";
+  fs::create_directories(kvr / "data" / "ke7");
+  setenv("KVRDATA", kvr.c_str(), 1);
+  quellix::instrument::Set_Default_KVR_Data_Directory();
+  const fs::path place = quellix::instrument::Numor_Place("data", 40123, "KE7");
+  fs::create_directories(place.parent_path());
+  fs::copy_file(data_ / "040123", place);
+  d2::Detector2D_State& d = d2::Detector_State();
+  std::string directory;
+  int from = 0, to = 0;
+  kt::Script_Begin([] {});
+  kt::Script_Step([&] { kt::Choose_Option(Detector_Panel_Dialog, 1577, 3); });
+  kt::Script_Step([&] { kt::Type_Into_Field(Detector_Panel_Dialog, 1620, "40123"); });
+  kt::Script_Step([&] { kt::Press_Button(Detector_Panel_Dialog, 1628); });
+  kt::Script_Step([&] {
+    kit::WDialogSelect(Detector_Panel_Dialog);
+    kit::WDialogGetString(1579, directory);
+    kit::WDialogGetInteger(1582, from);
+    kit::WDialogGetInteger(1583, to);
+    kt::Choose_Option(Detector_Panel_Dialog, 1626, 29);  // 2000
+  });
+  kt::Script_Step([&] { kt::Choose_Option(Detector_Panel_Dialog, 1627, 3); });
+  kt::Script_Step([&] { kt::Press_Button(Detector_Panel_Dialog, 1628); });
+  Answer_Box();
+  kt::Script_Step([&] { kt::Close_Window(d.Win2D); });
+  Answer_Box();
+  Run_2D_Detector_Mode();
+  kt::Script_End();
+  unsetenv("KVRDATA");
+  quellix::instrument::Set_Default_KVR_Data_Directory();
+  EXPECT_EQ(fs::path(directory), fs::path(place.parent_path().string() + "/"));
+  EXPECT_EQ(from, 40123);
+  EXPECT_EQ(to, 40123);
+  ASSERT_EQ(texts_.size(), 2u);
+  EXPECT_EQ(texts_[0], "Please, Select a Year and the Reactor cycle on the respective list!!");
+  EXPECT_EQ(texts_[1], " Leaving 2D mode");
 }
 
 }  // namespace

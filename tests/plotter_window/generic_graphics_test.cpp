@@ -243,3 +243,51 @@ TEST_F(Generic_Window, SequentialResultsThroughThePlotDialog) {
   }
   EXPECT_EQ(g.Title, "/data/run/data1");
 }
+
+TEST_F(Generic_Window, HistogramBarsAndPolarPoints) {
+  Start({});
+  State().Default_Profile_Styles[1].marker_type = 2;  // circles
+  bool bar_inside = false, bar_above_empty = false, polar_points = false, polar_centre_empty = false;
+  kt::Script_Begin([] {});
+  kt::Script_Step([&] {
+    handle = Generic_Graph().Window_Id;
+    kt::Choose_Menu(handle, 40200);
+  });
+  kt::Script_Step([] { kt::Answer_File(Fixture("histogram")); });
+  kt::Script_Step([&] {
+    Size();
+    kt::Save_Screen_Picture(handle, (plotter_test::Build_Folder() / "vistrell_generic_histogram.png").string(), false);
+    // Units x 1..4, y 0..40 over the plot rectangle; bar 2 (40) fills its column, bar 1 (10)
+    // stops a quarter of the way up.
+    const auto px = [&](double x) { return static_cast<int>((0.15 + 0.7 * (x - 1.0) / 3.0) * width); };
+    const auto py = [&](double y) { return static_cast<int>((1.0 - (0.15 + 0.7 * y / 40.0)) * height); };
+    const int colour = State().Default_Profile_Styles[1].line_colour;
+    bar_inside = Colour_Near(px(2.0), py(35.0), colour, 1);
+    bar_above_empty = !Colour_Near(px(1.5) - 4, py(30.0), colour, 2);
+    kt::Choose_Menu(handle, 40200);
+  });
+  kt::Script_Step([] { kt::Answer_File(Fixture("polar")); });
+  kt::Script_Step([&] {
+    Size();
+    kt::Save_Screen_Picture(handle, (plotter_test::Build_Folder() / "vistrell_generic_polar.png").string(), false);
+    // The plot rectangle 0.1 .. 0.8 with the outer radius 3: (r cos t, r sin t) about its centre.
+    const double cx = 0.45 * width, cy = (1.0 - 0.45) * height, scale = 0.35 * std::min(width, height) / 3.0;
+    const int colour = State().Default_Profile_Styles[1].marker_colour;
+    int found = 0;
+    const double points[4][2] = {{3, 0}, {3, 90}, {3, 180}, {1.5, 270}};
+    for (const auto& p : points) {
+      const double t = p[1] * M_PI / 180.0;
+      found += Colour_Near(static_cast<int>(cx + p[0] * std::cos(t) * scale),
+                           static_cast<int>(cy - p[0] * std::sin(t) * scale), colour, 4);
+    }
+    polar_points = found == 4;
+    polar_centre_empty = !Colour_Near(static_cast<int>(cx + 0.75 * scale), static_cast<int>(cy - 0.75 * scale), colour, 3);
+    kt::Choose_Menu(handle, 40205);
+  });
+  Generic_Graphics_Main();
+  kt::Script_End();
+  EXPECT_TRUE(bar_inside);
+  EXPECT_TRUE(bar_above_empty);
+  EXPECT_TRUE(polar_points);
+  EXPECT_TRUE(polar_centre_empty);
+}

@@ -6,6 +6,7 @@
 // and 191 are kept in the build folder.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -256,10 +257,15 @@ TEST_F(Profile_List_Dialogs, DeleteSortAndShowKeepEachProfilesTick) {
     kt::Click_Grid_Check_Box(Show_Dialog, 1033, 3, 1);
     kt::Press_Button(Show_Dialog, kit::Id_OK);
   });
+  // The main menu's "Save Buffer file..." while the dialog is open.
+  const std::string buffer = (home_ / "shown.buf").string();
+  kt::Script_Step([] { kt::Choose_Menu(0, 40009); });
+  kt::Script_Step([&buffer] { kt::Answer_File(buffer); });
   kt::Script_Step([] { kt::Press_Button(Show_Dialog, kit::Id_Cancel); });
   ShowProfile_Config();
   kt::Script_End();
   EXPECT_EQ(Shown(), "100");
+  EXPECT_TRUE(std::filesystem::exists(buffer));
 }
 
 TEST_F(Profile_List_Dialogs, PlayerStepsAndRestoresTheShownProfiles) {
@@ -409,6 +415,159 @@ TEST_F(Profile_List_Dialogs, HklToolMarksFollowTheCubicSlider) {
   EXPECT_FALSE(s.Hkl_Gen_Open);
   EXPECT_EQ(s.Calc_Kind, 0);
   EXPECT_GE(s.HKLGen_N, 3);  // the list stays, no longer drawn
+}
+
+TEST_F(Profile_List_Dialogs, ShiftNormaliseAndFocusThroughTheirDialogs) {
+  Load(3);
+  Plotter_State& s = State();
+  bool failed = false;
+  std::string message;
+  std::string last_x;
+  // Shift (1, 10): the staircase; the "Last value" fields show the values of the last shift.
+  kt::Script_Begin([] {});
+  kt::Script_Step([] {
+    kt::Type_Into_Field(Shift_Dialog, 1334, "1");
+    kt::Type_Into_Field(Shift_Dialog, 1335, "10");
+    kt::Press_Button(Shift_Dialog, kit::Id_OK);
+  });
+  Shift_Profiles(failed, message);
+  kt::Script_End();
+  EXPECT_FALSE(failed) << message;
+  EXPECT_FLOAT_EQ(s.PAT[2].x[0], 11.0f);
+  EXPECT_FLOAT_EQ(s.PAT[3].y_min, 320.0f);
+  kt::Script_Begin([] {});
+  kt::Script_Step([&last_x] {
+    kit::WDialogSelect(Shift_Dialog);
+    kit::WDialogGetString(1336, last_x);
+    kt::Press_Button(Shift_Dialog, kit::Id_Cancel);
+  });
+  Shift_Profiles(failed, message);
+  kt::Script_End();
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(message, "Cancelled");
+  EXPECT_NE(last_x.find("1.0000"), std::string::npos) << last_x;
+  EXPECT_FLOAT_EQ(s.PAT[2].x[0], 11.0f);
+
+  // Monitors 1000, 3000 and 2000 normalised to the default 2000.
+  s.Uniform_Profiles = true;
+  s.PAT[1].monitor = 1000.0f, s.PAT[2].monitor = 3000.0f, s.PAT[3].monitor = 2000.0f;
+  kt::Script_Begin([] {});
+  kt::Script_Step([] { kt::Press_Button(Normalize_Dialog, kit::Id_OK); });
+  Normalize_Profiles_Monitor(failed, message);
+  kt::Script_End();
+  EXPECT_FALSE(failed) << message;
+  EXPECT_FLOAT_EQ(s.PAT[1].y[0], 100.0f * 2.0f);
+  EXPECT_NEAR(s.PAT[2].y[0], 210.0f * 2.0f / 3.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(s.PAT[3].y[0], 320.0f);
+  s.Prf_Loaded = true;
+  Normalize_Profiles_Monitor(failed, message);  // refused before any dialog
+  EXPECT_EQ(message, "Profile PRF in memory. Operation not permitted");
+  Shift_Profiles(failed, message);
+  EXPECT_EQ(message, "Profile PRF in memory. Operation not permitted");
+
+  // Focus: Xmin not below Xmax refused (the dialog stays), then a proper window stored.
+  kt::Script_Begin([] {});
+  kt::Script_Step([] {
+    kt::Type_Into_Field(Focus_Dialog, 1716, "40");
+    kt::Type_Into_Field(Focus_Dialog, 1717, "30");
+    kt::Press_Button(Focus_Dialog, kit::Id_OK);
+  });
+  Answer_Box(1);
+  kt::Script_Step([] {
+    kt::Type_Into_Field(Focus_Dialog, 1716, "20");
+    kt::Type_Into_Field(Focus_Dialog, 1717, "30");
+    kt::Type_Into_Field(Focus_Dialog, 1714, "0");
+    kt::Type_Into_Field(Focus_Dialog, 1715, "900");
+    kt::Press_Button(Focus_Dialog, kit::Id_OK);
+  });
+  Focus_Profile(failed, message);
+  kt::Script_End();
+  EXPECT_FALSE(failed);
+  ASSERT_EQ(box_texts_.size(), 1u);
+  EXPECT_EQ(box_texts_[0], "Xmin must be below Xmax");
+  EXPECT_FLOAT_EQ(s.X_Plot_Min, 20.0f);
+  EXPECT_FLOAT_EQ(s.X_Plot_Max, 30.0f);
+  EXPECT_FLOAT_EQ(s.Y_Plot_Max, 900.0f);
+}
+
+TEST_F(Profile_List_Dialogs, HklSettingsInDSpaceAndAHexagonalChange) {
+  Load(1);
+  Plotter_State& s = State();
+  s.Xspace = "d-space";
+  bool wave_enabled = true;
+  std::string wave_text;
+  int status = 0;
+  std::string message;
+  // In d-space the wavelength is shown greyed and not read back; only the symbol changes.
+  kt::Script_Begin([] {});
+  kt::Script_Step([&] {
+    wave_enabled = kt::Field_Enabled(HKL_Gen_Settings_Dialog, 1421);
+    kit::WDialogSelect(HKL_Gen_Settings_Dialog);
+    kit::WDialogGetString(1421, wave_text);
+    kt::Type_Into_Field(HKL_Gen_Settings_Dialog, 1424, "P 63/m m c");
+    kt::Press_Button(HKL_Gen_Settings_Dialog, kit::Id_OK);
+  });
+  Edit_HKL_Gen_Settings(status, message);
+  kt::Script_End();
+  EXPECT_EQ(status, 0) << message;
+  EXPECT_FALSE(wave_enabled);
+  EXPECT_NE(wave_text.find("1.5406"), std::string::npos) << wave_text;
+  EXPECT_EQ(s.HKL_Gen_Crystal_System, "Hexagonal");
+  EXPECT_FLOAT_EQ(s.PAT[1].wave[0], 1.5406f);
+
+  // Refusals: a blank symbol, then Cancel.
+  struct Case {
+    const char* symbol;
+    bool cancel;
+    const char* message;
+  };
+  for (const Case& c : {Case{"  ", false, "Empty SPGR field"}, Case{"P 1", true, "Cancelled"}}) {
+    kt::Script_Begin([] {});
+    kt::Script_Step([c] {
+      kt::Type_Into_Field(HKL_Gen_Settings_Dialog, 1424, c.symbol);
+      kt::Press_Button(HKL_Gen_Settings_Dialog, c.cancel ? kit::Id_Cancel : kit::Id_OK);
+    });
+    Edit_HKL_Gen_Settings(status, message);
+    kt::Script_End();
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(message, c.message);
+  }
+
+  // The tool on the hexagonal cell: gamma forced to 120 and read-only, a and c editable.
+  s.Xspace = "2theta";
+  kt::Script_Begin([] {});
+  kt::Script_Step([] { kt::Press_Button(HKL_Gen_Settings_Dialog, kit::Id_OK); });
+  Open_HKL_Gen_Tool();
+  kt::Script_End();
+  ASSERT_TRUE(s.Hkl_Gen_Open);
+  EXPECT_FLOAT_EQ(s.HKL_Gen_Cell[5], 120.0f);
+  EXPECT_TRUE(kt::Field_Read_Only(HKL_Gen_Dialog, 1433));
+  EXPECT_TRUE(kt::Field_Enabled(HKL_Gen_Dialog, 1427));
+  EXPECT_FALSE(kt::Field_Read_Only(HKL_Gen_Dialog, 1427));
+  kt::Type_Into_Field(HKL_Gen_Dialog, 1423, "3.21");
+  kt::Type_Into_Field(HKL_Gen_Dialog, 1427, "5.21");
+  kt::Press_Button(HKL_Gen_Dialog, 1437);
+  Deliver_Tool_Events();
+  ASSERT_GT(s.HKLGen_N, 0);
+  // Fine on c: the divisor 10000 and "1%" labels; the c slider then moves c by at most 0.4 %.
+  kt::Click_Check_Box(HKL_Gen_Dialog, 1510);
+  Deliver_Tool_Events();
+  std::string minus;
+  kit::WDialogSelect(HKL_Gen_Dialog);
+  kit::WDialogGetString(1516, minus);
+  EXPECT_EQ(minus, "-1%");
+  kt::Move_Track_Bar(HKL_Gen_Dialog, 1430, 40);
+  Deliver_Tool_Events();
+  // The generation takes the field as shown, to three decimals.
+  EXPECT_FLOAT_EQ(s.HKL_Gen_Cell[2], std::round(5.21f * 1.004f * 1000.0f) / 1000.0f);
+  EXPECT_FLOAT_EQ(s.HKL_Gen_Cell[0], 3.21f);
+  kt::Press_Button(HKL_Gen_Dialog, 1438);  // Stop: the fields editable again, the marks stay
+  Deliver_Tool_Events();
+  EXPECT_FALSE(kt::Field_Read_Only(HKL_Gen_Dialog, 1423));
+  EXPECT_GT(s.HKLGen_N, 0);
+  kt::Close_Window(HKL_Gen_Dialog);
+  Deliver_Tool_Events();
+  EXPECT_FALSE(s.Hkl_Gen_Open);
 }
 
 }  // namespace

@@ -9,7 +9,10 @@
 #include <fstream>
 #include <string>
 
+#include "dialogs.h"
 #include "menus.h"
+#include "plotter_main.h"
+#include "root_handler.h"
 #include "model3d.h"
 #include "model3d_geometry.h"
 #include "model3d_window.h"
@@ -217,4 +220,111 @@ TEST_F(Model3D_Window, OpenTurnSpinColourSavePrintAndClose) {
   EXPECT_EQ(Model3D().Model_Colour, RGB(0, 200, 0));
   EXPECT_GT(green, 50);
   EXPECT_EQ(Model3D().Spin_Step, 2.0f);
+}
+
+TEST_F(Model3D_Window, LightViewScaleAndInfoDialogs) {
+  Start({});
+  Load_Series();
+  State().Plot_Mode = "graph3d";
+  Model3D() = Model3D_State{};
+  std::array<float, 3> light{}, eye{};
+  float light_elevation = 0, view_elevation = 0, view_distance = 0, scale_after_bad = 0, scale_after_good = 0;
+  std::string bad_box, light_x, status_rotation;
+  int info_vertices = -1, info_facets = -1;
+  const auto handle = [] { return Model3D_Window_Handle(); };
+  kt::Script_Begin([] {});
+  kt::Script_Step([&] { kt::Choose_Menu(handle(), 40046); });
+  kt::Script_Step([] { kt::Move_Track_Bar(Light_Dialog, 1258, 0); });
+  kt::Script_Step([] { kt::Move_Track_Bar(Light_Dialog, 1259, 90); });
+  kt::Script_Step([&] {
+    light_elevation = Model3D().Light_Elevation;
+    light = Model3D().Light_Position;
+    kit::WDialogSelect(Light_Dialog);
+    kit::WDialogGetString(1271, light_x);
+    kt::Press_Button(Light_Dialog, 1257);
+  });
+  kt::Script_Step([&] { kt::Choose_Menu(handle(), 40047); });
+  kt::Script_Step([] { kt::Move_Track_Bar(View_Dialog, 1263, 90); });
+  kt::Script_Step([] { kt::Move_Track_Bar(View_Dialog, 1262, 2); });
+  kt::Script_Step([&] {
+    view_elevation = Model3D().View_Elevation;
+    view_distance = Model3D().View_Distance;
+    eye = Model3D().Eye_Position;
+    kt::Press_Button(View_Dialog, 1257);
+  });
+  // Scale factors: 0.19 in one field is refused, 0.2 and 5.0 are taken.
+  kt::Script_Step([&] { kt::Choose_Menu(handle(), 40062); });
+  kt::Script_Step([] {
+    kit::WDialogSelect(Scale_Dialog);
+    kit::WDialogPutReal(1308, 0.19);
+    kit::WDialogPutReal(1309, 5.0);
+    kt::Press_Button(Scale_Dialog, 1);
+  });
+  kt::Script_Step([&] {
+    bad_box = kt::Box_Text();
+    kt::Answer_Box(1);
+  });
+  kt::Script_Step([&] {
+    scale_after_bad = Model3D().Scale_X;
+    kt::Choose_Menu(handle(), 40062);
+  });
+  kt::Script_Step([] {
+    kit::WDialogSelect(Scale_Dialog);
+    kit::WDialogPutReal(1308, 0.2);
+    kit::WDialogPutReal(1309, 5.0);
+    kt::Press_Button(Scale_Dialog, 1);
+  });
+  kt::Script_Step([&] {
+    scale_after_good = Model3D().Scale_X;
+    kt::Choose_Menu(handle(), 40078);
+  });
+  kt::Script_Step([&] {
+    kit::WDialogSelect(Model_Info_Dialog);
+    kit::WDialogGetInteger(1246, info_vertices);
+    kit::WDialogGetInteger(1261, info_facets);
+    kt::Press_Button(Model_Info_Dialog, 1);
+  });
+  kt::Script_Step([&] { kt::Close_Window(handle()); });
+  Model3D_Main();
+  kt::Script_End();
+
+  EXPECT_EQ(light_elevation, 0.0f);
+  EXPECT_NEAR(light[0], 12.0f, 1e-4);  // rotation 90 at elevation 0: along +x
+  EXPECT_NEAR(light[1], 0.0f, 1e-4);
+  EXPECT_EQ(light_x, "   12.00");
+  EXPECT_FLOAT_EQ(view_elevation, 89.9f);
+  EXPECT_EQ(view_distance, 2.0f);
+  EXPECT_NEAR(eye[1], 2.0f * std::sin(89.9f * M_PI / 180.0), 1e-4);
+  EXPECT_EQ(bad_box, "Invalid value. Try again.");
+  EXPECT_EQ(scale_after_bad, 1.0f);
+  EXPECT_FLOAT_EQ(scale_after_good, 0.2f);
+  EXPECT_EQ(Model3D().Scale_Y, 5.0f);
+  EXPECT_EQ(info_vertices, kit::W3d_Vertex_Count());
+  EXPECT_EQ(info_facets, kit::W3d_Facet_Count());
+  EXPECT_EQ(Model3D_Window_Handle(), -1);
+  EXPECT_EQ(State().Plot_Mode, "graph3d");
+}
+
+TEST_F(Model3D_Window, SeriesTooShortShowsTheReasonAndOpensNothing) {
+  Start({});
+  Load_Series();
+  State().nperfiles = 3;
+  State().X_Plot_Min = 0.0f;
+  State().X_Plot_Max = 31.0f;
+  std::string text;
+  bool opened = false;
+  kt::Script_Begin([] {});
+  kt::Script_Step([&] {
+    opened = Model3D_Window_Handle() != -1;
+    text = kt::Box_Text();
+    kt::Answer_Box(1);
+  });
+  // The main window's command, as its handler receives it.
+  State().Event_Type = kit::Menu_Select;
+  State().Event_Message = Event_Record{};
+  State().Event_Message.Command_Value = 40022;
+  Ihand_WinRoot();
+  kt::Script_End();
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(text, "ERROR: Data points along Y < 4");
 }
