@@ -9,6 +9,7 @@
 #include "codes/refinement_codes.h"
 #include "codes/symmetry_constraints.h"
 #include "dialog_fields.h"
+#include "relation_lists.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "shell/run_arrays.h"
@@ -88,15 +89,6 @@ float* Entry_Code(const Constraints_Session& s, int page, int entry) {
   const std::vector<std::string>& list = s.Lists[static_cast<std::size_t>(page)];
   if (entry < 1 || entry >= static_cast<int>(list.size())) return nullptr;
   return Parameter_Code(list[static_cast<std::size_t>(entry)]);
-}
-
-void Renumber(Relation_Page& p, int from) {
-  for (int r = from; r <= p.Count; ++r) {
-    Constraint_Relation& rel = p.Relations[static_cast<std::size_t>(r)];
-    rel.Identifier = r;
-    for (int m = 1; m <= Relation_Max_Members; ++m)
-      rel.Member_Id[static_cast<std::size_t>(m)] = m <= rel.Members ? 1000 * r + m : 0;
-  }
 }
 
 }  // namespace
@@ -236,9 +228,7 @@ std::string Add_Constraint(Constraints_Session& s, int page, int identifier, int
   float factor = 1.0f;
   if (std::string e = Read_Factor(factor_text, Multiplier(*code), factor); !e.empty()) return e;
   const std::string name = Trim(s.Lists[static_cast<std::size_t>(page)][static_cast<std::size_t>(entry)]);
-  const int m = ++rel.Members;
-  rel.Member_Id[static_cast<std::size_t>(m)] = 1000 * g + m;
-  rel.Lines[static_cast<std::size_t>(m)] = Stored_Line(Operation_Line(name, 28, factor));
+  if (!Add_Relation_Entry(Operation_Line(name, 28, factor), g, p)) return "A relation holds at most 50 members";
   *code = Make_Refinement_Code(n, factor);
   s.Changed = true;
   return {};
@@ -251,17 +241,9 @@ std::string Delete_Constraint(Constraints_Session& s, int page, int identifier) 
   const std::string* text = Line_Of(p, identifier, g, c);
   if (text == nullptr) return No_Parent;
   if (float* code = Parameter_Code(*text)) *code = 1.0f;
-  Constraint_Relation& rel = p.Relations[static_cast<std::size_t>(g)];
-  if (c > 0 && rel.Members >= 2) {
-    for (int m = c; m < rel.Members; ++m) rel.Lines[static_cast<std::size_t>(m)] = rel.Lines[static_cast<std::size_t>(m + 1)];
-    rel.Lines[static_cast<std::size_t>(rel.Members)] = std::string(Relation_Line_Length, ' ');
-    rel.Member_Id[static_cast<std::size_t>(rel.Members)] = 0;
-    --rel.Members;
-  } else {
-    p.Relations.erase(p.Relations.begin() + g);
-    --p.Count;
-    Renumber(p, g);
-  }
+  // A member line goes with its entry; the title line takes its relation with it.
+  if (c > 0) Remove_Relation_Entry(g, c, p);
+  else Remove_Relation(g, p);
   s.Changed = true;
   return {};
 }

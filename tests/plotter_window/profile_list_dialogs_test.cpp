@@ -490,4 +490,84 @@ TEST_F(Profile_List_Dialogs, ShiftNormaliseAndFocusThroughTheirDialogs) {
   EXPECT_FLOAT_EQ(s.Y_Plot_Max, 900.0f);
 }
 
+TEST_F(Profile_List_Dialogs, HklSettingsInDSpaceAndAHexagonalChange) {
+  Load(1);
+  Plotter_State& s = State();
+  s.Xspace = "d-space";
+  bool wave_enabled = true;
+  std::string wave_text;
+  int status = 0;
+  std::string message;
+  // In d-space the wavelength is shown greyed and not read back; only the symbol changes.
+  kt::Script_Begin([] {});
+  kt::Script_Step([&] {
+    wave_enabled = kt::Field_Enabled(HKL_Gen_Settings_Dialog, 1421);
+    kit::WDialogSelect(HKL_Gen_Settings_Dialog);
+    kit::WDialogGetString(1421, wave_text);
+    kt::Type_Into_Field(HKL_Gen_Settings_Dialog, 1424, "P 63/m m c");
+    kt::Press_Button(HKL_Gen_Settings_Dialog, kit::Id_OK);
+  });
+  Edit_HKL_Gen_Settings(status, message);
+  kt::Script_End();
+  EXPECT_EQ(status, 0) << message;
+  EXPECT_FALSE(wave_enabled);
+  EXPECT_NE(wave_text.find("1.5406"), std::string::npos) << wave_text;
+  EXPECT_EQ(s.HKL_Gen_Crystal_System, "Hexagonal");
+  EXPECT_FLOAT_EQ(s.PAT[1].wave[0], 1.5406f);
+
+  // Refusals: a blank symbol, then Cancel.
+  struct Case {
+    const char* symbol;
+    bool cancel;
+    const char* message;
+  };
+  for (const Case& c : {Case{"  ", false, "Empty SPGR field"}, Case{"P 1", true, "Cancelled"}}) {
+    kt::Script_Begin([] {});
+    kt::Script_Step([c] {
+      kt::Type_Into_Field(HKL_Gen_Settings_Dialog, 1424, c.symbol);
+      kt::Press_Button(HKL_Gen_Settings_Dialog, c.cancel ? kit::Id_Cancel : kit::Id_OK);
+    });
+    Edit_HKL_Gen_Settings(status, message);
+    kt::Script_End();
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(message, c.message);
+  }
+
+  // The tool on the hexagonal cell: gamma forced to 120 and read-only, a and c editable.
+  s.Xspace = "2theta";
+  kt::Script_Begin([] {});
+  kt::Script_Step([] { kt::Press_Button(HKL_Gen_Settings_Dialog, kit::Id_OK); });
+  Open_HKL_Gen_Tool();
+  kt::Script_End();
+  ASSERT_TRUE(s.Hkl_Gen_Open);
+  EXPECT_FLOAT_EQ(s.HKL_Gen_Cell[5], 120.0f);
+  EXPECT_TRUE(kt::Field_Read_Only(HKL_Gen_Dialog, 1433));
+  EXPECT_TRUE(kt::Field_Enabled(HKL_Gen_Dialog, 1427));
+  EXPECT_FALSE(kt::Field_Read_Only(HKL_Gen_Dialog, 1427));
+  kt::Type_Into_Field(HKL_Gen_Dialog, 1423, "3.21");
+  kt::Type_Into_Field(HKL_Gen_Dialog, 1427, "5.21");
+  kt::Press_Button(HKL_Gen_Dialog, 1437);
+  Deliver_Tool_Events();
+  ASSERT_GT(s.HKLGen_N, 0);
+  // Fine on c: the divisor 10000 and "1%" labels; the c slider then moves c by at most 0.4 %.
+  kt::Click_Check_Box(HKL_Gen_Dialog, 1510);
+  Deliver_Tool_Events();
+  std::string minus;
+  kit::WDialogSelect(HKL_Gen_Dialog);
+  kit::WDialogGetString(1516, minus);
+  EXPECT_EQ(minus, "-1%");
+  kt::Move_Track_Bar(HKL_Gen_Dialog, 1430, 40);
+  Deliver_Tool_Events();
+  // The generation takes the field as shown, to three decimals.
+  EXPECT_FLOAT_EQ(s.HKL_Gen_Cell[2], std::round(5.21f * 1.004f * 1000.0f) / 1000.0f);
+  EXPECT_FLOAT_EQ(s.HKL_Gen_Cell[0], 3.21f);
+  kt::Press_Button(HKL_Gen_Dialog, 1438);  // Stop: the fields editable again, the marks stay
+  Deliver_Tool_Events();
+  EXPECT_FALSE(kt::Field_Read_Only(HKL_Gen_Dialog, 1423));
+  EXPECT_GT(s.HKLGen_N, 0);
+  kt::Close_Window(HKL_Gen_Dialog);
+  Deliver_Tool_Events();
+  EXPECT_FALSE(s.Hkl_Gen_Open);
+}
+
 }  // namespace
