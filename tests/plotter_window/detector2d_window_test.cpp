@@ -13,6 +13,7 @@
 #include "dialogs.h"
 #include "events.h"
 #include "instrument/numor_paths.h"
+#include "instrument/sxtal_numors.h"
 #include "menus.h"
 #include "plotter_fixture.h"
 #include "root_handler.h"
@@ -284,6 +285,41 @@ TEST_F(Detector2D_Window_Test, SearchFindsTheNumorUnderTheDataRoot) {
   ASSERT_EQ(texts_.size(), 2u);
   EXPECT_EQ(texts_[0], "Please, Select a Year and the Reactor cycle on the respective list!!");
   EXPECT_EQ(texts_[1], " Leaving 2D mode");
+}
+
+// Entering the mode again shows the title page, while the numors and the image read before
+// stay; an expose then redraws the title page.
+TEST_F(Detector2D_Window_Test, ReenteringShowsTheTitlePageAndKeepsTheNumors) {
+  d2::Detector2D_State& d = d2::Detector_State();
+  const int zero = 0;
+  quellix::instrument::Allocate_SXTAL_Numors(1, &zero, &zero, &zero, d.SXTAL_Numors);
+  quellix::instrument::Read_SXTAL_Numor((data_ / "040123").string(), "KE7", d.SXTAL_Numors[0]);
+  d.N_Numors = 1, d.Current_Numor_Index = 1, d.Numors_Read = true, d.Image_Drawn = true;
+  d2::Select_Instrument(3);
+  d.Image(5, 5) = 42.0f;
+  bool drawn = true;
+  int grey = 0, numors = 0;
+  float kept = 0;
+  kt::Script_Begin([] {});
+  kt::Script_Step([&] {
+    drawn = d.Image_Drawn;
+    numors = d.N_Numors;
+    kept = d.Image(5, 5);
+    kt::Request_Repaint(d.Plot_Pane);
+  });
+  kt::Script_Step([&] {
+    kit::Window_Select(d.Plot_Pane);
+    grey = Count_Colour(d.Plot_Pane, 0xC0C0C0);
+    kt::Close_Window(d.Win2D);
+  });
+  Answer_Box();
+  Run_2D_Detector_Mode();
+  kt::Script_End();
+  EXPECT_FALSE(drawn);
+  EXPECT_EQ(numors, 1);
+  EXPECT_EQ(kept, 42.0f);
+  EXPECT_GT(grey, 1000);
+  EXPECT_EQ(d.SXTAL_Numors[0].numor, 40123);  // leaving frees nothing
 }
 
 }  // namespace
