@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "events.h"
 #include "graph3d.h"
 #include "graphics.h"
 #include "pictures.h"
@@ -274,4 +275,102 @@ TEST_F(Graph3D_Test, LineContoursLieOnTheReferenceLines) {
     }
   EXPECT_GT(drawn, 500);
   EXPECT_EQ(stray, 0);
+}
+
+namespace {
+
+// Delivers the queued pointer messages of the main window to its handler.
+void Deliver_Pointer() {
+  for (;;) {
+    int kind = 0;
+    kit::Win_Message m;
+    kit::Event_Poll(kind, m);
+    if (kind == 0) return;
+    if (kind < kit::Mouse_Button_Down || kind > kit::Mouse_Move) continue;
+    Plotter_State& s = State();
+    s.Event_Type = kind;
+    s.Event_Message.Command_Value = m.Command_Value;
+    s.Event_Message.Plot_X = m.GX;
+    s.Event_Message.Plot_Y = m.GY;
+    s.Event_Message.Pixel_X = m.X;
+    s.Event_Message.Pixel_Y = m.Y;
+    Ihand_WinRoot();
+  }
+}
+
+}  // namespace
+
+// The contour map's zoom band with the real pointer: both drag directions give the same x range
+// and the patterns whose temperatures the band spans, the map redrawn on them; a click keeps the
+// range drawn; button 3 returns to every pattern over the data.
+TEST_F(Graph3D_Test, ContourZoomBandWithThePointer) {
+  Load(6, 20.0f);
+  Plotter_State& s = State();
+  s.Contour_Type = 5;
+  s.Series_First = 1, s.Series_Last = 6;
+  s.X_Plot_Min = 19.0f, s.X_Plot_Max = 41.0f;
+  Send(40031);
+  kt::Idle(50);
+  Send(40031);
+  ASSERT_EQ(s.Plot_Mode, "graph2dcontour");
+  kit::Window_Select(0);
+  const int w = kit::Window_Info(1), h = kit::Window_Info(2);
+  // Pixels of a point of the map as drawn: x over the grid's x, y over its temperatures.
+  auto px = [&](float x) {
+    return static_cast<int>((0.15f + 0.7f * (x - s.Grid_X.front()) / (s.Grid_X.back() - s.Grid_X.front())) * w);
+  };
+  auto py = [&](float t) {
+    return static_cast<int>((1.0f - (0.15f + 0.7f * (t - s.Grid_Y.front()) / (s.Grid_Y.back() - s.Grid_Y.front()))) * h);
+  };
+  ASSERT_FLOAT_EQ(s.Grid_Y.front(), 10.0f);
+  ASSERT_FLOAT_EQ(s.Grid_Y.back(), 60.0f);
+  struct Case {
+    const char* name;
+    float x0, t0, x1, t1;
+  } cases[] = {{"lower left to upper right", 24.0f, 15.0f, 32.0f, 52.0f},
+               {"upper right to lower left", 32.0f, 52.0f, 24.0f, 15.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Back to every pattern over the data range first.
+    kt::Mouse_Press(0, px(30.0f), py(30.0f), 3);
+    Deliver_Pointer();
+    ASSERT_EQ(s.Series_First, 1);
+    ASSERT_EQ(s.Series_Last, 6);
+    ASSERT_FLOAT_EQ(s.Grid_Y.back(), 60.0f);
+    const float dx = (s.Grid_X.back() - s.Grid_X.front()) / (0.7f * static_cast<float>(w));  // one pixel in x
+    kt::Mouse_Press(0, px(c.x0), py(c.t0), 1);
+    Deliver_Pointer();
+    EXPECT_EQ(s.Contour_Zoom_State.band_state, 1);
+    kt::Mouse_Move(0, px(c.x1), py(c.t1), 1);
+    Deliver_Pointer();
+    kt::Mouse_Release(0, px(c.x1), py(c.t1), 1);
+    Deliver_Pointer();
+    EXPECT_EQ(s.Contour_Zoom_State.band_state, 0);
+    EXPECT_NEAR(s.X_Plot_Min, 24.0f, 2.0f * dx);
+    EXPECT_NEAR(s.X_Plot_Max, 32.0f, 2.0f * dx);
+    // Temperatures 15 to 52: from the pattern at 10 K to the one at 50 K.
+    EXPECT_EQ(s.Series_First, 1);
+    EXPECT_EQ(s.Series_Last, 5);
+    // Redrawn on them.
+    EXPECT_EQ(s.Series_First_Drawn, 1);
+    EXPECT_EQ(s.Series_Last_Drawn, 5);
+    ASSERT_EQ(s.Grid_Y.size(), 5u);
+    EXPECT_FLOAT_EQ(s.Grid_Y.back(), 50.0f);
+    EXPECT_GE(s.Grid_X.front(), s.X_Plot_Min - 1e-4f);
+    EXPECT_LE(s.Grid_X.back(), s.X_Plot_Max + 1e-4f);
+    EXPECT_NEAR(s.Grid_X.front(), 24.0f, 0.21f);
+    EXPECT_NEAR(s.Grid_X.back(), 32.0f, 0.21f);
+  }
+  Save("vistrell_contour_zoomed.png");
+  // A click (no x extent) keeps the range drawn.
+  const float xlo = s.X_Units_Min, xhi = s.X_Units_Max;
+  const int cx = px(28.0f), cy = py(30.0f);
+  kt::Mouse_Press(0, cx, cy, 1);
+  Deliver_Pointer();
+  kt::Mouse_Release(0, cx, cy, 1);
+  Deliver_Pointer();
+  EXPECT_FLOAT_EQ(s.X_Plot_Min, xlo);
+  EXPECT_FLOAT_EQ(s.X_Plot_Max, xhi);
+  EXPECT_EQ(s.Series_First, 1);
+  EXPECT_EQ(s.Series_Last, 5);
 }
