@@ -20,6 +20,7 @@
 #include "os_calls.h"
 #include "plot_view.h"
 #include "plotter_state.h"
+#include "preferences_dialog.h"
 #include "presentation.h"
 #include "resources.h"
 #include "root_handler.h"
@@ -451,18 +452,7 @@ void Ihand_WinGeneric(int command, int& status) {
       status = -1;
       return;
     case 40206:
-      {
-        // The preferences are the main window's command; its dialog runs its own loop.
-        Plotter_State& s = State();
-        const int kind = s.Event_Type;
-        const Event_Record message = s.Event_Message;
-        s.Event_Type = kit::Menu_Select;
-        s.Event_Message = Event_Record{};
-        s.Event_Message.Command_Value = 40033;
-        Ihand_WinRoot();
-        s.Event_Type = kind;
-        s.Event_Message = message;
-      }
+      Open_Preferences_Dialog(g.Window_Id);
       kit::Window_Select(g.Window_Id);
       kit::Palette_Colour(0, 0xFFFFFF);
       return;
