@@ -477,7 +477,7 @@ void Menu_2D_Command(int command) {
     case 40181:
       redraw = false;
       if (d.View_Mode == 1) break;
-      if (kit::WMenuGetState(40181, kit::Item_Checked) == 0) {
+      if (d.Aux_Plot != 1) {  // the handler keeps the marks: the state tells what is on
         d.Aux_Plot = 1, Mark(40181, true), Mark(40182, false), d.Select_Mode = 1, Mark(40186, false), Mark(40187, true);
       } else {
         d.Aux_Plot = 0, Mark(40181, false), d.Select_Mode = 0, Mark(40186, true), Mark(40187, false);
@@ -488,7 +488,7 @@ void Menu_2D_Command(int command) {
     case 40182:
       redraw = false;
       if (d.View_Mode == 1) break;
-      if (kit::WMenuGetState(40182, kit::Item_Checked) == 0) {
+      if (d.Aux_Plot != 2) {
         d.Aux_Plot = 2, Mark(40181, false), Mark(40182, true), d.Select_Mode = 0, Mark(40186, true), Mark(40187, false);
       } else {
         d.Aux_Plot = 0, Mark(40182, false);

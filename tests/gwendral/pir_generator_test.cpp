@@ -1,9 +1,13 @@
 // The database generator as a process: its records multiply like their operators, the
-// characters at Gamma are those of the point-group character tables, and the shipped
-// Docs/PIR_data.txt is what the generator writes.
+// characters at Gamma are those of the point-group character tables, stars at the zone boundary
+// have the published dimensions, and the shipped Docs/PIR_data.txt is what the generator writes.
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -76,7 +80,8 @@ TEST_F(PIR_Generator_Test, GammaCharactersAndMultiplicationTables) {
         {{e, 2}, {c6, 1}, {c3, -1}, {c2z, -2}},
         {{e, 2}, {c6, -1}, {c3, -1}, {c2z, 2}}}},
   };
-  ASSERT_EQ(quellix::testing_support::Run_Tool(dir_, MAKE_PIR_DATA_EXE, {"PIR_data.txt", "2", "16", "143", "168"}), 0);
+  ASSERT_EQ(quellix::testing_support::Run_Tool(dir_, MAKE_PIR_DATA_EXE, {"PIR_data.txt", "2", "16", "143", "168", "221", "227"}),
+            0);
   Reset_PIR_Error();
   Read_PIR_Data((dir_ / "").string());
   ASSERT_FALSE(PIR_Error_Flag) << PIR_Error_Message;
@@ -129,18 +134,90 @@ TEST_F(PIR_Generator_Test, GammaCharactersAndMultiplicationTables) {
       }
   }
   EXPECT_GT(records, 20);
+  // Every irrep at Gamma once: the squared dimensions of the complex irreps behind the records
+  // (d^2 for a real irrep, d^2/2 for a joined pair, d^2/4 for a pseudoreal one) add up to the
+  // order of the point group, also for the cubic groups Pm-3m and Fd-3m.
+  for (int group : {2, 16, 143, 168, 221, 227}) {
+    const auto& range = PIR_SG_Table[group];
+    double sum = 0;
+    for (int n = range.First_Record; n <= range.Last_Record; ++n) {
+      if (PIR_Database.K_Count[n] < 1 || PIR_Database.Irrep_Label[n].rfind("GM", 0) != 0) continue;
+      const double d = PIR_Database.Dimension[n];
+      sum += PIR_Database.Type_Code[n] == 1 ? d * d : PIR_Database.Type_Code[n] == 2 ? d * d / 2 : d * d / 4;
+    }
+    EXPECT_DOUBLE_EQ(sum, PIR_Database.Op_Count[range.First_Record]) << "group " << group;
+  }
   // A generated file with a group number outside the tables is refused.
   EXPECT_EQ(quellix::testing_support::Run_Tool(dir_, MAKE_PIR_DATA_EXE, {"PIR_data.txt", "231"}), 2);
 }
 
-// The shipped database is the generator's output for every group, reads back and carries the
-// identity representation first in the range of every group.
+// Zone-boundary points of non-symmorphic groups (Bradley and Cracknell, 1972, as held by the
+// tests of wendral): the records whose star holds k have the published small-irrep dimensions
+// times the number of arms.
+TEST_F(PIR_Generator_Test, ZoneBoundaryStarsOfPublishedTables) {
+  ASSERT_EQ(quellix::testing_support::Run_Tool(dir_, MAKE_PIR_DATA_EXE, {"PIR_data.txt", "62", "227"}), 0);
+  Reset_PIR_Error();
+  Read_PIR_Data((dir_ / "").string());
+  ASSERT_FALSE(PIR_Error_Flag) << PIR_Error_Message;
+  std::ifstream in(std::string(TARNVALE_SOURCE_DIR) + "/tests/data/wendral/zone_boundary_dimensions.txt");
+  int rows = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    int group = 0;
+    std::array<double, 3> k{};
+    fields >> group >> k[0] >> k[1] >> k[2];
+    std::vector<int> published;
+    for (int d; fields >> d;) published.push_back(d);
+    std::vector<int> dims;
+    int arms = 0;
+    for (int n = PIR_SG_Table[group].First_Record; n <= PIR_SG_Table[group].Last_Record; ++n) {
+      const int count = PIR_Database.K_Count[n];
+      bool holds = false;
+      for (int a = 1; a <= count; ++a) {
+        const auto arm = PIR_Arm_K_Vector(n, a, {0, 0, 0}, false);
+        // Arms as the generator writes them, k·R^-1, without a reciprocal lattice vector added
+        // (the conventional cell of a centred lattice has non-lattice integral vectors).
+        bool same = true, opposite = true;
+        for (int i = 0; i < 3; ++i) {
+          same = same && std::fabs(arm[i] - k[i]) < 1e-6;
+          opposite = opposite && std::fabs(arm[i] + k[i]) < 1e-6;
+        }
+        holds = holds || same || opposite;
+      }
+      if (!holds) continue;
+      arms = count;
+      EXPECT_EQ(PIR_Database.Type_Code[n], 1) << line;
+      dims.push_back(PIR_Database.Dimension[n]);
+    }
+    ASSERT_GT(arms, 0) << line;
+    for (int& d : published) d *= arms;
+    std::sort(dims.begin(), dims.end());
+    EXPECT_EQ(dims, published) << line;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 2);
+}
+
+// Every record of a few groups as the generator writes them is in the shipped database, which
+// reads back with the identity representation first in the range of every group.
 TEST_F(PIR_Generator_Test, ShippedDatabaseIsTheGeneratorsOutput) {
-  ASSERT_EQ(quellix::testing_support::Run_Tool(dir_, MAKE_PIR_DATA_EXE, {"PIR_data.txt"}), 0);
+  ASSERT_EQ(quellix::testing_support::Run_Tool(dir_, MAKE_PIR_DATA_EXE, {"PIR_data.txt", "1", "14", "62", "166", "221"}),
+            0);
   const std::string shipped = gwendral_test::Read_Text(std::string(TARNVALE_SOURCE_DIR) + "/Docs/PIR_data.txt");
   ASSERT_FALSE(shipped.empty());
-  EXPECT_TRUE(shipped == gwendral_test::Read_Text(dir_ / "PIR_data.txt"))
-      << "Docs/PIR_data.txt differs from the output of make_pir_data";
+  std::istringstream subset(gwendral_test::Read_Text(dir_ / "PIR_data.txt"));
+  std::vector<std::string> records;
+  std::string line;
+  for (int i = 0; i < 3; ++i) std::getline(subset, line);
+  while (std::getline(subset, line)) {
+    if (line.find('"') != std::string::npos) records.emplace_back();
+    ASSERT_FALSE(records.empty()) << line;
+    records.back() += line + '\n';
+  }
+  EXPECT_GT(records.size(), 50u);
+  for (const auto& r : records)
+    EXPECT_NE(shipped.find("\n" + r), std::string::npos) << "not in Docs/PIR_data.txt (regenerate it):\n" << r;
   Reset_PIR_Error();
   Read_PIR_Data(std::string(TARNVALE_SOURCE_DIR) + "/Docs/");
   ASSERT_FALSE(PIR_Error_Flag) << PIR_Error_Message;

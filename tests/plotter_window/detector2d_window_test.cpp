@@ -63,6 +63,7 @@ TEST_F(Detector2D_Window_Test, ScriptedSessionReadsNumorsAndLeaves) {
   int listed_from = 0, listed_to = 0;
   int grey = 0, title_fields_disabled = 0, frames_after_read = 0, brightest = 0, cuts = 0, projection_last = -1;
   std::string status_x, status_int, header, reflection;
+  bool surface_marks = false, surface_off = false, cross_opened = false, cross_closed = false;
   bool toolbar_marks = false, ub_given = false, scan_marks = false;
   float zoom_x1 = 0, zoom_x2 = 0;
   kt::Script_Begin([] {});
@@ -99,6 +100,7 @@ TEST_F(Detector2D_Window_Test, ScriptedSessionReadsNumorsAndLeaves) {
   kt::Script_Step([&] { kt::Press_Button(Detector_Panel_Dialog, 2024); });
   // Read-out at the middle of the pane, then a zoom drag across it.
   kt::Script_Step([&] {
+    kit::Window_Select(d.Plot_Pane);
     const int w = kit::Window_Info(1), h = kit::Window_Info(2);
     kt::Mouse_Move(d.Plot_Pane, w / 2, h / 2);
   });
@@ -106,14 +108,17 @@ TEST_F(Detector2D_Window_Test, ScriptedSessionReadsNumorsAndLeaves) {
     kit::Window_Select(d.Plot_Pane);
     status_x = kit::Status_Bar_Get(3);
     status_int = kit::Status_Bar_Get(2);
+    kit::Window_Select(d.Plot_Pane);
     const int w = kit::Window_Info(1), h = kit::Window_Info(2);
     kt::Mouse_Press(d.Plot_Pane, w / 3, h / 3, 1);
   });
   kt::Script_Step([&] {
+    kit::Window_Select(d.Plot_Pane);
     const int w = kit::Window_Info(1), h = kit::Window_Info(2);
     kt::Mouse_Move(d.Plot_Pane, w / 2, h / 2, 1);
   });
   kt::Script_Step([&] {
+    kit::Window_Select(d.Plot_Pane);
     const int w = kit::Window_Info(1), h = kit::Window_Info(2);
     kt::Mouse_Release(d.Plot_Pane, w / 2, h / 2, 1);
   });
@@ -122,17 +127,36 @@ TEST_F(Detector2D_Window_Test, ScriptedSessionReadsNumorsAndLeaves) {
     kt::Choose_Menu(d.Win2D, 40181);  // cross section: a line drag opens its window
   });
   kt::Script_Step([&] {
+    kit::Window_Select(d.Plot_Pane);
     const int w = kit::Window_Info(1), h = kit::Window_Info(2);
     kt::Mouse_Press(d.Plot_Pane, w / 3, h / 2, 1);
   });
   kt::Script_Step([&] {
+    kit::Window_Select(d.Plot_Pane);
     const int w = kit::Window_Info(1), h = kit::Window_Info(2);
     kt::Mouse_Release(d.Plot_Pane, 2 * w / 3, h / 2, 1);
   });
-  kt::Script_Step([&] { kt::Choose_Menu(d.Win2D, 40181); });
-  kt::Script_Step([&] { kt::Choose_Menu(d.Win2D, 40185); });
+  kt::Script_Step([&] {
+    cross_opened = d.Cross_Window > 0 && d.Aux_Plot == 1 && d.Section_Intensity[25] > 0.0f;
+    kt::Choose_Menu(d.Win2D, 40181);
+  });
+  kt::Script_Step([&] {
+    cross_closed = d.Cross_Window == -1 && d.Aux_Plot == 0;
+    kt::Choose_Menu(d.Win2D, 40185);
+  });
   kt::Script_Step([&] { kt::Choose_Menu(d.Win2D, 40184); });
   kt::Script_Step([&] { kt::Choose_Menu(d.Win2D, 40183); });
+  kt::Script_Step([&] { kt::Choose_Menu(d.Win2D, 40182); });
+  kt::Script_Step([&] {
+    kit::Window_Select(d.Win2D);
+    surface_marks = kit::WMenuGetState(40182, kit::Item_Checked) == 1 && d.Aux_Plot == 2 && d.Select_Mode == 0;
+    kt::Choose_Menu(d.Win2D, 40182);
+  });
+  kt::Script_Step([&] { kt::Choose_Menu(d.Win2D, 40186); });
+  kt::Script_Step([&] {
+    kt::Choose_Menu(d.Win2D, 40187);
+    surface_off = d.Aux_Plot == 0 && d.Surface_Window == -1;
+  });
   kt::Script_Step([&] { kt::Choose_Menu(d.Win2D, 40190); });
   kt::Script_Step([&] {
     kit::Window_Select(d.Win2D);
@@ -187,6 +211,10 @@ TEST_F(Detector2D_Window_Test, ScriptedSessionReadsNumorsAndLeaves) {
   EXPECT_LT(zoom_x2 - zoom_x1, 31.0f);
   EXPECT_GT(zoom_x2, zoom_x1);
   EXPECT_TRUE(scan_marks);
+  EXPECT_TRUE(cross_opened);
+  EXPECT_TRUE(cross_closed);
+  EXPECT_TRUE(surface_marks);
+  EXPECT_TRUE(surface_off);
   EXPECT_TRUE(ub_given);
   EXPECT_TRUE(d.Reciprocal_Mode);
   EXPECT_GT(cuts, 1);
