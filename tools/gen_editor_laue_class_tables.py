@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """Generates editor/laue_class_tables.h, the Laue-class lists and coefficient labels of the size
-and strain page (quartic strain form, spherical-harmonic size model), from the description of
-the coefficient labels.
+and strain page (quartic strain form, spherical-harmonic size model) and of the general shift
+formulation of the hkl shift page, from the descriptions of the two pages.
 
 Run: /usr/bin/python3 tools/gen_editor_laue_class_tables.py DESCRIPTION.md
 The description's section on the Laue-class coefficient labels holds the two list lines
 ("The list 1392 holds ..." and "The list 1393 holds ...") with the entries in double quotes,
 the strain table (code, list entry, terms, grid columns, captions) and the size table (code,
-list entry, also stands for, terms, captions), captions separated by blanks.
+list entry, also stands for, terms, captions), captions separated by blanks; the hkl shift
+page's description holds the table of its Laue classes (entry, list text, code, columns,
+quadratic and quartic terms in backquotes).
 """
 import os
 import re
@@ -37,9 +39,32 @@ def table_rows(text, cells):
     return rows
 
 
+def shift_rows(full):
+    """Rows of the general shift formulation's Laue classes: entry, list text, code, columns,
+    quadratic terms, quartic terms (terms in backquotes)."""
+    start = full.index("HKL shift parameters page\n")
+    text = full[start:full.index("\n# Part", start)]
+    rows = []
+    for line in text.splitlines():
+        parts = [p.strip() for p in line.strip().strip("|").split("|")]
+        if len(parts) == 6 and re.fullmatch(r"\d+", parts[0]):
+            code = int(parts[2].replace("\u2212", "-"))
+            quad = re.findall(r"`([^`]+)`", parts[4])
+            quart = re.findall(r"`([^`]+)`", parts[5])
+            rows.append((int(parts[0]), parts[1].strip('"'), code, int(parts[3]), quad, quart))
+    return rows
+
+
 def main():
     with open(sys.argv[1], encoding="utf-8") as f:
-        text = section(f.read())
+        full = f.read()
+    text = section(full)
+    shifts = shift_rows(full)
+    if len(shifts) != 15 or any(r[0] != k + 1 for k, r in enumerate(shifts)):
+        raise SystemExit("expected 15 shift classes, found %d" % len(shifts))
+    for r in shifts:
+        if r[3] < 2 * (len(r[4]) + len(r[5])) or len(r[4]) > 6 or len(r[5]) > 15:
+            raise SystemExit("shift row %d inconsistent" % r[0])
     strain_list = list_entries(text, 1392)
     size_list = list_entries(text, 1393)
     # Both tables have five cells a row; the size codes are those from 15 on.
@@ -81,6 +106,14 @@ def main():
         for r in size:
             n = int(r[3])
             f.write("    {%s, %d, %d, %d, {%s}},\n" % (r[0], size_list.index(r[1]) + 1, n, 2 * n, quoted(r[4].split())))
+        f.write("}};\n\n")
+        f.write("// The Laue classes of the general shift formulation in list order: list text, code, the\n")
+        f.write("// grid's columns, quadratic terms (PAR slots from 64) and quartic terms (slots from 70).\n")
+        f.write("struct Shift_Laue_Class {\n  const char* Text;\n  int Code;\n  int Columns;\n  int Quadratic;\n")
+        f.write("  std::array<const char*, 6> Quadratic_Terms;\n  int Quartic;\n  std::array<const char*, 15> Quartic_Terms;\n};\n\n")
+        f.write("inline constexpr std::array<Shift_Laue_Class, %d> Shift_Laue_Classes{{\n" % len(shifts))
+        for r in shifts:
+            f.write('    {"%s", %d, %d, %d, {%s}, %d, {%s}},\n' % (r[1], r[2], r[3], len(r[4]), quoted(r[4]), len(r[5]), quoted(r[5])))
         f.write("}};\n\n}  // namespace tarnvale::editor\n")
 
 

@@ -80,7 +80,8 @@ TEST_F(PIR_Generator_Test, GammaCharactersAndMultiplicationTables) {
         {{e, 2}, {c6, 1}, {c3, -1}, {c2z, -2}},
         {{e, 2}, {c6, -1}, {c3, -1}, {c2z, 2}}}},
   };
-  ASSERT_EQ(quellix::testing_support::Run_Tool(dir_, MAKE_PIR_DATA_EXE, {"PIR_data.txt", "2", "16", "143", "168"}), 0);
+  ASSERT_EQ(quellix::testing_support::Run_Tool(dir_, MAKE_PIR_DATA_EXE, {"PIR_data.txt", "2", "16", "143", "168", "221", "227"}),
+            0);
   Reset_PIR_Error();
   Read_PIR_Data((dir_ / "").string());
   ASSERT_FALSE(PIR_Error_Flag) << PIR_Error_Message;
@@ -133,6 +134,19 @@ TEST_F(PIR_Generator_Test, GammaCharactersAndMultiplicationTables) {
       }
   }
   EXPECT_GT(records, 20);
+  // Every irrep at Gamma once: the squared dimensions of the complex irreps behind the records
+  // (d^2 for a real irrep, d^2/2 for a joined pair, d^2/4 for a pseudoreal one) add up to the
+  // order of the point group, also for the cubic groups Pm-3m and Fd-3m.
+  for (int group : {2, 16, 143, 168, 221, 227}) {
+    const auto& range = PIR_SG_Table[group];
+    double sum = 0;
+    for (int n = range.First_Record; n <= range.Last_Record; ++n) {
+      if (PIR_Database.K_Count[n] < 1 || PIR_Database.Irrep_Label[n].rfind("GM", 0) != 0) continue;
+      const double d = PIR_Database.Dimension[n];
+      sum += PIR_Database.Type_Code[n] == 1 ? d * d : PIR_Database.Type_Code[n] == 2 ? d * d / 2 : d * d / 4;
+    }
+    EXPECT_DOUBLE_EQ(sum, PIR_Database.Op_Count[range.First_Record]) << "group " << group;
+  }
   // A generated file with a group number outside the tables is refused.
   EXPECT_EQ(quellix::testing_support::Run_Tool(dir_, MAKE_PIR_DATA_EXE, {"PIR_data.txt", "231"}), 2);
 }

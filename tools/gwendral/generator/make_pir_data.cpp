@@ -9,7 +9,9 @@
 // is left out (it gives the same physically irreducible representations). Each small irrep of
 // the little group is induced to the group (arm j = k·R_j^-1 for the coset representative h_j)
 // and the induced irrep D = A + iB becomes:
-//   - real type: D itself, after a diagonal change of phases that makes its matrices real;
+//   - real type: D in a basis where its matrices are real: a diagonal change of phases, or for
+//     a one-arm star the eigenbasis of a Hermitian combination of one or two of its matrices
+//     followed by such a change (the first that gives entries among the constants);
 //   - complex type (D not equivalent to D*): its real form, once for the conjugate pair;
 //   - pseudoreal type: its real form;
 // the real form arranged arm by arm (the real parts of an arm's basis, then their imaginary
@@ -32,6 +34,7 @@
 
 #include "irreps_block.h"
 #include "little_group.h"
+#include "math/eigen.h"
 #include "pir_database.h"
 #include "system/units.h"
 #include "wendral.h"
@@ -165,7 +168,7 @@ int Indicator(const std::vector<Complex_Matrix>& m, int n) {
 
 // Makes the matrices real by a diagonal change of basis when one exists (the monomial matrices
 // of induced irreps); false when they stay complex.
-bool Real_By_Diagonal_Phases(std::vector<Complex_Matrix>& m, int n) {
+bool Real_By_Diagonal_Phases(std::vector<Complex_Matrix>& m, int n, double tolerance = 1e-5) {
   std::vector<double> theta(static_cast<std::size_t>(n), 0.0);
   std::vector<bool> set(static_cast<std::size_t>(n), false);
   set[0] = true;
@@ -191,10 +194,65 @@ bool Real_By_Diagonal_Phases(std::vector<Complex_Matrix>& m, int n) {
       for (int c = 0; c < n; ++c) {
         Cx& z = t[g][r * n + c];
         z *= std::polar(1.0, theta[c] - theta[r]);
-        if (std::fabs(z.imag()) > 1e-5) return false;
+        if (std::fabs(z.imag()) > tolerance) return false;
       }
   m = std::move(t);
   return true;
+}
+
+// Tries bases in which a Hermitian combination H = D(g) + D(g)† + w (D(h) + D(h)†) of one or two
+// operators is diagonal with distinct eigenvalues (the basis is then fixed up to phases), each
+// followed by the diagonal change of phases; true with the first basis that makes every matrix
+// real with entries among the database's constants.
+bool Real_By_Eigenbasis(std::vector<Complex_Matrix>& m, int n) {
+  if (n < 2 || n > 12) return false;
+  const int ops = static_cast<int>(m.size()) - 1;
+  const double weight = 2.718281828;
+  auto constant = [](double x) {
+    std::uint8_t code = 0;
+    gwendral::Reset_PIR_Error();
+    gwendral::pir_data_constant(2, code, x);
+    const bool found = !gwendral::PIR_Error_Flag && code != 0;
+    gwendral::Reset_PIR_Error();
+    return found;
+  };
+  quellix::Matrix<std::complex<float>> h(n, n);
+  quellix::Matrix<std::complex<float>> vectors(n, n);
+  std::vector<float> values;
+  for (int g = 1; g <= ops; ++g)
+    for (int q = g; q <= ops; ++q) {
+      for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) {
+          Cx z = m[g][r * n + c] + std::conj(m[g][c * n + r]);
+          if (q != g) z += weight * (m[q][r * n + c] + std::conj(m[q][c * n + r]));
+          h(r, c) = std::complex<float>(static_cast<float>(z.real()), static_cast<float>(z.imag()));
+        }
+      quellix::math::Diagonalize_HERM(h, n, values, &vectors);
+      bool distinct = values.size() >= static_cast<std::size_t>(n);
+      for (int i = 1; i < n && distinct; ++i) distinct = std::fabs(values[i] - values[i - 1]) > 1e-3;
+      if (!distinct) continue;
+      // D' = U† D U with the eigenvectors in the columns of U.
+      std::vector<Complex_Matrix> t(m.size());
+      for (int x = 1; x <= ops; ++x) {
+        t[x].assign(static_cast<std::size_t>(n) * n, Cx{});
+        for (int r = 0; r < n; ++r)
+          for (int c = 0; c < n; ++c) {
+            Cx sum{};
+            for (int a = 0; a < n; ++a)
+              for (int b = 0; b < n; ++b)
+                sum += std::conj(Cx(vectors(a, r))) * m[x][a * n + b] * Cx(vectors(b, c));
+            t[x][r * n + c] = sum;
+          }
+      }
+      if (!Real_By_Diagonal_Phases(t, n, 1e-4)) continue;
+      bool all_constants = true;
+      for (int x = 1; x <= ops && all_constants; ++x)
+        for (const Cx& z : t[x]) all_constants = all_constants && constant(z.real());
+      if (!all_constants) continue;
+      m = std::move(t);
+      return true;
+    }
+  return false;
 }
 
 // The database's value text of an entry, or empty when it is none of the constants.
@@ -381,7 +439,8 @@ void Group_Records(int group, std::ostream& out, Counts& counts) {
               ++counts.Arms_Not_Real;
               continue;
             }
-            if (!Real_By_Diagonal_Phases(m, big)) {
+            // A change of basis beyond phases would mix the blocks of the arms: one arm only.
+            if (!Real_By_Diagonal_Phases(m, big) && (star > 1 || !Real_By_Eigenbasis(m, big))) {
               ++counts.Not_Real_Basis;
               continue;
             }
