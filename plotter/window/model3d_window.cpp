@@ -252,6 +252,7 @@ void Print_Model() {
   const Model3D_State& m = Model3D();
   kit::W3d_Light_Position(m.Light_Position[0], m.Light_Position[1], m.Light_Position[2]);
   kit::W3d_Eye_Position(m.Eye_Position[0], m.Eye_Position[1], m.Eye_Position[2]);
+  kit::W3d_Target_Position(0.0f, 0.0f, 0.0f);
   kit::W3d_Render(Kit_Render(m.Render_Method));
   Draw_Program_Stamp();
   kit::IGrHardcopy("S");
@@ -416,6 +417,7 @@ void Model3D_Draw() {
   kit::IGrColourN(m.Edge_Colour);
   kit::W3d_Light_Position(m.Light_Position[0], m.Light_Position[1], m.Light_Position[2]);
   kit::W3d_Eye_Position(m.Eye_Position[0], m.Eye_Position[1], m.Eye_Position[2]);
+  kit::W3d_Target_Position(0.0f, 0.0f, 0.0f);  // the eye looks at the model's centre
   kit::W3d_Render(Kit_Render(m.Render_Method));
   kit::Wgl_Swap_Buffers();
 }

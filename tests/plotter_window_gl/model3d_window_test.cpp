@@ -99,6 +99,8 @@ TEST_F(Model3D_Window, OpenTurnSpinColourSavePrintAndClose) {
   std::array<float, 3> eye{}, light{};
   int vertices = 0, facets = 0;
   kt::Script_Begin([] {});
+  // The window shown and exposed (its drawing follows the expose) before it is looked at.
+  kt::Script_Step([] { kt::Idle(300); });
   kt::Script_Step([&] {
     handle = Model3D_Window_Handle();
     eye = Model3D().Eye_Position;
@@ -106,6 +108,7 @@ TEST_F(Model3D_Window, OpenTurnSpinColourSavePrintAndClose) {
     kit::Window_Select(handle);
     checked = kit::WMenuGetState(40054, kit::Item_Checked) == 1 && kit::WMenuGetState(40050, kit::Item_Checked) == 0;
     greyed = kit::WMenuGetState(40051, kit::Item_Enabled) == 0 && kit::WMenuGetState(40055, kit::Item_Enabled) == 0;
+    Model3D_Draw();  // a render of its own, whatever the window's exposes did before
     grey_corner = kt::Pixel(handle, 3, 3) == RGB(192, 192, 192);
     purple = Model_Hue_Pixels(handle, 1);
     kt::Save_Screen_Picture(handle, (plotter_test::Build_Folder() / "vistrell_model3d.png").string(), false);
@@ -209,7 +212,9 @@ TEST_F(Model3D_Window, OpenTurnSpinColourSavePrintAndClose) {
 
   // The colour chosen is the surface's at the next opening.
   kt::Script_Begin([] {});
+  kt::Script_Step([] { kt::Idle(300); });
   kt::Script_Step([&] {
+    Model3D_Draw();
     green = Model_Hue_Pixels(Model3D_Window_Handle(), -1);
     kt::Save_Screen_Picture(Model3D_Window_Handle(), (plotter_test::Build_Folder() / "vistrell_model3d_green.png").string(),
                             false);
