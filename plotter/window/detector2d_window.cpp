@@ -1052,11 +1052,14 @@ void Plot_Zone_Surface_3D() {
   d2::Detector2D_State& d = d2::Detector_State();
   Surface_View& v = Surface();
   kit::WglSelect(1, d.Surface_Window, 2);
+  // Mouse moves are on while the 2-D mode runs; the loop leaves them as it found them.
+  const bool moves_were_on = kit::Event_Is_Enabled(kit::Mouse_Move);
   kit::Event_Enable(kit::Mouse_Button_Down, true);
   kit::Event_Enable(kit::Mouse_Move, true);
   v.factor = d2::Surface_Angle_Factor(kit::Wgl_Width());
   const d2::Surface_Zone z = d2::Surface_Zone_Of_Range();
   if (z.too_small()) {
+    kit::Event_Enable(kit::Mouse_Move, moves_were_on);
     qm::Show_Info_Box("You need to increase the zone to PLOT");
     Select_Plot_Pane();
     return;
@@ -1109,7 +1112,10 @@ void Plot_Zone_Surface_3D() {
       Zoom_Surface_3D(v.distance, v.view);
     }
   }
+  kit::W3d_Target_Position(0.0f, 0.0f, 0.0f);  // the kit's default target for the next 3-D view
   kit::WglSelect(0);
+  kit::Event_Enable(kit::Mouse_Button_Up, false);
+  kit::Event_Enable(kit::Mouse_Move, moves_were_on);
   kit::WindowCloseChild(d.Surface_Window);
   d.Surface_Window = -1;
   Select_Plot_Pane();

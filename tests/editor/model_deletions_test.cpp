@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor_fixture.h"
+#include "editor_state.h"
 #include "file_commands.h"
 #include "model_operations.h"
 #include "pcr/pcr_model.h"
@@ -109,6 +110,21 @@ TEST_F(Model_Deletions, TheMiddleOfThreePatternsDeletedWritesTheFileMadeWithoutI
   Write("tof_banks.pcr", Read((fs::path(TARNVALE_TEST_DATA) / "editor_deletions" / "tof_banks_without_pattern2.pcr").string()));
   Load("tof_banks");
   EXPECT_EQ(Written("tof_banks"), read_back);
+
+#ifdef TARNCON_EXE
+  // The refinement program refines the two banks left.
+  if (std::filesystem::exists(TARNCON_EXE)) {
+    Write("run.pcr", read_back);
+    ASSERT_TRUE(Spawn_Program({TARNCON_EXE, "run"}, fs::current_path().string(), true));
+    const std::string listing = Read("run.out");
+    ASSERT_FALSE(listing.empty());
+    EXPECT_NE(listing.find("tof_banks3.dat"), std::string::npos);
+    EXPECT_EQ(listing.find("tof_banks2.dat"), std::string::npos);
+    Load("run");
+    EXPECT_EQ(PCR.NPATT, 2);
+    EXPECT_NE(PAR(1, 1, 2), third_scale);  // the former third bank's scale refined
+  }
+#endif
   EXPECT_EQ(Data_File(2), third_file);
 }
 
