@@ -6,7 +6,8 @@ y = 50 + 900 exp(-(x - c)^2 / 20), c = 25 + 0.5 k, at x = 20 + 0.2 i (i = 0..100
 precision as the plotter keeps it. The map draws ten levels spread evenly strictly inside the
 z range: zmin + (zmax - zmin) (k + 1) / 11, k = 0..9. skimage.measure.find_contours traces
 each level by marching squares; its vertices lie where a contour crosses a grid line.
-Writes tests/data/plotter/contour_lines_reference.txt: nx ny, zmin zmax, the levels, then per
+Also writes the probes of the custom fill (see the end). Writes
+tests/data/plotter/contour_lines_reference.txt: nx ny, zmin zmax, the levels, then per
 level its number of lines and, for each line, its vertex count and vertices (i j) in grid steps
 (i along x, j along the patterns); consecutive vertices of a line are joined by a segment.
 Run: /usr/bin/python3 tools/gen_plotter_contour_lines_reference.py
@@ -38,3 +39,22 @@ with open(out, "w") as f:
             f.write("%d\n" % len(line))
             for p in line:
                 f.write("%.6f %.6f\n" % (p[1], p[0]))
+
+# The custom fill (type 5) with 4 levels over the same series: level k (1..4) is
+# zmin + (zmax - zmin) k / 4, and a value takes colour 1 + the number of levels 1..3 at or below
+# it. Probes are the interior nodes whose eight neighbours take the same colour (the fill there
+# cannot change colour): tests/data/plotter/contour_fill_probes.txt lists i j and the colour.
+v = [zmin + (zmax - zmin) * k / 4.0 for k in range(1, 5)]
+band = 1 + np.searchsorted(np.array(v[:3]), z.astype(np.float64), side="right")
+probes = []
+for j in range(1, ny - 1):
+    for i in range(1, nx - 1):
+        block = band[j - 1:j + 2, i - 1:i + 2]
+        if (block == band[j, i]).all():
+            probes.append((i, j, int(band[j, i])))
+out = os.path.join(os.path.dirname(__file__), "..", "tests", "data", "plotter", "contour_fill_probes.txt")
+with open(out, "w") as f:
+    f.write("# nx ny, probe count, then per probe: i j colour (1..4) of the 4-level custom fill\n")
+    f.write("%d %d\n%d\n" % (nx, ny, len(probes)))
+    for p in probes:
+        f.write("%d %d %d\n" % p)

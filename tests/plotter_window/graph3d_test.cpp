@@ -154,6 +154,30 @@ TEST_F(Graph3D_Test, CustomFillContourColoursEachProbeByItsLevel) {
     }
   EXPECT_GE(probes, 3);
   EXPECT_EQ(s.Contour_Levels, 4);
+  // The probes numpy predicts for the same series (tools/gen_plotter_contour_lines_reference.py).
+  std::ifstream ref(fs::path(TARNVALE_TEST_DATA) / "plotter" / "contour_fill_probes.txt");
+  std::string comment;
+  std::getline(ref, comment);
+  int rnx = 0, rny = 0, count = 0;
+  ref >> rnx >> rny >> count;
+  ASSERT_EQ(rnx, nx);
+  ASSERT_EQ(rny, ny);
+  ASSERT_GT(count, 100);
+  int wrong = 0, checked = 0;
+  for (int k = 0; k < count; ++k) {
+    int i = 0, j = 0, colour = 0;
+    ref >> i >> j >> colour;
+    ASSERT_TRUE(ref) << "probe file truncated at " << k;
+    const int px = static_cast<int>((0.15f + 0.7f * static_cast<float>(i) / static_cast<float>(nx - 1)) * static_cast<float>(w));
+    const int py = static_cast<int>((1.0f - (0.15f + 0.7f * static_cast<float>(j) / static_cast<float>(ny - 1))) * static_cast<float>(h));
+    // Clear of the axes' tick marks, which reach into the frame.
+    if (px < static_cast<int>(0.15f * static_cast<float>(w)) + 14 || py > static_cast<int>(0.85f * static_cast<float>(h)) - 14) continue;
+    ++checked;
+    if (kt::Bitmap_Pixel(s.Plot_Bitmap, px, py) != s.Contour_Level_Colours[static_cast<std::size_t>(colour)] && ++wrong <= 5)
+      ADD_FAILURE() << "node " << i << ", " << j << " should take colour " << colour;
+  }
+  EXPECT_GT(checked, 100);
+  EXPECT_EQ(wrong, 0);
   Save("vistrell_contour.png");
   // The contour's own mouse: button 3 resets to every pattern over the data range.
   s.Series_First = 2;
