@@ -34,13 +34,13 @@ void Space_Redraw(benchmark::State& state) {
   m.Cell_Axes[0] = {0, 0, 0, 0.2f, 0, 0, 0, 0.15f, 0, 0.01f, 0, 0.1f};
   m.View_Cell_Axes[0] = m.Cell_Axes[0];
   reciprocal::Space_View_Type view;
-  view.Rotate_XY_Mode = view.Show_Intensities = true;
+  view.Rotate_XY_Mode = true;
   reciprocal::Space_Plot_Type plot;
   reciprocal::Reset_Space_Plot(plot);
   std::array<int, 20> colours{};
   for (int k = 0; k < 20; ++k) colours[static_cast<std::size_t>(k)] = k * 4099;
   for (auto _ : state) {
-    reciprocal::Apply_Drag_Step(m, view, 4, 3, 2, 0, 0, 800, 600, 300);
+    reciprocal::Apply_Drag_Step(m, view, true, 4, 3, 2, 0, 0, 800, 600, 300);
     Summing_Painter painter;
     reciprocal::Paint_Spots(m, 0.0f, 0.0f, 300.0f, colours, plot.Depth_Order, painter);
     reciprocal::Paint_Cell_Edges(m.View_Cell_Axes[0], plot.Cell_Ranges[0], plot.Cell_Colours[0], 0, 0, 300, painter);

@@ -1,6 +1,7 @@
 // The editor's readers of its own files on arbitrary input: the resolution-file template (every
-// kind), the kind of a resolution file's title and the settings file morvo.set. What the
-// template reads it must write again, and that text must read back.
+// kind), the kind of a resolution file's title, the settings file morvo.set and a background
+// file imported into the background-points page. What the template reads it must write again,
+// and that text must read back; an import never passes the points a pattern holds.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "background_refinement_pages.h"
 #include "editor_settings.h"
 #include "editor_state.h"
 #include "resolution_template.h"
@@ -47,6 +49,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream(dir + "/out.irf", std::ios::binary | std::ios::trunc) << written;
     IRF_Template_Type again;
     if (!Read_IRF_Template(dir + "/out", kind, again, message)) __builtin_trap();
+  }
+  std::ofstream(name + ".bgr", std::ios::binary | std::ios::trunc) << text;
+  {
+    Background_Points_Page page;
+    std::string message;
+    if (Import_Background_File(page, name + ".bgr", message)) {
+      if (page.Count < 0 || page.Count > Max_Page_Background_Points || page.Grid.Rows != page.Count) __builtin_trap();
+      // What the page shows reads back as the values it was filled with.
+      for (int r = 1; r <= page.Count; ++r) {
+        float v = 0.0f;
+        if (!Get_Cell_Value(page.Grid, 1, r, page.Shown_Position[static_cast<std::size_t>(r)], Background_Points_Format, v)) __builtin_trap();
+      }
+    } else if (message.empty()) {
+      __builtin_trap();
+    }
   }
   std::ofstream(dir + "/.tvs/morvo.set", std::ios::binary | std::ios::trunc) << text;
   Read_Editor_Settings();

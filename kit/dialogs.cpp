@@ -413,6 +413,8 @@ void Build_Into(Dialog_Record& rec, QWidget* parent) {
   buttons->addStretch(1);
   outer->addLayout(form, 1);
   outer->addLayout(buttons);
+  const int per_row = rec.Resource.Buttons_Per_Row;
+  int in_row = 0;
   QButtonGroup* radio_group = nullptr;
   int radio_first = 0;
   for (const Control& c : rec.Resource.Controls) {
@@ -420,7 +422,14 @@ void Build_Into(Dialog_Record& rec, QWidget* parent) {
     QWidget* w = Make_Control(rec, c, parent, radio_group, radio_first);
     switch (c.Kind) {
       case Control_Kind::Push_Button:
+        if (per_row > 0 && in_row == per_row) {
+          buttons = new QHBoxLayout();
+          buttons->addStretch(1);
+          outer->addLayout(buttons);
+          in_row = 0;
+        }
         buttons->addWidget(w);
+        ++in_row;
         break;
       case Control_Kind::Label:
       case Control_Kind::Group_Box:

@@ -91,6 +91,7 @@ struct Dialog_Resource {
   std::string Caption;
   std::vector<Control> Controls;
   int Width = 0, Height = 0;  // pixels; 0 leaves the size to the layout
+  int Buttons_Per_Row = 0;    // push buttons wrap into rows of this many; 0 keeps them in one row
 };
 
 // Registration of a program's tables; a later registration of the same number replaces it.

@@ -96,4 +96,67 @@ bool Apply_Dynamic_Cell(std::string_view symbol, std::array<float, 6>& cell,
   return true;
 }
 
+void Open_Dynamic_Cell(Dynamic_Cell_Dialog_Type& d, const quellix::metrics::Cell_Type& cell, std::string_view system) {
+  for (int i = 0; i < 3; ++i) {
+    d.Dynamic_Cell[static_cast<std::size_t>(i)] = cell.Lengths[i];
+    d.Dynamic_Cell[static_cast<std::size_t>(3 + i)] = cell.Angles[i];
+  }
+  d.Reference_Cell = d.Dynamic_Cell;
+  d.Cell_Change_Range.fill(100.0f);
+  d.Crystal_System_Text = std::string(system);
+  Apply_Crystal_System(d.Crystal_System_Text, d.Dynamic_Cell);
+}
+
+std::string Set_Fine_Range(Dynamic_Cell_Dialog_Type& d, int p, bool on) {
+  if (p < 0 || p > 5) return "100%";
+  const auto i = static_cast<std::size_t>(p);
+  d.Reference_Cell[i] = d.Dynamic_Cell[i];
+  d.Cell_Change_Range[i] = !on ? 100.0f : p < 3 ? 1000.0f : 200.0f;
+  return !on ? "100%" : p < 3 ? "10%" : "20%";
+}
+
+int Move_Cell_Track_Bar(Dynamic_Cell_Dialog_Type& d, int p, int t) {
+  const std::string& s = d.Crystal_System_Text;
+  const bool low = s == "Triclinic" || s == "Monoclinic" || s == "Orthorhombic";
+  const bool axial = s == "Tetragonal" || s == "Trigonal" || s == "Hexagonal";
+  const bool cubic = s == "Cubic";
+  const auto value = [&](int q) {
+    const auto i = static_cast<std::size_t>(q);
+    return (static_cast<float>(t) / d.Cell_Change_Range[i] + 1.0f) * d.Reference_Cell[i];
+  };
+  int mask = 0;
+  switch (p) {
+    case 0:
+      if (!(low || axial || cubic)) break;
+      d.Dynamic_Cell[0] = value(0);
+      mask = 1;
+      if (axial || cubic) {
+        d.Dynamic_Cell[1] = d.Dynamic_Cell[0];
+        mask |= 2;
+      }
+      if (cubic) {
+        d.Dynamic_Cell[2] = d.Dynamic_Cell[0];
+        mask |= 4;
+      }
+      break;
+    case 1:
+      if (low) d.Dynamic_Cell[1] = value(1), mask = 2;
+      break;
+    case 2:
+      if (low || axial) d.Dynamic_Cell[2] = value(2), mask = 4;
+      break;
+    case 3:
+      if (s == "Triclinic") d.Dynamic_Cell[3] = value(3), mask = 8;
+      break;
+    case 4:
+      if (s == "Triclinic" || s == "Monoclinic") d.Dynamic_Cell[4] = value(4), mask = 16;
+      break;
+    case 5:
+      if (s == "Triclinic") d.Dynamic_Cell[5] = value(5), mask = 32;
+      break;
+    default: break;
+  }
+  return mask;
+}
+
 }  // namespace reciprocal

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "math/small_types.h"
+#include "metrics/cell.h"
 #include "viewer_model.h"
 
 namespace reciprocal {
@@ -33,5 +34,30 @@ std::string Crystal_System_Text_Of(const quellix::spacegroups::Spg_Type& group);
 // then returns false with the module's message in message.
 bool Apply_Dynamic_Cell(std::string_view symbol, std::array<float, 6>& cell,
                         const quellix::Mat3f& rotation, std::string& message, std::string& group_message);
+
+// The track bars of the dynamic cell dialog: a position t (-50..50) of parameter p (0 a .. 5 gamma)
+// gives (t / Cell_Change_Range[p] + 1) Reference_Cell[p]. Reference_Cell is the cell when the dialog opened, and for one
+// parameter its value when its Fine box last changed; Cell_Change_Range is 100 (coarse), 1000 (fine lengths)
+// or 200 (fine angles).
+struct Dynamic_Cell_Dialog_Type {
+  std::array<float, 6> Reference_Cell{}, Cell_Change_Range{100, 100, 100, 100, 100, 100}, Dynamic_Cell{};
+  std::string Crystal_System_Text;  // of the dialog's group
+};
+
+inline Dynamic_Cell_Dialog_Type Dynamic_Cell_Dialog;
+
+// Opening: reference and working copy from cell 1, every range coarse, the system's values forced
+// into the working copy only.
+void Open_Dynamic_Cell(Dynamic_Cell_Dialog_Type& d, const quellix::metrics::Cell_Type& cell, std::string_view system);
+
+// A Fine box of parameter p set (on) or cleared: the current value becomes the reference and the
+// range fine or coarse; returns the range text of the labels ("10%", "20%" or "100%").
+std::string Set_Fine_Range(Dynamic_Cell_Dialog_Type& d, int p, bool on);
+
+// A track-bar move of parameter p to t under the dialog's crystal system. Returns the mask of the
+// parameters it changed (bit p for parameter p): a moves b (and c for cubic) with it, b moves alone
+// only in the triclinic, monoclinic and orthorhombic systems, c in any but cubic, alpha and gamma in
+// triclinic, beta in triclinic and monoclinic; an unknown system changes nothing.
+int Move_Cell_Track_Bar(Dynamic_Cell_Dialog_Type& d, int p, int t);
 
 }  // namespace reciprocal

@@ -46,21 +46,21 @@ void Turn_All(Viewer_Model_Type& m, const Space_View_Type& view, int state, Turn
 
 }  // namespace
 
-void Apply_Drag_Step(Viewer_Model_Type& m, Space_View_Type& view, int state, int dx, int dy, float dgx, float dgy,
+void Apply_Drag_Step(Viewer_Model_Type& m, Space_View_Type& view, bool show_intensities, int state, int dx, int dy, float dgx, float dgy,
                      int width, int height, float plot_scale) {
   const float ax = 180.0f / static_cast<float>(std::max(width, 1)) * static_cast<float>(dx);
   const float ay = static_cast<float>(dy) * (180.0f / static_cast<float>(std::max(height, 1)));
-  if (view.Rotate_XY_Mode && view.Show_Intensities) {
+  if (view.Rotate_XY_Mode && show_intensities) {
     if (dx != 0) Turn_All(m, view, state, Turn::Y, ax);
     if (dy != 0) Turn_All(m, view, state, Turn::X, ay);
-  } else if (view.Rotate_Z_Mode && view.Show_Intensities) {
+  } else if (view.Rotate_Z_Mode && show_intensities) {
     if (dx != 0) Turn_All(m, view, state, Turn::Z, ax);
   } else if (view.Translate_Mode) {
     if (plot_scale > 0.0f) {
       view.Shift_X += dgx / plot_scale;
       view.Shift_Y += dgy / plot_scale;
     }
-  } else if (view.Zoom_Mode && view.Show_Intensities) {
+  } else if (view.Zoom_Mode && show_intensities) {
     const float f = dy > 0 ? 0.9f : dy == 0 ? 1.0f : 1.1f;
     const int n = std::min<int>(m.N_Spots, static_cast<int>(m.Spots.size()));
     for (int i = 0; i < n; ++i) {

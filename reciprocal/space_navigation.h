@@ -12,7 +12,6 @@ namespace reciprocal {
 // cell and View_Cell_Axes the axes drawn.
 struct Space_View_Type {
   bool Rotate_XY_Mode = false, Rotate_Z_Mode = false, Translate_Mode = false, Zoom_Mode = false;
-  bool Show_Intensities = false;
   float Shift_X = 0.0f, Shift_Y = 0.0f;
   float Zoom_Factor = 1.0f;
   std::array<bool, 3> Move_Cell{true, true, true};
@@ -22,9 +21,10 @@ inline Space_View_Type Space_View;
 
 // One drag step of dx, dy pixels (dgx, dgy plot units) in a window of width x height pixels with
 // the state bits of the event (1 Ctrl, 2 Shift, 4 left button, ...): a drag across the whole
-// window turns by 180 degrees. Rotation and zoom act only while the intensities are shown.
+// window turns by 180 degrees. Rotation and zoom act only while the intensities are shown
+// (show_intensities: the plot's "Observed reflections" switch).
 // Allocates nothing.
-void Apply_Drag_Step(Viewer_Model_Type& m, Space_View_Type& view, int state, int dx, int dy, float dgx, float dgy,
+void Apply_Drag_Step(Viewer_Model_Type& m, Space_View_Type& view, bool show_intensities, int state, int dx, int dy, float dgx, float dgy,
                      int width, int height, float plot_scale);
 
 }  // namespace reciprocal

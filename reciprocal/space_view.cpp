@@ -2,7 +2,6 @@
 #include "space_view.h"
 
 #include <limits>
-#include <numeric>
 
 namespace reciprocal {
 
@@ -27,15 +26,17 @@ int Space_Intensity_Class(float value, float vmin, float step) {
   return std::clamp(static_cast<int>(std::lround(ratio)), 1, Space_Intensity_Classes);
 }
 
-void Sort_Spots_By_Depth(const std::vector<Spot_Type>& spots, int n, std::vector<int>& order) {
+void Sort_Spots_By_Depth(const std::vector<Spot_Type>& spots, int n, Depth_Order_Type& order) {
   const int count = std::clamp(n, 0, static_cast<int>(spots.size()));
-  order.resize(static_cast<std::size_t>(count));
-  std::iota(order.begin(), order.end(), 0);
-  // The index breaks ties, so that spots of equal depth keep their list order without a stable sort's buffer.
-  std::sort(order.begin(), order.end(), [&](int a, int b) {
-    const float za = spots[static_cast<std::size_t>(a)].X[2], zb = spots[static_cast<std::size_t>(b)].X[2];
-    return za < zb || (!(zb < za) && a < b);
-  });
+  order.Keys.resize(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const float z = spots[static_cast<std::size_t>(i)].X[2];
+    order.Keys[static_cast<std::size_t>(i)] = {z == z ? z : -std::numeric_limits<float>::infinity(), i};
+  }
+  // The index in the key breaks ties: equal depths keep their list order without a stable sort's buffer.
+  std::sort(order.Keys.begin(), order.Keys.end());
+  order.Order.resize(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) order.Order[static_cast<std::size_t>(i)] = order.Keys[static_cast<std::size_t>(i)].second;
 }
 
 quellix::Mat3f Axes_Times_Inverse(const Cell_Axes_Block& axes, const quellix::Mat3f& inverse) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "math/small_types.h"
@@ -24,6 +25,13 @@ inline constexpr float Spot_Disc_Radius = 0.004f;  // 1/angstrom
 // Index ranges (lo, hi) of the first, second and third index of a cell's lattice box.
 using Cell_Range_Block = std::array<std::array<int, 2>, 3>;
 
+// Spot indices by increasing z (Order), sorted through (z, index) keys; both lists are kept between
+// redraws so that a redraw allocates nothing once they have grown.
+struct Depth_Order_Type {
+  std::vector<std::pair<float, int>> Keys;
+  std::vector<int> Order;
+};
+
 // Drawing state of the 3-D view (the shift, zoom and mouse modes are Space_View's).
 // Colours are r + 256 g + 65536 b.
 struct Space_Plot_Type {
@@ -33,8 +41,8 @@ struct Space_Plot_Type {
   std::array<std::array<int, 3>, 3> Cell_Colours{};
   quellix::Mat3f View_Rotation{};  // rotation and zoom accumulated by the view
   quellix::Mat3f ED_Transform{};   // the rotation alone
-  // Work list kept between redraws: spot indices by increasing z.
-  std::vector<int> Depth_Order;
+  // Work lists kept between redraws: spot indices by increasing z.
+  Depth_Order_Type Depth_Order;
 };
 
 inline Space_Plot_Type Space_Plot;
@@ -47,8 +55,9 @@ void Reset_Space_Plot(Space_Plot_Type& plot);
 // equal) or a value that is not a number gives class 1 without dividing.
 int Space_Intensity_Class(float value, float vmin, float step);
 
-// Spot indices 0..n-1 in the order of increasing z (equal z keep their list order).
-void Sort_Spots_By_Depth(const std::vector<Spot_Type>& spots, int n, std::vector<int>& order);
+// Spot indices 0..n-1 in the order of increasing z (equal z keep their list order; a z that is not a
+// number counts as the farthest).
+void Sort_Spots_By_Depth(const std::vector<Spot_Type>& spots, int n, Depth_Order_Type& order);
 
 // The matrix whose columns are a*, b*, c* of an axes block, times the inverse orientation.
 quellix::Mat3f Axes_Times_Inverse(const Cell_Axes_Block& axes, const quellix::Mat3f& inverse);
@@ -64,7 +73,7 @@ Plot_Units_Type Space_Plot_Units(const Viewer_Model_Type& m, int width, int heig
 // discs of 0.004 1/angstrom in their class colours.
 template <typename Painter>
 void Paint_Spots(const Viewer_Model_Type& m, float shift_x, float shift_y, float scale,
-                 const std::array<int, 20>& colours, std::vector<int>& order, Painter& painter);
+                 const std::array<int, 20>& colours, Depth_Order_Type& order, Painter& painter);
 
 // The lines of a cell's box: the a* family in the first colour, then b*, then c*.
 template <typename Painter>
@@ -75,7 +84,7 @@ void Paint_Cell_Edges(const Cell_Axes_Block& axes, const Cell_Range_Block& range
 
 template <typename Painter>
 void Paint_Spots(const Viewer_Model_Type& m, float shift_x, float shift_y, float scale,
-                 const std::array<int, 20>& colours, std::vector<int>& order, Painter& painter) {
+                 const std::array<int, 20>& colours, Depth_Order_Type& order, Painter& painter) {
   const int n = std::min<int>(m.N_Spots, static_cast<int>(m.Spots.size()));
   if (n <= 0) return;
   float vmin = m.Spots[0].Value, vmax = vmin;
@@ -87,7 +96,7 @@ void Paint_Spots(const Viewer_Model_Type& m, float shift_x, float shift_y, float
   Sort_Spots_By_Depth(m.Spots, n, order);
   const float r = Spot_Disc_Radius * scale;
   int colour = -1;
-  for (int i : order) {
+  for (int i : order.Order) {
     const Spot_Type& s = m.Spots[i];
     if (m.D_Min > s.D || !s.Inside) continue;
     const int c = colours[static_cast<std::size_t>(Space_Intensity_Class(s.Value, vmin, step) - 1)];

@@ -145,6 +145,39 @@ N_POINTS 1e30
 1 1
 /}
 """,
+    # A count on the opening line belongs to the name; the block's own N_POINTS line counts.
+    "count_on_open_line": """N_PLOTS 1
+{/ N_POINTS 2
+N_POINTS 3
+1 1
+2 2
+3 3
+/}
+""",
+    # A polar plot: radius and angle in degrees, with markers.
+    "polar": """TITLE Polar
+N_PLOTS 1
+PLOT_TYPE polar
+{/ directions
+scatter
+N_POINTS 4
+3 0
+3 90
+3 180
+1.5 270
+/}
+""",
+    # A histogram of one set of four bars.
+    "histogram": """N_PLOTS 1
+PLOT_TYPE histogram
+{/ counts
+N_POINTS 4
+1 10
+2 40
+3 20
+4 30
+/}
+""",
     "empty": "",
 }
 

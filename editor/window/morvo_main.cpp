@@ -22,6 +22,7 @@
 #include "resources.h"
 #include "window/background_dialogs_window.h"
 #include "window/calculation_template_window.h"
+#include "window/constraints_dialog_window.h"
 #include "window/general_dialogs_window.h"
 #include "window/geometry_page_window.h"
 #include "window/irf_template_window.h"
@@ -29,8 +30,11 @@
 #include "window/output_dialog_window.h"
 #include "window/pattern_contributions_window.h"
 #include "window/patterns_dialog_window.h"
+#include "window/phase_symmetry_window.h"
 #include "window/phases_dialog_window.h"
 #include "window/profile_data_window.h"
+#include "window/refinement_dialog_window.h"
+#include "window/restraints_dialog_window.h"
 #include "window/scattering_sets_window.h"
 #include "windows.h"
 
@@ -270,6 +274,10 @@ int Editor_Main(int argc, char** argv) {
   Register_Geometry_Dialog();
   Register_Profile_Dialog();
   Register_Output_Dialog();
+  Register_Refinement_Dialogs();
+  Register_Restraints_Dialog();
+  Register_Constraints_Dialog();
+  Register_Symmetry_Dialog();
   Install_Window_Hooks();
   kit::Window_Spec spec;
   spec.Flags = kit::System_Menu | kit::Min_Button | kit::Status_Bar;
@@ -315,6 +323,15 @@ int Editor_Main(int argc, char** argv) {
           Update_Status_Bar();
         } else if (message.Command_Value == Button_Phases) {
           Edit_Phases();
+          Update_Status_Bar();
+        } else if (message.Command_Value == Button_Constraints) {
+          Constraints_Dialog();
+          Update_Status_Bar();
+        } else if (message.Command_Value == Button_Refinement) {
+          Edit_Refinement_Dialog();
+          Update_Status_Bar();
+        } else if (message.Command_Value == Button_Restraints) {
+          Restraints_Dialog();
           Update_Status_Bar();
         } else {
           Show_Info("This dialog is not available in this build of the editor.");

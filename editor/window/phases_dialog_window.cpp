@@ -11,6 +11,7 @@
 #include "phases_dialog.h"
 #include "window/dialog_tables.h"
 #include "window/pattern_contributions_window.h"
+#include "window/phase_symmetry_window.h"
 
 namespace tarnvale::editor::window {
 
@@ -141,7 +142,10 @@ void Edit_Phases() {
     if (button == Contributions_Button) {
       if (c.Current >= 1) Pattern_Contributions_Dialog(c.Current);
     } else if (button == Symmetry_Button) {
-      Show_Info("This dialog is not available in this build of the editor.");
+      if (c.Current >= 1) {
+        Take(c);
+        if (Phase_Symmetry_Dialog(c.Current, Selected_Jbt(c))) Mark_Model_Changed();
+      }
     } else if (button == kit::Id_Help) {
       kit::WHelpFile(Editor.Help_Dir + "dialog_phases.htm");
     } else if (button == kit::Id_OK) {

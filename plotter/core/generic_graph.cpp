@@ -160,7 +160,9 @@ bool Read_Data_File(int& status) {
   int max_points = 0;
   for (int i = 1; i <= graph.N_Plots; ++i) {
     const auto [first, last] = blocks[static_cast<std::size_t>(i)];
-    if (Keyword_Numbers(first, last, "N_POINTS", reals, count) == 0 || count != 1) continue;
+    // Searched in the lines that the block's own reading searches (a count standing on the
+    // opening line would otherwise give a maximum that the block's points exceed).
+    if (Keyword_Numbers(first + 1, last - 1, "N_POINTS", reals, count) == 0 || count != 1) continue;
     const int n = Count_In_Range(reals[0], n_lines);
     if (n < 0) return Fail("Error in the number of points for this data set", status);
     max_points = std::max(max_points, n);
@@ -179,6 +181,7 @@ bool Read_Data_File(int& status) {
     const int n = Count_In_Range(reals[0], n_lines);
     if (n < 0) return Fail("Error in the number of points for this data set", status);
     if (np_line + n > n_lines) return Fail("Fewer data lines in the file than N_POINTS gives!", status);
+    if (n > graph.Max_Points) return Fail("Error in the number of points for this data set", status);
     graph.N_Points[static_cast<std::size_t>(i)] = n;
     for (int k = 1; k <= n; ++k) {
       const std::string& line = reading.File_Lines[static_cast<std::size_t>(np_line + k - 1)];

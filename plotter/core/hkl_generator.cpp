@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "math/vector_matrix.h"
@@ -173,13 +174,17 @@ void Generate_HKL_Marks(const std::array<float, 6>& cell_fields, int& status, st
     message = "Too many reflections in the window";
     return;
   }
-  std::vector<refl::Hkl_Record_Type> records(static_cast<std::size_t>(capacity));
+  // One work array kept from call to call: a slider step does not reallocate it.
+  static std::vector<refl::Hkl_Record_Type> records;
+  if (records.size() < static_cast<std::size_t>(capacity)) records.resize(static_cast<std::size_t>(capacity));
+  std::fill_n(records.begin(), capacity, refl::Hkl_Record_Type{});
   int n = 0;
-  refl::Generate_Hkl_Records_By_Limits(cell, group, true, smin, smax, "s", n, records);
+  refl::Generate_Hkl_Records_By_Limits(cell, group, true, smin, smax, "s", n,
+                                       std::span<refl::Hkl_Record_Type>(records.data(), static_cast<std::size_t>(capacity)));
   n = std::clamp(n, 0, capacity);
   s.HKL_Gen_Crystal_System = Fit_Field(group.Crystal_System, 30);
   s.HKL_Gen_Unit_Cell = cell;
-  s.HKLGen_Refl.assign(static_cast<std::size_t>(n), HKL_Gen_Reflection{});
+  s.HKLGen_Refl.resize(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
     const refl::Hkl_Record_Type& r = records[static_cast<std::size_t>(i)];
     HKL_Gen_Reflection& mark = s.HKLGen_Refl[static_cast<std::size_t>(i)];

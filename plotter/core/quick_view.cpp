@@ -123,6 +123,14 @@ void Quick_View_Full_Range(float& x1, float& x2, float& y1, float& y2) {
   y2 = hi;
 }
 
+void Quick_View_Tick_Rows(float ymin, float ymax, int phase, float& lower, float& upper) {
+  const float base = ymin - 0.14f * (ymax - ymin);
+  const float f = 0.3f + 0.1f * static_cast<float>(phase - 1);
+  const float origin = base < 0.0f ? 0.0f : ymin;
+  lower = origin + f * (base - origin);
+  upper = origin + (f + 0.085f) * (base - origin);
+}
+
 int Quick_View_To_Main(std::string& message, const std::function<bool(const std::string&)>& overwrite) {
   Plotter_State& s = State();
   bool err = true;

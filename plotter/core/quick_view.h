@@ -23,6 +23,13 @@ std::string Quick_View_Position_Text();
 // The full range of the window's profile: x from its smallest to its largest x, y from its
 // smallest minus 0.2 of its span to its largest; a flat profile gets a unit y span.
 void Quick_View_Full_Range(float& x1, float& x2, float& y1, float& y2);
+
+// The rows of the reflection ticks of a phase (1, 2, ...) for a profile whose observed
+// intensities span ymin..ymax, with the base of the difference curve B = ymin - 0.14 (ymax - ymin)
+// and f = 0.3 + 0.1 (phase - 1): from f B to (f + 0.085) B when B is below zero (rows between zero
+// and the base); otherwise those rows would lie at or below the base, under the plot for a high
+// background, and the same fractions are taken from the lowest intensity down towards the base.
+void Quick_View_Tick_Rows(float ymin, float ymax, int phase, float& lower, float& upper);
 // The window's profile into the main profile table: over the loaded refinement profile (after
 // overwrite() agrees) or appended. Returns 0 added (or replaced), 1 refused with the message,
 // 2 when the user kept the loaded profile.

@@ -119,6 +119,8 @@ bool Parse(std::string_view file_name, int& status) {
   int chi_line = Generic_Keyword_Line(nphase_line, last, "GLOBAL_CHI_2", text);
   if (chi_line == 0) chi_line = nphase_line + 1;
 
+  // Parameter lines that cannot all stand in the block are refused before any room is made.
+  if (numpar > last - first) return Fail("Error reading the Plot Parameters!", status);
   parsed.N_Param_Names = 5 + numpar;
   parsed.Param_Names.assign(static_cast<std::size_t>(parsed.N_Param_Names + 1), std::string());
   parsed.Param_Names[1] = "Temperature/File Order";

@@ -140,7 +140,7 @@ Numor_Listing List_Numor_Files(bool keep_range) {
   return out;
 }
 
-Read_Result Read_Numor_Range(bool& numor_data_loaded) {
+Read_Result Read_Numor_Range(bool& numor_data_loaded, const std::function<void(int)>& progress) {
   Detector2D_State& d = Detector_State();
   Read_Result result;
   numor_data_loaded = false;
@@ -177,6 +177,7 @@ Read_Result Read_Numor_Range(bool& numor_data_loaded) {
     const std::string path = dir + Trimmed(d.Dir_File_Names[static_cast<std::size_t>(i)]);
     qi::Read_SXTAL_Numor(path, Trimmed(d.Instrm_Name), d.SXTAL_Numors[static_cast<std::size_t>(k)]);
     ++k;
+    if (progress) progress(k);
     if (qi::Err_Instrm_Data) {
       failed = true;
       result.status = 1;
@@ -447,27 +448,6 @@ std::array<float, 2> Block_Z_Range(const Image_Zone& zone) {
     for (int c = zone.ix1; c <= zone.ix2; ++c) lo = std::min(lo, d.Image(c, r)), hi = std::max(hi, d.Image(c, r));
   if (!(hi > lo)) hi = lo + 1.0f;
   return {lo, hi};
-}
-
-void Clamp_Custom_Contour() {
-  Plotter_State& s = State();
-  s.Contour_Granularity = std::clamp(s.Contour_Granularity, 3, 50);
-  s.Contour_Levels = std::clamp(s.Contour_Levels, 4, 20) / 4 * 4;
-}
-
-std::vector<float> Custom_Contour_Levels(float z_min, float z_max, int n) {
-  std::vector<float> levels(static_cast<std::size_t>(std::max(n, 0)) + 1, 0.0f);
-  for (int m = 1; m <= n; ++m)
-    levels[static_cast<std::size_t>(m)] = m == n ? z_max : z_min + (z_max - z_min) * static_cast<float>(m) / n;
-  return levels;
-}
-
-std::vector<std::string> Custom_Key_Labels(int n) {
-  std::vector<std::string> labels(static_cast<std::size_t>(std::max(n, 0)) + 1);
-  for (int m = 1; m <= n; ++m) labels[static_cast<std::size_t>(m)] = std::to_string(m);
-  if (n >= 1) labels[1] = "1 Min";
-  if (n >= 2) labels[static_cast<std::size_t>(n)] = std::to_string(n) + " Max";
-  return labels;
 }
 
 std::string X_Axis_Title() {

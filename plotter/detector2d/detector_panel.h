@@ -1,11 +1,12 @@
 // The logic of the 2-D viewer's control panel without its window: the instrument choice and
 // the detector image it sizes, the listing of the data directory, the reading of a numor range,
 // the search path, the numor and frame texts with the geometry handed to the diffractometer
-// routines, the UB-matrix text, the zoom range and read-out of the mouse, the custom contour
-// levels and key, the zone of the image drawn and the 3-D surface's zone and view steps.
+// routines, the UB-matrix text, the zoom range and read-out of the mouse, the zone of the image
+// drawn and the 3-D surface's zone and view steps.
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,8 @@ struct Read_Result {
 // list holds one record per matching file. The directory is listed again first when the last
 // read released the listing. KC7 numors are read into the single-crystal list too (its reader
 // reports that it cannot read them); a powder list is not filled.
-Read_Result Read_Numor_Range(bool& numor_data_loaded);
+// `progress` (when given) hears the count of files read after each one.
+Read_Result Read_Numor_Range(bool& numor_data_loaded, const std::function<void(int)>& progress = nullptr);
 
 // ---- numor search
 
@@ -102,7 +104,8 @@ bool Read_UB_Matrix_Text(const std::string& text, const std::string& separator,
 void Compute_Zoom_Range(float x0, float y0, float x1, float y1);
 // The view range of the whole plane (right click in the drawing pane).
 void Reset_Zoom_Range();
-// Status texts 1 .. 4 of the read-out at (x, y) (index 0 unused); a position outside the
+// Status texts 1 .. 4 of the read-out at (x, y) (index 0 unused), each value right-aligned in
+// its field after its label; a position outside the
 // drawn limits, or on no element of the image, blanks all four. Part 1 is left as `previous`
 // when no Miller indices are computed.
 std::array<std::string, 5> Readout_Texts(float x, float y, const std::string& previous);
@@ -118,12 +121,7 @@ struct Image_Zone {
 Image_Zone Zone_Of_Limits(float x1, float x2, float y1, float y2);
 // The block's z range; a flat block gets a unit range above its value.
 std::array<float, 2> Block_Z_Range(const Image_Zone& zone);
-// Contour_Granularity to 3 .. 50 and Contour_Levels to 4, 8, 12, 16 or 20, written back.
-void Clamp_Custom_Contour();
-// Level m = z-min + (z-max - z-min) m / n, m = 1 .. n (index 0 unused).
-std::vector<float> Custom_Contour_Levels(float z_min, float z_max, int n);
-// "1 Min", "2", ..., "n Max" (index 0 unused).
-std::vector<std::string> Custom_Key_Labels(int n);
+// The custom contour's clamping, levels and key are the contour graph's (series_grid.h).
 // Axis titles of the plane on show.
 std::string X_Axis_Title();
 std::string Y_Axis_Title();

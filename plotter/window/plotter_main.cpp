@@ -1,5 +1,9 @@
 // Start-up of the plotter and its message loop.
 #include "plotter_main.h"
+#include "detector2d_window.h"
+#include "profile_list_dialogs.h"
+#include "hkl_gen_dialogs.h"
+#include "preferences_dialog.h"
 #include "file_commands.h"
 #include "run_dialogs.h"
 
@@ -131,6 +135,10 @@ void Plotter_Start_Up(const std::vector<std::string>& arguments) {
   Register_Peak_Fit_Dialogs();
   Register_Run_Dialogs();
   Register_File_Commands();
+  Register_Profile_List_Dialogs();
+  Register_HKL_Gen_Dialogs();
+  Register_Preferences_Dialog();
+  Register_Detector2D_Commands();
   quellix::messages::Set_Message_Backend(kit::Window_Message_Backend());
   Set_Reflection_Code_Colours();
   kit::Window_Spec spec;

@@ -285,8 +285,8 @@ void Draw_Quick_View_Plot(float x1, float x2, float y1, float y2) {
     for (int r = 0; r < count; ++r) {
       const float x = (*prf.refl_pos)[static_cast<std::size_t>(r)];
       if (!(x > x1 && x < x2)) continue;
-      const float f = 0.3f + 0.1f * static_cast<float>((*prf.refl_phase)[static_cast<std::size_t>(r)] - 1);
-      const float lo = f * base, hi = (f + 0.085f) * base;
+      float lo = 0, hi = 0;
+      Quick_View_Tick_Rows(ymin, ymax, (*prf.refl_phase)[static_cast<std::size_t>(r)], lo, hi);
       if (!(lo > y1)) continue;
       kit::Join_Points(x, std::max(lo, y1), x, std::max(hi, y1));
     }

@@ -1,5 +1,7 @@
 // The main window's message handler and its command table.
 #include "root_handler.h"
+#include "generic_graphics.h"
+#include "model3d_window.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -645,6 +647,8 @@ void Install_Root_Handlers() {
   Install_Graph_3D();
   Install_Graph_Contour();
   Install_Quick_View();
+  Install_Generic_Graphics();
+  Install_Model3D();
   Root_Ops().add_peaks_for_fit = [] {
     Add_Peaks_For_Fit({}, [](const std::string& t) { qm::Show_Error_Box(t); },
                       [](const std::string& t) { qm::Show_Info_Box(t); });

@@ -2,6 +2,7 @@
 #include "kemlor_main_window.h"
 
 #include <csignal>
+#include <cmath>
 #include <array>
 #include <map>
 #include <vector>
@@ -11,12 +12,15 @@
 #include "dialogs.h"
 #include "graphics.h"
 #include "hardcopy.h"
+#include "editor.h"
 #include "events.h"
+#include "kemlor_dialogs.h"
 #include "kemlor_map_view.h"
 #include "kemlor_plane_view.h"
 #include "intensity_map.h"
 #include "kemlor_space_view.h"
 #include "measured_reflections.h"
+#include "cell_search.h"
 #include "space_navigation.h"
 #include "space_view.h"
 #include "kemlor_resources.h"
@@ -128,6 +132,9 @@ void Reset_Viewer_State() {
   Window_State.Picked_Hkl = {0, 0, 0};
   Window_State.Surface_Tilt = 22.5f;
   Window_State.Surface_Rotation = 0.0f;
+  Window_State.Planes_Dialog_Open = false;
+  Window_State.Cell_Dialog_Open = false;
+  Window_State.Dynamic_Dialog_Open = false;
   Window_State.Plot_File_Name.clear();
 }
 
@@ -318,6 +325,10 @@ void Close_Command() {
   }
   kit::WMenuToolbar(0, 2);
   for (int part : {2, 4, 6}) kit::Status_Bar_Text(part, " ");
+  // The modeless dialogs show the file being closed: they go with it.
+  if (Window_State.Cell_Dialog_Open) kit::WDialogUnload(Cells_Settings_Dialog);
+  if (Window_State.Planes_Dialog_Open) kit::WDialogUnload(ED_Planes_Dialog);
+  if (Window_State.Dynamic_Dialog_Open) kit::WDialogUnload(Dynamic_Cell_Dialog_Id);
   Destroy_Space_Bitmap();
   Clear_Viewer_Area();
   Reset_Viewer_State();
@@ -397,6 +408,9 @@ void Cell_Display_Command() {
   Check(Cmd_Reciprocal_Cell, Plane_Plot.Show_Net);
   if (Window_State.Plot_3D) {
     Space_Plot.Show_Cell[0] = Plane_Plot.Show_Net;
+    if (Plane_Plot.Show_Net && !Window_State.Cell_Dialog_Open) Open_Cells_Settings();
+    else if (!Plane_Plot.Show_Net && Window_State.Cell_Dialog_Open) kit::WDialogUnload(Cells_Settings_Dialog);
+    Window_State.Cell_Dialog_Open = Plane_Plot.Show_Net;
     Draw_Reciprocal_3D();
   } else if (Window_State.Plot_2D) {
     Draw_Reciprocal_Plane();
@@ -407,6 +421,39 @@ void Intensity_Command(int command, int kind) {
   Viewer_Model.Intensity_Kind = kind;
   for (int c : {Cmd_I_Obs, Cmd_I_Calc, Cmd_I_Difference}) Check(c, c == command);
   if (Window_State.Plot_2D) Draw_Reciprocal_Plane();
+}
+
+bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+void Print_Command() {
+  if (!Window_State.Plot_2D) return;
+  kit::WHardcopyOptions(0);
+  if (kit::Dialog_Info(kit::Exit_Button) != 1) return;
+  kit::Hardcopy_Select(1, kit::Device_Printer);
+  kit::Hardcopy_Option(5, 1);
+  kit::Hardcopy_Option(6, 2);
+  kit::IGrHardcopy(" ");
+  Draw_Reciprocal_Plane();
+  kit::IGrHardcopy("S");
+}
+
+// A child window "Kemlor ASCII Editor" editing a file.
+void Edit_In_Window(const std::string& file) {
+  int handle = 0;
+  kit::Window_Spec spec;
+  spec.Title = "Kemlor ASCII Editor";
+  kit::WindowOpenChild(handle, spec);
+  if (handle <= 0) return;
+  kit::WEditFile(file);
+  kit::Window_Select(0);
+}
+
+void Open_In_Editor_Command() {
+  std::string name = Window_State.Editor_File_Name;
+  kit::WSelectFile("All files|*.*|", kit::Must_Exist, name, "Editing-a-File");
+  if (kit::Dialog_Info(kit::Exit_Button) != 1 || Blank(name)) return;
+  Window_State.Editor_File_Name = name;
+  Edit_In_Window(name);
 }
 
 void Export_Command(int device, const char* extension) {
@@ -434,7 +481,6 @@ std::string Dialog_Text(int field) {
   return text;
 }
 
-bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 // Six reals in free format, or nothing.
 bool Six_Reals(const std::string& text, std::array<float, 6>& values) {
@@ -626,6 +672,9 @@ void Handle_Menu_Command(int command) {
     case Cmd_I_Obs: Intensity_Command(command, 0); break;
     case Cmd_I_Calc: Intensity_Command(command, 1); break;
     case Cmd_I_Difference: Intensity_Command(command, 2); break;
+    case Cmd_Print: Print_Command(); break;
+    case Cmd_Open_In_Editor: Open_In_Editor_Command(); break;
+    case Cmd_Edit_Input: Edit_In_Window(Viewer_Model.Input_File_Name); break;
     case Cmd_Export_PostScript: Export_Command(kit::Device_PostScript, ".ps"); break;
     case Cmd_Export_Metafile: Export_Command(kit::Device_Metafile, ".emf"); break;
     case Cmd_About: Show_About_Box(); break;
@@ -640,6 +689,37 @@ void Handle_Menu_Command(int command) {
       const int status = Edit_Resolution_And_Wavelength();
       Undo_Zoom();
       if (status == 0) Refresh_After_Dialog();
+      break;
+    }
+    case Cmd_Resolution_Circles: {
+      const float d_min = Viewer_Model.D_Min;
+      Edit_Resolution_Circles();
+      if (!Window_State.Plot_2D) break;
+      if (std::fabs(Viewer_Model.D_Min - d_min) > 0.01f) {
+        if (!Generate_Plane()) break;
+        Set_Plot_Units();
+      }
+      Draw_Reciprocal_Plane();
+      break;
+    }
+    case Cmd_XYZ_Limits: {
+      Undo_Zoom();
+      if (Edit_XYZ_Limits() == 0) Refresh_After_Dialog();
+      break;
+    }
+    case Cmd_ED_Plane_Angles:
+      if (Viewer_Model.ED_Planes_Loaded && !Window_State.Planes_Dialog_Open) {
+        Open_ED_Plane_Angles();
+        Window_State.Planes_Dialog_Open = true;
+      }
+      break;
+    case Cmd_Dynamic_Cell:
+      if (!Window_State.Dynamic_Dialog_Open) Open_Dynamic_Cell_Dialog();
+      Window_State.Dynamic_Dialog_Open = true;
+      break;
+    case Cmd_Determine_Cell: {
+      bool found = false;
+      Determine_Unit_Cell(found);
       break;
     }
     case Cmd_View_3D: Space_View_Command(); break;
@@ -691,6 +771,24 @@ void Handle_Mouse_Down(const kit::Win_Message& message) {
   Show_Hkl_Status(h[0], h[1], h[2]);
 }
 
+void Handle_Push_Button(const kit::Win_Message& message) {
+  const int button = message.Command_Value, dialog = message.Window_Id;
+  if (button == kit::Id_OK || button == kit::Id_Cancel || button == Id_Exit) {
+    kit::WDialogUnload(dialog);
+    if (dialog == ED_Planes_Dialog) Window_State.Planes_Dialog_Open = false;
+    if (dialog == Dynamic_Cell_Dialog_Id) Window_State.Dynamic_Dialog_Open = false;
+    if (dialog == Cells_Settings_Dialog) {
+      Window_State.Cell_Dialog_Open = false;
+      Check(Cmd_Reciprocal_Cell, false);
+      Plane_Plot.Show_Net = false;
+      for (int i = 0; i < std::clamp(Viewer_Model.N_Cells, 0, 3); ++i) Space_View.Move_Cell[static_cast<std::size_t>(i)] = true;
+    }
+  } else if (button == Id_Calculate_Cell && dialog == ED_Planes_Dialog) {
+    Calculate_Cell_From_Planes();
+  }
+  kit::Window_Select(0);
+}
+
 void Handle_Mouse_Up(const kit::Win_Message& message) {
   if (!Window_State.Plot_3D && !(Window_State.Map_Window >= 1 && message.Window_Id == Window_State.Map_Window)) return;
   kit::Event_Enable(kit::Mouse_Button_Up, false);
@@ -702,8 +800,7 @@ void Handle_Mouse_Move(const kit::Win_Message& message) {
     if (!Window_State.Dragging) return;
     kit::Window_Select(0);
     // Rotation and zoom follow the "Observed reflections" switch of the picture.
-    Space_View.Show_Intensities = Plane_Plot.Show_Intensities;
-    Apply_Drag_Step(Viewer_Model, Space_View, message.Command_Value, message.X - Window_State.Drag_X,
+    Apply_Drag_Step(Viewer_Model, Space_View, Plane_Plot.Show_Intensities, message.Command_Value, message.X - Window_State.Drag_X,
                     message.Y - Window_State.Drag_Y, message.GX - Window_State.Drag_GX,
                     message.GY - Window_State.Drag_GY, kit::Window_Info(1), kit::Window_Info(2),
                     Plane_Plot.Plot_Scale);
@@ -779,6 +876,11 @@ void Run_Event_Loop() {
       if (Window_State.Quit_Requested == 1) break;
     } else if (kind == kit::Mouse_Button_Down) {
       Handle_Mouse_Down(message);
+    } else if (kind == kit::Push_Button) {
+      Handle_Push_Button(message);
+    } else if (kind == kit::Field_Changed) {
+      Handle_Field_Change(message);
+      kit::Window_Select(0);
     } else if (kind == kit::Mouse_Button_Up) {
       Handle_Mouse_Up(message);
     } else if (kind == kit::Mouse_Move) {

@@ -126,6 +126,99 @@ void Register_Viewer_Resources() {
                     Make(kit::Id_OK, kit::Control_Kind::Push_Button, "OK"),
                     Make(kit::Id_Cancel, kit::Control_Kind::Push_Button, "Cancel")};
   kit::Register_Dialog(cells);
+
+  const auto column = [](const char* header, kit::Cell_Kind kind, int width = 60) {
+    kit::Grid_Column c;
+    c.Header = header;
+    c.Kind = kind;
+    c.Width = width;
+    return c;
+  };
+
+  kit::Dialog_Resource limits{XYZ_Limits_Dialog, "XYZ Limits", {}, 0, 0};
+  limits.Controls = {Make(1001, kit::Control_Kind::Label,
+                          "Limits in reciprocal Angstroms along Cartesian XYZ axes.                Default values:( -1/dmin, +1/dmin)"),
+                     Make(1063, kit::Control_Kind::Grid), Make(1064, kit::Control_Kind::Check_Box, "Default Values"),
+                     Make(kit::Id_OK, kit::Control_Kind::Push_Button, "OK"),
+                     Make(kit::Id_Cancel, kit::Control_Kind::Push_Button, "Cancel")};
+  limits.Controls[1].Columns = {column("minimum", kit::Cell_Kind::Real, 90), column("maximum", kit::Cell_Kind::Real, 90)};
+  for (auto& c : limits.Controls[1].Columns) c.Format = "(f10.4)";
+  limits.Controls[1].Rows = 3;
+  kit::Register_Dialog(limits);
+
+  kit::Dialog_Resource circles{Circles_Dialog, "Resolution Circles Plot", {}, 0, 0};
+  circles.Controls = {Make(1005, kit::Control_Kind::Real, "Resolution d_min:"), Make(1009, kit::Control_Kind::Grid),
+                      Make(kit::Id_OK, kit::Control_Kind::Push_Button, "OK"),
+                      Make(kit::Id_Cancel, kit::Control_Kind::Push_Button, "Cancel")};
+  circles.Controls[0].Format = "(f8.4)";
+  for (int g = 0; g < 2; ++g) {
+    auto& columns = circles.Controls[1].Columns;
+    columns.push_back(column("#", kit::Cell_Kind::String, 30));
+    columns.back().Read_Only = true;
+    columns.push_back(column("use", kit::Cell_Kind::Check_Box, 40));
+    columns.push_back(column("d", kit::Cell_Kind::Real, 70));
+    columns.back().Format = "(f8.4)";
+    columns.push_back(column("colour", kit::Cell_Kind::String, 50));
+    columns.back().Read_Only = true;
+    columns.push_back(column("choose", kit::Cell_Kind::Check_Box, 50));
+  }
+  circles.Controls[1].Rows = 5;
+  kit::Register_Dialog(circles);
+
+  kit::Dialog_Resource settings{Cells_Settings_Dialog, "Reciprocal Cells Settings", {}, 0, 0};
+  settings.Controls = {Make(1035, kit::Control_Kind::Grid, "Plotting Units Cells"),
+                       Make(1036, kit::Control_Kind::Grid, "Movement Selection"), Make(1046, kit::Control_Kind::Grid),
+                       Make(Id_Exit, kit::Control_Kind::Push_Button, "Exit")};
+  for (int g = 0; g < 2; ++g) {
+    for (const char* header : {"1", "2", "3", "4", "5", "6"})
+      settings.Controls[static_cast<std::size_t>(g)].Columns.push_back(column(header, kit::Cell_Kind::Check_Box, 30));
+    settings.Controls[static_cast<std::size_t>(g)].Rows = 1;
+  }
+  for (const char* header : {"first index", "second index", "third index"}) {
+    kit::Grid_Column c = column(header, kit::Cell_Kind::Integer_Spinner, 80);
+    c.Min = -25;
+    c.Max = 25;
+    settings.Controls[2].Columns.push_back(c);
+  }
+  settings.Controls[2].Rows = 6;
+  kit::Register_Dialog(settings);
+
+  kit::Dialog_Resource planes{ED_Planes_Dialog, "Angles between ED reciprocal planes", {}, 0, 0};
+  planes.Controls = {Make(1043, kit::Control_Kind::Grid), Make(1047, kit::Control_Kind::Check_Box, "Check All"),
+                     Make(1048, kit::Control_Kind::Check_Box, "UnCheck all except plane #"),
+                     Make(1049, kit::Control_Kind::Integer_Spinner),
+                     Make(Id_Calculate_Cell, kit::Control_Kind::Push_Button, "Calculate Cell"),
+                     Make(Id_Exit, kit::Control_Kind::Push_Button, "Exit")};
+  planes.Controls[0].Columns = {column("Plane", kit::Cell_Kind::String, 160), column("u1, u2, angle", kit::Cell_Kind::String, 200),
+                                column("visualize", kit::Cell_Kind::Check_Box, 60), column("angle", kit::Cell_Kind::Real, 70),
+                                column("basis vectors", kit::Cell_Kind::String, 200), column("zone axis", kit::Cell_Kind::String, 120)};
+  planes.Controls[0].Columns[3].Format = "(f8.2)";
+  planes.Controls[0].Rows = 40;
+  planes.Controls[3].Min = 1;
+  planes.Controls[3].Max = 2147483647;
+  kit::Register_Dialog(planes);
+
+  kit::Dialog_Resource dynamic{Dynamic_Cell_Dialog_Id, "Dynamic Change of Unit Cell", {}, 0, 0};
+  dynamic.Controls.push_back(Make(1050, kit::Control_Kind::String, "Space group :"));
+  const char* names[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
+  const int fine[6] = {1507, 1508, 1510, 1509, 1511, 1512};
+  const int left[6] = {1513, 1514, 1516, 1515, 1518, 1517}, right[6] = {1524, 1523, 1522, 1521, 1520, 1519};
+  for (int p = 0; p < 6; ++p) {
+    kit::Control edit = Make(1051 + p, kit::Control_Kind::Real, names[p]);
+    edit.Format = "(f10.4)";
+    edit.Min = p < 2 ? 0.5 : p == 2 ? 0.00001 : 1.0;
+    edit.Max = p < 3 ? 1000.0 : 179.0;
+    dynamic.Controls.push_back(edit);
+    dynamic.Controls.push_back(Make(left[p], kit::Control_Kind::Label, "-40%"));
+    kit::Control bar = Make(1057 + p, kit::Control_Kind::Track_Bar);
+    bar.Min = -50;
+    bar.Max = 50;
+    dynamic.Controls.push_back(bar);
+    dynamic.Controls.push_back(Make(right[p], kit::Control_Kind::Label, "+40%"));
+    dynamic.Controls.push_back(Make(fine[p], kit::Control_Kind::Check_Box, "Fine"));
+  }
+  dynamic.Controls.push_back(Make(kit::Id_Cancel, kit::Control_Kind::Push_Button, "Close"));
+  kit::Register_Dialog(dynamic);
 }
 
 }  // namespace reciprocal::window

@@ -13,6 +13,13 @@ inline constexpr int Zone_Axis_Dialog = 105;
 inline constexpr int Space_Group_Dialog = 109;
 inline constexpr int Resolution_Dialog = 110;
 inline constexpr int Unit_Cell_Dialog = 111;
+inline constexpr int Cells_Settings_Dialog = 106;
+inline constexpr int ED_Planes_Dialog = 112;
+inline constexpr int Dynamic_Cell_Dialog_Id = 115;
+inline constexpr int XYZ_Limits_Dialog = 116;
+inline constexpr int Circles_Dialog = 103;
+// The Exit button of the modeless dialogs 106 and 112, and the "Calculate Cell" button of 112.
+inline constexpr int Id_Exit = 1037, Id_Calculate_Cell = 1066;
 
 // Command numbers of the menu and the tool bars.
 enum Command : int {

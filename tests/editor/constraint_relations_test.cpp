@@ -3,11 +3,18 @@
 // last global slots included), against a direct count over the codes placed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "codes/parameter_name_parsing.h"
 #include "codes/parameter_names.h"
 #include "constraint_relations.h"
 #include "editor_fixture.h"
@@ -133,6 +140,65 @@ TEST_F(Constraint_Codes, Relations_Of_The_Four_Pages) {
   ASSERT_TRUE(Build_Constraint_Relations("xl", names, page));
   EXPECT_EQ(page.Count, 1);
   EXPECT_NE(page.Message.find(" 4"), std::string::npos) << page.Message;
+}
+
+// Relations of random atom codes against the grouping by parameter number that numpy gives
+// (tools/gen_editor_relations_reference.py): one relation per number shared by two values or
+// more, holding exactly those values.
+TEST_F(Constraint_Codes, Relations_Of_Random_Codes_Equal_An_Independent_Grouping) {
+  New_Control_File();
+  PCR.NPATT = 1;
+  PCR.Nph = 1;
+  PCR_Phases[1].Nat = 3;
+  const char* labels[] = {"", "Fe1", "O1", "O2"};
+  for (int a = 1; a <= 3; ++a) PCR_Atoms[static_cast<std::size_t>(a)].Atom = labels[a];
+  std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/editor/relation_codes.txt");
+  ASSERT_TRUE(in.good());
+  std::map<int, std::set<std::pair<int, int>>> expected;
+  std::vector<std::string> names(13);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream ss(line);
+    std::string kind;
+    ss >> kind;
+    if (kind == "code") {
+      int a = 0, k = 0;
+      float code = 0;
+      ss >> a >> k >> code;
+      PCR_Atoms[static_cast<std::size_t>(a)].Atom_Codes[static_cast<std::size_t>(k)] = code;
+      const int n = static_cast<int>(std::lround(std::fabs(code))) / 10;
+      // The name of a number is that of its first value in the walking order.
+      if (n >= 1 && names[static_cast<std::size_t>(n)].empty()) Get_Atom_Parameter_Name(a, k, 1, names[static_cast<std::size_t>(n)]);
+    } else if (kind == "group") {
+      int n = 0;
+      ss >> n;
+      for (std::string m; ss >> m;)
+        expected[n].insert({std::stoi(m.substr(0, m.find(':'))), std::stoi(m.substr(m.find(':') + 1))});
+    }
+  }
+  ASSERT_FALSE(expected.empty());
+  Relation_Page page;
+  ASSERT_TRUE(Build_Constraint_Relations("xl", names, page));
+  EXPECT_EQ(page.Count, static_cast<int>(expected.size()));
+  const auto value_of = [](const std::string& text) {
+    std::array<int, 7> w{};
+    int status = 0;
+    std::string name = text.substr(0, text.find("Factor:"));
+    name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+    Parse_Parameter_Name(name, w, status);
+    EXPECT_EQ(status, 0) << text;
+    return std::pair<int, int>{w[Parsed_Atom], w[Parsed_Index]};
+  };
+  for (int r = 1; r <= page.Count; ++r) {
+    const Constraint_Relation& rel = page.Relations[static_cast<std::size_t>(r)];
+    std::set<std::pair<int, int>> values{value_of(rel.Title)};
+    for (int m = 1; m <= rel.Members; ++m) values.insert(value_of(rel.Lines[static_cast<std::size_t>(m)]));
+    const auto [a, k] = value_of(rel.Title);
+    const int n = static_cast<int>(std::lround(std::fabs(PCR_Atoms[static_cast<std::size_t>(a)].Atom_Codes[static_cast<std::size_t>(k)]))) / 10;
+    ASSERT_TRUE(expected.count(n)) << rel.Title;
+    EXPECT_EQ(values, expected[n]) << rel.Title;
+    EXPECT_EQ(rel.Members + 1, static_cast<int>(expected[n].size())) << rel.Title;
+  }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "window/morvo_main.h"
 #include "window/morvo_resources.h"
 #include "window/pattern_contributions_window.h"
+#include "window/phase_symmetry_window.h"
 #include "window/phases_dialog_window.h"
 
 namespace tarnvale::editor::window {
@@ -196,6 +197,67 @@ TEST_F(Morvo_Phases, Pattern_Contributions_From_The_Phases_Dialog) {
   EXPECT_EQ(PCR_Phases[1].Npr[2], 6);
   EXPECT_EQ(PCR_Phases[1].Contrib[1], 1);
   EXPECT_EQ(PCR_Phases[1].Contrib[2], 1);
+}
+
+// The symmetry dialog of the Phases dialog's "Symmetry" button: an OK without an edit keeps the
+// file; a second operator with its magnetic rotation typed into the grids, saved and read back.
+TEST_F(Morvo_Phases, Symmetry_Operators_Typed_And_Saved) {
+  fs::copy_file(Examples() / "mag_k.pcr", root_ + "/mag_k.pcr");
+  fs::copy_file(Examples() / "mag_k.dat", root_ + "/mag_k.dat");
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({root_ + "/mag_k.pcr"}), 0);
+  kt::Script_End();
+  const std::string before = Read(root_ + "/mag_k.pcr");
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Phases); });
+  kt::Script_Step([] { kt::Press_Button(Phases_Dialog, 1140); });
+  kt::Script_Step([] { kt::Press_Button(Phases_Dialog, 1232); });
+  kt::Script_Step([&] {
+    Picture(Symmetry_Dialog_Id, "morvo_dialog_148");
+    kt::Press_Button(Symmetry_Dialog_Id, kit::Id_OK);
+  });
+  kt::Script_Step([] { kt::Press_Button(Phases_Dialog, kit::Id_OK); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({root_ + "/mag_k.pcr"}), 0);
+  kt::Script_End();
+  EXPECT_EQ(Read(root_ + "/mag_k.pcr"), before);
+  bool rotations_tab = false, automatic = true;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Phases); });
+  kt::Script_Step([] { kt::Press_Button(Phases_Dialog, 1140); });
+  kt::Script_Step([] { kt::Press_Button(Phases_Dialog, 1232); });
+  kt::Script_Step([&] {
+    automatic = kt::Field_Enabled(Symmetry_Dialog_Id, Automatic_Button);
+    kt::Choose_Tab(Symmetry_Dialog_Id, Symmetry_Tabs, Operators_Page);
+    kt::Type_Into_Field(Operators_Page, Operator_Count_Field, "2");
+  });
+  kt::Script_Step([&] {
+    kt::Edit_Grid_Cell(Operators_Page, Operator_Grid, 5, 1, "-x,-y,z");
+    kt::Choose_Tab(Symmetry_Dialog_Id, Symmetry_Tabs, Rotations_Page);
+  });
+  kt::Script_Step([&] {
+    rotations_tab = kt::Field_Enabled(Rotations_Page, Magnetic_Grid);
+    kt::Edit_Grid_Cell(Rotations_Page, Magnetic_Grid, 2, 2, "-u,-v,w");
+    kt::Edit_Grid_Cell(Rotations_Page, Magnetic_Grid, 3, 2, "0.5");
+    Picture(Symmetry_Dialog_Id, "morvo_dialog_148_rotations");
+    kt::Press_Button(Symmetry_Dialog_Id, kit::Id_OK);
+  });
+  kt::Script_Step([] { kt::Press_Button(Phases_Dialog, kit::Id_OK); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({root_ + "/mag_k.pcr"}), 0);
+  EXPECT_FALSE(automatic);
+  EXPECT_TRUE(rotations_tab);
+  Read_Back(root_ + "/mag_k");
+  const Magnetic_Phase_Model& m = PCR_Phases[2].Magnetic;
+  EXPECT_EQ(PCR_Phases[2].Isy, -1);
+  EXPECT_EQ(m.Nsym, 2);
+  ASSERT_EQ(m.N_Mag_Group_Text, 4);
+  EXPECT_EQ(m.Mag_Group_Text[3], "SYMM -x,-y,z");
+  EXPECT_EQ(m.Mag_Group_Text[4], "MSYM -u,-v,w, 0.500");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "gwendral_fixtures.h"
 #include "irreps_block.h"
 #include "pir_database.h"
+#include "../common/tool_process.h"
 
 using namespace gwendral;
 
@@ -124,6 +125,13 @@ TEST_F(Irreps_Block_Test, ErrorsKeepTheBlockOutAndNameTheirCause) {
   b = Block("P-1", {0.5f, 0, 0}, true);
   ASSERT_TRUE(b.written);
   EXPECT_EQ(b.lines[1], "EXTENDED_LITTLE_GROUP    2   2  1  1");
+  // A general point of P2/m: four arms, -k in the star but not equivalent to k, divisor 2.
+  b = Block("P 2/m", {0.1f, 0.2f, 0.3f}, true);
+  ASSERT_TRUE(b.written) << PIR_Error_Message;
+  EXPECT_EQ(b.lines[1], "EXTENDED_LITTLE_GROUP    4   1  2");
+  EXPECT_EQ(b.lines[3], "IRREPR#1(GP1):    1  0  0  1");
+  EXPECT_EQ(b.lines[7], "IRREPR#1(GP1):    1  0  0 -1");
+  EXPECT_EQ(Block("P 2/m", {0.1f, 0.2f, 0.3f}).lines[1], "FULL_GROUP_IR    4   1  4");
   // A missing database: no block, the loaded flag stays off so that a later call reads again.
   b = Block("P-1", {0.5f, 0, 0}, false, "/nonexistent/");
   EXPECT_FALSE(b.written);
@@ -142,10 +150,9 @@ TEST_F(Irreps_Block_Test, ErrorsKeepTheBlockOutAndNameTheirCause) {
 
 TEST_F(Irreps_Block_Test, ConsoleDialogueWritesTheBlocksIntoSmbFile) {
   const std::string input = "P-1\n0.5 0 0\nFI\n3\n0.1 0.2 0.3\nELG\n\n";
-  gwendral_test::Write_Text("answers.txt", input);
-  const std::string command = "cd '" + dir_.string() + "' && TARNVALE='" +
-                              gwendral_test::Fixture_Directory() + "' " PIR_IRREPS_EXE " < answers.txt > screen.txt";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_EQ(quellix::testing_support::Run_Tool(dir_, PIR_IRREPS_EXE, {}, input,
+                                               {"TARNVALE=" + gwendral_test::Fixture_Directory()}),
+            0);
   const std::string smb = gwendral_test::Read_Text("smb_file.smb");
   EXPECT_EQ(smb.find("  SPACE GROUP SYMBOL: P-1\n! Put the number of operators, irreps and dimensions of each irrep   "
                      "P-1\nFULL_GROUP_IR    2   2  1  1\nSG_SYMM: x,y,z\n"),
@@ -156,8 +163,6 @@ TEST_F(Irreps_Block_Test, ConsoleDialogueWritesTheBlocksIntoSmbFile) {
   EXPECT_NE(screen.find(" Irrep#    3: X1+      Dimension:  1 k-vector:   0.5000  0.0000  0.0000"), std::string::npos);
   EXPECT_NE(screen.find("    k 2:  -0.1000  0.2000 -0.3000"), std::string::npos);
   // Without the database the dialogue ends with a non-zero status and names the file.
-  const std::string missing = "cd '" + dir_.string() + "' && TARNVALE=/nonexistent " PIR_IRREPS_EXE
-                              " < answers.txt > screen2.txt";
-  EXPECT_NE(std::system(missing.c_str()), 0);
-  EXPECT_NE(gwendral_test::Read_Text("screen2.txt").find("/nonexistent/PIR_data.txt"), std::string::npos);
+  EXPECT_EQ(quellix::testing_support::Run_Tool(dir_, PIR_IRREPS_EXE, {}, input, {"TARNVALE=/nonexistent"}), 1);
+  EXPECT_NE(gwendral_test::Read_Text("screen.txt").find("/nonexistent/PIR_data.txt"), std::string::npos);
 }

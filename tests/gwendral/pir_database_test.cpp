@@ -266,7 +266,7 @@ TEST_F(PIR_Database_Test, IrrepMatricesOfAnyOperatorWithCentring) {
 
 TEST_F(PIR_Database_Test, MatricesMultiplyLikeTheOperators) {
   gwendral_test::Load_Fixture_Database();
-  for (int n : {1, 2, 10, 11, 12, 13, 27, 640, 641, 642, 643, 6855, 6856}) {
+  for (int n : {1, 2, 10, 11, 12, 13, 27, 167, 640, 641, 642, 643, 6855, 6856}) {
     Reset_PIR_Error();
     pir_data_test_multiplication_table(n);
     EXPECT_FALSE(PIR_Error_Flag) << n << ": " << PIR_Error_Message;

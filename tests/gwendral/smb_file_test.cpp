@@ -9,6 +9,7 @@
 #include "gwendral_fixtures.h"
 #include "pir_database.h"
 #include "smb_file.h"
+#include "../common/tool_process.h"
 
 using namespace gwendral;
 
@@ -224,8 +225,8 @@ TEST_F(Smb_File_Test, WendralReadsTheBlockAndWritesItsListing) {
   std::string error;
   ASSERT_TRUE(Write_Smb_File(in, gwendral_test::Fixture_Directory(), loaded, error));
   ASSERT_TRUE(error.empty()) << error;
-  const std::string command = "cd '" + dir_.string() + "' && " WENDRAL_EXE " fe < /dev/null > console.txt 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << gwendral_test::Read_Text("console.txt");
+  ASSERT_EQ(quellix::testing_support::Run_Tool(dir_, WENDRAL_EXE, {"fe"}, "", {}, true), 0)
+      << gwendral_test::Read_Text("screen.txt");
   const std::string bsr = gwendral_test::Read_Text("fe.bsr");
   EXPECT_NE(bsr.find("The full representations of the space group are read from the input file"), std::string::npos);
   EXPECT_NE(bsr.find("LIST OF READ GROUP OPERATORS AND PHYSICALLY IRREPS"), std::string::npos);

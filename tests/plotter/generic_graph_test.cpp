@@ -137,6 +137,15 @@ TEST_F(Generic_Data_File, RefusalsNameTheirReasonAndLeaveNothingToDraw) {
   }
 }
 
+TEST_F(Generic_Data_File, CountOnTheOpeningLineIsPartOfTheName) {
+  ASSERT_EQ(Read("count_on_open_line"), 0) << (boxes.empty() ? "" : boxes[0]);
+  const Generic_Graph_Type& g = Generic_Graph();
+  EXPECT_EQ(g.Plot_Name[1], "N_POINTS 2");
+  EXPECT_EQ(g.N_Points[1], 3);
+  EXPECT_EQ(g.Max_Points, 3);
+  EXPECT_EQ(g.Y(3, 1), 3.0f);
+}
+
 TEST_F(Generic_Data_File, ResetRecord) {
   ASSERT_EQ(Read("two_plots"), 0);
   Generic_Graph().Window_Id = 7;

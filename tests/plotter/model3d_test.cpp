@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "model3d.h"
+#include "model3d_geometry.h"
 #include "plotter_state.h"
 
 using namespace vistrell;
@@ -281,6 +281,8 @@ TEST(Model3D_Files, SaveNameAndWebCommandAndReturnMode) {
   EXPECT_EQ(Model3D_Web_Arguments("  firefox --new-window ", " https://example.org/vistrell "),
             (std::vector<std::string>{"firefox", "--new-window", "https://example.org/vistrell"}));
   EXPECT_EQ(Model3D_Web_Arguments("xdg-open", "a;rm -rf x"), (std::vector<std::string>{"xdg-open", "a;rm -rf x"}));
+  EXPECT_EQ(Model3D_Web_Arguments("\"C:\\Program Files\\Web\\web.exe\" -new", "http://x"),
+            (std::vector<std::string>{"C:\\Program Files\\Web\\web.exe", "-new", "http://x"}));
 
   const struct {
     const char* mode;

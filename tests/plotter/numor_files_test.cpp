@@ -1,6 +1,9 @@
 // Numors into the loaded profiles: the instrument from the folder path, numor file names, a
 // compressed numor decoded in-process loading as its plain copy, and an inverted range.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +15,8 @@
 #include "numor_files.h"
 #include "plotter_state.h"
 #include "profile_file_commands.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace vistrell;
@@ -82,6 +87,62 @@ TEST_F(Numor_Files, HeaderListingOfPowderNumorsAndRefusedInstruments) {
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back(), "Impossible to read Numor of Instrument KH7");
   fs::remove(listing);
+}
+
+// Numors of each powder instrument packed here by the system's own LZW compressor (started
+// from an argument vector) load, by range, as their plain copies.
+TEST_F(Numor_Files, FreshlyCompressedNumorsLoadAsTheirPlainCopies) {
+  const char* compressor = "/usr/bin/compress";
+  if (!fs::exists(compressor)) GTEST_SKIP() << "no compress program here";
+  struct Case {
+    const char* fixture;
+    const char* instrument;
+    int numor;
+  } cases[] = {{"ka7_011001", "KA7", 11001},         {"kb7_layout1_102576", "KB7", 102576},
+               {"kb7_layout3_000777", "KB7", 777},   {"kd7_044004", "KD7", 44004},
+               {"kl7_sections_055006", "KL7", 55006}};
+  const fs::path dir = fs::temp_directory_path() / ("vistrell_compress_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const fs::path plain = dir / Numor_File_Name(c.numor, false);
+    fs::copy_file(Numors / "numors" / c.fixture, plain, fs::copy_options::overwrite_existing);
+    const std::string plain_text = plain.string();
+    std::vector<char*> argv = {const_cast<char*>(compressor), const_cast<char*>("-f"), const_cast<char*>(plain_text.c_str()),
+                               nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, compressor, nullptr, nullptr, argv.data(), environ), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const fs::path packed = dir / Numor_File_Name(c.numor, true);
+    ASSERT_TRUE(fs::exists(packed));
+    ASSERT_FALSE(fs::exists(plain));
+    // The packed file is the compressor's: its magic bytes, and smaller than the numor.
+    std::ifstream in(packed, std::ios::binary);
+    unsigned char magic[2] = {0, 0};
+    in.read(reinterpret_cast<char*>(magic), 2);
+    EXPECT_EQ(magic[0], 0x1F);
+    EXPECT_EQ(magic[1], 0x9D);
+    EXPECT_LT(fs::file_size(packed), fs::file_size(Numors / "numors" / c.fixture));
+
+    Load_Numor_Files({(Numors / "numors" / c.fixture).string()}, c.instrument, true);
+    ASSERT_TRUE(boxes.empty()) << boxes.front();
+    ASSERT_EQ(State().nperfiles, 1);
+    const Diffraction_Pattern reference = State().PAT[1];
+    ASSERT_GT(reference.n_points, 0);
+    Load_Numor_Range(dir.string(), c.instrument, c.numor, c.numor, true);
+    ASSERT_TRUE(boxes.empty()) << boxes.front();
+    ASSERT_EQ(State().nperfiles, 1);
+    const Diffraction_Pattern& loaded = State().PAT[1];
+    EXPECT_EQ(loaded.n_points, reference.n_points);
+    EXPECT_EQ(loaded.x, reference.x);
+    EXPECT_EQ(loaded.y, reference.y);
+    EXPECT_EQ(loaded.sigma, reference.sigma);
+    EXPECT_EQ(State().Prf_Profiles[1].file_name, packed.string());  // a range keeps the full path
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

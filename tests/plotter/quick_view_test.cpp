@@ -2,6 +2,8 @@
 // profile files of the reader's fixtures and a broken one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -73,6 +75,32 @@ TEST_F(Quick_View, FlatProfileGetsAUnitRange) {
   EXPECT_FLOAT_EQ(y1, 4.5f - 0.2f);
   EXPECT_EQ(x1, 1.0f);
   EXPECT_EQ(x2, 3.0f);
+}
+
+// Tick rows by phase: between zero and the difference base when the base is below zero; for a
+// high background (base above zero, where those rows would fall under the plot) the same
+// fractions from the lowest intensity, inside the full range and above the base.
+TEST_F(Quick_View, TickRowsByPhaseStayInsideThePlot) {
+  struct Case {
+    float ymin, ymax;
+    int phase;
+    float lower, upper;
+  } cases[] = {{0.0f, 1000.0f, 1, -42.0f, -53.9f},       {0.0f, 1000.0f, 3, -70.0f, -81.9f},
+               {200.0f, 5000.0f, 1, -141.6f, -181.72f},  {200.0f, 5000.0f, 2, -188.8f, -228.92f},
+               {1000.0f, 2000.0f, 1, 958.0f, 946.1f},    {1000.0f, 2000.0f, 2, 944.0f, 932.1f},
+               {140.0f, 1140.0f, 1, 140.0f - 42.0f, 140.0f - 53.9f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.ymin << ".." << c.ymax << " phase " << c.phase);
+    float lower = 0, upper = 0;
+    Quick_View_Tick_Rows(c.ymin, c.ymax, c.phase, lower, upper);
+    EXPECT_NEAR(lower, c.lower, 1e-3f * std::max(1.0f, std::fabs(c.lower)));
+    EXPECT_NEAR(upper, c.upper, 1e-3f * std::max(1.0f, std::fabs(c.upper)));
+    // Always inside the full range, between the lowest intensity and the base of the difference.
+    const float base = c.ymin - 0.14f * (c.ymax - c.ymin), y1 = c.ymin - 0.2f * (c.ymax - c.ymin);
+    EXPECT_GT(std::min(lower, upper), y1);
+    EXPECT_GT(std::min(lower, upper), base);
+    EXPECT_LT(std::max(lower, upper), c.ymin + 1e-3f);
+  }
 }
 
 TEST_F(Quick_View, TransferAppendsAsksOrRefuses) {

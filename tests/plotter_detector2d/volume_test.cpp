@@ -174,6 +174,8 @@ TEST_F(Detector2D_Test, FixtureNumorsGiveAVolumeHoldingTheirCounts) {
     Load_Single_Numor(Numor_Fixture(c.file), c.instrument);
     const auto& num = d2::Detector_State().SXTAL_Numors[0];
     ASSERT_EQ(c.columns * c.rows, num.n_pixels);
+    // The fixtures' header reals make a singular UB (refused above): the built-in orientation.
+    qi::Combine_UB_Setting_Matrices(1.2f, qi::Default_UB, nullptr);
     Set_Detector(760.0f, 2.5f, 1.56f, c.columns, c.rows, 3);
     const d2::Volume_Report report = d2::Build_Reciprocal_Volume();
     ASSERT_TRUE(report.built) << report.message;

@@ -1,17 +1,20 @@
 // The file commands in a whole session of the plotter as its own process: a shipped pattern
-// given on the command line is loaded, exported as an XY file and on the even grid, saved as a
-// buffer, and the plotter exits; the exports read back through the pattern readers, the buffer
-// names the pattern and the recent-file list names it first. The process is this test program
-// run again on the child test below.
+// given on the command line is loaded, exported as an XY file and on the even grid, two peaks
+// picked with the pointer are saved as a free peak list, the profiles are saved as a buffer,
+// and the plotter exits; the exports read back through the pattern readers, the peak list holds
+// the picks, the buffer names the pattern and the recent-file list names it first. The process
+// is this test program run again on the child test below.
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +43,31 @@ TEST(File_Session, Child) {
   kt::Script_Step([work] { kt::Answer_File((work / "mix_out.xys").string()); });
   kt::Script_Step([] { kt::Choose_Menu(0, 40208); });
   kt::Script_Step([work] { kt::Answer_File((work / "mix_even.dat").string()); });
+  // Two peaks picked with the pointer in the peak-detection mode, saved as a free peak list.
+  kt::Script_Step([] { kt::Choose_Menu(0, 40096); });
+  kt::Script_Step([] { kt::Choose_Menu(0, 40093); });
+  // Each release is sent once its press has been handled (the press switches releases on).
+  for (float f : {0.6f, 0.3f}) {
+    kt::Script_Step([work, f] {
+      const Plotter_State& s = State();
+      kit::Window_Select(0);
+      const int w = kit::Window_Info(1), h = kit::Window_Info(2);
+      const int px = static_cast<int>((0.15f + 0.7f * f) * static_cast<float>(w));
+      const int py = static_cast<int>(0.5f * static_cast<float>(h));
+      std::ofstream(work / "picks.txt", std::ios::app)
+          << s.X_Units_Min + f * (s.X_Units_Max - s.X_Units_Min) << ' '
+          << (s.X_Units_Max - s.X_Units_Min) / (0.7f * static_cast<float>(w)) << '\n';
+      kt::Mouse_Move(0, px, py);
+      kt::Mouse_Press(0, px, py, 1);
+    });
+    kt::Script_Step([f] {
+      kit::Window_Select(0);
+      const int w = kit::Window_Info(1), h = kit::Window_Info(2);
+      kt::Mouse_Release(0, static_cast<int>((0.15f + 0.7f * f) * static_cast<float>(w)), static_cast<int>(0.5f * static_cast<float>(h)), 1);
+    });
+  }
+  kt::Script_Step([] { kt::Choose_Menu(0, 40010); });
+  kt::Script_Step([work] { kt::Answer_File((work / "mix_peaks.dat").string()); });
   kt::Script_Step([] { kt::Choose_Menu(0, 40009); });
   kt::Script_Step([work] { kt::Answer_File((work / "mix.buf").string()); });
   kt::Script_Step([work] {
@@ -100,6 +128,38 @@ TEST(File_Session, LoadExportSaveBufferAndExit) {
   }
   EXPECT_EQ(even.n_points, source.n_points);  // the pattern's even step
   EXPECT_NEAR(even.y[0], source.y[0], 1e-2);
+
+  // The free peak list: the data file, its format, and the two picks in ascending order, each
+  // within a pixel of the pointer, with no background.
+  {
+    std::ifstream picks(work / "picks.txt");
+    std::vector<std::array<float, 2>> picked(2);  // x and one pixel in x
+    for (auto& p : picked) picks >> p[0] >> p[1];
+    ASSERT_TRUE(picks) << "no picks recorded";
+    std::ifstream peaks(work / "mix_peaks.dat");
+    ASSERT_TRUE(peaks) << "no peak list written";
+    std::string header;
+    std::getline(peaks, header);
+    EXPECT_EQ(header, "! Data file : " + (work / "mix_x.xy").string());
+    std::getline(peaks, header);
+    EXPECT_EQ(header.substr(0, 14), "! Format    : ");
+    std::getline(peaks, header);
+    EXPECT_EQ(header, "! peak_position   peak_intensity    peak_background");
+    std::vector<std::array<float, 3>> rows;
+    for (std::string row; std::getline(peaks, row);) {
+      if (row.find_first_not_of(' ') == std::string::npos) continue;
+      ASSERT_EQ(row.size(), 45u) << row;  // 3F15.5
+      rows.push_back({std::stof(row.substr(0, 15)), std::stof(row.substr(15, 15)), std::stof(row.substr(30, 15))});
+    }
+    ASSERT_EQ(rows.size(), 2u);
+    const std::array<float, 2>& low = picked[1];  // picked second, listed first
+    const std::array<float, 2>& high = picked[0];
+    EXPECT_NEAR(rows[0][0], low[0], 1.5f * low[1]);
+    EXPECT_NEAR(rows[1][0], high[0], 1.5f * high[1]);
+    EXPECT_LT(rows[0][0], rows[1][0]);
+    EXPECT_EQ(rows[0][2], 0.0f);
+    EXPECT_EQ(rows[1][2], 0.0f);
+  }
 
   // The buffer names the loaded pattern, which loads back as the one profile; the recent list
   // names the pattern first.

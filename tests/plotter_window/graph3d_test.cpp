@@ -1,9 +1,14 @@
 // The 3-D graph and the 3-D surface from their commands: mode, angles, the pictures (kept in the
 // build folder), and the refusal of a series that is too short.
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "events.h"
 #include "graph3d.h"
 #include "graphics.h"
 #include "pictures.h"
@@ -11,6 +16,7 @@
 #include "plotter_fixture.h"
 #include "root_handler.h"
 
+namespace fs = std::filesystem;
 using namespace vistrell;
 namespace kt = kit::testing;
 
@@ -148,6 +154,30 @@ TEST_F(Graph3D_Test, CustomFillContourColoursEachProbeByItsLevel) {
     }
   EXPECT_GE(probes, 3);
   EXPECT_EQ(s.Contour_Levels, 4);
+  // The probes numpy predicts for the same series (tools/gen_plotter_contour_lines_reference.py).
+  std::ifstream ref(fs::path(TARNVALE_TEST_DATA) / "plotter" / "contour_fill_probes.txt");
+  std::string comment;
+  std::getline(ref, comment);
+  int rnx = 0, rny = 0, count = 0;
+  ref >> rnx >> rny >> count;
+  ASSERT_EQ(rnx, nx);
+  ASSERT_EQ(rny, ny);
+  ASSERT_GT(count, 100);
+  int wrong = 0, checked = 0;
+  for (int k = 0; k < count; ++k) {
+    int i = 0, j = 0, colour = 0;
+    ref >> i >> j >> colour;
+    ASSERT_TRUE(ref) << "probe file truncated at " << k;
+    const int px = static_cast<int>((0.15f + 0.7f * static_cast<float>(i) / static_cast<float>(nx - 1)) * static_cast<float>(w));
+    const int py = static_cast<int>((1.0f - (0.15f + 0.7f * static_cast<float>(j) / static_cast<float>(ny - 1))) * static_cast<float>(h));
+    // Clear of the axes' tick marks, which reach into the frame.
+    if (px < static_cast<int>(0.15f * static_cast<float>(w)) + 14 || py > static_cast<int>(0.85f * static_cast<float>(h)) - 14) continue;
+    ++checked;
+    if (kt::Bitmap_Pixel(s.Plot_Bitmap, px, py) != s.Contour_Level_Colours[static_cast<std::size_t>(colour)] && ++wrong <= 5)
+      ADD_FAILURE() << "node " << i << ", " << j << " should take colour " << colour;
+  }
+  EXPECT_GT(checked, 100);
+  EXPECT_EQ(wrong, 0);
   Save("vistrell_contour.png");
   // The contour's own mouse: button 3 resets to every pattern over the data range.
   s.Series_First = 2;
@@ -156,4 +186,215 @@ TEST_F(Graph3D_Test, CustomFillContourColoursEachProbeByItsLevel) {
   Ihand_WinRoot();
   EXPECT_EQ(s.Series_First, 1);
   EXPECT_EQ(s.Series_Last, 6);
+}
+
+// The line contour map (type 1) of the ridge against skimage's marching squares: every vertex of
+// the reference lines has a pixel of its level's colour within a pixel, and every drawn pixel
+// inside the frame lies within 1.5 pixels of a reference segment.
+TEST_F(Graph3D_Test, LineContoursLieOnTheReferenceLines) {
+  std::ifstream in(fs::path(TARNVALE_TEST_DATA) / "plotter" / "contour_lines_reference.txt");
+  ASSERT_TRUE(in) << "missing contour reference";
+  std::string comment;
+  std::getline(in, comment);
+  int rnx = 0, rny = 0, nlev = 0;
+  float rzmin = 0, rzmax = 0;
+  in >> rnx >> rny >> rzmin >> rzmax >> nlev;
+  std::vector<float> levels(static_cast<std::size_t>(nlev));
+  for (float& l : levels) in >> l;
+  struct Line {
+    int level;
+    std::vector<std::pair<float, float>> points;  // grid steps
+  };
+  std::vector<Line> lines;
+  for (int k = 0; k < nlev; ++k) {
+    int count = 0;
+    in >> count;
+    for (int l = 0; l < count; ++l) {
+      Line line{k, {}};
+      int n = 0;
+      in >> n;
+      line.points.resize(static_cast<std::size_t>(n));
+      for (auto& p : line.points) in >> p.first >> p.second;
+      lines.push_back(std::move(line));
+    }
+  }
+  ASSERT_TRUE(in) << "contour reference truncated";
+  ASSERT_EQ(nlev, 10);
+
+  Load(6, 20.0f);
+  Plotter_State& s = State();
+  s.Contour_Type = 1;
+  s.Series_First = 1, s.Series_Last = 6;
+  s.X_Plot_Min = 19.0f, s.X_Plot_Max = 41.0f;
+  Send(40031);
+  ASSERT_EQ(s.Plot_Mode, "graph2dcontour");
+  const int nx = static_cast<int>(s.Grid_X.size()), ny = static_cast<int>(s.Grid_Y.size());
+  ASSERT_EQ(nx, rnx);
+  ASSERT_EQ(ny, rny);
+  EXPECT_NEAR(*std::min_element(s.Grid_Z.begin(), s.Grid_Z.end()), rzmin, 1e-3f);
+  EXPECT_NEAR(*std::max_element(s.Grid_Z.begin(), s.Grid_Z.end()), rzmax, 1e-3f);
+  Save("vistrell_contour_lines.png");
+
+  kit::Window_Select(0);
+  const int w = kit::Window_Info(1), h = kit::Window_Info(2);
+  auto pixel_of = [&](float i, float j) {
+    return std::pair<double, double>{(0.15 + 0.7 * i / (nx - 1)) * w, (1.0 - (0.15 + 0.7 * j / (ny - 1))) * h};
+  };
+  // The level colours graded from the lowest level's colour to the highest's.
+  auto level_colour = [&](int k) {
+    int rgb = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+      const int a = (s.Contour_MinZ_Colour >> shift) & 255, b = (s.Contour_MaxZ_Colour >> shift) & 255;
+      rgb |= static_cast<int>(std::lround(a + k / 9.0 * (b - a))) << shift;
+    }
+    return rgb;
+  };
+  const int left = static_cast<int>(0.15 * w) + 3, right = static_cast<int>(0.85 * w) - 3;
+  const int top = static_cast<int>(0.15 * h) + 3, bottom = static_cast<int>(0.85 * h) - 3;
+  int vertices = 0, missed = 0;
+  for (const Line& line : lines)
+    for (const auto& p : line.points) {
+      const auto [px, py] = pixel_of(p.first, p.second);
+      const int cx = static_cast<int>(std::floor(px)), cy = static_cast<int>(std::floor(py));
+      if (cx < left || cx > right || cy < top || cy > bottom) continue;
+      ++vertices;
+      bool found = false;
+      for (int dy = -1; dy <= 1 && !found; ++dy)
+        for (int dx = -1; dx <= 1 && !found; ++dx)
+          found = kt::Bitmap_Pixel(s.Plot_Bitmap, cx + dx, cy + dy) == level_colour(line.level);
+      if (!found) {
+        ++missed;
+        ADD_FAILURE() << "level " << line.level + 1 << " vertex (" << p.first << ", " << p.second << ") at pixel " << cx
+                      << ", " << cy;
+      }
+    }
+  EXPECT_GT(vertices, 100);
+  EXPECT_EQ(missed, 0);
+
+  // Segment lists in pixels for the converse.
+  std::vector<std::array<double, 4>> segments;
+  for (const Line& line : lines)
+    for (std::size_t k = 1; k < line.points.size(); ++k) {
+      const auto a = pixel_of(line.points[k - 1].first, line.points[k - 1].second);
+      const auto b = pixel_of(line.points[k].first, line.points[k].second);
+      segments.push_back({a.first, a.second, b.first, b.second});
+    }
+  // Clear of the axes' tick marks, which reach into the frame.
+  int drawn = 0, stray = 0;
+  for (int y = top + 14; y <= bottom - 14; ++y)
+    for (int x = left + 14; x <= right - 14; ++x) {
+      if (kt::Bitmap_Pixel(s.Plot_Bitmap, x, y) == s.Contour_Foreground) continue;
+      ++drawn;
+      const double qx = x + 0.5, qy = y + 0.5;
+      double best = 1e30;
+      for (const auto& g : segments) {
+        const double dx = g[2] - g[0], dy = g[3] - g[1], len2 = dx * dx + dy * dy;
+        const double t = len2 > 0 ? std::clamp(((qx - g[0]) * dx + (qy - g[1]) * dy) / len2, 0.0, 1.0) : 0.0;
+        const double ex = g[0] + t * dx - qx, ey = g[1] + t * dy - qy;
+        best = std::min(best, ex * ex + ey * ey);
+      }
+      if (best > 1.5 * 1.5) {
+        if (++stray <= 5) ADD_FAILURE() << "drawn pixel " << x << ", " << y << " is " << std::sqrt(best) << " px off";
+      }
+    }
+  EXPECT_GT(drawn, 500);
+  EXPECT_EQ(stray, 0);
+}
+
+namespace {
+
+// Delivers the queued pointer messages of the main window to its handler.
+void Deliver_Pointer() {
+  for (;;) {
+    int kind = 0;
+    kit::Win_Message m;
+    kit::Event_Poll(kind, m);
+    if (kind == 0) return;
+    if (kind < kit::Mouse_Button_Down || kind > kit::Mouse_Move) continue;
+    Plotter_State& s = State();
+    s.Event_Type = kind;
+    s.Event_Message.Command_Value = m.Command_Value;
+    s.Event_Message.Plot_X = m.GX;
+    s.Event_Message.Plot_Y = m.GY;
+    s.Event_Message.Pixel_X = m.X;
+    s.Event_Message.Pixel_Y = m.Y;
+    Ihand_WinRoot();
+  }
+}
+
+}  // namespace
+
+// The contour map's zoom band with the real pointer: both drag directions give the same x range
+// and the patterns whose temperatures the band spans, the map redrawn on them; a click keeps the
+// range drawn; button 3 returns to every pattern over the data.
+TEST_F(Graph3D_Test, ContourZoomBandWithThePointer) {
+  Load(6, 20.0f);
+  Plotter_State& s = State();
+  s.Contour_Type = 5;
+  s.Series_First = 1, s.Series_Last = 6;
+  s.X_Plot_Min = 19.0f, s.X_Plot_Max = 41.0f;
+  Send(40031);
+  kt::Idle(50);
+  Send(40031);
+  ASSERT_EQ(s.Plot_Mode, "graph2dcontour");
+  kit::Window_Select(0);
+  const int w = kit::Window_Info(1), h = kit::Window_Info(2);
+  // Pixels of a point of the map as drawn: x over the grid's x, y over its temperatures.
+  auto px = [&](float x) {
+    return static_cast<int>((0.15f + 0.7f * (x - s.Grid_X.front()) / (s.Grid_X.back() - s.Grid_X.front())) * w);
+  };
+  auto py = [&](float t) {
+    return static_cast<int>((1.0f - (0.15f + 0.7f * (t - s.Grid_Y.front()) / (s.Grid_Y.back() - s.Grid_Y.front()))) * h);
+  };
+  ASSERT_FLOAT_EQ(s.Grid_Y.front(), 10.0f);
+  ASSERT_FLOAT_EQ(s.Grid_Y.back(), 60.0f);
+  struct Case {
+    const char* name;
+    float x0, t0, x1, t1;
+  } cases[] = {{"lower left to upper right", 24.0f, 15.0f, 32.0f, 52.0f},
+               {"upper right to lower left", 32.0f, 52.0f, 24.0f, 15.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Back to every pattern over the data range first.
+    kt::Mouse_Press(0, px(30.0f), py(30.0f), 3);
+    Deliver_Pointer();
+    ASSERT_EQ(s.Series_First, 1);
+    ASSERT_EQ(s.Series_Last, 6);
+    ASSERT_FLOAT_EQ(s.Grid_Y.back(), 60.0f);
+    const float dx = (s.Grid_X.back() - s.Grid_X.front()) / (0.7f * static_cast<float>(w));  // one pixel in x
+    kt::Mouse_Press(0, px(c.x0), py(c.t0), 1);
+    Deliver_Pointer();
+    EXPECT_EQ(s.Contour_Zoom_State.band_state, 1);
+    kt::Mouse_Move(0, px(c.x1), py(c.t1), 1);
+    Deliver_Pointer();
+    kt::Mouse_Release(0, px(c.x1), py(c.t1), 1);
+    Deliver_Pointer();
+    EXPECT_EQ(s.Contour_Zoom_State.band_state, 0);
+    EXPECT_NEAR(s.X_Plot_Min, 24.0f, 2.0f * dx);
+    EXPECT_NEAR(s.X_Plot_Max, 32.0f, 2.0f * dx);
+    // Temperatures 15 to 52: from the pattern at 10 K to the one at 50 K.
+    EXPECT_EQ(s.Series_First, 1);
+    EXPECT_EQ(s.Series_Last, 5);
+    // Redrawn on them.
+    EXPECT_EQ(s.Series_First_Drawn, 1);
+    EXPECT_EQ(s.Series_Last_Drawn, 5);
+    ASSERT_EQ(s.Grid_Y.size(), 5u);
+    EXPECT_FLOAT_EQ(s.Grid_Y.back(), 50.0f);
+    EXPECT_GE(s.Grid_X.front(), s.X_Plot_Min - 1e-4f);
+    EXPECT_LE(s.Grid_X.back(), s.X_Plot_Max + 1e-4f);
+    EXPECT_NEAR(s.Grid_X.front(), 24.0f, 0.21f);
+    EXPECT_NEAR(s.Grid_X.back(), 32.0f, 0.21f);
+  }
+  Save("vistrell_contour_zoomed.png");
+  // A click (no x extent) keeps the range drawn.
+  const float xlo = s.X_Units_Min, xhi = s.X_Units_Max;
+  const int cx = px(28.0f), cy = py(30.0f);
+  kt::Mouse_Press(0, cx, cy, 1);
+  Deliver_Pointer();
+  kt::Mouse_Release(0, cx, cy, 1);
+  Deliver_Pointer();
+  EXPECT_FLOAT_EQ(s.X_Plot_Min, xlo);
+  EXPECT_FLOAT_EQ(s.X_Plot_Max, xhi);
+  EXPECT_EQ(s.Series_First, 1);
+  EXPECT_EQ(s.Series_Last, 5);
 }

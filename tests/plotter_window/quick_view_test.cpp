@@ -1,6 +1,7 @@
 // The Quick View window on a directory of profile files and a broken one: the count, the labels,
 // the "Attention" box, the step buttons, the zoom kept while stepping, the profile added to the
 // main window (asked when one is loaded), and its picture in the build folder.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,6 +11,7 @@
 #include "menus.h"
 #include "pictures.h"
 #include "plotter_fixture.h"
+#include "quick_view.h"
 #include "quick_view_window.h"
 #include "root_handler.h"
 
@@ -67,6 +69,16 @@ TEST_F(Quick_View_Window_Test, BrowseStepZoomAndAddToTheMainWindow) {
   EXPECT_TRUE(kt::Toolbar_Button_Enabled(qv, 40131));
   kit::IGrSelect(2, s.Quick_View_Bitmap);
   EXPECT_TRUE(kit::IGrSaveImage((plotter_test::Build_Folder() / "vistrell_quick_view.png").string()));
+  // The reflection ticks are drawn in green.
+  auto green_pixels = [&] {
+    kit::Window_Select(s.Quick_View_Window_Handle);
+    const int bw = kit::Window_Info(1), bh = kit::Window_Info(2);
+    int count = 0;
+    for (int y = 0; y < bh; ++y)
+      for (int x = 0; x < bw; ++x) count += kt::Bitmap_Pixel(s.Quick_View_Bitmap, x, y) == 128 * 256;
+    return count;
+  };
+  EXPECT_GT(green_pixels(), 10);
 
   // A zoom by a drag (from 0.3 to 0.5 of the width), then the next file keeps it.
   kit::Window_Select(qv);
@@ -104,6 +116,19 @@ TEST_F(Quick_View_Window_Test, BrowseStepZoomAndAddToTheMainWindow) {
           }});
   EXPECT_EQ(question.substr(0, 38), "The main window contain a PRF profile:");
   EXPECT_EQ(s.nperfiles, 1);
+
+  // A high background (the difference base above zero) keeps the ticks inside the plot.
+  Diffraction_Pattern& shown = s.Quick_View_Pattern;
+  const float lift = 20.0f * *std::max_element(shown.y.begin(), shown.y.end());
+  for (float& v : shown.y) v += lift;
+  for (float& v : shown.calc) v += lift;
+  Quick_View_Full_Range(x1, x2, y1, y2);
+  ASSERT_GT(y1, 0.0f);
+  kt::Resize_Window(qv, 900, 600);
+  Draw_Quick_View_Plot(x1, x2, y1, y2);
+  EXPECT_GT(green_pixels(), 20);
+  kit::IGrSelect(2, s.Quick_View_Bitmap);
+  EXPECT_TRUE(kit::IGrSaveImage((plotter_test::Build_Folder() / "vistrell_quick_view_background.png").string()));
 
   Command(qv, 40114);
   EXPECT_FALSE(s.Quick_View_Open);

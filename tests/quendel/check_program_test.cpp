@@ -232,6 +232,24 @@ TEST_F(Check_Program, PreviewOfPowderAndSingleCrystalLists) {
   EXPECT_EQ(p.Format_Entry, 0);
 }
 
+TEST_F(Check_Program, PreviewTakesTheCrystalSystemOfTheListsGroup) {
+  struct Case {
+    std::string record2;
+    int entry;
+  } cases[] = {
+      {"  SPGr: P 21/c   <-", 1},  {"  SPGr: P n m a <-", 2},   {"  SPGr: I 41/a m d <-", 3},
+      {"  SPGr: R -3 c <-", 4},    {"  SPGr: P 63/m m c <-", 5}, {"  SPGr: F d -3 m<-", 6},
+      {"  SPGr: P 21/c", 0},       {"  SPGr: Q 9 <-", 0},       {"  SPGr:    <-", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record2);
+    Reflection_Preview p;
+    Preview_List_Header({"  Pattern#  1", c.record2}, p);
+    EXPECT_EQ(p.System_Entry, c.entry);
+    EXPECT_EQ(p.Format_Entry, 4);
+  }
+}
+
 TEST_F(Check_Program, PreviewOfACifInCapitals) {
   Write("SAMPLE.CIF",
         "data_sample\n"

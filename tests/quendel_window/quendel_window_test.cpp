@@ -71,7 +71,7 @@ class Quendel_Window : public ::testing::Test {
 TEST_F(Quendel_Window, ScriptedSessionOnTheShippedControlFile) {
   std::string code, cell, title, after_browse_code, help;
   int system = 0, format = 0, browsed_format = 0, browsed_system = 0, switched_format = 0;
-  bool powder_fields = false, sigma_after_switch = false, picture = false, info_open = false;
+  bool powder_fields = false, sigma_after_switch = false, picture = false, info_open = false, info_picture = false;
   std::string info_title, bad_cell_box, no_file_box;
   std::vector<std::string> info_lines_at_exit;
   kt::Script_Begin();
@@ -103,8 +103,13 @@ TEST_F(Quendel_Window, ScriptedSessionOnTheShippedControlFile) {
     kt::Press_Button(Main_Dialog, 1028);
   });
   kt::Script_Step([&] {
-    info_open = quellix::messages::Info_Window_Open && kt::Window_Exists(quellix::messages::Info_Window_Handle);
-    if (info_open) info_title = kt::Window_Title_Of(quellix::messages::Info_Window_Handle);
+    info_open = quellix::messages::Info_Window_Open && kt::Window_Exists(quellix::messages::Info_Window_Handle) &&
+                kt::Window_Visible(quellix::messages::Info_Window_Handle) && kt::Dialog_Visible(Main_Dialog);
+    if (info_open) {
+      info_title = kt::Window_Title_Of(quellix::messages::Info_Window_Handle);
+      info_picture = kt::Save_Screen_Picture(quellix::messages::Info_Window_Handle,
+                                             std::string(QUENDEL_PICTURE_DIR) + "/quendel_info.png", false);
+    }
     picture = kt::Save_Screen_Picture(Main_Dialog, std::string(QUENDEL_PICTURE_DIR) + "/quendel_main.png");
     kt::Type_Into_Field(Main_Dialog, 1020, "5.7 7.7 5.4 90 90");
     kt::Press_Button(Main_Dialog, 1028);
@@ -144,6 +149,7 @@ TEST_F(Quendel_Window, ScriptedSessionOnTheShippedControlFile) {
   EXPECT_TRUE(info_open);
   EXPECT_EQ(info_title, "Info Window");
   EXPECT_TRUE(picture);
+  EXPECT_TRUE(info_picture);
   EXPECT_EQ(bad_cell_box, "Bad Cell Parameters!");
   EXPECT_EQ(no_file_box, "Please, Check your Input Information. Try again!");
   // The listing of the one check that ran.

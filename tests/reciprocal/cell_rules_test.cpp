@@ -119,3 +119,69 @@ TEST_F(Dynamic_Cell, NewAxesFollowTheViewRotation) {
 
 }  // namespace
 }  // namespace reciprocal
+
+namespace reciprocal {
+namespace {
+
+quellix::metrics::Cell_Type Cell_Of(float a, float b, float c, float al, float be, float ga) {
+  quellix::metrics::Cell_Type cell;
+  quellix::metrics::Set_Cell_From_Parameters({a, b, c}, {al, be, ga}, cell);
+  return cell;
+}
+
+TEST(Dynamic_Cell_Track_Bars, ExtremePositionsCoarseAndFine) {
+  Dynamic_Cell_Dialog_Type d;
+  Open_Dynamic_Cell(d, Cell_Of(10, 11, 12, 80, 85, 95), "Triclinic");
+  struct Case {
+    int P;
+    bool Fine;
+    int T;
+    float Factor;
+    std::string Text;
+  };
+  const Case cases[] = {{0, false, -50, 0.5f, "100%"}, {0, false, 50, 1.5f, "100%"}, {1, true, -50, 0.95f, "10%"},
+                        {2, true, 50, 1.05f, "10%"},   {3, true, -50, 0.75f, "20%"}, {5, true, 50, 1.25f, "20%"}};
+  for (const Case& c : cases) {
+    Open_Dynamic_Cell(d, Cell_Of(10, 11, 12, 80, 85, 95), "Triclinic");
+    const float reference = d.Dynamic_Cell[static_cast<std::size_t>(c.P)];
+    EXPECT_EQ(Set_Fine_Range(d, c.P, c.Fine), c.Text);
+    EXPECT_EQ(Move_Cell_Track_Bar(d, c.P, c.T), 1 << c.P);
+    EXPECT_NEAR(d.Dynamic_Cell[static_cast<std::size_t>(c.P)], c.Factor * reference, 1e-4f) << c.P << c.T;
+  }
+  // A Fine box makes the current value the new reference: coarse then fine moves accumulate.
+  Open_Dynamic_Cell(d, Cell_Of(10, 11, 12, 80, 85, 95), "Triclinic");
+  Move_Cell_Track_Bar(d, 0, 20);  // 12
+  Set_Fine_Range(d, 0, true);
+  Move_Cell_Track_Bar(d, 0, 50);  // 12 * 1.05
+  EXPECT_NEAR(d.Dynamic_Cell[0], 12.6f, 1e-4f);
+  Set_Fine_Range(d, 0, false);
+  Move_Cell_Track_Bar(d, 0, -50);
+  EXPECT_NEAR(d.Dynamic_Cell[0], 6.3f, 1e-4f);
+}
+
+TEST(Dynamic_Cell_Track_Bars, WhatEachSystemLetsMove) {
+  struct Case {
+    const char* System;
+    int P, Mask;
+  };
+  const Case cases[] = {{"Tetragonal", 1, 0}, {"Tetragonal", 0, 3}, {"Hexagonal", 2, 4},  {"Cubic", 0, 7},
+                        {"Cubic", 2, 0},      {"Monoclinic", 4, 16}, {"Monoclinic", 3, 0}, {"Orthorhombic", 4, 0},
+                        {"Triclinic", 5, 32}, {"Martian", 0, 0}};
+  for (const Case& c : cases) {
+    Dynamic_Cell_Dialog_Type d;
+    Open_Dynamic_Cell(d, Cell_Of(5, 6, 7, 80, 100, 110), c.System);
+    const auto before = d.Dynamic_Cell;
+    EXPECT_EQ(Move_Cell_Track_Bar(d, c.P, 10), c.Mask) << c.System << c.P;
+    for (int q = 0; q < 6; ++q)
+      EXPECT_EQ(d.Dynamic_Cell[static_cast<std::size_t>(q)] != before[static_cast<std::size_t>(q)], ((c.Mask >> q) & 1) == 1)
+          << c.System << c.P << q;
+  }
+  // b and c follow a in a cubic group; the working copy opens with the forced values.
+  Dynamic_Cell_Dialog_Type d;
+  Open_Dynamic_Cell(d, Cell_Of(5, 6, 7, 80, 100, 110), "Trigonal");
+  EXPECT_FLOAT_EQ(d.Dynamic_Cell[5], 120.0f);
+  EXPECT_FLOAT_EQ(d.Dynamic_Cell[1], 5.0f);
+}
+
+}  // namespace
+}  // namespace reciprocal

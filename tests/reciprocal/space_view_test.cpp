@@ -64,11 +64,11 @@ TEST(Space_View, SpotsArePaintedFromFarToNearWithoutHiddenOnes) {
              Spot(0.2f, 0.0f, 0.0f, 10.0f, 0.5f),   // d below D_Min: not drawn
              Spot(0.3f, 0.0f, 0.1f, 10.0f, 5.0f, false)};  // outside the limits: not drawn
   m.N_Spots = 4;
-  std::vector<int> order;
+  Depth_Order_Type order;
   Recorder r;
   Paint_Spots(m, 0.05f, -0.1f, 200.0f, Colours(), order, r);
   ASSERT_EQ(r.Count('D'), 2);
-  EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 0}));
+  EXPECT_EQ(order.Order, (std::vector<int>{1, 2, 3, 0}));
   // Colour 1001 then disc at ((0.05 + 0.1) 200, (-0.1 + 0.1) 200), then colour 1020 and the front disc.
   ASSERT_EQ(r.Items.size(), 4u);
   EXPECT_EQ(r.Items[0].Colour, 1001);
@@ -80,11 +80,21 @@ TEST(Space_View, SpotsArePaintedFromFarToNearWithoutHiddenOnes) {
   EXPECT_FLOAT_EQ(m.Spots[2].X[0], 0.2f);
 }
 
+TEST(Space_View, DepthOrderKeepsTiesInListOrderAndPutsUndefinedDepthsFarthest) {
+  const std::vector<Spot_Type> spots = {Spot(0, 0, 0.2f, 1), Spot(0, 0, std::nanf(""), 1), Spot(0, 0, 0.2f, 1),
+                                        Spot(0, 0, -1.0f, 1), Spot(0, 0, 0.2f, 1)};
+  Depth_Order_Type order;
+  Sort_Spots_By_Depth(spots, 5, order);
+  EXPECT_EQ(order.Order, (std::vector<int>{1, 3, 0, 2, 4}));
+  Sort_Spots_By_Depth(spots, 2, order);  // only the first n spots
+  EXPECT_EQ(order.Order, (std::vector<int>{1, 0}));
+}
+
 TEST(Space_View, EqualValuesFallInClassOneAndNoSpotsPaintNothing) {
   Viewer_Model_Type m;
   m.Spots = {Spot(0, 0, 0, 7.0f), Spot(0.1f, 0, 0.2f, 7.0f), Spot(0.2f, 0, -0.2f, 7.0f)};
   m.N_Spots = 3;
-  std::vector<int> order;
+  Depth_Order_Type order;
   Recorder r;
   Paint_Spots(m, 0, 0, 100, Colours(), order, r);
   EXPECT_EQ(r.Count('D'), 3);

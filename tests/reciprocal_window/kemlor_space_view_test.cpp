@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,79 @@ TEST(Kemlor_Space_View, DrawsTheSpotsByDepthAndFollowsDragsInEveryMode) {
   EXPECT_TRUE(back_2d);
   EXPECT_EQ(row2_back, Plane_Toolbar);
   EXPECT_EQ(bitmap_after, 0);
+}
+
+// A drag of 50 pixels right and 20 down in a 600 x 500 view turns every spot by the matrix numpy
+// computes for it (tools/gen_kemlor_drag_reference.py); in the z mode a drag turns them about z.
+TEST(Kemlor_Space_View, ScriptedDragTurnsTheSpotsAsNumpyDoes) {
+  std::ifstream in(TARNVALE_SOURCE_DIR "/tests/data/reciprocal/drag_rotation.txt");
+  std::string comment;
+  std::getline(in, comment);
+  double turn[3][3];
+  for (auto& row : turn)
+    for (double& v : row) in >> v;
+  ASSERT_TRUE(in.good());
+  const fs::path root = fs::temp_directory_path() / ("kemlor_drag_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root);
+  fs::copy_file(TARNVALE_SOURCE_DIR "/fuzz/corpus/structure_import/mono.xtd", root / "mono.xtd");
+  const fs::path saved = fs::current_path();
+  kit::Kit_Init();
+  Open_Viewer_Window();
+  std::vector<quellix::Vec3f> before;
+  int width = 0, height = 0;
+  double error = 1e9, z_error = 1e9;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Open); });
+  kt::Script_Step([&] { kt::Answer_File((root / "mono.xtd").string()); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_View_3D); });
+  // With both tool-bar rows shown: the drawing area of the reference.
+  kt::Script_Step([] { kt::Resize_Window(0, 600, 500); });
+  kt::Script_Step([&] {
+    kit::Window_Select(0);
+    width = kit::Window_Info(1);
+    height = kit::Window_Info(2);
+    for (int i = 0; i < Viewer_Model.N_Spots; ++i) before.push_back(Viewer_Model.Spots[i].X);
+    kt::Mouse_Press(0, 300, 250, kit::Left_Button);
+  });
+  kt::Script_Step([] { kt::Mouse_Move(0, 350, 270, kit::Left_Bit); });
+  kt::Script_Step([&] {
+    kt::Mouse_Release(0, 350, 270, kit::Left_Button);
+    error = 0;
+    for (int i = 0; i < Viewer_Model.N_Spots; ++i)
+      for (int r = 0; r < 3; ++r) {
+        const auto& x = before[static_cast<std::size_t>(i)];
+        const double expected = turn[r][0] * x[0] + turn[r][1] * x[1] + turn[r][2] * x[2];
+        error = std::max(error, std::fabs(expected - Viewer_Model.Spots[i].X[r]));
+      }
+    before.clear();
+    for (int i = 0; i < Viewer_Model.N_Spots; ++i) before.push_back(Viewer_Model.Spots[i].X);
+    kt::Choose_Menu(0, Cmd_Rotate_Z);
+  });
+  // About z: 60 pixels right turn by 18 degrees; the vertical move does nothing.
+  kt::Script_Step([] { kt::Mouse_Press(0, 300, 250, kit::Left_Button); });
+  kt::Script_Step([] { kt::Mouse_Move(0, 360, 290, kit::Left_Bit); });
+  kt::Script_Step([&] {
+    kt::Mouse_Release(0, 360, 290, kit::Left_Button);
+    const double c = std::cos(18.0 * Deg), s = std::sin(18.0 * Deg);
+    z_error = 0;
+    for (int i = 0; i < Viewer_Model.N_Spots; ++i) {
+      const auto& x = before[static_cast<std::size_t>(i)];
+      const double e[3] = {c * x[0] - s * x[1], s * x[0] + c * x[1], x[2]};
+      for (int r = 0; r < 3; ++r) z_error = std::max(z_error, std::fabs(e[r] - Viewer_Model.Spots[i].X[r]));
+    }
+    kt::Choose_Menu(0, Cmd_Exit);
+  });
+  Run_Event_Loop();
+  kt::Script_End();
+  kit::Kit_Close();
+  fs::current_path(saved);
+  fs::remove_all(root);
+  ASSERT_EQ(width, 600);
+  ASSERT_EQ(height, 500);
+  ASSERT_GT(before.size(), 10u);
+  EXPECT_LT(error, 2e-5);
+  EXPECT_LT(z_error, 2e-5);
 }
 
 }  // namespace

@@ -141,8 +141,17 @@ void Read_Check_Control_File() {
     s.Blocked = true;
     return;
   }
+  std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line.substr(0, 132));
+  }
+  Read_Check_Control_Lines(lines);
+}
+
+void Read_Check_Control_Lines(const std::vector<std::string>& lines) {
+  Check_Settings_Type& s = Settings;
+  for (std::string line : lines) {
     line = line.substr(0, 132);
     const std::string key = quellix::strings::Make_Upper_Case(line.substr(0, 4));
     const std::string v5 = from_column(line, 5), v6 = from_column(line, 6);
@@ -305,10 +314,20 @@ Reflection_Preview Preview_Reflection_File(const std::string& chosen, const std:
     p.Lambda_Field = qs::Write_Format("(f12.5)", s.Wavelength);
     return p;
   }
-  std::string record;
-  if (std::getline(in, record)) {
+  std::vector<std::string> records;
+  for (std::string record; records.size() < 2 && std::getline(in, record);) {
     if (!record.empty() && record.back() == '\r') record.pop_back();
-    record = record.substr(0, 150);
+    records.push_back(record);
+  }
+  Preview_List_Header(records, p);
+  return p;
+}
+
+void Preview_List_Header(const std::vector<std::string>& records, Reflection_Preview& p) {
+  Check_Settings_Type& s = Settings;
+  std::string record;
+  if (!records.empty()) {
+    record = records[0].substr(0, 150);
     s.Powder = record.find("Pattern") != std::string::npos;
     p.Format_Entry = s.Powder ? 4 : 1;
     p.Mode_Fields = true;
@@ -321,9 +340,8 @@ Reflection_Preview Preview_Reflection_File(const std::string& chosen, const std:
     }
     if (const auto c = record.find("CELL:"); c != std::string::npos) p.Cell_Field = trim_left(record.substr(c + 5));
   }
-  if (std::getline(in, record)) {
-    if (!record.empty() && record.back() == '\r') record.pop_back();
-    record = record.substr(0, 150);
+  if (records.size() > 1) {
+    record = records[1].substr(0, 150);
     if (const auto g = record.find("SPGr:"); g != std::string::npos) {
       const std::string rest = trim_left(record.substr(g + 5));
       if (const auto arrow = rest.find("<-"); arrow != std::string::npos) {
@@ -338,7 +356,6 @@ Reflection_Preview Preview_Reflection_File(const std::string& chosen, const std:
       }
     }
   }
-  return p;
 }
 
 std::string Check_Help_File(const Check_Settings_Type& st) {

@@ -49,6 +49,8 @@ bool Get_Check_Argument(const std::vector<std::string>& args, const std::string&
 
 // Reads Settings.Control_File; a failure shows its message and sets Settings.Blocked.
 void Read_Check_Control_File();
+// The same over the file's lines.
+void Read_Check_Control_Lines(const std::vector<std::string>& lines);
 
 // One item of a CIF: key "wave" (the wavelength) or "symmetry" (the cell setting), compared
 // without regard to case; any other key leaves value unchanged. The stream is rewound first.
@@ -76,6 +78,9 @@ struct Reflection_Preview {
 // chosen: the chooser's answer (the chooser has made its directory the current one);
 // code_field: the code the dialog shows.
 Reflection_Preview Preview_Reflection_File(const std::string& chosen, const std::string& code_field);
+// The part of it for a list that is not a CIF: its first two records (fewer when the file has
+// fewer).
+void Preview_List_Header(const std::vector<std::string>& records, Reflection_Preview& p);
 
 // The help file of the operating system's kind, blank without a suite directory.
 std::string Check_Help_File(const Check_Settings_Type& st);

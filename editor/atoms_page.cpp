@@ -1,0 +1,381 @@
+#include "atoms_page.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "dialog_fields.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "system/format_engine.h"
+
+namespace tarnvale::editor {
+
+namespace {
+
+constexpr const char* Undefined_Atoms = "Some cells are undefined (II)";
+constexpr const char* Undefined_Sash = "Some cells are undefined (III)";
+constexpr const char* Too_Many_Atoms = " => The atoms of all phases would exceed the 830 the model holds";
+
+PCR_Phase_Type& Phase(int f) { return PCR_Phases[static_cast<std::size_t>(std::clamp(f, 1, PCR_Max_Phases))]; }
+
+std::string Trim(const std::string& s) {
+  const auto first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+bool Integer_Of(const std::string& text, int& value) {
+  const std::string t = Trim(text);
+  if (t.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(t.c_str(), &end, 10);
+  if (*end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+// A real typed as text: the model's value while the text is the one shown for it.
+bool Text_Value(const std::string& text, float model, const char* format, float& value) {
+  double v = model;
+  if (!Field_Real_Value(text, model, format, v)) return false;
+  value = v == static_cast<double>(model) ? model : static_cast<float>(v);
+  return true;
+}
+
+std::string Atom_Label(int i) { return "Atom #" + quellix::system::Write_Format("(i3)", i); }
+
+// The model's atom shown in row i: the phase's own atom, or a blank one for a row added.
+PCR_Atom_Type Model_Atom(int phase, int i) {
+  if (i >= 1 && i <= Phase(phase).Nat) {
+    const int g = Atom_Offset(phase) + i;
+    if (g >= 1 && g <= PCR_Max_Atoms) return PCR_Atoms[static_cast<std::size_t>(g)];
+  }
+  return PCR_Atom_Type{};
+}
+
+int Option_Of(int n_t) {
+  for (std::size_t k = 0; k < Thermal_Kinds.size(); ++k)
+    if (Thermal_Kinds[k] == n_t) return static_cast<int>(k) + 1;
+  return 0;
+}
+
+bool Is_Sash(const std::string& type) { return Trim(type).rfind("SASH", 0) == 0; }
+
+void Set_Rows(Atoms_Page& page, int rows) {
+  page.Atoms.Resize(Atoms_Grid_Id, 14, rows);
+  page.Option.resize(static_cast<std::size_t>(rows) + 1, 1);
+  page.Species.resize(static_cast<std::size_t>(rows) + 1, 0);
+  for (int r = 1; r <= rows; ++r) page.Atoms.Row_Labels[static_cast<std::size_t>(r)] = Atom_Label(r);
+}
+
+// Grid 1354 laid out for the options of rows 1..Count and filled from the model.
+void Layout_Terms(Atoms_Page& page, int phase) {
+  int aniso = 0, form = 0;
+  for (int r = 1; r <= page.Count; ++r) {
+    aniso += page.Option[static_cast<std::size_t>(r)] == 2;
+    form += page.Option[static_cast<std::size_t>(r)] == 3;
+  }
+  const int rows = aniso + form;
+  page.Terms_Enabled = rows > 0;
+  page.Terms.Resize(Atoms_Terms_Grid_Id, form == 0 ? 14 : 28, 0);
+  page.Terms.Resize(Atoms_Terms_Grid_Id, form == 0 ? 14 : 28, rows);
+  page.Terms_Atom.assign(static_cast<std::size_t>(rows) + 1, 0);
+  static constexpr std::array<const char*, 6> betas{"B11", "B22", "B33", "B12", "B13", "B23"};
+  for (int k = 1; k <= 14; ++k) {
+    std::string& label = page.Terms_Labels[static_cast<std::size_t>(k - 1)];
+    const std::string f = "F" + quellix::system::Write_Format("(i2)", k);
+    if (aniso == 0)
+      label = f;
+    else if (form == 0)
+      label = k <= 6 ? betas[static_cast<std::size_t>(k - 1)] : " ";
+    else
+      label = k <= 6 ? std::string(betas[static_cast<std::size_t>(k - 1)]) + "/F" + std::to_string(k) : f;
+  }
+  const Shared_Code_Counts counts = Count_Model_Codes();
+  int row = 0;
+  for (int i = 1; i <= page.Count; ++i) {
+    const int option = page.Option[static_cast<std::size_t>(i)];
+    if (option != 2 && option != 3) continue;
+    ++row;
+    page.Terms_Atom[static_cast<std::size_t>(row)] = i;
+    page.Terms.Row_Labels[static_cast<std::size_t>(row)] = Atom_Label(i);
+    const PCR_Atom_Type a = Model_Atom(phase, i);
+    const int first = option == 2 ? 13 : 19, n = option == 2 ? 6 : 14;
+    for (int j = 0; j < n; ++j) {
+      const std::size_t s = static_cast<std::size_t>(first + j);
+      Put_Code_Cell(page.Terms, 2 * j + 1, row, a.Atom_Par[s], Get_Code_State(a.Atom_Codes[s], counts), Atoms_Format);
+    }
+  }
+  page.Last_Terms = rows;
+}
+
+int Sash_Count(const Atoms_Page& page) {
+  int n = 0;
+  for (int r = 1; r <= page.Count; ++r) n += page.Option[static_cast<std::size_t>(r)] == 3 && Is_Sash(page.Atoms.At(2, r).Text);
+  return n;
+}
+
+}  // namespace
+
+bool Atoms_Biso_Read_Only(const Atoms_Page& page, int row) {
+  return row >= 1 && row < static_cast<int>(page.Option.size()) && page.Option[static_cast<std::size_t>(row)] == 2;
+}
+
+Atoms_Page Fill_Atoms_Page(int phase) {
+  Atoms_Page page;
+  const PCR_Phase_Type& f = Phase(phase);
+  page.Title = "Atoms Information: Phase " + quellix::system::Write_Format("(i2)", phase) + "  ";
+  page.Species_Editable = (f.Jdi == 3 || f.Jdi == 4) && f.BV_Calc == "BVS";
+  const int count = std::clamp(f.Nat, 0, PCR_Max_Atoms);
+  page.Count = count;
+  page.Atoms_Enabled = count > 0;
+  Set_Rows(page, count);
+  const Shared_Code_Counts counts = Count_Model_Codes();
+  for (int i = 1; i <= count; ++i) {
+    const PCR_Atom_Type a = Model_Atom(phase, i);
+    page.Atoms.At(1, i).Text = a.Atom;
+    page.Atoms.At(2, i).Text = a.Typ;
+    for (int k = 1; k <= 5; ++k)
+      Put_Code_Cell(page.Atoms, 2 * k + 1, i, a.Atom_Par[static_cast<std::size_t>(k)],
+                    Get_Code_State(a.Atom_Codes[static_cast<std::size_t>(k)], counts), Atoms_Format);
+    const int option = Option_Of(a.N_t);
+    page.Option[static_cast<std::size_t>(i)] = option;
+    if (option == 2) {
+      page.Atoms.At(9, i).Text = Field_Real_Text(0.0, Atoms_Format);
+      page.Atoms.At(10, i).Checked = false;
+    }
+    page.Species[static_cast<std::size_t>(i)] = a.Spc;
+    if (a.N_t == 4 && Is_Sash(a.Typ)) {
+      Sash_Block b;
+      b.Atom = i;
+      b.Record = a.Spc;
+      if (b.Record >= 1 && b.Record <= std::min(N_SASH, Max_Form_Factor_Records)) {
+        const SASH_Record& rec = SASH_Records[static_cast<std::size_t>(b.Record)];
+        b.Kind = rec.SASH_Type == "ylmp" ? 1 : Trim(rec.SASH_Type) == "klj" ? 2 : 0;
+        for (int r = 0; r < 3; ++r)
+          for (int c = 0; c < 3; ++c)
+            b.Matrix[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] =
+                Field_Real_Text(rec.Rotation[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)], Atoms_Matrix_Format);
+        b.Terms = std::to_string(rec.N_Terms);
+        for (int t = 1; t <= std::clamp(rec.N_Terms, 0, Max_SASH_Terms); ++t)
+          for (int r = 0; r < (b.Kind == 2 ? 2 : 3); ++r)
+            b.Indices[static_cast<std::size_t>(r)][static_cast<std::size_t>(t - 1)] =
+                std::to_string(rec.Indices[static_cast<std::size_t>(t)][static_cast<std::size_t>(r)]);
+      }
+      page.Sash.push_back(b);
+    }
+  }
+  Layout_Terms(page, phase);
+  page.Last_Sash = static_cast<int>(page.Sash.size());
+  page.Sash_Enabled = page.Last_Sash > 0;
+  return page;
+}
+
+void Atoms_Count_Changed(Atoms_Page& page, int phase, int count) {
+  if (count <= 0) {
+    page.Atoms_Enabled = page.Terms_Enabled = page.Sash_Enabled = false;
+    return;
+  }
+  count = std::min(count, Max_Page_Atoms);
+  const int before = page.Atoms.Rows;
+  Set_Rows(page, count);
+  for (int r = before + 1; r <= count; ++r) {
+    page.Option[static_cast<std::size_t>(r)] = 1;
+    page.Species[static_cast<std::size_t>(r)] = 0;
+  }
+  page.Count = count;
+  page.Atoms_Enabled = true;
+  if (page.Last_Terms != 0 || count != before) Atoms_Grid_Changed(page, phase);
+}
+
+void Atoms_Grid_Changed(Atoms_Page& page, int phase) {
+  int terms = 0;
+  for (int r = 1; r <= page.Count; ++r) {
+    const int option = page.Option[static_cast<std::size_t>(r)];
+    if (option == 2) {
+      page.Atoms.At(9, r).Text = Field_Real_Text(0.0, Atoms_Format);
+      page.Atoms.At(10, r).Checked = false;
+    }
+    terms += option == 2 || option == 3;
+  }
+  if (terms != page.Last_Terms) Layout_Terms(page, phase);
+  const int sash = Sash_Count(page);
+  if (sash != page.Last_Sash) {
+    // The blocks follow the "SASH" atoms now shown; a block keeps what it held for its atom.
+    std::vector<Sash_Block> blocks;
+    for (int r = 1; r <= page.Count; ++r) {
+      if (page.Option[static_cast<std::size_t>(r)] != 3 || !Is_Sash(page.Atoms.At(2, r).Text)) continue;
+      Sash_Block b;
+      for (const Sash_Block& old : page.Sash)
+        if (old.Atom == r) b = old;
+      b.Atom = r;
+      if (b.Record == 0) b.Record = Model_Atom(phase, r).Spc;
+      blocks.push_back(b);
+    }
+    page.Sash = std::move(blocks);
+    page.Last_Sash = sash;
+  }
+  page.Sash_Enabled = page.Last_Sash > 0;
+}
+
+void Atoms_Button(Atoms_Page& page, int button) {
+  auto paint = [](Code_Grid& g, int column, int row, const char* state) {
+    double value = 0;
+    if (!g.Has(column, row) || !Field_Real_Value(g.At(column, row).Text, 0.0, Atoms_Format, value)) return;
+    const std::string text = g.At(column, row).Text;
+    Put_Code_Cell(g, column, row, value, state, Atoms_Format);
+    g.At(column, row).Text = text;
+  };
+  const int rows = std::min(page.Count, page.Atoms.Rows);
+  switch (button) {
+    case 1269:
+      for (int r = 1; r <= rows; ++r)
+        for (int c : {3, 5, 7}) paint(page.Atoms, c, r, "refin");
+      break;
+    case 1509:
+      for (int r = 1; r <= rows; ++r) {
+        const int option = page.Option[static_cast<std::size_t>(r)];
+        if (option == 1 || option == 4) paint(page.Atoms, 9, r, "refin");
+      }
+      break;
+    case 1510:
+      if (page.Terms_Enabled) Set_All_Code_Cells(page.Terms, 2, "refin", Atoms_Format);
+      break;
+    case 1343:
+      for (int r = 1; r <= rows; ++r)
+        for (int c : {3, 5, 7, 9, 11}) paint(page.Atoms, c, r, "fixed");
+      if (page.Terms_Enabled) Set_All_Code_Cells(page.Terms, 2, "fixed", Atoms_Format);
+      break;
+    default: break;
+  }
+}
+
+bool Store_Atoms_Page(int phase, const Atoms_Page& page, std::string& message) {
+  message.clear();
+  PCR_Phase_Type& f = Phase(phase);
+  const int count = std::max(page.Count, 0);
+  const int old_count = std::clamp(f.Nat, 0, PCR_Max_Atoms);
+  if (count > Max_Page_Atoms || (count > 0 && page.Atoms.Rows < count)) {
+    message = Undefined_Atoms;
+    return false;
+  }
+  int total = 0;
+  for (int p = 1; p <= std::clamp(PCR.Nph, 0, PCR_Max_Phases); ++p) total += std::max(PCR_Phases[static_cast<std::size_t>(p)].Nat, 0);
+  if (total - old_count + count > PCR_Max_Atoms) {
+    message = Too_Many_Atoms;
+    return false;
+  }
+  // Every cell is read into copies first: a refused OK stores nothing.
+  std::vector<PCR_Atom_Type> atoms(static_cast<std::size_t>(count) + 1);
+  std::vector<int> term_row(static_cast<std::size_t>(count) + 1, 0);
+  for (int r = 1; r < static_cast<int>(page.Terms_Atom.size()); ++r) {
+    const int i = page.Terms_Atom[static_cast<std::size_t>(r)];
+    if (i >= 1 && i <= count) term_row[static_cast<std::size_t>(i)] = r;
+  }
+  for (int i = 1; i <= count; ++i) {
+    PCR_Atom_Type& a = atoms[static_cast<std::size_t>(i)];
+    a = Model_Atom(phase, i);
+    const int model_kind = a.N_t;
+    a.Atom = Trim(page.Atoms.At(1, i).Text).substr(0, 6);
+    a.Typ = Trim(page.Atoms.At(2, i).Text).substr(0, 4);
+    const int option = page.Option[static_cast<std::size_t>(i)];
+    for (int k = 1; k <= 5; ++k) {
+      const std::size_t s = static_cast<std::size_t>(k);
+      if (k == 4 && option == 2) continue;  // Biso of an anisotropic atom: below
+      if (!Get_Cell_Value(page.Atoms, 2 * k + 1, i, a.Atom_Par[s], Atoms_Format, a.Atom_Par[s])) {
+        message = Undefined_Atoms;
+        return false;
+      }
+      Get_Cell_Refine_Multiplier(page.Atoms, 2 * k + 2, i, a.Atom_Codes[s]);
+    }
+    if (page.Species_Editable) a.Spc = page.Species[static_cast<std::size_t>(i)];
+    // An option the list does not show keeps the atom's kind.
+    if (option >= 1 && option <= 4) a.N_t = Thermal_Kinds[static_cast<std::size_t>(option - 1)];
+    if (option == 2 && model_kind != 2) {
+      // An atom turned anisotropic: its Biso is 0 and fixed.
+      a.Atom_Par[4] = 0.0f;
+      a.Atom_Codes[4] = 0.0f;
+    }
+    if (option == 2 || option == 3) {
+      const int row = term_row[static_cast<std::size_t>(i)];
+      const int first = option == 2 ? 13 : 19, n = option == 2 ? 6 : 14;
+      for (int j = 0; j < n; ++j) {
+        const std::size_t s = static_cast<std::size_t>(first + j);
+        if (row == 0 || !Get_Cell_Value(page.Terms, 2 * j + 1, row, a.Atom_Par[s], Atoms_Format, a.Atom_Par[s])) {
+          message = Undefined_Atoms;
+          return false;
+        }
+        Get_Cell_Refine_Multiplier(page.Terms, 2 * j + 2, row, a.Atom_Codes[s]);
+      }
+    }
+  }
+  // The form-factor records of the "SASH" atoms: the record the reader gave the atom.
+  std::vector<std::pair<int, SASH_Record>> records;
+  for (const Sash_Block& b : page.Sash) {
+    if (b.Atom < 1 || b.Atom > count) continue;
+    const PCR_Atom_Type& a = atoms[static_cast<std::size_t>(b.Atom)];
+    if (a.N_t != 4 || !Is_Sash(a.Typ) || b.Record < 1 || b.Record > std::min(N_SASH, Max_Form_Factor_Records)) continue;
+    SASH_Record rec = SASH_Records[static_cast<std::size_t>(b.Record)];
+    if (b.Kind == 1) rec.SASH_Type = "ylmp";
+    if (b.Kind == 2) rec.SASH_Type = "klj";
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) {
+        float& m = rec.Rotation[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+        if (!Text_Value(b.Matrix[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)], m, Atoms_Matrix_Format, m)) {
+          message = Undefined_Sash;
+          return false;
+        }
+      }
+    int terms = 0;
+    if (!Integer_Of(b.Terms, terms) || terms < 0) {
+      message = Undefined_Sash;
+      return false;
+    }
+    if (terms > Max_SASH_Terms) {
+      message = " => A special form factor holds at most 12 coefficients";
+      return false;
+    }
+    rec.N_Terms = terms;
+    const int index_rows = rec.SASH_Type == "ylmp" ? 3 : 2;
+    for (int t = 1; t <= terms; ++t)
+      for (int r = 0; r < index_rows; ++r)
+        if (!Integer_Of(b.Indices[static_cast<std::size_t>(r)][static_cast<std::size_t>(t - 1)],
+                        rec.Indices[static_cast<std::size_t>(t)][static_cast<std::size_t>(r)])) {
+          message = Undefined_Sash;
+          return false;
+        }
+    records.emplace_back(b.Record, rec);
+  }
+  if (!Replace_Phase_Atoms(phase, atoms, message)) return false;
+  for (const auto& [k, rec] : records) SASH_Records[static_cast<std::size_t>(k)] = rec;
+  return true;
+}
+
+bool Replace_Phase_Atoms(int phase, const std::vector<PCR_Atom_Type>& atoms, std::string& message) {
+  PCR_Phase_Type& f = Phase(phase);
+  const int count = std::max(static_cast<int>(atoms.size()) - 1, 0);
+  const int old_count = std::clamp(f.Nat, 0, PCR_Max_Atoms);
+  int total = 0;
+  for (int p = 1; p <= std::clamp(PCR.Nph, 0, PCR_Max_Phases); ++p) total += std::max(PCR_Phases[static_cast<std::size_t>(p)].Nat, 0);
+  if (total - old_count + count > PCR_Max_Atoms) {
+    message = Too_Many_Atoms;
+    return false;
+  }
+  // A changed count moves the atoms of the later phases so that each phase keeps its own.
+  const int offset = Atom_Offset(phase);
+  const int after = std::max(total - offset - old_count, 0);
+  if (count != old_count && after > 0) {
+    const int from = offset + old_count + 1, to = offset + count + 1;
+    std::vector<PCR_Atom_Type> later(PCR_Atoms.begin() + from, PCR_Atoms.begin() + from + after);
+    for (int k = 0; k < after; ++k) PCR_Atoms[static_cast<std::size_t>(to + k)] = later[static_cast<std::size_t>(k)];
+  }
+  for (int g = offset + count + after + 1; g <= std::min(total, PCR_Max_Atoms); ++g) PCR_Atoms[static_cast<std::size_t>(g)] = PCR_Atom_Type{};
+  for (int i = 1; i <= count; ++i) PCR_Atoms[static_cast<std::size_t>(offset + i)] = atoms[static_cast<std::size_t>(i)];
+  f.Nat = count;
+  return true;
+}
+
+}  // namespace tarnvale::editor

@@ -1,0 +1,165 @@
+#include "symmetry_modes_page.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "dialog_fields.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "system/format_engine.h"
+
+namespace tarnvale::editor {
+
+namespace {
+
+PCR_Phase_Type& Phase(int f) { return PCR_Phases[static_cast<std::size_t>(std::clamp(f, 1, PCR_Max_Phases))]; }
+
+std::string Trim(const std::string& s) {
+  const auto first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+bool Integer_Of(const std::string& text, int& value) {
+  const std::string t = Trim(text);
+  if (t.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(t.c_str(), &end, 10);
+  if (*end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+bool Real_Of(const std::string& text, float model, float& value) {
+  double v = model;
+  if (!Field_Real_Value(text, model, Modes_Format, v)) return false;
+  value = v == static_cast<double>(model) ? model : static_cast<float>(v);
+  return true;
+}
+
+void Label(Code_Grid& g, const char* word) {
+  for (int r = 1; r <= g.Rows; ++r) g.Row_Labels[static_cast<std::size_t>(r)] = word + quellix::system::Write_Format("(i3)", r);
+}
+
+constexpr int Max_Amplitudes = PCR_Max_Profile_Parameters - Default_PAR_Last_Used;
+
+}  // namespace
+
+Symmetry_Modes_Page Fill_Symmetry_Modes_Page(int phase) {
+  Symmetry_Modes_Page page;
+  const PCR_Phase_Type& f = Phase(phase);
+  page.Atoms = Fill_Atoms_Page(phase);
+  page.Atoms.Title = "Atoms Information (Symmetry Modes): Phase " + quellix::system::Write_Format("(i2)", phase) + "  ";
+  if (f.Nat <= 0) return page;
+  page.Vector_Count = std::clamp(f.N_vector_modes, 0, Vector_Modes.n1);
+  page.Vectors.Resize(1065, 7, page.Vector_Count);
+  Label(page.Vectors, "Vector #");
+  for (int r = 1; r <= page.Vector_Count && phase <= Vector_Modes.n2; ++r) {
+    const Vector_Mode_Type& m = Vector_Modes(r, phase);
+    page.Vectors.At(1, r).Text = std::to_string(m.Nm);
+    page.Vectors.At(2, r).Text = m.Atm;
+    page.Vectors.At(3, r).Text = m.Irrep;
+    const float v[] = {m.Vx, m.Vy, m.Vz, m.Coeff};
+    for (int c = 0; c < 4; ++c) page.Vectors.At(4 + c, r).Text = Field_Real_Text(v[c], Modes_Format);
+  }
+  page.Amplitude_Count = std::clamp(f.N_Amplitudes, 0, Max_Amplitudes);
+  page.Amplitudes.Resize(1066, 4, page.Amplitude_Count);
+  Label(page.Amplitudes, "Mode #");
+  const Shared_Code_Counts counts = Count_Model_Codes();
+  for (int r = 1; r <= page.Amplitude_Count; ++r) {
+    page.Amplitudes.At(1, r).Text = f.Furth_Name[static_cast<std::size_t>(r)];
+    Put_Code_Cell(page.Amplitudes, 2, r, f.PAR(97 + r, 1), Get_Code_State(f.PAR_Code(97 + r, 1), counts), Modes_Format);
+    page.Amplitudes.At(4, r).Text = r <= Max_Amplitude_Switches ? std::to_string(f.Amp_State[static_cast<std::size_t>(r)]) : "0";
+  }
+  return page;
+}
+
+void Symmetry_Modes_Count_Changed(Symmetry_Modes_Page& page, int phase, int count) {
+  Atoms_Count_Changed(page.Atoms, phase, count);
+  page.Vectors_Enabled = false;
+}
+
+void Symmetry_Modes_Vectors_Changed(Symmetry_Modes_Page& page, int count) {
+  page.Vector_Count = std::max(count, 0);
+  page.Vectors.Resize(1065, 7, page.Vector_Count);
+  Label(page.Vectors, "Vector #");
+}
+
+void Symmetry_Modes_Amplitudes_Changed(Symmetry_Modes_Page& page, int count) {
+  page.Amplitude_Count = std::clamp(count, 0, Max_Amplitudes);
+  page.Amplitudes.Resize(1066, 4, page.Amplitude_Count);
+  Label(page.Amplitudes, "Mode #");
+}
+
+void Symmetry_Modes_Amplitude_Button(Symmetry_Modes_Page& page, int button) {
+  if (button != 1060 && button != 1063) return;
+  Set_All_Code_Cells(page.Amplitudes, 3, button == 1060 ? "refin" : "fixed", Modes_Format);
+}
+
+bool Store_Symmetry_Modes_Page(int phase, const Symmetry_Modes_Page& page, std::string& message) {
+  message.clear();
+  PCR_Phase_Type& f = Phase(phase);
+  // Vectors and amplitudes are read before anything is stored.
+  const int nv = page.Vector_Count;
+  std::vector<Vector_Mode_Type> vectors(static_cast<std::size_t>(std::max(nv, 0)) + 1);
+  if (nv > 0 && page.Vectors.Rows < nv) {
+    message = "Some cells are undefined (III)";
+    return false;
+  }
+  for (int r = 1; r <= nv; ++r) {
+    Vector_Mode_Type& m = vectors[static_cast<std::size_t>(r)];
+    if (r <= Vector_Modes.n1 && phase <= Vector_Modes.n2) m = Vector_Modes(r, phase);
+    m.Atm = Trim(page.Vectors.At(2, r).Text).substr(0, 6);
+    m.Irrep = Trim(page.Vectors.At(3, r).Text).substr(0, 12);
+    if (!Integer_Of(page.Vectors.At(1, r).Text, m.Nm) || !Real_Of(page.Vectors.At(4, r).Text, m.Vx, m.Vx) ||
+        !Real_Of(page.Vectors.At(5, r).Text, m.Vy, m.Vy) || !Real_Of(page.Vectors.At(6, r).Text, m.Vz, m.Vz) ||
+        !Real_Of(page.Vectors.At(7, r).Text, m.Coeff, m.Coeff)) {
+      message = "Some cells are undefined (III)";
+      return false;
+    }
+  }
+  const int na = page.Amplitude_Count;
+  if (na > 0 && page.Amplitudes.Rows < na) {
+    message = "Some cells are undefined (IV)";
+    return false;
+  }
+  std::vector<float> values(static_cast<std::size_t>(na) + 1), codes(values.size());
+  std::vector<int> orx(values.size());
+  for (int r = 1; r <= na; ++r) {
+    const std::size_t k = static_cast<std::size_t>(r);
+    codes[k] = f.PAR_Code(97 + r, 1);
+    orx[k] = r <= Max_Amplitude_Switches ? f.Amp_State[k] : 0;
+    if (!Get_Cell_Value(page.Amplitudes, 2, r, f.PAR(97 + r, 1), Modes_Format, values[k]) ||
+        !Integer_Of(page.Amplitudes.At(4, r).Text, orx[k])) {
+      message = "Some cells are undefined (IV)";
+      return false;
+    }
+    Get_Cell_Refine_Multiplier(page.Amplitudes, 3, r, codes[k]);
+  }
+  if (!Store_Atoms_Page(phase, page.Atoms, message)) return false;
+  // The phase's own block of the vector table: the table grows for it, keeping every phase's rows.
+  if (nv > Vector_Modes.n1 || phase > Vector_Modes.n2) {
+    Model_Table<Vector_Mode_Type> grown(std::max(nv, Vector_Modes.n1), std::max(PCR_Max_Phases, Vector_Modes.n2));
+    for (int p = 1; p <= Vector_Modes.n2; ++p)
+      for (int r = 1; r <= Vector_Modes.n1; ++r) grown(r, p) = Vector_Modes(r, p);
+    Vector_Modes = std::move(grown);
+  }
+  for (int r = 1; r <= nv; ++r) Vector_Modes(r, phase) = vectors[static_cast<std::size_t>(r)];
+  f.N_vector_modes = nv;
+  f.N_Amplitudes = na;
+  f.Furth = na;
+  f.PAR_Last_Used = Default_PAR_Last_Used + f.Furth;
+  for (int r = 1; r <= na; ++r) {
+    const std::size_t k = static_cast<std::size_t>(r);
+    f.Furth_Name[k] = Trim(page.Amplitudes.At(1, r).Text).substr(0, 14);
+    f.PAR(97 + r, 1) = values[k];
+    f.PAR_Code(97 + r, 1) = codes[k];
+    if (r <= Max_Amplitude_Switches) f.Amp_State[k] = orx[k];
+  }
+  return true;
+}
+
+}  // namespace tarnvale::editor

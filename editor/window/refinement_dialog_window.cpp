@@ -1,0 +1,1087 @@
+#include "window/refinement_dialog_window.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "atoms_page.h"
+#include "background_refinement_pages.h"
+#include "choosers.h"
+#include "code_cells.h"
+#include "dialogs.h"
+#include "editor.h"
+#include "editor_state.h"
+#include "events.h"
+#include "grids.h"
+#include "instrument_page.h"
+#include "magnetic_atoms_pages.h"
+#include "kit_types.h"
+#include "micro_absorption_page.h"
+#include "pcr/pcr_model.h"
+#include "phase_refinement_pages.h"
+#include "refinement_dialog.h"
+#include "symmetry_modes_page.h"
+#include "window/dialog_tables.h"
+
+namespace tarnvale::editor::window {
+
+namespace {
+
+constexpr int Refine_All = 1342, Fix_All = 1343;
+constexpr int Cycles_Spinner = 1045, Eps_Field = 1049, R_at_Field = 1052, R_an_Field = 1054, R_pr_Field = 1053,
+              R_gl_Field = 1055, Stop_List = 1041, Bragg_Box = 1059, First_Ordering = 1212, Pattern_Tabs = 1051,
+              Phase_Tabs = 1093, Weighting_Radio = 1209, Reduction_Spinner = 1094;
+// Yellow count spinners: R + 256 G + 65536 B.
+constexpr int Yellow = 255 + 256 * 255;
+const char* const Unavailable = "This dialog is not available in this build of the editor.";
+
+void State(int field, bool on) { kit::WDialogFieldState(field, on ? kit::Enabled : kit::Disabled); }
+
+// ---- Code grids between the headless record and the kit ----------------------------------------
+
+std::vector<kit::Grid_Column> Code_Columns(const std::vector<std::string>& headers, int period) {
+  std::vector<kit::Grid_Column> columns;
+  for (std::size_t c = 1; c <= headers.size(); ++c)
+    columns.push_back(Grid_Column_Of(headers[c - 1], static_cast<int>(c) % period == 0 ? kit::Cell_Kind::Check_Box : kit::Cell_Kind::String));
+  return columns;
+}
+
+// Columns before `first` hold texts; from it on every period-th column is a check box.
+void Put_Grid(const Code_Grid& g, int period, int first = 1, int id = 0) {
+  if (id == 0) id = g.Id;
+  kit::WGridRows(id, g.Rows);
+  for (int r = 1; r <= g.Rows; ++r) {
+    if (!g.Row_Labels[static_cast<std::size_t>(r)].empty()) kit::WGridLabelRow(id, r, g.Row_Labels[static_cast<std::size_t>(r)]);
+    for (int c = 1; c <= g.Columns; ++c) {
+      const Grid_Cell& cell = g.At(c, r);
+      if (c >= first && c % period == 0) {
+        kit::WGridPutCellCheckBox(id, c, r, cell.Checked ? 1 : 0);
+      } else {
+        kit::WGridPutCellString(id, c, r, cell.Text);
+        kit::WGridColourCell(id, c, r, cell.Colour == Colour_Default ? Colour_Fixed : cell.Colour);
+      }
+    }
+  }
+}
+
+void Take_Grid(Code_Grid& g, int period, int first = 1, int id = 0) {
+  if (id == 0) id = g.Id;
+  for (int r = 1; r <= g.Rows; ++r)
+    for (int c = 1; c <= g.Columns; ++c) {
+      Grid_Cell& cell = g.At(c, r);
+      if (c >= first && c % period == 0) {
+        int state = 0;
+        kit::WGridGetCellCheckBox(id, c, r, state);
+        cell.Checked = state != 0;
+      } else {
+        cell.Text.clear();
+        if (kit::Grid_Cell_Has_Value(id, c, r)) kit::WGridGetCellString(id, c, r, cell.Text);
+      }
+    }
+  kit::Field_Error();
+}
+
+Event_Record Event_Of(int kind, const kit::Win_Message& m) {
+  Event_Record e;
+  e.Kind = kind == kit::Field_Changed ? Event_Kind::Field_Changed
+           : kind == kit::Push_Button ? Event_Kind::Push_Button
+           : kind == kit::Tab_Changed ? Event_Kind::Tab_Changed
+                                      : Event_Kind::Other;
+  e.Dialog = m.Window_Id;
+  e.Field_Left = m.Command_Value;
+  e.Field_Entered = m.Value2;
+  e.Cell_Left = m.Value3;
+  e.Cell_Entered = m.Value4;
+  return e;
+}
+
+// One code grid of a page with its period and the format of its click handler.
+struct Page_Grid {
+  Code_Grid* Grid;
+  int Period;
+  std::string Click_Format;
+};
+
+// The loop of a page: OK, Cancel, help, Refine All / Fix All and the page's own buttons go to
+// on_button (true closes the page); a click inside a code grid recolours it; other field
+// changes go to on_field.
+void Run_Page(int dialog, const std::string& help, std::vector<Page_Grid> grids, const std::function<bool(int)>& on_button,
+              const std::function<void(int)>& on_field) {
+  kit::WDialogSelect(dialog);
+  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+  const bool fields_were_on = kit::Event_Is_Enabled(kit::Field_Changed);
+  kit::Event_Enable(kit::Field_Changed, true);
+  for (;;) {
+    int kind = 0;
+    kit::Win_Message m;
+    kit::Event_Wait(kind, m, dialog);
+    kit::WDialogSelect(dialog);
+    if (kind == kit::Close_Request) break;
+    if (kind == kit::Field_Changed) {
+      bool grid_click = false;
+      for (Page_Grid& g : grids)
+        if (m.Command_Value == g.Grid->Id && m.Value2 == g.Grid->Id) {
+          Take_Grid(*g.Grid, g.Period);
+          Last_Event = Event_Of(kind, m);
+          Update_Code_Cell(*g.Grid, g.Period, g.Click_Format);
+          Put_Grid(*g.Grid, g.Period);
+          grid_click = true;
+        }
+      if (!grid_click && on_field) on_field(m.Value2);
+      continue;
+    }
+    if (kind != kit::Push_Button) continue;
+    if (m.Command_Value == kit::Id_Help) {
+      kit::WHelpFile(Editor.Help_Dir + help);
+      continue;
+    }
+    if (m.Command_Value == kit::Id_Cancel) break;
+    for (Page_Grid& g : grids) Take_Grid(*g.Grid, g.Period);
+    if (on_button(m.Command_Value)) {
+      if (m.Command_Value == kit::Id_OK) Mark_Model_Changed();
+      break;
+    }
+  }
+  kit::Event_Enable(kit::Field_Changed, fields_were_on);
+  kit::WDialogUnload(dialog);
+}
+
+bool Refused(bool stored, const std::string& message) {
+  if (!stored) Show_Error(message);
+  return stored;
+}
+
+// ---- Pages -----------------------------------------------------------------------------------
+
+void Micro_Absorption(int pattern) {
+  kit::WDialogLoad(Micro_Absorption_Dialog_Id);
+  Micro_Absorption_Page page = Fill_Micro_Absorption_Page(pattern);
+  auto show = [&page] {
+    kit::WDialogPutString(Page_Title_Label, page.Title);
+    kit::WDialogPutCheckBox(1344, page.Active ? 1 : 0);
+    State(Micro_Absorption_Grid_Id, page.Grid_Enabled);
+    Put_Grid(page.Grid, 2);
+  };
+  show();
+  Run_Page(
+      Micro_Absorption_Dialog_Id, Micro_Absorption_Help_Topic, {{&page.Grid, 2, Micro_Absorption_Click_Format}},
+      [&](int button) {
+        if (button == Refine_All || button == Fix_All) {
+          Micro_Absorption_Set_All(page, button == Refine_All ? "refin" : "fixed");
+          show();
+          return false;
+        }
+        if (button != kit::Id_OK) return false;
+        std::string message;
+        return Refused(Store_Micro_Absorption_Page(pattern, page, message), message);
+      },
+      [&](int field) {
+        if (field != 1344) return;
+        int on = 0;
+        kit::WDialogGetCheckBox(1344, on);
+        Micro_Absorption_Switch_Changed(page, on != 0);
+        State(Micro_Absorption_Grid_Id, page.Grid_Enabled);
+      });
+}
+
+void Vectors(int phase) {
+  kit::WDialogLoad(Vectors_Dialog_Id);
+  kit::WDialogColour(1347, Yellow);
+  kit::WDialogRangeInteger(1347, 0, Max_Page_Vectors);
+  Vectors_Page page = Fill_Vectors_Page(phase);
+  auto show = [&page] {
+    kit::WDialogPutString(Page_Title_Label, page.Title);
+    kit::WDialogPutInteger(1347, page.Count);
+    kit::WDialogPutCheckBox(1348, page.Minus_K ? 1 : 0);
+    State(Vectors_Grid_Id, page.Grid_Enabled);
+    State(1348, page.Grid_Enabled);
+    Put_Grid(page.Grid, 2);
+  };
+  show();
+  auto take = [&page] {
+    int on = 0;
+    kit::WDialogGetCheckBox(1348, on);
+    page.Minus_K = on != 0;
+  };
+  Run_Page(
+      Vectors_Dialog_Id, Vectors_Help_Topic, {{&page.Grid, 2, Vectors_Format}},
+      [&](int button) {
+        take();
+        if (button == Refine_All || button == Fix_All) {
+          Vectors_Set_All(page, button == Refine_All ? "refin" : "fixed");
+          show();
+          return false;
+        }
+        if (button != kit::Id_OK) return false;
+        std::string message;
+        return Refused(Store_Vectors_Page(phase, page, message), message);
+      },
+      [&](int field) {
+        if (field != 1347) return;
+        int n = 0;
+        kit::WDialogGetInteger(1347, n);
+        kit::Field_Error();
+        if (n == page.Count) return;
+        Take_Grid(page.Grid, 2);
+        take();
+        Vectors_Count_Changed(page, n);
+        show();
+      });
+}
+
+void Further(int phase, int pattern) {
+  kit::WDialogLoad(Further_Dialog_Id);
+  kit::WDialogColour(1274, Yellow);
+  kit::WDialogRangeInteger(1274, 0, Max_Further_Parameters);
+  Further_Page page = Fill_Further_Page(phase, pattern);
+  auto show = [&page] {
+    kit::WDialogPutString(Page_Title_Label, page.Title);
+    kit::WDialogPutInteger(1274, page.Count);
+    State(Further_Grid_Id, page.Grid_Enabled);
+    Put_Grid(page.Grid, 3);
+  };
+  show();
+  Run_Page(
+      Further_Dialog_Id, Further_Help_Topic, {{&page.Grid, 3, Further_Format}},
+      [&](int button) {
+        if (button == Refine_All || button == Fix_All) {
+          Further_Set_All(page, button == Refine_All ? "refin" : "fixed");
+          show();
+          return false;
+        }
+        if (button != kit::Id_OK) return false;
+        std::string message;
+        return Refused(Store_Further_Page(phase, pattern, page, message), message);
+      },
+      [&](int field) {
+        if (field != 1274) return;
+        int n = 0;
+        kit::WDialogGetInteger(1274, n);
+        kit::Field_Error();
+        if (n == page.Count) return;
+        Take_Grid(page.Grid, 3);
+        Further_Count_Changed(page, n);
+        show();
+      });
+}
+
+void Instrument(int pattern) {
+  kit::WDialogLoad(Instrument_Dialog_Id);
+  Instrument_Page page = Fill_Instrument_Page(pattern);
+  auto show = [&page] {
+    kit::WDialogPutString(Page_Title_Label, page.Title);
+    if (!page.Group_Caption.empty()) kit::WDialogPutString(1345, page.Group_Caption);
+    for (int i = 0; i < 4; ++i) kit::WGridLabelColumn(Instrument_Upper_Grid_Id, 2 * i + 1, page.Upper_Labels[static_cast<std::size_t>(i)]);
+    Put_Grid(page.Upper, 2);
+    Put_Grid(page.Lower, 2);
+    kit::WGridStateCell(Instrument_Upper_Grid_Id, 8, 1, page.Upper_Labels[3] == "Wavelength" ? kit::Enabled : kit::Read_Only);
+    State(1050, page.Epithermal);
+    State(Instrument_Lower_Grid_Id, page.Epithermal);
+  };
+  show();
+  Run_Page(
+      Instrument_Dialog_Id, page.Help_Topic,
+      {{&page.Upper, 2, page.Upper_Format}, {&page.Lower, 2, Instrument_Lower_Format}},
+      [&](int button) {
+        if (button == Refine_All || button == Fix_All) {
+          Instrument_Set_All(page, button == Refine_All ? "refin" : "fixed");
+          show();
+          return false;
+        }
+        if (button != kit::Id_OK) return false;
+        std::string message;
+        return Refused(Store_Instrument_Page(pattern, page, message), message);
+      },
+      nullptr);
+}
+
+void Background_Points(int pattern) {
+  kit::WDialogLoad(Background_Points_Dialog_Id);
+  kit::WDialogColour(1200, Yellow);
+  kit::WDialogRangeInteger(1200, 2, Max_Page_Background_Points);
+  Background_Points_Page page = Fill_Background_Points_Page(pattern);
+  auto show = [&page] {
+    kit::WDialogPutString(Page_Title_Label, page.Title);
+    kit::WDialogPutRadioButton(page.Linear ? 1198 : 1199);
+    kit::WDialogPutInteger(1200, page.Count);
+    State(Background_Points_Grid_Id, page.Grid_Enabled);
+    Put_Grid(page.Grid, 3);
+    kit::WGridState(Background_Points_Grid_Id, 3, page.Codes_Editable ? kit::Enabled : kit::Read_Only);
+    State(Refine_All, page.Grid_Enabled && page.Codes_Editable);
+    State(Fix_All, page.Grid_Enabled && page.Codes_Editable);
+  };
+  show();
+  Run_Page(
+      Background_Points_Dialog_Id, Background_Help_Topic, {{&page.Grid, 3, Background_Points_Format}},
+      [&](int button) {
+        if (button == Refine_All || button == Fix_All) {
+          Background_Points_Set_All(page, button == Refine_All ? "refin" : "fixed");
+          show();
+          return false;
+        }
+        if (button == 1506) {
+          // The chooser starts in the directory of the control file.
+          std::string name = Directory_Part(Editor.Code_File, Editor.Dir_Separator);
+          if (!name.empty() && name.back() != Editor.Dir_Separator) name += Editor.Dir_Separator;
+          name += "*.bgr";
+          kit::WSelectFile("Background Input File|*.bgr|", 0, name, "Importing Background File");
+          kit::WDialogSelect(Background_Points_Dialog_Id);
+          if (kit::Dialog_Info(kit::Exit_Button) != 1) return false;
+          std::string message;
+          if (!Import_Background_File(page, name, message)) Show_Error(message);
+          show();
+          return false;
+        }
+        if (button != kit::Id_OK) return false;
+        int radio = 1;
+        kit::WDialogGetRadioButton(1198, radio);
+        page.Linear = radio == 1;
+        std::string message;
+        return Refused(Store_Background_Points_Page(pattern, page, message), message);
+      },
+      [&](int field) {
+        std::string message;
+        if (field == 1200) {
+          int n = 0;
+          kit::WDialogGetInteger(1200, n);
+          kit::Field_Error();
+          if (n == page.Count) return;
+          Take_Grid(page.Grid, 3);
+          Background_Points_Count_Changed(page, n);
+          show();
+        } else if (field == 1198 || field == 1199) {
+          Take_Grid(page.Grid, 3);
+          const bool linear = field == 1198;
+          if (linear == page.Linear) return;
+          const bool done = linear ? Background_Points_Linear_Chosen(page, message) : Background_Points_Splines_Chosen(page, message);
+          if (!done) {
+            // The method stays; the radio stays as clicked.
+            Show_Error(message);
+            return;
+          }
+          show();
+        }
+      });
+}
+
+void Background_Polynomial(int pattern) {
+  kit::WDialogLoad(Background_Polynomial_Dialog_Id);
+  Background_Polynomial_Page page = Fill_Background_Polynomial_Page(pattern);
+  auto show = [&page] {
+    kit::WDialogPutString(Page_Title_Label, page.Title);
+    if (!page.Group_Text.empty()) kit::WDialogPutString(1202, page.Group_Text);
+    for (std::size_t g = 0; g < 4; ++g) {
+      Put_Grid(page.Grids[g], 2);
+      State(page.Grids[g].Id, page.Grid_Enabled[g]);
+    }
+    if (page.Top_Tail_Read_Only)
+      for (int c = 9; c <= 12; ++c) kit::WGridState(Polynomial_Grid_Ids[0], c, kit::Read_Only);
+  };
+  show();
+  std::vector<Page_Grid> grids;
+  for (Code_Grid& g : page.Grids) grids.push_back({&g, 2, Background_Polynomial_Format});
+  Run_Page(
+      Background_Polynomial_Dialog_Id, Background_Help_Topic, grids,
+      [&](int button) {
+        if (button == Refine_All || button == Fix_All) {
+          Background_Polynomial_Set_All(page, pattern, button == Refine_All ? "refin" : "fixed");
+          show();
+          return false;
+        }
+        if (button != kit::Id_OK) return false;
+        std::string message;
+        return Refused(Store_Background_Polynomial_Page(pattern, page, message), message);
+      },
+      nullptr);
+}
+
+
+// ---- The standard atoms page (174) ---------------------------------------------------------------
+
+struct Atom_Grid_Ids {
+  int Atoms = Atoms_Grid_Id, Terms = Atoms_Terms_Grid_Id, Sash = Atoms_Sash_Grid_Id;  // Sash 0: none
+};
+
+void Put_Atoms(const Atoms_Page& page, const Atom_Grid_Ids& ids = {}) {
+  kit::WDialogPutString(Page_Title_Label, page.Title);
+  kit::WDialogPutInteger(Atoms_Count_Spinner, page.Count);
+  const Code_Grid& g = page.Atoms;
+  kit::WGridRows(ids.Atoms, g.Rows);
+  for (int r = 1; r <= g.Rows; ++r) {
+    kit::WGridLabelRow(ids.Atoms, r, g.Row_Labels[static_cast<std::size_t>(r)]);
+    for (int c = 1; c <= 12; ++c) {
+      const Grid_Cell& cell = g.At(c, r);
+      if (c >= 3 && c % 2 == 0) {
+        kit::WGridPutCellCheckBox(ids.Atoms, c, r, cell.Checked ? 1 : 0);
+      } else {
+        kit::WGridPutCellString(ids.Atoms, c, r, cell.Text);
+        if (c >= 3) kit::WGridColourCell(ids.Atoms, c, r, cell.Colour == Colour_Default ? Colour_Fixed : cell.Colour);
+      }
+    }
+    if (page.Option[static_cast<std::size_t>(r)] >= 1) kit::WGridPutCellOption(ids.Atoms, 13, r, page.Option[static_cast<std::size_t>(r)]);
+    kit::WGridPutCellInteger(ids.Atoms, 14, r, page.Species[static_cast<std::size_t>(r)]);
+    kit::WGridStateCell(ids.Atoms, 14, r, page.Species_Editable ? kit::Enabled : kit::Read_Only);
+    const bool aniso = Atoms_Biso_Read_Only(page, r);
+    kit::WGridStateCell(ids.Atoms, 9, r, aniso ? kit::Read_Only : kit::Enabled);
+    kit::WGridStateCell(ids.Atoms, 10, r, aniso ? kit::Read_Only : kit::Enabled);
+  }
+  State(ids.Atoms, page.Atoms_Enabled);
+  Put_Grid(page.Terms, 2, 1, ids.Terms);
+  for (int k = 1; k <= 14; ++k) kit::WGridLabelColumn(ids.Terms, 2 * k - 1, page.Terms_Labels[static_cast<std::size_t>(k - 1)]);
+  for (int c = page.Terms.Columns + 1; c <= 28; ++c) kit::WGridState(ids.Terms, c, kit::Read_Only);
+  State(ids.Terms, page.Terms_Enabled);
+  if (ids.Sash == 0) return;
+  kit::WGridRows(ids.Sash, 3 * static_cast<int>(page.Sash.size()));
+  for (std::size_t b = 0; b < page.Sash.size(); ++b) {
+    const Sash_Block& s = page.Sash[b];
+    const int top = 3 * static_cast<int>(b) + 1;
+    kit::WGridLabelRow(ids.Sash, top, "Atom #" + std::to_string(s.Atom));
+    if (s.Kind >= 1) kit::WGridPutCellOption(ids.Sash, 1, top, s.Kind);
+    kit::WGridPutCellString(ids.Sash, 6, top, s.Terms);
+    static const char* const index_names[2][3] = {{"l", "m", "m"}, {"l", "j", ""}};
+    for (int r = 0; r < 3; ++r) {
+      kit::WGridPutCellString(ids.Sash, 7, top + r, index_names[s.Kind == 2 ? 1 : 0][r]);
+      for (int c = 0; c < 3; ++c)
+        kit::WGridPutCellString(ids.Sash, 3 + c, top + r, s.Matrix[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
+      for (int t = 0; t < 12; ++t)
+        kit::WGridPutCellString(ids.Sash, 8 + t, top + r, s.Indices[static_cast<std::size_t>(r)][static_cast<std::size_t>(t)]);
+    }
+  }
+  State(ids.Sash, page.Sash_Enabled);
+}
+
+void Take_Atoms(Atoms_Page& page, const Atom_Grid_Ids& ids = {}) {
+  Code_Grid& g = page.Atoms;
+  for (int r = 1; r <= g.Rows; ++r) {
+    for (int c = 1; c <= 12; ++c) {
+      Grid_Cell& cell = g.At(c, r);
+      if (c >= 3 && c % 2 == 0) {
+        int on = 0;
+        kit::WGridGetCellCheckBox(ids.Atoms, c, r, on);
+        cell.Checked = on != 0;
+      } else {
+        cell.Text.clear();
+        if (kit::Grid_Cell_Has_Value(ids.Atoms, c, r)) kit::WGridGetCellString(ids.Atoms, c, r, cell.Text);
+      }
+    }
+    kit::WGridGetCellOption(ids.Atoms, 13, r, page.Option[static_cast<std::size_t>(r)]);
+    if (page.Species_Editable) kit::WGridGetCellInteger(ids.Atoms, 14, r, page.Species[static_cast<std::size_t>(r)]);
+  }
+  Take_Grid(page.Terms, 2, 1, ids.Terms);
+  for (std::size_t b = 0; ids.Sash != 0 && b < page.Sash.size(); ++b) {
+    Sash_Block& s = page.Sash[b];
+    const int top = 3 * static_cast<int>(b) + 1;
+    kit::WGridGetCellOption(ids.Sash, 1, top, s.Kind);
+    kit::WGridGetCellString(ids.Sash, 6, top, s.Terms);
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c)
+        kit::WGridGetCellString(ids.Sash, 3 + c, top + r, s.Matrix[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
+      for (int t = 0; t < 12; ++t)
+        kit::WGridGetCellString(ids.Sash, 8 + t, top + r, s.Indices[static_cast<std::size_t>(r)][static_cast<std::size_t>(t)]);
+    }
+  }
+  kit::Field_Error();
+}
+
+void Atoms(int phase) {
+  kit::WDialogLoad(Atoms_Dialog_Id);
+  kit::WDialogColour(Atoms_Count_Spinner, Yellow);
+  kit::WDialogRangeInteger(Atoms_Count_Spinner, 0, Max_Page_Atoms);
+  Atoms_Page page = Fill_Atoms_Page(phase);
+  Put_Atoms(page);
+  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+  const bool fields_were_on = kit::Event_Is_Enabled(kit::Field_Changed);
+  kit::Event_Enable(kit::Field_Changed, true);
+  for (;;) {
+    int kind = 0;
+    kit::Win_Message m;
+    kit::Event_Wait(kind, m, Atoms_Dialog_Id);
+    kit::WDialogSelect(Atoms_Dialog_Id);
+    if (kind == kit::Close_Request) break;
+    if (kind == kit::Field_Changed) {
+      Take_Atoms(page);
+      if (m.Command_Value == m.Value2 && (m.Value2 == Atoms_Grid_Id || m.Value2 == Atoms_Terms_Grid_Id)) {
+        Last_Event = Event_Of(kind, m);
+        Code_Grid& g = m.Value2 == Atoms_Grid_Id ? page.Atoms : page.Terms;
+        // Only the pairs of columns 3 to 12 of the atoms grid are code cells.
+        if (m.Value2 == Atoms_Terms_Grid_Id || (Cell_Column(m.Value4) >= 4 && Cell_Column(m.Value4) <= 12))
+          Update_Code_Cell(g, 2, Atoms_Format);
+      }
+      if (m.Value2 == Atoms_Count_Spinner) {
+        int n = 0;
+        kit::WDialogGetInteger(Atoms_Count_Spinner, n);
+        kit::Field_Error();
+        if (n != page.Count) Atoms_Count_Changed(page, phase, n);
+      } else if (m.Value2 == Atoms_Grid_Id) {
+        Atoms_Grid_Changed(page, phase);
+      }
+      Put_Atoms(page);
+      continue;
+    }
+    if (kind != kit::Push_Button) continue;
+    if (m.Command_Value == kit::Id_Help) {
+      kit::WHelpFile(Editor.Help_Dir + Atoms_Help_Topic);
+      continue;
+    }
+    if (m.Command_Value == kit::Id_Cancel) break;
+    Take_Atoms(page);
+    if (m.Command_Value == kit::Id_OK) {
+      std::string message;
+      if (Store_Atoms_Page(phase, page, message)) {
+        Mark_Model_Changed();
+        break;
+      }
+      Show_Error(message);
+      continue;
+    }
+    Atoms_Button(page, m.Command_Value);
+    Put_Atoms(page);
+  }
+  kit::Event_Enable(kit::Field_Changed, fields_were_on);
+  kit::WDialogUnload(Atoms_Dialog_Id);
+}
+
+
+// ---- Atoms pages of conical moments (183) and basis functions (178) ------------------------------
+
+void Magnetic_Atoms(Magnetic_Atoms_Page page, int phase) {
+  const int dialog = page.Dialog;
+  kit::WDialogLoad(dialog);
+  kit::WDialogColour(Atoms_Count_Spinner, Yellow);
+  kit::WDialogRangeInteger(Atoms_Count_Spinner, 0, Max_Page_Atoms);
+  auto show = [&page] {
+    kit::WDialogPutString(Page_Title_Label, page.Title);
+    kit::WDialogPutInteger(Atoms_Count_Spinner, page.Count);
+    Put_Grid(page.Atoms, 2, page.First_Code_Column);
+    State(page.Atoms.Id, page.Count > 0);
+    for (const Slot_Grid& e : page.Extra) {
+      Put_Grid(e.Grid, 2);
+      for (int c = 1; c < static_cast<int>(e.Column_Labels.size()); ++c)
+        if (!e.Column_Labels[static_cast<std::size_t>(c)].empty()) kit::WGridLabelColumn(e.Grid.Id, c, e.Column_Labels[static_cast<std::size_t>(c)]);
+      if (e.Read_Only_From > 0)
+        for (int c = e.Read_Only_From; c <= e.Grid.Columns; ++c) kit::WGridState(e.Grid.Id, c, kit::Read_Only);
+      State(e.Grid.Id, e.Enabled && page.Count > 0);
+    }
+    if (!page.Label_1397.empty()) kit::WDialogPutString(1397, page.Label_1397);
+    if (!page.Label_1406.empty()) kit::WDialogPutString(1406, page.Label_1406);
+  };
+  auto take = [&page] {
+    Take_Grid(page.Atoms, 2, page.First_Code_Column);
+    for (Slot_Grid& e : page.Extra) Take_Grid(e.Grid, 2);
+  };
+  show();
+  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+  const bool fields_were_on = kit::Event_Is_Enabled(kit::Field_Changed);
+  kit::Event_Enable(kit::Field_Changed, true);
+  for (;;) {
+    int kind = 0;
+    kit::Win_Message m;
+    kit::Event_Wait(kind, m, dialog);
+    kit::WDialogSelect(dialog);
+    if (kind == kit::Close_Request) break;
+    if (kind == kit::Field_Changed) {
+      take();
+      if (m.Command_Value == m.Value2) {
+        Last_Event = Event_Of(kind, m);
+        if (m.Value2 == page.Atoms.Id && Cell_Column(m.Value4) > page.First_Code_Column) Update_Code_Cell(page.Atoms, 2, "(f10.5)");
+        for (Slot_Grid& e : page.Extra)
+          if (m.Value2 == e.Grid.Id) Update_Code_Cell(e.Grid, 2, "(f10.5)");
+      }
+      if (m.Value2 == Atoms_Count_Spinner) {
+        int n = 0;
+        kit::WDialogGetInteger(Atoms_Count_Spinner, n);
+        kit::Field_Error();
+        if (n != page.Count) Magnetic_Atoms_Count_Changed(page, n);
+      }
+      show();
+      continue;
+    }
+    if (kind != kit::Push_Button) continue;
+    if (m.Command_Value == kit::Id_Help) {
+      kit::WHelpFile(Editor.Help_Dir + page.Help_Topic);
+      continue;
+    }
+    if (m.Command_Value == kit::Id_Cancel) break;
+    take();
+    if (m.Command_Value == kit::Id_OK) {
+      std::string message;
+      if (Store_Magnetic_Atoms_Page(phase, page, message)) {
+        Mark_Model_Changed();
+        break;
+      }
+      Show_Error(message);
+      continue;
+    }
+    Magnetic_Atoms_Button(page, m.Command_Value);
+    show();
+  }
+  kit::Event_Enable(kit::Field_Changed, fields_were_on);
+  kit::WDialogUnload(dialog);
+}
+
+
+// ---- The symmetry-modes atoms page (115) -----------------------------------------------------------
+
+void Symmetry_Modes(int phase) {
+  constexpr int Dialog = Symmetry_Modes_Dialog_Id, Vector_Spinner = 1062, Amplitude_Spinner = 1061;
+  const Atom_Grid_Ids ids{1028, 1064, 0};
+  kit::WDialogLoad(Dialog);
+  kit::WDialogColour(Atoms_Count_Spinner, Yellow);
+  kit::WDialogRangeInteger(Atoms_Count_Spinner, 0, Max_Page_Atoms);
+  Symmetry_Modes_Page page = Fill_Symmetry_Modes_Page(phase);
+  auto show = [&] {
+    Put_Atoms(page.Atoms, ids);
+    kit::WDialogPutInteger(Vector_Spinner, page.Vector_Count);
+    kit::WDialogPutInteger(Amplitude_Spinner, page.Amplitude_Count);
+    Put_Grid(page.Vectors, 1000);
+    State(page.Vectors.Id, page.Vectors_Enabled);
+    Put_Grid(page.Amplitudes, 3);
+    // Column 4 (ORX output) is a text column in a grid of period 3.
+  };
+  auto take = [&] {
+    Take_Atoms(page.Atoms, ids);
+    Take_Grid(page.Vectors, 1000);
+    Take_Grid(page.Amplitudes, 3);
+  };
+  show();
+  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+  const bool fields_were_on = kit::Event_Is_Enabled(kit::Field_Changed);
+  kit::Event_Enable(kit::Field_Changed, true);
+  for (;;) {
+    int kind = 0;
+    kit::Win_Message m;
+    kit::Event_Wait(kind, m, Dialog);
+    kit::WDialogSelect(Dialog);
+    if (kind == kit::Close_Request) break;
+    if (kind == kit::Field_Changed) {
+      take();
+      if (m.Command_Value == m.Value2) {
+        Last_Event = Event_Of(kind, m);
+        Last_Event.Field_Left = Last_Event.Field_Entered =
+            m.Value2 == 1028 ? page.Atoms.Atoms.Id : m.Value2 == 1064 ? page.Atoms.Terms.Id : m.Value2;
+        if (m.Value2 == 1028 && Cell_Column(m.Value4) >= 4 && Cell_Column(m.Value4) <= 12) Update_Code_Cell(page.Atoms.Atoms, 2, Atoms_Format);
+        if (m.Value2 == 1064) Update_Code_Cell(page.Atoms.Terms, 2, Atoms_Format);
+        if (m.Value2 == 1066) Update_Code_Cell(page.Amplitudes, 3, Modes_Format);
+      }
+      int n = 0;
+      if (m.Value2 == Atoms_Count_Spinner) {
+        kit::WDialogGetInteger(Atoms_Count_Spinner, n);
+        if (n != page.Atoms.Count) Symmetry_Modes_Count_Changed(page, phase, n);
+      } else if (m.Value2 == Vector_Spinner) {
+        kit::WDialogGetInteger(Vector_Spinner, n);
+        if (n != page.Vector_Count) Symmetry_Modes_Vectors_Changed(page, n);
+      } else if (m.Value2 == Amplitude_Spinner) {
+        kit::WDialogGetInteger(Amplitude_Spinner, n);
+        if (n != page.Amplitude_Count) Symmetry_Modes_Amplitudes_Changed(page, n);
+      } else if (m.Value2 == 1028) {
+        Atoms_Grid_Changed(page.Atoms, phase);
+      }
+      kit::Field_Error();
+      show();
+      continue;
+    }
+    if (kind != kit::Push_Button || m.Command_Value == kit::Id_Help) continue;
+    if (m.Command_Value == kit::Id_Cancel) break;
+    take();
+    if (m.Command_Value == kit::Id_OK) {
+      std::string message;
+      if (Store_Symmetry_Modes_Page(phase, page, message)) {
+        Mark_Model_Changed();
+        break;
+      }
+      Show_Error(message);
+      continue;
+    }
+    Atoms_Button(page.Atoms, m.Command_Value);
+    Symmetry_Modes_Amplitude_Button(page, m.Command_Value);
+    show();
+  }
+  kit::Event_Enable(kit::Field_Changed, fields_were_on);
+  kit::WDialogUnload(Dialog);
+}
+
+// ---- Dialog 104 --------------------------------------------------------------------------------
+
+int Pattern_Page(int k) { return Pattern_Tab_Pages[static_cast<std::size_t>(k - 1)]; }
+int Phase_Page(int f) { return Phase_Tab_Pages[static_cast<std::size_t>(f - 1)]; }
+
+void Put_Pattern_Tab(const Refinement_Dialog_State& s, int k) {
+  const Pattern_Tab_State& t = s.Patterns[static_cast<std::size_t>(k)];
+  kit::WDialogSelect(Pattern_Page(k));
+  kit::WDialogRangeInteger(Reduction_Spinner, 0, 1000);
+  kit::WDialogPutInteger(Reduction_Spinner, t.Reduction);
+  if (t.Weighting >= 1) kit::WDialogPutRadioButton(Weighting_Radio + t.Weighting - 1);
+  State(Reduction_Spinner, t.Reduction_Enabled);
+  for (int r = 0; r < 3; ++r) State(Weighting_Radio + r, t.Weighting_Enabled);
+  State(Button_Background, t.Background);
+  State(Button_Instrumental, t.Instrumental);
+  State(Button_Micro_Absorption, t.Micro_Absorption);
+}
+
+void Take_Pattern_Tab(Refinement_Dialog_State& s, int k) {
+  Pattern_Tab_State& t = s.Patterns[static_cast<std::size_t>(k)];
+  kit::WDialogSelect(Pattern_Page(k));
+  kit::WDialogGetInteger(Reduction_Spinner, t.Reduction);
+  kit::WDialogGetRadioButton(Weighting_Radio, t.Weighting);
+  kit::Field_Error();
+}
+
+void Put_Phase_Tab(const Refinement_Dialog_State& s, int f) {
+  const Phase_Tab_State& t = s.Phases[static_cast<std::size_t>(f)];
+  kit::WDialogSelect(Phase_Page(f));
+  kit::WDialogPutString(Button_Profile, t.Profile_Caption);
+  for (int n = 1; n <= Refinement_Pattern_Tabs; ++n) State(First_Pattern_Radio + n - 1, t.Pattern_Radio_Enabled[static_cast<std::size_t>(n)]);
+  if (t.Pattern >= 1) kit::WDialogPutRadioButton(First_Pattern_Radio + t.Pattern - 1);
+  State(Button_Atoms, t.Atoms);
+  State(Button_Vectors, t.Vectors);
+  State(Button_Profile, t.Profile);
+  State(Button_Micro_Structure, t.Micro_Structure);
+  State(Button_Shifts, t.Shifts);
+  State(Button_Further, t.Further);
+}
+
+void Put_Settings(const Refinement_Dialog_State& s) {
+  kit::WDialogSelect(Refinement_Dialog_Id);
+  kit::WDialogRangeInteger(Cycles_Spinner, 0, 100000);
+  kit::WDialogPutInteger(Cycles_Spinner, s.Cycles);
+  kit::WDialogPutString(Eps_Field, s.Eps);
+  kit::WDialogPutString(R_at_Field, s.R_at);
+  kit::WDialogPutString(R_an_Field, s.R_an);
+  kit::WDialogPutString(R_pr_Field, s.R_pr);
+  kit::WDialogPutString(R_gl_Field, s.R_gl);
+  if (s.Stop_Entry >= 1) kit::WDialogPutOption(Stop_List, s.Stop_Entry);
+  kit::WDialogPutCheckBox(Bragg_Box, s.Bragg_Excluded ? 1 : 0);
+  State(Stop_List, s.Stop_List_Enabled);
+  if (s.Ordering >= 1) kit::WDialogPutRadioButton(First_Ordering + s.Ordering - 1);
+  for (int k = 1; k <= Refinement_Pattern_Tabs; ++k)
+    kit::WDialogTabState(Pattern_Tabs, Pattern_Page(k), s.Patterns[static_cast<std::size_t>(k)].Tab_Enabled ? 1 : 0);
+  for (int f = 1; f <= Refinement_Phase_Tabs; ++f)
+    kit::WDialogTabState(Phase_Tabs, Phase_Page(f), s.Phases[static_cast<std::size_t>(f)].Tab_Enabled ? 1 : 0);
+}
+
+void Take_Settings(Refinement_Dialog_State& s) {
+  kit::WDialogSelect(Refinement_Dialog_Id);
+  kit::WDialogGetInteger(Cycles_Spinner, s.Cycles);
+  kit::WDialogGetString(Eps_Field, s.Eps);
+  kit::WDialogGetString(R_at_Field, s.R_at);
+  kit::WDialogGetString(R_an_Field, s.R_an);
+  kit::WDialogGetString(R_pr_Field, s.R_pr);
+  kit::WDialogGetString(R_gl_Field, s.R_gl);
+  kit::WDialogGetMenu(Stop_List, s.Stop_Entry);
+  int on = 0;
+  kit::WDialogGetCheckBox(Bragg_Box, on);
+  s.Bragg_Excluded = on != 0;
+  kit::WDialogGetRadioButton(First_Ordering, s.Ordering);
+  kit::Field_Error();
+}
+
+// The pattern chosen on the phase page in front.
+int Chosen_Pattern(int phase) {
+  if (phase < 1 || phase > Refinement_Phase_Tabs) return 0;
+  kit::WDialogSelect(Phase_Page(phase));
+  int chosen = 0;
+  kit::WDialogGetRadioButton(First_Pattern_Radio, chosen);
+  return chosen;
+}
+
+void Open_Page(Refinement_Page page, int phase, int pattern) {
+  switch (page) {
+    case Refinement_Page::Background_Points: Background_Points(pattern); break;
+    case Refinement_Page::Background_Polynomial: Background_Polynomial(pattern); break;
+    case Refinement_Page::Instrumental: Instrument(pattern); break;
+    case Refinement_Page::Micro_Absorption: Micro_Absorption(pattern); break;
+    case Refinement_Page::Propagation_Vectors: Vectors(phase); break;
+    case Refinement_Page::Atoms_Standard: Atoms(phase); break;
+    case Refinement_Page::Atoms_Symmetry_Modes: Symmetry_Modes(phase); break;
+    case Refinement_Page::Atoms_Conical: Magnetic_Atoms(Fill_Conical_Page(phase), phase); break;
+    case Refinement_Page::Atoms_Basis_Functions: Magnetic_Atoms(Fill_Basis_Page(phase), phase); break;
+    case Refinement_Page::Further_Parameters: Further(phase, pattern); break;
+    case Refinement_Page::None: break;
+    default: Show_Info(Unavailable); break;
+  }
+}
+
+}  // namespace
+
+void Register_Refinement_Dialogs() {
+  std::vector<int> pattern_pages(Pattern_Tab_Pages.begin(), Pattern_Tab_Pages.end());
+  for (int k = 1; k <= Refinement_Pattern_Tabs; ++k) {
+    kit::Dialog_Resource d;
+    d.Id = Pattern_Page(k);
+    d.Caption = "Pattern " + std::to_string(k);
+    d.Controls = {Group_Control("Refinement weighting model"),
+                  Radio_Control(1209, "Least Squares", true),
+                  Radio_Control(1210, "Maximum Likelihood"),
+                  Radio_Control(1211, "Unit Weights"),
+                  Label_Control(0, "Reduction factor of number of data points:"),
+                  Spinner_Control(Reduction_Spinner, 0, 1000),
+                  Button_Control(Button_Background, "Background"),
+                  Button_Control(Button_Instrumental, "Instrumental"),
+                  Button_Control(Button_Micro_Absorption, "Micro-Absorption")};
+    kit::Register_Dialog(d);
+  }
+  std::vector<int> phase_pages(Phase_Tab_Pages.begin(), Phase_Tab_Pages.end());
+  for (int f = 1; f <= Refinement_Phase_Tabs; ++f) {
+    kit::Dialog_Resource d;
+    d.Id = Phase_Page(f);
+    d.Caption = "Phase " + std::to_string(f);
+    d.Controls = {Button_Control(Button_Atoms, "Atoms"),
+                  Button_Control(Button_Vectors, "Prop. Vectors"),
+                  Button_Control(Button_Profile, "Profile"),
+                  Button_Control(Button_Micro_Structure, "Micro-Structure"),
+                  Button_Control(Button_Shifts, "HKL Shifts"),
+                  Button_Control(Button_Further, "Further Parameters"),
+                  Group_Control("Patterns")};
+    for (int n = 1; n <= Refinement_Pattern_Tabs; ++n)
+      d.Controls.push_back(Radio_Control(First_Pattern_Radio + n - 1, std::to_string(n), n == 1));
+    kit::Register_Dialog(d);
+  }
+  kit::Dialog_Resource r;
+  r.Id = Refinement_Dialog_Id;
+  r.Caption = "Refinement Information";
+  kit::Control pattern_tabs = Make_Control(Pattern_Tabs, kit::Control_Kind::Tab);
+  pattern_tabs.Pages = pattern_pages;
+  kit::Control phase_tabs = Make_Control(Phase_Tabs, kit::Control_Kind::Tab);
+  phase_tabs.Pages = phase_pages;
+  r.Controls = {Label_Control(0, "Cycles of Refinement:"),
+                Spinner_Control(Cycles_Spinner, 0, 100000),
+                Label_Control(0, "Forced Termination when  shifts <"),
+                Real_Control(Eps_Field, Relaxation_Format),
+                Label_Control(0, " x  E.S.D."),
+                Group_Control("Relaxation Factors for Shifts"),
+                Label_Control(0, "Atomic"),
+                Real_Control(R_at_Field, Relaxation_Format),
+                Label_Control(0, "Anisotropic"),
+                Real_Control(R_an_Field, Relaxation_Format),
+                Label_Control(0, "Profile"),
+                Real_Control(R_pr_Field, Relaxation_Format),
+                Label_Control(0, "Global"),
+                Real_Control(R_gl_Field, Relaxation_Format),
+                Group_Control("Stop Criterium of Covergence"),
+                Label_Control(0, "Others:"),
+                List_Control(Stop_List, {"None", "Criterion of Convergence is NOT applied (Profile Matching Mode)",
+                                         "Local Divergence (Increase Chi**2)"}),
+                Check_Control(Bragg_Box, "Bragg R-Factor excluding  reflections limiting excluded regions"),
+                Group_Control("Reflections ordering"),
+                Radio_Control(1212, "Only at the first cycle", true),
+                Radio_Control(1213, "Each cycle"),
+                pattern_tabs,
+                phase_tabs,
+                Button_Control(kit::Id_OK, "OK"),
+                Button_Control(kit::Id_Cancel, "Cancel")};
+  kit::Register_Dialog(r);
+
+  auto page = [](int id, std::string caption, std::vector<kit::Control> controls, bool codes = true) {
+    kit::Dialog_Resource d;
+    d.Id = id;
+    d.Caption = std::move(caption);
+    d.Controls.push_back(Label_Control(Page_Title_Label, ""));
+    for (kit::Control& c : controls) d.Controls.push_back(std::move(c));
+    if (codes) {
+      d.Controls.push_back(Button_Control(Refine_All, "Refine All"));
+      d.Controls.push_back(Button_Control(Fix_All, "Fix All"));
+    }
+    d.Controls.push_back(Button_Control(kit::Id_OK, "OK"));
+    d.Controls.push_back(Button_Control(kit::Id_Cancel, "Cancel"));
+    kit::Register_Dialog(d);
+  };
+  page(Micro_Absorption_Dialog_Id, "Microabsorption (X-Rays)",
+       {Check_Control(1344, "Active Microabsorption option"),
+        Grid_Control(Micro_Absorption_Grid_Id, Code_Columns({"P0", "", "Cp", "", "Tau", ""}, 2), 1)});
+  page(Vectors_Dialog_Id, "Propagation vectors",
+       {Label_Control(0, "Number of Propagation vectors:"), Spinner_Control(1347, 0, Max_Page_Vectors),
+        Check_Control(1348, "-k is added to the list"), Grid_Control(Vectors_Grid_Id, Code_Columns({"X", "", "Y", "", "Z", ""}, 2), 0)});
+  page(Further_Dialog_Id, "Rigid Body Parameters",
+       {Label_Control(1007, "Number of Parameters:"), Spinner_Control(1274, 0, Max_Further_Parameters),
+        Grid_Control(Further_Grid_Id, Code_Columns({"Name", "Coefficients", ""}, 3), 0)});
+  std::vector<std::string> upper, lower;
+  for (const char* l : Instrument_Resource_Labels) {
+    upper.emplace_back(l);
+    upper.emplace_back("");
+  }
+  for (const char* l : Instrument_Lower_Labels) {
+    lower.emplace_back(l);
+    lower.emplace_back("");
+  }
+  page(Instrument_Dialog_Id, "Intrumental Parameters",
+       {Group_Control("2Theta/T.O.F. / Energy"), Label_Control(1345, "2Theta/T.O.F. / Energy"),
+        Grid_Control(Instrument_Upper_Grid_Id, Code_Columns(upper, 2), 1), Label_Control(1050, Epithermal_Caption),
+        Grid_Control(Instrument_Lower_Grid_Id, Code_Columns(lower, 2), 1)});
+  page(Background_Points_Dialog_Id, "Background Points",
+       {Radio_Control(1198, "Linear Interpolation", true), Radio_Control(1199, "Cubic Splines Interpolation"),
+        Label_Control(0, "Number of Points:"), Spinner_Control(1200, 2, Max_Page_Background_Points),
+        Grid_Control(Background_Points_Grid_Id, Code_Columns({"2Theta", "Counts", ""}, 3), 0),
+        Button_Control(1506, "Import from Background File")});
+  std::vector<kit::Control> grids{Label_Control(1202, "Debye Polynomial (6 coeff + 6 dist. + 6 polyn. coeff.)")};
+  for (std::size_t g = 0; g < 4; ++g) {
+    std::vector<std::string> headers;
+    for (int j = 0; j < 6; ++j) {
+      headers.push_back("d_" + std::to_string(6 * static_cast<int>(g) + j));
+      headers.emplace_back("");
+    }
+    grids.push_back(Grid_Control(Polynomial_Grid_Ids[g], Code_Columns(headers, 2), 1));
+  }
+  page(Background_Polynomial_Dialog_Id, "Background Definition Parameters", grids);
+
+  {
+    std::vector<kit::Grid_Column> atoms{Grid_Column_Of("Label", kit::Cell_Kind::String), Grid_Column_Of("Ntyp", kit::Cell_Kind::String)};
+    for (const char* h : {"X", "Y", "Z", "B", "Occ"}) {
+      atoms.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
+      atoms.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
+    }
+    kit::Grid_Column options = Grid_Column_Of("Therm. Fact.", kit::Cell_Kind::Option_List);
+    for (const char* o : Thermal_Options) options.Options.emplace_back(o);
+    atoms.push_back(options);
+    kit::Grid_Column species = Grid_Column_Of("Species", kit::Cell_Kind::Integer_Spinner);
+    species.Min = 0;
+    species.Max = 20;
+    atoms.push_back(species);
+    std::vector<std::string> terms;
+    for (const char* h : {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6", "F7", "F8", "F9", "F10", "F11", "F12", "F13", "F14"}) {
+      terms.emplace_back(h);
+      terms.emplace_back("");
+    }
+    std::vector<kit::Grid_Column> sash;
+    kit::Grid_Column kinds = Grid_Column_Of("SASH-Type", kit::Cell_Kind::Option_List);
+    kinds.Options = {"Spherical", "Cubic"};
+    sash.push_back(kinds);
+    for (const char* h : {"Matrix", "j=1", "j=2", "j=3", "N. Coeff.", "Indices"}) sash.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
+    for (int c = 1; c <= 12; ++c) sash.push_back(Grid_Column_Of("#" + std::to_string(c), kit::Cell_Kind::String));
+    page(Atoms_Dialog_Id, "Atoms Information",
+         {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"), Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms),
+          Grid_Control(Atoms_Grid_Id, atoms, 0), Label_Control(1352, "Anisotropic Thermal Factors / Form Factors"),
+          Grid_Control(Atoms_Terms_Grid_Id, Code_Columns(terms, 2), 0), Label_Control(1011, "Special Form Factors"),
+          Grid_Control(Atoms_Sash_Grid_Id, sash, 0), Button_Control(1269, "Refine Positions"), Button_Control(1509, "Refine B_iso"),
+          Button_Control(1510, "Refine B_aniso"), Button_Control(1343, "Fix All")},
+         false);
+  }
+
+  {
+    auto pairs = [](std::vector<std::string> names) {
+      std::vector<std::string> headers;
+      for (std::string& n : names) {
+        headers.push_back(std::move(n));
+        headers.emplace_back("");
+      }
+      return headers;
+    };
+    std::vector<kit::Grid_Column> conical{Grid_Column_Of("Label", kit::Cell_Kind::String), Grid_Column_Of("NTyp", kit::Cell_Kind::String)};
+    for (auto& c : Code_Columns(pairs({"X", "Y", "Z", "B", "Occ"}), 2)) conical.push_back(c);
+    page(Conical_Dialog_Id, "Atoms Information",
+         {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"), Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms),
+          Grid_Control(1360, conical, 0), Grid_Control(1440, Code_Columns(pairs({"Moment", "Beta", "Phase", "Cone (Phi)", "Cone (Theta)"}), 2), 0),
+          Button_Control(1269, "Refine Positions"), Button_Control(1509, "Refine B_iso"), Button_Control(1343, "Fix All")},
+         false);
+    std::vector<kit::Grid_Column> basis{Grid_Column_Of("Label", kit::Cell_Kind::String), Grid_Column_Of("Ntyp", kit::Cell_Kind::String),
+                                        Grid_Column_Of("Mag. Rot.", kit::Cell_Kind::String), Grid_Column_Of("Prog. Vec.", kit::Cell_Kind::String)};
+    for (auto& c : Code_Columns(pairs({"X", "Y", "Z", "B", "Occ"}), 2)) basis.push_back(c);
+    page(Basis_Dialog_Id, "Atoms Information",
+         {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"), Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms),
+          Grid_Control(1357, basis, 0), Label_Control(1406, "Magnetic Parameters"),
+          Grid_Control(1358, Code_Columns(pairs({"Rx", "Ry", "Rz", "Ix", "Iy", "Iz", "MPhase"}), 2), 0),
+          Label_Control(1397, "Other Parameters"),
+          Grid_Control(1272, Code_Columns(pairs({"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9", "MPhase"}), 2), 0),
+          Button_Control(1269, "Refine Positions"), Button_Control(1509, "Refine B_iso"), Button_Control(1343, "Fix All")},
+         false);
+  }
+
+  {
+    std::vector<kit::Grid_Column> atoms{Grid_Column_Of("Label", kit::Cell_Kind::String), Grid_Column_Of("Ntyp", kit::Cell_Kind::String)};
+    for (const char* h : {"X", "Y", "Z", "B", "Occ"}) {
+      atoms.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
+      atoms.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
+    }
+    kit::Grid_Column options = Grid_Column_Of("Therm. Fact.", kit::Cell_Kind::Option_List);
+    for (const char* o : Thermal_Options) options.Options.emplace_back(o);
+    atoms.push_back(options);
+    kit::Grid_Column species = Grid_Column_Of("Species", kit::Cell_Kind::Integer_Spinner);
+    species.Min = 0;
+    species.Max = 16;
+    atoms.push_back(species);
+    std::vector<std::string> terms;
+    for (const char* h : {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6", "F7", "F8", "F9", "F10", "F11", "F12", "F13", "F14"}) {
+      terms.emplace_back(h);
+      terms.emplace_back("");
+    }
+    std::vector<kit::Grid_Column> vectors;
+    for (const char* h : {"Mode Number", "Atom Label", "Irrep Label", "Vx", "Vy", "Vz", "Coefficient"})
+      vectors.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
+    std::vector<kit::Grid_Column> amplitudes{Grid_Column_Of("Label Amplitude", kit::Cell_Kind::String),
+                                             Grid_Column_Of("Amplitude", kit::Cell_Kind::String),
+                                             Grid_Column_Of("", kit::Cell_Kind::Check_Box),
+                                             Grid_Column_Of("ORX Output", kit::Cell_Kind::String)};
+    page(Symmetry_Modes_Dialog_Id, "Atoms information (Symmetry Modes)",
+         {Label_Control(0, "Number of Atoms:"), Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms), Group_Control("List of Atoms"),
+          Grid_Control(1028, atoms, 0), Label_Control(0, "Anisotropic Thermal Factors / Form Factors"),
+          Grid_Control(1064, Code_Columns(terms, 2), 0), Group_Control("Symmetry Modes Information"),
+          Label_Control(0, "Number of Polarisation Vectors"), Spinner_Control(1062, 0, 10000), Grid_Control(1065, vectors, 0),
+          Label_Control(0, "Number of Symmetry Modes"), Spinner_Control(1061, 0, 1703), Grid_Control(1066, amplitudes, 0),
+          Button_Control(1509, "Refine B_iso"), Button_Control(1510, "Refine B_aniso"), Button_Control(1343, "Fix All"),
+          Button_Control(1060, "Refine Mode Amplitudes"), Button_Control(1063, "Fix All")},
+         false);
+  }
+}
+
+void Edit_Refinement_Dialog() {
+  kit::WDialogLoad(Refinement_Dialog_Id);
+  Refinement_Dialog_State s = Open_Refinement_Dialog();
+  Put_Settings(s);
+  for (int k = 1; k <= Refinement_Pattern_Tabs; ++k) Put_Pattern_Tab(s, k);
+  Put_Phase_Tab(s, std::max(s.Current_Phase, 1));
+  kit::WDialogSelect(Refinement_Dialog_Id);
+  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+  const bool fields_were_on = kit::Event_Is_Enabled(kit::Field_Changed);
+  const bool tabs_were_on = kit::Event_Is_Enabled(kit::Tab_Changed);
+  kit::Event_Enable(kit::Field_Changed, true);
+  kit::Event_Enable(kit::Tab_Changed, true);
+  for (;;) {
+    int kind = 0;
+    kit::Win_Message m;
+    kit::Event_Wait(kind, m, Refinement_Dialog_Id);
+    kit::WDialogSelect(Refinement_Dialog_Id);
+    if (kind == kit::Close_Request) break;
+    if (kind == kit::Tab_Changed) {
+      // The page brought to the front shows the model's values again.
+      if (Refinement_Tab_Changed(s, m.Value3)) {
+        if (m.Command_Value == Pattern_Tabs) Put_Pattern_Tab(s, s.Current_Pattern);
+        if (m.Command_Value == Phase_Tabs) Put_Phase_Tab(s, s.Current_Phase);
+      }
+      continue;
+    }
+    if (kind == kit::Field_Changed) {
+      if (m.Value2 == Bragg_Box) {
+        int on = 0;
+        kit::WDialogGetCheckBox(Bragg_Box, on);
+        Bragg_Check_Changed(s, on != 0);
+        State(Stop_List, s.Stop_List_Enabled);
+      }
+      continue;
+    }
+    if (kind != kit::Push_Button) continue;
+    const int button = m.Command_Value;
+    if (button == kit::Id_Help) {
+      kit::WHelpFile(Editor.Help_Dir + Refinement_Help_Topic);
+    } else if (button == kit::Id_Cancel) {
+      break;
+    } else if (button == kit::Id_OK) {
+      Take_Settings(s);
+      for (int n = 1; n <= std::min(PCR.NPATT, Refinement_Pattern_Tabs); ++n) Take_Pattern_Tab(s, n);
+      if (Store_Refinement_Dialog(s)) {
+        Mark_Model_Changed();
+        break;
+      }
+      Show_Error("Some fields are undefined");
+    } else if (button == Button_Background || button == Button_Instrumental || button == Button_Micro_Absorption) {
+      Open_Page(Pattern_Button_Page(s.Current_Pattern, button), 0, s.Current_Pattern);
+    } else {
+      const int pattern = Chosen_Pattern(s.Current_Phase);
+      Open_Page(Phase_Button_Page(s.Current_Phase, pattern, button), s.Current_Phase, pattern);
+    }
+    kit::WDialogSelect(Refinement_Dialog_Id);
+  }
+  kit::Event_Enable(kit::Field_Changed, fields_were_on);
+  kit::Event_Enable(kit::Tab_Changed, tabs_were_on);
+  kit::WDialogUnload(Refinement_Dialog_Id);
+}
+
+}  // namespace tarnvale::editor::window

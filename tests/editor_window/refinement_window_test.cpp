@@ -1,0 +1,307 @@
+// The Refinement Information dialog of the main window's "Refinement" button driven by scripted
+// kit events: pages opened from the pattern and phase tabs, the colours of the code cells, a
+// ticked box stored on OK and read back from the saved file, OKs without an edit that keep the
+// file, the stop-criterion rule; pictures of the dialog and of each page (in morvo_pictures/).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../common/temp_path.h"
+#include "dialogs.h"
+#include "editor_state.h"
+#include "file_commands.h"
+#include "instrument_page.h"
+#include "kit_types.h"
+#include "magnetic_atoms_pages.h"
+#include "micro_absorption_page.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "phase_refinement_pages.h"
+#include "atoms_page.h"
+#include "background_refinement_pages.h"
+#include "refinement_dialog.h"
+#include "symmetry_modes_page.h"
+#include "system/units.h"
+#include "testing.h"
+#include "window/morvo_main.h"
+#include "window/morvo_resources.h"
+#include "window/refinement_dialog_window.h"
+
+namespace tarnvale::editor::window {
+namespace {
+
+namespace fs = std::filesystem;
+namespace kt = kit::testing;
+
+constexpr int Red = 255, Blue = 65536 * 255, Black = 0, Yellow = 255 + 256 * 255;
+
+class Morvo_Refinement : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    pictures_ = (previous_ / "morvo_pictures").string();
+    fs::create_directories(pictures_);
+    root_ = quellix::testing_support::Unique_Temp_Path("morvo_refinement", "");
+    fs::remove_all(root_);
+    fs::create_directories(root_ + "/home/.tvs");
+    fs::current_path(root_);
+    ::setenv("HOME", (root_ + "/home").c_str(), 1);
+    ::unsetenv("TARNVALE");
+    fs::copy_file(Examples() / "pnma_xn.pcr", root_ + "/pnma_xn.pcr");
+    for (const char* data : {"pnma_x.dat", "pnma_n.dat"}) fs::copy_file(Examples() / data, root_ + "/" + data);
+  }
+  void TearDown() override {
+    kt::Script_End();
+    quellix::system::Close_All_Units();
+    fs::current_path(previous_);
+    fs::remove_all(root_);
+  }
+  static fs::path Examples() { return fs::path(TARNVALE_TEST_DATA) / ".." / ".." / "docs" / "examples"; }
+  static std::string Read(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  int Run(std::vector<std::string> words) {
+    words.insert(words.begin(), "morvo");
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    return Editor_Main(static_cast<int>(words.size()), argv.data());
+  }
+  void Picture(int dialog, const std::string& name) {
+    const std::string file = pictures_ + "/" + name + ".png";
+    EXPECT_TRUE(kt::Save_Screen_Picture(dialog, file, true)) << name;
+    EXPECT_GT(fs::exists(file) ? fs::file_size(file) : 0, 100u) << name;
+  }
+  static void Read_Back(const std::string& code) {
+    Editor = Editor_State{};
+    Editor.Code_File = code;
+    ASSERT_TRUE(Load_Control_File()) << code;
+  }
+  std::string Saved_File() {
+    kt::Script_Begin();
+    kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+    kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+    EXPECT_EQ(Run({root_ + "/pnma_xn.pcr"}), 0);
+    kt::Script_End();
+    return Read(root_ + "/pnma_xn.pcr");
+  }
+  fs::path previous_;
+  std::string pictures_, root_;
+};
+
+TEST_F(Morvo_Refinement, OK_On_Every_Page_Keeps_The_File) {
+  const std::string before = Saved_File();
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Refinement); });
+  kt::Script_Step([this] {
+    Picture(Refinement_Dialog_Id, "morvo_dialog_104");
+    kt::Press_Button(Pattern_Tab_Pages[0], Button_Background);
+  });
+  kt::Script_Step([this] {
+    Picture(Background_Polynomial_Dialog_Id, "morvo_dialog_128");
+    kt::Press_Button(Background_Polynomial_Dialog_Id, kit::Id_OK);
+  });
+  kt::Script_Step([] { kt::Press_Button(Pattern_Tab_Pages[0], Button_Instrumental); });
+  kt::Script_Step([this] {
+    Picture(Instrument_Dialog_Id, "morvo_dialog_131");
+    kt::Press_Button(Instrument_Dialog_Id, kit::Id_OK);
+  });
+  kt::Script_Step([] { kt::Press_Button(Pattern_Tab_Pages[0], Button_Micro_Absorption); });
+  kt::Script_Step([this] {
+    Picture(Micro_Absorption_Dialog_Id, "morvo_dialog_132");
+    kt::Press_Button(Micro_Absorption_Dialog_Id, kit::Id_OK);
+  });
+  kt::Script_Step([] { kt::Choose_Tab(Refinement_Dialog_Id, 1051, Pattern_Tab_Pages[1]); });
+  kt::Script_Step([] { kt::Press_Button(Pattern_Tab_Pages[1], Button_Instrumental); });
+  kt::Script_Step([] { kt::Press_Button(Instrument_Dialog_Id, kit::Id_OK); });
+  kt::Script_Step([] { kt::Press_Button(Phase_Tab_Pages[0], Button_Vectors); });
+  kt::Script_Step([this] {
+    Picture(Vectors_Dialog_Id, "morvo_dialog_170");
+    kt::Press_Button(Vectors_Dialog_Id, kit::Id_OK);
+  });
+  kt::Script_Step([] { kt::Press_Button(Phase_Tab_Pages[0], Button_Further); });
+  kt::Script_Step([this] {
+    Picture(Further_Dialog_Id, "morvo_dialog_172");
+    kt::Press_Button(Further_Dialog_Id, kit::Id_OK);
+  });
+  kt::Script_Step([] { kt::Press_Button(Refinement_Dialog_Id, kit::Id_OK); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({root_ + "/pnma_xn.pcr"}), 0);
+  EXPECT_EQ(Read(root_ + "/pnma_xn.pcr"), before);
+}
+
+TEST_F(Morvo_Refinement, Colours_Ticks_And_Rules) {
+  Saved_File();
+  int shared = -1, refined = -1, fixed = -1, ticked = -1, spinner = -1;
+  bool list_after_tick = true, list_after_untick = false, mabs_on = false;
+  kt::Script_Begin();
+  kt::Script_Step([] {
+    // The Zero of both patterns shares one parameter number: "refco".
+    PCR_Patterns[1].GLB_Code[1] = 41.0f;
+    PCR_Patterns[2].GLB_Code[1] = 41.0f;
+    kt::Press_Button(Main_Dialog, Button_Refinement);
+  });
+  kt::Script_Step([&] {
+    mabs_on = kt::Field_Enabled(Pattern_Tab_Pages[0], Button_Micro_Absorption);
+    kt::Click_Check_Box(Refinement_Dialog_Id, 1059);
+  });
+  kt::Script_Step([&] {
+    list_after_tick = kt::Field_Enabled(Refinement_Dialog_Id, 1041);
+    kt::Click_Check_Box(Refinement_Dialog_Id, 1059);
+  });
+  kt::Script_Step([&] {
+    list_after_untick = kt::Field_Enabled(Refinement_Dialog_Id, 1041);
+    kt::Press_Button(Pattern_Tab_Pages[0], Button_Instrumental);
+  });
+  kt::Script_Step([&] {
+    shared = kt::Grid_Cell_Foreground(Instrument_Dialog_Id, Instrument_Upper_Grid_Id, 1, 1);
+    fixed = kt::Grid_Cell_Foreground(Instrument_Dialog_Id, Instrument_Upper_Grid_Id, 3, 1);
+    kt::Click_Grid_Check_Box(Instrument_Dialog_Id, Instrument_Upper_Grid_Id, 4, 1);  // tick SyCos
+  });
+  kt::Script_Step([&] {
+    ticked = kt::Grid_Cell_Foreground(Instrument_Dialog_Id, Instrument_Upper_Grid_Id, 3, 1);
+    Picture(Instrument_Dialog_Id, "morvo_dialog_131_ticked");
+    kt::Press_Button(Instrument_Dialog_Id, kit::Id_OK);
+  });
+  kt::Script_Step([] { kt::Press_Button(Phase_Tab_Pages[0], Button_Vectors); });
+  kt::Script_Step([&] {
+    spinner = kt::Field_Background(Vectors_Dialog_Id, 1347);
+    kt::Press_Button(Vectors_Dialog_Id, kit::Id_Cancel);
+  });
+  kt::Script_Step([] { kt::Press_Button(Pattern_Tab_Pages[0], Button_Background); });
+  kt::Script_Step([&] {
+    refined = kt::Grid_Cell_Foreground(Background_Polynomial_Dialog_Id, Polynomial_Grid_Ids[0], 1, 1);
+    kt::Press_Button(Background_Polynomial_Dialog_Id, 1343);  // Fix All
+  });
+  kt::Script_Step([] { kt::Press_Button(Background_Polynomial_Dialog_Id, kit::Id_OK); });
+  kt::Script_Step([] { kt::Press_Button(Refinement_Dialog_Id, kit::Id_OK); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({root_ + "/pnma_xn.pcr"}), 0);
+  EXPECT_TRUE(mabs_on);
+  EXPECT_FALSE(list_after_tick);
+  EXPECT_TRUE(list_after_untick);
+  EXPECT_EQ(shared, Red);
+  EXPECT_EQ(fixed, Black);
+  EXPECT_EQ(ticked, Blue);
+  EXPECT_EQ(refined, Blue);
+  EXPECT_EQ(spinner, Yellow);
+  Read_Back(root_ + "/pnma_xn");
+  EXPECT_NE(PCR_Patterns[1].GLB_Code[2], 0.0f);  // SyCos refined
+  EXPECT_NE(PCR_Patterns[1].GLB_Code[1], 0.0f);
+  for (int k = 14; k <= 19; ++k) EXPECT_EQ(PCR_Patterns[1].GLB_Code[static_cast<std::size_t>(k)], 0.0f) << k;
+  EXPECT_NE(PCR_Patterns[2].GLB_Code[14], 0.0f);  // the other pattern's background untouched
+}
+
+// Fix All and one ticked position on the atoms page, saved; the refinement program run as a
+// process on the saved file refines that position and none of the fixed ones.
+TEST_F(Morvo_Refinement, Ticked_Position_Is_Refined_By_The_Refinement_Program) {
+  fs::copy_file(Examples() / "pnma_n.pcr", root_ + "/pnma_n.pcr");
+  int refined = -1, fixed = -1, spinner = -1;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Refinement); });
+  kt::Script_Step([] { kt::Press_Button(Phase_Tab_Pages[0], Button_Atoms); });
+  kt::Script_Step([&] {
+    refined = kt::Grid_Cell_Foreground(Atoms_Dialog_Id, Atoms_Grid_Id, 3, 1);
+    spinner = kt::Field_Background(Atoms_Dialog_Id, Atoms_Count_Spinner);
+    Picture(Atoms_Dialog_Id, "morvo_dialog_174");
+    kt::Press_Button(Atoms_Dialog_Id, 1343);  // Fix All
+  });
+  kt::Script_Step([] { kt::Click_Grid_Check_Box(Atoms_Dialog_Id, Atoms_Grid_Id, 6, 4); });  // Y of O2
+  kt::Script_Step([&] {
+    fixed = kt::Grid_Cell_Foreground(Atoms_Dialog_Id, Atoms_Grid_Id, 3, 1);
+    kt::Press_Button(Atoms_Dialog_Id, kit::Id_OK);
+  });
+  kt::Script_Step([] { kt::Press_Button(Refinement_Dialog_Id, kit::Id_OK); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({root_ + "/pnma_n.pcr"}), 0);
+  EXPECT_EQ(refined, Blue);
+  EXPECT_EQ(fixed, Black);
+  EXPECT_EQ(spinner, Yellow);
+  Read_Back(root_ + "/pnma_n");
+  EXPECT_NE(PCR_Atoms[4].Atom_Codes[2], 0.0f);
+  EXPECT_EQ(PCR_Atoms[4].Atom_Codes[1], 0.0f);
+  EXPECT_EQ(PCR_Atoms[1].Atom_Codes[1], 0.0f);
+
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir(root_.c_str()) != 0) _exit(126);
+    if (freopen("tarncon.txt", "w", stdout) == nullptr) _exit(126);
+    execl(TARNCON_EXE, TARNCON_EXE, "pnma_n", "pnma_n.dat", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = -1;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << Read(root_ + "/tarncon.txt");
+  const std::string out = Read(root_ + "/pnma_n.out");
+  EXPECT_NE(out.find("Symbolic Name:             Y_O2_ph1"), std::string::npos);
+  EXPECT_EQ(out.find("X_Ca_ph1"), std::string::npos);
+  EXPECT_EQ(out.find("X_O2_ph1"), std::string::npos);
+}
+
+// The basis-function atoms page of the magnetic phase (the second): OK without an edit keeps the file.
+TEST_F(Morvo_Refinement, Magnetic_Atoms_Page_Keeps_The_File) {
+  for (const char* f : {"mag_k.pcr", "mag_k.dat"}) fs::copy_file(Examples() / f, root_ + "/" + f);
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({root_ + "/mag_k.pcr"}), 0);
+  kt::Script_End();
+  const std::string before = Read(root_ + "/mag_k.pcr");
+  bool moments_on = false;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Refinement); });
+  kt::Script_Step([] { kt::Choose_Tab(Refinement_Dialog_Id, 1093, Phase_Tab_Pages[1]); });
+  kt::Script_Step([] { kt::Press_Button(Phase_Tab_Pages[1], Button_Atoms); });
+  kt::Script_Step([&] {
+    moments_on = kt::Field_Enabled(Basis_Dialog_Id, 1358);
+    Picture(Basis_Dialog_Id, "morvo_dialog_178");
+    kt::Press_Button(Basis_Dialog_Id, kit::Id_OK);
+  });
+  kt::Script_Step([] { kt::Press_Button(Refinement_Dialog_Id, kit::Id_OK); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({root_ + "/mag_k.pcr"}), 0);
+  EXPECT_TRUE(moments_on);  // Isy -1: moments, not coefficients
+  EXPECT_EQ(Read(root_ + "/mag_k.pcr"), before);
+}
+
+// The symmetry-modes atoms page: OK without an edit keeps the file.
+TEST_F(Morvo_Refinement, Symmetry_Modes_Page_Keeps_The_File) {
+  fs::copy_file(Examples() / "modes_pto.pcr", root_ + "/modes_pto.pcr");
+  for (const auto& entry : fs::directory_iterator(Examples()))
+    if (entry.path().extension() == ".dat" && !fs::exists(root_ + "/" + entry.path().filename().string()))
+      fs::copy_file(entry.path(), root_ + "/" + entry.path().filename().string());
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({root_ + "/modes_pto.pcr"}), 0);
+  kt::Script_End();
+  const std::string before = Read(root_ + "/modes_pto.pcr");
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Refinement); });
+  kt::Script_Step([] { kt::Press_Button(Phase_Tab_Pages[0], Button_Atoms); });
+  kt::Script_Step([&] {
+    Picture(Symmetry_Modes_Dialog_Id, "morvo_dialog_115");
+    kt::Press_Button(Symmetry_Modes_Dialog_Id, kit::Id_OK);
+  });
+  kt::Script_Step([] { kt::Press_Button(Refinement_Dialog_Id, kit::Id_OK); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({root_ + "/modes_pto.pcr"}), 0);
+  EXPECT_EQ(Read(root_ + "/modes_pto.pcr"), before);
+}
+
+}  // namespace
+}  // namespace tarnvale::editor::window
