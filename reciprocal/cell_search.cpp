@@ -39,7 +39,7 @@ Mat3f product(const Mat3f& a, const Mat3f& b) {
 
 float length(const Vec3f& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
-Vec3f apply(const Mat3f& m, const Vec3f& v) {
+Vec3f Matrix_Times(const Mat3f& m, const Vec3f& v) {
   Vec3f r{};
   for (int i = 0; i < 3; ++i) r[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
   return r;
@@ -51,7 +51,7 @@ void say(std::string_view text) { quellix::system::Write_Record(quellix::system:
 float r_factor(const Mat3f& q, const std::vector<Vec3f>& vectors) {
   float sum = 0.0f;
   for (const Vec3f& v : vectors) {
-    const Vec3f h = apply(q, v);
+    const Vec3f h = Matrix_Times(q, v);
     for (float x : h) sum += std::abs(x - std::round(x));
   }
   return sum / static_cast<float>(vectors.size());
@@ -245,7 +245,7 @@ void Determine_Unit_Cell(bool& found) {
   qm::Set_Cell_From_Parameters({best.parameters[0], best.parameters[1], best.parameters[2]},
                                {best.parameters[3], best.parameters[4], best.parameters[5]}, model.Cells[0]);
   for (int i = 0; i < n_spots; ++i) {
-    const Vec3f h = apply(best.q, model.Spots[i].X);
+    const Vec3f h = Matrix_Times(best.q, model.Spots[i].X);
     model.Spots[i].H = {static_cast<int>(std::round(h[0])), static_cast<int>(std::round(h[1])),
                         static_cast<int>(std::round(h[2]))};
   }

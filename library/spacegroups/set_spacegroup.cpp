@@ -245,21 +245,14 @@ const sgtables::Wyckoff_Table_Entry* Find_Wyckoff_Row(const Spg_Type& g, int tab
 }
 
 // The Wyckoff set follows from the table row, the operators of the reduced set and the centring
-// vectors alone: a set once built is kept with these inputs and given again when they recur.
-// Only the listed orbits and positions are kept (a whole Wyckoff part is some 40 KB of texts).
-struct Built_Orbit {
-  int multiplicity = 0;
-  int num_positions = 0;
-  std::string representative;
-  std::vector<std::string> positions;  // the listed ones
-};
+// vectors alone: a set once built is kept with these inputs and given again when they recur,
+// its orbits shared with the records that take it (see Wyckoff_Orbit_Array).
 struct Built_Wyckoff {
   const sgtables::Wyckoff_Table_Entry* row = nullptr;
   int multiplicity = 0;
   std::vector<Symmetry_Operator_Type> operators;
   std::vector<Vec3f> centrings;
-  int num_orbits = 0;
-  std::vector<Built_Orbit> orbits;  // the listed ones
+  Wyckoff_Set_Type set;
 };
 
 std::vector<Built_Wyckoff>& Built_Wyckoff_Sets() {
@@ -270,36 +263,6 @@ std::vector<Built_Wyckoff>& Built_Wyckoff_Sets() {
 std::unordered_map<const sgtables::Wyckoff_Table_Entry*, std::vector<std::size_t>>& Built_By_Row() {
   static std::unordered_map<const sgtables::Wyckoff_Table_Entry*, std::vector<std::size_t>> by_row;
   return by_row;
-}
-
-// Copies a built set into a record's reset Wyckoff part: every text past an orbit's positions
-// and every orbit past the count are blank there, so only the listed ones are written.
-void Copy_Wyckoff_Set(const Built_Wyckoff& from, Wyckoff_Set_Type& to) {
-  to.Num_Orbits = from.num_orbits;
-  for (std::size_t o = 0; o < from.orbits.size(); ++o) {
-    const Built_Orbit& a = from.orbits[o];
-    Wyckoff_Orbit_Type& b = to.Orbits[o];
-    b.Multiplicity = a.multiplicity;
-    b.Num_Positions = a.num_positions;
-    b.Representative = a.representative;
-    for (std::size_t p = 0; p < a.positions.size(); ++p) b.Positions[p] = a.positions[p];
-  }
-}
-
-// The listed part of a record's Wyckoff set.
-void Keep_Wyckoff_Set(const Wyckoff_Set_Type& from, Built_Wyckoff& to) {
-  to.num_orbits = from.Num_Orbits;
-  const int orbits = std::clamp(from.Num_Orbits, 0, Max_Wyckoff_Orbits);
-  to.orbits.resize(static_cast<std::size_t>(orbits));
-  for (int o = 0; o < orbits; ++o) {
-    const Wyckoff_Orbit_Type& a = from.Orbits[o];
-    Built_Orbit& b = to.orbits[static_cast<std::size_t>(o)];
-    b.multiplicity = a.Multiplicity;
-    b.num_positions = a.Num_Positions;
-    b.representative = a.Representative;
-    const int n = std::clamp(a.Num_Positions, 0, Max_Orbit_Positions);
-    b.positions.assign(a.Positions.begin(), a.Positions.begin() + n);
-  }
 }
 
 void Build_Wyckoff_Positions(Spg_Type& g, const sgtables::Wyckoff_Table_Entry* row);
@@ -331,7 +294,7 @@ void Attach_Wyckoff_Positions(Spg_Type& g, int table_index) {
     for (std::size_t i = 0; i < reduced && same; ++i)
       same = b.operators[i].Rotation == g.Operators[i].Rotation && b.operators[i].Translation == g.Operators[i].Translation;
     if (!same) continue;
-    Copy_Wyckoff_Set(b, g.Wyckoff);
+    g.Wyckoff = b.set;
     return;
   }
   Build_Wyckoff_Positions(g, row);
@@ -342,7 +305,7 @@ void Attach_Wyckoff_Positions(Spg_Type& g, int table_index) {
   b.multiplicity = g.Multiplicity;
   b.operators.assign(g.Operators.begin(), g.Operators.begin() + static_cast<std::ptrdiff_t>(reduced));
   b.centrings.assign(centrings.begin(), centrings.end());
-  Keep_Wyckoff_Set(g.Wyckoff, b);
+  b.set = g.Wyckoff;
   of_row.push_back(Built_Wyckoff_Sets().size());
   Built_Wyckoff_Sets().push_back(std::move(b));
 }

@@ -105,7 +105,25 @@ void Reset_Spg(Spg_Type& group) {
   group.Operators.clear();
   group.Operator_Texts.clear();
   group.Wyckoff.Num_Orbits = 0;
-  for (Wyckoff_Orbit_Type& orbit : group.Wyckoff.Orbits) {
+  group.Wyckoff.Orbits.Clear();
+  group.Asym_Unit = {};
+}
+
+Wyckoff_Orbit_Array::Array& Wyckoff_Orbit_Array::Write() {
+  if (!data_)
+    data_ = std::make_shared<Array>();
+  else if (data_.use_count() > 1)
+    data_ = std::make_shared<Array>(*data_);
+  return *data_;
+}
+
+void Wyckoff_Orbit_Array::Clear() {
+  if (!data_) return;
+  if (data_.use_count() > 1) {
+    data_.reset();
+    return;
+  }
+  for (Wyckoff_Orbit_Type& orbit : *data_) {
     // Texts past Num_Positions are blank (see Wyckoff_Orbit_Type): only the listed ones are
     // cleared, and the storage of every text is kept for the next build.
     const int listed = std::clamp(orbit.Num_Positions, 0, Max_Orbit_Positions);
@@ -114,7 +132,11 @@ void Reset_Spg(Spg_Type& group) {
     orbit.Num_Positions = 0;
     orbit.Representative.clear();
   }
-  group.Asym_Unit = {};
+}
+
+const Wyckoff_Orbit_Array::Array& Wyckoff_Orbit_Array::Default_Orbits() {
+  static const Array orbits{};
+  return orbits;
 }
 
 void Save_SpaceGroup_Binary(const Spg_Type& g, int unit) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,9 +39,37 @@ struct Wyckoff_Orbit_Type {
   std::array<std::string, Max_Orbit_Positions> Positions;  // [40] each; the first is the table's
 };
 
+// The Max_Wyckoff_Orbits orbits of a Wyckoff set, read and written like an array. The orbits
+// (some 40 KB of texts) are shared between copies of a set until one of them is changed: the
+// first access through a non-const set gives that set its own orbits. A set that has never
+// been written holds default orbits.
+class Wyckoff_Orbit_Array {
+ public:
+  using Array = std::array<Wyckoff_Orbit_Type, Max_Wyckoff_Orbits>;
+
+  const Wyckoff_Orbit_Type& operator[](std::size_t i) const { return Read()[i]; }
+  Wyckoff_Orbit_Type& operator[](std::size_t i) { return Write()[i]; }
+  Array::const_iterator begin() const { return Read().begin(); }
+  Array::const_iterator end() const { return Read().end(); }
+  Array::iterator begin() { return Write().begin(); }
+  Array::iterator end() { return Write().end(); }
+  static constexpr std::size_t size() { return Max_Wyckoff_Orbits; }
+
+  const Array& Read() const { return data_ ? *data_ : Default_Orbits(); }
+  // The set's own orbits, copied from the shared ones first when another set holds them too.
+  Array& Write();
+  // Back to default orbits: orbits of this set alone keep their storage, their listed texts
+  // (and every orbit's counts) cleared; shared orbits are let go.
+  void Clear();
+
+ private:
+  static const Array& Default_Orbits();
+  std::shared_ptr<Array> data_;
+};
+
 struct Wyckoff_Set_Type {
   int Num_Orbits = 0;
-  std::array<Wyckoff_Orbit_Type, Max_Wyckoff_Orbits> Orbits;
+  Wyckoff_Orbit_Array Orbits;
 };
 
 struct Spg_Type {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,25 @@ TEST(FractionWriters, ToleranceIsReadAtEveryCall) {
   EXPECT_EQ(Write_Real_As_Fraction(2.0004f), "+2");
   quellix::math::Reset_Math_Tolerance();
   EXPECT_EQ(Write_Real_As_Fraction(0.6667f), "+0.6667");
+}
+
+// Every fraction of terms up to 24 (9 for the short form) comes out in lowest terms, under the
+// default tolerance and under one wide enough for neighbouring fractions to compete.
+TEST(FractionWriters, EveryFractionInLowestTerms) {
+  for (float tolerance : {1.0e-5f, 1.0e-3f}) {
+    quellix::math::Set_Math_Tolerance(tolerance);
+    for (int n = 1; n <= 24; ++n)
+      for (int d = 2; d <= 24; ++d) {
+        const int g = std::gcd(n, d);
+        const std::string lowest = d / g == 1 ? std::to_string(n / g) : std::to_string(n / g) + "/" + std::to_string(d / g);
+        const float value = static_cast<float>(n) / static_cast<float>(d);
+        SCOPED_TRACE(std::to_string(n) + "/" + std::to_string(d) + " tolerance " + std::to_string(tolerance));
+        EXPECT_EQ(Write_Real_As_Fraction(value), "+" + lowest);
+        EXPECT_EQ(Write_Real_As_Fraction(-value), "-" + lowest);
+        if (n / g <= 9 && d / g <= 9) EXPECT_EQ(Write_Real_As_Short_Fraction(value), "+" + lowest);
+      }
+  }
+  quellix::math::Reset_Math_Tolerance();
 }
 
 struct VectorCase {
