@@ -186,7 +186,8 @@ Moment_Coefficients_Page Fill_Moment_Coefficients_Page(int phase) {
   const char** labels = f.Jbt > 0 ? cartesian : f.Isy == -2 ? coefficients : spherical;
   for (int j = 0; j < 6; ++j) page.Moment_Labels[static_cast<std::size_t>(2 * j + 1)] = labels[j];
   page.Moment_Labels[13] = "MPhase";
-  page.Count = std::clamp(f.Nat, 0, Max_Page_Atoms);
+  // A phase of more atoms than the spinner offers still shows them all: an OK never drops atoms.
+  page.Count = std::clamp(f.Nat, 0, PCR_Max_Atoms);
   page.Atoms_Enabled = page.Count > 0;
   page.Atoms.Resize(page.Atoms.Id, 16, page.Count);
   page.Option.assign(static_cast<std::size_t>(page.Count) + 1, 0);
@@ -263,7 +264,7 @@ void Moment_Coefficients_Button(Moment_Coefficients_Page& page, int button) {
 bool Store_Moment_Coefficients_Page(int phase, const Moment_Coefficients_Page& page, std::string& message) {
   message.clear();
   const int count = page.Count;
-  if (count < 0 || count > Max_Page_Atoms || page.Atoms.Rows < count ||
+  if (count < 0 || count > PCR_Max_Atoms || page.Atoms.Rows < count ||
       static_cast<int>(page.Option.size()) <= count) {
     message = Undefined;
     return false;

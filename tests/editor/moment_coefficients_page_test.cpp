@@ -159,6 +159,18 @@ TEST_F(Moment_Coefficients, Kinds_Species_And_Refusals) {
   EXPECT_EQ(PCR_Atoms[1].Spc, 7);
 }
 
+TEST_F(Moment_Coefficients, More_Atoms_Than_The_Spinner_Offers_Are_Kept) {
+  Two_Atoms(10, 0);
+  PCR_Phases[1].Nat = 501;
+  PCR_Atoms[501].Atom = "Last";
+  const Moment_Coefficients_Page page = Fill_Moment_Coefficients_Page(1);
+  EXPECT_EQ(page.Count, 501);
+  std::string message;
+  ASSERT_TRUE(Store_Moment_Coefficients_Page(1, page, message)) << message;
+  EXPECT_EQ(PCR_Phases[1].Nat, 501);
+  EXPECT_EQ(PCR_Atoms[501].Atom, "Last");
+}
+
 TEST_F(Moment_Coefficients, Buttons) {
   Two_Atoms(10, 0);
   PCR_Atoms[2].N_t = 1;
