@@ -27,7 +27,9 @@ void Withdraw_Own_Report() {
 // is first ordered by a radix sort of their bits; the quicksort below then settles only the
 // ranges that hold equal keys, where its own order of the equal keys is the result. Any range
 // it reaches holds exactly the keys of the same positions of the ordered list, so a range
-// without equal keys is copied from that list as it stands.
+// without two equal keys is that list's slice: the keys in order, each with its index, except
+// at the slice's ends, where a key may equal one just outside the range and the range holds
+// whichever of the equal entries the quicksort put there.
 constexpr int Radix_Sort_Threshold = 1024;
 
 struct Radix_Order {
@@ -37,8 +39,16 @@ struct Radix_Order {
   };
   std::vector<Item> sorted;
   std::vector<Item> spare;
-  std::vector<int> tied_before;  // tied_before[p]: positions below p whose key equals a neighbour's
-  int Tied_In(int l, int ir) const { return tied_before[static_cast<std::size_t>(ir)] - tied_before[static_cast<std::size_t>(l - 1)]; }
+  // equal_before[p] (p from 1): positions q in 2..p whose key equals the one at q - 1.
+  std::vector<int> equal_before;
+  // Whether positions l..ir (from 1) hold two equal keys.
+  bool Equal_Keys_In(int l, int ir) const {
+    return equal_before[static_cast<std::size_t>(ir)] - equal_before[static_cast<std::size_t>(l)] > 0;
+  }
+  // Whether the key at position p (from 1) equals that at position q.
+  bool Same_Key(int p, int q) const {
+    return sorted[static_cast<std::size_t>(p - 1)].bits == sorted[static_cast<std::size_t>(q - 1)].bits;
+  }
 };
 
 // 0 when a key is NaN (no order made), 1 when the keys are distinct (indx written), 2 when some
@@ -74,14 +84,13 @@ int Radix_Order_Of(std::span<const float> key, int n, std::vector<int>& indx, Ra
     for (const Item& it : a) b[static_cast<std::size_t>(c[(it.bits >> (Digit_Bits * d)) & (Buckets - 1)]++)] = it;
     a.swap(b);
   }
-  r.tied_before.resize(static_cast<std::size_t>(n) + 1);
-  r.tied_before[0] = 0;
-  for (int p = 0; p < n; ++p) {
-    const bool tied = (p > 0 && a[static_cast<std::size_t>(p)].bits == a[static_cast<std::size_t>(p - 1)].bits) ||
-                      (p + 1 < n && a[static_cast<std::size_t>(p)].bits == a[static_cast<std::size_t>(p + 1)].bits);
-    r.tied_before[static_cast<std::size_t>(p) + 1] = r.tied_before[static_cast<std::size_t>(p)] + (tied ? 1 : 0);
+  r.equal_before.resize(static_cast<std::size_t>(n) + 1);
+  r.equal_before[0] = r.equal_before[1] = 0;
+  for (int p = 1; p < n; ++p) {
+    const bool equal = a[static_cast<std::size_t>(p)].bits == a[static_cast<std::size_t>(p - 1)].bits;
+    r.equal_before[static_cast<std::size_t>(p) + 1] = r.equal_before[static_cast<std::size_t>(p)] + (equal ? 1 : 0);
   }
-  if (r.tied_before[static_cast<std::size_t>(n)] > 0) return 2;
+  if (r.equal_before[static_cast<std::size_t>(n)] > 0) return 2;
   for (int j = 0; j < n; ++j) indx[static_cast<std::size_t>(j)] = a[static_cast<std::size_t>(j)].index;
   return 1;
 }
@@ -127,11 +136,26 @@ bool Index_Sort(std::span<const K> key, int n, std::vector<int>& indx, int stack
   int l = 1;
   int ir = n;
   for (;;) {
-    if (use_radix && ir > l && radix.Tied_In(l, ir) == 0) {
+    if (use_radix && ir > l && !radix.Equal_Keys_In(l, ir)) {
+      // The entries at the ends whose keys recur just outside: the range holds one entry of
+      // each such key, found before the range is written.
+      const bool open_low = l > 1 && radix.Same_Key(l, l - 1);
+      const bool open_high = ir < n && radix.Same_Key(ir, ir + 1);
+      Entry low{}, high{};
+      if (open_low || open_high) {
+        const K low_key = key[static_cast<std::size_t>(radix.sorted[static_cast<std::size_t>(l - 1)].index)];
+        const K high_key = key[static_cast<std::size_t>(radix.sorted[static_cast<std::size_t>(ir - 1)].index)];
+        for (int p = l; p <= ir; ++p) {
+          if (open_low && at(p).key == low_key) low = at(p);
+          if (open_high && at(p).key == high_key) high = at(p);
+        }
+      }
       for (int p = l; p <= ir; ++p) {
         const int index = radix.sorted[static_cast<std::size_t>(p - 1)].index;
         at(p) = {key[static_cast<std::size_t>(index)], index};
       }
+      if (open_low) at(l) = low;
+      if (open_high) at(ir) = high;
       if (top == 0) return finish(true);
       ir = stack[static_cast<std::size_t>(top - 1)];
       l = stack[static_cast<std::size_t>(top - 2)];

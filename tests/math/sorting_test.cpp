@@ -114,12 +114,15 @@ TEST(Sorting, LongRealListsKeepTheQuicksortOrder) {
     int n;
     int tie_every;  // 0: distinct keys; k: every k-th key repeats an earlier one
     bool signed_zeros, nan;
+    float step = 0.0f;  // keys rounded to multiples of step (groups of equal keys), 0: not rounded
   };
   const Case cases[] = {
       {"distinct, just above the threshold", 1024, 0, false, false},
       {"distinct, long", 70000, 0, false, false},
       {"one tie in a long list", 5000, 4999, false, false},
       {"many ties", 20000, 3, false, false},
+      {"sparse pairs in a long list", 66000, 120, false, false},
+      {"groups of equal keys", 30000, 0, false, false, 0.01f},
       {"-0 and +0", 3000, 0, true, false},
       {"a NaN", 3000, 0, false, true},
       {"below the threshold", 1023, 0, false, false},
@@ -127,7 +130,7 @@ TEST(Sorting, LongRealListsKeepTheQuicksortOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<float> keys(static_cast<std::size_t>(c.n));
-    for (float& k : keys) k = u(gen);
+    for (float& k : keys) k = c.step > 0.0f ? c.step * std::round(u(gen) / c.step) : u(gen);
     if (c.tie_every > 0)
       for (int i = c.tie_every; i < c.n; i += c.tie_every) keys[static_cast<std::size_t>(i)] = keys[static_cast<std::size_t>(i / 2)];
     if (c.signed_zeros) keys[17] = 0.0f, keys[1000] = -0.0f;

@@ -1,0 +1,319 @@
+#include "moment_coefficients_page.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "atoms_page.h"
+#include "dialog_fields.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "system/format_engine.h"
+
+namespace tarnvale::editor {
+
+namespace {
+
+constexpr const char* Format = "(f10.5)";
+constexpr const char* Undefined = "Some Cells are undefined";
+
+PCR_Phase_Type& Phase(int f) { return PCR_Phases[static_cast<std::size_t>(std::clamp(f, 1, PCR_Max_Phases))]; }
+
+PCR_Atom_Type Model_Atom(int phase, int i) {
+  if (i >= 1 && i <= Phase(phase).Nat) {
+    const int g = Atom_Offset(phase) + i;
+    if (g >= 1 && g <= PCR_Max_Atoms) return PCR_Atoms[static_cast<std::size_t>(g)];
+  }
+  return PCR_Atom_Type{};
+}
+
+std::string Trim(const std::string& s) {
+  const auto first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+bool Integer_Of(const std::string& text, int& value) {
+  const std::string t = Trim(text);
+  if (t.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(t.c_str(), &end, 10);
+  if (*end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+std::string Atom_Label(int i) { return "Atom #" + quellix::system::Write_Format("(i3)", i); }
+std::string Left_Label(int i) { return "Atom #" + Trim(quellix::system::Write_Format("(i3)", i)); }
+
+int Option_Of(int kind) {
+  for (std::size_t k = 0; k < Magnetic_Thermal_Kinds.size(); ++k)
+    if (Magnetic_Thermal_Kinds[k] == kind) return static_cast<int>(k) + 1;
+  return 0;
+}
+
+// The kind a row stands for: its option's, or the model's for a kind no option shows.
+int Row_Kind(const Moment_Coefficients_Page& page, int phase, int row) {
+  const int option = page.Option[static_cast<std::size_t>(row)];
+  if (option >= 1 && option <= 6) return Magnetic_Thermal_Kinds[static_cast<std::size_t>(option - 1)];
+  return Model_Atom(phase, row).N_t;
+}
+// The rows a kind takes, as the control-file reader reads them: moments for 1, 3 and -3, betas
+// for 2 and 3, form-factor terms for 4, 5 and -5.
+bool Has_Moment(int kind) { return kind == 1 || kind == 3 || kind == -3; }
+bool Has_Betas(int kind) { return kind == 2 || kind == 3; }
+bool Has_Form(int kind) { return kind == 4 || kind == 5 || kind == -5; }
+
+void Fill_Moment_Row(Moment_Coefficients_Page& page, int row, const PCR_Atom_Type& a, const Shared_Code_Counts& counts) {
+  for (int j = 0; j < 7; ++j) {
+    const std::size_t s = static_cast<std::size_t>(6 + j);
+    Put_Code_Cell(page.Moments, 2 * j + 1, row, a.Atom_Par[s], Get_Code_State(a.Atom_Codes[s], counts), Format);
+  }
+}
+
+void Fill_Terms_Row(Moment_Coefficients_Page& page, int row, const PCR_Atom_Type& a, bool form,
+                    const Shared_Code_Counts& counts) {
+  const int first = form ? 19 : 13, n = form ? 14 : 6;
+  for (int j = 0; j < n; ++j) {
+    const std::size_t s = static_cast<std::size_t>(first + j);
+    Put_Code_Cell(page.Terms, 2 * j + 1, row, a.Atom_Par[s], Get_Code_State(a.Atom_Codes[s], counts), Format);
+  }
+}
+
+// The labels and column count of grid 1364 by its form-factor rows F among R rows.
+void Lay_Out_Terms(Moment_Coefficients_Page& page, int form, int rows) {
+  page.Terms_Labels.fill(std::string{});
+  const char* betas[] = {"B11", "B22", "B33", "B12", "B13", "B23"};
+  page.Terms_Last_Pair_Disabled = false;
+  int columns = 28;
+  if (form == 0) {
+    columns = 14;
+    for (int j = 0; j < 6; ++j) page.Terms_Labels[static_cast<std::size_t>(2 * j + 1)] = betas[j];
+    page.Terms_Labels[13] = " ";
+    page.Terms_Last_Pair_Disabled = true;
+  } else if (form == rows) {
+    for (int k = 1; k <= 14; ++k) page.Terms_Labels[static_cast<std::size_t>(2 * k - 1)] = "F" + std::to_string(k);
+  } else {
+    for (int j = 0; j < 6; ++j)
+      page.Terms_Labels[static_cast<std::size_t>(2 * j + 1)] = std::string(betas[j]) + "/F" + std::to_string(j + 1);
+    for (int k = 7; k <= 14; ++k) page.Terms_Labels[static_cast<std::size_t>(2 * k - 1)] = "F" + std::to_string(k);
+  }
+  page.Terms.Resize(page.Terms.Id, columns, page.Terms.Rows);
+}
+
+// Grids 1363 and 1364 laid out from the kinds of rows 1..Count. An atom that had a row of the
+// same kind keeps its cells (they move with it); an atom new to a grid shows the model's values.
+void Lay_Out(Moment_Coefficients_Page& page, int phase, bool from_model) {
+  const Shared_Code_Counts counts = Count_Model_Codes();
+  std::vector<int> old_moment(static_cast<std::size_t>(page.Count) + 1, 0), old_terms = old_moment;
+  std::vector<int> old_form(static_cast<std::size_t>(page.Count) + 1, -1);
+  if (!from_model) {
+    for (int r = 1; r < static_cast<int>(page.Moments_Atom.size()) && r <= page.Moments.Rows; ++r) {
+      const int i = page.Moments_Atom[static_cast<std::size_t>(r)];
+      if (i >= 1 && i <= page.Count) old_moment[static_cast<std::size_t>(i)] = r;
+    }
+    for (int r = 1; r < static_cast<int>(page.Terms_Atom.size()) && r <= page.Terms.Rows; ++r) {
+      const int i = page.Terms_Atom[static_cast<std::size_t>(r)];
+      if (i >= 1 && i <= page.Count) {
+        old_terms[static_cast<std::size_t>(i)] = r;
+        old_form[static_cast<std::size_t>(i)] = page.Terms_Form[static_cast<std::size_t>(r)] ? 1 : 0;
+      }
+    }
+  }
+  const Code_Grid old_moments = page.Moments, old_term_grid = page.Terms;
+  page.Moments_Atom.assign(1, 0);
+  page.Terms_Atom.assign(1, 0);
+  page.Terms_Form.assign(1, false);
+  int form = 0;
+  for (int i = 1; i <= page.Count; ++i) {
+    const int kind = Row_Kind(page, phase, i);
+    if (Has_Moment(kind)) page.Moments_Atom.push_back(i);
+    if (Has_Betas(kind) || Has_Form(kind)) {
+      page.Terms_Atom.push_back(i);
+      page.Terms_Form.push_back(Has_Form(kind));
+      form += Has_Form(kind);
+    }
+  }
+  const int moment_rows = static_cast<int>(page.Moments_Atom.size()) - 1;
+  const int term_rows = static_cast<int>(page.Terms_Atom.size()) - 1;
+  page.Moments = Code_Grid(page.Moments.Id, 14, moment_rows);
+  page.Terms = Code_Grid(page.Terms.Id, 28, term_rows);
+  page.Moments_Enabled = moment_rows > 0;
+  page.Terms_Enabled = term_rows > 0;
+  if (term_rows > 0) Lay_Out_Terms(page, form, term_rows);
+  auto copy_row = [](const Code_Grid& from, int from_row, Code_Grid& to, int to_row) {
+    for (int c = 1; c <= to.Columns && c <= from.Columns; ++c) to.At(c, to_row) = from.At(c, from_row);
+  };
+  for (int r = 1; r <= moment_rows; ++r) {
+    const int i = page.Moments_Atom[static_cast<std::size_t>(r)];
+    page.Moments.Row_Labels[static_cast<std::size_t>(r)] = Left_Label(i);
+    const int old = old_moment[static_cast<std::size_t>(i)];
+    if (old > 0) copy_row(old_moments, old, page.Moments, r);
+    else Fill_Moment_Row(page, r, Model_Atom(phase, i), counts);
+  }
+  for (int r = 1; r <= term_rows; ++r) {
+    const int i = page.Terms_Atom[static_cast<std::size_t>(r)];
+    const bool is_form = page.Terms_Form[static_cast<std::size_t>(r)];
+    page.Terms.Row_Labels[static_cast<std::size_t>(r)] = Left_Label(i);
+    const int old = old_terms[static_cast<std::size_t>(i)];
+    if (old > 0 && old_form[static_cast<std::size_t>(i)] == (is_form ? 1 : 0)) copy_row(old_term_grid, old, page.Terms, r);
+    else Fill_Terms_Row(page, r, Model_Atom(phase, i), is_form, counts);
+  }
+}
+
+void Paint(Code_Grid& g, int column, int rows, const char* state) {
+  for (int r = 1; r <= rows && r <= g.Rows; ++r) {
+    if (!g.Has(column, r)) continue;
+    double value = 0;
+    if (!Field_Real_Value(g.At(column, r).Text, 0.0, Format, value)) continue;
+    const std::string text = g.At(column, r).Text;
+    Put_Code_Cell(g, column, r, value, state, Format);
+    g.At(column, r).Text = text;
+  }
+}
+
+}  // namespace
+
+Moment_Coefficients_Page Fill_Moment_Coefficients_Page(int phase) {
+  Moment_Coefficients_Page page;
+  const PCR_Phase_Type& f = Phase(phase);
+  page.Title = "Atoms Information: Phase " + quellix::system::Write_Format("(i2)", phase);
+  const char* cartesian[] = {"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]"};
+  const char* coefficients[] = {"C1", "C2", "C3", "C4", "C5", "C6"};
+  const char* spherical[] = {"Re[m]", "Re[Phi]", "Re[Thet]", "Im[m]", "Im[Phi]", "Im[Thet]"};
+  const char** labels = f.Jbt > 0 ? cartesian : f.Isy == -2 ? coefficients : spherical;
+  for (int j = 0; j < 6; ++j) page.Moment_Labels[static_cast<std::size_t>(2 * j + 1)] = labels[j];
+  page.Moment_Labels[13] = "MPhase";
+  // A phase of more atoms than the spinner offers still shows them all: an OK never drops atoms.
+  page.Count = std::clamp(f.Nat, 0, PCR_Max_Atoms);
+  page.Atoms_Enabled = page.Count > 0;
+  page.Atoms.Resize(page.Atoms.Id, 16, page.Count);
+  page.Option.assign(static_cast<std::size_t>(page.Count) + 1, 0);
+  const Shared_Code_Counts counts = Count_Model_Codes();
+  for (int i = 1; i <= page.Count; ++i) {
+    const PCR_Atom_Type a = Model_Atom(phase, i);
+    page.Atoms.Row_Labels[static_cast<std::size_t>(i)] = Atom_Label(i);
+    page.Atoms.At(1, i).Text = a.Atom;
+    page.Atoms.At(2, i).Text = a.Typ;
+    page.Atoms.At(3, i).Text = std::to_string(a.Mag);
+    page.Atoms.At(4, i).Text = std::to_string(a.Vek);
+    for (int k = 1; k <= 5; ++k) {
+      const std::size_t s = static_cast<std::size_t>(k);
+      Put_Code_Cell(page.Atoms, 2 * k + 3, i, a.Atom_Par[s], Get_Code_State(a.Atom_Codes[s], counts), Format);
+    }
+    const int option = Option_Of(a.N_t);
+    page.Option[static_cast<std::size_t>(i)] = option;
+    if (option > 0) page.Atoms.At(15, i).Text = Magnetic_Thermal_Options[static_cast<std::size_t>(option - 1)];
+    page.Atoms.At(16, i).Text = std::to_string(a.Spc);
+  }
+  Lay_Out(page, phase, true);
+  return page;
+}
+
+void Moment_Coefficients_Type_Changed(Moment_Coefficients_Page& page, int phase, int row, int option) {
+  if (row < 1 || row > page.Count || option < 1 || option > 6) return;
+  page.Option[static_cast<std::size_t>(row)] = option;
+  page.Atoms.At(15, row).Text = Magnetic_Thermal_Options[static_cast<std::size_t>(option - 1)];
+  Lay_Out(page, phase, false);
+}
+
+void Moment_Coefficients_Count_Changed(Moment_Coefficients_Page& page, int phase, int count) {
+  count = std::clamp(count, 0, Max_Page_Atoms);
+  const int before = page.Count;
+  page.Atoms.Resize(page.Atoms.Id, 16, count);
+  page.Option.resize(static_cast<std::size_t>(count) + 1, 1);
+  for (int r = before + 1; r <= count; ++r) page.Atoms.At(15, r).Text = Magnetic_Thermal_Options[0];
+  for (int r = 1; r <= count; ++r) page.Atoms.Row_Labels[static_cast<std::size_t>(r)] = Atom_Label(r);
+  // The rows of the atoms kept keep their cells; atoms beyond the new count leave the grids.
+  page.Count = count;
+  Lay_Out(page, phase, false);
+  page.Atoms_Enabled = count > 0;
+}
+
+void Moment_Coefficients_Cell_Changed(Moment_Coefficients_Page& page) {
+  const Event_Record& e = Last_Event;
+  if (e.Kind != Event_Kind::Field_Changed || e.Field_Left != e.Field_Entered) return;
+  if (e.Field_Left == Moment_Atoms_Grid_Id) {
+    const int column = Cell_Column(e.Cell_Entered);
+    if (column >= 6 && column <= 14) Update_Code_Cell(page.Atoms, 2, Format);
+  } else if (e.Field_Left == Moment_Parts_Grid_Id) {
+    Update_Code_Cell(page.Moments, 2, Format);
+  } else if (e.Field_Left == Moment_Terms_Grid_Id) {
+    Update_Code_Cell(page.Terms, 2, Format);
+  }
+}
+
+void Moment_Coefficients_Button(Moment_Coefficients_Page& page, int button) {
+  const int n = page.Count;
+  if (button == 1269)
+    for (int c : {5, 7, 9}) Paint(page.Atoms, c, n, "refin");
+  if (button == 1509) Paint(page.Atoms, 11, n, "refin");
+  if (button == 1510 && page.Terms_Enabled)
+    for (int c = 1; c <= 27; c += 2) Paint(page.Terms, c, page.Terms.Rows, "refin");
+  if (button == 1343) {
+    for (int c : {5, 7, 9, 11, 13}) Paint(page.Atoms, c, n, "fixed");
+    if (page.Moments_Enabled)
+      for (int c = 1; c <= 13; c += 2) Paint(page.Moments, c, page.Moments.Rows, "fixed");
+    if (page.Terms_Enabled)
+      for (int c = 1; c <= 27; c += 2) Paint(page.Terms, c, page.Terms.Rows, "fixed");
+  }
+}
+
+bool Store_Moment_Coefficients_Page(int phase, const Moment_Coefficients_Page& page, std::string& message) {
+  message.clear();
+  const int count = page.Count;
+  if (count < 0 || count > PCR_Max_Atoms || page.Atoms.Rows < count ||
+      static_cast<int>(page.Option.size()) <= count) {
+    message = Undefined;
+    return false;
+  }
+  // Every cell is read into copies first: a refused OK stores nothing.
+  std::vector<PCR_Atom_Type> atoms(static_cast<std::size_t>(count) + 1);
+  auto read = [](const Code_Grid& g, int column, int row, PCR_Atom_Type& a, int slot) {
+    const std::size_t s = static_cast<std::size_t>(slot);
+    if (!g.Has(column + 1, row) || !Get_Cell_Value(g, column, row, a.Atom_Par[s], Format, a.Atom_Par[s])) return false;
+    Get_Cell_Refine_Multiplier(g, column + 1, row, a.Atom_Codes[s]);
+    return true;
+  };
+  for (int i = 1; i <= count; ++i) {
+    PCR_Atom_Type& a = atoms[static_cast<std::size_t>(i)];
+    a = Model_Atom(phase, i);
+    a.Atom = Trim(page.Atoms.At(1, i).Text).substr(0, 6);
+    a.Typ = Trim(page.Atoms.At(2, i).Text).substr(0, 4);
+    bool ok = Integer_Of(page.Atoms.At(3, i).Text, a.Mag) && Integer_Of(page.Atoms.At(4, i).Text, a.Vek) &&
+              Integer_Of(page.Atoms.At(16, i).Text, a.Spc);
+    for (int k = 1; k <= 5 && ok; ++k) ok = read(page.Atoms, 2 * k + 3, i, a, k);
+    if (!ok) {
+      message = Undefined;
+      return false;
+    }
+    const int option = page.Option[static_cast<std::size_t>(i)];
+    // A kind no option shows is kept.
+    if (option >= 1 && option <= 6) a.N_t = Magnetic_Thermal_Kinds[static_cast<std::size_t>(option - 1)];
+  }
+  for (int r = 1; r < static_cast<int>(page.Moments_Atom.size()); ++r) {
+    const int i = page.Moments_Atom[static_cast<std::size_t>(r)];
+    if (i < 1 || i > count) continue;
+    for (int j = 0; j < 7; ++j)
+      if (r > page.Moments.Rows || !read(page.Moments, 2 * j + 1, r, atoms[static_cast<std::size_t>(i)], 6 + j)) {
+        message = Undefined;
+        return false;
+      }
+  }
+  for (int r = 1; r < static_cast<int>(page.Terms_Atom.size()); ++r) {
+    const int i = page.Terms_Atom[static_cast<std::size_t>(r)];
+    if (i < 1 || i > count) continue;
+    const bool form = page.Terms_Form[static_cast<std::size_t>(r)];
+    const int first = form ? 19 : 13, n = form ? 14 : 6;
+    for (int j = 0; j < n; ++j)
+      if (r > page.Terms.Rows || !read(page.Terms, 2 * j + 1, r, atoms[static_cast<std::size_t>(i)], first + j)) {
+        message = Undefined;
+        return false;
+      }
+  }
+  return Replace_Phase_Atoms(phase, atoms, message);
+}
+
+}  // namespace tarnvale::editor

@@ -1,0 +1,303 @@
+#include "profile_parameters_page.h"
+
+#include <algorithm>
+
+#include "dialog_fields.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "system/format_engine.h"
+
+namespace tarnvale::editor {
+
+namespace {
+
+PCR_Phase_Type& Phase(int ph) { return PCR_Phases[static_cast<std::size_t>(std::clamp(ph, 1, PCR_Max_Phases))]; }
+int Pattern_Of(int p) { return std::clamp(p, 1, PCR_Max_Patterns); }
+
+// A value cell of a page grid and the PAR slot it shows; the code is in the next column.
+struct Binding {
+  Code_Grid Profile_Page::*Grid;
+  int Column;
+  int Slot;
+};
+
+// The cells of tab 143 that the opening fills and OK reads, by the pattern kind and Npr. Only
+// time of flight has its own cells; energy patterns are written with the constant-wavelength lines.
+std::vector<Binding> Shape_Tab_Cells(const Profile_Page& page) {
+  std::vector<Binding> b = {{&Profile_Page::Fwhm, 1, 3}, {&Profile_Page::Fwhm, 3, 4}, {&Profile_Page::Fwhm, 5, 5}, {&Profile_Page::Fwhm, 7, 34}};
+  const int npr = page.Npr;
+  if (page.Uni == 1) {
+    for (int j = 0; j < 5; ++j) b.push_back({&Profile_Page::Fwhm, 9 + 2 * j, 46 + j});
+    b.push_back({&Profile_Page::Shape, 1, 17});
+    if (npr == 4 || npr >= 8) {
+      b.push_back({&Profile_Page::Shape, 3, 41});
+      b.push_back({&Profile_Page::Shape, 5, 42});
+    }
+    return b;
+  }
+  if (npr == 11) {
+    const int slots[] = {46, 47, 48, 41, 42};
+    for (int j = 0; j < 5; ++j) b.push_back({&Profile_Page::Fwhm, 9 + 2 * j, slots[j]});
+  }
+  std::vector<int> shape;
+  switch (npr) {
+    case 4: shape = {17, 15, 16, 41}; break;
+    case 5: shape = {17, 15}; break;
+    case 6: shape = {17, 15, 16}; break;
+    case 7: shape = {15, 16, 51}; break;
+    case 8: case 9: case 10: shape = {41, 42}; break;
+    case 11: shape = {17, 15, 49, 50}; break;
+    case 12: shape = {17, 15}; break;
+    default: break;
+  }
+  for (std::size_t j = 0; j < shape.size(); ++j) b.push_back({&Profile_Page::Shape, 1 + 2 * static_cast<int>(j), shape[j]});
+  return b;
+}
+
+std::vector<Binding> Asymmetry_Tab_Cells(const Profile_Page& page) {
+  std::vector<Binding> b = {{&Profile_Page::Asymmetry, 1, 14}, {&Profile_Page::Asymmetry, 3, 35},
+                            {&Profile_Page::Asymmetry, 5, 36}, {&Profile_Page::Asymmetry, 7, 37}};
+  if (page.Uni == 1 && page.Npr == 10)
+    for (int j = 0; j < 4; ++j) b.push_back({&Profile_Page::Decay, 1 + 2 * j, 60 + j});
+  if (page.Npr == 7 || page.Npr == 12) {
+    b.push_back({&Profile_Page::Axial, 1, 41});
+    b.push_back({&Profile_Page::Axial, 3, 42});
+  }
+  return b;
+}
+
+std::vector<std::string> Captions(int columns, std::initializer_list<const char*> values) {
+  std::vector<std::string> c(static_cast<std::size_t>(columns) + 1);
+  int k = 1;
+  for (const char* v : values) {
+    if (k > columns) break;
+    c[static_cast<std::size_t>(k)] = v;
+    k += 2;
+  }
+  return c;
+}
+
+void Lay_Out_Shape_Tab(Profile_Page& page) {
+  page.Shape_Read_Only.assign(9, false);
+  if (page.Uni == 1) {
+    page.Fwhm_Captions = Captions(18, {"Sig_2", "Sig_1", "Sig_0", "Z1", "Gam_2", "Gam_1", "Gam_0", "LStr", "LSiz"});
+    page.Shape_Captions = Captions(8, {"Extinc", "Abs1", "Abs2", " "});
+    page.Shape_Read_Only[7] = page.Shape_Read_Only[8] = true;
+    page.Second_Box_Enabled = page.Second_Grid_Enabled = false;
+    return;
+  }
+  if (page.Npr == 11) {
+    page.Fwhm_Captions = Captions(18, {"Ul", "Vl", "Wl", "IG", "U_r", "V_r", "W_r", "Shp1", "Shp2"});
+    page.Shape_Captions = Captions(8, {"Eta_0l", "X_l", "Eta_0r", "X_r"});
+    return;
+  }
+  page.Fwhm.Resize(Fwhm_Grid_Id, 8, 1);
+  page.Fwhm_Captions = Captions(8, {"U", "V", "W", "IG"});
+  int read_only_from = 9;
+  switch (page.Npr) {
+    case 0: case 1: case 2: case 3: page.Shape_Captions = Captions(8, {" ", " ", " ", " "}); read_only_from = 1; break;
+    case 4: page.Shape_Captions = Captions(8, {"Eta_0", "X", "Y", "Shp1"}); break;
+    case 5: case 12: page.Shape_Captions = Captions(8, {"Eta_0", "X", " ", " "}); read_only_from = 5; break;
+    case 6: page.Shape_Captions = Captions(8, {"m_0", "X", "Y", " "}); read_only_from = 7; break;
+    case 7: page.Shape_Captions = Captions(8, {"X", "Y", "SZ", " "}); read_only_from = 7; break;
+    case 8: case 9: case 10: page.Shape_Captions = Captions(8, {"Shp1", "Shp2", " ", " "}); read_only_from = 5; break;
+    default: break;
+  }
+  for (int c = read_only_from; c <= 8; ++c) page.Shape_Read_Only[static_cast<std::size_t>(c)] = true;
+}
+
+}  // namespace
+
+Profile_Page Edit_Ref_Profile_Parameters(int ph, int p0) {
+  Profile_Page page;
+  const int p = Pattern_Of(p0);
+  page.Phase = ph;
+  page.Pattern = p;
+  auto field = [](std::string text, std::size_t width) {
+    text.resize(std::max(width, text.size()), ' ');
+    return text;
+  };
+  page.Title = "Profile Parameters: Phase " + field(quellix::system::Write_Format("(i2)", ph), 4) + " Pattern " +
+               field(quellix::system::Write_Format("(i1)", p), 2);
+  const PCR_Phase_Type& f = Phase(ph);
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
+  page.Uni = pat.Uni;
+  page.Npr = f.Npr[static_cast<std::size_t>(p)];
+  page.Nor = pat.Nor;
+  page.Fwhm_Captions = Captions(18, {"U", "V", "W", "IG", "U_r", "V_r", "W_r", "Shp1", "Shp2"});
+  page.Shape_Captions = Captions(8, {"Shape", "Shape #1", "Shape #2", "Shape #3"});
+  page.Asymmetry_Captions = Captions(8, {"P1", "P2", "P3", "P4"});
+  page.Decay_Captions = Captions(8, {"P5", "P6", "P7", "P8"});
+  for (Code_Grid* g : {&page.Factors, &page.Cell, &page.Second, &page.Asymmetry, &page.Axial, &page.Orientation})
+    g->Row_Labels[1] = "Coefficients";
+  page.Decay.Row_Labels[1] = "Coefficents";
+
+  const Shared_Code_Counts counts = Count_Model_Codes();
+  auto put = [&](Code_Grid& grid, int column, int row, int slot, const char* format) {
+    Put_Code_Cell(grid, column, row, f.PAR(slot, p), Get_Code_State(f.PAR_Code(slot, p), counts), format);
+  };
+  put(page.Factors, 1, 1, 1, Factors_Format);
+  put(page.Factors, 3, 1, 2, Factors_Format);
+  for (int k = 1; k <= 6; ++k)
+    Put_Code_Cell(page.Cell, 2 * k - 1, 1, f.Cell_Pattern(k, p), Get_Code_State(f.PAR_Code(5 + k, p), counts),
+                  k <= 3 ? Cell_Length_Format : Cell_Angle_Format);
+
+  Lay_Out_Shape_Tab(page);
+  for (const Binding& b : Shape_Tab_Cells(page)) put(page.*b.Grid, b.Column, 1, b.Slot, Profile_Table_Format);
+  if (pat.Ratio_Negative == 1 && page.Uni != 1) {
+    page.Second_Wavelength = page.Second_Grid_Enabled = true;
+    for (int j = 0; j < 3; ++j) put(page.Second, 1 + 2 * j, 1, 43 + j, Profile_Table_Format);
+  }
+
+  page.Decay_Enabled = false;
+  if (page.Uni == 1) {
+    page.Asymmetry_Title = "Exponential Decay Parameters";
+    page.Asymmetry_Captions = Captions(8, {"Alph0", "Beta0", "Alph1", page.Npr == 13 ? "kappa" : "Beta1"});
+    if (page.Npr == 10) {
+      page.Decay_Enabled = true;
+      page.Decay_Captions = Captions(8, {"Alph0T", "Beta0T", "Alph1T", "Beta1T"});
+    }
+  } else {
+    page.Asymmetry_Captions = Captions(8, {"Asym1", "Asym2", "Asym3", "Asym4"});
+  }
+  page.Axial_Enabled = page.Npr == 7 || page.Npr == 12;
+  for (const Binding& b : Asymmetry_Tab_Cells(page)) put(page.*b.Grid, b.Column, 1, b.Slot, Profile_Table_Format);
+
+  auto direction = [&](int r) {
+    const auto& h = f.Pref_hkl(r, p);
+    for (int i = 1; i <= 3; ++i) page.Axes_Grid.At(i, r).Text = Field_Real_Text(h[static_cast<std::size_t>(i)], Profile_Table_Format);
+  };
+  if (page.Nor < 2) {
+    page.Axes = 1;
+    page.Axes_Enabled = page.Steps_Enabled = false;
+    direction(1);
+    for (int r = 1; r <= Max_Profile_Axes; ++r)
+      for (int c = 1; c <= 7; ++c) page.Axes_Read_Only[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = r > 1 || c >= 4;
+  } else {
+    const int n = std::clamp(f.naxes[static_cast<std::size_t>(p)], 0, Max_Profile_Axes);
+    page.Steps_Enabled = page.Nor != 2;
+    if (page.Steps_Enabled) page.Steps = f.N_Int_steps[static_cast<std::size_t>(p)];
+    for (int r = 1; r <= n; ++r) {
+      direction(r);
+      put(page.Axes_Grid, 4, r, 2 * r + 83, Profile_Table_Format);
+      put(page.Axes_Grid, 6, r, 2 * r + 84, Profile_Table_Format);
+    }
+    Profile_Axes_Changed(page, n);
+  }
+  put(page.Orientation, 1, 1, 12, Profile_Table_Format);
+  put(page.Orientation, 3, 1, 13, Profile_Table_Format);
+  return page;
+}
+
+std::string Profile_Help_Page(const Profile_Page& page) { return page.Uni == 1 ? Profile_Tof_Help_Topic : Profile_Help_Topic; }
+
+void Profile_Second_Wavelength_Changed(Profile_Page& page, bool checked) {
+  if (!page.Second_Box_Enabled) return;
+  page.Second_Wavelength = page.Second_Grid_Enabled = checked;
+}
+
+void Profile_Axes_Changed(Profile_Page& page, int n) {
+  n = std::clamp(n, 0, Max_Profile_Axes);
+  page.Axes = n;
+  for (int r = 1; r <= Max_Profile_Axes; ++r)
+    for (int c = 1; c <= 7; ++c) page.Axes_Read_Only[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = r > n || (r == n && c == 7);
+}
+
+void Profile_Set_All(Profile_Page& page, const std::string& state) {
+  Set_All_Code_Cells(page.Factors, 2, state, Factors_Format);
+  Set_All_Code_Cells(page.Cell, 2, state, Cell_Length_Format);
+  if (page.Front == Profile_Shape_Tab_Id) {
+    Set_All_Code_Cells(page.Fwhm, 2, state, Profile_Table_Format);
+    // Read-only columns take no input, and the value cells that are not read take no code.
+    Code_Grid& g = page.Shape;
+    for (const Binding& b : Shape_Tab_Cells(page))
+      if (b.Grid == &Profile_Page::Shape) {
+        double v = 0.0;
+        if (!Field_Real_Value(g.At(b.Column, 1).Text, 0.0, Profile_Table_Format, v)) continue;
+        const std::string text = g.At(b.Column, 1).Text;
+        Put_Code_Cell(g, b.Column, 1, v, state, Profile_Table_Format);
+        g.At(b.Column, 1).Text = text;
+      }
+    if (page.Second_Grid_Enabled) Set_All_Code_Cells(page.Second, 2, state, Profile_Table_Format);
+  } else if (page.Front == Profile_Asymmetry_Tab_Id) {
+    if (page.Axial_Enabled) Set_All_Code_Cells(page.Axial, 2, state, Profile_Table_Format);
+    Set_All_Code_Cells(page.Asymmetry, 2, state, Profile_Table_Format);
+    if (page.Decay_Enabled) Set_All_Code_Cells(page.Decay, 2, state, Profile_Table_Format);
+  } else if (page.Front == Profile_Orientation_Tab_Id) {
+    Set_All_Code_Cells(page.Orientation, 2, state, Profile_Table_Format);
+  }
+}
+
+bool Store_Profile_Page(const Profile_Page& page, std::string& message) {
+  message.clear();
+  PCR_Phase_Type& f = Phase(page.Phase);
+  const int p = Pattern_Of(page.Pattern);
+  PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
+  auto read = [&](const Code_Grid& grid, int column, int row, int slot, std::string_view format) {
+    float value = f.PAR(slot, p);
+    if (!Get_Cell_Value(grid, column, row, f.PAR(slot, p), format, value)) return false;
+    f.PAR(slot, p) = value;
+    Get_Cell_Refine_Multiplier(grid, column + 1, row, f.PAR_Code(slot, p));
+    return true;
+  };
+  auto read_real = [](const Code_Grid& grid, int column, int row, float& model, std::string_view format) {
+    float value = model;
+    if (!Get_Cell_Value(grid, column, row, model, format, value)) return false;
+    model = value;
+    return true;
+  };
+
+  bool ok = read(page.Factors, 1, 1, 1, Factors_Format);
+  ok = read(page.Factors, 3, 1, 2, Factors_Format) && ok;
+  if (!ok) {
+    message = "Undefine Scale or Overall Displacement parameters";
+    return false;
+  }
+  for (int k = 1; k <= 6; ++k) {
+    ok = read_real(page.Cell, 2 * k - 1, 1, f.Cell_Pattern(k, p), k <= 3 ? Cell_Length_Format : Cell_Angle_Format) && ok;
+    Get_Cell_Refine_Multiplier(page.Cell, 2 * k, 1, f.PAR_Code(5 + k, p));
+  }
+  if (!ok) {
+    message = "Undefine Cell parameters";
+    return false;
+  }
+  for (const Binding& b : Shape_Tab_Cells(page)) ok = read(page.*b.Grid, b.Column, 1, b.Slot, Profile_Table_Format) && ok;
+  if (page.Uni != 1) {
+    pat.Ratio_Negative = page.Second_Wavelength ? 1 : 0;
+    if (page.Second_Wavelength)
+      for (int j = 0; j < 3; ++j) ok = read(page.Second, 1 + 2 * j, 1, 43 + j, Profile_Table_Format) && ok;
+  }
+  if (!ok) {
+    message = "Some fields are undefined (1)";
+    return false;
+  }
+  for (const Binding& b : Asymmetry_Tab_Cells(page)) ok = read(page.*b.Grid, b.Column, 1, b.Slot, Profile_Table_Format) && ok;
+  if (!ok) {
+    message = "Some fields are undefined (2)";
+    return false;
+  }
+  auto direction = [&](int r) {
+    auto& h = f.Pref_hkl(r, p);
+    for (int i = 1; i <= 3; ++i) ok = read_real(page.Axes_Grid, i, r, h[static_cast<std::size_t>(i)], Profile_Table_Format) && ok;
+  };
+  if (page.Nor >= 2) {
+    f.naxes[static_cast<std::size_t>(p)] = page.Axes;
+    if (page.Nor == 3) f.N_Int_steps[static_cast<std::size_t>(p)] = page.Steps;
+    for (int r = 1; r <= page.Axes; ++r) {
+      direction(r);
+      ok = read(page.Axes_Grid, 4, r, 2 * r + 83, Profile_Table_Format) && ok;
+      ok = read(page.Axes_Grid, 6, r, 2 * r + 84, Profile_Table_Format) && ok;
+    }
+  } else {
+    direction(1);
+  }
+  ok = read(page.Orientation, 1, 1, 12, Profile_Table_Format) && ok;
+  ok = read(page.Orientation, 3, 1, 13, Profile_Table_Format) && ok;
+  if (!ok) {
+    message = "Some fields are undefined (3)";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tarnvale::editor
