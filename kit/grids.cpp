@@ -4,8 +4,10 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 
 #include "kit_state.h"
@@ -26,6 +28,45 @@ const Field* Grid_Field(int dialog, int grid) {
   auto it = d->Fields.find(grid);
   return it == d->Fields.end() ? nullptr : &it->second;
 }
+
+struct Edit_Template {
+  QString Hint;
+  int Length = 0;
+};
+
+// The hint and the length limit of a one-line edit template dialog (blank and 0 when none).
+Edit_Template Template_Of(int id) {
+  Edit_Template t;
+  if (id == 0) return t;
+  auto table = State().Dialog_Tables.find(id);
+  if (table == State().Dialog_Tables.end()) return t;
+  bool hint = false, length = false;
+  for (const Control& c : table->second.Controls) {
+    if (!hint && c.Kind == Control_Kind::Label) {
+      t.Hint = To_Q(c.Caption);
+      hint = true;
+    } else if (!length && c.Kind == Control_Kind::String) {
+      if (c.Max > 0 && c.Max < 1e6) t.Length = static_cast<int>(c.Max);
+      length = true;
+    }
+  }
+  return t;
+}
+
+// The cell editor of a templated column: a line with the hint as placeholder and the length limit.
+class Template_Delegate : public QStyledItemDelegate {
+ public:
+  Template_Delegate(Edit_Template t, QObject* parent) : QStyledItemDelegate(parent), Template(std::move(t)) {}
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+    auto* line = new QLineEdit(parent);
+    line->setPlaceholderText(Template.Hint);
+    if (Template.Length > 0) line->setMaxLength(Template.Length);
+    return line;
+  }
+
+ private:
+  Edit_Template Template;
+};
 
 void Cell_Event(int dialog, int grid, int column, int row) {
   if (const Field* f = Grid_Field(dialog, grid)) Field_Changed_Event(*f, Pack_Grid_Cell(column, row), Pack_Grid_Cell(column, row));
@@ -71,6 +112,7 @@ void Setup_Grid_Rows(Field& grid, int rows) {
           Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
           if (!col.Read_Only) flags |= Qt::ItemIsEditable;
           item->setFlags(flags);
+          if (col.Template != 0) item->setToolTip(Template_Of(col.Template).Hint);
           table->setItem(r, c, item);
         }
       }
@@ -78,9 +120,19 @@ void Setup_Grid_Rows(Field& grid, int rows) {
   }
 }
 
+int Grid_Cell_Length(int dialog, int grid, int column) {
+  const Field* f = Grid_Field(dialog, grid);
+  if (f == nullptr || column < 1 || column > static_cast<int>(f->Spec->Columns.size())) return 0;
+  return Template_Of(f->Spec->Columns[column - 1].Template).Length;
+}
+
 void Connect_Grid(Field& grid) {
   QTableWidget* table = Table_Of(grid);
   if (table == nullptr) return;
+  const auto& columns = grid.Spec->Columns;
+  for (std::size_t c = 0; c < columns.size(); ++c)
+    if (columns[c].Template != 0 && columns[c].Kind == Cell_Kind::String)
+      table->setItemDelegateForColumn(static_cast<int>(c), new Template_Delegate(Template_Of(columns[c].Template), table));
   const int dialog = grid.Dialog, id = grid.Id;
   QObject::connect(table, &QTableWidget::itemChanged, [dialog, id](QTableWidgetItem* item) {
     Cell_Event(dialog, id, item->column() + 1, item->row() + 1);

@@ -227,6 +227,8 @@ int Top_Dialog(int id);
 // Grid set-up (grids.cpp): the cells of row (from 1) made by their column kinds; signal wiring.
 void Setup_Grid_Rows(Field& grid, int rows);
 void Connect_Grid(Field& grid);
+// The most characters a text cell of a grid column takes (0: no limit), from its edit template.
+int Grid_Cell_Length(int dialog, int grid, int column);
 // Field-changed event of a value control changed by the user (left and entered the same field).
 void Field_Changed_Event(const Field& f, int cell_left = 0, int cell_entered = 0);
 // Reads a number from a field text: false (and the field error set) when it is none.

@@ -69,6 +69,10 @@ struct Grid_Column {
   std::string Format;                 // edit format of a real column
   int Min = 0, Max = 100;             // range of an integer-spinner column
   bool Read_Only = false;
+  // A one-line edit dialog for the column's text cells: its first label is the hint each cell
+  // shows as its tip and its editor's placeholder, and its first edit field's Max (when above 0)
+  // the most characters a cell takes.
+  int Template = 0;
 };
 
 struct Control {

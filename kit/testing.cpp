@@ -245,8 +245,10 @@ void Edit_Grid_Cell(int dialog, int grid, int column, int row, std::string_view 
     return;
   }
   QTableWidgetItem* item = t->item(row - 1, column - 1);
-  // A user can type only into an enabled, editable cell.
-  if (item != nullptr && (item->flags() & Qt::ItemIsEditable) && (item->flags() & Qt::ItemIsEnabled)) item->setText(q);
+  // A user can type only into an enabled, editable cell, and no more than its edit template takes.
+  const int length = detail::Grid_Cell_Length(dialog, grid, column);
+  if (item != nullptr && (item->flags() & Qt::ItemIsEditable) && (item->flags() & Qt::ItemIsEnabled))
+    item->setText(length > 0 ? q.left(length) : q);
 }
 
 void Click_Grid_Check_Box(int dialog, int grid, int column, int row) {
@@ -470,6 +472,12 @@ int Grid_Cell_Foreground(int dialog, int grid, int column, int row) {
   auto* t = qobject_cast<QTableWidget*>(Field_Widget(dialog, grid));
   if (t == nullptr || t->item(row - 1, column - 1) == nullptr) return -1;
   return From_Colour(t->item(row - 1, column - 1)->foreground().color());
+}
+
+std::string Grid_Cell_Tip(int dialog, int grid, int column, int row) {
+  auto* t = qobject_cast<QTableWidget*>(Field_Widget(dialog, grid));
+  if (t == nullptr || t->item(row - 1, column - 1) == nullptr) return {};
+  return t->item(row - 1, column - 1)->toolTip().toStdString();
 }
 
 int Status_Part_Width(int window, int part) {

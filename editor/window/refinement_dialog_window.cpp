@@ -15,6 +15,7 @@
 #include "grids.h"
 #include "instrument_page.h"
 #include "magnetic_atoms_pages.h"
+#include "moment_coefficients_page.h"
 #include "kit_types.h"
 #include "micro_absorption_page.h"
 #include "pcr/pcr_model.h"
@@ -620,6 +621,136 @@ void Magnetic_Atoms(Magnetic_Atoms_Page page, int phase) {
 }
 
 
+// ---- The moment-coefficient atoms page (185) -------------------------------------------------------
+
+void Put_Moment_Coefficients(const Moment_Coefficients_Page& page) {
+  kit::WDialogPutString(Page_Title_Label, page.Title);
+  kit::WDialogPutInteger(Atoms_Count_Spinner, page.Count);
+  const Code_Grid& g = page.Atoms;
+  const int id = g.Id;
+  kit::WGridRows(id, g.Rows);
+  for (int r = 1; r <= g.Rows; ++r) {
+    kit::WGridLabelRow(id, r, g.Row_Labels[static_cast<std::size_t>(r)]);
+    for (int c = 1; c <= 14; ++c) {
+      const Grid_Cell& cell = g.At(c, r);
+      if (c >= 6 && c % 2 == 0) {
+        kit::WGridPutCellCheckBox(id, c, r, cell.Checked ? 1 : 0);
+      } else {
+        kit::WGridPutCellString(id, c, r, cell.Text);
+        if (c >= 5) kit::WGridColourCell(id, c, r, cell.Colour == Colour_Default ? Colour_Fixed : cell.Colour);
+      }
+    }
+    if (page.Option[static_cast<std::size_t>(r)] >= 1) kit::WGridPutCellOption(id, 15, r, page.Option[static_cast<std::size_t>(r)]);
+    if (!g.At(16, r).Text.empty()) kit::WGridPutCellInteger(id, 16, r, std::atoi(g.At(16, r).Text.c_str()));
+  }
+  State(id, page.Atoms_Enabled);
+  Put_Grid(page.Moments, 2);
+  for (int c = 1; c <= 13; c += 2)
+    if (!page.Moment_Labels[static_cast<std::size_t>(c)].empty())
+      kit::WGridLabelColumn(page.Moments.Id, c, page.Moment_Labels[static_cast<std::size_t>(c)]);
+  State(page.Moments.Id, page.Moments_Enabled);
+  // The kit's grid keeps its 28 columns: those the layout does not use are blank and read-only.
+  const Code_Grid& t = page.Terms;
+  Put_Grid(t, 2);
+  for (int r = 1; r <= t.Rows; ++r)
+    for (int c = t.Columns + 1; c <= 28; ++c) kit::WGridClearCell(t.Id, c, r);
+  for (int c = 1; c <= 27; c += 2)
+    kit::WGridLabelColumn(t.Id, c, page.Terms_Labels[static_cast<std::size_t>(c)].empty() ? " " : page.Terms_Labels[static_cast<std::size_t>(c)]);
+  for (int c = 1; c <= 28; ++c)
+    kit::WGridState(t.Id, c, c > t.Columns || (page.Terms_Last_Pair_Disabled && c >= 13) ? kit::Read_Only : kit::Enabled);
+  State(t.Id, page.Terms_Enabled);
+}
+
+// The grids into the page; a row whose kind option changed re-lays the other grids out.
+void Take_Moment_Coefficients(Moment_Coefficients_Page& page, int phase) {
+  Code_Grid& g = page.Atoms;
+  const int id = g.Id;
+  std::vector<int> options(page.Option);
+  for (int r = 1; r <= g.Rows; ++r) {
+    for (int c = 1; c <= 14; ++c) {
+      Grid_Cell& cell = g.At(c, r);
+      if (c >= 6 && c % 2 == 0) {
+        int on = 0;
+        kit::WGridGetCellCheckBox(id, c, r, on);
+        cell.Checked = on != 0;
+      } else {
+        cell.Text.clear();
+        if (kit::Grid_Cell_Has_Value(id, c, r)) kit::WGridGetCellString(id, c, r, cell.Text);
+      }
+    }
+    int option = 0;
+    kit::WGridGetCellOption(id, 15, r, option);
+    if (option >= 1 && static_cast<std::size_t>(r) < options.size()) options[static_cast<std::size_t>(r)] = option;
+    g.At(16, r).Text.clear();
+    if (kit::Grid_Cell_Has_Value(id, 16, r)) {
+      int species = 0;
+      kit::WGridGetCellInteger(id, 16, r, species);
+      g.At(16, r).Text = std::to_string(species);
+    }
+  }
+  Take_Grid(page.Moments, 2);
+  Take_Grid(page.Terms, 2);
+  kit::Field_Error();
+  for (int r = 1; r < static_cast<int>(options.size()); ++r)
+    if (options[static_cast<std::size_t>(r)] != page.Option[static_cast<std::size_t>(r)])
+      Moment_Coefficients_Type_Changed(page, phase, r, options[static_cast<std::size_t>(r)]);
+}
+
+void Moment_Coefficients(int phase) {
+  constexpr int Dialog = Moment_Coefficients_Dialog_Id;
+  kit::WDialogLoad(Dialog);
+  kit::WDialogColour(Atoms_Count_Spinner, Yellow);
+  kit::WDialogRangeInteger(Atoms_Count_Spinner, 0, Max_Page_Atoms);
+  Moment_Coefficients_Page page = Fill_Moment_Coefficients_Page(phase);
+  Put_Moment_Coefficients(page);
+  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+  const bool fields_were_on = kit::Event_Is_Enabled(kit::Field_Changed);
+  kit::Event_Enable(kit::Field_Changed, true);
+  for (;;) {
+    int kind = 0;
+    kit::Win_Message m;
+    kit::Event_Wait(kind, m, Dialog);
+    kit::WDialogSelect(Dialog);
+    if (kind == kit::Close_Request) break;
+    if (kind == kit::Field_Changed) {
+      Take_Moment_Coefficients(page, phase);
+      if (m.Command_Value == m.Value2) {
+        Last_Event = Event_Of(kind, m);
+        Moment_Coefficients_Cell_Changed(page);
+      }
+      if (m.Value2 == Atoms_Count_Spinner) {
+        int n = 0;
+        kit::WDialogGetInteger(Atoms_Count_Spinner, n);
+        kit::Field_Error();
+        if (n != page.Count) Moment_Coefficients_Count_Changed(page, phase, n);
+      }
+      Put_Moment_Coefficients(page);
+      continue;
+    }
+    if (kind != kit::Push_Button) continue;
+    if (m.Command_Value == kit::Id_Help) {
+      kit::WHelpFile(Editor.Help_Dir + Moment_Coefficients_Help_Topic);
+      continue;
+    }
+    if (m.Command_Value == kit::Id_Cancel) break;
+    Take_Moment_Coefficients(page, phase);
+    if (m.Command_Value == kit::Id_OK) {
+      std::string message;
+      if (Store_Moment_Coefficients_Page(phase, page, message)) {
+        Mark_Model_Changed();
+        break;
+      }
+      Show_Error(message);
+      continue;
+    }
+    Moment_Coefficients_Button(page, m.Command_Value);
+    Put_Moment_Coefficients(page);
+  }
+  kit::Event_Enable(kit::Field_Changed, fields_were_on);
+  kit::WDialogUnload(Dialog);
+}
+
+
 // ---- The symmetry-modes atoms page (115) -----------------------------------------------------------
 
 void Symmetry_Modes(int phase) {
@@ -795,6 +926,7 @@ void Open_Page(Refinement_Page page, int phase, int pattern) {
     case Refinement_Page::Atoms_Symmetry_Modes: Symmetry_Modes(phase); break;
     case Refinement_Page::Atoms_Conical: Magnetic_Atoms(Fill_Conical_Page(phase), phase); break;
     case Refinement_Page::Atoms_Basis_Functions: Magnetic_Atoms(Fill_Basis_Page(phase), phase); break;
+    case Refinement_Page::Atoms_Moment_Coefficients: Moment_Coefficients(phase); break;
     case Refinement_Page::Further_Parameters: Further(phase, pattern); break;
     case Refinement_Page::None: break;
     default: Show_Info(Unavailable); break;
@@ -1018,6 +1150,36 @@ void Register_Refinement_Dialogs() {
           Label_Control(0, "Number of Symmetry Modes"), Spinner_Control(1061, 0, 1703), Grid_Control(1066, amplitudes, 0),
           Button_Control(1509, "Refine B_iso"), Button_Control(1510, "Refine B_aniso"), Button_Control(1343, "Fix All"),
           Button_Control(1060, "Refine Mode Amplitudes"), Button_Control(1063, "Fix All")},
+         false);
+  }
+  {
+    std::vector<kit::Grid_Column> atoms{Grid_Column_Of("Label", kit::Cell_Kind::String), Grid_Column_Of("Ntyp", kit::Cell_Kind::String),
+                                        Grid_Column_Of("Mag. Rot.", kit::Cell_Kind::String), Grid_Column_Of("Prog. Vec.", kit::Cell_Kind::String)};
+    for (const char* h : {"X", "Y", "Z", "B", "Occ"}) {
+      atoms.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
+      atoms.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
+    }
+    kit::Grid_Column options = Grid_Column_Of("Therm. Fact.", kit::Cell_Kind::Option_List);
+    for (const char* o : Magnetic_Thermal_Options) options.Options.emplace_back(o);
+    atoms.push_back(options);
+    kit::Grid_Column species = Grid_Column_Of("Species", kit::Cell_Kind::Integer_Spinner);
+    species.Min = 0;
+    species.Max = 100;
+    atoms.push_back(species);
+    std::vector<std::string> moments, terms;
+    for (const char* h : {"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]", "MPhase"}) {
+      moments.emplace_back(h);
+      moments.emplace_back("");
+    }
+    for (const char* h : {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6", "F7", "F8", "F9", "F10", "F11", "F12", "F13", "F14"}) {
+      terms.emplace_back(h);
+      terms.emplace_back("");
+    }
+    page(Moment_Coefficients_Dialog_Id, "Atoms Information",
+         {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"), Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms),
+          Grid_Control(Moment_Atoms_Grid_Id, atoms, 0), Grid_Control(Moment_Parts_Grid_Id, Code_Columns(moments, 2), 0),
+          Grid_Control(Moment_Terms_Grid_Id, Code_Columns(terms, 2), 0), Button_Control(1269, "Refine Positions"),
+          Button_Control(1509, "Refine B_iso"), Button_Control(1510, "Refine B_aniso"), Button_Control(1343, "Fix All")},
          false);
   }
 }

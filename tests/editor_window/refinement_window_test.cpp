@@ -19,6 +19,7 @@
 #include "instrument_page.h"
 #include "kit_types.h"
 #include "magnetic_atoms_pages.h"
+#include "moment_coefficients_page.h"
 #include "micro_absorption_page.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
@@ -275,6 +276,57 @@ TEST_F(Morvo_Refinement, Magnetic_Atoms_Page_Keeps_The_File) {
   ASSERT_EQ(Run({root_ + "/mag_k.pcr"}), 0);
   EXPECT_TRUE(moments_on);  // Isy -1: moments, not coefficients
   EXPECT_EQ(Read(root_ + "/mag_k.pcr"), before);
+}
+
+// The moment-coefficient atoms page of a form-factor magnetic phase: OK without an edit keeps the
+// file; a tick of Biso reaches the written file.
+TEST_F(Morvo_Refinement, Moment_Coefficients_Page) {
+  for (const char* f : {"fr_fe.pcr", "fr_fe.int"}) fs::copy_file(Examples() / f, root_ + "/" + f);
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({root_ + "/fr_fe.pcr"}), 0);
+  kt::Script_End();
+  const std::string before = Read(root_ + "/fr_fe.pcr");
+  bool terms_on = false, moments_on = true;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Refinement); });
+  kt::Script_Step([] { kt::Press_Button(Phase_Tab_Pages[0], Button_Atoms); });
+  kt::Script_Step([&] {
+    terms_on = kt::Field_Enabled(Moment_Coefficients_Dialog_Id, Moment_Terms_Grid_Id);
+    moments_on = kt::Field_Enabled(Moment_Coefficients_Dialog_Id, Moment_Parts_Grid_Id);
+    Picture(Moment_Coefficients_Dialog_Id, "morvo_dialog_185");
+    kt::Press_Button(Moment_Coefficients_Dialog_Id, kit::Id_OK);
+  });
+  kt::Script_Step([] { kt::Press_Button(Refinement_Dialog_Id, kit::Id_OK); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({root_ + "/fr_fe.pcr"}), 0);
+  kt::Script_End();
+  EXPECT_TRUE(terms_on);  // the form-factor atom's terms
+  EXPECT_FALSE(moments_on);
+  EXPECT_EQ(Read(root_ + "/fr_fe.pcr"), before);
+
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Refinement); });
+  kt::Script_Step([] { kt::Press_Button(Phase_Tab_Pages[0], Button_Atoms); });
+  kt::Script_Step([] { kt::Click_Grid_Check_Box(Moment_Coefficients_Dialog_Id, Moment_Atoms_Grid_Id, 12, 1); });
+  int ticked = -1;
+  kt::Script_Step([&] {
+    ticked = kt::Grid_Cell_Foreground(Moment_Coefficients_Dialog_Id, Moment_Atoms_Grid_Id, 11, 1);
+    Picture(Moment_Coefficients_Dialog_Id, "morvo_dialog_185_ticked");
+    kt::Press_Button(Moment_Coefficients_Dialog_Id, kit::Id_OK);
+  });
+  kt::Script_Step([] { kt::Press_Button(Refinement_Dialog_Id, kit::Id_OK); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({root_ + "/fr_fe.pcr"}), 0);
+  kt::Script_End();
+  EXPECT_EQ(ticked, Blue);
+  Read_Back(root_ + "/fr_fe");
+  const int g = Atom_Offset(1) + 1;
+  EXPECT_NE(PCR_Atoms[static_cast<std::size_t>(g)].Atom_Codes[4], 0.0f);
+  EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(g)].Atom_Codes[5], 0.0f);
 }
 
 // The symmetry-modes atoms page: OK without an edit keeps the file.

@@ -144,4 +144,32 @@ TEST_F(Grids, ColoursAndStatesOfCells) {
   EXPECT_EQ(text, "typed");
 }
 
+TEST_F(Grids, EditTemplatesGiveTheirHintAndLength) {
+  // Column 1 is edited through template 191 (hint, at most 8 characters); column 2 has none.
+  Register_Dialog({191, "", {{1001, Control_Kind::String, "", {}, {}, 0, 8}, {1002, Control_Kind::Label, "Ex: Si1 Si"}}});
+  Register_Dialog({190, "Atoms",
+                   {{1001, Control_Kind::Grid, "", {}, {}, 0, 100, 1, "",
+                     {{"Atom", Cell_Kind::String, 90, {}, "", 0, 100, false, 191}, {"Note", Cell_Kind::String, 90}},
+                     2},
+                    {Id_OK, Control_Kind::Push_Button, "OK"}}});
+  WDialogLoad(190);
+  WDialogShow(-1, -1, 0, Modeless);
+  WGridRows(1001, 3);  // rows added later get the tip too
+  for (int row : {1, 3}) EXPECT_EQ(kt::Grid_Cell_Tip(190, 1001, 1, row), "Ex: Si1 Si") << row;
+  EXPECT_EQ(kt::Grid_Cell_Tip(190, 1001, 2, 1), "");
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Edit_Grid_Cell(190, 1001, 1, 3, "Si1 Si 0.125"); });
+  kt::Script_Step([] { kt::Edit_Grid_Cell(190, 1001, 2, 3, "Si1 Si 0.125"); });
+  kt::Script_Step([] { kt::Press_Button(190, Id_OK); });
+  int kind = 0;
+  Win_Message m;
+  do Event_Wait(kind, m); while (kind != Push_Button);
+  WDialogSelect(190);
+  std::string text;
+  WGridGetCellString(1001, 1, 3, text);
+  EXPECT_EQ(text, "Si1 Si 0");
+  WGridGetCellString(1001, 2, 3, text);
+  EXPECT_EQ(text, "Si1 Si 0.125");
+}
+
 }  // namespace

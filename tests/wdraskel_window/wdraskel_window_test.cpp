@@ -88,18 +88,21 @@ TEST(Wdraskel_Window, ScriptedSessionWithARecorderForDraskel) {
   int atoms = -1, orx_rows = -1, atom_rows_zero = -1;
   bool orx_enabled_before = true, orx_enabled = false;
   bool atom_grid_enabled = true, picture = false, view_picture = false;
-  std::string orx_label;
+  std::string orx_label, atom_tip, bv_tip, orx_tip;
   kt::Script_Begin();
   kt::Script_Step([&] {
     code = Field(1002);
     atoms = Integer(1020);
     first_atom = Cell(1013, 1);
+    atom_tip = kt::Grid_Cell_Tip(Main_Dialog, 1013, 1, 1);
+    bv_tip = kt::Grid_Cell_Tip(Main_Dialog, 1015, 1, 1);
     orx_enabled_before = kt::Field_Enabled(Main_Dialog, 1033);
     kt::Type_Into_Field(Main_Dialog, 1035, "2");
   });
   kt::Script_Step([&] {
     orx_rows = kit::Grid_Rows(1033);
     orx_enabled = kt::Field_Enabled(Main_Dialog, 1033);
+    orx_tip = kt::Grid_Cell_Tip(Main_Dialog, 1033, 1, 2);
     kt::Edit_Grid_Cell(Main_Dialog, 1033, 1, 1, "conn Ti O 0.0 2.4");
     kt::Edit_Grid_Cell(Main_Dialog, 1033, 1, 2, "Box -0.1 1.1 -0.1 1.1 -0.1 1.1");
     kt::Type_Into_Field(Main_Dialog, 1006, "");
@@ -142,6 +145,10 @@ TEST(Wdraskel_Window, ScriptedSessionWithARecorderForDraskel) {
   EXPECT_EQ(orx_rows, 2);
   EXPECT_FALSE(orx_enabled_before);  // no viewer commands in the file
   EXPECT_TRUE(orx_enabled);
+  // Each grid's cells show the hint of their one-line edit template.
+  EXPECT_EQ(atom_tip, "Write as follows: Label  Spec.   x/a    y/b   z/c   Biso   Occ");
+  EXPECT_EQ(bv_tip, "\"C-A, d0, B0\" as: FE+3 O-2 1.760 0.37");
+  EXPECT_EQ(orx_tip, "Ex: conn Fe O 0.0 2.4");
   EXPECT_EQ(error_text, "Space Group is not defined");
   EXPECT_EQ(saved_after_error.find("Draskel instructions"), std::string::npos);  // nothing saved
   EXPECT_NE(saved.find("ORX_CMD conn Ti O 0.0 2.4\nORX_CMD Box -0.1 1.1 -0.1 1.1 -0.1 1.1\n"), std::string::npos) << saved;

@@ -64,19 +64,24 @@ Control Spinner(int id, const std::string& caption, int high) {
   return c;
 }
 
-Control Grid(int id, const std::string& header, int rows, int width) {
+// A one-column grid whose cells are edited through a one-line template dialog.
+Control Grid(int id, const std::string& header, int rows, int width, int edit_template) {
   Control c = Make(id, Control_Kind::Grid);
   kit::Grid_Column column;
   column.Header = header;
   column.Width = width;
+  column.Template = edit_template;
   c.Columns = {column};
   c.Rows = rows;
   return c;
 }
 
-kit::Dialog_Resource Template(int id, const std::string& hint) {
+// A one-line edit template: its field takes at most length characters (0: no limit).
+kit::Dialog_Resource Template(int id, const std::string& hint, int length) {
   kit::Dialog_Resource d{id, "", {}, 0, 0};
-  d.Controls.push_back(Make(1001, Control_Kind::String));
+  Control line = Make(1001, Control_Kind::String);
+  line.Max = length;
+  d.Controls.push_back(line);
   d.Controls.push_back(Make(1002, Control_Kind::Label, hint));
   return d;
 }
@@ -353,7 +358,7 @@ void Register_Resources() {
   c.push_back(Spinner(Atom_Spinner, "Number of Atoms:", 450000));
   c.push_back(Make(1045, Control_Kind::Label,
                    "Example of atom string:    Fe-a      Fe+3     0.2311(2)     0.00     0.1234(2)     0.45(1)      0.5"));
-  c.push_back(Grid(Atom_Grid, "Atom strings", 3, 620));
+  c.push_back(Grid(Atom_Grid, "Atom strings", 3, 620, 103));
   c.push_back(Make(1031, Control_Kind::Radio, "Bond-Valence Map", true));
   c.push_back(Make(1028, Control_Kind::Radio, "BV-Energy-Landscape Map"));
   c.push_back(Make(1032, Control_Kind::Radio, "No Map"));
@@ -367,13 +372,13 @@ void Register_Resources() {
   c.push_back(Make(1047, Control_Kind::Check_Box, "Percolation,   Max. Energy:"));
   c.push_back(Make(1049, Control_Kind::String));
   c.push_back(Spinner(BV_Spinner, "Number of user-given Bond-Valence parameters", Max_List_Rows));
-  c.push_back(Grid(BV_Grid, "Bond-valence parameters", 2, 420));
+  c.push_back(Grid(BV_Grid, "Bond-valence parameters", 2, 420, 102));
   c.push_back(Spinner(Orx_Spinner, "Number of ORX/VESTA commands", Max_List_Rows));
-  c.push_back(Grid(Orx_Grid, "ORX/VESTA commands", 2, 420));
+  c.push_back(Grid(Orx_Grid, "ORX/VESTA commands", 2, 420, 104));
   kit::Register_Dialog(d);
-  kit::Register_Dialog(Template(102, "\"C-A, d0, B0\" as: FE+3 O-2 1.760 0.37"));
-  kit::Register_Dialog(Template(103, "Write as follows: Label  Spec.   x/a    y/b   z/c   Biso   Occ"));
-  kit::Register_Dialog(Template(104, "Ex: conn Fe O 0.0 2.4"));
+  kit::Register_Dialog(Template(102, "\"C-A, d0, B0\" as: FE+3 O-2 1.760 0.37", 178));
+  kit::Register_Dialog(Template(103, "Write as follows: Label  Spec.   x/a    y/b   z/c   Biso   Occ", 130));
+  kit::Register_Dialog(Template(104, "Ex: conn Fe O 0.0 2.4", 0));
   kit::Dialog_Resource running{Running_Dialog, "Running program Draskel", {}, 0, 0};
   running.Controls.push_back(Make(1001, Control_Kind::Label, "The program   Draskel   is running"));
   kit::Register_Dialog(running);

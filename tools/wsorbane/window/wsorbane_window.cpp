@@ -231,6 +231,7 @@ void Register_Resources() {
   kit::Grid_Column column;
   column.Header = "Matrix";
   column.Width = 520;
+  column.Template = Matrix_Template;
   grid.Columns = {column};
   grid.Rows = 5;
   c.push_back(grid);
@@ -240,7 +241,9 @@ void Register_Resources() {
   c.push_back(Make(1043, Control_Kind::String));
   kit::Register_Dialog(d);
   kit::Dialog_Resource matrix{Matrix_Template, "", {}, 0, 0};
-  matrix.Controls.push_back(Make(1039, Control_Kind::String, "Matrix"));
+  Control matrix_line = Make(1039, Control_Kind::String, "Matrix");
+  matrix_line.Max = 150;
+  matrix.Controls.push_back(matrix_line);
   kit::Register_Dialog(matrix);
   kit::Dialog_Resource about{About_Dialog, "About...", {}, 0, 0};
   about.Controls.push_back(Make(1046, Control_Kind::Label, "GUI Sorbane Program"));
