@@ -343,5 +343,38 @@ TEST_F(Size_Strain_File, TypedModelsAreSavedAndReadBack) {
   }
 }
 
+TEST_F(Size_Strain_File, AnotherLaueClassIsSavedAndReadBack) {
+  Editor.Code_File = "pnma_n";
+  ASSERT_TRUE(Load_Control_File());
+  Size_Strain_Page page = Edit_Ref_Size_Strain(1, 1);
+  Size_Strain_Formulation_Chosen(page, 2);  // general strain
+  Strain_Model_Chosen(page, Strain_Quartic);
+  Strain_Laue_Class_Chosen(page, 4);  // mmm: six terms
+  ASSERT_EQ(page.Quartic.Columns, 12);
+  for (int t = 1; t <= 6; ++t) page.Quartic.At(2 * t - 1, 1).Text = std::to_string(0.5 * t);
+  page.Quartic.At(4, 1).Checked = true;
+  Size_Model_Chosen(page, Size_Harmonic);
+  Size_Laue_Class_Chosen(page, 11);  // 4/mmm: eight terms
+  ASSERT_EQ(page.Harmonic.Columns, 16);
+  for (int t = 1; t <= 8; ++t) page.Harmonic.At(2 * t - 1, 1).Text = std::to_string(0.25 * t);
+  std::string message;
+  ASSERT_TRUE(Store_Size_Strain_Page(page, message)) << message;
+  Editor.Code_File = "pnma_n";
+  Mark_Model_Changed();
+  ASSERT_TRUE(Save_Control_File());
+  ASSERT_TRUE(Load_Control_File());
+  const PCR_Phase_Type& f = PCR_Phases[1];
+  EXPECT_EQ(f.Str, 1);
+  EXPECT_EQ(f.Strain_Model, 3);
+  EXPECT_EQ(f.Size_Model, 21);
+  for (int t = 1; t <= 6; ++t) EXPECT_FLOAT_EQ(PAR(1, 17 + t, 1), 0.5f * static_cast<float>(t)) << t;
+  EXPECT_GE(std::fabs(PAR_Code(1, 19, 1)), 1.0f);
+  for (int t = 1; t <= 8; ++t) EXPECT_FLOAT_EQ(PAR(1, 50 + t, 1), 0.25f * static_cast<float>(t)) << t;
+  // Reopened, the page shows what was typed.
+  page = Edit_Ref_Size_Strain(1, 1);
+  EXPECT_EQ(page.Quartic_Labels.Selected, 4);
+  EXPECT_EQ(page.Harmonic_Labels.Selected, 10);
+}
+
 }  // namespace
 }  // namespace tarnvale::editor
