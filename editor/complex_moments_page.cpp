@@ -181,7 +181,7 @@ Complex_Moments_Page Fill_Complex_Moments_Page(int phase) {
   page.Moment_Labels[13] = "MPhase";
   const char* betas[] = {"B11", "B22", "B33", "B12", "B13", "B23"};
   for (int j = 0; j < 6; ++j) page.Betas_Labels[static_cast<std::size_t>(2 * j + 1)] = betas[j];
-  page.Betas_Labels[13] = " ";
+  page.Betas_Labels[13].assign(1, ' ');
   // A phase of more atoms than the spinner offers still shows them all: an OK never drops atoms.
   page.Count = std::clamp(f.Nat, 0, PCR_Max_Atoms);
   page.Atoms_Enabled = page.Count > 0;
