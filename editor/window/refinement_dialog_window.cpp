@@ -8,6 +8,7 @@
 #include "background_refinement_pages.h"
 #include "choosers.h"
 #include "code_cells.h"
+#include "complex_moments_page.h"
 #include "dialogs.h"
 #include "editor.h"
 #include "editor_state.h"
@@ -624,10 +625,9 @@ void Magnetic_Atoms(Magnetic_Atoms_Page page, int phase) {
 
 // ---- The moment-coefficient atoms page (185) -------------------------------------------------------
 
-void Put_Moment_Coefficients(const Moment_Coefficients_Page& page) {
-  kit::WDialogPutString(Page_Title_Label, page.Title);
-  kit::WDialogPutInteger(Atoms_Count_Spinner, page.Count);
-  const Code_Grid& g = page.Atoms;
+// The atoms grid of the magnetic pages 185 and 189: texts 1..4, code pairs 5..14, the kind's
+// option in 15 (none put for a kind no option shows) and an integer in 16.
+void Put_Magnetic_Atom_Rows(const Code_Grid& g, const std::vector<int>& option) {
   const int id = g.Id;
   kit::WGridRows(id, g.Rows);
   for (int r = 1; r <= g.Rows; ++r) {
@@ -641,10 +641,44 @@ void Put_Moment_Coefficients(const Moment_Coefficients_Page& page) {
         if (c >= 5) kit::WGridColourCell(id, c, r, cell.Colour == Colour_Default ? Colour_Fixed : cell.Colour);
       }
     }
-    if (page.Option[static_cast<std::size_t>(r)] >= 1) kit::WGridPutCellOption(id, 15, r, page.Option[static_cast<std::size_t>(r)]);
+    if (option[static_cast<std::size_t>(r)] >= 1) kit::WGridPutCellOption(id, 15, r, option[static_cast<std::size_t>(r)]);
     if (!g.At(16, r).Text.empty()) kit::WGridPutCellInteger(id, 16, r, std::atoi(g.At(16, r).Text.c_str()));
   }
-  State(id, page.Atoms_Enabled);
+}
+
+// The same grid back into the page; options holds the options now chosen (a row without one
+// keeps its entry).
+void Take_Magnetic_Atom_Rows(Code_Grid& g, std::vector<int>& options) {
+  const int id = g.Id;
+  for (int r = 1; r <= g.Rows; ++r) {
+    for (int c = 1; c <= 14; ++c) {
+      Grid_Cell& cell = g.At(c, r);
+      if (c >= 6 && c % 2 == 0) {
+        int on = 0;
+        kit::WGridGetCellCheckBox(id, c, r, on);
+        cell.Checked = on != 0;
+      } else {
+        cell.Text.clear();
+        if (kit::Grid_Cell_Has_Value(id, c, r)) kit::WGridGetCellString(id, c, r, cell.Text);
+      }
+    }
+    int option = 0;
+    kit::WGridGetCellOption(id, 15, r, option);
+    if (option >= 1 && static_cast<std::size_t>(r) < options.size()) options[static_cast<std::size_t>(r)] = option;
+    g.At(16, r).Text.clear();
+    if (kit::Grid_Cell_Has_Value(id, 16, r)) {
+      int n = 0;
+      kit::WGridGetCellInteger(id, 16, r, n);
+      g.At(16, r).Text = std::to_string(n);
+    }
+  }
+}
+
+void Put_Moment_Coefficients(const Moment_Coefficients_Page& page) {
+  kit::WDialogPutString(Page_Title_Label, page.Title);
+  kit::WDialogPutInteger(Atoms_Count_Spinner, page.Count);
+  Put_Magnetic_Atom_Rows(page.Atoms, page.Option);
+  State(page.Atoms.Id, page.Atoms_Enabled);
   Put_Grid(page.Moments, 2);
   for (int c = 1; c <= 13; c += 2)
     if (!page.Moment_Labels[static_cast<std::size_t>(c)].empty())
@@ -664,31 +698,8 @@ void Put_Moment_Coefficients(const Moment_Coefficients_Page& page) {
 
 // The grids into the page; a row whose kind option changed re-lays the other grids out.
 void Take_Moment_Coefficients(Moment_Coefficients_Page& page, int phase) {
-  Code_Grid& g = page.Atoms;
-  const int id = g.Id;
   std::vector<int> options(page.Option);
-  for (int r = 1; r <= g.Rows; ++r) {
-    for (int c = 1; c <= 14; ++c) {
-      Grid_Cell& cell = g.At(c, r);
-      if (c >= 6 && c % 2 == 0) {
-        int on = 0;
-        kit::WGridGetCellCheckBox(id, c, r, on);
-        cell.Checked = on != 0;
-      } else {
-        cell.Text.clear();
-        if (kit::Grid_Cell_Has_Value(id, c, r)) kit::WGridGetCellString(id, c, r, cell.Text);
-      }
-    }
-    int option = 0;
-    kit::WGridGetCellOption(id, 15, r, option);
-    if (option >= 1 && static_cast<std::size_t>(r) < options.size()) options[static_cast<std::size_t>(r)] = option;
-    g.At(16, r).Text.clear();
-    if (kit::Grid_Cell_Has_Value(id, 16, r)) {
-      int species = 0;
-      kit::WGridGetCellInteger(id, 16, r, species);
-      g.At(16, r).Text = std::to_string(species);
-    }
-  }
+  Take_Magnetic_Atom_Rows(page.Atoms, options);
   Take_Grid(page.Moments, 2);
   Take_Grid(page.Terms, 2);
   kit::Field_Error();
@@ -697,58 +708,185 @@ void Take_Moment_Coefficients(Moment_Coefficients_Page& page, int phase) {
       Moment_Coefficients_Type_Changed(page, phase, r, options[static_cast<std::size_t>(r)]);
 }
 
-void Moment_Coefficients(int phase) {
-  constexpr int Dialog = Moment_Coefficients_Dialog_Id;
-  kit::WDialogLoad(Dialog);
+// What the loop of the magnetic atoms pages 185 and 189 asks of its page.
+struct Atoms_Page_Loop {
+  int Dialog = 0;
+  const char* Help = "";
+  std::function<void()> Show, Take, Cell_Changed;
+  std::function<int()> Count;
+  std::function<void(int)> Count_Changed, Button;
+  std::function<bool(std::string&)> Store;
+};
+
+// A field change takes the grids in, lets the page react to the cell and to the count spinner
+// and shows it again; OK stores (a refused OK shows its message and the page stays); other
+// buttons go to the page.
+void Run_Atoms_Page_Loop(const Atoms_Page_Loop& p) {
+  kit::WDialogLoad(p.Dialog);
   kit::WDialogColour(Atoms_Count_Spinner, Yellow);
   kit::WDialogRangeInteger(Atoms_Count_Spinner, 0, Max_Page_Atoms);
-  Moment_Coefficients_Page page = Fill_Moment_Coefficients_Page(phase);
-  Put_Moment_Coefficients(page);
+  p.Show();
   kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
   const bool fields_were_on = kit::Event_Is_Enabled(kit::Field_Changed);
   kit::Event_Enable(kit::Field_Changed, true);
   for (;;) {
     int kind = 0;
     kit::Win_Message m;
-    kit::Event_Wait(kind, m, Dialog);
-    kit::WDialogSelect(Dialog);
+    kit::Event_Wait(kind, m, p.Dialog);
+    kit::WDialogSelect(p.Dialog);
     if (kind == kit::Close_Request) break;
     if (kind == kit::Field_Changed) {
-      Take_Moment_Coefficients(page, phase);
+      p.Take();
       if (m.Command_Value == m.Value2) {
         Last_Event = Event_Of(kind, m);
-        Moment_Coefficients_Cell_Changed(page);
+        p.Cell_Changed();
       }
       if (m.Value2 == Atoms_Count_Spinner) {
         int n = 0;
         kit::WDialogGetInteger(Atoms_Count_Spinner, n);
         kit::Field_Error();
-        if (n != page.Count) Moment_Coefficients_Count_Changed(page, phase, n);
+        if (n != p.Count()) p.Count_Changed(n);
       }
-      Put_Moment_Coefficients(page);
+      p.Show();
       continue;
     }
     if (kind != kit::Push_Button) continue;
     if (m.Command_Value == kit::Id_Help) {
-      kit::WHelpFile(Editor.Help_Dir + Moment_Coefficients_Help_Topic);
+      kit::WHelpFile(Editor.Help_Dir + p.Help);
       continue;
     }
     if (m.Command_Value == kit::Id_Cancel) break;
-    Take_Moment_Coefficients(page, phase);
+    p.Take();
     if (m.Command_Value == kit::Id_OK) {
       std::string message;
-      if (Store_Moment_Coefficients_Page(phase, page, message)) {
+      if (p.Store(message)) {
         Mark_Model_Changed();
         break;
       }
       Show_Error(message);
       continue;
     }
-    Moment_Coefficients_Button(page, m.Command_Value);
-    Put_Moment_Coefficients(page);
+    p.Button(m.Command_Value);
+    p.Show();
   }
   kit::Event_Enable(kit::Field_Changed, fields_were_on);
-  kit::WDialogUnload(Dialog);
+  kit::WDialogUnload(p.Dialog);
+}
+
+void Moment_Coefficients(int phase) {
+  Moment_Coefficients_Page page = Fill_Moment_Coefficients_Page(phase);
+  Atoms_Page_Loop loop;
+  loop.Dialog = Moment_Coefficients_Dialog_Id;
+  loop.Help = Moment_Coefficients_Help_Topic;
+  loop.Show = [&] { Put_Moment_Coefficients(page); };
+  loop.Take = [&] { Take_Moment_Coefficients(page, phase); };
+  loop.Cell_Changed = [&] { Moment_Coefficients_Cell_Changed(page); };
+  loop.Count = [&] { return page.Count; };
+  loop.Count_Changed = [&](int n) { Moment_Coefficients_Count_Changed(page, phase, n); };
+  loop.Button = [&](int button) { Moment_Coefficients_Button(page, button); };
+  loop.Store = [&](std::string& message) { return Store_Moment_Coefficients_Page(phase, page, message); };
+  Run_Atoms_Page_Loop(loop);
+}
+
+
+// ---- The complex-moment atoms page (189) -----------------------------------------------------------
+
+void Put_Complex_Moments(const Complex_Moments_Page& page) {
+  kit::WDialogPutString(Page_Title_Label, page.Title);
+  kit::WDialogPutInteger(Atoms_Count_Spinner, page.Count);
+  Put_Magnetic_Atom_Rows(page.Atoms, page.Option);
+  State(page.Atoms.Id, page.Atoms_Enabled);
+  Put_Grid(page.Moments, 2);
+  for (int c = 1; c <= 13; c += 2)
+    if (!page.Moment_Labels[static_cast<std::size_t>(c)].empty())
+      kit::WGridLabelColumn(page.Moments.Id, c, page.Moment_Labels[static_cast<std::size_t>(c)]);
+  State(page.Moments.Id, page.Moments_Enabled);
+  // The kit's betas grid keeps the resource's 28 columns: those past the six pairs are blank and
+  // read-only.
+  const Code_Grid& b = page.Betas;
+  Put_Grid(b, 2);
+  for (int r = 1; r <= b.Rows; ++r)
+    for (int c = b.Columns + 1; c <= 28; ++c) kit::WGridClearCell(b.Id, c, r);
+  for (int c = 1; c <= 13; c += 2) kit::WGridLabelColumn(b.Id, c, page.Betas_Labels[static_cast<std::size_t>(c)]);
+  for (int c = 1; c <= 28; ++c) kit::WGridState(b.Id, c, c >= 13 ? kit::Read_Only : kit::Enabled);
+  State(b.Id, page.Betas_Enabled);
+  // Waves: code pairs in 1..14, Dep and Dvek spinners in 15 and 16.
+  const Code_Grid& w = page.Waves;
+  kit::WGridRows(w.Id, w.Rows);
+  for (int r = 1; r <= w.Rows; ++r) {
+    kit::WGridLabelRow(w.Id, r, w.Row_Labels[static_cast<std::size_t>(r)]);
+    for (int c = 1; c <= 14; ++c) {
+      const Grid_Cell& cell = w.At(c, r);
+      if (c % 2 == 0) {
+        kit::WGridPutCellCheckBox(w.Id, c, r, cell.Checked ? 1 : 0);
+      } else {
+        kit::WGridPutCellString(w.Id, c, r, cell.Text);
+        kit::WGridColourCell(w.Id, c, r, cell.Colour == Colour_Default ? Colour_Fixed : cell.Colour);
+      }
+    }
+    for (int c : {15, 16})
+      if (!w.At(c, r).Text.empty()) kit::WGridPutCellInteger(w.Id, c, r, std::atoi(w.At(c, r).Text.c_str()));
+  }
+  State(w.Id, page.Waves_Enabled);
+}
+
+// The grids into the page; a changed kind option or number of waves lays the other grids out.
+void Take_Complex_Moments(Complex_Moments_Page& page, int phase) {
+  std::vector<int> options(page.Option);
+  std::vector<std::string> waves;
+  for (int r = 1; r <= page.Atoms.Rows; ++r) waves.push_back(page.Atoms.At(16, r).Text);
+  Take_Magnetic_Atom_Rows(page.Atoms, options);
+  Take_Grid(page.Moments, 2);
+  Take_Grid(page.Betas, 2);
+  Code_Grid& w = page.Waves;
+  for (int r = 1; r <= w.Rows; ++r) {
+    for (int c = 1; c <= 14; ++c) {
+      Grid_Cell& cell = w.At(c, r);
+      if (c % 2 == 0) {
+        int on = 0;
+        kit::WGridGetCellCheckBox(w.Id, c, r, on);
+        cell.Checked = on != 0;
+      } else {
+        cell.Text.clear();
+        if (kit::Grid_Cell_Has_Value(w.Id, c, r)) kit::WGridGetCellString(w.Id, c, r, cell.Text);
+      }
+    }
+    for (int c : {15, 16}) {
+      w.At(c, r).Text.clear();
+      if (kit::Grid_Cell_Has_Value(w.Id, c, r)) {
+        int n = 0;
+        kit::WGridGetCellInteger(w.Id, c, r, n);
+        w.At(c, r).Text = std::to_string(n);
+      }
+    }
+  }
+  kit::Field_Error();
+  bool laid_out = false;
+  for (int r = 1; r < static_cast<int>(options.size()); ++r)
+    if (options[static_cast<std::size_t>(r)] != page.Option[static_cast<std::size_t>(r)]) {
+      Complex_Moments_Type_Changed(page, phase, r, options[static_cast<std::size_t>(r)]);
+      laid_out = true;
+    }
+  for (int r = 1; r <= page.Atoms.Rows && !laid_out; ++r)
+    if (page.Atoms.At(16, r).Text != waves[static_cast<std::size_t>(r - 1)]) {
+      Complex_Moments_Waves_Changed(page, phase);
+      laid_out = true;
+    }
+}
+
+void Complex_Moments(int phase) {
+  Complex_Moments_Page page = Fill_Complex_Moments_Page(phase);
+  Atoms_Page_Loop loop;
+  loop.Dialog = Complex_Moments_Dialog_Id;
+  loop.Help = Complex_Moments_Help_Topic;
+  loop.Show = [&] { Put_Complex_Moments(page); };
+  loop.Take = [&] { Take_Complex_Moments(page, phase); };
+  loop.Cell_Changed = [&] { Complex_Moments_Cell_Changed(page, phase); };
+  loop.Count = [&] { return page.Count; };
+  loop.Count_Changed = [&](int n) { Complex_Moments_Count_Changed(page, phase, n); };
+  loop.Button = [&](int button) { Complex_Moments_Button(page, button); };
+  loop.Store = [&](std::string& message) { return Store_Complex_Moments_Page(phase, page, message); };
+  Run_Atoms_Page_Loop(loop);
 }
 
 
@@ -1120,6 +1258,7 @@ void Open_Page(Refinement_Page page, int phase, int pattern) {
     case Refinement_Page::Atoms_Basis_Functions: Magnetic_Atoms(Fill_Basis_Page(phase), phase); break;
     case Refinement_Page::Atoms_Moment_Coefficients: Moment_Coefficients(phase); break;
     case Refinement_Page::Atoms_Rigid_Bodies: Rigid_Bodies(phase); break;
+    case Refinement_Page::Atoms_Complex_Moments: Complex_Moments(phase); break;
     case Refinement_Page::Further_Parameters: Further(phase, pattern); break;
     case Refinement_Page::None: break;
     default: Show_Info(Unavailable); break;
@@ -1403,6 +1542,50 @@ void Register_Refinement_Dialogs() {
           Grid_Control(Rigid_Blocks_Grid_Id, blocks, 0), Label_Control(1010, "Internal Coordinates"),
           Check_Control(Rigid_Z_Matrix_Box, "Z Matrix Representation"), Grid_Control(Rigid_Internal_Grid_Id, internal, 0),
           Button_Control(1269, "Refine Positions"), Button_Control(1509, "Refine B_iso"), Button_Control(1343, "Fix All")},
+         false);
+  }
+  {
+    std::vector<kit::Grid_Column> atoms{Grid_Column_Of("Label", kit::Cell_Kind::String), Grid_Column_Of("Ntyp", kit::Cell_Kind::String),
+                                        Grid_Column_Of("Mag. Rot.", kit::Cell_Kind::String), Grid_Column_Of("Prog. Vec.", kit::Cell_Kind::String)};
+    for (const char* h : {"X", "Y", "Z", "B", "Occ"}) {
+      atoms.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
+      atoms.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
+    }
+    kit::Grid_Column options = Grid_Column_Of("Therm. Fact.", kit::Cell_Kind::Option_List);
+    for (const char* o : Magnetic_Thermal_Options) options.Options.emplace_back(o);
+    atoms.push_back(options);
+    // Six waves fill the atom's parameters.
+    kit::Grid_Column waves = Grid_Column_Of("Ndvk", kit::Cell_Kind::Integer_Spinner);
+    waves.Min = 0;
+    waves.Max = 6;
+    atoms.push_back(waves);
+    std::vector<std::string> moments, betas, wave_pairs;
+    for (const char* h : {"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]", "MPhase"}) {
+      moments.emplace_back(h);
+      moments.emplace_back("");
+    }
+    for (int k = 0; k < 14; ++k) {
+      const char* names[] = {"B11", "B22", "B33", "B12", "B13", "B23"};
+      betas.emplace_back(k < 6 ? names[k] : " ");
+      betas.emplace_back("");
+    }
+    for (const char* h : {"Dx", "Dy", "Dz", "Dxi", "Dyi", "Dzi", "DPhas"}) {
+      wave_pairs.emplace_back(h);
+      wave_pairs.emplace_back("");
+    }
+    std::vector<kit::Grid_Column> wave_columns = Code_Columns(wave_pairs, 2);
+    for (const char* h : {"Dep", "Dvek"}) {
+      kit::Grid_Column c = Grid_Column_Of(h, kit::Cell_Kind::Integer_Spinner);
+      c.Min = 0;
+      c.Max = 100;
+      wave_columns.push_back(c);
+    }
+    page(Complex_Moments_Dialog_Id, "Atoms Information",
+         {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"), Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms),
+          Grid_Control(Complex_Atoms_Grid_Id, atoms, 0), Grid_Control(Complex_Parts_Grid_Id, Code_Columns(moments, 2), 0),
+          Grid_Control(Complex_Betas_Grid_Id, Code_Columns(betas, 2), 0), Grid_Control(Complex_Waves_Grid_Id, wave_columns, 0),
+          Button_Control(1269, "Refine Positions"), Button_Control(1509, "Refine B_iso"), Button_Control(1510, "Refine B_aniso"),
+          Button_Control(1343, "Fix All")},
          false);
   }
 }

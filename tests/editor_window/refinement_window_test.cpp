@@ -28,6 +28,7 @@
 #include "phase_refinement_pages.h"
 #include "atoms_page.h"
 #include "background_refinement_pages.h"
+#include "complex_moments_page.h"
 #include "refinement_dialog.h"
 #include "rigid_bodies_page.h"
 #include "symmetry_modes_page.h"
@@ -330,6 +331,73 @@ TEST_F(Morvo_Refinement, Moment_Coefficients_Page) {
   const int g = Atom_Offset(1) + 1;
   EXPECT_NE(PCR_Atoms[static_cast<std::size_t>(g)].Atom_Codes[4], 0.0f);
   EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(g)].Atom_Codes[5], 0.0f);
+}
+
+// The complex-moment atoms page of a phase with displacement waves: OK without an edit keeps the
+// file; a ticked Z, a new wave with its Dvek and a new kind reach the written file, the other
+// phase's atoms untouched.
+TEST_F(Morvo_Refinement, Complex_Moments_Page) {
+  fs::copy_file(fs::path(TARNVALE_TEST_DATA) / "editor" / "complex_moments.pcr", root_ + "/complex_moments.pcr");
+  const std::string file = root_ + "/complex_moments.pcr";
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({file}), 0);
+  kt::Script_End();
+  const std::string before = Read(file);
+  Read_Back(root_ + "/complex_moments");
+  const PCR_Atom_Type fe = PCR_Atoms[1], second = PCR_Atoms[4];
+  bool on[4] = {false, false, false, false};
+  int spinner = 0;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Refinement); });
+  kt::Script_Step([] { kt::Press_Button(Phase_Tab_Pages[0], Button_Atoms); });
+  kt::Script_Step([&] {
+    const int grids[] = {Complex_Atoms_Grid_Id, Complex_Parts_Grid_Id, Complex_Betas_Grid_Id, Complex_Waves_Grid_Id};
+    for (int k = 0; k < 4; ++k) on[k] = kt::Field_Enabled(Complex_Moments_Dialog_Id, grids[k]);
+    spinner = kt::Field_Background(Complex_Moments_Dialog_Id, Atoms_Count_Spinner);
+    Picture(Complex_Moments_Dialog_Id, "morvo_dialog_189");
+    kt::Press_Button(Complex_Moments_Dialog_Id, kit::Id_OK);
+  });
+  kt::Script_Step([] { kt::Press_Button(Refinement_Dialog_Id, kit::Id_OK); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({file}), 0);
+  kt::Script_End();
+  for (int k = 0; k < 4; ++k) EXPECT_TRUE(on[k]) << k;
+  EXPECT_EQ(spinner, Yellow);
+  EXPECT_EQ(Read(file), before);
+
+  int ticked = -1;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Refinement); });
+  kt::Script_Step([] { kt::Press_Button(Phase_Tab_Pages[0], Button_Atoms); });
+  kt::Script_Step([] { kt::Click_Grid_Check_Box(Complex_Moments_Dialog_Id, Complex_Atoms_Grid_Id, 10, 1); });
+  // O1 gets one wave: its row comes third in the wave grid, after Fe1's two.
+  kt::Script_Step([] { kt::Edit_Grid_Cell(Complex_Moments_Dialog_Id, Complex_Atoms_Grid_Id, 16, 2, "1"); });
+  kt::Script_Step([] { kt::Edit_Grid_Cell(Complex_Moments_Dialog_Id, Complex_Waves_Grid_Id, 16, 3, "1"); });
+  kt::Script_Step([] { kt::Edit_Grid_Cell(Complex_Moments_Dialog_Id, Complex_Atoms_Grid_Id, 15, 3, "Magnetic"); });
+  kt::Script_Step([&] {
+    ticked = kt::Grid_Cell_Foreground(Complex_Moments_Dialog_Id, Complex_Atoms_Grid_Id, 9, 1);
+    Picture(Complex_Moments_Dialog_Id, "morvo_dialog_189_edited");
+    kt::Press_Button(Complex_Moments_Dialog_Id, kit::Id_OK);
+  });
+  kt::Script_Step([] { kt::Press_Button(Refinement_Dialog_Id, kit::Id_OK); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({file}), 0);
+  kt::Script_End();
+  EXPECT_EQ(ticked, Blue);
+  Read_Back(root_ + "/complex_moments");
+  EXPECT_NE(PCR_Atoms[1].Atom_Codes[3], 0.0f);
+  EXPECT_EQ(PCR_Atoms[1].Atom_Codes[1], fe.Atom_Codes[1]);
+  EXPECT_EQ(PCR_Atoms[1].Atom_Par, fe.Atom_Par);
+  EXPECT_EQ(PCR_Atoms[2].Nki, 1);
+  EXPECT_EQ(PCR_Atoms[2].Dvek[1], 1);
+  EXPECT_EQ(PCR_Atoms[3].N_t, 1);
+  EXPECT_EQ(PCR_Atoms[4].Atom_Par, second.Atom_Par);
+  EXPECT_EQ(PCR_Atoms[4].Atom_Codes, second.Atom_Codes);
+  EXPECT_EQ(PCR_Atoms[4].Nki, second.Nki);
 }
 
 // The rigid-body atoms page of a phase with a free atom and two blocks, before a molecule phase:
