@@ -121,8 +121,8 @@ TEST(Morvo_Phase_Dialogs, Child) {
     PAR(ph, 3, p) = 0.004f;
     PAR(ph, 4, p) = -0.006f;
     PAR(ph, 5, p) = 0.008f;
-    for (int k = 6; k <= 8; ++k) PAR(ph, k, p) = 4.1f;
-    for (int k = 9; k <= 11; ++k) PAR(ph, k, p) = 90.0f;
+    PCR_Phase_Type& f = PCR_Phases[ph];
+    for (int k = 1; k <= 6; ++k) f.Cell_Pattern(k, p) = PAR(ph, 5 + k, p) = k <= 3 ? 4.1f : 90.0f;
     kt::Press_Button(Refinement_Dialog_Id, kit::Id_OK);
   });
   // A distance restraint Ti - O1 in the first phase.
