@@ -86,7 +86,7 @@ TEST(Morvo_Phase_Dialogs, Child) {
   Editor = Editor_State{};
 
   kt::Script_Begin();
-  // A second phase: named, its space group through the Symmetry dialog, contributing to the
+  // A second phase: named, its space group through the Symmetry dialog, its contribution to the
   // pattern.
   kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Phases); });
   kt::Script_Step([] { kt::Press_Button(Phases_Dialog, Add_Phase); });
@@ -97,6 +97,8 @@ TEST(Morvo_Phase_Dialogs, Child) {
   kt::Script_Step([] { kt::Type_Into_Field(Symmetry_Dialog_Id, Symbol_Field, "F m -3 m"); });
   kt::Script_Step([] { kt::Press_Button(Symmetry_Dialog_Id, kit::Id_OK); });
   kt::Script_Step([] { kt::Press_Button(Phases_Dialog, 1283); });
+  // Ticked: an added phase starts without contributions, and its profile block is written only
+  // for a pattern it contributes to.
   kt::Script_Step([] { kt::Click_Check_Box(Contributions_First_Page, Contributes); });
   kt::Script_Step([] { kt::Press_Button(Contributions_Dialog, kit::Id_OK); });
   kt::Script_Step([] { kt::Press_Button(Phases_Dialog, kit::Id_OK); });
