@@ -22,6 +22,7 @@
 #include "pcr/pcr_model.h"
 #include "phase_refinement_pages.h"
 #include "refinement_dialog.h"
+#include "rigid_bodies_page.h"
 #include "symmetry_modes_page.h"
 #include "window/dialog_tables.h"
 
@@ -889,6 +890,197 @@ void Complex_Moments(int phase) {
 }
 
 
+// ---- The rigid-body atoms page (167) ---------------------------------------------------------------
+
+// The kit's grid 1408 keeps its columns: 1 to 11 the plain form, 12 "N", 13 to 15 the Z matrix's
+// N1 to N3. The form not shown is blank and read-only.
+constexpr int Rigid_Connectivity_Column = 13;
+
+void Put_Rigid_Bodies(const Rigid_Bodies_Page& page) {
+  kit::WDialogPutString(Page_Title_Label, page.Title);
+  kit::WDialogPutInteger(Rigid_Free_Spinner, page.Free_Count);
+  kit::WDialogPutInteger(Rigid_Blocks_Spinner, page.Block_Count);
+  State(Rigid_Blocks_Spinner, page.Block_Spinner_Enabled);
+  kit::WDialogPutCheckBox(Rigid_Z_Matrix_Box, page.Z_Matrix ? 1 : 0);
+  State(Rigid_Z_Matrix_Box, page.Z_Box_Enabled);
+  Put_Grid(page.Free, 2, 3);
+  State(Rigid_Free_Grid_Id, page.Free_Enabled);
+  const Code_Grid& b = page.Blocks;
+  kit::WGridRows(b.Id, b.Rows);
+  for (int r = 1; r <= b.Rows; ++r) {
+    kit::WGridLabelRow(b.Id, r, b.Row_Labels[static_cast<std::size_t>(r)]);
+    kit::WGridPutCellString(b.Id, 1, r, b.At(1, r).Text);
+    int n = 0;
+    if (Cell_Integer(b.At(2, r).Text, n))
+      kit::WGridPutCellInteger(b.Id, 2, r, n);
+    else
+      kit::WGridClearCell(b.Id, 2, r);
+    for (int c = 3; c <= 14; ++c) {
+      const Grid_Cell& cell = b.At(c, r);
+      if (c % 2 == 0) {
+        kit::WGridPutCellCheckBox(b.Id, c, r, cell.Checked ? 1 : 0);
+      } else {
+        kit::WGridPutCellString(b.Id, c, r, cell.Text);
+        kit::WGridColourCell(b.Id, c, r, cell.Colour == Colour_Default ? Colour_Fixed : cell.Colour);
+      }
+    }
+  }
+  State(b.Id, page.Blocks_Enabled);
+  const Code_Grid shown = Rigid_Internal_Shown(page);
+  const int id = Rigid_Internal_Grid_Id;
+  kit::WGridRows(id, shown.Rows);
+  const char* const plain[] = {"R", "Theta", "Phi"};
+  const char* const z_matrix[] = {"Distance", "Angle", "Torsion"};
+  for (int k = 0; k < 3; ++k) kit::WGridLabelColumn(id, 2 + 2 * k, page.Z_Matrix ? z_matrix[k] : plain[k]);
+  const char* const plain_rest[] = {"B", "", "Occ", "", "N"};
+  for (int c = 8; c <= 12; ++c) {
+    kit::WGridLabelColumn(id, c, page.Z_Matrix ? " " : plain_rest[c - 8]);
+    kit::WGridState(id, c, page.Z_Matrix ? kit::Read_Only : kit::Enabled);
+  }
+  for (int k = 0; k < 3; ++k) {
+    kit::WGridLabelColumn(id, Rigid_Connectivity_Column + k, page.Z_Matrix ? "N" + std::to_string(k + 1) : " ");
+    kit::WGridState(id, Rigid_Connectivity_Column + k, page.Z_Matrix ? kit::Enabled : kit::Read_Only);
+  }
+  for (int r = 1; r <= shown.Rows; ++r) {
+    kit::WGridLabelRow(id, r, shown.Row_Labels[static_cast<std::size_t>(r)]);
+    kit::WGridPutCellString(id, 1, r, shown.At(1, r).Text);
+    const int last = page.Z_Matrix ? 7 : 11;
+    for (int c = 2; c <= last; ++c) {
+      const Grid_Cell& cell = shown.At(c, r);
+      if (c % 2 == 1) {
+        kit::WGridPutCellCheckBox(id, c, r, cell.Checked ? 1 : 0);
+      } else {
+        kit::WGridPutCellString(id, c, r, cell.Text);
+        kit::WGridColourCell(id, c, r, cell.Colour == Colour_Default ? Colour_Fixed : cell.Colour);
+      }
+    }
+    for (int c = last + 1; c <= 12; ++c) kit::WGridClearCell(id, c, r);
+    for (int k = 0; k < 3; ++k) {
+      int n = 0;
+      if (page.Z_Matrix && Cell_Integer(shown.At(8 + k, r).Text, n))
+        kit::WGridPutCellInteger(id, Rigid_Connectivity_Column + k, r, n);
+      else
+        kit::WGridClearCell(id, Rigid_Connectivity_Column + k, r);
+    }
+  }
+  State(id, page.Internal_Enabled);
+}
+
+void Take_Rigid_Bodies(Rigid_Bodies_Page& page) {
+  Take_Grid(page.Free, 2, 3);
+  Code_Grid& b = page.Blocks;
+  for (int r = 1; r <= b.Rows; ++r) {
+    b.At(1, r).Text.clear();
+    if (kit::Grid_Cell_Has_Value(b.Id, 1, r)) kit::WGridGetCellString(b.Id, 1, r, b.At(1, r).Text);
+    b.At(2, r).Text.clear();
+    if (kit::Grid_Cell_Has_Value(b.Id, 2, r)) {
+      int n = 0;
+      kit::WGridGetCellInteger(b.Id, 2, r, n);
+      b.At(2, r).Text = std::to_string(n);
+    }
+    for (int c = 3; c <= 14; ++c) {
+      Grid_Cell& cell = b.At(c, r);
+      if (c % 2 == 0) {
+        int on = 0;
+        kit::WGridGetCellCheckBox(b.Id, c, r, on);
+        cell.Checked = on != 0;
+      } else {
+        cell.Text.clear();
+        if (kit::Grid_Cell_Has_Value(b.Id, c, r)) kit::WGridGetCellString(b.Id, c, r, cell.Text);
+      }
+    }
+  }
+  Code_Grid shown = Rigid_Internal_Shown(page);
+  const int id = Rigid_Internal_Grid_Id;
+  for (int r = 1; r <= shown.Rows; ++r) {
+    const int last = page.Z_Matrix ? 7 : 11;
+    for (int c = 1; c <= last; ++c) {
+      Grid_Cell& cell = shown.At(c, r);
+      if (c >= 3 && c % 2 == 1) {
+        int on = 0;
+        kit::WGridGetCellCheckBox(id, c, r, on);
+        cell.Checked = on != 0;
+      } else {
+        cell.Text.clear();
+        if (kit::Grid_Cell_Has_Value(id, c, r)) kit::WGridGetCellString(id, c, r, cell.Text);
+      }
+    }
+    for (int k = 0; page.Z_Matrix && k < 3; ++k) {
+      shown.At(8 + k, r).Text.clear();
+      if (kit::Grid_Cell_Has_Value(id, Rigid_Connectivity_Column + k, r)) {
+        int n = 0;
+        kit::WGridGetCellInteger(id, Rigid_Connectivity_Column + k, r, n);
+        shown.At(8 + k, r).Text = std::to_string(n);
+      }
+    }
+  }
+  Rigid_Internal_Take(page, shown);
+  kit::Field_Error();
+}
+
+void Rigid_Bodies(int phase) {
+  constexpr int Dialog = Rigid_Bodies_Dialog_Id;
+  kit::WDialogLoad(Dialog);
+  for (const int spinner : {Rigid_Free_Spinner, Rigid_Blocks_Spinner}) {
+    kit::WDialogColour(spinner, Yellow);
+    kit::WDialogRangeInteger(spinner, 0, Max_Page_Atoms);
+  }
+  Rigid_Bodies_Page page = Fill_Rigid_Bodies_Page(phase);
+  Put_Rigid_Bodies(page);
+  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+  const bool fields_were_on = kit::Event_Is_Enabled(kit::Field_Changed);
+  kit::Event_Enable(kit::Field_Changed, true);
+  for (;;) {
+    int kind = 0;
+    kit::Win_Message m;
+    kit::Event_Wait(kind, m, Dialog);
+    kit::WDialogSelect(Dialog);
+    if (kind == kit::Close_Request) break;
+    if (kind == kit::Field_Changed) {
+      Take_Rigid_Bodies(page);
+      if (m.Command_Value == m.Value2) {
+        Last_Event = Event_Of(kind, m);
+        Rigid_Cell_Changed(page);
+      }
+      int n = 0;
+      if (m.Value2 == Rigid_Free_Spinner) {
+        kit::WDialogGetInteger(Rigid_Free_Spinner, n);
+        if (n != page.Free_Count) Rigid_Free_Count_Changed(page, n);
+      } else if (m.Value2 == Rigid_Blocks_Spinner) {
+        kit::WDialogGetInteger(Rigid_Blocks_Spinner, n);
+        if (n != page.Block_Count) Rigid_Block_Count_Changed(page, n);
+      } else if (m.Value2 == Rigid_Z_Matrix_Box) {
+        kit::WDialogGetCheckBox(Rigid_Z_Matrix_Box, n);
+        Rigid_Z_Matrix_Changed(page, n != 0);
+      }
+      kit::Field_Error();
+      Put_Rigid_Bodies(page);
+      continue;
+    }
+    if (kind != kit::Push_Button) continue;
+    if (m.Command_Value == kit::Id_Help) {
+      kit::WHelpFile(Editor.Help_Dir + Rigid_Bodies_Help_Topic);
+      continue;
+    }
+    if (m.Command_Value == kit::Id_Cancel) break;
+    Take_Rigid_Bodies(page);
+    if (m.Command_Value == kit::Id_OK) {
+      std::string message;
+      if (Store_Rigid_Bodies_Page(phase, page, message)) {
+        Mark_Model_Changed();
+        break;
+      }
+      Show_Error(message);
+      continue;
+    }
+    Rigid_Bodies_Button(page, m.Command_Value);
+    Put_Rigid_Bodies(page);
+  }
+  kit::Event_Enable(kit::Field_Changed, fields_were_on);
+  kit::WDialogUnload(Dialog);
+}
+
+
 // ---- The symmetry-modes atoms page (115) -----------------------------------------------------------
 
 void Symmetry_Modes(int phase) {
@@ -1065,6 +1257,7 @@ void Open_Page(Refinement_Page page, int phase, int pattern) {
     case Refinement_Page::Atoms_Conical: Magnetic_Atoms(Fill_Conical_Page(phase), phase); break;
     case Refinement_Page::Atoms_Basis_Functions: Magnetic_Atoms(Fill_Basis_Page(phase), phase); break;
     case Refinement_Page::Atoms_Moment_Coefficients: Moment_Coefficients(phase); break;
+    case Refinement_Page::Atoms_Rigid_Bodies: Rigid_Bodies(phase); break;
     case Refinement_Page::Atoms_Complex_Moments: Complex_Moments(phase); break;
     case Refinement_Page::Further_Parameters: Further(phase, pattern); break;
     case Refinement_Page::None: break;
@@ -1319,6 +1512,36 @@ void Register_Refinement_Dialogs() {
           Grid_Control(Moment_Atoms_Grid_Id, atoms, 0), Grid_Control(Moment_Parts_Grid_Id, Code_Columns(moments, 2), 0),
           Grid_Control(Moment_Terms_Grid_Id, Code_Columns(terms, 2), 0), Button_Control(1269, "Refine Positions"),
           Button_Control(1509, "Refine B_iso"), Button_Control(1510, "Refine B_aniso"), Button_Control(1343, "Fix All")},
+         false);
+  }
+  {
+    std::vector<kit::Grid_Column> free{Grid_Column_Of("Label", kit::Cell_Kind::String), Grid_Column_Of("Ntyp", kit::Cell_Kind::String)};
+    for (const char* h : {"X", "Y", "Z", "B", "Occ"}) {
+      free.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
+      free.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
+    }
+    kit::Grid_Column atoms = Grid_Column_Of("N. Atoms", kit::Cell_Kind::Integer_Spinner);
+    atoms.Min = 0;
+    atoms.Max = Max_Page_Atoms;
+    std::vector<kit::Grid_Column> blocks{Grid_Column_Of("Name", kit::Cell_Kind::String), atoms};
+    for (const char* h : {"X", "Y", "Z", "Theta", "Phi", "Chi"}) {
+      blocks.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
+      blocks.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
+    }
+    std::vector<kit::Grid_Column> internal{Grid_Column_Of("Type", kit::Cell_Kind::String)};
+    for (const char* h : {"R", "Theta", "Phi", "B", "Occ"}) {
+      internal.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
+      internal.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
+    }
+    internal.push_back(Grid_Column_Of("N", kit::Cell_Kind::Integer_Spinner));
+    for (int k = 0; k < 3; ++k) internal.push_back(Grid_Column_Of(" ", kit::Cell_Kind::Integer));
+    page(Rigid_Bodies_Dialog_Id, "Atoms Information",
+         {Group_Control("Free Atoms"), Label_Control(1007, "Number of free Atoms:"), Spinner_Control(Rigid_Free_Spinner, 0, Max_Page_Atoms),
+          Grid_Control(Rigid_Free_Grid_Id, free, 0), Group_Control("Rigid Block Definition"),
+          Label_Control(1011, "Number of rigid blocks:"), Spinner_Control(Rigid_Blocks_Spinner, 0, Max_Page_Atoms),
+          Grid_Control(Rigid_Blocks_Grid_Id, blocks, 0), Label_Control(1010, "Internal Coordinates"),
+          Check_Control(Rigid_Z_Matrix_Box, "Z Matrix Representation"), Grid_Control(Rigid_Internal_Grid_Id, internal, 0),
+          Button_Control(1269, "Refine Positions"), Button_Control(1509, "Refine B_iso"), Button_Control(1343, "Fix All")},
          false);
   }
   {
