@@ -271,7 +271,9 @@ TEST(Wdraskel_Window, BadFieldsAndCancelledChoosersChangeNothing) {
     EXPECT_EQ(box, c.box) << c.name;
     EXPECT_FALSE(box_left) << c.name;
     EXPECT_EQ(title, "an edited title") << c.name;
-    if (c.command != Cmd_Save) EXPECT_EQ(code, "rutile") << c.name;
+    if (c.command != Cmd_Save) {
+      EXPECT_EQ(code, "rutile") << c.name;
+    }
     EXPECT_EQ(first_atom.substr(0, 12), "Ti1 Ti4+ 0.0") << c.name;
     EXPECT_EQ(rows, c.atom_rows) << c.name;
     EXPECT_EQ(Read_File(dir / "work" / "rutile.xtd"), before) << c.name;

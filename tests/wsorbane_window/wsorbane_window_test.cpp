@@ -220,7 +220,9 @@ TEST(Wsorbane_Window, BadFieldsAndCancelledChoosersChangeNothing) {
     EXPECT_FALSE(box_left) << c.name;
     EXPECT_EQ(title, "an edited title") << c.name;
     EXPECT_EQ(code, "c2c_1") << c.name;
-    if (c.field != 0) EXPECT_EQ(edited, c.text) << c.name;
+    if (c.field != 0) {
+      EXPECT_EQ(edited, c.text) << c.name;
+    }
     EXPECT_TRUE(run_enabled) << c.name;
     EXPECT_EQ(Read_File(dir / "work" / "c2c_1.red"), before) << c.name;
     std::vector<std::string> files;
