@@ -378,4 +378,8 @@ bool Replace_Phase_Atoms(int phase, const std::vector<PCR_Atom_Type>& atoms, std
   return true;
 }
 
+PCR_Atom_Type Phase_Model_Atom(int phase, int i) { return Model_Atom(phase, i); }
+std::string Trimmed_Cell(const std::string& text) { return Trim(text); }
+bool Cell_Integer(const std::string& text, int& value) { return Integer_Of(text, value); }
+
 }  // namespace tarnvale::editor

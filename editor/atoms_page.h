@@ -76,4 +76,10 @@ bool Store_Atoms_Page(int phase, const Atoms_Page& page, std::string& message);
 // together would pass the 830 atoms of the model.
 bool Replace_Phase_Atoms(int phase, const std::vector<PCR_Atom_Type>& atoms, std::string& message);
 
+// Helpers of the atoms pages: the model's atom i of a phase (a blank one past its atoms), a cell's
+// text without leading and trailing blanks, and a cell read as a whole integer (false when not one).
+PCR_Atom_Type Phase_Model_Atom(int phase, int i);
+std::string Trimmed_Cell(const std::string& text);
+bool Cell_Integer(const std::string& text, int& value);
+
 }  // namespace tarnvale::editor

@@ -3,7 +3,9 @@
 disc class of each computed with numpy: class = nint((Fo - min) / step) clamped to 1..18, with
 step = (max - min) / 18 over the list (nint rounding half away from zero).
 
-Writes tests/data/reciprocal/mono_obs.hkl (h k l Fo Fc sigma) and mono_obs_classes.txt (h k l class).
+Writes tests/data/reciprocal/mono_obs.hkl (h k l Fo Fc sigma) and mono_obs_classes.txt (h k l class),
+and for the toggles between observed, calculated and difference values mono_kinds.hkl, whose Fc
+differs from Fo, with mono_kinds_classes.txt (h k l class of Fo, of Fc, of Fo - Fc).
 Run from the repository root: /usr/bin/python3 tools/gen_kemlor_intensity_reference.py
 """
 import pathlib
@@ -31,6 +33,22 @@ def main():
         "# h k l class of the disc of Fo (numpy)\n" +
         "".join(f"{r[0]:4d}{r[1]:4d}{r[2]:4d}{c:4d}\n" for r, c in zip(rows, classes)))
     print(len(rows), np.bincount(classes))
+
+    fc = np.round([25.0 + 7.3 * m + 0.37 * m * m for m in ((r[0] * 13 + r[1] * 29) % 17 for r in rows)], 3)
+    kinds = []
+    for values in (fo, fc, fo - fc):
+        step = (values.max() - values.min()) / 18.0
+        ratio = (values - values.min()) / step
+        # No computed value on a class boundary, where single and double precision could round
+        # apart (the Fo ratios that are halves are exact in both).
+        assert values is fo or np.all(np.abs(ratio - np.floor(ratio) - 0.5) > 1e-3), ratio
+        kinds.append(np.clip(np.floor(ratio + 0.5), 1, 18).astype(int))
+    (ROOT / "mono_kinds.hkl").write_text(
+        "".join(f"{r[0]:4d}{r[1]:4d}{r[2]:4d}{o:10.3f}{c:10.3f}{1.0:8.3f}\n" for r, o, c in zip(rows, fo, fc)))
+    (ROOT / "mono_kinds_classes.txt").write_text(
+        "# h k l class of the disc of Fo, of Fc and of Fo - Fc (numpy)\n" +
+        "".join(f"{r[0]:4d}{r[1]:4d}{r[2]:4d}{a:4d}{b:4d}{c:4d}\n" for r, a, b, c in zip(rows, *kinds)))
+    print([np.bincount(k).tolist() for k in kinds])
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include "background_refinement_pages.h"
 #include "choosers.h"
 #include "code_cells.h"
+#include "complex_moments_page.h"
 #include "dialogs.h"
 #include "editor.h"
 #include "editor_state.h"
@@ -21,6 +22,7 @@
 #include "pcr/pcr_model.h"
 #include "phase_refinement_pages.h"
 #include "refinement_dialog.h"
+#include "rigid_bodies_page.h"
 #include "symmetry_modes_page.h"
 #include "window/dialog_tables.h"
 
@@ -623,10 +625,9 @@ void Magnetic_Atoms(Magnetic_Atoms_Page page, int phase) {
 
 // ---- The moment-coefficient atoms page (185) -------------------------------------------------------
 
-void Put_Moment_Coefficients(const Moment_Coefficients_Page& page) {
-  kit::WDialogPutString(Page_Title_Label, page.Title);
-  kit::WDialogPutInteger(Atoms_Count_Spinner, page.Count);
-  const Code_Grid& g = page.Atoms;
+// The atoms grid of the magnetic pages 185 and 189: texts 1..4, code pairs 5..14, the kind's
+// option in 15 (none put for a kind no option shows) and an integer in 16.
+void Put_Magnetic_Atom_Rows(const Code_Grid& g, const std::vector<int>& option) {
   const int id = g.Id;
   kit::WGridRows(id, g.Rows);
   for (int r = 1; r <= g.Rows; ++r) {
@@ -640,10 +641,44 @@ void Put_Moment_Coefficients(const Moment_Coefficients_Page& page) {
         if (c >= 5) kit::WGridColourCell(id, c, r, cell.Colour == Colour_Default ? Colour_Fixed : cell.Colour);
       }
     }
-    if (page.Option[static_cast<std::size_t>(r)] >= 1) kit::WGridPutCellOption(id, 15, r, page.Option[static_cast<std::size_t>(r)]);
+    if (option[static_cast<std::size_t>(r)] >= 1) kit::WGridPutCellOption(id, 15, r, option[static_cast<std::size_t>(r)]);
     if (!g.At(16, r).Text.empty()) kit::WGridPutCellInteger(id, 16, r, std::atoi(g.At(16, r).Text.c_str()));
   }
-  State(id, page.Atoms_Enabled);
+}
+
+// The same grid back into the page; options holds the options now chosen (a row without one
+// keeps its entry).
+void Take_Magnetic_Atom_Rows(Code_Grid& g, std::vector<int>& options) {
+  const int id = g.Id;
+  for (int r = 1; r <= g.Rows; ++r) {
+    for (int c = 1; c <= 14; ++c) {
+      Grid_Cell& cell = g.At(c, r);
+      if (c >= 6 && c % 2 == 0) {
+        int on = 0;
+        kit::WGridGetCellCheckBox(id, c, r, on);
+        cell.Checked = on != 0;
+      } else {
+        cell.Text.clear();
+        if (kit::Grid_Cell_Has_Value(id, c, r)) kit::WGridGetCellString(id, c, r, cell.Text);
+      }
+    }
+    int option = 0;
+    kit::WGridGetCellOption(id, 15, r, option);
+    if (option >= 1 && static_cast<std::size_t>(r) < options.size()) options[static_cast<std::size_t>(r)] = option;
+    g.At(16, r).Text.clear();
+    if (kit::Grid_Cell_Has_Value(id, 16, r)) {
+      int n = 0;
+      kit::WGridGetCellInteger(id, 16, r, n);
+      g.At(16, r).Text = std::to_string(n);
+    }
+  }
+}
+
+void Put_Moment_Coefficients(const Moment_Coefficients_Page& page) {
+  kit::WDialogPutString(Page_Title_Label, page.Title);
+  kit::WDialogPutInteger(Atoms_Count_Spinner, page.Count);
+  Put_Magnetic_Atom_Rows(page.Atoms, page.Option);
+  State(page.Atoms.Id, page.Atoms_Enabled);
   Put_Grid(page.Moments, 2);
   for (int c = 1; c <= 13; c += 2)
     if (!page.Moment_Labels[static_cast<std::size_t>(c)].empty())
@@ -663,31 +698,8 @@ void Put_Moment_Coefficients(const Moment_Coefficients_Page& page) {
 
 // The grids into the page; a row whose kind option changed re-lays the other grids out.
 void Take_Moment_Coefficients(Moment_Coefficients_Page& page, int phase) {
-  Code_Grid& g = page.Atoms;
-  const int id = g.Id;
   std::vector<int> options(page.Option);
-  for (int r = 1; r <= g.Rows; ++r) {
-    for (int c = 1; c <= 14; ++c) {
-      Grid_Cell& cell = g.At(c, r);
-      if (c >= 6 && c % 2 == 0) {
-        int on = 0;
-        kit::WGridGetCellCheckBox(id, c, r, on);
-        cell.Checked = on != 0;
-      } else {
-        cell.Text.clear();
-        if (kit::Grid_Cell_Has_Value(id, c, r)) kit::WGridGetCellString(id, c, r, cell.Text);
-      }
-    }
-    int option = 0;
-    kit::WGridGetCellOption(id, 15, r, option);
-    if (option >= 1 && static_cast<std::size_t>(r) < options.size()) options[static_cast<std::size_t>(r)] = option;
-    g.At(16, r).Text.clear();
-    if (kit::Grid_Cell_Has_Value(id, 16, r)) {
-      int species = 0;
-      kit::WGridGetCellInteger(id, 16, r, species);
-      g.At(16, r).Text = std::to_string(species);
-    }
-  }
+  Take_Magnetic_Atom_Rows(page.Atoms, options);
   Take_Grid(page.Moments, 2);
   Take_Grid(page.Terms, 2);
   kit::Field_Error();
@@ -696,13 +708,325 @@ void Take_Moment_Coefficients(Moment_Coefficients_Page& page, int phase) {
       Moment_Coefficients_Type_Changed(page, phase, r, options[static_cast<std::size_t>(r)]);
 }
 
-void Moment_Coefficients(int phase) {
-  constexpr int Dialog = Moment_Coefficients_Dialog_Id;
-  kit::WDialogLoad(Dialog);
+// What the loop of the magnetic atoms pages 185 and 189 asks of its page.
+struct Atoms_Page_Loop {
+  int Dialog = 0;
+  const char* Help = "";
+  std::function<void()> Show, Take, Cell_Changed;
+  std::function<int()> Count;
+  std::function<void(int)> Count_Changed, Button;
+  std::function<bool(std::string&)> Store;
+};
+
+// A field change takes the grids in, lets the page react to the cell and to the count spinner
+// and shows it again; OK stores (a refused OK shows its message and the page stays); other
+// buttons go to the page.
+void Run_Atoms_Page_Loop(const Atoms_Page_Loop& p) {
+  kit::WDialogLoad(p.Dialog);
   kit::WDialogColour(Atoms_Count_Spinner, Yellow);
   kit::WDialogRangeInteger(Atoms_Count_Spinner, 0, Max_Page_Atoms);
+  p.Show();
+  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
+  const bool fields_were_on = kit::Event_Is_Enabled(kit::Field_Changed);
+  kit::Event_Enable(kit::Field_Changed, true);
+  for (;;) {
+    int kind = 0;
+    kit::Win_Message m;
+    kit::Event_Wait(kind, m, p.Dialog);
+    kit::WDialogSelect(p.Dialog);
+    if (kind == kit::Close_Request) break;
+    if (kind == kit::Field_Changed) {
+      p.Take();
+      if (m.Command_Value == m.Value2) {
+        Last_Event = Event_Of(kind, m);
+        p.Cell_Changed();
+      }
+      if (m.Value2 == Atoms_Count_Spinner) {
+        int n = 0;
+        kit::WDialogGetInteger(Atoms_Count_Spinner, n);
+        kit::Field_Error();
+        if (n != p.Count()) p.Count_Changed(n);
+      }
+      p.Show();
+      continue;
+    }
+    if (kind != kit::Push_Button) continue;
+    if (m.Command_Value == kit::Id_Help) {
+      kit::WHelpFile(Editor.Help_Dir + p.Help);
+      continue;
+    }
+    if (m.Command_Value == kit::Id_Cancel) break;
+    p.Take();
+    if (m.Command_Value == kit::Id_OK) {
+      std::string message;
+      if (p.Store(message)) {
+        Mark_Model_Changed();
+        break;
+      }
+      Show_Error(message);
+      continue;
+    }
+    p.Button(m.Command_Value);
+    p.Show();
+  }
+  kit::Event_Enable(kit::Field_Changed, fields_were_on);
+  kit::WDialogUnload(p.Dialog);
+}
+
+void Moment_Coefficients(int phase) {
   Moment_Coefficients_Page page = Fill_Moment_Coefficients_Page(phase);
-  Put_Moment_Coefficients(page);
+  Atoms_Page_Loop loop;
+  loop.Dialog = Moment_Coefficients_Dialog_Id;
+  loop.Help = Moment_Coefficients_Help_Topic;
+  loop.Show = [&] { Put_Moment_Coefficients(page); };
+  loop.Take = [&] { Take_Moment_Coefficients(page, phase); };
+  loop.Cell_Changed = [&] { Moment_Coefficients_Cell_Changed(page); };
+  loop.Count = [&] { return page.Count; };
+  loop.Count_Changed = [&](int n) { Moment_Coefficients_Count_Changed(page, phase, n); };
+  loop.Button = [&](int button) { Moment_Coefficients_Button(page, button); };
+  loop.Store = [&](std::string& message) { return Store_Moment_Coefficients_Page(phase, page, message); };
+  Run_Atoms_Page_Loop(loop);
+}
+
+
+// ---- The complex-moment atoms page (189) -----------------------------------------------------------
+
+void Put_Complex_Moments(const Complex_Moments_Page& page) {
+  kit::WDialogPutString(Page_Title_Label, page.Title);
+  kit::WDialogPutInteger(Atoms_Count_Spinner, page.Count);
+  Put_Magnetic_Atom_Rows(page.Atoms, page.Option);
+  State(page.Atoms.Id, page.Atoms_Enabled);
+  Put_Grid(page.Moments, 2);
+  for (int c = 1; c <= 13; c += 2)
+    if (!page.Moment_Labels[static_cast<std::size_t>(c)].empty())
+      kit::WGridLabelColumn(page.Moments.Id, c, page.Moment_Labels[static_cast<std::size_t>(c)]);
+  State(page.Moments.Id, page.Moments_Enabled);
+  // The kit's betas grid keeps the resource's 28 columns: those past the six pairs are blank and
+  // read-only.
+  const Code_Grid& b = page.Betas;
+  Put_Grid(b, 2);
+  for (int r = 1; r <= b.Rows; ++r)
+    for (int c = b.Columns + 1; c <= 28; ++c) kit::WGridClearCell(b.Id, c, r);
+  for (int c = 1; c <= 13; c += 2) kit::WGridLabelColumn(b.Id, c, page.Betas_Labels[static_cast<std::size_t>(c)]);
+  for (int c = 1; c <= 28; ++c) kit::WGridState(b.Id, c, c >= 13 ? kit::Read_Only : kit::Enabled);
+  State(b.Id, page.Betas_Enabled);
+  // Waves: code pairs in 1..14, Dep and Dvek spinners in 15 and 16.
+  const Code_Grid& w = page.Waves;
+  kit::WGridRows(w.Id, w.Rows);
+  for (int r = 1; r <= w.Rows; ++r) {
+    kit::WGridLabelRow(w.Id, r, w.Row_Labels[static_cast<std::size_t>(r)]);
+    for (int c = 1; c <= 14; ++c) {
+      const Grid_Cell& cell = w.At(c, r);
+      if (c % 2 == 0) {
+        kit::WGridPutCellCheckBox(w.Id, c, r, cell.Checked ? 1 : 0);
+      } else {
+        kit::WGridPutCellString(w.Id, c, r, cell.Text);
+        kit::WGridColourCell(w.Id, c, r, cell.Colour == Colour_Default ? Colour_Fixed : cell.Colour);
+      }
+    }
+    for (int c : {15, 16})
+      if (!w.At(c, r).Text.empty()) kit::WGridPutCellInteger(w.Id, c, r, std::atoi(w.At(c, r).Text.c_str()));
+  }
+  State(w.Id, page.Waves_Enabled);
+}
+
+// The grids into the page; a changed kind option or number of waves lays the other grids out.
+void Take_Complex_Moments(Complex_Moments_Page& page, int phase) {
+  std::vector<int> options(page.Option);
+  std::vector<std::string> waves;
+  for (int r = 1; r <= page.Atoms.Rows; ++r) waves.push_back(page.Atoms.At(16, r).Text);
+  Take_Magnetic_Atom_Rows(page.Atoms, options);
+  Take_Grid(page.Moments, 2);
+  Take_Grid(page.Betas, 2);
+  Code_Grid& w = page.Waves;
+  for (int r = 1; r <= w.Rows; ++r) {
+    for (int c = 1; c <= 14; ++c) {
+      Grid_Cell& cell = w.At(c, r);
+      if (c % 2 == 0) {
+        int on = 0;
+        kit::WGridGetCellCheckBox(w.Id, c, r, on);
+        cell.Checked = on != 0;
+      } else {
+        cell.Text.clear();
+        if (kit::Grid_Cell_Has_Value(w.Id, c, r)) kit::WGridGetCellString(w.Id, c, r, cell.Text);
+      }
+    }
+    for (int c : {15, 16}) {
+      w.At(c, r).Text.clear();
+      if (kit::Grid_Cell_Has_Value(w.Id, c, r)) {
+        int n = 0;
+        kit::WGridGetCellInteger(w.Id, c, r, n);
+        w.At(c, r).Text = std::to_string(n);
+      }
+    }
+  }
+  kit::Field_Error();
+  bool laid_out = false;
+  for (int r = 1; r < static_cast<int>(options.size()); ++r)
+    if (options[static_cast<std::size_t>(r)] != page.Option[static_cast<std::size_t>(r)]) {
+      Complex_Moments_Type_Changed(page, phase, r, options[static_cast<std::size_t>(r)]);
+      laid_out = true;
+    }
+  for (int r = 1; r <= page.Atoms.Rows && !laid_out; ++r)
+    if (page.Atoms.At(16, r).Text != waves[static_cast<std::size_t>(r - 1)]) {
+      Complex_Moments_Waves_Changed(page, phase);
+      laid_out = true;
+    }
+}
+
+void Complex_Moments(int phase) {
+  Complex_Moments_Page page = Fill_Complex_Moments_Page(phase);
+  Atoms_Page_Loop loop;
+  loop.Dialog = Complex_Moments_Dialog_Id;
+  loop.Help = Complex_Moments_Help_Topic;
+  loop.Show = [&] { Put_Complex_Moments(page); };
+  loop.Take = [&] { Take_Complex_Moments(page, phase); };
+  loop.Cell_Changed = [&] { Complex_Moments_Cell_Changed(page, phase); };
+  loop.Count = [&] { return page.Count; };
+  loop.Count_Changed = [&](int n) { Complex_Moments_Count_Changed(page, phase, n); };
+  loop.Button = [&](int button) { Complex_Moments_Button(page, button); };
+  loop.Store = [&](std::string& message) { return Store_Complex_Moments_Page(phase, page, message); };
+  Run_Atoms_Page_Loop(loop);
+}
+
+
+// ---- The rigid-body atoms page (167) ---------------------------------------------------------------
+
+// The kit's grid 1408 keeps its columns: 1 to 11 the plain form, 12 "N", 13 to 15 the Z matrix's
+// N1 to N3. The form not shown is blank and read-only.
+constexpr int Rigid_Connectivity_Column = 13;
+
+void Put_Rigid_Bodies(const Rigid_Bodies_Page& page) {
+  kit::WDialogPutString(Page_Title_Label, page.Title);
+  kit::WDialogPutInteger(Rigid_Free_Spinner, page.Free_Count);
+  kit::WDialogPutInteger(Rigid_Blocks_Spinner, page.Block_Count);
+  State(Rigid_Blocks_Spinner, page.Block_Spinner_Enabled);
+  kit::WDialogPutCheckBox(Rigid_Z_Matrix_Box, page.Z_Matrix ? 1 : 0);
+  State(Rigid_Z_Matrix_Box, page.Z_Box_Enabled);
+  Put_Grid(page.Free, 2, 3);
+  State(Rigid_Free_Grid_Id, page.Free_Enabled);
+  const Code_Grid& b = page.Blocks;
+  kit::WGridRows(b.Id, b.Rows);
+  for (int r = 1; r <= b.Rows; ++r) {
+    kit::WGridLabelRow(b.Id, r, b.Row_Labels[static_cast<std::size_t>(r)]);
+    kit::WGridPutCellString(b.Id, 1, r, b.At(1, r).Text);
+    int n = 0;
+    if (Cell_Integer(b.At(2, r).Text, n))
+      kit::WGridPutCellInteger(b.Id, 2, r, n);
+    else
+      kit::WGridClearCell(b.Id, 2, r);
+    for (int c = 3; c <= 14; ++c) {
+      const Grid_Cell& cell = b.At(c, r);
+      if (c % 2 == 0) {
+        kit::WGridPutCellCheckBox(b.Id, c, r, cell.Checked ? 1 : 0);
+      } else {
+        kit::WGridPutCellString(b.Id, c, r, cell.Text);
+        kit::WGridColourCell(b.Id, c, r, cell.Colour == Colour_Default ? Colour_Fixed : cell.Colour);
+      }
+    }
+  }
+  State(b.Id, page.Blocks_Enabled);
+  const Code_Grid shown = Rigid_Internal_Shown(page);
+  const int id = Rigid_Internal_Grid_Id;
+  kit::WGridRows(id, shown.Rows);
+  const char* const plain[] = {"R", "Theta", "Phi"};
+  const char* const z_matrix[] = {"Distance", "Angle", "Torsion"};
+  for (int k = 0; k < 3; ++k) kit::WGridLabelColumn(id, 2 + 2 * k, page.Z_Matrix ? z_matrix[k] : plain[k]);
+  const char* const plain_rest[] = {"B", "", "Occ", "", "N"};
+  for (int c = 8; c <= 12; ++c) {
+    kit::WGridLabelColumn(id, c, page.Z_Matrix ? " " : plain_rest[c - 8]);
+    kit::WGridState(id, c, page.Z_Matrix ? kit::Read_Only : kit::Enabled);
+  }
+  for (int k = 0; k < 3; ++k) {
+    kit::WGridLabelColumn(id, Rigid_Connectivity_Column + k, page.Z_Matrix ? "N" + std::to_string(k + 1) : " ");
+    kit::WGridState(id, Rigid_Connectivity_Column + k, page.Z_Matrix ? kit::Enabled : kit::Read_Only);
+  }
+  for (int r = 1; r <= shown.Rows; ++r) {
+    kit::WGridLabelRow(id, r, shown.Row_Labels[static_cast<std::size_t>(r)]);
+    kit::WGridPutCellString(id, 1, r, shown.At(1, r).Text);
+    const int last = page.Z_Matrix ? 7 : 11;
+    for (int c = 2; c <= last; ++c) {
+      const Grid_Cell& cell = shown.At(c, r);
+      if (c % 2 == 1) {
+        kit::WGridPutCellCheckBox(id, c, r, cell.Checked ? 1 : 0);
+      } else {
+        kit::WGridPutCellString(id, c, r, cell.Text);
+        kit::WGridColourCell(id, c, r, cell.Colour == Colour_Default ? Colour_Fixed : cell.Colour);
+      }
+    }
+    for (int c = last + 1; c <= 12; ++c) kit::WGridClearCell(id, c, r);
+    for (int k = 0; k < 3; ++k) {
+      int n = 0;
+      if (page.Z_Matrix && Cell_Integer(shown.At(8 + k, r).Text, n))
+        kit::WGridPutCellInteger(id, Rigid_Connectivity_Column + k, r, n);
+      else
+        kit::WGridClearCell(id, Rigid_Connectivity_Column + k, r);
+    }
+  }
+  State(id, page.Internal_Enabled);
+}
+
+void Take_Rigid_Bodies(Rigid_Bodies_Page& page) {
+  Take_Grid(page.Free, 2, 3);
+  Code_Grid& b = page.Blocks;
+  for (int r = 1; r <= b.Rows; ++r) {
+    b.At(1, r).Text.clear();
+    if (kit::Grid_Cell_Has_Value(b.Id, 1, r)) kit::WGridGetCellString(b.Id, 1, r, b.At(1, r).Text);
+    b.At(2, r).Text.clear();
+    if (kit::Grid_Cell_Has_Value(b.Id, 2, r)) {
+      int n = 0;
+      kit::WGridGetCellInteger(b.Id, 2, r, n);
+      b.At(2, r).Text = std::to_string(n);
+    }
+    for (int c = 3; c <= 14; ++c) {
+      Grid_Cell& cell = b.At(c, r);
+      if (c % 2 == 0) {
+        int on = 0;
+        kit::WGridGetCellCheckBox(b.Id, c, r, on);
+        cell.Checked = on != 0;
+      } else {
+        cell.Text.clear();
+        if (kit::Grid_Cell_Has_Value(b.Id, c, r)) kit::WGridGetCellString(b.Id, c, r, cell.Text);
+      }
+    }
+  }
+  Code_Grid shown = Rigid_Internal_Shown(page);
+  const int id = Rigid_Internal_Grid_Id;
+  for (int r = 1; r <= shown.Rows; ++r) {
+    const int last = page.Z_Matrix ? 7 : 11;
+    for (int c = 1; c <= last; ++c) {
+      Grid_Cell& cell = shown.At(c, r);
+      if (c >= 3 && c % 2 == 1) {
+        int on = 0;
+        kit::WGridGetCellCheckBox(id, c, r, on);
+        cell.Checked = on != 0;
+      } else {
+        cell.Text.clear();
+        if (kit::Grid_Cell_Has_Value(id, c, r)) kit::WGridGetCellString(id, c, r, cell.Text);
+      }
+    }
+    for (int k = 0; page.Z_Matrix && k < 3; ++k) {
+      shown.At(8 + k, r).Text.clear();
+      if (kit::Grid_Cell_Has_Value(id, Rigid_Connectivity_Column + k, r)) {
+        int n = 0;
+        kit::WGridGetCellInteger(id, Rigid_Connectivity_Column + k, r, n);
+        shown.At(8 + k, r).Text = std::to_string(n);
+      }
+    }
+  }
+  Rigid_Internal_Take(page, shown);
+  kit::Field_Error();
+}
+
+void Rigid_Bodies(int phase) {
+  constexpr int Dialog = Rigid_Bodies_Dialog_Id;
+  kit::WDialogLoad(Dialog);
+  for (const int spinner : {Rigid_Free_Spinner, Rigid_Blocks_Spinner}) {
+    kit::WDialogColour(spinner, Yellow);
+    kit::WDialogRangeInteger(spinner, 0, Max_Page_Atoms);
+  }
+  Rigid_Bodies_Page page = Fill_Rigid_Bodies_Page(phase);
+  Put_Rigid_Bodies(page);
   kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
   const bool fields_were_on = kit::Event_Is_Enabled(kit::Field_Changed);
   kit::Event_Enable(kit::Field_Changed, true);
@@ -713,38 +1037,44 @@ void Moment_Coefficients(int phase) {
     kit::WDialogSelect(Dialog);
     if (kind == kit::Close_Request) break;
     if (kind == kit::Field_Changed) {
-      Take_Moment_Coefficients(page, phase);
+      Take_Rigid_Bodies(page);
       if (m.Command_Value == m.Value2) {
         Last_Event = Event_Of(kind, m);
-        Moment_Coefficients_Cell_Changed(page);
+        Rigid_Cell_Changed(page);
       }
-      if (m.Value2 == Atoms_Count_Spinner) {
-        int n = 0;
-        kit::WDialogGetInteger(Atoms_Count_Spinner, n);
-        kit::Field_Error();
-        if (n != page.Count) Moment_Coefficients_Count_Changed(page, phase, n);
+      int n = 0;
+      if (m.Value2 == Rigid_Free_Spinner) {
+        kit::WDialogGetInteger(Rigid_Free_Spinner, n);
+        if (n != page.Free_Count) Rigid_Free_Count_Changed(page, n);
+      } else if (m.Value2 == Rigid_Blocks_Spinner) {
+        kit::WDialogGetInteger(Rigid_Blocks_Spinner, n);
+        if (n != page.Block_Count) Rigid_Block_Count_Changed(page, n);
+      } else if (m.Value2 == Rigid_Z_Matrix_Box) {
+        kit::WDialogGetCheckBox(Rigid_Z_Matrix_Box, n);
+        Rigid_Z_Matrix_Changed(page, n != 0);
       }
-      Put_Moment_Coefficients(page);
+      kit::Field_Error();
+      Put_Rigid_Bodies(page);
       continue;
     }
     if (kind != kit::Push_Button) continue;
     if (m.Command_Value == kit::Id_Help) {
-      kit::WHelpFile(Editor.Help_Dir + Moment_Coefficients_Help_Topic);
+      kit::WHelpFile(Editor.Help_Dir + Rigid_Bodies_Help_Topic);
       continue;
     }
     if (m.Command_Value == kit::Id_Cancel) break;
-    Take_Moment_Coefficients(page, phase);
+    Take_Rigid_Bodies(page);
     if (m.Command_Value == kit::Id_OK) {
       std::string message;
-      if (Store_Moment_Coefficients_Page(phase, page, message)) {
+      if (Store_Rigid_Bodies_Page(phase, page, message)) {
         Mark_Model_Changed();
         break;
       }
       Show_Error(message);
       continue;
     }
-    Moment_Coefficients_Button(page, m.Command_Value);
-    Put_Moment_Coefficients(page);
+    Rigid_Bodies_Button(page, m.Command_Value);
+    Put_Rigid_Bodies(page);
   }
   kit::Event_Enable(kit::Field_Changed, fields_were_on);
   kit::WDialogUnload(Dialog);
@@ -927,6 +1257,8 @@ void Open_Page(Refinement_Page page, int phase, int pattern) {
     case Refinement_Page::Atoms_Conical: Magnetic_Atoms(Fill_Conical_Page(phase), phase); break;
     case Refinement_Page::Atoms_Basis_Functions: Magnetic_Atoms(Fill_Basis_Page(phase), phase); break;
     case Refinement_Page::Atoms_Moment_Coefficients: Moment_Coefficients(phase); break;
+    case Refinement_Page::Atoms_Rigid_Bodies: Rigid_Bodies(phase); break;
+    case Refinement_Page::Atoms_Complex_Moments: Complex_Moments(phase); break;
     case Refinement_Page::Further_Parameters: Further(phase, pattern); break;
     case Refinement_Page::None: break;
     default: Show_Info(Unavailable); break;
@@ -1180,6 +1512,80 @@ void Register_Refinement_Dialogs() {
           Grid_Control(Moment_Atoms_Grid_Id, atoms, 0), Grid_Control(Moment_Parts_Grid_Id, Code_Columns(moments, 2), 0),
           Grid_Control(Moment_Terms_Grid_Id, Code_Columns(terms, 2), 0), Button_Control(1269, "Refine Positions"),
           Button_Control(1509, "Refine B_iso"), Button_Control(1510, "Refine B_aniso"), Button_Control(1343, "Fix All")},
+         false);
+  }
+  {
+    std::vector<kit::Grid_Column> free{Grid_Column_Of("Label", kit::Cell_Kind::String), Grid_Column_Of("Ntyp", kit::Cell_Kind::String)};
+    for (const char* h : {"X", "Y", "Z", "B", "Occ"}) {
+      free.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
+      free.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
+    }
+    kit::Grid_Column atoms = Grid_Column_Of("N. Atoms", kit::Cell_Kind::Integer_Spinner);
+    atoms.Min = 0;
+    atoms.Max = Max_Page_Atoms;
+    std::vector<kit::Grid_Column> blocks{Grid_Column_Of("Name", kit::Cell_Kind::String), atoms};
+    for (const char* h : {"X", "Y", "Z", "Theta", "Phi", "Chi"}) {
+      blocks.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
+      blocks.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
+    }
+    std::vector<kit::Grid_Column> internal{Grid_Column_Of("Type", kit::Cell_Kind::String)};
+    for (const char* h : {"R", "Theta", "Phi", "B", "Occ"}) {
+      internal.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
+      internal.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
+    }
+    internal.push_back(Grid_Column_Of("N", kit::Cell_Kind::Integer_Spinner));
+    for (int k = 0; k < 3; ++k) internal.push_back(Grid_Column_Of(" ", kit::Cell_Kind::Integer));
+    page(Rigid_Bodies_Dialog_Id, "Atoms Information",
+         {Group_Control("Free Atoms"), Label_Control(1007, "Number of free Atoms:"), Spinner_Control(Rigid_Free_Spinner, 0, Max_Page_Atoms),
+          Grid_Control(Rigid_Free_Grid_Id, free, 0), Group_Control("Rigid Block Definition"),
+          Label_Control(1011, "Number of rigid blocks:"), Spinner_Control(Rigid_Blocks_Spinner, 0, Max_Page_Atoms),
+          Grid_Control(Rigid_Blocks_Grid_Id, blocks, 0), Label_Control(1010, "Internal Coordinates"),
+          Check_Control(Rigid_Z_Matrix_Box, "Z Matrix Representation"), Grid_Control(Rigid_Internal_Grid_Id, internal, 0),
+          Button_Control(1269, "Refine Positions"), Button_Control(1509, "Refine B_iso"), Button_Control(1343, "Fix All")},
+         false);
+  }
+  {
+    std::vector<kit::Grid_Column> atoms{Grid_Column_Of("Label", kit::Cell_Kind::String), Grid_Column_Of("Ntyp", kit::Cell_Kind::String),
+                                        Grid_Column_Of("Mag. Rot.", kit::Cell_Kind::String), Grid_Column_Of("Prog. Vec.", kit::Cell_Kind::String)};
+    for (const char* h : {"X", "Y", "Z", "B", "Occ"}) {
+      atoms.push_back(Grid_Column_Of(h, kit::Cell_Kind::String));
+      atoms.push_back(Grid_Column_Of("", kit::Cell_Kind::Check_Box));
+    }
+    kit::Grid_Column options = Grid_Column_Of("Therm. Fact.", kit::Cell_Kind::Option_List);
+    for (const char* o : Magnetic_Thermal_Options) options.Options.emplace_back(o);
+    atoms.push_back(options);
+    // Six waves fill the atom's parameters.
+    kit::Grid_Column waves = Grid_Column_Of("Ndvk", kit::Cell_Kind::Integer_Spinner);
+    waves.Min = 0;
+    waves.Max = 6;
+    atoms.push_back(waves);
+    std::vector<std::string> moments, betas, wave_pairs;
+    for (const char* h : {"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]", "MPhase"}) {
+      moments.emplace_back(h);
+      moments.emplace_back("");
+    }
+    for (int k = 0; k < 14; ++k) {
+      const char* names[] = {"B11", "B22", "B33", "B12", "B13", "B23"};
+      betas.emplace_back(k < 6 ? names[k] : " ");
+      betas.emplace_back("");
+    }
+    for (const char* h : {"Dx", "Dy", "Dz", "Dxi", "Dyi", "Dzi", "DPhas"}) {
+      wave_pairs.emplace_back(h);
+      wave_pairs.emplace_back("");
+    }
+    std::vector<kit::Grid_Column> wave_columns = Code_Columns(wave_pairs, 2);
+    for (const char* h : {"Dep", "Dvek"}) {
+      kit::Grid_Column c = Grid_Column_Of(h, kit::Cell_Kind::Integer_Spinner);
+      c.Min = 0;
+      c.Max = 100;
+      wave_columns.push_back(c);
+    }
+    page(Complex_Moments_Dialog_Id, "Atoms Information",
+         {Group_Control("List of Atoms"), Label_Control(1007, "Number of Atoms:"), Spinner_Control(Atoms_Count_Spinner, 0, Max_Page_Atoms),
+          Grid_Control(Complex_Atoms_Grid_Id, atoms, 0), Grid_Control(Complex_Parts_Grid_Id, Code_Columns(moments, 2), 0),
+          Grid_Control(Complex_Betas_Grid_Id, Code_Columns(betas, 2), 0), Grid_Control(Complex_Waves_Grid_Id, wave_columns, 0),
+          Button_Control(1269, "Refine Positions"), Button_Control(1509, "Refine B_iso"), Button_Control(1510, "Refine B_aniso"),
+          Button_Control(1343, "Fix All")},
          false);
   }
 }

@@ -10,12 +10,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../common/temp_path.h"
 #include "dialogs.h"
 #include "editor_state.h"
 #include "file_commands.h"
+#include "grids.h"
 #include "instrument_page.h"
 #include "kit_types.h"
 #include "magnetic_atoms_pages.h"
@@ -26,7 +28,9 @@
 #include "phase_refinement_pages.h"
 #include "atoms_page.h"
 #include "background_refinement_pages.h"
+#include "complex_moments_page.h"
 #include "refinement_dialog.h"
+#include "rigid_bodies_page.h"
 #include "symmetry_modes_page.h"
 #include "system/units.h"
 #include "testing.h"
@@ -327,6 +331,153 @@ TEST_F(Morvo_Refinement, Moment_Coefficients_Page) {
   const int g = Atom_Offset(1) + 1;
   EXPECT_NE(PCR_Atoms[static_cast<std::size_t>(g)].Atom_Codes[4], 0.0f);
   EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(g)].Atom_Codes[5], 0.0f);
+}
+
+// The complex-moment atoms page of a phase with displacement waves: OK without an edit keeps the
+// file; a ticked Z, a new wave with its Dvek and a new kind reach the written file, the other
+// phase's atoms untouched.
+TEST_F(Morvo_Refinement, Complex_Moments_Page) {
+  fs::copy_file(fs::path(TARNVALE_TEST_DATA) / "editor" / "complex_moments.pcr", root_ + "/complex_moments.pcr");
+  const std::string file = root_ + "/complex_moments.pcr";
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({file}), 0);
+  kt::Script_End();
+  const std::string before = Read(file);
+  Read_Back(root_ + "/complex_moments");
+  const PCR_Atom_Type fe = PCR_Atoms[1], second = PCR_Atoms[4];
+  bool on[4] = {false, false, false, false};
+  int spinner = 0;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Refinement); });
+  kt::Script_Step([] { kt::Press_Button(Phase_Tab_Pages[0], Button_Atoms); });
+  kt::Script_Step([&] {
+    const int grids[] = {Complex_Atoms_Grid_Id, Complex_Parts_Grid_Id, Complex_Betas_Grid_Id, Complex_Waves_Grid_Id};
+    for (int k = 0; k < 4; ++k) on[k] = kt::Field_Enabled(Complex_Moments_Dialog_Id, grids[k]);
+    spinner = kt::Field_Background(Complex_Moments_Dialog_Id, Atoms_Count_Spinner);
+    Picture(Complex_Moments_Dialog_Id, "morvo_dialog_189");
+    kt::Press_Button(Complex_Moments_Dialog_Id, kit::Id_OK);
+  });
+  kt::Script_Step([] { kt::Press_Button(Refinement_Dialog_Id, kit::Id_OK); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({file}), 0);
+  kt::Script_End();
+  for (int k = 0; k < 4; ++k) EXPECT_TRUE(on[k]) << k;
+  EXPECT_EQ(spinner, Yellow);
+  EXPECT_EQ(Read(file), before);
+
+  int ticked = -1;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Refinement); });
+  kt::Script_Step([] { kt::Press_Button(Phase_Tab_Pages[0], Button_Atoms); });
+  kt::Script_Step([] { kt::Click_Grid_Check_Box(Complex_Moments_Dialog_Id, Complex_Atoms_Grid_Id, 10, 1); });
+  // O1 gets one wave: its row comes third in the wave grid, after Fe1's two.
+  kt::Script_Step([] { kt::Edit_Grid_Cell(Complex_Moments_Dialog_Id, Complex_Atoms_Grid_Id, 16, 2, "1"); });
+  kt::Script_Step([] { kt::Edit_Grid_Cell(Complex_Moments_Dialog_Id, Complex_Waves_Grid_Id, 16, 3, "1"); });
+  kt::Script_Step([] { kt::Edit_Grid_Cell(Complex_Moments_Dialog_Id, Complex_Atoms_Grid_Id, 15, 3, "Magnetic"); });
+  kt::Script_Step([&] {
+    ticked = kt::Grid_Cell_Foreground(Complex_Moments_Dialog_Id, Complex_Atoms_Grid_Id, 9, 1);
+    Picture(Complex_Moments_Dialog_Id, "morvo_dialog_189_edited");
+    kt::Press_Button(Complex_Moments_Dialog_Id, kit::Id_OK);
+  });
+  kt::Script_Step([] { kt::Press_Button(Refinement_Dialog_Id, kit::Id_OK); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({file}), 0);
+  kt::Script_End();
+  EXPECT_EQ(ticked, Blue);
+  Read_Back(root_ + "/complex_moments");
+  EXPECT_NE(PCR_Atoms[1].Atom_Codes[3], 0.0f);
+  EXPECT_EQ(PCR_Atoms[1].Atom_Codes[1], fe.Atom_Codes[1]);
+  EXPECT_EQ(PCR_Atoms[1].Atom_Par, fe.Atom_Par);
+  EXPECT_EQ(PCR_Atoms[2].Nki, 1);
+  EXPECT_EQ(PCR_Atoms[2].Dvek[1], 1);
+  EXPECT_EQ(PCR_Atoms[3].N_t, 1);
+  EXPECT_EQ(PCR_Atoms[4].Atom_Par, second.Atom_Par);
+  EXPECT_EQ(PCR_Atoms[4].Atom_Codes, second.Atom_Codes);
+  EXPECT_EQ(PCR_Atoms[4].Nki, second.Nki);
+}
+
+// The rigid-body atoms page of a phase with a free atom and two blocks, before a molecule phase:
+// OK without an edit keeps the file; a block grown by one atom typed on the page, the Z-matrix
+// form shown and left, and a ticked block angle reach the written file, the next phase's atoms
+// moved behind.
+TEST_F(Morvo_Refinement, Rigid_Bodies_Page) {
+  fs::copy_file(fs::path(TARNVALE_TEST_DATA) / "editor" / "rigid_two_phases.pcr", root_ + "/rigid_two_phases.pcr");
+  fs::copy_file(Examples() / "rigid_n.dat", root_ + "/rigid_n.dat");
+  const std::string file = root_ + "/rigid_two_phases.pcr";
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({file}), 0);
+  kt::Script_End();
+  const std::string before = Read(file);
+  int background = 0;
+  bool internal_on = false, box_on = false;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Refinement); });
+  kt::Script_Step([] { kt::Press_Button(Phase_Tab_Pages[0], Button_Atoms); });
+  kt::Script_Step([&] {
+    background = kt::Field_Background(Rigid_Bodies_Dialog_Id, Rigid_Blocks_Spinner);
+    internal_on = kt::Field_Enabled(Rigid_Bodies_Dialog_Id, Rigid_Internal_Grid_Id);
+    box_on = kt::Field_Enabled(Rigid_Bodies_Dialog_Id, Rigid_Z_Matrix_Box);
+    Picture(Rigid_Bodies_Dialog_Id, "morvo_dialog_167");
+    kt::Press_Button(Rigid_Bodies_Dialog_Id, kit::Id_OK);
+  });
+  kt::Script_Step([] { kt::Press_Button(Refinement_Dialog_Id, kit::Id_OK); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({file}), 0);
+  kt::Script_End();
+  EXPECT_EQ(background, Yellow);
+  EXPECT_TRUE(internal_on);
+  EXPECT_TRUE(box_on);
+  EXPECT_EQ(Read(file), before);
+
+  int rows = 0, chi = -1;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Refinement); });
+  kt::Script_Step([] { kt::Press_Button(Phase_Tab_Pages[0], Button_Atoms); });
+  kt::Script_Step([] { kt::Edit_Grid_Cell(Rigid_Bodies_Dialog_Id, Rigid_Blocks_Grid_Id, 2, 1, "4"); });
+  kt::Script_Step([&] {
+    kit::WDialogSelect(Rigid_Bodies_Dialog_Id);
+    rows = kit::Grid_Rows(Rigid_Internal_Grid_Id);
+    const std::vector<std::pair<int, const char*>> c4{{1, "C"}, {2, "1.54"}, {4, "109.5"}, {6, "60"}, {8, "1.3"}, {10, "1"}};
+    for (const auto& [column, text] : c4) kt::Edit_Grid_Cell(Rigid_Bodies_Dialog_Id, Rigid_Internal_Grid_Id, column, 4, text);
+  });
+  kt::Script_Step([] { kt::Click_Check_Box(Rigid_Bodies_Dialog_Id, Rigid_Z_Matrix_Box); });
+  kt::Script_Step([this] {
+    Picture(Rigid_Bodies_Dialog_Id, "morvo_dialog_167_z_matrix");
+    kt::Click_Check_Box(Rigid_Bodies_Dialog_Id, Rigid_Z_Matrix_Box);
+  });
+  kt::Script_Step([] { kt::Click_Grid_Check_Box(Rigid_Bodies_Dialog_Id, Rigid_Blocks_Grid_Id, 14, 2); });
+  kt::Script_Step([&] {
+    chi = kt::Grid_Cell_Foreground(Rigid_Bodies_Dialog_Id, Rigid_Blocks_Grid_Id, 13, 2);
+    kt::Press_Button(Rigid_Bodies_Dialog_Id, kit::Id_OK);
+  });
+  kt::Script_Step([] { kt::Press_Button(Refinement_Dialog_Id, kit::Id_OK); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  ASSERT_EQ(Run({file}), 0);
+  kt::Script_End();
+  EXPECT_EQ(rows, 6);
+  EXPECT_EQ(chi, Blue);
+  Read_Back(root_ + "/rigid_two_phases");
+  ASSERT_EQ(PCR_Phases[1].Nat, 7);
+  auto atom = [](int phase, int i) -> const PCR_Atom_Type& { return PCR_Atoms[static_cast<std::size_t>(Atom_Offset(phase) + i)]; };
+  EXPECT_EQ(atom(1, 5).Atom, "C4");
+  EXPECT_EQ(atom(1, 5).Atom_Par[9], 1.54f);
+  EXPECT_EQ(atom(1, 5).Atom_Par[10], 109.5f);
+  EXPECT_EQ(atom(1, 5).Atom_Par[4], 1.3f);
+  EXPECT_EQ(atom(1, 6).Atom, "N1");
+  EXPECT_NE(atom(1, 6).Atom_Codes[15], 0.0f);
+  EXPECT_EQ(atom(1, 6).Atom_Codes[14], 0.0f);
+  ASSERT_EQ(PCR_Phases[2].Nat, 5);
+  EXPECT_EQ(atom(2, 1).Atom, "M1");
+  EXPECT_EQ(atom(2, 1).Atom_Par[12], 0.24f);
+  EXPECT_EQ(atom(2, 5).Atom, "M5");
 }
 
 // The symmetry-modes atoms page: OK without an edit keeps the file.

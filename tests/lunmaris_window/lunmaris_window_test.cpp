@@ -1,17 +1,25 @@
-// The graphic Fourier program driven by scripted kit events: the shipped control file opened,
-// fourier run, filled contours, a layer up, the atoms, the ASCII and PostScript exports and Exit;
-// pixel probes of true proportions, band colours, atom marks and the masked triangles of a
-// hexagonal cell; pictures of the main window and the map view kept under the build folder.
+// The graphic Fourier program driven by scripted kit events: a whole session as its own process
+// on the shipped control file (fourier run, filled contours, a layer up, the atoms, the ASCII and
+// PostScript exports and Exit, the pictures of the main window and the map view kept under the
+// build folder); pixel probes of true proportions, band colours, atom marks and the masked
+// triangles of a hexagonal cell; the map dialogs, the input dialog, the relief and isosurface views.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
+#include <vector>
 
 #include "density_map.h"
 #include "graphics.h"
@@ -83,101 +91,300 @@ class Lunmaris_Window : public ::testing::Test {
   fs::path previous_, dir_, suite_, pictures_;
 };
 
-TEST_F(Lunmaris_Window, Fourier_Program_Filled_Contours_Layer_Exports_And_Exit) {
-  int background = -1, frame_pixel = -1, band_pixel = -1, band_expected = -2, atom_pixel = -1, atom_expected = -2;
-  double aspect = 0;
-  int layer = 0;
-  bool map_title = false;
+// The session as its own process: the scripted user of the parent test below, run in the
+// process it starts (this test program again, on this test alone) with the program's main
+// routine on the control file of its working directory. What the steps see goes to the state
+// file; the process ends with the program's status.
+TEST(Lunmaris_Session, Child) {
+  const char* root_text = std::getenv("LUNMARIS_SESSION");
+  if (root_text == nullptr) GTEST_SKIP() << "run by Lunmaris_Session.Fourier_Program_Filled_Contours_Layer_Exports_And_Exit";
+  const fs::path root(root_text), work = fs::current_path(), pictures(LUNMARIS_PICTURES);
+  std::map<std::string, std::string> seen;
+  const auto note = [&seen](const std::string& key, const auto& value) {
+    std::ostringstream text;
+    text << value;
+    seen[key] = text.str();
+  };
   kt::Script_Begin();
-  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Open); });
-  kt::Script_Step([this] { kt::Answer_File((dir_ / "p212121.inp").string()); });
-  kt::Script_Step([this] {
-    EXPECT_EQ(State.Input_Kind, 0);
-    EXPECT_EQ(Input.Inp_Grid, (std::array<int, 3>{64, 64, 64}));
-    kt::Save_Screen_Picture(0, (pictures_ / "lunmaris_main_window.png").string(), false);
+  // The program ran fourier on its argument at its start and shows that map; its listing and
+  // map are removed, so that those found afterwards are the Fourier Program command's.
+  kt::Script_Step([&] {
+    note("start_title", kt::Window_Title_Of(0));
+    fs::remove(work / "p212121.fout");
+    fs::remove(work / "p212121.bin");
+    kt::Choose_Menu(0, Cmd_Leave_Map);
+  });
+  kt::Script_Step([&] {
+    note("main_title", kt::Window_Title_Of(0));
+    note("main_toolbar", kt::Toolbar_In_Row(0, 1));
+    note("width", kit::Window_Info(1));
+    note("height", kit::Window_Info(2));
+    note("main_picture", kt::Save_Screen_Picture(0, (pictures / "lunmaris_main_window.png").string(), false));
     kt::Choose_Menu(0, Cmd_Fourier_Program);
   });
   kt::Script_Step([&] {
-    map_title = kt::Window_Title_Of(0).rfind("Lunmaris Program: fe-o test structure", 0) == 0;
-    EXPECT_EQ(kt::Toolbar_In_Row(0, 1), Map_Toolbar_1);
-    EXPECT_EQ(kt::Toolbar_In_Row(0, 2), Map_Toolbar_2);
-    EXPECT_TRUE(kt::Toolbar_Button_Checked(0, Cmd_Contour_2D));
+    note("map_title", kt::Window_Title_Of(0));
+    note("map_toolbar_1", kt::Toolbar_In_Row(0, 1));
+    note("map_toolbar_2", kt::Toolbar_In_Row(0, 2));
+    note("contour_checked", kt::Toolbar_Button_Checked(0, Cmd_Contour_2D));
     kt::Choose_Menu(0, Cmd_Filled_2D);
   });
   kt::Script_Step([&] {
-    EXPECT_EQ(View.View_Mode, 2);
+    note("view_mode", View.View_Mode);
     // The frame of the section: a (5.1) across and b (6.3) up in one scale.
     const auto p0 = Pixel_Of(0, 0), p1 = Pixel_Of(1, 1);
-    aspect = static_cast<double>(p1[0] - p0[0]) / (p0[1] - p1[1]);
-    background = kt::Pixel(0, 3, 3);
-    frame_pixel = kt::Pixel(0, (p0[0] + p1[0]) / 2, p1[1]);
+    note("aspect", static_cast<double>(p1[0] - p0[0]) / (p0[1] - p1[1]));
+    note("background", kt::Pixel(0, 3, 3));
+    note("frame_pixel", kt::Pixel(0, (p0[0] + p1[0]) / 2, p1[1]));
     // The densest node of the section is drawn in the colour of its band.
     const auto& g = View.Section_Grid;
     const auto top = std::max_element(g.begin(), g.end()) - g.begin();
     const int i = static_cast<int>(top % View.Section_M1), j = static_cast<int>(top / View.Section_M1);
     if (i > 0 && j > 0 && i < View.Section_M1 - 1 && j < View.Section_M2 - 1) {
       const auto p = Pixel_Of(i / 64.0, j / 64.0);
-      band_pixel = kt::Pixel(0, p[0], p[1]);
-      band_expected = kit::Palette_Get(196 + Level_Band(g[top]));
+      note("band_pixel", kt::Pixel(0, p[0], p[1]));
+      note("band_expected", kit::Palette_Get(196 + Level_Band(g[top])));
     }
     kt::Choose_Menu(0, Cmd_Layer_Up);
   });
   kt::Script_Step([&] {
-    layer = View.Section_Index[2];
-    kt::Save_Screen_Picture(0, (pictures_ / "lunmaris_map_view.png").string(), false);
-    // The atoms near the section z = 0.375 (layer 25): Fe1 at z = 0.37 lies just below it.
+    note("layer", View.Section_Index[2]);
+    note("map_picture", kt::Save_Screen_Picture(0, (pictures / "lunmaris_map_view.png").string(), false));
+    // The section z = 0.375 (layer 25) through the Fe1 peak, exported before the atoms cover it.
     View.Section_Index[2] = 25;
+    kt::Choose_Menu(0, Cmd_PostScript);
+  });
+  kt::Script_Step([&] { kt::Answer_File((work / "view.old.ps").string()); });
+  kt::Script_Step([&] {
+    // The colours of the bands above the lowest level on the exported section.
+    std::set<int> bands;
+    for (const float value : View.Section_Grid)
+      if (Level_Band(value) > 0) bands.insert(kit::Palette_Get(196 + Level_Band(value)));
+    std::ostringstream colours;
+    for (const int colour : bands) colours << colour << ' ';
+    note("band_colours", colours.str());
     kt::Choose_Menu(0, Cmd_Peaks);
   });
   kt::Script_Step([] { kt::Answer_Box(2); });
   kt::Script_Step([&] {
-    EXPECT_TRUE(View.Show_Peaks);
-    EXPECT_FALSE(View.Plot_Peaks_Too);
+    note("show_peaks", View.Show_Peaks);
+    note("plot_peaks_too", View.Plot_Peaks_Too);
+    // Fe1 at z = 0.37 lies just below the section.
     const auto p = Pixel_Of(0.11, 0.23);
-    atom_pixel = kt::Pixel(0, p[0] - 8, p[1]);
-    atom_expected = kit::Palette_Get(128);
+    note("atom_pixel", kt::Pixel(0, p[0] - 8, p[1]));
+    note("atom_expected", kit::Palette_Get(128));
     kt::Choose_Menu(0, Cmd_Ascii);
   });
-  kt::Script_Step([this] { kt::Answer_File((dir_ / "view").string()); });
-  kt::Script_Step([] { kt::Choose_Menu(0, Cmd_PostScript); });
-  kt::Script_Step([this] { kt::Answer_File((dir_ / "view.old.ps").string()); });
+  kt::Script_Step([&] { kt::Answer_File((work / "view").string()); });
   kt::Script_Step([] { kt::Choose_Menu(0, Cmd_Leave_Map); });
-  kt::Script_Step([] {
-    EXPECT_EQ(kt::Window_Title_Of(0), "Lunmaris Program");
-    EXPECT_EQ(kt::Toolbar_In_Row(0, 1), Main_Toolbar);
+  kt::Script_Step([&] {
+    note("leave_title", kt::Window_Title_Of(0));
+    note("leave_toolbar", kt::Toolbar_In_Row(0, 1));
     kt::Choose_Menu(0, Cmd_Exit);
   });
-  kt::Script_Step([] { ADD_FAILURE() << "the loop went on after Exit"; });
-  EXPECT_EQ(Run({}), 0);
-  EXPECT_TRUE(map_title);
-  EXPECT_EQ(layer, 2);
-  EXPECT_NEAR(aspect, 5.1 / 6.3, 0.01);
-  EXPECT_EQ(background, 0);
-  EXPECT_EQ(frame_pixel, 0xFFFFFF);
-  EXPECT_EQ(band_pixel, band_expected);
-  EXPECT_EQ(atom_pixel, atom_expected);
-  // The ASCII export: layer 25 of the closed grid, x across, y down the lines.
-  std::ifstream asc(dir_ / "view.asc");
+  kt::Script_Step([&] { note("after_exit", 1); });
+  char program[] = "lunmaris", argument[] = "p212121.inp";
+  char* argv[] = {program, argument, nullptr};
+  const int status = Lunmaris_Main(2, argv);
+  kt::Script_End();
+  std::ofstream state(root / "state.txt");
+  for (const auto& [key, value] : seen) state << key << ' ' << value << '\n';
+  state.close();
+  std::exit(status);
+}
+
+// Width and height of a PNG file from its header (0 0 for anything else).
+std::array<int, 2> Png_Size(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char head[24] = {};
+  in.read(reinterpret_cast<char*>(head), sizeof head);
+  if (!in || std::string(reinterpret_cast<char*>(head) + 1, 3) != "PNG" || std::string(reinterpret_cast<char*>(head) + 12, 4) != "IHDR")
+    return {0, 0};
+  const auto big_endian = [&head](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
+  return {big_endian(16), big_endian(20)};
+}
+
+// Pixel counts by colour (red + 256 green + 65536 blue, as the kit's colours) of a binary PPM
+// file (none for anything else).
+std::map<int, int> Ppm_Colours(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string magic;
+  int size[3] = {};
+  in >> magic;
+  // The header's numbers, past comment lines.
+  for (int& value : size) {
+    in >> std::ws;
+    while (in.peek() == '#') {
+      std::string comment;
+      std::getline(in, comment);
+      in >> std::ws;
+    }
+    in >> value;
+  }
+  in.get();
+  std::map<int, int> counts;
+  if (magic != "P6" || size[2] != 255) return counts;
+  std::vector<unsigned char> rgb(3 * static_cast<std::size_t>(size[0]) * size[1]);
+  if (!in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()))) return counts;
+  for (std::size_t p = 0; p < rgb.size(); p += 3) ++counts[rgb[p] | (rgb[p + 1] << 8) | (rgb[p + 2] << 16)];
+  return counts;
+}
+
+// lunmaris p212121.inp started as a process with TARNVALE on a suite holding the real fourier, in
+// a fresh working directory with a copy of the shipped example; the scripted user leaves the map
+// of the start, runs Fourier Program, draws filled contours, goes a layer up, exports the
+// section through Fe1 as PostScript, shows the atoms, exports it as ASCII and exits. The exports
+// are checked here: the ASCII layer against an independent synthesis of the map and against the
+// map fourier wrote, the PostScript rendered by Ghostscript; the pictures of the main window and
+// the map view stay under the build folder.
+TEST(Lunmaris_Session, Fourier_Program_Filled_Contours_Layer_Exports_And_Exit) {
+  const fs::path root = quellix::testing_support::Fresh_Tool_Folder("lunmaris_window", "session");
+  const fs::path home = root / "home", suite = root / "suite", work = root / "work";
+  for (const fs::path& d : {home, suite, work}) fs::create_directories(d);
+  fs::create_symlink(FOURIER_EXE, suite / "fourier");
+  const fs::path examples = fs::path(TARNVALE_SOURCE_DIR) / "docs" / "examples" / "fourier";
+  for (const char* name : {"p212121.inp", "p212121.fou"}) fs::copy_file(examples / name, work / name);
+  const fs::path pictures(LUNMARIS_PICTURES), main_picture = pictures / "lunmaris_main_window.png",
+                 map_picture = pictures / "lunmaris_map_view.png";
+  fs::create_directories(pictures);
+  fs::remove(main_picture);
+  fs::remove(map_picture);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("TARNVALE", suite.c_str(), 1);
+    ::setenv("LUNMARIS_SESSION", root.c_str(), 1);
+    if (::chdir(work.c_str()) != 0) _exit(126);
+    execl("/proc/self/exe", "session", "--gtest_filter=Lunmaris_Session.Child", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  pid_t done = 0;
+  for (int t = 0; t < 4800 && done == 0; ++t) {
+    done = waitpid(pid, &status, WNOHANG);
+    if (done == 0) usleep(50000);
+  }
+  if (done == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "the session did not end";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  std::map<std::string, std::string> seen;
+  std::ifstream state(root / "state.txt");
+  for (std::string line; std::getline(state, line);) {
+    const auto blank = line.find(' ');
+    seen[line.substr(0, blank)] = blank == std::string::npos ? "" : line.substr(blank + 1);
+  }
+  const auto text = [&seen](const std::string& key) {
+    const auto it = seen.find(key);
+    if (it == seen.end()) ADD_FAILURE() << "the session did not reach " << key;
+    return it == seen.end() ? std::string() : it->second;
+  };
+  const auto number = [&text](const std::string& key) {
+    const std::string t = text(key);
+    return t.empty() ? std::nan("") : std::stod(t);
+  };
+  // The console program keeps the title in lower case in the map it writes.
+  EXPECT_EQ(text("start_title").rfind("Lunmaris Program: fe-o test structure", 0), 0u) << text("start_title");
+  EXPECT_EQ(text("main_title"), "Lunmaris Program");
+  EXPECT_EQ(number("main_toolbar"), Main_Toolbar);
+  EXPECT_EQ(text("map_title").rfind("Lunmaris Program: fe-o test structure", 0), 0u) << text("map_title");
+  EXPECT_EQ(number("map_toolbar_1"), Map_Toolbar_1);
+  EXPECT_EQ(number("map_toolbar_2"), Map_Toolbar_2);
+  EXPECT_EQ(number("contour_checked"), 1);
+  EXPECT_EQ(number("view_mode"), 2);
+  EXPECT_NEAR(number("aspect"), 5.1 / 6.3, 0.01);
+  EXPECT_EQ(number("background"), 0);
+  EXPECT_EQ(number("frame_pixel"), 0xFFFFFF);
+  EXPECT_EQ(number("band_pixel"), number("band_expected"));
+  EXPECT_EQ(number("layer"), 2);
+  EXPECT_EQ(number("show_peaks"), 1);
+  EXPECT_EQ(number("plot_peaks_too"), 0);
+  EXPECT_EQ(number("atom_pixel"), number("atom_expected"));
+  EXPECT_EQ(text("leave_title"), "Lunmaris Program");
+  EXPECT_EQ(number("leave_toolbar"), Main_Toolbar);
+  EXPECT_EQ(seen.count("after_exit"), 0u) << "the loop went on after Exit";
+  // Fourier Program ran fourier again: its listing and map are back.
+  EXPECT_TRUE(fs::exists(work / "p212121.fout"));
+  ASSERT_TRUE(fs::exists(work / "p212121.bin"));
+
+  // The pictures of the main window and of the map view: the whole window, as wide as its
+  // drawing area and higher by the menu, tool bars and status bar.
+  EXPECT_EQ(number("main_picture"), 1);
+  EXPECT_EQ(number("map_picture"), 1);
+  for (const fs::path& picture : {main_picture, map_picture}) {
+    const auto size = Png_Size(picture);
+    EXPECT_EQ(size[0], number("width")) << picture;
+    EXPECT_GT(size[1], number("height")) << picture;
+  }
+
+  // The ASCII export: layer 25 of the closed grid, x across, y down the lines; every value that of
+  // the map fourier wrote, read here, and those of the independent synthesis's sample on the layer.
+  Init_Program_State();
+  State.Input_Kind = 1;
+  State.Bin_File = (work / "p212121.bin").string();
+  Load_Density_Map();
+  ASSERT_FALSE(State.Error_Flag);
+  std::map<std::array<int, 2>, double> reference;
+  double reference_max = 0;
+  std::ifstream sample(fs::path(TARNVALE_SOURCE_DIR) / "tests" / "data" / "fourier" / "p212121_map.txt");
+  for (std::string line; std::getline(sample, line);) {
+    std::istringstream words(line);
+    std::string first;
+    words >> first;
+    if (first == "max") words >> reference_max;
+    if (first.empty() || !std::isdigit(static_cast<unsigned char>(first[0]))) continue;
+    int j = 0, k = 0;
+    double rho = 0;
+    words >> j >> k >> rho;
+    if (k == 24) reference[{std::stoi(first), j}] = rho;
+  }
+  ASSERT_GT(reference.size(), 5u);
+  ASSERT_GT(reference_max, 0);
+  std::ifstream asc(work / "view.asc");
   ASSERT_TRUE(asc.good());
   std::string line;
   std::getline(asc, line);
-  // The console program keeps the title in lower case in the map it writes.
-  EXPECT_EQ(line.rfind("fe-o test structure in p 21 21 21", 0), 0u);
+  EXPECT_EQ(line.rfind("fe-o test structure in p 21 21 21", 0), 0u) << line;
   std::getline(asc, line);
-  EXPECT_EQ(line.rfind("CELL      5.10000     6.30000     7.20000", 0), 0u);
-  int n = 0;
+  EXPECT_EQ(line.rfind("CELL      5.10000     6.30000     7.20000", 0), 0u) << line;
+  int n = 0, matched = 0;
   double worst = 0;
   for (double x, y, value; asc >> x >> y >> value; ++n) {
-    const int i = static_cast<int>(std::lround(x * 64)) + 1, j = static_cast<int>(std::lround(y * 64)) + 1;
-    worst = std::max(worst, std::fabs(value - Map.Rho_Ext(i, j, 25)));
+    const int i = static_cast<int>(std::lround(x * 64)), j = static_cast<int>(std::lround(y * 64));
+    worst = std::max(worst, std::fabs(value - Map.Rho_Ext(i + 1, j + 1, 25)));
+    const auto it = reference.find({i, j});
+    if (it == reference.end()) continue;
+    EXPECT_NEAR(value, it->second, 1e-4 * reference_max + 5e-4) << i << " " << j;
+    ++matched;
   }
   EXPECT_EQ(n, 65 * 65);
   EXPECT_LT(worst, 6e-4);
-  // The PostScript export, its name cut at the first dot, read by Ghostscript.
-  ASSERT_TRUE(fs::exists(dir_ / "view.ps"));
-  EXPECT_EQ(quellix::testing_support::Run_Tool(dir_, "/usr/bin/gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage", "view.ps"}, "", {}, true),
+  EXPECT_EQ(matched, static_cast<int>(reference.size()));
+
+  // The PostScript export, its name cut at the first dot, rendered by Ghostscript: on its white
+  // paper every band of the section in its colour.
+  ASSERT_TRUE(fs::exists(work / "view.ps"));
+  ASSERT_EQ(quellix::testing_support::Run_Tool(work, "/usr/bin/gs",
+                                               {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop", "-sDEVICE=ppmraw",
+                                                "-r72", "-sOutputFile=view.ppm", "view.ps"},
+                                               "", {}, true),
             0)
-      << quellix::testing_support::Read_Text_File(dir_ / "screen.txt");
+      << quellix::testing_support::Read_Text_File(work / "screen.txt");
+  const std::map<int, int> page = Ppm_Colours(work / "view.ppm");
+  ASSERT_FALSE(page.empty());
+  const auto most = std::max_element(page.begin(), page.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  EXPECT_EQ(most->first, 0xFFFFFF);
+  std::istringstream colours(text("band_colours"));
+  int bands = 0;
+  for (int colour; colours >> colour; ++bands) EXPECT_GT(page.count(colour), 0u) << std::hex << colour;
+  EXPECT_GE(bands, 3);
+  if (!HasFailure()) fs::remove_all(root);
 }
 
 TEST_F(Lunmaris_Window, A_Hexagonal_Map_Masks_What_Lies_Outside_The_Cell_In_The_Colours_Of_The_Settings) {

@@ -261,6 +261,65 @@ TEST_F(OstrevanTest, IsolatedPeakSitsAtBraggAngleAndIntegratesToItsIntensity) {
   EXPECT_NEAR(sum / expected, 1.0, 0.01);  // the window cuts a little of the Lorentzian tails
 }
 
+// Peak widths against the Thompson-Cox-Hastings formula (tools/make_ostrevan_width_reference.py,
+// numpy): for each set of conditions, reflections from low to high angle, each calculated alone
+// so that no tail of a neighbour widens it; the full width at half maximum is read off the
+// calculated points.
+TEST_F(OstrevanTest, IsolatedPeakWidthsFollowTheThompsonCoxHastingsFormula) {
+  struct Peak {
+    float s, two_theta;
+    double fwhm;
+  };
+  std::vector<std::pair<Pattern_Conditions, std::vector<Peak>>> sets;
+  std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/ostrevan/tch_widths.txt");
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    if (line.starts_with("# conditions")) {
+      std::string hash, word, name;
+      Pattern_Conditions c;
+      words >> hash >> word >> name >> c.Lambda >> c.U >> c.V >> c.W >> c.X >> c.Ls >> c.Gs;
+      c.Title = name;
+      c.Thmin = 5.0f, c.Thmax = 160.0f, c.Step = 0.002f, c.Scale = 0.01f;
+      sets.push_back({c, {}});
+      continue;
+    }
+    int h, k, l;
+    Peak p;
+    double hg, hl, eta;
+    ASSERT_TRUE(words >> h >> k >> l >> p.s >> p.two_theta >> hg >> hl >> p.fwhm >> eta) << line;
+    ASSERT_FALSE(sets.empty());
+    sets.back().second.push_back(p);
+  }
+  ASSERT_EQ(sets.size(), 3u);
+  for (const auto& [c, peaks] : sets) {
+    SCOPED_TRACE(c.Title);
+    ASSERT_GE(peaks.size(), 5u);
+    for (const Peak& peak : peaks) {
+      SCOPED_TRACE(peak.two_theta);
+      quellix::reflections::Reflection_List_Type one;
+      one.Nref = 1;
+      one.Ref.resize(1);
+      one.Ref[0].H = {1, 0, 0}, one.Ref[0].Mult = 2, one.Ref[0].S = peak.s, one.Ref[0].Fc = 5.0f;
+      quellix::patterns::Diffraction_Pattern p;
+      ASSERT_EQ(Calculate_Profile_Sum(c, one, p), "");
+      // The highest point near the Bragg angle, then the half-maximum crossings either side,
+      // interpolated linearly between points.
+      const int centre = static_cast<int>(std::lround((peak.two_theta - c.Thmin) / c.Step));
+      int top = centre;
+      for (int i = centre - 50; i <= centre + 50; ++i)
+        if (p.calc[i] > p.calc[top]) top = i;
+      EXPECT_LE(std::abs(p.x[top] - peak.two_theta), 2 * c.Step);
+      const double half = 0.5 * p.calc[top];
+      int lo = top, hi = top;
+      while (lo > 0 && p.calc[lo] > half) --lo;
+      while (hi + 1 < p.n_points && p.calc[hi] > half) ++hi;
+      const double left = p.x[lo] + (half - p.calc[lo]) / (p.calc[lo + 1] - p.calc[lo]) * c.Step;
+      const double right = p.x[hi - 1] + (p.calc[hi - 1] - half) / (p.calc[hi - 1] - p.calc[hi]) * c.Step;
+      EXPECT_NEAR((right - left) / peak.fwhm, 1.0, 2e-4) << "measured " << right - left << ", formula " << peak.fwhm;
+    }
+  }
+}
+
 // |F|^2 of every generated reflection against gemmi's, by radiation.
 TEST_F(OstrevanTest, StructureFactorsAgreeWithGemmi) {
   struct Case {

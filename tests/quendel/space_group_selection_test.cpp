@@ -121,47 +121,75 @@ TEST(SpaceGroupSelection, TooFewGoodReflectionsOrABadPowderSettingAreRefused) {
   EXPECT_EQ(r.Refusal, "Too few GOOD reflections! \r\n... diminish de value of DFW, now DFW=  60.0000");
 }
 
-// A simulated orthorhombic powder list of Pnma: the allowed reflections of distinct d, each its own
-// peak; the true group is among those with the fewest distinct positions, and merits are P_max /
-// positions.
+// The simulated lists as powder peak lists: the observed reflections (absences, at noise level,
+// left out) at their Bragg angles, those of one angle merged into one peak that carries the
+// indices of its strongest reflection; only peaks apart from their neighbours are good ones.
+// In each the true group is among those with the fewest distinct positions, and merits are
+// P_max / positions.
 TEST(SpaceGroupSelection, PowderRankingPutsTheTrueGroupAmongTheFewestPositions) {
-  const Simulated s = read_list("pnma");
-  quellix::metrics::Cell_Type cell;
-  quellix::metrics::Set_Cell_From_Parameters({5.5f, 7.1f, 9.3f}, {90, 90, 90}, cell);
+  struct Case {
+    const char* name;
+    quellix::Vec3f cell, angles;
+  };
+  const Case cases[] = {
+      {"p21c", {5.2f, 7.3f, 8.6f}, {90, 104.5f, 90}},   {"pnma", {5.5f, 7.1f, 9.3f}, {90, 90, 90}},
+      {"i41amd", {6.62f, 6.62f, 5.93f}, {90, 90, 90}}, {"fd3m", {8.08f, 8.08f, 8.08f}, {90, 90, 90}},
+      {"r3c", {4.95f, 4.95f, 13.9f}, {90, 90, 120}},
+  };
   const float lambda = 1.54f;
-  std::vector<Check_Reflection> peaks;
-  for (const Check_Reflection& r : s.list) {
-    if (r.H[1] < 0 || r.H[2] < 0 || r.Intensity < 5.0f) continue;  // one of each set, observed ones
-    const float st = quellix::reflections::Get_SinTheta_Lambda(r.H, cell) * lambda;
-    if (st >= 0.98f) continue;
-    Check_Reflection p = r;
-    p.Two_Theta = 2.0f * std::asin(st) * 57.29578f;
-    p.Fwhm = 0.01f;
-    peaks.push_back(p);
+  for (const Case& cs : cases) {
+    SCOPED_TRACE(cs.name);
+    const Simulated s = read_list(cs.name);
+    quellix::metrics::Cell_Type cell;
+    quellix::metrics::Set_Cell_From_Parameters(cs.cell, cs.angles, cell);
+    std::vector<Check_Reflection> peaks;
+    for (const Check_Reflection& r : s.list) {
+      if (r.Intensity < 5.0f) continue;
+      const float sl = quellix::reflections::Get_SinTheta_Lambda(r.H, cell);
+      if (sl * lambda >= 0.98f) continue;
+      Check_Reflection p = r;
+      p.Two_Theta = 2.0f * std::asin(sl * lambda) * 57.29578f;
+      p.Fwhm = 0.01f;
+      peaks.push_back(p);
+    }
+    std::sort(peaks.begin(), peaks.end(), [](auto& a, auto& b) { return a.Two_Theta < b.Two_Theta; });
+    std::vector<Check_Reflection> merged;
+    for (const Check_Reflection& p : peaks) {
+      if (!merged.empty() && p.Two_Theta - merged.back().Two_Theta < 1.0e-3f) {
+        Check_Reflection& m = merged.back();
+        if (p.Intensity > m.Intensity) m.H = p.H;
+        m.Intensity += p.Intensity;
+        continue;
+      }
+      merged.push_back(p);
+    }
+    ASSERT_GE(merged.size(), 10u);
+    float i_max = 0.0f;
+    for (const Check_Reflection& p : merged) i_max = std::max(i_max, p.Intensity);
+    Check_Settings st;
+    st.Crystal_System = s.system;
+    st.Powder = true;
+    st.Fwhm_Factor = 1.0f;
+    st.Cell = cs.cell;
+    st.Angles = cs.angles;
+    st.Wavelength = lambda;
+    st.Max_Angle = merged.back().Two_Theta;
+    const Check_Result r = Select_Space_Groups(merged, i_max, st);
+    ASSERT_TRUE(r.Refusal.empty()) << r.Refusal;
+    ASSERT_FALSE(r.Ranked.empty());
+    bool found = false;
+    for (const Check_Candidate& c : r.Ranked)
+      if (c.Positions == r.Ranked.front().Positions && number_of(c.Index) == s.number) found = true;
+    EXPECT_TRUE(found) << "first: " << number_of(r.Ranked.front().Index) << " of " << r.Ranked.size() << ", "
+                       << r.N_Good << " good peaks of " << merged.size();
+    float best = 0.0f;
+    for (std::size_t k = 0; k < r.Ranked.size(); ++k) {
+      if (k > 0) EXPECT_LE(r.Ranked[k - 1].Positions, r.Ranked[k].Positions);
+      EXPECT_GE(r.Ranked[k].Merit, 1.0f);
+      best = std::max(best, r.Ranked[k].Merit);
+    }
+    EXPECT_FLOAT_EQ(best, r.Ranked.front().Merit);
   }
-  std::sort(peaks.begin(), peaks.end(), [](auto& a, auto& b) { return a.Two_Theta < b.Two_Theta; });
-  Check_Settings st;
-  st.Crystal_System = 'O';
-  st.Powder = true;
-  st.Fwhm_Factor = 1.0f;
-  st.Cell = {5.5f, 7.1f, 9.3f};
-  st.Angles = {90, 90, 90};
-  st.Wavelength = lambda;
-  st.Max_Angle = peaks.back().Two_Theta;
-  const Check_Result r = Select_Space_Groups(peaks, 200.0f, st);
-  ASSERT_TRUE(r.Refusal.empty()) << r.Refusal;
-  ASSERT_FALSE(r.Ranked.empty());
-  bool found = false;
-  for (const Check_Candidate& c : r.Ranked)
-    if (c.Positions == r.Ranked.front().Positions && number_of(c.Index) == 62) found = true;
-  EXPECT_TRUE(found) << "first: " << number_of(r.Ranked.front().Index);
-  float best = 0.0f;
-  for (std::size_t k = 0; k < r.Ranked.size(); ++k) {
-    if (k > 0) EXPECT_LE(r.Ranked[k - 1].Positions, r.Ranked[k].Positions);
-    EXPECT_GE(r.Ranked[k].Merit, 1.0f);
-    best = std::max(best, r.Ranked[k].Merit);
-  }
-  EXPECT_FLOAT_EQ(best, r.Ranked.front().Merit);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 #include <filesystem>
 #include <fstream>
@@ -108,10 +110,88 @@ void Node_Pixel(int node, int& px, int& py) {
   kit::Units_To_Pixels(x[0] * Plane_Plot.Plot_Scale, x[1] * Plane_Plot.Plot_Scale, px, py);
 }
 
+// A plane node where the screen shows it.
+struct Screen_Node {
+  int X = 0, Y = 0;
+  bool Absent = false;
+};
+
+std::uint32_t U32_At(const std::string& b, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int k = 3; k >= 0; --k) v = v << 8 | static_cast<unsigned char>(b[at + static_cast<std::size_t>(k)]);
+  return v;
+}
+
+std::int32_t S32_At(const std::string& b, std::size_t at) { return static_cast<std::int32_t>(U32_At(b, at)); }
+
+// The plane plot exported as an enhanced metafile: a header with the " EMF" signature, the
+// window's bounds, the file's size and its count of records; records of 4-byte-aligned sizes
+// ending with EMR_EOF; a filled polygon (a dot) at the pixel of every allowed node and no other,
+// and the outline of an absence circle round every absent one.
+void Check_Metafile_Export(const fs::path& file, int width, int height, const std::vector<Screen_Node>& nodes,
+                           double absence_radius) {
+  std::ifstream in(file, std::ios::binary);
+  ASSERT_TRUE(in) << "the metafile is named after the input";
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const std::string b = bytes.str();
+  ASSERT_GT(b.size(), 108u);
+  EXPECT_EQ(U32_At(b, 0), 1u);
+  EXPECT_EQ(U32_At(b, 40), 0x464D4520u);
+  EXPECT_EQ(U32_At(b, 48), b.size());
+  EXPECT_EQ(S32_At(b, 16), width - 1);
+  EXPECT_EQ(S32_At(b, 20), height - 1);
+  struct Box {
+    int X0, Y0, X1, Y1;
+  };
+  // Dots: the small polygons filled black (the white of the screen on paper); the intensity discs
+  // over them are coloured.
+  std::vector<Box> dots, outlines;
+  std::size_t at = 0, records = 0;
+  std::uint32_t last = 0, brush = 0;
+  while (at + 8 <= b.size()) {
+    const std::uint32_t type = U32_At(b, at), size = U32_At(b, at + 4);
+    ASSERT_GE(size, 8u);
+    ASSERT_EQ(size % 4, 0u);
+    ASSERT_LE(at + size, b.size());
+    if (type == 39) brush = U32_At(b, at + 16);
+    if (type == 3 || type == 4) {
+      const Box box{S32_At(b, at + 8), S32_At(b, at + 12), S32_At(b, at + 16), S32_At(b, at + 20)};
+      if (type == 4) outlines.push_back(box);
+      else if (brush == 0 && box.X1 - box.X0 <= 2 && box.Y1 - box.Y0 <= 2) dots.push_back(box);
+    }
+    last = type;
+    at += size;
+    ++records;
+  }
+  EXPECT_EQ(at, b.size());
+  EXPECT_EQ(U32_At(b, 52), records);
+  EXPECT_EQ(last, 14u);
+  const auto centred_at = [](const Box& box, const Screen_Node& n) {
+    return std::abs(box.X0 + box.X1 - 2 * n.X) <= 2 && std::abs(box.Y0 + box.Y1 - 2 * n.Y) <= 2;
+  };
+  std::size_t allowed = 0;
+  int missing_dots = 0, missing_circles = 0;
+  for (const Screen_Node& n : nodes) {
+    if (!n.Absent) {
+      ++allowed;
+      if (std::none_of(dots.begin(), dots.end(), [&](const Box& d) { return centred_at(d, n); })) ++missing_dots;
+    } else if (std::none_of(outlines.begin(), outlines.end(), [&](const Box& o) {
+                 return centred_at(o, n) && std::fabs((o.X1 - o.X0) / 2.0 - absence_radius) <= 1.0;
+               })) {
+      ++missing_circles;
+    }
+  }
+  EXPECT_GT(allowed, 0u);
+  EXPECT_EQ(missing_dots, 0);
+  EXPECT_EQ(missing_circles, 0);
+  EXPECT_EQ(dots.size(), allowed) << "one dot a node";
+}
+
 // Open a shipped monoclinic input (P 1 21/c 1), the c* plane: dots where the plane frame puts the
 // nodes, the forbidden 0k0 with odd k without a dot and circled when absences are shown, picking,
-// the b* view, a layer step, a cancelled Open that keeps the file, and the PostScript export named
-// after the input.
+// the PostScript and metafile exports named after the input, the a* and b* views, a layer step,
+// and a cancelled Open that keeps the file.
 TEST(Kemlor_Window, OpensAMonoclinicInputAndDrawsItsPlanes) {
   const fs::path root = fs::temp_directory_path() / ("kemlor_plane_" + std::to_string(::getpid()));
   fs::remove_all(root);
@@ -128,6 +208,20 @@ TEST(Kemlor_Window, OpensAMonoclinicInputAndDrawsItsPlanes) {
   int nodes = 0, nodes_b = 0, nodes_after_cancel = -1, layer_after_up = -99, highest_k = -99, view_after = 0;
   std::string file_after_cancel;
   bool plot_2d = false, title_shown = false;
+  std::vector<Screen_Node> screen_nodes;
+  int screen_width = 0, screen_height = 0;
+  double absence_radius = 0;
+  struct View_Case {
+    int Command, Axis;
+    const char* Label;
+    int Allowed[3], Forbidden[3];  // h0l with l odd and 00l with l odd are absent in P 1 21/c 1
+  };
+  const View_Case views[] = {{Cmd_View_A, 1, "H= 0", {0, 1, 1}, {0, 0, 1}}, {Cmd_View_B, 2, "K= 0", {1, 0, 0}, {1, 0, 1}}};
+  struct View_Outcome {
+    int Axis = 0, Nodes = 0, Off_Plane = 0, Allowed_Pixel = -1, Forbidden_Pixel = -1;
+    std::string Label;
+  };
+  std::vector<View_Outcome> view_outcomes(std::size(views));
   kt::Script_Begin();
   kt::Script_Step([&] {
     title_shown = kt::Pixel(0, 5, 5) == 0;
@@ -180,8 +274,42 @@ TEST(Kemlor_Window, OpensAMonoclinicInputAndDrawsItsPlanes) {
   });
   kt::Script_Step([&] {
     ps_head = Text_Of(root / "mono.ps").substr(0, 4);
-    kt::Choose_Menu(0, Cmd_View_B);
+    kit::Window_Select(0);
+    screen_width = kit::Window_Info(1);
+    screen_height = kit::Window_Info(2);
+    absence_radius = 0.15 * Plane_Plot.Symbol_Size * Plane_Plot.Plot_Scale;
+    for (int i = 0; i < Viewer_Model.Plane_Reflections.Nref; ++i) {
+      Screen_Node n;
+      Node_Pixel(i, n.X, n.Y);
+      // The screen's own verdict: a dot at the node, or none (an absence circle round it).
+      n.Absent = kt::Pixel(0, n.X, n.Y) == 0;
+      screen_nodes.push_back(n);
+    }
+    kt::Choose_Menu(0, Cmd_Export_Metafile);
   });
+  // The a* and b* views, each with a dot at an allowed node of its plane and none at a forbidden one.
+  for (std::size_t v = 0; v < std::size(views); ++v) {
+    kt::Script_Step([&, v] { kt::Choose_Menu(0, views[v].Command); });
+    kt::Script_Step([&, v] {
+      View_Outcome& o = view_outcomes[v];
+      o.Axis = Plane_Plot.View_Axis;
+      o.Label = Plane_Plot.Last_Label;
+      o.Nodes = Viewer_Model.Plane_Reflections.Nref;
+      for (int i = 0; i < o.Nodes; ++i)
+        if (Viewer_Model.Plane_Reflections.Ref[i].H[views[v].Axis - 1] != 0) ++o.Off_Plane;
+      int px = 0, py = 0;
+      const int a = Node_Of(views[v].Allowed[0], views[v].Allowed[1], views[v].Allowed[2]);
+      const int f = Node_Of(views[v].Forbidden[0], views[v].Forbidden[1], views[v].Forbidden[2]);
+      if (a >= 0) {
+        Node_Pixel(a, px, py);
+        o.Allowed_Pixel = kt::Pixel(0, px, py);
+      }
+      if (f >= 0) {
+        Node_Pixel(f, px, py);
+        o.Forbidden_Pixel = kt::Pixel(0, px, py);
+      }
+    });
+  }
   kt::Script_Step([&] {
     view_after = Plane_Plot.View_Axis;
     label_b = Plane_Plot.Last_Label;
@@ -223,6 +351,16 @@ TEST(Kemlor_Window, OpensAMonoclinicInputAndDrawsItsPlanes) {
   EXPECT_EQ(file_after_cancel, "mono.xtd");
   EXPECT_EQ(ps_head, "%!PS");
   EXPECT_EQ(Window_State.Plot_2D, false);
+  for (std::size_t v = 0; v < std::size(views); ++v) {
+    const View_Outcome& o = view_outcomes[v];
+    EXPECT_EQ(o.Axis, views[v].Axis) << views[v].Label;
+    EXPECT_EQ(o.Label, views[v].Label);
+    EXPECT_GT(o.Nodes, 0) << views[v].Label;
+    EXPECT_EQ(o.Off_Plane, 0) << views[v].Label << ": the nodes of layer 0";
+    EXPECT_GT(o.Allowed_Pixel, 0) << views[v].Label << ": a dot at the allowed node";
+    EXPECT_EQ(o.Forbidden_Pixel, 0) << views[v].Label << ": no dot at the forbidden node";
+  }
+  Check_Metafile_Export(root / "mono.emf", screen_width, screen_height, screen_nodes, absence_radius);
   // Ghostscript renders the export; the absence circles of 0k0 with odd k lie on one vertical line
   // (the b* axis through the origin), as on the screen.
   const pid_t gs = fork();
@@ -277,9 +415,28 @@ TEST(Kemlor_Window, OpensAMonoclinicInputAndDrawsItsPlanes) {
   fs::remove_all(root);
 }
 
+// What the settings dialogs can change, as text: resolution, wavelength, limits, cells, the plane
+// shown and the zone axis.
+std::string Settings_Text() {
+  const Viewer_Model_Type& m = Viewer_Model;
+  std::ostringstream s;
+  s << "d " << m.D_Min << " " << m.D_Max << " wavelength " << m.Wavelength << " limits";
+  for (float v : m.XYZ_Limits) s << " " << v;
+  s << " cells " << m.N_Cells;
+  for (const auto& cell : m.Cells)
+    for (int i = 0; i < 3; ++i) s << " " << cell.Lengths[i] << " " << cell.Angles[i];
+  s << " view " << Plane_Plot.View_Axis << " basis";
+  for (const auto& u : Plane_Plot.Plane_Basis) s << " " << u[0] << " " << u[1] << " " << u[2];
+  s << " zone " << Plane_Plot.Zone_Axis[0] << " " << Plane_Plot.Zone_Axis[1] << " " << Plane_Plot.Zone_Axis[2];
+  for (const auto& u : Plane_Plot.Zone_Basis) s << " " << u[0] << " " << u[1] << " " << u[2];
+  s << " nodes " << m.Plane_Reflections.Nref;
+  return s.str();
+}
+
 // The settings dialogs with OK and Cancel: d_min refused when not positive, taken when valid (the
-// plane shrinks), also with no file open (nothing to redraw); a space group typed in; too few cell
-// numbers refused with the message.
+// plane shrinks), also with no file open (nothing to redraw); Cancel of the zone-axis, resolution
+// and cell dialogs leaving every setting as it was; a space group typed in; too few cell numbers
+// refused with the message.
 TEST(Kemlor_Window, SettingsDialogsTakeRefuseAndCancel) {
   const fs::path root = fs::temp_directory_path() / ("kemlor_dialogs_" + std::to_string(::getpid()));
   fs::remove_all(root);
@@ -330,6 +487,24 @@ TEST(Kemlor_Window, SettingsDialogsTakeRefuseAndCancel) {
     kt::Choose_Menu(0, Cmd_View_User);
   });
   kt::Script_Step([&] { view_back = Plane_Plot.View_Axis; });
+  // Cancel of the zone-axis, resolution and cell dialogs, each with a valid entry typed in.
+  struct Cancel_Case {
+    int Command, Dialog, Field;
+    const char* Text;
+  };
+  const Cancel_Case cancels[] = {{Cmd_View_User, Zone_Axis_Dialog, 1034, "1 0 1"},
+                                 {Cmd_Change_D_Min, Resolution_Dialog, 1040, "1.2"},
+                                 {Cmd_Change_Cells, Unit_Cell_Dialog, 1042, "5.5 6.5 7.5 90 95 90"}};
+  std::vector<std::string> before_cancel(std::size(cancels)), after_cancel(std::size(cancels));
+  for (std::size_t c = 0; c < std::size(cancels); ++c) {
+    kt::Script_Step([&, c] { before_cancel[c] = Settings_Text(); });
+    dialog_steps(cancels[c].Command, cancels[c].Dialog, cancels[c].Field, cancels[c].Text, kit::Id_Cancel);
+    kt::Script_Step([&, c] {
+      after_cancel[c] = Settings_Text();
+      // A cancelled zone axis leaves the user view marked; the next choice returns to c*.
+      if (cancels[c].Command == Cmd_View_User) kt::Choose_Menu(0, Cmd_View_User);
+    });
+  }
   dialog_steps(Cmd_Change_Space_Group, Space_Group_Dialog, 1039, "P m m m", kit::Id_OK);
   kt::Script_Step([&] { group_after = kit::Status_Bar_Get(4); });
   dialog_steps(Cmd_Change_Space_Group, Space_Group_Dialog, 1039, "P 1", kit::Id_Cancel);
@@ -355,6 +530,8 @@ TEST(Kemlor_Window, SettingsDialogsTakeRefuseAndCancel) {
   EXPECT_GT(zone_nodes, 0);
   EXPECT_EQ(zone_off_plane, 0);
   EXPECT_EQ(view_back, 3);
+  for (std::size_t c = 0; c < std::size(cancels); ++c)
+    EXPECT_EQ(after_cancel[c], before_cancel[c]) << "Cancel of dialog " << cancels[c].Dialog;
   EXPECT_EQ(group_after, "P m m m");
   EXPECT_EQ(quellix::strings::Trim_Right(group_after_cancel), "P m m m");
   EXPECT_EQ(cell_refusal, "6 real numbers should be given for the cell parameters");

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "../magnetic/magnetic_test_support.h"
+#include "file_size_limit.h"
 #include "calculator_requests.h"
 
 namespace vandrelix {
@@ -190,6 +191,62 @@ TEST_F(Calculator_Test, ResultsFileTakesEachAnswerOnce) {
   EXPECT_FALSE(Apply_File_Check_Box(elsewhere, true));
   EXPECT_FALSE(elsewhere.Writing);
   EXPECT_NE(Recorded_Errors.back().find("cannot be created"), std::string::npos);
+}
+
+// A results file that cannot be created, or that was created and then cannot be written (a
+// device or a disk that is full), is reported once, writing stops for the rest of the run and
+// the box is to be cleared; nothing after the failure reaches the file, and ticking the box
+// again does not reopen it.
+TEST_F(Calculator_Test, ResultsFileThatFailsIsReportedAndTheBoxCleared) {
+  struct Case {
+    const char* what;
+    std::string file;
+    bool created;  // the banner went in
+    const char* message;
+  };
+  const Case cases[] = {
+      {"missing directory", (dir_ / "no" / "such" / "Trelvik.txt").string(), false, "cannot be created"},
+      {"full device", "/dev/full", false, "cannot be created"},
+      {"disk full after the banner", (dir_ / "Trelvik.txt").string(), true, "cannot be written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Recorded_Errors.clear();
+    Calculator_State state;
+    state.Results_File = c.file;
+    EXPECT_EQ(Apply_File_Check_Box(state, true), c.created);
+    std::string kept;
+    if (c.created) {
+      EXPECT_FALSE(state.Clear_File_Box);
+      EXPECT_TRUE(Recorded_Errors.empty());
+      kept = Text(c.file);
+      ASSERT_TRUE(kept.ends_with("---\n\n"));
+      {
+        const test_support::File_Size_Limit full(kept.size() + 8);
+        Go_Request(state, "C2/m", "");
+      }
+      EXPECT_TRUE(state.Lookup_Succeeded);
+      EXPECT_LE(Text(c.file).size(), kept.size() + 8);
+      kept = Text(c.file);
+    }
+    ASSERT_EQ(Recorded_Errors.size(), 1u);
+    EXPECT_EQ(Recorded_Errors[0], "The results file " + c.file + " " + c.message);
+    EXPECT_TRUE(state.Clear_File_Box);
+    EXPECT_FALSE(state.Writing);
+    EXPECT_FALSE(state.Results.is_open());
+    // The window clears the box; what follows is neither written nor reported again.
+    state.Clear_File_Box = false;
+    EXPECT_TRUE(Apply_File_Check_Box(state, false));
+    Go_Request(state, "1651", "");
+    EXPECT_EQ(Recorded_Errors.size(), 1u);
+    EXPECT_FALSE(state.Clear_File_Box);
+    if (c.created) {
+      EXPECT_TRUE(Apply_File_Check_Box(state, true));
+      Go_Request(state, "2", "");
+      EXPECT_FALSE(state.Writing);
+      EXPECT_EQ(Text(c.file), kept);
+    }
+  }
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "../vandrelix/file_size_limit.h"
 #include "dialogs.h"
 #include "kit_types.h"
 #include "testing.h"
@@ -132,6 +134,57 @@ TEST_F(Vandrelix_Window, ScriptedSession) {
   for (const std::string& line : lines) settings += line.starts_with("Setting: ");
   EXPECT_EQ(settings, 4);
   for (const std::string& line : lines) EXPECT_EQ(line.find("Crystal System: Cubic"), std::string::npos);
+}
+
+// Trelvik.txt created, then its disk full at a Go!: the error box, and check box 1027 cleared so
+// that it no longer claims the answers are written; the next answers leave the file as it was.
+TEST_F(Vandrelix_Window, ResultsFileThatCannotBeWrittenClearsTheCheckBox) {
+  std::unique_ptr<test_support::File_Size_Limit> full;
+  std::string error_text, after;
+  int ticked_before = -1, ticked_after = -1, ticked_later = -1;
+  std::uintmax_t size_at_failure = 0;
+  auto box = [] {
+    kit::WDialogSelect(Main_Dialog);
+    int ticked = 0;
+    kit::WDialogGetCheckBox(1027, ticked);
+    return ticked;
+  };
+  kt::Script_Begin();
+  kt::Script_Step([] {
+    kt::Click_Check_Box(Main_Dialog, 1027);
+    kt::Type_Into_Field(Main_Dialog, 1001, "62");
+    kt::Press_Button(Main_Dialog, 1009);
+  });
+  kt::Script_Step([&] {
+    ticked_before = box();
+    size_at_failure = fs::file_size(dir_ / "Trelvik.txt");
+    full = std::make_unique<test_support::File_Size_Limit>(size_at_failure);
+    kt::Type_Into_Field(Main_Dialog, 1001, "1651");
+    kt::Press_Button(Main_Dialog, 1009);
+  });
+  kt::Script_Step([&] {
+    error_text = kt::Box_Text();
+    kt::Answer_Box(1);
+  });
+  kt::Script_Step([&] {
+    full.reset();
+    ticked_after = box();
+    kt::Type_Into_Field(Main_Dialog, 1001, "2");
+    kt::Press_Button(Main_Dialog, 1009);
+  });
+  kt::Script_Step([&] {
+    ticked_later = box();
+    after = Field(1036);
+    kt::Press_Button(Main_Dialog, 1055);
+  });
+  EXPECT_EQ(Magnetic_Calculator_Main(0, nullptr), 0);
+  full.reset();
+  EXPECT_EQ(ticked_before, 1);
+  EXPECT_EQ(error_text, "The results file Trelvik.txt cannot be written");
+  EXPECT_EQ(ticked_after, 0);
+  EXPECT_EQ(ticked_later, 0);
+  EXPECT_NE(after.find("Setting: a,b,c;0,0,0"), std::string::npos);
+  EXPECT_EQ(fs::file_size(dir_ / "Trelvik.txt"), size_at_failure);
 }
 
 TEST_F(Vandrelix_Window, RunsAsAProcess) {

@@ -212,15 +212,7 @@ void List_Operator_Symbols(Symcalc_State& state) {
     std::string symbol;
     sg::Validate_Generator_Text(op, ok, &symbol);
     if (ok) sg::Describe_Operator_Text(op, symbol);
-    std::string line = quellix::system::Write_Format("(a,i4,a)", "SymmOp", i, ":");
-    line.resize(13, ' ');
-    line += Right_Trimmed(op);
-    // The symbol stands from column 45, or one blank after a longer operator text.
-    if (line.size() < 44)
-      line.resize(44, ' ');
-    else
-      line += ' ';
-    line += "Symbol: " + Trimmed(symbol);
+    const std::string line = vandrelix::Operator_Symbol_Line(i, Right_Trimmed(op), Trimmed(symbol));
     if (!text.empty()) text += "\r\n";
     text += Right_Trimmed(line);
   }

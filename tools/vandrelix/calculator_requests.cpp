@@ -68,6 +68,7 @@ bool Apply_File_Check_Box(Calculator_State& state, bool ticked) {
   state.Results.flush();
   if (!state.Results) {
     state.Results.close();
+    state.Clear_File_Box = true;
     Show_Error_Box("The results file " + state.Results_File + " cannot be created");
     return false;
   }
@@ -84,6 +85,7 @@ bool Append_Output_To_File(Calculator_State& state) {
   if (!state.Results) {
     state.Results.close();
     state.Writing = false;
+    state.Clear_File_Box = true;
     Show_Error_Box("The results file " + state.Results_File + " cannot be written");
     return false;
   }
@@ -126,18 +128,22 @@ void Show_Group_Summary(Calculator_State& state) {
                                                      "   " + quellix::strings::Write_Fraction_Vector(g.Anti_Latt[j - 1])));
 }
 
-std::string Operator_Listing_Line(int number, const std::string& operator_text, int time_reversal,
-                                  const std::string& symbol) {
-  const std::string op = Right_Trimmed(operator_text) + "," + quellix::system::Write_Format("(i2)", time_reversal);
+std::string Operator_Symbol_Line(int number, const std::string& operator_text, const std::string& symbol) {
   std::string line = quellix::system::Write_Format("(a,i4,a)", "SymmOp", number, ":");
   line.resize(13, ' ');
-  line += op;
-  // The symbol stands from column 45, or one blank after a longer operator.
+  line += operator_text;
+  // The symbol stands from column 45, or one blank after a longer operator text.
   if (line.size() < 44)
     line.resize(44, ' ');
   else
     line += ' ';
-  return line + "Symbol: " + Right_Trimmed(symbol);
+  return line + "Symbol: " + symbol;
+}
+
+std::string Operator_Listing_Line(int number, const std::string& operator_text, int time_reversal,
+                                  const std::string& symbol) {
+  const std::string op = Right_Trimmed(operator_text) + "," + quellix::system::Write_Format("(i2)", time_reversal);
+  return Operator_Symbol_Line(number, op, Right_Trimmed(symbol));
 }
 
 void List_Magnetic_Operators(Calculator_State& state) {

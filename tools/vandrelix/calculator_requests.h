@@ -40,6 +40,9 @@ struct Calculator_State {
   quellix::metrics::Cell_Type Cell;
   // The answer shown was not appended yet (the requests whose answer waits for the next Go!).
   bool Answer_Pending = false;
+  // The results file could not be created or written: the window clears the check box, so that
+  // the answers that follow are not taken for written ones.
+  bool Clear_File_Box = false;
 };
 
 // Error boxes of the requests; without a hook the messages are recorded.
@@ -51,10 +54,10 @@ void Show_Error_Box(const std::string& text);
 void Append_Line(Calculator_State& state, const std::string& line);
 // The check box "Write into File: Trelvik.txt": the first time it is found ticked the file is
 // created with its banner; clearing it closes the file for the rest of the run. A file that
-// cannot be created is reported and the box must be cleared (false returned).
+// cannot be created is reported and the box must be cleared (false returned, Clear_File_Box set).
 bool Apply_File_Check_Box(Calculator_State& state, bool ticked);
 // Appends the output text to the results file while it is written; a failed write is reported,
-// the file closed and false returned.
+// the file closed for the rest of the run, Clear_File_Box set and false returned.
 bool Append_Output_To_File(Calculator_State& state);
 
 // Go!: the group by its BNS or OG symbol or its number, in the setting given. The previous
@@ -65,7 +68,12 @@ void Go_Request(Calculator_State& state, const std::string& group_text, const st
 void Show_Group_Summary(Calculator_State& state);
 // Every operator of the current group with its time-reversal sign and symbol.
 void List_Magnetic_Operators(Calculator_State& state);
-// One listing line of the operators: "SymmOp", the number, the operator and its symbol.
+// One line of an operator listing: "SymmOp", the number and ":", the operator text from column
+// 14 and "Symbol: " with the symbol from column 45, or one blank after an operator text that
+// reaches column 44. The symbol calculator's listing uses it too.
+std::string Operator_Symbol_Line(int number, const std::string& operator_text, const std::string& symbol);
+// One listing line of the magnetic operators: the operator followed by "," and its time-reversal
+// sign (i2), and its symbol.
 std::string Operator_Listing_Line(int number, const std::string& operator_text, int time_reversal,
                                   const std::string& symbol);
 

@@ -58,14 +58,21 @@ void Show_Summary_Fields() {
   kit::WDialogPutString(1028, f.Centrosymmetry);
 }
 
+// A results file that could not be created or written: the box is cleared, so that it does not
+// claim that the answers go into the file.
+void Clear_Failed_File_Box() {
+  if (!State.Clear_File_Box) return;
+  State.Clear_File_Box = false;
+  kit::WDialogSelect(Main_Dialog);
+  kit::WDialogPutCheckBox(1027, 0);
+}
+
 void Apply_Check_Box() {
   kit::WDialogSelect(Main_Dialog);
   int ticked = 0;
   kit::WDialogGetCheckBox(1027, ticked);
-  if (!Apply_File_Check_Box(State, ticked != 0)) {
-    kit::WDialogSelect(Main_Dialog);
-    kit::WDialogPutCheckBox(1027, 0);
-  }
+  Apply_File_Check_Box(State, ticked != 0);
+  Clear_Failed_File_Box();
 }
 
 }  // namespace
@@ -182,6 +189,7 @@ void Handle_Calculator_Button(int button) {
     case 1055: End_Requested = true; return;
     default: return;
   }
+  Clear_Failed_File_Box();
   Show_Output_Text();
 }
 

@@ -1,0 +1,334 @@
+#include "complex_moments_page.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <initializer_list>
+#include <map>
+#include <utility>
+
+#include "atoms_page.h"
+#include "dialog_fields.h"
+#include "moment_coefficients_page.h"
+#include "pcr/pcr_model.h"
+#include "pcr/pcr_phase_model.h"
+#include "system/format_engine.h"
+
+namespace tarnvale::editor {
+
+namespace {
+
+constexpr const char* Format = "(f10.5)";
+constexpr const char* Undefined = "Some Cells are undefined";
+constexpr const char* Too_Many_Waves = " => An atom holds at most 6 displacement waves (Ndvk)";
+
+PCR_Phase_Type& Phase(int f) { return PCR_Phases[static_cast<std::size_t>(std::clamp(f, 1, PCR_Max_Phases))]; }
+
+PCR_Atom_Type Model_Atom(int phase, int i) {
+  if (i >= 1 && i <= Phase(phase).Nat) {
+    const int g = Atom_Offset(phase) + i;
+    if (g >= 1 && g <= PCR_Max_Atoms) return PCR_Atoms[static_cast<std::size_t>(g)];
+  }
+  return PCR_Atom_Type{};
+}
+
+std::string Trim(const std::string& s) {
+  const auto first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+bool Integer_Of(const std::string& text, int& value) {
+  const std::string t = Trim(text);
+  if (t.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(t.c_str(), &end, 10);
+  if (*end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+std::string Atom_Label(int i) { return "Atom #" + quellix::system::Write_Format("(i3)", i); }
+std::string Left_Label(int i) { return "Atom #" + Trim(quellix::system::Write_Format("(i3)", i)); }
+
+int Option_Of(int kind) {
+  for (std::size_t k = 0; k < Magnetic_Thermal_Kinds.size(); ++k)
+    if (Magnetic_Thermal_Kinds[k] == kind) return static_cast<int>(k) + 1;
+  return 0;
+}
+
+// The kind a row stands for: its option's, or the model's for a kind no option shows.
+int Row_Kind(const Complex_Moments_Page& page, int phase, int row) {
+  const int option = page.Option[static_cast<std::size_t>(row)];
+  if (option >= 1 && option <= 6) return Magnetic_Thermal_Kinds[static_cast<std::size_t>(option - 1)];
+  return Model_Atom(phase, row).N_t;
+}
+// The rows a kind takes, as the control-file reader reads the atoms of this phase type: a moment
+// line for every kind but 0, 2, 4 and 5 (and -2, whose Biso the refinement turns into betas),
+// betas for 2 and 5 only. The reader keeps no betas for kind 3 here, so none are offered.
+bool Has_Moment(int kind) { return kind != 0 && kind != 2 && kind != 4 && kind != 5 && kind != -2; }
+bool Has_Betas(int kind) { return kind == 2 || kind == 5; }
+
+// The number of waves a row's column 16 asks for, within what an atom holds.
+int Waves_Of(const Complex_Moments_Page& page, int row) {
+  int n = 0;
+  if (!page.Atoms.Has(16, row) || !Integer_Of(page.Atoms.At(16, row).Text, n)) return 0;
+  return std::clamp(n, 0, Max_Modulation_Waves);
+}
+
+void Fill_Slots(Code_Grid& g, int row, const PCR_Atom_Type& a, int first, int n, const Shared_Code_Counts& counts) {
+  for (int j = 0; j < n; ++j) {
+    const std::size_t s = static_cast<std::size_t>(first + j);
+    Put_Code_Cell(g, 2 * j + 1, row, a.Atom_Par[s], Get_Code_State(a.Atom_Codes[s], counts), Format);
+  }
+}
+
+void Fill_Wave_Row(Code_Grid& g, int row, const PCR_Atom_Type& a, int wave, const Shared_Code_Counts& counts) {
+  Fill_Slots(g, row, a, 18 + 7 * (wave - 1) + 1, 7, counts);
+  g.At(15, row).Text = std::to_string(a.Dep[static_cast<std::size_t>(wave)]);
+  g.At(16, row).Text = std::to_string(a.Dvek[static_cast<std::size_t>(wave)]);
+}
+
+void Copy_Row(const Code_Grid& from, int from_row, Code_Grid& to, int to_row) {
+  for (int c = 1; c <= to.Columns && c <= from.Columns; ++c) to.At(c, to_row) = from.At(c, from_row);
+}
+
+// Grids 1366, 1367 and 1368 laid out from the kinds and wave numbers of rows 1..Count. An atom
+// (or a wave) that had a row keeps its cells; one new to a grid shows the model's values.
+void Lay_Out(Complex_Moments_Page& page, int phase, bool from_model) {
+  const Shared_Code_Counts counts = Count_Model_Codes();
+  std::map<int, int> old_moment, old_betas;
+  std::map<std::pair<int, int>, int> old_wave;
+  if (!from_model) {
+    for (int r = 1; r < static_cast<int>(page.Moments_Atom.size()) && r <= page.Moments.Rows; ++r)
+      old_moment[page.Moments_Atom[static_cast<std::size_t>(r)]] = r;
+    for (int r = 1; r < static_cast<int>(page.Betas_Atom.size()) && r <= page.Betas.Rows; ++r)
+      old_betas[page.Betas_Atom[static_cast<std::size_t>(r)]] = r;
+    for (int r = 1; r < static_cast<int>(page.Waves_Atom.size()) && r <= page.Waves.Rows; ++r)
+      old_wave[{page.Waves_Atom[static_cast<std::size_t>(r)], page.Waves_Wave[static_cast<std::size_t>(r)]}] = r;
+  }
+  const Code_Grid old_moments = page.Moments, old_betas_grid = page.Betas, old_waves = page.Waves;
+  page.Moments_Atom.assign(1, 0);
+  page.Betas_Atom.assign(1, 0);
+  page.Waves_Atom.assign(1, 0);
+  page.Waves_Wave.assign(1, 0);
+  for (int i = 1; i <= page.Count; ++i) {
+    const int kind = Row_Kind(page, phase, i);
+    if (Has_Moment(kind)) page.Moments_Atom.push_back(i);
+    if (Has_Betas(kind)) page.Betas_Atom.push_back(i);
+    for (int k = 1; k <= Waves_Of(page, i); ++k) {
+      page.Waves_Atom.push_back(i);
+      page.Waves_Wave.push_back(k);
+    }
+  }
+  const int moment_rows = static_cast<int>(page.Moments_Atom.size()) - 1;
+  const int beta_rows = static_cast<int>(page.Betas_Atom.size()) - 1;
+  const int wave_rows = static_cast<int>(page.Waves_Atom.size()) - 1;
+  page.Moments = Code_Grid(page.Moments.Id, 14, moment_rows);
+  page.Betas = Code_Grid(page.Betas.Id, 14, beta_rows);
+  page.Waves = Code_Grid(page.Waves.Id, 16, wave_rows);
+  page.Moments_Enabled = moment_rows > 0;
+  page.Betas_Enabled = beta_rows > 0;
+  page.Waves_Enabled = wave_rows > 0;
+  for (int r = 1; r <= moment_rows; ++r) {
+    const int i = page.Moments_Atom[static_cast<std::size_t>(r)];
+    page.Moments.Row_Labels[static_cast<std::size_t>(r)] = Left_Label(i);
+    const auto old = old_moment.find(i);
+    if (old != old_moment.end()) Copy_Row(old_moments, old->second, page.Moments, r);
+    else Fill_Slots(page.Moments, r, Model_Atom(phase, i), 6, 7, counts);
+  }
+  for (int r = 1; r <= beta_rows; ++r) {
+    const int i = page.Betas_Atom[static_cast<std::size_t>(r)];
+    page.Betas.Row_Labels[static_cast<std::size_t>(r)] = Left_Label(i);
+    const auto old = old_betas.find(i);
+    if (old != old_betas.end()) Copy_Row(old_betas_grid, old->second, page.Betas, r);
+    else Fill_Slots(page.Betas, r, Model_Atom(phase, i), 13, 6, counts);
+  }
+  for (int r = 1; r <= wave_rows; ++r) {
+    const int i = page.Waves_Atom[static_cast<std::size_t>(r)], k = page.Waves_Wave[static_cast<std::size_t>(r)];
+    page.Waves.Row_Labels[static_cast<std::size_t>(r)] = Atom_Label(i);
+    const auto old = old_wave.find({i, k});
+    if (old != old_wave.end()) Copy_Row(old_waves, old->second, page.Waves, r);
+    else Fill_Wave_Row(page.Waves, r, Model_Atom(phase, i), k, counts);
+  }
+}
+
+// The named value columns of rows 1..rows repainted in the state; cells without a number skipped.
+void Paint(Code_Grid& g, std::initializer_list<int> columns, int rows, const char* state) {
+  for (int r = 1; r <= rows && r <= g.Rows; ++r)
+    for (int column : columns) {
+      if (!g.Has(column, r)) continue;
+      double value = 0;
+      if (!Field_Real_Value(g.At(column, r).Text, 0.0, Format, value)) continue;
+      const std::string text = g.At(column, r).Text;
+      Put_Code_Cell(g, column, r, value, state, Format);
+      g.At(column, r).Text = text;
+    }
+}
+
+}  // namespace
+
+Complex_Moments_Page Fill_Complex_Moments_Page(int phase) {
+  Complex_Moments_Page page;
+  const PCR_Phase_Type& f = Phase(phase);
+  page.Title = "Atoms Information: Phase " + quellix::system::Write_Format("(i2)", phase);
+  const char* cartesian[] = {"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]"};
+  const char* spherical[] = {"Re[m]", "Re[Phi]", "Re[Thet]", "Im[m]", "Im[Phi]", "Im[Thet]"};
+  const char** labels = f.Jbt > 0 ? cartesian : spherical;
+  for (int j = 0; j < 6; ++j) page.Moment_Labels[static_cast<std::size_t>(2 * j + 1)] = labels[j];
+  page.Moment_Labels[13] = "MPhase";
+  const char* betas[] = {"B11", "B22", "B33", "B12", "B13", "B23"};
+  for (int j = 0; j < 6; ++j) page.Betas_Labels[static_cast<std::size_t>(2 * j + 1)] = betas[j];
+  page.Betas_Labels[13].assign(1, ' ');
+  // A phase of more atoms than the spinner offers still shows them all: an OK never drops atoms.
+  page.Count = std::clamp(f.Nat, 0, PCR_Max_Atoms);
+  page.Atoms_Enabled = page.Count > 0;
+  page.Atoms.Resize(page.Atoms.Id, 16, page.Count);
+  page.Option.assign(static_cast<std::size_t>(page.Count) + 1, 0);
+  const Shared_Code_Counts counts = Count_Model_Codes();
+  for (int i = 1; i <= page.Count; ++i) {
+    const PCR_Atom_Type a = Model_Atom(phase, i);
+    page.Atoms.Row_Labels[static_cast<std::size_t>(i)] = Atom_Label(i);
+    page.Atoms.At(1, i).Text = a.Atom;
+    page.Atoms.At(2, i).Text = a.Typ;
+    page.Atoms.At(3, i).Text = std::to_string(a.Mag);
+    page.Atoms.At(4, i).Text = std::to_string(a.Vek);
+    for (int k = 1; k <= 5; ++k) {
+      const std::size_t s = static_cast<std::size_t>(k);
+      Put_Code_Cell(page.Atoms, 2 * k + 3, i, a.Atom_Par[s], Get_Code_State(a.Atom_Codes[s], counts), Format);
+    }
+    const int option = Option_Of(a.N_t);
+    page.Option[static_cast<std::size_t>(i)] = option;
+    if (option > 0) page.Atoms.At(15, i).Text = Magnetic_Thermal_Options[static_cast<std::size_t>(option - 1)];
+    page.Atoms.At(16, i).Text = std::to_string(a.Nki);
+  }
+  Lay_Out(page, phase, true);
+  return page;
+}
+
+void Complex_Moments_Type_Changed(Complex_Moments_Page& page, int phase, int row, int option) {
+  if (row < 1 || row > page.Count || option < 1 || option > 6) return;
+  page.Option[static_cast<std::size_t>(row)] = option;
+  page.Atoms.At(15, row).Text = Magnetic_Thermal_Options[static_cast<std::size_t>(option - 1)];
+  Lay_Out(page, phase, false);
+}
+
+void Complex_Moments_Waves_Changed(Complex_Moments_Page& page, int phase) { Lay_Out(page, phase, false); }
+
+void Complex_Moments_Count_Changed(Complex_Moments_Page& page, int phase, int count) {
+  count = std::clamp(count, 0, Max_Page_Atoms);
+  const int before = page.Count;
+  page.Atoms.Resize(page.Atoms.Id, 16, count);
+  page.Option.resize(static_cast<std::size_t>(count) + 1, 1);
+  for (int r = before + 1; r <= count; ++r) page.Atoms.At(15, r).Text = Magnetic_Thermal_Options[0];
+  for (int r = 1; r <= count; ++r) page.Atoms.Row_Labels[static_cast<std::size_t>(r)] = Atom_Label(r);
+  // The rows of the atoms kept keep their cells; atoms beyond the new count leave the grids.
+  page.Count = count;
+  Lay_Out(page, phase, false);
+  page.Atoms_Enabled = count > 0;
+}
+
+void Complex_Moments_Cell_Changed(Complex_Moments_Page& page, int phase) {
+  const Event_Record& e = Last_Event;
+  if (e.Kind != Event_Kind::Field_Changed || e.Field_Left != e.Field_Entered) return;
+  if (e.Field_Left == Complex_Atoms_Grid_Id) {
+    const int column = Cell_Column(e.Cell_Left);
+    if (column == 16) Complex_Moments_Waves_Changed(page, phase);
+    else if (column >= 6 && column <= 14) Update_Code_Cell(page.Atoms, 2, Format);
+  } else if (e.Field_Left == Complex_Parts_Grid_Id) {
+    Update_Code_Cell(page.Moments, 2, Format);
+  } else if (e.Field_Left == Complex_Betas_Grid_Id) {
+    Update_Code_Cell(page.Betas, 2, Format);
+  } else if (e.Field_Left == Complex_Waves_Grid_Id) {
+    // Columns 15 and 16 hold Dep and Dvek, no boxes.
+    if (Cell_Column(e.Cell_Entered) <= 14) Update_Code_Cell(page.Waves, 2, Format);
+  }
+}
+
+void Complex_Moments_Button(Complex_Moments_Page& page, int button) {
+  const int n = page.Count;
+  if (button == 1269) Paint(page.Atoms, {5, 7, 9}, n, "refin");
+  if (button == 1509) Paint(page.Atoms, {11}, n, "refin");
+  if (button == 1510 && page.Betas_Enabled) Paint(page.Betas, {1, 3, 5, 7, 9, 11}, page.Betas.Rows, "refin");
+  if (button == 1343) {
+    Paint(page.Atoms, {5, 7, 9, 11, 13}, n, "fixed");
+    if (page.Moments_Enabled) Paint(page.Moments, {1, 3, 5, 7, 9, 11, 13}, page.Moments.Rows, "fixed");
+    if (page.Betas_Enabled) Paint(page.Betas, {1, 3, 5, 7, 9, 11}, page.Betas.Rows, "fixed");
+    if (page.Waves_Enabled) Paint(page.Waves, {1, 3, 5, 7, 9, 11, 13}, page.Waves.Rows, "fixed");
+  }
+}
+
+bool Store_Complex_Moments_Page(int phase, const Complex_Moments_Page& page, std::string& message) {
+  message.clear();
+  const int count = page.Count;
+  if (count < 0 || count > PCR_Max_Atoms || page.Atoms.Rows < count || static_cast<int>(page.Option.size()) <= count) {
+    message = Undefined;
+    return false;
+  }
+  // Every cell is read into copies first: a refused OK stores nothing.
+  std::vector<PCR_Atom_Type> atoms(static_cast<std::size_t>(count) + 1);
+  auto read = [](const Code_Grid& g, int column, int row, PCR_Atom_Type& a, int slot) {
+    const std::size_t s = static_cast<std::size_t>(slot);
+    if (!g.Has(column + 1, row) || !Get_Cell_Value(g, column, row, a.Atom_Par[s], Format, a.Atom_Par[s])) return false;
+    Get_Cell_Refine_Multiplier(g, column + 1, row, a.Atom_Codes[s]);
+    return true;
+  };
+  for (int i = 1; i <= count; ++i) {
+    PCR_Atom_Type& a = atoms[static_cast<std::size_t>(i)];
+    a = Model_Atom(phase, i);
+    a.Atom = Trim(page.Atoms.At(1, i).Text).substr(0, 6);
+    a.Typ = Trim(page.Atoms.At(2, i).Text).substr(0, 4);
+    bool ok = Integer_Of(page.Atoms.At(3, i).Text, a.Mag) && Integer_Of(page.Atoms.At(4, i).Text, a.Vek) &&
+              Integer_Of(page.Atoms.At(16, i).Text, a.Nki);
+    for (int k = 1; k <= 5 && ok; ++k) ok = read(page.Atoms, 2 * k + 3, i, a, k);
+    if (!ok) {
+      message = Undefined;
+      return false;
+    }
+    // Slots 19 to 60 hold six waves: a seventh would run past the atom's parameters.
+    if (a.Nki > Max_Modulation_Waves) {
+      message = Too_Many_Waves;
+      return false;
+    }
+    const int option = page.Option[static_cast<std::size_t>(i)];
+    // A kind no option shows is kept.
+    if (option >= 1 && option <= 6) a.N_t = Magnetic_Thermal_Kinds[static_cast<std::size_t>(option - 1)];
+  }
+  auto read_rows = [&](const Code_Grid& g, const std::vector<int>& atom_of, int first, int n) {
+    for (int r = 1; r < static_cast<int>(atom_of.size()); ++r) {
+      const int i = atom_of[static_cast<std::size_t>(r)];
+      if (i < 1 || i > count) continue;
+      for (int j = 0; j < n; ++j)
+        if (r > g.Rows || !read(g, 2 * j + 1, r, atoms[static_cast<std::size_t>(i)], first + j)) return false;
+    }
+    return true;
+  };
+  if (!read_rows(page.Moments, page.Moments_Atom, 6, 7) || !read_rows(page.Betas, page.Betas_Atom, 13, 6)) {
+    message = Undefined;
+    return false;
+  }
+  // Every wave an atom now has needs its row.
+  std::map<std::pair<int, int>, int> wave_row;
+  for (int r = 1; r < static_cast<int>(page.Waves_Atom.size()) && r <= page.Waves.Rows; ++r)
+    wave_row[{page.Waves_Atom[static_cast<std::size_t>(r)], page.Waves_Wave[static_cast<std::size_t>(r)]}] = r;
+  for (int i = 1; i <= count; ++i) {
+    PCR_Atom_Type& a = atoms[static_cast<std::size_t>(i)];
+    for (int k = 1; k <= a.Nki; ++k) {
+      const auto found = wave_row.find({i, k});
+      bool ok = found != wave_row.end();
+      const int r = ok ? found->second : 0;
+      for (int j = 0; j < 7 && ok; ++j) ok = read(page.Waves, 2 * j + 1, r, a, 18 + 7 * (k - 1) + 1 + j);
+      ok = ok && Integer_Of(page.Waves.At(15, r).Text, a.Dep[static_cast<std::size_t>(k)]) &&
+           Integer_Of(page.Waves.At(16, r).Text, a.Dvek[static_cast<std::size_t>(k)]);
+      if (!ok) {
+        message = Undefined;
+        return false;
+      }
+    }
+  }
+  return Replace_Phase_Atoms(phase, atoms, message);
+}
+
+}  // namespace tarnvale::editor
