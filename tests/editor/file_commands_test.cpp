@@ -148,6 +148,48 @@ TEST_F(File_Commands, Cancelled_Choosers_Write_Nothing) {
   EXPECT_TRUE(fs::exists("other.pcr"));
 }
 
+// A control file that cannot be written is reported in a box, and the model stays unsaved.
+TEST_F(File_Commands, Failed_Writes_Are_Reported_And_Leave_The_Model_Unsaved) {
+  struct Case {
+    const char* what;
+    std::string code;  // the code the model is saved under
+    bool save_as;
+  };
+  fs::create_directories("taken.pcr");          // a directory named like the file
+  Write("plain", "a file where a directory should be");
+  const std::vector<Case> cases = {
+      {"directory of the file's name", "taken", false},
+      {"missing directory", "absent/dir/run", false},
+      {"file in place of the directory", "plain/run", false},
+      {"directory of the file's name, Save As", "taken", true},
+  };
+  for (const Case& c : cases) {
+    Copy_Example("pnma_n", "src");
+    Editor.Code_File = "src";
+    ASSERT_TRUE(Load_Control_File()) << c.what;
+    PCR.Title = "COMM Never written";
+    Mark_Model_Changed();
+    Reported_Messages.clear();
+    bool ok = true;
+    if (c.save_as) {
+      chosen_ = dir_ + "/" + c.code + ".pcr";
+      ok = Save_Control_File_As();
+    } else {
+      Editor.Code_File = c.code;
+      ok = Save_Control_File();
+    }
+    EXPECT_FALSE(ok) << c.what;
+    ASSERT_EQ(Reported_Messages.size(), 1u) << c.what;
+    EXPECT_EQ(Reported_Messages[0].rfind("Error writing the PCR file: ", 0), 0u) << c.what << ": " << Reported_Messages[0];
+    EXPECT_GT(Reported_Messages[0].size(), std::string("Error writing the PCR file: ").size()) << c.what;
+    EXPECT_FALSE(Editor.Saved) << c.what;
+    EXPECT_TRUE(Editor.Changed) << c.what;
+    EXPECT_TRUE(fs::is_directory("taken.pcr")) << c.what;
+    EXPECT_EQ(Read("plain"), "a file where a directory should be") << c.what;
+    EXPECT_FALSE(fs::exists("absent")) << c.what;
+  }
+}
+
 TEST_F(File_Commands, Edits_Clear_Saved_And_Changed_Models_Are_Offered_For_Saving) {
   Copy_Example("pnma_n", "ed");
   Editor.Code_File = "ed";
