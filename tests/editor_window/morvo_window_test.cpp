@@ -16,6 +16,7 @@
 
 #include "../common/temp_path.h"
 #include "editor_state.h"
+#include "pcr/pcr_model.h"
 #include "kit_types.h"
 #include "menus.h"
 #include "testing.h"
@@ -132,6 +133,55 @@ TEST_F(Morvo_Window, Menus_Save_As_Refinement_Run_Watch_And_Exit) {
   const std::string settings = Read(home_ + "/.tvs/morvo.set");
   EXPECT_NE(settings.find(std::string("  Tarnvale = ") + TARNCON_EXE + "\n"), std::string::npos) << settings;
   EXPECT_NE(settings.find("  Tools Defined = /bin/sh -c \"echo tool > tool.txt\" Text= Marker\n"), std::string::npos);
+}
+
+// An edited model is offered for saving before the program ends, whichever way it is left;
+// the answer decides whether the edit reaches the file.
+TEST_F(Morvo_Window, Exit_Offers_An_Edited_Model_For_Saving) {
+  struct Case {
+    const char* way;
+    int menu;  // 0: the window's close box
+    int answer;  // 1 Yes, 2 No
+  };
+  const Case cases[] = {{"Exit", Menu_Exit, 1}, {"top Exit", Menu_Top_Exit, 2}, {"close box", 0, 1}};
+  const std::string file = dir_ + "/sub/run.pcr";
+  const std::string original = Read(file);
+  for (const Case& c : cases) {
+    std::ofstream(file, std::ios::binary) << original;
+    std::string question;
+    int boxes = 0;
+    kt::Script_Begin();
+    kt::Script_Step([&] {
+      PCR.Title = "COMM Edited before leaving";
+      Mark_Model_Changed();
+      if (c.menu != 0) kt::Choose_Menu(0, c.menu);
+      else kt::Close_Window(0);
+    });
+    kt::Script_Step([&] {
+      if (kt::Box_Open()) ++boxes;
+      question = kt::Box_Text();
+      kt::Answer_Box(c.answer);
+    });
+    kt::Script_Step([&] { ADD_FAILURE() << c.way << ": the loop went on after the question"; });
+    EXPECT_EQ(Run({file}), 0) << c.way;
+    kt::Script_End();
+    EXPECT_EQ(boxes, 1) << c.way;
+    EXPECT_NE(question.find("Save the changes?"), std::string::npos) << c.way << ": " << question;
+    const bool written = Read(file).find("COMM Edited before leaving") != std::string::npos;
+    EXPECT_EQ(written, c.answer == 1) << c.way;
+  }
+  // A model left as read ends without a question.
+  std::ofstream(file, std::ios::binary) << original;
+  bool box = false;  // a step that runs only while a question waits
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  kt::Script_Step([&] {
+    box = kt::Box_Open();
+    if (box) kt::Answer_Box(2);
+  });
+  EXPECT_EQ(Run({file}), 0);
+  EXPECT_FALSE(box);
+  EXPECT_EQ(Read(file), original);
 }
 
 TEST_F(Morvo_Window, Starts_Empty_With_The_File_Entries_Greyed) {
