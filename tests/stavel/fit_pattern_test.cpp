@@ -115,6 +115,9 @@ TEST(StavelResiduals, BackgroundPatternSharesAndStreakLogarithms) {
   Observed.bgr_points = 10;
   Observed.bgr_patt_int.assign(20, 1.0f);               // sums 10 each
   for (int i = 1; i <= 10; ++i) Eng.brd_spectrum[i] = 1.0;  // main = 10
+  // The spectrum array past the pattern's last point holds what an earlier, longer pattern
+  // left there: the main phase's share counts the pattern's points only.
+  for (std::size_t i = 11; i < Eng.brd_spectrum.size(); ++i) Eng.brd_spectrum[i] = 1.0e3;
   std::vector<float> fvec(10, 0.0f);
   float chi2 = 0, r = 0;
   Calc_Pattern_And_Residuals(Observed.exp_pattern, fvec, chi2, r);
