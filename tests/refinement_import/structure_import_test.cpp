@@ -293,16 +293,51 @@ TEST_F(Structure_Import, KeywordFileCellMustHaveSixNumbers) {
   }
 }
 
-// The model holds 830 atoms over all phases: a file with more is refused, without atoms.
-TEST_F(Structure_Import, KeywordFileBeyondTheAtomSlotsIsRefused) {
-  for (int n : {tarnvale::PCR_Max_Atoms, tarnvale::PCR_Max_Atoms + 1}) {
-    std::string text = "title many\ncell 5 5 5 90 90 90\n";
-    for (int i = 1; i <= n; ++i) text += "atom C" + std::to_string(i) + " C 0.1 0.2 0.3\n";
-    Write("many.xtd", text);
-    const bool ok = tarnvale::Import_XTD_File("many.xtd");
-    EXPECT_EQ(ok, n == tarnvale::PCR_Max_Atoms) << n;
-    EXPECT_EQ(Phase().Nat, ok ? n : 0) << n;
-    EXPECT_EQ(tarnvale::Import_Error_Message, ok ? "" : "Too many atoms for the control file") << n;
+// The model holds 830 atoms over all phases: a SHELX, CIF or keyword file with more is refused,
+// without atoms; one with exactly as many is taken whole.
+TEST_F(Structure_Import, ImportsBeyondTheAtomSlotsAreRefused) {
+  enum class Kind { Shelx, Cif, Keyword };
+  struct Case {
+    const char* what;
+    Kind kind;
+  };
+  const Case cases[] = {{"SHELX", Kind::Shelx}, {"CIF", Kind::Cif}, {"keyword file", Kind::Keyword}};
+  for (const Case& c : cases) {
+    for (int n : {tarnvale::PCR_Max_Atoms, tarnvale::PCR_Max_Atoms + 1}) {
+      Previous_Model();
+      std::string code = "many", text;
+      switch (c.kind) {
+        case Kind::Shelx:
+          text = "TITL many\nCELL 1.5406 5 5 5 90 90 90\nLATT -1\nSFAC C\n";
+          for (int i = 1; i <= n; ++i) text += "C" + std::to_string(i) + " 1 0.1 0.2 0.3 11.0 0.02\n";
+          Write("many.ins", text + "HKLF 4\nEND\n");
+          break;
+        case Kind::Cif:
+          text = std::string(Cif_Head) +
+                 "_symmetry_space_group_name_H-M 'P 1'\n"
+                 "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                 "_atom_site_fract_z\n_atom_site_B_iso_or_equiv\n";
+          for (int i = 1; i <= n; ++i) text += "C" + std::to_string(i) + " C 0.1 0.2 0.3 1.5\n";
+          Write("many.cif", text);
+          break;
+        case Kind::Keyword:
+          text = "title many\ncell 5 5 5 90 90 90\n";
+          for (int i = 1; i <= n; ++i) text += "atom C" + std::to_string(i) + " C 0.1 0.2 0.3\n";
+          Write("many.xtd", text);
+          break;
+      }
+      const bool ok = c.kind == Kind::Shelx ? tarnvale::Import_SHELX_File(code)
+                      : c.kind == Kind::Cif ? tarnvale::Import_CIF_File(code)
+                                            : tarnvale::Import_XTD_File("many.xtd");
+      EXPECT_EQ(ok, n == tarnvale::PCR_Max_Atoms) << c.what << " " << n;
+      EXPECT_EQ(Phase().Nat, ok ? n : 0) << c.what << " " << n;
+      EXPECT_EQ(tarnvale::Import_Error_Message, ok ? "" : "Too many atoms for the control file") << c.what << " " << n;
+      if (ok) {
+        const std::string last = "C" + std::to_string(n);
+        EXPECT_EQ(Atom(n).Atom, last) << c.what;
+        EXPECT_NEAR(Atom(n).Atom_Par[3], 0.3f, 1e-6f) << c.what;
+      }
+    }
   }
 }
 
