@@ -102,12 +102,7 @@ void Apply_Settings_Line(const std::string& raw) {
     s.PS_Viewer = Cut(value, 512);
   } else if (key == "LastD") {
     s.Last_Directory = Cut(value, 512);
-    if (!s.Last_Directory.empty()) {
-      s.Last_Directory = With_Separator(s.Last_Directory, s.Separator);
-      Selected_File.Working_Directory = s.Last_Directory;
-      std::error_code error;
-      std::filesystem::current_path(s.Last_Directory, error);
-    }
+    if (!s.Last_Directory.empty()) s.Last_Directory = With_Separator(s.Last_Directory, s.Separator);
   } else if (key == "Tools") {
     // The "=" of "Text=" is not the line's own: without an "=" before it the line has none.
     const auto text = line.find("Text=");
@@ -123,7 +118,7 @@ void Apply_Settings_Line(const std::string& raw) {
   }
 }
 
-void Read_Toolbar_Settings(const std::string& system, char separator) {
+void Load_Toolbar_Settings(const std::string& system, char separator) {
   Set_Default_Settings(system, separator);
   std::ifstream in(Toolbar_Settings.Settings_File);
   std::string line;
@@ -132,6 +127,15 @@ void Read_Toolbar_Settings(const std::string& system, char separator) {
     // Lines are taken whole: a value of 512 characters written by the launcher must read back.
     Apply_Settings_Line(line);
   }
+}
+
+void Read_Toolbar_Settings(const std::string& system, char separator) {
+  Load_Toolbar_Settings(system, separator);
+  Toolbar_Settings_Type& s = Toolbar_Settings;
+  if (s.Last_Directory.empty()) return;
+  Selected_File.Working_Directory = s.Last_Directory;
+  std::error_code error;
+  std::filesystem::current_path(s.Last_Directory, error);
 }
 
 std::vector<std::string> Settings_File_Lines() {

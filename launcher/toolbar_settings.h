@@ -12,6 +12,10 @@ namespace tarnvale::launcher {
 // environment variables TARNVALE and HOME, then overrides them from the settings file when it
 // exists. A non-blank last directory becomes the working and the current directory.
 void Read_Toolbar_Settings(const std::string& system, char separator);
+// The same reading of defaults and file, moving no directory: the settings as the programs that
+// the launcher starts take them (suite directory, console prefix, VESTA), which work in the
+// directory of their own file.
+void Load_Toolbar_Settings(const std::string& system, char separator);
 // Only the defaults (the reader's first steps).
 void Set_Default_Settings(const std::string& system, char separator);
 // The settings file's path as the settings give it (the environment read again).
@@ -22,7 +26,8 @@ std::string Settings_File_Path();
 bool Write_Toolbar_Settings(const std::string& mode);
 // The lines the writer puts in the file.
 std::vector<std::string> Settings_File_Lines();
-// One line of the file applied to the settings (comment and blank lines do nothing).
+// One line of the file applied to the settings (comment and blank lines do nothing); a last
+// directory is only noted.
 void Apply_Settings_Line(const std::string& line);
 // The dialog's three tool rows into the tools: rows with a command become tools 1, 2, ...
 void Apply_Tool_Rows(const External_Tool rows[3]);

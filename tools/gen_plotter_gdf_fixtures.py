@@ -96,6 +96,18 @@ N_POINTS 3
 legend
 /}
 """,
+    # A pie whose values sum to 0: every share is 0 % and no slice has an area.
+    "zero_pie": """TITLE No phases
+N_PLOTS 1
+PLOT_TYPE piechart
+{/ slices
+N_POINTS 3
+30 0 Iron
+50 0 Nickel
+20 0 Cobalt
+legend
+/}
+""",
     "no_plots_line": """TITLE nothing
 {/ a
 N_POINTS 1

@@ -1,6 +1,7 @@
-// The editor's General Information, Simulated Annealing Options, simple calculation template and
-// resolution-file template dialogs driven by scripted kit events; every dialog and the main
-// window are saved as pictures (in morvo_pictures/ of the test's start directory).
+// The editor's General Information, Simulated Annealing Options and resolution-file template
+// dialogs driven by scripted kit events (the simple calculation template is driven by the
+// session test, run as its own process); every dialog and the main window are saved as pictures
+// (in morvo_pictures/ of the test's start directory).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -24,7 +25,6 @@
 #include "system/units.h"
 #include "testing.h"
 #include "window/background_dialogs_window.h"
-#include "window/calculation_template_window.h"
 #include "window/general_dialogs_window.h"
 #include "window/geometry_page_window.h"
 #include "window/irf_template_window.h"
@@ -159,68 +159,6 @@ TEST_F(Morvo_Dialogs, General_And_Annealing_Options) {
   EXPECT_EQ(PCR_Settings.ISwap, 7);
   EXPECT_EQ(PCR_Settings.Var_Real_Imag, 3);
   EXPECT_EQ(PCR_Settings.Seed_Random[1], 36222);
-}
-
-TEST_F(Morvo_Dialogs, Structure_Import_Through_The_Template) {
-  fs::copy_file(fs::path(TARNVALE_TEST_DATA) / "structures" / "quartz_p3221.ins", root_ + "/quartz.ins");
-  double a = 0;
-  std::string symbol, atom;
-  bool refused_box = false, template_open = true;
-  int save_as_state = -1;
-  std::string stray_box;
-  kt::Script_Begin();
-  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Ins); });
-  kt::Script_Step([this] { kt::Answer_File(root_ + "/quartz.ins"); });
-  kt::Script_Step([&] {
-    kit::WDialogSelect(Template_Cell_Page);
-    kit::WGridGetCellReal(1372, 1, 1, a);
-    kit::WDialogGetString(1373, symbol);
-    kit::WDialogSelect(Template_Atoms_Page);
-    kit::WGridGetCellString(1374, 1, 1, atom);
-    Picture(Template_Dialog, "morvo_dialog_213");
-    kt::Press_Button(Template_Dialog, 1379);  // Neutron
-    kt::Press_Button(Template_Dialog, 1450);  // IRF File, with no name yet
-    kt::Press_Button(Template_Dialog, kit::Id_OK);
-  });
-  kt::Script_Step([&] {
-    refused_box = kt::Box_Open();
-    kt::Answer_Box(1);
-  });
-  kt::Script_Step([] { kt::Press_Button(Template_Dialog, 1245); });
-  kt::Script_Step([] { kt::Press_Button(Template_Dialog, kit::Id_OK); });
-  kt::Script_Step([&] {
-    template_open = kt::Dialog_Visible(Template_Dialog);
-    save_as_state = kit::WMenuGetState(Menu_Save_As, kit::Item_Enabled);
-    kt::Choose_Menu(0, Menu_Save_As);
-  });
-  kt::Script_Step([this] { kt::Answer_File(root_ + "/made.pcr"); });
-  kt::Script_Step([&] {
-    if (kt::Box_Open()) {
-      stray_box = kt::Box_Text();
-      kt::Answer_Box(2);
-    }
-  });
-  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
-  kt::Script_Step([&] {
-    if (kt::Box_Open()) {
-      stray_box += "|" + kt::Box_Text();
-      kt::Answer_Box(2);
-    }
-  });
-  ASSERT_EQ(Run({}), 0);
-  EXPECT_FALSE(template_open);
-  EXPECT_EQ(save_as_state, 1);
-  EXPECT_EQ(stray_box, "");
-  EXPECT_NEAR(a, 4.9134, 1e-4);
-  EXPECT_FALSE(symbol.empty());
-  EXPECT_FALSE(atom.empty());
-  EXPECT_TRUE(refused_box);
-  Read_Back(root_ + "/made");
-  EXPECT_EQ(PCR_Patterns[1].Job, 3);
-  EXPECT_EQ(PCR_Patterns[1].Ls2, 4);
-  EXPECT_EQ(PCR_Patterns[1].Prf, 3);
-  EXPECT_EQ(PCR_Patterns[1].Res, 0);
-  EXPECT_NEAR(PCR_Phases[1].Cell_Pattern(1, 1), 4.9134, 1e-4);
 }
 
 TEST_F(Morvo_Dialogs, Resolution_File_Template) {

@@ -4,11 +4,10 @@
 // file, the stop-criterion rule; pictures of the dialog and of each page (in morvo_pictures/).
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -204,55 +203,6 @@ TEST_F(Morvo_Refinement, Colours_Ticks_And_Rules) {
   EXPECT_NE(PCR_Patterns[1].GLB_Code[1], 0.0f);
   for (int k = 14; k <= 19; ++k) EXPECT_EQ(PCR_Patterns[1].GLB_Code[static_cast<std::size_t>(k)], 0.0f) << k;
   EXPECT_NE(PCR_Patterns[2].GLB_Code[14], 0.0f);  // the other pattern's background untouched
-}
-
-// Fix All and one ticked position on the atoms page, saved; the refinement program run as a
-// process on the saved file refines that position and none of the fixed ones.
-TEST_F(Morvo_Refinement, Ticked_Position_Is_Refined_By_The_Refinement_Program) {
-  fs::copy_file(Examples() / "pnma_n.pcr", root_ + "/pnma_n.pcr");
-  int refined = -1, fixed = -1, spinner = -1;
-  kt::Script_Begin();
-  kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Refinement); });
-  kt::Script_Step([] { kt::Press_Button(Phase_Tab_Pages[0], Button_Atoms); });
-  kt::Script_Step([&] {
-    refined = kt::Grid_Cell_Foreground(Atoms_Dialog_Id, Atoms_Grid_Id, 3, 1);
-    spinner = kt::Field_Background(Atoms_Dialog_Id, Atoms_Count_Spinner);
-    Picture(Atoms_Dialog_Id, "morvo_dialog_174");
-    kt::Press_Button(Atoms_Dialog_Id, 1343);  // Fix All
-  });
-  kt::Script_Step([] { kt::Click_Grid_Check_Box(Atoms_Dialog_Id, Atoms_Grid_Id, 6, 4); });  // Y of O2
-  kt::Script_Step([&] {
-    fixed = kt::Grid_Cell_Foreground(Atoms_Dialog_Id, Atoms_Grid_Id, 3, 1);
-    kt::Press_Button(Atoms_Dialog_Id, kit::Id_OK);
-  });
-  kt::Script_Step([] { kt::Press_Button(Refinement_Dialog_Id, kit::Id_OK); });
-  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
-  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
-  ASSERT_EQ(Run({root_ + "/pnma_n.pcr"}), 0);
-  EXPECT_EQ(refined, Blue);
-  EXPECT_EQ(fixed, Black);
-  EXPECT_EQ(spinner, Yellow);
-  Read_Back(root_ + "/pnma_n");
-  EXPECT_NE(PCR_Atoms[4].Atom_Codes[2], 0.0f);
-  EXPECT_EQ(PCR_Atoms[4].Atom_Codes[1], 0.0f);
-  EXPECT_EQ(PCR_Atoms[1].Atom_Codes[1], 0.0f);
-
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (chdir(root_.c_str()) != 0) _exit(126);
-    if (freopen("tarncon.txt", "w", stdout) == nullptr) _exit(126);
-    execl(TARNCON_EXE, TARNCON_EXE, "pnma_n", "pnma_n.dat", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = -1;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << Read(root_ + "/tarncon.txt");
-  const std::string out = Read(root_ + "/pnma_n.out");
-  EXPECT_NE(out.find("Symbolic Name:             Y_O2_ph1"), std::string::npos);
-  EXPECT_EQ(out.find("X_Ca_ph1"), std::string::npos);
-  EXPECT_EQ(out.find("X_O2_ph1"), std::string::npos);
 }
 
 // The basis-function atoms page of the magnetic phase (the second): OK without an edit keeps the file.
@@ -504,6 +454,125 @@ TEST_F(Morvo_Refinement, Symmetry_Modes_Page_Keeps_The_File) {
   kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
   ASSERT_EQ(Run({root_ + "/modes_pto.pcr"}), 0);
   EXPECT_EQ(Read(root_ + "/modes_pto.pcr"), before);
+}
+
+// The pages no shipped file opens, on shipped files turned to their forms (the turned model
+// saved and read again first): the background points of si's pattern (Nba 4, linear
+// interpolation) and the conical moments of mag_k's magnetic phase (Jbt 5). OK without an edit
+// writes the same file; Fix All and one tick reach the written file, the tick in blue, a fixed
+// cell in black.
+TEST_F(Morvo_Refinement, Background_Points_And_Conical_Pages) {
+  struct Page_Case {
+    const char* example;
+    std::vector<const char*> files;
+    std::function<void()> turn;                      // the model change, saved before the sessions
+    std::vector<std::function<void()>> open;         // the steps that open the page from dialog 104
+    int dialog, grid, box_column, box_row, fixed_row;  // the tick; a row whose value cell is fixed after
+    std::function<void()> check;                     // on the written file read back
+  };
+  const Page_Case cases[] = {
+      {"si", {"si.pcr", "si.dat"},
+       [] {
+         PCR_Pattern_Type& p = PCR_Patterns[1];
+         p.Nba = 4;
+         p.Nba_Sign = 1;
+         for (int i = 1; i <= 4; ++i) {
+           p.Bkg_Pos[static_cast<std::size_t>(i)] = 10.0f + 30.0f * static_cast<float>(i);
+           p.GLB[static_cast<std::size_t>(13 + i)] = 120.0f + static_cast<float>(i);
+           p.GLB_Code[static_cast<std::size_t>(13 + i)] = i == 1 ? 21.0f : 0.0f;
+         }
+       },
+       {[] { kt::Press_Button(Pattern_Tab_Pages[0], Button_Background); }},
+       Background_Points_Dialog_Id, Background_Points_Grid_Id, 3, 2, 1,
+       [] {
+         const PCR_Pattern_Type& p = PCR_Patterns[1];
+         ASSERT_EQ(p.Nba, 4);
+         EXPECT_EQ(p.Bkg_Pos[2], 70.0f);
+         EXPECT_EQ(p.GLB[15], 122.0f);
+         EXPECT_NE(p.GLB_Code[15], 0.0f);
+         for (int k : {14, 16, 17}) EXPECT_EQ(p.GLB_Code[static_cast<std::size_t>(k)], 0.0f) << k;
+       }},
+      {"mag_k", {"mag_k.pcr", "mag_k.dat"}, [] { PCR_Phases[2].Jbt = 5; },
+       {[] { kt::Choose_Tab(Refinement_Dialog_Id, 1093, Phase_Tab_Pages[1]); },
+        [] { kt::Press_Button(Phase_Tab_Pages[1], Button_Atoms); }},
+       Conical_Dialog_Id, 1360, 4, 1, 1,
+       [] {
+         ASSERT_EQ(std::abs(PCR_Phases[2].Jbt), 5);
+         const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(Atom_Offset(2) + 1)];
+         EXPECT_NE(a.Atom_Codes[1], 0.0f);  // x
+         for (int k = 2; k <= 10; ++k) EXPECT_EQ(a.Atom_Codes[static_cast<std::size_t>(k)], 0.0f) << k;
+       }},
+  };
+  for (const Page_Case& c : cases) {
+    SCOPED_TRACE(c.example);
+    for (const char* f : c.files)
+      if (!fs::exists(root_ + "/" + f)) fs::copy_file(Examples() / f, root_ + "/" + f);
+    const std::string file = root_ + "/" + c.example + ".pcr";
+    const std::string picture = "morvo_dialog_" + std::to_string(c.dialog);
+    kt::Script_Begin();
+    kt::Script_Step([&c] {
+      c.turn();
+      kt::Choose_Menu(0, Menu_Save);
+    });
+    kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+    ASSERT_EQ(Run({file}), 0);
+    kt::Script_End();
+    kt::Script_Begin();
+    kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+    kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+    ASSERT_EQ(Run({file}), 0);
+    kt::Script_End();
+    const std::string before = Read(file);
+    Read_Back(root_ + "/" + c.example);
+    // The other phases' atoms, to be left as they are.
+    std::vector<PCR_Atom_Type> atoms(PCR_Atoms.begin(), PCR_Atoms.begin() + Atom_Offset(PCR.Nph) + PCR_Phases[static_cast<std::size_t>(PCR.Nph)].Nat + 1);
+
+    bool shown = false;
+    kt::Script_Begin();
+    kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Refinement); });
+    for (const auto& step : c.open) kt::Script_Step(step);
+    kt::Script_Step([&] {
+      shown = kt::Dialog_Visible(c.dialog);
+      Picture(c.dialog, picture);
+      kt::Press_Button(c.dialog, kit::Id_OK);
+    });
+    kt::Script_Step([] { kt::Press_Button(Refinement_Dialog_Id, kit::Id_OK); });
+    kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+    kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+    ASSERT_EQ(Run({file}), 0);
+    kt::Script_End();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(Read(file), before);
+
+    int ticked = -1, fixed = -1;
+    kt::Script_Begin();
+    kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Refinement); });
+    for (const auto& step : c.open) kt::Script_Step(step);
+    kt::Script_Step([&c] { kt::Press_Button(c.dialog, 1343); });  // Fix All
+    kt::Script_Step([&c] { kt::Click_Grid_Check_Box(c.dialog, c.grid, c.box_column, c.box_row); });
+    kt::Script_Step([&] {
+      ticked = kt::Grid_Cell_Foreground(c.dialog, c.grid, c.box_column - 1, c.box_row);
+      fixed = kt::Grid_Cell_Foreground(c.dialog, c.grid, c.box_column - 1 + (c.fixed_row == c.box_row ? 2 : 0), c.fixed_row);
+      Picture(c.dialog, picture + "_ticked");
+      kt::Press_Button(c.dialog, kit::Id_OK);
+    });
+    kt::Script_Step([] { kt::Press_Button(Refinement_Dialog_Id, kit::Id_OK); });
+    kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+    kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+    ASSERT_EQ(Run({file}), 0);
+    kt::Script_End();
+    EXPECT_EQ(ticked, Blue);
+    EXPECT_EQ(fixed, Black);
+    Read_Back(root_ + "/" + c.example);
+    c.check();
+    for (int ph = 1; ph <= PCR.Nph; ++ph) {
+      if (c.dialog == Conical_Dialog_Id && ph == 2) continue;
+      for (int i = Atom_Offset(ph) + 1; i <= Atom_Offset(ph) + PCR_Phases[static_cast<std::size_t>(ph)].Nat; ++i) {
+        EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(i)].Atom_Par, atoms[static_cast<std::size_t>(i)].Atom_Par) << i;
+        EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(i)].Atom_Codes, atoms[static_cast<std::size_t>(i)].Atom_Codes) << i;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The generic-graphs window on the started plotter: the welcome text, a .gdf curve and a pie
-// where the plot limits put them, reload, close, the PostScript and metafile exports and Exit.
+// where the plot limits put them, reload, close, the PostScript and metafile exports, the print
+// and Exit; histogram, polar and pie charts, a pie whose values sum to 0 among them.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "generic_graphics.h"
 #include "graphics.h"
 #include "graphics_units.h"
+#include "hardcopy.h"
 #include "plotter_fixture.h"
 
 using namespace vistrell;
@@ -37,20 +39,58 @@ std::uint32_t Word(const std::string& bytes, std::size_t at) {
   return w;
 }
 
-// Ghostscript's exit status rendering a PostScript file to PNG (-1 when it cannot run).
-int Render_With_Ghostscript(const fs::path& ps, const fs::path& png) {
+// Ghostscript's exit status rendering a PostScript file to PNG (-1 when it cannot run); with
+// `crop` the picture is the drawing's bounding box at a point a pixel.
+int Render_With_Ghostscript(const fs::path& ps, const fs::path& png, bool crop = false) {
   if (access("/usr/bin/gs", X_OK) != 0) return -1;
   const std::string out = "-sOutputFile=" + png.string(), in = ps.string();
   const pid_t pid = fork();
   if (pid < 0) return -1;
   if (pid == 0) {
-    execl("/usr/bin/gs", "gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r50", out.c_str(), in.c_str(),
-          static_cast<char*>(nullptr));
+    if (crop)
+      execl("/usr/bin/gs", "gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop", "-sDEVICE=png16m", "-r72",
+            out.c_str(), in.c_str(), static_cast<char*>(nullptr));
+    else
+      execl("/usr/bin/gs", "gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r50", out.c_str(),
+            in.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The answers of the picture probe (tests/plotter_window/picture_probe.py) for the queries
+// "kind:x:y:reach": the picture's width and height, then 1 or 0 a query.
+std::vector<int> Probe_Picture(const fs::path& png, const std::vector<std::string>& queries) {
+  std::vector<std::string> argv{"/usr/bin/python3", std::string(TARNVALE_SOURCE_DIR) + "/tests/plotter_window/picture_probe.py",
+                                png.string()};
+  argv.insert(argv.end(), queries.begin(), queries.end());
+  int pipe_fd[2];
+  if (pipe(pipe_fd) != 0) return {};
+  const pid_t pid = fork();
+  if (pid < 0) return {};
+  if (pid == 0) {
+    dup2(pipe_fd[1], 1);
+    close(pipe_fd[0]);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(pipe_fd[1]);
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(pipe_fd[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+  close(pipe_fd[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::istringstream in(text);
+  std::vector<int> answers;
+  for (int v = 0; in >> v;) answers.push_back(v);
+  return answers;
 }
 
 class Generic_Window : public plotter_test::Plotter_Test {
@@ -244,10 +284,14 @@ TEST_F(Generic_Window, SequentialResultsThroughThePlotDialog) {
   EXPECT_EQ(g.Title, "/data/run/data1");
 }
 
-TEST_F(Generic_Window, HistogramBarsAndPolarPoints) {
+TEST_F(Generic_Window, HistogramBarsPolarPointsAndAPieOfZeroSum) {
   Start({});
   State().Default_Profile_Styles[1].marker_type = 2;  // circles
+  const fs::path out = plotter_test::Build_Folder() / "generic_charts_out";
+  fs::remove_all(out);
+  fs::create_directories(out);
   bool bar_inside = false, bar_above_empty = false, polar_points = false, polar_centre_empty = false;
+  bool zero_pie_drawn = false, zero_pie_empty = false;
   kt::Script_Begin([] {});
   kt::Script_Step([&] {
     handle = Generic_Graph().Window_Id;
@@ -282,12 +326,85 @@ TEST_F(Generic_Window, HistogramBarsAndPolarPoints) {
     }
     polar_points = found == 4;
     polar_centre_empty = !Colour_Near(static_cast<int>(cx + 0.75 * scale), static_cast<int>(cy - 0.75 * scale), colour, 3);
-    kt::Choose_Menu(handle, 40205);
+    kt::Choose_Menu(handle, 40200);
   });
+  kt::Script_Step([] { kt::Answer_File(Fixture("zero_pie")); });
+  kt::Script_Step([&] {
+    Size();
+    kt::Save_Screen_Picture(handle, (plotter_test::Build_Folder() / "vistrell_generic_zero_pie.png").string(), false);
+    // Three values of 0: the chart is drawn (its title above the pie) but no slice has an area,
+    // in no slice's colour, across the disc's lower half, below the legend.
+    zero_pie_drawn = Generic_Graph().Plot_Type == "piech" && Any_Not_White(10, 5, width - 10, static_cast<int>(0.2 * height));
+    const double cx = 0.5 * width, cy = 0.5 * height, r = 0.5 * std::min(0.6 * width, 0.6 * height);
+    zero_pie_empty = !Any_Not_White(static_cast<int>(cx - 0.9 * r), static_cast<int>(cy), static_cast<int>(cx + 0.9 * r),
+                                    static_cast<int>(cy + 0.9 * r));
+    for (int k = 1; k <= 3; ++k)
+      for (double degrees : {0.0, 90.0, 150.0, 210.0, 300.0})
+        if (Colour_Near(static_cast<int>(cx + 0.5 * r * std::cos(degrees * M_PI / 180.0)),
+                        static_cast<int>(cy - 0.5 * r * std::sin(degrees * M_PI / 180.0)),
+                        State().Default_Profile_Styles[static_cast<std::size_t>(k)].line_colour, 1))
+          zero_pie_empty = false;
+    kt::Choose_Menu(handle, 40195);
+  });
+  kt::Script_Step([&] { kt::Answer_File((out / "zero_pie.ps").string()); });
+  kt::Script_Step([&] { kt::Choose_Menu(handle, 40205); });
   Generic_Graphics_Main();
   kt::Script_End();
   EXPECT_TRUE(bar_inside);
   EXPECT_TRUE(bar_above_empty);
   EXPECT_TRUE(polar_points);
   EXPECT_TRUE(polar_centre_empty);
+  EXPECT_TRUE(zero_pie_drawn);
+  EXPECT_TRUE(zero_pie_empty);
+  // The legend of the exported copy gives every slice a share of 0 %, and no value that is not
+  // a number.
+  const std::string ps = Read_Bytes(out / "zero_pie.ps");
+  ASSERT_EQ(ps.substr(0, 4), "%!PS");
+  for (const char* entry : {"(Iron   0.0%)", "(Nickel   0.0%)", "(Cobalt   0.0%)"}) EXPECT_NE(ps.find(entry), std::string::npos) << entry;
+  for (const char* bad : {"nan", "NaN", "NAN", "*****"}) EXPECT_EQ(ps.find(bad), std::string::npos) << bad;
+}
+
+// The print goes to the kit's current hard-copy device and file, here PostScript into a file as
+// a print set-up leaves them: the printed file shows the curve where the plot limits put it.
+TEST_F(Generic_Window, PrintWritesTheGraphToTheCurrentDevice) {
+  Start({});
+  const fs::path out = plotter_test::Build_Folder() / "generic_print_out";
+  fs::remove_all(out);
+  fs::create_directories(out);
+  const fs::path printed = out / "printed.ps";
+  kit::Hardcopy_Select(1, kit::Device_PostScript);
+  std::string name = printed.string();
+  kit::WHardcopyOptions(1, &name);
+  bool on_screen = false;
+  kt::Script_Begin([] {});
+  kt::Script_Step([&] {
+    handle = Generic_Graph().Window_Id;
+    kt::Choose_Menu(handle, 40200);
+  });
+  kt::Script_Step([] { kt::Answer_File(Fixture("one_plot")); });
+  kt::Script_Step([&] {
+    Size();
+    on_screen = Colour_Near(static_cast<int>(0.5 * width), static_cast<int>((1.0 - (0.15 + 0.7 / 3.0)) * height),
+                            State().Default_Profile_Styles[1].line_colour, 2);
+    kt::Choose_Menu(handle, 40201);
+  });
+  kt::Script_Step([&] { kt::Choose_Menu(handle, 40205); });
+  Generic_Graphics_Main();
+  kt::Script_End();
+  EXPECT_TRUE(on_screen);
+  ASSERT_TRUE(fs::exists(printed));
+  EXPECT_EQ(Read_Bytes(printed).substr(0, 4), "%!PS");
+  const fs::path png = out / "printed.png";
+  ASSERT_EQ(Render_With_Ghostscript(printed, png, true), 0);
+  // Points (10, 5.1), (20, 5.2), (30, 5.4) in the plot rectangle 0.15 .. 0.85 of the picture.
+  const auto at = [](double x, double y, int reach) {
+    const double fx = 0.15 + 0.7 * (x - 10.0) / 20.0, fy = 1.0 - (0.15 + 0.7 * (y - 5.1) / 0.3);
+    return "red:" + std::to_string(fx) + ":" + std::to_string(fy) + ":" + std::to_string(reach);
+  };
+  const std::vector<int> answers = Probe_Picture(png, {at(20.0, 5.2, 3), at(25.0, 5.3, 3), at(20.0, 5.35, 3)});
+  ASSERT_EQ(answers.size(), 5u);
+  EXPECT_GT(answers[0], 0);
+  EXPECT_EQ(answers[2], 1);  // on the curve
+  EXPECT_EQ(answers[3], 1);
+  EXPECT_EQ(answers[4], 0);  // above it
 }

@@ -286,33 +286,16 @@ TEST_F(Root_Handler_Test, ExportAndPrintShowTheCurveAndTheStamp) {
   // The stamp ends at 0.99 of the width, its baseline 0.02 above the bottom.
   std::vector<std::string> stamp;
   for (double sx = 0.90; sx <= 0.985; sx += 0.005) stamp.push_back("blue:" + std::to_string(sx) + ":0.972:4");
-  const fs::path out = plotter_test::Build_Folder();
-  const struct {
-    int radio;
-    const char* file;
-    std::vector<std::string> convert;  // to PNG, {} when the file is one
-  } table[] = {
-      {Format_Bitmap, "vistrell_export.png", {}},
-      {Format_SVG, "vistrell_export.svg", {"/usr/bin/rsvg-convert", "-o", "@png", "@file"}},
-      {Format_PS, "vistrell_export.ps",
-       {"/usr/bin/gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop", "-sDEVICE=png16m", "-r72", "-sOutputFile=@png",
-        "@file"}},
-  };
-  for (const auto& row : table) {
-    const std::string file = (out / row.file).string();
-    fs::remove(file);
-    Send(40044, {[&] {
-                   kit::WDialogSelect(Graphic_Format_Dialog);
-                   kt::Click_Check_Box(Graphic_Format_Dialog, row.radio);
-                   kt::Press_Button(Graphic_Format_Dialog, 1);
-                 },
-                 [&] { kt::Answer_File(file); }});
-    ASSERT_TRUE(fs::exists(file)) << file;
+  // The picture of a written file shows the curve at the probe, nothing above it, and the stamp.
+  const std::vector<std::string> gs{"/usr/bin/gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop",
+                                    "-sDEVICE=png16m", "-r72", "-sOutputFile=@png", "@file"};
+  const auto shows_curve_and_stamp = [&](const std::string& file, const std::vector<std::string>& convert) {
     std::string png = file;
-    if (!row.convert.empty()) {
+    if (!convert.empty()) {
       png = file + ".png";
+      fs::remove(png);
       std::vector<std::string> argv;
-      for (std::string a : row.convert) {
+      for (std::string a : convert) {
         if (a.find("@png") != std::string::npos) a.replace(a.find("@png"), 4, png);
         if (a == "@file") a = file;
         argv.push_back(a);
@@ -326,10 +309,32 @@ TEST_F(Root_Handler_Test, ExportAndPrintShowTheCurveAndTheStamp) {
     int w = 0, h = 0, at_curve = 0, above = 0, stamp_hits = 0, v = 0;
     answer >> w >> h >> at_curve >> above;
     while (answer >> v) stamp_hits += v;
-    EXPECT_GT(w, 0) << row.file;
-    EXPECT_EQ(at_curve, 1) << row.file;
-    EXPECT_EQ(above, 0) << row.file;
-    EXPECT_GE(stamp_hits, 3) << row.file;
+    EXPECT_GT(w, 0) << file;
+    EXPECT_EQ(at_curve, 1) << file;
+    EXPECT_EQ(above, 0) << file;
+    EXPECT_GE(stamp_hits, 3) << file;
+  };
+  const fs::path out = plotter_test::Build_Folder();
+  const struct {
+    int radio;
+    const char* file;
+    std::vector<std::string> convert;  // to PNG, {} when the file is one
+  } table[] = {
+      {Format_Bitmap, "vistrell_export.png", {}},
+      {Format_SVG, "vistrell_export.svg", {"/usr/bin/rsvg-convert", "-o", "@png", "@file"}},
+      {Format_PS, "vistrell_export.ps", gs},
+  };
+  for (const auto& row : table) {
+    const std::string file = (out / row.file).string();
+    fs::remove(file);
+    Send(40044, {[&] {
+                   kit::WDialogSelect(Graphic_Format_Dialog);
+                   kt::Click_Check_Box(Graphic_Format_Dialog, row.radio);
+                   kt::Press_Button(Graphic_Format_Dialog, 1);
+                 },
+                 [&] { kt::Answer_File(file); }});
+    ASSERT_TRUE(fs::exists(file)) << file;
+    shows_curve_and_stamp(file, row.convert);
   }
   // Cancelling the format dialog writes nothing.
   Send(40044, {[] { kt::Press_Button(Graphic_Format_Dialog, 2); }});
@@ -340,11 +345,15 @@ TEST_F(Root_Handler_Test, ExportAndPrintShowTheCurveAndTheStamp) {
   fs::current_path(work);
   State().OS_Code = "LINU";
   Send(40122);
-  EXPECT_TRUE(fs::exists(work / "filename.ps"));
-  std::ifstream ps(work / "filename.ps");
-  std::string head;
-  std::getline(ps, head);
-  EXPECT_EQ(head.substr(0, 4), "%!PS");
+  const fs::path printed = work / "filename.ps";
+  ASSERT_TRUE(fs::exists(printed));
+  std::stringstream ps;
+  ps << std::ifstream(printed).rdbuf();
+  EXPECT_EQ(ps.str().substr(0, 4), "%!PS");
+  // Rendered by Ghostscript it shows the curve and the stamp as the export does; the stamp's
+  // text, the program's name and version, is in the PostScript.
+  shows_curve_and_stamp(printed.string(), gs);
+  EXPECT_NE(ps.str().find("(" + Fit_Field(s.Program_Name, 30) + " " + Fit_Field(s.Program_Version, 30) + ")"), std::string::npos);
   State().OS_Code = "XXXX";
   Send(40122, {Answer(1)});
   ASSERT_FALSE(answers_.empty());

@@ -1,7 +1,8 @@
-// The viewer's window driven by a script of kit events on a shipped scene: drags in each mouse
-// mode, Save as, Export Graphics and Exit; the saved file read back, the exported picture probed
-// by an independent reader, a picture of the main window kept in the build folder; and the
-// program started as a process.
+// The viewer's window driven by scripts of kit events on a small scene of the tests: Close and
+// Save, the Delete buttons, the dialogs, continuous reading, the editor and the moment list, the
+// colour chooser; and the program started as a process. The whole session on the shipped scene
+// (drags, an atom inserted, Save as, Export Graphics, Exit) runs as a process of its own in
+// orrimex_session_test.cpp.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -76,109 +77,6 @@ TEST(Orrimex_Shell, CommandLineNames) {
                {"x.Orx.bak", "x.Orx.bak"},
                {"", ""}};
   for (const auto& c : cases) EXPECT_EQ(Command_Line_File_Name(c.in), c.out) << c.in;
-}
-
-TEST_F(Orrimex_Window, DragsSaveAsExportAndExit) {
-  int view = 0, width = 0, height = 0;
-  std::array<float, 4> after_rotation{};
-  float zoom_after = 0;
-  std::array<int, 2> pan_after{};
-  bool title_ok = false;
-  kt::Script_Begin();
-  kt::Script_Step([&] {
-    view = Viewer_State.view_pane;
-    title_ok = kt::Window_Title_Of(0) == "Orrimex Ver-2.0";
-    width = kit::Wgl_Width();
-    height = kit::Wgl_Height();
-    kt::Mouse_Press(view, width / 2, height / 2, kit::Left_Button);
-  });
-  kt::Script_Step([&] { kt::Mouse_Move(view, width / 2 + 40, height / 2 + 10, kit::Left_Bit); });
-  kt::Script_Step([&] { kt::Mouse_Release(view, width / 2 + 40, height / 2 + 10, kit::Left_Button); });
-  kt::Script_Step([&] {
-    after_rotation = View_Orientation;
-    kt::Click_Check_Box(View_Panel, Panel_Zoom);
-  });
-  kt::Script_Step([&] { kt::Mouse_Press(view, 50, 50, kit::Left_Button); });
-  kt::Script_Step([&] { kt::Mouse_Move(view, 50, 80, kit::Left_Bit); });
-  kt::Script_Step([&] { kt::Mouse_Release(view, 50, 80, kit::Left_Button); });
-  kt::Script_Step([&] {
-    zoom_after = View_Zoom;
-    kt::Click_Check_Box(View_Panel, Panel_Pan);
-  });
-  kt::Script_Step([&] { kt::Mouse_Press(view, 60, 60, kit::Left_Button); });
-  kt::Script_Step([&] { kt::Mouse_Move(view, 70, 55, kit::Left_Bit); });
-  kt::Script_Step([&] { kt::Mouse_Release(view, 70, 55, kit::Left_Button); });
-  // An atom inserted through the atom dialog: "-New atom-", its fields, Insert.
-  kt::Script_Step([&] {
-    pan_after = View_Pan;
-    kt::Choose_Menu(0, Cmd_Atoms);
-  });
-  kt::Script_Step([] { kt::Choose_Option(Atom_Dialog, 1069, 2); });
-  kt::Script_Step([] { kt::Type_Into_Field(Atom_General_Page, 1080, "O9"); });
-  kt::Script_Step([] { kt::Type_Into_Field(Atom_General_Page, 1081, "O"); });
-  kt::Script_Step([] { kt::Type_Into_Field(Atom_General_Page, 1082, "0.55"); });
-  kt::Script_Step([] { kt::Type_Into_Field(Atom_General_Page, 1083, "0.5"); });
-  kt::Script_Step([] { kt::Type_Into_Field(Atom_General_Page, 1084, "0.5"); });
-  kt::Script_Step([] { kt::Type_Into_Field(Atom_Display_Page, 1103, "0.3"); });
-  kt::Script_Step([] { kt::Press_Button(Atom_Dialog, 1070); });
-  kt::Script_Step([&] { kt::Choose_Menu(0, Cmd_Save_As); });
-  kt::Script_Step([&] { kt::Answer_File(dir_ + "/saved.orx"); });
-  kt::Script_Step([&] { kt::Choose_Menu(0, Cmd_Export); });
-  kt::Script_Step([&] { kt::Answer_File(dir_ + "/view.bmp"); });
-  kt::Script_Step([&] {
-    kt::Save_Screen_Picture(0, std::string(TARNVALE_BUILD_DIR) + "/orrimex_main_window.png", false);
-    kt::Choose_Menu(0, Cmd_Exit);
-  });
-  ASSERT_EQ(Run({"site"}), 0);
-  EXPECT_TRUE(title_ok);
-  EXPECT_EQ(Viewer_State.file_name, dir_ + "/saved.orx");
-
-  // Rotate: a unit quaternion away from the identity; zoom: 0.95 per upward move, 1.05 per
-  // downward one; pan: the offsets follow the cursor, y upwards.
-  EXPECT_LT(after_rotation[0], 0.9999f);
-  EXPECT_NEAR(after_rotation[0] * after_rotation[0] + after_rotation[1] * after_rotation[1] +
-                  after_rotation[2] * after_rotation[2] + after_rotation[3] * after_rotation[3],
-              1.0f, 1e-6f);
-  EXPECT_FLOAT_EQ(zoom_after, 1.05f);
-  EXPECT_EQ(pan_after, (std::array<int, 2>{10, 5}));
-
-  // The saved file reads back with the inserted atom and the turned view.
-  std::array<float, 4> q{};
-  ASSERT_EQ(Read_Scene_File(dir_ + "/saved.orx", &q), 0);
-  ASSERT_EQ(Scene_Atoms.size(), 2u);
-  EXPECT_EQ(Scene_Atoms[1].label, "O9");
-  EXPECT_EQ(Scene_Atoms[1].species, "O");
-  EXPECT_NEAR(Scene_Atoms[1].position[0], 0.55f, 1e-5f);
-  EXPECT_NEAR(Scene_Atoms[1].radius, 0.3f, 1e-5f);
-  for (int i = 0; i < 4; ++i) EXPECT_NEAR(std::fabs(q[i]), std::fabs(after_rotation[i]), 2e-4f) << i;
-
-  // The picture, 600 x 480, read by an independent reader: the background in a corner, the
-  // site's green where it is drawn: the centre of the view shifted by the pan, a little to the
-  // side of the highlight.
-  ASSERT_TRUE(fs::exists(dir_ + "/view.bmp"));
-  const std::string script =
-      "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1]).convert('RGB')\n"
-      "print(im.size[0], im.size[1])\n"
-      "for a in sys.argv[2:]:\n    x, y = map(int, a.split(','))\n    print(*im.getpixel((x, y)))\n";
-  std::ofstream(dir_ + "/probe.py") << script;
-  const int cx = 300 + pan_after[0], cy = 240 - pan_after[1];
-  const double pixels_per_unit = 600.0 / (2 * zoom_after * Scene_Extent);
-  const int dx = static_cast<int>(0.6 * 0.3 * 2.0 * pixels_per_unit);  // 0.6 of the sphere's radius
-  ASSERT_EQ(quellix::testing_support::Run_Tool(
-                dir_, "/usr/bin/python3",
-                {"probe.py", "view.bmp", "5,5", std::to_string(cx - dx) + "," + std::to_string(cy)}),
-            0);
-  std::istringstream out(quellix::testing_support::Read_Text_File(dir_ + "/screen.txt"));
-  int w = 0, h = 0, r1, g1, b1, r2, g2, b2;
-  out >> w >> h >> r1 >> g1 >> b1 >> r2 >> g2 >> b2;
-  EXPECT_EQ(w, 600);
-  EXPECT_EQ(h, 480);
-  EXPECT_NEAR(r1, 230, 2);
-  EXPECT_NEAR(g1, 230, 2);
-  EXPECT_NEAR(b1, 230, 2);
-  EXPECT_LT(r2, 60);
-  EXPECT_GT(g2, 120);
-  EXPECT_LT(b2, 60);
 }
 
 TEST_F(Orrimex_Window, CloseClearsTheNameSoSaveAsksForOne) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
+#include <initializer_list>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -284,22 +286,77 @@ TEST_F(BV_File, ImportOfAStructureWithoutAtomsStops) {
   EXPECT_EQ(wd::BV_Input.File_Code, "");
 }
 
-TEST(BVSettings, VestaProgramFromTheLaunchersSettings) {
+// Sets environment variables for one test and puts the old values back.
+class Environment_Guard {
+ public:
+  Environment_Guard(std::initializer_list<std::pair<const char*, std::string>> values) {
+    for (const auto& [name, value] : values) {
+      const char* old = std::getenv(name);
+      kept_.push_back({name, old != nullptr, old != nullptr ? old : ""});
+      ::setenv(name, value.c_str(), 1);
+    }
+  }
+  ~Environment_Guard() {
+    for (const Kept& k : kept_) {
+      if (k.set)
+        ::setenv(k.name, k.value.c_str(), 1);
+      else
+        ::unsetenv(k.name);
+    }
+  }
+
+ private:
+  struct Kept {
+    const char* name;
+    bool set;
+    std::string value;
+  };
+  std::vector<Kept> kept_;
+};
+
+// The launcher's settings file $HOME/.tvs/tarnbar.set, read by the launcher's reader: the VESTA
+// program, and the console prefix of a visible draskel run; a missing file gives the defaults.
+// No line moves the current directory, the front end works in its file's directory.
+TEST(BVSettings, TheLaunchersSettingsGiveVestaAndTheConsolePrefix) {
+  const std::vector<std::string> default_run = {"xterm", "-geometry", "140", "-bg", "black", "-fg", "green", "-e",
+                                                "/opt/tarnvale/draskel", "abc", "dummy"};
   struct Case {
+    bool file;
     std::vector<std::string> lines;
     std::string program;
+    std::vector<std::string> visible_run;
   } cases[] = {
-      {{"! comment", "   VESTA = /opt/vesta/VESTA", "VESTA = other"}, "/opt/vesta/VESTA"},
-      {{"vesta = /lower/case/key"}, ""},
-      {{"VESTA=\"C:\\Program Files\\VESTA\\VESTA.exe\""}, "\"C:\\Program Files\\VESTA\\VESTA.exe\""},
-      {{"Editor = gedit"}, ""},
+      {true,
+       {"! comment", "   VESTA = /opt/vesta/VESTA", "  Prefix = /usr/bin/konsole --hold -e", "  LastDirectory = /"},
+       "/opt/vesta/VESTA",
+       {"/usr/bin/konsole", "--hold", "-e", "/opt/tarnvale/draskel", "abc", "dummy"}},
+      // Read as the launcher reads it: a later line of a key overrides an earlier one.
+      {true, {"VESTA = first", "VESTA = other"}, "other", default_run},
+      {true, {"vesta = /lower/case/key"}, "", default_run},
+      {true, {"VESTA=\"C:\\Program Files\\VESTA\\VESTA.exe\""}, "\"C:\\Program Files\\VESTA\\VESTA.exe\"", default_run},
+      {true, {"Editor = gedit", "  Prefix = "}, "", default_run},
+      {false, {}, "", default_run},
   };
-  const fs::path dir = Fresh_Tool_Folder("wdraskel", "settings");
+  const fs::path home = Fresh_Tool_Folder("wdraskel", "settings");
+  const Environment_Guard environment{{"HOME", home.string()}, {"TARNVALE", "/opt/tarnvale"}};
+  const fs::path here = fs::current_path();
   for (const Case& c : cases) {
-    Write_Lines(dir / "tarnbar.set", c.lines);
-    EXPECT_EQ(wd::Find_Vesta_Program((dir / "tarnbar.set").string()), c.program) << c.lines[0];
+    fs::remove_all(home / ".tvs");
+    if (c.file) {
+      fs::create_directories(home / ".tvs");
+      Write_Lines(home / ".tvs" / "tarnbar.set", c.lines);
+    }
+    const std::string name = c.file ? c.lines[0] : "no settings file";
+    EXPECT_EQ(wd::Find_Vesta_Program("LINU", '/'), c.program) << name;
+    EXPECT_EQ(tarnvale::launcher::Toolbar_Settings.Settings_File, (home / ".tvs" / "tarnbar.set").string());
+    EXPECT_EQ(wd::Draskel_Command("abc", true), c.visible_run) << name;
+    EXPECT_EQ(wd::Draskel_Command("abc", false), (std::vector<std::string>{"/opt/tarnvale/draskel", "abc", "dummy"}));
+    EXPECT_EQ(fs::current_path(), here) << name;
   }
-  EXPECT_EQ(wd::Find_Vesta_Program((dir / "missing.set").string()), "");
+  // On Windows the file lies in the suite directory.
+  wd::Find_Vesta_Program("WIND", '/');
+  EXPECT_EQ(tarnvale::launcher::Toolbar_Settings.Settings_File, "/opt/tarnvale/tarnbar.set");
+  tarnvale::launcher::Toolbar_Settings = tarnvale::launcher::Toolbar_Settings_Type{};
 }
 
 TEST(BVRuns, ArgumentVectorsOfTheRuns) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "red_input.h"
 #include "sorbane.h"
 #include "system/paths.h"
+#include "toolbar_settings.h"
 
 namespace {
 
@@ -261,6 +263,51 @@ TEST_F(Red_File, CommandLineNameAndTheRunCommand) {
   ws::Red_Input.File_Code = "c2c";
   EXPECT_EQ(ws::Sorbane_Command(false), (std::vector<std::string>{"/opt/tarnvale/sorbane", "c2c"}));
   EXPECT_EQ(ws::Sorbane_Command(true), (std::vector<std::string>{"xterm", "-e", "/opt/tarnvale/sorbane", "c2c"}));
+  tl::Toolbar_Settings = tl::Toolbar_Settings_Type{};
+}
+
+// The run's suite directory and console prefix come from the launcher's settings file
+// $HOME/.tvs/tarnbar.set through the launcher's reader; a missing file gives the defaults, and no
+// line moves the current directory (the control file is read by name in it).
+TEST_F(Red_File, TheLaunchersSettingsGiveTheConsolePrefix) {
+  namespace tl = tarnvale::launcher;
+  const std::vector<std::string> default_run = {"xterm", "-geometry", "140", "-bg", "black", "-fg", "green", "-e",
+                                                "/opt/tarnvale/sorbane", "c2c"};
+  struct Case {
+    bool file;
+    std::vector<std::string> lines;
+    std::vector<std::string> visible_run;
+  } cases[] = {
+      {true,
+       {"! Prefix for launching console programs", "  Prefix = /usr/bin/konsole --hold -e", "  LastDirectory = /"},
+       {"/usr/bin/konsole", "--hold", "-e", "/opt/tarnvale/sorbane", "c2c"}},
+      {true, {"prefix = ignored, keys have their case", "  Prefix ="}, default_run},
+      {false, {}, default_run},
+  };
+  const fs::path home = Fresh_Tool_Folder("wsorbane", "settings");
+  fs::current_path(home);
+  const char* old_home = std::getenv("HOME");
+  const std::string kept_home = old_home != nullptr ? old_home : "";
+  ::setenv("HOME", home.c_str(), 1);
+  ::setenv("TARNVALE", "/opt/tarnvale", 1);
+  ws::Red_Input.File_Code = "c2c";
+  for (const Case& c : cases) {
+    fs::remove_all(home / ".tvs");
+    if (c.file) {
+      fs::create_directories(home / ".tvs");
+      Write_Lines(home / ".tvs" / "tarnbar.set", c.lines);
+    }
+    const std::string name = c.file ? c.lines[0] : "no settings file";
+    tl::Load_Toolbar_Settings("LINU", '/');
+    EXPECT_EQ(ws::Sorbane_Command(true), c.visible_run) << name;
+    EXPECT_EQ(ws::Sorbane_Command(false), (std::vector<std::string>{"/opt/tarnvale/sorbane", "c2c"})) << name;
+    EXPECT_EQ(fs::current_path(), home) << name;
+  }
+  if (old_home != nullptr)
+    ::setenv("HOME", kept_home.c_str(), 1);
+  else
+    ::unsetenv("HOME");
+  ::unsetenv("TARNVALE");
   tl::Toolbar_Settings = tl::Toolbar_Settings_Type{};
 }
 

@@ -9,15 +9,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialogs.h"
 #include "grids.h"
 #include "kit_types.h"
+#include "menus.h"
 #include "testing.h"
 #include "wsorbane_window.h"
 
@@ -58,18 +61,47 @@ int Run_Front_End(const fs::path& file) {
   return Wsorbane_Main(2, argv.data());
 }
 
+void Write_Script(const fs::path& file, const std::string& body) {
+  std::ofstream(file) << "#!/bin/sh\n" << body;
+  fs::permissions(file, fs::perms::owner_all);
+}
+
+// A display for the run that follows, as a session on a screen has: the front end then runs
+// sorbane visible, inside the console prefix. The kit itself stays offscreen.
+std::string Kept_Display, Kept_Platform;
+void Display_For_The_Run() {
+  const char* display = std::getenv("DISPLAY");
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  Kept_Display = display != nullptr ? display : "";
+  Kept_Platform = platform != nullptr ? platform : "";
+  ::setenv("DISPLAY", ":73", 1);
+  ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
+void No_Display_Again() {
+  for (const auto& [name, value] : {std::pair<const char*, std::string>{"DISPLAY", Kept_Display},
+                                    std::pair<const char*, std::string>{"QT_QPA_PLATFORM", Kept_Platform}}) {
+    if (value.empty())
+      ::unsetenv(name);
+    else
+      ::setenv(name, value.c_str(), 1);
+  }
+}
+
 TEST(Wsorbane_Window, ScriptedSessionWithARecorderForSorbane) {
   const fs::path dir = Fresh("recorder");
   const fs::path suite = dir / "suite";
   fs::create_directories(suite);
-  {
-    std::ofstream script(suite / "sorbane");
-    script << "#!/bin/sh\n"
-              "pwd > \"$0.log\"\n"
-              "for a in \"$@\"; do echo \"$a\" >> \"$0.log\"; done\n"
-              "echo \"listing of $1\" > \"$1.out\"\n";
-  }
-  fs::permissions(suite / "sorbane", fs::perms::owner_all);
+  Write_Script(suite / "sorbane",
+               "pwd > \"$0.log\"\n"
+               "for a in \"$@\"; do echo \"$a\" >> \"$0.log\"; done\n"
+               "echo \"listing of $1\" > \"$1.out\"\n");
+  // The terminal of the settings' console prefix: it notes its arguments and runs the rest.
+  Write_Script(suite / "term", "for a in \"$@\"; do echo \"$a\" >> \"$0.log\"; done\nshift\nexec \"$@\"\n");
+  // The launcher's settings of the user; its last directory is not the front end's.
+  fs::create_directories(dir / ".tvs");
+  std::ofstream(dir / ".tvs" / "tarnbar.set") << "! Prefix for launching console programs\n"
+                                              << "  Prefix = " << (suite / "term").string() << " -e\n"
+                                              << "  LastDirectory = " << suite.string() << "\n";
   ::setenv("TARNVALE", suite.c_str(), 1);
   std::string code, wave, cell_error, saved_after_error, saved, view_title, viewed;
   bool twin_before = true, twin_after = false, picture = false;
@@ -108,9 +140,11 @@ TEST(Wsorbane_Window, ScriptedSessionWithARecorderForSorbane) {
   kt::Script_Step([&] {
     saved = Read_File(dir / "work" / "mine.red");
     picture = kt::Save_Screen_Picture(Main_Dialog, std::string(WSORBANE_PICTURE_DIR) + "/wsorbane_main.png");
+    Display_For_The_Run();
     kt::Choose_Menu(0, Cmd_Run);
   });
   kt::Script_Step([&] {
+    No_Display_Again();
     view_title = kt::Window_Title_Of(1);
     viewed = Last_Viewed_File();
     kt::Close_Window(1);
@@ -133,7 +167,69 @@ TEST(Wsorbane_Window, ScriptedSessionWithARecorderForSorbane) {
   EXPECT_TRUE(picture);
   EXPECT_EQ(view_title, "Sorbane Text Editor");
   EXPECT_EQ(viewed, "mine.out");  // the code just saved, not the OUTFIL read first
+  // In the directory of the saved file, inside the console prefix of the settings file.
   EXPECT_EQ(Read_File(suite / "sorbane.log"), (dir / "work").string() + "\nmine\n");
+  EXPECT_EQ(Read_File(suite / "term.log"), "-e\n" + (suite / "sorbane").string() + "\nmine\n");
+}
+
+// Commands that must change nothing: a bad field stops Save with its box (no chooser, nothing
+// written, the edits kept), and a cancelled chooser of Open or Save leaves data, dialog, menu
+// and files as they were.
+TEST(Wsorbane_Window, BadFieldsAndCancelledChoosersChangeNothing) {
+  struct Case {
+    const char* name;
+    int field;
+    const char* text;
+    int command;
+    std::string box;  // the error box; blank: the command opens a chooser, which is cancelled
+  } cases[] = {
+      {"a k-vector of two numbers", 1021, "0.5 0.5", Cmd_Save, "Incorrect Propagation Vector!"},
+      {"a transformation of three numbers", 1019, "1 0 0", Cmd_Save, "Incorrect Transformation Matrix!"},
+      {"cancelled open", 0, "", Cmd_Open, ""},
+      {"cancelled save", 0, "", Cmd_Save, ""},
+  };
+  for (const Case& c : cases) {
+    const fs::path dir = Fresh("unchanged");
+    const std::string before = Read_File(dir / "work" / "c2c_1.red");
+    std::string box, title, code, edited;
+    bool box_left = true, run_enabled = false;
+    kt::Script_Begin();
+    kt::Script_Step([&] {
+      kt::Type_Into_Field(Main_Dialog, 1002, "an edited title");
+      if (c.field != 0) kt::Type_Into_Field(Main_Dialog, c.field, c.text);
+      kt::Choose_Menu(0, c.command);
+    });
+    kt::Script_Step([&] {
+      if (c.box.empty()) {
+        kt::Answer_File("");
+      } else {
+        box = kt::Box_Text();
+        kt::Answer_Box(1);
+      }
+    });
+    kt::Script_Step([&] {
+      box_left = kt::Box_Open();
+      title = Field(1002);
+      code = Field(1004);
+      if (c.field != 0) edited = Field(c.field);
+      run_enabled = kit::WMenuGetState(Cmd_Run, kit::Item_Enabled) == 1;
+      kt::Close_Window(0);
+    });
+    EXPECT_EQ(Run_Front_End(dir / "work" / "c2c_1.red"), 0) << c.name;
+    EXPECT_EQ(box, c.box) << c.name;
+    EXPECT_FALSE(box_left) << c.name;
+    EXPECT_EQ(title, "an edited title") << c.name;
+    EXPECT_EQ(code, "c2c_1") << c.name;
+    if (c.field != 0) {
+      EXPECT_EQ(edited, c.text) << c.name;
+    }
+    EXPECT_TRUE(run_enabled) << c.name;
+    EXPECT_EQ(Read_File(dir / "work" / "c2c_1.red"), before) << c.name;
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir / "work")) files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"c2c.hk1", "c2c_1.red"})) << c.name;
+  }
 }
 
 TEST(Wsorbane_Window, RunWithTheRealSorbaneShowsItsListing) {

@@ -363,22 +363,10 @@ bool Import_CIF_File(std::string_view chosen) {
   return true;
 }
 
-std::string Find_Vesta_Program(const std::string& settings_file) {
-  std::ifstream in(settings_file);
-  std::string line;
-  while (in && std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::string adjusted = Trim(Cut(line, 150));
-    if (adjusted.empty() || adjusted[0] == '!') continue;
-    if (adjusted.compare(0, 5, "VESTA") != 0 || adjusted.size() < 5) continue;
-    // The launcher's own reading of the line.
-    const std::string kept = tarnvale::launcher::Toolbar_Settings.VESTA;
-    tarnvale::launcher::Apply_Settings_Line(adjusted);
-    std::string program = tarnvale::launcher::Toolbar_Settings.VESTA;
-    tarnvale::launcher::Toolbar_Settings.VESTA = kept;
-    return program;
-  }
-  return {};
+std::string Find_Vesta_Program(const std::string& system, char separator) {
+  // The launcher's own reader: its defaults, then the file, with no directory moved.
+  tarnvale::launcher::Load_Toolbar_Settings(system, separator);
+  return tarnvale::launcher::Toolbar_Settings.VESTA;
 }
 
 std::vector<std::string> Draskel_Command(const std::string& code, bool visible) {

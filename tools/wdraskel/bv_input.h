@@ -82,8 +82,11 @@ bool Write_BV_File_As(std::string_view chosen);
 // (a cancelled chooser) changes nothing.
 bool Import_CIF_File(std::string_view chosen);
 
-// The VESTA program of the settings file (blank when the file or the key is missing).
-std::string Find_Vesta_Program(const std::string& settings_file);
+// Reads the launcher's settings through the launcher's reader (for "WIND" tarnbar.set in the
+// suite directory, else $HOME/.tvs/tarnbar.set; no directory is changed): they give the runs
+// their suite directory and console prefix. Returns the VESTA program (blank when the file or
+// the key is missing).
+std::string Find_Vesta_Program(const std::string& system, char separator);
 
 // [suite directory + "draskel", code, "dummy"], inside the settings' console prefix when visible.
 std::vector<std::string> Draskel_Command(const std::string& code, bool visible);

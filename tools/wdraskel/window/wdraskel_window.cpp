@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -274,8 +273,10 @@ void Menu_Command(int command) {
       if (BV_Input.Error_Mark != 0) break;
       std::string name = Trim(BV_Input.File_Code).empty() ? std::string() : Trim(BV_Input.File_Code) + ".xtd";
       kit::WSelectFile("Draskel Input File|*.xtd|", kit::Save_Dialog, name, "Draskel GU-Interface");
+      // A cancelled chooser keeps the preset name: nothing is written then.
+      const bool chosen = kit::Dialog_Info(kit::Exit_Button) == 1;
       kit::WDialogSelect(Main_Dialog);
-      if (Trim(name).empty()) break;  // cancelled: nothing is written
+      if (!chosen || Trim(name).empty()) break;
       Write_BV_File_As(name);
       Put_BV_Data();
       Show_Messages();
@@ -293,24 +294,11 @@ void Find_Settings() {
   State.OS_Kind = family == kit::Os_Windows ? "WIND" : (family == kit::Os_Linux ? "LINU" : "MACO");
   const std::string sep = kit::Os_Separator();
   State.Separator = sep.empty() ? '/' : sep[0];
-  const char* home = std::getenv("HOME");
-  const std::string sep1(1, State.Separator);
-  if (State.OS_Kind == "WIND") {
-    State.Settings_File = State.Suite_Directory.empty() ? "tarnbar.set" : State.Suite_Directory + sep1 + "tarnbar.set";
-    State.Line_Separator = "\r\n";
-  } else {
-    State.Settings_File = std::string(home ? home : "").substr(0, 150) + sep1 + ".tvs" + sep1 + "tarnbar.set";
-    State.Line_Separator = "\r ";
-  }
-  // The launcher's own defaults (suite directory, console prefix) then the file's VESTA line
-  // and console prefix.
-  namespace tl = tarnvale::launcher;
-  tl::Set_Default_Settings(State.OS_Kind, State.Separator);
-  State.Vesta_Program = quellix::system::File_Exists(State.Settings_File) ? Find_Vesta_Program(State.Settings_File) : "";
-  std::ifstream in(State.Settings_File);
-  std::string line;
-  while (in && std::getline(in, line))
-    if (Trim(line).rfind("Prefi", 0) == 0) tl::Apply_Settings_Line(line);
+  State.Line_Separator = State.OS_Kind == "WIND" ? "\r\n" : "\r ";
+  // The launcher's settings as its reader gives them: the suite directory and console prefix of
+  // the draskel run, and the VESTA program.
+  State.Vesta_Program = Find_Vesta_Program(State.OS_Kind, State.Separator);
+  State.Settings_File = tarnvale::launcher::Toolbar_Settings.Settings_File;
 }
 
 void Register_Menu() {

@@ -372,8 +372,10 @@ void Red_Menu_Command(int command) {
       if (!Get_Red_Data()) break;
       std::string name = Trim(Red_Input.File_Code).empty() ? std::string() : Trim(Red_Input.File_Code) + ".red";
       kit::WSelectFile("Sorbane Input Files (*.red) |*.red|", kit::Save_Dialog, name, "Save Sorbane Files");
+      // A cancelled chooser keeps the preset name: nothing is written then.
+      const bool chosen = kit::Dialog_Info(kit::Exit_Button) == 1;
       kit::WDialogSelect(Main_Dialog);
-      if (Trim(name).empty()) break;
+      if (!chosen || Trim(name).empty()) break;
       Take_Chosen_Name(name);
       Write_Red_File();
       Show_Messages();
@@ -432,8 +434,11 @@ int Wsorbane_Main(int argc, char** argv) {
   std::string suite;
   kit::IOsVariable("TARNVALE", suite);
   State.Suite_Directory = Trim(suite).substr(0, 150);
-  // The run commands take the suite directory and console prefix as the launcher sets them.
-  tarnvale::launcher::Set_Default_Settings(State.OS_Kind == "WIND" ? "WIND" : "LINU", State.Separator);
+  // The run takes its suite directory and console prefix from the launcher's settings, read by
+  // the launcher's reader (tarnbar.set; the defaults when there is none).
+  const int family = kit::Os_Info(kit::Os_Family);
+  tarnvale::launcher::Load_Toolbar_Settings(
+      family == kit::Os_Windows ? "WIND" : (family == kit::Os_Linux ? "LINU" : "MACO"), State.Separator);
   kit::Event_Enable(kit::Field_Changed, true);
   File_Items(false);
   kit::WDialogSelect(Main_Dialog);
