@@ -91,6 +91,7 @@ bool Store_Scattering_Sets(int pattern, const Scattering_Controls& c, std::strin
   message.clear();
   PCR_Pattern_Type& p = Pattern(pattern);
   const int old_n = std::min(std::abs(p.Nsc), PCR_Max_Scattering_Sets);
+  const bool neutron = Neutron(p);
   auto model_set = [&](int j, bool tabulated) { return j <= old_n && (p.Nsc < 0) == tabulated; };
   if (c.Analytic_Count < 0 || c.Tabulated_Count < 0 || c.Analytic_Count > PCR_Max_Scattering_Sets ||
       c.Tabulated_Count > PCR_Max_Scattering_Sets) {
@@ -175,8 +176,10 @@ bool Store_Scattering_Sets(int pattern, const Scattering_Controls& c, std::strin
       message = "Input values are incorrect";
       return false;
     }
+    // A set of the kind the control file writes without points (a constant, or a neutron
+    // scattering length) needs none.
     for (const Set_Values& s : sets) {
-      if (s.Points.empty() && s.Type != 2) {
+      if (s.Points.empty() && s.Type != 2 && !(s.Type == 0 && neutron)) {
         message = "Input values are incorrect";
         return false;
       }

@@ -29,6 +29,7 @@ Scattering_Controls Fill_Scattering_Sets(int pattern);
 void Scattering_Rules(Scattering_Controls& controls, int field);
 // OK: every row is checked first; nothing is stored and the message is set when a row does not
 // fit ("Format is incompatible"), a table point is not a number or a table set has no points
+// (other than a constant or a neutron length, which the file writes without any)
 // ("Input values are incorrect"), both kinds are given, or the model's 30 sets or 59 points per
 // table would be passed.
 bool Store_Scattering_Sets(int pattern, const Scattering_Controls& controls, std::string& message);

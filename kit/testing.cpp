@@ -480,6 +480,18 @@ std::string Grid_Cell_Tip(int dialog, int grid, int column, int row) {
   return t->item(row - 1, column - 1)->toolTip().toStdString();
 }
 
+bool Grid_Cell_Editor(int dialog, int grid, int column, int row, std::string& placeholder, int& max_length) {
+  auto* t = qobject_cast<QTableWidget*>(Field_Widget(dialog, grid));
+  if (t == nullptr || t->item(row - 1, column - 1) == nullptr) return false;
+  t->editItem(t->item(row - 1, column - 1));
+  auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  if (line == nullptr) line = t->viewport()->findChild<QLineEdit*>();
+  if (line == nullptr) return false;
+  placeholder = line->placeholderText().toStdString();
+  max_length = line->maxLength();
+  return true;
+}
+
 int Status_Part_Width(int window, int part) {
   Window_Record* w = Find_Window(window);
   if (w == nullptr || part < 1 || part > static_cast<int>(w->Status_Parts.size())) return -1;

@@ -77,6 +77,9 @@ bool Field_Enabled(int dialog, int field);
 bool Field_Read_Only(int dialog, int field);
 int Grid_Cell_Foreground(int dialog, int grid, int column, int row);
 std::string Grid_Cell_Tip(int dialog, int grid, int column, int row);  // the hint of its edit template
+// The line editor a user gets on the cell: its placeholder text and its maximum length (false when
+// the cell opens no line editor).
+bool Grid_Cell_Editor(int dialog, int grid, int column, int row, std::string& placeholder, int& max_length);
 int Status_Part_Width(int window, int part);
 // The help text the status bar shows for the menu item under the pointer (blank when none).
 std::string Status_Message(int window);

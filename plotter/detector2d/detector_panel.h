@@ -105,9 +105,8 @@ void Compute_Zoom_Range(float x0, float y0, float x1, float y1);
 // The view range of the whole plane (right click in the drawing pane).
 void Reset_Zoom_Range();
 // Status texts 1 .. 4 of the read-out at (x, y) (index 0 unused), each value right-aligned in
-// its field after its label; a position outside the
-// drawn limits, or on no element of the image, blanks all four. Part 1 is left as `previous`
-// when no Miller indices are computed.
+// its field after its label; a position outside the drawn limits, or on no element of the
+// image, blanks all four. Text 1 is left as `previous` when no Miller indices are computed.
 std::array<std::string, 5> Readout_Texts(float x, float y, const std::string& previous);
 
 // ---- drawing

@@ -3,6 +3,7 @@
 // through the model's pattern removal, the limit of seven, and the forms a save writes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "editor_fixture.h"
@@ -24,12 +25,48 @@ class Patterns_Dialog : public testing_support::Editor_Directory {
     Editor.Code_File = example;
     ASSERT_TRUE(Load_Control_File()) << example;
   }
+  // A control file of the examples, or one made here, with the data files it names.
+  void Load_Example_With_Files(const std::string& example) {
+    for (const auto& e : std::filesystem::directory_iterator(Examples())) {
+      const std::string name = e.path().filename().string();
+      if (e.is_regular_file() && (name.rfind(example, 0) == 0 || name == "si.dat" || name == "pnma_x.dat" || name == "pnma_n.dat"))
+        Write(name, Read(e.path().string()));
+    }
+    Editor.Code_File = example;
+    ASSERT_TRUE(Load_Control_File()) << example;
+  }
   void Save_And_Reload() {
     Mark_Model_Changed();
     ASSERT_TRUE(Save_Control_File());
     ASSERT_TRUE(Load_Control_File()) << (Reported_Messages.empty() ? "" : Reported_Messages.back()) << Read(Editor.Code_File + ".pcr");
   }
 };
+
+TEST_F(Patterns_Dialog, OK_Without_Change_Writes_The_Same_File) {
+  // Weights of more digits than the dialog shows ("(f6.4)") are kept as read.
+  Write("weights.pcr", [] {
+    std::string text = Read((Examples() / "pnma_xn.pcr").string());
+    const std::size_t at = text.find("W_PAT   1.000   1.000");
+    return at == std::string::npos ? std::string() : text.replace(at, 21, "W_PAT   0.12345   0.87654");
+  }());
+  for (const char* example : {"pnma_n", "pnma_x", "pnma_xn", "mix_x", "rigid_n", "fr_fe", "sa_mag", "two_patterns_si",
+                              "tof_banks", "weights"}) {
+    SCOPED_TRACE(example);
+    Load_Example_With_Files(example);
+    ASSERT_TRUE(Save_Control_File());
+    const std::string before = Read(std::string(example) + ".pcr");
+    // OK at once, and after stepping through every pattern (each weight stored on the way).
+    for (const bool step : {false, true}) {
+      Patterns_Controls c = Open_Patterns();
+      for (int p = 1; step && p <= PCR.NPATT; ++p) Patterns_Step(c, p < PCR.NPATT ? Patterns_Command::Next : Patterns_Command::First);
+      Close_Patterns(c);
+      Mark_Model_Changed();
+      ASSERT_TRUE(Save_Control_File());
+      EXPECT_EQ(Read(std::string(example) + ".pcr"), before) << step;
+    }
+  }
+  EXPECT_NE(Read("weights.pcr").find("W_PAT   0.123 0.877"), std::string::npos) << Read("weights.pcr").substr(0, 300);
+}
 
 TEST_F(Patterns_Dialog, Empty_Model_And_Add) {
   New_Control_File();

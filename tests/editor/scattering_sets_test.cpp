@@ -4,7 +4,9 @@
 // saves write the same control file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "editor_fixture.h"
 #include "file_commands.h"
@@ -17,6 +19,7 @@ namespace {
 class Scattering_Sets : public testing_support::Editor_Directory {
  protected:
   void Load_Example(const std::string& example) {
+    for (const char* data : {"pnma_x.dat", "pnma_n.dat"}) Write(data, Read((Examples() / data).string()));
     Write(example + ".pcr", Read((Examples() / (example + ".pcr")).string()));
     Editor.Code_File = example;
     ASSERT_TRUE(Load_Control_File()) << example;
@@ -36,6 +39,65 @@ class Scattering_Sets : public testing_support::Editor_Directory {
     return row;
   }
 };
+
+TEST_F(Scattering_Sets, OK_Without_Change_Writes_The_Same_File) {
+  struct Set {
+    const char* name;
+    int type, points;  // points of a table, or pairs of an analytic set
+  };
+  struct Pattern_Sets {
+    int pattern;
+    bool tabulated;
+    std::vector<Set> sets;
+  };
+  const struct {
+    const char* example;
+    std::vector<Pattern_Sets> patterns;
+  } cases[] = {
+      {"pnma_n", {}},
+      {"pnma_x", {}},
+      {"mix_x", {}},
+      {"rigid_n", {}},
+      {"fr_fe", {}},
+      {"pnma_x", {{1, false, {{"cu2", 0, 2}, {"fe3", 1, 0}, {"o", 2, 0}}}}},
+      {"pnma_n", {{1, false, {{"li", 0, 0}, {"mn", 1, 1}, {"o", 2, 0}}}}},
+      {"pnma_x", {{1, true, {{"mn", 0, 3}, {"o", 1, 59}, {"ca", 2, 0}}}}},
+      {"pnma_n", {{1, true, {{"mn", 1, 2}, {"ti", 0, 0}}}}},
+      {"pnma_xn", {{1, false, {{"ca", 0, 0}, {"ti", 2, 0}}}, {2, true, {{"o", 1, 4}}}}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.example << " with sets on " << k.patterns.size() << " patterns");
+    Load_Example(k.example);
+    for (const Pattern_Sets& ps : k.patterns) {
+      PCR_Pattern_Type& p = PCR_Patterns[static_cast<std::size_t>(ps.pattern)];
+      const int n = static_cast<int>(ps.sets.size());
+      p.Nsc = ps.tabulated ? -n : n;
+      p.Sc_Entries = n;
+      for (int j = 1; j <= n; ++j) {
+        const auto s = static_cast<std::size_t>(j);
+        const Set& set = ps.sets[s - 1];
+        p.Sc_Name[s] = set.name;
+        p.Sc_Type[s] = set.type;
+        p.Sc_Value1[s] = 0.25f * static_cast<float>(j) + 0.123456f;
+        p.Sc_Value2[s] = -0.5f;
+        for (int i = 1; i <= 9; ++i) p.Sc_Coeff[s][static_cast<std::size_t>(i)] = 0.5f * static_cast<float>(i) + 0.01f * static_cast<float>(j);
+        auto& points = ps.tabulated ? p.Sc_Table[s] : p.Sc_Pairs[s];
+        (ps.tabulated ? p.Sc_Count[s] : p.Sc_Pair_Count[s]) = set.points;
+        for (int i = 1; i <= set.points; ++i)
+          points[static_cast<std::size_t>(i)] = Value_Pair{0.02f * static_cast<float>(i), 2.0f - 0.03f * static_cast<float>(i)};
+      }
+    }
+    // The sets as a control file read back, then written once more: the file to keep.
+    Save_And_Reload();
+    const std::string before = Save_And_Reload();
+    for (const Pattern_Sets& ps : k.patterns) EXPECT_EQ(std::abs(PCR_Patterns[static_cast<std::size_t>(ps.pattern)].Nsc), static_cast<int>(ps.sets.size()));
+    for (int p = 1; p <= PCR.NPATT; ++p) {
+      std::string message;
+      EXPECT_TRUE(Store_Scattering_Sets(p, Fill_Scattering_Sets(p), message)) << "pattern " << p << ": " << message;
+    }
+    EXPECT_EQ(Save_And_Reload(), before);
+  }
+}
 
 TEST_F(Scattering_Sets, Analytic_Rows_By_Their_Filled_Cells) {
   Load_Example("pnma_x");

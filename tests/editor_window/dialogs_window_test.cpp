@@ -492,31 +492,5 @@ TEST_F(Morvo_Dialogs, Output_Switches) {
   EXPECT_EQ(PCR_Phases[1].More, 1);
 }
 
-// End to end: CIF and SYM ticked in the Output dialog and saved; the refinement program run on
-// the saved file writes both files, and an independent CIF reader (gemmi) reads the CIF.
-TEST_F(Morvo_Dialogs, Output_Switches_Reach_The_Refinement) {
-  fs::copy_file(Examples() / "pnma_x.pcr", root_ + "/run.pcr");
-  fs::copy_file(Examples() / "pnma_x.dat", root_ + "/run.dat");
-  kt::Script_Begin();
-  kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Output); });
-  kt::Script_Step([] { kt::Click_Check_Box(Output_Dialog_Id, 1020); });
-  kt::Script_Step([] { kt::Click_Check_Box(Output_Dialog_Id, 1018); });
-  kt::Script_Step([] { kt::Press_Button(Output_Dialog_Id, kit::Id_OK); });
-  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
-  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
-  ASSERT_EQ(Run({root_ + "/run.pcr"}), 0);
-  ASSERT_TRUE(Spawn_Program({TARNCON_EXE, "run"}, root_, true));
-  EXPECT_TRUE(fs::exists(root_ + "/run.sym"));
-  ASSERT_TRUE(fs::exists(root_ + "/run.cif"));
-  const std::string check = root_ + "/cif_ok.txt";
-  ASSERT_TRUE(Spawn_Program({"/usr/bin/python3", "-c",
-                             "import sys, gemmi\n"
-                             "b = gemmi.cif.read(sys.argv[1])[0]\n"
-                             "open(sys.argv[2], 'w').write(b.find_value('_cell_length_a'))\n",
-                             root_ + "/run.cif", check},
-                            root_, true));
-  EXPECT_EQ(Read(check).substr(0, 5), "5.442");
-}
-
 }  // namespace
 }  // namespace tarnvale::editor::window

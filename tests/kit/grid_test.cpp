@@ -2,10 +2,6 @@
 // can edit under those states.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QLineEdit>
-#include <QTableWidget>
-
 #include <string>
 #include <vector>
 
@@ -175,16 +171,11 @@ TEST_F(Grids, EditTemplatesGiveTheirHintAndLength) {
   WGridGetCellString(1001, 2, 3, text);
   EXPECT_EQ(text, "Si1 Si 0.125");
   // The editor a user gets on a templated cell shows the hint and holds the length.
-  QTableWidget* table = nullptr;
-  for (QWidget* w : QApplication::allWidgets())
-    if (auto* t = qobject_cast<QTableWidget*>(w); t != nullptr && t->columnCount() == 2 && t->rowCount() == 3) table = t;
-  ASSERT_NE(table, nullptr);
-  table->editItem(table->item(0, 0));
-  auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-  if (line == nullptr) line = table->viewport()->findChild<QLineEdit*>();
-  ASSERT_NE(line, nullptr);
-  EXPECT_EQ(line->placeholderText().toStdString(), "Ex: Si1 Si");
-  EXPECT_EQ(line->maxLength(), 8);
+  std::string placeholder;
+  int length = 0;
+  ASSERT_TRUE(kt::Grid_Cell_Editor(190, 1001, 1, 1, placeholder, length));
+  EXPECT_EQ(placeholder, "Ex: Si1 Si");
+  EXPECT_EQ(length, 8);
 }
 
 }  // namespace

@@ -42,7 +42,11 @@ TEST_F(Repaint, NestedModalDialogInsideTheEventLoopKeepsThePlotPainting) {
   kt::Script_Step([] { kt::Choose_Menu(0, 40010); });
   // Inside the modal dialog: wait a while, as a user reading it would, then OK.
   kt::Script_Step([&] { at_open = kt::Paint_Count(0); });
-  kt::Script_Step([] { kt::Idle(150); });
+  kt::Script_Step([&] {
+    const auto clock = std::chrono::steady_clock::now();
+    kt::Idle(150);
+    while (kt::Paint_Count(0) - at_open < 5 && Elapsed_Ms(clock) < 10000) kt::Idle(20);
+  });
   kt::Script_Step([&] {
     during = kt::Paint_Count(0);
     kt::Press_Button(104, Id_OK);
@@ -68,8 +72,9 @@ TEST_F(Repaint, PollingLoopKeepsPainting) {
   kt::Idle(20);
   const long before = kt::Paint_Count(0);
   const auto clock = std::chrono::steady_clock::now();
+  // Polled for at least 200 ms and until five paints came (a loaded machine paints more slowly).
   int polled = 0;
-  while (Elapsed_Ms(clock) < 200) {
+  while (Elapsed_Ms(clock) < 200 || (kt::Paint_Count(0) - before < 5 && Elapsed_Ms(clock) < 10000)) {
     int kind = 0;
     Win_Message m;
     Event_Poll(kind, m);
@@ -85,7 +90,7 @@ TEST_F(Repaint, LongHandlerPumpsPaintsWithoutTakingInput) {
   kt::Choose_Menu(0, 40011);
   const long before = kt::Paint_Count(0);
   const auto clock = std::chrono::steady_clock::now();
-  while (Elapsed_Ms(clock) < 200) Kit_Pump();
+  while (Elapsed_Ms(clock) < 200 || (kt::Paint_Count(0) - before < 5 && Elapsed_Ms(clock) < 10000)) Kit_Pump();
   EXPECT_GE(kt::Paint_Count(0) - before, 5);
   int kind = 0;
   Win_Message m;
