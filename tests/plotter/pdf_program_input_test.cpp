@@ -94,11 +94,11 @@ TEST_F(PDF_Program_Input, ImportOfAMissingFileStillMarksTheTitle) {
 }
 
 TEST_F(PDF_Program_Input, LongAtomPanelIsWrittenWhole) {
-  // Two hundred atoms make a panel of over 8000 characters; the last line has no line end.
+  // 250 atoms make a panel of over 8000 characters; the last line has no line end.
   std::string panel;
-  for (int k = 1; k <= 200; ++k) {
+  for (int k = 1; k <= 250; ++k) {
     panel += "Atom Ni" + std::to_string(k) + "  Ni  0.1 0.2 " + std::to_string(k / 1000.0).substr(0, 5) + " 0.4 1.0";
-    if (k < 200) panel += "\r\n";
+    if (k < 250) panel += "\r\n";
   }
   ASSERT_GT(panel.size(), 8000u);
   PDF_Input_State().symbol_text = "P 1";
@@ -111,8 +111,8 @@ TEST_F(PDF_Program_Input, LongAtomPanelIsWrittenWhole) {
   quellix::structures::Reset_Error_Formats();
   quellix::structures::Read_Structure_File((dir / "ni_plot.xtd").string(), cell, group, atoms, "XTD");
   ASSERT_FALSE(quellix::structures::Err_Formats) << quellix::structures::Err_Formats_Mess;
-  ASSERT_EQ(atoms.Natoms, 200);
-  EXPECT_NEAR(atoms.Atom[199].X[2], 0.2f, 1e-5);
+  ASSERT_EQ(atoms.Natoms, 250);
+  EXPECT_NEAR(atoms.Atom[249].X[2], 0.25f, 1e-5);
 }
 
 TEST_F(PDF_Program_Input, ProfileOfTheRunIsFoundByItsBaseName) {
