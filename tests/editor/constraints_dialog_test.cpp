@@ -154,9 +154,20 @@ TEST_F(Constraints_Dialog, Refusals_Change_Nothing) {
   const int g = s.Pages[Atomic].Count;
   s.Pages[Atomic].Relations[static_cast<std::size_t>(g)].Members = Relation_Max_Members;
   EXPECT_EQ(Add_Constraint(s, Atomic, g, 2, "1"), "A relation holds at most 50 members");
-  // New beyond the number of refined parameters.
+  // New beyond the number of refined parameters, and past the 999th relation of a page (the
+  // identifiers of members are 1000 times their relation's).
   s.Pages[Atomic].Count = s.N_Refined;
   EXPECT_EQ(New_Constraint_Relation(s, Atomic, 1, "1"), "Exceed limits on List Constraints");
+  const float before_full = Code(a);
+  s.N_Refined = 5000;
+  s.Pages[Atomic].Count = Max_Relations_Per_Page;
+  EXPECT_EQ(New_Constraint_Relation(s, Atomic, 1, "0.5"), "Exceed limits on List Constraints: at most 999 relations on a page");
+  EXPECT_EQ(s.Pages[Atomic].Count, 999);
+  EXPECT_EQ(Code(a), before_full);
+  s.Pages[Atomic].Count = Max_Relations_Per_Page - 1;
+  s.Pages[Atomic].Relations.resize(Max_Relations_Per_Page);
+  ASSERT_EQ(New_Constraint_Relation(s, Atomic, 1, "0.5"), "");  // the 999th itself is taken
+  EXPECT_EQ(s.Pages[Atomic].Count, 999);
   Close_Constraints(s, false);
 }
 

@@ -1,12 +1,14 @@
 // The Output Information dialog's main, general and pattern pages without the window: the cells
 // shown for each switch, the rules after a toggle, the stores of OK (a switch changes only when a
-// cell of it was changed), the single-pattern box with its title rule, and RPA, CIF and SYM.
+// cell of it was changed), the single-pattern box with its title rule, and RPA, CIF and SYM;
+// patterns beyond the seven columns kept as read.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "editor_fixture.h"
 #include "file_commands.h"
+#include "model_operations.h"
 #include "output_dialog.h"
 #include "pcr/pcr_model.h"
 
@@ -123,6 +125,80 @@ TEST_F(Output_Dialog, Main_Page_Title_Rpa_Cif_Sym_And_Limits) {
   ASSERT_TRUE(Store_Output_Dialog(c, message)) << message;
   EXPECT_EQ(PCR.Rpa, 2);
   EXPECT_FLOAT_EQ(PCR_Patterns[1].Th1_TOF1, 5.0f);
+}
+
+TEST_F(Output_Dialog, Patterns_Beyond_The_Seventh_Are_Kept_As_Read) {
+  Load_Example("pnma_n");
+  while (PCR.NPATT < 9) {
+    ASSERT_TRUE(Add_Pattern_Slot());
+    ++PCR.NPATT;
+  }
+  // Patterns 8 and 9 carry a value for each switch the columns show, and limits of their own.
+  for (const int p : {8, 9}) {
+    PCR_Pattern_Type& q = PCR_Patterns[static_cast<std::size_t>(p)];
+    q.Ls1 = q.Ls3 = q.Ana = 1;
+    q.Ls2 = 4;
+    q.Ipr = 3;
+    q.Ioc = 2;
+    q.Ppl = 2;
+    q.Fou = 4;
+    q.Hkl = -5;
+    q.Prf = 3;
+    q.Th1_TOF1 = 11.0f * static_cast<float>(p);
+    q.Th2_TOF2 = 120.0f + static_cast<float>(p);
+  }
+  const PCR_Pattern_Type eighth = PCR_Patterns[8], ninth = PCR_Patterns[9];
+  Output_Controls c = Fill_Output_Dialog();
+  for (int p = 1; p <= 7; ++p) EXPECT_FALSE(c.Column_Read_Only[static_cast<std::size_t>(p)]) << p;
+  EXPECT_EQ(c.Sav.size(), 7u);
+  EXPECT_EQ(c.Plot.size(), 7u);
+  // Every cell of the seven columns toggled (with its rules), the SAV and plot rows ticked.
+  for (auto& [grid, rows] : c.Grids)
+    for (int r = 1; r <= static_cast<int>(rows.size()); ++r)
+      for (int p = 1; p <= 7; ++p) {
+        bool& cell = At(c, grid, r, p);
+        cell = !cell;
+        Output_General_Page('M', c, grid, r, p);
+        Output_Pattern_Pages('M', c, grid, r, p);
+      }
+  c.Rpa = c.Cif = false;
+  Output_Main_Rules(c, 1019);
+  c.Sav[0].Ticked = true;
+  Output_Pattern_Pages('M', c, 1525, 1, 1);
+  c.Plot[6].Ticked = true;
+  Output_Pattern_Pages('M', c, 1526, 7, 7);
+  for (Limit_Row* row : {&c.Sav[0], &c.Plot[6]}) {
+    row->Low = "3";
+    row->High = "99";
+  }
+  for (std::size_t k = 1; k < 7; ++k) {
+    c.Sav[k].Low = "4";
+    c.Sav[k].High = "98";
+  }
+  std::string message;
+  ASSERT_TRUE(Store_Output_Dialog(c, message)) << message;
+  EXPECT_EQ(PCR.Rpa, 2);
+  EXPECT_FLOAT_EQ(PCR_Patterns[7].Th2_TOF2, 98.0f);
+  EXPECT_EQ(PCR_Patterns[7].Ls2, 4);
+  EXPECT_EQ(PCR.NPATT, 9);
+  // No entry outside the seven columns was written.
+  for (const auto& [grid, rows] : c.Grids)
+    for (std::size_t r = 0; r < rows.size(); ++r) EXPECT_FALSE(rows[r][0]) << grid << " row " << r + 1;
+  for (const auto& [p, was] : {std::pair{8, eighth}, std::pair{9, ninth}}) {
+    const PCR_Pattern_Type& q = PCR_Patterns[static_cast<std::size_t>(p)];
+    EXPECT_EQ(q.Ls1, was.Ls1) << p;
+    EXPECT_EQ(q.Ls2, was.Ls2) << p;
+    EXPECT_EQ(q.Ls3, was.Ls3) << p;
+    EXPECT_EQ(q.Ana, was.Ana) << p;
+    EXPECT_EQ(q.Ipr, was.Ipr) << p;
+    EXPECT_EQ(q.Ioc, was.Ioc) << p;
+    EXPECT_EQ(q.Ppl, was.Ppl) << p;
+    EXPECT_EQ(q.Fou, was.Fou) << p;
+    EXPECT_EQ(q.Hkl, was.Hkl) << p;
+    EXPECT_EQ(q.Prf, was.Prf) << p;
+    EXPECT_EQ(q.Th1_TOF1, was.Th1_TOF1) << p;
+    EXPECT_EQ(q.Th2_TOF2, was.Th2_TOF2) << p;
+  }
 }
 
 }  // namespace

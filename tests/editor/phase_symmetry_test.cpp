@@ -2,7 +2,8 @@
 // (coset representatives modulo centrings, multiplicity, Laue class) for the 230 types; the
 // lines typed in the user modes in their order and read back through the control-file reader;
 // the reflection-list reset on a new symbol; the refusals checked before anything is stored;
-// mode 1 of a file shown and kept as its text form; an OK without edit writing the same file.
+// mode 1 of a file shown and kept as its text form, mode 2 kept as read; an OK without edit
+// writing the same file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -344,6 +345,38 @@ TEST_F(Phase_Symmetry, Matrix_Operators_Of_A_File_Are_Shown_And_Kept) {
   EXPECT_EQ(PCR_Phases[2].Isy, -1);
   EXPECT_EQ(PCR_Phases[2].Magnetic.Nsym, 2);
   EXPECT_EQ(Keys(2), (std::vector<std::string>{"SYMM", "MSYM", "SYMM", "MSYM"}));
+
+  // Operators given with their time inversion (mode 2): shown under the basis-function item,
+  // which cannot hold that form; an OK there keeps the mode, the count and every line as read.
+  std::string text = Read((Examples() / "mag_k.pcr").string());
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"   1   0  -1   0   0       100.000   1   5   0",
+                                                                     "   1   0   2   0   0       100.000   1   5   0"},
+                                 {"   1   1   1   1\n!\nSYMM x,y,z\nMSYM u,v,w,0.0\n",
+                                  "   2   1   1   1\n!\nSHUB x,y,z,+1\nSHUB x+1/2,y,-z,-1\n"}}) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  }
+  Write("mag_k.pcr", text);
+  ASSERT_TRUE(Load_Control_File()) << (Reported_Messages.empty() ? "" : Reported_Messages.back());
+  ASSERT_EQ(PCR_Phases[2].Isy, 2);
+  const std::vector<std::string> read{"SHUB x,y,z,+1", "SHUB x+1/2,y,-z,-1"};
+  const auto lines = [] {
+    const Magnetic_Phase_Model& m = PCR_Phases[2].Magnetic;
+    return std::vector<std::string>(m.Mag_Group_Text.begin() + 1, m.Mag_Group_Text.begin() + 1 + std::max(m.N_Mag_Group_Text, 0));
+  };
+  ASSERT_EQ(lines(), read);
+  ASSERT_TRUE(Save_Control_File());
+  const std::string before = Read("mag_k.pcr");
+  Symmetry_Controls s = Open_Phase_Symmetry(2, 1);
+  EXPECT_EQ(s.Mode_Item, 3);
+  ASSERT_EQ(Store_Phase_Symmetry(s), "");
+  EXPECT_EQ(PCR_Phases[2].Isy, 2);
+  Save_And_Reload();
+  EXPECT_EQ(Read("mag_k.pcr"), before);
+  EXPECT_EQ(PCR_Phases[2].Isy, 2);
+  EXPECT_EQ(PCR_Phases[2].Magnetic.Nsym, 2);
+  EXPECT_EQ(lines(), read);
 }
 
 }  // namespace

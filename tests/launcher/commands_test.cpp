@@ -262,6 +262,37 @@ TEST_F(Commands_Test, TerminalFileManagerAndDocuments) {
   EXPECT_EQ(tl::Exit_Flag, 1);
 }
 
+// The terminal and the file manager start in the working directory of the chosen file, which
+// need not be the launcher's current directory; the terminal is given no "cd" to run.
+TEST_F(Commands_Test, TerminalStartsInTheChosenWorkingDirectory) {
+  const fs::path chosen = root_ / "chosen dir";
+  fs::create_directories(chosen);
+  struct Row {
+    const char* system;
+    int command;
+    Argv started;
+  };
+  const std::vector<Row> rows = {
+      {"LINU", 40011, {"xterm"}},
+      {"WIND", 40011, {"cmd.exe"}},
+      {"MACO", 40011, {"open"}},
+      {"LINU", 40122, {"gnome-open", chosen.string() + "/"}},
+  };
+  for (const Row& row : rows) {
+    Use_System(row.system);
+    tl::Selected_File.Working_Directory = chosen.string() + "/";
+    tl::Recorded_Commands.clear();
+    tl::Dispatch_Menu_Command(row.command);
+    ASSERT_EQ(tl::Recorded_Commands.size(), 1u) << row.system << " " << row.command;
+    const auto& command = tl::Recorded_Commands[0];
+    EXPECT_EQ(command.Argv, row.started) << row.system << " " << row.command;
+    ASSERT_FALSE(command.Directory.empty()) << row.system << " " << row.command;
+    EXPECT_TRUE(fs::equivalent(command.Directory, chosen)) << row.system << " " << row.command << ": "
+                                                           << command.Directory;
+    EXPECT_FALSE(fs::equivalent(command.Directory, fs::current_path())) << row.system << " " << row.command;
+  }
+}
+
 TEST_F(Commands_Test, DebugLog) {
   setenv("PWD", "/some/where", 1);
   tl::Write_Debug_Log("xterm -e tarncon abc", 3);

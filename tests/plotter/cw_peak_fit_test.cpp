@@ -124,6 +124,35 @@ TEST(CW_Fit_Run, EmptyRangesTooFewPointsAndNonFiniteResultsAreRefused) {
   EXPECT_EQ(out.message, NaN_Message);
 }
 
+TEST(CW_Fit_Run, AsManyPointsAsFreeVariablesAndAFlatResultStillPlot) {
+  // A flat pattern at 50, no peak; two points in the range for the two free background values.
+  Simulation s = Simulate();
+  for (float& y : s.pattern.y) y = 50.0f;
+  for (float& v : s.pattern.sigma) v = 50.0f;
+  LSQ_State_Vector_Type vs = s.truth;
+  vs.value[9] = 50.0f;
+  vs.value[10] = 50.0f;
+  vs.value[12] = 0.0f;
+  for (int p = 0; p < vs.n_par; ++p) vs.code[static_cast<std::size_t>(p)] = p == 9 || p == 10 ? 1 : 0;
+  s.request.x_ini = 39.995f;
+  s.request.x_fin = 40.015f;
+  s.request.bkg_x = {39.995f, 40.015f};
+  const CW_Fit_Outcome out = Run_CW_Fit(s.pattern, s.request, vs);
+  ASSERT_EQ(CW_Fit().x.size(), 2u);
+  // Chi2 is taken over max(1, m - n): finite, so the fit is shown.
+  ASSERT_TRUE(out.fitted) << out.message;
+  EXPECT_TRUE(std::isfinite(out.chi2));
+  ASSERT_FALSE(CW_Fit().progress_lines.empty());
+  for (const std::string& line : CW_Fit().progress_lines) {
+    EXPECT_EQ(line.find("NaN"), std::string::npos) << line;
+    EXPECT_EQ(line.find("Inf"), std::string::npos) << line;
+  }
+  // Observed and calculated are equal everywhere: the y range is one unit wide.
+  EXPECT_NEAR(out.y_low, 50.0f - 0.3f, 1e-4f);
+  EXPECT_NEAR(out.y_high, 50.0f + 0.05f, 1e-4f);
+  EXPECT_NEAR(out.difference_base, 50.0f - 0.14f, 1e-4f);
+}
+
 TEST(CW_Fit_Run, WithoutConvergenceTheUserIsAskedWhetherToContinue) {
   Simulation s = Simulate();
   LSQ_State_Vector_Type vs = Start_From(s.truth);

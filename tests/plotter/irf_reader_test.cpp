@@ -60,6 +60,30 @@ TEST_F(Irf_Reader, ConstantWavelengthKeywordsAndSixNumberLines) {
   EXPECT_EQ(r.cthm, 0);
 }
 
+TEST_F(Irf_Reader, GeometryValueOnlyAfterTheWordsThatCarryOne) {
+  struct Case {
+    const char* line;
+    int geometry;
+    float value;
+  } cases[] = {
+      {"GEOM TRMB  12.4", 5, 0.0f},  // the transmission word without a value: what follows is not taken
+      {"GEOM TRMF  12.4", 6, 12.4f},
+      {"GEOM SYNC  12.4", 3, 12.4f},
+      {"GEOM PSD  12.4", 4, 12.4f},
+      {"GEOM BRAG  12.4", 1, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::ofstream(dir / "geom.irf") << "geometry\nJOBT NEUT\n" << c.line << "\n";
+    int status = -1;
+    Read_Irf_File((dir / "geom.irf").string(), status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(Fit_IRF.geom, 1);
+    EXPECT_EQ(Fit_IRF.geometry, c.geometry);
+    EXPECT_FLOAT_EQ(Fit_IRF.geometry_value, c.value);
+  }
+}
+
 TEST_F(Irf_Reader, TimeOfFlightKeywordsAndPointTables) {
   std::ofstream out(dir / "tof.irf");
   out << "HRPD bank ireso 5\nJOBT TOF\nD2TOF 48000.0 -1.5\nSIGMA 1.0 2.0 3.0\nALFBE 0.1 0.2 0.3 0.4\nALFBT 1 2 3 4\n"

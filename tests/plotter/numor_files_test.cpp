@@ -73,6 +73,39 @@ TEST_F(Numor_Files, CompressedNumorLoadsAsItsPlainCopy) {
   EXPECT_FALSE(boxes.empty());
 }
 
+TEST_F(Numor_Files, CompressedNumorThatCannotBeDecodedIsReported) {
+  const fs::path dir = fs::temp_directory_path() / ("vistrell_badz_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ifstream packed(Numors / "kb7_102577.Z", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(packed)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 40u);
+  struct Case {
+    const char* name;
+    std::string content;
+  } cases[] = {
+      {"102577.Z", "not a compressed numor at all\n"},
+      {"102578.Z", bytes.substr(0, 2) + std::string("\x01", 1) + bytes.substr(3)},  // an unknown code width
+      {"102579.Z", ""},
+  };
+  const std::string plain = (Numors / "numors" / "kb7_layout2_102577").string();
+  const fs::path listing = dir / "headers.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir / c.name, std::ios::binary) << c.content;
+    const std::string bad = (dir / c.name).string();
+    boxes.clear();
+    Load_Numor_Files({plain, bad}, "KB7", true);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("The compressed numor " + bad + " cannot be decoded", 0), 0u) << boxes[0];
+    EXPECT_EQ(State().nperfiles, 1);  // the numor read before stays
+    boxes.clear();
+    EXPECT_FALSE(Write_Numor_Headers({bad}, "KB7", listing.string()));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("The compressed numor " + bad + " cannot be decoded", 0), 0u) << boxes[0];
+  }
+  fs::remove_all(dir);
+}
+
 TEST_F(Numor_Files, HeaderListingOfPowderNumorsAndRefusedInstruments) {
   const fs::path listing = fs::temp_directory_path() / ("vistrell_headers_" + std::to_string(::getpid()) + ".txt");
   ASSERT_TRUE(Write_Numor_Headers({(Numors / "numors" / "kb7_layout2_102577").string(), (Numors / "kb7_102577.Z").string()},

@@ -93,6 +93,58 @@ TEST_F(PDF_Program_Input, ImportOfAMissingFileStillMarksTheTitle) {
             std::string::npos);
 }
 
+TEST_F(PDF_Program_Input, LongAtomPanelIsWrittenWhole) {
+  // 250 atoms make a panel of over 8000 characters; the last line has no line end.
+  std::string panel;
+  for (int k = 1; k <= 250; ++k) {
+    panel += "Atom Ni" + std::to_string(k) + "  Ni  0.1 0.2 " + std::to_string(k / 1000.0).substr(0, 5) + " 0.4 1.0";
+    if (k < 250) panel += "\r\n";
+  }
+  ASSERT_GT(panel.size(), 8000u);
+  PDF_Input_State().symbol_text = "P 1";
+  PDF_Input_State().atom_text = panel;
+  std::string error;
+  ASSERT_TRUE(Write_PDF_Xtd_File(error)) << error;
+  quellix::metrics::Cell_Type cell;
+  quellix::spacegroups::Spg_Type group;
+  quellix::atoms::Atom_List_Type atoms;
+  quellix::structures::Reset_Error_Formats();
+  quellix::structures::Read_Structure_File((dir / "ni_plot.xtd").string(), cell, group, atoms, "XTD");
+  ASSERT_FALSE(quellix::structures::Err_Formats) << quellix::structures::Err_Formats_Mess;
+  ASSERT_EQ(atoms.Natoms, 250);
+  EXPECT_NEAR(atoms.Atom[249].X[2], 0.25f, 1e-5);
+}
+
+TEST_F(PDF_Program_Input, ProfileOfTheRunIsFoundByItsBaseName) {
+  const std::string distance = "Pair distribution\n# R  G(R)\n Number of points: 2\nh1\nh2\n"
+                               "1.0 0.1 0.01 0.09\n1.1 0.2 0.01 0.19\n";
+  struct Case {
+    std::string xtd, prf, text;
+    bool loads;
+    std::string error;
+  } cases[] = {
+      {"abc_new.xtd", "abc.prf", distance, true, ""},     // the "_new" ending is not in the result's name
+      {"multi.xtd", "multi_NP01.prf", distance, true, ""},  // a run of several patterns
+      {"plain.xtd", "plain.prf", distance, true, ""},
+      {"other.xtd", "someone.prf", distance, false, "PRF File not found"},
+      {"broken.xtd", "broken.prf", "t\n 1 2 3\n", false, "Unknown PRF Format"},
+  };
+  const std::time_t started = std::time(nullptr) - 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xtd);
+    Reset_Plotter_State();
+    State().Dir_Separator = "/";
+    State().Xspace = "2theta";
+    std::ofstream(dir / c.prf) << c.text;
+    std::string error;
+    EXPECT_EQ(Load_PDF_Profile((dir / c.xtd).string(), started, error), c.loads) << error;
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(State().nperfiles, c.loads ? 1 : 0);
+    // The x space follows the profile only when it was read.
+    EXPECT_EQ(State().Xspace, c.loads ? "Distance" : "2theta");
+  }
+}
+
 #ifdef PELGRIN_EXE
 TEST_F(PDF_Program_Input, PdfProgramRunsOnTheFileAndItsProfileLoads) {
   std::string error;

@@ -156,6 +156,16 @@ TEST_F(Arithmetic, DifferenceRefusals) {
     EXPECT_EQ(message, c.message) << c.a << " " << c.b;
   }
   EXPECT_EQ(State().nperfiles, 4);
+  // With every slot taken the difference of two matching profiles has nowhere to go.
+  State().nperfiles = Max_Profiles;
+  State().PAT[Max_Profiles] = State().PAT[1];
+  State().Prf_Profiles[Max_Profiles] = State().Prf_Profiles[1];
+  {
+    std::string message;
+    EXPECT_EQ(Difference_Of_Profiles(1, Max_Profiles, message), -1);
+    EXPECT_EQ(message, Profiles_Full_Message);
+    EXPECT_EQ(State().nperfiles, Max_Profiles);
+  }
   // Nothing loaded: no profile 0 is read.
   Reset_Plotter_State();
   std::string message;

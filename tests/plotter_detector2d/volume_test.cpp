@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <sstream>
+#include <cstdint>
 
 #include "detector_fixture.h"
 #include "detector_volume.h"
@@ -218,6 +220,71 @@ TEST_F(Detector2D_Test, VolumeIsRefusedWithAMessageWhereItCannotBeBuilt) {
   r = d2::Build_Reciprocal_Volume();
   EXPECT_TRUE(r.built) << r.message;
   EXPECT_GT(d.N_Div_H * d.N_Div_K * d.N_Div_L, 0);
+}
+
+TEST_F(Detector2D_Test, VolumeStepsZeroRangesTooWideAndSizesPastThirtyTwoBits) {
+  d2::Detector2D_State& d = d2::Detector_State();
+  // One frame on pixels of no size: neighbouring pixels give the same hkl.
+  Load_Single_Numor(Data_Dir() + "/numors/040123", "KE7");
+  Set_Detector(488.0f, 0.0f, 0.0f, 32, 32, 2);
+  d.SXTAL_Numors[0].n_frames = 1;
+  d2::Volume_Report r = d2::Build_Reciprocal_Volume();
+  EXPECT_FALSE(r.built);
+  EXPECT_EQ(r.message, "A zero step along h, k or l (no change between neighbouring pixels and frames): "
+                       "no reciprocal space volume!");
+  EXPECT_TRUE(d.Volume.values.empty());
+
+  struct Case {
+    float half_range;  // the numor's hkl limits, r.l.u. about 0
+    bool built;
+  } cases[] = {
+      {1.0e3f, true},   // initial divisions multiply past 2^31: rescaled to about the measured pixels
+      {1.0e8f, false},  // divisions past any size
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.half_range);
+    Load_Single_Numor(Data_Dir() + "/numors/040123", "KE7");
+    Set_Detector(488.0f, 2.0f, 2.0f, 32, 32, 2);
+    auto& num = d.SXTAL_Numors[0];
+    num.hkl_min = {-c.half_range, -c.half_range, -c.half_range};
+    num.hkl_max = {c.half_range, c.half_range, c.half_range};
+    r = d2::Build_Reciprocal_Volume();
+    EXPECT_EQ(r.built, c.built) << r.message;
+    if (c.built) {
+      const std::int64_t measured = std::int64_t{32} * 32 * num.n_frames;
+      const std::int64_t voxels = std::int64_t{d.N_Div_H} * d.N_Div_K * d.N_Div_L;
+      EXPECT_GT(voxels, measured / 4);
+      EXPECT_LT(voxels, measured * 4);
+      EXPECT_EQ(d.Volume.values.size(), static_cast<std::size_t>(voxels));
+    } else {
+      EXPECT_EQ(r.message, "The reciprocal space range is too large for its steps: no reciprocal space volume!");
+      EXPECT_TRUE(d.Volume.values.empty());
+    }
+  }
+}
+
+TEST_F(Detector2D_Test, VolumeListingGivesStepsInReciprocalAngstrom) {
+  Load_Single_Numor(Data_Dir() + "/numors/040123", "KE7");
+  Set_Detector(488.0f, 2.0f, 2.0f, 32, 32, 2);
+  // An oblique orientation: UB's columns (a*, b*, c*) differ in length from its rows.
+  qi::Combine_UB_Setting_Matrices(1.2f, quellix::Mat3f{{{0.20f, 0.05f, 0.0f}, {0.0f, 0.10f, 0.03f}, {0.01f, 0.0f, 0.25f}}}, nullptr);
+  const d2::Volume_Report r = d2::Build_Reciprocal_Volume();
+  ASSERT_TRUE(r.built) << r.message;
+  ASSERT_EQ(r.listing.size(), 6u);
+  auto values = [](const std::string& line) {
+    std::istringstream in(line.substr(line.find(':') + 1));
+    std::vector<double> v(3);
+    in >> v[0] >> v[1] >> v[2];
+    return v;
+  };
+  ASSERT_EQ(r.listing[4].substr(0, 22), "     h-steps(r.l.u.) :");
+  ASSERT_EQ(r.listing[5].substr(0, 22), "   h-steps(1/angstr) :");
+  const std::vector<double> rlu = values(r.listing[4]), inverse = values(r.listing[5]);
+  const double star[3] = {std::hypot(0.20, 0.0, 0.01), std::hypot(0.05, 0.10, 0.0), std::hypot(0.0, 0.03, 0.25)};
+  for (int a = 0; a < 3; ++a) {
+    ASSERT_GT(rlu[static_cast<std::size_t>(a)], 0.0);
+    EXPECT_NEAR(inverse[static_cast<std::size_t>(a)] / rlu[static_cast<std::size_t>(a)], star[a], 1e-4 * star[a]) << a;
+  }
 }
 
 TEST(Detector2D_Volume, FillingUsesTheSixNeighboursOfTheUnchangedCopyOnly) {

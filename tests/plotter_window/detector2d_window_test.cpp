@@ -315,6 +315,30 @@ TEST_F(Detector2D_Window_Test, SearchFindsTheNumorUnderTheDataRoot) {
   EXPECT_EQ(texts_[1], " Leaving 2D mode");
 }
 
+// Leaving the mode closes the 3-D surface and the cross-section windows that are open.
+TEST_F(Detector2D_Window_Test, LeavingClosesTheSurfaceWindow) {
+  d2::Detector2D_State& d = d2::Detector_State();
+  int surface = -1, cross = -1;
+  kt::Script_Begin([] {});
+  kt::Script_Step([&] {
+    kit::WindowOpenChild(d.Surface_Window, {.Flags = 0, .Width = 220, .Height = 280, .Title = "3D Plot"});
+    kit::WindowOpenChild(d.Cross_Window, {.Flags = 0, .Width = 220, .Height = 280, .Title = "Cross Section"});
+    surface = d.Surface_Window, cross = d.Cross_Window;
+    kt::Close_Window(d.Win2D);
+  });
+  Answer_Box();
+  Run_2D_Detector_Mode();
+  kt::Script_End();
+  ASSERT_GT(surface, 0);
+  ASSERT_GT(cross, 0);
+  ASSERT_EQ(texts_.size(), 1u);
+  EXPECT_EQ(texts_[0], " Leaving 2D mode");
+  EXPECT_EQ(d.Surface_Window, -1);
+  EXPECT_EQ(d.Cross_Window, -1);
+  EXPECT_FALSE(kt::Window_Exists(surface));
+  EXPECT_FALSE(kt::Window_Exists(cross));
+}
+
 // Entering the mode again shows the title page, while the numors and the image read before
 // stay; an expose then redraws the title page.
 TEST_F(Detector2D_Window_Test, ReenteringShowsTheTitlePageAndKeepsTheNumors) {

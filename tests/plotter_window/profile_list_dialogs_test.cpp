@@ -369,6 +369,18 @@ TEST_F(Profile_List_Dialogs, SpectralLinesByTubeRefusedBeforeStored) {
   EXPECT_FLOAT_EQ(State().PAT[1].wave[3], 0.63225f);
 }
 
+TEST_F(Profile_List_Dialogs, SpectralLinesRefusedWithoutAProfile) {
+  State().nperfiles = 0;
+  State().PAT[1].wave[0] = 1.2f;
+  kt::Script_Begin([] {});
+  Answer_Box(1);
+  Set_Spectral_Line_Wavelengths();
+  kt::Script_End();
+  ASSERT_EQ(box_texts_.size(), 1u);
+  EXPECT_EQ(box_texts_[0], "No profile loaded: the wavelengths belong to the first profile");
+  EXPECT_FLOAT_EQ(State().PAT[1].wave[0], 1.2f);
+}
+
 TEST_F(Profile_List_Dialogs, HklToolMarksFollowTheCubicSlider) {
   Load(1);
   kt::Script_Begin([] {});

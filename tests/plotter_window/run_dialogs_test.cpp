@@ -122,6 +122,52 @@ TEST_F(Run_Dialogs, RunTarnvaleStartsTheSuiteProgramAndLoadsItsProfile) {
   EXPECT_EQ(line, "abc abc");
 }
 
+TEST_F(Run_Dialogs, NewFileReplacesItsPcrOnlyWhenAskedAndFailedStartsAreReported) {
+  const fs::path suite = home_ / "suite";
+  fs::create_directories(suite);
+  State().Suite_Directory = suite.string();
+  std::ofstream(suite / "tarnwin") << "#!/bin/sh\necho \"$@\" > \"" << (home_ / "argv.txt").string() << "\"\ncp \""
+                                   << Fixture_Prf.string() << "\" \"$1.prf\"\n";
+  fs::permissions(suite / "tarnwin", fs::perms::owner_all);
+  const fs::path runs = home_ / "runs";
+  fs::create_directories(runs);
+  std::ofstream(runs / "abc.dat") << "1 2\n";
+  struct Case {
+    std::string chosen, program;
+    int answer;  // the button of the question, 0 when none is expected
+    bool loaded, replaced;
+    std::string box;
+  } cases[] = {
+      {"abc.new", "tarnwin", 2, false, false, "Copy " + (runs / "abc.new").string() + " over " + (runs / "abc.pcr").string() + " before the run?"},
+      {"abc.new", "tarnwin", 1, true, true, "Copy " + (runs / "abc.new").string() + " over " + (runs / "abc.pcr").string() + " before the run?"},
+      {"abc.pcr", "tarnwin_missing", 0, false, false, "The program could not be started: " + (suite / "tarnwin_missing").string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen + " " + c.program);
+    State().Refinement_Exe = c.program;
+    std::ofstream(runs / "abc.pcr") << "COMM old\n!Job Npr\n   0   7\n";
+    std::ofstream(runs / "abc.new") << "COMM new\n!Job Npr\n   0   7\n";
+    fs::remove(home_ / "argv.txt");
+    fs::remove(runs / "abc.prf");
+    box_texts_.clear();
+    const int before = State().nperfiles;
+    kt::Script_Begin([] {});
+    kt::Script_Step([&] { kt::Answer_File((runs / c.chosen).string()); });
+    Answer_Boxes(1, c.answer == 0 ? 1 : c.answer);
+    const bool loaded = Run_Refinement_Program();
+    kt::Script_End();
+    EXPECT_EQ(loaded, c.loaded);
+    EXPECT_EQ(State().nperfiles, before + (c.loaded ? 1 : 0));
+    ASSERT_EQ(box_texts_.size(), 1u);
+    EXPECT_EQ(box_texts_[0], c.box);
+    std::string first;
+    std::getline(std::ifstream(runs / "abc.pcr"), first);
+    EXPECT_EQ(first, c.replaced ? "COMM new" : "COMM old");
+    // Refused before the start: the program never ran.
+    EXPECT_EQ(fs::exists(home_ / "argv.txt"), c.loaded);
+  }
+}
+
 TEST_F(Run_Dialogs, PdfInputDialogWritesTheFileAndAsksForTheRun) {
   bool run = false;
   kt::Script_Begin([] {});

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "../common/temp_path.h"
@@ -362,23 +363,104 @@ TEST_F(SceneFile, BlockStartForgetsTheOperatorJustGiven) {
 }
 
 TEST_F(SceneFile, ListsLongerThanTheReaderTakesAreRefusedWithAMessage) {
-  std::string text = "{\nLATTICE P\n";
-  for (int i = 0; i < 30; ++i) text += "K 0 0 " + std::to_string(i / 100.0) + "\n";
-  text += "SYMM x,y,z\nMSYM u,v,w,0\n";
-  text += "MATOM Fe1 Fe 0.1 0.2 0.3\n";
-  for (int i = 0; i < 30; ++i) text += "SKP 1 1 1 0 0 0 0 0 0\n";
-  text += "SKP 25 1 1 0 0 0 0 0 0\nSKP 1 2 1 0 0 0 0 0 0\n}\n";
-  ASSERT_EQ(Read_Scene_File(Write(text)), 0);
-  EXPECT_EQ(Magnetic_Setup->propagation_vectors.size(), 24u);
-  ASSERT_EQ(Scene_Mag_Atoms.size(), 1u);
-  EXPECT_EQ(Scene_Mag_Atoms[0].fourier.size(), 24u);
-  EXPECT_EQ(Scene_Read_Messages.size(), 4u);
+  // Each case: a file that holds more than the reader takes, the messages it gives, and what
+  // is left of the lists.
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> messages;  // empty texts: only the count is checked
+    std::function<void()> check;
+  };
+  std::string vectors_and_components = "{\nLATTICE P\n";
+  for (int i = 0; i < 30; ++i) vectors_and_components += "K 0 0 " + std::to_string(i / 100.0) + "\n";
+  vectors_and_components += "SYMM x,y,z\nMSYM u,v,w,0\n";
+  vectors_and_components += "MATOM Fe1 Fe 0.1 0.2 0.3\n";
+  for (int i = 0; i < 30; ++i) vectors_and_components += "SKP 1 1 1 0 0 0 0 0 0\n";
+  vectors_and_components += "SKP 25 1 1 0 0 0 0 0 0\nSKP 1 2 1 0 0 0 0 0 0\n}\n";
 
   std::string generators;
   for (int i = 0; i < 400; ++i) generators += "GENR -x,-y,-z\n";
-  ASSERT_EQ(Read_Scene_File(Write(generators + "ATOM O1 O 0.1 0.2 0.3\n")), 0);
-  EXPECT_EQ(Scene_Space_Group->Multiplicity, 2);
-  EXPECT_EQ(Scene_Read_Messages.size(), 1u);
+  generators += "ATOM O1 O 0.1 0.2 0.3\n";
+
+  // 30 magnetic operators of one operator, each turning the moment its own way: the 24 first
+  // are kept in order, the list ends at the first line without MSYM.
+  std::string magnetic_operators = "{\nLATTICE P\nK 0 0 0\nSYMM x,y,z\n";
+  for (int i = 0; i < 30; ++i) magnetic_operators += "MSYM u,v,w," + std::to_string(i) + ".0\n";
+  magnetic_operators += "MATOM Fe1 Fe 0.1 0.2 0.3\nSKP 1 24 1 0 0 0 0 0 0\nSKP 1 25 1 0 0 0 0 0 0\n}\n";
+
+  // An ATOM or MATOM line split into more than ten words: the first five name the atom, the
+  // words beyond the tenth are not kept, and the keywords after them are still read.
+  const std::string filler = " w6 w7 w8 w9 w10 w11 w12 w13 w14 w15";
+  const std::string long_atom = "ATOM O1 O 0.1 0.2 0.3" + filler + " COLOR 1 0 0 1 RADIUS 0.4 NODISPLAY\n";
+  const std::string long_magnetic_atom = "{\nLATTICE P\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0\nMATOM Fe1 Fe 0.4 0.5 0.6" +
+                                         filler + " SCALE 2\nSKP 1 1 1 0 0 0 0 0 0\n}\n";
+  // The operator list's lines too: words 2 and 3 of a line of fifteen.
+  const std::string long_list_line = "{\nLATTICE P\nK 0 0 0\nSHUB\n 1 x,y,z u,v,w\n 2 -x,-y,z -u,-v,w" + filler +
+                                     "\nMATOM Fe1 Fe 0.1 0.2 0.3\nSKP 1 1 1 0 0 0 0 0 0\n}\n";
+
+  const std::vector<Case> cases = {
+      {"30 vectors, 30 components, a vector and a set beyond those given", vectors_and_components,
+       {"More than 24 propagation vectors: the vectors beyond are skipped",
+        "More than 24 Fourier components of Fe1: the components beyond are skipped", "", ""},
+       [] {
+         ASSERT_TRUE(Magnetic_Setup);
+         EXPECT_EQ(Magnetic_Setup->propagation_vectors.size(), 24u);
+         ASSERT_EQ(Scene_Mag_Atoms.size(), 1u);
+         EXPECT_EQ(Scene_Mag_Atoms[0].fourier.size(), 24u);
+       }},
+      {"400 generators", generators, {"More than 384 GENR lines: the lines beyond are skipped"},
+       [] { EXPECT_EQ(Scene_Space_Group->Multiplicity, 2); }},
+      {"30 magnetic operators of one operator", magnetic_operators,
+       {"More than 24 MSYM lines: the lines beyond are skipped",
+        "Fourier component with propagation vector 1 and operator set 25 beyond those given (1, 24): skipped"},
+       [] {
+         ASSERT_TRUE(Magnetic_Setup);
+         ASSERT_EQ(Magnetic_Setup->magnetic_operator_texts.size(), 1u);
+         const auto& texts = Magnetic_Setup->magnetic_operator_texts[0];
+         ASSERT_EQ(texts.size(), 24u);
+         EXPECT_EQ(texts[0].substr(0, 9), "u,v,w,0.0");
+         EXPECT_EQ(texts[23].substr(0, 10), "u,v,w,23.0");
+         // The MATOM line that ended the list is read, with its component of set 24.
+         ASSERT_EQ(Scene_Mag_Atoms.size(), 1u);
+         ASSERT_EQ(Scene_Mag_Atoms[0].fourier.size(), 1u);
+         EXPECT_EQ(Scene_Mag_Atoms[0].fourier[0].operator_set, 24);
+       }},
+      {"an ATOM line of more than ten words", long_atom, {},
+       [] {
+         ASSERT_EQ(Scene_Atoms.size(), 1u);
+         EXPECT_EQ(Scene_Atoms[0].label, "O1");
+         EXPECT_EQ(Scene_Atoms[0].species, "O");
+         Expect_Near3(Scene_Atoms[0].position, {0.1f, 0.2f, 0.3f});
+         EXPECT_EQ(Scene_Atoms[0].colour, (Colour{1, 0, 0, 1}));
+         EXPECT_FLOAT_EQ(Scene_Atoms[0].radius, 0.4f);
+         EXPECT_TRUE(Scene_Atoms[0].hidden);
+       }},
+      {"a MATOM line of more than ten words", long_magnetic_atom, {},
+       [] {
+         ASSERT_EQ(Scene_Mag_Atoms.size(), 1u);
+         EXPECT_EQ(Scene_Mag_Atoms[0].label, "Fe1");
+         EXPECT_EQ(Scene_Mag_Atoms[0].species, "Fe");
+         Expect_Near3(Scene_Mag_Atoms[0].position, {0.4f, 0.5f, 0.6f});
+         EXPECT_FLOAT_EQ(Scene_Mag_Atoms[0].scale, 2.0f);
+         EXPECT_EQ(Scene_Mag_Atoms[0].fourier.size(), 1u);
+       }},
+      {"an operator-list line of more than ten words", long_list_line, {},
+       [] {
+         ASSERT_TRUE(Magnetic_Setup);
+         ASSERT_EQ(Magnetic_Setup->symmetry_operator_texts.size(), 2u);
+         EXPECT_EQ(Magnetic_Setup->symmetry_operator_texts[1].substr(0, 9), "-x,-y,z  ");
+         EXPECT_EQ(Magnetic_Setup->magnetic_operator_texts[1][0].substr(0, 12), "-u,-v,w,0.0 ");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset_Scene();
+    ASSERT_EQ(Read_Scene_File(Write(c.text)), 0);
+    ASSERT_EQ(Scene_Read_Messages.size(), c.messages.size());
+    for (std::size_t i = 0; i < c.messages.size(); ++i)
+      if (!c.messages[i].empty()) EXPECT_EQ(Scene_Read_Messages[i], c.messages[i]);
+    c.check();
+  }
 }
 
 TEST_F(SceneFile, SphericalComponentsUseOnlyThisFilesCell) {
