@@ -677,7 +677,9 @@ std::string PCR_File_Text() {
       Write_Cell_Transformation(ph);
     }
     for (int p = 1; p <= PCR.NPATT; ++p) {
-      if (f.Contrib[static_cast<std::size_t>(p)] == 0) continue;
+      // In the single-pattern layout every phase contributes to the pattern: the reader takes
+      // each phase's block whatever the model's flag holds, so the block is always written.
+      if (!Single_Layout && f.Contrib[static_cast<std::size_t>(p)] == 0) continue;
       Write_Phase_Pattern_Block(ph, p);
       Write_Microstructure_Lines(ph, p);
       Write_Pattern_Closing_Lines(ph, p);

@@ -82,6 +82,20 @@ TEST_F(Writer, SinglePatternConstantWavelengthFileWithCommTitle) {
   EXPECT_FLOAT_EQ(PCR_Patterns[1].muR[1], 0.3f);
 }
 
+TEST_F(Writer, EveryPhaseOfTheSinglePatternLayoutKeepsItsProfileBlock) {
+  // A phase the model does not mark as contributing (an editor's new phase) is still read with
+  // its profile block in this layout, so the block is written and the file reads back.
+  ASSERT_EQ(Read_Control_File("ni", Constant_Wavelength_File()), 0) << Messages();
+  const std::string marked = PCR_File_Text();
+  PCR_Phases[2].Contrib[1] = 0;
+  const std::string unmarked = PCR_File_Text();
+  EXPECT_EQ(unmarked, marked);
+  ASSERT_EQ(Read_Control_File("ni", unmarked), 0) << Messages() << "\n" << unmarked;
+  EXPECT_EQ(PCR.Nph, 2);
+  EXPECT_EQ(PCR_Phases[2].Contrib[1], 1);
+  EXPECT_EQ(PCR_Phases[2].Npr[1], 8);
+}
+
 TEST_F(Writer, ValuesTooLargeForTheirFieldsComeBackWhole) {
   // A polarisation factor that overflows the writer's usual field: the line is written with
   // wider fields, not asterisks that no reader takes.
