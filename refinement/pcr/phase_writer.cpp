@@ -556,7 +556,8 @@ void Write_Phase_Head(int ph) {
   PCR_Phase_Type& f = Phase(ph);
   Line(Separator);
   for (int p = 1; p <= PCR.NPATT; ++p) {
-    if (PCR.Pattern_Refined[static_cast<std::size_t>(p)] == 0 || f.Contrib[static_cast<std::size_t>(p)] == 0) continue;
+    if (PCR.Pattern_Refined[static_cast<std::size_t>(p)] == 0) continue;
+    if (!Single_Layout && f.Contrib[static_cast<std::size_t>(p)] == 0) continue;
     Put("(A,I3,A,I3,A,F8.2)", "!  Data for PHASE number: ", ph, "  ==> Current R_Bragg for Pattern#", p, ": ",
         Bragg_R_Table[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)]);
   }
