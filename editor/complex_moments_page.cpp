@@ -25,33 +25,8 @@ constexpr const char* Too_Many_Waves = " => An atom holds at most 6 displacement
 
 PCR_Phase_Type& Phase(int f) { return PCR_Phases[static_cast<std::size_t>(std::clamp(f, 1, PCR_Max_Phases))]; }
 
-PCR_Atom_Type Model_Atom(int phase, int i) {
-  if (i >= 1 && i <= Phase(phase).Nat) {
-    const int g = Atom_Offset(phase) + i;
-    if (g >= 1 && g <= PCR_Max_Atoms) return PCR_Atoms[static_cast<std::size_t>(g)];
-  }
-  return PCR_Atom_Type{};
-}
-
-std::string Trim(const std::string& s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-bool Integer_Of(const std::string& text, int& value) {
-  const std::string t = Trim(text);
-  if (t.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  const long v = std::strtol(t.c_str(), &end, 10);
-  if (*end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
-  value = static_cast<int>(v);
-  return true;
-}
-
 std::string Atom_Label(int i) { return "Atom #" + quellix::system::Write_Format("(i3)", i); }
-std::string Left_Label(int i) { return "Atom #" + Trim(quellix::system::Write_Format("(i3)", i)); }
+std::string Left_Label(int i) { return "Atom #" + Trimmed_Cell(quellix::system::Write_Format("(i3)", i)); }
 
 int Option_Of(int kind) {
   for (std::size_t k = 0; k < Magnetic_Thermal_Kinds.size(); ++k)
@@ -63,7 +38,7 @@ int Option_Of(int kind) {
 int Row_Kind(const Complex_Moments_Page& page, int phase, int row) {
   const int option = page.Option[static_cast<std::size_t>(row)];
   if (option >= 1 && option <= 6) return Magnetic_Thermal_Kinds[static_cast<std::size_t>(option - 1)];
-  return Model_Atom(phase, row).N_t;
+  return Phase_Model_Atom(phase, row).N_t;
 }
 // The rows a kind takes, as the control-file reader reads the atoms of this phase type: a moment
 // line for every kind but 0, 2, 4 and 5 (and -2, whose Biso the refinement turns into betas),
@@ -74,7 +49,7 @@ bool Has_Betas(int kind) { return kind == 2 || kind == 5; }
 // The number of waves a row's column 16 asks for, within what an atom holds.
 int Waves_Of(const Complex_Moments_Page& page, int row) {
   int n = 0;
-  if (!page.Atoms.Has(16, row) || !Integer_Of(page.Atoms.At(16, row).Text, n)) return 0;
+  if (!page.Atoms.Has(16, row) || !Cell_Integer(page.Atoms.At(16, row).Text, n)) return 0;
   return std::clamp(n, 0, Max_Modulation_Waves);
 }
 
@@ -137,21 +112,21 @@ void Lay_Out(Complex_Moments_Page& page, int phase, bool from_model) {
     page.Moments.Row_Labels[static_cast<std::size_t>(r)] = Left_Label(i);
     const auto old = old_moment.find(i);
     if (old != old_moment.end()) Copy_Row(old_moments, old->second, page.Moments, r);
-    else Fill_Slots(page.Moments, r, Model_Atom(phase, i), 6, 7, counts);
+    else Fill_Slots(page.Moments, r, Phase_Model_Atom(phase, i), 6, 7, counts);
   }
   for (int r = 1; r <= beta_rows; ++r) {
     const int i = page.Betas_Atom[static_cast<std::size_t>(r)];
     page.Betas.Row_Labels[static_cast<std::size_t>(r)] = Left_Label(i);
     const auto old = old_betas.find(i);
     if (old != old_betas.end()) Copy_Row(old_betas_grid, old->second, page.Betas, r);
-    else Fill_Slots(page.Betas, r, Model_Atom(phase, i), 13, 6, counts);
+    else Fill_Slots(page.Betas, r, Phase_Model_Atom(phase, i), 13, 6, counts);
   }
   for (int r = 1; r <= wave_rows; ++r) {
     const int i = page.Waves_Atom[static_cast<std::size_t>(r)], k = page.Waves_Wave[static_cast<std::size_t>(r)];
     page.Waves.Row_Labels[static_cast<std::size_t>(r)] = Atom_Label(i);
     const auto old = old_wave.find({i, k});
     if (old != old_wave.end()) Copy_Row(old_waves, old->second, page.Waves, r);
-    else Fill_Wave_Row(page.Waves, r, Model_Atom(phase, i), k, counts);
+    else Fill_Wave_Row(page.Waves, r, Phase_Model_Atom(phase, i), k, counts);
   }
 }
 
@@ -189,7 +164,7 @@ Complex_Moments_Page Fill_Complex_Moments_Page(int phase) {
   page.Option.assign(static_cast<std::size_t>(page.Count) + 1, 0);
   const Shared_Code_Counts counts = Count_Model_Codes();
   for (int i = 1; i <= page.Count; ++i) {
-    const PCR_Atom_Type a = Model_Atom(phase, i);
+    const PCR_Atom_Type a = Phase_Model_Atom(phase, i);
     page.Atoms.Row_Labels[static_cast<std::size_t>(i)] = Atom_Label(i);
     page.Atoms.At(1, i).Text = a.Atom;
     page.Atoms.At(2, i).Text = a.Typ;
@@ -277,11 +252,11 @@ bool Store_Complex_Moments_Page(int phase, const Complex_Moments_Page& page, std
   };
   for (int i = 1; i <= count; ++i) {
     PCR_Atom_Type& a = atoms[static_cast<std::size_t>(i)];
-    a = Model_Atom(phase, i);
-    a.Atom = Trim(page.Atoms.At(1, i).Text).substr(0, 6);
-    a.Typ = Trim(page.Atoms.At(2, i).Text).substr(0, 4);
-    bool ok = Integer_Of(page.Atoms.At(3, i).Text, a.Mag) && Integer_Of(page.Atoms.At(4, i).Text, a.Vek) &&
-              Integer_Of(page.Atoms.At(16, i).Text, a.Nki);
+    a = Phase_Model_Atom(phase, i);
+    a.Atom = Trimmed_Cell(page.Atoms.At(1, i).Text).substr(0, 6);
+    a.Typ = Trimmed_Cell(page.Atoms.At(2, i).Text).substr(0, 4);
+    bool ok = Cell_Integer(page.Atoms.At(3, i).Text, a.Mag) && Cell_Integer(page.Atoms.At(4, i).Text, a.Vek) &&
+              Cell_Integer(page.Atoms.At(16, i).Text, a.Nki);
     for (int k = 1; k <= 5 && ok; ++k) ok = read(page.Atoms, 2 * k + 3, i, a, k);
     if (!ok) {
       message = Undefined;
@@ -320,8 +295,8 @@ bool Store_Complex_Moments_Page(int phase, const Complex_Moments_Page& page, std
       bool ok = found != wave_row.end();
       const int r = ok ? found->second : 0;
       for (int j = 0; j < 7 && ok; ++j) ok = read(page.Waves, 2 * j + 1, r, a, 18 + 7 * (k - 1) + 1 + j);
-      ok = ok && Integer_Of(page.Waves.At(15, r).Text, a.Dep[static_cast<std::size_t>(k)]) &&
-           Integer_Of(page.Waves.At(16, r).Text, a.Dvek[static_cast<std::size_t>(k)]);
+      ok = ok && Cell_Integer(page.Waves.At(15, r).Text, a.Dep[static_cast<std::size_t>(k)]) &&
+           Cell_Integer(page.Waves.At(16, r).Text, a.Dvek[static_cast<std::size_t>(k)]);
       if (!ok) {
         message = Undefined;
         return false;

@@ -19,31 +19,6 @@ constexpr const char* Format = "(f10.5)";
 
 PCR_Phase_Type& Phase(int f) { return PCR_Phases[static_cast<std::size_t>(std::clamp(f, 1, PCR_Max_Phases))]; }
 
-PCR_Atom_Type Model_Atom(int phase, int i) {
-  if (i >= 1 && i <= Phase(phase).Nat) {
-    const int g = Atom_Offset(phase) + i;
-    if (g >= 1 && g <= PCR_Max_Atoms) return PCR_Atoms[static_cast<std::size_t>(g)];
-  }
-  return PCR_Atom_Type{};
-}
-
-std::string Trim(const std::string& s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-bool Integer_Of(const std::string& text, int& value) {
-  const std::string t = Trim(text);
-  if (t.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  const long v = std::strtol(t.c_str(), &end, 10);
-  if (*end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
-  value = static_cast<int>(v);
-  return true;
-}
-
 void Label_Rows(Code_Grid& g) {
   for (int r = 1; r <= g.Rows; ++r) g.Row_Labels[static_cast<std::size_t>(r)] = "Atom #" + quellix::system::Write_Format("(i3)", r);
 }
@@ -59,7 +34,7 @@ void Fill_Rows(Magnetic_Atoms_Page& page, int phase) {
   const Shared_Code_Counts counts = Count_Model_Codes();
   const int first = page.First_Code_Column;
   for (int i = 1; i <= count; ++i) {
-    const PCR_Atom_Type a = Model_Atom(phase, i);
+    const PCR_Atom_Type a = Phase_Model_Atom(phase, i);
     page.Atoms.At(1, i).Text = a.Atom;
     page.Atoms.At(2, i).Text = a.Typ;
     if (first == 5) {
@@ -187,11 +162,11 @@ bool Store_Magnetic_Atoms_Page(int phase, const Magnetic_Atoms_Page& page, std::
   };
   for (int i = 1; i <= count; ++i) {
     PCR_Atom_Type& a = atoms[static_cast<std::size_t>(i)];
-    a = Model_Atom(phase, i);
-    a.Atom = Trim(page.Atoms.At(1, i).Text).substr(0, 6);
-    a.Typ = Trim(page.Atoms.At(2, i).Text).substr(0, 4);
+    a = Phase_Model_Atom(phase, i);
+    a.Atom = Trimmed_Cell(page.Atoms.At(1, i).Text).substr(0, 6);
+    a.Typ = Trimmed_Cell(page.Atoms.At(2, i).Text).substr(0, 4);
     bool ok = true;
-    if (first == 5) ok = Integer_Of(page.Atoms.At(3, i).Text, a.Mag) && Integer_Of(page.Atoms.At(4, i).Text, a.Vek);
+    if (first == 5) ok = Cell_Integer(page.Atoms.At(3, i).Text, a.Mag) && Cell_Integer(page.Atoms.At(4, i).Text, a.Vek);
     for (int k = 1; k <= 5 && ok; ++k) ok = read(page.Atoms, first + 2 * (k - 1), i, a, k);
     for (const Slot_Grid& e : page.Extra)
       if (e.Enabled)

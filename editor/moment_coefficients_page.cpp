@@ -20,33 +20,8 @@ constexpr const char* Undefined = "Some Cells are undefined";
 
 PCR_Phase_Type& Phase(int f) { return PCR_Phases[static_cast<std::size_t>(std::clamp(f, 1, PCR_Max_Phases))]; }
 
-PCR_Atom_Type Model_Atom(int phase, int i) {
-  if (i >= 1 && i <= Phase(phase).Nat) {
-    const int g = Atom_Offset(phase) + i;
-    if (g >= 1 && g <= PCR_Max_Atoms) return PCR_Atoms[static_cast<std::size_t>(g)];
-  }
-  return PCR_Atom_Type{};
-}
-
-std::string Trim(const std::string& s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-bool Integer_Of(const std::string& text, int& value) {
-  const std::string t = Trim(text);
-  if (t.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  const long v = std::strtol(t.c_str(), &end, 10);
-  if (*end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
-  value = static_cast<int>(v);
-  return true;
-}
-
 std::string Atom_Label(int i) { return "Atom #" + quellix::system::Write_Format("(i3)", i); }
-std::string Left_Label(int i) { return "Atom #" + Trim(quellix::system::Write_Format("(i3)", i)); }
+std::string Left_Label(int i) { return "Atom #" + Trimmed_Cell(quellix::system::Write_Format("(i3)", i)); }
 
 int Option_Of(int kind) {
   for (std::size_t k = 0; k < Magnetic_Thermal_Kinds.size(); ++k)
@@ -58,7 +33,7 @@ int Option_Of(int kind) {
 int Row_Kind(const Moment_Coefficients_Page& page, int phase, int row) {
   const int option = page.Option[static_cast<std::size_t>(row)];
   if (option >= 1 && option <= 6) return Magnetic_Thermal_Kinds[static_cast<std::size_t>(option - 1)];
-  return Model_Atom(phase, row).N_t;
+  return Phase_Model_Atom(phase, row).N_t;
 }
 // The rows a kind takes, as the control-file reader reads them: moments for 1, 3 and -3, betas
 // for 2 and 3, form-factor terms for 4, 5 and -5.
@@ -151,7 +126,7 @@ void Lay_Out(Moment_Coefficients_Page& page, int phase, bool from_model) {
     page.Moments.Row_Labels[static_cast<std::size_t>(r)] = Left_Label(i);
     const int old = old_moment[static_cast<std::size_t>(i)];
     if (old > 0) copy_row(old_moments, old, page.Moments, r);
-    else Fill_Moment_Row(page, r, Model_Atom(phase, i), counts);
+    else Fill_Moment_Row(page, r, Phase_Model_Atom(phase, i), counts);
   }
   for (int r = 1; r <= term_rows; ++r) {
     const int i = page.Terms_Atom[static_cast<std::size_t>(r)];
@@ -159,7 +134,7 @@ void Lay_Out(Moment_Coefficients_Page& page, int phase, bool from_model) {
     page.Terms.Row_Labels[static_cast<std::size_t>(r)] = Left_Label(i);
     const int old = old_terms[static_cast<std::size_t>(i)];
     if (old > 0 && old_form[static_cast<std::size_t>(i)] == (is_form ? 1 : 0)) copy_row(old_term_grid, old, page.Terms, r);
-    else Fill_Terms_Row(page, r, Model_Atom(phase, i), is_form, counts);
+    else Fill_Terms_Row(page, r, Phase_Model_Atom(phase, i), is_form, counts);
   }
 }
 
@@ -193,7 +168,7 @@ Moment_Coefficients_Page Fill_Moment_Coefficients_Page(int phase) {
   page.Option.assign(static_cast<std::size_t>(page.Count) + 1, 0);
   const Shared_Code_Counts counts = Count_Model_Codes();
   for (int i = 1; i <= page.Count; ++i) {
-    const PCR_Atom_Type a = Model_Atom(phase, i);
+    const PCR_Atom_Type a = Phase_Model_Atom(phase, i);
     page.Atoms.Row_Labels[static_cast<std::size_t>(i)] = Atom_Label(i);
     page.Atoms.At(1, i).Text = a.Atom;
     page.Atoms.At(2, i).Text = a.Typ;
@@ -279,11 +254,11 @@ bool Store_Moment_Coefficients_Page(int phase, const Moment_Coefficients_Page& p
   };
   for (int i = 1; i <= count; ++i) {
     PCR_Atom_Type& a = atoms[static_cast<std::size_t>(i)];
-    a = Model_Atom(phase, i);
-    a.Atom = Trim(page.Atoms.At(1, i).Text).substr(0, 6);
-    a.Typ = Trim(page.Atoms.At(2, i).Text).substr(0, 4);
-    bool ok = Integer_Of(page.Atoms.At(3, i).Text, a.Mag) && Integer_Of(page.Atoms.At(4, i).Text, a.Vek) &&
-              Integer_Of(page.Atoms.At(16, i).Text, a.Spc);
+    a = Phase_Model_Atom(phase, i);
+    a.Atom = Trimmed_Cell(page.Atoms.At(1, i).Text).substr(0, 6);
+    a.Typ = Trimmed_Cell(page.Atoms.At(2, i).Text).substr(0, 4);
+    bool ok = Cell_Integer(page.Atoms.At(3, i).Text, a.Mag) && Cell_Integer(page.Atoms.At(4, i).Text, a.Vek) &&
+              Cell_Integer(page.Atoms.At(16, i).Text, a.Spc);
     for (int k = 1; k <= 5 && ok; ++k) ok = read(page.Atoms, 2 * k + 3, i, a, k);
     if (!ok) {
       message = Undefined;

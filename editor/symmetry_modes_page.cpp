@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "atoms_page.h"
 #include "dialog_fields.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
@@ -15,23 +16,6 @@ namespace tarnvale::editor {
 namespace {
 
 PCR_Phase_Type& Phase(int f) { return PCR_Phases[static_cast<std::size_t>(std::clamp(f, 1, PCR_Max_Phases))]; }
-
-std::string Trim(const std::string& s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-bool Integer_Of(const std::string& text, int& value) {
-  const std::string t = Trim(text);
-  if (t.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  const long v = std::strtol(t.c_str(), &end, 10);
-  if (*end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
-  value = static_cast<int>(v);
-  return true;
-}
 
 bool Real_Of(const std::string& text, float model, float& value) {
   double v = model;
@@ -112,9 +96,9 @@ bool Store_Symmetry_Modes_Page(int phase, const Symmetry_Modes_Page& page, std::
   for (int r = 1; r <= nv; ++r) {
     Vector_Mode_Type& m = vectors[static_cast<std::size_t>(r)];
     if (r <= Vector_Modes.n1 && phase <= Vector_Modes.n2) m = Vector_Modes(r, phase);
-    m.Atm = Trim(page.Vectors.At(2, r).Text).substr(0, 6);
-    m.Irrep = Trim(page.Vectors.At(3, r).Text).substr(0, 12);
-    if (!Integer_Of(page.Vectors.At(1, r).Text, m.Nm) || !Real_Of(page.Vectors.At(4, r).Text, m.Vx, m.Vx) ||
+    m.Atm = Trimmed_Cell(page.Vectors.At(2, r).Text).substr(0, 6);
+    m.Irrep = Trimmed_Cell(page.Vectors.At(3, r).Text).substr(0, 12);
+    if (!Cell_Integer(page.Vectors.At(1, r).Text, m.Nm) || !Real_Of(page.Vectors.At(4, r).Text, m.Vx, m.Vx) ||
         !Real_Of(page.Vectors.At(5, r).Text, m.Vy, m.Vy) || !Real_Of(page.Vectors.At(6, r).Text, m.Vz, m.Vz) ||
         !Real_Of(page.Vectors.At(7, r).Text, m.Coeff, m.Coeff)) {
       message = "Some cells are undefined (III)";
@@ -133,7 +117,7 @@ bool Store_Symmetry_Modes_Page(int phase, const Symmetry_Modes_Page& page, std::
     codes[k] = f.PAR_Code(97 + r, 1);
     orx[k] = r <= Max_Amplitude_Switches ? f.Amp_State[k] : 0;
     if (!Get_Cell_Value(page.Amplitudes, 2, r, f.PAR(97 + r, 1), Modes_Format, values[k]) ||
-        !Integer_Of(page.Amplitudes.At(4, r).Text, orx[k])) {
+        !Cell_Integer(page.Amplitudes.At(4, r).Text, orx[k])) {
       message = "Some cells are undefined (IV)";
       return false;
     }
@@ -154,7 +138,7 @@ bool Store_Symmetry_Modes_Page(int phase, const Symmetry_Modes_Page& page, std::
   f.PAR_Last_Used = Default_PAR_Last_Used + f.Furth;
   for (int r = 1; r <= na; ++r) {
     const std::size_t k = static_cast<std::size_t>(r);
-    f.Furth_Name[k] = Trim(page.Amplitudes.At(1, r).Text).substr(0, 14);
+    f.Furth_Name[k] = Trimmed_Cell(page.Amplitudes.At(1, r).Text).substr(0, 14);
     f.PAR(97 + r, 1) = values[k];
     f.PAR_Code(97 + r, 1) = codes[k];
     if (r <= Max_Amplitude_Switches) f.Amp_State[k] = orx[k];
