@@ -25,6 +25,8 @@
 #include "rigid_bodies_page.h"
 #include "symmetry_modes_page.h"
 #include "window/dialog_tables.h"
+#include "window/refinement_page_grids.h"
+#include "window/size_strain_profile_windows.h"
 
 namespace tarnvale::editor::window {
 
@@ -40,6 +42,8 @@ const char* const Unavailable = "This dialog is not available in this build of t
 
 void State(int field, bool on) { kit::WDialogFieldState(field, on ? kit::Enabled : kit::Disabled); }
 
+}  // namespace
+
 // ---- Code grids between the headless record and the kit ----------------------------------------
 
 std::vector<kit::Grid_Column> Code_Columns(const std::vector<std::string>& headers, int period) {
@@ -50,7 +54,7 @@ std::vector<kit::Grid_Column> Code_Columns(const std::vector<std::string>& heade
 }
 
 // Columns before `first` hold texts; from it on every period-th column is a check box.
-void Put_Grid(const Code_Grid& g, int period, int first = 1, int id = 0) {
+void Put_Grid(const Code_Grid& g, int period, int first, int id) {
   if (id == 0) id = g.Id;
   kit::WGridRows(id, g.Rows);
   for (int r = 1; r <= g.Rows; ++r) {
@@ -67,7 +71,7 @@ void Put_Grid(const Code_Grid& g, int period, int first = 1, int id = 0) {
   }
 }
 
-void Take_Grid(Code_Grid& g, int period, int first = 1, int id = 0) {
+void Take_Grid(Code_Grid& g, int period, int first, int id) {
   if (id == 0) id = g.Id;
   for (int r = 1; r <= g.Rows; ++r)
     for (int c = 1; c <= g.Columns; ++c) {
@@ -97,6 +101,8 @@ Event_Record Event_Of(int kind, const kit::Win_Message& m) {
   e.Cell_Entered = m.Value4;
   return e;
 }
+
+namespace {
 
 // One code grid of a page with its period and the format of its click handler.
 struct Page_Grid {
@@ -1260,6 +1266,8 @@ void Open_Page(Refinement_Page page, int phase, int pattern) {
     case Refinement_Page::Atoms_Rigid_Bodies: Rigid_Bodies(phase); break;
     case Refinement_Page::Atoms_Complex_Moments: Complex_Moments(phase); break;
     case Refinement_Page::Further_Parameters: Further(phase, pattern); break;
+    case Refinement_Page::Profile: Run_Profile_Page(phase, pattern); break;
+    case Refinement_Page::Micro_Structure: Run_Size_Strain_Page(phase, pattern); break;
     case Refinement_Page::None: break;
     default: Show_Info(Unavailable); break;
   }
