@@ -478,5 +478,50 @@ TEST_F(Morvo_Microstructure_Profile, A_New_Cell_Reads_Back_As_Stored) {
   EXPECT_EQ(PCR_Phases[1].Cell_Pattern(2, 1), 5.4321f);
 }
 
+TEST_F(Morvo_Microstructure_Profile, Orientation_Axes_And_Second_Wavelength_Change_Their_Fields) {
+  Make_All_Variants();
+  // Two March-Dollase axes become one, and the MD-r box of axis 1 is ticked over code 0.
+  bool row_2_read_only = false;
+  std::vector<std::function<void()>> steps;
+  Open(steps, 1, 1, Button_Profile);
+  steps.push_back([] { kt::Choose_Tab(Profile_Dialog_Id, Profile_Tabs, Profile_Orientation_Tab_Id); });
+  steps.push_back([] { kt::Type_Into_Field(Profile_Orientation_Tab_Id, Axes_Spinner_Id, "1"); });
+  steps.push_back([] { kt::Click_Grid_Check_Box(Profile_Orientation_Tab_Id, Axes_Grid_Id, 5, 1); });
+  steps.push_back([&] {
+    kit::WDialogSelect(Profile_Orientation_Tab_Id);
+    int n = 0;
+    kit::WDialogGetInteger(Axes_Spinner_Id, n);
+    EXPECT_EQ(n, 1);
+    kt::Edit_Grid_Cell(Profile_Orientation_Tab_Id, Axes_Grid_Id, 4, 2, "9.5");
+  });
+  steps.push_back([&] {
+    // The read-only row takes no input.
+    row_2_read_only = Cell_Text(Profile_Orientation_Tab_Id, Axes_Grid_Id, 4, 2) != "9.5";
+    kt::Press_Button(Profile_Dialog_Id, kit::Id_OK);
+  });
+  Session("pr_march", steps);
+  EXPECT_TRUE(row_2_read_only);
+  EXPECT_EQ(Differences(before_, after_), (std::set<std::string>{"ph1.naxes.p1", "ph1.Code85.p1"}));
+  EXPECT_EQ(Value_Of(after_.at("ph1.Code85.p1")), 1.0f);
+  EXPECT_EQ(Read_Back_Differences(after_, Read_Back("pr_march")),
+            (std::set<std::string>{"ph1.PAR87.p1", "ph1.PAR88.p1", "ph1.Axis2.2.p1", "ph1.Axis2.3.p1"}))
+      << "the second axis is no longer written";
+  EXPECT_EQ(PCR_Phases[1].naxes[1], 1);
+
+  // The second wavelength's widths switched on and typed.
+  steps.clear();
+  Open(steps, 1, 1, Button_Profile);
+  steps.push_back([] { kt::Click_Check_Box(Profile_Shape_Tab_Id, Second_Wavelength_Box_Id); });
+  const char* widths[] = {"0.0125", "-0.0250", "0.0375"};
+  for (int j = 0; j < 3; ++j)
+    steps.push_back([j, &widths] { kt::Edit_Grid_Cell(Profile_Shape_Tab_Id, Second_Wavelength_Grid_Id, 2 * j + 1, 1, widths[j]); });
+  steps.push_back([] { kt::Press_Button(Profile_Dialog_Id, kit::Id_OK); });
+  Session("si", steps);
+  EXPECT_EQ(Differences(before_, after_), (std::set<std::string>{"Uvw2.p1", "ph1.PAR43.p1", "ph1.PAR44.p1", "ph1.PAR45.p1"}));
+  EXPECT_EQ(Read_Back_Differences(after_, Read_Back("si")), std::set<std::string>{});
+  EXPECT_EQ(PCR_Patterns[1].Ratio_Negative, 1);
+  EXPECT_EQ(PCR_Phases[1].PAR(44, 1), -0.025f);
+}
+
 }  // namespace
 }  // namespace tarnvale::editor::window
