@@ -209,7 +209,14 @@ TEST_F(PIR_Generator_Test, ShippedDatabaseIsTheGeneratorsOutput) {
   std::istringstream subset(gwendral_test::Read_Text(dir_ / "PIR_data.txt"));
   std::vector<std::string> records;
   std::string line;
-  for (int i = 0; i < 3; ++i) std::getline(subset, line);
+  // The header lines say what the file holds: the shipped file has the generator's.
+  std::istringstream shipped_lines(shipped);
+  for (int i = 0; i < 3; ++i) {
+    std::string shipped_line;
+    std::getline(subset, line);
+    std::getline(shipped_lines, shipped_line);
+    EXPECT_EQ(shipped_line, line);
+  }
   while (std::getline(subset, line)) {
     if (line.find('"') != std::string::npos) records.emplace_back();
     ASSERT_FALSE(records.empty()) << line;
