@@ -124,9 +124,10 @@ void Put_Hkl_Shifts(const Hkl_Shift_Page& page, int& shown_columns) {
   kit::WDialogPutCheckBox(Shift_Switch, page.In_Use ? 1 : 0);
   Put_Grid(page.Shifts, 2);
   State(Shift_Grid_Id, page.Shifts_Enabled);
-  kit::WDialogSetTab(Shift_Tabs, page.Front);
   for (const int tab : {Shift_Axis_Tab_Id, Shift_Rules_Tab_Id, Shift_General_Tab_Id})
     kit::WDialogTabState(Shift_Tabs, tab, page.Tabs_Enabled ? 1 : 0);
+  // After the states: a tab control moves off a tab that is disabled.
+  kit::WDialogSetTab(Shift_Tabs, page.Front);
   State(Shift_Tabs, page.Tabs_Enabled);
 
   kit::WDialogSelect(Shift_Axis_Tab_Id);

@@ -283,6 +283,75 @@ TEST_F(Shift_Intensity_Windows, Hkl_Shifts_Unchanged_Then_Rules_And_A_Laue_Class
   EXPECT_NE(f.PAR_Code(38, 1), f.PAR_Code(70, 1));
 }
 
+TEST_F(Shift_Intensity_Windows, Hkl_Shifts_Switch_And_Refused_OKs) {
+  bool grid_before = true, grid_after = false, tabs_after = false, axis_after = false, stays = false, closes = true;
+  std::string refused, incomplete;
+  int mods_refused = 0, mods_closed = 0, sol_closed = 0, front_after = 0;
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Refinement); });
+  kt::Script_Step([] { kt::Press_Button(Phase_Tab_Pages[0], Button_Shifts); });
+  // Sol 0: the switch turned on enables grid 1259, the tabs and the axis grid of the tab in front.
+  kt::Script_Step([&] {
+    grid_before = kt::Field_Enabled(Hkl_Shift_Dialog_Id, Shift_Grid_Id);
+    kt::Click_Check_Box(Hkl_Shift_Dialog_Id, Shift_Switch);
+  });
+  kt::Script_Step([&] {
+    grid_after = kt::Field_Enabled(Hkl_Shift_Dialog_Id, Shift_Grid_Id);
+    tabs_after = kt::Field_Enabled(Hkl_Shift_Dialog_Id, Shift_Tabs);
+    axis_after = kt::Field_Enabled(Shift_Axis_Tab_Id, Shift_Axis_Grid_Id);
+    kit::WDialogSelect(Hkl_Shift_Dialog_Id);
+    kit::WDialogGetTab(Shift_Tabs, front_after);
+    for (int c : {1, 3, 5}) kt::Edit_Grid_Cell(Hkl_Shift_Dialog_Id, Shift_Grid_Id, c, 1, "0.00000");
+  });
+  // One rule only: refused, the page stays open and ModS unchanged.
+  kt::Script_Step([] { kt::Choose_Tab(Hkl_Shift_Dialog_Id, Shift_Tabs, Shift_Rules_Tab_Id); });
+  kt::Script_Step([] { kt::Edit_Grid_Cell(Shift_Rules_Tab_Id, Shift_Rules_Grid_Id, 1, 1, "1"); });
+  kt::Script_Step([] { kt::Edit_Grid_Cell(Shift_Rules_Tab_Id, Shift_Rules_Grid_Id, 6, 1, "0.01000"); });
+  kt::Script_Step([] { kt::Press_Button(Hkl_Shift_Dialog_Id, kit::Id_OK); });
+  kt::Script_Step([&] {
+    refused = kt::Box_Open() ? kt::Box_Text() : "";
+    mods_refused = PCR_Phases[1].ModS;
+    kt::Answer_Box(1);
+  });
+  // The general formulation of "m3m" left empty: reported, and the page closes with ModS 114.
+  kt::Script_Step([&] {
+    stays = kt::Dialog_Visible(Hkl_Shift_Dialog_Id);
+    kt::Choose_Tab(Hkl_Shift_Dialog_Id, Shift_Tabs, Shift_General_Tab_Id);
+  });
+  kt::Script_Step([] { kt::Choose_Option(Shift_General_Tab_Id, Shift_Laue_List_Id, 15); });
+  kt::Script_Step([this] {
+    Picture(Hkl_Shift_Dialog_Id, "morvo_dialog_199_m3m");
+    kt::Press_Button(Hkl_Shift_Dialog_Id, kit::Id_OK);
+  });
+  kt::Script_Step([&] {
+    incomplete = kt::Box_Open() ? kt::Box_Text() : "";
+    kt::Answer_Box(1);
+  });
+  kt::Script_Step([&] {
+    closes = kt::Dialog_Visible(Hkl_Shift_Dialog_Id);
+    mods_closed = PCR_Phases[1].ModS;
+    sol_closed = PCR_Phases[1].Sol;
+    kt::Press_Button(Refinement_Dialog_Id, kit::Id_Cancel);
+  });
+  kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+  kt::Script_Step([] {
+    if (kt::Box_Open()) kt::Answer_Box(2);  // leave without saving
+  });
+  ASSERT_EQ(Run("pnma_n.pcr"), 0);
+  EXPECT_FALSE(grid_before);
+  EXPECT_TRUE(grid_after);
+  EXPECT_TRUE(tabs_after);
+  EXPECT_TRUE(axis_after);
+  EXPECT_EQ(front_after, Shift_Axis_Tab_Id) << "the tab in front as loaded, though the tabs were disabled";
+  EXPECT_EQ(refused, "Insufficient number of relations");
+  EXPECT_EQ(mods_refused, 0);
+  EXPECT_TRUE(stays);
+  EXPECT_EQ(incomplete, "Some Cells are undefined");
+  EXPECT_FALSE(closes);
+  EXPECT_EQ(mods_closed, 114);
+  EXPECT_EQ(sol_closed, 1);
+}
+
 TEST_F(Shift_Intensity_Windows, Integrated_Intensities_Unchanged_Then_Ticked) {
   Pair_Fields opened, after_ok, edited;
   bool page_open = false;
