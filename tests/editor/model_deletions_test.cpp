@@ -134,7 +134,8 @@ TEST_F(Model_Deletions, TheMiddleOfThreePatternsDeletedWritesTheFileMadeWithoutI
 // Phases of 2, 3 and 4 atoms: the atoms of the deleted phase leave the shared atom list and the
 // later ones close the gap in their order, labels, values and codes with them; a phase without
 // Three phases of one model: symmetry modes with their amplitude switches, a magnetic space group
-// given in the file, and a magnetic phase whose switches and domains come from its commands.
+// given in the file with its domains, and a magnetic phase whose switches and domains come from
+// its commands.
 // Deleting any one through the phases dialog writes the file made by hand without it, and the
 // refinement program refines what is left.
 TEST_F(Model_Deletions, EachOfThreePhasesDeletedWritesTheFileMadeWithoutIt) {
@@ -148,7 +149,10 @@ TEST_F(Model_Deletions, EachOfThreePhasesDeletedWritesTheFileMadeWithoutIt) {
     ASSERT_EQ(PCR_Phases[1].N_vector_modes, 2);
     ASSERT_TRUE(PCR_Phases[2].Magnetic.Shubnikov_Input);
     ASSERT_TRUE(PCR_Phases[3].Magnetic.Mag_Only && PCR_Phases[3].Magnetic.Mag_Merge && PCR_Phases[3].Magnetic.Save_Mag_Strf);
-    ASSERT_EQ(MagDom_Sets[static_cast<std::size_t>(PCR_Phases[3].Magnetic.MagDom_Set)].N_Dom, 2);
+    // Each magnetic phase fills a domain set of its own.
+    ASSERT_EQ(PCR_Phases[2].Magnetic.MagDom_Set, 1);
+    ASSERT_EQ(PCR_Phases[3].Magnetic.MagDom_Set, 2);
+    ASSERT_EQ(MagDom_Sets[2].N_Dom, 2);
     Phases_Controls c = Open_Phases();
     for (int k = 1; k < n; ++k) Phases_Step(c, Phases_Command::Next);
     Phases_Step(c, Phases_Command::Delete);
