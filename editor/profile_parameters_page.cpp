@@ -150,7 +150,7 @@ Profile_Page Edit_Ref_Profile_Parameters(int ph, int p0) {
   page.Shape_Captions = Captions(8, {"Shape", "Shape #1", "Shape #2", "Shape #3"});
   page.Asymmetry_Captions = Captions(8, {"P1", "P2", "P3", "P4"});
   page.Decay_Captions = Captions(8, {"P5", "P6", "P7", "P8"});
-  for (Code_Grid* g : {&page.Factors, &page.Cell, &page.Second, &page.Asymmetry, &page.Axial, &page.Orientation})
+  for (Code_Grid* g : {&page.Factors, &page.Cell, &page.Fwhm, &page.Shape, &page.Second, &page.Asymmetry, &page.Axial, &page.Orientation})
     g->Row_Labels[1] = "Coefficients";
   page.Decay.Row_Labels[1] = "Coefficents";
 

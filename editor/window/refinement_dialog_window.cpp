@@ -26,6 +26,7 @@
 #include "symmetry_modes_page.h"
 #include "window/dialog_tables.h"
 #include "window/refinement_page_grids.h"
+#include "window/shift_intensity_windows.h"
 #include "window/size_strain_profile_windows.h"
 
 namespace tarnvale::editor::window {
@@ -160,9 +161,11 @@ bool Refused(bool stored, const std::string& message) {
   return stored;
 }
 
+}  // namespace
+
 // ---- Pages -----------------------------------------------------------------------------------
 
-void Micro_Absorption(int pattern) {
+void Edit_Ref_Micro_Absorption(int pattern) {
   kit::WDialogLoad(Micro_Absorption_Dialog_Id);
   Micro_Absorption_Page page = Fill_Micro_Absorption_Page(pattern);
   auto show = [&page] {
@@ -193,7 +196,7 @@ void Micro_Absorption(int pattern) {
       });
 }
 
-void Vectors(int phase) {
+void Edit_Ref_Propagation_Vectors(int phase) {
   kit::WDialogLoad(Vectors_Dialog_Id);
   kit::WDialogColour(1347, Yellow);
   kit::WDialogRangeInteger(1347, 0, Max_Page_Vectors);
@@ -237,6 +240,8 @@ void Vectors(int phase) {
         show();
       });
 }
+
+namespace {
 
 void Further(int phase, int pattern) {
   kit::WDialogLoad(Further_Dialog_Id);
@@ -536,7 +541,7 @@ void Atoms(int phase) {
     Take_Atoms(page);
     if (m.Command_Value == kit::Id_OK) {
       std::string message;
-      if (Store_Atoms_Page(phase, page, message)) {
+      if (Read_Ref_Atoms(phase, page.Atoms_Before, page, message)) {
         Mark_Model_Changed();
         break;
       }
@@ -1152,7 +1157,7 @@ void Symmetry_Modes(int phase) {
     take();
     if (m.Command_Value == kit::Id_OK) {
       std::string message;
-      if (Store_Symmetry_Modes_Page(phase, page, message)) {
+      if (Read_Ref_Atoms_Symmetry_Modes(phase, page.Atoms.Atoms_Before, page, message)) {
         Mark_Model_Changed();
         break;
       }
@@ -1253,18 +1258,20 @@ int Chosen_Pattern(int phase) {
 
 void Open_Page(Refinement_Page page, int phase, int pattern) {
   switch (page) {
-    case Refinement_Page::Background_Points: Background_Points(pattern); break;
-    case Refinement_Page::Background_Polynomial: Background_Polynomial(pattern); break;
+    case Refinement_Page::Background_Points:
+    case Refinement_Page::Background_Polynomial: Open_Background_Page(pattern); break;
     case Refinement_Page::Instrumental: Instrument(pattern); break;
-    case Refinement_Page::Micro_Absorption: Micro_Absorption(pattern); break;
-    case Refinement_Page::Propagation_Vectors: Vectors(phase); break;
-    case Refinement_Page::Atoms_Standard: Atoms(phase); break;
-    case Refinement_Page::Atoms_Symmetry_Modes: Symmetry_Modes(phase); break;
-    case Refinement_Page::Atoms_Conical: Magnetic_Atoms(Fill_Conical_Page(phase), phase); break;
-    case Refinement_Page::Atoms_Basis_Functions: Magnetic_Atoms(Fill_Basis_Page(phase), phase); break;
-    case Refinement_Page::Atoms_Moment_Coefficients: Moment_Coefficients(phase); break;
-    case Refinement_Page::Atoms_Rigid_Bodies: Rigid_Bodies(phase); break;
-    case Refinement_Page::Atoms_Complex_Moments: Complex_Moments(phase); break;
+    case Refinement_Page::Micro_Absorption: Edit_Ref_Micro_Absorption(pattern); break;
+    case Refinement_Page::Propagation_Vectors: Edit_Ref_Propagation_Vectors(phase); break;
+    case Refinement_Page::Atoms_Standard:
+    case Refinement_Page::Atoms_Symmetry_Modes:
+    case Refinement_Page::Atoms_Conical:
+    case Refinement_Page::Atoms_Basis_Functions:
+    case Refinement_Page::Atoms_Moment_Coefficients:
+    case Refinement_Page::Atoms_Rigid_Bodies:
+    case Refinement_Page::Atoms_Complex_Moments: Open_Atoms_Page(phase); break;
+    case Refinement_Page::Shifts: Edit_Ref_Hkl_Shifts(phase, pattern); break;
+    case Refinement_Page::Intensities: Edit_Ref_Integrated_Intensities(phase, pattern); break;
     case Refinement_Page::Further_Parameters: Further(phase, pattern); break;
     case Refinement_Page::Profile: Run_Profile_Page(phase, pattern); break;
     case Refinement_Page::Micro_Structure: Run_Size_Strain_Page(phase, pattern); break;
@@ -1275,7 +1282,35 @@ void Open_Page(Refinement_Page page, int phase, int pattern) {
 
 }  // namespace
 
+void Open_Background_Page(int pattern) {
+  if (pattern >= 1 && pattern <= std::min(PCR.NPATT, PCR_Max_Patterns) && pattern < static_cast<int>(PCR_Patterns.size())) {
+    switch (Background_Page_For(PCR_Patterns[static_cast<std::size_t>(pattern)].Nba)) {
+      case Refinement_Page::Background_Points: Background_Points(pattern); break;
+      case Refinement_Page::Background_Polynomial: Background_Polynomial(pattern); break;
+      default: break;
+    }
+  }
+  kit::WDialogSelect(Refinement_Dialog_Id);
+}
+
+void Open_Atoms_Page(int phase) {
+  if (phase >= 1 && phase <= std::min(PCR.Nph, PCR_Max_Phases)) {
+    switch (Atoms_Page_For(PCR_Phases[static_cast<std::size_t>(phase)].Jbt)) {
+      case Refinement_Page::Atoms_Standard: Atoms(phase); break;
+      case Refinement_Page::Atoms_Basis_Functions: Magnetic_Atoms(Fill_Basis_Page(phase), phase); break;
+      case Refinement_Page::Atoms_Rigid_Bodies: Rigid_Bodies(phase); break;
+      case Refinement_Page::Atoms_Conical: Magnetic_Atoms(Fill_Conical_Page(phase), phase); break;
+      case Refinement_Page::Atoms_Symmetry_Modes: Symmetry_Modes(phase); break;
+      case Refinement_Page::Atoms_Moment_Coefficients: Moment_Coefficients(phase); break;
+      case Refinement_Page::Atoms_Complex_Moments: Complex_Moments(phase); break;
+      default: break;
+    }
+  }
+  kit::WDialogSelect(Refinement_Dialog_Id);
+}
+
 void Register_Refinement_Dialogs() {
+  Register_Shift_Intensity_Dialogs();
   std::vector<int> pattern_pages(Pattern_Tab_Pages.begin(), Pattern_Tab_Pages.end());
   for (int k = 1; k <= Refinement_Pattern_Tabs; ++k) {
     kit::Dialog_Resource d;

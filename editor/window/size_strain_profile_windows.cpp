@@ -29,8 +29,8 @@ constexpr int Refine_All = 1342, Fix_All = 1343;
 constexpr int Yellow = 255 + 256 * 255;
 // Grids whose cells hold plain reals: no column is a check box.
 constexpr int No_Codes = 1000;
-// Kit columns of the grids whose record changes its column count with the layout.
-constexpr int Additional_Kit_Columns = 24, Quartic_Kit_Columns = 30, Harmonic_Kit_Columns = 18, Fwhm_Kit_Columns = 18;
+// Columns of the grids whose record changes its column count with the layout, as loaded.
+constexpr int Additional_Loaded_Columns = 18, Quartic_Loaded_Columns = 8, Harmonic_Loaded_Columns = 10, Fwhm_Loaded_Columns = 18;
 constexpr int Axes_Count_Max = Max_Profile_Axes;
 
 void State(int field, bool on) { kit::WDialogFieldState(field, on ? kit::Enabled : kit::Disabled); }
@@ -48,30 +48,39 @@ std::vector<std::string> Pairs(std::vector<std::string> names, std::size_t pairs
   return headers;
 }
 
-// A code grid whose kit control has kit_columns columns: the record's columns are put, with the
-// captions of their value columns (1-based, a blank caption shown as one space) and their
-// column states; the columns past the record are blank and read-only.
-void Put_Wide_Grid(const Code_Grid& g, int kit_columns, const std::vector<std::string>& captions,
-                   const std::function<int(int)>& state) {
-  Put_Grid(g, 2);
-  for (int r = 1; r <= g.Rows; ++r)
-    for (int c = g.Columns + 1; c <= kit_columns; ++c) kit::WGridClearCell(g.Id, c, r);
-  for (int c = 1; c <= kit_columns; c += 2) {
-    const bool has = c <= g.Columns && static_cast<std::size_t>(c) < captions.size();
-    const std::string& caption = has ? captions[static_cast<std::size_t>(c)] : std::string();
-    kit::WGridLabelColumn(g.Id, c, caption.empty() ? " " : caption);
+// The column counts the kit's grids have now, of the grids whose columns follow the layout.
+struct Kit_Columns {
+  int Additional = Additional_Loaded_Columns, Quartic = Quartic_Loaded_Columns, Harmonic = Harmonic_Loaded_Columns,
+      Fwhm = Fwhm_Loaded_Columns;
+};
+Kit_Columns Shown;
+
+// A code grid whose columns follow the record: the kit's grid given the record's columns when it
+// has another count (value and check-box columns in turn), the cells put, the value columns
+// captioned (1-based, a blank caption shown as one space) and each column in its state.
+void Put_Sized_Grid(const Code_Grid& g, int& shown, const std::vector<std::string>& captions, const std::function<int(int)>& state) {
+  if (g.Columns > 0 && shown != g.Columns) {
+    std::vector<kit::Cell_Kind> kinds;
+    for (int c = 1; c <= g.Columns; ++c) kinds.push_back(c % 2 == 0 ? kit::Cell_Kind::Check_Box : kit::Cell_Kind::String);
+    kit::WGridColumns(g.Id, g.Columns, kinds);
+    shown = g.Columns;
   }
-  for (int c = 1; c <= kit_columns; ++c) kit::WGridState(g.Id, c, c > g.Columns ? kit::Read_Only : state(c));
+  Put_Grid(g, 2);
+  for (int c = 1; c <= g.Columns; ++c) {
+    const std::string caption = static_cast<std::size_t>(c) < captions.size() ? captions[static_cast<std::size_t>(c)] : std::string();
+    kit::WGridLabelColumn(g.Id, c, c % 2 == 0 ? std::string() : caption.empty() ? std::string(" ") : caption);
+    kit::WGridState(g.Id, c, state(c));
+  }
 }
 
 int Always_Enabled(int) { return kit::Enabled; }
 
 // A Laue-class list and its coefficient grid.
-void Put_Laue_Grid(const Laue_Class_Grid& labels, const Code_Grid& g, int list, int kit_columns, bool enabled) {
+void Put_Laue_Grid(const Laue_Class_Grid& labels, const Code_Grid& g, int list, int& shown, bool enabled) {
   if (labels.Selected >= 1) kit::WDialogPutOption(list, labels.Selected);
   std::vector<std::string> captions(static_cast<std::size_t>(labels.Column_Count()) + 1);
   for (int c = 1; c <= labels.Column_Count(); ++c) captions[static_cast<std::size_t>(c)] = labels.Columns[static_cast<std::size_t>(c)].Caption;
-  Put_Wide_Grid(g, kit_columns, captions, [&labels](int c) {
+  Put_Sized_Grid(g, shown, captions, [&labels](int c) {
     if (c > labels.Column_Count()) return kit::Enabled;
     const int s = labels.Columns[static_cast<std::size_t>(c)].State;
     return s == Column_Read_Only ? kit::Read_Only : s == Column_Disabled ? kit::Disabled : kit::Enabled;
@@ -109,10 +118,10 @@ void Put_Size_Strain(const Size_Strain_Page& page) {
   State(Axial_Grid_Id, page.Axial_Grid_Enabled);
   kit::WDialogSelect(Additional_Sub_Id);
   kit::WDialogPutString(Page_Title_Label, page.Additional_Title);
-  Put_Wide_Grid(page.Additional, Additional_Kit_Columns, page.Additional_Captions, Always_Enabled);
+  Put_Sized_Grid(page.Additional, Shown.Additional, page.Additional_Captions, Always_Enabled);
   State(Additional_Grid_Id, page.Additional_Grid_Enabled);
   kit::WDialogSelect(Quartic_Sub_Id);
-  Put_Laue_Grid(page.Quartic_Labels, page.Quartic, Strain_Laue_List_Id, Quartic_Kit_Columns, page.Quartic_Grid_Enabled);
+  Put_Laue_Grid(page.Quartic_Labels, page.Quartic, Strain_Laue_List_Id, Shown.Quartic, page.Quartic_Grid_Enabled);
 
   kit::WDialogSelect(Size_Tab_Id);
   kit::WDialogPutOption(Size_Model_List_Id, page.Size_Model);
@@ -128,7 +137,7 @@ void Put_Size_Strain(const Size_Strain_Page& page) {
   Put_Grid(page.Rules, 7);
   State(Size_Rules_Grid_Id, page.Rules_Grid_Enabled);
   kit::WDialogSelect(Harmonic_Sub_Id);
-  Put_Laue_Grid(page.Harmonic_Labels, page.Harmonic, Size_Laue_List_Id, Harmonic_Kit_Columns, page.Harmonic_Grid_Enabled);
+  Put_Laue_Grid(page.Harmonic_Labels, page.Harmonic, Size_Laue_List_Id, Shown.Harmonic, page.Harmonic_Grid_Enabled);
   kit::WDialogSelect(General_Size_Sub_Id);
   Put_Grid(page.General_Size, 2);
 
@@ -226,7 +235,7 @@ void Put_Profile(const Profile_Page& page) {
   Put_Grid(page.Cell, 2);
 
   kit::WDialogSelect(Profile_Shape_Tab_Id);
-  Put_Wide_Grid(page.Fwhm, Fwhm_Kit_Columns, page.Fwhm_Captions, Always_Enabled);
+  Put_Sized_Grid(page.Fwhm, Shown.Fwhm, page.Fwhm_Captions, Always_Enabled);
   Put_Grid(page.Shape, 2);
   Put_Captions(Shape_Grid_Id, page.Shape_Captions);
   for (int c = 1; c <= page.Shape.Columns; ++c) {
@@ -383,6 +392,7 @@ void Run_Tabbed_Page(const Tabbed_Page_Loop& p) {
 
 void Run_Size_Strain_Page(int ph, int p) {
   kit::WDialogLoad(Size_Strain_Dialog_Id);
+  Shown = Kit_Columns{};
   Size_Strain_Page page = Edit_Ref_Size_Strain(ph, p);
   Tabbed_Page_Loop loop;
   loop.Dialog = Size_Strain_Dialog_Id;
@@ -397,6 +407,7 @@ void Run_Size_Strain_Page(int ph, int p) {
 
 void Run_Profile_Page(int ph, int p) {
   kit::WDialogLoad(Profile_Dialog_Id);
+  Shown = Kit_Columns{};
   kit::WDialogSelect(Profile_Orientation_Tab_Id);
   kit::WDialogColour(Axes_Spinner_Id, Yellow);
   kit::WDialogRangeInteger(Axes_Spinner_Id, 0, Axes_Count_Max);
@@ -454,12 +465,12 @@ void Register_Size_Strain_Profile_Dialogs() {
     for (int j = 4; j <= 12; ++j) names.push_back("Str" + std::to_string(j));
     dialog(Additional_Sub_Id, "Additional Parameters",
            {Label_Control(Page_Title_Label, "Additional Parameters"),
-            Grid_Control(Additional_Grid_Id, Code_Columns(Pairs(names, Additional_Kit_Columns / 2), 2), 1)});
+            Grid_Control(Additional_Grid_Id, Code_Columns(Pairs(names), 2), 1)});
   }
   std::vector<std::string> strain_classes(Strain_Laue_List.begin(), Strain_Laue_List.end());
   dialog(Quartic_Sub_Id, "Broadening model (Quartic form)",
          {Label_Control(0, "Laue class:"), List_Control(Strain_Laue_List_Id, strain_classes),
-          Grid_Control(Strain_Coefficient_Grid_Id, Code_Columns(Pairs({}, Quartic_Kit_Columns / 2), 2), 1)});
+          Grid_Control(Strain_Coefficient_Grid_Id, Code_Columns(Pairs({}, Quartic_Loaded_Columns / 2), 2), 1)});
   dialog(Size_Tab_Id, "Size",
          {Label_Control(0, "Model:"),
           List_Control(Size_Model_List_Id, {"None", "Platelets Vector Size", "Rules for Broadening on reflections",
@@ -477,7 +488,7 @@ void Register_Size_Strain_Profile_Dialogs() {
   std::vector<std::string> size_classes(Size_Laue_List.begin(), Size_Laue_List.end());
   dialog(Harmonic_Sub_Id, "Broadening Size (SH)",
          {Label_Control(0, "Laue class:"), List_Control(Size_Laue_List_Id, size_classes),
-          Grid_Control(Size_Coefficient_Grid_Id, Code_Columns(Pairs({}, Harmonic_Kit_Columns / 2), 2), 1)});
+          Grid_Control(Size_Coefficient_Grid_Id, Code_Columns(Pairs({}, Harmonic_Loaded_Columns / 2), 2), 1)});
   dialog(General_Size_Sub_Id, "Generalized Size Parameters",
          {Grid_Control(General_Size_Grid_Id, Code_Columns(Pairs({"Sz1", "Sz2", "Sz3", "Sz4", "Sz5", "Sz6"}), 2), 1)});
 
