@@ -448,15 +448,28 @@ TEST_F(Morvo_Microstructure_Profile, Refine_All_On_The_FWHM_Tab_Keeps_The_Values
   EXPECT_EQ(PCR_Phases[1].PAR(3, 1), 0.004133f);
   EXPECT_EQ(std::fmod(PCR_Phases[1].PAR_Code(3, 1), 10.0f), 1.0f);
 
-  // Fix All then: every covered code 0, read back as stored.
+  // Fix All, then the box of U ticked again: every covered code 0 but U's, which keeps its number;
+  // the click leaves U's text as shown.
   steps.clear();
   Open(steps, 1, 1, Button_Profile);
   steps.push_back([] { kt::Press_Button(Profile_Dialog_Id, 1343); });
-  steps.push_back([] { kt::Press_Button(Profile_Dialog_Id, kit::Id_OK); });
+  steps.push_back([] { kt::Click_Grid_Check_Box(Profile_Shape_Tab_Id, Fwhm_Grid_Id, 2, 1); });
+  steps.push_back([&] {
+    u_after = Cell_Text(Profile_Shape_Tab_Id, Fwhm_Grid_Id, 1, 1);
+    u_colour = kt::Grid_Cell_Foreground(Profile_Shape_Tab_Id, Fwhm_Grid_Id, 1, 1);
+    kt::Press_Button(Profile_Dialog_Id, kit::Id_OK);
+  });
   Session("si_u", steps);
-  for (int k : covered) EXPECT_EQ(PCR_Phases[1].PAR_Code(k, 1), 0.0f) << k;
-  EXPECT_EQ(PCR_Phases[1].PAR(3, 1), 0.004133f);
-  EXPECT_EQ(Read_Back_Differences(after_, Read_Back("si_u")), std::set<std::string>{});
+  EXPECT_EQ(u_after, "0.004133");
+  EXPECT_EQ(u_colour, Blue);
+  const float u_code = Value_Of(before_.at("ph1.Code3.p1"));
+  EXPECT_GT(u_code, 10.0f);
+  for (int k : covered) EXPECT_EQ(Value_Of(after_.at("ph1.Code" + std::to_string(k) + ".p1")), k == 3 ? u_code : 0.0f) << k;
+  EXPECT_EQ(Value_Of(after_.at("ph1.PAR3.p1")), 0.004133f);
+  // The saved file numbers the one refined parameter anew.
+  for (const std::string& name : Read_Back_Differences(after_, Read_Back("si_u"))) EXPECT_EQ(name, "ph1.Code3.p1");
+  EXPECT_GT(PCR_Phases[1].PAR_Code(3, 1), 10.0f);
+  EXPECT_EQ(std::fmod(PCR_Phases[1].PAR_Code(3, 1), 10.0f), 1.0f);
 }
 
 TEST_F(Morvo_Microstructure_Profile, A_New_Cell_Reads_Back_As_Stored) {
