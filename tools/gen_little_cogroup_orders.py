@@ -11,8 +11,8 @@ hexagonal axes) of the conventional reciprocal cell, one line:
 where P is the point group (the distinct rotations), P_k the rotations R with k R = k modulo the
 reciprocal lattice of the centred lattice (integral vectors that are integral on every centring
 translation), star = |P| / |P_k| and minus = 1 when some R of P gives k R = -k modulo that
-lattice, and special = 1 when no vector d other than 0 has d R = d for every R of P_k (no line or
-plane of symmetry through k keeps its little co-group). The small irreps of the little group at k then have squared dimensions adding up to
+lattice, and special = 1 when no vector d other than 0 has d R = d for every R of P_k and
+d R = -d for every R with k R = -k (no line or plane through k keeps its symmetry). The small irreps of the little group at k then have squared dimensions adding up to
 |P_k|.
 
 Usage: gen_little_cogroup_orders.py > tests/data/gwendral/little_cogroup_orders.txt
@@ -74,6 +74,7 @@ def main():
                             fixed.append(r.T - np.identity(3, dtype=int))
                         if in_reciprocal_lattice([kr[i] + k[i] for i in range(3)], centrings):
                             minus = 1
+                            fixed.append(r.T + np.identity(3, dtype=int))
                     special = 1 if np.linalg.matrix_rank(np.vstack(fixed[1:])) == 3 else 0
                     print(number, *(int(6 * x) for x in k), keep, len(rotations) // keep, minus, special)
 
