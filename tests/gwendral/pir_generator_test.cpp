@@ -465,7 +465,7 @@ TEST_F(PIR_Generator_Test, FreeParameterStarsFillTheirLittleCoGroups) {
   }
   EXPECT_GT(complete, 1000);
   EXPECT_GT(records, 4000);
-  EXPECT_GT(groups_full, 170);
+  EXPECT_GT(groups_full, 190);
   EXPECT_GT(total, 10100);
   std::vector<std::string> lines;
   bool loaded = true, written = false;

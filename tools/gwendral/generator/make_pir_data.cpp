@@ -584,7 +584,40 @@ void Align_Arm_Pairs(std::vector<std::vector<double>>& real, int n, int listed) 
   }
 }
 
-// Bases of the small irrep nu to try, the engine's own first: then the eigenbases of Hermitian
+// Phases of the basis vectors that make real and positive the entries of a spanning tree of the
+// matrices' non-zero entries (the first met, operator by operator).
+Complex_Matrix Tree_Phases(const std::vector<Complex_Matrix>& m, int n) {
+  std::vector<double> theta(static_cast<std::size_t>(n), 0.0);
+  std::vector<bool> set(static_cast<std::size_t>(n), false);
+  set[0] = true;
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (std::size_t g = 1; g < m.size(); ++g)
+      for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) {
+          const Cx z = m[g][r * n + c];
+          if (std::abs(z) < 1e-6 || set[r] == set[c]) continue;
+          if (set[r]) theta[c] = theta[r] - std::arg(z);
+          else theta[r] = theta[c] + std::arg(z);
+          set[r] = set[c] = true;
+          changed = true;
+        }
+  }
+  Complex_Matrix p(static_cast<std::size_t>(n) * n, Cx{});
+  for (int i = 0; i < n; ++i) p[i * n + i] = std::polar(1.0, theta[i]);
+  return p;
+}
+
+Complex_Matrix Product_Of(const Complex_Matrix& a, const Complex_Matrix& b, int n) {
+  Complex_Matrix c(static_cast<std::size_t>(n) * n, Cx{});
+  for (int r = 0; r < n; ++r)
+    for (int l = 0; l < n; ++l)
+      for (int col = 0; col < n; ++col) c[r * n + col] += a[r * n + l] * b[l * n + col];
+  return c;
+}
+
+// Bases of the small irrep nu to try, the engine's own first, then with the phases of a spanning
+// tree: then the eigenbases of Hermitian
 // combinations D(g) + D(g)† + w (D(h) + D(h)†) of one or two operators of G_k with distinct
 // eigenvalues, each eigenvector's phase set to make its largest component real and positive.
 std::vector<Complex_Matrix> Small_Bases(int nu, const std::array<double, 3>& k, std::size_t limit) {
@@ -593,6 +626,7 @@ std::vector<Complex_Matrix> Small_Bases(int nu, const std::array<double, 3>& k, 
   for (int i = 0; i < n; ++i) bases[0][i * n + i] = 1.0;
   if (n < 2) return bases;
   const auto small = Small_Matrices(nu, k);
+  bases.push_back(Tree_Phases(small, n));
   const int ops = static_cast<int>(small.size()) - 1;
   const double weight = 2.718281828;
   quellix::Matrix<std::complex<float>> h(n, n), vectors(n, n);
@@ -617,6 +651,9 @@ std::vector<Complex_Matrix> Small_Bases(int nu, const std::array<double, 3>& k, 
         const Cx turn = std::polar(1.0, -static_cast<double>(std::arg(vectors(largest, c))));
         for (int r = 0; r < n; ++r) u[r * n + c] = Cx(vectors(r, c)) * turn;
       }
+      std::vector<Complex_Matrix> turned(small.size());
+      for (std::size_t x = 1; x < small.size(); ++x) turned[x] = Conjugated(small[x], u, n);
+      bases.push_back(Product_Of(u, Tree_Phases(turned, n), n));
       bases.push_back(std::move(u));
     }
   return bases;
@@ -1079,141 +1116,158 @@ void Subspace_Records(int group, const std::vector<Op>& ops, const std::vector<O
           }
         }
       }
-      std::vector<std::vector<double>> real;
-      std::vector<std::array<double, 3>> record_arms;
-      std::vector<std::array<std::array<double, 3>, 3>> record_parameters;
-      int d = big;
-      bool made = false;
-      if (type == 1) {
-        // Arms joined with their -k, each pair listed once: the partner's phases are those of -k.
-        std::vector<int> partner(static_cast<std::size_t>(star), -1);
-        for (int a = 0; a < star; ++a)
-          for (int b = 0; b < star; ++b)
-            if (b != a && Equivalent_K(arms[b], {-arms[a][0], -arms[a][1], -arms[a][2]}, centrings)) partner[a] = b;
-        bool dependent = false;
-        for (const auto& basis : Small_Bases(nu, k, 400)) {
-          const auto d_k = Induced_On_Subspace(gammas[nu], n, k, ops, arm_ops, &basis);
-          std::vector<int> listed;
-          std::vector<bool> is_listed(static_cast<std::size_t>(star), false);
-          {
-            std::vector<bool> used(static_cast<std::size_t>(star), false);
-            for (int a = 0; a < star; ++a) {
-              if (used[a] || partner[a] < 0) continue;
-              used[a] = used[partner[a]] = true;
-              is_listed[a] = true;
+      std::string text;
+      auto attempt = [&](const std::vector<Complex_Matrix>& gamma) -> int {
+        std::vector<std::vector<double>> real;
+        std::vector<std::array<double, 3>> record_arms;
+        std::vector<std::array<std::array<double, 3>, 3>> record_parameters;
+        int d = big;
+        bool made = false;
+        if (type == 1) {
+          // Arms joined with their -k, each pair listed once: the partner's phases are those of -k.
+          std::vector<int> partner(static_cast<std::size_t>(star), -1);
+          for (int a = 0; a < star; ++a)
+            for (int b = 0; b < star; ++b)
+              if (b != a && Equivalent_K(arms[b], {-arms[a][0], -arms[a][1], -arms[a][2]}, centrings)) partner[a] = b;
+          bool dependent = false;
+          for (const auto& basis : Small_Bases(nu, k, 400)) {
+            const auto d_k = Induced_On_Subspace(gamma, n, k, ops, arm_ops, &basis);
+            std::vector<int> listed;
+            std::vector<bool> is_listed(static_cast<std::size_t>(star), false);
+            {
+              std::vector<bool> used(static_cast<std::size_t>(star), false);
+              for (int a = 0; a < star; ++a) {
+                if (used[a] || partner[a] < 0) continue;
+                used[a] = used[partner[a]] = true;
+                is_listed[a] = true;
+              }
             }
-          }
-          std::vector<std::array<double, 3>> q(static_cast<std::size_t>(star)), q_second(q.size());
-          bool paired = true;
-          for (int a = 0; a < star; ++a) {
-            if (partner[a] < 0) {
-              paired = false;
+            std::vector<std::array<double, 3>> q(static_cast<std::size_t>(star)), q_second(q.size());
+            bool paired = true;
+            for (int a = 0; a < star; ++a) {
+              if (partner[a] < 0) {
+                paired = false;
+                break;
+              }
+              const int owner = is_listed[a] ? a : partner[a];
+              q[a] = Arm_Of(k, arm_ops[owner]);
+              q_second[a] = Arm_Of(k_second, arm_ops[owner]);
+              if (!is_listed[a]) {
+                for (double& x : q[a]) x = -x;
+                for (double& x : q_second[a]) x = -x;
+              }
+            }
+            if (!paired) break;
+            const auto stored = Without_Phases(d_k, n, q, ops);
+            const auto second =
+                Without_Phases(Induced_On_Subspace(gamma, n, k_second, ops, arm_ops, &basis), n, q_second, ops);
+            if (!Same_Matrices(stored, second)) {
+              dependent = true;
               break;
             }
-            const int owner = is_listed[a] ? a : partner[a];
-            q[a] = Arm_Of(k, arm_ops[owner]);
-            q_second[a] = Arm_Of(k_second, arm_ops[owner]);
-            if (!is_listed[a]) {
-              for (double& x : q[a]) x = -x;
-              for (double& x : q_second[a]) x = -x;
+            if (!Real_By_Arm_Pairs(d_k, n, arms, centrings, real, listed, &stored)) continue;
+            for (int turn = 0; turn < 2 && !made; ++turn) {
+              if (turn == 1) Align_Arm_Pairs(real, n, static_cast<int>(listed.size()));
+              bool constants = true;
+              for (std::size_t g = 1; g < real.size() && constants; ++g)
+                for (double x : real[g]) constants = constants && !Entry_Text(x).empty();
+              made = constants;
+            }
+            if (made) {
+              for (int a : listed) {
+                std::array<double, 3> g0;
+                std::array<std::array<double, 3>, 3> g;
+                arm_spec(a, g0, g, false);
+                record_arms.push_back(g0);
+                record_parameters.push_back(g);
+              }
+              break;
             }
           }
-          if (!paired) break;
-          const auto stored = Without_Phases(d_k, n, q, ops);
-          const auto second =
-              Without_Phases(Induced_On_Subspace(gammas[nu], n, k_second, ops, arm_ops, &basis), n, q_second, ops);
-          if (!Same_Matrices(stored, second)) {
-            dependent = true;
-            break;
+          if (dependent) {
+            return 1;
           }
-          if (!Real_By_Arm_Pairs(d_k, n, arms, centrings, real, listed, &stored)) continue;
-          for (int turn = 0; turn < 2 && !made; ++turn) {
-            if (turn == 1) Align_Arm_Pairs(real, n, static_cast<int>(listed.size()));
+          if (!made) {
+            return 2;
+          }
+        } else {
+          // Arms in pairs k, -k share a block: the partner's phases are those of -k.
+          const std::vector<int> pairs = Arm_Partners(arms, centrings);
+          std::vector<int> listed;
+          std::vector<std::array<double, 3>> q(static_cast<std::size_t>(star)), q_second(q.size());
+          if (!pairs.empty()) {
+            std::vector<bool> first(static_cast<std::size_t>(star), false), used(first.size(), false);
+            for (int a = 0; a < star; ++a) {
+              if (used[a]) continue;
+              used[a] = used[pairs[a]] = true;
+              first[a] = true;
+            }
+            for (int a = 0; a < star; ++a) {
+              const int owner = first[a] ? a : pairs[a];
+              q[a] = Arm_Of(k, arm_ops[owner]);
+              q_second[a] = Arm_Of(k_second, arm_ops[owner]);
+              if (!first[a]) {
+                for (double& x : q[a]) x = -x;
+                for (double& x : q_second[a]) x = -x;
+              }
+            }
+          } else {
+            for (int a = 0; a < star; ++a) {
+              q[a] = Arm_Of(k, arm_ops[a]);
+              q_second[a] = Arm_Of(k_second, arm_ops[a]);
+            }
+          }
+          // The first basis of the small irrep whose real form has entries among the constants.
+          bool first_basis = true;
+          for (const auto& basis : Small_Bases(nu, k, 400)) {
+            const auto stored = Without_Phases(Induced_On_Subspace(gamma, n, k, ops, arm_ops, &basis), n, q, ops);
+            const auto second =
+                Without_Phases(Induced_On_Subspace(gamma, n, k_second, ops, arm_ops, &basis), n, q_second, ops);
+            if (!Same_Matrices(stored, second)) return 1;
+            std::vector<int> basis_listed;
+            std::vector<std::vector<double>> basis_real;
+            if (!pairs.empty()) {
+              basis_real = Paired_Real_Form(stored, n, pairs, basis_listed);
+            } else {
+              basis_real = Real_Form(stored, n, star);
+              for (int a = 0; a < star; ++a) basis_listed.push_back(a);
+            }
             bool constants = true;
-            for (std::size_t g = 1; g < real.size() && constants; ++g)
-              for (double x : real[g]) constants = constants && !Entry_Text(x).empty();
-            made = constants;
-          }
-          if (made) {
-            for (int a : listed) {
-              std::array<double, 3> g0;
-              std::array<std::array<double, 3>, 3> g;
-              arm_spec(a, g0, g, false);
-              record_arms.push_back(g0);
-              record_parameters.push_back(g);
+            for (std::size_t g = 1; g < basis_real.size() && constants; ++g)
+              for (double x : basis_real[g]) constants = constants && !Entry_Text(x).empty();
+            if (first_basis || constants) {
+              real = std::move(basis_real);
+              listed = std::move(basis_listed);
             }
-            break;
+            first_basis = false;
+            if (constants) break;
+          }
+          d = 2 * big;
+          for (int a : listed) {
+            std::array<double, 3> g0;
+            std::array<std::array<double, 3>, 3> g;
+            arm_spec(a, g0, g, false);
+            record_arms.push_back(g0);
+            record_parameters.push_back(g);
           }
         }
-        if (dependent) {
-          Left_Out(counts.Parameter_Dependent, group, k, nu, "Parameter_Dependent");
-          continue;
+        if (d > gwendral::PIR_Max_Dim) {
+          return 3;
         }
-        if (!made) {
-          Left_Out(counts.Arms_Not_Real, group, k, nu, "Arms_Not_Real");
-          continue;
+        if (next > range.Last_Record) {
+          return 4;
         }
-      } else {
-        // Arms in pairs k, -k share a block: the partner's phases are those of -k.
-        const std::vector<int> pairs = Arm_Partners(arms, centrings);
-        std::vector<int> listed;
-        std::vector<std::array<double, 3>> q(static_cast<std::size_t>(star)), q_second(q.size());
-        if (!pairs.empty()) {
-          std::vector<bool> first(static_cast<std::size_t>(star), false), used(first.size(), false);
-          for (int a = 0; a < star; ++a) {
-            if (used[a]) continue;
-            used[a] = used[pairs[a]] = true;
-            first[a] = true;
-          }
-          for (int a = 0; a < star; ++a) {
-            const int owner = first[a] ? a : pairs[a];
-            q[a] = Arm_Of(k, arm_ops[owner]);
-            q_second[a] = Arm_Of(k_second, arm_ops[owner]);
-            if (!first[a]) {
-              for (double& x : q[a]) x = -x;
-              for (double& x : q_second[a]) x = -x;
-            }
-          }
-        } else {
-          for (int a = 0; a < star; ++a) {
-            q[a] = Arm_Of(k, arm_ops[a]);
-            q_second[a] = Arm_Of(k_second, arm_ops[a]);
-          }
-        }
-        const auto stored = Without_Phases(at_k[nu], n, q, ops);
-        const auto second =
-            Without_Phases(Induced_On_Subspace(gammas[nu], n, k_second, ops, arm_ops, nullptr), n, q_second, ops);
-        if (!Same_Matrices(stored, second)) {
-          Left_Out(counts.Parameter_Dependent, group, k, nu, "Parameter_Dependent");
-          continue;
-        }
-        if (!pairs.empty()) {
-          real = Paired_Real_Form(stored, n, pairs, listed);
-        } else {
-          real = Real_Form(stored, n, star);
-          for (int a = 0; a < star; ++a) listed.push_back(a);
-        }
-        d = 2 * big;
-        for (int a : listed) {
-          std::array<double, 3> g0;
-          std::array<std::array<double, 3>, 3> g;
-          arm_spec(a, g0, g, false);
-          record_arms.push_back(g0);
-          record_parameters.push_back(g);
-        }
-      }
-      if (d > gwendral::PIR_Max_Dim) {
-        Left_Out(counts.Too_Large, group, k, nu, "Too_Large");
-        continue;
-      }
-      if (next > range.Last_Record) {
-        Left_Out(counts.Over_Range, group, k, nu, "Over_Range");
-        continue;
-      }
-      const std::string text = Record_Text(next, group, range.Symbol, point_label + "_" + std::to_string(nu), star,
-                                           record_arms, ops, real, d, type, &record_parameters, &free);
-      if (text.empty()) {
-        Left_Out(counts.Not_Constant, group, k, nu, "Not_Constant");
+        text = Record_Text(next, group, range.Symbol, point_label + "_" + std::to_string(nu), star,
+                                             record_arms, ops, real, d, type, &record_parameters, &free);
+        return text.empty() ? 5 : 0;
+      };
+      const int status = attempt(gammas[nu]);
+      if (status != 0) {
+        static const char* const why[] = {"", "Parameter_Dependent", "Arms_Not_Real", "Too_Large", "Over_Range",
+                                           "Not_Constant"};
+        int* const count[] = {nullptr, &counts.Parameter_Dependent, &counts.Arms_Not_Real, &counts.Too_Large,
+                              &counts.Over_Range, &counts.Not_Constant};
+        Left_Out(*count[status], group, k, nu, why[status]);
         continue;
       }
       out << text;
@@ -1350,14 +1404,29 @@ void Group_Records(int group, std::ostream& out, Counts& counts) {
             for (std::size_t g = 1; g < m.size(); ++g)
               for (const Cx& z : m[g]) real[g].push_back(z.real());
           } else {
+            // The first basis of the small irrep whose real form has entries among the constants.
             const std::vector<int> pairs = Arm_Partners(arms, centrings);
-            if (!pairs.empty()) {
+            bool first_basis = true;
+            for (const auto& basis : Small_Bases(nu, k, 400)) {
+              const auto induced = Induced_Matrices(nu, k, ops, arm_ops, &basis);
               std::vector<int> listed;
-              real = Paired_Real_Form(m, n, pairs, listed);
-              record_arms.clear();
-              for (int a : listed) record_arms.push_back(arms[a]);
-            } else {
-              real = Real_Form(m, n, star);
+              std::vector<std::vector<double>> basis_real;
+              if (!pairs.empty()) {
+                basis_real = Paired_Real_Form(induced, n, pairs, listed);
+              } else {
+                basis_real = Real_Form(induced, n, star);
+                for (int a = 0; a < star; ++a) listed.push_back(a);
+              }
+              bool constants = true;
+              for (std::size_t g = 1; g < basis_real.size() && constants; ++g)
+                for (double x : basis_real[g]) constants = constants && !Entry_Text(x).empty();
+              if (first_basis || constants) {
+                real = std::move(basis_real);
+                record_arms.clear();
+                for (int a : listed) record_arms.push_back(arms[a]);
+              }
+              first_basis = false;
+              if (constants) break;
             }
             d = 2 * big;
           }
