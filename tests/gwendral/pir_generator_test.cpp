@@ -316,7 +316,7 @@ int Commutant_Dimension(int n) {
 }  // namespace
 
 // The real forms: every record of a few groups (among them stars whose arms are not their own
-// -k, whose real irreps join the arms k and -k in one block) is irreducible over the reals with
+// -k, whose irreps join the arms k and -k in one block) is irreducible over the reals with
 // the commutant of its type, and the small irreps behind the records of each star of a special
 // point have squared dimensions adding up to the order of the little co-group of k, with the star
 // size, as counted from spglib's operations by tools/gen_little_cogroup_orders.py.
@@ -366,10 +366,10 @@ TEST_F(PIR_Generator_Test, RealFormsAreIrreducibleAndFillEveryStar) {
     const int small = type == 1 ? d / star : d / (2 * star);
     squares[key] += (type == 2 && minus ? 2 : 1) * small * small;
     if (PIR_Database.K_Count[n] != star) {
-      // Arms joined with their -k: a real irrep, half the arms listed.
+      // Arms joined with their -k in one block: half the arms listed.
       ++joined_arms;
-      EXPECT_EQ(type, 1) << n;
       EXPECT_EQ(2 * PIR_Database.K_Count[n], star) << n;
+      EXPECT_FALSE(minus == 0) << n;
     }
   }
   // Every point record is at a special point, which has all its irreps.
@@ -387,8 +387,8 @@ TEST_F(PIR_Generator_Test, RealFormsAreIrreducibleAndFillEveryStar) {
 // generic value of the parameters the first arm's little co-group, counted here from the record's
 // own operators, gives the star size and the order that the squared dimensions of the small
 // irreps behind the records of the subspace add up to (in every group that has all its
-// published records); the arms listed are the star, or half of it for a real irrep whose arms
-// are joined with their -k. No group has more records than the published range, and most have
+// published records); the arms listed are the star, or half of it when the arms are joined with
+// their -k. No group has more records than the published range, and most have
 // exactly its number. The irreps block of Pm-3m on the line
 // (u, 0, 0) has the five irreps of C4v (Bradley and Cracknell, 1972) times the six arms, and the
 // general point of P-1 one irrep joining k and -k.
@@ -436,7 +436,9 @@ TEST_F(PIR_Generator_Test, FreeParameterStarsFillTheirLittleCoGroups) {
       ASSERT_GT(order, 0) << n;
       const int star = ops / order, d = PIR_Database.Dimension[n], type = PIR_Database.Type_Code[n];
       EXPECT_EQ(PIR_Database.Star_Size[n], star) << "record " << n;
-      EXPECT_EQ(PIR_Database.K_Count[n], type == 1 ? star / 2 : star) << "record " << n;
+      // All arms, or one of each pair k, -k.
+      EXPECT_TRUE(PIR_Database.K_Count[n] == star || 2 * PIR_Database.K_Count[n] == star) << "record " << n;
+      EXPECT_TRUE(PIR_Database.K_Count[n] == star || minus) << "record " << n;
       const int small = type == 1 ? d / star : d / (2 * star);
       std::string key = std::to_string(group);
       const std::int8_t* bytes = &PIR_Database.K_Pool[PIR_Database.K_Offset[n] - 1];
@@ -463,8 +465,8 @@ TEST_F(PIR_Generator_Test, FreeParameterStarsFillTheirLittleCoGroups) {
   }
   EXPECT_GT(complete, 1000);
   EXPECT_GT(records, 4000);
-  EXPECT_GT(groups_full, 120);
-  EXPECT_GT(total, 9500);
+  EXPECT_GT(groups_full, 210);
+  EXPECT_GT(total, 10250);
   std::vector<std::string> lines;
   bool loaded = true, written = false;
   Write_Irreps_Block(lines, "", "221", {0.3f, 0, 0}, loaded, written);

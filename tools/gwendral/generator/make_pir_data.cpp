@@ -4,8 +4,8 @@
 //   make_pir_data OUTPUT_FILE [--list-left-out] [GROUP_NUMBER ...]
 //
 // Without group numbers every group 1..230 is written; --list-left-out lists every irrep left
-// out with its reason. For each group the stars of the special k points (no line or plane through
-// k keeps its symmetry) with coordinates 0, 1/2, 1 (and 1/3, 2/3 on hexagonal axes) of the
+// out with its reason. The k vectors are classified by the symmetry of the lattice (Holohedry).
+// For each group the stars of the special k points (no line or plane through k keeps its symmetry) with coordinates 0, 1/2, 1 (and 1/3, 2/3 on hexagonal axes) of the
 // conventional reciprocal cell are taken, Gamma first; a star met before, or the star of -k of
 // one met before, is left out (it gives the same physically irreducible representations). Then
 // the lines, planes and the general point with their free parameters (Subspace_Records). Each small irrep of the little group is induced to
@@ -482,7 +482,7 @@ bool Real_By_Arm_Pairs(const std::vector<Complex_Matrix>& m, int n, const std::v
   for (int a = 0; a < star; ++a)
     for (int i = 0; i < n; ++i)
       for (int j = 0; j < n; ++j)
-        x[(partner[a] * n + i) * big + a * n + j] = Cx(1.0 + 0.37 * ((7 * i + 3 * j + a) % 11), 0.29 * ((5 * i + j) % 13));
+        x[(partner[a] * n + i) * big + a * n + j] = std::polar(1.0 + 0.37 * ((7 * i + 3 * j + 5 * a) % 11), 0.7 + 1.3 * a + 0.29 * ((5 * i + j) % 13));
   for (int g = 1; g <= ops; ++g) {
     const Complex_Matrix& d = m[g];
     for (int r = 0; r < big; ++r)
@@ -584,7 +584,40 @@ void Align_Arm_Pairs(std::vector<std::vector<double>>& real, int n, int listed) 
   }
 }
 
-// Bases of the small irrep nu to try, the engine's own first: then the eigenbases of Hermitian
+// Phases of the basis vectors that make real and positive the entries of a spanning tree of the
+// matrices' non-zero entries (the first met, operator by operator).
+Complex_Matrix Tree_Phases(const std::vector<Complex_Matrix>& m, int n) {
+  std::vector<double> theta(static_cast<std::size_t>(n), 0.0);
+  std::vector<bool> set(static_cast<std::size_t>(n), false);
+  set[0] = true;
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (std::size_t g = 1; g < m.size(); ++g)
+      for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) {
+          const Cx z = m[g][r * n + c];
+          if (std::abs(z) < 1e-6 || set[r] == set[c]) continue;
+          if (set[r]) theta[c] = theta[r] - std::arg(z);
+          else theta[r] = theta[c] + std::arg(z);
+          set[r] = set[c] = true;
+          changed = true;
+        }
+  }
+  Complex_Matrix p(static_cast<std::size_t>(n) * n, Cx{});
+  for (int i = 0; i < n; ++i) p[i * n + i] = std::polar(1.0, theta[i]);
+  return p;
+}
+
+Complex_Matrix Product_Of(const Complex_Matrix& a, const Complex_Matrix& b, int n) {
+  Complex_Matrix c(static_cast<std::size_t>(n) * n, Cx{});
+  for (int r = 0; r < n; ++r)
+    for (int l = 0; l < n; ++l)
+      for (int col = 0; col < n; ++col) c[r * n + col] += a[r * n + l] * b[l * n + col];
+  return c;
+}
+
+// Bases of the small irrep nu to try, the engine's own first, then with the phases of a spanning
+// tree: then the eigenbases of Hermitian
 // combinations D(g) + D(g)† + w (D(h) + D(h)†) of one or two operators of G_k with distinct
 // eigenvalues, each eigenvector's phase set to make its largest component real and positive.
 std::vector<Complex_Matrix> Small_Bases(int nu, const std::array<double, 3>& k, std::size_t limit) {
@@ -593,6 +626,7 @@ std::vector<Complex_Matrix> Small_Bases(int nu, const std::array<double, 3>& k, 
   for (int i = 0; i < n; ++i) bases[0][i * n + i] = 1.0;
   if (n < 2) return bases;
   const auto small = Small_Matrices(nu, k);
+  bases.push_back(Tree_Phases(small, n));
   const int ops = static_cast<int>(small.size()) - 1;
   const double weight = 2.718281828;
   quellix::Matrix<std::complex<float>> h(n, n), vectors(n, n);
@@ -617,6 +651,9 @@ std::vector<Complex_Matrix> Small_Bases(int nu, const std::array<double, 3>& k, 
         const Cx turn = std::polar(1.0, -static_cast<double>(std::arg(vectors(largest, c))));
         for (int r = 0; r < n; ++r) u[r * n + c] = Cx(vectors(r, c)) * turn;
       }
+      std::vector<Complex_Matrix> turned(small.size());
+      for (std::size_t x = 1; x < small.size(); ++x) turned[x] = Conjugated(small[x], u, n);
+      bases.push_back(Product_Of(u, Tree_Phases(turned, n), n));
       bases.push_back(std::move(u));
     }
   return bases;
@@ -691,6 +728,79 @@ int Fixed_Space(const std::array<double, 3>& k, const std::vector<Op>& ops, cons
     basis.push_back(b);
   }
   return static_cast<int>(free.size());
+}
+
+// The rotations of the lattice's holohedry in the conventional basis (indexed from 1, no
+// translations): the integer matrices with entries -1, 0, 1 that keep the metric of a cell of the
+// crystal system with otherwise unrelated lengths and angles and map the centring vectors onto
+// lattice vectors. The stars are classified by the holohedry: a point is special, and a line or
+// plane a subspace of its own, by the symmetry of the lattice, as in the published tables. When
+// some rotation of the group is not among them (another setting), the group's own rotations and
+// their negatives are used instead.
+std::vector<Op> Holohedry(int group, const std::vector<Op>& ops, const std::vector<quellix::Vec3f>& centrings) {
+  const double pi = Two_Pi / 2;
+  double a = 1, b = 1.13, c = 1.29, alpha = 83, beta = 97, gamma = 101;
+  if (group >= 3) alpha = gamma = 90, beta = group <= 15 ? 103 : 90;
+  if (group >= 75) b = 1;
+  if (group >= 143 && group <= 194) gamma = 120;
+  if (group >= 195) b = c = 1;
+  const double ca = std::cos(alpha * pi / 180), cb = std::cos(beta * pi / 180), cg = std::cos(gamma * pi / 180);
+  const double metric[3][3] = {{a * a, a * b * cg, a * c * cb}, {a * b * cg, b * b, b * c * ca}, {a * c * cb, b * c * ca, c * c}};
+  auto lattice_vector = [&](const std::array<double, 3>& x) {
+    for (const auto& t : centrings) {
+      bool integral = true;
+      for (int i = 0; i < 3; ++i) integral = integral && std::fabs(x[i] - t[i] - std::round(x[i] - t[i])) < 1e-6;
+      if (integral) return true;
+    }
+    return false;
+  };
+  std::vector<Op> rotations(1);
+  for (int code = 0; code < 19683; ++code) {
+    Op r;
+    int rest = code;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        r.R[i][j] = rest % 3 - 1;
+        rest /= 3;
+      }
+    const auto& m = r.R;
+    const int det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                    m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    if (det != 1 && det != -1) continue;
+    bool keeps = true;
+    for (int i = 0; i < 3 && keeps; ++i)
+      for (int j = 0; j < 3 && keeps; ++j) {
+        double x = 0;
+        for (int p = 0; p < 3; ++p)
+          for (int q = 0; q < 3; ++q) x += m[p][i] * metric[p][q] * m[q][j];
+        keeps = std::fabs(x - metric[i][j]) < 1e-9;
+      }
+    for (const auto& t : centrings) {
+      if (!keeps) break;
+      std::array<double, 3> image{};
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) image[i] += m[i][j] * t[j];
+      keeps = lattice_vector(image);
+    }
+    if (keeps) rotations.push_back(r);
+  }
+  bool contains = true;
+  for (std::size_t g = 1; g < ops.size() && contains; ++g) {
+    bool found = false;
+    for (std::size_t h = 1; h < rotations.size() && !found; ++h) found = rotations[h].R == ops[g].R;
+    contains = found;
+  }
+  if (contains) return rotations;
+  std::vector<Op> own(1);
+  for (std::size_t g = 1; g < ops.size(); ++g) {
+    Op r, minus;
+    r.R = ops[g].R;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) minus.R[i][j] = -r.R[i][j];
+    own.push_back(r);
+    own.push_back(minus);
+  }
+  return own;
 }
 
 // An affine subspace of k-vectors (a line, a plane or all k): k = g0 + sum over the free
@@ -817,6 +927,58 @@ bool Same_Matrices(const std::vector<Complex_Matrix>& a, const std::vector<Compl
   return true;
 }
 
+// The partner of each arm: the other arm equivalent to its -k; empty when an arm has none (or is
+// its own -k).
+std::vector<int> Arm_Partners(const std::vector<std::array<double, 3>>& arms, const std::vector<quellix::Vec3f>& centrings) {
+  const int star = static_cast<int>(arms.size());
+  std::vector<int> partner(static_cast<std::size_t>(star), -1);
+  for (int a = 0; a < star; ++a)
+    for (int b = 0; b < star; ++b)
+      if (b != a && Equivalent_K(arms[b], {-arms[a][0], -arms[a][1], -arms[a][2]}, centrings)) partner[a] = b;
+  for (int x : partner)
+    if (x < 0) return {};
+  return partner;
+}
+
+// The real form of D = A + iB for a star whose arms come in pairs k, -k: one block per pair,
+// listed under its first arm a, holding the real parts of the basis of a and of its partner b,
+// then the imaginary parts of a and minus those of b, so that a lattice translation acts on the
+// block as the cos/sin block of a. `listed` gets the first arm of each pair.
+std::vector<std::vector<double>> Paired_Real_Form(const std::vector<Complex_Matrix>& m, int n,
+                                                  const std::vector<int>& partner, std::vector<int>& listed) {
+  const int star = static_cast<int>(partner.size()), big = n * star, d = 2 * big;
+  std::vector<int> re(static_cast<std::size_t>(big)), im(re.size());
+  std::vector<double> sign(re.size(), 1.0);
+  listed.clear();
+  std::vector<int> pair_of(static_cast<std::size_t>(star), -1);
+  for (int a = 0; a < star; ++a) {
+    if (pair_of[a] >= 0) continue;
+    const int j = static_cast<int>(listed.size());
+    listed.push_back(a);
+    pair_of[a] = pair_of[partner[a]] = j;
+    for (int i = 0; i < n; ++i) {
+      re[a * n + i] = j * 4 * n + i;
+      im[a * n + i] = j * 4 * n + 2 * n + i;
+      re[partner[a] * n + i] = j * 4 * n + n + i;
+      im[partner[a] * n + i] = j * 4 * n + 3 * n + i;
+      sign[partner[a] * n + i] = -1.0;
+    }
+  }
+  std::vector<std::vector<double>> real(m.size());
+  for (std::size_t g = 1; g < m.size(); ++g) {
+    real[g].assign(static_cast<std::size_t>(d) * d, 0.0);
+    for (int r = 0; r < big; ++r)
+      for (int c = 0; c < big; ++c) {
+        const Cx z = m[g][r * big + c];
+        real[g][re[r] * d + re[c]] = z.real();
+        real[g][re[r] * d + im[c]] = sign[c] * z.imag();
+        real[g][im[r] * d + re[c]] = -sign[r] * z.imag();
+        real[g][im[r] * d + im[c]] = sign[r] * sign[c] * z.real();
+      }
+  }
+  return real;
+}
+
 // The records of the lines, planes and general point of a group with their free parameters,
 // after the special points: the subspaces through the points of the grid, and through the points
 // a little off them along the axes and the face and body diagonals, lines first; a subspace
@@ -824,7 +986,8 @@ bool Same_Matrices(const std::vector<Complex_Matrix>& a, const std::vector<Compl
 // out. Each small irrep at the generic point is written as Gamma(R) and its phases as the
 // record's extra translations; the matrices are checked to be the same at a second point of the
 // subspace.
-void Subspace_Records(int group, const std::vector<Op>& ops, wendral::Seitz_Table& cosets, int n_op,
+void Subspace_Records(int group, const std::vector<Op>& ops, const std::vector<Op>& lattice_ops,
+                      wendral::Seitz_Table& cosets, int n_op,
                       const std::vector<quellix::Vec3f>& centrings, const std::string& lattice, const double* values,
                       int n_values, int& point, int& next, std::ostream& out, Counts& counts) {
   using namespace wendral;
@@ -836,7 +999,7 @@ void Subspace_Records(int group, const std::vector<Op>& ops, wendral::Seitz_Tabl
   std::map<std::string, bool> keys;
   auto consider = [&](const std::array<double, 3>& k) {
     K_Subspace sub;
-    if (!Subspace_Through(k, ops, centrings, sub)) return;
+    if (!Subspace_Through(k, lattice_ops, centrings, sub)) return;
     std::ostringstream key;
     key << sub.free.size();
     for (double x : sub.g0) key << ' ' << std::lround(6 * x);
@@ -953,115 +1116,158 @@ void Subspace_Records(int group, const std::vector<Op>& ops, wendral::Seitz_Tabl
           }
         }
       }
-      std::vector<std::vector<double>> real;
-      std::vector<std::array<double, 3>> record_arms;
-      std::vector<std::array<std::array<double, 3>, 3>> record_parameters;
-      int d = big;
-      bool made = false;
-      if (type == 1) {
-        // Arms joined with their -k, each pair listed once: the partner's phases are those of -k.
-        std::vector<int> partner(static_cast<std::size_t>(star), -1);
-        for (int a = 0; a < star; ++a)
-          for (int b = 0; b < star; ++b)
-            if (b != a && Equivalent_K(arms[b], {-arms[a][0], -arms[a][1], -arms[a][2]}, centrings)) partner[a] = b;
-        bool dependent = false;
-        for (const auto& basis : Small_Bases(nu, k, 400)) {
-          const auto d_k = Induced_On_Subspace(gammas[nu], n, k, ops, arm_ops, &basis);
-          std::vector<int> listed;
-          std::vector<bool> is_listed(static_cast<std::size_t>(star), false);
-          {
-            std::vector<bool> used(static_cast<std::size_t>(star), false);
-            for (int a = 0; a < star; ++a) {
-              if (used[a] || partner[a] < 0) continue;
-              used[a] = used[partner[a]] = true;
-              is_listed[a] = true;
+      std::string text;
+      auto attempt = [&](const std::vector<Complex_Matrix>& gamma) -> int {
+        std::vector<std::vector<double>> real;
+        std::vector<std::array<double, 3>> record_arms;
+        std::vector<std::array<std::array<double, 3>, 3>> record_parameters;
+        int d = big;
+        bool made = false;
+        if (type == 1) {
+          // Arms joined with their -k, each pair listed once: the partner's phases are those of -k.
+          std::vector<int> partner(static_cast<std::size_t>(star), -1);
+          for (int a = 0; a < star; ++a)
+            for (int b = 0; b < star; ++b)
+              if (b != a && Equivalent_K(arms[b], {-arms[a][0], -arms[a][1], -arms[a][2]}, centrings)) partner[a] = b;
+          bool dependent = false;
+          for (const auto& basis : Small_Bases(nu, k, 400)) {
+            const auto d_k = Induced_On_Subspace(gamma, n, k, ops, arm_ops, &basis);
+            std::vector<int> listed;
+            std::vector<bool> is_listed(static_cast<std::size_t>(star), false);
+            {
+              std::vector<bool> used(static_cast<std::size_t>(star), false);
+              for (int a = 0; a < star; ++a) {
+                if (used[a] || partner[a] < 0) continue;
+                used[a] = used[partner[a]] = true;
+                is_listed[a] = true;
+              }
             }
-          }
-          std::vector<std::array<double, 3>> q(static_cast<std::size_t>(star)), q_second(q.size());
-          bool paired = true;
-          for (int a = 0; a < star; ++a) {
-            if (partner[a] < 0) {
-              paired = false;
+            std::vector<std::array<double, 3>> q(static_cast<std::size_t>(star)), q_second(q.size());
+            bool paired = true;
+            for (int a = 0; a < star; ++a) {
+              if (partner[a] < 0) {
+                paired = false;
+                break;
+              }
+              const int owner = is_listed[a] ? a : partner[a];
+              q[a] = Arm_Of(k, arm_ops[owner]);
+              q_second[a] = Arm_Of(k_second, arm_ops[owner]);
+              if (!is_listed[a]) {
+                for (double& x : q[a]) x = -x;
+                for (double& x : q_second[a]) x = -x;
+              }
+            }
+            if (!paired) break;
+            const auto stored = Without_Phases(d_k, n, q, ops);
+            const auto second =
+                Without_Phases(Induced_On_Subspace(gamma, n, k_second, ops, arm_ops, &basis), n, q_second, ops);
+            if (!Same_Matrices(stored, second)) {
+              dependent = true;
               break;
             }
-            const int owner = is_listed[a] ? a : partner[a];
-            q[a] = Arm_Of(k, arm_ops[owner]);
-            q_second[a] = Arm_Of(k_second, arm_ops[owner]);
-            if (!is_listed[a]) {
-              for (double& x : q[a]) x = -x;
-              for (double& x : q_second[a]) x = -x;
+            if (!Real_By_Arm_Pairs(d_k, n, arms, centrings, real, listed, &stored)) continue;
+            for (int turn = 0; turn < 2 && !made; ++turn) {
+              if (turn == 1) Align_Arm_Pairs(real, n, static_cast<int>(listed.size()));
+              bool constants = true;
+              for (std::size_t g = 1; g < real.size() && constants; ++g)
+                for (double x : real[g]) constants = constants && !Entry_Text(x).empty();
+              made = constants;
+            }
+            if (made) {
+              for (int a : listed) {
+                std::array<double, 3> g0;
+                std::array<std::array<double, 3>, 3> g;
+                arm_spec(a, g0, g, false);
+                record_arms.push_back(g0);
+                record_parameters.push_back(g);
+              }
+              break;
             }
           }
-          if (!paired) break;
-          const auto stored = Without_Phases(d_k, n, q, ops);
-          const auto second =
-              Without_Phases(Induced_On_Subspace(gammas[nu], n, k_second, ops, arm_ops, &basis), n, q_second, ops);
-          if (!Same_Matrices(stored, second)) {
-            dependent = true;
-            break;
+          if (dependent) {
+            return 1;
           }
-          if (!Real_By_Arm_Pairs(d_k, n, arms, centrings, real, listed, &stored)) continue;
-          for (int turn = 0; turn < 2 && !made; ++turn) {
-            if (turn == 1) Align_Arm_Pairs(real, n, static_cast<int>(listed.size()));
+          if (!made) {
+            return 2;
+          }
+        } else {
+          // Arms in pairs k, -k share a block: the partner's phases are those of -k.
+          const std::vector<int> pairs = Arm_Partners(arms, centrings);
+          std::vector<int> listed;
+          std::vector<std::array<double, 3>> q(static_cast<std::size_t>(star)), q_second(q.size());
+          if (!pairs.empty()) {
+            std::vector<bool> first(static_cast<std::size_t>(star), false), used(first.size(), false);
+            for (int a = 0; a < star; ++a) {
+              if (used[a]) continue;
+              used[a] = used[pairs[a]] = true;
+              first[a] = true;
+            }
+            for (int a = 0; a < star; ++a) {
+              const int owner = first[a] ? a : pairs[a];
+              q[a] = Arm_Of(k, arm_ops[owner]);
+              q_second[a] = Arm_Of(k_second, arm_ops[owner]);
+              if (!first[a]) {
+                for (double& x : q[a]) x = -x;
+                for (double& x : q_second[a]) x = -x;
+              }
+            }
+          } else {
+            for (int a = 0; a < star; ++a) {
+              q[a] = Arm_Of(k, arm_ops[a]);
+              q_second[a] = Arm_Of(k_second, arm_ops[a]);
+            }
+          }
+          // The first basis of the small irrep whose real form has entries among the constants.
+          bool first_basis = true;
+          for (const auto& basis : Small_Bases(nu, k, 400)) {
+            const auto stored = Without_Phases(Induced_On_Subspace(gamma, n, k, ops, arm_ops, &basis), n, q, ops);
+            const auto second =
+                Without_Phases(Induced_On_Subspace(gamma, n, k_second, ops, arm_ops, &basis), n, q_second, ops);
+            if (!Same_Matrices(stored, second)) return 1;
+            std::vector<int> basis_listed;
+            std::vector<std::vector<double>> basis_real;
+            if (!pairs.empty()) {
+              basis_real = Paired_Real_Form(stored, n, pairs, basis_listed);
+            } else {
+              basis_real = Real_Form(stored, n, star);
+              for (int a = 0; a < star; ++a) basis_listed.push_back(a);
+            }
             bool constants = true;
-            for (std::size_t g = 1; g < real.size() && constants; ++g)
-              for (double x : real[g]) constants = constants && !Entry_Text(x).empty();
-            made = constants;
-          }
-          if (made) {
-            for (int a : listed) {
-              std::array<double, 3> g0;
-              std::array<std::array<double, 3>, 3> g;
-              arm_spec(a, g0, g, false);
-              record_arms.push_back(g0);
-              record_parameters.push_back(g);
+            for (std::size_t g = 1; g < basis_real.size() && constants; ++g)
+              for (double x : basis_real[g]) constants = constants && !Entry_Text(x).empty();
+            if (first_basis || constants) {
+              real = std::move(basis_real);
+              listed = std::move(basis_listed);
             }
-            break;
+            first_basis = false;
+            if (constants) break;
+          }
+          d = 2 * big;
+          for (int a : listed) {
+            std::array<double, 3> g0;
+            std::array<std::array<double, 3>, 3> g;
+            arm_spec(a, g0, g, false);
+            record_arms.push_back(g0);
+            record_parameters.push_back(g);
           }
         }
-        if (dependent) {
-          Left_Out(counts.Parameter_Dependent, group, k, nu, "Parameter_Dependent");
-          continue;
+        if (d > gwendral::PIR_Max_Dim) {
+          return 3;
         }
-        if (!made) {
-          Left_Out(counts.Arms_Not_Real, group, k, nu, "Arms_Not_Real");
-          continue;
+        if (next > range.Last_Record) {
+          return 4;
         }
-      } else {
-        std::vector<std::array<double, 3>> q(static_cast<std::size_t>(star)), q_second(q.size());
-        for (int a = 0; a < star; ++a) {
-          q[a] = Arm_Of(k, arm_ops[a]);
-          q_second[a] = Arm_Of(k_second, arm_ops[a]);
-        }
-        const auto stored = Without_Phases(at_k[nu], n, q, ops);
-        const auto second =
-            Without_Phases(Induced_On_Subspace(gammas[nu], n, k_second, ops, arm_ops, nullptr), n, q_second, ops);
-        if (!Same_Matrices(stored, second)) {
-          Left_Out(counts.Parameter_Dependent, group, k, nu, "Parameter_Dependent");
-          continue;
-        }
-        real = Real_Form(stored, n, star);
-        d = 2 * big;
-        for (int a = 0; a < star; ++a) {
-          std::array<double, 3> g0;
-          std::array<std::array<double, 3>, 3> g;
-          arm_spec(a, g0, g, false);
-          record_arms.push_back(g0);
-          record_parameters.push_back(g);
-        }
-      }
-      if (d > gwendral::PIR_Max_Dim) {
-        Left_Out(counts.Too_Large, group, k, nu, "Too_Large");
-        continue;
-      }
-      if (next > range.Last_Record) {
-        Left_Out(counts.Over_Range, group, k, nu, "Over_Range");
-        continue;
-      }
-      const std::string text = Record_Text(next, group, range.Symbol, point_label + "_" + std::to_string(nu), star,
-                                           record_arms, ops, real, d, type, &record_parameters, &free);
-      if (text.empty()) {
-        Left_Out(counts.Not_Constant, group, k, nu, "Not_Constant");
+        text = Record_Text(next, group, range.Symbol, point_label + "_" + std::to_string(nu), star,
+                                             record_arms, ops, real, d, type, &record_parameters, &free);
+        return text.empty() ? 5 : 0;
+      };
+      const int status = attempt(gammas[nu]);
+      if (status != 0) {
+        static const char* const why[] = {"", "Parameter_Dependent", "Arms_Not_Real", "Too_Large", "Over_Range",
+                                           "Not_Constant"};
+        int* const count[] = {nullptr, &counts.Parameter_Dependent, &counts.Arms_Not_Real, &counts.Too_Large,
+                              &counts.Over_Range, &counts.Not_Constant};
+        Left_Out(*count[status], group, k, nu, why[status]);
         continue;
       }
       out << text;
@@ -1091,6 +1297,7 @@ void Group_Records(int group, std::ostream& out, Counts& counts) {
   const auto& range = gwendral::PIR_SG_Table[group];
   int next = range.First_Record;
   ++counts.Groups;
+  const std::vector<Op> lattice_ops = Holohedry(group, ops, centrings);
   // Thirds only on hexagonal axes (the corners of the hexagonal zone).
   const double values[5] = {0.0, 0.5, 1.0, 1.0 / 3, 2.0 / 3};
   const int n_values = State.Space_Group.Hexagonal_Axes ? 5 : 3;
@@ -1107,7 +1314,7 @@ void Group_Records(int group, std::ostream& out, Counts& counts) {
         if (seen) continue;
         std::vector<int> free_coordinates;
         std::vector<std::array<double, 3>> free_basis;
-        if (Fixed_Space(k, ops, centrings, free_coordinates, free_basis) != 0) continue;
+        if (Fixed_Space(k, lattice_ops, centrings, free_coordinates, free_basis) != 0) continue;
         // The star: arm j = k·R_j^-1 of its coset representative h_j, h_1 the identity.
         std::vector<std::array<double, 3>> arms;
         std::vector<Op> arm_ops;
@@ -1197,7 +1404,30 @@ void Group_Records(int group, std::ostream& out, Counts& counts) {
             for (std::size_t g = 1; g < m.size(); ++g)
               for (const Cx& z : m[g]) real[g].push_back(z.real());
           } else {
-            real = Real_Form(m, n, star);
+            // The first basis of the small irrep whose real form has entries among the constants.
+            const std::vector<int> pairs = Arm_Partners(arms, centrings);
+            bool first_basis = true;
+            for (const auto& basis : Small_Bases(nu, k, 400)) {
+              const auto induced = Induced_Matrices(nu, k, ops, arm_ops, &basis);
+              std::vector<int> listed;
+              std::vector<std::vector<double>> basis_real;
+              if (!pairs.empty()) {
+                basis_real = Paired_Real_Form(induced, n, pairs, listed);
+              } else {
+                basis_real = Real_Form(induced, n, star);
+                for (int a = 0; a < star; ++a) listed.push_back(a);
+              }
+              bool constants = true;
+              for (std::size_t g = 1; g < basis_real.size() && constants; ++g)
+                for (double x : basis_real[g]) constants = constants && !Entry_Text(x).empty();
+              if (first_basis || constants) {
+                real = std::move(basis_real);
+                record_arms.clear();
+                for (int a : listed) record_arms.push_back(arms[a]);
+              }
+              first_basis = false;
+              if (constants) break;
+            }
             d = 2 * big;
           }
           if (d > gwendral::PIR_Max_Dim) {
@@ -1219,7 +1449,8 @@ void Group_Records(int group, std::ostream& out, Counts& counts) {
           ++counts.Records;
         }
       }
-  Subspace_Records(group, ops, cosets, n_op, centrings, lattice, values, n_values, point, next, out, counts);
+  Subspace_Records(group, ops, lattice_ops, cosets, n_op, centrings, lattice, values, n_values, point, next, out,
+                   counts);
 }
 
 }  // namespace
