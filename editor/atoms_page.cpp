@@ -16,6 +16,7 @@ namespace {
 
 constexpr const char* Undefined_Atoms = "Some cells are undefined (II)";
 constexpr const char* Undefined_Sash = "Some cells are undefined (III)";
+constexpr const char* Misplaced_Atoms = " => The atoms of this phase do not follow those of the phases before it";
 constexpr const char* Too_Many_Atoms = " => The atoms of all phases would exceed the 830 the model holds";
 
 PCR_Phase_Type& Phase(int f) { return PCR_Phases[static_cast<std::size_t>(std::clamp(f, 1, PCR_Max_Phases))]; }
@@ -129,6 +130,7 @@ Atoms_Page Fill_Atoms_Page(int phase) {
   const PCR_Phase_Type& f = Phase(phase);
   page.Title = "Atoms Information: Phase " + quellix::system::Write_Format("(i2)", phase) + "  ";
   page.Species_Editable = (f.Jdi == 3 || f.Jdi == 4) && f.BV_Calc == "BVS";
+  page.Atoms_Before = Atom_Offset(phase);
   const int count = std::clamp(f.Nat, 0, PCR_Max_Atoms);
   page.Count = count;
   page.Atoms_Enabled = count > 0;
@@ -253,9 +255,14 @@ void Atoms_Button(Atoms_Page& page, int button) {
   }
 }
 
-bool Store_Atoms_Page(int phase, const Atoms_Page& page, std::string& message) {
+bool Read_Ref_Atoms(int phase, int atoms_before, const Atoms_Page& page, std::string& message) {
   message.clear();
   PCR_Phase_Type& f = Phase(phase);
+  // The page's rows are the phase's atoms only where the phases before it end.
+  if (atoms_before != Atom_Offset(phase)) {
+    message = Misplaced_Atoms;
+    return false;
+  }
   const int count = std::max(page.Count, 0);
   const int old_count = std::clamp(f.Nat, 0, PCR_Max_Atoms);
   if (count > Max_Page_Atoms || (count > 0 && page.Atoms.Rows < count)) {

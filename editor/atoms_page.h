@@ -39,6 +39,7 @@ struct Sash_Block {
 
 struct Atoms_Page {
   std::string Title;
+  int Atoms_Before = 0;  // atoms of the phases before this one, counted at opening
   int Count = 0;  // spinner 1356
   bool Atoms_Enabled = false, Terms_Enabled = false, Sash_Enabled = false;
   bool Species_Editable = false;
@@ -65,11 +66,13 @@ void Atoms_Grid_Changed(Atoms_Page& page, int phase);
 void Atoms_Button(Atoms_Page& page, int button);
 // Whether the Biso cell of a row is shown read-only (anisotropic atoms).
 bool Atoms_Biso_Read_Only(const Atoms_Page& page, int row);
-// OK: Nat, every atom and its terms, the form-factor records. Atoms of the later phases move
-// with a changed count. False, nothing stored, with "Some cells are undefined (II)" or "(III)"
-// for an unreadable cell, or a message for more atoms than the 830 of the model or more than 12
-// coefficients.
-bool Store_Atoms_Page(int phase, const Atoms_Page& page, std::string& message);
+// The OK read-back of the page of a phase whose atoms follow the atoms_before atoms of the phases
+// before it in the shared list: Nat, every atom and its terms, the form-factor records. Atoms of
+// the later phases move with a changed count. False, nothing stored, with "Some cells are
+// undefined (II)" or "(III)" for an unreadable cell, or a message for more atoms than the 830 of
+// the model, more than 12 coefficients, or an atoms_before that is not where the phase's atoms
+// start.
+bool Read_Ref_Atoms(int phase, int atoms_before, const Atoms_Page& page, std::string& message);
 
 // The atoms 1..count of a phase replaced by the given ones (entry 0 unused): the later phases'
 // atoms move with a changed count. False, nothing changed, with a message when all phases

@@ -95,10 +95,10 @@ void Reset_Pattern_Slot(int p) {
   }
 }
 
-bool Delete_Pattern(int& n) {
+bool Delete_Pattern(int& n, std::string* message) {
   const int np = PCR.NPATT;
   if (n < 1 || n >= np || np > PCR_Max_Patterns) return false;
-  if (Arrays_Allocated && !Decrease_Patterns(n)) return false;
+  if (Arrays_Allocated && !Decrease_Patterns(n, message)) return false;
   for (int p = n; p < np; ++p) Copy_Pattern_Slot(p + 1, p);
   Reset_Pattern_Slot(np);
   return true;

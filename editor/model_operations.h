@@ -2,6 +2,8 @@
 // to the defaults a reset gives it, and a pattern removed by moving the following ones down.
 #pragma once
 
+#include <string>
+
 namespace tarnvale::editor {
 
 // Pattern slot p (2..80) as a reset of the model leaves a slot never used: the pattern record,
@@ -12,8 +14,9 @@ void Reset_Pattern_Slot(int p);
 // Removes pattern n (1..NPATT - 1) from the model: every per-pattern value of the following
 // patterns, and their columns of the run arrays, move one slot down. NPATT is not changed (the
 // caller lowers it); the slot freed at the end is reset. False, model unchanged, when n is out
-// of range or the run arrays cannot be made.
-bool Delete_Pattern(int& n);
+// of range or the run arrays cannot be made; in the second case message, when given, receives
+// the text of the failure.
+bool Delete_Pattern(int& n, std::string* message = nullptr);
 
 // Room for one pattern more (slot NPATT + 1, reset); NPATT is not changed. False at the model's
 // limit or when the run arrays cannot be made.

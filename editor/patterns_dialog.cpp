@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dialog_fields.h"
+#include "editor_state.h"
 #include "model_operations.h"
 #include "pcr/pcr_model.h"
 #include "shell/pattern_operations.h"
@@ -68,12 +69,22 @@ void Patterns_Step(Patterns_Controls& c, Patterns_Command command) {
       if (c.Current == n) {
         // The last pattern: its columns of the run arrays go, and its slot is reset so that a
         // later Add does not bring its values back.
-        if (Arrays_Allocated && n >= 2) Decrease_Patterns(n);
+        std::string message;
+        if (Arrays_Allocated && n >= 2 && !Decrease_Patterns(n, &message)) {
+          Show_Error(message);
+          break;
+        }
         Reset_Pattern_Slot(n);
         PCR.NPATT = std::max(n - 1, 0);
         c.Current = PCR.NPATT;
-      } else if (Delete_Pattern(c.Current)) {
-        PCR.NPATT = std::max(n - 1, 0);
+      } else {
+        // A failure leaves the model as it was and is told in the error box.
+        std::string message;
+        if (Delete_Pattern(c.Current, &message)) {
+          PCR.NPATT = std::max(n - 1, 0);
+        } else if (!message.empty()) {
+          Show_Error(message);
+        }
       }
       break;
   }

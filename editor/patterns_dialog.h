@@ -26,6 +26,8 @@ Patterns_Controls Open_Patterns();
 // A navigation, Add or Delete button: the weight field is stored for the pattern shown first
 // (the text as shown keeps the model's weight). Add stops at seven patterns; a new pattern
 // starts from a reset slot with weight 1. Patterns beyond the dialog's seven are kept as read.
+// A Delete whose run arrays cannot be resized leaves the model as it was and shows the failure
+// in the error box.
 void Patterns_Step(Patterns_Controls& controls, Patterns_Command command);
 // OK: the weight stored; a model of more than one pattern leaves the single-pattern form.
 void Close_Patterns(const Patterns_Controls& controls);

@@ -120,14 +120,31 @@ bool Refinement_Tab_Changed(Refinement_Dialog_State& s, int page) {
   return false;
 }
 
+Refinement_Page Background_Page_For(int nba) {
+  if (nba >= 2 || nba <= -6) return Refinement_Page::Background_Points;
+  return nba == -2 ? Refinement_Page::None : Refinement_Page::Background_Polynomial;
+}
+
+Refinement_Page Atoms_Page_For(int jbt) {
+  switch (jbt < 0 ? -static_cast<long long>(jbt) : jbt) {
+    case 0:
+    case 2: return Refinement_Page::Atoms_Standard;
+    case 1: return Refinement_Page::Atoms_Basis_Functions;
+    case 4: return Refinement_Page::Atoms_Rigid_Bodies;
+    case 5: return Refinement_Page::Atoms_Conical;
+    case 6: return Refinement_Page::Atoms_Symmetry_Modes;
+    case 10: return Refinement_Page::Atoms_Moment_Coefficients;
+    case 15: return Refinement_Page::Atoms_Complex_Moments;
+    default: return Refinement_Page::None;
+  }
+}
+
 Refinement_Page Pattern_Button_Page(int pattern, int button) {
   if (pattern < 1 || pattern > Patterns()) return Refinement_Page::None;
   const int nba = Pattern(pattern).Nba;
   switch (button) {
     case Button_Background:
-      if (nba >= 2 || nba <= -6) return Refinement_Page::Background_Points;
-      if (nba == -5 || nba == -4 || nba == -3 || nba == -1 || nba == 0 || nba == 1) return Refinement_Page::Background_Polynomial;
-      return Refinement_Page::None;
+      return Background_Page_For(nba);
     case Button_Instrumental: return Refinement_Page::Instrumental;
     case Button_Micro_Absorption: return Refinement_Page::Micro_Absorption;
     default: return Refinement_Page::None;
@@ -139,17 +156,7 @@ Refinement_Page Phase_Button_Page(int phase, int pattern, int button) {
   const PCR_Phase_Type& ph = Phase(phase);
   switch (button) {
     case Button_Atoms:
-      switch (std::abs(ph.Jbt)) {
-        case 0:
-        case 2: return Refinement_Page::Atoms_Standard;
-        case 1: return Refinement_Page::Atoms_Basis_Functions;
-        case 4: return Refinement_Page::Atoms_Rigid_Bodies;
-        case 5: return Refinement_Page::Atoms_Conical;
-        case 6: return Refinement_Page::Atoms_Symmetry_Modes;
-        case 10: return Refinement_Page::Atoms_Moment_Coefficients;
-        case 15: return Refinement_Page::Atoms_Complex_Moments;
-        default: return Refinement_Page::None;
-      }
+      return Atoms_Page_For(ph.Jbt);
     case Button_Vectors: return Refinement_Page::Propagation_Vectors;
     case Button_Further: return Refinement_Page::Further_Parameters;
     default: break;

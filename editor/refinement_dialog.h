@@ -94,6 +94,13 @@ void Bragg_Check_Changed(Refinement_Dialog_State& state, bool checked);
 // A tab page brought to the front becomes current and is filled again; false for another page.
 bool Refinement_Tab_Changed(Refinement_Dialog_State& state, int page);
 
+// The background page of a pattern's Nba: 2 or more, or -6 or less, the points page; -2 none;
+// any other value the polynomial page.
+Refinement_Page Background_Page_For(int nba);
+// The atoms page of a phase's Jbt, by abs(Jbt): 0 or 2 standard, 1 basis functions, 4 rigid
+// bodies, 5 conical moments, 6 symmetry modes, 10 moment coefficients, 15 complex moments; any
+// other value none.
+Refinement_Page Atoms_Page_For(int jbt);
 // The page a button of pattern k's page opens, by its Nba.
 Refinement_Page Pattern_Button_Page(int pattern, int button);
 // The page a button of phase f's page opens on the given pattern, by abs(Jbt) and abs(Irf).

@@ -83,7 +83,7 @@ void Symmetry_Modes_Amplitude_Button(Symmetry_Modes_Page& page, int button) {
   Set_All_Code_Cells(page.Amplitudes, 3, button == 1060 ? "refin" : "fixed", Modes_Format);
 }
 
-bool Store_Symmetry_Modes_Page(int phase, const Symmetry_Modes_Page& page, std::string& message) {
+bool Read_Ref_Atoms_Symmetry_Modes(int phase, int atoms_before, const Symmetry_Modes_Page& page, std::string& message) {
   message.clear();
   PCR_Phase_Type& f = Phase(phase);
   // Vectors and amplitudes are read before anything is stored.
@@ -123,7 +123,7 @@ bool Store_Symmetry_Modes_Page(int phase, const Symmetry_Modes_Page& page, std::
     }
     Get_Cell_Refine_Multiplier(page.Amplitudes, 3, r, codes[k]);
   }
-  if (!Store_Atoms_Page(phase, page.Atoms, message)) return false;
+  if (!Read_Ref_Atoms(phase, atoms_before, page.Atoms, message)) return false;
   // The phase's own block of the vector table: the table grows for it, keeping every phase's rows.
   if (nv > Vector_Modes.n1 || phase > Vector_Modes.n2) {
     Model_Table<Vector_Mode_Type> grown(std::max(nv, Vector_Modes.n1), std::max(PCR_Max_Phases, Vector_Modes.n2));

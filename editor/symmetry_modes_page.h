@@ -33,6 +33,7 @@ void Symmetry_Modes_Amplitude_Button(Symmetry_Modes_Page& page, int button);
 // OK: the atoms, then the phase's own block of polarisation vectors (the other phases' blocks
 // kept), then the amplitudes (Furth follows them). False, nothing stored, with "Some cells are
 // undefined (II)", "(III)" or "(IV)" for an unreadable cell of the atoms, vectors or amplitudes.
-bool Store_Symmetry_Modes_Page(int phase, const Symmetry_Modes_Page& page, std::string& message);
+// atoms_before is the number of atoms of the phases before this one, as for Read_Ref_Atoms.
+bool Read_Ref_Atoms_Symmetry_Modes(int phase, int atoms_before, const Symmetry_Modes_Page& page, std::string& message);
 
 }  // namespace tarnvale::editor

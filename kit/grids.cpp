@@ -202,6 +202,47 @@ int Grid_Rows(int grid) {
   return t != nullptr ? t->rowCount() : 0;
 }
 
+void WGridColumns(int grid, int columns, const std::vector<Cell_Kind>& kinds) {
+  Field* f = Find_Field(grid);
+  QTableWidget* t = Grid(grid);
+  Dialog_Record* d = f != nullptr ? Find_Dialog(f->Dialog) : nullptr;
+  if (t == nullptr || d == nullptr || columns < 0) return;
+  // The field's columns are those of the loaded dialog's own copy of its resource.
+  Control* spec = nullptr;
+  for (Control& c : d->Resource.Controls)
+    if (&c == f->Spec) spec = &c;
+  if (spec == nullptr) return;
+  std::vector<QString> labels;
+  for (int c = 0; c < std::min(columns, t->columnCount()); ++c) {
+    const QTableWidgetItem* h = t->horizontalHeaderItem(c);
+    labels.push_back(h != nullptr ? h->text() : QString());
+  }
+  const int rows = t->rowCount();
+  std::vector<QString> row_labels;
+  for (int r = 0; r < rows; ++r) {
+    const QTableWidgetItem* h = t->verticalHeaderItem(r);
+    row_labels.push_back(h != nullptr ? h->text() : QString::number(r + 1));
+  }
+  {
+    QSignalBlocker block(t);
+    t->setRowCount(0);
+  }
+  spec->Columns.resize(static_cast<std::size_t>(columns));
+  for (int c = 0; c < columns; ++c) {
+    Grid_Column& g = spec->Columns[static_cast<std::size_t>(c)];
+    const Cell_Kind kind = c < static_cast<int>(kinds.size()) ? kinds[static_cast<std::size_t>(c)] : Cell_Kind::String;
+    if (g.Kind != kind || c >= static_cast<int>(labels.size())) g = Grid_Column{};
+    g.Kind = kind;
+  }
+  t->setColumnCount(columns);
+  for (int c = 0; c < columns; ++c) {
+    t->setColumnWidth(c, spec->Columns[static_cast<std::size_t>(c)].Width);
+    t->setHorizontalHeaderItem(c, new QTableWidgetItem(c < static_cast<int>(labels.size()) ? labels[static_cast<std::size_t>(c)] : QString()));
+  }
+  Setup_Grid_Rows(*f, rows);
+  for (int r = 0; r < rows; ++r) t->setVerticalHeaderItem(r, new QTableWidgetItem(row_labels[static_cast<std::size_t>(r)]));
+}
+
 void WGridLabelRow(int grid, int row, std::string_view label) {
   QTableWidget* t = Grid(grid);
   if (t == nullptr || row < 1 || row > t->rowCount()) return;

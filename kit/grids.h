@@ -7,12 +7,17 @@
 #include <string_view>
 #include <vector>
 
+#include "resources.h"
+
 namespace kit {
 
 void WGridRows(int grid, int rows);
 int Grid_Rows(int grid);
 void WGridLabelRow(int grid, int row, std::string_view label);
 void WGridLabelColumn(int grid, int column, std::string_view label);
+// Gives a grid that many columns, column c of the kind kinds[c - 1] (a text column past the list);
+// the rows stay, their cells come empty and the new columns unlabelled.
+void WGridColumns(int grid, int columns, const std::vector<Cell_Kind>& kinds);
 
 void WGridPutCellString(int grid, int column, int row, std::string_view text);
 void WGridGetCellString(int grid, int column, int row, std::string& text);

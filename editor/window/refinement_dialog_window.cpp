@@ -25,6 +25,8 @@
 #include "rigid_bodies_page.h"
 #include "symmetry_modes_page.h"
 #include "window/dialog_tables.h"
+#include "window/refinement_page_grids.h"
+#include "window/shift_intensity_windows.h"
 
 namespace tarnvale::editor::window {
 
@@ -40,6 +42,8 @@ const char* const Unavailable = "This dialog is not available in this build of t
 
 void State(int field, bool on) { kit::WDialogFieldState(field, on ? kit::Enabled : kit::Disabled); }
 
+}  // namespace
+
 // ---- Code grids between the headless record and the kit ----------------------------------------
 
 std::vector<kit::Grid_Column> Code_Columns(const std::vector<std::string>& headers, int period) {
@@ -50,7 +54,7 @@ std::vector<kit::Grid_Column> Code_Columns(const std::vector<std::string>& heade
 }
 
 // Columns before `first` hold texts; from it on every period-th column is a check box.
-void Put_Grid(const Code_Grid& g, int period, int first = 1, int id = 0) {
+void Put_Grid(const Code_Grid& g, int period, int first, int id) {
   if (id == 0) id = g.Id;
   kit::WGridRows(id, g.Rows);
   for (int r = 1; r <= g.Rows; ++r) {
@@ -67,7 +71,7 @@ void Put_Grid(const Code_Grid& g, int period, int first = 1, int id = 0) {
   }
 }
 
-void Take_Grid(Code_Grid& g, int period, int first = 1, int id = 0) {
+void Take_Grid(Code_Grid& g, int period, int first, int id) {
   if (id == 0) id = g.Id;
   for (int r = 1; r <= g.Rows; ++r)
     for (int c = 1; c <= g.Columns; ++c) {
@@ -97,6 +101,8 @@ Event_Record Event_Of(int kind, const kit::Win_Message& m) {
   e.Cell_Entered = m.Value4;
   return e;
 }
+
+namespace {
 
 // One code grid of a page with its period and the format of its click handler.
 struct Page_Grid {
@@ -154,9 +160,11 @@ bool Refused(bool stored, const std::string& message) {
   return stored;
 }
 
+}  // namespace
+
 // ---- Pages -----------------------------------------------------------------------------------
 
-void Micro_Absorption(int pattern) {
+void Edit_Ref_Micro_Absorption(int pattern) {
   kit::WDialogLoad(Micro_Absorption_Dialog_Id);
   Micro_Absorption_Page page = Fill_Micro_Absorption_Page(pattern);
   auto show = [&page] {
@@ -187,7 +195,7 @@ void Micro_Absorption(int pattern) {
       });
 }
 
-void Vectors(int phase) {
+void Edit_Ref_Propagation_Vectors(int phase) {
   kit::WDialogLoad(Vectors_Dialog_Id);
   kit::WDialogColour(1347, Yellow);
   kit::WDialogRangeInteger(1347, 0, Max_Page_Vectors);
@@ -231,6 +239,8 @@ void Vectors(int phase) {
         show();
       });
 }
+
+namespace {
 
 void Further(int phase, int pattern) {
   kit::WDialogLoad(Further_Dialog_Id);
@@ -530,7 +540,7 @@ void Atoms(int phase) {
     Take_Atoms(page);
     if (m.Command_Value == kit::Id_OK) {
       std::string message;
-      if (Store_Atoms_Page(phase, page, message)) {
+      if (Read_Ref_Atoms(phase, page.Atoms_Before, page, message)) {
         Mark_Model_Changed();
         break;
       }
@@ -1146,7 +1156,7 @@ void Symmetry_Modes(int phase) {
     take();
     if (m.Command_Value == kit::Id_OK) {
       std::string message;
-      if (Store_Symmetry_Modes_Page(phase, page, message)) {
+      if (Read_Ref_Atoms_Symmetry_Modes(phase, page.Atoms.Atoms_Before, page, message)) {
         Mark_Model_Changed();
         break;
       }
@@ -1247,18 +1257,20 @@ int Chosen_Pattern(int phase) {
 
 void Open_Page(Refinement_Page page, int phase, int pattern) {
   switch (page) {
-    case Refinement_Page::Background_Points: Background_Points(pattern); break;
-    case Refinement_Page::Background_Polynomial: Background_Polynomial(pattern); break;
+    case Refinement_Page::Background_Points:
+    case Refinement_Page::Background_Polynomial: Open_Background_Page(pattern); break;
     case Refinement_Page::Instrumental: Instrument(pattern); break;
-    case Refinement_Page::Micro_Absorption: Micro_Absorption(pattern); break;
-    case Refinement_Page::Propagation_Vectors: Vectors(phase); break;
-    case Refinement_Page::Atoms_Standard: Atoms(phase); break;
-    case Refinement_Page::Atoms_Symmetry_Modes: Symmetry_Modes(phase); break;
-    case Refinement_Page::Atoms_Conical: Magnetic_Atoms(Fill_Conical_Page(phase), phase); break;
-    case Refinement_Page::Atoms_Basis_Functions: Magnetic_Atoms(Fill_Basis_Page(phase), phase); break;
-    case Refinement_Page::Atoms_Moment_Coefficients: Moment_Coefficients(phase); break;
-    case Refinement_Page::Atoms_Rigid_Bodies: Rigid_Bodies(phase); break;
-    case Refinement_Page::Atoms_Complex_Moments: Complex_Moments(phase); break;
+    case Refinement_Page::Micro_Absorption: Edit_Ref_Micro_Absorption(pattern); break;
+    case Refinement_Page::Propagation_Vectors: Edit_Ref_Propagation_Vectors(phase); break;
+    case Refinement_Page::Atoms_Standard:
+    case Refinement_Page::Atoms_Symmetry_Modes:
+    case Refinement_Page::Atoms_Conical:
+    case Refinement_Page::Atoms_Basis_Functions:
+    case Refinement_Page::Atoms_Moment_Coefficients:
+    case Refinement_Page::Atoms_Rigid_Bodies:
+    case Refinement_Page::Atoms_Complex_Moments: Open_Atoms_Page(phase); break;
+    case Refinement_Page::Shifts: Edit_Ref_Hkl_Shifts(phase, pattern); break;
+    case Refinement_Page::Intensities: Edit_Ref_Integrated_Intensities(phase, pattern); break;
     case Refinement_Page::Further_Parameters: Further(phase, pattern); break;
     case Refinement_Page::None: break;
     default: Show_Info(Unavailable); break;
@@ -1267,7 +1279,35 @@ void Open_Page(Refinement_Page page, int phase, int pattern) {
 
 }  // namespace
 
+void Open_Background_Page(int pattern) {
+  if (pattern >= 1 && pattern <= std::min(PCR.NPATT, PCR_Max_Patterns) && pattern < static_cast<int>(PCR_Patterns.size())) {
+    switch (Background_Page_For(PCR_Patterns[static_cast<std::size_t>(pattern)].Nba)) {
+      case Refinement_Page::Background_Points: Background_Points(pattern); break;
+      case Refinement_Page::Background_Polynomial: Background_Polynomial(pattern); break;
+      default: break;
+    }
+  }
+  kit::WDialogSelect(Refinement_Dialog_Id);
+}
+
+void Open_Atoms_Page(int phase) {
+  if (phase >= 1 && phase <= std::min(PCR.Nph, PCR_Max_Phases)) {
+    switch (Atoms_Page_For(PCR_Phases[static_cast<std::size_t>(phase)].Jbt)) {
+      case Refinement_Page::Atoms_Standard: Atoms(phase); break;
+      case Refinement_Page::Atoms_Basis_Functions: Magnetic_Atoms(Fill_Basis_Page(phase), phase); break;
+      case Refinement_Page::Atoms_Rigid_Bodies: Rigid_Bodies(phase); break;
+      case Refinement_Page::Atoms_Conical: Magnetic_Atoms(Fill_Conical_Page(phase), phase); break;
+      case Refinement_Page::Atoms_Symmetry_Modes: Symmetry_Modes(phase); break;
+      case Refinement_Page::Atoms_Moment_Coefficients: Moment_Coefficients(phase); break;
+      case Refinement_Page::Atoms_Complex_Moments: Complex_Moments(phase); break;
+      default: break;
+    }
+  }
+  kit::WDialogSelect(Refinement_Dialog_Id);
+}
+
 void Register_Refinement_Dialogs() {
+  Register_Shift_Intensity_Dialogs();
   std::vector<int> pattern_pages(Pattern_Tab_Pages.begin(), Pattern_Tab_Pages.end());
   for (int k = 1; k <= Refinement_Pattern_Tabs; ++k) {
     kit::Dialog_Resource d;

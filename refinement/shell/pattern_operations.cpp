@@ -165,12 +165,14 @@ std::int64_t Pattern_Array_Bytes() {
   return total + Bytes(pa.WGHT);
 }
 
-bool Decrease_Patterns(int n) {
+bool Decrease_Patterns(int n, std::string* message) {
   const int np = PCR.NPATT;
-  if (np <= 1) {
-    Write_Screen_Message(" => Error decreasing the number of Patterns. You have 0 Patterns to delete!");
+  auto fail = [message](const char* text) {
+    Write_Screen_Message(text);
+    if (message != nullptr) *message = text;
     return false;
-  }
+  };
+  if (np <= 1) return fail(" => Error decreasing the number of Patterns. You have 0 Patterns to delete!");
   // Column j of the result is old column j before n and old column j + 1 from n on; a spare
   // column beyond the patterns (the second column of VAR) keeps its old content.
   auto source = [n](std::int64_t j, std::int64_t old_columns) -> std::int64_t {
@@ -178,10 +180,7 @@ bool Decrease_Patterns(int n) {
     if (j + 1 <= old_columns) return j + 1;
     return j <= old_columns ? j : 0;
   };
-  if (!Resize_Pattern_Arrays(np - 1, np - 1, source)) {
-    Write_Screen_Message(" => Error Allocating the incremented Pattern Arrays");
-    return false;
-  }
+  if (!Resize_Pattern_Arrays(np - 1, np - 1, source)) return fail(" => Error Allocating the incremented Pattern Arrays");
   return true;
 }
 

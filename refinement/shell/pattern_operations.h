@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace tarnvale {
 
@@ -16,8 +17,9 @@ std::int64_t Pattern_Array_Bytes();
 // Removes pattern n (1..NPATT) from the per-pattern run arrays and WGHT: the patterns after it
 // move down one column. Every array ends with the extents the run arrays have for NPATT - 1
 // patterns (VAR keeps at least two columns). False, with a screen line and every array as it
-// was, when NPATT is below 2 or an array cannot be made.
-bool Decrease_Patterns(int n);
+// was, when NPATT is below 2 or an array cannot be made; the line's text is also handed back in
+// message when one is given (the editor, whose screen lines go nowhere, shows it in a box).
+bool Decrease_Patterns(int n, std::string* message = nullptr);
 
 // Gives the per-pattern run arrays and WGHT room for pattern NPATT + 1, keeping every existing
 // column; the new column is zero and the new weighting record the default. False, with a screen

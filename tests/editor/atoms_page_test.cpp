@@ -78,8 +78,8 @@ TEST_F(Atoms_Page_Test, Shown_And_Kept) {
   // OK without an edit: every atom bit for bit, the Biso of the anisotropic atom kept.
   const auto before = PCR_Atoms;
   std::string message;
-  ASSERT_TRUE(Store_Atoms_Page(1, page, message)) << message;
-  ASSERT_TRUE(Store_Atoms_Page(2, Fill_Atoms_Page(2), message)) << message;
+  ASSERT_TRUE(Read_Ref_Atoms(1, Atom_Offset(1), page, message)) << message;
+  ASSERT_TRUE(Read_Ref_Atoms(2, Atom_Offset(2), Fill_Atoms_Page(2), message)) << message;
   for (int g = 1; g <= 3; ++g) {
     EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(g)].Atom_Par, before[static_cast<std::size_t>(g)].Atom_Par) << g;
     EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(g)].Atom_Codes, before[static_cast<std::size_t>(g)].Atom_Codes) << g;
@@ -102,7 +102,7 @@ TEST_F(Atoms_Page_Test, Shown_And_Kept) {
   EXPECT_EQ(page.Terms.Rows, 1);
   EXPECT_EQ(page.Terms.Columns, 14);
   PCR_Atoms[1].Atom_Codes[4] = 41.0f;
-  ASSERT_TRUE(Store_Atoms_Page(1, page, message)) << message;
+  ASSERT_TRUE(Read_Ref_Atoms(1, Atom_Offset(1), page, message)) << message;
   EXPECT_EQ(PCR_Atoms[1].N_t, 2);
   EXPECT_EQ(PCR_Atoms[1].Atom_Par[4], 0.0f);
   EXPECT_EQ(PCR_Atoms[1].Atom_Codes[4], 0.0f);
@@ -121,7 +121,7 @@ TEST_F(Atoms_Page_Test, Shown_And_Kept) {
   EXPECT_FALSE(page.Atoms.At(4, 1).Checked);
   EXPECT_FALSE(page.Terms.At(2, 1).Checked);
   // The empty cell refuses the OK; nothing is stored.
-  EXPECT_FALSE(Store_Atoms_Page(1, page, message));
+  EXPECT_FALSE(Read_Ref_Atoms(1, Atom_Offset(1), page, message));
   EXPECT_EQ(message, "Some cells are undefined (II)");
   EXPECT_EQ(PCR_Atoms[1].Atom_Codes[1], 21.0f);
 }
@@ -134,11 +134,11 @@ TEST_F(Atoms_Page_Test, Count_Change_Moves_Later_Phases) {
   EXPECT_TRUE(page.Atoms.At(1, 3).Text.empty());
   EXPECT_EQ(page.Atoms.Row_Labels[3], "Atom #  3");
   std::string message;
-  EXPECT_FALSE(Store_Atoms_Page(1, page, message));  // the new row is empty
+  EXPECT_FALSE(Read_Ref_Atoms(1, Atom_Offset(1), page, message));  // the new row is empty
   page.Atoms.At(1, 3).Text = "O1";
   page.Atoms.At(2, 3).Text = "O";
   for (int c : {3, 5, 7, 9, 11}) page.Atoms.At(c, 3).Text = "0.25";
-  ASSERT_TRUE(Store_Atoms_Page(1, page, message)) << message;
+  ASSERT_TRUE(Read_Ref_Atoms(1, Atom_Offset(1), page, message)) << message;
   EXPECT_EQ(PCR_Phases[1].Nat, 3);
   EXPECT_EQ(PCR_Atoms[3].Atom, "O1");
   // The atom of phase 2 moved behind the new one.
@@ -149,7 +149,7 @@ TEST_F(Atoms_Page_Test, Count_Change_Moves_Later_Phases) {
   // Lowered again: phase 2 moves back and the slot behind it is cleared.
   page = Fill_Atoms_Page(1);
   Atoms_Count_Changed(page, 1, 1);
-  ASSERT_TRUE(Store_Atoms_Page(1, page, message)) << message;
+  ASSERT_TRUE(Read_Ref_Atoms(1, Atom_Offset(1), page, message)) << message;
   EXPECT_EQ(PCR_Atoms[2].Atom, "Si");
   EXPECT_TRUE(PCR_Atoms[3].Atom.empty());
   EXPECT_TRUE(PCR_Atoms[4].Atom.empty());
@@ -160,11 +160,11 @@ TEST_F(Atoms_Page_Test, Count_Change_Moves_Later_Phases) {
   Atoms_Count_Changed(page, 1, 331);
   for (int r = 2; r <= 331; ++r)
     for (int c : {3, 5, 7, 9, 11}) page.Atoms.At(c, r).Text = "0";
-  EXPECT_FALSE(Store_Atoms_Page(1, page, message));
+  EXPECT_FALSE(Read_Ref_Atoms(1, Atom_Offset(1), page, message));
   EXPECT_FALSE(message.empty());
   EXPECT_EQ(PCR_Phases[1].Nat, 1);
   Atoms_Count_Changed(page, 1, 330);
-  EXPECT_TRUE(Store_Atoms_Page(1, page, message)) << message;
+  EXPECT_TRUE(Read_Ref_Atoms(1, Atom_Offset(1), page, message)) << message;
   EXPECT_EQ(PCR_Phases[1].Nat, 330);
 }
 
@@ -196,18 +196,18 @@ TEST_F(Atoms_Page_Test, Form_Factor_Records_Of_Two_Phases) {
   EXPECT_EQ(page.Terms.Columns, 28);
   page.Sash[0].Indices[1][1] = "5";
   std::string message;
-  ASSERT_TRUE(Store_Atoms_Page(2, page, message)) << message;
+  ASSERT_TRUE(Read_Ref_Atoms(2, Atom_Offset(2), page, message)) << message;
   EXPECT_EQ(SASH_Records[2].Indices[2][1], 5);
   EXPECT_EQ(SASH_Records[1].Indices[2][1], 2);  // the other phase's record untouched
   // More than 12 coefficients: refused.
   page.Sash[0].Terms = "13";
-  EXPECT_FALSE(Store_Atoms_Page(2, page, message));
+  EXPECT_FALSE(Read_Ref_Atoms(2, Atom_Offset(2), page, message));
   EXPECT_FALSE(message.empty());
   EXPECT_EQ(SASH_Records[2].N_Terms, 2);
   // An unreadable index: "(III)".
   page.Sash[0].Terms = "2";
   page.Sash[0].Indices[0][1] = "x";
-  EXPECT_FALSE(Store_Atoms_Page(2, page, message));
+  EXPECT_FALSE(Read_Ref_Atoms(2, Atom_Offset(2), page, message));
   EXPECT_EQ(message, "Some cells are undefined (III)");
 }
 
@@ -219,11 +219,30 @@ TEST_F(Atoms_Page_Test, OK_Without_Edit_Writes_The_Same_File) {
     std::string message;
     for (int ph = 1; ph <= PCR.Nph; ++ph) {
       if (std::abs(PCR_Phases[static_cast<std::size_t>(ph)].Jbt) != 0 && std::abs(PCR_Phases[static_cast<std::size_t>(ph)].Jbt) != 2) continue;
-      ASSERT_TRUE(Store_Atoms_Page(ph, Fill_Atoms_Page(ph), message)) << example << " " << message;
+      ASSERT_TRUE(Read_Ref_Atoms(ph, Atom_Offset(ph), Fill_Atoms_Page(ph), message)) << example << " " << message;
     }
     ASSERT_TRUE(Save_Control_File());
     EXPECT_EQ(Read(std::string(example) + ".pcr"), before) << example;
   }
+}
+
+TEST_F(Atoms_Page_Test, Read_Back_Where_The_Phases_Before_End) {
+  Two_Phases();
+  Atoms_Page page = Fill_Atoms_Page(2);
+  EXPECT_EQ(page.Atoms_Before, 2);
+  page.Atoms.At(1, 1).Text = "Ge";
+  std::string message;
+  // Rows taken for atoms of another place in the list are refused, nothing stored.
+  for (const int before : {0, 1, 3}) {
+    EXPECT_FALSE(Read_Ref_Atoms(2, before, page, message)) << before;
+    EXPECT_FALSE(message.empty());
+    EXPECT_EQ(PCR_Atoms[1].Atom + PCR_Atoms[2].Atom + PCR_Atoms[3].Atom, "NaClSi") << before;
+    EXPECT_EQ(PCR_Phases[2].Nat, 1);
+  }
+  ASSERT_TRUE(Read_Ref_Atoms(2, page.Atoms_Before, page, message)) << message;
+  EXPECT_EQ(PCR_Atoms[3].Atom, "Ge");
+  EXPECT_EQ(PCR_Atoms[1].Atom, "Na");
+  EXPECT_EQ(PCR_Atoms[2].Atom, "Cl");
 }
 
 }  // namespace

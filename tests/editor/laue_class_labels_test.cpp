@@ -1,17 +1,23 @@
 // Laue-class labels of the strain and size coefficient grids: the class selected, the columns
-// and their states, the captions; codes outside a routine's table change nothing; the strain
-// captions are those the control-file writer prints over the same coefficients.
+// and their states, the captions; codes outside a routine's table change nothing; the strain,
+// size and shift pages show the coefficients the control-file writer prints, under the names of
+// its header lines and from the same slots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "editor_fixture.h"
 #include "file_commands.h"
+#include "hkl_shift_page.h"
 #include "laue_class_labels.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "size_strain_page.h"
 
 namespace tarnvale::editor {
 namespace {
@@ -132,6 +138,145 @@ TEST_F(Laue_Class_Writer, StrainCaptionsAreTheWrittenCoefficientNames) {
     std::vector<std::string> shown = Value_Captions(g);
     while (!shown.empty() && shown.back() == " ") shown.pop_back();
     EXPECT_EQ(shown, written) << code;
+  }
+}
+
+// One table of a written file: the names of its header line, the values of the line below it.
+struct Written_Table {
+  std::vector<std::string> Names;
+  std::vector<double> Values;
+};
+
+// Every comment line naming terms of the pattern, with the numbers of the next line.
+std::vector<Written_Table> Written_Tables(const std::string& text, const std::regex& term) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::vector<Written_Table> tables;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    if (lines[i].empty() || lines[i][0] != '!') continue;
+    Written_Table t;
+    for (auto it = std::sregex_iterator(lines[i].begin(), lines[i].end(), term); it != std::sregex_iterator(); ++it)
+      t.Names.push_back(it->str());
+    if (t.Names.empty()) continue;
+    std::istringstream values(lines[i + 1]);
+    for (double v; values >> v;) t.Values.push_back(v);
+    tables.push_back(t);
+  }
+  return tables;
+}
+
+double Cell_Number(const Code_Grid& grid, int column) {
+  const std::string& text = grid.At(column, 1).Text;
+  return text.find_first_not_of(' ') == std::string::npos ? std::nan("") : std::stod(text);
+}
+
+// The size harmonics of every size Laue code: the page's coefficient i (grid column 2i - 1,
+// slot i of the size coefficients) is the writer's i-th written value under its i-th name.
+TEST_F(Laue_Class_Writer, SizeHarmonicPagesShowTheWrittenCoefficients) {
+  Write("pnma_n.pcr", Read((Examples() / "pnma_n.pcr").string()));
+  for (int code = 15; code <= 22; ++code) {
+    Editor.Code_File = "pnma_n";
+    ASSERT_TRUE(Load_Control_File());
+    PCR_Phase_Type& f = PCR_Phases[1];
+    f.Str = 0;
+    f.Strain_Model = 0;
+    f.Size_Model = code;
+    for (int s = 51; s <= 59; ++s) {
+      PAR(1, s, 1) = 0.01f * static_cast<float>(s - 50) + 0.001f;
+      PAR_Code(1, s, 1) = 0.0f;
+    }
+    Editor.Code_File = "written";
+    ASSERT_TRUE(Save_Control_File());
+    const std::vector<Written_Table> tables = Written_Tables(Read("written.pcr"), std::regex("[YK][0-9]{2}[-+]*"));
+
+    const Size_Strain_Page page = Edit_Ref_Size_Strain(1, 1);
+    ASSERT_EQ(page.Size_Shown, Harmonic_Sub_Id) << code;
+    std::vector<std::string> shown = Value_Captions(page.Harmonic_Labels);
+    std::vector<std::string> written;
+    std::vector<double> written_values;
+    for (const Written_Table& t : tables) {
+      // The writer fills a harmonic line to the six (or three) values its reader takes; the
+      // named ones come first.
+      ASSERT_GE(t.Values.size(), t.Names.size()) << code << " " << t.Names.front();
+      written.insert(written.end(), t.Names.begin(), t.Names.end());
+      written_values.insert(written_values.end(), t.Values.begin(), t.Values.begin() + static_cast<std::ptrdiff_t>(t.Names.size()));
+    }
+    // The writer's header names the last tetragonal term "Y64-+".
+    std::replace(written.begin(), written.end(), std::string("Y64-+"), std::string("Y64-"));
+    if (code == 15) {
+      // The monoclinic captions run in another order than the writer's names over the same values.
+      std::sort(shown.begin(), shown.end());
+      std::sort(written.begin(), written.end());
+    }
+    EXPECT_EQ(shown, written) << code;
+    ASSERT_EQ(page.Harmonic.Columns, 2 * static_cast<int>(written_values.size())) << code;
+    for (std::size_t i = 0; i < written_values.size(); ++i) {
+      EXPECT_NEAR(Cell_Number(page.Harmonic, 2 * static_cast<int>(i) + 1), written_values[i], 1e-5) << code << " " << i;
+      EXPECT_NEAR(PAR(1, 51 + static_cast<int>(i), 1), written_values[i], 1e-5) << code << " " << i;
+    }
+  }
+}
+
+// The shift formulations of every general Laue code and every number of hkl rules: the page
+// shows the writer's coefficients in its order, each from the slot the writer takes it from.
+TEST_F(Laue_Class_Writer, ShiftPagesShowTheWrittenCoefficients) {
+  Write("pnma_n.pcr", Read((Examples() / "pnma_n.pcr").string()));
+  std::vector<int> codes = {101, 102, -102};
+  for (int code = 103; code <= 114; ++code) codes.push_back(code);
+  for (int rules = 2; rules <= Max_Shift_Rules; ++rules) codes.push_back(-rules);
+  for (int code : codes) {
+    Editor.Code_File = "pnma_n";
+    ASSERT_TRUE(Load_Control_File());
+    PCR_Phase_Type& f = PCR_Phases[1];
+    f.Sol = 1;
+    f.More = 1;
+    f.ModS = code;
+    for (int s = 38; s <= 84; ++s) {
+      PAR(1, s, 1) = 0.001f * static_cast<float>(s) + 0.0001f;
+      PAR_Code(1, s, 1) = 0.0f;
+    }
+    for (int r = 1; r <= Max_Shift_Rules; ++r)
+      for (int n = 1; n <= 5; ++n) f.Shift_Cond(n, r) = r + n - 3;
+    Editor.Code_File = "written";
+    ASSERT_TRUE(Save_Control_File());
+    const std::string text = Read("written.pcr");
+    const Hkl_Shift_Page page = Fill_Hkl_Shift_Page(1, 1);
+
+    if (code < 0 && code != -102) {
+      // One written line per rule: n1..n5, the shift and its code.
+      ASSERT_EQ(page.Front, Shift_Rules_Tab_Id) << code;
+      const std::size_t head = text.find("! Shift integers");
+      ASSERT_NE(head, std::string::npos) << code;
+      std::istringstream in(text.substr(text.find('\n', head) + 1));
+      int rows = 0;
+      for (std::string line; std::getline(in, line) && line.rfind('!', 0) != 0;) {
+        std::istringstream fields(line);
+        std::vector<double> v;
+        for (double x; fields >> x;) v.push_back(x);
+        if (v.size() != 7) break;
+        ++rows;
+        for (int n = 1; n <= 5; ++n) EXPECT_EQ(page.Rules.At(n, rows).Text, std::to_string(static_cast<int>(v[static_cast<std::size_t>(n - 1)]))) << code;
+        EXPECT_NEAR(std::stod(page.Rules.At(6, rows).Text), v[5], 1e-5) << code << " rule " << rows;
+      }
+      EXPECT_EQ(rows, -code) << code;
+      for (int r = rows + 1; r <= Max_Shift_Rules; ++r) EXPECT_EQ(page.Rules.At(6, r).Text, "") << code << " row " << r;
+      continue;
+    }
+    ASSERT_EQ(page.Front, Shift_General_Tab_Id) << code;
+    std::vector<std::string> written;
+    std::vector<double> values;
+    for (const Written_Table& t : Written_Tables(text, std::regex("D[24]_[0-4]{3}"))) {
+      EXPECT_EQ(t.Values.size(), t.Names.size()) << code << " " << t.Names.front();
+      written.insert(written.end(), t.Names.begin(), t.Names.end());
+      values.insert(values.end(), t.Values.begin(), t.Values.end());
+    }
+    std::vector<std::string> shown;
+    for (int c = 1; c < page.General.Columns; c += 2)
+      if (page.General_Captions[static_cast<std::size_t>(c)] != " ") shown.push_back(page.General_Captions[static_cast<std::size_t>(c)]);
+    EXPECT_EQ(shown, written) << code;
+    for (std::size_t i = 0; i < values.size(); ++i)
+      EXPECT_NEAR(Cell_Number(page.General, 2 * static_cast<int>(i) + 1), values[i], 1e-5) << code << " " << written[i];
   }
 }
 

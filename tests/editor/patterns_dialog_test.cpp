@@ -1,6 +1,7 @@
 // The Patterns dialog without its window: labels and button states, navigation with the weight
 // stored on the way, Add from a reset slot (a deleted pattern's values never come back), Delete
-// through the model's pattern removal, the limit of seven, and the forms a save writes.
+// through the model's pattern removal (a failed resize of the run arrays shown and the model left
+// alone), the limit of seven, and the forms a save writes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "patterns_dialog.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "shell/run_arrays.h"
 
 namespace tarnvale::editor {
 namespace {
@@ -152,6 +154,40 @@ TEST_F(Patterns_Dialog, Delete_Moves_The_Following_Patterns_Down) {
   EXPECT_EQ(PCR.NPATT, 1);
   EXPECT_FLOAT_EQ(PCR_Patterns[1].Lambda1, lambda2);
   EXPECT_FLOAT_EQ(PAR(1, 1, 1), scale2);
+}
+
+TEST_F(Patterns_Dialog, A_Failed_Resize_Of_The_Run_Arrays_Is_Shown_And_Deletes_Nothing) {
+  Load_Example("pnma_xn");
+  ASSERT_EQ(PCR.NPATT, 2);
+  ASSERT_TRUE(Arrays_Allocated);
+  const float lambda1 = PCR_Patterns[1].Lambda1, lambda2 = PCR_Patterns[2].Lambda1;
+  const float scale1 = PAR(1, 1, 1), scale2 = PAR(1, 1, 2);
+  // The first pattern (moved over by the second) and the last (dropped alone).
+  for (const Patterns_Command step : {Patterns_Command::First, Patterns_Command::Last}) {
+    Patterns_Controls c = Open_Patterns();
+    Patterns_Step(c, step);
+    const int shown = c.Current;
+    Reported_Messages.clear();
+    Run_Array_Byte_Limit = 1;
+    Patterns_Step(c, Patterns_Command::Delete);
+    Run_Array_Byte_Limit = INT64_MAX;
+    ASSERT_EQ(Reported_Messages.size(), 1u) << shown;
+    EXPECT_EQ(Reported_Messages[0], " => Error Allocating the incremented Pattern Arrays");
+    EXPECT_EQ(PCR.NPATT, 2) << shown;
+    EXPECT_EQ(c.Current, shown);
+    EXPECT_EQ(c.Label, "Pattern: " + std::to_string(shown) + "/2");
+    EXPECT_FLOAT_EQ(PCR_Patterns[1].Lambda1, lambda1);
+    EXPECT_FLOAT_EQ(PCR_Patterns[2].Lambda1, lambda2);
+    EXPECT_FLOAT_EQ(PAR(1, 1, 1), scale1);
+    EXPECT_FLOAT_EQ(PAR(1, 1, 2), scale2);
+  }
+  // With room again the same Delete goes through without a message.
+  Reported_Messages.clear();
+  Patterns_Controls c = Open_Patterns();
+  Patterns_Step(c, Patterns_Command::Delete);
+  EXPECT_TRUE(Reported_Messages.empty());
+  EXPECT_EQ(PCR.NPATT, 1);
+  EXPECT_FLOAT_EQ(PCR_Patterns[1].Lambda1, lambda2);
 }
 
 TEST_F(Patterns_Dialog, Seven_Patterns_At_Most_And_More_Kept_As_Read) {

@@ -39,7 +39,7 @@ TEST_F(Symmetry_Modes_Page_Test, OK_Without_Edit_Writes_The_Same_File) {
   EXPECT_GT(page.Amplitude_Count, 0);
   EXPECT_EQ(page.Vectors.Row_Labels[1], "Vector #  1");
   EXPECT_EQ(page.Amplitudes.Row_Labels[1], "Mode #  1");
-  ASSERT_TRUE(Store_Symmetry_Modes_Page(1, page, message)) << message;
+  ASSERT_TRUE(Read_Ref_Atoms_Symmetry_Modes(1, Atom_Offset(1), page, message)) << message;
   ASSERT_TRUE(Save_Control_File());
   EXPECT_EQ(Read("modes_pto.pcr"), before);
 }
@@ -73,14 +73,14 @@ TEST_F(Symmetry_Modes_Page_Test, Own_Block_And_Amplitudes) {
   for (int c = 1; c <= 7; ++c) page.Vectors.At(c, 2).Text = row[c - 1];
   Symmetry_Modes_Amplitudes_Changed(page, 2);
   std::string message;
-  EXPECT_FALSE(Store_Symmetry_Modes_Page(1, page, message));
+  EXPECT_FALSE(Read_Ref_Atoms_Symmetry_Modes(1, Atom_Offset(1), page, message));
   EXPECT_EQ(message, "Some cells are undefined (IV)");
   EXPECT_EQ(PCR_Phases[1].N_vector_modes, 1);
   page.Amplitudes.At(1, 2).Text = "GM5-_1";
   page.Amplitudes.At(2, 2).Text = "0.01";
   page.Amplitudes.At(4, 2).Text = "1";
   Symmetry_Modes_Amplitude_Button(page, 1060);
-  ASSERT_TRUE(Store_Symmetry_Modes_Page(1, page, message)) << message;
+  ASSERT_TRUE(Read_Ref_Atoms_Symmetry_Modes(1, Atom_Offset(1), page, message)) << message;
   EXPECT_EQ(PCR_Phases[1].N_vector_modes, 2);
   EXPECT_EQ(PCR_Phases[1].N_Amplitudes, 2);
   EXPECT_EQ(PCR_Phases[1].Furth, 2);
@@ -96,7 +96,7 @@ TEST_F(Symmetry_Modes_Page_Test, Own_Block_And_Amplitudes) {
   // An unreadable vector component: "(III)".
   page = Fill_Symmetry_Modes_Page(1);
   page.Vectors.At(5, 1).Text = "?";
-  EXPECT_FALSE(Store_Symmetry_Modes_Page(1, page, message));
+  EXPECT_FALSE(Read_Ref_Atoms_Symmetry_Modes(1, Atom_Offset(1), page, message));
   EXPECT_EQ(message, "Some cells are undefined (III)");
 }
 

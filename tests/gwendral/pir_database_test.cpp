@@ -107,7 +107,14 @@ TEST_F(PIR_Database_Test, RejectsFilesTheTablesCannotHold) {
       {"1 1 \"P1\" \"GM1\" 1 1 1 1 49\n" + ok_k, "More than 48 operators"},
       {"1 1 \"P1\" \"GM1\" 49 1 1 1 1\n" + ok_k, "Dimension outside 1..48"},
       {"1 1 \"P1\" \"GM1\" 1 1 1 0 1\n", "Invalid number of k-vector arms"},
-      {"1 1 \"P1\" \"GM1\" 1 1 1 1 1\n0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n" + op + "1\n", "Zero denominator of a k-vector"},
+      {"1 1 \"P1\" \"GM1\" 1 1 1 1 1\n0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n" + op + "1\n",
+       "Zero denominator of a k-vector (constant part of arm 1) in record 1"},
+      // g0_d = 0 in a later arm, free-parameter denominators set: the second arm is refused too.
+      {"1 1 \"P1\" \"X1\" 2 1 2 2 1\n1 0 0 2 0 1 0 1 0 0 0 0 0 0 0 0\n-1 0 0 0 0 1 0 1 0 0 0 0 0 0 0 0\n" + op +
+           "0 0 0 1\n1 0 0 1\n",
+       "Zero denominator of a k-vector (constant part of arm 2) in record 1"},
+      {"1 1 \"P1\" \"GM1\" 1 1 1 1 1\n" + ok_k + "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 0\n1\n",
+       "Zero denominator of an operator in record 1"},
       {"1 1 \"P1\" \"GM1\" 1 1 1 1 1\n" + ok_k + op + "0.8662\n", "Error in pir_data_constant: value of x not found."},
       {"1 1 \"P1\" \"GM1\" 1 1 1 1 1\n" + ok_k + op, "Read error in record 1"},
       {"1 1 \"P1\" \"GM1\" 1 1 1 1 1\n" + ok_k + "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 200\n1\n", "Read error in record 1"},

@@ -209,7 +209,14 @@ TEST_F(PIR_Generator_Test, ShippedDatabaseIsTheGeneratorsOutput) {
   std::istringstream subset(gwendral_test::Read_Text(dir_ / "PIR_data.txt"));
   std::vector<std::string> records;
   std::string line;
-  for (int i = 0; i < 3; ++i) std::getline(subset, line);
+  // The header lines say what the file holds: the shipped file has the generator's.
+  std::istringstream shipped_lines(shipped);
+  for (int i = 0; i < 3; ++i) {
+    std::string shipped_line;
+    std::getline(subset, line);
+    std::getline(shipped_lines, shipped_line);
+    EXPECT_EQ(shipped_line, line);
+  }
   while (std::getline(subset, line)) {
     if (line.find('"') != std::string::npos) records.emplace_back();
     ASSERT_FALSE(records.empty()) << line;
@@ -233,4 +240,141 @@ TEST_F(PIR_Generator_Test, ShippedDatabaseIsTheGeneratorsOutput) {
   EXPECT_TRUE(written) << PIR_Error_Message;
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[1].rfind("FULL_GROUP_IR   24", 0), 0u) << lines[1];
+}
+
+namespace {
+
+// The dimension of the space of real matrices X with D(g) X = X D(g) for the record's operators
+// and the lattice translations (the three axes and the centring vectors): 1 for a real-type
+// irreducible real representation, 2 for the real form of a complex pair, 4 for the real form of
+// a pseudoreal irrep.
+int Commutant_Dimension(int n) {
+  const int d = PIR_Database.Dimension[n];
+  std::vector<PIR_Op_Matrix> ops;
+  for (int m = 1; m <= PIR_Database.Op_Count[n]; ++m) {
+    PIR_Op_Matrix op{};
+    pir_data_unpack_operatormatrix(n, m, op);
+    ops.push_back(op);
+  }
+  std::vector<std::array<int, 3>> sixths = {{6, 0, 0}, {0, 6, 0}, {0, 0, 6}};
+  switch (PIR_Database.SG_Symbol[n][0]) {
+    case 'A': sixths.push_back({0, 3, 3}); break;
+    case 'B': sixths.push_back({3, 0, 3}); break;
+    case 'C': sixths.push_back({3, 3, 0}); break;
+    case 'I': sixths.push_back({3, 3, 3}); break;
+    case 'F': sixths.insert(sixths.end(), {{0, 3, 3}, {3, 0, 3}, {3, 3, 0}}); break;
+    case 'R': sixths.insert(sixths.end(), {{4, 2, 2}, {2, 4, 4}}); break;
+    default: break;
+  }
+  for (const auto& t : sixths) {
+    PIR_Op_Matrix op{};
+    for (int i = 0; i < 3; ++i) {
+      op[i][i] = 6;
+      op[i][3] = t[i];
+    }
+    op[3][3] = 6;
+    ops.push_back(op);
+  }
+  const int unknowns = d * d;
+  std::vector<std::vector<double>> rows;
+  std::vector<double> matrix(static_cast<std::size_t>(unknowns));
+  for (const auto& op : ops) {
+    pir_data_get_irmatrix(n, {0.11, 0.12, 0.13}, op, matrix.data(), d);
+    for (int r = 0; r < d; ++r)
+      for (int c = 0; c < d; ++c) {
+        // (D X - X D)(r, c) = sum_l D(r, l) X(l, c) - X(r, l) D(l, c)
+        std::vector<double> row(static_cast<std::size_t>(unknowns), 0.0);
+        for (int l = 0; l < d; ++l) {
+          row[l * d + c] += matrix[r * d + l];
+          row[r * d + l] -= matrix[l * d + c];
+        }
+        rows.push_back(std::move(row));
+      }
+  }
+  int rank = 0;
+  for (int col = 0; col < unknowns && rank < static_cast<int>(rows.size()); ++col) {
+    std::size_t pivot = rank;
+    for (std::size_t r = rank; r < rows.size(); ++r)
+      if (std::fabs(rows[r][col]) > std::fabs(rows[pivot][col])) pivot = r;
+    if (std::fabs(rows[pivot][col]) < 1e-8) continue;
+    std::swap(rows[pivot], rows[rank]);
+    for (std::size_t r = rank + 1; r < rows.size(); ++r) {
+      const double f = rows[r][col] / rows[rank][col];
+      if (f == 0) continue;
+      for (int c = col; c < unknowns; ++c) rows[r][c] -= f * rows[rank][c];
+    }
+    ++rank;
+  }
+  return unknowns - rank;
+}
+
+}  // namespace
+
+// The real forms: every record of a few groups (among them stars whose arms are not their own
+// -k, whose real irreps join the arms k and -k in one block) is irreducible over the reals with
+// the commutant of its type, and the small irreps behind the records of each star of a special
+// point have squared dimensions adding up to the order of the little co-group of k, with the star
+// size, as counted from spglib's operations by tools/gen_little_cogroup_orders.py.
+TEST_F(PIR_Generator_Test, RealFormsAreIrreducibleAndFillEveryStar) {
+  // "group 6kx 6ky 6kz" -> |P_k|, star, -k in star, special point
+  std::map<std::string, std::array<int, 4>> cogroups;
+  std::vector<std::string> groups;
+  {
+    std::ifstream in(std::string(TARNVALE_SOURCE_DIR) + "/tests/data/gwendral/little_cogroup_orders.txt");
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream fields(line);
+      std::string group, x, y, z;
+      std::array<int, 4> v{};
+      fields >> group >> x >> y >> z >> v[0] >> v[1] >> v[2] >> v[3];
+      cogroups[group + " " + x + " " + y + " " + z] = v;
+      if (groups.empty() || groups.back() != group) groups.push_back(group);
+    }
+  }
+  ASSERT_GE(groups.size(), 10u);
+  std::vector<std::string> args = {"PIR_data.txt"};
+  args.insert(args.end(), groups.begin(), groups.end());
+  ASSERT_EQ(quellix::testing_support::Run_Tool(dir_, MAKE_PIR_DATA_EXE, args), 0);
+  Reset_PIR_Error();
+  Read_PIR_Data((dir_ / "").string());
+  ASSERT_FALSE(PIR_Error_Flag) << PIR_Error_Message;
+  std::map<std::string, int> squares;
+  int joined_arms = 0, commutants = 0;
+  for (int n = 1; n <= PIR_Max_Records; ++n) {
+    if (PIR_Database.K_Count[n] < 1) continue;
+    const auto k = PIR_Arm_K_Vector(n, 1, {0, 0, 0}, false);
+    std::string key = std::to_string(PIR_Database.Second_Integer[n]);
+    for (double x : k) key += " " + std::to_string(static_cast<int>(std::lround(6 * x)));
+    const auto found = cogroups.find(key);
+    ASSERT_NE(found, cogroups.end()) << "record " << n << " k " << key;
+    const auto [order, star, minus, special] = found->second;
+    const int d = PIR_Database.Dimension[n], type = PIR_Database.Type_Code[n];
+    EXPECT_EQ(PIR_Database.Star_Size[n], star) << "record " << n << " k " << key;
+    const int small = type == 1 ? d / star : d / (2 * star);
+    squares[key] += (type == 2 && minus ? 2 : 1) * small * small;
+    if (PIR_Database.K_Count[n] != star) {
+      // Arms joined with their -k: a real irrep, half the arms listed.
+      ++joined_arms;
+      EXPECT_EQ(type, 1) << n;
+      EXPECT_EQ(2 * PIR_Database.K_Count[n], star) << n;
+    }
+    if (d <= 12) {
+      EXPECT_EQ(Commutant_Dimension(n), type == 3 ? 4 : type) << "record " << n << " " << PIR_Database.Irrep_Label[n];
+      ++commutants;
+    }
+  }
+  // Special points have all their irreps; points of lines and planes of symmetry come after them
+  // and may lose some to the end of a group's range.
+  int complete = 0;
+  for (const auto& [key, sum] : squares) {
+    if (cogroups[key][3] == 1) {
+      EXPECT_EQ(sum, cogroups[key][0]) << "group and 6k: " << key;
+      ++complete;
+    } else {
+      EXPECT_LE(sum, cogroups[key][0]) << "group and 6k: " << key;
+    }
+  }
+  EXPECT_GT(complete, 80);
+  EXPECT_GT(joined_arms, 10);
+  EXPECT_GT(commutants, 300);
 }

@@ -178,4 +178,46 @@ TEST_F(Grids, EditTemplatesGiveTheirHintAndLength) {
   EXPECT_EQ(length, 8);
 }
 
+TEST_F(Grids, ColumnsGivenAnewTakeTheirKinds) {
+  WGridLabelRow(1012, 2, "Coefficients");
+  WGridLabelColumn(1012, 1, "D2_200");
+  // Alternating value and check-box columns, more than the resource's five.
+  std::vector<Cell_Kind> kinds;
+  for (int k = 0; k < 4; ++k) {
+    kinds.push_back(Cell_Kind::String);
+    kinds.push_back(Cell_Kind::Check_Box);
+  }
+  WGridColumns(1012, 8, kinds);
+  WGridPutCellString(1012, 7, 2, "0.12500");
+  WGridPutCellCheckBox(1012, 8, 2, 1);
+  std::string text;
+  int box = 0;
+  WGridGetCellString(1012, 7, 2, text);
+  WGridGetCellCheckBox(1012, 8, 2, box);
+  EXPECT_EQ(text, "0.12500");
+  EXPECT_EQ(box, 1);
+  EXPECT_EQ(Grid_Rows(1012), 4);
+  // Column 4 was a spinner and is a check box now: a box reads back.
+  WGridPutCellCheckBox(1012, 4, 1, 1);
+  WGridGetCellCheckBox(1012, 4, 1, box);
+  EXPECT_EQ(box, 1);
+  // Fewer columns: a cell past them is refused; the rows stay, their cells empty.
+  WGridColumns(1012, 2, kinds);
+  text = "kept";
+  WGridGetCellString(1012, 7, 2, text);
+  EXPECT_EQ(text, "kept");
+  EXPECT_EQ(Grid_Rows(1012), 4);
+  WGridGetCellCheckBox(1012, 2, 2, box);
+  EXPECT_EQ(box, 0);
+  kt::Script_Begin();
+  kt::Script_Step([] { kt::Click_Grid_Check_Box(104, 1012, 2, 2); });
+  kt::Script_Step([] { kt::Press_Button(104, Id_OK); });
+  Event_Enable(Field_Changed, true);
+  int kind = 0;
+  Win_Message m;
+  do Event_Wait(kind, m); while (kind != Push_Button);
+  WGridGetCellCheckBox(1012, 2, 2, box);
+  EXPECT_EQ(box, 1);
+}
+
 }  // namespace

@@ -253,7 +253,9 @@ void Read_PIR_Data(std::optional<std::string_view> directory) {
     if (!Read_Bytes(items, static_cast<int>(16 * nk), db.K_Pool)) return read_error(static_cast<int>(n));
     const std::int8_t* k = &db.K_Pool[db.K_Offset[n] - 1];
     for (long long j = 0; j < nk; ++j)
-      if (k[16 * j + 3] == 0) return reject("Zero denominator of a k-vector in record " + record);
+      if (k[16 * j + 3] == 0)
+        return reject("Zero denominator of a k-vector (constant part of arm " + std::to_string(j + 1) +
+                      ") in record " + record);
     bool special = true;
     for (int g = 1; g <= 3; ++g)
       for (int c = 0; c < 3; ++c)
