@@ -36,6 +36,7 @@
 #include "window/refinement_dialog_window.h"
 #include "window/restraints_dialog_window.h"
 #include "window/scattering_sets_window.h"
+#include "window/size_strain_profile_windows.h"
 #include "windows.h"
 
 namespace tarnvale::editor::window {
@@ -275,6 +276,7 @@ int Editor_Main(int argc, char** argv) {
   Register_Profile_Dialog();
   Register_Output_Dialog();
   Register_Refinement_Dialogs();
+  Register_Size_Strain_Profile_Dialogs();
   Register_Restraints_Dialog();
   Register_Constraints_Dialog();
   Register_Symmetry_Dialog();

@@ -27,6 +27,7 @@
 #include "window/dialog_tables.h"
 #include "window/refinement_page_grids.h"
 #include "window/shift_intensity_windows.h"
+#include "window/size_strain_profile_windows.h"
 
 namespace tarnvale::editor::window {
 
@@ -1272,6 +1273,8 @@ void Open_Page(Refinement_Page page, int phase, int pattern) {
     case Refinement_Page::Shifts: Edit_Ref_Hkl_Shifts(phase, pattern); break;
     case Refinement_Page::Intensities: Edit_Ref_Integrated_Intensities(phase, pattern); break;
     case Refinement_Page::Further_Parameters: Further(phase, pattern); break;
+    case Refinement_Page::Profile: Run_Profile_Page(phase, pattern); break;
+    case Refinement_Page::Micro_Structure: Run_Size_Strain_Page(phase, pattern); break;
     case Refinement_Page::None: break;
     default: Show_Info(Unavailable); break;
   }

@@ -172,7 +172,7 @@ TEST_F(PIR_Generator_Test, ZoneBoundaryStarsOfPublishedTables) {
     std::vector<int> dims;
     int arms = 0;
     for (int n = PIR_SG_Table[group].First_Record; n <= PIR_SG_Table[group].Last_Record; ++n) {
-      const int count = PIR_Database.K_Count[n];
+      const int count = PIR_Database.Special[n] ? PIR_Database.K_Count[n] : 0;  // the points' records
       bool holds = false;
       for (int a = 1; a <= count; ++a) {
         const auto arm = PIR_Arm_K_Vector(n, a, {0, 0, 0}, false);
@@ -244,6 +244,21 @@ TEST_F(PIR_Generator_Test, ShippedDatabaseIsTheGeneratorsOutput) {
 
 namespace {
 
+// The lattice translations in sixths: the three axes and the centring vectors of the letter.
+std::vector<std::array<int, 3>> Lattice_Sixths(char letter) {
+  std::vector<std::array<int, 3>> sixths = {{6, 0, 0}, {0, 6, 0}, {0, 0, 6}};
+  switch (letter) {
+    case 'A': sixths.push_back({0, 3, 3}); break;
+    case 'B': sixths.push_back({3, 0, 3}); break;
+    case 'C': sixths.push_back({3, 3, 0}); break;
+    case 'I': sixths.push_back({3, 3, 3}); break;
+    case 'F': sixths.insert(sixths.end(), {{0, 3, 3}, {3, 0, 3}, {3, 3, 0}}); break;
+    case 'R': sixths.insert(sixths.end(), {{4, 2, 2}, {2, 4, 4}}); break;
+    default: break;
+  }
+  return sixths;
+}
+
 // The dimension of the space of real matrices X with D(g) X = X D(g) for the record's operators
 // and the lattice translations (the three axes and the centring vectors): 1 for a real-type
 // irreducible real representation, 2 for the real form of a complex pair, 4 for the real form of
@@ -256,17 +271,7 @@ int Commutant_Dimension(int n) {
     pir_data_unpack_operatormatrix(n, m, op);
     ops.push_back(op);
   }
-  std::vector<std::array<int, 3>> sixths = {{6, 0, 0}, {0, 6, 0}, {0, 0, 6}};
-  switch (PIR_Database.SG_Symbol[n][0]) {
-    case 'A': sixths.push_back({0, 3, 3}); break;
-    case 'B': sixths.push_back({3, 0, 3}); break;
-    case 'C': sixths.push_back({3, 3, 0}); break;
-    case 'I': sixths.push_back({3, 3, 3}); break;
-    case 'F': sixths.insert(sixths.end(), {{0, 3, 3}, {3, 0, 3}, {3, 3, 0}}); break;
-    case 'R': sixths.insert(sixths.end(), {{4, 2, 2}, {2, 4, 4}}); break;
-    default: break;
-  }
-  for (const auto& t : sixths) {
+  for (const auto& t : Lattice_Sixths(PIR_Database.SG_Symbol[n][0])) {
     PIR_Op_Matrix op{};
     for (int i = 0; i < 3; ++i) {
       op[i][i] = 6;
@@ -311,7 +316,7 @@ int Commutant_Dimension(int n) {
 }  // namespace
 
 // The real forms: every record of a few groups (among them stars whose arms are not their own
-// -k, whose real irreps join the arms k and -k in one block) is irreducible over the reals with
+// -k, whose irreps join the arms k and -k in one block) is irreducible over the reals with
 // the commutant of its type, and the small irreps behind the records of each star of a special
 // point have squared dimensions adding up to the order of the little co-group of k, with the star
 // size, as counted from spglib's operations by tools/gen_little_cogroup_orders.py.
@@ -339,42 +344,137 @@ TEST_F(PIR_Generator_Test, RealFormsAreIrreducibleAndFillEveryStar) {
   Read_PIR_Data((dir_ / "").string());
   ASSERT_FALSE(PIR_Error_Flag) << PIR_Error_Message;
   std::map<std::string, int> squares;
-  int joined_arms = 0, commutants = 0;
+  int joined_arms = 0, commutants = 0, with_parameters = 0;
   for (int n = 1; n <= PIR_Max_Records; ++n) {
     if (PIR_Database.K_Count[n] < 1) continue;
+    const int d = PIR_Database.Dimension[n], type = PIR_Database.Type_Code[n];
+    if (d <= 12) {
+      EXPECT_EQ(Commutant_Dimension(n), type == 3 ? 4 : type) << "record " << n << " " << PIR_Database.Irrep_Label[n];
+      ++commutants;
+    }
+    if (!PIR_Database.Special[n]) {
+      ++with_parameters;
+      continue;  // lines, planes and general points: counted in FreeParameterStars...
+    }
     const auto k = PIR_Arm_K_Vector(n, 1, {0, 0, 0}, false);
     std::string key = std::to_string(PIR_Database.Second_Integer[n]);
     for (double x : k) key += " " + std::to_string(static_cast<int>(std::lround(6 * x)));
     const auto found = cogroups.find(key);
     ASSERT_NE(found, cogroups.end()) << "record " << n << " k " << key;
     const auto [order, star, minus, special] = found->second;
-    const int d = PIR_Database.Dimension[n], type = PIR_Database.Type_Code[n];
     EXPECT_EQ(PIR_Database.Star_Size[n], star) << "record " << n << " k " << key;
     const int small = type == 1 ? d / star : d / (2 * star);
     squares[key] += (type == 2 && minus ? 2 : 1) * small * small;
     if (PIR_Database.K_Count[n] != star) {
-      // Arms joined with their -k: a real irrep, half the arms listed.
+      // Arms joined with their -k in one block: half the arms listed.
       ++joined_arms;
-      EXPECT_EQ(type, 1) << n;
       EXPECT_EQ(2 * PIR_Database.K_Count[n], star) << n;
-    }
-    if (d <= 12) {
-      EXPECT_EQ(Commutant_Dimension(n), type == 3 ? 4 : type) << "record " << n << " " << PIR_Database.Irrep_Label[n];
-      ++commutants;
+      EXPECT_FALSE(minus == 0) << n;
     }
   }
-  // Special points have all their irreps; points of lines and planes of symmetry come after them
-  // and may lose some to the end of a group's range.
-  int complete = 0;
+  // Every point record is at a special point, which has all its irreps.
   for (const auto& [key, sum] : squares) {
-    if (cogroups[key][3] == 1) {
-      EXPECT_EQ(sum, cogroups[key][0]) << "group and 6k: " << key;
-      ++complete;
-    } else {
-      EXPECT_LE(sum, cogroups[key][0]) << "group and 6k: " << key;
-    }
+    EXPECT_EQ(cogroups[key][3], 1) << "group and 6k: " << key;
+    EXPECT_EQ(sum, cogroups[key][0]) << "group and 6k: " << key;
   }
-  EXPECT_GT(complete, 80);
+  EXPECT_GT(squares.size(), 80u);
   EXPECT_GT(joined_arms, 10);
   EXPECT_GT(commutants, 300);
+  EXPECT_GT(with_parameters, 100);
+}
+
+// The records with free parameters (lines, planes, general points) of the shipped database: at a
+// generic value of the parameters the first arm's little co-group, counted here from the record's
+// own operators, gives the star size and the order that the squared dimensions of the small
+// irreps behind the records of the subspace add up to (in every group that has all its
+// published records); the arms listed are the star, or half of it when the arms are joined with
+// their -k. No group has more records than the published range, and most have
+// exactly its number. The irreps block of Pm-3m on the line
+// (u, 0, 0) has the five irreps of C4v (Bradley and Cracknell, 1972) times the six arms, and the
+// general point of P-1 one irrep joining k and -k.
+TEST_F(PIR_Generator_Test, FreeParameterStarsFillTheirLittleCoGroups) {
+  Reset_PIR_Error();
+  Read_PIR_Data(std::string(TARNVALE_SOURCE_DIR) + "/Docs/");
+  ASSERT_FALSE(PIR_Error_Flag) << PIR_Error_Message;
+  const PIR_Parameters p = {0.1173, 0.2291, 0.0637};
+  std::map<std::string, std::pair<int, int>> squares;  // group and arm bytes -> sum, order
+  std::vector<bool> full(231, false);
+  int records = 0, groups_full = 0, total = 0;
+  for (int group = 1; group <= 230; ++group) {
+    const auto& range = PIR_SG_Table[group];
+    int in_group = 0;
+    for (int n = range.First_Record; n <= range.Last_Record; ++n) {
+      if (PIR_Database.K_Count[n] < 1) continue;
+      ++in_group;
+      if (PIR_Database.Special[n]) continue;
+      ++records;
+      const auto k = PIR_Arm_K_Vector(n, 1, p, false);
+      const auto lattice = Lattice_Sixths(PIR_Database.SG_Symbol[n][0]);
+      auto reciprocal = [&](const std::array<double, 3>& g) {
+        for (const auto& t : lattice) {
+          const double x = (g[0] * t[0] + g[1] * t[1] + g[2] * t[2]) / 6;
+          if (std::fabs(x - std::round(x)) > 1e-6) return false;
+        }
+        return true;
+      };
+      int order = 0;
+      bool minus = false;
+      const int ops = PIR_Database.Op_Count[n];
+      for (int m = 1; m <= ops; ++m) {
+        PIR_Op_Matrix op{};
+        pir_data_unpack_operatormatrix(n, m, op);
+        std::array<double, 3> kr{}, plus{}, less{};
+        for (int j = 0; j < 3; ++j)
+          for (int i = 0; i < 3; ++i) kr[j] += k[i] * op[i][j] / op[3][3];
+        for (int j = 0; j < 3; ++j) {
+          less[j] = kr[j] - k[j];
+          plus[j] = kr[j] + k[j];
+        }
+        if (reciprocal(less)) ++order;
+        if (reciprocal(plus)) minus = true;
+      }
+      ASSERT_GT(order, 0) << n;
+      const int star = ops / order, d = PIR_Database.Dimension[n], type = PIR_Database.Type_Code[n];
+      EXPECT_EQ(PIR_Database.Star_Size[n], star) << "record " << n;
+      // All arms, or one of each pair k, -k.
+      EXPECT_TRUE(PIR_Database.K_Count[n] == star || 2 * PIR_Database.K_Count[n] == star) << "record " << n;
+      EXPECT_TRUE(PIR_Database.K_Count[n] == star || minus) << "record " << n;
+      const int small = type == 1 ? d / star : d / (2 * star);
+      std::string key = std::to_string(group);
+      const std::int8_t* bytes = &PIR_Database.K_Pool[PIR_Database.K_Offset[n] - 1];
+      for (int i = 0; i < 16; ++i) key += " " + std::to_string(bytes[i]);
+      auto& [sum, expected] = squares[key];
+      sum += (type == 2 && minus ? 2 : 1) * small * small;
+      expected = order;
+    }
+    EXPECT_LE(in_group, range.Last_Record - range.First_Record + 1) << "group " << group;
+    full[group] = in_group == range.Last_Record - range.First_Record + 1;
+    if (full[group]) ++groups_full;
+    total += in_group;
+  }
+  // A group with all its published records has every irrep of each of its subspaces; the others
+  // lack the irreps that the generator leaves out (entries outside the constants).
+  int complete = 0;
+  for (const auto& [key, value] : squares) {
+    if (full[std::stoi(key)]) {
+      EXPECT_EQ(value.first, value.second) << "group and arm: " << key;
+      ++complete;
+    } else {
+      EXPECT_LE(value.first, value.second) << "group and arm: " << key;
+    }
+  }
+  EXPECT_GT(complete, 1000);
+  EXPECT_GT(records, 4000);
+  EXPECT_GT(groups_full, 190);
+  EXPECT_GT(total, 10100);
+  std::vector<std::string> lines;
+  bool loaded = true, written = false;
+  Write_Irreps_Block(lines, "", "221", {0.3f, 0, 0}, loaded, written);
+  ASSERT_TRUE(written) << PIR_Error_Message;
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[1].rfind("FULL_GROUP_IR   48   5  6  6  6  6 12", 0), 0u) << lines[1];
+  lines.clear();
+  Write_Irreps_Block(lines, "", "2", {0.1f, 0.2f, 0.3f}, loaded, written);
+  ASSERT_TRUE(written) << PIR_Error_Message;
+  EXPECT_EQ(lines[1].rfind("FULL_GROUP_IR    2   1  2", 0), 0u) << lines[1];
 }

@@ -244,3 +244,38 @@ TEST_F(Smb_File_Test, WendralReadsTheBlockAndWritesItsListing) {
     start = end + 1;
   }
 }
+
+// Records of the shipped database with free parameters, on a line of Pm-3m (real irreps whose
+// arms are joined with their -k) and at the general point of P-1 (k joined with -k): wendral
+// reads their block and runs to its listing.
+TEST_F(Smb_File_Test, WendralRunsOnTheShippedBlocksOfALineAndTheGeneralPoint) {
+  struct Row {
+    const char* group;
+    quellix::Vec3f k;
+    const char* head;
+  };
+  const Row rows[] = {{"P m -3 m", {0.3f, 0.0f, 0.0f}, "FULL_GROUP_IR   48   5  6  6  6  6 12\n"},
+                      {"P -1", {0.1f, 0.2f, 0.3f}, "FULL_GROUP_IR    2   1  2\n"}};
+  for (const Row& r : rows) {
+    auto in = Input("line");
+    in.Spg_Text = r.group;
+    in.Kvec = r.k;
+    in.Zone_Label = "L";
+    in.Full = 1;
+    Add(in, "Fe", {0.1f, 0.2f, 0.3f});
+    bool loaded = false;
+    std::string error;
+    ASSERT_TRUE(Write_Smb_File(in, std::string(TARNVALE_SOURCE_DIR) + "/Docs/", loaded, error)) << r.group;
+    ASSERT_TRUE(error.empty()) << error;
+    const std::string smb = gwendral_test::Read_Text("line.smb");
+    EXPECT_NE(smb.find(r.head), std::string::npos) << smb;
+    ASSERT_EQ(quellix::testing_support::Run_Tool(dir_, WENDRAL_EXE, {"line"}, "", {}, true), 0)
+        << gwendral_test::Read_Text("screen.txt");
+    const std::string bsr = gwendral_test::Read_Text("line.bsr");
+    EXPECT_NE(bsr.find("LIST OF READ GROUP OPERATORS AND PHYSICALLY IRREPS"), std::string::npos) << r.group;
+    const std::size_t first = smb.find("IRREPR#1(");
+    ASSERT_NE(first, std::string::npos);
+    const std::string line = smb.substr(first, smb.find('\n', first) - first);
+    EXPECT_NE(bsr.find(line), std::string::npos) << line;
+  }
+}

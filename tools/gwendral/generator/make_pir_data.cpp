@@ -4,11 +4,11 @@
 //   make_pir_data OUTPUT_FILE [--list-left-out] [GROUP_NUMBER ...]
 //
 // Without group numbers every group 1..230 is written; --list-left-out lists every irrep left
-// out with its reason. For each group the stars of the k points with coordinates 0, 1/2, 1 (and
-// 1/3, 2/3 on hexagonal axes) of the conventional reciprocal cell are taken, Gamma first, the
-// special points (no line or plane of symmetry through k keeps its little co-group) before the
-// others; a star met before, or the star of -k of one met before, is left out (it gives the same
-// physically irreducible representations). Each small irrep of the little group is induced to
+// out with its reason. The k vectors are classified by the symmetry of the lattice (Holohedry).
+// For each group the stars of the special k points (no line or plane through k keeps its symmetry) with coordinates 0, 1/2, 1 (and 1/3, 2/3 on hexagonal axes) of the
+// conventional reciprocal cell are taken, Gamma first; a star met before, or the star of -k of
+// one met before, is left out (it gives the same physically irreducible representations). Then
+// the lines, planes and the general point with their free parameters (Subspace_Records). Each small irrep of the little group is induced to
 // the group (arm j = k·R_j^-1 for the coset representative h_j), its Frobenius-Schur indicator
 // taken over the coset representatives times the translations, and the induced irrep D becomes:
 //   - real type, arms their own -k: D in a basis where its matrices are real: a diagonal change
@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <numeric>
 #include <sstream>
 #include <string>
@@ -51,7 +52,7 @@ constexpr double Two_Pi = 6.283185307179586;
 
 struct Counts {
   int Records = 0, Not_Real_Basis = 0, Not_Constant = 0, Over_Range = 0, Groups = 0, Points = 0;
-  int Arms_Not_Real = 0, Too_Large = 0, Engine_Order = 0;
+  int Arms_Not_Real = 0, Too_Large = 0, Engine_Order = 0, Parameter_Dependent = 0, With_Parameters = 0;
 };
 
 bool List_Left_Out = false;
@@ -351,21 +352,37 @@ int Gcd_All(const std::vector<int>& v) {
 int Twenty_Fourths(double x) { return static_cast<int>(std::lround(24 * x)); }
 
 // One record as text, or empty when an entry is none of the constants.
+// The 16 integers of an arm: the constant part, then for parameter i (coordinate i of the first
+// arm) its coefficients, all in sixths reduced; a parameter that is not free is 0 0 0 0.
+std::string Arm_Text(const std::array<double, 3>& g0, const std::array<std::array<double, 3>, 3>* g,
+                     const std::array<bool, 3>* free) {
+  std::string text;
+  for (int group = 0; group < 4; ++group) {
+    const bool used = group == 0 || (free != nullptr && (*free)[group - 1]);
+    std::vector<int> v = {0, 0, 0, 0};
+    if (used) {
+      const auto& x = group == 0 ? g0 : (*g)[group - 1];
+      v = {static_cast<int>(std::lround(6 * x[0])), static_cast<int>(std::lround(6 * x[1])),
+           static_cast<int>(std::lround(6 * x[2])), 6};
+      const int kg = Gcd_All(v);
+      for (int& y : v) y /= kg;
+    }
+    for (int y : v) text += (text.empty() ? "" : " ") + std::to_string(y);
+  }
+  return text;
+}
+
 std::string Record_Text(int number, int group, std::string_view symbol, const std::string& label, int star,
                         const std::vector<std::array<double, 3>>& arms, const std::vector<Op>& ops,
-                        const std::vector<std::vector<double>>& real, int d, int type) {
+                        const std::vector<std::vector<double>>& real, int d, int type,
+                        const std::vector<std::array<std::array<double, 3>, 3>>* arm_parameters = nullptr,
+                        const std::array<bool, 3>* free = nullptr) {
   std::ostringstream out;
   const int n_ops = static_cast<int>(ops.size()) - 1;
   out << number << ' ' << group << " \"" << symbol << "\" \"" << label << "\" " << d << ' ' << type << ' ' << star
       << ' ' << arms.size() << ' ' << n_ops << '\n';
-  std::string kline;
-  for (const auto& k : arms) {
-    std::vector<int> g0 = {static_cast<int>(std::lround(6 * k[0])), static_cast<int>(std::lround(6 * k[1])),
-                           static_cast<int>(std::lround(6 * k[2])), 6};
-    const int kg = Gcd_All(g0);
-    for (int& x : g0) x /= kg;
-    out << g0[0] << ' ' << g0[1] << ' ' << g0[2] << ' ' << g0[3] << " 0 0 0 0 0 0 0 0 0 0 0 0\n";
-  }
+  for (std::size_t a = 0; a < arms.size(); ++a)
+    out << Arm_Text(arms[a], arm_parameters != nullptr ? &(*arm_parameters)[a] : nullptr, free) << '\n';
   for (int g = 1; g <= n_ops; ++g) {
     std::vector<int> op;
     for (int i = 0; i < 3; ++i) {
@@ -376,6 +393,14 @@ std::string Record_Text(int number, int group, std::string_view symbol, const st
     const int og = Gcd_All(op);
     for (std::size_t i = 0; i < op.size(); ++i) out << (i ? " " : "") << op[i] / og;
     out << '\n';
+    if (free != nullptr) {
+      // The extra translation: the operator's own, so that its matrix is the phase of its
+      // translation times the stored matrix.
+      std::vector<int> e = {Twenty_Fourths(ops[g].t[0]), Twenty_Fourths(ops[g].t[1]), Twenty_Fourths(ops[g].t[2]), 24};
+      const int eg = Gcd_All(e);
+      for (std::size_t i = 0; i < e.size(); ++i) out << (i ? " " : "") << e[i] / eg;
+      out << '\n';
+    }
     std::string line;
     for (int e = 0; e < d * d; ++e) {
       const std::string text = Entry_Text(real[g][e]);
@@ -441,9 +466,10 @@ bool All_Real(const std::vector<Complex_Matrix>& m, double tolerance = 1e-5) {
 // intertwines the translations). For the listed arms, one of each pair, the basis vectors are
 // u = (e + C e)/sqrt 2 and v = -i (e - C e)/sqrt 2 for every basis vector e of the arm: a lattice
 // translation acts on (u, v) as the cos/sin block of the arm. `listed` gets the listed arms.
+// With `transform`, C comes from `m` and the basis is applied to the matrices of `transform`.
 bool Real_By_Arm_Pairs(const std::vector<Complex_Matrix>& m, int n, const std::vector<std::array<double, 3>>& arms,
                        const std::vector<quellix::Vec3f>& centrings, std::vector<std::vector<double>>& real,
-                       std::vector<int>& listed) {
+                       std::vector<int>& listed, const std::vector<Complex_Matrix>* transform = nullptr) {
   const int star = static_cast<int>(arms.size()), big = n * star, ops = static_cast<int>(m.size()) - 1;
   std::vector<int> partner(static_cast<std::size_t>(star), -1);
   for (int a = 0; a < star; ++a)
@@ -509,7 +535,7 @@ bool Real_By_Arm_Pairs(const std::vector<Complex_Matrix>& m, int n, const std::v
     }
   real.assign(m.size(), {});
   for (int g = 1; g <= ops; ++g) {
-    const Complex_Matrix t = Conjugated(m[g], w, big);
+    const Complex_Matrix t = Conjugated(transform != nullptr ? (*transform)[g] : m[g], w, big);
     real[g].resize(size);
     for (std::size_t e = 0; e < size; ++e) {
       if (std::fabs(t[e].imag()) > 1e-5) return false;
@@ -558,7 +584,40 @@ void Align_Arm_Pairs(std::vector<std::vector<double>>& real, int n, int listed) 
   }
 }
 
-// Bases of the small irrep nu to try, the engine's own first: then the eigenbases of Hermitian
+// Phases of the basis vectors that make real and positive the entries of a spanning tree of the
+// matrices' non-zero entries (the first met, operator by operator).
+Complex_Matrix Tree_Phases(const std::vector<Complex_Matrix>& m, int n) {
+  std::vector<double> theta(static_cast<std::size_t>(n), 0.0);
+  std::vector<bool> set(static_cast<std::size_t>(n), false);
+  set[0] = true;
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (std::size_t g = 1; g < m.size(); ++g)
+      for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) {
+          const Cx z = m[g][r * n + c];
+          if (std::abs(z) < 1e-6 || set[r] == set[c]) continue;
+          if (set[r]) theta[c] = theta[r] - std::arg(z);
+          else theta[r] = theta[c] + std::arg(z);
+          set[r] = set[c] = true;
+          changed = true;
+        }
+  }
+  Complex_Matrix p(static_cast<std::size_t>(n) * n, Cx{});
+  for (int i = 0; i < n; ++i) p[i * n + i] = std::polar(1.0, theta[i]);
+  return p;
+}
+
+Complex_Matrix Product_Of(const Complex_Matrix& a, const Complex_Matrix& b, int n) {
+  Complex_Matrix c(static_cast<std::size_t>(n) * n, Cx{});
+  for (int r = 0; r < n; ++r)
+    for (int l = 0; l < n; ++l)
+      for (int col = 0; col < n; ++col) c[r * n + col] += a[r * n + l] * b[l * n + col];
+  return c;
+}
+
+// Bases of the small irrep nu to try, the engine's own first, then with the phases of a spanning
+// tree: then the eigenbases of Hermitian
 // combinations D(g) + D(g)† + w (D(h) + D(h)†) of one or two operators of G_k with distinct
 // eigenvalues, each eigenvector's phase set to make its largest component real and positive.
 std::vector<Complex_Matrix> Small_Bases(int nu, const std::array<double, 3>& k, std::size_t limit) {
@@ -567,6 +626,7 @@ std::vector<Complex_Matrix> Small_Bases(int nu, const std::array<double, 3>& k, 
   for (int i = 0; i < n; ++i) bases[0][i * n + i] = 1.0;
   if (n < 2) return bases;
   const auto small = Small_Matrices(nu, k);
+  bases.push_back(Tree_Phases(small, n));
   const int ops = static_cast<int>(small.size()) - 1;
   const double weight = 2.718281828;
   quellix::Matrix<std::complex<float>> h(n, n), vectors(n, n);
@@ -591,6 +651,9 @@ std::vector<Complex_Matrix> Small_Bases(int nu, const std::array<double, 3>& k, 
         const Cx turn = std::polar(1.0, -static_cast<double>(std::arg(vectors(largest, c))));
         for (int r = 0; r < n; ++r) u[r * n + c] = Cx(vectors(r, c)) * turn;
       }
+      std::vector<Complex_Matrix> turned(small.size());
+      for (std::size_t x = 1; x < small.size(); ++x) turned[x] = Conjugated(small[x], u, n);
+      bases.push_back(Product_Of(u, Tree_Phases(turned, n), n));
       bases.push_back(std::move(u));
     }
   return bases;
@@ -616,33 +679,603 @@ bool Real_By_Arm_Pairs_Search(int nu, const std::array<double, 3>& k, const std:
   return false;
 }
 
-// True when k is a special point: the vectors d with d R = d for every rotation R of its little
-// co-group (k R^-1 = k modulo the reciprocal lattice) are 0 alone.
-bool Special_Point(const std::array<double, 3>& k, const std::vector<Op>& ops,
-                   const std::vector<quellix::Vec3f>& centrings) {
-  std::vector<std::array<double, 3>> rows;  // rows of R^T - 1 over the little co-group
+// The vectors d that keep the symmetry of k: d R = d for every rotation of its little co-group
+// (k R^-1 = k modulo the reciprocal lattice) and d R = -d for every rotation that carries k into
+// -k; k is a special point when d = 0 alone. Out: the free coordinates and, for each, the basis
+// vector with 1 there and 0 at the other free coordinates (reduced row echelon form).
+int Fixed_Space(const std::array<double, 3>& k, const std::vector<Op>& ops, const std::vector<quellix::Vec3f>& centrings,
+                std::vector<int>& free, std::vector<std::array<double, 3>>& basis) {
+  std::vector<std::array<double, 3>> rows;
   for (std::size_t g = 1; g < ops.size(); ++g) {
-    if (!Equivalent_K(Arm_Of(k, ops[g]), k, centrings)) continue;
-    for (int j = 0; j < 3; ++j) {
-      std::array<double, 3> row{};
-      for (int i = 0; i < 3; ++i) row[i] = ops[g].R[i][j] - (i == j ? 1.0 : 0.0);
-      rows.push_back(row);
+    const auto arm = Arm_Of(k, ops[g]);
+    const bool keeps = Equivalent_K(arm, k, centrings);
+    const bool turns = Equivalent_K(arm, {-k[0], -k[1], -k[2]}, centrings);
+    for (int sign : {1, -1}) {
+      if ((sign == 1 && !keeps) || (sign == -1 && !turns)) continue;
+      for (int j = 0; j < 3; ++j) {
+        std::array<double, 3> row{};
+        for (int i = 0; i < 3; ++i) row[i] = ops[g].R[i][j] - (i == j ? sign : 0.0);
+        rows.push_back(row);
+      }
     }
   }
-  int rank = 0;
+  std::vector<int> pivots;
+  std::size_t rank = 0;
   for (int col = 0; col < 3; ++col) {
     std::size_t pivot = rank;
     for (std::size_t r = rank; r < rows.size(); ++r)
       if (std::fabs(rows[r][col]) > std::fabs(rows[pivot][col])) pivot = r;
     if (pivot >= rows.size() || std::fabs(rows[pivot][col]) < 1e-9) continue;
     std::swap(rows[pivot], rows[rank]);
-    for (std::size_t r = rank + 1; r < rows.size(); ++r) {
-      const double f = rows[r][col] / rows[rank][col];
+    const double lead = rows[rank][col];
+    for (double& x : rows[rank]) x /= lead;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      if (r == rank) continue;
+      const double f = rows[r][col];
       for (int i = 0; i < 3; ++i) rows[r][i] -= f * rows[rank][i];
     }
+    pivots.push_back(col);
     ++rank;
   }
-  return rank == 3;
+  free.clear();
+  basis.clear();
+  for (int col = 0; col < 3; ++col) {
+    if (std::find(pivots.begin(), pivots.end(), col) != pivots.end()) continue;
+    std::array<double, 3> b{};
+    b[col] = 1;
+    for (std::size_t r = 0; r < pivots.size(); ++r) b[pivots[r]] = -rows[r][col];
+    free.push_back(col);
+    basis.push_back(b);
+  }
+  return static_cast<int>(free.size());
+}
+
+// The rotations of the lattice's holohedry in the conventional basis (indexed from 1, no
+// translations): the integer matrices with entries -1, 0, 1 that keep the metric of a cell of the
+// crystal system with otherwise unrelated lengths and angles and map the centring vectors onto
+// lattice vectors. The stars are classified by the holohedry: a point is special, and a line or
+// plane a subspace of its own, by the symmetry of the lattice, as in the published tables. When
+// some rotation of the group is not among them (another setting), the group's own rotations and
+// their negatives are used instead.
+std::vector<Op> Holohedry(int group, const std::vector<Op>& ops, const std::vector<quellix::Vec3f>& centrings) {
+  const double pi = Two_Pi / 2;
+  double a = 1, b = 1.13, c = 1.29, alpha = 83, beta = 97, gamma = 101;
+  if (group >= 3) alpha = gamma = 90, beta = group <= 15 ? 103 : 90;
+  if (group >= 75) b = 1;
+  if (group >= 143 && group <= 194) gamma = 120;
+  if (group >= 195) b = c = 1;
+  const double ca = std::cos(alpha * pi / 180), cb = std::cos(beta * pi / 180), cg = std::cos(gamma * pi / 180);
+  const double metric[3][3] = {{a * a, a * b * cg, a * c * cb}, {a * b * cg, b * b, b * c * ca}, {a * c * cb, b * c * ca, c * c}};
+  auto lattice_vector = [&](const std::array<double, 3>& x) {
+    for (const auto& t : centrings) {
+      bool integral = true;
+      for (int i = 0; i < 3; ++i) integral = integral && std::fabs(x[i] - t[i] - std::round(x[i] - t[i])) < 1e-6;
+      if (integral) return true;
+    }
+    return false;
+  };
+  std::vector<Op> rotations(1);
+  for (int code = 0; code < 19683; ++code) {
+    Op r;
+    int rest = code;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        r.R[i][j] = rest % 3 - 1;
+        rest /= 3;
+      }
+    const auto& m = r.R;
+    const int det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                    m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    if (det != 1 && det != -1) continue;
+    bool keeps = true;
+    for (int i = 0; i < 3 && keeps; ++i)
+      for (int j = 0; j < 3 && keeps; ++j) {
+        double x = 0;
+        for (int p = 0; p < 3; ++p)
+          for (int q = 0; q < 3; ++q) x += m[p][i] * metric[p][q] * m[q][j];
+        keeps = std::fabs(x - metric[i][j]) < 1e-9;
+      }
+    for (const auto& t : centrings) {
+      if (!keeps) break;
+      std::array<double, 3> image{};
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) image[i] += m[i][j] * t[j];
+      keeps = lattice_vector(image);
+    }
+    if (keeps) rotations.push_back(r);
+  }
+  bool contains = true;
+  for (std::size_t g = 1; g < ops.size() && contains; ++g) {
+    bool found = false;
+    for (std::size_t h = 1; h < rotations.size() && !found; ++h) found = rotations[h].R == ops[g].R;
+    contains = found;
+  }
+  if (contains) return rotations;
+  std::vector<Op> own(1);
+  for (std::size_t g = 1; g < ops.size(); ++g) {
+    Op r, minus;
+    r.R = ops[g].R;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) minus.R[i][j] = -r.R[i][j];
+    own.push_back(r);
+    own.push_back(minus);
+  }
+  return own;
+}
+
+// An affine subspace of k-vectors (a line, a plane or all k): k = g0 + sum over the free
+// coordinates f of k_f b_f, with g0 zero at the free coordinates.
+struct K_Subspace {
+  std::array<double, 3> g0{};
+  std::vector<int> free;
+  std::vector<std::array<double, 3>> b;
+  std::array<double, 3> At(const std::array<double, 3>& q) const {
+    std::array<double, 3> k = g0;
+    for (std::size_t f = 0; f < free.size(); ++f)
+      for (int i = 0; i < 3; ++i) k[i] += q[free[f]] * b[f][i];
+    return k;
+  }
+  // True when x lies on the subspace up to a reciprocal lattice vector.
+  bool Holds(const std::array<double, 3>& x, const std::vector<quellix::Vec3f>& centrings) const {
+    for (int g1 = -2; g1 <= 2; ++g1)
+      for (int g2 = -2; g2 <= 2; ++g2)
+        for (int g3 = -2; g3 <= 2; ++g3) {
+          const std::array<double, 3> shifted = {x[0] - g1, x[1] - g2, x[2] - g3};
+          if (!Equivalent_K(shifted, x, centrings)) continue;
+          std::array<double, 3> y = {shifted[0] - g0[0], shifted[1] - g0[1], shifted[2] - g0[2]};
+          std::array<double, 3> q{};
+          for (int f : free) q[f] = y[f];
+          const auto z = At(q);
+          if (std::fabs(z[0] - shifted[0]) + std::fabs(z[1] - shifted[1]) + std::fabs(z[2] - shifted[2]) < 1e-7)
+            return true;
+        }
+    return false;
+  }
+};
+
+// Generic values of the free coordinates: no further symmetry on the subspace.
+constexpr std::array<double, 3> Generic_Q = {0.1173, 0.2291, 0.0637};
+constexpr std::array<double, 3> Second_Q = {0.1931, 0.0419, 0.2713};
+
+// The subspace through k that keeps its symmetry; false for a special point.
+bool Subspace_Through(const std::array<double, 3>& k, const std::vector<Op>& ops,
+                      const std::vector<quellix::Vec3f>& centrings, K_Subspace& s) {
+  if (Fixed_Space(k, ops, centrings, s.free, s.b) == 0) return false;
+  s.g0 = k;
+  for (std::size_t f = 0; f < s.free.size(); ++f)
+    for (int i = 0; i < 3; ++i) s.g0[i] -= k[s.free[f]] * s.b[f][i];
+  // Sixths of the cell: the constant part and the coefficients are written in sixths.
+  for (int i = 0; i < 3; ++i) {
+    if (std::fabs(6 * s.g0[i] - std::lround(6 * s.g0[i])) > 1e-6) return false;
+    for (const auto& b : s.b)
+      if (std::fabs(6 * b[i] - std::lround(6 * b[i])) > 1e-6) return false;
+  }
+  // Its generic point keeps the same symmetry.
+  std::vector<int> free;
+  std::vector<std::array<double, 3>> basis;
+  return Fixed_Space(s.At(Generic_Q), ops, centrings, free, basis) == static_cast<int>(s.free.size()) && free == s.free;
+}
+
+// The small irrep nu at the generic point k0 of a subspace as exp(2 pi i k0.t) Gamma(R): Gamma
+// per operator of the engine's little group; for any k of the subspace, exp(2 pi i k.t) Gamma(R)
+// is then its small irrep (the rotations of the little co-group, and k R^-1 - k, do not change
+// along the subspace).
+std::vector<Complex_Matrix> Small_Gamma(int nu, const std::array<double, 3>& k0) {
+  const auto& s = wendral::State;
+  auto m = Small_Matrices(nu, k0);
+  for (int c = 1; c <= s.Num_Ops; ++c) {
+    double kt = 0;
+    for (int i = 0; i < 3; ++i) kt += k0[i] * s.Op_Trans[c][i];
+    for (Cx& z : m[c]) z *= std::polar(1.0, -Two_Pi * kt);
+  }
+  return m;
+}
+
+// The induced irrep at k of the subspace from Gamma (in the basis `basis`), in the basis of each
+// arm j multiplied by exp(2 pi i k_j.t_j) (t_j the translation of its coset representative), so
+// that the matrix of each coset representative (R|t) is the phase exp(2 pi i k_j.t) of each arm
+// row j times a matrix that does not depend on k.
+std::vector<Complex_Matrix> Induced_On_Subspace(const std::vector<Complex_Matrix>& gamma, int n,
+                                                const std::array<double, 3>& k, const std::vector<Op>& ops,
+                                                const std::vector<Op>& arm_ops, const Complex_Matrix* basis) {
+  const auto& s = wendral::State;
+  const int arms = static_cast<int>(arm_ops.size());
+  const int big = arms * n;
+  std::vector<Cx> shift(static_cast<std::size_t>(arms));
+  for (int j = 0; j < arms; ++j) {
+    const auto kj = Arm_Of(k, arm_ops[j]);
+    shift[j] = std::polar(1.0, Two_Pi * (kj[0] * arm_ops[j].t[0] + kj[1] * arm_ops[j].t[1] + kj[2] * arm_ops[j].t[2]));
+  }
+  std::vector<Complex_Matrix> out(ops.size());
+  for (std::size_t g = 1; g < ops.size(); ++g) {
+    out[g].assign(static_cast<std::size_t>(big) * big, Cx{});
+    for (int i = 0; i < arms; ++i)
+      for (int j = 0; j < arms; ++j) {
+        const Op x = Product(Product(Inverse(arm_ops[i]), ops[g]), arm_ops[j]);
+        int c = 1;
+        while (c <= s.Num_Ops && s.Op_Rot[c] != x.R) ++c;
+        if (c > s.Num_Ops) continue;
+        const Cx phase = std::polar(1.0, Two_Pi * (k[0] * x.t[0] + k[1] * x.t[1] + k[2] * x.t[2])) * shift[i] *
+                         std::conj(shift[j]);
+        const Complex_Matrix block = basis != nullptr ? Conjugated(gamma[c], *basis, n) : gamma[c];
+        for (int r = 0; r < n; ++r)
+          for (int col = 0; col < n; ++col) out[g][(i * n + r) * big + j * n + col] = phase * block[r * n + col];
+      }
+  }
+  return out;
+}
+
+// The k-independent part: each arm row j of the matrix of coset representative g divided by the
+// phase exp(2 pi i q_j.t_g), with q_j the arm's vector as the record lists it.
+std::vector<Complex_Matrix> Without_Phases(const std::vector<Complex_Matrix>& d, int n,
+                                           const std::vector<std::array<double, 3>>& q, const std::vector<Op>& ops) {
+  const int big = n * static_cast<int>(q.size());
+  std::vector<Complex_Matrix> out = d;
+  for (std::size_t g = 1; g < ops.size(); ++g)
+    for (int r = 0; r < big; ++r) {
+      const auto& k = q[r / n];
+      const Cx phase = std::polar(1.0, -Two_Pi * (k[0] * ops[g].t[0] + k[1] * ops[g].t[1] + k[2] * ops[g].t[2]));
+      for (int c = 0; c < big; ++c) out[g][r * big + c] *= phase;
+    }
+  return out;
+}
+
+bool Same_Matrices(const std::vector<Complex_Matrix>& a, const std::vector<Complex_Matrix>& b) {
+  for (std::size_t g = 1; g < a.size(); ++g)
+    for (std::size_t e = 0; e < a[g].size(); ++e)
+      if (std::abs(a[g][e] - b[g][e]) > 1e-6) return false;
+  return true;
+}
+
+// The partner of each arm: the other arm equivalent to its -k; empty when an arm has none (or is
+// its own -k).
+std::vector<int> Arm_Partners(const std::vector<std::array<double, 3>>& arms, const std::vector<quellix::Vec3f>& centrings) {
+  const int star = static_cast<int>(arms.size());
+  std::vector<int> partner(static_cast<std::size_t>(star), -1);
+  for (int a = 0; a < star; ++a)
+    for (int b = 0; b < star; ++b)
+      if (b != a && Equivalent_K(arms[b], {-arms[a][0], -arms[a][1], -arms[a][2]}, centrings)) partner[a] = b;
+  for (int x : partner)
+    if (x < 0) return {};
+  return partner;
+}
+
+// The real form of D = A + iB for a star whose arms come in pairs k, -k: one block per pair,
+// listed under its first arm a, holding the real parts of the basis of a and of its partner b,
+// then the imaginary parts of a and minus those of b, so that a lattice translation acts on the
+// block as the cos/sin block of a. `listed` gets the first arm of each pair.
+std::vector<std::vector<double>> Paired_Real_Form(const std::vector<Complex_Matrix>& m, int n,
+                                                  const std::vector<int>& partner, std::vector<int>& listed) {
+  const int star = static_cast<int>(partner.size()), big = n * star, d = 2 * big;
+  std::vector<int> re(static_cast<std::size_t>(big)), im(re.size());
+  std::vector<double> sign(re.size(), 1.0);
+  listed.clear();
+  std::vector<int> pair_of(static_cast<std::size_t>(star), -1);
+  for (int a = 0; a < star; ++a) {
+    if (pair_of[a] >= 0) continue;
+    const int j = static_cast<int>(listed.size());
+    listed.push_back(a);
+    pair_of[a] = pair_of[partner[a]] = j;
+    for (int i = 0; i < n; ++i) {
+      re[a * n + i] = j * 4 * n + i;
+      im[a * n + i] = j * 4 * n + 2 * n + i;
+      re[partner[a] * n + i] = j * 4 * n + n + i;
+      im[partner[a] * n + i] = j * 4 * n + 3 * n + i;
+      sign[partner[a] * n + i] = -1.0;
+    }
+  }
+  std::vector<std::vector<double>> real(m.size());
+  for (std::size_t g = 1; g < m.size(); ++g) {
+    real[g].assign(static_cast<std::size_t>(d) * d, 0.0);
+    for (int r = 0; r < big; ++r)
+      for (int c = 0; c < big; ++c) {
+        const Cx z = m[g][r * big + c];
+        real[g][re[r] * d + re[c]] = z.real();
+        real[g][re[r] * d + im[c]] = sign[c] * z.imag();
+        real[g][im[r] * d + re[c]] = -sign[r] * z.imag();
+        real[g][im[r] * d + im[c]] = sign[r] * sign[c] * z.real();
+      }
+  }
+  return real;
+}
+
+// The records of the lines, planes and general point of a group with their free parameters,
+// after the special points: the subspaces through the points of the grid, and through the points
+// a little off them along the axes and the face and body diagonals, lines first; a subspace
+// whose generic point an operator (or the operator and -1) carries into one done before is left
+// out. Each small irrep at the generic point is written as Gamma(R) and its phases as the
+// record's extra translations; the matrices are checked to be the same at a second point of the
+// subspace.
+void Subspace_Records(int group, const std::vector<Op>& ops, const std::vector<Op>& lattice_ops,
+                      wendral::Seitz_Table& cosets, int n_op,
+                      const std::vector<quellix::Vec3f>& centrings, const std::string& lattice, const double* values,
+                      int n_values, int& point, int& next, std::ostream& out, Counts& counts) {
+  using namespace wendral;
+  const auto& range = gwendral::PIR_SG_Table[group];
+  static const std::vector<std::array<double, 3>> directions = {
+      {1, 0, 0}, {0, 1, 0},  {0, 0, 1},  {1, 1, 0},  {1, -1, 0}, {1, 0, 1},  {1, 0, -1}, {0, 1, 1}, {0, 1, -1},
+      {1, 1, 1}, {1, -1, 1}, {-1, 1, 1}, {1, 1, -1}, {1, 2, 0},  {2, 1, 0},  {1, -2, 0}, {2, -1, 0}};
+  std::vector<K_Subspace> candidates;
+  std::map<std::string, bool> keys;
+  auto consider = [&](const std::array<double, 3>& k) {
+    K_Subspace sub;
+    if (!Subspace_Through(k, lattice_ops, centrings, sub)) return;
+    std::ostringstream key;
+    key << sub.free.size();
+    for (double x : sub.g0) key << ' ' << std::lround(6 * x);
+    for (const auto& b : sub.b)
+      for (double x : b) key << ' ' << std::lround(6 * x);
+    if (keys.emplace(key.str(), true).second) candidates.push_back(sub);
+  };
+  for (int a = 0; a < n_values; ++a)
+    for (int b = 0; b < n_values; ++b)
+      for (int c = 0; c < n_values; ++c) {
+        const std::array<double, 3> k = {values[a], values[b], values[c]};
+        consider(k);
+        for (std::size_t i = 0; i < directions.size(); ++i) {
+          const auto& d = directions[i];
+          consider({k[0] + 0.0917 * d[0], k[1] + 0.0917 * d[1], k[2] + 0.0917 * d[2]});
+          for (std::size_t j = i + 1; j < directions.size(); ++j) {
+            const auto& e = directions[j];
+            consider({k[0] + 0.0917 * d[0] + 0.0533 * e[0], k[1] + 0.0917 * d[1] + 0.0533 * e[1],
+                      k[2] + 0.0917 * d[2] + 0.0533 * e[2]});
+          }
+        }
+      }
+  consider(Generic_Q);
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const K_Subspace& x, const K_Subspace& y) { return x.free.size() < y.free.size(); });
+  std::vector<K_Subspace> done;
+  for (const K_Subspace& sub : candidates) {
+    const auto k = sub.At(Generic_Q);
+    bool seen = false;
+    for (const auto& t : done) {
+      if (t.free.size() != sub.free.size()) continue;
+      for (std::size_t g = 1; g < ops.size() && !seen; ++g) {
+        const auto arm = Arm_Of(k, ops[g]);
+        seen = t.Holds(arm, centrings) || t.Holds({-arm[0], -arm[1], -arm[2]}, centrings);
+      }
+      if (seen) break;
+    }
+    if (seen) continue;
+    done.push_back(sub);
+    // The star at the generic point.
+    std::vector<std::array<double, 3>> arms;
+    std::vector<Op> arm_ops;
+    for (int g = 1; g <= n_op; ++g) {
+      const auto arm = Arm_Of(k, ops[g]);
+      bool known = false;
+      for (const auto& x : arms) known = known || Equivalent_K(x, arm, centrings);
+      if (known) continue;
+      arms.push_back(arm);
+      arm_ops.push_back(ops[g]);
+    }
+    const int star = static_cast<int>(arms.size());
+    bool minus_in_star = false;
+    for (const auto& y : arms) minus_in_star = minus_in_star || Equivalent_K(y, {-k[0], -k[1], -k[2]}, centrings);
+    const std::string point_label = std::string("K").append(std::to_string(point));
+    ++point;
+    ++counts.Points;
+    const quellix::Vec3f kf = {static_cast<float>(k[0]), static_cast<float>(k[1]), static_cast<float>(k[2])};
+    Little_Group_From_Cosets(Listing_Unit, kf, point_label, lattice, n_op, cosets, 0);
+    if (State.Num_Ops * star != n_op) {
+      ++counts.Engine_Order;
+      continue;
+    }
+    // The arms' constant parts and coefficients of the parameters, from those of the first.
+    std::array<bool, 3> free{};
+    for (int f : sub.free) free[f] = true;
+    auto arm_spec = [&](int j, std::array<double, 3>& g0, std::array<std::array<double, 3>, 3>& g, bool minus) {
+      g0 = Arm_Of(sub.g0, arm_ops[j]);
+      g = {};
+      for (std::size_t f = 0; f < sub.free.size(); ++f) g[sub.free[f]] = Arm_Of(sub.b[f], arm_ops[j]);
+      if (minus) {
+        for (double& x : g0) x = -x;
+        for (auto& v : g)
+          for (double& x : v) x = -x;
+      }
+    };
+    const int n_irreps = State.Num_Irreps;
+    std::vector<std::vector<Complex_Matrix>> gammas(static_cast<std::size_t>(n_irreps) + 1), at_k(gammas.size());
+    for (int nu = 1; nu <= n_irreps; ++nu) {
+      gammas[nu] = Small_Gamma(nu, k);
+      at_k[nu] = Induced_On_Subspace(gammas[nu], State.Irrep_Dim[nu], k, ops, arm_ops, nullptr);
+    }
+    std::vector<bool> partner_done(gammas.size(), false);
+    const std::array<double, 3> k_second = sub.At(Second_Q);
+    for (int nu = 1; nu <= n_irreps; ++nu) {
+      if (partner_done[nu]) continue;
+      const int n = State.Irrep_Dim[nu];
+      const int big = n * star;
+      // Herring's sum over the operators that carry k into -k: the type of the induced irrep.
+      int type = 2;
+      if (minus_in_star) {
+        Cx sum{};
+        for (int g = 1; g <= n_op; ++g) {
+          if (!Equivalent_K(Arm_Of(k, ops[g]), {-k[0], -k[1], -k[2]}, centrings)) continue;
+          const Op square = Product(ops[g], ops[g]);
+          int c = 1;
+          while (c <= State.Num_Ops && State.Op_Rot[c] != square.R) ++c;
+          if (c > State.Num_Ops) continue;
+          double kt = 0;
+          for (int i = 0; i < 3; ++i) kt += k[i] * square.t[i];
+          sum += std::polar(1.0, Two_Pi * kt) * Trace(gammas[nu][c], n);
+        }
+        const int indicator = static_cast<int>(std::lround(sum.real() / State.Num_Ops));
+        type = indicator == 1 ? 1 : indicator == -1 ? 3 : 2;
+      }
+      if (type == 2 && minus_in_star) {
+        for (int mu = nu + 1; mu <= n_irreps; ++mu) {
+          if (State.Irrep_Dim[mu] != n || partner_done[mu]) continue;
+          bool conjugate = true;
+          for (int g = 1; g <= n_op && conjugate; ++g)
+            conjugate = std::abs(Trace(at_k[mu][g], big) - std::conj(Trace(at_k[nu][g], big))) < 1e-3;
+          if (conjugate) {
+            partner_done[mu] = true;
+            break;
+          }
+        }
+      }
+      std::string text;
+      auto attempt = [&](const std::vector<Complex_Matrix>& gamma) -> int {
+        std::vector<std::vector<double>> real;
+        std::vector<std::array<double, 3>> record_arms;
+        std::vector<std::array<std::array<double, 3>, 3>> record_parameters;
+        int d = big;
+        bool made = false;
+        if (type == 1) {
+          // Arms joined with their -k, each pair listed once: the partner's phases are those of -k.
+          std::vector<int> partner(static_cast<std::size_t>(star), -1);
+          for (int a = 0; a < star; ++a)
+            for (int b = 0; b < star; ++b)
+              if (b != a && Equivalent_K(arms[b], {-arms[a][0], -arms[a][1], -arms[a][2]}, centrings)) partner[a] = b;
+          bool dependent = false;
+          for (const auto& basis : Small_Bases(nu, k, 400)) {
+            const auto d_k = Induced_On_Subspace(gamma, n, k, ops, arm_ops, &basis);
+            std::vector<int> listed;
+            std::vector<bool> is_listed(static_cast<std::size_t>(star), false);
+            {
+              std::vector<bool> used(static_cast<std::size_t>(star), false);
+              for (int a = 0; a < star; ++a) {
+                if (used[a] || partner[a] < 0) continue;
+                used[a] = used[partner[a]] = true;
+                is_listed[a] = true;
+              }
+            }
+            std::vector<std::array<double, 3>> q(static_cast<std::size_t>(star)), q_second(q.size());
+            bool paired = true;
+            for (int a = 0; a < star; ++a) {
+              if (partner[a] < 0) {
+                paired = false;
+                break;
+              }
+              const int owner = is_listed[a] ? a : partner[a];
+              q[a] = Arm_Of(k, arm_ops[owner]);
+              q_second[a] = Arm_Of(k_second, arm_ops[owner]);
+              if (!is_listed[a]) {
+                for (double& x : q[a]) x = -x;
+                for (double& x : q_second[a]) x = -x;
+              }
+            }
+            if (!paired) break;
+            const auto stored = Without_Phases(d_k, n, q, ops);
+            const auto second =
+                Without_Phases(Induced_On_Subspace(gamma, n, k_second, ops, arm_ops, &basis), n, q_second, ops);
+            if (!Same_Matrices(stored, second)) {
+              dependent = true;
+              break;
+            }
+            if (!Real_By_Arm_Pairs(d_k, n, arms, centrings, real, listed, &stored)) continue;
+            for (int turn = 0; turn < 2 && !made; ++turn) {
+              if (turn == 1) Align_Arm_Pairs(real, n, static_cast<int>(listed.size()));
+              bool constants = true;
+              for (std::size_t g = 1; g < real.size() && constants; ++g)
+                for (double x : real[g]) constants = constants && !Entry_Text(x).empty();
+              made = constants;
+            }
+            if (made) {
+              for (int a : listed) {
+                std::array<double, 3> g0;
+                std::array<std::array<double, 3>, 3> g;
+                arm_spec(a, g0, g, false);
+                record_arms.push_back(g0);
+                record_parameters.push_back(g);
+              }
+              break;
+            }
+          }
+          if (dependent) {
+            return 1;
+          }
+          if (!made) {
+            return 2;
+          }
+        } else {
+          // Arms in pairs k, -k share a block: the partner's phases are those of -k.
+          const std::vector<int> pairs = Arm_Partners(arms, centrings);
+          std::vector<int> listed;
+          std::vector<std::array<double, 3>> q(static_cast<std::size_t>(star)), q_second(q.size());
+          if (!pairs.empty()) {
+            std::vector<bool> first(static_cast<std::size_t>(star), false), used(first.size(), false);
+            for (int a = 0; a < star; ++a) {
+              if (used[a]) continue;
+              used[a] = used[pairs[a]] = true;
+              first[a] = true;
+            }
+            for (int a = 0; a < star; ++a) {
+              const int owner = first[a] ? a : pairs[a];
+              q[a] = Arm_Of(k, arm_ops[owner]);
+              q_second[a] = Arm_Of(k_second, arm_ops[owner]);
+              if (!first[a]) {
+                for (double& x : q[a]) x = -x;
+                for (double& x : q_second[a]) x = -x;
+              }
+            }
+          } else {
+            for (int a = 0; a < star; ++a) {
+              q[a] = Arm_Of(k, arm_ops[a]);
+              q_second[a] = Arm_Of(k_second, arm_ops[a]);
+            }
+          }
+          // The first basis of the small irrep whose real form has entries among the constants.
+          bool first_basis = true;
+          for (const auto& basis : Small_Bases(nu, k, 400)) {
+            const auto stored = Without_Phases(Induced_On_Subspace(gamma, n, k, ops, arm_ops, &basis), n, q, ops);
+            const auto second =
+                Without_Phases(Induced_On_Subspace(gamma, n, k_second, ops, arm_ops, &basis), n, q_second, ops);
+            if (!Same_Matrices(stored, second)) return 1;
+            std::vector<int> basis_listed;
+            std::vector<std::vector<double>> basis_real;
+            if (!pairs.empty()) {
+              basis_real = Paired_Real_Form(stored, n, pairs, basis_listed);
+            } else {
+              basis_real = Real_Form(stored, n, star);
+              for (int a = 0; a < star; ++a) basis_listed.push_back(a);
+            }
+            bool constants = true;
+            for (std::size_t g = 1; g < basis_real.size() && constants; ++g)
+              for (double x : basis_real[g]) constants = constants && !Entry_Text(x).empty();
+            if (first_basis || constants) {
+              real = std::move(basis_real);
+              listed = std::move(basis_listed);
+            }
+            first_basis = false;
+            if (constants) break;
+          }
+          d = 2 * big;
+          for (int a : listed) {
+            std::array<double, 3> g0;
+            std::array<std::array<double, 3>, 3> g;
+            arm_spec(a, g0, g, false);
+            record_arms.push_back(g0);
+            record_parameters.push_back(g);
+          }
+        }
+        if (d > gwendral::PIR_Max_Dim) {
+          return 3;
+        }
+        if (next > range.Last_Record) {
+          return 4;
+        }
+        text = Record_Text(next, group, range.Symbol, point_label + "_" + std::to_string(nu), star,
+                                             record_arms, ops, real, d, type, &record_parameters, &free);
+        return text.empty() ? 5 : 0;
+      };
+      const int status = attempt(gammas[nu]);
+      if (status != 0) {
+        static const char* const why[] = {"", "Parameter_Dependent", "Arms_Not_Real", "Too_Large", "Over_Range",
+                                           "Not_Constant"};
+        int* const count[] = {nullptr, &counts.Parameter_Dependent, &counts.Arms_Not_Real, &counts.Too_Large,
+                              &counts.Over_Range, &counts.Not_Constant};
+        Left_Out(*count[status], group, k, nu, why[status]);
+        continue;
+      }
+      out << text;
+      ++next;
+      ++counts.Records;
+      ++counts.With_Parameters;
+    }
+  }
 }
 
 // The records of one group appended to `out`.
@@ -664,14 +1297,14 @@ void Group_Records(int group, std::ostream& out, Counts& counts) {
   const auto& range = gwendral::PIR_SG_Table[group];
   int next = range.First_Record;
   ++counts.Groups;
+  const std::vector<Op> lattice_ops = Holohedry(group, ops, centrings);
   // Thirds only on hexagonal axes (the corners of the hexagonal zone).
   const double values[5] = {0.0, 0.5, 1.0, 1.0 / 3, 2.0 / 3};
   const int n_values = State.Space_Group.Hexagonal_Axes ? 5 : 3;
   std::vector<std::array<double, 3>> taken;  // arms of the stars done, and their -k
   int point = 0;
-  // The special points first (no line or plane through k keeps its little co-group), then the
-  // points of lines and planes of symmetry, so that a full range of records loses the latter.
-  for (int pass = 0; pass < 2; ++pass)
+  // The special points first (no line or plane through k keeps its symmetry), then the lines,
+  // planes and the general point with their free parameters.
   for (int a = 0; a < n_values; ++a)
     for (int b = 0; b < n_values; ++b)
       for (int c = 0; c < n_values; ++c) {
@@ -679,7 +1312,9 @@ void Group_Records(int group, std::ostream& out, Counts& counts) {
         bool seen = false;
         for (const auto& t : taken) seen = seen || Equivalent_K(t, k, centrings);
         if (seen) continue;
-        if (Special_Point(k, ops, centrings) != (pass == 0)) continue;
+        std::vector<int> free_coordinates;
+        std::vector<std::array<double, 3>> free_basis;
+        if (Fixed_Space(k, lattice_ops, centrings, free_coordinates, free_basis) != 0) continue;
         // The star: arm j = k·R_j^-1 of its coset representative h_j, h_1 the identity.
         std::vector<std::array<double, 3>> arms;
         std::vector<Op> arm_ops;
@@ -769,7 +1404,30 @@ void Group_Records(int group, std::ostream& out, Counts& counts) {
             for (std::size_t g = 1; g < m.size(); ++g)
               for (const Cx& z : m[g]) real[g].push_back(z.real());
           } else {
-            real = Real_Form(m, n, star);
+            // The first basis of the small irrep whose real form has entries among the constants.
+            const std::vector<int> pairs = Arm_Partners(arms, centrings);
+            bool first_basis = true;
+            for (const auto& basis : Small_Bases(nu, k, 400)) {
+              const auto induced = Induced_Matrices(nu, k, ops, arm_ops, &basis);
+              std::vector<int> listed;
+              std::vector<std::vector<double>> basis_real;
+              if (!pairs.empty()) {
+                basis_real = Paired_Real_Form(induced, n, pairs, listed);
+              } else {
+                basis_real = Real_Form(induced, n, star);
+                for (int a = 0; a < star; ++a) listed.push_back(a);
+              }
+              bool constants = true;
+              for (std::size_t g = 1; g < basis_real.size() && constants; ++g)
+                for (double x : basis_real[g]) constants = constants && !Entry_Text(x).empty();
+              if (first_basis || constants) {
+                real = std::move(basis_real);
+                record_arms.clear();
+                for (int a : listed) record_arms.push_back(arms[a]);
+              }
+              first_basis = false;
+              if (constants) break;
+            }
             d = 2 * big;
           }
           if (d > gwendral::PIR_Max_Dim) {
@@ -791,6 +1449,8 @@ void Group_Records(int group, std::ostream& out, Counts& counts) {
           ++counts.Records;
         }
       }
+  Subspace_Records(group, ops, lattice_ops, cosets, n_op, centrings, lattice, values, n_values, point, next, out,
+                   counts);
 }
 
 }  // namespace
@@ -835,8 +1495,8 @@ int main(int argc, char** argv) {
   sys::Close_Unit(wendral::Listing_Unit);
   {
     std::ofstream file(output, std::ios::trunc);
-    file << "Physically irreducible representations of the space groups at the k points with coordinates 0, 1/2, 1"
-            " (1/3, 2/3 on hexagonal axes)\n"
+    file << "Physically irreducible representations of the space groups: the special k points with coordinates 0,"
+            " 1/2, 1 (1/3, 2/3 on hexagonal axes), the lines, planes and general point with free parameters\n"
             "Generated by make_pir_data from the irreducible representations of the little group (method of Zak)\n"
             "Record layout: number, group, \"symbol\", \"label\", dimension, type, star, arms, operators\n"
          << records.str();
@@ -868,11 +1528,13 @@ int main(int argc, char** argv) {
     }
     std::cout << " Records: " << counts.Records << ", read back and tested: " << tested << '\n';
   }
-  std::cout << " Groups: " << counts.Groups << ", k points: " << counts.Points << '\n'
+  std::cout << " Groups: " << counts.Groups << ", stars: " << counts.Points << ", records with free parameters "
+            << counts.With_Parameters << '\n'
             << " Left out: real-type irreps without real matrices " << counts.Not_Real_Basis
             << ", real-type irreps of stars whose arms are not their own -k " << counts.Arms_Not_Real
             << ", entries outside the constants " << counts.Not_Constant << ", dimension over 48 " << counts.Too_Large
             << ", beyond the group's range " << counts.Over_Range << ", little group of another order "
-            << counts.Engine_Order << '\n';
+            << counts.Engine_Order << ", matrices that change along the line or plane " << counts.Parameter_Dependent
+            << '\n';
   return 0;
 }
