@@ -465,8 +465,8 @@ TEST_F(PIR_Generator_Test, FreeParameterStarsFillTheirLittleCoGroups) {
   }
   EXPECT_GT(complete, 1000);
   EXPECT_GT(records, 4000);
-  EXPECT_GT(groups_full, 190);
-  EXPECT_GT(total, 10100);
+  EXPECT_GT(groups_full, 210);
+  EXPECT_GT(total, 10250);
   std::vector<std::string> lines;
   bool loaded = true, written = false;
   Write_Irreps_Block(lines, "", "221", {0.3f, 0, 0}, loaded, written);

@@ -482,7 +482,7 @@ bool Real_By_Arm_Pairs(const std::vector<Complex_Matrix>& m, int n, const std::v
   for (int a = 0; a < star; ++a)
     for (int i = 0; i < n; ++i)
       for (int j = 0; j < n; ++j)
-        x[(partner[a] * n + i) * big + a * n + j] = Cx(1.0 + 0.37 * ((7 * i + 3 * j + a) % 11), 0.29 * ((5 * i + j) % 13));
+        x[(partner[a] * n + i) * big + a * n + j] = std::polar(1.0 + 0.37 * ((7 * i + 3 * j + 5 * a) % 11), 0.7 + 1.3 * a + 0.29 * ((5 * i + j) % 13));
   for (int g = 1; g <= ops; ++g) {
     const Complex_Matrix& d = m[g];
     for (int r = 0; r < big; ++r)
