@@ -8,6 +8,10 @@
 #include <type_traits>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "math/math_state.h"
 
 namespace quellix::math {
@@ -59,9 +63,11 @@ int Radix_Order_Of(std::span<const float> key, int n, std::vector<int>& indx, Ra
   std::vector<Item>& b = r.spare;
   a.resize(static_cast<std::size_t>(n));
   b.resize(static_cast<std::size_t>(n));
-  constexpr int Digit_Bits = 11;
-  constexpr std::uint32_t Buckets = 1u << Digit_Bits;
-  std::array<std::array<int, Buckets>, 3> count{};
+  // The keys are mapped onto unsigned integers in their order and taken relative to the least:
+  // the digits cover only the bits in which the keys differ, in as few passes of at most
+  // Max_Digit_Bits as those bits need.
+  constexpr int Max_Digit_Bits = 11;
+  std::uint32_t least = 0xFFFFFFFFu, most = 0;
   for (int j = 0; j < n; ++j) {
     float x = key[static_cast<std::size_t>(j)];
     if (x != x) return 0;     // NaN
@@ -71,17 +77,26 @@ int Radix_Order_Of(std::span<const float> key, int n, std::vector<int>& indx, Ra
     // Monotone map of the order of the reals onto the order of the unsigned integers.
     u = (u & 0x80000000u) ? ~u : (u | 0x80000000u);
     a[static_cast<std::size_t>(j)] = {u, j};
-    for (int d = 0; d < 3; ++d) ++count[static_cast<std::size_t>(d)][(u >> (Digit_Bits * d)) & (Buckets - 1)];
+    least = std::min(least, u);
+    most = std::max(most, u);
   }
-  for (int d = 0; d < 3; ++d) {
-    auto& c = count[static_cast<std::size_t>(d)];
+  const std::uint32_t spread = most - least;
+  const int bits = spread == 0 ? 0 : 32 - __builtin_clz(spread);
+  const int passes = (bits + Max_Digit_Bits - 1) / Max_Digit_Bits;
+  const int digit_bits = passes == 0 ? 0 : (bits + passes - 1) / passes;
+  const std::uint32_t mask = (1u << digit_bits) - 1u;
+  thread_local std::vector<int> count;
+  for (int d = 0; d < passes; ++d) {
+    const int shift = digit_bits * d;
+    count.assign(static_cast<std::size_t>(mask) + 1, 0);
+    for (const Item& it : a) ++count[((it.bits - least) >> shift) & mask];
     int sum = 0;
-    for (int& slot : c) {
+    for (int& slot : count) {
       const int here = slot;
       slot = sum;
       sum += here;
     }
-    for (const Item& it : a) b[static_cast<std::size_t>(c[(it.bits >> (Digit_Bits * d)) & (Buckets - 1)]++)] = it;
+    for (const Item& it : a) b[static_cast<std::size_t>(count[((it.bits - least) >> shift) & mask]++)] = it;
     a.swap(b);
   }
   r.equal_before.resize(static_cast<std::size_t>(n) + 1);
@@ -95,9 +110,124 @@ int Radix_Order_Of(std::span<const float> key, int n, std::vector<int>& indx, Ra
   return 1;
 }
 
+// The two scans of a partition over keys held apart from their indices; K[p] is the key at
+// position p, readable a few positions past both ends of the list (Scan_Pad).
+constexpr int Scan_Pad = 4;
+
+// Of the positions after i: the first whose key is not below a, at most ir (i < ir).
+template <class K>
+int Scan_Up(const K* keys, int i, int ir, K a) {
+  do ++i; while (i < ir && keys[i] < a);
+  return i;
+}
+// Of the positions before j: the last whose key is not above a, at least l (j > l).
+template <class K>
+int Scan_Down(const K* keys, int j, int l, K a) {
+  do --j; while (j > l && keys[j] > a);
+  return j;
+}
+
+#if defined(__SSE2__)
+// The same scans, four keys at a time: a comparison that fails (NaN included) stops them as it
+// stops the scans one key at a time.
+template <>
+int Scan_Up<float>(const float* keys, int i, int ir, float a) {
+  const __m128 pivot = _mm_set1_ps(a);
+  for (;;) {
+    const int below = _mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(keys + i + 1), pivot));
+    const int stop = ~below & 0xF;
+    if (stop != 0) return std::min(i + 1 + __builtin_ctz(static_cast<unsigned>(stop)), ir);
+    i += 4;
+    if (i >= ir) return ir;
+  }
+}
+template <>
+int Scan_Down<float>(const float* keys, int j, int l, float a) {
+  const __m128 pivot = _mm_set1_ps(a);
+  for (;;) {
+    const int above = _mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(keys + j - 4), pivot));
+    const int stop = ~above & 0xF;
+    if (stop != 0) return std::max(j - 4 + (31 - __builtin_clz(static_cast<unsigned>(stop))), l);
+    j -= 4;
+    if (j <= l) return l;
+  }
+}
+#endif
+
+// The blocks of a partition's exchanges: the offsets t (in ascending order) of the keys not
+// below a among keys[0 .. Block), and of those not above a among keys[-1 - t]. out has room for
+// Block + 4 offsets (the last few written may be left over).
+constexpr int Block = 64;
+
+template <class K>
+int Offsets_Up(const K* keys, K a, std::uint8_t* out) {
+  int n = 0;
+  for (int t = 0; t < Block; ++t) {
+    out[n] = static_cast<std::uint8_t>(t);
+    n += !(keys[t] < a) ? 1 : 0;
+  }
+  return n;
+}
+template <class K>
+int Offsets_Down(const K* end, K a, std::uint8_t* out) {
+  int n = 0;
+  for (int t = 0; t < Block; ++t) {
+    out[n] = static_cast<std::uint8_t>(t);
+    n += !(end[-1 - t] > a) ? 1 : 0;
+  }
+  return n;
+}
+
+#if defined(__SSE2__)
+// Four keys at a time: the set bits of each four-bit mask, as byte offsets packed in order.
+struct Mask_Offsets {
+  std::array<std::uint32_t, 16> packed{};
+  std::array<int, 16> count{};
+  std::array<int, 16> reversed{};  // the mask with its four bits in the other order
+  constexpr Mask_Offsets() {
+    for (int m = 0; m < 16; ++m) {
+      int n = 0;
+      for (int b = 0; b < 4; ++b)
+        if (m & (1 << b)) packed[static_cast<std::size_t>(m)] |= static_cast<std::uint32_t>(b) << (8 * n++);
+      count[static_cast<std::size_t>(m)] = n;
+      reversed[static_cast<std::size_t>(m)] = ((m & 1) << 3) | ((m & 2) << 1) | ((m & 4) >> 1) | ((m & 8) >> 3);
+    }
+  }
+};
+constexpr Mask_Offsets Mask_Table{};
+
+inline int Append_Offsets(int mask, int t, std::uint8_t* out, int n) {
+  const std::uint32_t packed = Mask_Table.packed[static_cast<std::size_t>(mask)] + 0x01010101u * static_cast<std::uint32_t>(t);
+  std::memcpy(out + n, &packed, sizeof packed);
+  return n + Mask_Table.count[static_cast<std::size_t>(mask)];
+}
+
+template <>
+int Offsets_Up<float>(const float* keys, float a, std::uint8_t* out) {
+  const __m128 pivot = _mm_set1_ps(a);
+  int n = 0;
+  for (int t = 0; t < Block; t += 4) {
+    const int mask = ~_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(keys + t), pivot)) & 0xF;
+    n = Append_Offsets(mask, t, out, n);
+  }
+  return n;
+}
+template <>
+int Offsets_Down<float>(const float* end, float a, std::uint8_t* out) {
+  const __m128 pivot = _mm_set1_ps(a);
+  int n = 0;
+  for (int t = 0; t < Block; t += 4) {
+    // Lanes 0 to 3 hold the keys at offsets t + 3 down to t.
+    const int lanes = ~_mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(end - 4 - t), pivot)) & 0xF;
+    n = Append_Offsets(Mask_Table.reversed[static_cast<std::size_t>(lanes)], t, out, n);
+  }
+  return n;
+}
+#endif
+
 // Quicksort of the index array. Positions l, ir, i, j run from 1 as in the textbook
-// formulation; at(p) is the entry at position p: an index with its key beside it, so that the
-// scans read the keys in order rather than through the indices.
+// formulation; the keys travel with their indices, in a list of their own, so that the scans
+// read the keys in order and nothing else.
 template <class K>
 bool Index_Sort(std::span<const K> key, int n, std::vector<int>& indx, int stack_entries) {
   Withdraw_Own_Report();
@@ -115,18 +245,22 @@ bool Index_Sort(std::span<const K> key, int n, std::vector<int>& indx, int stack
       use_radix = made == 2;
     }
   }
-  struct Entry {
-    K key;
-    int index;
+  thread_local std::vector<K> key_store;
+  thread_local std::vector<int> index_store;
+  key_store.assign(static_cast<std::size_t>(n) + 2 * Scan_Pad, K{});
+  index_store.resize(static_cast<std::size_t>(n) + 1);
+  K* const kp = key_store.data() + Scan_Pad - 1;  // kp[p]: the key at position p
+  int* const ip = index_store.data();              // ip[p]: its index
+  for (int j = 0; j < n; ++j) {
+    kp[j + 1] = key[static_cast<std::size_t>(j)];
+    ip[j + 1] = j;
+  }
+  auto swap_at = [kp, ip](int p, int q) {
+    std::swap(kp[p], kp[q]);
+    std::swap(ip[p], ip[q]);
   };
-  thread_local std::vector<Entry> entries;
-  entries.resize(static_cast<std::size_t>(n));
-  for (int j = 0; j < n; ++j) entries[static_cast<std::size_t>(j)] = {key[static_cast<std::size_t>(j)], j};
-  Entry* const e = entries.data();
-  auto at = [e](int p) -> Entry& { return e[p - 1]; };
-  auto k = [e](int p) { return e[p - 1].key; };
   auto finish = [&](bool ok) {
-    for (int j = 0; j < n; ++j) indx[static_cast<std::size_t>(j)] = e[j].index;
+    for (int j = 0; j < n; ++j) indx[static_cast<std::size_t>(j)] = ip[j + 1];
     return ok;
   };
 
@@ -141,21 +275,19 @@ bool Index_Sort(std::span<const K> key, int n, std::vector<int>& indx, int stack
       // each such key, found before the range is written.
       const bool open_low = l > 1 && radix.Same_Key(l, l - 1);
       const bool open_high = ir < n && radix.Same_Key(ir, ir + 1);
-      Entry low{}, high{};
+      int low = 0, high = 0;
       if (open_low || open_high) {
         const K low_key = key[static_cast<std::size_t>(radix.sorted[static_cast<std::size_t>(l - 1)].index)];
         const K high_key = key[static_cast<std::size_t>(radix.sorted[static_cast<std::size_t>(ir - 1)].index)];
         for (int p = l; p <= ir; ++p) {
-          if (open_low && at(p).key == low_key) low = at(p);
-          if (open_high && at(p).key == high_key) high = at(p);
+          if (open_low && kp[p] == low_key) low = ip[p];
+          if (open_high && kp[p] == high_key) high = ip[p];
         }
       }
-      for (int p = l; p <= ir; ++p) {
-        const int index = radix.sorted[static_cast<std::size_t>(p - 1)].index;
-        at(p) = {key[static_cast<std::size_t>(index)], index};
-      }
-      if (open_low) at(l) = low;
-      if (open_high) at(ir) = high;
+      for (int p = l; p <= ir; ++p) ip[p] = radix.sorted[static_cast<std::size_t>(p - 1)].index;
+      if (open_low) ip[l] = low;
+      if (open_high) ip[ir] = high;
+      // The keys of a finished range are read no more.
       if (top == 0) return finish(true);
       ir = stack[static_cast<std::size_t>(top - 1)];
       l = stack[static_cast<std::size_t>(top - 2)];
@@ -164,15 +296,17 @@ bool Index_Sort(std::span<const K> key, int n, std::vector<int>& indx, int stack
     }
     if (ir - l < Insertion_Span) {
       for (int j = l + 1; j <= ir; ++j) {
-        const Entry t = at(j);
-        const K a = t.key;
+        const K a = kp[j];
+        const int index = ip[j];
         int i = j - 1;
         // Stops at the first key not above a, so equal keys keep their order.
         for (; i >= l; --i) {
-          if (!(k(i) > a)) break;
-          at(i + 1) = at(i);
+          if (!(kp[i] > a)) break;
+          kp[i + 1] = kp[i];
+          ip[i + 1] = ip[i];
         }
-        at(i + 1) = t;
+        kp[i + 1] = a;
+        ip[i + 1] = index;
       }
       if (top == 0) return finish(true);
       ir = stack[static_cast<std::size_t>(top - 1)];
@@ -183,23 +317,41 @@ bool Index_Sort(std::span<const K> key, int n, std::vector<int>& indx, int stack
     // Median of three: afterwards key(l+1) <= key(l) <= key(ir); l holds the pivot and
     // l+1 and ir serve as sentinels of the two scans.
     const int mid = (l + ir) / 2;
-    std::swap(at(mid), at(l + 1));
-    if (k(l + 1) > k(ir)) std::swap(at(l + 1), at(ir));
-    if (k(l) > k(ir)) std::swap(at(l), at(ir));
-    if (k(l + 1) > k(l)) std::swap(at(l), at(l + 1));
+    swap_at(mid, l + 1);
+    if (kp[l + 1] > kp[ir]) swap_at(l + 1, ir);
+    if (kp[l] > kp[ir]) swap_at(l, ir);
+    if (kp[l + 1] > kp[l]) swap_at(l, l + 1);
     int i = l + 1;
     int j = ir;
-    const Entry t = at(l);
-    const K a = t.key;
+    const K a = kp[l];
+    const int pivot_index = ip[l];
+    // While the unscanned part is long, its exchanges are found a block at a time: the keys not
+    // below the pivot in a block after i, those not above it in a block before j, the m-th of
+    // the one list exchanged with the m-th of the other, as the scans pair them. The blocks do
+    // not meet, so every exchange is one the scans make, and neither scan reaches its bound.
+    std::array<std::uint8_t, Block + 4> up{}, down{};
+    while (j - i - 1 >= 2 * Block) {
+      const int n_up = Offsets_Up(kp + i + 1, a, up.data());
+      const int n_down = Offsets_Down(kp + j, a, down.data());
+      const int pairs = std::min(n_up, n_down);
+      for (int t = 0; t < pairs; ++t) swap_at(i + 1 + up[static_cast<std::size_t>(t)], j - 1 - down[static_cast<std::size_t>(t)]);
+      // Where each scan stands: past its block when the block is spent, else at its last exchange.
+      const int i_next = pairs == n_up ? i + Block : (pairs > 0 ? i + 1 + up[static_cast<std::size_t>(pairs - 1)] : i);
+      const int j_next = pairs == n_down ? j - Block : (pairs > 0 ? j - 1 - down[static_cast<std::size_t>(pairs - 1)] : j);
+      i = i_next;
+      j = j_next;
+    }
     for (;;) {
       // The bounds only matter for unordered keys (NaN), which defeat the sentinels.
-      do ++i; while (i < ir && k(i) < a);
-      do --j; while (j > l && k(j) > a);
+      i = Scan_Up(kp, i, ir, a);
+      j = Scan_Down(kp, j, l, a);
       if (j < i) break;
-      std::swap(at(i), at(j));
+      swap_at(i, j);
     }
-    at(l) = at(j);
-    at(j) = t;
+    kp[l] = kp[j];
+    ip[l] = ip[j];
+    kp[j] = a;
+    ip[j] = pivot_index;
     top += 2;
     if (top > capacity) {
       Set_Math_Error(Stack_Overflow_Message);

@@ -83,6 +83,51 @@ float Largest_Square_Within(float smax) {
   return c;
 }
 
+// The range of l, for given h and k, outside which h GR h exceeds the cut however it is rounded:
+// the scan leaves out only indices it would have passed over. The quadratic in l is solved in
+// double precision for a cut raised by far more than the single-precision sum can err by (a few
+// units in the last place of its largest terms), and the range is widened by one index more.
+class L_Window {
+ public:
+  L_Window(const Cell_Type& cell, float q_cut, int l_low, int l_high) {
+    const auto& g = cell.GR;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) g_[i][j] = static_cast<double>(g[i][j]);
+    bool finite = std::isfinite(q_cut);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) finite = finite && std::isfinite(g_[i][j]);
+    active_ = finite && g_[2][2] > 0.0;
+    q_cut_ = static_cast<double>(q_cut);
+    l_extent_ = std::max(std::abs(static_cast<double>(l_low)), std::abs(static_cast<double>(l_high)));
+  }
+  // Narrows [first, last] to the l that may lie within the cut; first > last when none may.
+  void Clip(int h, int k, int& first, int& last) const {
+    if (!active_) return;
+    const double x = h, y = k, z = l_extent_;
+    const double b = g_[0][2] * x + g_[1][2] * y;
+    const double c = g_[0][0] * x * x + g_[1][1] * y * y + 2.0 * g_[0][1] * x * y;
+    const double size = std::abs(g_[0][0]) * x * x + std::abs(g_[1][1]) * y * y + g_[2][2] * z * z +
+                        2.0 * (std::abs(g_[0][1] * x * y) + std::abs(g_[0][2] * x) * z + std::abs(g_[1][2] * y) * z);
+    const double cut = q_cut_ + 1.0e-5 * (size + q_cut_);
+    const double disc = b * b - g_[2][2] * (c - cut);
+    if (!(disc >= 0.0)) {
+      last = first - 1;
+      return;
+    }
+    const double root = std::sqrt(disc);
+    const double low = std::floor((-b - root) / g_[2][2]) - 1.0;
+    const double high = std::ceil((-b + root) / g_[2][2]) + 1.0;
+    if (low > static_cast<double>(first)) first = low > static_cast<double>(last) ? last + 1 : static_cast<int>(low);
+    if (high < static_cast<double>(last)) last = high < static_cast<double>(first) ? first - 1 : static_cast<int>(high);
+  }
+
+ private:
+  double g_[3][3]{};
+  double q_cut_ = 0.0;
+  double l_extent_ = 0.0;
+  bool active_ = false;
+};
+
 struct Found {
   Vec3i h;
   int mult;
@@ -131,9 +176,12 @@ bool Scan_Asymmetric_Box(const Cell_Type& cell, const Spg_Type& spg, bool friede
   Absence_Rules& rules = Scan_Rules();
   Prepare_Absence_Rules(spg, rules);
   const float q_cut = Largest_Square_Within(shell.smax);
+  const L_Window window(cell, q_cut, lo[2], max[2]);
   for (int h = lo[0]; h <= max[0]; ++h)
-    for (int k = lo[1]; k <= max[1]; ++k)
-      for (int l = lo[2]; l <= max[2]; ++l) {
+    for (int k = lo[1]; k <= max[1]; ++k) {
+      int l_first = lo[2], l_last = max[2];
+      window.Clip(h, k, l_first, l_last);
+      for (int l = l_first; l <= l_last; ++l) {
         if (h == 0 && k == 0 && l == 0) continue;
         const Vec3i c{h, k, l};
         const float q = Get_Hkl_Metric_Square(c, cell);
@@ -146,6 +194,7 @@ bool Scan_Asymmetric_Box(const Cell_Type& cell, const Spg_Type& spg, bool friede
         if (Is_Hkl_Absent(c, rules)) continue;
         found.push_back({r, Get_Hkl_Multiplicity(r, spg, friedel), s});
       }
+    }
   if (static_cast<int>(found.size()) <= capacity) return true;
   Keep_Lowest(found, capacity);
   return false;
@@ -274,16 +323,16 @@ void Generate_Reflection_List(const Cell_Type& cell, const Spg_Type& spg, bool f
   list.Ref.clear();
   list.Ref.reserve(static_cast<std::size_t>(num));
   // The entries are read in the order of s, far apart in the scan: each is fetched ahead. Each
-  // record is written once, whole (no clearing pass before).
+  // record is made in its place in the list (no clearing pass before, no copy through a
+  // temporary record).
   constexpr int Ahead = 16;
   for (int i = 0; i < num; ++i) {
     if (i + Ahead < num) __builtin_prefetch(&found[static_cast<std::size_t>(order[static_cast<std::size_t>(i + Ahead)])]);
     const Found& f = found[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])];
-    Reflection_Type r;
+    Reflection_Type& r = list.Ref.emplace_back();
     r.H = f.h;
     r.Mult = f.mult;
     r.S = f.s;
-    list.Ref.push_back(r);
   }
 }
 

@@ -559,6 +559,90 @@ int Type_Number_By_Origin_Shift(const Spg_Type& g) {
   return 0;
 }
 
+// Gives the record the storage of its last operator texts, count of them: texts beyond the count
+// are kept aside, with their storage, for a larger group.
+void Take_Operator_Texts(Spg_Type& group, std::vector<std::string>& text_storage, std::size_t count) {
+  group.Operator_Texts.swap(text_storage);
+  thread_local std::vector<std::string> spare_texts;
+  std::vector<std::string>& texts = group.Operator_Texts;
+  for (; texts.size() > count; texts.pop_back()) spare_texts.push_back(std::move(texts.back()));
+  for (; texts.size() < count && !spare_texts.empty(); spare_texts.pop_back()) texts.push_back(std::move(spare_texts.back()));
+  texts.resize(count);
+}
+
+// A group read from the Hall symbol of a table row depends on that row alone (and on the tables,
+// which are constant): the finished record of each such row is kept, with the current lattice
+// its reading set, and given again when the row is built on the same road.
+struct Built_Row {
+  bool made = false;
+  sgtables::Space_Group_Info_Entry entry;  // the row as it was read: a row changed since is built again
+  std::string hall;                 // the symbol read, as the road passes it on
+  Spg_Type record;                  // without its operator texts
+  std::vector<std::string> texts;   // the operator texts
+  int lattice_index = 0;
+  char lattice_letter = ' ';
+  std::vector<Vec3f> centrings;     // the current centring vectors
+  bool hexagonal_axes = false;
+};
+
+std::vector<Built_Row>& Built_Rows() {
+  static std::vector<Built_Row> rows;
+  static const void* info_data = nullptr;
+  static const void* wyckoff_data = nullptr;
+  static std::size_t wyckoff_size = 0;
+  // Rows built from tables since freed, moved or resized are forgotten.
+  if (info_data != static_cast<const void*>(Space_Group_Info_Table.data()) || rows.size() != Space_Group_Info_Table.size() ||
+      wyckoff_data != static_cast<const void*>(sgtables::Wyckoff_Table.data()) || wyckoff_size != sgtables::Wyckoff_Table.size()) {
+    rows.assign(Space_Group_Info_Table.size(), Built_Row{});
+    info_data = Space_Group_Info_Table.data();
+    wyckoff_data = sgtables::Wyckoff_Table.data();
+    wyckoff_size = sgtables::Wyckoff_Table.size();
+  }
+  return rows;
+}
+
+// The kept record of a row for the symbol read, into group (reset, its texts in text_storage);
+// false when the row has none.
+bool Give_Built_Row(int index, std::string_view hall, Spg_Type& group, std::vector<std::string>& text_storage) {
+  std::vector<Built_Row>& rows = Built_Rows();
+  if (index < 0 || static_cast<std::size_t>(index) >= rows.size()) return false;
+  const Built_Row& row = rows[static_cast<std::size_t>(index)];
+  if (!row.made || row.hall != hall) return false;
+  const sgtables::Space_Group_Info_Entry& e = Space_Group_Info_Table[static_cast<std::size_t>(index)];
+  if (e.Group_Number != row.entry.Group_Number || e.Laue_Index != row.entry.Laue_Index ||
+      e.Point_Group_Index != row.entry.Point_Group_Index || e.Asym_Unit_Box != row.entry.Asym_Unit_Box ||
+      e.HM_Symbol != row.entry.HM_Symbol || e.Hall_Symbol != row.entry.Hall_Symbol ||
+      e.Setting_Choice != row.entry.Setting_Choice)
+    return false;
+  group = row.record;
+  Take_Operator_Texts(group, text_storage, row.texts.size());
+  for (std::size_t k = 0; k < row.texts.size(); ++k) group.Operator_Texts[k] = row.texts[k];
+  Current_Lattice_Index = row.lattice_index;
+  Current_Lattice_Letter = row.lattice_letter;
+  Current_Num_Centrings = static_cast<int>(row.centrings.size());
+  std::copy(row.centrings.begin(), row.centrings.end(), Current_Centring_Vectors.begin());
+  Current_Hexagonal_Axes = row.hexagonal_axes;
+  return true;
+}
+
+void Keep_Built_Row(int index, std::string_view hall, const Spg_Type& group) {
+  std::vector<Built_Row>& rows = Built_Rows();
+  if (index < 0 || static_cast<std::size_t>(index) >= rows.size()) return;
+  if (Current_Num_Centrings < 0 || Current_Num_Centrings > Max_Centring_Vectors) return;
+  Built_Row& row = rows[static_cast<std::size_t>(index)];
+  row.entry = Space_Group_Info_Table[static_cast<std::size_t>(index)];
+  row.hall = std::string(hall);
+  row.texts = group.Operator_Texts;
+  row.record = group;
+  row.record.Operator_Texts.clear();
+  row.record.Operator_Texts.shrink_to_fit();
+  row.lattice_index = Current_Lattice_Index;
+  row.lattice_letter = Current_Lattice_Letter;
+  row.centrings.assign(Current_Centring_Vectors.begin(), Current_Centring_Vectors.begin() + Current_Num_Centrings);
+  row.hexagonal_axes = Current_Hexagonal_Axes;
+  row.made = true;
+}
+
 void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vector<std::string>* generators, int count,
                       std::string_view mode, bool hall_preference) {
   // 1. Reset. The operator texts of the record's last build lend their storage to this one's.
@@ -660,6 +744,11 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
       wmode = have_generators ? "GEN" : "HMS";
     }
   }
+
+  // A table row read from its own Hall symbol: built once.
+  const bool row_road = wmode == "HAL" && index >= 0 &&
+                        Same_Fixed(wsym, Space_Group_Info_Table[static_cast<std::size_t>(index)].Hall_Symbol, 20);
+  if (row_road && Give_Built_Row(index, wsym, group, text_storage)) return;
 
   // 5. The reduced set, by mode.
   int crystal_system = 0, centre_code = 1, lattice_index = 0, n = 0, generator_count = 0;
@@ -828,14 +917,7 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
   }
   group.Multiplicity = static_cast<int>(multiplicity);
   group.Operators.assign(static_cast<std::size_t>(group.Multiplicity), Symmetry_Operator_Type{});
-  group.Operator_Texts.swap(text_storage);
-  // Texts beyond this group's count are kept aside, with their storage, for a larger group.
-  thread_local std::vector<std::string> spare_texts;
-  std::vector<std::string>& texts = group.Operator_Texts;
-  const auto wanted = static_cast<std::size_t>(group.Multiplicity);
-  for (; texts.size() > wanted; texts.pop_back()) spare_texts.push_back(std::move(texts.back()));
-  for (; texts.size() < wanted && !spare_texts.empty(); spare_texts.pop_back()) texts.push_back(std::move(spare_texts.back()));
-  texts.resize(wanted);
+  Take_Operator_Texts(group, text_storage, static_cast<std::size_t>(group.Multiplicity));
   for (int k = 0; k < n; ++k) group.Operators[k] = {work.rotations[k], work.translations[k]};
   if (!fixed) {
     int m = n;
@@ -891,6 +973,8 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
   Attach_Wyckoff_Positions(group, index);
   if (group.HM_Symbol.size() > 1)
     group.HM_Symbol = group.HM_Symbol.substr(0, 1) + strings::Make_Lower_Case(group.HM_Symbol.substr(1));
+  if (row_road && !Symmetry_Error_Flag && Symmetry_Error_Text.empty() && group.Group_Number != 0)
+    Keep_Built_Row(index, wsym, group);
 }
 
 }  // namespace

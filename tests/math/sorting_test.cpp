@@ -152,6 +152,113 @@ TEST(Sorting, LongRealListsKeepTheQuicksortOrder) {
   EXPECT_TRUE(std::is_sorted(indx.begin(), indx.end(), [&](int a, int b) { return keys[a] < keys[b]; }));
 }
 
+// The quicksort of the index array as the textbook writes it, one key at a time: median of three,
+// the two scans with their sentinels, straight insertion below eight keys.
+template <class K>
+std::vector<int> Textbook_Index_Sort(const std::vector<K>& key) {
+  const int n = static_cast<int>(key.size());
+  std::vector<int> indx(key.size());
+  for (int j = 0; j < n; ++j) indx[j] = j;
+  auto k = [&](int p) { return key[static_cast<std::size_t>(indx[p - 1])]; };
+  auto at = [&](int p) -> int& { return indx[p - 1]; };
+  std::vector<int> stack;
+  int l = 1, ir = n;
+  for (;;) {
+    if (ir - l < 7) {
+      for (int j = l + 1; j <= ir; ++j) {
+        const int t = at(j);
+        const K a = key[static_cast<std::size_t>(t)];
+        int i = j - 1;
+        for (; i >= l; --i) {
+          if (!(k(i) > a)) break;
+          at(i + 1) = at(i);
+        }
+        at(i + 1) = t;
+      }
+      if (stack.empty()) return indx;
+      ir = stack.back();
+      stack.pop_back();
+      l = stack.back();
+      stack.pop_back();
+      continue;
+    }
+    const int mid = (l + ir) / 2;
+    std::swap(at(mid), at(l + 1));
+    if (k(l + 1) > k(ir)) std::swap(at(l + 1), at(ir));
+    if (k(l) > k(ir)) std::swap(at(l), at(ir));
+    if (k(l + 1) > k(l)) std::swap(at(l), at(l + 1));
+    int i = l + 1, j = ir;
+    const int t = at(l);
+    const K a = key[static_cast<std::size_t>(t)];
+    for (;;) {
+      do ++i; while (i < ir && k(i) < a);
+      do --j; while (j > l && k(j) > a);
+      if (j < i) break;
+      std::swap(at(i), at(j));
+    }
+    at(l) = at(j);
+    at(j) = t;
+    if (ir - i + 1 >= j - l) {
+      stack.push_back(i);
+      stack.push_back(ir);
+      ir = j - 1;
+    } else {
+      stack.push_back(l);
+      stack.push_back(j - 1);
+      l = i;
+    }
+  }
+}
+
+// The order of equal keys is the quicksort's, however the partitions are carried out: long lists
+// (whose partitions are settled a block at a time, down to a few keys per scan), short ones,
+// ties, NaNs and integer keys, against the textbook's quicksort.
+TEST(Sorting, IndexSortGivesTheTextbookQuicksortOrder) {
+  MathErrorGuard guard;
+  std::mt19937 gen(5);
+  std::uniform_real_distribution<float> u(-20.0f, 20.0f);
+  struct Case {
+    const char* name;
+    int n;
+    int tie_every;     // 0: distinct keys; k: every k-th key repeats an earlier one
+    float step;        // keys rounded to multiples of step, 0: not rounded
+    int nan_every;     // 0: no NaN; k: every k-th key NaN
+    bool ascending;    // keys in ascending runs, as a scan along a row of indices gives them
+  };
+  const Case cases[] = {
+      {"sparse pairs", 50000, 97, 0.0f, 0, false},
+      {"many ties", 9000, 3, 0.0f, 0, false},
+      {"groups of equal keys", 20000, 0, 0.05f, 0, false},
+      {"ascending runs with pairs", 40000, 131, 0.0f, 0, true},
+      {"NaNs among the keys", 6000, 0, 0.0f, 37, false},
+      {"about two blocks", 130, 5, 0.0f, 0, false},
+      {"short", 40, 4, 0.0f, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<float> keys(static_cast<std::size_t>(c.n));
+    for (int i = 0; i < c.n; ++i) {
+      float x = c.ascending ? static_cast<float>(i % 60) + 0.01f * u(gen) : u(gen);
+      if (c.step > 0.0f) x = c.step * std::round(x / c.step);
+      keys[static_cast<std::size_t>(i)] = x;
+    }
+    if (c.tie_every > 0)
+      for (int i = c.tie_every; i < c.n; i += c.tie_every) keys[static_cast<std::size_t>(i)] = keys[static_cast<std::size_t>(i / 3)];
+    if (c.nan_every > 0)
+      for (int i = 0; i < c.n; i += c.nan_every) keys[static_cast<std::size_t>(i)] = NAN;
+    const std::vector<int> expected = Textbook_Index_Sort(keys);
+    std::vector<int> fast, quick;
+    qm::SORT(keys, c.n, fast);
+    EXPECT_EQ(fast, expected);
+    EXPECT_TRUE(qm::SORT_With_Stack(keys, c.n, quick, 48));
+    EXPECT_EQ(quick, expected);
+    std::vector<int> whole(keys.size()), whole_indx;
+    for (std::size_t i = 0; i < keys.size(); ++i) whole[i] = std::isnan(keys[i]) ? 0 : static_cast<int>(keys[i] * 4.0f);
+    EXPECT_TRUE(qm::SORT(whole, c.n, whole_indx));
+    EXPECT_EQ(whole_indx, Textbook_Index_Sort(whole));
+  }
+}
+
 TEST(Sorting, IndexSortKeepsEarlierErrorsAndReportsItsOwn) {
   MathErrorGuard guard;
   // An error of another routine survives a successful sort.

@@ -330,3 +330,47 @@ TEST(ReflectionGenerators, OuterLimitExactlyAtAReflection) {
 
 }  // namespace
 }  // namespace quellix::reflections
+
+namespace quellix::reflections {
+namespace {
+
+TEST(ReflectionGenerators, ObliqueCellsListEveryReflectionWithinTheSphere) {
+  // Strongly oblique cells, where the extent of l inside the sphere moves far from the box's
+  // middle as h and k change: every pair h, -h whose s lies within the shell is listed once, by
+  // its member in the asymmetric unit, nothing else is, and the list is in ascending s. The box
+  // searched here is twice the scan's.
+  struct Case {
+    const char* group;
+    float a, b, c, alpha, beta, gamma, smin, smax;
+  };
+  const Case cases[] = {{"P -1", 4.1f, 5.3f, 6.2f, 62, 118, 71, 0.0f, 0.9f},
+                        {"P -1", 3.0f, 9.5f, 4.4f, 109, 63, 121, 0.3f, 1.1f},
+                        {"P 1", 5.0f, 5.5f, 6.0f, 55, 60, 65, 0.2f, 0.7f}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.group) + " smax " + std::to_string(k.smax));
+    const auto cell = Make_Cell(k.a, k.b, k.c, k.alpha, k.beta, k.gamma);
+    const auto spg = Make_Group(k.group);
+    Reflection_List_Type list;
+    Generate_Reflection_List(cell, spg, true, k.smin, k.smax, "", 1000000, list);
+    std::set<Vec3i> listed;
+    for (int i = 0; i < list.Nref; ++i) {
+      EXPECT_TRUE(listed.insert(list.Ref[i].H).second);
+      if (i > 0) EXPECT_LE(list.Ref[i - 1].S, list.Ref[i].S);
+    }
+    std::set<Vec3i> expected;
+    const int hmax = static_cast<int>(4.0f * k.a * k.smax) + 2, kmax = static_cast<int>(4.0f * k.b * k.smax) + 2,
+              lmax = static_cast<int>(4.0f * k.c * k.smax) + 2;
+    for (int h = -hmax; h <= hmax; ++h)
+      for (int kk = -kmax; kk <= kmax; ++kk)
+        for (int l = -lmax; l <= lmax; ++l) {
+          const Vec3i v{h, kk, l};
+          const float s = Get_SinTheta_Lambda(v, cell);
+          if ((h == 0 && kk == 0 && l == 0) || s > k.smax || s < k.smin) continue;
+          expected.insert(Get_Asym_Unit_Hkl(v, spg));  // the one member of h, -h listed
+        }
+    EXPECT_EQ(listed, expected);
+  }
+}
+
+}  // namespace
+}  // namespace quellix::reflections

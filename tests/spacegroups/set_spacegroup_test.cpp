@@ -20,6 +20,7 @@
 #include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
 #include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
 
 using namespace quellix;
 using namespace quellix::spacegroups;
@@ -437,4 +438,99 @@ TEST(SetSpaceGroup, SameRecordAfterTheTablesAreFreedAndLoadedAgain) {
     sgtables::Load_Wyckoff_Table();
     expect_same("reloaded " + std::to_string(round));
   }
+}
+
+namespace {
+
+// Every field of two records, and the current lattice each build left.
+struct Built {
+  Spg_Type g;
+  int lattice_index = 0;
+  char lattice_letter = ' ';
+  std::vector<Vec3f> centrings;
+  bool hexagonal_axes = false;
+};
+
+Built Build(const std::string& symbol, Spg_Type& record) {
+  Set_SpaceGroup(symbol, record, nullptr, -1, "HAL");
+  Built b;
+  b.g = record;
+  b.lattice_index = Current_Lattice_Index;
+  b.lattice_letter = Current_Lattice_Letter;
+  b.centrings.assign(Current_Centring_Vectors.begin(), Current_Centring_Vectors.begin() + Current_Num_Centrings);
+  b.hexagonal_axes = Current_Hexagonal_Axes;
+  return b;
+}
+
+void Expect_Same_Build(const Built& x, const Built& y) {
+  const Spg_Type& a = x.g;
+  const Spg_Type& b = y.g;
+  EXPECT_EQ(a.Group_Number, b.Group_Number);
+  EXPECT_EQ(a.HM_Symbol, b.HM_Symbol);
+  EXPECT_EQ(a.Hall_Symbol, b.Hall_Symbol);
+  EXPECT_EQ(a.Gen_Hall_Symbol, b.Gen_Hall_Symbol);
+  EXPECT_EQ(a.Crystal_System, b.Crystal_System);
+  EXPECT_EQ(a.Laue_Class, b.Laue_Class);
+  EXPECT_EQ(a.Point_Group, b.Point_Group);
+  EXPECT_EQ(a.Setting_Choice, b.Setting_Choice);
+  EXPECT_EQ(a.Setting_Type, b.Setting_Type);
+  EXPECT_EQ(a.Hexagonal_Axes, b.Hexagonal_Axes);
+  EXPECT_EQ(a.Lattice_Type, b.Lattice_Type);
+  EXPECT_EQ(a.Lattice_Symbol, b.Lattice_Symbol);
+  EXPECT_EQ(a.Num_Centrings, b.Num_Centrings);
+  EXPECT_EQ(a.Centring_Vectors, b.Centring_Vectors);
+  EXPECT_EQ(a.Centring_Text, b.Centring_Text);
+  EXPECT_EQ(a.Centre_Text, b.Centre_Text);
+  EXPECT_EQ(a.Centre_Code, b.Centre_Code);
+  EXPECT_EQ(a.Centre_Coord, b.Centre_Coord);
+  EXPECT_EQ(a.Num_Reduced_Ops, b.Num_Reduced_Ops);
+  EXPECT_EQ(a.Multiplicity, b.Multiplicity);
+  EXPECT_EQ(a.Num_Generators, b.Num_Generators);
+  ASSERT_EQ(a.Operators.size(), b.Operators.size());
+  for (std::size_t k = 0; k < a.Operators.size(); ++k) {
+    EXPECT_EQ(a.Operators[k].Rotation, b.Operators[k].Rotation) << k;
+    EXPECT_EQ(a.Operators[k].Translation, b.Operators[k].Translation) << k;
+  }
+  EXPECT_EQ(a.Operator_Texts, b.Operator_Texts);
+  Expect_Same_Wyckoff(a.Wyckoff, b.Wyckoff);
+  EXPECT_EQ(a.Asym_Unit, b.Asym_Unit);
+  EXPECT_EQ(x.lattice_index, y.lattice_index);
+  EXPECT_EQ(x.lattice_letter, y.lattice_letter);
+  EXPECT_EQ(x.centrings, y.centrings);
+  EXPECT_EQ(x.hexagonal_axes, y.hexagonal_axes);
+}
+
+}  // namespace
+
+TEST(SetSpaceGroup, ARowReadFromItsOwnHallSymbolIsTheRecordOfAFreshReading) {
+  // A row read again from its own Hall symbol, into a record that held other groups, is the
+  // record (and leaves the current lattice) that the same symbol typed in another form gives,
+  // which is read afresh: the form in capitals with a doubled blank after the lattice letter.
+  sgtables::Load_Space_Group_Info_Table();
+  Spg_Type reused, fresh, other;
+  int compared = 0;
+  for (std::size_t row = 0; row < sgtables::Space_Group_Info_Table.size(); ++row) {
+    const std::string hall(strings::Trim_Right(sgtables::Space_Group_Info_Table[row].Hall_Symbol));
+    if (std::none_of(hall.begin(), hall.end(), [](char c) { return c >= 'a' && c <= 'z'; })) continue;
+    SCOPED_TRACE(hall);
+    std::string typed = strings::Make_Upper_Case(hall);
+    typed.insert(typed.find(' '), 1, ' ');
+    const Built afresh = Build(typed, fresh);
+    ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
+    for (int again = 0; again < 2; ++again) {
+      Build(std::string(strings::Trim_Right(sgtables::Space_Group_Info_Table[(row * 7 + 3) % 612].Hall_Symbol)), reused);
+      Expect_Same_Build(Build(hall, reused), afresh);
+    }
+    ++compared;
+  }
+  EXPECT_GT(compared, 450);
+  // A row changed in place since it was read is read again.
+  const std::size_t row = 13;
+  const std::string hall(strings::Trim_Right(sgtables::Space_Group_Info_Table[row].Hall_Symbol));
+  const std::string choice = sgtables::Space_Group_Info_Table[row].Setting_Choice;
+  Build(hall, other);
+  sgtables::Space_Group_Info_Table[row].Setting_Choice = "zz";
+  EXPECT_EQ(Build(hall, other).g.Setting_Choice, "zz");
+  sgtables::Space_Group_Info_Table[row].Setting_Choice = choice;
+  EXPECT_EQ(Build(hall, other).g.Setting_Choice, std::string(strings::Trim_Right(choice)));
 }
