@@ -1,6 +1,8 @@
 // Building space groups with Set_SpaceGroup over every tabulated setting, side by side with gemmi
 // building the same operator lists (Hall symbol, or Hermann-Mauguin symbol looked up, to the full
-// sorted list of operators), where gemmi is installed.
+// sorted list of operators), where gemmi is installed. The Hall road is measured twice: warm, with
+// the records kept for the rows from earlier passes, and cold, those records forgotten before each
+// pass, so that every row is read in full as at its first reading.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -25,10 +27,15 @@ std::vector<std::string> Symbols(bool hall) {
   return out;
 }
 
-void Build_All(benchmark::State& state, bool hall) {
+void Build_All(benchmark::State& state, bool hall, bool cold = false) {
   const std::vector<std::string> symbols = Symbols(hall);
   quellix::spacegroups::Spg_Type group;
   for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      quellix::spacegroups::Forget_Built_Rows();
+      state.ResumeTiming();
+    }
     for (const std::string& s : symbols) {
       quellix::spacegroups::Set_SpaceGroup(s, group, nullptr, -1, hall ? "HAL" : "");
       benchmark::DoNotOptimize(group.Multiplicity);
@@ -38,6 +45,7 @@ void Build_All(benchmark::State& state, bool hall) {
 }
 
 void BM_Set_SpaceGroup_All_Hall_Symbols(benchmark::State& state) { Build_All(state, true); }
+void BM_Set_SpaceGroup_All_Hall_Symbols_Cold(benchmark::State& state) { Build_All(state, true, true); }
 void BM_Set_SpaceGroup_All_HM_Symbols(benchmark::State& state) { Build_All(state, false); }
 
 #ifdef TARNVALE_HAVE_GEMMI
@@ -73,6 +81,7 @@ void BM_Gemmi_All_HM_Symbols(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Set_SpaceGroup_All_Hall_Symbols)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Set_SpaceGroup_All_Hall_Symbols_Cold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Set_SpaceGroup_All_HM_Symbols)->Unit(benchmark::kMillisecond);
 #ifdef TARNVALE_HAVE_GEMMI
 BENCHMARK(BM_Gemmi_All_Hall_Symbols)->Unit(benchmark::kMillisecond);

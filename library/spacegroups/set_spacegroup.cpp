@@ -1011,4 +1011,9 @@ void Intersect_Space_Groups(const std::vector<Spg_Type>& groups, Spg_Type& resul
   Set_SpaceGroup(" ", result, &list, static_cast<int>(list.size()), "GEN");
 }
 
+void Forget_Built_Rows() {
+  std::vector<Built_Row>& rows = Built_Rows();
+  rows.assign(rows.size(), Built_Row{});
+}
+
 }  // namespace quellix::spacegroups

@@ -17,6 +17,10 @@ namespace quellix::spacegroups {
 void Set_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vector<std::string>* generators = nullptr,
                     int count = -1, std::string_view mode = "", bool hall_preference = false);
 
+// Forgets the finished records kept for table rows read from their own Hall symbols, so that the
+// next reading of every row is made in full, as the first one was.
+void Forget_Built_Rows();
+
 // The row (0-based) of the space-group table of a Hermann-Mauguin symbol as people and files
 // write it: with or without blanks and underscores ("P21/c", "P 21/c", "P4_2/mnm"), in any case,
 // with a setting suffix ":1", ":2", ":H" or ":R" or the database letters S (origin choice 1),
