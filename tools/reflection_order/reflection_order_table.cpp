@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
   const std::string origin = argc > 1 ? argv[1] : "the current library";
   std::printf("# Reflection lists of Generate_Reflection_List for a table of groups, cells and limits,\n");
   std::printf("# written by tools/reflection_order/reflection_order_table. Origin: %s.\n", origin.c_str());
+  std::printf("# Remade by: reflection_order_table \"<origin>\" > tests/data/reflections/reflection_order.txt\n");
   std::printf("# hall|a b c alpha beta gamma|smax|count|FNV-1a of (h,k,l,mult)|FNV-1a of s bits|first|last\n");
   int failed = 0;
   for (const auto& c : reflection_order::Order_Cases()) {
