@@ -465,8 +465,8 @@ TEST_F(PIR_Generator_Test, FreeParameterStarsFillTheirLittleCoGroups) {
   }
   EXPECT_GT(complete, 1000);
   EXPECT_GT(records, 4000);
-  EXPECT_GE(groups_full, 227);
-  EXPECT_GE(total, 10291);
+  EXPECT_GE(groups_full, 229);
+  EXPECT_GE(total, 10293);
   std::vector<std::string> lines;
   bool loaded = true, written = false;
   Write_Irreps_Block(lines, "", "221", {0.3f, 0, 0}, loaded, written);

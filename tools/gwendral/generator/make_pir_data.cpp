@@ -14,7 +14,8 @@
 //   - real type, arms their own -k: D in a basis where its matrices are real: a diagonal change
 //     of phases, or the eigenbasis of a Hermitian combination of one or two matrices followed by
 //     such a change (the first that gives entries among the constants), for a star of several
-//     arms found on the small irrep and induced;
+//     arms found on the small irrep and induced; for a star of one arm, failing those, the basis
+//     of vectors fixed by the conjugation that intertwines D with D*;
 //   - real type, arms not their own -k: D in the basis of vectors fixed by the conjugation that
 //     joins each arm to the arm of its -k, one arm of each pair listed (cos/sin block of k, -k);
 //   - complex type (D not equivalent to D*): its real form, once for the conjugate pair;
@@ -675,6 +676,89 @@ bool Real_By_Arm_Pairs_Search(int nu, const std::array<double, 3>& k, const std:
         for (double x : real[g]) constants = constants && !Entry_Text(x).empty();
       if (constants) return true;
     }
+  }
+  return false;
+}
+
+// A real-type irrep of a star of one arm that is its own -k, left complex by the changes of
+// phases and the eigenbases: its matrices in a basis of vectors fixed by the antiunitary
+// J x = C x*, C the intertwiner D(g) C = C D(g)* (the mean of D(g) X D(g)^T, its phase fixed as
+// for the arm pairs; C C* = 1 for the real type). The candidates e + C e and i (e - C e) of each
+// basis vector e, in order, are made orthonormal (the scalar product of two vectors fixed by J is
+// real); on each basis of the small irrep tried, the first whose matrices have entries among the
+// constants.
+bool Real_By_Conjugation(int nu, const std::array<double, 3>& k, const std::vector<Op>& ops,
+                         const std::vector<Op>& arm_ops, std::vector<Complex_Matrix>& out) {
+  const int n = wendral::State.Irrep_Dim[nu];
+  if (arm_ops.size() != 1 || n < 2) return false;
+  const std::size_t size = static_cast<std::size_t>(n) * n;
+  for (const auto& basis : Small_Bases(nu, k, 400)) {
+    const auto m = Induced_Matrices(nu, k, ops, arm_ops, &basis);
+    Complex_Matrix x(size), c(size, Cx{});
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) x[i * n + j] = std::polar(1.0 + 0.37 * ((7 * i + 3 * j) % 11), 0.7 + 0.29 * ((5 * i + j) % 13));
+    for (std::size_t g = 1; g < m.size(); ++g) {
+      const Complex_Matrix dx = Product_Of(m[g], x, n);
+      for (int r = 0; r < n; ++r)
+        for (int col = 0; col < n; ++col) {
+          Cx sum{};
+          for (int l = 0; l < n; ++l) sum += dx[r * n + l] * m[g][col * n + l];
+          c[r * n + col] += sum;
+        }
+    }
+    double norm = 0;
+    for (int r = 0; r < n; ++r) norm += std::norm(c[r * n]);
+    if (norm < 1e-10) continue;
+    int largest = 0;
+    for (int r = 1; r < n; ++r)
+      if (std::abs(c[r * n]) > std::abs(c[largest * n]) + 1e-6) largest = r;
+    const Cx scale = std::conj(c[largest * n]) / (std::abs(c[largest * n]) * std::sqrt(norm));
+    for (Cx& z : c) z *= scale;
+    // Unitary with C C* = 1.
+    bool sound = true;
+    for (int r = 0; r < n && sound; ++r)
+      for (int col = 0; col < n && sound; ++col) {
+        Cx unit{}, square{};
+        for (int l = 0; l < n; ++l) {
+          unit += c[r * n + l] * std::conj(c[col * n + l]);
+          square += c[r * n + l] * std::conj(c[l * n + col]);
+        }
+        const double delta = r == col ? 1.0 : 0.0;
+        sound = std::abs(unit - delta) < 1e-6 && std::abs(square - delta) < 1e-6;
+      }
+    if (!sound) continue;
+    std::vector<std::vector<Cx>> w;
+    for (int e = 0; e < n && static_cast<int>(w.size()) < n; ++e)
+      for (int part = 0; part < 2 && static_cast<int>(w.size()) < n; ++part) {
+        std::vector<Cx> v(static_cast<std::size_t>(n));
+        for (int r = 0; r < n; ++r) {
+          const Cx delta = r == e ? 1.0 : 0.0;
+          v[r] = part == 0 ? delta + c[r * n + e] : Cx(0, 1) * (delta - c[r * n + e]);
+        }
+        for (const auto& u : w) {
+          Cx dot{};
+          for (int r = 0; r < n; ++r) dot += std::conj(u[r]) * v[r];
+          for (int r = 0; r < n; ++r) v[r] -= dot.real() * u[r];
+        }
+        double length = 0;
+        for (const Cx& z : v) length += std::norm(z);
+        if (length < 1e-8) continue;
+        for (Cx& z : v) z /= std::sqrt(length);
+        w.push_back(std::move(v));
+      }
+    if (static_cast<int>(w.size()) != n) continue;
+    Complex_Matrix u(size);
+    for (int r = 0; r < n; ++r)
+      for (int col = 0; col < n; ++col) u[r * n + col] = w[col][r];
+    std::vector<Complex_Matrix> t(m.size());
+    bool real = true;
+    for (std::size_t g = 1; g < m.size() && real; ++g) {
+      t[g] = Conjugated(m[g], u, n);
+      for (const Cx& z : t[g]) real = real && std::fabs(z.imag()) < 1e-5 && !Entry_Text(z.real()).empty();
+    }
+    if (!real) continue;
+    out = std::move(t);
+    return true;
   }
   return false;
 }
@@ -1388,6 +1472,7 @@ void Group_Records(int group, std::ostream& out, Counts& counts) {
             // arms: for a star of several arms the small irrep is made real and then induced.
             bool made_real = Real_By_Diagonal_Phases(m, big);
             if (!made_real && star == 1) made_real = Real_By_Eigenbasis(m, big);
+            if (!made_real && star == 1) made_real = Real_By_Conjugation(nu, k, ops, arm_ops, m);
             if (!made_real && star > 1) {
               auto small = Small_Matrices(nu, k);
               Complex_Matrix basis;
