@@ -388,8 +388,8 @@ TEST_F(PIR_Generator_Test, RealFormsAreIrreducibleAndFillEveryStar) {
 // own operators, gives the star size and the order that the squared dimensions of the small
 // irreps behind the records of the subspace add up to (in every group that has all its
 // published records); the arms listed are the star, or half of it when the arms are joined with
-// their -k. No group has more records than the published range, and most have
-// exactly its number. The irreps block of Pm-3m on the line
+// their -k. Every group has exactly the published number of records.
+// The irreps block of Pm-3m on the line
 // (u, 0, 0) has the five irreps of C4v (Bradley and Cracknell, 1972) times the six arms, and the
 // general point of P-1 one irrep joining k and -k.
 TEST_F(PIR_Generator_Test, FreeParameterStarsFillTheirLittleCoGroups) {
@@ -465,8 +465,8 @@ TEST_F(PIR_Generator_Test, FreeParameterStarsFillTheirLittleCoGroups) {
   }
   EXPECT_GT(complete, 1000);
   EXPECT_GT(records, 4000);
-  EXPECT_GE(groups_full, 229);
-  EXPECT_GE(total, 10293);
+  EXPECT_EQ(groups_full, 230);
+  EXPECT_EQ(total, 10294);
   std::vector<std::string> lines;
   bool loaded = true, written = false;
   Write_Irreps_Block(lines, "", "221", {0.3f, 0, 0}, loaded, written);

@@ -17,7 +17,8 @@
 //     arms found on the small irrep and induced; for a star of one arm, failing those, the basis
 //     of vectors fixed by the conjugation that intertwines D with D*;
 //   - real type, arms not their own -k: D in the basis of vectors fixed by the conjugation that
-//     joins each arm to the arm of its -k, one arm of each pair listed (cos/sin block of k, -k);
+//     joins each arm to the arm of its -k, one arm of each pair listed (cos/sin block of k, -k),
+//     on a line or plane each pair of basis vectors turned by a phase where needed;
 //   - complex type (D not equivalent to D*): its real form, once for the conjugate pair;
 //   - pseudoreal type: its real form;
 // the real form arranged arm by arm (the real parts of an arm's basis, then their imaginary
@@ -583,6 +584,74 @@ void Align_Arm_Pairs(std::vector<std::vector<double>>& real, int n, int listed) 
       }
     }
   }
+}
+
+// Turns each (u, v) pair of the listed arms by an angle of its own (a phase of one basis vector
+// of the arm): the couplings that keep the sense of k turn by the difference of the angles,
+// those that carry k into -k by their sum. Tried when the pairs of arms leave an entry outside
+// the constants: for each pair whose row has such an entry in the pair's own columns, the angles
+// that bring the entry's (u, v) couple onto the axes (either sense, quarter turns on), for the
+// other pairs none; true with the first combination (then also aligned) that gives entries
+// among the constants.
+bool Turn_Arm_Pairs(std::vector<std::vector<double>>& real, int n, int listed) {
+  const int b = 2 * n, d = b * listed, pairs = n * listed;
+  auto constants = [](const std::vector<std::vector<double>>& m) {
+    for (std::size_t g = 1; g < m.size(); ++g)
+      for (double x : m[g])
+        if (Entry_Text(x).empty()) return false;
+    return true;
+  };
+  std::vector<std::vector<double>> angles(static_cast<std::size_t>(pairs), std::vector<double>(1, 0.0));
+  std::size_t combinations = 1;
+  for (int p = 0; p < pairs; ++p) {
+    const int u = (p / n) * b + p % n, v = u + n;
+    bool found = false;
+    for (std::size_t g = 1; g < real.size() && !found; ++g)
+      for (int r : {u, v}) {
+        if (found) break;
+        if (Entry_Text(real[g][r * d + u]).empty() || Entry_Text(real[g][r * d + v]).empty()) {
+          const double base = std::atan2(real[g][r * d + v], real[g][r * d + u]) / 2;
+          angles[p].clear();
+          for (int sense : {1, -1})
+            for (int quarter = 0; quarter < 4; ++quarter) angles[p].push_back(sense * base + quarter * Two_Pi / 4);
+          found = true;
+        }
+      }
+    combinations *= angles[p].size();
+    if (combinations > 4096) return false;
+  }
+  for (std::size_t code = 0; code < combinations; ++code) {
+    std::vector<std::vector<double>> t = real;
+    std::size_t rest = code;
+    for (int p = 0; p < pairs; ++p) {
+      const double angle = angles[p][rest % angles[p].size()];
+      rest /= angles[p].size();
+      if (angle == 0) continue;
+      const double cs = std::cos(angle), sn = std::sin(angle);
+      const int u = (p / n) * b + p % n, v = u + n;
+      for (std::size_t g = 1; g < t.size(); ++g) {
+        auto& m = t[g];
+        for (int c = 0; c < d; ++c) {
+          const double x = m[u * d + c], y = m[v * d + c];
+          m[u * d + c] = cs * x + sn * y;
+          m[v * d + c] = -sn * x + cs * y;
+        }
+        for (int r = 0; r < d; ++r) {
+          const double x = m[r * d + u], y = m[r * d + v];
+          m[r * d + u] = cs * x + sn * y;
+          m[r * d + v] = -sn * x + cs * y;
+        }
+      }
+    }
+    for (int align = 0; align < 2; ++align) {
+      if (align == 1) Align_Arm_Pairs(t, n, listed);
+      if (constants(t)) {
+        real = std::move(t);
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 // Phases of the basis vectors that make real and positive the entries of a spanning tree of the
@@ -1214,7 +1283,11 @@ void Subspace_Records(int group, const std::vector<Op>& ops, const std::vector<O
             for (int b = 0; b < star; ++b)
               if (b != a && Equivalent_K(arms[b], {-arms[a][0], -arms[a][1], -arms[a][2]}, centrings)) partner[a] = b;
           bool dependent = false;
-          for (const auto& basis : Small_Bases(nu, k, 400)) {
+          // The bases as they come first, then turned pair by pair.
+          const auto bases = Small_Bases(nu, k, 400);
+          for (std::size_t attempt = 0; attempt < 2 * bases.size() && !made && !dependent; ++attempt) {
+            const auto& basis = bases[attempt % bases.size()];
+            const bool turned = attempt >= bases.size();
             const auto d_k = Induced_On_Subspace(gamma, n, k, ops, arm_ops, &basis);
             std::vector<int> listed;
             std::vector<bool> is_listed(static_cast<std::size_t>(star), false);
@@ -1250,7 +1323,8 @@ void Subspace_Records(int group, const std::vector<Op>& ops, const std::vector<O
               break;
             }
             if (!Real_By_Arm_Pairs(d_k, n, arms, centrings, real, listed, &stored)) continue;
-            for (int turn = 0; turn < 2 && !made; ++turn) {
+            if (turned) made = Turn_Arm_Pairs(real, n, static_cast<int>(listed.size()));
+            for (int turn = 0; turn < 2 && !made && !turned; ++turn) {
               if (turn == 1) Align_Arm_Pairs(real, n, static_cast<int>(listed.size()));
               bool constants = true;
               for (std::size_t g = 1; g < real.size() && constants; ++g)
