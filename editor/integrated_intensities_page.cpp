@@ -4,6 +4,7 @@
 #include <array>
 
 #include "dialog_fields.h"
+#include "pattern_cell.h"
 #include "pcr/pcr_phase_model.h"
 #include "system/format_engine.h"
 
@@ -76,17 +77,17 @@ bool Store_Integrated_Intensities_Page(const Integrated_Intensities_Page& page, 
   message.clear();
   PCR_Phase_Type& f = Phase(page.Phase);
   const int p = page.Pattern;
-  std::array<float, 7> cell{};
+  std::array<float, 6> cell{};
   bool ok = true;
   for (int i = 1; i <= 6 && ok; ++i) {
-    float& v = cell[static_cast<std::size_t>(i)];
+    float& v = cell[static_cast<std::size_t>(i - 1)];
     v = f.Cell_Pattern(i, p);
     double read = v;
     ok = Field_Real_Value(page.Cell.At(i, 1).Text, v, Cell_Formats[static_cast<std::size_t>(i)], read);
     if (ok && read != static_cast<double>(v)) v = static_cast<float>(read);
   }
   if (ok) {
-    for (int i = 1; i <= 6; ++i) f.Cell_Pattern(i, p) = cell[static_cast<std::size_t>(i)];
+    Store_Pattern_Cell(page.Phase, p, cell);
     ok = Store_Code_Group(page.Scales, Scale_Slots(), f, p) && Store_Code_Group(page.Extinction, Extinction_Slots(), f, p);
   }
   if (!ok) message = "Some fields are undefined";

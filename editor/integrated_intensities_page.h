@@ -31,7 +31,7 @@ Integrated_Intensities_Page Fill_Integrated_Intensities_Page(int ph, int p);
 void Integrated_Intensities_Set_All(Integrated_Intensities_Page& page, const std::string& state);
 // OK: the cell, the scale factors, the extinction parameters, each group stored once it reads
 // whole. False with "Some fields are undefined" at the first group that does not; the groups
-// before it stay stored and the page stays open.
+// before it stay stored and the page stays open. The cell goes through Store_Pattern_Cell.
 bool Store_Integrated_Intensities_Page(const Integrated_Intensities_Page& page, std::string& message);
 
 }  // namespace tarnvale::editor

@@ -1,9 +1,10 @@
 #include "profile_parameters_page.h"
 
 #include <algorithm>
+#include <array>
 
 #include "dialog_fields.h"
-#include "metrics/cell.h"
+#include "pattern_cell.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "system/format_engine.h"
@@ -105,27 +106,6 @@ void Lay_Out_Shape_Tab(Profile_Page& page) {
     default: break;
   }
   for (int c = read_only_from; c <= 8; ++c) page.Shape_Read_Only[static_cast<std::size_t>(c)] = true;
-}
-
-// The control-file reader keeps the cell of the phase in the pattern in Cell_Pattern and its
-// reciprocal metric in PAR slots 6 to 11 (G*11, G*22, G*33, 2G*23, 2G*13, 2G*12), whose codes
-// are the cell's codes. A cell changed on the page gives the slots anew, as a reading of the
-// written file would; a cell that is no cell leaves them.
-void Set_Reciprocal_Cell_Slots(PCR_Phase_Type& f, int p) {
-  namespace mt = quellix::metrics;
-  mt::Cell_Type cell;
-  mt::Set_Cell_From_Parameters({f.Cell_Pattern(1, p), f.Cell_Pattern(2, p), f.Cell_Pattern(3, p)},
-                               {f.Cell_Pattern(4, p), f.Cell_Pattern(5, p), f.Cell_Pattern(6, p)}, cell, "A");
-  if (mt::Metrics_Error_State.Flag) {
-    mt::Reset_Metrics_Error();
-    return;
-  }
-  f.PAR(6, p) = cell.GR[0][0];
-  f.PAR(7, p) = cell.GR[1][1];
-  f.PAR(8, p) = cell.GR[2][2];
-  f.PAR(9, p) = 2.0f * cell.GR[1][2];
-  f.PAR(10, p) = 2.0f * cell.GR[0][2];
-  f.PAR(11, p) = 2.0f * cell.GR[0][1];
 }
 
 }  // namespace
@@ -275,14 +255,14 @@ bool Store_Profile_Page(const Profile_Page& page, std::string& message) {
     message = "Undefine Scale or Overall Displacement parameters";
     return false;
   }
-  bool cell_changed = false;
+  std::array<float, 6> cell{};
   for (int k = 1; k <= 6; ++k) {
-    const float before = f.Cell_Pattern(k, p);
-    ok = read_real(page.Cell, 2 * k - 1, 1, f.Cell_Pattern(k, p), k <= 3 ? Cell_Length_Format : Cell_Angle_Format) && ok;
-    cell_changed = cell_changed || f.Cell_Pattern(k, p) != before;
+    float& value = cell[static_cast<std::size_t>(k - 1)];
+    value = f.Cell_Pattern(k, p);
+    ok = read_real(page.Cell, 2 * k - 1, 1, value, k <= 3 ? Cell_Length_Format : Cell_Angle_Format) && ok;
     Get_Cell_Refine_Multiplier(page.Cell, 2 * k, 1, f.PAR_Code(5 + k, p));
   }
-  if (cell_changed) Set_Reciprocal_Cell_Slots(f, p);
+  Store_Pattern_Cell(page.Phase, p, cell);
   if (!ok) {
     message = "Undefine Cell parameters";
     return false;

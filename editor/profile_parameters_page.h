@@ -73,8 +73,8 @@ void Profile_Axes_Changed(Profile_Page& page, int n);
 // tab in front. The texts shown stay, so an OK keeps the model's values of untouched cells.
 void Profile_Set_All(Profile_Page& page, const std::string& state);
 // OK. True when the page closes; false with the message and the page left open. The groups
-// stored before a failure stay stored. The cell goes to Cell_Pattern, and a changed cell also
-// gives the reciprocal metric in PAR slots 6 to 11 as the control-file reader leaves it.
+// stored before a failure stay stored. The cell goes through Store_Pattern_Cell: a changed cell
+// is stored with its reciprocal metric in PAR slots 6 to 11 as the control-file reader leaves it.
 bool Store_Profile_Page(const Profile_Page& page, std::string& message);
 
 }  // namespace tarnvale::editor

@@ -154,6 +154,77 @@ int Scan_Down<float>(const float* keys, int j, int l, float a) {
 }
 #endif
 
+// The blocks of a partition's exchanges: the offsets t (in ascending order) of the keys not
+// below a among keys[0 .. Block), and of those not above a among keys[-1 - t]. out has room for
+// Block + 4 offsets (the last few written may be left over).
+constexpr int Block = 64;
+
+template <class K>
+int Offsets_Up(const K* keys, K a, std::uint8_t* out) {
+  int n = 0;
+  for (int t = 0; t < Block; ++t) {
+    out[n] = static_cast<std::uint8_t>(t);
+    n += !(keys[t] < a) ? 1 : 0;
+  }
+  return n;
+}
+template <class K>
+int Offsets_Down(const K* end, K a, std::uint8_t* out) {
+  int n = 0;
+  for (int t = 0; t < Block; ++t) {
+    out[n] = static_cast<std::uint8_t>(t);
+    n += !(end[-1 - t] > a) ? 1 : 0;
+  }
+  return n;
+}
+
+#if defined(__SSE2__)
+// Four keys at a time: the set bits of each four-bit mask, as byte offsets packed in order.
+struct Mask_Offsets {
+  std::array<std::uint32_t, 16> packed{};
+  std::array<int, 16> count{};
+  std::array<int, 16> reversed{};  // the mask with its four bits in the other order
+  constexpr Mask_Offsets() {
+    for (int m = 0; m < 16; ++m) {
+      int n = 0;
+      for (int b = 0; b < 4; ++b)
+        if (m & (1 << b)) packed[static_cast<std::size_t>(m)] |= static_cast<std::uint32_t>(b) << (8 * n++);
+      count[static_cast<std::size_t>(m)] = n;
+      reversed[static_cast<std::size_t>(m)] = ((m & 1) << 3) | ((m & 2) << 1) | ((m & 4) >> 1) | ((m & 8) >> 3);
+    }
+  }
+};
+constexpr Mask_Offsets Mask_Table{};
+
+inline int Append_Offsets(int mask, int t, std::uint8_t* out, int n) {
+  const std::uint32_t packed = Mask_Table.packed[static_cast<std::size_t>(mask)] + 0x01010101u * static_cast<std::uint32_t>(t);
+  std::memcpy(out + n, &packed, sizeof packed);
+  return n + Mask_Table.count[static_cast<std::size_t>(mask)];
+}
+
+template <>
+int Offsets_Up<float>(const float* keys, float a, std::uint8_t* out) {
+  const __m128 pivot = _mm_set1_ps(a);
+  int n = 0;
+  for (int t = 0; t < Block; t += 4) {
+    const int mask = ~_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(keys + t), pivot)) & 0xF;
+    n = Append_Offsets(mask, t, out, n);
+  }
+  return n;
+}
+template <>
+int Offsets_Down<float>(const float* end, float a, std::uint8_t* out) {
+  const __m128 pivot = _mm_set1_ps(a);
+  int n = 0;
+  for (int t = 0; t < Block; t += 4) {
+    // Lanes 0 to 3 hold the keys at offsets t + 3 down to t.
+    const int lanes = ~_mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(end - 4 - t), pivot)) & 0xF;
+    n = Append_Offsets(Mask_Table.reversed[static_cast<std::size_t>(lanes)], t, out, n);
+  }
+  return n;
+}
+#endif
+
 // Quicksort of the index array. Positions l, ir, i, j run from 1 as in the textbook
 // formulation; the keys travel with their indices, in a list of their own, so that the scans
 // read the keys in order and nothing else.
@@ -258,18 +329,10 @@ bool Index_Sort(std::span<const K> key, int n, std::vector<int>& indx, int stack
     // below the pivot in a block after i, those not above it in a block before j, the m-th of
     // the one list exchanged with the m-th of the other, as the scans pair them. The blocks do
     // not meet, so every exchange is one the scans make, and neither scan reaches its bound.
-    constexpr int Block = 64;
-    std::array<std::uint8_t, Block> up{}, down{};
+    std::array<std::uint8_t, Block + 4> up{}, down{};
     while (j - i - 1 >= 2 * Block) {
-      int n_up = 0, n_down = 0;
-      for (int t = 0; t < Block; ++t) {
-        up[static_cast<std::size_t>(n_up)] = static_cast<std::uint8_t>(t);
-        n_up += !(kp[i + 1 + t] < a) ? 1 : 0;
-      }
-      for (int t = 0; t < Block; ++t) {
-        down[static_cast<std::size_t>(n_down)] = static_cast<std::uint8_t>(t);
-        n_down += !(kp[j - 1 - t] > a) ? 1 : 0;
-      }
+      const int n_up = Offsets_Up(kp + i + 1, a, up.data());
+      const int n_down = Offsets_Down(kp + j, a, down.data());
       const int pairs = std::min(n_up, n_down);
       for (int t = 0; t < pairs; ++t) swap_at(i + 1 + up[static_cast<std::size_t>(t)], j - 1 - down[static_cast<std::size_t>(t)]);
       // Where each scan stands: past its block when the block is spent, else at its last exchange.

@@ -164,11 +164,32 @@ void Prepare_Absence_Rules(const Spg_Type& spg, Absence_Rules& rules) {
   rules.Translations.clear();
   const int n = Operator_Count(spg, spg.Multiplicity);
   // Distinct rotations in order of first appearance, each operator with a non-zero translation
-  // tagged with the place of its rotation; then the translations bucketed by rotation.
-  thread_local std::vector<int> keys;
+  // tagged with the place of its rotation; then the translations bucketed by rotation. A rotation
+  // with entries in -1..1 finds its place through its key (the places of this call are those
+  // stamped with its count), any other by comparison with the rotations seen.
+  constexpr int Keys = 19683;  // 3^9
+  thread_local std::vector<int> place_of(Keys, -1);
+  thread_local std::vector<unsigned> stamp_of(Keys, 0);
+  thread_local unsigned stamp = 0;
+  if (++stamp == 0) {
+    std::fill(stamp_of.begin(), stamp_of.end(), 0u);
+    stamp = 1;
+  }
   thread_local std::vector<std::pair<int, int>> tagged;  // rotation place, operator
-  keys.clear();
   tagged.clear();
+  auto place_for = [&](const Mat3i& rotation) {
+    const int key = Rotation_Key(rotation);
+    if (key >= 0) {
+      if (stamp_of[static_cast<std::size_t>(key)] == stamp) return place_of[static_cast<std::size_t>(key)];
+      stamp_of[static_cast<std::size_t>(key)] = stamp;
+      place_of[static_cast<std::size_t>(key)] = static_cast<int>(rules.Rotations.size());
+    } else {
+      for (std::size_t j = 0; j < rules.Rotations.size(); ++j)
+        if (Rotation_Key(rules.Rotations[j]) < 0 && rules.Rotations[j] == rotation) return static_cast<int>(j);
+    }
+    rules.Rotations.push_back(rotation);
+    return static_cast<int>(rules.Rotations.size()) - 1;
+  };
   // The identity leads when it carries centring translations: it decides most absent reflections
   // of a centred group at once.
   const Mat3i identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
@@ -176,29 +197,30 @@ void Prepare_Absence_Rules(const Spg_Type& spg, Absence_Rules& rules) {
     const Symmetry_Operator_Type& op = spg.Operators[i];
     if (op.Rotation != identity) continue;
     if (op.Translation[0] == 0.0f && op.Translation[1] == 0.0f && op.Translation[2] == 0.0f) continue;
-    keys.push_back(Rotation_Key(identity));
-    rules.Rotations.push_back(identity);
+    place_for(identity);
     break;
   }
   for (int i = 0; i < n; ++i) {
     const Symmetry_Operator_Type& op = spg.Operators[i];
     if (op.Translation[0] == 0.0f && op.Translation[1] == 0.0f && op.Translation[2] == 0.0f) continue;
-    const int key = Rotation_Key(op.Rotation);
-    int place = -1;
-    for (std::size_t j = 0; j < keys.size() && place < 0; ++j)
-      if (keys[j] == key && (key >= 0 || rules.Rotations[j] == op.Rotation)) place = static_cast<int>(j);
-    if (place < 0) {
-      place = static_cast<int>(keys.size());
-      keys.push_back(key);
-      rules.Rotations.push_back(op.Rotation);
-    }
-    tagged.emplace_back(place, i);
+    tagged.emplace_back(place_for(op.Rotation), i);
   }
-  for (std::size_t r = 0; r < rules.Rotations.size(); ++r) {
+  // The tagged operators by place, in their order within each place.
+  thread_local std::vector<int> first, by_place;
+  const std::size_t places = rules.Rotations.size();
+  first.assign(places + 1, 0);
+  for (const auto& [place, i] : tagged) ++first[static_cast<std::size_t>(place) + 1];
+  for (std::size_t r = 0; r < places; ++r) first[r + 1] += first[r];
+  by_place.resize(tagged.size());
+  {
+    thread_local std::vector<int> next;
+    next.assign(first.begin(), first.end() - 1);
+    for (const auto& [place, i] : tagged) by_place[static_cast<std::size_t>(next[static_cast<std::size_t>(place)]++)] = i;
+  }
+  for (std::size_t r = 0; r < places; ++r) {
     rules.First.push_back(static_cast<int>(rules.Translations.size()));
-    for (const auto& [place, i] : tagged) {
-      if (place != static_cast<int>(r)) continue;
-      const Vec3f& t = spg.Operators[i].Translation;
+    for (int q = first[r]; q < first[r + 1]; ++q) {
+      const Vec3f& t = spg.Operators[static_cast<std::size_t>(by_place[static_cast<std::size_t>(q)])].Translation;
       if (std::find(rules.Translations.begin() + rules.First.back(), rules.Translations.end(), t) ==
           rules.Translations.end())
         rules.Translations.push_back(t);

@@ -429,27 +429,18 @@ float Squared_Length(const std::array<float, 5>& v) {
 bool End_Pattern_Block(int ph, int p) {
   PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
   for (int k = 1; k <= 6; ++k) Work_Cell[static_cast<std::size_t>(k)] = f.PAR(5 + k, p);
-  Apply_Laue_Cell_Constraints(ph, p);
-  if (mt::Metrics_Error_State.Flag) {
+  if (!Set_Pattern_Cell(ph, p)) {
     Set_Reader_Error(" Bad cell parameters of Phase: " + Int_Text(ph, 3) + " in pattern: " + Int_Text(p, 3),
                      mt::Metrics_Error_State.Message);
     mt::Reset_Metrics_Error();
     return false;
   }
-  for (int k = 1; k <= 6; ++k) f.Cell_Pattern(k, p) = Work_Cell[static_cast<std::size_t>(k)];
   const int a = std::abs(f.Jbt);
   int& laue = f.Magnetic.Laue;
   if ((a == 1 || a == 5 || a == 10 || a == 15) && !(laue >= 8 && laue <= 12) &&
       std::fabs(Work_Cell[4] - 90.0f) + std::fabs(Work_Cell[5] - 90.0f) + std::fabs(Work_Cell[6] - 120.0f) < 0.001f &&
       std::fabs(f.PAR_Code(11, p)) > 0.5f)
     laue = 10;
-  const Mat3f& rc = Recip_Coeff;
-  f.PAR(6, p) = rc[0][0];
-  f.PAR(7, p) = rc[1][1];
-  f.PAR(8, p) = rc[2][2];
-  f.PAR(9, p) = rc[1][2];
-  f.PAR(10, p) = rc[0][2];
-  f.PAR(11, p) = rc[0][1];
   for (std::array<float, 5>* v : {&f.Pref_hkl(1, p), &f.Axial_Vector, &f.Platelet_Vector, &f.Shift_Axis}) {
     (*v)[4] = 0.0f;
     (*v)[4] = Squared_Length(*v);
@@ -504,6 +495,21 @@ void Read_Propagation_Vectors(int ph) {
 }
 
 }  // namespace
+
+bool Set_Pattern_Cell(int ph, int p) {
+  Apply_Laue_Cell_Constraints(ph, p);
+  if (mt::Metrics_Error_State.Flag) return false;
+  PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
+  for (int k = 1; k <= 6; ++k) f.Cell_Pattern(k, p) = Work_Cell[static_cast<std::size_t>(k)];
+  const Mat3f& rc = Recip_Coeff;
+  f.PAR(6, p) = rc[0][0];
+  f.PAR(7, p) = rc[1][1];
+  f.PAR(8, p) = rc[2][2];
+  f.PAR(9, p) = rc[1][2];
+  f.PAR(10, p) = rc[0][2];
+  f.PAR(11, p) = rc[0][1];
+  return true;
+}
 
 void Apply_Laue_Cell_Constraints(int ph, int p) {
   PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];

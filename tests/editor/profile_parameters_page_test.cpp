@@ -3,7 +3,9 @@
 // Refine All; energy patterns take the constant-wavelength cells; edits are stored.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -300,10 +302,19 @@ TEST_F(Profile_Parameters_File, TypedValuesAreSavedAndReadBack) {
   page.Orientation.At(3, 1).Text = "0.125";
   std::string message;
   ASSERT_TRUE(Store_Profile_Page(page, message)) << message;
+  std::vector<float> cell;  // Cell_Pattern, then PAR slots 6 to 11
+  for (int k = 1; k <= 6; ++k) cell.push_back(PCR_Phases[1].Cell_Pattern(k, 1));
+  for (int k = 6; k <= 11; ++k) cell.push_back(PAR(1, k, 1));
+  EXPECT_NEAR(PAR(1, 6, 1), 1.0 / (5.612345 * 5.612345), 1e-7);
   Editor.Code_File = "pnma_n";
   Mark_Model_Changed();
   ASSERT_TRUE(Save_Control_File());
   ASSERT_TRUE(Load_Control_File());
+  // The cell and its reciprocal metric read back bit for bit.
+  for (int k = 1; k <= 6; ++k) EXPECT_EQ(std::bit_cast<std::uint32_t>(PCR_Phases[1].Cell_Pattern(k, 1)),
+                                         std::bit_cast<std::uint32_t>(cell[static_cast<std::size_t>(k - 1)])) << k;
+  for (int k = 6; k <= 11; ++k)
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(PAR(1, k, 1)), std::bit_cast<std::uint32_t>(cell[static_cast<std::size_t>(k)])) << k;
   EXPECT_FLOAT_EQ(PAR(1, 3, 1), 0.004133f);
   EXPECT_GE(std::fabs(PAR_Code(1, 3, 1)), 1.0f);
   EXPECT_FLOAT_EQ(PAR(1, 2, 1), 0.375f);

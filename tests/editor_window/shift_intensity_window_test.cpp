@@ -399,18 +399,28 @@ TEST_F(Shift_Intensity_Windows, Integrated_Intensities_Unchanged_Then_Ticked) {
   Pair_Fields unchanged = opened;
   unchanged.Code_Of(2) = 0.0f;  // as it was before the 31.5 was set
   Expect_Same(after_ok, unchanged, "OK without an edit");
+  // The cubic cell is stored tied, as the reader ties it, with its reciprocal metric in slots
+  // 6 to 11.
   Pair_Fields expected = opened;
-  expected.Cell[0] = 5.65f;
+  expected.Cell[0] = expected.Cell[1] = expected.Cell[2] = 5.65f;
   expected.Code_Of(3) = 1.0f;
   expected.Code_Of(13) = 0.0f;
+  for (int k = 6; k <= 11; ++k) expected.Par_Of(k) = edited.Par_Of(k);
   Expect_Same(edited, expected, "ticked");
   EXPECT_EQ(edited.Code_Of(2), 31.5f);
+  for (int k = 6; k <= 8; ++k) EXPECT_NEAR(edited.Par_Of(k), 1.0 / (5.65 * 5.65), 1e-7) << k;
+  for (int k = 9; k <= 11; ++k) EXPECT_NEAR(edited.Par_Of(k), 0.0, 1e-12) << k;
+  EXPECT_NE(edited.Par_Of(6), opened.Par_Of(6));
 
   Read_Back("nacl_sx_sim");
   const PCR_Phase_Type& f = PCR_Phases[1];
   EXPECT_NEAR(f.Cell_Pattern(1, 1), 5.65f, 1e-6f);
   EXPECT_EQ(f.Cell_Pattern(2, 1), f.Cell_Pattern(1, 1)) << "a cubic cell";
   EXPECT_EQ(f.Cell_Pattern(4, 1), 90.0f);
+  // The saved file reads back as the model stood: the cell and the reciprocal metric bit for bit.
+  const Pair_Fields reread = Pair_Fields::Of_Model();
+  EXPECT_TRUE(Same_Bits(reread.Cell, edited.Cell));
+  for (int k = 6; k <= 11; ++k) EXPECT_TRUE(Same_Bits({reread.Par[static_cast<std::size_t>(k - 1)]}, {edited.Par_Of(k)})) << k;
   const struct {
     int Slot;
     float Code;

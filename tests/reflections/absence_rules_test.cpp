@@ -91,5 +91,32 @@ TEST(AbsenceRules, GroupFromOperatorsAndEmptyRecord) {
   EXPECT_EQ(absent, 0);
 }
 
+TEST(AbsenceRules, RotationsWithEntriesBeyondOne) {
+  // Operators of a record written in a basis where rotations have entries of 2 (a threefold
+  // axis of a centred cell in a primitive basis, written as it is), among ordinary ones: each
+  // distinct rotation keeps its own translations, whatever its entries.
+  Spg_Type spg;
+  const Mat3i identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  const Mat3i wide{{{1, 2, 0}, {0, -1, 0}, {0, 0, 1}}};
+  const Mat3i wider{{{1, 0, 0}, {2, -1, 0}, {0, 0, 1}}};
+  const Mat3i mirror{{{1, 0, 0}, {0, 1, 0}, {0, 0, -1}}};
+  spg.Operators = {{identity, {0, 0, 0}},        {wide, {0, 0, 0.5f}},      {mirror, {0.5f, 0, 0}},
+                   {wider, {0, 0, 0.5f}},        {wide, {0.5f, 0, 0.5f}},   {identity, {0, 0.5f, 0.5f}},
+                   {wider, {0.25f, 0, 0}},       {mirror, {0.5f, 0, 0}}};
+  spg.Multiplicity = static_cast<int>(spg.Operators.size());
+  Absence_Rules rules;
+  Prepare_Absence_Rules(spg, rules);
+  ASSERT_EQ(rules.Rotations.size(), 4u);  // identity first, then wide, mirror, wider
+  EXPECT_EQ(rules.Rotations[0], identity);
+  EXPECT_EQ(rules.Rotations[1], wide);
+  EXPECT_EQ(rules.Rotations[2], mirror);
+  EXPECT_EQ(rules.Rotations[3], wider);
+  EXPECT_EQ(rules.First, (std::vector<int>{0, 1, 3, 4, 6}));  // the mirror's translation once
+  int disagreements = -1, absent = 0;
+  Compare_Over_Box(spg, disagreements, absent);
+  EXPECT_EQ(disagreements, 0);
+  EXPECT_GT(absent, 0);
+}
+
 }  // namespace
 }  // namespace quellix::reflections
