@@ -23,7 +23,7 @@ from fractions import Fraction
 import numpy as np
 import spglib
 
-GROUPS = [2, 10, 14, 15, 47, 62, 64, 123, 149, 163, 167, 191, 221, 225, 227, 229]
+GROUPS = [2, 10, 14, 15, 47, 62, 64, 123, 149, 163, 167, 137, 191, 212, 221, 225, 227, 229]
 
 
 def first_hall(number):

@@ -159,13 +159,11 @@ void Complex_To_Polar(Cx z, float& modulus, float& phase) {
     phase = 0.0f;
     return;
   }
-  const double c = std::clamp(z.real() / mod, -1.0, 1.0);
-  double p = std::fmod(std::acos(c) / Unit + 24.0, 24.0);
-  // The arc cosine gives the phase up to its sign, which the imaginary part decides; the test is
-  // relative for moduli below 1, where an absolute 0.1 would accept the wrong sign.
-  if (std::fabs(mod * std::sin(p * Unit) - z.imag()) > 0.1 * std::min(mod, 1.0)) {
-    p = 24.0 - p;
-  }
+  // The phase from both parts: a sign taken from the imaginary part within a tolerance would
+  // turn the phases just past 0 and 12 the wrong way (the generic k of a line or plane).
+  double p = std::atan2(z.imag(), z.real()) / Unit;
+  if (p < 0) p += 24.0;
+  if (static_cast<float>(p) >= 24.0f) p = 0.0;
   phase = static_cast<float>(p);
 }
 

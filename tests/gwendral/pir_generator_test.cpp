@@ -388,8 +388,8 @@ TEST_F(PIR_Generator_Test, RealFormsAreIrreducibleAndFillEveryStar) {
 // own operators, gives the star size and the order that the squared dimensions of the small
 // irreps behind the records of the subspace add up to (in every group that has all its
 // published records); the arms listed are the star, or half of it when the arms are joined with
-// their -k. No group has more records than the published range, and most have
-// exactly its number. The irreps block of Pm-3m on the line
+// their -k. Every group has exactly the published number of records.
+// The irreps block of Pm-3m on the line
 // (u, 0, 0) has the five irreps of C4v (Bradley and Cracknell, 1972) times the six arms, and the
 // general point of P-1 one irrep joining k and -k.
 TEST_F(PIR_Generator_Test, FreeParameterStarsFillTheirLittleCoGroups) {
@@ -465,8 +465,8 @@ TEST_F(PIR_Generator_Test, FreeParameterStarsFillTheirLittleCoGroups) {
   }
   EXPECT_GT(complete, 1000);
   EXPECT_GT(records, 4000);
-  EXPECT_GT(groups_full, 210);
-  EXPECT_GT(total, 10250);
+  EXPECT_EQ(groups_full, 230);
+  EXPECT_EQ(total, 10294);
   std::vector<std::string> lines;
   bool loaded = true, written = false;
   Write_Irreps_Block(lines, "", "221", {0.3f, 0, 0}, loaded, written);
@@ -477,4 +477,49 @@ TEST_F(PIR_Generator_Test, FreeParameterStarsFillTheirLittleCoGroups) {
   Write_Irreps_Block(lines, "", "2", {0.1f, 0.2f, 0.3f}, loaded, written);
   ASSERT_TRUE(written) << PIR_Error_Message;
   EXPECT_EQ(lines[1].rfind("FULL_GROUP_IR    2   1  2", 0), 0u) << lines[1];
+}
+
+// The lines (0, 0, u) along the 6-fold screw axes of P6_1, P6_5, P6_2, P6_4 and P6_3 in the
+// shipped database: the little group is the whole group, whose six small irreps give the screw
+// (6|0,0,n/6) the six values exp(2 pi i (n u + m) / 6), m = 0..5 (its sixth power is the
+// translation (0,0,n)). Each is a record of its own (-k is not in the star), the real form of
+// dimension 2 with the trace 2 cos(2 pi (n u + m) / 6) at a generic u: the roots near a half
+// turn were once conjugated by the irreps engine, and their records left out.
+TEST_F(PIR_Generator_Test, SixFoldScrewLinesHaveEverySixthRoot) {
+  Reset_PIR_Error();
+  Read_PIR_Data(std::string(TARNVALE_SOURCE_DIR) + "/Docs/");
+  ASSERT_FALSE(PIR_Error_Flag) << PIR_Error_Message;
+  const PIR_Parameters p = {0.1173, 0.2291, 0.0637};
+  const double two_pi = 6.283185307179586;
+  const struct {
+    int group, screw;
+  } cases[] = {{169, 1}, {170, 5}, {171, 2}, {172, 4}, {173, 3}};
+  for (const auto& c : cases) {
+    const auto& range = PIR_SG_Table[c.group];
+    std::vector<double> traces, expected;
+    double u = 0;
+    for (int n = range.First_Record; n <= range.Last_Record; ++n) {
+      if (PIR_Database.K_Count[n] < 1 || PIR_Database.Special[n]) continue;
+      const auto k = PIR_Arm_K_Vector(n, 1, p, false);
+      if (std::fabs(k[0]) + std::fabs(k[1]) > 1e-9 || std::fabs(k[2]) < 1e-3) continue;
+      u = k[2];
+      EXPECT_EQ(PIR_Database.Dimension[n], 2) << "record " << n;
+      EXPECT_EQ(PIR_Database.Star_Size[n], 1) << "record " << n;
+      PIR_Op_Matrix op{};
+      op[0] = {6, -6, 0, 0};
+      op[1] = {6, 0, 0, 0};
+      op[2] = {0, 0, 6, c.screw};
+      op[3] = {0, 0, 0, 6};
+      double matrix[4] = {};
+      pir_data_get_irmatrix(n, p, op, matrix, 2);
+      ASSERT_FALSE(PIR_Error_Flag) << PIR_Error_Message;
+      traces.push_back(matrix[0] + matrix[3]);
+    }
+    for (int m = 0; m < 6; ++m) expected.push_back(2 * std::cos(two_pi * (c.screw * u + m) / 6));
+    std::sort(traces.begin(), traces.end());
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(traces.size(), expected.size()) << "group " << c.group;
+    for (std::size_t i = 0; i < traces.size(); ++i)
+      EXPECT_NEAR(traces[i], expected[i], 1e-5) << "group " << c.group << " root " << i;
+  }
 }

@@ -14,9 +14,11 @@
 //   - real type, arms their own -k: D in a basis where its matrices are real: a diagonal change
 //     of phases, or the eigenbasis of a Hermitian combination of one or two matrices followed by
 //     such a change (the first that gives entries among the constants), for a star of several
-//     arms found on the small irrep and induced;
+//     arms found on the small irrep and induced; for a star of one arm, failing those, the basis
+//     of vectors fixed by the conjugation that intertwines D with D*;
 //   - real type, arms not their own -k: D in the basis of vectors fixed by the conjugation that
-//     joins each arm to the arm of its -k, one arm of each pair listed (cos/sin block of k, -k);
+//     joins each arm to the arm of its -k, one arm of each pair listed (cos/sin block of k, -k),
+//     on a line or plane each pair of basis vectors turned by a phase where needed;
 //   - complex type (D not equivalent to D*): its real form, once for the conjugate pair;
 //   - pseudoreal type: its real form;
 // the real form arranged arm by arm (the real parts of an arm's basis, then their imaginary
@@ -584,6 +586,74 @@ void Align_Arm_Pairs(std::vector<std::vector<double>>& real, int n, int listed) 
   }
 }
 
+// Turns each (u, v) pair of the listed arms by an angle of its own (a phase of one basis vector
+// of the arm): the couplings that keep the sense of k turn by the difference of the angles,
+// those that carry k into -k by their sum. Tried when the pairs of arms leave an entry outside
+// the constants: for each pair whose row has such an entry in the pair's own columns, the angles
+// that bring the entry's (u, v) couple onto the axes (either sense, quarter turns on), for the
+// other pairs none; true with the first combination (then also aligned) that gives entries
+// among the constants.
+bool Turn_Arm_Pairs(std::vector<std::vector<double>>& real, int n, int listed) {
+  const int b = 2 * n, d = b * listed, pairs = n * listed;
+  auto constants = [](const std::vector<std::vector<double>>& m) {
+    for (std::size_t g = 1; g < m.size(); ++g)
+      for (double x : m[g])
+        if (Entry_Text(x).empty()) return false;
+    return true;
+  };
+  std::vector<std::vector<double>> angles(static_cast<std::size_t>(pairs), std::vector<double>(1, 0.0));
+  std::size_t combinations = 1;
+  for (int p = 0; p < pairs; ++p) {
+    const int u = (p / n) * b + p % n, v = u + n;
+    bool found = false;
+    for (std::size_t g = 1; g < real.size() && !found; ++g)
+      for (int r : {u, v}) {
+        if (found) break;
+        if (Entry_Text(real[g][r * d + u]).empty() || Entry_Text(real[g][r * d + v]).empty()) {
+          const double base = std::atan2(real[g][r * d + v], real[g][r * d + u]) / 2;
+          angles[p].clear();
+          for (int sense : {1, -1})
+            for (int quarter = 0; quarter < 4; ++quarter) angles[p].push_back(sense * base + quarter * Two_Pi / 4);
+          found = true;
+        }
+      }
+    combinations *= angles[p].size();
+    if (combinations > 4096) return false;
+  }
+  for (std::size_t code = 0; code < combinations; ++code) {
+    std::vector<std::vector<double>> t = real;
+    std::size_t rest = code;
+    for (int p = 0; p < pairs; ++p) {
+      const double angle = angles[p][rest % angles[p].size()];
+      rest /= angles[p].size();
+      if (angle == 0) continue;
+      const double cs = std::cos(angle), sn = std::sin(angle);
+      const int u = (p / n) * b + p % n, v = u + n;
+      for (std::size_t g = 1; g < t.size(); ++g) {
+        auto& m = t[g];
+        for (int c = 0; c < d; ++c) {
+          const double x = m[u * d + c], y = m[v * d + c];
+          m[u * d + c] = cs * x + sn * y;
+          m[v * d + c] = -sn * x + cs * y;
+        }
+        for (int r = 0; r < d; ++r) {
+          const double x = m[r * d + u], y = m[r * d + v];
+          m[r * d + u] = cs * x + sn * y;
+          m[r * d + v] = -sn * x + cs * y;
+        }
+      }
+    }
+    for (int align = 0; align < 2; ++align) {
+      if (align == 1) Align_Arm_Pairs(t, n, listed);
+      if (constants(t)) {
+        real = std::move(t);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 // Phases of the basis vectors that make real and positive the entries of a spanning tree of the
 // matrices' non-zero entries (the first met, operator by operator).
 Complex_Matrix Tree_Phases(const std::vector<Complex_Matrix>& m, int n) {
@@ -675,6 +745,89 @@ bool Real_By_Arm_Pairs_Search(int nu, const std::array<double, 3>& k, const std:
         for (double x : real[g]) constants = constants && !Entry_Text(x).empty();
       if (constants) return true;
     }
+  }
+  return false;
+}
+
+// A real-type irrep of a star of one arm that is its own -k, left complex by the changes of
+// phases and the eigenbases: its matrices in a basis of vectors fixed by the antiunitary
+// J x = C x*, C the intertwiner D(g) C = C D(g)* (the mean of D(g) X D(g)^T, its phase fixed as
+// for the arm pairs; C C* = 1 for the real type). The candidates e + C e and i (e - C e) of each
+// basis vector e, in order, are made orthonormal (the scalar product of two vectors fixed by J is
+// real); on each basis of the small irrep tried, the first whose matrices have entries among the
+// constants.
+bool Real_By_Conjugation(int nu, const std::array<double, 3>& k, const std::vector<Op>& ops,
+                         const std::vector<Op>& arm_ops, std::vector<Complex_Matrix>& out) {
+  const int n = wendral::State.Irrep_Dim[nu];
+  if (arm_ops.size() != 1 || n < 2) return false;
+  const std::size_t size = static_cast<std::size_t>(n) * n;
+  for (const auto& basis : Small_Bases(nu, k, 400)) {
+    const auto m = Induced_Matrices(nu, k, ops, arm_ops, &basis);
+    Complex_Matrix x(size), c(size, Cx{});
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) x[i * n + j] = std::polar(1.0 + 0.37 * ((7 * i + 3 * j) % 11), 0.7 + 0.29 * ((5 * i + j) % 13));
+    for (std::size_t g = 1; g < m.size(); ++g) {
+      const Complex_Matrix dx = Product_Of(m[g], x, n);
+      for (int r = 0; r < n; ++r)
+        for (int col = 0; col < n; ++col) {
+          Cx sum{};
+          for (int l = 0; l < n; ++l) sum += dx[r * n + l] * m[g][col * n + l];
+          c[r * n + col] += sum;
+        }
+    }
+    double norm = 0;
+    for (int r = 0; r < n; ++r) norm += std::norm(c[r * n]);
+    if (norm < 1e-10) continue;
+    int largest = 0;
+    for (int r = 1; r < n; ++r)
+      if (std::abs(c[r * n]) > std::abs(c[largest * n]) + 1e-6) largest = r;
+    const Cx scale = std::conj(c[largest * n]) / (std::abs(c[largest * n]) * std::sqrt(norm));
+    for (Cx& z : c) z *= scale;
+    // Unitary with C C* = 1.
+    bool sound = true;
+    for (int r = 0; r < n && sound; ++r)
+      for (int col = 0; col < n && sound; ++col) {
+        Cx unit{}, square{};
+        for (int l = 0; l < n; ++l) {
+          unit += c[r * n + l] * std::conj(c[col * n + l]);
+          square += c[r * n + l] * std::conj(c[l * n + col]);
+        }
+        const double delta = r == col ? 1.0 : 0.0;
+        sound = std::abs(unit - delta) < 1e-6 && std::abs(square - delta) < 1e-6;
+      }
+    if (!sound) continue;
+    std::vector<std::vector<Cx>> w;
+    for (int e = 0; e < n && static_cast<int>(w.size()) < n; ++e)
+      for (int part = 0; part < 2 && static_cast<int>(w.size()) < n; ++part) {
+        std::vector<Cx> v(static_cast<std::size_t>(n));
+        for (int r = 0; r < n; ++r) {
+          const Cx delta = r == e ? 1.0 : 0.0;
+          v[r] = part == 0 ? delta + c[r * n + e] : Cx(0, 1) * (delta - c[r * n + e]);
+        }
+        for (const auto& u : w) {
+          Cx dot{};
+          for (int r = 0; r < n; ++r) dot += std::conj(u[r]) * v[r];
+          for (int r = 0; r < n; ++r) v[r] -= dot.real() * u[r];
+        }
+        double length = 0;
+        for (const Cx& z : v) length += std::norm(z);
+        if (length < 1e-8) continue;
+        for (Cx& z : v) z /= std::sqrt(length);
+        w.push_back(std::move(v));
+      }
+    if (static_cast<int>(w.size()) != n) continue;
+    Complex_Matrix u(size);
+    for (int r = 0; r < n; ++r)
+      for (int col = 0; col < n; ++col) u[r * n + col] = w[col][r];
+    std::vector<Complex_Matrix> t(m.size());
+    bool real = true;
+    for (std::size_t g = 1; g < m.size() && real; ++g) {
+      t[g] = Conjugated(m[g], u, n);
+      for (const Cx& z : t[g]) real = real && std::fabs(z.imag()) < 1e-5 && !Entry_Text(z.real()).empty();
+    }
+    if (!real) continue;
+    out = std::move(t);
+    return true;
   }
   return false;
 }
@@ -1130,7 +1283,11 @@ void Subspace_Records(int group, const std::vector<Op>& ops, const std::vector<O
             for (int b = 0; b < star; ++b)
               if (b != a && Equivalent_K(arms[b], {-arms[a][0], -arms[a][1], -arms[a][2]}, centrings)) partner[a] = b;
           bool dependent = false;
-          for (const auto& basis : Small_Bases(nu, k, 400)) {
+          // The bases as they come first, then turned pair by pair.
+          const auto bases = Small_Bases(nu, k, 400);
+          for (std::size_t attempt = 0; attempt < 2 * bases.size() && !made && !dependent; ++attempt) {
+            const auto& basis = bases[attempt % bases.size()];
+            const bool turned = attempt >= bases.size();
             const auto d_k = Induced_On_Subspace(gamma, n, k, ops, arm_ops, &basis);
             std::vector<int> listed;
             std::vector<bool> is_listed(static_cast<std::size_t>(star), false);
@@ -1166,7 +1323,8 @@ void Subspace_Records(int group, const std::vector<Op>& ops, const std::vector<O
               break;
             }
             if (!Real_By_Arm_Pairs(d_k, n, arms, centrings, real, listed, &stored)) continue;
-            for (int turn = 0; turn < 2 && !made; ++turn) {
+            if (turned) made = Turn_Arm_Pairs(real, n, static_cast<int>(listed.size()));
+            for (int turn = 0; turn < 2 && !made && !turned; ++turn) {
               if (turn == 1) Align_Arm_Pairs(real, n, static_cast<int>(listed.size()));
               bool constants = true;
               for (std::size_t g = 1; g < real.size() && constants; ++g)
@@ -1388,6 +1546,7 @@ void Group_Records(int group, std::ostream& out, Counts& counts) {
             // arms: for a star of several arms the small irrep is made real and then induced.
             bool made_real = Real_By_Diagonal_Phases(m, big);
             if (!made_real && star == 1) made_real = Real_By_Eigenbasis(m, big);
+            if (!made_real && star == 1) made_real = Real_By_Conjugation(nu, k, ops, arm_ops, m);
             if (!made_real && star > 1) {
               auto small = Small_Matrices(nu, k);
               Complex_Matrix basis;
