@@ -572,8 +572,10 @@ void Take_Operator_Texts(Spg_Type& group, std::vector<std::string>& text_storage
 
 // A group read from the Hall symbol of a table row depends on that row alone (and on the tables,
 // which are constant): the finished record of each such row is kept, with the current lattice
-// its reading set, and given again when the row is built on the same road.
+// its reading set, and given again when the row is built on the same road. A row is kept only at
+// its second reading: a row read once costs no more than a plain reading.
 struct Built_Row {
+  bool seen = false;                // read once already
   bool made = false;
   sgtables::Space_Group_Info_Entry entry;  // the row as it was read: a row changed since is built again
   std::string hall;                 // the symbol read, as the road passes it on
@@ -630,6 +632,10 @@ void Keep_Built_Row(int index, std::string_view hall, const Spg_Type& group) {
   if (index < 0 || static_cast<std::size_t>(index) >= rows.size()) return;
   if (Current_Num_Centrings < 0 || Current_Num_Centrings > Max_Centring_Vectors) return;
   Built_Row& row = rows[static_cast<std::size_t>(index)];
+  if (!row.seen) {
+    row.seen = true;
+    return;
+  }
   row.entry = Space_Group_Info_Table[static_cast<std::size_t>(index)];
   row.hall = std::string(hall);
   row.texts = group.Operator_Texts;

@@ -506,7 +506,10 @@ TEST(SetSpaceGroup, ARowReadFromItsOwnHallSymbolIsTheRecordOfAFreshReading) {
   // A row read again from its own Hall symbol, into a record that held other groups, is the
   // record (and leaves the current lattice) that the same symbol typed in another form gives,
   // which is read afresh: the form in capitals with a doubled blank after the lattice letter.
+  // Each row is read three times after the kept records are forgotten: in full, in full and
+  // kept, and then handed back.
   sgtables::Load_Space_Group_Info_Table();
+  Forget_Built_Rows();
   Spg_Type reused, fresh, other;
   int compared = 0;
   for (std::size_t row = 0; row < sgtables::Space_Group_Info_Table.size(); ++row) {
@@ -517,7 +520,7 @@ TEST(SetSpaceGroup, ARowReadFromItsOwnHallSymbolIsTheRecordOfAFreshReading) {
     typed.insert(typed.find(' '), 1, ' ');
     const Built afresh = Build(typed, fresh);
     ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
-    for (int again = 0; again < 2; ++again) {
+    for (int again = 0; again < 3; ++again) {
       Build(std::string(strings::Trim_Right(sgtables::Space_Group_Info_Table[(row * 7 + 3) % 612].Hall_Symbol)), reused);
       Expect_Same_Build(Build(hall, reused), afresh);
     }
@@ -528,9 +531,9 @@ TEST(SetSpaceGroup, ARowReadFromItsOwnHallSymbolIsTheRecordOfAFreshReading) {
   const std::size_t row = 13;
   const std::string hall(strings::Trim_Right(sgtables::Space_Group_Info_Table[row].Hall_Symbol));
   const std::string choice = sgtables::Space_Group_Info_Table[row].Setting_Choice;
-  Build(hall, other);
+  for (int again = 0; again < 3; ++again) Build(hall, other);
   sgtables::Space_Group_Info_Table[row].Setting_Choice = "zz";
-  EXPECT_EQ(Build(hall, other).g.Setting_Choice, "zz");
+  for (int again = 0; again < 2; ++again) EXPECT_EQ(Build(hall, other).g.Setting_Choice, "zz") << again;
   sgtables::Space_Group_Info_Table[row].Setting_Choice = choice;
   EXPECT_EQ(Build(hall, other).g.Setting_Choice, std::string(strings::Trim_Right(choice)));
 }
