@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "math/vector_matrix.h"
 #include "sgtables/generator_table.h"
@@ -1018,8 +1019,16 @@ void Intersect_Space_Groups(const std::vector<Spg_Type>& groups, Spg_Type& resul
 }
 
 void Forget_Built_Rows() {
-  std::vector<Built_Row>& rows = Built_Rows();
-  rows.assign(rows.size(), Built_Row{});
+  // The rows kept are emptied, their storage freed with the row swapped out; the others just lose
+  // their mark.
+  for (Built_Row& row : Built_Rows()) {
+    if (row.made) {
+      Built_Row gone;
+      std::swap(row, gone);
+    } else {
+      row.seen = false;
+    }
+  }
 }
 
 }  // namespace quellix::spacegroups

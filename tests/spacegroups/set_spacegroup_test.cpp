@@ -512,6 +512,8 @@ TEST(SetSpaceGroup, ARowReadFromItsOwnHallSymbolIsTheRecordOfAFreshReading) {
   Forget_Built_Rows();
   Spg_Type reused, fresh, other;
   int compared = 0;
+  std::string first_hall;
+  Built first_afresh;
   for (std::size_t row = 0; row < sgtables::Space_Group_Info_Table.size(); ++row) {
     const std::string hall(strings::Trim_Right(sgtables::Space_Group_Info_Table[row].Hall_Symbol));
     if (std::none_of(hall.begin(), hall.end(), [](char c) { return c >= 'a' && c <= 'z'; })) continue;
@@ -524,7 +526,10 @@ TEST(SetSpaceGroup, ARowReadFromItsOwnHallSymbolIsTheRecordOfAFreshReading) {
       Build(std::string(strings::Trim_Right(sgtables::Space_Group_Info_Table[(row * 7 + 3) % 612].Hall_Symbol)), reused);
       Expect_Same_Build(Build(hall, reused), afresh);
     }
-    ++compared;
+    if (compared++ == 0) {
+      first_hall = hall;
+      first_afresh = afresh;
+    }
   }
   EXPECT_GT(compared, 450);
   // A row changed in place since it was read is read again.
@@ -536,4 +541,10 @@ TEST(SetSpaceGroup, ARowReadFromItsOwnHallSymbolIsTheRecordOfAFreshReading) {
   for (int again = 0; again < 2; ++again) EXPECT_EQ(Build(hall, other).g.Setting_Choice, "zz") << again;
   sgtables::Space_Group_Info_Table[row].Setting_Choice = choice;
   EXPECT_EQ(Build(hall, other).g.Setting_Choice, std::string(strings::Trim_Right(choice)));
+  // Forgetting empties the rows kept: a row is read in full again, kept, and handed back.
+  Forget_Built_Rows();
+  for (int again = 0; again < 3; ++again) {
+    SCOPED_TRACE(again);
+    Expect_Same_Build(Build(first_hall, other), first_afresh);
+  }
 }
