@@ -57,6 +57,19 @@ Vec3i Test(const Vec3i& h, Laue laue) {
   return In_Unit(laue, m[0], m[1], m[2]) ? m : Vec3i{0, 0, 0};
 }
 
+// A rhombohedral group on rhombohedral axes has its unit decided in the obverse hexagonal frame,
+// H = h - k, K = k - l, L = h + k + l, under the hexagonal rule of its class together with the
+// bounds the hexagonal scan puts on it (H >= 0 and L >= 0, and K >= 0 for -3m): the two make one
+// member of each class of equivalents. The member is brought back by h = (2H + K + L)/3,
+// k = (-H + K + L)/3, l = (-H - 2K + L)/3, exact since every index of the frame has -H + K + L = 3n.
+Vec3i Test_Rhombohedral(const Vec3i& h, Laue laue) {
+  if (laue != Laue::L3 && laue != Laue::L3m) return {0, 0, 0};
+  const Vec3i m = Test({h[0] - h[1], h[1] - h[2], h[0] + h[1] + h[2]}, laue);
+  if (m[0] == 0 && m[1] == 0 && m[2] == 0) return m;
+  if (m[0] < 0 || m[2] < 0 || (laue == Laue::L3m && m[1] < 0)) return {0, 0, 0};
+  return {(2 * m[0] + m[1] + m[2]) / 3, (-m[0] + m[1] + m[2]) / 3, (-m[0] - 2 * m[1] + m[2]) / 3};
+}
+
 // The symbol left-adjusted, lower-cased and without trailing blanks.
 std::string Normalised(std::string_view text) {
   std::string s(text);
@@ -122,7 +135,15 @@ char Monoclinic_Axis_Letter(std::string_view setting) {
   return setting[0];
 }
 
+bool Has_Rhombohedral_Axes(const spacegroups::Spg_Type& spg) {
+  const int n = spg.Group_Number;
+  const bool rhombohedral = n == 146 || n == 148 || n == 155 || n == 160 || n == 161 || n == 166 || n == 167;
+  return rhombohedral && spg.Lattice_Type != 'R';
+}
+
 Vec3i Asym_Unit_Hkl_In(const Vec3i& h, Reciprocal_Unit unit) { return Test(h, unit); }
+
+Vec3i Asym_Unit_Hkl_Rhombohedral(const Vec3i& h, Reciprocal_Unit unit) { return Test_Rhombohedral(h, unit); }
 
 Vec3i Asym_Unit_Hkl_Triclinic(const Vec3i& h) { return Test(h, Laue::L_1); }
 
@@ -164,17 +185,21 @@ Vec3i Asym_Unit_Hkl_Cubic(const Vec3i& h, std::string_view laue) {
   return {0, 0, 0};
 }
 
-Vec3i Get_Asym_Unit_Hkl(const Vec3i& h, const spacegroups::Spg_Type& spg) { return Test(h, Reciprocal_Unit_Of(spg)); }
+Vec3i Get_Asym_Unit_Hkl(const Vec3i& h, const spacegroups::Spg_Type& spg) {
+  if (Has_Rhombohedral_Axes(spg)) return Test_Rhombohedral(h, Reciprocal_Unit_Of(spg));
+  return Test(h, Reciprocal_Unit_Of(spg));
+}
 
 Vec3i Get_Equiv_Hkl_In_Asym_Unit(const Vec3i& h, const spacegroups::Spg_Type& spg) {
   const Laue laue = Reciprocal_Unit_Of(spg);
+  const bool rhombohedral = Has_Rhombohedral_Axes(spg);
   Vec3i result = h;
   const int nred = std::min<int>(spg.Num_Reduced_Ops, static_cast<int>(spg.Operators.size()));
   for (int i = 0; i < nred; ++i) {
     const Mat3i& r = spg.Operators[i].Rotation;
     result = {h[0] * r[0][0] + h[1] * r[1][0] + h[2] * r[2][0], h[0] * r[0][1] + h[1] * r[1][1] + h[2] * r[2][1],
               h[0] * r[0][2] + h[1] * r[1][2] + h[2] * r[2][2]};
-    const Vec3i a = Test(result, laue);
+    const Vec3i a = rhombohedral ? Test_Rhombohedral(result, laue) : Test(result, laue);
     if (a[0] != 0 || a[1] != 0 || a[2] != 0) return a;
   }
   return result;

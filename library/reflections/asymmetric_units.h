@@ -3,7 +3,8 @@
 //
 // Each test looks at one Friedel mate: of h and -h the one whose first non-zero index, in the
 // class's order, is positive. The mate is returned when it lies in the asymmetric unit, else
-// 0 0 0 (the null reflection is never in it). Trigonal and hexagonal rules are on hexagonal axes.
+// 0 0 0 (the null reflection is never in it). Trigonal and hexagonal rules are on hexagonal axes;
+// a rhombohedral group on rhombohedral axes is decided in the obverse hexagonal frame.
 #pragma once
 
 #include <string_view>
@@ -23,6 +24,14 @@ Reciprocal_Unit Reciprocal_Unit_Of(const spacegroups::Spg_Type& spg);
 // The mate of h in the given unit, or 0 0 0 (always 0 0 0 for Unknown).
 Vec3i Asym_Unit_Hkl_In(const Vec3i& h, Reciprocal_Unit unit);
 
+// A rhombohedral group (146, 148, 155, 160, 161, 166, 167) given on rhombohedral axes.
+bool Has_Rhombohedral_Axes(const spacegroups::Spg_Type& spg);
+// For indices on rhombohedral axes and the unit L3 or L3m: the mate of h whose obverse hexagonal
+// indices H = h - k, K = k - l, L = h + k + l lie in the unit with H >= 0, L >= 0 (and K >= 0
+// for L3m), which holds one member of each class of equivalents; else 0 0 0 (always for
+// another unit).
+Vec3i Asym_Unit_Hkl_Rhombohedral(const Vec3i& h, Reciprocal_Unit unit);
+
 // "-1": the mate chosen in the order l, h, k.
 Vec3i Asym_Unit_Hkl_Triclinic(const Vec3i& h);
 // "2/m" with the unique axis named by the first non-blank letter of axis (any case; blank means
@@ -39,7 +48,8 @@ Vec3i Asym_Unit_Hkl_Hexagonal(const Vec3i& h, std::string_view laue);
 Vec3i Asym_Unit_Hkl_Cubic(const Vec3i& h, std::string_view laue);
 
 // The test of the group's Laue class, chosen by group number (the monoclinic unique axis from
-// Setting_Choice), or for an unnumbered group by its Laue_Class; an unknown class gives 0 0 0.
+// Setting_Choice; rhombohedral axes through Asym_Unit_Hkl_Rhombohedral), or for an unnumbered
+// group by its Laue_Class; an unknown class gives 0 0 0.
 Vec3i Get_Asym_Unit_Hkl(const Vec3i& h, const spacegroups::Spg_Type& spg);
 
 // The first image h R_i (reduced operators in order) whose mate is in the asymmetric unit; when

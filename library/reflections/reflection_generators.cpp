@@ -54,6 +54,9 @@ bool Is_31m_Number(int n) {
 // monoclinic group of unknown axis letter scans h from 0).
 Vec3i Lower_Bounds(const Spg_Type& spg, const Vec3i& max, bool friedel, bool with_mode) {
   const int n = spg.Group_Number;
+  // On rhombohedral axes the members of the unit, decided in the hexagonal frame, take indices of
+  // any sign: the whole box.
+  if (Has_Rhombohedral_Axes(spg)) return {-max[0], -max[1], -max[2]};
   if (n == 1 || n == 2) return {-max[0], -max[1], (n == 1 && !friedel && with_mode) ? -max[2] : 0};
   if (n >= 3 && n <= 15) {
     const char letter = Monoclinic_Axis_Letter(spg.Setting_Choice);
@@ -169,7 +172,10 @@ bool Scan_Asymmetric_Box(const Cell_Type& cell, const Spg_Type& spg, bool friede
   Vec3i max{};
   if (shell.empty || !Index_Maxima(cell, shell.smax, max)) return true;
   const Vec3i lo = Lower_Bounds(spg, max, friedel, with_mode);
-  const bool skip_negative = always_skip_negative || friedel;
+  // The whole box of rhombohedral axes meets both mates of each member: the one that is not the
+  // member is passed over.
+  const bool rhombohedral = Has_Rhombohedral_Axes(spg);
+  const bool skip_negative = always_skip_negative || friedel || rhombohedral;
   // The class's unit and the group's absence rules are fixed for the whole scan; the cheap tests
   // (shell, unit) come before the absence test, which then meets only the unit's reflections.
   const Reciprocal_Unit unit = Reciprocal_Unit_Of(spg);
@@ -186,7 +192,7 @@ bool Scan_Asymmetric_Box(const Cell_Type& cell, const Spg_Type& spg, bool friede
         const Vec3i c{h, k, l};
         const float q = Get_Hkl_Metric_Square(c, cell);
         if (q > q_cut) continue;  // s > smax, known without the root
-        const Vec3i r = Asym_Unit_Hkl_In(c, unit);
+        const Vec3i r = rhombohedral ? Asym_Unit_Hkl_Rhombohedral(c, unit) : Asym_Unit_Hkl_In(c, unit);
         if (r[0] == 0 && r[1] == 0 && r[2] == 0) continue;
         const float s = 0.5f * std::sqrt(q);
         if (s > shell.smax || s < shell.smin) continue;

@@ -76,13 +76,18 @@ TEST(AsymmetricUnit, ChoiceByGroup) {
 
 // Over a box, every class of equivalents (images under the Laue group) yields one and the same
 // non-null answer from each of its members; in class "-3m" this holds among members with h, k,
-// l >= 0. The image in the asymmetric unit is that answer.
+// l >= 0. The image in the asymmetric unit is that answer. Rhombohedral groups on rhombohedral
+// axes, whose unit is decided in the hexagonal frame, hold it over the whole box.
 TEST(AsymmetricUnit, OneRepresentativePerClass) {
-  for (const std::string& name : reftest::Oracle_Groups()) {
+  std::vector<std::string> names = reftest::Oracle_Groups();
+  for (const char* r : {"R 3:R", "R -3:R", "R 3 2:R", "R 3 m:R", "R 3 c:R", "R -3 m:R", "R -3 c:R"}) names.push_back(r);
+  for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const auto spg = Make_Group(name);
     const auto ops = gemmi::find_spacegroup_by_name(name)->operations();
-    const bool m3m1 = spg.Laue_Class == "-3m1";
+    const bool rhombohedral = name.ends_with(":R");
+    EXPECT_EQ(Has_Rhombohedral_Axes(spg), rhombohedral);
+    const bool m3m1 = spg.Laue_Class == "-3m1" && !rhombohedral;
     std::set<Vec3i> seen;
     for (int h = -5; h <= 5; ++h)
       for (int k = -5; k <= 5; ++k)

@@ -44,9 +44,9 @@ TEST(ReflectionOrder, ListsEqualTheReference) {
 // The set of each list, brought into gemmi's asymmetric unit, is the set of gemmi's non-absent
 // reflections of its asymmetric unit within the sphere (reflections within a relative 1e-5 of
 // the limit may be on either side); no class appears twice. A rhombohedral group on rhombohedral
-// axes is listed through the trigonal rules, which are on hexagonal axes: those lists hold some
-// classes more than once and miss others, so only their members are checked here (not absent,
-// within the sphere, the class's size as multiplicity).
+// axes (whose unit is decided in the hexagonal frame) is checked, besides, against the orbits of
+// its own operators: the orbits of its entries are disjoint and together hold every non-absent
+// reflection of the sphere.
 TEST(ReflectionOrder, SetsAgreeWithGemmi) {
   for (const auto& c : Order_Cases()) {
     SCOPED_TRACE(Case_Name(c));
@@ -59,7 +59,7 @@ TEST(ReflectionOrder, SetsAgreeWithGemmi) {
     const gemmi::UnitCell uc(c.cell[0], c.cell[1], c.cell[2], c.cell[3], c.cell[4], c.cell[5]);
     const double smax = c.smax, inner = smax * (1 - 1e-5), outer = smax * (1 + 1e-5);
     const bool rhombohedral_axes = std::string(c.hall).find('*') != std::string::npos;
-    std::set<gemmi::Op::Miller> ours;
+    std::set<gemmi::Op::Miller> ours, covered;
     for (int i = 0; i < list.Nref; ++i) {
       const auto& r = list.Ref[i];
       const gemmi::Op::Miller m{{r.H[0], r.H[1], r.H[2]}};
@@ -68,9 +68,11 @@ TEST(ReflectionOrder, SetsAgreeWithGemmi) {
       ASSERT_LE(s, outer);
       ASSERT_FALSE(ops.is_systematically_absent(m)) << r.H[0] << ' ' << r.H[1] << ' ' << r.H[2];
       ASSERT_EQ(r.Mult, static_cast<int>(reftest::Laue_Orbit(ops, r.H).size()));
-      const bool first = ours.insert(asu.to_asu(m, ops).first).second;
-      if (!rhombohedral_axes) {
-        ASSERT_TRUE(first) << r.H[0] << ' ' << r.H[1] << ' ' << r.H[2];
+      ASSERT_TRUE(ours.insert(asu.to_asu(m, ops).first).second) << r.H[0] << ' ' << r.H[1] << ' ' << r.H[2];
+      if (rhombohedral_axes) {
+        for (const auto& g : reftest::Laue_Orbit(ops, r.H)) {
+          ASSERT_TRUE(covered.insert({g[0], g[1], g[2]}).second) << r.H[0] << ' ' << r.H[1] << ' ' << r.H[2];
+        }
       }
     }
     int max[3];
@@ -84,14 +86,23 @@ TEST(ReflectionOrder, SetsAgreeWithGemmi) {
           const double s = std::sqrt(uc.calculate_stol_sq(m));
           if (s > outer) continue;
           const bool listed = ours.count(m) > 0;
-          if (s < inner && !rhombohedral_axes) {
+          if (s < inner) {
             EXPECT_TRUE(listed) << h << ' ' << k << ' ' << l;
           }
           inside += listed;
         }
     EXPECT_EQ(inside, static_cast<int>(ours.size()));
-    if (!rhombohedral_axes) {
-      EXPECT_EQ(inside, list.Nref);
+    EXPECT_EQ(inside, list.Nref);
+    if (rhombohedral_axes) {
+      for (int h = -max[0]; h <= max[0]; ++h)
+        for (int k = -max[1]; k <= max[1]; ++k)
+          for (int l = -max[2]; l <= max[2]; ++l) {
+            const gemmi::Op::Miller m{{h, k, l}};
+            if ((h == 0 && k == 0 && l == 0) || ops.is_systematically_absent(m)) continue;
+            if (std::sqrt(uc.calculate_stol_sq(m)) < inner) {
+              EXPECT_EQ(covered.count(m), 1u) << h << ' ' << k << ' ' << l;
+            }
+          }
     }
   }
 }
