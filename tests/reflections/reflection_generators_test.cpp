@@ -355,7 +355,9 @@ TEST(ReflectionGenerators, ObliqueCellsListEveryReflectionWithinTheSphere) {
     std::set<Vec3i> listed;
     for (int i = 0; i < list.Nref; ++i) {
       EXPECT_TRUE(listed.insert(list.Ref[i].H).second);
-      if (i > 0) EXPECT_LE(list.Ref[i - 1].S, list.Ref[i].S);
+      if (i > 0) {
+        EXPECT_LE(list.Ref[i - 1].S, list.Ref[i].S);
+      }
     }
     std::set<Vec3i> expected;
     const int hmax = static_cast<int>(4.0f * k.a * k.smax) + 2, kmax = static_cast<int>(4.0f * k.b * k.smax) + 2,
