@@ -1,8 +1,9 @@
 // Building space groups with Set_SpaceGroup over every tabulated setting, side by side with gemmi
 // building the same operator lists (Hall symbol, or Hermann-Mauguin symbol looked up, to the full
 // sorted list of operators), where gemmi is installed. The Hall road is measured twice: warm, with
-// the records kept for the rows from earlier passes, and cold, those records forgotten before each
-// pass, so that every row is read in full as at its first reading.
+// the records kept for the rows from earlier passes, and cold, every kept reading (rows, Hall
+// readings, Wyckoff sets) forgotten before each pass, so that every row is read in full as at its
+// first reading.
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -43,18 +43,6 @@ int Locate_Sorted(std::span<const T> x, int n, T v) {
   return lo - 1;
 }
 
-// Fraction in [0, 1). Shifting by 10 first makes coordinates within rounding of an integer
-// (down to about 1e-6) come out as exactly 0, which symmetry code relies on when it compares
-// reduced positions; values that still come out negative are folded with floor.
-float Modulo_One(float x) {
-  const float t = x + 10.0f;
-  // Below 2^23 a positive float truncates to its floor exactly, without the library call.
-  const float whole = t >= 0.0f && t < 8388608.0f ? static_cast<float>(static_cast<int>(t)) : std::floor(t);
-  float y = t - whole;
-  if (y >= 1.0f) y = 0.0f;
-  return y;
-}
-
 bool Metric_Sizes_Agree(std::size_t n, const Matrix<float>& g) {
   return g.rows == static_cast<int>(n) && g.cols == static_cast<int>(n);
 }
@@ -188,10 +176,6 @@ std::vector<float> Reduce_Vector_Modulo_One(std::span<const float> x) {
   std::vector<float> y(x.size());
   for (std::size_t i = 0; i < x.size(); ++i) y[i] = Modulo_One(x[i]);
   return y;
-}
-
-Vec3f Reduce_Vector_Modulo_One(const Vec3f& x) {
-  return {Modulo_One(x[0]), Modulo_One(x[1]), Modulo_One(x[2])};
 }
 
 float Metric_Length(std::span<const float> v, const Matrix<float>& g) {

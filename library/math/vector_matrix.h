@@ -6,6 +6,7 @@
 #pragma once
 
 #include <complex>
+#include <cmath>
 #include <span>
 #include <string>
 #include <vector>
@@ -33,9 +34,21 @@ int Locate_In_Sorted_Array_Whole(std::span<const float> x, float v);
 int Locate_In_Sorted_Integer_Array(std::span<const int> x, int n, int v);
 int Locate_In_Sorted_Integer_Array_Whole(std::span<const int> x, int v);
 
+// Fraction in [0, 1). Shifting by 10 first makes coordinates within rounding of an integer
+// (down to about 1e-6) come out as exactly 0, which symmetry code relies on when it compares
+// reduced positions; values that still come out negative are folded with floor.
+inline float Modulo_One(float x) {
+  const float t = x + 10.0f;
+  // Below 2^23 a positive float truncates to its floor exactly, without the library call.
+  const float whole = t >= 0.0f && t < 8388608.0f ? static_cast<float>(static_cast<int>(t)) : std::floor(t);
+  float y = t - whole;
+  if (y >= 1.0f) y = 0.0f;
+  return y;
+}
+
 // Each element brought into [0, 1): its fractional part, with 1 folded to 0.
 std::vector<float> Reduce_Vector_Modulo_One(std::span<const float> x);
-Vec3f Reduce_Vector_Modulo_One(const Vec3f& x);
+inline Vec3f Reduce_Vector_Modulo_One(const Vec3f& x) { return {Modulo_One(x[0]), Modulo_One(x[1]), Modulo_One(x[2])}; }
 
 // sqrt(v.G.v) and u.(G.v). G must have as many elements as the vector's extent squared;
 // otherwise 0 is returned and the math error state reports the mismatch. A length whose

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "spacegroups/group_closure.h"
+#include "spacegroups/hall_operator_rows.h"
 #include "spacegroups/lattice_centring.h"
 #include "spacegroups/spg_types.h"
 #include "strings/fixed_text.h"
@@ -103,13 +104,18 @@ namespace {
 
 void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index, int& count,
                       std::span<Mat3i> rotations, std::span<Vec3f> translations, std::string& lattice_symbol,
-                      Vec3f& centre, int& generator_count, std::string_view hall) {
+                      Vec3f& centre, int& generator_count, std::string_view hall, std::size_t zero_from,
+                      std::size_t& written_count) {
   crystal_system = 0;
   centre_code = 1;
   lattice_index = 0;
   count = 0;
-  std::fill(rotations.begin(), rotations.end(), Mat3i{});
-  std::fill(translations.begin(), translations.end(), Vec3f{});
+  // The lists are zero from zero_from on already.
+  std::fill(rotations.begin(), rotations.begin() + static_cast<std::ptrdiff_t>(std::min(zero_from, rotations.size())),
+            Mat3i{});
+  std::fill(translations.begin(),
+            translations.begin() + static_cast<std::ptrdiff_t>(std::min(zero_from, translations.size())), Vec3f{});
+  written_count = 0;
   lattice_symbol = "  ";
   centre = {0.0f, 0.0f, 0.0f};
   generator_count = 1;
@@ -309,6 +315,7 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
     }
   }
   const int written = std::min<int>(n, static_cast<int>(std::min(rotations.size(), translations.size())));
+  written_count = static_cast<std::size_t>(std::max(written, 0));
   for (int k = 0; k < written; ++k) {
     const Twelfths_Operator& op = table[static_cast<std::size_t>(k)];
     rotations[k] = op.Rotation;
@@ -353,13 +360,6 @@ std::unordered_map<std::string, Read_Symbol>& Read_Symbols() {
   return read;
 }
 
-// Non-zero operators written by a reading: the closure's operators, zeros after them.
-std::size_t Written(std::span<const Mat3i> rotations, std::span<const Vec3f> translations) {
-  std::size_t n = std::min(rotations.size(), translations.size());
-  while (n > 0 && rotations[n - 1] == Mat3i{} && translations[n - 1] == Vec3f{}) --n;
-  return n;
-}
-
 }  // namespace
 
 void Parse_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index, int& count,
@@ -401,9 +401,10 @@ void Parse_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index
     std::copy(r.current_vectors.begin(), r.current_vectors.end(), Current_Centring_Vectors.begin());
     return;
   }
+  std::size_t n = 0;
   Read_Hall_Symbol(crystal_system, centre_code, lattice_index, count, rotations, translations, lattice_symbol, centre,
-                   generator_count, hall);
-  const std::size_t n = Written(rotations, translations);
+                   generator_count, hall, zero_from != nullptr ? *zero_from : std::max(rotations.size(), translations.size()),
+                   n);
   if (zero_from != nullptr) *zero_from = n;
   if (Symmetry_Error_Flag || read.size() >= 4096) return;
   if (Current_Num_Centrings < 0 || Current_Num_Centrings > Max_Centring_Vectors) return;
@@ -423,6 +424,69 @@ void Parse_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index
   r.current_letter = Current_Lattice_Letter;
   r.current_vectors.assign(Current_Centring_Vectors.begin(), Current_Centring_Vectors.begin() + Current_Num_Centrings);
   read.emplace(std::move(key), std::move(r));
+}
+
+bool Read_Tabulated_Hall_Symbol(int row, int& crystal_system, int& centre_code, int& lattice_index, int& count,
+                                std::span<Mat3i> rotations, std::span<Vec3f> translations,
+                                std::string& lattice_symbol, Vec3f& centre, int& generator_count,
+                                std::string_view hall, std::size_t* zero_from) {
+  const std::span<const Hall_Operator_Row> rows = Hall_Operator_Rows();
+  if (row < 0 || static_cast<std::size_t>(row) >= rows.size()) return false;
+  const Hall_Operator_Row& r = rows[static_cast<std::size_t>(row)];
+  if (r.hall.empty() || r.written > std::min(rotations.size(), translations.size())) return false;
+  // The symbol read: its first 16 characters, upper case, against the compiled row's.
+  for (std::size_t i = 0; i < 16; ++i) {
+    char a = i < hall.size() ? hall[i] : ' ';
+    char b = i < r.hall.size() ? r.hall[i] : ' ';
+    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
+    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
+    if (a != b) return false;
+  }
+  Reset_Error_Symmetry();
+  crystal_system = r.crystal_system;
+  centre_code = r.centre_code;
+  lattice_index = r.lattice_index;
+  count = r.count;
+  generator_count = r.generator_count;
+  const char letter = Lattice_Letters[static_cast<std::size_t>(r.lattice_index - 1)];
+  lattice_symbol.assign({r.family, letter});
+  centre = {static_cast<float>(r.centre[0]) / 24.0f, static_cast<float>(r.centre[1]) / 24.0f,
+            static_cast<float>(r.centre[2]) / 24.0f};
+  // The rows of a rotation by their base-3 codes 0..26, and the twelfths as the parser writes them.
+  static constexpr std::array<std::array<int, 3>, 27> matrix_rows = [] {
+    std::array<std::array<int, 3>, 27> m{};
+    for (int c = 0; c < 27; ++c) m[static_cast<std::size_t>(c)] = {c / 9 - 1, (c / 3) % 3 - 1, c % 3 - 1};
+    return m;
+  }();
+  static constexpr std::array<float, 16> twelfths = [] {
+    std::array<float, 16> t{};
+    for (int i = 0; i < 16; ++i) t[static_cast<std::size_t>(i)] = static_cast<float>(i) / 12.0f;
+    return t;
+  }();
+  const std::span<const std::uint32_t> codes = Hall_Operator_Codes().subspan(r.first, r.written);
+  const std::size_t n = codes.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::uint32_t code = codes[k];
+    const std::uint32_t rotation = code & 0x7fffu;
+    rotations[k] = {matrix_rows[rotation / 729], matrix_rows[(rotation / 27) % 27], matrix_rows[rotation % 27]};
+    translations[k] = {twelfths[(code >> 15) & 0xfu], twelfths[(code >> 19) & 0xfu], twelfths[(code >> 23) & 0xfu]};
+  }
+  // Zeros after the operators, up to where the lists are zero already.
+  const std::size_t end = zero_from != nullptr ? *zero_from : std::max(rotations.size(), translations.size());
+  if (n < end) {
+    std::fill(rotations.begin() + static_cast<std::ptrdiff_t>(n),
+              rotations.begin() + static_cast<std::ptrdiff_t>(std::min(end, rotations.size())), Mat3i{});
+    std::fill(translations.begin() + static_cast<std::ptrdiff_t>(n),
+              translations.begin() + static_cast<std::ptrdiff_t>(std::min(end, translations.size())), Vec3f{});
+  }
+  if (zero_from != nullptr) *zero_from = n;
+  Make_Centring_Vectors(std::string_view(&letter, 1));
+  return true;
+}
+
+void Forget_Hall_Readings() {
+  std::unordered_map<std::string, Read_Symbol> gone;
+  gone.swap(Read_Symbols());
 }
 
 std::string Hall_Symbol_Form(std::string_view text) {

@@ -21,6 +21,19 @@ void Parse_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index
                        std::span<Mat3i> rotations, std::span<Vec3f> translations, std::string& lattice_symbol,
                        Vec3f& centre, int& generator_count, std::string_view hall, std::size_t* zero_from = nullptr);
 
+// Forgets the readings kept for the symbols read so far: each is read in full again.
+void Forget_Hall_Readings();
+
+// The reading Parse_Hall_Symbol gives of the Hall symbol of row `row` (0-based) of the
+// space-group table, taken from the readings compiled into the library, without parse and
+// closure: the same results, lists and current lattice. False, nothing changed, when the row
+// has no compiled reading, when `hall` (16 characters, left-adjusted, any case) is not the symbol
+// it was made from, or when the lists are too short.
+bool Read_Tabulated_Hall_Symbol(int row, int& crystal_system, int& centre_code, int& lattice_index, int& count,
+                                std::span<Mat3i> rotations, std::span<Vec3f> translations,
+                                std::string& lattice_symbol, Vec3f& centre, int& generator_count,
+                                std::string_view hall, std::size_t* zero_from = nullptr);
+
 // The text in the form the parser reads when it is a Hall symbol by Hall's grammar (Hall, Acta
 // Cryst. A37, 1981; International Tables Vol. B, 1.4): an optional "-", the lattice letter, one
 // to four rotation parts (an optional "-", the order 1, 2, 3, 4 or 6, at most one axis x, y, z,

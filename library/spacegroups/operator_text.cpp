@@ -237,28 +237,72 @@ const Component_Texts& Component_Table() {
   return table;
 }
 
-// The place of a component in the table, or -1: a row of -1, 0 and 1 and a translation equal
-// to k/24 as computed here.
-int Component_Place(const Mat3i& rotation, int i, float translation) {
+// k/24 as computed in float, looked up rather than divided again.
+constexpr std::array<float, Component_Steps> Step_Values = [] {
+  std::array<float, Component_Steps> v{};
+  for (int j = 0; j < Component_Steps; ++j)
+    v[static_cast<std::size_t>(j)] = static_cast<float>(j) / static_cast<float>(Component_Steps);
+  return v;
+}();
+
+// The code 0..26 of a rotation row of -1, 0 and 1, or -1.
+int Row_Code(const Mat3i& rotation, int i) {
   // Entries -1, 0 and 1 become 0, 1 and 2; anything else is larger than 2 as unsigned.
   const auto u0 = static_cast<unsigned>(rotation[i][0] + 1), u1 = static_cast<unsigned>(rotation[i][1] + 1),
              u2 = static_cast<unsigned>(rotation[i][2] + 1);
   if (std::max(u0, std::max(u1, u2)) > 2u) return -1;
-  const int code = static_cast<int>(9 * u0 + 3 * u1 + u2);
-  const float steps = translation * static_cast<float>(Component_Steps);
-  if (!(steps > -0.5f && steps < static_cast<float>(Component_Steps) - 0.5f)) return -1;
-  const int k = static_cast<int>(steps + 0.5f);  // nearest, steps lying above -0.5
-  // k/24 as computed in float, looked up rather than divided again.
-  static const std::array<float, Component_Steps> step_values = [] {
-    std::array<float, Component_Steps> v{};
-    for (int j = 0; j < Component_Steps; ++j) v[static_cast<std::size_t>(j)] = static_cast<float>(j) / static_cast<float>(Component_Steps);
-    return v;
-  }();
-  if (translation != step_values[static_cast<std::size_t>(k)]) return -1;
-  return code * Component_Steps + k;
+  return static_cast<int>(9 * u0 + 3 * u1 + u2);
+}
+
+// The place of a component in the table, or -1: a row of -1, 0 and 1 and a translation equal
+// to k/24 as computed here.
+int Component_Place(const Mat3i& rotation, int i, float translation) {
+  const int code = Row_Code(rotation, i);
+  if (code < 0) return -1;
+  const int k = Translation_Step(translation);
+  return k < 0 ? -1 : code * Component_Steps + k;
+}
+
+// The text of three table places into a string.
+void Write_Places(const std::array<int, 3>& places, std::string& text) {
+  const auto& table = Component_Table();
+  std::array<char, 3 * 17> line;
+  std::size_t size = 0;
+  for (int i = 0; i < 3; ++i) {
+    const Component_Text& c = table[static_cast<std::size_t>(places[i])];
+    std::memcpy(line.data() + size, c.text.data(), c.text.size());
+    size += c.size;
+    line[size++] = ',';
+  }
+  // Into the text's own storage (a text of the last build holds enough, mostly).
+  text.resize(size - 1);
+  std::memcpy(text.data(), line.data(), size - 1);
 }
 
 }  // namespace
+
+int Translation_Step(float t) {
+  const float steps = t * static_cast<float>(Component_Steps);
+  if (!(steps > -0.5f && steps < static_cast<float>(Component_Steps) - 0.5f)) return -1;
+  const int k = static_cast<int>(steps + 0.5f);  // nearest, steps lying above -0.5
+  return t == Step_Values[static_cast<std::size_t>(k)] ? k : -1;
+}
+
+float Step_Value(int k) { return Step_Values[static_cast<std::size_t>(k)]; }
+
+void Write_Operator_Text_Into(const Mat3i& rotation, const Vec3f& translation, const std::array<int, 3>& steps,
+                              std::string& text) {
+  std::array<int, 3> places{};
+  for (int i = 0; i < 3; ++i) {
+    const int code = Row_Code(rotation, i);
+    if (code < 0 || steps[i] < 0) {
+      Write_Operator_Text_Into(rotation, translation, text);
+      return;
+    }
+    places[i] = code * Component_Steps + steps[i];
+  }
+  Write_Places(places, text);
+}
 
 void Write_Operator_Text_Into(const Mat3i& rotation, const Vec3f& translation, std::string& text) {
   std::array<int, 3> places{};
@@ -269,16 +313,7 @@ void Write_Operator_Text_Into(const Mat3i& rotation, const Vec3f& translation, s
       return;
     }
   }
-  const auto& table = Component_Table();
-  std::array<char, 3 * 17> line;
-  std::size_t size = 0;
-  for (int i = 0; i < 3; ++i) {
-    const Component_Text& c = table[static_cast<std::size_t>(places[i])];
-    std::memcpy(line.data() + size, c.text.data(), c.text.size());
-    size += c.size;
-    line[size++] = ',';
-  }
-  text.assign(line.data(), size - 1);
+  Write_Places(places, text);
 }
 
 std::string Format_Matrix_Text(const Mat3f& matrix, const Vec3f& translation) {

@@ -2,6 +2,7 @@
 // and the symmetry codes _n.klm of distance listings. Failures go to Symmetry_Error_Flag/Text.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,15 @@ std::string Format_Operator_Text(const Mat3i& rotation, const Vec3f& translation
 const std::string& Operator_Text_Of(const Mat3i& rotation, const Vec3f& translation);
 // The same text written into a string, whose storage is reused.
 void Write_Operator_Text_Into(const Mat3i& rotation, const Vec3f& translation, std::string& text);
+
+// Translations on the grid of 24ths: k when t is k/24 as computed in float (k = 0..23), else -1.
+int Translation_Step(float t);
+// k/24 as computed in float, for k = 0..23.
+float Step_Value(int k);
+// Write_Operator_Text_Into for an operator whose translation components are known to lie at the
+// given steps (Translation_Step of each; -1 where unknown or off the grid).
+void Write_Operator_Text_Into(const Mat3i& rotation, const Vec3f& translation, const std::array<int, 3>& steps,
+                              std::string& text);
 
 // The coordinate text of a real matrix and translation ("x,0,1/2", "2x,x,1/4").
 std::string Format_Matrix_Text(const Mat3f& matrix, const Vec3f& translation);

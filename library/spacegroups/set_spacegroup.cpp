@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <span>
 #include <string>
@@ -46,6 +47,28 @@ Work_List work;
 // other writer sets it to the end.
 std::size_t work_zero_from = 0;
 
+// The road's name: three letters compared in place.
+bool Mode_Is(const std::string& mode, const char (&name)[4]) {
+  return mode.size() == 3 && mode[0] == name[0] && mode[1] == name[1] && mode[2] == name[2];
+}
+
+// Storage lent to a working text for the span of a call and taken back at its end; a call made
+// meanwhile finds it lent out and makes its own.
+struct Lent_Text {
+  std::string& home;
+  std::string text;
+  explicit Lent_Text(std::string& h) : home(h), text(std::move(h)) { text.clear(); }
+  Lent_Text(const Lent_Text&) = delete;
+  Lent_Text& operator=(const Lent_Text&) = delete;
+  ~Lent_Text() { home = std::move(text); }
+};
+
+// Assigns the first `width` characters of text into out, blank-padded, keeping out's storage.
+void Fit_Into(std::string& out, std::string_view text, std::size_t width) {
+  out.assign(text.substr(0, std::min(width, text.size())));
+  out.resize(width, ' ');
+}
+
 std::string Left_Adjusted(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
   return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
@@ -54,16 +77,18 @@ std::string Left_Adjusted(std::string_view text) {
 // Equality of the first `width` characters of two blank-padded texts, optionally ignoring the
 // case of ASCII letters; nothing is allocated.
 bool Same_Fixed(std::string_view a, std::string_view b, std::size_t width, bool ignore_case = false) {
-  for (std::size_t i = 0; i < width; ++i) {
-    char x = i < a.size() ? a[i] : ' ';
-    char y = i < b.size() ? b[i] : ' ';
-    if (ignore_case) {
-      if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-      if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    }
-    if (x != y) return false;
+  const std::size_t na = std::min(a.size(), width), nb = std::min(b.size(), width);
+  const std::size_t common = std::min(na, nb);
+  if (!ignore_case) {
+    if (a.substr(0, common) != b.substr(0, common)) return false;
+  } else {
+    auto upper = [](char c) { return static_cast<char>(c - (c >= 'a' && c <= 'z' ? 32 : 0)); };
+    for (std::size_t i = 0; i < common; ++i)
+      if (upper(a[i]) != upper(b[i])) return false;
   }
-  return true;
+  // Past the shorter text, the longer must hold blanks up to the width.
+  const std::string_view rest = na > nb ? a.substr(nb, na - nb) : b.substr(na, nb - na);
+  return rest.find_first_not_of(' ') == std::string_view::npos;
 }
 
 // The first `width` characters of a text, blank-padded, optionally upper-cased: texts equal in
@@ -71,44 +96,78 @@ bool Same_Fixed(std::string_view a, std::string_view b, std::size_t width, bool 
 struct Fixed_Key {
   std::array<char, 16> c{};
   std::size_t width = 0;
-  Fixed_Key(std::string_view text, std::size_t w, bool ignore_case) : width(w) {
-    for (std::size_t i = 0; i < w; ++i) {
-      char x = i < text.size() ? text[i] : ' ';
-      if (ignore_case && x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-      c[i] = x;
-    }
+  // Characters past the width are blanks too.
+  Fixed_Key(std::string_view text, std::size_t w, bool ignore_case) : width(std::min<std::size_t>(w, 16)) {
+    c.fill(' ');
+    std::memcpy(c.data(), text.data(), std::min(text.size(), width));
+    if (ignore_case)
+      for (char& x : c) x = static_cast<char>(x - (x >= 'a' && x <= 'z' ? 32 : 0));
   }
   std::string_view view() const { return {c.data(), width}; }
 };
 
-// The first row of a table under each key, made again whenever the table's storage changes.
+// A hash of a key of 16 characters from its two 8-byte words.
+std::uint64_t Key_Hash(const std::array<char, 16>& key) {
+  std::uint64_t w[2];
+  std::memcpy(w, key.data(), 16);
+  std::uint64_t h = (w[0] * 0x9E3779B97F4A7C15ull) ^ (w[1] * 0xC2B2AE3D27D4EB4Full);
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  return h ^ (h >> 32);
+}
+
+// The first row of a table under each key (the key blank-padded to 16 characters), in an
+// open-addressed table of twice a power of two the rows; made again whenever the table's storage
+// changes.
 struct Row_Index {
   const void* data = nullptr;
   std::size_t size = 0;
-  std::vector<std::string> keys;
-  std::unordered_map<std::string_view, int> first;
+  struct Slot {
+    std::array<char, 16> key{};
+    int row = -1;  // -1: empty
+  };
+  std::vector<Slot> slots;
 };
 
 template <class Table, class Text>
 int Find_Fixed(Row_Index& index, const Table& table, Text text_of, std::string_view symbol, std::size_t width,
                bool ignore_case) {
+  auto padded = [&](std::string_view text) { return Fixed_Key(text, width, ignore_case).c; };
   if (index.data != static_cast<const void*>(table.data()) || index.size != table.size()) {
-    index.first.clear();
-    index.keys.assign(table.size(), std::string());
-    for (std::size_t i = 0; i < table.size(); ++i) index.keys[i] = Fixed_Key(text_of(table[i]), width, ignore_case).view();
-    for (std::size_t i = 0; i < table.size(); ++i) index.first.emplace(index.keys[i], static_cast<int>(i));
+    std::size_t capacity = 16;
+    while (capacity < 2 * table.size()) capacity *= 2;
+    index.slots.assign(capacity, Row_Index::Slot{});
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      const std::array<char, 16> key = padded(text_of(table[i]));
+      for (std::size_t p = Key_Hash(key) & (capacity - 1);; p = (p + 1) & (capacity - 1)) {
+        Row_Index::Slot& slot = index.slots[p];
+        if (slot.row < 0) {
+          slot = {key, static_cast<int>(i)};
+          break;
+        }
+        if (slot.key == key) break;  // the first row of a key is kept
+      }
+    }
     index.data = table.data();
     index.size = table.size();
   }
-  const Fixed_Key key(symbol, width, ignore_case);
-  const auto found = index.first.find(key.view());
-  if (found == index.first.end()) return -1;
+  const std::array<char, 16> key = padded(symbol);
+  const std::size_t mask = index.slots.size() - 1;
+  int found = -1;
+  for (std::size_t p = Key_Hash(key) & mask;; p = (p + 1) & mask) {
+    const Row_Index::Slot& slot = index.slots[p];
+    if (slot.row < 0) return -1;
+    if (slot.key == key) {
+      found = slot.row;
+      break;
+    }
+  }
   // A row changed in place since the index was made: the index is made again.
-  if (!Same_Fixed(text_of(table[static_cast<std::size_t>(found->second)]), symbol, width, ignore_case)) {
+  if (padded(text_of(table[static_cast<std::size_t>(found)])) != key) {
     index.data = nullptr;
     return Find_Fixed(index, table, text_of, symbol, width, ignore_case);
   }
-  return found->second;
+  return found;
 }
 
 // First row (0-based) matching, or -1.
@@ -166,11 +225,11 @@ int Generators_By_Number(int n) {
 void Fill_From_Table(Spg_Type& g, int index) {
   const sgtables::Space_Group_Info_Entry& e = Space_Group_Info_Table[static_cast<std::size_t>(index)];
   g.Group_Number = e.Group_Number;
-  g.HM_Symbol = std::string(strings::Trim_Right(e.HM_Symbol.substr(0, std::min<std::size_t>(12, e.HM_Symbol.size()))));
-  g.Hall_Symbol = std::string(strings::Trim_Right(e.Hall_Symbol));
+  g.HM_Symbol.assign(strings::Trim_Right(std::string_view(e.HM_Symbol).substr(0, std::min<std::size_t>(12, e.HM_Symbol.size()))));
+  g.Hall_Symbol.assign(strings::Trim_Right(e.Hall_Symbol));
   Get_Laue_Class_Name(e.Laue_Index, g.Laue_Class);
   Get_Point_Group_Name(e.Point_Group_Index, g.Point_Group);
-  g.Setting_Choice = std::string(strings::Trim_Right(e.Setting_Choice));
+  g.Setting_Choice.assign(strings::Trim_Right(e.Setting_Choice));
   for (int k = 0; k < 3; ++k) {
     g.Asym_Unit[0][k] = static_cast<float>(e.Asym_Unit_Box[k]) / 24.0f;
     g.Asym_Unit[1][k] = static_cast<float>(e.Asym_Unit_Box[3 + k]) / 24.0f;
@@ -182,15 +241,44 @@ void Fill_Lattice(Spg_Type& g, const std::string& lattice_symbol, int centre_cod
   g.Num_Centrings = Current_Num_Centrings;
   g.Centring_Vectors.assign(Current_Centring_Vectors.begin(),
                             Current_Centring_Vectors.begin() + std::clamp(Current_Num_Centrings, 0, Max_Centring_Vectors));
-  g.Centring_Text = std::string(strings::Trim_Right(Centring_Text_Of(Current_Lattice_Index)));
+  g.Centring_Text.assign(strings::Trim_Right(Centring_Text_Of(Current_Lattice_Index)));
   g.Lattice_Symbol = lattice_symbol;
   g.Centre_Code = centre_code;
-  g.Centre_Text = std::string(Centre_Text_Of(centre_code));
+  g.Centre_Text.assign(Centre_Text_Of(centre_code));
   g.Centre_Coord = centre;
 }
 
 void Set_Crystal_System(Spg_Type& g, int code) {
-  if (code >= 1 && code <= 7) g.Crystal_System = std::string(Crystal_System_Names[code - 1]);
+  if (code >= 1 && code <= 7) g.Crystal_System.assign(Crystal_System_Names[code - 1]);
+}
+
+// The translations the expansion of an operator list makes from translations on the grid of
+// 24ths, looked up: each entry is the float the expansion computes, with its step (or -1).
+struct Step_Tables {
+  std::array<std::array<float, 24>, 24> sum{};        // Modulo_One(s(a) + s(b)): a centring copy
+  std::array<std::array<int, 24>, 24> sum_step{};
+  std::array<float, 24> minus{};                      // Modulo_One(-s(a)): inverse at the origin
+  std::array<int, 24> minus_step{};
+  std::array<std::array<float, 24>, 24> through{};    // Modulo_One(2 s(b) - s(a)): inverse through s(b)
+  std::array<std::array<int, 24>, 24> through_step{};
+};
+
+const Step_Tables& Expansion_Steps() {
+  static const Step_Tables tables = [] {
+    Step_Tables t;
+    for (int a = 0; a < 24; ++a) {
+      t.minus[a] = math::Modulo_One(-Step_Value(a));
+      t.minus_step[a] = Translation_Step(t.minus[a]);
+      for (int b = 0; b < 24; ++b) {
+        t.sum[a][b] = math::Modulo_One(Step_Value(a) + Step_Value(b));
+        t.sum_step[a][b] = Translation_Step(t.sum[a][b]);
+        t.through[a][b] = math::Modulo_One(2.0f * Step_Value(b) - Step_Value(a));
+        t.through_step[a][b] = Translation_Step(t.through[a][b]);
+      }
+    }
+    return t;
+  }();
+  return tables;
 }
 
 // Reads operator texts into the work list; false (error set) at the first bad text.
@@ -205,7 +293,45 @@ bool Read_Operators(const std::vector<std::string>& texts, int count) {
 // The Wyckoff row of a setting: under the group's symbol, or, for a tabulated setting, under the
 // symbol of any table row of the same setting (the full monoclinic symbol "P 1 21/C 1" and the
 // cubic symbols without bars have twins in the table that the Wyckoff rows are filed under).
+const sgtables::Wyckoff_Table_Entry* Search_Wyckoff_Row(const Spg_Type& g, int table_index);
+
+// A record holding the symbol and number of its table row (as Fill_From_Table writes them) has
+// the Wyckoff row of that table row: found once per row while both tables keep their storage.
 const sgtables::Wyckoff_Table_Entry* Find_Wyckoff_Row(const Spg_Type& g, int table_index) {
+  if (table_index < 0 || static_cast<std::size_t>(table_index) >= Space_Group_Info_Table.size())
+    return Search_Wyckoff_Row(g, table_index);
+  const sgtables::Space_Group_Info_Entry& e = Space_Group_Info_Table[static_cast<std::size_t>(table_index)];
+  if (g.Group_Number != e.Group_Number ||
+      g.HM_Symbol != strings::Trim_Right(std::string_view(e.HM_Symbol).substr(0, std::min<std::size_t>(12, e.HM_Symbol.size()))))
+    return Search_Wyckoff_Row(g, table_index);
+  struct Found {
+    bool searched = false;
+    const sgtables::Wyckoff_Table_Entry* row = nullptr;
+    std::string hm;  // the row's symbol then
+  };
+  static std::vector<Found> found;
+  static const void* info_data = nullptr;
+  static const void* wyckoff_data = nullptr;
+  static std::size_t wyckoff_size = 0;
+  if (info_data != static_cast<const void*>(Space_Group_Info_Table.data()) || found.size() != Space_Group_Info_Table.size() ||
+      wyckoff_data != static_cast<const void*>(sgtables::Wyckoff_Table.data()) || wyckoff_size != sgtables::Wyckoff_Table.size()) {
+    found.assign(Space_Group_Info_Table.size(), Found{});
+    info_data = Space_Group_Info_Table.data();
+    wyckoff_data = sgtables::Wyckoff_Table.data();
+    wyckoff_size = sgtables::Wyckoff_Table.size();
+  }
+  Found& f = found[static_cast<std::size_t>(table_index)];
+  // A row or a Wyckoff row changed in place since is searched for again.
+  if (f.searched && f.hm == g.HM_Symbol &&
+      (f.row == nullptr || Same_Fixed(f.row->HM_Symbol, g.HM_Symbol, 12, true)))
+    return f.row;
+  f.row = Search_Wyckoff_Row(g, table_index);
+  f.hm = g.HM_Symbol;
+  f.searched = true;
+  return f.row;
+}
+
+const sgtables::Wyckoff_Table_Entry* Search_Wyckoff_Row(const Spg_Type& g, int table_index) {
   auto lookup = [](std::string_view hm) -> const sgtables::Wyckoff_Table_Entry* {
     static Row_Index index;
     const int i = Find_Fixed(index, sgtables::Wyckoff_Table, [](const sgtables::Wyckoff_Table_Entry& e)
@@ -246,14 +372,14 @@ const sgtables::Wyckoff_Table_Entry* Find_Wyckoff_Row(const Spg_Type& g, int tab
 }
 
 // The Wyckoff set follows from the table row, the operators of the reduced set and the centring
-// vectors alone: a set once built is kept with these inputs and given again when they recur,
-// its orbits shared with the records that take it (see Wyckoff_Orbit_Array).
+// vectors alone: a set once made is kept with these inputs and given again when they recur, its
+// orbits shared with the records that take it (see Wyckoff_Orbit_Array).
 struct Built_Wyckoff {
   const sgtables::Wyckoff_Table_Entry* row = nullptr;
   int multiplicity = 0;
   std::vector<Symmetry_Operator_Type> operators;
   std::vector<Vec3f> centrings;
-  Wyckoff_Set_Type set;
+  Wyckoff_Orbit_Array orbits;
 };
 
 std::vector<Built_Wyckoff>& Built_Wyckoff_Sets() {
@@ -266,60 +392,16 @@ std::unordered_map<const sgtables::Wyckoff_Table_Entry*, std::vector<std::size_t
   return by_row;
 }
 
-void Build_Wyckoff_Positions(Spg_Type& g, const sgtables::Wyckoff_Table_Entry* row);
-
-void Attach_Wyckoff_Positions(Spg_Type& g, int table_index) {
-  const sgtables::Wyckoff_Table_Entry* row = Find_Wyckoff_Row(g, table_index);
-  if (row == nullptr) return;
-  // Sets built from a table since freed or moved are forgotten.
-  static const void* table_data = nullptr;
-  static std::size_t table_size = 0;
-  if (table_data != sgtables::Wyckoff_Table.data() || table_size != sgtables::Wyckoff_Table.size()) {
-    Built_Wyckoff_Sets().clear();
-    Built_By_Row().clear();
-    table_data = sgtables::Wyckoff_Table.data();
-    table_size = sgtables::Wyckoff_Table.size();
-  }
-  const int nc = std::max(g.Num_Centrings, 1);
-  const std::size_t reduced =
-      std::min(static_cast<std::size_t>(std::max(g.Multiplicity / nc, 0)), g.Operators.size());
-  const std::span<const Vec3f> centrings(g.Centring_Vectors.data(),
-                                         std::min<std::size_t>(static_cast<std::size_t>(nc), g.Centring_Vectors.size()));
-  std::vector<std::size_t>& of_row = Built_By_Row()[row];
-  for (const std::size_t place : of_row) {
-    const Built_Wyckoff& b = Built_Wyckoff_Sets()[place];
-    if (b.row != row || b.multiplicity != g.Multiplicity || b.operators.size() != reduced ||
-        !std::equal(b.centrings.begin(), b.centrings.end(), centrings.begin(), centrings.end()))
-      continue;
-    bool same = true;
-    for (std::size_t i = 0; i < reduced && same; ++i)
-      same = b.operators[i].Rotation == g.Operators[i].Rotation && b.operators[i].Translation == g.Operators[i].Translation;
-    if (!same) continue;
-    g.Wyckoff = b.set;
-    return;
-  }
-  Build_Wyckoff_Positions(g, row);
-  // Enough for every tabulated setting on each road; groups past that are built every time.
-  if (Built_Wyckoff_Sets().size() >= 4096) return;
-  Built_Wyckoff b;
-  b.row = row;
-  b.multiplicity = g.Multiplicity;
-  b.operators.assign(g.Operators.begin(), g.Operators.begin() + static_cast<std::ptrdiff_t>(reduced));
-  b.centrings.assign(centrings.begin(), centrings.end());
-  b.set = g.Wyckoff;
-  of_row.push_back(Built_Wyckoff_Sets().size());
-  Built_Wyckoff_Sets().push_back(std::move(b));
-}
-
-void Build_Wyckoff_Positions(Spg_Type& g, const sgtables::Wyckoff_Table_Entry* row) {
-  g.Wyckoff.Num_Orbits = std::min(row->Num_Orbits, Max_Wyckoff_Orbits);
-  const int nc = std::max(g.Num_Centrings, 1);
-  const int reduced = g.Multiplicity / nc;
-  for (int o = 0; o < g.Wyckoff.Num_Orbits; ++o) {
-    Wyckoff_Orbit_Type& orbit = g.Wyckoff.Orbits[o];
+// The orbits of a row: each position of the table's orbit text under the operators of the reduced
+// set, a position listed once (also when a centring vector takes it to one listed).
+void Build_Wyckoff_Positions(Wyckoff_Orbit_Array& orbits, int num_orbits, const sgtables::Wyckoff_Table_Entry& row,
+                             std::span<const Symmetry_Operator_Type> operators, std::span<const Vec3f> centrings) {
+  const int nc = std::max(static_cast<int>(centrings.size()), 1);
+  for (int o = 0; o < num_orbits; ++o) {
+    Wyckoff_Orbit_Type& orbit = orbits[static_cast<std::size_t>(o)];
     for (auto& p : orbit.Positions) p.clear();
     orbit.Num_Positions = 0;
-    const std::string text = Left_Adjusted(strings::Trim_Right(row->Orbit_Text[o]));
+    const std::string text = Left_Adjusted(strings::Trim_Right(row.Orbit_Text[static_cast<std::size_t>(o)]));
     if (text.empty()) continue;
     orbit.Num_Positions = 1;
     orbit.Positions[0] = text;
@@ -328,8 +410,8 @@ void Build_Wyckoff_Positions(Spg_Type& g, const sgtables::Wyckoff_Table_Entry* r
     Parse_Operator_Text(text, 0, m, &v);
     Reset_Error_Symmetry();  // a position has a singular matrix
     auto fractional = [](float w) { return w - std::floor(w); };
-    for (int k = 1; k < reduced && k < static_cast<int>(g.Operators.size()); ++k) {
-      const Symmetry_Operator_Type& op = g.Operators[k];
+    for (std::size_t k = 1; k < operators.size(); ++k) {
+      const Symmetry_Operator_Type& op = operators[k];
       Mat3f mp{};
       Vec3f vp{};
       for (int i = 0; i < 3; ++i) {
@@ -351,13 +433,123 @@ void Build_Wyckoff_Positions(Spg_Type& g, const sgtables::Wyckoff_Table_Entry* r
       bool drop = listed(t);
       for (int j = 1; j < nc && !drop; ++j) {
         Vec3f shifted{};
-        for (int i = 0; i < 3; ++i) shifted[i] = fractional(vp[i] + g.Centring_Vectors[j][i] + 10.0f);
+        for (int i = 0; i < 3; ++i) shifted[i] = fractional(vp[i] + centrings[static_cast<std::size_t>(j)][i] + 10.0f);
         drop = listed(Format_Matrix_Text(mp, shifted));
       }
       if (!drop && orbit.Num_Positions < Max_Orbit_Positions) orbit.Positions[orbit.Num_Positions++] = t;
     }
     orbit.Multiplicity = orbit.Num_Positions * nc;
   }
+}
+
+// The orbits of a set, given again when built before from the same inputs.
+void Make_Wyckoff_Orbits(Wyckoff_Orbit_Array& orbits, int num_orbits, const sgtables::Wyckoff_Table_Entry* row,
+                         int multiplicity, std::span<const Symmetry_Operator_Type> operators,
+                         std::span<const Vec3f> centrings) {
+  // Sets built from a table since freed or moved are forgotten.
+  static const void* table_data = nullptr;
+  static std::size_t table_size = 0;
+  if (table_data != sgtables::Wyckoff_Table.data() || table_size != sgtables::Wyckoff_Table.size()) {
+    Built_Wyckoff_Sets().clear();
+    Built_By_Row().clear();
+    table_data = sgtables::Wyckoff_Table.data();
+    table_size = sgtables::Wyckoff_Table.size();
+  }
+  std::vector<std::size_t>& of_row = Built_By_Row()[row];
+  for (const std::size_t place : of_row) {
+    const Built_Wyckoff& b = Built_Wyckoff_Sets()[place];
+    if (b.row != row || b.multiplicity != multiplicity || b.operators.size() != operators.size() ||
+        !std::equal(b.centrings.begin(), b.centrings.end(), centrings.begin(), centrings.end()))
+      continue;
+    bool same = true;
+    for (std::size_t i = 0; i < operators.size() && same; ++i)
+      same = b.operators[i].Rotation == operators[i].Rotation && b.operators[i].Translation == operators[i].Translation;
+    if (!same) continue;
+    orbits = b.orbits;
+    return;
+  }
+  Build_Wyckoff_Positions(orbits, num_orbits, *row, operators, centrings);
+  // Enough for every tabulated setting on each road; groups past that are built every time.
+  if (Built_Wyckoff_Sets().size() >= 4096) return;
+  Built_Wyckoff b;
+  b.row = row;
+  b.multiplicity = multiplicity;
+  b.operators.assign(operators.begin(), operators.end());
+  b.centrings.assign(centrings.begin(), centrings.end());
+  b.orbits = orbits;
+  of_row.push_back(Built_Wyckoff_Sets().size());
+  Built_Wyckoff_Sets().push_back(std::move(b));
+}
+
+// What a record keeps to make its Wyckoff orbits when they are first used: the place of the row
+// in the Wyckoff table (and the table's storage then), the reduced set and the centring vectors.
+// Groups of the table have at most 48 operators in the reduced set and 4 centring vectors.
+constexpr std::size_t Deferred_Operators = 48;
+constexpr std::size_t Deferred_Centrings = 4;
+struct Deferred_Wyckoff final : Wyckoff_Orbit_Array::Source {
+  using Wyckoff_Orbit_Array::Source::Reset;
+  std::size_t row = 0;
+  const void* table_data = nullptr;
+  std::size_t table_size = 0;
+  int num_orbits = 0;
+  int multiplicity = 0;
+  std::size_t num_operators = 0;
+  std::size_t num_centrings = 0;
+  std::array<Symmetry_Operator_Type, Deferred_Operators> operators;
+  std::array<Vec3f, Deferred_Centrings> centrings;
+
+  void Fill(Wyckoff_Orbit_Array& orbits) const override {
+    // The orbits are made from the row as the table holds it; a table freed or moved since is
+    // loaded again (its rows are constant). Making them leaves the module's error state as it was.
+    if (sgtables::Wyckoff_Table.data() != table_data || sgtables::Wyckoff_Table.size() != table_size) {
+      if (sgtables::Wyckoff_Table.empty()) sgtables::Load_Wyckoff_Table();
+      if (row >= sgtables::Wyckoff_Table.size()) return;
+    }
+    const bool error = Symmetry_Error_Flag;
+    std::string error_text = Symmetry_Error_Text;
+    Make_Wyckoff_Orbits(orbits, num_orbits, &sgtables::Wyckoff_Table[row], multiplicity,
+                        std::span<const Symmetry_Operator_Type>(operators.data(), num_operators),
+                        std::span<const Vec3f>(centrings.data(), num_centrings));
+    Symmetry_Error_Flag = error;
+    Symmetry_Error_Text = std::move(error_text);
+  }
+};
+
+void Attach_Wyckoff_Positions(Spg_Type& g, int table_index) {
+  const sgtables::Wyckoff_Table_Entry* row = Find_Wyckoff_Row(g, table_index);
+  if (row == nullptr) return;
+  g.Wyckoff.Num_Orbits = std::min(row->Num_Orbits, Max_Wyckoff_Orbits);
+  const int nc = std::max(g.Num_Centrings, 1);
+  const std::size_t reduced =
+      std::min(static_cast<std::size_t>(std::max(g.Multiplicity / nc, 0)), g.Operators.size());
+  const std::span<const Vec3f> centrings(g.Centring_Vectors.data(),
+                                         std::min<std::size_t>(static_cast<std::size_t>(nc), g.Centring_Vectors.size()));
+  const std::span<const Symmetry_Operator_Type> operators(g.Operators.data(), reduced);
+  if (reduced > Deferred_Operators || centrings.size() > Deferred_Centrings) {
+    Make_Wyckoff_Orbits(g.Wyckoff.Orbits, g.Wyckoff.Num_Orbits, row, g.Multiplicity, operators, centrings);
+    return;
+  }
+  // The source of the last build is taken again when no record holds it any more (a record
+  // built again in the same place lets it go when it is reset).
+  thread_local std::shared_ptr<Deferred_Wyckoff> spare;
+  std::shared_ptr<Deferred_Wyckoff> deferred;
+  if (spare && spare.use_count() == 1) {
+    deferred = spare;
+    deferred->Reset();
+  } else {
+    deferred = std::make_shared<Deferred_Wyckoff>();
+    spare = deferred;
+  }
+  deferred->row = static_cast<std::size_t>(row - sgtables::Wyckoff_Table.data());
+  deferred->table_data = sgtables::Wyckoff_Table.data();
+  deferred->table_size = sgtables::Wyckoff_Table.size();
+  deferred->num_orbits = g.Wyckoff.Num_Orbits;
+  deferred->multiplicity = g.Multiplicity;
+  deferred->num_operators = reduced;
+  deferred->num_centrings = centrings.size();
+  std::copy(operators.begin(), operators.end(), deferred->operators.begin());
+  std::copy(centrings.begin(), centrings.end(), deferred->centrings.begin());
+  g.Wyckoff.Orbits.Make_From(std::move(deferred));
 }
 
 }  // namespace
@@ -628,7 +820,7 @@ bool Give_Built_Row(int index, std::string_view hall, Spg_Type& group, std::vect
   return true;
 }
 
-void Keep_Built_Row(int index, std::string_view hall, const Spg_Type& group) {
+void Keep_Built_Row(int index, std::string_view hall, Spg_Type& group) {
   std::vector<Built_Row>& rows = Built_Rows();
   if (index < 0 || static_cast<std::size_t>(index) >= rows.size()) return;
   if (Current_Num_Centrings < 0 || Current_Num_Centrings > Max_Centring_Vectors) return;
@@ -640,9 +832,11 @@ void Keep_Built_Row(int index, std::string_view hall, const Spg_Type& group) {
   row.entry = Space_Group_Info_Table[static_cast<std::size_t>(index)];
   row.hall = std::string(hall);
   row.texts = group.Operator_Texts;
+  // The record is copied without its texts, which stay with the group.
+  std::vector<std::string> texts;
+  texts.swap(group.Operator_Texts);
   row.record = group;
-  row.record.Operator_Texts.clear();
-  row.record.Operator_Texts.shrink_to_fit();
+  texts.swap(group.Operator_Texts);
   row.lattice_index = Current_Lattice_Index;
   row.lattice_letter = Current_Lattice_Letter;
   row.centrings.assign(Current_Centring_Vectors.begin(), Current_Centring_Vectors.begin() + Current_Num_Centrings);
@@ -669,30 +863,42 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
   }
 
   // 2. Normalise.
-  std::string wsym = strings::Make_Upper_Case(strings::Fit_Text(Left_Adjusted(symbol), 20));
+  thread_local std::string wsym_storage;
+  Lent_Text lent_wsym(wsym_storage);
+  std::string& wsym = lent_wsym.text;
+  {
+    const std::size_t first = symbol.find_first_not_of(' ');
+    Fit_Into(wsym, first == std::string_view::npos ? std::string_view() : symbol.substr(first), 20);
+    char* c = wsym.data();
+    for (std::size_t i = 0; i < 20; ++i) c[i] = static_cast<char>(c[i] - (c[i] >= 'a' && c[i] <= 'z' ? 32 : 0));
+  }
   std::string wmode;
   const bool mode_given = !mode.empty();
-  if (mode_given) wmode = strings::Make_Upper_Case(std::string(strings::Trim_Right(Left_Adjusted(mode).substr(0, 3))));
+  if (mode_given) {
+    const std::size_t first = std::min(mode.find_first_not_of(' '), mode.size());
+    wmode.assign(strings::Trim_Right(mode.substr(first, 3)));
+    strings::Change_To_Upper_Case(wmode);
+  }
 
   // 3. and 4. Table lookup and choice of the road.
   int index = -1;
   // The Hermann-Mauguin text the HMS road reads: the table's own when a typed symbol names a row.
-  std::string hm_text(strings::Trim_Right(symbol));
+  std::string_view hm_text = strings::Trim_Right(symbol);
   const auto typed_hm = [&]() {
     const int row = Find_HM_Setting(symbol);
-    if (row >= 0) hm_text = std::string(strings::Trim_Right(Space_Group_Info_Table[static_cast<std::size_t>(row)].HM_Symbol));
+    if (row >= 0) hm_text = strings::Trim_Right(Space_Group_Info_Table[static_cast<std::size_t>(row)].HM_Symbol);
     return row;
   };
   const auto hall_road_of_row = [&]() {
     wmode = "HAL";
-    wsym = strings::Fit_Text(Space_Group_Info_Table[static_cast<std::size_t>(index)].Hall_Symbol, 20);
+    Fit_Into(wsym, Space_Group_Info_Table[static_cast<std::size_t>(index)].Hall_Symbol, 20);
   };
   if (mode_given) {
-    if (wmode == "HMS") {
+    if (Mode_Is(wmode, "HMS")) {
       index = Find_By_HM(wsym);
       if (index < 0) index = typed_hm();
       if (index >= 0 && Hall_Only_Row(index)) hall_road_of_row();
-    } else if (wmode == "ITC") {
+    } else if (Mode_Is(wmode, "ITC")) {
       int number = 0;
       if (system::Read_List(std::string_view(wsym).substr(0, 12), number) == 0) {
         if (number < 1 || number > 230) {
@@ -703,7 +909,7 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
       } else {
         index = Find_By_HM(wsym);
       }
-    } else if (wmode == "HAL") {
+    } else if (Mode_Is(wmode, "HAL")) {
       // A symbol written as the table writes it names its row: the row's own text is read.
       if (strings::Trim_Right(wsym).size() <= 16 && (index = Find_By_Hall(wsym)) >= 0) {
         hall_road_of_row();
@@ -730,7 +936,7 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
         return;
       }
       index = Find_By_Number(n);
-      wsym = strings::Fit_Text(Space_Group_Info_Table[static_cast<std::size_t>(index)].Hall_Symbol, 20);
+      Fit_Into(wsym, Space_Group_Info_Table[static_cast<std::size_t>(index)].Hall_Symbol, 20);
       wmode = "HAL";
     } else if ((index = Find_By_HM(wsym)) >= 0) {
       wmode = "HMS";
@@ -753,7 +959,7 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
   }
 
   // A table row read from its own Hall symbol: built once.
-  const bool row_road = wmode == "HAL" && index >= 0 &&
+  const bool row_road = Mode_Is(wmode, "HAL") && index >= 0 &&
                         Same_Fixed(wsym, Space_Group_Info_Table[static_cast<std::size_t>(index)].Hall_Symbol, 20);
   if (row_road && Give_Built_Row(index, wsym, group, text_storage)) return;
 
@@ -766,7 +972,7 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
   std::size_t zero_from = work_zero_from;
   work_zero_from = Max_Work_Operators;
 
-  if (wmode == "FIX") {
+  if (Mode_Is(wmode, "FIX")) {
     if (!have_generators) {
       Set_Symmetry_Error(" Generators should be provided if FIX option is Used");
       return;
@@ -785,9 +991,9 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
     n = given;
     group.Num_Reduced_Ops = n;
     group.Num_Generators = std::max(given - 1, 0);
-  } else if (wmode == "GEN" || wmode == "ITC") {
+  } else if (Mode_Is(wmode, "GEN") || Mode_Is(wmode, "ITC")) {
     int pieces = 0;
-    if (wmode == "GEN") {
+    if (Mode_Is(wmode, "GEN")) {
       if (!have_generators) {
         Set_Symmetry_Error(" Generators should be provided in GEN calling Set_SpaceGroup");
         return;
@@ -826,7 +1032,7 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
     Generate_Group_From_Generators(crystal_system, centre_code, lattice_index, n, rotations, translations,
                                    lattice_symbol, centre, generator_count, letter);
     if (Symmetry_Error_Flag) return;
-    if (wmode == "GEN") {
+    if (Mode_Is(wmode, "GEN")) {
       group.HM_Symbol = "unknown";
       group.Setting_Type = "Non-Conventional (user-given operators)";
     } else if (index >= 0) {
@@ -839,9 +1045,11 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
     Fill_Lattice(group, lattice_symbol, centre_code, centre);
     group.Num_Reduced_Ops = n;
     group.Num_Generators = std::max(generator_count, 0);
-  } else if (wmode == "HAL") {
-    Parse_Hall_Symbol(crystal_system, centre_code, lattice_index, n, rotations, translations, lattice_symbol, centre,
-                      generator_count, wsym, &zero_from);
+  } else if (Mode_Is(wmode, "HAL")) {
+    if (!Read_Tabulated_Hall_Symbol(index, crystal_system, centre_code, lattice_index, n, rotations, translations,
+                                    lattice_symbol, centre, generator_count, wsym, &zero_from))
+      Parse_Hall_Symbol(crystal_system, centre_code, lattice_index, n, rotations, translations, lattice_symbol, centre,
+                        generator_count, wsym, &zero_from);
     work_zero_from = zero_from;
     if (Symmetry_Error_Flag) {
       if (strings::Trim_Right(Symmetry_Error_Text).empty())
@@ -858,13 +1066,15 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
     Fill_Lattice(group, lattice_symbol, centre_code, centre);
     group.Num_Reduced_Ops = n;
     group.Num_Generators = std::max(generator_count, 0);
-  } else if (wmode == "HMS") {
+  } else if (Mode_Is(wmode, "HMS")) {
     const std::string_view hm = hm_text;
     const bool colon = hm.find(':') != std::string_view::npos;
     if (colon && index >= 0) {
-      wsym = strings::Fit_Text(Space_Group_Info_Table[static_cast<std::size_t>(index)].Hall_Symbol, 20);
-      Parse_Hall_Symbol(crystal_system, centre_code, lattice_index, n, rotations, translations, lattice_symbol, centre,
-                        generator_count, wsym, &zero_from);
+      Fit_Into(wsym, Space_Group_Info_Table[static_cast<std::size_t>(index)].Hall_Symbol, 20);
+      if (!Read_Tabulated_Hall_Symbol(index, crystal_system, centre_code, lattice_index, n, rotations, translations,
+                                      lattice_symbol, centre, generator_count, wsym, &zero_from))
+        Parse_Hall_Symbol(crystal_system, centre_code, lattice_index, n, rotations, translations, lattice_symbol,
+                          centre, generator_count, wsym, &zero_from);
       work_zero_from = zero_from;
     } else {
       const std::string_view text = colon ? hm.substr(0, hm.find(':')) : hm;
@@ -914,7 +1124,7 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
   }
   Current_Hexagonal_Axes = group.Hexagonal_Axes;
 
-  const bool fixed = wmode == "FIX";
+  const bool fixed = Mode_Is(wmode, "FIX");
   const int nc = std::max(group.Num_Centrings, 1);
   const long long multiplicity =
       fixed ? n : static_cast<long long>(n) * nc * (group.Centre_Code == 1 ? 1 : 2);
@@ -923,36 +1133,82 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
     return;
   }
   group.Multiplicity = static_cast<int>(multiplicity);
-  group.Operators.assign(static_cast<std::size_t>(group.Multiplicity), Symmetry_Operator_Type{});
+  // The list in its order: the reduced set, its inverses, then each centring of those; every
+  // entry written once.
+  std::vector<Symmetry_Operator_Type>& ops = group.Operators;
+  ops.clear();
+  ops.reserve(static_cast<std::size_t>(group.Multiplicity));
   Take_Operator_Texts(group, text_storage, static_cast<std::size_t>(group.Multiplicity));
-  for (int k = 0; k < n; ++k) group.Operators[k] = {work.rotations[k], work.translations[k]};
+  // The steps (24ths) of every translation, followed through the expansion: the translations
+  // made from ones on the grid are looked up, the others computed.
+  thread_local std::vector<std::array<int, 3>> steps;
+  steps.clear();
+  steps.reserve(static_cast<std::size_t>(group.Multiplicity));
+  const Step_Tables& st = Expansion_Steps();
+  auto steps_of = [](const Vec3f& t) {
+    return std::array<int, 3>{Translation_Step(t[0]), Translation_Step(t[1]), Translation_Step(t[2])};
+  };
+  for (int k = 0; k < n; ++k) {
+    ops.push_back({work.rotations[k], work.translations[k]});
+    steps.push_back(steps_of(work.translations[k]));
+  }
   if (!fixed) {
-    int m = n;
     if (group.Centre_Code != 1) {
+      const std::array<int, 3> centre_steps = steps_of(group.Centre_Coord);
       for (int k = 0; k < n; ++k) {
-        Symmetry_Operator_Type& inv = group.Operators[n + k];
+        // Made in place: a record put together on the stack and copied stalls the copy.
+        Symmetry_Operator_Type& inv = ops.emplace_back();
         for (int i = 0; i < 3; ++i)
           for (int j = 0; j < 3; ++j) inv.Rotation[i][j] = -work.rotations[k][i][j];
-        Vec3f t{};
-        for (int i = 0; i < 3; ++i)
-          t[i] = group.Centre_Code == 0 ? 2.0f * group.Centre_Coord[i] - work.translations[k][i]
-                                        : -work.translations[k][i];
-        inv.Translation = math::Reduce_Vector_Modulo_One(t);
+        std::array<int, 3> s{};
+        for (int i = 0; i < 3; ++i) {
+          const int a = steps[static_cast<std::size_t>(k)][i];
+          if (group.Centre_Code == 0) {
+            const int b = centre_steps[i];
+            if (a >= 0 && b >= 0) {
+              inv.Translation[i] = st.through[a][b];
+              s[i] = st.through_step[a][b];
+            } else {
+              inv.Translation[i] = math::Modulo_One(2.0f * group.Centre_Coord[i] - work.translations[k][i]);
+              s[i] = Translation_Step(inv.Translation[i]);
+            }
+          } else if (a >= 0) {
+            inv.Translation[i] = st.minus[a];
+            s[i] = st.minus_step[a];
+          } else {
+            inv.Translation[i] = math::Modulo_One(-work.translations[k][i]);
+            s[i] = Translation_Step(inv.Translation[i]);
+          }
+        }
+        steps.push_back(s);
       }
-      m = 2 * n;
     }
-    int next = m;
-    for (int j = 1; j < nc; ++j)
-      for (int k = 0; k < m; ++k) {
-        Symmetry_Operator_Type& op = group.Operators[next++];
-        op.Rotation = group.Operators[k].Rotation;
-        Vec3f t{};
-        for (int i = 0; i < 3; ++i) t[i] = group.Operators[k].Translation[i] + group.Centring_Vectors[j][i];
-        op.Translation = math::Reduce_Vector_Modulo_One(t);
+    const std::size_t m = ops.size();
+    for (int j = 1; j < nc; ++j) {
+      const Vec3f& c = group.Centring_Vectors[static_cast<std::size_t>(j)];
+      const std::array<int, 3> centring_steps = steps_of(c);
+      for (std::size_t k = 0; k < m; ++k) {
+        Symmetry_Operator_Type& op = ops.emplace_back();
+        op.Rotation = ops[k].Rotation;
+        std::array<int, 3> s{};
+        for (int i = 0; i < 3; ++i) {
+          const int a = steps[k][i];
+          const int b = centring_steps[i];
+          if (a >= 0 && b >= 0) {
+            op.Translation[i] = st.sum[a][b];
+            s[i] = st.sum_step[a][b];
+          } else {
+            op.Translation[i] = math::Modulo_One(ops[k].Translation[i] + c[i]);
+            s[i] = Translation_Step(op.Translation[i]);
+          }
+        }
+        steps.push_back(s);
       }
+    }
   }
   for (int k = 0; k < group.Multiplicity; ++k)
-    Write_Operator_Text_Into(group.Operators[k].Rotation, group.Operators[k].Translation, group.Operator_Texts[k]);
+    Write_Operator_Text_Into(group.Operators[k].Rotation, group.Operators[k].Translation,
+                             steps[static_cast<std::size_t>(k)], group.Operator_Texts[k]);
 
   if (index < 0) Deduce_Laue_And_Point_Group(group, group.Laue_Class, group.Point_Group);
 
@@ -971,15 +1227,15 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
     }
   }
 
-  if (wmode == "GEN") {
+  if (Mode_Is(wmode, "GEN")) {
     Identify_SpaceGroup(group);
     if (Symmetry_Error_Flag) return;
   }
 
   if (strings::Trim_Right(group.HM_Symbol).empty()) return;
   Attach_Wyckoff_Positions(group, index);
-  if (group.HM_Symbol.size() > 1)
-    group.HM_Symbol = group.HM_Symbol.substr(0, 1) + strings::Make_Lower_Case(group.HM_Symbol.substr(1));
+  for (std::size_t i = 1; i < group.HM_Symbol.size(); ++i)
+    if (group.HM_Symbol[i] >= 'A' && group.HM_Symbol[i] <= 'Z') group.HM_Symbol[i] = static_cast<char>(group.HM_Symbol[i] - 'A' + 'a');
   if (row_road && !Symmetry_Error_Flag && Symmetry_Error_Text.empty() && group.Group_Number != 0)
     Keep_Built_Row(index, wsym, group);
 }
@@ -1019,6 +1275,9 @@ void Intersect_Space_Groups(const std::vector<Spg_Type>& groups, Spg_Type& resul
 }
 
 void Forget_Built_Rows() {
+  Forget_Hall_Readings();
+  Built_Wyckoff_Sets().clear();
+  Built_By_Row().clear();
   // The rows kept are emptied, their storage freed with the row swapped out; the others just lose
   // their mark.
   for (Built_Row& row : Built_Rows()) {

@@ -17,9 +17,10 @@ namespace quellix::spacegroups {
 void Set_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vector<std::string>* generators = nullptr,
                     int count = -1, std::string_view mode = "", bool hall_preference = false);
 
-// Forgets the finished records kept for table rows read from their own Hall symbols, and which
-// rows were read, so that every row is read in full again, as at its first reading; a row is kept
-// again at its second reading after this.
+// Forgets every reading kept: the finished records of table rows read from their own Hall
+// symbols and which rows were read, the readings of Hall symbols and the Wyckoff sets made, so
+// that every group is built in full again, as at its first reading; a row is kept again at its
+// second reading after this. Records built before keep what they hold.
 void Forget_Built_Rows();
 
 // The row (0-based) of the space-group table of a Hermann-Mauguin symbol as people and files

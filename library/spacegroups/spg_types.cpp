@@ -109,7 +109,29 @@ void Reset_Spg(Spg_Type& group) {
   group.Asym_Unit = {};
 }
 
+void Wyckoff_Orbit_Array::Realise() const {
+  const std::shared_ptr<const Source> source = std::move(source_);
+  source_.reset();
+  if (!source->filled_) {
+    // Orbits of this set alone, cleared when the source was given, lend their storage.
+    Wyckoff_Orbit_Array made;
+    if (data_ && data_.use_count() == 1) made.data_ = std::move(data_);
+    data_.reset();
+    source->Fill(made);
+    if (made.source_) made.Realise();
+    source->made_ = std::move(made.data_);
+    source->filled_ = true;
+  }
+  data_ = source->made_;
+}
+
+void Wyckoff_Orbit_Array::Make_From(std::shared_ptr<const Source> source) {
+  Clear();
+  source_ = std::move(source);
+}
+
 Wyckoff_Orbit_Array::Array& Wyckoff_Orbit_Array::Write() {
+  if (source_) Realise();
   if (!data_)
     data_ = std::make_shared<Array>();
   else if (data_.use_count() > 1)
@@ -118,6 +140,7 @@ Wyckoff_Orbit_Array::Array& Wyckoff_Orbit_Array::Write() {
 }
 
 void Wyckoff_Orbit_Array::Clear() {
+  source_.reset();
   if (!data_) return;
   if (data_.use_count() > 1) {
     data_.reset();

@@ -42,10 +42,33 @@ struct Wyckoff_Orbit_Type {
 // The Max_Wyckoff_Orbits orbits of a Wyckoff set, read and written like an array. The orbits
 // (some 40 KB of texts) are shared between copies of a set until one of them is changed: the
 // first access through a non-const set gives that set its own orbits. A set that has never
-// been written holds default orbits.
+// been written holds default orbits. A set may be handed a source instead of orbits: the orbits
+// are then made from it at the first access of any kind, once for all the copies that share it
+// (so even a read may take the time of making them; as the rest of the module, not for use from
+// several threads at once).
 class Wyckoff_Orbit_Array {
  public:
   using Array = std::array<Wyckoff_Orbit_Type, Max_Wyckoff_Orbits>;
+
+  // What makes the orbits of a set when they are first needed.
+  class Source {
+   public:
+    virtual ~Source() = default;
+    // Writes the orbits into a set holding default orbits.
+    virtual void Fill(Wyckoff_Orbit_Array& orbits) const = 0;
+
+   protected:
+    // Forgets the orbits made, for a source given new inputs while no set holds it.
+    void Reset() {
+      filled_ = false;
+      made_.reset();
+    }
+
+   private:
+    friend class Wyckoff_Orbit_Array;
+    mutable bool filled_ = false;
+    mutable std::shared_ptr<Array> made_;
+  };
 
   const Wyckoff_Orbit_Type& operator[](std::size_t i) const { return Read()[i]; }
   Wyckoff_Orbit_Type& operator[](std::size_t i) { return Write()[i]; }
@@ -55,16 +78,25 @@ class Wyckoff_Orbit_Array {
   Array::iterator end() { return Write().end(); }
   static constexpr std::size_t size() { return Max_Wyckoff_Orbits; }
 
-  const Array& Read() const { return data_ ? *data_ : Default_Orbits(); }
+  const Array& Read() const {
+    if (source_) Realise();
+    return data_ ? *data_ : Default_Orbits();
+  }
   // The set's own orbits, copied from the shared ones first when another set holds them too.
   Array& Write();
   // Back to default orbits: orbits of this set alone keep their storage, their listed texts
-  // (and every orbit's counts) cleared; shared orbits are let go.
+  // (and every orbit's counts) cleared; shared orbits and a source are let go.
   void Clear();
+  // The orbits are to be made from source at their first access (the set's own orbits, if
+  // any, are cleared first).
+  void Make_From(std::shared_ptr<const Source> source);
 
  private:
   static const Array& Default_Orbits();
-  std::shared_ptr<Array> data_;
+  // Takes the orbits of the source, made now if no copy made them before.
+  void Realise() const;
+  mutable std::shared_ptr<Array> data_;
+  mutable std::shared_ptr<const Source> source_;
 };
 
 struct Wyckoff_Set_Type {

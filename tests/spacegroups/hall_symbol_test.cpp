@@ -9,10 +9,12 @@
 
 #include "group_oracle.h"
 #include "sgtables/space_group_info.h"
+#include "spacegroups/hall_operator_rows.h"
 #include "spacegroups/lattice_centring.h"
 #include "spacegroups/operator_text.h"
 #include "spacegroups/spg_types.h"
 #include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
 
 namespace qs = quellix::spacegroups;
 using quellix::Mat3i;
@@ -205,4 +207,144 @@ TEST(HallSymbol, ReadAgainGivesTheSameOperatorsAndLattice) {
   qs::Parse_Hall_Symbol(r.system, r.centre_code, r.index, r.count, r.rot, r.tra, r.symbol, r.centre, r.generators,
                         "-F 4 2 3");
   EXPECT_TRUE(qs::Symmetry_Error_Flag);
+}
+
+namespace {
+
+// Everything a reading leaves: results, both lists in full, and the current lattice.
+struct Reading {
+  bool done = false;
+  int system = -1, centre_code = -1, index = -1, count = -1, generators = -1;
+  std::string symbol = "??";
+  Vec3f centre{-1, -1, -1};
+  std::vector<Mat3i> rot;
+  std::vector<Vec3f> tra;
+  std::size_t zero_from = 0;
+  bool error = false;
+  std::string error_text;
+  int lattice_index = 0, centrings = 0;
+  char letter = ' ';
+  std::vector<Vec3f> vectors;
+};
+
+// Lists holding other numbers below `zero_from`, zeros from there on.
+void Fill_Lists(Reading& r, std::size_t zero_from) {
+  r.rot.assign(qs::Max_Work_Operators, Mat3i{});
+  r.tra.assign(qs::Max_Work_Operators, Vec3f{});
+  for (std::size_t k = 0; k < zero_from; ++k) {
+    r.rot[k] = Mat3i{{{7, 0, 0}, {0, 7, 0}, {0, 0, 7}}};
+    r.tra[k] = {0.3f, 0.3f, 0.3f};
+  }
+  r.zero_from = zero_from;
+}
+
+void Note_State(Reading& r) {
+  r.error = qs::Symmetry_Error_Flag;
+  r.error_text = qs::Symmetry_Error_Text;
+  r.lattice_index = qs::Current_Lattice_Index;
+  r.letter = qs::Current_Lattice_Letter;
+  r.centrings = qs::Current_Num_Centrings;
+  r.vectors.assign(qs::Current_Centring_Vectors.begin(), qs::Current_Centring_Vectors.begin() + r.centrings);
+}
+
+Reading Parsed(const std::string& hall, std::size_t zero_from) {
+  Reading r;
+  Fill_Lists(r, zero_from);
+  qs::Forget_Hall_Readings();
+  qs::Parse_Hall_Symbol(r.system, r.centre_code, r.index, r.count, r.rot, r.tra, r.symbol, r.centre, r.generators, hall,
+                        &r.zero_from);
+  r.done = true;
+  Note_State(r);
+  return r;
+}
+
+Reading Tabulated(int row, const std::string& hall, std::size_t zero_from, std::size_t list_size = qs::Max_Work_Operators) {
+  Reading r;
+  Fill_Lists(r, zero_from);
+  r.rot.resize(list_size);
+  r.tra.resize(list_size);
+  r.done = qs::Read_Tabulated_Hall_Symbol(row, r.system, r.centre_code, r.index, r.count, r.rot, r.tra, r.symbol, r.centre,
+                                          r.generators, hall, &r.zero_from);
+  Note_State(r);
+  return r;
+}
+
+void Expect_Same_Reading(const Reading& a, const Reading& b) {
+  EXPECT_EQ(a.system, b.system);
+  EXPECT_EQ(a.centre_code, b.centre_code);
+  EXPECT_EQ(a.index, b.index);
+  EXPECT_EQ(a.count, b.count);
+  EXPECT_EQ(a.generators, b.generators);
+  EXPECT_EQ(a.symbol, b.symbol);
+  EXPECT_EQ(a.centre, b.centre);
+  EXPECT_EQ(a.rot, b.rot);
+  EXPECT_EQ(a.tra, b.tra);
+  EXPECT_EQ(a.zero_from, b.zero_from);
+  EXPECT_EQ(a.error, b.error);
+  EXPECT_EQ(a.error_text, b.error_text);
+  EXPECT_EQ(a.lattice_index, b.lattice_index);
+  EXPECT_EQ(a.letter, b.letter);
+  EXPECT_EQ(a.vectors, b.vectors);
+}
+
+}  // namespace
+
+TEST(HallSymbol, EveryTabulatedRowReadsFromTheLibraryAsTheParserReadsIt) {
+  // Each row's compiled reading is the parser's reading of the row's own symbol, bit for bit:
+  // results, lists (the other numbers below the caller's zero mark cleared), zero mark and the
+  // current lattice, whatever the lattice and error state before; in any case of the symbol.
+  quellix::sgtables::Load_Space_Group_Info_Table();
+  const auto& table = quellix::sgtables::Space_Group_Info_Table;
+  ASSERT_EQ(qs::Hall_Operator_Rows().size(), table.size());
+  for (std::size_t row = 0; row < table.size(); ++row) {
+    const std::string hall(quellix::strings::Trim_Right(table[row].Hall_Symbol));
+    SCOPED_TRACE(hall);
+    EXPECT_EQ(qs::Hall_Operator_Rows()[row].hall, hall);
+    const std::size_t zero_from = (row * 37) % 200;
+    const Reading parsed = Parsed(hall, zero_from);
+    ASSERT_FALSE(parsed.error) << parsed.error_text;
+    for (const std::string& spelling : std::vector<std::string>{hall, quellix::strings::Make_Upper_Case(hall)}) {
+      qs::Make_Centring_Vectors(row % 2 == 0 ? "F" : "P");
+      qs::Set_Symmetry_Error("an earlier failure");
+      const Reading tabulated = Tabulated(static_cast<int>(row), spelling, zero_from);
+      ASSERT_TRUE(tabulated.done);
+      Expect_Same_Reading(tabulated, parsed);
+    }
+  }
+}
+
+TEST(HallSymbol, RowsWithoutACompiledReadingForTheSymbolAreLeftToTheParser) {
+  // Refused: nothing is written, the lattice and error state stay.
+  struct Case {
+    int row;
+    std::string hall;
+    std::size_t list_size;
+  };
+  quellix::sgtables::Load_Space_Group_Info_Table();
+  int cubic = 0;
+  while (quellix::strings::Trim_Right(quellix::sgtables::Space_Group_Info_Table[static_cast<std::size_t>(cubic)].Hall_Symbol) !=
+         "-F 4 2 3")
+    ++cubic;
+  const std::vector<Case> cases = {
+      {-1, "P 1", qs::Max_Work_Operators},        {612, "P 1", qs::Max_Work_Operators},
+      {1, "P 1", qs::Max_Work_Operators},          // row 1 is A 1
+      {0, "P 1 (0 0 1)", qs::Max_Work_Operators},  // the same row with an origin shift
+      {0, "P 1x", qs::Max_Work_Operators},
+      {cubic, "-F 4 2 3", 3},                      // lists too short for the 48 operators written
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.row) + " " + c.hall);
+    qs::Make_Centring_Vectors("I");
+    qs::Set_Symmetry_Error("before");
+    const Reading r = Tabulated(c.row, c.hall, 5, c.list_size);
+    EXPECT_FALSE(r.done);
+    EXPECT_EQ(r.count, -1);
+    EXPECT_EQ(r.symbol, "??");
+    EXPECT_EQ(r.rot[0], (Mat3i{{{7, 0, 0}, {0, 7, 0}, {0, 0, 7}}}));
+    EXPECT_EQ(r.zero_from, 5u);
+    EXPECT_TRUE(r.error);
+    EXPECT_EQ(r.error_text, "before");
+    EXPECT_EQ(r.letter, 'I');
+  }
+  qs::Reset_Error_Symmetry();
 }

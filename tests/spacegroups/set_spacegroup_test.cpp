@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #define HAVE_GEMMI 1
 #endif
 
+#include "math/vector_matrix.h"
 #include "sgtables/space_group_info.h"
 #include "sgtables/wyckoff_table.h"
 #include "spacegroups/operator_text.h"
@@ -546,5 +548,115 @@ TEST(SetSpaceGroup, ARowReadFromItsOwnHallSymbolIsTheRecordOfAFreshReading) {
   for (int again = 0; again < 3; ++again) {
     SCOPED_TRACE(again);
     Expect_Same_Build(Build(first_hall, other), first_afresh);
+  }
+}
+
+TEST(SetSpaceGroup, EveryOperatorIsOneOfTheReducedSetInvertedOrCentred) {
+  // The list of every tabulated setting (and of groups from generators): the reduced set, then
+  // its inverses (through the centre), then each centring copy of those, the translations bit for
+  // bit as reduced modulo 1 from these sums, each text that of its operator.
+  sgtables::Load_Space_Group_Info_Table();
+  std::vector<std::pair<std::string, std::vector<std::string>>> groups;
+  for (const auto& e : sgtables::Space_Group_Info_Table) groups.push_back({std::string(strings::Trim_Right(e.Hall_Symbol)), {}});
+  groups.push_back({"", {"-y,x-y,z+1/3", "x+1/2,y+1/2,z+1/2"}});
+  groups.push_back({"", {"x+1/3,y+2/3,z+2/3", "-y,x-y,z", "-x+1/4,-y+1/4,-z+1/4"}});
+  groups.push_back({"", {"y,-x,z+1/8", "x+1/2,y,z+1/2", "-x+1/3,-y,-z"}});
+  Spg_Type g;
+  for (const auto& [hall, generators] : groups) {
+    SCOPED_TRACE(hall.empty() ? generators[0] : hall);
+    if (hall.empty())
+      Set_SpaceGroup(" ", g, &generators, static_cast<int>(generators.size()), "GEN");
+    else
+      Set_SpaceGroup(hall, g, nullptr, -1, "HAL");
+    ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
+    const int n = g.Num_Reduced_Ops;
+    const int m = g.Centre_Code == 1 ? n : 2 * n;
+    const int nc = std::max(g.Num_Centrings, 1);
+    ASSERT_EQ(g.Multiplicity, m * nc);
+    ASSERT_EQ(g.Operator_Texts.size(), g.Operators.size());
+    for (int k = n; k < m; ++k) {
+      const Symmetry_Operator_Type& p = g.Operators[static_cast<std::size_t>(k - n)];
+      Vec3f t{};
+      for (int i = 0; i < 3; ++i) t[i] = g.Centre_Code == 0 ? 2.0f * g.Centre_Coord[i] - p.Translation[i] : -p.Translation[i];
+      EXPECT_EQ(g.Operators[static_cast<std::size_t>(k)].Translation, math::Reduce_Vector_Modulo_One(t)) << k;
+    }
+    for (int j = 1; j < nc; ++j)
+      for (int k = 0; k < m; ++k) {
+        const Symmetry_Operator_Type& p = g.Operators[static_cast<std::size_t>(k)];
+        const Symmetry_Operator_Type& q = g.Operators[static_cast<std::size_t>(j * m + k)];
+        Vec3f t{};
+        for (int i = 0; i < 3; ++i) t[i] = p.Translation[i] + g.Centring_Vectors[static_cast<std::size_t>(j)][i];
+        EXPECT_EQ(q.Rotation, p.Rotation);
+        EXPECT_EQ(q.Translation, math::Reduce_Vector_Modulo_One(t)) << j << " " << k;
+      }
+    for (std::size_t k = 0; k < g.Operators.size(); ++k)
+      EXPECT_EQ(g.Operator_Texts[k], Format_Operator_Text(g.Operators[k].Rotation, g.Operators[k].Translation)) << k;
+  }
+}
+
+TEST(SetSpaceGroup, WyckoffOrbitsMadeAtFirstUseAreThoseOfTheirOwnGroup) {
+  // Orbits are made when first used: from records built one after the other into the same or
+  // other records, copied before or after that, one copy changed, the tables freed meanwhile,
+  // each record holds the orbits of its own group, and making them leaves the error state.
+  const auto reference = [](const std::string& symbol) {
+    Spg_Type g;
+    Set_SpaceGroup(symbol, g);
+    const Wyckoff_Set_Type set = g.Wyckoff;
+    (void)set.Orbits[0];
+    return set;
+  };
+  struct Step {
+    int record;          // record built into (of three)
+    std::string symbol;
+  };
+  const std::vector<std::vector<Step>> sequences = {
+      {{0, "P 63/m m c"}, {0, "F d -3 m"}, {1, "I a -3 d"}, {0, "P 1 21/c 1"}},
+      {{0, "F m -3 m"}, {1, "R -3 c"}, {2, "P 4/n m m:1"}, {1, "F m -3 m"}, {0, "P -1"}},
+      {{2, "C 1 2/c 1"}, {2, "C 1 2/c 1"}, {0, "P 21 21 21"}, {2, "I 41/a m d:2"}},
+  };
+  // The orbits each group is to have, made (and used) before any of the records below exists.
+  std::map<std::string, Wyckoff_Set_Type> expected_of;
+  for (const auto& sequence : sequences)
+    for (const Step& s : sequence) expected_of.emplace(s.symbol, reference(s.symbol));
+  expected_of.emplace("F d -3 m:1", reference("F d -3 m:1"));
+  for (const auto& sequence : sequences) {
+    std::array<Spg_Type, 3> records;
+    std::array<std::string, 3> held;
+    std::vector<std::pair<Spg_Type, std::string>> copies;
+    for (const Step& s : sequence) {
+      Set_SpaceGroup(s.symbol, records[static_cast<std::size_t>(s.record)]);
+      ASSERT_FALSE(Symmetry_Error_Flag) << s.symbol;
+      held[static_cast<std::size_t>(s.record)] = s.symbol;
+      copies.push_back({records[static_cast<std::size_t>(s.record)], s.symbol});  // copied before any use
+    }
+    for (std::size_t r = 0; r < records.size(); ++r) {
+      if (held[r].empty()) continue;
+      SCOPED_TRACE(held[r]);
+      const Wyckoff_Set_Type& expected = expected_of.at(held[r]);
+      Forget_Built_Rows();  // the orbits are made again, not taken from the sets made before
+      Set_Symmetry_Error(" an earlier failure");
+      Expect_Same_Wyckoff(records[r].Wyckoff, expected);
+      EXPECT_TRUE(Symmetry_Error_Flag);
+      EXPECT_EQ(Symmetry_Error_Text, " an earlier failure");
+      Reset_Error_Symmetry();
+    }
+    for (auto& [copy, symbol] : copies) {
+      SCOPED_TRACE("copy of " + symbol);
+      Expect_Same_Wyckoff(copy.Wyckoff, expected_of.at(symbol));
+    }
+    // A change to one copy stays in that copy.
+    Spg_Type first = copies.front().first;
+    copies.front().first.Wyckoff.Orbits[0].Positions[0] = "changed";
+    Expect_Same_Wyckoff(first.Wyckoff, expected_of.at(copies.front().second));
+  }
+  // Orbits first used after the Wyckoff table is freed, and after it is loaded again elsewhere.
+  for (const bool reload : {false, true}) {
+    Spg_Type g;
+    Set_SpaceGroup("F d -3 m:1", g);
+    sgtables::Remove_Wyckoff_Table();
+    std::vector<char> filler(1 << 16);
+    if (reload) sgtables::Load_Wyckoff_Table();
+    EXPECT_GT(g.Wyckoff.Num_Orbits, 0);
+    Expect_Same_Wyckoff(g.Wyckoff, expected_of.at("F d -3 m:1"));
   }
 }
