@@ -112,48 +112,30 @@ struct Page_Grid {
   std::string Click_Format;
 };
 
-// The loop of a page: OK, Cancel, help, Refine All / Fix All and the page's own buttons go to
-// on_button (true closes the page); a click inside a code grid recolours it; other field
-// changes go to on_field.
+// A page of plain code grids: a click inside one of them recolours its cell, other field changes
+// go to on_field; the grids are taken in before any button but Help and Cancel goes to on_button
+// (true closes the page).
 void Run_Page(int dialog, const std::string& help, std::vector<Page_Grid> grids, const std::function<bool(int)>& on_button,
               const std::function<void(int)>& on_field) {
-  kit::WDialogSelect(dialog);
-  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
-  const bool fields_were_on = kit::Event_Is_Enabled(kit::Field_Changed);
-  kit::Event_Enable(kit::Field_Changed, true);
-  for (;;) {
-    int kind = 0;
-    kit::Win_Message m;
-    kit::Event_Wait(kind, m, dialog);
-    kit::WDialogSelect(dialog);
-    if (kind == kit::Close_Request) break;
-    if (kind == kit::Field_Changed) {
-      bool grid_click = false;
-      for (Page_Grid& g : grids)
-        if (m.Command_Value == g.Grid->Id && m.Value2 == g.Grid->Id) {
-          Take_Grid(*g.Grid, g.Period);
-          Last_Event = Event_Of(kind, m);
-          Update_Code_Cell(*g.Grid, g.Period, g.Click_Format);
-          Put_Grid(*g.Grid, g.Period);
-          grid_click = true;
-        }
-      if (!grid_click && on_field) on_field(m.Value2);
-      continue;
-    }
-    if (kind != kit::Push_Button) continue;
-    if (m.Command_Value == kit::Id_Help) {
-      kit::WHelpFile(Editor.Help_Dir + help);
-      continue;
-    }
-    if (m.Command_Value == kit::Id_Cancel) break;
+  Page_Loop loop;
+  loop.Dialog = dialog;
+  loop.Help = [&help] { return help; };
+  loop.Field = [&](const kit::Win_Message& m) {
+    bool grid_click = false;
+    for (Page_Grid& g : grids)
+      if (m.Command_Value == g.Grid->Id && m.Value2 == g.Grid->Id) {
+        Take_Grid(*g.Grid, g.Period);
+        Update_Code_Cell(*g.Grid, g.Period, g.Click_Format);
+        Put_Grid(*g.Grid, g.Period);
+        grid_click = true;
+      }
+    if (!grid_click && on_field) on_field(m.Value2);
+  };
+  loop.Button = [&](int button) {
     for (Page_Grid& g : grids) Take_Grid(*g.Grid, g.Period);
-    if (on_button(m.Command_Value)) {
-      if (m.Command_Value == kit::Id_OK) Mark_Model_Changed();
-      break;
-    }
-  }
-  kit::Event_Enable(kit::Field_Changed, fields_were_on);
-  kit::WDialogUnload(dialog);
+    return on_button(button);
+  };
+  Run_Page_Loop(loop);
 }
 
 bool Refused(bool stored, const std::string& message) {
@@ -732,56 +714,38 @@ struct Atoms_Page_Loop {
 // A field change takes the grids in, lets the page react to the cell and to the count spinner
 // and shows it again; OK stores (a refused OK shows its message and the page stays); other
 // buttons go to the page.
-void Run_Atoms_Page_Loop(const Atoms_Page_Loop& p) {
+void Run_Atoms_Page(const Atoms_Page_Loop& p) {
   kit::WDialogLoad(p.Dialog);
   kit::WDialogColour(Atoms_Count_Spinner, Yellow);
   kit::WDialogRangeInteger(Atoms_Count_Spinner, 0, Max_Page_Atoms);
   p.Show();
-  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
-  const bool fields_were_on = kit::Event_Is_Enabled(kit::Field_Changed);
-  kit::Event_Enable(kit::Field_Changed, true);
-  for (;;) {
-    int kind = 0;
-    kit::Win_Message m;
-    kit::Event_Wait(kind, m, p.Dialog);
-    kit::WDialogSelect(p.Dialog);
-    if (kind == kit::Close_Request) break;
-    if (kind == kit::Field_Changed) {
-      p.Take();
-      if (m.Command_Value == m.Value2) {
-        Last_Event = Event_Of(kind, m);
-        p.Cell_Changed();
-      }
-      if (m.Value2 == Atoms_Count_Spinner) {
-        int n = 0;
-        kit::WDialogGetInteger(Atoms_Count_Spinner, n);
-        kit::Field_Error();
-        if (n != p.Count()) p.Count_Changed(n);
-      }
-      p.Show();
-      continue;
-    }
-    if (kind != kit::Push_Button) continue;
-    if (m.Command_Value == kit::Id_Help) {
-      kit::WHelpFile(Editor.Help_Dir + p.Help);
-      continue;
-    }
-    if (m.Command_Value == kit::Id_Cancel) break;
+  Page_Loop loop;
+  loop.Dialog = p.Dialog;
+  loop.Help = [&p] { return std::string(p.Help); };
+  loop.Field = [&p](const kit::Win_Message& m) {
     p.Take();
-    if (m.Command_Value == kit::Id_OK) {
-      std::string message;
-      if (p.Store(message)) {
-        Mark_Model_Changed();
-        break;
-      }
-      Show_Error(message);
-      continue;
+    if (m.Command_Value == m.Value2) p.Cell_Changed();
+    if (m.Value2 == Atoms_Count_Spinner) {
+      int n = 0;
+      kit::WDialogGetInteger(Atoms_Count_Spinner, n);
+      kit::Field_Error();
+      if (n != p.Count()) p.Count_Changed(n);
     }
-    p.Button(m.Command_Value);
     p.Show();
-  }
-  kit::Event_Enable(kit::Field_Changed, fields_were_on);
-  kit::WDialogUnload(p.Dialog);
+  };
+  loop.Button = [&p](int button) {
+    p.Take();
+    if (button == kit::Id_OK) {
+      std::string message;
+      if (p.Store(message)) return true;
+      Show_Error(message);
+      return false;
+    }
+    p.Button(button);
+    p.Show();
+    return false;
+  };
+  Run_Page_Loop(loop);
 }
 
 void Moment_Coefficients(int phase) {
@@ -796,7 +760,7 @@ void Moment_Coefficients(int phase) {
   loop.Count_Changed = [&](int n) { Moment_Coefficients_Count_Changed(page, phase, n); };
   loop.Button = [&](int button) { Moment_Coefficients_Button(page, button); };
   loop.Store = [&](std::string& message) { return Store_Moment_Coefficients_Page(phase, page, message); };
-  Run_Atoms_Page_Loop(loop);
+  Run_Atoms_Page(loop);
 }
 
 
@@ -897,7 +861,7 @@ void Complex_Moments(int phase) {
   loop.Count_Changed = [&](int n) { Complex_Moments_Count_Changed(page, phase, n); };
   loop.Button = [&](int button) { Complex_Moments_Button(page, button); };
   loop.Store = [&](std::string& message) { return Store_Complex_Moments_Page(phase, page, message); };
-  Run_Atoms_Page_Loop(loop);
+  Run_Atoms_Page(loop);
 }
 
 
