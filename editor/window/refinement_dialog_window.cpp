@@ -485,56 +485,40 @@ void Atoms(int phase) {
   kit::WDialogRangeInteger(Atoms_Count_Spinner, 0, Max_Page_Atoms);
   Atoms_Page page = Fill_Atoms_Page(phase);
   Put_Atoms(page);
-  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
-  const bool fields_were_on = kit::Event_Is_Enabled(kit::Field_Changed);
-  kit::Event_Enable(kit::Field_Changed, true);
-  for (;;) {
-    int kind = 0;
-    kit::Win_Message m;
-    kit::Event_Wait(kind, m, Atoms_Dialog_Id);
-    kit::WDialogSelect(Atoms_Dialog_Id);
-    if (kind == kit::Close_Request) break;
-    if (kind == kit::Field_Changed) {
-      Take_Atoms(page);
-      if (m.Command_Value == m.Value2 && (m.Value2 == Atoms_Grid_Id || m.Value2 == Atoms_Terms_Grid_Id)) {
-        Last_Event = Event_Of(kind, m);
-        Code_Grid& g = m.Value2 == Atoms_Grid_Id ? page.Atoms : page.Terms;
-        // Only the pairs of columns 3 to 12 of the atoms grid are code cells.
-        if (m.Value2 == Atoms_Terms_Grid_Id || (Cell_Column(m.Value4) >= 4 && Cell_Column(m.Value4) <= 12))
-          Update_Code_Cell(g, 2, Atoms_Format);
-      }
-      if (m.Value2 == Atoms_Count_Spinner) {
-        int n = 0;
-        kit::WDialogGetInteger(Atoms_Count_Spinner, n);
-        kit::Field_Error();
-        if (n != page.Count) Atoms_Count_Changed(page, phase, n);
-      } else if (m.Value2 == Atoms_Grid_Id) {
-        Atoms_Grid_Changed(page, phase);
-      }
-      Put_Atoms(page);
-      continue;
-    }
-    if (kind != kit::Push_Button) continue;
-    if (m.Command_Value == kit::Id_Help) {
-      kit::WHelpFile(Editor.Help_Dir + Atoms_Help_Topic);
-      continue;
-    }
-    if (m.Command_Value == kit::Id_Cancel) break;
+  Page_Loop loop;
+  loop.Dialog = Atoms_Dialog_Id;
+  loop.Help = [] { return std::string(Atoms_Help_Topic); };
+  loop.Field = [&](const kit::Win_Message& m) {
     Take_Atoms(page);
-    if (m.Command_Value == kit::Id_OK) {
-      std::string message;
-      if (Read_Ref_Atoms(phase, page.Atoms_Before, page, message)) {
-        Mark_Model_Changed();
-        break;
-      }
-      Show_Error(message);
-      continue;
+    if (m.Command_Value == m.Value2 && (m.Value2 == Atoms_Grid_Id || m.Value2 == Atoms_Terms_Grid_Id)) {
+      Code_Grid& g = m.Value2 == Atoms_Grid_Id ? page.Atoms : page.Terms;
+      // Only the pairs of columns 3 to 12 of the atoms grid are code cells.
+      if (m.Value2 == Atoms_Terms_Grid_Id || (Cell_Column(m.Value4) >= 4 && Cell_Column(m.Value4) <= 12))
+        Update_Code_Cell(g, 2, Atoms_Format);
     }
-    Atoms_Button(page, m.Command_Value);
+    if (m.Value2 == Atoms_Count_Spinner) {
+      int n = 0;
+      kit::WDialogGetInteger(Atoms_Count_Spinner, n);
+      kit::Field_Error();
+      if (n != page.Count) Atoms_Count_Changed(page, phase, n);
+    } else if (m.Value2 == Atoms_Grid_Id) {
+      Atoms_Grid_Changed(page, phase);
+    }
     Put_Atoms(page);
-  }
-  kit::Event_Enable(kit::Field_Changed, fields_were_on);
-  kit::WDialogUnload(Atoms_Dialog_Id);
+  };
+  loop.Button = [&](int button) {
+    Take_Atoms(page);
+    if (button == kit::Id_OK) {
+      std::string message;
+      if (Read_Ref_Atoms(phase, page.Atoms_Before, page, message)) return true;
+      Show_Error(message);
+      return false;
+    }
+    Atoms_Button(page, button);
+    Put_Atoms(page);
+    return false;
+  };
+  Run_Page_Loop(loop);
 }
 
 
@@ -566,53 +550,37 @@ void Magnetic_Atoms(Magnetic_Atoms_Page page, int phase) {
     for (Slot_Grid& e : page.Extra) Take_Grid(e.Grid, 2);
   };
   show();
-  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
-  const bool fields_were_on = kit::Event_Is_Enabled(kit::Field_Changed);
-  kit::Event_Enable(kit::Field_Changed, true);
-  for (;;) {
-    int kind = 0;
-    kit::Win_Message m;
-    kit::Event_Wait(kind, m, dialog);
-    kit::WDialogSelect(dialog);
-    if (kind == kit::Close_Request) break;
-    if (kind == kit::Field_Changed) {
-      take();
-      if (m.Command_Value == m.Value2) {
-        Last_Event = Event_Of(kind, m);
-        if (m.Value2 == page.Atoms.Id && Cell_Column(m.Value4) > page.First_Code_Column) Update_Code_Cell(page.Atoms, 2, "(f10.5)");
-        for (Slot_Grid& e : page.Extra)
-          if (m.Value2 == e.Grid.Id) Update_Code_Cell(e.Grid, 2, "(f10.5)");
-      }
-      if (m.Value2 == Atoms_Count_Spinner) {
-        int n = 0;
-        kit::WDialogGetInteger(Atoms_Count_Spinner, n);
-        kit::Field_Error();
-        if (n != page.Count) Magnetic_Atoms_Count_Changed(page, n);
-      }
-      show();
-      continue;
-    }
-    if (kind != kit::Push_Button) continue;
-    if (m.Command_Value == kit::Id_Help) {
-      kit::WHelpFile(Editor.Help_Dir + page.Help_Topic);
-      continue;
-    }
-    if (m.Command_Value == kit::Id_Cancel) break;
+  Page_Loop loop;
+  loop.Dialog = dialog;
+  loop.Help = [&page] { return page.Help_Topic; };
+  loop.Field = [&](const kit::Win_Message& m) {
     take();
-    if (m.Command_Value == kit::Id_OK) {
-      std::string message;
-      if (Store_Magnetic_Atoms_Page(phase, page, message)) {
-        Mark_Model_Changed();
-        break;
-      }
-      Show_Error(message);
-      continue;
+    if (m.Command_Value == m.Value2) {
+      if (m.Value2 == page.Atoms.Id && Cell_Column(m.Value4) > page.First_Code_Column) Update_Code_Cell(page.Atoms, 2, "(f10.5)");
+      for (Slot_Grid& e : page.Extra)
+        if (m.Value2 == e.Grid.Id) Update_Code_Cell(e.Grid, 2, "(f10.5)");
     }
-    Magnetic_Atoms_Button(page, m.Command_Value);
+    if (m.Value2 == Atoms_Count_Spinner) {
+      int n = 0;
+      kit::WDialogGetInteger(Atoms_Count_Spinner, n);
+      kit::Field_Error();
+      if (n != page.Count) Magnetic_Atoms_Count_Changed(page, n);
+    }
     show();
-  }
-  kit::Event_Enable(kit::Field_Changed, fields_were_on);
-  kit::WDialogUnload(dialog);
+  };
+  loop.Button = [&](int button) {
+    take();
+    if (button == kit::Id_OK) {
+      std::string message;
+      if (Store_Magnetic_Atoms_Page(phase, page, message)) return true;
+      Show_Error(message);
+      return false;
+    }
+    Magnetic_Atoms_Button(page, button);
+    show();
+    return false;
+  };
+  Run_Page_Loop(loop);
 }
 
 
@@ -1002,57 +970,39 @@ void Rigid_Bodies(int phase) {
   }
   Rigid_Bodies_Page page = Fill_Rigid_Bodies_Page(phase);
   Put_Rigid_Bodies(page);
-  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
-  const bool fields_were_on = kit::Event_Is_Enabled(kit::Field_Changed);
-  kit::Event_Enable(kit::Field_Changed, true);
-  for (;;) {
-    int kind = 0;
-    kit::Win_Message m;
-    kit::Event_Wait(kind, m, Dialog);
-    kit::WDialogSelect(Dialog);
-    if (kind == kit::Close_Request) break;
-    if (kind == kit::Field_Changed) {
-      Take_Rigid_Bodies(page);
-      if (m.Command_Value == m.Value2) {
-        Last_Event = Event_Of(kind, m);
-        Rigid_Cell_Changed(page);
-      }
-      int n = 0;
-      if (m.Value2 == Rigid_Free_Spinner) {
-        kit::WDialogGetInteger(Rigid_Free_Spinner, n);
-        if (n != page.Free_Count) Rigid_Free_Count_Changed(page, n);
-      } else if (m.Value2 == Rigid_Blocks_Spinner) {
-        kit::WDialogGetInteger(Rigid_Blocks_Spinner, n);
-        if (n != page.Block_Count) Rigid_Block_Count_Changed(page, n);
-      } else if (m.Value2 == Rigid_Z_Matrix_Box) {
-        kit::WDialogGetCheckBox(Rigid_Z_Matrix_Box, n);
-        Rigid_Z_Matrix_Changed(page, n != 0);
-      }
-      kit::Field_Error();
-      Put_Rigid_Bodies(page);
-      continue;
-    }
-    if (kind != kit::Push_Button) continue;
-    if (m.Command_Value == kit::Id_Help) {
-      kit::WHelpFile(Editor.Help_Dir + Rigid_Bodies_Help_Topic);
-      continue;
-    }
-    if (m.Command_Value == kit::Id_Cancel) break;
+  Page_Loop loop;
+  loop.Dialog = Dialog;
+  loop.Help = [] { return std::string(Rigid_Bodies_Help_Topic); };
+  loop.Field = [&](const kit::Win_Message& m) {
     Take_Rigid_Bodies(page);
-    if (m.Command_Value == kit::Id_OK) {
-      std::string message;
-      if (Store_Rigid_Bodies_Page(phase, page, message)) {
-        Mark_Model_Changed();
-        break;
-      }
-      Show_Error(message);
-      continue;
+    if (m.Command_Value == m.Value2) Rigid_Cell_Changed(page);
+    int n = 0;
+    if (m.Value2 == Rigid_Free_Spinner) {
+      kit::WDialogGetInteger(Rigid_Free_Spinner, n);
+      if (n != page.Free_Count) Rigid_Free_Count_Changed(page, n);
+    } else if (m.Value2 == Rigid_Blocks_Spinner) {
+      kit::WDialogGetInteger(Rigid_Blocks_Spinner, n);
+      if (n != page.Block_Count) Rigid_Block_Count_Changed(page, n);
+    } else if (m.Value2 == Rigid_Z_Matrix_Box) {
+      kit::WDialogGetCheckBox(Rigid_Z_Matrix_Box, n);
+      Rigid_Z_Matrix_Changed(page, n != 0);
     }
-    Rigid_Bodies_Button(page, m.Command_Value);
+    kit::Field_Error();
     Put_Rigid_Bodies(page);
-  }
-  kit::Event_Enable(kit::Field_Changed, fields_were_on);
-  kit::WDialogUnload(Dialog);
+  };
+  loop.Button = [&](int button) {
+    Take_Rigid_Bodies(page);
+    if (button == kit::Id_OK) {
+      std::string message;
+      if (Store_Rigid_Bodies_Page(phase, page, message)) return true;
+      Show_Error(message);
+      return false;
+    }
+    Rigid_Bodies_Button(page, button);
+    Put_Rigid_Bodies(page);
+    return false;
+  };
+  Run_Page_Loop(loop);
 }
 
 
@@ -1080,60 +1030,48 @@ void Symmetry_Modes(int phase) {
     Take_Grid(page.Amplitudes, 3);
   };
   show();
-  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
-  const bool fields_were_on = kit::Event_Is_Enabled(kit::Field_Changed);
-  kit::Event_Enable(kit::Field_Changed, true);
-  for (;;) {
-    int kind = 0;
-    kit::Win_Message m;
-    kit::Event_Wait(kind, m, Dialog);
-    kit::WDialogSelect(Dialog);
-    if (kind == kit::Close_Request) break;
-    if (kind == kit::Field_Changed) {
-      take();
-      if (m.Command_Value == m.Value2) {
-        Last_Event = Event_Of(kind, m);
-        Last_Event.Field_Left = Last_Event.Field_Entered =
-            m.Value2 == 1028 ? page.Atoms.Atoms.Id : m.Value2 == 1064 ? page.Atoms.Terms.Id : m.Value2;
-        if (m.Value2 == 1028 && Cell_Column(m.Value4) >= 4 && Cell_Column(m.Value4) <= 12) Update_Code_Cell(page.Atoms.Atoms, 2, Atoms_Format);
-        if (m.Value2 == 1064) Update_Code_Cell(page.Atoms.Terms, 2, Atoms_Format);
-        if (m.Value2 == 1066) Update_Code_Cell(page.Amplitudes, 3, Modes_Format);
-      }
-      int n = 0;
-      if (m.Value2 == Atoms_Count_Spinner) {
-        kit::WDialogGetInteger(Atoms_Count_Spinner, n);
-        if (n != page.Atoms.Count) Symmetry_Modes_Count_Changed(page, phase, n);
-      } else if (m.Value2 == Vector_Spinner) {
-        kit::WDialogGetInteger(Vector_Spinner, n);
-        if (n != page.Vector_Count) Symmetry_Modes_Vectors_Changed(page, n);
-      } else if (m.Value2 == Amplitude_Spinner) {
-        kit::WDialogGetInteger(Amplitude_Spinner, n);
-        if (n != page.Amplitude_Count) Symmetry_Modes_Amplitudes_Changed(page, n);
-      } else if (m.Value2 == 1028) {
-        Atoms_Grid_Changed(page.Atoms, phase);
-      }
-      kit::Field_Error();
-      show();
-      continue;
-    }
-    if (kind != kit::Push_Button || m.Command_Value == kit::Id_Help) continue;
-    if (m.Command_Value == kit::Id_Cancel) break;
+  // The page has no help topic: Help does nothing.
+  Page_Loop loop;
+  loop.Dialog = Dialog;
+  loop.Field = [&](const kit::Win_Message& m) {
     take();
-    if (m.Command_Value == kit::Id_OK) {
-      std::string message;
-      if (Read_Ref_Atoms_Symmetry_Modes(phase, page.Atoms.Atoms_Before, page, message)) {
-        Mark_Model_Changed();
-        break;
-      }
-      Show_Error(message);
-      continue;
+    if (m.Command_Value == m.Value2) {
+      Last_Event.Field_Left = Last_Event.Field_Entered =
+          m.Value2 == 1028 ? page.Atoms.Atoms.Id : m.Value2 == 1064 ? page.Atoms.Terms.Id : m.Value2;
+      if (m.Value2 == 1028 && Cell_Column(m.Value4) >= 4 && Cell_Column(m.Value4) <= 12) Update_Code_Cell(page.Atoms.Atoms, 2, Atoms_Format);
+      if (m.Value2 == 1064) Update_Code_Cell(page.Atoms.Terms, 2, Atoms_Format);
+      if (m.Value2 == 1066) Update_Code_Cell(page.Amplitudes, 3, Modes_Format);
     }
-    Atoms_Button(page.Atoms, m.Command_Value);
-    Symmetry_Modes_Amplitude_Button(page, m.Command_Value);
+    int n = 0;
+    if (m.Value2 == Atoms_Count_Spinner) {
+      kit::WDialogGetInteger(Atoms_Count_Spinner, n);
+      if (n != page.Atoms.Count) Symmetry_Modes_Count_Changed(page, phase, n);
+    } else if (m.Value2 == Vector_Spinner) {
+      kit::WDialogGetInteger(Vector_Spinner, n);
+      if (n != page.Vector_Count) Symmetry_Modes_Vectors_Changed(page, n);
+    } else if (m.Value2 == Amplitude_Spinner) {
+      kit::WDialogGetInteger(Amplitude_Spinner, n);
+      if (n != page.Amplitude_Count) Symmetry_Modes_Amplitudes_Changed(page, n);
+    } else if (m.Value2 == 1028) {
+      Atoms_Grid_Changed(page.Atoms, phase);
+    }
+    kit::Field_Error();
     show();
-  }
-  kit::Event_Enable(kit::Field_Changed, fields_were_on);
-  kit::WDialogUnload(Dialog);
+  };
+  loop.Button = [&](int button) {
+    take();
+    if (button == kit::Id_OK) {
+      std::string message;
+      if (Read_Ref_Atoms_Symmetry_Modes(phase, page.Atoms.Atoms_Before, page, message)) return true;
+      Show_Error(message);
+      return false;
+    }
+    Atoms_Button(page.Atoms, button);
+    Symmetry_Modes_Amplitude_Button(page, button);
+    show();
+    return false;
+  };
+  Run_Page_Loop(loop);
 }
 
 // ---- Dialog 104 --------------------------------------------------------------------------------

@@ -579,8 +579,8 @@ TEST_F(Morvo_Refinement, Background_Points_And_Conical_Pages) {
   }
 }
 
-// A page of each kind (plain code grids, the loop of 194 and 199, a page with tabs, a magnetic
-// atoms page), edited: Cancel and the close box close it leaving the model unmarked and the file
+// A page of each kind (plain code grids, the loop of 194 and 199, a page with tabs, the atoms
+// page, a magnetic atoms page), edited: Cancel and the close box close it leaving the model unmarked and the file
 // as it was; OK closes it, marks the model changed and the edit reaches the file.
 TEST_F(Morvo_Refinement, Edited_Page_Closed_By_Cancel_Close_Box_Or_OK) {
   constexpr int Refine_All = 1342;
@@ -597,6 +597,8 @@ TEST_F(Morvo_Refinement, Edited_Page_Closed_By_Cancel_Close_Box_Or_OK) {
        [] { kt::Press_Button(Profile_Dialog_Id, Refine_All); }},
       {"intensities", {"nacl_sx_sim.pcr", "nacl_sx.int"}, Phase_Tab_Pages[0], Button_Profile, Integrated_Intensities_Dialog_Id,
        [] { kt::Click_Grid_Check_Box(Integrated_Intensities_Dialog_Id, Intensity_Scale_Grid_Id, 6, 1); }},
+      {"atoms", {"pnma_xn.pcr"}, Phase_Tab_Pages[0], Button_Atoms, Atoms_Dialog_Id,
+       [] { kt::Click_Grid_Check_Box(Atoms_Dialog_Id, Atoms_Grid_Id, 4, 1); }},
       {"moment coefficients", {"fr_fe.pcr", "fr_fe.int"}, Phase_Tab_Pages[0], Button_Atoms, Moment_Coefficients_Dialog_Id,
        [] { kt::Click_Grid_Check_Box(Moment_Coefficients_Dialog_Id, Moment_Atoms_Grid_Id, 12, 1); }},
   };
