@@ -112,48 +112,30 @@ struct Page_Grid {
   std::string Click_Format;
 };
 
-// The loop of a page: OK, Cancel, help, Refine All / Fix All and the page's own buttons go to
-// on_button (true closes the page); a click inside a code grid recolours it; other field
-// changes go to on_field.
+// A page of plain code grids: a click inside one of them recolours its cell, other field changes
+// go to on_field; the grids are taken in before any button but Help and Cancel goes to on_button
+// (true closes the page).
 void Run_Page(int dialog, const std::string& help, std::vector<Page_Grid> grids, const std::function<bool(int)>& on_button,
               const std::function<void(int)>& on_field) {
-  kit::WDialogSelect(dialog);
-  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
-  const bool fields_were_on = kit::Event_Is_Enabled(kit::Field_Changed);
-  kit::Event_Enable(kit::Field_Changed, true);
-  for (;;) {
-    int kind = 0;
-    kit::Win_Message m;
-    kit::Event_Wait(kind, m, dialog);
-    kit::WDialogSelect(dialog);
-    if (kind == kit::Close_Request) break;
-    if (kind == kit::Field_Changed) {
-      bool grid_click = false;
-      for (Page_Grid& g : grids)
-        if (m.Command_Value == g.Grid->Id && m.Value2 == g.Grid->Id) {
-          Take_Grid(*g.Grid, g.Period);
-          Last_Event = Event_Of(kind, m);
-          Update_Code_Cell(*g.Grid, g.Period, g.Click_Format);
-          Put_Grid(*g.Grid, g.Period);
-          grid_click = true;
-        }
-      if (!grid_click && on_field) on_field(m.Value2);
-      continue;
-    }
-    if (kind != kit::Push_Button) continue;
-    if (m.Command_Value == kit::Id_Help) {
-      kit::WHelpFile(Editor.Help_Dir + help);
-      continue;
-    }
-    if (m.Command_Value == kit::Id_Cancel) break;
+  Page_Loop loop;
+  loop.Dialog = dialog;
+  loop.Help = [&help] { return help; };
+  loop.Field = [&](const kit::Win_Message& m) {
+    bool grid_click = false;
+    for (Page_Grid& g : grids)
+      if (m.Command_Value == g.Grid->Id && m.Value2 == g.Grid->Id) {
+        Take_Grid(*g.Grid, g.Period);
+        Update_Code_Cell(*g.Grid, g.Period, g.Click_Format);
+        Put_Grid(*g.Grid, g.Period);
+        grid_click = true;
+      }
+    if (!grid_click && on_field) on_field(m.Value2);
+  };
+  loop.Button = [&](int button) {
     for (Page_Grid& g : grids) Take_Grid(*g.Grid, g.Period);
-    if (on_button(m.Command_Value)) {
-      if (m.Command_Value == kit::Id_OK) Mark_Model_Changed();
-      break;
-    }
-  }
-  kit::Event_Enable(kit::Field_Changed, fields_were_on);
-  kit::WDialogUnload(dialog);
+    return on_button(button);
+  };
+  Run_Page_Loop(loop);
 }
 
 bool Refused(bool stored, const std::string& message) {
@@ -503,56 +485,40 @@ void Atoms(int phase) {
   kit::WDialogRangeInteger(Atoms_Count_Spinner, 0, Max_Page_Atoms);
   Atoms_Page page = Fill_Atoms_Page(phase);
   Put_Atoms(page);
-  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
-  const bool fields_were_on = kit::Event_Is_Enabled(kit::Field_Changed);
-  kit::Event_Enable(kit::Field_Changed, true);
-  for (;;) {
-    int kind = 0;
-    kit::Win_Message m;
-    kit::Event_Wait(kind, m, Atoms_Dialog_Id);
-    kit::WDialogSelect(Atoms_Dialog_Id);
-    if (kind == kit::Close_Request) break;
-    if (kind == kit::Field_Changed) {
-      Take_Atoms(page);
-      if (m.Command_Value == m.Value2 && (m.Value2 == Atoms_Grid_Id || m.Value2 == Atoms_Terms_Grid_Id)) {
-        Last_Event = Event_Of(kind, m);
-        Code_Grid& g = m.Value2 == Atoms_Grid_Id ? page.Atoms : page.Terms;
-        // Only the pairs of columns 3 to 12 of the atoms grid are code cells.
-        if (m.Value2 == Atoms_Terms_Grid_Id || (Cell_Column(m.Value4) >= 4 && Cell_Column(m.Value4) <= 12))
-          Update_Code_Cell(g, 2, Atoms_Format);
-      }
-      if (m.Value2 == Atoms_Count_Spinner) {
-        int n = 0;
-        kit::WDialogGetInteger(Atoms_Count_Spinner, n);
-        kit::Field_Error();
-        if (n != page.Count) Atoms_Count_Changed(page, phase, n);
-      } else if (m.Value2 == Atoms_Grid_Id) {
-        Atoms_Grid_Changed(page, phase);
-      }
-      Put_Atoms(page);
-      continue;
-    }
-    if (kind != kit::Push_Button) continue;
-    if (m.Command_Value == kit::Id_Help) {
-      kit::WHelpFile(Editor.Help_Dir + Atoms_Help_Topic);
-      continue;
-    }
-    if (m.Command_Value == kit::Id_Cancel) break;
+  Page_Loop loop;
+  loop.Dialog = Atoms_Dialog_Id;
+  loop.Help = [] { return std::string(Atoms_Help_Topic); };
+  loop.Field = [&](const kit::Win_Message& m) {
     Take_Atoms(page);
-    if (m.Command_Value == kit::Id_OK) {
-      std::string message;
-      if (Read_Ref_Atoms(phase, page.Atoms_Before, page, message)) {
-        Mark_Model_Changed();
-        break;
-      }
-      Show_Error(message);
-      continue;
+    if (m.Command_Value == m.Value2 && (m.Value2 == Atoms_Grid_Id || m.Value2 == Atoms_Terms_Grid_Id)) {
+      Code_Grid& g = m.Value2 == Atoms_Grid_Id ? page.Atoms : page.Terms;
+      // Only the pairs of columns 3 to 12 of the atoms grid are code cells.
+      if (m.Value2 == Atoms_Terms_Grid_Id || (Cell_Column(m.Value4) >= 4 && Cell_Column(m.Value4) <= 12))
+        Update_Code_Cell(g, 2, Atoms_Format);
     }
-    Atoms_Button(page, m.Command_Value);
+    if (m.Value2 == Atoms_Count_Spinner) {
+      int n = 0;
+      kit::WDialogGetInteger(Atoms_Count_Spinner, n);
+      kit::Field_Error();
+      if (n != page.Count) Atoms_Count_Changed(page, phase, n);
+    } else if (m.Value2 == Atoms_Grid_Id) {
+      Atoms_Grid_Changed(page, phase);
+    }
     Put_Atoms(page);
-  }
-  kit::Event_Enable(kit::Field_Changed, fields_were_on);
-  kit::WDialogUnload(Atoms_Dialog_Id);
+  };
+  loop.Button = [&](int button) {
+    Take_Atoms(page);
+    if (button == kit::Id_OK) {
+      std::string message;
+      if (Read_Ref_Atoms(phase, page.Atoms_Before, page, message)) return true;
+      Show_Error(message);
+      return false;
+    }
+    Atoms_Button(page, button);
+    Put_Atoms(page);
+    return false;
+  };
+  Run_Page_Loop(loop);
 }
 
 
@@ -584,53 +550,37 @@ void Magnetic_Atoms(Magnetic_Atoms_Page page, int phase) {
     for (Slot_Grid& e : page.Extra) Take_Grid(e.Grid, 2);
   };
   show();
-  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
-  const bool fields_were_on = kit::Event_Is_Enabled(kit::Field_Changed);
-  kit::Event_Enable(kit::Field_Changed, true);
-  for (;;) {
-    int kind = 0;
-    kit::Win_Message m;
-    kit::Event_Wait(kind, m, dialog);
-    kit::WDialogSelect(dialog);
-    if (kind == kit::Close_Request) break;
-    if (kind == kit::Field_Changed) {
-      take();
-      if (m.Command_Value == m.Value2) {
-        Last_Event = Event_Of(kind, m);
-        if (m.Value2 == page.Atoms.Id && Cell_Column(m.Value4) > page.First_Code_Column) Update_Code_Cell(page.Atoms, 2, "(f10.5)");
-        for (Slot_Grid& e : page.Extra)
-          if (m.Value2 == e.Grid.Id) Update_Code_Cell(e.Grid, 2, "(f10.5)");
-      }
-      if (m.Value2 == Atoms_Count_Spinner) {
-        int n = 0;
-        kit::WDialogGetInteger(Atoms_Count_Spinner, n);
-        kit::Field_Error();
-        if (n != page.Count) Magnetic_Atoms_Count_Changed(page, n);
-      }
-      show();
-      continue;
-    }
-    if (kind != kit::Push_Button) continue;
-    if (m.Command_Value == kit::Id_Help) {
-      kit::WHelpFile(Editor.Help_Dir + page.Help_Topic);
-      continue;
-    }
-    if (m.Command_Value == kit::Id_Cancel) break;
+  Page_Loop loop;
+  loop.Dialog = dialog;
+  loop.Help = [&page] { return page.Help_Topic; };
+  loop.Field = [&](const kit::Win_Message& m) {
     take();
-    if (m.Command_Value == kit::Id_OK) {
-      std::string message;
-      if (Store_Magnetic_Atoms_Page(phase, page, message)) {
-        Mark_Model_Changed();
-        break;
-      }
-      Show_Error(message);
-      continue;
+    if (m.Command_Value == m.Value2) {
+      if (m.Value2 == page.Atoms.Id && Cell_Column(m.Value4) > page.First_Code_Column) Update_Code_Cell(page.Atoms, 2, "(f10.5)");
+      for (Slot_Grid& e : page.Extra)
+        if (m.Value2 == e.Grid.Id) Update_Code_Cell(e.Grid, 2, "(f10.5)");
     }
-    Magnetic_Atoms_Button(page, m.Command_Value);
+    if (m.Value2 == Atoms_Count_Spinner) {
+      int n = 0;
+      kit::WDialogGetInteger(Atoms_Count_Spinner, n);
+      kit::Field_Error();
+      if (n != page.Count) Magnetic_Atoms_Count_Changed(page, n);
+    }
     show();
-  }
-  kit::Event_Enable(kit::Field_Changed, fields_were_on);
-  kit::WDialogUnload(dialog);
+  };
+  loop.Button = [&](int button) {
+    take();
+    if (button == kit::Id_OK) {
+      std::string message;
+      if (Store_Magnetic_Atoms_Page(phase, page, message)) return true;
+      Show_Error(message);
+      return false;
+    }
+    Magnetic_Atoms_Button(page, button);
+    show();
+    return false;
+  };
+  Run_Page_Loop(loop);
 }
 
 
@@ -732,56 +682,38 @@ struct Atoms_Page_Loop {
 // A field change takes the grids in, lets the page react to the cell and to the count spinner
 // and shows it again; OK stores (a refused OK shows its message and the page stays); other
 // buttons go to the page.
-void Run_Atoms_Page_Loop(const Atoms_Page_Loop& p) {
+void Run_Atoms_Page(const Atoms_Page_Loop& p) {
   kit::WDialogLoad(p.Dialog);
   kit::WDialogColour(Atoms_Count_Spinner, Yellow);
   kit::WDialogRangeInteger(Atoms_Count_Spinner, 0, Max_Page_Atoms);
   p.Show();
-  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
-  const bool fields_were_on = kit::Event_Is_Enabled(kit::Field_Changed);
-  kit::Event_Enable(kit::Field_Changed, true);
-  for (;;) {
-    int kind = 0;
-    kit::Win_Message m;
-    kit::Event_Wait(kind, m, p.Dialog);
-    kit::WDialogSelect(p.Dialog);
-    if (kind == kit::Close_Request) break;
-    if (kind == kit::Field_Changed) {
-      p.Take();
-      if (m.Command_Value == m.Value2) {
-        Last_Event = Event_Of(kind, m);
-        p.Cell_Changed();
-      }
-      if (m.Value2 == Atoms_Count_Spinner) {
-        int n = 0;
-        kit::WDialogGetInteger(Atoms_Count_Spinner, n);
-        kit::Field_Error();
-        if (n != p.Count()) p.Count_Changed(n);
-      }
-      p.Show();
-      continue;
-    }
-    if (kind != kit::Push_Button) continue;
-    if (m.Command_Value == kit::Id_Help) {
-      kit::WHelpFile(Editor.Help_Dir + p.Help);
-      continue;
-    }
-    if (m.Command_Value == kit::Id_Cancel) break;
+  Page_Loop loop;
+  loop.Dialog = p.Dialog;
+  loop.Help = [&p] { return std::string(p.Help); };
+  loop.Field = [&p](const kit::Win_Message& m) {
     p.Take();
-    if (m.Command_Value == kit::Id_OK) {
-      std::string message;
-      if (p.Store(message)) {
-        Mark_Model_Changed();
-        break;
-      }
-      Show_Error(message);
-      continue;
+    if (m.Command_Value == m.Value2) p.Cell_Changed();
+    if (m.Value2 == Atoms_Count_Spinner) {
+      int n = 0;
+      kit::WDialogGetInteger(Atoms_Count_Spinner, n);
+      kit::Field_Error();
+      if (n != p.Count()) p.Count_Changed(n);
     }
-    p.Button(m.Command_Value);
     p.Show();
-  }
-  kit::Event_Enable(kit::Field_Changed, fields_were_on);
-  kit::WDialogUnload(p.Dialog);
+  };
+  loop.Button = [&p](int button) {
+    p.Take();
+    if (button == kit::Id_OK) {
+      std::string message;
+      if (p.Store(message)) return true;
+      Show_Error(message);
+      return false;
+    }
+    p.Button(button);
+    p.Show();
+    return false;
+  };
+  Run_Page_Loop(loop);
 }
 
 void Moment_Coefficients(int phase) {
@@ -796,7 +728,7 @@ void Moment_Coefficients(int phase) {
   loop.Count_Changed = [&](int n) { Moment_Coefficients_Count_Changed(page, phase, n); };
   loop.Button = [&](int button) { Moment_Coefficients_Button(page, button); };
   loop.Store = [&](std::string& message) { return Store_Moment_Coefficients_Page(phase, page, message); };
-  Run_Atoms_Page_Loop(loop);
+  Run_Atoms_Page(loop);
 }
 
 
@@ -897,7 +829,7 @@ void Complex_Moments(int phase) {
   loop.Count_Changed = [&](int n) { Complex_Moments_Count_Changed(page, phase, n); };
   loop.Button = [&](int button) { Complex_Moments_Button(page, button); };
   loop.Store = [&](std::string& message) { return Store_Complex_Moments_Page(phase, page, message); };
-  Run_Atoms_Page_Loop(loop);
+  Run_Atoms_Page(loop);
 }
 
 
@@ -1038,57 +970,39 @@ void Rigid_Bodies(int phase) {
   }
   Rigid_Bodies_Page page = Fill_Rigid_Bodies_Page(phase);
   Put_Rigid_Bodies(page);
-  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
-  const bool fields_were_on = kit::Event_Is_Enabled(kit::Field_Changed);
-  kit::Event_Enable(kit::Field_Changed, true);
-  for (;;) {
-    int kind = 0;
-    kit::Win_Message m;
-    kit::Event_Wait(kind, m, Dialog);
-    kit::WDialogSelect(Dialog);
-    if (kind == kit::Close_Request) break;
-    if (kind == kit::Field_Changed) {
-      Take_Rigid_Bodies(page);
-      if (m.Command_Value == m.Value2) {
-        Last_Event = Event_Of(kind, m);
-        Rigid_Cell_Changed(page);
-      }
-      int n = 0;
-      if (m.Value2 == Rigid_Free_Spinner) {
-        kit::WDialogGetInteger(Rigid_Free_Spinner, n);
-        if (n != page.Free_Count) Rigid_Free_Count_Changed(page, n);
-      } else if (m.Value2 == Rigid_Blocks_Spinner) {
-        kit::WDialogGetInteger(Rigid_Blocks_Spinner, n);
-        if (n != page.Block_Count) Rigid_Block_Count_Changed(page, n);
-      } else if (m.Value2 == Rigid_Z_Matrix_Box) {
-        kit::WDialogGetCheckBox(Rigid_Z_Matrix_Box, n);
-        Rigid_Z_Matrix_Changed(page, n != 0);
-      }
-      kit::Field_Error();
-      Put_Rigid_Bodies(page);
-      continue;
-    }
-    if (kind != kit::Push_Button) continue;
-    if (m.Command_Value == kit::Id_Help) {
-      kit::WHelpFile(Editor.Help_Dir + Rigid_Bodies_Help_Topic);
-      continue;
-    }
-    if (m.Command_Value == kit::Id_Cancel) break;
+  Page_Loop loop;
+  loop.Dialog = Dialog;
+  loop.Help = [] { return std::string(Rigid_Bodies_Help_Topic); };
+  loop.Field = [&](const kit::Win_Message& m) {
     Take_Rigid_Bodies(page);
-    if (m.Command_Value == kit::Id_OK) {
-      std::string message;
-      if (Store_Rigid_Bodies_Page(phase, page, message)) {
-        Mark_Model_Changed();
-        break;
-      }
-      Show_Error(message);
-      continue;
+    if (m.Command_Value == m.Value2) Rigid_Cell_Changed(page);
+    int n = 0;
+    if (m.Value2 == Rigid_Free_Spinner) {
+      kit::WDialogGetInteger(Rigid_Free_Spinner, n);
+      if (n != page.Free_Count) Rigid_Free_Count_Changed(page, n);
+    } else if (m.Value2 == Rigid_Blocks_Spinner) {
+      kit::WDialogGetInteger(Rigid_Blocks_Spinner, n);
+      if (n != page.Block_Count) Rigid_Block_Count_Changed(page, n);
+    } else if (m.Value2 == Rigid_Z_Matrix_Box) {
+      kit::WDialogGetCheckBox(Rigid_Z_Matrix_Box, n);
+      Rigid_Z_Matrix_Changed(page, n != 0);
     }
-    Rigid_Bodies_Button(page, m.Command_Value);
+    kit::Field_Error();
     Put_Rigid_Bodies(page);
-  }
-  kit::Event_Enable(kit::Field_Changed, fields_were_on);
-  kit::WDialogUnload(Dialog);
+  };
+  loop.Button = [&](int button) {
+    Take_Rigid_Bodies(page);
+    if (button == kit::Id_OK) {
+      std::string message;
+      if (Store_Rigid_Bodies_Page(phase, page, message)) return true;
+      Show_Error(message);
+      return false;
+    }
+    Rigid_Bodies_Button(page, button);
+    Put_Rigid_Bodies(page);
+    return false;
+  };
+  Run_Page_Loop(loop);
 }
 
 
@@ -1116,60 +1030,48 @@ void Symmetry_Modes(int phase) {
     Take_Grid(page.Amplitudes, 3);
   };
   show();
-  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
-  const bool fields_were_on = kit::Event_Is_Enabled(kit::Field_Changed);
-  kit::Event_Enable(kit::Field_Changed, true);
-  for (;;) {
-    int kind = 0;
-    kit::Win_Message m;
-    kit::Event_Wait(kind, m, Dialog);
-    kit::WDialogSelect(Dialog);
-    if (kind == kit::Close_Request) break;
-    if (kind == kit::Field_Changed) {
-      take();
-      if (m.Command_Value == m.Value2) {
-        Last_Event = Event_Of(kind, m);
-        Last_Event.Field_Left = Last_Event.Field_Entered =
-            m.Value2 == 1028 ? page.Atoms.Atoms.Id : m.Value2 == 1064 ? page.Atoms.Terms.Id : m.Value2;
-        if (m.Value2 == 1028 && Cell_Column(m.Value4) >= 4 && Cell_Column(m.Value4) <= 12) Update_Code_Cell(page.Atoms.Atoms, 2, Atoms_Format);
-        if (m.Value2 == 1064) Update_Code_Cell(page.Atoms.Terms, 2, Atoms_Format);
-        if (m.Value2 == 1066) Update_Code_Cell(page.Amplitudes, 3, Modes_Format);
-      }
-      int n = 0;
-      if (m.Value2 == Atoms_Count_Spinner) {
-        kit::WDialogGetInteger(Atoms_Count_Spinner, n);
-        if (n != page.Atoms.Count) Symmetry_Modes_Count_Changed(page, phase, n);
-      } else if (m.Value2 == Vector_Spinner) {
-        kit::WDialogGetInteger(Vector_Spinner, n);
-        if (n != page.Vector_Count) Symmetry_Modes_Vectors_Changed(page, n);
-      } else if (m.Value2 == Amplitude_Spinner) {
-        kit::WDialogGetInteger(Amplitude_Spinner, n);
-        if (n != page.Amplitude_Count) Symmetry_Modes_Amplitudes_Changed(page, n);
-      } else if (m.Value2 == 1028) {
-        Atoms_Grid_Changed(page.Atoms, phase);
-      }
-      kit::Field_Error();
-      show();
-      continue;
-    }
-    if (kind != kit::Push_Button || m.Command_Value == kit::Id_Help) continue;
-    if (m.Command_Value == kit::Id_Cancel) break;
+  // The page has no help topic: Help does nothing.
+  Page_Loop loop;
+  loop.Dialog = Dialog;
+  loop.Field = [&](const kit::Win_Message& m) {
     take();
-    if (m.Command_Value == kit::Id_OK) {
-      std::string message;
-      if (Read_Ref_Atoms_Symmetry_Modes(phase, page.Atoms.Atoms_Before, page, message)) {
-        Mark_Model_Changed();
-        break;
-      }
-      Show_Error(message);
-      continue;
+    if (m.Command_Value == m.Value2) {
+      Last_Event.Field_Left = Last_Event.Field_Entered =
+          m.Value2 == 1028 ? page.Atoms.Atoms.Id : m.Value2 == 1064 ? page.Atoms.Terms.Id : m.Value2;
+      if (m.Value2 == 1028 && Cell_Column(m.Value4) >= 4 && Cell_Column(m.Value4) <= 12) Update_Code_Cell(page.Atoms.Atoms, 2, Atoms_Format);
+      if (m.Value2 == 1064) Update_Code_Cell(page.Atoms.Terms, 2, Atoms_Format);
+      if (m.Value2 == 1066) Update_Code_Cell(page.Amplitudes, 3, Modes_Format);
     }
-    Atoms_Button(page.Atoms, m.Command_Value);
-    Symmetry_Modes_Amplitude_Button(page, m.Command_Value);
+    int n = 0;
+    if (m.Value2 == Atoms_Count_Spinner) {
+      kit::WDialogGetInteger(Atoms_Count_Spinner, n);
+      if (n != page.Atoms.Count) Symmetry_Modes_Count_Changed(page, phase, n);
+    } else if (m.Value2 == Vector_Spinner) {
+      kit::WDialogGetInteger(Vector_Spinner, n);
+      if (n != page.Vector_Count) Symmetry_Modes_Vectors_Changed(page, n);
+    } else if (m.Value2 == Amplitude_Spinner) {
+      kit::WDialogGetInteger(Amplitude_Spinner, n);
+      if (n != page.Amplitude_Count) Symmetry_Modes_Amplitudes_Changed(page, n);
+    } else if (m.Value2 == 1028) {
+      Atoms_Grid_Changed(page.Atoms, phase);
+    }
+    kit::Field_Error();
     show();
-  }
-  kit::Event_Enable(kit::Field_Changed, fields_were_on);
-  kit::WDialogUnload(Dialog);
+  };
+  loop.Button = [&](int button) {
+    take();
+    if (button == kit::Id_OK) {
+      std::string message;
+      if (Read_Ref_Atoms_Symmetry_Modes(phase, page.Atoms.Atoms_Before, page, message)) return true;
+      Show_Error(message);
+      return false;
+    }
+    Atoms_Button(page.Atoms, button);
+    Symmetry_Modes_Amplitude_Button(page, button);
+    show();
+    return false;
+  };
+  Run_Page_Loop(loop);
 }
 
 // ---- Dialog 104 --------------------------------------------------------------------------------

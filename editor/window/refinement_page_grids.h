@@ -1,7 +1,9 @@
 // The code grids of the refinement pages between their headless records and the kit's grid
-// controls, and the event record the pages' handlers read, shared by every refinement page window.
+// controls, the event record the pages' handlers read and the pages' event loop, shared by every
+// refinement page window.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,5 +21,22 @@ void Put_Grid(const Code_Grid& g, int period, int first = 1, int id = 0);
 void Take_Grid(Code_Grid& g, int period, int first = 1, int id = 0);
 // The kit's event message as the pages' event record.
 Event_Record Event_Of(int kind, const kit::Win_Message& m);
+
+// What the event loop of a refinement page asks of its page.
+struct Page_Loop {
+  int Dialog = 0;
+  // The page's help topic, asked for when Help is pressed (none: Help does nothing).
+  std::function<std::string()> Help;
+  // A field change, recorded in Last_Event before it comes here.
+  std::function<void(const kit::Win_Message&)> Field;
+  // Any push button but Help and Cancel; true closes the page, and an OK that closes it marks the
+  // model changed.
+  std::function<bool(int)> Button;
+};
+
+// The loop of a loaded page whose fields are on show: the page is shown semi-modeless with field
+// changes reported, and selected again after every message and every handler; Cancel and the
+// close box close it. At the end the field-change reporting is as it was and the page unloaded.
+void Run_Page_Loop(const Page_Loop& p);
 
 }  // namespace tarnvale::editor::window

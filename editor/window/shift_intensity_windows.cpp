@@ -5,9 +5,7 @@
 #include <vector>
 
 #include "dialogs.h"
-#include "editor.h"
 #include "editor_state.h"
-#include "events.h"
 #include "grids.h"
 #include "hkl_shift_page.h"
 #include "integrated_intensities_page.h"
@@ -33,42 +31,11 @@ constexpr int Page_Width = 960;
 
 void State(int field, bool on) { kit::WDialogFieldState(field, on ? kit::Enabled : kit::Disabled); }
 
-// The loop of a page: help, Cancel and the close box are handled here; every other push button
-// goes to on_button (true closes the page, an OK marking the model changed) and every field
-// change to on_field. The page's fields are on show before the loop starts.
-void Run_Page_Loop(int dialog, const std::string& help, const std::function<void(const kit::Win_Message&)>& on_field,
-                   const std::function<bool(int)>& on_button) {
-  kit::WDialogSelect(dialog);
-  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
-  const bool fields_were_on = kit::Event_Is_Enabled(kit::Field_Changed);
-  kit::Event_Enable(kit::Field_Changed, true);
-  for (;;) {
-    int kind = 0;
-    kit::Win_Message m;
-    kit::Event_Wait(kind, m, dialog);
-    kit::WDialogSelect(dialog);
-    if (kind == kit::Close_Request) break;
-    if (kind == kit::Field_Changed) {
-      Last_Event = Event_Of(kind, m);
-      on_field(m);
-      kit::WDialogSelect(dialog);
-      continue;
-    }
-    if (kind != kit::Push_Button) continue;
-    if (m.Command_Value == kit::Id_Help) {
-      kit::WHelpFile(Editor.Help_Dir + help);
-      continue;
-    }
-    if (m.Command_Value == kit::Id_Cancel) break;
-    const bool close = on_button(m.Command_Value);
-    kit::WDialogSelect(dialog);
-    if (close) {
-      if (m.Command_Value == kit::Id_OK) Mark_Model_Changed();
-      break;
-    }
-  }
-  kit::Event_Enable(kit::Field_Changed, fields_were_on);
-  kit::WDialogUnload(dialog);
+// The loop of a page whose fields are on show; the refinement dialog is selected again when the
+// page has closed.
+void Run_Shift_Page(int dialog, const std::string& help, const std::function<void(const kit::Win_Message&)>& on_field,
+                    const std::function<bool(int)>& on_button) {
+  Run_Page_Loop({dialog, [&help] { return help; }, on_field, on_button});
   kit::WDialogSelect(Refinement_Dialog_Id);
 }
 
@@ -221,7 +188,7 @@ void Edit_Ref_Hkl_Shifts(int phase, int pattern) {
     if (!message.empty()) Show_Error(message);
     return closes;
   };
-  Run_Page_Loop(Hkl_Shift_Dialog_Id, Hkl_Shift_Help_Topic, on_field, on_button);
+  Run_Shift_Page(Hkl_Shift_Dialog_Id, Hkl_Shift_Help_Topic, on_field, on_button);
 }
 
 // ---- Integrated intensities (194) -------------------------------------------------------------
@@ -263,7 +230,7 @@ void Edit_Ref_Integrated_Intensities(int phase, int pattern) {
     Show_Error(message);
     return false;
   };
-  Run_Page_Loop(Integrated_Intensities_Dialog_Id, Intensity_Help_Topic, on_field, on_button);
+  Run_Shift_Page(Integrated_Intensities_Dialog_Id, Intensity_Help_Topic, on_field, on_button);
 }
 
 // ---- Dialog tables ---------------------------------------------------------------------------

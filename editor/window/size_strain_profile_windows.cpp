@@ -6,9 +6,7 @@
 
 #include "code_cells.h"
 #include "dialogs.h"
-#include "editor.h"
 #include "editor_state.h"
-#include "events.h"
 #include "grids.h"
 #include "kit_types.h"
 #include "laue_class_labels.h"
@@ -344,48 +342,29 @@ struct Tabbed_Page_Loop {
 
 void Run_Tabbed_Page(const Tabbed_Page_Loop& p) {
   p.Show();
-  kit::WDialogSelect(p.Dialog);
-  kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
-  const bool fields_were_on = kit::Event_Is_Enabled(kit::Field_Changed);
-  kit::Event_Enable(kit::Field_Changed, true);
-  for (;;) {
-    int kind = 0;
-    kit::Win_Message m;
-    kit::Event_Wait(kind, m, p.Dialog);
-    kit::WDialogSelect(p.Dialog);
-    if (kind == kit::Close_Request) break;
-    if (kind == kit::Field_Changed) {
-      if (m.Command_Value != m.Value2) continue;
-      p.Take();
-      Last_Event = Event_Of(kind, m);
-      p.Field(m.Value2);
-      p.Show();
-      continue;
-    }
-    if (kind != kit::Push_Button) continue;
-    const int button = m.Command_Value;
-    if (button == kit::Id_Help) {
-      kit::WHelpFile(Editor.Help_Dir + p.Help());
-      continue;
-    }
-    if (button == kit::Id_Cancel) break;
+  Page_Loop loop;
+  loop.Dialog = p.Dialog;
+  loop.Help = p.Help;
+  loop.Field = [&p](const kit::Win_Message& m) {
+    if (m.Command_Value != m.Value2) return;
+    p.Take();
+    p.Field(m.Value2);
+    p.Show();
+  };
+  loop.Button = [&p](int button) {
     p.Take();
     if (button == Refine_All || button == Fix_All) {
       p.Set_All(button == Refine_All ? "refin" : "fixed");
       p.Show();
-      continue;
+      return false;
     }
-    if (button != kit::Id_OK) continue;
+    if (button != kit::Id_OK) return false;
     std::string message;
-    if (p.Store(message)) {
-      Mark_Model_Changed();
-      break;
-    }
+    if (p.Store(message)) return true;
     Show_Error(message);
-    kit::WDialogSelect(p.Dialog);
-  }
-  kit::Event_Enable(kit::Field_Changed, fields_were_on);
-  kit::WDialogUnload(p.Dialog);
+    return false;
+  };
+  Run_Page_Loop(loop);
 }
 
 }  // namespace

@@ -219,10 +219,11 @@ TEST_F(Background_Refinement_Pages, OK_Without_Edit_Writes_The_Same_File) {
     std::string message;
     for (int n = 1; n <= PCR.NPATT; ++n) {
       const int nba = PCR_Patterns[static_cast<std::size_t>(n)].Nba;
-      if (nba >= 2 || nba <= -6)
+      if (nba >= 2 || nba <= -6) {
         ASSERT_TRUE(Store_Background_Points_Page(n, Fill_Background_Points_Page(n), message)) << example;
-      else if (nba != -2)
+      } else if (nba != -2) {
         ASSERT_TRUE(Store_Background_Polynomial_Page(n, Fill_Background_Polynomial_Page(n), message)) << example;
+      }
     }
     ASSERT_TRUE(Save_Control_File());
     EXPECT_EQ(Read(std::string(example) + ".pcr"), before) << example;

@@ -98,7 +98,9 @@ TEST_F(General_Dialogs, Kind_Of_Calculation_And_Annealing_Button) {
     EXPECT_EQ(shown.Annealing_Enabled, c.button) << c.cry;
     EXPECT_EQ(shown.Optimize, c.cry == 1);
     EXPECT_EQ(Reported_Messages.size(), c.cry == 2 ? 1u : 0u) << c.cry;
-    if (c.cry == 2) EXPECT_EQ(Reported_Messages[0], "Option not available in Morvo");
+    if (c.cry == 2) {
+      EXPECT_EQ(Reported_Messages[0], "Option not available in Morvo");
+    }
     Store_General_Information(shown);
     EXPECT_EQ(PCR.Cry, c.stored) << c.cry;
   }

@@ -63,7 +63,9 @@ TEST_F(Instrument_Page_Test, Layouts_By_Kind) {
     EXPECT_TRUE(page.Upper.At(4, 1).Checked);
     EXPECT_EQ(page.Upper.At(7, 1).Text, k.uni == 0 ? "9.123457" : "144.8461");
     EXPECT_EQ(page.Lower.At(3, 1).Text.empty(), k.height == 70);
-    if (k.height == 140) EXPECT_EQ(page.Lower.At(3, 1).Text, "5.123456");
+    if (k.height == 140) {
+      EXPECT_EQ(page.Lower.At(3, 1).Text, "5.123456");
+    }
 
     // Refine All paints the bank angle too; OK reads no code for it.
     Instrument_Set_All(page, "refin");

@@ -119,8 +119,12 @@ TEST_F(Magnetic_Atoms_Pages, OK_Without_Edit_Writes_The_Same_File) {
     std::string message;
     for (int ph = 1; ph <= PCR.Nph; ++ph) {
       const int jbt = std::abs(PCR_Phases[static_cast<std::size_t>(ph)].Jbt);
-      if (jbt == 1) ASSERT_TRUE(Store_Magnetic_Atoms_Page(ph, Fill_Basis_Page(ph), message)) << example;
-      if (jbt == 5) ASSERT_TRUE(Store_Magnetic_Atoms_Page(ph, Fill_Conical_Page(ph), message)) << example;
+      if (jbt == 1) {
+        ASSERT_TRUE(Store_Magnetic_Atoms_Page(ph, Fill_Basis_Page(ph), message)) << example;
+      }
+      if (jbt == 5) {
+        ASSERT_TRUE(Store_Magnetic_Atoms_Page(ph, Fill_Conical_Page(ph), message)) << example;
+      }
     }
     ASSERT_TRUE(Save_Control_File());
     EXPECT_EQ(Read(std::string(example) + ".pcr"), before) << example;

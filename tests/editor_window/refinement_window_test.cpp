@@ -18,6 +18,7 @@
 #include "file_commands.h"
 #include "grids.h"
 #include "instrument_page.h"
+#include "integrated_intensities_page.h"
 #include "kit_types.h"
 #include "magnetic_atoms_pages.h"
 #include "moment_coefficients_page.h"
@@ -25,6 +26,7 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "phase_refinement_pages.h"
+#include "profile_parameters_page.h"
 #include "atoms_page.h"
 #include "background_refinement_pages.h"
 #include "complex_moments_page.h"
@@ -88,13 +90,15 @@ class Morvo_Refinement : public ::testing::Test {
     Editor.Code_File = code;
     ASSERT_TRUE(Load_Control_File()) << code;
   }
-  std::string Saved_File() {
+  std::string Saved_File() { return Saved_File(root_ + "/pnma_xn.pcr"); }
+  // The control file as the editor saves it unedited.
+  std::string Saved_File(const std::string& file) {
     kt::Script_Begin();
     kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
     kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
-    EXPECT_EQ(Run({root_ + "/pnma_xn.pcr"}), 0);
+    EXPECT_EQ(Run({file}), 0);
     kt::Script_End();
-    return Read(root_ + "/pnma_xn.pcr");
+    return Read(file);
   }
   fs::path previous_;
   std::string pictures_, root_;
@@ -570,6 +574,73 @@ TEST_F(Morvo_Refinement, Background_Points_And_Conical_Pages) {
       for (int i = Atom_Offset(ph) + 1; i <= Atom_Offset(ph) + PCR_Phases[static_cast<std::size_t>(ph)].Nat; ++i) {
         EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(i)].Atom_Par, atoms[static_cast<std::size_t>(i)].Atom_Par) << i;
         EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(i)].Atom_Codes, atoms[static_cast<std::size_t>(i)].Atom_Codes) << i;
+      }
+    }
+  }
+}
+
+// A page of each kind (plain code grids, the loop of 194 and 199, a page with tabs, the atoms
+// page, a magnetic atoms page), edited: Cancel and the close box close it leaving the model unmarked and the file
+// as it was; OK closes it, marks the model changed and the edit reaches the file.
+TEST_F(Morvo_Refinement, Edited_Page_Closed_By_Cancel_Close_Box_Or_OK) {
+  constexpr int Refine_All = 1342;
+  struct Page_Case {
+    const char* Name;
+    std::vector<const char*> Files;  // the control file first
+    int Tab, Button, Page;
+    std::function<void()> Edit;
+  };
+  const std::vector<Page_Case> pages{
+      {"instrument", {"pnma_xn.pcr"}, Pattern_Tab_Pages[0], Button_Instrumental, Instrument_Dialog_Id,
+       [] { kt::Press_Button(Instrument_Dialog_Id, Refine_All); }},
+      {"profile", {"pnma_xn.pcr"}, Phase_Tab_Pages[0], Button_Profile, Profile_Dialog_Id,
+       [] { kt::Press_Button(Profile_Dialog_Id, Refine_All); }},
+      {"intensities", {"nacl_sx_sim.pcr", "nacl_sx.int"}, Phase_Tab_Pages[0], Button_Profile, Integrated_Intensities_Dialog_Id,
+       [] { kt::Click_Grid_Check_Box(Integrated_Intensities_Dialog_Id, Intensity_Scale_Grid_Id, 6, 1); }},
+      {"atoms", {"pnma_xn.pcr"}, Phase_Tab_Pages[0], Button_Atoms, Atoms_Dialog_Id,
+       [] { kt::Click_Grid_Check_Box(Atoms_Dialog_Id, Atoms_Grid_Id, 4, 1); }},
+      {"moment coefficients", {"fr_fe.pcr", "fr_fe.int"}, Phase_Tab_Pages[0], Button_Atoms, Moment_Coefficients_Dialog_Id,
+       [] { kt::Click_Grid_Check_Box(Moment_Coefficients_Dialog_Id, Moment_Atoms_Grid_Id, 12, 1); }},
+  };
+  enum class Way { Cancel, Close_Box, OK };
+  for (const Page_Case& c : pages) {
+    for (const char* f : c.Files)
+      if (!fs::exists(root_ + "/" + f)) fs::copy_file(Examples() / f, root_ + "/" + f);
+    const std::string file = root_ + "/" + c.Files[0];
+    const std::string before = Saved_File(file);
+    for (const Way way : {Way::Cancel, Way::Close_Box, Way::OK}) {
+      const std::string where = std::string(c.Name) + (way == Way::Cancel ? ", Cancel" : way == Way::Close_Box ? ", close box" : ", OK");
+      bool open = false, open_after = true, changed_after = false;
+      kt::Script_Begin();
+      kt::Script_Step([] { kt::Press_Button(Main_Dialog, Button_Refinement); });
+      kt::Script_Step([&c] { kt::Press_Button(c.Tab, c.Button); });
+      kt::Script_Step([&] {
+        open = kt::Dialog_Visible(c.Page);
+        Editor.Changed = false;
+        c.Edit();
+      });
+      kt::Script_Step([&] {
+        if (way == Way::Close_Box)
+          kt::Close_Window(c.Page);
+        else
+          kt::Press_Button(c.Page, way == Way::OK ? kit::Id_OK : kit::Id_Cancel);
+      });
+      kt::Script_Step([&] {
+        open_after = kt::Dialog_Visible(c.Page);
+        changed_after = Editor.Changed;
+        kt::Press_Button(Refinement_Dialog_Id, kit::Id_OK);
+      });
+      kt::Script_Step([] { kt::Choose_Menu(0, Menu_Save); });
+      kt::Script_Step([] { kt::Choose_Menu(0, Menu_Exit); });
+      ASSERT_EQ(Run({file}), 0) << where;
+      kt::Script_End();
+      EXPECT_TRUE(open) << where;
+      EXPECT_FALSE(open_after) << where;
+      EXPECT_EQ(changed_after, way == Way::OK) << where;
+      if (way == Way::OK) {
+        EXPECT_NE(Read(file), before) << where;
+      } else {
+        EXPECT_EQ(Read(file), before) << where;
       }
     }
   }

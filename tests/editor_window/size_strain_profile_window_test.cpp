@@ -298,7 +298,9 @@ TEST_F(Morvo_Microstructure_Profile, OK_On_Every_Tab_Keeps_The_Model_And_The_Fil
       EXPECT_EQ(PCR_Phases[1].Npr[1], f.npr);
       EXPECT_EQ(PCR_Patterns[1].Nor, f.nor);
       EXPECT_EQ(PCR_Patterns[1].Uni, f.uni);
-      if (f.nor >= 2) EXPECT_EQ(PCR_Phases[1].naxes[1], f.nor == 2 ? 2 : 1);
+      if (f.nor >= 2) {
+        EXPECT_EQ(PCR_Phases[1].naxes[1], f.nor == 2 ? 2 : 1);
+      }
     }
     // The file as the writer gives the model read, before any page was opened.
     ASSERT_TRUE(Write_Model_As(code));

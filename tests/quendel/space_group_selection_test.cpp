@@ -65,7 +65,9 @@ TEST(SpaceGroupSelection, SimulatedSingleCrystalListsRankTheTrueGroupFirstOrTied
     // Ranked by absences, most first; one candidate per group number.
     std::vector<int> numbers;
     for (std::size_t k = 0; k < r.Ranked.size(); ++k) {
-      if (k > 0) EXPECT_GE(r.Ranked[k - 1].Absences, r.Ranked[k].Absences);
+      if (k > 0) {
+        EXPECT_GE(r.Ranked[k - 1].Absences, r.Ranked[k].Absences);
+      }
       numbers.push_back(number_of(r.Ranked[k].Index));
     }
     std::sort(numbers.begin(), numbers.end());
@@ -184,7 +186,9 @@ TEST(SpaceGroupSelection, PowderRankingPutsTheTrueGroupAmongTheFewestPositions) 
                        << r.N_Good << " good peaks of " << merged.size();
     float best = 0.0f;
     for (std::size_t k = 0; k < r.Ranked.size(); ++k) {
-      if (k > 0) EXPECT_LE(r.Ranked[k - 1].Positions, r.Ranked[k].Positions);
+      if (k > 0) {
+        EXPECT_LE(r.Ranked[k - 1].Positions, r.Ranked[k].Positions);
+      }
       EXPECT_GE(r.Ranked[k].Merit, 1.0f);
       best = std::max(best, r.Ranked[k].Merit);
     }

@@ -155,7 +155,9 @@ TEST(FastStructureFactor, EqualsGeneralRoutineWithDerivatives) {
           EXPECT_NEAR(f.f2, g.f2, 1e-5f * big);
           EXPECT_NEAR(f.a, g.a, 2e-5f * std::sqrt(big));
           EXPECT_NEAR(f.b, g.b, 2e-5f * std::sqrt(big));
-          if (g.a * g.a + g.b * g.b > 1e-2f * big) EXPECT_NEAR(f.phi, g.phi, 1e-4f);
+          if (g.a * g.a + g.b * g.b > 1e-2f * big) {
+            EXPECT_NEAR(f.phi, g.phi, 1e-4f);
+          }
           float dmax = 1.0f;
           for (int q = 1; q <= n; ++q) dmax = std::max(dmax, std::fabs(g.d[static_cast<std::size_t>(q)]));
           for (int q = 1; q <= n; ++q)

@@ -54,7 +54,9 @@ TEST_F(RigidBodySetup, NumberFieldOfLabels) {
     int number = -1;
     EXPECT_EQ(Read_Number_Field(c.text, prefix, number), c.ok) << c.text;
     EXPECT_EQ(prefix, c.prefix) << c.text;
-    if (c.ok) EXPECT_EQ(number, c.number) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(number, c.number) << c.text;
+    }
   }
 }
 
@@ -71,7 +73,9 @@ TEST_F(RigidBodySetup, AtomicWeights) {
     int missing = -1;
     Get_Atomic_Weight(s, w, missing);
     EXPECT_EQ(missing, c.missing) << c.symbol;
-    if (!c.missing) EXPECT_FLOAT_EQ(w, c.weight) << c.symbol;
+    if (!c.missing) {
+      EXPECT_FLOAT_EQ(w, c.weight) << c.symbol;
+    }
     EXPECT_EQ(s.size(), 2u);
     EXPECT_TRUE(std::isupper(static_cast<unsigned char>(s[0])));
   }

@@ -643,7 +643,9 @@ TEST(SorbaneProgram, TwinFormOfTheReducedFile) {
     int h, k, l, n;
     float r, s;
     EXPECT_EQ(quellix::system::Read_Format(line, format, h, k, l, r, s, n), 0) << line;
-    if (n == 1) EXPECT_NEAR(r, h == 1 && k == 2 ? 1.2f : 0.9f, 1e-4) << line;
+    if (n == 1) {
+      EXPECT_NEAR(r, h == 1 && k == 2 ? 1.2f : 0.9f, 1e-4) << line;
+    }
     ++count;
   }
   EXPECT_EQ(count, 4);

@@ -153,7 +153,9 @@ TEST(StavelStreaks, MergedStreaksSplitBackIntoTheirOwnPatterns) {
     for (int s : sizes) total += s;
     ASSERT_EQ(joined.n_points, total);
     EXPECT_EQ(npts[1], 1);
-    if (n == 2) EXPECT_EQ(npts[2], 102);
+    if (n == 2) {
+      EXPECT_EQ(npts[2], 102);
+    }
     EXPECT_EQ(npts[n + 1], total);
     for (int s = 1; s <= n; ++s) EXPECT_NEAR(dl[s], 0.01 * s, 1e-7);
     for (int i = 0; i < total; ++i) joined.calc[i] = static_cast<float>(i);

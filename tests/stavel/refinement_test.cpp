@@ -168,7 +168,9 @@ TEST(StavelRefinement, UnusableObservedDataEndTheRunAbnormally) {
     const std::string screen = Read_File(dir / "screen.txt");
     EXPECT_NE(screen.find(c.message), std::string::npos) << c.name << "\n" << screen;
     EXPECT_FALSE(fs::exists(dir / "fit.prf")) << c.name;
-    if (c.status != 0) EXPECT_NE(screen.find(" => STAVEL was terminated abnormally!"), std::string::npos) << c.name;
+    if (c.status != 0) {
+      EXPECT_NE(screen.find(" => STAVEL was terminated abnormally!"), std::string::npos) << c.name;
+    }
   }
 }
 
