@@ -222,10 +222,15 @@ int Generators_By_Number(int n) {
   return 3;
 }
 
+// The Hermann-Mauguin symbol a record of a table row holds: the row's first 12 characters, trimmed.
+std::string_view Table_HM_Symbol(const sgtables::Space_Group_Info_Entry& e) {
+  return strings::Trim_Right(std::string_view(e.HM_Symbol).substr(0, std::min<std::size_t>(12, e.HM_Symbol.size())));
+}
+
 void Fill_From_Table(Spg_Type& g, int index) {
   const sgtables::Space_Group_Info_Entry& e = Space_Group_Info_Table[static_cast<std::size_t>(index)];
   g.Group_Number = e.Group_Number;
-  g.HM_Symbol.assign(strings::Trim_Right(std::string_view(e.HM_Symbol).substr(0, std::min<std::size_t>(12, e.HM_Symbol.size()))));
+  g.HM_Symbol.assign(Table_HM_Symbol(e));
   g.Hall_Symbol.assign(strings::Trim_Right(e.Hall_Symbol));
   Get_Laue_Class_Name(e.Laue_Index, g.Laue_Class);
   Get_Point_Group_Name(e.Point_Group_Index, g.Point_Group);
@@ -301,9 +306,7 @@ const sgtables::Wyckoff_Table_Entry* Find_Wyckoff_Row(const Spg_Type& g, int tab
   if (table_index < 0 || static_cast<std::size_t>(table_index) >= Space_Group_Info_Table.size())
     return Search_Wyckoff_Row(g, table_index);
   const sgtables::Space_Group_Info_Entry& e = Space_Group_Info_Table[static_cast<std::size_t>(table_index)];
-  if (g.Group_Number != e.Group_Number ||
-      g.HM_Symbol != strings::Trim_Right(std::string_view(e.HM_Symbol).substr(0, std::min<std::size_t>(12, e.HM_Symbol.size()))))
-    return Search_Wyckoff_Row(g, table_index);
+  if (g.Group_Number != e.Group_Number || g.HM_Symbol != Table_HM_Symbol(e)) return Search_Wyckoff_Row(g, table_index);
   struct Found {
     bool searched = false;
     const sgtables::Wyckoff_Table_Entry* row = nullptr;
@@ -971,6 +974,15 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
   const std::span<Vec3f> translations(work.translations);
   std::size_t zero_from = work_zero_from;
   work_zero_from = Max_Work_Operators;
+  // A Hall symbol read into the work list: from the readings compiled for the table rows, else
+  // by the parser.
+  const auto read_hall = [&]() {
+    if (!Read_Tabulated_Hall_Symbol(index, crystal_system, centre_code, lattice_index, n, rotations, translations,
+                                    lattice_symbol, centre, generator_count, wsym, &zero_from))
+      Parse_Hall_Symbol(crystal_system, centre_code, lattice_index, n, rotations, translations, lattice_symbol, centre,
+                        generator_count, wsym, &zero_from);
+    work_zero_from = zero_from;
+  };
 
   if (Mode_Is(wmode, "FIX")) {
     if (!have_generators) {
@@ -1046,11 +1058,7 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
     group.Num_Reduced_Ops = n;
     group.Num_Generators = std::max(generator_count, 0);
   } else if (Mode_Is(wmode, "HAL")) {
-    if (!Read_Tabulated_Hall_Symbol(index, crystal_system, centre_code, lattice_index, n, rotations, translations,
-                                    lattice_symbol, centre, generator_count, wsym, &zero_from))
-      Parse_Hall_Symbol(crystal_system, centre_code, lattice_index, n, rotations, translations, lattice_symbol, centre,
-                        generator_count, wsym, &zero_from);
-    work_zero_from = zero_from;
+    read_hall();
     if (Symmetry_Error_Flag) {
       if (strings::Trim_Right(Symmetry_Error_Text).empty())
         Set_Symmetry_Error("Error in the provided symbol/number of the space group");
@@ -1071,11 +1079,7 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
     const bool colon = hm.find(':') != std::string_view::npos;
     if (colon && index >= 0) {
       Fit_Into(wsym, Space_Group_Info_Table[static_cast<std::size_t>(index)].Hall_Symbol, 20);
-      if (!Read_Tabulated_Hall_Symbol(index, crystal_system, centre_code, lattice_index, n, rotations, translations,
-                                      lattice_symbol, centre, generator_count, wsym, &zero_from))
-        Parse_Hall_Symbol(crystal_system, centre_code, lattice_index, n, rotations, translations, lattice_symbol,
-                          centre, generator_count, wsym, &zero_from);
-      work_zero_from = zero_from;
+      read_hall();
     } else {
       const std::string_view text = colon ? hm.substr(0, hm.find(':')) : hm;
       centre = {0, 0, 0};
