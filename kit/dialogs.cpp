@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -207,6 +208,11 @@ QWidget* Make_Control(Dialog_Record& rec, const Control& c, QWidget* parent, QBu
         w = new QPlainTextEdit(parent);
       } else {
         w = new QLineEdit(parent);
+      }
+      if (c.Fixed_Pitch) {
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPointSizeF(w->font().pointSizeF());
+        w->setFont(font);
       }
       break;
     case Control_Kind::Integer:

@@ -2,10 +2,12 @@
 // closed) and the help viewer on HTML pages.
 #include "editor.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QShortcut>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -48,6 +50,39 @@ void Save_Editor(Window_Record& w) {
   out << From_Q(w.Editor->toPlainText());
   w.Editor->document()->setModified(false);
 }
+
+// While a modal editor waits: its window is the program's modal one, and any other window of the
+// program that a click activates (through the window manager) hands the activation back to it.
+class Editor_In_Front : public QObject {
+ public:
+  explicit Editor_In_Front(QWidget* editor) : editor_(editor) {
+    if (editor_ == nullptr) return;
+    const bool shown = editor_->isVisible();
+    if (shown) editor_->hide();
+    editor_->setWindowModality(Qt::ApplicationModal);
+    if (shown) editor_->show();
+    qApp->installEventFilter(this);
+  }
+  ~Editor_In_Front() override {
+    qApp->removeEventFilter(this);
+    if (editor_ != nullptr) editor_->setWindowModality(Qt::NonModal);
+  }
+  Editor_In_Front(const Editor_In_Front&) = delete;
+  Editor_In_Front& operator=(const Editor_In_Front&) = delete;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (editor_ == nullptr || event->type() != QEvent::WindowActivate) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || !widget->isWindow() || widget == editor_.data()) return false;
+    editor_->raise();
+    editor_->activateWindow();
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> editor_;
+};
 
 QTextBrowser*& Help_Browser() {
   static QTextBrowser* browser = nullptr;
@@ -95,6 +130,9 @@ void WEditFile(std::string_view file, int flags, int font) {
   Window_Record* top = &w;
   while (top->Top == nullptr && top->Parent >= 0 && Find_Window(top->Parent) != nullptr) top = Find_Window(top->Parent);
   const int handle = top->Handle;
+  // The other windows take no input meanwhile; a click on one of them brings the editor forward
+  // instead of hiding it behind a window that would not answer.
+  Editor_In_Front front(top->Top);
   bool closed = false;
   Wait_Until([&]() {
     auto& fifo = State().Fifo;

@@ -91,11 +91,40 @@ double Blue(int c) { return ((c >> 16) & 255) / 255.0; }
 
 // ---- PostScript (an EPS file, which printers and viewers take as PostScript too)
 
+// A text of the drawing (UTF-8) as a PostScript string in the ISO Latin-1 encoding of the fonts
+// the file defines: letters beyond ASCII as octal escapes, those Latin-1 lacks as "?".
 std::string PS_Text(const std::string& text) {
   std::string out;
-  for (char c : text) {
-    if (c == '(' || c == ')' || c == '\\') out.push_back('\\');
-    out.push_back(c);
+  char escape[8];
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    unsigned code = static_cast<unsigned char>(text[k]);
+    if (code >= 0x80) {
+      // The lead byte says how many continuation bytes follow (a stray byte is taken as is).
+      const int more = (code & 0xE0) == 0xC0 ? 1 : (code & 0xF0) == 0xE0 ? 2 : (code & 0xF8) == 0xF0 ? 3 : 0;
+      if (more > 0 && k + more < text.size()) {
+        unsigned value = code & (0x3F >> more);
+        bool valid = true;
+        for (int j = 1; j <= more; ++j) {
+          const unsigned next = static_cast<unsigned char>(text[k + j]);
+          valid = valid && (next & 0xC0) == 0x80;
+          value = (value << 6) | (next & 0x3F);
+        }
+        if (valid) {
+          k += static_cast<std::size_t>(more);
+          code = value;
+        }
+      }
+      if (code > 0xFF) code = '?';
+    }
+    if (code == '(' || code == ')' || code == '\\') {
+      out.push_back('\\');
+      out.push_back(static_cast<char>(code));
+    } else if (code < 0x20 || code >= 0x7F) {
+      std::snprintf(escape, sizeof escape, "\\%03o", code);
+      out += escape;
+    } else {
+      out.push_back(static_cast<char>(code));
+    }
   }
   return out;
 }
@@ -106,6 +135,11 @@ bool Write_PostScript(const Display_List& list, const std::string& file) {
   std::ofstream out(file);
   out << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 " << static_cast<int>(std::ceil(w)) << " "
       << static_cast<int>(std::ceil(h)) << "\n%%Creator: Tarnvale window kit\n%%Pages: 1\n%%EndComments\n";
+  // The three fonts again under names of their own with the ISO Latin-1 encoding, so that the
+  // letters of the texts beyond ASCII (an Angstrom sign, a degree sign) print as themselves.
+  out << "/Latin1Font { findfont dup length dict begin { 1 index /FID ne { def } { pop pop } ifelse } forall\n"
+         "  /Encoding ISOLatin1Encoding def currentdict end definefont pop } bind def\n";
+  for (const char* font : {"Helvetica", "Times-Roman", "Courier"}) out << "/" << font << "-Latin1 /" << font << " Latin1Font\n";
   out << "%%Page: 1 1\n1 setlinejoin 1 setlinecap\n1 1 1 setrgbcolor 0 0 " << w << " " << h << " rectfill\n";
   char buffer[64];
   auto point = [&](const QPointF& f) {
@@ -117,7 +151,7 @@ bool Write_PostScript(const Display_List& list, const std::string& file) {
     if (item.What == Display_Item::Text) {
       const char* font = item.Family == 102 ? "Times-Roman" : item.Family == 103 ? "Courier" : "Helvetica";
       const double size = item.Height * h;
-      out << "/" << font << " findfont " << size << " scalefont setfont\n";
+      out << "/" << font << "-Latin1 findfont " << size << " scalefont setfont\n";
       out << "gsave " << point(item.Points.front()) << " translate " << item.Angle << " rotate (" << PS_Text(item.Words)
           << ") dup stringwidth pop " << (item.Justify == 'C' ? "-0.5" : item.Justify == 'R' ? "-1" : "0")
           << " mul " << -0.35 * size << " moveto show grestore\n";

@@ -156,6 +156,8 @@ QString Box_Text(std::string_view text) {
 
 void Kit_Error(int code, const std::string& text) {
   State().Last_Error = code;
+  ++State().Error_Count;
+  State().Last_Error_Text = text;
   std::fprintf(stderr, "kit: %s\n", text.c_str());
 }
 

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <map>
@@ -85,6 +86,9 @@ struct Window_Record {
   std::map<int, QAction*> Items;                 // menu items and pop-ups by identifier
   std::vector<QToolBar*> Toolbars;               // by row (slot)
   std::vector<int> Toolbar_Ids;
+  // States set for tool-bar buttons without a menu item (enabled and checked, -1 not set), kept
+  // while their bar is not shown so that the bar shows them when it is loaded.
+  std::map<int, std::array<int, 2>> Button_States;
   int Client_Dialog = 0;                         // dialog shown as the client area
   // Graphics area (fractions of the drawing area) and the user units over it, y upwards.
   float Area[4] = {0.f, 0.f, 1.f, 1.f};
@@ -159,6 +163,8 @@ struct Kit_State {
   int Exit_Button = 0;           // of the last modal dialog, message box or chooser
   int Field_Error = 0;           // of the last failed field or cell read, cleared by the query
   int Last_Error = 0;            // kit error of the last operation (bad handle, failed call)
+  int Error_Count = 0;           // kit errors reported so far in the process
+  std::string Last_Error_Text;
   std::map<int, Timer_Record> Timers;
   std::map<int, Bitmap_Record> Bitmaps;
   int Next_Bitmap = 1;

@@ -66,6 +66,14 @@ std::vector<QAction*> Tool_Actions(Window_Record& w, int item) {
   return found;
 }
 
+// Whether a command number is a button of some registered tool bar.
+bool Is_Tool_Button(int item) {
+  for (const auto& [id, bar] : State().Toolbars)
+    for (const Tool_Button& b : bar.Buttons)
+      if (b.Id == item) return true;
+  return false;
+}
+
 // Menu items of a window are found in the current window's top level.
 Window_Record* Menu_Window() {
   Window_Record* w = Top_Of(State().Current_Window);
@@ -152,12 +160,27 @@ void WMenuToolbar(int toolbar, int row) {
     a->setProperty("kit_id", b.Id);
     const int id = b.Id;
     QObject::connect(a, &QAction::triggered, [handle, id]() { Send_Command(handle, id); });
-    // A button starts in the state of its menu item.
+    if (w->Items.find(b.Id) == w->Items.end()) {
+      // A button of its own keeps what the user's click made of its check mark too.
+      QObject::connect(a, &QAction::toggled, [handle, id](bool on) {
+        if (Window_Record* top = Find_Window(handle)) {
+          auto [kept, added] = top->Button_States.try_emplace(id, std::array<int, 2>{-1, -1});
+          kept->second[1] = on ? 1 : 0;
+        }
+      });
+    }
+    // A button starts in the state of its menu item, or in the one last set for it.
     if (auto item = w->Items.find(b.Id); item != w->Items.end()) {
       a->setEnabled(item->second->isEnabled());
       if (item->second->isCheckable()) {
         a->setCheckable(true);
         a->setChecked(item->second->isChecked());
+      }
+    } else if (auto kept = w->Button_States.find(b.Id); kept != w->Button_States.end()) {
+      if (kept->second[0] >= 0) a->setEnabled(kept->second[0] != 0);
+      if (kept->second[1] >= 0) {
+        a->setCheckable(true);
+        a->setChecked(kept->second[1] != 0);
       }
     }
   }
@@ -171,9 +194,16 @@ void WMenuSetState(int item, int property, int value) {
   Window_Record* w = Menu_Window();
   if (w == nullptr) return;
   std::vector<QAction*> actions = Tool_Actions(*w, item);
-  if (auto it = w->Items.find(item); it != w->Items.end()) actions.push_back(it->second);
+  const auto it = w->Items.find(item);
+  if (it != w->Items.end()) {
+    actions.push_back(it->second);
+  } else if (Is_Tool_Button(item) && (property == Item_Enabled || property == Item_Checked)) {
+    // A button of a bar that is not shown now takes the state when its bar is loaded.
+    auto [kept, added] = w->Button_States.try_emplace(item, std::array<int, 2>{-1, -1});
+    kept->second[property == Item_Enabled ? 0 : 1] = value != 0 ? 1 : 0;
+  }
   if (actions.empty()) {
-    Kit_Error(7, "no menu item " + std::to_string(item));
+    if (!Is_Tool_Button(item)) Kit_Error(7, "no menu item " + std::to_string(item));
     return;
   }
   for (QAction* a : actions) {
@@ -196,6 +226,13 @@ int WMenuGetState(int item, int property) {
     a = tools.front();
   }
   if (a == nullptr) {
+    if (Is_Tool_Button(item)) {
+      // A button of a bar not shown now: the state it will show (enabled unless greyed).
+      const auto kept = w->Button_States.find(item);
+      const int slot = property == Item_Enabled ? 0 : 1;
+      if (kept == w->Button_States.end() || kept->second[slot] < 0) return property == Item_Enabled ? 1 : 0;
+      return kept->second[slot];
+    }
     Kit_Error(7, "no menu item " + std::to_string(item));
     return 0;
   }

@@ -2,12 +2,17 @@
 // Yes/No questions and the Info Window (an editor child window half the screen high).
 #include "message_box.h"
 
+#include <QDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "dialogs.h"
 #include "editor.h"
@@ -64,6 +69,52 @@ void WMessageBox(int buttons, int icon, int default_button, std::string_view mes
   State().Exit_Button = pressed != 0 ? pressed : static_cast<int>(made.size());
 }
 
+namespace {
+
+// The largest band of the screen beside `used` (right, left, below or above it) with room for a
+// window of at least 320 by 200 pixels besides its decoration; null when none has.
+std::optional<QRect> Free_Band(const QRect& avail, const QRect& used, QSize decoration) {
+  const QRect bands[4] = {QRect(QPoint(used.right() + 1, avail.top()), avail.bottomRight()),
+                          QRect(avail.topLeft(), QPoint(used.left() - 1, avail.bottom())),
+                          QRect(QPoint(avail.left(), used.bottom() + 1), avail.bottomRight()),
+                          QRect(avail.topLeft(), QPoint(avail.right(), used.top() - 1))};
+  std::optional<QRect> best;
+  for (const QRect& band : bands) {
+    const QSize room = band.size() - decoration;
+    if (room.width() < 320 || room.height() < 200) continue;
+    if (!best || band.width() * band.height() > best->width() * best->height()) best = band;
+  }
+  return best;
+}
+
+// The Info Window where it covers none of the dialogs shown: in the largest free band of the
+// screen beside them, no larger than it opened and than the band; on a screen too small for
+// that, beside their push buttons at least, so that the dialogs can still be answered. Where no
+// band has room it stays where it opened.
+void Place_Beside_Dialogs(QWidget* frame) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (frame == nullptr || screen == nullptr) return;
+  QRect dialogs, buttons;
+  for (auto& [id, d] : State().Dialogs) {
+    if (d.Box == nullptr || !d.Box->isVisible()) continue;
+    dialogs |= d.Box->frameGeometry();
+    for (auto& [field, f] : d.Fields)
+      if (f.Kind == Control_Kind::Push_Button && f.Widget != nullptr && f.Widget->isVisible())
+        buttons |= QRect(f.Widget->mapToGlobal(QPoint(0, 0)), f.Widget->size());
+  }
+  if (dialogs.isNull()) return;
+  const QRect avail = screen->availableGeometry();
+  const QSize decoration = frame->frameGeometry().size() - frame->size();
+  std::optional<QRect> band = Free_Band(avail, dialogs, decoration);
+  if (!band && !buttons.isNull()) band = Free_Band(avail, buttons, decoration);
+  if (!band) return;
+  const QSize room = band->size() - decoration;
+  frame->resize(std::min(frame->width(), room.width()), std::min(frame->height(), room.height()));
+  frame->move(band->topLeft());
+}
+
+}  // namespace
+
 quellix::messages::Message_Backend Window_Message_Backend() {
   namespace qm = quellix::messages;
   qm::Message_Backend b;
@@ -83,6 +134,7 @@ quellix::messages::Message_Backend Window_Message_Backend() {
     WindowOpenChild(handle, spec);
     // Two editor styles: mode 0 wraps long lines, mode 1 does not.
     WEditFile(" ", mode == 1 ? 0x00800024 : 0x0080002C, 4);
+    if (Window_Record* w = Find_Window(handle)) Place_Beside_Dialogs(w->Top);
     Window_Select(0);
     return handle;
   };

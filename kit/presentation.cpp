@@ -274,25 +274,45 @@ void Draw_Scale(bool x_axis, const std::vector<double>& values, std::string_view
   Text_Justify('L');
 }
 
+// A marker of half-width `size` pixels about c. The symbols 221 to 227 are the markers of the
+// programs' style lists: a circle, a square, a triangle, a diamond, a plus, a cross and a triangle
+// pointing down; other numbers take a square, triangle, diamond or plus by their rest modulo 4.
 void Draw_Marker(Batch& b, QPointF c, int symbol, double size, bool fill) {
   if (symbol <= 0) return;
-  QPointF p[8];
+  enum Shape { Circle, Square, Triangle, Diamond, Plus, Cross, Down_Triangle };
+  static constexpr Shape By_Rest[4] = {Plus, Square, Triangle, Diamond};
+  const Shape shape = symbol >= 221 && symbol <= 227 ? static_cast<Shape>(symbol - 221) : By_Rest[symbol % 4];
+  QPointF p[16];
   int n = 0;
-  switch (symbol % 4) {
-    case 1:  // square
+  switch (shape) {
+    case Circle:
+      n = 12;
+      for (int k = 0; k < n; ++k) {
+        const double a = 2 * M_PI * k / n;
+        p[k] = c + QPointF(size * std::cos(a), size * std::sin(a));
+      }
+      break;
+    case Square:
       p[0] = c + QPointF(-size, -size), p[1] = c + QPointF(size, -size), p[2] = c + QPointF(size, size),
       p[3] = c + QPointF(-size, size), n = 4;
       break;
-    case 2:  // triangle
+    case Triangle:
       p[0] = c + QPointF(0, -size), p[1] = c + QPointF(size, size), p[2] = c + QPointF(-size, size), n = 3;
       break;
-    case 3:  // diamond
+    case Down_Triangle:
+      p[0] = c + QPointF(0, size), p[1] = c + QPointF(size, -size), p[2] = c + QPointF(-size, -size), n = 3;
+      break;
+    case Diamond:
       p[0] = c + QPointF(0, -size), p[1] = c + QPointF(size, 0), p[2] = c + QPointF(0, size), p[3] = c + QPointF(-size, 0),
       n = 4;
       break;
-    default:  // a cross
+    case Plus:
       b.Line(c + QPointF(-size, 0), c + QPointF(size, 0));
       b.Line(c + QPointF(0, -size), c + QPointF(0, size));
+      return;
+    case Cross:
+      b.Line(c + QPointF(-size, -size), c + QPointF(size, size));
+      b.Line(c + QPointF(-size, size), c + QPointF(size, -size));
       return;
   }
   if (fill) {
@@ -590,17 +610,33 @@ void Pg_Z_Label(std::string_view text, std::string_view option, double position)
   const Pg_State& s = Pg();
   char turn = 'H';
   Upright_Place(option, position, along, turn);
-  // Left of the box's upright edge at the lower x and y corner; level unless the option turns it.
+  // Left of the box's upright edge at the lower x and y corner, clear of the z scale's numbers
+  // there (their widest text at their size, a digit taken as 0.6 of a character's height);
+  // level unless the option turns it.
   const QPointF p = View_Pixel(t, s.Units[0], s.Units[1], s.Z[0] + along * (s.Z[1] - s.Z[0]));
+  float char_width = 0, char_height = 0;
+  Text_Font_Size(char_width, char_height);
+  const double line = char_height * (t.Area[3] - t.Area[1]) * t.Image->height();
+  std::size_t widest = 0;
+  for (double v : Ticks(s.Z[0], s.Z[1])) widest = std::max(widest, Number_Text(v).size());
+  const double numbers = 0.018 * t.Image->width() + 0.6 * static_cast<double>(widest) * line * s.Char_Scale[2];
+  const double gap = numbers + (turn == 'H' ? 0.3 : 0.7) * line * s.Char_Scale[1];
   const Scaled_Font font(s.Char_Scale[1]);
-  const double fx = (p.x() - 0.07 * t.Image->width()) / t.Image->width(), fy = 1.0 - p.y() / t.Image->height();
-  if (turn == 'H') {
+  const double fx = (p.x() - gap) / t.Image->width(), fy = 1.0 - p.y() / t.Image->height();
+  if (turn != 'H') {
+    Upright_Text(t, fx, fy, text, turn, 0.5);
+    return;
+  }
+  // A level text too long for the room left of the numbers stands centred over its place.
+  const double length = 0.6 * static_cast<double>(text.size()) * line * s.Char_Scale[1];
+  if (length <= p.x() - gap) {
     Text_Justify('R');
     Text_At_Fraction(t, fx, fy, text);
-    Text_Justify('L');
   } else {
-    Upright_Text(t, fx, fy, text, turn, 0.5);
+    Text_Justify('C');
+    Text_At_Fraction(t, p.x() / t.Image->width(), fy + 1.2 * char_height * s.Char_Scale[1] * (t.Area[3] - t.Area[1]), text);
   }
+  Text_Justify('L');
 }
 
 void Pg_Spacing(int item, float value) {
@@ -806,7 +842,13 @@ void Pg_XY_Plot(int set, const std::vector<float>& x, const std::vector<float>& 
   b.Colour(line_colour);
   if (style.Join != 0 && count > 1) b.Polyline(line);
   b.Colour(marker_colour);
-  for (const QPointF& p : line) Draw_Marker(b, p, style.Symbol, std::max(2.0, 0.006 * w), style.Fill != 0);
+  if (style.Symbol <= 0) return;
+  // Markers as wide as a character of the current size across the graphics area (a style's
+  // marker size 5, a character width of 0.005, is 5 pixels on a 1000-pixel area).
+  float char_width = 0, char_height = 0;
+  Text_Font_Size(char_width, char_height);
+  const double half = std::max(1.5, 0.5 * char_width * (t.Area[2] - t.Area[0]) * w);
+  for (const QPointF& p : line) Draw_Marker(b, p, style.Symbol, half, style.Fill != 0);
 }
 
 void Pg_Histogram(int set, const std::vector<float>& values, int n) {

@@ -88,6 +88,7 @@ struct Control {
   std::string Picture;
   bool Multi_Line = false;
   bool New_Group = false;            // a radio button that starts a new group
+  bool Fixed_Pitch = false;          // a text field in a fixed-pitch font (columns line up)
 };
 
 struct Dialog_Resource {

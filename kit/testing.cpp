@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -268,6 +269,15 @@ void Close_Window(int window) {
   if (Window_Record* w = Top_Window(window); w != nullptr && w->Top != nullptr) w->Top->close();
 }
 
+void Activate_Window(int window) {
+  if (Window_Record* w = Top_Window(window); w != nullptr && w->Top != nullptr) {
+    w->Top->raise();
+    w->Top->activateWindow();
+    QApplication::setActiveWindow(w->Top);
+    QCoreApplication::processEvents();
+  }
+}
+
 void Mouse_Press(int window, int x, int y, int button, bool ctrl, bool shift) {
   Qt::KeyboardModifiers mods;
   if (ctrl) mods |= Qt::ControlModifier;
@@ -412,6 +422,35 @@ bool Window_Visible(int window) {
   return w != nullptr && w->Top != nullptr && w->Top->isVisible();
 }
 
+int Active_Window() {
+  QCoreApplication::processEvents();
+  QWidget* active = QApplication::activeWindow();
+  for (auto& [handle, w] : State().Windows)
+    if (w.Top != nullptr && w.Top == active) return handle;
+  return -1;
+}
+
+std::array<int, 4> Window_Screen_Rect(int window) {
+  Window_Record* w = Top_Window(window);
+  if (w == nullptr || w->Top == nullptr) return {0, 0, 0, 0};
+  const QRect r = w->Top->frameGeometry();
+  return {r.x(), r.y(), r.width(), r.height()};
+}
+
+std::array<int, 4> Field_Screen_Rect(int dialog, int field) {
+  QWidget* widget = nullptr;
+  if (field == 0) {
+    if (Dialog_Record* d = Find_Dialog(dialog)) widget = d->Box;
+    if (widget == nullptr) return {0, 0, 0, 0};
+    const QRect r = widget->frameGeometry();
+    return {r.x(), r.y(), r.width(), r.height()};
+  }
+  widget = Field_Widget(dialog, field);
+  if (widget == nullptr) return {0, 0, 0, 0};
+  const QPoint at = widget->mapToGlobal(QPoint(0, 0));
+  return {at.x(), at.y(), widget->width(), widget->height()};
+}
+
 std::string Window_Title_Of(int window) {
   Window_Record* w = Top_Window(window);
   return w != nullptr && w->Top != nullptr ? From_Q(w->Top->windowTitle()) : std::string();
@@ -428,6 +467,14 @@ bool Toolbar_Button_Enabled(int window, int item) {
   QAction* a = Tool_Action(window, item);
   return a != nullptr && a->isEnabled();
 }
+
+std::string Toolbar_Button_Text(int window, int item) {
+  QAction* a = Tool_Action(window, item);
+  return a != nullptr ? From_Q(a->text()) : std::string();
+}
+
+int Error_Count() { return State().Error_Count; }
+std::string Last_Error_Text() { return State().Last_Error_Text; }
 
 bool Toolbar_Button_Checked(int window, int item) {
   QAction* a = Tool_Action(window, item);
@@ -466,6 +513,11 @@ bool Field_Enabled(int dialog, int field) {
 bool Field_Read_Only(int dialog, int field) {
   QWidget* w = Field_Widget(dialog, field);
   return w != nullptr && w->property("kit_read_only").toBool();
+}
+
+bool Field_Fixed_Pitch(int dialog, int field) {
+  QWidget* w = Field_Widget(dialog, field);
+  return w != nullptr && QFontInfo(w->font()).fixedPitch();
 }
 
 int Grid_Cell_Foreground(int dialog, int grid, int column, int row) {

@@ -2,6 +2,7 @@
 // kit and of the window programs (under the offscreen platform).
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,7 @@ void Edit_Grid_Cell(int dialog, int grid, int column, int row, std::string_view 
 void Click_Grid_Check_Box(int dialog, int grid, int column, int row);
 void Select_Grid_Cell(int dialog, int grid, int column, int row);
 void Close_Window(int window);                             // the close box of a window or dialog
+void Activate_Window(int window);  // a click on a window's frame: the window manager activates it
 // Mouse in pixels of a window's drawing area: press, move and release of a button (1 to 3), and
 // a wheel step (up true: button 4).
 void Mouse_Press(int window, int x, int y, int button, bool ctrl = false, bool shift = false);
@@ -64,10 +66,16 @@ bool Write_Solid_Picture(const std::string& file, int width, int height, int rgb
 bool Save_Screen_Picture(int dialog_or_window, const std::string& file, bool dialog = true);
 bool Window_Exists(int window);
 bool Window_Visible(int window);
+int Active_Window();  // the handle of the active window, -1 when no window of the kit is active
+// Where things are on the screen, in pixels (x, y, width, height; all 0 when there is none): a
+// window's frame, a dialog's frame (field 0) or one of its fields.
+std::array<int, 4> Window_Screen_Rect(int window);
+std::array<int, 4> Field_Screen_Rect(int dialog, int field);
 std::string Window_Title_Of(int window);
 std::string Menu_Caption(int window, int item);
 bool Toolbar_Button_Enabled(int window, int item);
 bool Toolbar_Button_Checked(int window, int item);
+std::string Toolbar_Button_Text(int window, int item);  // the text the button shows
 int Toolbar_Button_Count(int window);
 // The tool-bar resource in a row (from 1) of a window, 0 for an empty or missing row.
 int Toolbar_In_Row(int window, int row);
@@ -75,6 +83,7 @@ std::string Help_Text();           // plain text of the help window, blank when 
 bool Dialog_Visible(int dialog);
 bool Field_Enabled(int dialog, int field);
 bool Field_Read_Only(int dialog, int field);
+bool Field_Fixed_Pitch(int dialog, int field);  // the font the field shows has a fixed pitch
 int Grid_Cell_Foreground(int dialog, int grid, int column, int row);
 std::string Grid_Cell_Tip(int dialog, int grid, int column, int row);  // the hint of its edit template
 // The line editor a user gets on the cell: its placeholder text and its maximum length (false when
@@ -89,6 +98,10 @@ int Picture_Width(int dialog, int field);
 // Resizes a window's drawing area, as a user dragging its frame would.
 void Resize_Window(int window, int width, int height);
 int Cursor_Shape();
+// How many errors the kit has reported so far (its "kit: ..." lines on standard error), and the
+// last one's text.
+int Error_Count();
+std::string Last_Error_Text();
 // The drawing area's image pixel (packed RGB) at x, y; a bitmap's pixel.
 int Pixel(int window, int x, int y);
 int Bitmap_Pixel(int bitmap, int x, int y);

@@ -171,6 +171,33 @@ TEST_F(Pictures, HardCopiesRenderedByIndependentReaders) {
   EXPECT_FALSE(IGrHardcopy("S"));
 }
 
+// Letters beyond ASCII in the texts of a PostScript copy print as themselves: Ghostscript reads
+// back the Angstrom and degree signs of the axis titles (a sign it cannot print becomes "?").
+TEST_F(Pictures, PostScriptTextsKeepTheirLatinLetters) {
+  Window_Clear(White);
+  Hardcopy_Select(1, Device_PostScript);
+  std::string name = File("letters.eps");
+  WHardcopyOptions(1, &name);
+  ASSERT_TRUE(IGrHardcopy(name));
+  IGrColourN(Black);
+  for (int family : {101, 102, 103}) {
+    WGrTextFont(family, 0, 0.02f, 0.05f);
+    Draw_Text(10, 80 - 25 * (family - 101), "d spacing (\u00c5) 2\u03b8(\u00ba)");
+  }
+  ASSERT_TRUE(IGrHardcopy("S"));
+  const std::string text = name + ".txt";
+  ASSERT_TRUE(Run_Reader({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=txtwrite", "-sOutputFile=" + text, name}));
+  std::ifstream in(text);
+  std::stringstream read;
+  read << in.rdbuf();
+  const std::string words = read.str();
+  std::size_t found = 0;
+  for (std::size_t at = words.find("d spacing (\u00c5) 2?(\u00ba)"); at != std::string::npos;
+       at = words.find("d spacing (\u00c5) 2?(\u00ba)", at + 1))
+    ++found;
+  EXPECT_EQ(found, 3u) << words;
+}
+
 TEST_F(Pictures, HardCopySizeAndDarkBackgroundOptions) {
   // A drawing made for a black screen: a white line across at y = 50, a black one down at x = 25,
   // a red square; the copy is sized as a program does it from the file devices' size.

@@ -65,6 +65,35 @@ TEST_F(Windows_Menus, ToolBarButtonsFollowTheirMenuItems) {
   EXPECT_EQ(kt::Menu_Caption(0, 40010), "");
 }
 
+// A button without a menu item keeps the states set while its bar is away, quietly, and shows
+// them when the bar is loaded; its own click's check mark too. A number of no menu item and no
+// button is still reported.
+TEST_F(Windows_Menus, ButtonsOfBarsNotShownKeepTheirStates) {
+  Register_Toolbar({30103, {{40040, "Shift", "Shift"}, {40041, "Stop", "Stop", "", true}}});
+  Open_Main();
+  const int errors = kt::Error_Count();
+  WMenuSetState(40040, Item_Enabled, 0);
+  WMenuSetState(40041, Item_Checked, 1);
+  EXPECT_EQ(WMenuGetState(40040, Item_Enabled), 0);
+  EXPECT_EQ(WMenuGetState(40041, Item_Checked), 1);
+  EXPECT_EQ(WMenuGetState(40041, Item_Enabled), 1);
+  EXPECT_EQ(kt::Error_Count(), errors) << kt::Last_Error_Text();
+  WMenuToolbar(30103, 2);
+  EXPECT_FALSE(kt::Toolbar_Button_Enabled(0, 40040));
+  EXPECT_TRUE(kt::Toolbar_Button_Enabled(0, 40041));
+  EXPECT_TRUE(kt::Toolbar_Button_Checked(0, 40041));
+  // A click takes the mark off; the bar loaded again shows it so.
+  kt::Choose_Menu(0, 40041);
+  WMenuToolbar(0, 2);
+  WMenuToolbar(30103, 2);
+  EXPECT_FALSE(kt::Toolbar_Button_Checked(0, 40041));
+  EXPECT_FALSE(kt::Toolbar_Button_Enabled(0, 40040));
+  WMenuSetState(40099, Item_Enabled, 0);
+  EXPECT_EQ(kt::Error_Count(), errors + 1);
+  EXPECT_EQ(kt::Last_Error_Text(), "no menu item 40099");
+  Event_Clear();
+}
+
 TEST_F(Windows_Menus, MenuHelpTextsShowInTheStatusBar) {
   Open_Main();
   Status_Bar_Parts({6000, -1});
