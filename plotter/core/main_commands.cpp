@@ -101,6 +101,7 @@ void Focus_Intensity_Range() {
   }
   if (ymin >= ymax) return;
   const float m = 0.05f * (ymax - ymin);
+  s.Y_Plot_Log_Units = false;
   s.Y_Plot_Max = ymax + m;
   const float lo = ymin - m;
   if (!s.Prf_Loaded) {

@@ -102,6 +102,7 @@ void Compute_Plot_Ranges() {
   const float dy = ymax - ymin;
   s.Y_Plot_Max = ymax + 0.05f * dy;
   s.Y_Plot_Min = ymin - 0.05f * dy;
+  s.Y_Plot_Log_Units = false;
   s.Series_First = 1;
   s.Series_Last = s.nperfiles;
   s.Tick_Band_Height = 0.14f * dy;
@@ -152,6 +153,33 @@ void Plot_Y_Bounds(float& ymin, float& ymax, bool& log_scale) {
   }
 }
 
+void Plot_Y_Range_Counts(float& ymin, float& ymax) {
+  const Plotter_State& s = State();
+  ymin = s.Y_Plot_Min;
+  ymax = s.Y_Plot_Max;
+  if (!s.Y_Plot_Log_Units) return;
+  const float bottom = s.Prf_Loaded ? s.Y_Plot_Min_Prf : s.Y_Data_Min - 0.05f * (s.Y_Data_Max - s.Y_Data_Min);
+  ymin = s.Y_Plot_Min > 0.0f ? std::exp(s.Y_Plot_Min) : bottom;
+  ymax = std::exp(s.Y_Plot_Max);
+  if (!(ymax > ymin)) ymax = s.Y_Data_Max + 0.05f * (s.Y_Data_Max - s.Y_Data_Min);
+}
+
+void Plot_Y_Range_For_Mode() {
+  Plotter_State& s = State();
+  const bool log = s.Plot_Mode == "multi_log";
+  if (log == s.Y_Plot_Log_Units) return;
+  float ymin = 0.0f, ymax = 0.0f;
+  if (log) {
+    bool log_scale = false;
+    Plot_Y_Bounds(ymin, ymax, log_scale);
+  } else {
+    Plot_Y_Range_Counts(ymin, ymax);
+  }
+  s.Y_Plot_Min = ymin;
+  s.Y_Plot_Max = ymax;
+  s.Y_Plot_Log_Units = log;
+}
+
 int Tick_Row_Of_Phase(int phase) {
   const int rows = State().N_Tick_Rows;
   return phase >= 1 && phase <= rows && phase <= Max_Tick_Rows ? phase : 0;
@@ -173,6 +201,7 @@ void Clear_Loaded_Profiles_State() {
   s.Insert_Peak_Mode = s.Delete_Peak_Mode = false;
   s.Insert_Background_Mode = s.Delete_Background_Mode = false;
   s.N_Background_Points = 0;
+  s.Y_Plot_Log_Units = false;
   s.View_Target_At_Centre = false;
   s.Quick_View_Open = false;
   s.Detector_Mode_Opened = false;

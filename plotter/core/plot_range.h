@@ -23,6 +23,14 @@ void Compute_Plot_Ranges();
 // ln(Y_Plot_Max), with 1 in place of the upper bound when Y_Plot_Max <= 1.
 void Plot_Y_Bounds(float& ymin, float& ymax, bool& log_scale);
 
+// The plot's y range in the units the current mode draws in: ln of the counts in "multi_log"
+// (bottom at 0, top ln(Y_Plot_Max), 1 when Y_Plot_Max <= 1: the bounds above), the counts in
+// every other mode (back from ln: exp of each end, the data range's lower margin for a bottom
+// at or below 0). Nothing changes while the range is already in those units.
+void Plot_Y_Range_For_Mode();
+// The plot's y range in counts, whatever units it is held in.
+void Plot_Y_Range_Counts(float& ymin, float& ymax);
+
 // The tick row of a reflection's phase: the phase when it is within 1..N_Tick_Rows, else 0.
 int Tick_Row_Of_Phase(int phase);
 

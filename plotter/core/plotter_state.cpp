@@ -21,6 +21,15 @@ std::unique_ptr<Plotter_State>& State_Holder() {
 
 Plotter_State& State() { return *State_Holder(); }
 
+void Start_Fit_Peak(Fit_Peak& peak, float x, float y) {
+  peak.position = x;
+  peak.height = y;
+  peak.defined = true;
+  peak.shift_width = peak.shift_eta = peak.shift_alpha = peak.shift_beta = 0.0f;
+  peak.in_fit = 1;
+  peak.refine_flags = {1, 1, 0, 0, 0, 0};
+}
+
 void Reset_Plotter_State() { State_Holder() = std::make_unique<Plotter_State>(); }
 
 void Set_Default_Plot_Attributes() {

@@ -84,6 +84,10 @@ struct Fit_Peak {
   std::array<int, 3> integers{};
 };
 
+// A peak newly picked or detected for the fit: at x with height y, taking part in the fit with
+// its position and intensity refined and no shift of its width or mixing.
+void Start_Fit_Peak(Fit_Peak& peak, float x, float y);
+
 struct HKL_Gen_Reflection {
   float x = 0.0f;
   float height = 0.0f;
@@ -220,6 +224,9 @@ struct Plotter_State {
   float X_Data_Min = 0.0f, X_Data_Max = 0.0f, Y_Data_Min = 0.0f, Y_Data_Max = 0.0f;
   float X_Plot_Min = 0.0f, X_Plot_Max = 0.0f, Y_Plot_Min = 0.0f, Y_Plot_Max = 0.0f;
   float Y_Plot_Min_Prf = 0.0f;
+  // Y_Plot_Min and Y_Plot_Max hold ln of the counts (the units of the "multi_log" plot, whose
+  // zoom and picks write them so) instead of the counts.
+  bool Y_Plot_Log_Units = false;
   float X_Units_Min = 0.0f, X_Units_Max = 0.0f, Y_Units_Min = 0.0f, Y_Units_Max = 0.0f;
   int Series_Last = 0, Series_First = 0, Series_Last_Drawn = 0, Series_First_Drawn = 0;
   int Plot_Bitmap = 0;

@@ -253,6 +253,8 @@ void Apply_Leave_State() {
   s.Plot_Frame_Top = v.area[3];
   s.Win_Xmin = v.units[0], s.Win_Ymin = v.units[1], s.Win_Xmax = v.units[2], s.Win_Ymax = v.units[3];
   Reset_Plot_View();
+  // The main window shows again what it showed before the mode: the loaded patterns' plot.
+  if (s.nperfiles > 0 && s.Plot_Mode != "none") Redraw_Plot();
 }
 
 }  // namespace

@@ -89,25 +89,29 @@ void Draw_Graph_3D(int n, float ylo, float yhi, float zlo, float zhi, float rota
   }
   m = std::max(m, 0);
   std::vector<float> d(static_cast<std::size_t>(m));
+  // The kit's view at rotation 0 looks across its x axis, with its y axis going into the
+  // picture: the scattering variable runs along x and the patterns stand one behind the other
+  // along y (pattern 1 in front), so that each pattern is seen broadside as a curve.
   kit::Pg_New_Plot(6, n, m, 1, 1);
-  kit::IPgUnits(0.0f, ylo, static_cast<float>(n - 1), yhi);
+  kit::IPgUnits(ylo, 0.0f, yhi, static_cast<float>(std::max(n - 1, 1)));
   kit::IPgUnitsZ(zlo, zhi);
   kit::Pg_View_Angles(Drawn_Elevation(elevation), Drawn_Rotation(rotation));
   kit::IGrColourN(s.Graph3D_Axes_Colour);
   kit::WGrTextFont(0, -1, 0.013333f, 0.04f);
   kit::Pg_Title(Fit_Field(s.Graph3D_Title, 50), 'C');
-  kit::Pg_X_Label("Patterns", "C", 0.6);
-  kit::Pg_Y_Label(Trim(s.X_Title), "C", 0.6);
-  kit::Pg_Z_Label("Intensity (arb. units)", "CV", 0.8);
+  kit::Pg_X_Label(Trim(s.X_Title), "C", 0.6);
+  kit::Pg_Y_Label("Patterns", "C", 0.6);
+  // Turned to read upwards beside the intensity axis (stacked letters would run off the box).
+  kit::Pg_Z_Label("Intensity (arb. units)", "C9", 0.8);
   kit::Pg_Frame_3D();
-  kit::Pg_Y_Scale("NT");
+  kit::Pg_X_Scale("NT");
   kit::Pg_Z_Scale("NT");
   for (int k = 1; k <= n; ++k) {
     const Diffraction_Pattern& p = s.PAT[static_cast<std::size_t>(k)];
     std::fill(d.begin(), d.end(), static_cast<float>(k - 1));
     kit::Pg_Style(k, 0, 0, 0, s.Default_Profile_Styles[static_cast<std::size_t>((k - 1) % Profile_Style_Count + 1)].line_colour, 0);
     const std::vector<float> x(p.x.begin(), p.x.begin() + m), y(p.y.begin(), p.y.begin() + m);
-    kit::Pg_XYZ_Plot(k, d, x, y, m);
+    kit::Pg_XYZ_Plot(k, x, d, y, m);
   }
   kit::IGrColourN(s.Graph3D_Axes_Colour);
   Show_Bitmap();
@@ -147,6 +151,9 @@ void Draw_Graph_3D_Surface(float rotation, float elevation) {
   const int option = std::clamp(s.Graph_Y_Title_Option, 1, 10);
   kit::Pg_Y_Label(Trim(s.Grid_Y_Title), Plotter_State::Y_Title_Options[static_cast<std::size_t>(option)]);
   kit::Pg_Z_Label("Intensity (arb. units)", "T");
+  // The turned numbers belong to this picture alone: the next plot's scales are level again.
+  kit::Pg_Axis_Angle(1, 0.0f, 0.0f);
+  kit::Pg_Axis_Angle(2, 0.0f, 0.0f);
   Show_Bitmap();
 }
 

@@ -255,7 +255,11 @@ void Print_Model() {
   kit::W3d_Target_Position(0.0f, 0.0f, 0.0f);
   kit::W3d_Render(Kit_Render(m.Render_Method));
   Draw_Program_Stamp();
-  kit::IGrHardcopy("S");
+  if (!kit::IGrHardcopy("S")) {
+    qm::Show_Error_Box("Unable to print into " + file);
+    return;
+  }
+  if (s.OS_Code != "WIND") qm::Show_Info_Box(Printed_File_Message(file));
 }
 
 void Close_Model_Window() {

@@ -229,7 +229,7 @@ void MouseMovement_Plot() {
         const int n = Last_Prf_Result(idx);
         Show_Found_Reflections(n, idx);
       } else {
-        plot_graph2d(s.nperfiles, s.X_Plot_Min, s.X_Plot_Max, s.Y_Plot_Min, s.Y_Plot_Max);
+        plot_graph2d(s.nperfiles, s.X_Plot_Min, s.X_Plot_Max, s.Y_Plot_Min, s.Y_Plot_Max, mode == "multi_log" ? "log" : "");
       }
     } else if (s.Plot_Bitmap != 0) {
       kit::Window_Select(0);

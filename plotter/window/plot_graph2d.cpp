@@ -202,6 +202,11 @@ void Draw_Refinement_Profile(int n, float xmin, float xmax, float ymin, float ym
       const int row = Tick_Row_Of_Phase((*prf.refl_phase)[j]);
       if (row == 0) continue;
       const float r = (*prf.refl_pos)[j];
+      // Only what lies inside the plot frame is drawn: after a zoom the tick band may lie partly
+      // or wholly outside the y range, and reflections outside the x range.
+      const float top = std::min(s.Tick_Offset + s.Tick_Row_High[row], ymax);
+      const float bottom = std::max(s.Tick_Offset + s.Tick_Row_Low[row], ymin);
+      if (!(r >= xmin && r <= xmax) || !(bottom <= top)) continue;
       int colour = s.Reflections_Colour;
       if (code_colours) {
         const int c = prf.refl_code && j < static_cast<int>(prf.refl_code->size()) ? (*prf.refl_code)[j] : 0;
@@ -212,7 +217,7 @@ void Draw_Refinement_Profile(int n, float xmin, float xmax, float ymin, float ym
         else if (label.find("Mag.") != std::string::npos) colour = 255;
       }
       kit::IGrColourN(colour);
-      kit::Join_Points(r, s.Tick_Offset + s.Tick_Row_High[row], r, s.Tick_Offset + s.Tick_Row_Low[row]);
+      kit::Join_Points(r, top, r, bottom);
     }
   }
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <string>
 
 #include "choosers.h"
 #include "dialogs.h"
@@ -13,6 +15,7 @@
 #include "kit_types.h"
 #include "menus.h"
 #include "messages/message_boxes.h"
+#include "plot_range.h"
 #include "plot_view.h"
 #include "plotter_state.h"
 #include "resources.h"
@@ -72,6 +75,7 @@ Series_Graph_Services& Series_Graphs() {
 void Redraw_Plot() {
   Plotter_State& s = State();
   const std::string& mode = s.Plot_Mode;
+  if (mode == "single" || mode == "multi" || mode == "multi_log" || mode == "calculation") Plot_Y_Range_For_Mode();
   if (mode == "none") {
     Reset_Plot_View();
   } else if (mode == "single" || mode == "multi") {
@@ -344,6 +348,14 @@ void Export_Plot_Graphic() {
   if (!kit::IGrHardcopy("S")) quellix::messages::Show_Error_Box("Unable to write the graphic file " + file);
 }
 
+std::string Printed_File_Message(const std::string& file) {
+  std::string name = file;
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  std::error_code ec;
+  const std::filesystem::path where = std::filesystem::absolute(name, ec);
+  return "The plot has been printed into the PostScript file " + (ec ? name : where.string());
+}
+
 void Print_Plot() {
   Plotter_State& s = State();
   s.Hardcopy_File = "filename.ps";
@@ -364,7 +376,12 @@ void Print_Plot() {
   kit::IGrHardcopy(s.OS_Code == "WIND" ? std::string(" ") : s.Hardcopy_File);
   Redraw_Plot();
   Stamp_Text();
-  if (!kit::IGrHardcopy("S")) quellix::messages::Show_Error_Box("Unable to print into " + s.Hardcopy_File);
+  if (!kit::IGrHardcopy("S")) {
+    quellix::messages::Show_Error_Box("Unable to print into " + s.Hardcopy_File);
+    return;
+  }
+  // Without a printer the page is a file: the user is told where it is.
+  if (s.OS_Code != "WIND") quellix::messages::Show_Info_Box(Printed_File_Message(s.Hardcopy_File));
 }
 
 void Update_Recent_Files() {

@@ -37,8 +37,11 @@ void Restore_Plot_Bitmap();
 void Draw_Program_Stamp();
 // Menu command 40044: dialog 122, the file, the hard copy in the chosen format.
 void Export_Plot_Graphic();
-// Menu command 40122: PostScript on Linux and macOS, the printer on Windows.
+// Menu command 40122: PostScript on Linux and macOS (the file's place then shown), the printer on
+// Windows.
 void Print_Plot();
+// The information shown after a print into a PostScript file: the file's full name.
+std::string Printed_File_Message(const std::string& file);
 void Update_Recent_Files();
 
 // Dialog 122 "Select Graphic Format File".

@@ -51,10 +51,11 @@ void Plot_ReMake() {
   } else {
     Set_Menu_State_Multi();
   }
-  float ymin = 0.0f, ymax = 0.0f;
-  bool log_scale = false;
-  Plot_Y_Bounds(ymin, ymax, log_scale);
-  plot_graph2d(s.nperfiles, s.X_Plot_Min, s.X_Plot_Max, ymin, ymax, log_scale ? "log" : "");
+  // The range in the units of the mode (0 and ln(Y_Plot_Max) for "multi_log"), kept so that a
+  // redraw, a zoom or a pick reads the plot in the units drawn.
+  Plot_Y_Range_For_Mode();
+  plot_graph2d(s.nperfiles, s.X_Plot_Min, s.X_Plot_Max, s.Y_Plot_Min, s.Y_Plot_Max,
+               s.Plot_Mode == "multi_log" ? "log" : "");
 }
 
 void Reset_Plot_View() {

@@ -51,6 +51,9 @@ kit::Toolbar_Resource Toolbar(int id, const std::array<int, N>& buttons) {
     std::string tip = Command_Text_Of(b);
     for (const Command_Text& t : Toolbar_30104_Tips)
       if (t.id == b && id == Toolbar_Shift) tip = t.text;
+    // The button that ends the graphical shift has no text of its own in the tables; without one
+    // the bar would show its bare number.
+    if (b == 40113) tip = "End the graphical shift";
     bar.Buttons.push_back({b, tip, tip, "", false});
   }
   return bar;

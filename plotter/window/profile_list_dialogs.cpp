@@ -14,6 +14,7 @@
 #include "menu_state.h"
 #include "message_box.h"
 #include "messages/message_boxes.h"
+#include "plot_range.h"
 #include "plot_redraw.h"
 #include "plot_view.h"
 #include "plotter_state.h"
@@ -391,8 +392,11 @@ void Focus_Profile(bool& failed, std::string& message) {
   kit::WDialogLoad(Focus_Dialog);
   kit::WDialogPutReal(1716, s.X_Plot_Min, "(F12.4)");
   kit::WDialogPutReal(1717, s.X_Plot_Max, "(F12.4)");
-  kit::WDialogPutReal(1714, s.Y_Plot_Min, "(F12.4)");
-  kit::WDialogPutReal(1715, s.Y_Plot_Max, "(F12.4)");
+  // The intensities shown and typed are counts, also over a logarithmic plot.
+  float y_low = 0.0f, y_high = 0.0f;
+  Plot_Y_Range_Counts(y_low, y_high);
+  kit::WDialogPutReal(1714, y_low, "(F12.4)");
+  kit::WDialogPutReal(1715, y_high, "(F12.4)");
   kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
   for (;;) {
     kit::Win_Message m;
@@ -413,6 +417,7 @@ void Focus_Profile(bool& failed, std::string& message) {
       continue;
     }
     s.X_Plot_Min = x1, s.X_Plot_Max = x2, s.Y_Plot_Min = y1, s.Y_Plot_Max = y2;
+    s.Y_Plot_Log_Units = false;  // the counts typed
     failed = false;
     message.clear();
     break;

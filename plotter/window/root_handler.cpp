@@ -23,6 +23,7 @@
 #include "quick_view_window.h"
 #include "main_commands.h"
 #include "mouse_plot.h"
+#include "plot_range.h"
 #include "plot_redraw.h"
 #include "plot_view.h"
 #include "plotter_main.h"
@@ -284,11 +285,14 @@ bool Run_Table_Command(int id) {
     // Plot menu.
     case 40027:
       Set_Menu_State_Multi();
+      Plot_Y_Range_For_Mode();
       plot_graph2d(s.nperfiles, s.X_Plot_Min, s.X_Plot_Max, s.Y_Plot_Min, s.Y_Plot_Max);
       s.Log_Scale = false;
       return true;
     case 40226:
+      // ln(y) is drawn on an axis of ln units (0 at one count), as the plot rebuild draws it.
       Set_Menu_State_Multi("log");
+      Plot_Y_Range_For_Mode();
       plot_graph2d(s.nperfiles, s.X_Plot_Min, s.X_Plot_Max, s.Y_Plot_Min, s.Y_Plot_Max, "log");
       s.Log_Scale = true;
       return true;

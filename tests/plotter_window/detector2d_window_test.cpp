@@ -15,6 +15,7 @@
 #include "instrument/numor_paths.h"
 #include "instrument/sxtal_numors.h"
 #include "menus.h"
+#include "plot_view.h"
 #include "plotter_fixture.h"
 #include "root_handler.h"
 
@@ -375,3 +376,42 @@ TEST_F(Detector2D_Window_Test, ReenteringShowsTheTitlePageAndKeepsTheNumors) {
 }
 
 }  // namespace
+
+// Leaving the mode gives the main window its plot back: the loaded pattern's graph, not the
+// start screen.
+TEST_F(Detector2D_Window_Test, LeavingTheModeShowsTheLoadedPlotAgain) {
+  Plotter_State& s = State();
+  kt::Resize_Window(0, 1200, 800);
+  Diffraction_Pattern& p = s.PAT[1];
+  for (int i = 0; i <= 20; ++i) {
+    p.x.push_back(10.0f + 0.5f * static_cast<float>(i));
+    p.y.push_back(i == 10 ? 400.0f : 100.0f);
+  }
+  p.n_points = 21;
+  p.alloc_x = p.alloc_y = true;
+  p.x_min = 10.0f, p.x_max = 20.0f, p.y_min = 100.0f, p.y_max = 400.0f;
+  p.scat_var = "2theta";
+  s.Prf_Profiles[1].kind = "DATA";
+  s.Prf_Profiles[1].file_name = "p1.dat";
+  s.nperfiles = 1;
+  Plot_ReMake();
+  ASSERT_EQ(s.Plot_Mode, "single");
+  kit::Window_Select(0);
+  const int inside_x = static_cast<int>(0.2f * static_cast<float>(kit::Window_Info(1)));
+  const int inside_y = static_cast<int>(0.3f * static_cast<float>(kit::Window_Info(2)));
+  ASSERT_EQ(kt::Bitmap_Pixel(s.Plot_Bitmap, inside_x, inside_y), s.Graph2D_Foreground);
+  kt::Script_Begin([] {});
+  kt::Script_Step([] { kt::Close_Window(d2::Detector_State().Win2D); });
+  Answer_Box();  // " Leaving 2D mode"
+  s.Event_Type = kit::Menu_Select;
+  s.Event_Message.Command_Value = 40169;
+  s.Event_Window = 0;
+  Ihand_WinRoot();
+  kt::Script_End();
+  ASSERT_EQ(texts_.size(), 1u);
+  EXPECT_EQ(texts_[0], " Leaving 2D mode");
+  EXPECT_EQ(s.Plot_Mode, "single");
+  kit::Window_Select(0);
+  EXPECT_EQ(kt::Bitmap_Pixel(s.Plot_Bitmap, inside_x, inside_y), s.Graph2D_Foreground);
+  EXPECT_EQ(kt::Pixel(0, inside_x, inside_y), s.Graph2D_Foreground);
+}

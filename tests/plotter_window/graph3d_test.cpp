@@ -75,16 +75,16 @@ TEST_F(Graph3D_Test, GraphAndSurfaceFromTheirCommands) {
   EXPECT_EQ(s.View_Rotation, 0.0f);
   EXPECT_EQ(s.View_Elevation, 22.0f);
   EXPECT_EQ(kt::Bitmap_Pixel(s.Plot_Bitmap, 3, 3), s.Graph3D_Background);
-  // Seen edge-on (rotation 0) each profile is an upright line at its depth; the 13th, the last,
-  // at the right of the frame, takes the colour of style 1.
+  // The 13th pattern, the farthest back and so the highest curve, takes the colour of style 1.
   kit::Window_Select(0);
-  const int middle = kit::Window_Info(2) / 2;
-  int rightmost = -1;
-  for (int x = kit::Window_Info(1) - 1; x >= 0 && rightmost < 0; --x) {
-    const int c = kt::Bitmap_Pixel(s.Plot_Bitmap, x, middle);
-    if (c != s.Graph3D_Background && c > 1) rightmost = c;  // not the frame (colour 1)
-  }
-  EXPECT_EQ(rightmost, s.Default_Profile_Styles[1].line_colour);
+  int highest = -1;
+  for (int y = 0; y < kit::Window_Info(2) && highest < 0; ++y)
+    for (int x = 0; x < kit::Window_Info(1) && highest < 0; ++x) {
+      const int c = kt::Bitmap_Pixel(s.Plot_Bitmap, x, y);
+      for (int k = 1; k <= 6; ++k)
+        if (c == s.Default_Profile_Styles[static_cast<std::size_t>(k)].line_colour) highest = c;
+    }
+  EXPECT_EQ(highest, s.Default_Profile_Styles[1].line_colour);
   Save("vistrell_graph3d.png");
 
   Send(40125);
@@ -95,6 +95,40 @@ TEST_F(Graph3D_Test, GraphAndSurfaceFromTheirCommands) {
   Save("vistrell_surface.png");
   EXPECT_EQ(Surface_Style_Code(1), 2065);
   EXPECT_EQ(Surface_Style_Code(3), 33);
+}
+
+// At rotation 0 each pattern of the 3-D graph is seen broadside, a curve across the box along
+// 2theta, pattern 1 in front (lowest) and the later ones behind it, higher up.
+TEST_F(Graph3D_Test, AtItsOpeningAnglesTheGraphShowsEachPatternBroadside) {
+  Load(5);
+  Plotter_State& s = State();
+  Send(40028);
+  ASSERT_EQ(s.Plot_Mode, "graph3d");
+  kit::Window_Select(0);
+  const int width = kit::Window_Info(1), height = kit::Window_Info(2);
+  struct Extent {
+    int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
+  };
+  const auto extent_of = [&](int colour) {
+    Extent e;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (kt::Bitmap_Pixel(s.Plot_Bitmap, x, y) == colour)
+          e.left = std::min(e.left, x), e.right = std::max(e.right, x), e.top = std::min(e.top, y), e.bottom = std::max(e.bottom, y);
+    return e;
+  };
+  const Extent second = extent_of(s.Default_Profile_Styles[2].line_colour);
+  const Extent fifth = extent_of(s.Default_Profile_Styles[5].line_colour);
+  ASSERT_GE(second.right, 0);
+  ASSERT_GE(fifth.right, 0);
+  EXPECT_GT(second.right - second.left, width / 3);
+  EXPECT_GT(fifth.right - fifth.left, width / 3);
+  EXPECT_LT(fifth.bottom, second.bottom);  // farther back, higher in the picture
+  // The intensity title reads upwards beside its axis: no letters stacked up into the top left.
+  int ink = 0;
+  for (int y = 0; y < static_cast<int>(0.12 * height); ++y)
+    for (int x = 0; x < width / 4; ++x) ink += kt::Bitmap_Pixel(s.Plot_Bitmap, x, y) != s.Graph3D_Background;
+  EXPECT_EQ(ink, 0);
 }
 
 TEST_F(Graph3D_Test, TooShortASeriesIsRefused) {
@@ -397,4 +431,27 @@ TEST_F(Graph3D_Test, ContourZoomBandWithThePointer) {
   EXPECT_FLOAT_EQ(s.X_Plot_Max, xhi);
   EXPECT_EQ(s.Series_First, 1);
   EXPECT_EQ(s.Series_Last, 5);
+}
+
+// The turned numbers of the 3-D surface stay with it: the 2-D graph drawn afterwards has the
+// same level numbers under its x axis as before.
+TEST_F(Graph3D_Test, TheTwoDimensionalGraphAfterASurfaceHasItsNumbersLevel) {
+  Load(5);
+  Plotter_State& s = State();
+  Send(40027);
+  kit::Window_Select(0);
+  const int width = kit::Window_Info(1), height = kit::Window_Info(2);
+  const int from = static_cast<int>((1.0f - s.Plot_Frame_Bottom) * static_cast<float>(height)) + 4;
+  const auto numbers = [&] {
+    std::vector<int> band;
+    for (int y = from; y < std::min(height, from + 40); ++y)
+      for (int x = 0; x < width; ++x) band.push_back(kt::Bitmap_Pixel(s.Plot_Bitmap, x, y));
+    return band;
+  };
+  const std::vector<int> before = numbers();
+  Send(40125);
+  ASSERT_EQ(s.Plot_Mode, "graph3dsurf");
+  Send(40027);
+  ASSERT_EQ(s.Plot_Mode, "multi");
+  EXPECT_TRUE(numbers() == before);
 }

@@ -186,3 +186,32 @@ TEST_F(Menu_State, ClearingTheProfilesRemovesTheirMarks) {
   EXPECT_EQ(State().nperfiles, 0);
   EXPECT_FALSE(State().View_Target_At_Centre);
 }
+
+// Mode changes grey and enable the buttons of bars that are not shown at the time too (40105,
+// 40113 of bar 30104 in the mode "none"): quietly, and the bar shows those states when it comes.
+// Every button of the shift bar shows a text, none its bare number.
+TEST_F(Menu_State, ModeChangesAreQuietAndTheShiftBarsButtonsHaveTexts) {
+  Start({});
+  const int errors = kt::Error_Count();
+  State().nperfiles = 1;
+  Set_Menu_State_Single();
+  Set_Menu_State_Calculation(1);
+  Set_Menu_State_Single();
+  State().nperfiles = 2;
+  Set_Menu_State_Multi();
+  Set_Menu_State_Graph3D();
+  Set_Menu_State_Multi("log");
+  Set_Menu_State_None();
+  EXPECT_EQ(kt::Error_Count(), errors) << kt::Last_Error_Text();
+  // In "none" 40105 was greyed while its bar was away; "single" loads the bar and enables it.
+  State().nperfiles = 1;
+  Set_Menu_State_Single();
+  EXPECT_TRUE(kt::Toolbar_Button_Enabled(0, 40105));
+  EXPECT_FALSE(kt::Toolbar_Button_Enabled(0, 40113));
+  for (int id : Toolbar_30104) {
+    if (id == 0) continue;
+    const std::string text = kt::Toolbar_Button_Text(0, id);
+    EXPECT_FALSE(text.empty()) << id;
+    EXPECT_NE(text, std::to_string(id));
+  }
+}

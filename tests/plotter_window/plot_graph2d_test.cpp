@@ -1,5 +1,6 @@
 // The 2-D graph on the started plotter: markers, curves, difference, ticks per phase row,
 // excluded regions and legend where an independent mapping of the plot limits puts them.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,8 @@
 #include "pictures.h"
 #include "plot_view.h"
 #include "plotter_fixture.h"
+#include "plot_redraw.h"
+#include "root_handler.h"
 
 using namespace vistrell;
 namespace kt = kit::testing;
@@ -36,6 +39,28 @@ class Graph2D : public plotter_test::Plotter_Test {
     s.Prf_Profiles[k].kind = tag;
     s.Prf_Profiles[k].file_name = "profile" + std::to_string(k) + ".dat";
     return p;
+  }
+  // Pixels of a plot point as last drawn.
+  static int Px(float x) {
+    const Plotter_State& s = State();
+    kit::Window_Select(0);
+    return static_cast<int>((s.Plot_Frame_Left + (s.Plot_Frame_Right - s.Plot_Frame_Left) * (x - s.X_Units_Min) /
+                                                     (s.X_Units_Max - s.X_Units_Min)) * kit::Window_Info(1));
+  }
+  static int Py(float y) {
+    const Plotter_State& s = State();
+    kit::Window_Select(0);
+    const float f = s.Plot_Frame_Bottom + (s.Plot_Frame_Top - s.Plot_Frame_Bottom) * (y - s.Y_Units_Min) /
+                                              (s.Y_Units_Max - s.Y_Units_Min);
+    return static_cast<int>((1.0f - f) * kit::Window_Info(2));
+  }
+  // The main window's command as its loop hands it over.
+  static void Send(int id) {
+    Plotter_State& s = State();
+    s.Event_Type = kit::Menu_Select;
+    s.Event_Message.Command_Value = id;
+    s.Event_Window = 0;
+    Ihand_WinRoot();
   }
   static bool Colour_Near(int px, int py, int rgb, int reach) {
     for (int dy = -reach; dy <= reach; ++dy)
@@ -120,4 +145,105 @@ TEST_F(Graph2D, MonoErrorBarsAreOneDeviationOfTheStoredVariance) {
   const int px = static_cast<int>((0.15 + (15.0 - 10.0) / 10.0 * 0.7) * 1200);
   EXPECT_TRUE(Colour_Near(px, py(115.0), RGB(255, 0, 0), 1));
   EXPECT_FALSE(Colour_Near(px, py(130.0), RGB(255, 0, 0), 1));  // a bar of the variance would reach 500
+}
+
+// The default markers (type 2 "circle", size 5) are circles a character of size 5 wide: 5 pixels
+// on a 1000-pixel window, not squares of a dozen that merge into a band along a pattern.
+TEST_F(Graph2D, DefaultMarkersAreCirclesOfTheirSize) {
+  Start({});
+  kt::Resize_Window(0, 1000, 800);
+  std::vector<float> y(21, 100.0f);
+  y[20] = 200.0f;
+  Add(y, "DATA");
+  State().Default_Profile_Styles[1].line_style = -1;  // markers alone
+  ASSERT_EQ(State().Default_Profile_Styles[1].marker_type, 2);
+  ASSERT_EQ(State().Default_Profile_Styles[1].marker_size, 5);
+  Plot_ReMake();
+  const int red = RGB(255, 0, 0);
+  const int cx = Px(15.0f), cy = Py(100.0f);
+  ASSERT_EQ(kt::Bitmap_Pixel(State().Plot_Bitmap, cx, cy), red);
+  int run = 1;
+  while (run < 20 && kt::Bitmap_Pixel(State().Plot_Bitmap, cx + run, cy) == red) ++run;
+  int left = 1;
+  while (left < 20 && kt::Bitmap_Pixel(State().Plot_Bitmap, cx - left, cy) == red) ++left;
+  const int across = run + left - 1;
+  EXPECT_GE(across, 3);
+  EXPECT_LE(across, 7);
+  // Round: the corners of the square around it are clear.
+  for (const auto& [dx, dy] : {std::pair{3, 3}, std::pair{-3, 3}, std::pair{3, -3}, std::pair{-3, -3}})
+    EXPECT_NE(kt::Bitmap_Pixel(State().Plot_Bitmap, cx + dx, cy + dy), red) << dx << ", " << dy;
+}
+
+// After a zoom the reflection ticks are cut at the plot frame: none below its bottom when the
+// tick band lies under the y range, none beside it for reflections outside the x range.
+TEST_F(Graph2D, ReflectionTicksStayInsideTheFrameAfterAZoom) {
+  Start({});
+  kt::Resize_Window(0, 1200, 800);
+  std::vector<float> y(21, 150.0f);
+  y[10] = 500.0f;
+  Diffraction_Pattern& p = Add(y, "PRF");
+  p.calc = y;
+  p.alloc_calc = true;
+  Profile_PRF_Type& prf = State().Prf_Profiles[1];
+  prf.n_phases = 1;
+  prf.n_refl = 3;
+  prf.refl_pos = std::vector<float>{11.0f, 15.0f, 19.0f};
+  prf.refl_phase = std::vector<int>{1, 1, 1};
+  prf.refl_code = std::vector<int>{1, 1, 1};
+  prf.refl_label = std::vector<std::string>{"(1 0 0)", "(1 1 0)", "(1 1 1)"};
+  Plot_ReMake();
+  Plotter_State& s = State();
+  ASSERT_TRUE(s.Prf_Loaded);
+  const int tick = s.Reflections_Colour;
+  const auto tick_rows = [&](int px, int from, int to) {
+    int n = 0;
+    for (int py = from; py <= to; ++py)
+      for (int dx = -1; dx <= 1; ++dx) n += kt::Bitmap_Pixel(s.Plot_Bitmap, px + dx, py) == tick;
+    return n;
+  };
+  // Unzoomed the ticks are drawn, inside the frame.
+  const float band = s.Tick_Offset + 0.5f * (s.Tick_Row_High[1] + s.Tick_Row_Low[1]);
+  ASSERT_GT(tick_rows(Px(15.0f), Py(band) - 3, Py(band) + 3), 0);
+  // A zoom onto the top of the peak, from 12 to 18.
+  s.X_Plot_Min = 12.0f, s.X_Plot_Max = 18.0f;
+  s.Y_Plot_Min = 300.0f, s.Y_Plot_Max = 520.0f;
+  Redraw_Plot();
+  kit::Window_Select(0);
+  const int height = kit::Window_Info(2), width = kit::Window_Info(1);
+  const int frame_bottom = static_cast<int>((1.0f - s.Plot_Frame_Bottom) * height);
+  const int frame_left = static_cast<int>(s.Plot_Frame_Left * width);
+  EXPECT_EQ(tick_rows(Px(15.0f), frame_bottom + 2, height - 1), 0);
+  // Reflection 1 at 11 lies left of the frame's left edge.
+  int beside = 0;
+  for (int py = frame_bottom - static_cast<int>(0.7f * height); py < height; ++py)
+    for (int px = 0; px < frame_left - 2; ++px) beside += kt::Bitmap_Pixel(s.Plot_Bitmap, px, py) == tick;
+  EXPECT_EQ(beside, 0);
+}
+
+// "Graph 2D (Log-Scale)" draws ln(y) on an axis of ln units from its first picture on (0 at one
+// count), as a redraw does; "Graph 2D" takes the counts back.
+TEST_F(Graph2D, LogScaleDrawsTheLogarithmOnAnAxisOfItsUnits) {
+  Start({});
+  kt::Resize_Window(0, 1200, 800);
+  Add(std::vector<float>(21, std::exp(5.0f)), "DATA");
+  Add(std::vector<float>(21, std::exp(3.0f)), "DATA");
+  Plot_ReMake();
+  Plotter_State& s = State();
+  ASSERT_EQ(s.Plot_Mode, "multi");
+  const int red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+  const float top_counts = s.Y_Plot_Max;
+  Send(40226);
+  ASSERT_EQ(s.Plot_Mode, "multi_log");
+  EXPECT_FLOAT_EQ(s.Y_Units_Min, 0.0f);
+  EXPECT_NEAR(s.Y_Units_Max, std::log(top_counts), 1e-4f);
+  EXPECT_TRUE(Colour_Near(Px(15.0f), Py(5.0f), red, 2));
+  EXPECT_TRUE(Colour_Near(Px(15.0f), Py(3.0f), blue, 2));
+  Redraw_Plot();
+  EXPECT_TRUE(Colour_Near(Px(15.0f), Py(5.0f), red, 2));
+  EXPECT_TRUE(Colour_Near(Px(15.0f), Py(3.0f), blue, 2));
+  Send(40027);
+  ASSERT_EQ(s.Plot_Mode, "multi");
+  EXPECT_NEAR(s.Y_Units_Max, top_counts, 1e-2f);
+  EXPECT_TRUE(Colour_Near(Px(15.0f), Py(std::exp(5.0f)), red, 2));
+  EXPECT_TRUE(Colour_Near(Px(15.0f), Py(std::exp(3.0f)), blue, 2));
 }

@@ -339,14 +339,18 @@ TEST_F(Root_Handler_Test, ExportAndPrintShowTheCurveAndTheStamp) {
   // Cancelling the format dialog writes nothing.
   Send(40044, {[] { kt::Press_Button(Graphic_Format_Dialog, 2); }});
 
-  // The print on Linux: PostScript into filename.ps in the working directory.
+  // The print on Linux: PostScript into filename.ps in the working directory, and the user told
+  // where that file is.
   const fs::path work = home_ / "print";
   fs::create_directories(work);
   fs::current_path(work);
   State().OS_Code = "LINU";
-  Send(40122);
+  answers_.clear();
+  Send(40122, {Answer(1)});
   const fs::path printed = work / "filename.ps";
   ASSERT_TRUE(fs::exists(printed));
+  ASSERT_EQ(answers_.size(), 1u);
+  EXPECT_EQ(answers_[0], "The plot has been printed into the PostScript file " + (fs::current_path() / "filename.ps").string());
   std::stringstream ps;
   ps << std::ifstream(printed).rdbuf();
   EXPECT_EQ(ps.str().substr(0, 4), "%!PS");

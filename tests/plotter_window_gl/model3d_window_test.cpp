@@ -173,6 +173,11 @@ TEST_F(Model3D_Window, OpenTurnSpinColourSavePrintAndClose) {
   kt::Script_Step([] { kt::Answer_Box(1); });
   kt::Script_Step([&] { kt::Answer_File((out / "model.v1").string()); });
   kt::Script_Step([&] { kt::Choose_Menu(handle, 40039); });
+  std::string printed_box;
+  kt::Script_Step([&] {  // where the print went
+    printed_box = kt::Box_Open() ? kt::Box_Text() : "";
+    kt::Answer_Box(1);
+  });
   kt::Script_Step([&] { kt::Choose_Menu(handle, 40041); });
   Model3D_Main();
   kt::Script_End();
@@ -207,6 +212,7 @@ TEST_F(Model3D_Window, OpenTurnSpinColourSavePrintAndClose) {
   EXPECT_EQ(kit::W3d_Material_Colour(1), RGB(0, 200, 0));
   // The print: PostScript that Ghostscript renders.
   ASSERT_TRUE(fs::exists(out / "filename.ps"));
+  EXPECT_EQ(printed_box, "The plot has been printed into the PostScript file " + (fs::current_path() / "filename.ps").string());
   const int gs = Ghostscript(out / "filename.ps", out / "print.png");
   if (gs != -1) EXPECT_EQ(gs, 0);
 
