@@ -49,7 +49,11 @@ CW_Fit_Outcome Fit_And_Report(Model& f, const quellix::patterns::Diffraction_Pat
     if (vs.code[static_cast<std::size_t>(p)] != 0) ++n_free;
   control.n_free = n_free;
   const int m = static_cast<int>(f.x.size());
-  if (m == 0 || m < n_free || n_free == 0) {
+  if (n_free == 0) {
+    out.message = No_Refined_Parameter_Message;
+    return out;
+  }
+  if (m == 0 || m < n_free) {
     out.message = Too_Few_Points_Message;
     return out;
   }

@@ -41,6 +41,8 @@ inline constexpr const char* NaN_Message =
     "NaN has been detected, the initial parameters are surely wrong! Re-start with less peaks or new parameters ....";
 inline constexpr const char* Too_Few_Points_Message =
     "Not enough points inside the fitting range for the parameters to refine: fit not done";
+inline constexpr const char* No_Refined_Parameter_Message =
+    "No parameter is refined: tick the refine box of at least one parameter (fit not done)";
 
 // Fits the state `vs` (n_par = nb + 9 + 4 np, values, codes and names set) to `pattern`. The
 // pattern's sigma holds variances when its sigma_is_variance is set, deviations otherwise.

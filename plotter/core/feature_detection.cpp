@@ -503,9 +503,7 @@ void Add_Peaks_For_Fit(const Detection_Dialog& dialog, const std::function<void(
     for (int i = 1; i <= st.N_Peaks; ++i) {
       const Peak_Entry& peak = st.Peak_List[static_cast<std::size_t>(i)];
       Fit_Peak& fp = st.Fit_Peaks[static_cast<std::size_t>(i)];
-      fp.position = peak.x;
-      fp.height = peak.y;
-      fp.defined = true;
+      Start_Fit_Peak(fp, peak.x, peak.y);
       if (scat == "2theta" || scat == "tof") {
         fp.fwhm = quellix::patterns::Measure_Peak_FWHM(p, peak.x, peak.y, peak.background, w);
         fp.half_defined = true;

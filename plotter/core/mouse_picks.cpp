@@ -204,6 +204,7 @@ void Reset_Calculation_Range() {
   const float d = 0.05f * (s.Y_Data_Max - s.Y_Data_Min);
   s.Y_Plot_Min = s.Y_Data_Min - d;
   s.Y_Plot_Max = s.Y_Data_Max + d;
+  s.Y_Plot_Log_Units = false;
 }
 
 void Pick_Peak(float x, float y, bool insert, bool remove) {
@@ -309,9 +310,8 @@ void Pick_Fit_Peak(float x, float y, bool tof) {
     }
   }
   Fit_Peak& peak = s.Fit_Peaks[static_cast<std::size_t>(n + 1)];
-  peak.position = x;
-  peak.height = y;
-  peak.defined = true;
+  peak = Fit_Peak{};
+  Start_Fit_Peak(peak, x, y);
   if (!tof) {
     peak.fwhm = w;
     peak.half_x = x - w / 2.0f;

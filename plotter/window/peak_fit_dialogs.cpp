@@ -11,6 +11,7 @@
 
 #include "choosers.h"
 #include "cw_fit_driver.h"
+#include "cw_peak_fit.h"
 #include "cw_peak_model.h"
 #include "dialogs.h"
 #include "events.h"
@@ -80,23 +81,60 @@ std::string Line_Number(int k, bool left) {
 
 std::size_t U(int k) { return static_cast<std::size_t>(k); }
 
+// What an OK of a set-up dialog leads to: the fit, a refused start (the dialog closes as after
+// Cancel), or the dialog kept open for a correction.
+enum class Accept_Outcome { Start, Refused, Stay };
+
+// Refuses a start with nothing to refine (first parameter 1-based number `from`): the message,
+// and the dialog stays open so that a refine box can be ticked.
+bool Nothing_Refined(const LSQ_State_Vector_Type& vs, int from) {
+  for (int p = from; p <= vs.n_par; ++p)
+    if (vs.code[U(p - 1)] != 0) return false;
+  Error_Box(No_Refined_Parameter_Message);
+  return true;
+}
+
 // A state slot by its 1-based parameter number.
 void Put(LSQ_State_Vector_Type& vs, int p, float value, int code) {
   vs.value[U(p - 1)] = value;
   vs.code[U(p - 1)] = static_cast<std::int16_t>(code);
 }
 
+// The background under fit peak j for the rebuilt background line: the detected peak's own
+// when the peak list holds it, else the level its half height was measured from, else the
+// line between the ends of the fitting range.
+float Background_Under(int j) {
+  const Plotter_State& st = State();
+  const Fit_Peak& p = st.Fit_Peaks[U(j)];
+  if (j <= st.N_Peaks && st.Peak_List[U(j)].x == p.position) return st.Peak_List[U(j)].background;
+  if (p.half_defined && p.half_y != 0.0f) return 2.0f * p.half_y - p.height;
+  const Point_Entry lo = st.Fit_Range_Low, hi = st.Fit_Range_High;
+  if (st.Fit_Range_Low_Set && st.Fit_Range_High_Set && hi.x > lo.x)
+    return lo.y + (p.position - lo.x) / (hi.x - lo.x) * (hi.y - lo.y);
+  return 0.0f;
+}
+
 // Steps common to both set-ups before their dialogs: the two refusals, the peak count and the
-// background rebuilt from the selected peaks when fewer than three points are set. nb is the
-// number of background points of the fit.
+// background rebuilt from the peaks to fit when fewer than three points are set. nb is the
+// number of background points of the fit. The peaks to fit are those picked in the fitting mode
+// or taken over from the peak list (their count is the plotter's peak count); a fitting range
+// picked on the plot makes the background line when no background point was set.
 bool Check_Lists(int& nb) {
   Plotter_State& st = State();
   Peak_Fit_Setup& s = Fit_Setup();
+  const bool range_picked = st.Fit_Range_Low_Set && st.Fit_Range_High_Set && st.Fit_Range_High.x > st.Fit_Range_Low.x;
+  if (st.N_Background_Points <= 0 && range_picked) {
+    st.Bkg_Point_List[1] = st.Fit_Range_Low;
+    st.Bkg_Point_List[2] = st.Fit_Range_High;
+    st.N_Background_Points = 2;
+  }
   if (st.N_Background_Points <= 0) {
     Error_Box("ERROR: The background line is not yet selected!");
     return false;
   }
-  if (st.N_Peaks > 0) {
+  if (st.Fit_N_Peaks > 0) {
+    s.n_peaks = std::min(st.Fit_N_Peaks, Max_List_Points);
+  } else if (st.N_Peaks > 0) {
     s.n_peaks = std::min(st.N_Peaks, Max_List_Points);
     st.Fit_N_Peaks = s.n_peaks;
   }
@@ -105,12 +143,22 @@ bool Check_Lists(int& nb) {
     return false;
   }
   if (st.N_Background_Points < 3) {
-    const int c = std::max(st.N_Peaks, 1);
+    // The ends of the line: the fitting range picked, else the range set before, else the
+    // background points themselves.
+    if (range_picked) {
+      s.x_ini = st.Fit_Range_Low.x, s.y_ini = st.Fit_Range_Low.y;
+      s.x_fin = st.Fit_Range_High.x, s.y_fin = st.Fit_Range_High.y;
+    } else if (!(s.x_fin > s.x_ini)) {
+      const Point_Entry first = st.Bkg_Point_List[1], last = st.Bkg_Point_List[U(st.N_Background_Points)];
+      s.x_ini = first.x, s.y_ini = first.y;
+      s.x_fin = last.x, s.y_fin = last.y;
+    }
+    const int c = s.n_peaks;
     nb = c / 2 + 2;
     st.Bkg_Point_List[1] = {s.x_ini, s.y_ini};
     for (int k = 2; k <= nb - 1; ++k) {
       const int j = std::min(2 * (k - 2) + 1, c);
-      st.Bkg_Point_List[U(k)] = {st.Peak_List[U(j)].x, st.Peak_List[U(j)].background};
+      st.Bkg_Point_List[U(k)] = {st.Fit_Peaks[U(j)].position, Background_Under(j)};
     }
     st.Bkg_Point_List[U(nb)] = {s.x_fin, s.y_fin};
     st.N_Background_Points = nb;
@@ -122,6 +170,43 @@ bool Check_Lists(int& nb) {
     s.y_fin = st.Bkg_Point_List[U(nb)].y;
   }
   return true;
+}
+
+// The width a fit peak starts from: its shift when it came from a file or an earlier fit (whose
+// widths are shifts), else the full width measured on the pattern when it was picked or detected.
+float Start_Width(const Fit_Peak& p) { return p.shift_width > 0.0f ? p.shift_width : p.fwhm; }
+
+// Starting values that nothing has set yet (no peak-fit file read, no fit done): the loaded
+// pattern's wavelengths (else those of the peak detection), and, while no profile value is set,
+// a width term W making the profile as wide as the peaks measured with a pseudo-Voigt mixing of
+// one half, both refined with the nb background points.
+void Start_From_Pattern(int nb) {
+  const Plotter_State& st = State();
+  Peak_Fit_Setup& s = Fit_Setup();
+  if (s.loaded_from_file || s.fit_done) return;
+  if (s.lambda[0] == 0.0f && s.lambda[1] == 0.0f) {
+    const auto& wave = st.PAT[1].wave;
+    if (wave[0] > 0.0f) {
+      s.lambda = {wave[0], wave[1] > 0.0f ? wave[1] : wave[0]};
+      s.ka2_ratio = wave[1] > 0.0f && wave[1] != wave[0] ? wave[2] : 0.0f;
+    } else if (st.Fit_Lambda1 > 0.0f) {
+      s.lambda = {st.Fit_Lambda1, st.Fit_Lambda2 > 0.0f ? st.Fit_Lambda2 : st.Fit_Lambda1};
+      s.ka2_ratio = s.lambda[1] != s.lambda[0] ? st.Fit_Ka2_Ka1_Ratio : 0.0f;
+    }
+  }
+  if (std::all_of(s.glob.begin(), s.glob.end(), [](float v) { return v == 0.0f; })) {
+    float sum = 0.0f;
+    int n = 0;
+    for (int k = 1; k <= s.n_peaks; ++k)
+      if (st.Fit_Peaks[U(k)].fwhm > 0.0f) sum += st.Fit_Peaks[U(k)].fwhm, ++n;
+    if (n > 0) {
+      const float w = sum / static_cast<float>(n);
+      s.glob[2] = w * w;
+      s.glob[4] = 0.5f;
+      s.glob_flags[2] = s.glob_flags[4] = 1;
+      std::fill_n(s.back_flags.begin(), std::min(nb, static_cast<int>(s.back_flags.size())), 1);
+    }
+  }
 }
 
 void Put_Background_Grid(int grid, int nb) {
@@ -262,8 +347,8 @@ void Put_CW_Profile_Rows(bool flags) {
   }
 }
 
-// OK of dialog 170: false when the start is refused.
-bool Accept_CW(int nb) {
+// OK of dialog 170.
+Accept_Outcome Accept_CW(int nb) {
   Plotter_State& st = State();
   Peak_Fit_Setup& s = Fit_Setup();
   LSQ_State_Vector_Type& vs = Peak_Fit_State();
@@ -290,7 +375,7 @@ bool Accept_CW(int nb) {
   kit::WGridGetCellReal(1614, 3, 1, ratio);
   if (kit::Field_Error() != 0) {
     Error_Box(" Error in the wavelength fields!");
-    return false;
+    return Accept_Outcome::Refused;
   }
   s.lambda = {l1, l2};
   s.ka2_ratio = ratio;
@@ -305,7 +390,7 @@ bool Accept_CW(int nb) {
   for (int j = 0; j < 6; ++j) kit::WGridGetCellReal(1615, 1 + 2 * j, 1, glob[U(j)]);
   if (kit::Field_Error() != 0) {
     Error_Box(" Errors in the Profiles parameters!");
-    return false;
+    return Accept_Outcome::Refused;
   }
   s.glob = glob;
   for (int j = 0; j < 6; ++j) {
@@ -318,7 +403,7 @@ bool Accept_CW(int nb) {
   for (int j = 0; j < 2; ++j) kit::WGridGetCellReal(1619, 1 + 2 * j, 1, asym[U(j)]);
   if (kit::Field_Error() != 0) {
     Error_Box(" Errors in the Asymmetry parameters!");
-    return false;
+    return Accept_Outcome::Refused;
   }
   s.asym = asym;
   for (int j = 0; j < 2; ++j) {
@@ -348,7 +433,9 @@ bool Accept_CW(int nb) {
   vs.n_par = nb + 9 + 4 * m;
   vs.compact_codes = false;
   Name_CW_Fit_Parameters(vs, nb, m);
-  return true;
+  // The ratio is not refined without a doublet (the fit holds it at 0).
+  if (Nothing_Refined(vs, model.doublet ? 1 : 2)) return Accept_Outcome::Stay;
+  return Accept_Outcome::Start;
 }
 
 // ---- time of flight -----------------------------------------------------------------------
@@ -361,8 +448,8 @@ void Put_TOF_Globals(bool flags) {
   }
 }
 
-// OK of dialog 178: false when the dialog stays open (an unreadable global value).
-bool Accept_TOF(int nb) {
+// OK of dialog 178: the dialog stays open after an unreadable global value too.
+Accept_Outcome Accept_TOF(int nb) {
   Plotter_State& st = State();
   Peak_Fit_Setup& s = Fit_Setup();
   LSQ_State_Vector_Type& vs = Peak_Fit_State();
@@ -378,7 +465,7 @@ bool Accept_TOF(int nb) {
   for (int j = 0; j < 6; ++j) kit::WGridGetCellReal(1053, 1 + 2 * j, 1, glob[U(j)]);
   if (kit::Field_Error() != 0) {
     Error_Box("Profiles values were undefined! Please check it!");
-    return false;
+    return Accept_Outcome::Stay;
   }
   s.glob = glob;
   for (int j = 0; j < 6; ++j) {
@@ -408,7 +495,8 @@ bool Accept_TOF(int nb) {
   vs.n_par = nb + 6 + 6 * m;
   vs.compact_codes = false;
   Name_TOF_Fit_Parameters(vs, nb, m);
-  return true;
+  if (Nothing_Refined(vs, 1)) return Accept_Outcome::Stay;
+  return Accept_Outcome::Start;
 }
 
 }  // namespace
@@ -493,6 +581,7 @@ void Setup_CW_Peak_Fit(bool& cancel) {
   Peak_Fit_Setup& s = Fit_Setup();
   int nb = 0;
   if (!Check_Lists(nb)) return;
+  Start_From_Pattern(nb);
   if (!quellix::profiles::Quadrature_Tables_Ready) quellix::profiles::Init_Quadrature_Tables();
   kit::WDialogLoad(CW_Peak_Fit_Dialog);
   kit::WDialogPutInteger(1612, st.Fit_Cycles);
@@ -510,7 +599,7 @@ void Setup_CW_Peak_Fit(bool& cancel) {
   std::vector<std::vector<float>> values;
   for (int k = 1; k <= s.n_peaks; ++k) {
     const Fit_Peak& p = st.Fit_Peaks[U(k)];
-    values.push_back({p.position, areas ? p.height : p.height * 1.6064467f * p.shift_width, p.shift_width, p.shift_eta});
+    values.push_back({p.position, areas ? p.height : p.height * 1.6064467f * Start_Width(p), p.shift_width, p.shift_eta});
   }
   Put_Peak_Grid(1625, s.n_peaks, 4, values, kit::Read_Only);
   kit::WDialogShow(-1, -1, 0, kit::Semi_Modeless);
@@ -547,8 +636,9 @@ void Setup_CW_Peak_Fit(bool& cancel) {
       default: break;
     }
   }, [&] {
-    accepted = Accept_CW(nb);
-    return true;
+    const Accept_Outcome outcome = Accept_CW(nb);
+    accepted = outcome == Accept_Outcome::Start;
+    return outcome != Accept_Outcome::Stay;
   });
   cancel = !accepted;
   kit::WDialogUnload(CW_Peak_Fit_Dialog);
@@ -567,7 +657,7 @@ void Setup_TOF_Peak_Fit(bool& cancel) {
   if (st.Fit_Peaks_Added) {
     s.d2tof = 5000.0f;
     float w = 0.0f;
-    for (int k = 1; k <= s.n_peaks; ++k) w += st.Fit_Peaks[U(k)].shift_width;
+    for (int k = 1; k <= s.n_peaks; ++k) w += Start_Width(st.Fit_Peaks[U(k)]);
     const float span = (s.x_fin - s.x_ini) * 2.35482f;
     if (span != 0.0f) {
       const float f = 10000.0f / span;
@@ -627,8 +717,9 @@ void Setup_TOF_Peak_Fit(bool& cancel) {
       default: break;
     }
   }, [&] {
-    accepted = Accept_TOF(nb);
-    return accepted;
+    const Accept_Outcome outcome = Accept_TOF(nb);
+    accepted = outcome == Accept_Outcome::Start;
+    return outcome != Accept_Outcome::Stay;
   });
   cancel = !accepted;
   kit::WDialogUnload(TOF_Peak_Fit_Dialog);

@@ -209,7 +209,7 @@ TEST(TOF_Fit_Run, ASimulatedPeakComesBackAndAZeroVarianceGetsSigmaTen) {
   EXPECT_EQ(out.calc.front(), pattern.y.front());
   // No refined parameter: refused before the fit.
   for (int p = 0; p < 14; ++p) vs.code[static_cast<std::size_t>(p)] = 0;
-  EXPECT_EQ(Run_TOF_Fit(pattern, request, vs).message, Too_Few_Points_Message);
+  EXPECT_EQ(Run_TOF_Fit(pattern, request, vs).message, No_Refined_Parameter_Message);
 }
 
 }  // namespace

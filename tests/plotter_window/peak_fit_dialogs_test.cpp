@@ -9,15 +9,18 @@
 #include <vector>
 
 #include "cw_fit_driver.h"
+#include "cw_peak_fit.h"
 #include "cw_peak_model.h"
 #include "tof_peak_model.h"
 #include "dialogs.h"
 #include "events.h"
 #include "fit_reports.h"
 #include "graphics.h"
+#include "grids.h"
 #include "pictures.h"
 #include "peak_fit_dialogs.h"
 #include "peak_fit_file.h"
+#include "plot_view.h"
 #include "plotter_fixture.h"
 #include "root_handler.h"
 #include "testing.h"
@@ -501,6 +504,143 @@ TEST_F(Peak_Fit_Dialogs, TimeOfFlightFitThroughTheSetUpDialog) {
   EXPECT_TRUE(fs::exists(work_ / "run9.pik"));
   kit::IGrSelect(2, st.Plot_Bitmap);
   EXPECT_TRUE(kit::IGrSaveImage((plotter_test::Build_Folder() / "vistrell_tof_setup_fit.png").string()));
+}
+
+// A user's way to a fit: a pattern loaded, "Enable" of the profile fitting, three clicks on the
+// plot (the two ends of the range, then the peak) and "Start/Repeat Refinement". The set-up opens
+// on the picked peak (ticked, with the width measured) and on the pattern's wavelengths, and its
+// OK fits the peak.
+TEST_F(Peak_Fit_Dialogs, PeaksPickedWithTheMouseReachTheFitWithThePatternsStartingValues) {
+  Load_Simulated_Doublet();
+  auto& st = State();
+  Diffraction_Pattern& pat = st.PAT[1];
+  pat.wave = {1.540599f, 1.54439f, 0.5f, 0.0f, 0.0f};
+  pat.x_min = pat.x.front();
+  pat.x_max = pat.x.back();
+  pat.y_min = *std::min_element(pat.y.begin(), pat.y.end());
+  pat.y_max = *std::max_element(pat.y.begin(), pat.y.end());
+  Fit_Setup() = {};
+  kt::Resize_Window(0, 1200, 800);
+  Plot_ReMake();
+  kt::Idle(50);  // the tool bars of the mode take their place, then the plot fits the area left
+  Plot_ReMake();
+  Send(40095);
+  ASSERT_EQ(st.Plot_Mode, "calculation");
+  ASSERT_EQ(st.Calc_Kind, 1);
+  kit::Window_Select(0);
+  const int width = kit::Window_Info(1), height = kit::Window_Info(2);
+  const auto px = [&](float x) {
+    return static_cast<int>((0.15f + 0.7f * (x - st.X_Units_Min) / (st.X_Units_Max - st.X_Units_Min)) * width);
+  };
+  const auto py = [&](float y) {
+    return static_cast<int>((1.0f - (0.15f + 0.7f * (y - st.Y_Units_Min) / (st.Y_Units_Max - st.Y_Units_Min))) * height);
+  };
+  // The pointer's messages handed to the main window's handler as its loop does.
+  const auto deliver = [&] {
+    for (;;) {
+      int kind = 0;
+      kit::Win_Message m;
+      kit::Event_Poll(kind, m);
+      if (kind == 0) return;
+      if (kind < kit::Mouse_Button_Down || kind > kit::Mouse_Move) continue;
+      st.Event_Type = kind;
+      st.Event_Window = 0;
+      st.Event_Message.Command_Value = m.Command_Value;
+      st.Event_Message.Plot_X = m.GX;
+      st.Event_Message.Plot_Y = m.GY;
+      st.Event_Message.Pixel_X = m.X;
+      st.Event_Message.Pixel_Y = m.Y;
+      Ihand_WinRoot();
+    }
+  };
+  // A click: the pointer moves there, presses and releases.
+  const auto click = [&](float x, float y) {
+    kt::Mouse_Move(0, px(x), py(y));
+    deliver();
+    kt::Mouse_Press(0, px(x), py(y), 1);
+    deliver();
+    kt::Mouse_Release(0, px(x), py(y), 1);
+    deliver();
+  };
+  const auto y_at = [&](float x) {
+    const auto i = static_cast<std::size_t>(std::lround((x - pat.x.front()) / 0.01f));
+    return pat.y[i];
+  };
+  click(38.2f, y_at(38.2f));
+  click(41.8f, y_at(41.8f));
+  click(40.0f, y_at(40.0f));
+  ASSERT_TRUE(st.Fit_Range_Low_Set && st.Fit_Range_High_Set);
+  ASSERT_EQ(st.Fit_N_Peaks, 1);
+  EXPECT_EQ(st.N_Background_Points, 0);
+  EXPECT_EQ(st.N_Peaks, 0);
+  float lambda1 = 0, lambda2 = 0, w = 0, intensity = 0;
+  int in_fit = 0, position_box = 0;
+  st.Fit_Cycles = 300;
+  kt::Script_Begin([] {});
+  kt::Script_Step([&] {
+    kit::WDialogSelect(CW_Peak_Fit_Dialog);
+    kit::WGridGetCellReal(1614, 1, 1, lambda1);
+    kit::WGridGetCellReal(1614, 2, 1, lambda2);
+    kit::WGridGetCellReal(1615, 5, 1, w);
+    kit::WGridGetCellCheckBox(1625, 1, 1, in_fit);
+    kit::WGridGetCellCheckBox(1625, 3, 1, position_box);
+    kit::WGridGetCellReal(1625, 4, 1, intensity);
+    kt::Press_Button(CW_Peak_Fit_Dialog, kit::Id_OK);
+  });
+  for (int k = 0; k < 4; ++k) Answer_Box_Step();
+  Send(40150);
+  kt::Script_End();
+  EXPECT_NEAR(lambda1, 1.540599f, 1e-5f);  // as the grid shows it, (G14.6)
+  EXPECT_NEAR(lambda2, 1.54439f, 1e-5f);
+  EXPECT_EQ(in_fit, 1);
+  EXPECT_EQ(position_box, 1);
+  EXPECT_GT(w, 0.0f);
+  EXPECT_GT(intensity, 0.0f);
+  for (const std::string& b : boxes_) EXPECT_EQ(b.find("No peak has been selected"), std::string::npos) << b;
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_NE(boxes_[0].find(" => Final   Chi2:"), std::string::npos) << boxes_[0];
+  EXPECT_NEAR(st.Fit_Peaks[1].position, 40.0f, 2e-3f);
+  EXPECT_NEAR(st.Fit_Peaks[1].height, 30.0f, 3.0f);  // the simulated intensity
+  // The control file of the fit, named by its range (the ends as picked, to a pixel).
+  int piks = 0;
+  for (const auto& e : fs::directory_iterator(work_))
+    piks += e.path().extension() == ".pik" && e.path().filename().string().rfind("sample-038", 0) == 0;
+  EXPECT_EQ(piks, 1);
+}
+
+// OK with every refine box clear (as Return in a grid cell gives it) starts no fit: the
+// set-up says so and stays open; a box ticked then starts it.
+TEST_F(Peak_Fit_Dialogs, AStartWithNothingRefinedIsRefusedAndTheDialogStaysOpen) {
+  Four_CW_Peaks();
+  auto& st = State();
+  for (int k = 1; k <= 4; ++k) st.Fit_Peaks[U(k)].refine_flags = {0, 0, 0, 0, 0, 0};
+  Fit_Setup().back_flags.fill(0);
+  Fit_Setup().lambda = {1.5406f, 1.5444f};
+  Fit_Setup().ka2_flag = 1;  // a doublet: the ratio counts as refined
+  bool cancel = true;
+  bool open_after_refusal = false;
+  kt::Script_Begin([] {});
+  kt::Script_Step([] {
+    kit::WDialogSelect(CW_Peak_Fit_Dialog);
+    kit::WGridPutCellCheckBox(1614, 4, 1, 0);
+    kt::Press_Button(CW_Peak_Fit_Dialog, kit::Id_OK);
+  });
+  Answer_Box_Step();
+  kt::Script_Step([&] {
+    open_after_refusal = kt::Dialog_Visible(CW_Peak_Fit_Dialog);
+    kt::Click_Grid_Check_Box(CW_Peak_Fit_Dialog, 1625, 3, 1);  // peak 1's position
+    kt::Press_Button(CW_Peak_Fit_Dialog, kit::Id_OK);
+  });
+  Setup_CW_Peak_Fit(cancel);
+  kt::Script_End();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], No_Refined_Parameter_Message);
+  EXPECT_TRUE(open_after_refusal);
+  EXPECT_FALSE(cancel);
+  const LSQ_State_Vector_Type& vs = Peak_Fit_State();
+  int refined = 0;
+  for (int p = 0; p < vs.n_par; ++p) refined += vs.code[U(p)] != 0;
+  EXPECT_EQ(refined, 1);
 }
 
 }  // namespace
