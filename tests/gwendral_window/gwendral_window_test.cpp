@@ -83,6 +83,7 @@ int Run_Front_End(const fs::path& file) {
 TEST(Gwendral_Window, ScriptedRunWithARecorderForWendral) {
   const fs::path dir = Fresh("recorder", Recorder);
   std::string code, title, view_title, viewed;
+  bool view_in_front = false;
   int rows_at_zero = -1, rows_at_two = -1;
   bool enabled_at_zero = true, enabled_at_two = false, picture = false;
   std::string kept_label;
@@ -113,6 +114,9 @@ TEST(Gwendral_Window, ScriptedRunWithARecorderForWendral) {
   });
   kt::Script_Step([&] {
     view_title = kt::Window_Title_Of(1);
+    // A click on the main window while the view is open brings the view forward.
+    kt::Activate_Window(0);
+    view_in_front = kt::Active_Window() == 1;
     viewed = Last_Viewed_File();
     kt::Close_Window(1);
   });
@@ -133,6 +137,7 @@ TEST(Gwendral_Window, ScriptedRunWithARecorderForWendral) {
             std::string::npos)
       << smb;
   EXPECT_EQ(view_title, "Wendral Text Editor");
+  EXPECT_TRUE(view_in_front);
   EXPECT_EQ(viewed, "fe.bsr");
   EXPECT_EQ(Read_File(dir / "suite" / "wendral.log"), (dir / "work").string() + "\nfe\n");
 }

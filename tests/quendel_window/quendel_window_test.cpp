@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -74,8 +75,12 @@ TEST_F(Quendel_Window, ScriptedSessionOnTheShippedControlFile) {
   bool powder_fields = false, sigma_after_switch = false, picture = false, info_open = false, info_picture = false;
   std::string info_title, bad_cell_box, no_file_box;
   std::vector<std::string> info_lines_at_exit;
+  const int errors_before = kt::Error_Count();
+  int errors_at_start = -1;
+  bool info_clear_of_buttons = false;
   kt::Script_Begin();
   kt::Script_Step([&] {
+    errors_at_start = kt::Error_Count() - errors_before;
     code = Field(1008);
     cell = Field(1020);
     title = Field(1018);
@@ -107,6 +112,13 @@ TEST_F(Quendel_Window, ScriptedSessionOnTheShippedControlFile) {
                 kt::Window_Visible(quellix::messages::Info_Window_Handle) && kt::Dialog_Visible(Main_Dialog);
     if (info_open) {
       info_title = kt::Window_Title_Of(quellix::messages::Info_Window_Handle);
+      // The Info Window leaves the dialog's Run and Exit buttons free to be clicked.
+      const auto info = kt::Window_Screen_Rect(quellix::messages::Info_Window_Handle);
+      const auto overlaps = [&info](const std::array<int, 4>& r) {
+        return info[0] < r[0] + r[2] && r[0] < info[0] + info[2] && info[1] < r[1] + r[3] && r[1] < info[1] + info[3];
+      };
+      const auto run = kt::Field_Screen_Rect(Main_Dialog, 1028), exit = kt::Field_Screen_Rect(Main_Dialog, 1029);
+      info_clear_of_buttons = run[2] > 0 && exit[2] > 0 && !overlaps(run) && !overlaps(exit);
       info_picture = kt::Save_Screen_Picture(quellix::messages::Info_Window_Handle,
                                              std::string(QUENDEL_PICTURE_DIR) + "/quendel_info.png", false);
     }
@@ -146,8 +158,10 @@ TEST_F(Quendel_Window, ScriptedSessionOnTheShippedControlFile) {
   EXPECT_TRUE(powder_fields);
   EXPECT_EQ(switched_format, 1);
   EXPECT_TRUE(sigma_after_switch);
+  EXPECT_EQ(errors_at_start, 0) << kt::Last_Error_Text();  // the n-sigma spin field takes a value
   EXPECT_TRUE(info_open);
   EXPECT_EQ(info_title, "Info Window");
+  EXPECT_TRUE(info_clear_of_buttons);
   EXPECT_TRUE(picture);
   EXPECT_TRUE(info_picture);
   EXPECT_EQ(bad_cell_box, "Bad Cell Parameters!");

@@ -415,6 +415,45 @@ TEST(Kemlor_Window, OpensAMonoclinicInputAndDrawsItsPlanes) {
   fs::remove_all(root);
 }
 
+// A second File > Open while the absences are drawn: the plane's tool bar comes again with the
+// states of what is drawn, "Abs" and "c*" pressed.
+TEST(Kemlor_Window, ASecondOpenKeepsTheButtonsOfWhatIsDrawnPressed) {
+  const fs::path root = fs::temp_directory_path() / ("kemlor_reopen_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root);
+  fs::copy_file(TARNVALE_SOURCE_DIR "/fuzz/corpus/structure_import/mono.xtd", root / "mono.xtd");
+  const fs::path saved = fs::current_path();
+  kit::Kit_Init();
+  Open_Viewer_Window();
+  bool first_abs = false, first_c = false, second_abs = false, second_c = false, absences_drawn = false;
+  kt::Script_Begin();
+  kt::Script_Step([&] { kt::Choose_Menu(0, Cmd_Open); });
+  kt::Script_Step([&] { kt::Answer_File((root / "mono.xtd").string()); });
+  kt::Script_Step([&] { kt::Choose_Menu(0, Cmd_Absences); });
+  kt::Script_Step([&] {
+    first_abs = kt::Toolbar_Button_Checked(0, Cmd_Absences);
+    first_c = kt::Toolbar_Button_Checked(0, Cmd_View_C);
+    kt::Choose_Menu(0, Cmd_Open);
+  });
+  kt::Script_Step([&] { kt::Answer_File((root / "mono.xtd").string()); });
+  kt::Script_Step([&] {
+    absences_drawn = Plane_Plot.Show_Absences;
+    second_abs = kt::Toolbar_Button_Checked(0, Cmd_Absences);
+    second_c = kt::Toolbar_Button_Checked(0, Cmd_View_C);
+    kt::Choose_Menu(0, Cmd_Exit);
+  });
+  Run_Event_Loop();
+  kt::Script_End();
+  kit::Kit_Close();
+  fs::current_path(saved);
+  fs::remove_all(root);
+  EXPECT_TRUE(first_abs);
+  EXPECT_TRUE(first_c);
+  ASSERT_TRUE(absences_drawn);
+  EXPECT_TRUE(second_abs);
+  EXPECT_TRUE(second_c);
+}
+
 // What the settings dialogs can change, as text: resolution, wavelength, limits, cells, the plane
 // shown and the zone axis.
 std::string Settings_Text() {

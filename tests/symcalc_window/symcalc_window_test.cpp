@@ -83,8 +83,10 @@ TEST(Symcalc_Window, ScriptedSession) {
     kt::Type_Into_Field(Main_Dialog, 1042, "0.1 0.2 0.3");
     kt::Press_Button(Main_Dialog, 1040);
   });
+  bool fixed_pitch = false;
   kt::Script_Step([&] {
     orbit_text = Field(1036);
+    fixed_pitch = kt::Field_Fixed_Pitch(Main_Dialog, 1036);
     kt::Close_Window(0);
   });
   EXPECT_EQ(Symcalc_Main(0, nullptr), 0);
@@ -100,6 +102,7 @@ TEST(Symcalc_Window, ScriptedSession) {
   EXPECT_EQ(generated, 4);
   EXPECT_NE(orbit_text.find("  Equivalent positions of the atom provided in Orbit of an Atom"), std::string::npos);
   EXPECT_NE(orbit_text.find("  4:"), std::string::npos) << orbit_text;
+  EXPECT_TRUE(fixed_pitch) << "the reports' columns line up only in a fixed-pitch font";
 }
 
 TEST(Symcalc_Window, RunsAsAProcess) {

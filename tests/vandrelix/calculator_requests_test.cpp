@@ -171,6 +171,11 @@ TEST_F(Calculator_Test, ResultsFileTakesEachAnswerOnce) {
   EXPECT_TRUE(banner.ends_with("  ---------------------------------------------\n\n"));
   Go_Request(state, "C2/m", "");
   const std::string first = state.Output_Text;
+  // "Symbol Operators" appends its listing at once.
+  List_Magnetic_Operators(state);
+  const std::string operators = state.Output_Text;
+  ASSERT_NE(operators.find("Full List of Symmetry Operators"), std::string::npos);
+  EXPECT_EQ(Text("Trelvik.txt"), banner + first + "\n" + operators + "\n");
   Go_Request(state, "1651", "");
   const std::string second = state.Output_Text;
   // An answer that is not appended at once goes in with the next Go!, once.
@@ -178,12 +183,14 @@ TEST_F(Calculator_Test, ResultsFileTakesEachAnswerOnce) {
   state.Answer_Pending = true;
   Go_Request(state, "1", "");
   const std::string third = state.Output_Text;
-  EXPECT_EQ(Text("Trelvik.txt"), banner + first + "\n" + second + "\n" + "\r\nA family listing\r\n\n" + third + "\n");
+  EXPECT_EQ(Text("Trelvik.txt"), banner + first + "\n" + operators + "\n" + second + "\n" +
+                                     "\r\nA family listing\r\n\n" + third + "\n");
   // Cleared and ticked again: nothing more is written in this run.
   Apply_File_Check_Box(state, false);
   Apply_File_Check_Box(state, true);
   Go_Request(state, "2", "");
-  EXPECT_EQ(Text("Trelvik.txt"), banner + first + "\n" + second + "\n" + "\r\nA family listing\r\n\n" + third + "\n");
+  EXPECT_EQ(Text("Trelvik.txt"), banner + first + "\n" + operators + "\n" + second + "\n" +
+                                     "\r\nA family listing\r\n\n" + third + "\n");
 
   // A results file that cannot be created is reported and the box is to be cleared.
   Calculator_State elsewhere;

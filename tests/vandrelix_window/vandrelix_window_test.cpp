@@ -88,6 +88,9 @@ TEST_F(Vandrelix_Window, ScriptedSession) {
   kt::Script_Step([&] {
     number_plain = Integer(1011);
     bns = Field(1017);
+    kt::Press_Button(Main_Dialog, 1006);  // Symbol Operators, into the file too
+  });
+  kt::Script_Step([&] {
     kt::Type_Into_Field(Main_Dialog, 1001, "Qz9");
     kt::Press_Button(Main_Dialog, 1009);
   });
@@ -134,6 +137,9 @@ TEST_F(Vandrelix_Window, ScriptedSession) {
   for (const std::string& line : lines) settings += line.starts_with("Setting: ");
   EXPECT_EQ(settings, 4);
   for (const std::string& line : lines) EXPECT_EQ(line.find("Crystal System: Cubic"), std::string::npos);
+  int operator_listings = 0;
+  for (const std::string& line : lines) operator_listings += line.find("Full List of Symmetry Operators") != std::string::npos;
+  EXPECT_EQ(operator_listings, 1);
 }
 
 // Trelvik.txt created, then its disk full at a Go!: the error box, and check box 1027 cleared so

@@ -126,6 +126,7 @@ TEST(Wdraskel_Window, ScriptedSessionWithARecorderForDraskel) {
                                               << "  LastDirectory = " << suite.string() << "\n";
   ::setenv("TARNVALE", suite.c_str(), 1);
   std::string code, first_atom, saved_after_error, saved, error_text, view_title, viewed;
+  bool view_in_front = false;
   int atoms = -1, orx_rows = -1, atom_rows_zero = -1;
   bool orx_enabled_before = true, orx_enabled = false;
   bool atom_grid_enabled = true, picture = false, view_picture = false;
@@ -168,6 +169,9 @@ TEST(Wdraskel_Window, ScriptedSessionWithARecorderForDraskel) {
     No_Display_Again();
     // The result view is open, over the main window.
     view_title = kt::Window_Title_Of(1);
+    // A click on the main window while the view is open brings the view forward.
+    kt::Activate_Window(0);
+    view_in_front = kt::Active_Window() == 1;
     viewed = Last_Viewed_File();
     view_picture = kt::Save_Screen_Picture(1, std::string(WDRASKEL_PICTURE_DIR) + "/wdraskel_result.png", false);
     kt::Close_Window(1);
@@ -199,6 +203,7 @@ TEST(Wdraskel_Window, ScriptedSessionWithARecorderForDraskel) {
   EXPECT_NE(saved.find("BVPARM TI+4 O-2 1.81438 0.31"), std::string::npos) << saved;
   EXPECT_TRUE(picture);
   EXPECT_EQ(view_title, "Draskel Text Editor");
+  EXPECT_TRUE(view_in_front);
   EXPECT_EQ(viewed, "rutile.bvs");
   EXPECT_TRUE(view_picture);
   // The recorder ran in the file's directory with the code and "dummy", inside the console

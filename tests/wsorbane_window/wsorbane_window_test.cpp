@@ -104,6 +104,7 @@ TEST(Wsorbane_Window, ScriptedSessionWithARecorderForSorbane) {
                                               << "  LastDirectory = " << suite.string() << "\n";
   ::setenv("TARNVALE", suite.c_str(), 1);
   std::string code, wave, cell_error, saved_after_error, saved, view_title, viewed;
+  bool view_in_front = false;
   bool twin_before = true, twin_after = false, picture = false;
   int rows = -1;
   kt::Script_Begin();
@@ -146,6 +147,9 @@ TEST(Wsorbane_Window, ScriptedSessionWithARecorderForSorbane) {
   kt::Script_Step([&] {
     No_Display_Again();
     view_title = kt::Window_Title_Of(1);
+    // A click on the main window while the view is open brings the view forward.
+    kt::Activate_Window(0);
+    view_in_front = kt::Active_Window() == 1;
     viewed = Last_Viewed_File();
     kt::Close_Window(1);
   });
@@ -166,6 +170,7 @@ TEST(Wsorbane_Window, ScriptedSessionWithARecorderForSorbane) {
   EXPECT_EQ(matrices, 3u);
   EXPECT_TRUE(picture);
   EXPECT_EQ(view_title, "Sorbane Text Editor");
+  EXPECT_TRUE(view_in_front);
   EXPECT_EQ(viewed, "mine.out");  // the code just saved, not the OUTFIL read first
   // In the directory of the saved file, inside the console prefix of the settings file.
   EXPECT_EQ(Read_File(suite / "sorbane.log"), (dir / "work").string() + "\nmine\n");

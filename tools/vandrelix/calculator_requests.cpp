@@ -170,6 +170,7 @@ void List_Magnetic_Operators(Calculator_State& state) {
     }
     Add(state, Right_Trimmed(line));
   }
+  Append_Output_To_File(state);
 }
 
 namespace {

@@ -66,7 +66,8 @@ bool Append_Output_To_File(Calculator_State& state);
 void Go_Request(Calculator_State& state, const std::string& group_text, const std::string& setting_text);
 // The summary of the current group: its fields and the setting with the centring vectors.
 void Show_Group_Summary(Calculator_State& state);
-// Every operator of the current group with its time-reversal sign and symbol.
+// Every operator of the current group with its time-reversal sign and symbol, appended to the
+// results file while it is written.
 void List_Magnetic_Operators(Calculator_State& state);
 // One line of an operator listing: "SymmOp", the number and ":", the operator text from column
 // 14 and "Symbol: " with the symbol from column 45, or one blank after an operator text that

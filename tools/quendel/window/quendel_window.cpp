@@ -262,7 +262,7 @@ bool Check_Dialog_Loop() {
   kit::WDialogSelect(Main_Dialog);
   for (int id : {1022, 1010, 1015}) kit::WDialogPutString(id, "0.0000");
   kit::WDialogPutString(1012, "0.00");
-  kit::WDialogPutString(1027, "3.00");
+  kit::WDialogPutReal(1027, 3.0f, "(f4.2)");  // a spin field: it takes a value, not a text
   kit::WDialogPutCheckBox(1006, 1);
   Fill_Check_Dialog();
   kit::Event_Enable(kit::Field_Changed, true);

@@ -173,6 +173,7 @@ void Register_Symcalc_Dialog() {
   c.push_back(Make(1033, Control_Kind::Group_Box, "Other Information"));
   Control text = Make(1036, Control_Kind::String);
   text.Multi_Line = true;
+  text.Fixed_Pitch = true;  // the reports are columns of fixed width
   c.push_back(text);
   kit::Register_Dialog(d);
 }
