@@ -334,22 +334,30 @@ void Save_Last_Directory() {
   sys::Flush_Unit(Last_Directory_Unit);
 }
 
+std::string Find_Editor_Program(std::vector<std::string>& looked) {
+  looked.clear();
+  looked.push_back(Suite_Directory + "morvo");
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) looked.push_back((self.parent_path() / "morvo").string());
+#ifdef TARNVALE_BUILT_MORVO
+  // Run from the build tree, before an installation put the programs side by side.
+  looked.push_back(TARNVALE_BUILT_MORVO);
+#endif
+  for (const std::string& place : looked)
+    if (Exists(place)) return place;
+  return {};
+}
+
 void Start_Editor() {
   if (!File_Loaded) return;
   const std::string file = Trimmed(Run_File_Names[1]) + ".pcr";
-  std::string program;
-  std::error_code ec;
-  const std::string in_suite = Suite_Directory + "morvo";
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  const std::string beside = ec ? std::string() : (self.parent_path() / "morvo").string();
-  if (Exists(in_suite)) {
-    program = in_suite;
-  } else if (Exists(beside)) {
-    program = beside;
-  }
+  std::vector<std::string> looked;
+  const std::string program = Find_Editor_Program(looked);
   if (program.empty() || kit::IOsCommand(std::vector<std::string>{program, file}, 0) != 0) {
-    Show_Error_Message_Box("! The control-file editor morvo cannot be started (looked for " + in_suite +
-                           (beside.empty() ? std::string() : " and " + beside) + ") !");
+    std::string places;
+    for (const std::string& place : looked) places += (places.empty() ? "" : ", ") + place;
+    Show_Error_Message_Box("! The control-file editor morvo cannot be started (looked for " + places + ") !");
   }
 }
 

@@ -2,6 +2,7 @@
 // after the user agrees), Run, Mode, Edit PCR (the editor started by an argument vector from the
 // suite directory, a missing one reported) and Exit; and the options dialog of a series.
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "dialogs.h"
@@ -11,6 +12,7 @@
 #include "shell/shell_state.h"
 #include "testing.h"
 #include "window/run_start.h"
+#include "window/window_main.h"
 #include "window/window_state.h"
 #include "window_fixture.h"
 #include "windows.h"
@@ -24,6 +26,8 @@ using testing_support::Control_Head;
 class Menu : public testing_support::Window_Test {};
 
 TEST_F(Menu, LoadRunModeEditAndExitActAsTheMenuSays) {
+  // An editor in the suite directory that cannot be run: Edit PCR reports the places it tried.
+  Write(home_ + "morvo", "not a program\n");
   Write("a.pcr", Control_Head(0));
   Write("a.dat", "1 2\n");
   int sequential_check = -1, normal_check = -1, normal_after = -1;
@@ -160,6 +164,20 @@ TEST_F(Menu, EditPcrStartsTheEditorOfTheSuiteDirectoryWithTheFileName) {
   }
   // One argument, the file name with its blank; no shell took the line apart.
   EXPECT_EQ(arguments, "my file.pcr|");
+}
+
+// Run from the build tree, with no editor in the suite directory nor beside the program, Edit
+// PCR finds the editor where the build put it; the places are tried in order.
+TEST_F(Menu, EditPcrFindsTheEditorTheBuildMadeWhenTheSuiteHasNone) {
+  std::vector<std::string> looked;
+  const std::string program = Find_Editor_Program(looked);
+  ASSERT_EQ(looked.size(), 3u);
+  EXPECT_EQ(looked[0], Suite_Directory + "morvo");
+  EXPECT_FALSE(std::filesystem::exists(looked[0]));
+  EXPECT_FALSE(std::filesystem::exists(looked[1]));  // beside the test program
+  EXPECT_EQ(program, looked[2]);
+  EXPECT_EQ(std::filesystem::path(program).filename(), "morvo");
+  EXPECT_TRUE(std::filesystem::is_regular_file(program));
 }
 
 class Sequential_Dialog_Test : public testing_support::Window_Test {
