@@ -176,17 +176,24 @@ void Write_Final_Output(int phase_limit) {
       Write_Atomic_Masses(k, total, atz);
     }
   }
-  // 5. Control-file rewrite.
+  // 5. Control-file rewrite. A control file that cannot be written (the old one is then left
+  // whole) is named at the end of the run among its failed writes; the rest of the final output
+  // is written all the same.
+  auto write_control_file = [] {
+    if (Write_PCR_File()) return;
+    Run_Error = false;
+    Run_Error_Message.clear();
+  };
   if (PCR.Pcr != 0) {
     const float final_chi2 = Chi2_Current;
     if (std::abs(PCR.Cry) < 2 && all_refined && PCR.Pcr != 2 && !(1.2f * Chi2_Initial > final_chi2) && Sequential_Mode == 0) {
       PCR.Pcr = 2;
-      Write_PCR_File();
+      write_control_file();
       Write_Screen_Message(" W A R N I N G! ");
       Write_Screen_Message(" Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");
       Write_Screen_Message(" Current parameters are saved in a file of extension NEW ");
     } else {
-      Write_PCR_File();
+      write_control_file();
     }
   }
   quellix::system::Close_Unit(1);
