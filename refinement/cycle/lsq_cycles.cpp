@@ -236,6 +236,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
   Point_Deriv.Bind(rp.DERIV.data.data(), std::max(Run_Dimensions.MaxPARAM, npar));
   Prepare_CW_Ring();
   Prepare_TOF_Ring();
+  Clear_Measured_Shares();
 
   // Title lines of the cycle headers.
   std::vector<std::string> titles;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cycle/phase_r_factors.h"
 #include "cycle/sx_intensities.h"
 #include "output/cycle_listing.h"
 #include "output/exchange_files.h"
@@ -374,7 +375,17 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
     if (!own(j)) continue;
     const Final_Reflection r = Final_Reflection_Values(p, k, j);
     const bool listed = r.Code == 2 ? pat.Ioc >= 2 : pat.Ioc != 0;
-    if (r.Code == 1) {
+    // The R-factors count the reflections the cycle's last R-factor pass counted, with the
+    // calculated intensity it compared (the part inside the measured range); without a pass, the
+    // first-wavelength reflections inside the measured range with their whole intensity.
+    const Measured_Share share = Measured_Reflection_Share(p, j);
+    if (share.Made) {
+      if (share.Counted) {
+        const double den = std::fabs(static_cast<double>(Refl_Arrays.REFS(j, 3, p)) * PAR(k, 1, p));
+        const double fo = den > 0.0 ? std::sqrt(r.Iobs / den) : 0.0, fc = den > 0.0 ? std::sqrt(share.Icalc / den) : 0.0;
+        sums.Add(r.Iobs, share.Icalc, r.Sigma, fo, fc);
+      }
+    } else if (r.Code == 1 && Reflection_In_Measured_Range(p, Reflection_Peak_Position(p, j))) {
       sums.Add(r.Iobs, r.Icalc, r.Sigma, r.Fobs, r.Fcalc);
     }
     if (listed) {
