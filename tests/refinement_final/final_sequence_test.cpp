@@ -47,6 +47,7 @@ class Final_Sequence : public Final_Run {
   void Fill_Reflections(int p, int k, int first, int n) {
     auto& R = Refl_Arrays;
     PCR_Patterns[static_cast<std::size_t>(p)].NPTS = 2;
+    PCR_Patterns[static_cast<std::size_t>(p)].Job = 0;
     Pattern_Arrays.TXV(1, p) = 0.0f;
     Pattern_Arrays.TXV(2, p) = 180.0f;
     for (int j = first; j < first + n; ++j) {
