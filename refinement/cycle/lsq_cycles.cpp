@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "output/r_factors.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "setup/lp_factor.h"
 #include "sfac/rigid_body_groups.h"
 #include "sfac/sf_model.h"
 #include "sfac/sf_model_load.h"
@@ -251,6 +253,13 @@ void Run_LSQ_Cycles(int& status, int npar) {
   // A parameter is damped only against a shift that was accepted before.
   std::vector<std::uint8_t> accepted(previous.size(), 0);
   float chi2_first = 1.0e38f, chi2_best = 1.0e38f;
+  // Patterns whose reflection windows are ordered again at the next cycle (the windows of cycle 1
+  // no longer hold the converged peaks).
+  std::vector<std::uint8_t> reorder(static_cast<std::size_t>(std::max(PCR.NPATT, 0)) + 1, 0);
+  if (PCR.Cry == 0) {
+    for (int n = 1; n <= PCR.NPATT; ++n)
+      if (Active(n) && !Pattern_Integrated(n)) Keep_Intensity_Factor_Positions(n);
+  }
   bool negative_fwhm = false;
   bool pass_final = false;
   int c = 1;
@@ -286,7 +295,8 @@ void Run_LSQ_Cycles(int& status, int npar) {
     if (PCR.Cry == 0) {
       for (int n = 1; n <= PCR.NPATT; ++n) {
         if (!Active(n) || Pattern_Integrated(n)) continue;
-        if (c == 1 || PCR.Ias == 1) {
+        if (c == 1 || PCR.Ias == 1 || reorder[static_cast<std::size_t>(n)]) {
+          reorder[static_cast<std::size_t>(n)] = 0;
           Order_Reflections(n, Pattern(n).NPTS);
         } else if (const int k = Peak_Left_Window(n)) {
           // The windows of cycle 1 are kept, but not once a peak has moved out of the middle of
@@ -471,6 +481,31 @@ void Run_LSQ_Cycles(int& status, int npar) {
       } else {
         converged = true;
       }
+    }
+    // A fit converged on what the start values fixed is the fit of those: the intensity factors
+    // (Lorentz-polarisation) of the start positions, and windows of an earlier ordering that may
+    // cut a peak short. The same model read again would refine elsewhere. When the factors have
+    // moved by more than 2e-4, or a window no longer holds its peak (cut short by more than 1 % of
+    // its width), they are brought to the converged positions and the cycles go on.
+    if (converged && PCR.Cry == 0 && c < ncy) {
+      for (int n = 1; n <= PCR.NPATT; ++n) {
+        if (!Active(n) || Pattern_Integrated(n)) continue;
+        const float moved = Refresh_Intensity_Factors(n);
+        if (moved > 2.0e-4f) {
+          Listing(quellix::system::Write_Format("(a,i3,a,f8.4,a,i4)", " => Intensity factors of pattern", n,
+                                                " brought to the converged positions (largest change",
+                                                100.0f * moved, " %) after cycle", c));
+          converged = false;
+        }
+        if (PCR.Ias == 1) continue;
+        if (const int k = Window_Outgrown(n, 0.01f)) {
+          Listing(quellix::system::Write_Format("(a,i6,a,i3,a,i4)", " => Reflection", k, " of pattern", n,
+                                                " has outgrown its window: windows ordered again after cycle", c));
+          reorder[static_cast<std::size_t>(n)] = 1;
+          converged = false;
+        }
+      }
+      if (!converged) Write_Screen_Message(" => Converged on the start positions' intensity factors or windows: cycles go on");
     }
     if (converged) {
       pass_final = true;
