@@ -179,11 +179,20 @@ void Write_Final_Output(int phase_limit) {
   // 5. Control-file rewrite.
   if (PCR.Pcr != 0) {
     const float final_chi2 = Chi2_Current;
-    if (std::abs(PCR.Cry) < 2 && all_refined && PCR.Pcr != 2 && !(1.2f * Chi2_Initial > final_chi2) && Sequential_Mode == 0) {
+    const bool may_divert = std::abs(PCR.Cry) < 2 && all_refined && PCR.Pcr != 2 && Sequential_Mode == 0;
+    if (may_divert && !(1.2f * Chi2_Initial > final_chi2)) {
       PCR.Pcr = 2;
       Write_PCR_File();
       Write_Screen_Message(" W A R N I N G! ");
       Write_Screen_Message(" Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");
+      Write_Screen_Message(" Current parameters are saved in a file of extension NEW ");
+    } else if (may_divert && Unsound_End_Diverts) {
+      // A state the cycles ended in unsound (non-physical profile, worse than the best cycle) goes
+      // the way of a fit that got worse.
+      PCR.Pcr = 2;
+      Write_PCR_File();
+      Write_Screen_Message(" W A R N I N G! ");
+      Write_Screen_Message(" Current parameters not saved to the current PCR file: the run ended in the state the warnings above describe ");
       Write_Screen_Message(" Current parameters are saved in a file of extension NEW ");
     } else {
       Write_PCR_File();

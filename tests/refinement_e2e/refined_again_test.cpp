@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "refined_values.h"
 #include "tarncon_process.h"
@@ -59,6 +60,58 @@ TEST(Refined_Again, AConvergedFileRefinedAgainKeepsItsValuesAndItsReflections) {
   }
   EXPECT_EQ(counts[2], counts[1]);
   fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The Chi2 values of a run's cycles, from the screen.
+std::vector<double> Cycle_Chi2(const std::string& screen) {
+  std::vector<double> chi2;
+  const std::string label = "Global user-weigthed Chi2 (Bragg contrib.):";
+  for (std::size_t at = screen.find(label); at != std::string::npos; at = screen.find(label, at + 1))
+    chi2.push_back(std::stod(screen.substr(at + label.size(), 14)));
+  return chi2;
+}
+
+// Thompson-Cox-Hastings peaks (profile 7) with a fixed negative X: a Lorentzian width
+// Y/cos(theta) + X tan(theta) that stays positive over the pattern is kept when the file is read,
+// so the file the run wrote starts at the Chi2 the run ended with; one that turns negative is
+// refused as before (X set to 0.001, with the message).
+TEST(Refined_Again, ANegativeLorentzianXIsKeptWhileTheWidthStaysPositive) {
+  struct Case {
+    const char* x;
+    bool kept;
+  };
+  const fs::path examples = e2e::Examples_Folder();
+  for (const Case& c : {Case{"  -0.010000", true}, Case{"  -0.100000", false}}) {
+    SCOPED_TRACE(c.x);
+    const fs::path dir = fs::temp_directory_path() / ("tarncon_negx_" + std::to_string(::getpid()) + (c.kept ? "_k" : "_r"));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string pcr = e2e::Read(examples / "pnma_n.pcr");
+    pcr = Replace(pcr, "   1   5   1   0   0   0", "   1   7   1   0   0   0");
+    pcr = Replace(pcr, "543.820   0   5   0", "543.820   0   7   0");
+    const std::string uvw = "   0.004000  -0.006000   0.008000   0.000000   0.000000";
+    ASSERT_NE(pcr.find(uvw), std::string::npos);
+    pcr = Replace(pcr, uvw, std::string("   0.004000  -0.006000   0.008000") + c.x + "   0.050000");
+    e2e::Write(dir / "pnma_n.pcr", pcr);
+    fs::copy_file(examples / "pnma_n.dat", dir / "pnma_n.dat");
+    std::vector<double> chi2[2];
+    for (int run = 0; run < 2; ++run) {
+      ASSERT_EQ(e2e::Run_Tarncon(dir, {"pnma_n", "pnma_n.dat"}), 0) << e2e::Read(dir / "screen.txt");
+      const std::string screen = e2e::Read(dir / "screen.txt");
+      chi2[run] = Cycle_Chi2(screen);
+      ASSERT_FALSE(chi2[run].empty()) << screen;
+      // A refused X is written back as 0.001: only the first run meets it.
+      if (run == 0) EXPECT_EQ(screen.find(" Input X and/or Y parameters negative!") == std::string::npos, c.kept) << screen;
+    }
+    const std::string written = e2e::Read(dir / "pnma_n.pcr");
+    EXPECT_EQ(written.find(std::string("   0.008000") + c.x + "   0.050000") != std::string::npos, c.kept) << written;
+    if (c.kept) EXPECT_NEAR(chi2[1].front(), chi2[0].back(), 0.002 * chi2[0].back());
+    fs::remove_all(dir);
+  }
 }
 
 }  // namespace
