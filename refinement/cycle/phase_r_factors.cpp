@@ -201,6 +201,14 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
         st.Asym_Mode = 0;
         int i1 = std::max(Point_Of(pat, tx, npts, xk - hl_w), 1);
         int i2 = std::min(Point_Of(pat, tx, npts, xk + hr_w), npts);
+        const float r3 = ra.REFS(k, 3, n), scale = par(1);
+        const double ik = static_cast<double>(ra.FF(k, n)) * ra.CORR(k, n) * scale * r3;
+        // A reflection of profile matching at the intensity floor (its window held no net counts,
+        // under a background above the data) has almost no calculated profile: where the points
+        // count as fitted it would never get counts back. It takes its share of every point where
+        // anything is calculated, however little: once the background is below the data its
+        // intensity comes back, shared with its neighbours at the floor as their profiles say.
+        const bool at_floor = std::abs(ph.Jbt) == 2 && ik < 1.0e-6;
         double e_sum = 0, g_sum = 0, v_sum = 0;
         for (int i = i1; i <= i2; ++i) {
           const Point_Reflections& kr = pa.KR(i, n);
@@ -224,15 +232,13 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
           const double w = static_cast<double>(om) * dx;
           e_sum += w;
           const float yc = pa.YC(i, n);
-          if (std::fabs(yc) > 1.0e-6f * pat.Ymax) {
+          if (std::fabs(yc) > 1.0e-6f * pat.Ymax || (at_floor && yc > 0.0f)) {
             g_sum += w * (pa.Y(i, n) - Get_Background_Value(i, n)) / yc;
             v_sum += w * w * std::fabs(pa.VAR(i, n)) / (static_cast<double>(yc) * yc);
           } else {
             g_sum += w;
           }
         }
-        const float r3 = ra.REFS(k, 3, n), scale = par(1);
-        const double ik = static_cast<double>(ra.FF(k, n)) * ra.CORR(k, n) * scale * r3;
         const double i_obs = std::max(1.0e-8, ik * g_sum), i_calc = std::max(1.0e-8, ik * e_sum);
         // The shared-out observed intensity and its deviation, kept for the final reflection listing.
         ra.FOBS(k, n) = static_cast<float>(i_obs);
@@ -246,7 +252,15 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
         s_df += std::fabs(f_obs - f_calc);
         if (std::abs(ph.Jbt) == 2) {
           const double ike = ik * e_sum;
-          if (ike > 1.0e-8) ra.FF(k, n) = static_cast<float>(ra.FF(k, n) * (i_obs / ike));
+          if (ike > 1.0e-8 && !(ik * g_sum > 1.0e-8)) {
+            // No net counts under it in this cycle (a background still above the data, or noise
+            // over a weak peak): halved rather than set to the floor at once, so that it comes back
+            // once the background is below the data, and falls to the floor only when it stays
+            // without counts.
+            ra.FF(k, n) *= 0.5f;
+          } else if (ike > 1.0e-8 || (at_floor && ike > 0.0)) {
+            ra.FF(k, n) = static_cast<float>(ra.FF(k, n) * (i_obs / ike));
+          }
           if (code.iw > 1) {
             for (int j = k - 1; j >= 1; --j) {
               const Reflection_Code_Parts o = Decode_Reflection_Code(ra.IREFS(j, n));

@@ -133,6 +133,41 @@ void Write_Phase_Structure_Files(int p) {
   }
 }
 
+namespace {
+
+// A phase refined by profile matching reads its intensities, in the next run of the control file
+// written now, from the reflection file this run writes for it: the control file names that file
+// in a FILE_HKL command per pattern (replacing the one of a file read before), so that it does
+// not depend on the control file's own name.
+void Name_Profile_Matching_Files(int nph, int npatt) {
+  for (int k = 1; k <= nph; ++k) {
+    PCR_Phase_Type& ph = Phase(k);
+    if (std::abs(ph.Jbt) != 2) continue;
+    for (int p = 1; p <= npatt; ++p) {
+      if (!Takes_Part(p) || ph.Contrib[static_cast<std::size_t>(p)] == 0 || ph.Irf[static_cast<std::size_t>(p)] != 2) continue;
+      const std::string name = Phase_Reflection_File_Name(p, k);
+      const std::string command = "FILE_HKL " + std::to_string(p) + " " + std::to_string(k) + " " + name;
+      int slot = 0;
+      for (int i = 1; i <= std::min(ph.Ncommands, Max_Command_Lines) && slot == 0; ++i) {
+        const std::string& text = ph.Command_Text[static_cast<std::size_t>(i)];
+        if (text.size() < 8 || qs::Make_Upper_Case(text.substr(0, 8)) != "FILE_HKL") continue;
+        int q = 1;
+        if (quellix::system::Read_List(text.substr(8), q) != 0) q = 1;
+        if (q == p) slot = i;
+      }
+      if (slot == 0) {
+        if (ph.Ncommands >= Max_Command_Lines) continue;
+        slot = ++ph.Ncommands;
+      }
+      ph.Command_Text[static_cast<std::size_t>(slot)] = command;
+      ph.Hkl_File[static_cast<std::size_t>(p)] = name;
+      ph.Hkl_File_Phase = k;
+    }
+  }
+}
+
+}  // namespace
+
 void Write_Final_Output(int phase_limit) {
   const int nph = std::min({PCR.Nph, phase_limit, Final_Max_Phases});
   const int npatt = std::min(PCR.NPATT, Final_Max_Patterns);
@@ -177,6 +212,7 @@ void Write_Final_Output(int phase_limit) {
     }
   }
   // 5. Control-file rewrite.
+  Name_Profile_Matching_Files(nph, npatt);
   if (PCR.Pcr != 0) {
     const float final_chi2 = Chi2_Current;
     const bool may_divert = std::abs(PCR.Cry) < 2 && all_refined && PCR.Pcr != 2 && Sequential_Mode == 0;
