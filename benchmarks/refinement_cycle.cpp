@@ -5,10 +5,27 @@
 // an intensity derivative for each of them, as a structure factor gives.
 // The same pattern with two crystal-structure phases (profile 7, neutrons, refined atoms) is
 // timed in calculation modes 0 (general), 1 (fast nuclear) and 10 (pseudo-Voigt).
+//
+// The PbSO4-like example (tools/make_pbso4_example.py: a Pnma structure of five atoms, 6,000
+// points of Cu K-alpha1/K-alpha2 with axial divergence, 389 reflections, 34 refined parameters,
+// the windows of the shipped control file) is timed as a user meets it: one whole least-squares
+// cycle in the process (structure factors, ordering, background, the point sweep with the normal
+// equations, the R-factors, the solution and the cycle listing), read and set up from the true
+// control file once; and a whole refinement from the start control file as the console build runs
+// it, a process of its own.
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "cycle/cw_profile.h"
@@ -18,12 +35,19 @@
 #include "cycle/reflection_order.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "pcr/pcr_reader.h"
+#include "setup/prepare_refinement.h"
 #include "setup/reflection_code.h"
 #include "setup/setup_state.h"
 #include "shell/run_arrays.h"
 #include "shell/run_dimensions.h"
+#include "shell/run_files.h"
+#include "shell/screen_messages.h"
+#include "shell/shell_state.h"
 #include "sfac/sf_model.h"
 #include "spacegroups/set_spacegroup.h"
+#include "strings/findfmt.h"
+#include "system/units.h"
 
 namespace {
 
@@ -229,6 +253,109 @@ void BM_Cycle_Pattern_Mode(benchmark::State& state) {
   state.counters["mode"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_Cycle_Pattern_Mode)->Arg(0)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+namespace fs = std::filesystem;
+
+fs::path Examples() { return fs::path(TARNVALE_EXAMPLES); }
+
+// The PbSO4-like run read and set up in a folder of its own, once per process: the true control
+// file, so that the cycles stay where the model converged. The convergence test never ends the
+// run early (Eps 1e-6), so every timed call is one plain cycle.
+bool PbSO4_Ready = false;
+
+bool Set_Up_PbSO4_Run() {
+  if (PbSO4_Ready) return true;
+  const fs::path dir = fs::temp_directory_path() / ("bench_pbso4_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::copy_file(Examples() / "pbso4_x.pcr", dir / "pbso4_x.pcr", fs::copy_options::overwrite_existing);
+  fs::copy_file(Examples() / "pbso4_x.dat", dir / "pbso4_x.dat", fs::copy_options::overwrite_existing);
+  fs::current_path(dir);
+  Set_Screen_Line_Writer([](std::string_view) {});
+  Run_File_Names[1] = "pbso4_x";
+  Data_File(1) = "pbso4_x";
+  Open_Run_File(1);
+  Open_Run_File(2);
+  if (Run_Error) return false;
+  Read_PCR_File();
+  if (Run_Error || quellix::strings::FindFMT_Error_Code != 0) return false;
+  Prepare_Refinement();
+  if (Run_Error) return false;
+  PCR.NCY = 1;
+  PCR.Eps = 1.0e-6f;
+  PbSO4_Ready = true;
+  return true;
+}
+
+// Point-reflection pairs of the pattern's windows: the work of one sweep.
+double Window_Pairs() {
+  double pairs = 0;
+  const Point_Reflections* kr = Pattern_Arrays.KR.Column(1);
+  for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) {
+    const Point_Reflections e = kr[i - 1];
+    if (e.First > 0 && e.Last >= e.First) pairs += e.Last - e.First + 1;
+  }
+  return pairs;
+}
+
+void BM_PbSO4_Cycle(benchmark::State& state) {
+  if (!Set_Up_PbSO4_Run()) {
+    state.SkipWithError("the PbSO4-like run could not be set up");
+    return;
+  }
+  for (auto _ : state) {
+    int status = 0;
+    Run_LSQ_Cycles(status, PCR.Num_Refined);
+    if (status != 0) {
+      state.SkipWithError("the cycle failed");
+      break;
+    }
+  }
+  state.counters["parameters"] = PCR.Num_Refined;
+  state.counters["reflections"] = PCR.Phase_Pattern_Count[1][1];
+  state.counters["points"] = PCR_Patterns[1].NPTS;
+  state.counters["pairs"] = Window_Pairs();
+}
+BENCHMARK(BM_PbSO4_Cycle)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The console build on the start control file, as a process in its own folder.
+int Run_Tarncon(const fs::path& dir, const std::string& code) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open("/dev/null", O_WRONLY);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    std::string exe = TARNCON_EXE, name = code, data = code + ".dat";
+    std::vector<char*> argv{exe.data(), name.data(), data.data(), nullptr};
+    ::execv(exe.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void BM_PbSO4_Whole_Refinement(benchmark::State& state) {
+  const fs::path dir = fs::temp_directory_path() / ("bench_pbso4_run_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ifstream in(Examples() / "pbso4_x_start.pcr", std::ios::binary);
+  std::stringstream pcr;
+  pcr << in.rdbuf();
+  fs::copy_file(Examples() / "pbso4_x.dat", dir / "pbso4_x.dat", fs::copy_options::overwrite_existing);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::ofstream(dir / "pbso4_x.pcr", std::ios::binary) << pcr.str();
+    state.ResumeTiming();
+    if (Run_Tarncon(dir, "pbso4_x") != 0) {
+      state.SkipWithError("tarncon failed");
+      break;
+    }
+  }
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_PbSO4_Whole_Refinement)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
