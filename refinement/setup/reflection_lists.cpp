@@ -543,25 +543,15 @@ CW_Generation_Top CW_Generation_Limit(int pattern, int phase) {
   const PCR_Pattern_Type& pat = Pat(pattern);
   PCR_Phase_Type& ph = Phase(phase);
   float e = 0.0f;
-  const bool widths = !(std::abs(ph.Jbt) == 2 && ph.Nat == 0);
-  if (widths) {
+  if (!(std::abs(ph.Jbt) == 2 && ph.Nat == 0)) {
     e = pat.Wdt * Phase_Peak_Width(pattern, phase, pat.Thmax * 0.25f * Deg, false) * (ph.Nvk > 0 ? 6.0f : 3.0f);
     if (pat.Lambda1 < 0.5f) e *= 0.5f;
     if (pat.Lambda1 > 2.5f) e *= 3.0f;
     if (!std::isfinite(e)) e = 179.0f;
   }
-  float top_x = pat.Thmax + e;
-  // Where the widths grow fast towards the top angle, Wdt widths of a peak beyond that margin
-  // may still reach the last point: the list goes on until no peak's window reaches Thmax, so
-  // that every reflection that adds to the pattern is in it, whatever the widths of the model it
-  // was generated from.
-  if (widths) {
-    auto reaches = [&](float x) { return x - pat.Wdt * Phase_Peak_Width(pattern, phase, x * 0.5f * Deg, false) <= pat.Thmax; };
-    while (top_x < 179.0f && reaches(top_x)) top_x += 0.25f;
-  }
   CW_Generation_Top top;
-  top.X_Hi = std::min(top_x, 179.0f);
-  top.Theta_Lim = std::min(top_x * 0.5f * Deg, 1.569051f);
+  top.X_Hi = std::min(pat.Thmax + e, 179.0f);
+  top.Theta_Lim = std::min((pat.Thmax + e) * 0.5f * Deg, 1.569051f);
   return top;
 }
 

@@ -29,10 +29,7 @@ float CW_Theta_Limit(int pattern, int phase);
 // theta up to theta_lim = min((Thmax + E)/2, 1.569051 rad), with E = Wdt H (3 times, 6 times for a
 // phase with propagation vectors; halved below 0.5 A, tripled above 2.5 A) and H the width of the
 // phase's U, V, W and Gaussian size at theta_max/2 (with the Lorentzian part for profile 7); E = 0
-// for a profile-matching phase without atoms. Where Wdt widths of a peak beyond that margin still
-// reach Thmax (widths that grow fast at high angles), the top goes on to where no peak's window
-// reaches Thmax: the list holds every reflection that adds to the pattern, whether it was
-// generated from the start values or from converged ones.
+// for a profile-matching phase without atoms.
 struct CW_Generation_Top {
   float Theta_Lim = 0.0f;  // radians
   float X_Hi = 0.0f;       // degrees of 2theta
