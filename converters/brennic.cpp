@@ -152,7 +152,10 @@ int main(int argc, char** argv) {
       Report(result, listing);
     }
   }
-  qsys::Close_Unit(listing);
+  if (qsys::Close_Unit(listing) != 0) {
+    qm::Error_Message("The file " + output + " could not be written whole");
+    qm::Stop_Converter(1);
+  }
   qm::Info_Message("Rigid-body templates written to " + output);
   // A description that cannot be made (a molecule not placed in a crystal has no fractional
   // form) is reported in its place; the run has still finished.

@@ -18,6 +18,7 @@
 #include "structures/shelx_reader.h"
 #include "structures/structure_file_frame.h"
 #include "strings/keyword_readers.h"
+#include "system/checked_files.h"
 
 namespace {
 
@@ -130,9 +131,8 @@ int main(int argc, char** argv) {
   const std::string text = tarnvale::PCR_File_Text();
   std::ofstream out(request.Output_File, std::ios::binary);
   if (out) out << text;
-  out.close();
-  if (!out) {
-    msg::Error_Message("Error opening file: " + request.Output_File, std::nullopt, "felvarin");
+  if (!quellix::system::Close_Written_Stream(out, request.Output_File)) {
+    msg::Error_Message("Error writing file: " + request.Output_File, std::nullopt, "felvarin");
     msg::Stop_Converter(1);
   }
   msg::Info_Message("Control file written: " + request.Output_File);

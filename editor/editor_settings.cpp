@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "editor_state.h"
+#include "system/checked_files.h"
 
 namespace tarnvale::editor {
 
@@ -106,7 +107,7 @@ bool Write_Editor_Settings() {
   if (Editor.Refinement_Program.empty()) Editor.Refinement_Program = "tarnwin";
   const fs::path cwd = fs::current_path(ec);
   if (!ec) Editor.Last_Directory = cwd.string();
-  std::ofstream out(Editor.Settings_File, std::ios::trunc);
+  quellix::system::Checked_Ofstream out(Editor.Settings_File, std::ios::trunc);
   if (out) {
     out << "! External ASCII Editor for Morvo\n"
         << "  Editor = " << Editor.Editor_Command << "\n \n"

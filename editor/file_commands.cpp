@@ -153,6 +153,8 @@ bool Write_Model_As(const std::string& code) {
   Data_File(0) = Editor.Code_File;
   if (!written) {
     Show_Error("Error writing the PCR file: " + Run_Error_Message);
+    // Named here: the kit's box of failed writes does not show it again.
+    quellix::system::Write_Failures_Named = quellix::system::Write_Failures().size();
     Run_Error = false;
     return false;
   }

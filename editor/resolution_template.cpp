@@ -10,6 +10,7 @@
 #include "messages/message_boxes.h"
 #include "shell/shell_state.h"
 #include "system/format_engine.h"
+#include "system/checked_files.h"
 
 namespace tarnvale::editor {
 
@@ -181,7 +182,7 @@ std::string IRF_Template_Text(const IRF_Template_Type& v, std::string& message) 
 bool Write_IRF_Template(const std::string& name, const IRF_Template_Type& values, std::string& message) {
   const std::string text = IRF_Template_Text(values, message);
   if (!message.empty()) return false;
-  std::ofstream out(name + ".irf", std::ios::binary | std::ios::trunc);
+  quellix::system::Checked_Ofstream out(name + ".irf", std::ios::binary | std::ios::trunc);
   out << text;
   out.flush();
   if (!out) {

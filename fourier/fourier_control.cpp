@@ -11,6 +11,8 @@
 #include "scattering/element_table.h"
 #include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
+#include "system/stream_lines.h"
+#include "system/units.h"
 
 namespace fourier {
 
@@ -205,7 +207,8 @@ void Read_Fourier_Control_File() {
   f.Fourier_Error = false;
   std::string raw_line;
   std::array<float, 15> v{};
-  while (std::getline(f.Control, raw_line)) {
+  int line_status = 0;
+  while ((line_status = quellix::system::Read_Stream_Line(f.Control, raw_line)) == 0) {
     if (raw_line.size() > 80) raw_line.resize(80);
     while (!raw_line.empty() && (raw_line.back() == '\r' || raw_line.back() == ' ')) raw_line.pop_back();
     const auto first = raw_line.find_first_not_of(' ');
@@ -403,6 +406,9 @@ void Read_Fourier_Control_File() {
     }
   }
   if (f.Control.bad()) Fourier_Error_Message("Reading instructions on Input File");
+  if (line_status == quellix::system::IO_Record_Too_Long)
+    Fourier_Error_Message("A line of the Input File is longer than " + std::to_string(quellix::system::Max_Record_Length) +
+                          " characters");
   if (f.Keyword_Flags[Flag_Spgr]) {
     const int general = std::max(1, f.Fourier_SpG.Multiplicity);
     for (int i = 0; i < f.Fourier_Atoms.Natoms; ++i) {

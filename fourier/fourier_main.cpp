@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "fourier_state.h"
+#include "system/units.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  return fourier::Fourier_Main(args);
+  return quellix::system::Finish_Output_Files(fourier::Fourier_Main(args));
 }

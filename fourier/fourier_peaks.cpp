@@ -7,6 +7,7 @@
 #include "fourier_state.h"
 #include "spacegroups/orbits.h"
 #include "system/format_engine.h"
+#include "system/checked_files.h"
 
 namespace fourier {
 
@@ -51,8 +52,7 @@ void Search_And_Write_Peaks() {
     return;
   }
   Write_Peak_Table(out);
-  out.close();
-  if (!out) Fourier_Error_Message("Writing the Peaks Information File: " + f.Pks_File_Name);
+  if (!quellix::system::Close_Written_Stream(out, f.Pks_File_Name)) Fourier_Error_Message("Writing the Peaks Information File: " + f.Pks_File_Name);
 }
 
 void Write_Peak_Table(std::ostream& out) {

@@ -9,6 +9,8 @@
 #include "scattering/element_table.h"
 #include "reflections/reflection_types.h"
 #include "spacegroups/orbits.h"
+#include "system/stream_lines.h"
+#include "system/units.h"
 
 namespace fourier {
 
@@ -140,7 +142,8 @@ void Read_Fourier_Reflections() {
   std::string line;
   std::array<float, 15> v{};
   auto col = [&](int j) { return c[j] > 0 ? v[c[j] - 1] : 0.0f; };
-  while (std::getline(f.Fou_File, line)) {
+  int line_status = 0;
+  while ((line_status = quellix::system::Read_Stream_Line(f.Fou_File, line)) == 0) {
     if (line.size() > 80) line.resize(80);
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
     ++data;
@@ -196,6 +199,9 @@ void Read_Fourier_Reflections() {
     f.Fourier_Reflections.push_back(r);
   }
   if (f.Fou_File.bad()) Fourier_Error_Message("In the Reflections File");
+  if (line_status == quellix::system::IO_Record_Too_Long)
+    Fourier_Error_Message("A line of the Reflections File is longer than " +
+                          std::to_string(quellix::system::Max_Record_Length) + " characters");
   f.Fou_File.close();
 
   // Index limits and the s window; with no reflection stored the limits are zero, so the grid

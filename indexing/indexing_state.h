@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "system/checked_files.h"
+
 namespace pravik {
 
 // File units of the run.
@@ -126,6 +128,12 @@ inline Indexing_Settings_Type Settings;
 // Names of the run.
 inline std::string Input_Name;  // as given
 inline std::string Base_Name;   // the input name up to its last "." in the file-name part
+// The listing, the table and the ordered listing, written under temporary names and put in
+// place when the run ends with status 0, or with its ordered listing written (the early end of
+// too many tolerated lines): a run stopped by an input or file error leaves those of an earlier
+// run as they were.
+inline quellix::system::Pending_Outputs Run_Outputs;
+inline bool Run_Outputs_Complete = false;
 
 // Screen lines are dropped while set (benchmarks).
 inline bool Quiet_Screen = false;

@@ -25,6 +25,8 @@ void Size_Work_Area(int lines) {
 }
 
 void Reset_Run_State() {
+  sys::Discard_Pending_Outputs(Run_Outputs);
+  Run_Outputs_Complete = false;
   Options = Indexing_Options_Type{};
   Lines = Powder_Lines_Type{};
   Work = Dichotomy_Work_Type{};
@@ -85,7 +87,7 @@ void Open_Output(int unit, const std::string& name) {
   sys::Open_Options options;
   options.status = sys::File_Status::Replace;
   options.action = sys::File_Action::Write;
-  if (sys::Open_Unit(unit, name, options) != 0) Report_File_Error(name, 0);
+  if (sys::Open_Unit(unit, sys::Add_Pending_Output(Run_Outputs, name), options) != 0) Report_File_Error(name, 0);
 }
 
 void Show_Banner() {
@@ -184,6 +186,7 @@ int Run(int argc, char** argv) {
 
 int Run_Indexing(int argc, char** argv) {
   Reset_Run_State();
+  const std::size_t failures = sys::Write_Failures().size();
   int status = 0;
   try {
     status = Run(argc, argv);
@@ -191,7 +194,15 @@ int Run_Indexing(int argc, char** argv) {
     status = stop.status;
   }
   std::fflush(stdout);
+  // The listing and the tables are put in place only when everything of them was written.
   sys::Close_All_Units();
+  const bool complete = status == 0 || Run_Outputs_Complete;
+  if (complete && sys::Write_Failures().size() == failures && sys::Commit_Pending_Outputs(Run_Outputs)) return status;
+  sys::Discard_Pending_Outputs(Run_Outputs);
+  if (complete) {
+    Write_Screen_Line(" ! ERROR WRITING THE OUTPUT FILES OF " + Base_Name + ": THOSE OF AN EARLIER RUN ARE LEFT AS THEY WERE !");
+    status = 1;
+  }
   return status;
 }
 

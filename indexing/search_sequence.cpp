@@ -293,8 +293,11 @@ void Search_Crystal_Systems(int pass) {
   if (p.N - tolerated < 1) {
     Write_Listing_List(" The number of tolerated lines is equal or greater than");
     Write_Listing_List(" the number of input lines !!");
+    Write_Screen_Line(" The number of tolerated lines is equal or greater than");
+    Write_Screen_Line(" the number of input lines !!");
     Solution_Store.block_start0 = Listing_Position();
     Write_Ordered_Listing();
+    Run_Outputs_Complete = true;
     throw Run_Stop{1};
   }
   Solution_Store.block_start0 = Listing_Position();

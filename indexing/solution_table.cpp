@@ -38,6 +38,7 @@ void Write_Table_Row(const float cell[6], std::string_view word, float volume, f
 
 int Show_Solution_Table() {
   const std::string name = Base_Name + ".ucp";
+  const std::string path = sys::Pending_Path(Run_Outputs, name);
   sys::Open_Options options;
   options.status = sys::File_Status::Old;
   options.action = sys::File_Action::Read;
@@ -45,7 +46,7 @@ int Show_Solution_Table() {
     Write_Screen_Line("ERROR IN READING THE " + name + " FILE !");
     throw Run_Stop{1};
   };
-  if (sys::Open_Unit(Table_Unit, name, options) != 0) fail();
+  if (sys::Open_Unit(Table_Unit, path, options) != 0) fail();
   Write_Screen_Line("");
   std::string record;
   for (int i = 0; i < 5; ++i)

@@ -18,6 +18,7 @@
 #include "kit_state.h"
 #include "system/paths.h"
 #include "windows.h"
+#include "system/checked_files.h"
 
 namespace kit {
 
@@ -40,7 +41,7 @@ QString Unix_Lines(std::string_view text) {
 
 void Save_Editor(Window_Record& w) {
   if (w.Editor == nullptr || w.Editor_File.empty()) return;
-  std::ofstream out(w.Editor_File, std::ios::binary | std::ios::trunc);
+  quellix::system::Checked_Ofstream out(w.Editor_File, std::ios::binary | std::ios::trunc);
   if (!out) {
     Kit_Error(12, "cannot write " + w.Editor_File);
     return;

@@ -2,7 +2,12 @@
 // enabling, and the pump of long handlers.
 #include "events.h"
 
+#include <cstddef>
+#include <string>
+
 #include "kit_state.h"
+#include "message_box.h"
+#include "system/units.h"
 
 namespace kit {
 
@@ -21,6 +26,23 @@ long First_Match(std::optional<int> window) {
   return -1;
 }
 
+// A file that a handler could not write whole (a full disk, a size limit) is named in an error
+// box before the program takes its next event: no window program reports such a save as done.
+void Show_New_Write_Failures() {
+  static bool showing = false;
+  std::size_t& named = quellix::system::Write_Failures_Named;
+  const auto& failures = quellix::system::Write_Failures();
+  if (showing || failures.size() <= named) return;
+  showing = true;
+  std::string text = "**** ERROR: ";
+  text.append(failures.size() - named == 1 ? "This file could not be written:" : "These files could not be written:");
+  for (; named < failures.size(); ++named) {
+    text.append("\r").append(failures[named].path).append(" (").append(failures[named].reason).append(")");
+  }
+  WMessageBox(Ok_Only, Stop_Icon, 1, text, "Error Message");
+  showing = false;
+}
+
 void Take(long at, int& kind, Win_Message& message) {
   auto& fifo = State().Fifo;
   kind = fifo[at].Kind;
@@ -32,6 +54,7 @@ void Take(long at, int& kind, Win_Message& message) {
 
 void Event_Wait(int& kind, Win_Message& message, std::optional<int> window) {
   Ensure_Application();
+  Show_New_Write_Failures();
   long at = -1;
   Wait_Until([&]() {
     at = First_Match(window);
@@ -42,6 +65,7 @@ void Event_Wait(int& kind, Win_Message& message, std::optional<int> window) {
 
 void Event_Poll(int& kind, Win_Message& message, std::optional<int> window) {
   Ensure_Application();
+  Show_New_Write_Failures();
   Kit_State& s = State();
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents(QEventLoop::AllEvents);

@@ -20,6 +20,7 @@
 #include "kit_state.h"
 #include "picture_files.h"
 #include "system/paths.h"
+#include "system/checked_files.h"
 
 namespace kit {
 
@@ -103,7 +104,7 @@ std::string PS_Text(const std::string& text) {
 bool Write_PostScript(const Display_List& list, const std::string& file) {
   // The drawing in points: 0.75 point per pixel of the target.
   const double w = list.Width * 0.75, h = list.Height * 0.75;
-  std::ofstream out(file);
+  quellix::system::Checked_Ofstream out(file);
   out << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 " << static_cast<int>(std::ceil(w)) << " "
       << static_cast<int>(std::ceil(h)) << "\n%%Creator: Tarnvale window kit\n%%Pages: 1\n%%EndComments\n";
   out << "%%Page: 1 1\n1 setlinejoin 1 setlinecap\n1 1 1 setrgbcolor 0 0 " << w << " " << h << " rectfill\n";
@@ -138,7 +139,7 @@ bool Write_PostScript(const Display_List& list, const std::string& file) {
 
 bool Write_HPGL(const Display_List& list, const std::string& file) {
   const double w = list.Width * 40.0, h = list.Height * 40.0;  // 1 pixel = 1 mm
-  std::ofstream out(file);
+  quellix::system::Checked_Ofstream out(file);
   out << "\x1b%-1BBPINPS" << static_cast<long>(w) << "," << static_cast<long>(h) << ";IP0,0," << static_cast<long>(w)
       << "," << static_cast<long>(h) << ";SC0," << static_cast<long>(w) << ",0," << static_cast<long>(h)
       << ",1;NP2;SP1;PA;\n";
@@ -168,7 +169,7 @@ bool Write_HPGL(const Display_List& list, const std::string& file) {
 // ---- DXF (ASCII, the classic entity section): POLYLINE with VERTEX entities, and TEXT.
 
 bool Write_DXF(const Display_List& list, const std::string& file) {
-  std::ofstream out(file);
+  quellix::system::Checked_Ofstream out(file);
   const double w = list.Width, h = list.Height;  // drawing units are the target's pixels
   out << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
   for (const Display_Item& item : list.Items) {
@@ -202,7 +203,7 @@ struct Bytes {
     for (int k = 0; k < 4; ++k) B[at + k] = (v >> (8 * k)) & 255;
   }
   bool Save(const std::string& file) const {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    quellix::system::Checked_Ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(B.data()), static_cast<std::streamsize>(B.size()));
     return static_cast<bool>(out);
   }

@@ -19,6 +19,7 @@
 #include "graphics.h"
 #include "kit_state.h"
 #include "opengl.h"
+#include "system/checked_files.h"
 
 namespace kit {
 
@@ -363,7 +364,7 @@ void W3d_Render(int method) {
 }
 
 bool W3dSave(std::string_view file) {
-  std::ofstream out{std::string(file)};
+  quellix::system::Checked_Ofstream out{std::string(file)};
   if (!out) {
     Kit_Error(62, "W3dSave: cannot write " + std::string(file));
     return false;

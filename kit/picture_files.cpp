@@ -15,6 +15,8 @@
 #include <iterator>
 #include <vector>
 
+#include "system/checked_files.h"
+
 extern "C" {
 #include <jpeglib.h>
 }
@@ -44,7 +46,7 @@ unsigned long Get32_Big(const Bytes& b, std::size_t at) {
 }
 
 bool Save(const Bytes& bytes, const std::string& file) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  quellix::system::Checked_Ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }

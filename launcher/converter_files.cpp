@@ -9,6 +9,7 @@
 #include "strings/words_and_numbers.h"
 #include "system/format_engine.h"
 #include "toolbar_settings.h"
+#include "system/checked_files.h"
 
 namespace tarnvale::launcher {
 
@@ -55,7 +56,7 @@ std::vector<std::string> Converter_Command_Lines(const std::string& buffer_file,
 bool Write_Converter_Command_File(const std::string& buffer_file, const std::vector<Converter_Row>& rows,
                                   std::string& error) {
   const std::string name = Converter_Command_File_Name(buffer_file);
-  std::ofstream out(name, std::ios::trunc);
+  quellix::system::Checked_Ofstream out(name, std::ios::trunc);
   for (const std::string& line : Converter_Command_Lines(buffer_file, rows)) out << line << '\n';
   out.close();
   if (!out) {
@@ -92,7 +93,7 @@ int Create_Buffer_File(const std::string& directory, const std::string& patterns
     prefix = Trim(directory);
     if (!prefix.empty() && prefix.back() != separator) prefix += separator;
   }
-  std::ofstream out(buffer_file, std::ios::trunc);
+  quellix::system::Checked_Ofstream out(buffer_file, std::ios::trunc);
   int written = 0;
   for (int n = 0; n < count; ++n) {
     const std::string pattern = Trim(words[n]).substr(0, 20);

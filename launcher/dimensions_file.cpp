@@ -6,6 +6,7 @@
 
 #include "launcher_state.h"
 #include "system/format_engine.h"
+#include "system/checked_files.h"
 
 namespace tarnvale::launcher {
 
@@ -129,7 +130,7 @@ bool Rewrite_Dimensions_Lines(Dimensions_File_Type& file, const Dimensions_Value
 bool Write_Launcher_Dimensions(const std::string& path, Dimensions_File_Type& file,
                                const Dimensions_Values& values, std::string& error) {
   if (!Rewrite_Dimensions_Lines(file, values, error)) return false;
-  std::ofstream out(path, std::ios::trunc);
+  quellix::system::Checked_Ofstream out(path, std::ios::trunc);
   for (const std::string& line : file.Lines) out << line << '\n';
   out.close();
   if (!out) {

@@ -8,6 +8,7 @@
 
 #include "system/format_engine.h"
 #include "toolbar_settings.h"
+#include "system/checked_files.h"
 
 namespace tarnvale::launcher {
 
@@ -135,7 +136,7 @@ Launcher_Command Script_Command(const std::string& path) {
 }
 
 void Write_Debug_Log(const std::string& command, int mode) {
-  std::ofstream out("debug-TB.txt", std::ios::trunc);
+  quellix::system::Checked_Ofstream out("debug-TB.txt", std::ios::trunc);
   out << "PWD:      " << Environment("PWD") << '\n';
   out << "TARNVALE: " << Environment("TARNVALE") << '\n';
   out << "PATH    : " << Environment("PATH") << '\n';

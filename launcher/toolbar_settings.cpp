@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include "system/checked_files.h"
 
 namespace tarnvale::launcher {
 
@@ -184,7 +185,7 @@ bool Write_Toolbar_Settings(const std::string& mode) {
   }
   s.Last_Directory = Current_Directory();
   if (!s.Last_Directory.empty() && s.Last_Directory.back() != s.Separator) s.Last_Directory += s.Separator;
-  std::ofstream out(s.Settings_File, std::ios::trunc);
+  quellix::system::Checked_Ofstream out(s.Settings_File, std::ios::trunc);
   for (const std::string& line : Settings_File_Lines()) out << line << '\n';
   out.close();
   if (!out) {

@@ -9,6 +9,7 @@
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
+#include "system/checked_files.h"
 
 namespace reciprocal {
 
@@ -94,7 +95,7 @@ void Write_Viewer_Settings() {
   const std::string path = Locate_Viewer_Settings(true);
   Viewer_Start.Last_Directory = Current_Directory().substr(0, Directory_Length);
   {
-    std::ofstream file(path, std::ios::trunc);
+    quellix::system::Checked_Ofstream file(path, std::ios::trunc);
     file << "! Last Working Directory \n"
          << "  LastDirectory = " << Trim_Right(Viewer_Start.Last_Directory) << "\n"
          << "   \n";

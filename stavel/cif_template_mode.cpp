@@ -17,6 +17,7 @@
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/units.h"
+#include "system/checked_files.h"
 
 namespace stavel {
 
@@ -150,7 +151,7 @@ int Run_CIF_Template_Mode(const std::vector<std::string>& args) {
   // An existing control file is kept: the template takes the first free numbered name.
   if (quellix::system::File_Exists(name) && !Make_Unique_File_Name(stem, name, ".flts")) return 1;
   std::ofstream out(name);
-  if (!out || !Write_Flts_File(Model, out)) {
+  if (!out || !Write_Flts_File(Model, out) || !quellix::system::Close_Written_Stream(out, name)) {
     Screen_Line(" => ERROR: the file " + name + " cannot be written");
     return 1;
   }

@@ -30,6 +30,7 @@
 #include "stacked_structures.h"
 #include "streak_scans.h"
 #include "system/format_engine.h"
+#include "system/checked_files.h"
 
 namespace stavel {
 
@@ -46,8 +47,13 @@ int Press_Enter_To_Finish(int status) {
 
 struct Listing {
   std::ofstream out;
+  std::string name;
   void Line(std::string_view text) {
     if (out) out << text << '\n';
+  }
+  // A listing that could not be written whole joins the failed writes.
+  ~Listing() {
+    if (out.is_open()) quellix::system::Close_Written_Stream(out, name);
   }
 };
 
@@ -108,7 +114,7 @@ bool Write_Powder_Pattern(const std::string& name) {
     std::vector<float> row(values.begin() + i, values.begin() + std::min(i + 8, Run.n_points));
     out << quellix::system::Write_Format("(8f14.2)", row) << '\n';
   }
-  return static_cast<bool>(out);
+  return quellix::system::Close_Written_Stream(out, name);
 }
 }  // namespace
 
@@ -165,6 +171,7 @@ int Faults_Main(const std::vector<std::string>& args) {
     return Press_Enter_To_Finish(1);
   }
   Listing listing;
+  listing.name = listing_name;
   listing.out.open(listing_name);
   if (listing.out) Write_Faults_Banner(&listing.out);
   if (Reader.err_flts) {
@@ -252,16 +259,21 @@ int Faults_Main(const std::vector<std::string>& args) {
     Screen_Line(" => Writing ORX and VESTA files of code: " + base_name);
     std::ofstream orx(name);
     const Stacked_Names names{base_name, file_code, Run.replace_files};
-    if (!orx || !Write_Stacked_Structure_Files(orx, names)) run_ok = false;
+    if (!orx || !Write_Stacked_Structure_Files(orx, names) || !quellix::system::Close_Written_Stream(orx, name))
+      run_ok = false;
   }
-  Screen_Line(run_ok && completed ? " => STAVEL ended normally...." : " => STAVEL was terminated abnormally!");
   const double d = (Processor_Seconds() - cpu_start) / 60.0;
   const int minutes = static_cast<int>(d);
   const double seconds = (d - minutes) * 60.0;
   const std::string cpu = quellix::system::Write_Format("(a,i4,a,f8.4,a)", " => Total CPU-time: ", minutes,
                                                         " minutes and ", seconds, " seconds");
-  Screen_Line(cpu);
   listing.Line(cpu);
+  // The run has ended normally only when every output it wrote is whole, the listing too.
+  if (listing.out.is_open() && !quellix::system::Close_Written_Stream(listing.out, listing.name)) run_ok = false;
+  quellix::system::Flush_All_Units();
+  if (!quellix::system::Write_Failures().empty()) run_ok = false;
+  Screen_Line(run_ok && completed ? " => STAVEL ended normally...." : " => STAVEL was terminated abnormally!");
+  Screen_Line(cpu);
   return Press_Enter_To_Finish(run_ok && completed ? 0 : 1);
 }
 

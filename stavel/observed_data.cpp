@@ -12,6 +12,7 @@
 #include "layer_stack_model.h"
 #include "patterns/background_points.h"
 #include "patterns/pattern_file.h"
+#include "system/checked_files.h"
 
 namespace stavel {
 
@@ -190,7 +191,7 @@ bool Replace_Control_File(const std::string& name) {
     if (line.size() > 256) line.resize(256);
     out << line << '\n';
   }
-  return static_cast<bool>(out);
+  return quellix::system::Close_Written_Stream(out, name + ".flts");
 }
 
 }  // namespace stavel

@@ -16,6 +16,7 @@
 #include "profile_file.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "system/checked_files.h"
 
 namespace stavel {
 
@@ -35,7 +36,7 @@ bool Write_Profile(const std::string& name, const Diffraction_Pattern& p, const 
     return false;
   }
   Write_Profile_File(p, out);
-  return static_cast<bool>(out);
+  return quellix::system::Close_Written_Stream(out, name);
 }
 }  // namespace
 
@@ -118,7 +119,7 @@ bool Run_Refinement(const Run_Names& names, std::ofstream& listing, bool& run_ok
   if (const std::size_t at = stem.find("_new"); at != std::string::npos) stem.erase(at);
   Screen_Line(" => Writing the FLTS file: " + stem + "_new.flts");
   std::ofstream flts(stem + "_new.flts");
-  if (!flts || !Write_Flts_File(Model, flts)) {
+  if (!flts || !Write_Flts_File(Model, flts) || !quellix::system::Close_Written_Stream(flts, stem + "_new.flts")) {
     Screen_Line(" => The output file .flts cannot be created");
     run_ok = false;
   }

@@ -8,6 +8,7 @@
 #include "control_reader.h"
 #include "engine_routines.h"
 #include "layer_intensity.h"
+#include "system/checked_files.h"
 
 namespace stavel {
 
@@ -167,11 +168,11 @@ void WRTSAD(const std::string& output_name, int view, double l_up, int n_rods, b
     for (int j = 1; j <= E - 1 && fine; ++j) fine = write_row(j, true);
   if (!fine) {
     Screen_Line(" ERROR: problems writing to binary SADP file.");
+    quellix::system::Close_Written_Stream(out, output_name);
     ok = false;
     return;
   }
-  out.close();
-  if (!out) {
+  if (!quellix::system::Close_Written_Stream(out, output_name)) {
     Screen_Line(" ERROR: problems closing binary SADP file.");
     ok = false;
     return;

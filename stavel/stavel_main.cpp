@@ -3,8 +3,9 @@
 #include <vector>
 
 #include "faults_main.h"
+#include "system/units.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  return stavel::Faults_Main(args);
+  return quellix::system::Finish_Output_Files(stavel::Faults_Main(args));
 }

@@ -12,6 +12,7 @@
 #include "scattering/element_table.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
+#include "system/checked_files.h"
 
 namespace lunmaris {
 
@@ -389,7 +390,7 @@ void Write_Fourier_Input() {
     s.Error_Flag = true;
     return;
   }
-  std::ofstream out(name, std::ios::trunc);
+  quellix::system::Checked_Ofstream out(name, std::ios::trunc);
   if (!out) {
     Show_Error("Cannot open the input file");
     s.Error_Flag = true;

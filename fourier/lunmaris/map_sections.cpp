@@ -8,6 +8,7 @@
 
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
+#include "system/checked_files.h"
 
 namespace lunmaris {
 
@@ -279,7 +280,7 @@ void Write_Section_Ascii() {
   const auto ax = Section_Axes(v.Section_Direction);
   const auto& g = Input.Inp_Grid;
   const auto& cell = Input.Inp_Cell;
-  std::ofstream out(State.Asc_File, std::ios::trunc);
+  quellix::system::Checked_Ofstream out(State.Asc_File, std::ios::trunc);
   if (!out) {
     Show_Error("Cannot open the file " + State.Asc_File);
     State.Error_Flag = true;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "system/format_engine.h"
+#include "system/checked_files.h"
 
 namespace lunmaris {
 
@@ -123,7 +124,7 @@ bool Write_Settings(const std::string& variable) {
   const std::string path = Settings_Path(variable);
   std::error_code ec;
   if (State.OS_Kind != "WIND") fs::create_directories(fs::path(path).parent_path(), ec);
-  std::ofstream out(path, std::ios::trunc);
+  quellix::system::Checked_Ofstream out(path, std::ios::trunc);
   if (!out) return false;
   out << "!---- Background /Foreground ----!\n";
   out << sys::Write_Format("(2i20)", View.Background_Colour, View.Foreground_Colour) << '\n';
@@ -166,7 +167,7 @@ void Last_Directory(const std::string& mode) {
   }
   std::error_code ec;
   if (write) {
-    std::ofstream out(own, std::ios::trunc);
+    quellix::system::Checked_Ofstream out(own, std::ios::trunc);
     out << fs::current_path(ec).string() << '\n';
     return;
   }

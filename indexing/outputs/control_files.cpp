@@ -447,7 +447,7 @@ void Create_Solution_Input_Files(const std::string& code) {
   sys::Open_Options in;
   in.status = sys::File_Status::Old;
   in.action = sys::File_Action::Read;
-  if (sys::Open_Unit(Table_Unit, table, in) != 0) Report_File_Error(table, 0);
+  if (sys::Open_Unit(Table_Unit, sys::Pending_Path(Run_Outputs, table), in) != 0) Report_File_Error(table, 0);
   Skip_Table_Header(Table_Unit, table);
   std::string record, symbol;
   for (int n = 1; sys::Read_Record(Table_Unit, record) == 0; ++n) {

@@ -1,8 +1,10 @@
 // The ordered listing: the listing with its solution blocks in decreasing order of M.
+#include <cerrno>
 #include <fstream>
 #include <vector>
 
 #include "pravik.h"
+#include "system/checked_files.h"
 #include "system/paths.h"
 #include "system/units.h"
 
@@ -21,10 +23,11 @@ std::string Ordered_Listing_Name(std::string_view input_name) {
 
 void Write_Ordered_Listing() {
   Solution_Store_Type& store = Solution_Store;
-  const std::string listing_name = Base_Name + ".ind";
+  const std::string listing_name = sys::Pending_Path(Run_Outputs, Base_Name + ".ind");
   sys::Flush_Unit(Listing_Unit);
   std::ifstream listing(sys::Native_Path(listing_name), std::ios::binary);
-  std::ofstream ordered(sys::Native_Path(Ordered_Listing_Name(Input_Name)), std::ios::binary | std::ios::trunc);
+  const std::string ordered_name = sys::Add_Pending_Output(Run_Outputs, Ordered_Listing_Name(Input_Name));
+  std::ofstream ordered(sys::Native_Path(ordered_name), std::ios::binary | std::ios::trunc);
   auto read_error = [&]() {
     Write_Screen_Line("");
     Write_Screen_Line(" Error in reading at end of task !");
@@ -32,6 +35,7 @@ void Write_Ordered_Listing() {
   if (!ordered) {
     Write_Screen_Line("");
     Write_Screen_Line(" Error in writing at end of task !");
+    sys::Report_Write_Failure(ordered_name, errno);
     return;
   }
   if (!listing) {
@@ -53,6 +57,7 @@ void Write_Ordered_Listing() {
     if (!ordered) {
       Write_Screen_Line("");
       Write_Screen_Line(" Error in writing at end of task !");
+      sys::Report_Write_Failure(ordered_name, errno);
       return false;
     }
     return true;
@@ -86,7 +91,7 @@ void Write_Ordered_Listing() {
     if (skip < buffer.size() && buffer[skip] == '\n') ++skip;
     ordered.write(buffer.data() + skip, static_cast<std::streamsize>(buffer.size() - skip));
   }
-  if (!ordered) {
+  if (!sys::Close_Written_Stream(ordered, ordered_name)) {
     Write_Screen_Line("");
     Write_Screen_Line(" Error in writing at end of task !");
   }

@@ -11,6 +11,7 @@
 #include "system/format_engine.h"
 #include "system/paths.h"
 #include "system/units.h"
+#include "system/checked_files.h"
 
 namespace quellix::instrument {
 
@@ -190,7 +191,7 @@ void Rewrite_Instrm_File_UB(const std::string& file_name, const Mat3f& ub, float
     return;
   }
   {
-    std::ofstream bak(system::Native_Path(name) + ".bak", std::ios::binary | std::ios::trunc);
+    quellix::system::Checked_Ofstream bak(system::Native_Path(name) + ".bak", std::ios::binary | std::ios::trunc);
     for (const auto& line : lines) bak << line << '\n';
     if (!bak) {
       Set_Instrm_Data_Error("Error opening the backup file: " + name + ".bak");
@@ -229,7 +230,7 @@ void Rewrite_Instrm_File_UB(const std::string& file_name, const Mat3f& ub, float
     s[i][2] = d.e3[i];
   }
   Combine_UB_Setting_Matrices(wave, ub, &s);
-  std::ofstream out(system::Native_Path(name), std::ios::binary | std::ios::trunc);
+  quellix::system::Checked_Ofstream out(system::Native_Path(name), std::ios::binary | std::ios::trunc);
   if (!out) {
     Set_Instrm_Data_Error("Error updating the file: " + name);
     return;

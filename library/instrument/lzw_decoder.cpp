@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "instrument/numor_records.h"
+#include "system/checked_files.h"
 
 namespace quellix::instrument {
 
@@ -136,7 +137,7 @@ bool Uncompress_Numor_File(const std::string& z_path, const std::string& out_pat
     Set_Instrm_Data_Error(" The compressed numor " + z_path + " cannot be decoded: " + message);
     return false;
   }
-  std::ofstream out(out_path, std::ios::binary | std::ios::trunc);
+  quellix::system::Checked_Ofstream out(out_path, std::ios::binary | std::ios::trunc);
   if (out) out.write(reinterpret_cast<const char*>(output.data()), static_cast<std::streamsize>(output.size()));
   if (!out) {
     out.close();

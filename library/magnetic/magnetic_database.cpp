@@ -19,6 +19,7 @@
 #include "system/list_directed.h"
 #include "system/paths.h"
 #include "system/units.h"
+#include "system/checked_files.h"
 
 namespace quellix::magnetic {
 namespace {
@@ -334,7 +335,7 @@ void Write_Magnetic_Database_Cache(std::string_view path) {
   system::Put_Little_Endian(file, static_cast<std::uint32_t>(sink.bytes.size()));
   system::Put_Little_Endian(file, Checksum(sink.bytes.data(), sink.bytes.size()));
   file.insert(file.end(), sink.bytes.begin(), sink.bytes.end());
-  std::ofstream out(system::Native_Path(path), std::ios::binary | std::ios::trunc);
+  quellix::system::Checked_Ofstream out(system::Native_Path(path), std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   out.close();
   if (!out) Set_DB_Error(" => Error writing the magnetic data base cache: " + std::string(path));

@@ -29,14 +29,9 @@ Message_Backend Console_Backend(int input_unit, int output_unit) {
   };
   b.Append_Info_Line = [output_unit](int, std::string_view line) { system::Write_Record(output_unit, line); };
   b.Close_Info_Window = [](int) {};
-  b.Stop_Program = [] {
-    system::Close_All_Units();
-    std::exit(0);
-  };
-  b.Exit_Program = [](int status) {
-    system::Close_All_Units();
-    std::exit(status);
-  };
+  // Both ends name every output file that could not be written, and fail then.
+  b.Stop_Program = [] { std::exit(system::Finish_Output_Files(0)); };
+  b.Exit_Program = [](int status) { std::exit(system::Finish_Output_Files(status)); };
   return b;
 }
 

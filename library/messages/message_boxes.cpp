@@ -75,8 +75,7 @@ void Show_Titled_Box(Box_Kind kind, std::string_view title, std::string_view tex
 void Exit_Program(int status) {
   if (Backend().Exit_Program) Backend().Exit_Program(status);
   // A front end whose exit returned (or that has none) still ends the process here.
-  system::Close_All_Units();
-  std::exit(status);
+  std::exit(system::Finish_Output_Files(status));
 }
 
 int Ask_Yes_No(std::string_view text, std::optional<std::string_view> title) {

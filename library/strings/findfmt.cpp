@@ -90,6 +90,15 @@ bool Fetch_Line(int unit, std::string& line, int echo_unit, int& length) {
       Add_Message_Line(" => Non FATAL End of file !,  logical unit: " + Right_Aligned(unit, "(i4)"));
       return false;
     }
+    if (status == system::IO_Record_Too_Long) {
+      // A file without line ends (or no text at all) is refused at the line that overflows.
+      FindFMT_Error_Code = -100 - status;
+      FindFMT_Messages.Count = 0;
+      Add_Message_Line(" => Line " + std::to_string(FindFMT_Line_Number) + " is longer than " +
+                       std::to_string(system::Max_Record_Length) + " characters: this is no text file");
+      Add_Message_Line(" => Please check your input file at line: " + Right_Aligned(FindFMT_Line_Number, "(i6)") + " !");
+      return false;
+    }
     if (status != 0) {
       // Nothing usable was read: the report quotes a blank line.
       Assign_Fixed(line, "");

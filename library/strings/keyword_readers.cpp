@@ -75,7 +75,8 @@ void Count_File_Lines(std::string_view file_name, int& count, std::optional<std:
   if (unit < 0) return;
 
   std::string record, line;
-  while (system::Read_Record(unit, record) == 0) {
+  int read_status = 0;
+  while ((read_status = system::Read_Record(unit, record)) == 0) {
     line = Fit_Text(record, Count_Buffer_Length);
     Adjust_Left(line);
     if (stop_text) {
@@ -84,6 +85,11 @@ void Count_File_Lines(std::string_view file_name, int& count, std::optional<std:
       if (same) break;
     }
     ++count;
+  }
+  // The lines before one too long for any record are no whole file: the reading is refused.
+  if (read_status == system::IO_Record_Too_Long) {
+    Set_String_Error("Line " + std::to_string(system::Unit_Line_Number(unit)) + " of the file " + std::string(name) +
+                     " is longer than " + std::to_string(system::Max_Record_Length) + " characters");
   }
   system::Close_Unit(unit);
 }
@@ -106,13 +112,20 @@ void Read_File_Lines(std::string_view file_name, int count, std::vector<std::str
     return;
   }
   std::string record;
+  bool whole = true;
   for (int i = 0; i < count; ++i) {
     if (system::Read_Record(unit, record) == 0) {
       lines[static_cast<std::size_t>(i)] = record;
     } else {
       Set_String_Error("Only " + std::to_string(i) + " lines could be read from the file " + name);
+      whole = false;
       break;
     }
+  }
+  // A count that stopped before a line too long for any record leaves no whole file.
+  if (whole && system::Read_Record(unit, record) == system::IO_Record_Too_Long) {
+    Set_String_Error("Line " + std::to_string(system::Unit_Line_Number(unit)) + " of the file " + name +
+                     " is longer than " + std::to_string(system::Max_Record_Length) + " characters");
   }
   system::Close_Unit(unit);
 }

@@ -16,12 +16,14 @@
 namespace quellix::strings {
 
 // Number of lines of a file, or of those before the first line that (moved left) begins with
-// the trimmed stop text, ignoring case; 0 for a missing file. Does not touch the error state.
+// the trimmed stop text, ignoring case; 0 for a missing file. Touches the error state only for
+// a line longer than any record (Max_Record_Length), which it sets; the count stops before it.
 void Count_File_Lines(std::string_view file_name, int& count,
                       std::optional<std::string_view> stop_text = std::nullopt);
 
 // The first count lines of a file, as read, into lines[0..count-1]; fails for a missing or
-// unreadable file, a file shorter than count lines or an array smaller than count.
+// unreadable file, a file shorter than count lines, an array smaller than count, or a line
+// after them longer than any record (a count that stopped there).
 void Read_File_Lines(std::string_view file_name, int count, std::vector<std::string>& lines);
 
 // The text after the keyword, in the line's own case, and in index the line that holds it.

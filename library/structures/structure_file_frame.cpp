@@ -9,7 +9,12 @@ void Load_File_Lines(std::string_view file_name, File_Lines_Type& file_lines) {
   file_lines = File_Lines_Type{};
   const std::string name(strings::Trim_Right(file_name));
   int count = 0;
+  strings::Reset_String_Error();
   strings::Count_File_Lines(name, count);
+  if (strings::String_Error_Flag) {
+    Set_Error_Formats(strings::String_Error_Message);
+    return;
+  }
   if (count <= 0) {
     std::string message = "The file ";
     message.append(name).append(" contains nothing");

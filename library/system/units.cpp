@@ -3,7 +3,9 @@
 
 #include "system/paths.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -20,13 +22,64 @@ struct Unit_Record {
   bool unformatted = false;
   bool scratch = false;
   long previous_record = -1;  // start of the record last read, for a one-record backspace
+  int line_number = 0;        // of the record last read
+  bool too_long = false;      // an over-long record was met: the unit reads no further
+  bool write_failed = false;  // a write, flush or close failed; write_error says why
+  std::string write_error;
 };
+
+// Never destroyed: a stream closed by a static destructor at the program's end may still add to it.
+std::vector<Write_Failure>& Failure_List() {
+  static auto* list = new std::vector<Write_Failure>;
+  return *list;
+}
+
+std::string Reason_Text(int error_number) {
+  if (error_number == 0) return "write failed";
+  return std::strerror(error_number);
+}
+
+void Add_Failure(std::string_view path, const std::string& reason) {
+  for (const Write_Failure& f : Failure_List())
+    if (f.path == path) return;
+  Failure_List().push_back(Write_Failure{std::string(path), reason});
+}
+
+// Keeps the first failure of a unit's writing; the standard output names no file.
+void Note_Write_Failure(Unit_Record& u, int error_number) {
+  if (u.write_failed) return;
+  u.write_failed = true;
+  u.write_error = Reason_Text(error_number);
+  if (u.standard) return;
+  Add_Failure(u.path.empty() ? std::string_view("(scratch file)") : std::string_view(u.path), u.write_error);
+}
+
+// Closes a file unit's stream; a failed flush or close of a written file is its failure.
+bool Close_Stream(Unit_Record& u) {
+  errno = 0;
+  const bool pending_error = u.can_write && std::ferror(u.file) != 0;
+  const int pending_errno = errno;
+  errno = 0;
+  const bool closed = std::fclose(u.file) == 0;
+  const int close_errno = errno;
+  if (u.can_write) {
+    if (pending_error) Note_Write_Failure(u, pending_errno);
+    if (!closed) Note_Write_Failure(u, close_errno);
+  }
+  return closed && !u.write_failed;
+}
 
 std::map<int, Unit_Record>& Unit_Table() {
   static std::map<int, Unit_Record> table = [] {
     std::map<int, Unit_Record> t;
-    t[Standard_Input_Unit] = Unit_Record{stdin, "", true, true, false, false, false, -1};
-    t[Standard_Output_Unit] = Unit_Record{stdout, "", true, false, true, false, false, -1};
+    Unit_Record input;
+    input.file = stdin;
+    input.standard = input.can_read = true;
+    Unit_Record output;
+    output.file = stdout;
+    output.standard = output.can_write = true;
+    t[Standard_Input_Unit] = input;
+    t[Standard_Output_Unit] = output;
     return t;
   }();
   return table;
@@ -100,7 +153,7 @@ int Close_Unit(int unit, bool delete_file) {
     return 0;
   }
   const std::string path = u->path;
-  const bool failed = std::fclose(u->file) != 0;
+  const bool failed = !Close_Stream(*u);
   Unit_Table().erase(unit);
   if (delete_file && !path.empty()) {
     std::error_code ec;
@@ -122,6 +175,7 @@ int Read_Record(int unit, std::string& record) {
   if (!u->can_read) return IO_Wrong_Access;
   if (u->unformatted) return IO_Wrong_Access;
   record.clear();
+  if (u->too_long) return IO_Record_Too_Long;
   const long start = u->standard ? -1 : std::ftell(u->file);
   int c = std::getc(u->file);
   if (c == EOF) {
@@ -132,8 +186,22 @@ int Read_Record(int unit, std::string& record) {
     std::clearerr(u->file);
     return IO_End_Of_File;
   }
+  ++u->line_number;
+  u->previous_record = start;
+  std::size_t length = 0;
   while (c != EOF && c != '\n') {
+    if (length == Max_Record_Length) {
+      // A carriage return just beyond the limit may still be the line's Windows end.
+      if (c == '\r') {
+        const int next = std::getc(u->file);
+        if (next == '\n' || next == EOF) return 0;
+        if (next != EOF) std::ungetc(next, u->file);
+      }
+      u->too_long = true;
+      return IO_Record_Too_Long;
+    }
     record.push_back(static_cast<char>(c));
+    ++length;
     c = std::getc(u->file);
   }
   if (c == EOF && std::ferror(u->file)) {
@@ -141,17 +209,24 @@ int Read_Record(int unit, std::string& record) {
     return IO_Read_Failed;
   }
   if (!record.empty() && record.back() == '\r') record.pop_back();
-  u->previous_record = start;
   return 0;
+}
+
+int Unit_Line_Number(int unit) {
+  const Unit_Record* u = Find_Unit(unit);
+  return u == nullptr ? 0 : u->line_number;
 }
 
 int Write_Record(int unit, std::string_view record) {
   Unit_Record* u = Find_Unit(unit);
   if (u == nullptr) return IO_Not_Connected;
   if (!u->can_write || u->unformatted) return IO_Wrong_Access;
-  if (!record.empty() && std::fwrite(record.data(), 1, record.size(), u->file) != record.size())
+  errno = 0;
+  if ((!record.empty() && std::fwrite(record.data(), 1, record.size(), u->file) != record.size()) ||
+      std::fputc('\n', u->file) == EOF) {
+    Note_Write_Failure(*u, errno);
     return IO_Write_Failed;
-  if (std::fputc('\n', u->file) == EOF) return IO_Write_Failed;
+  }
   u->previous_record = -1;
   return 0;
 }
@@ -162,6 +237,8 @@ int Backspace_Unit(int unit) {
   if (u->standard || u->previous_record < 0) return 0;  // at the first record: nothing to step over
   if (std::fseek(u->file, u->previous_record, SEEK_SET) != 0) return IO_Read_Failed;
   u->previous_record = -1;
+  u->too_long = false;
+  if (u->line_number > 0) --u->line_number;
   return 0;
 }
 
@@ -171,13 +248,18 @@ int Rewind_Unit(int unit) {
   if (u->standard) return 0;
   std::rewind(u->file);
   u->previous_record = -1;
+  u->line_number = 0;
+  u->too_long = false;
   return 0;
 }
 
 int Flush_Unit(int unit) {
   Unit_Record* u = Find_Unit(unit);
   if (u == nullptr) return IO_Not_Connected;
-  return std::fflush(u->file) == 0 ? 0 : IO_Write_Failed;
+  errno = 0;
+  if (std::fflush(u->file) == 0) return 0;
+  if (u->can_write) Note_Write_Failure(*u, errno);
+  return IO_Write_Failed;
 }
 
 int Read_Bytes(int unit, void* buffer, std::size_t count, std::size_t* got_out) {
@@ -200,7 +282,10 @@ int Write_Bytes(int unit, const void* buffer, std::size_t count) {
   Unit_Record* u = Find_Unit(unit);
   if (u == nullptr) return IO_Not_Connected;
   if (!u->can_write) return IO_Wrong_Access;
-  return std::fwrite(buffer, 1, count, u->file) == count ? 0 : IO_Write_Failed;
+  errno = 0;
+  if (std::fwrite(buffer, 1, count, u->file) == count) return 0;
+  Note_Write_Failure(*u, errno);
+  return IO_Write_Failed;
 }
 
 void Close_All_Units() {
@@ -211,9 +296,71 @@ void Close_All_Units() {
       ++it;
       continue;
     }
-    std::fclose(it->second.file);
+    Close_Stream(it->second);
     it = table.erase(it);
   }
+}
+
+int Flush_All_Units() {
+  int status = 0;
+  for (auto& [unit, record] : Unit_Table()) {
+    if (!record.can_write) continue;
+    errno = 0;
+    if (std::fflush(record.file) != 0) {
+      Note_Write_Failure(record, errno);
+      status = IO_Write_Failed;
+    }
+  }
+  return status;
+}
+
+std::string IO_Status_Text(int status) {
+  switch (status) {
+    case 0: return "no error";
+    case IO_End_Of_File: return "end of file";
+    case IO_Not_Connected: return "unit not connected";
+    case IO_Already_Connected: return "unit already connected";
+    case IO_Open_Failed: return "file cannot be opened";
+    case IO_File_Exists: return "file exists already";
+    case IO_File_Missing: return "file does not exist";
+    case IO_Read_Failed: return "read failed";
+    case IO_Write_Failed: return "write failed";
+    case IO_Wrong_Access: return "wrong access";
+    case IO_Bad_Unit: return "bad unit number";
+    case IO_Record_Too_Long: return "line longer than " + std::to_string(Max_Record_Length) + " characters";
+    default: return "I/O error " + std::to_string(status);
+  }
+}
+
+std::string Unit_Write_Error(int unit) {
+  const Unit_Record* u = Find_Unit(unit);
+  return u == nullptr ? std::string() : u->write_error;
+}
+
+const std::vector<Write_Failure>& Write_Failures() { return Failure_List(); }
+
+void Clear_Write_Failures() {
+  Failure_List().clear();
+  Write_Failures_Named = 0;
+}
+
+void Report_Write_Failure(std::string_view path, int error_number) { Add_Failure(path, Reason_Text(error_number)); }
+
+std::string Write_Failure_Line(const Write_Failure& failure) {
+  return " => Error writing file: " + failure.path + " (" + failure.reason + ")";
+}
+
+int Finish_Output_Files(int status, int failed_status) {
+  Close_All_Units();
+  std::fflush(stdout);
+  const std::vector<Write_Failure>& list = Failure_List();
+  for (std::size_t k = Write_Failures_Named; k < list.size(); ++k) {
+    const std::string line = Write_Failure_Line(list[k]) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
+  Write_Failures_Named = list.size();
+  if (status == 0 && !Failure_List().empty()) return failed_status;
+  return status;
 }
 
 }  // namespace quellix::system

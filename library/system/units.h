@@ -4,12 +4,17 @@
 // Units 1 to 499 are the ones routines pick with Get_Free_Logical_Unit; unit 5 is standard
 // input and unit 6 standard output, both connected from program start. Every call returns an
 // I/O status: 0 success, -1 end of file, a positive number for any other failure.
+//
+// A failed write, flush or close of a file is never lost: the unit remembers its first failure,
+// Close_Unit reports it, and the file joins the process's list of Write_Failures, which a program
+// reads at its end (Finish_Output_Files) to name every output it could not write.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quellix::system {
 
@@ -27,6 +32,12 @@ inline constexpr int IO_Read_Failed = 6;
 inline constexpr int IO_Write_Failed = 7;
 inline constexpr int IO_Wrong_Access = 8;     // e.g. a text read on an unformatted unit
 inline constexpr int IO_Bad_Unit = 9;         // unit number outside 0..9999
+inline constexpr int IO_Record_Too_Long = 10; // a text record longer than Max_Record_Length
+
+// The longest text record Read_Record takes. A longer line (a file without line ends, a binary
+// file, a device that never ends) is refused with IO_Record_Too_Long after that many characters
+// instead of being read into memory whole; the unit then reads no further than that line.
+inline constexpr std::size_t Max_Record_Length = std::size_t{1} << 20;
 
 enum class File_Status { Old, New, Replace, Unknown, Scratch };
 enum class File_Action { Read, Write, Read_Write };
@@ -51,8 +62,13 @@ std::string Unit_File_Name(int unit);
 bool File_Exists(std::string_view path);
 
 // Reads the next text record (line) without its end of line; a trailing carriage return of a
-// Windows file is dropped.
+// Windows file is dropped. A line longer than Max_Record_Length gives IO_Record_Too_Long (the
+// record then holds its first Max_Record_Length characters), and so does every later read of
+// the unit until it is rewound or stepped back.
 int Read_Record(int unit, std::string& record);
+// The line number of the record last read on a unit (its first line is 1; 0 before the first
+// read and after a rewind), an over-long record counted too; a backspace steps it back.
+int Unit_Line_Number(int unit);
 // Writes one text record followed by an end of line.
 int Write_Record(int unit, std::string_view record);
 // Steps back one record: the next Read_Record returns the record last read again.
@@ -66,7 +82,43 @@ int Flush_Unit(int unit);
 int Read_Bytes(int unit, void* buffer, std::size_t count, std::size_t* got = nullptr);
 int Write_Bytes(int unit, const void* buffer, std::size_t count);
 
-// Closes every unit but the standard ones (end of run, tests).
+// Closes every unit but the standard ones (end of run, tests); failed closes join
+// Write_Failures.
 void Close_All_Units();
+// Flushes every unit open for writing (the standard output too), so that a failure still held
+// in a buffer joins Write_Failures; IO_Write_Failed when one of them failed.
+int Flush_All_Units();
+
+// A short text for an I/O status ("end of file", "line longer than 1048576 characters", ...).
+std::string IO_Status_Text(int status);
+
+// ---- failed writes
+
+// A file whose write, flush or close failed, with the reason (the system's text of the error).
+struct Write_Failure {
+  std::string path;
+  std::string reason;
+};
+
+// The reason of the first failed write, flush or close of the file on a unit since it was
+// opened; empty while every write succeeded (and for an unconnected unit).
+std::string Unit_Write_Error(int unit);
+// The files of this process whose writing failed, in the order of their first failure, each
+// once: units' files (at their first failure) and those given to Report_Write_Failure.
+const std::vector<Write_Failure>& Write_Failures();
+void Clear_Write_Failures();
+// Adds a file written otherwise than on a unit (a stream, a file copy); error_number is the
+// errno value of the failure (0: no reason known).
+void Report_Write_Failure(std::string_view path, int error_number);
+// " => Error writing file: <path> (<reason>)".
+std::string Write_Failure_Line(const Write_Failure& failure);
+// How many entries of Write_Failures the program has already named to its user: a program that
+// shows failures itself moves the mark on, so that none is named twice.
+inline std::size_t Write_Failures_Named = 0;
+
+// The end of a program's output: closes every unit, writes on standard error the line of each
+// failed file not yet named (from Write_Failures_Named on) and returns `status`, or
+// `failed_status` when status is 0 and a write failed.
+int Finish_Output_Files(int status, int failed_status = 1);
 
 }  // namespace quellix::system

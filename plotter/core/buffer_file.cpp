@@ -13,6 +13,7 @@
 #include "profile_file_commands.h"
 #include "profile_records.h"
 #include "xspace.h"
+#include "system/checked_files.h"
 
 namespace vistrell {
 
@@ -46,7 +47,7 @@ Buffer_File_Dialogs& Buffer_Dialogs() {
 
 bool Write_Buffer_File(const std::string& path) {
   const Plotter_State& s = State();
-  std::ofstream out(path, std::ios::trunc);
+  quellix::system::Checked_Ofstream out(path, std::ios::trunc);
   if (!out) return false;
   for (int k = 1; k <= s.nperfiles; ++k) {
     const Profile_PRF_Type& prf = s.Prf_Profiles[static_cast<std::size_t>(k)];

@@ -7,6 +7,7 @@
 
 #include "profile_records.h"
 #include "strings/string_utilities.h"
+#include "system/checked_files.h"
 
 namespace vistrell {
 
@@ -205,7 +206,7 @@ bool Write_Last_Directory_File() {
   Plotter_State& s = State();
   s.Last_Directory = Fit_Field(Working_Directory(), 512);
   const std::string& directory = s.OS_Code == "WIND" ? s.Suite_Directory : s.Settings_Directory;
-  std::ofstream out(Joined(directory, s.Dir_Separator, "vistrell.dir"), std::ios::trunc);
+  quellix::system::Checked_Ofstream out(Joined(directory, s.Dir_Separator, "vistrell.dir"), std::ios::trunc);
   if (!out) return false;
   out << Trim(s.Last_Directory) << '\n';
   return static_cast<bool>(out);
@@ -226,7 +227,7 @@ void Read_Recent_File_List() {
 
 void Write_Recent_File_List() {
   Plotter_State& s = State();
-  std::ofstream out(Joined(s.Initial_Directory, s.Dir_Separator, s.Recent_List_File_Name), std::ios::trunc);
+  quellix::system::Checked_Ofstream out(Joined(s.Initial_Directory, s.Dir_Separator, s.Recent_List_File_Name), std::ios::trunc);
   if (!out) return;
   // Trailing blanks only: a name that starts with blanks reads back as it was.
   for (int k = 1; k <= 5; ++k) out << Fit_Field(s.Recent_Files[static_cast<std::size_t>(k)], 200) << '\n';

@@ -7,6 +7,7 @@
 
 #include "plotter_state.h"
 #include "system/format_engine.h"
+#include "system/checked_files.h"
 
 namespace vistrell {
 
@@ -93,7 +94,7 @@ std::string Ombrel_File_Path(std::string_view folder, std::string_view name) {
 }
 
 bool Write_Ombrel_File(const std::string& path, const std::string& line, std::string& message) {
-  std::ofstream out(path, std::ios::trunc);
+  quellix::system::Checked_Ofstream out(path, std::ios::trunc);
   if (out) out << line << '\n';
   if (out) out.close();
   if (!out) {

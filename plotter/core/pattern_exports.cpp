@@ -10,6 +10,7 @@
 #include "messages/message_boxes.h"
 #include "plotter_state.h"
 #include "system/format_engine.h"
+#include "system/checked_files.h"
 
 namespace vistrell {
 
@@ -70,7 +71,7 @@ bool Write_Free_Format_Pattern(const std::string& path, int profile, std::string
   for (int j = 0; j < n; ++j)
     quellix::math::Interpolate_Spline(p.x, p.y, y2, n, p.x_min + static_cast<float>(j) * step,
                                       values[static_cast<std::size_t>(j)]);
-  std::ofstream out(path, std::ios::trunc);
+  quellix::system::Checked_Ofstream out(path, std::ios::trunc);
   if (!out) {
     error = "Unable to write Free Format Pattern File!";
     return false;
@@ -104,7 +105,7 @@ bool Write_Free_Format_Pattern(const std::string& path, int profile, std::string
 bool Write_XYS_Pattern(const std::string& path, int profile, float xmin, float xmax, float a, float b,
                        std::string& error) {
   const Diffraction_Pattern& p = State().PAT[static_cast<std::size_t>(profile)];
-  std::ofstream out(path, std::ios::trunc);
+  quellix::system::Checked_Ofstream out(path, std::ios::trunc);
   if (!out) {
     error = "Unable to write XY Pattern File!";
     return false;
@@ -135,7 +136,7 @@ bool Write_XYS_Pattern(const std::string& path, int profile, float xmin, float x
 
 bool Write_Background_Points(const std::string& path, std::string& error) {
   const Plotter_State& s = State();
-  std::ofstream out(path, std::ios::trunc);
+  quellix::system::Checked_Ofstream out(path, std::ios::trunc);
   if (!out) {
     error = "Unable to write background points data file!";
     return false;

@@ -9,6 +9,7 @@
 #include "messages/message_boxes.h"
 #include "plotter_state.h"
 #include "system/format_engine.h"
+#include "system/checked_files.h"
 
 namespace vistrell {
 
@@ -81,7 +82,7 @@ Peak_List_Dialogs& Peak_Dialogs() {
 
 bool Write_Free_Peak_File(const std::string& path, std::string& error) {
   const Plotter_State& s = State();
-  std::ofstream out(path, std::ios::trunc);
+  quellix::system::Checked_Ofstream out(path, std::ios::trunc);
   if (!out) {
     error = "Unable to write peaks data file!";
     return false;
@@ -99,7 +100,7 @@ bool Write_Free_Peak_File(const std::string& path, std::string& error) {
 
 bool Write_Pravik_File(const std::string& path, const Pravik_Settings& p, std::string& error) {
   const Plotter_State& s = State();
-  std::ofstream out(path, std::ios::trunc);
+  quellix::system::Checked_Ofstream out(path, std::ios::trunc);
   if (!out) {
     error = "Unable to write peaks data file!";
     return false;
@@ -157,7 +158,7 @@ Sombrix_Settings Initial_Sombrix_Settings() {
 
 bool Write_Sombrix_File(const std::string& path, const Sombrix_Settings& o, std::string& error) {
   const Plotter_State& s = State();
-  std::ofstream out(path, std::ios::trunc);
+  quellix::system::Checked_Ofstream out(path, std::ios::trunc);
   if (!out) {
     error = "Unable to write Satellites data file!";
     return false;
@@ -218,7 +219,7 @@ Ito_Settings Initial_Ito_Settings() {
 
 bool Write_Treor_File(const std::string& path, const Treor_Settings& t, std::string& error) {
   const Plotter_State& s = State();
-  std::ofstream out(path, std::ios::trunc);
+  quellix::system::Checked_Ofstream out(path, std::ios::trunc);
   if (!out) {
     error = "Unable to write peaks data file!";
     return false;
@@ -247,7 +248,7 @@ bool Write_Treor_File(const std::string& path, const Treor_Settings& t, std::str
 
 bool Write_Ito_File(const std::string& path, const Ito_Settings& t, std::string& error) {
   const Plotter_State& s = State();
-  std::ofstream out(path, std::ios::trunc);
+  quellix::system::Checked_Ofstream out(path, std::ios::trunc);
   if (!out) {
     error = "Unable to write peaks data file!";
     return false;

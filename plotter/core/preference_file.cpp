@@ -9,6 +9,7 @@
 
 #include "plotter_state.h"
 #include "system/format_engine.h"
+#include "system/checked_files.h"
 
 namespace vistrell {
 
@@ -189,7 +190,7 @@ void Write_Preferences_File(bool& error, std::string& message, std::string_view 
   Plotter_State& s = State();
   error = true;
   const std::string path = Preferences_File_Path(scope);
-  std::ofstream out(path, std::ios::trunc);
+  quellix::system::Checked_Ofstream out(path, std::ios::trunc);
   if (!out) {
     message = "Unable to write setting file";
     return;

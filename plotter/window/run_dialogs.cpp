@@ -20,6 +20,7 @@
 #include "refinement_runs.h"
 #include "resources.h"
 #include "root_handler.h"
+#include "system/checked_files.h"
 
 namespace vistrell {
 
@@ -192,7 +193,7 @@ bool Run_Sequential_Refinement(std::string& arguments, bool& failed, std::string
         const std::string name = Sequential_Script_Name_Chosen.empty()
                                      ? Sequential_Script_Name(Trimmed(set.control_file), s.OS_Code)
                                      : Sequential_Script_Name_Chosen;
-        std::ofstream(name) << Sequential_Script_Line(words, s.OS_Code) << "\n";
+        quellix::system::Checked_Ofstream(name) << Sequential_Script_Line(words, s.OS_Code) << "\n";
       }
       kit::WDialogUnload(Sequential_Dialog);
       // The run: the suite's refinement program with the words, waited for.

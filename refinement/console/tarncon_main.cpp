@@ -57,11 +57,13 @@ void Install_Console_Forms() {
       Error_Line(text);
     }
   };
+  // Every file the run could not write is named (those the run has not named itself), and the
+  // program then ends as a run without its final output.
   b.Exit_Program = [](int status) {
     sys::Flush_Unit(sys::Standard_Output_Unit);
-    sys::Close_All_Units();
+    const int final_status = sys::Finish_Output_Files(status, Exit_Run_Incomplete);
     std::fflush(nullptr);
-    std::exit(status);
+    std::exit(final_status);
   };
   quellix::messages::Set_Message_Backend(b);
   Set_Screen_Line_Writer(Write_Line);

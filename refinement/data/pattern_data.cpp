@@ -97,8 +97,18 @@ void Read_Code_0(int n) {
   Check_Point_Limit(p.NPTS);
   const int npts = std::max(p.NPTS, 0);
   p.NPTS = npts;
-  if (npts > 0 && qp::Read_Free_Reals_From_Unit(Data_Unit, c.Y_Span().first(static_cast<std::size_t>(npts)), line) != 0)
+  Points_Announced = npts;
+  int read = 0;
+  const int status =
+      npts > 0 ? qp::Read_Free_Reals_From_Unit(Data_Unit, c.Y_Span().first(static_cast<std::size_t>(npts)), line, &read) : 0;
+  if (status != 0) {
+    Points_Read = read;
+    if (status > 0 && status != qs::IO_Record_Too_Long) {
+      List_Line(" => The item after point " + std::to_string(read) + " is no number, on the line:");
+      List_Line(" " + std::string(qstr::Trim_Right(std::string_view(line).substr(0, std::min<std::size_t>(line.size(), 120)))));
+    }
     Stop_Data_Reading(Intensity_File_Message);
+  }
   // The count is its own variance, floored as for counters and counts: a zero (or negative)
   // count must not give an infinite or negative weight.
   for (int i = 1; i <= npts; ++i) c.VAR(i) = c.Y(i) <= 1.0e-5f ? 1.0f : c.Y(i);
@@ -137,11 +147,13 @@ void Read_Code_1(int n) {
   p.NPTS = Range_Points(p, 1.5);
   // The limit holds before any point is stored.
   Check_Point_Limit(p.NPTS);
+  Points_Announced = p.NPTS;
   // Record by record, ten pairs each, so that a record out of layout is named.
   std::vector<qs::Format_Target> targets;
   targets.reserve(20);
   int record = 0;
   for (int i = 1; i <= p.NPTS; i += 10) {
+    Points_Read = i - 1;
     if (qp::Read_Line(Data_Unit, Line_Buffer, 512) != 0) Stop_Data_Reading(Intensity_File_Message);
     ++record;
     targets.clear();
@@ -180,10 +192,15 @@ void Read_Code_10(int n) {
   int line_number = 1;
   std::string& line = Line_Buffer;
   if (qp::Read_Line(Data_Unit, line, 132) != 0) Stop_Data_Reading(" Error reading a profile DATA file: end of file");
+  int k = 0;
   auto findfmt_failure = [&]() {
     Write_Screen_Message(" Error reading a profile DATA file:");
-    for (int k = 0; k < qstr::FindFMT_Messages.Count; ++k)
-      Write_Screen_Message(qstr::FindFMT_Messages.Lines[static_cast<std::size_t>(k)]);
+    List_Line(" Error reading a profile DATA file:");
+    for (int m = 0; m < qstr::FindFMT_Messages.Count; ++m) {
+      Write_Screen_Message(qstr::FindFMT_Messages.Lines[static_cast<std::size_t>(m)]);
+      List_Line(qstr::FindFMT_Messages.Lines[static_cast<std::size_t>(m)]);
+    }
+    Points_Read = k;
     Stop_Data_Reading(" Program interrupted");
   };
   if (qp::Starts_With(line, "XYDATA")) {
@@ -252,7 +269,6 @@ void Read_Code_10(int n) {
   double sum_var = 0.0;
   double sum_steps = 0.0;
   double cnorm = 0.0;
-  int k = 0;
   std::string buffer(132, ' ');
   std::string format(132, ' ');
   // Points up to the end of the file: more than the run holds are refused, never cut.
@@ -288,7 +304,10 @@ void Read_Code_10(int n) {
     cnorm += c.VAR(k) / std::max(c.Y(k), 0.001f);
     if (k > 1) sum_steps += c.TXV(k) - c.TXV(k - 1);
   }
-  if (k < 2) Stop_Data_Reading(" Error reading a profile DATA file: fewer than two points ");
+  if (k < 2) {
+    Points_Read = k;
+    Stop_Data_Reading(" Error reading a profile DATA file: fewer than two points ");
+  }
   p.NPTS = k;
   p.Thmin = c.TXV(1);
   p.Thmax = c.TXV(k);
@@ -333,6 +352,11 @@ void Read_Code_10(int n) {
 void Common_Tail(int n) {
   PCR_Pattern_Type& p = Pattern(n);
   const Pattern_Columns c{n};
+  // A profile needs two points: one step, and the extra abscissa behind the last point.
+  if (p.NPTS < 2) {
+    Points_Read = std::max(p.NPTS, 0);
+    Stop_Data_Reading(" Error on Intensity file: fewer than two points were read! ");
+  }
   if (PCR.NPATT < 2 || n >= PCR.NPATT) {
     qs::Close_Unit(Data_Unit);
     Keep_Data_File_Open = false;
@@ -342,8 +366,6 @@ void Common_Tail(int n) {
     qs::Close_Unit(Data_Unit);
     Keep_Data_File_Open = false;
   }
-  // A profile needs two points: one step, and the extra abscissa behind the last point.
-  if (p.NPTS < 2) Stop_Data_Reading(" Error on Intensity file: fewer than two points were read! ");
   if (p.Ste >= 2) {
     p.Step = static_cast<float>(p.Ste) * p.Step;
     p.NPTS = p.NPTS / p.Ste;
@@ -369,7 +391,39 @@ void Common_Tail(int n) {
 void List_Line(std::string_view text) { qs::Write_Record(Listing_Unit, text); }
 
 void Stop_Data_Reading(std::string_view message) {
-  Show_Stop_Warning(message, 1);
+  std::vector<std::string> lines{std::string(qstr::Trim_Right(message))};
+  if (qs::Is_Unit_Connected(Data_Unit)) {
+    const std::string name = qs::Unit_File_Name(Data_Unit);
+    const int line = qs::Unit_Line_Number(Data_Unit);
+    // One more read tells an end of the file from a line that stopped the reader (the run ends
+    // here, so the file's position no longer matters).
+    std::string probe;
+    const int next = qs::Read_Record(Data_Unit, probe);
+    if (next == qs::IO_Record_Too_Long && line == qs::Unit_Line_Number(Data_Unit)) {
+      lines.push_back(qs::Write_Format("(a,a,a,i0,a,i0,a)", " => Reading of ", name, " stopped at line ", line,
+                                       ": it is longer than ", static_cast<int>(qs::Max_Record_Length),
+                                       " characters (no text file?)"));
+    } else if (next == qs::IO_End_Of_File && line == 0) {
+      lines.push_back(" => The data file " + name + " is empty");
+    } else if (next == qs::IO_End_Of_File) {
+      lines.push_back(qs::Write_Format("(a,a,a,i0)", " => Reading of ", name, " stopped at its end, after line ", line));
+    } else {
+      lines.push_back(qs::Write_Format("(a,a,a,i0)", " => Reading of ", name, " stopped at line ", line));
+    }
+  }
+  if (Points_Announced >= 0 && Points_Read >= 0) {
+    lines.push_back(qs::Write_Format("(a,i0,a,i0)", " => Points announced by the header: ", Points_Announced,
+                                     ", points read: ", Points_Read));
+  } else if (Points_Announced >= 0) {
+    lines.push_back(qs::Write_Format("(a,i0)", " => Points announced by the header: ", Points_Announced));
+  }
+  std::string text;
+  for (const std::string& l : lines) {
+    List_Line(l);
+    if (!text.empty()) text += '\n';
+    text += l;
+  }
+  Show_Stop_Warning(text, 1);
   End_Program(Exit_Stopped);
 }
 
@@ -393,6 +447,7 @@ void Read_Pattern_Data(int n) {
   PCR_Pattern_Type& p = Pattern(n);
   p.Constant_Step = 1;
   p.Cnorm = 1.0f;
+  Points_Announced = Points_Read = -1;
   if (!Keep_Data_File_Open) {
     qstr::Reset_FindFMT_State();
     Open_Run_File(5, n);

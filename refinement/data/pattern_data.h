@@ -33,7 +33,14 @@ void Read_UDF_Data(int n);
 void Read_Xcelerator_CSV_Data(int n);
 void Read_JCP_Data(int n);
 
-// The failure of a profile reader: the message in the stop box, the run ends.
+// What the reader of the current pattern knew when it stopped: the points its header announced
+// and the points it had read (-1: not known). Cleared when a pattern's reading starts.
+inline int Points_Announced = -1;
+inline int Points_Read = -1;
+
+// The failure of a profile reader: the message, the data file with the line where reading
+// stopped, and the points announced and read, on the screen's stop box and in the listing; the
+// run ends.
 [[noreturn]] void Stop_Data_Reading(std::string_view message);
 // The point-limit check: NPTS above MaxPOINT is listed, shown and stops the run.
 void Check_Point_Limit(int npts);

@@ -50,6 +50,16 @@ std::string Word(std::string_view text) {
 
 void Fail(std::string_view message) { Set_Run_Error(message); }
 
+// A resolution file that gives the instrument nothing (empty, a title alone, comments alone)
+// leaves its widths at zero: the run goes on, but says so on the screen and in the listing.
+void Warn_No_Widths(int n, std::string_view what) {
+  const std::string line = " => WARNING: the resolution file " + std::string(qp::Trim_Blanks(Resolution_File(n))) +
+                           " of pattern " + std::to_string(n) + " ends before " + std::string(what) +
+                           ": the instrumental widths are taken as zero";
+  Write_Screen_Message(line);
+  qs::Write_Record(Listing_Unit, line);
+}
+
 // The count line of a table: N read from its first item, 1..400.
 bool Table_Count(std::string_view text, int& n) {
   int count = 0;
@@ -132,9 +142,11 @@ void Time_Of_Flight(int n) {
   IRF_Type& irf = IRF[static_cast<std::size_t>(n)];
   const int res = pattern.Res;
   std::string line;
+  bool any = false;
   while (Next_Line(line)) {
     if (line.substr(0, 3) == "END") break;
     if (line.empty() || Comment(line)) continue;
+    any = true;
     const std::string_view t(line);
     float v[6] = {0, 0, 0, 0, 0, 0};
     auto take = [&](std::size_t from, std::size_t count) { return Reals(From(t, from), std::span<float>(v, count)); };
@@ -265,6 +277,7 @@ void Time_Of_Flight(int n) {
       irf.SigGam_Table = Free_Table(count, {&irf.Tab_X, &irf.Tab_G, &irf.Tab_L});
     }
   }
+  if (!any) Warn_No_Widths(n, "any keyword line of its time-of-flight bank");
 }
 
 void Constant_Wavelength(int n) {
@@ -272,7 +285,8 @@ void Constant_Wavelength(int n) {
   IRF_Type& irf = IRF[static_cast<std::size_t>(n)];
   std::string line;
   for (;;) {
-    if (!Next_Line(line)) return;  // the widths keep their values
+    // The widths keep their values, said as a warning.
+    if (!Next_Line(line)) return Warn_No_Widths(n, "its line of widths U V W X Y Z");
     const std::string_view t(line);
     if (Comment(t)) continue;
     float v[3] = {0, 0, 0};

@@ -211,14 +211,21 @@ void Write_Final_Output(int phase_limit) {
       Write_Atomic_Masses(k, total, atz);
     }
   }
-  // 5. Control-file rewrite.
+  // 5. Control-file rewrite. A control file that cannot be written (the old one is then left
+  // whole) is named at the end of the run among its failed writes; the rest of the final output
+  // is written all the same.
   Name_Profile_Matching_Files(nph, npatt);
+  auto write_control_file = [] {
+    if (Write_PCR_File()) return;
+    Run_Error = false;
+    Run_Error_Message.clear();
+  };
   if (PCR.Pcr != 0) {
     const float final_chi2 = Chi2_Current;
     const bool may_divert = std::abs(PCR.Cry) < 2 && all_refined && PCR.Pcr != 2 && Sequential_Mode == 0;
     if (may_divert && !(1.2f * Chi2_Initial > final_chi2)) {
       PCR.Pcr = 2;
-      Write_PCR_File();
+      write_control_file();
       Write_Screen_Message(" W A R N I N G! ");
       Write_Screen_Message(" Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");
       Write_Screen_Message(" Current parameters are saved in a file of extension NEW ");
@@ -226,12 +233,12 @@ void Write_Final_Output(int phase_limit) {
       // A state the cycles ended in unsound (non-physical profile, worse than the best cycle) goes
       // the way of a fit that got worse.
       PCR.Pcr = 2;
-      Write_PCR_File();
+      write_control_file();
       Write_Screen_Message(" W A R N I N G! ");
       Write_Screen_Message(" Current parameters not saved to the current PCR file: the run ended in the state the warnings above describe ");
       Write_Screen_Message(" Current parameters are saved in a file of extension NEW ");
     } else {
-      Write_PCR_File();
+      write_control_file();
     }
   }
   quellix::system::Close_Unit(1);

@@ -1,6 +1,9 @@
 // Line access of the control-file readers.
 #include "pcr/pcr_lines.h"
 
+#include <cctype>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "strings/fixed_text.h"
@@ -11,8 +14,58 @@ namespace tarnvale {
 using quellix::strings::FindFMT_Error_Code;
 using quellix::strings::FindFMT_Messages;
 
+namespace {
+
+void Add_Message(const std::string& text) {
+  if (FindFMT_Messages.Count < 0) FindFMT_Messages.Count = 0;
+  if (FindFMT_Messages.Count >= quellix::strings::FindFMT_Message_Capacity) return;
+  std::string& target = FindFMT_Messages.Lines[static_cast<std::size_t>(FindFMT_Messages.Count++)];
+  target = text.substr(0, quellix::strings::FindFMT_Message_Length);
+  target.resize(static_cast<std::size_t>(quellix::strings::Len_Trim(target)));
+}
+
+}  // namespace
+
+std::string Pattern_In_Words(std::string_view pattern) {
+  std::vector<std::pair<char, int>> runs;  // 'i' integer, 'f' real, 'a' word
+  for (char c : pattern) {
+    const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const char kind = u == 'I' ? 'i' : u == 'F' ? 'f' : (u == ' ' ? 0 : 'a');
+    if (kind == 0) continue;
+    if (!runs.empty() && runs.back().first == kind) {
+      ++runs.back().second;
+    } else {
+      runs.emplace_back(kind, 1);
+    }
+  }
+  std::string text;
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const auto [kind, count] = runs[k];
+    if (k > 0) text += k + 1 == runs.size() ? " and " : ", ";
+    const char* noun = kind == 'i' ? "integer" : kind == 'f' ? "real" : "word";
+    text += count == 1 ? (kind == 'i' ? std::string("an ") + noun : std::string("a ") + noun)
+                       : std::to_string(count) + " " + noun + "s";
+  }
+  return text;
+}
+
+void Report_Control_File_End(std::string_view expected) {
+  const int last = quellix::system::Unit_Line_Number(PCR_File_Unit);
+  if (PCR_Record_Too_Long) {
+    Add_Message(quellix::system::Write_Format("(a,i0,a,i0,a)", " => Line ", last, " of the control file is longer than ",
+                                              static_cast<int>(quellix::system::Max_Record_Length),
+                                              " characters: this is no text file"));
+    Add_Message(quellix::system::Write_Format("(a,i6,a)", " => Please check your input file at line: ", last, " !"));
+    return;
+  }
+  Add_Message(quellix::system::Write_Format("(a,i0,a)", " => The control file ends after line ", last, ": expected there ") +
+              std::string(expected));
+  Add_Message(quellix::system::Write_Format("(a,i6,a)", " => Please check your input file at line: ", last + 1, " !"));
+}
+
 bool Read_Data_Line(std::string_view pattern, std::span<const quellix::system::Format_Target> targets) {
   quellix::strings::FindFMT(PCR_File_Unit, PCR_Line, pattern, PCR_Format, PCR_Echo_Unit);
+  if (FindFMT_Error_Code == -1) Report_Control_File_End("a line of " + Pattern_In_Words(pattern));
   if (FindFMT_Error_Code != 0) return false;
   if (quellix::system::Read_Format(PCR_Line, PCR_Format, targets) != 0) {
     Set_PCR_Error_At(100, quellix::strings::FindFMT_Line_Number,
@@ -31,7 +84,9 @@ bool Read_Data_Line(std::string_view pattern, std::span<const quellix::system::F
 }
 
 bool Read_Raw_Line(std::string& line) {
-  return quellix::system::Read_Record(PCR_File_Unit, line) == 0;
+  const int status = quellix::system::Read_Record(PCR_File_Unit, line);
+  if (status == quellix::system::IO_Record_Too_Long) PCR_Record_Too_Long = true;
+  return status == 0;
 }
 
 void Keep_Raw_Line(std::string_view line) {
@@ -68,7 +123,23 @@ bool Read_Name_Line(std::string& line) {
   }
 }
 
+void Set_PCR_End_Of_File(std::string_view expected) {
+  Set_PCR_Error(-1, {" => Non FATAL End of file !,  logical unit:    1"});
+  if (FindFMT_Error_Code == -1) Report_Control_File_End(expected);
+}
+
 void Set_PCR_Error(int code, std::initializer_list<std::string> lines) {
+  if (code < 0 && PCR_Record_Too_Long) {
+    // What ended the reading is no end of the file but a line beyond any record length.
+    const int line = quellix::system::Unit_Line_Number(PCR_File_Unit);
+    FindFMT_Error_Code = -100 - quellix::system::IO_Record_Too_Long;
+    FindFMT_Messages.Count = 0;
+    Add_Message(quellix::system::Write_Format("(a,i0,a,i0,a)", " => Line ", line, " of the control file is longer than ",
+                                              static_cast<int>(quellix::system::Max_Record_Length),
+                                              " characters: this is no text file"));
+    Add_Message(quellix::system::Write_Format("(a,i6,a)", " => Please check your input file at line: ", line, " !"));
+    return;
+  }
   FindFMT_Error_Code = code;
   FindFMT_Messages.Count = 0;
   for (const std::string& l : lines) {

@@ -53,10 +53,25 @@ bool Peek_Noncomment_Line(std::string& line);
 // after its leading blanks; that line comes back left-adjusted. False at the end of the file.
 bool Read_Name_Line(std::string& line);
 
-// Sets the reader's own error: the code and the message lines (replacing those there).
+// Set by Read_Raw_Line when a line of the control file is longer than any record the unit
+// takes (a file without line ends): the end of the reading is then reported as such a line.
+inline bool PCR_Record_Too_Long = false;
+
+// Sets the reader's own error: the code and the message lines (replacing those there). A
+// failed read (a negative code) met by a line too long is reported as that line instead.
 void Set_PCR_Error(int code, std::initializer_list<std::string> lines);
+// The end of the control file where a line was still expected: the decoder's end-of-file line,
+// then the last line read and what was expected after it (in words).
+void Set_PCR_End_Of_File(std::string_view expected);
+// Adds to the message lines of an end of the file met by the decoder the last line read and
+// what was expected after it.
+void Report_Control_File_End(std::string_view expected);
 // The same, with a last line naming the line of the control file to check.
 void Set_PCR_Error_At(int code, int line_number, std::initializer_list<std::string> lines);
+
+// The fields a line pattern of the decoder asks for, in words: "7 integers", "an integer,
+// 5 reals and a word".
+std::string Pattern_In_Words(std::string_view pattern);
 
 // A text followed by an integer in exactly its digits.
 std::string Text_And_Number(std::string_view text, int n);

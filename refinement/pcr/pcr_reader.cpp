@@ -189,6 +189,7 @@ void Read_PCR_File(std::optional<int> option) {
   FindFMT_Error_Code = 0;
   quellix::strings::Reset_FindFMT_State();
   PCR_Echo_Unit = 0;
+  PCR_Record_Too_Long = false;
 
   // A. First lines.
   PCR.Opt = PCR.Aut = false;
@@ -224,7 +225,7 @@ void Read_PCR_File(std::optional<int> option) {
   static const std::string Chi2_Phrase = "! Current global Chi2 (Bragg contrib.) = ";
   while (true) {
     if (!Read_Raw_Line(line)) {
-      Set_PCR_Error(-1, {" => Non FATAL End of file !,  logical unit:    1"});
+      Set_PCR_End_Of_File("the first data line after the title (the NPATT line or the line of flags)");
       return;
     }
     line = Left_Adjusted(line);
@@ -257,7 +258,7 @@ void Read_PCR_File(std::optional<int> option) {
     if (quellix::system::Read_List(text, count, flags) != 0) flags.assign(static_cast<std::size_t>(n), 1);
     for (int i = 1; i <= n; ++i) PCR.Pattern_Refined[i] = flags[static_cast<std::size_t>(i - 1)];
     if (!Read_Raw_Line(line)) {
-      Set_PCR_Error(-1, {" => Non FATAL End of file !,  logical unit:    1"});
+      Set_PCR_End_Of_File("the line of the weights of the patterns (W_PAT)");
       return;
     }
     ++counter;
@@ -366,7 +367,7 @@ void Read_PCR_File(std::optional<int> option) {
   if (!PCR.Single_Pattern_Form) {
     for (int i = 1; i <= PCR.NPATT; ++i) {
       if (!Read_Name_Line(line)) {
-        Set_PCR_Error(-1, {" => Non FATAL End of file !,  logical unit:    1"});
+        Set_PCR_End_Of_File(Text_And_Number("the name of the data file of pattern ", i));
         return;
       }
       if (Sequential_Mode == 0 || Names_From_File) {
@@ -574,14 +575,17 @@ void Read_PCR_File(std::optional<int> option) {
     float* fields[5] = {&p.Thmin, &p.Step, &p.Thmax, &p.PSD, &p.Sent0};
     for (int k = 0; k < 5; ++k) *fields[k] = p.Res != 0 ? std::max(r[static_cast<std::size_t>(k)], *fields[k]) : r[static_cast<std::size_t>(k)];
   };
+  int ncy_line = 0;
   if (single) {
     std::array<float, 5> r{};
     if (!Read_Data_Line("iffffffffff", PCR.NCY, PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl, r[0], r[1], r[2], r[3], r[4])) {
       return;
     }
+    ncy_line = FindFMT_Line_Number;
     if (PCR_Patterns[1].Uni != 10) store_range(PCR_Patterns[1], r);
   } else {
     if (!Read_Data_Line("ifffff", PCR.NCY, PCR.Eps, PCR.R_at, PCR.R_an, PCR.R_pr, PCR.R_gl)) return;
+    ncy_line = FindFMT_Line_Number;
     for (int j = 1; j <= PCR.NPATT; ++j) {
       if (PCR_Patterns[j].Int) continue;
       std::array<float, 5> r{};
@@ -592,7 +596,14 @@ void Read_PCR_File(std::optional<int> option) {
   // The convergence factor is held at its limit; no cycle count below 1 means a calculation of
   // the pattern from the model without any cycle.
   if (PCR.Eps < 0.001f) PCR.Eps = 0.001f;
-  if (PCR.NCY < 0) PCR.NCY = 0;
+  if (PCR.NCY < 0) {
+    const std::string warning = Text_And_Number(" => WARNING: a negative number of cycles, NCY = ", PCR.NCY) +
+                                Text_And_Number(" at line ", ncy_line) +
+                                ", is taken as 0: the pattern is calculated without any cycle";
+    Write_Screen_Message(warning);
+    quellix::system::Write_Record(7, warning);
+    PCR.NCY = 0;
+  }
 
   // J. Background points, excluded regions, scattering factors.
   if (PCR.Cry == 0) {

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "shell/screen_messages.h"
 #include "shell/shell_state.h"
 #include "strings/fixed_text.h"
+#include "system/checked_files.h"
 
 namespace tarnvale {
 
@@ -698,26 +698,13 @@ bool Write_PCR_File() {
   const std::string code(qs::Trim_Right(Data_File(0)));
   const std::string name = code + (PCR.Pcr == 1 ? ".pcr" : ".new");
   const std::string text = PCR_File_Text();
-  // The whole file goes to a temporary file beside the target, then replaces it at once.
-  const std::string temporary = name + ".tmp";
-  bool ok = false;
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (out) {
-      out << text;
-      out.close();
-      ok = static_cast<bool>(out);
-    }
-  }
-  if (ok) {
-    std::error_code ec;
-    std::filesystem::rename(temporary, name, ec);
-    ok = !ec;
-  }
-  if (!ok) {
-    std::remove(temporary.c_str());
-    Set_Run_Error("Error opening file: " + name);
-    Write_Screen_Message(" => Error opening file: " + name);
+  // The whole file goes to a temporary file beside the target, then replaces it at once: a
+  // write that fails leaves the old file whole.
+  std::string failure;
+  if (!quellix::system::Replace_File_Text(name, text, &failure)) {
+    const std::string line = " => Error writing the control file " + name + ": " + failure + "; " + name + " is left as it was";
+    Set_Run_Error(line);
+    Write_Screen_Message(line);
     return false;
   }
   return true;

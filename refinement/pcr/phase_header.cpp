@@ -166,6 +166,7 @@ bool Read_Commands(int ph, int domain_set) {
   // The line after the name is only looked at: the debug echo gets it once, from its reader.
   if (!Peek_Noncomment_Line(line)) {
     Set_Reader_Error(" Error reading the command lines of Phase: " + Int_Text(ph, 3));
+    Report_Control_File_End("the line of phase " + std::to_string(ph) + " after its name");
     return false;
   }
   if (!Starts_With(qs::Make_Upper_Case(Left_Adjusted(line)), "COMMANDS")) return true;
@@ -175,6 +176,7 @@ bool Read_Commands(int ph, int domain_set) {
   while (true) {
     if (!Read_Whole_Line(line)) {
       Set_Reader_Error(" Error reading the command lines of Phase: " + Int_Text(ph, 3));
+      Report_Control_File_End("the next command line of phase " + std::to_string(ph) + " (up to END COMMANDS)");
       return false;
     }
     Keep_Raw_Line(line);
@@ -439,6 +441,7 @@ void Read_Phase_Space_Group(int ph) {
   std::string line;
   if (!Read_Next_Noncomment_Line(line)) {
     Add_Reader_Error_Line("  Error reading the space group symbol of phase " + Int_Text(ph, 2));
+    Report_Control_File_End("the line of the space group symbol of phase " + std::to_string(ph));
     return;
   }
   if (m.Shubnikov_Input) {
@@ -506,6 +509,7 @@ void Read_Phase_Header(int ph, int& nat) {
   std::string line;
   if (!Read_Next_Noncomment_Line(line)) {
     Set_Reader_Error(" Error reading the phase name in PCR file. Phase: " + Int_Text(ph, 3));
+    Report_Control_File_End("the line of the name of phase " + std::to_string(ph));
     return;
   }
   f.Phase_Name = Cut(line, Phase_Name_Length);

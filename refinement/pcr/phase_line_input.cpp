@@ -15,6 +15,7 @@ namespace sys = quellix::system;
 
 bool Fetch_Data_Line(std::string_view pattern) {
   qs::FindFMT(PCR_File_Unit, PCR_Line, pattern, PCR_Format, PCR_Echo_Unit);
+  if (qs::FindFMT_Error_Code == -1) Report_Control_File_End("a line of " + Pattern_In_Words(pattern));
   return qs::FindFMT_Error_Code == 0;
 }
 

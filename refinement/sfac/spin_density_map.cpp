@@ -16,6 +16,7 @@
 #include "shell/shell_state.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
+#include "system/checked_files.h"
 
 namespace tarnvale {
 
@@ -53,7 +54,7 @@ void Calc_Spin_Density_Map(int pattern, int phase, int first, int natoms) {
   const SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
   const quellix::metrics::Cell_Type& cell = ph.Cell[static_cast<std::size_t>(pattern)];
   const quellix::spacegroups::Spg_Type& spg = model.Magnetic.SpG;
-  std::ofstream fou(files.Reflections, std::ios::trunc);
+  quellix::system::Checked_Ofstream fou(files.Reflections, std::ios::trunc);
 
   const int capacity = Run_Dimensions.MaxREFLX > 0 ? Run_Dimensions.MaxREFLX : Standard_MaxREFLX;
   std::vector<quellix::reflections::Reflection_Type> list(static_cast<std::size_t>(capacity));
@@ -122,7 +123,7 @@ void Calc_Spin_Density_Map(int pattern, int phase, int first, int natoms) {
     Write_Screen_Message(" => Error Allocating memory for Re[RHO]");
     return;  // no map is exported
   }
-  std::ofstream trace(files.Trace, std::ios::trunc);
+  quellix::system::Checked_Ofstream trace(files.Trace, std::ios::trunc);
   const double inv_v = cell.Volume > 0 ? 1.0 / cell.Volume : 0.0;
   auto index = [&](int i, int j, int k) {
     auto wrap = [](int v, int m) { return ((v % m) + m) % m; };

@@ -48,7 +48,12 @@ void Stop_With_Messages(std::string_view heading) {
     }
     quellix::system::Write_Record(unit, " Program interrupted");
   }
-  Show_Stop_Warning(" Program interrupted", 1);
+  // The reason goes with the stop itself (standard error in the console build).
+  std::string reason(quellix::strings::Trim_Right(heading));
+  for (int i = 0; i < FindFMT_Messages.Count; ++i) {
+    reason.append("\n").append(quellix::strings::Trim_Right(FindFMT_Messages.Lines[static_cast<std::size_t>(i)]));
+  }
+  Show_Stop_Warning(reason + "\n Program interrupted", 1);
 }
 
 void Write_Both(std::string_view line) {
@@ -66,6 +71,8 @@ std::string Screen_Date_Line(std::string_view head, const std::string& date, con
 
 void Run_Refinement(int mode, std::optional<int> option) {
   Last_Run_Status = Exit_Run_Incomplete;
+  // The files this run fails to write are those added to the list from here on.
+  const std::size_t failures_before = quellix::system::Write_Failures().size();
   Report_CPU_Time(1);
   Open_Run_File(mode == 1 ? -1 : 1);
   Stop_On_Run_Error();
@@ -138,9 +145,25 @@ void Run_Refinement(int mode, std::optional<int> option) {
   quellix::system::Close_Unit(7);
   quellix::system::Close_Unit(8);
   quellix::system::Close_Unit(1);
+  // Every output still open is flushed, so that a failure held in a buffer is seen now. A file
+  // that could not be written whole (a full disk, a size limit) leaves the run without its final
+  // output: each is named, and the run ends with that status.
+  quellix::system::Flush_All_Units();
+  const auto& failures = quellix::system::Write_Failures();
+  const bool writes_failed = failures.size() > failures_before;
+  if (writes_failed) {
+    std::string text;
+    for (std::size_t k = failures_before; k < failures.size(); ++k) {
+      text.append(quellix::system::Write_Failure_Line(failures[k])).append("\n");
+    }
+    text.append(" => The run ended without its final output: the files above could not be written");
+    quellix::system::Write_Failures_Named = failures.size();
+    Show_Stop_Warning(text, 0);
+  }
   // An output that could not be put in place (the control file of the final output) leaves the
   // run error set: the run then ends with a failure status.
-  Last_Run_Status = cycles_failed ? Exit_Run_Incomplete : (Run_Error ? Exit_Stopped : Exit_Finished);
+  Last_Run_Status =
+      (cycles_failed || writes_failed) ? Exit_Run_Incomplete : (Run_Error ? Exit_Stopped : Exit_Finished);
 }
 
 }  // namespace tarnvale

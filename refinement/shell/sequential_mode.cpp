@@ -43,9 +43,10 @@ std::string After_First_Word(const std::string& line) {
   return blank == std::string::npos ? std::string() : Left_Adjusted(line.substr(blank));
 }
 
+// A series whose command line cannot be used ends with the status of such a command line.
 [[noreturn]] void Command_Line_Error(const std::string& line) {
   Write_Screen_Message("  ==> Error in command line! cmd_line=" + line);
-  Show_Stop_Warning("Tarnvale stopped!", 1);
+  Show_Stop_Warning("Tarnvale stopped!", 0);
   End_Program(Exit_Command_Line);
 }
 

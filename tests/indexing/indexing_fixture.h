@@ -53,6 +53,9 @@ struct Input_Text {
   }
 };
 
+// The run's outputs, written under temporary names, put in place as the end of a run does.
+inline void Put_Outputs_In_Place() { quellix::system::Commit_Pending_Outputs(pravik::Run_Outputs); }
+
 // Reads an input file in-process as the run does (reader and preparation); the stop status
 // (0 when the file was read) and the screen text.
 inline int Read_In_Process(const fs::path& dir, const std::string& text, std::string* screen = nullptr) {
@@ -75,6 +78,7 @@ inline int Read_In_Process(const fs::path& dir, const std::string& text, std::st
   const std::string shown = testing::internal::GetCapturedStdout();
   if (screen != nullptr) *screen = shown;
   sys::Close_All_Units();
+  Put_Outputs_In_Place();
   return status;
 }
 

@@ -89,6 +89,7 @@ TEST(IndexingRefinement, TheHundredthSolutionEndsTheRunWithTheOrderedListing) {
   }
   const std::string screen = testing::internal::GetCapturedStdout();
   sys::Close_All_Units();
+  Put_Outputs_In_Place();
   EXPECT_EQ(status, 0);  // an orderly end
   EXPECT_EQ(pravik::Solution_Store.count, 100);
   const std::string listing = Read(dir / "in.ind");

@@ -127,6 +127,7 @@ TEST(IndexingOrderedListing, SolutionsByDecreasingMerit) {
   pravik::Solution_Store.closing_end = pravik::Listing_Position();
   pravik::Write_Ordered_Listing();
   sys::Close_All_Units();
+  Put_Outputs_In_Place();
   const std::string tail = "                                    ---------\n\n\n\n ";
   EXPECT_EQ(Read(dir / "three.ord"), "head\n        SOLUTION NUMBER   1 /  3\n\nblock two\n" + tail +
                                          "        SOLUTION NUMBER   2 /  3\n\nblock one\n" + tail +

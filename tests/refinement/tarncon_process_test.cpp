@@ -329,9 +329,10 @@ TEST_F(Series, AFailedCopyIsLoggedAndLpromptSharesTheSeriesLog) {
   EXPECT_EQ(headers, 1u);
 }
 
+// A command line that cannot be used ends with the status of such a command line.
 TEST_F(Series, AMalformedArgumentLineStops) {
   const Process_Result r = Run_Tarncon({"seq", "sq", "run.dat", "x", "y"});
-  EXPECT_EQ(r.status, Exit_Stopped);
+  EXPECT_EQ(r.status, Exit_Command_Line);
   EXPECT_TRUE(Contains(r.out, "  ==> Error in command line! cmd_line=x y")) << r.out;
   EXPECT_TRUE(Contains(r.err, "Tarnvale stopped!"));
 }

@@ -134,6 +134,8 @@ namespace {
 
 using Tarncon_Failure = testing_support::Writer_Round_Trip;
 
+// The run writes the rest of its final output and ends as a run without its final output,
+// naming the file.
 TEST_F(Tarncon_Failure, AControlFileThatCannotBeWrittenFailsTheRun) {
   std::string text = Example("si.pcr");
   const std::size_t at = text.find('\n', text.find("!Ipr Ppl Ioc Mat Pcr")) + 1;
@@ -142,9 +144,12 @@ TEST_F(Tarncon_Failure, AControlFileThatCannotBeWrittenFailsTheRun) {
   Write("si.dat", Example("si.dat"));
   // A directory where the .new copy should go.
   std::filesystem::create_directories("si.new/inside");
-  EXPECT_EQ(Run_Tarncon({"si", "si.dat"}), Exit_Stopped);
-  EXPECT_NE(Read("stdout.txt").find(" => Error opening file: si.new"), std::string::npos) << Read("stdout.txt");
+  EXPECT_EQ(Run_Tarncon({"si", "si.dat"}), Exit_Run_Incomplete);
+  EXPECT_NE(Read("stdout.txt").find(" => Error writing the control file si.new: si.new (Is a directory); si.new is left as it was"),
+            std::string::npos)
+      << Read("stdout.txt");
   EXPECT_EQ(Read("si.pcr"), text);
+  EXPECT_TRUE(std::filesystem::exists("si.prf"));
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST_F(Writer_Files, AFailedRenameIsReportedToo) {
   EXPECT_FALSE(Write_PCR_File());
   Set_Screen_Line_Writer([](std::string_view line) { quellix::system::Write_Record(6, line); });
   EXPECT_TRUE(Run_Error);
-  EXPECT_EQ(Run_Error_Message, "Error opening file: small.new");
+  EXPECT_EQ(Run_Error_Message, " => Error writing the control file small.new: small.new (Is a directory); small.new is left as it was");
   EXPECT_FALSE(std::filesystem::exists("small.new.tmp"));
   EXPECT_TRUE(std::filesystem::is_directory("small.new"));
 }

@@ -20,6 +20,7 @@
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
+#include "system/checked_files.h"
 
 namespace gwendral {
 
@@ -251,7 +252,7 @@ int Irreps_Block_Console(std::istream& input, std::ostream& screen) {
     screen << ' ' << PIR_Error_Message << '\n';
     return 1;
   }
-  std::ofstream file("smb_file.smb", std::ios::trunc);
+  quellix::system::Checked_Ofstream file("smb_file.smb", std::ios::trunc);
   std::vector<std::string> lines;
   const auto flush = [&]() {
     for (const auto& l : lines) file << l << '\n';

@@ -3,5 +3,6 @@
 #include <iostream>
 
 #include "irreps_block.h"
+#include "system/units.h"
 
-int main() { return gwendral::Irreps_Block_Console(std::cin, std::cout); }
+int main() { return quellix::system::Finish_Output_Files(gwendral::Irreps_Block_Console(std::cin, std::cout)); }

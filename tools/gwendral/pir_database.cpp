@@ -10,6 +10,7 @@
 
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
+#include "system/checked_files.h"
 
 namespace gwendral {
 
@@ -317,7 +318,7 @@ void pir_data_constant(int mode, std::uint8_t& code, double& x) {
 void Write_PIR_Data2() {
   Reset_PIR_Error();
   auto& db = PIR_Database;
-  std::ofstream out("PIR_data2.txt", std::ios::binary | std::ios::trunc);
+  quellix::system::Checked_Ofstream out("PIR_data2.txt", std::ios::binary | std::ios::trunc);
   if (!out) {
     Fail("PIR_data2.txt cannot be written");
     return;

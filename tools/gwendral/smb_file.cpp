@@ -11,6 +11,7 @@
 #include "strings/words_and_numbers.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
+#include "system/checked_files.h"
 
 namespace gwendral {
 
@@ -140,8 +141,7 @@ bool Write_Smb_File(const Smb_Input_Type& input, std::string_view database_direc
   const std::string name = Trim(input.File_Code) + ".smb";
   std::ofstream out(name, std::ios::trunc);
   for (const auto& l : lines) out << l << '\n';
-  out.close();
-  if (!out) {
+  if (!quellix::system::Close_Written_Stream(out, name)) {
     block_error = "The file " + name + " cannot be written";
     return false;
   }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "system/checked_files.h"
 
 namespace ombrel {
 
@@ -66,7 +67,7 @@ void Get_Run_Options(const std::string& text, int& failed);
 void Write_Usage_Text();
 
 // The program's log file "ombrel.log", open for the whole run.
-inline std::ofstream Log;
+inline quellix::system::Checked_Ofstream Log;
 
 // Runs one parsed instruction. Returns false when the program must stop with an error status.
 // In information mode the program ends inside (after the information file is complete).

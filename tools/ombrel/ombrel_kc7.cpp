@@ -11,6 +11,7 @@
 #include "math/trigonometry.h"
 #include "ombrel_kc7.h"
 #include "system/format_engine.h"
+#include "system/checked_files.h"
 
 namespace ombrel {
 
@@ -131,7 +132,7 @@ void Build_KC7_Image(const std::vector<qi::Powder_Numor_Type>& numors, int n, co
     }
   }
   {
-    std::ofstream out("kc7.bin", std::ios::binary | std::ios::trunc);
+    quellix::system::Checked_Ofstream out("kc7.bin", std::ios::binary | std::ios::trunc);
     Put_Int(out, Cells);
     Put_Int(out, columns);
     for (float v : image) Put_Int(out, Round_Half_Away(v));
@@ -186,7 +187,7 @@ void Build_KC7_Image(const std::vector<qi::Powder_Numor_Type>& numors, int n, co
 }
 
 void Write_Calibration_Image(const qi::Calibration_Detector_Type& calibration) {
-  std::ofstream out("calib_kc7.bin", std::ios::binary | std::ios::trunc);
+  quellix::system::Checked_Ofstream out("calib_kc7.bin", std::ios::binary | std::ios::trunc);
   Put_Int(out, Cells);
   Put_Int(out, Detectors);
   for (int d = 0; d < Detectors; ++d)

@@ -7,6 +7,7 @@
 #include "messages/console_messages.h"
 #include "ombrel.h"
 #include "system/format_engine.h"
+#include "system/checked_files.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ void Join(std::string& pending, const std::string& text) {
 }
 
 [[noreturn]] void Stop_On_Failure() {
-  ombrel::Log.close();
+  quellix::system::Close_Written_Stream(ombrel::Log, ombrel::Log.path);
   Stop_Converter(1);
 }
 

@@ -24,6 +24,7 @@
 #include "system/format_engine.h"
 #include <memory>
 #include <type_traits>
+#include "system/checked_files.h"
 
 namespace ombrel {
 
@@ -44,8 +45,8 @@ void Screen_And_Log(const std::string& line) {
   Log << line << '\n';
 }
 
-std::ofstream Info_File;
-std::ofstream Buffer_File;
+quellix::system::Checked_Ofstream Info_File;
+quellix::system::Checked_Ofstream Buffer_File;
 
 std::string Info_Name() { return "info_data_" + Options.Instrument + ".inf"; }
 
@@ -95,9 +96,9 @@ void Info_Line(const qi::SXTAL_Numor_Type& num, bool) {
 }
 
 [[noreturn]] void Close_Info_File() {
-  Info_File.close();
+  quellix::system::Close_Written_Stream(Info_File, Info_File.path);
   std::cout << " => The information about read Numors are in file: " << Info_Name() << '\n';
-  Log.close();
+  quellix::system::Close_Written_Stream(Log, Log.path);
   quellix::messages::Stop_Converter(0);
 }
 
@@ -326,7 +327,7 @@ bool Run_Instruction(const std::string& instruction) {
   Log << Write_Format("(/,a,f8.2,a,/)", " => CPU-time for copying-reading data: ", t2 - t1, " seconds") << '\n';
 
   if (groups > 5) {
-    if (Buffer_File.is_open()) Buffer_File.close();
+    if (Buffer_File.is_open()) quellix::system::Close_Written_Stream(Buffer_File, Buffer_File.path);
     Buffer_File.open(o.Code + ".buf", std::ios::trunc);
     Log << Write_Format("(/,a,/)", " => The buffer file: " + o.Code + ".buf  has been created") << '\n';
   }
@@ -390,12 +391,18 @@ bool Run_Instruction(const std::string& instruction) {
 }
 
 void Finish_Program() {
-  if (Buffer_File.is_open()) Buffer_File.close();
-  std::cout << '\n' << " => Program Ombrel finished normally, look at the file: ombrel.log for details" << '\n';
+  if (Buffer_File.is_open()) quellix::system::Close_Written_Stream(Buffer_File, Buffer_File.path);
   const std::string cpu = Write_Format("(a,f8.2,a)", " => Total CPU-time: ", Cpu_Seconds(), " seconds");
-  std::cout << cpu << '\n';
   Log << '\n' << " => Program Ombrel finished normally" << '\n' << cpu << '\n';
-  Log.close();
+  quellix::system::Close_Written_Stream(Log, Log.path);
+  // Normally only when every file of the run was written whole.
+  quellix::system::Flush_All_Units();
+  if (!quellix::system::Write_Failures().empty()) {
+    std::cout << '\n' << " => Program Ombrel could not write all its output files" << '\n';
+    quellix::messages::Stop_Converter(1);
+  }
+  std::cout << '\n' << " => Program Ombrel finished normally, look at the file: ombrel.log for details" << '\n';
+  std::cout << cpu << '\n';
   quellix::messages::Stop_Converter(0);
 }
 

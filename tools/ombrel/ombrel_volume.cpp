@@ -14,6 +14,7 @@
 #include "ombrel_volume.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
+#include "system/checked_files.h"
 
 namespace ombrel {
 
@@ -188,7 +189,7 @@ bool Build_HKL_Volume(const std::vector<qi::SXTAL_Numor_Type>& numors, int n) {
   Fill_Empty_Interior_Points(volume, Divisions);
   const std::string name =
       "Z_hkl_" + Write_Format("(i6.6)", numors[0].numor) + "_" + Write_Format("(i6.6)", numors[n - 1].numor) + ".bin";
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  quellix::system::Checked_Ofstream out(name, std::ios::binary | std::ios::trunc);
   std::string head = "Z_HKL Binary File";
   head.resize(80, ' ');
   out.write(head.data(), 80);

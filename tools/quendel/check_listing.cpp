@@ -6,6 +6,7 @@
 
 #include "sgtables/space_group_info.h"
 #include "system/format_engine.h"
+#include "system/checked_files.h"
 
 namespace quendel {
 
@@ -123,7 +124,7 @@ void List_Check_Groups(Check_Listing& out, float i_max, const Check_Settings& st
 }
 
 bool Write_Spg_File(const std::string& code, const Check_Listing& out) {
-  std::ofstream f(trim_right(code) + ".spg", std::ios::trunc);
+  quellix::system::Checked_Ofstream f(trim_right(code) + ".spg", std::ios::trunc);
   if (!f) return false;
   for (const auto& l : out.File) f << l << '\n';
   return static_cast<bool>(f);

@@ -7,6 +7,8 @@
 #include "sorbane.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
+#include "system/stream_lines.h"
+#include "system/units.h"
 
 namespace sorbane {
 
@@ -36,7 +38,21 @@ bool Read_Control_File(const std::string& name, Reduction_Control_Type& ctl) {
   }
   std::string line;
   std::vector<std::string> head;
-  for (int i = 0; i < 3 && std::getline(in, line); ++i) head.push_back(line);
+  int number = 0;
+  // A line longer than any record (a file without line ends) stops the reading with its number.
+  auto next_line = [&]() {
+    const int status = quellix::system::Read_Stream_Line(in, line);
+    if (status == 0) ++number;
+    if (status == quellix::system::IO_Record_Too_Long) {
+      quellix::messages::Write_Info_Window(" => Line " + std::to_string(number + 1) + " of the control file " + name +
+                                           " is longer than " + std::to_string(quellix::system::Max_Record_Length) +
+                                           " characters");
+    }
+    return status;
+  };
+  int status = 0;
+  for (int i = 0; i < 3 && (status = next_line()) == 0; ++i) head.push_back(line);
+  if (status == quellix::system::IO_Record_Too_Long) return false;
   if (head.size() < 3) {
     quellix::messages::Write_Info_Window(" => The control file " + name +
                                          " must give a title, the input file and the output code");
@@ -53,7 +69,7 @@ bool Read_Control_File(const std::string& name, Reduction_Control_Type& ctl) {
     return false;
   }
 
-  while (std::getline(in, line)) {
+  while ((status = next_line()) == 0) {
     const std::string text = Left_Adjusted(line.substr(0, std::min<std::size_t>(line.size(), 132)));
     if (text.empty() || text[0] == '!') continue;
     std::string key = text.substr(0, 5);
@@ -119,7 +135,7 @@ bool Read_Control_File(const std::string& name, Reduction_Control_Type& ctl) {
       return false;
     }
   }
-  return true;
+  return status != quellix::system::IO_Record_Too_Long;
 }
 
 }  // namespace sorbane

@@ -15,6 +15,8 @@
 #include "sorbane.h"
 #include "strings/string_utilities.h"
 #include "system/unit_stream.h"
+#include "system/checked_files.h"
+#include "system/stream_lines.h"
 #include "system/units.h"
 #include "spacegroups/set_spacegroup.h"
 #include "system/format_engine.h"
@@ -190,14 +192,20 @@ void Write_Satellites(std::ostream& red, const Reduction_Control_Type& ctl,
   quellix::messages::Write_Info_Window(Write_Format("(a,i6)", " => Number of domain-averaged reflections    : ", written));
 }
 
-std::vector<std::string> Read_All_Lines(std::istream& in) {
-  std::vector<std::string> lines;
+// The lines of a reflection file; false, with the line named, for a line longer than any record.
+bool Read_All_Lines(std::istream& in, const std::string& name, std::vector<std::string>& lines) {
+  lines.clear();
   std::string line;
-  while (std::getline(in, line)) {
+  int status = 0;
+  while ((status = quellix::system::Read_Stream_Line(in, line)) == 0) {
     while (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
   }
-  return lines;
+  if (status != quellix::system::IO_Record_Too_Long) return true;
+  quellix::messages::Write_Info_Window(" => Line " + std::to_string(lines.size() + 1) + " of the file " + name +
+                                       " is longer than " + std::to_string(quellix::system::Max_Record_Length) +
+                                       " characters");
+  return false;
 }
 
 }  // namespace
@@ -265,6 +273,12 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
   if (!ctl.scale_given) ctl.scale = 1.0f;
   const std::string out_name = ctl.output_code + ".out", int_name = ctl.output_code + ".int",
                     rej_name = ctl.output_code + ".rej";
+  // The three outputs are written under temporary names and put in place only when the run has
+  // finished: a run that stops on an error leaves the files of an earlier run as they were.
+  quellix::system::Pending_Outputs outputs;
+  const std::string out_temporary = quellix::system::Add_Pending_Output(outputs, out_name);
+  const std::string int_temporary = quellix::system::Add_Pending_Output(outputs, int_name);
+  const std::string rej_temporary = quellix::system::Add_Pending_Output(outputs, rej_name);
   // The listing is a unit, so that the library's reports of the group, the cell and the group of k
   // are written into it between the program's own lines.
   int lst_unit = 0;
@@ -272,7 +286,7 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
   quellix::system::Open_Options lst_options;
   lst_options.status = quellix::system::File_Status::Replace;
   lst_options.action = quellix::system::File_Action::Write;
-  const bool lst_open = lst_unit > 0 && quellix::system::Open_Unit(lst_unit, out_name, lst_options) == 0;
+  const bool lst_open = lst_unit > 0 && quellix::system::Open_Unit(lst_unit, out_temporary, lst_options) == 0;
   struct Unit_Closer {
     int unit;
     bool open;
@@ -284,8 +298,8 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
   std::ostream lst(&lst_buffer);
   if (!lst_open) lst.setstate(std::ios::badbit);
   std::ofstream red, rej;
-  if (lst) red.open(int_name);
-  if (lst && red) rej.open(rej_name);
+  if (lst) red.open(int_temporary);
+  if (lst && red) rej.open(rej_temporary);
   if (!lst || !red || !rej) {
     const char* which = !lst ? " (3)File (replace): " : !red ? " (4)File (replace): " : " (5)File (replace): ";
     const std::string& name = !lst ? out_name : !red ? int_name : rej_name;
@@ -295,7 +309,8 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
 
   Observation_List_Type obs;
   std::string format_used;
-  const std::vector<std::string> lines = Read_All_Lines(hkl_file);
+  std::vector<std::string> lines;
+  if (!Read_All_Lines(hkl_file, ctl.input_file, lines)) return 1;
   if (!Read_Reflections(lines, ctl, obs, format_used, &red)) return 1;
   Sort_Observations(obs);
   quellix::messages::Write_Info_Window(" => Reflections ordered by ascending two-theta O.K.!");
@@ -591,10 +606,13 @@ int Sorbane_Main(int argc, char** argv, std::istream& keyboard, std::ostream& sc
     }
   }
   lst.flush();
-  red.flush();
-  rej.flush();
-  if (!lst || !red || !rej) {
-    quellix::messages::Write_Info_Window(std::string(" => Error writing the output files of ") + ctl.output_code);
+  lst_closer.open = false;
+  const bool lst_written = quellix::system::Close_Unit(lst_unit) == 0 && lst;
+  const bool red_written = quellix::system::Close_Written_Stream(red, int_temporary);
+  const bool rej_written = quellix::system::Close_Written_Stream(rej, rej_temporary);
+  if (!lst_written || !red_written || !rej_written || !quellix::system::Commit_Pending_Outputs(outputs)) {
+    quellix::messages::Write_Info_Window(std::string(" => Error writing the output files of ") + ctl.output_code +
+                                         ": the files of an earlier run are left as they were");
     return 1;
   }
 

@@ -14,6 +14,7 @@
 #include "system/list_directed.h"
 #include "system/units.h"
 #include "toolbar_settings.h"
+#include "system/checked_files.h"
 
 namespace wdraskel {
 namespace {
@@ -293,7 +294,7 @@ std::vector<std::string> BV_File_Lines() {
 
 bool Write_BV_File() {
   const std::string name = Trim(BV_Input.File_Code) + ".xtd";
-  std::ofstream out(name, std::ios::trunc);
+  quellix::system::Checked_Ofstream out(name, std::ios::trunc);
   if (!out) {
     Error_Box("The file " + name + " cannot be written!");
     return false;

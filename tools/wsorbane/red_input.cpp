@@ -10,6 +10,7 @@
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/units.h"
+#include "system/checked_files.h"
 
 namespace wsorbane {
 namespace {
@@ -253,7 +254,7 @@ std::vector<std::string> Red_File_Lines() {
 bool Write_Red_File() {
   Red_Input_Type& d = Red_Input;
   const std::string name = Trim(d.Control_File);
-  std::ofstream out;
+  quellix::system::Checked_Ofstream out;
   if (!name.empty()) out.open(name, std::ios::trunc);
   if (!out) {
     Error_Box("Save procedure was impossible for the Input Sorbane File!");
