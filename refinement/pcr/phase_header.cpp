@@ -188,7 +188,9 @@ bool Read_Commands(int ph, int domain_set) {
                        Int_Text(Max_Command_Lines, 3));
       return false;
     }
-    phase.Command_Text[static_cast<std::size_t>(++k)] = Cut(line, Command_Length);
+    // Kept whole: a command may name a file (FILE_HKL), whose path must not be cut; the
+    // keywords are looked for in its first 132 characters.
+    phase.Command_Text[static_cast<std::size_t>(++k)] = std::string(qs::Trim_Right(line));
   }
   phase.Ncommands = k;
 
