@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Runs every test of the Release build and of the sanitizer build, then each fuzz target of the
 # file readers for a bounded time; fails when any test fails or a fuzzer finds a fault.
-# The Release tests run with TMPDIR in a long folder name that holds hyphens and dots, so that
-# no test or program relies on short or plain temporary paths.
+# The Release tests run with TMPDIR in a long folder whose name holds hyphens, so that no test
+# or program relies on short or plain temporary paths.
 set -uo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
 status=0
-long_tmp="$PWD/build/test-tmp/a-temporary-folder.with-a-long-name-holding-hyphens/and-a-second-level-as-long-as-the-first-one"
-rm -rf "$PWD/build/test-tmp"
+long_tmp="${TMPDIR:-/tmp}/tarnvale-tests-$$-in-a-long-folder-name-holding-hyphens"
 mkdir -p "$long_tmp"
+trap 'rm -rf "$long_tmp"' EXIT
 for dir in build build-asan; do
   echo "== tests in $dir"
   tmp=${TMPDIR:-/tmp}

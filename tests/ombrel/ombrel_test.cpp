@@ -162,6 +162,16 @@ TEST(OmbrelOptions, BlocksStepsAndAddModes) {
   EXPECT_FLOAT_EQ(ombrel::Options.Norm_Value, -1.0f);
 }
 
+// Arguments keep their bounds: a data folder holding hyphens and a blank, given as one argument,
+// is one directory and starts no option.
+TEST(OmbrelRun, ArgumentsHoldingHyphensAndBlanksStayOneValue) {
+  const fs::path data = Fresh_Tool_Folder("ombrel", "data-of run-9"), run = Fresh_Tool_Folder("ombrel", "run9");
+  Write_KL7_Numor(data, 55005);
+  EXPECT_EQ(Run_Program(run, {"-ins", "kl7", "-dir", data.string(), "-num", "55005", "-cod", "h-1"}), 0)
+      << Read_Text_File(run / "screen.txt");
+  EXPECT_TRUE(fs::exists(run / "h-1_055005.xys"));
+}
+
 TEST(OmbrelRun, PlainAndCompressedNumorsGiveOneFileEach) {
   const fs::path data = Fresh_Tool_Folder("ombrel", "data1"), run = Fresh_Tool_Folder("ombrel", "run1");
   Write_KL7_Numor(data, 55005);
