@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # Runs every test of the Release build and of the sanitizer build, then each fuzz target of the
 # file readers for a bounded time; fails when any test fails or a fuzzer finds a fault.
+# The Release tests run with TMPDIR in a long folder whose name holds hyphens, so that no test
+# or program relies on short or plain temporary paths.
 set -uo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
 status=0
+long_tmp="${TMPDIR:-/tmp}/tarnvale-tests-$$-in-a-long-folder-name-holding-hyphens"
+mkdir -p "$long_tmp"
+trap 'rm -rf "$long_tmp"' EXIT
 for dir in build build-asan; do
   echo "== tests in $dir"
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  tmp=${TMPDIR:-/tmp}
+  [ "$dir" = build ] && tmp=$long_tmp
+  TMPDIR=$tmp ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$dir" -j "$jobs" --output-on-failure --no-tests=error || status=1
 done
 echo "== fuzz targets"
-sh fuzz/run_fuzzers.sh 20 || status=1
+bash fuzz/run_fuzzers.sh 20 || status=1
 exit $status

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the suite needs and builds it: the Release build (g++) in build/,
-# and in build-asan/ the AddressSanitizer + UndefinedBehaviorSanitizer build (clang) of the tests
-# and of the fuzz targets of the file readers (libFuzzer).
+# and in build-asan/ the AddressSanitizer + UndefinedBehaviorSanitizer build (clang) of the
+# library, the console programs and their tests, and of the fuzz targets of the file readers
+# (libFuzzer); the window programs, their kit-free cores' tests and the window tests are left out.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -37,5 +38,5 @@ cmake --build build -j "$jobs"
 # The sanitizer build needs little optimisation and only line tables for its reports; clang
 # builds it so that the same build carries the fuzz targets.
 CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g1" \
-  -DTARNVALE_SANITIZE=ON -DTARNVALE_BENCHMARKS=OFF -DTARNVALE_FUZZ=ON
+  -DTARNVALE_SANITIZE=ON -DTARNVALE_BENCHMARKS=OFF -DTARNVALE_FUZZ=ON -DTARNVALE_WINDOW_PROGRAMS=OFF
 cmake --build build-asan -j "$jobs"

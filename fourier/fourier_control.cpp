@@ -154,7 +154,7 @@ bool Read_File_Line(const std::string& rest_lower, const std::string& rest_raw) 
   const auto words = Split_Words(rest_lower);
   const auto raw = Split_Words(rest_raw);
   const std::string w = Key4(words.empty() ? "" : words[0]);
-  const std::string name = raw.size() > 1 ? raw[1].substr(0, 150) : std::string{};
+  const std::string name = raw.size() > 1 ? raw[1] : std::string{};  // a path, kept whole
   std::error_code ec;
   if (w == "bin ") {
     if (!name.empty()) f.Bin_File_Name = name.find('.') == std::string::npos ? name + ".bin" : name;

@@ -2,6 +2,7 @@
 // kind), the kind of a resolution file's title, the settings file morvo.set and a background
 // file imported into the background-points page. What the template reads it must write again,
 // and that text must read back; an import never passes the points a pattern holds.
+#include <filesystem>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +21,7 @@ namespace {
 
 std::string Work_Directory() {
   static const std::string dir = [] {
-    std::string d = "/tmp/fuzz_editor_XXXXXX";
+    std::string d = std::filesystem::temp_directory_path().string() + "/fuzz_editor_XXXXXX";
     if (mkdtemp(d.data()) == nullptr) __builtin_trap();
     std::string tvs = d + "/.tvs";
     mkdir(tvs.c_str(), 0700);

@@ -2,6 +2,7 @@
 // input as a numor file through the block index and the reader of every block it finds, then
 // as a file through the five powder and four single-crystal numor readers (with the pattern of what they read) and the
 // four calibration readers, and as an instrument description file.
+#include <filesystem>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -34,9 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // The input as a file, in a private directory made once.
   static std::string file = [] {
-    char pattern[] = "/tmp/fuzz_instrument_XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return std::string(dir != nullptr ? dir : "/tmp") + "/numor";
+    const std::string temp = std::filesystem::temp_directory_path().string();
+    std::string pattern = temp + "/fuzz_instrument_XXXXXX";
+    const char* dir = mkdtemp(pattern.data());
+    return (dir != nullptr ? std::string(dir) : temp) + "/numor";
   }();
   if (FILE* f = std::fopen(file.c_str(), "wb")) {
     std::fwrite(data, 1, size, f);

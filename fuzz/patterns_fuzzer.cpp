@@ -1,5 +1,6 @@
 // Pattern files of any content: Read_Pattern_File under every mode word (the first input byte
 // picks the word and the extension), the ISIS banks and the background points file.
+#include <filesystem>
 #include <unistd.h>
 
 #include <array>
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       {"GSASTOF", ".gsa"}, {"ISIS", ".isis"}, {"INT", ".bgr"}, {"POL", ".bgr"}, {"DEFAULT", ""},
   }};
   const Choice& c = choices[data[0] % choices.size()];
-  const std::string path = "/tmp/pattern_fuzz_" + std::to_string(::getpid()) + c.extension;
+  const std::string path = std::filesystem::temp_directory_path().string() + "/pattern_fuzz_" + std::to_string(::getpid()) + c.extension;
   {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));

@@ -1,6 +1,7 @@
 // Observed-profile and resolution files of any content: Read_Pattern_Data under every
 // data-format code (the first input byte picks the code and the file's extension) and
 // Read_Resolution_File under every kind. A stop of the run ends the input, not the process.
+#include <filesystem>
 #include <unistd.h>
 
 #include <array>
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       {101, ".irf"},
   }};
   const Choice& c = choices[data[0] % choices.size()];
-  const std::string stem = "/tmp/refinement_fuzz_" + std::to_string(::getpid());
+  const std::string stem = std::filesystem::temp_directory_path().string() + "/refinement_fuzz_" + std::to_string(::getpid());
   const std::string path = stem + c.extension;
   {
     std::ofstream out(path, std::ios::binary);

@@ -2,6 +2,7 @@
 // layout the first input byte picks (Irf 1, 2 or 3; with or without a propagation vector; phases
 // with structure-factor phases). A stop of the run ends the input, not the process; a list that
 // was read stays within the pattern's room and keeps the indices the code can hold.
+#include <filesystem>
 #include <unistd.h>
 
 #include <cstddef>
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace tarnvale;
   if (size < 1) return 0;
   Set_Up_Once();
-  const std::string path = "/tmp/reflection_list_fuzz_" + std::to_string(::getpid()) + ".hkl";
+  const std::string path = std::filesystem::temp_directory_path().string() + "/reflection_list_fuzz_" + std::to_string(::getpid()) + ".hkl";
   {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));

@@ -121,8 +121,7 @@ namespace {
 int Run(int argc, char** argv) {
   // 1. The input name.
   if (argc >= 2) {
-    std::string name = argv[1];
-    if (name.size() > 256) name.resize(256);
+    std::string name = argv[1];  // a path, kept whole
     if (!name.empty() && (name.front() == '"' || name.back() == '"'))
       name = name.size() >= 2 ? name.substr(1, name.size() - 2) : std::string();
     Input_Name = name;

@@ -46,7 +46,7 @@ void Split_ORX_Request(std::string_view request, std::string& file_name, std::ve
     file_name = Trim(request);
     return;
   }
-  file_name = Trim(request.substr(0, at + 4)).substr(0, 132);
+  file_name = Trim(request.substr(0, at + 4));  // a path, kept whole
   std::string text = Trim(request.substr(at + 4));
   if (text.size() > 132) text.resize(132);
   std::size_t from = 0;

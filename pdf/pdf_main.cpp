@@ -75,7 +75,7 @@ int Run(int argc, const char* const* argv) {
     sys::Write_Format_To_Unit(sys::Standard_Output_Unit, "(a,$)", " => Code of the file xx.xtd (give xx): ");
     std::string answer;
     if (sys::Read_Record(sys::Standard_Input_Unit, answer) != 0) answer.clear();
-    rs.code = Trim(answer.substr(0, std::min<std::size_t>(answer.size(), 140)));
+    rs.code = Trim(answer);  // a path, kept whole
     if (rs.code.empty()) return 0;
   } else {
     rs.code = Code_From_Argument(argv[1]);

@@ -261,10 +261,10 @@ void Read_Phase_Block(int i, bool& ok) {
       ph.Size_N = order;
     } else if (k.key == "PAIRFILE") {
       ph.Pairs_Out = true;
-      ph.Pairs_File = k.rest_as_is.empty() ? std::string("pdf_pairs.dat") : k.rest_as_is.substr(0, 140);
+      ph.Pairs_File = k.rest_as_is.empty() ? std::string("pdf_pairs.dat") : k.rest_as_is;
       Screen(" => Information on calculated pairs is in '" + ph.Pairs_File + "' file");
     } else if (k.key == "RESTR_FILE") {
-      const std::string name = Cut_Comment(k.rest_as_is).substr(0, 512);
+      const std::string name = Cut_Comment(k.rest_as_is);
       const auto u = static_cast<std::size_t>(i);
       Restr_File[u] = name;
       NoRest_Angl[u] = false;
@@ -292,7 +292,7 @@ void Read_Phase_Block(int i, bool& ok) {
       NoRest_Dist[static_cast<std::size_t>(i)] = true;
     } else if (k.key == "DEBUG") {
       ph.Debug = true;
-      ph.Debug_File = k.rest_as_is.substr(0, std::min<std::size_t>(k.rest_as_is.size(), 140));
+      ph.Debug_File = k.rest_as_is;
       if (!ph.Debug_File.empty()) ph.Debug_Unit = 10;
     }
   }

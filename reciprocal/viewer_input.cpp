@@ -220,7 +220,7 @@ void Read_Viewer_Input() {
   // Observed reflections: "h k l Fobs sigma" or "h k l Fobs Fc sigma"; other lines are skipped.
   std::vector<bool> needs_fc;
   bool file_reflections = false;
-  if (const std::string name = keyword_text(lines, "HKLFIL").substr(0, 150); !name.empty()) {
+  if (const std::string name = keyword_text(lines, "HKLFIL"); !name.empty()) {
     std::vector<std::string> data;
     if (!data_lines(name, data, "Reflection file not found. Please check it!")) {
       m.Read_Status = -1;
@@ -283,7 +283,7 @@ void Read_Viewer_Input() {
   }
 
   // Measured reflections: lines of exactly four numbers, h k l and the intensity.
-  if (const std::string name = keyword_text(lines, "REFFIL").substr(0, 150); !name.empty()) {
+  if (const std::string name = keyword_text(lines, "REFFIL"); !name.empty()) {
     std::vector<std::string> data;
     if (!data_lines(name, data, "Reflection file not found. Please check it!")) {
       m.Read_Status = -1;
@@ -322,7 +322,7 @@ void Read_Viewer_Input() {
     m.Diff_Geometry = n.i[0];
   }
 
-  if (const std::string name = keyword_text(lines, "ELDFIL").substr(0, 150); !name.empty()) {
+  if (const std::string name = keyword_text(lines, "ELDFIL"); !name.empty()) {
     if (!quellix::system::File_Exists(name)) {
       fail("Electron diffraction file not found. Please check it!");
       return;
@@ -342,7 +342,7 @@ void Read_Viewer_Input() {
     sys::Close_Unit(26);
   }
 
-  if (const std::string name = keyword_text(lines, "ANGFIL").substr(0, 150); !name.empty()) {
+  if (const std::string name = keyword_text(lines, "ANGFIL"); !name.empty()) {
     std::vector<std::string> data;
     if (!data_lines(name, data, "Reflection file not found. Please check it!")) {
       m.Read_Status = -1;

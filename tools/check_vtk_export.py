@@ -3,7 +3,7 @@
 (Debian's python3-vtk9) and lists what it finds, for the tests to compare against.
 
 Run after the export tests have written their files (test_export, files in the test temp folder):
-    /usr/bin/python3 tools/check_vtk_export.py /tmp/quellix_export_tests small strided \
+    /usr/bin/python3 tools/check_vtk_export.py <temp folder>/quellix_export_tests small strided \
         > tests/data/export/vtk_reader_check.txt
 Each file gives a line "file NAME DIMS nx ny nz POINTS n", then "p x y z value" per point in
 VTK's point order.

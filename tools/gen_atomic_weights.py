@@ -3,7 +3,7 @@
 
 Usage: /usr/bin/python3 tools/gen_atomic_weights.py <path-to-table-text>
 
-The table text is the Markdown design text of the rigid-body group set-up; its paragraph that
+The table text is the suite's own Markdown text of the rigid-body group set-up; its paragraph that
 starts "Atomic weights:" lists the 98 two-character symbols with their weights in order, as
 "SYMBOL weight" pairs separated by commas inside parentheses. Run from the repository root;
 writes refinement/sfac/atomic_weights.cpp.

@@ -3,13 +3,13 @@
 
 Usage (from the repository root):
 
-    /usr/bin/python3 tools/gen_bond_valence_tables.py <design-text.md> [<data folder>] \
+    /usr/bin/python3 tools/gen_bond_valence_tables.py <tables.md> [<data folder>] \
         [<pymatgen periodic_table.json>]
 
-The design text is the Markdown text of the bond-valence module; it fixes the key lists and row
-orders, the anion radii and the rows it prints in full, which are taken from it verbatim. Every
-other value comes from the published compilations in the data folder (default
-/work/shared/data):
+The table text is the suite's own Markdown text of the bond-valence tables; it fixes the key lists
+and row orders, the anion radii and the rows it prints in full, which are taken from it verbatim.
+Every other value comes from the published compilations in the data folder (default ../shared/data
+beside the repository):
 
 - bvparm.cif: I. D. Brown, "Accumulated table of bond valence parameters" (IUCr, 2020-11-25).
   For each cation key and anion the first row of the pair (the file lists the most reliable
@@ -26,7 +26,7 @@ other value comes from the published compilations in the data folder (default
 
 - The element data file of python3-pymatgen (Debian): oxidation states ("Common oxidation
   states" as the usual ones, "Oxidation states" as the reported ones) and Pauling
-  electronegativities ("X") of Z = 1..108; the elements the design text prints (H, Be, C, O,
+  electronegativities ("X") of Z = 1..108; the elements the table text prints (H, Be, C, O,
   Fe, Xe, Hs) as printed, and no electronegativity for He, Ne, Ar and Z 104 to 108.
 
 Writes library/bondvalence/{bv_parameter_rows,ionic_species_rows,soft_bv_rows,
@@ -42,7 +42,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 OUT = ROOT / "library" / "bondvalence"
 SCRIPT = "tools/gen_bond_valence_tables.py"
-COMMAND = ("/usr/bin/python3 tools/gen_bond_valence_tables.py <design-text.md> [<data folder>] "
+COMMAND = ("/usr/bin/python3 tools/gen_bond_valence_tables.py <tables.md> [<data folder>] "
            "[<pymatgen periodic_table.json>]")
 PYMATGEN_JSON = Path("/usr/lib/python3/dist-packages/pymatgen/core/periodic_table.json")
 
@@ -207,7 +207,7 @@ def ionic_species(text, data):
            ["quantum number, group, block, radius, absolute softness. Source: the unitary table of",
             "the softBV database (S. Adams, Acta Cryst. B57 (2001) 278; H. Chen, L. L. Wong &",
             "S. Adams, Acta Cryst. B75 (2019) 18), masses to 5 significant digits; rows H+1, O-2,",
-            "O+6, FE+3, FE+2, LA+3, AR-0, NH+1, DU-1 as printed in the design tables."])
+            "O+6, FE+3, FE+2, LA+3, AR-0, NH+1, DU-1 as the suite's own table gives them."])
     if missing:
         out.append("// Not in the source (written as zeros): " + " ".join(missing))
     out.append('#include "bondvalence/bv_table_rows.h"')
@@ -237,7 +237,7 @@ SOFT_REFS = {
     35: "Adams, Moretsky & Canadell (2004) Solid State Ionics 168, 281 (b from softness)",
 }
 
-# Pairs whose values the design text prints and that the compilation gives otherwise or not
+# Pairs whose values the table text prints and that the compilation gives otherwise or not
 # at all: (cation key, anion column 1..14): (d0, b, reference number).
 BV_GIVEN = {
     ("H+1", 1): ("0.569", "0.94", 5),
@@ -247,11 +247,11 @@ BV_GIVEN = {
     ("AC+3", 4): ("2.75", "0.40", 16),
     ("FE+3", 3): ("2.09", "0.37", 2),
 }
-# The pairs whose b is other than 0.37, 0.35 and 0.40, with the source the design text names
+# The pairs whose b is other than 0.37, 0.35 and 0.40, with the source the table text names
 # for each; every other pair passes over rows with another b.
 BV_ODD_B = {("CO+9", 1): "o", ("CR+9", 1): "o", ("V+9", 1): "o", ("FE+9", 1): "o",
             ("MO+9", 1): "z", ("PB+2", 1): "q", ("U+6", 1): "r"}
-# Rows the design text prints in full: every column not named above is empty.
+# Rows the table text prints in full: every column not named above is empty.
 BV_FULL_ROWS = ["H+1", "O+2"]
 
 
@@ -304,7 +304,7 @@ def bv_table(text, data):
            ["anion column; the anion keys, their radii and the source texts. Source: I. D. Brown,",
             "Accumulated table of bond valence parameters, bvparm2020.cif (IUCr, 2020-11-25), with",
             "the paper of each row cited by its source number; rows H+1, O+2 and the pairs AC+3/BR-1,",
-            "H+1/F-1, U+2/O-1 as printed in the design tables. A pair without parameter reads 0, 0.37, 0."])
+            "H+1/F-1, U+2/O-1 as the suite's own table gives them. A pair without parameter reads 0, 0.37, 0."])
     if dropped:
         out.append("// Pairs left empty (no free source number): " + " ".join(dropped))
     out.append('#include "bondvalence/bv_table_rows.h"')
@@ -435,7 +435,7 @@ def soft_tables(text, data, species):
             "L. L. Wong & S. Adams, Acta Cryst. B75 (2019) 18); oxide D0 and Rmin from the BVSE",
             "relations of S. Adams & R. P. Rao, Phys. Status Solidi A 208 (2011) 1746. Soft rows",
             "AG+1, FE+3, H+1, LI+1, SI+4 and oxide rows H+1, LI+1, NH4+1, FE+3, AG+1, W+6 as printed",
-            "in the design tables."])
+            "as the suite's own table gives them."])
     if ox_missing:
         out.append("// Oxide rows not in the source (zeros): " + " ".join(ox_missing))
     if soft_missing:
@@ -466,7 +466,7 @@ def soft_tables(text, data, species):
 
 # ------------------------------------------------------------------ element valence data
 
-# Elements whose lists the design text prints: (usual states, reported states, electronegativity).
+# Elements whose lists the table text prints: (usual states, reported states, electronegativity).
 ELEMENTS_GIVEN = {
     "H": ([-1, 1], [-1, 1], 2.2),
     "C": ([-4, -3, -2, -1, 1, 2, 3, 4], [-4, -3, -2, -1, 1, 2, 3, 4], 2.55),
@@ -505,7 +505,7 @@ def element_tables(pymatgen):
     out = []
     header(out, "Usual and reported oxidation states and Pauling electronegativities, Z = 1..108.",
            ["Source: the element data file of python3-pymatgen (common and all oxidation states,",
-            "Pauling electronegativity X); H, Be, C, O, Fe, Xe, Hs as printed in the design tables.",
+            "Pauling electronegativity X); H, Be, C, O, Fe, Xe, Hs as the suite's own table gives them.",
             "Unused places hold 0."])
     if notes:
         out.append("// No electronegativity in the source (written as 0): " + " ".join(notes))
@@ -537,7 +537,7 @@ def main():
     if len(sys.argv) < 2:
         fail("usage: " + COMMAND)
     text = Path(sys.argv[1]).read_text()
-    data = Path(sys.argv[2]) if len(sys.argv) > 2 else Path("/work/shared/data")
+    data = Path(sys.argv[2]) if len(sys.argv) > 2 else ROOT.parent / "shared" / "data"
     species, sp_missing = ionic_species(text, data)
     filled, dropped, empty_refs = bv_table(text, data)
     ox_missing, soft_missing, defined = soft_tables(text, data, species)

@@ -3,7 +3,7 @@
 
 Usage: /usr/bin/python3 tools/gen_class_names.py <path-to-table-text>
 
-The table text is the Markdown design text of the space-group module, which lists both name
+The table text is the suite's own Markdown text of the space-group module, which lists both name
 lists in full (16 Laue classes, 41 point groups, in the order of International Tables for
 Crystallography, Volume A, with the unbarred cubic forms appended). Run from the repository
 root; writes library/spacegroups/class_name_tables.cpp.

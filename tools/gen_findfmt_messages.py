@@ -3,7 +3,7 @@
 
 Usage: /usr/bin/python3 tools/gen_findfmt_messages.py <path-to-table-text>
 
-The table text is the Markdown design text of the decoder's fault report; the script takes the
+The table text is the suite's own Markdown text of the decoder's fault report; the script takes the
 table whose header is "| code | message (trimmed) | used by the report |": one row per code
 from -2 to 12, the message standing between double quotes. The messages are the program's own
 texts and are copied character for character. Run from the repository root.

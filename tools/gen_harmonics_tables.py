@@ -3,7 +3,7 @@
 
 Usage: /usr/bin/python3 tools/gen_harmonics_tables.py <path-to-table-text>
 
-The table text is the Markdown design text of the module. It holds:
+The table text is the suite's own Markdown text of the module. It holds:
   - the density-normalisation factors L(l, m, c) of the real spherical harmonics, l, m = 0..10,
     one table for the cosine part (with m = 0) and one for the sine part, after the lines
     "Column c = 1 ..." and "Column c = 2 ...";

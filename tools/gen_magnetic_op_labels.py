@@ -3,7 +3,7 @@
 
 Usage: /usr/bin/python3 tools/gen_magnetic_op_labels.py <path-to-table-text>
 
-The table text is the Markdown design text holding the two lines that list the labels in the
+The table text is the suite's own Markdown text holding the two lines that list the labels in the
 numbering of the database's point operators: "Cubic, numbers 1..48, 8 characters each: 1, 2x,
 ..." and "Hexagonal, numbers 1..24, 5 characters each: 1, 6z, ...". Run from the repository
 root; writes library/spacegroups/magnetic_op_label_rows.cpp.

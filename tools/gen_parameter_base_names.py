@@ -3,7 +3,7 @@
 
 Usage: /usr/bin/python3 tools/gen_parameter_base_names.py <path-to-table-text>
 
-The table text is the Markdown design text of the refinement codes and parameter names. Its
+The table text is the suite's own Markdown text of the refinement codes and parameter names. Its
 section on the parsing of parameter names gives the global and atom base names as tables (name
 and index) and the profile base names as a list in table order; the index of a profile base name
 is the profile index at which the naming of profile and phase parameters produces it, read here

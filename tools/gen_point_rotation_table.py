@@ -3,7 +3,7 @@
 
 Usage: /usr/bin/python3 tools/gen_point_rotation_table.py <path-to-table-text>
 
-The table text is the Markdown design text whose rows "| cubic | i | entry | "(x,y,z text)" |
+The table text is the suite's own Markdown text whose rows "| cubic | i | entry | "(x,y,z text)" |
 "symbol" | "moment text" | "code" |" and "| hexagonal | ... |" list the 48 operations of m-3m on
 cubic axes and the 24 of 6/mmm on hexagonal axes (the point groups of International Tables for
 Crystallography, Volume A). The rotation matrices are read from the x,y,z texts of the proper

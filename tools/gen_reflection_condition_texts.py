@@ -3,7 +3,7 @@
 
 Usage: /usr/bin/python3 tools/gen_reflection_condition_texts.py <path-to-table-text>
 
-The table text is the Markdown design text of the reflection module, whose reflection-condition
+The table text is the suite's own Markdown text of the reflection module, whose reflection-condition
 report lists the texts in full, numbered 1 to 58 (integral, zonal and serial conditions in the
 arrangement of International Tables for Crystallography, Volume A). Run from the repository root;
 writes library/reflections/reflection_condition_rows.cpp.

@@ -4,16 +4,16 @@ form-factor tables of the scattering module as C++ source.
 
 Usage (from the repository root):
 
-    /usr/bin/python3 tools/gen_scattering_tables.py <design-text.md> [<pymatgen periodic_table.json>]
+    /usr/bin/python3 tools/gen_scattering_tables.py <tables.md> [<pymatgen periodic_table.json>]
 
-The design text is the Markdown text of the chemical and scattering tables; it fixes the row
+The table text is the suite's own Markdown text of the chemical and scattering tables; it fixes the row
 orders, the labels and the rows it prints in full, which are taken from it verbatim. Every other
 value comes from a published compilation, read through Debian's packages:
 
 - X-ray form factors of the neutral atoms: International Tables for Crystallography Vol. C,
   Table 6.1.1.4 (four Gaussians and a constant), as held by python3-gemmi (its IT92 table).
   The ion rows and valence silicon are not in that copy; they stay untabulated (flag false)
-  unless the design text prints them.
+  unless the table text prints them.
 - Coherent neutron scattering lengths: V. F. Sears, Neutron News 3 (1992) 26-37 (gemmi's
   Neutron92); incoherent and absorption cross-sections: the same compilation as held by
   python3-periodictable.
@@ -26,7 +26,7 @@ value comes from a published compilation, read through Debian's packages:
   the K-alpha1 energy of each tube line by gemmi's cromer_liberman (Z <= 92 only) and rounded to
   three decimals.
 - Magnetic form factors: P. J. Brown, International Tables for Crystallography Vol. C (2006),
-  section 4.4.5, from shared/data/magnetic_form_factors.tsv.
+  section 4.4.5, from ../shared/data/magnetic_form_factors.tsv beside the repository.
 
 Writes library/scattering/{element_rows,xray_form_rows,anomalous_rows,magnetic_form_rows}.cpp.
 """
@@ -42,12 +42,12 @@ import periodictable
 
 ROOT = Path(__file__).resolve().parent.parent
 OUT = ROOT / "library" / "scattering"
-MAGNETIC_TSV = Path("/work/shared/data/magnetic_form_factors.tsv")
+MAGNETIC_TSV = ROOT.parent / "shared" / "data" / "magnetic_form_factors.tsv"
 PYMATGEN_JSON = Path("/usr/lib/python3/dist-packages/pymatgen/core/periodic_table.json")
 HC = 12398.419843  # eV * angstrom
 
 SCRIPT = "tools/gen_scattering_tables.py"
-COMMAND = ("/usr/bin/python3 tools/gen_scattering_tables.py <design-text.md> "
+COMMAND = ("/usr/bin/python3 tools/gen_scattering_tables.py <tables.md> "
            "[<pymatgen periodic_table.json>]")
 
 
@@ -56,7 +56,7 @@ def fail(message):
 
 
 def number(text):
-    """A decimal as printed in the design text (Unicode minus allowed), kept as text."""
+    """A decimal as printed in the table text (Unicode minus allowed), kept as text."""
     text = text.strip().replace("\u2212", "-")
     float(text)
     return text
@@ -188,7 +188,7 @@ def element_rows(text, pymatgen):
             "cross-sections. Sources: IUPAC atomic weights; covalent radii of B. Cordero et al., Dalton",
             "Trans. (2008) 2832; ionic radii of R. D. Shannon, Acta Cryst. A32 (1976) 751; neutron values",
             "of V. F. Sears, Neutron News 3 (1992) 26-37; rows H, O, Mn, Fe, Gd, Ku, Ha, Bs, Ze, D as",
-            "printed in the design tables. 0 stands for a value that is not tabulated."])
+            "given by the suite's own table. 0 stands for a value that is not tabulated."])
     lines += ['#include "scattering/table_rows.h"', "", "namespace quellix::scattering {", "",
               "const std::array<Element_Row, Element_Count> Element_Rows = {{"]
     for r in out:
@@ -237,7 +237,7 @@ def xray_rows(text):
     lines = []
     header(lines, "X-ray form-factor coefficients a1..a4, b1..b4, c of International Tables for",
            ["Crystallography Vol. C, Table 6.1.1.4 (neutral atoms through python3-gemmi's IT92 copy;",
-            "the rows printed in the design tables as printed). Entries whose flag is false (%d ions"
+            "the rows of the suite's own table as it gives them). Entries whose flag is false (%d ions"
             % len(missing),
             "and valence silicon) are not in the source copy: their coefficients are not tabulated."])
     lines += ['#include "scattering/table_rows.h"', "", "namespace quellix::scattering {", "",
@@ -298,8 +298,8 @@ def anomalous_rows(text):
     header(lines, "Anomalous-dispersion corrections f', f'' (electrons) at the K-alpha1 lines of Cr, Fe,",
            ["Cu, Mo, Ag, Co and Ni anodes: D. T. Cromer & D. Liberman, J. Chem. Phys. 53 (1970) 1891,",
             "as printed in International Tables for X-ray Crystallography Vol. IV (1974) for the rows",
-            "of the design tables, otherwise computed by python3-gemmi's cromer_liberman (Z <= 92).",
-            "Tube lines: K-alpha1, K-alpha2 and K-beta wavelengths (angstrom) as in the design tables."])
+            "of the suite's own table, otherwise computed by python3-gemmi's cromer_liberman (Z <= 92).",
+            "Tube lines: K-alpha1, K-alpha2 and K-beta wavelengths (angstrom) as in the suite's own table."])
     lines += ['#include "scattering/table_rows.h"', "", "namespace quellix::scattering {", "",
               "const std::array<Xray_Line_Type, 7> Xray_Line_Table = {{"]
     for t in tube:
@@ -375,8 +375,8 @@ def magnetic_rows(text):
     lines = []
     header(lines, "Magnetic form-factor coefficients A, a, B, b, C, c, D of <j0>, <j2>, <j4>, <j6>:",
            ["P. J. Brown, International Tables for Crystallography Vol. C (2006), section 4.4.5",
-            "(Tables 4.4.5.1-4.4.5.8), from shared/data/magnetic_form_factors.tsv; the rows of the",
-            "design tables (Mn5+, Pr3+, the J and O- records among them) as printed there."])
+            "(Tables 4.4.5.1-4.4.5.8), from the data file magnetic_form_factors.tsv; the rows of the",
+            "suite's own table (Mn5+, Pr3+, the J and O- records among them) as it gives them."])
     lines += ['#include "scattering/table_rows.h"', "", "namespace quellix::scattering {", ""]
     for name, rows in (("J0", j0), ("J2", j2), ("J4", j4), ("J6", j6)):
         lines.append("const std::array<Magnetic_Form_Row, %d> Magnetic_%s_Rows = {{" % (len(rows), name))

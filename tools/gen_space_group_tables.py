@@ -3,7 +3,7 @@
 
 Usage: /usr/bin/python3 tools/gen_space_group_tables.py <path-to-table-text>
 
-The table text is the Markdown design text that lists, in full, the 612 tabulated settings
+The table text is the suite's own Markdown text that lists, in full, the 612 tabulated settings
 (number, Hermann-Mauguin and Hall symbols, setting code, asymmetric-unit box, with the rules
 that give the Laue-class and point-group indices), the Schoenflies symbols with the setting
 transformations of the 230 groups, and the generators of the 230 standard groups. The data

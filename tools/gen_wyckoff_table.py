@@ -3,7 +3,7 @@
 
 Usage: /usr/bin/python3 tools/gen_wyckoff_table.py <path-to-table-text>
 
-The table text is the Markdown design text whose tables list, row by row, the 273 space-group
+The table text is the suite's own Markdown text whose tables list, row by row, the 273 space-group
 settings that carry Wyckoff data: the setting's Hermann-Mauguin symbol, the number of its
 special positions and one representative coordinate triplet for each, letter a first. The
 positions are those of International Tables for Crystallography, Volume A. Run from the

@@ -39,9 +39,8 @@ ROOT = os.path.dirname(HERE)
 
 def radial_integrals():
     table = {}
+    # The shared data folder beside the repository.
     path = os.path.join(ROOT, "..", "shared", "data", "magnetic_form_factors.tsv")
-    if not os.path.exists(path):
-        path = "/work/shared/data/magnetic_form_factors.tsv"
     with open(path) as f:
         for row in csv.DictReader(f, delimiter="\t"):
             if row["ion"] == "Fe" and row["charge"] == "3":

@@ -14,7 +14,8 @@ fixed seed.
 
 The two patterns refined together as one model are pnma_xn.pcr (true values) and pnma_xn_start.pcr
 (perturbed as above), a control file of two patterns whose neutron scale is in the suite's units
-(scattering lengths in 1E-12 cm, ten times the calculator's fm: the scale 100 times 0.02).
+(scattering lengths in 1E-12 cm, ten times the calculator's fm: the scale 100 times 0.02); the
+neutron control files of one pattern carry the same scale, 2.0.
 
 A sequential series, pnma_s1.dat to pnma_s3.dat, holds the neutron pattern of the cell expanded by
 0.05 % from one file to the next, refined in turn from pnma_s.pcr (the values of the first file).
@@ -125,10 +126,17 @@ def pattern(case):
     return x, counts
 
 
+def suite_scale(case):
+    """The scale of a case in the suite's units: X-ray intensities are in electrons per cell here and
+    in the suite, neutron lengths in fm here and in 1E-12 cm (ten times larger) in the suite, so the
+    suite's neutron scale is 100 times the calculator's."""
+    return case["scale"] * (100.0 if case["job"] == 1 else 1.0)
+
+
 def pcr_text(code, case, start):
     rng = np.random.default_rng(5 + case["job"])
     cell = [v * (1 + (0.003 * rng.choice([-1, 1]) if start else 0)) for v in CELL]
-    scale = case["scale"] * (1.2 if start else 1.0)
+    scale = suite_scale(case) * (1.2 if start else 1.0)
     zero = 0.0 if start else ZERO
     atoms = []
     for label, typ, _, x, y, z, b, occ in ATOMS:
@@ -200,7 +208,7 @@ def joint_pcr_text(start):
     rng = np.random.default_rng(17)
     cell = [v * (1 + (0.003 * rng.choice([-1, 1]) if start else 0)) for v in CELL]
     x_case, n_case = CASES["pnma_x"], CASES["pnma_n"]
-    scales = [x_case["scale"], 100.0 * n_case["scale"]]
+    scales = [suite_scale(x_case), suite_scale(n_case)]
     zero = 0.0 if start else ZERO
     atoms = []
     for label, typ, _, x, y, z, b, occ in ATOMS:

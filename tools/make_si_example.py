@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Makes the silicon example patterns of docs/examples: si.dat, the X-ray pattern of the silicon
 standard of si.pcr with a slightly different zero (0.025), scale (0.011) and displacement factor
-(0.60), which the example's refinement finds back; and two_patterns_si_n.dat, the 1.594 A neutron
+(0.60), which the example's refinement finds back; si_irf.dat, the same silicon with the
+Thompson-Cox-Hastings peaks of si_irf.pcr and its resolution file si_irf.irf (the true values in
+si_irf_true.pcr); and two_patterns_si_n.dat, the 1.594 A neutron
 pattern of the model in two_patterns_si_n_calc.pcr (zero 0.012, scale 2.0, B 0.45), the second
 pattern of two_patterns_si.pcr.
 
@@ -31,6 +33,12 @@ ETA, BKPOS, BACKGROUND, WDT = 0.5, 40.0, (120.0, -3.5), 8.0
 CASES = {
     "si": dict(xray=True, zero=0.025, scale=0.011, biso=0.60, uvw=(0.004133, -0.007618, 0.006255),
                waves=((1.540560, 1.0), (1.544390, 0.5)), cthm=0.91, range=(10.0, 0.02, 120.0), seed=7),
+    # The pattern of si_irf.pcr: Thompson-Cox-Hastings peaks whose Gaussian width is that of the
+    # resolution file si_irf.irf plus the sample's, and whose Lorentzian width Y/cos(theta) is the
+    # file's plus the sample's size broadening (Y 0.005 + 0.013961).
+    "si_irf": dict(xray=True, zero=0.025, scale=0.011, biso=0.60, uvw=(0.004133, -0.007618, 0.006255),
+                   lorentz_y=0.018961, waves=((1.540560, 1.0), (1.544390, 0.5)), cthm=0.91,
+                   range=(10.0, 0.02, 120.0), seed=23),
     "two_patterns_si_n": dict(xray=False, zero=0.012, scale=2.0, biso=0.45, uvw=(0.15, -0.30, 0.25),
                               waves=((1.594, 1.0),), cthm=0.0, range=(10.0, 0.02, 150.0), seed=13),
 }
@@ -45,6 +53,15 @@ def sites():
             out.append(p)
     assert len(out) == 8
     return out
+
+
+def tch_width_eta(hg, hl):
+    """Total width and mixing of the pseudo-Voigt that stands for a Voigt of Gaussian and
+    Lorentzian widths hg, hl (Thompson, Cox and Hastings, J. Appl. Cryst. 20 (1987) 79)."""
+    h = (hg ** 5 + 2.69269 * hg ** 4 * hl + 2.42843 * hg ** 3 * hl ** 2 + 4.47163 * hg ** 2 * hl ** 3
+         + 0.07842 * hg * hl ** 4 + hl ** 5) ** 0.2
+    q = hl / h
+    return h, 1.36603 * q - 0.47719 * q * q + 0.11116 * q ** 3
 
 
 def pattern(c):
@@ -76,15 +93,18 @@ def pattern(c):
         position = np.degrees(2 * theta) + c["zero"]
         lp = (1 + c["cthm"] * np.cos(2 * theta) ** 2) / (2 * sin_t ** 2 * np.cos(theta))
         width = np.sqrt(u * np.tan(theta) ** 2 + v * np.tan(theta) + w)
+        mixing = np.full(width.shape, ETA)
+        if "lorentz_y" in c:
+            width, mixing = tch_width_eta(width, c["lorentz_y"] / np.cos(theta))
         area = c["scale"] * weight * lp * f2
-        for t0, a0, h0 in zip(position, area, width):
+        for t0, a0, h0, eta in zip(position, area, width, mixing):
             if a0 < 1e-9:
                 continue
             near = np.abs(x - t0) <= WDT * h0
             d = x[near] - t0
             lor = (2 / (np.pi * h0)) / (1 + 4 * d * d / (h0 * h0))
             gau = (2 * math.sqrt(math.log(2) / math.pi) / h0) * np.exp(-4 * math.log(2) * d * d / (h0 * h0))
-            y[near] += a0 * (ETA * lor + (1 - ETA) * gau)
+            y[near] += a0 * (eta * lor + (1 - eta) * gau)
     return np.random.default_rng(c["seed"]).poisson(y)
 
 

@@ -49,7 +49,7 @@ void Stop_Run(std::string_view message) {
 }
 
 void Resolve_Input_File(std::string_view given) {
-  std::string code(given.substr(0, 40));
+  std::string code(given);  // a path, kept whole
   if (const auto bang = code.find('!'); bang != std::string::npos) code.erase(bang);
   code = Trim(code);
   // Only a "." in the last component of the path starts an extension.

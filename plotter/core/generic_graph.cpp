@@ -248,6 +248,7 @@ Generic_Reading_State& Generic_Reading() { return reading; }
 
 void Load_Generic_Lines(std::string_view file_name) {
   reading.File_Lines.clear();
+  reading.Whole_Long_Lines.clear();
   reading.N_Lines = 0;
   int count = 0;
   qs::Count_File_Lines(file_name, count);
@@ -258,12 +259,21 @@ void Load_Generic_Lines(std::string_view file_name) {
     qs::Reset_String_Error();
     return;
   }
-  for (std::string& line : lines) {
-    if (line.size() > Line_Length) line.resize(Line_Length);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string& line = lines[i];
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > Line_Length) {
+      reading.Whole_Long_Lines.emplace(static_cast<int>(i) + 1, line);
+      line.resize(Line_Length);
+    }
   }
   reading.File_Lines = std::move(lines);
   reading.N_Lines = count;
+}
+
+const std::string& Whole_Generic_Line(int l) {
+  const auto whole = reading.Whole_Long_Lines.find(l);
+  return whole != reading.Whole_Long_Lines.end() ? whole->second : reading.File_Lines[static_cast<std::size_t>(l - 1)];
 }
 
 void Read_Generic_Data_File(std::string_view file_name, int& status) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -49,9 +50,12 @@ Generic_Graph_Type& Generic_Graph();
 void Reset_Generic_Graph();
 
 // Reading state shared by the two readers: the lines of the file being read (cut to 132
-// characters) and the first and last lines (1-based) of the plot blocks of a .gdf file.
+// characters), the whole text of the lines that were cut (by 1-based line number: a name kept
+// from a line, such as a file name, is not cut) and the first and last lines (1-based) of the
+// plot blocks of a .gdf file.
 struct Generic_Reading_State {
   std::vector<std::string> File_Lines;
+  std::map<int, std::string> Whole_Long_Lines;
   int N_Lines = 0;
   std::array<std::pair<int, int>, Max_Generic_Plots + 1> Block_Table{};
 };
@@ -59,6 +63,9 @@ Generic_Reading_State& Generic_Reading();
 
 // Reads the lines of a file into Generic_Reading() (N_Lines 0 for a missing or empty file).
 void Load_Generic_Lines(std::string_view file_name);
+
+// The whole text of loaded line l (1-based), uncut.
+const std::string& Whole_Generic_Line(int l);
 
 // The first line (1-based) of first..last of the loaded lines that holds the keyword, ignoring
 // case and skipping blank and comment ("!") lines, with the text after the word that holds it

@@ -101,11 +101,10 @@ bool Parse(std::string_view file_name, int& status) {
   const auto [first, last] = parsed.Refinement_Lines[1];
   Generic_Graph_Type& g = Generic_Graph();
   if (Trimmed(g.Title).empty()) {
-    std::string text = Trimmed(Line(first));
+    // The text names the refinement's data file: kept whole, however long its path.
+    std::string text = Trimmed(Whole_Generic_Line(first));
     const std::size_t cut = text.find(' ');
-    text = cut == std::string::npos ? std::string() : Trimmed(text.substr(cut));
-    if (text.size() > 132) text.resize(132);
-    g.Title = text;
+    g.Title = cut == std::string::npos ? std::string() : Trimmed(text.substr(cut));
   }
 
   int numpar = 0, npatt = 0;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@
 #include "output/r_factors.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "pcr/pcr_writer.h"
+#include "setup/lp_factor.h"
+#include "setup/reflection_code.h"
+#include "setup/reflection_sort.h"
 #include "sfac/rigid_body_groups.h"
 #include "sfac/sf_model.h"
 #include "sfac/sf_model_load.h"
@@ -145,6 +150,85 @@ void Write_Phase_Structure_Files() {
     if (quellix::system::Is_Unit_Connected(130 + j)) quellix::system::Close_Unit(130 + j);
 }
 
+// The U, V, W of the phases that contribute to pattern n, for the warning of a negative width.
+std::string Pattern_Widths(int n) {
+  std::string text;
+  for (int p = 1; p <= std::min(PCR.Nph, PCR_Max_Phases); ++p) {
+    const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+    if (ph.Contrib[static_cast<std::size_t>(n)] == 0) continue;
+    text += quellix::system::Write_Format("(a,i2,a,3g12.4)", " (phase", p, ": U, V, W =", ph.PAR(3, n), ph.PAR(4, n), ph.PAR(5, n)) + ")";
+  }
+  return text;
+}
+
+// The state the cycles end in: a negative width met in the last cycle, a pseudo-Voigt mixing
+// outside 0..1 at some reflection, a last Chi2 above the lowest of the run by more than 1 %. Each
+// goes into Unsound_End_State as a warning line; Unsound_End_Diverts says whether the state is
+// kept out of the control file.
+void Check_End_State(const std::vector<std::uint8_t>& last_negative, float chi2_last, int last_cycle, float chi2_lowest,
+                     int lowest_cycle) {
+  for (int n = 1; n <= PCR.NPATT; ++n) {
+    if (!Active(n) || Pattern_Integrated(n)) continue;
+    const std::uint8_t flags = last_negative[static_cast<std::size_t>(n)];
+    if (flags & 1)
+      Unsound_End_State.push_back(quellix::system::Write_Format("(a,i3)",
+                                                                " => W A R N I N G: non-physical profile at the end: negative "
+                                                                "GAUSSIAN FWHM^2 in pattern",
+                                                                n) +
+                                  Pattern_Widths(n));
+    if (flags & 2)
+      Unsound_End_State.push_back(quellix::system::Write_Format("(a,i3)",
+                                                                " => W A R N I N G: non-physical profile at the end: negative "
+                                                                "LORENTZIAN FWHM in pattern",
+                                                                n));
+    int first = 1, nr = 0;
+    Reflection_Block(n, Sort_All_Phases, first, nr);
+    for (int p = 1; p <= std::min(PCR.Nph, PCR_Max_Phases); ++p) {
+      const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
+      const int npr = ph.Npr[static_cast<std::size_t>(n)];
+      if (ph.Contrib[static_cast<std::size_t>(n)] == 0 || (npr != 5 && npr != 11 && npr != 12)) continue;
+      float lo = 1.0e30f, hi = -1.0e30f;
+      for (int k = 1; k <= nr; ++k) {
+        if (Decode_Reflection_Code(Refl_Arrays.IREFS(k, n)).phase != p) continue;
+        const float eta = ph.PAR(17, n) + ph.PAR(15, n) * Refl_Arrays.REFS(k, 2, n) +
+                          (Pattern(n).Uni == 2 ? 0.0f : ph.PAR(33, n) * Refl_Arrays.REFS(k, 1, n));
+        lo = std::min(lo, eta);
+        hi = std::max(hi, eta);
+      }
+      if (lo <= hi && (lo < 0.0f || hi > 1.0f))
+        Unsound_End_State.push_back(quellix::system::Write_Format("(a,f8.4,a,f8.4,a,i3,a,i3)",
+                                                                  " => W A R N I N G: non-physical profile at the end: eta from",
+                                                                  lo, " to", hi, " (outside 0..1) for phase", p, " in pattern", n));
+    }
+  }
+  // Every non-physical profile keeps the state out of the control file; a fit that got worse
+  // than its best cycle does so from the factor of a fit that got worse than its start.
+  Unsound_End_Diverts = !Unsound_End_State.empty();
+  if (last_cycle > lowest_cycle && !(1.2f * chi2_lowest > chi2_last)) Unsound_End_Diverts = true;
+  if (last_cycle > lowest_cycle && chi2_last > 1.01f * chi2_lowest)
+    Unsound_End_State.push_back(quellix::system::Write_Format("(a,g12.5,a,i4,a,g12.5,a,i4)",
+                                                              " => W A R N I N G: the fit ended worse than its best cycle: Chi2",
+                                                              chi2_last, " at cycle", last_cycle, " against", chi2_lowest,
+                                                              " at cycle", lowest_cycle));
+}
+
+// A run that stops on a singular matrix at cycle c keeps the state it solved from, the last good
+// one (the start values, or the parameters after the shifts of cycle c - 1), in <code>.new; the
+// control file read stays as it was.
+void Keep_Last_Good_State(int c) {
+  if (PCR.Pcr == 0) return;
+  const int pcr = PCR.Pcr;
+  PCR.Pcr = 2;
+  const bool written = Write_PCR_File();
+  PCR.Pcr = pcr;
+  if (!written) return;
+  const std::string line = quellix::system::Write_Format("(a,i4,a,a)", " => The parameters of cycle", c,
+                                                         " (before its shifts) are saved in ",
+                                                         std::string(quellix::strings::Trim_Right(Run_File_Names[1])) + ".new");
+  Listing(line);
+  Write_Screen_Message(line);
+}
+
 }  // namespace
 
 void Damp_Oscillating_Shifts(float* shifts, std::vector<float>& previous, std::vector<std::uint8_t>& accepted,
@@ -236,6 +320,9 @@ void Run_LSQ_Cycles(int& status, int npar) {
   Point_Deriv.Bind(rp.DERIV.data.data(), std::max(Run_Dimensions.MaxPARAM, npar));
   Prepare_CW_Ring();
   Prepare_TOF_Ring();
+  Clear_Measured_Shares();
+  Unsound_End_State.clear();
+  Unsound_End_Diverts = false;
 
   // Title lines of the cycle headers.
   std::vector<std::string> titles;
@@ -250,6 +337,18 @@ void Run_LSQ_Cycles(int& status, int npar) {
   // A parameter is damped only against a shift that was accepted before.
   std::vector<std::uint8_t> accepted(previous.size(), 0);
   float chi2_first = 1.0e38f, chi2_best = 1.0e38f;
+  // The lowest Chi2 of the run and its cycle, the last cycle's Chi2 and the negative-FWHM flags
+  // of the last cycle of each pattern (1 Gaussian, 2 Lorentzian), for the state the run ends in.
+  float chi2_lowest = 1.0e38f, chi2_last = 0.0f;
+  int lowest_cycle = 0, last_cycle = 0;
+  std::vector<std::uint8_t> last_negative(static_cast<std::size_t>(std::max(PCR.NPATT, 0)) + 1, 0);
+  // Patterns whose reflection windows are ordered again at the next cycle (the windows of cycle 1
+  // no longer hold the converged peaks).
+  std::vector<std::uint8_t> reorder(static_cast<std::size_t>(std::max(PCR.NPATT, 0)) + 1, 0);
+  if (PCR.Cry == 0) {
+    for (int n = 1; n <= PCR.NPATT; ++n)
+      if (Active(n) && !Pattern_Integrated(n)) Keep_Intensity_Factor_Positions(n);
+  }
   bool negative_fwhm = false;
   bool pass_final = false;
   int c = 1;
@@ -285,7 +384,8 @@ void Run_LSQ_Cycles(int& status, int npar) {
     if (PCR.Cry == 0) {
       for (int n = 1; n <= PCR.NPATT; ++n) {
         if (!Active(n) || Pattern_Integrated(n)) continue;
-        if (c == 1 || PCR.Ias == 1) {
+        if (c == 1 || PCR.Ias == 1 || reorder[static_cast<std::size_t>(n)]) {
+          reorder[static_cast<std::size_t>(n)] = 0;
           Order_Reflections(n, Pattern(n).NPTS);
         } else if (const int k = Peak_Left_Window(n)) {
           // The windows of cycle 1 are kept, but not once a peak has moved out of the middle of
@@ -319,6 +419,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
           Write_Screen_Message(" The program continue ... but check FWHM parameters next run!");
         }
         negative_fwhm = negative_fwhm || gauss != 0 || lorentz != 0;
+        last_negative[static_cast<std::size_t>(n)] = static_cast<std::uint8_t>((gauss != 0 ? 1 : 0) | (lorentz != 0 ? 2 : 0));
       }
     }
     // Integrated intensities and flipping ratios (Laue patterns go their own way); a
@@ -356,6 +457,12 @@ void Run_LSQ_Cycles(int& status, int npar) {
     if (npar > 0) Write_Screen_Message(" Solving L.S. equations...");
     const float chi2 = Cycle_Chi2(c, 0, npar);
     Chi2_Current = chi2;
+    chi2_last = chi2;
+    last_cycle = c;
+    if (chi2 < chi2_lowest) {
+      chi2_lowest = chi2;
+      lowest_cycle = c;
+    }
     if (c == 1) {
       chi2_first = chi2;
       if (Chi2_Initial < 1.0e-4f) Chi2_Initial = chi2;
@@ -407,11 +514,26 @@ void Run_LSQ_Cycles(int& status, int npar) {
                                                 " ->", name));
           Write_Message_Value(" ==> Singular matrix!!, problem with " + name + " no.:", p, 0.0f, 1);
           Show_Stop_Warning(" Singular Matrix!! ", 0);
+          Keep_Last_Good_State(c);
           status = 1;
           return;
         }
       }
-      Invert_Normal_Matrix(rp.RJAC, rp.VX, npar, Condition_Number);
+      if (const int p = Invert_Normal_Matrix(rp.RJAC, rp.VX, npar, Condition_Number)) {
+        // The column of parameter p depends on the others: name it with the one it goes with.
+        const Column_Correlation with = Most_Correlated_Column(rp.RJAC, npar, p);
+        const std::string line =
+            with.q > 0 ? quellix::system::Write_Format("(a,a,a,a,a,f8.5)", " ==> Singular matrix!!, parameters ", Trimmed_Name(p),
+                                                       " and ", Trimmed_Name(with.q), ": correlation of their columns ",
+                                                       with.correlation)
+                       : " ==> Singular matrix!!, problem with parameter " + Trimmed_Name(p);
+        Listing(line);
+        Write_Screen_Message(line);
+        Show_Stop_Warning(" Singular Matrix!! ", 0);
+        Keep_Last_Good_State(c);
+        status = 1;
+        return;
+      }
       const float f = std::max(1.0f, chi2);
       for (int p = 1; p <= npar; ++p)
         for (int q = 1; q <= npar; ++q) rp.RJAC(p, q) *= f;
@@ -471,6 +593,31 @@ void Run_LSQ_Cycles(int& status, int npar) {
         converged = true;
       }
     }
+    // A fit converged on what the start values fixed is the fit of those: the intensity factors
+    // (Lorentz-polarisation) of the start positions, and windows of an earlier ordering that may
+    // cut a peak short. The same model read again would refine elsewhere. When the factors have
+    // moved by more than 2e-4, or a window no longer holds its peak (cut short by more than 1 % of
+    // its width), they are brought to the converged positions and the cycles go on.
+    if (converged && PCR.Cry == 0 && c < ncy) {
+      for (int n = 1; n <= PCR.NPATT; ++n) {
+        if (!Active(n) || Pattern_Integrated(n)) continue;
+        const float moved = Refresh_Intensity_Factors(n);
+        if (moved > 2.0e-4f) {
+          Listing(quellix::system::Write_Format("(a,i3,a,f8.4,a,i4)", " => Intensity factors of pattern", n,
+                                                " brought to the converged positions (largest change",
+                                                100.0f * moved, " %) after cycle", c));
+          converged = false;
+        }
+        if (PCR.Ias == 1) continue;
+        if (const int k = Window_Outgrown(n, 0.01f)) {
+          Listing(quellix::system::Write_Format("(a,i6,a,i3,a,i4)", " => Reflection", k, " of pattern", n,
+                                                " has outgrown its window: windows ordered again after cycle", c));
+          reorder[static_cast<std::size_t>(n)] = 1;
+          converged = false;
+        }
+      }
+      if (!converged) Write_Screen_Message(" => Converged on the start positions' intensity factors or windows: cycles go on");
+    }
     if (converged) {
       pass_final = true;
       break;
@@ -496,6 +643,13 @@ void Run_LSQ_Cycles(int& status, int npar) {
     Write_Screen_Message("Negative GAUSSIAN and/or LORENTZIAN FWHM detected ...");
     Write_Screen_Message("Check the FWHM in the list of reflections given in the OUT file ...");
     Write_Screen_Message("Restart, eventually, with new values of half-width parameters ...");
+  }
+  if (!calc_only && !no_cycle && PCR.Cry == 0) {
+    Check_End_State(last_negative, chi2_last, last_cycle, chi2_lowest, lowest_cycle);
+    for (const std::string& line : Unsound_End_State) {
+      Listing(line);
+      Write_Screen_Message(line);
+    }
   }
   Write_Screen_Message("Normal end, final calculations and writing...");
 }

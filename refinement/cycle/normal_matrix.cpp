@@ -6,6 +6,7 @@
 
 #include "shell/screen_messages.h"
 #include "system/format_engine.h"
+#include "system/units.h"
 
 namespace tarnvale {
 
@@ -28,16 +29,32 @@ Inversion_Work work;
 
 }  // namespace
 
-void Invert_Normal_Matrix(Run_Array<float>& a, Run_Array<float>& b, int n, float& cond) {
+Column_Correlation Most_Correlated_Column(const Run_Array<float>& a, int n, int p) {
+  Column_Correlation best;
+  const double app = a(p, p);
+  for (int q = 1; q <= n; ++q) {
+    if (q == p) continue;
+    const double d = app * a(q, q);
+    if (!(d > 0.0)) continue;
+    const double r = a(p, q) / std::sqrt(d);
+    if (best.q == 0 || std::fabs(r) > std::fabs(best.correlation)) {
+      best.q = q;
+      best.correlation = static_cast<float>(r);
+    }
+  }
+  return best;
+}
+
+int Invert_Normal_Matrix(Run_Array<float>& a, Run_Array<float>& b, int n, float& cond) {
   if (n < 1) {
     cond = 0.0f;
-    return;
+    return 0;
   }
   if (n == 1) {
     a(1, 1) = 1.0f / a(1, 1);
     b[1] = b[1] * a(1, 1);
     cond = 1.0f;
-    return;
+    return 0;
   }
   work.size_for(n);
   double* w = work.w.data();
@@ -82,10 +99,11 @@ void Invert_Normal_Matrix(Run_Array<float>& a, Run_Array<float>& b, int n, float
     double* prow = w + static_cast<std::size_t>(P) * nn;
     const double p = prow[c];
     if (std::fabs(p) < 1.0e-40) {
-      quellix::system::Write_Format_To_Unit(7, "(a)", " ==> Singular matrix!!, fix some parameters!");
+      // Nothing of A and b has been written yet.
+      if (quellix::system::Is_Unit_Connected(7))
+        quellix::system::Write_Format_To_Unit(7, "(a)", " ==> Singular matrix!!, fix some parameters!");
       Write_Screen_Message(" Singular matrix!!, fix some parameters!");
-      Show_Stop_Warning(" Singular Matrix!! ", 1);
-      return;
+      return c + 1;
     }
     const double inv_p = 1.0 / p;
     for (int j = 0; j < n; ++j) prow[j] *= inv_p;
@@ -120,6 +138,7 @@ void Invert_Normal_Matrix(Run_Array<float>& a, Run_Array<float>& b, int n, float
     if (sum > norm_inv) norm_inv = sum;
   }
   cond = static_cast<float>(norm_a) * norm_inv;
+  return 0;
 }
 
 }  // namespace tarnvale

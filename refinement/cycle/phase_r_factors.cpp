@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <span>
+#include <vector>
 
 #include "cycle/cycle_background.h"
 #include "cycle/peak_shapes.h"
@@ -45,7 +47,78 @@ int Point_Of(const PCR_Pattern_Type& pat, const float* tx, int npts, float x) {
   return quellix::math::Locate_In_Sorted_Array(std::span<const float>(tx, static_cast<std::size_t>(npts)), npts, x) + 1;
 }
 
+// The shares of the last R-factor pass: per pattern whether a pass was made, per reflection the
+// calculated intensity over the measured points (negative: the reflection did not count).
+struct Measured_Shares_Type {
+  std::vector<float> Icalc;  // Rows x NPATT
+  std::vector<std::uint8_t> Made;
+  std::int64_t Rows = 0;
+};
+Measured_Shares_Type Measured_Shares;
+
+void Prepare_Measured_Shares() {
+  const std::int64_t rows = Refl_Arrays.IREFS.extent[0];
+  const std::size_t size = static_cast<std::size_t>(std::max<std::int64_t>(rows, 0) * std::max(PCR.NPATT, 0));
+  if (Measured_Shares.Rows != rows || Measured_Shares.Icalc.size() != size) {
+    Measured_Shares.Rows = rows;
+    Measured_Shares.Icalc.assign(size, -1.0f);
+  }
+  if (Measured_Shares.Made.size() < static_cast<std::size_t>(PCR.NPATT) + 1)
+    Measured_Shares.Made.resize(static_cast<std::size_t>(PCR.NPATT) + 1, 0);
+}
+
+float& Measured_Icalc_Slot(int n, int k) {
+  return Measured_Shares.Icalc[static_cast<std::size_t>((k - 1) + (n - 1) * Measured_Shares.Rows)];
+}
+
 }  // namespace
+
+float Reflection_Peak_Position(int n, int k) {
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const Refl_Arrays_Type& ra = Refl_Arrays;
+  const float tk = ra.REFS(k, 2, n);
+  const float dk = ra.REFS(k, 4, n);
+  if (pat.Uni == 1) {
+    const int p = Decode_Reflection_Code(ra.IREFS(k, n)).phase;
+    const int nprof = p >= 1 && p <= PCR.Nph ? PCR_Phases[static_cast<std::size_t>(p)].Npr[static_cast<std::size_t>(n)] : 0;
+    if (nprof == 10) return tk;
+    return pat.GLB[1] + IRF[static_cast<std::size_t>(n)].Zero_i + tk + pat.Dtt2_Total * dk * dk;
+  }
+  // Energy: E = Zero + E_s + StE2/d^2.
+  if (pat.Uni == 2) return pat.GLB[1] + tk + (dk > 0.0f ? pat.Dtt2_Total / (dk * dk) : 0.0f);
+  const int p = Decode_Reflection_Code(ra.IREFS(k, n)).phase;
+  const bool shifts = p >= 1 && p <= PCR.Nph && PCR_Phases[static_cast<std::size_t>(p)].Ph_Shift[static_cast<std::size_t>(n)] != 0;
+  auto par = [&](int s) { return shifts ? PCR_Phases[static_cast<std::size_t>(p)].PAR(s, n) : 0.0f; };
+  const float c = pat.Debye_Scherrer ? std::cos(tk / Deg) : std::cos(tk / (2.0f * Deg));
+  return pat.GLB[1] + tk + par(95) + (pat.GLB[3] + par(97)) * std::sin(tk / Deg) + (pat.GLB[2] + par(96)) * c;
+}
+
+bool Reflection_In_Measured_Range(int n, float x) {
+  const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
+  const int npts = pat.NPTS;
+  if (npts < 1) return false;
+  const float first = Pattern_Arrays.TXV(1, n), last = Pattern_Arrays.TXV(npts, n);
+  if (!(x >= std::min(first, last) && x <= std::max(first, last))) return false;
+  for (int j = 1; j <= std::min(pat.Nex, PCR_Max_Excluded_Regions); ++j)
+    if (x >= pat.Excl_Low[static_cast<std::size_t>(j)] && x <= pat.Excl_High[static_cast<std::size_t>(j)]) return false;
+  return true;
+}
+
+Measured_Share Measured_Reflection_Share(int n, int k) {
+  Measured_Share s;
+  if (n < 1 || static_cast<std::size_t>(n) >= Measured_Shares.Made.size() || !Measured_Shares.Made[static_cast<std::size_t>(n)])
+    return s;
+  if (k < 1 || k > Measured_Shares.Rows ||
+      static_cast<std::size_t>(n * Measured_Shares.Rows) > Measured_Shares.Icalc.size())
+    return s;
+  s.Made = true;
+  const float v = Measured_Icalc_Slot(n, k);
+  s.Counted = v >= 0.0f;
+  s.Icalc = s.Counted ? v : 0.0f;
+  return s;
+}
+
+void Clear_Measured_Shares() { std::fill(Measured_Shares.Made.begin(), Measured_Shares.Made.end(), std::uint8_t{0}); }
 
 void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
   const bool listing = (listing_flag & 1) != 0;
@@ -60,35 +133,33 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
     if ((pat.Uni != 0 && pat.Uni != 1 && pat.Uni != 2) || pat.NPTS < 2) continue;
     const bool energy = pat.Uni == 2;
     const bool tof = pat.Uni == 1;
-    const float tof_zero = tof ? pat.GLB[1] + IRF[static_cast<std::size_t>(n)].Zero_i : 0.0f;
     Line(listing, " => ---------> Pattern#", n);
     const int npts = pat.NPTS;
     const float* tx = pa.TXV.Column(n);
     int first = 1, nr = 0;
     Reflection_Block(n, Sort_All_Phases, first, nr);
+    Prepare_Measured_Shares();
+    Measured_Shares.Made[static_cast<std::size_t>(n)] = 1;
+    for (int k = 1; k <= nr && k <= Measured_Shares.Rows; ++k) Measured_Icalc_Slot(n, k) = -1.0f;
     for (int p = 1; p <= PCR.Nph; ++p) {
       PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(p)];
       if (ph.Contrib[static_cast<std::size_t>(n)] == 0) continue;
       if (std::abs(ph.Irf[static_cast<std::size_t>(n)]) == 4 || PCR.Cry == 4) continue;
       const int nprof = ph.Npr[static_cast<std::size_t>(n)];
       auto par = [&](int s) { return ph.PAR(s, n); };
-      const bool shifts = ph.Ph_Shift[static_cast<std::size_t>(n)] != 0;
       double s_obs = 0, s_di = 0, s_f = 0, s_df = 0;
       for (int k = 1; k <= nr; ++k) {
         const Reflection_Code_Parts code = Decode_Reflection_Code(ra.IREFS(k, n));
         if (code.phase != p) continue;
         const float H = ra.REFS(k, 1, n);
         const float tk = ra.REFS(k, 2, n);
-        if (!(H > 0.0f)) continue;
-        const float c = pat.Debye_Scherrer ? std::cos(tk / Deg) : std::cos(tk / (2.0f * Deg));
-        const float dk = ra.REFS(k, 4, n);
-        // Energy: E = Zero + E_s + StE2/d^2.
-        // Time of flight: T = Zero + T_s + Dtt2 d^2, the whole two-regime position for profile 10.
-        const float xk = tof      ? (nprof == 10 ? tk : tof_zero + tk + pat.Dtt2_Total * dk * dk)
-                         : energy ? pat.GLB[1] + tk + (dk > 0.0f ? pat.Dtt2_Total / (dk * dk) : 0.0f)
-                                  : pat.GLB[1] + tk + (shifts ? par(95) : 0.0f) +
-                                        (pat.GLB[3] + (shifts ? par(97) : 0.0f)) * std::sin(tk / Deg) +
-                                        (pat.GLB[2] + (shifts ? par(96) : 0.0f)) * c;
+        const float xk = Reflection_Peak_Position(n, k);
+        // A reflection outside the measured range, or without a width, has no observed share.
+        if (!(H > 0.0f) || !Reflection_In_Measured_Range(n, xk)) {
+          ra.FOBS(k, n) = 0.0f;
+          ra.SIGM(k, n) = 0.0f;
+          continue;
+        }
         const float hr = nprof == 11 ? ra.HALFL(k, n) : H;
         float hl_w = pat.Wdt * H, hr_w = pat.Wdt * hr;
         if (tof && nprof != 7) {
@@ -96,11 +167,6 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
           if (alpha > 0.0f) hl_w = pat.Wdt * (H + 1.3862944f / alpha);
           if (beta > 0.0f) hr_w = pat.Wdt * (H + 1.3862944f / beta);
         }
-        bool excluded = false;
-        for (int j = 1; j <= std::min(pat.Nex, PCR_Max_Excluded_Regions); ++j)
-          if (xk >= pat.Excl_Low[static_cast<std::size_t>(j)] && xk <= pat.Excl_High[static_cast<std::size_t>(j)])
-            excluded = true;
-        if (excluded) continue;
         st.Iph = p;
         switch (nprof) {
           case 5: case 11: case 12:
@@ -135,6 +201,14 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
         st.Asym_Mode = 0;
         int i1 = std::max(Point_Of(pat, tx, npts, xk - hl_w), 1);
         int i2 = std::min(Point_Of(pat, tx, npts, xk + hr_w), npts);
+        const float r3 = ra.REFS(k, 3, n), scale = par(1);
+        const double ik = static_cast<double>(ra.FF(k, n)) * ra.CORR(k, n) * scale * r3;
+        // A reflection of profile matching at the intensity floor (its window held no net counts,
+        // under a background above the data) has almost no calculated profile: where the points
+        // count as fitted it would never get counts back. It takes its share of every point where
+        // anything is calculated, however little: once the background is below the data its
+        // intensity comes back, shared with its neighbours at the floor as their profiles say.
+        const bool at_floor = std::abs(ph.Jbt) == 2 && ik < 1.0e-6;
         double e_sum = 0, g_sum = 0, v_sum = 0;
         for (int i = i1; i <= i2; ++i) {
           const Point_Reflections& kr = pa.KR(i, n);
@@ -158,19 +232,18 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
           const double w = static_cast<double>(om) * dx;
           e_sum += w;
           const float yc = pa.YC(i, n);
-          if (std::fabs(yc) > 1.0e-6f * pat.Ymax) {
+          if (std::fabs(yc) > 1.0e-6f * pat.Ymax || (at_floor && yc > 0.0f)) {
             g_sum += w * (pa.Y(i, n) - Get_Background_Value(i, n)) / yc;
             v_sum += w * w * std::fabs(pa.VAR(i, n)) / (static_cast<double>(yc) * yc);
           } else {
             g_sum += w;
           }
         }
-        const float r3 = ra.REFS(k, 3, n), scale = par(1);
-        const double ik = static_cast<double>(ra.FF(k, n)) * ra.CORR(k, n) * scale * r3;
         const double i_obs = std::max(1.0e-8, ik * g_sum), i_calc = std::max(1.0e-8, ik * e_sum);
         // The shared-out observed intensity and its deviation, kept for the final reflection listing.
         ra.FOBS(k, n) = static_cast<float>(i_obs);
         ra.SIGM(k, n) = static_cast<float>(std::fabs(ik) * std::sqrt(v_sum));
+        if (k <= Measured_Shares.Rows) Measured_Icalc_Slot(n, k) = static_cast<float>(i_calc);
         s_obs += i_obs;
         s_di += std::fabs(i_obs - i_calc);
         const double den = std::fabs(static_cast<double>(r3) * scale);
@@ -179,7 +252,15 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
         s_df += std::fabs(f_obs - f_calc);
         if (std::abs(ph.Jbt) == 2) {
           const double ike = ik * e_sum;
-          if (ike > 1.0e-8) ra.FF(k, n) = static_cast<float>(ra.FF(k, n) * (i_obs / ike));
+          if (ike > 1.0e-8 && !(ik * g_sum > 1.0e-8)) {
+            // No net counts under it in this cycle (a background still above the data, or noise
+            // over a weak peak): halved rather than set to the floor at once, so that it comes back
+            // once the background is below the data, and falls to the floor only when it stays
+            // without counts.
+            ra.FF(k, n) *= 0.5f;
+          } else if (ike > 1.0e-8 || (at_floor && ike > 0.0)) {
+            ra.FF(k, n) = static_cast<float>(ra.FF(k, n) * (i_obs / ike));
+          }
           if (code.iw > 1) {
             for (int j = k - 1; j >= 1; --j) {
               const Reflection_Code_Parts o = Decode_Reflection_Code(ra.IREFS(j, n));

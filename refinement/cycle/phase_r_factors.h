@@ -6,7 +6,31 @@ namespace tarnvale {
 
 // Bragg and RF factors of every phase in every active pattern into Bragg_R_Table; FF of the
 // phases refined by profile matching with constant scale (|Jbt| = 2) replaced by the observed
-// intensities. Bit 0 of the listing flag writes the lines to the listing as well.
+// intensities. Bit 0 of the listing flag writes the lines to the listing as well. Only the
+// reflections inside the measured range count (Reflection_In_Measured_Range); the others get no
+// observed intensity (FOBS and SIGM 0) and keep their FF.
 void Calc_Phase_R_Factors(int listing_flag, int option);
+
+// The position of reflection k of pattern n where the profile places it: REFS(k,2,n) with the
+// zero point, the displacement terms and the phase's shifts of 2theta data; with the zero and the
+// d^2 term of time-of-flight and energy data (the whole position for time-of-flight profile 10).
+float Reflection_Peak_Position(int n, int k);
+
+// Whether a reflection at position x counts in the R-factors of pattern n: x lies inside the
+// measured range (from the first to the last point of the pattern) and in none of its excluded
+// regions. The cycle's R-factor pass and the final reflection listing both choose by it.
+bool Reflection_In_Measured_Range(int n, float x);
+
+// What the last R-factor pass left of reflection k of pattern n for the final listing: whether it
+// counted, and its calculated intensity over the measured points its window reaches (the value
+// the pass compared with FOBS). `Made` is false while no pass was made for the pattern in this run.
+struct Measured_Share {
+  bool Made = false;
+  bool Counted = false;
+  float Icalc = 0.0f;
+};
+Measured_Share Measured_Reflection_Share(int n, int k);
+// Forgets every pass (the start of a run).
+void Clear_Measured_Shares();
 
 }  // namespace tarnvale

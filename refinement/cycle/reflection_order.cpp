@@ -253,4 +253,22 @@ int Peak_Left_Window(int n) {
   return 0;
 }
 
+int Window_Outgrown(int n, float fraction) {
+  if (n < 1 || n > PCR_Max_Patterns) return 0;
+  const std::vector<Reflection_Window>& kept = Ordered_Windows[static_cast<std::size_t>(n)];
+  int first_refl = 1, nr = 0;
+  Reflection_Block(n, Sort_All_Phases, first_refl, nr);
+  if (kept.empty()) return 0;
+  if (static_cast<std::size_t>(nr) + 1 != kept.size()) return std::max(nr, 1);
+  float offset = 0.0f;
+  for (int k = 1; k <= nr; ++k) {
+    const Reflection_Window now = Window_Of(n, k, offset);
+    const Reflection_Window& then = kept[static_cast<std::size_t>(k)];
+    const float beyond = std::max((then.Position() - then.left) - (now.Position() - now.left),
+                                  (now.Position() + now.right) - (then.Position() + then.right));
+    if (!(beyond <= fraction * (then.left + then.right))) return k;
+  }
+  return 0;
+}
+
 }  // namespace tarnvale

@@ -13,4 +13,10 @@ void Order_Reflections(int n, int npts);
 // length); 0 when every peak is still well inside its window, or the pattern was never ordered.
 int Peak_Left_Window(int n);
 
+// The first reflection of pattern n whose window now (Wdt widths either side of its position)
+// reaches beyond the window of the last Order_Reflections by more than `fraction` of that
+// window's width, or whose list has changed length; 0 when every window is still held by the one
+// it was given, or the pattern was never ordered. A window cut short drops part of its peak.
+int Window_Outgrown(int n, float fraction);
+
 }  // namespace tarnvale

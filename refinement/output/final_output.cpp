@@ -133,6 +133,41 @@ void Write_Phase_Structure_Files(int p) {
   }
 }
 
+namespace {
+
+// A phase refined by profile matching reads its intensities, in the next run of the control file
+// written now, from the reflection file this run writes for it: the control file names that file
+// in a FILE_HKL command per pattern (replacing the one of a file read before), so that it does
+// not depend on the control file's own name.
+void Name_Profile_Matching_Files(int nph, int npatt) {
+  for (int k = 1; k <= nph; ++k) {
+    PCR_Phase_Type& ph = Phase(k);
+    if (std::abs(ph.Jbt) != 2) continue;
+    for (int p = 1; p <= npatt; ++p) {
+      if (!Takes_Part(p) || ph.Contrib[static_cast<std::size_t>(p)] == 0 || ph.Irf[static_cast<std::size_t>(p)] != 2) continue;
+      const std::string name = Phase_Reflection_File_Name(p, k);
+      const std::string command = "FILE_HKL " + std::to_string(p) + " " + std::to_string(k) + " " + name;
+      int slot = 0;
+      for (int i = 1; i <= std::min(ph.Ncommands, Max_Command_Lines) && slot == 0; ++i) {
+        const std::string& text = ph.Command_Text[static_cast<std::size_t>(i)];
+        if (text.size() < 8 || qs::Make_Upper_Case(text.substr(0, 8)) != "FILE_HKL") continue;
+        int q = 1;
+        if (quellix::system::Read_List(text.substr(8), q) != 0) q = 1;
+        if (q == p) slot = i;
+      }
+      if (slot == 0) {
+        if (ph.Ncommands >= Max_Command_Lines) continue;
+        slot = ++ph.Ncommands;
+      }
+      ph.Command_Text[static_cast<std::size_t>(slot)] = command;
+      ph.Hkl_File[static_cast<std::size_t>(p)] = name;
+      ph.Hkl_File_Phase = k;
+    }
+  }
+}
+
+}  // namespace
+
 void Write_Final_Output(int phase_limit) {
   const int nph = std::min({PCR.Nph, phase_limit, Final_Max_Phases});
   const int npatt = std::min(PCR.NPATT, Final_Max_Patterns);
@@ -179,6 +214,7 @@ void Write_Final_Output(int phase_limit) {
   // 5. Control-file rewrite. A control file that cannot be written (the old one is then left
   // whole) is named at the end of the run among its failed writes; the rest of the final output
   // is written all the same.
+  Name_Profile_Matching_Files(nph, npatt);
   auto write_control_file = [] {
     if (Write_PCR_File()) return;
     Run_Error = false;
@@ -186,11 +222,20 @@ void Write_Final_Output(int phase_limit) {
   };
   if (PCR.Pcr != 0) {
     const float final_chi2 = Chi2_Current;
-    if (std::abs(PCR.Cry) < 2 && all_refined && PCR.Pcr != 2 && !(1.2f * Chi2_Initial > final_chi2) && Sequential_Mode == 0) {
+    const bool may_divert = std::abs(PCR.Cry) < 2 && all_refined && PCR.Pcr != 2 && Sequential_Mode == 0;
+    if (may_divert && !(1.2f * Chi2_Initial > final_chi2)) {
       PCR.Pcr = 2;
       write_control_file();
       Write_Screen_Message(" W A R N I N G! ");
       Write_Screen_Message(" Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");
+      Write_Screen_Message(" Current parameters are saved in a file of extension NEW ");
+    } else if (may_divert && Unsound_End_Diverts) {
+      // A state the cycles ended in unsound (non-physical profile, worse than the best cycle) goes
+      // the way of a fit that got worse.
+      PCR.Pcr = 2;
+      write_control_file();
+      Write_Screen_Message(" W A R N I N G! ");
+      Write_Screen_Message(" Current parameters not saved to the current PCR file: the run ended in the state the warnings above describe ");
       Write_Screen_Message(" Current parameters are saved in a file of extension NEW ");
     } else {
       write_control_file();

@@ -23,6 +23,9 @@ struct Phase_Pattern_Summary_Type {
   std::array<std::array<float, Final_Max_Patterns + 1>, Final_Max_Phases + 1> R_F{};
   std::array<std::array<float, Final_Max_Patterns + 1>, Final_Max_Phases + 1> Sum_Iobs{};
   std::array<std::array<float, Final_Max_Patterns + 1>, Final_Max_Phases + 1> Chi{};
+  // The phase has observed intensities in the pattern (not a calculated pattern, Sum(Iobs) not
+  // 0): only then are its R-factors printed.
+  std::array<std::array<bool, Final_Max_Patterns + 1>, Final_Max_Phases + 1> Observed{};
 };
 inline Phase_Pattern_Summary_Type Phase_Pattern_Summary;
 
@@ -121,7 +124,9 @@ struct Phase_R_Sums {
   // Adds one reflection.
   void Add(double iobs, double icalc, double sigma, double fobs, double fcalc);
 };
-// Turns the sums of phase k in pattern p into its R-factors in Phase_Pattern_Summary.
+// Turns the sums of phase k in pattern p into its R-factors in Phase_Pattern_Summary. A phase
+// with nothing observed (a calculated pattern, or Sum(Iobs) 0) gets R-factors of 0 and is marked
+// as not observed.
 void Finish_Phase_R_Factors(int k, int p, const Phase_R_Sums& sums);
 
 // The R-factor and weight-fraction summary of pattern p in .out (7) and .sum (8), and the BRAG

@@ -1,11 +1,13 @@
 // The reflection listings of the final output: the table of each phase in .out, the Hkl and Fou
 // reflection files, the per-phase reflection file of a profile-matching phase, the .sav records,
 // the TOF look-up rows and the microstructure file, with the sums of the R-factors.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "cycle/phase_r_factors.h"
 #include "cycle/sx_intensities.h"
 #include "output/cycle_listing.h"
 #include "output/exchange_files.h"
@@ -304,6 +306,35 @@ void Write_Fou_Line(int fou, const Final_Reflection& r) {
   }
 }
 
+// The reflections of profile-matching phase k in pattern p whose intensity ended at the floor
+// (below 1e-6 of the phase's strongest, or of 1), among those inside the measured range: one line
+// each in the listing, and their number on the screen.
+void List_Floor_Reflections(int p, int k, int first_slot, int slots) {
+  std::vector<int> inside;
+  float strongest = 0.0f;
+  for (int j = first_slot; j < first_slot + slots; ++j) {
+    if (Decode_Reflection_Code(Refl_Arrays.IREFS(j, p)).phase != k) continue;
+    const Measured_Share share = Measured_Reflection_Share(p, j);
+    if (share.Made ? !share.Counted : !Reflection_In_Measured_Range(p, Reflection_Peak_Position(p, j))) continue;
+    inside.push_back(j);
+    strongest = std::max(strongest, Final_Reflection_Values(p, k, j).Icalc);
+  }
+  const float floor = 1.0e-6f * std::max(strongest, 1.0f);
+  std::vector<Final_Reflection> low;
+  for (int j : inside) {
+    const Final_Reflection r = Final_Reflection_Values(p, k, j);
+    if (r.Icalc <= floor) low.push_back(r);
+  }
+  if (low.empty()) return;
+  Write_Format_To_Unit(7, "(/,a,i3,a,i3,a)", " => Reflections of phase", k, " in pattern", p,
+                       " at the intensity floor (no net counts were found under them):");
+  Write_Format_To_Unit(7, "(a)", "      h   k   l  Code  2theta/TOF");
+  for (const Final_Reflection& r : low) Write_Format_To_Unit(7, "(3x,3i4,i6,f12.3)", r.H, r.K, r.L, r.Code, r.Position);
+  Write_Screen_Message(quellix::system::Write_Format("(a,i6,a,i3,a,i3,a)", " => W A R N I N G:", static_cast<int>(low.size()),
+                                                    " reflections of phase", k, " in pattern", p,
+                                                    " end at the intensity floor (listed in the .out file)"));
+}
+
 }  // namespace
 
 void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Phase_R_Sums& sums, Microstructure_Sums& micro) {
@@ -374,7 +405,17 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
     if (!own(j)) continue;
     const Final_Reflection r = Final_Reflection_Values(p, k, j);
     const bool listed = r.Code == 2 ? pat.Ioc >= 2 : pat.Ioc != 0;
-    if (r.Code == 1) {
+    // The R-factors count the reflections the cycle's last R-factor pass counted, with the
+    // calculated intensity it compared (the part inside the measured range); without a pass, the
+    // first-wavelength reflections inside the measured range with their whole intensity.
+    const Measured_Share share = Measured_Reflection_Share(p, j);
+    if (share.Made) {
+      if (share.Counted) {
+        const double den = std::fabs(static_cast<double>(Refl_Arrays.REFS(j, 3, p)) * PAR(k, 1, p));
+        const double fo = den > 0.0 ? std::sqrt(r.Iobs / den) : 0.0, fc = den > 0.0 ? std::sqrt(share.Icalc / den) : 0.0;
+        sums.Add(r.Iobs, share.Icalc, r.Sigma, fo, fc);
+      }
+    } else if (r.Code == 1 && Reflection_In_Measured_Range(p, Reflection_Peak_Position(p, j))) {
       sums.Add(r.Iobs, r.Icalc, r.Sigma, r.Fobs, r.Fcalc);
     }
     if (listed) {
@@ -411,6 +452,10 @@ void Write_Phase_Reflection_Listing(int p, int k, int first_slot, int count, Pha
       Write_TOF_IRF_Row(r.D, r.HwG, r.HwL, r.Alpha, r.Beta, shift);
     }
   }
+
+  // A profile-matching phase names the reflections inside the measured range that end at the
+  // intensity floor: nothing was found under them.
+  if (profile_matching) List_Floor_Reflections(p, k, first_slot, slots);
 
   // 8. End of the phase.
   Finish_Phase_R_Factors(k, p, sums);

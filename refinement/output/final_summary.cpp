@@ -25,6 +25,12 @@ PCR_Phase_Type& Phase(int k) { return PCR_Phases[static_cast<std::size_t>(k)]; }
 
 bool Purely_Magnetic(int jbt) { return std::abs(jbt) == 1 || std::abs(jbt) == 5; }
 
+// A pattern calculated from the model, not refined against data.
+bool Calculated_Pattern(int p) {
+  const int job = PCR_Patterns[static_cast<std::size_t>(p)].Job;
+  return std::abs(job) >= 2 && job != 4;
+}
+
 std::string Title_Text() {
   const std::string& t = PCR.Title;
   if (t.compare(0, 4, "COMM") == 0) return t.substr(4, 146);
@@ -84,19 +90,27 @@ void Phase_R_Sums::Add(double iobs, double icalc, double sigma, double fobs, dou
 }
 
 void Finish_Phase_R_Factors(int k, int p, const Phase_R_Sums& sums) {
-  double io = sums.Sum_Iobs;
-  if (std::fabs(io) < 1.0e-6) {
+  const std::size_t ks = static_cast<std::size_t>(k), ps = static_cast<std::size_t>(p);
+  auto& S = Phase_Pattern_Summary;
+  S.Sum_Iobs[ks][ps] = static_cast<float>(sums.Sum_Iobs);
+  S.Chi[ks][ps] = static_cast<float>(sums.Chi);
+  // A calculated pattern observes nothing: there is no agreement to report.
+  const bool calculated = Calculated_Pattern(p);
+  const bool nothing = std::fabs(sums.Sum_Iobs) < 1.0e-6;
+  if (nothing && !calculated)
     Write_Message_Value("Sum(Iobs)=0 for one of the phases: have you really reflections?", 0, 0.0f, 0);
-    io = 1.0;
+  S.Observed[ks][ps] = !calculated && !nothing;
+  if (!S.Observed[ks][ps]) {
+    S.R_Bragg[ks][ps] = 0.0f;
+    S.R_F[ks][ps] = 0.0f;
+    Bragg_R_Table[ks][ps] = 0.0f;
+    return;
   }
   // Sums below 1 are divided by themselves: a floor of 1 would shrink the R-factors of weak phases.
   const double fo = std::fabs(sums.Sum_Fobs) < 1.0e-6 ? 1.0 : sums.Sum_Fobs;
-  auto& S = Phase_Pattern_Summary;
-  S.R_Bragg[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)] = static_cast<float>(100.0 * sums.Sum_Delta_I / io);
-  S.R_F[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)] = static_cast<float>(100.0 * sums.Sum_Delta_F / fo);
-  S.Sum_Iobs[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)] = static_cast<float>(sums.Sum_Iobs);
-  S.Chi[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)] = static_cast<float>(sums.Chi);
-  Bragg_R_Table[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)] = S.R_Bragg[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)];
+  S.R_Bragg[ks][ps] = static_cast<float>(100.0 * sums.Sum_Delta_I / sums.Sum_Iobs);
+  S.R_F[ks][ps] = static_cast<float>(100.0 * sums.Sum_Delta_F / fo);
+  Bragg_R_Table[ks][ps] = S.R_Bragg[ks][ps];
 }
 
 void Write_Pattern_Summary(int p, const std::array<float, Final_Max_Phases + 1>& volume,
@@ -118,7 +132,15 @@ void Write_Pattern_Summary(int p, const std::array<float, Final_Max_Phases + 1>&
     const std::string name(quellix::strings::Trim_Right(ph.Phase_Name));
     const float rb = S.R_Bragg[ks][ps];
     for (int unit : {7, 8}) {
-      if (Purely_Magnetic(ph.Jbt)) {
+      if (!S.Observed[ks][ps]) {
+        // Nothing observed: the phase's volume and fraction without R-factors.
+        Write_Format_To_Unit(unit, "(/,' => Phase:',i3,5x,a,/,a)", k, name,
+                             Calculated_Pattern(p) ? " => Calculated pattern: no observed intensities, no R-factors"
+                                 : " => No observed intensities: no R-factors");
+        if (!Purely_Magnetic(ph.Jbt))
+          Write_Format_To_Unit(unit, "(' => Vol:',f9.3,'(',f6.3,')  Fract(%): ',f7.2,'(',f5.2,')   ATZ:',f16.3,'   Brindley: ',f7.4)",
+                               volume[ks], volume_sigma[ks], f[ks], sf[ks], ph.ATZ, ph.Brind[ps]);
+      } else if (Purely_Magnetic(ph.Jbt)) {
         Write_Format_To_Unit(unit, "(/,' => Phase:',i3,5x,a,/,' => Magnetic R-factor: ',g10.3)", k, name, rb);
       } else {
         Write_Format_To_Unit(unit,

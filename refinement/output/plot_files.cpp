@@ -140,7 +140,7 @@ void Write_Pattern_8_Columns(int n, int r, int q, float Z, float Imax) {
   const int npts = Points(n);
   q = Reflections(n, q);
   const int nph = std::clamp(PCR.Nph, 1, PCR_Max_Phases);
-  Write_Format_To_Unit(17, "(A)", Plot_File_Title());
+  Write_Format_To_Unit(17, "(A)", Plot_File_Title(n));
   Write_Format_To_Unit(17, "(A,F9.4)", "3111   1.0000", Z);
   Write_Format_To_Unit(17, "(2F8.3,F8.5,2I8)", pat.Thmax, pat.Thmin, pat.Step, 8, pat.Uni);
   Write_Format_To_Unit(17, "(I3,I7,5F10.5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.GLB[1], pat.GLB[2], pat.GLB[3]);

@@ -44,15 +44,24 @@ int Reflection_Count(int n) {
 
 }  // namespace
 
-std::string Plot_File_Title() {
+std::string Plot_File_Title(int n) {
   std::string_view title = quellix::strings::Trim_Right(PCR.Title);
   if (title.substr(0, 4) == "COMM") title.remove_prefix(4);
-  const PCR_Phase_Type& ph = PCR_Phases[1];
-  const auto& cell = ph.Phase_Cell;
+  // Each pattern has its own cell of a phase: the plot file of pattern n shows that one (the phase's
+  // current cell is the one of the last pattern the cycle went through).
+  int first = 1;
+  for (int p = std::min(PCR.Nph, PCR_Max_Phases); p >= 1; --p)
+    if (PCR_Phases[static_cast<std::size_t>(p)].Contrib[static_cast<std::size_t>(n)] != 0) first = p;
+  const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(first)];
+  const bool own = ph.Cell_Pattern(1, n) > 0.0f;
+  auto cell = [&](int i) {
+    if (own) return ph.Cell_Pattern(i, n);
+    return i <= 3 ? ph.Phase_Cell.Lengths[static_cast<std::size_t>(i - 1)] : ph.Phase_Cell.Angles[static_cast<std::size_t>(i - 4)];
+  };
   const std::string middle = "   SPGR: " + quellix::strings::Fit_Text(ph.Magnetic.SpG_Symbol, 20) + "   TEMP:  ";
-  const std::string cell_text = quellix::system::Write_Format(
-      "(A,3F10.5,3F10.4,A,F8.2)", "  CELL: ", cell.Lengths[0], cell.Lengths[1], cell.Lengths[2], cell.Angles[0],
-      cell.Angles[1], cell.Angles[2], middle, PCR_Patterns[1].Tsamp);
+  const std::string cell_text = quellix::system::Write_Format("(A,3F10.5,3F10.4,A,F8.2)", "  CELL: ", cell(1), cell(2),
+                                                              cell(3), cell(4), cell(5), cell(6), middle,
+                                                              PCR_Patterns[1].Tsamp);
   return std::string(title) + "  " + std::string(quellix::strings::Trim_Right(cell_text));
 }
 
@@ -119,7 +128,7 @@ void Write_PRF_File(int n, int q, int r, float Bmin, float Imax) {
   const char* tab = "\t";
   const int nph = std::clamp(PCR.Nph, 1, PCR_Max_Phases);
 
-  Write_Format_To_Unit(17, "(A)", Plot_File_Title());
+  Write_Format_To_Unit(17, "(A)", Plot_File_Title(n));
   if (pat.Uni == 0) {
     Write_Format_To_Unit(17, "(I3,I7,5F12.5,I5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.GLB[1], pat.GLB[2], pat.GLB[3], 0);
   } else {

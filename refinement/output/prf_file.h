@@ -7,9 +7,10 @@
 
 namespace tarnvale {
 
-// The title line of the plot files: the run title (from its fifth character when it begins with
-// "COMM"), two blanks and the cell, space group and temperature of the first phase and pattern.
-std::string Plot_File_Title();
+// The title line of the plot files of pattern n: the run title (from its fifth character when it
+// begins with "COMM"), two blanks, the cell of the first phase that contributes to pattern n (phase
+// 1 when none does) as refined in that pattern, its space group and the temperature of pattern 1.
+std::string Plot_File_Title(int n);
 
 // Reflection position j of pattern n as the plot files give it: 2theta with the zero and the
 // displacement terms of the pattern and the phase p, time of flight or energy with their zero.

@@ -225,7 +225,7 @@ struct PCR_Phase_Type {
 
   // Commands.
   int Ncommands = 0;
-  std::array<std::string, Max_Command_Lines + 1> Command_Text;  // [132]
+  std::array<std::string, Max_Command_Lines + 1> Command_Text;  // whole lines (keywords in 1..132)
   bool Has_Content = false;
   std::array<int, 4> NN_Grid{};
   int Layer_Axis = 0;      // 0 none, 1 a, 2 b, 3 c

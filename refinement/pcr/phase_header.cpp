@@ -188,7 +188,9 @@ bool Read_Commands(int ph, int domain_set) {
                        Int_Text(Max_Command_Lines, 3));
       return false;
     }
-    phase.Command_Text[static_cast<std::size_t>(++k)] = Cut(line, Command_Length);
+    // Kept whole: a command may name a file (FILE_HKL), whose path must not be cut; the
+    // keywords are looked for in its first 132 characters.
+    phase.Command_Text[static_cast<std::size_t>(++k)] = std::string(qs::Trim_Right(line));
   }
   phase.Ncommands = k;
 
@@ -533,7 +535,9 @@ void Read_Phase_Header(int ph, int& nat) {
   m.Shubnikov_Input = (std::abs(f.Jbt) == 10 && f.Isy == 2) || f.Jbt == -6;
   if (std::abs(f.Jbt) == 6) Fix_Mode_Phase_Name(f.Phase_Name);
   if (f.Isy == -2 && f.Jbt == -1) f.Jbt = 1;
-  if (std::abs(f.Jbt) == 3 && !Read_Reflection_File_Commands(ph)) return;
+  // Profile-matching phases name their reflection files too (the file of the run that wrote the
+  // control file, for the intensities of a phase with constant scale).
+  if ((std::abs(f.Jbt) == 3 || std::abs(f.Jbt) == 2) && !Read_Reflection_File_Commands(ph)) return;
   Complete_Pattern_Settings(ph);
   if (f.Dis != 0 || f.Mom != 0 || f.Ang != 0) PCR.Any_Soft_Constraints = true;
   if (f.Nvk < 0) {

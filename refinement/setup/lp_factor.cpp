@@ -1,11 +1,18 @@
 // Lorentz-polarisation factor of a reflection.
 #include "setup/lp_factor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "math/trigonometry.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "setup/reflection_code.h"
+#include "setup/reflection_sort.h"
+#include "shell/run_arrays.h"
 
 namespace tarnvale {
 
@@ -127,6 +134,87 @@ void Calc_LP_Factor(int phase, int pattern, float d, float sin_theta, float cos_
     a *= (2.0f * s * tt / (s2 - tt * tt * c * c)) / ((1.0f / Sin_Deg(theta + t0) + 1.0f / Sin_Deg(theta - t0)) * Sin_Deg(t0));
   }
   lp = a * Intensity_Correction(pat, x);
+}
+
+namespace {
+
+// Where each reflection's intensity factor stands: the reflection (its code and propagation-vector
+// number: the cycle may sort a list of several phases anew), its position and its d (sin^2 theta,
+// as the set-up leaves it for 2theta patterns: not read there).
+struct Factor_Position {
+  std::int32_t code = 0, vector = 0;
+  float x = 0.0f, d = 0.0f;
+};
+std::vector<std::vector<Factor_Position>> Factor_Positions(PCR_Max_Patterns + 1);
+
+std::uint64_t Reflection_Key(std::int32_t code, std::int32_t vector) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(code)) << 32) | static_cast<std::uint32_t>(vector);
+}
+
+float LP_At(int pattern, const Factor_Position& at) {
+  const Reflection_Code_Parts c = Decode_Reflection_Code(at.code);
+  if (c.phase < 1 || c.phase > PCR.Nph) return 0.0f;
+  float lp = 0.0f;
+  if (PCR_Patterns[static_cast<std::size_t>(pattern)].Uni == 0) {
+    const float theta = 0.5f * at.x * 0.017453292f;
+    const float s = std::sin(theta), co = std::cos(theta);
+    if (!(s > 0.0f) || !(co > 0.0f)) return 0.0f;
+    Calc_LP_Factor(c.phase, pattern, s * s, s, co, at.x, lp, c.iw);
+  } else {
+    Calc_LP_Factor(c.phase, pattern, at.d, 0.0f, 1.0f, at.x, lp, c.iw);
+  }
+  return std::isfinite(lp) ? lp : 0.0f;
+}
+
+Factor_Position Present_Position(int pattern, int k) {
+  const Refl_Arrays_Type& ra = Refl_Arrays;
+  return {ra.IREFS(k, pattern), ra.IHKL(k, pattern), ra.REFS(k, 2, pattern), ra.REFS(k, 4, pattern)};
+}
+
+}  // namespace
+
+void Keep_Intensity_Factor_Positions(int pattern) {
+  if (pattern < 1 || pattern > PCR_Max_Patterns) return;
+  int first = 1, nr = 0;
+  Reflection_Block(pattern, Sort_All_Phases, first, nr);
+  std::vector<Factor_Position>& kept = Factor_Positions[static_cast<std::size_t>(pattern)];
+  kept.resize(static_cast<std::size_t>(std::max(nr, 0)));
+  for (int k = 1; k <= nr; ++k) kept[static_cast<std::size_t>(k - 1)] = Present_Position(pattern, k);
+}
+
+float Refresh_Intensity_Factors(int pattern) {
+  if (pattern < 1 || pattern > PCR_Max_Patterns) return 0.0f;
+  const int uni = PCR_Patterns[static_cast<std::size_t>(pattern)].Uni;
+  if (uni < 0 || uni > 2) return 0.0f;
+  std::vector<Factor_Position>& kept = Factor_Positions[static_cast<std::size_t>(pattern)];
+  int first = 1, nr = 0;
+  Reflection_Block(pattern, Sort_All_Phases, first, nr);
+  if (static_cast<std::size_t>(nr) != kept.size()) return 0.0f;
+  // The kept entries by reflection (a key met twice is taken in its order).
+  std::unordered_multimap<std::uint64_t, std::size_t> where;
+  where.reserve(kept.size());
+  for (std::size_t i = kept.size(); i-- > 0;) where.emplace(Reflection_Key(kept[i].code, kept[i].vector), i);
+  std::vector<std::uint8_t> used(kept.size(), 0);
+  float largest = 0.0f;
+  for (int k = 1; k <= nr; ++k) {
+    const Factor_Position now = Present_Position(pattern, k);
+    const auto range = where.equal_range(Reflection_Key(now.code, now.vector));
+    const Factor_Position* then = nullptr;
+    for (auto it = range.first; it != range.second; ++it) {
+      if (used[it->second]) continue;
+      used[it->second] = 1;
+      then = &kept[it->second];
+      break;
+    }
+    if (then == nullptr || (now.x == then->x && (uni == 0 || now.d == then->d))) continue;
+    const float lp_then = LP_At(pattern, *then), lp_now = LP_At(pattern, now);
+    if (!(lp_then > 0.0f) || !(lp_now > 0.0f)) continue;
+    const float ratio = lp_now / lp_then;
+    Refl_Arrays.REFS(k, 3, pattern) *= ratio;
+    largest = std::max(largest, std::fabs(ratio - 1.0f));
+  }
+  Keep_Intensity_Factor_Positions(pattern);
+  return largest;
 }
 
 }  // namespace tarnvale

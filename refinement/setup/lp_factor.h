@@ -16,6 +16,16 @@ inline void Calc_LP_Factor_Entry(int phase, int pattern, float d, float sin_thet
   Calc_LP_Factor(phase, pattern, d, sin_theta, cos_theta, x, lp, iw);
 }
 
+// The intensity factors REFS(k,3) of a pattern's reflections hold the Lorentz-polarisation factor
+// of the positions the set-up gave them, the positions of the start values. Keep_... notes the
+// positions (REFS(k,2), REFS(k,4)) the factors stand at; Refresh_... multiplies each factor by the
+// ratio of the factor at the reflection's present position to the one at the noted position, notes
+// the present positions and returns the largest relative change. A fit converged on factors of
+// its start positions is thus brought to the factors of its own, which a run of the converged
+// model would compute.
+void Keep_Intensity_Factor_Positions(int pattern);
+float Refresh_Intensity_Factors(int pattern);
+
 // Transmission factor of a cylinder by the Hewat formula, mu = muR, s2 = sin^2(theta).
 float Cylinder_Absorption_Hewat(float mu, float s2);
 // Transmission factor of a cylinder by the interpolation in sin(theta) of the tabulated values

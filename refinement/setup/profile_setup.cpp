@@ -234,7 +234,18 @@ void List_Phase_Profile_Parameters(int phase, int pattern) {
   if (npr == 7) {
     float& x = PAR(phase, 15, pattern);
     float& y = PAR(phase, 16, pattern);
-    if (x < 0.0f || y < 0.0f) {
+    // A negative X or Y that leaves the Lorentzian width positive over the whole pattern (the
+    // refinement may find one, and the control file it writes holds it) is kept: the file read
+    // again starts where the run ended. Y/cos(theta) + X tan(theta) has the sign of
+    // Y + X sin(theta), monotonic in theta; in energy the width X E + Y is linear.
+    bool positive = false;
+    if (pat.Uni == 0) {
+      const float s_lo = std::sin(0.5f * pat.Thmin * 0.017453292f), s_hi = std::sin(0.5f * pat.Thmax * 0.017453292f);
+      positive = y + x * s_lo >= 0.0f && y + x * s_hi >= 0.0f;
+    } else if (pat.Uni == 2) {
+      positive = x * pat.Thmin + y >= 0.0f && x * pat.Thmax + y >= 0.0f;
+    }
+    if ((x < 0.0f || y < 0.0f) && !positive) {
       Write_Screen_Message(" Input X and/or Y parameters negative!");
       Write_Screen_Message("                (value fixed at 0.001)");
       if (x < 0.0f) x = 0.001f;

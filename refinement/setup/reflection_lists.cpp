@@ -505,25 +505,54 @@ std::string Laue_Generation_Symbol(char lattice, std::string_view laue) {
 // pattern's last angle (theta_max = Thmax/2): the phase's U, V, W and Gaussian size, the
 // Lorentzian part added for profile 7; at most 89.5 degrees. A profile-matching phase without
 // atoms ends at Thmax.
+namespace {
+
+// The width of the phase's peaks at theta (radians): its U, V, W and Gaussian size, with the
+// Lorentzian part of profile 7. A negative square is taken by its magnitude (`magnitude`) or
+// gives 1e-10.
+float Phase_Peak_Width(int pattern, int phase, float theta, bool magnitude) {
+  PCR_Phase_Type& ph = Phase(phase);
+  const float ct = std::cos(theta), tt = std::tan(theta);
+  const float h2 = PAR(phase, 34, pattern) / (ct * ct) + tt * (tt * PAR(phase, 3, pattern) + PAR(phase, 4, pattern)) +
+                   PAR(phase, 5, pattern);
+  float h = magnitude ? std::sqrt(std::abs(h2)) : (h2 >= 1.0e-20f ? std::sqrt(h2) : 1.0e-10f);
+  if (ph.Npr[static_cast<std::size_t>(pattern)] == 7) {
+    const float hl = PAR(phase, 16, pattern) / ct + PAR(phase, 15, pattern) * tt;
+    float total = 0.0f, eta = 0.0f;
+    Calc_TCH_Width_Eta(h, hl, total, eta);
+    h = total;
+  }
+  return h;
+}
+
+}  // namespace
+
 float CW_Theta_Limit(int pattern, int phase) {
   const PCR_Pattern_Type& pat = Pat(pattern);
   PCR_Phase_Type& ph = Phase(phase);
   const float thmax = pat.Thmax * 0.5f * Deg;
   float e = 0.0f;
   if (!(std::abs(ph.Jbt) == 2 && ph.Nat == 0)) {
-    const float ct = std::cos(thmax), tt = std::tan(thmax);
-    const float h2 = PAR(phase, 34, pattern) / (ct * ct) + tt * (tt * PAR(phase, 3, pattern) + PAR(phase, 4, pattern)) +
-                     PAR(phase, 5, pattern);
-    float h = std::sqrt(std::abs(h2));
-    if (ph.Npr[static_cast<std::size_t>(pattern)] == 7) {
-      const float hl = PAR(phase, 16, pattern) / ct + PAR(phase, 15, pattern) * tt;
-      float total = 0.0f, eta = 0.0f;
-      Calc_TCH_Width_Eta(h, hl, total, eta);
-      h = total;
-    }
+    const float h = Phase_Peak_Width(pattern, phase, thmax, true);
     e = std::isfinite(h) ? std::min(pat.Wdt * h, 10.0f) : 10.0f;
   }
   return std::min(thmax + e * 0.5f * Deg, 1.5620697f);
+}
+
+CW_Generation_Top CW_Generation_Limit(int pattern, int phase) {
+  const PCR_Pattern_Type& pat = Pat(pattern);
+  PCR_Phase_Type& ph = Phase(phase);
+  float e = 0.0f;
+  if (!(std::abs(ph.Jbt) == 2 && ph.Nat == 0)) {
+    e = pat.Wdt * Phase_Peak_Width(pattern, phase, pat.Thmax * 0.25f * Deg, false) * (ph.Nvk > 0 ? 6.0f : 3.0f);
+    if (pat.Lambda1 < 0.5f) e *= 0.5f;
+    if (pat.Lambda1 > 2.5f) e *= 3.0f;
+    if (!std::isfinite(e)) e = 179.0f;
+  }
+  CW_Generation_Top top;
+  top.X_Hi = std::min(pat.Thmax + e, 179.0f);
+  top.Theta_Lim = std::min((pat.Thmax + e) * 0.5f * Deg, 1.569051f);
+  return top;
 }
 
 void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
@@ -544,9 +573,9 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
     case 0: {
       const float l1 = pat.Lambda1;
       s_min = std::max(std::sin(pat.Thmin * 0.5f * Deg) / l1, 0.001f);
-      const float th_lim = CW_Theta_Limit(pattern, phase);
-      s_max = std::sin(th_lim) / l1;
-      c.x_hi = 2.0f * th_lim / Deg;
+      const CW_Generation_Top top = CW_Generation_Limit(pattern, phase);
+      s_max = std::sin(top.Theta_Lim) / l1;
+      c.x_hi = top.X_Hi;
       c.x_lo = pat.Thmin;
       if (pat.Lambda2 > l1) s_min *= l1 / pat.Lambda2;
       if (pat.Lambda2 > 0.0f && pat.Lambda2 < l1) s_max *= l1 / pat.Lambda2;

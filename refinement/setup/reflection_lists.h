@@ -20,10 +20,21 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase);
 // number is outside 0..Nvk, ends the reading as an unreadable record does.
 void Read_Reflection_List(int pattern, int max_reflections, int phase);
 
-// The top of a constant-wavelength reflection list, read or generated, as theta in radians: Wdt
+// The top of a constant-wavelength reflection list read from a file, as theta in radians: Wdt
 // peak widths (at most 10 degrees of 2theta) beyond Thmax, the width taken at the pattern's last
 // angle; at most 89.5 degrees; Thmax itself for a profile-matching phase without atoms.
 float CW_Theta_Limit(int pattern, int phase);
+
+// The top of a generated constant-wavelength list: 2theta up to x_hi = min(Thmax + E, 179) and
+// theta up to theta_lim = min((Thmax + E)/2, 1.569051 rad), with E = Wdt H (3 times, 6 times for a
+// phase with propagation vectors; halved below 0.5 A, tripled above 2.5 A) and H the width of the
+// phase's U, V, W and Gaussian size at theta_max/2 (with the Lorentzian part for profile 7); E = 0
+// for a profile-matching phase without atoms.
+struct CW_Generation_Top {
+  float Theta_Lim = 0.0f;  // radians
+  float X_Hi = 0.0f;       // degrees of 2theta
+};
+CW_Generation_Top CW_Generation_Limit(int pattern, int phase);
 
 // Lattice letter and Laue class (five characters) to the spaced symbol of the centrosymmetric
 // group that generates the reflections of a magnetic phase ("P" and "m-3m " give "P m - 3 m").

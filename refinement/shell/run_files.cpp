@@ -70,6 +70,11 @@ std::string Phase_Tag(int phase) {
   return std::to_string(phase);
 }
 
+std::string Phase_Reflection_File_Name(int n, int phase) {
+  const std::string suffix = !Pattern_Suffix_On ? std::string() : n < 1 ? std::string("_") : "_" + std::to_string(n);
+  return (Alt_Reflection_Name ? std::string("hkl_out") : Run_File_Names[1]) + Phase_Tag(phase) + suffix + ".hkl";
+}
+
 void Report_Open_Error(int unit) {
   std::string line = " => Error opening file: " + Open_File_Names[0] + Unit_Text(unit);
   Set_Run_Error(line);
@@ -153,8 +158,7 @@ void Open_Run_File(int option, int n, int phase, std::optional<std::string_view>
     case 9: Open_Unit = 11; generic(11, Open_Appended(11, C + ".sav")); return;
     case 10: {
       Open_Unit = 16;
-      const std::string name = Alt_Reflection_Name ? "hkl_out" + P + S + ".hkl" : C + P + S + ".hkl";
-      generic(16, Try_Open(16, name, Replace_Write));
+      generic(16, Try_Open(16, Phase_Reflection_File_Name(n, phase), Replace_Write));
       return;
     }
     case 11: {

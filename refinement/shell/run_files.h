@@ -21,6 +21,10 @@ inline int Open_Unit = 0;
 
 // The tag of phase p (1..16): "1" to "16".
 std::string Phase_Tag(int phase);
+// The name of the reflection file a profile-matching phase writes for pattern n (option 10): the
+// run's code, or "hkl_out" when the reflections were read from a file of another name, then the
+// phase number, the pattern suffix of a run of several patterns and ".hkl".
+std::string Phase_Reflection_File_Name(int n, int phase);
 
 // Opens a run file by option (see the catalogue in run_files.cpp); on failure Run_Error is set
 // with its message and Open_File_Names(0) holds the last name tried. Options 1 and -1 always

@@ -12,6 +12,7 @@
 #include "pcr/pcr_reader.h"
 #include "setup/prepare_refinement.h"
 #include "shell/run_files.h"
+#include "shell/run_statistics.h"
 #include "shell/screen_messages.h"
 #include "shell/shell_state.h"
 #include "shell/stop_file_and_clocks.h"
@@ -107,6 +108,8 @@ void Run_Refinement(int mode, std::optional<int> option) {
   // The least-squares cycles, unless |Cry| asks for a global search (3 simulated annealing, 2
   // Monte Carlo), which is followed by the final output as well.
   bool cycles_failed = false;
+  Unsound_End_State.clear();
+  Unsound_End_Diverts = false;
   if (std::abs(PCR.Cry) == 3) {
     int pattern = 1, n = PCR.Nre;
     Run_Simulated_Annealing(pattern, n);
@@ -130,6 +133,11 @@ void Run_Refinement(int mode, std::optional<int> option) {
   if (cycles_failed) {
     // The cycles could not finish: the run ends without final output, and says so.
     const std::string line = " => The refinement cycles did not finish: no final output was written";
+    Write_Screen_Message(line);
+    Write_Both(line);
+  }
+  // A run that ended in an unsound state ends by saying so, not by its convergence alone.
+  for (const std::string& line : Unsound_End_State) {
     Write_Screen_Message(line);
     Write_Both(line);
   }

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "pcr/pcr_model.h"
 
@@ -40,5 +42,13 @@ inline std::array<std::array<float, 81>, 17> Bragg_R_Table{};
 // The current cycle number: set at the start of each cycle and to NCY at convergence, raised by
 // the stop file's finish request.
 inline int Current_Cycle = 0;
+
+// What is unsound in the state a run of cycles ended in (a non-physical profile, a fit worse than
+// its best cycle): one warning line each, set by the cycle driver when its cycles end and cleared
+// when they start; the run ends with these lines. When Unsound_End_Diverts is set (a non-physical
+// profile, or a last Chi2 of 1.2 times the best cycle's or more: the factor of a fit that got
+// worse) the final output keeps the state out of the control file read, in the .new file.
+inline std::vector<std::string> Unsound_End_State;
+inline bool Unsound_End_Diverts = false;
 
 }  // namespace tarnvale

@@ -192,7 +192,7 @@ void Run_Sequential_Mode(std::string& argument_line) {
     }
     Run_File_Names[1] = options.start_file;
     Run_File_Names[2] = options.data_code;
-    Data_File_Base = options.data_code.substr(0, 256);
+    Data_File_Base = options.data_code;
     if (Data_File_Base.find("multi_pattern") != std::string::npos) Multi_Pattern_Form = true;
     extension = options.extension.empty() ? ".dat" : options.extension.substr(0, 6);
     first = options.first;

@@ -14,6 +14,7 @@
 #include "export/grid_export.h"
 #include "export_files.h"
 #include "metrics/cell.h"
+#include "../common/module_message.h"
 
 namespace qe = quellix::exports;
 using qe::testing::File_Bytes;
@@ -21,6 +22,8 @@ using qe::testing::Little_Endian_At;
 using qe::testing::Scratch_Path;
 
 namespace {
+
+using ::testing_support::Module_Message;
 
 quellix::metrics::Cell_Type Cell(const quellix::Vec3f& lengths, const quellix::Vec3f& angles) {
   quellix::metrics::Cell_Type cell;
@@ -208,10 +211,10 @@ TEST(GridExports, FailuresAreReturned) {
   qe::Reset_Export_Error();
   EXPECT_FALSE(qe::Export_VTK_Grid(grid, cell, 0, 1, 0, 1, 0, 1, missing));
   EXPECT_TRUE(qe::Export_Error);
-  EXPECT_EQ(qe::Export_Error_Message, "Error opening the file: " + missing + ".vts");
+  EXPECT_EQ(qe::Export_Error_Message, Module_Message("Error opening the file: " + missing + ".vts", qe::Export_Error_Message_Length));
   qe::Reset_Export_Error();
   EXPECT_FALSE(qe::Export_Grid_Binary(grid, cell, "t", missing, "p"));
-  EXPECT_EQ(qe::Export_Error_Message, "Error opening the file: " + missing + ".pgrid");
+  EXPECT_EQ(qe::Export_Error_Message, Module_Message("Error opening the file: " + missing + ".pgrid", qe::Export_Error_Message_Length));
   EXPECT_FALSE(qe::Export_Grid_Binary_DP(qe::Grid_View<double>{}, cell, "t", missing, "x"));
   EXPECT_FALSE(std::filesystem::exists(missing + ".vts"));
   EXPECT_FALSE(std::filesystem::exists(missing + ".pgrid"));

@@ -18,12 +18,15 @@
 #include "export_files.h"
 #include "metrics/cell.h"
 #include "spacegroups/operator_text.h"
+#include "../common/module_message.h"
 
 namespace qe = quellix::exports;
 namespace qs = quellix::spacegroups;
 using qe::testing::Scratch_Path;
 
 namespace {
+
+using ::testing_support::Module_Message;
 
 quellix::metrics::Cell_Type Cell(const quellix::Vec3f& lengths, const quellix::Vec3f& angles) {
   quellix::metrics::Cell_Type cell;
@@ -155,7 +158,7 @@ TEST(PDBExport, FailuresAreReturned) {
   qe::Reset_Export_Error();
   EXPECT_FALSE(qe::Export_PDB(cell, P1, std::span<const qe::PDB_Atom_Type>(), missing));
   EXPECT_TRUE(qe::Export_Error);
-  EXPECT_EQ(qe::Export_Error_Message, "Error opening the file: " + missing + ".pdb");
+  EXPECT_EQ(qe::Export_Error_Message, Module_Message("Error opening the file: " + missing + ".pdb", qe::Export_Error_Message_Length));
   EXPECT_FALSE(std::filesystem::exists(missing + ".pdb"));
   qe::Reset_Export_Error();
   const std::string code = Scratch_Path("no_group");

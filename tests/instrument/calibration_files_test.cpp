@@ -11,11 +11,14 @@
 
 #include "instrument/calibration_files.h"
 #include "instrument/numor_records.h"
+#include "../common/module_message.h"
 
 namespace qi = quellix::instrument;
 namespace fs = std::filesystem;
 
 namespace {
+
+using ::testing_support::Module_Message;
 
 struct Scratch_File {
   fs::path path;
@@ -125,7 +128,7 @@ TEST(CalibrationFiles, KL7CellsInOrder) {
   EXPECT_EQ(c.active, (std::vector<std::uint8_t>{1, 1, 0, 1, 0}));
   Scratch_File few("KL7 (4)\n 1 2 3 4\n 1 1\n");
   qi::Read_Calibration_File(few.name(), "KL7", c);
-  EXPECT_EQ(qi::Err_Instrm_Data_Mess, " Problem reading efficiencies of KL7 detector in calibration file: " + few.name());
+  EXPECT_EQ(qi::Err_Instrm_Data_Mess, Module_Message(" Problem reading efficiencies of KL7 detector in calibration file: " + few.name()));
 }
 
 TEST(CalibrationFiles, Refusals) {
@@ -145,7 +148,7 @@ TEST(CalibrationFiles, Refusals) {
     qi::Calibration_Detector_Type cal;
     qi::Read_Calibration_File(c.file, c.instrument, cal);
     EXPECT_TRUE(qi::Err_Instrm_Data);
-    EXPECT_EQ(qi::Err_Instrm_Data_Mess, c.message);
+    EXPECT_EQ(qi::Err_Instrm_Data_Mess, Module_Message(c.message));
     EXPECT_FALSE(qi::Calibration_Read);
   }
 }

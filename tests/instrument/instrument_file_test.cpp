@@ -10,11 +10,14 @@
 #include "instrument/instrument_description.h"
 #include "instrument/instrument_file.h"
 #include "instrument/numor_records.h"
+#include "../common/module_message.h"
 
 namespace qi = quellix::instrument;
 namespace fs = std::filesystem;
 
 namespace {
+
+using ::testing_support::Module_Message;
 
 struct Instrument_File {
   fs::path path;
@@ -143,7 +146,7 @@ TEST(InstrumentFile, FailuresChangeNothing) {
     qi::Reset_Instrm_Data_Error();
     qi::Read_Current_Instrm(f.name());
     EXPECT_TRUE(qi::Err_Instrm_Data);
-    EXPECT_EQ(qi::Err_Instrm_Data_Mess, "Error in file: " + f.name() + c.what);
+    EXPECT_EQ(qi::Err_Instrm_Data_Mess, Module_Message("Error in file: " + f.name() + c.what));
     EXPECT_EQ(qi::Current_Instrm.name, before.name);
     EXPECT_EQ(qi::Current_Orientation.wave, wave);
   }

@@ -14,11 +14,14 @@
 #include "instrument/instrument_file.h"
 #include "instrument/instrument_report.h"
 #include "instrument/numor_records.h"
+#include "../common/module_message.h"
 
 namespace qi = quellix::instrument;
 namespace fs = std::filesystem;
 
 namespace {
+
+using ::testing_support::Module_Message;
 
 fs::path Scratch(const std::string& stem) {
   static int serial = 0;
@@ -164,10 +167,10 @@ TEST(InstrumentReport, RewriteUBInPlace) {
   Write_Lines(file, {"WAVE 1.0", "NAME x"});
   qi::Reset_Instrm_Data_Error();
   qi::Rewrite_Instrm_File_UB(file.string(), ub, 2.0f);
-  EXPECT_EQ(qi::Err_Instrm_Data_Mess, "Error in file: " + file.string() + ", no WAVE line or no UB-matrix to replace");
+  EXPECT_EQ(qi::Err_Instrm_Data_Mess, Module_Message("Error in file: " + file.string() + ", no WAVE line or no UB-matrix to replace"));
   EXPECT_EQ(Read_Lines(file), (std::vector<std::string>{"WAVE 1.0", "NAME x"}));
   qi::Rewrite_Instrm_File_UB((file.string() + "_missing"), ub, 2.0f);
-  EXPECT_EQ(qi::Err_Instrm_Data_Mess, "Error opening the file: " + file.string() + "_missing => ZERO lines found!");
+  EXPECT_EQ(qi::Err_Instrm_Data_Mess, Module_Message("Error opening the file: " + file.string() + "_missing => ZERO lines found!"));
   fs::remove(file);
   fs::remove(file.string() + ".bak");
 }

@@ -16,6 +16,7 @@
 
 #include "instrument/lzw_decoder.h"
 #include "instrument/numor_records.h"
+#include "../common/module_message.h"
 
 namespace qi = quellix::instrument;
 namespace fs = std::filesystem;
@@ -23,6 +24,8 @@ namespace fs = std::filesystem;
 extern char** environ;
 
 namespace {
+
+using ::testing_support::Module_Message;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -183,11 +186,11 @@ TEST(LzwDecoder, UncompressNumorFile) {
   EXPECT_FALSE(qi::Uncompress_Numor_File((dir.path / "bad.Z").string(), out.string()));
   EXPECT_TRUE(qi::Err_Instrm_Data);
   EXPECT_EQ(qi::Err_Instrm_Data_Mess,
-            " The compressed numor " + (dir.path / "bad.Z").string() + " cannot be decoded: not in compress format");
+            Module_Message(" The compressed numor " + (dir.path / "bad.Z").string() + " cannot be decoded: not in compress format"));
   EXPECT_FALSE(fs::exists(out));
   qi::Reset_Instrm_Data_Error();
   EXPECT_FALSE(qi::Uncompress_Numor_File((dir.path / "missing.Z").string(), out.string()));
-  EXPECT_EQ(qi::Err_Instrm_Data_Mess, " The compressed numor " + (dir.path / "missing.Z").string() + " cannot be opened");
+  EXPECT_EQ(qi::Err_Instrm_Data_Mess, Module_Message(" The compressed numor " + (dir.path / "missing.Z").string() + " cannot be opened"));
 }
 
 }  // namespace

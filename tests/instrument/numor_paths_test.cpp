@@ -14,12 +14,15 @@
 #include "instrument/numor_records.h"
 #include "instrument/numors_to_pattern.h"
 #include "instrument/powder_numors.h"
+#include "../common/module_message.h"
 
 namespace qi = quellix::instrument;
 namespace fs = std::filesystem;
 namespace qp = quellix::patterns;
 
 namespace {
+
+using ::testing_support::Module_Message;
 
 struct Data_Tree : ::testing::Test {
   fs::path root;
@@ -159,7 +162,7 @@ TEST_F(Data_Tree, InstrumentDirectories) {
   EXPECT_TRUE(qi::Instrm_Data_Directory_Set);
   const int year = 2012, cycle = 3;
   qi::Set_Instrm_Data_Directory(nullptr, &kl7, &year, &cycle);
-  EXPECT_EQ(qi::Err_Instrm_Data_Mess, "The INSTRM directory: '" + R() + "123/kl7/' doesn't exist");
+  EXPECT_EQ(qi::Err_Instrm_Data_Mess, Module_Message("The INSTRM directory: '" + R() + "123/kl7/' doesn't exist"));
   EXPECT_EQ(qi::Instrm_Data_Directory, "");
   EXPECT_FALSE(qi::Instrm_Data_Directory_Set);
   const std::string blank = "   ";
@@ -174,7 +177,7 @@ TEST_F(Data_Tree, InstrumentDirectories) {
   EXPECT_FALSE(qi::Err_Instrm_Data);
   EXPECT_EQ(qi::Instrm_Data_Directory, R());
   qi::Set_KVR_Data_Directory((root / "absent").string());
-  EXPECT_EQ(qi::Err_Instrm_Data_Mess, "The KVR directory: '" + (root / "absent").string() + "/' doesn't exist");
+  EXPECT_EQ(qi::Err_Instrm_Data_Mess, Module_Message("The KVR directory: '" + (root / "absent").string() + "/' doesn't exist"));
   EXPECT_FALSE(qi::KVR_Data_Directory_Set);
   const std::string geometry = (root / "none").string();
   qi::Set_Instrm_Geometry_Directory(&geometry);
@@ -207,15 +210,15 @@ TEST_F(Data_Tree, HeaderAndFrameLines) {
   Make_File("no_header", std::string(10, 'S') + "\nline\n");
   const std::string no_header = (root / "no_header").string();
   qi::Count_Header_Frame_Lines(no_header, header, frame);
-  EXPECT_EQ(qi::Err_Instrm_Data_Mess, " " + no_header + " has no header.");
+  EXPECT_EQ(qi::Err_Instrm_Data_Mess, Module_Message(" " + no_header + " has no header."));
   Make_File("no_frame", "a\nb\n");
   const std::string no_frame = (root / "no_frame").string();
   qi::Count_Header_Frame_Lines(no_frame, header, frame);
   EXPECT_EQ(header, 2);
-  EXPECT_EQ(qi::Err_Instrm_Data_Mess, " " + no_frame + " has no frame.");
+  EXPECT_EQ(qi::Err_Instrm_Data_Mess, Module_Message(" " + no_frame + " has no frame."));
   const std::string missing = (root / "missing").string();
   qi::Count_Header_Frame_Lines(missing, header, frame);
-  EXPECT_EQ(qi::Err_Instrm_Data_Mess, " The file " + missing + " does not exist.");
+  EXPECT_EQ(qi::Err_Instrm_Data_Mess, Module_Message(" The file " + missing + " does not exist."));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "kit_types.h"
 #include "launcher_main.h"
 #include "dialogs.h"
+#include "file_selection.h"
 #include "launcher_state.h"
 #include "menus.h"
 #include "testing.h"
@@ -158,7 +159,7 @@ TEST_F(Launcher_Window, ScriptedSession) {
   EXPECT_EQ(Run({work_ + "abc.pcr"}), 0);
 
   EXPECT_EQ(title, "Tarnvale Suite ToolBar");
-  EXPECT_EQ(pane2, work_);
+  EXPECT_EQ(pane2, Display_Directory(work_));  // a long folder shown shortened
   EXPECT_EQ(pane4, "abc");
   EXPECT_EQ(pane6, "pcr");
   EXPECT_EQ(prf_before, 0);

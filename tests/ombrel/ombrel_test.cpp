@@ -67,7 +67,8 @@ Parse_Result Parse(const std::string& text) {
 }  // namespace
 
 TEST(OmbrelOptions, RefusedInstructionsNameTheirFault) {
-  const std::string dir = " -dir " + fs::temp_directory_path().string();
+  // Quoted: a hyphen in the temporary folder's path would start an option.
+  const std::string dir = " -dir \"" + fs::temp_directory_path().string() + "\"";
   std::string many = "-ins kl7 -num 1" + dir;
   for (int i = 0; i < 50; ++i) many += " -ang";
   struct Case {
@@ -101,6 +102,20 @@ TEST(OmbrelOptions, RefusedInstructionsNameTheirFault) {
   // Silent failures: an option without its number.
   EXPECT_EQ(Parse("-ins kl7 -num 1 5 -zer -0.5" + dir).failed, 1);
   EXPECT_EQ(Parse("-ins kl7 -num 1 5 -dex 3" + dir).failed, 1);
+}
+
+// A UB-matrix file is named like the data directory: quoted, its path may hold hyphens (which
+// start options outside quotes).
+TEST(OmbrelOptions, QuotedMatrixFileMayHoldHyphens) {
+  const fs::path folder = Fresh_Tool_Folder("ombrel", "matrix-file");
+  const std::string ub = (folder / "ub-matrix.raf").string();
+  std::ofstream(ub) << "0.1 0 0\n0 0.2 0\n0 0 0.25\n1.5\n";
+  const Parse_Result r = Parse("-ins ke7 -num 1 -dir \"" + folder.string() + "\" -mat \"" + ub + "\"");
+  ASSERT_EQ(r.failed, 0) << r.screen;
+  EXPECT_EQ(ombrel::Options.UB_File, ub);
+  EXPECT_FLOAT_EQ(ombrel::Options.UB_Matrix[1][1], 0.2f);
+  EXPECT_FLOAT_EQ(ombrel::Options.UB_Matrix[2][2], 0.25f);
+  EXPECT_FLOAT_EQ(ombrel::Options.File_Wavelength, 1.5f);
 }
 
 TEST(OmbrelOptions, BlocksStepsAndAddModes) {
@@ -147,6 +162,16 @@ TEST(OmbrelOptions, BlocksStepsAndAddModes) {
   EXPECT_FLOAT_EQ(ombrel::Options.Norm_Value, -1.0f);
 }
 
+// Arguments keep their bounds: a data folder holding hyphens and a blank, given as one argument,
+// is one directory and starts no option.
+TEST(OmbrelRun, ArgumentsHoldingHyphensAndBlanksStayOneValue) {
+  const fs::path data = Fresh_Tool_Folder("ombrel", "data-of run-9"), run = Fresh_Tool_Folder("ombrel", "run9");
+  Write_KL7_Numor(data, 55005);
+  EXPECT_EQ(Run_Program(run, {"-ins", "kl7", "-dir", data.string(), "-num", "55005", "-cod", "h-1"}), 0)
+      << Read_Text_File(run / "screen.txt");
+  EXPECT_TRUE(fs::exists(run / "h-1_055005.xys"));
+}
+
 TEST(OmbrelRun, PlainAndCompressedNumorsGiveOneFileEach) {
   const fs::path data = Fresh_Tool_Folder("ombrel", "data1"), run = Fresh_Tool_Folder("ombrel", "run1");
   Write_KL7_Numor(data, 55005);
@@ -184,7 +209,7 @@ TEST(OmbrelRun, GroupsBufferFileAndInstructionFile) {
   // Seven numors one per file: a buffer file lists the seven names. Then blocks of three: two files.
   std::ofstream(run / "instr") << "-ins kl7 -dir \"" << data.string() << "\" &\n"
                                << "  -num 1001 1007 -cod one\n"
-                               << "-ins kl7 -dir " << data.string() << " -num 1001 1007 -add N 3 -cod three -fmt 0\n"
+                               << "-ins kl7 -dir \"" << data.string() << "\" -num 1001 1007 -add N 3 -cod three -fmt 0\n"
                                << "# the end\n"
                                << "-ins kl7 -num 5\n";
   EXPECT_EQ(Run_Program(run, {"-fil", "instr"}), 0);

@@ -80,6 +80,18 @@ std::vector<int> Rows(int n, std::initializer_list<int> ticked) {
   return rows;
 }
 
+// The default title is the data file's name, kept whole however long its path (lines are read
+// as 132 characters for their values, a name is not cut).
+TEST_F(Sequential_File, LongDataPathIsTheWholeTitle) {
+  using tarnvale::Data_File;
+  Data_File(1) = Dir() + "/" + std::string(150, 'd') + "-pattern.dat";
+  const Refinement one{1, 300.0f, 1.25f, {{4.5f, 3.25f, 302.125f, 0.0125f}}, {{2.5f, 0.125f}}};
+  int status = 9;
+  vistrell::Parse_Sequential_Refinements(Write({one, one}, {"Scale_ph1_pat1"}), status);
+  ASSERT_EQ(status, 0) << (boxes.empty() ? "" : boxes[0]);
+  EXPECT_EQ(vistrell::Generic_Graph().Title, Data_File(1));
+}
+
 TEST_F(Sequential_File, SeriesOfOneAndTwoPhasesReadBackToTheValuesWritten) {
   const std::vector<std::string> names{"Scale_ph1_pat1", "Cell_A_ph1_pat1"};
   const struct {

@@ -120,12 +120,22 @@ TEST(NormalMatrix, SingleParameterAndDiagonal) {
   EXPECT_NEAR(cond, 50.0 / 1e-6, 1.0);
 }
 
-TEST(NormalMatrixDeathTest, TwoEqualRowsEndTheRun) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST(NormalMatrix, TwoEqualColumnsAreNamedAndLeaveTheEquationsAsTheyWere) {
+  // Parameters 1 and 3 have the same column: the pivot of column 3 vanishes.
   Run_Array<float> a, b;
-  fill(a, b, 3, 3, {1.0, 2.0, 3.0, 1.0, 2.0, 3.0, 0.5, 1.0, 4.0}, {1.0, 1.0, 1.0});
-  float cond = 0.0f;
-  EXPECT_EXIT(Invert_Normal_Matrix(a, b, 3, cond), ::testing::ExitedWithCode(1), "");
+  fill(a, b, 3, 3, {2.0, 1.0, 2.0, 1.0, 3.0, 1.0, 2.0, 1.0, 2.0}, {1.0, 2.0, 1.0});
+  const std::vector<float> before_a = a.data, before_b = b.data;
+  float cond = -1.0f;
+  EXPECT_EQ(Invert_Normal_Matrix(a, b, 3, cond), 3);
+  EXPECT_EQ(a.data, before_a);
+  EXPECT_EQ(b.data, before_b);
+  const Column_Correlation with = Most_Correlated_Column(a, 3, 3);
+  EXPECT_EQ(with.q, 1);
+  EXPECT_FLOAT_EQ(with.correlation, 1.0f);
+  // A regular matrix solves with 0.
+  fill(a, b, 2, 2, {2.0, 0.0, 0.0, 4.0}, {2.0, 2.0});
+  EXPECT_EQ(Invert_Normal_Matrix(a, b, 2, cond), 0);
+  EXPECT_FLOAT_EQ(b[2], 0.5f);
 }
 
 }  // namespace

@@ -127,9 +127,8 @@ TEST_P(Pnma_Example, RefinesFromItsPerturbedStartToTheTrueValues) {
   const double chi2 = Summary_Chi2(sum);
   EXPECT_GT(chi2, 0.8) << sum;
   EXPECT_LT(chi2, 1.21) << sum;
-  // The scale comes back in the program's units: the calculator's X-ray intensities are in
-  // electrons per cell like the program's, its neutron lengths in fm (the program's are in 1E-12 cm,
-  // ten times larger), so the neutron scale is 100 times the calculator's 0.02.
+  // The scale comes back as the true file gives it (the program's units: 1E-12 cm lengths for
+  // neutrons).
   const double true_scale = code == "pnma_x" ? 2.0e-3 : 2.0;
   const std::size_t scale_at = sum.find(" => overall scale factor :");
   ASSERT_NE(scale_at, std::string::npos) << sum;
@@ -149,8 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, Pnma_Example, ::testing::Values("pnma_x", "pn
 
 // Profile matching with a constant scale of the neutron pattern, from the true control file turned
 // into profile matching with its cell 0.05 % off and no zero shift: the cell and the zero come back,
-// with the intensities taken from the pattern. The pattern was made with scattering lengths in fm,
-// the suite's are in 10^-12 cm: its scale in the suite's units is 100 times the control file's.
+// with the intensities taken from the pattern.
 TEST(Pnma_Profile_Matching, TheNeutronPatternGivesBackItsCellAndZero) {
   const fs::path dir = fs::temp_directory_path() / ("tarncon_pnma_pm_" + std::to_string(::getpid()));
   fs::remove_all(dir);
@@ -161,8 +159,7 @@ TEST(Pnma_Profile_Matching, TheNeutronPatternGivesBackItsCellAndZero) {
            {"   4   0   0 0.0 0.0 1.0   0   0", "   4   0   0 0.0 0.0 1.0   2   0"},
            {"     1.00000     0.000     0.000     0.000", "     0.00000     0.000     0.000     0.000"},
            {"   5.442300   7.640100   5.379600", "   5.445000   7.636300   5.382300"},
-           {" 0.02000    1.0", " 0.00000    1.0"},
-           {" 2.00000E-02   0.30000", " 2.00000E+00   0.30000"}}) {
+           {" 0.02000    1.0", " 0.00000    1.0"}}) {
     const std::size_t at = pcr.find(from);
     ASSERT_NE(at, std::string::npos) << from;
     pcr.replace(at, from.size(), to);
@@ -188,17 +185,9 @@ TEST(Pnma_Profile_Matching, TheNeutronPatternGivesBackItsCellAndZero) {
 // Profile matching with a constant scale and atoms in the phase, at the true values: the generated
 // reflections start from the squared structure factors, which the profile multiplies by the scale
 // like a structural phase's, so the first cycle already fits the pattern and the run converges to
-// the Chi2 of the data for X-rays (form factors, two wavelengths) and for neutrons alike (with
-// the neutron scale in the suite's units, see above).
+// the Chi2 of the data for X-rays (form factors, two wavelengths) and for neutrons alike.
 TEST(Pnma_Profile_Matching, StartsFromTheAtomsAndConvergesForBothRadiations) {
-  struct Case {
-    std::string code, scale, scale_in_suite_units;
-  };
-  const std::vector<Case> cases = {
-      {"pnma_x", " 2.00000E-03   0.30000", " 2.00000E-03   0.30000"},
-      {"pnma_n", " 2.00000E-02   0.30000", " 2.00000E+00   0.30000"},
-  };
-  for (const auto& [code, scale, scale_in_suite_units] : cases) {
+  for (const std::string code : {"pnma_x", "pnma_n"}) {
     SCOPED_TRACE(code);
     const fs::path dir = fs::temp_directory_path() / ("tarncon_pnma_pma_" + std::to_string(::getpid()) + "_" + code);
     fs::remove_all(dir);
@@ -207,8 +196,7 @@ TEST(Pnma_Profile_Matching, StartsFromTheAtomsAndConvergesForBothRadiations) {
     std::string pcr = e2e::Read(examples / (code + ".pcr"));
     for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
              {"   4   0   0 0.0 0.0 1.0   0   0", "   4   0   0 0.0 0.0 1.0   2   0"},
-             {"     1.00000     0.000     0.000     0.000", "     0.00000     0.000     0.000     0.000"},
-             {scale, scale_in_suite_units}}) {
+             {"     1.00000     0.000     0.000     0.000", "     0.00000     0.000     0.000     0.000"}}) {
       const std::size_t at = pcr.find(from);
       ASSERT_NE(at, std::string::npos) << from;
       pcr.replace(at, from.size(), to);

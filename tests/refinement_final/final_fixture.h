@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../common/temp_path.h"
+#include "cycle/phase_r_factors.h"
 #include "output/final_output.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
@@ -63,6 +64,7 @@ class Final_Run : public ::testing::Test {
       quellix::system::Open_Unit(unit, Unit_Path(unit), o);
     }
     Clear_Phase_Pattern_Summary();
+    Clear_Measured_Shares();
   }
   void TearDown() override {
     quellix::system::Close_All_Units();

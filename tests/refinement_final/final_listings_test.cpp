@@ -262,7 +262,8 @@ TEST_F(Listing, MagneticPhaseHasNoFractionAndASkippedPhaseKeepsItsValues) {
   EXPECT_EQ(f[3], 42.0f);
 }
 
-TEST_F(Listing, RFactorsDivideBySumsBelowOneAndGuardAZeroSum) {
+TEST_F(Listing, RFactorsDivideBySumsBelowOneAndNoneWithoutObservations) {
+  PCR_Patterns[1].Job = 0;
   Phase_R_Sums weak;
   weak.Add(0.3, 0.25, 0.1, 0.4, 0.3);
   weak.Add(0.2, 0.15, 0.0, 0.1, 0.1);  // no deviation: left out of chi
@@ -272,11 +273,19 @@ TEST_F(Listing, RFactorsDivideBySumsBelowOneAndGuardAZeroSum) {
   EXPECT_NEAR(Phase_Pattern_Summary.Chi[1][1], 0.25, 1e-6);
   EXPECT_NEAR(Phase_Pattern_Summary.Sum_Iobs[1][1], 0.5, 1e-6);
 
+  EXPECT_TRUE(Phase_Pattern_Summary.Observed[1][1]);
+
+  // Nothing observed: no R-factor (0 kept, the phase marked), as in a calculated pattern.
   Phase_R_Sums none;
   none.Add(0.0, 2.0, 1.0, 0.0, 1.0);
   Finish_Phase_R_Factors(2, 1, none);
-  EXPECT_FLOAT_EQ(Phase_Pattern_Summary.R_Bragg[2][1], 200.0f);
-  EXPECT_FLOAT_EQ(Phase_Pattern_Summary.R_F[2][1], 100.0f);
+  EXPECT_FALSE(Phase_Pattern_Summary.Observed[2][1]);
+  EXPECT_FLOAT_EQ(Phase_Pattern_Summary.R_Bragg[2][1], 0.0f);
+  EXPECT_FLOAT_EQ(Phase_Pattern_Summary.R_F[2][1], 0.0f);
+  PCR_Patterns[1].Job = 2;
+  Finish_Phase_R_Factors(1, 1, weak);
+  EXPECT_FALSE(Phase_Pattern_Summary.Observed[1][1]);
+  EXPECT_FLOAT_EQ(Phase_Pattern_Summary.R_Bragg[1][1], 0.0f);
 }
 
 TEST_F(Listing, PatternSummaryListsNuclearAndMagneticPhasesAndBragRecords) {
@@ -290,6 +299,7 @@ TEST_F(Listing, PatternSummaryListsNuclearAndMagneticPhasesAndBragRecords) {
   Phase_Pattern_Summary.R_Bragg[1][1] = 3.5f;
   Phase_Pattern_Summary.R_F[1][1] = 2.25f;
   Phase_Pattern_Summary.R_Bragg[2][1] = 7.0f;
+  Phase_Pattern_Summary.Observed[1][1] = Phase_Pattern_Summary.Observed[2][1] = true;
   std::array<float, 17> v{}, sv{}, f{}, sf{};
   v[1] = 302.1f;
   sv[1] = 0.012f;

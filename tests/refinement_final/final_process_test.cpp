@@ -739,9 +739,9 @@ TEST_F(Final_Process, ResolutionFileGivesMicrostructureSizeAndStrainFiles) {
   // direction has the Scherrer size lambda / ((pi / 2) Y (pi / 180)).
   Copy_Example("si_irf.pcr");
   Copy_Example("si_irf.irf");
-  std::filesystem::copy_file(std::string(TARNVALE_TEST_DATA) + "/../../docs/examples/si.dat", "si.dat");
-  ASSERT_EQ(Run_Tarncon({"si_irf", "si.dat"}), 0) << Read("stdout.txt");
-  const float y = 0.018961f;  // not refined
+  Copy_Example("si_irf.dat");
+  ASSERT_EQ(Run_Tarncon({"si_irf", "si_irf.dat"}), 0) << Read("stdout.txt");
+  const float y = 0.013961f;  // the sample's size broadening (the resolution file adds its own), not refined
   const double scherrer = 1.54056 / (0.5 * M_PI * y * M_PI / 180.0);
   int reflections = 0;
   for (const std::string& l : Lines(Read("si_irf1.mic"))) {

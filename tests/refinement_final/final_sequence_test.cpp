@@ -42,9 +42,14 @@ class Final_Sequence : public Final_Run {
     ph.Magnetic.Nsym = ph.Magnetic.SpG.Num_Reduced_Ops;
     ph.Magnetic.Cen = ph.Magnetic.SpG.Centre_Code == 2 ? 2 : 1;
   }
-  // n reflections of phase k in pattern p from slot first: index h = 1.., positions 10 + j.
+  // n reflections of phase k in pattern p from slot first: index h = 1.., positions 10 + j, inside
+  // the pattern's measured range 0-180.
   void Fill_Reflections(int p, int k, int first, int n) {
     auto& R = Refl_Arrays;
+    PCR_Patterns[static_cast<std::size_t>(p)].NPTS = 2;
+    PCR_Patterns[static_cast<std::size_t>(p)].Job = 0;
+    Pattern_Arrays.TXV(1, p) = 0.0f;
+    Pattern_Arrays.TXV(2, p) = 180.0f;
     for (int j = first; j < first + n; ++j) {
       std::int32_t code = 0;
       Make_Reflection_Code((j - first) % 100 + 1, 0, 0, 1, k, code);

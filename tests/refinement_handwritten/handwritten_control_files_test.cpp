@@ -225,17 +225,18 @@ TEST_F(Handwritten_Control_File, EachFileShowsTheSoundBehaviour) {
          const std::string out = Read(dir / "si.out");
          EXPECT_NE(out.find("    WGHT                               0.2000   0.0000   0.0000   0.3333"), std::string::npos);
        }},
-      {"the generated list ends Wdt widths, taken at the last angle, beyond Thmax",
+      {"the generated list ends three Wdt widths, taken at half the last angle, beyond Thmax",
        [](std::string& p, std::string&) { p = Replaced(p, Cycle_Line, "  1  0.10  1.00  1.00  1.00  1.00     10.0000"); }, 0,
        [](const fs::path& dir, const std::string&) {
-         // Thmax 120, Wdt 8, U V W of the example at theta = 60 degrees.
-         const double t = std::tan(60.0 * M_PI / 180.0);
+         // Thmax 120, Wdt 8, U V W of the example at theta = 30 degrees (Wdt widths at the top angle
+         // reach no further back than Thmax from there).
+         const double t = std::tan(30.0 * M_PI / 180.0);
          const double h = std::sqrt(0.004133 * t * t - 0.007618 * t + 0.006255);
          const std::string out = Read(dir / "si.out");
          const std::size_t at = out.find(" => The max. scatt. variable (gen.ref.) is: ");
          ASSERT_NE(at, std::string::npos);
          const double x_hi = std::stod(out.substr(at + 45, 14));
-         EXPECT_NEAR(x_hi, 120.0 + 8.0 * h, 2e-4);
+         EXPECT_NEAR(x_hi, 120.0 + 3.0 * 8.0 * h, 2e-4);
        }},
       {"a run converging at its last cycle writes the final summary once",
        [](std::string& p, std::string&) { p = Replaced(p, Cycle_Line, "  4  0.10  1.00  1.00  1.00  1.00     10.0000"); }, 0,

@@ -31,23 +31,29 @@ class Profile_Blocks : public Phase_Blocks {
 };
 
 TEST_F(Profile_Blocks, ReflectionFilesGiveTheGroupAndTheCell) {
-  const std::string hkl = Write_File("phase_reflections", ".hkl",
-                                     "Reflections of two phases\n"
-                                     "Phase No.:  1\n"
-                                     "Space group: P m m m ; CELL: 4.0 4.0 4.0 90 90 90\n"
-                                     "Phase No.:  2\n"
-                                     "Space group: P 1 21/c 1 ; CELL:  5.1 6.1 7.1 90.0 95.0 90.0\n");
-  const std::string text = "from files\nCOMMANDS\nFILE_HKL 1 2 " + hkl + "\nEND COMMANDS\n" + Phase_Line(0, 3, 0) +
-                           "P -1                 <--Space group symbol\n" + Profile_Block("5.0 6.0 7.0 90 90 90");
-  ASSERT_EQ(Read_Phases(text), 0) << Messages();
-  const PCR_Phase_Type& f = PCR_Phases[1];
-  EXPECT_EQ(f.Hkl_File[1], hkl);
-  EXPECT_EQ(f.Hkl_File_Phase, 2);
-  EXPECT_EQ(f.Magnetic.SpG_Symbol, "P 1 21/c 1");
-  EXPECT_EQ(f.Magnetic.SpG.Group_Number, 14);
-  // The cell of the file differs by 0.3 + 5 (more than 4): it replaces the one written.
-  EXPECT_FLOAT_EQ(f.Cell_Pattern(1, 1), 5.1f);
-  EXPECT_FLOAT_EQ(f.Cell_Pattern(5, 1), 95.0f);
+  // A name longer than the 132 characters in which the commands' keywords are looked for is
+  // kept whole.
+  for (const std::string stem : {std::string("phase_reflections"), std::string(150, 'r') + "-phase-reflections"}) {
+    SetUp();
+    const std::string hkl = Write_File(stem, ".hkl",
+                                       "Reflections of two phases\n"
+                                       "Phase No.:  1\n"
+                                       "Space group: P m m m ; CELL: 4.0 4.0 4.0 90 90 90\n"
+                                       "Phase No.:  2\n"
+                                       "Space group: P 1 21/c 1 ; CELL:  5.1 6.1 7.1 90.0 95.0 90.0\n");
+    SCOPED_TRACE(hkl);
+    const std::string text = "from files\nCOMMANDS\nFILE_HKL 1 2 " + hkl + "\nEND COMMANDS\n" + Phase_Line(0, 3, 0) +
+                             "P -1                 <--Space group symbol\n" + Profile_Block("5.0 6.0 7.0 90 90 90");
+    ASSERT_EQ(Read_Phases(text), 0) << Messages();
+    const PCR_Phase_Type& f = PCR_Phases[1];
+    EXPECT_EQ(f.Hkl_File[1], hkl);
+    EXPECT_EQ(f.Hkl_File_Phase, 2);
+    EXPECT_EQ(f.Magnetic.SpG_Symbol, "P 1 21/c 1");
+    EXPECT_EQ(f.Magnetic.SpG.Group_Number, 14);
+    // The cell of the file differs by 0.3 + 5 (more than 4): it replaces the one written.
+    EXPECT_FLOAT_EQ(f.Cell_Pattern(1, 1), 5.1f);
+    EXPECT_FLOAT_EQ(f.Cell_Pattern(5, 1), 95.0f);
+  }
 }
 
 TEST_F(Profile_Blocks, ScaleFormOfASingleCrystalCalculation) {

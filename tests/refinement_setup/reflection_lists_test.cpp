@@ -337,7 +337,7 @@ TEST(ReflectionGeneration, MagneticPhasesGenerateWithTheLatticeAndTheLaueClass) 
 // pattern's last angle (here H^2 = U tan^2(theta) + W grows with the angle), whatever the
 // wavelength or the propagation vectors; a profile-matching phase without atoms ends at Thmax.
 // P m -3 m, a = 4: (2 0 0) at 45.30 and (2 1 0) at 51.02 degrees for 1.5406 A.
-TEST_F(ReflectionListTest, ReadAndGeneratedListsEndWhereTheWidthAtTheLastAngleSays) {
+TEST_F(ReflectionListTest, ReadAndGeneratedListsEndWhereTheirWidthRulesSay) {
   const testing::Scratch_File f("reflections_cubic.hkl",
                                 " Pattern#  1 Phase No.:  1\n"
                                 "   h   k   l  mult  F   ATZ:   100.0\n"
@@ -346,59 +346,76 @@ TEST_F(ReflectionListTest, ReadAndGeneratedListsEndWhereTheWidthAtTheLastAngleSa
                                 "   1   1   1   8   10.0\n"
                                 "   2   0   0   6   10.0\n"
                                 "   2   1   0  24   10.0\n"
-                                "   2   1   1  24   10.0\n");
+                                "   2   1   1  24   10.0\n"
+                                "   2   2   0  12   10.0\n"
+                                "   3   0   0   6   10.0\n");
+  // P m -3 m, a = 4 A, 1.5406 A: (2 0 0) 45.31, (2 1 0) 51.01, (2 1 1) 56.29, (2 2 0) 66.01,
+  // (3 0 0) 70.58 degrees; U = 0.01, Wdt = 8.
   struct Case {
+    bool generated;
     float thmax;
-    float lambda;
-    int jbt, nat;
+    int jbt;
     float w;
     float last;  // position of the last reflection of the list
   };
   const Case cases[] = {
-      {50.1f, 1.5406f, 0, 0, 0.01f, 45.30f},  // top 50.98: (2 1 0) is out
-      {50.2f, 1.5406f, 0, 0, 0.01f, 51.02f},  // top 51.08: (2 1 0) is in
-      {51.0f, 1.5406f, 2, 0, 0.01f, 45.30f},  // profile matching without atoms: Thmax
-      {51.0f, 1.5406f, 0, 0, 0.01f, 51.02f},
-      {47.0f, 1.5406f, 0, 0, 100.0f, 56.29f},  // the extension is at most 10 degrees: (2 1 1) at 56.29
+      // Read lists: Wdt widths at the last angle, at most 10 degrees.
+      {false, 50.1f, 0, 0.01f, 45.30f},  // top 50.98: (2 1 0) is out
+      {false, 50.2f, 0, 0.01f, 51.02f},  // top 51.08: (2 1 0) is in
+      {false, 51.0f, 2, 0.01f, 45.30f},  // profile matching without atoms: Thmax
+      {false, 47.0f, 0, 100.0f, 56.29f},  // the extension is at most 10 degrees
+      {false, 47.0f, 0, 0.81f, 51.02f},  // 8 widths of 0.9: top 54.2
+      // Generated lists: 3 Wdt widths at theta_max/2, no 10-degree bound.
+      {true, 48.5f, 0, 0.01f, 45.30f},  // top 50.95: (2 1 0) is out
+      {true, 48.7f, 0, 0.01f, 51.02f},  // top 51.16: (2 1 0) is in
+      {true, 51.0f, 2, 0.01f, 45.30f},  // profile matching without atoms: Thmax
+      {true, 47.0f, 0, 0.81f, 66.01f},  // 24 widths of 0.9: top 68.6
   };
   for (const Case& c : cases) {
-    for (const bool generated : {true, false}) {
-      SCOPED_TRACE(std::to_string(c.thmax) + (generated ? " generated" : " read") + " Jbt " + std::to_string(c.jbt));
-      testing::Set_Phase_Symmetry(1, "P m -3 m", 4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f);
-      Set_CW_Pattern(c.lambda, 10.0f, c.thmax);
-      PCR_Phase_Type& ph = PCR_Phases[1];
-      ph.Jbt = c.jbt;
-      ph.Nat = c.nat;
-      PAR(1, 3, 1) = 0.01f;  // U
-      PAR(1, 5, 1) = c.w;    // W
-      PCR.Phase_Pattern_Count[1][1] = 0;
-      if (generated) {
-        Generate_Phase_Reflections(1, 3000, 1);
-      } else {
-        ph.Irf[1] = 2;
-        ph.Hkl_File_Phase = 1;
-        ph.Hkl_File[1] = f.Name();
-        Read_Reflection_List(1, 3000, 1);
-      }
-      ASSERT_GT(Count(), 0);
-      float top = 0.0f;
-      for (int n = 1; n <= Count(); ++n) top = std::max(top, Refl_Arrays.REFS(n, 2, 1));
-      EXPECT_NEAR(top, c.last, 0.01f);
+    SCOPED_TRACE(std::to_string(c.thmax) + (c.generated ? " generated" : " read") + " Jbt " + std::to_string(c.jbt) + " W " +
+                 std::to_string(c.w));
+    testing::Set_Phase_Symmetry(1, "P m -3 m", 4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f);
+    Set_CW_Pattern(1.5406f, 10.0f, c.thmax);
+    PCR_Phase_Type& ph = PCR_Phases[1];
+    ph.Jbt = c.jbt;
+    PAR(1, 3, 1) = 0.01f;  // U
+    PAR(1, 5, 1) = c.w;    // W
+    PCR.Phase_Pattern_Count[1][1] = 0;
+    if (c.generated) {
+      Generate_Phase_Reflections(1, 3000, 1);
+    } else {
+      ph.Irf[1] = 2;
+      ph.Hkl_File_Phase = 1;
+      ph.Hkl_File[1] = f.Name();
+      Read_Reflection_List(1, 3000, 1);
     }
+    ASSERT_GT(Count(), 0);
+    float top = 0.0f;
+    for (int n = 1; n <= Count(); ++n) top = std::max(top, Refl_Arrays.REFS(n, 2, 1));
+    EXPECT_NEAR(top, c.last, 0.01f);
   }
-  // The limit does not depend on the wavelength's size nor on propagation vectors.
+  // The read limit depends neither on the wavelength's size nor on propagation vectors.
   Set_CW_Pattern(0.4f, 10.0f, 50.0f);
   PAR(1, 3, 1) = 0.01f;
   PAR(1, 5, 1) = 0.01f;
   PCR_Phases[1].Jbt = 0;
   PCR_Phases[1].Nat = 0;
   const float short_wave = CW_Theta_Limit(1, 1);
+  const float short_wave_e = CW_Generation_Limit(1, 1).X_Hi - 50.0f;
   PCR_Patterns[1].Lambda1 = 3.0f;
   PCR_Phases[1].Nvk = 1;
   EXPECT_FLOAT_EQ(CW_Theta_Limit(1, 1), short_wave);
   const double th = 25.0 * M_PI / 180.0, h = std::sqrt(0.01 * std::tan(th) * std::tan(th) + 0.01);
   EXPECT_NEAR(2.0 * CW_Theta_Limit(1, 1) * 180.0 / M_PI, 50.0 + 8.0 * h, 1e-3);
+  // The generated limit: 6 widths with propagation vectors, tripled above 2.5 A, halved below 0.5 A.
+  const double th4 = 12.5 * M_PI / 180.0, h4 = std::sqrt(0.01 * std::tan(th4) * std::tan(th4) + 0.01);
+  EXPECT_NEAR(CW_Generation_Limit(1, 1).X_Hi, 50.0 + 8.0 * h4 * 6.0 * 3.0, 1e-3);
+  EXPECT_NEAR(CW_Generation_Limit(1, 1).Theta_Lim, (50.0 + 8.0 * h4 * 6.0 * 3.0) * 0.5 * M_PI / 180.0, 1e-6);
+  EXPECT_NEAR(short_wave_e, 8.0 * h4 * 3.0 * 0.5, 1e-3);
   PCR_Phases[1].Nvk = 0;
+  PCR_Patterns[1].Thmax = 178.0f;
+  EXPECT_FLOAT_EQ(CW_Generation_Limit(1, 1).X_Hi, 179.0f);
+  EXPECT_FLOAT_EQ(CW_Generation_Limit(1, 1).Theta_Lim, 1.569051f);
 }
 
 TEST_F(ReflectionListTest, ALayeredPhaseKeepsTheOrdersOfItsStackingAxis) {

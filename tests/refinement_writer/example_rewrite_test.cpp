@@ -1,6 +1,7 @@
 // Every shipped example control file is written back as read: read, written, read again and
-// written again, the two written texts agree. The annealing examples run as processes twice:
-// the names on their limit lines stay right after the two blanks of their field.
+// written again, the two written texts agree. The names on the limit lines of the annealing
+// examples stay right after the two blanks of their field, written from the model and after a
+// run as a process.
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -85,20 +86,42 @@ std::vector<std::string> Limit_Names(const std::string& text) {
   return names;
 }
 
-TEST_F(Example_Rewrite, AnnealingRunsKeepTheNamesOfTheirLimitLines) {
+// The set-up right-adjusts short parameter names for its listing; the writer puts a name right
+// after the two blanks of its field all the same. Each annealing example is read, its names given
+// the leading blanks of the set-up, written, read again and written again: the names stay where
+// they were.
+TEST_F(Example_Rewrite, AnnealingExamplesKeepTheNamesOfTheirLimitLines) {
+  Copy_Examples();
   for (const std::string code : {"sa_pbo", "sa_mag"}) {
     SCOPED_TRACE(code);
-    const std::string original = Read((Examples() / (code + ".pcr")).string());
+    const std::string original = Read(code + ".pcr");
     const std::vector<std::string> names = Limit_Names(original);
     ASSERT_FALSE(names.empty());
     for (const std::string& name : names) ASSERT_EQ(name.substr(0, 3).find_first_not_of(' '), 2u) << name;
-    Write(code + ".pcr", original);
-    Write(code + ".int", Read((Examples() / (code + ".int")).string()));
-    for (int run = 1; run <= 2; ++run) {
-      ASSERT_EQ(Run_Tarncon({code, code + ".int"}), 0) << Read("stdout.txt");
-      EXPECT_EQ(Limit_Names(Read(code + ".pcr")), names) << "run " << run << "\n" << Read(code + ".pcr");
+    Data_File(1).clear();
+    ASSERT_EQ(Read_Control_File(code, original), 0) << Messages();
+    for (int t = 1; t <= PCR.Nre; ++t) {
+      std::string& name = Refined_Params.NAMPAR[Refined_Params.ILI[t]];
+      name = std::string(8, ' ') + name;
     }
+    const std::string written = PCR_File_Text();
+    EXPECT_EQ(Limit_Names(written), names) << written;
+    ASSERT_EQ(Read_Control_File(code, written), 0) << Messages();
+    EXPECT_EQ(PCR_File_Text(), written);
   }
+}
+
+// One annealing run as a process, whose set-up renames the parameters, rewrites its control file
+// with the names in place.
+TEST_F(Example_Rewrite, AnnealingRunKeepsTheNamesOfItsLimitLines) {
+  const std::string code = "sa_pbo";
+  const std::string original = Read((Examples() / (code + ".pcr")).string());
+  const std::vector<std::string> names = Limit_Names(original);
+  ASSERT_FALSE(names.empty());
+  Write(code + ".pcr", original);
+  Write(code + ".int", Read((Examples() / (code + ".int")).string()));
+  ASSERT_EQ(Run_Tarncon({code, code + ".int"}), 0) << Read("stdout.txt");
+  EXPECT_EQ(Limit_Names(Read(code + ".pcr")), names) << Read(code + ".pcr");
 }
 
 }  // namespace

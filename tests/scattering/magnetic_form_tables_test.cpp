@@ -212,12 +212,12 @@ TEST(MagneticTablesLifecycle, LoadTwiceAndFree) {
   EXPECT_TRUE(sc::Magnetic_J4_Table.empty());
 }
 
-// The reference holds <jl>(s) from an independent transcription of the same published fits
-// (tools/make_magnetic_reference.py). Exponents printed with three or four decimals give
-// differences of a few thousandths. The one ion that differs more is Ni3+, for which the
-// transcription holds another fit than the printed tables (whose rows were checked against the
-// author's own copy); the ten rows whose lost sign of A was restored agree with it.
-TEST_F(MagneticTables, AgreesWithIndependentTranscription) {
+// The reference holds <jl>(s) evaluated with numpy from the published coefficients of the data
+// file (International Tables Vol. C, 4.4.5; tools/make_magnetic_reference.py), independently of
+// the library's tables and of their evaluation. Every row the tables hold agrees to a few
+// hundred-thousandths: the rows taken from the data file exactly, the few rows the suite's own
+// table gives with four-decimal exponents (Fe3+, Ho3+ <j0> among them) within their rounding.
+TEST_F(MagneticTables, AgreesWithThePublishedCoefficients) {
   std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/scattering/magnetic_form_reference.txt");
   ASSERT_TRUE(in) << "missing reference table";
   std::string line;
@@ -229,7 +229,6 @@ TEST_F(MagneticTables, AgreesWithIndependentTranscription) {
     float s;
     while (header >> s) s_values.push_back(s);
   }
-  const std::set<std::string> other_fit = {"0 NI3", "2 NI3", "4 NI3"};
   std::set<std::string> differing;
   int compared = 0;
   while (std::getline(in, line)) {
@@ -255,8 +254,8 @@ TEST_F(MagneticTables, AgreesWithIndependentTranscription) {
       const float value = order == 0 ? sc::Magnetic_J0(*record, s * s) : sc::Magnetic_Jl(*record, s * s);
       worst = std::max(worst, std::fabs(value - expected));
     }
-    if (worst > 0.004) differing.insert(std::to_string(order) + " " + std::string(quellix::strings::Trim_Right(label)));
+    if (worst > 1e-4) differing.insert(std::to_string(order) + " " + std::string(quellix::strings::Trim_Right(label)));
   }
-  EXPECT_GT(compared, 250);
-  EXPECT_EQ(differing, other_fit);
+  EXPECT_GT(compared, 300);
+  EXPECT_EQ(differing, std::set<std::string>{});
 }

@@ -8,10 +8,13 @@
 
 #include "strings/keyword_readers.h"
 #include "system/units.h"
+#include "../common/module_message.h"
 
 using namespace quellix::strings;
 
 namespace {
+
+using ::testing_support::Module_Message;
 
 const std::vector<std::string> Structure_Lines = {
     "! cell 1 2 3",          // 0
@@ -239,7 +242,7 @@ TEST_F(FileLines, ReadFaults) {
   std::vector<std::string> many(12, "old");
   Read_File_Lines(path_, 12, many);  // more lines than the file holds
   EXPECT_TRUE(String_Error_Flag);
-  EXPECT_EQ(String_Error_Message, "Only 10 lines could be read from the file " + path_);
+  EXPECT_EQ(String_Error_Message, Module_Message("Only 10 lines could be read from the file " + path_));
   EXPECT_EQ(many[9], "line 10");
   EXPECT_EQ(many[10], "old");
   EXPECT_FALSE(quellix::system::Is_Unit_Connected(1));

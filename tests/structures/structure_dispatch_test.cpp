@@ -8,9 +8,12 @@
 #include <fstream>
 
 #include "../common/temp_path.h"
+#include "../common/module_message.h"
 
 namespace quellix::structures {
 namespace {
+
+using ::testing_support::Module_Message;
 
 std::string Data(const std::string& name) { return std::string(TARNVALE_TEST_DATA) + "/structures/" + name; }
 
@@ -95,7 +98,7 @@ TEST(StructureDispatch, LinesFromTheCallerOrTheFile) {
   c.atm.Natoms = 5;
   Read_Structure_File(empty, c.cell, c.spg, c.atm);
   EXPECT_TRUE(Err_Formats);
-  EXPECT_EQ(Err_Formats_Mess, "The file " + empty + " contains nothing");
+  EXPECT_EQ(Err_Formats_Mess, Module_Message("The file " + empty + " contains nothing"));
   EXPECT_EQ(c.atm.Natoms, 0);
   EXPECT_EQ(c.spg.Group_Number, 0);
   std::remove(empty.c_str());

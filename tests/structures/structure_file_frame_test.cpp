@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "../common/temp_path.h"
+#include "../common/module_message.h"
+
+using ::testing_support::Module_Message;
 
 namespace qs = quellix::structures;
 using quellix::testing_support::Unique_Temp_Path;
@@ -21,7 +24,7 @@ TEST(LoadFileLines, EmptyAndMissingFilesReportNothingToRead) {
     lines.Line = {"a", "b", "c"};
     qs::Load_File_Lines(name + "   ", lines);
     EXPECT_TRUE(qs::Err_Formats);
-    EXPECT_EQ(qs::Err_Formats_Mess, "The file " + name + " contains nothing");
+    EXPECT_EQ(qs::Err_Formats_Mess, Module_Message("The file " + name + " contains nothing"));
     EXPECT_EQ(lines.NLines, 0);
     EXPECT_TRUE(lines.Line.empty());
   }

@@ -377,7 +377,7 @@ void Run_Sequence(int argc, char** argv) {
     Put(Screen_Unit, " => Code of the file xx.xtd(cif) (give xx): ");
     std::string answer;
     if (system::Read_Record(system::Standard_Input_Unit, answer) != 0) answer.clear();
-    o.code = answer.substr(0, 256);
+    o.code = answer;  // a path, kept whole
     if (strings::Len_Trim(o.code) == 0 || o.code.find_first_not_of(' ') == std::string::npos) Stop_Draskel(0);
   }
   const std::string code(strings::Trim_Right(o.code));

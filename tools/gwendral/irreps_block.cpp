@@ -245,7 +245,7 @@ void Write_Irreps_Block(std::vector<std::string>& lines, std::string_view direct
 
 int Irreps_Block_Console(std::istream& input, std::ostream& screen) {
   const char* suite = std::getenv("TARNVALE");
-  std::string directory = suite ? std::string(suite).substr(0, 256) : std::string();
+  std::string directory = suite ? std::string(suite) : std::string();
   directory = std::string(st::Trim_Right(directory)) + "/";
   Read_PIR_Data(directory);
   if (PIR_Error_Flag) {

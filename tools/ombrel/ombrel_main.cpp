@@ -79,8 +79,16 @@ void Run_Instruction_File(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The arguments form one instruction line, in which a hyphen starts an option and a blank ends
+  // a value outside double quotes: an argument that holds either inside it (a path such as
+  // /data/run-12) is quoted, so that it stays the one value it was on the command line.
   std::string command;
-  for (int i = 1; i < argc; ++i) command += (i > 1 ? " " : "") + std::string(argv[i]);
+  for (int i = 1; i < argc; ++i) {
+    std::string arg(argv[i]);
+    const bool inner = arg.find_first_of("- ", 1) != std::string::npos || arg.find(' ') != std::string::npos;
+    if (inner && arg.find('"') == std::string::npos) arg = '"' + arg + '"';
+    command += (i > 1 ? " " : "") + arg;
+  }
   command = command.substr(0, 1024);
   if (Trim(command).empty()) {
     ombrel::Write_Usage_Text();

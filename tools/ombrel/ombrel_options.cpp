@@ -170,7 +170,8 @@ bool Apply_Option(Run_Options& o, const std::string& word, const std::string& ar
     o.Data_Directory = dir;
     quellix::instrument::Set_Instrm_Data_Directory(&dir);
   } else if (word == "-mat") {
-    o.UB_File = arg.empty() ? std::string("ubfrom.raf") : arg;
+    // Quoted like the other file names, so that a path holding a hyphen can be given.
+    o.UB_File = arg.empty() ? std::string("ubfrom.raf") : Unquote(arg);
     Read_UB_File(o);
   } else if (word == "-ver") {
     o.Version_Flag = true;

@@ -364,7 +364,7 @@ std::string Check_Help_File(const Check_Settings_Type& st) {
   const std::string sep(1, st.Path_Separator);
   const std::string file = st.Os_Kind == "WIND" ? suite + sep + "Help" + sep + "quendel.chm"
                                                 : suite + sep + "Html" + sep + "quendel.html";
-  return file.substr(0, 150);
+  return file;
 }
 
 bool Check_Space_Groups() {

@@ -1,0 +1,190 @@
+// What a run reports about the state it ends in: no R-factor where nothing is observed, the cells
+// of each pattern in its own profile file, and the unsound states a run of cycles can end in.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "refined_values.h"
+#include "tarncon_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Result_Reports : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("tarncon_reports_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  void Copy_Example(const std::string& name) { fs::copy_file(e2e::Examples_Folder() / name, dir_ / name); }
+  std::string Read(const std::string& name) { return e2e::Read(dir_ / name); }
+  fs::path dir_;
+};
+
+// A calculated pattern (modes_pto, Job 2) has no observed intensities: its summary gives the
+// phase's volume and fraction, and no R-factor.
+TEST_F(Result_Reports, ACalculatedPatternPrintsNoRFactor) {
+  Copy_Example("modes_pto.pcr");
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"modes_pto"}), 0) << Read("screen.txt");
+  for (const char* file : {"modes_pto.sum", "modes_pto.out"}) {
+    SCOPED_TRACE(file);
+    const std::string text = Read(file);
+    EXPECT_EQ(text.find("Bragg R-factor"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Rf-factor"), std::string::npos);
+    EXPECT_NE(text.find(" => Calculated pattern: no observed intensities, no R-factors"), std::string::npos);
+    EXPECT_NE(text.find(" => Vol:   65.600"), std::string::npos);
+  }
+  EXPECT_EQ(Read("screen.txt").find("Sum(Iobs)=0"), std::string::npos);
+}
+
+// In a run of two patterns each pattern has its own cell of the phase: each profile file shows
+// the cell of its own pattern (the joint Pnma example with the neutron pattern's cell set apart and
+// both cells fixed).
+TEST_F(Result_Reports, EachProfileFileOfATwoPatternRunHoldsItsOwnCell) {
+  std::string pcr = e2e::Read(e2e::Examples_Folder() / "pnma_xn.pcr");
+  const std::string cell = "   5.442300   7.640100   5.379600  90.000000  90.000000  90.000000\n"
+                           "    1.00000    1.00000    1.00000    0.00000    0.00000    0.00000\n";
+  const std::size_t first = pcr.find(cell), second = pcr.find(cell, first + 1);
+  ASSERT_NE(second, std::string::npos);
+  const std::string fixed = "    0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n";
+  pcr.replace(second, cell.size(), "   5.445000   7.644000   5.382000  90.000000  90.000000  90.000000\n" + fixed);
+  pcr.replace(first, cell.size(), "   5.442300   7.640100   5.379600  90.000000  90.000000  90.000000\n" + fixed);
+  e2e::Write(dir_ / "pnma_xn.pcr", pcr);
+  Copy_Example("pnma_x.dat");
+  Copy_Example("pnma_n.dat");
+  ASSERT_EQ(e2e::Run_Tarncon(dir_, {"pnma_xn"}), 0) << Read("screen.txt");
+  const std::string one = Read("pnma_xn_1.prf"), two = Read("pnma_xn_2.prf");
+  ASSERT_FALSE(one.empty());
+  ASSERT_FALSE(two.empty());
+  EXPECT_NE(one.substr(0, one.find('\n')).find("CELL:    5.44230   7.64010   5.37960"), std::string::npos) << one.substr(0, 200);
+  EXPECT_NE(two.substr(0, two.find('\n')).find("CELL:    5.44500   7.64400   5.38200"), std::string::npos) << two.substr(0, 200);
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// A run that ends in a non-physical profile, or worse than its best cycle, says so in its last
+// lines (screen and listing), after its convergence line; a non-physical profile keeps the state
+// out of the control file (the .new file, as a fit that got worse does), a slight worsening is
+// only reported. The silicon example (its previous Chi2 line removed, so that only the state
+// decides) and the mixture refined by profile matching.
+TEST_F(Result_Reports, UnsoundEndStatesAreReportedInTheLastLines) {
+  struct Case {
+    const char* name;
+    const char* example;
+    std::function<std::string(std::string)> make;
+    const char* last_line;  // the beginning of the last line on the screen
+    bool diverted;          // the control file is left as it was and the state goes to .new
+  };
+  const std::string no_chi2 = "! Current global Chi2 (Bragg contrib.) =      2.417\n";
+  const std::vector<Case> cases = {
+      {"a sound run", "si", [&](std::string p) { return Replaced(p, no_chi2, ""); }, " => END   Date:", false},
+      {"the Gaussian FWHM squared negative over part of the pattern", "si",
+       [&](std::string p) { return Replaced(Replaced(p, no_chi2, ""), "   0.004133  -0.007618", "   0.004133  -0.011000"); },
+       " => W A R N I N G: non-physical profile at the end: negative GAUSSIAN FWHM^2 in pattern  1", true},
+      {"eta beyond 1", "si",
+       [&](std::string p) { return Replaced(Replaced(p, no_chi2, ""), " 0.10000E-01   0.50000", " 0.10000E-01   1.14000"); },
+       " => W A R N I N G: non-physical profile at the end: eta from  1.1400 to  1.1400 (outside 0..1) for phase  1 in pattern  1",
+       true},
+      {"a profile-matching Chi2 that rises after its best cycle", "mix_x",
+       [&](std::string p) {
+         p = Replaced(p, "   2   0   0 0.0 0.0 1.0   0   0   0   0   0", "   2   0   0 0.0 0.0 1.0   2   0   0   0   0");
+         p = Replaced(p, "   1   0   0 0.0 0.0 1.0   0   0   0   0   0", "   1   0   0 0.0 0.0 1.0   2   0   0   0   0");
+         for (int phase = 0; phase < 2; ++phase)
+           p = Replaced(p, "     1.00000     1.000     0.000     0.000     0.000     0.000",
+                        "     0.00000     0.000     0.000     0.000     0.000     0.000");
+         return Replaced(p, " 50  0.10  1.00", " 60  0.10  1.00");
+       },
+       " => W A R N I N G: the fit ended worse than its best cycle: Chi2", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+    const std::string code = c.example;
+    const std::string pcr = c.make(e2e::Read(e2e::Examples_Folder() / (code + ".pcr")));
+    e2e::Write(dir_ / (code + ".pcr"), pcr);
+    Copy_Example(code + ".dat");
+    ASSERT_EQ(e2e::Run_Tarncon(dir_, {code, code + ".dat"}), 0) << Read("screen.txt");
+    const std::string screen = Read("screen.txt");
+    const auto last = e2e::Last_Lines(screen, 1);
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(last[0].rfind(c.last_line, 0), 0u) << screen;
+    EXPECT_LT(screen.find("Convergence reached at this CYCLE"), screen.rfind(last[0])) << screen;
+    if (std::string(c.last_line).find("W A R N I N G") != std::string::npos)
+      EXPECT_NE(Read(code + ".out").find(last[0]), std::string::npos);
+    EXPECT_EQ(fs::exists(dir_ / (code + ".new")), c.diverted);
+    EXPECT_EQ(Read(code + ".pcr") == pcr, c.diverted);
+  }
+}
+
+// A run stopped by a singular normal matrix names the parameters that made it singular (with the
+// correlation of their columns when two go together) and keeps the state it solved from in its
+// .new file, which reads back as a control file; the control file read is left as it was.
+TEST_F(Result_Reports, ASingularStopNamesItsParametersAndKeepsTheLastGoodState) {
+  const std::string no_chi2 = "! Current global Chi2 (Bragg contrib.) =      2.417\n";
+  struct Case {
+    const char* name;
+    std::function<std::string(std::string)> make;
+    const char* message;    // on the screen
+    const char* parameter;  // named in the listing
+  };
+  const std::vector<Case> cases = {
+      // Pref1 refined while Pref2 = 1 makes the preferred-orientation factor 1: a column of zeros.
+      {"a parameter that changes nothing",
+       [&](std::string p) {
+         p = Replaced(p, "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n     0.00     0.00",
+                      "  0.00000  1.00000  0.00000  0.00000  0.00000  0.00000\n    51.00     0.00");
+         return Replaced(p, "      4    !Number of refined parameters", "      5    !Number of refined parameters");
+       },
+       " ==> Singular matrix!!, problem with Or1_ph1_pat1", "Or1_ph1_pat1"},
+      // The phase twice, each with its own scale: two equal columns.
+      {"two parameters that do the same",
+       [&](std::string p) {
+         p = Replaced(p, "   0   5   1   0   2   0", "   0   5   2   0   2   0");
+         const std::size_t start = p.find("!-------------------------------------------------------------------------------\n!  Data for PHASE number:   1");
+         const std::size_t end = p.find("!  2Th1/TOF1");
+         const std::string block = p.substr(start, end - start);
+         const std::string scale_code = "     1.00000     0.000     0.000     0.000     0.000     0.000";
+         std::string second = Replaced(Replaced(block, scale_code, "    61.00000     0.000     0.000     0.000     0.000     0.000"),
+                                       "PHASE number:   1", "PHASE number:   2");
+         second = Replaced(second, "    41.00", "     0.00");
+         p.replace(start, end - start, Replaced(block, scale_code, "    51.00000     0.000     0.000     0.000     0.000     0.000") + second);
+         return Replaced(p, "      4    !Number of refined parameters", "      6    !Number of refined parameters");
+       },
+       " ==> Singular matrix!!, parameters Scale_ph2_pat1 and Scale_ph1_pat1: correlation of their columns  1.00000",
+       "Scale_ph2_pat1 and Scale_ph1_pat1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry : fs::directory_iterator(dir_)) fs::remove_all(entry.path());
+    const std::string pcr = c.make(Replaced(e2e::Read(e2e::Examples_Folder() / "si.pcr"), no_chi2, ""));
+    e2e::Write(dir_ / "si.pcr", pcr);
+    Copy_Example("si.dat");
+    EXPECT_EQ(e2e::Run_Tarncon(dir_, {"si", "si.dat"}), 3);
+    const std::string screen = Read("screen.txt");
+    EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" => The parameters of cycle   1 (before its shifts) are saved in si.new"), std::string::npos) << screen;
+    const std::string out = Read("si.out");
+    EXPECT_NE(out.find(c.parameter, out.find("Singular matrix!!")), std::string::npos) << out;
+    EXPECT_EQ(Read("si.pcr"), pcr);
+    // The state kept is the start state, and it reads back: run again from it, the same stop.
+    const std::string kept = Read("si.new");
+    ASSERT_FALSE(kept.empty());
+    e2e::Write(dir_ / "back.pcr", kept);
+    EXPECT_EQ(e2e::Run_Tarncon(dir_, {"back", "si.dat"}), 3);
+    EXPECT_NE(Read("screen.txt").find(c.message), std::string::npos) << Read("screen.txt");
+  }
+}
+
+}  // namespace
