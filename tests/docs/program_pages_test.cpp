@@ -1,7 +1,7 @@
 // The documents against the build: every program the build makes has its page in docs/programs/
-// and its row in the README's table (folder and kind as the build has them), no page or row
-// names a program the build does not make, and every relative link of the documents leads to a
-// file of the source tree. The programs come from the list the configuration writes from the
+// and its row in the README's table (folder and kind as the build has them), every developer
+// tool is named in the developer guide, no page or row names a program the build does not make,
+// and every relative link of the documents leads to a file of the source tree. The programs come from the list the configuration writes from the
 // build's own targets.
 #include <algorithm>
 #include <filesystem>
@@ -110,6 +110,13 @@ TEST(Program_Pages, EveryProgramHasItsReadmeRowWithItsFolderAndKind) {
     EXPECT_EQ(folder.rfind(row->folder, 0), 0u) << p.name << ": README says " << row->folder << ", built from " << folder;
     EXPECT_EQ(row->kind, p.kind) << p.name;
   }
+}
+
+TEST(Program_Pages, EveryDeveloperToolIsNamedInTheDeveloperGuide) {
+  const std::string guide = Read_Text(Source / "docs" / "DEVELOPING.md");
+  ASSERT_FALSE(Programs().developer.empty());
+  for (const Program& p : Programs().developer)
+    EXPECT_NE(guide.find("`" + p.name), std::string::npos) << p.name << " is not named in docs/DEVELOPING.md";
 }
 
 TEST(Program_Pages, NoPageOrRowForAProgramTheBuildDoesNotMake) {
