@@ -312,7 +312,7 @@ int Editor_Main(int argc, char** argv) {
         break;
       }
       case kit::Push_Button:
-        // The model dialogs of the main buttons are not part of this build yet.
+        // Each main button opens the dialog of its part of the model.
         if (message.Command_Value == kit::Id_Help) {
           kit::WHelpFile(Editor.Help_Dir + "dialog_main.htm");
         } else if (message.Command_Value == Button_General) {
