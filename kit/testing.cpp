@@ -134,6 +134,15 @@ void Choose_Menu(int window, int item) {
   a->trigger();  // a greyed item does nothing, as for a user
 }
 
+void Click_Toolbar_Button(int window, int item) {
+  QAction* a = Tool_Action(window, item);
+  if (a == nullptr) {
+    Kit_Error(20, "script: no tool-bar button " + std::to_string(item));
+    return;
+  }
+  a->trigger();
+}
+
 void Hover_Menu(int window, int item) {
   Window_Record* w = Top_Window(window);
   QAction* a = nullptr;

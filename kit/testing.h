@@ -21,6 +21,7 @@ void Idle(int milliseconds);
 
 // User actions, each done on the real widgets (so the kit's own handlers report them).
 void Choose_Menu(int window, int item);                    // a menu item or tool-bar button
+void Click_Toolbar_Button(int window, int item);           // the tool-bar button, not its menu item
 void Hover_Menu(int window, int item);                     // the pointer rests on a menu item
 void Type_Into_Field(int dialog, int field, std::string_view text);  // focus there, type the text
 void Enter_Field(int dialog, int field);                   // focus moves into the field

@@ -655,7 +655,9 @@ int Edit_Resolution_And_Wavelength() {
 void Handle_Menu_Command(int command) {
   Window_State.Quit_Requested = command == Cmd_Exit ? 1 : 0;
   kit::Window_Select(0);
-  if (kit::WMenuGetState(command, kit::Item_Checked) != (Checked(command) ? 1 : 0)) Check(command, Checked(command));
+  // The menu item and its tool-bar button are toggled apart by their clicks: both get the
+  // recorded mark back (a view already chosen stays pressed).
+  if (Marks.count(command) != 0) Check(command, Checked(command));
   switch (command) {
     case Cmd_Open: Open_Command(); break;
     case Cmd_Close: Close_Command(); break;

@@ -416,7 +416,7 @@ TEST(Kemlor_Window, OpensAMonoclinicInputAndDrawsItsPlanes) {
 }
 
 // A second File > Open while the absences are drawn: the plane's tool bar comes again with the
-// states of what is drawn, "Abs" and "c*" pressed.
+// states of what is drawn, "Abs" and "c*" pressed; a click on "c*", the view shown, leaves it so.
 TEST(Kemlor_Window, ASecondOpenKeepsTheButtonsOfWhatIsDrawnPressed) {
   const fs::path root = fs::temp_directory_path() / ("kemlor_reopen_" + std::to_string(::getpid()));
   fs::remove_all(root);
@@ -426,6 +426,7 @@ TEST(Kemlor_Window, ASecondOpenKeepsTheButtonsOfWhatIsDrawnPressed) {
   kit::Kit_Init();
   Open_Viewer_Window();
   bool first_abs = false, first_c = false, second_abs = false, second_c = false, absences_drawn = false;
+  bool c_after_click = false;
   kt::Script_Begin();
   kt::Script_Step([&] { kt::Choose_Menu(0, Cmd_Open); });
   kt::Script_Step([&] { kt::Answer_File((root / "mono.xtd").string()); });
@@ -440,6 +441,10 @@ TEST(Kemlor_Window, ASecondOpenKeepsTheButtonsOfWhatIsDrawnPressed) {
     absences_drawn = Plane_Plot.Show_Absences;
     second_abs = kt::Toolbar_Button_Checked(0, Cmd_Absences);
     second_c = kt::Toolbar_Button_Checked(0, Cmd_View_C);
+    kt::Click_Toolbar_Button(0, Cmd_View_C);  // the view shown already: nothing changes
+  });
+  kt::Script_Step([&] {
+    c_after_click = kt::Toolbar_Button_Checked(0, Cmd_View_C);
     kt::Choose_Menu(0, Cmd_Exit);
   });
   Run_Event_Loop();
@@ -452,6 +457,7 @@ TEST(Kemlor_Window, ASecondOpenKeepsTheButtonsOfWhatIsDrawnPressed) {
   ASSERT_TRUE(absences_drawn);
   EXPECT_TRUE(second_abs);
   EXPECT_TRUE(second_c);
+  EXPECT_TRUE(c_after_click);
 }
 
 // What the settings dialogs can change, as text: resolution, wavelength, limits, cells, the plane
