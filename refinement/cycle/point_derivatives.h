@@ -38,7 +38,8 @@ struct Point_Derivatives {
   }
 };
 
-// The one accumulator of the profile sums.
-inline Point_Derivatives Point_Deriv;
+// The accumulator of the profile sums, one per thread: the run's thread binds it to DERIV, a
+// thread of a parallel sweep to storage of its own.
+inline thread_local Point_Derivatives Point_Deriv;
 
 }  // namespace tarnvale
