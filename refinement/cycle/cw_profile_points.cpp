@@ -246,7 +246,7 @@ void Profile_Points(int i, int n, float x, int first, int last) {
         G[Q_Gauss2] = gH / (2.0f * H);
         G[Q_Lorentz] = 0.0f;
       }
-      for (const CW_Derivative_Entry& e : slot.entries) pd.Add(e.q, e.value * G[e.kind]);
+      pd.Add_Row(slot.entries.data(), slot.entries.size(), G);
     }
   }
 
