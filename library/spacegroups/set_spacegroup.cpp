@@ -193,9 +193,27 @@ bool Hall_Only_Row(int index) {
 }
 
 // Upper case, without blanks, tabs and underscores.
+// The text with screw axes typed in parentheses ("P2(1)/c", "P 4(2)/m n m") written as the
+// subscripts they are (P21/c, P 42/m n m): a digit 1 to 5 in parentheses right after an axis 2,
+// 3, 4 or 6.
+std::string Screws_Without_Parentheses(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '(' && i + 2 < text.size() && text[i + 2] == ')' && text[i + 1] >= '1' && text[i + 1] <= '5' &&
+        !out.empty() && std::string_view("2346").find(out.back()) != std::string_view::npos) {
+      out.push_back(text[i + 1]);
+      i += 2;
+      continue;
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
 std::string Squeezed(std::string_view text) {
   std::string out;
-  for (const char c : text) {
+  for (const char c : Screws_Without_Parentheses(text)) {
     if (c == ' ' || c == '_' || c == '\t') continue;
     out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
   }
@@ -847,8 +865,19 @@ void Keep_Built_Row(int index, std::string_view hall, Spg_Type& group) {
   row.made = true;
 }
 
-void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vector<std::string>* generators, int count,
+void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector<std::string>* generators, int count,
                       std::string_view mode, bool hall_preference) {
+  // Screw axes typed in parentheses are read as subscripts, but in a Hall symbol, whose only
+  // parentheses hold the origin shift.
+  std::string screws;  // made only for a text with parentheses
+  std::string_view symbol = typed;
+  if (typed.find('(') != std::string_view::npos) {
+    std::string_view m = mode.substr(std::min(mode.find_first_not_of(' '), mode.size()));
+    if (!(m.size() >= 3 && (m[0] == 'H' || m[0] == 'h') && (m[1] == 'A' || m[1] == 'a') && (m[2] == 'L' || m[2] == 'l'))) {
+      screws = Screws_Without_Parentheses(typed);
+      symbol = screws;
+    }
+  }
   // 1. Reset. The operator texts of the record's last build lend their storage to this one's.
   thread_local std::vector<std::string> text_storage;
   text_storage.swap(group.Operator_Texts);
@@ -922,7 +951,7 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
           Set_Symmetry_Error(" The text is no Hall symbol: " + std::string(strings::Trim_Right(Left_Adjusted(symbol))));
           return;
         }
-        wsym = strings::Fit_Text(form, 20);
+        wsym = strings::Fit_Text(form, std::max<std::size_t>(20, form.size()));
         index = Find_By_Hall(wsym);
       }
     }
@@ -952,7 +981,7 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
       if (hall_preference || Hall_Only_Row(index)) hall_road_of_row();
     } else if (const std::string form = Hall_Symbol_Form(symbol); !form.empty()) {
       wmode = "HAL";
-      wsym = strings::Fit_Text(form, 20);
+      wsym = strings::Fit_Text(form, std::max<std::size_t>(20, form.size()));
       index = Find_By_Hall(wsym);
     } else {
       // Neither in the table nor a Hall symbol: the Hermann-Mauguin parser decides, and refuses
@@ -1067,7 +1096,9 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
     if (index >= 0) {
       Fill_From_Table(group, index);
     } else {
-      group.Hall_Symbol = std::string(strings::Trim_Right(std::string_view(wsym).substr(0, 16)));
+      // A longer symbol is kept whole.
+      const std::string_view read = strings::Trim_Right(wsym);
+      group.Hall_Symbol = std::string(read.size() > 16 ? read : read.substr(0, 16));
     }
     Set_Crystal_System(group, crystal_system);
     group.Setting_Type = "Generated from Hall symbol";
@@ -1077,6 +1108,15 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
   } else if (Mode_Is(wmode, "HMS")) {
     const std::string_view hm = hm_text;
     const bool colon = hm.find(':') != std::string_view::npos;
+    if (colon && index < 0) {
+      // A suffix that names no setting of the table is not dropped.
+      const std::size_t at = hm.find(':');
+      const std::string base = Left_Adjusted(hm.substr(0, at));
+      const std::string suffix = Left_Adjusted(hm.substr(at + 1));
+      Set_Symmetry_Error(" The setting suffix :" + std::string(strings::Trim_Right(suffix)) + " names no setting of " +
+                         std::string(strings::Trim_Right(base)));
+      return;
+    }
     if (colon && index >= 0) {
       Fit_Into(wsym, Space_Group_Info_Table[static_cast<std::size_t>(index)].Hall_Symbol, 20);
       read_hall();
