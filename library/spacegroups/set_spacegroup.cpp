@@ -1099,6 +1099,11 @@ void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector
       // A longer symbol is kept whole.
       const std::string_view read = strings::Trim_Right(wsym);
       group.Hall_Symbol = std::string(read.size() > 16 ? read : read.substr(0, 16));
+      // A table symbol with an origin shift added is a setting the table lacks, of the row's type.
+      if (const std::size_t open = read.find(" ("); open != std::string_view::npos && open <= 16) {
+        const int base = Find_By_Hall(strings::Fit_Text(read.substr(0, open), 16));
+        if (base >= 0) group.Group_Number = Space_Group_Info_Table[static_cast<std::size_t>(base)].Group_Number;
+      }
     }
     Set_Crystal_System(group, crystal_system);
     group.Setting_Type = "Generated from Hall symbol";
@@ -1123,7 +1128,17 @@ void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector
     } else {
       const std::string_view text = colon ? hm.substr(0, hm.find(':')) : hm;
       centre = {0, 0, 0};
-      Parse_HM_Symbol(crystal_system, centre_code, lattice_index, n, rotations, translations, lattice_symbol, text);
+      // The table's own symbol, as the table writes it, names its group.
+      bool tabulated = false;
+      if (index >= 0 && !colon) {
+        const std::string_view own = strings::Trim_Right(Space_Group_Info_Table[static_cast<std::size_t>(index)].HM_Symbol);
+        const std::string_view read = strings::Trim_Right(text);
+        tabulated = own.size() == read.size() && std::equal(own.begin(), own.end(), read.begin(), [](char a, char b) {
+                      return (a >= 'a' && a <= 'z' ? a - 32 : a) == (b >= 'a' && b <= 'z' ? b - 32 : b);
+                    });
+      }
+      Parse_HM_Symbol(crystal_system, centre_code, lattice_index, n, rotations, translations, lattice_symbol, text,
+                      tabulated);
     }
     if (Symmetry_Error_Flag) {
       if (strings::Trim_Right(Symmetry_Error_Text).empty())
@@ -1320,6 +1335,7 @@ void Intersect_Space_Groups(const std::vector<Spg_Type>& groups, Spg_Type& resul
 
 void Forget_Built_Rows() {
   Forget_Hall_Readings();
+  Forget_HM_Readings();
   Built_Wyckoff_Sets().clear();
   Built_By_Row().clear();
   // The rows kept are emptied, their storage freed with the row swapped out; the others just lose
