@@ -1005,8 +1005,67 @@ void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector
   work_zero_from = Max_Work_Operators;
   // A Hall symbol read into the work list: from the readings compiled for the table rows, else
   // by the parser.
+  // A table symbol with an origin shift added ("-P 2ybc (1 -1 2)"): the row's compiled reading
+  // with every operator moved by the shift V, (R, t) to (R, t + V - R V), and the inversion with
+  // them, (-1, t) to (-1, t + 2V); neither parse nor closure.
+  const auto read_shifted_row = [&]() {
+    if (index >= 0) return false;
+    const std::string_view text = strings::Trim_Right(wsym);
+    const std::size_t open = text.find(" (");
+    if (open == std::string_view::npos || open > 16 || text.back() != ')') return false;
+    int v[3] = {0, 0, 0};
+    int components = 0;
+    for (std::size_t i = open + 2; i + 1 < text.size();) {
+      if (text[i] == ' ') {
+        ++i;
+        continue;
+      }
+      int sign = 1;
+      if (text[i] == '-' || text[i] == '+') sign = text[i++] == '-' ? -1 : 1;
+      int value = 0;
+      const std::size_t from = i;
+      for (; i + 1 < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = (10 * value + (text[i] - '0')) % 12;
+      if (i == from || components == 3) return false;
+      v[components++] = sign * value;
+    }
+    if (components != 3) return false;
+    const int row = Find_By_Hall(strings::Fit_Text(text.substr(0, open), 16));
+    if (row < 0 || !Read_Tabulated_Hall_Symbol(row, crystal_system, centre_code, lattice_index, n, rotations,
+                                               translations, lattice_symbol, centre, generator_count,
+                                               Space_Group_Info_Table[static_cast<std::size_t>(row)].Hall_Symbol,
+                                               &zero_from))
+      return false;
+    const auto mod12 = [](int x) { return ((x % 12) + 12) % 12; };
+    for (std::size_t k = 0; k < zero_from; ++k) {
+      const Mat3i& r = rotations[k];
+      for (int i = 0; i < 3; ++i) {
+        const int t = static_cast<int>(std::lround(12.0f * translations[k][i]));
+        const int rv = r[i][0] * v[0] + r[i][1] * v[1] + r[i][2] * v[2];
+        translations[k][i] = static_cast<float>(mod12(t + v[i] - rv)) / 12.0f;
+      }
+    }
+    if (centre_code != 1) {
+      int inv[3];
+      for (int i = 0; i < 3; ++i)
+        inv[i] = mod12((centre_code == 2 ? 0 : static_cast<int>(std::lround(24.0f * centre[i]))) + 2 * v[i]);
+      // At the origin when its translation is one of the lattice; as the parser has it, an explicit
+      // inversion with a translation ("-1n", centre code 0 in a symbol without a leading "-")
+      // only when the translation is zero.
+      const bool explicit_centre = centre_code == 0 && text[0] != '-';
+      bool on_lattice = false;
+      for (int c = 0; c < (explicit_centre ? 1 : std::max(Current_Num_Centrings, 1)) && !on_lattice; ++c) {
+        on_lattice = true;
+        for (int i = 0; i < 3; ++i)
+          on_lattice = on_lattice && mod12(static_cast<int>(std::lround(12.0f * Current_Centring_Vectors[static_cast<std::size_t>(c)][i]))) == inv[i];
+      }
+      centre_code = on_lattice ? 2 : 0;
+      for (int i = 0; i < 3; ++i) centre[i] = on_lattice ? 0.0f : static_cast<float>(inv[i]) / 24.0f;
+    }
+    return true;
+  };
   const auto read_hall = [&]() {
-    if (!Read_Tabulated_Hall_Symbol(index, crystal_system, centre_code, lattice_index, n, rotations, translations,
+    if (!read_shifted_row() &&
+        !Read_Tabulated_Hall_Symbol(index, crystal_system, centre_code, lattice_index, n, rotations, translations,
                                     lattice_symbol, centre, generator_count, wsym, &zero_from))
       Parse_Hall_Symbol(crystal_system, centre_code, lattice_index, n, rotations, translations, lattice_symbol, centre,
                         generator_count, wsym, &zero_from);
@@ -1130,7 +1189,7 @@ void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector
       centre = {0, 0, 0};
       // The table's own symbol, as the table writes it, names its group.
       bool tabulated = false;
-      if (index >= 0 && !colon) {
+      if (index >= 0 && !colon && !Hall_Only_Row(index)) {
         const std::string_view own = strings::Trim_Right(Space_Group_Info_Table[static_cast<std::size_t>(index)].HM_Symbol);
         const std::string_view read = strings::Trim_Right(text);
         tabulated = own.size() == read.size() && std::equal(own.begin(), own.end(), read.begin(), [](char a, char b) {

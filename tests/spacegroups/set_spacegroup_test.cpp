@@ -368,6 +368,27 @@ TEST(SetSpaceGroup, EveryTabulatedHallSymbolWithAnOriginShiftReadsAsGemmiReadsIt
         EXPECT_EQ(g.Group_Number, table[row].Group_Number);
         EXPECT_EQ(g.Centre_Code != 1, centric);
         EXPECT_EQ(strings::Make_Upper_Case(g.Hall_Symbol), Hall_Symbol_Form(text));
+        // The record (made from the row's compiled reading, moved) agrees with the parser's reading.
+        int system = 0, centre_code = 0, lattice = 0, count = 0, generators = 0;
+        std::vector<Mat3i> rot(Max_Work_Operators);
+        std::vector<Vec3f> tra(Max_Work_Operators);
+        std::string lattice_symbol;
+        Vec3f centre{};
+        Parse_Hall_Symbol(system, centre_code, lattice, count, rot, tra, lattice_symbol, centre, generators, text);
+        ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
+        EXPECT_EQ(g.Centre_Code, centre_code);
+        EXPECT_EQ(g.Num_Reduced_Ops, count);
+        EXPECT_EQ(g.Num_Generators, generators);
+        // The centres are the same up to half a centring vector: the inversions differ by one.
+        bool same_centre = false;
+        for (int c = 0; c < g.Num_Centrings && !same_centre; ++c) {
+          same_centre = true;
+          for (int i = 0; i < 3; ++i) {
+            const float d = 2.0f * (g.Centre_Coord[i] - centre[i]) - g.Centring_Vectors[static_cast<std::size_t>(c)][i];
+            same_centre = same_centre && std::fabs(d - std::round(d)) < 1e-5f;
+          }
+        }
+        EXPECT_TRUE(same_centre);
         ++read;
       }
     }
