@@ -1,6 +1,7 @@
 // Structure factors of every tabulated setting whose centre of symmetry lies away from the
-// origin: a seeded random structure per setting through the whole-list routine and the
-// single-reflection routine, against gemmi's (X-rays and neutrons), absences included.
+// origin: a seeded random structure per setting through the whole-list routine, the
+// single-reflection routine and the update after an atom moved, against gemmi's (X-rays and
+// neutrons), absences included.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -134,6 +135,24 @@ TEST(CentreOffOrigin, EverySettingAgreesWithGemmi) {
                         << r.Aux[0] << " single " << single << ", gemmi " << w << " |F| " << std::abs(w);
       }
       EXPECT_EQ(bad, 0);
+      // A general atom moved and updated alone, as the searches do, gives gemmi's factors of
+      // the moved structure.
+      off_origin::Structure moved = s;
+      moved.sites[1].x[0] = static_cast<float>(moved.sites[1].x[0] + 0.0137);
+      lib.atoms.Atom[1].X[0] = static_cast<float>(moved.sites[1].x[0]);
+      const int list[1] = {1};
+      qs::Update_StrFactors(lib.reflections, lib.atoms, group, list, 1, "CO", mode);
+      ASSERT_FALSE(qs::SF_Error) << qs::SF_Error_Message;
+      int bad_update = 0;
+      for (std::size_t k = 0; k < hkl.size(); ++k) {
+        const std::complex<double> w = off_origin::Gemmi_F(moved, neutron, hkl[k]);
+        const auto& r = lib.reflections.Ref[k];
+        const double tol = 2e-5 * largest + 1e-4 * std::abs(w);
+        if ((std::abs(r.Aux[1] - w.real()) > tol || std::abs(r.Aux[2] - w.imag()) > tol) && ++bad_update <= 3)
+          ADD_FAILURE() << "updated " << hkl[k][0] << " " << hkl[k][1] << " " << hkl[k][2] << ": " << r.Aux[1] << ","
+                        << r.Aux[2] << ", gemmi " << w;
+      }
+      EXPECT_EQ(bad_update, 0);
     }
   }
   // Every such setting of the table (origin choice 1 of the two-origin groups and the others).
