@@ -63,13 +63,13 @@ TEST(IndexingRun, NumbersThatCannotBeUsedStopTheRun) {
   std::vector<std::string> inf_line = nacl;
   inf_line[2] = "-inf";
   const std::vector<Case> cases = {
-      {"wavelength NaN", line2, "nan 0 0 0", nacl, " ! ERROR READING THE in.prv FILE AT LINE 8"},
-      {"wavelength infinite", line2, "inf 0 0 0", nacl, " ! ERROR READING THE in.prv FILE AT LINE 8"},
+      {"wavelength NaN", line2, "nan 0 0 0", nacl, " ! ERROR READING THE in.prv FILE AT LINE  8!"},
+      {"wavelength infinite", line2, "inf 0 0 0", nacl, " ! ERROR READING THE in.prv FILE AT LINE  8!"},
       {"negative wavelength", line2, "-1.5 0 0 0", nacl, " ! ERROR IN THE INPUT FILE: THE WAVELENGTH (WAVE) MUST BE POSITIVE !"},
       {"wavelength too short for the search", line2, "0.01 0 0 0", nacl,
        ": THE SEARCH TAKES D-SPACINGS ABOVE 0.22 A (CHECK THE WAVELENGTH) !"},
-      {"cell limit NaN", "nan 25 25 0 1500 90 125", line3, nacl, " ! ERROR READING THE in.prv FILE AT LINE 7"},
-      {"volume infinite", "25 25 25 0 inf 90 125", line3, nacl, " ! ERROR READING THE in.prv FILE AT LINE 7"},
+      {"cell limit NaN", "nan 25 25 0 1500 90 125", line3, nacl, " ! ERROR READING THE in.prv FILE AT LINE  7!"},
+      {"volume infinite", "25 25 25 0 inf 90 125", line3, nacl, " ! ERROR READING THE in.prv FILE AT LINE  7!"},
       {"huge cell edge", "1e30 25 25 0 1500 90 125", line3, nacl, " ! ERROR IN THE INPUT FILE: AMAX, BMAX AND CMAX MUST NOT EXCEED 200 A !"},
       {"volumes out of order", "25 25 25 1e30 1500 90 125", line3, nacl,
        " ! ERROR IN THE INPUT FILE: THE VOLUME LIMITS MUST HOLD 0 <= VOLMIN < VOLMAX <= 1000000 A**3 !"},
