@@ -460,6 +460,17 @@ void Build_Pages(Dialog_Record& parent_rec, Field& tab_field) {
   });
 }
 
+// Size hints kept by the layouts are dropped: tab pages added after their tab was laid out, grids
+// filled since the load and the fields inside scrolled areas want other sizes now.
+void Refresh_Size_Hints(QWidget* top) {
+  for (QWidget* w : top->findChildren<QWidget*>()) w->updateGeometry();
+  for (QLayout* l : top->findChildren<QLayout*>()) l->invalidate();
+  if (QLayout* layout = top->layout()) {
+    layout->invalidate();
+    layout->activate();
+  }
+}
+
 // Lays out rows of push buttons, right-aligned, each row at most per_row buttons (0: any number)
 // and never wider than the screen.
 void Lay_Out_Buttons(QVBoxLayout* rows, const std::vector<QWidget*>& buttons, int per_row, const QWidget* near) {
@@ -565,6 +576,7 @@ void detail::Load_Dialog_Into(int id, QWidget* host, int owner) {
   auto* holder = new QWidget(host);
   rec->Widget = holder;
   Build_Into(*rec, holder);
+  Refresh_Size_Hints(holder);
   if (Window_Record* w = Find_Window(owner)) Show_In_Body(*w, holder);
   State().Current_Dialog = id;
   rec->Shown = true;
@@ -598,9 +610,7 @@ void WDialogShow(int x, int y, int focus, int type) {
   QWidget* w = rec->Widget;
   if (rec->Box != nullptr) {
     rec->Box->setWindowModality(type == Modeless ? Qt::NonModal : Qt::ApplicationModal);
-    // Grids filled since the load want other sizes now.
-    for (QTableWidget* grid : rec->Box->findChildren<QTableWidget*>()) grid->updateGeometry();
-    if (QLayout* layout = rec->Box->layout()) layout->activate();
+    Refresh_Size_Hints(rec->Box);
     const QSize wanted = rec->Box->sizeHint();
     rec->Box->resize(wanted.boundedTo(Available_Screen(rec->Box).size() - Frame_Allowance()));
     if (x >= 0 && y >= 0) {

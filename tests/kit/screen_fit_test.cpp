@@ -68,6 +68,16 @@ void Register_Large_Dialogs() {
   narrow.Controls = {few, {Id_OK, Control_Kind::Push_Button, "OK"}};
   Register_Dialog(narrow);
 
+  // Small enough for any screen: a form, and a tab with a page of fields.
+  Dialog_Resource small{508, "Few fields", {}};
+  for (int k = 0; k < 8; ++k) small.Controls.push_back(Real_Field(5800 + k, "Small value " + std::to_string(k + 1)));
+  small.Controls.push_back({Id_OK, Control_Kind::Push_Button, "OK"});
+  Register_Dialog(small);
+  Dialog_Resource small_page{510, "Small page", {}};
+  for (int k = 0; k < 8; ++k) small_page.Controls.push_back(Real_Field(5900 + k, "Page field " + std::to_string(k + 1)));
+  Register_Dialog(small_page);
+  Register_Dialog({509, "Small tabs", {{5950, Control_Kind::Tab, "", {}, {510}}, {Id_OK, Control_Kind::Push_Button, "OK"}}});
+
   // The main window's own dialog: a long form.
   Dialog_Resource client{507, "Main", {}};
   for (int k = 0; k < 60; ++k) client.Controls.push_back(Real_Field(5700 + k, "Main value " + std::to_string(k + 1)));
@@ -124,6 +134,35 @@ TEST_F(Grid_Width, AGridOfFewColumnsShowsThemAllAndAWideOneTakesTheScreen) {
       EXPECT_GE(grid[2], screen[2] * 3 / 4);
     }
     EXPECT_LE(kt::Field_Screen_Rect(c.Dialog, 0)[2], screen[2]);
+    WDialogUnload(c.Dialog);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class Whole_View : public kit_test::Kit_Test {};
+
+// A dialog the screen can hold opens large enough to show all its fields without scrolling, a
+// tab page's fields included.
+TEST_F(Whole_View, ADialogThatFitsShowsAllItsFields) {
+  Register_Large_Dialogs();
+  Open_Main(300, 200);
+  struct Case {
+    int Dialog, Page, Last_Field;
+  };
+  for (const Case c : {Case{508, 508, 5807}, Case{509, 510, 5907}}) {
+    SCOPED_TRACE(c.Dialog);
+    WDialogLoad(c.Dialog);
+    WDialogShow(-1, -1, 0, Modeless);
+    kt::Idle(1);
+    const std::array<int, 4> frame = kt::Field_Screen_Rect(c.Dialog, 0);
+    const std::array<int, 4> last = kt::Field_Screen_Rect(c.Page, c.Last_Field);
+    EXPECT_TRUE(screen_fit::Inside(last, frame)) << "last field at " << last[0] << "," << last[1] << " in a frame of "
+                                                 << frame[2] << "x" << frame[3];
+    // All of it above the push buttons.
+    EXPECT_LE(last[1] + last[3], kt::Field_Screen_Rect(c.Dialog, Id_OK)[1]);
     WDialogUnload(c.Dialog);
   }
 }
