@@ -3,7 +3,8 @@
 // sorted list of operators), where gemmi is installed. The Hall road is measured twice: warm, with
 // the records kept for the rows from earlier passes, and cold, every kept reading (rows, Hall
 // readings, Wyckoff sets) forgotten before each pass, so that every row is read in full as at its
-// first reading.
+// first reading. The Hermann-Mauguin road is measured cold as well, and Hall symbols of every
+// tabulated setting with an origin shift added (settings the table lacks), warm and cold.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -28,6 +29,29 @@ std::vector<std::string> Symbols(bool hall) {
   return out;
 }
 
+// Each row's Hall symbol, its own shift taken off, with the origin moved by (1/12, -1/12, 1/6).
+std::vector<std::string> Shifted_Hall_Symbols() {
+  std::vector<std::string> out;
+  for (std::string s : Symbols(true)) out.push_back(s.substr(0, s.find(" (")) + " (1 -1 2)");
+  return out;
+}
+
+void Build_List(benchmark::State& state, const std::vector<std::string>& symbols, const char* mode, bool cold) {
+  quellix::spacegroups::Spg_Type group;
+  for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      quellix::spacegroups::Forget_Built_Rows();
+      state.ResumeTiming();
+    }
+    for (const std::string& s : symbols) {
+      quellix::spacegroups::Set_SpaceGroup(s, group, nullptr, -1, mode);
+      benchmark::DoNotOptimize(group.Multiplicity);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long long>(symbols.size()));
+}
+
 void Build_All(benchmark::State& state, bool hall, bool cold = false) {
   const std::vector<std::string> symbols = Symbols(hall);
   quellix::spacegroups::Spg_Type group;
@@ -48,6 +72,13 @@ void Build_All(benchmark::State& state, bool hall, bool cold = false) {
 void BM_Set_SpaceGroup_All_Hall_Symbols(benchmark::State& state) { Build_All(state, true); }
 void BM_Set_SpaceGroup_All_Hall_Symbols_Cold(benchmark::State& state) { Build_All(state, true, true); }
 void BM_Set_SpaceGroup_All_HM_Symbols(benchmark::State& state) { Build_All(state, false); }
+void BM_Set_SpaceGroup_All_HM_Symbols_Cold(benchmark::State& state) { Build_All(state, false, true); }
+void BM_Set_SpaceGroup_Shifted_Hall_Symbols(benchmark::State& state) {
+  Build_List(state, Shifted_Hall_Symbols(), "HAL", false);
+}
+void BM_Set_SpaceGroup_Shifted_Hall_Symbols_Cold(benchmark::State& state) {
+  Build_List(state, Shifted_Hall_Symbols(), "HAL", true);
+}
 
 #ifdef TARNVALE_HAVE_GEMMI
 // gemmi: Hall symbol to the full sorted operator list, per setting.
@@ -77,6 +108,18 @@ void BM_Gemmi_All_HM_Symbols(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long long>(hm.size()));
 }
+
+// gemmi: Hall symbol with an origin shift to the full sorted operator list.
+void BM_Gemmi_Shifted_Hall_Symbols(benchmark::State& state) {
+  const std::vector<std::string> symbols = Shifted_Hall_Symbols();
+  for (auto _ : state) {
+    for (const std::string& s : symbols) {
+      const std::vector<gemmi::Op> ops = gemmi::symops_from_hall(s.c_str()).all_ops_sorted();
+      benchmark::DoNotOptimize(ops.size());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long long>(symbols.size()));
+}
 #endif
 
 }  // namespace
@@ -84,7 +127,11 @@ void BM_Gemmi_All_HM_Symbols(benchmark::State& state) {
 BENCHMARK(BM_Set_SpaceGroup_All_Hall_Symbols)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Set_SpaceGroup_All_Hall_Symbols_Cold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Set_SpaceGroup_All_HM_Symbols)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Set_SpaceGroup_All_HM_Symbols_Cold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Set_SpaceGroup_Shifted_Hall_Symbols)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Set_SpaceGroup_Shifted_Hall_Symbols_Cold)->Unit(benchmark::kMillisecond);
 #ifdef TARNVALE_HAVE_GEMMI
 BENCHMARK(BM_Gemmi_All_Hall_Symbols)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Gemmi_All_HM_Symbols)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Gemmi_Shifted_Hall_Symbols)->Unit(benchmark::kMillisecond);
 #endif

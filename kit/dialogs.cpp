@@ -22,6 +22,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -131,6 +133,52 @@ class Dialog_Box : public QDialog {
     m.Command_Value = Id_Cancel;
     Push_Event(Push_Button, m);
   }
+};
+
+// The fields of a dialog, scrolled when the screen has less room than they want; the push
+// buttons stay outside it, always in view. Its size hint is the fields' own, bounded by the
+// screen, and it can be made as small as the user likes.
+class Field_Area : public QScrollArea {
+ public:
+  explicit Field_Area(QWidget* parent) : QScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+  }
+  QSize sizeHint() const override {
+    QSize hint = widget() != nullptr ? widget()->sizeHint() : QSize(0, 0);
+    const QSize frame(2 * frameWidth(), 2 * frameWidth());
+    hint += frame;
+    const QRect room = Available_Screen(this);
+    const QSize most = room.size() - Frame_Allowance();
+    // A side that will scroll takes the other side's scroll bar too.
+    const bool tall = hint.height() > most.height(), wide = hint.width() > most.width();
+    if (tall) hint.rwidth() += verticalScrollBar()->sizeHint().width();
+    if (wide) hint.rheight() += horizontalScrollBar()->sizeHint().height();
+    return hint.boundedTo(most);
+  }
+  QSize minimumSizeHint() const override { return {120, 60}; }
+};
+
+// A grid as wide as its columns want (up to the screen), so that a few narrow columns need no
+// sideways scrolling, and as tall as its rows; it scrolls itself when given less.
+class Grid_Table : public QTableWidget {
+ public:
+  Grid_Table(int rows, int columns, QWidget* parent) : QTableWidget(rows, columns, parent) {}
+  QSize sizeHint() const override {
+    const int f = 2 * frameWidth();
+    int width = f + (!verticalHeader()->isHidden() ? verticalHeader()->sizeHint().width() : 0);
+    for (int c = 0; c < columnCount(); ++c)
+      if (!isColumnHidden(c)) width += columnWidth(c);
+    int height = f + (!horizontalHeader()->isHidden() ? horizontalHeader()->sizeHint().height() : 0);
+    const int rows = std::max(rowCount(), 1);
+    height += rowCount() > 0 ? rows * rowHeight(0) : verticalHeader()->defaultSectionSize();
+    const QSize most = Available_Screen(this).size() - Frame_Allowance();
+    // Room for the scroll bar of the side that will not fit.
+    if (height > most.height()) width += verticalScrollBar()->sizeHint().width();
+    if (width > most.width()) height += horizontalScrollBar()->sizeHint().height();
+    return QSize(width, height).boundedTo(most);
+  }
+  QSize minimumSizeHint() const override { return {120, 80}; }
 };
 
 // Decimals of an edit format such as "(f8.3)" or "(g12.5)".
@@ -341,7 +389,7 @@ QWidget* Make_Control(Dialog_Record& rec, const Control& c, QWidget* parent, QBu
       break;
     }
     case Control_Kind::Grid: {
-      auto* table = new QTableWidget(0, static_cast<int>(c.Columns.size()), parent);
+      auto* table = new Grid_Table(0, static_cast<int>(c.Columns.size()), parent);
       QStringList headers;
       for (std::size_t k = 0; k < c.Columns.size(); ++k) {
         headers << To_Q(c.Columns[k].Header);
@@ -412,30 +460,54 @@ void Build_Pages(Dialog_Record& parent_rec, Field& tab_field) {
   });
 }
 
+// Size hints kept by the layouts are dropped: tab pages added after their tab was laid out, grids
+// filled since the load and the fields inside scrolled areas want other sizes now.
+void Refresh_Size_Hints(QWidget* top) {
+  for (QWidget* w : top->findChildren<QWidget*>()) w->updateGeometry();
+  for (QLayout* l : top->findChildren<QLayout*>()) l->invalidate();
+  if (QLayout* layout = top->layout()) {
+    layout->invalidate();
+    layout->activate();
+  }
+}
+
+// Lays out rows of push buttons, right-aligned, each row at most per_row buttons (0: any number)
+// and never wider than the screen.
+void Lay_Out_Buttons(QVBoxLayout* rows, const std::vector<QWidget*>& buttons, int per_row, const QWidget* near) {
+  const int room = Available_Screen(near).width() - Frame_Allowance().width() - 2 * 12;
+  QHBoxLayout* row = nullptr;
+  int in_row = 0, width = 0;
+  for (QWidget* b : buttons) {
+    const int w = b->sizeHint().width() + 6;
+    if (row == nullptr || (per_row > 0 && in_row == per_row) || (in_row > 0 && width + w > room)) {
+      row = new QHBoxLayout();
+      row->addStretch(1);
+      rows->addLayout(row);
+      in_row = 0;
+      width = 0;
+    }
+    row->addWidget(b);
+    ++in_row;
+    width += w;
+  }
+}
+
 void Build_Into(Dialog_Record& rec, QWidget* parent) {
   auto* outer = new QVBoxLayout(parent);
-  auto* form = new QFormLayout();
-  auto* buttons = new QHBoxLayout();
-  buttons->addStretch(1);
-  outer->addLayout(form, 1);
-  outer->addLayout(buttons);
-  const int per_row = rec.Resource.Buttons_Per_Row;
-  int in_row = 0;
+  auto* area = new Field_Area(parent);
+  auto* fields = new QWidget(area);
+  auto* form = new QFormLayout(fields);
+  form->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(area, 1);
+  std::vector<QWidget*> buttons;
   QButtonGroup* radio_group = nullptr;
   int radio_first = 0;
   for (const Control& c : rec.Resource.Controls) {
     if (c.Kind != Control_Kind::Radio) radio_group = nullptr;
-    QWidget* w = Make_Control(rec, c, parent, radio_group, radio_first);
+    QWidget* w = Make_Control(rec, c, c.Kind == Control_Kind::Push_Button ? parent : fields, radio_group, radio_first);
     switch (c.Kind) {
       case Control_Kind::Push_Button:
-        if (per_row > 0 && in_row == per_row) {
-          buttons = new QHBoxLayout();
-          buttons->addStretch(1);
-          outer->addLayout(buttons);
-          in_row = 0;
-        }
-        buttons->addWidget(w);
-        ++in_row;
+        buttons.push_back(w);
         break;
       case Control_Kind::Label:
       case Control_Kind::Group_Box:
@@ -454,6 +526,12 @@ void Build_Into(Dialog_Record& rec, QWidget* parent) {
           form->addRow(To_Q(c.Caption), w);
         }
     }
+  }
+  area->setWidget(fields);
+  if (!buttons.empty()) {
+    auto* rows = new QVBoxLayout();
+    outer->addLayout(rows);
+    Lay_Out_Buttons(rows, buttons, rec.Resource.Buttons_Per_Row, parent);
   }
   for (const Control& c : rec.Resource.Controls)
     if (c.Kind == Control_Kind::Tab) Build_Pages(rec, rec.Fields[c.Id]);
@@ -498,6 +576,7 @@ void detail::Load_Dialog_Into(int id, QWidget* host, int owner) {
   auto* holder = new QWidget(host);
   rec->Widget = holder;
   Build_Into(*rec, holder);
+  Refresh_Size_Hints(holder);
   if (Window_Record* w = Find_Window(owner)) Show_In_Body(*w, holder);
   State().Current_Dialog = id;
   rec->Shown = true;
@@ -531,12 +610,16 @@ void WDialogShow(int x, int y, int focus, int type) {
   QWidget* w = rec->Widget;
   if (rec->Box != nullptr) {
     rec->Box->setWindowModality(type == Modeless ? Qt::NonModal : Qt::ApplicationModal);
-    rec->Box->adjustSize();
+    Refresh_Size_Hints(rec->Box);
+    const QSize wanted = rec->Box->sizeHint();
+    rec->Box->resize(wanted.boundedTo(Available_Screen(rec->Box).size() - Frame_Allowance()));
     if (x >= 0 && y >= 0) {
       rec->Box->move(x, y);
     } else if (QWidget* owner = rec->Box->parentWidget()) {
       rec->Box->move(owner->geometry().center() - rec->Box->rect().center());
     }
+    // Wherever it was asked to open, the whole dialog stays on the screen.
+    Fit_On_Screen(rec->Box, rec->Box->size());
   }
   w->show();
   w->raise();

@@ -2,6 +2,7 @@
 // enabling, and the pump of long handlers.
 #include "events.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 
@@ -20,7 +21,7 @@ long First_Match(std::optional<int> window) {
   const auto& fifo = State().Fifo;
   for (std::size_t i = 0; i < fifo.size(); ++i) {
     const Event& e = fifo[i];
-    if (!State().Enabled[e.Kind]) continue;
+    if (e.Held || !State().Enabled[e.Kind]) continue;
     if (!window || e.Message.Window_Id == *window) return static_cast<long>(i);
   }
   return -1;
@@ -48,6 +49,15 @@ void Take(long at, int& kind, Win_Message& message) {
   kind = fifo[at].Kind;
   message = fifo[at].Message;
   fifo.erase(fifo.begin() + at);
+  // A held release whose press was handled without asking for releases is not wanted.
+  std::erase_if(fifo, [](const Event& e) { return e.Held && e.Press_Taken; });
+  if (kind != Mouse_Button_Down) return;
+  for (Event& e : fifo)
+    if (e.Held && !e.Press_Taken && e.Message.Window_Id == message.Window_Id &&
+        e.Message.Command_Value == message.Command_Value) {
+      e.Press_Taken = true;
+      break;
+    }
 }
 
 }  // namespace
@@ -89,8 +99,23 @@ void Event_Poll(int& kind, Win_Message& message, std::optional<int> window) {
 void Event_Enable(int kind, bool on) {
   if (kind <= 0 || kind >= Event_Kinds) return;
   State().Enabled[kind] = on;
-  // Events of a kind switched off are not delivered later either.
-  if (!on) std::erase_if(State().Fifo, [kind](const Event& e) { return e.Kind == kind; });
+  // Releases held behind their presses come now, in their places.
+  if (on && kind == Mouse_Button_Up)
+    for (Event& e : State().Fifo) e.Held = false;
+  if (on) return;
+  // Events of a kind switched off are not delivered later either, but for releases behind their
+  // presses still queued (quick clicks that came together): they are held for those presses.
+  auto& fifo = State().Fifo;
+  for (std::size_t i = 0; i < fifo.size(); ++i) {
+    Event& e = fifo[i];
+    if (e.Kind != kind) continue;
+    e.Held = kind == Mouse_Button_Up && std::any_of(fifo.begin(), fifo.begin() + static_cast<long>(i), [&e](const Event& p) {
+      return p.Kind == Mouse_Button_Down && p.Message.Window_Id == e.Message.Window_Id &&
+             p.Message.Command_Value == e.Message.Command_Value;
+    });
+    e.Press_Taken = false;
+  }
+  std::erase_if(fifo, [kind](const Event& e) { return e.Kind == kind && !e.Held; });
 }
 
 bool Event_Is_Enabled(int kind) { return kind > 0 && kind < Event_Kinds && State().Enabled[kind]; }

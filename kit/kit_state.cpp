@@ -8,8 +8,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -31,7 +33,18 @@ void Ensure_Application() {
 
 void Push_Event(int kind, const Win_Message& message) {
   Kit_State& s = State();
-  if (kind <= 0 || kind >= Event_Kinds || !s.Enabled[kind]) return;
+  if (kind <= 0 || kind >= Event_Kinds) return;
+  if (!s.Enabled[kind]) {
+    if (kind != Mouse_Button_Up) return;
+    // A press of the same button in the same window still waiting for the program: the program
+    // may ask for this release when it handles that press.
+    const bool press_queued = std::any_of(s.Fifo.begin(), s.Fifo.end(), [&](const Event& e) {
+      return e.Kind == Mouse_Button_Down && !e.Held && e.Message.Window_Id == message.Window_Id &&
+             e.Message.Command_Value == message.Command_Value;
+    });
+    if (press_queued) s.Fifo.push_back(Event{kind, message, true, false});
+    return;
+  }
   s.Fifo.push_back(Event{kind, message});
 }
 
@@ -154,6 +167,32 @@ QString Box_Text(std::string_view text) {
     }
   }
   return QString::fromStdString(out);
+}
+
+QRect Available_Screen(const QWidget* near) {
+  QScreen* screen = near != nullptr ? near->screen() : nullptr;
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
+}
+
+// A title bar and borders of a usual window manager (a window's frame is known only once it is
+// mapped, and the kit sizes its windows before).
+QSize Frame_Allowance() { return {16, 40}; }
+
+void Fit_On_Screen(QWidget* top, QSize wanted) {
+  const QRect room = Available_Screen(top);
+  const QSize frame = Frame_Allowance();
+  const QSize most(std::max(1, room.width() - frame.width()), std::max(1, room.height() - frame.height()));
+  const QSize size = wanted.boundedTo(most).expandedTo(top->minimumSize().boundedTo(most));
+  // The frame keeps no minimum larger than the screen: the user can make the window smaller.
+  top->setMinimumSize(top->minimumSize().boundedTo(most));
+  top->resize(size);
+  // A window placed by nobody is placed by the system (a dialog centred, inside the screen).
+  if (!top->testAttribute(Qt::WA_Moved)) return;
+  QPoint at = top->pos();
+  at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.left() + room.width() - size.width() - frame.width())));
+  at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.top() + room.height() - size.height() - frame.height())));
+  top->move(at);
 }
 
 void Kit_Error(int code, const std::string& text) {

@@ -36,6 +36,11 @@ namespace kit::detail {
 struct Event {
   int Kind = 0;
   Win_Message Message;
+  // A mouse release that came while releases were off, right behind its press still queued (a
+  // quick click: both arrive in one batch). It waits unseen: delivered if the program switches
+  // releases on while handling that press, dropped once it takes a later event instead.
+  bool Held = false;
+  bool Press_Taken = false;  // of a held release: its press has been delivered
 };
 
 // The drawing area of a window or pane: shows its off-screen image, reports the mouse.
@@ -182,7 +187,7 @@ Kit_State& State();
 // Creates the application object when none exists.
 void Ensure_Application();
 
-// Queues an event unless its kind is switched off.
+// Queues an event unless its kind is switched off (a release behind its queued press is held).
 void Push_Event(int kind, const Win_Message& message);
 
 // Serves the windows until done() holds, running script steps when nothing else happens.
@@ -260,4 +265,14 @@ Drawing_Target Current_Target();
 void Gl_Window_Resized(int handle);
 // Plain text of the help window on show, blank when none is.
 std::string Help_Window_Text();
+}  // namespace kit::detail
+
+namespace kit::detail {
+// The room a window of the kit may take: the available area of the screen it is on (or of the
+// primary screen), less what a window manager's frame adds around it.
+QRect Available_Screen(const QWidget* near = nullptr);
+QSize Frame_Allowance();
+// Sizes a top-level window to wanted (its client size), never larger than the room there is,
+// and moves it so that its frame lies inside the available area.
+void Fit_On_Screen(QWidget* top, QSize wanted);
 }  // namespace kit::detail

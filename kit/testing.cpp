@@ -460,6 +460,41 @@ std::array<int, 4> Field_Screen_Rect(int dialog, int field) {
   return {at.x(), at.y(), widget->width(), widget->height()};
 }
 
+std::array<int, 4> Available_Screen_Rect() {
+  Ensure_Application();
+  const QRect r = Available_Screen();
+  return {r.x(), r.y(), r.width(), r.height()};
+}
+
+std::vector<int> Registered_Dialogs() {
+  std::vector<int> ids;
+  for (const auto& [id, table] : State().Dialog_Tables) ids.push_back(id);
+  return ids;
+}
+
+bool Dialog_Loaded(int dialog) { return Find_Dialog(dialog) != nullptr; }
+
+std::vector<int> Shown_Push_Buttons(int dialog) {
+  std::vector<int> ids;
+  const Dialog_Record* d = Find_Dialog(dialog);
+  if (d == nullptr) return ids;
+  for (const Control& c : d->Resource.Controls) {
+    if (c.Kind == Control_Kind::Push_Button) {
+      auto it = d->Fields.find(c.Id);
+      if (it != d->Fields.end() && it->second.Widget != nullptr && it->second.Widget->isVisibleTo(d->Widget))
+        ids.push_back(c.Id);
+    }
+  }
+  return ids;
+}
+
+std::array<int, 2> Window_Minimum_Size(int window) {
+  Window_Record* w = Top_Window(window);
+  if (w == nullptr || w->Top == nullptr) return {0, 0};
+  const QSize least = w->Top->minimumSize().expandedTo(w->Top->minimumSizeHint());
+  return {least.width(), least.height()};
+}
+
 std::string Window_Title_Of(int window) {
   Window_Record* w = Top_Window(window);
   return w != nullptr && w->Top != nullptr ? From_Q(w->Top->windowTitle()) : std::string();

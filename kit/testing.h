@@ -72,6 +72,14 @@ int Active_Window();  // the handle of the active window, -1 when no window of t
 // window's frame, a dialog's frame (field 0) or one of its fields.
 std::array<int, 4> Window_Screen_Rect(int window);
 std::array<int, 4> Field_Screen_Rect(int dialog, int field);
+// The screen's available area, the dialogs registered (by resource number), whether one is loaded
+// now, the push buttons a loaded dialog shows (in resource order), and the
+// smallest size a window's frame can be given.
+std::array<int, 4> Available_Screen_Rect();
+std::vector<int> Registered_Dialogs();
+bool Dialog_Loaded(int dialog);
+std::vector<int> Shown_Push_Buttons(int dialog);
+std::array<int, 2> Window_Minimum_Size(int window);
 std::string Window_Title_Of(int window);
 std::string Menu_Caption(int window, int item);
 bool Toolbar_Button_Enabled(int window, int item);

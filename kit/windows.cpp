@@ -95,8 +95,9 @@ void Open_Frame(Window_Record& w, const Window_Spec& spec, bool main) {
   const int height = spec.Height > 0 ? spec.Height
                      : main          ? static_cast<int>(std::lround(0.8 * screen.height()))
                                      : static_cast<int>(std::lround(0.6 * screen.height()));
-  w.Top->resize(width, std::max(1, height));
   if (spec.X >= 0 && spec.Y >= 0) w.Top->move(spec.X, spec.Y);
+  // A size or place asked for beyond the screen is kept within it.
+  Fit_On_Screen(w.Top, QSize(width, std::max(1, height)));
   if (spec.Flags & Status_Bar) New_Status(w);
   s.Current_Window = w.Handle;
   if (spec.Menu != 0) WMenu(spec.Menu, w.Handle);

@@ -61,8 +61,21 @@ int natoms_of(const Atom_List_Type& atm) {
 int nref_of(const Reflection_List_Type& reflex) {
   return std::clamp(reflex.Nref, 0, static_cast<int>(reflex.Ref.size()));
 }
+// The operators the sums run over: the reduced set, and for a centre away from the origin its
+// images by that centre too, which the list holds right after it (a list given whole, as in
+// the fixed mode, already holds them among its reduced operators).
 int nops_of(const Spg_Type& grp) {
-  return std::clamp(grp.Num_Reduced_Ops, 0, static_cast<int>(grp.Operators.size()));
+  const int size = static_cast<int>(grp.Operators.size());
+  const int n = std::clamp(grp.Num_Reduced_Ops, 0, size);
+  if (grp.Centre_Code == 0 && n > 0 && 2 * n <= size && grp.Multiplicity >= 2 * n) {
+    const Mat3i& first = grp.Operators[0].Rotation;
+    const Mat3i& image = grp.Operators[static_cast<std::size_t>(n)].Rotation;
+    bool inverse = true;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) inverse = inverse && image[i][j] == -first[i][j];
+    if (inverse) return 2 * n;
+  }
+  return n;
 }
 int lattice_points(const Spg_Type& grp) { return std::max(grp.Num_Centrings, 1); }
 float symmetry_factor(const Spg_Type& grp) {

@@ -5,8 +5,9 @@
 //
 // Conventions: h' = h R (row vector); the phase of an atom under an operator is the single
 // precision u = (x1 h'1 + x2 h'2) + x3 h'3 + h.t turned into 2 pi u in double precision and
-// rounded to single; sums run over the reduced operators, the factor for the operators left out
-// (2 for a centre at the origin, times the lattice points) sits in the amplitudes. Phases are in
+// rounded to single; sums run over the reduced operators and, for a centre away from the origin,
+// their images by that centre; the factor for the operators left out (2 for a centre at the
+// origin, times the lattice points) sits in the amplitudes. Phases are in
 // degrees from 0 to 360. Atoms and reflections are numbered from 0.
 //
 // Radiation codes: left-adjusted and upper-cased, "XRA" (or "X") X-rays, "ELE" (or "E")

@@ -98,6 +98,24 @@ bool Rotation_Of(int order, int axis, int first_axis, Mat3i& m) {
 
 int Mod12(int x) { return ((x % 12) + 12) % 12; }
 
+// Longest text read as one Hall symbol.
+constexpr std::size_t Max_Hall_Length = 64;
+
+// The text the parser reads: upper case, left-adjusted, its first 16 characters, or the whole
+// of a longer symbol that holds no two blanks in a row ("-P 2ac 2ab (1 2 3)" is read in full,
+// "P 2 2 3          junk" up to its 16th character). At least 16 characters, blank-padded.
+std::string Hall_Buffer(std::string_view hall) {
+  const std::size_t first = std::min(hall.find_first_not_of(' '), hall.size());
+  std::string_view text = strings::Trim_Right(hall.substr(first));
+  std::size_t width = 16;
+  if (text.size() > 16 && text.size() <= Max_Hall_Length && text.find("  ") == std::string_view::npos)
+    width = text.size();
+  std::string buffer = strings::Fit_Text(text, width);
+  for (char& c : buffer)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return buffer;
+}
+
 }  // namespace
 
 namespace {
@@ -121,13 +139,15 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
   generator_count = 1;
   Reset_Error_Symmetry();
 
-  // The symbol buffer: 16 characters, upper case, left-adjusted; ch(i) is character i from 1.
-  std::string buffer = strings::Fit_Text(hall, 16);
-  for (char& c : buffer)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  strings::Adjust_Left(buffer);
+  // The symbol buffer (Hall_Buffer); ch(i) is character i from 1.
+  std::string buffer = Hall_Buffer(hall);
   int length = strings::Len_Trim(buffer);
-  auto ch = [&](int i) { return i >= 1 && i <= 16 ? buffer[static_cast<std::size_t>(i - 1)] : ' '; };
+  auto ch = [&](int i) {
+    return i >= 1 && i <= static_cast<int>(buffer.size()) ? buffer[static_cast<std::size_t>(i - 1)] : ' ';
+  };
+  // An explicit inversion with a translation ("-1n"): its translation in twelfths.
+  bool explicit_centre = false;
+  Vec3i centre_translation{0, 0, 0};
 
   int letter_at = 1;
   if (ch(1) == '-') {
@@ -144,8 +164,10 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
     for (int i = 1; i < p; ++i)
       if (ch(i) == '-' && ch(i + 1) == '1') q = i;
     if (q > 0) {
+      int part_end = q + 1;
+      while (part_end + 1 <= length && ch(part_end + 1) != ' ') ++part_end;
       Vec3i t{0, 0, 0};
-      for (int i = q + 2; i <= length; ++i) {
+      for (int i = q + 2; i <= part_end; ++i) {
         Vec3i v;
         if (Letter_Translation(ch(i), v))
           for (int c = 0; c < 3; ++c) t[c] += v[c];
@@ -156,8 +178,16 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
         // Read below as an ordinary part: the inversion then enters the closure.
         centre_code = 2;
       } else {
+        // The inversion is not a generator of the closure but the centre of the group: its part
+        // is taken out of the symbol; the parts after it and the origin shift are still read
+        // (the shift moves the centre, below).
         centre_code = 0;
-        length = q - 2;
+        explicit_centre = true;
+        centre_translation = t;
+        const int from = ch(q - 1) == ' ' ? q - 1 : q;
+        buffer.erase(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(part_end - from + 1));
+        buffer.resize(std::max<std::size_t>(buffer.size(), 16), ' ');
+        length = strings::Len_Trim(buffer);
       }
     }
   }
@@ -176,22 +206,36 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
   bool shifted = false;
   for (int start = letter_at + 2; start <= length;) {
     if (ch(start) == '(') {
-      // Origin shift in twelfths: one component per character, digits 1..5 with their sign.
+      // Origin shift in twelfths: three whole numbers, each with its sign, between blanks, and
+      // the closing parenthesis as the symbol's last character.
+      if (ch(length) != ')') {
+        Set_Symmetry_Error(" Origin shift of the Hall symbol without its closing parenthesis");
+        return;
+      }
       int component = 0;
-      int sign = 1;
-      for (int i = start + 1; i <= length - 1; ++i) {
-        const char c = ch(i);
-        if (c == ' ') continue;
-        if (c == '-') {
-          sign = -1;
+      for (int i = start + 1; i <= length - 1;) {
+        if (ch(i) == ' ') {
+          ++i;
           continue;
+        }
+        int sign = 1;
+        if (ch(i) == '-' || ch(i) == '+') sign = ch(i++) == '-' ? -1 : 1;
+        int value = 0;
+        const int digits_from = i;
+        for (; i <= length - 1 && ch(i) >= '0' && ch(i) <= '9'; ++i) value = (10 * value + (ch(i) - '0')) % 12;
+        if (i == digits_from || (i <= length - 1 && ch(i) != ' ')) {
+          Set_Symmetry_Error(" Origin shift of the Hall symbol with a component that is no whole number");
+          return;
         }
         if (component >= 3) {
           Set_Symmetry_Error(" Origin shift of the Hall symbol with more than three components");
           return;
         }
-        shift[component++] = (c >= '1' && c <= '5') ? sign * (c - '0') : 0;
-        sign = 1;
+        shift[component++] = sign * value;
+      }
+      if (component < 3) {
+        Set_Symmetry_Error(" Origin shift of the Hall symbol with fewer than three components");
+        return;
       }
       shifted = true;
       break;
@@ -224,6 +268,7 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
     };
     int axis = 0;
     Vec3i t{0, 0, 0};
+    int screw_digits = 0;
     const int first_examined = end > pos ? pos + 1 : pos;
     for (int i = first_examined; i <= end; ++i) {
       const char c = ch(i);
@@ -241,6 +286,12 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
         const int d = c - '0';
         if (order == 1 || order == 2 || axis > 3) {
           Set_Symmetry_Error("");
+          return;
+        }
+        if (++screw_digits > 1) {
+          // "P 312" is no P 32: a part has one screw at most.
+          Set_Symmetry_Error(" The text is no Hall symbol: two screw digits in the rotation part " +
+                             buffer.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(end - start + 1)));
           return;
         }
         const int value = order == 6 ? 2 * d : 12 * d / order;
@@ -280,6 +331,14 @@ void Read_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index,
   for (int k = 0; k < n_parts; ++k)
     for (int& x : parts[static_cast<std::size_t>(k)].Translation) x = Mod12(x);
   for (int& x : inversion.Translation) x = Mod12(x);
+
+  if (explicit_centre) {
+    // The inversion (-1, t) moved with the origin: (-1, t + 2V), its centre half of that.
+    Vec3i c{};
+    for (int i = 0; i < 3; ++i) c[i] = Mod12(centre_translation[i] + 2 * shift[i]);
+    centre = {static_cast<float>(c[0]) / 24.0f, static_cast<float>(c[1]) / 24.0f, static_cast<float>(c[2]) / 24.0f};
+    centre_code = c == Vec3i{0, 0, 0} ? 2 : 0;
+  }
 
   generator_count = n_parts;
   Twelfths_Lattice& lattice = *[] {
@@ -367,10 +426,7 @@ void Parse_Hall_Symbol(int& crystal_system, int& centre_code, int& lattice_index
                        Vec3f& centre, int& generator_count, std::string_view hall, std::size_t* zero_from) {
   // A symbol is read once: its reading depends on its 16 characters alone (upper case,
   // left-adjusted), and is given again, with the current lattice it set, when the symbol recurs.
-  std::string key = strings::Fit_Text(hall, 16);
-  for (char& c : key)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  strings::Adjust_Left(key);
+  std::string key = Hall_Buffer(hall);
   auto& read = Read_Symbols();
   const auto found = read.find(key);
   if (found != read.end() && found->second.rotations.size() <= std::min(rotations.size(), translations.size())) {
@@ -518,7 +574,7 @@ std::string Hall_Symbol_Form(std::string_view text) {
     spaced.push_back(c);
   }
   while (!spaced.empty() && spaced.back() == ' ') spaced.pop_back();
-  if (spaced.empty() || spaced.size() > 16) return {};
+  if (spaced.empty() || spaced.size() > Max_Hall_Length) return {};
 
   thread_local std::vector<std::string_view> words;  // storage kept between calls
   words.clear();
@@ -539,15 +595,17 @@ std::string Hall_Symbol_Form(std::string_view text) {
     std::string_view part = words[w];
     if (part.front() == '(') {
       if (w + 1 != words.size() || part.back() != ')' || parts == 0) return {};
+      // Three whole numbers of twelfths, each with its sign, between blanks.
       int components = 0;
-      for (std::size_t i = 1; i + 1 < part.size(); ++i) {
-        const char c = part[i];
-        if (c == ' ') continue;
-        if (c == '-') {
-          if (part[i + 1] < '0' || part[i + 1] > '5') return {};
+      for (std::size_t i = 1; i + 1 < part.size();) {
+        if (part[i] == ' ') {
+          ++i;
           continue;
         }
-        if (c < '0' || c > '5' || (part[i + 1] != ' ' && part[i + 1] != ')')) return {};
+        if (part[i] == '-' || part[i] == '+') ++i;
+        const std::size_t digits = i;
+        while (i + 1 < part.size() && part[i] >= '0' && part[i] <= '9') ++i;
+        if (i == digits || (part[i] != ' ' && part[i] != ')')) return {};
         ++components;
       }
       if (components != 3) return {};

@@ -11,7 +11,9 @@
 
 namespace quellix::spacegroups {
 
-// Reads a Hall symbol (its first 16 characters, any case). The reduced list holds one operator
+// Reads a Hall symbol in any case: its first 16 characters, or the whole of a longer symbol
+// with no two blanks in a row. A shift moves an explicit inversion ("-1n") as it moves every
+// other generator; a part with two screw digits is refused. The reduced list holds one operator
 // per class modulo the centring and, for a centric group, the inversion; the inversion itself is
 // given by the centre code (2 at the origin, 0 at `centre`). Sets the current lattice; clears
 // the module error state first and sets it on failure. The lists hold the operators, zeros after
@@ -38,10 +40,11 @@ bool Read_Tabulated_Hall_Symbol(int row, int& crystal_system, int& centre_code, 
 // Cryst. A37, 1981; International Tables Vol. B, 1.4): an optional "-", the lattice letter, one
 // to four rotation parts (an optional "-", the order 1, 2, 3, 4 or 6, at most one axis x, y, z,
 // ', " or *, then translation letters a, b, c, n, u, v, w, d or screw digits 1 to 5) and an
-// optional origin shift of three twelfths from -5 to 5 in parentheses. Blanks may be left out
-// where the grammar needs none: after the lattice letter, before a part that opens with "-" and
-// before the shift. Upper case, one blank between the pieces; empty when the text is no Hall
-// symbol or is longer than the 16 characters the parser reads.
+// optional origin shift of three whole numbers of twelfths, each with its sign, in parentheses.
+// Blanks may be left out where the grammar needs none: after the lattice letter, before a part
+// that opens with "-" and before the shift. Upper case, one blank between the pieces; empty when
+// the text is no Hall symbol or is longer than 64 characters. (A part with two screw digits,
+// "P 312", has this form; the parser refuses it.)
 std::string Hall_Symbol_Form(std::string_view text);
 
 }  // namespace quellix::spacegroups

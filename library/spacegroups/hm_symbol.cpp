@@ -110,7 +110,7 @@ namespace {
 
 void Read_HM_Symbol(int& crystal_system, int& centre_code, int& lattice_index, int& count,
                     std::span<Mat3i> rotations, std::span<Vec3f> translations, std::string& lattice_symbol,
-                    std::string_view symbol) {
+                    std::string_view symbol, bool tabulated) {
   std::array<Symmetry_Operator_Type, Max_HM_Operators> ops{};
   ops[0].Rotation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   count = 1;
@@ -231,7 +231,7 @@ void Read_HM_Symbol(int& crystal_system, int& centre_code, int& lattice_index, i
   Reduce_Vectors_To_Cell(count, acentric, shifts, &centre);
   for (int k = 0; k < count; ++k) ops[k].Translation = shifts[k];
 
-  if (!HM_Symbol_Names_Group(d, crystal_system, count, ops, centre == 2,
+  if (!tabulated && !HM_Symbol_Names_Group(d, crystal_system, count, ops, centre == 2,
                              std::span<const Vec3f>(Current_Centring_Vectors.data(), Current_Num_Centrings))) {
     saved.restore();
     ops.fill(Symmetry_Operator_Type{});
@@ -266,7 +266,7 @@ std::unordered_map<std::string, Read_Symbol>& Read_Symbols() {
 
 void Parse_HM_Symbol(int& crystal_system, int& centre_code, int& lattice_index, int& count,
                      std::span<Mat3i> rotations, std::span<Vec3f> translations, std::string& lattice_symbol,
-                     std::string_view symbol) {
+                     std::string_view symbol, bool tabulated) {
   // A symbol is read once: its reading depends on its first 20 characters alone (upper case,
   // left-adjusted), and is given again, with the current lattice it set, when the symbol recurs.
   const bool room = rotations.size() >= Max_HM_Operators && translations.size() >= Max_HM_Operators;
@@ -290,7 +290,8 @@ void Parse_HM_Symbol(int& crystal_system, int& centre_code, int& lattice_index, 
     std::copy(r.current_vectors.begin(), r.current_vectors.end(), Current_Centring_Vectors.begin());
     return;
   }
-  Read_HM_Symbol(crystal_system, centre_code, lattice_index, count, rotations, translations, lattice_symbol, symbol);
+  Read_HM_Symbol(crystal_system, centre_code, lattice_index, count, rotations, translations, lattice_symbol, symbol,
+                 tabulated);
   if (!room || Symmetry_Error_Flag || read.size() >= 4096) return;
   if (Current_Num_Centrings < 0 || Current_Num_Centrings > Max_Centring_Vectors) return;
   Read_Symbol r;
@@ -305,6 +306,11 @@ void Parse_HM_Symbol(int& crystal_system, int& centre_code, int& lattice_index, 
   r.current_letter = Current_Lattice_Letter;
   r.current_vectors.assign(Current_Centring_Vectors.begin(), Current_Centring_Vectors.begin() + Current_Num_Centrings);
   read.emplace(std::move(key), std::move(r));
+}
+
+void Forget_HM_Readings() {
+  std::unordered_map<std::string, Read_Symbol> gone;
+  gone.swap(Read_Symbols());
 }
 
 }  // namespace quellix::spacegroups

@@ -22,10 +22,12 @@ namespace quellix::spacegroups {
 // symbol ("mP", "hR", "cF"). Sets the module's current lattice from the letter. A symbol that
 // names no space group is refused. On failure the symmetry error is set, count is 1 with the
 // identity first and zero operators after it, the centre code and the current lattice are
-// untouched.
+// untouched. A caller that knows the text to be a symbol of the space-group table passes
+// `tabulated`: the check that the symbol names the group built, which every table symbol passes,
+// is then left out of its first reading.
 void Parse_HM_Symbol(int& crystal_system, int& centre_code, int& lattice_index, int& count,
                      std::span<Mat3i> rotations, std::span<Vec3f> translations, std::string& lattice_symbol,
-                     std::string_view symbol);
+                     std::string_view symbol, bool tabulated = false);
 
 // The syntax checks of the symmetry directions; clears the module error state first and sets
 // it at the first fault.
@@ -41,5 +43,8 @@ bool Is_Axis_Letter(std::string_view text);
 
 // Brings the first n vectors into [0,1); the optional centre code receives 2 - acentric.
 void Reduce_Vectors_To_Cell(int n, int acentric, std::span<Vec3f> vectors, int* centre_code = nullptr);
+
+// Forgets the readings kept for the symbols read so far: each is read in full again.
+void Forget_HM_Readings();
 
 }  // namespace quellix::spacegroups

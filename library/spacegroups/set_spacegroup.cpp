@@ -193,9 +193,27 @@ bool Hall_Only_Row(int index) {
 }
 
 // Upper case, without blanks, tabs and underscores.
+// The text with screw axes typed in parentheses ("P2(1)/c", "P 4(2)/m n m") written as the
+// subscripts they are (P21/c, P 42/m n m): a digit 1 to 5 in parentheses right after an axis 2,
+// 3, 4 or 6.
+std::string Screws_Without_Parentheses(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '(' && i + 2 < text.size() && text[i + 2] == ')' && text[i + 1] >= '1' && text[i + 1] <= '5' &&
+        !out.empty() && std::string_view("2346").find(out.back()) != std::string_view::npos) {
+      out.push_back(text[i + 1]);
+      i += 2;
+      continue;
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
 std::string Squeezed(std::string_view text) {
   std::string out;
-  for (const char c : text) {
+  for (const char c : Screws_Without_Parentheses(text)) {
     if (c == ' ' || c == '_' || c == '\t') continue;
     out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
   }
@@ -847,8 +865,19 @@ void Keep_Built_Row(int index, std::string_view hall, Spg_Type& group) {
   row.made = true;
 }
 
-void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vector<std::string>* generators, int count,
+void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector<std::string>* generators, int count,
                       std::string_view mode, bool hall_preference) {
+  // Screw axes typed in parentheses are read as subscripts, but in a Hall symbol, whose only
+  // parentheses hold the origin shift.
+  std::string screws;  // made only for a text with parentheses
+  std::string_view symbol = typed;
+  if (typed.find('(') != std::string_view::npos) {
+    std::string_view m = mode.substr(std::min(mode.find_first_not_of(' '), mode.size()));
+    if (!(m.size() >= 3 && (m[0] == 'H' || m[0] == 'h') && (m[1] == 'A' || m[1] == 'a') && (m[2] == 'L' || m[2] == 'l'))) {
+      screws = Screws_Without_Parentheses(typed);
+      symbol = screws;
+    }
+  }
   // 1. Reset. The operator texts of the record's last build lend their storage to this one's.
   thread_local std::vector<std::string> text_storage;
   text_storage.swap(group.Operator_Texts);
@@ -922,7 +951,7 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
           Set_Symmetry_Error(" The text is no Hall symbol: " + std::string(strings::Trim_Right(Left_Adjusted(symbol))));
           return;
         }
-        wsym = strings::Fit_Text(form, 20);
+        wsym = strings::Fit_Text(form, std::max<std::size_t>(20, form.size()));
         index = Find_By_Hall(wsym);
       }
     }
@@ -952,7 +981,7 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
       if (hall_preference || Hall_Only_Row(index)) hall_road_of_row();
     } else if (const std::string form = Hall_Symbol_Form(symbol); !form.empty()) {
       wmode = "HAL";
-      wsym = strings::Fit_Text(form, 20);
+      wsym = strings::Fit_Text(form, std::max<std::size_t>(20, form.size()));
       index = Find_By_Hall(wsym);
     } else {
       // Neither in the table nor a Hall symbol: the Hermann-Mauguin parser decides, and refuses
@@ -976,8 +1005,67 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
   work_zero_from = Max_Work_Operators;
   // A Hall symbol read into the work list: from the readings compiled for the table rows, else
   // by the parser.
+  // A table symbol with an origin shift added ("-P 2ybc (1 -1 2)"): the row's compiled reading
+  // with every operator moved by the shift V, (R, t) to (R, t + V - R V), and the inversion with
+  // them, (-1, t) to (-1, t + 2V); neither parse nor closure.
+  const auto read_shifted_row = [&]() {
+    if (index >= 0) return false;
+    const std::string_view text = strings::Trim_Right(wsym);
+    const std::size_t open = text.find(" (");
+    if (open == std::string_view::npos || open > 16 || text.back() != ')') return false;
+    int v[3] = {0, 0, 0};
+    int components = 0;
+    for (std::size_t i = open + 2; i + 1 < text.size();) {
+      if (text[i] == ' ') {
+        ++i;
+        continue;
+      }
+      int sign = 1;
+      if (text[i] == '-' || text[i] == '+') sign = text[i++] == '-' ? -1 : 1;
+      int value = 0;
+      const std::size_t from = i;
+      for (; i + 1 < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = (10 * value + (text[i] - '0')) % 12;
+      if (i == from || components == 3) return false;
+      v[components++] = sign * value;
+    }
+    if (components != 3) return false;
+    const int row = Find_By_Hall(strings::Fit_Text(text.substr(0, open), 16));
+    if (row < 0 || !Read_Tabulated_Hall_Symbol(row, crystal_system, centre_code, lattice_index, n, rotations,
+                                               translations, lattice_symbol, centre, generator_count,
+                                               Space_Group_Info_Table[static_cast<std::size_t>(row)].Hall_Symbol,
+                                               &zero_from))
+      return false;
+    const auto mod12 = [](int x) { return ((x % 12) + 12) % 12; };
+    for (std::size_t k = 0; k < zero_from; ++k) {
+      const Mat3i& r = rotations[k];
+      for (int i = 0; i < 3; ++i) {
+        const int t = static_cast<int>(std::lround(12.0f * translations[k][i]));
+        const int rv = r[i][0] * v[0] + r[i][1] * v[1] + r[i][2] * v[2];
+        translations[k][i] = static_cast<float>(mod12(t + v[i] - rv)) / 12.0f;
+      }
+    }
+    if (centre_code != 1) {
+      int inv[3];
+      for (int i = 0; i < 3; ++i)
+        inv[i] = mod12((centre_code == 2 ? 0 : static_cast<int>(std::lround(24.0f * centre[i]))) + 2 * v[i]);
+      // At the origin when its translation is one of the lattice; as the parser has it, an explicit
+      // inversion with a translation ("-1n", centre code 0 in a symbol without a leading "-")
+      // only when the translation is zero.
+      const bool explicit_centre = centre_code == 0 && text[0] != '-';
+      bool on_lattice = false;
+      for (int c = 0; c < (explicit_centre ? 1 : std::max(Current_Num_Centrings, 1)) && !on_lattice; ++c) {
+        on_lattice = true;
+        for (int i = 0; i < 3; ++i)
+          on_lattice = on_lattice && mod12(static_cast<int>(std::lround(12.0f * Current_Centring_Vectors[static_cast<std::size_t>(c)][i]))) == inv[i];
+      }
+      centre_code = on_lattice ? 2 : 0;
+      for (int i = 0; i < 3; ++i) centre[i] = on_lattice ? 0.0f : static_cast<float>(inv[i]) / 24.0f;
+    }
+    return true;
+  };
   const auto read_hall = [&]() {
-    if (!Read_Tabulated_Hall_Symbol(index, crystal_system, centre_code, lattice_index, n, rotations, translations,
+    if (!read_shifted_row() &&
+        !Read_Tabulated_Hall_Symbol(index, crystal_system, centre_code, lattice_index, n, rotations, translations,
                                     lattice_symbol, centre, generator_count, wsym, &zero_from))
       Parse_Hall_Symbol(crystal_system, centre_code, lattice_index, n, rotations, translations, lattice_symbol, centre,
                         generator_count, wsym, &zero_from);
@@ -1067,7 +1155,14 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
     if (index >= 0) {
       Fill_From_Table(group, index);
     } else {
-      group.Hall_Symbol = std::string(strings::Trim_Right(std::string_view(wsym).substr(0, 16)));
+      // A longer symbol is kept whole.
+      const std::string_view read = strings::Trim_Right(wsym);
+      group.Hall_Symbol = std::string(read.size() > 16 ? read : read.substr(0, 16));
+      // A table symbol with an origin shift added is a setting the table lacks, of the row's type.
+      if (const std::size_t open = read.find(" ("); open != std::string_view::npos && open <= 16) {
+        const int base = Find_By_Hall(strings::Fit_Text(read.substr(0, open), 16));
+        if (base >= 0) group.Group_Number = Space_Group_Info_Table[static_cast<std::size_t>(base)].Group_Number;
+      }
     }
     Set_Crystal_System(group, crystal_system);
     group.Setting_Type = "Generated from Hall symbol";
@@ -1077,13 +1172,32 @@ void Build_SpaceGroup(std::string_view symbol, Spg_Type& group, const std::vecto
   } else if (Mode_Is(wmode, "HMS")) {
     const std::string_view hm = hm_text;
     const bool colon = hm.find(':') != std::string_view::npos;
+    if (colon && index < 0) {
+      // A suffix that names no setting of the table is not dropped.
+      const std::size_t at = hm.find(':');
+      const std::string base = Left_Adjusted(hm.substr(0, at));
+      const std::string suffix = Left_Adjusted(hm.substr(at + 1));
+      Set_Symmetry_Error(" The setting suffix :" + std::string(strings::Trim_Right(suffix)) + " names no setting of " +
+                         std::string(strings::Trim_Right(base)));
+      return;
+    }
     if (colon && index >= 0) {
       Fit_Into(wsym, Space_Group_Info_Table[static_cast<std::size_t>(index)].Hall_Symbol, 20);
       read_hall();
     } else {
       const std::string_view text = colon ? hm.substr(0, hm.find(':')) : hm;
       centre = {0, 0, 0};
-      Parse_HM_Symbol(crystal_system, centre_code, lattice_index, n, rotations, translations, lattice_symbol, text);
+      // The table's own symbol, as the table writes it, names its group.
+      bool tabulated = false;
+      if (index >= 0 && !colon && !Hall_Only_Row(index)) {
+        const std::string_view own = strings::Trim_Right(Space_Group_Info_Table[static_cast<std::size_t>(index)].HM_Symbol);
+        const std::string_view read = strings::Trim_Right(text);
+        tabulated = own.size() == read.size() && std::equal(own.begin(), own.end(), read.begin(), [](char a, char b) {
+                      return (a >= 'a' && a <= 'z' ? a - 32 : a) == (b >= 'a' && b <= 'z' ? b - 32 : b);
+                    });
+      }
+      Parse_HM_Symbol(crystal_system, centre_code, lattice_index, n, rotations, translations, lattice_symbol, text,
+                      tabulated);
     }
     if (Symmetry_Error_Flag) {
       if (strings::Trim_Right(Symmetry_Error_Text).empty())
@@ -1280,6 +1394,7 @@ void Intersect_Space_Groups(const std::vector<Spg_Type>& groups, Spg_Type& resul
 
 void Forget_Built_Rows() {
   Forget_Hall_Readings();
+  Forget_HM_Readings();
   Built_Wyckoff_Sets().clear();
   Built_By_Row().clear();
   // The rows kept are emptied, their storage freed with the row swapped out; the others just lose

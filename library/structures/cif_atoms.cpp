@@ -33,17 +33,16 @@ std::string Chemical_Symbol(std::string_view w) {
   return chem;
 }
 
-// Chemical symbol of a label, when no type symbol is given: the longest run of leading letters,
-// two or one, that names an element ("C(11)" gives C, "OW1" O, "CL1" Cl, "HN1" H); empty when
-// none does.
+// Chemical symbol of a label, when no type symbol is given: its first two characters when both
+// are letters, else its first ("C(11)" gives C, "CL1" Cl, "N1'" N); empty when those name no
+// element. A second letter is never dropped to make an element of the first, so that "Wat1" is
+// no tungsten, nor "OW1" an oxygen: such atoms need their type symbol.
 std::string Element_Of_Label(std::string_view label) {
-  std::size_t letters = 0;
-  while (letters < label.size() && letters < 2 && std::isalpha(static_cast<unsigned char>(label[letters]))) ++letters;
-  for (std::size_t n = letters; n > 0; --n) {
-    std::string symbol;
-    if (scattering::Lookup_Element_Symbol(label.substr(0, n), symbol)) return std::string(strings::Trim_Right(symbol));
-  }
-  return {};
+  if (label.empty() || !std::isalpha(static_cast<unsigned char>(label[0]))) return {};
+  const std::size_t letters = label.size() > 1 && std::isalpha(static_cast<unsigned char>(label[1])) ? 2 : 1;
+  std::string symbol;
+  if (!scattering::Lookup_Element_Symbol(label.substr(0, letters), symbol)) return {};
+  return std::string(strings::Trim_Right(symbol));
 }
 
 }  // namespace
@@ -87,7 +86,7 @@ bool CIF_Atoms_From_Data(const Cif_Block_Data& data, atoms::Atom_List_Type& atm,
       a.Sfac_Symbol = a.Chem;
       if (a.Chem.empty()) {
         Set_Error_Formats(" Error reading atoms: the element of atom " + a.Label +
-                          " is unknown (no _atom_site_type_symbol, and its label starts with no element symbol)");
+                          " is unknown (no _atom_site_type_symbol, and its label does not start with an element symbol)");
         atm = atoms::Atom_List_Type{};
         return false;
       }

@@ -170,8 +170,12 @@ void Write_Phase_Symmetry_Info(int phase, int unit) {
     Write_Format_To_Unit(unit, "(a,a)", head, tail);
     // The reduced operators, each found by its rotation in the table of the group's axes, become
     // the phase's operator codes as if they had been read, with the lattice factor of the group.
+    // A centre away from the origin is no factor of the sums: its images, which follow the
+    // reduced operators in the group's list, are operators of the phase as well (Cen stays 1).
     const bool hexagonal = g.Hexagonal_Axes;
-    const int nred = std::min({g.Num_Reduced_Ops, static_cast<int>(g.Operators.size()), Max_Operators});
+    const int reduced = g.Centre_Code == 0 && g.Multiplicity >= 2 * g.Num_Reduced_Ops ? 2 * g.Num_Reduced_Ops
+                                                                                       : g.Num_Reduced_Ops;
+    const int nred = std::min({reduced, static_cast<int>(g.Operators.size()), Max_Operators});
     mag.Nsym = nred;
     for (int k = 1; k <= nred; ++k) {
       const auto& op = g.Operators[static_cast<std::size_t>(k - 1)];

@@ -15,48 +15,16 @@
 
 #include <gtest/gtest.h>
 
+#include "docs_tree.h"
+
 namespace fs = std::filesystem;
+using docs_tree::Lines;
+using docs_tree::Program;
+using docs_tree::Programs;
+using docs_tree::Read_Text;
+using docs_tree::Source;
 
 namespace {
-
-struct Program {
-  std::string name, folder, kind;
-};
-
-struct Build_Programs {
-  bool window_programs = false;
-  std::vector<Program> programs;    // console and window programs
-  std::vector<Program> developer;   // writers of generated sources and references
-};
-
-std::string Read_Text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-const Build_Programs& Programs() {
-  static const Build_Programs list = [] {
-    Build_Programs b;
-    std::istringstream in(Read_Text(TARNVALE_PROGRAM_LIST));
-    std::string word, state;
-    in >> word >> state;
-    b.window_programs = word == "window-programs" && state == "ON";
-    for (Program p; in >> p.name >> p.folder >> p.kind;) (p.kind == "developer" ? b.developer : b.programs).push_back(p);
-    return b;
-  }();
-  return list;
-}
-
-const fs::path Source = TARNVALE_SOURCE_DIR;
 
 // The README's rows: "| [`name`](docs/programs/name.md) | `folder/` | kind | purpose |".
 struct Readme_Row {
@@ -139,15 +107,10 @@ TEST(Program_Pages, NoPageOrRowForAProgramTheBuildDoesNotMake) {
 TEST(Program_Pages, EveryRelativeLinkOfTheDocumentsLeadsToAFile) {
   // The README, docs/ and every folder's README.md; build folders and hidden ones are passed by.
   std::vector<fs::path> documents;
-  for (auto it = fs::recursive_directory_iterator(Source); it != fs::recursive_directory_iterator(); ++it) {
-    const std::string name = it->path().filename().string();
-    if (it->is_directory()) {
-      if (name.rfind("build", 0) == 0 || name.rfind('.', 0) == 0 || name == "corpus") it.disable_recursion_pending();
-      continue;
-    }
-    const bool in_docs = it->path().string().rfind((Source / "docs").string() + "/", 0) == 0;
-    if (name == "README.md" || (in_docs && it->path().extension() == ".md")) documents.push_back(it->path());
-  }
+  docs_tree::For_Each_Source_File([&](const fs::path& path) {
+    const bool in_docs = path.string().rfind((Source / "docs").string() + "/", 0) == 0;
+    if (path.filename() == "README.md" || (in_docs && path.extension() == ".md")) documents.push_back(path);
+  });
   ASSERT_GT(documents.size(), 29u);
   static const std::regex link(R"(\]\(([^)#\s]+)(#[^)]*)?\))");
   int links = 0;

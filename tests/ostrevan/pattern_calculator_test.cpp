@@ -368,6 +368,56 @@ TEST_F(OstrevanTest, StructureFactorsAgreeWithGemmi) {
   }
 }
 
+// The same structure in both origin choices of a group with two: every reflection has the same
+// |F| (in origin choice 1 the centre of symmetry lies away from the origin).
+TEST_F(OstrevanTest, BothOriginChoicesGiveTheSameStructureFactors) {
+  struct Case {
+    const char* name;
+    const char* origin_1;
+    const char* origin_2;
+  };
+  const Case cases[] = {
+      {"spinel",
+       "Title spinel\nCell 8.08 8.08 8.08 90 90 90\nSpgr F d -3 m:1\n"
+       "Atom Mg Mg 0.25 0.25 0.25 0.5 0.04167\nAtom Al Al 0.625 0.625 0.625 0.4 0.08333\n"
+       "Atom O O 0.3875 0.3875 0.3875 0.7 0.16667\n",
+       "Title spinel\nCell 8.08 8.08 8.08 90 90 90\nSpgr F d -3 m:2\n"
+       "Atom Mg Mg 0.125 0.125 0.125 0.5 0.04167\nAtom Al Al 0.5 0.5 0.5 0.4 0.08333\n"
+       "Atom O O 0.2625 0.2625 0.2625 0.7 0.16667\n"},
+      {"Ag2O-like",
+       "Title ag2o\nCell 4.72 4.72 4.72 90 90 90\nSpgr P n -3:1\n"
+       "Atom Ag Ag 0.35 0.5 0.5 0.8 0.5\nAtom O1 O 0.25 0.25 0.25 1.1 0.16667\nAtom O2 O 0.5 0.5 0.5 0.9 0.08333\n",
+       "Title ag2o\nCell 4.72 4.72 4.72 90 90 90\nSpgr P n -3:2\n"
+       "Atom Ag Ag 0.1 0.25 0.25 0.8 0.5\nAtom O1 O 0.0 0.0 0.0 1.1 0.16667\nAtom O2 O 0.25 0.25 0.25 0.9 0.08333\n"},
+  };
+  for (const Case& c : cases)
+    for (const int radiation : {0, 1}) {
+      SCOPED_TRACE(std::string(c.name) + (radiation ? " neutrons" : " X-rays"));
+      std::map<std::tuple<int, int, int>, float> fc[2];
+      for (int origin = 0; origin < 2; ++origin) {
+        write("s.xtd", std::string(origin == 0 ? c.origin_1 : c.origin_2) +
+                           (radiation ? "Jobtype   neutrons\n" : "Jobtype   xrays\n"));
+        State = Calculator_State{};
+        open("s.xtd");
+        ASSERT_EQ(State.Status, 0);
+        Conditions.Radiation = radiation;
+        Conditions.Lambda = 1.54059f;
+        Conditions.Thmin = 5, Conditions.Thmax = 110;
+        Calculate_Powder_Pattern();
+        ASSERT_EQ(State.Status, 0);
+        for (const auto& r : Model.Reflections.Ref) fc[origin][{r.H[0], r.H[1], r.H[2]}] = r.Fc;
+      }
+      ASSERT_GT(fc[0].size(), 10u);
+      ASSERT_EQ(fc[0].size(), fc[1].size());
+      float largest = 0.0f;
+      for (const auto& [h, f] : fc[1]) largest = std::max(largest, f);
+      for (const auto& [h, f] : fc[1]) {
+        ASSERT_TRUE(fc[0].count(h));
+        EXPECT_NEAR(fc[0][h], f, 1e-4f * largest) << std::get<0>(h) << " " << std::get<1>(h) << " " << std::get<2>(h);
+      }
+    }
+}
+
 TEST_F(OstrevanTest, PatternFileReadsBackPointForPointThroughTheFreeFormatReader) {
   write("sto.xtd", SrTiO3_Xtd);
   open("sto.xtd");

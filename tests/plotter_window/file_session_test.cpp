@@ -46,7 +46,8 @@ TEST(File_Session, Child) {
   // Two peaks picked with the pointer in the peak-detection mode, saved as a free peak list.
   kt::Script_Step([] { kt::Choose_Menu(0, 40096); });
   kt::Script_Step([] { kt::Choose_Menu(0, 40093); });
-  // Each release is sent once its press has been handled (the press switches releases on).
+  // Each pick is a quick click: press and release arrive together, before the plotter has
+  // handled the press (which switches releases on).
   for (float f : {0.6f, 0.3f}) {
     kt::Script_Step([work, f] {
       const Plotter_State& s = State();
@@ -59,11 +60,7 @@ TEST(File_Session, Child) {
           << (s.X_Units_Max - s.X_Units_Min) / (0.7f * static_cast<float>(w)) << '\n';
       kt::Mouse_Move(0, px, py);
       kt::Mouse_Press(0, px, py, 1);
-    });
-    kt::Script_Step([f] {
-      kit::Window_Select(0);
-      const int w = kit::Window_Info(1), h = kit::Window_Info(2);
-      kt::Mouse_Release(0, static_cast<int>((0.15f + 0.7f * f) * static_cast<float>(w)), static_cast<int>(0.5f * static_cast<float>(h)), 1);
+      kt::Mouse_Release(0, px, py, 1);
     });
   }
   kt::Script_Step([] { kt::Choose_Menu(0, 40010); });

@@ -18,6 +18,7 @@
 #include "math/vector_matrix.h"
 #include "sgtables/space_group_info.h"
 #include "sgtables/wyckoff_table.h"
+#include "spacegroups/hall_symbol.h"
 #include "spacegroups/operator_text.h"
 #include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
@@ -236,6 +237,10 @@ TEST(SetSpaceGroup, SymbolsAsPeopleTypeThem) {
       {"Cmca", "C m c a"},        {"Ccce:1", "C c c e:1"},      {"Aem2", "A e m 2"},       {"P2/m", "P 1 2/m 1"},
       {"P2", "P 1 2 1"},          {"P4_2/mnm", "P 42/m n m"},  {"P-3m1", "P -3 m 1"},     {"R3m", "R 3 m:H"},
       {"I4/mmm", "I 4/m m m"},    {"P-1", "P -1"},             {"Pm-3m", "P m -3 m"},     {"F-43m", "F -4 3 m"},
+      // Screw axes with parentheses.
+      {"P2(1)/c", "P 1 21/c 1"},  {"P2(1)2(1)2(1)", "P 21 21 21"}, {"P4(2)/mnm", "P 42/m n m"},
+      {"P6(3)/mmc", "P 63/m m c"}, {"P 2(1) 2(1) 2(1)", "P 21 21 21"}, {"P4(1)2(1)2", "P 41 21 2"},
+      {"I4(1)/amd:1", "I 41/a m d:1"}, {"p6(3)22", "P 63 2 2"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.typed);
@@ -251,12 +256,42 @@ TEST(SetSpaceGroup, SymbolsAsPeopleTypeThem) {
     }
   }
   // Texts that name no group are refused, never read as another group.
-  for (const char* text : {"P 21/q", "Q 2", "hello", "P 7", "P 2 2 2 2 2", "P2/z", "F m -3 x", "P 2 (0 0 7)"}) {
+  for (const char* text : {"P 21/q", "Q 2", "hello", "P 7", "P 2 2 2 2 2", "P2/z", "F m -3 x", "P 2 (0 0 x)"}) {
     SCOPED_TRACE(text);
     Spg_Type g;
     Set_SpaceGroup(text, g);
     EXPECT_TRUE(Symmetry_Error_Flag);
     EXPECT_EQ(g.Multiplicity, 0);
+  }
+}
+
+TEST(SetSpaceGroup, SettingSuffixesThatNameNoSettingAreRefusedByName) {
+  // gemmi knows none of these settings either; the message names the suffix, spaced or compact.
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const std::vector<Case> cases{
+      {"I 41/a m d:3", " The setting suffix :3 names no setting of I 41/a m d"},
+      {"I41/amd:3", " The setting suffix :3 names no setting of I41/amd"},
+      {"P n -3 n:0", " The setting suffix :0 names no setting of P n -3 n"},
+      {"Pn-3n:0", " The setting suffix :0 names no setting of Pn-3n"},
+      {"R 3:X", " The setting suffix :X names no setting of R 3"},
+      {"R -3 m:Q", " The setting suffix :Q names no setting of R -3 m"},
+      {"Pm-3m:1", " The setting suffix :1 names no setting of Pm-3m"},
+      {"P m -3 m:1", " The setting suffix :1 names no setting of P m -3 m"},
+      {"P 21/c:b1", " The setting suffix :b1 names no setting of P 21/c"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    EXPECT_EQ(gemmi::find_spacegroup_by_name(k.text), nullptr);
+    for (const char* mode : {"", "HMS"}) {
+      Spg_Type g;
+      Set_SpaceGroup(k.text, g, nullptr, -1, mode);
+      EXPECT_TRUE(Symmetry_Error_Flag);
+      EXPECT_EQ(Symmetry_Error_Text, k.message);
+      EXPECT_EQ(g.Multiplicity, 0);
+    }
   }
 }
 
@@ -289,13 +324,110 @@ TEST(SetSpaceGroup, HallSymbolsFollowHallsGrammar) {
     }
   }
   // Texts that are no Hall symbols are refused in the Hall mode.
-  for (const char* text : {"P21/c", "Pnma", "Fm-3m", "P 2 2 2 2 2", "P 2xyz", "P 7", "Q 2", "P 2 (0 0 7)", "P 2 (0 0)",
+  for (const char* text : {"P21/c", "Pnma", "Fm-3m", "P 2 2 2 2 2", "P 2xyz", "P 7", "Q 2", "P 2 (0 0 1/2)", "P 2 (0 0)",
                            "P 2 (0 0 1) 2", "P", "-", "P 2/m"}) {
     SCOPED_TRACE(text);
     Spg_Type g;
     Set_SpaceGroup(text, g, nullptr, -1, "HAL");
     EXPECT_TRUE(Symmetry_Error_Flag);
     EXPECT_EQ(Symmetry_Error_Text.rfind(" The text is no Hall symbol", 0), 0u) << Symmetry_Error_Text;
+  }
+}
+
+TEST(SetSpaceGroup, EveryTabulatedHallSymbolWithAnOriginShiftReadsAsGemmiReadsIt) {
+  // Each table symbol (its own shift, if any, taken off) with shifts of every kind: long texts,
+  // components past 5 twelfths and of several digits, explicit inversions with translations.
+  // Whatever gemmi reads gives gemmi's group and the row's type; what it refuses is refused.
+  sgtables::Load_Space_Group_Info_Table();
+  const auto table = sgtables::Space_Group_Info_Table;
+  const std::vector<std::string> shifts = {"(0 0 1)", "(1 2 3)", "(0 0 6)", "(-7 5 11)", "(6 -6 0)", "(0 0 -1)"};
+  int read = 0;
+  for (std::size_t row = 0; row < table.size(); ++row) {
+    std::string base(strings::Trim_Right(table[row].Hall_Symbol));
+    base = base.substr(0, base.find(" ("));
+    for (const std::string& shift : shifts) {
+      const std::string text = base + " " + shift;
+      SCOPED_TRACE(text);
+      std::set<Op_Key> oracle;
+      bool centric = false;
+      try {
+        oracle = Oracle_Keys(text);
+        centric = gemmi::symops_from_hall(text.c_str()).is_centrosymmetric();
+      } catch (const std::exception&) {
+      }
+      for (const char* mode : {"HAL", ""}) {
+        Spg_Type g;
+        Set_SpaceGroup(text, g, nullptr, -1, mode);
+        if (oracle.empty()) {
+          EXPECT_TRUE(Symmetry_Error_Flag);
+          continue;
+        }
+        ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
+        EXPECT_EQ(Keys_Of(g), oracle);
+        EXPECT_EQ(g.Multiplicity, static_cast<int>(oracle.size()));
+        EXPECT_EQ(g.Group_Number, table[row].Group_Number);
+        EXPECT_EQ(g.Centre_Code != 1, centric);
+        EXPECT_EQ(strings::Make_Upper_Case(g.Hall_Symbol), Hall_Symbol_Form(text));
+        // The record (made from the row's compiled reading, moved) agrees with the parser's reading.
+        int system = 0, centre_code = 0, lattice = 0, count = 0, generators = 0;
+        std::vector<Mat3i> rot(Max_Work_Operators);
+        std::vector<Vec3f> tra(Max_Work_Operators);
+        std::string lattice_symbol;
+        Vec3f centre{};
+        Parse_Hall_Symbol(system, centre_code, lattice, count, rot, tra, lattice_symbol, centre, generators, text);
+        ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
+        EXPECT_EQ(g.Centre_Code, centre_code);
+        EXPECT_EQ(g.Num_Reduced_Ops, count);
+        EXPECT_EQ(g.Num_Generators, generators);
+        // The centres are the same up to half a centring vector: the inversions differ by one.
+        bool same_centre = false;
+        for (int c = 0; c < g.Num_Centrings && !same_centre; ++c) {
+          same_centre = true;
+          for (int i = 0; i < 3; ++i) {
+            const float d = 2.0f * (g.Centre_Coord[i] - centre[i]) - g.Centring_Vectors[static_cast<std::size_t>(c)][i];
+            same_centre = same_centre && std::fabs(d - std::round(d)) < 1e-5f;
+          }
+        }
+        EXPECT_TRUE(same_centre);
+        ++read;
+      }
+    }
+  }
+  EXPECT_EQ(read, static_cast<int>(2 * shifts.size() * table.size()));
+}
+
+TEST(SetSpaceGroup, AnExplicitInversionMovesWithTheOrigin) {
+  // The centre of "-1t" moved by V lies at t/2 + V; on a lattice point it is the origin.
+  struct Case {
+    const char* hall;
+    int centre_code;
+    Vec3f centre;
+  };
+  for (const Case& k : std::vector<Case>{{"P 2 -1n (0 0 1)", 0, {0.25f, 0.25f, 1.0f / 3}},
+                                         {"P 2 -1ab (1 0 0)", 0, {1.0f / 3, 0.25f, 0.0f}},
+                                         {"P 2 2 -1n (0 0 0)", 0, {0.25f, 0.25f, 0.25f}},
+                                         {"P -1n (3 3 3)", 2, {0, 0, 0}},
+                                         {"C 2 2 -1bc (-3 0 9)", 0, {0.25f, 0.25f, 0.0f}}}) {
+    SCOPED_TRACE(k.hall);
+    Spg_Type g;
+    Set_SpaceGroup(k.hall, g, nullptr, -1, "HAL");
+    ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Text;
+    EXPECT_EQ(Keys_Of(g), Oracle_Keys(k.hall));
+    EXPECT_EQ(g.Centre_Code, k.centre_code);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(g.Centre_Coord[i], k.centre[i], 1e-6f);
+  }
+}
+
+TEST(SetSpaceGroup, TwoScrewDigitsInARowAreNoHallSymbol) {
+  // Read as Hall symbols these would be P 31, P 32, P 63 2 2 ...: gemmi refuses them, and so do we.
+  for (const char* text : {"P3121", "P 312", "P6322", "P 6322", "-P 4212"}) {
+    SCOPED_TRACE(text);
+    EXPECT_ANY_THROW(gemmi::symops_from_hall(text));
+    Spg_Type g;
+    Set_SpaceGroup(text, g, nullptr, -1, "HAL");
+    EXPECT_TRUE(Symmetry_Error_Flag);
+    EXPECT_NE(Symmetry_Error_Text.find("two screw digits"), std::string::npos) << Symmetry_Error_Text;
+    EXPECT_EQ(g.Multiplicity, 0);
   }
 }
 #endif

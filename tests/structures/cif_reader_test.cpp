@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#if __has_include(<gemmi/small.hpp>)
+#include <gemmi/small.hpp>
+#endif
+
 #include "metrics/displacements.h"
 #include "structures/block_location.h"
 #include "structures/cif_atoms.h"
@@ -494,14 +498,17 @@ TEST(ReadCifAtoms, SpeciesAndDisplacementForms) {
 }
 
 TEST(ReadCifAtoms, ElementsFromLabelsWithoutTypeSymbols) {
-  // Without _atom_site_type_symbol the element is the longest run of leading letters (two or
-  // one) that names an element.
+  // Without _atom_site_type_symbol the element is the label's first two characters when both
+  // are letters, else its first; when those name no element the read fails naming the atom
+  // (gemmi reads the same labels to the same elements, and to none where we refuse).
   struct Case {
     const char* label;
-    const char* chem;
+    const char* chem;  // empty: refused
   };
-  const std::vector<Case> cases{{"C(11)", "C"}, {"OW1", "O"}, {"HN1", "H"}, {"CL1", "Cl"}, {"Cl2A", "Cl"},
-                                {"Fe3", "Fe"},  {"O", "O"},   {"Wat1", "W"}, {"N1'", "N"},  {"SI", "Si"}};
+  const std::vector<Case> cases{{"C(11)", "C"}, {"CL1", "Cl"}, {"Cl2A", "Cl"}, {"Fe3", "Fe"}, {"O", "O"},
+                                {"N1'", "N"},   {"SI", "Si"},  {"Ca1", "Ca"},  {"O1w", "O"}, {"H12B", "H"},
+                                {"Wat1", ""},   {"Wat12", ""}, {"OW1", ""},    {"HN1", ""},  {"Q1", ""},
+                                {"1C", ""},     {"(C1)", ""}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.label);
     const std::vector<std::string> lines =
@@ -511,25 +518,21 @@ TEST(ReadCifAtoms, ElementsFromLabelsWithoutTypeSymbols) {
     int n_ini = 0, n = 0;
     qa::Atom_List_Type atm;
     qs::Read_CIF_Atoms(lines, n_ini, static_cast<int>(lines.size()) - 1, n, atm);
+#if __has_include(<gemmi/small.hpp>)
+    gemmi::SmallStructure::Site site;
+    gemmi::split_element_and_charge(std::string(k.label), &site);
+    EXPECT_EQ(site.element == gemmi::El::X ? std::string() : std::string(site.element.name()), k.chem);
+#endif
+    if (*k.chem == '\0') {
+      EXPECT_TRUE(qs::Err_Formats);
+      EXPECT_NE(qs::Err_Formats_Mess.find(std::string("atom ") + k.label + " is unknown"), std::string::npos)
+          << qs::Err_Formats_Mess;
+      continue;
+    }
     ASSERT_FALSE(qs::Err_Formats) << qs::Err_Formats_Mess;
     ASSERT_EQ(n, 1);
     EXPECT_EQ(atm.Atom[0].Chem, k.chem);
     EXPECT_EQ(atm.Atom[0].Label, k.label);
-  }
-  // A label that starts with no element symbol leaves the species unknown: the read fails
-  // naming the atom.
-  for (const char* label : {"Q1", "1C", "(C1)"}) {
-    SCOPED_TRACE(label);
-    const std::vector<std::string> lines =
-        Lines_Of(std::string("loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n") +
-                 label + " 0.1 0.2 0.3\n");
-    qs::Reset_Error_Formats();
-    int n_ini = 0, n = 0;
-    qa::Atom_List_Type atm;
-    qs::Read_CIF_Atoms(lines, n_ini, static_cast<int>(lines.size()) - 1, n, atm);
-    EXPECT_TRUE(qs::Err_Formats);
-    EXPECT_NE(qs::Err_Formats_Mess.find(std::string("atom ") + label + " is unknown"), std::string::npos)
-        << qs::Err_Formats_Mess;
   }
 }
 
