@@ -1,6 +1,6 @@
 // Waiting for a window program started as a process to show its first window: the kit writes
-// its screen map (TARNVALE_KIT_SCREEN_MAP, followed by the process number) once a window is shown, so a test waits for that
-// instead of sleeping for a fixed time.
+// its screen map (TARNVALE_KIT_SCREEN_MAP, followed by the process number) once a window is
+// shown, so a test waits for that instead of sleeping for a fixed time.
 #pragma once
 
 #include <sys/types.h>

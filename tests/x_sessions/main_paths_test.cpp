@@ -20,7 +20,8 @@ std::string Text_Of(const fs::path& file) {
   return text.str();
 }
 
-// Off until the kit is mended: the Info Window opens with its right edge past the screen's (588 wide at x 694).
+// Off until the kit is mended: the Info Window opens with its right edge past the screen's
+// (588 wide at x 694).
 TEST_F(X_Session, DISABLED_Quendel_Runs_The_Example_And_Exits) {
   Copy_From_Source({"tools/quendel/examples/pnma.xtd", "tools/quendel/examples/pnma.hkl"});
   Start({QUENDEL_EXE, "pnma.xtd"});
@@ -33,8 +34,8 @@ TEST_F(X_Session, DISABLED_Quendel_Runs_The_Example_And_Exits) {
   EXPECT_EQ(Wait_Exit(), 0);
 }
 
-// Off until the kit is mended: the main window is 1054 tall with its frame, and the result editor shows only once
-// the next input event arrives.
+// Off until the kit is mended: the main window is 1054 tall with its frame, and the result
+// editor shows only once the next input event arrives.
 TEST_F(X_Session, DISABLED_Wdraskel_Runs_Draskel_And_Exits) {
   Copy_From_Source({"docs/examples/draskel/rutile.xtd"});
   const fs::path suite = Suite({DRASKEL_EXE});
@@ -49,8 +50,8 @@ TEST_F(X_Session, DISABLED_Wdraskel_Runs_Draskel_And_Exits) {
   EXPECT_EQ(Wait_Exit(), 0);
 }
 
-// Off until the kit is mended: the result editor opens past the bottom of the screen (at y 405, 639 tall) and shows
-// only once the next input event arrives.
+// Off until the kit is mended: the result editor opens past the bottom of the screen (at y 405,
+// 639 tall) and shows only once the next input event arrives.
 TEST_F(X_Session, DISABLED_Wsorbane_Runs_Sorbane_And_Exits) {
   Copy_From_Source({"docs/examples/sorbane/p212121_0.red", "docs/examples/sorbane/p212121.hk0"});
   const fs::path suite = Suite({SORBANE_EXE});
@@ -65,7 +66,8 @@ TEST_F(X_Session, DISABLED_Wsorbane_Runs_Sorbane_And_Exits) {
   EXPECT_EQ(Wait_Exit(), 0);
 }
 
-// Off until the kit is mended: the result editor opens past the bottom of the screen (at y 405, 639 tall).
+// Off until the kit is mended: the result editor opens past the bottom of the screen (at y 405,
+// 639 tall).
 TEST_F(X_Session, DISABLED_Gwendral_Runs_Wendral_And_Exits) {
   Copy_From_Source({"docs/examples/wendral/pnma_4b.smb"});
   const fs::path suite = Suite({WENDRAL_EXE, TARNVALE_SOURCE_DIR "/Docs/PIR_data.txt"});
@@ -169,7 +171,8 @@ TEST_F(X_Session, DISABLED_Tarnwin_Refines_And_Exits) {
   EXPECT_EQ(Wait_Exit(), 0);
 }
 
-// Off until the kit is mended: the Patterns dialog is 1350 wide and the Refinement dialog 1065 tall.
+// Off until the kit is mended: the Patterns dialog is 1350 wide and the Refinement dialog 1065
+// tall.
 TEST_F(X_Session, DISABLED_Morvo_Opens_Its_Dialogs_Saves_And_Exits) {
   Copy_From_Source({"docs/examples/mix_x_start.pcr", "docs/examples/mix_x.dat"});
   Start({MORVO_EXE, "mix_x_start.pcr"});

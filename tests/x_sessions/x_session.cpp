@@ -145,7 +145,8 @@ void X_Session::SetUp() {
     ::dup2(null, 2);
     const std::string fd = std::to_string(ready[1]);
     const std::string geometry = std::to_string(Screen_Width) + "x" + std::to_string(Screen_Height) + "x24";
-    std::vector<char*> args = Argv_Of({"Xvfb", "-displayfd", fd, "-screen", "0", geometry, "-nolisten", "tcp", "-noreset"});
+    std::vector<char*> args =
+        Argv_Of({"Xvfb", "-displayfd", fd, "-screen", "0", geometry, "-nolisten", "tcp", "-noreset"});
     ::execvp(args[0], args.data());
     _exit(127);
   }
@@ -459,7 +460,8 @@ namespace x_sessions {
 
 void X_Session::Copy_From_Source(const std::vector<std::string>& files) {
   for (const std::string& f : files)
-    fs::copy_file(fs::path(TARNVALE_SOURCE_DIR) / f, Dir / fs::path(f).filename(), fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::path(TARNVALE_SOURCE_DIR) / f, Dir / fs::path(f).filename(),
+                  fs::copy_options::overwrite_existing);
 }
 
 fs::path X_Session::Suite(const std::vector<std::string>& files) {
