@@ -2,6 +2,7 @@
 #include "screen_map.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -79,8 +80,14 @@ class Map_Writer : public QObject {
         const bool field = w->property("kit_field").isValid();
         auto* button = qobject_cast<QAbstractButton*>(w);
         if (!field && button == nullptr) continue;
+        // Controls not shown (on a tab page behind, hidden) are left out; one scrolled out of a
+        // scroll area counts as visible, since the user can scroll to it.
+        if (!w->isVisible()) continue;
+        bool scrollable = false;
+        for (QWidget* p = w->parentWidget(); p != nullptr && p != top; p = p->parentWidget())
+          scrollable = scrollable || qobject_cast<QAbstractScrollArea*>(p) != nullptr;
         const QPoint origin = w->mapToGlobal(QPoint(0, 0));
-        const bool visible = w->isVisible() && !w->visibleRegion().isEmpty();
+        const bool visible = scrollable || !w->visibleRegion().isEmpty();
         const QString caption = button != nullptr ? button->text() : QString();
         std::fprintf(f, "control %d %s %d %d %d %d %d %s\n", field ? w->property("kit_field").toInt() : 0, Kind_Of(w),
                      origin.x(), origin.y(), w->width(), w->height(), visible ? 1 : 0, One_Line(caption).c_str());

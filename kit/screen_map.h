@@ -12,8 +12,9 @@ namespace kit {
 // followed by one line per control of that window
 //   control <field id or 0> <kind> <x> <y> <width> <height> <visible> <caption>
 // in screen pixels; kind is button, field, menu (an item of the menu bar or of an open menu,
-// visible meaning enabled) or other; visible is 1 when some of the control can be seen (not
-// hidden, not scrolled away, not clipped by its window).
+// visible meaning enabled) or other; controls not shown (hidden, on a tab page behind) are left
+// out, and visible is 1 when some of the control can be seen or scrolled to (not clipped by its
+// window or by a frame that cannot scroll).
 void Install_Screen_Map();
 
 }  // namespace kit

@@ -34,8 +34,8 @@ TEST_F(X_Session, DISABLED_Quendel_Runs_The_Example_And_Exits) {
   EXPECT_EQ(Wait_Exit(), 0);
 }
 
-// Off until the kit is mended: the main window is 1054 tall with its frame, and the result
-// editor shows only once the next input event arrives.
+// Off until the kit is mended: the result editor opens past the bottom of the screen (at y 405,
+// 639 tall).
 TEST_F(X_Session, DISABLED_Wdraskel_Runs_Draskel_And_Exits) {
   Copy_From_Source({"docs/examples/draskel/rutile.xtd"});
   const fs::path suite = Suite({DRASKEL_EXE});
@@ -43,6 +43,7 @@ TEST_F(X_Session, DISABLED_Wdraskel_Runs_Draskel_And_Exits) {
   Wait_Window("Draskel GUI-Interface");
   Choose_Menu({"Run"});
   ASSERT_TRUE(Wait_File(Dir / "rutile.bvs"));
+  Answer_Terminal("draskel");
   Close_Window(Wait_Window("Draskel Text Editor", 90, false));
   Wait_Gone("Draskel Text Editor");
   Wait_Window("Draskel GUI-Interface", 20, false);
@@ -51,7 +52,7 @@ TEST_F(X_Session, DISABLED_Wdraskel_Runs_Draskel_And_Exits) {
 }
 
 // Off until the kit is mended: the result editor opens past the bottom of the screen (at y 405,
-// 639 tall) and shows only once the next input event arrives.
+// 639 tall).
 TEST_F(X_Session, DISABLED_Wsorbane_Runs_Sorbane_And_Exits) {
   Copy_From_Source({"docs/examples/sorbane/p212121_0.red", "docs/examples/sorbane/p212121.hk0"});
   const fs::path suite = Suite({SORBANE_EXE});
@@ -59,6 +60,7 @@ TEST_F(X_Session, DISABLED_Wsorbane_Runs_Sorbane_And_Exits) {
   Wait_Window("GUI Sorbane Program");
   Choose_Menu({"Run"});
   ASSERT_TRUE(Wait_File(Dir / "p212121_0.out"));
+  Answer_Terminal("sorbane");
   Close_Window(Wait_Window("Sorbane Text Editor", 90, false));
   Wait_Gone("Sorbane Text Editor");
   Wait_Window("GUI Sorbane Program", 20, false);
@@ -100,8 +102,7 @@ TEST_F(X_Session, Vandrelix_Builds_A_Group_And_Closes) {
 namespace x_sessions {
 namespace {
 
-// Off until the kit is mended: the main window is 1264 tall with its frame.
-TEST_F(X_Session, DISABLED_Ostrevan_Opens_A_Cif_Calculates_And_Exits) {
+TEST_F(X_Session, Ostrevan_Opens_A_Cif_Calculates_And_Exits) {
   Copy_From_Source({"docs/examples/draskel/srtio3.cif"});
   const fs::path suite = Suite({VISTRELL_2006_EXE});
   Start({OSTREVAN_EXE}, {"TARNVALE=" + suite.string()});
@@ -152,7 +153,7 @@ TEST_F(X_Session, Lunmaris_Runs_Fourier_And_Exits) {
   EXPECT_EQ(Wait_Exit(), 0);
 }
 
-TEST_F(X_Session, Launcher_Selects_A_File_And_Exits_After_Confirming) {
+TEST_F(X_Session, Launcher_Starts_On_A_File_And_Exits) {
   Copy_From_Source({"docs/examples/pnma_x_start.pcr"});
   Start({LAUNCHER_EXE, "pnma_x_start.pcr"});
   Wait_Window("Tarnvale Suite ToolBar");
@@ -171,9 +172,7 @@ TEST_F(X_Session, DISABLED_Tarnwin_Refines_And_Exits) {
   EXPECT_EQ(Wait_Exit(), 0);
 }
 
-// Off until the kit is mended: the Patterns dialog is 1350 wide and the Refinement dialog 1065
-// tall.
-TEST_F(X_Session, DISABLED_Morvo_Opens_Its_Dialogs_Saves_And_Exits) {
+TEST_F(X_Session, Morvo_Opens_Its_Dialogs_And_Exits) {
   Copy_From_Source({"docs/examples/mix_x_start.pcr", "docs/examples/mix_x.dat"});
   Start({MORVO_EXE, "mix_x_start.pcr"});
   Window main = Wait_Window("Editor of PCR Files");

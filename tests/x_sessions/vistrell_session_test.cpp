@@ -35,9 +35,7 @@ std::vector<double> Numbers_In_First_Column(const std::filesystem::path& file) {
   return out;
 }
 
-// Off until the kit keeps its dialogs within the screen and counts quick clicks: today the
-// preferences open at 2276x2693 and two of the four clicks are lost.
-TEST_F(X_Session, DISABLED_Vistrell_Preferences_Quick_Peak_Clicks_And_Exit) {
+TEST_F(X_Session, Vistrell_Preferences_Quick_Peak_Clicks_And_Exit) {
   Write_Four_Peaks(Dir / "peaks.dat");
   Start({VISTRELL_2006_EXE, "peaks.dat"});
   // A first start has no preference file: the plotter says so.

@@ -317,6 +317,21 @@ Window X_Session::Wait_Other_Window(const std::vector<std::string>& known, doubl
   return {};
 }
 
+void X_Session::Answer_Terminal(const std::string& title, double seconds) {
+  const auto start = Clock::now();
+  while (!Past(start, seconds)) {
+    std::istringstream ids(Run_Tool({"xdotool", "search", "--name", "^" + title + "$"}));
+    std::string id;
+    if (ids >> id) {
+      Run_Tool({"xdotool", "windowactivate", "--sync", id});
+      Key("Return");
+      return;
+    }
+    Pause_Briefly();
+  }
+  ADD_FAILURE() << "no terminal \"" << title << "\" within " << seconds << " s";
+}
+
 void X_Session::Close_Window(const Window& w) {
   Run_Tool({"xdotool", "windowactivate", "--sync", std::to_string(w.Id)});
   Key("alt+F4");

@@ -58,6 +58,8 @@ class X_Session : public ::testing::Test {
   Window Wait_Window(const std::string& title, double seconds = 20, bool focused = true);
   // Waits for a window whose title is not empty and holds none of the texts (a dialog opened).
   Window Wait_Other_Window(const std::vector<std::string>& known, double seconds = 20);
+  // Answers the terminal a shown console run waits in ("press <cr> to finish") with Return.
+  void Answer_Terminal(const std::string& title, double seconds = 60);
   // Gives the window the focus and closes it as the window manager's close button does.
   void Close_Window(const Window& w);
   // Clicks the first of the buttons the window has.
