@@ -17,6 +17,7 @@
 #include "structures/structure_dispatch.h"
 #include "structures/shelx_reader.h"
 #include "structures/structure_file_frame.h"
+#include "strings/fixed_text.h"
 #include "strings/keyword_readers.h"
 #include "system/checked_files.h"
 
@@ -103,6 +104,20 @@ int main(int argc, char** argv) {
       msg::Error_Message(file + ": too many atoms for the control file", std::nullopt, "felvarin");
       msg::Stop_Converter(1);
     }
+    // The control file names the group by a symbol its reader turns into the same operators: a
+    // group built from operators of a setting no symbol describes is refused, not written as a
+    // name the refinement cannot read.
+    const std::string symbol = tarnvale::Control_File_Group_Symbol(spg);
+    if (symbol.empty()) {
+      msg::Error_Message(file + ": the space group of its symmetry operators has no symbol a control file can hold (" +
+                             std::string(quellix::strings::Trim_Right(spg.HM_Symbol)) +
+                             "); give the structure in a tabulated setting",
+                         std::nullopt, "felvarin");
+      msg::Stop_Converter(1);
+    }
+    tarnvale::PCR_Phase_Type& phase = tarnvale::PCR_Phases[static_cast<std::size_t>(ph)];
+    phase.Magnetic.SpG_Symbol = symbol;
+    phase.Magnetic.SpG_Input_Kind = symbol.starts_with("HALL ") ? 1 : 0;
     // The first SHELX structure that gives a wavelength sets both wavelengths of every pattern
     // (equal wavelengths make one component), as the editor's import sets its one pattern.
     if (!wavelength_set && felvarin::Kind_Of(file) == felvarin::Input_Kind::Shelx) {

@@ -181,6 +181,11 @@ std::string Row_Line(const char* key, const Symmetry_Row& r, bool phase, bool& o
 
 }  // namespace
 
+// The operators a phase given by its symbol has, as the reader forms them.
+static int Phase_Operator_Count(const sg::Spg_Type& g) {
+  return g.Centre_Code == 0 && g.Multiplicity >= 2 * g.Num_Reduced_Ops ? 2 * g.Num_Reduced_Ops : g.Num_Reduced_Ops;
+}
+
 const char* Laue_Text(int item) { return item >= 1 && item <= Laue_Items ? Laue_Texts[static_cast<std::size_t>(item - 1)] : ""; }
 const char* Symmetry_Mode_Text(int item) {
   return item >= 1 && item <= Symmetry_Mode_Items ? Mode_Texts[static_cast<std::size_t>(item - 1)] : "";
@@ -206,7 +211,7 @@ void Show_Symmetry_Operators(Symmetry_Controls& c, int iph, int jbt, int isy, co
       c.Laue_Item = laue;
       c.Centric = g.Centre_Code == 2;
       c.Operator_Count = g.Multiplicity;
-      shown = g.Num_Reduced_Ops;
+      shown = Phase_Operator_Count(g);
       c.Operators = Rows(shown);
       for (int k = 1; k <= shown && k <= static_cast<int>(g.Operator_Texts.size()); ++k) {
         Symmetry_Row& o = c.Operators[static_cast<std::size_t>(k)];
@@ -479,8 +484,10 @@ std::string Store_Phase_Symmetry(const Symmetry_Controls& c) {
   f.Isy = isy;
   m.Nsym = m.MagMat = m.DepMat = 0;
   if (isy == 0) {
-    m.Nsym = g.Num_Reduced_Ops;
-    m.Cen = g.Centre_Code;
+    // As the reader forms them: a centre away from the origin adds its images to the
+    // operators and is no factor (Cen 1).
+    m.Nsym = Phase_Operator_Count(g);
+    m.Cen = std::max(g.Centre_Code, 1);
     m.SpG_Input_Kind = Upper(symbol).rfind("HALL", 0) == 0 ? 1 : 0;
   } else {
     m.Laue = c.Laue_Item;

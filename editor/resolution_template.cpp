@@ -18,14 +18,14 @@ namespace {
 
 using quellix::system::Write_Format;
 
-// A value in a right-aligned fixed field; a value too wide for it is written in full after one
-// blank rather than as asterisks.
+// A value in a right-aligned fixed field; a value too wide for it is written in full rather than
+// as asterisks. A blank always stands before the value: one that fills its field exactly would
+// otherwise join the field before it, and the two would read back as one number.
 std::string Fixed(double value, int width, int decimals) {
   const std::string format = "(F" + std::to_string(width) + "." + std::to_string(decimals) + ")";
   std::string text = Write_Format(format, value);
-  if (text.find('*') != std::string::npos) {
-    text = " " + Write_Format("(F0." + std::to_string(decimals) + ")", value);
-  }
+  if (text.find('*') != std::string::npos) text = Write_Format("(F0." + std::to_string(decimals) + ")", value);
+  if (text.empty() || text.front() != ' ') text.insert(text.begin(), ' ');
   return text;
 }
 

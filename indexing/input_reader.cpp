@@ -36,7 +36,8 @@ void Split_Items(std::string_view record, std::vector<std::string>& items) {
   }
 }
 
-bool Parse_Item(const std::string& item, float& value) { return sys::Read_List(item, value) == 0; }
+// A real item is a finite number: NaN or an infinity is as unreadable as a letter.
+bool Parse_Item(const std::string& item, float& value) { return sys::Read_List(item, value) == 0 && std::isfinite(value); }
 bool Parse_Item(const std::string& item, int& value) {
   // An integer item holds digits and a sign only.
   if (item.find_first_not_of("+-0123456789") != std::string::npos) return false;
@@ -201,6 +202,8 @@ void Read_Indexing_Input() {
     Fatal_Error(" ! ERROR IN THE INPUT FILE: ISUP MUST BE 0, 1 OR 2 !");
   if (o.N < 1) Fatal_Error(" ! ERROR IN THE INPUT FILE: THE NUMBER OF LINES N MUST BE AT LEAST 5 !");
   Check_Zero_Search_Value();
+  // A zero wavelength asks for the default; a negative one is an input error, not a default.
+  if (o.WAVE < 0.0f) Fatal_Error(" ! ERROR IN THE INPUT FILE: THE WAVELENGTH (WAVE) MUST BE POSITIVE !");
   // Defaults.
   auto not_given = [](float v) { return v <= 1e-5f; };
   if (not_given(o.WAVE)) o.WAVE = 1.540598f;
@@ -211,6 +214,15 @@ void Read_Indexing_Input() {
   if (not_given(o.BEMIN)) o.BEMIN = 90.0f;
   if (not_given(o.BEMAX)) o.BEMAX = 125.0f;
   if (not_given(o.FOM)) o.FOM = 10.0f;
+  // Limits the search can go through in a bounded time, with counts that fit their integers.
+  if (o.AMAX > Max_Cell_Edge || o.BMAX > Max_Cell_Edge || o.CMAX > Max_Cell_Edge)
+    Fatal_Error(" ! ERROR IN THE INPUT FILE: AMAX, BMAX AND CMAX MUST NOT EXCEED " + std::to_string(static_cast<int>(Max_Cell_Edge)) +
+                " A !");
+  if (o.VOLMAX > Max_Cell_Volume || o.VOLMIN < 0.0f || o.VOLMIN >= o.VOLMAX)
+    Fatal_Error(" ! ERROR IN THE INPUT FILE: THE VOLUME LIMITS MUST HOLD 0 <= VOLMIN < VOLMAX <= " +
+                std::to_string(static_cast<int>(Max_Cell_Volume)) + " A**3 !");
+  if (o.BEMIN > o.BEMAX || o.BEMAX >= 180.0f)
+    Fatal_Error(" ! ERROR IN THE INPUT FILE: THE BETA LIMITS MUST HOLD BEMIN <= BEMAX < 180 DEGREES !");
   o.per_line_errors = std::fabs(o.EPS - 1.0f) <= 1e-5f;
   // 9. Data lines.
   const int per_line = 1 + (o.per_line_errors ? 1 : 0) + o.ISUP;
@@ -232,6 +244,18 @@ void Read_Indexing_Input() {
   }
   p.N_read = p.N_all = static_cast<int>(p.d.size()) - 1;
   if (!o.per_line_errors && not_given(o.EPS)) o.EPS = o.WAVE * 0.03f / 1.540598f;
+}
+
+void Check_Scaled_Line(int j) {
+  const Powder_Lines_Type& p = Lines;
+  // The search holds 1/d^2 and its window in units of 1e-8 in 32-bit integers.
+  constexpr float limit = 2147483520.0f;
+  const float q = 1e8f * p.Q[static_cast<std::size_t>(j)], w = 1e8f * p.Q_error[static_cast<std::size_t>(j)];
+  if (!(std::fabs(q) < limit) || !(std::fabs(w) < limit))
+    Fatal_Error(" ! ERROR IN THE INPUT FILE: DATA LINE " + std::to_string(j) + " GIVES D = " +
+                sys::List_Directed_Real_Text(p.d[static_cast<std::size_t>(j)]) + " A WITH ITS ERROR " +
+                sys::List_Directed_Real_Text(p.d_error[static_cast<std::size_t>(j)]) +
+                ": THE SEARCH TAKES D-SPACINGS ABOVE 0.22 A (CHECK THE WAVELENGTH) !");
 }
 
 float Two_Theta_Error_From_D(float d, float d_error, float wave) {
@@ -373,6 +397,7 @@ void Prepare_Observed_Lines() {
     const float d = p.d[j];
     p.Q[j] = 1.0f / (d * d);
     p.Q_error[j] = 2.0f * p.d_error[j] / (d * d * d);
+    Check_Scaled_Line(j);
   }
   Recompute_Line_Statistics();
   Size_Work_Area(p.N_all);

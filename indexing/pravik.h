@@ -48,10 +48,16 @@ std::string Left_Adjust(std::string_view text);
 std::string Lower_Case(std::string_view text);
 
 // ---- input (input_reader.cpp)
+// The largest cell edge (AMAX, BMAX, CMAX) and volume (VOLMAX) a search takes, in A and A**3.
+inline constexpr float Max_Cell_Edge = 200.0f;
+inline constexpr float Max_Cell_Volume = 1.0e6f;
 void Read_Indexing_Input();
 void Prepare_Observed_Lines();
 // The 2-theta error of a line from its d error (kinds 3 and 4), degrees.
 float Two_Theta_Error_From_D(float d, float d_error, float wave);
+// Stops the run when line j is too short (or its error too wide) for the integer form of 1/d^2
+// the search uses.
+void Check_Scaled_Line(int j);
 void Recompute_Line_Statistics();
 
 // ---- solution table (solution_table.cpp)

@@ -1,5 +1,6 @@
 // One search pass: the harmonic check of the first lines, the limits on the listing, and the
 // searches of the crystal systems over their volume windows.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -264,6 +265,7 @@ void Search_Crystal_Systems(int pass) {
   if (!Harmonic_Check()) return;
   // Integer windows of every line.
   for (int j = 1; j <= p.N_all; ++j) {
+    Check_Scaled_Line(j);  // a zero shift may have moved the line
     p.Q_scaled[j] = static_cast<std::int32_t>(1e8f * p.Q[j]);
     p.Q_window_scaled[j] = static_cast<std::int32_t>(1e8f * p.Q_error[j]);
   }
@@ -312,7 +314,11 @@ void Search_Crystal_Systems(int pass) {
       std::fabs(2.0f * p.d[tolerated + 1] - p.d[tolerated]) <= p.d_error[tolerated] + 2.0f * p.d_error[tolerated + 1])
     o.second_parameter_start = p.d[tolerated + 2] - p.d_error[tolerated + 2];
   const float step = 0.4f;
-  auto steps = [&](float end, float start) { return static_cast<int>((end - start) / step + 1.0f); };
+  // The limits are bounded when read, so a count of steps fits an int; an empty range has none.
+  auto steps = [&](float end, float start) {
+    const float n = (end - start) / step + 1.0f;
+    return n >= 1.0f ? static_cast<int>(std::min(n, 1.0e6f)) : 0;
+  };
   const bool shells = o.density_mode == 1;
 
   if (o.JC != 0) {

@@ -26,9 +26,19 @@ float Real_Field(const std::string& text, float standard) {
   return static_cast<float>(value);
 }
 
+// The window-size line: from line 5 on, the first whose first word is "shorten", ended by a
+// blank, a "=" or the line's end. A line that only mentions the word elsewhere (a comment, a
+// value followed by it) is not the key.
 int Shorten_Line(const std::vector<std::string>& lines) {
-  for (std::size_t n = 4; n < lines.size(); ++n)
-    if (lines[n].find("shorten") != std::string::npos) return static_cast<int>(n);
+  constexpr std::string_view key = "shorten";
+  for (std::size_t n = 4; n < lines.size(); ++n) {
+    const std::string& text = lines[n];
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos || text.compare(first, key.size(), key) != 0) continue;
+    const auto after = first + key.size();
+    if (after == text.size() || text[after] == ' ' || text[after] == '\t' || text[after] == '=')
+      return static_cast<int>(n);
+  }
   return -1;
 }
 
@@ -74,8 +84,13 @@ Dimensions_File_Type Read_Launcher_Dimensions(const std::string& path) {
   if (shorten >= 0) {
     const std::string& text = file.Lines[shorten];
     const auto equal = text.find('=');
-    file.Values.Shorten = equal == std::string::npos ? standard.Shorten
-                                                     : Real_Field(text.substr(equal + 1), standard.Shorten);
+    const auto bang = text.find('!');
+    if (equal == std::string::npos || bang < equal) {
+      file.Values.Shorten = standard.Shorten;
+    } else {
+      file.Values.Shorten = Real_Field(text.substr(equal + 1, bang == std::string::npos ? std::string::npos : bang - equal - 1),
+                                       standard.Shorten);
+    }
   }
   return file;
 }
@@ -106,20 +121,26 @@ bool Rewrite_Dimensions_Lines(Dimensions_File_Type& file, const Dimensions_Value
   const int shorten = Shorten_Line(lines);
   if (shorten >= 0) {
     std::string& text = lines[shorten];
-    const auto equal = text.find('=');
-    if (equal != std::string::npos) {
-      std::string field = quellix::system::Write_Format("(f6.3)", values.Shorten);
-      if (field.find('*') != std::string::npos) {
-        error = "The fraction " + Trim(quellix::system::Write_Format("(g12.5)", values.Shorten)) +
-                " is too wide for the shorten line of the dimensions file";
-        return false;
-      }
-      field += ' ';
-      if (text.size() < equal + 9) text.resize(equal + 9, ' ');
-      // The column after the "=" is blanked: a digit there would join the fraction.
-      text[equal + 1] = ' ';
-      text.replace(equal + 2, 7, field);
+    const std::string field = quellix::system::Write_Format("(f6.3)", values.Shorten);
+    if (field.find('*') != std::string::npos) {
+      error = "The fraction " + Trim(quellix::system::Write_Format("(g12.5)", values.Shorten)) +
+              " is too wide for the shorten line of the dimensions file";
+      return false;
     }
+    // The key and its "=" stay, the fraction takes the place of the old value with a blank on
+    // either side, and a comment keeps its column when the fraction leaves room for it.
+    const auto key_end = text.find("shorten") + 7;
+    auto equal = text.find('=', key_end);
+    const auto bang = text.find('!', key_end);
+    if (bang < equal) equal = std::string::npos;  // a "=" inside the comment is not the key's
+    const std::string head = equal == std::string::npos ? text.substr(0, key_end) + "   =" : text.substr(0, equal + 1);
+    std::string rewritten = head + " " + field;
+    if (bang != std::string::npos) {
+      rewritten += ' ';
+      if (rewritten.size() < bang) rewritten.resize(bang, ' ');
+      rewritten += text.substr(bang);
+    }
+    text = rewritten;
   }
   for (std::string& text : lines) text = Trim(text).empty() ? std::string{} : text.substr(0, text.find_last_not_of(' ') + 1);
   file.Lines = lines;

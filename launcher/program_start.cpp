@@ -30,6 +30,29 @@ std::string Environment(const char* name) {
   return value != nullptr ? std::string(value).substr(0, 256) : std::string{};
 }
 
+// The console form: the prefix's words, then the program and its arguments. A terminal handed a
+// single word after its command option (xterm -e, konsole -e) gives that word to a shell when it
+// cannot execute it, so that a script named "run;touch X.sh" would run touch. A lone program
+// word is therefore put behind nice at an unchanged priority, which executes it as it stands:
+// the terminal always receives a command of several words and never a line for a shell.
+std::vector<std::string> Console_Argv(const std::string& prefix, const std::vector<std::string>& program) {
+  std::vector<std::string> argv = Split_Words(prefix);
+  if (!argv.empty() && program.size() == 1 && Toolbar_Settings.System != "WIND")
+    argv.insert(argv.end(), {"nice", "-n", "0", "--"});
+  argv.insert(argv.end(), program.begin(), program.end());
+  return argv;
+}
+
+// A file name as one argument: one pair of double quotes around the whole name is taken off,
+// the rest is kept as it is, blanks and quotes inside included.
+std::string File_Argument(const std::string& raw) {
+  std::string file = Trim(raw);
+  if (file.size() >= 2 && file.front() == '"' && file.back() == '"' &&
+      file.find('"', 1) == file.size() - 1)
+    file = file.substr(1, file.size() - 2);
+  return file;
+}
+
 }  // namespace
 
 bool Is_Suite_Program(const std::string& name) {
@@ -59,15 +82,10 @@ Launcher_Command Program_Command(const std::string& raw_name, int mode, const st
   std::vector<std::string> words = Program_Words(name);
   if (words.empty()) return command;
   const std::string& suite = Toolbar_Settings.Suite_Directory;
-  if (console) {
-    command.Argv = Split_Words(Toolbar_Settings.Prefix);
-    words[0] = suite + words[0];
-  } else if (Is_Suite_Program(words[0]) && !suite.empty()) {
-    words[0] = suite + words[0];
-  }
-  command.Argv.insert(command.Argv.end(), words.begin(), words.end());
+  if (console || (Is_Suite_Program(words[0]) && !suite.empty())) words[0] = suite + words[0];
   for (const std::string& arg : args)
-    if (!Trim(arg).empty()) command.Argv.push_back(Trim(arg));
+    if (!Trim(arg).empty()) words.push_back(Trim(arg));
+  command.Argv = console ? Console_Argv(Toolbar_Settings.Prefix, words) : words;
   return command;
 }
 
@@ -90,15 +108,10 @@ Launcher_Command Editor_Command(const std::string& raw_file) {
       command.Argv.insert(command.Argv.end(), rest.begin(), rest.end());
     }
   }
-  const std::string file = Trim(raw_file);
-  if (!file.empty()) {
-    if (Has_Quote(file)) {
-      const auto words = Split_Words(file);
-      command.Argv.insert(command.Argv.end(), words.begin(), words.end());
-    } else {
-      command.Argv.push_back(file);
-    }
-  }
+  // The file is one argument whatever it holds: a name with quotes or blanks is never split
+  // into words, which the editor would take as its options.
+  const std::string file = File_Argument(raw_file);
+  if (!file.empty()) command.Argv.push_back(file);
   return command;
 }
 
@@ -129,9 +142,12 @@ void Run_Browser(const std::string& target) {
 Launcher_Command Script_Command(const std::string& path) {
   Launcher_Command command;
   command.Directory = Current_Directory();
-  if (Trim(path).empty()) return command;
-  command.Argv = Split_Words(Toolbar_Settings.Prefix);
-  command.Argv.push_back(Trim(path));
+  std::string program = Trim(path);
+  if (program.empty()) return command;
+  // A bare name is the file of the working directory, not a program searched for on the PATH
+  // (nor an option of the program that executes it).
+  if (Toolbar_Settings.System != "WIND" && program.find('/') == std::string::npos) program = "./" + program;
+  command.Argv = Console_Argv(Toolbar_Settings.Prefix, {program});
   return command;
 }
 
@@ -150,16 +166,16 @@ Launcher_Command Dysnomia_Command(bool use_parameters) {
   Launcher_Command command;
   command.Directory = Current_Directory();
   const bool windows = s.System == "WIND";
-  command.Argv = Split_Words(windows ? s.Keep_Open_Prefix : s.Prefix);
-  command.Argv.push_back(Trim(s.Dysnomia));
+  std::vector<std::string> program = {Trim(s.Dysnomia)};
   const bool both = File_Exists(code + "_dys.prf") && File_Exists(code + "_dys.mem");
   if (both && use_parameters) {
-    command.Argv.push_back(code + "_dys.prf");
+    program.push_back(code + "_dys.prf");
     if (windows) {
-      command.Argv.push_back("&&");
-      command.Argv.push_back("pause");
+      program.push_back("&&");
+      program.push_back("pause");
     }
   }
+  command.Argv = Console_Argv(windows ? s.Keep_Open_Prefix : s.Prefix, program);
   return command;
 }
 

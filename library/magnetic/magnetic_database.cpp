@@ -289,16 +289,23 @@ void Load_Magnetic_Database_Text() {
   const char* env = std::getenv("TARNVALE");
   std::string root = env ? std::string(env).substr(0, 512) : std::string();
   root.resize(static_cast<std::size_t>(strings::Len_Trim(root)));
+  // The message's line ends and the path's separator are the running system's.
+#ifdef _WIN32
+  constexpr std::string_view line_end = "\r\n";
+  constexpr char separator = '\\';
+#else
+  constexpr std::string_view line_end = "\n";
+  constexpr char separator = '/';
+#endif
   if (root.find_first_not_of(' ') == std::string::npos) {
-    Set_DB_Error(
-        " => The TARNVALE environment variable is not defined! \r\n"
-        "    This is needed for localizing the data base: magnetic_data.txt\r\n"
-        "    that should be within the %TARNVALE%/Docs directory");
+    Set_DB_Error(" => The TARNVALE environment variable is not defined! " + std::string(line_end) +
+                 "    This is needed for localizing the data base: magnetic_data.txt" + std::string(line_end) +
+                 "    that should be within the %TARNVALE%/Docs directory");
     return;
   }
   std::string path = root;
-  if (path.back() != '\\') path += '\\';
-  path += "Docs\\magnetic_data.txt";
+  if (path.back() != '\\' && path.back() != '/') path += separator;
+  path += "Docs" + std::string(1, separator) + "magnetic_data.txt";
   int unit = -1;
   strings::Get_Free_Logical_Unit(unit);
   if (unit < 0 || system::Open_Unit(unit, path, {system::File_Status::Old, system::File_Action::Read}) != 0) {

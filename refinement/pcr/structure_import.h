@@ -19,6 +19,12 @@ namespace tarnvale {
 // data-file names.
 void Begin_Structure_Import(int nph, int npatt, const std::string& title);
 
+// The text under which a control file gives the group: its Hermann-Mauguin symbol, else "HALL"
+// and its Hall symbol, the first that the control-file reader turns into the same operators
+// (the same set, translations taken modulo a lattice vector). Empty when neither does, as for a
+// group built from operators in a setting the tables do not hold.
+std::string Control_File_Group_Symbol(const quellix::spacegroups::Spg_Type& spg);
+
 // Phase ph (1-based, called in phase order) from a structure: the name, the cell in every
 // pattern, the Hermann-Mauguin symbol and the atoms (label cut to 6 characters, the chemical
 // symbol as type, x y z, Biso = 78.956825 Ueq or 1.0 when that is negative, the occupancy as

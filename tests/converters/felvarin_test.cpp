@@ -370,6 +370,67 @@ TEST_F(Felvarin, ToolboxWrittenStructureFilesReadBackAsTheReference) {
   }
 }
 
+// Beryl given by an old-style symbol with a database suffix and its full operator loop: the
+// control file names the group by a symbol the refinement reads into the same operators, and a
+// loop in a setting no symbol describes is refused with a message, a non-zero status and no
+// control file, the CIF left as it was.
+TEST_F(Felvarin, GroupsFromOperatorLoopsAreWrittenReadablyOrRefused) {
+  const std::string standard =
+      "x,y,z x-y,x,z -y,x-y,z -x,-y,z -x+y,-x,z y,-x+y,z -y,-x,-z+1/2 -x,-x+y,-z+1/2 -x+y,y,-z+1/2 y,x,-z+1/2 "
+      "x,x-y,-z+1/2 x-y,-y,-z+1/2 -x,-y,-z -x+y,-x,-z y,-x+y,-z x,y,-z x-y,x,-z -y,x-y,-z y,x,z+1/2 x,x-y,z+1/2 "
+      "x-y,-y,z+1/2 -y,-x,z+1/2 -x,-x+y,z+1/2 -x+y,y,z+1/2";
+  // The same group with its origin at (1/12, 1/6, 1/8).
+  const std::string shifted =
+      "x,y,z x-y+1/6,x+1/12,z -y+1/4,x-y+1/4,z -x+1/6,-y+1/3,z -x+y,-x+1/4,z y+11/12,-x+y+1/12,z "
+      "-y+1/4,-x+1/4,-z+3/4 -x+1/6,-x+y+1/12,-z+3/4 -x+y,y,-z+3/4 y+11/12,x+1/12,-z+3/4 x,x-y+1/4,-z+3/4 "
+      "x-y+1/6,-y+1/3,-z+3/4 -x+1/6,-y+1/3,-z+1/4 -x+y,-x+1/4,-z+1/4 y+11/12,-x+y+1/12,-z+1/4 x,y,-z+1/4 "
+      "x-y+1/6,x+1/12,-z+1/4 -y+1/4,x-y+1/4,-z+1/4 y+11/12,x+1/12,z+1/2 x,x-y+1/4,z+1/2 x-y+1/6,-y+1/3,z+1/2 "
+      "-y+1/4,-x+1/4,z+1/2 -x+1/6,-x+y+1/12,z+1/2 -x+y,y,z+1/2";
+  auto beryl = [](const std::string& symbol, const std::string& ops) {
+    std::ostringstream t;
+    t << "data_beryl\n_cell_length_a 9.21\n_cell_length_b 9.21\n_cell_length_c 9.19\n_cell_angle_alpha 90\n"
+      << "_cell_angle_beta 90\n_cell_angle_gamma 120\n_symmetry_space_group_name_H-M '" << symbol << "'\n"
+      << "loop_\n_symmetry_equiv_pos_as_xyz\n";
+    std::istringstream words(ops);
+    for (std::string op; words >> op;) t << "  '" << op << "'\n";
+    t << "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+      << "_atom_site_fract_z\n_atom_site_B_iso_or_equiv\nBe1 Be 0.5 0 0.25 0.5\nAl1 Al 0.33333 0.66667 0.25 0.4\n"
+      << "Si1 Si 0.3875 0.1158 0 0.4\nO1 O 0.3103 0.2369 0 0.7\nO2 O 0.4988 0.1455 0.1453 0.6\n";
+    return t.str();
+  };
+  struct Row {
+    const char* name;
+    std::string symbol, ops;
+    int status;
+    std::string message;  // on the screen
+  };
+  const std::vector<Row> rows = {
+      {"suffix and loop", "P 6/m c c S", standard, 0, " => Control file written: beryl.pcr"},
+      {"unreadable symbol and loop", "P 6/m c c Q", standard, 0, " => Control file written: beryl.pcr"},
+      {"loop of a shifted origin", "P 6/m c c S", shifted, 1,
+       "beryl.cif: the space group of its symmetry operators has no symbol a control file can hold (Unknown)"},
+  };
+  for (const Row& row : rows) {
+    fs::remove(dir / "beryl.pcr");
+    const std::string cif = beryl(row.symbol, row.ops);
+    Write("beryl.cif", cif);
+    const Run_Result r = Run_Felvarin({"beryl.cif"}, dir);
+    EXPECT_EQ(r.status, row.status) << row.name << r.screen;
+    EXPECT_NE(r.screen.find(row.message), std::string::npos) << row.name << r.screen;
+    EXPECT_EQ(Read_File(dir / "beryl.cif"), cif) << row.name;
+    if (row.status != 0) {
+      EXPECT_FALSE(fs::exists(dir / "beryl.pcr")) << row.name;
+      EXPECT_EQ(r.screen.find("Control file written"), std::string::npos) << row.name;
+      continue;
+    }
+    Read_Back("beryl");
+    const tarnvale::PCR_Phase_Type& f = tarnvale::PCR_Phases[1];
+    EXPECT_EQ(f.Magnetic.SpG.Multiplicity, 24) << row.name;
+    EXPECT_EQ(f.Magnetic.SpG.Group_Number, 192) << row.name;
+    EXPECT_EQ(f.Nat, 5) << row.name;
+  }
+}
+
 }  // namespace
 
 #endif  // FELVARIN_EXE

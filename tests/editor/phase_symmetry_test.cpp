@@ -277,6 +277,30 @@ TEST_F(Phase_Symmetry, Automatic_Mode_And_The_Reflection_List_Source) {
   EXPECT_EQ(c.Operator_Count, 2);
 }
 
+// A group whose centre lies away from the origin: the page lists the centre's images with the
+// reduced operators, and the phase keeps the counts the reader forms from the same symbol (the
+// time-reversal line of a magnetic phase holds one value per operator), before and after saving.
+TEST_F(Phase_Symmetry, A_Centre_Away_From_The_Origin_Keeps_The_Reader_Counts) {
+  Load_Example("pnma_x");
+  for (const char* symbol : {"P n -3:1", "F d -3 m:1", "P n -3:2"}) {
+    SCOPED_TRACE(symbol);
+    sg::Spg_Type g;
+    sg::Set_SpaceGroup(symbol, g);
+    ASSERT_FALSE(sg::Symmetry_Error_Flag);
+    const int expected = g.Centre_Code == 0 ? 2 * g.Num_Reduced_Ops : g.Num_Reduced_Ops;
+    Symmetry_Controls c = Open_Phase_Symmetry(1, 0);
+    c.Symbol = symbol;
+    ASSERT_EQ(Store_Phase_Symmetry(c), "");
+    EXPECT_EQ(PCR_Phases[1].Magnetic.Nsym, expected);
+    EXPECT_EQ(PCR_Phases[1].Magnetic.Cen, g.Centre_Code == 2 ? 2 : 1);
+    c = Open_Phase_Symmetry(1, 0);
+    EXPECT_EQ(static_cast<int>(c.Operators.size()) - 1, expected);
+    Save_And_Reload();
+    EXPECT_EQ(PCR_Phases[1].Magnetic.Nsym, expected);
+    EXPECT_EQ(PCR_Phases[1].Magnetic.Cen, g.Centre_Code == 2 ? 2 : 1);
+  }
+}
+
 TEST_F(Phase_Symmetry, Refusals_Are_Checked_Before_Anything_Is_Stored) {
   Load_Example("mag_k");
   const std::string symbol = PCR_Phases[2].Magnetic.SpG_Symbol;

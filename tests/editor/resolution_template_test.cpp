@@ -2,6 +2,8 @@
 // the refinement's reader, the title's kind, refused contents and values too wide for a field.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "data/resolution_file.h"
 #include "editor_fixture.h"
 #include "pcr/pcr_model.h"
@@ -190,6 +192,48 @@ TEST_F(Resolution_Template, Long_Titles_And_Wide_Values_Stay_Readable) {
   ASSERT_TRUE(Read_IRF_Template("wide", 1, r, message));
   EXPECT_DOUBLE_EQ(r.Wavelengths[0], 123456789.0);
   EXPECT_DOUBLE_EQ(r.Wavelengths[1], 1.5);
+}
+
+// Values that fill their fields exactly (twelve, fourteen or fifteen characters with the sign)
+// keep a blank before them, so that every value of a line reads back on its own.
+TEST_F(Resolution_Template, Values_That_Fill_Their_Fields_Read_Back_Apart) {
+  struct Case {
+    const char* what;
+    int kind;
+    std::function<void(IRF_Template_Type&)> set;
+    std::function<std::vector<double>(const IRF_Template_Type&)> get;
+    std::vector<double> expected;
+  };
+  const std::vector<Case> cases = {
+      {"WAVE F12.4", 1, [](IRF_Template_Type& v) { v.Wave = true; v.Wavelengths = {1234567.1234, -123456.1234, 1234567.1234}; },
+       [](const IRF_Template_Type& r) { return std::vector<double>(r.Wavelengths.begin(), r.Wavelengths.end()); },
+       {1234567.1234, -123456.1234, 1234567.1234}},
+      {"ASYM F12.4", 1, [](IRF_Template_Type& v) { v.Asym = true; v.Asym_Values = {-123456.1234, 9999999.9999}; },
+       [](const IRF_Template_Type& r) { return std::vector<double>(r.Asym_Values.begin(), r.Asym_Values.end()); },
+       {-123456.1234, 9999999.9999}},
+      {"UVW F12.5", 1, [](IRF_Template_Type& v) { v.Uvw_Lines = 1; v.Uvw[0] = {123456.12345, -12345.12345, 1.0, 2.0, 3.0, 4.0}; },
+       [](const IRF_Template_Type& r) { return std::vector<double>(r.Uvw[0].begin(), r.Uvw[0].begin() + 2); },
+       {123456.12345, -12345.12345}},
+      {"SIGMA F14.5", 5, [](IRF_Template_Type& v) { v.Sigma = true; v.Sigma_Values = {12345678.12345, -1234567.12345, 1.0}; },
+       [](const IRF_Template_Type& r) { return std::vector<double>(r.Sigma_Values.begin(), r.Sigma_Values.end()); },
+       {12345678.12345, -1234567.12345, 1.0}},
+      {"table F15.4 F15.6", 4, [](IRF_Template_Type& v) { v.Points = {{1234567890.1234, 12345678.123456, -1234567.123456}}; },
+       [](const IRF_Template_Type& r) { return r.Points.empty() ? std::vector<double>{} : std::vector<double>(r.Points[0].begin(), r.Points[0].end()); },
+       {1234567890.1234, 12345678.123456, -1234567.123456}},
+  };
+  for (const Case& c : cases) {
+    IRF_Template_Type v;
+    v.Title = "full fields";
+    v.Kind = c.kind;
+    c.set(v);
+    std::string message;
+    ASSERT_TRUE(Write_IRF_Template("full", v, message)) << c.what << ": " << message;
+    IRF_Template_Type r;
+    ASSERT_TRUE(Read_IRF_Template("full", c.kind, r, message)) << c.what << ": " << message;
+    const std::vector<double> got = c.get(r);
+    ASSERT_EQ(got.size(), c.expected.size()) << c.what << "\n" << Read("full.irf");
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.expected[i], 1e-6) << c.what << "\n" << Read("full.irf");
+  }
 }
 
 TEST_F(Resolution_Template, Kind_Of_A_Title) {

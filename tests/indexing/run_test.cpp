@@ -44,6 +44,59 @@ TEST(IndexingRun, FatalErrorsEndWithAnErrorStatus) {
   EXPECT_NE(Read(dir / "screen.txt").find(" ! ERROR READING THE short.prv FILE AT LINE"), std::string::npos);
 }
 
+// Numbers a run cannot use stop it with the line or the quantity named and an error status,
+// before any result file; the input file stays as it was. A wavelength so short that the
+// lines' d-spacings fall below what the search holds is named as such.
+TEST(IndexingRun, NumbersThatCannotBeUsedStopTheRun) {
+  const fs::path dir = Fresh_Folder("numbers");
+  const std::vector<std::string> nacl = {"27.3662", "31.7031", "45.4473", "53.8677", "56.4718", "66.2260", "73.0691",
+                                         "75.2908", "83.9904", "90.4136"};
+  struct Case {
+    const char* what;
+    std::string line2, line3;
+    std::vector<std::string> data;
+    const char* screen;
+  };
+  const std::string line2 = "25 25 25 0 1500 90 125", line3 = "1.540598 0 0 0";
+  std::vector<std::string> nan_line = nacl;
+  nan_line[4] = "nan";
+  std::vector<std::string> inf_line = nacl;
+  inf_line[2] = "-inf";
+  const std::vector<Case> cases = {
+      {"wavelength NaN", line2, "nan 0 0 0", nacl, " ! ERROR READING THE in.prv FILE AT LINE  8!"},
+      {"wavelength infinite", line2, "inf 0 0 0", nacl, " ! ERROR READING THE in.prv FILE AT LINE  8!"},
+      {"negative wavelength", line2, "-1.5 0 0 0", nacl, " ! ERROR IN THE INPUT FILE: THE WAVELENGTH (WAVE) MUST BE POSITIVE !"},
+      {"wavelength too short for the search", line2, "0.01 0 0 0", nacl,
+       ": THE SEARCH TAKES D-SPACINGS ABOVE 0.22 A (CHECK THE WAVELENGTH) !"},
+      {"cell limit NaN", "nan 25 25 0 1500 90 125", line3, nacl, " ! ERROR READING THE in.prv FILE AT LINE  7!"},
+      {"volume infinite", "25 25 25 0 inf 90 125", line3, nacl, " ! ERROR READING THE in.prv FILE AT LINE  7!"},
+      {"huge cell edge", "1e30 25 25 0 1500 90 125", line3, nacl, " ! ERROR IN THE INPUT FILE: AMAX, BMAX AND CMAX MUST NOT EXCEED 200 A !"},
+      {"volumes out of order", "25 25 25 1e30 1500 90 125", line3, nacl,
+       " ! ERROR IN THE INPUT FILE: THE VOLUME LIMITS MUST HOLD 0 <= VOLMIN < VOLMAX <= 1000000 A**3 !"},
+      {"huge volume", "25 25 25 0 2147483648 90 125", line3, nacl,
+       " ! ERROR IN THE INPUT FILE: THE VOLUME LIMITS MUST HOLD 0 <= VOLMIN < VOLMAX <= 1000000 A**3 !"},
+      {"beta beyond 180", "25 25 25 0 1500 90 1e30", line3, nacl,
+       " ! ERROR IN THE INPUT FILE: THE BETA LIMITS MUST HOLD BEMIN <= BEMAX < 180 DEGREES !"},
+      {"data line NaN", line2, line3, nan_line, " ! ERROR READING THE in.prv FILE AT LINE 14"},
+      {"data line infinite", line2, line3, inf_line, " ! ERROR READING THE in.prv FILE AT LINE 12"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+    Input_Text input;
+    input.line2 = c.line2;
+    input.line3 = c.line3;
+    input.data = c.data;
+    std::ofstream(dir / "in.prv") << input.text();
+    EXPECT_EQ(Run_Pravik(dir, {"in.prv"}), 1);
+    const std::string screen = Read(dir / "screen.txt");
+    EXPECT_NE(screen.find(c.screen), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("S O L U T I O N"), std::string::npos) << screen;
+    EXPECT_EQ(Read(dir / "in.prv"), input.text());
+    EXPECT_FALSE(fs::exists(dir / "in.ucp"));
+  }
+}
+
 TEST(IndexingRun, RunWithoutSolutionShowsTheEmptyTable) {
   const fs::path dir = Fresh_Folder("none");
   Input_Text input;

@@ -104,6 +104,44 @@ TEST_F(Dimensions_File_Test, DigitsBesideTheFieldsDoNotJoinTheNewValues) {
   EXPECT_EQ(Lines_Of("tarnvale.dim")[0], "MaxPOINT  =  50000  ! a");
 }
 
+// The window-size key is the line whose first word is "shorten": a line that only mentions the
+// word keeps its text, and the rewritten key line reads back with its comment in place.
+TEST_F(Dimensions_File_Test, TheShortenKeyIsMatchedAsAWordAtItsPlace) {
+  const std::string head = "MaxPOINT  = 40000     ! a\nMaxREFLX  = 10000     ! b\nMaxPARAM  =   200     ! c\n"
+                           "MaxOVERL  =  1500     ! d\n";
+  struct Row {
+    const char* name;
+    std::string rest;         // lines 5 on
+    float shown;              // the fraction read before the rewrite
+    std::vector<std::string> after;  // lines 5 on after writing 0.25
+    bool keyed = true;               // a key line exists, so the new fraction reads back
+  };
+  const std::vector<Row> rows = {
+      {"word after a value", "x = 1 shorten\nshorten   =  0.5      ! window\n", 0.5f,
+       {"x = 1 shorten", "shorten   =  0.250    ! window"}},
+      {"comment holding the word", "! shorten = 0.9 is too big\nshorten = 0.6\n", 0.6f,
+       {"! shorten = 0.9 is too big", "shorten =  0.250"}},
+      {"longer word", "shortened = 0.3\n  shorten=0.4 ! w\n", 0.4f, {"shortened = 0.3", "  shorten=  0.250 ! w"}},
+      {"key without a value", "shorten ! no value\n", 0.7f, {"shorten   =  0.250 ! no value"}},
+      {"equal sign in the comment", "shorten ! a = 0.1\n", 0.7f, {"shorten   =  0.250 ! a = 0.1"}},
+      {"no key line", "x = 1 shorten\n", 0.7f, {"x = 1 shorten"}, false},
+  };
+  for (const Row& row : rows) {
+    Touch("tarnvale.dim", head + row.rest);
+    auto file = tl::Read_Launcher_Dimensions("tarnvale.dim");
+    EXPECT_FLOAT_EQ(file.Values.Shorten, row.shown) << row.name;
+    std::string error;
+    tl::Dimensions_Values typed = file.Values;
+    typed.Shorten = 0.25f;
+    ASSERT_TRUE(tl::Write_Launcher_Dimensions("tarnvale.dim", file, typed, error)) << row.name << error;
+    const auto lines = Lines_Of("tarnvale.dim");
+    ASSERT_EQ(lines.size(), 4 + row.after.size()) << row.name;
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.end()), row.after) << row.name;
+    EXPECT_FLOAT_EQ(tl::Read_Launcher_Dimensions("tarnvale.dim").Values.Shorten, row.keyed ? 0.25f : 0.7f) << row.name;
+    EXPECT_EQ(Refinement_Reading().MaxPOINT, 40000) << row.name;
+  }
+}
+
 TEST_F(Dimensions_File_Test, RefusedValuesAndFailedWrite) {
   struct Row {
     const char* name;

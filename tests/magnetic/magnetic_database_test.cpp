@@ -102,23 +102,31 @@ TEST_F(MagneticDatabase, ShippedFileLoadsAllGroups) {
 }
 
 TEST_F(MagneticDatabase, LocationFailures) {
+  // The messages use the running system's line ends and separator.
   unsetenv("TARNVALE");
   Load_Magnetic_Database_Text();
   EXPECT_TRUE(Err_MagDB);
-  EXPECT_EQ(Err_MagDB_Mess.size(), 179u);
-  EXPECT_EQ(Err_MagDB_Mess.substr(0, 55), " => The TARNVALE environment variable is not defined! \r");
+  EXPECT_EQ(Err_MagDB_Mess,
+            " => The TARNVALE environment variable is not defined! \n"
+            "    This is needed for localizing the data base: magnetic_data.txt\n"
+            "    that should be within the %TARNVALE%/Docs directory");
+  EXPECT_EQ(Err_MagDB_Mess.find('\r'), std::string::npos);
   setenv("TARNVALE", "   ", 1);
   Load_Magnetic_Database_Text();
   EXPECT_TRUE(Err_MagDB);
-  setenv("TARNVALE", "/nonexistent/suite", 1);
-  Load_Magnetic_Database_Text();
-  EXPECT_TRUE(Err_MagDB);
-  EXPECT_EQ(Err_MagDB_Mess, "     Error opening the data base: /nonexistent/suite\\Docs\\magnetic_data.txt");
-  EXPECT_FALSE(MagDB_Loaded);
-  // A trailing backslash gives one separator; a trailing slash still gets one.
-  setenv("TARNVALE", "/nonexistent/suite\\", 1);
-  Load_Magnetic_Database_Text();
-  EXPECT_EQ(Err_MagDB_Mess, "     Error opening the data base: /nonexistent/suite\\Docs\\magnetic_data.txt");
+  struct Row {
+    const char* tarnvale;
+    const char* path;
+  };
+  for (const Row& row : std::vector<Row>{{"/nonexistent/suite", "/nonexistent/suite/Docs/magnetic_data.txt"},
+                                         {"/nonexistent/suite/", "/nonexistent/suite/Docs/magnetic_data.txt"},
+                                         {"/nonexistent/suite\\", "/nonexistent/suite\\Docs/magnetic_data.txt"}}) {
+    setenv("TARNVALE", row.tarnvale, 1);
+    Load_Magnetic_Database_Text();
+    EXPECT_TRUE(Err_MagDB) << row.tarnvale;
+    EXPECT_EQ(Err_MagDB_Mess, std::string("     Error opening the data base: ") + row.path) << row.tarnvale;
+    EXPECT_FALSE(MagDB_Loaded);
+  }
   Point_Tarnvale_At_Repository();
   const std::string slash = Repository_Root() + "/";
   setenv("TARNVALE", slash.c_str(), 1);

@@ -140,6 +140,28 @@ TEST(SombrixReader, ErrorsEndTheRunWithTheirMessage) {
       {cell + "NSOL 0\n" + list, " => The number of solutions to be retained (NSOL) should be between 1 and 6000"},
       {cell + list + "K_DIV 10 0 10\n", " => The numbers of divisions of the k-vector ranges should be positive"},
       {cell + "CWTOL abc\n" + list, " => Error reading the values of CWTOL"},
+      // Physical quantities that are not positive finite numbers, and grids beyond reach.
+      {"CELL nan 5 5 90 90 90\n" + list, " => The cell parameters should be positive lengths and angles making a cell"},
+      {"CELL 5 5 0 90 90 90\n" + list, " => The cell parameters should be positive lengths and angles making a cell"},
+      {"CELL 5 5 -5 90 90 90\n" + list, " => The cell parameters should be positive lengths and angles making a cell"},
+      {"CELL 5 5 5 90 90 inf\n" + list, " => The cell parameters should be positive lengths and angles making a cell"},
+      {"CELL 5 5 5 90 90 180\n" + list, " => The cell parameters should be positive lengths and angles making a cell"},
+      {"CELL 5 5 5 120 120 120\n" + list, " => The cell parameters should be positive lengths and angles making a cell"},
+      {cell + "CWTOL nan\n" + list, " => The values of CWTOL should be positive finite numbers"},
+      {cell + "CWTOL 0\n" + list, " => The values of CWTOL should be positive finite numbers"},
+      {cell + "CWTOL -1.5 0.3\n" + list, " => The values of CWTOL should be positive finite numbers"},
+      {cell + "CWTOL 1.5 inf\n" + list, " => The values of CWTOL should be positive finite numbers"},
+      {cell + "CWTOL 1.5 -0.1\n" + list, " => The values of CWTOL should be positive finite numbers"},
+      {cell + "TOFTOL -5000 10\n" + list, " => The values of TOFTOL should be positive finite numbers"},
+      {cell + "TOFTOL 5000 nan\n" + list, " => The values of TOFTOL should be positive finite numbers"},
+      {cell + list + "K_RANGE 0 nan 0 1 0 1\n", " => Error reading the k-vectors range values"},
+      {cell + list + "K_RANGE 0 1 0 1 0 1\nK_DIV 2000000000 2000000000 2000000000\n",
+       " => The grid of general k-vectors (K_RANGE, K_DIV) would hold  8.000E+27 points: at most 20000000 are searched"},
+      {cell + list + "K_DIV 2147483647 2147483647 2147483647\nK_RANGE 0 1 0 1 0 1\n",
+       " => The grid of general k-vectors (K_RANGE, K_DIV) would hold  9.904E+27 points: at most 20000000 are searched"},
+      {cell + list + "K_DIV 20000000 1 1\nK_RANGE 0 1 0 0 0 0\n",
+       " => The grid of general k-vectors (K_RANGE, K_DIV) would hold  2.000E+07 points: at most 20000000 are searched"},
+      {cell + list + "K_DIV 3000000000 1 1\n", " => Error reading number of divisions of k-vector ranges"},
   };
   const fs::path dir = Fresh_Tool_Folder("sombrix", "errors");
   for (const auto& c : cases) {

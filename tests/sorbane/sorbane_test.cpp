@@ -452,6 +452,54 @@ TEST(SorbaneProgram, BrokenInputsStopWithMessageAndStatus) {
   }
 }
 
+// Physical quantities that are not positive finite numbers stop the run with their line and a
+// non-zero status, before any reduced reflection is written; the inputs stay as they were.
+TEST(SorbaneProgram, QuantitiesThatAreNotPositiveFiniteNumbersAreRefused) {
+  const std::string head = "T\nINPFIL r.hkl\nOUTFIL run\nSPGR P 1\n";
+  const std::string cell = "CELL 5 6 7 90 90 90\n";
+  struct Case {
+    std::string control, message;
+    std::string reflections = "1 0 0 10 1\n0 1 0 10 1\n0 0 1 10 1\n";
+  };
+  const std::vector<Case> cases = {
+      {head + cell + "WAVE nan\n", " => The wavelength (WAVE) must be a positive finite number: WAVE nan"},
+      {head + cell + "WAVE 0\n", " => The wavelength (WAVE) must be a positive finite number: WAVE 0"},
+      {head + cell + "WAVE -1.5\n", " => The wavelength (WAVE) must be a positive finite number: WAVE -1.5"},
+      {head + cell + "WAVE inf\n", " => The wavelength (WAVE) must be a positive finite number: WAVE inf"},
+      {head + "CELL 5 6 nan 90 90 90\nWAVE 1\n", " => Error in the cell parameters: they must be positive finite numbers"},
+      {head + "CELL 5 6 0 90 90 90\nWAVE 1\n", " => Error in the cell parameters: they must be positive finite numbers"},
+      {head + "CELL 5 6 7 90 -90 90\nWAVE 1\n", " => Error in the cell parameters: they must be positive finite numbers"},
+      {head + cell + "WAVE 1\nSCALE 0\n", " => The scale factor (SCALE) must be a positive finite number: SCALE 0"},
+      {head + cell + "WAVE 1\nSCALE nan\n", " => The scale factor (SCALE) must be a positive finite number: SCALE nan"},
+      {head + cell + "WAVE 1\nEPSIL -0.1\n", " => The tolerance (EPSIL) must be a positive finite number: EPSIL -0.1"},
+      {head + cell + "WAVE 1\nKVEC 0.5 nan 0\n", " => Error reading the propagation vector"},
+      {head + cell + "WAVE 1\nTRANS 1 0 0 0 inf 0 0 0 1\n", " => Error reading the values of the keyword TRANS"},
+      {head + cell + "WAVE 1\nHKL_T 1\n", " => Line 2 of the reflection file holds a number that is not finite: 0 1 0 10 inf",
+       "1 0 0 10 1\n0 1 0 10 inf\n0 0 1 10 1\n"},
+      {head + cell + "WAVE 1\nHKL_T 1\n", " => Line 3 of the reflection file holds a number that is not finite: 0 0 1 nan 1",
+       "1 0 0 10 1\n0 1 0 10 1\n0 0 1 nan 1\n"},
+      {head + cell + "HKL_T 3\n", " => The wavelength of line 3 of the reflection file must be a positive finite number: nan",
+       "title\n(3i4,2f8.2)\nnan\n   1   0   0   10.00    1.00\n"},
+      {head + cell + "HKL_T 3\n", " => The wavelength of line 3 of the reflection file must be a positive finite number: 0.0",
+       "title\n(3i4,2f8.2)\n0.0\n   1   0   0   10.00    1.00\n"},
+  };
+  for (const auto& c : cases) {
+    const fs::path dir = Fresh_Tool_Folder("sorbane", "quantities");
+    std::ofstream(dir / "run.red") << c.control;
+    std::ofstream(dir / "r.hkl") << c.reflections;
+    EXPECT_NE(Run_Sorbane(dir, {"run"}), 0) << c.control;
+    const std::string screen = Read_Text_File(dir / "screen.txt");
+    EXPECT_NE(screen.find(c.message), std::string::npos) << c.control << "\n" << screen;
+    EXPECT_EQ(Read_Text_File(dir / "run.red"), c.control);
+    EXPECT_EQ(Read_Text_File(dir / "r.hkl"), c.reflections);
+    for (const char* output : {"run.int", "run.out", "run.rej"}) {
+      const std::string text = Read_Text_File(dir / output);
+      EXPECT_EQ(text.find("NaN"), std::string::npos) << output << "\n" << text;
+      EXPECT_EQ(text.find("nan"), std::string::npos) << output << "\n" << text;
+    }
+  }
+}
+
 TEST(SorbaneProgram, InteractiveRun) {
   const fs::path dir = Fresh_Tool_Folder("sorbane", "interactive");
   std::ofstream(dir / "r.hkl") << "   1   0   0   10.00    1.00\n   0   1   0   10.00    1.00\n   0   0   2   10.00    1.00\n";

@@ -102,6 +102,21 @@ bool Read_Reals(std::string_view text, float* v, int n) {
 
 bool Finite(float x) { return std::isfinite(x); }
 
+// Positive finite lengths and finite angles that make a cell of positive volume.
+bool Usable_Cell(const std::array<float, 6>& c) {
+  for (int k = 0; k < 3; ++k)
+    if (!Finite(c[static_cast<std::size_t>(k)]) || c[static_cast<std::size_t>(k)] <= 0.0f) return false;
+  double cosines[3];
+  for (int k = 0; k < 3; ++k) {
+    const float angle = c[static_cast<std::size_t>(k + 3)];
+    if (!Finite(angle) || angle <= 0.0f || angle >= 180.0f) return false;
+    cosines[k] = std::cos(angle * Deg);
+  }
+  const double volume2 = 1.0 - cosines[0] * cosines[0] - cosines[1] * cosines[1] - cosines[2] * cosines[2] +
+                         2.0 * cosines[0] * cosines[1] * cosines[2];
+  return volume2 > 1.0e-8;
+}
+
 // Reads and converts one list; false after an error line on the screen.
 bool Read_List_Block(const std::vector<std::string>& lines, int i, const std::string& keyword, int n) {
   const int total = static_cast<int>(lines.size());
@@ -306,6 +321,12 @@ void Read_Satellite_Input(int& error) {
         return;
       }
       const bool both = Read_Reals(text, v, 2);
+      // A wavelength or dtt1 and a tolerance are positive finite numbers (a zero dtt1 is refused
+      // where a list needs it).
+      if (!Finite(v[0]) || v[0] < 0.0f || (word == "CWTOL" && v[0] == 0.0f) || (both && !(Finite(v[1]) && v[1] > 0.0f))) {
+        Screen(" => The values of " + word + " should be positive finite numbers");
+        return;
+      }
       t.constant_wavelength = word == "CWTOL";
       t.time_of_flight = !t.constant_wavelength;
       if (t.constant_wavelength)
@@ -316,6 +337,10 @@ void Read_Satellite_Input(int& error) {
     } else if (word == "CELL") {
       if (!Read_Reals(text, t.cell.data(), 6)) {
         Screen(" => Error reading the cell parameters");
+        return;
+      }
+      if (!Usable_Cell(t.cell)) {
+        Screen(" => The cell parameters should be positive lengths and angles making a cell");
         return;
       }
       have_cell = true;
@@ -334,7 +359,7 @@ void Read_Satellite_Input(int& error) {
       if (!Read_List_Block(lines, i, word, n)) return;
       have_list = true;
     } else if (word == "K_RANGE") {
-      if (!Read_Reals(text, t.k_range.data(), 6)) {
+      if (!Read_Reals(text, t.k_range.data(), 6) || !std::all_of(t.k_range.begin(), t.k_range.end(), Finite)) {
         Screen(" => Error reading the k-vectors range values");
         return;
       }
@@ -356,6 +381,19 @@ void Read_Satellite_Input(int& error) {
   if (!have_list) {
     Screen(" => No list of satellite peak positions has been provided!");
     return;
+  }
+  if (!Search.commensurate_only) {
+    double points = 1.0;
+    for (int a = 0; a < 3; ++a) {
+      const auto k = static_cast<std::size_t>(a);
+      if (Search.k_range[2 * k + 1] - Search.k_range[2 * k] >= 1.0e-6f) points *= Search.divisions[k] + 1.0;
+    }
+    if (points > static_cast<double>(Max_Grid_Points)) {
+      Screen(" => The grid of general k-vectors (K_RANGE, K_DIV) would hold " +
+             system::Write_Format("(es10.3)", points) + " points: at most " + std::to_string(Max_Grid_Points) +
+             " are searched");
+      return;
+    }
   }
   auto& s = Satellites;
   float sum = 0;

@@ -16,6 +16,8 @@ inline constexpr int Max_Observations = 80;
 inline constexpr int Max_Parents = 50000;
 inline constexpr int Max_Candidates = 24;
 inline constexpr int Max_Solutions = 6000;
+// Points of the grid of general k-vectors searched at most (about 270 divisions on each axis).
+inline constexpr long long Max_Grid_Points = 20000000;
 inline constexpr int Special_Vector_Count = 90;
 
 enum class Output_Level { Long, Short, None };

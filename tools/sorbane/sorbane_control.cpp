@@ -1,5 +1,6 @@
 // The control file of a reduction run: input and output names, then keyword lines.
 #include <cctype>
+#include <cmath>
 #include <fstream>
 #include <ostream>
 
@@ -25,6 +26,14 @@ std::string Left_Adjusted(std::string_view line) {
 std::string Columns_From(const std::string& line, std::size_t first_column) {
   if (line.size() < first_column) return {};
   return line.substr(first_column - 1, 132 - (first_column - 1));
+}
+
+// A physical quantity that only a positive finite number describes.
+bool Positive_Finite(float v) { return std::isfinite(v) && v > 0.0f; }
+
+template <typename... Values>
+bool All_Finite(const Values&... v) {
+  return (std::isfinite(v) && ...);
 }
 
 }  // namespace
@@ -78,7 +87,7 @@ bool Read_Control_File(const std::string& name, Reduction_Control_Type& ctl) {
     const std::string values = Columns_From(text, 6);
     int status = 0;
     if (key == "KVEC ") {
-      if (Read_List(values, ctl.k[0], ctl.k[1], ctl.k[2]) != 0) {
+      if (Read_List(values, ctl.k[0], ctl.k[1], ctl.k[2]) != 0 || !All_Finite(ctl.k[0], ctl.k[1], ctl.k[2])) {
         quellix::messages::Write_Info_Window(" => Error reading the propagation vector");
         return false;
       }
@@ -88,9 +97,15 @@ bool Read_Control_File(const std::string& name, Reduction_Control_Type& ctl) {
       auto& m = ctl.M;
       status = Read_List(Columns_From(text, 7), m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0],
                          m[2][1], m[2][2]);
+      if (status == 0 && !All_Finite(m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0], m[2][1], m[2][2]))
+        status = 1;
       ctl.trans_given = ctl.trans_given || status == 0;
     } else if (key == "SCALE") {
       status = Read_List(values, ctl.scale);
+      if (status == 0 && !Positive_Finite(ctl.scale)) {
+        quellix::messages::Write_Info_Window(" => The scale factor (SCALE) must be a positive finite number: " + text);
+        return false;
+      }
       ctl.scale_given = ctl.scale_given || status == 0;
     } else if (key == "STATI") {
       ctl.statistics = true;
@@ -98,12 +113,21 @@ bool Read_Control_File(const std::string& name, Reduction_Control_Type& ctl) {
       ctl.spg_symbol = Left_Adjusted(values).substr(0, 20);
     } else if (key == "EPSIL") {
       status = Read_List(values, ctl.epsilon);
+      if (status == 0 && !Positive_Finite(ctl.epsilon)) {
+        quellix::messages::Write_Info_Window(" => The tolerance (EPSIL) must be a positive finite number: " + text);
+        return false;
+      }
       ctl.epsilon_given = ctl.epsilon_given || status == 0;
     } else if (key == "NFRDL") {
       ctl.friedel = false;
     } else if (key == "CELL ") {
       Vec3f lengths{}, angles{};
       status = Read_List(values, lengths[0], lengths[1], lengths[2], angles[0], angles[1], angles[2]);
+      if (status == 0 && !(Positive_Finite(lengths[0]) && Positive_Finite(lengths[1]) && Positive_Finite(lengths[2]) &&
+                           Positive_Finite(angles[0]) && Positive_Finite(angles[1]) && Positive_Finite(angles[2]))) {
+        quellix::messages::Write_Info_Window(" => Error in the cell parameters: they must be positive finite numbers: " + text);
+        return false;
+      }
       if (status == 0) {
         quellix::metrics::Reset_Metrics_Error();
         quellix::metrics::Set_Cell_From_Parameters(lengths, angles, ctl.cell);
@@ -115,6 +139,10 @@ bool Read_Control_File(const std::string& name, Reduction_Control_Type& ctl) {
       }
     } else if (key == "WAVE ") {
       status = Read_List(values, ctl.lambda);
+      if (status == 0 && !Positive_Finite(ctl.lambda)) {
+        quellix::messages::Write_Info_Window(" => The wavelength (WAVE) must be a positive finite number: " + text);
+        return false;
+      }
       ctl.wave_given = ctl.wave_given || status == 0;
     } else if (key == "HKL_T") {
       status = Read_List(values, ctl.format_code);

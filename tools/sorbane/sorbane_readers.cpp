@@ -187,6 +187,11 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reduction_Control_T
       format_used = lines[1].substr(0, 132);
       float file_lambda = 0;
       if (Read_List(lines[2], file_lambda) == 0) {
+        if (!std::isfinite(file_lambda) || file_lambda <= 0.0f) {
+          quellix::messages::Write_Info_Window(" => The wavelength of line 3 of the reflection file must be a positive finite number: " +
+                                               lines[2].substr(0, 80));
+          return false;
+        }
         lambda = file_lambda;
         have_lambda = true;
         ctl.lambda = file_lambda;
@@ -241,6 +246,14 @@ bool Read_Reflections(const std::vector<std::string>& lines, Reduction_Control_T
     // A blank line reads as zeros in list-directed and fixed forms alike: it is not a record.
     if (line.find_first_not_of(" \t\r") == std::string::npos) status = -1;
     if (status != 0) break;
+    // NaN or an infinity among the numbers of a reflection would reach every average.
+    if (!std::isfinite(r.I) || !std::isfinite(r.sigma) || !std::isfinite(r.tth) || !std::isfinite(r.a2) ||
+        !std::isfinite(r.a3) || !std::isfinite(r.a4) || !std::isfinite(r.h[0]) || !std::isfinite(r.h[1]) ||
+        !std::isfinite(r.h[2])) {
+      quellix::messages::Write_Info_Window(" => Line " + std::to_string(li + 1) +
+                                           " of the reflection file holds a number that is not finite: " + line.substr(0, 80));
+      return false;
+    }
     last_line = line;
     if (integer_indices) {
       r.h = {static_cast<float>(ih), static_cast<float>(ik), static_cast<float>(il)};

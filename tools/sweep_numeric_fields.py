@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Runs a console program of the suite on copies of one input file in which each number in
+turn is replaced by NaN, an infinity, zero, a negative value, a huge value and a count beyond
+the integer range, and reports the runs that show undefined behaviour (a sanitizer's
+"runtime error" or an AddressSanitizer report), that end with status 0 while an output file
+holds NaN, that did not end in time, or that changed the input file.
+
+    sweep_numeric_fields.py PROGRAM INPUT [--arg TEXT]... [--with FILE]... [--keyboard TEXT] [--timeout S]
+
+PROGRAM is the executable (the sanitizer build's, for undefined behaviour), INPUT the example
+file; the program runs in a scratch folder holding the changed copy under the same name, with
+the arguments given (default: the file's name), the files named by --with beside it (left as
+they are) and the keyboard text as standard input. Exit
+status 1 when any run is reported.
+"""
+import argparse
+import hashlib
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+NUMBER = re.compile(r"(?<![A-Za-z_0-9.])[-+]?(\d+\.?\d*|\.\d+)([eEdD][-+]?\d+)?(?![A-Za-z_0-9.])")
+VALUES = ["nan", "inf", "0", "-1", "1e30", "2147483648"]
+
+
+def variants(text):
+    for match in NUMBER.finditer(text):
+        for value in VALUES:
+            if value == match.group(0):
+                continue
+            yield match.start(), match.group(0), value, text[: match.start()] + value + text[match.end():]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("program")
+    parser.add_argument("input")
+    parser.add_argument("--arg", action="append", default=None)
+    parser.add_argument("--with", dest="others", action="append", default=[])
+    parser.add_argument("--keyboard", default="\n\n\n")
+    parser.add_argument("--timeout", type=float, default=30.0)
+    a = parser.parse_args()
+    program = os.path.abspath(a.program)
+    name = os.path.basename(a.input)
+    with open(a.input, encoding="latin-1") as f:
+        original = f.read()
+    args = a.arg if a.arg is not None else [name]
+    env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0", UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=0")
+    runs = reported = 0
+    for at, old, new, text in variants(original):
+        runs += 1
+        work = tempfile.mkdtemp(prefix="sweep_")
+        try:
+            path = os.path.join(work, name)
+            with open(path, "w", encoding="latin-1") as f:
+                f.write(text)
+            for other in a.others:
+                shutil.copy(other, work)
+            before = hashlib.sha256(text.encode("latin-1")).hexdigest()
+            line = original.count("\n", 0, at) + 1
+            where = f"line {line}: {old} -> {new}"
+            try:
+                done = subprocess.run([program] + args, cwd=work, input=a.keyboard.encode(), capture_output=True,
+                                      timeout=a.timeout, env=env)
+            except subprocess.TimeoutExpired:
+                print(f"TIMEOUT  {where}")
+                reported += 1
+                continue
+            faults = []
+            errors = done.stderr.decode("latin-1") + done.stdout.decode("latin-1")
+            if "runtime error" in errors or "ERROR: AddressSanitizer" in errors:
+                first = next(l for l in errors.splitlines() if "runtime error" in l or "AddressSanitizer" in l)
+                faults.append("UB " + first.strip()[:160])
+            if done.returncode == 0:
+                for entry in os.listdir(work):
+                    if entry == name or entry in {os.path.basename(o) for o in a.others}:
+                        continue
+                    with open(os.path.join(work, entry), "rb") as f:
+                        body = f.read().lower()
+                    if re.search(rb"(?<![a-z])nan(?![a-z])", body):
+                        faults.append(f"status 0 with NaN in {entry}")
+            with open(path, "rb") as f:
+                if hashlib.sha256(f.read()).hexdigest() != before:
+                    faults.append("input changed")
+            if faults:
+                reported += 1
+                print(f"FAULT    {where} (status {done.returncode}): " + "; ".join(faults))
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+    print(f"{runs} runs, {reported} reported")
+    return 1 if reported else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
