@@ -12,7 +12,8 @@
 // cycle in the process (structure factors, ordering, background, the point sweep with the normal
 // equations, the R-factors, the solution and the cycle listing), read and set up from the true
 // control file once; and a whole refinement from the start control file as the console build runs
-// it, a process of its own.
+// it, a process of its own. Both on one thread and on the machine's (argument 0), and the cycle
+// also on 2, 4 and 8 threads.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -297,11 +298,13 @@ double Window_Pairs() {
   return pairs;
 }
 
+// The argument is the thread count of the sweeps (0: the machine's).
 void BM_PbSO4_Cycle(benchmark::State& state) {
   if (!Set_Up_PbSO4_Run()) {
     state.SkipWithError("the PbSO4-like run could not be set up");
     return;
   }
+  Set_Sweep_Threads(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     int status = 0;
     Run_LSQ_Cycles(status, PCR.Num_Refined);
@@ -314,14 +317,19 @@ void BM_PbSO4_Cycle(benchmark::State& state) {
   state.counters["reflections"] = PCR.Phase_Pattern_Count[1][1];
   state.counters["points"] = PCR_Patterns[1].NPTS;
   state.counters["pairs"] = Window_Pairs();
+  state.counters["threads"] = Sweep_Thread_Count();
+  Set_Sweep_Threads(0);
 }
-BENCHMARK(BM_PbSO4_Cycle)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PbSO4_Cycle)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The console build on the start control file, as a process in its own folder.
-int Run_Tarncon(const fs::path& dir, const std::string& code) {
+// The console build on the start control file, as a process in its own folder; threads above 0
+// sets the threads of its sweeps.
+int Run_Tarncon(const fs::path& dir, const std::string& code, int threads) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    if (threads > 0) ::setenv("TARNVALE_THREADS", std::to_string(threads).c_str(), 1);
+    else ::unsetenv("TARNVALE_THREADS");
     const int in = ::open("/dev/null", O_RDONLY);
     const int out = ::open("/dev/null", O_WRONLY);
     ::dup2(in, 0);
@@ -348,14 +356,14 @@ void BM_PbSO4_Whole_Refinement(benchmark::State& state) {
     state.PauseTiming();
     std::ofstream(dir / "pbso4_x.pcr", std::ios::binary) << pcr.str();
     state.ResumeTiming();
-    if (Run_Tarncon(dir, "pbso4_x") != 0) {
+    if (Run_Tarncon(dir, "pbso4_x", static_cast<int>(state.range(0))) != 0) {
       state.SkipWithError("tarncon failed");
       break;
     }
   }
   fs::remove_all(dir);
 }
-BENCHMARK(BM_PbSO4_Whole_Refinement)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PbSO4_Whole_Refinement)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -84,9 +84,11 @@ void gauss_legendre_positive_half(int n, float* nodes, float* weights) {
   }
 }
 
+}  // namespace
+
 // Divergence set-up of one peak (position, parameters in the resolved convention).
-void set_up_axial_asymmetry(float two_theta0, float asym1, float asym2, bool sum_difference) {
-  Axial_Asymmetry_Cache_Type& c = Axial_Asymmetry_Cache;
+void Set_Up_Axial_Asymmetry(Axial_Asymmetry_Cache_Type& c, float two_theta0, float asym1, float asym2,
+                            bool sum_difference) {
   c.filled = true;
   c.sum_difference = sum_difference;
   c.two_theta0 = two_theta0;
@@ -193,18 +195,20 @@ void set_up_axial_asymmetry(float two_theta0, float asym1, float asym2, bool sum
   c.abscissae = n;
 }
 
+namespace {
+
 // Runs the set-up unless the cache already holds one within 1.0e-6 of this key; fills the
 // quadrature tables first if no caller has.
-void ensure_set_up(float two_theta0, float asym1, float asym2, bool sum_difference) {
+void ensure_set_up(Axial_Asymmetry_Cache_Type& c, float two_theta0, float asym1, float asym2, bool sum_difference) {
   if (!Quadrature_Tables_Ready) {
     Init_Quadrature_Tables();
-    Axial_Asymmetry_Cache.filled = false;  // a set-up made from empty tables is worthless
+    c.filled = false;  // a set-up made from empty tables is worthless
+    Axial_Asymmetry_Cache.filled = false;
   }
-  const Axial_Asymmetry_Cache_Type& c = Axial_Asymmetry_Cache;
   if (!c.filled || c.sum_difference != sum_difference ||
       std::fabs(two_theta0 - c.two_theta0) > 1.0e-6f || std::fabs(asym1 - c.asym1) > 1.0e-6f ||
       std::fabs(asym2 - c.asym2) > 1.0e-6f)
-    set_up_axial_asymmetry(two_theta0, asym1, asym2, sum_difference);
+    Set_Up_Axial_Asymmetry(c, two_theta0, asym1, asym2, sum_difference);
 }
 
 // Sums of the quadrature over the divergence range for the profile point x.
@@ -217,8 +221,7 @@ struct Axial_Sums {
 };
 
 template <bool WithDerivatives>
-Axial_Sums axial_quadrature(float x, float eta, float fwhm) {
-  const Axial_Asymmetry_Cache_Type& c = Axial_Asymmetry_Cache;
+Axial_Sums axial_quadrature(const Axial_Asymmetry_Cache_Type& c, float x, float eta, float fwhm) {
   Axial_Sums sums;
   for (int n = 0; n < c.abscissae; ++n) {
     const float wG = c.w_G[n];
@@ -295,7 +298,8 @@ float Calc_Axial_Log_Integral(float psi) {
 void Calc_Asymmetric_PV_With_Derivatives(float eta, float fwhm, float asym1, float asym2, float x,
                                          float two_theta0, float& d_two_theta0, float& d_fwhm,
                                          float& d_eta, float& d_asym1, float& d_asym2, float& value,
-                                         bool use_asymmetry, bool sum_difference) {
+                                         bool use_asymmetry, bool sum_difference,
+                                         Axial_Asymmetry_Cache_Type& cache) {
   if (!use_asymmetry || std::fabs(two_theta0 - 90.0f) < 0.4f) {
     const Peak p = pseudo_voigt(x - two_theta0, eta, fwhm);
     value = p.value;
@@ -307,8 +311,8 @@ void Calc_Asymmetric_PV_With_Derivatives(float eta, float fwhm, float asym1, flo
     return;
   }
   const bool half_sums = sum_difference || asym2 < 1.0e-6f;
-  ensure_set_up(two_theta0, asym1, asym2, half_sums);
-  const Axial_Sums sums = axial_quadrature<true>(x, eta, fwhm);
+  ensure_set_up(cache, two_theta0, asym1, asym2, half_sums);
+  const Axial_Sums sums = axial_quadrature<true>(cache, x, eta, fwhm);
 
   // A vanishing weight sum (degenerate range) leaves nothing to average: all results 0.
   if (std::fabs(sums.weight) <= 1.0e-6f) {
@@ -333,6 +337,22 @@ void Calc_Asymmetric_PV_With_Derivatives(float eta, float fwhm, float asym1, flo
   }
 }
 
+void Calc_Asymmetric_PV_With_Derivatives(float eta, float fwhm, float asym1, float asym2, float x,
+                                         float two_theta0, float& d_two_theta0, float& d_fwhm,
+                                         float& d_eta, float& d_asym1, float& d_asym2, float& value,
+                                         bool use_asymmetry, bool sum_difference) {
+  Calc_Asymmetric_PV_With_Derivatives(eta, fwhm, asym1, asym2, x, two_theta0, d_two_theta0, d_fwhm, d_eta, d_asym1,
+                                      d_asym2, value, use_asymmetry, sum_difference, Axial_Asymmetry_Cache);
+}
+
+float Calc_Asymmetric_PV_Value(float eta, float fwhm, float asym1, float asym2, float x, float two_theta0,
+                               bool use_asymmetry, bool sum_difference, Axial_Asymmetry_Cache_Type& cache) {
+  if (!use_asymmetry || std::fabs(two_theta0 - 90.0f) < 0.4f) return pseudo_voigt_value(x - two_theta0, eta, fwhm);
+  ensure_set_up(cache, two_theta0, asym1, asym2, sum_difference || asym2 < 1.0e-6f);
+  const Axial_Sums sums = axial_quadrature<false>(cache, x, eta, fwhm);
+  return std::fabs(sums.weight) <= 1.0e-6f ? 0.0f : sums.value / sums.weight;
+}
+
 void Calc_Asymmetric_PV_Profile(std::span<const float> x, std::span<float> values, float two_theta0,
                                 float eta, float fwhm, float asym1, float asym2) {
   const std::size_t n = std::min(x.size(), values.size());
@@ -341,9 +361,9 @@ void Calc_Asymmetric_PV_Profile(std::span<const float> x, std::span<float> value
     for (std::size_t i = 0; i < n; ++i) values[i] = pseudo_voigt_value(x[i] - two_theta0, eta, fwhm);
     return;
   }
-  ensure_set_up(two_theta0, asym1, asym2, asym2 < 1.0e-5f);
+  ensure_set_up(Axial_Asymmetry_Cache, two_theta0, asym1, asym2, asym2 < 1.0e-5f);
   for (std::size_t i = 0; i < n; ++i) {
-    const Axial_Sums sums = axial_quadrature<false>(x[i], eta, fwhm);
+    const Axial_Sums sums = axial_quadrature<false>(Axial_Asymmetry_Cache, x[i], eta, fwhm);
     values[i] = std::fabs(sums.weight) <= 1.0e-6f ? 0.0f : sums.value / sums.weight;
   }
 }

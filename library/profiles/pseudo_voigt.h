@@ -28,7 +28,9 @@ inline bool Quadrature_Tables_Ready = false;
 
 // Set-up of the divergence weight function for one peak, kept between calls: it depends only
 // on the key (peak position, both asymmetry parameters and the parameter convention). Keys
-// within 1.0e-6 of each other share one set-up.
+// within 1.0e-6 of each other share one set-up. The one-point and array forms use one such
+// set-up per thread (Axial_Asymmetry_Cache); a caller that sums many peaks at once keeps one per
+// peak and passes it in.
 struct Axial_Asymmetry_Cache_Type {
   bool filled = false;              // false until the first set-up: an empty cache matches nothing
   bool sum_difference = false;      // convention of the key: S = (asym1 - asym2)/2, D = (asym1 + asym2)/2
@@ -57,7 +59,7 @@ struct Axial_Asymmetry_Cache_Type {
   std::array<float, 1000> w_dG_dD{};      // quadrature weight times dG/dD
   std::array<float, 1000> w_G_move{};     // quadrature weight times G d(delta)/dS
 };
-inline Axial_Asymmetry_Cache_Type Axial_Asymmetry_Cache;
+inline thread_local Axial_Asymmetry_Cache_Type Axial_Asymmetry_Cache;
 
 // Fills Quadrature_Nodes and Quadrature_Weights and raises Quadrature_Tables_Ready.
 void Init_Quadrature_Tables();
@@ -84,6 +86,21 @@ void Calc_Asymmetric_PV_With_Derivatives(float eta, float fwhm, float asym1, flo
                                          float two_theta0, float& d_two_theta0, float& d_fwhm,
                                          float& d_eta, float& d_asym1, float& d_asym2, float& value,
                                          bool use_asymmetry, bool sum_difference);
+
+// The divergence set-up of a key into c, made afresh (no look-up; the quadrature tables must be
+// filled).
+void Set_Up_Axial_Asymmetry(Axial_Asymmetry_Cache_Type& c, float two_theta0, float asym1, float asym2,
+                            bool sum_difference);
+
+// The same with the caller's set-up of this peak, made again only when its key differs.
+void Calc_Asymmetric_PV_With_Derivatives(float eta, float fwhm, float asym1, float asym2, float x,
+                                         float two_theta0, float& d_two_theta0, float& d_fwhm,
+                                         float& d_eta, float& d_asym1, float& d_asym2, float& value,
+                                         bool use_asymmetry, bool sum_difference,
+                                         Axial_Asymmetry_Cache_Type& cache);
+// The value alone (no derivatives), equal to the value of the form above.
+float Calc_Asymmetric_PV_Value(float eta, float fwhm, float asym1, float asym2, float x, float two_theta0,
+                               bool use_asymmetry, bool sum_difference, Axial_Asymmetry_Cache_Type& cache);
 
 // Values of the asymmetric pseudo-Voigt at every x; writes min(x.size(), values.size()) values.
 // Asymmetry is used unless |asym1| + |asym2| < 1.0e-5; asym2 below 1.0e-5 selects the

@@ -54,6 +54,9 @@ struct CW_Ring_Slot {
   float Tan_Theta = 0.0f, Tan_2Theta = 0.0f, Scale = 0.0f;
   float Intensity = 0.0f; // I = FF CORR
   bool Has_Axial_Entries = false;  // S_L or D_L of the reflection is refined
+  bool Has_Asym_Entries = false;   // a coefficient of Fa or Fb of the reflection is refined
+  // Profile 7: dH/dHG, dH/dHL, deta/dHG and deta/dHL of the reflection's widths.
+  float TCH_dH_dHG = 0.0f, TCH_dH_dHL = 0.0f, TCH_dEta_dHG = 0.0f, TCH_dEta_dHL = 0.0f;
   std::vector<CW_Derivative_Entry> entries;
 };
 

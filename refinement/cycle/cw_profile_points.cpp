@@ -112,13 +112,16 @@ void Profile_Points(int i, int n, float x, int first, int last) {
       // Asymmetry factor A = 1 - A_s(z), z = Delta/H, never below 1e-4.
       float A = 1.0f, fa = 0.0f, fb = 0.0f, dAs_dz = 0.0f;
       bool a_free = false;
-      if (st.Asym_On) {
+      const float ca = st.Asym_On ? par(S_Asym1) / tan_t + par(S_Asym3) / slot.Tan_2Theta : 0.0f;
+      const float cb = st.Asym_On ? par(S_Asym2) / tan_t + par(S_Asym4) / slot.Tan_2Theta : 0.0f;
+      if (st.Asym_On && ca == 0.0f && cb == 0.0f && !slot.Has_Asym_Entries) {
+        a_free = true;  // A = 1 with no derivative: Fa and Fb are not needed
+      } else if (st.Asym_On) {
         const float z = delta / H;
-        const float e = std::exp(-z * z);
+        // exp(-z^2) below the smallest normal float adds nothing to A.
+        const float e = z * z < 87.3f ? std::exp(-z * z) : 0.0f;
         fa = 2.0f * z * e;
         fb = (4.0f * z * z - 3.0f) * fa;
-        const float ca = par(S_Asym1) / tan_t + par(S_Asym3) / slot.Tan_2Theta;
-        const float cb = par(S_Asym2) / tan_t + par(S_Asym4) / slot.Tan_2Theta;
         const float as = ca * fa + cb * fb;
         const float dfa = 2.0f * e * (1.0f - 2.0f * z * z);
         const float dfb = 8.0f * z * fa + (4.0f * z * z - 3.0f) * dfa;
@@ -127,6 +130,7 @@ void Profile_Points(int i, int n, float x, int first, int last) {
         a_free = A > 0.0f;
         if (!a_free) A = 1.0e-4f;
       }
+      if (nprof == 7 || nprof == 12) st.Axial_Setup = &Reflection_Axial_Setup(k, 0);
       const float omega = Shape_Value<Family>(n, nprof, x2, T);
       const float rs = ra.REFS(k, 3, n) * slot.Scale;
       const float ck = omega * rs * A;
@@ -150,15 +154,16 @@ void Profile_Points(int i, int n, float x, int first, int last) {
             // weight function, and its own derivatives by S_L and D_L follow the smooth part only
             // to about 2 %: these two are taken as central differences of the shape's value.
             const float sl = st.SL_Eff, dl = st.DL_Eff;
-            auto value_at = [&](float a, float b) {
+            auto value_at = [&](int variant, float a, float b) {
               st.SL_Eff = a;
               st.DL_Eff = b;
+              st.Axial_Setup = &Reflection_Axial_Setup(k, variant);
               return Shape_Value<Family>(n, nprof, x2, T);
             };
             const float hs_l = std::max(2.5e-2f * std::fabs(sl), 1.0e-5f), hd = std::max(2.5e-2f * std::fabs(dl), 1.0e-5f);
             const Profile_Point_State_Type keep = st;
-            dO_dSL = (value_at(sl + hs_l, dl) - value_at(sl - hs_l, dl)) / (2.0f * hs_l);
-            dO_dDL = (value_at(sl, dl + hd) - value_at(sl, dl - hd)) / (2.0f * hd);
+            dO_dSL = (value_at(1, sl + hs_l, dl) - value_at(2, sl - hs_l, dl)) / (2.0f * hs_l);
+            dO_dDL = (value_at(3, sl, dl + hd) - value_at(4, sl, dl - hd)) / (2.0f * hd);
             st = keep;
           }
           break;
@@ -233,17 +238,15 @@ void Profile_Points(int i, int n, float x, int first, int last) {
       G[Q_Split] = rs * A * dO_dsplit;
       if (nprof == 7) {
         // H and eta follow HG and HL (Thompson-Cox-Hastings).
-        const float hg = ra.HALFG(k, n), hl = ra.HALFL(k, n);
-        float dh_dhg, dh_dhl, de_dhg, de_dhl;
-        Calc_TCH_Derivatives(hg, hl, H, dh_dhg, dh_dhl, de_dhg, de_dhl);
-        const float g_hg = gH * dh_dhg + gEta * de_dhg;
+        const float hg = ra.HALFG(k, n);
+        const float g_hg = gH * slot.TCH_dH_dHG + gEta * slot.TCH_dEta_dHG;
         G[Q_Gauss2] = hg > 0.0f ? g_hg / (2.0f * hg) : 0.0f;
-        G[Q_Lorentz] = gH * dh_dhl + gEta * de_dhl;
+        G[Q_Lorentz] = gH * slot.TCH_dH_dHL + gEta * slot.TCH_dEta_dHL;
       } else {
         G[Q_Gauss2] = gH / (2.0f * H);
         G[Q_Lorentz] = 0.0f;
       }
-      for (const CW_Derivative_Entry& e : slot.entries) pd.Add(e.q, e.value * G[e.kind]);
+      pd.Add_Row(slot.entries.data(), slot.entries.size(), G);
     }
   }
 

@@ -98,6 +98,7 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
   slot.k = -k;  // unusable until the values below are complete
   slot.entries.clear();
   slot.Has_Axial_Entries = false;
+  slot.Has_Asym_Entries = false;
 
   const Reflection_Code_Parts code = Decode_Reflection_Code(ra.IREFS(k, n));
   const int p = code.phase;
@@ -236,6 +237,9 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
     ra.HALFL(k, n) = hr_clamped ? 1.0e-10f : std::sqrt(hr2);
   }
   ra.REFS(k, 1, n) = H;
+  if (nprof == 7)
+    Calc_TCH_Derivatives(ra.HALFG(k, n), ra.HALFL(k, n), H, slot.TCH_dH_dHG, slot.TCH_dH_dHL, slot.TCH_dEta_dHG,
+                         slot.TCH_dEta_dHL);
 
   // Structure factor and corrections; DERIV then holds dI/dp of the structural and correction
   // parameters.
@@ -396,8 +400,10 @@ void Reflection_Params(int k, int n, int& gauss_flag, int& lorentz_flag) {
       }
     }
   }
-  for (const CW_Derivative_Entry& e : slot.entries)
+  for (const CW_Derivative_Entry& e : slot.entries) {
     if (e.kind == Q_SL || e.kind == Q_DL) slot.Has_Axial_Entries = true;
+    if (e.kind == Q_Asym_Fa || e.kind == Q_Asym_Fb) slot.Has_Asym_Entries = true;
+  }
   slot.k = k;
 }
 

@@ -42,6 +42,7 @@ void Calc_Reflection_Params_ED(int k, int n, int& gauss_flag, int& lorentz_flag)
   slot.k = -k;  // unusable until the values below are complete
   slot.entries.clear();
   slot.Has_Axial_Entries = false;
+  slot.Has_Asym_Entries = false;
 
   const Reflection_Code_Parts code = Decode_Reflection_Code(ra.IREFS(k, n));
   const int p = code.phase;

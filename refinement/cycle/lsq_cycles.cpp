@@ -2,9 +2,16 @@
 #include "cycle/lsq_cycles.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cycle/cw_profile.h"
@@ -13,6 +20,7 @@
 #include "cycle/normal_matrix.h"
 #include "cycle/optimised_modes.h"
 #include "cycle/phase_r_factors.h"
+#include "cycle/point_normal_equations.h"
 #include "cycle/point_derivatives.h"
 #include "cycle/laue_intensities.h"
 #include "cycle/reflection_order.h"
@@ -23,6 +31,7 @@
 #include "output/cycle_listing.h"
 #include "output/orx_scene.h"
 #include "output/r_factors.h"
+#include "profiles/pseudo_voigt.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "pcr/pcr_writer.h"
@@ -284,6 +293,148 @@ void Sweep_Pattern_Points_CW(int n, int& gauss_flag, int& lorentz_flag) {
   Sweep_Pattern_Points(n, reflection_params, profile_points, gauss_flag, lorentz_flag);
 }
 
+namespace {
+
+int Requested_Sweep_Threads = 0;
+
+// A point of a sweep in blocks: its number and reflections (first 0: the background alone).
+struct Sweep_Point {
+  int i, first, last;
+};
+
+// Threads kept for the sweeps of a run: each keeps its own point state and the divergence
+// set-ups of the reflections it met, from sweep to sweep.
+class Sweep_Pool {
+ public:
+  // Runs job(0) on this thread and job(1) .. job(count - 1) on kept threads, and returns when
+  // all have returned.
+  void Run(int count, const std::function<void(int)>& job) {
+    while (static_cast<int>(threads_.size()) < count - 1) {
+      const int id = static_cast<int>(threads_.size()) + 1;
+      threads_.emplace_back([this, id] { Loop(id); });
+    }
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      job_ = &job;
+      active_ = count - 1;
+      running_ = count - 1;
+      ++generation_;
+    }
+    start_.notify_all();
+    job(0);
+    std::unique_lock<std::mutex> guard(lock_);
+    done_.wait(guard, [&] { return running_ == 0; });
+    job_ = nullptr;
+  }
+
+ private:
+  void Loop(int id) {
+    std::uint64_t seen = 0;
+    for (;;) {
+      const std::function<void(int)>* job = nullptr;
+      {
+        std::unique_lock<std::mutex> guard(lock_);
+        start_.wait(guard, [&] { return generation_ != seen; });
+        seen = generation_;
+        if (id > active_) continue;
+        job = job_;
+      }
+      (*job)(id);
+      std::lock_guard<std::mutex> guard(lock_);
+      if (--running_ == 0) done_.notify_all();
+    }
+  }
+  std::vector<std::thread> threads_;
+  std::mutex lock_;
+  std::condition_variable start_, done_;
+  const std::function<void(int)>* job_ = nullptr;
+  std::uint64_t generation_ = 0;
+  int active_ = 0, running_ = 0;
+};
+
+// Never destroyed: a run may end (std::exit) from any thread, with the kept threads waiting.
+Sweep_Pool& Pool() {
+  static Sweep_Pool* pool = new Sweep_Pool;
+  return *pool;
+}
+
+// The points in blocks, each block summed by the thread that takes it with its terms of the
+// normal equations recorded; the records are then added to VX and RJAC in the order of the
+// points, exactly as a sweep on one thread adds them: the result does not depend on the threads.
+constexpr std::size_t Sweep_Block_Points = 64;
+
+void Sweep_Blocks(int n, Profile_Points_Routine points, const std::vector<Sweep_Point>& list) {
+  if (list.empty()) return;
+  const int max_param = std::max(Run_Dimensions.MaxPARAM, Refined_Count());
+  const std::size_t blocks = (list.size() + Sweep_Block_Points - 1) / Sweep_Block_Points;
+  // Kept from sweep to sweep (sweeps start on the run's thread only).
+  static std::vector<Point_Terms_Record> records;
+  if (records.size() < blocks) records.resize(blocks);
+  for (std::size_t b = 0; b < blocks; ++b) records[b].Clear();
+  const float* tx = Pattern_Arrays.TXV.Column(n);
+  const int threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(Sweep_Thread_Count()), blocks));
+
+  std::atomic<std::size_t> next{0};
+  std::mutex lock;
+  std::exception_ptr error;
+  const std::function<void(int)> work = [&](int id) {
+    if (id > 0 && Point_Deriv.mark.size() != static_cast<std::size_t>(max_param) + 1) {
+      thread_local std::vector<float> dense;
+      dense.assign(static_cast<std::size_t>(max_param) + 1, 0.0f);
+      Point_Deriv.Bind(dense.data(), max_param);
+    }
+    try {
+      for (std::size_t b = next.fetch_add(1); b < blocks; b = next.fetch_add(1)) {
+        Point_Record = &records[b];
+        const std::size_t end = std::min(list.size(), (b + 1) * Sweep_Block_Points);
+        for (std::size_t j = b * Sweep_Block_Points; j < end; ++j) {
+          const Sweep_Point& e = list[j];
+          points(e.i, n, tx[e.i - 1], e.first, e.last);
+        }
+        Point_Record = nullptr;
+      }
+    } catch (...) {
+      Point_Record = nullptr;
+      next = blocks;
+      std::lock_guard<std::mutex> guard(lock);
+      if (!error) error = std::current_exception();
+    }
+  };
+  Run_Sweep_Threads(threads, work);
+  if (error) std::rethrow_exception(error);
+  for (std::size_t b = 0; b < blocks; ++b) Add_Point_Terms(records[b]);
+}
+
+// The constant-wavelength point routines are safe to run on several threads at once; the sweep
+// takes them in blocks when the ring holds every reflection of the pattern.
+bool Blocks_Possible(Profile_Points_Routine points, int last_reflection) {
+  if (points != Calc_Profile_Points_CW && points != Calc_Profile_Points_Opt && points != Calc_Profile_Points_PV)
+    return false;
+  return last_reflection < std::max(Run_Dimensions.MaxOVERL, 1);
+}
+
+}  // namespace
+
+int Sweep_Thread_Count() {
+  if (Requested_Sweep_Threads > 0) return Requested_Sweep_Threads;
+  if (const char* v = std::getenv("TARNVALE_THREADS")) {
+    char* end = nullptr;
+    const long t = std::strtol(v, &end, 10);
+    if (end != v && *end == '\0' && t >= 1) return static_cast<int>(std::min(t, 256L));
+  }
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+void Set_Sweep_Threads(int threads) { Requested_Sweep_Threads = std::max(threads, 0); }
+
+void Run_Sweep_Threads(int count, const std::function<void(int)>& job) {
+  if (count <= 1) {
+    job(0);
+    return;
+  }
+  Pool().Run(count, job);
+}
+
 void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Points_Routine points, int& gauss_flag,
                           int& lorentz_flag) {
   const PCR_Pattern_Type& pat = Pattern(n);
@@ -294,6 +445,35 @@ void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Point
   int r = 1;
   const Point_Reflections* kr = pa.KR.Column(n);
   const float* tx = pa.TXV.Column(n);
+  int last_reflection = 0;
+  for (int i = 1; i <= npts; ++i)
+    if (!Point_Skipped(kr[i - 1])) last_reflection = std::max(last_reflection, kr[i - 1].Last);
+  if (Blocks_Possible(points, last_reflection)) {
+    // Every reflection's parameters first, in the order the points meet them (the structure
+    // factors and the warnings stay on this thread), then the point sums.
+    std::vector<Sweep_Point> list;
+    list.reserve(static_cast<std::size_t>(npts));
+    for (int i = 1; i <= npts; ++i) {
+      const Point_Reflections e = kr[i - 1];
+      if (Point_Skipped(e)) continue;
+      First_Refl_Of_Point[static_cast<std::size_t>(n)] = e.First;
+      Last_Refl_Of_Point[static_cast<std::size_t>(n)] = e.Last;
+      ++Points_Computed[static_cast<std::size_t>(n)];
+      if (e.First != 0 && e.Last != 0) {
+        ++Points_With_Reflections[static_cast<std::size_t>(n)];
+        for (int k = r; k <= e.Last; ++k) params(k, n, gauss_flag, lorentz_flag);
+        r = std::max(r, e.Last + 1);
+        list.push_back({i, e.First, e.Last});
+      } else if (bkg_cycle || Bkg_Mode_One[static_cast<std::size_t>(n)]) {
+        list.push_back({i, 0, 0});
+      } else {
+        pa.YC(i, n) = 0.0f;
+      }
+    }
+    if (!quellix::profiles::Quadrature_Tables_Ready) quellix::profiles::Init_Quadrature_Tables();
+    Sweep_Blocks(n, points, list);
+    return;
+  }
   for (int i = 1; i <= npts; ++i) {
     const Point_Reflections e = kr[i - 1];
     if (Point_Skipped(e)) continue;

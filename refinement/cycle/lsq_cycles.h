@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace tarnvale {
@@ -26,6 +27,16 @@ using Profile_Points_Routine = void (*)(int i, int n, float x, int first, int la
 // reflections still get their background when it is evaluated in the cycle.
 void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Points_Routine points, int& gauss_flag,
                           int& lorentz_flag);
+
+// The threads of a constant-wavelength sweep: the count set by Set_Sweep_Threads, else
+// TARNVALE_THREADS of the environment, else the machine's hardware threads. Such a sweep sums
+// its points in fixed blocks added in order, so every thread count gives the same result.
+int Sweep_Thread_Count();
+// 0: back to the environment or the machine.
+void Set_Sweep_Threads(int threads);
+// Runs job(0) on this thread and job(1) .. job(count - 1) on threads kept for the run's sweeps
+// (each keeps its own point state), returning when all have returned.
+void Run_Sweep_Threads(int count, const std::function<void(int)>& job);
 
 // Halves shifts(p), p = 1..npar, that reverse the sign of the last accepted shift of p and are
 // at least 0.75 times it; the others are accepted (previous(p) = the shift). A parameter without

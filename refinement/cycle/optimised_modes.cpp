@@ -28,13 +28,8 @@ float Calc_Profile_Function_Opt(int n, int nprof, float u) {
       return v / s.Fwhm;
     }
     case 7:
-    case 12: {
-      float value = 0.0f;
-      quellix::profiles::Calc_Asymmetric_PV_With_Derivatives(eta, s.Fwhm, s.SL_Eff, s.DL_Eff, s.X_Point, s.T_Refl,
-                                                             s.dOmega_dT, s.dOmega_dH, s.dOmega_dEta, s.dOmega_dSL,
-                                                             s.dOmega_dDL, value, s.Asym_On, s.Asym_Mode != 0);
-      return value;
-    }
+    case 12:
+      return Asymmetric_PV_Shape(eta);
     default:
       Show_Stop_Warning(" Illegal profile function request", 1);
       return 0.0f;

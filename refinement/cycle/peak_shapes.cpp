@@ -2,6 +2,8 @@
 #include "cycle/peak_shapes.h"
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "cycle/pearson_gamma_table.h"
 #include "pcr/pcr_model.h"
@@ -102,6 +104,29 @@ float split_pseudo_voigt(int n, float x) {
 
 }  // namespace
 
+quellix::profiles::Axial_Asymmetry_Cache_Type& Reflection_Axial_Setup(int k, int variant) {
+  // Direct-mapped by reflection and variant; a slot is allocated when first used.
+  constexpr std::size_t Slots = 4096;
+  thread_local std::vector<std::unique_ptr<quellix::profiles::Axial_Asymmetry_Cache_Type>> table(Slots);
+  const std::size_t i = (static_cast<std::size_t>(k < 0 ? -k : k) * 5 + static_cast<std::size_t>(variant)) % Slots;
+  std::unique_ptr<quellix::profiles::Axial_Asymmetry_Cache_Type>& slot = table[i];
+  if (!slot) slot = std::make_unique<quellix::profiles::Axial_Asymmetry_Cache_Type>();
+  return *slot;
+}
+
+float Asymmetric_PV_Shape(float eta) {
+  Profile_Point_State_Type& s = Profile_Point_State;
+  quellix::profiles::Axial_Asymmetry_Cache_Type& setup = s.Axial_Setup ? *s.Axial_Setup : quellix::profiles::Axial_Asymmetry_Cache;
+  if (s.Value_Only)
+    return quellix::profiles::Calc_Asymmetric_PV_Value(eta, s.Fwhm, s.SL_Eff, s.DL_Eff, s.X_Point, s.T_Refl, s.Asym_On,
+                                                       s.Asym_Mode != 0, setup);
+  float value = 0.0f;
+  quellix::profiles::Calc_Asymmetric_PV_With_Derivatives(eta, s.Fwhm, s.SL_Eff, s.DL_Eff, s.X_Point, s.T_Refl,
+                                                         s.dOmega_dT, s.dOmega_dH, s.dOmega_dEta, s.dOmega_dSL,
+                                                         s.dOmega_dDL, value, s.Asym_On, s.Asym_Mode != 0, setup);
+  return value;
+}
+
 float Calc_Profile_Function(int n, int nprof, float x, float T) {
   Profile_Point_State_Type& s = Profile_Point_State;
   s.Shape_Slope = 0.0f;
@@ -146,13 +171,8 @@ float Calc_Profile_Function(int n, int nprof, float x, float T) {
       return c.Norm * std::pow(big_m, -m) / h;
     }
     case 7:
-    case 12: {
-      float value = 0.0f;
-      quellix::profiles::Calc_Asymmetric_PV_With_Derivatives(
-          Shape_Eta[p][n], h, s.SL_Eff, s.DL_Eff, s.X_Point, s.T_Refl, s.dOmega_dT, s.dOmega_dH,
-          s.dOmega_dEta, s.dOmega_dSL, s.dOmega_dDL, value, s.Asym_On, s.Asym_Mode != 0);
-      return value;
-    }
+    case 12:
+      return Asymmetric_PV_Shape(Shape_Eta[p][n]);
     case 8:
       return numerical_profile(T);
     case 9:

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "cycle/voigt_breadths.h"  // Calc_Voigt_Breadths, the equivalent Voigt widths
+#include "profiles/pseudo_voigt.h"
 
 namespace tarnvale {
 
@@ -34,13 +35,26 @@ struct Profile_Point_State_Type {
   float dOmega_dT = 0.0f, dOmega_dH = 0.0f, dOmega_dEta = 0.0f, dOmega_dSL = 0.0f, dOmega_dDL = 0.0f;
   // Time-of-flight shape values, entries 1..6: alpha, beta, H, eta, d, Kappa (entry 0 unused).
   std::array<float, 7> TOF_Shape{};
+  // The axial-divergence set-up of the current reflection (Reflection_Axial_Setup), or none: the
+  // thread's one set-up serves.
+  quellix::profiles::Axial_Asymmetry_Cache_Type* Axial_Setup = nullptr;
+  // The asymmetric pseudo-Voigt computes its value alone: the derivative results are left as
+  // they are.
+  bool Value_Only = false;
 };
-inline Profile_Point_State_Type Profile_Point_State;
+// Each thread that sums profiles has its own state (and its own mixing and Pearson constants).
+inline thread_local Profile_Point_State_Type Profile_Point_State;
+
+// The divergence set-up kept for reflection k (variant 0 for its value, 1 to 4 for the central
+// differences by S_L and D_L), one table per thread, found by the reflection number and checked
+// against the key, so that a reflection is set up once per cycle however many reflections
+// overlap at a point.
+quellix::profiles::Axial_Asymmetry_Cache_Type& Reflection_Axial_Setup(int k, int variant);
 
 // Mixing eta (left side of a split peak) or Pearson exponent m of the current reflection, and the
 // right-side eta of the split pseudo-Voigt, per phase 1..16 and pattern 1..80.
-inline std::array<std::array<float, 81>, 17> Shape_Eta{};
-inline std::array<std::array<float, 81>, 17> Shape_Eta_Right{};
+inline thread_local std::array<std::array<float, 81>, 17> Shape_Eta{};
+inline thread_local std::array<std::array<float, 81>, 17> Shape_Eta_Right{};
 
 // Constants of the Pearson VII of exponent m, written by Check_Pearson_M.
 struct Pearson_VII_Constants_Type {
@@ -52,7 +66,7 @@ struct Pearson_VII_Constants_Type {
   float Half_Ln2_Term = 0.0f; // ln2 2^(1/m) / (2 w^2)
   float Dlog_Norm = 0.0f;     // d ln C_m / dm
 };
-inline std::array<std::array<Pearson_VII_Constants_Type, 81>, 17> Pearson_VII_Constants{};
+inline thread_local std::array<std::array<Pearson_VII_Constants_Type, 81>, 17> Pearson_VII_Constants{};
 
 // Unit-width, unit-area pseudo-Voigt and its pieces (x = (Delta/H)^2).
 inline float Pseudo_Voigt_Value(float eta, float x);
@@ -68,6 +82,10 @@ inline float Pseudo_Voigt_Height_Form_Eta_Derivative(float x);
 // table of the numerical profile. Sets Profile_Point_State.Shape_Slope. An unknown profile ends
 // the run with " Illegal profile function request".
 float Calc_Profile_Function(int n, int nprof, float x, float T);
+
+// The asymmetric pseudo-Voigt of profiles 7 and 12 of mixing eta at the point of the state, with
+// the state's set-up: the value, and unless Value_Only its derivatives into the state.
+float Asymmetric_PV_Shape(float eta);
 
 // Thompson-Cox-Hastings total FWHM H and mixing eta (eta at least 1e-6) from HG and HL.
 void Calc_TCH_Width_Eta(float hg, float hl, float& h, float& eta);

@@ -2,12 +2,15 @@
 #include "cycle/phase_r_factors.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
 #include "cycle/cycle_background.h"
+#include "cycle/lsq_cycles.h"
 #include "cycle/peak_shapes.h"
 #include "cycle/tof_profile.h"
 #include "data/resolution_file.h"
@@ -124,7 +127,6 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
   const bool listing = (listing_flag & 1) != 0;
   Refl_Arrays_Type& ra = Refl_Arrays;
   Pattern_Arrays_Type& pa = Pattern_Arrays;
-  Profile_Point_State_Type& st = Profile_Point_State;
   for (int n = 1; n <= PCR.NPATT; ++n) {
     const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(n)];
     if (!(PCR.Pattern_Refined[static_cast<std::size_t>(n)] != 0 || PCR.NPATT == 1)) continue;
@@ -148,18 +150,24 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
       const int nprof = ph.Npr[static_cast<std::size_t>(n)];
       auto par = [&](int s) { return ph.PAR(s, n); };
       double s_obs = 0, s_di = 0, s_f = 0, s_df = 0;
-      for (int k = 1; k <= nr; ++k) {
-        const Reflection_Code_Parts code = Decode_Reflection_Code(ra.IREFS(k, n));
-        if (code.phase != p) continue;
+      // The shares of the reflections, each from its own points (on several threads: the sums
+      // of one reflection are taken in the order of its points whatever the thread), then the
+      // sums of the phase in the order of the reflections.
+      struct Share {
+        bool counted = false, at_floor = false;
+        double ik = 0, e = 0, g = 0, v = 0;
+      };
+      std::vector<Share> shares(static_cast<std::size_t>(std::max(nr, 0)) + 1);
+      std::vector<int> mine;
+      for (int k = 1; k <= nr; ++k)
+        if (Decode_Reflection_Code(ra.IREFS(k, n)).phase == p) mine.push_back(k);
+      auto measure = [&](int k, Share& out) {
+        Profile_Point_State_Type& st = Profile_Point_State;
         const float H = ra.REFS(k, 1, n);
         const float tk = ra.REFS(k, 2, n);
         const float xk = Reflection_Peak_Position(n, k);
         // A reflection outside the measured range, or without a width, has no observed share.
-        if (!(H > 0.0f) || !Reflection_In_Measured_Range(n, xk)) {
-          ra.FOBS(k, n) = 0.0f;
-          ra.SIGM(k, n) = 0.0f;
-          continue;
-        }
+        if (!(H > 0.0f) || !Reflection_In_Measured_Range(n, xk)) return;
         const float hr = nprof == 11 ? ra.HALFL(k, n) : H;
         float hl_w = pat.Wdt * H, hr_w = pat.Wdt * hr;
         if (tof && nprof != 7) {
@@ -199,6 +207,9 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
         st.T_Refl = xk;
         st.Asym_On = !energy && !tof && pat.AsyLim >= tk;
         st.Asym_Mode = 0;
+        // The shares need the shape's value only, with the reflection's own divergence set-up.
+        st.Value_Only = true;
+        st.Axial_Setup = (nprof == 7 || nprof == 12) ? &Reflection_Axial_Setup(k, 0) : nullptr;
         int i1 = std::max(Point_Of(pat, tx, npts, xk - hl_w), 1);
         int i2 = std::min(Point_Of(pat, tx, npts, xk + hr_w), npts);
         const float r3 = ra.REFS(k, 3, n), scale = par(1);
@@ -223,7 +234,8 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
           float om = tof ? TOF_Peak_Value(n, k, d) : Calc_Profile_Function(n, nprof, x2, xk);
           if (st.Asym_On) {
             const float z = d / H;
-            const float fa = 2.0f * z * std::exp(-z * z), fb = (4.0f * z * z - 3.0f) * fa;
+            // exp(-z^2) below the smallest normal float adds nothing to the factor.
+            const float fa = z * z < 87.3f ? 2.0f * z * std::exp(-z * z) : 0.0f, fb = (4.0f * z * z - 3.0f) * fa;
             float a = 1.0f - (par(14) * fa + par(35) * fb) / tan_t - (par(36) * fa + par(37) * fb) / tan_2t;
             if (a <= 0.0f) a = 1.0e-4f;
             om *= a;
@@ -239,6 +251,35 @@ void Calc_Phase_R_Factors(int listing_flag, int /*option*/) {
             g_sum += w;
           }
         }
+        out = {true, at_floor, ik, e_sum, g_sum, v_sum};
+      };
+      auto measure_all = [&](std::atomic<std::size_t>& next) {
+        for (std::size_t j = next.fetch_add(1); j < mine.size(); j = next.fetch_add(1)) {
+          const int k = mine[j];
+          measure(k, shares[static_cast<std::size_t>(k)]);
+        }
+        Profile_Point_State.Value_Only = false;
+        Profile_Point_State.Axial_Setup = nullptr;
+      };
+      std::atomic<std::size_t> next{0};
+      if (tof) {
+        measure_all(next);
+      } else {
+        const std::function<void(int)> job = [&](int) { measure_all(next); };
+        Run_Sweep_Threads(std::min(Sweep_Thread_Count(), static_cast<int>(mine.size() / 8) + 1), job);
+      }
+      for (int k = 1; k <= nr; ++k) {
+        const Reflection_Code_Parts code = Decode_Reflection_Code(ra.IREFS(k, n));
+        if (code.phase != p) continue;
+        const Share& sh = shares[static_cast<std::size_t>(k)];
+        if (!sh.counted) {
+          ra.FOBS(k, n) = 0.0f;
+          ra.SIGM(k, n) = 0.0f;
+          continue;
+        }
+        const float r3 = ra.REFS(k, 3, n), scale = par(1);
+        const double ik = sh.ik, e_sum = sh.e, g_sum = sh.g, v_sum = sh.v;
+        const bool at_floor = sh.at_floor;
         const double i_obs = std::max(1.0e-8, ik * g_sum), i_calc = std::max(1.0e-8, ik * e_sum);
         // The shared-out observed intensity and its deviation, kept for the final reflection listing.
         ra.FOBS(k, n) = static_cast<float>(i_obs);

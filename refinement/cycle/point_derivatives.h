@@ -2,6 +2,7 @@
 // normal-matrix update of the point visits only the non-zero derivatives.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,25 @@ struct Point_Derivatives {
     }
     value[q] += v;
   }
+  // Add(e.q, e.value * factor[e.kind]) for each of n entries in turn (a reflection's derivative
+  // row), with the storage held in locals: a store through the marks may alias anything, and
+  // would otherwise make every step load the vectors again.
+  template <class Entry, class Factors>
+  void Add_Row(const Entry* e, std::size_t n, const Factors& factor) {
+    float* v = value;
+    std::uint8_t* mk = mark.data();
+    const int size = static_cast<int>(mark.size());
+    for (std::size_t j = 0; j < n; ++j) {
+      const int q = e[j].q;
+      const float d = e[j].value * factor[e[j].kind];
+      if (q <= 0 || q >= size) continue;
+      if (!mk[q]) {
+        mk[q] = 1;
+        index.push_back(q);
+      }
+      v[q] += d;
+    }
+  }
   // Back to zero for the next point: only the touched entries are cleared.
   void Clear() {
     for (int q : index) {
@@ -38,7 +58,8 @@ struct Point_Derivatives {
   }
 };
 
-// The one accumulator of the profile sums.
-inline Point_Derivatives Point_Deriv;
+// The accumulator of the profile sums, one per thread: the run's thread binds it to DERIV, a
+// thread of a parallel sweep to storage of its own.
+inline thread_local Point_Derivatives Point_Deriv;
 
 }  // namespace tarnvale

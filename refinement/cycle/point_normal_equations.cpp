@@ -56,19 +56,29 @@ void Finish_Profile_Point(int i, int n, float x, float yc) {
   }
   if (!want) return;
   const float wp = w * PCR.W_PAT[static_cast<std::size_t>(n)];
-  Refined_Params_Type& rp = Refined_Params;
-  float* vx = rp.VX.data.data();
-  const std::int64_t ld = rp.RJAC.extent[0];
-  float* rj = rp.RJAC.data.data();
   // The touched parameters in increasing order: column qc of the upper triangle takes rows
   // qa <= qc, one multiply-add each, over a compact copy of the derivatives.
   std::vector<int>& idx = pd.index;
   std::sort(idx.begin(), idx.end());
-  static std::vector<float> values;
-  values.resize(idx.size());
   const float* dv = pd.value;
   const std::size_t m = idx.size();
+  if (Point_Terms_Record* rec = Point_Record) {
+    rec->points.push_back({static_cast<std::uint32_t>(rec->index.size()), static_cast<std::uint32_t>(m), r, wp});
+    rec->index.insert(rec->index.end(), idx.begin(), idx.end());
+    for (std::size_t a = 0; a < m; ++a) rec->value.push_back(dv[idx[a]]);
+    return;
+  }
+  thread_local std::vector<float> values;
+  values.resize(m);
   for (std::size_t a = 0; a < m; ++a) values[a] = dv[idx[a]];
+  Add_Point_Terms(idx.data(), values.data(), m, r, wp);
+}
+
+void Add_Point_Terms(const int* idx, const float* values, std::size_t m, float r, float wp) {
+  Refined_Params_Type& rp = Refined_Params;
+  float* vx = rp.VX.data.data();
+  const std::int64_t ld = rp.RJAC.extent[0];
+  float* rj = rp.RJAC.data.data();
   for (std::size_t c = 0; c < m; ++c) {
     const int qc = idx[c];
     const float g = values[c] * wp;
@@ -77,6 +87,11 @@ void Finish_Profile_Point(int i, int n, float x, float yc) {
     float* column = rj + (static_cast<std::int64_t>(qc) - 1) * ld - 1;
     for (std::size_t a = 0; a <= c; ++a) column[idx[a]] += values[a] * g;
   }
+}
+
+void Add_Point_Terms(const Point_Terms_Record& rec) {
+  for (const Point_Terms_Record::Point& p : rec.points)
+    Add_Point_Terms(rec.index.data() + p.first, rec.value.data() + p.first, p.count, p.r, p.wp);
 }
 
 }  // namespace tarnvale

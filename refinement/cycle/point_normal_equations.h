@@ -2,6 +2,10 @@
 // weight and its terms of the normal equations. One copy for every kind of pattern.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 namespace tarnvale {
 
 // A variance of zero would give an infinite weight: it counts as 1, as the data readers store it.
@@ -12,5 +16,30 @@ inline float Floor_Variance(float v) { return v < 1.0e-5f ? 1.0f : v; }
 // the point by the pattern's scheme Iwg and adds it to VX and the upper triangle of RJAC over
 // the parameters it touched.
 void Finish_Profile_Point(int i, int n, float x, float yc);
+
+// The terms of the normal equations of points summed on another thread, kept in the order of
+// the points so that they are added to VX and RJAC as the points would have added them.
+struct Point_Terms_Record {
+  struct Point {
+    std::uint32_t first, count;  // the point's parameter numbers and derivatives in index, value
+    float r, wp;                 // its residual and weight
+  };
+  std::vector<Point> points;
+  std::vector<int> index;
+  std::vector<float> value;
+  void Clear() {
+    points.clear();
+    index.clear();
+    value.clear();
+  }
+};
+// Where this thread's points put their terms; none: straight into VX and RJAC.
+inline thread_local Point_Terms_Record* Point_Record = nullptr;
+
+// Adds to VX and the upper triangle of RJAC the terms of one point (m parameter numbers in
+// increasing order with their derivatives, residual r, weight wp), or of the recorded points in
+// their order.
+void Add_Point_Terms(const int* idx, const float* values, std::size_t m, float r, float wp);
+void Add_Point_Terms(const Point_Terms_Record& rec);
 
 }  // namespace tarnvale

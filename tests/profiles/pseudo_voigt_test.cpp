@@ -468,3 +468,51 @@ TEST(AxialIntegrals, AreAntiderivativesOfTheWeightParts) {
                 weight, 5.0e-3 * weight);
   }
 }
+
+namespace {
+
+// Peaks summed together, each with its own set-up, give what one peak at a time gives with the
+// thread's single set-up; the value-only form gives the same value; each own set-up keeps its
+// key however the peaks alternate.
+TEST_F(PseudoVoigt, OwnSetUpPerPeakGivesTheSingleSetUpResults) {
+  struct Peak_Case {
+    float two_theta0, eta, fwhm, asym1, asym2;
+    bool sum_difference;
+  };
+  const std::vector<Peak_Case> peaks = {{8.0f, 0.3f, 0.08f, 0.023f, 0.018f, false},
+                                        {8.3f, 0.5f, 0.09f, 0.023f, 0.018f, false},
+                                        {31.0f, 0.2f, 0.07f, 0.04f, 0.0f, false},
+                                        {118.0f, 0.6f, 0.2f, 0.03f, 0.01f, true},
+                                        {50.0f, 0.4f, 0.1f, 0.0f, 0.0f, false}};
+  std::vector<qp::Axial_Asymmetry_Cache_Type> own(peaks.size());
+  for (int round = 0; round < 2; ++round) {
+    for (float offset : {-1.5f, -0.3f, -0.05f, 0.0f, 0.04f, 0.2f, 0.9f}) {
+      for (std::size_t j = 0; j < peaks.size(); ++j) {
+        const Peak_Case& p = peaks[j];
+        SCOPED_TRACE(p.two_theta0);
+        const float x = p.two_theta0 + offset;
+        qp::Axial_Asymmetry_Cache = {};
+        const Asymmetric_Result single = evaluate({p.eta, p.fwhm, p.asym1, p.asym2, x, p.two_theta0, true, p.sum_difference});
+        Asymmetric_Result r{};
+        qp::Calc_Asymmetric_PV_With_Derivatives(p.eta, p.fwhm, p.asym1, p.asym2, x, p.two_theta0, r.d_two_theta0,
+                                                r.d_fwhm, r.d_eta, r.d_asym1, r.d_asym2, r.value, true,
+                                                p.sum_difference, own[j]);
+        EXPECT_EQ(r.value, single.value);
+        EXPECT_EQ(r.d_two_theta0, single.d_two_theta0);
+        EXPECT_EQ(r.d_fwhm, single.d_fwhm);
+        EXPECT_EQ(r.d_eta, single.d_eta);
+        EXPECT_EQ(r.d_asym1, single.d_asym1);
+        EXPECT_EQ(r.d_asym2, single.d_asym2);
+        EXPECT_EQ(qp::Calc_Asymmetric_PV_Value(p.eta, p.fwhm, p.asym1, p.asym2, x, p.two_theta0, true,
+                                               p.sum_difference, own[j]),
+                  single.value);
+        if (p.asym1 != 0.0f) {
+          EXPECT_EQ(own[j].two_theta0, p.two_theta0) << "the set-up of another peak";
+        }
+      }
+    }
+  }
+  EXPECT_GT(own[0].points, own[3].points) << "low angles take the larger rules";
+}
+
+}  // namespace

@@ -141,6 +141,62 @@ INSTANTIATE_TEST_SUITE_P(Profiles, OptimisedModes,
                                            Mode_Case{5, 5, 0, true}, Mode_Case{7, 1, 1, true},
                                            Mode_Case{7, 15, 0, true}));
 
+// The sweep of a pattern with axial divergence (S_L and D_L refined: their central differences
+// take set-ups of their own) and a structure gives the same pattern and normal equations, bit for
+// bit, on one thread, on several, and in the one-pass form that a ring too small for the
+// pattern's reflections falls back to.
+TEST(SweepThreads, EveryThreadCountGivesTheOnePassSums) {
+  struct Case {
+    int nprof, mode;
+  };
+  for (const Case c : {Case{7, 0}, Case{7, 10}, Case{5, 5}}) {
+    SCOPED_TRACE("profile " + std::to_string(c.nprof) + " mode " + std::to_string(c.mode));
+    Make_CW_Run(c.nprof);
+    Make_Structure_Phase(0);
+    PCR_Patterns[1].AsyLim = 60.0f;
+    PCR_Patterns[1].Wdt = 20.0f;
+    PCR_Phases[1].PAR(14, 1) = 0.05f;  // Asym1
+    PCR_Phases[1].PAR(41, 1) = 0.02f;   // S_L
+    PCR_Phases[1].PAR(42, 1) = 0.015f;  // D_L
+    std::vector<Item> items = {{"Scale", false, 1}, {"U", false, 3}, {"W", false, 5},    {"A", false, 6},
+                               {"Asym1", false, 14}, {"Zero", true, 1}, {"B1", true, 14}};
+    if (c.nprof == 7) {
+      items.push_back({"S_L", false, 41});
+      items.push_back({"D_L", false, 42});
+    } else {
+      items.push_back({"Eta", false, 17});
+    }
+    Refine(items);
+    int q = PCR.Num_Refined;
+    PCR_Atom_Type& at = PCR_Atoms[2];
+    at.Atom_Aux[1] = static_cast<float>(++q);
+    at.Atom_Codes[1] = 1.0f;
+    PCR.Num_Refined = q;
+    for (int i = 1; i <= PCR_Patterns[1].NPTS; ++i) Pattern_Arrays.Y(i, 1) = 200.0f + 0.1f * static_cast<float>(i % 17);
+    Order_Reflections(1, PCR_Patterns[1].NPTS);
+    Set_Sweep_Threads(1);
+    const Pattern_Result one = Sweep(c.mode);
+    Set_Sweep_Threads(3);
+    const Pattern_Result three = Sweep(c.mode);
+    Set_Sweep_Threads(8);
+    const Pattern_Result eight = Sweep(c.mode);
+    Set_Sweep_Threads(0);
+    // A ring of no more slots than reflections: the sweep takes the points one by one.
+    Run_Dimensions.MaxOVERL = PCR.Phase_Pattern_Count[1][1];
+    const Pattern_Result serial = Sweep(c.mode);
+    Run_Dimensions.MaxOVERL = 200;
+    for (const Pattern_Result* r : {&three, &eight, &serial}) {
+      EXPECT_TRUE(r->yc == one.yc) << "YC";
+      EXPECT_TRUE(r->vx == one.vx) << "VX";
+      EXPECT_TRUE(r->rjac == one.rjac) << "RJAC";
+    }
+    EXPECT_NE(one.vx.back(), 0.0f) << "the atom's derivative reached the sums";
+    float big = 0.0f;
+    for (float v : one.rjac) big = std::max(big, std::fabs(v));
+    EXPECT_GT(big, 0.0f);
+  }
+}
+
 // A negative squared Gaussian width and a negative Lorentzian width are replaced by 1e-10, the
 // flags raised and one listing line written per reflection, in the words of each family.
 TEST(OptimisedModes, NegativeWidthsAreFixedAndListed) {
