@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Runs every test of the Release build and of the sanitizer build, then each fuzz target of the
 # file readers for a bounded time; fails when any test fails or a fuzzer finds a fault.
-# The Release tests run with TMPDIR in a long folder whose name holds hyphens, so that no test
-# or program relies on short or plain temporary paths.
+# The Release tests run with TMPDIR more than 100 characters deep, in folders whose names hold
+# hyphens and points, so that no test or program relies on short or plain temporary paths (a
+# name cut at a fixed width, a file code cut at a point of a folder, a path read as an option).
 set -uo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
 status=0
-long_tmp="${TMPDIR:-/tmp}/tarnvale-tests-$$-in-a-long-folder-name-holding-hyphens"
+long_root="${TMPDIR:-/tmp}/ci-long.dir-$$"
+long_tmp="$long_root/some-long-hyphenated-folder.name-for-the-release-tests.of-tarnvale/and-one-more.level"
 mkdir -p "$long_tmp"
-trap 'rm -rf "$long_tmp"' EXIT
+trap 'rm -rf "$long_root"' EXIT
 for dir in build build-asan; do
   echo "== tests in $dir"
   tmp=${TMPDIR:-/tmp}

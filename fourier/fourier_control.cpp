@@ -11,6 +11,7 @@
 #include "scattering/element_table.h"
 #include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
+#include "system/paths.h"
 #include "system/stream_lines.h"
 #include "system/units.h"
 
@@ -157,7 +158,7 @@ bool Read_File_Line(const std::string& rest_lower, const std::string& rest_raw) 
   const std::string name = raw.size() > 1 ? raw[1] : std::string{};  // a path, kept whole
   std::error_code ec;
   if (w == "bin ") {
-    if (!name.empty()) f.Bin_File_Name = name.find('.') == std::string::npos ? name + ".bin" : name;
+    if (!name.empty()) f.Bin_File_Name = quellix::system::Extension_Point(name) == std::string::npos ? name + ".bin" : name;
     f.Keyword_Flags[Flag_Bin] = 1;
   } else if (w == "fou ") {
     // Without a name the reflection file is the one named after the control file.

@@ -31,6 +31,7 @@
 #include "structures/xtd_writer.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
+#include "system/paths.h"
 #include "system/units.h"
 
 namespace varcosin {
@@ -306,7 +307,7 @@ int Optimizer_Main(int argc, char** argv) {
         }
       }
       std::string existing = profile_name;
-      if (existing.find('.') == std::string::npos) existing += ".spr";
+      if (sys::Extension_Point(existing) == std::string::npos) existing += ".spr";
       if (!found || !sys::File_Exists(existing)) {
         Console(" => No profile-file (or wrong name!) has been provided! ");
         Switch_Off({10, 11});

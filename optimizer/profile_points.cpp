@@ -9,6 +9,7 @@
 #include "pcr/profile_points_file.h"
 #include "shell/run_dimensions.h"
 #include "strings/findfmt.h"
+#include "system/paths.h"
 
 namespace varcosin {
 
@@ -22,7 +23,7 @@ void Read_Profile_Points_File(std::string_view file_name, int& reflections_kept)
   if (quellix::strings::FindFMT_Error_Code != 0) {
     Obs_Read_Error = true;
     std::string name(file_name);
-    if (name.find('.') == std::string::npos) name += ".spr";
+    if (quellix::system::Extension_Point(name) == std::string::npos) name += ".spr";
     Obs_Read_Message = " Error reading the profile intensity file: " + name;
     return;
   }

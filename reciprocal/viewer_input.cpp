@@ -16,6 +16,7 @@
 #include "strings/keyword_readers.h"
 #include "strings/words_and_numbers.h"
 #include "structures/structure_dispatch.h"
+#include "structures/structure_file_frame.h"
 #include "system/format_engine.h"
 #include "system/units.h"
 
@@ -167,6 +168,21 @@ void Read_Viewer_Input() {
                                            &file_lines);
   std::vector<std::string> lines = file_lines.Line;
   lines.resize(static_cast<std::size_t>(std::clamp(file_lines.NLines, 0, static_cast<int>(lines.size()))));
+  // The keywords that name data files are read from the file's own lines (256 characters): the
+  // structure reader's lines stop at column 132, where the path of a deep folder goes on.
+  std::vector<std::string> name_lines;
+  {
+    namespace qst = quellix::structures;
+    const bool error = qst::Err_Formats;
+    const std::string message = qst::Err_Formats_Mess;
+    qst::File_Lines_Type whole;
+    qst::Load_File_Lines(file, whole);
+    name_lines = whole.Line;
+    name_lines.resize(static_cast<std::size_t>(std::clamp(whole.NLines, 0, static_cast<int>(name_lines.size()))));
+    qst::Err_Formats = error;
+    qst::Err_Formats_Mess = message;
+  }
+  auto file_keyword = [&](std::string_view key) { return keyword_text(name_lines.empty() ? lines : name_lines, key); };
 
   m.Model_Title = keyword_text(lines, "TITLE").substr(0, 80);
 
@@ -220,7 +236,7 @@ void Read_Viewer_Input() {
   // Observed reflections: "h k l Fobs sigma" or "h k l Fobs Fc sigma"; other lines are skipped.
   std::vector<bool> needs_fc;
   bool file_reflections = false;
-  if (const std::string name = keyword_text(lines, "HKLFIL"); !name.empty()) {
+  if (const std::string name = file_keyword("HKLFIL"); !name.empty()) {
     std::vector<std::string> data;
     if (!data_lines(name, data, "Reflection file not found. Please check it!")) {
       m.Read_Status = -1;
@@ -283,7 +299,7 @@ void Read_Viewer_Input() {
   }
 
   // Measured reflections: lines of exactly four numbers, h k l and the intensity.
-  if (const std::string name = keyword_text(lines, "REFFIL"); !name.empty()) {
+  if (const std::string name = file_keyword("REFFIL"); !name.empty()) {
     std::vector<std::string> data;
     if (!data_lines(name, data, "Reflection file not found. Please check it!")) {
       m.Read_Status = -1;
@@ -322,7 +338,7 @@ void Read_Viewer_Input() {
     m.Diff_Geometry = n.i[0];
   }
 
-  if (const std::string name = keyword_text(lines, "ELDFIL"); !name.empty()) {
+  if (const std::string name = file_keyword("ELDFIL"); !name.empty()) {
     if (!quellix::system::File_Exists(name)) {
       fail("Electron diffraction file not found. Please check it!");
       return;
@@ -342,7 +358,7 @@ void Read_Viewer_Input() {
     sys::Close_Unit(26);
   }
 
-  if (const std::string name = keyword_text(lines, "ANGFIL"); !name.empty()) {
+  if (const std::string name = file_keyword("ANGFIL"); !name.empty()) {
     std::vector<std::string> data;
     if (!data_lines(name, data, "Reflection file not found. Please check it!")) {
       m.Read_Status = -1;

@@ -13,6 +13,7 @@
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "system/checked_files.h"
+#include "system/paths.h"
 
 namespace lunmaris {
 
@@ -151,7 +152,7 @@ bool Read_Directive(std::istream& in, const std::string& raw, bool& stop,
     const std::string name = First_Word(words, 1);
     if (word == "bin") {
       f.Binary_Output = true;
-      if (!name.empty()) State.Bin_File = name.find('.') == std::string::npos ? name + ".bin" : name;
+      if (!name.empty()) State.Bin_File = quellix::system::Extension_Point(name) == std::string::npos ? name + ".bin" : name;
     } else if (word == "fou") {
       f.Refl_File = name;
     } else if (sub == "atom") {
@@ -357,7 +358,9 @@ void Write_Fourier_Input() {
   if (s.Input_Kind == 0) {
     proposed = s.Inp_File;
   } else if (s.Input_Kind == 1) {
-    const auto dot = s.Bin_File.find('.');
+    // The first point of the file's own name: a point in a folder's name is no extension.
+    const std::string_view folder = quellix::system::Path_Directory(s.Bin_File);
+    const auto dot = s.Bin_File.find('.', folder.empty() ? 0 : folder.size() + 1);
     proposed = (dot == std::string::npos ? s.Bin_File + "." : s.Bin_File.substr(0, dot + 1)) + "inp";
   }
   std::optional<std::string> chosen = proposed;

@@ -36,6 +36,13 @@ std::string_view Path_Directory(std::string_view path) {
   return last == std::string_view::npos ? std::string_view() : path.substr(0, last);
 }
 
+std::size_t Extension_Point(std::string_view path) {
+  const std::size_t dot = path.rfind('.');
+  const std::size_t last = path.find_last_of("/\\");
+  if (dot == std::string_view::npos || (last != std::string_view::npos && dot < last)) return std::string_view::npos;
+  return dot;
+}
+
 bool Written_Since(std::string_view path, std::filesystem::file_time_type start) {
   std::error_code error;
   const auto written = std::filesystem::last_write_time(std::filesystem::path(path), error);

@@ -25,6 +25,11 @@ std::string_view Path_File_Name(std::string_view path);
 // Everything before the last separator of either kind, empty when there is none.
 std::string_view Path_Directory(std::string_view path);
 
+// The position of the last "." of the path's file name (after its last separator of either
+// kind), npos when the file name has none: a point in a folder's name ("run.2/data") is never
+// taken for the start of an extension.
+std::size_t Extension_Point(std::string_view path);
+
 // True when the file exists and was last written at or after `start` (within the two seconds of
 // the coarsest file times): a result file older than the run that should have written it is not
 // that run's result.

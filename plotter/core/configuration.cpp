@@ -208,7 +208,8 @@ void Set_Up_Directories() {
     std::ifstream in(launcher_settings);
     if (!in) return;
     std::string line;
-    while (Read_Line(in, 132, line)) {
+    // A line holds a directory kept whole (up to the 512 characters of the field), however long.
+    while (Read_Line(in, 512, line)) {
       const std::string adjusted = Left_Adjusted(line);
       if (adjusted.empty() || adjusted[0] == '!') continue;
       if (quellix::strings::Make_Upper_Case(adjusted.substr(0, 5)) != "LASTD") continue;
@@ -234,7 +235,7 @@ void Set_Up_Directories() {
     std::string line1, line2;
     Read_Line(in, 512, line1);
     s.Last_Code_File = line1;
-    if (!Read_Line(in, 132, line2) || Left_Adjusted(line2).empty()) {
+    if (!Read_Line(in, 512, line2) || Left_Adjusted(line2).empty()) {
       s.Last_Code_File.clear();
     } else if (line2.find(separator) != std::string::npos) {
       s.Last_Code_File = line2;

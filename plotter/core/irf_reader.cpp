@@ -7,6 +7,7 @@
 
 #include "messages/message_boxes.h"
 #include "strings/words_and_numbers.h"
+#include "system/paths.h"
 
 namespace vistrell {
 
@@ -66,7 +67,7 @@ void Read_Irf_File(std::string_view name_in, int& status) {
   r = IRF_Fit_Type{};
   status = 0;
   std::string file(name_in);
-  if (file.find('.') == std::string::npos) file += ".irf";
+  if (quellix::system::Extension_Point(file) == std::string::npos) file += ".irf";
   std::ifstream in(file);
   if (!in) {
     qm::Show_Error_Box("Error when openning the IRF File: " + file);

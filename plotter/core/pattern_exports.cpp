@@ -11,6 +11,7 @@
 #include "plotter_state.h"
 #include "system/format_engine.h"
 #include "system/checked_files.h"
+#include "system/paths.h"
 
 namespace vistrell {
 
@@ -36,7 +37,7 @@ bool Chosen_File(std::string_view filter, std::string_view title, std::string_vi
   if (!Exports().choose_save || !Exports().choose_save(filter, title, name)) return false;
   name = Trimmed(name);
   if (name.empty()) return false;
-  if (name.find('.') == std::string::npos) name += extension;
+  if (quellix::system::Extension_Point(name) == std::string::npos) name += extension;
   std::error_code ec;
   if (std::filesystem::exists(name, ec) &&
       qm::Ask_Yes_No("The file exist,\rDo you want overwrite it?", overwrite_title) != qm::Answer_Yes)

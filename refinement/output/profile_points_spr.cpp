@@ -23,6 +23,7 @@
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
+#include "system/paths.h"
 #include "system/units.h"
 
 namespace tarnvale {
@@ -40,7 +41,7 @@ std::string Trimmed(std::string_view s) { return std::string(qs::Trim_Right(s));
 
 std::string Profile_Points_File_Name(int n) {
   std::string name = Trimmed(PCR_Patterns[static_cast<std::size_t>(n)].Spr_File);
-  if (name.rfind('.') == std::string::npos) name += ".spr";
+  if (qy::Extension_Point(name) == std::string::npos) name += ".spr";
   return name;
 }
 

@@ -13,6 +13,7 @@
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
+#include "system/paths.h"
 #include "system/units.h"
 
 namespace tarnvale {
@@ -34,7 +35,7 @@ void Fail(int unit, const std::string& name, std::string_view what) {
 
 void Read_Profile_Points_File(int pattern) {
   std::string name(qs::Trim_Right(PCR_Patterns[static_cast<std::size_t>(pattern)].Spr_File));
-  if (name.find('.') == std::string::npos) name += ".spr";
+  if (sys::Extension_Point(name) == std::string::npos) name += ".spr";
   int unit = 0;
   qs::Get_Free_Logical_Unit(unit);
   sys::Open_Options options;

@@ -19,7 +19,7 @@ namespace {
 class Irf_Reader : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("vistrell_irf_" + std::to_string(::getpid()));
+    dir = fs::temp_directory_path() / ("vistrell_irf.v2_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     qm::Message_Backend b = qm::Console_Backend();
     b.Show_Box = [this](qm::Box_Kind, std::string_view, std::string_view text) { boxes.emplace_back(text); };

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/module_message.h"
 #include "messages/message_boxes.h"
 #include "numor_files.h"
 #include "plotter_state.h"
@@ -93,15 +94,18 @@ TEST_F(Numor_Files, CompressedNumorThatCannotBeDecodedIsReported) {
     SCOPED_TRACE(c.name);
     std::ofstream(dir / c.name, std::ios::binary) << c.content;
     const std::string bad = (dir / c.name).string();
+    // The module keeps 150 characters of its message, which a deep temporary folder can fill.
+    const std::string expected =
+        testing_support::Module_Message(" The compressed numor " + bad + " cannot be decoded").substr(1);
     boxes.clear();
     Load_Numor_Files({plain, bad}, "KB7", true);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].rfind("The compressed numor " + bad + " cannot be decoded", 0), 0u) << boxes[0];
+    EXPECT_EQ(boxes[0].rfind(expected, 0), 0u) << boxes[0];
     EXPECT_EQ(State().nperfiles, 1);  // the numor read before stays
     boxes.clear();
     EXPECT_FALSE(Write_Numor_Headers({bad}, "KB7", listing.string()));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].rfind("The compressed numor " + bad + " cannot be decoded", 0), 0u) << boxes[0];
+    EXPECT_EQ(boxes[0].rfind(expected, 0), 0u) << boxes[0];
   }
   fs::remove_all(dir);
 }

@@ -94,7 +94,7 @@ TEST(ReflectionReaders, CifLoopsArePositionedAfterTheirTagsAndSkipCosineLines) {
 }
 
 TEST(ReflectionReaders, FileNamesGetTheirExtensionAndMissingFilesAreReported) {
-  const auto dir = std::filesystem::temp_directory_path() / "quendel_readers";
+  const auto dir = std::filesystem::temp_directory_path() / "quendel_readers.v2";  // a point in a folder is no extension
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "list.hkl") << "1 0 0 5 1\n";
   Reflection_Read_Settings st;

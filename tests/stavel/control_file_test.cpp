@@ -52,7 +52,8 @@ TEST(ControlFile, SectionsTitleAndMissingFiles) {
   const auto path = std::filesystem::temp_directory_path() / "stavel_empty.flts";
   std::fclose(std::fopen(path.c_str(), "w"));
   EXPECT_FALSE(Load_Control_Lines(path.string()));
-  EXPECT_EQ(Reader.err_flts_mess, "ERROR :  The file " + path.string() + " contains nothing");
+  // The reader keeps 120 characters of its message, which a deep temporary folder can fill.
+  EXPECT_EQ(Reader.err_flts_mess, ("ERROR :  The file " + path.string() + " contains nothing").substr(0, 120));
   std::filesystem::remove(path);
 }
 

@@ -38,6 +38,29 @@ TEST(Paths, ComponentsAndJoin) {
   EXPECT_EQ(Join_Path("", "f.txt"), "f.txt");
 }
 
+TEST(Paths, ExtensionPointIsTheLastPointOfTheFileName) {
+  struct Case {
+    std::string path;
+    std::size_t point;
+  };
+  constexpr std::size_t none = std::string_view::npos;
+  const std::vector<Case> cases = {
+      {"pattern.dat", 7},
+      {"run.2.pcr", 5},
+      {"/tmp/ci-long.dir/a-b.c/code", none},
+      {"/tmp/ci-long.dir/a-b.c/code.spr", 27},
+      {"dir.x\\code", none},
+      {"dir.x\\code.hkl", 10},
+      {"code", none},
+      {"", none},
+      {"./code", none},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(Extension_Point(c.path), c.point);
+  }
+}
+
 TEST(Paths, DirectoryExistsWithWindowsSeparators) {
   const auto base = std::filesystem::temp_directory_path() / "quellix_paths_test";
   std::filesystem::create_directories(base / "inner");

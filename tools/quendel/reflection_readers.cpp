@@ -7,6 +7,7 @@
 
 #include "system/format_engine.h"
 #include "system/list_directed.h"
+#include "system/paths.h"
 
 namespace quendel {
 
@@ -96,7 +97,7 @@ Reflection_Read Read_Check_Reflection_Lines(const std::vector<std::string>& line
 
 Reflection_Read Read_Check_Reflections(const Reflection_Read_Settings& settings) {
   Reflection_Read_Settings st = settings;
-  if (!st.Cif_Input && st.Reflection_File.find('.') == std::string::npos) st.Reflection_File += ".hkl";
+  if (!st.Cif_Input && quellix::system::Extension_Point(st.Reflection_File) == std::string::npos) st.Reflection_File += ".hkl";
   std::ifstream in(st.Reflection_File);
   if (!in) {
     Reflection_Read out;

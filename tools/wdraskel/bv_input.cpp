@@ -109,15 +109,16 @@ void Set_Codes_From_Name(std::string_view raw) {
   const std::size_t file_part = Last_Separator(name);
   const auto dot = name.rfind('.');
   const std::string code = dot != std::string::npos && dot >= file_part ? name.substr(0, dot) : name;
-  BV_Input.Code_With_Directory = Cut(code, 150);
-  BV_Input.File_Code = Cut(BV_Input.Code_With_Directory.substr(Last_Separator(BV_Input.Code_With_Directory)), 150);
+  // Both names are kept whole: the files are opened by them, in folders of any depth.
+  BV_Input.Code_With_Directory = code;
+  BV_Input.File_Code = code.substr(file_part);
 }
 
 void Read_Front_End_Command_Line(const std::vector<std::string>& args) {
   BV_Input.Code_With_Directory.clear();
   BV_Input.File_Code.clear();
   if (args.empty()) return;
-  const std::string name = Cut(args[0], 250);
+  const std::string name = args[0];
   const std::size_t file_part = Last_Separator(name);
   const auto dot = name.rfind('.');
   if (dot == std::string::npos || dot < file_part) return;
@@ -212,7 +213,7 @@ bool Read_BV_File() {
     } else if (key == "RESTRAINTS") {
       d.Restraints = 1;
     } else if (key == "RESTR_FILE") {
-      d.Restraints_File = Cut(From(line, 11), 130);
+      d.Restraints_File = From(line, 11);
     } else if (key == "RESTDA") {
       d.Restraint_Limits = Two_Reals(work.size() > 6 ? work.substr(6) : "", 2.5f, 45.0f, "(2f8.3)");
     } else if (key == "SOFTBVS") {

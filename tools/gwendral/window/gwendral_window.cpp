@@ -211,7 +211,7 @@ void Read_Front_End_Command_Line(const std::vector<std::string>& args) {
   Smb_Input.Code_With_Directory.clear();
   Smb_Input.File_Code.clear();
   if (args.empty()) return;
-  State.Command_Line_File = args[0].substr(0, 250);
+  State.Command_Line_File = args[0];
   const std::string& name = State.Command_Line_File;
   const std::size_t sep = name.find_last_of(std::string("/") + State.Separator);
   const std::size_t file_start = sep == std::string::npos ? 0 : sep + 1;
@@ -232,7 +232,7 @@ void Open_Front_End_Window() {
   kit::Status_Bar_Parts({6000, 3000, -1});
   std::string suite;
   kit::IOsVariable("TARNVALE", suite);
-  State.Suite_Directory = Trim(suite).substr(0, 150);
+  State.Suite_Directory = Trim(suite);
   kit::WDialogSelect(Main_Dialog);
   kit::WGridLabelRow(Kvec_Grid, 1, "K-Vector");
   kit::WDialogPutRadioButton(1015);
@@ -274,12 +274,12 @@ void Get_Smb_Data() {
   in.Error_Mark = false;
   kit::WDialogSelect(Main_Dialog);
   kit::Field_Error();
-  in.File_Code = Trim(Field(Code_Field)).substr(0, 150);
+  in.File_Code = Trim(Field(Code_Field));
   if (kit::Field_Error() != 0 || in.File_Code.empty()) {
     in.Error_Mark = true;
     Error_Box("Codefil isn't defined, please enter a code for files!");
   }
-  in.Working_Directory = Trim(Field(Directory_Field)).substr(0, 150);
+  in.Working_Directory = Trim(Field(Directory_Field));
   if (!in.Working_Directory.empty()) kit::IOsDirChange(in.Working_Directory);
   kit::Field_Error();
   in.Title = Trim(Field(1004)).substr(0, 80);
@@ -349,7 +349,7 @@ void Choose_Smb_File() {
   const bool chosen = kit::Dialog_Info(kit::Exit_Button) == 1;
   kit::WDialogSelect(Main_Dialog);
   if (!chosen || Trim(name).empty()) return;
-  Set_Codes_From_Name(Smb_Input, name.substr(0, 250), State.Separator);
+  Set_Codes_From_Name(Smb_Input, name, State.Separator);
 }
 
 void Choose_Working_Directory() {
@@ -384,7 +384,8 @@ void Write_Smb_File_As() {
   kit::WDialogSelect(Main_Dialog);
   // A cancelled chooser writes nothing.
   if (!chosen || Trim(name).empty()) return;
-  Set_Codes_From_Name(Smb_Input, name.substr(0, 150), State.Separator);
+  // The chosen name is kept whole, however deep its folder.
+  Set_Codes_From_Name(Smb_Input, name, State.Separator);
   Smb_Input.File_Code = Smb_Input.Code_With_Directory;
   Write_Smb_File();
   // The field shows the code now in use, so that the next Save writes the same file.
@@ -397,8 +398,7 @@ void Write_Smb_File_As() {
 }
 
 bool Run_Wendral(const std::string& program) {
-  std::string code = Trim(Smb_Input.File_Code).empty() ? Trim(Smb_Input.Code_With_Directory) : Trim(Smb_Input.File_Code);
-  code = code.substr(0, 80);
+  const std::string code = Trim(Smb_Input.File_Code).empty() ? Trim(Smb_Input.Code_With_Directory) : Trim(Smb_Input.File_Code);
   const std::string path = State.Suite_Directory.empty() ? program : State.Suite_Directory + State.Separator + program;
   kit::WCursorShape(1);
   const auto start = fs::file_time_type::clock::now();
@@ -417,7 +417,7 @@ bool Run_Wendral(const std::string& program) {
 }
 
 void View_Result_File(const std::string& extension) {
-  const std::string name = (Trim(Smb_Input.File_Code) + "." + extension).substr(0, 80);
+  const std::string name = Trim(Smb_Input.File_Code) + "." + extension;
   if (!quellix::system::File_Exists(name)) {
     Error_Box("The file " + name + " does not exist!");
     return;
