@@ -1,10 +1,12 @@
 // The main path of each window program with real input: a file opened, the program's main
 // command, a dialog opened, filled and closed, Exit; every window met is checked against the
 // screen by the session.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "x_session.h"
 
@@ -161,12 +163,14 @@ TEST_F(X_Session, Launcher_Starts_On_A_File_And_Exits) {
   EXPECT_EQ(Wait_Exit(), 0);
 }
 
-// Off until the kit is mended: a quick click on Exit after the run does nothing.
-TEST_F(X_Session, DISABLED_Tarnwin_Refines_And_Exits) {
+TEST_F(X_Session, Tarnwin_Refines_And_Exits) {
   Copy_From_Source({"docs/examples/pnma_x_start.pcr", "docs/examples/pnma_x.dat"});
   Start({TARNWIN_EXE, "pnma_x_start", "pnma_x.dat"});
   Wait_Window("Tarnvale Program");
   ASSERT_TRUE(Wait_File(Dir / "pnma_x_start.prf", 90));
+  // The window takes no input while the run goes on: wait for its last lines.
+  for (int i = 0; i < 600 && Text_Of(Dir / "pnma_x_start.out").find("CPU Time") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_NE(Text_Of(Dir / "pnma_x_start.out").find("Convergence reached"), std::string::npos);
   Choose_Menu({"Exit"});
   EXPECT_EQ(Wait_Exit(), 0);
