@@ -97,6 +97,10 @@ void Print_Volume_Domain(float lower, float upper);
 void Print_Monoclinic_Limits(float a, float b, float c);
 void Print_Monoclinic_Extension(float a, float b, float c);
 void Print_Iteration_Counts(const int* counts, int first, int last);
+// Progress of the triclinic search within a volume window (shown at once): the hypothesis taken
+// up, its rank in the order and the tolerance; the share of its first-level steps done.
+void Print_Triclinic_Hypothesis(int hypothesis, int rank, int tolerance);
+void Print_Triclinic_Progress(int hypothesis, int percent);
 void Print_Solution_Line(float volume, int n, float m, float f, float mean_2t, int n_calc);
 
 // ---- searches (search/)

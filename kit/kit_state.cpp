@@ -1,6 +1,7 @@
 // The kit's inner state: the application object, the event FIFO and its filter, the wait behind
 // every event call and nested loop, the drawing canvas and the top-level frame of each window.
 #include "kit_state.h"
+#include "screen_map.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -27,6 +28,7 @@ void Ensure_Application() {
   static char name[] = "tarnvale";
   static char* argv[] = {name, nullptr};
   State().Own_App = new QApplication(argc, argv);
+  Install_Screen_Map();
 }
 
 void Push_Event(int kind, const Win_Message& message) {

@@ -1,4 +1,6 @@
 // Progress lines of the searches on the screen.
+#include <cstdio>
+
 #include "pravik.h"
 
 namespace pravik {
@@ -34,6 +36,7 @@ void Print_Volume_Domain(float lower, float upper) {
   Write_Screen_Line(sys::Write_Format("(15X,'LOWER BOUND = ',F10.2,' A**3',5X,'HIGHER BOUND = ',F10.2,' A**3')", lower,
                                       upper));
   Write_Screen_Line("");
+  std::fflush(stdout);
 }
 
 void Print_Monoclinic_Limits(float a, float b, float c) {
@@ -64,6 +67,17 @@ void Print_Solution_Line(float volume, int n, float m, float f, float mean_2t, i
   Write_Screen_Line(sys::Write_Format("(2X,'=====>  CELL VOLUME = ',F9.1,' A**3','  M(',I2,') =',F6.1,'  F(',I2,')=',F6.1,"
                                       "'(',F7.4,';',I3,')')",
                                       volume, n, m, n, f, mean_2t, n_calc));
+}
+
+void Print_Triclinic_Hypothesis(int hypothesis, int rank, int tolerance) {
+  Write_Screen_Line(sys::Write_Format("(6X,'HYPOTHESIS',I3,' (',I2,' OF 14), UNINDEXED LINES ACCEPTED:',I3)", hypothesis, rank,
+                                      tolerance - 1));
+  std::fflush(stdout);
+}
+
+void Print_Triclinic_Progress(int hypothesis, int percent) {
+  Write_Screen_Line(sys::Write_Format("(8X,'HYPOTHESIS',I3,':',I4,' % OF THE FIRST-LEVEL STEPS DONE')", hypothesis, percent));
+  std::fflush(stdout);
 }
 
 void Write_Separator() { Write_Listing("(' ',35X,9('-'),/)"); }

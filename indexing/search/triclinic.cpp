@@ -62,6 +62,7 @@ struct Triclinic_Search_State {
   bool first_F_step = true;
   Line_Windows lines;
   float mean_A = 0, mean_B = 0;
+  int hypothesis = 0;  // the one being searched, for the progress lines
 };
 
 Triclinic_Search_State S;
@@ -458,10 +459,21 @@ void Search_Triclinic_Levels() {
     if (steps < 0 && steps <= -1.0f) return;
     n[x] = steps < 1e6f ? static_cast<int>(steps) : 1000000;
   }
+  // Progress on the screen: the share of the outermost free coefficient's steps done, in tenths.
+  int outer = -1;
+  for (int x = cA; x <= cC && outer < 0; ++x)
+    if (S.free[x]) outer = x;
+  int tenths_shown = 0;
   auto step = [&](int x, int k) {
     if (!S.free[x]) return;
     const float lo = b0.lo[x] + static_cast<float>(k) * w;
     b.Set(x, lo, lo + w);
+    if (x != outer || n[x] < 10) return;
+    const int tenths = static_cast<int>(10LL * k / (n[x] + 1));
+    if (tenths > tenths_shown) {
+      tenths_shown = tenths;
+      Print_Triclinic_Progress(S.hypothesis, 10 * tenths);
+    }
   };
   for (int kA = 0; kA <= (S.free[cA] ? n[cA] : 0); ++kA) {
     step(cA, kA);
@@ -794,6 +806,8 @@ void Search_Triclinic(float V_low, float& V_high) {
   for (int i = 0; i < 14; ++i) {
     for (int t = o.stepwise_tolerance ? 1 : last; t <= last; ++t) {
       o.T = t;
+      S.hypothesis = order[i];
+      Print_Triclinic_Hypothesis(order[i], i + 1, t);
       Run_Hypothesis(order[i]);
     }
     if (o.PRAVIK06_OPTION != 1) V_high = std::min(V_high, o.V_cap);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/window_wait.h"
 #include "../common/temp_path.h"
 #include "editor_state.h"
 #include "pcr/pcr_model.h"
@@ -207,15 +208,17 @@ TEST_F(Morvo_Window, Starts_Empty_With_The_File_Entries_Greyed) {
 
 TEST_F(Morvo_Window, Runs_As_A_Process) {
   std::ofstream(home_ + "/.tvs/morvo.set") << "  Tarnvale = tarncon\n";
+  const std::string screen_map = quellix::testing_support::Screen_Map_Path();
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
+    ::setenv("TARNVALE_KIT_SCREEN_MAP", screen_map.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // Without input the program waits for events: it is ended from outside after its start.
     execl(MORVO_EXE, MORVO_EXE, "sub/run.pcr", static_cast<char*>(nullptr));
     _exit(127);
   }
-  usleep(1500000);
+  EXPECT_TRUE(quellix::testing_support::Wait_For_Window(screen_map, pid)) << "no window shown";
   int status = 0;
   EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the editor ended by itself";
   kill(pid, SIGTERM);

@@ -154,3 +154,42 @@ TEST(IndexingCellSummaries, TableRowsReadByTheirColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace pravik_test;
+
+// The triclinic search shows, inside each volume window, the hypothesis it takes up and the
+// share of that hypothesis' first-level steps done; the listing stays free of those lines.
+TEST(IndexingRun, TriclinicSearchShowsItsProgressWithinAWindow) {
+  const fs::path dir = Fresh_Folder("triclinic_progress");
+  fs::copy_file(fs::path(TARNVALE_TEST_DATA) / "indexing" / "kyanite.prv", dir / "kyanite.prv");
+  ASSERT_EQ(Run_Pravik(dir, {"kyanite.prv"}), 0);
+  const std::string screen = Read(dir / "screen.txt");
+  const std::size_t window = screen.find("VOLUME DOMAIN BEING SCANNED");
+  ASSERT_NE(window, std::string::npos) << screen;
+  const std::size_t first = screen.find("      HYPOTHESIS  1 ( 1 OF 14), UNINDEXED LINES ACCEPTED:  0\n");
+  ASSERT_NE(first, std::string::npos) << screen;
+  EXPECT_LT(window, first);
+  // Within one pass of a hypothesis the shares rise by tenths, and a pass ends before 100 %.
+  std::istringstream in(screen);
+  std::string line;
+  int last_percent = 0, lines_seen = 0;
+  while (std::getline(in, line)) {
+    int hypothesis = 0, percent = 0;
+    if (std::sscanf(line.c_str(), "        HYPOTHESIS%d:%d %% OF THE FIRST-LEVEL STEPS DONE", &hypothesis, &percent) != 2) {
+      if (line.find("HYPOTHESIS") != std::string::npos) last_percent = 0;
+      continue;
+    }
+    ++lines_seen;
+    EXPECT_TRUE(percent == last_percent + 10 || (percent == 10 && last_percent > 0)) << line;
+    EXPECT_LT(percent, 100) << line;
+    last_percent = percent;
+  }
+  EXPECT_GE(lines_seen, 9);
+  // The published cell is still found, and the listing holds no progress line.
+  EXPECT_NE(Read(dir / "kyanite.ucp").find("Tricl."), std::string::npos);
+  EXPECT_EQ(Read(dir / "kyanite.ind").find("FIRST-LEVEL STEPS"), std::string::npos);
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/window_wait.h"
 #include "kit_types.h"
 #include "launcher_main.h"
 #include "dialogs.h"
@@ -276,15 +277,17 @@ TEST_F(Launcher_Window, RunsAsAProcess) {
   // In the sanitizer build the font configuration's caches are no leaks of the launcher's.
   const std::string suppressions = root_ + "/leaks.supp";
   std::ofstream(suppressions) << "leak:libfontconfig.so\n";
+  const std::string screen_map = quellix::testing_support::Screen_Map_Path();
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
+    ::setenv("TARNVALE_KIT_SCREEN_MAP", screen_map.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
     execl(LAUNCHER_EXE, LAUNCHER_EXE, "work/abc.pcr", static_cast<char*>(nullptr));
     _exit(127);
   }
-  usleep(1500000);
+  EXPECT_TRUE(quellix::testing_support::Wait_For_Window(screen_map, pid)) << "no window shown";
   int status = 0;
   EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the launcher ended by itself";
   // A termination request ends it as Exit does: the settings are written.

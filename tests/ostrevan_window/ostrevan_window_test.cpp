@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/window_wait.h"
 #include "dialogs.h"
 #include "grids.h"
 #include "kit_types.h"
@@ -120,15 +121,17 @@ TEST_F(Ostrevan_Window, ScriptedSession) {
 TEST_F(Ostrevan_Window, RunsAsAProcess) {
   const std::string suppressions = (dir_ / "leaks.supp").string();
   std::ofstream(suppressions) << "leak:libfontconfig.so\n";
+  const std::string screen_map = quellix::testing_support::Screen_Map_Path();
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
+    ::setenv("TARNVALE_KIT_SCREEN_MAP", screen_map.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
     execl(OSTREVAN_EXE, OSTREVAN_EXE, static_cast<char*>(nullptr));
     _exit(127);
   }
-  usleep(1500000);
+  EXPECT_TRUE(quellix::testing_support::Wait_For_Window(screen_map, pid)) << "no window shown";
   int status = 0;
   EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the calculator ended by itself";
   kill(pid, SIGTERM);

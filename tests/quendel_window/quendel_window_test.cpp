@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/window_wait.h"
 #include "check_program.h"
 #include "dialogs.h"
 #include "kit_types.h"
@@ -194,9 +195,11 @@ TEST_F(Quendel_Window, BlankCrystalSystemInTheControlFileEndsTheProgram) {
 TEST_F(Quendel_Window, RunsAsAProcess) {
   const std::string suppressions = (dir_ / "leaks.supp").string();
   std::ofstream(suppressions) << "leak:libfontconfig.so\n";
+  const std::string screen_map = quellix::testing_support::Screen_Map_Path();
   auto start = [&](const std::string& argument) {
     const pid_t pid = fork();
     if (pid == 0) {
+      ::setenv("TARNVALE_KIT_SCREEN_MAP", screen_map.c_str(), 1);
       ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
       ::setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
       execl(QUENDEL_EXE, QUENDEL_EXE, argument.c_str(), static_cast<char*>(nullptr));
@@ -207,7 +210,7 @@ TEST_F(Quendel_Window, RunsAsAProcess) {
   // On the shipped control file the dialog waits for the user.
   const pid_t pid = start((dir_ / "run" / "pnma").string());
   ASSERT_GT(pid, 0);
-  usleep(1500000);
+  EXPECT_TRUE(quellix::testing_support::Wait_For_Window(screen_map, pid)) << "no window shown";
   int status = 0;
   EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the checker ended by itself";
   kill(pid, SIGTERM);

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "../common/window_wait.h"
 #include "dialogs.h"
 #include "kemlor_main_window.h"
 #include "kemlor_resources.h"
@@ -594,9 +595,11 @@ TEST(Kemlor_Window, RunsAsAProcessInTheArgumentsDirectory) {
   fs::copy_file(TARNVALE_SOURCE_DIR "/fuzz/corpus/structure_import/mono.xtd", root / "data" / "mono.xtd");
   const std::string suppressions = (root / "leaks.supp").string();
   std::ofstream(suppressions) << "leak:libfontconfig.so\n";
+  const std::string screen_map = quellix::testing_support::Screen_Map_Path();
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
+    ::setenv("TARNVALE_KIT_SCREEN_MAP", screen_map.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
     ::setenv("HOME", (root / "home").c_str(), 1);
@@ -605,7 +608,7 @@ TEST(Kemlor_Window, RunsAsAProcessInTheArgumentsDirectory) {
     execl(KEMLOR_EXE, KEMLOR_EXE, "data/mono.xtd", static_cast<char*>(nullptr));
     _exit(127);
   }
-  usleep(1500000);
+  EXPECT_TRUE(quellix::testing_support::Wait_For_Window(screen_map, pid)) << "no window shown";
   int status = 0;
   EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the viewer ended by itself";
   kill(pid, SIGTERM);

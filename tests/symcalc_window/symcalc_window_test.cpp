@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "../common/window_wait.h"
 #include "dialogs.h"
 #include "grids.h"
 #include "kit_types.h"
@@ -109,15 +110,17 @@ TEST(Symcalc_Window, RunsAsAProcess) {
   const std::string suppressions = (std::filesystem::temp_directory_path() /
                                     ("symcalc_leaks_" + std::to_string(::getpid()) + ".supp")).string();
   std::ofstream(suppressions) << "leak:libfontconfig.so\n";
+  const std::string screen_map = quellix::testing_support::Screen_Map_Path();
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
+    ::setenv("TARNVALE_KIT_SCREEN_MAP", screen_map.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
     execl(SYMCALC_EXE, SYMCALC_EXE, static_cast<char*>(nullptr));
     _exit(127);
   }
-  usleep(1500000);
+  EXPECT_TRUE(quellix::testing_support::Wait_For_Window(screen_map, pid)) << "no window shown";
   int status = 0;
   EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the calculator ended by itself";
   kill(pid, SIGTERM);

@@ -1,0 +1,108 @@
+// Sessions of the real window programs on an X server of their own (Xvfb at 1280 x 1024 with
+// the openbox window manager), driven by real X input sent with xdotool. The programs tell
+// where their windows and controls are through the kit's screen map (TARNVALE_KIT_SCREEN_MAP);
+// every window seen while the session runs must fit the screen with its buttons in sight.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace x_sessions {
+
+inline constexpr int Screen_Width = 1280;
+inline constexpr int Screen_Height = 1024;
+
+struct Box {
+  int X = 0, Y = 0, Width = 0, Height = 0;
+  int Centre_X() const { return X + Width / 2; }
+  int Centre_Y() const { return Y + Height / 2; }
+};
+
+struct Control {
+  int Field = 0;
+  std::string Kind;  // button, field or other
+  Box Where;
+  bool Visible = false;
+  std::string Caption;
+};
+
+struct Window {
+  unsigned long Id = 0;  // the X window
+  Box Frame;             // with the window manager's decorations, as the X server has it
+  Box Inner;
+  std::string Title;
+  std::vector<Control> Controls;
+  const Control* Button(const std::string& caption) const;
+  const Control* Field(int id) const;
+};
+
+// Runs a program (no shell) and returns its standard output; status gets its exit status.
+std::string Run_Tool(const std::vector<std::string>& argv, int* status = nullptr);
+
+class X_Session : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Starts a program in the session's folder, the screen map on; extra is NAME=value pairs.
+  pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>& extra = {});
+  // The windows of the program now shown (each is also checked against the screen).
+  std::vector<Window> Windows();
+  // Waits (polling) until a window whose title holds the text is shown and, with focused, has
+  // the focus (input from the keyboard goes there).
+  Window Wait_Window(const std::string& title, double seconds = 20, bool focused = true);
+  // Waits for a window whose title is not empty and holds none of the texts (a dialog opened).
+  Window Wait_Other_Window(const std::vector<std::string>& known, double seconds = 20);
+  // Answers the terminal a shown console run waits in ("press <cr> to finish") with Return.
+  void Answer_Terminal(const std::string& title, double seconds = 60);
+  // Gives the window the focus and closes it as the window manager's close button does.
+  void Close_Window(const Window& w);
+  // Clicks the first of the buttons the window has.
+  void Click_First_Of(const Window& w, const std::vector<std::string>& captions);
+  // Waits until no window whose title holds the text is shown.
+  void Wait_Gone(const std::string& title, double seconds = 20);
+  // Waits until the program has ended; returns its exit status (-1 when it does not end).
+  int Wait_Exit(double seconds = 20);
+  // Waits until the file exists and is not empty.
+  bool Wait_File(const std::filesystem::path& file, double seconds = 30);
+
+  // Real input: keys in xdotool's names ("Return", "ctrl+a"), typed text, mouse clicks.
+  void Key(const std::string& keys);
+  void Type(const std::string& text);
+  void Click(int x, int y, int button = 1);
+  void Click_Button(const Window& w, const std::string& caption);
+  // Clicks a control of any kind (a tool-bar button, a radio button) by its caption.
+  void Click_Control(const Window& w, const std::string& caption);
+  // Clicks into a kit field, selects all its text and types the new one.
+  void Fill_Field(const Window& w, int field, const std::string& text);
+  // The text of a kit field, copied through the X clipboard.
+  std::string Read_Field(const Window& w, int field);
+  // Chooses a menu item with the mouse: the menu bar's entry (of the window whose title holds
+  // in_window, when given), then each item of the path in the menus opened.
+  void Choose_Menu(const std::vector<std::string>& path, const std::string& in_window = "");
+  // Waits for the kit's file chooser (Open or Save, and Cancel) and answers it with a path.
+  void Choose_File(const std::string& path);
+
+  // Copies files of the source tree into the session's folder.
+  void Copy_From_Source(const std::vector<std::string>& files);
+  // A suite folder (for TARNVALE) in the session's folder: links to the given files.
+  std::filesystem::path Suite(const std::vector<std::string>& files);
+
+  std::filesystem::path Dir;  // the session's working folder
+  pid_t Program = -1;
+
+ private:
+  void Check(const std::vector<Window>& shown);
+  pid_t Server_ = -1, Manager_ = -1;
+  std::filesystem::path Map_;
+  std::map<std::string, std::string> Faults_;  // one note per window title
+  std::string Largest_;
+  long Largest_Area_ = 0;
+};
+
+}  // namespace x_sessions
