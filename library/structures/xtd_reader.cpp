@@ -320,6 +320,13 @@ void Read_XTD_Atom(std::string_view line, atoms::Atom_Type& atom) {
     Set_Error_Formats("Error reading Coordinates of atom:" + atom.Label);
     return;
   }
+  // Beyond a million cells a fractional coordinate keeps no fraction and its lattice index
+  // leaves the integers of the neighbour search.
+  for (int m = 0; m < 3; ++m)
+    if (!(std::fabs(v[static_cast<std::size_t>(m)]) <= 1.0e6f)) {
+      Set_Error_Formats("Error reading Coordinates of atom:" + atom.Label + " (not a finite number within 1.0E+06)");
+      return;
+    }
   atom.X = {v[0], v[1], v[2]};
   atom.X_Std = {s[0], s[1], s[2]};
   if (count > 3) {
