@@ -111,7 +111,8 @@ TEST_F(X_Session, Ostrevan_Opens_A_Cif_Calculates_And_Exits) {
   Wait_Window("Powder Pattern Calculator");
   Choose_Menu({"File", "Open"});
   Choose_File((Dir / "srtio3.cif").string());
-  Wait_Window("Powder Pattern Calculator");
+  // The next input is a click: the focus may come back later under load.
+  Wait_Window("Powder Pattern Calculator", 20, false);
   Choose_Menu({"Pattern Calculation"});
   ASSERT_TRUE(Wait_File(Dir / "srtio3_ostrevan.dat"));
   // The plotter comes up on the pattern written (after its first-start note and the format).
@@ -130,7 +131,7 @@ TEST_F(X_Session, Kemlor_Opens_A_Structure_And_Exits) {
   Wait_Window("Kemlor Program");
   Choose_Menu({"File", "Open"});
   Choose_File((Dir / "mono.xtd").string());
-  Wait_Window("Kemlor Program");
+  Wait_Window("Kemlor Program", 20, false);
   Choose_Menu({"File", "Exit"});
   EXPECT_EQ(Wait_Exit(), 0);
   EXPECT_NE(Text_Of(Dir / "home" / ".tvs" / "keml.set").find(Dir.string()), std::string::npos);
