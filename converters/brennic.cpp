@@ -2,6 +2,7 @@
 // reads up to ten molecule blocks of code.xtd, converts each into the other three coordinate
 // descriptions and lists every form on the screen and in the template listing code.tpcr.
 #include <array>
+#include <cmath>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -124,6 +125,7 @@ int main(int argc, char** argv) {
     qm::Stop_Converter(1);
   }
 
+  bool conversion_failed = false;
   for (std::size_t k = 0; k < molecules.size(); ++k) {
     qmol::Molecule_Type& m = molecules[k];
     Both_Info("Molecule " + std::to_string(k + 1) + " as read", listing);
@@ -144,6 +146,18 @@ int main(int argc, char** argv) {
       qmol::Molecule_Type result;
       qmol::Reset_Error_Molecules();
       qmol::Change_Molecule_Coordinates(work, std::string(1, kind), cell ? &*cell : nullptr, &result);
+      // Numbers of the block too large for the conversion (a distance of 1e30 squared) give
+      // coordinates that are no numbers: refused, not listed.
+      bool finite = !qmol::Molecule_Error;
+      for (int a = 0; finite && a < result.N_Atoms && a < static_cast<int>(result.Atom_Coord.size()); ++a)
+        for (float x : result.Atom_Coord[static_cast<std::size_t>(a)]) finite = finite && std::isfinite(x);
+      if (!qmol::Molecule_Error && !finite) {
+        qmol::Molecule_Error = true;
+        qmol::Molecule_Error_Message = "Molecule " + std::to_string(k + 1) +
+                                       ": the conversion gives coordinates that are not finite numbers; check the "
+                                       "numbers of its block";
+        conversion_failed = true;
+      }
       if (qmol::Molecule_Error) {
         qm::Error_Message(qmol::Molecule_Error_Message);
         qm::Error_Message(qmol::Molecule_Error_Message, listing);
@@ -154,6 +168,10 @@ int main(int argc, char** argv) {
   }
   if (qsys::Close_Unit(listing) != 0) {
     qm::Error_Message("The file " + output + " could not be written whole");
+    qm::Stop_Converter(1);
+  }
+  if (conversion_failed) {
+    qm::Error_Message("The templates of " + output + " are incomplete: a conversion gave no finite coordinates");
     qm::Stop_Converter(1);
   }
   qm::Info_Message("Rigid-body templates written to " + output);

@@ -25,6 +25,7 @@
 #include "result_files.h"
 #include "scattering/structure_factors.h"
 #include "settings/group_reports.h"
+#include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
 #include "structures/cif_template.h"
 #include "structures/structure_dispatch.h"
@@ -199,6 +200,19 @@ int Optimizer_Main(int argc, char** argv) {
     rc::Reset_Refcodes_Error();
     rc::Read_Refinement_Codes_Atoms(restraint_lines, 1, restraint_lines.NLines, A, SpG);
     if (rc::Refcodes_Error) Console(rc::Refcodes_Error_Message);
+  }
+  // The search runs between the limits of each free parameter: finite, the lower one below the
+  // upper, and a step of zero or more.
+  {
+    const auto& list = rc::Refinable_Parameter_List;
+    for (int n = 1; n <= list.Param_Count && n < static_cast<int>(list.Param_Bounds.size()); ++n) {
+      const auto& b = list.Param_Bounds[static_cast<std::size_t>(n)];
+      if (std::isfinite(b[0]) && std::isfinite(b[1]) && std::isfinite(b[2]) && b[0] < b[1] && b[2] >= 0.0f) continue;
+      Fail(" => The search limits of parameter " + std::string(quellix::strings::Trim_Right(list.Param_Name[static_cast<std::size_t>(n)])) +
+               " are unusable",
+           sys::Write_Format("(a,3g14.5)", "    (they must be finite, the lower below the upper, the step not negative):",
+                             b[0], b[1], b[2]));
+    }
   }
   const auto& cp = Cost_Function_Parameters;
   if (cp.N_Bump > 0) {

@@ -3,7 +3,7 @@
 turn is replaced by NaN, an infinity, zero, a negative value, a huge value and a count beyond
 the integer range, and reports the runs that show undefined behaviour (a sanitizer's
 "runtime error" or an AddressSanitizer report), that end with status 0 while an output file
-holds NaN, that did not end in time, or that changed the input file.
+holds NaN or an infinity, that were killed by a signal, that did not end in time, or that changed the input file.
 
     sweep_numeric_fields.py PROGRAM INPUT [--arg TEXT]... [--with FILE]... [--keyboard TEXT] [--timeout S]
 
@@ -74,6 +74,8 @@ def main():
             if "runtime error" in errors or "ERROR: AddressSanitizer" in errors:
                 first = next(l for l in errors.splitlines() if "runtime error" in l or "AddressSanitizer" in l)
                 faults.append("UB " + first.strip()[:160])
+            if done.returncode < 0:
+                faults.append(f"killed by signal {-done.returncode}")
             if done.returncode == 0:
                 for entry in os.listdir(work):
                     if entry == name or entry in {os.path.basename(o) for o in a.others}:
@@ -82,6 +84,8 @@ def main():
                         body = f.read().lower()
                     if re.search(rb"(?<![a-z])nan(?![a-z])", body):
                         faults.append(f"status 0 with NaN in {entry}")
+                    elif re.search(rb"(?<![a-z])[-+]?inf(inity)?(?![a-z])", body):
+                        faults.append(f"status 0 with an infinity in {entry}")
             with open(path, "rb") as f:
                 if hashlib.sha256(f.read()).hexdigest() != before:
                     faults.append("input changed")

@@ -16,6 +16,7 @@ namespace quellix::bondvalence {
 namespace {
 
 constexpr float Unset_B = 0.37f;
+constexpr float Max_User_D0 = 10.0f;
 
 void Fail(std::string_view text) { Set_Error(BV_Error, BV_Error_Message, text); }
 
@@ -111,6 +112,13 @@ void Set_User_BV_Parameters(const BV_Atom_List_Type& a, int n_user_lines,
     float d0 = 0.0f, b = Unset_B;
     if (!Read_Real_Word(words[2], d0) || (w > 3 && !Read_Real_Word(words[3], b))) {
       Fail("Cation-Anion D0,b parameters are not numbers: " + std::string(strings::Trim_Right(user_lines[m])));
+      return;
+    }
+    // A bond length of no more than Max_User_D0 angstroms (the tables' run below 3.5) and a
+    // positive softness: the valences exp((D0-d)/b) stay finite.
+    if (!std::isfinite(d0) || d0 <= 0.0f || d0 > Max_User_D0 || !std::isfinite(b) || b <= 0.0f) {
+      Fail("Cation-Anion D0,b parameters must be positive finite numbers, D0 at most 10 angstroms: " +
+           std::string(strings::Trim_Right(user_lines[m])));
       return;
     }
     if (p >= t.BV_D0.rows || q >= t.BV_D0.rows) {

@@ -117,6 +117,13 @@ void Set_Cell_From_Parameters(const Vec3f& lengths, const Vec3f& angles, Cell_Ty
     return;
   }
   cell.GD = Get_Metric_Tensor(cell.Lengths, cell.Angles);
+  // Lengths so long that their squares overflow (1e30) leave no usable metric.
+  for (const auto& row : cell.GD)
+    for (float g : row)
+      if (!std::isfinite(g)) {
+        Set_Metrics_Error(" Bad cell parameters: the metric tensor of these lengths is not finite ");
+        return;
+      }
   const Vec3f& r = cell.Rec_Lengths;
   const float car = Cos_Deg(cell.Rec_Angles[0]), cbr = Cos_Deg(cell.Rec_Angles[1]), cgr = Cos_Deg(cell.Rec_Angles[2]);
   cell.GR = Mat3f{};

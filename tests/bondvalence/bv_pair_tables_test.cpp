@@ -82,7 +82,7 @@ TEST(SetBVTable, Failures) {
     bool give_lines;
     std::string message;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"no species", Species_List({}, {}), {}, false,
        " The number of different species is zero, tables cannot be set"},
       {"charge the tables lack", Species_List({"FE+5"}, {"O-2 "}), {}, false,
@@ -97,6 +97,16 @@ TEST(SetBVTable, Failures) {
       {"not a number", Species_List({"FE+5"}, {"O-2 "}), {"FE+5 O-2 abc"}, true,
        "Cation-Anion D0,b parameters are not numbers: FE+5 O-2 abc"},
   };
+  // Numbers that would make the valences infinite or NaN: refused like the letters above.
+  const std::string refused = "Cation-Anion D0,b parameters must be positive finite numbers, D0 at most 10 angstroms: ";
+  static const std::vector<std::string> refused_lines = {"FE+5 O-2 1e30", "FE+5 O-2 -1.8", "FE+5 O-2 0", "FE+5 O-2 1.8 0",
+                                                         "FE+5 O-2 1.8 -0.37", "FE+5 O-2 10.01"};
+  for (const std::string& line : refused_lines)
+    cases.push_back(Case{line.c_str(), Species_List({"FE+5"}, {"O-2 "}), {line}, true, refused + line});
+  static const std::vector<std::string> unreadable_lines = {"FE+5 O-2 nan", "FE+5 O-2 1.8 inf"};
+  for (const std::string& line : unreadable_lines)
+    cases.push_back(Case{line.c_str(), Species_List({"FE+5"}, {"O-2 "}), {line}, true,
+                         "Cation-Anion D0,b parameters are not numbers: " + line});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bv::Reset_BV_Error();

@@ -186,4 +186,38 @@ TEST_F(Brennic, BadInputStopsWithMessageAndNonZeroStatus) {
   EXPECT_EQ(none.screen.rfind(" => Message Error: Usage: brennic code", 0), 0u);
 }
 
+// A number of the example far too large for a conversion: the run names the molecule, lists
+// no description with coordinates that are not numbers, and ends with status 1.
+TEST_F(Brennic, ConversionsThatGiveNoFiniteCoordinatesEndInError) {
+  struct Case {
+    const char *from, *to;
+    int molecule;
+  };
+  const Case cases[] = {
+      {"N5 N 1.47", "N5 N 1e30", 1},
+      {"O2 O 0.5 1.8 2.3", "O2 O 0.5 1e30 2.3", 2},
+      {"H2 H -0.2399 0.9266", "H2 H -0.2399 1e30", 2},
+  };
+  const std::string example = Read_File(fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/brennic_mol.xtd");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    std::string text = example;
+    const std::size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::string(c.from).size(), c.to);
+    std::ofstream(dir / "big.xtd") << text;
+    const Run_Result r = Run_Program({BRENNIC_EXE, "big"}, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.screen.find(" => Message Error: Molecule " + std::to_string(c.molecule) +
+                            ": the conversion gives coordinates that are not finite numbers"),
+              std::string::npos)
+        << r.screen;
+    EXPECT_NE(r.screen.find(" => Message Error: The templates of big.tpcr are incomplete"), std::string::npos);
+    EXPECT_EQ(r.screen.find("Rigid-body templates written"), std::string::npos);
+    const std::string listing = Read_File(dir / "big.tpcr");
+    for (const char* word : {"NaN", "Infinity", "nan", "inf "}) EXPECT_EQ(Count(listing, word), 0) << word;
+    EXPECT_EQ(Read_File(dir / "big.xtd"), text);
+  }
+}
+
 }  // namespace

@@ -448,3 +448,50 @@ TEST(DraskelRun, OutmapAddsTheTextMapOfTheLandscape) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rutile example with one instruction line changed or added.
+TEST(DraskelRun, InstructionNumbersThatCannotBeUsedStopTheRun) {
+  struct Case {
+    std::string from, to, message;
+  };
+  const std::string not_positive = " is not a positive finite number";
+  const std::vector<Case> cases = {
+      {"DMAX 2.50", "DMAX nan 0", "Instruction DMAX: the value          NaN" + not_positive},
+      {"DMAX 2.50", "DMAX inf 0", "Instruction DMAX: the value     Infinity" + not_positive},
+      {"DMAX 2.50", "DMAX 0 0", "Instruction DMAX: the value   0.0000    " + not_positive},
+      {"DMAX 2.50", "DMAX 2.5 -1", "Instruction DMAX: the value  -1.0000     is not a finite number of zero or more"},
+      {"DMAX 2.50", "DMAX 2.5\nTOL inf", "Instruction TOL: the value     Infinity is not a finite number of zero or more"},
+      {"DMAX 2.50", "DMAX 2.5\nPERCOLATION -3", "Instruction PERCOLATION: the value  -3.0000    " + not_positive},
+      {"DMAX 2.50", "DMAX 2.5\nMAP 16 16 16 Li+1 nan", "Instruction MAP: the value          NaN" + not_positive},
+      {"DMAX 2.50", "DMAX 2.5\nBVEL 16 16 16 Li+1 4.0 inf",
+       "Instruction BVEL: the value     Infinity is not a finite number of zero or more"},
+      {"DMAX 2.50", "DMAX 2.5\nMAP 0 16 16 Li+1 4.0",
+       "Instruction MAP: a grid of 0 x 16 x 16 points (from 1 to 1000 along each axis)"},
+      {"DMAX 2.50", "DMAX 2.5\nBVEL 1000 1000 1000 Li+1 4.0",
+       "Instruction BVEL: a grid of 1000 x 1000 x 1000 points is more than the  2.0E+07 points a map may have"},
+      {"1.81438 0.31", "1e30 0.31",
+       "Setting Table: Cation-Anion D0,b parameters must be positive finite numbers, D0 at most 10 angstroms: TI+4 O-2 1E30 0.31"},
+      {"1.81438 0.31", "1.81438 0",
+       "Setting Table: Cation-Anion D0,b parameters must be positive finite numbers, D0 at most 10 angstroms: TI+4 O-2 1.81438 0"},
+  };
+  const std::string rutile = Read_Text_File(Examples / "rutile.xtd");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    const fs::path dir = Fresh_Tool_Folder("draskel", "refused");
+    std::string text = rutile;
+    const std::size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, c.from.size(), c.to);
+    std::ofstream(dir / "r.xtd") << text;
+    EXPECT_EQ(Run_Tool(dir, DRASKEL_EXE, {"r"}), 1);
+    const std::string screen = Read_Text_File(dir / "screen.txt");
+    EXPECT_NE(screen.find("    " + c.message), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" => PROGRAM DRASKEL finished in error!"), std::string::npos);
+    EXPECT_EQ(Read_Text_File(dir / "r.xtd"), text);
+    EXPECT_FALSE(fs::exists(dir / "r_sum.bvs"));
+  }
+}
+
+}  // namespace

@@ -494,6 +494,8 @@ TEST(FourierProgram, FailuresEndWithTheirMessageAndNonZeroStatus) {
   const std::vector<Case> cases = {
       {"unknown", "cell 5 5 5 90 90 90\ncel 5\n", {"data"}, "Unknown command name: cel ", true},
       {"cellcount", "cell 5 5 5 90 90\n", {"data"}, "Cell Parameters in Input File", true},
+      {"celllong", "cell 5 1e30 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\n", {"data"},
+       "Bad cell parameters: the metric tensor of these lengths is not finite", true},
       {"badgroup", "cell 5 5 5 90 90 90\nspgr Q 9 9\n", {"data"}, "Message Error", true},
       {"nofour", "cell 5 5 5 90 90 90\nspgr P 1\nfile fou\n", {"data"}, "You need give the type of Fourier synthesis",
        true},

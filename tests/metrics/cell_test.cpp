@@ -153,6 +153,8 @@ TEST(Cell, BadParametersAreErrors) {
       {"angle above the sum of the others", {5, 5, 5}, {150, 40, 60}},
       {"angles summing to 360", {5, 5, 5}, {120, 120, 120}},
       {"angle of 180", {5, 5, 5}, {180, 90, 90}},
+      {"length whose square overflows", {5, 1e30f, 5}, {90, 90, 90}},
+      {"two long lengths", {1e20f, 1e20f, 5}, {90, 90, 100}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -168,6 +168,10 @@ TEST(VarcosinRun, CodeAtThePromptAndTheEndsOfAFailedRun) {
       {"observations missing", {"noobs"}, "", 1, " => Error reading observations"},
       {"31 configurations", {"conf31"}, "", 1, " => Error setting Simulated Annealing State Vector"},
       {"restraint file named in mixed case, keywords indented", {"restr"}, "", 0, " Normal End of: PROGRAM"},
+      {"lower limit above the upper", {"limhigh"}, "", 1, " => The search limits of parameter X_O1 are unusable"},
+      {"lower limit NaN", {"limnan"}, "", 1, " => The search limits of parameter X_O1 are unusable"},
+      {"upper limit infinite", {"liminf"}, "", 1, " => The search limits of parameter X_O1 are unusable"},
+      {"equal limits", {"limequal"}, "", 1, " => The search limits of parameter X_O1 are unusable"},
   };
   const fs::path dir = Fresh_Tool_Folder("varcosin", "ends");
   fs::copy_file(Example, dir / "rutile.xtd");
@@ -184,9 +188,15 @@ TEST(VarcosinRun, CodeAtThePromptAndTheEndsOfAFailedRun) {
   variant("noobs", "OPTI bond-valence 1.0 anti_bump 5.0", "OPTI fobs-fcal");
   variant("conf31", "ALGOR_T 0 1 40", "ALGOR_T 0 31 40");
   variant("restr", "OPTI bond-valence 1.0 anti_bump 5.0", "  OPTI bond-valence 1.0 dis-restr 1.0\n   RESTR_FILE  Rutile_Restr.txt ! the restraints");
+  variant("limhigh", "VARY xyz O1 0.0 0.5", "VARY xyz O1 1e30 0.5");
+  variant("limnan", "VARY xyz O1 0.0 0.5", "VARY xyz O1 nan 0.5");
+  variant("liminf", "VARY xyz O1 0.0 0.5", "VARY xyz O1 0.0 inf");
+  variant("limequal", "VARY xyz O1 0.0 0.5", "VARY xyz O1 0.5 0.5");
   std::ofstream(dir / "Rutile_Restr.txt") << "DFIX 1.95 0.01 Ti1 O1\n";
   for (const auto& c : cases) {
+    const std::string input = c.args.empty() ? std::string() : Read_Text_File(dir / (c.args[0] + ".xtd"));
     EXPECT_EQ(Varcosin(dir, c.args, c.keyboard), c.status) << c.what;
+    if (!c.args.empty()) EXPECT_EQ(Read_Text_File(dir / (c.args[0] + ".xtd")), input) << c.what;
     EXPECT_NE(Read_Text_File(dir / "screen.txt").find(c.screen), std::string::npos) << c.what << "\n" << Read_Text_File(dir / "screen.txt");
   }
   // The restraint of the file was read: its calculated distance is listed.

@@ -123,6 +123,19 @@ std::string Code_From_Argument(std::string_view argument) {
   return code;
 }
 
+// A number an instruction needs as a length, an energy or a tolerance: refused, like a letter
+// in the field, unless finite and (with `positive`) above zero.
+void Check_Instruction_Value(std::string_view keyword, float value, bool positive) {
+  if (std::isfinite(value) && (positive ? value > 0.0f : value >= 0.0f)) return;
+  Fail_With("    Instruction " + std::string(keyword) + ": the value " + system::Write_Format("(g12.5)", value) +
+            (positive ? " is not a positive finite number" : " is not a finite number of zero or more"));
+}
+
+// The points of a map grid, each at most this many along an axis and this many in all, so that
+// the map ends in reasonable time.
+constexpr int Max_Map_Divisions = 1000;
+constexpr double Max_Map_Points = 2.0e7;
+
 void Read_Map_Line(const std::string& upper) {
   auto& o = Options;
   const std::string text = upper.size() > 4 ? upper.substr(4) : std::string();
@@ -136,6 +149,17 @@ void Read_Map_Line(const std::string& upper) {
     species = "    ";
     drmax = 4.0f;
   }
+  const std::string keyword = upper.substr(0, 4).starts_with("MAP") ? "MAP" : "BVEL";
+  for (int g : {g1, g2, g3})
+    if (g < 1 || g > Max_Map_Divisions)
+      Fail_With("    Instruction " + keyword + ": a grid of " + std::to_string(g1) + " x " + std::to_string(g2) + " x " +
+                std::to_string(g3) + " points (from 1 to " + std::to_string(Max_Map_Divisions) + " along each axis)");
+  if (static_cast<double>(g1) * g2 * g3 > Max_Map_Points)
+    Fail_With("    Instruction " + keyword + ": a grid of " + std::to_string(g1) + " x " + std::to_string(g2) + " x " +
+              std::to_string(g3) + " points is more than the " + system::Write_Format("(es8.1)", Max_Map_Points) +
+              " points a map may have");
+  Check_Instruction_Value(keyword, drmax, true);
+  Check_Instruction_Value(keyword, delta, false);
   o.grid = {g1, g2, g3};
   o.test_species = strings::Fit_Text(species, 4);
   o.drmax = drmax;
@@ -185,6 +209,8 @@ void Read_Instructions(const std::vector<std::string>& lines) {
     if (Starts(upper, "DMAX")) {
       float a = 0, b = 0;
       if (system::Read_List(upper.substr(4), a, b) == 0) {
+        Check_Instruction_Value("DMAX", a, true);
+        Check_Instruction_Value("DMAX", b, false);
         o.dmax = a;
         o.dangl = b;
       } else {
@@ -196,6 +222,8 @@ void Read_Instructions(const std::vector<std::string>& lines) {
     if (Starts(upper, "RESTDA")) {
       float a = 0, b = 0;
       if (system::Read_List(upper.substr(6), a, b) == 0) {
+        Check_Instruction_Value("RESTDA", a, true);
+        Check_Instruction_Value("RESTDA", b, false);
         o.rdmax = a;
         o.ramin = b;
       } else {
@@ -216,7 +244,9 @@ void Read_Instructions(const std::vector<std::string>& lines) {
     }
     if (!group && Starts(upper, "TOL")) {
       float t = 0;
-      o.radius_tolerance = system::Read_List(upper.substr(3), t) == 0 && t >= 0.001f ? t : 30.0f;
+      const bool read = system::Read_List(upper.substr(3), t) == 0;
+      if (read) Check_Instruction_Value("TOL", t, false);
+      o.radius_tolerance = read && t >= 0.001f ? t : 30.0f;
       continue;
     }
     if (Starts(upper, "DISTAN")) o.list_distances = true;
@@ -228,7 +258,9 @@ void Read_Instructions(const std::vector<std::string>& lines) {
     if (Starts(upper, "PERCOLATION")) {
       o.percolation = true;
       float e = 0;
-      o.percolation_emax = system::Read_List(upper.substr(11), e) == 0 ? e : 3.0f;
+      const bool read = system::Read_List(upper.substr(11), e) == 0;
+      if (read) Check_Instruction_Value("PERCOLATION", e, true);
+      o.percolation_emax = read ? e : 3.0f;
     }
     if (Starts(upper, "MAP ") || Starts(upper, "BVEL")) {
       Read_Map_Line(upper);
