@@ -238,12 +238,24 @@ void Without_Atoms_Error(int ph, int p) {
   Set_Reader_Error(first, "  Introduce atoms or, if you have experimental data, just do a Profile Matching refinement!!! ");
 }
 
+// The profile functions are numbered 0 (the pattern's) to 13: another number would stop the
+// run in the middle of the calculation.
+constexpr int Last_Profile_Function = 13;
+
+bool Profile_Function_Known(int ph, int npr) {
+  if (npr >= 0 && npr <= Last_Profile_Function) return true;
+  Set_Reader_Error(" Illegal profile function (Npr = " + std::to_string(npr) + ") for Phase: " + Int_Text(ph, 3) +
+                   " # from 0 to " + std::to_string(Last_Profile_Function));
+  return false;
+}
+
 bool Read_Phase_Lines(int ph) {
   PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
   if (PCR.NPATT == 1 && PCR.Single_Pattern_Form) {
     if (!Read_Data_Line("iiifffiiiiifiii", f.Nat, f.Dis, f.Ang, Pr1(ph, 1), Pr2(ph, 1), Pr3(ph, 1), f.Jbt, f.Irf[1], f.Isy,
                    f.Str, f.Furth, f.ATZ, f.Nvk, f.Npr[1], f.More))
       return false;
+    if (!Profile_Function_Known(ph, f.Npr[1])) return false;
     f.Jtyp[1] = PCR_Patterns[1].Job;
     if (std::abs(f.Jbt) == 2 && f.Irf[1] == 0 && PCR_Patterns[1].Job >= 2) {
       Without_Atoms_Error(ph, 0);
@@ -274,6 +286,7 @@ bool Read_Phase_Lines(int ph) {
     if (f.Contrib[static_cast<std::size_t>(p)] == 0) continue;
     const std::size_t q = static_cast<std::size_t>(p);
     if (!Read_Data_Line("iiiii", f.Irf[q], f.Npr[q], f.Jtyp[q], f.Nsp_Ref[q], f.Ph_Shift[q])) return false;
+    if (!Profile_Function_Known(ph, f.Npr[q])) return false;
     if (std::abs(f.Jbt) == 2 && f.Irf[q] == 0 && PCR_Patterns[q].Job >= 2) {
       Without_Atoms_Error(ph, p);
       return false;
