@@ -17,8 +17,12 @@ for dir in build build-asan; do
   tmp=${TMPDIR:-/tmp}
   [ "$dir" = build ] && tmp=$long_tmp
   TMPDIR=$tmp ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --no-tests=error || status=1
+    ctest --test-dir "$dir" -j "$jobs" -LE x_sessions --output-on-failure --no-tests=error || status=1
 done
+# The real-X sessions drive whole programs by their clock: they run after the rest, a few at a
+# time, so that a loaded machine does not starve their windows.
+echo "== real-X sessions in build"
+TMPDIR=$long_tmp ctest --test-dir build -j 4 -L x_sessions --output-on-failure --no-tests=ignore || status=1
 echo "== fuzz targets"
 bash fuzz/run_fuzzers.sh 20 || status=1
 exit $status

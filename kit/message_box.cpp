@@ -104,7 +104,8 @@ void Place_Beside_Dialogs(QWidget* frame) {
   }
   if (dialogs.isNull()) return;
   const QRect avail = screen->availableGeometry();
-  const QSize decoration = frame->frameGeometry().size() - frame->size();
+  // The frame of a window not yet shown is not known: allow for a usual one.
+  const QSize decoration = (frame->frameGeometry().size() - frame->size()).expandedTo(Frame_Allowance());
   std::optional<QRect> band = Free_Band(avail, dialogs, decoration);
   if (!band && !buttons.isNull()) band = Free_Band(avail, buttons, decoration);
   if (!band) return;

@@ -95,7 +95,13 @@ void Open_Frame(Window_Record& w, const Window_Spec& spec, bool main) {
   const int height = spec.Height > 0 ? spec.Height
                      : main          ? static_cast<int>(std::lround(0.8 * screen.height()))
                                      : static_cast<int>(std::lround(0.6 * screen.height()));
-  if (spec.X >= 0 && spec.Y >= 0) w.Top->move(spec.X, spec.Y);
+  if (spec.X >= 0 && spec.Y >= 0) {
+    w.Top->move(spec.X, spec.Y);
+  } else if (parent != nullptr) {
+    // A child window placed by nobody opens at its main window's corner, kept on the screen
+    // below, rather than where the window manager finds room (which may be half off the screen).
+    w.Top->move(parent->pos());
+  }
   // A size or place asked for beyond the screen is kept within it.
   Fit_On_Screen(w.Top, QSize(width, std::max(1, height)));
   if (spec.Flags & Status_Bar) New_Status(w);

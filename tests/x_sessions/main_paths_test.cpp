@@ -22,9 +22,7 @@ std::string Text_Of(const fs::path& file) {
   return text.str();
 }
 
-// Off until the kit is mended: the Info Window opens with its right edge past the screen's
-// (588 wide at x 694).
-TEST_F(X_Session, DISABLED_Quendel_Runs_The_Example_And_Exits) {
+TEST_F(X_Session, Quendel_Runs_The_Example_And_Exits) {
   Copy_From_Source({"tools/quendel/examples/pnma.xtd", "tools/quendel/examples/pnma.hkl"});
   Start({QUENDEL_EXE, "pnma.xtd"});
   const Window main = Wait_Window("Quendel Program");
@@ -36,9 +34,7 @@ TEST_F(X_Session, DISABLED_Quendel_Runs_The_Example_And_Exits) {
   EXPECT_EQ(Wait_Exit(), 0);
 }
 
-// Off until the kit is mended: the result editor opens past the bottom of the screen (at y 405,
-// 639 tall).
-TEST_F(X_Session, DISABLED_Wdraskel_Runs_Draskel_And_Exits) {
+TEST_F(X_Session, Wdraskel_Runs_Draskel_And_Exits) {
   Copy_From_Source({"docs/examples/draskel/rutile.xtd"});
   const fs::path suite = Suite({DRASKEL_EXE});
   Start({WDRASKEL_EXE, "rutile.xtd"}, {"TARNVALE=" + suite.string()});
@@ -53,9 +49,7 @@ TEST_F(X_Session, DISABLED_Wdraskel_Runs_Draskel_And_Exits) {
   EXPECT_EQ(Wait_Exit(), 0);
 }
 
-// Off until the kit is mended: the result editor opens past the bottom of the screen (at y 405,
-// 639 tall).
-TEST_F(X_Session, DISABLED_Wsorbane_Runs_Sorbane_And_Exits) {
+TEST_F(X_Session, Wsorbane_Runs_Sorbane_And_Exits) {
   Copy_From_Source({"docs/examples/sorbane/p212121_0.red", "docs/examples/sorbane/p212121.hk0"});
   const fs::path suite = Suite({SORBANE_EXE});
   Start({WSORBANE_EXE, "p212121_0.red"}, {"TARNVALE=" + suite.string()});
@@ -70,9 +64,7 @@ TEST_F(X_Session, DISABLED_Wsorbane_Runs_Sorbane_And_Exits) {
   EXPECT_EQ(Wait_Exit(), 0);
 }
 
-// Off until the kit is mended: the result editor opens past the bottom of the screen (at y 405,
-// 639 tall).
-TEST_F(X_Session, DISABLED_Gwendral_Runs_Wendral_And_Exits) {
+TEST_F(X_Session, Gwendral_Runs_Wendral_And_Exits) {
   Copy_From_Source({"docs/examples/wendral/pnma_4b.smb"});
   const fs::path suite = Suite({WENDRAL_EXE, TARNVALE_SOURCE_DIR "/Docs/PIR_data.txt"});
   Start({GWENDRAL_EXE, "pnma_4b.smb"}, {"TARNVALE=" + suite.string()});
@@ -111,7 +103,8 @@ TEST_F(X_Session, Ostrevan_Opens_A_Cif_Calculates_And_Exits) {
   Wait_Window("Powder Pattern Calculator");
   Choose_Menu({"File", "Open"});
   Choose_File((Dir / "srtio3.cif").string());
-  Wait_Window("Powder Pattern Calculator");
+  // The next input is a click: the focus may come back later under load.
+  Wait_Window("Powder Pattern Calculator", 20, false);
   Choose_Menu({"Pattern Calculation"});
   ASSERT_TRUE(Wait_File(Dir / "srtio3_ostrevan.dat"));
   // The plotter comes up on the pattern written (after its first-start note and the format).
@@ -130,7 +123,7 @@ TEST_F(X_Session, Kemlor_Opens_A_Structure_And_Exits) {
   Wait_Window("Kemlor Program");
   Choose_Menu({"File", "Open"});
   Choose_File((Dir / "mono.xtd").string());
-  Wait_Window("Kemlor Program");
+  Wait_Window("Kemlor Program", 20, false);
   Choose_Menu({"File", "Exit"});
   EXPECT_EQ(Wait_Exit(), 0);
   EXPECT_NE(Text_Of(Dir / "home" / ".tvs" / "keml.set").find(Dir.string()), std::string::npos);

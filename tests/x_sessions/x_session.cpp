@@ -422,7 +422,23 @@ std::string X_Session::Read_Field(const Window& w, int field) {
   return Run_Tool({"xclip", "-o", "-selection", "clipboard"});
 }
 
+bool X_Session::Menu_Item_Shown(const std::string& caption) {
+  const auto start = Clock::now();
+  while (!Past(start, 2)) {
+    for (const Window& w : Windows())
+      for (const Control& c : w.Controls) {
+        std::string plain;
+        for (char ch : c.Caption.substr(0, c.Caption.find('\t')))
+          if (ch != '&') plain += ch;
+        if (c.Kind == "menu" && w.Title.empty() && plain == caption) return true;
+      }
+    Pause_Briefly();
+  }
+  return false;
+}
+
 void X_Session::Choose_Menu(const std::vector<std::string>& path, const std::string& in_window) {
+  int retries = 0;
   for (std::size_t k = 0; k < path.size(); ++k) {
     const std::string& caption = path[k];
     const auto start = Clock::now();
@@ -448,6 +464,12 @@ void X_Session::Choose_Menu(const std::vector<std::string>& path, const std::str
     }
     ASSERT_TRUE(clicked) << "no enabled menu item \"" << caption << "\"";
     std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    // A click that reaches a program busy drawing can open nothing: when the next item does not
+    // show, the entry is clicked again (as a user would).
+    if (k + 1 < path.size() && retries < 3 && !Menu_Item_Shown(path[k + 1])) {
+      ++retries;
+      --k;  // the loop's step brings it back to this entry
+    }
   }
 }
 

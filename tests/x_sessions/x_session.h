@@ -98,6 +98,7 @@ class X_Session : public ::testing::Test {
 
  private:
   void Check(const std::vector<Window>& shown);
+  bool Menu_Item_Shown(const std::string& caption);
   pid_t Server_ = -1, Manager_ = -1;
   std::filesystem::path Map_;
   std::map<std::string, std::string> Faults_;  // one note per window title
