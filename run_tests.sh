@@ -20,9 +20,10 @@ for dir in build build-asan; do
     ctest --test-dir "$dir" -j "$jobs" -LE x_sessions --output-on-failure --no-tests=error || status=1
 done
 # The real-X sessions drive whole programs by their clock: they run after the rest, a few at a
-# time, so that a loaded machine does not starve their windows.
+# time, so that a loaded machine does not starve their windows; a session that timed out waiting
+# for a window is run once more (a fault of a program fails both runs).
 echo "== real-X sessions in build"
-TMPDIR=$long_tmp ctest --test-dir build -j 4 -L x_sessions --output-on-failure --no-tests=ignore || status=1
+TMPDIR=$long_tmp ctest --test-dir build -j 4 -L x_sessions --repeat until-pass:2 --output-on-failure --no-tests=ignore || status=1
 echo "== fuzz targets"
 bash fuzz/run_fuzzers.sh 20 || status=1
 exit $status

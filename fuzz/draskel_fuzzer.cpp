@@ -16,6 +16,7 @@
 #include <string>
 
 #include "draskel.h"
+#include "draskel_internal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > 16384) return 0;
@@ -48,7 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::istringstream in(rest);
   for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, 256));
   draskel::Options = draskel::Draskel_Options{};
-  draskel::Read_Instructions(lines);
+  try {
+    draskel::Read_Instructions(lines);
+  } catch (const draskel::Draskel_Stop&) {
+    return 0;  // a refused instruction ends the run as the program ends it
+  }
   draskel::Options.code = "fuzz";
   (void)draskel::Draskel_VESTA_Lines();
   return 0;

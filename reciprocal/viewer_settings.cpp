@@ -18,9 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using quellix::strings::Trim_Right;
 
-constexpr std::size_t Directory_Length = 150;
-constexpr std::size_t Buffer_Length = 512;
-
 std::string Trim_Both(std::string_view text) {
   const auto first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
@@ -55,7 +52,7 @@ std::string Locate_Viewer_Settings(bool for_writing) {
   s.Os_Kind = "UNIX";
   s.Path_Separator = '/';
 #endif
-  s.Suite_Directory = Environment("TARNVALE").substr(0, Directory_Length);
+  s.Suite_Directory = Environment("TARNVALE");
   std::string path;
   if (s.Os_Kind == "WIND") {
     const std::string name = for_writing ? "keml.set" : "KemL.set";
@@ -68,13 +65,13 @@ std::string Locate_Viewer_Settings(bool for_writing) {
     }
     path = folder + s.Path_Separator + "keml.set";
   }
-  s.File_Buffer = path.substr(0, Buffer_Length);
+  s.File_Buffer = path;
   return s.File_Buffer;
 }
 
 void Read_Viewer_Settings() {
   const std::string path = Locate_Viewer_Settings(false);
-  Viewer_Start.Start_Directory = Current_Directory().substr(0, Directory_Length);
+  Viewer_Start.Start_Directory = Current_Directory();
   std::ifstream file(path);
   if (!file) return;
   std::string line;
@@ -86,14 +83,14 @@ void Read_Viewer_Settings() {
     if (quellix::strings::Make_Lower_Case(text.substr(0, 5)) != "lastd") continue;
     const auto equals = text.find('=');
     const std::string value = equals == std::string::npos ? std::string{} : Trim_Both(text.substr(equals + 1));
-    Viewer_Start.Last_Directory = value.substr(0, Directory_Length);
+    Viewer_Start.Last_Directory = value;
     if (!Viewer_Start.Last_Directory.empty()) Change_Directory(Viewer_Start.Last_Directory);
   }
 }
 
 void Write_Viewer_Settings() {
   const std::string path = Locate_Viewer_Settings(true);
-  Viewer_Start.Last_Directory = Current_Directory().substr(0, Directory_Length);
+  Viewer_Start.Last_Directory = Current_Directory();
   {
     quellix::system::Checked_Ofstream file(path, std::ios::trunc);
     file << "! Last Working Directory \n"
@@ -104,10 +101,10 @@ void Write_Viewer_Settings() {
 }
 
 void Use_Command_Line_Directory(std::string_view argument) {
-  Viewer_Start.File_Buffer = std::string(argument.substr(0, Buffer_Length));
+  Viewer_Start.File_Buffer = std::string(argument);
   std::string directory;
   const auto last = Viewer_Start.File_Buffer.find_last_of(Viewer_Start.Path_Separator);
-  if (last != std::string::npos) directory = Viewer_Start.File_Buffer.substr(0, last).substr(0, Directory_Length);
+  if (last != std::string::npos) directory = Viewer_Start.File_Buffer.substr(0, last);
   if (!Trim_Both(directory).empty()) Change_Directory(directory);
 }
 

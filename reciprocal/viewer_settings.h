@@ -32,7 +32,7 @@ inline Viewer_Start_Type Viewer_Start;
 std::string Locate_Viewer_Settings(bool for_writing);
 
 // Reads the settings file (a missing file is silent): the last "lastd..." key line's value
-// becomes Last_Directory (150 characters) and, when not blank, the current directory.
+// becomes Last_Directory (kept whole: a path is never cut) and, when not blank, the current directory.
 void Read_Viewer_Settings();
 
 // Writes the three lines of the settings file with the current directory as last directory, then

@@ -95,10 +95,11 @@ TEST_F(Viewer_Settings, ReaderKeysCommentsAndMissingFile) {
   EXPECT_EQ(fs::current_path(), root_ / "start");
 }
 
-TEST_F(Viewer_Settings, LongDirectoryLineIsReadWholeAndCutTo150) {
+// A deep folder's path is kept whole: a cut one names another folder.
+TEST_F(Viewer_Settings, LongDirectoryLineIsReadWhole) {
   fs::create_directories(Settings().parent_path());
-  const std::string long_name = "/" + std::string(149, 'x');
-  std::ofstream(Settings()) << "  LastDirectory = " << long_name << "yyyy\n";
+  const std::string long_name = "/" + std::string(149, 'x') + "/yyyy.level-" + std::string(100, 'z');
+  std::ofstream(Settings()) << "  LastDirectory = " << long_name << "\n";
   Read_Viewer_Settings();
   EXPECT_EQ(Viewer_Start.Last_Directory, long_name);
 }
