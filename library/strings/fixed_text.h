@@ -29,6 +29,13 @@ inline std::string Fit_Text(std::string_view text, std::size_t length) {
   return out;
 }
 
+// The text blank-padded on the right to at least `length` characters; a longer text is kept whole.
+inline std::string Pad_Right(std::string_view text, std::size_t length) {
+  std::string out(text);
+  if (out.size() < length) out.resize(length, ' ');
+  return out;
+}
+
 // Assigns `text` into `target`, keeping target's length (padding with blanks or cutting).
 inline void Assign_Fixed(std::string& target, std::string_view text) {
   const std::size_t length = target.size();

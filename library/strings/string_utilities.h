@@ -17,6 +17,11 @@ inline std::string String_Error_Message;
 inline void Reset_String_Error() { Clear_Error(String_Error_Flag, String_Error_Message); }
 inline void Set_String_Error(std::string_view text) { Set_Error(String_Error_Flag, String_Error_Message, text); }
 
+// One character with ASCII a-z turned to A-Z (or A-Z to a-z); any other byte is returned as it is,
+// whatever the locale.
+constexpr char Upper_Case_Char(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char Lower_Case_Char(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 // Copies of the text with ASCII a-z turned to A-Z (or A-Z to a-z); nothing else changes.
 std::string Make_Upper_Case(std::string_view text);
 std::string Make_Lower_Case(std::string_view text);
