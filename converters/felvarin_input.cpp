@@ -6,21 +6,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "strings/string_utilities.h"
+#include "strings/trimming.h"
+
 namespace felvarin {
 
 namespace {
-
-std::string Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(" \t\r");
-  return std::string(text.substr(first, last - first + 1));
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // The position of the extension's "." within the file-name part, or npos.
 std::size_t Extension_Dot(std::string_view name) {
@@ -33,7 +24,7 @@ std::size_t Extension_Dot(std::string_view name) {
 // "KEY: name a b": the name is everything between the key and the last two words, which must
 // be integers (names may hold blanks).
 bool Parse_Row_Line(const std::string& line, std::size_t key_length, std::string& name, int& a, int& b) {
-  std::string rest = Trimmed(std::string_view(line).substr(key_length));
+  std::string rest(quellix::strings::Trim_Blanks_Tabs_CR(std::string_view(line).substr(key_length)));
   for (int* value : {&b, &a}) {
     const std::size_t blank = rest.find_last_of(" \t");
     const std::string word = blank == std::string::npos ? rest : rest.substr(blank + 1);
@@ -44,14 +35,14 @@ bool Parse_Row_Line(const std::string& line, std::size_t key_length, std::string
       return false;
     }
     if (used != word.size()) return false;
-    rest = blank == std::string::npos ? std::string() : Trimmed(rest.substr(0, blank));
+    rest = blank == std::string::npos ? std::string() : std::string(quellix::strings::Trim_Blanks_Tabs_CR(rest.substr(0, blank)));
   }
   name = rest;
   return true;
 }
 
 bool Starts_With_Key(const std::string& line, std::string_view key) {
-  return line.size() >= key.size() && Lower(line.substr(0, key.size())) == Lower(std::string(key));
+  return line.size() >= key.size() && quellix::strings::Make_Lower_Case(line.substr(0, key.size())) == quellix::strings::Make_Lower_Case(std::string(key));
 }
 
 }  // namespace
@@ -59,7 +50,7 @@ bool Starts_With_Key(const std::string& line, std::string_view key) {
 Input_Kind Kind_Of(std::string_view file_name) {
   const std::size_t dot = Extension_Dot(file_name);
   if (dot == std::string_view::npos) return Input_Kind::Unknown;
-  const std::string ext = Lower(std::string(file_name.substr(dot + 1)));
+  const std::string ext = quellix::strings::Make_Lower_Case(std::string(file_name.substr(dot + 1)));
   if (ext == "cif") return Input_Kind::Cif;
   if (ext == "xtd") return Input_Kind::Xtd;
   if (ext == "res" || ext == "ins") return Input_Kind::Shelx;
@@ -83,7 +74,7 @@ bool Read_Buffer_File(const std::string& path, std::vector<std::string>& names, 
   }
   names.clear();
   for (std::string line; std::getline(in, line);) {
-    std::string name = Trimmed(line);
+    std::string name(quellix::strings::Trim_Blanks_Tabs_CR(line));
     if (!name.empty()) names.push_back(std::move(name));
   }
   if (names.empty()) {
@@ -101,7 +92,7 @@ bool Read_Command_File(const std::string& path, Request& request, std::string& e
   }
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) {
-    std::string t = Trimmed(line);
+    std::string t(quellix::strings::Trim_Blanks_Tabs_CR(line));
     if (!t.empty() && t[0] != '!') lines.push_back(std::move(t));
   }
   if (lines.size() < 2 || !Starts_With_Key(lines[1], "NPATT")) {
@@ -143,7 +134,7 @@ bool Build_Request(const std::vector<std::string>& arguments, Request& request, 
     error = "Usage: felvarin file.cif|file.xtd|file.res|file.pcr|file.buf, or felvarin -file file.felvar";
     return false;
   }
-  if (Lower(arguments[0]) == "-file") {
+  if (quellix::strings::Make_Lower_Case(arguments[0]) == "-file") {
     if (arguments.size() < 2) {
       error = "The option -file needs the name of a command file";
       return false;

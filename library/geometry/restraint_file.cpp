@@ -48,14 +48,12 @@ bool Untransformed(const Restraint_File_Type& file, const Restraint_Neighbour& n
   return identity && std::abs(t[0]) + std::abs(t[1]) + std::abs(t[2]) < 0.001f;
 }
 
-std::string Trimmed(std::string_view s) { return std::string(Trim_Right(s)); }
-
 }  // namespace
 
 void Open_Restraint_File(Restraint_File_Type& file, int unit, std::string_view name, const spacegroups::Spg_Type& spg) {
   file = Restraint_File_Type{};
   file.Unit = unit;
-  const std::string path = Trim_Right(name).empty() ? std::string("QXLM_Restraints.tpcr") : Trimmed(name);
+  const std::string path = Trim_Right(name).empty() ? std::string("QXLM_Restraints.tpcr") : std::string(strings::Trim_Right(name));
   system::Open_Options options;
   options.status = system::File_Status::Replace;
   options.action = system::File_Action::Write;
@@ -99,8 +97,8 @@ void Add_Distance_Restraint(Restraint_File_Type& file, std::string_view centre_l
     if (same_labels && std::string_view(s).substr(50) == values) return;
   }
   file.Distance_Lines.push_back(line);
-  file.Dfix_Lines.push_back(Write_Format("(a,2f9.5)", "DFIX ", j.Distance, j.Sigma) + "  " + Trimmed(centre_label) +
-                            "  " + Trimmed(j.Label) + Symmetry_Code(j));
+  file.Dfix_Lines.push_back(Write_Format("(a,2f9.5)", "DFIX ", j.Distance, j.Sigma) + "  " + std::string(strings::Trim_Right(centre_label)) +
+                            "  " + std::string(strings::Trim_Right(j.Label)) + Symmetry_Code(j));
 }
 
 void Write_Angle_Restraint_Heading(Restraint_File_Type& file, std::string_view centre_label) {
@@ -117,7 +115,7 @@ void Add_Angle_Restraints(Restraint_File_Type& file, std::string_view centre_lab
   const Vec3f tp = Total_Translation(file, p), tq = Total_Translation(file, q);
   const int ip = Rotation_Index(p.Operator), iq = Rotation_Index(q.Operator);
   const std::string code_p = Symmetry_Code(p), code_q = Symmetry_Code(q);
-  const std::string li = Trimmed(centre_label), lp = Trimmed(p.Label), lq = Trimmed(q.Label);
+  const std::string li = std::string(strings::Trim_Right(centre_label)), lp = std::string(strings::Trim_Right(p.Label)), lq = std::string(strings::Trim_Right(q.Label));
   auto help = [&](std::string_view a, std::string_view b, std::string_view c, int i2, int i3, const Vec3f& t2,
                   const Vec3f& t3, float angle, float sigma) {
     system::Write_Format_To_Unit(file.Unit, "(3(a6,1x),i3,i4,1x,3f8.4,1x,3f8.4,2f7.2)", Fit_Text(a, 6),
@@ -176,7 +174,7 @@ void Finish_Restraint_File(Restraint_File_Type& file) {
   Write_Record(u, "   List of possible restraints: ");
   Write_Record(u, "");
   Write_Record(u, " At1   At2  ITnum     T1        T2        T3          DIST   SIGMA");
-  for (const std::string& line : file.Distance_Lines) Write_Record(u, "  " + Trimmed(line));
+  for (const std::string& line : file.Distance_Lines) Write_Record(u, "  " + std::string(strings::Trim_Right(line)));
   Write_Record(u, "");
   Write_Record(u, "   ========================================= ");
   Write_Record(u, "   List of possible restraints in XTD format ");

@@ -22,11 +22,9 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::string Trimmed(std::string_view text) { return std::string(strings::Trim_Right(text)); }
-
 bool Load_Lines(const std::string& file_name, Lines& lines) {
   lines.clear();
-  std::ifstream in(system::Native_Path(Trimmed(file_name)));
+  std::ifstream in(system::Native_Path(std::string(strings::Trim_Right(file_name))));
   if (!in) return false;
   std::string line;
   while (std::getline(in, line)) {
@@ -98,13 +96,13 @@ void Read_Calibration_File(const std::string& file_name, const std::string& inst
                            Calibration_Detector_Type& calibration) {
   calibration = Calibration_Detector_Type{};
   Reset_Instrm_Data_Error();
-  std::string code = Trimmed(instrument);
+  std::string code(strings::Trim_Right(instrument));
   for (char& ch : code) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   if (code == "KA7") Read_Calibration_KA7(file_name, calibration);
   else if (code == "KC7") Read_Calibration_KC7(file_name, calibration);
   else if (code == "KD7") Read_Calibration_KD7(file_name, calibration);
   else if (code == "KL7") Read_Calibration_KL7(file_name, calibration);
-  else Set_Instrm_Data_Error(" Problems reading Calibration File for " + Trimmed(instrument) + " Instrument");
+  else Set_Instrm_Data_Error(" Problems reading Calibration File for " + std::string(strings::Trim_Right(instrument)) + " Instrument");
 }
 
 void Read_Calibration_KA7(const std::string& file_name, Calibration_Detector_Type& c) {
@@ -230,7 +228,7 @@ void Read_Calibration_KD7(const std::string& file_name, Calibration_Detector_Typ
 
 void Read_Calibration_KL7(const std::string& file_name, Calibration_Detector_Type& c) {
   Start_Reader(c);
-  const std::string name = Trimmed(file_name);
+  const std::string name(strings::Trim_Right(file_name));
   std::ifstream in(system::Native_Path(name));
   if (!in) {
     Set_Instrm_Data_Error(" Problems reading Calibration File: " + name + ", for KL7 Instrument");

@@ -21,11 +21,9 @@ namespace {
 constexpr std::size_t Line_Length = 120;
 constexpr long long Max_Efficiency_Cells = 1ll << 25;
 
-std::string Trimmed(std::string_view text) { return std::string(strings::Trim_Right(text)); }
-
 std::string Left(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string() : Trimmed(text.substr(first));
+  return first == std::string_view::npos ? std::string() : std::string(strings::Trim_Right(text.substr(first)));
 }
 
 // The words of a text separated by blanks, commas or tabs.
@@ -82,7 +80,7 @@ bool Record(const std::vector<std::string>& lines, std::size_t& k, int n, std::v
 }  // namespace
 
 void Read_Current_Instrm(const std::string& file_name) {
-  const std::string name = Trimmed(file_name);
+  const std::string name(strings::Trim_Right(file_name));
   std::ifstream in(system::Native_Path(name));
   if (name.empty() || !in) {
     Set_Instrm_Data_Error("Error opening the file: " + name);
@@ -135,7 +133,7 @@ void Read_Current_Instrm(const std::string& file_name) {
     } else if (key == "ANGL_UNITS") {
       d.angl_units = value.substr(0, 4);
     } else if (key == "DET_TYPE") {
-      d.det_type = Trimmed(value.substr(0, 30));
+      d.det_type = std::string(strings::Trim_Right(value.substr(0, 30)));
       d.ipsd = 2;
       const std::size_t p = d.det_type.find("ipsd");
       if (p != std::string::npos) {

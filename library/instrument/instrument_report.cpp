@@ -19,8 +19,6 @@ namespace {
 
 using system::Write_Format;
 
-std::string Trimmed(std::string_view text) { return std::string(strings::Trim_Right(text)); }
-
 bool Is_Laue(const Diffractometer_Type& d) { return d.geom.find("Laue") != std::string::npos; }
 
 std::string Dash_Line() { return " " + std::string(75, '-'); }
@@ -54,8 +52,8 @@ void File_Lines(std::vector<std::string>& out) {
   out.push_back("DIST_UNITS " + d.dist_units);
   out.push_back("ANGL_UNITS " + d.angl_units);
   // The code is written after the word "ipsd" unless the type text carries it already.
-  if (d.det_type.find("ipsd") != std::string::npos || d.ipsd == 2) out.push_back("DET_TYPE " + Trimmed(d.det_type));
-  else out.push_back(Write_Format("(a,i3)", "DET_TYPE " + Trimmed(d.det_type) + " ipsd ", d.ipsd));
+  if (d.det_type.find("ipsd") != std::string::npos || d.ipsd == 2) out.push_back("DET_TYPE " + std::string(strings::Trim_Right(d.det_type)));
+  else out.push_back(Write_Format("(a,i3)", "DET_TYPE " + std::string(strings::Trim_Right(d.det_type)) + " ipsd ", d.ipsd));
   out.push_back(Write_Format("(a,f12.5)", "DIST_DET ", d.dist_sdetr));
   out.push_back(Write_Format("(a,2f14.6,2i7)", "DIM_XY ", d.horiz_size, d.vert_size, d.horiz_pxel, d.vert_pxel));
   out.push_back(Write_Format("(a,2f12.6)", "GAPS_DET ", d.anode_gap, d.cathode_gap));
@@ -174,7 +172,7 @@ void Report_Current_Instrm(const int* unit, bool as_file) {
 }
 
 void Rewrite_Instrm_File_UB(const std::string& file_name, const Mat3f& ub, float wave) {
-  const std::string name = Trimmed(file_name);
+  const std::string name(strings::Trim_Right(file_name));
   if (!Current_Instrm_Set) {
     Set_Instrm_Data_Error(" Current Instrument not set! (call subroutine: Read_Current_Instrm) ");
     Err_Instrm_Data_Mess = " Current Instrument not set! (call subroutine: Read_Current_Instrm) ";

@@ -23,8 +23,6 @@ constexpr float KD7_Pitch = 0.125f;
 constexpr long long Max_Grid_Points = 10000000;
 constexpr double Max_Grid_Work = 2.0e8;  // grid points times curves
 
-std::string Trimmed(std::string_view text) { return std::string(strings::Trim_Right(text)); }
-
 // One curve: angles ascending, values and spline second derivatives.
 struct Curve {
   std::vector<float> x, y, y2, weight;  // weight: variance per unit value at each point
@@ -121,9 +119,9 @@ bool Fill_Grid(std::vector<Curve>& curves, float lo, float hi, float s, patterns
 
 void Set_Fields(const Powder_Numor_Type& first, const char* tag, float m0, float time, float lo, float hi, float step,
                 patterns::Diffraction_Pattern& pattern) {
-  std::string title = Trimmed(first.title) + ", Instr: " + Trimmed(first.instrument) + ", Header:" + Trimmed(first.header);
+  std::string title = std::string(strings::Trim_Right(first.title)) + ", Instr: " + std::string(strings::Trim_Right(first.instrument)) + ", Header:" + std::string(strings::Trim_Right(first.header));
   if (title.size() > 180) title.resize(180);
-  pattern.title = Trimmed(title);
+  pattern.title = std::string(strings::Trim_Right(title));
   pattern.radiation_kind = "neutrons_cw";
   pattern.scat_var = "2theta";
   pattern.format_tag = tag;

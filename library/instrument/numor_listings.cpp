@@ -15,8 +15,6 @@ namespace {
 using system::Write_Format;
 using Lines = std::vector<std::string>;
 
-std::string Trimmed(std::string_view text) { return std::string(strings::Trim_Right(text)); }
-
 std::string Dash_Line() { return " " + std::string(75, '-'); }
 
 // Nearest integer, halves away from zero; values beyond any field stay beyond it.
@@ -29,13 +27,13 @@ long long Rounded(double v) {
 template <class Numor>
 void Opening(const Numor& num, const char* title, Lines& out) {
   out.push_back(Dash_Line());
-  out.push_back(Write_Format("(a,i6,a,a)", title, num.numor, " of instrument ", Trimmed(num.instrument)));
+  out.push_back(Write_Format("(a,i6,a,a)", title, num.numor, " of instrument ", std::string(strings::Trim_Right(num.instrument))));
   out.push_back(Dash_Line());
   out.push_back(" ");
-  out.push_back("         HEADER: " + Trimmed(num.header));
-  out.push_back("          TITLE: " + Trimmed(num.title));
-  out.push_back("      INTRUMENT: " + Trimmed(num.instrument));
-  out.push_back("      SCAN_TYPE: " + Trimmed(num.scan_type));
+  out.push_back("         HEADER: " + std::string(strings::Trim_Right(num.header)));
+  out.push_back("          TITLE: " + std::string(strings::Trim_Right(num.title)));
+  out.push_back("      INTRUMENT: " + std::string(strings::Trim_Right(num.instrument)));
+  out.push_back("      SCAN_TYPE: " + std::string(strings::Trim_Right(num.scan_type)));
 }
 
 void Value(Lines& out, const char* label, float v, const char* after = "") {
@@ -62,7 +60,7 @@ void Orientation_Block(const SXTAL_Numor_Type& num, Lines& out) {
   out.push_back(" ");
 }
 
-const char* Scan_Unit(const SXTAL_Numor_Type& num) { return Trimmed(num.scan_type) == "phi" ? " r.l.u." : " "; }
+const char* Scan_Unit(const SXTAL_Numor_Type& num) { return strings::Trim_Right(num.scan_type) == "phi" ? " r.l.u." : " "; }
 
 void Write_Lines(const Lines& lines, const int* unit) {
   const int u = unit != nullptr ? *unit : system::Standard_Output_Unit;

@@ -16,8 +16,6 @@ namespace {
 constexpr float Same_Value_Tolerance = 0.1f;
 constexpr std::size_t Title_Length = 180;
 
-std::string Trimmed(std::string_view text) { return std::string(strings::Trim_Right(text)); }
-
 // Positions (from 0) of the active numors among the first n.
 std::vector<int> Active_Index(const std::vector<Powder_Numor_Type>& numors, int n, const std::vector<bool>& active) {
   std::vector<int> index;
@@ -131,9 +129,9 @@ void Numor_To_Pattern_PSD(const Powder_Numor_Type& num, patterns::Diffraction_Pa
         variances != nullptr ? (*variances)[static_cast<std::size_t>(m)] : num.counts(m, 0);
     pattern.contributions[static_cast<std::size_t>(i)] = 1;
   }
-  std::string title = Trimmed(num.title) + ", Instr: " + Trimmed(num.instrument) + ", Header:" + Trimmed(num.header);
+  std::string title = std::string(strings::Trim_Right(num.title)) + ", Instr: " + std::string(strings::Trim_Right(num.instrument)) + ", Header:" + std::string(strings::Trim_Right(num.header));
   if (title.size() > Title_Length) title.resize(Title_Length);
-  pattern.title = Trimmed(title);
+  pattern.title = std::string(strings::Trim_Right(title));
   pattern.radiation_kind = "neutrons_cw";
   pattern.scat_var = "2theta";
   pattern.format_tag = num.instrument;
@@ -197,7 +195,7 @@ void Numors_To_Pattern(const std::vector<Powder_Numor_Type>& numors, int n_numor
   code.resize(4, ' ');
   strings::Adjust_Left(code);
   for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  code = Trimmed(code);
+  code = std::string(strings::Trim_Right(code));
   if (code.empty()) {
     Set_Instrm_Data_Error(" The Instrument name for the first active numor was empty!");
     return;
@@ -217,9 +215,9 @@ void Numors_To_Pattern(const std::vector<Powder_Numor_Type>& numors, int n_numor
   }
   char range[64];
   std::snprintf(range, sizeof range, " Numors added from %7d to %7d", first.numor, last.numor);
-  std::string title = Trimmed(pattern.title) + " " + range;
+  std::string title = std::string(strings::Trim_Right(pattern.title)) + " " + range;
   if (title.size() > Title_Length) title.resize(Title_Length);
-  pattern.title = Trimmed(title);
+  pattern.title = std::string(strings::Trim_Right(title));
 }
 
 }  // namespace quellix::instrument

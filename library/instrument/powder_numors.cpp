@@ -10,6 +10,7 @@
 
 #include "instrument/numor_blocks.h"
 #include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
 #include "system/paths.h"
 
 namespace quellix::instrument {
@@ -19,15 +20,7 @@ namespace {
 using Lines = std::vector<std::string>;
 using Counts = std::array<int, N_Numor_Block_Types>;
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string Trimmed(std::string_view text) { return std::string(strings::Trim_Right(text)); }
-
-std::string First(std::string_view text, std::size_t n) { return Trimmed(text.substr(0, std::min(n, text.size()))); }
+std::string First(std::string_view text, std::size_t n) { return std::string(strings::Trim_Right(text.substr(0, std::min(n, text.size())))); }
 
 // Characters c1 to c2 (from 1) of a text, as far as it reaches.
 std::string_view Chars(std::string_view text, int c1, int c2) {
@@ -116,13 +109,13 @@ float Int_Or_Zero(int i) {
 
 // Instrument and header from the first A block's text.
 void Shared_Header(const std::string& text, Powder_Numor_Type& num, bool upper_instrument) {
-  num.instrument = Trimmed(Chars(text, 1, 4));
-  if (upper_instrument) num.instrument = Upper(num.instrument);
+  num.instrument = std::string(strings::Trim_Right(Chars(text, 1, 4)));
+  if (upper_instrument) num.instrument = strings::Make_Upper_Case(num.instrument);
   std::string header(Chars(text, 5, 14));
   header.resize(10, ' ');
   header += "   ";
   header += std::string(Chars(text, 15, 32));
-  num.header = Trimmed(header);
+  num.header = std::string(strings::Trim_Right(header));
 }
 
 // Allocates a frame array, extents below 0 taken as 0; false (error set) when the file's sizes
@@ -155,7 +148,7 @@ void Reset_Record(Powder_Numor_Type& num) {
 
 void Read_Numor_KA7(const std::string& filename, Powder_Numor_Type& num) {
   Reset_Record(num);
-  const std::string path = Trimmed(filename);
+  const std::string path(strings::Trim_Right(filename));
   Lines lines;
   if (!Load_Lines(path, lines)) {
     Set_Instrm_Data_Error(" Problems trying to read the Numor for KA7 Instrument in file " + path);
@@ -171,7 +164,7 @@ void Read_Numor_KA7(const std::string& filename, Powder_Numor_Type& num) {
   int n_chars = 0;
   if (!Read_Numor_Number(lines, num) || !Read_Text_Block(lines, 1, n_chars, text)) return;
   if (n_chars >= 1) Shared_Header(text, num, false);
-  if (Upper(num.instrument).find("KA7") == std::string::npos) {
+  if (strings::Make_Upper_Case(num.instrument).find("KA7") == std::string::npos) {
     Set_Instrm_Data_Error(format_error);
     return;
   }
@@ -226,7 +219,7 @@ void Read_Numor_KA7(const std::string& filename, Powder_Numor_Type& num) {
 
 void Read_Numor_KB7(const std::string& filename, Powder_Numor_Type& num) {
   Reset_Record(num);
-  const std::string path = Trimmed(filename);
+  const std::string path(strings::Trim_Right(filename));
   Lines lines;
   if (!Load_Lines(path, lines)) {
     Set_Instrm_Data_Error(" Problems trying to read the Numor for KB7 Instrument in file " + path);
@@ -334,7 +327,7 @@ void Read_Numor_KB7(const std::string& filename, Powder_Numor_Type& num) {
 
 void Read_Numor_KC7(const std::string& filename, Powder_Numor_Type& num) {
   Reset_Record(num);
-  const std::string path = Trimmed(filename);
+  const std::string path(strings::Trim_Right(filename));
   Lines lines;
   if (!Load_Lines(path, lines)) {
     Set_Instrm_Data_Error(" Problems trying to read the Numor for KC7 Instrument in file " + path);
@@ -344,7 +337,7 @@ void Read_Numor_KC7(const std::string& filename, Powder_Numor_Type& num) {
   std::string text(80, ' ');
   int n_chars = 0;
   if (!Read_Text_Block(lines, 1, n_chars, text)) return;
-  if (Upper(Chars(text, 1, 4)).find("KC7") == std::string::npos) {
+  if (strings::Make_Upper_Case(Chars(text, 1, 4)).find("KC7") == std::string::npos) {
     Set_Instrm_Data_Error("This numor does not correspond to KC7 Format");
     return;
   }
@@ -352,8 +345,8 @@ void Read_Numor_KC7(const std::string& filename, Powder_Numor_Type& num) {
   if (n_chars >= 1) Shared_Header(text, num, false);
   if (!Read_Text_Block(lines, 2, n_chars, text)) return;
   if (n_chars >= 1) {
-    num.title = First(Trimmed(Chars(text, 1, 60)), 32);
-    num.scan_type = Trimmed(Chars(text, 73, 80));
+    num.title = First(std::string(strings::Trim_Right(Chars(text, 1, 60))), 32);
+    num.scan_type = std::string(strings::Trim_Right(Chars(text, 73, 80)));
   }
   if (!Read_Values(lines, Block_I, 1)) return;
   if (N_Block_Ints >= 1) {
@@ -405,7 +398,7 @@ void Read_Numor_KC7(const std::string& filename, Powder_Numor_Type& num) {
 
 void Read_Numor_KD7(const std::string& filename, Powder_Numor_Type& num) {
   Reset_Record(num);
-  const std::string path = Trimmed(filename);
+  const std::string path(strings::Trim_Right(filename));
   Lines lines;
   if (!Load_Lines(path, lines)) {
     Set_Instrm_Data_Error(" Problems trying to read the Numor for KD7 Instrument in file " + path);
@@ -415,7 +408,7 @@ void Read_Numor_KD7(const std::string& filename, Powder_Numor_Type& num) {
   std::string text(80, ' ');
   int n_chars = 0;
   if (!Read_Text_Block(lines, 1, n_chars, text)) return;
-  if (Upper(Chars(text, 1, 4)).find("KD7") == std::string::npos) {
+  if (strings::Make_Upper_Case(Chars(text, 1, 4)).find("KD7") == std::string::npos) {
     Set_Instrm_Data_Error("This numor does not correspond with KD7 Format");
     return;
   }
@@ -434,7 +427,7 @@ void Read_Numor_KD7(const std::string& filename, Powder_Numor_Type& num) {
       const std::size_t first = part.find_first_not_of(' ');
       part = first == std::string::npos ? std::string() : part.substr(first);
       const std::size_t pc = part.find(':');
-      if (pc != std::string::npos) num.title = First(Trimmed(std::string_view(part).substr(pc + 1)), 32);
+      if (pc != std::string::npos) num.title = First(std::string(strings::Trim_Right(std::string_view(part).substr(pc + 1))), 32);
     }
     num.scan_type = "2Theta";
   }
@@ -469,7 +462,7 @@ void Read_Numor_KD7(const std::string& filename, Powder_Numor_Type& num) {
 
 void Read_Numor_KL7(const std::string& filename, Powder_Numor_Type& num) {
   Reset_Record(num);
-  const std::string path = Trimmed(filename);
+  const std::string path(strings::Trim_Right(filename));
   Lines lines;
   if (!Load_Lines(path, lines)) {
     Set_Instrm_Data_Error(" Problems trying to read the numor for KL7 Instrument in file " + path);
@@ -496,8 +489,8 @@ void Read_Numor_KL7(const std::string& filename, Powder_Numor_Type& num) {
     const int ps = Index_Of(text, "SAMPLE             :");
     const int pe = Index_Of(text, "Experimentalist");
     if (ps >= 1) {
-      const std::string sample = pe - ps - 21 >= 1 ? Trimmed(Chars(text, ps + 20, pe - 2)) : std::string();
-      num.title = First(sample + "--" + Trimmed(num.title), 32);
+      const std::string sample = pe - ps - 21 >= 1 ? std::string(strings::Trim_Right(Chars(text, ps + 20, pe - 2))) : std::string();
+      num.title = First(sample + "--" + std::string(strings::Trim_Right(num.title)), 32);
     }
   }
   if (!Read_Values(lines, Block_F, 1)) return;
@@ -528,8 +521,8 @@ void Read_Powder_Numor(const std::string& filename, const std::string& instrumen
   num = Powder_Numor_Type{};
   Reset_Instrm_Data_Error();
   if (strings::Len_Trim(filename) == 0 || strings::Len_Trim(instrument) == 0) return;
-  const std::string code = Trimmed(Upper(std::string_view(instrument).substr(0, std::min<std::size_t>(4, instrument.size()))));
-  const std::string path = Trimmed(filename);
+  const std::string code(strings::Trim_Right(strings::Make_Upper_Case(std::string_view(instrument).substr(0, std::min<std::size_t>(4, instrument.size())))));
+  const std::string path(strings::Trim_Right(filename));
   // The file's own name: after the last separator of either kind.
   if (system::Path_File_Name(path).find(".Z") != std::string_view::npos) {
     Set_Instrm_Data_Error(" Numor file is compressed. Please uncompress the numor before to use this routine");
@@ -542,7 +535,7 @@ void Read_Powder_Numor(const std::string& filename, const std::string& instrumen
   else if (code == "KC7") Read_Numor_KC7(path, num);
   else if (code == "KD7") Read_Numor_KD7(path, num);
   else if (code == "KL7") Read_Numor_KL7(path, num);
-  else Set_Instrm_Data_Error(" Not Implemented for the Powder Instrument name: " + Trimmed(instrument));
+  else Set_Instrm_Data_Error(" Not Implemented for the Powder Instrument name: " + std::string(strings::Trim_Right(instrument)));
   Numor_Header_Only = false;
 }
 

@@ -18,8 +18,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::string Trimmed(std::string_view text) { return std::string(strings::Trim_Right(text)); }
-
 std::string_view Chars(std::string_view text, std::size_t c1, std::size_t c2) {
   if (c1 > text.size()) return {};
   return text.substr(c1 - 1, std::min(c2, text.size()) - (c1 - 1));
@@ -40,7 +38,7 @@ void Fill_Section(const Lines& lines, int j, Param_Section_Type& section) {
     for (int k = 0; k < 5; ++k) {
       const int i = 5 * (t - 2) + k;
       if (i >= n) break;
-      section.labels[static_cast<std::size_t>(i)] = Trimmed(Chars(text, 16 * k + 1, 16 * k + 16));
+      section.labels[static_cast<std::size_t>(i)] = std::string(strings::Trim_Right(Chars(text, 16 * k + 1, 16 * k + 16)));
     }
   }
 }
@@ -50,7 +48,7 @@ void Fill_Section(const Lines& lines, int j, Param_Section_Type& section) {
 void Read_Numor_KL7_Sections(const std::string& filename, Sectioned_Numor_Type& num) {
   num = Sectioned_Numor_Type{};
   Err_Instrm_Data = false;
-  const std::string path = Trimmed(filename);
+  const std::string path(strings::Trim_Right(filename));
   Lines lines;
   {
     std::ifstream in(system::Native_Path(path));
@@ -78,9 +76,9 @@ void Read_Numor_KL7_Sections(const std::string& filename, Sectioned_Numor_Type& 
   if (Numor_Block_Lines(Block_A, 1, start, end)) {
     Read_A_Block(lines, start, end, c, text);
     if (!Err_Instrm_Data && c >= 1) {
-      num.instrument = Trimmed(Chars(text, 1, 4));
-      num.experiment_name = Trimmed(Chars(text, 5, 14));
-      num.date = Trimmed(Chars(text, 15, 32));
+      num.instrument = std::string(strings::Trim_Right(Chars(text, 1, 4)));
+      num.experiment_name = std::string(strings::Trim_Right(Chars(text, 5, 14)));
+      num.date = std::string(strings::Trim_Right(Chars(text, 15, 32)));
     }
   }
   c = 0;
@@ -90,7 +88,7 @@ void Read_Numor_KL7_Sections(const std::string& filename, Sectioned_Numor_Type& 
     if (Err_Instrm_Data) c = 0;
   }
   if (c >= 1 && c <= 80) {
-    const std::string item = Trimmed(text);
+    const std::string item(strings::Trim_Right(text));
     num.sample_info.n = 4;
     num.sample_info.labels = {"Name", "Local Contact", "Experimentalist", "Proposal Number"};
     num.sample_info.texts = {item.substr(0, 80), "", "", ""};
@@ -112,10 +110,10 @@ void Read_Numor_KL7_Sections(const std::string& filename, Sectioned_Numor_Type& 
       item = first == std::string::npos ? std::string() : item.substr(first, 80);
       const std::size_t colon = item.find(':');
       if (colon == std::string::npos) {
-        num.sample_info.texts[static_cast<std::size_t>(i)] = Trimmed(item);
+        num.sample_info.texts[static_cast<std::size_t>(i)] = std::string(strings::Trim_Right(item));
       } else {
         num.sample_info.labels[static_cast<std::size_t>(i)] = item.substr(0, std::min<std::size_t>(colon, 40));
-        num.sample_info.texts[static_cast<std::size_t>(i)] = Trimmed(std::string_view(item).substr(colon + 1));
+        num.sample_info.texts[static_cast<std::size_t>(i)] = std::string(strings::Trim_Right(std::string_view(item).substr(colon + 1)));
       }
     }
   }
@@ -139,24 +137,24 @@ std::vector<std::string> Sectioned_Numor_Info_Lines(const Sectioned_Numor_Type& 
   std::vector<std::string> out;
   out.push_back("#### Numor Information ####");
   out.push_back(Write_Format("(a,i6.6)", "Numor: ", num.numor));
-  out.push_back(Write_Format("(a,a,t50,a,a)", "Instrument: ", Trimmed(num.instrument), "Date: ", Trimmed(num.date)));
-  out.push_back("Experimental Name: " + Trimmed(num.experiment_name));
+  out.push_back(Write_Format("(a,a,t50,a,a)", "Instrument: ", std::string(strings::Trim_Right(num.instrument)), "Date: ", std::string(strings::Trim_Right(num.date))));
+  out.push_back("Experimental Name: " + std::string(strings::Trim_Right(num.experiment_name)));
   out.push_back(" ");
   out.push_back("#---- Sample Information ----#");
   for (int i = 0; i < num.sample_info.n && i < static_cast<int>(num.sample_info.texts.size()); ++i)
-    out.push_back(Trimmed(num.sample_info.labels[static_cast<std::size_t>(i)]) + ": " +
-                  Trimmed(num.sample_info.texts[static_cast<std::size_t>(i)]));
+    out.push_back(std::string(strings::Trim_Right(num.sample_info.labels[static_cast<std::size_t>(i)])) + ": " +
+                  std::string(strings::Trim_Right(num.sample_info.texts[static_cast<std::size_t>(i)])));
   out.push_back(" ");
   const auto params = [&](const char* heading, const Param_Section_Type& s, const char* format) {
     out.push_back(heading);
     for (int i = 0; i < s.n && i < static_cast<int>(s.values.size()); ++i) {
-      const std::string label = Trimmed(s.labels[static_cast<std::size_t>(i)]);
+      const std::string label(strings::Trim_Right(s.labels[static_cast<std::size_t>(i)]));
       if (label.empty()) continue;
       out.push_back(Write_Format(format, label + ": ", s.values[static_cast<std::size_t>(i)]));
     }
     out.push_back(" ");
   };
-  const std::string instrument = Trimmed(num.instrument);
+  const std::string instrument(strings::Trim_Right(num.instrument));
   if (instrument == "KL7") {
     params("#---- Diffractometer Optics and Reactor Parameters ----#", num.optics, "(a,g15.8)");
     params("#---- Monochromator Motor Parameters ----#", num.monochromator, "(a,g15.8)");
@@ -165,14 +163,14 @@ std::vector<std::string> Sectioned_Numor_Info_Lines(const Sectioned_Numor_Type& 
     params("#---- Data Acquisition Parameters ----#", num.acquisition, "(a,g15.8)");
     params("#---- Sample Status ----#", num.sample_status, "(a,g15.8)");
     out.push_back("#---- Counts Information ----#");
-    const std::string label = num.counts_info.labels.empty() ? std::string() : Trimmed(num.counts_info.labels[0]);
+    const std::string label = num.counts_info.labels.empty() ? std::string() : std::string(strings::Trim_Right(num.counts_info.labels[0]));
     out.push_back(Write_Format("(a,i8)", label + ": ", num.counts_info.n));
     out.push_back(" ");
   } else if (instrument == "KB7") {
     out.push_back("#---- Data Acquisition Flags ----#");
     const auto& flags = num.acquisition_flags;
     for (int i = 0; i < flags.n && i < static_cast<int>(flags.labels.size()) && i < static_cast<int>(flags.counts.size()); ++i) {
-      const std::string label = Trimmed(flags.labels[static_cast<std::size_t>(i)]);
+      const std::string label(strings::Trim_Right(flags.labels[static_cast<std::size_t>(i)]));
       if (!label.empty()) out.push_back(Write_Format("(a,i6)", label + ": ", flags.counts[static_cast<std::size_t>(i)]));
     }
     out.push_back(" ");
@@ -181,7 +179,7 @@ std::vector<std::string> Sectioned_Numor_Info_Lines(const Sectioned_Numor_Type& 
     // Three labelled counts, as far as the section holds them.
     const auto& counts = num.counts_info;
     for (int i = 0; i < 3 && i < static_cast<int>(counts.labels.size()) && i < static_cast<int>(counts.counts.size()); ++i)
-      out.push_back(Write_Format("(a,g15.4)", Trimmed(counts.labels[static_cast<std::size_t>(i)]) + ": ",
+      out.push_back(Write_Format("(a,g15.4)", std::string(strings::Trim_Right(counts.labels[static_cast<std::size_t>(i)])) + ": ",
                                  static_cast<float>(counts.counts[static_cast<std::size_t>(i)])));
     out.push_back(" ");
   }

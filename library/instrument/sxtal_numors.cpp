@@ -9,6 +9,7 @@
 #include "instrument/numor_blocks.h"
 #include "instrument/powder_numors.h"
 #include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
 #include "system/paths.h"
 
 namespace quellix::instrument {
@@ -16,8 +17,6 @@ namespace quellix::instrument {
 namespace {
 
 using Lines = std::vector<std::string>;
-
-std::string Trimmed(std::string_view text) { return std::string(strings::Trim_Right(text)); }
 
 std::string_view Chars(std::string_view text, int c1, int c2) {
   if (static_cast<std::size_t>(c1) > text.size()) return {};
@@ -49,12 +48,6 @@ bool Read_Text(const Lines& lines, int j, int& n_chars, std::string& text) {
 float Real(int i) { return i <= N_Block_Reals && i <= static_cast<int>(Numor_Block_Reals.size()) ? Numor_Block_Reals[static_cast<std::size_t>(i - 1)] : 0.0f; }
 int Int(int i) { return i <= N_Block_Ints && i <= static_cast<int>(Numor_Block_Ints.size()) ? Numor_Block_Ints[static_cast<std::size_t>(i - 1)] : 0; }
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
 struct Member {
   const char* code;
   const char* format_error;
@@ -67,7 +60,7 @@ bool Read_Header(const Lines& lines, const Member& m, SXTAL_Numor_Type& num) {
   std::string text;
   int n_chars = 0;
   if (!Read_Text(lines, 1, n_chars, text)) return false;
-  if (Upper(Chars(text, 1, 4)).find(m.code) == std::string::npos) {
+  if (strings::Make_Upper_Case(Chars(text, 1, 4)).find(m.code) == std::string::npos) {
     Set_Instrm_Data_Error(m.format_error);
     return false;
   }
@@ -77,15 +70,15 @@ bool Read_Header(const Lines& lines, const Member& m, SXTAL_Numor_Type& num) {
     if (Err_Instrm_Data) return false;
   }
   if (n_chars >= 1) {
-    num.instrument = Trimmed(Chars(text, 1, 4));
+    num.instrument = std::string(strings::Trim_Right(Chars(text, 1, 4)));
     std::string header(Chars(text, 5, 14));
     header.resize(10, ' ');
-    num.header = Trimmed(header + "   " + std::string(Chars(text, 15, 32)));
+    num.header = std::string(strings::Trim_Right(header + "   " + std::string(Chars(text, 15, 32))));
   }
   if (!Read_Text(lines, 2, n_chars, text)) return false;
   if (n_chars >= 1) {
-    num.title = Trimmed(Trimmed(Chars(text, 1, 60)).substr(0, 32));
-    num.scan_type = Trimmed(Chars(text, 73, 80));
+    num.title = std::string(strings::Trim_Right(std::string(strings::Trim_Right(Chars(text, 1, 60))).substr(0, 32)));
+    num.scan_type = std::string(strings::Trim_Right(Chars(text, 73, 80)));
     const std::size_t first = num.scan_type.find_first_not_of(' ');
     num.scan_type = first == std::string::npos ? std::string() : num.scan_type.substr(first);
     if (m.blank_scan_is_q && num.scan_type.empty()) num.scan_type = "q-scan";
@@ -177,7 +170,7 @@ void Read_Whole_File(const std::string& file_name, SXTAL_Numor_Type& num, const 
   Lines lines;
   if (!Load_Lines(file_name, lines)) {
     Set_Instrm_Data_Error(std::string(" Problems trying to read the Numor for ") + m.code + " Instrument in file " +
-                          Trimmed(file_name));
+                          std::string(strings::Trim_Right(file_name)));
     return;
   }
   Index_Numor_Blocks(lines);
@@ -242,7 +235,7 @@ void Close_Numor_KJ7() {
 
 void Read_Numor_KJ7(const std::string& file_name, SXTAL_Numor_Type& num, const std::vector<int>* frames) {
   Reset_Instrm_Data_Error();
-  const std::string name = Trimmed(file_name);
+  const std::string name(strings::Trim_Right(file_name));
   const std::string path = system::Native_Path(name);
   {
     std::ifstream probe(path);
@@ -252,7 +245,7 @@ void Read_Numor_KJ7(const std::string& file_name, SXTAL_Numor_Type& num, const s
     }
   }
   Open_Numor& f = KJ7_File();
-  const bool same = Trimmed(num.file_name) == name && f.name == name && f.in.is_open() && num.frame_lines > 0;
+  const bool same = strings::Trim_Right(num.file_name) == name && f.name == name && f.in.is_open() && num.frame_lines > 0;
   if (!same) {
     Close_Numor_KJ7();
     Init_SXTAL_Numor(num);
@@ -361,8 +354,8 @@ void Read_SXTAL_Numor(const std::string& filename, const std::string& instrument
                       const bool* header_only, const std::vector<int>* frames) {
   Reset_Instrm_Data_Error();
   if (strings::Len_Trim(filename) == 0 || strings::Len_Trim(instrument) == 0) return;
-  const std::string code = Trimmed(Upper(std::string_view(instrument).substr(0, std::min<std::size_t>(4, instrument.size()))));
-  const std::string path = Trimmed(filename);
+  const std::string code(strings::Trim_Right(strings::Make_Upper_Case(std::string_view(instrument).substr(0, std::min<std::size_t>(4, instrument.size())))));
+  const std::string path(strings::Trim_Right(filename));
   if (system::Path_File_Name(path).find(".Z") != std::string_view::npos) {
     Set_Instrm_Data_Error(" Numor file is compressed. Please uncompress the numor before to use this routine");
     return;
@@ -373,7 +366,7 @@ void Read_SXTAL_Numor(const std::string& filename, const std::string& instrument
   else if (code == "KF7") Read_Numor_KF7(path, num);
   else if (code == "KH7") Read_Numor_KH7(path, num);
   else if (code == "KJ7") Read_Numor_KJ7(path, num, frames);
-  else Set_Instrm_Data_Error(" Not Implemented for the SXTAL Instrument name: " + Trimmed(instrument));
+  else Set_Instrm_Data_Error(" Not Implemented for the SXTAL Instrument name: " + std::string(strings::Trim_Right(instrument)));
   Numor_Header_Only = false;
 }
 

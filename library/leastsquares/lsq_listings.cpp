@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
 #include "system/units.h"
@@ -16,12 +17,6 @@ namespace {
 using system::Write_Format;
 
 void Line(int unit, std::string_view text) { system::Write_Record(unit, text); }
-
-std::string Padded(std::string_view name, std::size_t width) {
-  std::string s(name.substr(0, width));
-  s.resize(width, ' ');
-  return s;
-}
 
 // The correlation report over the n x n percentages C (row-major), names by free parameter.
 void Write_Correlations(int unit, const LSQ_Control_Type& control, int n, const std::vector<double>& C,
@@ -89,7 +84,7 @@ std::vector<double> Percentages_From_Inverse(int n) {
 
 std::vector<std::string> Free_Names(int n) {
   std::vector<std::string> names;
-  for (int j = 0; j < n; ++j) names.push_back(Padded(Free_Parameter_Names[j], Parameter_Name_Length));
+  for (int j = 0; j < n; ++j) names.push_back(strings::Fit_Text(Free_Parameter_Names[j], Parameter_Name_Length));
   return names;
 }
 
@@ -98,7 +93,7 @@ void Write_Parameter_Rows(int unit, const LSQ_Parameter_Set_Type& state) {
   const int np = std::clamp(state.n_par, 0, Max_Free_Parameters);
   for (int i = 0; i < np; ++i) {
     if (state.code[i] == 0) continue;
-    Line(unit, Write_Format("(i5,a,a,i6,2f20.5)", ++k, "    ", Padded(state.par_name[i], Parameter_Name_Length), i + 1,
+    Line(unit, Write_Format("(i5,a,a,i6,2f20.5)", ++k, "    ", strings::Fit_Text(state.par_name[i], Parameter_Name_Length), i + 1,
                             state.value[i], state.sigma[i]));
   }
 }

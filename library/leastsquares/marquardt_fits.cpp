@@ -7,6 +7,7 @@
 #include "leastsquares/lsq_listings.h"
 #include "math/lu_decomposition.h"
 #include "math/small_types.h"
+#include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "system/units.h"
 
@@ -19,11 +20,6 @@ using system::Write_Format;
 constexpr int Screen_Unit = 6;
 
 void Line(int unit, std::string_view text) { system::Write_Record(unit, text); }
-
-std::string Trimmed(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
 
 // The fit's own working vectors: free values and their sigmas.
 std::vector<float> Free_Values(Max_Free_Parameters, 0.0f), Free_Sigmas(Max_Free_Parameters, 0.0f);
@@ -48,7 +44,7 @@ float Percent_Change(float chi2, float old) {
 
 void Singular_At(int k) {
   Set_LSQ_Error(Write_Format("(a,i5,a,a)", " => Singular matrix!!, problem with parameter no.:", k, " -> ",
-                             Trimmed(Free_Parameter_Names[static_cast<std::size_t>(k - 1)])));
+                             std::string(strings::Trim_Right(Free_Parameter_Names[static_cast<std::size_t>(k - 1)]))));
 }
 
 float Reduced_Chi2(int n_obs, int n, std::span<const float> Y, std::span<const float> W, std::span<const float> Yc) {
@@ -161,18 +157,18 @@ bool Step_Core(int n, int n_obs, std::span<const float> Y, std::span<float> W, s
 void Report(std::vector<std::string>* lines, int& L, std::string_view text, bool to_screen = true) {
   ++L;
   if (lines) {
-    if (L <= static_cast<int>(lines->size())) (*lines)[static_cast<std::size_t>(L - 1)] = Trimmed(text);
+    if (L <= static_cast<int>(lines->size())) (*lines)[static_cast<std::size_t>(L - 1)] = std::string(strings::Trim_Right(text));
   } else if (to_screen) {
-    Line(Screen_Unit, Trimmed(text));
+    Line(Screen_Unit, std::string(strings::Trim_Right(text)));
   }
 }
 
 // A closing line into message line L + 1 (L unchanged) or on the screen.
 void Report_Next(std::vector<std::string>* lines, int L, std::string_view text) {
   if (lines) {
-    if (L + 1 <= static_cast<int>(lines->size())) (*lines)[static_cast<std::size_t>(L)] = Trimmed(text);
+    if (L + 1 <= static_cast<int>(lines->size())) (*lines)[static_cast<std::size_t>(L)] = std::string(strings::Trim_Right(text));
   } else {
-    Line(Screen_Unit, Trimmed(text));
+    Line(Screen_Unit, std::string(strings::Trim_Right(text)));
   }
 }
 
@@ -204,7 +200,7 @@ void Write_Advice_And_Diagonal(int unit, int n) {
   Line(unit, " =>  Diagonal elements of LSQ-matrix before inversion");
   Line(unit, "");
   for (int m = 1; m <= n; ++m) {
-    std::string label = "    " + Trimmed(Free_Parameter_Names[static_cast<std::size_t>(m - 1)]) + "  (";
+    std::string label = "    " + std::string(strings::Trim_Right(Free_Parameter_Names[static_cast<std::size_t>(m - 1)])) + "  (";
     label = label.size() > 30 ? label.substr(0, 30) : std::string(30 - label.size(), ' ') + label;
     Line(unit, Write_Format("(a,i3,a,i3,a,f16.6)", label, m, ",", m, ")", Curvature_Matrix(m, m)));
   }
@@ -226,7 +222,7 @@ void Hold_Drifting(int unit, const LSQ_Control_Type& control, const LSQ_Paramete
     fixed = true;
     Current_Parameter_Values[i] = v;
     Parameter_Shifts[i] = 0.0f;
-    Free_Parameter_Names[j] = (Trimmed(Free_Parameter_Names[j]) + "-*").substr(0, Parameter_Name_Length);
+    Free_Parameter_Names[j] = (std::string(strings::Trim_Right(Free_Parameter_Names[j])) + "-*").substr(0, Parameter_Name_Length);
   }
   if (!fixed) return;
   Line(unit, "");
@@ -295,7 +291,7 @@ void Write_Marquardt_Cycle(int cycle, int unit, float chi2, const LSQ_Parameter_
   for (std::size_t j = 0; j < index.size(); ++j) {
     const int i = index[j];
     const float ratio = state.sigma[i] > 1.0e-36f ? Parameter_Shifts[i] / state.sigma[i] : 0.0f;
-    std::string name = Trimmed(Free_Parameter_Names[j]);
+    std::string name(strings::Trim_Right(Free_Parameter_Names[j]));
     name = name.size() > 25 ? name.substr(0, 25) : std::string(25 - name.size(), ' ') + name;
     Line(unit, Write_Format("(a,a,i6,a,5f16.6)", " ", name, i + 1, " ", state.value[i], Parameter_Shifts[i],
                             Current_Parameter_Values[i], state.sigma[i], ratio));
@@ -361,7 +357,7 @@ void Run_Marquardt_Fit(const Marquardt_Model_Routine& model, std::span<const flo
     for (int i = 0; i < np; ++i) state.value[i] = Current_Parameter_Values[i];
   }
   if (ifail != 0) {
-    Report(message_lines, L, Write_Format("(a,i3,a,a)", " => IFAIL /= 0 : ", ifail, " ", Trimmed(LSQ_Error_Message)),
+    Report(message_lines, L, Write_Format("(a,i3,a,a)", " => IFAIL /= 0 : ", ifail, " ", std::string(strings::Trim_Right(LSQ_Error_Message))),
            ifail != 1);
     if (ifail == 1 && Percent_Change(chi2, chi2_old) <= 0.001f) {
       Report_Converged(message_lines, L, unit, " => Convergence reached! : Chi2(old)-Chi2(new) < 0.00001 * Chi2(old)");
@@ -493,7 +489,7 @@ void Run_Marquardt_Fit_Der(const Marquardt_Model_Der_Routine& model, LSQ_Observa
     for (int i = 0; i < np; ++i) state.value[i] = Current_Parameter_Values[i];
   }
   if (stopped) {
-    Report(message_lines, L, Write_Format("(a,i3,a,a)", " => IFAIL /= 0 : ", ifail, " ", Trimmed(LSQ_Error_Message)),
+    Report(message_lines, L, Write_Format("(a,i3,a,a)", " => IFAIL /= 0 : ", ifail, " ", std::string(strings::Trim_Right(LSQ_Error_Message))),
            ifail != 1);
     if (ifail == 1 && Percent_Change(chi2, chi2_old) <= 0.001f) {
       Report_Converged(message_lines, L, unit, " => Convergence reached! : Chi2(old)-Chi2(new) < 0.00001 * Chi2(old)");
@@ -506,7 +502,7 @@ void Run_Marquardt_Fit_Der(const Marquardt_Model_Der_Routine& model, LSQ_Observa
                        "  Last Chi2 =", chi2, "  Marquardt-Lambda: ", lambda, "  Ntrials: ", ntrials);
       Report_Next(message_lines, L, text);
       Line(unit, "");
-      Line(unit, Trimmed(text));
+      Line(unit, std::string(strings::Trim_Right(text)));
       Write_Advice_And_Diagonal(unit, n);
     }
   }

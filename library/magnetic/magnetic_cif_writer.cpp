@@ -38,8 +38,6 @@ constexpr float U_To_B = 78.95683f;  // 8 pi^2
 // Room for any value with its uncertainty; the text is never cut, so no digit is lost.
 constexpr int Value_Length = 24;
 
-std::string Trimmed(std::string_view text) { return std::string(strings::Trim_Right(text)); }
-
 // Below this an uncertainty counts as none (as for the value(uncertainty) texts).
 constexpr float Negligible_Sigma = 1.0e-7f;
 
@@ -73,7 +71,7 @@ std::string Exact_Text(float file_value, float record_value, From_File from_file
 // record's value.
 template <class From_File>
 std::string Value_Text(float value, float sigma, float record, From_File from_file) {
-  std::string text = Trimmed(strings::Format_Value_Sigma(value, sigma, Value_Length));
+  std::string text(strings::Trim_Right(strings::Format_Value_Sigma(value, sigma, Value_Length)));
   if (std::isfinite(value) && !(std::fabs(sigma) >= Negligible_Sigma)) {
     std::string_view bare(text);
     while (!bare.empty() && bare.front() == ' ') bare.remove_prefix(1);
@@ -101,7 +99,7 @@ std::string Right(std::string_view text, std::size_t width) {
 }
 
 std::string Or_Unknown(std::string_view text) {
-  const std::string t = Trimmed(text);
+  const std::string t(strings::Trim_Right(text));
   return t.empty() ? std::string("?") : t;
 }
 
@@ -147,7 +145,7 @@ std::vector<std::string> MCIF_Lines(const metrics::Cell_Type& cell, const Magnet
   out.push_back("#  Quellix crystallographic library, distributed with the Tarnvale suite");
   std::string stamp(80, ' ');
   system::Write_Date_Time_Stamp(nullptr, &stamp);
-  out.push_back(Trimmed(stamp));
+  out.push_back(std::string(strings::Trim_Right(stamp)));
   out.push_back(" ");
   out.push_back("data_");
   for (const char* line : {"_citation_journal_abbrev ?", "_citation_journal_volume ?", "_citation_page_first     ?",
@@ -160,15 +158,15 @@ std::vector<std::string> MCIF_Lines(const metrics::Cell_Type& cell, const Magnet
     out.push_back(line);
   out.push_back(g.Standard_Setting ? "_magnetic_space_group_standard_setting  'yes'"
                                    : "_magnetic_space_group_standard_setting  'no'");
-  out.push_back("_parent_space_group.name_H-M  \"" + Trimmed(g.Parent_Symbol) + "\"");
+  out.push_back("_parent_space_group.name_H-M  \"" + std::string(strings::Trim_Right(g.Parent_Symbol)) + "\"");
   out.push_back(system::Write_Format("(a,i3)", "_parent_space_group.IT_number  ", g.Parent_Number));
-  out.push_back("_magnetic_space_group.transform_from_parent_Pp_abc  '" + Trimmed(g.Trn_From_Parent) + "'");
-  out.push_back("_magnetic_space_group.transform_to_standard_Pp_abc  '" + Trimmed(g.Trn_To_Standard) + "'");
+  out.push_back("_magnetic_space_group.transform_from_parent_Pp_abc  '" + std::string(strings::Trim_Right(g.Trn_From_Parent)) + "'");
+  out.push_back("_magnetic_space_group.transform_to_standard_Pp_abc  '" + std::string(strings::Trim_Right(g.Trn_To_Standard)) + "'");
   out.push_back("");
-  if (!Trimmed(g.BNS_Number).empty()) out.push_back("_space_group.magn_number_BNS  " + Trimmed(g.BNS_Number));
-  if (!Trimmed(g.BNS_Symbol).empty()) out.push_back("_space_group.magn_name_BNS  \"" + Trimmed(g.BNS_Symbol) + "\"");
-  if (!Trimmed(g.OG_Number).empty()) out.push_back("_space_group.magn_number_OG " + Trimmed(g.OG_Number));
-  if (!Trimmed(g.OG_Symbol).empty()) out.push_back("_space_group.magn_name_OG  \"" + Trimmed(g.OG_Symbol) + "\"");
+  if (!strings::Trim_Right(g.BNS_Number).empty()) out.push_back("_space_group.magn_number_BNS  " + std::string(strings::Trim_Right(g.BNS_Number)));
+  if (!strings::Trim_Right(g.BNS_Symbol).empty()) out.push_back("_space_group.magn_name_BNS  \"" + std::string(strings::Trim_Right(g.BNS_Symbol)) + "\"");
+  if (!strings::Trim_Right(g.OG_Number).empty()) out.push_back("_space_group.magn_number_OG " + std::string(strings::Trim_Right(g.OG_Number)));
+  if (!strings::Trim_Right(g.OG_Symbol).empty()) out.push_back("_space_group.magn_name_OG  \"" + std::string(strings::Trim_Right(g.OG_Symbol)) + "\"");
   out.push_back("");
   Irrep_Lines(g, out);
   out.push_back("");
@@ -188,7 +186,7 @@ std::vector<std::string> MCIF_Lines(const metrics::Cell_Type& cell, const Magnet
     out.push_back("_magnetic_propagation_vector_seq_id");
     out.push_back("_magnetic_propagation_vector_kxkykz");
     for (std::size_t i = 0; i < nk; ++i) {
-      std::string label = i < g.Kv_Label.size() ? Trimmed(g.Kv_Label[i]) : std::string();
+      std::string label = i < g.Kv_Label.size() ? std::string(strings::Trim_Right(g.Kv_Label[i])) : std::string();
       if (label.empty()) label = std::string(1, 'k').append(std::to_string(i + 1));
       const std::string v = strings::Write_Fraction_Vector(g.Kv[i]);
       out.push_back(label + "  '" + v.substr(1, v.size() - 2) + "'");
@@ -201,7 +199,7 @@ std::vector<std::string> MCIF_Lines(const metrics::Cell_Type& cell, const Magnet
     out.push_back("_magnetic_atom_site_moment_symmetry_constraints_label");
     out.push_back("_atom_site_magnetic_moment_symmetry_constraints_mxmymz");
     for (const atoms::Mag_Atom_Type& a : atoms.Atom)
-      if (strings::Len_Trim(a.Info) > 7) out.push_back(Trimmed(a.Info));
+      if (strings::Len_Trim(a.Info) > 7) out.push_back(std::string(strings::Trim_Right(a.Info)));
   }
 
   out.push_back("");
@@ -214,8 +212,8 @@ std::vector<std::string> MCIF_Lines(const metrics::Cell_Type& cell, const Magnet
   for (std::size_t i = 0; i < nops; ++i) {
     std::string sign = system::Write_Format("(i2)", static_cast<int>(std::lround(g.MSymop[i].Phase)));
     if (!sign.empty() && sign[0] == ' ') sign[0] = '+';
-    out.push_back(system::Write_Format("(i3)", static_cast<int>(i + 1)) + " " + Trimmed(g.Symop_Symb[i]) + "," + sign +
-                  " " + Moment_Symbol(Trimmed(g.MSymop_Symb[i])));
+    out.push_back(system::Write_Format("(i3)", static_cast<int>(i + 1)) + " " + std::string(strings::Trim_Right(g.Symop_Symb[i])) + "," + sign +
+                  " " + Moment_Symbol(std::string(strings::Trim_Right(g.MSymop_Symb[i]))));
   }
 
   out.push_back("");
@@ -248,7 +246,7 @@ std::vector<std::string> MCIF_Lines(const metrics::Cell_Type& cell, const Magnet
     if (a.Moment < 0.01f) continue;
     std::string row = Field(Or_Unknown(a.Label), 8);
     for (int i = 0; i < 3; ++i) row += Field(Value_Text(a.Rk[0][i], a.Rk_Std[0][i]), 12);
-    out.push_back(Trimmed(row));
+    out.push_back(std::string(strings::Trim_Right(row)));
   }
   out.push_back("");
   return out;

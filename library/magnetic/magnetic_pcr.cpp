@@ -13,6 +13,7 @@
 #include "spacegroups/spg_types.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "strings/words_and_numbers.h"
 #include "system/list_directed.h"
 #include "system/units.h"
@@ -27,15 +28,10 @@ std::string Working_Line(std::string_view line) {
   return std::string(line.substr(start, 132));
 }
 
-std::string Left_Adjusted(std::string_view text) {
-  const std::size_t start = text.find_first_not_of(' ');
-  return start == std::string_view::npos ? std::string() : std::string(strings::Trim_Right(text.substr(start)));
-}
-
 // The text after `label` on the line, left-adjusted and cut.
 std::string After_Label(const std::string& line, std::string_view label, std::size_t width) {
   const std::size_t at = line.find(label);
-  return Left_Adjusted(line.substr(at + label.size())).substr(0, width);
+  return std::string(strings::Trim_Blanks(line.substr(at + label.size()))).substr(0, width);
 }
 
 bool Fail(std::string_view message) {
@@ -94,7 +90,7 @@ bool Read_Pcr_Block(const std::vector<std::string>& lines, int first, int last, 
     if (const std::size_t p = line.find("Parent Space Group:"); p != std::string::npos) {
       const std::size_t it = line.find("IT_number:");
       if (it != std::string::npos && it > p) {
-        g.Parent_Symbol = Left_Adjusted(line.substr(p + 19, it - p - 19)).substr(0, 20);
+        g.Parent_Symbol = std::string(strings::Trim_Blanks(line.substr(p + 19, it - p - 19))).substr(0, 20);
         int n = 0;
         g.Parent_Number = system::Read_List(line.substr(it + 10), n) == 0 ? n : 0;
       } else {
@@ -160,7 +156,7 @@ bool Read_Pcr_Block(const std::vector<std::string>& lines, int first, int last, 
     const std::string trimmed(strings::Trim_Right(line));
     // Drop the label: everything up to the first blank, then the leading blanks.
     const std::size_t blank = line.find(' ');
-    const std::string body = blank == std::string::npos ? std::string() : Left_Adjusted(line.substr(blank));
+    const std::string body = blank == std::string::npos ? std::string() : std::string(strings::Trim_Blanks(line.substr(blank)));
     int count = 0;
     std::fill(words.begin(), words.end(), std::string());
     strings::Split_Into_Words(body, words, count);
@@ -282,16 +278,16 @@ void Read_Database_Block(const std::vector<std::string>& lines, int first, Magne
   }
   std::string setting;
   if (second.find("<--") != std::string::npos) {
-    setting = Left_Adjusted(Column_Text(second, 23, false));
+    setting = std::string(strings::Trim_Blanks(Column_Text(second, 23, false)));
   } else {
-    const std::string rest = Left_Adjusted(second.substr(label + 22));
+    const std::string rest(strings::Trim_Blanks(second.substr(label + 22)));
     setting = rest.substr(0, rest.find(' '));
   }
   std::string parent;
   const std::string third = line_at(first + 2);
   if (const std::size_t it = third.find("IT_number:");
       third.find("Parent space group:") != std::string::npos && it != std::string::npos) {
-    parent = Left_Adjusted(third.substr(std::min<std::size_t>(19, it), it > 19 ? it - 19 : 0));
+    parent = std::string(strings::Trim_Blanks(third.substr(std::min<std::size_t>(19, it), it > 19 ? it - 19 : 0)));
     std::string number;
     if (const std::size_t arrow = third.find("<--"); arrow != std::string::npos && arrow > it + 10)
       number = third.substr(it + 10, arrow - it - 10);
@@ -318,7 +314,7 @@ void Parse_Magnetic_Group_PCR(const std::vector<std::string>& lines, int first, 
   Clear_Magnetic_Group(group);
   // A flag left over from an earlier failure must not make a sound block look failed.
   Reset_Error_Magnetic();
-  std::string m = strings::Make_Lower_Case(Left_Adjusted(mode)).substr(0, 8);
+  std::string m = strings::Make_Lower_Case(std::string(strings::Trim_Blanks(mode))).substr(0, 8);
   last = std::min(last, static_cast<int>(lines.size()) - 1);
   if (first < 0 || first > last) {
     Set_Error_Magnetic(" The magnetic group block of the PCR file is empty! ");

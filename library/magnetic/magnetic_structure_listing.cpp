@@ -25,8 +25,6 @@ namespace {
 using Complex3 = std::array<std::complex<float>, 3>;
 constexpr double Two_Pi = 6.283185307179586;
 
-std::string Trimmed(std::string_view text) { return std::string(strings::Trim_Right(text)); }
-
 template <class T>
 std::string F(std::string_view format, const T& value) {
   return system::Write_Format(format, value);
@@ -56,7 +54,7 @@ void Centring_Lines(int unit, const Magnetic_Symmetry_K_Type& s) {
   std::vector<std::string> work(static_cast<std::size_t>(1 + (n - 1) / 2), std::string(100, ' '));
   std::size_t current = 0;
   for (int j = 1; j < n; ++j) {
-    const std::string piece = " => Latt(" + F("(i2)", j) + "): " + Trimmed(strings::Write_Fraction_Vector(s.Ltr[j]));
+    const std::string piece = " => Latt(" + F("(i2)", j) + "): " + std::string(strings::Trim_Right(strings::Write_Fraction_Vector(s.Ltr[j])));
     const std::size_t column = j % 2 == 1 ? 0 : 50;
     work[current].replace(column, std::min<std::size_t>(50, piece.size()), piece.substr(0, 50));
     if (j % 2 == 0) ++current;
@@ -73,12 +71,12 @@ void Operator_Lines(int unit, const Magnetic_Symmetry_K_Type& s) {
     const std::size_t ii = static_cast<std::size_t>(i);
     std::string symbol;
     spacegroups::Describe_Operator_Text(s.Symop_Symb[ii], symbol);
-    std::string text = " => SYMM(" + F("(i3)", i + 1) + "): " + Trimmed(s.Symop_Symb[ii]);
-    text = strings::Fit_Text(text, 49) + "Symbol: " + Trimmed(symbol);
+    std::string text = " => SYMM(" + F("(i3)", i + 1) + "): " + std::string(strings::Trim_Right(s.Symop_Symb[ii]));
+    text = strings::Fit_Text(text, 49) + "Symbol: " + std::string(strings::Trim_Right(symbol));
     Line(unit, text);
     if (s.Num_Irreps == 0) {
       for (int j = 0; j < s.Num_MSym && ii < s.MSymop_Symb.size() && j < static_cast<int>(s.MSymop_Symb[ii].size()); ++j)
-        Line(unit, "    MSYMM(" + F("(i2)", i + 1) + "," + F("(i2)", j + 1) + "): " + Trimmed(s.MSymop_Symb[ii][j]));
+        Line(unit, "    MSYMM(" + F("(i2)", i + 1) + "," + F("(i2)", j + 1) + "): " + std::string(strings::Trim_Right(s.MSymop_Symb[ii][j])));
       continue;
     }
     if (i >= Max_K_Operators) continue;
@@ -237,7 +235,7 @@ void Write_Magnetic_Structure(int unit, const Magnetic_Symmetry_K_Type& s, const
   for (const char* text : {"", "===================================", "== Magnetic Symmetry Information ==",
                            "===================================", ""})
     Line(unit, text);
-  Line(unit, " => Magnetic  model name: " + Trimmed(s.Model_Name));
+  Line(unit, " => Magnetic  model name: " + std::string(strings::Trim_Right(s.Model_Name)));
   Line(unit, " => Crystal lattice type: " + std::string(1, s.Lattice));
   if (s.Num_Irreps == 0) {
     Line(unit, " => Number of Magnetic operators/Crystallographic operator: " + F("(i2)", s.Num_MSym));

@@ -14,6 +14,8 @@
 #include "spacegroups/operator_text.h"
 #include "spacegroups/set_spacegroup.h"
 #include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/units.h"
@@ -22,27 +24,12 @@ namespace quellix::magnetic {
 
 namespace {
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-std::string left_adjusted(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
-}
-std::string trimmed(std::string_view text) { return std::string(strings::Trim_Right(text)); }
 // The text from 0-based position `from`, empty when the line is shorter.
 std::string_view from(std::string_view text, std::size_t start) {
   return start < text.size() ? text.substr(start) : std::string_view();
 }
 // The working form of a line: left-adjusted, lower case, 132 characters.
-std::string work_line(std::string_view raw) { return lower(left_adjusted(raw)).substr(0, 132); }
+std::string work_line(std::string_view raw) { return strings::Make_Lower_Case(std::string(strings::Trim_Left_Blanks_Tabs(raw))).substr(0, 132); }
 bool starts(std::string_view text, std::string_view key) { return text.substr(0, key.size()) == key; }
 bool comment(std::string_view line) { return !line.empty() && (line[0] == '!' || line[0] == '#'); }
 std::string i_format(std::string_view f, int n) { return system::Write_Format(f, n); }
@@ -188,7 +175,7 @@ void Read_Magnetic_Structure_XTD(const structures::File_Lines_Type& lines, int& 
     const std::string line = work_line(raw);
     if (line.empty() || comment(line)) continue;
     if (echo_bfcoef)
-      system::Write_Record(system::Standard_Output_Unit, i_format("(i6)", i) + "  -> " + trimmed(left_adjusted(raw)));
+      system::Write_Record(system::Standard_Output_Unit, i_format("(i6)", i) + "  -> " + std::string(strings::Trim_Right(std::string(strings::Trim_Left_Blanks_Tabs(raw)))));
     std::string key = keyword_of(line);
     // A group ends at the first line of another keyword ("basi" lines belong to "basr").
     auto end_group = [&](Group& g, std::string_view name) {
@@ -204,7 +191,7 @@ void Read_Magnetic_Structure_XTD(const structures::File_Lines_Type& lines, int& 
     echo_bfcoef = false;
 
     if (key == "magmod") {
-      const std::string name = trimmed(left_adjusted(from(left_adjusted(raw), 7))).substr(0, 50);
+      const std::string name = std::string(strings::Trim_Right(std::string(strings::Trim_Left_Blanks_Tabs(from(std::string(strings::Trim_Left_Blanks_Tabs(raw)), 7))))).substr(0, 50);
       if (name.empty()) {
         fail(" Error reading magnetic model name in magnetic phase");
         return;
@@ -220,7 +207,7 @@ void Read_Magnetic_Structure_XTD(const structures::File_Lines_Type& lines, int& 
       atoms.Field_Direction = {v[1], v[2], v[3]};
       atoms.Field_Induced = std::abs(v[0]) > 1.0e-4f;
     } else if (key == "lattice") {
-      const std::string symbol = left_adjusted(from(line, 8)).substr(0, 2);
+      const std::string symbol = std::string(strings::Trim_Left_Blanks_Tabs(from(line, 8))).substr(0, 2);
       if (symbol.empty() || (symbol[0] == '-' && symbol.size() < 2)) {
         fail(" Error reading lattice type in magnetic phase");
         return;
@@ -347,7 +334,7 @@ void Read_Magnetic_Structure_XTD(const structures::File_Lines_Type& lines, int& 
       for (int b = 0; b < n; ++b) mag_sym.Basis_Kind[icomp_rep][b] = v[b];
       ++icomp_rep;
     } else if (key == "shubnikov") {
-      const std::string symbol = left_adjusted(from(left_adjusted(raw), 9)).substr(0, 50);
+      const std::string symbol = std::string(strings::Trim_Left_Blanks_Tabs(from(std::string(strings::Trim_Left_Blanks_Tabs(raw)), 9))).substr(0, 50);
       // The record read so far stays: the group is built on a copy.
       Magnetic_Symmetry_K_Type scratch = mag_sym;
       Shubnikov_Group_Type group;
@@ -359,7 +346,7 @@ void Read_Magnetic_Structure_XTD(const structures::File_Lines_Type& lines, int& 
       if (have_shubnikov) continue;
       ++num_ops;
       mag_sym.Symop_Symb[num_ops - 1] =
-          trimmed(left_adjusted(from(line, 4).substr(0, std::min<std::size_t>(40, from(line, 4).size()))));
+          std::string(strings::Trim_Right(std::string(strings::Trim_Left_Blanks_Tabs(from(line, 4).substr(0, std::min<std::size_t>(40, from(line, 4).size()))))));
       num_msym_op = 0;
       irrep_of_op = 0;
       msym = Group::Open;
@@ -373,7 +360,7 @@ void Read_Magnetic_Structure_XTD(const structures::File_Lines_Type& lines, int& 
       }
       const std::string_view text = from(line, 4);
       mag_sym.MSymop_Symb[num_ops - 1][num_msym_op++] =
-          trimmed(left_adjusted(text.substr(0, std::min<std::size_t>(40, text.size()))));
+          std::string(strings::Trim_Right(std::string(strings::Trim_Left_Blanks_Tabs(text.substr(0, std::min<std::size_t>(40, text.size()))))));
     } else if (key == "basr") {
       if (have_shubnikov || basr == Group::Closed) continue;
       basr = Group::Running;
@@ -409,7 +396,7 @@ void Read_Magnetic_Structure_XTD(const structures::File_Lines_Type& lines, int& 
     } else if (key == "matom") {
       ++atom;
       atoms::Mag_Atom_Type& a = atoms.Atom[atom - 1];
-      const std::string text(from(left_adjusted(raw), 5));
+      const std::string text(from(std::string(strings::Trim_Left_Blanks_Tabs(raw)), 5));
       std::string label, sfac;
       float v[5];
       // Label and form-factor label are the first two words; the five numbers follow.
@@ -531,13 +518,13 @@ void Read_Magnetic_Structure_XTD(const structures::File_Lines_Type& lines, int& 
     for (int i = 1; i <= nlines; ++i) {
       const std::string line = work_line(line_at(i));
       if (!starts(line, "spg") && !starts(line, "spaceg")) continue;
-      const std::string raw = left_adjusted(line_at(i));
+      const std::string raw(strings::Trim_Left_Blanks_Tabs(line_at(i)));
       const std::size_t blank = raw.find(' ');
-      const std::string symbol = blank == std::string::npos ? std::string() : left_adjusted(raw.substr(blank));
+      const std::string symbol = blank == std::string::npos ? std::string() : std::string(strings::Trim_Left_Blanks_Tabs(raw.substr(blank)));
       spacegroups::Spg_Type group;
-      spacegroups::Set_SpaceGroup(trimmed(symbol), group);
+      spacegroups::Set_SpaceGroup(std::string(strings::Trim_Right(symbol)), group);
       if (spacegroups::Symmetry_Error_Flag) {
-        fail(" Error reading symmetry: " + trimmed(spacegroups::Symmetry_Error_Text));
+        fail(" Error reading symmetry: " + std::string(strings::Trim_Right(spacegroups::Symmetry_Error_Text)));
         return;
       }
       // A centre away from the origin cannot be added by negating operators: such a group
@@ -566,7 +553,7 @@ void Read_Magnetic_Structure_XTD(const structures::File_Lines_Type& lines, int& 
 
   scattering::Load_Magnetic_Form_Tables();
   for (int k = 0; k < atoms.Natoms; ++k) {
-    const int record = scattering::Find_Magnetic_Form_Factor(upper(atoms.Atom[k].Sfac_Symbol).substr(0, 4));
+    const int record = scattering::Find_Magnetic_Form_Factor(strings::Make_Upper_Case(atoms.Atom[k].Sfac_Symbol).substr(0, 4));
     if (record >= 0) atoms.Atom[k].Aux_Index[1] = record;
   }
 
@@ -586,7 +573,7 @@ void Read_Magnetic_Structure_XTD(const structures::File_Lines_Type& lines, int& 
     }
   }
   if (spacegroups::Symmetry_Error_Flag) {
-    fail(" Error reading symmetry: " + trimmed(spacegroups::Symmetry_Error_Text));
+    fail(" Error reading symmetry: " + std::string(strings::Trim_Right(spacegroups::Symmetry_Error_Text)));
     return;
   }
 

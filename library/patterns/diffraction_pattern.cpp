@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
 #include "system/units.h"
 
@@ -17,11 +18,6 @@ void Fresh(std::vector<T>& array, int n, T value) {
 template <class T>
 void Free(std::vector<T>& array) {
   std::vector<T>().swap(array);
-}
-
-std::string_view Trimmed(std::string_view text) {
-  const std::size_t last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
 }
 
 }  // namespace
@@ -49,7 +45,7 @@ void Allocate_Diffraction_Pattern(Diffraction_Pattern& pattern, const int* n) {
 }
 
 void Release_Pattern_Arrays(Diffraction_Pattern& pattern, std::string_view mode) {
-  const std::string word = strings::Make_Upper_Case(Trimmed(mode));
+  const std::string word = strings::Make_Upper_Case(strings::Trim_Right(mode));
   const bool data = word == "DATA";
   const bool datas = word == "DATAS";
   const bool rietv = word == "RIETV";

@@ -7,16 +7,12 @@
 #include "patterns/instrument_formats.h"
 #include "patterns/pattern_text.h"
 #include "patterns/vendor_formats.h"
+#include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
 #include "system/units.h"
 
 namespace quellix::patterns {
 namespace {
-
-std::string_view Trimmed_Right(std::string_view text) {
-  const std::size_t last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
-}
 
 // The descriptive texts a branch sets after its reader.
 void Label(Diffraction_Pattern& p, std::string_view kind, std::string_view var, std::string_view legend_x,
@@ -44,13 +40,13 @@ std::string Path_Extension(std::string_view path) {
 }  // namespace
 
 void Split_Pattern_Path(std::string_view path, std::string& file_name, std::string& file_dir) {
-  const std::string_view trimmed = Trimmed_Right(path);
+  const std::string_view trimmed = strings::Trim_Right(path);
   const std::size_t cut = trimmed.find_last_of("\\/");
   if (cut == std::string_view::npos) {
     file_name = trimmed;
     file_dir = ".\\";
   } else {
-    file_name = Trimmed_Right(trimmed.substr(cut + 1));
+    file_name = strings::Trim_Right(trimmed.substr(cut + 1));
     file_dir = trimmed.substr(0, cut + 1);
   }
 }
@@ -58,13 +54,13 @@ void Split_Pattern_Path(std::string_view path, std::string& file_name, std::stri
 void Read_Pattern_File(std::string_view path, Diffraction_Pattern& p, std::optional<std::string_view> mode_word,
                        std::string* header, bool sigma_as_deviation) {
   Reset_Pattern_Error();
-  const std::string file(Trimmed_Right(path));
+  const std::string file(strings::Trim_Right(path));
   const int unit = Open_Pattern_Input(file, " Error opening the file: ");
   if (unit < 0) return;
   Split_Pattern_Path(file, p.file_name, p.file_dir);
 
   const std::string_view given = mode_word ? mode_word->substr(0, 12) : std::string_view("DEFAULT");
-  std::string mode = strings::Make_Upper_Case(Trimmed_Right(given));
+  std::string mode = strings::Make_Upper_Case(strings::Trim_Right(given));
   std::string gsas_option;
   if (mode.substr(0, 7) == "GSASTOF") {
     gsas_option = mode.size() < 8 ? std::string("TOF ") : "TOF" + mode.substr(7, 1);

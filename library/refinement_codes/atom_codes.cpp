@@ -24,7 +24,6 @@ using atoms::Atom_Type;
 constexpr int Max_Groups = 5;
 constexpr int Max_Words = 30;
 
-using detail::Trimmed;
 
 // Code, multiplier and value of quantity q (code-name numbers 1 to 11) of an atom.
 struct Quantity {
@@ -64,7 +63,7 @@ int Find_Atom(const Atom_List_Type& atoms, std::string_view label) {
 }
 
 std::string Parameter_Name(int q, const Atom_Type& a) {
-  return std::string(Code_Name_Table[static_cast<std::size_t>(q - 1)]) + Trimmed(a.Label);
+  return std::string(Code_Name_Table[static_cast<std::size_t>(q - 1)]) + std::string(strings::Trim_Blanks(a.Label));
 }
 
 // Creates the entry for quantity q of atom `number` whose code is 0: plain quantities.
@@ -174,7 +173,7 @@ void Get_Code_Words(std::string_view text, int& count, std::vector<std::string>&
   std::string current;
   std::size_t i = 0;
   auto flush = [&] {
-    const std::string g = Trimmed(current);
+    const std::string g = std::string(strings::Trim_Blanks(current));
     if (!g.empty()) groups.push_back(strings::Fit_Text(g, 132));
     current.clear();
   };
@@ -193,7 +192,7 @@ void Get_Code_Words(std::string_view text, int& count, std::vector<std::string>&
   flush();
   if (groups.empty()) groups.push_back(std::string(132, ' '));
   count = static_cast<int>(groups.size());
-  if (count > Max_Groups) Set_Refcodes_Error("More than five groups of instructions in " + Trimmed(text));
+  if (count > Max_Groups) Set_Refcodes_Error("More than five groups of instructions in " + std::string(strings::Trim_Blanks(text)));
 }
 
 void Delete_Code_Atoms(int n, Atom_List_Type& atoms) {
@@ -210,7 +209,7 @@ void Set_Code_Atom(int directive_number, std::string_view directive, int atom_nu
   }
   if (directive_number < 0 || code_name_number < 0) return;
   Atom_Type& a = atoms.Atom[static_cast<std::size_t>(atom_number - 1)];
-  const std::string dir = strings::Make_Lower_Case(Trimmed(directive)).substr(0, 3);
+  const std::string dir = strings::Make_Lower_Case(std::string(strings::Trim_Blanks(directive))).substr(0, 3);
 
   if (dir == "fix") {
     std::vector<int> qs;
@@ -267,7 +266,7 @@ void Set_Code_Atom(int directive_number, std::string_view directive, int atom_nu
 void Apply_Fix_Vary_Atoms(int directive_number, std::string_view directive, std::string_view group,
                           Atom_List_Type& atoms, const spacegroups::Spg_Type& spg) {
   Reset_Refcodes_Error();
-  const std::string text = Trimmed(group);
+  const std::string text = std::string(strings::Trim_Blanks(group));
   auto every_atom = [&](float lo, float up, float st, int cond) {
     for (int i = 1; i <= atoms.Natoms; ++i) {
       Set_Code_Atom(directive_number, directive, i, 0, lo, up, st, cond, atoms, spg);
@@ -302,7 +301,7 @@ void Apply_Fix_Vary_Atoms(int directive_number, std::string_view directive, std:
 
   for (std::size_t k = 0; k < words.size(); ++k) {
     if (number[k]) continue;
-    const std::string label = Trimmed(words[k]);
+    const std::string label = std::string(strings::Trim_Blanks(words[k]));
     int code_name = 0;
     std::string atom_label = label;
     const std::size_t bar = label.find('_');
@@ -330,14 +329,14 @@ void Apply_Fix_Vary_Atoms(int directive_number, std::string_view directive, std:
 
 void Read_EQUAL_Atoms(std::string_view text_in, Atom_List_Type& atoms) {
   Reset_Refcodes_Error();
-  const std::string text = Trimmed(text_in);
+  const std::string text = std::string(strings::Trim_Blanks(text_in));
   std::vector<std::string> words(Max_Words);
   int nw = 0;
   strings::Split_Into_Words(text, words, nw);
   if (nw > Max_Words) return Set_Refcodes_Error("More than 30 words in " + text);
   if (nw < 2) return Set_Refcodes_Error("EQUAL keyword needs two labels: " + text);
   words.resize(static_cast<std::size_t>(nw));
-  for (auto& w : words) w = Trimmed(w);
+  for (auto& w : words) w = std::string(strings::Trim_Blanks(w));
 
   const std::string& father = words[0];
   const std::size_t bar = father.find('_');
@@ -391,7 +390,7 @@ void Read_Refinement_Codes_Atoms(const structures::File_Lines_Type& lines, int f
     if (!first_failure.empty()) Set_Refcodes_Error(first_failure);
   };
   for (int i = std::max(first, 1); i <= last && i <= static_cast<int>(lines.Line.size()); ++i) {
-    std::string line = Trimmed(lines.Line[static_cast<std::size_t>(i - 1)]);
+    std::string line = std::string(strings::Trim_Blanks(lines.Line[static_cast<std::size_t>(i - 1)]));
     if (line.size() > 132) line.resize(132);
     if (line.empty() || line[0] == '!') continue;
     const std::size_t bang = line.find('!');
@@ -407,7 +406,7 @@ void Read_Refinement_Codes_Atoms(const structures::File_Lines_Type& lines, int f
       Get_Code_Words(rest, count, groups);
       if (Refcodes_Error) return;
       for (std::string group : groups) {
-        const std::string gkey = strings::Make_Lower_Case(strings::Fit_Text(Trimmed(group), 4));
+        const std::string gkey = strings::Make_Lower_Case(strings::Fit_Text(std::string(strings::Trim_Blanks(group)), 4));
         int number = 0;
         if (gkey == "xyz ") number = 1;
         else if (gkey == "occ ") number = 2;
@@ -416,7 +415,7 @@ void Read_Refinement_Codes_Atoms(const structures::File_Lines_Type& lines, int f
         else if (gkey == "all ") number = 5;
         else if (gkey == "cent" || gkey == "orie" || gkey == "ther" || gkey == "cen " || gkey == "ori " ||
                  gkey == "the ") {
-          Set_Refcodes_Error("Directive of molecules not allowed for atoms: " + Trimmed(group));
+          Set_Refcodes_Error("Directive of molecules not allowed for atoms: " + std::string(strings::Trim_Blanks(group)));
           return;
         }
         if (number > 0) strings::Cut_First_Word(group);

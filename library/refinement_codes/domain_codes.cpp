@@ -9,6 +9,7 @@
 #include "refinement_codes/parameter_list.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "strings/words_and_numbers.h"
 
 namespace quellix::refinement_codes {
@@ -17,12 +18,6 @@ namespace {
 
 using magnetic::Magnetic_Domain_Type;
 using magnetic::Max_Magnetic_Domains;
-
-std::string Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(strings::Trim_Right(text.substr(first)));
-}
 
 int Domains_In_Use(const Magnetic_Domain_Type& d) { return std::clamp(d.Num_Domains, 0, Max_Magnetic_Domains); }
 int Entries_In_Use(const Magnetic_Domain_Type& d) { return d.Chirality ? 2 : 1; }
@@ -35,7 +30,7 @@ std::vector<std::string> Words(const std::string& text, int& n) {
   std::vector<std::string> words(30);
   strings::Split_Into_Words(text, words, n);
   words.resize(static_cast<std::size_t>(std::clamp(n, 0, 30)));
-  for (auto& w : words) w = Trimmed(w);
+  for (auto& w : words) w = std::string(strings::Trim_Blanks(w));
   return words;
 }
 
@@ -76,7 +71,7 @@ void Set_Code_Domain(int directive_number, std::string_view directive, int domai
                      float upper, float step, int condition, Magnetic_Domain_Type& d) {
   Reset_Refcodes_Error();
   if (domain < 1) return Set_Refcodes_Error("Number of domains no defined");
-  const std::string dir = strings::Make_Lower_Case(Trimmed(directive)).substr(0, 3);
+  const std::string dir = strings::Make_Lower_Case(std::string(strings::Trim_Blanks(directive))).substr(0, 3);
   if (dir != "fix" && dir != "var") return;
   if (directive_number == 0 || directive_number == 2 || directive_number == 3 || directive_number >= 5)
     return Set_Refcodes_Error("Option not defined");
@@ -90,7 +85,7 @@ void Set_Code_Domain(int directive_number, std::string_view directive, int domai
     return;
   }
   if (code != 0) return;
-  const int n = Add_Refinable_Parameter(d.Population[i][e], Trimmed(d.Label[i][e]), lower, upper, step, condition, 0);
+  const int n = Add_Refinable_Parameter(d.Population[i][e], std::string(strings::Trim_Blanks(d.Label[i][e])), lower, upper, step, condition, 0);
   if (n == 0) return;
   code = n;
   d.Pop_Multiplier[i][e] = 1;
@@ -100,7 +95,7 @@ void Set_Code_Magnetic_Domains(int directive_number, std::string_view directive,
                                Magnetic_Domain_Type& d) {
   Reset_Refcodes_Error();
   int nw = 0;
-  const std::vector<std::string> words = Words(Trimmed(group), nw);
+  const std::vector<std::string> words = Words(std::string(strings::Trim_Blanks(group)), nw);
   bool failed = false;
   std::string first_failure;
   for (int i = 0; i < Domains_In_Use(d); ++i)
@@ -118,7 +113,7 @@ void Set_Code_Magnetic_Domains(int directive_number, std::string_view directive,
 
 void Read_EQUAL_Magnetic_Domains(std::string_view text_in, Magnetic_Domain_Type& d) {
   Reset_Refcodes_Error();
-  const std::string text = Trimmed(text_in);
+  const std::string text(strings::Trim_Blanks(text_in));
   int nw = 0;
   const std::vector<std::string> words = Words(text, nw);
   if (nw > 30) return Set_Refcodes_Error("More than 30 words in " + text);

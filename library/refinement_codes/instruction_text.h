@@ -7,16 +7,10 @@
 #include <vector>
 
 #include "strings/fixed_text.h"
+#include "strings/trimming.h"
 #include "strings/words_and_numbers.h"
 
 namespace quellix::refinement_codes::detail {
-
-// The text without leading and trailing blanks.
-inline std::string Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(strings::Trim_Right(text.substr(first)));
-}
 
 // A word is a number when GETNUM reads exactly one from it.
 inline bool Is_Number(std::string_view word, float* value = nullptr, int* integer = nullptr) {
@@ -45,7 +39,7 @@ struct Group_Numbers {
 // The line of a file as the readers see it: left-adjusted, cut to 132 characters, without its
 // comment; empty for a line to skip.
 inline std::string Instruction_Line(std::string_view raw) {
-  std::string line = Trimmed(raw);
+  std::string line = std::string(strings::Trim_Blanks(raw));
   if (line.size() > 132) line.resize(132);
   if (line.empty() || line[0] == '!') return {};
   const std::size_t bang = line.find('!');

@@ -16,7 +16,6 @@ namespace {
 
 using atoms::Mag_Atom_List_Type;
 using atoms::Mag_Atom_Type;
-using detail::Trimmed;
 
 constexpr int Max_Groups = 5;
 constexpr int Max_Words = 30;
@@ -49,10 +48,10 @@ int Atom_Count(const Mag_Atom_List_Type& atoms) {
 
 // 1-based number of the first atom whose whole label equals `label` in upper case, 0 when none.
 int Find_Atom(const Mag_Atom_List_Type& atoms, std::string_view label) {
-  const std::string wanted = strings::Make_Upper_Case(Trimmed(label));
+  const std::string wanted = strings::Make_Upper_Case(std::string(strings::Trim_Blanks(label)));
   if (wanted.empty()) return 0;
   for (int i = 0; i < Atom_Count(atoms); ++i)
-    if (strings::Make_Upper_Case(Trimmed(atoms.Atom[static_cast<std::size_t>(i)].Label)) == wanted) return i + 1;
+    if (strings::Make_Upper_Case(std::string(strings::Trim_Blanks(atoms.Atom[static_cast<std::size_t>(i)].Label))) == wanted) return i + 1;
   return 0;
 }
 
@@ -66,7 +65,7 @@ void Free(Mag_Atom_Type& a, int number, std::size_t k, int q, float lower, float
   Quantity v = Magnetic_Quantity(a, k, q);
   if (*v.code != 0) return;
   const std::string name =
-      std::string(Magnetic_Code_Name_Table[static_cast<std::size_t>(q - 1)]) + Trimmed(a.Label);
+      std::string(Magnetic_Code_Name_Table[static_cast<std::size_t>(q - 1)]) + std::string(strings::Trim_Blanks(a.Label));
   const int n = Add_Refinable_Parameter(v.value, name, lower, upper, step, condition, number);
   if (n == 0) return;
   *v.code = n;
@@ -102,14 +101,14 @@ void Get_Code_Words_Magnetic(std::string_view text_in, int& count, std::vector<s
     }
   std::sort(starts.begin(), starts.end());
   auto add = [&](std::size_t from, std::size_t to) {
-    const std::string g = Trimmed(text.substr(from, to - from));
+    const std::string g = std::string(strings::Trim_Blanks(text.substr(from, to - from)));
     if (!g.empty()) groups.push_back(strings::Fit_Text(g, 132));
   };
   if (starts.empty() || starts.front() > 0) add(0, starts.empty() ? text.size() : starts.front());
   for (std::size_t k = 0; k < starts.size(); ++k) add(starts[k], k + 1 < starts.size() ? starts[k + 1] : text.size());
   if (groups.empty()) groups.push_back(std::string(132, ' '));
   count = static_cast<int>(groups.size());
-  if (count > Max_Groups) Set_Refcodes_Error("More than five groups of instructions in " + Trimmed(text));
+  if (count > Max_Groups) Set_Refcodes_Error("More than five groups of instructions in " + std::string(strings::Trim_Blanks(text)));
 }
 
 void Delete_Code_Magnetic_Atoms(int n, Mag_Atom_List_Type& atoms) {
@@ -121,7 +120,7 @@ void Set_Code_Magnetic_Atom(int directive_number, std::string_view directive, in
   Reset_Refcodes_Error();
   if (atom_number < 1 || atom_number > Atom_Count(atoms)) return Set_Refcodes_Error("Number of atom no defined");
   if (directive_number < 0 || code_name_number < 0) return;
-  const std::string dir = strings::Make_Lower_Case(Trimmed(directive)).substr(0, 3);
+  const std::string dir = strings::Make_Lower_Case(std::string(strings::Trim_Blanks(directive))).substr(0, 3);
   const bool fixing = dir == "fix";
   if (!fixing && dir != "var") return;
 
@@ -158,7 +157,7 @@ void Set_Code_Magnetic_Atom(int directive_number, std::string_view directive, in
 void Apply_Fix_Vary_Magnetic_Atoms(int directive_number, std::string_view directive, std::string_view group,
                                    Mag_Atom_List_Type& atoms) {
   Reset_Refcodes_Error();
-  const std::string text = Trimmed(group);
+  const std::string text = std::string(strings::Trim_Blanks(group));
   auto every_atom = [&](const detail::Group_Numbers& g) {
     for (int i = 1; i <= Atom_Count(atoms); ++i) {
       Set_Code_Magnetic_Atom(directive_number, directive, i, 0, g.lower, g.upper, g.step, g.condition, atoms);
@@ -175,7 +174,7 @@ void Apply_Fix_Vary_Magnetic_Atoms(int directive_number, std::string_view direct
   std::vector<bool> number(words.size());
   bool any_label = false;
   for (std::size_t k = 0; k < words.size(); ++k) {
-    words[k] = Trimmed(words[k]);
+    words[k] = std::string(strings::Trim_Blanks(words[k]));
     number[k] = detail::Is_Number(words[k]);
     any_label = any_label || !number[k];
   }
@@ -214,14 +213,14 @@ void Apply_Fix_Vary_Magnetic_Atoms(int directive_number, std::string_view direct
 
 void Read_EQUAL_Magnetic(std::string_view text_in, Mag_Atom_List_Type& atoms) {
   Reset_Refcodes_Error();
-  const std::string text = Trimmed(text_in);
+  const std::string text = std::string(strings::Trim_Blanks(text_in));
   std::vector<std::string> words(Max_Words);
   int nw = 0;
   strings::Split_Into_Words(text, words, nw);
   if (nw > Max_Words) return Set_Refcodes_Error("More than 30 words in " + text);
   if (nw < 2) return Set_Refcodes_Error("EQUAL keyword needs two labels: " + text);
   words.resize(static_cast<std::size_t>(nw));
-  for (auto& w : words) w = Trimmed(w);
+  for (auto& w : words) w = std::string(strings::Trim_Blanks(w));
 
   const std::string& father = words[0];
   if (father.find('_') == std::string::npos)
@@ -284,7 +283,7 @@ void Read_Refinement_Codes_Magnetic(const structures::File_Lines_Type& lines, in
       Get_Code_Words_Magnetic(rest, count, groups);
       if (Refcodes_Error) return;
       for (std::string group : groups) {
-        const std::string gkey = strings::Make_Lower_Case(strings::Fit_Text(Trimmed(group), 4));
+        const std::string gkey = strings::Make_Lower_Case(strings::Fit_Text(std::string(strings::Trim_Blanks(group)), 4));
         int number = 0;
         if (gkey == "rxyz") number = 1;
         else if (gkey == "ixyz") number = 2;

@@ -19,7 +19,6 @@ namespace quellix::refinement_codes {
 namespace {
 
 using atoms::Atom_Type;
-using detail::Trimmed;
 using molecules::Molecular_Crystal_Type;
 using molecules::Molecule_Type;
 
@@ -48,8 +47,8 @@ std::string Label_Part(const std::string& word) {
 }
 
 bool Same_Label(std::string_view a, std::string_view b) {
-  const std::string x = strings::Make_Upper_Case(Trimmed(a));
-  return !x.empty() && x == strings::Make_Upper_Case(Trimmed(b));
+  const std::string x = strings::Make_Upper_Case(std::string(strings::Trim_Blanks(a)));
+  return !x.empty() && x == strings::Make_Upper_Case(std::string(strings::Trim_Blanks(b)));
 }
 
 // Atoms of a molecule whose per-atom arrays are all in place.
@@ -137,12 +136,12 @@ std::string Molecule_Suffix(int m) {
   if (m > 99 || m < -9) return "**";
   char text[8];
   std::snprintf(text, sizeof text, "%2d", m);
-  return Trimmed(text);
+  return std::string(strings::Trim_Blanks(text));
 }
 
 // Fractional coordinates are the only ones the space group's site symmetry applies to.
 bool Fractional(const Molecule_Type& m) {
-  return strings::Make_Upper_Case(Trimmed(m.Coordinates_Type)) == "F";
+  return strings::Make_Upper_Case(std::string(strings::Trim_Blanks(m.Coordinates_Type))) == "F";
 }
 
 // ---- what one call of Set_Code_Molcrys or Set_Code_Molecule treats ------------------------------
@@ -165,7 +164,7 @@ int Split_Words(const std::string& text, std::vector<std::string>& words, std::v
   number.assign(words.size(), false);
   any_label = false;
   for (std::size_t k = 0; k < words.size(); ++k) {
-    words[k] = Trimmed(words[k]);
+    words[k] = std::string(strings::Trim_Blanks(words[k]));
     number[k] = detail::Is_Number(words[k]);
     any_label = any_label || !number[k];
   }
@@ -201,7 +200,7 @@ bool Only_Numbers(const std::string& text, Bounds& b) {
 int Directive_Number(const std::string& group) {
   static constexpr std::array<std::string_view, 8> keys = {"xyz ", "occ ", "biso", "bani",
                                                            "all ", "cent", "orie", "ther"};
-  const std::string key = strings::Make_Lower_Case(strings::Fit_Text(Trimmed(group), 4));
+  const std::string key = strings::Make_Lower_Case(strings::Fit_Text(std::string(strings::Trim_Blanks(group)), 4));
   for (std::size_t i = 0; i < keys.size(); ++i)
     if (key == keys[i]) return static_cast<int>(i) + 1;
   return 0;
@@ -328,7 +327,7 @@ void Set_Code_Molcrys(int directive_number, std::string_view directive, int atom
     switch (it.kind) {
       case Kind::Free_Atom: {
         Atom_Type& a = crystal.Atm[static_cast<std::size_t>(atom_number - 1)];
-        const std::string name = Code_Name(it.q) + Trimmed(a.Label);
+        const std::string name = Code_Name(it.q) + std::string(strings::Trim_Blanks(a.Label));
         if (it.q <= 3) Coordinate(a.X, a.X_Code, a.X_Multiplier, it.q - 1, name, atom_number, b, crystal.SpG);
         else if (it.q <= 5) Plain(v, name, atom_number, b);
         else Component(a, it.q - 6, name, atom_number, b, crystal.SpG);
@@ -336,7 +335,7 @@ void Set_Code_Molcrys(int directive_number, std::string_view directive, int atom
       }
       case Kind::Molecule_Atom: {
         const auto kk = static_cast<std::size_t>(k);
-        const std::string name = Code_Name(it.q) + Trimmed(mm->Atom_Label[kk]);
+        const std::string name = Code_Name(it.q) + std::string(strings::Trim_Blanks(mm->Atom_Label[kk]));
         if (it.q <= 3 && Fractional(*mm))
           Coordinate(mm->Atom_Coord[kk], mm->Atom_Coord_Code[kk], mm->Atom_Coord_Mult[kk], it.q - 1, name, atom_number,
                      b, crystal.SpG);
@@ -419,7 +418,7 @@ int Molecule_Number(const std::string& word) {
   const std::string upper = strings::Make_Upper_Case(word);
   const std::size_t p = upper.find("MOL");
   if (p == std::string::npos) return -1;
-  const std::string field = Trimmed(upper.substr(p + 3)).substr(0, 2);
+  const std::string field = std::string(strings::Trim_Blanks(upper.substr(p + 3))).substr(0, 2);
   if (field.empty()) return 0;
   char* end = nullptr;
   const long n = std::strtol(field.c_str(), &end, 10);
@@ -433,7 +432,7 @@ void Apply_Fix_Vary_Molcrys(int directive_number, std::string_view directive, st
                             Molecular_Crystal_Type& crystal, int selector) {
   Reset_Refcodes_Error();
   if (selector > Molecule_Count(crystal)) return Set_Refcodes_Error("No molecule numbered " + std::to_string(selector));
-  const std::string group = Trimmed(group_in);
+  const std::string group = std::string(strings::Trim_Blanks(group_in));
   auto every_atom = [&](const Bounds& b) {
     for (int atom : Selection(crystal, selector)) {
       Set_Code_Molcrys(directive_number, directive, atom, 0, b.lower, b.upper, b.step, b.condition, crystal, selector);
@@ -473,7 +472,7 @@ void Apply_Fix_Vary_Molcrys(int directive_number, std::string_view directive, st
 
 void Read_EQUAL_Molcrys(std::string_view text_in, Molecular_Crystal_Type& crystal) {
   Reset_Refcodes_Error();
-  const std::string text = Trimmed(text_in);
+  const std::string text = std::string(strings::Trim_Blanks(text_in));
   std::vector<std::string> words;
   std::vector<bool> number;
   bool any_label = false;
@@ -631,7 +630,7 @@ void Set_Code_Molecule(int directive_number, std::string_view directive, int ato
                        const spacegroups::Spg_Type& spg) {
   Reset_Refcodes_Error();
   if (atom_number <= 0) return;
-  const std::string dir = Trimmed(directive);
+  const std::string dir = std::string(strings::Trim_Blanks(directive));
   const bool fixing = dir == "fix";
   if (!fixing && dir != "var") return;
   if (directive_number < 0 || directive_number > 8) return;
@@ -686,7 +685,7 @@ void Set_Code_Molecule(int directive_number, std::string_view directive, int ato
     if (*v.code != 0) continue;
     const Bounds b{lower, upper, step, p.keeps_condition ? condition : 0};
     if (p.kind == Kind::Molecule_Atom) {
-      const std::string name = Code_Name(p.q) + Trimmed(m.Atom_Label[k]);
+      const std::string name = Code_Name(p.q) + std::string(strings::Trim_Blanks(m.Atom_Label[k]));
       if (p.q <= 3 && Fractional(m))
         Coordinate(m.Atom_Coord[k], m.Atom_Coord_Code[k], m.Atom_Coord_Mult[k], p.q - 1, name, atom_number, b, spg);
       else
@@ -701,7 +700,7 @@ void Set_Code_Molecule(int directive_number, std::string_view directive, int ato
 void Apply_Fix_Vary_Molecule(int directive_number, std::string_view directive, std::string_view group_in,
                              Molecule_Type& m, const spacegroups::Spg_Type& spg) {
   Reset_Refcodes_Error();
-  const std::string group = Trimmed(group_in);
+  const std::string group = std::string(strings::Trim_Blanks(group_in));
   auto every_atom = [&](const Bounds& b) {
     for (int i = 1; i <= Atoms_Of(m); ++i) {
       Set_Code_Molecule(directive_number, directive, i, 0, b.lower, b.upper, b.step, b.condition, m, spg);
@@ -739,7 +738,7 @@ void Apply_Fix_Vary_Molecule(int directive_number, std::string_view directive, s
 
 void Read_EQUAL_Molecule(std::string_view text_in, Molecule_Type& m) {
   Reset_Refcodes_Error();
-  const std::string text = Trimmed(text_in);
+  const std::string text = std::string(strings::Trim_Blanks(text_in));
   std::vector<std::string> words;
   std::vector<bool> number;
   bool any_label = false;

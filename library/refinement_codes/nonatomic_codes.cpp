@@ -14,7 +14,6 @@ namespace quellix::refinement_codes {
 
 namespace {
 
-using detail::Trimmed;
 
 constexpr int Max_Groups = 5;
 constexpr int Max_Words = 30;
@@ -22,7 +21,7 @@ constexpr int Max_Words = 30;
 constexpr std::array<std::string_view, 8> Directive_Words = {"bkg",    "cell",    "uvw",     "asize",
                                                              "astrain", "extinct", "scalefs", "all"};
 
-std::string Lower_Name(const NonAtomic_Parameter_Type& p) { return strings::Make_Lower_Case(Trimmed(p.Name)); }
+std::string Lower_Name(const NonAtomic_Parameter_Type& p) { return strings::Make_Lower_Case(std::string(strings::Trim_Blanks(p.Name))); }
 
 int Members(const NonAtomic_Parameter_List_Type& list) {
   return std::clamp(list.NPar, 0, static_cast<int>(list.Par.size()));
@@ -65,7 +64,7 @@ struct Coding {
   // A new entry for member i, which it follows with multiplier 1.
   void Add(int i) {
     NonAtomic_Parameter_Type& p = Member(list, i);
-    const int n = Add_Refinable_Parameter(p.Value, Trimmed(p.Name), lower, upper, step, condition, i);
+    const int n = Add_Refinable_Parameter(p.Value, std::string(strings::Trim_Blanks(p.Name)), lower, upper, step, condition, i);
     if (n == 0) return;
     p.Code = n;
     p.Multiplier = 1;
@@ -87,10 +86,10 @@ struct Coding {
 // (and the model's text) and the five after it; without such a member, or with fewer than six
 // members from it, nothing is done. Members that already follow an entry keep it.
 void Vary_Cell(Coding& c, std::string_view crystal_system, const std::string& model_text) {
-  const std::string text = Trimmed(crystal_system);
+  const std::string text = std::string(strings::Trim_Blanks(crystal_system));
   const std::size_t blank = text.find(' ');
   const std::string system = text.substr(0, std::min<std::size_t>(blank, 15));
-  const std::string axis = blank == std::string::npos ? std::string() : Trimmed(text.substr(blank + 1)).substr(0, 5);
+  const std::string axis = blank == std::string::npos ? std::string() : std::string(strings::Trim_Blanks(text.substr(blank + 1))).substr(0, 5);
   int start = 0;
   for (int i = 1; i <= Members(c.list) && start == 0; ++i)
     if (Selected(2, Lower_Name(Member(c.list, i)), false, model_text)) start = i;
@@ -144,11 +143,11 @@ void Set_Code_NonAtomic(int directive, std::string_view mode_in, std::string_vie
                         float step, int condition, NonAtomic_Parameter_List_Type& list,
                         std::optional<std::string_view> crystal_system, std::optional<int> model) {
   Reset_Refcodes_Error();
-  const std::string name = strings::Make_Lower_Case(Trimmed(name_in));
+  const std::string name = strings::Make_Lower_Case(std::string(strings::Trim_Blanks(name_in)));
   if (name.empty()) return Set_Refcodes_Error("No name for a parameter to be refined");
   if (directive >= 9)
-    return Set_Refcodes_Error("Incompatible information for this Non-atomic parameter " + Trimmed(name_in));
-  const std::string mode = strings::Make_Lower_Case(Trimmed(mode_in)).substr(0, 4);
+    return Set_Refcodes_Error("Incompatible information for this Non-atomic parameter " + std::string(strings::Trim_Blanks(name_in)));
+  const std::string mode = strings::Make_Lower_Case(std::string(strings::Trim_Blanks(mode_in))).substr(0, 4);
   if (directive < 0 || (mode != "gfix" && mode != "gvar")) return;
   const std::string model_text = Model_Text(model);
   Coding c{list, lower, upper, step, condition};
@@ -183,7 +182,7 @@ void Apply_Fix_Vary_NonAtomic(int directive, std::string_view mode, std::string_
                               NonAtomic_Parameter_List_Type& list, std::optional<std::string_view> crystal_system,
                               std::optional<int> model) {
   Reset_Refcodes_Error();
-  const std::string group = Trimmed(group_in);
+  const std::string group = std::string(strings::Trim_Blanks(group_in));
   if (group.empty()) return Set_Code_NonAtomic(directive, mode, name, 0, 0, 0, 0, list, crystal_system, model);
 
   std::vector<std::string> words(Max_Words);
@@ -194,7 +193,7 @@ void Apply_Fix_Vary_NonAtomic(int directive, std::string_view mode, std::string_
   std::vector<bool> number(words.size());
   bool any_label = false;
   for (std::size_t k = 0; k < words.size(); ++k) {
-    words[k] = Trimmed(words[k]);
+    words[k] = std::string(strings::Trim_Blanks(words[k]));
     number[k] = detail::Is_Number(words[k]);
     any_label = any_label || !number[k];
   }
@@ -204,7 +203,7 @@ void Apply_Fix_Vary_NonAtomic(int directive, std::string_view mode, std::string_
     std::vector<int> iv(5);
     int n = 0;
     strings::GETNUM(group, v, iv, n);
-    if (n < 1 || n > 4) return Set_Refcodes_Error("Maximum of 4 numbers in " + Trimmed(name));
+    if (n < 1 || n > 4) return Set_Refcodes_Error("Maximum of 4 numbers in " + std::string(strings::Trim_Blanks(name)));
     detail::Group_Numbers g;
     for (int k = 0; k < n; ++k) g.Take(k, v[static_cast<std::size_t>(k)], iv[static_cast<std::size_t>(k)]);
     return Set_Code_NonAtomic(directive, mode, name, g.lower, g.upper, g.step, g.condition, list, crystal_system,
@@ -221,9 +220,9 @@ void Apply_Fix_Vary_NonAtomic(int directive, std::string_view mode, std::string_
     // A member named exactly by the label comes first; otherwise the first whose name holds it.
     int member = 0;
     for (int i = 1; i <= Members(list) && member == 0; ++i)
-      if (strings::Make_Upper_Case(Trimmed(Member(list, i).Name)) == label) member = i;
+      if (strings::Make_Upper_Case(std::string(strings::Trim_Blanks(Member(list, i).Name))) == label) member = i;
     for (int i = 1; i <= Members(list) && member == 0; ++i)
-      if (Contains(strings::Make_Upper_Case(Trimmed(Member(list, i).Name)), label)) member = i;
+      if (Contains(strings::Make_Upper_Case(std::string(strings::Trim_Blanks(Member(list, i).Name))), label)) member = i;
     if (member == 0) return Set_Refcodes_Error(" NonAtomic label not found for " + group);
     detail::Group_Numbers g;
     int taken = 0;
@@ -233,7 +232,7 @@ void Apply_Fix_Vary_NonAtomic(int directive, std::string_view mode, std::string_
       detail::Is_Number(words[j], &value, &integer);
       g.Take(taken, value, integer);
     }
-    Set_Code_NonAtomic(directive, mode, Trimmed(Member(list, member).Name), g.lower, g.upper, g.step, g.condition,
+    Set_Code_NonAtomic(directive, mode, std::string(strings::Trim_Blanks(Member(list, member).Name)), g.lower, g.upper, g.step, g.condition,
                        list, crystal_system, model);
     if (Refcodes_Error) return;
   }
@@ -258,14 +257,14 @@ void Get_Code_Words_NonAtomic(std::string_view text_in, int& count, std::vector<
   std::sort(starts.begin(), starts.end());
   starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
   auto add = [&](std::size_t from, std::size_t to) {
-    const std::string g = Trimmed(text.substr(from, to - from));
+    const std::string g = std::string(strings::Trim_Blanks(text.substr(from, to - from)));
     if (!g.empty() || groups.empty()) groups.push_back(strings::Fit_Text(g, 132));
   };
   if (starts.empty() || starts.front() > 0) add(0, starts.empty() ? text.size() : starts.front());
   for (std::size_t k = 0; k < starts.size(); ++k) add(starts[k], k + 1 < starts.size() ? starts[k + 1] : text.size());
   if (groups.empty()) groups.push_back(std::string(132, ' '));
   count = static_cast<int>(groups.size());
-  if (count > Max_Groups) Set_Refcodes_Error("More than five groups of instructions in " + Trimmed(text));
+  if (count > Max_Groups) Set_Refcodes_Error("More than five groups of instructions in " + std::string(strings::Trim_Blanks(text)));
 }
 
 void Read_Refinement_Codes_NonAtomic(const structures::File_Lines_Type& lines, int first, int last,
@@ -286,7 +285,7 @@ void Read_Refinement_Codes_NonAtomic(const structures::File_Lines_Type& lines, i
     Get_Code_Words_NonAtomic(rest, count, groups);
     if (Refcodes_Error) return;
     for (std::string group : groups) {
-      std::string name = strings::Make_Lower_Case(Trimmed(group));
+      std::string name = strings::Make_Lower_Case(std::string(strings::Trim_Blanks(group)));
       if (name.size() > 20) name.resize(20);
       int directive = 0;
       for (std::size_t d = 0; d < Directive_Words.size(); ++d)

@@ -6,18 +6,13 @@
 #include "refinement_codes/parameter_list.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "strings/words_and_numbers.h"
 #include "system/format_engine.h"
 
 namespace quellix::refinement_codes {
 
 namespace {
-
-std::string Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(strings::Trim_Right(text.substr(first)));
-}
 
 // Number of words of a restraint line after its keyword (41 when it holds more than 40).
 int Count_Words(std::string_view rest) {
@@ -31,7 +26,7 @@ int Count_Words(std::string_view rest) {
 void Count_File(const structures::File_Lines_Type& f, std::array<int, 3>& estimate, std::array<int, 3>& lines) {
   lines = {0, 0, 0};
   for (const std::string& raw : f.Line) {
-    std::string line = Trimmed(raw);
+    std::string line(strings::Trim_Blanks(raw));
     if (line.size() > 132) line.resize(132);
     const std::string key = strings::Make_Upper_Case(strings::Fit_Text(line, 4));
     const int kind = key == "AFIX" ? 0 : key == "DFIX" ? 1 : key == "TFIX" ? 2 : -1;
@@ -70,7 +65,7 @@ struct Kind_Texts {
 template <int N>
 void Read_Line(std::string_view text_in, const atoms::Atom_List_Type& atoms, std::vector<Restraint_Record<N>>& list,
                int& count, const Kind_Texts& k) {
-  const std::string text = Trimmed(text_in);
+  const std::string text(strings::Trim_Blanks(text_in));
   if (text.empty() || list.empty()) return;
   std::vector<std::string> words(static_cast<std::size_t>(k.max_words));
   int nw = 0;
@@ -78,7 +73,7 @@ void Read_Line(std::string_view text_in, const atoms::Atom_List_Type& atoms, std
   if (nw > k.max_words)
     return Set_Refcodes_Error(std::string("Too many words in ") + k.name + " line: " + text);
   words.resize(static_cast<std::size_t>(nw));
-  for (auto& w : words) w = Trimmed(w).substr(0, 30);
+  for (auto& w : words) w = std::string(strings::Trim_Blanks(w)).substr(0, 30);
   std::vector<float> v(5);
   std::vector<int> iv(5);
   int n = 0;

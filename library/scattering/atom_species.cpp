@@ -7,26 +7,14 @@
 #include "scattering/element_table.h"
 #include "scattering/scattering_species.h"
 #include "scattering/structure_factors.h"
+#include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
 #include "system/format_engine.h"
 #include "system/units.h"
 
 namespace quellix::scattering {
 
 namespace {
-
-std::string padded(std::string_view text, std::size_t n) {
-  std::string out(text.substr(0, std::min(text.size(), n)));
-  out.resize(n, ' ');
-  return out;
-}
-std::string upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 void line(int lun, std::string_view text) { system::Write_Record(lun, text); }
 
@@ -46,7 +34,7 @@ void write_listing(int lun, const Scattering_Species_Type& sp, std::optional<flo
   line(lun, "");
   line(lun, "   Atom     Fermi Length (Br,Bi)[10^(-12) cm]      Atomic Number");
   for (int k = 0; k < n; ++k)
-    line(lun, "     " + padded(sp.Symb[k], 11) + system::Write_Format("(2f10.6,20x,i8)", sp.Br[k], sp.Bi[k], sp.Xcoef[k].Z));
+    line(lun, "     " + strings::Fit_Text(sp.Symb[k], 11) + system::Write_Format("(2f10.6,20x,i8)", sp.Br[k], sp.Bi[k], sp.Xcoef[k].Z));
   for (int i = 0; i < 3; ++i) line(lun, "");
   line(lun, "");
   line(lun, "  INFORMATION FROM TABULATED X-RAY SCATTERING FACTORS");
@@ -62,7 +50,7 @@ void write_listing(int lun, const Scattering_Species_Type& sp, std::optional<flo
        "      Dfp     Dfpp");
   for (int k = 0; k < n; ++k) {
     const Xray_Form_Factor_Type& x = sp.Xcoef[k];
-    line(lun, "  " + padded(sp.Symb[k], 6) + std::string(8, ' ') + padded(x.Label, 4) + std::string(8, ' ') +
+    line(lun, "  " + strings::Fit_Text(sp.Symb[k], 6) + std::string(8, ' ') + strings::Fit_Text(x.Label, 4) + std::string(8, ' ') +
                   system::Write_Format("(11f9.5)", x.a[0], x.b[0], x.a[1], x.b[1], x.a[2], x.b[2], x.a[3], x.b[3], x.c,
                                        sp.Dfp[k], sp.Dfpp[k]));
   }
@@ -91,7 +79,7 @@ void Set_Scattering_Species(atoms::Atom_List_Type& atm, Scattering_Species_Type&
   std::vector<float> lengths;
   for (int i = 0; i < natoms; ++i) {
     atoms::Atom_Type& a = atm.Atom[i];
-    const std::string key = upper(padded(a.Chem, 4));
+    const std::string key = strings::Make_Upper_Case(strings::Fit_Text(a.Chem, 4));
     std::string symbol;
     Lookup_Element_Symbol(key, symbol, &a.Z);
     a.Chem = symbol;
@@ -101,11 +89,11 @@ void Set_Scattering_Species(atoms::Atom_List_Type& atm, Scattering_Species_Type&
       failed("The Fermi Length of Species " + key + " was not found");
       return;
     }
-    const std::string normalised = upper(padded(a.Chem, 4));
+    const std::string normalised = strings::Make_Upper_Case(strings::Fit_Text(a.Chem, 4));
     if (std::find(keys.begin(), keys.end(), normalised) == keys.end()) {
       keys.push_back(normalised);
       lengths.push_back(b);
-      first_sfac.push_back(padded(a.Sfac_Symbol, 4));
+      first_sfac.push_back(strings::Fit_Text(a.Sfac_Symbol, 4));
     }
   }
   if (own_elements) Free_Element_Table();
@@ -117,7 +105,7 @@ void Set_Scattering_Species(atoms::Atom_List_Type& atm, Scattering_Species_Type&
     const int column = Anomalous_Column(*lambda, Kalpha_Anodes);
     Load_Anomalous_Table();
     for (int k = 0; k < n && column >= 0; ++k) {
-      const int record = Find_Anomalous_Record(lower(keys[k].substr(0, 2)));
+      const int record = Find_Anomalous_Record(strings::Make_Lower_Case(keys[k].substr(0, 2)));
       if (record < 0) continue;
       species.Dfp[k] = Anomalous_Table[record].Dfp[column];
       species.Dfpp[k] = Anomalous_Table[record].Dfpp[column];
@@ -127,13 +115,13 @@ void Set_Scattering_Species(atoms::Atom_List_Type& atm, Scattering_Species_Type&
 
   Load_Xray_Form_Table();
   for (int k = 0; k < n; ++k) {
-    std::string key = lower(first_sfac[k]);
+    std::string key = strings::Make_Lower_Case(first_sfac[k]);
     const std::size_t used = key.find_last_not_of(' ') + 1;
     // A bare element with a number (Fe3) is looked up by its chemical symbol; ions keep theirs.
-    if (key.find_first_of("+-") == std::string::npos && used > 2) key = lower(keys[k]);
+    if (key.find_first_of("+-") == std::string::npos && used > 2) key = strings::Make_Lower_Case(keys[k]);
     const int row = Find_Xray_Form_Factor(key);
     if (row < 0) {
-      failed("Error: X-ray scattering form factor coefficients not found for " + padded(key, 4));
+      failed("Error: X-ray scattering form factor coefficients not found for " + strings::Fit_Text(key, 4));
       return;
     }
     species.Xcoef[k] = Xray_Form_Table[row];
@@ -142,12 +130,12 @@ void Set_Scattering_Species(atoms::Atom_List_Type& atm, Scattering_Species_Type&
 
   for (int i = 0; i < natoms; ++i) {
     atoms::Atom_Type& a = atm.Atom[i];
-    const auto it = std::find(keys.begin(), keys.end(), upper(padded(a.Chem, 4)));
+    const auto it = std::find(keys.begin(), keys.end(), strings::Make_Upper_Case(strings::Fit_Text(a.Chem, 4)));
     if (it == keys.end()) continue;
     const int k = static_cast<int>(it - keys.begin());
     a.Aux_Index[0] = k + 1;
     species.Xcoef[k].Z = a.Z;
-    species.Symb[k] = padded(a.Sfac_Symbol, 4) + "  ";
+    species.Symb[k] = strings::Fit_Text(a.Sfac_Symbol, 4) + "  ";
   }
 
   if (add_species) {

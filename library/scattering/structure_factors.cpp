@@ -12,6 +12,9 @@
 #include "scattering/anomalous_table.h"
 #include "scattering/element_table.h"
 #include "scattering/xray_form_table.h"
+#include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/units.h"
 
@@ -27,29 +30,9 @@ namespace {
 constexpr double Two_Pi = 6.283185307179586;
 constexpr float Mott_Bethe = 0.023934f;
 
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-std::string padded(std::string_view text, std::size_t n) {
-  std::string out(text.substr(0, std::min(text.size(), n)));
-  out.resize(n, ' ');
-  return out;
-}
-std::string left_adjusted(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
-}
-
 void set_error(std::string_view text) {
   SF_Error = true;
-  SF_Error_Message = padded(text, 150);
+  SF_Error_Message = strings::Fit_Text(text, 150);
   while (!SF_Error_Message.empty() && SF_Error_Message.back() == ' ') SF_Error_Message.pop_back();
 }
 
@@ -161,7 +144,7 @@ Xray_Species find_xray_species(const Atom_List_Type& atm) {
   s.row.assign(n, -1);
   s.atom_species.assign(n, -1);
   for (int i = 0; i < n; ++i) {
-    const std::string key = lower(padded(atm.Atom[i].Sfac_Symbol, 4));
+    const std::string key = strings::Make_Lower_Case(strings::Fit_Text(atm.Atom[i].Sfac_Symbol, 4));
     const int row = Find_Xray_Form_Factor(key);
     s.row[i] = row;
     if (row < 0) {
@@ -180,7 +163,7 @@ Xray_Species find_xray_species(const Atom_List_Type& atm) {
 }
 
 void missing_species(const Atom_List_Type& atm, int i) {
-  set_error("The Species " + lower(padded(atm.Atom[i].Sfac_Symbol, 4)) + " was not found");
+  set_error("The Species " + strings::Make_Lower_Case(strings::Fit_Text(atm.Atom[i].Sfac_Symbol, 4)) + " was not found");
 }
 
 // f' and f'' of each atom at the anode nearest lambda (atoms not in the table keep theirs).
@@ -189,7 +172,7 @@ void anomalous_terms(const Atom_List_Type& atm, float lambda, std::vector<float>
   if (column < 0) return;
   Table_Use use(Anomalous_Table, Load_Anomalous_Table, Free_Anomalous_Table);
   for (int i = 0; i < natoms_of(atm); ++i) {
-    const int record = Find_Anomalous_Record(lower(padded(atm.Atom[i].Chem, 2)));
+    const int record = Find_Anomalous_Record(strings::Make_Lower_Case(strings::Fit_Text(atm.Atom[i].Chem, 2)));
     if (record < 0) continue;
     afp[i] = Anomalous_Table[record].Dfp[column];
     afpp[i] = Anomalous_Table[record].Dfpp[column];
@@ -226,7 +209,7 @@ void xray_listing_body(int lun, const Xray_Species& s, const Atom_List_Type& atm
   for (std::size_t n = 0; n < s.species_row.size(); ++n) {
     const Xray_Form_Factor_Type& r = Xray_Form_Table[s.species_row[n]];
     const int i = s.first_atom[n];
-    const std::string chem = padded(atm.Atom[i].Chem, 2);
+    const std::string chem = strings::Fit_Text(atm.Atom[i].Chem, 2);
     if (electron)
       system::Write_Format_To_Unit(lun, "(5x,a2,9f9.5,i7)", chem, r.a[0], r.b[0], r.a[1], r.b[1], r.a[2], r.b[2], r.a[3],
                                    r.b[3], r.c, r.Z);
@@ -243,7 +226,7 @@ bool fermi_lengths(const Atom_List_Type& atm, std::vector<float>& afp, std::opti
   std::vector<std::string> keys;
   std::vector<float> lengths;
   for (int i = 0; i < natoms_of(atm); ++i) {
-    const std::string key = upper(padded(atm.Atom[i].Chem, 2)) + "  ";
+    const std::string key = strings::Make_Upper_Case(strings::Fit_Text(atm.Atom[i].Chem, 2)) + "  ";
     float b = 0.0f;
     Lookup_Scattering_Length(key, b);
     if (std::abs(b) < 0.0001f) {
@@ -453,7 +436,7 @@ char radiation_letter(std::string_view radiation) {
 
 Radiation_Kind Radiation_Of(std::optional<std::string_view> code) {
   if (!code) return Radiation_Kind::Xray;
-  std::string c = upper(left_adjusted(*code).substr(0, 3));
+  std::string c = strings::Make_Upper_Case(std::string(strings::Trim_Left(*code)).substr(0, 3));
   while (!c.empty() && c.back() == ' ') c.pop_back();
   if (c == "XRA" || c == "X") return Radiation_Kind::Xray;
   if (c == "ELE" || c == "E") return Radiation_Kind::Electron;
@@ -773,7 +756,7 @@ void Update_StrFactors(Reflection_List_Type& reflex, const Atom_List_Type& atm, 
     set_error("The structure-factor tables were not set up for these reflections, atoms, group and radiation");
     return;
   }
-  std::string m = mode ? upper(left_adjusted(*mode).substr(0, 2)) : std::string("CO");
+  std::string m = mode ? strings::Make_Upper_Case(std::string(strings::Trim_Left(*mode)).substr(0, 2)) : std::string("CO");
   Structure_Factor_Tables& t = SF_Tables;
   const int count = std::clamp(n, 0, static_cast<int>(list.size()));
   const bool centric = grp.Centre_Code == 2;
@@ -839,7 +822,7 @@ void Write_Structure_Factors(int lun, const Reflection_List_Type& reflex, std::o
     write_line(lun, "    LIST OF REFLECTIONS AND STRUCTURE FACTORS(X-RAYS)");
     write_line(lun, "    =================================================");
   } else {
-    const std::string m = padded(*mode, 3);
+    const std::string m = strings::Fit_Text(*mode, 3);
     write_line(lun, "");
     write_line(lun, "");
     if (m == "NUC" || m == "nuc") {

@@ -6,6 +6,7 @@
 
 #include "sgtables/table_rows.h"
 #include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
 #include "system/error_state.h"
 
 namespace quellix::sgtables {
@@ -15,7 +16,6 @@ constexpr std::size_t Row_Length = 120;
 constexpr std::size_t Symbol_Length = 10;
 constexpr std::size_t Generators_Column = 11;  // column 12, 0-based
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 bool is_separator_blank(char c) { return c == ' ' || c == '\t'; }
 
 // The first item of a free-format (list-directed) read of one integer: leading blanks are
@@ -92,8 +92,8 @@ void Get_Generators_From_Table(std::string_view group, std::string& generators) 
   for (const std::string& row : Generator_Table) {
     bool equal = true;
     for (std::size_t i = 0; i < length && equal; ++i) {
-      const char stored = i < Symbol_Length ? upper(row[i]) : ' ';
-      equal = stored == upper(group[i]);
+      const char stored = i < Symbol_Length ? strings::Upper_Case_Char(row[i]) : ' ';
+      equal = stored == strings::Upper_Case_Char(group[i]);
     }
     if (equal) {
       strings::Assign_Fixed(generators, std::string_view(row).substr(Generators_Column));

@@ -26,6 +26,7 @@
 #include "spacegroups/rotation_classes.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "strings/words_and_numbers.h"
 #include "system/list_directed.h"
 
@@ -67,11 +68,6 @@ struct Lent_Text {
 void Fit_Into(std::string& out, std::string_view text, std::size_t width) {
   out.assign(text.substr(0, std::min(width, text.size())));
   out.resize(width, ' ');
-}
-
-std::string Left_Adjusted(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
 }
 
 // Equality of the first `width` characters of two blank-padded texts, optionally ignoring the
@@ -422,7 +418,7 @@ void Build_Wyckoff_Positions(Wyckoff_Orbit_Array& orbits, int num_orbits, const 
     Wyckoff_Orbit_Type& orbit = orbits[static_cast<std::size_t>(o)];
     for (auto& p : orbit.Positions) p.clear();
     orbit.Num_Positions = 0;
-    const std::string text = Left_Adjusted(strings::Trim_Right(row.Orbit_Text[static_cast<std::size_t>(o)]));
+    const std::string text(strings::Trim_Left(strings::Trim_Right(row.Orbit_Text[static_cast<std::size_t>(o)])));
     if (text.empty()) continue;
     orbit.Num_Positions = 1;
     orbit.Positions[0] = text;
@@ -948,7 +944,7 @@ void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector
       } else {
         const std::string form = Hall_Symbol_Form(symbol);
         if (form.empty()) {
-          Set_Symmetry_Error(" The text is no Hall symbol: " + std::string(strings::Trim_Right(Left_Adjusted(symbol))));
+          Set_Symmetry_Error(" The text is no Hall symbol: " + std::string(strings::Trim_Right(std::string(strings::Trim_Left(symbol)))));
           return;
         }
         wsym = strings::Fit_Text(form, std::max<std::size_t>(20, form.size()));
@@ -1118,7 +1114,7 @@ void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector
       while (from <= list.size() && pieces < Max_Work_Operators) {
         const std::size_t semi = list.find(';', from);
         const std::string piece = strings::Fit_Text(
-            Left_Adjusted(list.substr(from, semi == std::string_view::npos ? std::string_view::npos : semi - from)),
+            std::string(strings::Trim_Left(list.substr(from, semi == std::string_view::npos ? std::string_view::npos : semi - from))),
             20);
         Parse_Operator_Text(piece, 0, work.rotations[pieces], &work.translations[pieces]);
         if (Symmetry_Error_Flag) return;
@@ -1175,8 +1171,8 @@ void Build_SpaceGroup(std::string_view typed, Spg_Type& group, const std::vector
     if (colon && index < 0) {
       // A suffix that names no setting of the table is not dropped.
       const std::size_t at = hm.find(':');
-      const std::string base = Left_Adjusted(hm.substr(0, at));
-      const std::string suffix = Left_Adjusted(hm.substr(at + 1));
+      const std::string base(strings::Trim_Left(hm.substr(0, at)));
+      const std::string suffix(strings::Trim_Left(hm.substr(at + 1)));
       Set_Symmetry_Error(" The setting suffix :" + std::string(strings::Trim_Right(suffix)) + " names no setting of " +
                          std::string(strings::Trim_Right(base)));
       return;
@@ -1378,7 +1374,7 @@ void Intersect_Space_Groups(const std::vector<Spg_Type>& groups, Spg_Type& resul
   std::vector<std::string> list{"x,y,z"};
   const Spg_Type& r = groups[ref];
   for (int i = 1; i < r.Multiplicity && list.size() < 192; ++i) {
-    const std::string text = std::string(strings::Trim_Right(r.Operator_Texts[i].substr(0, 40)));
+    const std::string text(strings::Trim_Right(r.Operator_Texts[i].substr(0, 40)));
     bool common = true;
     for (std::size_t g = 0; g < groups.size() && common; ++g) {
       if (g == ref) continue;

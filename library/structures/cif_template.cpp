@@ -7,6 +7,7 @@
 #include "metrics/displacements.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "strings/value_sigma_format.h"
 #include "structures/cif_template_text.h"
 #include "structures/writer_units.h"
@@ -23,18 +24,6 @@ constexpr int Value_Text_Length = 30;
 
 std::string Value_Text(float value, float sigma) { return strings::Format_Value_Sigma(value, sigma, Value_Text_Length); }
 
-std::string Left_Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string() : std::string(strings::Trim_Right(text.substr(first)));
-}
-
-// A text padded with blanks to a width, never cut.
-std::string Padded(std::string_view text, std::size_t width) {
-  std::string out(text);
-  if (out.size() < width) out.resize(width, ' ');
-  return out;
-}
-
 // Appends a value to a row: trailing blanks of the row dropped, one blank, the text trimmed.
 void Append(std::string& row, std::string_view text) {
   row.resize(static_cast<std::size_t>(strings::Len_Trim(row)));
@@ -46,7 +35,7 @@ void Append(std::string& row, std::string_view text) {
 std::string Block_Name(std::string_view title) {
   std::string name;
   bool gap = false;
-  for (const char c : Left_Trimmed(title)) {
+  for (const char c : std::string(strings::Trim_Blanks(title))) {
     if (c == ' ' || c == '\t') {
       gap = true;
       continue;
@@ -79,8 +68,8 @@ std::string CIF_Word(std::string_view text, bool force_quote = false) {
 std::string Quoted_Symbol(std::string_view symbol) { return CIF_Word(symbol, true); }
 
 std::string Species(const atoms::Atom_Type& a) {
-  if (strings::Len_Trim(a.Sfac_Symbol) > 0) return Padded(CIF_Word(a.Sfac_Symbol.substr(0, 4)), 4);
-  if (strings::Len_Trim(a.Chem) > 0) return Padded(CIF_Word(a.Chem), 4);
+  if (strings::Len_Trim(a.Sfac_Symbol) > 0) return strings::Pad_Right(CIF_Word(a.Sfac_Symbol.substr(0, 4)), 4);
+  if (strings::Len_Trim(a.Chem) > 0) return strings::Pad_Right(CIF_Word(a.Chem), 4);
   return "?   ";
 }
 
@@ -115,8 +104,8 @@ float U_Equiv_Sigma(const metrics::Cell_Type& cell, const metrics::Aniso& su) {
 
 void Crystal_Data_Lines(Template_Lines& out, const metrics::Cell_Type& cell, const spacegroups::Spg_Type& spg) {
   out.Unknown({"_symmetry_cell_setting"});
-  out.Line(Padded("_symmetry_space_group_name_H-M", 37) + Quoted_Symbol(spg.HM_Symbol));
-  out.Line(Padded("_symmetry_space_group_name_Hall", 37) + Quoted_Symbol(spg.Hall_Symbol));
+  out.Line(strings::Pad_Right("_symmetry_space_group_name_H-M", 37) + Quoted_Symbol(spg.HM_Symbol));
+  out.Line(strings::Pad_Right("_symmetry_space_group_name_Hall", 37) + Quoted_Symbol(spg.Hall_Symbol));
   out.Blank();
   out.Line("loop_");
   out.Line("    _symmetry_equiv_pos_as_xyz");
@@ -129,9 +118,9 @@ void Crystal_Data_Lines(Template_Lines& out, const metrics::Cell_Type& cell, con
   for (int k = 0; k < 6; ++k) {
     const float value = k < 3 ? cell.Lengths[k] : cell.Angles[k - 3];
     const float sigma = k < 3 ? cell.Lengths_Sigma[k] : cell.Angles_Sigma[k - 3];
-    out.Line(Padded(names[k], 37) + Left_Trimmed(Value_Text(value, sigma)));
+    out.Line(strings::Pad_Right(names[k], 37) + std::string(strings::Trim_Blanks(Value_Text(value, sigma))));
   }
-  out.Line(Padded("_cell_volume", 31) + system::Write_Format("(F14.4)", cell.Volume));
+  out.Line(strings::Pad_Right("_cell_volume", 31) + system::Write_Format("(F14.4)", cell.Volume));
 }
 
 void Atom_Site_Loops(Template_Lines& out, const metrics::Cell_Type& cell, const spacegroups::Spg_Type& spg,
@@ -167,7 +156,7 @@ void Atom_Site_Loops(Template_Lines& out, const metrics::Cell_Type& cell, const 
   for (int i = 0; i < n; ++i) {
     const atoms::Atom_Type& a = atm.Atom[static_cast<std::size_t>(i)];
     std::string row(" ");
-    row.append(Padded(CIF_Word(a.Label), 20)).append("  ").append(Species(a));
+    row.append(strings::Pad_Right(CIF_Word(a.Label), 20)).append("  ").append(Species(a));
     for (int k = 0; k < 3; ++k) Append(row, Value_Text(a.X[k], a.X_Std[k]));
     std::string adp = ".";
     std::string displacement = "?";
@@ -194,7 +183,7 @@ void Atom_Site_Loops(Template_Lines& out, const metrics::Cell_Type& cell, const 
   for (const char* item : {"_atom_site_aniso_label", "_atom_site_aniso_U_11", "_atom_site_aniso_U_22",
                            "_atom_site_aniso_U_33", "_atom_site_aniso_U_12", "_atom_site_aniso_U_13",
                            "_atom_site_aniso_U_23"})
-    out.Line(Padded(std::string("    ") + item, 27));
+    out.Line(strings::Pad_Right(std::string("    ") + item, 27));
   out.Line("    _atom_site_aniso_type_symbol");
   for (int i = 0; i < n; ++i) {
     const atoms::Atom_Type& a = atm.Atom[static_cast<std::size_t>(i)];
@@ -249,7 +238,7 @@ void Fill_Values(std::vector<std::string>& lines, const CIF_Item_Values& values,
   std::vector<std::string> extra;
   for (std::size_t v = 0; v < values.size(); ++v) {
     if (used[v]) continue;
-    extra.push_back(Padded(values[v].first, 37) + Value_Word(values[v].second));
+    extra.push_back(strings::Pad_Right(values[v].first, 37) + Value_Word(values[v].second));
   }
   if (!extra.empty()) {
     const std::size_t at = std::min(insert_at + 1, lines.size());
