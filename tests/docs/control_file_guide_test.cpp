@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "docs_tree.h"
+#include "strings/trimming.h"
 
 namespace fs = std::filesystem;
 using docs_tree::Lines;
@@ -24,12 +25,6 @@ using docs_tree::Read_Text;
 using docs_tree::Source;
 
 namespace {
-
-std::string Trimmed(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return std::string(s.substr(first, s.find_last_not_of(" \t") - first + 1));
-}
 
 bool Is_Number(const std::string& word) {
   static const std::regex number(R"([-+]?[0-9]+(\.[0-9]*)?:?)");
@@ -41,10 +36,10 @@ bool Is_Number(const std::string& word) {
 // the numbers that stand alone (counts, pattern numbers), blanks collapsed. The writer's line
 // "! Files => DAT-file: x, PCR-file: x" is the kind "Files =>".
 std::string Kind_Of(std::string_view text) {
-  std::string s = Trimmed(text);
+  std::string s(quellix::strings::Trim_Blanks_Tabs(text));
   while (!s.empty() && (s.front() == '!' || s.front() == '#')) s.erase(0, 1);
   if (s.rfind("<-", 0) == 0) s.erase(0, s.find_first_not_of('-', 1));
-  s = Trimmed(s);
+  s = std::string(quellix::strings::Trim_Blanks_Tabs(s));
   if (s.rfind("Files =>", 0) == 0) return "Files =>";
   static const std::regex tail(R"(\s*(->|==>|for Pattern ?#).*$)");
   s = std::regex_replace(s, tail, "");
@@ -60,7 +55,7 @@ std::string Kind_Of(std::string_view text) {
 }
 
 bool Is_Comment(const std::string& line) {
-  const std::string t = Trimmed(line);
+  const std::string t(quellix::strings::Trim_Blanks_Tabs(line));
   return !t.empty() && (t[0] == '!' || t[0] == '#');
 }
 
@@ -90,7 +85,7 @@ std::set<std::string> Line_Kinds(const std::string& text) {
   const std::vector<std::string> lines = Lines(text);
   for (size_t i = 1; i < lines.size(); ++i) {
     const std::string& line = lines[i];
-    if (Trimmed(line).empty()) continue;
+    if (quellix::strings::Trim_Blanks_Tabs(line).empty()) continue;
     if (Is_Comment(line)) {
       const std::string kind = Kind_Of(line);
       if (Is_Separator(kind)) {

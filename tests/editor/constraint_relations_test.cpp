@@ -21,6 +21,7 @@
 #include "file_commands.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "strings/fixed_text.h"
 
 namespace tarnvale::editor {
 namespace {
@@ -83,11 +84,6 @@ TEST_F(Constraint_Codes, Shared_Counts_Equal_A_Direct_Count) {
   }
 }
 
-std::string Padded(std::string s, std::size_t width) {
-  s.resize(width, ' ');
-  return s;
-}
-
 TEST_F(Constraint_Codes, Relations_Of_The_Four_Pages) {
   New_Control_File();
   PCR.NPATT = 1;
@@ -114,11 +110,11 @@ TEST_F(Constraint_Codes, Relations_Of_The_Four_Pages) {
   ASSERT_EQ(page.Count, 1);
   const Constraint_Relation& r = page.Relations[1];
   EXPECT_EQ(r.Identifier, 1);
-  EXPECT_EQ(r.Title, Padded(Padded(names[2], 29) + "Factor:      1.0000", 50));
+  EXPECT_EQ(r.Title, quellix::strings::Fit_Text(quellix::strings::Fit_Text(names[2], 29) + "Factor:      1.0000", 50));
   EXPECT_EQ(r.Members, 1);
   EXPECT_EQ(r.Member_Id[1], 1001);
   EXPECT_EQ(r.Member_Id[2], 0);
-  EXPECT_EQ(r.Lines[1], Padded(Padded(o1_x, 27) + "Factor:      0.5000", 50));
+  EXPECT_EQ(r.Lines[1], quellix::strings::Fit_Text(quellix::strings::Fit_Text(o1_x, 27) + "Factor:      0.5000", 50));
   EXPECT_EQ(r.Lines[2], std::string(50, ' '));
   EXPECT_TRUE(page.Message.empty());
 
@@ -126,11 +122,11 @@ TEST_F(Constraint_Codes, Relations_Of_The_Four_Pages) {
   for (const char* word : {"glb", "par"}) {
     ASSERT_TRUE(Build_Constraint_Relations(word, names, page)) << word;
     ASSERT_EQ(page.Count, 1) << word;
-    EXPECT_EQ(page.Relations[1].Title.substr(0, 29), Padded(names[3], 29)) << word;
-    EXPECT_EQ(page.Relations[1].Lines[1], Padded(Padded(scale, 27) + "Factor:     -0.2500", 50)) << word;
+    EXPECT_EQ(page.Relations[1].Title.substr(0, 29), quellix::strings::Fit_Text(names[3], 29)) << word;
+    EXPECT_EQ(page.Relations[1].Lines[1], quellix::strings::Fit_Text(quellix::strings::Fit_Text(scale, 27) + "Factor:     -0.2500", 50)) << word;
   }
   // The profile page meets the profile value first: its multiplier titles the relation.
-  EXPECT_EQ(page.Relations[1].Title.substr(29), Padded("Factor:     -0.2500", 21));
+  EXPECT_EQ(page.Relations[1].Title.substr(29), quellix::strings::Fit_Text("Factor:     -0.2500", 21));
   ASSERT_TRUE(Build_Constraint_Relations("nvk", names, page));
   EXPECT_EQ(page.Count, 0);
   EXPECT_FALSE(Build_Constraint_Relations("zz", names, page));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "relation_lists.h"
+#include "strings/fixed_text.h"
 
 namespace tarnvale::editor {
 namespace {
@@ -26,11 +27,6 @@ Relation_Page Make_List(const std::vector<std::vector<std::string>>& names) {
   return list;
 }
 
-std::string Trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 // Names and identifiers of the entries of relation r, and its identifier and title.
 void Expect_Relation(const Relation_Page& list, int r, const std::string& title, const std::vector<std::string>& names) {
   const Constraint_Relation& rel = list.Relations[static_cast<std::size_t>(r)];
@@ -40,7 +36,7 @@ void Expect_Relation(const Relation_Page& list, int r, const std::string& title,
   for (int k = 1; k <= Relation_Max_Members; ++k) {
     const auto kk = static_cast<std::size_t>(k);
     if (k <= rel.Members) {
-      EXPECT_EQ(Trimmed(rel.Lines[kk]), names[kk - 1]) << r << "." << k;
+      EXPECT_EQ(std::string(quellix::strings::Trim_Right(rel.Lines[kk])), names[kk - 1]) << r << "." << k;
       EXPECT_EQ(rel.Member_Id[kk], 1000 * r + k) << r << "." << k;
     } else {
       EXPECT_EQ(rel.Member_Id[kk], 0) << r << "." << k;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "fixture.h"
+#include "strings/trimming.h"
 
 using namespace quellix;
 using namespace quellix::refinement_codes;
@@ -82,12 +83,6 @@ void Expect_Same(const Matrix& a, const Matrix& b, const char* what) {
     for (std::size_t j = 0; j < a[i].size(); ++j) EXPECT_NEAR(a[i][j], b[i][j], 1e-5) << what << " row " << i;
 }
 
-std::string Trim(const std::string& s) {
-  const std::size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
 TEST(SpecialPositions, ParametersSpanTheSiteSymmetryOfTheReference) {
   std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/refinement_codes/special_positions.txt");
   ASSERT_TRUE(in.good());
@@ -96,7 +91,7 @@ TEST(SpecialPositions, ParametersSpanTheSiteSymmetryOfTheReference) {
     if (line.empty() || line[0] == '#') continue;
     std::vector<std::string> f;
     std::stringstream fields(line);
-    for (std::string s; std::getline(fields, s, ';');) f.push_back(Trim(s));
+    for (std::string s; std::getline(fields, s, ';');) f.push_back(std::string(quellix::strings::Trim_Blanks(s)));
     ASSERT_EQ(f.size(), 5u) << line;
     SCOPED_TRACE(f[0] + " " + f[1]);
     const Matrix position = Rows(f[2]);

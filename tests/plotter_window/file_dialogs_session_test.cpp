@@ -15,17 +15,13 @@
 #include "menu_state.h"
 #include "plotter_fixture.h"
 #include "root_handler.h"
+#include "strings/trimming.h"
 
 using namespace vistrell;
 namespace kt = kit::testing;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Trim(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' '), last = text.find_last_not_of(' ');
-  return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-}
 
 std::vector<std::string> Lines(const fs::path& p) {
   std::vector<std::string> lines;
@@ -143,7 +139,7 @@ TEST_F(File_Dialogs_Session, PeakListDialogsWriteTheTypedValueAndCancelWritesNot
     EXPECT_GT(fs::file_size(Picture(c.dialog)), 1000u);
     ASSERT_EQ(box_texts_.size(), 1u);
     EXPECT_EQ(box_texts_[0], c.question);
-    EXPECT_EQ(Trim(State().File_Name_Buffer), out.string());
+    EXPECT_EQ(std::string(quellix::strings::Trim_Blanks(State().File_Name_Buffer)), out.string());
     const std::vector<std::string> lines = Lines(out);
     for (const auto& [at, text] : c.lines) {
       ASSERT_LT(at, lines.size());
@@ -160,7 +156,7 @@ TEST_F(File_Dialogs_Session, PeakListDialogsWriteTheTypedValueAndCancelWritesNot
                         Answer(2)});
     EXPECT_TRUE(box_texts_.empty()) << box_texts_.front();
     EXPECT_FALSE(kt::Dialog_Visible(c.dialog));
-    EXPECT_EQ(Trim(State().File_Name_Buffer), "");
+    EXPECT_EQ(std::string(quellix::strings::Trim_Blanks(State().File_Name_Buffer)), "");
     EXPECT_EQ(Lines(out), lines);
   }
 }

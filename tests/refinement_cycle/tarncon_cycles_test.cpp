@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "strings/trimming.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -22,11 +24,6 @@ std::string Read(const fs::path& p) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-std::string Trimmed(const std::string& s) {
-  const std::size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
-  return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
 }
 
 class Tarncon_Cycles : public ::testing::Test {
@@ -193,7 +190,7 @@ TEST_F(Tarncon_Cycles, StopFileRequestsEndTheCycles) {
     const int status = Run({"si", "si.dat"});
     const std::string out = Read(dir_ / "stdout.txt");
     EXPECT_NE(out.find(c.expected), std::string::npos) << out;
-    EXPECT_NE(out.find(" => Stop file tarnvale.tmp asks: " + std::string(Trimmed(c.request))), std::string::npos) << out;
+    EXPECT_NE(out.find(" => Stop file tarnvale.tmp asks: " + std::string(std::string(quellix::strings::Trim_Blanks(c.request)))), std::string::npos) << out;
     EXPECT_EQ(out.find("Convergence reached at this CYCLE"), std::string::npos) << out;
     EXPECT_EQ(out.find("Conv. not yet reached"), out.rfind("Conv. not yet reached")) << "one cycle only";
     if (c.final_output) {

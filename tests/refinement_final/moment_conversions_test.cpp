@@ -21,8 +21,6 @@ using quellix::Mat3f;
 using quellix::Mat3i;
 using quellix::Vec3f;
 
-std::string Trimmed_Text(const std::string& s) { return std::string(quellix::strings::Trim_Right(s)); }
-
 // The moment text read back as a matrix: u, v, w stand for x, y, z.
 Mat3i Moment_Text_Matrix(std::string text) {
   for (char& c : text) {
@@ -51,7 +49,7 @@ TEST(Moment_Operator_Text, EveryRotationOfTheGroupTableCarriesAnAxialVector) {
     ASSERT_FALSE(words.fail()) << line;
     for (int s : {1, -1}) {
       const std::string text = Get_Moment_Operator_Text(r, s);
-      const Mat3i m = Moment_Text_Matrix(Trimmed_Text(text));
+      const Mat3i m = Moment_Text_Matrix(std::string(quellix::strings::Trim_Right(text)));
       ASSERT_FALSE(quellix::spacegroups::Symmetry_Error_Flag) << text;
       // Applied to test vectors, the text acts as det(R) s R.
       for (const Vec3f& t : {Vec3f{1, 0, 0}, Vec3f{0.3f, -1.7f, 2.2f}, Vec3f{-0.5f, 0.25f, 1}}) {
@@ -85,7 +83,7 @@ TEST(Moment_Operator_Text, ProperAndImproperOperatorsWithTimeReversal) {
   for (const auto& c : cases) {
     const std::string text = Get_Moment_Operator_Text(c.r, c.s);
     EXPECT_EQ(text.size(), 20u);
-    EXPECT_EQ(Trimmed_Text(text), c.text);
+    EXPECT_EQ(std::string(quellix::strings::Trim_Right(text)), c.text);
   }
 }
 
