@@ -8,6 +8,7 @@
 #include "dialog_fields.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 
 namespace tarnvale::editor {
@@ -21,14 +22,8 @@ constexpr const char* Too_Many_Atoms = " => The atoms of all phases would exceed
 
 PCR_Phase_Type& Phase(int f) { return PCR_Phases[static_cast<std::size_t>(std::clamp(f, 1, PCR_Max_Phases))]; }
 
-std::string Trim(const std::string& s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 bool Integer_Of(const std::string& text, int& value) {
-  const std::string t = Trim(text);
+  const std::string t(quellix::strings::Trim_Blanks(text));
   if (t.empty()) return false;
   char* end = nullptr;
   errno = 0;
@@ -63,7 +58,7 @@ int Option_Of(int n_t) {
   return 0;
 }
 
-bool Is_Sash(const std::string& type) { return Trim(type).rfind("SASH", 0) == 0; }
+bool Is_Sash(const std::string& type) { return std::string(quellix::strings::Trim_Blanks(type)).rfind("SASH", 0) == 0; }
 
 void Set_Rows(Atoms_Page& page, int rows) {
   page.Atoms.Resize(Atoms_Grid_Id, 14, rows);
@@ -156,7 +151,7 @@ Atoms_Page Fill_Atoms_Page(int phase) {
       b.Record = a.Spc;
       if (b.Record >= 1 && b.Record <= std::min(N_SASH, Max_Form_Factor_Records)) {
         const SASH_Record& rec = SASH_Records[static_cast<std::size_t>(b.Record)];
-        b.Kind = rec.SASH_Type == "ylmp" ? 1 : Trim(rec.SASH_Type) == "klj" ? 2 : 0;
+        b.Kind = rec.SASH_Type == "ylmp" ? 1 : quellix::strings::Trim_Blanks(rec.SASH_Type) == "klj" ? 2 : 0;
         for (int r = 0; r < 3; ++r)
           for (int c = 0; c < 3; ++c)
             b.Matrix[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] =
@@ -286,8 +281,8 @@ bool Read_Ref_Atoms(int phase, int atoms_before, const Atoms_Page& page, std::st
     PCR_Atom_Type& a = atoms[static_cast<std::size_t>(i)];
     a = Model_Atom(phase, i);
     const int model_kind = a.N_t;
-    a.Atom = Trim(page.Atoms.At(1, i).Text).substr(0, 6);
-    a.Typ = Trim(page.Atoms.At(2, i).Text).substr(0, 4);
+    a.Atom = std::string(quellix::strings::Trim_Blanks(page.Atoms.At(1, i).Text)).substr(0, 6);
+    a.Typ = std::string(quellix::strings::Trim_Blanks(page.Atoms.At(2, i).Text)).substr(0, 4);
     const int option = page.Option[static_cast<std::size_t>(i)];
     for (int k = 1; k <= 5; ++k) {
       const std::size_t s = static_cast<std::size_t>(k);
@@ -386,7 +381,7 @@ bool Replace_Phase_Atoms(int phase, const std::vector<PCR_Atom_Type>& atoms, std
 }
 
 PCR_Atom_Type Phase_Model_Atom(int phase, int i) { return Model_Atom(phase, i); }
-std::string Trimmed_Cell(const std::string& text) { return Trim(text); }
+std::string Trimmed_Cell(const std::string& text) { return std::string(quellix::strings::Trim_Blanks(text)); }
 bool Cell_Integer(const std::string& text, int& value) { return Integer_Of(text, value); }
 
 }  // namespace tarnvale::editor

@@ -11,22 +11,12 @@
 #include "pcr/structure_import.h"
 #include "resolution_template.h"
 #include "shell/shell_state.h"
+#include "strings/trimming.h"
 #include "system/units.h"
 
 namespace tarnvale::editor {
 
 namespace {
-
-std::string Without_Leading_Blanks(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : text.substr(first);
-}
-
-std::string Trim(const std::string& text) {
-  std::string t = Without_Leading_Blanks(text);
-  while (!t.empty() && t.back() == ' ') t.pop_back();
-  return t;
-}
 
 constexpr int Job_Of_Radiation[] = {2, 2, 3, -3};
 
@@ -46,7 +36,7 @@ bool Resolution_File_Reads(const std::string& name, int job, int kind, int uni, 
   Run_Error_Message.clear();
   Read_Resolution_File_Kept_Open(1);
   const bool ok = !Run_Error;
-  if (!ok) message = "Error reading the Instrumental Resolution File: " + Trim(Run_Error_Message);
+  if (!ok) message = "Error reading the Instrumental Resolution File: " + std::string(quellix::strings::Trim_Blanks(Run_Error_Message));
   quellix::system::Close_Unit(IRF_Unit);
   Keep_IRF_Open = false;
   Run_Error = false;
@@ -85,7 +75,7 @@ Template_View Show_Template_Model() {
 void Make_Minimal_Template_Model() {
   const std::string title = PCR.Title;
   Structure_Import_Prologue(true);
-  PCR.Title = Trim(title).empty() ? "COMM " : title;
+  PCR.Title = quellix::strings::Trim_Blanks(title).empty() ? "COMM " : title;
 }
 
 bool Store_Simple_Calculation(const Template_Controls& controls, bool shown, std::string& message) {
@@ -93,7 +83,7 @@ bool Store_Simple_Calculation(const Template_Controls& controls, bool shown, std
   const int radiation = controls.Radiation >= 1 && controls.Radiation <= 3 ? controls.Radiation : 1;
   const int job = Job_Of_Radiation[radiation];
   const int uni = radiation == 3 ? 1 : shown ? PCR_Patterns[1].Uni : 0;
-  const std::string name = Trim(controls.Resolution_Name);
+  const std::string name(quellix::strings::Trim_Blanks(controls.Resolution_Name));
   int kind = 0;
   if (controls.Use_Resolution_File) {
     // Checked before anything is stored, so that a refused OK leaves the model as it was.

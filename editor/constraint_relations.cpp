@@ -10,6 +10,7 @@
 #include "codes/parameter_names.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "strings/fixed_text.h"
 #include "system/format_engine.h"
 
 namespace tarnvale::editor {
@@ -70,16 +71,11 @@ int Split_Number(float code) {
 }
 float Split_Multiplier(float code) { return std::fmod(code, 10.0f); }
 
-std::string Trim_Right(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 // name in the first `width` columns, then "Factor:" and the multiplier, the whole 50 wide.
 std::string Relation_Line(const std::string& name, int width, float multiplier) {
   std::string line = name.substr(0, static_cast<std::size_t>(width));
   line.resize(static_cast<std::size_t>(width), ' ');
-  line += "Factor:" + Trim_Right(quellix::system::Write_Format("(f12.4)", multiplier));
+  line += "Factor:" + std::string(quellix::strings::Trim_Right(quellix::system::Write_Format("(f12.4)", multiplier)));
   line.resize(static_cast<std::size_t>(Relation_Line_Length), ' ');
   return line;
 }
@@ -135,11 +131,11 @@ std::string Name_Of(const std::vector<std::string>& names, int n) {
 }  // namespace
 
 void Fill_Relation_Lines(const std::vector<std::string>& names, Constraint_Relation& relation, int n) {
-  const std::string own = Trim_Right(Name_Of(names, n));
+  const std::string own(quellix::strings::Trim_Right(Name_Of(names, n)));
   int q = 0;
   Visit_Family('*', [&](float code, auto&& name_of) {
     if (Split_Number(code) == 0 || Split_Number(code) != n) return;
-    const std::string name = Trim_Right(name_of());
+    const std::string name(quellix::strings::Trim_Right(name_of()));
     if (name == own || q >= Relation_Max_Members) return;
     ++q;
     relation.Lines[static_cast<std::size_t>(q)] = Relation_Line(name, 27, Split_Multiplier(code));

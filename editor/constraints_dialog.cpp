@@ -13,6 +13,8 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "shell/run_arrays.h"
+#include "strings/fixed_text.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 
 namespace tarnvale::editor {
@@ -22,19 +24,10 @@ namespace {
 constexpr const char* No_Parent = "Not found the Parent";
 constexpr const char* Factor_Format = "(f10.4)";
 
-std::string Trim_Right(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-std::string Trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : Trim_Right(s.substr(b));
-}
-
 bool Valid_Page(int page) { return page >= 0 && page < Constraint_Pages; }
 
 // The name of a line: its text before "Factor:".
-std::string Line_Name(const std::string& text) { return Trim(text.substr(0, text.find("Factor:"))); }
+std::string Line_Name(const std::string& text) { return std::string(quellix::strings::Trim_Blanks(text.substr(0, text.find("Factor:")))); }
 
 // name in the first `column - 1` columns, the factor text from `column`, cut at 60.
 std::string Operation_Line(const std::string& name, int column, float factor) {
@@ -141,7 +134,7 @@ std::string Open_Constraints(Constraints_Session& s) {
 }
 
 std::string Factor_Text(float factor) {
-  return "Factor: " + Trim_Right(quellix::system::Write_Format("(f12.4)", factor));
+  return "Factor: " + std::string(quellix::strings::Trim_Right(quellix::system::Write_Format("(f12.4)", factor)));
 }
 
 float Entry_Factor(const Constraints_Session& s, int page, int entry) {
@@ -158,7 +151,7 @@ int Modify_Entry(const Constraints_Session& s, int page, int identifier) {
   const std::string* text = Line_Of(s.Pages[static_cast<std::size_t>(page)], identifier, g, m);
   const std::string name = text == nullptr ? std::string() : Line_Name(*text);
   for (int e = 1; e <= last && !name.empty(); ++e) {
-    const std::string entry = Trim(list[static_cast<std::size_t>(e)]);
+    const std::string entry(quellix::strings::Trim_Blanks(list[static_cast<std::size_t>(e)]));
     if (!entry.empty() && name.find(entry) != std::string::npos) return e;
   }
   return last;
@@ -181,7 +174,7 @@ std::string New_Constraint_Relation(Constraints_Session& s, int page, int entry,
   if (code == nullptr) return "No parameter chosen";
   float factor = 1.0f;
   if (std::string m = Read_Factor(factor_text, Multiplier(*code), factor); !m.empty()) return m;
-  const std::string name = Trim(s.Lists[static_cast<std::size_t>(page)][static_cast<std::size_t>(entry)]);
+  const std::string name(quellix::strings::Trim_Blanks(s.Lists[static_cast<std::size_t>(page)][static_cast<std::size_t>(entry)]));
   const std::string line = Operation_Line(name, 30, factor);
   *code = Make_Refinement_Code(Number(*code), factor);
   if (p.Relations.empty()) p.Relations.resize(1);
@@ -227,7 +220,7 @@ std::string Add_Constraint(Constraints_Session& s, int page, int identifier, int
   if (code == nullptr) return "No parameter chosen";
   float factor = 1.0f;
   if (std::string e = Read_Factor(factor_text, Multiplier(*code), factor); !e.empty()) return e;
-  const std::string name = Trim(s.Lists[static_cast<std::size_t>(page)][static_cast<std::size_t>(entry)]);
+  const std::string name(quellix::strings::Trim_Blanks(s.Lists[static_cast<std::size_t>(page)][static_cast<std::size_t>(entry)]));
   if (!Add_Relation_Entry(Operation_Line(name, 28, factor), g, p)) return "A relation holds at most 50 members";
   *code = Make_Refinement_Code(n, factor);
   s.Changed = true;

@@ -4,27 +4,17 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 
 namespace tarnvale::editor {
 
-namespace {
-
-std::string Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t");
-  return std::string(text.substr(first, last - first + 1));
-}
-
-}  // namespace
-
 std::string Field_Real_Text(double value, std::string_view format) {
-  return Trim(quellix::system::Write_Format(format, value));
+  return std::string(quellix::strings::Trim_Blanks_Tabs(quellix::system::Write_Format(format, value)));
 }
 
 bool Field_Real_Value(const std::string& text, double model, std::string_view format, double& value) {
-  const std::string t = Trim(text);
+  const std::string t(quellix::strings::Trim_Blanks_Tabs(text));
   value = model;
   if (t == Field_Real_Text(model, format)) return true;
   if (t.empty()) return false;

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "editor_state.h"
+#include "strings/trimming.h"
 #include "system/checked_files.h"
 
 namespace tarnvale::editor {
@@ -20,20 +21,10 @@ std::string Environment(const char* name) {
   return value == nullptr ? std::string() : std::string(value);
 }
 
-std::string Left_Trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  return first == std::string::npos ? std::string() : text.substr(first);
-}
-
-std::string Right_Trimmed(std::string text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.pop_back();
-  return text;
-}
-
 // The value of a key line: after the first "=", leading blanks removed; the whole line without "=".
 std::string Value_Of(const std::string& line) {
   const std::size_t eq = line.find('=');
-  return Right_Trimmed(Left_Trimmed(eq == std::string::npos ? line : line.substr(eq + 1)));
+  return std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(std::string(quellix::strings::Trim_Left_Blanks_Tabs(eq == std::string::npos ? line : line.substr(eq + 1)))));
 }
 
 }  // namespace
@@ -41,7 +32,7 @@ std::string Value_Of(const std::string& line) {
 std::string Settings_File_Name() {
   const std::string sep(1, Editor.Dir_Separator);
   if (Editor.System_Kind == "WIND") {
-    return Editor.Suite_Dir.empty() ? std::string("morvo.set") : Right_Trimmed(Editor.Suite_Dir) + sep + "morvo.set";
+    return Editor.Suite_Dir.empty() ? std::string("morvo.set") : std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(Editor.Suite_Dir)) + sep + "morvo.set";
   }
   return Environment("HOME") + sep + ".tvs" + sep + "morvo.set";
 }
@@ -63,7 +54,7 @@ void Read_Editor_Settings() {
   if (in) {
     std::string raw;
     while (std::getline(in, raw)) {
-      const std::string line = Right_Trimmed(Left_Trimmed(raw));
+      const std::string line(quellix::strings::Trim_Right_Blanks_Tabs_CR(std::string(quellix::strings::Trim_Left_Blanks_Tabs(raw))));
       if (line.empty() || line[0] == '!') continue;
       const std::string key = line.substr(0, 5);
       if (key == "Edito") {
@@ -82,20 +73,20 @@ void Read_Editor_Settings() {
         const std::size_t text_at = rest.find("Text=");
         User_Tool_Type& tool = Editor.User_Tools[static_cast<std::size_t>(++Editor.N_User_Tools)];
         if (text_at == std::string::npos) {
-          tool.Command = Right_Trimmed(Left_Trimmed(rest));
+          tool.Command = std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(std::string(quellix::strings::Trim_Left_Blanks_Tabs(rest))));
           tool.Menu_Text = tool.Command;
         } else {
-          tool.Command = Right_Trimmed(Left_Trimmed(rest.substr(0, text_at)));
-          tool.Menu_Text = Right_Trimmed(Left_Trimmed(rest.substr(text_at + 5)));
+          tool.Command = std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(std::string(quellix::strings::Trim_Left_Blanks_Tabs(rest.substr(0, text_at)))));
+          tool.Menu_Text = std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(std::string(quellix::strings::Trim_Left_Blanks_Tabs(rest.substr(text_at + 5)))));
         }
-        tool.Menu_Text = Right_Trimmed(tool.Menu_Text.substr(0, 20));
+        tool.Menu_Text = std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(tool.Menu_Text.substr(0, 20)));
       }
     }
   } else {
     Editor.Refinement_Program = Editor.System_Kind == "WIND" ? "tarnwin" : "tarncon";
   }
   const std::string sep(1, Editor.Dir_Separator);
-  Editor.Help_Dir = Right_Trimmed(Editor.Suite_Dir) + sep + "morvo_htman" + sep;
+  Editor.Help_Dir = std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(Editor.Suite_Dir)) + sep + "morvo_htman" + sep;
 }
 
 bool Write_Editor_Settings() {

@@ -6,15 +6,11 @@
 #include "editor_state.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "strings/trimming.h"
 
 namespace tarnvale::editor {
 
 namespace {
-
-std::string Without_Leading_Blanks(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : text.substr(first);
-}
 
 struct Integer_Range {
   int Field;
@@ -50,11 +46,11 @@ int Max_Coefficient_Switches() { return Max_Real_Imag_Switches; }
 
 General_Information_Controls Fill_General_Information() {
   General_Information_Controls c;
-  std::string title = Without_Leading_Blanks(PCR.Title);
+  std::string title(quellix::strings::Trim_Left(PCR.Title));
   // The word "COMM" alone is the single-pattern mark; a title such as "COMMENT: ..." is shown
   // whole, so that an OK does not cut its first word.
   if (title.compare(0, 4, "COMM") == 0 && (title.size() == 4 || title[4] == ' '))
-    title = Without_Leading_Blanks(title.substr(4));
+    title = std::string(quellix::strings::Trim_Left(title.substr(4)));
   c.Title = title.substr(0, General_Title_Length);
   switch (PCR.Cry) {
     case 0: c.Kind = 1; break;
@@ -78,8 +74,8 @@ void General_Information_Rules(General_Information_Controls& controls) {
 void Store_General_Information(const General_Information_Controls& controls) {
   // A title left as it was shown keeps the model's whole title (which may be longer than the
   // field); an edited one is stored in the field's length.
-  std::string shown = Without_Leading_Blanks(PCR.Title);
-  if (shown.compare(0, 4, "COMM") == 0 && (shown.size() == 4 || shown[4] == ' ')) shown = Without_Leading_Blanks(shown.substr(4));
+  std::string shown(quellix::strings::Trim_Left(PCR.Title));
+  if (shown.compare(0, 4, "COMM") == 0 && (shown.size() == 4 || shown[4] == ' ')) shown = std::string(quellix::strings::Trim_Left(shown.substr(4)));
   const bool edited = controls.Title != shown.substr(0, std::min<std::size_t>(shown.size(), General_Title_Length));
   const std::string text = controls.Title.substr(0, std::min<std::size_t>(controls.Title.size(), General_Title_Length));
   if (edited) {

@@ -10,6 +10,7 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "shell/shell_state.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/units.h"
 
@@ -29,12 +30,6 @@ int Item_Of(const std::array<int, N>& table, int value) {
   for (std::size_t i = 1; i < N; ++i)
     if (table[i] == value) return static_cast<int>(i);
   return 0;
-}
-
-std::string Trim(const std::string& t) {
-  const auto a = t.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  return t.substr(a, t.find_last_not_of(' ') - a + 1);
 }
 
 bool In_Range(const std::string& text, float model, const char* format, double low, double high, double& v) {
@@ -96,7 +91,7 @@ std::string Geometry_Resolution_Name(const std::string& chosen) {
 bool Store_Pattern_Geometry(int pattern, const Geometry_Controls& c, std::string& message) {
   message.clear();
   PCR_Pattern_Type& p = Pattern(pattern);
-  const std::string name = Trim(c.Irf_Name);
+  const std::string name(quellix::strings::Trim_Blanks(c.Irf_Name));
   // Every field is checked before anything is stored.
   if (c.Resolution >= 2 && name.empty()) {
     message = "Filename for IRF is neccessary";
@@ -122,7 +117,7 @@ bool Store_Pattern_Geometry(int pattern, const Geometry_Controls& c, std::string
     Run_Error = false;
     Run_Error_Message.clear();
     Read_Resolution_File_Kept_Open(pattern);
-    if (Run_Error) message = "Error reading the Instrumental Resolution File: " + Trim(Run_Error_Message);
+    if (Run_Error) message = "Error reading the Instrumental Resolution File: " + std::string(quellix::strings::Trim_Blanks(Run_Error_Message));
     quellix::system::Close_Unit(IRF_Unit);
     Keep_IRF_Open = false;
     Run_Error = false;

@@ -7,6 +7,7 @@
 #include "dialog_fields.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "strings/trimming.h"
 
 namespace tarnvale::editor {
 
@@ -24,14 +25,8 @@ bool Any_Atoms() {
   return false;
 }
 
-std::string Trim(const std::string& t) {
-  const auto a = t.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  return t.substr(a, t.find_last_not_of(' ') - a + 1);
-}
-
 bool Count_Of(const std::string& text, int& n) {
-  const std::string t = Trim(text);
+  const std::string t(quellix::strings::Trim_Blanks(text));
   if (t.empty()) {
     n = 0;
     return true;
@@ -104,12 +99,12 @@ void Output_Phase_Pages(char mode, Output_Phase_Controls& c, int grid, int row, 
       const auto k = static_cast<std::size_t>(ph);
       Distance_Row& r = c.Distances[k - 1];
       r.GC = f.Jdi == 3;
-      r.BVS = f.Jdi == 4 || Trim(f.BV_Calc) == "BVS";
+      r.BVS = f.Jdi == 4 || quellix::strings::Trim_Blanks(f.BV_Calc) == "BVS";
       if (f.Jdi == 3 || f.Jdi == 4) {
         r.Distance = Field_Real_Text(f.Max_dst, Distance_Format);
         r.Angle = Field_Real_Text(f.Max_Ang, Distance_Format);
       }
-      if (Trim(f.BV_Calc) == "BVS") {
+      if (quellix::strings::Trim_Blanks(f.BV_Calc) == "BVS") {
         r.Cations = std::to_string(f.N_cations);
         r.Anions = std::to_string(f.N_anions);
         r.Tolerance = Field_Real_Text(f.Tolerance, Tolerance_Format);
@@ -133,9 +128,9 @@ void Output_Phase_Pages(char mode, Output_Phase_Controls& c, int grid, int row, 
         Distance_Row& r = c.Distances[static_cast<std::size_t>(row - 1)];
         const PCR_Phase_Type& f = Phase(row);
         Row_States(r);
-        if (r.Distances_Editable && Trim(r.Distance).empty()) r.Distance = Field_Real_Text(f.Max_dst, Distance_Format);
-        if (r.Distances_Editable && Trim(r.Angle).empty()) r.Angle = Field_Real_Text(f.Max_Ang, Distance_Format);
-        if (r.Bvs_Editable && Trim(r.Tolerance).empty()) r.Tolerance = Field_Real_Text(f.Tolerance, Tolerance_Format);
+        if (r.Distances_Editable && quellix::strings::Trim_Blanks(r.Distance).empty()) r.Distance = Field_Real_Text(f.Max_dst, Distance_Format);
+        if (r.Distances_Editable && quellix::strings::Trim_Blanks(r.Angle).empty()) r.Angle = Field_Real_Text(f.Max_Ang, Distance_Format);
+        if (r.Bvs_Editable && quellix::strings::Trim_Blanks(r.Tolerance).empty()) r.Tolerance = Field_Real_Text(f.Tolerance, Tolerance_Format);
       }
       if (column == 5 || column == 6) {
         int cations = 0, anions = 0;
@@ -210,11 +205,11 @@ bool Store_Output_Phases(const Output_Phase_Controls& c, std::string& message) {
           f.Tolerance = static_cast<float>(std::max(v.Tolerance, 0.0));
           for (int j = 1; j <= f.N_cations; ++j) {
             const std::size_t i = static_cast<std::size_t>(j - 1);
-            f.Cation_Name[static_cast<std::size_t>(j)] = i < r.Cation_Names.size() ? Trim(r.Cation_Names[i]).substr(0, 4) : std::string();
+            f.Cation_Name[static_cast<std::size_t>(j)] = i < r.Cation_Names.size() ? std::string(quellix::strings::Trim_Blanks(r.Cation_Names[i])).substr(0, 4) : std::string();
           }
           for (int j = 1; j <= f.N_anions; ++j) {
             const std::size_t i = static_cast<std::size_t>(j - 1);
-            f.Anion_Name[static_cast<std::size_t>(j)] = i < r.Anion_Names.size() ? Trim(r.Anion_Names[i]).substr(0, 4) : std::string();
+            f.Anion_Name[static_cast<std::size_t>(j)] = i < r.Anion_Names.size() ? std::string(quellix::strings::Trim_Blanks(r.Anion_Names[i])).substr(0, 4) : std::string();
           }
         }
       }

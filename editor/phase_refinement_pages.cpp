@@ -6,6 +6,7 @@
 
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 
 namespace tarnvale::editor {
@@ -15,12 +16,6 @@ namespace {
 PCR_Phase_Type& Phase(int f) { return PCR_Phases[static_cast<std::size_t>(std::clamp(f, 1, PCR_Max_Phases))]; }
 
 std::string Phase_Title(int phase) { return "Phase " + quellix::system::Write_Format("(i2)", phase) + "  "; }
-
-std::string Trim(const std::string& s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 void Label_Vector_Rows(Code_Grid& grid) {
   for (int r = 1; r <= grid.Rows; ++r)
@@ -148,7 +143,7 @@ bool Store_Further_Page(int phase, int pattern, const Further_Page& page, std::s
   for (int i = 1; i <= count; ++i) {
     const std::size_t k = static_cast<std::size_t>(i);
     // Names keep the model's 14 characters (the text as typed, without its outer blanks).
-    f.Furth_Name[k] = Trim(page.Grid.At(1, i).Text).substr(0, Further_Name_Length);
+    f.Furth_Name[k] = std::string(quellix::strings::Trim_Blanks(page.Grid.At(1, i).Text)).substr(0, Further_Name_Length);
     f.PAR(97 + i, pattern) = values[k];
     f.PAR_Code(97 + i, pattern) = codes[k];
   }

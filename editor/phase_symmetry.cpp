@@ -13,6 +13,7 @@
 #include "spacegroups/point_rotations.h"
 #include "spacegroups/set_spacegroup.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 
@@ -32,13 +33,6 @@ constexpr std::array<const char*, Symmetry_Mode_Items> Mode_Texts{
     "Basis functions of the irreducible representations of the propagation vector group"};
 
 PCR_Phase_Type& Phase(int j) { return PCR_Phases[static_cast<std::size_t>(j)]; }
-
-std::string Trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-std::string Upper(const std::string& s) { return quellix::strings::Make_Upper_Case(s); }
 
 int Mode_Of_Item(int item) { return item == 1 ? 0 : item == 2 ? -1 : item == 3 ? -2 : 99; }
 
@@ -88,14 +82,14 @@ std::vector<std::string> Source_Lines(int iph) {
 // Hermann-Mauguin symbol. False when the symbol builds none.
 bool Build_Group(const std::string& symbol, sg::Spg_Type& g, std::string& why) {
   sg::Reset_Error_Symmetry();
-  const std::string s = Trim(symbol);
+  const std::string s(quellix::strings::Trim_Blanks(symbol));
   if (s.empty()) return false;
-  if (Upper(s).rfind("HALL", 0) == 0)
-    sg::Set_SpaceGroup(Trim(s.substr(4)), g, nullptr, -1, "HAL");
+  if (quellix::strings::Make_Upper_Case(s).rfind("HALL", 0) == 0)
+    sg::Set_SpaceGroup(std::string(quellix::strings::Trim_Blanks(s.substr(4))), g, nullptr, -1, "HAL");
   else
     sg::Set_SpaceGroup(s, g);
   const bool ok = !sg::Symmetry_Error_Flag;
-  why = Trim(sg::Symmetry_Error_Text);
+  why = std::string(quellix::strings::Trim_Blanks(sg::Symmetry_Error_Text));
   sg::Reset_Error_Symmetry();
   return ok;
 }
@@ -120,7 +114,7 @@ void Fill_Lines(Symmetry_Controls& c, int iph, int isy) {
   int k = 0;
   std::size_t magnetic = 0, displacement = 0, real = 0, imag = 0;
   for (const std::string& line : Source_Lines(iph)) {
-    const std::string key = Upper(line.substr(0, 4));
+    const std::string key = quellix::strings::Make_Upper_Case(line.substr(0, 4));
     const std::size_t blank = line.find(' ');
     std::string rest = blank == std::string::npos ? std::string() : line.substr(blank + 1);
     while (!rest.empty() && rest.back() == ' ') rest.pop_back();
@@ -132,7 +126,7 @@ void Fill_Lines(Symmetry_Controls& c, int iph, int isy) {
       r.Original = line;
       if (phase) {
         const std::size_t comma = rest.rfind(',');
-        r.Text = Trim(rest.substr(0, comma == std::string::npos ? rest.size() : comma));
+        r.Text = std::string(quellix::strings::Trim_Blanks(rest.substr(0, comma == std::string::npos ? rest.size() : comma)));
         double v = 0.0;
         if (comma != std::string::npos) v = std::strtod(rest.c_str() + comma + 1, nullptr);
         r.Phase = Field_Real_Text(v, Symmetry_Phase_Format);
@@ -164,7 +158,7 @@ void Fill_Lines(Symmetry_Controls& c, int iph, int isy) {
 
 // The line a row stores: the line it came from while it is as shown, else the keyword and text.
 std::string Row_Line(const char* key, const Symmetry_Row& r, bool phase, bool& ok) {
-  const std::string text = Trim(r.Text);
+  const std::string text(quellix::strings::Trim_Blanks(r.Text));
   if (text.empty()) ok = false;
   if (!phase) {
     if (!r.Original.empty() && r.Text == r.Shown_Text) return r.Original;
@@ -175,7 +169,7 @@ std::string Row_Line(const char* key, const Symmetry_Row& r, bool phase, bool& o
   }
   if (!r.Original.empty() && r.Text == r.Shown_Text && r.Phase == r.Shown_Phase) return r.Original;
   double v = 0.0;
-  if (!Field_Real_Value(r.Phase, 0.0, Symmetry_Phase_Format, v) || Trim(r.Phase).empty() || std::fabs(v) > 99.0) ok = false;
+  if (!Field_Real_Value(r.Phase, 0.0, Symmetry_Phase_Format, v) || quellix::strings::Trim_Blanks(r.Phase).empty() || std::fabs(v) > 99.0) ok = false;
   return std::string(key) + " " + text + "," + quellix::system::Write_Format("(F6.3)", static_cast<float>(v));
 }
 
@@ -381,7 +375,7 @@ std::string Store_Phase_Symmetry(const Symmetry_Controls& c) {
   PCR_Phase_Type& f = Phase(iph);
   Magnetic_Phase_Model& m = f.Magnetic;
   const int ja = std::abs(c.Jbt);
-  const std::string symbol = Trim(c.Symbol).substr(0, 20);
+  const std::string symbol = std::string(quellix::strings::Trim_Blanks(c.Symbol)).substr(0, 20);
   const int isy = Mode_Of_Item(c.Mode_Item) == 99 ? f.Isy : Mode_Of_Item(c.Mode_Item);
   // A phase whose operators came in the magnetic-operator form (mode 2 of a file) keeps its
   // lines and counts while its item is left: the pages cannot hold that form.
@@ -423,7 +417,7 @@ std::string Store_Phase_Symmetry(const Symmetry_Controls& c) {
         if (ok) {
           Mat3i r{};
           Vec3f t{};
-          sg::Parse_Operator_Text(Trim(o.Text), 0, r, &t);
+          sg::Parse_Operator_Text(std::string(quellix::strings::Trim_Blanks(o.Text)), 0, r, &t);
           if (sg::Symmetry_Error_Flag) ok = false;
           sg::Reset_Error_Symmetry();
         }
@@ -477,7 +471,7 @@ std::string Store_Phase_Symmetry(const Symmetry_Controls& c) {
     if (!ok) return Undefined;
   }
 
-  if (Upper(symbol) != Upper(Trim(c.Opening_Symbol)) && ja == 2)
+  if (quellix::strings::Make_Upper_Case(symbol) != quellix::strings::Make_Upper_Case(std::string(quellix::strings::Trim_Blanks(c.Opening_Symbol))) && ja == 2)
     for (int p = 1; p <= std::min(7, PCR_Max_Patterns); ++p) f.Irf[static_cast<std::size_t>(p)] = 0;
   m.SpG_Symbol = symbol;
   if (keep_block) return {};
@@ -488,7 +482,7 @@ std::string Store_Phase_Symmetry(const Symmetry_Controls& c) {
     // operators and is no factor (Cen 1).
     m.Nsym = Phase_Operator_Count(g);
     m.Cen = std::max(g.Centre_Code, 1);
-    m.SpG_Input_Kind = Upper(symbol).rfind("HALL", 0) == 0 ? 1 : 0;
+    m.SpG_Input_Kind = quellix::strings::Make_Upper_Case(symbol).rfind("HALL", 0) == 0 ? 1 : 0;
   } else {
     m.Laue = c.Laue_Item;
     m.Cen = 1 + (c.Centric ? 1 : 0);

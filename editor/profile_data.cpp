@@ -9,6 +9,7 @@
 #include "editor_state.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 
 namespace tarnvale::editor {
@@ -28,12 +29,6 @@ int Item_Of(const std::array<int, N>& table, int value) {
   for (std::size_t i = 1; i < N; ++i)
     if (table[i] == value) return static_cast<int>(i);
   return 0;
-}
-
-std::string Trim(const std::string& t) {
-  const auto a = t.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  return t.substr(a, t.find_last_not_of(' ') - a + 1);
 }
 
 bool Exists(const std::string& name) {
@@ -62,7 +57,7 @@ float Signed_Ratio(const PCR_Pattern_Type& p) { return p.Ratio_Negative == 1 ? -
 }  // namespace
 
 std::string Default_Data_Extension() {
-  const std::string code = Trim(Editor.Code_File);
+  const std::string code(quellix::strings::Trim_Blanks(Editor.Code_File));
   for (const char* ext : {".dat", ".csv", ".xrdml"})
     if (!code.empty() && Exists(code + ext)) return ext;
   return {};
@@ -72,7 +67,7 @@ Profile_Controls Fill_Profile_Data(int pattern) {
   const PCR_Pattern_Type& p = Pattern(pattern);
   Profile_Controls c;
   c.Title = "Profile Data Information: Pattern " + quellix::system::Write_Format("(i1)", pattern) + " ";
-  c.Data_Name = Trim(PCR.Single_Pattern_Form ? Editor.Code_File + Default_Data_Extension() : Data_File(pattern) + Data_Ext(pattern));
+  c.Data_Name = std::string(quellix::strings::Trim_Blanks(PCR.Single_Pattern_Form ? Editor.Code_File + Default_Data_Extension() : Data_File(pattern) + Data_Ext(pattern)));
   if (const int item = Item_Of(Format_Ins, p.Ins); item != 0) c.Format = item;
   if (const int item = Item_Of(Radiation_Job, p.Job); item != 0) c.Radiation = item;
   c.Variable = p.Uni == 1 ? 2 : p.Uni == 2 ? 3 : 1;
@@ -95,7 +90,7 @@ Profile_Controls Fill_Profile_Data(int pattern) {
   c.Peak_Shape = Item_Of(Peak_Shape_Npr, npr);
   if (npr == 8) {
     c.Shp_Enabled = true;
-    c.Shp = Exists(Trim(Editor.Code_File) + ".shp") ? 1 : 2;
+    c.Shp = Exists(std::string(quellix::strings::Trim_Blanks(Editor.Code_File)) + ".shp") ? 1 : 2;
   }
   return c;
 }
@@ -138,7 +133,7 @@ bool Store_Profile_Data(int pattern, const Profile_Controls& c, std::string& mes
     return Field_Real_Value(t, model, f, v) && v >= lo && v <= hi;
   };
   // The ratio field shows the magnitude: left as shown it keeps the model's signed value.
-  const bool ratio_ok = Trim(c.Ratio) == Field_Real_Text(std::abs(p.Ratio[2]), Ratio_Format)
+  const bool ratio_ok = quellix::strings::Trim_Blanks(c.Ratio) == Field_Real_Text(std::abs(p.Ratio[2]), Ratio_Format)
                             ? true
                             : Field_Real_Value(c.Ratio, Signed_Ratio(p), Ratio_Format, ratio) && std::abs(ratio) <= 10;
   const bool ok = (!wavelengths || (in(c.Lambda1, p.Lambda1, Lambda_Format, 0, 50, l1) &&
@@ -153,9 +148,9 @@ bool Store_Profile_Data(int pattern, const Profile_Controls& c, std::string& mes
   }
   // The data file: split at its last "." (of the file's own part), the extension in six
   // characters; a name left as it was shown keeps the model's names.
-  const std::string name = Trim(c.Data_Name);
+  const std::string name(quellix::strings::Trim_Blanks(c.Data_Name));
   const std::string shown =
-      Trim(PCR.Single_Pattern_Form ? Editor.Code_File + Default_Data_Extension() : Data_File(pattern) + Data_Ext(pattern));
+      std::string(quellix::strings::Trim_Blanks(PCR.Single_Pattern_Form ? Editor.Code_File + Default_Data_Extension() : Data_File(pattern) + Data_Ext(pattern)));
   const std::size_t dot = name.rfind('.');
   const std::size_t slash = name.rfind(Editor.Dir_Separator);
   if (name != shown) {

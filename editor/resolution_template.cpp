@@ -9,6 +9,7 @@
 #include "data/resolution_file.h"
 #include "messages/message_boxes.h"
 #include "shell/shell_state.h"
+#include "strings/string_utilities.h"
 #include "system/format_engine.h"
 #include "system/checked_files.h"
 
@@ -84,11 +85,6 @@ bool Read_One(const std::string& text, double& out) {
   if (!Read_Values(text, 1, v)) return false;
   out = v[0];
   return true;
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 std::string Rest_From(const std::string& line, std::size_t column) {
@@ -216,12 +212,12 @@ bool Read_IRF_Template(const std::string& name, int kind, IRF_Template_Type& v, 
     if (line.empty() || line[0] == '!' || line[0] == '#') continue;
     std::string key = line.substr(0, 5);
     if (const std::size_t blank = key.find(' '); blank != std::string::npos) key.resize(blank);
-    key = Upper(key);
+    key = quellix::strings::Make_Upper_Case(key);
     const std::string rest4 = Rest_From(line, 5), rest6 = Rest_From(line, 6);
     if (key == "JOBT") {
       const std::vector<std::string> w = Words(rest4);
       if (w.empty()) continue;
-      const std::string word = Upper(w[0].substr(0, 4));
+      const std::string word = quellix::strings::Make_Upper_Case(w[0].substr(0, 4));
       for (int i = 1; i <= 6; ++i) {
         if (word == IRF_Instrument_Words[static_cast<std::size_t>(i)]) {
           r.Instrument = i;
@@ -243,7 +239,7 @@ bool Read_IRF_Template(const std::string& name, int kind, IRF_Template_Type& v, 
     } else if (key == "GEOM") {
       const std::vector<std::string> w = Words(rest4);
       if (w.empty()) continue;
-      const std::string word = Upper(w[0]);
+      const std::string word = quellix::strings::Make_Upper_Case(w[0]);
       for (int i = 1; i <= 6; ++i) {
         if (word == IRF_Geometry_Words[static_cast<std::size_t>(i)]) {
           r.Geometry = i;

@@ -10,6 +10,7 @@
 #include "pcr/pcr_model.h"
 #include "rotation_menu.h"
 #include "shell/run_arrays.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 
 namespace tarnvale::editor {
@@ -20,12 +21,6 @@ constexpr const char* Undefined = "There are some fields undefined";
 constexpr const char* No_Option = "Option no valid";
 constexpr const char* Three_Reals = "Three reals are expected";
 constexpr const char* Moment_Undefined = "Fields undefined";
-
-std::string Trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 PCR_Phase_Type& Phase(int j) { return PCR_Phases[static_cast<std::size_t>(j)]; }
 
@@ -54,7 +49,7 @@ bool Read_Translation(const std::string& text, const std::string& shown, const V
     t = model;
     return true;
   }
-  if (Trim(text).empty()) {
+  if (quellix::strings::Trim_Blanks(text).empty()) {
     t = {0.0f, 0.0f, 0.0f};
     return true;
   }
@@ -84,11 +79,11 @@ int Entry_Of(const Restraints_Controls& c, int n) {
   if (n < 1) return 1;
   const Refined_Params_Type& rp = Refined_Params;
   const std::string name =
-      rp.NAMPAR.allocated && static_cast<std::size_t>(n) < rp.NAMPAR.data.size() ? Trim(rp.NAMPAR[n]) : std::string();
+      rp.NAMPAR.allocated && static_cast<std::size_t>(n) < rp.NAMPAR.data.size() ? std::string(quellix::strings::Trim_Blanks(rp.NAMPAR[n])) : std::string();
   const int entries = static_cast<int>(c.Variables.size());
   if (!name.empty()) {
     for (int e = 2; e <= entries; ++e)
-      if (Trim(c.Variables[static_cast<std::size_t>(e - 1)]) == name) return e;
+      if (quellix::strings::Trim_Blanks(c.Variables[static_cast<std::size_t>(e - 1)]) == name) return e;
     if (PCR.Nph == 1)
       for (int e = 2; e <= entries; ++e)
         if (c.Variables[static_cast<std::size_t>(e - 1)].find(name) != std::string::npos) return e;
@@ -178,7 +173,7 @@ int Atom_Of_Label(int j, const std::string& label) {
 }
 
 std::string Check_Label(int j, const std::string& cell, std::string& label, int& atom) {
-  label = Trim(cell).substr(0, static_cast<std::size_t>(Restraint_Label_Length));
+  label = std::string(quellix::strings::Trim_Blanks(cell)).substr(0, static_cast<std::size_t>(Restraint_Label_Length));
   if (label.empty()) return Undefined;
   atom = Atom_Of_Label(j, label);
   if (atom == 0) return "The atom " + label + " is not an atom of the phase";
@@ -222,8 +217,8 @@ std::string Store_Limits(const Restraints_Controls& c) {
     rp.JPOUT[r] = c.Limits[static_cast<std::size_t>(r)].Boundary ? 1 : 0;
     // A row left on the entry shown keeps the name the file gave (the list may add a suffix).
     const Restraint_Limit_Row& l = c.Limits[static_cast<std::size_t>(r)];
-    if (l.Variable != l.Variable_Shown || Trim(rp.NAMPAR[t.n]).empty())
-      rp.NAMPAR[t.n] = Trim(c.Variables[static_cast<std::size_t>(l.Variable - 1)]);
+    if (l.Variable != l.Variable_Shown || quellix::strings::Trim_Blanks(rp.NAMPAR[t.n]).empty())
+      rp.NAMPAR[t.n] = std::string(quellix::strings::Trim_Blanks(c.Variables[static_cast<std::size_t>(l.Variable - 1)]));
   }
   return {};
 }
@@ -235,7 +230,7 @@ std::string Store_Linear(const Restraints_Controls& c) {
     const Restraint_Linear_Row& l = c.Linear[static_cast<std::size_t>(r)];
     const auto q = static_cast<std::size_t>(r);
     if (l.Terms < 0 || l.Terms > Max_Restraint_Terms) return Undefined;
-    s.LR_Name[q] = Trim(l.Name).substr(0, 8);
+    s.LR_Name[q] = std::string(quellix::strings::Trim_Blanks(l.Name)).substr(0, 8);
     s.LR_Ncoef[q] = l.Terms;
     if (!Read_Real(l.Value, l.Value_Shown, Restraint_Real_Format, s.LR_Value[q]) ||
         !Read_Real(l.Sigma, l.Sigma_Shown, Restraint_Real_Format, s.LR_Sigma[q]))
@@ -312,7 +307,7 @@ std::string Store_Moments(const Restraints_Controls& c) {
   for (int r = 1; r <= c.Mom; ++r) {
     const Restraint_Moment_Row& m = c.Moments[static_cast<std::size_t>(r)];
     const auto q = static_cast<std::size_t>(r);
-    const std::string label = Trim(m.Atom).substr(0, static_cast<std::size_t>(Restraint_Label_Length));
+    const std::string label = std::string(quellix::strings::Trim_Blanks(m.Atom)).substr(0, static_cast<std::size_t>(Restraint_Label_Length));
     if (label.empty()) return Moment_Undefined;
     work.Mom_Label[q] = label;
     if (!Read_Real(m.Moment, m.Moment_Shown, Moment_Real_Format, work.Mom_Value[q]) ||
@@ -369,7 +364,7 @@ int Rotation_Operator(int entry) {
 }
 
 std::string Relation_Row_Label(int row) {
-  return "Relation #" + Trim(quellix::system::Write_Format("(I2)", row));
+  return "Relation #" + std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(I2)", row)));
 }
 
 Restraints_Controls Open_Restraints() {

@@ -5,6 +5,7 @@
 
 #include "dialog_fields.h"
 #include "pcr/pcr_model.h"
+#include "strings/trimming.h"
 
 namespace tarnvale::editor {
 
@@ -15,12 +16,6 @@ PCR_Pattern_Type& Pattern(int p) { return PCR_Patterns[static_cast<std::size_t>(
 bool Neutron(const PCR_Pattern_Type& p) { return std::abs(p.Job) == 1 || std::abs(p.Job) == 3; }
 
 std::string Text(float v) { return Field_Real_Text(v, Scattering_Format); }
-
-std::string Trim(const std::string& t) {
-  const auto a = t.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  return t.substr(a, t.find_last_not_of(' ') - a + 1);
-}
 
 // A set as an OK would store it.
 struct Set_Values {
@@ -109,14 +104,14 @@ bool Store_Scattering_Sets(int pattern, const Scattering_Controls& c, std::strin
     const std::array<std::string, 12> row =
         j <= static_cast<int>(c.Analytic.size()) ? c.Analytic[k - 1] : std::array<std::string, 12>{};
     int filled = 0;
-    while (filled < 12 && !Trim(row[static_cast<std::size_t>(filled)]).empty()) ++filled;
+    while (filled < 12 && !quellix::strings::Trim_Blanks(row[static_cast<std::size_t>(filled)]).empty()) ++filled;
     if (filled != 2 && filled != 3 && filled != 10 && filled != 12) {
       message = "Format is incompatible";
       return false;
     }
     const bool kept = model_set(j, false);
     Set_Values s;
-    s.Name = Trim(row[0]).substr(0, 4);
+    s.Name = std::string(quellix::strings::Trim_Blanks(row[0])).substr(0, 4);
     s.Value2 = kept ? p.Sc_Value2[k] : 0.0f;
     s.Coeff = kept ? p.Sc_Coeff[k] : std::array<float, 10>{};
     bool ok = Cell_Value(row[1], kept ? p.Sc_Value1[k] : 0.0f, s.Value1);
@@ -135,15 +130,15 @@ bool Store_Scattering_Sets(int pattern, const Scattering_Controls& c, std::strin
   if (c.Tabulated_Count > 0) {
     // A set starts at a row with a symbol; the rows after it up to the next symbol hold its points.
     for (const auto& row : c.Tabulated) {
-      const bool blank = std::all_of(row.begin(), row.end(), [](const std::string& t) { return Trim(t).empty(); });
+      const bool blank = std::all_of(row.begin(), row.end(), [](const std::string& t) { return quellix::strings::Trim_Blanks(t).empty(); });
       if (blank) continue;
-      if (!Trim(row[0]).empty()) {
+      if (!quellix::strings::Trim_Blanks(row[0]).empty()) {
         if (static_cast<int>(sets.size()) == c.Tabulated_Count) break;
         const int j = static_cast<int>(sets.size()) + 1;
         const auto k = static_cast<std::size_t>(j);
         const bool kept = model_set(j, true);
         Set_Values s;
-        s.Name = Trim(row[0]).substr(0, 4);
+        s.Name = std::string(quellix::strings::Trim_Blanks(row[0])).substr(0, 4);
         s.Type = kept ? p.Sc_Type[k] : 0;
         if (!Cell_Value(row[1], kept ? p.Sc_Value1[k] : 0.0f, s.Value1) || !Cell_Value(row[2], kept ? p.Sc_Value2[k] : 0.0f, s.Value2)) {
           message = "Input values are incorrect";
@@ -154,7 +149,7 @@ bool Store_Scattering_Sets(int pattern, const Scattering_Controls& c, std::strin
         message = "Input values are incorrect";
         return false;
       }
-      if (Trim(row[3]).empty() && Trim(row[4]).empty()) continue;
+      if (quellix::strings::Trim_Blanks(row[3]).empty() && quellix::strings::Trim_Blanks(row[4]).empty()) continue;
       Set_Values& s = sets.back();
       const int j = static_cast<int>(sets.size());
       const auto k = static_cast<std::size_t>(j);

@@ -11,6 +11,7 @@
 #include "scattering/element_table.h"
 #include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
+#include "strings/string_utilities.h"
 #include "system/paths.h"
 #include "system/stream_lines.h"
 #include "system/units.h"
@@ -52,11 +53,6 @@ int Read_Numbers(std::string_view text, std::array<float, 15>& values) {
     values[n++] = v;
   }
   return n;
-}
-
-std::string Lower(std::string text) {
-  for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
 }
 
 std::string Rest_After_First_Word(std::string_view text) {
@@ -216,7 +212,7 @@ void Read_Fourier_Control_File() {
     if (first == std::string::npos) continue;
     raw_line.erase(0, first);
     if (raw_line[0] == '!') continue;
-    const std::string line = Lower(raw_line);
+    const std::string line = quellix::strings::Make_Lower_Case(raw_line);
     const std::string key = Key4(line);
     const std::string rest = Rest_After_First_Word(line);
     const std::string rest_raw = Rest_After_First_Word(raw_line);

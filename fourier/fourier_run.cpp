@@ -8,12 +8,12 @@
 #include "export/pdb_export.h"
 #include "fourier_state.h"
 #include "strings/fixed_text.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 
 namespace fourier {
 
 namespace {
-
 
 std::string Star_Line() { return " !" + std::string(75, '*') + "!"; }
 
@@ -35,13 +35,6 @@ double Cpu_Seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC
 std::ostream& Message_Stream() {
   if (Fourier.Listing.is_open()) return Fourier.Listing;
   return std::cout;
-}
-
-std::string Trim_Both(std::string text) {
-  const auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r");
-  return text.substr(first, last - first + 1);
 }
 
 // The name up to and including the first "." of its file part, or the whole name and "." when
@@ -114,7 +107,7 @@ void Get_Fourier_File_Names(const std::vector<std::string>& args) {
     std::cout << " Input Data File (.inp): " << std::flush;
     std::string answer;
     std::getline(std::cin, answer);
-    f.Input_File_Name = Trim_Both(answer);
+    f.Input_File_Name = std::string(quellix::strings::Trim_Blanks_Tabs_CR(answer));
     if (f.Input_File_Name.empty()) {
       f.Fourier_Error = true;
       return;
@@ -122,7 +115,7 @@ void Get_Fourier_File_Names(const std::vector<std::string>& args) {
     std::cout << " Output Data File (.out): " << std::flush;
     answer.clear();
     std::getline(std::cin, answer);
-    f.Output_File_Name = Trim_Both(answer);
+    f.Output_File_Name = std::string(quellix::strings::Trim_Blanks_Tabs_CR(answer));
     if (f.Output_File_Name.empty()) {
       f.Fourier_Error = true;
       return;
@@ -131,12 +124,12 @@ void Get_Fourier_File_Names(const std::vector<std::string>& args) {
     Fourier_Error_Message("Wrong arguments in command line");
     return;
   } else {
-    f.Input_File_Name = Trim_Both(args[0]);
+    f.Input_File_Name = std::string(quellix::strings::Trim_Blanks_Tabs_CR(args[0]));
     if (f.Input_File_Name.empty()) {
       f.Fourier_Error = true;
       return;
     }
-    if (args.size() == 2) f.Output_File_Name = Trim_Both(args[1]);
+    if (args.size() == 2) f.Output_File_Name = std::string(quellix::strings::Trim_Blanks_Tabs_CR(args[1]));
   }
   // The first "." of the file part names the extension: "./data.inp" is data.inp of folder ".".
   const auto slash = f.Input_File_Name.find_last_of('/');

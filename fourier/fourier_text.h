@@ -15,7 +15,6 @@ bool Read_Number(std::string_view word, float& value);
 // The numbers at the start of a text, up to its first word that is not a number; the rest of
 // `values` is zero. Returns their count.
 int Read_Numbers(std::string_view text, std::array<float, 15>& values);
-std::string Lower(std::string text);
 // The text after its first word, without leading blanks.
 std::string Rest_After_First_Word(std::string_view text);
 

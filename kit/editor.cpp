@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "kit_state.h"
+#include "strings/trimming.h"
 #include "system/paths.h"
 #include "windows.h"
 #include "system/checked_files.h"
@@ -27,12 +28,6 @@ namespace kit {
 using namespace detail;
 
 namespace {
-
-std::string Trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
 
 QString Unix_Lines(std::string_view text) {
   QString q = QString::fromStdString(std::string(text));
@@ -112,7 +107,7 @@ void WEditFile(std::string_view file, int flags, int font) {
   w.Editor_Flags = flags;
   w.Editor->setReadOnly((flags & Edit_View_Only) != 0);
   w.Editor->setLineWrapMode((flags & Edit_Word_Wrap) ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-  const std::string name = quellix::system::Native_Path(Trimmed(file));
+  const std::string name = quellix::system::Native_Path(std::string(quellix::strings::Trim_Blanks(file)));
   w.Editor_File = name;
   w.Editor->clear();
   if (!name.empty()) {
@@ -178,14 +173,14 @@ void Editor_Save() { Save_Editor(Current_Window()); }
 
 void WHelpFile(std::string_view file, std::string_view topic) {
   Ensure_Application();
-  const std::string name = quellix::system::Native_Path(Trimmed(file));
+  const std::string name = quellix::system::Native_Path(std::string(quellix::strings::Trim_Blanks(file)));
   if (name.empty() || !std::filesystem::exists(name)) {
     Kit_Error(14, "no help file " + name);
     return;
   }
   const std::string ext = std::filesystem::path(name).extension().string();
   QUrl url = QUrl::fromLocalFile(To_Q(std::filesystem::absolute(name).string()));
-  if (!topic.empty()) url.setFragment(To_Q(Trimmed(topic)));
+  if (!topic.empty()) url.setFragment(To_Q(std::string(quellix::strings::Trim_Blanks(topic))));
   if (ext != ".htm" && ext != ".html" && ext != ".HTM" && ext != ".HTML") {
     // Other documents (PDF and the like) go to the viewer the desktop names for them.
     QDesktopServices::openUrl(url);

@@ -17,6 +17,7 @@
 
 #include "dialogs.h"
 #include "kit_state.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/paths.h"
 
@@ -29,13 +30,7 @@ namespace {
 
 int Last_Exit_Code = 0;
 
-std::string Trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
-std::string Path_Of(std::string_view text) { return quellix::system::Native_Path(Trimmed(text)); }
+std::string Path_Of(std::string_view text) { return quellix::system::Native_Path(std::string(quellix::strings::Trim_Blanks(text))); }
 
 // "*.pcr", "data?.dat": the shell-style patterns of directory listings, matched whole.
 bool Matches(const std::string& name, const std::string& pattern) {
@@ -60,7 +55,7 @@ std::vector<std::string> Listing(std::string_view directory, std::string_view pa
   std::error_code ec;
   std::string dir = Path_Of(directory);
   if (dir.empty()) dir = ".";
-  const std::string pat = Trimmed(pattern).empty() ? "*" : Trimmed(pattern);
+  const std::string pat = quellix::strings::Trim_Blanks(pattern).empty() ? "*" : std::string(quellix::strings::Trim_Blanks(pattern));
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     if (!it->is_regular_file(ec)) continue;
     const std::string name = it->path().filename().string();
@@ -147,7 +142,7 @@ int IOsCommand(std::string_view command_line, int options, int timeout_ms) {
 int Os_Exit_Code() { return Last_Exit_Code; }
 
 void IOsVariable(std::string_view name, std::string& value) {
-  const char* v = std::getenv(Trimmed(name).c_str());
+  const char* v = std::getenv(std::string(quellix::strings::Trim_Blanks(name)).c_str());
   value = v != nullptr ? v : "";
 }
 
@@ -175,7 +170,7 @@ void IOsDirMake(std::string_view directory) {
   if (ec) Kit_Error(11, "cannot create directory " + dir);
 }
 
-bool Directory_Exists(std::string_view directory) { return quellix::system::Directory_Exists(Trimmed(directory)); }
+bool Directory_Exists(std::string_view directory) { return quellix::system::Directory_Exists(std::string(quellix::strings::Trim_Blanks(directory))); }
 
 void IOsDirCount(std::string_view directory, std::string_view pattern, int& count) {
   count = static_cast<int>(Listing(directory, pattern).size());

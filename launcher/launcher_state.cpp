@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "strings/trimming.h"
+
 namespace tarnvale::launcher {
 
 void Reset_Hooks() {
@@ -57,10 +59,7 @@ void Print_Line(const std::string& line) {
 }
 
 std::string Trim(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
+  return std::string(quellix::strings::Trim_Right_Of(quellix::strings::Trim_Left_Blanks_Tabs(text), quellix::strings::Blanks_Tabs_CR_LF));
 }
 
 std::vector<std::string> Split_Words(const std::string& text) {

@@ -116,7 +116,8 @@ std::optional<std::string> Choose(const Chooser_Request& request);
 void Status_Text(int pane, const std::string& text);
 void Print_Line(const std::string& line);
 
-// Text helpers: blanks trimmed at both ends, and the words of a text split like a shell's words
+// Text helpers: blanks and tabs trimmed at both ends (with the CR or LF a line may end with),
+// and the words of a text split like a shell's words
 // (blanks separate, double or single quotes keep a word together and are removed).
 std::string Trim(const std::string& text);
 std::vector<std::string> Split_Words(const std::string& text);

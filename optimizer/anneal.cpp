@@ -8,7 +8,9 @@
 #include <random>
 
 #include "messages/console_messages.h"
+#include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/units.h"
@@ -18,24 +20,6 @@ namespace varcosin {
 namespace {
 
 namespace sys = quellix::system;
-
-std::string Upper(std::string_view s) {
-  std::string u(s);
-  for (char& ch : u) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return u;
-}
-
-std::string Trim(std::string_view s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
-std::string Right_Trim(std::string_view s) {
-  const auto e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
 
 std::string Columns(std::string_view s, std::size_t from, std::size_t to) {  // 1-based, inclusive
   if (s.size() < from) return {};
@@ -49,7 +33,7 @@ std::string Fixed_Width(std::string_view s, std::size_t n) {
 }
 
 std::string Right_Adjusted(std::string_view s, std::size_t n) {
-  std::string t = Trim(s);
+  std::string t(quellix::strings::Trim_Blanks(s));
   if (t.size() > n) t.resize(n);
   return std::string(n - t.size(), ' ') + t;
 }
@@ -60,7 +44,7 @@ std::string Fmt(std::string_view format, const A&... a) {
 }
 
 void Console(std::string_view text) { quellix::messages::Write_Info_Window(text); }
-void Listing(int unit, std::string_view text) { sys::Write_Record(unit, Right_Trim(text)); }
+void Listing(int unit, std::string_view text) { sys::Write_Record(unit, std::string(quellix::strings::Trim_Right(text))); }
 void Both(int unit, std::string_view text) {
   Console(text);
   Listing(unit, text);
@@ -113,15 +97,15 @@ void Complete_Conditions(Anneal_Conditions_Type& c) {
   if (c.anneal <= 0.001f) c.anneal = 0.9f;
   if (c.T_ini <= 0.0f) c.T_ini = 5.0f;
   if (c.accept <= 0.0f) c.accept = 0.01f;
-  if (Trim(c.cost_function_name).empty()) c.cost_function_name = "Unnamed Cost_function";
+  if (quellix::strings::Trim_Blanks(c.cost_function_name).empty()) c.cost_function_name = "Unnamed Cost_function";
 }
 
 template <class V>
 void Complete_Parameters(V& vs) {
   for (int i = 0; i < vs.npar; ++i) {
-    if (Trim(vs.par_name[i]).empty()) {
+    if (quellix::strings::Trim_Blanks(vs.par_name[i]).empty()) {
       std::string number = Fmt("(i3)", i + 1);
-      vs.par_name[i] = Right_Adjusted("Par_" + Trim(number), 15);
+      vs.par_name[i] = Right_Adjusted("Par_" + std::string(quellix::strings::Trim_Blanks(number)), 15);
     }
     if (std::fabs(vs.high[i] - vs.low[i]) < 1.0e-12f) vs.code[i] = 0;
   }
@@ -153,9 +137,9 @@ bool Metropolis(float trial, float current, float temperature) {
 
 void Log_Header(std::string_view fileav, const Anneal_Conditions_Type& c, int npar,
                 const std::array<std::string, Anneal_Max_Parameters>& names) {
-  const std::string file = Right_Trim(fileav) + ".anl";
+  const std::string file = std::string(quellix::strings::Trim_Right(fileav)) + ".anl";
   if (sys::Open_Unit(99, file, {sys::File_Status::Replace, sys::File_Action::Write}) != 0) return;
-  sys::Write_Record(99, "! Simulated Anneling Run with cost function: " + Right_Trim(c.cost_function_name));
+  sys::Write_Record(99, "! Simulated Anneling Run with cost function: " + std::string(quellix::strings::Trim_Right(c.cost_function_name)));
   std::string head = "! NT    Temp  <Cost-val>   %Accpt     <Step>     Cp   ";
   for (int i = 0; i < std::min(npar, 26); ++i) head += "  " + Fixed_Width(names[i], 15);
   sys::Write_Record(99, head);
@@ -163,7 +147,7 @@ void Log_Header(std::string_view fileav, const Anneal_Conditions_Type& c, int np
 }
 
 void Log_Line(std::string_view fileav, const std::string& line) {
-  const std::string file = Right_Trim(fileav) + ".anl";
+  const std::string file = std::string(quellix::strings::Trim_Right(fileav)) + ".anl";
   if (sys::Open_Unit(99, file, {sys::File_Status::Old, sys::File_Action::Write, sys::File_Position::Append}) != 0)
     return;
   sys::Write_Record(99, line);
@@ -206,14 +190,14 @@ void Set_Anneal_Conditions(const quellix::structures::File_Lines_Type& file_line
   bool temparm = false, algor = false;
   for (int i = start + 1; i < file_lines.NLines; ++i) {
     const std::string& line = file_lines.Line[i];
-    std::string up = Upper(line);
+    std::string up = quellix::strings::Make_Upper_Case(line);
     if (up.size() > 80) up.resize(80);
     const std::string key = up.substr(0, std::min<std::size_t>(7, up.size()));
     if (key == "COSTNAM") {
       std::string text = line.size() > 7 ? line.substr(7) : std::string();
       const auto bang = text.find('!');
       if (bang != std::string::npos) text.resize(bang);
-      c.cost_function_name = Trim(text).substr(0, 60);
+      c.cost_function_name = std::string(quellix::strings::Trim_Blanks(text)).substr(0, 60);
     } else if (key == "THRESHO") {
       float t = 0;
       if (sys::Read_List(Columns(up, 10, 80), t) == 0) {
@@ -231,7 +215,7 @@ void Set_Anneal_Conditions(const quellix::structures::File_Lines_Type& file_line
       int s = 0;
       c.seed = sys::Read_List(Columns(up, 8, 80), s) == 0 ? s : 0;
     } else if (key == "INITCON") {
-      const std::string word = Trim(Columns(up, 8, 80));
+      const std::string word(quellix::strings::Trim_Blanks(Columns(up, 8, 80)));
       if (word.compare(0, 3, "RAN") != 0) c.initconfig = 1;
     }
   }
@@ -352,7 +336,7 @@ void Write_Anneal_Conditions(int unit, const Anneal_Conditions_Type& c) {
   sys::Write_Format_To_Unit(unit, "(/,a)", "     ====================================");
   sys::Write_Format_To_Unit(unit, "(a)", "     =  SIMULATED ANNEALING CONDITIONS  =");
   sys::Write_Format_To_Unit(unit, "(a,/)", "     ====================================");
-  sys::Write_Format_To_Unit(unit, "(a)", " =>               Cost Function name: " + Right_Trim(c.cost_function_name));
+  sys::Write_Format_To_Unit(unit, "(a)", " =>               Cost Function name: " + std::string(quellix::strings::Trim_Right(c.cost_function_name)));
   sys::Write_Format_To_Unit(unit, "(a,f8.3)", " =>              Initial Temperature: ", c.T_ini);
   sys::Write_Format_To_Unit(unit, "(a,f8.3)", " =>                 Annealing Factor: ", c.anneal);
   sys::Write_Format_To_Unit(unit, "(a,i4)", " =>   Maximum number of Temperatures: ", c.num_temps);
@@ -389,7 +373,7 @@ void Write_Anneal_State_Vector(int unit, const Anneal_State_Vector_Type& vs, std
   sys::Write_Format_To_Unit(unit, "(a)",
                             "   Num    Name       Value     Low_lim    High_Lim    BCond      Step    Code   BestConf");
   for (int i = 0; i < vs.npar; ++i) {
-    sys::Write_Format_To_Unit(unit, "(i6,3x,a8,3f12.5,2(i7,f12.5))", i + 1, Fixed_Width(Trim(vs.par_name[i]), 8),
+    sys::Write_Format_To_Unit(unit, "(i6,3x,a8,3f12.5,2(i7,f12.5))", i + 1, Fixed_Width(std::string(quellix::strings::Trim_Blanks(vs.par_name[i])), 8),
                               vs.state[i], vs.low[i], vs.high[i], vs.bcond[i], vs.step[i], vs.code[i],
                               vs.best_conf[i]);
   }
@@ -412,7 +396,7 @@ void Write_Anneal_MultiState_Vector(int unit, const Anneal_MultiState_Vector_Typ
   sys::Write_Format_Unit(unit, head_format, values);
   const std::string row_format = "(i6,3x,a12,2f12.5,2i6," + Fmt("(i3)", 2 * n + 1) + "f12.5)";
   for (int i = 0; i < vs.npar; ++i) {
-    const std::string name = Fixed_Width(Trim(vs.par_name[i]), 12);
+    const std::string name = Fixed_Width(std::string(quellix::strings::Trim_Blanks(vs.par_name[i])), 12);
     values.clear();
     values.emplace_back(i + 1);
     values.emplace_back(name);
@@ -509,7 +493,7 @@ void Simanneal_Gen(const Anneal_Cost_Function& model, Anneal_Conditions_Type& c,
   const int seed[1] = {c.seed};
   Set_Anneal_Random_Seed(seed);
   const int n = vs.npar;
-  const std::string name = Right_Trim(c.cost_function_name);
+  const std::string name(quellix::strings::Trim_Right(c.cost_function_name));
   if (fileav) Log_Header(*fileav, c, n, vs.par_name);
 
   if (c.nalgor == 0) {
@@ -699,7 +683,7 @@ void Multi_Engine(const Anneal_Cost_Function& model, Anneal_Conditions_Type& c, 
   Set_Anneal_Random_Seed(seed);
   const int n = vs.npar, nc = vs.nconf;
   const int nmc = c.nm_cycl - c.num_therm;
-  const std::string name = Right_Trim(c.cost_function_name);
+  const std::string name(quellix::strings::Trim_Right(c.cost_function_name));
   if (fileav) Log_Header(*fileav, c, n, vs.par_name);
   auto work = std::make_unique<Multi_Work>();
   Multi_Work& k = *work;

@@ -16,6 +16,8 @@
 #include "scattering/structure_factors.h"
 #include "spacegroups/operator_algebra.h"
 #include "spacegroups/operator_text.h"
+#include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/units.h"
@@ -29,17 +31,6 @@ namespace rc = quellix::refinement_codes;
 using quellix::spacegroups::Apply_Symmetry_Operator;
 
 constexpr float Largest_Dmax = 10.0f;
-
-std::string Lower(std::string_view s) {
-  std::string u(s);
-  for (char& ch : u) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return u;
-}
-
-std::string Left_Adjusted(std::string_view s) {
-  const auto b = s.find_first_not_of(" \t");
-  return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
-}
 
 std::string From_Column(std::string_view s, std::size_t col) {  // 1-based
   return s.size() < col ? std::string() : std::string(s.substr(col - 1));
@@ -85,7 +76,7 @@ void Readn_Set_CostFunctPars(const quellix::structures::File_Lines_Type& file_co
   p.Term_Weight.fill(0.0f);
   p.Dmax = 3.2f;
   const auto working = [&](int i) {
-    std::string w = Lower(Left_Adjusted(file_cost.Line[i]));
+    std::string w = quellix::strings::Make_Lower_Case(std::string(quellix::strings::Trim_Left_Blanks_Tabs(file_cost.Line[i])));
     if (w.size() > 132) w.resize(132);
     return w;
   };
@@ -102,7 +93,7 @@ void Readn_Set_CostFunctPars(const quellix::structures::File_Lines_Type& file_co
     for (int i = 0; i < file_cost.NLines; ++i) {
       if (working(i).compare(0, 6, "damin ") != 0) continue;
       // The values follow the keyword on the line as written (case kept).
-      const std::string rest = From_Column(Left_Adjusted(file_cost.Line[i]), 7);
+      const std::string rest = From_Column(std::string(quellix::strings::Trim_Left_Blanks_Tabs(file_cost.Line[i])), 7);
       std::string s1(2, ' '), s2(2, ' ');
       float d = 0;
       int power = 0;

@@ -27,6 +27,7 @@
 #include "settings/group_reports.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "structures/cif_template.h"
 #include "structures/structure_dispatch.h"
 #include "structures/xtd_writer.h"
@@ -45,19 +46,6 @@ namespace st = quellix::structures;
 
 constexpr int Listing_Unit = 1;
 
-std::string Upper(std::string_view s) {
-  std::string u(s);
-  for (char& ch : u) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return u;
-}
-
-std::string Trim(std::string_view s) {
-  const auto b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(" \t");
-  return std::string(s.substr(b, e - b + 1));
-}
-
 std::string Left(std::string_view s) {
   const auto b = s.find_first_not_of(" \t");
   return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
@@ -75,12 +63,12 @@ void Console(std::string_view text) { sys::Write_Record(sys::Standard_Output_Uni
 // indented keyword gives the same value.
 int Find_Keyword(const st::File_Lines_Type& lines, std::string_view key) {
   for (int i = 0; i < lines.NLines; ++i)
-    if (Upper(Left(lines.Line[i])).compare(0, key.size(), key) == 0) return i;
+    if (quellix::strings::Make_Upper_Case(Left(lines.Line[i])).compare(0, key.size(), key) == 0) return i;
   return -1;
 }
 std::string Keyword_Value(const st::File_Lines_Type& lines, int i, std::string_view key) {
   const std::string left = Before_Bang(Left(lines.Line[i]));
-  return Trim(left.size() > key.size() ? left.substr(key.size()) : std::string());
+  return std::string(quellix::strings::Trim_Blanks_Tabs(left.size() > key.size() ? left.substr(key.size()) : std::string()));
 }
 
 bool Selected(int t) { return Cost_Function_Parameters.Term_Selected[t] != 0; }
@@ -137,7 +125,7 @@ int Optimizer_Main(int argc, char** argv) {
   if (argc <= 1) {
     std::cout << " => Code of the file xx.xtd (give xx): " << std::flush;
     if (!std::getline(std::cin, code)) code.clear();
-    code = Trim(code);
+    code = std::string(quellix::strings::Trim_Blanks_Tabs(code));
     if (code.empty()) {
       sys::Close_All_Units();
       std::exit(1);
@@ -310,7 +298,7 @@ int Optimizer_Main(int argc, char** argv) {
       Weighted_Profile = false;
       Weight_Scheme = 0;
       for (int k = 0; k < lines.NLines; ++k) {
-        const std::string up = Upper(Left(lines.Line[k]));
+        const std::string up = quellix::strings::Make_Upper_Case(Left(lines.Line[k]));
         if (up.compare(0, 6, "WEIGHT") == 0) {
           Weighted_Profile = true;
           if (sys::Read_List(Keyword_Value(lines, k, "WEIGHT"), Weight_Scheme) != 0) Weight_Scheme = 0;

@@ -8,7 +8,9 @@
 #include "optimizer_state.h"
 #include "refinement_codes/back_substitution.h"
 #include "refinement_codes/parameter_list.h"
+#include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/units.h"
 
@@ -18,18 +20,6 @@ namespace {
 
 namespace sys = quellix::system;
 namespace rc = quellix::refinement_codes;
-
-std::string Trim(std::string_view s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
-std::string Right_Trim(std::string_view s) {
-  const auto e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
 
 std::string Width(std::string_view s, std::size_t n) {
   std::string t(s.substr(0, std::min(n, s.size())));
@@ -43,11 +33,11 @@ void Split_ORX_Request(std::string_view request, std::string& file_name, std::ve
   commands.clear();
   const auto at = request.find(".orx");
   if (at == std::string_view::npos) {
-    file_name = Trim(request);
+    file_name = std::string(quellix::strings::Trim_Blanks(request));
     return;
   }
-  file_name = Trim(request.substr(0, at + 4));  // a path, kept whole
-  std::string text = Trim(request.substr(at + 4));
+  file_name = std::string(quellix::strings::Trim_Blanks(request.substr(0, at + 4)));  // a path, kept whole
+  std::string text(quellix::strings::Trim_Blanks(request.substr(at + 4)));
   if (text.size() > 132) text.resize(132);
   std::size_t from = 0;
   for (;;) {
@@ -82,7 +72,7 @@ void Write_ORX(std::string_view request, std::span<const float> v, float /*cost*
   quellix::strings::Get_Free_Logical_Unit(unit);
   if (unit <= 0 || sys::Open_Unit(unit, file_name, {sys::File_Status::Replace, sys::File_Action::Write}) != 0) return;
   sys::Write_Record(unit, "TITLE  ORX-file generated with Write_ORX");
-  sys::Write_Record(unit, "SPACEG " + Right_Trim(Width(SpG.HM_Symbol, 20)));
+  sys::Write_Record(unit, "SPACEG " + std::string(quellix::strings::Trim_Right(Width(SpG.HM_Symbol, 20))));
   sys::Write_Format_To_Unit(unit, "(a,3f12.5,3f8.3)", "CELL ", Cell.Lengths[0], Cell.Lengths[1], Cell.Lengths[2],
                             Cell.Angles[0], Cell.Angles[1], Cell.Angles[2]);
   sys::Write_Record(unit, "BOX   -0.20  1.20   -0.20  1.20    -0.20  1.20 ");
@@ -91,7 +81,7 @@ void Write_ORX(std::string_view request, std::span<const float> v, float /*cost*
     sys::Write_Format_To_Unit(unit, "(a,a,3f12.5,4x,a)", "Atom " + Width(at.Label, 20), Width(at.Sfac_Symbol, 4),
                               at.X[0], at.X[1], at.X[2], Width(at.Info, 40));
   }
-  for (const auto& c : commands) sys::Write_Record(unit, Right_Trim(c));
+  for (const auto& c : commands) sys::Write_Record(unit, std::string(quellix::strings::Trim_Right(c)));
   sys::Write_Record(unit, "!");
   sys::Close_Unit(unit);
 }
@@ -99,7 +89,7 @@ void Write_ORX(std::string_view request, std::span<const float> v, float /*cost*
 int Write_Optimizer_PRF(std::string_view code) {
   int unit = 0;
   quellix::strings::Get_Free_Logical_Unit(unit);
-  const std::string name = Right_Trim(code) + ".prf";
+  const std::string name = std::string(quellix::strings::Trim_Right(code)) + ".prf";
   if (int status = sys::Open_Unit(unit, name, {sys::File_Status::Replace, sys::File_Action::Write}); status != 0)
     return status;
   float ymax = -FLT_MAX, ymin = FLT_MAX;

@@ -8,6 +8,7 @@
 
 #include "run_state.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/units.h"
@@ -21,13 +22,6 @@ namespace {
 
 constexpr float Huge = std::numeric_limits<float>::max();
 
-std::string Trim(std::string_view text) {
-  std::size_t b = 0, e = text.size();
-  while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
-  while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t' || text[e - 1] == '\r')) --e;
-  return std::string(text.substr(b, e - b));
-}
-
 // All lines of a text file; a file that cannot be opened ends the run.
 std::vector<std::string> Read_Lines(std::string_view name, std::size_t width) {
   int unit = -1;
@@ -35,7 +29,7 @@ std::vector<std::string> Read_Lines(std::string_view name, std::size_t width) {
   sys::Open_Options options;
   options.status = sys::File_Status::Old;
   options.action = sys::File_Action::Read;
-  if (unit < 0 || sys::Open_Unit(unit, Trim(name), options) != 0) Stop_Program("Error opening the file: " + Trim(name));
+  if (unit < 0 || sys::Open_Unit(unit, std::string(quellix::strings::Trim_Line(name)), options) != 0) Stop_Program("Error opening the file: " + std::string(quellix::strings::Trim_Line(name)));
   std::vector<std::string> lines;
   std::string record;
   while (sys::Read_Record(unit, record) == 0) {
@@ -200,7 +194,7 @@ void Read_PDF_Pattern_XYSigma(PDF_Pattern_Type& pattern, bool& ok) {
   ok = false;
   const std::vector<std::string> lines = Read_Lines(pattern.Pdf_File, 132);
   const int L = static_cast<int>(lines.size());
-  Screen(sys::Write_Format("(a,i6)", " => Numer of lines read in the file '" + Trim(pattern.Pdf_File) + "' :", L));
+  Screen(sys::Write_Format("(a,i6)", " => Numer of lines read in the file '" + std::string(quellix::strings::Trim_Line(pattern.Pdf_File)) + "' :", L));
   int k = 0;
   for (int l = 1; l <= L; ++l) {
     const std::string& line = lines[static_cast<std::size_t>(l - 1)];
@@ -282,7 +276,7 @@ void Read_Column_Data_File(std::string_view file_name, quellix::Matrix<float>& t
     while (p < line.size()) {
       std::size_t e = line.find(separator, p);
       if (e == std::string::npos) e = line.size();
-      out.push_back(Trim(line.substr(p, e - p)));
+      out.push_back(std::string(quellix::strings::Trim_Line(line.substr(p, e - p))));
       p = e + 1;
     }
     return out;
@@ -343,7 +337,7 @@ bool Prepare_Ascii_Pattern(int p, int rows, int cols) {
 void Read_Observed_Patterns() {
   for (int p = 1; p <= N_Patterns; ++p) {
     PDF_Pattern_Type& pattern = PDF_Patterns[static_cast<std::size_t>(p)];
-    const std::string format = quellix::strings::Make_Upper_Case(Trim(pattern.Pdf_Format));
+    const std::string format = quellix::strings::Make_Upper_Case(std::string(quellix::strings::Trim_Line(pattern.Pdf_Format)));
     bool ok = false;
     if (format == "PDFGUI") {
       Screen(" => Reading the data G(r) (PDF_GUI format) file ");
@@ -358,7 +352,7 @@ void Read_Observed_Patterns() {
       if (ok) ok = Prepare_Ascii_Pattern(p, rows, cols);
     }
     Screen(sys::Write_Format("(t2,a,2f8.3,a)", "=> Data is limited to range: ", pattern.Rmin, pattern.Rmax, " for refinement"));
-    if (!ok) Abort_Program("Error reading the PDF experimental data file: " + Trim(pattern.Pdf_File));
+    if (!ok) Abort_Program("Error reading the PDF experimental data file: " + std::string(quellix::strings::Trim_Line(pattern.Pdf_File)));
   }
 }
 

@@ -12,6 +12,7 @@
 #include "pdf_weights.h"
 #include "refinement_driver.h"
 #include "run_state.h"
+#include "strings/trimming.h"
 #include "strings/value_sigma_format.h"
 #include "structures/structure_file_frame.h"
 #include "system/format_engine.h"
@@ -23,18 +24,11 @@ namespace sys = quellix::system;
 
 namespace {
 
-std::string Trim(std::string_view text) {
-  std::size_t b = 0, e = text.size();
-  while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
-  while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t' || text[e - 1] == '\r')) --e;
-  return std::string(text.substr(b, e - b));
-}
-
 double Cpu_Seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 // The code of a file named on the command line: its own extension cut, directories kept.
 std::string Code_From_Argument(std::string_view arg) {
-  const std::string a = Trim(arg);
+  const std::string a(quellix::strings::Trim_Line(arg));
   const std::size_t slash = a.find_last_of("/\\");
   const std::size_t dot = a.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return a;
@@ -54,7 +48,7 @@ void Size_Report() {
     const PDF_Phase_Type& ph = PDF_Phases[static_cast<std::size_t>(k)];
     if (ph.Size < 0.1f) continue;
     const float f = static_cast<float>(ph.Size_N + 1);
-    auto vs = [](float v, float s) { return Trim(quellix::strings::Format_Value_Sigma(v, s, 256)); };
+    auto vs = [](float v, float s) { return std::string(quellix::strings::Trim_Line(quellix::strings::Format_Value_Sigma(v, s, 256))); };
     Listing(sys::Write_Format("(a,i3)", " => Phase number ", k));
     Listing("         Refined  D-value: " + vs(ph.Size, ph.Sig_Size) + " Angstroms");
     Listing("         Average diameter: " + vs(ph.Size * f, ph.Sig_Size * f) + " Angstroms");
@@ -75,11 +69,11 @@ int Run(int argc, const char* const* argv) {
     sys::Write_Format_To_Unit(sys::Standard_Output_Unit, "(a,$)", " => Code of the file xx.xtd (give xx): ");
     std::string answer;
     if (sys::Read_Record(sys::Standard_Input_Unit, answer) != 0) answer.clear();
-    rs.code = Trim(answer);  // a path, kept whole
+    rs.code = std::string(quellix::strings::Trim_Line(answer));  // a path, kept whole
     if (rs.code.empty()) return 0;
   } else {
     rs.code = Code_From_Argument(argv[1]);
-    if (nargs == 2) rs.second_arg = Trim(argv[2]);
+    if (nargs == 2) rs.second_arg = std::string(quellix::strings::Trim_Line(argv[2]));
   }
   rs.xtd_file = rs.code + ".xtd";
   if (!sys::File_Exists(rs.xtd_file)) Abort_Program(" File: " + rs.xtd_file + " doesn't exist!");
@@ -106,7 +100,7 @@ int Run(int argc, const char* const* argv) {
   Reset_PDF_Model();
   Read_PDF_Input(rs.code, "XTD", ok);
   if (!ok) {
-    if (quellix::structures::Err_Formats) Screen(" => " + Trim(quellix::structures::Err_Formats_Mess));
+    if (quellix::structures::Err_Formats) Screen(" => " + std::string(quellix::strings::Trim_Line(quellix::structures::Err_Formats_Mess)));
     Abort_Program("Error reading the XTD file!");
   }
   Set_Radiation_Type();

@@ -6,6 +6,7 @@
 #include "phase_structure.h"
 #include "run_state.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "strings/words_and_numbers.h"
 #include "structures/structure_dispatch.h"
 #include "system/format_engine.h"
@@ -19,15 +20,6 @@ namespace st = quellix::structures;
 namespace strs = quellix::strings;
 
 namespace {
-
-std::string Trim(std::string_view text) {
-  std::size_t b = 0, e = text.size();
-  while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
-  while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t' || text[e - 1] == '\r')) --e;
-  return std::string(text.substr(b, e - b));
-}
-
-std::string Upper(std::string_view text) { return strs::Make_Upper_Case(text); }
 
 // A keyword line: the line without leading blanks (140 characters), its upper-case copy, the
 // keyword and what follows the first word.
@@ -47,13 +39,13 @@ Keyword_Line Split_Line(const std::string& raw, std::string_view block_prefix) {
   l.erase(0, b);
   k.line = l.substr(0, std::min<std::size_t>(l.size(), 256));
   std::string cut = l.substr(0, std::min<std::size_t>(l.size(), 140));
-  k.upper = Upper(cut);
+  k.upper = strs::Make_Upper_Case(cut);
   const std::size_t blank = k.upper.find_first_of(" \t");
   k.key = k.upper.substr(0, blank);
   if (!block_prefix.empty() && k.key.rfind(block_prefix, 0) == 0) k.key = std::string(block_prefix);
-  k.rest = blank == std::string::npos ? std::string() : Trim(k.upper.substr(blank + 1));
+  k.rest = blank == std::string::npos ? std::string() : std::string(strs::Trim_Line(k.upper.substr(blank + 1)));
   const std::size_t blank2 = k.line.find_first_of(" \t");
-  k.rest_as_is = blank2 == std::string::npos ? std::string() : Trim(k.line.substr(blank2 + 1));
+  k.rest_as_is = blank2 == std::string::npos ? std::string() : std::string(strs::Trim_Line(k.line.substr(blank2 + 1)));
   return k;
 }
 
@@ -61,7 +53,7 @@ Keyword_Line Split_Line(const std::string& raw, std::string_view block_prefix) {
 std::string Cut_Comment(const std::string& text) {
   std::size_t at = text.find('!');
   if (at == std::string::npos) at = text.find('#');
-  return Trim(text.substr(0, at));
+  return std::string(strs::Trim_Line(text.substr(0, at)));
 }
 
 // Values and uncertainties of a numeric keyword; undecodable numbers end the run.
@@ -100,7 +92,7 @@ void Read_Pattern_Block(int j, bool& ok) {
         pat.Radiation = 0;
         Screen(" => X-rays Job ....");
       } else {
-        Fail(ok, "Unknown radiation type: " + Trim(k.rest_as_is.substr(0, std::min<std::size_t>(k.rest_as_is.size(), 8))));
+        Fail(ok, "Unknown radiation type: " + std::string(strs::Trim_Line(k.rest_as_is.substr(0, std::min<std::size_t>(k.rest_as_is.size(), 8)))));
         return;
       }
     } else if (k.key == "PDFGETFILE") {
@@ -340,7 +332,7 @@ float Unit_Cell_Atom_Count(int phase) {
 }
 
 void Read_PDF_Input(std::string_view code_in, std::string_view mode, bool& ok) {
-  const std::string code = Trim(code_in);
+  const std::string code(strs::Trim_Line(code_in));
   ok = true;
   N_Patterns = 0;
   N_Phases = 0;
@@ -369,7 +361,7 @@ void Read_PDF_Input(std::string_view code_in, std::string_view mode, bool& ok) {
     std::string t = XTD_Lines.Line[static_cast<std::size_t>(l - 1)];
     std::size_t b = 0;
     while (b < t.size() && (t[b] == ' ' || t[b] == '\t')) ++b;
-    const std::string u = Upper(t.substr(b, 140));
+    const std::string u = strs::Make_Upper_Case(t.substr(b, 140));
     if (u.rfind("PHASE_", 0) == 0) {
       ++N_Phases;
       if (N_Phases > Max_Phases) {

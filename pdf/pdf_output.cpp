@@ -5,6 +5,7 @@
 #include "pdf_weights.h"
 #include "run_state.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/units.h"
 
@@ -13,13 +14,6 @@ namespace pelgrin {
 namespace sys = quellix::system;
 
 namespace {
-
-std::string Trim(std::string_view text) {
-  std::size_t b = 0, e = text.size();
-  while (b < e && text[b] == ' ') ++b;
-  while (e > b && text[e - 1] == ' ') --e;
-  return std::string(text.substr(b, e - b));
-}
 
 int Open_For_Writing(const std::string& name) {
   int unit = -1;
@@ -40,7 +34,7 @@ void Put_At(std::string& line, std::size_t col, const std::string& field) {
 }  // namespace
 
 std::string Without_Extension(std::string_view name) {
-  const std::string n = Trim(name);
+  const std::string n(quellix::strings::Trim_Blanks(name));
   const std::size_t slash = n.find_last_of("/\\");
   const std::size_t dot = n.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == (slash == std::string::npos ? 0 : slash + 1))
@@ -50,17 +44,17 @@ std::string Without_Extension(std::string_view name) {
 
 void Write_Pairs_List(int i_pattern, int i_phase, std::string_view name_in) {
   const PDF_Phase_Type& ph = PDF_Phases[static_cast<std::size_t>(i_phase)];
-  const std::string name = Trim(name_in.empty() ? std::string_view(ph.Pairs_File) : name_in);
+  const std::string name(quellix::strings::Trim_Blanks(name_in.empty() ? std::string_view(ph.Pairs_File) : name_in));
   const int unit = Open_For_Writing(name);
   if (unit < 0) Stop_Program("Error opening the file: " + name + " ... Check if the file is already opened in another process!");
   const Pair_Weight_Set& w = Pair_Weights[static_cast<std::size_t>(i_pattern)][static_cast<std::size_t>(i_phase)];
   const int n = N_Pairs_PDF;
   auto label = [&](int t) { return t < static_cast<int>(w.Pair_Label.size()) ? w.Pair_Label[static_cast<std::size_t>(t)] : std::string(); };
-  sys::Write_Record(unit, "# List of generated pairs for given compound of formula: " + Trim(ph.Formula));
+  sys::Write_Record(unit, "# List of generated pairs for given compound of formula: " + std::string(quellix::strings::Trim_Blanks(ph.Formula)));
   sys::Write_Record(unit, sys::Write_Format("(a,i5)", "# Number of different kind of pairs: ", n));
   sys::Write_Record(unit, "# Number of distances for each kind: ");
   for (int t = 1; t <= n; ++t)
-    sys::Write_Record(unit, sys::Write_Format("(i8,6x,a)", Pairs_PDF[static_cast<std::size_t>(t)].N_Bins, Trim(label(t))));
+    sys::Write_Record(unit, sys::Write_Format("(i8,6x,a)", Pairs_PDF[static_cast<std::size_t>(t)].N_Bins, std::string(quellix::strings::Trim_Blanks(label(t)))));
   for (int t = 1; t <= n; ++t) {
     const Pair_Histogram_Type& rec = Pairs_PDF[static_cast<std::size_t>(t)];
     sys::Write_Record(unit, "# Label      bi          bj           amp");
@@ -81,11 +75,11 @@ void Write_Pairs_List(int i_pattern, int i_phase, std::string_view name_in) {
 
 void Write_Calculated_PDF(const PDF_Pattern_Type* pattern, std::string_view name_in, std::string_view title) {
   if (!pattern) return;
-  const std::string name = name_in.empty() ? Without_Extension(pattern->Pdf_File) + "_gr.dat" : Trim(name_in);
+  const std::string name = name_in.empty() ? Without_Extension(pattern->Pdf_File) + "_gr.dat" : std::string(quellix::strings::Trim_Blanks(name_in));
   const int unit = Open_For_Writing(name);
   if (unit < 0) Stop_Program("Error opening the file: " + name);
   sys::Write_Record(unit, "XYDATA");
-  sys::Write_Record(unit, "TITLE Calculated PDF(r) for '" + Trim(title) + "'");
+  sys::Write_Record(unit, "TITLE Calculated PDF(r) for '" + std::string(quellix::strings::Trim_Blanks(title)) + "'");
   sys::Write_Record(unit, "Scattering variable: Distance");
   sys::Write_Record(unit, "# R           Gcalc(R)");
   sys::Write_Record(unit, sys::Write_Format("(a,i6)", "NPOINTS: ", pattern->Npts));
@@ -99,15 +93,15 @@ void Write_Calculated_PDF(const PDF_Pattern_Type* pattern, std::string_view name
 }
 
 void Write_PDF_Profile_File(const PDF_Pattern_Type& pattern, std::string_view name_in) {
-  std::string name = Trim(name_in);
+  std::string name(quellix::strings::Trim_Blanks(name_in));
   if (name.find(".prf") == std::string::npos) name += ".prf";
   const int unit = Open_For_Writing(name);
   if (unit < 0) Stop_Program("Error opening the file: " + name);
-  sys::Write_Record(unit, "Title: Observed-Calculated PDF(r) for " + Trim(pattern.Pdf_File));
+  sys::Write_Record(unit, "Title: Observed-Calculated PDF(r) for " + std::string(quellix::strings::Trim_Blanks(pattern.Pdf_File)));
   sys::Write_Record(unit, "# R           Gobs(R)       Sigma(Gobs)    Gcalc(R)");
   for (int f = 1; f <= N_Phases; ++f)
-    sys::Write_Record(unit, "Pairs file for phase '" + Trim(PDF_Phases[static_cast<std::size_t>(f)].Title) + "' : " +
-                                Trim(PDF_Phases[static_cast<std::size_t>(f)].Pairs_File));
+    sys::Write_Record(unit, "Pairs file for phase '" + std::string(quellix::strings::Trim_Blanks(PDF_Phases[static_cast<std::size_t>(f)].Title)) + "' : " +
+                                std::string(quellix::strings::Trim_Blanks(PDF_Phases[static_cast<std::size_t>(f)].Pairs_File)));
   sys::Write_Record(unit, sys::Write_Format("(a,i6)", "NPOINTS: ", pattern.Npts));
   sys::Write_Record(unit, "Legend_X    Distance(Angstroms)");
   sys::Write_Record(unit, "Legend_Y      G(R)");

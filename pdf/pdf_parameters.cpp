@@ -17,6 +17,7 @@
 #include "restraint_costs.h"
 #include "run_state.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/units.h"
@@ -27,13 +28,6 @@ namespace sys = quellix::system;
 namespace rc = quellix::refinement_codes;
 
 namespace {
-
-std::string Trim(std::string_view text) {
-  std::size_t b = 0, e = text.size();
-  while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
-  while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t' || text[e - 1] == '\r')) --e;
-  return std::string(text.substr(b, e - b));
-}
 
 float Cos_Deg(float a) { return static_cast<float>(std::cos(a * 3.14159265358979323846 / 180.0)); }
 float Sin_Deg(float a) { return static_cast<float>(std::sin(a * 3.14159265358979323846 / 180.0)); }
@@ -89,7 +83,7 @@ void Fill_NonAtomic_List(int n) {
 
 std::string Crystal_System_Key(int phase) {
   const auto& g = Phase_SpG[static_cast<std::size_t>(phase)];
-  return Trim(g.Crystal_System) + " " + Trim(g.Setting_Choice);
+  return std::string(quellix::strings::Trim_Line(g.Crystal_System)) + " " + std::string(quellix::strings::Trim_Line(g.Setting_Choice));
 }
 
 // Reads the value after a conditions keyword; a value that cannot be read ends the run.
@@ -97,7 +91,7 @@ template <class T>
 T Condition_Value(const std::string& line, std::size_t after, const char* keyword) {
   T value{};
   if (sys::Read_List(line.substr(after), value) != 0 || !std::isfinite(static_cast<double>(value)))
-    Stop_Program(std::string("The value of \"") + keyword + "\" cannot be read in the lsq_conditions line: " + Trim(line));
+    Stop_Program(std::string("The value of \"") + keyword + "\" cannot be read in the lsq_conditions line: " + std::string(quellix::strings::Trim_Line(line)));
   return value;
 }
 
@@ -128,7 +122,7 @@ void Read_Codes_And_Conditions(bool& refine, std::optional<int> unit, int* n_var
   for (int l = 1; l <= nlines; ++l) {
     std::string line = XTD_Lines.Line[static_cast<std::size_t>(l - 1)];
     line = quellix::strings::Make_Lower_Case(line.substr(0, std::min<std::size_t>(line.size(), 132)));
-    const std::string prepared = Trim(line);
+    const std::string prepared(quellix::strings::Trim_Line(line));
     if (prepared.rfind("lsq_conditions", 0) == 0) {
       for (int b = l + 1; b <= std::min(l + 6, nlines); ++b) {
         std::string bl = XTD_Lines.Line[static_cast<std::size_t>(b - 1)];
@@ -187,7 +181,7 @@ void Read_Codes_And_Conditions(bool& refine, std::optional<int> unit, int* n_var
   }
 
   auto report = [] {
-    if (rc::Refcodes_Error) Screen(" => " + Trim(rc::Refcodes_Error_Message));
+    if (rc::Refcodes_Error) Screen(" => " + std::string(quellix::strings::Trim_Line(rc::Refcodes_Error_Message)));
     rc::Reset_Refcodes_Error();
   };
   rc::Reset_Refcodes_Error();
@@ -332,14 +326,14 @@ void Write_All_Parameters(int unit) {
   for (int f = 1; f <= N_Phases; ++f) {
     const int set = Sharp_Dist_Set[static_cast<std::size_t>(f)];
     Write(unit, "");
-    Write(unit, " => Model and type of Sharpening: " + Trim(Sharp_Model[static_cast<std::size_t>(f)]) + "  " +
+    Write(unit, " => Model and type of Sharpening: " + std::string(quellix::strings::Trim_Line(Sharp_Model[static_cast<std::size_t>(f)])) + "  " +
                     std::string(set >= 1 && set <= 3 ? set_names[set] : ""));
     Write(unit, "");
   }
   for (int f = 1; f <= N_Phases; ++f) {
     const auto& atm = Phase_Atoms[static_cast<std::size_t>(f)];
     Write(unit, "");
-    Write(unit, sys::Write_Format("(a,i3.3,2x,a)", " => PHASE #", f, Trim(PDF_Phases[static_cast<std::size_t>(f)].Title)));
+    Write(unit, sys::Write_Format("(a,i3.3,2x,a)", " => PHASE #", f, std::string(quellix::strings::Trim_Line(PDF_Phases[static_cast<std::size_t>(f)].Title))));
     Write(unit, "");
     Write(unit, "       Label        ScattFact          X           Y           Z         Biso         Occ         U(11)       "
                 "U(22)       U(33)       U(12)       U(13)       U(23)");
@@ -366,7 +360,7 @@ void Apply_Cell_Constraints_Phase(int k) {
     return NonAtomic_Params.Par[static_cast<std::size_t>(Phase_Entry(k, e, N_Patterns) - 1)];
   };
   const auto& g = Phase_SpG[u];
-  const std::string system = Trim(g.Crystal_System);
+  const std::string system(quellix::strings::Trim_Line(g.Crystal_System));
   float a = rec(4).Value, b = rec(5).Value, c = rec(6).Value;
   float al = rec(7).Value, be = rec(8).Value, ga = rec(9).Value;
   if (system == "Monoclinic") {

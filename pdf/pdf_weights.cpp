@@ -6,29 +6,21 @@
 #include "pdf_model.h"
 #include "run_state.h"
 #include "scattering/element_table.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 
 namespace pelgrin {
 
 namespace sc = quellix::scattering;
 
-namespace {
-std::string Trim(std::string_view text) {
-  std::size_t b = 0, e = text.size();
-  while (b < e && text[b] == ' ') ++b;
-  while (e > b && text[e - 1] == ' ') --e;
-  return std::string(text.substr(b, e - b));
-}
-}  // namespace
-
 float Get_Scattering_Weight(int radiation, std::string_view symbol) {
   if (radiation != 0 && radiation != 1) Stop_Program("Don't understand the radiation type");
   std::string element;
   int z = 0;
-  sc::Lookup_Element_Symbol(Trim(symbol), element, &z);
+  sc::Lookup_Element_Symbol(std::string(quellix::strings::Trim_Blanks(symbol)), element, &z);
   if (radiation == 0) return static_cast<float>(z);
   float b = 0.0f;
-  sc::Lookup_Scattering_Length(element.empty() ? Trim(symbol) : Trim(element), b);
+  sc::Lookup_Scattering_Length(element.empty() ? std::string(quellix::strings::Trim_Blanks(symbol)) : std::string(quellix::strings::Trim_Blanks(element)), b);
   return b;
 }
 
@@ -60,8 +52,8 @@ void Set_Radiation_Type() {
           ++k;
           number = k;
           set.Pair_Number[static_cast<std::size_t>(j * (nat + 1) + i)] = k;
-          std::string label = Trim(atm.Atom[static_cast<std::size_t>(i - 1)].Label) + "-" +
-                              Trim(atm.Atom[static_cast<std::size_t>(j - 1)].Label);
+          std::string label = std::string(quellix::strings::Trim_Blanks(atm.Atom[static_cast<std::size_t>(i - 1)].Label)) + "-" +
+                              std::string(quellix::strings::Trim_Blanks(atm.Atom[static_cast<std::size_t>(j - 1)].Label));
           if (label.size() > 20) label.resize(20);
           set.Pair_Label[static_cast<std::size_t>(k)] = label;
           set.Site_Weight_I[static_cast<std::size_t>(k)] = b[static_cast<std::size_t>(i)];
@@ -83,7 +75,7 @@ void Build_Chemical_Formula(const quellix::atoms::Atom_List_Type& atoms, int n, 
   std::vector<double> sums;
   for (int a = 0; a < atoms.Natoms; ++a) {
     const auto& atom = atoms.Atom[static_cast<std::size_t>(a)];
-    const std::string s = Trim(atom.Chem);
+    const std::string s(quellix::strings::Trim_Blanks(atom.Chem));
     std::size_t k = 0;
     while (k < symbols.size() && symbols[k] != s) ++k;
     if (k == symbols.size()) {
@@ -93,7 +85,7 @@ void Build_Chemical_Formula(const quellix::atoms::Atom_List_Type& atoms, int n, 
     sums[k] += static_cast<double>(atom.Occ) * n;
   }
   for (std::size_t k = 0; k < symbols.size(); ++k)
-    text += symbols[k] + Trim(quellix::system::Write_Format("(f10.3)", static_cast<float>(sums[k])));
+    text += symbols[k] + std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(f10.3)", static_cast<float>(sums[k]))));
 }
 
 void Calc_Densities(const quellix::atoms::Atom_List_Type& atoms, int n, float v, float& number_density, float& mass_density) {
@@ -104,7 +96,7 @@ void Calc_Densities(const quellix::atoms::Atom_List_Type& atoms, int n, float v,
     const auto& atom = atoms.Atom[static_cast<std::size_t>(a)];
     const double q = static_cast<double>(atom.Occ) * n;
     float w = 0.0f;
-    sc::Lookup_Atomic_Weight(Trim(atom.Chem), w);
+    sc::Lookup_Atomic_Weight(std::string(quellix::strings::Trim_Blanks(atom.Chem)), w);
     count += q;
     mass += w * q;
   }
@@ -132,7 +124,7 @@ void Build_Supercell_Atom_List(int f, const Cell_Atom_Arrays& atoms, const std::
         for (int k = 0; k < n; ++k) {
           const auto u = static_cast<std::size_t>(k);
           auto& a = list.Atom[static_cast<std::size_t>(idx)];
-          std::string label = Trim(atoms.Label[u]) + "_" + quellix::system::Write_Format("(3i2.2)", ia, ib, ic);
+          std::string label = std::string(quellix::strings::Trim_Blanks(atoms.Label[u])) + "_" + quellix::system::Write_Format("(3i2.2)", ia, ib, ic);
           if (label.size() > 20) label.resize(20);
           a.Label = label;
           a.Chem = atoms.Chem[u];

@@ -14,6 +14,7 @@
 #include "scattering/element_table.h"
 #include "settings/group_reports.h"
 #include "spacegroups/orbits.h"
+#include "strings/trimming.h"
 #include "structures/structure_dispatch.h"
 #include "structures/xtd_writer.h"
 #include "system/format_engine.h"
@@ -29,13 +30,6 @@ namespace at = quellix::atoms;
 namespace sg = quellix::spacegroups;
 
 namespace {
-
-std::string Trim(std::string_view text) {
-  std::size_t b = 0, e = text.size();
-  while (b < e && text[b] == ' ') ++b;
-  while (e > b && text[e - 1] == ' ') --e;
-  return std::string(text.substr(b, e - b));
-}
 
 using Mat3d = std::array<std::array<double, 3>, 3>;
 
@@ -62,7 +56,7 @@ void Read_Phase_Structure(std::string_view file_name, std::string_view mode, int
   for (at::Atom_Type& a : atm.Atom) {
     if (a.Thermal_Type == "isotr") {
       if (a.Biso <= 0.001f) {
-        Screen(" => Warning! Atom " + Trim(a.Label) + " has a zero or negative Biso -> changed to Biso=0.1");
+        Screen(" => Warning! Atom " + std::string(quellix::strings::Trim_Blanks(a.Label)) + " has a zero or negative Biso -> changed to Biso=0.1");
         a.Biso = 0.1f;
       }
       a.U = mt::Convert_Beta_to_U(mt::Get_Betas_From_Biso(a.Biso, cell), cell);
@@ -81,7 +75,7 @@ void Read_Phase_Structure(std::string_view file_name, std::string_view mode, int
     if (!(first.Occ > 0.0f)) {
       ok = false;
       st::Set_Error_Formats(" The first atom of a phase defines the occupancy scale and needs an occupancy above 0");
-      Stop_Program("The first atom (" + Trim(first.Label) + ") of phase " + std::to_string(phase) +
+      Stop_Program("The first atom (" + std::string(quellix::strings::Trim_Blanks(first.Label)) + ") of phase " + std::to_string(phase) +
                    " has occupancy 0: it defines the occupancy scale and needs an occupancy above 0");
     }
     const float f = (static_cast<float>(first.Mult) / static_cast<float>(Phase_SpG[p].Multiplicity)) / first.Occ;
@@ -131,7 +125,7 @@ void Generate_Supercell_Atoms(int phase) {
     for (int k = 0; k < count; ++k) {
       Cell_Atom c;
       c.x = orbit[static_cast<std::size_t>(k)];
-      c.label = sys::Write_Format("(a,i3.3)", Trim(a.Label) + "_", k + 1);
+      c.label = sys::Write_Format("(a,i3.3)", std::string(quellix::strings::Trim_Blanks(a.Label)) + "_", k + 1);
       c.op = ops[static_cast<std::size_t>(k)] + 1;
       c.parent = j + 1;
       c.q = q;
@@ -205,7 +199,7 @@ void Complete_Phase(int phase, bool& ok) {
   Listing("");
   Listing(sys::Write_Format("(a,i2,a)", " ==============> Phase ", phase, " :"));
   Listing("");
-  const std::string conc = " => Concentration of the phase '" + Trim(ph.Title) + "' is " +
+  const std::string conc = " => Concentration of the phase '" + std::string(quellix::strings::Trim_Blanks(ph.Title)) + "' is " +
                            sys::Write_Format("(f5.2)", ph.Conc);
   Listing(conc);
   Screen(conc);
@@ -229,11 +223,11 @@ void Complete_Phase(int phase, bool& ok) {
 
   // 4. Formula, built from the atoms when none was given: the symbol, then the count without
   // blanks between them.
-  if (Trim(ph.Formula).empty()) {
+  if (quellix::strings::Trim_Blanks(ph.Formula).empty()) {
     std::vector<std::string> symbols;
     std::vector<double> counts;
     for (const at::Atom_Type& a : atm.Atom) {
-      const std::string s = Trim(a.Chem);
+      const std::string s(quellix::strings::Trim_Blanks(a.Chem));
       std::size_t k = 0;
       while (k < symbols.size() && symbols[k] != s) ++k;
       if (k == symbols.size()) {
@@ -244,11 +238,11 @@ void Complete_Phase(int phase, bool& ok) {
     }
     std::string f;
     for (std::size_t k = 0; k < symbols.size(); ++k)
-      f += symbols[k] + Trim(sys::Write_Format("(f10.3)", static_cast<float>(counts[k])));
+      f += symbols[k] + std::string(quellix::strings::Trim_Blanks(sys::Write_Format("(f10.3)", static_cast<float>(counts[k]))));
     ph.Formula = f.substr(0, 140);
-    Screen(" => The calculated formula is: " + Trim(ph.Formula));
+    Screen(" => The calculated formula is: " + std::string(quellix::strings::Trim_Blanks(ph.Formula)));
   } else {
-    Screen(" => The formula you've entered is: " + Trim(ph.Formula));
+    Screen(" => The formula you've entered is: " + std::string(quellix::strings::Trim_Blanks(ph.Formula)));
   }
 
   // 5. Composition.
@@ -256,11 +250,11 @@ void Complete_Phase(int phase, bool& ok) {
   std::vector<float> counts;
   int distinct = 0;
   if (!Decode_Chemical_Formula(ph.Formula, symbols, counts, &distinct, 20)) {
-    Stop_Program("The chemical formula of phase " + std::to_string(phase) + " cannot be decoded: " + Trim(ph.Formula));
+    Stop_Program("The chemical formula of phase " + std::to_string(phase) + " cannot be decoded: " + std::string(quellix::strings::Trim_Blanks(ph.Formula)));
   }
   double total = 0.0;
   for (float c : counts) total += c;
-  if (!(total > 0.0)) Stop_Program("The chemical formula of phase " + std::to_string(phase) + " holds no atom: " + Trim(ph.Formula));
+  if (!(total > 0.0)) Stop_Program("The chemical formula of phase " + std::to_string(phase) + " holds no atom: " + std::string(quellix::strings::Trim_Blanks(ph.Formula)));
   std::vector<double> conc_k(counts.size());
   for (std::size_t k = 0; k < counts.size(); ++k) conc_k[k] = counts[k] / total;
 
@@ -278,8 +272,8 @@ void Complete_Phase(int phase, bool& ok) {
   std::vector<std::string> species;
   for (const at::Atom_Type& a : atm.Atom) {
     bool seen = false;
-    for (const std::string& s : species) seen = seen || s == Trim(a.Chem);
-    if (!seen) species.push_back(Trim(a.Chem));
+    for (const std::string& s : species) seen = seen || s == quellix::strings::Trim_Blanks(a.Chem);
+    if (!seen) species.push_back(std::string(quellix::strings::Trim_Blanks(a.Chem)));
   }
   if (static_cast<int>(species.size()) != distinct) {
     st::Set_Error_Formats("Error: There is a discrepancy in the number of different chemical species.");
@@ -307,7 +301,7 @@ void Complete_Phase(int phase, bool& ok) {
     for (const at::Atom_Type& a : atm.Atom) {
       const double m = static_cast<double>(multip) * a.Occ;
       float aw = 0.0f;
-      quellix::scattering::Lookup_Atomic_Weight(Trim(a.Chem), aw);
+      quellix::scattering::Lookup_Atomic_Weight(std::string(quellix::strings::Trim_Blanks(a.Chem)), aw);
       count += m;
       mass += m * aw;
     }

@@ -17,6 +17,7 @@
 #include "refinement_codes/restraints.h"
 #include "restraint_costs.h"
 #include "sharpening.h"
+#include "strings/trimming.h"
 #include "structures/cif_template.h"
 #include "exchange/vesta_file.h"
 #include "xtd_update.h"
@@ -31,13 +32,6 @@ namespace pelgrin {
 namespace sys = quellix::system;
 
 namespace {
-
-std::string Trim(std::string_view text) {
-  std::size_t b = 0, e = text.size();
-  while (b < e && text[b] == ' ') ++b;
-  while (e > b && text[e - 1] == ' ') --e;
-  return std::string(text.substr(b, e - b));
-}
 
 // The sharpened pairs, when a phase has a sharpening factor.
 void Mark_Sharpened_Pairs() {
@@ -56,10 +50,10 @@ void Single_Calculation() {
     first.Y = first.Ycalc;
     first.Sigma.assign(first.Ycalc.size(), 0.0f);
   }
-  Screen(" => Writing pairs-file in " + Trim(PDF_Phases[1].Pairs_File));
+  Screen(" => Writing pairs-file in " + std::string(quellix::strings::Trim_Blanks(PDF_Phases[1].Pairs_File)));
   Write_Pairs_List(1, 1, PDF_Phases[1].Pairs_File);
   if (rs.second_arg.find('p') != std::string::npos) {
-    std::string name = Trim(first.Pdf_File);
+    std::string name(quellix::strings::Trim_Blanks(first.Pdf_File));
     const std::size_t slash = name.find_last_of("/\\");
     const std::size_t dot = name.find_last_of('.');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name = name.substr(0, dot);
@@ -189,8 +183,8 @@ void Global_Iterations() {
     quellix::leastsquares::Levenberg_Marquardt_Fit(PDF_Fit_Cost, m, Fit_Conditions, x, sx, rs.chi2, true, rs.info_text);
     rs.fit_done = true;
     if (quellix::leastsquares::LSQ_Error_Flag) {
-      Screen(" => " + Trim(quellix::leastsquares::LSQ_Error_Message));
-      Listing(" => " + Trim(quellix::leastsquares::LSQ_Error_Message));
+      Screen(" => " + std::string(quellix::strings::Trim_Blanks(quellix::leastsquares::LSQ_Error_Message)));
+      Listing(" => " + std::string(quellix::strings::Trim_Blanks(quellix::leastsquares::LSQ_Error_Message)));
     } else {
       for (int k = 0; k < n; ++k) {
         list.Param_Value[static_cast<std::size_t>(k + 1)] = x[static_cast<std::size_t>(k)];
@@ -202,8 +196,8 @@ void Global_Iterations() {
                                               "    Number of calculated Gaussians: ", static_cast<int>(std::min<long long>(N_Gaussians, 2000000000LL)));
     Screen(chi);
     Listing(chi);
-    Screen(" => " + Trim(rs.info_text));
-    Listing(" => " + Trim(rs.info_text));
+    Screen(" => " + std::string(quellix::strings::Trim_Blanks(rs.info_text)));
+    Listing(" => " + std::string(quellix::strings::Trim_Blanks(rs.info_text)));
     if (rs.chi2 < best) {
       best = rs.chi2;
       if (it < Max_Global_Iter) continue;
@@ -228,7 +222,7 @@ void Write_Refinement_Results() {
   std::vector<std::string> commands;
   for (int k = 1; k <= N_ORX_Cmd; ++k) commands.push_back(ORX_Cmd[static_cast<std::size_t>(k)]);
   const auto names = tarnvale::exchange::PDF_VESTA_Names(rs.base_name);
-  if (tarnvale::exchange::Write_Viewer_VESTA(names, Trim(ph.Title), commands) != 0)
+  if (tarnvale::exchange::Write_Viewer_VESTA(names, std::string(quellix::strings::Trim_Blanks(ph.Title)), commands) != 0)
     Stop_Program("Error opening the file: " + names.Vesta);
   const std::string name = rs.code.find("_new") != std::string::npos ? rs.code + ".xtd" : rs.code + "_new.xtd";
   auto& list = quellix::refinement_codes::Refinable_Parameter_List;

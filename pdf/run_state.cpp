@@ -3,6 +3,7 @@
 
 #include "pdf_model.h"
 #include "strings/fixed_text.h"
+#include "strings/trimming.h"
 #include "system/units.h"
 
 namespace pelgrin {
@@ -11,19 +12,13 @@ namespace sys = quellix::system;
 
 namespace {
 
-std::string Trim_Right(std::string_view text) {
-  std::size_t n = text.size();
-  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\0')) --n;
-  return std::string(text.substr(0, n));
-}
-
 [[noreturn]] void End_With(std::string_view message, std::string_view second) {
   Screen("");
-  Screen(" => " + Trim_Right(message));
+  Screen(" => " + std::string(quellix::strings::Trim_Right_Of(message, quellix::strings::Blanks_NUL)));
   Screen(second);
   Screen("");
   Screen(" => Press <enter> to finish ");
-  throw Program_Stopped(Trim_Right(message));
+  throw Program_Stopped(std::string(quellix::strings::Trim_Right_Of(message, quellix::strings::Blanks_NUL)));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "run_state.h"
+#include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/units.h"
@@ -21,14 +22,8 @@ void Left_Adjust(std::string& text) {
   text.erase(0, k);
 }
 
-std::string Trimmed(std::string_view text) {
-  std::size_t n = text.size();
-  while (n > 0 && text[n - 1] == ' ') --n;
-  return std::string(text.substr(0, n));
-}
-
 std::string Case_Outside_Quotes(std::string_view text, bool upper) {
-  std::string out = Trimmed(text);
+  std::string out(quellix::strings::Trim_Right(text));
   char quote = 0;
   for (char& c : out) {
     if (quote) {
@@ -47,7 +42,7 @@ std::string Case_Outside_Quotes(std::string_view text, bool upper) {
 // Reads the first number of the text as a double; status as the free-format read gives it,
 // 3 for a dangling exponent.
 int Read_Double(std::string_view text, double& value) {
-  const std::string t = Trimmed(text);
+  const std::string t(quellix::strings::Trim_Right(text));
   if (t.find_first_of("eE") != std::string::npos && !t.empty() && !Is_Digit(t.back())) return 3;
   double v = 0.0;
   const int status = sys::Read_List(t, v);
@@ -87,14 +82,14 @@ void Delete_Blanks(std::string& text) {
 }
 
 void Remove_First_Substring(std::string& text, std::string_view piece) {
-  const std::string p = Trimmed(piece);
+  const std::string p(quellix::strings::Trim_Right(piece));
   if (p.empty()) return;
   const std::size_t at = text.find(p);
   if (at != std::string::npos) text.erase(at, p.size());
 }
 
 void Remove_All_Substrings(std::string& text, std::string_view piece) {
-  const std::string p = Trimmed(piece);
+  const std::string p(quellix::strings::Trim_Right(piece));
   if (p.empty()) return;
   for (std::size_t at = text.find(p); at != std::string::npos; at = text.find(p)) text.erase(at, p.size());
 }
@@ -103,7 +98,7 @@ std::string Upper_Case_Outside_Quotes(std::string_view text) { return Case_Outsi
 std::string Lower_Case_Outside_Quotes(std::string_view text) { return Case_Outside_Quotes(text, false); }
 
 std::string Strip_Trailing_Zeros(std::string_view number) {
-  std::string text = Trimmed(number);
+  std::string text(quellix::strings::Trim_Right(number));
   Left_Adjust(text);
   std::string exponent;
   const std::size_t e = text.find_first_of("eE");
@@ -271,7 +266,7 @@ void Shift_Text(std::string& text, int shift) {
 
 void Insert_Text(std::string& text, std::string_view piece, int pos) {
   const std::size_t n = text.size();
-  const std::string p = Trimmed(piece);
+  const std::string p(quellix::strings::Trim_Right(piece));
   if (pos < 1 || static_cast<std::size_t>(pos) > n) return;
   std::string out = text.substr(0, static_cast<std::size_t>(pos - 1)) + p + text.substr(static_cast<std::size_t>(pos - 1));
   out.resize(n, ' ');
@@ -323,7 +318,7 @@ void Split_Delimited_Words(std::string_view text, std::string_view delimiters, s
   Compress_Blanks(rest);
   for (std::string& w : words) w.clear();
   count = 0;
-  while (!Trimmed(rest).empty()) {
+  while (!quellix::strings::Trim_Right(rest).empty()) {
     Compress_Blanks(rest);
     std::string token;
     Cut_Next_Token(rest, delimiters, token);
@@ -354,7 +349,7 @@ void Read_Int8_From_Text(std::string_view text, long long& value, int& status) {
 namespace {
 template <class T>
 bool Write_Value(T value, std::string& text, std::string_view descriptor) {
-  const std::string d = Trimmed(descriptor);
+  const std::string d(quellix::strings::Trim_Right(descriptor));
   text.clear();
   if (d.empty() || d.size() > 78) return false;
   text = sys::Write_Format("(" + d + ")", value);
@@ -372,7 +367,7 @@ void Write_Name_Value(int unit, std::string_view name, double value, std::string
   std::string text;
   Write_Value_To_Text(value, text, descriptor);
   std::string line(" ");
-  line.append(Trimmed(name));
+  line.append(std::string(quellix::strings::Trim_Right(name)));
   line.append(" = ");
   line.append(Strip_Trailing_Zeros(text));
   sys::Write_Record(unit, line);
@@ -386,7 +381,7 @@ void Read_Next_Data_Line(int unit, std::string& line, int& status) {
     if (!line.empty() && line[0] == '!') continue;
     const std::size_t at = line.find('!');
     if (at != std::string::npos) line.erase(at);
-    if (!Trimmed(line).empty()) return;
+    if (!quellix::strings::Trim_Right(line).empty()) return;
   }
 }
 
@@ -404,7 +399,7 @@ void Find_Matching_Delimiter(std::string_view text, int pos, int& match) {
   }
   const bool forward = o != std::string::npos;
   const char partner = forward ? close[o] : open[cl];
-  const int last = static_cast<int>(Trimmed(text).size());
+  const int last = static_cast<int>(quellix::strings::Trim_Right(text).size());
   int level = 1;
   for (int k = forward ? pos + 1 : pos - 1; forward ? k <= last : k >= 1; k += forward ? 1 : -1) {
     const char x = text[static_cast<std::size_t>(k - 1)];
@@ -446,7 +441,7 @@ void Decode_Formula_Group(std::string& formula, std::vector<std::string>& symbol
     ++n;
   }
   formula.erase(0, p);
-  if (Trimmed(formula).empty()) formula.clear();
+  if (quellix::strings::Trim_Right(formula).empty()) formula.clear();
 }
 
 }  // namespace pelgrin

@@ -10,6 +10,7 @@
 #include "pdf_model.h"
 #include "run_state.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "strings/value_sigma_format.h"
 #include "structures/xtd_writer.h"
 #include "system/date_time.h"
@@ -22,18 +23,6 @@ namespace pelgrin {
 namespace sys = quellix::system;
 
 namespace {
-
-std::string Trim(std::string_view text) {
-  std::size_t b = 0, e = text.size();
-  while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
-  while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t' || text[e - 1] == '\r')) --e;
-  return std::string(text.substr(b, e - b));
-}
-std::string Trim_Right(std::string_view text) {
-  std::size_t e = text.size();
-  while (e > 0 && (text[e - 1] == ' ' || text[e - 1] == '\t' || text[e - 1] == '\r')) --e;
-  return std::string(text.substr(0, e));
-}
 
 const std::set<std::string> Pattern_Keywords = {"TITLE",     "JOBTYPE", "RADIATION",     "PDFGETFILE",        "PDFFORMAT",
                                                 "PDF_RANGE", "SCALE_FACTOR", "DAMP",     "BROAD",             "QMAX",
@@ -54,21 +43,21 @@ struct Line_Kind {
 
 Line_Kind Classify(const std::string& raw) {
   Line_Kind k;
-  k.as_read = Trim(raw);
+  k.as_read = std::string(quellix::strings::Trim_Line(raw));
   const std::string u = quellix::strings::Make_Upper_Case(raw.substr(0, std::min<std::size_t>(raw.size(), 132)));
   if (k.as_read.empty() || u.empty() || u[0] == '!') return k;
   if (u[0] == '#') {
     k.comment = true;
     return k;
   }
-  const std::string t = Trim(u);
+  const std::string t(quellix::strings::Trim_Line(u));
   k.key = t.substr(0, t.find_first_of(" \t"));
   if (k.key.rfind("PATTERN_", 0) == 0) k.key = "PATTERN_";
   if (k.key.rfind("PHASE_", 0) == 0) k.key = "PHASE_";
   return k;
 }
 
-std::string Value_Sigma(float v, float s) { return Trim(quellix::strings::Format_Value_Sigma(v, s, 132)); }
+std::string Value_Sigma(float v, float s) { return std::string(quellix::strings::Trim_Line(quellix::strings::Format_Value_Sigma(v, s, 132))); }
 
 std::string Value_Line(const std::string& key, float v, float s) {
   if (No_Write_Sigma) return key + " " + sys::Write_Format("(f12.5)", v);
@@ -86,7 +75,7 @@ int Block_Of(const Table& first, int n, int l) {
 }  // namespace
 
 void Write_Updated_XTD_File(std::string_view name_in, std::optional<float> chi2) {
-  const std::string name = Trim(name_in);
+  const std::string name(quellix::strings::Trim_Line(name_in));
   int unit = -1;
   quellix::strings::Get_Free_Logical_Unit(unit);
   sys::Open_Options options;
@@ -131,7 +120,7 @@ void Write_Updated_XTD_File(std::string_view name_in, std::optional<float> chi2)
       put("");
       header = true;
     }
-    put(Trim_Right(XTD_Lines.Line[static_cast<std::size_t>(l - 1)]));
+    put(std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(XTD_Lines.Line[static_cast<std::size_t>(l - 1)])));
     written[static_cast<std::size_t>(l)] = true;
   }
   if (header) put("");
@@ -161,7 +150,7 @@ void Write_Updated_XTD_File(std::string_view name_in, std::optional<float> chi2)
       // phase block unless it is a pattern keyword.
       if (also_phase && Pattern_Keywords.count(k.key) == 0) continue;
       std::string out = k.as_read;
-      if (k.key == "TITLE") out = "TITLE  " + Trim(p.Title);
+      if (k.key == "TITLE") out = "TITLE  " + std::string(quellix::strings::Trim_Line(p.Title));
       else if (k.key == "GLOBAL_ITERATIONS") out = sys::Write_Format("(a,2x,i3)", k.key, Max_Global_Iter);
       else if (k.key == "SCALE_FACTOR") out = Value_Line(k.key, p.Scale, p.Sig_Scale);
       else if (k.key == "DAMP") out = Value_Line(k.key, p.Qdamp, p.Sig_Qdamp);
@@ -182,7 +171,7 @@ void Write_Updated_XTD_File(std::string_view name_in, std::optional<float> chi2)
     const auto u = static_cast<std::size_t>(f);
     PDF_Phase_Type& ph = PDF_Phases[u];
     put("PHASE_" + sys::Write_Format("(i2.2)", f) + "  " +
-        (No_Write_Sigma ? sys::Write_Format("(f12.5)", ph.Conc) : Trim(quellix::strings::Format_Value_Sigma(ph.Conc, ph.Sig_Conc, 20))));
+        (No_Write_Sigma ? sys::Write_Format("(f12.5)", ph.Conc) : std::string(quellix::strings::Trim_Line(quellix::strings::Format_Value_Sigma(ph.Conc, ph.Sig_Conc, 20)))));
     // The structure with its unit cell (the super-cell comes again from SUPCEL).
     quellix::metrics::Cell_Type cell = ph.Unit_Cell;
     const auto& big = Phase_Cell[u];
@@ -203,7 +192,7 @@ void Write_Updated_XTD_File(std::string_view name_in, std::optional<float> chi2)
         a.U_Std = {};
       }
     }
-    quellix::structures::Write_XTD(unit, cell, Phase_SpG[u], atm, Trim(ph.Title));
+    quellix::structures::Write_XTD(unit, cell, Phase_SpG[u], atm, std::string(quellix::strings::Trim_Line(ph.Title)));
     for (int l = 1; l <= nlines; ++l) {
       const Line_Kind& k = kinds[static_cast<std::size_t>(l)];
       if (in_phase[static_cast<std::size_t>(l)] != f || written[static_cast<std::size_t>(l)]) continue;
@@ -217,15 +206,15 @@ void Write_Updated_XTD_File(std::string_view name_in, std::optional<float> chi2)
       std::string out = k.as_read;
       if (k.key == "DELTAS") {
         out = No_Write_Sigma ? k.key + " " + sys::Write_Format("(2f12.5)", ph.Delta1, ph.Delta2)
-                             : k.key + "  " + Trim(quellix::strings::Format_Value_Sigma(ph.Delta1, ph.Sig_Delta1, 20)) + "  " +
-                                   Trim(quellix::strings::Format_Value_Sigma(ph.Delta2, ph.Sig_Delta2, 20));
+                             : k.key + "  " + std::string(quellix::strings::Trim_Line(quellix::strings::Format_Value_Sigma(ph.Delta1, ph.Sig_Delta1, 20))) + "  " +
+                                   std::string(quellix::strings::Trim_Line(quellix::strings::Format_Value_Sigma(ph.Delta2, ph.Sig_Delta2, 20)));
       } else if (k.key == "SPSIZE" || k.key == "SPHSIZE") {
         out = No_Write_Sigma ? k.key + " " + sys::Write_Format("(i5,f12.5)", ph.Size_N, ph.Size)
                              : k.key + sys::Write_Format("(i5)", ph.Size_N) + "  " + Value_Sigma(ph.Size, ph.Sig_Size);
       } else if (k.key == "SHARPF") {
         out = No_Write_Sigma ? k.key + " " + sys::Write_Format("(f12.5)", ph.Sharpf) : k.key + " " + Value_Sigma(ph.Sharpf, ph.Sig_Sharpf);
       } else if (k.key == "CHEM_FORM") {
-        out = k.key + "  " + Trim(ph.Formula);
+        out = k.key + "  " + std::string(quellix::strings::Trim_Line(ph.Formula));
       } else if (k.key == "DNS") {
         out = k.key + "  " + sys::Write_Format("(f12.6)", ph.Dns);
       } else if (Pattern_Keywords.count(k.key) && in_pattern[static_cast<std::size_t>(l)] == 0) {

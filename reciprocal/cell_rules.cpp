@@ -5,18 +5,9 @@
 #include "orientation.h"
 #include "spacegroups/set_spacegroup.h"
 #include "strings/fixed_text.h"
+#include "strings/trimming.h"
 
 namespace reciprocal {
-
-namespace {
-
-std::string Trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(quellix::strings::Trim_Right(text.substr(first)));
-}
-
-}  // namespace
 
 Crystal_System_Rule Crystal_System_Rule_Of(std::string_view system) {
   Crystal_System_Rule rule;
@@ -63,8 +54,8 @@ bool Apply_Dynamic_Cell(std::string_view symbol, std::array<float, 6>& cell,
   Viewer_Model_Type& m = Viewer_Model;
   message.clear();
   group_message.clear();
-  const std::string wanted = Trimmed(symbol);
-  if (!wanted.empty() && wanted != Trimmed(m.Space_Group.HM_Symbol)) {
+  const std::string wanted(quellix::strings::Trim_Blanks(symbol));
+  if (!wanted.empty() && wanted != quellix::strings::Trim_Blanks(m.Space_Group.HM_Symbol)) {
     const quellix::spacegroups::Spg_Type previous = m.Space_Group;
     quellix::spacegroups::Set_SpaceGroup(wanted, m.Space_Group);
     if (quellix::spacegroups::Symmetry_Error_Flag) {

@@ -5,19 +5,14 @@
 #include <limits>
 
 #include "strings/fixed_text.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 
 namespace reciprocal {
 
 namespace {
 
-std::string Left_Trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return std::string(quellix::strings::Trim_Right(std::string_view(text).substr(first)));
-}
-
-std::string Index_Text(int value) { return Left_Trimmed(quellix::system::Write_Format("(i4)", value)); }
+std::string Index_Text(int value) { return std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(i4)", value))); }
 
 }  // namespace
 
@@ -129,8 +124,8 @@ std::string Plane_Layer_Label(Plane_Plot_Type& plot, const std::array<int, 4>& l
     case 2: plot.Last_Label = "K= " + Index_Text(layers[1]); break;
     case 3: plot.Last_Label = "L= " + Index_Text(layers[2]); break;
     case 4:
-      plot.Last_Label = "View [uvw]= " + Left_Trimmed(quellix::system::Write_Format(
-                                             "(3i4)", plot.Zone_Axis[0], plot.Zone_Axis[1], plot.Zone_Axis[2]));
+      plot.Last_Label = "View [uvw]= " + std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format(
+                                             "(3i4)", plot.Zone_Axis[0], plot.Zone_Axis[1], plot.Zone_Axis[2])));
       break;
     default: break;
   }

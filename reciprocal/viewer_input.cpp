@@ -14,6 +14,8 @@
 #include "scattering/structure_factors.h"
 #include "strings/fixed_text.h"
 #include "strings/keyword_readers.h"
+#include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "strings/words_and_numbers.h"
 #include "structures/structure_dispatch.h"
 #include "structures/structure_file_frame.h"
@@ -27,17 +29,6 @@ namespace {
 using quellix::Vec3i;
 
 void say(std::string_view text) { quellix::system::Write_Record(quellix::system::Standard_Output_Unit, text); }
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-std::string left_adjusted(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
-}
-std::string trimmed(std::string_view text) { return std::string(quellix::strings::Trim_Right(left_adjusted(text))); }
 
 // The numbers of one line: at most six, as the line buffers of the reader hold.
 struct Numbers {
@@ -62,10 +53,10 @@ Numbers keyword_numbers(const std::vector<std::string>& lines, int& index, std::
   std::string text;
   const int start = index;
   quellix::strings::Get_Keyword_Text(lines, index, static_cast<int>(lines.size()) - 1, key, text);
-  found = index != start || !trimmed(text).empty() || [&] {
+  found = index != start || !quellix::strings::Trim_Right(quellix::strings::Trim_Left_Blanks_Tabs(text)).empty() || [&] {
     // The keyword on the start line itself leaves the index where it was.
-    return start < static_cast<int>(lines.size()) && lower(lines[start]).find(lower(key)) != std::string::npos &&
-           left_adjusted(lines[start]).rfind('!', 0) != 0;
+    return start < static_cast<int>(lines.size()) && quellix::strings::Make_Lower_Case(lines[start]).find(quellix::strings::Make_Lower_Case(key)) != std::string::npos &&
+           std::string(quellix::strings::Trim_Left_Blanks_Tabs(lines[start])).rfind('!', 0) != 0;
   }();
   if (!found) return n;
   std::vector<float> r(16);
@@ -86,7 +77,7 @@ std::string keyword_text(const std::vector<std::string>& lines, std::string_view
   int index = 0;
   std::string text;
   quellix::strings::Get_Keyword_Text(lines, index, static_cast<int>(lines.size()) - 1, key, text);
-  return trimmed(text);
+  return std::string(quellix::strings::Trim_Right(quellix::strings::Trim_Left_Blanks_Tabs(text)));
 }
 
 // The lines of a data file, cut to 80 characters; false (with the message shown) when it is
@@ -110,7 +101,7 @@ bool data_lines(const std::string& name, std::vector<std::string>& out, const ch
 
 // The area-detector block opened by a "psd_data" line.
 void read_detector(const std::vector<std::string>& lines) {
-  auto prepared = [](std::string_view raw) { return lower(left_adjusted(raw)).substr(0, 80); };
+  auto prepared = [](std::string_view raw) { return quellix::strings::Make_Lower_Case(std::string(quellix::strings::Trim_Left_Blanks_Tabs(raw))).substr(0, 80); };
   std::size_t start = lines.size();
   for (std::size_t n = 0; n < lines.size(); ++n) {
     const std::string l = prepared(lines[n]);
@@ -127,8 +118,8 @@ void read_detector(const std::vector<std::string>& lines) {
     const std::string l = prepared(lines[n]);
     if (l.empty() || l[0] == '!' || l[0] == '#') continue;
     if (l.rfind("name_inst", 0) == 0) {
-      const std::string as_written = left_adjusted(lines[n]);
-      d.Name_Inst = left_adjusted(as_written.size() > 9 ? as_written.substr(9) : std::string()).substr(0, 12);
+      const std::string as_written(quellix::strings::Trim_Left_Blanks_Tabs(lines[n]));
+      d.Name_Inst = std::string(quellix::strings::Trim_Left_Blanks_Tabs(as_written.size() > 9 ? as_written.substr(9) : std::string())).substr(0, 12);
     } else if (l.rfind("nh_nv_pixels", 0) == 0) {
       const Numbers v = numbers_of(l.size() > 12 ? l.substr(12) : std::string());
       const bool whole = v.count >= 2 && v.r[0] == std::floor(v.r[0]) && v.r[1] == std::floor(v.r[1]);
@@ -158,7 +149,7 @@ void Read_Viewer_Input() {
     if (!message.empty()) quellix::messages::Show_Error_Box(message);
     Viewer_Model.Read_Status = -1;
   };
-  const std::string file = trimmed(m.Input_File_Name);
+  const std::string file(quellix::strings::Trim_Right(quellix::strings::Trim_Left_Blanks_Tabs(m.Input_File_Name)));
   if (file.empty()) {
     fail("");
     return;
@@ -204,8 +195,8 @@ void Read_Viewer_Input() {
     ++index;
   }
 
-  if (trimmed(m.Space_Group.Laue_Class).empty()) m.Laue_Class = keyword_text(lines, "LAUE").substr(0, 5);
-  m.Radiation_Text = lower(keyword_text(lines, "RADIATION").substr(0, 10));
+  if (std::string(quellix::strings::Trim_Right(quellix::strings::Trim_Left_Blanks_Tabs(m.Space_Group.Laue_Class))).empty()) m.Laue_Class = keyword_text(lines, "LAUE").substr(0, 5);
+  m.Radiation_Text = quellix::strings::Make_Lower_Case(keyword_text(lines, "RADIATION").substr(0, 10));
 
   m.D_Max = 50.0f;
   m.D_Min = 1.0f;

@@ -8,6 +8,7 @@
 
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/checked_files.h"
 
@@ -18,15 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 using quellix::strings::Trim_Right;
 
-std::string Trim_Both(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(Trim_Right(text.substr(first)));
-}
-
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
-  return value == nullptr ? std::string{} : Trim_Both(value);
+  return value == nullptr ? std::string{} : std::string(quellix::strings::Trim_Blanks(value));
 }
 
 std::string Current_Directory() {
@@ -78,11 +73,11 @@ void Read_Viewer_Settings() {
   // Lines are taken whole, so a directory of full length after the key comes back intact.
   while (std::getline(file, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::string text = Trim_Both(line);
+    const std::string text(quellix::strings::Trim_Blanks(line));
     if (text.empty() || text[0] == '!') continue;
     if (quellix::strings::Make_Lower_Case(text.substr(0, 5)) != "lastd") continue;
     const auto equals = text.find('=');
-    const std::string value = equals == std::string::npos ? std::string{} : Trim_Both(text.substr(equals + 1));
+    const std::string value = equals == std::string::npos ? std::string{} : std::string(quellix::strings::Trim_Blanks(text.substr(equals + 1)));
     Viewer_Start.Last_Directory = value;
     if (!Viewer_Start.Last_Directory.empty()) Change_Directory(Viewer_Start.Last_Directory);
   }
@@ -105,7 +100,7 @@ void Use_Command_Line_Directory(std::string_view argument) {
   std::string directory;
   const auto last = Viewer_Start.File_Buffer.find_last_of(Viewer_Start.Path_Separator);
   if (last != std::string::npos) directory = Viewer_Start.File_Buffer.substr(0, last);
-  if (!Trim_Both(directory).empty()) Change_Directory(directory);
+  if (!quellix::strings::Trim_Blanks(directory).empty()) Change_Directory(directory);
 }
 
 std::string Cell_Status_Text(const quellix::metrics::Cell_Type& cell) {
@@ -116,14 +111,14 @@ std::string Cell_Status_Text(const quellix::metrics::Cell_Type& cell) {
 }
 
 std::string Space_Group_Status_Text(const quellix::spacegroups::Spg_Type& group) {
-  std::string text = Trim_Both(group.HM_Symbol);
-  if (text.empty()) text = Trim_Both(group.Hall_Symbol);
+  std::string text(quellix::strings::Trim_Blanks(group.HM_Symbol));
+  if (text.empty()) text = std::string(quellix::strings::Trim_Blanks(group.Hall_Symbol));
   if (text.empty()) text = "Unknown";
   return std::string(Trim_Right(std::string_view(text).substr(0, 20)));
 }
 
 std::string Hkl_Status_Text(int h, int k, int l) {
-  auto index = [](int value) { return Trim_Both(quellix::system::Write_Format("(i5)", value)); };
+  auto index = [](int value) { return std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(i5)", value))); };
   const std::string text = index(h) + "  " + index(k) + "  " + index(l);
   return std::string(Trim_Right(std::string_view(text).substr(0, 20)));
 }

@@ -5,21 +5,13 @@
 #include <cmath>
 #include <fstream>
 
+#include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "system/list_directed.h"
 
 namespace stavel {
 
 namespace {
-std::string Left_Adjusted(std::string_view s) {
-  std::size_t p = s.find_first_not_of(' ');
-  return p == std::string_view::npos ? std::string() : std::string(s.substr(p));
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 
 const char* const Keywords[9] = {"", "TITLE", "INSTRUMENTAL", "STRUCTURAL", "LAYER", "STACKING", "TRANSITIONS",
                                  "CALCULATION", "EXPERIMENTAL"};
@@ -75,19 +67,19 @@ bool Load_Control_Lines(std::string_view file_name) {
 }
 
 bool Is_Comment_Line(std::string_view line) {
-  const std::string s = Left_Adjusted(line);
+  const std::string s(quellix::strings::Trim_Left(line));
   return s.empty() || s[0] == '!' || s[0] == '{';
 }
 
 Control_Line Split_Control_Line(std::string_view line) {
   Control_Line c;
-  c.written = Left_Adjusted(line);
-  c.upper = Upper(c.written);
+  c.written = std::string(quellix::strings::Trim_Left(line));
+  c.upper = quellix::strings::Make_Upper_Case(c.written);
   std::size_t blank = c.upper.find(' ');
   c.keyword = c.upper.substr(0, std::min<std::size_t>(blank, 25));
   if (blank != std::string::npos) {
-    c.rest = Left_Adjusted(std::string_view(c.upper).substr(blank));
-    c.rest_written = Left_Adjusted(std::string_view(c.written).substr(blank));
+    c.rest = std::string(quellix::strings::Trim_Left(std::string_view(c.upper).substr(blank)));
+    c.rest_written = std::string(quellix::strings::Trim_Left(std::string_view(c.written).substr(blank)));
   }
   return c;
 }
@@ -96,7 +88,7 @@ void Find_Sections() {
   Reader.sect_line = {};
   int section = 1;
   for (int i = 1; i <= Reader.n_file_lines && section <= 8; ++i) {
-    const std::string up = Upper(Left_Adjusted(Reader.file_lines[i]));
+    const std::string up = quellix::strings::Make_Upper_Case(std::string(quellix::strings::Trim_Left(Reader.file_lines[i])));
     const std::string key = Keywords[section];
     if (up.compare(0, key.size(), key) == 0) {
       Reader.sect_line[section] = i;
@@ -112,7 +104,7 @@ void Read_Title() {
   if (from == 0) return;
   const int to = Reader.sect_line[Instrumental_Section] > 0 ? Reader.sect_line[Instrumental_Section] : Reader.n_file_lines + 1;
   for (int i = from + 1; i < to; ++i)
-    if (!Is_Comment_Line(Reader.file_lines[i])) Model.title = Left_Adjusted(Reader.file_lines[i]);
+    if (!Is_Comment_Line(Reader.file_lines[i])) Model.title = std::string(quellix::strings::Trim_Left(Reader.file_lines[i]));
 }
 
 void Section_Range(int section, int& first, int& last) {
@@ -144,7 +136,7 @@ bool Read_Integers(std::string_view text, int* values, int n) {
 
 bool Read_Codes_Line(int line_number, float* codes, int n) {
   if (line_number < 1 || line_number > Reader.n_file_lines) return false;
-  return Read_Reals(Left_Adjusted(Reader.file_lines[line_number]), codes, n);
+  return Read_Reals(std::string(quellix::strings::Trim_Left(Reader.file_lines[line_number])), codes, n);
 }
 
 void Decode_Refinement_Codes() {

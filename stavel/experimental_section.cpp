@@ -6,6 +6,7 @@
 #include "calculation_section.h"
 #include "control_file.h"
 #include "engine_state.h"
+#include "strings/fixed_text.h"
 #include "system/list_directed.h"
 
 namespace stavel {
@@ -17,11 +18,6 @@ using quellix::system::Format_Target;
 
 bool Read_Targets(std::string_view text, std::vector<Format_Target> targets) {
   return quellix::system::Read_List(text, std::span<const Format_Target>(targets)) == 0;
-}
-
-std::string Trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
 }
 
 int Next_Line_Skipping_Bangs(int n) {
@@ -53,7 +49,7 @@ bool Read_Experimental_Section() {
       std::string name(20, ' ');
       float scale = Model.ScaleF, code = 0;
       if (!Read_Targets(line.rest_written, {name, scale, code})) return Reader_Error("ERROR reading file instruction");
-      Experimental.data_file = Trim(name);
+      Experimental.data_file = std::string(quellix::strings::Trim_Right(name));
       Model.ScaleF = scale;
       Codes.glb_val[1] = scale;
       Codes.glb_mult[1] = code;
@@ -61,7 +57,7 @@ bool Read_Experimental_Section() {
     } else if (k == "FFORMAT") {
       std::string word(20, ' ');
       if (!Read_Targets(line.rest, {word})) return Reader_Error("ERROR reading file format instruction");
-      Experimental.data_format = Trim(word);
+      Experimental.data_format = std::string(quellix::strings::Trim_Right(word));
       format = true;
     } else if (k == "EXCLUDED_REGIONS") {
       int count = 0;
@@ -104,7 +100,7 @@ bool Read_Experimental_Section() {
         int h = 0, kk = 0;
         if (m > Reader.n_file_lines || !Read_Targets(Reader.file_lines[m], {name, h, kk}))
           return Reader_Error("ERROR reading experimental streak file instruction");
-        Experimental.streak_file[s] = Trim(name);
+        Experimental.streak_file[s] = std::string(quellix::strings::Trim_Right(name));
         Run.h_streak[s] = h, Run.k_streak[s] = kk;
       }
       Experimental.exp_streak = true;
@@ -119,7 +115,7 @@ bool Read_Experimental_Section() {
       Model.bgr_inter = true;
       Experimental.bgr_inter = true;
       Experimental.bgr_mode = "INTERPOLATION";
-      Experimental.bgr_inter_file = Trim(name);
+      Experimental.bgr_inter_file = std::string(quellix::strings::Trim_Right(name));
       inter = true;
     } else if (k == "BGRCHEB") {
       Model.bgr_cheb = true;
@@ -149,16 +145,16 @@ bool Read_Experimental_Section() {
       std::string name(20, ' '), hkl(20, ' ');
       float scale = 0, code = 0;
       if (Read_Targets(line.rest_written, {name, scale, code, hkl})) {
-        Screen_Line(" => The background pattern and hkl files have been successfully read: " + Trim(name) + " " + Trim(hkl));
+        Screen_Line(" => The background pattern and hkl files have been successfully read: " + std::string(quellix::strings::Trim_Right(name)) + " " + std::string(quellix::strings::Trim_Right(hkl)));
       } else {
         Screen_Format("(a,i3)", " => No hkl file was found for background pattern #", p);
         hkl.assign(20, ' ');
         if (!Read_Targets(line.rest_written, {name, scale, code}))
           return Reader_Error("ERROR reading background pattern instruction");
-        Screen_Line(" => The background pattern file has been successfully read: " + Trim(name));
+        Screen_Line(" => The background pattern file has been successfully read: " + std::string(quellix::strings::Trim_Right(name)));
       }
-      Model.bgr_file[p] = Trim(name);
-      Model.hkl_file[p] = Trim(hkl);
+      Model.bgr_file[p] = std::string(quellix::strings::Trim_Right(name));
+      Model.hkl_file[p] = std::string(quellix::strings::Trim_Right(hkl));
       Model.bgr_scale[p] = scale;
       const int slot = 17 + Model.n_cheb + p;
       Codes.glb_val[slot] = scale;

@@ -10,22 +10,13 @@
 #include "control_file.h"
 #include "engine_state.h"
 #include "experimental_section.h"
+#include "strings/fixed_text.h"
 #include "system/format_engine.h"
 
 namespace stavel {
 
 namespace {
 using quellix::system::Write_Format;
-
-std::string Padded(std::string s, std::size_t n) {
-  s.resize(std::max(s.size(), n), ' ');
-  return s;
-}
-
-std::string Trimmed(const std::string& s) {
-  const std::size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
 
 struct Writer {
   std::ostream& out;
@@ -99,14 +90,14 @@ void Write_Structural(const Layer_Stack_Model& m, Writer& w) {
   if (Average.aver_spg_given) {
     w.Line("");
     w.Line("!    Average Space Group (for Bragg positions in PRF file) ");
-    w.Line("SpGR " + Trimmed(Average.aver_spg_symbol));
+    w.Line("SpGR " + std::string(quellix::strings::Trim_Right(Average.aver_spg_symbol)));
     w.Line("");
   }
   if (Average.orx_seq) {
     w.Line("");
     w.Line("!    Orrimex commands ");
     w.Line("");
-    for (int c = 1; c <= Average.n_orx_cmd; ++c) w.Line("ORX_CMD  " + Trimmed(Average.orx_cmd[c]));
+    for (int c = 1; c <= Average.n_orx_cmd; ++c) w.Line("ORX_CMD  " + std::string(quellix::strings::Trim_Right(Average.orx_cmd[c])));
     w.Line(" ");
   }
   w.Line("!         a            b            c          gamma ");
@@ -114,7 +105,7 @@ void Write_Structural(const Layer_Stack_Model& m, Writer& w) {
   w.Fmt("(7x,4f12.2)", Code(11), Code(12), Code(13), Code(14));
   w.Line("!Laue symmetry");
   // The tolerance of the symmetry tests (percent) follows the name, as the reader takes it.
-  w.out << " Symm  " << Padded(Eng.symm_label, 12)
+  w.out << " Symm  " << quellix::strings::Pad_Right(Eng.symm_label, 12)
         << Write_Format("(f10.4)", static_cast<float>(m.tolerance) * 100.0f) << '\n';
   w.Line("!number of layer types");
   w.Fmt("(a,i2)", " NLAYERS  ", Eng.n_layers);
@@ -136,11 +127,11 @@ void Write_Layers(const Layer_Stack_Model& m, Writer& w) {
       const int u = ++unique;
       w.Fmt("(a,i6)", " LAYER", j);
       w.Line("!Layer symmetry   ");
-      w.Line(" LSYM   " + Padded(Eng.layer_sym_code[u] == Centrosym ? "CentroSymmetric" : "None", 80));
+      w.Line(" LSYM   " + quellix::strings::Pad_Right(Eng.layer_sym_code[u] == Centrosym ? "CentroSymmetric" : "None", 80));
       w.Line("");
       w.Line("!Atom name   number   x         y         z         Biso      Occ  ");
       for (int a = 1; a <= m.layer_atom_count[u]; ++a) {
-        w.out << " Atom " << Padded(m.atom_label[u][a].substr(0, 4), 4)
+        w.out << " Atom " << quellix::strings::Pad_Right(m.atom_label[u][a].substr(0, 4), 4)
               << Write_Format("(i9,5f10.5)", Eng.atom_no[u][a], Eng.atom_x[u][a] / scale, Eng.atom_y[u][a] / scale,
                               Eng.atom_z[u][a] / scale, Eng.atom_biso[u][a], Eng.atom_occ[u][a])
               << '\n';
@@ -243,7 +234,7 @@ bool Write_Calculation(const Layer_Stack_Model& m, Writer& w) {
       }
       break;
     case 3:
-      w.Line(" LOCAL_OPTIMIZER   " + Padded(Run.opt_method, 20));
+      w.Line(" LOCAL_OPTIMIZER   " + quellix::strings::Pad_Right(Run.opt_method, 20));
       w.Fmt("(a,i4)", " MXFUN  ", Run.mxfun);
       w.Fmt("(a,f10.4)", " EPS  ", Run.eps);
       w.Fmt("(a,i2)", " IOUT  ", Run.iout);
@@ -275,18 +266,18 @@ void Write_Experimental(const Layer_Stack_Model& m, Writer& w) {
   if (Experimental.exp_streak) {
     w.Fmt("(a,i4,f30.10,f12.5)", "EXPSTREAK", Run.n_streaks, m.ScaleF, Code(1));
     for (int s = 1; s <= Run.n_streaks; ++s)
-      w.out << Padded(Experimental.streak_file[s], 31) << Write_Format("(i4,i3)", Run.h_streak[s], Run.k_streak[s]) << '\n';
+      w.out << quellix::strings::Pad_Right(Experimental.streak_file[s], 31) << Write_Format("(i4,i3)", Run.h_streak[s], Run.k_streak[s]) << '\n';
   } else {
-    w.out << " File  " << Padded(Experimental.data_file, 20) << Write_Format("(g14.6,f9.2)", m.ScaleF, Code(1)) << '\n';
+    w.out << " File  " << quellix::strings::Pad_Right(Experimental.data_file, 20) << Write_Format("(g14.6,f9.2)", m.ScaleF, Code(1)) << '\n';
   }
   if (Experimental.n_excl != 0) {
     w.Fmt("(a,i2)", " Excluded_Regions  ", Experimental.n_excl);
     for (int k = 1; k <= Experimental.n_excl; ++k) w.Fmt("(2f10.4)", Experimental.excl_low[k], Experimental.excl_high[k]);
   }
-  w.Line(" Fformat  " + Padded(Experimental.data_format, 20));
+  w.Line(" Fformat  " + quellix::strings::Pad_Right(Experimental.data_format, 20));
   if (m.bgr_inter) {
     w.Line("!Linear interpolation");
-    w.Line(" BgrInter    " + Padded(Experimental.bgr_inter_file, 20));
+    w.Line(" BgrInter    " + quellix::strings::Pad_Right(Experimental.bgr_inter_file, 20));
   }
   if (m.bgr_cheb) {
     w.Line("!Polynomial  Number of coefficients");
@@ -300,12 +291,12 @@ void Write_Experimental(const Layer_Stack_Model& m, Writer& w) {
   w.Fmt("(a,i2)", " BgrNum ", m.n_bgr_patt);
   if (m.bgr_patt) {
     bool any_hkl = false;
-    for (int k = 1; k <= m.n_bgr_patt; ++k) any_hkl = any_hkl || !Trimmed(m.hkl_file[k]).empty();
+    for (int k = 1; k <= m.n_bgr_patt; ++k) any_hkl = any_hkl || !quellix::strings::Trim_Right(m.hkl_file[k]).empty();
     w.Line(any_hkl ? "!Pattern file           Filename      Scale factor     code        hkl-file"
                    : "!Pattern file           Filename      Scale factor     code");
     for (int k = 1; k <= m.n_bgr_patt && k <= Max_Background_Patterns; ++k)
-      w.out << " BgrPatt    " << Padded(m.bgr_file[k], 20)
-            << Write_Format("(g18.5,f10.2)", m.bgr_scale[k], Code(17 + m.n_cheb + k)) << "    " << Trimmed(m.hkl_file[k])
+      w.out << " BgrPatt    " << quellix::strings::Pad_Right(m.bgr_file[k], 20)
+            << Write_Format("(g18.5,f10.2)", m.bgr_scale[k], Code(17 + m.n_cheb + k)) << "    " << std::string(quellix::strings::Trim_Right(m.hkl_file[k]))
             << '\n';
   }
 }
@@ -315,7 +306,7 @@ bool Write_Flts_File(const Layer_Stack_Model& m, std::ostream& out) {
   Compose_Faults_Codes();
   Writer w{out};
   w.Line("TITLE");
-  w.Line(Padded(m.title, Control_Line_Length));
+  w.Line(quellix::strings::Pad_Right(m.title, Control_Line_Length));
   w.Line("  ");
   if (!Write_Instrumental(m, w)) return false;
   Write_Structural(m, w);

@@ -9,22 +9,13 @@
 #include "engine_routines.h"
 #include "engine_state.h"
 #include "layer_stack_model.h"
+#include "strings/fixed_text.h"
 #include "system/format_engine.h"
 
 namespace stavel {
 
 namespace {
 using quellix::system::Write_Format;
-
-std::string Pad(std::string s, std::size_t n) {
-  s.resize(std::max(n, s.size()), ' ');
-  return s;
-}
-
-std::string Trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 // Composition of unique layer k by atom type (occupancies, doubled for a centrosymmetric layer).
 std::vector<double> Composition(int k, int types) {
@@ -45,7 +36,7 @@ void DUMP(std::string_view input_file, std::ostream& out) {
   const double unit = Eng.positions_scaled ? 1.0 / Eng.two_pi : 1.0;
   line("");
   line(rule);
-  line(" Writing input data parameter read in file " + Trim(std::string(input_file)));
+  line(" Writing input data parameter read in file " + std::string(quellix::strings::Trim_Right(std::string(input_file))));
   line(rule);
   line("");
   line("TITLE:");
@@ -64,11 +55,11 @@ void DUMP(std::string_view input_file, std::ostream& out) {
       line(Write_Format("(1x,3a,f9.2,a)", "layer characteristic ", "width along b", " = ", Eng.diameter_b, " Angstroms"));
   }
   const char* radiation = Eng.radiation_code == X_Ray ? "X-RAY" : Eng.radiation_code == Neutron ? "NEUTRON" : "ELECTRON";
-  line(Trim(" radiation type = " + Pad(radiation, 80)));
+  line(std::string(quellix::strings::Trim_Right(" radiation type = " + quellix::strings::Pad_Right(radiation, 80))));
   line(Write_Format("(a,3g12.5)", " Wavelength lambda = ", Eng.lambda, Eng.lambda2, Eng.ratio_lambda2));
   line(" Diffraction point group symmetry specified = " + Eng.symm_label);
   const char* broad = Eng.broad_type == 4 ? "GAUSSIAN" : Eng.broad_type == 5 ? "LORENTZIAN" : "PSEUDO-VOIGT";
-  line(Trim(" Instrumental broadening to be simulated = " + Pad(broad, 80)));
+  line(std::string(quellix::strings::Trim_Right(" Instrumental broadening to be simulated = " + quellix::strings::Pad_Right(broad, 80))));
   if (Eng.broad_type == 4 || Eng.broad_type == 5) {
     line(Eng.broad_type == 4 ? " Gaussian parameters:      u,       v,       w" : " Lorentzian parameters:    u,       v,       w");
     line(Write_Format("(21x,3(2x,f7.3))", Eng.pv_u, Eng.pv_v, Eng.pv_w));
@@ -89,7 +80,7 @@ void DUMP(std::string_view input_file, std::ostream& out) {
     for (int j = 1; j <= Eng.layer_atom_count[k]; ++j) types = std::max(types, Eng.atom_type_of[k][j]);
     types_all = std::max(types_all, types);
     line(Write_Format("(a,i4)", " fundamental LAYER ", k));
-    line(Trim(" symmetry = " + Pad(Eng.layer_sym_code[k] == Centrosym ? "CENTROSYMMETRIC" : "NONE", 80)));
+    line(std::string(quellix::strings::Trim_Right(" symmetry = " + quellix::strings::Pad_Right(Eng.layer_sym_code[k] == Centrosym ? "CENTROSYMMETRIC" : "NONE", 80))));
     line(" LAYER composition is:");
     const std::vector<double> c = Composition(k, types);
     for (int t = 1; t <= types; ++t) line(Write_Format("(23x,a4,a,f7.2)", Eng.atom_type_name[t], ":", c[t]));
@@ -98,7 +89,7 @@ void DUMP(std::string_view input_file, std::ostream& out) {
       const int t = Eng.atom_type_of[k][j];
       line("  ");
       line(Write_Format("(a,i3,a,i2,a)", " ATOM number", Eng.atom_no[k][j], " in layer", k,
-                        " is '" + Pad(Eng.atom_label[k][j], 4).substr(0, 4) + "'"));
+                        " is '" + quellix::strings::Pad_Right(Eng.atom_label[k][j], 4).substr(0, 4) + "'"));
       line("    x_rel        y_rel        z_rel          DW          Occ");
       line(Write_Format("(1x,5g13.5)", Eng.atom_x[k][j] * unit, Eng.atom_y[k][j] * unit, Eng.atom_z[k][j] * unit,
                         Eng.atom_biso[k][j], Eng.atom_occ[k][j]));
@@ -195,7 +186,7 @@ void DUMP(std::string_view input_file, std::ostream& out) {
       line(Write_Format("(a,i7,f11.4,i7,f10.4)", "SADP", Run.i_plane, Run.l_upper, Run.loglin, Run.brightness));
     }
   } else if (Run.calc_type == 3) {
-    line(" LOCAL_OPTIMIZER   " + Pad(Run.opt_method, 20));
+    line(" LOCAL_OPTIMIZER   " + quellix::strings::Pad_Right(Run.opt_method, 20));
     line(Write_Format("(a,i4)", " MXFUN  ", Run.mxfun));
     line(Write_Format("(a,f10.4)", " EPS  ", Run.eps));
     line(Write_Format("(a,i2)", " IOUT  ", Run.iout));

@@ -8,6 +8,7 @@
 
 #include "control_file.h"
 #include "engine_state.h"
+#include "strings/fixed_text.h"
 
 namespace stavel {
 
@@ -20,10 +21,6 @@ std::vector<std::string> Words(std::string_view text) {
   return words;
 }
 
-std::string Trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 }  // namespace
 
 bool Read_Real_Or_Fraction(std::string_view word, float& value, std::string& message) {
@@ -43,7 +40,7 @@ bool Read_Real_Or_Fraction(std::string_view word, float& value, std::string& mes
     message = " Error reading the numerator of a fraction! -> " + text.substr(0, p);
     return false;
   }
-  const std::string rest = Trimmed(text.substr(p + 1));
+  const std::string rest(quellix::strings::Trim_Right(text.substr(p + 1)));
   if (rest.empty() || !Read_Reals(rest, &den, 1) || rest.find('/') != std::string::npos) {
     message = " Error reading the denominator of a fraction! -> " + rest;
     return false;
@@ -118,7 +115,7 @@ bool Read_Layer_Sections() {
       float xyz[3];
       for (int c = 0; c < 3; ++c) {
         if (!Read_Real_Or_Fraction(w[2 + c], xyz[c], message)) {
-          Screen_Line(Trimmed(message));
+          Screen_Line(std::string(quellix::strings::Trim_Right(message)));
           return false;
         }
         Codes.atom_val[1 + c][t][a] = xyz[c];
@@ -134,7 +131,7 @@ bool Read_Layer_Sections() {
       Codes.atom_val[4][t][a] = biso;
       float occ = 0;
       if (!Read_Real_Or_Fraction(w[6], occ, message)) {
-        Screen_Line(Trimmed(message));
+        Screen_Line(std::string(quellix::strings::Trim_Right(message)));
         return false;
       }
       Model.atom_occ[t][a] = occ;

@@ -13,6 +13,7 @@
 #include "metrics/cell.h"
 #include "reflections/hkl_symmetry.h"
 #include "reflections/reflection_generators.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 
 namespace stavel {
@@ -28,12 +29,6 @@ bool In_Excluded_Region(float x) {
   for (int k = 1; k <= Experimental.n_excl && k < static_cast<int>(Experimental.excl_low.size()); ++k)
     if (Experimental.excl_low[k] <= x && x <= Experimental.excl_high[k]) return true;
   return false;
-}
-
-std::string Trimmed(const std::string& s) {
-  const std::size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
 std::string Marker(float two_theta, int position, int h, int k, int l) {
@@ -124,8 +119,8 @@ void Write_Profile_File(const Diffraction_Pattern& p, std::ostream& out) {
         Phases.bgr_index[ph] = b;
       }
   const int N = Phases.n_phases;
-  std::string title = Trimmed(Model.title);
-  if (title.empty()) title = Trimmed(p.title);
+  std::string title(quellix::strings::Trim_Blanks(Model.title));
+  if (title.empty()) title = std::string(quellix::strings::Trim_Blanks(p.title));
   if (title.empty())
     title = Experimental.exp_streak ? "Title: Streak (Q-scan) Refinement" : "Title: Powder-Pattern Refinement";
   out << title << '\n';

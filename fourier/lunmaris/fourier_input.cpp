@@ -11,6 +11,7 @@
 #include "fourier_text.h"
 #include "scattering/element_table.h"
 #include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
 #include "system/format_engine.h"
 #include "system/checked_files.h"
 #include "system/paths.h"
@@ -20,7 +21,6 @@ namespace lunmaris {
 namespace {
 
 namespace fs = std::filesystem;
-using fourier::Lower;
 using fourier::Read_Number;
 using fourier::Read_Numbers;
 using fourier::Rest_After_First_Word;
@@ -32,7 +32,7 @@ constexpr std::size_t Console_Line_Length = 80;
 std::string Key4(std::string_view text) {
   std::string k(text.substr(0, std::min<std::size_t>(4, text.size())));
   k.resize(4, ' ');
-  return Lower(k);
+  return quellix::strings::Make_Lower_Case(k);
 }
 
 std::string First_Word(const std::vector<std::string>& words, std::size_t i) {
@@ -142,13 +142,13 @@ bool Read_Directive(std::istream& in, const std::string& raw, bool& stop,
     static const char* names[9] = {"h ", "k ", "l ", "fo", "fc", "sf", "ph", "a ", "b "};
     f.Column_Pos = {};
     for (std::size_t i = 0; i < words.size(); ++i) {
-      std::string two = Lower(words[i].substr(0, std::min<std::size_t>(2, words[i].size())));
+      std::string two = quellix::strings::Make_Lower_Case(words[i].substr(0, std::min<std::size_t>(2, words[i].size())));
       two.resize(2, ' ');
       for (int j = 0; j < 9; ++j)
         if (two == names[j]) f.Column_Pos[j] = static_cast<int>(i) + 1;
     }
   } else if (key == "file") {
-    const std::string word = Lower(First_Word(words, 0));
+    const std::string word = quellix::strings::Make_Lower_Case(First_Word(words, 0));
     const std::string name = First_Word(words, 1);
     if (word == "bin") {
       f.Binary_Output = true;

@@ -13,6 +13,7 @@
 #include "resources.h"
 #include "sgtables/space_group_info.h"
 #include "strings/fixed_text.h"
+#include "strings/trimming.h"
 
 namespace lunmaris::window {
 
@@ -47,12 +48,6 @@ char Action(std::string_view action) {
 void Fail(const char* message) {
   Show_Error(message);
   State.Error_Flag = true;
-}
-
-std::string Trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-  return s;
 }
 
 void Enable(std::initializer_list<int> fields, bool on) {
@@ -149,7 +144,7 @@ void Page_Data_Files(std::string_view action) {
       kit::WDialogGetString(1078, State.Work_Dir);
       kit::WDialogGetCheckBox(1063, box);
       kit::WDialogGetString(1049, State.Output_File);
-      State.Code_Name = Trimmed(State.Code_Name);
+      State.Code_Name = std::string(quellix::strings::Trim_Blanks(State.Code_Name));
       Input.Binary_Output = box != 0;
       if (kit::Field_Error() != 0 || State.Code_Name.empty()) Fail("Some fields are undefined on Data File Dialog");
       break;
@@ -386,7 +381,7 @@ void Page_Atoms(std::string_view action) {
       kit::WDialogGetRadioButton(1003, radio);
       if (radio == 2) {
         kit::WDialogGetString(1006, Input.Atoms_File);
-        Input.Atoms_File = Trimmed(Input.Atoms_File);
+        Input.Atoms_File = std::string(quellix::strings::Trim_Blanks(Input.Atoms_File));
         if (Input.Atoms_File.empty()) return Fail("Some fields on Atoms informations are undefined");
       } else if (radio == 3) {
         int n = 0;
@@ -402,7 +397,7 @@ void Page_Atoms(std::string_view action) {
           for (int i = 0; i < n; ++i) {
             auto& a = atoms.Atom[i];
             kit::WGridGetCellString(1007, 1, i + 1, a.Label);
-            a.Label = Trimmed(a.Label).substr(0, 4);
+            a.Label = std::string(quellix::strings::Trim_Blanks(a.Label)).substr(0, 4);
             float v[5] = {};
             for (int c = 0; c < 5; ++c) kit::WGridGetCellReal(1007, c + 2, i + 1, v[c]);
             a.X = {v[0], v[1], v[2]};
@@ -448,7 +443,7 @@ void Page_Reflections(std::string_view action) {
     }
     case 'r': {
       kit::WDialogGetString(1050, Input.Refl_File);
-      Input.Refl_File = Trimmed(Input.Refl_File);
+      Input.Refl_File = std::string(quellix::strings::Trim_Blanks(Input.Refl_File));
       if (Input.Refl_File.empty()) return Fail("You need select a reflection file");
       kit::WDialogGetReal(1077, Input.S_Min);
       kit::WDialogGetReal(1149, Input.S_Max);

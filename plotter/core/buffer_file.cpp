@@ -13,6 +13,7 @@
 #include "profile_file_commands.h"
 #include "profile_records.h"
 #include "xspace.h"
+#include "strings/trimming.h"
 #include "system/checked_files.h"
 
 namespace vistrell {
@@ -21,12 +22,6 @@ namespace qm = quellix::messages;
 namespace qp = quellix::patterns;
 
 namespace {
-
-std::string Trimmed(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(" \t\r") - b + 1));
-}
 
 std::string Left(std::string_view s) {
   const std::size_t b = s.find_first_not_of(" \t");
@@ -52,7 +47,7 @@ bool Write_Buffer_File(const std::string& path) {
   for (int k = 1; k <= s.nperfiles; ++k) {
     const Profile_PRF_Type& prf = s.Prf_Profiles[static_cast<std::size_t>(k)];
     if (prf.kind != "DATA") continue;
-    out << Trimmed(prf.directory) << s.Dir_Separator << Trimmed(prf.file_name) << '\n';
+    out << std::string(quellix::strings::Trim_Line(prf.directory)) << s.Dir_Separator << std::string(quellix::strings::Trim_Line(prf.file_name)) << '\n';
   }
   out.close();
   return static_cast<bool>(out);
@@ -61,7 +56,7 @@ bool Write_Buffer_File(const std::string& path) {
 void Save_Buffer_File() {
   std::string name;
   if (!Buffer_Dialogs().choose_save || !Buffer_Dialogs().choose_save(name)) return;
-  name = Trimmed(Fit_Field(name, 200));
+  name = std::string(quellix::strings::Trim_Line(Fit_Field(name, 200)));
   std::error_code ec;
   if (std::filesystem::exists(name, ec) &&
       qm::Ask_Yes_No_Stop("The file exist,\rDo you want overwrite it?", "Over Write BUF file?") != qm::Answer_Yes)
@@ -71,10 +66,10 @@ void Save_Buffer_File() {
 
 void Load_Buffer_File(std::string_view name_in) {
   Plotter_State& s = State();
-  std::string name = Trimmed(Fit_Field(name_in, 256));
+  std::string name(quellix::strings::Trim_Line(Fit_Field(name_in, 256)));
   if (name.empty()) {
     if (!Buffer_Dialogs().choose_load || !Buffer_Dialogs().choose_load(name)) return;
-    name = Trimmed(name);
+    name = std::string(quellix::strings::Trim_Line(name));
   }
   std::error_code ec;
   if (!std::filesystem::exists(name, ec) &&
@@ -100,13 +95,13 @@ void Load_Buffer_File(std::string_view name_in) {
   }
   std::size_t k = 0;
   // Header: comments and title lines; the last title wins.
-  for (; k < lines.size() && !Trimmed(lines[k]).empty() && Is_Header(lines[k]); ++k) {
+  for (; k < lines.size() && !quellix::strings::Trim_Line(lines[k]).empty() && Is_Header(lines[k]); ++k) {
     const std::string l = Left(lines[k]);
     if (l.rfind("COMMENT", 0) == 0) s.Graph2D_Multi_Title = Fit_Field(l.size() > 8 ? l.substr(8, 50) : "", 50);
     else if (l.rfind("TITLE", 0) == 0) s.Graph2D_Multi_Title = Fit_Field(l.size() > 6 ? l.substr(6, 50) : "", 50);
   }
   const int entry = s.nperfiles;
-  for (; k < lines.size() && !Trimmed(lines[k]).empty(); ++k) {
+  for (; k < lines.size() && !quellix::strings::Trim_Line(lines[k]).empty(); ++k) {
     const std::string& line = lines[k];
     if (s.nperfiles + 1 > Max_Profiles) {
       qm::Show_Error_Box("The maximum number of profiles has been attained!");
@@ -114,15 +109,15 @@ void Load_Buffer_File(std::string_view name_in) {
     }
     const int n = ++s.nperfiles;
     const std::size_t cut = line.rfind(sep);
-    const std::string dir_part = cut == std::string::npos ? std::string() : Trimmed(line.substr(0, cut));
-    const std::string file = Trimmed(cut == std::string::npos ? line : line.substr(cut + 1));
-    const std::string path = dir_part.empty() ? (buffer_dir.empty() ? file : buffer_dir + sep + file) : Trimmed(line);
+    const std::string dir_part = cut == std::string::npos ? std::string() : std::string(quellix::strings::Trim_Line(line.substr(0, cut)));
+    const std::string file(quellix::strings::Trim_Line(cut == std::string::npos ? line : line.substr(cut + 1)));
+    const std::string path = dir_part.empty() ? (buffer_dir.empty() ? file : buffer_dir + sep + file) : std::string(quellix::strings::Trim_Line(line));
     Diffraction_Pattern& pat = s.PAT[static_cast<std::size_t>(n)];
     qp::Reset_Pattern_Error();
     qp::Read_Pattern_File(path, pat, Pattern_Format_Names[static_cast<std::size_t>(code)]);
     if (qp::Pattern_Error) {
       // The profiles loaded before stay; the load ends here.
-      qm::Show_Error_Box("ERROR Opening file: " + file + "\r" + Trimmed(qp::Pattern_Error_Message));
+      qm::Show_Error_Box("ERROR Opening file: " + file + "\r" + std::string(quellix::strings::Trim_Line(qp::Pattern_Error_Message)));
       --s.nperfiles;
       s.Uniform_Profiles = false;
       return;

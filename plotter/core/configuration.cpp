@@ -10,6 +10,7 @@
 
 #include "plotter_state.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 
 namespace vistrell {
 
@@ -51,11 +52,6 @@ bool Read_Line(std::ifstream& in, std::size_t length, std::string& line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
   line = Fit_Field(line, length);
   return true;
-}
-
-std::string Left_Adjusted(const std::string& text) {
-  std::size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : text.substr(first);
 }
 
 void Remove_Trailing_Separator(std::string& dir, char separator) {
@@ -210,11 +206,11 @@ void Set_Up_Directories() {
     std::string line;
     // A line holds a directory kept whole (up to the 512 characters of the field), however long.
     while (Read_Line(in, 512, line)) {
-      const std::string adjusted = Left_Adjusted(line);
+      const std::string adjusted(quellix::strings::Trim_Left(line));
       if (adjusted.empty() || adjusted[0] == '!') continue;
       if (quellix::strings::Make_Upper_Case(adjusted.substr(0, 5)) != "LASTD") continue;
       const std::size_t eq = adjusted.find('=');
-      s.Last_Directory = eq == std::string::npos ? std::string() : Left_Adjusted(adjusted.substr(eq + 1));
+      s.Last_Directory = eq == std::string::npos ? std::string() : std::string(quellix::strings::Trim_Left(adjusted.substr(eq + 1)));
       if (!s.Last_Directory.empty()) Change_Directory(s.Last_Directory);
       break;
     }
@@ -235,7 +231,7 @@ void Set_Up_Directories() {
     std::string line1, line2;
     Read_Line(in, 512, line1);
     s.Last_Code_File = line1;
-    if (!Read_Line(in, 512, line2) || Left_Adjusted(line2).empty()) {
+    if (!Read_Line(in, 512, line2) || quellix::strings::Trim_Left(line2).empty()) {
       s.Last_Code_File.clear();
     } else if (line2.find(separator) != std::string::npos) {
       s.Last_Code_File = line2;

@@ -14,6 +14,7 @@
 #include "profile_file_commands.h"
 #include "profile_records.h"
 #include "xspace.h"
+#include "strings/trimming.h"
 
 namespace vistrell {
 
@@ -21,12 +22,6 @@ namespace qm = quellix::messages;
 namespace qp = quellix::patterns;
 
 namespace {
-
-std::string Trimmed(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(" \t") - b + 1));
-}
 
 // The checks of a read pattern; blank when it is usable.
 std::string Point_Check(const Diffraction_Pattern& p) {
@@ -95,7 +90,7 @@ Data_Load_Dialogs& Data_Dialogs() {
 void Load_Data_File(std::string_view names_in) {
   Plotter_State& s = State();
   std::string list(names_in);
-  if (Trimmed(list).empty()) {
+  if (quellix::strings::Trim_Blanks_Tabs(list).empty()) {
     if (!Data_Dialogs().choose_files || !Data_Dialogs().choose_files(list)) return;
   }
   while (!list.empty() && (list.back() == '\0' || list.back() == ' ')) list.pop_back();
@@ -112,7 +107,7 @@ void Load_Data_File(std::string_view names_in) {
       start = end + 1;
     }
   } else {
-    const std::string path = Trimmed(list);
+    const std::string path(quellix::strings::Trim_Blanks_Tabs(list));
     const std::size_t at = path.rfind(sep);
     if (at == std::string::npos) {
       std::error_code ec;
@@ -140,14 +135,14 @@ void Load_Data_File(std::string_view names_in) {
       qm::Show_Error_Box("The maximum number of profiles has been attained!");
       break;
     }
-    const std::string path = Trimmed(directory) + sep + Trimmed(file);
+    const std::string path = std::string(quellix::strings::Trim_Blanks_Tabs(directory)) + sep + std::string(quellix::strings::Trim_Blanks_Tabs(file));
     qp::Reset_Pattern_Error();
     if (code != 14) {
       const int k = ++s.nperfiles;
       Diffraction_Pattern& pat = s.PAT[static_cast<std::size_t>(k)];
       qp::Read_Pattern_File(path, pat, Pattern_Format_Names[static_cast<std::size_t>(code)]);
       if (qp::Pattern_Error) {
-        qm::Show_Error_Box("ERROR in file: " + file + "\r" + Trimmed(qp::Pattern_Error_Message));
+        qm::Show_Error_Box("ERROR in file: " + file + "\r" + std::string(quellix::strings::Trim_Blanks_Tabs(qp::Pattern_Error_Message)));
         --s.nperfiles;
         return;
       }
@@ -164,7 +159,7 @@ void Load_Data_File(std::string_view names_in) {
     int n = 7;
     qp::Read_ISIS_Pattern_File(path, banks, n, "ISIS");
     if (qp::Pattern_Error) {
-      qm::Show_Error_Box("ERROR in file: " + file + "\r" + Trimmed(qp::Pattern_Error_Message));
+      qm::Show_Error_Box("ERROR in file: " + file + "\r" + std::string(quellix::strings::Trim_Blanks_Tabs(qp::Pattern_Error_Message)));
       continue;
     }
     for (int b = 0; b < n; ++b) {

@@ -7,6 +7,7 @@
 #include "messages/message_boxes.h"
 #include "strings/keyword_readers.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "strings/words_and_numbers.h"
 
 namespace vistrell {
@@ -21,17 +22,6 @@ Generic_Reading_State reading;
 
 constexpr std::size_t Line_Length = 132;
 constexpr std::size_t Name_Length = 40;
-
-std::string Left_Adjusted(std::string_view text) {
-  const std::size_t from = text.find_first_not_of(' ');
-  return from == std::string_view::npos ? std::string() : std::string(text.substr(from));
-}
-
-std::string Trimmed(std::string_view text) {
-  std::string s = Left_Adjusted(text);
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 std::string Cut(std::string text, std::size_t length) {
   if (text.size() > length) text.resize(length);
@@ -61,7 +51,7 @@ int Generic_Keyword_Line(int first, int last, std::string_view keyword, std::str
   const std::string key = qs::Make_Lower_Case(keyword);
   for (int l = std::max(first, 1); l <= std::min(last, reading.N_Lines); ++l) {
     const std::string& line = reading.File_Lines[static_cast<std::size_t>(l - 1)];
-    const std::string head = Left_Adjusted(line);
+    const std::string head(qs::Trim_Left(line));
     if (head.empty() || head[0] == '!') continue;
     if (qs::Make_Lower_Case(line).find(key) == std::string::npos) continue;
     int index = l - 1;
@@ -92,9 +82,9 @@ std::string Keyword_Text(int first, int last, std::string_view keyword) {
 // The option named by the first 7 characters of a line (left-adjusted, lower-cased, trailing
 // blanks ignored), or blank.
 std::string Option_Word(std::string_view line) {
-  std::string head = qs::Make_Lower_Case(Left_Adjusted(line));
+  std::string head = qs::Make_Lower_Case(std::string(qs::Trim_Left(line)));
   if (head.size() > 7) head.resize(7);
-  head = Trimmed(head);
+  head = std::string(qs::Trim_Blanks(head));
   if (head == "marker" || head == "scatter" || head == "errbar" || head == "legend") return head;
   return {};
 }
@@ -126,7 +116,7 @@ bool Read_Data_File(int& status) {
 
   std::string type = Keyword_Text(1, n_lines, "PLOT_TYPE");
   if (type.size() > 7) type.resize(7);
-  type = Trimmed(type);
+  type = std::string(qs::Trim_Blanks(type));
   if (!type.empty()) {
     type = qs::Make_Lower_Case(type);
     if (type.size() > 5) type.resize(5);
@@ -139,7 +129,7 @@ bool Read_Data_File(int& status) {
   blocks.fill({0, 0});
   int current = 0;
   for (int l = 1; l <= n_lines; ++l) {
-    const std::string line = Left_Adjusted(reading.File_Lines[static_cast<std::size_t>(l - 1)]);
+    const std::string line(qs::Trim_Left(reading.File_Lines[static_cast<std::size_t>(l - 1)]));
     if (line.rfind("{/", 0) == 0) {
       if (current == Max_Generic_Plots) return Fail("More than 40 plot blocks in the file!", status);
       blocks[static_cast<std::size_t>(++current)].first = l;

@@ -4,17 +4,12 @@
 #include <algorithm>
 
 #include "plotter_state.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 
 namespace vistrell {
 
 namespace {
-
-std::string Trim(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 bool Selected(const std::vector<int>& selected, int i) {
   return i >= 1 && i <= static_cast<int>(selected.size()) && selected[static_cast<std::size_t>(i - 1)] == 1;
@@ -24,7 +19,7 @@ std::string Selected_Names(const std::vector<int>& selected) {
   const Plotter_State& s = State();
   std::string names;
   for (int i = 1; i <= s.nperfiles; ++i)
-    if (Selected(selected, i)) names += Trim(s.Prf_Profiles[static_cast<std::size_t>(i)].file_name) + '\r';
+    if (Selected(selected, i)) names += std::string(quellix::strings::Trim_Blanks(s.Prf_Profiles[static_cast<std::size_t>(i)].file_name)) + '\r';
   return names;
 }
 
@@ -76,7 +71,7 @@ void Offset_Selected_Profiles(float dx, float dy, const std::vector<int>& select
 
 std::string Offset_Confirmation(float dx, float dy, const std::vector<int>& selected) {
   return std::string("The following profiles will be shift to") + '\r' + "the relative position: " +
-         Trim(quellix::system::Write_Format("(F8.3)", dx)) + " , " + Trim(quellix::system::Write_Format("(F8.1)", dy)) +
+         std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F8.3)", dx))) + " , " + std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F8.1)", dy))) +
          '\r' + Selected_Names(selected);
 }
 
@@ -108,8 +103,8 @@ void Scale_Selected_Profiles(bool x_axis, float factor, const std::vector<int>& 
 
 std::string Scale_Confirmation(bool x_axis, float factor, const std::vector<int>& selected) {
   const std::string axis = x_axis ? "X" : "Y";
-  const std::string equation = axis + "' = " + Trim(quellix::system::Write_Format("(F12.4)", factor)) + axis +
-                               Trim(quellix::system::Write_Format("(F12.4)", 0.0f));
+  const std::string equation = axis + "' = " + std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F12.4)", factor))) + axis +
+                               std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F12.4)", 0.0f)));
   return "The following profiles will be scaling at " + axis + " according" + '\r' + "to following equation: " +
          equation + '\r' + Selected_Names(selected);
 }
@@ -118,7 +113,7 @@ bool Add_Region_To_Only_Profile(float low, float high, std::string& message) {
   Plotter_State& s = State();
   Profile_PRF_Type& prf = s.Prf_Profiles[1];
   if (prf.n_excl >= Max_Excluded_Regions) {
-    message = "Profile No " + Trim(prf.file_name) + "has too much number of Excluded Regions";
+    message = "Profile No " + std::string(quellix::strings::Trim_Blanks(prf.file_name)) + "has too much number of Excluded Regions";
     return false;
   }
   prf.excl_min[static_cast<std::size_t>(prf.n_excl)] = low;

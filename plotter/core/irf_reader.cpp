@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "messages/message_boxes.h"
+#include "strings/string_utilities.h"
 #include "strings/words_and_numbers.h"
 #include "system/paths.h"
 
@@ -16,11 +17,6 @@ namespace {
 std::string Left(std::string_view s) {
   const std::size_t b = s.find_first_not_of(" \t");
   return b == std::string_view::npos ? std::string() : std::string(s.substr(b));
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 // Free-format reals of the line from column (1-based) on: exactly `count` of them wanted.
@@ -99,10 +95,10 @@ void Read_Irf_File(std::string_view name_in, int& status) {
     line = Left(line.substr(0, 150));
     if (line.empty() || line[0] == '!' || line[0] == '#') continue;
     std::string key = line.substr(0, 5);
-    key = Upper(key.substr(0, key.find(' ')));
+    key = quellix::strings::Make_Upper_Case(key.substr(0, key.find(' ')));
     float v[6] = {};
     if (key == "JOBT") {
-      const std::string word = Upper(First_Word(line, 5).substr(0, 4));
+      const std::string word = quellix::strings::Make_Upper_Case(First_Word(line, 5).substr(0, 4));
       int job = 0;
       if (word == "XR") job = 1;
       else if (word.substr(0, 3) == "XRC") job = 2;
@@ -132,7 +128,7 @@ void Read_Irf_File(std::string_view name_in, int& status) {
     } else if (key == "WAVE") {
       if (Values(line, 5, 3, v)) std::copy(v, v + 3, r.wave_values.begin()), r.wave = 1;
     } else if (key == "GEOM") {
-      const std::string word = Upper(First_Word(line, 5).substr(0, 4));
+      const std::string word = quellix::strings::Make_Upper_Case(First_Word(line, 5).substr(0, 4));
       if (word.empty()) continue;
       if (word == "BRAG") r.geometry = 1;
       else if (word == "DEBY") r.geometry = 2;

@@ -7,6 +7,7 @@
 
 #include "profile_records.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "system/checked_files.h"
 
 namespace vistrell {
@@ -14,12 +15,6 @@ namespace vistrell {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Trim(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
 
 std::string Working_Directory() {
   std::error_code ec;
@@ -161,7 +156,7 @@ bool Copy_First_Profile() {
   Clear_Prf_Profile(s.Prf_Profiles[slot]);
   Copy_Diffraction_Pattern(s.PAT[1], s.PAT[slot]);
   Copy_Prf_Profile(s.Prf_Profiles[1], s.Prf_Profiles[slot]);
-  s.PAT[slot].title = Fit_Field("Copy of " + Trim(Fit_Field(s.Prf_Profiles[1].file_name, 250)), 180);
+  s.PAT[slot].title = Fit_Field("Copy of " + std::string(quellix::strings::Trim_Blanks(Fit_Field(s.Prf_Profiles[1].file_name, 250))), 180);
   s.Prf_Profiles[slot].file_name = "<copy>";
   s.Prf_Profiles[slot].kind = "COPY";
   s.nperfiles = n + 1;
@@ -197,7 +192,7 @@ void Set_Up_Numor_Directory() {
 
 int Peak_Fit_Kind() {
   const Plotter_State& s = State();
-  const std::string v = quellix::strings::Make_Lower_Case(Trim(Fit_Field(s.PAT[1].scat_var, 20)));
+  const std::string v = quellix::strings::Make_Lower_Case(std::string(quellix::strings::Trim_Blanks(Fit_Field(s.PAT[1].scat_var, 20))));
   if (v == "2theta" || v == "distance") return 1;
   if (v == "tof") return 2;
   return 0;
@@ -209,7 +204,7 @@ bool Write_Last_Directory_File() {
   const std::string& directory = s.OS_Code == "WIND" ? s.Suite_Directory : s.Settings_Directory;
   quellix::system::Checked_Ofstream out(Joined(directory, s.Dir_Separator, "vistrell.dir"), std::ios::trunc);
   if (!out) return false;
-  out << Trim(s.Last_Directory) << '\n';
+  out << std::string(quellix::strings::Trim_Blanks(s.Last_Directory)) << '\n';
   return static_cast<bool>(out);
 }
 
@@ -236,12 +231,12 @@ void Write_Recent_File_List() {
 
 void Remember_Recent_File(std::string_view name_text) {
   Plotter_State& s = State();
-  const std::string name = Trim(Fit_Field(name_text, 200));
+  const std::string name(quellix::strings::Trim_Blanks(Fit_Field(name_text, 200)));
   auto& r = s.Recent_Files;
-  if (Trim(r[1]) == name) return;
+  if (quellix::strings::Trim_Blanks(r[1]) == name) return;
   int match = 0;
   for (int k = 2; k <= 5; ++k)
-    if (Trim(r[static_cast<std::size_t>(k)]) == name) match = k;
+    if (quellix::strings::Trim_Blanks(r[static_cast<std::size_t>(k)]) == name) match = k;
   if (match != 0) {
     r[static_cast<std::size_t>(match)] = r[1];
   } else {

@@ -10,6 +10,7 @@
 #include "feature_detection.h"
 #include "math/trigonometry.h"
 #include "patterns/pattern_utilities.h"
+#include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
 
@@ -31,12 +32,6 @@ void Status(const std::string& text) {
   std::printf("%s\n", text);
   std::fflush(stdout);
   std::exit(1);
-}
-
-std::string Trim_Right(const std::string& text) {
-  std::size_t n = text.size();
-  while (n > 0 && text[n - 1] == ' ') --n;
-  return text.substr(0, n);
 }
 
 // The comparison with the previous result of one source, which then takes the new one.
@@ -176,9 +171,9 @@ std::string Found_Reflections_Lines(int n, const Found_Indices& idx) {
     if (r < 1 || r > count) continue;
     const std::string label =
         prf.refl_label && r <= static_cast<int>(prf.refl_label->size()) ? (*prf.refl_label)[static_cast<std::size_t>(r - 1)] : "";
-    std::string line = Trim_Right(quellix::system::Write_Format("(I4)", k)) + ") " +
+    std::string line = std::string(quellix::strings::Trim_Right(quellix::system::Write_Format("(I4)", k))) + ") " +
                        quellix::system::Write_Format("(F10.4)", (*prf.refl_pos)[static_cast<std::size_t>(r - 1)]) +
-                       Trim_Right(label) + s.Line_End;
+                       std::string(quellix::strings::Trim_Right(label)) + s.Line_End;
     lines.insert(0, line);
   }
   return lines + "---------" + s.Line_End;

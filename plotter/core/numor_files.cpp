@@ -7,6 +7,7 @@
 #include "instrument/lzw_decoder.h"
 #include "instrument/numor_listings.h"
 #include "instrument/sxtal_numors.h"
+#include "strings/trimming.h"
 #include "system/units.h"
 #include "instrument/numor_paths.h"
 #include "instrument/numor_records.h"
@@ -27,12 +28,6 @@ namespace qm = quellix::messages;
 namespace qi = quellix::instrument;
 
 namespace {
-
-std::string Trimmed(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(" \t") - b + 1));
-}
 
 std::string Point_Check(const Diffraction_Pattern& p, const std::string& path) {
   if (p.x_min >= p.x_max) return "ERROR Opening file: " + path + "\rxmin value >= xmax value";
@@ -70,7 +65,7 @@ std::string Numor_File_Name(int numor, bool compressed) {
 
 void Load_Numor_Files(const std::vector<std::string>& paths, std::string_view instrument_in, bool bare_names) {
   Plotter_State& s = State();
-  const std::string instrument = Trimmed(instrument_in);
+  const std::string instrument(quellix::strings::Trim_Blanks_Tabs(instrument_in));
   qi::Set_Default_Data_Directory();
   s.nperfiles = 0;
   qi::Powder_Numor_Type numor;
@@ -78,15 +73,15 @@ void Load_Numor_Files(const std::vector<std::string>& paths, std::string_view in
     std::string path = original;
     std::string decoded;
     if (path.find(".Z") != std::string::npos) {
-      if (Trimmed(qi::Temp_Directory).empty()) {
+      if (quellix::strings::Trim_Blanks_Tabs(qi::Temp_Directory).empty()) {
         qm::Show_Info_Box("No temporary directory was found in your system");
         continue;
       }
       const std::string name = std::filesystem::path(path).filename().string();
-      decoded = (std::filesystem::path(Trimmed(qi::Temp_Directory)) / name.substr(0, name.rfind(".Z"))).string();
+      decoded = (std::filesystem::path(std::string(quellix::strings::Trim_Blanks_Tabs(qi::Temp_Directory))) / name.substr(0, name.rfind(".Z"))).string();
       qi::Reset_Instrm_Data_Error();
       if (!qi::Uncompress_Numor_File(path, decoded)) {
-        qm::Show_Error_Box(Trimmed(qi::Err_Instrm_Data_Mess));
+        qm::Show_Error_Box(std::string(quellix::strings::Trim_Blanks_Tabs(qi::Err_Instrm_Data_Mess)));
         return;
       }
       path = decoded;
@@ -98,7 +93,7 @@ void Load_Numor_Files(const std::vector<std::string>& paths, std::string_view in
       std::filesystem::remove(decoded, ec);
     }
     if (qi::Err_Instrm_Data) {
-      qm::Show_Error_Box(Trimmed(qi::Err_Instrm_Data_Mess));
+      qm::Show_Error_Box(std::string(quellix::strings::Trim_Blanks_Tabs(qi::Err_Instrm_Data_Mess)));
       return;
     }
     if (s.nperfiles >= Max_Profiles) {
@@ -110,7 +105,7 @@ void Load_Numor_Files(const std::vector<std::string>& paths, std::string_view in
     std::vector<qi::Powder_Numor_Type> list{numor};
     qi::Numors_To_Pattern(list, 1, std::vector<bool>{true}, pat);
     if (qi::Err_Instrm_Data) {
-      qm::Show_Error_Box(Trimmed(qi::Err_Instrm_Data_Mess));
+      qm::Show_Error_Box(std::string(quellix::strings::Trim_Blanks_Tabs(qi::Err_Instrm_Data_Mess)));
       --s.nperfiles;
       continue;
     }
@@ -129,7 +124,7 @@ void Load_Numor_Files(const std::vector<std::string>& paths, std::string_view in
     }
     prf.file_name = Fit_Field(name, 250);
     prf.kind = "DATA";
-    prf.format_name = Fit_Field(Trimmed(numor.header).substr(0, 12), 30);
+    prf.format_name = Fit_Field(std::string(quellix::strings::Trim_Blanks_Tabs(numor.header)).substr(0, 12), 30);
     prf.refl_code = std::vector<int>();
     prf.refl_kvec = std::vector<int>();
     prf.refl_pos = std::vector<float>();
@@ -157,12 +152,12 @@ void Load_Numor_Range(std::string_view directory, std::string_view instrument, i
   const char sep = State().Dir_Separator.empty() ? '/' : State().Dir_Separator[0];
   std::vector<std::string> paths;
   for (int n = first; n <= last && static_cast<int>(paths.size()) < Max_Profiles + 1; ++n)
-    paths.push_back(Trimmed(directory) + sep + Numor_File_Name(n, compressed));
+    paths.push_back(std::string(quellix::strings::Trim_Blanks_Tabs(directory)) + sep + Numor_File_Name(n, compressed));
   Load_Numor_Files(paths, instrument, false);
 }
 
 bool Write_Numor_Headers(const std::vector<std::string>& paths, std::string_view instrument_in, const std::string& listing) {
-  std::string instrument = Trimmed(instrument_in);
+  std::string instrument(quellix::strings::Trim_Blanks_Tabs(instrument_in));
   for (char& c : instrument) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const bool powder = instrument == "KB7" || instrument == "KL7" || instrument == "KD7" || instrument == "KA7" ||
                       instrument == "KC7";
@@ -189,11 +184,11 @@ bool Write_Numor_Headers(const std::vector<std::string>& paths, std::string_view
     std::string path = original, decoded;
     if (path.find(".Z") != std::string::npos) {
       const std::string name = std::filesystem::path(path).filename().string();
-      decoded = (std::filesystem::path(Trimmed(qi::Temp_Directory)) / name.substr(0, name.rfind(".Z"))).string();
+      decoded = (std::filesystem::path(std::string(quellix::strings::Trim_Blanks_Tabs(qi::Temp_Directory))) / name.substr(0, name.rfind(".Z"))).string();
       qi::Reset_Instrm_Data_Error();
-      if (Trimmed(qi::Temp_Directory).empty() || !qi::Uncompress_Numor_File(path, decoded)) {
-        qm::Show_Error_Box(Trimmed(qi::Err_Instrm_Data_Mess).empty() ? "No temporary directory was found in your system"
-                                                                     : Trimmed(qi::Err_Instrm_Data_Mess));
+      if (quellix::strings::Trim_Blanks_Tabs(qi::Temp_Directory).empty() || !qi::Uncompress_Numor_File(path, decoded)) {
+        qm::Show_Error_Box(quellix::strings::Trim_Blanks_Tabs(qi::Err_Instrm_Data_Mess).empty() ? "No temporary directory was found in your system"
+                                                                     : std::string(quellix::strings::Trim_Blanks_Tabs(qi::Err_Instrm_Data_Mess)));
         ok = false;
         break;
       }
@@ -212,7 +207,7 @@ bool Write_Numor_Headers(const std::vector<std::string>& paths, std::string_view
       std::filesystem::remove(decoded, ec);
     }
     if (qi::Err_Instrm_Data) {
-      qm::Show_Error_Box(Trimmed(qi::Err_Instrm_Data_Mess));
+      qm::Show_Error_Box(std::string(quellix::strings::Trim_Blanks_Tabs(qi::Err_Instrm_Data_Mess)));
       ok = false;
       break;
     }

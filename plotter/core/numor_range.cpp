@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "plotter_state.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/checked_files.h"
 
@@ -14,13 +15,6 @@ namespace vistrell {
 namespace {
 
 namespace sys = quellix::system;
-
-std::string Trimmed(std::string_view text) {
-  const std::size_t b = text.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const std::size_t e = text.find_last_not_of(' ');
-  return std::string(text.substr(b, e - b + 1));
-}
 
 // Appends a piece after the trimmed text so far.
 void Append(std::string& line, std::string_view piece) {
@@ -31,7 +25,7 @@ void Append(std::string& line, std::string_view piece) {
 // A leading integer of the first six characters (blanks around it allowed), as a list-directed
 // read of that text would take it.
 bool Six_Digit_Numor(std::string_view name, int& value) {
-  const std::string head = Trimmed(name.substr(0, std::min<std::size_t>(6, name.size())));
+  const std::string head(quellix::strings::Trim_Blanks(name.substr(0, std::min<std::size_t>(6, name.size()))));
   if (head.empty()) return false;
   std::size_t k = 0;
   if (head[0] == '+' || head[0] == '-') k = 1;
@@ -66,18 +60,18 @@ void Numor_Range_Of_Folder(const std::string& folder, int& first, int& last) {
 std::string Ombrel_Command_Line(const Ombrel_Request& r) {
   std::string line;
   // A keyword and its value are one piece: the blank between them stays.
-  Append(line, "-ins " + Trimmed(r.instrument) + " -dir \"" + Trimmed(r.directory) + "\" -num " +
-                   Trimmed(sys::Write_Format("(2I8)", r.first, r.last)));
+  Append(line, "-ins " + std::string(quellix::strings::Trim_Blanks(r.instrument)) + " -dir \"" + std::string(quellix::strings::Trim_Blanks(r.directory)) + "\" -num " +
+                   std::string(quellix::strings::Trim_Blanks(sys::Write_Format("(2I8)", r.first, r.last))));
   if (r.monitor > 99.0) {
-    Append(line, " -nor " + Trimmed(sys::Write_Format("(F12.2)", r.monitor)));
+    Append(line, " -nor " + std::string(quellix::strings::Trim_Blanks(sys::Write_Format("(F12.2)", r.monitor))));
   }
   Append(line, r.format == 2 ? " -fmt 2" : " -fmt 1");
-  if (r.code_file) Append(line, " -cod \"" + Trimmed(r.code_text) + "\"");
+  if (r.code_file) Append(line, " -cod \"" + std::string(quellix::strings::Trim_Blanks(r.code_text)) + "\"");
   if (r.temperature_label) Append(line, " -lab T");
   if (r.grouping == 2) {
-    Append(line, " -add N " + Trimmed(sys::Write_Format("(I4)", r.block)));
+    Append(line, " -add N " + std::string(quellix::strings::Trim_Blanks(sys::Write_Format("(I4)", r.block))));
   } else if (r.grouping == 4) {
-    Append(line, " -add T " + Trimmed(sys::Write_Format("(F8.3)", r.interval)));
+    Append(line, " -add T " + std::string(quellix::strings::Trim_Blanks(sys::Write_Format("(F8.3)", r.interval))));
   } else if (r.grouping == 3) {
     Append(line, " -add ");
   }
@@ -86,11 +80,11 @@ std::string Ombrel_Command_Line(const Ombrel_Request& r) {
 }
 
 std::string Ombrel_File_Path(std::string_view folder, std::string_view name) {
-  const std::string f = Trimmed(folder);
-  if (f.empty()) return Trimmed(name);
+  const std::string f(quellix::strings::Trim_Blanks(folder));
+  if (f.empty()) return std::string(quellix::strings::Trim_Blanks(name));
   const std::string sep = State().Dir_Separator.empty() ? std::string("/") : State().Dir_Separator.substr(0, 1);
-  if (f.back() == sep[0]) return f + Trimmed(name);
-  return f + sep + Trimmed(name);
+  if (f.back() == sep[0]) return f + std::string(quellix::strings::Trim_Blanks(name));
+  return f + sep + std::string(quellix::strings::Trim_Blanks(name));
 }
 
 bool Write_Ombrel_File(const std::string& path, const std::string& line, std::string& message) {
@@ -106,10 +100,10 @@ bool Write_Ombrel_File(const std::string& path, const std::string& line, std::st
 }
 
 std::string Ombrel_File_Message(std::string_view name, std::string_view folder, std::string_view line) {
-  const std::string n = Trimmed(name);
-  if (Trimmed(folder).empty())
+  const std::string n(quellix::strings::Trim_Blanks(name));
+  if (quellix::strings::Trim_Blanks(folder).empty())
     return "Input File for Ombrel: " + n + " has been created \rThe written command line is: \r" + std::string(line);
-  return "Input File for Ombrel: " + n + " has been created \rThe directory to store data files is: \r" + Trimmed(folder) +
+  return "Input File for Ombrel: " + n + " has been created \rThe directory to store data files is: \r" + std::string(quellix::strings::Trim_Blanks(folder)) +
          "\rThe written command line is: \r" + std::string(line);
 }
 

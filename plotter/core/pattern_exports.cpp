@@ -9,6 +9,8 @@
 #include "math/splines.h"
 #include "messages/message_boxes.h"
 #include "plotter_state.h"
+#include "strings/fixed_text.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/checked_files.h"
 #include "system/paths.h"
@@ -20,22 +22,11 @@ namespace sys = quellix::system;
 
 namespace {
 
-std::string Trimmed(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(" \t\r") - b + 1));
-}
-
-std::string Right_Trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 // The chosen name, with the extension when it has no point; false when cancelled or refused.
 bool Chosen_File(std::string_view filter, std::string_view title, std::string_view extension,
                  std::string_view overwrite_title, std::string& name) {
   if (!Exports().choose_save || !Exports().choose_save(filter, title, name)) return false;
-  name = Trimmed(name);
+  name = std::string(quellix::strings::Trim_Line(name));
   if (name.empty()) return false;
   if (quellix::system::Extension_Point(name) == std::string::npos) name += extension;
   std::error_code ec;
@@ -89,7 +80,7 @@ bool Write_Free_Format_Pattern(const std::string& path, int profile, std::string
   int width = 8;
   while (width < 20 && widest >= std::pow(10.0, width - 2 - decimals - sign)) ++width;
   const std::string format = "(10F" + std::to_string(width) + "." + std::to_string(decimals) + ")";
-  out << Right_Trimmed(sys::Write_Format("(3(1X,F14.6),2X,A)", p.x_min, step, p.x_max, Trimmed(p.title))) << '\n';
+  out << std::string(quellix::strings::Trim_Right(sys::Write_Format("(3(1X,F14.6),2X,A)", p.x_min, step, p.x_max, std::string(quellix::strings::Trim_Line(p.title))))) << '\n';
   std::vector<float> row;
   for (int j = 0; j < n; j += 10) {
     row.assign(values.begin() + j, values.begin() + std::min(n, j + 10));
@@ -111,12 +102,12 @@ bool Write_XYS_Pattern(const std::string& path, int profile, float xmin, float x
     error = "Unable to write XY Pattern File!";
     return false;
   }
-  const std::string var = Trimmed(p.scat_var);
+  const std::string var(quellix::strings::Trim_Line(p.scat_var));
   out << "XYDATA\n"
-      << Right_Trimmed("TITLE: " + Trimmed(p.title)) << '\n'
+      << std::string(quellix::strings::Trim_Right("TITLE: " + std::string(quellix::strings::Trim_Line(p.title)))) << '\n'
       << "! File saved from Vistrell-2006\n"
-      << Right_Trimmed("! File name: " + path) << '\n'
-      << Right_Trimmed("! Scattering variable: " + var) << '\n'
+      << std::string(quellix::strings::Trim_Right("! File name: " + path)) << '\n'
+      << std::string(quellix::strings::Trim_Right("! Scattering variable: " + var)) << '\n'
       << "! " << var << "     Intensity\n";
   const bool have_sigma = static_cast<int>(p.sigma.size()) >= p.n_points;
   for (int i = 0; i < p.n_points && i < static_cast<int>(p.x.size()); ++i) {
@@ -142,9 +133,9 @@ bool Write_Background_Points(const std::string& path, std::string& error) {
     error = "Unable to write background points data file!";
     return false;
   }
-  out << "! Data file : " << Trimmed(s.Prf_Profiles[1].directory) << s.Dir_Separator << Trimmed(s.Prf_Profiles[1].file_name)
+  out << "! Data file : " << std::string(quellix::strings::Trim_Line(s.Prf_Profiles[1].directory)) << s.Dir_Separator << std::string(quellix::strings::Trim_Line(s.Prf_Profiles[1].file_name))
       << '\n'
-      << "! Format    : " << Trimmed(s.PAT[1].format_tag) << '\n'
+      << "! Format    : " << std::string(quellix::strings::Trim_Line(s.PAT[1].format_tag)) << '\n'
       << "! Position      Background_value\n";
   const int n = std::clamp(s.N_Background_Points, 0, Max_List_Points);
   for (int i = 1; i <= n; ++i) {
@@ -192,11 +183,11 @@ void Save_Background_Points(bool& failed, std::string& message) {
   std::string name = "background.bgr";
   if (!Exports().choose_save ||
       !Exports().choose_save("Background points data file (*.bgr)|*.bgr|", "Save Background Points Data File", name) ||
-      Trimmed(name).empty()) {
+      quellix::strings::Trim_Line(name).empty()) {
     message = "Cancelled";
     return;
   }
-  name = Trimmed(name);
+  name = std::string(quellix::strings::Trim_Line(name));
   std::error_code ec;
   if (std::filesystem::exists(name, ec) &&
       qm::Ask_Yes_No("The file exist,\rDo you want overwrite it?", "Over Write this file?") != qm::Answer_Yes) {

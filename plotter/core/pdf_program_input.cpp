@@ -10,6 +10,7 @@
 #include "prf_reader.h"
 #include "program_starts.h"
 #include "spacegroups/set_spacegroup.h"
+#include "strings/trimming.h"
 #include "structures/structure_dispatch.h"
 #include "structures/structure_file_frame.h"
 #include "structures/xtd_reader.h"
@@ -23,13 +24,6 @@ namespace vistrell {
 namespace sys = quellix::system;
 
 namespace {
-
-std::string Trimmed(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string_view::npos) return {};
-  const std::size_t e = s.find_last_not_of(" \t\r\n");
-  return std::string(s.substr(b, e - b + 1));
-}
 
 char Separator() {
   const std::string& sep = State().Dir_Separator;
@@ -57,7 +51,7 @@ bool Import_PDF_Structure(const std::string& path, std::string_view mode, std::s
   quellix::spacegroups::Spg_Type group;
   quellix::structures::Read_Structure_File(path, cell, group, atoms, mode);
   if (quellix::structures::Err_Formats || atoms.Natoms <= 0) {
-    error = Trimmed(quellix::structures::Err_Formats_Mess);
+    error = std::string(quellix::strings::Trim_Blanks_Tabs_CR_LF(quellix::structures::Err_Formats_Mess));
     if (error.empty()) {
       const std::string m(mode);
       error = m == "CIF"   ? "The number of atoms is zero!, Check the CIF file "
@@ -79,13 +73,13 @@ void Put_Structure_Fields() {
   const auto& c = st.cell;
   st.cell_text = sys::Write_Format("(3F12.5,3F10.4)", c.Lengths[0], c.Lengths[1], c.Lengths[2], c.Angles[0],
                                    c.Angles[1], c.Angles[2]);
-  st.symbol_text = Trimmed(st.group.HM_Symbol);
+  st.symbol_text = std::string(quellix::strings::Trim_Blanks_Tabs_CR_LF(st.group.HM_Symbol));
   st.atom_text.clear();
   for (int k = 0; k < st.atoms.Natoms; ++k) {
     const auto& a = st.atoms.Atom[static_cast<std::size_t>(k)];
     std::string chem = a.Chem;
     chem.resize(2, ' ');
-    st.atom_text += "Atom " + Trimmed(a.Label) + "  " + chem + "  " +
+    st.atom_text += "Atom " + std::string(quellix::strings::Trim_Blanks_Tabs_CR_LF(a.Label)) + "  " + chem + "  " +
                     sys::Write_Format("(5F9.5)", a.X[0], a.X[1], a.X[2], a.Biso, a.Occ) + "\r\n";
     if (a.Thermal_Type == "aniso") {
       std::string kind = a.U_Type;
@@ -109,12 +103,12 @@ bool Write_PDF_Xtd_File(std::string& error) {
   quellix::metrics::Cell_Type cell;
   quellix::metrics::Set_Cell_From_Parameters(lengths, angles, cell);
   if (quellix::metrics::Metrics_Error_State.Flag) {
-    error = Trimmed(quellix::metrics::Metrics_Error_State.Message);
+    error = std::string(quellix::strings::Trim_Blanks_Tabs_CR_LF(quellix::metrics::Metrics_Error_State.Message));
     return false;
   }
   quellix::spacegroups::Reset_Error_Symmetry();
   quellix::spacegroups::Spg_Type group;
-  const std::string symbol = Trimmed(st.symbol_text);
+  const std::string symbol(quellix::strings::Trim_Blanks_Tabs_CR_LF(st.symbol_text));
   if (!symbol.empty()) quellix::spacegroups::Set_SpaceGroup(symbol, group);
   if (symbol.empty() || quellix::spacegroups::Symmetry_Error_Flag) {
     error = "Wrong space-group symbol: " + symbol;
@@ -129,12 +123,12 @@ bool Write_PDF_Xtd_File(std::string& error) {
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!Trimmed(line).empty()) lines.push_back(line);
+    if (!quellix::strings::Trim_Blanks_Tabs_CR_LF(line).empty()) lines.push_back(line);
     start = end + 1;
   }
   int count = 0;
   for (const std::string& line : lines) {
-    std::string head = Trimmed(line).substr(0, 4);
+    std::string head = std::string(quellix::strings::Trim_Blanks_Tabs_CR_LF(line)).substr(0, 4);
     for (char& ch : head) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     if (head == "ATOM") ++count;
   }
@@ -152,7 +146,7 @@ bool Write_PDF_Xtd_File(std::string& error) {
   st.atoms = atoms;
   st.radiation_word = st.radiation == 2 ? "X-rays" : "Neutrons";
 
-  const std::string name = Trimmed(st.output_name);
+  const std::string name(quellix::strings::Trim_Blanks_Tabs_CR_LF(st.output_name));
   const int unit = 91;
   sys::Open_Options options;
   options.status = sys::File_Status::Replace;
@@ -163,7 +157,7 @@ bool Write_PDF_Xtd_File(std::string& error) {
   }
   const auto& v = st.values;
   sys::Write_Record(unit, "PATTERN_1   1.00");
-  sys::Write_Record(unit, st.imported ? "Title   XTD-file imported from file:" + Trimmed(st.import_name)
+  sys::Write_Record(unit, st.imported ? "Title   XTD-file imported from file:" + std::string(quellix::strings::Trim_Blanks_Tabs_CR_LF(st.import_name))
                                       : std::string("Title   XTD-file created by Vistrell-2006:"));
   sys::Write_Record(unit, "!           Rmin    Rstep     Rmax ");
   sys::Write_Format_To_Unit(unit, "(A,3F9.4)", "PDF_RANGE ", v[0], v[2], v[1]);
@@ -181,8 +175,8 @@ bool Write_PDF_Xtd_File(std::string& error) {
 std::vector<std::string> PDF_Run_Argv(std::string_view xtd_file, std::string& error) {
   const Plotter_State& s = State();
   std::string program;
-  if (!Suite_Program(Trimmed(s.Pdf_Program_Exe).empty() ? "pelgrin" : s.Pdf_Program_Exe, program, error)) return {};
-  const std::string file = Trimmed(xtd_file);
+  if (!Suite_Program(std::string(quellix::strings::Trim_Blanks_Tabs_CR_LF(s.Pdf_Program_Exe)).empty() ? "pelgrin" : s.Pdf_Program_Exe, program, error)) return {};
+  const std::string file(quellix::strings::Trim_Blanks_Tabs_CR_LF(xtd_file));
   const std::size_t sep = Last_Separator(file);
   std::vector<std::string> argv = Tool_Words(s.Console_Prefix);
   argv.push_back(program);
@@ -197,7 +191,7 @@ bool Load_PDF_Profile(std::string_view xtd_file, std::time_t started, std::strin
     error = "The maximum number of profiles has been attained!";
     return false;
   }
-  const std::string file = Trimmed(xtd_file);
+  const std::string file(quellix::strings::Trim_Blanks_Tabs_CR_LF(xtd_file));
   const std::size_t sep = Last_Separator(file);
   const std::size_t dot = file.rfind('.');
   std::string base = dot == std::string::npos || (sep != std::string::npos && dot < sep) ? file : file.substr(0, dot);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "plotter_state.h"
+#include "strings/fixed_text.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/checked_files.h"
 
@@ -16,17 +18,6 @@ namespace vistrell {
 namespace sys = quellix::system;
 
 namespace {
-
-std::string Trimmed(std::string_view s) {
-  const std::size_t e = s.find_last_not_of(" \t\r");
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
-
-std::string Padded(std::string_view s, std::size_t width) {
-  std::string t(s.substr(0, std::min(s.size(), width)));
-  t.resize(width, ' ');
-  return t;
-}
 
 // The values of one line, in order: integers (I5 or I10) and logicals (L3).
 struct Field {
@@ -175,7 +166,7 @@ std::string Preferences_File_Path(std::string_view scope) {
       std::error_code ec;
       dir = std::filesystem::current_path(ec).string();
     } else {
-      dir = Trimmed(s.Suite_Directory).empty() ? Trimmed(s.Start_Directory) : Trimmed(s.Suite_Directory);
+      dir = quellix::strings::Trim_Right_Blanks_Tabs_CR(s.Suite_Directory).empty() ? std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(s.Start_Directory)) : std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(s.Suite_Directory));
     }
     return dir.empty() ? s.Settings_File_Name : dir + sep + s.Settings_File_Name;
   }
@@ -195,10 +186,10 @@ void Write_Preferences_File(bool& error, std::string& message, std::string_view 
     message = "Unable to write setting file";
     return;
   }
-  std::string banner = Trimmed(s.Program_Name) + " " + Trimmed(s.Program_Version) + " " + Trimmed(s.Program_Date);
+  std::string banner = std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(s.Program_Name)) + " " + std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(s.Program_Version)) + " " + std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(s.Program_Date));
   for (const Line_Spec& line : Layout(s, banner)) {
     if (line.title) out << line.title << '\n';
-    else if (line.text) out << (line.padded ? Padded(*line.text, line.width) : Trimmed(*line.text)) << '\n';
+    else if (line.text) out << (line.padded ? quellix::strings::Fit_Text(*line.text, line.width) : std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(*line.text))) << '\n';
     else out << Write_Fields(line.fields) << '\n';
   }
   out.close();
@@ -240,20 +231,20 @@ void Read_Preferences_File(const std::string& path, bool& error, std::string& me
     // the prefix unless it is the next section's title; a blank prefix keeps the old one.
     if (spec.text == &s.Refinement_Exe) {
       if (line.find("tarncon") == std::string::npos && line.find("tarnwin") == std::string::npos) continue;
-      s.Refinement_Exe = Fit_Field(Trimmed(line), 30);
+      s.Refinement_Exe = Fit_Field(std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(line)), 30);
       ++next;
       continue;
     }
     if (spec.text == &s.Console_Prefix) {
       if (line.find('<') != std::string::npos) continue;
-      if (!Trimmed(line).empty()) s.Console_Prefix = Fit_Field(Trimmed(line), 30);
+      if (!quellix::strings::Trim_Right_Blanks_Tabs_CR(line).empty()) s.Console_Prefix = Fit_Field(std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(line)), 30);
       ++next;
       continue;
     }
     ++next;
     if (spec.title) continue;
     if (spec.text) {
-      *spec.text = Fit_Field(Trimmed(line), spec.width);
+      *spec.text = Fit_Field(std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(line)), spec.width);
       continue;
     }
     if (!Read_Fields(line, spec.fields) && spec.stop_message) {

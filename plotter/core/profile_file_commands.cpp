@@ -9,6 +9,7 @@
 #include "prf_reader.h"
 #include "profile_records.h"
 #include "xspace.h"
+#include "strings/trimming.h"
 
 namespace vistrell {
 
@@ -16,16 +17,10 @@ namespace qm = quellix::messages;
 
 namespace {
 
-std::string Trimmed(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(" \t") - b + 1));
-}
-
 // The plot's x space and axis titles from a pattern's variable and legends.
 void Titles_From(const Diffraction_Pattern& p) {
-  const std::string lx = Fit_Field(Trimmed(p.legend_x), 40), ly = Fit_Field(Trimmed(p.legend_y), 40);
-  const std::string var = Fit_Field(Trimmed(p.scat_var), 20);
+  const std::string lx = Fit_Field(std::string(quellix::strings::Trim_Blanks_Tabs(p.legend_x)), 40), ly = Fit_Field(std::string(quellix::strings::Trim_Blanks_Tabs(p.legend_y)), 40);
+  const std::string var = Fit_Field(std::string(quellix::strings::Trim_Blanks_Tabs(p.scat_var)), 20);
   if (!lx.empty() && !ly.empty())
     Set_Plot_Xspace(var, "PRF", lx, ly);
   else if (!lx.empty())
@@ -35,7 +30,7 @@ void Titles_From(const Diffraction_Pattern& p) {
 }
 
 void Recent_Changed(std::string_view name) {
-  Remember_Recent_File(Trimmed(name));
+  Remember_Recent_File(std::string(quellix::strings::Trim_Blanks_Tabs(name)));
   if (Recent_Loaders().update_recent_files) Recent_Loaders().update_recent_files();
 }
 
@@ -47,7 +42,7 @@ Recent_File_Loaders& Recent_Loaders() {
 }
 
 std::string Overwrite_Prf_Question(std::string_view shown_file) {
-  return Fit_Field("The main window contain a PRF profile:\r\r" + Trimmed(shown_file) + "\r\rDo you want overwrite this profile?",
+  return Fit_Field("The main window contain a PRF profile:\r\r" + std::string(quellix::strings::Trim_Blanks_Tabs(shown_file)) + "\r\rDo you want overwrite this profile?",
                    250);
 }
 
@@ -99,7 +94,7 @@ void Open_Prf_File(std::string_view name_in) {
 }
 
 void Open_Recent_File(std::string_view name_in) {
-  const std::string name = Trimmed(name_in);
+  const std::string name(quellix::strings::Trim_Blanks_Tabs(name_in));
   if (name.empty()) {
     qm::Show_Error_Box("Bad name: len_trim=0");
     return;

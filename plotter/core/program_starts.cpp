@@ -4,18 +4,13 @@
 #include <filesystem>
 
 #include "plotter_state.h"
+#include "strings/trimming.h"
 
 namespace vistrell {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Trim(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
 
 bool File_Exists(const std::string& path) {
   std::error_code ec;
@@ -53,7 +48,7 @@ Program_Start Tool(std::string_view command, std::vector<std::string> arguments)
 // A document of the suite's "Docs" directory in a viewer.
 Program_Start Document(std::string_view viewer, std::string_view document) {
   const Plotter_State& s = State();
-  const std::string suite = Trim(s.Suite_Directory);
+  const std::string suite(quellix::strings::Trim_Blanks(s.Suite_Directory));
   if (suite.empty()) return Failed(No_Suite_Directory_Message);
   return Tool(viewer, {suite + s.Dir_Separator + "Docs" + s.Dir_Separator + std::string(document)});
 }
@@ -91,17 +86,17 @@ std::vector<std::string> Tool_Words(std::string_view command) {
 
 bool Suite_Program(std::string_view name, std::string& path, std::string& error) {
   const Plotter_State& s = State();
-  const std::string suite = Trim(s.Suite_Directory);
+  const std::string suite(quellix::strings::Trim_Blanks(s.Suite_Directory));
   if (suite.empty()) {
     error = No_Suite_Directory_Message;
     return false;
   }
-  path = suite + s.Dir_Separator + Trim(name);
+  path = suite + s.Dir_Separator + std::string(quellix::strings::Trim_Blanks(name));
   return true;
 }
 
 std::string Input_Beside_Code_File(std::string_view extension) {
-  const std::string code = Trim(State().Last_Code_File);
+  const std::string code(quellix::strings::Trim_Blanks(State().Last_Code_File));
   const std::size_t dot = code.rfind('.');
   if (code.empty() || dot == std::string::npos) return {};
   std::string input = code.substr(0, dot) + std::string(extension);
@@ -110,7 +105,7 @@ std::string Input_Beside_Code_File(std::string_view extension) {
 
 bool Copy_To_Ito_Input(std::string_view chosen, std::string& error) {
   std::error_code ec;
-  const fs::path source{std::string(Trim(chosen))};
+  const fs::path source{std::string(std::string(quellix::strings::Trim_Blanks(chosen)))};
   const fs::path target = fs::current_path(ec) / Ito_Input_Name;
   if (fs::exists(target, ec) && fs::equivalent(source, target, ec)) return true;  // already that file
   fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
@@ -123,15 +118,15 @@ bool Copy_To_Ito_Input(std::string_view chosen, std::string& error) {
 
 Program_Start Start_Command(int id, std::string_view chosen_text) {
   const Plotter_State& s = State();
-  const std::string chosen = Trim(chosen_text);
+  const std::string chosen(quellix::strings::Trim_Blanks(chosen_text));
   const std::vector<std::string> console = Tool_Words(s.Console_Prefix);
   switch (id) {
     case 40128: return Tool(s.Terminal_Command, {});
     case 40132: return Tool(s.File_Manager_Command, {});
     case 40107: return Tool(s.Editor_Command, {});
-    case 40104: return Tool(s.Editor_Command, {Trim(s.Last_Code_File)});
+    case 40104: return Tool(s.Editor_Command, {std::string(quellix::strings::Trim_Blanks(s.Last_Code_File))});
     case 40225: return Tool(s.Editor_Command, {chosen});
-    case 40117: return Suite(s.Editor_Exe, {Trim(s.Last_Code_File)});
+    case 40117: return Suite(s.Editor_Exe, {std::string(quellix::strings::Trim_Blanks(s.Last_Code_File))});
     case 40134: return Beside_Code_File(s.Fourier_Exe, ".inp");
     case 40129: return Beside_Code_File(s.Bond_Valence_Exe, ".xtd");
     case 40108: return Beside_Code_File(s.Viewer3D_Exe, "1.orx");
@@ -155,9 +150,9 @@ Program_Start Start_Command(int id, std::string_view chosen_text) {
     case 40084: return Document(s.Browser_Command, "tv_frame.htm");
     case 40085: return Document(s.Pdf_Reader_Command, "Tarnvale_Manual.pdf");
     case 40086: return Document(s.Pdf_Reader_Command, "Manual_Tarnvale_Studio.pdf");
-    case 40130: return Tool(s.Browser_Command, {Trim(s.Web_Site_Address)});
+    case 40130: return Tool(s.Browser_Command, {std::string(quellix::strings::Trim_Blanks(s.Web_Site_Address))});
     case 40079:
-    case 40080: return Tool(s.Browser_Command, {Trim(s.Download_Address)});
+    case 40080: return Tool(s.Browser_Command, {std::string(quellix::strings::Trim_Blanks(s.Download_Address))});
     default: return {};
   }
 }

@@ -9,6 +9,7 @@
 #include "plotter_state.h"
 #include "prf_reader.h"
 #include "profile_records.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "xspace.h"
 
@@ -17,12 +18,6 @@ namespace vistrell {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Trim(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 std::string Path_Of(const std::string& directory, const std::string& name) {
   const std::string& sep = State().Dir_Separator.empty() ? std::string("/") : State().Dir_Separator;
@@ -46,8 +41,8 @@ std::vector<std::string> Names_With(const std::string& directory, const std::str
 }  // namespace
 
 std::string Quick_View_Label(float kelvin) {
-  return "   Temperature: " + Trim(quellix::system::Write_Format("(F8.2)", kelvin)) + " K -- " +
-         Trim(quellix::system::Write_Format("(F8.2)", kelvin - 273.16f)) + " C";
+  return "   Temperature: " + std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F8.2)", kelvin))) + " K -- " +
+         std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F8.2)", kelvin - 273.16f))) + " C";
 }
 
 int Scan_Quick_View_Directory(const std::string& directory, std::string& unreadable,
@@ -70,7 +65,7 @@ int Scan_Quick_View_Directory(const std::string& directory, std::string& unreada
     std::string message;
     Read_Prf_File(Path_Of(directory, name), pattern, prf, ierr, message);
     if (ierr != 0) {
-      unreadable = Fit_Field(Trim(unreadable) + '\r' + name, 250);
+      unreadable = Fit_Field(std::string(quellix::strings::Trim_Blanks(unreadable)) + '\r' + name, 250);
       continue;
     }
     Quick_View_Entry& entry = s.Quick_View_Files[static_cast<std::size_t>(++s.Quick_View_Count)];
@@ -95,7 +90,7 @@ bool Read_Quick_View_File(const std::string& directory) {
 std::string Quick_View_File_Text() {
   const Plotter_State& s = State();
   const Quick_View_Entry& e = s.Quick_View_Files[static_cast<std::size_t>(std::clamp(s.Quick_View_Index, 0, Max_Profiles))];
-  return Trim(s.Quick_View_Prf.directory) + s.Dir_Separator + Trim(e.file_name) + Trim(e.temperature);
+  return std::string(quellix::strings::Trim_Blanks(s.Quick_View_Prf.directory)) + s.Dir_Separator + std::string(quellix::strings::Trim_Blanks(e.file_name)) + std::string(quellix::strings::Trim_Blanks(e.temperature));
 }
 
 std::string Quick_View_Position_Text() {
@@ -143,7 +138,7 @@ int Quick_View_To_Main(std::string& message, const std::function<bool(const std:
   if (err) return 1;
   if (s.Prf_Loaded && s.ProfilePRFactive >= 1 && s.ProfilePRFactive <= s.nperfiles) {
     const std::size_t k = static_cast<std::size_t>(s.ProfilePRFactive);
-    if (!overwrite || !overwrite(Trim(s.Prf_Profiles[k].file_name))) return 2;
+    if (!overwrite || !overwrite(std::string(quellix::strings::Trim_Blanks(s.Prf_Profiles[k].file_name)))) return 2;
     Copy_Diffraction_Pattern(pattern, s.PAT[k]);
     Copy_Prf_Profile(prf, s.Prf_Profiles[k]);
     return 0;

@@ -11,17 +11,11 @@
 #include "plotter_state.h"
 #include "prf_reader.h"
 #include "program_starts.h"
+#include "strings/trimming.h"
 
 namespace vistrell {
 
 namespace {
-
-std::string Trimmed(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return {};
-  const std::size_t e = s.find_last_not_of(" \t\r");
-  return std::string(s.substr(b, e - b + 1));
-}
 
 char Separator() {
   const std::string& sep = State().Dir_Separator;
@@ -77,7 +71,7 @@ Control_File_Probe Probe_Control_File(const std::string& path) {
     for (int k = 0; k < 6 && std::getline(in, line); ++k) {
       if (line.find("!Job") == std::string::npos) continue;
       if (!std::getline(in, line)) break;
-      const std::string first = Trimmed(line);
+      const std::string first(quellix::strings::Trim_Line(line));
       int job = 0;
       const auto r = std::from_chars(first.data(), first.data() + first.size(), job);
       if (r.ec != std::errc()) continue;
@@ -90,7 +84,7 @@ Control_File_Probe Probe_Control_File(const std::string& path) {
 }
 
 std::string Data_File_Beside(std::string_view control_file) {
-  const std::string code = Without_Extension(Trimmed(control_file));
+  const std::string code = Without_Extension(std::string(quellix::strings::Trim_Line(control_file)));
   for (const char* ext : {".dat", ".int"})
     if (Exists(code + ext)) return code + ext;
   return {};
@@ -98,8 +92,8 @@ std::string Data_File_Beside(std::string_view control_file) {
 
 Refinement_Run Plan_Refinement_Run(std::string_view control_file_text, std::string_view data_file_text) {
   Plotter_State& s = State();
-  const std::string control_file = Trimmed(control_file_text);
-  const std::string data_file = Trimmed(data_file_text);
+  const std::string control_file(quellix::strings::Trim_Line(control_file_text));
+  const std::string data_file(quellix::strings::Trim_Line(data_file_text));
   Refinement_Run run;
   run.directory = Directory_Of(control_file);
   const std::string full_code = Without_Extension(control_file);
@@ -122,7 +116,7 @@ Refinement_Run Plan_Refinement_Run(std::string_view control_file_text, std::stri
 
 std::vector<std::string> Refinement_Run_Argv(const Refinement_Run& run, std::string& error) {
   const Plotter_State& s = State();
-  const std::string exe = Trimmed(s.Refinement_Exe);
+  const std::string exe(quellix::strings::Trim_Line(s.Refinement_Exe));
   std::string program;
   if (exe.empty()) {
     error = "No refinement program is set in the preferences.";
@@ -170,8 +164,8 @@ bool Load_Run_Profile(const Refinement_Run& run, std::time_t started, std::strin
 }
 
 std::vector<std::string> Sequential_Arguments(const Sequential_Settings& settings, std::string& error) {
-  const std::string control = Trimmed(settings.control_file), data = Trimmed(settings.data_code);
-  const std::string temperature = Trimmed(settings.temperature_file);
+  const std::string control = std::string(quellix::strings::Trim_Line(settings.control_file)), data = std::string(quellix::strings::Trim_Line(settings.data_code));
+  const std::string temperature(quellix::strings::Trim_Line(settings.temperature_file));
   for (const std::string* word : {&control, &data}) {
     if (word->empty()) {
       error = "The control file and the data file code must be given.";
@@ -203,7 +197,7 @@ std::string Sequential_Script_Line(const std::vector<std::string>& words, std::s
     return out + "'";
   };
   const Plotter_State& s = State();
-  const std::string suite = Trimmed(s.Suite_Directory);
+  const std::string suite(quellix::strings::Trim_Line(s.Suite_Directory));
   std::string line = quoted(suite.empty() ? std::string("tarncon") : suite + s.Dir_Separator + "tarncon");
   for (const std::string& w : words) line += " " + quoted(w);
   return line;
@@ -213,6 +207,6 @@ std::string Sequential_Script_Name(std::string_view code, std::string_view os_co
   return std::string(code) + (os_code == "WIND" ? "_TVseq.bat" : "_TVseq.sh");
 }
 
-std::string Temperature_File_Name(std::string_view chosen) { return Name_Of(Trimmed(chosen)); }
+std::string Temperature_File_Name(std::string_view chosen) { return Name_Of(std::string(quellix::strings::Trim_Line(chosen))); }
 
 }  // namespace vistrell

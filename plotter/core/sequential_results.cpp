@@ -8,6 +8,7 @@
 #include "messages/message_boxes.h"
 #include "strings/keyword_readers.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "strings/words_and_numbers.h"
 
 namespace vistrell {
@@ -19,13 +20,6 @@ namespace {
 
 Sequential_Results results;
 int x_quantity = 1;  // the x row taken at OK; 0: none ticked, the order number is used
-
-std::string Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
 
 const std::string& Line(int l) {
   static const std::string blank;
@@ -88,7 +82,7 @@ bool Parse(std::string_view file_name, int& status) {
 
   std::vector<int> starts;
   for (int l = 1; l <= r.N_Lines; ++l) {
-    std::string head = qs::Make_Lower_Case(Trimmed(Line(l)));
+    std::string head = qs::Make_Lower_Case(std::string(qs::Trim_Blanks(Line(l))));
     if (head.rfind("new_ref", 0) == 0) starts.push_back(l);
   }
   if (starts.empty()) return Fail("No Sequential Blocks were found!", status);
@@ -100,11 +94,11 @@ bool Parse(std::string_view file_name, int& status) {
 
   const auto [first, last] = parsed.Refinement_Lines[1];
   Generic_Graph_Type& g = Generic_Graph();
-  if (Trimmed(g.Title).empty()) {
+  if (qs::Trim_Blanks(g.Title).empty()) {
     // The text names the refinement's data file: kept whole, however long its path.
-    std::string text = Trimmed(Whole_Generic_Line(first));
+    std::string text(qs::Trim_Blanks(Whole_Generic_Line(first)));
     const std::size_t cut = text.find(' ');
-    g.Title = cut == std::string::npos ? std::string() : Trimmed(text.substr(cut));
+    g.Title = cut == std::string::npos ? std::string() : std::string(qs::Trim_Blanks(text.substr(cut)));
   }
 
   int numpar = 0, npatt = 0;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "math/trigonometry.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 
 namespace vistrell {
@@ -30,13 +31,6 @@ bool General_Abscissa(std::string_view v) {
   static constexpr std::array<std::string_view, 7> names{"Lambda",   "Energy", "Temperature", "Frequency",
                                                          "Time",     "Distance", "r.l.u."};
   return std::find(names.begin(), names.end(), v) != names.end();
-}
-
-std::string Trim(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  const std::size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
 }
 
 std::string Two_Lines(std::string_view first, std::string_view second) {
@@ -107,7 +101,7 @@ void Map_Regions_Checked(Profile_PRF_Type& prf, F f, bool swap) {
       continue;
     }
     Error_Box("The excluded region No. " + quellix::system::Write_Format("(I3)", number) + " of" + CR +
-              Trim(prf.file_name) + " contains an invalid value." + CR + "This excluded region will be deleted");
+              std::string(quellix::strings::Trim_Blanks(prf.file_name)) + " contains an invalid value." + CR + "This excluded region will be deleted");
     for (int j = number; j < prf.n_excl; ++j) {
       prf.excl_min[static_cast<std::size_t>(j - 1)] = prf.excl_min[static_cast<std::size_t>(j)];
       prf.excl_max[static_cast<std::size_t>(j - 1)] = prf.excl_max[static_cast<std::size_t>(j)];
@@ -229,7 +223,7 @@ void Convert_Q_To_S(Diffraction_Pattern& p, Profile_PRF_Type& prf) {
 void Set_Plot_Xspace(std::string_view xspace, std::optional<std::string_view> marker,
                      std::optional<std::string_view> x_text, std::optional<std::string_view> y_text) {
   Plotter_State& s = State();
-  s.Xspace = Fit_Field(Trim(xspace), 20);
+  s.Xspace = Fit_Field(std::string(quellix::strings::Trim_Blanks(xspace)), 20);
   Menu(Item_2Theta, 2, 0);
   Menu(Item_TOF, 2, 0);
   for (int item : {Item_D_Space, Item_Q_Space, Item_S_Space}) {
@@ -240,10 +234,10 @@ void Set_Plot_Xspace(std::string_view xspace, std::optional<std::string_view> ma
   Menu(Item_Change_DTT, 1, 0);
 
   auto x_title = [&](std::string_view standard) {
-    s.X_Title = Fit_Field(x_text ? Trim(*x_text) : std::string(standard), 40);
+    s.X_Title = Fit_Field(x_text ? std::string(quellix::strings::Trim_Blanks(*x_text)) : std::string(standard), 40);
   };
   auto y_general = [&](std::string_view standard) {
-    s.Y_Title = Fit_Field(y_text ? Trim(*y_text) : std::string(standard), 40);
+    s.Y_Title = Fit_Field(y_text ? std::string(quellix::strings::Trim_Blanks(*y_text)) : std::string(standard), 40);
   };
   auto enable_dqs = [] {
     for (int item : {Item_D_Space, Item_Q_Space, Item_S_Space}) Menu(item, 1, 1);
@@ -298,13 +292,13 @@ void Set_Plot_Xspace(std::string_view xspace, std::optional<std::string_view> ma
 void Check_Lambda_Positive(const Diffraction_Pattern& profile, const Profile_PRF_Type& prf, bool& err,
                            std::string& message) {
   err = !(profile.wave[0] > 0.0f);
-  if (err) message = "lambda<=0 - Value incorrect for " + Trim(prf.file_name) + CR + "Operation cancelled.";
+  if (err) message = "lambda<=0 - Value incorrect for " + std::string(quellix::strings::Trim_Blanks(prf.file_name)) + CR + "Operation cancelled.";
 }
 
 void Check_DTT1_Positive(const Diffraction_Pattern& profile, const Profile_PRF_Type& prf, bool& err,
                          std::string& message) {
   err = !(profile.wave[0] > 0.0f);
-  if (err) message = "vtt1 <= 0 - Value incorrect for " + Trim(prf.file_name) + CR + "Operation cancelled.";
+  if (err) message = "vtt1 <= 0 - Value incorrect for " + std::string(quellix::strings::Trim_Blanks(prf.file_name)) + CR + "Operation cancelled.";
 }
 
 namespace {
@@ -333,8 +327,8 @@ bool Ask_Constant(Diffraction_Pattern& profile, Profile_PRF_Type& prf, bool tof,
 void Check_Xspace_Loaded_Profile(Diffraction_Pattern& profile, Profile_PRF_Type& prf, bool& err, std::string& message) {
   Plotter_State& s = State();
   err = true;
-  s.New_Scat_Var = Fit_Field(Trim(profile.scat_var), 20);
-  const std::string xs = Trim(s.Xspace);
+  s.New_Scat_Var = Fit_Field(std::string(quellix::strings::Trim_Blanks(profile.scat_var)), 20);
+  const std::string xs(quellix::strings::Trim_Blanks(s.Xspace));
   const std::string& nv = s.New_Scat_Var;
   const bool x_general = General_Abscissa(xs);
   if (!(xs == "----" || xs == "2theta" || xs == "TOF" || xs == "mono" || xs == "d-space" || xs == "q-space" ||
@@ -356,7 +350,7 @@ void Check_Xspace_Loaded_Profile(Diffraction_Pattern& profile, Profile_PRF_Type&
 
   if (xs == "----") {
     if (ngen) {
-      const std::string lx = Trim(profile.legend_x), ly = Trim(profile.legend_y);
+      const std::string lx = std::string(quellix::strings::Trim_Blanks(profile.legend_x)), ly = std::string(quellix::strings::Trim_Blanks(profile.legend_y));
       if (!lx.empty() && !ly.empty()) Set_Plot_Xspace(nv, std::nullopt, lx, ly);
       else if (!lx.empty()) Set_Plot_Xspace(nv, std::nullopt, lx);
       else Set_Plot_Xspace(nv);
@@ -454,7 +448,7 @@ void Check_All_Constants(bool tof, bool& err, std::string& message) {
     const std::size_t k = static_cast<std::size_t>(i);
     if (s.PAT[k].wave[0] > 0.0f) continue;
     err = true;
-    message += Trim(s.Prf_Profiles[k].file_name) + CR;
+    message += std::string(quellix::strings::Trim_Blanks(s.Prf_Profiles[k].file_name)) + CR;
   }
 }
 
@@ -468,7 +462,7 @@ void Change_DTT1_DTT2(bool& err) { err = !Constants_Dialog(true); }
 void Convert_X_Space(std::string_view target_text, bool& err, std::string& message) {
   Plotter_State& s = State();
   err = true;
-  const std::string target = Trim(target_text), xs = Trim(s.Xspace);
+  const std::string target = std::string(quellix::strings::Trim_Blanks(target_text)), xs = std::string(quellix::strings::Trim_Blanks(s.Xspace));
   if (target == xs) {
     message = "Same xspace...";
     return;

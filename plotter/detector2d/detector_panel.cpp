@@ -13,6 +13,7 @@
 #include "instrument/sxtal_numors.h"
 #include "math/vector_matrix.h"
 #include "plotter_state.h"
+#include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 
@@ -36,16 +37,6 @@ const std::array<Instrument_Entry, 9> Instrument_Entries = {{
 
 namespace {
 
-std::string Padded(std::string text, std::size_t n) {
-  text.resize(n, ' ');
-  return text;
-}
-
-std::string Trimmed(const std::string& text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
-
 // The text read as an integer as a whole (blanks around allowed); false when it is not one.
 bool Integer_Of(const std::string& text, int& value) {
   const std::size_t b = text.find_first_not_of(' ');
@@ -64,7 +55,7 @@ void Select_Instrument(int entry) {
   Detector2D_State& d = Detector_State();
   if (entry >= 1 && entry <= 8) {
     const Instrument_Entry& e = Instrument_Entries[static_cast<std::size_t>(entry)];
-    d.Instrm_Name = Padded(e.name, 12);
+    d.Instrm_Name = quellix::strings::Fit_Text(e.name, 12);
     d.Det_Columns = e.columns;
     d.Det_Rows = e.rows;
     d.Instrm_Geometry_Set = e.geometry;
@@ -77,7 +68,7 @@ void Allocate_Detector_Image() {
   if (d.Use_Instrm_Settings) {
     d.Det_Columns = qi::Current_Instrm.horiz_pxel;
     d.Det_Rows = qi::Current_Instrm.vert_pxel;
-    d.Instrm_Name = Padded(qi::Current_Instrm.name.substr(0, 12), 12);
+    d.Instrm_Name = quellix::strings::Fit_Text(qi::Current_Instrm.name.substr(0, 12), 12);
     d.Instrm_Geometry_Set = true;
   }
   d.Pixels_Per_Frame = d.Det_Columns * d.Det_Rows;
@@ -98,7 +89,7 @@ void Allocate_Detector_Image() {
 Numor_Listing List_Numor_Files(bool keep_range) {
   Detector2D_State& d = Detector_State();
   Numor_Listing out;
-  const std::string dir = Trimmed(qi::Instrm_Data_Directory);
+  const std::string dir(quellix::strings::Trim_Right(qi::Instrm_Data_Directory));
   if (dir.empty()) return out;
   std::error_code ec;
   std::filesystem::current_path(dir, ec);
@@ -167,15 +158,15 @@ Read_Result Read_Numor_Range(bool& numor_data_loaded, const std::function<void(i
   d.N_Numors = count;
   const int zero = 0;
   qi::Allocate_SXTAL_Numors(count, &zero, &zero, &zero, d.SXTAL_Numors);
-  if (Trimmed(d.Instrm_Name) == "KC7") qi::Allocate_Powder_Numors(0, &zero, &zero, &zero, d.Powder_Numors);
+  if (quellix::strings::Trim_Right(d.Instrm_Name) == "KC7") qi::Allocate_Powder_Numors(0, &zero, &zero, &zero, d.Powder_Numors);
   result.progress_shown = true;
   qi::Reset_Instrm_Data_Error();
-  const std::string dir = Trimmed(qi::Instrm_Data_Directory);
+  const std::string dir(quellix::strings::Trim_Right(qi::Instrm_Data_Directory));
   int k = 0;
   bool failed = false;
   for (int i : files) {
-    const std::string path = dir + Trimmed(d.Dir_File_Names[static_cast<std::size_t>(i)]);
-    qi::Read_SXTAL_Numor(path, Trimmed(d.Instrm_Name), d.SXTAL_Numors[static_cast<std::size_t>(k)]);
+    const std::string path = dir + std::string(quellix::strings::Trim_Right(d.Dir_File_Names[static_cast<std::size_t>(i)]));
+    qi::Read_SXTAL_Numor(path, std::string(quellix::strings::Trim_Right(d.Instrm_Name)), d.SXTAL_Numors[static_cast<std::size_t>(k)]);
     ++k;
     if (progress) progress(k);
     if (qi::Err_Instrm_Data) {
@@ -280,7 +271,7 @@ void Set_Numor_Geometry(const qi::SXTAL_Numor_Type& num) {
     qd::Set_Diffractometer_Settings();
     return;
   }
-  const std::string name = Trimmed(d.Instrm_Name);
+  const std::string name(quellix::strings::Trim_Right(d.Instrm_Name));
   float dist = 488.0f, w = 2.0f, h = 2.0f;
   int nc = 32, nr = 32, code = 2;
   if (name == "ke7" || name == "KE7" || name == "kf7" || name == "KF7") {
@@ -368,8 +359,6 @@ int Grid_Index(const std::vector<float>& g, float v) {
   return quellix::math::Locate_In_Sorted_Array_Whole(axis, v) + 1;
 }
 
-std::string Trim_Text(const std::string& t) { return Trimmed(t); }
-
 }  // namespace
 
 std::array<std::string, 5> Readout_Texts(float x, float y, const std::string& previous) {
@@ -377,9 +366,9 @@ std::array<std::string, 5> Readout_Texts(float x, float y, const std::string& pr
   std::array<std::string, 5> parts = {"", " ", " ", " ", " "};
   if (!Point_In_Drawn_Limits(x, y)) return parts;
   if (d.View_Mode == 1) {
-    parts[1] = " Numor= " + Trim_Text(Write_Format("(i8)", d.Current_Numor));
-    parts[2] = " Frame= " + Trim_Text(Write_Format("(i4)", static_cast<int>(std::lround(std::clamp(x, -1.0e6f, 1.0e6f)))));
-    parts[3] = " Int= " + Trim_Text(Write_Format("(f10.2)", y));
+    parts[1] = " Numor= " + std::string(quellix::strings::Trim_Right(Write_Format("(i8)", d.Current_Numor)));
+    parts[2] = " Frame= " + std::string(quellix::strings::Trim_Right(Write_Format("(i4)", static_cast<int>(std::lround(std::clamp(x, -1.0e6f, 1.0e6f))))));
+    parts[3] = " Int= " + std::string(quellix::strings::Trim_Right(Write_Format("(f10.2)", y)));
     parts[4] = " ";
     return parts;
   }
@@ -393,9 +382,9 @@ std::array<std::string, 5> Readout_Texts(float x, float y, const std::string& pr
   }
   // A cursor on no element of the image (the drawn limits may reach half a pixel past it).
   if (c < 1 || r < 1 || c > d.Image.cols || r > d.Image.rows) return parts;
-  parts[3] = " X= " + Trim_Text(Write_Format("(f10.4)", x));
-  parts[4] = " Y= " + Trim_Text(Write_Format("(f10.4)", y));
-  parts[2] = " Int= " + Trim_Text(Write_Format("(f10.2)", d.Image(c, r)));
+  parts[3] = " X= " + std::string(quellix::strings::Trim_Right(Write_Format("(f10.4)", x)));
+  parts[4] = " Y= " + std::string(quellix::strings::Trim_Right(Write_Format("(f10.4)", y)));
+  parts[2] = " Int= " + std::string(quellix::strings::Trim_Right(Write_Format("(f10.2)", d.Image(c, r))));
   parts[1] = previous;
   if (d.Instrm_Geometry_Set) {
     std::array<float, 3> hkl{};
@@ -417,7 +406,7 @@ std::array<std::string, 5> Readout_Texts(float x, float y, const std::string& pr
         have = true;
       }
     }
-    if (have) parts[1] = Trim_Text(Write_Format("(a,3f10.3)", " Last (h,k,l)-real :", hkl[0], hkl[1], hkl[2]));
+    if (have) parts[1] = std::string(quellix::strings::Trim_Right(Write_Format("(a,3f10.3)", " Last (h,k,l)-real :", hkl[0], hkl[1], hkl[2])));
   }
   return parts;
 }

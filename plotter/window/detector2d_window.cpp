@@ -30,6 +30,7 @@
 #include "resources.h"
 #include "root_handler.h"
 #include "series_grid.h"
+#include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "windows.h"
 
@@ -45,11 +46,6 @@ using quellix::system::Write_Format;
 // The 18 numor and frame fields, in the order they are switched.
 constexpr int Numor_Fields[18] = {2023, 2017, 2019, 2021, 1585, 2022, 2016, 2018, 2020,
                                   2024, 1586, 1587, 1588, 1641, 1589, 1596, 1591, 1590};
-
-std::string Trim(const std::string& t) {
-  const std::size_t e = t.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : t.substr(0, e + 1);
-}
 
 void Field(int id, int state) { kit::WDialogFieldState(id, state); }
 
@@ -205,11 +201,11 @@ void Draw_Title_Page() {
   kit::IGrColour("Blue");
   kit::Text_Justify('C');
   kit::WGrTextFont(101, 1, 0.05f, 0.07f);
-  kit::Draw_Text(0.5 * s.Win_Xmax, 0.6 * s.Win_Ymax, Trim(s.Program_Name));
+  kit::Draw_Text(0.5 * s.Win_Xmax, 0.6 * s.Win_Ymax, std::string(quellix::strings::Trim_Right(s.Program_Name)));
   kit::WGrTextFont(101, 3, 0.02f, 0.04f);
   kit::Draw_Text(0.5 * s.Win_Xmax, 0.5 * s.Win_Ymax, "2D/3D Image Visualisation of 2D-detectors");
   kit::WGrTextFont(101, 1, 0.015f, 0.03f);
-  kit::Draw_Text(0.5 * s.Win_Xmax, 0.2 * s.Win_Ymax, Trim(s.Program_Version) + "  " + Trim(s.Program_Date));
+  kit::Draw_Text(0.5 * s.Win_Xmax, 0.2 * s.Win_Ymax, std::string(quellix::strings::Trim_Right(s.Program_Version)) + "  " + std::string(quellix::strings::Trim_Right(s.Program_Date)));
   kit::WGrTextFont(101, 0);
 }
 
@@ -335,7 +331,7 @@ void Draw_2D_Image(float x1, float x2, float y1, float y2) {
   }
   kit::IGrColourN(s.Graph_Title_Colour);
   if (s.Graph_Title_Placement != 1) {
-    const std::string title = s.Plot_Mode == "graph2dcontour_log" ? Trim(s.Contour_Title) + " (Log-Scale)" : Trim(s.Contour_Title);
+    const std::string title = s.Plot_Mode == "graph2dcontour_log" ? std::string(quellix::strings::Trim_Right(s.Contour_Title)) + " (Log-Scale)" : std::string(quellix::strings::Trim_Right(s.Contour_Title));
     const int p = std::clamp(s.Graph_Title_Placement, 0, 4);
     kit::Pg_Title(title, p >= 1 ? s.Placement_Letters[static_cast<std::size_t>(p)] : 'C');
   }
@@ -679,11 +675,11 @@ void Numor_Panel_Field_Changed(const kit::Win_Message& m) {
       const std::string name = d.Instrm_Name;
       qi::Set_Instrm_Data_Directory(nullptr, &name);
       if (qi::Err_Instrm_Data) {
-        qm::Show_Error_Box(Trim(qi::Err_Instrm_Data_Mess) + " An instrument file should be given!");
+        qm::Show_Error_Box(std::string(quellix::strings::Trim_Right(qi::Err_Instrm_Data_Mess)) + " An instrument file should be given!");
         qi::Reset_Instrm_Data_Error();
       }
       kit::WDialogSelect(Detector_Panel_Dialog);
-      kit::WDialogPutString(1579, Trim(qi::Instrm_Data_Directory));
+      kit::WDialogPutString(1579, std::string(quellix::strings::Trim_Right(qi::Instrm_Data_Directory)));
       Apply_Listing(d2::List_Numor_Files(false));
       break;
     }
@@ -788,7 +784,7 @@ void Numor_Panel_Command(int id) {
       qi::Set_Instrm_Data_Directory(&dir, nullptr);
       qi::Reset_Instrm_Data_Error();
       kit::WDialogSelect(Detector_Panel_Dialog);
-      kit::WDialogPutString(1579, Trim(qi::Instrm_Data_Directory));
+      kit::WDialogPutString(1579, std::string(quellix::strings::Trim_Right(qi::Instrm_Data_Directory)));
       Apply_Listing(d2::List_Numor_Files(false));
       break;
     }
@@ -803,10 +799,10 @@ void Numor_Panel_Command(int id) {
       }
       qi::Set_Default_Data_Directory();
       std::string path;
-      if (year > 0) qi::Build_Numor_Path(numor, Trim(d.Instrm_Name), path, &year, &cycle);
-      else qi::Build_Numor_Path(numor, Trim(d.Instrm_Name), path);
+      if (year > 0) qi::Build_Numor_Path(numor, std::string(quellix::strings::Trim_Right(d.Instrm_Name)), path, &year, &cycle);
+      else qi::Build_Numor_Path(numor, std::string(quellix::strings::Trim_Right(d.Instrm_Name)), path);
       kit::WDialogSelect(Detector_Panel_Dialog);
-      if (Trim(path).empty()) {
+      if (quellix::strings::Trim_Right(path).empty()) {
         qm::Show_Error_Box("Given Numor not found! Please check it!");
         kit::WDialogSelect(Detector_Panel_Dialog);
         kit::WDialogPutInteger(1620, 1);
@@ -817,7 +813,7 @@ void Numor_Panel_Command(int id) {
       }
       const std::string dir = d2::Numor_Path_Directory(path);
       qi::Set_Instrm_Data_Directory(&dir, nullptr);
-      kit::WDialogPutString(1579, Trim(qi::Instrm_Data_Directory));
+      kit::WDialogPutString(1579, std::string(quellix::strings::Trim_Right(qi::Instrm_Data_Directory)));
       Apply_Listing(d2::List_Numor_Files(true));
       kit::WDialogPutInteger(1582, numor);
       kit::WDialogPutInteger(1583, numor);

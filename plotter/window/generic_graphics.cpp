@@ -26,6 +26,8 @@
 #include "root_handler.h"
 #include "sequential_results.h"
 #include "windows.h"
+#include "strings/fixed_text.h"
+#include "strings/trimming.h"
 
 namespace vistrell {
 
@@ -36,16 +38,6 @@ namespace qm = quellix::messages;
 // Grids and controls of the plot dialog of sequential results.
 constexpr int X_Grid = 1633, Y_Grid = 1634, Title_Field = 1635, X_Title_Field = 1636, Y_Title_Field = 1637;
 constexpr int Radio_Polyline = 1638, Radio_Histogram = 1639, Radio_Polar = 1640;
-
-std::string Trim(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-std::string Trim_Right(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
 
 // Preference codes: families 1..4, styles 1..9, justification 1..4, y-title places 1..10,
 // markers 1..8 ("-none-", "circle", "custom1" .. "custom6").
@@ -85,7 +77,7 @@ void Title_Block() {
   Text_Setup(s.Graph_Title_Font, s.Graph_Title_Style, s.Graph_Title_Size);
   kit::IGrColourN(s.Graph_Title_Colour);
   kit::Pg_Spacing(1, 0.5f);
-  kit::Pg_Title(Trim_Right(Generic_Graph().Title), Justify_Letter(s.Graph_Title_Placement));
+  kit::Pg_Title(std::string(quellix::strings::Trim_Right(Generic_Graph().Title)), Justify_Letter(s.Graph_Title_Placement));
 }
 
 void Legend_Block() {
@@ -105,11 +97,11 @@ void Frame_And_Titles(float x_axis_at, float left, float right) {
   Text_Setup(s.Graph_X_Title_Font, s.Graph_X_Title_Style, s.Graph_X_Title_Size);
   kit::IGrColourN(s.Graph_X_Title_Colour);
   kit::Pg_Spacing(2, 0.7f);
-  kit::Pg_X_Label(Trim_Right(g.Legend_X), std::string(1, Justify_Letter(s.Graph_X_Title_Placement)));
+  kit::Pg_X_Label(std::string(quellix::strings::Trim_Right(g.Legend_X)), std::string(1, Justify_Letter(s.Graph_X_Title_Placement)));
   Text_Setup(s.Graph_Y_Title_Font, s.Graph_Y_Title_Style, s.Graph_Y_Title_Size);
   kit::IGrColourN(s.Graph_Y_Title_Colour);
   kit::Pg_Spacing(3, 0.8f);
-  kit::Pg_Y_Label(Trim_Right(g.Legend_Y), Y_Title_Code(s.Graph_Y_Title_Option));
+  kit::Pg_Y_Label(std::string(quellix::strings::Trim_Right(g.Legend_Y)), Y_Title_Code(s.Graph_Y_Title_Option));
   kit::Line_Style(0, 2.0f);
   kit::IGrColourN(0);
   kit::Pg_Border();
@@ -213,7 +205,7 @@ void Draw_Loaded_Or_Welcome() {
 std::string Extension_Of(const std::string& path) {
   const std::size_t dot = path.rfind('.');
   if (dot == std::string::npos) return {};
-  std::string ext = Trim_Right(path.substr(dot, 4));
+  std::string ext(quellix::strings::Trim_Right(path.substr(dot, 4)));
   for (char& c : ext)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return ext;
@@ -234,7 +226,7 @@ void Read_By_Extension(const std::string& path, bool parse, int& status) {
 }  // namespace
 
 std::string Generic_Export_Name(std::string_view chosen, std::string_view kind) {
-  std::string name = Trim_Right(std::string(chosen));
+  std::string name(quellix::strings::Trim_Right(std::string(chosen)));
   const std::size_t slash = name.find_last_of("/\\");
   const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
   const std::size_t dot = name.rfind('.');
@@ -368,11 +360,11 @@ void Draw_Generic_Welcome() {
   kit::IGrColour("Blue");
   kit::Text_Justify('C');
   kit::WGrTextFont(101, 1, 0.05f, 0.07f);
-  kit::Draw_Text(0.5, 0.6, Trim(s.Program_Name));
+  kit::Draw_Text(0.5, 0.6, std::string(quellix::strings::Trim_Blanks(s.Program_Name)));
   kit::WGrTextFont(101, 3, 0.02f, 0.04f);
   kit::Draw_Text(0.5, 0.5, "Generic Graphics Mode");
   kit::WGrTextFont(101, 1, 0.015f, 0.03f);
-  kit::Draw_Text(0.5, 0.2, Trim(s.Program_Version) + "  " + Trim(s.Program_Date));
+  kit::Draw_Text(0.5, 0.2, std::string(quellix::strings::Trim_Blanks(s.Program_Version)) + "  " + std::string(quellix::strings::Trim_Blanks(s.Program_Date)));
   kit::WGrTextFont(101, 0);
   kit::Text_Justify('L');
 }
@@ -381,7 +373,7 @@ void Open_Generic_Data_File(int& status) {
   status = 0;
   std::string path;
   kit::IOsDirName(path);
-  path = Trim_Right(path) + State().Dir_Separator + ".gdf";
+  path = std::string(quellix::strings::Trim_Right(path)) + State().Dir_Separator + ".gdf";
   kit::WSelectFile("Generic Data Files|*.gdf;*.seq|", kit::Must_Exist, path, "Generic Data Files");
   if (kit::Dialog_Info(kit::Exit_Button) != 1) {
     status = 1;
@@ -395,7 +387,7 @@ void Open_Generic_Data_File(int& status) {
 void Export_Generic_Graphics(std::string_view kind) {
   std::string name;
   kit::WSelectFile("Graphic Plot File|*.ps; *.emf|", kit::Save_Dialog, name, "Export Graphics Files");
-  if (kit::Dialog_Info(kit::Exit_Button) != 1 || Trim(name).empty()) return;
+  if (kit::Dialog_Info(kit::Exit_Button) != 1 || quellix::strings::Trim_Blanks(name).empty()) return;
   const std::string file = Generic_Export_Name(name, kind);
   if (kind == "emf") {
     kit::Hardcopy_Select(1, kit::Device_Metafile);
@@ -427,10 +419,10 @@ void Ihand_WinGeneric(int command, int& status) {
     case 40195: Export_Generic_Graphics("ps"); return;
     case 40196: Export_Generic_Graphics("emf"); return;
     case 40198:
-      if (Trim(g.File_Name).empty()) {
+      if (quellix::strings::Trim_Blanks(g.File_Name).empty()) {
         Open_Generic_Data_File(status);
       } else {
-        Read_By_Extension(Trim_Right(g.File_Name), false, status);
+        Read_By_Extension(std::string(quellix::strings::Trim_Right(g.File_Name)), false, status);
       }
       if (status == 0) Redraw_Generic_Graphics();
       return;
@@ -525,9 +517,9 @@ void Read_Sequential_Refinements(std::string_view file_name, bool parse, int& st
   const int rows = std::max(names, 4);
   kit::WDialogLoad(Sequential_Dialog, g.Window_Id);
   kit::WDialogPutRadioButton(Radio_Polyline);
-  kit::WDialogPutString(Title_Field, Trim_Right(g.Title));
-  if (!Trim(g.Legend_X).empty()) kit::WDialogPutString(X_Title_Field, Trim_Right(g.Legend_X));
-  if (!Trim(g.Legend_Y).empty()) kit::WDialogPutString(Y_Title_Field, Trim_Right(g.Legend_Y));
+  kit::WDialogPutString(Title_Field, std::string(quellix::strings::Trim_Right(g.Title)));
+  if (!quellix::strings::Trim_Blanks(g.Legend_X).empty()) kit::WDialogPutString(X_Title_Field, std::string(quellix::strings::Trim_Right(g.Legend_X)));
+  if (!quellix::strings::Trim_Blanks(g.Legend_Y).empty()) kit::WDialogPutString(Y_Title_Field, std::string(quellix::strings::Trim_Right(g.Legend_Y)));
   kit::WGridRows(X_Grid, rows);
   kit::WGridRows(Y_Grid, rows);
   std::vector<std::string> labels(static_cast<std::size_t>(rows));

@@ -14,18 +14,13 @@
 #include "presentation.h"
 #include "root_handler.h"
 #include "series_grid.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "windows.h"
 
 namespace vistrell {
 
 namespace {
-
-std::string Trim(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // Steps shared by both drawings: a new bitmap of the window's size, window units, the plot frame
 // with clipping to the plotting area.
@@ -99,7 +94,7 @@ void Draw_Graph_3D(int n, float ylo, float yhi, float zlo, float zhi, float rota
   kit::IGrColourN(s.Graph3D_Axes_Colour);
   kit::WGrTextFont(0, -1, 0.013333f, 0.04f);
   kit::Pg_Title(Fit_Field(s.Graph3D_Title, 50), 'C');
-  kit::Pg_X_Label(Trim(s.X_Title), "C", 0.6);
+  kit::Pg_X_Label(std::string(quellix::strings::Trim_Blanks(s.X_Title)), "C", 0.6);
   kit::Pg_Y_Label("Patterns", "C", 0.6);
   // Turned to read upwards beside the intensity axis (stacked letters would run off the box).
   kit::Pg_Z_Label("Intensity (arb. units)", "C9", 0.8);
@@ -147,9 +142,9 @@ void Draw_Graph_3D_Surface(float rotation, float elevation) {
   kit::Pg_Z_Scale("TN");
   kit::IGrColour("Black");
   kit::WGrTextFont(101, 0, 0.02f, 0.04f);
-  kit::Pg_X_Label(Trim(s.X_Title), " ");
+  kit::Pg_X_Label(std::string(quellix::strings::Trim_Blanks(s.X_Title)), " ");
   const int option = std::clamp(s.Graph_Y_Title_Option, 1, 10);
-  kit::Pg_Y_Label(Trim(s.Grid_Y_Title), Plotter_State::Y_Title_Options[static_cast<std::size_t>(option)]);
+  kit::Pg_Y_Label(std::string(quellix::strings::Trim_Blanks(s.Grid_Y_Title)), Plotter_State::Y_Title_Options[static_cast<std::size_t>(option)]);
   kit::Pg_Z_Label("Intensity (arb. units)", "T");
   // The turned numbers belong to this picture alone: the next plot's scales are level again.
   kit::Pg_Axis_Angle(1, 0.0f, 0.0f);

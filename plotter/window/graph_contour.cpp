@@ -20,18 +20,13 @@
 #include "presentation.h"
 #include "root_handler.h"
 #include "series_grid.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "windows.h"
 
 namespace vistrell {
 
 namespace {
-
-std::string Trim(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 int Font_Code(int family) { return family >= 1 && family <= 4 ? Plotter_State::Font_Family_Codes[family] : 101; }
 int Style_Code(int style) { return style >= 0 && style <= 9 ? Plotter_State::Font_Style_Codes[style] : 0; }
@@ -151,11 +146,11 @@ void Draw_Graph_2D_Contour(float xlo, float xhi, int first, int last) {
   }
   Text_Font(s.Graph_Title_Colour, s.Graph_Title_Font, s.Graph_Title_Style, s.Graph_Title_Size);
   if (s.Graph_Title_Placement != 1)
-    kit::Pg_Title(Log_Mode() ? Trim(s.Contour_Title) + " (Log-Scale)" : Fit_Field(s.Contour_Title, 120),
+    kit::Pg_Title(Log_Mode() ? std::string(quellix::strings::Trim_Blanks(s.Contour_Title)) + " (Log-Scale)" : Fit_Field(s.Contour_Title, 120),
                   Placement(s.Graph_Title_Placement));
   kit::Line_Style(0, 1.0f);
   Text_Font(s.Graph_X_Title_Colour, s.Graph_X_Title_Font, s.Graph_X_Title_Style, s.Graph_X_Title_Size);
-  kit::Pg_X_Label(Trim(s.X_Title), std::string(1, s.Graph_X_Title_Placement == 1 ? 'N' : Placement(s.Graph_X_Title_Placement)));
+  kit::Pg_X_Label(std::string(quellix::strings::Trim_Blanks(s.X_Title)), std::string(1, s.Graph_X_Title_Placement == 1 ? 'N' : Placement(s.Graph_X_Title_Placement)));
   Text_Font(s.Graph_Y_Title_Colour, s.Graph_Y_Title_Font, s.Graph_Y_Title_Style, s.Graph_Y_Title_Size);
   const int option = std::clamp(s.Graph_Y_Title_Option, 1, 10);
   kit::Pg_Y_Label(s.Grid_Y_Title.find("Patt") != std::string::npos ? "Pattern" : "Temperature",
@@ -195,8 +190,8 @@ void MouseMovement_graph2dcontour() {
   const int type = s.Event_Type, button = s.Event_Message.Command_Value;
   if (type == kit::Mouse_Move) {
     if (s.X_Units_Min <= x && x <= s.X_Units_Max && 1.0f <= y && y <= static_cast<float>(s.nperfiles)) {
-      kit::Status_Bar_Text(3, " X= " + Trim(quellix::system::Write_Format("(F12.4)", x)));
-      kit::Status_Bar_Text(4, " Pattern: " + Trim(quellix::system::Write_Format("(I3)", static_cast<int>(y + 0.5f))));
+      kit::Status_Bar_Text(3, " X= " + std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F12.4)", x))));
+      kit::Status_Bar_Text(4, " Pattern: " + std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(I3)", static_cast<int>(y + 0.5f)))));
     } else {
       kit::Status_Bar_Text(3, " ");
       kit::Status_Bar_Text(4, " ");

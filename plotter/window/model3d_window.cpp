@@ -29,6 +29,7 @@
 #include "resources.h"
 #include "root_handler.h"
 #include "series_grid.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "windows.h"
 
@@ -43,12 +44,6 @@ using kit::Control_Kind;
 int window_handle = -1;
 bool closing = false;
 constexpr int Light_Picture = 1045, View_Picture = 1311;
-
-std::string Trim(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 std::string F82(float value) { return quellix::system::Write_Format("(F8.2)", value); }
 
@@ -223,7 +218,7 @@ void Save_W3d() {
   std::string name;
   kit::WSelectFile("Winteracter 3D model files|*.w3d|", kit::Save_Dialog | kit::Append_Extension, name,
                    "Save 3D model file");
-  if (kit::Dialog_Info(kit::Exit_Button) != 1 || Trim(name).empty()) return;
+  if (kit::Dialog_Info(kit::Exit_Button) != 1 || quellix::strings::Trim_Blanks(name).empty()) return;
   if (!kit::W3dSave(Model3D_W3d_Name(name))) qm::Show_Error_Box("Unable to write the model file " + Model3D_W3d_Name(name));
 }
 
@@ -233,7 +228,7 @@ void Print_Model() {
   if (s.OS_Code == "LINU" || s.OS_Code == "MACO") {
     kit::Hardcopy_Select(1, kit::Device_PostScript);
     kit::WHardcopyOptions(1, &file);
-    if (Trim(file).empty()) {
+    if (quellix::strings::Trim_Blanks(file).empty()) {
       qm::Show_Error_Box("Incorrect Filename ");
       return;
     }
@@ -453,7 +448,7 @@ void Model3D_Main() {
   spec.Width = 800;
   spec.Height = 600;
   spec.Menu = Model3D_Menu;
-  spec.Title = Trim(s.Program_Name) + " " + Trim(s.Program_Version);
+  spec.Title = std::string(quellix::strings::Trim_Blanks(s.Program_Name)) + " " + std::string(quellix::strings::Trim_Blanks(s.Program_Version));
   int handle = 0;
   kit::WindowOpenChild(handle, spec);
   window_handle = handle;

@@ -21,6 +21,7 @@
 #include "plot_view.h"
 #include "plotter_state.h"
 #include "root_handler.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "windows.h"
 
@@ -41,18 +42,12 @@ bool Two_D_Mode() {
   return m == "single" || m == "multi" || m == "multi_log";
 }
 
-std::string Trimmed(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // Read-out of fields 3 and 4; true when the pointer is inside the graph units.
 bool Read_Out(float x, float y) {
   const Plotter_State& s = State();
   if (s.X_Units_Min <= x && x <= s.X_Units_Max && s.Y_Units_Min <= y && y <= s.Y_Units_Max) {
-    kit::Status_Bar_Text(3, " X= " + Trimmed(quellix::system::Write_Format("(F12.4)", x)));
-    kit::Status_Bar_Text(4, " Y= " + Trimmed(quellix::system::Write_Format("(F12.1)", y)));
+    kit::Status_Bar_Text(3, " X= " + std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F12.4)", x))));
+    kit::Status_Bar_Text(4, " Y= " + std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F12.1)", y))));
     return true;
   }
   kit::Status_Bar_Text(3, " ");
@@ -274,7 +269,7 @@ void MouseMovement_SelExclReg() {
     } else if (Root_Ops().add_excluded_region) {
       bool error = false;
       Root_Ops().add_excluded_region(low, high, error, message);
-      if (error && Trimmed(message) != "Cancelled") qm::Show_Error_Box(Trimmed(message));
+      if (error && quellix::strings::Trim_Blanks(message) != "Cancelled") qm::Show_Error_Box(std::string(quellix::strings::Trim_Blanks(message)));
     }
     if (!Two_D_Mode()) Fault("Fault /vstrl_win_root/MouseMovement_SelExclReg/028 mode invalid for this subroutine");
     if (s.Use_Excluded_Regions) Plot_ReMake();
@@ -339,8 +334,8 @@ void Set_3D_View_Angles() {
     v.dragging = false;
   } else if (s.Event_Type == kit::Mouse_Move && v.dragging) {
     Step_View_Angles(gx, gy, v.last_gx, v.last_gy);
-    kit::Status_Bar_Text(3, " Rotation : " + Trimmed(quellix::system::Write_Format("(F8.2)", s.View_Rotation)));
-    kit::Status_Bar_Text(4, " Elevation : " + Trimmed(quellix::system::Write_Format("(F8.2)", s.View_Elevation)));
+    kit::Status_Bar_Text(3, " Rotation : " + std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F8.2)", s.View_Rotation))));
+    kit::Status_Bar_Text(4, " Elevation : " + std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F8.2)", s.View_Elevation))));
     v.last_gx = gx, v.last_gy = gy;
     if (s.Plot_Mode == "graph3d")
       Draw_Graph_3D(s.nperfiles, s.X_Data_Min, s.X_Data_Max, s.Y_Data_Min, s.Y_Data_Max, s.View_Rotation, s.View_Elevation);

@@ -17,17 +17,13 @@
 #include "plotter_state.h"
 #include "mouse_plot.h"
 #include "root_handler.h"
+#include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "windows.h"
 
 namespace vistrell {
 
 namespace {
-
-std::string Trim_Right(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
 
 // Window units to the plot units of the graph as last drawn.
 void To_Plot(float gx, float gy, float& x, float& y) {
@@ -59,9 +55,9 @@ void Read_Out(float x, float y) {
     const int n = std::min<int>(p.n_points, static_cast<int>(p.x.size()));
     s.Readout_N_Text = quellix::system::Write_Format("(I6)", Locate_Point(p.x.data(), n, x));
     s.Pointer_In_Plot = true;
-    kit::Status_Bar_Text(2, " N= " + Trim_Right(s.Readout_N_Text));
-    kit::Status_Bar_Text(3, " X= " + Trim_Right(s.Readout_X_Text));
-    kit::Status_Bar_Text(4, " Y= " + Trim_Right(s.Readout_Y_Text));
+    kit::Status_Bar_Text(2, " N= " + std::string(quellix::strings::Trim_Right(s.Readout_N_Text)));
+    kit::Status_Bar_Text(3, " X= " + std::string(quellix::strings::Trim_Right(s.Readout_X_Text)));
+    kit::Status_Bar_Text(4, " Y= " + std::string(quellix::strings::Trim_Right(s.Readout_Y_Text)));
   } else {
     s.Pointer_In_Plot = false;
     for (int part : {2, 3, 4}) kit::Status_Bar_Text(part, " ");
@@ -104,7 +100,7 @@ void Live_Search(float x, float y) {
     if (!fresh) return;
     int width = 0;
     for (int k = 1; k <= n; ++k) {
-      labels[static_cast<std::size_t>(k - 1)] = Trim_Right(s.Found_Refl_Label[static_cast<std::size_t>(k)]);
+      labels[static_cast<std::size_t>(k - 1)] = std::string(quellix::strings::Trim_Right(s.Found_Refl_Label[static_cast<std::size_t>(k)]));
       width = std::max(width, static_cast<int>(labels[static_cast<std::size_t>(k - 1)].size()));
     }
     Restore_Plot_Bitmap();

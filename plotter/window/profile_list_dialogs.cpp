@@ -22,6 +22,7 @@
 #include "profile_records.h"
 #include "resources.h"
 #include "root_handler.h"
+#include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "windows.h"
 
@@ -67,10 +68,6 @@ Control OK(const char* caption = "OK") { return Make(kit::Id_OK, K::Push_Button,
 Control Cancel(const char* caption = "Cancel") { return Make(kit::Id_Cancel, K::Push_Button, caption); }
 
 std::string Row_Label(int j) { return quellix::system::Write_Format("(I4)", j); }
-std::string Trimmed(std::string t) {
-  while (!t.empty() && t.back() == ' ') t.pop_back();
-  return t;
-}
 
 // The next event of a dialog: push buttons, field changes and close requests; repaints of the
 // main window meanwhile. Kind 0 never returns.
@@ -520,7 +517,7 @@ void ShowProfile_Config() {
   const bool prf = s.Prf_Loaded && s.ProfilePRFactive >= 1 && s.ProfilePRFactive <= n;
   if (prf) {
     kit::WDialogPutString(1032, "File PRF loaded : " +
-                                    Trimmed(s.Prf_Profiles[static_cast<std::size_t>(s.ProfilePRFactive)].file_name) + " ");
+                                    std::string(quellix::strings::Trim_Right(s.Prf_Profiles[static_cast<std::size_t>(s.ProfilePRFactive)].file_name)) + " ");
     kit::WDialogFieldState(1032, kit::Enabled);
     const std::array<bool, 4> on{s.Show_Ycalc, s.Show_Difference, s.Show_Reflections, s.Show_Background};
     for (std::size_t k = 0; k < 4; ++k) {

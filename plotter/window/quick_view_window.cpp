@@ -21,6 +21,7 @@
 #include "quick_view_window.h"
 #include "resources.h"
 #include "root_handler.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "windows.h"
 
@@ -41,12 +42,6 @@ struct Quick_View_Window {
 Quick_View_Window& Window() {
   static Quick_View_Window w;
   return w;
-}
-
-std::string Trim(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 void Register_Resources() {
@@ -177,7 +172,7 @@ void Set_To_Main() {
     return kit::Dialog_Info(kit::Exit_Button) == 1;
   });
   if (result == 1) {
-    qm::Show_Error_Box(Trim(message));
+    qm::Show_Error_Box(std::string(quellix::strings::Trim_Blanks(message)));
     return;
   }
   if (result == 0) Plot_ReMake();
@@ -258,7 +253,7 @@ void Draw_Quick_View_Plot(float x1, float x2, float y1, float y2) {
   kit::IGrArea(s.Plot_Frame_Left, s.Plot_Frame_Bottom, s.Plot_Frame_Right, s.Plot_Frame_Top);
   if (s.Quick_View_Show_Excluded_Regions) Draw_Quick_View_Excluded_Regions(x1, x2, y1, y2);
   kit::IGrUnits(x1, y1, x2, y2);
-  const bool mono = Trim(s.Quick_View_Prf.kind) == "MONO";
+  const bool mono = quellix::strings::Trim_Blanks(s.Quick_View_Prf.kind) == "MONO";
   auto curve = [&](const std::vector<float>& v, int colour, bool line, bool symbols, float shift, const std::vector<float>* minus) {
     if (static_cast<int>(v.size()) < n) return;
     kit::IGrColourN(colour);
@@ -295,8 +290,8 @@ void Draw_Quick_View_Plot(float x1, float x2, float y1, float y2) {
   kit::IPgUnits(x1, y1, x2, y2);
   kit::IGrColourN(s.Graph_Title_Colour);
   kit::WGrTextFont(0, -1, 0.013333f, 0.04f);
-  kit::Pg_Title(Trim(p.title), 'C');
-  const std::string v = Trim(p.scat_var);
+  kit::Pg_Title(std::string(quellix::strings::Trim_Blanks(p.title)), 'C');
+  const std::string v(quellix::strings::Trim_Blanks(p.scat_var));
   kit::Pg_X_Label(v == "2theta" ? "2Theta" : v == "TOF" ? "TOF (usec)" : v == "mono" ? "Intensity (arb. units)" : " ");
   kit::Pg_Y_Label(v == "mono" ? "Fcalc. - Fobs." : "Intensity (arb. units)");
   kit::IGrColourN(RGB(0, 0, 0));
@@ -378,8 +373,8 @@ void ihand_winqvprf() {
       float x = 0, y = 0;
       To_User(px, py, x, y);
       w.inside = w.shown[0] <= x && x <= w.shown[1] && w.shown[2] <= y && y <= w.shown[3];
-      kit::Status_Bar_Text(3, w.inside ? "X= " + Trim(quellix::system::Write_Format("(F12.4)", x)) : " ");
-      kit::Status_Bar_Text(4, w.inside ? "Y= " + Trim(quellix::system::Write_Format("(F12.1)", y)) : " ");
+      kit::Status_Bar_Text(3, w.inside ? "X= " + std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F12.4)", x))) : " ");
+      kit::Status_Bar_Text(4, w.inside ? "Y= " + std::string(quellix::strings::Trim_Blanks(quellix::system::Write_Format("(F12.1)", y))) : " ");
       if (w.dragging) {
         kit::Plot_Mode(3);
         Rubber(w.start_px, w.start_py, w.last_px, w.last_py);

@@ -31,6 +31,7 @@
 #include "strings/fixed_text.h"
 #include "windows.h"
 #include "xspace.h"
+#include "strings/trimming.h"
 
 namespace vistrell {
 
@@ -43,12 +44,6 @@ std::map<int, std::function<void()>>& Registered() {
   return commands;
 }
 
-std::string Trim(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
 [[noreturn]] void Fault(const std::string& text) {
   std::printf("%s\n", text.c_str());
   std::fflush(stdout);
@@ -59,10 +54,10 @@ void Status(const std::string& text) { kit::Status_Bar_Text(1, text); }
 
 // The result conventions.
 void Report(bool error, const std::string& message) {
-  if (error && Trim(message) != "Cancelled") qm::Show_Error_Box(Trim(message));
+  if (error && quellix::strings::Trim_Blanks(message) != "Cancelled") qm::Show_Error_Box(std::string(quellix::strings::Trim_Blanks(message)));
 }
 void Error_Box(bool error, const std::string& message) {
-  if (error) qm::Show_Error_Box(Trim(message));
+  if (error) qm::Show_Error_Box(std::string(quellix::strings::Trim_Blanks(message)));
 }
 [[maybe_unused]] void Graph_Error(bool error, const std::string& message) {
   if (error) qm::Show_Error_Box("ERROR: " + message);
@@ -98,7 +93,7 @@ void Internal_Editor(const std::string& file) {
   kit::WindowOpenChild(handle, spec);
   s.Editor_Window_Handle = handle;
   kit::Window_Select(handle);
-  kit::WEditFile(Trim(file));
+  kit::WEditFile(std::string(quellix::strings::Trim_Blanks(file)));
   kit::Window_Select(0);
 }
 
@@ -155,7 +150,7 @@ void Profile_Run(const std::function<bool()>& load) {
     bool err = false;
     Check_Xspace_Loaded_Profile(s.PAT[1], s.Prf_Profiles[1], err, s.Message_Text);
     if (err) {
-      qm::Show_Error_Box(Trim(s.Message_Text));
+      qm::Show_Error_Box(std::string(quellix::strings::Trim_Blanks(s.Message_Text)));
       Set_Menu_State_None();
       s.Prf_Loaded = false;
     }
@@ -525,7 +520,7 @@ bool Run_Table_Command(int id) {
     case 40213: {
       const std::string file = Root_Ops().write_pdf_program_input ? Root_Ops().write_pdf_program_input() : "";
       s.Path_Buffer = Fit_Field(file, 1024);
-      if (!Trim(file).empty()) Pdf_Run(s.Path_Buffer);
+      if (!quellix::strings::Trim_Blanks(file).empty()) Pdf_Run(s.Path_Buffer);
       return true;
     }
     case 40207:

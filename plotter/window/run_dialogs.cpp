@@ -20,6 +20,7 @@
 #include "refinement_runs.h"
 #include "resources.h"
 #include "root_handler.h"
+#include "strings/trimming.h"
 #include "system/checked_files.h"
 
 namespace vistrell {
@@ -51,16 +52,10 @@ Control Spinner(int id, double low, double high) {
   return c;
 }
 
-std::string Trimmed(const std::string& s) {
-  const std::size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
-
 bool Choose(std::string_view filter, std::string_view title, std::string& name, std::string initial = {}) {
   name = std::move(initial);
   kit::WSelectFile(filter, kit::Dir_Change, name, title);
-  return kit::Dialog_Info(kit::Exit_Button) == 1 && !Trimmed(name).empty();
+  return kit::Dialog_Info(kit::Exit_Button) == 1 && !quellix::strings::Trim_Blanks_Tabs(name).empty();
 }
 
 // Waits for a push button of the dialog; repaints of the plot meanwhile. 0 on a close request.
@@ -107,14 +102,14 @@ void Region_Command(float low, float high) {
 bool Run_Refinement_Program() {
   Plotter_State& s = State();
   std::string control;
-  if (!Choose("Input PCR File|*.pcr;*.new|", "Tarnvale Program", control, Trimmed(s.Last_Code_File))) return false;
+  if (!Choose("Input PCR File|*.pcr;*.new|", "Tarnvale Program", control, std::string(quellix::strings::Trim_Blanks_Tabs(s.Last_Code_File)))) return false;
   const Control_File_Probe probe = Probe_Control_File(control);
   std::string data;
   if (probe.needs_data) {
     data = Data_File_Beside(control);
     if (data.empty() &&
         !Choose("Input DAT INT Files|*.dat; *.xy; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|",
-                "Tarnvale Program", data, Trimmed(s.Last_Code_File_2)))
+                "Tarnvale Program", data, std::string(quellix::strings::Trim_Blanks_Tabs(s.Last_Code_File_2))))
       return false;
   }
   const Refinement_Run run = Plan_Refinement_Run(control, data);
@@ -191,7 +186,7 @@ bool Run_Sequential_Refinement(std::string& arguments, bool& failed, std::string
       for (const std::string& w : words) arguments += (arguments.empty() ? "" : " ") + w;
       if (script != 0) {
         const std::string name = Sequential_Script_Name_Chosen.empty()
-                                     ? Sequential_Script_Name(Trimmed(set.control_file), s.OS_Code)
+                                     ? Sequential_Script_Name(std::string(quellix::strings::Trim_Blanks_Tabs(set.control_file)), s.OS_Code)
                                      : Sequential_Script_Name_Chosen;
         quellix::system::Checked_Ofstream(name) << Sequential_Script_Line(words, s.OS_Code) << "\n";
       }
@@ -274,7 +269,7 @@ std::string Write_PDF_Program_Input(bool& run) {
     }
     run = button == 1708;
     kit::WDialogUnload(PDF_Input_Dialog);
-    return Trimmed(st.output_name);
+    return std::string(quellix::strings::Trim_Blanks_Tabs(st.output_name));
   }
 }
 

@@ -20,6 +20,7 @@
 #include "space_navigation.h"
 #include "space_view.h"
 #include "strings/fixed_text.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "viewer_model.h"
 #include "windows.h"
@@ -37,12 +38,6 @@ void Error_Box(const std::string& text) {
 }
 
 int Cells() { return std::clamp(Viewer_Model.N_Cells, 0, 3); }
-
-std::string Trimmed_Text(const std::string& text) {
-  std::string t = text;
-  quellix::strings::Adjust_Left(t);
-  return std::string(quellix::strings::Trim_Right(t));
-}
 
 void Put_Range_Labels(int p, const std::string& range) {
   kit::WDialogPutString(Left_Label[p], "-" + range);
@@ -260,7 +255,7 @@ void Open_Dynamic_Cell_Dialog() {
     kit::WDialogPutReal(1051 + i, m.Cells[0].Lengths[i]);
     kit::WDialogPutReal(1054 + i, m.Cells[0].Angles[i]);
   }
-  Open_Dynamic_Cell(d, m.Cells[0], Trimmed_Text(Crystal_System_Text_Of(m.Space_Group)));
+  Open_Dynamic_Cell(d, m.Cells[0], std::string(quellix::strings::Trim_Blanks(Crystal_System_Text_Of(m.Space_Group))));
   for (int p = 0; p < 6; ++p) {
     kit::WDialogFieldState(1057 + p, kit::Disabled);
     kit::WDialogFieldState(Fine_Box[p], kit::Read_Only);
@@ -282,7 +277,7 @@ void Set_Cell_Dialog_Constraints() {
   Dynamic_Cell_Dialog_Type& d = Dynamic_Cell_Dialog;
   kit::WDialogSelect(Dynamic_Cell_Dialog_Id);
   kit::WDialogPutString(1050, m.Space_Group.HM_Symbol.substr(0, 20));
-  d.Crystal_System_Text = Trimmed_Text(Crystal_System_Text_Of(m.Space_Group));
+  d.Crystal_System_Text = std::string(quellix::strings::Trim_Blanks(Crystal_System_Text_Of(m.Space_Group)));
   for (int p = 0; p < 6; ++p) {
     kit::WDialogFieldState(1057 + p, kit::Disabled);
     kit::WDialogFieldState(Fine_Box[p], kit::Read_Only);
@@ -309,7 +304,7 @@ bool Apply_Cell_Dialog(std::string& message) {
   std::string group_message;
   const bool ok = Apply_Dynamic_Cell(symbol.substr(0, std::min<std::size_t>(symbol.size(), 80)), d.Dynamic_Cell,
                                      Space_Plot.View_Rotation, message, group_message);
-  d.Crystal_System_Text = Trimmed_Text(Crystal_System_Text_Of(m.Space_Group));
+  d.Crystal_System_Text = std::string(quellix::strings::Trim_Blanks(Crystal_System_Text_Of(m.Space_Group)));
   if (!group_message.empty()) Error_Box(group_message);
   if (!ok) Error_Box(message);
   Show_Cell_Status(m.Cells[0]);

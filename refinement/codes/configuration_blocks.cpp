@@ -14,6 +14,7 @@
 #include "shell/shell_state.h"
 #include "spacegroups/point_rotations.h"
 #include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
 #include "system/format_engine.h"
 #include "system/units.h"
 
@@ -50,11 +51,6 @@ std::vector<float> Slots(const PCR_Atom_Type& a, std::initializer_list<int> ks, 
   return v;
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // The atoms and domain populations of the phase set to entry j: the first item of a search
 // parameter takes SOLUC(np, j), later items move by their multiplier times that shift.
 void Set_Atoms_And_Domains(int pattern, int phase, int offset, int nat, int j) {
@@ -89,7 +85,7 @@ void Write_Commands(const PCR_Phase_Type& f) {
   for (int i = 1; i <= std::min(f.Ncommands, Max_Command_Lines); ++i) {
     std::string text = qs::Fit_Text(f.Command_Text[static_cast<std::size_t>(i)], 132);
     const std::size_t colon = text.find(':');
-    if (d != nullptr && Upper(text).find("MAGDOM") != std::string::npos && colon != std::string::npos &&
+    if (d != nullptr && qs::Make_Upper_Case(text).find("MAGDOM") != std::string::npos && colon != std::string::npos &&
         domain < std::clamp(d->N_Dom, 0, Max_Domains)) {
       ++domain;
       const auto k = static_cast<std::size_t>(domain);

@@ -40,7 +40,6 @@ float Multiplier_After(std::string_view text, const Word& w) {
   return m;
 }
 
-bool Starts_With(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // A label of a "xyz_", "x_", "y_", "z_" or "b_" word appended to its list, the list's room kept.
 void Append_Label(std::vector<std::string>& list, std::string_view label, std::string_view directive) {
@@ -60,7 +59,7 @@ void Read_Labels(const std::vector<Word>& words, std::array<std::vector<std::str
       {{"xyz_", List_xyz}, {"x_", List_x}, {"y_", List_y}, {"z_", List_z}, {"b_", List_b}}};
   for (const Word& w : words)
     for (const auto& [prefix, list] : prefixes)
-      if (Starts_With(w.text, prefix)) {
+      if (w.text.starts_with(prefix)) {
         Append_Label(lists[list], w.text.substr(prefix.size()), directive);
         break;
       }

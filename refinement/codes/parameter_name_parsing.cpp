@@ -8,23 +8,18 @@
 
 #include "codes/code_items.h"
 #include "strings/fixed_text.h"
+#include "strings/string_utilities.h"
 #include "system/list_directed.h"
 
 namespace tarnvale {
 namespace {
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // The longest base name of the table with which `u` begins; nullptr when none.
 template <std::size_t N>
 const Base_Name_Entry* Longest_Prefix(const std::array<Base_Name_Entry, N>& table, const std::string& u) {
   const Base_Name_Entry* best = nullptr;
   for (const Base_Name_Entry& e : table) {
-    const std::string key = Upper(quellix::strings::Trim_Right(e.name));
+    const std::string key = quellix::strings::Make_Upper_Case(quellix::strings::Trim_Right(e.name));
     if (key.empty() || u.compare(0, key.size(), key) != 0) continue;
     if (!best || key.size() > quellix::strings::Trim_Right(best->name).size()) best = &e;
   }
@@ -62,7 +57,7 @@ void Parse_Parameter_Name(std::string_view name, std::array<int, 7>& result, int
   };
   const std::size_t lead = name.find_first_not_of(' ');
   const std::string_view n = lead == std::string_view::npos ? std::string_view() : name.substr(lead);
-  std::string u = Upper(n.substr(0, std::min<std::size_t>(n.size(), 30)));
+  std::string u = quellix::strings::Make_Upper_Case(n.substr(0, std::min<std::size_t>(n.size(), 30)));
   u.resize(30, ' ');
 
   const std::size_t P = n.find("_pat");
@@ -101,7 +96,7 @@ void Parse_Parameter_Name(std::string_view name, std::array<int, 7>& result, int
       int index = e->index;
       // A numbered family names its member (Shf7 is index 70, PO_Frac_2 index 88), not the
       // first one: a constraint picked by name must land on that parameter.
-      const std::string key = Upper(e->name);
+      const std::string key = quellix::strings::Make_Upper_Case(e->name);
       for (const Member_Family& f : Member_Families) {
         if (key != f.base) continue;
         const std::size_t next = u.find('_', f.base.size());
@@ -119,7 +114,7 @@ void Parse_Parameter_Name(std::string_view name, std::array<int, 7>& result, int
     const std::string s = "_PH" + std::to_string(phase) + "_PAT" + std::to_string(pattern);
     const std::string trimmed(quellix::strings::Trim_Right(u));
     for (int j = 1; j <= ph.Furth && j < static_cast<int>(ph.Furth_Name.size()); ++j) {
-      if (Upper(quellix::strings::Trim_Right(ph.Furth_Name[static_cast<std::size_t>(j)])) + s == trimmed) {
+      if (quellix::strings::Make_Upper_Case(quellix::strings::Trim_Right(ph.Furth_Name[static_cast<std::size_t>(j)])) + s == trimmed) {
         result[Parsed_Index] = 97 + j;
         return;
       }
@@ -146,7 +141,7 @@ void Parse_Parameter_Name(std::string_view name, std::array<int, 7>& result, int
     return;
   }
 
-  const std::string first_two = Upper(n.substr(0, std::min<std::size_t>(2, n.size())));
+  const std::string first_two = quellix::strings::Make_Upper_Case(n.substr(0, std::min<std::size_t>(2, n.size())));
   if (first_two == "KX" || first_two == "KY" || first_two == "KZ") {
     result[Parsed_Family] = Family_Kvector;
     result[Parsed_Index] = first_two[1] - 'X' + 1;

@@ -3,16 +3,12 @@
 #include "exchange/cif_report.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 
 namespace tarnvale::exchange {
 
 namespace {
-
-std::string Left_Trimmed(const std::string& s) {
-  const std::size_t first = s.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : std::string(quellix::strings::Trim_Right(s.substr(first)));
-}
 
 // Splits viewer-command texts at ";" into single commands.
 std::vector<std::string> Single_Commands(const std::vector<std::string>& commands) {
@@ -21,7 +17,7 @@ std::vector<std::string> Single_Commands(const std::vector<std::string>& command
     std::size_t start = 0;
     while (start <= text.size()) {
       const std::size_t end = text.find(';', start);
-      const std::string piece = Left_Trimmed(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+      const std::string piece(quellix::strings::Trim_Blanks(text.substr(start, end == std::string::npos ? std::string::npos : end - start)));
       if (!piece.empty()) out.push_back(piece);
       if (end == std::string::npos) break;
       start = end + 1;
@@ -41,10 +37,10 @@ std::vector<std::string> VESTA_Vector_Entry(const VESTA_Vector& v) {
 }
 
 std::string VESTA_Bond_Text(const std::string& after_conn) {
-  const std::string r = Left_Trimmed(after_conn);
+  const std::string r(quellix::strings::Trim_Blanks(after_conn));
   const std::size_t end1 = r.find(' ');
   const std::string w1 = r.substr(0, std::min<std::size_t>(2, end1 == std::string::npos ? r.size() : end1));
-  const std::string r2 = end1 == std::string::npos ? std::string() : Left_Trimmed(r.substr(end1));
+  const std::string r2 = end1 == std::string::npos ? std::string() : std::string(quellix::strings::Trim_Blanks(r.substr(end1)));
   const std::size_t b = r2.find(' ');
   if (b == std::string::npos) return w1 + "  " + r2;
   return w1 + "  " + r2.substr(0, b + 1) + "  " + r2.substr(b + 1);
@@ -58,14 +54,14 @@ void Read_VESTA_Commands(const std::vector<std::string>& commands, VESTA_File_Sp
     const std::string u = quellix::strings::Make_Upper_Case(c);
     std::size_t at = u.find("BOX");
     if (at != std::string::npos && !box_found && at < 80) {
-      spec.Bound = " " + Left_Trimmed(c.substr(at + 3));
+      spec.Bound = " " + std::string(quellix::strings::Trim_Blanks(c.substr(at + 3)));
       box_found = true;
     }
     at = u.find("CONN");
     if (at != std::string::npos) bonds.push_back(VESTA_Bond_Text(c.substr(at + 4)));
     at = u.find("POLY");
     if (at != std::string::npos) {
-      centres.push_back(Left_Trimmed(c.substr(at + 4)).substr(0, 2));
+      centres.push_back(std::string(quellix::strings::Trim_Blanks(c.substr(at + 4))).substr(0, 2));
       spec.Polyhedra = true;
     }
   }
@@ -74,14 +70,14 @@ void Read_VESTA_Commands(const std::vector<std::string>& commands, VESTA_File_Sp
     b.Text = text;
     const std::string first = text.substr(0, 2);
     for (const std::string& centre : centres)
-      if (Left_Trimmed(centre) == Left_Trimmed(first)) b.Polyhedron = true;
+      if (quellix::strings::Trim_Blanks(centre) == quellix::strings::Trim_Blanks(first)) b.Polyhedron = true;
     spec.Bonds.push_back(b);
   }
 }
 
 std::vector<std::string> VESTA_Lines(const VESTA_File_Spec& spec) {
   using quellix::system::Write_Format;
-  std::vector<std::string> out = {"#VESTA_FORMAT_VERSION 3.1.9", " ", " ", "CRYSTAL", "TITLE", "  " + Left_Trimmed(spec.Title),
+  std::vector<std::string> out = {"#VESTA_FORMAT_VERSION 3.1.9", " ", " ", "CRYSTAL", "TITLE", "  " + std::string(quellix::strings::Trim_Blanks(spec.Title)),
                                   " "};
   out.push_back("IMPORT_STRUCTURE");
   for (const std::string& name : spec.Imports) out.push_back(name);

@@ -17,6 +17,7 @@
 #include "shell/shell_state.h"
 #include "strings/fixed_text.h"
 #include "strings/substring_replacement.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/units.h"
 
@@ -27,23 +28,16 @@ namespace {
 namespace qy = quellix::system;
 namespace qs = quellix::strings;
 
-std::string Right_Trimmed(std::string_view s) { return std::string(qs::Trim_Right(s)); }
-
-std::string_view Left_Trimmed(std::string_view s) {
-  const std::size_t first = s.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string_view() : s.substr(first);
-}
-
 std::string Title_Text() {
-  std::string title = Right_Trimmed(PCR.Title);
+  std::string title(qs::Trim_Right(PCR.Title));
   if (title.rfind("COMM", 0) == 0) title = title.substr(4);
   return title;
 }
 
 void Write_Composition_Record(int unit, int n) {
   const std::string text = Cell_Composition_Text(n);
-  if (Right_Trimmed(text).empty()) qy::Write_Format_To_Unit(unit, "(a)", "#composition C62 H46 N14 (cell content !)");
-  else qy::Write_Format_To_Unit(unit, "(2a)", "composition ", Right_Trimmed(text));
+  if (qs::Trim_Right(text).empty()) qy::Write_Format_To_Unit(unit, "(a)", "#composition C62 H46 N14 (cell content !)");
+  else qy::Write_Format_To_Unit(unit, "(2a)", "composition ", std::string(qs::Trim_Right(text)));
 }
 
 void Write_Cell_And_Symmetry(int unit) {
@@ -52,7 +46,7 @@ void Write_Cell_And_Symmetry(int unit) {
   qy::Write_Format_To_Unit(unit, "(a,6f10.4)", "cell ", cell.Lengths[0], cell.Lengths[1], cell.Lengths[2], cell.Angles[0], cell.Angles[1],
                            cell.Angles[2]);
   qy::Write_Format_To_Unit(unit, "(a)", "");
-  qy::Write_Format_To_Unit(unit, "(2a)", "# Space group  ", Right_Trimmed(ph.Magnetic.SpG.HM_Symbol));
+  qy::Write_Format_To_Unit(unit, "(2a)", "# Space group  ", std::string(qs::Trim_Right(ph.Magnetic.SpG.HM_Symbol)));
   qy::Write_Format_To_Unit(unit, "(a)", "");
   qy::Write_Format_To_Unit(unit, "(a)", "symmetry");
   for (const std::string& op : ph.Magnetic.SpG.Operator_Texts) qy::Write_Format_To_Unit(unit, "(a)", Operator_Record_Text(op));
@@ -62,7 +56,7 @@ void Write_Cell_And_Symmetry(int unit) {
 }  // namespace
 
 std::string Species_Element_Symbol(std::string_view name) {
-  const std::string t(Left_Trimmed(qs::Trim_Right(name)));
+  const std::string t(qs::Trim_Left(qs::Trim_Right(name)));
   std::string s;
   for (char c : t) {
     if (!std::isalpha(static_cast<unsigned char>(c)) || s.size() == 2) break;
@@ -72,7 +66,7 @@ std::string Species_Element_Symbol(std::string_view name) {
 }
 
 std::string Operator_Record_Text(std::string_view op) {
-  std::string text = Right_Trimmed(op);
+  std::string text(qs::Trim_Right(op));
   const std::size_t commas = static_cast<std::size_t>(std::count(text.begin(), text.end(), ','));
   // The record is 48 characters, or as long as the operator needs once its commas are two blanks.
   text.resize(std::max<std::size_t>(48, text.size() + commas), ' ');
@@ -102,7 +96,7 @@ std::string Cell_Composition_Text(int n) {
   }
   std::string text;
   for (const auto& [symbol, count] : content) {
-    text += "  " + symbol + std::string(Left_Trimmed(qy::Write_Format("(i4)", static_cast<int>(count))));
+    text += "  " + symbol + std::string(qs::Trim_Left(qy::Write_Format("(i4)", static_cast<int>(count))));
   }
   return text;
 }

@@ -30,6 +30,7 @@
 #include "spacegroups/spg_types.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "strings/value_sigma_format.h"
 #include "structures/structure_dispatch.h"
 #include "structures/structure_file_frame.h"
@@ -43,13 +44,6 @@ namespace {
 namespace qy = quellix::system;
 namespace qs = quellix::strings;
 namespace qbv = quellix::bondvalence;
-
-std::string Trimmed(std::string_view s) { return std::string(qs::Trim_Right(s)); }
-std::string Both_Trimmed(std::string_view s) {
-  const std::string t = Trimmed(s);
-  const std::size_t first = t.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : t.substr(first);
-}
 
 int Free_Unit() {
   int u = -1;
@@ -93,11 +87,11 @@ void Report_No_Calculation(const std::string& name) {
 }  // namespace
 
 std::string Place_Field(std::string line, std::size_t column, std::string_view text) {
-  const std::string t = Trimmed(text);
+  const std::string t(qs::Trim_Right(text));
   if (line.size() > column - 1) {
     // The field before ran past this column: keep it whole and keep the words apart.
-    line = Trimmed(line) + " ";
-    return line + Both_Trimmed(t);
+    line = std::string(qs::Trim_Right(line)) + " ";
+    return line + std::string(qs::Trim_Blanks(t));
   }
   line.resize(column - 1, ' ');
   if (!line.empty() && line.back() != ' ' && !t.empty() && t.front() != ' ') line += ' ';
@@ -108,11 +102,11 @@ std::string Structure_Atom_Record(std::string_view label, std::string_view speci
   // Label and species stay two words whatever their lengths; the values follow from column 17
   // on, or after one blank when a long label and species reach that far.
   std::string line = "Atom " + qs::Fit_Text(label, 6) + " " + qs::Fit_Text(species, 4);
-  return Trimmed(line);
+  return std::string(qs::Trim_Right(line));
 }
 
 std::string XTD_Structure_Name(int n) {
-  return Trimmed(Run_File_Names[1]) + "_" + std::to_string(n);
+  return std::string(qs::Trim_Right(Run_File_Names[1])) + "_" + std::to_string(n);
 }
 
 void Write_XTD_Distances(int n) {
@@ -133,20 +127,20 @@ void Write_XTD_Distances(int n) {
       Report_No_Calculation(name1 + ".xtd");
       return;
     }
-    const auto w = [u](const std::string& s) { qy::Write_Format_To_Unit(u, "(a)", Trimmed(s)); };
+    const auto w = [u](const std::string& s) { qy::Write_Format_To_Unit(u, "(a)", std::string(qs::Trim_Right(s))); };
     w("!");
-    w("Title  XTD-file generated from Tarnvale for phase: " + Trimmed(ph.Phase_Name));
+    w("Title  XTD-file generated from Tarnvale for phase: " + std::string(qs::Trim_Right(ph.Phase_Name)));
     w("!");
     const auto& cell = ph.Phase_Cell;
     std::string line;
-    for (int i = 0; i < 3; ++i) line += " " + Both_Trimmed(qs::Format_Value_Sigma(cell.Lengths[i], cell.Lengths_Sigma[i], 20));
-    for (int i = 0; i < 3; ++i) line += " " + Both_Trimmed(qs::Format_Value_Sigma(cell.Angles[i], cell.Angles_Sigma[i], 20));
+    for (int i = 0; i < 3; ++i) line += " " + std::string(qs::Trim_Blanks(qs::Format_Value_Sigma(cell.Lengths[i], cell.Lengths_Sigma[i], 20)));
+    for (int i = 0; i < 3; ++i) line += " " + std::string(qs::Trim_Blanks(qs::Format_Value_Sigma(cell.Angles[i], cell.Angles_Sigma[i], 20)));
     w("Cell  " + line);
     const auto& g = ph.Magnetic.SpG;
-    const std::string symbol = Trimmed(g.HM_Symbol);
+    const std::string symbol(qs::Trim_Right(g.HM_Symbol));
     if (symbol.empty() || symbol.find("unknown") != std::string::npos) {
       for (int i = 0; i < g.Multiplicity && i < static_cast<int>(g.Operator_Texts.size()); ++i)
-        w("Symm  " + Trimmed(g.Operator_Texts[static_cast<std::size_t>(i)]));
+        w("Symm  " + std::string(qs::Trim_Right(g.Operator_Texts[static_cast<std::size_t>(i)])));
     } else {
       w("SpGR  " + symbol);
     }
@@ -192,7 +186,7 @@ void Write_XTD_Distances(int n) {
   quellix::structures::Reset_Error_Formats();
   quellix::structures::Read_Structure_File(name1 + ".xtd", cell, spg, atoms, "XTD", std::nullopt, nullptr, &lines);
   if (quellix::structures::Err_Formats) {
-    const std::string message = Trimmed(quellix::structures::Err_Formats_Mess);
+    const std::string message(qs::Trim_Right(quellix::structures::Err_Formats_Mess));
     Write_Screen_Message(message);
     qy::Write_Format_To_Unit(7, "(/,a)", " => " + message);
     qy::Write_Format_To_Unit(7, "(a,/)", " => PROGRAM DRASKEL finished in error!");
@@ -216,7 +210,7 @@ void Write_XTD_Distances(int n) {
                            "                    (Version: February 2010, bound to Tarnvale)");
   qy::Write_Format_To_Unit(dis, "(/,a,/)", " => Content of the Tarnvale generated XTD file: ");
   for (int i = 0; i < lines.NLines && i < static_cast<int>(lines.Line.size()); ++i)
-    qy::Write_Format_To_Unit(dis, "(a)", "         " + Trimmed(lines.Line[static_cast<std::size_t>(i)]));
+    qy::Write_Format_To_Unit(dis, "(a)", "         " + std::string(qs::Trim_Right(lines.Line[static_cast<std::size_t>(i)])));
   const int numfile = Sequential_Mode != 0 ? Processed_File_Count : 0;
   qy::Write_Format_To_Unit(dis, "(/,a,i9,f10.3,/)", " => PARVAL (Numfile/Temperature): ", numfile + 1, PCR_Patterns[1].Tsamp);
   quellix::metrics::Write_Cell_Info(cell, &dis);
@@ -231,7 +225,7 @@ void Write_XTD_Distances(int n) {
     qbv::Set_BV_Species_List(run.bv, spg.Multiplicity, ph.Tolerance);
     if (!qbv::BV_Error) qbv::Set_BV_Table(run.bv);
     if (qbv::BV_Error) {
-      qy::Write_Format_To_Unit(dis, "(a)", Trimmed(qbv::BV_Error_Message));
+      qy::Write_Format_To_Unit(dis, "(a)", std::string(qs::Trim_Right(qbv::BV_Error_Message)));
       qy::Write_Format_To_Unit(dis, "(/,a)", " => PROGRAM DRASKEL finished in error!");
       return;
     }
@@ -248,14 +242,14 @@ void Write_XTD_Distances(int n) {
     quellix::geometry::List_Distances_Angles_Restraints(ph.Max_dst, ph.Max_Ang, cell, spg, atoms);
   }
   if (quellix::geometry::Err_Geometry) {
-    qy::Write_Format_To_Unit(dis, "(/,a)", Trimmed(quellix::geometry::Err_Geometry_Mess));
-    Write_Screen_Message(Trimmed(quellix::geometry::Err_Geometry_Mess));
+    qy::Write_Format_To_Unit(dis, "(/,a)", std::string(qs::Trim_Right(quellix::geometry::Err_Geometry_Mess)));
+    Write_Screen_Message(std::string(qs::Trim_Right(quellix::geometry::Err_Geometry_Mess)));
   }
 
   // 6. Bond-valence sums.
   if (bvs) {
     qbv::Calc_BVS(run.bv, dis, std::nullopt, nullptr, name1);
-    if (qbv::BV_Error) qy::Write_Format_To_Unit(dis, "(/,a)", Trimmed(qbv::BV_Error_Message));
+    if (qbv::BV_Error) qy::Write_Format_To_Unit(dis, "(/,a)", std::string(qs::Trim_Right(qbv::BV_Error_Message)));
   }
 }
 

@@ -27,6 +27,7 @@
 #include "shell/shell_state.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "structures/cif_template.h"
 
@@ -40,12 +41,6 @@ namespace {
 PCR_Phase_Type& Phase(int k) { return PCR_Phases[static_cast<std::size_t>(k)]; }
 PCR_Pattern_Type& Pattern(int p) { return PCR_Patterns[static_cast<std::size_t>(p)]; }
 
-std::string Trimmed(std::string_view s) {
-  const std::string t(qs::Trim_Right(s));
-  const std::size_t first = t.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : t.substr(first);
-}
-
 std::string Code() { return std::string(qs::Trim_Right(Run_File_Names[1])); }
 
 // Standard deviation of atom parameter slot k after the last cycle: the one the final listing
@@ -58,7 +53,7 @@ float Slot_Sigma(const PCR_Atom_Type& a, int k) {
 
 // The element of an atom's species as the CIF type symbol: "Ca", "O".
 std::string Element_Of(const PCR_Atom_Type& a) {
-  std::string s = Trimmed(Atom_Element_Symbol(a));
+  std::string s(qs::Trim_Blanks(Atom_Element_Symbol(a)));
   for (std::size_t i = 1; i < s.size(); ++i) s[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));
   return s;
 }
@@ -133,7 +128,7 @@ void Formula_Of(int k, exchange::CIF_Report_Phase& out) {
     formula += e;
     if (std::fabs(c - 1.0) > 0.005) {
       std::string n = std::fabs(c - std::round(c)) < 0.005 ? std::to_string(static_cast<long>(std::lround(c)))
-                                                           : Trimmed(quellix::system::Write_Format("(f8.3)", static_cast<float>(c)));
+                                                           : std::string(qs::Trim_Blanks(quellix::system::Write_Format("(f8.3)", static_cast<float>(c))));
       formula += n;
     }
   }
@@ -155,7 +150,7 @@ exchange::CIF_Report_Phase Report_Phase(int k, int p) {
     const std::size_t index = static_cast<std::size_t>(offset + i);
     const PCR_Atom_Type& a = PCR_Atoms[index];
     quellix::atoms::Atom_Type& t = out.Atoms.Atom[static_cast<std::size_t>(i - 1)];
-    t.Label = Trimmed(a.Atom);
+    t.Label = std::string(qs::Trim_Blanks(a.Atom));
     t.Chem = Element_Of(a);
     t.Sfac_Symbol = t.Chem;
     for (int c = 0; c < 3; ++c) {
@@ -200,8 +195,8 @@ exchange::CIF_Report_Phase Report_Phase(int k, int p) {
                         : nor == 2 ? "multi-axial March-Dollase function"
                                    : "March-Dollase-Wright function";
     out.Pref_Orient = std::string(model) + " (Nor = " + std::to_string(nor) + "), G1 = " +
-                      Trimmed(quellix::system::Write_Format("(f10.5)", g1)) +
-                      ", G2 = " + Trimmed(quellix::system::Write_Format("(f10.5)", g2));
+                      std::string(qs::Trim_Blanks(quellix::system::Write_Format("(f10.5)", g1))) +
+                      ", G2 = " + std::string(qs::Trim_Blanks(quellix::system::Write_Format("(f10.5)", g2)));
   }
   return out;
 }
@@ -231,7 +226,7 @@ exchange::CIF_Report_Pattern Report_Pattern(int p) {
   out.Profile_Function = Profile_Function_Name(npr) + " (Npr = " + std::to_string(npr) + ")";
   std::string back = Background_Model_Line(p);
   const std::size_t arrow = back.find("=>");
-  out.Background_Function = Trimmed(arrow == std::string::npos ? back : back.substr(arrow + 2));
+  out.Background_Function = std::string(qs::Trim_Blanks(arrow == std::string::npos ? back : back.substr(arrow + 2)));
   const Agreement_Factors& f = Pattern_Statistics.All[static_cast<std::size_t>(p)];
   out.Rp = f.Rp;
   out.Rwp = f.Rwp;

@@ -24,8 +24,6 @@ namespace {
 namespace qy = quellix::system;
 namespace qs = quellix::strings;
 
-std::string Right_Trimmed(std::string_view s) { return std::string(qs::Trim_Right(s)); }
-
 }  // namespace
 
 std::string Fourier_Reflection_File_Name(int n) {
@@ -33,7 +31,7 @@ std::string Fourier_Reflection_File_Name(int n) {
   std::string name = qy::Unit_File_Name(9);
   if (!name.empty()) return name;
   const int fou = PCR_Patterns[static_cast<std::size_t>(n)].Fou;
-  name = Right_Trimmed(Run_File_Names[1]);
+  name = std::string(qs::Trim_Right(Run_File_Names[1]));
   if (Pattern_Suffix_On) name += "_" + std::to_string(n);
   return name + (std::abs(fou) == 6 ? ".msf" : ".fou");
 }
@@ -78,7 +76,7 @@ void Write_Fourier_Template(int n) {
 
   qy::Write_Format_To_Unit(unit, "(a)", "  ! Template file to be used with the program FOURIER");
   qy::Write_Format_To_Unit(unit, "(a)", "  ! Title of the job");
-  std::string title = Right_Trimmed(PCR.Title);
+  std::string title(qs::Trim_Right(PCR.Title));
   if (title.rfind("COMM", 0) == 0) title = title.substr(4);
   qy::Write_Format_To_Unit(unit, "(a,2x,a,/)", "Titl", title);
   qy::Write_Format_To_Unit(unit, "(a)", "  ! Cell parameters");

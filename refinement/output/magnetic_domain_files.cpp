@@ -28,8 +28,6 @@ namespace qs = quellix::strings;
 // The coefficients C1-C9 of a basis-function atom: slots 6-11 and 13-15.
 constexpr int Max_Coefficients = 9;
 
-std::string Trimmed(std::string_view s) { return std::string(qs::Trim_Right(s)); }
-
 std::size_t Position(const std::string& text, std::string_view key) {
   const std::size_t p = text.find(key);
   return p == std::string::npos ? 0 : p + 1;
@@ -98,7 +96,7 @@ void Write_Header(int unit, const PCR_Phase_Type& ph, int m) {
   for (int i = 1; i <= 6; ++i)
     c[i] = from_pattern ? ph.Cell_Pattern(i, 1)
                         : (i <= 3 ? ph.Phase_Cell.Lengths[i - 1] : ph.Phase_Cell.Angles[i - 4]);
-  qy::Write_Format_To_Unit(unit, "(a,3f12.6,3f9.4,2x,a)", "CELL ", c[1], c[2], c[3], c[4], c[5], c[6], Trimmed(tail));
+  qy::Write_Format_To_Unit(unit, "(a,3f12.6,3f9.4,2x,a)", "CELL ", c[1], c[2], c[3], c[4], c[5], c[6], std::string(qs::Trim_Right(tail)));
   qy::Write_Format_To_Unit(unit, "(a)", box_record);
   qy::Write_Format_To_Unit(unit, "(a)", " ");
   qy::Write_Format_To_Unit(unit, "(a)", "{");
@@ -119,7 +117,7 @@ void Write_Header(int unit, const PCR_Phase_Type& ph, int m) {
     qy::Write_Format_To_Unit(unit, "(a)", "MSYM  u,v,w,0.0");
   } else {
     for (int i = 1; i <= mg.N_Mag_Group_Text && i < static_cast<int>(mg.Mag_Group_Text.size()); ++i)
-      qy::Write_Format_To_Unit(unit, "(a)", Trimmed(Operator_Text_Squeeze(mg.Mag_Group_Text[static_cast<std::size_t>(i)])));
+      qy::Write_Format_To_Unit(unit, "(a)", std::string(qs::Trim_Right(Operator_Text_Squeeze(mg.Mag_Group_Text[static_cast<std::size_t>(i)]))));
   }
 }
 
@@ -127,7 +125,7 @@ void Write_Header(int unit, const PCR_Phase_Type& ph, int m) {
 
 std::string Magnetic_Domain_File_Name(int phase, int domain) {
   // The numbers in full: phases and domains from 10 on get files of their own.
-  return Trimmed(Run_File_Names[1]) + "_ph" + std::to_string(phase) + "_dom" + std::to_string(domain) + ".orx";
+  return std::string(qs::Trim_Right(Run_File_Names[1])) + "_ph" + std::to_string(phase) + "_dom" + std::to_string(domain) + ".orx";
 }
 
 void Write_Magnetic_Domain_ORX(int phase) {
@@ -167,9 +165,9 @@ void Write_Magnetic_Domain_ORX(int phase) {
     const auto write_atom = [&](const std::string& label, const Atom_Texts& tx, const Vec3f& p, int vek, int second,
                                 const Vec3f& re, const Vec3f& im, float phase_value) {
       qy::Write_Format_To_Unit(unit, "(a,a,2x,a,2x,3f9.5,a)", "MATOM ", label, tx.Species, p[0], p[1], p[2],
-                               "  SCALE 1.0 GROUP " + Trimmed(group));
+                               "  SCALE 1.0 GROUP " + std::string(qs::Trim_Right(group)));
       qy::Write_Format_To_Unit(unit, "(a,2i3,3f9.5,2x,3f9.5,2x,f9.5,a)", "SKP         ", vek, second, re[0], re[1], re[2],
-                               im[0], im[1], im[2], phase_value, "  " + Trimmed(tx.Colour));
+                               im[0], im[1], im[2], phase_value, "  " + std::string(qs::Trim_Right(tx.Colour)));
     };
     if (ph.Isy != -2) {
       for (int i = 1; i <= ph.Nat; ++i) {
@@ -219,7 +217,7 @@ void Write_Magnetic_Domain_ORX(int phase) {
           const auto& op = mg.SpG.Operators[static_cast<std::size_t>(k - 1)];
           Vec3f pk = Times(op.Rotation, p);
           for (int j = 0; j < 3; ++j) pk[j] += op.Translation[j];
-          const std::string label = qs::Remove_Blanks(qy::Write_Format("(a,i3)", Trimmed(a.Atom) + "_", k));
+          const std::string label = qs::Remove_Blanks(qy::Write_Format("(a,i3)", std::string(qs::Trim_Right(a.Atom)) + "_", k));
           std::complex<float> S[3];
           const bool in_table = u >= 1 && u <= Bas_Real.n1 && k <= Bas_Real.n2;
           for (int c = 1; c <= nci && in_table; ++c) {

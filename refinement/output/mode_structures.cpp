@@ -20,6 +20,7 @@
 #include "spacegroups/operator_text.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "strings/value_sigma_format.h"
 #include "system/format_engine.h"
 #include "system/units.h"
@@ -32,12 +33,6 @@ namespace qy = quellix::system;
 namespace qs = quellix::strings;
 namespace qx = tarnvale::exchange;
 
-std::string Trimmed(std::string_view s) { return std::string(qs::Trim_Right(s)); }
-std::string Both_Trimmed(std::string_view s) {
-  const std::string t = Trimmed(s);
-  const std::size_t first = t.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : t.substr(first);
-}
 std::size_t Position(const std::string& text, std::string_view key) {
   const std::size_t p = text.find(key);
   return p == std::string::npos ? 0 : p + 1;
@@ -174,7 +169,7 @@ Scene_Symmetry Prepare_Symmetry(const PCR_Phase_Type& ph, bool shubnikov) {
     s.Symm.push_back(qs::Fit_Text("SYMM " + qs::Fit_Text(t, 50), 80));
     s.Msym.push_back(qs::Fit_Text("MSYM " + Rotation_Part_Text(t) + ", 0.0", 80));
     if (shubnikov) {
-      const std::string m = static_cast<std::size_t>(i) < mg.MSymop_Symb.size() ? Trimmed(mg.MSymop_Symb[static_cast<std::size_t>(i)]) : "";
+      const std::string m = static_cast<std::size_t>(i) < mg.MSymop_Symb.size() ? std::string(qs::Trim_Right(mg.MSymop_Symb[static_cast<std::size_t>(i)])) : "";
       s.Msym2.push_back(qs::Fit_Text("MSYM " + m + ", 0.0", 80));
     }
   }
@@ -193,8 +188,8 @@ struct Structure_View {
 void Write_Modes_VESTA(const std::string& name, const std::vector<exchange::VESTA_Vector>& vectors,
                        const std::vector<std::string>& types, float scale, int phase) {
   qx::VESTA_File_Spec spec;
-  spec.Title = "Symmetry Modes: " + Trimmed(name);
-  const std::string code = Trimmed(Run_File_Names[1]);
+  spec.Title = "Symmetry Modes: " + std::string(qs::Trim_Right(name));
+  const std::string code(qs::Trim_Right(Run_File_Names[1]));
   spec.Imports = {code + "_parent.cif"};
   spec.Import_Density = true;
   const int p = phase >= 1 ? phase : 1;
@@ -226,7 +221,7 @@ void Write_Modes_VESTA(const std::string& name, const std::vector<exchange::VEST
   spec.Vector_Types = types;
   spec.Vector_Scale = scale;
   // Phase numbers in full: a phase from 10 on does not overwrite the file of another.
-  const std::string file = Trimmed(name) + (phase >= 1 ? std::to_string(phase) : std::string()) + ".vesta";
+  const std::string file = std::string(qs::Trim_Right(name)) + (phase >= 1 ? std::to_string(phase) : std::string()) + ".vesta";
   if (qx::Write_VESTA(file, spec) != 0) Write_Screen_Message(" => Error opening the file: " + file);
 }
 
@@ -234,7 +229,7 @@ void Write_Mode_Structures(int phase, int nat) {
   PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
   const int offset = Atom_Offset(phase);
   nat = std::clamp(nat, 0, PCR_Max_Atoms - offset);
-  const std::string code = Trimmed(Run_File_Names[1]);
+  const std::string code(qs::Trim_Right(Run_File_Names[1]));
   const std::string base = XTD_Structure_Name(phase);
   const bool shubnikov = ph.Magnetic.Shubnikov_Input;
   const auto& cell = ph.Phase_Cell;
@@ -255,23 +250,23 @@ void Write_Mode_Structures(int phase, int nat) {
   const int xtd = Open_For_Writing(base + ".xtd");
   if (xtd < 0) Write_Screen_Message(" => Error opening the file: " + base + ".xtd");
   const auto wx = [xtd](const std::string& s) {
-    if (xtd >= 0) qy::Write_Format_To_Unit(xtd, "(a)", Trimmed(s));
+    if (xtd >= 0) qy::Write_Format_To_Unit(xtd, "(a)", std::string(qs::Trim_Right(s)));
   };
   wx("!");
-  wx("Title  XTD-file generated from Tarnvale for phase: " + Trimmed(ph.Phase_Name));
+  wx("Title  XTD-file generated from Tarnvale for phase: " + std::string(qs::Trim_Right(ph.Phase_Name)));
   {
     std::string line = "CELL";
-    for (int i = 0; i < 3; ++i) line += " " + Trimmed(qs::Format_Value_Sigma(cell.Lengths[i], cell.Lengths_Sigma[i], 20));
-    for (int i = 0; i < 3; ++i) line += " " + Trimmed(qs::Format_Value_Sigma(cell.Angles[i], cell.Angles_Sigma[i], 20));
+    for (int i = 0; i < 3; ++i) line += " " + std::string(qs::Trim_Right(qs::Format_Value_Sigma(cell.Lengths[i], cell.Lengths_Sigma[i], 20)));
+    for (int i = 0; i < 3; ++i) line += " " + std::string(qs::Trim_Right(qs::Format_Value_Sigma(cell.Angles[i], cell.Angles_Sigma[i], 20)));
     wx(line);
   }
   const auto& mg = ph.Magnetic.Mag_Group;
   if (!shubnikov) {
-    wx("SpGR  " + Trimmed(ph.Magnetic.SpG.HM_Symbol));
+    wx("SpGR  " + std::string(qs::Trim_Right(ph.Magnetic.SpG.HM_Symbol)));
   } else {
-    wx("! Symmetry operators of the Shubnikov Group " + Trimmed(mg.BNS_Symbol));
+    wx("! Symmetry operators of the Shubnikov Group " + std::string(qs::Trim_Right(mg.BNS_Symbol)));
     for (int i = 0; i < mg.Multip && i < static_cast<int>(mg.Symop_Symb.size()); ++i)
-      wx("SYMM  " + Trimmed(mg.Symop_Symb[static_cast<std::size_t>(i)]));
+      wx("SYMM  " + std::string(qs::Trim_Right(mg.Symop_Symb[static_cast<std::size_t>(i)])));
   }
   wx("!");
 
@@ -330,7 +325,7 @@ void Write_Mode_Structures(int phase, int nat) {
     line = Place_Field(line, 17, qs::Format_Value_Sigma(p[0], 0.0f, 12));
     line = Place_Field(line, 29, qs::Format_Value_Sigma(p[1], 0.0f, 12));
     line = Place_Field(line, 41, qs::Format_Value_Sigma(p[2], 0.0f, 12));
-    return Trimmed(line);
+    return std::string(qs::Trim_Right(line));
   };
   const std::string column_header =
       "                         X           Y           Z           dx         dy        dz       Dist(A)";
@@ -356,18 +351,18 @@ void Write_Mode_Structures(int phase, int nat) {
     if (!shubnikov) {
       w(sym.Spaceg);
     } else {
-      w("! Symmetry operators of the Shubnikov Group " + Trimmed(mg.BNS_Symbol));
+      w("! Symmetry operators of the Shubnikov Group " + std::string(qs::Trim_Right(mg.BNS_Symbol)));
       for (int i = 0; i < mg.Multip && i < static_cast<int>(mg.Symop_Symb.size()); ++i)
-        w("SYMM  " + Trimmed(mg.Symop_Symb[static_cast<std::size_t>(i)]));
+        w("SYMM  " + std::string(qs::Trim_Right(mg.Symop_Symb[static_cast<std::size_t>(i)])));
       w("!");
     }
     w(sym.Cell);
     w("box -0.29 1.29  -0.31 1.31 -0.25 1.25");
     for (int j = 1; j <= nat; ++j)
-      w(atom_line(j, v.Shown[static_cast<std::size_t>(j)]) + "  " + Trimmed(colours[static_cast<std::size_t>(j)].Part));
+      w(atom_line(j, v.Shown[static_cast<std::size_t>(j)]) + "  " + std::string(qs::Trim_Right(colours[static_cast<std::size_t>(j)].Part)));
     for (int j = 1; j <= nat; ++j) {
       const std::string T = Instruction_Text(atom(j).Comment);
-      if (Trimmed(T).empty()) continue;
+      if (qs::Trim_Right(T).empty()) continue;
       const std::string U = qs::Make_Upper_Case(T);
       for (const char* key : {"BOND", "CONN", "POLY"}) {
         const std::size_t p = Position(U, key);
@@ -392,7 +387,7 @@ void Write_Mode_Structures(int phase, int nat) {
         std::string line = "MATOM " + label6(a.Atom) + " " + Scene_Species(a);
         line.resize(17, ' ');
         line += qy::Write_Format("(3f10.5)", a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]);
-        qy::Write_Format_To_Unit(u, "(a,f8.4)", Trimmed(line) + "   Scale ", v.Scale);
+        qy::Write_Format_To_Unit(u, "(a,f8.4)", std::string(qs::Trim_Right(line)) + "   Scale ", v.Scale);
         const Vec3f& r = v.Arrow[static_cast<std::size_t>(j)];
         qy::Write_Format_To_Unit(u, "(a,3f10.5,a)", "SKP    1   1     ", r[0], r[1], r[2], "  0.00000  0.00000  0.00000    0.00000");
         if (shubnikov) {
@@ -416,7 +411,7 @@ void Write_Mode_Structures(int phase, int nat) {
           Atom_Colour& colour = colours[static_cast<std::size_t>(j)];
           ++count;
           vectr->push_back({count, {r[0], r[1], r[2]}, 1, j});
-          vectt->push_back(qy::Write_Format("(i3,f7.3,a,i3)", count, 0.3f, Trimmed(colour.Text), 2));
+          vectt->push_back(qy::Write_Format("(i3,f7.3,a,i3)", count, 0.3f, std::string(qs::Trim_Right(colour.Text)), 2));
           const PCR_Atom_Type& a = atom(j);
           if (shubnikov && (a.N_t == 1 || a.N_t == 3)) {
             const Vec3f m = static_cast<std::size_t>(q) < moments.size() ? moments[static_cast<std::size_t>(q)].M : Vec3f{};
@@ -425,7 +420,7 @@ void Write_Mode_Structures(int phase, int nat) {
             ++count;
             vectr->push_back({count, {m[0] * f, m[1] * f, m[2] * f}, 0, j});
             if (colour.Text == "   0   0 255") colour.Text = " 255   0   0";
-            vectt->push_back(qy::Write_Format("(i3,f7.3,a,i3)", count, 0.4f, Trimmed(colour.Text), 1));
+            vectt->push_back(qy::Write_Format("(i3,f7.3,a,i3)", count, 0.4f, std::string(qs::Trim_Right(colour.Text)), 1));
           }
         }
       }
@@ -442,7 +437,7 @@ void Write_Mode_Structures(int phase, int nat) {
       if (fk < 0) continue;
       const Amplitude amp = Amplitude_Of(ph, k);
       const Structure_View v = view_of([&](const Vector_Mode_Type& e) { return e.Nm == k ? amp.Value : 0.0f; }, fk == 1);
-      const std::string title_tail = " with amplitude " + Trimmed(amp.Name) + " :";
+      const std::string title_tail = " with amplitude " + std::string(qs::Trim_Right(amp.Name)) + " :";
       qy::Write_Format_To_Unit(7, "(/,a,i3,a,f10.5)", " => Structure corresponding to the single mode #", k, title_tail, amp.Value);
       qy::Write_Format_To_Unit(7, "(a)", column_header);
       list_atoms(v);
@@ -489,20 +484,20 @@ void Write_Mode_Structures(int phase, int nat) {
       const Structure_View v = view_of(
           [&](const Vector_Mode_Type& e) { return qs::Fit_Text(e.Irrep, 12) == irrep ? Amplitude_Of(ph, e.Nm).Value : 0.0f; },
           f1 == 2);
-      qy::Write_Format_To_Unit(7, "(/,a)", " => Structure corresponding to the single Irreducible representation:" + Trimmed(irrep));
+      qy::Write_Format_To_Unit(7, "(/,a)", " => Structure corresponding to the single Irreducible representation:" + std::string(qs::Trim_Right(irrep)));
       qy::Write_Format_To_Unit(7, "(a)", column_header);
       list_atoms(v);
       const std::string global = "   => Global Amplitude of Representation " + irrep + " : " +
-                                 Trimmed(qs::Format_Value_Sigma(G[r], sigma[r], 20));
+                                 std::string(qs::Trim_Right(qs::Format_Value_Sigma(G[r], sigma[r], 20)));
       qy::Write_Format_To_Unit(7, "(/,a)", global);
       qy::Write_Format_To_Unit(8, "(a)", global);
       std::vector<qx::VESTA_Vector> vectr;
       std::vector<std::string> vectt;
-      write_scene(base + "_Irrep_" + Trimmed(irrep) + ".orx",
-                  "!Title: Structure corresponding to the single Irreducible representation:" + Trimmed(irrep), v, f1 == 2,
+      write_scene(base + "_Irrep_" + std::string(qs::Trim_Right(irrep)) + ".orx",
+                  "!Title: Structure corresponding to the single Irreducible representation:" + std::string(qs::Trim_Right(irrep)), v, f1 == 2,
                   &vectr, &vectt);
       qy::Write_Format_To_Unit(7, "(a)", "");
-      Write_Modes_VESTA(code + "_Irrep_" + Trimmed(irrep), vectr, vectt, v.Scale, phase > 1 ? phase : 0);
+      Write_Modes_VESTA(code + "_Irrep_" + std::string(qs::Trim_Right(irrep)), vectr, vectt, v.Scale, phase > 1 ? phase : 0);
     }
     qy::Write_Format_To_Unit(8, "(a)", " ");
   }
@@ -564,7 +559,7 @@ void Write_Mode_Structures(int phase, int nat) {
     line = Place_Field(line, 61,
                        qs::Format_Value_Sigma(a.Atom_Par[4], Parameter_Sigma(static_cast<int>(std::lround(a.Atom_Aux[4]))), 20));
     line = Place_Field(line, 75, qs::Format_Value_Sigma(O, sO, 20));
-    line = Trimmed(line);
+    line = std::string(qs::Trim_Right(line));
     wx(line);
     qy::Write_Format_To_Unit(8, "(5x,a)", line);
     const Vec3f d{P[0] - x[0], P[1] - x[1], P[2] - x[2]};

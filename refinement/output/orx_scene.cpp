@@ -14,6 +14,7 @@
 #include "spacegroups/operator_text.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/units.h"
 
@@ -51,13 +52,6 @@ const std::array<ORX_Colour, 20> ORX_Colour_Table = {{
 namespace {
 
 constexpr std::size_t Work_Length = 132;
-
-std::string Trimmed(std::string_view s) { return std::string(qs::Trim_Right(s)); }
-
-std::string_view Trim_Left(std::string_view s) {
-  const std::size_t p = s.find_first_not_of(' ');
-  return p == std::string_view::npos ? std::string_view() : s.substr(p);
-}
 
 // The colour entry (19 down to 1) whose padded name occurs in the text, and where; 0 for none.
 int Find_Colour(const std::string& text, std::size_t& at) {
@@ -112,7 +106,7 @@ void Derive_View_And_Background(const std::string& name) {
     const std::size_t p = Position(U, key);
     if (p > 0) Work.View = Slice(stored, p, p + Work_Length - 1);
   }
-  if (!Trimmed(Work.View).empty()) {
+  if (!qs::Trim_Right(Work.View).empty()) {
     const std::size_t q = Position(Work.View, "BKG");
     if (q > 0) {
       Work.Background = Work.View.substr(q + 2);
@@ -142,17 +136,17 @@ void Write_Cell_And_Box(int unit, const PCR_Phase_Type& ph) {
   }
   const auto& L = ph.Phase_Cell.Lengths;
   const auto& A = ph.Phase_Cell.Angles;
-  Write_Format_To_Unit(unit, "(a,3f12.6,3f9.4,2x,a)", "CELL ", L[0], L[1], L[2], A[0], A[1], A[2], Trimmed(display));
-  Write_Format_To_Unit(unit, "(a)", Trimmed(box));
+  Write_Format_To_Unit(unit, "(a,3f12.6,3f9.4,2x,a)", "CELL ", L[0], L[1], L[2], A[0], A[1], A[2], std::string(qs::Trim_Right(display)));
+  Write_Format_To_Unit(unit, "(a)", std::string(qs::Trim_Right(box)));
 }
 
 void Write_View_And_Background(int unit) {
-  if (!Trimmed(Work.View).empty()) Write_Format_To_Unit(unit, "(a)", qs::Trim_Right(Work.View));
-  if (!Trimmed(Work.Background).empty()) {
+  if (!qs::Trim_Right(Work.View).empty()) Write_Format_To_Unit(unit, "(a)", qs::Trim_Right(Work.View));
+  if (!qs::Trim_Right(Work.Background).empty()) {
     std::size_t at = 0;
     const int e = Find_Colour(qs::Fit_Text(Work.Background, Work_Length), at);
     if (e > 0) Work.Background = Colour_Values(e);
-    Write_Format_To_Unit(unit, "(a)", "BKG " + Trimmed(Work.Background));
+    Write_Format_To_Unit(unit, "(a)", "BKG " + std::string(qs::Trim_Right(Work.Background)));
   }
 }
 
@@ -169,7 +163,7 @@ void Write_Atom_Record(int unit, const PCR_Atom_Type& a, const Vec3f& r, bool ma
 void Write_Bond_Lines(int unit, int offset, int nat) {
   for (int i = 1; i <= nat; ++i) {
     const std::string& c = Atom(offset + i).Comment;
-    if (Trimmed(c).empty()) continue;
+    if (qs::Trim_Right(c).empty()) continue;
     const std::string T = Directive_Text(c);
     const std::string U = qs::Make_Upper_Case(T);
     for (const char* key : {"BOND", "CONN", "POLY"}) {
@@ -218,7 +212,7 @@ void Write_Stored_Operators(int unit, const PCR_Phase_Type& ph, const std::vecto
   for (const std::string& l : lines) Write_Format_To_Unit(unit, "(a)", Operator_Text_Squeeze(l));
   if (ph.Magnetic.Cen != 2) return;
   for (const std::string& l : lines) {
-    const std::string left(Trim_Left(l));
+    const std::string left(qs::Trim_Left(l));
     if (qs::Make_Upper_Case(left.substr(0, 4)) == "SYMM") {
       Mat3i r{};
       Vec3f t{};
@@ -251,13 +245,13 @@ std::string Magnetic_Style(const PCR_Atom_Type& a, bool poly_ends) {
 
 void Write_MAtom(int unit, const std::string& label, const std::string& element, const Vec3f& r) {
   Write_Format_To_Unit(unit, "(a,a,2x,a,2x,3f9.5,a)", "MATOM ", label, element, r[0], r[1], r[2],
-                       "  SCALE 1.0 GROUP " + Trimmed(Work.Envelope));
+                       "  SCALE 1.0 GROUP " + std::string(qs::Trim_Right(Work.Envelope)));
 }
 
 void Write_SKP(int unit, int i1, int i2, const Vec3f& R, const Vec3f& I, float phase, const std::string* style) {
   if (style) {
     Write_Format_To_Unit(unit, "(a,2i3,3f9.5,2x,3f9.5,2x,f9.5,a)", "SKP         ", i1, i2, R[0], R[1], R[2], I[0], I[1],
-                         I[2], phase, "  " + Trimmed(*style));
+                         I[2], phase, "  " + std::string(qs::Trim_Right(*style)));
   } else {
     Write_Format_To_Unit(unit, "(a,2i3,3f9.5,2x,3f9.5,2x,f9.5)", "SKP         ", i1, i2, R[0], R[1], R[2], I[0], I[1],
                          I[2], phase);
@@ -315,7 +309,7 @@ void Write_Basis_Function_Atoms(int unit, int phase, int offset, bool poly_ends)
         for (int j = 0; j < 3; ++j) r[c] += static_cast<float>(op.Rotation[c][j]) * r0[j];
       }
       const std::string label = qs::Remove_Blanks(
-          quellix::system::Write_Format("(a,i3)", Trimmed(a.Atom) + "_", s));
+          quellix::system::Write_Format("(a,i3)", std::string(qs::Trim_Right(a.Atom)) + "_", s));
       std::complex<float> S[3];
       const bool in_table = set >= 1 && set <= Bas_Real.n1 && s <= Bas_Real.n2;
       for (int j = 1; j <= m.N_Bas && j <= 9 && in_table; ++j) {
@@ -458,12 +452,12 @@ void Write_Combined_Symmetry(int unit, const PCR_Phase_Type& ph) {
       default: break;
     }
   } else if (ph.Isy == 2) {
-    Write_Format_To_Unit(unit, "(a)", "!Symmetry Operators of the Shubnikov Group: " + Trimmed(m.Mag_Group.BNS_Symbol));
+    Write_Format_To_Unit(unit, "(a)", "!Symmetry Operators of the Shubnikov Group: " + std::string(qs::Trim_Right(m.Mag_Group.BNS_Symbol)));
     // The viewer takes a SYMM list as the group's complete list of operators: every operator is
     // written, the centred and inverted ones included.
     const int n = std::min<int>(m.SpG.Multiplicity, static_cast<int>(m.SpG.Operator_Texts.size()));
     for (int k = 1; k <= n; ++k) {
-      Write_Format_To_Unit(unit, "(a)", "SYMM  " + Trimmed(m.SpG.Operator_Texts[static_cast<std::size_t>(k - 1)]));
+      Write_Format_To_Unit(unit, "(a)", "SYMM  " + std::string(qs::Trim_Right(m.SpG.Operator_Texts[static_cast<std::size_t>(k - 1)])));
     }
   } else {
     Write_Format_To_Unit(unit, "(a,a)", "SPACEG ", m.SpG_Symbol);
@@ -479,8 +473,8 @@ void Write_Combined_Operators(int unit, const PCR_Phase_Type& ph) {
     const auto& g = m.Mag_Group;
     const int n = std::min<int>(g.Multip, static_cast<int>(std::min(g.Symop_Symb.size(), g.MSymop_Symb.size())));
     for (int k = 0; k < n; ++k) {
-      Write_Format_To_Unit(unit, "(a)", "SYMM  " + Trimmed(g.Symop_Symb[static_cast<std::size_t>(k)]));
-      Write_Format_To_Unit(unit, "(a)", "MSYM  " + Trimmed(g.MSymop_Symb[static_cast<std::size_t>(k)]) + ",0.0");
+      Write_Format_To_Unit(unit, "(a)", "SYMM  " + std::string(qs::Trim_Right(g.Symop_Symb[static_cast<std::size_t>(k)])));
+      Write_Format_To_Unit(unit, "(a)", "MSYM  " + std::string(qs::Trim_Right(g.MSymop_Symb[static_cast<std::size_t>(k)])) + ",0.0");
     }
   } else if (m.Time_Rev[1] == 1) {
     const int n = std::min<int>(m.SpG.Num_Reduced_Ops, static_cast<int>(m.SpG.Operators.size()));
@@ -488,7 +482,7 @@ void Write_Combined_Operators(int unit, const PCR_Phase_Type& ph) {
       const std::size_t i = static_cast<std::size_t>(k - 1);
       const std::string text = i < m.SpG.Operator_Texts.size() ? m.SpG.Operator_Texts[i] : std::string();
       Write_Format_To_Unit(unit, "(a)", "SYMM " + qs::Fit_Text(text, 50));
-      Write_Format_To_Unit(unit, "(a)", "MSYM " + Trimmed(Get_Moment_Operator_Text(m.SpG.Operators[i].Rotation, t)) + ",0.0");
+      Write_Format_To_Unit(unit, "(a)", "MSYM " + std::string(qs::Trim_Right(Get_Moment_Operator_Text(m.SpG.Operators[i].Rotation, t))) + ",0.0");
     };
     for (int k = 1; k <= n; ++k) pair(k, m.Time_Rev[static_cast<std::size_t>(k)]);
     if (m.SpG.Centre_Code == 2) {
@@ -524,10 +518,10 @@ Vec3f Displaced_Position(int phase, const PCR_Atom_Type& a) {
 std::string Replace_Colour_Name(std::string_view style) {
   std::string S = qs::Fit_Text(style, Work_Length);
   const std::string U = qs::Make_Upper_Case(S);
-  if (U.find("COLOR") == std::string::npos) return Trimmed(S);
+  if (U.find("COLOR") == std::string::npos) return std::string(qs::Trim_Right(S));
   std::size_t at = 0;
   const int e = Find_Colour(U, at);
-  if (e == 0) return Trimmed(S);
+  if (e == 0) return std::string(qs::Trim_Right(S));
   return S.substr(0, at) + Colour_Values(e);
 }
 
@@ -558,10 +552,10 @@ std::string Normalise_Element_Symbol(std::string_view species, bool magnetic) {
 }
 
 std::string Operator_Text_Squeeze(std::string_view line) {
-  const std::string left(Trim_Left(line));
+  const std::string left(qs::Trim_Left(line));
   const std::size_t blank = left.find(' ');
   if (blank == std::string::npos) return left + " ";
-  return left.substr(0, blank) + " " + Trimmed(qs::Remove_Blanks(left.substr(blank + 1)));
+  return left.substr(0, blank) + " " + std::string(qs::Trim_Right(qs::Remove_Blanks(left.substr(blank + 1))));
 }
 
 std::string Get_Moment_Operator_Text(const Mat3i& rotation, int t) {
@@ -628,7 +622,7 @@ void Write_ORX_File(int phase, int atom_offset, int unit, ORX_Write_Mode mode) {
   Write_Format_To_Unit(unit, "(a)", "!   FILE for Orrimex: generated automatically by Tarnvale ");
   const std::string& symbol = ph.Magnetic.SpG_Symbol;
   if (mode == -10) {
-    Write_Format_To_Unit(unit, "(a)", "!Title: " + Trimmed(ph.Phase_Name));
+    Write_Format_To_Unit(unit, "(a)", "!Title: " + std::string(qs::Trim_Right(ph.Phase_Name)));
     Write_Combined_Symmetry(unit, ph);
   } else {
     Write_Format_To_Unit(unit, "(a,a)", "!Title: ", ph.Phase_Name);

@@ -35,12 +35,10 @@ namespace qs = quellix::strings;
 
 constexpr float Deg = 57.29578f;
 
-std::string Trimmed(std::string_view s) { return std::string(qs::Trim_Right(s)); }
-
 }  // namespace
 
 std::string Profile_Points_File_Name(int n) {
-  std::string name = Trimmed(PCR_Patterns[static_cast<std::size_t>(n)].Spr_File);
+  std::string name(qs::Trim_Right(PCR_Patterns[static_cast<std::size_t>(n)].Spr_File));
   if (qy::Extension_Point(name) == std::string::npos) name += ".spr";
   return name;
 }

@@ -26,8 +26,6 @@ namespace {
 namespace qy = quellix::system;
 namespace qs = quellix::strings;
 
-std::string Right_Trimmed(std::string_view s) { return std::string(qs::Trim_Right(s)); }
-
 int SHELX_Lattice_Number(char lattice) {
   switch (lattice) {
     case 'P': return 1;
@@ -54,7 +52,7 @@ void Write_SHELX_Ins(int n) {
   const auto& group = ph.Magnetic.SpG;
   const auto& cell = ph.Phase_Cell;
 
-  std::string title = Right_Trimmed(PCR.Title);
+  std::string title(qs::Trim_Right(PCR.Title));
   if (title.rfind("COMM", 0) == 0) title = title.substr(4);
   qy::Write_Format_To_Unit(unit, "(a,a)", "TITL ", title);
 
@@ -85,10 +83,10 @@ void Write_SHELX_Ins(int n) {
     if (!met[static_cast<std::size_t>(s)]) {
       met[static_cast<std::size_t>(s)] = true;
       ++distinct;
-      sfac = Right_Trimmed(sfac) + "  " + qs::Fit_Text(Species_Lists[static_cast<std::size_t>(n)].Species[static_cast<std::size_t>(s)].Name, 4);
+      sfac = std::string(qs::Trim_Right(sfac)) + "  " + qs::Fit_Text(Species_Lists[static_cast<std::size_t>(n)].Species[static_cast<std::size_t>(s)].Name, 4);
     }
   }
-  qy::Write_Format_To_Unit(unit, "(a)", Right_Trimmed(sfac));
+  qy::Write_Format_To_Unit(unit, "(a)", std::string(qs::Trim_Right(sfac)));
   std::vector<int> units;
   for (int s = 1; s <= distinct; ++s) units.push_back(static_cast<int>(counts[static_cast<std::size_t>(s)]));
   if (units.empty()) qy::Write_Format_To_Unit(unit, "(a)", "UNIT ");

@@ -46,8 +46,6 @@ struct Site {
   bool Keep = true;
 };
 
-std::string Trimmed(std::string_view s) { return std::string(qs::Trim_Right(s)); }
-
 // Components along the cell axes of a Cartesian vector.
 Vec3f To_Cell_Axes(const Vec3f& u, const Mat3f& p, const Vec3f& abc) {
   Vec3f m{};
@@ -84,7 +82,7 @@ std::vector<Vec3f> Centring_Translations(char letter) {
 // The species as the atom loop writes it: a magnetic form-factor code MFE3 gives Fe; "?" when
 // nothing is left.
 std::string Species_Symbol(const std::string& typ) {
-  std::string s = Trimmed(typ);
+  std::string s(qs::Trim_Right(typ));
   if (s.size() >= 2 && (s[0] == 'M' || s[0] == 'J') && std::isdigit(static_cast<unsigned char>(s.back()))) {
     s = s.substr(1, s.size() - 2);
   }
@@ -104,7 +102,7 @@ float Into_Cell(float x) {
 }  // namespace
 
 std::string Simple_MCIF_Name(int phase) {
-  return Trimmed(qs::Remove_Blanks(Run_File_Names[1] + quellix::system::Write_Format("(i2)", phase) + ".mcif"));
+  return std::string(qs::Trim_Right(qs::Remove_Blanks(Run_File_Names[1] + quellix::system::Write_Format("(i2)", phase) + ".mcif")));
 }
 
 void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int, 3>> multipliers) {
@@ -122,7 +120,7 @@ void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int,
     kv.push_back(mg.Kvec[1]);
   } else {
     for (int j = 1; j <= nk; ++j) {
-      names.push_back(Trimmed(qs::Remove_Blanks("Kv_" + quellix::system::Write_Format("(i2)", j))));
+      names.push_back(std::string(qs::Trim_Right(qs::Remove_Blanks("Kv_" + quellix::system::Write_Format("(i2)", j)))));
       kv.push_back(mg.Kvec[static_cast<std::size_t>(j)]);
     }
   }
@@ -163,8 +161,8 @@ void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int,
   for (int i = 0; i < 3; ++i) {
     const float f = static_cast<float>(N[static_cast<std::size_t>(i)]);
     cell_text[static_cast<std::size_t>(i)] =
-        Trimmed(qs::Format_Value_Sigma(cell.Lengths[i] * f, cell.Lengths_Sigma[i] * f, 20));
-    cell_text[static_cast<std::size_t>(i + 3)] = Trimmed(qs::Format_Value_Sigma(cell.Angles[i], cell.Angles_Sigma[i], 20));
+        std::string(qs::Trim_Right(qs::Format_Value_Sigma(cell.Lengths[i] * f, cell.Lengths_Sigma[i] * f, 20)));
+    cell_text[static_cast<std::size_t>(i + 3)] = std::string(qs::Trim_Right(qs::Format_Value_Sigma(cell.Angles[i], cell.Angles_Sigma[i], 20)));
   }
 
   // 5. Head.
@@ -174,10 +172,10 @@ void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int,
   line("# This is a simple mCIF in P1 in the magnetic unit cell");
   line("# This is valid only for simple commensurate structures");
   line("# (waiting for a more appropriate tool in the future...)");
-  line("# MagCIF file for: " + Trimmed(ph.Phase_Name));
+  line("# MagCIF file for: " + std::string(qs::Trim_Right(ph.Phase_Name)));
   std::string stamp;
   quellix::system::Write_Date_Time_Stamp(nullptr, &stamp);
-  line(Trimmed(stamp));
+  line(std::string(qs::Trim_Right(stamp)));
   line(" ");
   line("data_");
   for (const char* t : {"_citation_journal_abbrev ?", "_citation_journal_volume ?", "_citation_page_first     ?",
@@ -191,7 +189,7 @@ void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int,
                         ";", ";", " "})
     line(t);
   line("_magnetic_space_group_standard_setting  'no'");
-  line("_parent_space_group.name_H-M  \"" + Trimmed(mg.SpG_Symbol) + "\"");
+  line("_parent_space_group.name_H-M  \"" + std::string(qs::Trim_Right(mg.SpG_Symbol)) + "\"");
   line("");
   for (const char* t : {"_space_group.magn_number_BNS  ?", "_space_group.magn_name_BNS    ?",
                         "_space_group.magn_number_OG   ?", "_space_group.magn_name_OG     ?", "", ""})
@@ -204,7 +202,7 @@ void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int,
   line("_magnetic_propagation_vector_seq_id");
   line("_magnetic_propagation_vector_kxkykz");
   for (int j = 1; j <= nk; ++j) {
-    std::string f = Trimmed(qs::Write_Fraction_Vector(kv[static_cast<std::size_t>(j)]));
+    std::string f(qs::Trim_Right(qs::Write_Fraction_Vector(kv[static_cast<std::size_t>(j)])));
     if (f.size() >= 2 && f.front() == '(' && f.back() == ')') f = f.substr(1, f.size() - 2);
     line(names[static_cast<std::size_t>(j - 1)] + "  '" + f + "'");
   }
@@ -309,7 +307,7 @@ void Write_Simple_MCIF(int phase, int atom_offset, std::optional<std::array<int,
         Site site;
         site.X = {rs[0] + t[0], rs[1] + t[1], rs[2] + t[2]};
         site.M = m;
-        site.Label = Trimmed(a.Atom);
+        site.Label = std::string(qs::Trim_Right(a.Atom));
         site.Species = a.Typ;
         site.Atom = ia;
         sites.push_back(site);

@@ -20,6 +20,7 @@
 #include "shell/shell_state.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "system/list_directed.h"
 #include "system/units.h"
 
@@ -29,12 +30,6 @@ namespace {
 using quellix::strings::FindFMT_Error_Code;
 
 bool Failed() { return FindFMT_Error_Code != 0; }
-
-std::string Left_Adjusted(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(quellix::strings::Trim_Right(text.substr(first)));
-}
 
 bool Begins_With_Comment(std::string_view line) {
   const std::size_t first = line.find_first_not_of(' ');
@@ -66,7 +61,7 @@ void Set_Job_Ilo_Flag(PCR_Pattern_Type& p) {
 void Read_Weighting_Lines(int i) {
   std::string line;
   while (Read_Raw_Line(line)) {
-    const std::string adjusted = Left_Adjusted(line);
+    const std::string adjusted(quellix::strings::Trim_Blanks(line));
     if (!adjusted.empty() && adjusted[0] == '!') {
       Keep_Raw_Line(line);
       continue;
@@ -228,7 +223,7 @@ void Read_PCR_File(std::optional<int> option) {
       Set_PCR_End_Of_File("the first data line after the title (the NPATT line or the line of flags)");
       return;
     }
-    line = Left_Adjusted(line);
+    line = std::string(quellix::strings::Trim_Blanks(line));
     // Comments after the title; blank and "#" lines are passed over as the decoder does.
     if (!line.empty() && line[0] != '!' && line[0] != '#') break;
     ++counter;
@@ -275,7 +270,7 @@ void Read_PCR_File(std::optional<int> option) {
       Write_Screen_Message("                 (<cr> =" + Data_File(0) + "): ");
       std::string answer;
       Read_User_Answer(answer, 0, 512);
-      answer = Left_Adjusted(answer);
+      answer = std::string(quellix::strings::Trim_Blanks(answer));
       if (answer.empty()) {
         Data_File(1) = Data_File(0);
         Data_Ext(1).clear();
@@ -468,7 +463,7 @@ void Read_PCR_File(std::optional<int> option) {
       }
       p.Spr_File = line;
     } else if (p.Ipr == -1) {
-      p.Spr_File = Left_Adjusted(Data_File(0));
+      p.Spr_File = std::string(quellix::strings::Trim_Blanks(Data_File(0)));
     }
   }
   if (option) {

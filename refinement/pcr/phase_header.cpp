@@ -14,6 +14,7 @@
 #include "spacegroups/set_spacegroup.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "system/list_directed.h"
 
 namespace tarnvale {
@@ -32,14 +33,6 @@ constexpr std::size_t Symmetry_Line_Length = 256;
 std::string Cut(std::string_view text, std::size_t length) {
   return std::string(qs::Trim_Right(text.substr(0, std::min(length, text.size()))));
 }
-
-std::string Left_Adjusted(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(qs::Trim_Right(text.substr(first)));
-}
-
-bool Starts_With(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
 
 // " Too many <what> for Phase: nnn # limited to: lll" when the count exceeds the limit, a negative
 // count named likewise; false (with the error set) when the count is refused.
@@ -121,7 +114,7 @@ bool Read_Domain_Command(int ph, int s, const std::string& line, const std::stri
     Set_Reader_Error(fail);
     return false;
   }
-  const std::string op = Left_Adjusted(line.substr(key, std::min<std::size_t>(colon - key, 30)));
+  const std::string op(qs::Trim_Blanks(line.substr(key, std::min<std::size_t>(colon - key, 30))));
   if (with_translation) {
     Mat3i r{};
     Vec3f t{};
@@ -169,7 +162,7 @@ bool Read_Commands(int ph, int domain_set) {
     Report_Control_File_End("the line of phase " + std::to_string(ph) + " after its name");
     return false;
   }
-  if (!Starts_With(qs::Make_Upper_Case(Left_Adjusted(line)), "COMMANDS")) return true;
+  if (!qs::Make_Upper_Case(std::string(qs::Trim_Blanks(line))).starts_with("COMMANDS")) return true;
   Read_Whole_Line(line);
   Keep_Raw_Line(line);
   int k = 0;
@@ -182,7 +175,7 @@ bool Read_Commands(int ph, int domain_set) {
     Keep_Raw_Line(line);
     // Blank and comment lines inside the block are passed over, as everywhere in the file.
     if (Is_Comment_Or_Blank(line)) continue;
-    if (Starts_With(qs::Make_Upper_Case(Left_Adjusted(line)), "END")) break;
+    if (qs::Make_Upper_Case(std::string(qs::Trim_Blanks(line))).starts_with("END")) break;
     if (k >= Max_Command_Lines) {
       Set_Reader_Error(" Too many command lines for Phase: " + Int_Text(ph, 3) + " # limited to: " +
                        Int_Text(Max_Command_Lines, 3));
@@ -315,7 +308,7 @@ bool Read_Reflection_File_Commands(int ph) {
   PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
   for (int i = 1; i <= f.Ncommands; ++i) {
     const std::string& text = f.Command_Text[static_cast<std::size_t>(i)];
-    if (!Starts_With(qs::Make_Upper_Case(text), "FILE_HKL")) continue;
+    if (!qs::Make_Upper_Case(text).starts_with("FILE_HKL")) continue;
     const std::string rest = text.size() > 8 ? text.substr(8) : std::string();
     int p = 1;
     int phase_number = 1;
@@ -392,14 +385,14 @@ void Take_Group_From_Reflection_File(int ph, const std::string& file) {
   const std::string between = line.substr(colon + 1, semicolon - colon - 1);
   const std::string symbol(qs::Trim_Right(f.Magnetic.SpG_Symbol));
   if (between.find(symbol) != std::string::npos) return;
-  f.Magnetic.SpG_Symbol = Cut(Left_Adjusted(between), 20);
+  f.Magnetic.SpG_Symbol = Cut(std::string(qs::Trim_Blanks(between)), 20);
 }
 
 // The symbol from the "<" of the writer's remark on, left-adjusted, inner blanks single.
 std::string Cleaned_Symbol(std::string_view raw) {
   std::string text(raw.substr(0, raw.find('<')));
   std::string out;
-  for (char c : Left_Adjusted(text)) {
+  for (char c : std::string(qs::Trim_Blanks(text))) {
     if (c == ' ' && !out.empty() && out.back() == ' ') continue;
     out.push_back(c);
   }
@@ -485,9 +478,9 @@ void Read_Phase_Space_Group(int ph) {
 
   if (f.Isy == 0) {
     sg::Reset_Error_Symmetry();
-    if (Starts_With(qs::Make_Upper_Case(m.SpG_Symbol), "HALL")) {
+    if (qs::Make_Upper_Case(m.SpG_Symbol).starts_with("HALL")) {
       m.SpG_Input_Kind = 1;
-      sg::Set_SpaceGroup(Left_Adjusted(qs::Fit_Text(m.SpG_Symbol, 20).substr(4)), m.SpG, nullptr, -1, "HAL");
+      sg::Set_SpaceGroup(std::string(qs::Trim_Blanks(qs::Fit_Text(m.SpG_Symbol, 20).substr(4))), m.SpG, nullptr, -1, "HAL");
     } else {
       m.SpG_Input_Kind = 0;
       sg::Set_SpaceGroup(m.SpG_Symbol, m.SpG);

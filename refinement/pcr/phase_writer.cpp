@@ -29,11 +29,6 @@ const std::string Separator = "!" + std::string(79, '-');
 
 int Written_Nvk(const PCR_Phase_Type& f) { return f.Nvk_Negative == 'Y' ? -(f.Nvk / 2) : f.Nvk; }
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 void Write_Commands(int ph) {
   const PCR_Phase_Type& f = Phase(ph);
   if (f.Ncommands < 1) return;
@@ -43,7 +38,7 @@ void Write_Commands(int ph) {
   int domain = 0;
   for (int i = 1; i <= std::min(f.Ncommands, Max_Command_Lines); ++i) {
     std::string text = f.Command_Text[static_cast<std::size_t>(i)];
-    const std::string upper = Upper(text);
+    const std::string upper = qs::Make_Upper_Case(text);
     const std::size_t colon = text.find(':');
     if (d != nullptr && upper.find("MAGDOM") != std::string::npos && colon != std::string::npos && domain < std::clamp(d->N_Dom, 0, Max_Domains)) {
       ++domain;
@@ -119,7 +114,7 @@ void Write_Distance_Lines(int ph) {
   if (f.Jdi != 3 && f.Jdi != 4) return;
   Line("! Max_dst(dist) (angles)  Bond-Valence Calc.");
   Put("(2F12.4,8X,A3)", f.Max_dst, f.Max_Ang, qs::Fit_Text(f.BV_Calc, 3));
-  if (Upper(std::string(qs::Trim_Right(f.BV_Calc))) == "BVS") {
+  if (qs::Make_Upper_Case(std::string(qs::Trim_Right(f.BV_Calc))) == "BVS") {
     Line("!  N_cations   N_anions     Tolerance(%) / Name or cations/ and Anions");
     Put("(2(I8,4X),8X,F8.2)", f.N_cations, f.N_anions, f.Tolerance);
     Write_Names(f.Cation_Name, f.N_cations);
@@ -162,7 +157,7 @@ int Text_Entries(const Magnetic_Phase_Model& m) {
   for (int i = 1; i <= m.N_Mag_Group_Text && i < static_cast<int>(m.Mag_Group_Text.size()); ++i) {
     const std::string& line = m.Mag_Group_Text[static_cast<std::size_t>(i)];
     const std::size_t first = line.find_first_not_of(' ');
-    if (first != std::string::npos && Upper(line.substr(first, 4)) == "SYMM") ++n;
+    if (first != std::string::npos && qs::Make_Upper_Case(line.substr(first, 4)) == "SYMM") ++n;
   }
   return n > 0 ? n : m.Nsym;
 }
@@ -180,7 +175,7 @@ void Write_Symmetry(int ph) {
   } else if (m.SpG_Input_Kind == 1) {
     // The text read keeps its keyword: "HALL" and the Hall symbol.
     const std::string hall(qs::Trim_Right(m.SpG_Symbol));
-    Line(Upper(hall.substr(0, 4)) == "HALL" ? hall : "HALL " + hall);
+    Line(qs::Make_Upper_Case(hall.substr(0, 4)) == "HALL" ? hall : "HALL " + hall);
   } else {
     Line("!");
     Line(symbol + (jbt == 1 || jbt == 5 ? "     <--Space group symbol for hkl generation" : "     <--Space group symbol"));

@@ -18,6 +18,7 @@
 #include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
 #include "strings/keyword_readers.h"
+#include "strings/trimming.h"
 #include "strings/words_and_numbers.h"
 #include "structures/cif_atoms.h"
 #include "structures/cif_reader.h"
@@ -34,12 +35,6 @@ std::string Cut(const std::string& text, std::size_t width) {
   std::string t = text.substr(0, std::min(width, text.size()));
   while (!t.empty() && t.back() == ' ') t.pop_back();
   return t;
-}
-
-std::string Trimmed(const std::string& text) {
-  const std::size_t b = text.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return text.substr(b, text.find_last_not_of(' ') - b + 1);
 }
 
 // The run arrays from the dimensions file, sized for npatt patterns, when they do not exist.
@@ -85,7 +80,7 @@ quellix::metrics::Cell_Type Set_Phase_Cell(const std::array<float, 6>& v) {
 // skipped by the control-file reader, which then fails on the next line.
 void Set_Titles(const std::string& title, bool phase_name, const std::string& file_code = "") {
   if (phase_name) {
-    std::string name = Trimmed(title);
+    std::string name(quellix::strings::Trim_Blanks(title));
     if (name.empty()) name = std::filesystem::path(file_code).filename().string();
     PCR_Phases[1].Phase_Name = Cut(name, 164);
   }
@@ -156,7 +151,7 @@ void Structure_Import_Prologue(bool keep_aut) {
 
 bool Import_SHELX_File(std::string& code_file) {
   Import_Error_Message.clear();
-  const std::string code = Trimmed(code_file);
+  const std::string code(quellix::strings::Trim_Blanks(code_file));
   if (code.empty()) return false;
   std::string name;
   if (File_Exists(code + ".ins")) name = code + ".ins";
@@ -238,7 +233,7 @@ bool Import_SHELX_File(std::string& code_file) {
 
 bool Import_CIF_File(std::string& code_file) {
   Import_Error_Message.clear();
-  const std::string code = Trimmed(code_file);
+  const std::string code(quellix::strings::Trim_Blanks(code_file));
   if (code.empty()) return false;
   const std::string name = code + ".cif";
   if (!File_Exists(name)) {
@@ -278,10 +273,10 @@ bool Import_CIF_File(std::string& code_file) {
   std::string symbol;
   i = 0;
   qs::Read_CIF_HM_Symbol(lines, i, last, symbol);
-  if (!Trimmed(symbol).empty()) {
+  if (!quellix::strings::Trim_Blanks(symbol).empty()) {
     // An R group given by its symbol alone on a cell in rhombohedral axes (a = b = c and
     // alpha = beta = gamma, not 90) is taken in that setting, as the coordinates are.
-    std::string hm = Trimmed(symbol);
+    std::string hm(quellix::strings::Trim_Blanks(symbol));
     const bool rhombohedral_cell = std::abs(values[0] - values[1]) < 1e-4f && std::abs(values[0] - values[2]) < 1e-4f &&
                                    std::abs(values[3] - values[4]) < 1e-3f && std::abs(values[3] - values[5]) < 1e-3f &&
                                    std::abs(values[3] - 90.0f) > 1e-3f;
@@ -293,8 +288,8 @@ bool Import_CIF_File(std::string& code_file) {
   } else {
     i = 0;
     qs::Read_CIF_Hall_Symbol(lines, i, last, symbol);
-    if (!Trimmed(symbol).empty()) {
-      sg::Set_SpaceGroup(Trimmed(symbol), spg, nullptr, -1, "HAL");
+    if (!quellix::strings::Trim_Blanks(symbol).empty()) {
+      sg::Set_SpaceGroup(std::string(quellix::strings::Trim_Blanks(symbol)), spg, nullptr, -1, "HAL");
     } else {
       int nops = 0;
       std::vector<std::string> ops;
@@ -309,7 +304,7 @@ bool Import_CIF_File(std::string& code_file) {
   std::string written = spg.HM_Symbol;
   if (const std::size_t colon = written.find(':');
       colon != std::string::npos && colon + 1 < written.size() && std::toupper(static_cast<unsigned char>(written[colon + 1])) == 'R')
-    written = Trimmed(written.substr(0, colon)) + " R";
+    written = std::string(quellix::strings::Trim_Blanks(written.substr(0, colon))) + " R";
   PCR_Phases[1].Magnetic.SpG_Symbol = Cut(written, 20);
 
   quellix::atoms::Atom_List_Type atm;
@@ -341,12 +336,12 @@ bool Import_XTD_File(const std::string& file_name) {
   i = 0;
   std::string text;
   qstr::Get_Keyword_Text(lines, i, last, "title", text);
-  PCR.Title = Cut("COMM " + Cut(Trimmed(text), 80), 150);
+  PCR.Title = Cut("COMM " + Cut(std::string(quellix::strings::Trim_Blanks(text)), 80), 150);
   Set_Phase_Cell({reals[0], reals[1], reals[2], reals[3], reals[4], reals[5]});
 
   i = 0;
   qstr::Get_Keyword_Text(lines, i, last, "spgr", text);
-  PCR_Phases[1].Magnetic.SpG_Symbol = Cut(Trimmed(text), 20);
+  PCR_Phases[1].Magnetic.SpG_Symbol = Cut(std::string(quellix::strings::Trim_Blanks(text)), 20);
 
   int k = 0;
   for (int index = 0; index <= last; ++index) {
@@ -402,7 +397,7 @@ bool Same_Operator_Set(const quellix::spacegroups::Spg_Type& a, const quellix::s
 
 std::string Control_File_Group_Symbol(const quellix::spacegroups::Spg_Type& spg) {
   namespace sg = quellix::spacegroups;
-  const std::string hm = Trimmed(spg.HM_Symbol), hall = Trimmed(spg.Hall_Symbol);
+  const std::string hm = std::string(quellix::strings::Trim_Blanks(spg.HM_Symbol)), hall = std::string(quellix::strings::Trim_Blanks(spg.Hall_Symbol));
   struct Candidate {
     std::string text;  // as written in the control file
     std::string symbol;

@@ -13,6 +13,7 @@
 #include "setup/setup_state.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "system/list_directed.h"
 #include "system/units.h"
 
@@ -34,11 +35,6 @@ std::vector<float> Global_Slots(const PCR_Pattern_Type& pat, int first, int coun
   return out;
 }
 
-std::string Left_Adjusted(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
-}
-
 // Reads the (wavelength, flux) pairs of a fixed-histogram file; lines that begin "!", "XY" or
 // "TIT" and lines that cannot be read are passed over.
 void Read_Fixed_Histogram(int pattern) {
@@ -53,7 +49,7 @@ void Read_Fixed_Histogram(int pattern) {
   histogram.clear();
   std::string line;
   while (qs::Read_Record(Histogram_Unit, line) == 0) {
-    const std::string text = Left_Adjusted(line);
+    const std::string text(quellix::strings::Trim_Left(line));
     if (text.rfind("!", 0) == 0 || text.rfind("XY", 0) == 0 || text.rfind("TIT", 0) == 0) continue;
     float lambda = 0.0f, flux = 0.0f;
     if (qs::Read_List(text, lambda, flux) != 0) continue;

@@ -26,11 +26,6 @@ std::vector<float> Codes(const PCR_Atom_Type& a, int first, int n) {
   return {a.Atom_Codes.begin() + first, a.Atom_Codes.begin() + first + n};
 }
 
-std::string Trimmed(const std::string& text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
-
 bool Is_Model_Keyword(const std::string& key) {
   return key == "MULT" || key == "DIPO" || key == "QUAD" || key == "HXAP" || key == "DISP";
 }
@@ -148,7 +143,7 @@ void Model_Description(const std::string& key, const Multipole_Record& r) {
   }
   if (r.Neighbour_Frame) {
     List_Line("(2x,a)", " Local cartesian axes obtained from the following info: ");
-    List_Line("(2x,a)", " -> V1 V2  Atoms 1->4 : " + Trimmed(r.Neighbour_Line));
+    List_Line("(2x,a)", " -> V1 V2  Atoms 1->4 : " + std::string(quellix::strings::Trim_Right(r.Neighbour_Line)));
   } else {
     List_Line("(2x,a)", " Rotation to local cartesian axes: ");
     List_Line("(15x,a,f8.4,a,3f8.4)", " -> Angle: ", r.Local_Angle, "    -> Axis: ", r.Local_Axis[0], r.Local_Axis[1],
@@ -192,7 +187,7 @@ void List_SASH_Block(int r) {
   List_Line("(2x,a)", "Transformation matrix to local cartesian axes: ");
   for (int i = 0; i < 3; ++i) List_Line("(15x,3f10.4)", s.Rotation[i][0], s.Rotation[i][1], s.Rotation[i][2]);
   const int n = std::clamp(s.N_Terms, 0, Max_SASH_Terms);
-  const std::string type = Trimmed(s.SASH_Type);
+  const std::string type(quellix::strings::Trim_Right(s.SASH_Type));
   std::vector<int> v;
   if (type == "ylmp") {
     for (int t = 1; t <= n; ++t)

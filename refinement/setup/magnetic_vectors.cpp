@@ -12,6 +12,7 @@
 #include "setup/setup_output.h"
 #include "shell/run_files.h"
 #include "shell/shell_state.h"
+#include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
 #include "system/format_engine.h"
 #include "system/units.h"
@@ -21,11 +22,6 @@ namespace tarnvale {
 namespace {
 
 namespace qs = quellix::system;
-
-std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
 
 // The domain line and its three matrix rows, with the translation column when asked for.
 void Write_Domain(int unit, const MagDom_Set_Type& set, int d, bool translations) {
@@ -86,7 +82,7 @@ std::string Domain_Column_Labels(int n, bool chiral) {
   for (int d = 1; d <= n; ++d) line += qs::Write_Format("(a,i2)", "      D:", d);
   if (chiral)
     for (int d = 1; d <= n; ++d) line += qs::Write_Format("(a,i2)", "     Ch:", d);
-  return std::string(Trimmed(line));
+  return std::string(quellix::strings::Trim_Right(line));
 }
 
 void List_Magnetic_Domains(int phase, int pattern) {
@@ -101,7 +97,7 @@ void List_Magnetic_Domains(int phase, int pattern) {
   if (PCR_Patterns[static_cast<std::size_t>(pattern)].Hkl != 10) return;
   // The domain-contributions file stays open for the first cycle.
   const int u = Domain_Contributions_Unit;
-  const std::string name = std::string(Trimmed(Data_File(0))) + "_mdom.hkl";
+  const std::string name = std::string(quellix::strings::Trim_Right(Data_File(0))) + "_mdom.hkl";
   qs::Close_Unit(u);
   if (qs::Open_Unit(u, name, {qs::File_Status::Replace, qs::File_Action::Read_Write}) != 0) {
     Open_File_Names[0] = name;

@@ -16,6 +16,7 @@
 #include "shell/screen_messages.h"
 #include "shell/shell_state.h"
 #include "strings/fixed_text.h"
+#include "strings/trimming.h"
 #include "system/list_directed.h"
 #include "system/units.h"
 
@@ -37,11 +38,6 @@ std::span<float> Column(Run_Array<float>& a, int pattern, int n) {
 
 std::span<const float> Coefficients(const PCR_Pattern_Type& pat, int first_slot, int count) {
   return {&pat.GLB[static_cast<std::size_t>(first_slot)], static_cast<std::size_t>(count)};
-}
-
-std::string Left_Adjusted(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
 }
 
 }  // namespace
@@ -106,7 +102,7 @@ void Read_Background_File(int pattern) {
     // Abscissa-value lines, values taken in file order; the file gives at most n of them.
     int i = 0;
     while (i < n && qs::Read_Record(Profile_Unit, line) == 0) {
-      const std::string text = Left_Adjusted(line);
+      const std::string text(quellix::strings::Trim_Left(line));
       if (!text.empty() && text[0] == '!') continue;
       float x = 0.0f, value = 0.0f;
       if (qs::Read_List(text, x, value) != 0) break;
@@ -117,10 +113,10 @@ void Read_Background_File(int pattern) {
 }
 
 std::string Background_Profile_File_Name(int pattern, int c) {
-  const std::string code = Left_Adjusted(quellix::strings::Trim_Right(Pattern(pattern).Bprof_Code[static_cast<std::size_t>(c)]));
+  const std::string code(quellix::strings::Trim_Left(quellix::strings::Trim_Right(Pattern(pattern).Bprof_Code[static_cast<std::size_t>(c)])));
   if (!code.empty()) return code + ".bac";
   // All the digits of the number: profile 10 is "_10", not a field too narrow for it.
-  return Left_Adjusted(Data_File(pattern) + "_" + std::to_string(c) + ".bac");
+  return std::string(quellix::strings::Trim_Left(Data_File(pattern) + "_" + std::to_string(c) + ".bac"));
 }
 
 void Read_Additional_Background_Profiles(int pattern) {

@@ -26,11 +26,6 @@ namespace {
 
 constexpr float To_Radians = 0.017453292519943295f;
 
-std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
 bool First_Of_Group(const PCR_Atom_Type& a) { return Check_Digit_One(a.Atom, 6); }
 
 }  // namespace
@@ -80,7 +75,7 @@ void Convert_Search_Angle_Limits() {
   for (int t = 1; t <= PCR.Nre; ++t) {
     const int n = rp.ILI[t];
     if (n < 1) continue;
-    const std::string name(Trimmed(rp.NAMPAR[n]));
+    const std::string name(quellix::strings::Trim_Right(rp.NAMPAR[n]));
     const bool angle = (name.size() >= 5 && name.compare(1, 4, "hRGB") == 0) || name.rfind("PhiIn", 0) == 0;
     if (!angle || rp.VL_Ch[n] != 0) continue;
     rp.VLIM1[n] *= To_Radians;
@@ -160,7 +155,7 @@ bool Calc_Local_Frame_Rotation(int k, std::string_view text, quellix::Mat3f& R) 
   }
   if (!ok) {
     List_Line("(/,a)", "  => WARNING! The given atom information cannot be used for calculating the rotation matrix");
-    List_Line("(a,a,a,/)", "     The input line is:", Trimmed(text), " -> The rotation matrix is fixed to be the unit matrix");
+    List_Line("(a,a,a,/)", "     The input line is:", quellix::strings::Trim_Right(text), " -> The rotation matrix is fixed to be the unit matrix");
     return false;
   }
   const int third = 6 - ia - ip;
@@ -187,7 +182,7 @@ void Set_Local_Axes_Rotations(int k) {
     // The atom listing of a nuclear-and-magnetic phase has already given the frame's source.
     const bool listed = std::abs(ph.Jbt) == 10;
     if (r.Neighbour_Frame) {
-      if (!listed) List_Line("(a,a)", " Local cartesian axes obtained from the following info: ", Trimmed(r.Neighbour_Line));
+      if (!listed) List_Line("(a,a)", " Local cartesian axes obtained from the following info: ", quellix::strings::Trim_Right(r.Neighbour_Line));
       Calc_Local_Frame_Rotation(k, r.Neighbour_Line, r.Rotation);
     } else {
       if (!listed) {

@@ -18,6 +18,7 @@
 #include "shell/screen_messages.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 
 namespace tarnvale {
@@ -33,13 +34,8 @@ using quellix::strings::Trim_Right;
 constexpr std::array<std::string_view, 15> Object_Keywords = {"SPHS", "PARA", "ELLI", "CYLI", "SASH", "TORE", "SPHE", "ANOM",
                                                               "MPOL", "DIPO", "QUAD", "HXAP", "OCTU", "DISP", "MULT"};
 
-std::string Left_Adjusted(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
-}
-
 // A 4-character key: the text left-adjusted, cut or padded.
-std::string Key4(std::string_view text) { return Fit_Text(Left_Adjusted(text), 4); }
+std::string Key4(std::string_view text) { return Fit_Text(std::string(quellix::strings::Trim_Left(text)), 4); }
 
 bool Same_Name(std::string_view a, std::string_view b) { return Trim_Right(a) == Trim_Right(b); }
 

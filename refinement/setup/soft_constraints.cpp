@@ -8,16 +8,12 @@
 #include "pcr/pcr_phase_model.h"
 #include "setup/setup_output.h"
 #include "spacegroups/point_rotations.h"
+#include "strings/fixed_text.h"
 #include "system/format_engine.h"
 
 namespace tarnvale {
 
 namespace {
-
-std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
 
 constexpr std::string_view Operation_Head = " -> The following operation will be applied to the second atom:";
 constexpr std::string_view Columns = "    ITnum  Rotation part       Associated Translation";
@@ -47,8 +43,8 @@ void List_Soft_Constraints(int k) {
     for (int i = 1; i <= std::min(ph.Dis, Max_Soft_Constraints); ++i) {
       const std::size_t s = static_cast<std::size_t>(i);
       const auto line = [&](int unit) {
-        quellix::system::Write_Format_To_Unit(unit, "(5a,f9.5,a,f9.5)", "    Distance between ", Trimmed(ph.Dist_Label(1, i)),
-                                              " and ", Trimmed(ph.Dist_Label(2, i)), " is ", ph.Dist_Value[s],
+        quellix::system::Write_Format_To_Unit(unit, "(5a,f9.5,a,f9.5)", "    Distance between ", quellix::strings::Trim_Right(ph.Dist_Label(1, i)),
+                                              " and ", quellix::strings::Trim_Right(ph.Dist_Label(2, i)), " is ", ph.Dist_Value[s],
                                               " with standard error: ", ph.Dist_Sigma[s]);
       };
       line(Unit_Listing);
@@ -64,8 +60,8 @@ void List_Soft_Constraints(int k) {
     for (int i = 1; i <= std::min(ph.Ang, Max_Soft_Constraints); ++i) {
       const std::size_t s = static_cast<std::size_t>(i);
       const auto line = [&](int unit) {
-        quellix::system::Write_Format_To_Unit(unit, "(7a,f9.5,a,f9.5)", "    Angle between atoms ", Trimmed(ph.Ang_Label(1, i)),
-                                              ", ", Trimmed(ph.Ang_Label(2, i)), " and ", Trimmed(ph.Ang_Label(3, i)), " is ",
+        quellix::system::Write_Format_To_Unit(unit, "(7a,f9.5,a,f9.5)", "    Angle between atoms ", quellix::strings::Trim_Right(ph.Ang_Label(1, i)),
+                                              ", ", quellix::strings::Trim_Right(ph.Ang_Label(2, i)), " and ", quellix::strings::Trim_Right(ph.Ang_Label(3, i)), " is ",
                                               ph.Ang_Value[s], " with standard error: ", ph.Ang_Sigma[s]);
       };
       line(Unit_Listing);
@@ -81,7 +77,7 @@ void List_Soft_Constraints(int k) {
     Summary_Line("(a,i3)", " => Constraints on magnetic moments for phase", k);
     for (int i = 1; i <= std::min(ph.Mom, Max_Soft_Constraints); ++i) {
       const std::size_t s = static_cast<std::size_t>(i);
-      Both_Lines("(3a,f8.3,a,f8.5,/)", "    Moment of ", Trimmed(ph.Mom_Label[s]), " is ", ph.Mom_Value[s],
+      Both_Lines("(3a,f8.3,a,f8.5,/)", "    Moment of ", quellix::strings::Trim_Right(ph.Mom_Label[s]), " is ", ph.Mom_Value[s],
                  " with standard error: ", ph.Mom_Sigma[s]);
     }
   }

@@ -14,23 +14,18 @@ namespace tarnvale {
 
 namespace {
 
-std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
 bool In_Phase(int k, std::string_view label) {
   const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(k)];
   const int offset = Atom_Offset(k);
   for (int i = 1; i <= ph.Nat; ++i)
-    if (Trimmed(PCR_Atoms[static_cast<std::size_t>(offset + i)].Atom) == Trimmed(label)) return true;
+    if (quellix::strings::Trim_Right(PCR_Atoms[static_cast<std::size_t>(offset + i)].Atom) == quellix::strings::Trim_Right(label)) return true;
   return false;
 }
 
 void Not_In_Phase(std::string_view label) {
-  const std::string line = "  The atom label " + std::string(Trimmed(label)) + " is not in the asymmetric unit! ";
+  const std::string line = "  The atom label " + std::string(quellix::strings::Trim_Right(label)) + " is not in the asymmetric unit! ";
   List_Line("(a)", line);
-  Write_Screen_Message("  W A R N I N G! The atom label " + std::string(Trimmed(label)) + " is not in the asymmetric unit! ");
+  Write_Screen_Message("  W A R N I N G! The atom label " + std::string(quellix::strings::Trim_Right(label)) + " is not in the asymmetric unit! ");
 }
 
 // The amplitudes first .. first + count - 1 of the phase's list.

@@ -11,6 +11,7 @@
 #include "shell/run_arrays.h"
 #include "shell/sequential_mode.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "system/list_directed.h"
 #include "system/units.h"
 
@@ -23,18 +24,13 @@ namespace qs = quellix::system;
 constexpr std::size_t Table_Line_Length = 120;
 constexpr std::size_t Temperature_Line_Length = 132;
 
-std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 std::string Cut(std::string line, std::size_t length) {
   if (line.size() > length) line.resize(length);
   return line;
 }
 
 void Warn_Not_Used(std::string_view first, std::string_view name = {}) {
-  List_Line("(/,a,a)", first, Trimmed(name));
+  List_Line("(/,a,a)", first, quellix::strings::Trim_Right_Blanks_Tabs_CR(name));
   List_Line("(a,/)", " => WARNING: corrected variances are not used!");
 }
 
@@ -59,7 +55,7 @@ float Interpolate_Variance_Correction(const float* a, const float* c, int nodes,
 void Read_Variance_Corrections(int pattern, int n) {
   PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
   // 1. The file: the data file's own, else the common one.
-  const std::string own = std::string(Trimmed(Data_File(pattern))) + ".wgt";
+  const std::string own = std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(Data_File(pattern))) + ".wgt";
   if (qs::File_Exists(own)) {
     Variance_Correction_File = own;
   } else if (qs::File_Exists("corr_var.wgt")) {
@@ -86,10 +82,10 @@ void Read_Variance_Corrections(int pattern, int n) {
     return;
   }
   // 3. Its listing.
-  List_Line("(/,a,a)", " => File for modifying variances => ", Trimmed(name));
+  List_Line("(/,a,a)", " => File for modifying variances => ", quellix::strings::Trim_Right_Blanks_Tabs_CR(name));
   List_Line("(a)", " => Variances are modified according to Var= Var(statistics) - fact * corr ");
   List_Line("(a)", "    Where corr is interpolated between the SQUARES of the given values ");
-  List_Line("(a,a)", " => Header: ", Trimmed(header));
+  List_Line("(a,a)", " => Header: ", quellix::strings::Trim_Right_Blanks_Tabs_CR(header));
   List_Line("(a,f10.4)", "    Multiplier factor: ", fact);
   switch (kind) {
     case 0: List_Line("(a)", "    Scattering variable: 2Theta "); break;
@@ -159,9 +155,9 @@ void Read_Variance_Corrections(int pattern, int n) {
 
 void Read_Sample_Temperature(int pattern) {
   PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(pattern)];
-  const std::string_view file = Trimmed(Temperature_File);
+  const std::string_view file = quellix::strings::Trim_Right_Blanks_Tabs_CR(Temperature_File);
   List_Line("(a,a)", " => Trying to read temperature in the external file: ", file);
-  const std::string key = std::string(Trimmed(Data_File(pattern))) + std::string(Trimmed(Data_Ext(pattern)));
+  const std::string key = std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(Data_File(pattern))) + std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(Data_Ext(pattern)));
   bool found = false;
   const int unit = Free_Unit();
   if (unit >= 0 && qs::Open_Unit(unit, file, {qs::File_Status::Old, qs::File_Action::Read}) == 0) {

@@ -45,8 +45,6 @@ void Set_Molecule_Error(std::string text) {
   Molecule_Error_Message = std::move(text);
 }
 
-std::string Trimmed(const std::string& s) { return std::string(qs::Trim_Right(s)); }
-
 }  // namespace
 
 void Clear_Molecule_Error() {
@@ -76,7 +74,7 @@ void Init_Molecule(Refinement_Molecule_Type& m, int n) {
 }
 
 void Write_Molecule_Description(const Refinement_Molecule_Type& m, int unit) {
-  const std::string name = Trimmed(m.Name);
+  const std::string name(qs::Trim_Right(m.Name));
   sys::Write_Format_To_Unit(unit, "(/,/,a,a)", " =>  MOLECULE of name :  ", name);
   const char t = m.Coor_Type;
   const char* kind = "UNKNOWN ";
@@ -124,7 +122,7 @@ void Write_Molecule_Description(const Refinement_Molecule_Type& m, int unit) {
     sys::Write_Format_To_Unit(unit, "(T29,a,2x,a,3f12.5,3i4,2f12.5)", qs::Fit_Text(m.Atom_Label[k], 6),
                               qs::Fit_Text(m.Atom_Species[k], 4), c[0], c[1], c[2], m.Connect[k][0], m.Connect[k][1],
                               m.Connect[k][2], m.Biso[k], m.Occ[k]);
-    if (Trimmed(m.Atom_Species[k]) != "ZE") {
+    if (qs::Trim_Right(m.Atom_Species[k]) != "ZE") {
       for (int j = 0; j < 3; ++j) sum[j] += c[j];
       ++counted;
     }
@@ -197,7 +195,7 @@ void Molecule_Zmatrix_to_Cartesian(Refinement_Molecule_Type& m) {
     Vec3f p{};
     if (!Zmatrix_Atom_to_Cartesian(m.Coordinates[static_cast<std::size_t>(a)], p, x[static_cast<std::size_t>(r[0] - 1)],
                                    x[static_cast<std::size_t>(r[1] - 1)], x[static_cast<std::size_t>(r[2] - 1)])) {
-      Molecule_Error_Message += " (atom " + Trimmed(m.Atom_Label[static_cast<std::size_t>(a)]) + ")";
+      Molecule_Error_Message += " (atom " + std::string(qs::Trim_Right(m.Atom_Label[static_cast<std::size_t>(a)])) + ")";
       return;
     }
     x[static_cast<std::size_t>(a)] = p;
@@ -227,8 +225,8 @@ void Connectivity(Refinement_Molecule_Type& m, float dmin, float dmax) {
     for (int j = i + 1; j <= n; ++j) {
       const float d = quellix::geometry::Calc_Distance_Polar(m.Coordinates[static_cast<std::size_t>(i - 1)],
                                                              m.Coordinates[static_cast<std::size_t>(j - 1)]);
-      const bool hh = Trimmed(m.Atom_Label[static_cast<std::size_t>(i - 1)]) == "H" &&
-                      Trimmed(m.Atom_Label[static_cast<std::size_t>(j - 1)]) == "H";
+      const bool hh = qs::Trim_Right(m.Atom_Label[static_cast<std::size_t>(i - 1)]) == "H" &&
+                      qs::Trim_Right(m.Atom_Label[static_cast<std::size_t>(j - 1)]) == "H";
       if (d >= dmin && d <= dmax && !hh) {
         D[at(i, j)] = D[at(j, i)] = d;
         B[at(i, j)] = B[at(j, i)] = i;
@@ -415,7 +413,7 @@ void Setup_Molecular_Rigid_Body(int phase) {
     Molecule_Zmatrix_to_Cartesian(W);
     if (Molecule_Error) {
       Write_Screen_Message(" => " + Molecule_Error_Message);
-      Show_Stop_Warning(" Wrong Z-matrix of the rigid-body group " + Trimmed(R.Name), 1);
+      Show_Stop_Warning(" Wrong Z-matrix of the rigid-body group " + std::string(qs::Trim_Right(R.Name)), 1);
       End_Program(1);
     }
     if (first_cycle) Write_Molecule_Description(W, 7);

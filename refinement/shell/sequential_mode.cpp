@@ -14,6 +14,7 @@
 #include "shell/shell_state.h"
 #include "shell/stop_file_and_clocks.h"
 #include "strings/fixed_text.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/paths.h"
@@ -30,17 +31,11 @@ Sequential_Options_Dialog& Dialog() {
   return dialog;
 }
 
-std::string Left_Adjusted(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(quellix::strings::Trim_Right(text.substr(first)));
-}
-
 // The first word and the rest of the line after it, left-adjusted.
 std::string First_Word(const std::string& line) { return line.substr(0, line.find(' ')); }
 std::string After_First_Word(const std::string& line) {
   const std::size_t blank = line.find(' ');
-  return blank == std::string::npos ? std::string() : Left_Adjusted(line.substr(blank));
+  return blank == std::string::npos ? std::string() : std::string(quellix::strings::Trim_Blanks(line.substr(blank)));
 }
 
 // A series whose command line cannot be used ends with the status of such a command line.
@@ -133,7 +128,7 @@ void Copy_Kept_Files(const std::string& code, const std::string& data) {
 void Set_Sequential_Options_Dialog(Sequential_Options_Dialog dialog) { Dialog() = std::move(dialog); }
 
 void Run_Sequential_Mode(std::string& argument_line) {
-  std::string saved = Left_Adjusted(argument_line);
+  std::string saved(quellix::strings::Trim_Blanks(argument_line));
   Run_File_Names[1].clear();
   Data_File_Extensions[1].clear();
   Message_Unit = 6;
@@ -170,7 +165,7 @@ void Run_Sequential_Mode(std::string& argument_line) {
       line = After_First_Word(line);
       for (int s = 1; s <= 5; ++s) {
         if (!line.empty() && (line[0] == 'y' || line[0] == 'Y')) Save_Switches[static_cast<std::size_t>(s)] = true;
-        line = line.empty() ? line : Left_Adjusted(line.substr(1));
+        line = line.empty() ? line : std::string(quellix::strings::Trim_Blanks(line.substr(1)));
       }
       if (!line.empty()) {
         int count = 0;
@@ -178,7 +173,7 @@ void Run_Sequential_Mode(std::string& argument_line) {
       }
       const std::size_t temp = line.find("-temp");
       if (temp != std::string::npos) {
-        Temperature_File = Left_Adjusted(line.substr(temp + 5));
+        Temperature_File = std::string(quellix::strings::Trim_Blanks(line.substr(temp + 5)));
         Temperature_File_Given = true;
       }
     }

@@ -50,8 +50,6 @@ constexpr int Chooser_Flags = kit::Must_Exist | kit::Append_Extension | kit::Dir
 
 bool Chooser_Accepted() { return kit::Dialog_Info(kit::Exit_Button) == 1; }
 
-std::string Trimmed(std::string_view text) { return std::string(quellix::strings::Trim_Right(text)); }
-
 }  // namespace
 
 void Set_Run_Launcher(Run_Launcher launcher) { Launcher() = std::move(launcher); }
@@ -69,10 +67,10 @@ void Split_Path(const std::string& path, std::string& name, std::string& directo
   const std::size_t cut = path.find_last_of(Dir_Separator);
   if (cut == std::string::npos) {
     directory.clear();
-    name = Trimmed(path);
+    name = std::string(quellix::strings::Trim_Right(path));
   } else {
     directory = path.substr(0, cut + 1);
-    name = Trimmed(path.substr(cut + 1));
+    name = std::string(quellix::strings::Trim_Right(path.substr(cut + 1)));
   }
 }
 
@@ -138,7 +136,7 @@ int Choose_Control_File() {
   Sequential_Mode = 0;
   Data_File(1).clear();
   Data_Ext(1).clear();
-  std::string chosen = Trimmed(Run_Directory);
+  std::string chosen(quellix::strings::Trim_Right(Run_Directory));
   kit::WSelectFile("PCR files|*.pcr;*.new|", Chooser_Flags, chosen, "Select input PCR file");
   if (!Chooser_Accepted()) return -1;
   std::string name;
@@ -182,7 +180,7 @@ int Choose_Control_File() {
 }
 
 bool Find_Data_File() {
-  const std::string code = Trimmed(Run_File_Names[1]);
+  const std::string code(quellix::strings::Trim_Right(Run_File_Names[1]));
   struct Candidate {
     const char* tried;
     const char* extension;
@@ -302,9 +300,9 @@ bool Get_Sequential_Options(Sequential_Options& options) {
     }
   }
   kit::WDialogUnload(Sequential_Dialog);
-  options.start_file = Trimmed(options.start_file);
-  options.data_code = Trimmed(options.data_code);
-  options.extension = Trimmed(options.extension);
+  options.start_file = std::string(quellix::strings::Trim_Right(options.start_file));
+  options.data_code = std::string(quellix::strings::Trim_Right(options.data_code));
+  options.extension = std::string(quellix::strings::Trim_Right(options.extension));
   return !cancelled;
 }
 

@@ -23,6 +23,7 @@
 #include "shell/sequential_mode.h"
 #include "shell/shell_state.h"
 #include "strings/fixed_text.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/units.h"
@@ -38,15 +39,8 @@ namespace {
 namespace sys = quellix::system;
 namespace fs = std::filesystem;
 
-std::string Trimmed(std::string_view text) { return std::string(quellix::strings::Trim_Right(text)); }
-
-std::string Left_Adjusted(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : Trimmed(text.substr(first));
-}
-
 std::string With_Separator(std::string directory) {
-  directory = Trimmed(directory);
+  directory = std::string(quellix::strings::Trim_Right(directory));
   if (!directory.empty() && directory.back() != Dir_Separator[0]) directory += Dir_Separator;
   return directory;
 }
@@ -224,14 +218,14 @@ void Start_Up_Settings(int argument_count) {
       Open_Last_Directory(sys::File_Status::Old);
       std::string line;
       if (Last_Directory_Open && sys::Read_Record(Last_Directory_Unit, line) == 0)
-        Run_Directory = With_Separator(Left_Adjusted(line));
+        Run_Directory = With_Separator(std::string(quellix::strings::Trim_Blanks(line)));
     } else {
       Open_Last_Directory(sys::File_Status::New);
     }
   }
   std::error_code ec;
-  if (!Trimmed(Run_Directory).empty() && fs::is_directory(Trimmed(Run_Directory), ec))
-    kit::IOsDirChange(Trimmed(Run_Directory));
+  if (!quellix::strings::Trim_Right(Run_Directory).empty() && fs::is_directory(std::string(quellix::strings::Trim_Right(Run_Directory)), ec))
+    kit::IOsDirChange(std::string(quellix::strings::Trim_Right(Run_Directory)));
 }
 
 void Register_Window_Resources() {
@@ -281,9 +275,9 @@ void Command_Line_Start(const std::vector<std::string>& arguments) {
     std::string line;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
       if (i > 1) line += ' ';
-      line += Trimmed(arguments[i]);
+      line += std::string(quellix::strings::Trim_Right(arguments[i]));
     }
-    Sequential_Arguments = Left_Adjusted(line);
+    Sequential_Arguments = std::string(quellix::strings::Trim_Blanks(line));
     Set_Mode(1);
     if (Sequential_Arguments.find("multi_pattern") != std::string::npos) Multi_Pattern_Form = true;
     std::string argument_line = Sequential_Arguments;
@@ -297,8 +291,8 @@ void Command_Line_Start(const std::vector<std::string>& arguments) {
   const std::string given = Without_Quotes(first);
   const bool absolute = !given.empty() && given[0] == Dir_Separator[0];
   std::string name;
-  Split_Path(absolute ? given : Trimmed(Run_Directory) + given, name, Run_Directory);
-  if (!Trimmed(Run_Directory).empty()) kit::IOsDirChange(Trimmed(Run_Directory));
+  Split_Path(absolute ? given : std::string(quellix::strings::Trim_Right(Run_Directory)) + given, name, Run_Directory);
+  if (!quellix::strings::Trim_Right(Run_Directory).empty()) kit::IOsDirChange(std::string(quellix::strings::Trim_Right(Run_Directory)));
   Run_File_Names[1] = Control_File_Argument(name);
   const std::string code = Run_File_Names[1];
   Probe_Command_Line_File(code);
@@ -306,7 +300,7 @@ void Command_Line_Start(const std::vector<std::string>& arguments) {
   if (!Multi_Pattern_Form) {
     bool settled = false;
     if (arguments.size() >= 2) {
-      const std::string data = Left_Adjusted(Without_Quotes(arguments[1]));
+      const std::string data(quellix::strings::Trim_Blanks(Without_Quotes(arguments[1])));
       const std::size_t dot = data.rfind('.');
       if (dot != std::string::npos) {
         Data_File(1) = data.substr(0, dot);
@@ -329,8 +323,8 @@ void Save_Last_Directory() {
   sys::Close_Unit(Last_Directory_Unit);
   Open_Last_Directory(sys::File_Status::Replace);
   if (!Last_Directory_Open) return;
-  sys::Write_Record(Last_Directory_Unit, Trimmed(Run_Directory));
-  sys::Write_Record(Last_Directory_Unit, Trimmed(Run_File_Names[1]));
+  sys::Write_Record(Last_Directory_Unit, std::string(quellix::strings::Trim_Right(Run_Directory)));
+  sys::Write_Record(Last_Directory_Unit, std::string(quellix::strings::Trim_Right(Run_File_Names[1])));
   sys::Flush_Unit(Last_Directory_Unit);
 }
 
@@ -351,7 +345,7 @@ std::string Find_Editor_Program(std::vector<std::string>& looked) {
 
 void Start_Editor() {
   if (!File_Loaded) return;
-  const std::string file = Trimmed(Run_File_Names[1]) + ".pcr";
+  const std::string file = std::string(quellix::strings::Trim_Right(Run_File_Names[1])) + ".pcr";
   std::vector<std::string> looked;
   const std::string program = Find_Editor_Program(looked);
   if (program.empty() || kit::IOsCommand(std::vector<std::string>{program, file}, 0) != 0) {

@@ -22,8 +22,6 @@ Smb_Input_Type Smb_Input;
 
 namespace {
 
-std::string Trim(std::string_view s) { return std::string(st::Trim_Right(s)); }
-
 std::string Left(std::string_view s) {
   const std::size_t first = s.find_first_not_of(' ');
   return first == std::string_view::npos ? std::string() : std::string(s.substr(first));
@@ -85,12 +83,12 @@ std::vector<std::string> Smb_File_Lines(const Smb_Input_Type& input, std::string
                                         bool& loaded, std::string& block_error) {
   std::vector<std::string> lines;
   block_error.clear();
-  lines.push_back("TITLE " + Trim(input.Title));
+  lines.push_back("TITLE " + std::string(st::Trim_Right(input.Title)));
   if (input.Short_Output) lines.push_back("SHORT_OUTPUT");
   if (input.Spg_Text.find(',') != std::string::npos)
-    lines.push_back("GEN  " + Trim(input.Spg_Text));
+    lines.push_back("GEN  " + std::string(st::Trim_Right(input.Spg_Text)));
   else
-    lines.push_back("SPGR  " + Trim(input.Spg_Text));
+    lines.push_back("SPGR  " + std::string(st::Trim_Right(input.Spg_Text)));
   if (input.Full || input.Extended) {
     bool written = false;
     const std::string text = st::Fit_Text(input.Spg_Text, 80);
@@ -138,7 +136,7 @@ std::vector<std::string> Smb_File_Lines(const Smb_Input_Type& input, std::string
 bool Write_Smb_File(const Smb_Input_Type& input, std::string_view database_directory, bool& loaded,
                     std::string& block_error) {
   const std::vector<std::string> lines = Smb_File_Lines(input, database_directory, loaded, block_error);
-  const std::string name = Trim(input.File_Code) + ".smb";
+  const std::string name = std::string(st::Trim_Right(input.File_Code)) + ".smb";
   std::ofstream out(name, std::ios::trunc);
   for (const auto& l : lines) out << l << '\n';
   if (!quellix::system::Close_Written_Stream(out, name)) {
@@ -149,7 +147,7 @@ bool Write_Smb_File(const Smb_Input_Type& input, std::string_view database_direc
 }
 
 void Set_Codes_From_Name(Smb_Input_Type& input, std::string_view name, char separator) {
-  const std::string trimmed = Trim(name);
+  const std::string trimmed(st::Trim_Right(name));
   std::size_t sep = trimmed.find_last_of(std::string("/") + separator);
   const std::size_t file_start = sep == std::string::npos ? 0 : sep + 1;
   const std::size_t dot = trimmed.rfind('.');
@@ -162,7 +160,7 @@ void Set_Codes_From_Name(Smb_Input_Type& input, std::string_view name, char sepa
 std::vector<std::string> Read_Smb_File(Smb_Input_Type& input) {
   std::vector<std::string> messages;
   if (st::Len_Trim(input.Code_With_Directory) == 0) return messages;
-  const std::string name = Trim(input.Code_With_Directory) + ".smb";
+  const std::string name = std::string(st::Trim_Right(input.Code_With_Directory)) + ".smb";
   std::error_code ec;
   std::ifstream in(name);
   if (!std::filesystem::is_regular_file(name, ec) || !in) {
@@ -194,7 +192,7 @@ std::vector<std::string> Read_Smb_File(Smb_Input_Type& input) {
     const std::string key = st::Make_Upper_Case(line.substr(0, 4));
     std::string rest = line;
     st::Cut_First_Word(rest);
-    rest = Trim(rest);
+    rest = std::string(st::Trim_Right(rest));
     const std::vector<std::string> words = Words(line);
     if (key == "TITL") {
       input.Title = rest;

@@ -8,6 +8,7 @@
 #include "pattern_calculator.h"
 #include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 
@@ -17,17 +18,11 @@ namespace qs = quellix::system;
 
 namespace {
 
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
-}
-
-std::string real_text(float v, const char* format) { return trim(qs::Write_Format(format, v)); }
+std::string real_text(float v, const char* format) { return std::string(quellix::strings::Trim_Line(qs::Write_Format(format, v))); }
 
 // A real from a field: one finite number and nothing else.
 bool read_real(const std::string& text, float& v) {
-  if (trim(text).empty()) return false;
+  if (quellix::strings::Trim_Line(text).empty()) return false;
   float x = 0.0f;
   if (qs::Read_List(text, x) != 0 || !std::isfinite(x)) return false;
   v = x;
@@ -58,8 +53,8 @@ Dialog_Fields Show_Model_Fields(const std::string& current_directory) {
   const auto& s = State;
   Dialog_Fields f;
   f.Title = c.Title.substr(0, 140);
-  f.Space_Group = trim(Model.Spg.HM_Symbol.substr(0, 20));
-  if (f.Space_Group.empty()) f.Space_Group = trim(Model.Spg_Text);
+  f.Space_Group = std::string(quellix::strings::Trim_Line(Model.Spg.HM_Symbol.substr(0, 20)));
+  if (f.Space_Group.empty()) f.Space_Group = std::string(quellix::strings::Trim_Line(Model.Spg_Text));
   for (int i = 0; i < 3; ++i) {
     f.Cell[i] = real_text(Model.Cell.Lengths[i], "(f14.5)");
     f.Cell[i + 3] = real_text(Model.Cell.Angles[i], "(f8.3)");
@@ -85,10 +80,10 @@ Dialog_Fields Show_Model_Fields(const std::string& current_directory) {
   f.Ls = real_text(c.Ls, "(f12.3)");
   f.Gs = real_text(c.Gs, "(f12.3)");
   f.Work_Directory = current_directory;
-  if (!trim(s.Pattern_File).empty())
-    f.Pattern_File = trim(s.Pattern_File);
-  else if (!trim(s.Code).empty())
-    f.Pattern_File = trim(s.Code) + "_ostrevan.dat";
+  if (!quellix::strings::Trim_Line(s.Pattern_File).empty())
+    f.Pattern_File = std::string(quellix::strings::Trim_Line(s.Pattern_File));
+  else if (!quellix::strings::Trim_Line(s.Code).empty())
+    f.Pattern_File = std::string(quellix::strings::Trim_Line(s.Code)) + "_ostrevan.dat";
   f.Save_Atoms = s.Save_Atoms;
   f.Reflection_List = s.Reflection_List;
   return f;
@@ -100,7 +95,7 @@ void Read_Model_Fields(const Dialog_Fields& f) {
   auto& m = Model;
   s.Status = 0;
   c.Title = f.Title.substr(0, 140);
-  m.Spg_Text = trim(f.Space_Group).substr(0, 40);
+  m.Spg_Text = std::string(quellix::strings::Trim_Line(f.Space_Group)).substr(0, 40);
   quellix::spacegroups::Symmetry_Error_Flag = false;
   quellix::spacegroups::Set_SpaceGroup(m.Spg_Text, m.Spg);
   if (quellix::spacegroups::Symmetry_Error_Flag || m.Spg.Multiplicity <= 0) {
@@ -137,8 +132,8 @@ void Read_Model_Fields(const Dialog_Fields& f) {
   for (int i = 0; i < natoms; ++i) {
     const auto& row = f.Atoms[static_cast<std::size_t>(i)];
     auto& a = atoms.Atom[static_cast<std::size_t>(i)];
-    a.Label = trim(row[0]).substr(0, 20);
-    a.Chem = trim(row[1]).substr(0, 2);
+    a.Label = std::string(quellix::strings::Trim_Line(row[0])).substr(0, 20);
+    a.Chem = std::string(quellix::strings::Trim_Line(row[1])).substr(0, 2);
     a.Sfac_Symbol = a.Chem;
     float v[5]{};
     for (int k = 0; k < 5; ++k)
@@ -163,9 +158,9 @@ void Read_Model_Fields(const Dialog_Fields& f) {
   if (!read_real(f.Background, c.Bkg)) return (void)fail("Problem reading Background level!");
   if (!read_real(f.Ls, c.Ls) || !read_real(f.Gs, c.Gs))
     return (void)fail("Problem reading Lorentzian/Gaussian size parameter!");
-  s.Work_Directory = trim(f.Work_Directory).substr(0, 255);
-  std::string pf = trim(f.Pattern_File).substr(0, 80);
-  if (pf.empty()) pf = trim(s.Code) + "_ostrevan";
+  s.Work_Directory = std::string(quellix::strings::Trim_Line(f.Work_Directory)).substr(0, 255);
+  std::string pf = std::string(quellix::strings::Trim_Line(f.Pattern_File)).substr(0, 80);
+  if (pf.empty()) pf = std::string(quellix::strings::Trim_Line(s.Code)) + "_ostrevan";
   if (pf.find(".dat") == std::string::npos) pf += ".dat";
   s.Pattern_File = pf;
   if (s.Super_Cell) s.Save_Atoms = f.Save_Atoms;

@@ -25,6 +25,7 @@
 #include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "structures/structure_dispatch.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
@@ -38,28 +39,6 @@ using quellix::Vec3f;
 namespace {
 
 constexpr double Rad_To_Deg = 57.29577951308232;
-
-std::string trim_right(std::string_view s) {
-  std::size_t n = s.size();
-  while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\t' || s[n - 1] == '\r')) --n;
-  return std::string(s.substr(0, n));
-}
-
-std::string trim(std::string_view s) {
-  std::size_t b = 0;
-  while (b < s.size() && (s[b] == ' ' || s[b] == '\t')) ++b;
-  return trim_right(s.substr(b));
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // Columns from..80 (1-based) of a line, blank when the line is shorter.
 std::string columns_from(const std::string& line, std::size_t from) {
@@ -125,8 +104,8 @@ void Scan_Pattern_Keywords(const std::vector<std::string>& lines, int nlines) {
   auto& s = State;
   const int n = std::min<int>(nlines, static_cast<int>(lines.size()));
   for (int i = 0; i < n; ++i) {
-    const std::string adjusted = trim(lines[static_cast<std::size_t>(i)]);  // original case
-    const std::string up = upper(adjusted);
+    const std::string adjusted(quellix::strings::Trim_Line(lines[static_cast<std::size_t>(i)]));  // original case
+    const std::string up = quellix::strings::Make_Upper_Case(adjusted);
     if (up.rfind("ATOM", 0) == 0) break;
     std::string key = up.substr(0, std::min<std::size_t>(7, up.size()));
     key.resize(7, ' ');
@@ -136,7 +115,7 @@ void Scan_Pattern_Keywords(const std::vector<std::string>& lines, int nlines) {
       return key == w;
     };
     if (is("TITLE")) {
-      c.Title = trim(adjusted.size() >= 6 ? adjusted.substr(5) : std::string()).substr(0, 140);
+      c.Title = std::string(quellix::strings::Trim_Line(adjusted.size() >= 6 ? adjusted.substr(5) : std::string())).substr(0, 140);
     } else if (is("SUPCEL")) {
       int n1 = 0, n2 = 0, n3 = 0;
       std::string answer(1, ' ');
@@ -166,7 +145,7 @@ void Scan_Pattern_Keywords(const std::vector<std::string>& lines, int nlines) {
       float b = 0;
       c.Bkg = qs::Read_List(columns_from(up, 7), b) == 0 ? b : 20.0f;
     } else if (is("JOBTYPE")) {
-      const std::string v = trim(columns_from(adjusted, 8));
+      const std::string v(quellix::strings::Trim_Line(columns_from(adjusted, 8)));
       c.Radiation = (!v.empty() && (v[0] == 'N' || v[0] == 'n')) ? 1 : 0;
     } else if (is("PATTERN")) {
       float a = 0, st = 0, b = 0;
@@ -183,8 +162,8 @@ void Scan_Pattern_Keywords(const std::vector<std::string>& lines, int nlines) {
         c.Ls = 4900.0f, c.Gs = 4900.0f;
       }
     } else if (is("POWFILE")) {
-      const std::string v = trim(columns_from(adjusted, 8)).substr(0, 80);
-      s.Pattern_File = v.empty() ? trim(s.Code) + "_ostrevan.dat" : v;
+      const std::string v = std::string(quellix::strings::Trim_Line(columns_from(adjusted, 8))).substr(0, 80);
+      s.Pattern_File = v.empty() ? std::string(quellix::strings::Trim_Line(s.Code)) + "_ostrevan.dat" : v;
     }
   }
 }
@@ -192,7 +171,7 @@ void Scan_Pattern_Keywords(const std::vector<std::string>& lines, int nlines) {
 void Read_Pattern_Input_File() {
   auto& s = State;
   s.Status = 0;
-  std::string name = trim(s.File_Name);
+  std::string name(quellix::strings::Trim_Line(s.File_Name));
   if (name.empty()) {
     s.Status = -1;
     return;
@@ -208,7 +187,7 @@ void Read_Pattern_Input_File() {
       name += ".xtd";
     }
   } else {
-    const std::string ext = lower(name.substr(dot + 1, 3));
+    const std::string ext = quellix::strings::Make_Lower_Case(name.substr(dot + 1, 3));
     if (ext == "cif") type = "CIF";
     if (ext == "xtd") type = "XTD";
   }
@@ -227,13 +206,13 @@ void Read_Pattern_Input_File() {
     error_box(st::Err_Formats_Mess);
     return;
   }
-  Model.Spg_Text = trim(Model.Spg.HM_Symbol);
+  Model.Spg_Text = std::string(quellix::strings::Trim_Line(Model.Spg.HM_Symbol));
   if (type == "XTD") Scan_Pattern_Keywords(Model.File_Lines.Line, Model.File_Lines.NLines);
   if (Conditions.Lambda > 0.0f) Conditions.Sinthl_Max = Max_Sinthl(Conditions);
 }
 
 std::string Base_Name(std::string_view path) {
-  const std::string t = trim(path);
+  const std::string t(quellix::strings::Trim_Line(path));
   const std::size_t k = t.find_last_of("/\\");
   return k == std::string::npos ? t : t.substr(k + 1);
 }
@@ -255,12 +234,12 @@ void write_condition_lines(int u) {
 std::string Write_Pattern_Input_File(const std::optional<std::string>& chosen) {
   auto& s = State;
   std::string path;
-  if (!trim(s.Code).empty()) {
-    s.File_Name = trim(s.Code) + ".xtd";
+  if (!quellix::strings::Trim_Line(s.Code).empty()) {
+    s.File_Name = std::string(quellix::strings::Trim_Line(s.Code)) + ".xtd";
     path = s.File_Name;
   } else {
-    if (!chosen || trim(*chosen).empty()) return {};
-    path = trim(*chosen);
+    if (!chosen || quellix::strings::Trim_Line(*chosen).empty()) return {};
+    path = std::string(quellix::strings::Trim_Line(*chosen));
     s.File_Name = Base_Name(path);
   }
   const int u = open_output(path);
@@ -271,10 +250,10 @@ std::string Write_Pattern_Input_File(const std::optional<std::string>& chosen) {
   const auto& c = Conditions;
   const auto& cell = Model.Cell;
   // The keyword takes seven columns so that the reader recognises it again.
-  line(u, "Title  " + trim_right(c.Title));
+  line(u, "Title  " + std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(c.Title)));
   fline(u, "(a,3f10.4,3f10.2)", "Cell ", cell.Lengths[0], cell.Lengths[1], cell.Lengths[2], cell.Angles[0], cell.Angles[1],
         cell.Angles[2]);
-  line(u, "Spgr " + trim_right(Model.Spg.HM_Symbol.substr(0, 20)));
+  line(u, "Spgr " + std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(Model.Spg.HM_Symbol.substr(0, 20))));
   line(u, c.Radiation == 1 ? "Jobtype   Neutrons" : "Jobtype   X-rays");
   write_condition_lines(u);
   if (s.Reflection_List) line(u, "Reflist ");
@@ -284,9 +263,9 @@ std::string Write_Pattern_Input_File(const std::optional<std::string>& chosen) {
   }
   for (int i = 0; i < Model.Atoms.Natoms; ++i) {
     const auto& a = Model.Atoms.Atom[static_cast<std::size_t>(i)];
-    std::string sym = trim(a.Chem).substr(0, 2);
+    std::string sym = std::string(quellix::strings::Trim_Line(a.Chem)).substr(0, 2);
     sym.insert(0, 4 - sym.size(), ' ');
-    fline(u, "(a,a8,a4,3f14.4,2f12.4)", "Atom ", trim(a.Label).substr(0, 8), sym, a.X[0], a.X[1], a.X[2], a.Biso,
+    fline(u, "(a,a8,a4,3f14.4,2f12.4)", "Atom ", std::string(quellix::strings::Trim_Line(a.Label)).substr(0, 8), sym, a.X[0], a.X[1], a.X[2], a.Biso,
           a.Occ);
   }
   qs::Close_Unit(u);
@@ -294,8 +273,8 @@ std::string Write_Pattern_Input_File(const std::optional<std::string>& chosen) {
 }
 
 bool Write_Template_File(const std::optional<std::string>& chosen) {
-  if (!chosen || trim(*chosen).empty()) return false;
-  const std::string path = trim(*chosen);
+  if (!chosen || quellix::strings::Trim_Line(*chosen).empty()) return false;
+  const std::string path(quellix::strings::Trim_Line(*chosen));
   const int u = open_output(path);
   if (u < 0) {
     error_box("The file " + path + " cannot be written!");
@@ -320,7 +299,7 @@ bool Write_Template_File(const std::optional<std::string>& chosen) {
 }
 
 bool Select_Input_File(const std::optional<std::string>& chosen) {
-  if (!chosen || trim(*chosen).empty()) return false;
+  if (!chosen || quellix::strings::Trim_Line(*chosen).empty()) return false;
   auto& s = State;
   s.File_Name = Base_Name(*chosen).substr(0, 80);
   const std::size_t dot = s.File_Name.rfind('.');
@@ -339,7 +318,7 @@ void Expand_Cell_Contents(const quellix::atoms::Atom_List_Type& atoms, const que
     const auto& a = atoms.Atom[static_cast<std::size_t>(i)];
     int n = 0;
     quellix::spacegroups::Generate_Orbit(a.X, g, n, orbit);
-    std::string sym = trim(a.Chem).substr(0, 2);
+    std::string sym = std::string(quellix::strings::Trim_Line(a.Chem)).substr(0, 2);
     sym.resize(4, ' ');
     for (int j = 0; j < n; ++j) {
       const Vec3f& p = orbit[static_cast<std::size_t>(j)];
@@ -374,7 +353,7 @@ std::int64_t Generate_Super_Cell_Atoms(const std::vector<Vec3f>& positions, cons
           auto& a = list.Atom[n++];
           const std::string& sym = symbols[static_cast<std::size_t>(l)];
           std::snprintf(index, sizeof index, "_%02d%02d%02d", i, j, k);
-          a.Label = trim(sym) + index;
+          a.Label = std::string(quellix::strings::Trim_Line(sym)) + index;
           a.Chem = sym.substr(0, 2);
           a.Sfac_Symbol = sym;
           const Vec3f& x = positions[static_cast<std::size_t>(l)];
@@ -398,7 +377,7 @@ std::string Calculate_Profile_Sum(const Pattern_Conditions& c, const quellix::re
   if (std::string refusal = Check_Pattern_Conditions(c); !refusal.empty()) return refusal;
   const int n = static_cast<int>((c.Thmax - c.Thmin) / c.Step + 1.02f);
   qp::Allocate_Diffraction_Pattern(pattern, n);
-  std::string title = trim(c.Title) + qs::Write_Format("(a,f7.4,2f7.1)", " => lambda,Ls,Gs: ", c.Lambda, c.Ls, c.Gs);
+  std::string title = std::string(quellix::strings::Trim_Line(c.Title)) + qs::Write_Format("(a,f7.4,2f7.1)", " => lambda,Ls,Gs: ", c.Lambda, c.Ls, c.Gs);
   pattern.title = title.substr(0, 180);
   pattern.scat_var = "2-Theta";
   pattern.format_tag = "Calculated Pattern";
@@ -476,7 +455,7 @@ void Calculate_Powder_Pattern(std::optional<unsigned> seed) {
   }
   c.Sinthl_Max = Max_Sinthl(c);
   if (m.Spg.Multiplicity <= 0 || m.Spg.Operators.empty()) {
-    error_box("Unknown space group: " + trim(m.Spg_Text.empty() ? m.Spg.HM_Symbol : m.Spg_Text));
+    error_box("Unknown space group: " + std::string(quellix::strings::Trim_Line(m.Spg_Text.empty() ? m.Spg.HM_Symbol : m.Spg_Text)));
     return;
   }
   const auto& cl = m.Cell;
@@ -556,12 +535,12 @@ void Calculate_Powder_Pattern(std::optional<unsigned> seed) {
     error_box(refusal);
     return;
   }
-  if (trim(s.Pattern_File).empty()) s.Pattern_File = trim(s.Code) + "_ostrevan.dat";
-  if (!Write_Pattern_File(trim(s.Pattern_File), m.Pattern, c.Bkg)) {
-    error_box("The file " + trim(s.Pattern_File) + " cannot be written!");
+  if (quellix::strings::Trim_Line(s.Pattern_File).empty()) s.Pattern_File = std::string(quellix::strings::Trim_Line(s.Code)) + "_ostrevan.dat";
+  if (!Write_Pattern_File(std::string(quellix::strings::Trim_Line(s.Pattern_File)), m.Pattern, c.Bkg)) {
+    error_box("The file " + std::string(quellix::strings::Trim_Line(s.Pattern_File)) + " cannot be written!");
     return;
   }
-  if (!Write_Pattern_Listing()) error_box("The file " + trim(s.Code) + ".powder cannot be written!");
+  if (!Write_Pattern_Listing()) error_box("The file " + std::string(quellix::strings::Trim_Line(s.Code)) + ".powder cannot be written!");
 }
 
 // ---- Outputs ----------------------------------------------------------------------------------------
@@ -569,7 +548,7 @@ void Calculate_Powder_Pattern(std::optional<unsigned> seed) {
 bool Write_Pattern_File(const std::string& name, const quellix::patterns::Diffraction_Pattern& pattern, float bkg) {
   const int u = open_output(name);
   if (u < 0) return false;
-  line(u, "!" + trim_right(pattern.title));
+  line(u, "!" + std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(pattern.title)));
   const int n = pattern.n_points;
   const float last = n > 0 ? pattern.x[static_cast<std::size_t>(n - 1)] : pattern.x_max;
   const float first = n > 0 ? pattern.x[0] : pattern.x_min;
@@ -589,7 +568,7 @@ bool Write_Pattern_File(const std::string& name, const quellix::patterns::Diffra
 bool Write_Pattern_Listing() {
   auto& s = State;
   auto& c = Conditions;
-  const std::string name = trim(s.Code) + ".powder";
+  const std::string name = std::string(quellix::strings::Trim_Line(s.Code)) + ".powder";
   const int u = open_output(name);
   if (u < 0) return false;
   line(u, "");
@@ -622,10 +601,10 @@ bool Write_Pattern_Listing() {
   line(u, "");
   if (c.Radiation == 1) {
     line(u, " => CALCULATION OF NEUTRON POWDER DIFFRACTION PATTERN");
-    c.Title = (trim_right(c.Title) + "; NEUTRONS: ").substr(0, 140);
+    c.Title = (std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(c.Title)) + "; NEUTRONS: ").substr(0, 140);
   } else {
     line(u, " => CALCULATION OF X-RAY POWDER DIFFRACTION PATTERN ");
-    c.Title = (trim_right(c.Title) + "; X-RAYS: ").substr(0, 140);
+    c.Title = (std::string(quellix::strings::Trim_Right_Blanks_Tabs_CR(c.Title)) + "; X-RAYS: ").substr(0, 140);
   }
   fline(u, "(a,4f10.5)", " => Resolution parameters UVWX: ", c.U, c.V, c.W, c.X);
   fline(u, "(a,f10.5)", " => Lambda: ", c.Lambda);
@@ -642,16 +621,16 @@ bool Write_Pattern_Listing() {
 std::vector<std::string> Plotter_Command(const std::string& pattern_file) {
   const char* suite = std::getenv("TARNVALE");
   std::string program = "vistrell-2006";
-  if (suite != nullptr && !trim(suite).empty()) {
-    std::string dir = trim(suite);
+  if (suite != nullptr && !quellix::strings::Trim_Line(suite).empty()) {
+    std::string dir(quellix::strings::Trim_Line(suite));
     if (dir.back() != '/' && dir.back() != '\\') dir += State.Dir_Sep;
     program = dir + program;
   }
-  return {program, trim(pattern_file)};
+  return {program, std::string(quellix::strings::Trim_Line(pattern_file))};
 }
 
 bool Show_Pattern_In_Plotter() {
-  const std::string name = trim(State.Pattern_File);
+  const std::string name(quellix::strings::Trim_Line(State.Pattern_File));
   if (name.empty() || !qs::File_Exists(name)) {
     error_box("Sorry, the file " + name + " was not found");
     return false;
@@ -661,7 +640,7 @@ bool Show_Pattern_In_Plotter() {
 }
 
 bool View_Pattern_Listing() {
-  const std::string name = trim(State.Code) + ".powder";
+  const std::string name = std::string(quellix::strings::Trim_Line(State.Code)) + ".powder";
   if (!qs::File_Exists(name)) {
     quellix::messages::Show_Info_Box("The file " + name + " does not exist!");
     return false;

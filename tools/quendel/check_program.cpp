@@ -13,6 +13,7 @@
 #include "spacegroups/set_spacegroup.h"
 #include "spacegroups/spg_types.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "structures/structure_dispatch.h"
 #include "structures/structure_file_frame.h"
 #include "system/format_engine.h"
@@ -24,17 +25,6 @@ namespace {
 
 namespace qs = quellix::system;
 namespace qm = quellix::messages;
-
-std::string trim_left(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b);
-}
-
-std::string trim(const std::string& s) {
-  std::string t = trim_left(s);
-  t.erase(t.find_last_not_of(' ') + 1);
-  return t;
-}
 
 std::string from_column(const std::string& line, std::size_t column) {
   return line.size() >= column ? line.substr(column - 1) : std::string();
@@ -114,8 +104,8 @@ bool Get_Check_Argument(const std::vector<std::string>& args, const std::string&
   Settings.Code.clear();
   Settings.Working_Directory = current_directory;
   if (Settings.Working_Directory.empty() || Settings.Working_Directory.back() != sep) Settings.Working_Directory += sep;
-  if (args.empty() || trim(args[0]).empty()) return false;
-  Settings.Control_File = trim(args[0]);
+  if (args.empty() || quellix::strings::Trim_Blanks(args[0]).empty()) return false;
+  Settings.Control_File = std::string(quellix::strings::Trim_Blanks(args[0]));
   bool change = false;
   const auto last = Settings.Control_File.rfind(sep);
   if (last != std::string::npos) {
@@ -159,9 +149,9 @@ void Read_Check_Control_Lines(const std::vector<std::string>& lines) {
       if (const auto v = one_real(v5)) field = *v;
     };
     if (key == "TITL") {
-      s.Title = trim_left(v6).substr(0, 80);
+      s.Title = std::string(quellix::strings::Trim_Left(v6)).substr(0, 80);
     } else if (key == "FILE") {
-      s.Reflection_File = trim(v6);
+      s.Reflection_File = std::string(quellix::strings::Trim_Blanks(v6));
     } else if (key == "SYST") {
       s.Crystal_System = first_non_blank(v5);
     } else if (key == "CENT") {
@@ -230,7 +220,7 @@ void Get_CIF_Setting_Item(std::istream& in, std::string_view key, std::string& v
     }
   }
   if (found) {
-    value = trim_left(from_column(line, tag.size() + 1)).substr(0, 64);
+    value = std::string(quellix::strings::Trim_Left(from_column(line, tag.size() + 1))).substr(0, 64);
     if (value.find_first_not_of(' ') != std::string::npos && value[0] != '?') {
       value = strip_quotes(value);
       return;
@@ -268,16 +258,16 @@ Reflection_Preview Preview_Reflection_File(const std::string& chosen, const std:
   Reflection_Preview p;
   p.File_Field = chosen;
   const auto last = chosen.rfind(s.Path_Separator);
-  s.Reflection_File = trim(last == std::string::npos ? chosen : chosen.substr(last + 1));
-  const std::string lower = quellix::strings::Make_Lower_Case(trim(chosen));
+  s.Reflection_File = std::string(quellix::strings::Trim_Blanks(last == std::string::npos ? chosen : chosen.substr(last + 1)));
+  const std::string lower = quellix::strings::Make_Lower_Case(std::string(quellix::strings::Trim_Blanks(chosen)));
   const auto dot = lower.rfind('.');
   s.Cif_Input = dot != std::string::npos && lower.substr(dot) == ".cif";
-  s.Code = trim(code_field).substr(0, 40);
+  s.Code = std::string(quellix::strings::Trim_Blanks(code_field)).substr(0, 40);
   if (s.Code.empty()) {
     const auto sep = lower.rfind(s.Path_Separator);
     const std::string name = sep == std::string::npos ? lower : lower.substr(sep + 1);
     const auto first_dot = name.find('.');
-    s.Code = first_dot == std::string::npos ? std::string() : trim(name.substr(0, first_dot)).substr(0, 40);
+    s.Code = first_dot == std::string::npos ? std::string() : std::string(quellix::strings::Trim_Blanks(name.substr(0, first_dot))).substr(0, 40);
     p.Code_Field = s.Code;
   }
   std::ifstream in(s.Reflection_File);
@@ -308,7 +298,7 @@ Reflection_Preview Preview_Reflection_File(const std::string& chosen, const std:
     std::string wave;
     Get_CIF_Setting_Item(in, "wave", wave);
     if (wave.find_first_not_of(' ') != std::string::npos) {
-      const std::string first_word = trim_left(wave).substr(0, trim_left(wave).find(' '));
+      const std::string first_word = std::string(quellix::strings::Trim_Left(wave)).substr(0, std::string(quellix::strings::Trim_Left(wave)).find(' '));
       if (const auto v = one_real(first_word)) s.Wavelength = *v;
     }
     p.Lambda_Field = qs::Write_Format("(f12.5)", s.Wavelength);
@@ -338,14 +328,14 @@ void Preview_List_Header(const std::vector<std::string>& records, Reflection_Pre
         p.Lambda_Field = qs::Write_Format("(f12.4)", s.Wavelength);
       }
     }
-    if (const auto c = record.find("CELL:"); c != std::string::npos) p.Cell_Field = trim_left(record.substr(c + 5));
+    if (const auto c = record.find("CELL:"); c != std::string::npos) p.Cell_Field = std::string(quellix::strings::Trim_Left(record.substr(c + 5)));
   }
   if (records.size() > 1) {
     record = records[1].substr(0, 150);
     if (const auto g = record.find("SPGr:"); g != std::string::npos) {
-      const std::string rest = trim_left(record.substr(g + 5));
+      const std::string rest(quellix::strings::Trim_Left(record.substr(g + 5)));
       if (const auto arrow = rest.find("<-"); arrow != std::string::npos) {
-        const std::string symbol = trim(rest.substr(0, arrow));
+        const std::string symbol(quellix::strings::Trim_Blanks(rest.substr(0, arrow)));
         if (!symbol.empty()) {
           if (quellix::sgtables::Space_Group_Info_Table.empty()) quellix::sgtables::Load_Space_Group_Info_Table();
           quellix::spacegroups::Spg_Type group;
@@ -359,7 +349,7 @@ void Preview_List_Header(const std::vector<std::string>& records, Reflection_Pre
 }
 
 std::string Check_Help_File(const Check_Settings_Type& st) {
-  const std::string suite = trim(st.Suite_Directory);
+  const std::string suite(quellix::strings::Trim_Blanks(st.Suite_Directory));
   if (suite.empty()) return std::string();
   const std::string sep(1, st.Path_Separator);
   const std::string file = st.Os_Kind == "WIND" ? suite + sep + "Help" + sep + "quendel.chm"
@@ -370,7 +360,7 @@ std::string Check_Help_File(const Check_Settings_Type& st) {
 bool Check_Space_Groups() {
   Check_Settings_Type& s = Settings;
   Reflection_Read_Settings rs;
-  rs.Reflection_File = trim(s.Reflection_File);
+  rs.Reflection_File = std::string(quellix::strings::Trim_Blanks(s.Reflection_File));
   rs.Cif_Input = s.Cif_Input;
   rs.Powder = s.Powder;
   rs.Hkl_Format = s.Hkl_Format;
@@ -388,7 +378,7 @@ bool Check_Space_Groups() {
   Check_Listing out;
   List_Check_Conditions(out, read.File_Name, s.Title, cs, read.List, result);
   send_to_info_window(out.Screen, 0, true);
-  const std::string spg = trim(s.Code);
+  const std::string spg(quellix::strings::Trim_Blanks(s.Code));
   if (!result.Refusal.empty()) {
     // The listing keeps what was written before the check stopped.
     Write_Spg_File(spg, out);

@@ -10,16 +10,12 @@
 #include "reflections/reflection_generators.h"
 #include "sgtables/space_group_info.h"
 #include "spacegroups/set_spacegroup.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 
 namespace quendel {
 
 namespace {
-
-std::string left_trimmed(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b);
-}
 
 bool build_group(int index, quellix::spacegroups::Spg_Type& group) {
   const auto& e = quellix::sgtables::Space_Group_Info_Table[static_cast<std::size_t>(index - 1)];
@@ -114,7 +110,7 @@ Check_Result Select_Space_Groups(const std::vector<Check_Reflection>& refl, floa
   for (int idx = first; idx <= last; ++idx) {
     const auto& e = quellix::sgtables::Space_Group_Info_Table[static_cast<std::size_t>(idx - 1)];
     if (std::find(numbers.begin(), numbers.end(), e.Group_Number) != numbers.end()) continue;
-    const std::string symbol = left_trimmed(e.HM_Symbol);
+    const std::string symbol(quellix::strings::Trim_Left(e.HM_Symbol));
     if (!symbol.empty() && symbol[0] != 'P' && !st.Check_Centred) continue;
     if (!build_group(idx, group)) continue;
     int absences = 0;

@@ -15,9 +15,11 @@
 #include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
 #include "spacegroups/symmetry_elements.h"
+#include "strings/fixed_text.h"
 #include "strings/fractions.h"
 #include "strings/setting_transformations.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 
 namespace symcalc {
@@ -29,19 +31,8 @@ using quellix::Mat3f;
 using quellix::Vec3f;
 using vandrelix::Show_Error_Box;
 
-std::string Trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-std::string Right_Trimmed(const std::string& text) {
-  const auto last = text.find_last_not_of(' ');
-  return last == std::string::npos ? std::string{} : text.substr(0, last + 1);
-}
-
 void Append(std::string& text, const std::string& line) {
-  text = Right_Trimmed(text) + Right_Trimmed(line) + "\r\n";
+  text = std::string(quellix::strings::Trim_Right(text)) + std::string(quellix::strings::Trim_Right(line)) + "\r\n";
   if (text.size() > 65500) text.resize(65500);
 }
 
@@ -98,7 +89,7 @@ bool Three_Reals(const std::string& text, Vec3f& values) {
 }  // namespace
 
 bool Read_Setting(std::string& setting_text, Mat3f& matrix, Vec3f& origin) {
-  if (Trimmed(setting_text).empty()) setting_text = "a,b,c;0,0,0";
+  if (quellix::strings::Trim_Blanks(setting_text).empty()) setting_text = "a,b,c;0,0,0";
   const std::string setting = quellix::strings::Remove_Blanks(setting_text);
   if (setting.substr(0, 11) == "a,b,c;0,0,0") return false;
   quellix::strings::Reset_String_Error();
@@ -111,7 +102,7 @@ bool Read_Setting(std::string& setting_text, Mat3f& matrix, Vec3f& origin) {
 }
 
 bool Go_Request(Symcalc_State& state, const std::string& symbol, std::string& setting_text) {
-  const std::string text = Trimmed(symbol.substr(0, 40));
+  const std::string text(quellix::strings::Trim_Blanks(symbol.substr(0, 40)));
   if (text.empty()) return false;
   // The group is built apart and replaces the current one only when it could be built.
   Spg_Type built;
@@ -128,7 +119,7 @@ bool Go_Request(Symcalc_State& state, const std::string& symbol, std::string& se
 }
 
 bool Group_From_Generators(Symcalc_State&, const std::string& field, Spg_Type& group) {
-  std::string rest = Trimmed(field.substr(0, 512));
+  std::string rest(quellix::strings::Trim_Blanks(field.substr(0, 512)));
   if (rest.empty()) {
     Show_Info_Box("You need introduce generators separed by \";\" !");
     return false;
@@ -137,10 +128,10 @@ bool Group_From_Generators(Symcalc_State&, const std::string& field, Spg_Type& g
   while (generators.size() < 10) {
     const auto semicolon = rest.find(';');
     if (semicolon == std::string::npos) {
-      if (!Trimmed(rest).empty()) generators.push_back(Trimmed(rest).substr(0, 60));
+      if (!quellix::strings::Trim_Blanks(rest).empty()) generators.push_back(std::string(quellix::strings::Trim_Blanks(rest)).substr(0, 60));
       break;
     }
-    const std::string generator = Trimmed(rest.substr(0, semicolon)).substr(0, 60);
+    const std::string generator = std::string(quellix::strings::Trim_Blanks(rest.substr(0, semicolon))).substr(0, 60);
     if (!generator.empty()) generators.push_back(generator);
     rest = rest.substr(semicolon + 1);
   }
@@ -193,9 +184,9 @@ void Show_Space_Group(Symcalc_State& state) {
   d.Row_Texts.assign(static_cast<std::size_t>(rows), "");
   for (int i = 0; i < d.Listed; ++i) {
     d.Row_Labels[static_cast<std::size_t>(i)] = quellix::system::Write_Format("(i3)", i + 1);
-    d.Row_Texts[static_cast<std::size_t>(i)] = Right_Trimmed(g.Operator_Texts[static_cast<std::size_t>(i)]);
+    d.Row_Texts[static_cast<std::size_t>(i)] = std::string(quellix::strings::Trim_Right(g.Operator_Texts[static_cast<std::size_t>(i)]));
   }
-  state.Text = "Setting: " + Trimmed(g.Setting_Type) + "\r\n\r\n";
+  state.Text = "Setting: " + std::string(quellix::strings::Trim_Blanks(g.Setting_Type)) + "\r\n\r\n";
   for (int k = 2; k <= g.Num_Centrings && k <= static_cast<int>(g.Centring_Vectors.size()); ++k)
     Append(state.Text, quellix::system::Write_Format("(a,i3,a)", "   Lattice centring vector # ", k - 1,
                                                      "   " + quellix::strings::Write_Fraction_Vector(
@@ -212,9 +203,9 @@ void List_Operator_Symbols(Symcalc_State& state) {
     std::string symbol;
     sg::Validate_Generator_Text(op, ok, &symbol);
     if (ok) sg::Describe_Operator_Text(op, symbol);
-    const std::string line = vandrelix::Operator_Symbol_Line(i, Right_Trimmed(op), Trimmed(symbol));
+    const std::string line = vandrelix::Operator_Symbol_Line(i, std::string(quellix::strings::Trim_Right(op)), std::string(quellix::strings::Trim_Blanks(symbol)));
     if (!text.empty()) text += "\r\n";
-    text += Right_Trimmed(line);
+    text += std::string(quellix::strings::Trim_Right(line));
   }
   state.Text = text;
 }
@@ -224,7 +215,7 @@ void List_Wyckoff_Positions(Symcalc_State& state) {
   state.Text.clear();
   if (g.Wyckoff.Num_Orbits <= 0) return;
   static const std::string letters = "abcdefghijklmnopqrstuvwxyz";
-  Append(state.Text, "Special Wyckoff Positions for " + Trimmed(g.HM_Symbol));
+  Append(state.Text, "Special Wyckoff Positions for " + std::string(quellix::strings::Trim_Blanks(g.HM_Symbol)));
   Append(state.Text, "    Multp    Site           Representative Coordinates (centring translations excluded)");
   for (int k = g.Wyckoff.Num_Orbits; k >= 1; --k) {
     const auto& orbit = g.Wyckoff.Orbits[static_cast<std::size_t>(k - 1)];
@@ -279,13 +270,13 @@ void List_Position_Orbit(Symcalc_State& state, const std::string& position_text)
 void Metrics_Request(Symcalc_State& state, const std::string& axes, const std::string& angles,
                      std::string& setting_text) {
   namespace qm = quellix::metrics;
-  if (Trimmed(axes).empty()) return;
+  if (quellix::strings::Trim_Blanks(axes).empty()) return;
   Vec3f lengths{}, degrees{};
   if (!Three_Reals(axes, lengths)) {
     Show_Error_Box("Bad unit cell parameters!");
     return;
   }
-  if (Trimmed(angles).empty()) return;
+  if (quellix::strings::Trim_Blanks(angles).empty()) return;
   if (!Three_Reals(angles, degrees)) {
     Show_Error_Box("Bad unit cell angles!");
     return;

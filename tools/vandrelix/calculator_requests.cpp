@@ -7,6 +7,7 @@
 #include "catalogue_listings.h"
 #include "metrics/frames.h"
 #include "metrics_report.h"
+#include "strings/fixed_text.h"
 #include "strings/setting_transformations.h"
 
 #include "magnetic/magnetic_database.h"
@@ -27,11 +28,6 @@ using quellix::Vec3f;
 
 namespace {
 
-std::string Right_Trimmed(const std::string& text) {
-  const auto last = text.find_last_not_of(' ');
-  return last == std::string::npos ? std::string{} : text.substr(0, last + 1);
-}
-
 bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 void Add(Calculator_State& state, const std::string& text) {
@@ -43,14 +39,14 @@ void Add(Calculator_State& state, const std::string& text) {
 
 void Show_Error_Box(const std::string& text) {
   if (Error_Box_Hook)
-    Error_Box_Hook(Right_Trimmed(text));
+    Error_Box_Hook(std::string(quellix::strings::Trim_Right(text)));
   else
-    Recorded_Errors.push_back(Right_Trimmed(text));
+    Recorded_Errors.push_back(std::string(quellix::strings::Trim_Right(text)));
 }
 
 void Append_Line(Calculator_State& state, const std::string& line) {
-  state.Output_Text = Right_Trimmed(state.Output_Text);
-  Add(state, Right_Trimmed(line) + "\r\n");
+  state.Output_Text = std::string(quellix::strings::Trim_Right(state.Output_Text));
+  Add(state, std::string(quellix::strings::Trim_Right(line)) + "\r\n");
 }
 
 bool Apply_File_Check_Box(Calculator_State& state, bool ticked) {
@@ -80,7 +76,7 @@ bool Apply_File_Check_Box(Calculator_State& state, bool ticked) {
 bool Append_Output_To_File(Calculator_State& state) {
   state.Answer_Pending = false;
   if (!state.Writing) return true;
-  state.Results << Right_Trimmed(state.Output_Text) << '\n';
+  state.Results << std::string(quellix::strings::Trim_Right(state.Output_Text)) << '\n';
   state.Results.flush();
   if (!state.Results) {
     state.Results.close();
@@ -101,7 +97,7 @@ void Go_Request(Calculator_State& state, const std::string& group_text, const st
   const std::string setting = quellix::strings::Remove_Blanks(setting_text);
   quellix::magnetic::Reset_Error_Magnetic();
   state.Lookup = Magnetic_Space_Group_Type{};
-  quellix::magnetic::Lookup_Magnetic_Group(Right_Trimmed(group_text), setting, state.Lookup, std::nullopt, true);
+  quellix::magnetic::Lookup_Magnetic_Group(std::string(quellix::strings::Trim_Right(group_text)), setting, state.Lookup, std::nullopt, true);
   // An answer that was shown but not yet appended goes in before the new one, once.
   if (state.Answer_Pending) Append_Output_To_File(state);
   if (quellix::magnetic::Err_Magnetic) {
@@ -116,10 +112,10 @@ void Go_Request(Calculator_State& state, const std::string& group_text, const st
 
 void Show_Group_Summary(Calculator_State& state) {
   const Magnetic_Space_Group_Type& g = state.Current;
-  state.Fields = {g.Shubnikov_Number, Right_Trimmed(g.BNS_Symbol),     Right_Trimmed(g.OG_Symbol),
-                  Right_Trimmed(g.Crystal_System), Right_Trimmed(g.PG_Symbol), Right_Trimmed(g.Lattice_Type),
-                  g.Multip,             Right_Trimmed(g.Centre_Text)};
-  state.Output_Text = "\r\nSetting: " + Right_Trimmed(g.Trn_From_Standard) + "\r\n\r\n";
+  state.Fields = {g.Shubnikov_Number, std::string(quellix::strings::Trim_Right(g.BNS_Symbol)),     std::string(quellix::strings::Trim_Right(g.OG_Symbol)),
+                  std::string(quellix::strings::Trim_Right(g.Crystal_System)), std::string(quellix::strings::Trim_Right(g.PG_Symbol)), std::string(quellix::strings::Trim_Right(g.Lattice_Type)),
+                  g.Multip,             std::string(quellix::strings::Trim_Right(g.Centre_Text))};
+  state.Output_Text = "\r\nSetting: " + std::string(quellix::strings::Trim_Right(g.Trn_From_Standard)) + "\r\n\r\n";
   for (int i = 2; i <= g.Num_Lat && i <= static_cast<int>(g.Latt.size()); ++i)
     Append_Line(state, quellix::system::Write_Format("(a,i3,a)", "   Lattice centring vector # ", i - 1,
                                                      "   " + quellix::strings::Write_Fraction_Vector(g.Latt[i - 1])));
@@ -142,13 +138,13 @@ std::string Operator_Symbol_Line(int number, const std::string& operator_text, c
 
 std::string Operator_Listing_Line(int number, const std::string& operator_text, int time_reversal,
                                   const std::string& symbol) {
-  const std::string op = Right_Trimmed(operator_text) + "," + quellix::system::Write_Format("(i2)", time_reversal);
-  return Operator_Symbol_Line(number, op, Right_Trimmed(symbol));
+  const std::string op = std::string(quellix::strings::Trim_Right(operator_text)) + "," + quellix::system::Write_Format("(i2)", time_reversal);
+  return Operator_Symbol_Line(number, op, std::string(quellix::strings::Trim_Right(symbol)));
 }
 
 void List_Magnetic_Operators(Calculator_State& state) {
   const Magnetic_Space_Group_Type& g = state.Current;
-  state.Output_Text = "\r\n Full List of Symmetry Operators and Symbols of Group: " + Right_Trimmed(g.BNS_Symbol) + "\r\n";
+  state.Output_Text = "\r\n Full List of Symmetry Operators and Symbols of Group: " + std::string(quellix::strings::Trim_Right(g.BNS_Symbol)) + "\r\n";
   Append_Line(state, " " + std::string(66, '='));
   Append_Line(state, "");
   for (int i = 1; i <= g.Multip && i <= static_cast<int>(g.Symop_Symb.size()); ++i) {
@@ -165,10 +161,10 @@ void List_Magnetic_Operators(Calculator_State& state) {
     }
     const std::string line = Operator_Listing_Line(i, text, static_cast<int>(std::lround(phase)), symbol);
     if (!Blank(state.Output_Text)) {
-      state.Output_Text = Right_Trimmed(state.Output_Text);
+      state.Output_Text = std::string(quellix::strings::Trim_Right(state.Output_Text));
       Add(state, "\r\n");
     }
-    Add(state, Right_Trimmed(line));
+    Add(state, std::string(quellix::strings::Trim_Right(line)));
   }
   Append_Output_To_File(state);
 }
@@ -304,8 +300,8 @@ void Full_Info_Request(Calculator_State& state, int number, bool og, const std::
   Append_Line(state, "");
   qs::Rewind_Unit(Scratch_Unit);
   for (std::string record; qs::Read_Record(Scratch_Unit, record) == 0;) {
-    state.Output_Text = Right_Trimmed(state.Output_Text);
-    Add(state, Right_Trimmed(record.substr(0, 180)) + "\r\n");
+    state.Output_Text = std::string(quellix::strings::Trim_Right(state.Output_Text));
+    Add(state, std::string(quellix::strings::Trim_Right(record.substr(0, 180))) + "\r\n");
   }
   qs::Close_Unit(Scratch_Unit, true);
   if (quellix::magnetic::Err_Magnetic) Show_Error_Box(quellix::magnetic::Err_Magnetic_Mess.substr(0, 150));

@@ -7,6 +7,7 @@
 #include "calculator_requests.h"
 #include "magnetic/magnetic_database.h"
 #include "spacegroups/magnetic_operator_text.h"
+#include "strings/fixed_text.h"
 #include "system/format_engine.h"
 
 namespace vandrelix {
@@ -17,17 +18,6 @@ using quellix::Vec3f;
 namespace {
 
 namespace mdb = quellix::magnetic;
-
-std::string Padded(const std::string& text, std::size_t width) {
-  std::string out = text.substr(0, width);
-  out.resize(width, ' ');
-  return out;
-}
-
-std::string Trimmed(const std::string& text) {
-  const auto last = text.find_last_not_of(' ');
-  return last == std::string::npos ? std::string{} : text.substr(0, last + 1);
-}
 
 bool Database_Ready() {
   if (!mdb::MagDB_Loaded) mdb::Load_Magnetic_Database_Text();
@@ -40,8 +30,8 @@ bool Database_Ready() {
 
 void Append_Group(Calculator_State& state, int count, int g, bool family) {
   const mdb::DB_Group& e = mdb::DB_Group_Entry(g);
-  const std::string bns = " BNS: " + Padded(e.BNS_Number, 12) + " " + Padded(e.BNS_Symbol, 14);
-  const std::string og = "  OG: " + Padded(e.OG_Number, 12) + " " + Padded(e.OG_Symbol, 14) +
+  const std::string bns = " BNS: " + quellix::strings::Fit_Text(e.BNS_Number, 12) + " " + quellix::strings::Fit_Text(e.BNS_Symbol, 14);
+  const std::string og = "  OG: " + quellix::strings::Fit_Text(e.OG_Number, 12) + " " + quellix::strings::Fit_Text(e.OG_Symbol, 14) +
                          (family ? "    Type:" : "  Type:");
   Append_Line(state, quellix::system::Write_Format("(2(a,i4),a,a,i1)", "  #", count,
                                                    family ? " -> Group Number: " : " -> Number: ", g, bns, og,
@@ -52,7 +42,7 @@ void Append_Group(Calculator_State& state, int count, int g, bool family) {
     origin[k] = static_cast<float>(e.BNS_To_OG_Shift[k]) / static_cast<float>(e.BNS_To_OG_Denom == 0 ? 1 : e.BNS_To_OG_Denom);
   std::string text;
   quellix::spacegroups::Format_Transformation_Text(e.BNS_To_OG_Matrix, origin, text, true);
-  Append_Line(state, "           OG-BNS transformation: " + Trimmed(text));
+  Append_Line(state, "           OG-BNS transformation: " + std::string(quellix::strings::Trim_Right(text)));
 }
 
 }  // namespace
@@ -69,7 +59,7 @@ const Group_Range& Crystal_System_Range(int system) {
 }
 
 void List_Group_Family(Calculator_State& state, const std::string& raw_text, bool og) {
-  const std::string text = Trimmed(raw_text);
+  const std::string text(quellix::strings::Trim_Right(raw_text));
   state.Output_Text = std::string("\r\n") +
                       (og ? " List of the OG Family of Magnetic Space Group: "
                           : " List of the BNS Family of Magnetic Space Group: ") +
@@ -86,7 +76,7 @@ void List_Group_Family(Calculator_State& state, const std::string& raw_text, boo
   } else {
     for (int g = 1; g <= mdb::MagDB_Num_Groups; ++g) {
       const mdb::DB_Group& e = mdb::DB_Group_Entry(g);
-      if (Trimmed(og ? e.OG_Symbol : e.BNS_Symbol) == text) {
+      if (quellix::strings::Trim_Right(og ? e.OG_Symbol : e.BNS_Symbol) == text) {
         parent = og ? e.OG_Parts[0] : e.BNS_Parts[0];
         break;
       }

@@ -1,6 +1,7 @@
 // The metric report of a cell.
 #include "metrics_report.h"
 
+#include "strings/fixed_text.h"
 #include "system/format_engine.h"
 
 namespace vandrelix {
@@ -9,11 +10,6 @@ namespace {
 
 using quellix::Mat3f;
 using quellix::system::Write_Format;
-
-std::string Trimmed(const std::string& text) {
-  const auto last = text.find_last_not_of(' ');
-  return last == std::string::npos ? std::string{} : text.substr(0, last + 1);
-}
 
 void Matrix_Rows(std::vector<std::string>& lines, const char* format, const Mat3f& left, const Mat3f& right) {
   for (int i = 0; i < 3; ++i)
@@ -52,7 +48,7 @@ std::vector<std::string> Metrics_Report_Lines(const quellix::metrics::Cell_Type&
   lines.push_back("     Busing-Levy B-matrix: Hc=B.H            Inverse of the Busing-Levy B-matrix");
   lines.push_back("                BL_M                                      BL_Minv");
   Matrix_Rows(lines, "(3f12.6,a,3f12.4)", c.BL_M, c.BL_Minv);
-  for (std::string& line : lines) line = Trimmed(line);
+  for (std::string& line : lines) line = std::string(quellix::strings::Trim_Right(line));
   return lines;
 }
 

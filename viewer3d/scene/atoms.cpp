@@ -6,23 +6,13 @@
 #include "math/vector_matrix.h"
 #include "scene_geometry.h"
 #include "spacegroups/operator_algebra.h"
+#include "strings/fixed_text.h"
 
 namespace orrimex {
 namespace {
 
 constexpr float Nudge = 1.0e-4f;
 constexpr float Duplicate_Distance = 2.0e-4f;
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
-std::string Pad(std::string_view s, std::size_t n) {
-  std::string out(Trim(s).substr(0, n));
-  out.resize(n, ' ');
-  return out;
-}
 
 // Sum of the absolute differences of two fractional points, each difference taken to the
 // nearest lattice translation.
@@ -43,7 +33,7 @@ Vec3f Nudged(Vec3f g) {
 
 }  // namespace
 
-bool Same_Name(std::string_view a, std::string_view b) { return Trim(a) == Trim(b); }
+bool Same_Name(std::string_view a, std::string_view b) { return quellix::strings::Trim_Right(a) == quellix::strings::Trim_Right(b); }
 
 void Make_Atom_Images(Scene_Atom_Type& atom, const quellix::spacegroups::Spg_Type& group) {
   atom.orbit.clear();
@@ -77,8 +67,8 @@ void Make_Atom_Images(Scene_Atom_Type& atom, const quellix::spacegroups::Spg_Typ
 void Set_Atom_Images(std::string_view label, std::string_view species, const Vec3f& position, float second_radius,
                      float radius, const Colour& colour, const quellix::spacegroups::Spg_Type& group,
                      Scene_Atom_Type& atom) {
-  atom.label = std::string(Trim(label.substr(0, 10)));
-  atom.species = std::string(Trim(species.substr(0, 2)));
+  atom.label = std::string(quellix::strings::Trim_Right(label.substr(0, 10)));
+  atom.species = std::string(quellix::strings::Trim_Right(species.substr(0, 2)));
   atom.second_radius = second_radius;
   atom.radius = radius;
   atom.colour = colour;
@@ -92,7 +82,7 @@ void Add_Atom(std::string_view label, std::string_view species, const Vec3f& pos
   if (!Scene_Space_Group) Set_Default_Group();
   Scene_Atom_Type atom;
   atom.colour_from_table = !colour.has_value();
-  const Colour c = colour ? *colour : Element_Colour(Pad(species, 2));
+  const Colour c = colour ? *colour : Element_Colour(quellix::strings::Fit_Text(species, 2));
   Set_Atom_Images(label, species, position, 0.5f, radius, c, *Scene_Space_Group, atom);
   atom.hidden = hidden;
   Scene_Atoms.push_back(std::move(atom));
@@ -117,7 +107,7 @@ void Set_Atoms_Display(bool hidden) {
 void Set_Hydrogens_Display(bool hidden) {
   ++Scene_Revision;
   for (auto& a : Scene_Atoms) {
-    const std::string s = Pad(a.species, 2);
+    const std::string s = quellix::strings::Fit_Text(a.species, 2);
     if (s == "H " || s == "D ") a.hidden = hidden;
   }
 }
@@ -126,8 +116,8 @@ void Modify_Atom(int n, const Atom_Changes& ch) {
   ++Scene_Revision;
   if (n < 1 || n > static_cast<int>(Scene_Atoms.size())) return;
   auto& atom = Scene_Atoms[n - 1];
-  if (ch.label) atom.label = std::string(Trim(std::string_view(*ch.label).substr(0, 10)));
-  if (ch.species) atom.species = std::string(Trim(std::string_view(*ch.species).substr(0, 2)));
+  if (ch.label) atom.label = std::string(quellix::strings::Trim_Right(std::string_view(*ch.label).substr(0, 10)));
+  if (ch.species) atom.species = std::string(quellix::strings::Trim_Right(std::string_view(*ch.species).substr(0, 2)));
   if (ch.hidden) atom.hidden = *ch.hidden;
   if (!ch.radius && !ch.position && !ch.colour && !ch.colour_from_table) return;
   if (ch.radius) atom.radius = *ch.radius;
@@ -141,7 +131,7 @@ void Modify_Atom(int n, const Atom_Changes& ch) {
     atom.colour_from_table = false;
   }
   if (ch.colour_from_table) {
-    atom.colour = Element_Colour(Pad(atom.species, 2));
+    atom.colour = Element_Colour(quellix::strings::Fit_Text(atom.species, 2));
     atom.colour_from_table = true;
   }
 }
@@ -163,15 +153,15 @@ bool Find_Atoms_By_Species(std::string_view species, std::vector<Scene_Atom_Type
 
 void Get_Atom_Names(int& count, std::vector<std::string>& names) {
   names.clear();
-  for (const auto& a : Scene_Atoms) names.push_back(Pad(std::string(Trim(a.species)) + " " + std::string(Trim(a.label)), 13));
-  names.push_back(Pad("-New atom-", 13));
+  for (const auto& a : Scene_Atoms) names.push_back(quellix::strings::Fit_Text(std::string(quellix::strings::Trim_Right(a.species)) + " " + std::string(quellix::strings::Trim_Right(a.label)), 13));
+  names.push_back(quellix::strings::Fit_Text("-New atom-", 13));
   count = static_cast<int>(names.size());
 }
 
 Atom_Data Get_Atom_Data(int n) {
   Atom_Data d;
   if (n < 1 || n > static_cast<int>(Scene_Atoms.size())) {
-    d.label = Pad("???", 10);
+    d.label = quellix::strings::Fit_Text("???", 10);
     d.species = "??";
     return d;
   }

@@ -4,16 +4,10 @@
 
 #include "atoms.h"
 #include "scene_geometry.h"
+#include "strings/fixed_text.h"
 
 namespace orrimex {
 namespace {
-
-std::string Pad(std::string_view s, std::size_t n) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  std::string out(s.substr(0, n));
-  out.resize(n, ' ');
-  return out;
-}
 
 float Squared(float x) { return x * x; }
 
@@ -22,10 +16,10 @@ void Add_Rule(std::string_view name1, std::string_view name2, const std::vector<
               bool by_species, const std::optional<Colour>& colour) {
   Scene_Bond_Type rule;
   Search_Bonds(a, b, minimum, maximum, by_species, colour, rule.instances);
-  rule.first_name = by_species ? Pad(name1, 2) : Pad(name1, 10);
-  rule.second_name = by_species ? Pad(name2, 2) : Pad(name2, 10);
-  rule.first_name = Pad(rule.first_name, 10);
-  rule.second_name = Pad(rule.second_name, 10);
+  rule.first_name = by_species ? quellix::strings::Fit_Text(name1, 2) : quellix::strings::Fit_Text(name1, 10);
+  rule.second_name = by_species ? quellix::strings::Fit_Text(name2, 2) : quellix::strings::Fit_Text(name2, 10);
+  rule.first_name = quellix::strings::Fit_Text(rule.first_name, 10);
+  rule.second_name = quellix::strings::Fit_Text(rule.second_name, 10);
   rule.minimum = minimum;
   rule.maximum = maximum;
   rule.by_species = by_species;
@@ -44,7 +38,7 @@ void Search_Bonds(const std::vector<Scene_Atom_Type>& first, const std::vector<S
                   std::vector<Bond_Pair_Set_Type>& instances) {
   instances.clear();
   if (first.empty() || second.empty()) return;
-  const bool same = by_species ? Pad(first[0].species, 2) == Pad(second[0].species, 2)
+  const bool same = by_species ? quellix::strings::Fit_Text(first[0].species, 2) == quellix::strings::Fit_Text(second[0].species, 2)
                                : Same_Name(first[0].label, second[0].label);
   // The conversion is taken once; the inner loops only multiply.
   Mat3_Column_Major m{1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -134,16 +128,16 @@ void Get_Bond_Entries(int& count, std::vector<std::string>& entries) {
     std::string_view n1 = b.first_name, n2 = b.second_name;
     while (!n1.empty() && n1.back() == ' ') n1.remove_suffix(1);
     while (!n2.empty() && n2.back() == ' ') n2.remove_suffix(1);
-    entries.push_back(Pad(std::string(n1) + "--" + std::string(n2), 22));
+    entries.push_back(quellix::strings::Fit_Text(std::string(n1) + "--" + std::string(n2), 22));
   }
-  entries.push_back(Pad("-New bond-", 22));
+  entries.push_back(quellix::strings::Fit_Text("-New bond-", 22));
   count = static_cast<int>(entries.size());
 }
 
 Bond_Properties Get_Bond_Properties(int n) {
   Bond_Properties p;
   if (n < 1 || n > static_cast<int>(Scene_Bonds.size())) {
-    p.first_name = p.second_name = Pad("???", 10);
+    p.first_name = p.second_name = quellix::strings::Fit_Text("???", 10);
     return p;
   }
   const auto& b = Scene_Bonds[n - 1];

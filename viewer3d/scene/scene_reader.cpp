@@ -18,6 +18,7 @@
 #include "spacegroups/operator_text.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "strings/words_and_numbers.h"
 #include "system/list_directed.h"
 #include "system/units.h"
@@ -35,11 +36,6 @@ constexpr std::size_t Text_Length = 80;
 
 // Kept from one read to the next.
 Colour Current_Colour{0.5f, 0.5f, 0.5f, 1.0f};
-
-std::string Left_Adjusted(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string() : std::string(text.substr(first));
-}
 
 // The free-format items of a text: blanks and commas separate them.
 std::vector<std::string_view> Items(std::string_view text) {
@@ -105,7 +101,7 @@ struct Scene_Line {
 
 // Makes the line; false for a blank line or a comment.
 bool Prepare(const std::string& raw, Scene_Line& line) {
-  line.text = Left_Adjusted(std::string_view(raw).substr(0, std::min(raw.size(), Line_Length)));
+  line.text = std::string(qs::Trim_Left(std::string_view(raw).substr(0, std::min(raw.size(), Line_Length))));
   line.text = std::string(qs::Trim_Right(line.text));
   if (line.text.empty() || line.text[0] == '!' || line.text[0] == '#') return false;
   line.upper = qs::Make_Upper_Case(line.text);
@@ -124,7 +120,7 @@ std::string Species_Of(const std::string& word) {
   return s;
 }
 
-std::string Fixed_80(std::string_view text) { return qs::Fit_Text(Left_Adjusted(text), Text_Length); }
+std::string Fixed_80(std::string_view text) { return qs::Fit_Text(std::string(qs::Trim_Left(text)), Text_Length); }
 
 // The quaternion that turns the z axis onto the direction v; empty when v is zero or along z.
 std::optional<Quaternion> View_Towards(const Vec3f& v) {
@@ -430,7 +426,7 @@ void Scene_Reader::Operator_List(const Scene_Line& first) {
       in_.Again();
       break;
     }
-    std::string text = Left_Adjusted(std::string_view(raw).substr(0, std::min(raw.size(), Line_Length)));
+    std::string text(qs::Trim_Left(std::string_view(raw).substr(0, std::min(raw.size(), Line_Length))));
     if (text.empty() || text[0] == '!' || text[0] == '#') continue;
     const std::size_t bang = text.find('!');
     if (bang != std::string::npos) text.resize(bang);
@@ -627,7 +623,7 @@ void Scene_Reader::Magnetic_Atom(const Scene_Line& line) {
 
 void Scene_Reader::Magnetic_Block(const Scene_Line& line) {
   if (line.Has("LATTICE")) {
-    const std::string t = Left_Adjusted(line.After("LATTICE"));
+    const std::string t(qs::Trim_Left(line.After("LATTICE")));
     if (!t.empty()) {
       if (t[0] == '-') {
         centrosymmetric_ = true;

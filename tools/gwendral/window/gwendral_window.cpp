@@ -19,6 +19,7 @@
 #include "resources.h"
 #include "smb_file.h"
 #include "strings/fixed_text.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/paths.h"
 #include "system/units.h"
@@ -53,12 +54,6 @@ Control Make(int id, Control_Kind kind, const std::string& caption = "", bool ne
   c.Caption = caption;
   c.New_Group = new_group;
   return c;
-}
-
-std::string Trim(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 std::string Field(int id) {
@@ -232,7 +227,7 @@ void Open_Front_End_Window() {
   kit::Status_Bar_Parts({6000, 3000, -1});
   std::string suite;
   kit::IOsVariable("TARNVALE", suite);
-  State.Suite_Directory = Trim(suite);
+  State.Suite_Directory = std::string(quellix::strings::Trim_Blanks(suite));
   kit::WDialogSelect(Main_Dialog);
   kit::WGridLabelRow(Kvec_Grid, 1, "K-Vector");
   kit::WDialogPutRadioButton(1015);
@@ -245,15 +240,15 @@ void Open_Front_End_Window() {
 void Put_Smb_Data() {
   const Smb_Input_Type& in = Smb_Input;
   kit::WDialogSelect(Main_Dialog);
-  kit::WDialogPutString(Code_Field, Trim(in.File_Code));
+  kit::WDialogPutString(Code_Field, std::string(quellix::strings::Trim_Blanks(in.File_Code)));
   std::string cwd;
   kit::IOsDirName(cwd);
   Smb_Input.Working_Directory = cwd;
   kit::WDialogPutString(Directory_Field, cwd);
-  kit::WDialogPutString(1004, Trim(in.Title));
-  kit::WDialogPutString(1006, Trim(in.Spg_Text));
+  kit::WDialogPutString(1004, std::string(quellix::strings::Trim_Blanks(in.Title)));
+  kit::WDialogPutString(1006, std::string(quellix::strings::Trim_Blanks(in.Spg_Text)));
   for (int c = 0; c < 3; ++c) kit::WGridPutCellReal(Kvec_Grid, c + 1, 1, in.Kvec[static_cast<std::size_t>(c)], "(f9.5)");
-  kit::WDialogPutString(1012, Trim(in.Zone_Label));
+  kit::WDialogPutString(1012, std::string(quellix::strings::Trim_Blanks(in.Zone_Label)));
   kit::WDialogPutRadioButton(in.Polar == 1 ? 1015 : 1016);
   kit::WDialogPutCheckBox(1025, in.Full);
   kit::WDialogPutCheckBox(1028, in.Extended);
@@ -264,7 +259,7 @@ void Put_Smb_Data() {
   Label_Atom_Rows(in.Atom_Count);
   for (int i = 1; i <= in.Atom_Count; ++i) {
     const auto& a = in.Atoms[static_cast<std::size_t>(i)];
-    kit::WGridPutCellString(Atom_Grid, 1, i, Trim(a.Label));
+    kit::WGridPutCellString(Atom_Grid, 1, i, std::string(quellix::strings::Trim_Blanks(a.Label)));
     for (int c = 0; c < 3; ++c) kit::WGridPutCellReal(Atom_Grid, c + 2, i, a.X[static_cast<std::size_t>(c)], "(f9.5)");
   }
 }
@@ -274,16 +269,16 @@ void Get_Smb_Data() {
   in.Error_Mark = false;
   kit::WDialogSelect(Main_Dialog);
   kit::Field_Error();
-  in.File_Code = Trim(Field(Code_Field));
+  in.File_Code = std::string(quellix::strings::Trim_Blanks(Field(Code_Field)));
   if (kit::Field_Error() != 0 || in.File_Code.empty()) {
     in.Error_Mark = true;
     Error_Box("Codefil isn't defined, please enter a code for files!");
   }
-  in.Working_Directory = Trim(Field(Directory_Field));
+  in.Working_Directory = std::string(quellix::strings::Trim_Blanks(Field(Directory_Field)));
   if (!in.Working_Directory.empty()) kit::IOsDirChange(in.Working_Directory);
   kit::Field_Error();
-  in.Title = Trim(Field(1004)).substr(0, 80);
-  in.Spg_Text = Trim(Field(1006)).substr(0, 80);
+  in.Title = std::string(quellix::strings::Trim_Blanks(Field(1004))).substr(0, 80);
+  in.Spg_Text = std::string(quellix::strings::Trim_Blanks(Field(1006))).substr(0, 80);
   // A blank group cannot be run: it counts as a failed read.
   if (kit::Field_Error() != 0 || in.Spg_Text.empty()) {
     in.Error_Mark = true;
@@ -299,7 +294,7 @@ void Get_Smb_Data() {
     in.Error_Mark = true;
     Error_Box("K-Vector isn't defined");
   }
-  in.Zone_Label = Trim(Field(1012)).substr(0, 2);
+  in.Zone_Label = std::string(quellix::strings::Trim_Blanks(Field(1012))).substr(0, 2);
   if (kit::Field_Error() != 0) {
     in.Error_Mark = true;
     Error_Box("Brillouin zone isn't defined");
@@ -323,7 +318,7 @@ void Get_Smb_Data() {
     auto& a = in.Atoms[static_cast<std::size_t>(i)];
     std::string label;
     kit::WGridGetCellString(Atom_Grid, 1, i, label);
-    a.Label = Trim(label).substr(0, 4);
+    a.Label = std::string(quellix::strings::Trim_Blanks(label)).substr(0, 4);
     if (a.Label.empty()) atom_error = true;
     for (int c = 0; c < 3; ++c) kit::WGridGetCellReal(Atom_Grid, c + 2, i, a.X[static_cast<std::size_t>(c)]);
     if (kit::Field_Error() != 0) atom_error = true;
@@ -348,7 +343,7 @@ void Choose_Smb_File() {
   kit::WSelectFile(Smb_Filter, kit::Must_Exist, name, Program_Title);
   const bool chosen = kit::Dialog_Info(kit::Exit_Button) == 1;
   kit::WDialogSelect(Main_Dialog);
-  if (!chosen || Trim(name).empty()) return;
+  if (!chosen || quellix::strings::Trim_Blanks(name).empty()) return;
   Set_Codes_From_Name(Smb_Input, name, State.Separator);
 }
 
@@ -356,11 +351,11 @@ void Choose_Working_Directory() {
   std::string directory = Smb_Input.Working_Directory;
   kit::WSelectDir(0, directory, "Select Working Directory");
   kit::WDialogSelect(Main_Dialog);
-  if (!Trim(directory).empty()) kit::WDialogPutString(Directory_Field, directory);
+  if (!quellix::strings::Trim_Blanks(directory).empty()) kit::WDialogPutString(Directory_Field, directory);
 }
 
 void Read_Smb_File() {
-  if (Trim(Smb_Input.Code_With_Directory).empty()) return;
+  if (quellix::strings::Trim_Blanks(Smb_Input.Code_With_Directory).empty()) return;
   const auto messages = gwendral::Read_Smb_File(Smb_Input);
   if (messages.size() == 1 && messages[0] == "File not exists") {
     Error_Box(messages[0]);
@@ -378,12 +373,12 @@ void Write_Smb_File() {
 }
 
 void Write_Smb_File_As() {
-  std::string name = Trim(Smb_Input.File_Code).empty() ? std::string() : Trim(Smb_Input.File_Code) + ".smb";
+  std::string name = quellix::strings::Trim_Blanks(Smb_Input.File_Code).empty() ? std::string() : std::string(quellix::strings::Trim_Blanks(Smb_Input.File_Code)) + ".smb";
   kit::WSelectFile(Smb_Filter, kit::Save_Dialog, name, Program_Title);
   const bool chosen = kit::Dialog_Info(kit::Exit_Button) == 1;
   kit::WDialogSelect(Main_Dialog);
   // A cancelled chooser writes nothing.
-  if (!chosen || Trim(name).empty()) return;
+  if (!chosen || quellix::strings::Trim_Blanks(name).empty()) return;
   // The chosen name is kept whole, however deep its folder.
   Set_Codes_From_Name(Smb_Input, name, State.Separator);
   Smb_Input.File_Code = Smb_Input.Code_With_Directory;
@@ -398,7 +393,7 @@ void Write_Smb_File_As() {
 }
 
 bool Run_Wendral(const std::string& program) {
-  const std::string code = Trim(Smb_Input.File_Code).empty() ? Trim(Smb_Input.Code_With_Directory) : Trim(Smb_Input.File_Code);
+  const std::string code = quellix::strings::Trim_Blanks(Smb_Input.File_Code).empty() ? std::string(quellix::strings::Trim_Blanks(Smb_Input.Code_With_Directory)) : std::string(quellix::strings::Trim_Blanks(Smb_Input.File_Code));
   const std::string path = State.Suite_Directory.empty() ? program : State.Suite_Directory + State.Separator + program;
   kit::WCursorShape(1);
   const auto start = fs::file_time_type::clock::now();
@@ -417,7 +412,7 @@ bool Run_Wendral(const std::string& program) {
 }
 
 void View_Result_File(const std::string& extension) {
-  const std::string name = Trim(Smb_Input.File_Code) + "." + extension;
+  const std::string name = std::string(quellix::strings::Trim_Blanks(Smb_Input.File_Code)) + "." + extension;
   if (!quellix::system::File_Exists(name)) {
     Error_Box("The file " + name + " does not exist!");
     return;

@@ -16,6 +16,7 @@
 #include "resources.h"
 #include "sgtables/space_group_info.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "strings/words_and_numbers.h"
 #include "windows.h"
 
@@ -50,12 +51,6 @@ std::string Text(int id, std::size_t length) {
   return t.substr(0, length);
 }
 
-std::string Trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return std::string();
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 // Single-crystal fields enabled and the powder ones disabled, or the reverse.
 void Mode_Fields(bool powder) {
   for (int id : {1026, 1027}) kit::WDialogFieldState(id, powder ? kit::Disabled : kit::Enabled);
@@ -71,7 +66,7 @@ void Browse() {
   std::string name;
   kit::WSelectFile("Reflections File|*.hkl;*.cif|", kit::Must_Exist | kit::Dir_Change, name, "Load Reflections File");
   kit::WDialogSelect(Main_Dialog);
-  if (kit::Dialog_Info(kit::Exit_Button) != 1 || Trim(name).empty()) return;
+  if (kit::Dialog_Info(kit::Exit_Button) != 1 || quellix::strings::Trim_Blanks(name).empty()) return;
   Show_Reflection_Preview(name);
 }
 
@@ -133,10 +128,10 @@ void Init_Check_Program(int argc, char** argv) {
   Settings.Path_Separator = sep.empty() ? '/' : sep[0];
   std::string suite;
   kit::IOsVariable("TARNVALE", suite);
-  Settings.Suite_Directory = Trim(suite).substr(0, 150);
+  Settings.Suite_Directory = std::string(quellix::strings::Trim_Blanks(suite)).substr(0, 150);
   std::string dir;
   kit::IOsDirName(dir);
-  dir = Trim(dir);
+  dir = std::string(quellix::strings::Trim_Blanks(dir));
   if (dir.empty() || dir.back() != Settings.Path_Separator) dir += Settings.Path_Separator;
   Settings.Working_Directory = dir;
   Set_Check_Defaults();
@@ -148,7 +143,7 @@ void Get_Check_Argument(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   std::string dir;
   kit::IOsDirName(dir);
-  if (quendel::Get_Check_Argument(args, Trim(dir))) kit::IOsDirChange(Settings.Working_Directory);
+  if (quendel::Get_Check_Argument(args, std::string(quellix::strings::Trim_Blanks(dir)))) kit::IOsDirChange(Settings.Working_Directory);
 }
 
 void Fill_Check_Dialog() {
@@ -184,7 +179,7 @@ bool Read_Check_Dialog() {
     kit::WDialogGetReal(id, value);
     if (kit::Field_Error() != 0) ++errors;
   };
-  s.Code = Trim(Text(1008, 40));
+  s.Code = std::string(quellix::strings::Trim_Blanks(Text(1008, 40)));
   s.Title = Text(1018, 80);
   const std::string cell = Text(1020, 80);
   std::vector<float> reals(8);
@@ -207,7 +202,7 @@ bool Read_Check_Dialog() {
   int entry = 1;
   kit::WDialogGetMenu(System_List, entry);
   s.Crystal_System = Crystal_System_Letter(entry);
-  s.Reflection_File = Trim(Text(1002, 256));
+  s.Reflection_File = std::string(quellix::strings::Trim_Blanks(Text(1002, 256)));
   real(1012, s.Threshold_Percent);
   kit::WDialogGetMenu(Format_List, entry);
   if (entry >= 1 && entry <= 3) {
@@ -246,13 +241,13 @@ void Show_Reflection_Preview(const std::string& chosen) {
     kit::WDialogPutReal(1012, Settings.Threshold_Percent, "(f8.2)");
   }
   if (p.Cell_Field) kit::WDialogPutString(1020, *p.Cell_Field);
-  if (p.Lambda_Field) kit::WDialogPutString(1022, Trim(*p.Lambda_Field));
+  if (p.Lambda_Field) kit::WDialogPutString(1022, std::string(quellix::strings::Trim_Blanks(*p.Lambda_Field)));
   if (p.System_Entry != 0) kit::WDialogPutOption(System_List, p.System_Entry);
 }
 
 bool Check_Dialog_Loop() {
   Settings.Blocked = false;
-  if (!Trim(Settings.Control_File).empty()) {
+  if (!quellix::strings::Trim_Blanks(Settings.Control_File).empty()) {
     Read_Check_Control_File();
     if (Settings.Blocked) return false;
   }
