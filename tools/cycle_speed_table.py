@@ -3,7 +3,7 @@
 prints a table of the medians with the speed-up of the second build over the first.
 
   /usr/bin/python3 tools/cycle_speed_table.py build-before build [--rounds 3] [--threads 1,2,4,8,0]
-      [--wrap "flock /work/bench.lock taskset -c 11-14"]
+      [--wrap "taskset -c 11-14"]
 
 Each build directory must hold benchmarks/bench_refinement_cycle and refinement/tarncon (the
 whole refinement is that build's tarncon run as a process). The cycle benchmark of a build that
