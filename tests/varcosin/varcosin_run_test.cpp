@@ -196,7 +196,9 @@ TEST(VarcosinRun, CodeAtThePromptAndTheEndsOfAFailedRun) {
   for (const auto& c : cases) {
     const std::string input = c.args.empty() ? std::string() : Read_Text_File(dir / (c.args[0] + ".xtd"));
     EXPECT_EQ(Varcosin(dir, c.args, c.keyboard), c.status) << c.what;
-    if (!c.args.empty()) EXPECT_EQ(Read_Text_File(dir / (c.args[0] + ".xtd")), input) << c.what;
+    if (!c.args.empty()) {
+      EXPECT_EQ(Read_Text_File(dir / (c.args[0] + ".xtd")), input) << c.what;
+    }
     EXPECT_NE(Read_Text_File(dir / "screen.txt").find(c.screen), std::string::npos) << c.what << "\n" << Read_Text_File(dir / "screen.txt");
   }
   // The restraint of the file was read: its calculated distance is listed.
