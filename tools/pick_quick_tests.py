@@ -5,6 +5,9 @@ times of a full run of a build directory, and writes tests/quick_tests.txt to st
     ctest --test-dir build -j 6
     /usr/bin/python3 tools/pick_quick_tests.py build > tests/quick_tests.txt
 
+A second argument names another file of run times in ctest's form (name, runs, seconds a line),
+for times gathered from a run's log.
+
 Every area gives its fastest tests (at most PER_AREA, each under SLOWEST seconds); an area whose
 fastest test is slower still gives that one, so that each area is looked at. The real-X sessions
 are left out: they need an X server and run under their own timeouts."""
@@ -13,16 +16,17 @@ import subprocess
 import sys
 from collections import defaultdict
 
-PER_AREA = 6
+PER_AREA = 4
 SLOWEST = 0.5
 LEFT_OUT = {"x_sessions"}
 BUDGET = 60.0  # seconds of test time in all (under 15 s on 4 cores, start-up included)
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: pick_quick_tests.py <build directory>")
+    if len(sys.argv) not in (2, 3):
+        sys.exit("usage: pick_quick_tests.py <build directory> [<run times>]")
     build = sys.argv[1]
+    times = sys.argv[2] if len(sys.argv) == 3 else f"{build}/Testing/Temporary/CTestCostData.txt"
     listing = subprocess.run(["ctest", "--test-dir", build, "--show-only=json-v1"], check=True,
                              capture_output=True, text=True).stdout
     area_of = {}
@@ -32,7 +36,7 @@ def main():
         if area and area not in LEFT_OUT:
             area_of[test["name"]] = area
     cost = {}
-    with open(f"{build}/Testing/Temporary/CTestCostData.txt") as f:
+    with open(times) as f:
         for line in f:
             if line.strip() == "---":
                 break  # the failed tests follow
