@@ -1,6 +1,8 @@
 // The cycle driver of a refinement run.
 #include "cycle/lsq_cycles.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -403,7 +405,12 @@ void Sweep_Blocks(int n, Profile_Points_Routine points, const std::vector<Sweep_
   };
   Run_Sweep_Threads(threads, work);
   if (error) std::rethrow_exception(error);
-  for (std::size_t b = 0; b < blocks; ++b) Add_Point_Terms(records[b]);
+  // The records into VX and RJAC, each thread taking its share of the columns through every
+  // record in order.
+  const std::function<void(int)> add = [&](int id) {
+    for (std::size_t b = 0; b < blocks; ++b) Add_Point_Terms_Part(records[b], id, threads);
+  };
+  Run_Sweep_Threads(threads, add);
 }
 
 // The constant-wavelength point routines are safe to run on several threads at once; the sweep
