@@ -94,4 +94,34 @@ void Add_Point_Terms(const Point_Terms_Record& rec) {
     Add_Point_Terms(rec.index.data() + p.first, rec.value.data() + p.first, p.count, p.r, p.wp);
 }
 
+void Add_Point_Terms_Part(const Point_Terms_Record& rec, int part, int parts) {
+  if (parts <= 1) {
+    Add_Point_Terms(rec);
+    return;
+  }
+  // The columns of this part, marked once (no division per term).
+  thread_local std::vector<std::uint8_t> mine;
+  int top = 0;
+  for (int q : rec.index) top = std::max(top, q);
+  mine.assign(static_cast<std::size_t>(top) + 1, 0);
+  for (int q = part; q <= top; q += parts) mine[static_cast<std::size_t>(q)] = 1;
+  Refined_Params_Type& rp = Refined_Params;
+  float* vx = rp.VX.data.data();
+  const std::int64_t ld = rp.RJAC.extent[0];
+  float* rj = rp.RJAC.data.data();
+  for (const Point_Terms_Record::Point& p : rec.points) {
+    const int* idx = rec.index.data() + p.first;
+    const float* values = rec.value.data() + p.first;
+    for (std::size_t c = 0; c < p.count; ++c) {
+      const int qc = idx[c];
+      if (!mine[static_cast<std::size_t>(qc)]) continue;
+      const float g = values[c] * p.wp;
+      if (g == 0.0f) continue;
+      vx[qc] += p.r * g;
+      float* column = rj + (static_cast<std::int64_t>(qc) - 1) * ld - 1;
+      for (std::size_t a = 0; a <= c; ++a) column[idx[a]] += values[a] * g;
+    }
+  }
+}
+
 }  // namespace tarnvale
