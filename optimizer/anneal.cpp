@@ -105,8 +105,8 @@ bool Check_Common(Anneal_Conditions_Type& c, int npar) {
     Set_Error(" Wrong cooling factor: PROVIDE a finite number up to 1 for variable: ANNEAL");
     return false;
   }
-  if (!std::isfinite(c.accept) || c.accept > 1.0f) {
-    Set_Error(" Wrong minimum acceptance ratio: PROVIDE a finite number up to 1 for variable: ACCEPT");
+  if (!std::isfinite(c.accept) || c.accept > 100.0f) {
+    Set_Error(" Wrong minimum acceptance: PROVIDE a finite percentage up to 100 for variable: ACCEPT");
     return false;
   }
   // Statistics are taken over nm_cycl - num_therm cycles: at least one must be left.

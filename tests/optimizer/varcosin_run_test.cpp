@@ -180,7 +180,7 @@ TEST(VarcosinRun, CodeAtThePromptAndTheEndsOfAFailedRun) {
       {"initial temperature NaN", {"tnan"}, "", 1, " Wrong initial temperature"},
       {"initial temperature 1e30", {"thuge"}, "", 1, " Wrong initial temperature"},
       {"cooling factor 1e30", {"coolhuge"}, "", 1, " Wrong cooling factor"},
-      {"acceptance infinite", {"accinf"}, "", 1, " Wrong minimum acceptance ratio"},
+      {"acceptance infinite", {"accinf"}, "", 1, " Wrong minimum acceptance: PROVIDE a finite percentage up to 100"},
   };
   const fs::path dir = Fresh_Tool_Folder("varcosin", "ends");
   fs::copy_file(Example, dir / "rutile.xtd");

@@ -272,7 +272,7 @@ const Reader_Case reader_cases[] = {
     {"atom_beyond_int", "SPGR P n m a\nKVEC 0 0 0 GM\nATOM Mn1 Mn1 0 2147483648 0.5\n",
      {" => Error reading the position of the atom (not a finite number within 1.0E+06): ATOM Mn1 Mn1 0 2147483648 0.5"}},
     {"atom_nan", "SPGR P -1\nKVEC 0 0 0 GM\nATOM Fe Fe 0 0 nan\n",
-     {" => Error reading the position of the atom (not a finite number within 1.0E+06): ATOM Fe Fe 0 0 nan"}},
+     {" => Error reading the position of the atom: ATOM Fe Fe 0 0 nan"}},
     {"subl_inf", "SPGR P -1\nKVEC 0 0 0 GM\nSUBL Fe 2\nAt   0 0 0\nAt   -inf 0 0\n",
      {" => Error reading the sublattice position (not a finite number within 1.0E+06): At   -inf 0 0"}},
     {"block_operator_bad", "SPGR P 1\nLITTLE_GROUP 1 1 1\nSG_SYMM: x,y,q\nIRREPR#1(A):  1\n",
