@@ -57,7 +57,7 @@ TEST_P(WendralBasisFunctions, CountsAndInvarianceOfTheSpans) {
   EXPECT_EQ(found, expected);
   if (!c.oracle) return;
   if (!Oracle_Available()) GTEST_SKIP() << "no /usr/bin/python3 with numpy and spglib";
-  std::vector<std::string> args{std::string(TARNVALE_SOURCE_DIR) + "/tools/check_wendral_basis_functions.py", "site.tv",
+  std::vector<std::string> args{std::string(TARNVALE_SOURCE_DIR) + "/scripts/oracles/check_wendral_basis_functions.py", "site.tv",
                                 "site.bsr", std::to_string(c.number)};
   std::istringstream words(c.k);
   for (std::string w; words >> w;) args.push_back(w);

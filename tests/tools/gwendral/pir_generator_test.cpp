@@ -319,7 +319,7 @@ int Commutant_Dimension(int n) {
 // -k, whose irreps join the arms k and -k in one block) is irreducible over the reals with
 // the commutant of its type, and the small irreps behind the records of each star of a special
 // point have squared dimensions adding up to the order of the little co-group of k, with the star
-// size, as counted from spglib's operations by tools/gen_little_cogroup_orders.py.
+// size, as counted from spglib's operations by scripts/reference/gen_little_cogroup_orders.py.
 TEST_F(PIR_Generator_Test, RealFormsAreIrreducibleAndFillEveryStar) {
   // "group 6kx 6ky 6kz" -> |P_k|, star, -k in star, special point
   std::map<std::string, std::array<int, 4>> cogroups;
