@@ -68,7 +68,7 @@ TEST_F(X_Session, Wsorbane_Runs_Sorbane_And_Exits) {
 // window manager was asked to close it, and the program does not exit.
 TEST_F(X_Session, DISABLED_Gwendral_Runs_Wendral_And_Exits) {
   Copy_From_Source({"docs/examples/wendral/pnma_4b.smb"});
-  const fs::path suite = Suite({WENDRAL_EXE, TARNVALE_SOURCE_DIR "/Docs/PIR_data.txt"});
+  const fs::path suite = Suite({WENDRAL_EXE, TARNVALE_SOURCE_DIR "/data/PIR_data.txt"});
   Start({GWENDRAL_EXE, "pnma_4b.smb"}, {"TARNVALE=" + suite.string()});
   Wait_Window("Wendral Gui Interface");
   Choose_Menu({"Run"});
@@ -81,7 +81,7 @@ TEST_F(X_Session, DISABLED_Gwendral_Runs_Wendral_And_Exits) {
 }
 
 TEST_F(X_Session, Vandrelix_Builds_A_Group_And_Closes) {
-  Start({VANDRELIX_EXE}, {"TARNVALE=" TARNVALE_SOURCE_DIR});
+  Start({VANDRELIX_EXE}, {"TARNVALE=" TARNVALE_SUITE_DIR});
   const Window main = Wait_Window("Magnetic Symmetry Calculator");
   // Ordering number 4 is the BNS group 2.4, P-1.
   Fill_Field(main, 1001, "4");

@@ -1,6 +1,6 @@
 // The database generator as a process: its records multiply like their operators, the
 // characters at Gamma are those of the point-group character tables, stars at the zone boundary
-// have the published dimensions, and the shipped Docs/PIR_data.txt is what the generator writes.
+// have the published dimensions, and the shipped data/PIR_data.txt is what the generator writes.
 #include <unistd.h>
 
 #include <algorithm>
@@ -204,7 +204,7 @@ TEST_F(PIR_Generator_Test, ZoneBoundaryStarsOfPublishedTables) {
 TEST_F(PIR_Generator_Test, ShippedDatabaseIsTheGeneratorsOutput) {
   ASSERT_EQ(quellix::testing_support::Run_Tool(dir_, MAKE_PIR_DATA_EXE, {"PIR_data.txt", "1", "14", "62", "166"}),
             0);
-  const std::string shipped = gwendral_test::Read_Text(std::string(TARNVALE_SOURCE_DIR) + "/Docs/PIR_data.txt");
+  const std::string shipped = gwendral_test::Read_Text(std::string(TARNVALE_SOURCE_DIR) + "/data/PIR_data.txt");
   ASSERT_FALSE(shipped.empty());
   std::istringstream subset(gwendral_test::Read_Text(dir_ / "PIR_data.txt"));
   std::vector<std::string> records;
@@ -224,9 +224,9 @@ TEST_F(PIR_Generator_Test, ShippedDatabaseIsTheGeneratorsOutput) {
   }
   EXPECT_GT(records.size(), 50u);
   for (const auto& r : records)
-    EXPECT_NE(shipped.find("\n" + r), std::string::npos) << "not in Docs/PIR_data.txt (regenerate it):\n" << r;
+    EXPECT_NE(shipped.find("\n" + r), std::string::npos) << "not in data/PIR_data.txt (regenerate it):\n" << r;
   Reset_PIR_Error();
-  Read_PIR_Data(std::string(TARNVALE_SOURCE_DIR) + "/Docs/");
+  Read_PIR_Data(std::string(TARNVALE_SOURCE_DIR) + "/data/");
   ASSERT_FALSE(PIR_Error_Flag) << PIR_Error_Message;
   for (int group = 1; group <= 230; ++group) {
     const int first = PIR_SG_Table[group].First_Record;
@@ -394,7 +394,7 @@ TEST_F(PIR_Generator_Test, RealFormsAreIrreducibleAndFillEveryStar) {
 // general point of P-1 one irrep joining k and -k.
 TEST_F(PIR_Generator_Test, FreeParameterStarsFillTheirLittleCoGroups) {
   Reset_PIR_Error();
-  Read_PIR_Data(std::string(TARNVALE_SOURCE_DIR) + "/Docs/");
+  Read_PIR_Data(std::string(TARNVALE_SOURCE_DIR) + "/data/");
   ASSERT_FALSE(PIR_Error_Flag) << PIR_Error_Message;
   const PIR_Parameters p = {0.1173, 0.2291, 0.0637};
   std::map<std::string, std::pair<int, int>> squares;  // group and arm bytes -> sum, order
@@ -487,7 +487,7 @@ TEST_F(PIR_Generator_Test, FreeParameterStarsFillTheirLittleCoGroups) {
 // turn were once conjugated by the irreps engine, and their records left out.
 TEST_F(PIR_Generator_Test, SixFoldScrewLinesHaveEverySixthRoot) {
   Reset_PIR_Error();
-  Read_PIR_Data(std::string(TARNVALE_SOURCE_DIR) + "/Docs/");
+  Read_PIR_Data(std::string(TARNVALE_SOURCE_DIR) + "/data/");
   ASSERT_FALSE(PIR_Error_Flag) << PIR_Error_Message;
   const PIR_Parameters p = {0.1173, 0.2291, 0.0637};
   const double two_pi = 6.283185307179586;

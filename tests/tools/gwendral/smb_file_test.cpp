@@ -265,7 +265,7 @@ TEST_F(Smb_File_Test, WendralRunsOnTheShippedBlocksOfALineAndTheGeneralPoint) {
     Add(in, "Fe", {0.1f, 0.2f, 0.3f});
     bool loaded = false;
     std::string error;
-    ASSERT_TRUE(Write_Smb_File(in, std::string(TARNVALE_SOURCE_DIR) + "/Docs/", loaded, error)) << r.group;
+    ASSERT_TRUE(Write_Smb_File(in, std::string(TARNVALE_SOURCE_DIR) + "/data/", loaded, error)) << r.group;
     ASSERT_TRUE(error.empty()) << error;
     const std::string smb = gwendral_test::Read_Text("line.smb");
     EXPECT_NE(smb.find(r.head), std::string::npos) << smb;

@@ -71,7 +71,7 @@ TEST(Gwendral_Session, RunWithTheRealWendralAsAProcess) {
   // shipped database.
   fs::copy_file(WENDRAL_EXE, root / "suite" / "wendral");
   fs::permissions(root / "suite" / "wendral", fs::perms::owner_all);
-  fs::copy_file(fs::path(TARNVALE_SOURCE_DIR) / "Docs" / "PIR_data.txt", root / "suite" / "PIR_data.txt");
+  fs::copy_file(fs::path(TARNVALE_SOURCE_DIR) / "data" / "PIR_data.txt", root / "suite" / "PIR_data.txt");
   const auto started = fs::file_time_type::clock::now();
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
