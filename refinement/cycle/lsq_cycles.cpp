@@ -51,6 +51,7 @@
 #include "shell/stop_file_and_clocks.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
+#include "system/threads.h"
 #include "system/units.h"
 
 namespace tarnvale {
@@ -424,16 +425,7 @@ bool Blocks_Possible(Profile_Points_Routine points, int last_reflection) {
 
 int Sweep_Thread_Count() {
   if (Requested_Sweep_Threads > 0) return Requested_Sweep_Threads;
-  if (const char* v = std::getenv("TARNVALE_THREADS")) {
-    char* end = nullptr;
-    const long t = std::strtol(v, &end, 10);
-    if (end != v && *end == '\0' && t >= 1) return static_cast<int>(std::min(t, 256L));
-  }
-  // The cores this process may run on (a run pinned to a few cores takes those), else the machine's.
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) >= 1) return CPU_COUNT(&set);
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return quellix::system::Machine_Thread_Count();
 }
 
 void Set_Sweep_Threads(int threads) { Requested_Sweep_Threads = std::max(threads, 0); }
