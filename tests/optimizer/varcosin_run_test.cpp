@@ -214,7 +214,9 @@ TEST(VarcosinRun, CodeAtThePromptAndTheEndsOfAFailedRun) {
   for (const auto& c : cases) {
     const std::string input = c.args.empty() ? std::string() : Read_Text_File(dir / (c.args[0] + ".xtd"));
     EXPECT_EQ(Varcosin(dir, c.args, c.keyboard), c.status) << c.what;
-    if (!c.args.empty()) EXPECT_EQ(Read_Text_File(dir / (c.args[0] + ".xtd")), input) << c.what;
+    if (!c.args.empty()) {
+      EXPECT_EQ(Read_Text_File(dir / (c.args[0] + ".xtd")), input) << c.what;
+    }
     // A refused run leaves no number that is not one in its results (the listing may show the
     // value it refused).
     if (c.status != 0 && !c.args.empty()) {
