@@ -17,10 +17,6 @@
 #include "kit_fixture.h"
 #include "os_calls.h"
 
-#include <QApplication>
-#include <QEvent>
-#include <QWidget>
-
 namespace {
 
 using namespace kit;
@@ -87,28 +83,6 @@ TEST_F(Editor_Os, ModalEditorDropsEventsUntilItsWindowIsClosed) {
   EXPECT_EQ(kind, 0) << "the menu choice made meanwhile was dropped";
 }
 
-// Counts, for the windows of one title, how often they were hidden and how many presses reached
-// their widgets (a filter installed before the editor's own sees what that one lets through).
-class Window_Watch : public QObject {
- public:
-  explicit Window_Watch(QString title) : title_(std::move(title)) { qApp->installEventFilter(this); }
-  ~Window_Watch() override { qApp->removeEventFilter(this); }
-  int Hides = 0, Presses = 0;
-
- protected:
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (!o->isWidgetType()) return false;
-    auto* w = static_cast<QWidget*>(o);
-    if (w->window()->windowTitle() != title_) return false;
-    if (e->type() == QEvent::Hide && w->isWindow()) ++Hides;
-    if (e->type() == QEvent::MouseButtonPress) ++Presses;
-    return false;
-  }
-
- private:
-  QString title_;
-};
-
 // The modal editor keeps its window as shown (hidden and shown again, a close from the window
 // manager in between was lost), and the other windows take no press meanwhile.
 TEST_F(Editor_Os, ModalEditorStaysShownAndHoldsTheOtherWindows) {
@@ -116,9 +90,10 @@ TEST_F(Editor_Os, ModalEditorStaysShownAndHoldsTheOtherWindows) {
   std::ofstream(file) << "result\n";
   int child = 0;
   WindowOpenChild(child, {.Title = "Result Viewer"});
-  Window_Watch editor("Result Viewer"), main("Kit Test Program");
+  kt::Watch_Window(child);
+  kt::Watch_Window(0);
   bool shown = false;
-  int hides_while_open = -1;
+  int hides_while_open = -1, presses = -1;
   kt::Script_Begin();
   kt::Script_Step([&] {
     shown = kt::Window_Visible(child);
@@ -126,14 +101,15 @@ TEST_F(Editor_Os, ModalEditorStaysShownAndHoldsTheOtherWindows) {
     kt::Mouse_Release(0, 20, 20, 1);
   });
   kt::Script_Step([&] {
-    hides_while_open = editor.Hides;
+    hides_while_open = kt::Watched_Hides(child);
+    presses = kt::Watched_Presses(0);
     kt::Close_Window(child);
   });
   WEditFile(file.string(), Edit_Modal | Edit_View_Only);
   kt::Script_End();
   EXPECT_TRUE(shown);
   EXPECT_EQ(hides_while_open, 0) << "the editor's window was hidden while it waited";
-  EXPECT_EQ(main.Presses, 0) << "a press reached the main window";
+  EXPECT_EQ(presses, 0) << "a press reached the main window";
   EXPECT_FALSE(kt::Window_Exists(child));
 }
 
