@@ -2,7 +2,9 @@
 #include "profiles/pseudo_voigt.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace quellix::profiles {
 
@@ -59,28 +61,52 @@ inline float pseudo_voigt_value(float d, float eta, float fwhm) {
 }
 
 // Gauss-Legendre rule of n points on [-1, 1]: the n/2 positive nodes in ascending order with
-// their weights, by Newton iteration on the Legendre polynomial P_n (three-term recurrence).
+// their weights, by Newton iteration on the Legendre polynomial P_n (three-term recurrence). The
+// nodes go through the recurrence a batch at a time, so that the divisions of one node's
+// recurrence overlap those of the others; each node's own arithmetic, and with it every result,
+// is that of a node taken alone.
 void gauss_legendre_positive_half(int n, float* nodes, float* weights) {
+  constexpr int Batch = 16;
   const int half = n / 2;
-  for (int i = 0; i < half; ++i) {
-    // i-th largest root; the guess is within the root's basin for every n.
-    double x = std::cos(3.14159265358979323846 * (i + 0.75) / (n + 0.5));
-    double derivative = 1.0;
-    for (int iteration = 0; iteration < 100; ++iteration) {
-      double p0 = 1.0, p1 = x;
-      for (int k = 2; k <= n; ++k) {
-        const double p2 = ((2.0 * k - 1.0) * x * p1 - (k - 1.0) * p0) / k;
-        p0 = p1;
-        p1 = p2;
-      }
-      derivative = n * (x * p1 - p0) / (x * x - 1.0);
-      const double step = p1 / derivative;
-      x -= step;
-      if (std::fabs(step) < 1.0e-16) break;
+  for (int first = 0; first < half; first += Batch) {
+    double x[Batch], derivative[Batch], p0[Batch], p1[Batch];
+    bool done[Batch];
+    for (int j = 0; j < Batch; ++j) {
+      // i-th largest root; the guess is within the root's basin for every n.
+      const int i = std::min(first + j, half - 1);
+      x[j] = std::cos(3.14159265358979323846 * (i + 0.75) / (n + 0.5));
+      derivative[j] = 1.0;
+      done[j] = first + j >= half;
     }
-    const int position = half - 1 - i;
-    nodes[position] = static_cast<float>(x);
-    weights[position] = static_cast<float>(2.0 / ((1.0 - x * x) * derivative * derivative));
+    for (int iteration = 0; iteration < 100; ++iteration) {
+      for (int j = 0; j < Batch; ++j) {
+        p0[j] = 1.0;
+        p1[j] = x[j];
+      }
+      for (int k = 2; k <= n; ++k) {
+        for (int j = 0; j < Batch; ++j) {
+          const double p2 = ((2.0 * k - 1.0) * x[j] * p1[j] - (k - 1.0) * p0[j]) / k;
+          p0[j] = p1[j];
+          p1[j] = p2;
+        }
+      }
+      bool all = true;
+      for (int j = 0; j < Batch; ++j) {
+        if (!done[j]) {
+          derivative[j] = n * (x[j] * p1[j] - p0[j]) / (x[j] * x[j] - 1.0);
+          const double step = p1[j] / derivative[j];
+          x[j] -= step;
+          if (std::fabs(step) < 1.0e-16) done[j] = true;
+        }
+        all = all && done[j];
+      }
+      if (all) break;
+    }
+    for (int j = 0; j < Batch && first + j < half; ++j) {
+      const int position = half - 1 - (first + j);
+      nodes[position] = static_cast<float>(x[j]);
+      weights[position] = static_cast<float>(2.0 / ((1.0 - x[j] * x[j]) * derivative[j] * derivative[j]));
+    }
   }
 }
 
@@ -155,6 +181,12 @@ void Set_Up_Axial_Asymmetry(Axial_Asymmetry_Cache_Type& c, float two_theta0, flo
   const float demin_dA = std::fabs(u) <= 1.0f && std::fabs(sin_emin) > 1.0e-12f
                              ? -c.A * c2 / (std::sqrt(1.0f + c.A * c.A) * sin_emin * Degree)
                              : 0.0f;
+  c.abscissae = 2 * c.half_points;
+  float* const c_delta = c.delta();
+  float* const c_w_G = c.w_G();
+  float* const c_w_dG_dS = c.w_dG_dS();
+  float* const c_w_dG_dD = c.w_dG_dD();
+  float* const c_w_G_move = c.w_G_move();
   int n = 0;
   for (int j = 1; j <= c.half_points; ++j) {
     const float xi = Quadrature_Nodes[c.node_offset + j];
@@ -177,22 +209,28 @@ void Set_Up_Axial_Asymmetry(Axial_Asymmetry_Cache_Type& c, float two_theta0, flo
       const float move = 0.5f * (1.0f - sign * xi) * demin_dA;
       // dG/dS and dG/dD: F/|c| each in the inner part; 2F/|c| for the smaller width outside.
       const float part = w * F / abs_c;
-      c.delta[n] = delta;
-      c.w_G[n] = w * G;
+      c_delta[n] = delta;
+      c_w_G[n] = w * G;
       if (abs_c > abs_cos_einfl) {
-        c.w_dG_dS[n] = part;
-        c.w_dG_dD[n] = part;
+        c_w_dG_dS[n] = part;
+        c_w_dG_dD[n] = part;
       } else {
-        c.w_dG_dS[n] = outer_to_s ? 2.0f * part : 0.0f;
-        c.w_dG_dD[n] = outer_to_s ? 0.0f : 2.0f * part;
+        c_w_dG_dS[n] = outer_to_s ? 2.0f * part : 0.0f;
+        c_w_dG_dD[n] = outer_to_s ? 0.0f : 2.0f * part;
       }
-      c.w_dG_dS[n] += w * dG * move;
-      c.w_dG_dD[n] += w * dG * move;
-      c.w_G_move[n] = w * G * move;
+      c_w_dG_dS[n] += w * dG * move;
+      c_w_dG_dD[n] += w * dG * move;
+      c_w_G_move[n] = w * G * move;
       ++n;
     }
   }
-  c.abscissae = n;
+  // The weight sums of every point of the peak, in the order the quadrature takes the abscissae.
+  c.sum_w_G = c.sum_w_dG_dS = c.sum_w_dG_dD = 0.0f;
+  for (int j = 0; j < n; ++j) {
+    c.sum_w_G += c_w_G[j];
+    c.sum_w_dG_dS += c_w_dG_dS[j];
+    c.sum_w_dG_dD += c_w_dG_dD[j];
+  }
 }
 
 namespace {
@@ -220,27 +258,78 @@ struct Axial_Sums {
   float norm_s = 0.0f, norm_d = 0.0f;  // sums of w dG/dS and w dG/dD
 };
 
+constexpr int Max_Abscissae = 1000;
+
+// v where mask has every bit set, +0 where it is 0 (a select that vectorises).
+inline float Masked(float v, std::int32_t mask) {
+  return std::bit_cast<float>(std::bit_cast<std::int32_t>(v) & mask);
+}
+
+// The pseudo-Voigt at every abscissa first, node by node with the arithmetic of pseudo_voigt()
+// (the loops without a library call vectorise), then the sums in the order of the abscissae. The
+// sums of the weights alone do not depend on the point: the set-up holds them.
 template <bool WithDerivatives>
 Axial_Sums axial_quadrature(const Axial_Asymmetry_Cache_Type& c, float x, float eta, float fwhm) {
   Axial_Sums sums;
-  for (int n = 0; n < c.abscissae; ++n) {
-    const float wG = c.w_G[n];
-    if constexpr (WithDerivatives) {
-      const Peak r = pseudo_voigt(x - c.delta[n], eta, fwhm);
-      sums.weight += wG;
-      sums.value += wG * r.value;
-      sums.d_x0 += wG * r.d_x0;
-      sums.d_fwhm += wG * r.d_fwhm;
-      sums.d_eta += wG * r.d_eta;
-      sums.norm_s += c.w_dG_dS[n];
-      sums.norm_d += c.w_dG_dD[n];
-      const float moved = c.w_G_move[n] * r.d_x0;
-      sums.s += c.w_dG_dS[n] * r.value + moved;
-      sums.d += c.w_dG_dD[n] * r.value + moved;
-    } else {
-      sums.weight += wG;
-      sums.value += wG * pseudo_voigt_value(x - c.delta[n], eta, fwhm);
+  sums.weight = c.sum_w_G;
+  const int count = std::min(c.abscissae, Max_Abscissae);
+  const float* delta = c.delta();
+  alignas(32) float d[Max_Abscissae], q[Max_Abscissae], e[Max_Abscissae], v[Max_Abscissae];
+  alignas(32) std::int32_t keep[Max_Abscissae];
+  for (int n = 0; n < count; ++n) {
+    const float dn = x - delta[n];
+    const float r = Gauss_Width * dn / fwhm;
+    d[n] = dn;
+    q[n] = r * r;
+    keep[n] = std::fabs(dn) / fwhm > Gauss_Cutoff ? 0 : -1;  // all bits set where the Gaussian counts
+  }
+  for (int n = 0; n < count; ++n) e[n] = keep[n] ? std::exp(-q[n]) : 0.0f;
+  const float gh = Gauss_Height / fwhm;
+  const float f2 = fwhm * fwhm;
+  const float ge = 1.0f - eta;
+  const float* wG = c.w_G();
+  if constexpr (WithDerivatives) {
+    sums.norm_s = c.sum_w_dG_dS;
+    sums.norm_d = c.sum_w_dG_dD;
+    alignas(32) float dx[Max_Abscissae], df[Max_Abscissae], de[Max_Abscissae];
+    const float lh = Lorentz_Height * fwhm, ls = Lorentz_Slope * fwhm;
+    for (int n = 0; n < count; ++n) {
+      const float dn = d[n];
+      const float g0 = gh * e[n];
+      const float gx0 = Gauss_Slope * dn * g0 / f2;
+      const float gf0 = (2.0f * q[n] - 1.0f) * g0 / fwhm;
+      const float g = Masked(g0, keep[n]), gx = Masked(gx0, keep[n]), gf = Masked(gf0, keep[n]);
+      const float d2 = 4.0f * dn * dn;
+      const float den = d2 + f2;
+      const float den2 = den * den;
+      const float lv = lh / den, lx = ls * dn / den2, lf = Lorentz_Height * (d2 - f2) / den2;
+      v[n] = eta * lv + ge * g;
+      dx[n] = eta * lx + ge * gx;
+      df[n] = eta * lf + ge * gf;
+      de[n] = lv - g;
     }
+    const float* dS = c.w_dG_dS();
+    const float* dD = c.w_dG_dD();
+    const float* mv = c.w_G_move();
+    for (int n = 0; n < count; ++n) {
+      sums.value += wG[n] * v[n];
+      sums.d_x0 += wG[n] * dx[n];
+      sums.d_fwhm += wG[n] * df[n];
+      sums.d_eta += wG[n] * de[n];
+      const float moved = mv[n] * dx[n];
+      sums.s += dS[n] * v[n] + moved;
+      sums.d += dD[n] * v[n] + moved;
+    }
+  } else {
+    const float lh = Lorentz_Height * fwhm;
+    for (int n = 0; n < count; ++n) {
+      const float dn = d[n];
+      const float lorentz = lh / (4.0f * dn * dn + f2);
+      const float full = eta * lorentz + ge * (gh * e[n]);
+      const float cut = eta * lorentz;
+      v[n] = std::bit_cast<float>((std::bit_cast<std::int32_t>(full) & keep[n]) | (std::bit_cast<std::int32_t>(cut) & ~keep[n]));
+    }
+    for (int n = 0; n < count; ++n) sums.value += wG[n] * v[n];
   }
   return sums;
 }

@@ -48,16 +48,27 @@ struct Axial_Asymmetry_Cache_Type {
   int half_points = 0;              // points / 2: nodes actually stored
   int node_offset = 0;              // the rule's First_Index
   // The rule's abscissae (both signs of each stored node) with what the weight function gives
-  // them; none of it depends on the profile point, so every point of the peak reuses it.
+  // them; none of it depends on the profile point, so every point of the peak reuses it. The five
+  // arrays lie one after another in table, each of `abscissae` values: a set-up writes (and a
+  // caller keeping one per peak touches) only what its rule needs. The table is not cleared on
+  // construction; the arrays are valid once a set-up has filled them.
   int abscissae = 0;                      // points actually in use
-  std::array<float, 1000> delta{};        // apparent peak position, degrees
-  std::array<float, 1000> w_G{};          // quadrature weight times G
+  std::array<float, 5 * 1000> table;
+  float* delta() { return table.data(); }                      // apparent peak position, degrees
+  float* w_G() { return table.data() + abscissae; }            // quadrature weight times G
   // The derivatives by S and D hold the move of the abscissae with emin (emin follows S + D):
   // w_dG_dS and w_dG_dD include the weight's change at the moving abscissa, w_G_move is the
   // factor of the shape's slope there.
-  std::array<float, 1000> w_dG_dS{};      // quadrature weight times dG/dS
-  std::array<float, 1000> w_dG_dD{};      // quadrature weight times dG/dD
-  std::array<float, 1000> w_G_move{};     // quadrature weight times G d(delta)/dS
+  float* w_dG_dS() { return table.data() + 2 * abscissae; }    // quadrature weight times dG/dS
+  float* w_dG_dD() { return table.data() + 3 * abscissae; }    // quadrature weight times dG/dD
+  float* w_G_move() { return table.data() + 4 * abscissae; }   // quadrature weight times G d(delta)/dS
+  const float* delta() const { return table.data(); }
+  const float* w_G() const { return table.data() + abscissae; }
+  const float* w_dG_dS() const { return table.data() + 2 * abscissae; }
+  const float* w_dG_dD() const { return table.data() + 3 * abscissae; }
+  const float* w_G_move() const { return table.data() + 4 * abscissae; }
+  // Sums of w_G, w_dG_dS and w_dG_dD over the abscissae in use, in their order.
+  float sum_w_G = 0.0f, sum_w_dG_dS = 0.0f, sum_w_dG_dD = 0.0f;
 };
 inline thread_local Axial_Asymmetry_Cache_Type Axial_Asymmetry_Cache;
 

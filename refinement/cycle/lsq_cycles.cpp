@@ -1,6 +1,8 @@
 // The cycle driver of a refinement run.
 #include "cycle/lsq_cycles.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -402,7 +404,12 @@ void Sweep_Blocks(int n, Profile_Points_Routine points, const std::vector<Sweep_
   };
   Run_Sweep_Threads(threads, work);
   if (error) std::rethrow_exception(error);
-  for (std::size_t b = 0; b < blocks; ++b) Add_Point_Terms(records[b]);
+  // The records into VX and RJAC, each thread taking its share of the columns through every
+  // record in order.
+  const std::function<void(int)> add = [&](int id) {
+    for (std::size_t b = 0; b < blocks; ++b) Add_Point_Terms_Part(records[b], id, threads);
+  };
+  Run_Sweep_Threads(threads, add);
 }
 
 // The constant-wavelength point routines are safe to run on several threads at once; the sweep
@@ -422,6 +429,10 @@ int Sweep_Thread_Count() {
     const long t = std::strtol(v, &end, 10);
     if (end != v && *end == '\0' && t >= 1) return static_cast<int>(std::min(t, 256L));
   }
+  // The cores this process may run on (a run pinned to a few cores takes those), else the machine's.
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) >= 1) return CPU_COUNT(&set);
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 

@@ -94,4 +94,24 @@ void Add_Point_Terms(const Point_Terms_Record& rec) {
     Add_Point_Terms(rec.index.data() + p.first, rec.value.data() + p.first, p.count, p.r, p.wp);
 }
 
+void Add_Point_Terms_Part(const Point_Terms_Record& rec, int part, int parts) {
+  Refined_Params_Type& rp = Refined_Params;
+  float* vx = rp.VX.data.data();
+  const std::int64_t ld = rp.RJAC.extent[0];
+  float* rj = rp.RJAC.data.data();
+  for (const Point_Terms_Record::Point& p : rec.points) {
+    const int* idx = rec.index.data() + p.first;
+    const float* values = rec.value.data() + p.first;
+    for (std::size_t c = 0; c < p.count; ++c) {
+      const int qc = idx[c];
+      if (qc % parts != part) continue;
+      const float g = values[c] * p.wp;
+      if (g == 0.0f) continue;
+      vx[qc] += p.r * g;
+      float* column = rj + (static_cast<std::int64_t>(qc) - 1) * ld - 1;
+      for (std::size_t a = 0; a <= c; ++a) column[idx[a]] += values[a] * g;
+    }
+  }
+}
+
 }  // namespace tarnvale

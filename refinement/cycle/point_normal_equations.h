@@ -41,5 +41,9 @@ inline thread_local Point_Terms_Record* Point_Record = nullptr;
 // their order.
 void Add_Point_Terms(const int* idx, const float* values, std::size_t m, float r, float wp);
 void Add_Point_Terms(const Point_Terms_Record& rec);
+// The share of columns q with q % parts == part of the recorded points' terms, in the order of
+// the points: every element of VX and RJAC gets its additions in the order Add_Point_Terms
+// gives them, so the parts may be added by as many threads at once.
+void Add_Point_Terms_Part(const Point_Terms_Record& rec, int part, int parts);
 
 }  // namespace tarnvale

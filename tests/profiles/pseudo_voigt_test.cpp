@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -516,3 +518,115 @@ TEST_F(PseudoVoigt, OwnSetUpPerPeakGivesTheSingleSetUpResults) {
 }
 
 }  // namespace
+
+namespace {
+
+// One node's Newton iteration on P_n taken alone, as a rule would be computed node by node.
+void single_node_rule(int n, std::vector<float>& nodes, std::vector<float>& weights) {
+  const int half = n / 2;
+  nodes.assign(static_cast<std::size_t>(half), 0.0f);
+  weights.assign(static_cast<std::size_t>(half), 0.0f);
+  for (int i = 0; i < half; ++i) {
+    double x = std::cos(3.14159265358979323846 * (i + 0.75) / (n + 0.5));
+    double derivative = 1.0;
+    for (int iteration = 0; iteration < 100; ++iteration) {
+      double p0 = 1.0, p1 = x;
+      for (int k = 2; k <= n; ++k) {
+        const double p2 = ((2.0 * k - 1.0) * x * p1 - (k - 1.0) * p0) / k;
+        p0 = p1;
+        p1 = p2;
+      }
+      derivative = n * (x * p1 - p0) / (x * x - 1.0);
+      const double step = p1 / derivative;
+      x -= step;
+      if (std::fabs(step) < 1.0e-16) break;
+    }
+    nodes[static_cast<std::size_t>(half - 1 - i)] = static_cast<float>(x);
+    weights[static_cast<std::size_t>(half - 1 - i)] = static_cast<float>(2.0 / ((1.0 - x * x) * derivative * derivative));
+  }
+}
+
+std::uint32_t bits(float v) {
+  std::uint32_t b = 0;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+// The quadrature of the asymmetric shape summed abscissa by abscissa in their order, each with
+// the plain pseudo-Voigt and its derivatives, from the set-up the call left in the cache.
+Asymmetric_Result node_by_node(const qp::Axial_Asymmetry_Cache_Type& c, const Asymmetric_Args& a, bool half_sums) {
+  float weight = 0, value = 0, d_x0 = 0, d_fwhm = 0, d_eta = 0, s = 0, d = 0, norm_s = 0, norm_d = 0;
+  for (int n = 0; n < c.abscissae; ++n) {
+    const std::size_t j = static_cast<std::size_t>(n);
+    const Plain r = plain(a.x, c.delta()[j], a.eta, a.fwhm);
+    weight += c.w_G()[j];
+    value += c.w_G()[j] * r.value;
+    d_x0 += c.w_G()[j] * r.d_x0;
+    d_fwhm += c.w_G()[j] * r.d_fwhm;
+    d_eta += c.w_G()[j] * r.d_eta;
+    norm_s += c.w_dG_dS()[j];
+    norm_d += c.w_dG_dD()[j];
+    const float moved = c.w_G_move()[j] * r.d_x0;
+    s += c.w_dG_dS()[j] * r.value + moved;
+    d += c.w_dG_dD()[j] * r.value + moved;
+  }
+  Asymmetric_Result out{};
+  out.value = value / weight;
+  out.d_two_theta0 = d_x0 / weight;
+  out.d_fwhm = d_fwhm / weight;
+  out.d_eta = d_eta / weight;
+  const float dP_dS = (s - out.value * norm_s) / weight, dP_dD = (d - out.value * norm_d) / weight;
+  out.d_asym1 = half_sums ? 0.5f * (dP_dS + dP_dD) : dP_dS;
+  out.d_asym2 = half_sums ? 0.5f * (dP_dD - dP_dS) : dP_dD;
+  return out;
+}
+
+}  // namespace
+
+TEST(QuadratureTables, EveryNodeIsItsOwnNewtonIteration) {
+  qp::Init_Quadrature_Tables();
+  for (std::size_t rule = 0; rule < qp::Quadrature_Point_Counts.size(); ++rule) {
+    SCOPED_TRACE(qp::Quadrature_Point_Counts[rule]);
+    std::vector<float> nodes, weights;
+    single_node_rule(qp::Quadrature_Point_Counts[rule], nodes, weights);
+    for (std::size_t j = 0; j < nodes.size(); ++j) {
+      const std::size_t position = static_cast<std::size_t>(qp::Quadrature_First_Index[rule]) + 1 + j;
+      ASSERT_EQ(bits(qp::Quadrature_Nodes[position]), bits(nodes[j])) << "node " << j;
+      ASSERT_EQ(bits(qp::Quadrature_Weights[position]), bits(weights[j])) << "weight " << j;
+    }
+  }
+}
+
+TEST_F(PseudoVoigt, QuadratureGivesTheSumsOfTheAbscissaeInTheirOrder) {
+  // Low angles (large rules, many abscissae beyond the Gaussian's cut-off), a middle angle,
+  // both conventions, a narrow and a wide peak, points on both sides and far in the tail.
+  struct Case {
+    float eta, fwhm, asym1, asym2, two_theta0;
+    bool sum_difference;
+  };
+  const std::vector<Case> cases = {{0.3f, 0.08f, 0.02f, 0.03f, 8.0f, false},  {0.6f, 0.02f, 0.03f, 0.01f, 15.0f, false},
+                                   {0.1f, 0.3f, 0.05f, 0.01f, 40.0f, true},   {0.0f, 0.05f, 0.02f, 0.02f, 25.0f, false},
+                                   {1.0f, 0.05f, 0.04f, 0.0f, 60.0f, false}};
+  const float offsets[] = {-2.0f, -0.5f, -0.13f, -0.02f, 0.0f, 0.015f, 0.1f, 0.7f};
+  for (const Case& c : cases) {
+    for (float off : offsets) {
+      SCOPED_TRACE(testing::Message() << "2theta0 " << c.two_theta0 << " fwhm " << c.fwhm << " offset " << off);
+      qp::Axial_Asymmetry_Cache_Type cache;
+      const Asymmetric_Args a{c.eta, c.fwhm, c.asym1, c.asym2, c.two_theta0 + off, c.two_theta0, true, c.sum_difference};
+      Asymmetric_Result r{};
+      qp::Calc_Asymmetric_PV_With_Derivatives(a.eta, a.fwhm, a.asym1, a.asym2, a.x, a.two_theta0, r.d_two_theta0, r.d_fwhm,
+                                              r.d_eta, r.d_asym1, r.d_asym2, r.value, true, c.sum_difference, cache);
+      ASSERT_GT(cache.abscissae, 0);
+      const Asymmetric_Result want = node_by_node(cache, a, c.sum_difference || c.asym2 < 1.0e-6f);
+      EXPECT_EQ(bits(r.value), bits(want.value));
+      EXPECT_EQ(bits(r.d_two_theta0), bits(want.d_two_theta0));
+      EXPECT_EQ(bits(r.d_fwhm), bits(want.d_fwhm));
+      EXPECT_EQ(bits(r.d_eta), bits(want.d_eta));
+      EXPECT_EQ(bits(r.d_asym1), bits(want.d_asym1));
+      EXPECT_EQ(bits(r.d_asym2), bits(want.d_asym2));
+      const float v = qp::Calc_Asymmetric_PV_Value(a.eta, a.fwhm, a.asym1, a.asym2, a.x, a.two_theta0, true,
+                                                   c.sum_difference, cache);
+      EXPECT_EQ(bits(v), bits(want.value));
+    }
+  }
+}
