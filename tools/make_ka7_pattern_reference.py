@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Reference pattern of the KA7 fixture ka7_011001 (tools/make_numor_fixtures.py) merged with a
 calibration, computed with numpy and scipy's CubicSpline (end slopes of the end secants), for
-tests/instrument/numors_to_pattern_test.cpp.
+tests/library/instrument/numors_to_pattern_test.cpp.
 
 Fixture: frames k = 1..3 at 10 + 0.5 k degrees with monitors 1000 + k; cell j of frame k counts
 100 k + j. Calibration: detector 1 shifted by 0.25 degrees, detector d (d >= 2) placed

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Reference pattern of two KD7 numors merged on the 0.125-degree grid, computed with numpy and
-scipy's CubicSpline (end slopes of the end secants), for tests/instrument/numors_to_pattern_test.cpp.
+scipy's CubicSpline (end slopes of the end secants), for tests/library/instrument/numors_to_pattern_test.cpp.
 
 The numors are the fixture kd7_044004 of tools/make_numor_fixtures.py (first cell at 7.75
 degrees, monitor 5.25, cell i of bank b counting 1000 b + i^2 mod 97) and a copy of it whose

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Reference values of density-map sections for tests/lunmaris/map_sections_test.cpp.
+"""Reference values of density-map sections for tests/fourier/lunmaris/map_sections_test.cpp.
 
 Regenerate with:  /usr/bin/python3 tools/make_lunmaris_section_reference.py > tests/data/lunmaris/section_reference.txt
 

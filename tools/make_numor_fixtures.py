@@ -3,7 +3,7 @@
 in the block format of the numor files: marker lines of ten equal letters, count lines of ten I8
 fields, F blocks of five 16-character reals, I blocks of ten I8, J blocks of eight I10 integers.
 
-Every value follows a simple rule of its position (tests/instrument/powder_numors_test.cpp
+Every value follows a simple rule of its position (tests/library/instrument/powder_numors_test.cpp
 states the same rules), so the tests know what each header field, frame and cell must hold.
 
     /usr/bin/python3 tools/make_numor_fixtures.py tests/data/instrument/numors

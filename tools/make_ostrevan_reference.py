@@ -7,7 +7,7 @@ Usage (from the repository root):
 
 Neutrons: gemmi's Neutron92 scattering lengths, turned from fm to 10^-12 cm. X-rays: gemmi's IT92
 form factors with the library's f' and f'' of Cu K-alpha1 (as in make_structure_factor_reference.py).
-Occupancies are site multiplicity / group order, as the keyword fixtures in tests/ostrevan/ hold.
+Occupancies are site multiplicity / group order, as the keyword fixtures in tests/tools/ostrevan/ hold.
 
 Writes tests/data/ostrevan/<name>_<radiation>.txt: one line "h k l |F|^2" per reflection with
 s = sin(theta)/lambda below 0.55, one reflection of each set of equivalents (those the

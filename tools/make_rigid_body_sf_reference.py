@@ -4,7 +4,7 @@ python3-gemmi), for the rigid-body structure-factor test to compare against.
 
     /usr/bin/python3 tools/make_rigid_body_sf_reference.py > tests/data/refinement_sfac/rigid_body_gemmi.txt
 
-The phase is the one of tests/refinement_sfac/rigid_body_fixture.h (P -1, triclinic cell): a free
+The phase is the one of tests/refinement/sfac/rigid_body_fixture.h (P -1, triclinic cell): a free
 atom with betas, a standard group, a TLS group keeping its centre of mass, a satellite of each
 (one with two reference atoms) and a Z-matrix group. Every group atom is placed here with numpy
 from the group's parameters, independently of the program:

@@ -95,6 +95,16 @@ void Add_Point_Terms(const Point_Terms_Record& rec) {
 }
 
 void Add_Point_Terms_Part(const Point_Terms_Record& rec, int part, int parts) {
+  if (parts <= 1) {
+    Add_Point_Terms(rec);
+    return;
+  }
+  // The columns of this part, marked once (no division per term).
+  thread_local std::vector<std::uint8_t> mine;
+  int top = 0;
+  for (int q : rec.index) top = std::max(top, q);
+  mine.assign(static_cast<std::size_t>(top) + 1, 0);
+  for (int q = part; q <= top; q += parts) mine[static_cast<std::size_t>(q)] = 1;
   Refined_Params_Type& rp = Refined_Params;
   float* vx = rp.VX.data.data();
   const std::int64_t ld = rp.RJAC.extent[0];
@@ -104,7 +114,7 @@ void Add_Point_Terms_Part(const Point_Terms_Record& rec, int part, int parts) {
     const float* values = rec.value.data() + p.first;
     for (std::size_t c = 0; c < p.count; ++c) {
       const int qc = idx[c];
-      if (qc % parts != part) continue;
+      if (!mine[static_cast<std::size_t>(qc)]) continue;
       const float g = values[c] * p.wp;
       if (g == 0.0f) continue;
       vx[qc] += p.r * g;

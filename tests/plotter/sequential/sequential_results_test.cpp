@@ -1,0 +1,241 @@
+// Sequential-refinement results files written by the refinement's own writer, read back by the
+// plotter into its generic graph; the dialog's choice rules and the reader's refusals.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../../refinement/final/final_fixture.h"
+#include "generic_graph.h"
+#include "messages/message_boxes.h"
+#include "output/final_output.h"
+#include "sequential_results.h"
+
+namespace qm = quellix::messages;
+using tarnvale::Data_File;
+
+namespace {
+
+// One refinement of the series as the refinement program ends it.
+struct Refinement {
+  int order;
+  float temperature, chi2;
+  std::vector<std::array<float, 4>> phases;  // R_Bragg, R_F, volume, its sigma
+  std::vector<std::array<float, 2>> params;  // value, sigma
+};
+
+class Sequential_File : public tarnvale::testing::Final_Run {
+ protected:
+  void SetUp() override {
+    Final_Run::SetUp();
+    qm::Message_Backend b = qm::Console_Backend();
+    b.Show_Box = [this](qm::Box_Kind, std::string_view, std::string_view text) { boxes.emplace_back(text); };
+    qm::Set_Message_Backend(b);
+    vistrell::Reset_Generic_Graph();
+  }
+  void TearDown() override {
+    qm::Set_Message_Backend(qm::Console_Backend());
+    Final_Run::TearDown();
+  }
+  // The file of the series, appended refinement by refinement.
+  std::string Write(const std::vector<Refinement>& series, const std::vector<std::string>& names) {
+    using namespace tarnvale;
+    PCR.Rpa = -2;
+    for (const Refinement& r : series) {
+      PCR.Nph = static_cast<int>(r.phases.size());
+      PCR_Patterns[1].Tsamp = r.temperature;
+      PCR_Patterns[1].Numor = 1000 + r.order;
+      std::array<float, Final_Max_Phases + 1> v{}, sv{}, f{}, sf{};
+      for (std::size_t k = 1; k <= r.phases.size(); ++k) {
+        Phase_Pattern_Summary.R_Bragg[k][1] = r.phases[k - 1][0];
+        Phase_Pattern_Summary.R_F[k][1] = r.phases[k - 1][1];
+        v[k] = r.phases[k - 1][2];
+        sv[k] = r.phases[k - 1][3];
+        f[k] = 100.0f / static_cast<float>(r.phases.size());
+        sf[k] = 0.5f;
+      }
+      for (std::size_t j = 1; j <= r.params.size(); ++j) {
+        Refined_Params.NAMPAR[j] = names[j - 1];
+        Refined_Params.VALX[j] = r.params[j - 1][0];
+        Refined_Params.SVALX[j] = r.params[j - 1][1];
+      }
+      Write_Seq_File(static_cast<int>(r.params.size()), r.chi2, r.order, v, sv, f, sf);
+    }
+    return Dir() + "/run.seq";
+  }
+  std::string Write_Text(const std::string& tail, const std::string& text) {
+    const std::string path = Dir() + "/" + tail;
+    std::ofstream(path) << text;
+    return path;
+  }
+  std::vector<std::string> boxes;
+};
+
+std::vector<int> Rows(int n, std::initializer_list<int> ticked) {
+  std::vector<int> rows(static_cast<std::size_t>(n + 1), 0);
+  for (int q : ticked) rows[static_cast<std::size_t>(q)] = 1;
+  return rows;
+}
+
+// The default title is the data file's name, kept whole however long its path (lines are read
+// as 132 characters for their values, a name is not cut).
+TEST_F(Sequential_File, LongDataPathIsTheWholeTitle) {
+  using tarnvale::Data_File;
+  Data_File(1) = Dir() + "/" + std::string(150, 'd') + "-pattern.dat";
+  const Refinement one{1, 300.0f, 1.25f, {{4.5f, 3.25f, 302.125f, 0.0125f}}, {{2.5f, 0.125f}}};
+  int status = 9;
+  vistrell::Parse_Sequential_Refinements(Write({one, one}, {"Scale_ph1_pat1"}), status);
+  ASSERT_EQ(status, 0) << (boxes.empty() ? "" : boxes[0]);
+  EXPECT_EQ(vistrell::Generic_Graph().Title, Data_File(1));
+}
+
+TEST_F(Sequential_File, SeriesOfOneAndTwoPhasesReadBackToTheValuesWritten) {
+  const std::vector<std::string> names{"Scale_ph1_pat1", "Cell_A_ph1_pat1"};
+  const struct {
+    std::vector<Refinement> series;
+  } cases[] = {
+      {{{1, 300.0f, 1.25f, {{4.5f, 3.25f, 302.125f, 0.0125f}}, {{2.5f, 0.125f}, {5.4321f, 0.0004f}}},
+        {2, 310.0f, 1.5f, {{4.75f, 3.5f, 302.5f, 0.0150f}}, {{2.75f, 0.25f}, {5.4330f, 0.0005f}}},
+        {3, 320.0f, 2.0f, {{5.0f, 3.75f, 303.0f, 0.0175f}}, {{3.0f, 0.5f}, {5.4345f, 0.0006f}}}}},
+      // Two phases and no temperature: x is the order number.
+      {{{1, 0.0f, 3.5f, {{6.5f, 4.0f, 150.5f, 0.25f}, {9.0f, 7.0f, 40.25f, 0.125f}}, {{1.5f, 0.25f}, {7.5f, 0.5f}}},
+        {2, 0.0f, 3.25f, {{6.25f, 3.5f, 150.75f, 0.5f}, {8.5f, 6.5f, 40.5f, 0.25f}}, {{1.75f, 0.5f}, {7.75f, 0.25f}}},
+        {3, 0.0f, 3.0f, {{6.0f, 3.0f, 151.0f, 0.75f}, {8.0f, 6.0f, 40.75f, 0.5f}}, {{2.0f, 0.75f}, {8.0f, 1.0f}}}}},
+  };
+  for (const auto& c : cases) {
+    vistrell::Reset_Generic_Graph();
+    std::filesystem::remove(Dir() + "/run.seq");
+    int status = 9;
+    vistrell::Parse_Sequential_Refinements(Write(c.series, names), status);
+    ASSERT_EQ(status, 0) << (boxes.empty() ? "" : boxes[0]);
+    const vistrell::Sequential_Results& s = vistrell::Sequential();
+    ASSERT_EQ(s.N_Refinements, 3);
+    EXPECT_EQ(s.N_Phases, static_cast<int>(c.series[0].phases.size()));
+    ASSERT_EQ(s.N_Param_Names, 7);
+    EXPECT_EQ(std::vector<std::string>(s.Param_Names.begin() + 1, s.Param_Names.end()),
+              (std::vector<std::string>{"Temperature/File Order", "Global Chi**2", "R_Bragg(%)", "Unit_Cell_Volume",
+                                        "Weight_Fraction", "Scale_ph1_pat1", "Cell_A_ph1_pat1"}));
+    EXPECT_EQ(s.X_Choice, Rows(7, {1}));
+    EXPECT_EQ(vistrell::Generic_Graph().Title, Data_File(1));
+
+    vistrell::Sequential_Dialog_Result ok;
+    ok.Title = "Series";
+    ok.X_Choice = Rows(7, {1});
+    ok.Y_Choice = Rows(7, {2, 3, 4, 7});
+    ok.E_Choice = Rows(7, {3, 4, 7});
+    ok.M_Choice = Rows(7, {2});
+    ok.L_Choice = Rows(7, {4});
+    vistrell::Accept_Sequential_Choices(ok);
+    const vistrell::Generic_Graph_Type& g = vistrell::Generic_Graph();
+    ASSERT_EQ(g.N_Plots, 4);
+    EXPECT_EQ(g.N_Points[1], 3);
+    EXPECT_EQ(g.N_Points[40], 3);
+    EXPECT_EQ(g.Plot_Name[1], "Global Chi**2");
+    EXPECT_EQ(g.Plot_Name[4], "Cell_A_ph1_pat1");
+    EXPECT_TRUE(g.Markers[1]);
+    EXPECT_FALSE(g.Markers[2]);
+    EXPECT_TRUE(g.Show_Legend[3]);
+    EXPECT_TRUE(g.Error_Bars[2] && g.Error_Bars[3] && g.Error_Bars[4]);
+    for (int r = 1; r <= 3; ++r) {
+      const Refinement& w = c.series[static_cast<std::size_t>(r - 1)];
+      const float x = w.temperature != 0.0f ? w.temperature : static_cast<float>(w.order);
+      for (int i = 1; i <= 4; ++i) EXPECT_FLOAT_EQ(g.X(r, i), x) << r;
+      EXPECT_FLOAT_EQ(g.Y(r, 1), w.chi2);
+      EXPECT_EQ(g.Sigma(r, 1), 0.0f);
+      // The number beside R_Bragg is the R_F of the phase: no deviation is shown.
+      EXPECT_FLOAT_EQ(g.Y(r, 2), w.phases[0][0]);
+      EXPECT_EQ(g.Sigma(r, 2), 0.0f);
+      EXPECT_FLOAT_EQ(g.Y(r, 3), w.phases[0][2]);
+      EXPECT_FLOAT_EQ(g.Sigma(r, 3), w.phases[0][3]);
+      EXPECT_FLOAT_EQ(g.Y(r, 4), w.params[1][0]);
+      EXPECT_FLOAT_EQ(g.Sigma(r, 4), w.params[1][1]);
+    }
+  }
+}
+
+TEST_F(Sequential_File, DialogChoiceRules) {
+  const std::vector<std::string> names{"Scale_ph1_pat1"};
+  std::vector<Refinement> series;
+  for (int r = 1; r <= 3; ++r)
+    series.push_back({r, 100.0f * static_cast<float>(r), 1.0f, {{4.0f, 3.0f, 300.0f + static_cast<float>(r), 0.5f}},
+                      {{static_cast<float>(r), 0.1f}}});
+  int status = 9;
+  vistrell::Generic_Graph().Title = "Kept title";
+  vistrell::Parse_Sequential_Refinements(Write(series, names), status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(vistrell::Generic_Graph().Title, "Kept title");  // a title in force is not replaced
+
+  // One x row at most; unticking the only one leaves none.
+  std::vector<int> x = Rows(6, {1});
+  vistrell::Sequential_Tick_X(x, 3, 1);
+  EXPECT_EQ(x, Rows(6, {3}));
+  vistrell::Sequential_Tick_X(x, 3, 0);
+  EXPECT_EQ(x, Rows(6, {}));
+
+  // No curve ticked: the cell volume alone. No x row: the order number.
+  vistrell::Sequential_Dialog_Result ok;
+  ok.X_Choice = Rows(6, {});
+  ok.Y_Choice = Rows(6, {});
+  ok.E_Choice = ok.M_Choice = Rows(6, {4});
+  ok.L_Choice = Rows(6, {});
+  vistrell::Accept_Sequential_Choices(ok);
+  const vistrell::Generic_Graph_Type& g = vistrell::Generic_Graph();
+  ASSERT_EQ(g.N_Plots, 1);
+  EXPECT_EQ(g.Plot_Name[1], "Unit_Cell_Volume");
+  EXPECT_TRUE(g.Markers[1] && g.Error_Bars[1]);
+  for (int r = 1; r <= 3; ++r) {
+    EXPECT_EQ(g.X(r, 1), static_cast<float>(r));
+    EXPECT_FLOAT_EQ(g.Y(r, 1), 300.0f + static_cast<float>(r));
+  }
+  // A histogram keeps the marker and error-bar choices made before.
+  ok.Plot_Type = "histo";
+  ok.X_Choice = Rows(6, {1});
+  ok.E_Choice = ok.M_Choice = Rows(6, {});
+  vistrell::Accept_Sequential_Choices(ok);
+  EXPECT_EQ(g.Plot_Type, "histo");
+  EXPECT_TRUE(g.Markers[1] && g.Error_Bars[1]);
+  EXPECT_FLOAT_EQ(g.X(2, 1), 200.0f);
+
+  // A 41st curve is refused with its message.
+  std::vector<int> y(51, 0);
+  for (int q = 1; q <= 40; ++q) EXPECT_TRUE(vistrell::Sequential_Tick_Curve(y, q, 1));
+  EXPECT_FALSE(vistrell::Sequential_Tick_Curve(y, 41, 1));
+  EXPECT_EQ(y[41], 0);
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Maximum number of curves attained!"}));
+}
+
+TEST_F(Sequential_File, RefusalsNameTheirReason) {
+  const std::string head = "NEW_REFINEMENT       data.dat\nNUMPAR     1\nN_PATT     1\nNPHASE     1\n"
+                           "PARVAL     1      300.0000     1001\nGLOBAL_CHI_2        1.25000\n";
+  const std::string phases = "     1         R_Bragg(%):  4.5 3.25\n     1   Unit_Cell_Volume:  302.1 0.01\n"
+                             "     1    Weight_Fraction:  100.0 0.5\n";
+  const struct {
+    const char* text;
+    const char* message;
+  } table[] = {
+      {"", "No lines could be read"},
+      {"NUMPAR 1\n", "No Sequential Blocks were found!"},
+      {"NEW_REFINEMENT x\nNUMPAR\n", "Error reading the number of Parameters!"},
+      {"NEW_REFINEMENT x\nNUMPAR 1\nN_PATT 1 2\n", "Error reading the number of Patterns!"},
+      {"NEW_REFINEMENT x\nNUMPAR 1\nN_PATT 1\n", "Error reading the number of Phases!"},
+      {"NEW_REFINEMENT x\nNUMPAR 1\nN_PATT 1\nNPHASE 1\nPARVAL 1 0.0 0\nGLOBAL_CHI_2 1.0\n 1 R_Bragg(%): 4.5\n",
+       "Error reading the Phase Parameters!"},
+      {nullptr, "Error reading the Plot Parameters!"},
+  };
+  for (const auto& row : table) {
+    boxes.clear();
+    const std::string text = row.text ? row.text : head + phases + "     1  Scale_ph1_pat1  2.5\n";
+    int status = 9;
+    vistrell::Parse_Sequential_Refinements(Write_Text("bad.seq", text), status);
+    EXPECT_EQ(status, 1) << row.message;
+    EXPECT_EQ(boxes, (std::vector<std::string>{row.message}));
+  }
+  int status = 9;
+  vistrell::Parse_Sequential_Refinements(Dir() + "/missing.seq", status);
+  EXPECT_EQ(status, 1);
+}
+
+}  // namespace

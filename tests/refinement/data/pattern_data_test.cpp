@@ -1,0 +1,555 @@
+// Read_Pattern_Data on a file of every data-format code, point for point against the profile
+// the fixture script wrote; files shared by consecutive patterns; thinning; the tail; and the
+// broken files that must stop the run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#if __has_include(<zlib.h>)
+#include <zlib.h>
+#define HAVE_ZLIB 1
+#endif
+
+#include "../../common/temp_path.h"
+#include "data/pattern_data.h"
+#include "messages/message_boxes.h"
+#include "data/resolution_file.h"
+#include "pcr/pcr_model.h"
+#include "shell/run_arrays.h"
+#include "shell/run_dimensions.h"
+#include "shell/shell_state.h"
+#include "system/units.h"
+
+namespace tarnvale {
+namespace {
+
+std::string Fixture(const std::string& name) { return std::string(TARNVALE_TEST_DATA) + "/patterns/" + name; }
+
+std::vector<float> Counts(int n = 25, int peak = 12) {
+  std::vector<float> y;
+  for (int i = 0; i < n; ++i)
+    y.push_back(100.0f + static_cast<float>(std::nearbyint(900.0 * std::exp(-std::pow((i - peak) / 3.0, 2)))));
+  return y;
+}
+
+std::vector<float> Deviations() {
+  std::vector<float> s;
+  for (float y : Counts()) s.push_back(static_cast<float>(std::nearbyint(std::sqrt(y) * 10.0) / 10.0));
+  return s;
+}
+
+std::vector<std::string> Lines_Of(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A run of `patterns` patterns, each reading `path` (its extension split off) with code `ins`.
+void Set_Up_Run(int patterns, const std::string& path, int ins, int max_points = 5000) {
+  quellix::system::Close_All_Units();
+  for (auto& p : PCR_Patterns) p = PCR_Pattern_Type{};
+  for (auto& irf : IRF) irf = IRF_Type{};
+  PCR = PCR_Control_Type{};
+  PCR.NPATT = patterns;
+  Run_Dimensions.MaxPOINT = max_points;
+  Run_Dimensions.MaxREFLX = 10;
+  Run_Dimensions.MaxPARAM = 10;
+  Run_Dimensions.MaxOVERL = 10;
+  Allocate_Dynamic_Arrays();
+  Keep_Data_File_Open = false;
+  Run_Error = false;
+  const std::filesystem::path file(path);
+  for (int n = 1; n <= patterns; ++n) {
+    Data_File(n) = (file.parent_path() / file.stem()).string();
+    Data_Ext(n) = file.extension().string();
+    PCR_Patterns[static_cast<std::size_t>(n)].Ins = ins;
+    PCR_Patterns[static_cast<std::size_t>(n)].Job = 0;
+  }
+}
+
+float Y(int i, int n = 1) { return Pattern_Arrays.Y(i, n); }
+float VAR(int i, int n = 1) { return Pattern_Arrays.VAR(i, n); }
+float TXV(int i, int n = 1) { return Pattern_Arrays.TXV(i, n); }
+
+struct Code_Case {
+  const char* file;
+  int ins;
+  int npts;
+  float thmin;
+  float step;
+  std::function<float(int, float, float)> y;    // point i (0-based), the profile's count and deviation
+  std::function<float(int, float, float)> var;
+};
+
+float Same(int, float y, float) { return y; }
+float Square(int, float, float s) { return s * s; }
+
+TEST(Read_Pattern_Data, Every_Code_Reads_The_Profile_Its_File_Holds) {
+  const float mean_time = (13.0f + 24.0f) / 25.0f;
+  const float times[2] = {1.0f, 2.0f};
+  const std::vector<Code_Case> cases = {
+      {"free.dat", 0, 25, 10.0f, 0.05f, Same, Same},
+      {"ka7old.dat", 1, 25, 10.0f, 0.05f, Same, [](int, float y, float) { return y / 2.0f; }},
+      {"code3.dat", 3, 25, 10.0f, 0.05f, Same, Same},
+      {"nls.dat", 4, 25, 10.0f, 0.05f, Same, Square},
+      {"pb5.dat", 5, 25, 10.0f, 0.05f, Same, Square},
+      {"ka7.dat", 6, 20, 10.0f, 0.1f, Same, [](int, float y, float) { return 2.0f * y; }},
+      {"code7.dat", 7, 25, 10.0f, 0.05f, Same, [](int, float, float s) { return std::max(0.5f * s * s, 1.0f); }},
+      {"dmc.dat", 8, 25, 10.0f, 0.05f, Same, Square},
+      {"pattern.uxd", 9, 25, 10.0f, 0.05f, Same, Same},
+      {"pattern.xys", 10, 25, 10.0f, 0.05f, Same, Square},
+      {"timevar.dat", 11, 25, 10.0f, 0.05f, [&](int i, float y, float) { return mean_time * y / times[i % 2]; },
+       [&](int i, float y, float) { return mean_time * y / times[i % 2]; }},
+      {"std.gsa", 12, 25, 10.0f, 0.05f, Same, [](int, float y, float) { return y / 2.0f; }},
+      {"esd.gsa", 12, 25, 10.0f, 0.05f, Same, Square},
+      {"pattern.csv", 13, 25, 10.0f, 0.05f, Same, Same},
+      {"pattern.udf", 13, 25, 10.0f, 0.05f, Same, Same},
+      {"pattern.xrdml", 13, 25, 10.0f, 0.05f, [](int, float y, float) { return 3.0f * y; },
+       [](int, float y, float) { return 3.0f * y; }},
+      {"pattern.jcp", 13, 25, 10.0f, 0.05f, Same, Same},
+  };
+  const std::vector<float> y0 = Counts();
+  const std::vector<float> s0 = Deviations();
+  for (const Code_Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " code " + std::to_string(c.ins));
+    Set_Up_Run(1, Fixture(c.file), c.ins);
+    Read_Pattern_Data(1);
+    const PCR_Pattern_Type& p = PCR_Patterns[1];
+    ASSERT_EQ(p.NPTS, c.npts);
+    EXPECT_NEAR(p.Thmin, c.thmin, 1e-4);
+    EXPECT_NEAR(p.Step, c.step, 1e-4);
+    for (int i = 1; i <= c.npts; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i - 1);
+      EXPECT_NEAR(TXV(i), c.thmin + static_cast<float>(i - 1) * c.step, 1e-3) << i;
+      const float ye = c.y(i - 1, y0[k], s0[k]);
+      const float ve = c.var(i - 1, y0[k], s0[k]);
+      EXPECT_NEAR(Y(i), ye, 1e-3f * std::fabs(ye) + 1e-3f) << i;
+      EXPECT_NEAR(VAR(i), ve, 2e-3f * std::fabs(ve) + 1e-3f) << i;
+    }
+    // The tail: one more abscissa behind the last point, the largest intensity of this pattern.
+    EXPECT_NEAR(TXV(c.npts + 1), 2.0f * TXV(c.npts) - TXV(c.npts - 1), 1e-4);
+    float y_max = -1e30f;
+    for (int i = 1; i <= c.npts; ++i) y_max = std::max(y_max, Y(i));
+    EXPECT_FLOAT_EQ(p.Ymax, y_max);
+    EXPECT_FALSE(Keep_Data_File_Open);
+  }
+}
+
+TEST(Read_Pattern_Data, Multidetector_And_Calibrated_Formats) {
+  Set_Up_Run(1, Fixture("code2.dat"), 2);
+  Read_Pattern_Data(1);
+  const PCR_Pattern_Type& p = PCR_Patterns[1];
+  EXPECT_EQ(p.NPTS, 400);
+  EXPECT_FLOAT_EQ(p.Thmin, 10.0f);
+  EXPECT_FLOAT_EQ(p.Thmax, 89.8f);
+  const std::vector<float> cells = Counts(400, 200);
+  EXPECT_FLOAT_EQ(Y(1), cells[1]);      // the end cells take their neighbours' counts
+  EXPECT_FLOAT_EQ(Y(201), cells[200]);
+  EXPECT_EQ(p.Numor, 4711);
+
+  Set_Up_Run(1, Fixture("code-4.dat"), -4);
+  Read_Pattern_Data(1);
+  EXPECT_EQ(PCR_Patterns[1].NPTS, 21);
+  const std::vector<float> y0 = Counts();
+  const float f = 1.0f - 2.4621e-6f * y0[5];
+  EXPECT_NEAR(Y(6), y0[5] / f, 1e-3);
+  EXPECT_NEAR(VAR(6), y0[5] / (f * f), 1e-3);
+  EXPECT_NEAR(Y(12), y0[0] / (1.0f - 2.4621e-6f * y0[0]), 1e-3);  // first kept point of the second set
+}
+
+TEST(Read_Pattern_Data, Consecutive_Patterns_Read_Consecutive_Banks) {
+  Set_Up_Run(3, Fixture("banks.isis"), 14);
+  const std::vector<float> y0 = Counts();
+  for (int n = 1; n <= 3; ++n) {
+    Read_Pattern_Data(n);
+    EXPECT_EQ(Keep_Data_File_Open, n < 3) << n;
+    const PCR_Pattern_Type& p = PCR_Patterns[static_cast<std::size_t>(n)];
+    ASSERT_EQ(p.NPTS, 25) << n;
+    EXPECT_FLOAT_EQ(p.Thmin, 1000.0f * static_cast<float>(n));
+    EXPECT_NEAR(Y(13, n), y0[12] * static_cast<float>(n), 1e-3);  // fac_y 1.0 in the header
+    EXPECT_FLOAT_EQ(p.Tsamp, 295.0f);
+  }
+  Set_Up_Run(2, Fixture("tof2.gsa"), 12);
+  PCR_Patterns[1].Job = PCR_Patterns[2].Job = -1;
+  Read_Pattern_Data(1);
+  EXPECT_TRUE(Keep_Data_File_Open);
+  Read_Pattern_Data(2);
+  EXPECT_FALSE(Keep_Data_File_Open);
+  EXPECT_FLOAT_EQ(PCR_Patterns[2].Thmin, 2000.0f);
+  EXPECT_NEAR(Y(13, 2), 2.0f * y0[12], 1e-3);
+}
+
+TEST(Read_Pattern_Data, Each_Bank_Decides_Its_Own_Binning) {
+  // Bank 1 is binned (RALF: counts per 10 us bin), bank 2 is point data: only bank 1 is divided.
+  const std::string path = quellix::testing_support::Unique_Temp_Path("ralf", ".isis");
+  std::ofstream(path) << "title\nfac_y 1.0\nBANK 1 RALF\n1000 50 1\n1010 60 1\n1020 70 1\n"
+                         "BANK 2\n2000 50 1\n2010 60 1\n2020 70 1\n";
+  Set_Up_Run(2, path, 14);
+  Read_Pattern_Data(1);
+  Read_Pattern_Data(2);
+  EXPECT_FLOAT_EQ(Y(1, 1), 5.0f);
+  EXPECT_FLOAT_EQ(VAR(1, 1), 0.01f);
+  EXPECT_FLOAT_EQ(Y(1, 2), 50.0f);
+  EXPECT_FLOAT_EQ(VAR(1, 2), 1.0f);
+}
+
+TEST(Read_Pattern_Data, Gsas_Alt_Ralf_Bank_Of_Time_Of_Flight) {
+  Set_Up_Run(1, Fixture("alt.gsa"), 12);
+  PCR_Patterns[1].Job = -1;
+  Read_Pattern_Data(1);
+  const PCR_Pattern_Type& p = PCR_Patterns[1];
+  EXPECT_EQ(p.NPTS, 24);  // the last channel closes the last bin
+  EXPECT_EQ(p.Constant_Step, 0);
+  const std::vector<float> y0 = Counts();
+  for (int i = 1; i <= 24; ++i) {
+    EXPECT_NEAR(TXV(i), 1000.0f + 10.0f * static_cast<float>(i - 1), 1e-3);
+    EXPECT_NEAR(Y(i), y0[static_cast<std::size_t>(i - 1)] / 10.0f, 1e-3);  // 1000 * (y/1000) / 10 us
+  }
+}
+
+TEST(Read_Pattern_Data, Thinning_Keeps_Every_Ste_Th_Point) {
+  Set_Up_Run(1, Fixture("free.dat"), 0);
+  PCR_Patterns[1].Ste = 3;
+  Read_Pattern_Data(1);
+  const PCR_Pattern_Type& p = PCR_Patterns[1];
+  EXPECT_EQ(p.NPTS, 8);
+  EXPECT_NEAR(p.Step, 0.15f, 1e-6);
+  EXPECT_NEAR(p.Thmax, 10.0f + 7.0f * 0.15f, 1e-5);
+  EXPECT_FLOAT_EQ(Y(2), Counts()[3]);
+  // Ymax over the eight points only, not what lies behind them.
+  float y_max = 0.0f;
+  for (int i = 1; i <= 8; ++i) y_max = std::max(y_max, Y(i));
+  EXPECT_FLOAT_EQ(p.Ymax, y_max);
+}
+
+TEST(Read_Pattern_Data, Real_Measured_Files_Read_Point_For_Point) {
+  for (const char* path : {"/usr/share/fityk/samples/SiC_Zn.dat", "/usr/share/fityk/samples/nacl01.dat"}) {
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "fityk's samples are not installed";
+    std::vector<std::pair<float, float>> points;
+    std::ifstream in(path);
+    for (float x, y; in >> x >> y;) points.emplace_back(x, y);
+    Set_Up_Run(1, path, 10);
+    Read_Pattern_Data(1);
+    ASSERT_EQ(PCR_Patterns[1].NPTS, static_cast<int>(points.size())) << path;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      EXPECT_FLOAT_EQ(TXV(static_cast<int>(i) + 1), points[i].first);
+      EXPECT_FLOAT_EQ(Y(static_cast<int>(i) + 1), std::max(points[i].second, 1.0e-5f));
+    }
+  }
+}
+
+TEST(Read_Pattern_Data, Fox_Tutorial_Counts_Read_As_Code_0) {
+#ifdef HAVE_ZLIB
+  // objcryst-fox's tutorial pattern: first x, step, last x, then the counts, ten to a line.
+  const char* gz = "/usr/share/doc/objcryst-fox/example/tutorial-cimetidine/cime.dat.gz";
+  if (!std::filesystem::exists(gz)) GTEST_SKIP() << "objcryst-fox's tutorial is not installed";
+  std::string text;
+  gzFile in = gzopen(gz, "rb");
+  ASSERT_NE(in, nullptr);
+  char buffer[65536];
+  for (int got; (got = gzread(in, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+  gzclose(in);
+  const std::string path = quellix::testing_support::Unique_Temp_Path("cime", ".dat");
+  std::ofstream(path) << text;
+  std::istringstream numbers(text);
+  float first = 0, step = 0, last = 0;
+  numbers >> first >> step >> last;
+  std::vector<float> counts;
+  for (float v; numbers >> v;) counts.push_back(v);
+  Set_Up_Run(1, path, 0, 70000);
+  Read_Pattern_Data(1);
+  const int expected = static_cast<int>((last - first) / step + 1.5f);
+  ASSERT_EQ(PCR_Patterns[1].NPTS, expected);
+  ASSERT_GE(counts.size(), static_cast<std::size_t>(expected));
+  EXPECT_FLOAT_EQ(PCR_Patterns[1].Thmin, first);
+  for (int i = 1; i <= expected; ++i) EXPECT_FLOAT_EQ(Y(i), counts[static_cast<std::size_t>(i - 1)]) << i;
+#else
+  GTEST_SKIP() << "zlib is not available";
+#endif
+}
+
+TEST(Read_Pattern_Data, Xrdml_As_Xrayutilities_Reads_It) {
+  std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/refinement_data/xrdml_xrayutilities.txt");
+  ASSERT_TRUE(in);
+  std::vector<std::pair<float, float>> points;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    float x, y;
+    s >> x >> y;
+    points.emplace_back(x, y);
+  }
+  Set_Up_Run(1, Fixture("pattern.xrdml"), 13);
+  Read_Pattern_Data(1);
+  ASSERT_EQ(PCR_Patterns[1].NPTS, static_cast<int>(points.size()));
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    EXPECT_NEAR(TXV(static_cast<int>(i) + 1), points[i].first, 1e-5);
+    EXPECT_FLOAT_EQ(Y(static_cast<int>(i) + 1), points[i].second);
+  }
+}
+
+// Broken files: the run stops with the reader's message and a non-zero exit status.
+struct Broken_Case {
+  const char* extension;
+  int ins;
+  const char* text;
+  const char* message;
+  int max_points;
+};
+
+TEST(Read_Pattern_Data_Death, Broken_Files_Stop_The_Run) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::string eight_titles;
+  for (int i = 0; i < 8; ++i) eight_titles += "title line\n";
+  const std::vector<Broken_Case> cases = {
+      {".dat", 99, "10 0.1 11\n", "Invalid INSTR parameter", 5000},
+      {".dat", 0, eight_titles.c_str(), "check your instr parameter", 5000},
+      {".dat", 0, "! only comments\n", "End of file", 5000},
+      {".dat", 0, "10.0 0.05 20.0\n1 2 3\n", "Too many points", 100},
+      {".dat", 0, "10.0 0.0 20.0\n1 2 3\n", "the step must be positive", 5000},
+      {".dat", 1, "10.0 0.05 20.0\n", "Too many points", 100},
+      // Counters and counts: a free-format file of counts is refused at its first record, a
+      // record out of layout further on by its number.
+      {".dat", 1, "10.0 0.1 11.0\n100 200 300 400 500 600 700 800 900 1000 1100\n", "record 1 of counters and counts", 5000},
+      {".dat", 1, "10.0 0.1 11.0\n   120   130   140   150   160   170\n", "record 1 of counters and counts", 5000},
+      {".dat", 1,
+       "10.0 0.1 12.0\n 1   100 1   100 1   100 1   100 1   100 1   100 1   100 1   100 1   100 1   100\n"
+       " 1   100 1   100 1   100 1   100 1   100 1   100 1   100 1   100 1   100 1   100 1   100\n",
+       "record 2 of counters and counts", 5000},
+      {".dat", 1, "10.0 0.1 10.2\nx1   100 1   100 1   100\n", "record 1 of counters and counts", 5000},
+      {".txt", 13, "x\n", "Unknown extension of a PANalytical data file", 5000},
+      // A point count (beyond the run's arrays) without an XYDATA section after it stores no
+      // points; the count alone once had the minimum variances written past the data columns.
+      {".jcp", 13, "## TITLE= no data\n## FIRSTX= 10.000\n## DELTAX= 0.050\n## NPOINTS= 90000\n## END=\n",
+       "fewer than two points", 5000},
+      {".uxd", 9, "_2THETA=10\n_STEPSIZE=0.1\n_COUNTS\n1 2 3 4 5 6 7 8 9 10 11 12\n", "Too many points", 10},
+      {".xys", 10, "XYDATA\nA\nB\nC\nD\nINTER 1.0 1.0 1 0.0\n10 1 1\n11 2 1\n", "interpolation step must be positive", 5000},
+      {".dat", 10, "10 5 1\n", "fewer than two points", 5000},
+      {".isis", 14, "title\nno banks here\n", "no BANK line", 5000},
+      {".isis", 14, "title\nBANK 1 RALF\n10 1 1\n10 2 1\n", "RALF bin without positive width", 5000},
+      {".gsa", 12, "t\nBANK 1 5 1 CONST 1000 5 0 0 XYZ\n", "Unknown DATTYP", 5000},
+      {".dat", -4, "XXXXXtitle\n       1    1000         0\n", "unknown layout code", 5000},
+      {".dat", -4,
+       "OCT85title\n       2    1000         0\n   10.00    0.05   10.05    1.00    0.00    0.00\n"
+       "                            100    1000\n                            100    1000\n"
+       "   10.50    0.05   10.00    1.00    0.00    0.00\n",
+       "a set ends before it starts", 5000},
+      {".dat", 11, "t\na\nb\nc\n10.0 0.1 10.2\n     1    10     0    10     1    10\n", "Zero time", 5000},
+  };
+  // The stop box's text goes to standard error, where the death test reads it.
+  quellix::messages::Message_Backend backend = quellix::messages::Console_Backend();
+  backend.Show_Box = [](quellix::messages::Box_Kind, std::string_view, std::string_view text) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+  };
+  quellix::messages::Set_Message_Backend(backend);
+  for (const Broken_Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string path = quellix::testing_support::Unique_Temp_Path("broken", c.extension, false);
+    std::ofstream(path) << c.text;
+    Set_Up_Run(1, path, c.ins, c.max_points);
+    EXPECT_EXIT(Read_Pattern_Data(1), ::testing::ExitedWithCode(Exit_Stopped), c.message);
+  }
+}
+
+// Every reader checks the point limit before it stores a point beyond it.
+TEST(Read_Pattern_Data_Death, Every_Format_Refuses_More_Points_Than_The_Run_Holds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::vector<std::pair<const char*, int>> files = {
+      {"free.dat", 0},     {"ka7old.dat", 1},   {"code2.dat", 2},     {"code3.dat", 3},    {"nls.dat", 4},
+      {"pb5.dat", 5},      {"ka7.dat", 6},      {"code7.dat", 7},     {"dmc.dat", 8},      {"pattern.uxd", 9},
+      {"pattern.xys", 10}, {"timevar.dat", 11}, {"std.gsa", 12},      {"esd.gsa", 12},     {"alt.gsa", 12},
+      {"pattern.csv", 13}, {"pattern.udf", 13}, {"pattern.xrdml", 13}, {"pattern.jcp", 13}, {"code-4.dat", -4},
+      {"banks.isis", 14}};
+  quellix::messages::Message_Backend backend = quellix::messages::Console_Backend();
+  backend.Show_Box = [](quellix::messages::Box_Kind, std::string_view, std::string_view text) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+  };
+  quellix::messages::Set_Message_Backend(backend);
+  for (const auto& [file, ins] : files) {
+    SCOPED_TRACE(std::string(file) + " code " + std::to_string(ins));
+    Set_Up_Run(1, Fixture(file), ins, 10);
+    EXPECT_EXIT(Read_Pattern_Data(1), ::testing::ExitedWithCode(Exit_Stopped), "Too many points");
+  }
+}
+
+// A counts line of any length is read whole.
+TEST(Read_Pattern_Data, Long_Xrdml_Counts_Line_Is_Read_Whole) {
+  constexpr int n = 60000;  // about 300 000 characters on one line
+  std::string counts;
+  for (int i = 0; i < n; ++i) counts += std::to_string(1000 + i % 7) + " ";
+  const std::string path = quellix::testing_support::Unique_Temp_Path("long", ".xrdml");
+  std::ofstream(path) << "<xrdMeasurement>\n<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10.0</startPosition>\n"
+                         "<endPosition>69.999</endPosition>\n<intensities unit=\"counts\">"
+                      << counts << "</intensities>\n</xrdMeasurement>\n";
+  Set_Up_Run(1, path, 13, 70000);
+  Read_Pattern_Data(1);
+  ASSERT_EQ(PCR_Patterns[1].NPTS, n);
+  EXPECT_FLOAT_EQ(Y(n), static_cast<float>(1000 + (n - 1) % 7));
+  EXPECT_NEAR(TXV(n), 69.999f, 1e-3);
+}
+
+// JCP intensities written without a decimal point keep their value, as the library reads them.
+TEST(Read_Pattern_Data, Whole_Number_Jcp_Intensities_Keep_Their_Value) {
+  const std::string path = quellix::testing_support::Unique_Temp_Path("whole", ".jcp");
+  std::ofstream(path) << "## TITLE= whole numbers\n## FIRSTX= 10.000\n## LASTX= 10.200\n## DELTAX= 0.050\n"
+                         "## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n"
+                         "   10.000 " "       1234" "       5678" "      910.5" "         42" "          7\n## END=\n";
+  Set_Up_Run(1, path, 13);
+  Read_Pattern_Data(1);
+  ASSERT_EQ(PCR_Patterns[1].NPTS, 5);
+  const float expected[] = {1234.0f, 5678.0f, 910.5f, 42.0f, 7.0f};
+  for (int i = 1; i <= 5; ++i) EXPECT_FLOAT_EQ(Y(i), expected[i - 1]) << i;
+  EXPECT_NEAR(TXV(5), 10.2f, 1e-4);
+}
+
+// A data line that does not read ends the points: nothing of it or after it is taken as data.
+TEST(Read_Pattern_Data, Failed_Udf_And_Jcp_Lines_End_The_Points) {
+  struct Failed_Case {
+    const char* file;
+    std::string line;  // this line of the fixture is broken
+    int npts;
+  };
+  const std::vector<Failed_Case> cases = {
+      {"pattern.udf", "     252,     431,     677,     905,    1000,     905,     677,     431,", 8},
+      {"pattern.jcp", "   10.250     104.000    116.000    156.000    252.000    431.000", 5},
+  };
+  for (const Failed_Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::ifstream in(Fixture(c.file));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t at = text.find(c.line);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at + 20, 3, "x?z");
+    const std::string path =
+        quellix::testing_support::Unique_Temp_Path("failed", std::filesystem::path(c.file).extension().string());
+    std::ofstream(path) << text;
+    Set_Up_Run(1, path, 13);
+    Read_Pattern_Data(1);
+    ASSERT_EQ(PCR_Patterns[1].NPTS, c.npts);
+    EXPECT_FLOAT_EQ(Y(c.npts), c.npts == 8 ? 156.0f : 101.0f);  // the last point before the broken line
+  }
+}
+
+// A code-8 file that ends early: the points read are the pattern; a point without its
+// deviation takes its counts as variance.
+TEST(Read_Pattern_Data, Code_8_File_Ending_Early_Gives_The_Points_Read) {
+  const std::vector<std::string> lines = Lines_Of(Fixture("dmc.dat"));
+  ASSERT_EQ(lines.size(), 9u);  // two titles, the range, three lines of counts, three of deviations
+  const std::vector<float> y0 = Counts();
+  const std::vector<float> s0 = Deviations();
+  struct End_Case {
+    std::size_t kept_lines;
+    int npts, deviations;
+  };
+  for (const End_Case& e : {End_Case{7, 25, 10}, End_Case{5, 20, 0}}) {
+    SCOPED_TRACE(e.kept_lines);
+    std::string text;
+    for (std::size_t k = 0; k < e.kept_lines; ++k) text += lines[k] + "\n";
+    const std::string path = quellix::testing_support::Unique_Temp_Path("short8", ".dat");
+    std::ofstream(path) << text;
+    Set_Up_Run(1, path, 8);
+    Read_Pattern_Data(1);
+    ASSERT_EQ(PCR_Patterns[1].NPTS, e.npts);
+    for (int i = 1; i <= e.npts; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i - 1);
+      EXPECT_FLOAT_EQ(Y(i), y0[k]) << i;
+      EXPECT_NEAR(VAR(i), i <= e.deviations ? s0[k] * s0[k] : y0[k], 1e-2f * y0[k]) << i;
+    }
+  }
+}
+
+// ALT data with constant binning: range, step and abscissae all in the same (divided) units.
+TEST(Read_Pattern_Data, Gsas_Alt_Const_Range_Agrees_With_Its_Abscissae) {
+  std::ifstream in(Fixture("alt.gsa"));
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t at = text.find(" RALF ");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 6, " CONST ");
+  const std::string path = quellix::testing_support::Unique_Temp_Path("altconst", ".gsa");
+  std::ofstream(path) << text;
+  Set_Up_Run(1, path, 12);
+  Read_Pattern_Data(1);
+  const PCR_Pattern_Type& p = PCR_Patterns[1];
+  ASSERT_EQ(p.NPTS, 25);
+  EXPECT_FLOAT_EQ(p.Thmin, 1000.0f);  // 32000 / 32
+  EXPECT_FLOAT_EQ(p.Step, 10.0f);     // 320 / 32
+  EXPECT_FLOAT_EQ(TXV(1), p.Thmin);
+  EXPECT_FLOAT_EQ(TXV(25), p.Thmax);
+  EXPECT_NEAR(p.Thmax, 1240.0f, 1e-3);
+}
+
+// Zero deviations or zero counts never give a zero variance (an infinite weight).
+TEST(Read_Pattern_Data, Zero_Deviations_And_Counts_Give_Floored_Variances) {
+  struct Zero_Case {
+    const char* file;
+    int ins;
+    std::vector<std::pair<std::string, std::string>> edits;  // every first of the fixture becomes the second
+  };
+  const std::vector<Zero_Case> cases = {
+      {"nls.dat", 4, {{"    10.0", "     0.0"}}},  // code 4, zero deviations from point 1 on
+      {"pb5.dat", 5, {{" 1 20000 10000", " 0 20000 10000"}, {"\n100 100 100 100 ", "\n0 0 0 0 "}}},  // no deviations, zero counts
+      {"dmc.dat", 8, {{"    10.0", "     0.0"}}},             // code 8, zero sigma
+      {"timevar.dat", 11, {{"       100", "         0"}}},  // code 11, zero counts
+      {"free.dat", 0, {{"100 100 100 100 101", "0 0 -5 100 101"}}},  // code 0, zero and negative counts
+      {"ka7old.dat", 1, {{" 2   100 2   100", " 0     0 2     0"}}},  // code 1, zero counters and counts
+  };
+  for (const Zero_Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::ifstream in(Fixture(c.file));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const auto& [from, to] : c.edits) {
+      int changed = 0;
+      for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+        ++changed;
+      }
+      ASSERT_GT(changed, 0) << from;
+    }
+    const std::string path = quellix::testing_support::Unique_Temp_Path("zero", ".dat");
+    std::ofstream(path) << text;
+    Set_Up_Run(1, path, c.ins);
+    Read_Pattern_Data(1);
+    ASSERT_EQ(PCR_Patterns[1].NPTS, 25);
+    for (int i = 1; i <= 25; ++i) {
+      EXPECT_TRUE(std::isfinite(VAR(i)) && VAR(i) >= 1.0e-5f) << i << " " << VAR(i);
+      EXPECT_TRUE(std::isfinite(1.0f / VAR(i))) << i;
+    }
+  }
+}
+
+TEST(Read_Pattern_Data, Short_Banks_And_Failed_Lines_Give_The_Points_Read) {
+  // A GSAS bank that ends before NCHAN: NPTS counts what was read.
+  const std::string gsas = quellix::testing_support::Unique_Temp_Path("short", ".gsa");
+  std::ofstream(gsas) << "t\nBANK 1 25 3 CONST 1000 5 0 0 STD\n 1   100 1   200 1   300 1   400 1   500 1   600 1   700 1   800 1   900 1  1000\n"
+                         " 1   110 1   120\n";
+  Set_Up_Run(1, gsas, 12);
+  Read_Pattern_Data(1);
+  EXPECT_EQ(PCR_Patterns[1].NPTS, 12);
+  EXPECT_FLOAT_EQ(Y(12), 120.0f);
+  // A csv file that ends early, and one with a broken line: the points before it.
+  const std::string csv = quellix::testing_support::Unique_Temp_Path("short", ".csv");
+  std::ofstream(csv) << "No. of points,10\n[Scan points]\nAngle,Intensity\n10.0,5\n10.1,6\n10.2,7\nbroken\n10.4,9\n";
+  Set_Up_Run(1, csv, 13);
+  Read_Pattern_Data(1);
+  EXPECT_EQ(PCR_Patterns[1].NPTS, 3);
+  EXPECT_FLOAT_EQ(TXV(3), 10.2f);
+  // UXD counts per second without a step time: counts as given (a step time of 1).
+  const std::string uxd = quellix::testing_support::Unique_Temp_Path("cps", ".uxd");
+  std::ofstream(uxd) << "_2THETA=10\n_STEPSIZE=0.1\n_2THETACPS\n10.0 5\n10.1 6\n\n10.2 7\n";
+  Set_Up_Run(1, uxd, 9);
+  Read_Pattern_Data(1);
+  EXPECT_EQ(PCR_Patterns[1].NPTS, 3);  // the blank line adds no point
+  EXPECT_FLOAT_EQ(Y(3), 7.0f);
+}
+
+}  // namespace
+}  // namespace tarnvale

@@ -1,0 +1,162 @@
+// Site multiplicities, site point groups and orbits of atoms against gemmi's operators, and the
+// operator lines of phases whose operators come from the control file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "../../common/temp_path.h"
+#include "setup/site_symmetry.h"
+#include "setup_fixture.h"
+#include "system/units.h"
+
+#if __has_include(<gemmi/symmetry.hpp>)
+#include <gemmi/symmetry.hpp>
+#define SETUP_HAVE_GEMMI 1
+#else
+#define SETUP_HAVE_GEMMI 0
+#endif
+
+namespace tarnvale {
+namespace {
+
+std::string Written_To(int unit, const std::string& path) {
+  quellix::system::Close_Unit(unit);
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+#if SETUP_HAVE_GEMMI
+// Number of distinct images of x in the cell under gemmi's whole group.
+int Gemmi_Multiplicity(const std::string& hm, const std::array<double, 3>& x) {
+  const gemmi::SpaceGroup* sg = gemmi::find_spacegroup_by_name(hm);
+  std::set<std::array<long, 3>> images;
+  for (const gemmi::Op& op : sg->operations()) {
+    const std::array<double, 3> y = op.apply_to_xyz(x);
+    std::array<long, 3> key{};
+    for (int i = 0; i < 3; ++i) {
+      double f = y[static_cast<std::size_t>(i)] - std::floor(y[static_cast<std::size_t>(i)]);
+      if (f > 0.99995) f = 0.0;
+      key[static_cast<std::size_t>(i)] = std::lround(f * 10000.0) % 10000;
+    }
+    images.insert(key);
+  }
+  return static_cast<int>(images.size());
+}
+
+int Gemmi_Order(const std::string& hm) {
+  const gemmi::SpaceGroup* sg = gemmi::find_spacegroup_by_name(hm);
+  const gemmi::GroupOps ops = sg->operations();
+  return static_cast<int>(ops.sym_ops.size() * ops.cen_ops.size());
+}
+#endif
+
+TEST(SiteSymmetry, MultiplicitiesSiteGroupsAndOrbitsAgreeWithGemmi) {
+#if !SETUP_HAVE_GEMMI
+  GTEST_SKIP() << "gemmi headers not installed";
+#else
+  struct Case {
+    const char* ours;  // our symbol
+    const char* gemmi; // gemmi's name of the same setting
+    float x, y, z;
+  };
+  const Case cases[] = {
+      {"P m -3 m", "P m -3 m", 0, 0, 0},          {"P m -3 m", "P m -3 m", 0.5f, 0.5f, 0},
+      {"P m -3 m", "P m -3 m", 0.2f, 0.2f, 0.2f}, {"F m -3 m", "F m -3 m", 0.25f, 0.25f, 0.25f},
+      {"I m -3 m", "I m -3 m", 0.25f, 0, 0.5f},   {"P 63/m m c", "P 63/m m c", 1.0f / 3, 2.0f / 3, 0.25f},
+      {"P 6/m m m", "P 6/m m m", 0.5f, 0, 0.5f},  {"P 21/c", "P 1 21/c 1", 0.1f, 0.2f, 0.3f},
+      {"C 2/m", "C 1 2/m 1", 0, 0.3f, 0},         {"P -1", "P -1", 0, 0, 0},
+      {"P -1", "P -1", -0.25f, 0.1f, 0.4f},       {"R -3 m", "R -3 m:H", 0, 0, 0.3f},
+      {"F d -3 m", "F d -3 m:2", 0.125f, 0.125f, 0.125f}};
+  for (const Case& c : cases) {
+    testing::Make_Small_Run();
+    PCR.Sym = 1;
+    testing::Set_Phase_Symmetry(1, c.ours, 5, 5, 5, 90, 90, 90);
+    PCR_Phases[1].Nat = 1;
+    PCR_Atom_Type& a = PCR_Atoms[1];
+    a = PCR_Atom_Type{};
+    a.Atom = "A1";
+    a.Atom_Par = {};
+    a.Atom_Par[1] = c.x;
+    a.Atom_Par[2] = c.y;
+    a.Atom_Par[3] = c.z;
+    a.Atom_Par[5] = 1.0f;
+    const std::string path = quellix::testing_support::Unique_Temp_Path("setup_sym");
+    quellix::system::Open_Unit(3, path, {quellix::system::File_Status::Replace});
+    List_Site_Symmetry(1, 1);
+    const std::string text = Written_To(3, path);
+    std::remove(path.c_str());
+
+    const int m = Gemmi_Multiplicity(c.gemmi, {c.x, c.y, c.z});
+    const int order = Gemmi_Order(c.gemmi);
+    EXPECT_EQ(Site_Multiplicity[1], m) << c.ours << " " << c.x;
+    EXPECT_NEAR(Site_Occupation[1], static_cast<float>(order) / static_cast<float>(m), 1e-4f);
+    // The site point group lists every operator but the identity; the orbit every image.
+    const int site_order = order / m;
+    EXPECT_EQ(Count(text, "     Operator "), site_order > 1 ? site_order - 1 : 0) << c.ours << "\n" << text;
+    EXPECT_EQ(Count(text, "         A1("), m) << c.ours;
+    EXPECT_EQ(Count(text, "general position"), site_order < 2 ? 1 : 0);
+    const std::string mult = std::to_string(m);
+    EXPECT_NE(text.find("  Multiplicity: " + std::string(3 - mult.size(), ' ') + mult), std::string::npos) << text;
+  }
+#endif
+}
+
+TEST(SiteSymmetry, OriginOfTriclinicListsTheInversion) {
+  testing::Make_Small_Run();
+  PCR.Sym = 1;
+  testing::Set_Phase_Symmetry(1, "P -1", 5, 6, 7, 80, 85, 95);
+  PCR_Atoms[1] = PCR_Atom_Type{};
+  PCR_Atoms[1].Atom = "O1";
+  const std::string path = quellix::testing_support::Unique_Temp_Path("setup_sym");
+  quellix::system::Open_Unit(3, path, {quellix::system::File_Status::Replace});
+  List_Site_Symmetry(1, 1);
+  const std::string text = Written_To(3, path);
+  std::remove(path.c_str());
+  EXPECT_NE(text.find("  -> Information on Atom: O1     at position:    0.00000   0.00000   0.00000  Multiplicity:   1"),
+            std::string::npos) << text;
+  EXPECT_NE(text.find("     Operator  2:  -x,-y,-z                      -1 0,0,0"), std::string::npos) << text;
+  // Sym 0 writes nothing but still keeps the multiplicity.
+  PCR.Sym = 0;
+  Site_Multiplicity[1] = 0;
+  List_Site_Symmetry(1, 1);
+  EXPECT_EQ(Site_Multiplicity[1], 1);
+}
+
+TEST(SiteSymmetry, OperatorLinesFromTheTwoTables) {
+  testing::Make_Small_Run();
+  auto& mag = PCR_Phases[1].Magnetic;
+  mag.Nsym = 3;
+  mag.Sym_Index[1] = 1;
+  mag.Sym_Index[2] = -2;
+  mag.Sym_Index[3] = 3;
+  mag.Sym_Trans[2] = {0.5f, 0, 0.25f};
+  const std::string path = quellix::testing_support::Unique_Temp_Path("setup_ops");
+  quellix::system::Open_Unit(7, path, {quellix::system::File_Status::Replace});
+  mag.Laue = 14;  // cubic table
+  Write_Operator_Lines(1, 7);
+  mag.Laue = 11;  // hexagonal table: cubic codes give no line
+  mag.Sym_Index[1] = 25;
+  mag.Sym_Index[2] = -26;
+  Write_Operator_Lines(1, 7);
+  const std::string text = Written_To(7, path);
+  std::remove(path.c_str());
+  EXPECT_NE(text.find("   1: ( 1)   1            -->     ( x, y, z) + {  0.0000  0.0000  0.0000}"), std::string::npos) << text;
+  EXPECT_NE(text.find("   2: (26)   m ( x, y, 0) -->     ( x, y,-z) + {  0.5000  0.0000  0.2500}"), std::string::npos) << text;
+  EXPECT_NE(text.find("   2: (14) -3+ ( 0, 0, z) --> (   y,-x+y,-z)"), std::string::npos) << text;
+  EXPECT_EQ(Count(text, "\n"), 5);
+}
+
+}  // namespace
+}  // namespace tarnvale

@@ -1,0 +1,331 @@
+// The instrument-data retrieval program: option parser, and runs as a process on numor files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ombrel.h"
+#include "../../common/tool_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using quellix::testing_support::Fresh_Tool_Folder;
+using quellix::testing_support::Read_Text_File;
+using quellix::testing_support::Run_Tool;
+
+int Run_Program(const fs::path& dir, const std::vector<std::string>& args, const std::string& program = OMBREL_EXE,
+                const std::string& keyboard = "") {
+  return Run_Tool(dir, program, args, keyboard);
+}
+
+const fs::path Numors = fs::path(TARNVALE_SOURCE_DIR) / "tests/data/instrument/numors";
+
+// The KL7 fixture as numor n: its number in the first record changed to n.
+std::string Six(int n) {
+  std::string t = std::to_string(n);
+  return std::string(6 - t.size(), '0') + t;
+}
+
+// The fixture's sample temperature is 9 K and its wavelength 7 A; a test may set others.
+void Write_KL7_Numor(const fs::path& dir, int n, float sample_temperature = 9.0f, float wavelength = 7.0f) {
+  std::string text = Read_Text_File(Numors / "kl7_055005");
+  auto field = [](float v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%16.4f", v);
+    return std::string(b);
+  };
+  const std::string temperatures = "          8.2500          8.5000          8.7500          9.0000";
+  text.replace(text.find(temperatures) + 48, 16, field(sample_temperature));
+  const std::string waves = "          6.2500          6.5000          6.7500          7.0000";
+  text.replace(text.find(waves) + 48, 16, field(wavelength));
+  const std::string old_number = "   55005", new_number = std::string(8 - std::to_string(n).size(), ' ') + std::to_string(n);
+  text.replace(text.find(old_number), old_number.size(), new_number);
+  std::ofstream(dir / Six(n)) << text;
+}
+
+
+struct Parse_Result {
+  int failed = 0;
+  std::string screen;
+};
+
+Parse_Result Parse(const std::string& text) {
+  testing::internal::CaptureStdout();
+  Parse_Result r;
+  ombrel::Options = ombrel::Run_Options{};
+  ombrel::Get_Run_Options(text, r.failed);
+  r.screen = testing::internal::GetCapturedStdout();
+  return r;
+}
+
+}  // namespace
+
+TEST(OmbrelOptions, RefusedInstructionsNameTheirFault) {
+  // Quoted: a hyphen in the temporary folder's path would start an option.
+  const std::string dir = " -dir \"" + fs::temp_directory_path().string() + "\"";
+  std::string many = "-ins kl7 -num 1" + dir;
+  for (int i = 0; i < 50; ++i) many += " -ang";
+  struct Case {
+    std::string text, message;
+  } cases[] = {
+      {"-ins kl7 -num 1 2 3 4 5" + dir, "The number of blocks for Numors are wrong!"},
+      {"-ins kl7 -num 0 5" + dir, "Numors numbers are not valid!"},
+      {"-ins kl7 -num 1 5 0" + dir, "The step between Numors should be a positive number!"},
+      {"-ins kl7 -num 1 5 -dex 3 129" + dir, "Detector numbers to exclude should lie between 1 and 128!"},
+      {"-ins kl7 -num 1 5 -cex 6401" + dir, "Cell numbers to exclude should lie between 1 and 6400!"},
+      {"-ins kl7 -num 1 5 -cex 0" + dir, "Cell numbers to exclude should lie between 1 and 6400!"},
+      {many, "Too many options in the instruction"},
+      {"-ins kl7 -num 1 5 -lab Temp" + dir, "At the moment the only option is -label T"},
+      {"-ins kl7 -num 1 5 -add X 3" + dir, "The correct format for 'add' is: -add T dT  or -add N n"},
+      {"-ins kl7 -num 1 5 -add T" + dir, "The correct format for 'add' is: -add T dT\n"},
+      {"-ins kl7 -num 1 5 -dir /no/such/place", "  The Directory /no/such/place/  doesn't exist!"},
+      {"-num 1 5" + dir, "Instrument name was not provided!"},
+      {"-ins kl7" + dir, "No numors were written!"},
+      {"-ins kl7 -num 4", "Directory Data for Numors for Windows System have to be written!"},
+      {"-ins kl7 -num 4 -foo 1" + dir, " Command line: -foo 1"},
+      {"ins kl7", "Not valid arguments on the command line"},
+      // A name too long for the system to look up names no directory (found by fuzzing: it threw).
+      {"-ins kl7 -num 1 -dir \"/" + std::string(600, 'G') + "\"", "  The Directory /" + std::string(600, 'G')},
+      {"-ins kl7 -num 1" + dir + " -cal " + std::string(600, 'c'), "  The calibration file is not found in cccc"},
+  };
+  for (const Case& c : cases) {
+    const Parse_Result r = Parse(c.text);
+    EXPECT_EQ(r.failed, 1) << c.text;
+    EXPECT_NE(r.screen.find(" => Message Error: " + c.message), std::string::npos) << c.text << "\n" << r.screen;
+  }
+  // Silent failures: an option without its number.
+  EXPECT_EQ(Parse("-ins kl7 -num 1 5 -zer -0.5" + dir).failed, 1);
+  EXPECT_EQ(Parse("-ins kl7 -num 1 5 -dex 3" + dir).failed, 1);
+}
+
+// A UB-matrix file is named like the data directory: quoted, its path may hold hyphens (which
+// start options outside quotes).
+TEST(OmbrelOptions, QuotedMatrixFileMayHoldHyphens) {
+  const fs::path folder = Fresh_Tool_Folder("ombrel", "matrix-file");
+  const std::string ub = (folder / "ub-matrix.raf").string();
+  std::ofstream(ub) << "0.1 0 0\n0 0.2 0\n0 0 0.25\n1.5\n";
+  const Parse_Result r = Parse("-ins ke7 -num 1 -dir \"" + folder.string() + "\" -mat \"" + ub + "\"");
+  ASSERT_EQ(r.failed, 0) << r.screen;
+  EXPECT_EQ(ombrel::Options.UB_File, ub);
+  EXPECT_FLOAT_EQ(ombrel::Options.UB_Matrix[1][1], 0.2f);
+  EXPECT_FLOAT_EQ(ombrel::Options.UB_Matrix[2][2], 0.25f);
+  EXPECT_FLOAT_EQ(ombrel::Options.File_Wavelength, 1.5f);
+}
+
+TEST(OmbrelOptions, BlocksStepsAndAddModes) {
+  const std::string dir = " -dir \"" + fs::temp_directory_path().string() + "\"";
+  ASSERT_EQ(Parse("-ins kl7 -num 100 200 -3" + dir).failed, 0);
+  EXPECT_EQ(ombrel::Options.Num_Blocks, 1);
+  EXPECT_EQ(ombrel::Options.Step, 1);
+  EXPECT_TRUE(ombrel::Options.Skip_Multiples);
+  EXPECT_EQ(ombrel::Options.Skip_Period, 3);
+  EXPECT_EQ(ombrel::Options.Instrument, "kl7");
+  EXPECT_EQ(ombrel::Options.Code, "kl7");
+  EXPECT_EQ(ombrel::Options.Data_Directory.back(), '/');
+
+  ASSERT_EQ(Parse("-ins KH7 -num 200 100 5" + dir).failed, 0);
+  EXPECT_EQ(ombrel::Options.Block_First[0], 100);
+  EXPECT_EQ(ombrel::Options.Block_Last[0], 200);
+  EXPECT_EQ(ombrel::Options.Step, 5);
+  EXPECT_FALSE(ombrel::Options.Skip_Multiples);
+
+  ASSERT_EQ(Parse("-ins ke7 -num 1 5 20 10 -yc 2014 7 -add t 0.001 -cod \"abc\"" + dir).failed, 0);
+  EXPECT_EQ(ombrel::Options.Num_Blocks, 2);
+  EXPECT_EQ(ombrel::Options.Block_First[1], 10);
+  EXPECT_EQ(ombrel::Options.Block_Last[1], 20);
+  EXPECT_FALSE(ombrel::Options.Powder_Mode);
+  EXPECT_FALSE(ombrel::Options.Year_Cycle_Valid);
+  EXPECT_FLOAT_EQ(ombrel::Options.Temperature_Window, 0.01f);
+  EXPECT_EQ(ombrel::Options.Code, "abc");
+
+  // -add N and the exclusions carry over to the next instruction; -tor negates its value.
+  ombrel::Options = ombrel::Run_Options{};
+  int failed = 1;
+  testing::internal::CaptureStdout();
+  ombrel::Get_Run_Options("-ins kl7 -num 1 5 -add N 0 -cex 7 8 -tor 60" + dir, failed);
+  ASSERT_EQ(failed, 0);
+  EXPECT_EQ(ombrel::Options.Numors_Per_File, 1);
+  EXPECT_FLOAT_EQ(ombrel::Options.Norm_Signed, -60.0f);
+  ombrel::Get_Run_Options("-ins kl7 -num 1 5" + dir, failed);
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(failed, 0);
+  EXPECT_EQ(ombrel::Options.Numors_Per_File, 1);
+  EXPECT_FALSE(ombrel::Options.Add_Numors);
+  EXPECT_TRUE(ombrel::Options.Excluded_Cells[6]);
+  EXPECT_TRUE(ombrel::Options.Excluded_Cells[7]);
+  EXPECT_FLOAT_EQ(ombrel::Options.Norm_Value, -1.0f);
+}
+
+// Arguments keep their bounds: a data folder holding hyphens and a blank, given as one argument,
+// is one directory and starts no option.
+TEST(OmbrelRun, ArgumentsHoldingHyphensAndBlanksStayOneValue) {
+  const fs::path data = Fresh_Tool_Folder("ombrel", "data-of run-9"), run = Fresh_Tool_Folder("ombrel", "run9");
+  Write_KL7_Numor(data, 55005);
+  EXPECT_EQ(Run_Program(run, {"-ins", "kl7", "-dir", data.string(), "-num", "55005", "-cod", "h-1"}), 0)
+      << Read_Text_File(run / "screen.txt");
+  EXPECT_TRUE(fs::exists(run / "h-1_055005.xys"));
+}
+
+TEST(OmbrelRun, PlainAndCompressedNumorsGiveOneFileEach) {
+  const fs::path data = Fresh_Tool_Folder("ombrel", "data1"), run = Fresh_Tool_Folder("ombrel", "run1");
+  Write_KL7_Numor(data, 55005);
+  Write_KL7_Numor(data, 55006);
+  Write_KL7_Numor(data, 55007);
+  // The third numor only as .Z, made by the system's compress.
+  if (!fs::exists("/usr/bin/compress")) GTEST_SKIP() << "no compress program";
+  ASSERT_EQ(Run_Program(data, {"-f", "055007"}, "/usr/bin/compress"), 0);
+  ASSERT_TRUE(fs::exists(data / "055007.Z"));
+
+  EXPECT_EQ(Run_Program(run, {"-ins", "kl7", "-dir", data.string(), "-num", "55005", "55008", "-cod", "g"}), 0);
+  const std::string screen = Read_Text_File(run / "screen.txt");
+  EXPECT_NE(screen.find("The Numor " + data.string() + "/055008 doesn't exist"), std::string::npos) << screen;
+  for (const char* name : {"g_055005.xys", "g_055006.xys", "g_055007.xys"}) {
+    ASSERT_TRUE(fs::exists(run / name)) << name;
+    EXPECT_NE(Read_Text_File(run / "ombrel.log").find(std::string(" => Writing file: ") + name), std::string::npos);
+  }
+  // The decoded numor gives the same data as the plain one; no copy is left anywhere near.
+  auto body = [&](const char* name) {
+    const std::string t = Read_Text_File(run / name);
+    return t.substr(t.find("\n", t.find("FILE:")));
+  };
+  EXPECT_EQ(body("g_055007.xys"), body("g_055005.xys"));
+  EXPECT_FALSE(fs::exists(run / "055007"));
+  EXPECT_FALSE(fs::exists(data / "055007"));
+  EXPECT_FALSE(fs::exists(run / "g.buf"));
+  const std::string log = Read_Text_File(run / "ombrel.log");
+  EXPECT_NE(log.find(" => Allocated arrays for:      3 numors"), std::string::npos) << log;
+  EXPECT_NE(log.find(" => Program Ombrel finished normally"), std::string::npos);
+}
+
+TEST(OmbrelRun, GroupsBufferFileAndInstructionFile) {
+  const fs::path data = Fresh_Tool_Folder("ombrel", "data2"), run = Fresh_Tool_Folder("ombrel", "run2");
+  for (int n = 1; n <= 7; ++n) Write_KL7_Numor(data, 1000 + n);
+  // Seven numors one per file: a buffer file lists the seven names. Then blocks of three: two files.
+  std::ofstream(run / "instr") << "-ins kl7 -dir \"" << data.string() << "\" &\n"
+                               << "  -num 1001 1007 -cod one\n"
+                               << "-ins kl7 -dir \"" << data.string() << "\" -num 1001 1007 -add N 3 -cod three -fmt 0\n"
+                               << "# the end\n"
+                               << "-ins kl7 -num 5\n";
+  EXPECT_EQ(Run_Program(run, {"-fil", "instr"}), 0);
+  const std::string buffer = Read_Text_File(run / "one.buf");
+  for (int n = 1001; n <= 1007; ++n) EXPECT_NE(buffer.find("one_00" + std::to_string(n) + ".xys\n"), std::string::npos);
+  EXPECT_TRUE(fs::exists(run / "three_0001.dat"));
+  EXPECT_TRUE(fs::exists(run / "three_0002.dat"));
+  EXPECT_FALSE(fs::exists(run / "three_0003.dat"));
+  EXPECT_FALSE(fs::exists(run / "three.buf"));
+  const std::string screen = Read_Text_File(run / "screen.txt");
+  EXPECT_NE(screen.find(" => Number of processed lines:  2"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" => No more lines in instr to process"), std::string::npos);
+}
+
+TEST(OmbrelRun, InformationFileAndFailureStatus) {
+  const fs::path data = Fresh_Tool_Folder("ombrel", "data3"), run = Fresh_Tool_Folder("ombrel", "run3");
+  Write_KL7_Numor(data, 1000);
+  EXPECT_EQ(Run_Program(run, {"-ins", "kl7", "-inf", "-yc", "2014", "4", "-dir", data.string(), "-num", "1000", "1005"}), 0);
+  const std::string info = Read_Text_File(run / "info_data_kl7.inf");
+  EXPECT_EQ(info.substr(0, info.find('\n')),
+            "  INFORMATION ABOUT NUMORS 001000 TO 001005 OF CYCLE000004 AND YEAR 002014 FROM KL7");
+  EXPECT_NE(info.find("\n    1000  "), std::string::npos) << info;
+  EXPECT_EQ(std::count(info.begin(), info.end(), '\n'), 5);
+
+  // A failed instruction ends with the usage text and a non-zero status.
+  EXPECT_NE(Run_Program(run, {"-ins", "kl7", "-dir", data.string(), "-num", "1", "5", "0"}), 0);
+  EXPECT_NE(Read_Text_File(run / "screen.txt").find("  OMBREL PROGRAM"), std::string::npos);
+  // No argument: the usage text, a normal end.
+  EXPECT_EQ(Run_Program(run, {}), 0);
+  EXPECT_NE(Read_Text_File(run / "screen.txt").find("  List of possible arguments"), std::string::npos);
+}
+
+TEST(OmbrelRun, TemperatureWindowsNameFilesByTemperature) {
+  const fs::path data = Fresh_Tool_Folder("ombrel", "data4"), run = Fresh_Tool_Folder("ombrel", "run4");
+  const float temperatures[] = {10.0f, 10.5f, 12.4f, 14.0f};
+  for (int i = 0; i < 4; ++i) Write_KL7_Numor(data, 1001 + i, temperatures[i]);
+  EXPECT_EQ(Run_Program(run, {"-ins", "kl7", "-dir", data.string(), "-num", "1001", "1004", "-add", "T", "1.0",
+                              "-lab", "T"}),
+            0);
+  for (const char* name : {"kl7_001001_10p0K.xys", "kl7_001003_12p4K.xys", "kl7_001004_14p0K.xys"})
+    EXPECT_TRUE(fs::exists(run / name)) << name;
+  EXPECT_FALSE(fs::exists(run / "kl7_001002_10p5K.xys"));
+  const std::string log = Read_Text_File(run / "ombrel.log");
+  EXPECT_NE(log.find("      Numor: 001002  Interval:     1 Temperature(K):   10.500"), std::string::npos) << log;
+  EXPECT_NE(log.find("      Numor: 001004  Interval:     3 Temperature(K):   14.000"), std::string::npos);
+
+  // A numor on a window boundary belongs to no window: the run stops with the list and an error status.
+  Write_KL7_Numor(data, 1005, 11.0f);
+  EXPECT_NE(Run_Program(run, {"-ins", "kl7", "-dir", data.string(), "-num", "1001", "1005", "-add", "T", "1.0",
+                              "-cod", "edge"}),
+            0);
+  EXPECT_NE(Read_Text_File(run / "screen.txt").find("    Numor: 001005  Interval:     0"), std::string::npos);
+  EXPECT_FALSE(fs::exists(run / "edge_0001.xys"));
+}
+
+TEST(OmbrelRun, GroupWhosePatternFailsGetsNoFile) {
+  const fs::path data = Fresh_Tool_Folder("ombrel", "data5"), run = Fresh_Tool_Folder("ombrel", "run5");
+  // Numors of two wavelengths cannot be added: the group fails, the one-numor groups are written.
+  Write_KL7_Numor(data, 2001);
+  Write_KL7_Numor(data, 2002, 9.0f, 5.0f);
+  EXPECT_NE(Run_Program(run, {"-ins", "kl7", "-dir", data.string(), "-num", "2001", "2002", "-add", "-cod", "mix"}), 0);
+  EXPECT_FALSE(fs::exists(run / "mix_0001.xys"));
+  EXPECT_EQ(Run_Program(run, {"-ins", "kl7", "-dir", data.string(), "-num", "2001", "2002", "-cod", "one"}), 0);
+  EXPECT_TRUE(fs::exists(run / "one_002001.xys"));
+  EXPECT_TRUE(fs::exists(run / "one_002002.xys"));
+}
+
+TEST(OmbrelRun, SingleCrystalInformationLines) {
+  const fs::path data = Fresh_Tool_Folder("ombrel", "data6"), run = Fresh_Tool_Folder("ombrel", "run6");
+  fs::copy_file(Numors / "ke7_066006", data / "066006");
+  EXPECT_EQ(Run_Program(run, {"-ins", "ke7", "-inf", "-dir", data.string(), "-num", "66006", "66007"}), 0);
+  const std::string info = Read_Text_File(run / "info_data_ke7.inf");
+  std::vector<std::string> lines;
+  std::istringstream in(info);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 5u) << info;
+  EXPECT_EQ(lines[0], "  INFORMATION ABOUT NUMORS 066006 TO 066007 FROM KE7");
+  EXPECT_EQ(lines[1], "  " + std::string(62, '='));
+  EXPECT_EQ(lines[3].size(), 166u);
+  // Header values of the fixture: hkl from 9.25 to 15.00, temperatures 20.50 to 21.00, wavelength 13.5.
+  EXPECT_EQ(lines[4].substr(0, 8), "   66006");
+  EXPECT_NE(lines[4].find("    9.25    9.50    9.75     14.50   14.75   15.00     20.50   20.75   21.00      13.50000"),
+            std::string::npos)
+      << lines[4];
+  EXPECT_NE(Read_Text_File(run / "screen.txt").find("The Numor " + data.string() + "/066007 doesn't exist"), std::string::npos);
+}
+
+TEST(OmbrelRun, SingleCrystalVolumeDialogueAndFile) {
+  const fs::path data = Fresh_Tool_Folder("ombrel", "data7"), run = Fresh_Tool_Folder("ombrel", "run7");
+  fs::copy_file(Numors / "ke7_066006", data / "066006");
+  // A cubic cell of 10 A through -mat (the fixture's own UB is zero).
+  std::ofstream(run / "ub.raf") << "0.1 0 0\n0 0.1 0\n0 0 0.1\n1.5\n";
+  const std::vector<std::string> args{"-ins", "ke7", "-dir", data.string(), "-num", "66006", "-mat", "ub.raf"};
+  // End of input in the dialogue ends the program with an error status and no file.
+  EXPECT_NE(Run_Program(run, args, OMBREL_EXE, "1 1 1\n"), 0);
+  EXPECT_NE(Read_Text_File(run / "screen.txt").find("The input ended before the range"), std::string::npos);
+  EXPECT_FALSE(fs::exists(run / "Z_hkl_066006_066006.bin"));
+  // Out-of-range corners, counts below 1 and a malformed count are asked again.
+  EXPECT_EQ(Run_Program(run, args, OMBREL_EXE, "-50 1 1\n14 14 14\n1 1 1\n14 14 14\n0 2 2\nx\n4 4 4\n"), 0);
+  const std::string screen = Read_Text_File(run / "screen.txt");
+  EXPECT_NE(screen.find(" => Cell parameters:    10.0000   10.0000   10.0000   90.00   90.00   90.00"), std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find(" => Warning! given hmin,hmax out of range!"), std::string::npos);
+  EXPECT_NE(screen.find(" => Warning! Every number of divisions has to be at least 1!"), std::string::npos);
+  EXPECT_NE(screen.find(" => Warning! Three whole numbers of divisions are needed!"), std::string::npos);
+  std::ifstream in(run / "Z_hkl_066006_066006.bin", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(bytes.size(), 112u + 4u * 64u);
+  EXPECT_EQ(bytes.substr(0, 80), "Z_HKL Binary File" + std::string(63, ' '));
+  float lengths[5];
+  std::memcpy(lengths, bytes.data() + 80, sizeof lengths);
+  EXPECT_NEAR(lengths[0], 10.0f, 1e-4f);
+  EXPECT_NEAR(lengths[3], 90.0f, 1e-3f);
+  int g[3];
+  std::memcpy(g, bytes.data() + 100, sizeof g);
+  EXPECT_EQ(g[0], 4);
+  EXPECT_EQ(g[1], 4);
+  EXPECT_EQ(g[2], 4);
+}
