@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian package the suite needs and builds it: the Release build (g++) in build/,
-# and in build-asan/ the AddressSanitizer + UndefinedBehaviorSanitizer build (clang) of the
-# library, the console programs and their tests, and of the fuzz targets of the file readers
-# (libFuzzer); the window programs, their kit-free cores' tests and the window tests are left out.
+# and in build-asan/ the AddressSanitizer + UndefinedBehaviorSanitizer build (clang, with the
+# standard library's assertions) of the library, the console programs and their tests, and of
+# the fuzz targets of the file readers (libFuzzer); the window programs, their kit-free cores'
+# tests and the window tests are left out.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -13,7 +14,7 @@ packages=(
   libsymspg-dev gemmi-dev python3-gemmi python3-spglib python3-periodictable
   libxy-dev libxy-bin fityk objcryst-fox python3-xrayutilities python3-scipy
   gfortran
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-svg-dev
   xvfb xauth libgl1-mesa-dri libglu1-mesa-dev openbox xdotool xclip xterm
   ncompress
@@ -33,10 +34,13 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+# CI sets TARNVALE_WERROR=ON: a warning in the project's code then fails the build.
+werror=${TARNVALE_WERROR:-OFF}
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTARNVALE_WERROR="$werror"
 cmake --build build -j "$jobs"
 # The sanitizer build needs little optimisation and only line tables for its reports; clang
 # builds it so that the same build carries the fuzz targets.
 CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g1" \
-  -DTARNVALE_SANITIZE=ON -DTARNVALE_BENCHMARKS=OFF -DTARNVALE_FUZZ=ON -DTARNVALE_WINDOW_PROGRAMS=OFF
+  -DTARNVALE_SANITIZE=ON -DTARNVALE_BENCHMARKS=OFF -DTARNVALE_FUZZ=ON -DTARNVALE_WINDOW_PROGRAMS=OFF \
+  -DTARNVALE_WERROR="$werror"
 cmake --build build-asan -j "$jobs"

@@ -53,20 +53,7 @@ void Build_List(benchmark::State& state, const std::vector<std::string>& symbols
 }
 
 void Build_All(benchmark::State& state, bool hall, bool cold = false) {
-  const std::vector<std::string> symbols = Symbols(hall);
-  quellix::spacegroups::Spg_Type group;
-  for (auto _ : state) {
-    if (cold) {
-      state.PauseTiming();
-      quellix::spacegroups::Forget_Built_Rows();
-      state.ResumeTiming();
-    }
-    for (const std::string& s : symbols) {
-      quellix::spacegroups::Set_SpaceGroup(s, group, nullptr, -1, hall ? "HAL" : "");
-      benchmark::DoNotOptimize(group.Multiplicity);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<long long>(symbols.size()));
+  Build_List(state, Symbols(hall), hall ? "HAL" : "", cold);
 }
 
 void BM_Set_SpaceGroup_All_Hall_Symbols(benchmark::State& state) { Build_All(state, true); }

@@ -258,9 +258,10 @@ void CGM_Element(Bytes& out, int cls, int id, const std::vector<unsigned char>& 
 }
 
 std::vector<unsigned char> CGM_String(const std::string& s) {
-  std::vector<unsigned char> p;
-  p.push_back(static_cast<unsigned char>(std::min<std::size_t>(s.size(), 254)));
-  p.insert(p.end(), s.begin(), s.begin() + std::min<std::size_t>(s.size(), 254));
+  const std::size_t n = std::min<std::size_t>(s.size(), 254);
+  std::vector<unsigned char> p(n + 1);
+  p[0] = static_cast<unsigned char>(n);
+  std::copy_n(s.begin(), n, p.begin() + 1);
   return p;
 }
 

@@ -95,6 +95,20 @@ bool Check_Common(Anneal_Conditions_Type& c, int npar) {
     Set_Error(" Too small value for the number of MCcycles/Temp : PROVIDE a number > 1 for variable: NM_CYCL");
     return false;
   }
+  // The temperature starts finite and no higher than a million (the costs are normalised sums
+  // far below it) and never grows; a NaN would pass the defaults below unchanged.
+  if (!std::isfinite(c.T_ini) || c.T_ini > 1.0e6f) {
+    Set_Error(" Wrong initial temperature: PROVIDE a finite number up to 1.0E+06 for variable: T_INI");
+    return false;
+  }
+  if (!std::isfinite(c.anneal) || c.anneal > 1.0f) {
+    Set_Error(" Wrong cooling factor: PROVIDE a finite number up to 1 for variable: ANNEAL");
+    return false;
+  }
+  if (!std::isfinite(c.accept) || c.accept > 100.0f) {
+    Set_Error(" Wrong minimum acceptance: PROVIDE a finite percentage up to 100 for variable: ACCEPT");
+    return false;
+  }
   // Statistics are taken over nm_cycl - num_therm cycles: at least one must be left.
   if (std::max(c.num_therm, 0) >= c.nm_cycl) {
     Set_Error(" Too many thermalization cycles: PROVIDE a number < NM_CYCL for variable: NUM_THERM");

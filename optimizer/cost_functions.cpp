@@ -16,6 +16,7 @@
 #include "scattering/structure_factors.h"
 #include "spacegroups/operator_algebra.h"
 #include "spacegroups/operator_text.h"
+#include "strings/fixed_text.h"
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 #include "system/units.h"
@@ -107,6 +108,13 @@ void Readn_Set_CostFunctPars(const quellix::structures::File_Lines_Type& file_co
       float d = 0;
       int power = 0;
       if (sys::Read_List(rest, s1, s2, d, power) != 0) continue;
+      // The term sums (dmin/d)^power over the pairs: a contact distance beyond the coordination
+      // spheres or a power beyond a hundred overflows it.
+      if (!(d > 0.0f && d <= Largest_Dmax) || power < 1 || power > 100) {
+        Cost_Error(" => DAMIN needs a distance above 0 and not above 10 angstrom and a power from 1 to 100: " +
+                   std::string(quellix::strings::Trim_Right(Left_Adjusted(file_cost.Line[i]))));
+        return;
+      }
       p.Bump_Species1[n] = s1;
       p.Bump_Species2[n] = s2;
       p.Bump_Dmin[n] = d;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <memory>
@@ -90,6 +91,24 @@ void Switch_Off(std::initializer_list<int> terms) {
     Cost_Function_Parameters.Term_Selected[t] = 0;
     Cost_Function_Parameters.Term_Weight[t] = 0.0f;
   }
+}
+
+// The first word of `text` (words end at blanks, commas and semicolons) that reads whole as a
+// number that is not finite ("nan", "inf", "1e999"); empty when there is none.
+std::string Word_Not_Finite(const std::string& text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t start = text.find_first_not_of(" ,;\t", at);
+    if (start == std::string::npos) break;
+    std::size_t end = text.find_first_of(" ,;\t", start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    char* stop = nullptr;
+    const double v = std::strtod(word.c_str(), &stop);
+    if (stop == word.c_str() + word.size() && !std::isfinite(v)) return word;
+    at = end;
+  }
+  return {};
 }
 
 [[noreturn]] void Fail(std::string_view first, std::string_view second = {}) {
@@ -201,16 +220,19 @@ int Optimizer_Main(int argc, char** argv) {
     rc::Read_Refinement_Codes_Atoms(restraint_lines, 1, restraint_lines.NLines, A, SpG);
     if (rc::Refcodes_Error) Console(rc::Refcodes_Error_Message);
   }
-  // The search runs between the limits of each free parameter: finite, the lower one below the
-  // upper, and a step of zero or more.
+  // The search runs between the limits of each free parameter: within a million (beyond it a
+  // coordinate keeps no fraction and its cell index leaves the integers of the neighbour
+  // search), the lower one below the upper, and a step of zero or more.
   {
     const auto& list = rc::Refinable_Parameter_List;
+    const auto usable = [](float v) { return std::fabs(v) <= 1.0e6f; };
     for (int n = 1; n <= list.Param_Count && n < static_cast<int>(list.Param_Bounds.size()); ++n) {
       const auto& b = list.Param_Bounds[static_cast<std::size_t>(n)];
-      if (std::isfinite(b[0]) && std::isfinite(b[1]) && std::isfinite(b[2]) && b[0] < b[1] && b[2] >= 0.0f) continue;
+      if (usable(b[0]) && usable(b[1]) && usable(b[2]) && b[0] < b[1] && b[2] >= 0.0f) continue;
       Fail(" => The search limits of parameter " + std::string(quellix::strings::Trim_Right(list.Param_Name[static_cast<std::size_t>(n)])) +
                " are unusable",
-           sys::Write_Format("(a,3g14.5)", "    (they must be finite, the lower below the upper, the step not negative):",
+           sys::Write_Format("(a,3g14.5)",
+                             "    (they must be finite within 1.0E+06, the lower below the upper, the step not negative):",
                              b[0], b[1], b[2]));
     }
   }
@@ -232,6 +254,10 @@ int Optimizer_Main(int argc, char** argv) {
   if (const int i = Find_Keyword(lines, "ORX_CMD"); i >= 0) {
     viewer_commands = Keyword_Value(lines, i, "ORX_CMD");
     viewer_wanted = true;
+    // The commands go to the viewers as written: a distance there that is no finite number
+    // would only be refused by the viewer, after the search.
+    if (const std::string word = Word_Not_Finite(viewer_commands); !word.empty())
+      Fail(" => The viewer commands (ORX_CMD) hold a number that is not finite: " + word);
   }
   const bool local_opt = Find_Keyword(lines, "LOCAL_OPT") >= 0;
 

@@ -253,7 +253,9 @@ void Band_Limit(const PDF_Pattern_Type& pattern, std::span<float> values) {
   for (int m = 0; m < npts; ++m) data[static_cast<std::size_t>(m)] = {values[static_cast<std::size_t>(m)], 0.0f};
   std::vector<quellix::fft::Complex> spectrum = quellix::fft::FFT_Array(data);
   const double product = static_cast<double>(pattern.Qmax * dr);
-  const int kcut = static_cast<int>(std::ceil(nf * product / (2.0 * 3.14159265358979323846)));
+  // A cut beyond the last frequency removes nothing; the bound keeps it an int.
+  const double cut = std::ceil(nf * product / (2.0 * 3.14159265358979323846));
+  const int kcut = std::isfinite(cut) ? static_cast<int>(std::clamp(cut, -1.0, static_cast<double>(nf) + 1.0)) : nf + 1;
   for (int k = std::max(kcut, 1); k <= 2 * npts - kcut + 1 && k <= nf; ++k) spectrum[static_cast<std::size_t>(k - 1)] = 0.0f;
   std::vector<quellix::fft::Complex> back = quellix::fft::FFT_Array(spectrum, std::nullopt, true);
   for (int m = 0; m < npts; ++m) values[static_cast<std::size_t>(m)] = back[static_cast<std::size_t>(m)].real();

@@ -120,7 +120,7 @@ void Read_Pattern_Block(int j, bool& ok) {
         c = 20.0f;
       }
       // A step that is not positive or an empty range has no grid.
-      if (!(b > 0.0f) || !(c > a) || !std::isfinite(a) || !std::isfinite(c))
+      if (!(b > 0.0f) || !(c > a) || !std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c))
         Stop_Program("PDF_RANGE needs Rmin < Rmax and a positive step. Line read as: " + k.line);
       const double np = std::floor((static_cast<double>(c) - a) / b + 1.02);
       if (np > 1.0e7) Stop_Program("PDF_RANGE gives more than 10000000 points. Line read as: " + k.line);
@@ -143,6 +143,9 @@ void Read_Pattern_Block(int j, bool& ok) {
     } else if (k.key == "QMAX") {
       float q = 0.0f;
       if (sys::Read_List(k.rest, q) != 0) q = 0.0f;
+      // No diffractometer measures beyond a few tens of inverse angstroms.
+      if (!(q >= 0.0f && q <= 1000.0f))
+        Stop_Program("QMAX must be a finite number from 0 to 1000 (1/angstrom). Line read as: " + k.line);
       pat.Qmax = q;
       pat.Qmax_Large = q > 3.0f;
     } else if (k.key == "MODIF") {

@@ -64,17 +64,17 @@ double Draw_Sequence_Deviate() {
 bool GET_G() {
   const int n = Eng.n_layers;
   if (n < 1) return true;
+  if (n > Max_Layers) {
+    Screen_Line(" Matrix too large for LUDCMP");
+    Screen_Line(Singular_G);
+    return false;
+  }
   int repeating = 0;
   for (int i = 1; i <= n; ++i)
     if (Eng.alpha_ij[i][i] == 1.0) ++repeating;
   if (repeating > 0) {
     for (int i = 1; i <= n; ++i) Eng.layer_prob[i] = Eng.alpha_ij[i][i] == 1.0 ? 1.0 / repeating : 0.0;
     return true;
-  }
-  if (n > Max_Layers) {
-    Screen_Line(" Matrix too large for LUDCMP");
-    Screen_Line(Singular_G);
-    return false;
   }
   std::array<double, Max_Layers * Max_Layers> a{};
   std::array<double, Max_Layers + 1> b{};

@@ -6,14 +6,18 @@ the integer range, and reports the runs that show undefined behaviour (a sanitiz
 holds NaN or an infinity, that were killed by a signal, that did not end in time, or that changed the input file.
 
     sweep_numeric_fields.py PROGRAM INPUT [--arg TEXT]... [--with FILE]... [--keyboard TEXT] [--timeout S]
+                            [--stdin] [--jobs N] [--lines FIRST-LAST]...
 
 PROGRAM is the executable (the sanitizer build's, for undefined behaviour), INPUT the example
 file; the program runs in a scratch folder holding the changed copy under the same name, with
 the arguments given (default: the file's name), the files named by --with beside it (left as
-they are) and the keyboard text as standard input. Exit
+they are) and the keyboard text as standard input. With --stdin the changed text itself is the
+standard input (for programs that only hold a dialogue) and no file is written. --jobs runs
+that many programs at a time; --lines keeps the numbers of those lines only (from 1). Exit
 status 1 when any run is reported.
 """
 import argparse
+import concurrent.futures
 import hashlib
 import os
 import re
@@ -34,6 +38,56 @@ def variants(text):
             yield match.start(), match.group(0), value, text[: match.start()] + value + text[match.end():]
 
 
+def run_one(a, program, name, args, env, original, at, old, new, text):
+    """One changed copy: the report line, or None when nothing was found."""
+    work = tempfile.mkdtemp(prefix="sweep_")
+    try:
+        path = os.path.join(work, name)
+        if not a.stdin:
+            with open(path, "w", encoding="latin-1") as f:
+                f.write(text)
+        for other in a.others:
+            shutil.copy(other, work)
+        before = hashlib.sha256(text.encode("latin-1")).hexdigest()
+        line = original.count("\n", 0, at) + 1
+        where = f"line {line}: {old} -> {new}"
+        keyboard = text if a.stdin else a.keyboard
+        try:
+            done = subprocess.run([program] + args, cwd=work, input=keyboard.encode("latin-1"), capture_output=True,
+                                  timeout=a.timeout, env=env)
+        except subprocess.TimeoutExpired:
+            return f"TIMEOUT  {where}"
+        faults = []
+        errors = done.stderr.decode("latin-1") + done.stdout.decode("latin-1")
+        if "runtime error" in errors or "ERROR: AddressSanitizer" in errors:
+            first = next(l for l in errors.splitlines() if "runtime error" in l or "AddressSanitizer" in l)
+            faults.append("UB " + first.strip()[:160])
+        if done.returncode < 0:
+            faults.append(f"killed by signal {-done.returncode}")
+        if done.returncode == 0:
+            for entry in os.listdir(work):
+                if entry == name or entry in {os.path.basename(o) for o in a.others}:
+                    continue
+                full = os.path.join(work, entry)
+                if not os.path.isfile(full):
+                    continue
+                with open(full, "rb") as f:
+                    body = f.read().lower()
+                if re.search(rb"(?<![a-z])nan(?![a-z])", body):
+                    faults.append(f"status 0 with NaN in {entry}")
+                elif re.search(rb"(?<![a-z])[-+]?inf(inity)?(?![a-z])", body):
+                    faults.append(f"status 0 with an infinity in {entry}")
+        if not a.stdin:
+            with open(path, "rb") as f:
+                if hashlib.sha256(f.read()).hexdigest() != before:
+                    faults.append("input changed")
+        if faults:
+            return f"FAULT    {where} (status {done.returncode}): " + "; ".join(faults)
+        return None
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("program")
@@ -42,59 +96,27 @@ def main():
     parser.add_argument("--with", dest="others", action="append", default=[])
     parser.add_argument("--keyboard", default="\n\n\n")
     parser.add_argument("--timeout", type=float, default=30.0)
+    parser.add_argument("--stdin", action="store_true")
+    parser.add_argument("--jobs", type=int, default=1)
+    parser.add_argument("--lines", action="append", default=[])
     a = parser.parse_args()
     program = os.path.abspath(a.program)
     name = os.path.basename(a.input)
     with open(a.input, encoding="latin-1") as f:
         original = f.read()
-    args = a.arg if a.arg is not None else [name]
+    args = a.arg if a.arg is not None else ([] if a.stdin else [name])
     env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0", UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=0")
-    runs = reported = 0
-    for at, old, new, text in variants(original):
-        runs += 1
-        work = tempfile.mkdtemp(prefix="sweep_")
-        try:
-            path = os.path.join(work, name)
-            with open(path, "w", encoding="latin-1") as f:
-                f.write(text)
-            for other in a.others:
-                shutil.copy(other, work)
-            before = hashlib.sha256(text.encode("latin-1")).hexdigest()
-            line = original.count("\n", 0, at) + 1
-            where = f"line {line}: {old} -> {new}"
-            try:
-                done = subprocess.run([program] + args, cwd=work, input=a.keyboard.encode(), capture_output=True,
-                                      timeout=a.timeout, env=env)
-            except subprocess.TimeoutExpired:
-                print(f"TIMEOUT  {where}")
+    ranges = [tuple(int(n) for n in r.split("-", 1)) if "-" in r else (int(r), int(r)) for r in a.lines]
+    cases = [c for c in variants(original)
+             if not ranges or any(lo <= original.count("\n", 0, c[0]) + 1 <= hi for lo, hi in ranges)]
+    reported = 0
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
+        # Reports in the order of the file, each as soon as the runs before it are done.
+        for r in pool.map(lambda c: run_one(a, program, name, args, env, original, *c), cases):
+            if r is not None:
                 reported += 1
-                continue
-            faults = []
-            errors = done.stderr.decode("latin-1") + done.stdout.decode("latin-1")
-            if "runtime error" in errors or "ERROR: AddressSanitizer" in errors:
-                first = next(l for l in errors.splitlines() if "runtime error" in l or "AddressSanitizer" in l)
-                faults.append("UB " + first.strip()[:160])
-            if done.returncode < 0:
-                faults.append(f"killed by signal {-done.returncode}")
-            if done.returncode == 0:
-                for entry in os.listdir(work):
-                    if entry == name or entry in {os.path.basename(o) for o in a.others}:
-                        continue
-                    with open(os.path.join(work, entry), "rb") as f:
-                        body = f.read().lower()
-                    if re.search(rb"(?<![a-z])nan(?![a-z])", body):
-                        faults.append(f"status 0 with NaN in {entry}")
-                    elif re.search(rb"(?<![a-z])[-+]?inf(inity)?(?![a-z])", body):
-                        faults.append(f"status 0 with an infinity in {entry}")
-            with open(path, "rb") as f:
-                if hashlib.sha256(f.read()).hexdigest() != before:
-                    faults.append("input changed")
-            if faults:
-                reported += 1
-                print(f"FAULT    {where} (status {done.returncode}): " + "; ".join(faults))
-        finally:
-            shutil.rmtree(work, ignore_errors=True)
-    print(f"{runs} runs, {reported} reported")
+                print(r, flush=True)
+    print(f"{len(cases)} runs, {reported} reported")
     return 1 if reported else 0
 
 

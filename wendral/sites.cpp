@@ -43,6 +43,12 @@ std::string Position_Text(const Vec3f& x) { return sys::Write_Format("(3f8.4)", 
 // The messages of the ATOM lines whose orbit fell apart into several sites.
 std::vector<std::string> Split_Messages;
 
+// Beyond a million cells a fractional coordinate keeps no fraction: the orbit search that
+// compares positions modulo lattice translations never meets the start again.
+bool Usable_Position(float x, float y, float z) {
+  return std::fabs(x) <= 1.0e6f && std::fabs(y) <= 1.0e6f && std::fabs(z) <= 1.0e6f;
+}
+
 }  // namespace
 
 void Add_Site_Orbit(bool cell_mode, std::string_view label, const Vec3f& x, int site) {
@@ -156,6 +162,9 @@ void Process_Atom_Line(std::string_view line) {
   int count = 0;
   quellix::strings::GETNUM(Trim(rest), reals, integers, count);
   if (count < 3) Stop_Run(" => Error reading the position of the atom: " + Trim(line));
+  if (!Usable_Position(reals[0], reals[1], reals[2])) {
+    Stop_Run(" => Error reading the position of the atom (not a finite number within 1.0E+06): " + Trim(line));
+  }
   label = label.substr(0, 5);
   Vec3f x{reals[0], reals[1], reals[2]};
   if (s.Cell_Mode) x = quellix::math::Reduce_Vector_Modulo_One(x);
@@ -237,6 +246,9 @@ void Process_Subl_Line(const std::vector<std::string>& lines, std::size_t j) {
       Listing("  ERROR! -> exception occurred when reading sublattice positions ");
       s.Site_Num_Atoms[static_cast<std::size_t>(site)] = n;
       return;
+    }
+    if (!Usable_Position(x[0], x[1], x[2])) {
+      Stop_Run(" => Error reading the sublattice position (not a finite number within 1.0E+06): " + Trim(lines[at]));
     }
     s.Site_Atom_Pos[s.Site_Index(a, site)] = {x[0], x[1], x[2]};
     s.Site_Atom_Label[s.Site_Index(a, site)] = Atom_Label(label, a);

@@ -99,8 +99,8 @@ void Write_Cell_Summaries(const std::string& code) {
     const std::time_t now = std::time(nullptr);
     const std::tm* t = std::localtime(&now);
     char date[16], clock[16];
-    std::snprintf(date, sizeof date, "%02d/%02d/%02d", t->tm_mday, t->tm_mon + 1, t->tm_year % 100);
-    std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", t->tm_hour, t->tm_min, t->tm_sec);
+    std::strftime(date, sizeof date, "%d/%m/%y", t);
+    std::strftime(clock, sizeof clock, "%H:%M:%S", t);
     sys::Write_Format_To_Unit(Summary_Unit, "(I2,F8.2,F11.3,F6.2,A2,A12,1X,A8,1X,A8,7X,3F9.4,3F8.3)", row.n, row.merit_m,
                               row.volume, 1.0f, " P", "    PRVIK04C", std::string(date), std::string(clock), row.cell[0],
                               row.cell[1], row.cell[2], row.cell[3], row.cell[4], row.cell[5]);

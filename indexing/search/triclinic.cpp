@@ -1,10 +1,14 @@
 // The triclinic search: boxes of the six coefficients of Q(hkl) = h2 A + k2 B + l2 C + hk D + kl E
 // + hl F, started from fourteen hypotheses on the first two lines, halved level by level with
 // integer window tests, and finished by a last-level scan of the coefficients the hypothesis fixed.
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "dichotomy.h"
+#include "system/threads.h"
 
 namespace pravik {
 
@@ -57,15 +61,81 @@ struct Triclinic_Search_State {
   float level_width[9] = {};
   float shell_low_sq = 0, shell_high_sq = 0, volume_cap_sq = 0;
   int stop_search = 0;
+  int solutions_accepted = 0;  // rises with every accepted solution: the walks' view is then stale
   int iterations[9] = {};
-  std::vector<std::vector<Triple>> zone;  // per line: the h l = 0 candidates of the current box
-  bool first_F_step = true;
   Line_Windows lines;
+  // Lines 6..M in increasing Q, and their widest window: the lines a Q range can fit are then
+  // found by bisection.
+  bool rising_6_M = false;
+  Q_Int widest_6_M = 0;
   float mean_A = 0, mean_B = 0;
   int hypothesis = 0;  // the one being searched, for the progress lines
 };
 
 Triclinic_Search_State S;
+
+// A leaf of a walk: the box handed to the refinement with the candidate lists it reads.
+struct Leaf {
+  Parameter_Box box;
+  bool final_level = true;  // the level-7 box itself (lists of level 7), else a last-level scan box (level 8)
+  int unindexed = 0;
+  std::vector<std::vector<Triple>> lists;  // lines 1..N
+};
+
+// One walk through level-1 boxes and their subdivisions: its own boxes, candidate lists and
+// counts, so that several walks run at once. It reads the solutions found so far through `known`
+// and `volume_cap_sq`: a copy taken when the walk started (the leaves are then kept for the
+// refinement, which runs on the main thread in the serial order), or the live records (the
+// leaves go to the refinement at once).
+struct Walk {
+  Parameter_Box box[9];
+  std::vector<std::vector<Triple>> lists;  // (line, level), levels 1..8
+  int unindexed_count[9] = {};
+  std::vector<std::vector<Triple>> zone;  // per line: the h l = 0 candidates of the current box
+  bool first_F_step = true;
+  int iterations[9] = {};
+  bool reached_level_7_end = false, final_level = true;  // the flag of the last level-7 end
+  const std::vector<std::array<float, 6>>* known = nullptr;
+  const int* known_count = nullptr;
+  const float* volume_cap_sq = nullptr;
+  bool live = false;
+  int leaves_to_pass = 0;  // leaves already refined: passed over, then the walk goes live
+  std::vector<Leaf> leaves;
+
+  std::vector<Triple>& list(int line, int level) { return lists[static_cast<std::size_t>(line) * 9 + level]; }
+  int count(int line, int level) { return static_cast<int>(list(line, level).size()); }
+};
+
+// The solutions found so far as a walk started with them.
+struct Known_Copy {
+  std::vector<std::array<float, 6>> parameters;
+  int count = 0;
+  float volume_cap_sq = 0;
+};
+
+void Start_Walk(Walk& w, const Known_Copy* copy) {
+  const std::size_t slots = static_cast<std::size_t>(S.lines.N + 1) * 9;
+  if (w.lists.size() < slots) w.lists.resize(slots);
+  if (w.zone.size() < static_cast<std::size_t>(S.lines.N + 1)) w.zone.resize(S.lines.N + 1);
+  for (int L = 0; L <= 8; ++L) w.box[L] = S.box[L];
+  for (int& c : w.iterations) c = 0;
+  for (int& c : w.unindexed_count) c = 0;
+  w.first_F_step = true;
+  w.reached_level_7_end = false;
+  w.final_level = true;
+  w.leaves.clear();
+  w.leaves_to_pass = 0;
+  w.live = copy == nullptr;
+  if (copy) {
+    w.known = &copy->parameters;
+    w.known_count = &copy->count;
+    w.volume_cap_sq = &copy->volume_cap_sq;
+  } else {
+    w.known = &S.known_parameters;
+    w.known_count = &S.known_count;
+    w.volume_cap_sq = &S.volume_cap_sq;
+  }
+}
 
 float Arc_Cosine(float x) {
   if (std::fabs(-1.0f - x) < 1e-4f) return 3.1415927f;
@@ -73,7 +143,7 @@ float Arc_Cosine(float x) {
   return std::acos(x);
 }
 
-bool Test_Triclinic_Volume(const Parameter_Box& b) {
+bool Test_Triclinic_Volume(const Parameter_Box& b, float volume_cap_sq) {
   const float Al = b.lo[cA], Bl = b.lo[cB], Cl = b.lo[cC], Dl = b.lo[cD], El = b.lo[cE], Fl = b.lo[cF];
   const float Ah = b.hi[cA], Bh = b.hi[cB], Ch = b.hi[cC], Dh = b.hi[cD], Eh = b.hi[cE], Fh = b.hi[cF];
   const float e_min = std::fmin(std::fabs(El), std::fabs(Eh)), e_max = std::fmax(std::fabs(El), std::fabs(Eh));
@@ -118,36 +188,56 @@ bool Test_Triclinic_Volume(const Parameter_Box& b) {
   // shell test whatever the shell.
   if (1.0f / det_hi > S.shell_high_sq) return false;
   if (det_lo > 0 && S.shell_low_sq > 1.0f / det_lo) return false;
-  if (std::sqrt(1.0f / det_hi) > 1.02f * std::sqrt(S.volume_cap_sq)) return false;
+  if (std::sqrt(1.0f / det_hi) > 1.02f * std::sqrt(volume_cap_sq)) return false;
   return true;
 }
 
-bool Filter_Level_Triclinic(const Parameter_Box& b, int L) {
-  return Filter_Level(S.lines, L, Work.unindexed_count[L - 1], [&](const Triple& t, Q_Int& lo, Q_Int& hi) { b.Bounds(t, lo, hi); });
+// Level L of the walk from level L-1 with the Q ranges of box b; false when the count of
+// unindexed lines reaches T.
+bool Filter_Level_Triclinic(Walk& w, const Parameter_Box& b, int L) {
+  int unindexed = w.unindexed_count[L - 1];
+  const int T = Options.T;
+  const Line_Windows& lines = S.lines;
+  for (int j = 1; j <= lines.N; ++j) {
+    std::vector<Triple>& here = w.list(j, L);
+    here.clear();
+    const std::vector<Triple>& above = w.list(j, L - 1);
+    if (above.empty()) continue;
+    for (const Triple& t : above) {
+      Q_Int lo, hi;
+      b.Bounds(t, lo, hi);
+      if (lines.fits(j, lo, hi)) here.push_back(t);
+    }
+    if (here.empty() && ++unindexed >= T) {
+      w.unindexed_count[L] = unindexed;
+      return false;
+    }
+  }
+  w.unindexed_count[L] = unindexed;
+  return true;
 }
 
 // Rejects the box when neighbouring lines of one identical single candidate bring the count to T.
-bool Pair_Test(int L) {
+bool Pair_Test(Walk& w, int L) {
   int pairs = 0;
   for (int i = 1; i < S.lines.M; ++i)
-    if (Work.count(i, L) == 1 && Work.count(i + 1, L) == 1 && Work.list(i, L)[0] == Work.list(i + 1, L)[0] &&
-        Work.unindexed_count[L] + ++pairs >= Options.T)
+    if (w.count(i, L) == 1 && w.count(i + 1, L) == 1 && w.list(i, L)[0] == w.list(i + 1, L)[0] &&
+        w.unindexed_count[L] + ++pairs >= Options.T)
       return false;
   return true;
 }
 
-bool Known_Solution(const Parameter_Box& b) {
-  for (int k = 1; k <= S.known_count; ++k) {
+bool Known_Solution(const Walk& w, const Parameter_Box& b) {
+  for (int k = 1; k <= *w.known_count; ++k) {
     bool near = true;
-    for (int x = 0; x < 6 && near; ++x) near = std::fabs(b.lo[x] - S.known_parameters[k][x]) < 0.005f;
+    for (int x = 0; x < 6 && near; ++x) near = std::fabs(b.lo[x] - (*w.known)[k][x]) < 0.005f;
     if (near) return true;
   }
   return false;
 }
 
 // The relations driven by coefficient `driver` at level L.
-Step Apply_Relations(int driver, int L) {
-  Parameter_Box& b = S.box[L];
+Step Apply_Relations(Parameter_Box& b, int driver) {
   const Parameter_Box& b0 = S.box[0];
   auto d_from = [&](const Relation& r, int x) {
     const float lo = b.lo[x] - r.P - r.W, hi = b.hi[x] - r.P + r.W;
@@ -197,10 +287,37 @@ Step Apply_Relations(int driver, int L) {
 }
 
 void Candidate_From(const Parameter_Box& b);
-void Level(int L);
+void Level(Walk& w, int L);
 
-void End_Of_Level_7() {
-  const Parameter_Box& b7 = S.box[7];
+// Hands the walk's leaf box b, whose candidate lists are those of `level`, to the refinement, or
+// keeps it for the refinement on the main thread.
+void Leaf_Of(Walk& w, const Parameter_Box& b, int level) {
+  if (w.leaves_to_pass > 0) {
+    if (--w.leaves_to_pass == 0) {
+      w.live = true;
+      w.known = &S.known_parameters;
+      w.known_count = &S.known_count;
+      w.volume_cap_sq = &S.volume_cap_sq;
+    }
+    return;
+  }
+  if (w.live) {
+    final_level_flag = w.final_level;
+    for (int j = 1; j <= S.lines.N; ++j) Work.list(j, level) = w.list(j, level);
+    Work.unindexed_count[level] = w.unindexed_count[level];
+    Candidate_From(b);
+    return;
+  }
+  Leaf& leaf = w.leaves.emplace_back();
+  leaf.box = b;
+  leaf.final_level = w.final_level;
+  leaf.unindexed = w.unindexed_count[level];
+  leaf.lists.resize(S.lines.N + 1);
+  for (int j = 1; j <= S.lines.N; ++j) leaf.lists[j] = w.list(j, level);
+}
+
+void End_Of_Level_7(Walk& w) {
+  const Parameter_Box& b7 = w.box[7];
   const float s = S.level_width[7];
   int n[6];
   bool all_zero = true;
@@ -209,13 +326,14 @@ void End_Of_Level_7() {
     n[x] = w > s ? static_cast<int>(std::lround(w / s)) : 0;
     all_zero = all_zero && n[x] == 0;
   }
+  w.reached_level_7_end = true;
   if (all_zero) {
-    final_level_flag = true;
-    Candidate_From(b7);
+    w.final_level = true;
+    Leaf_Of(w, b7, 7);
     return;
   }
-  final_level_flag = false;
-  Parameter_Box& b8 = S.box[8];
+  w.final_level = false;
+  Parameter_Box& b8 = w.box[8];
   b8 = b7;
   int loops[6];
   for (int x = 0; x < 6; ++x) loops[x] = (!S.free[x] && b7.hi[x] - b7.lo[x] >= s) ? n[x] : 0;
@@ -231,9 +349,9 @@ void End_Of_Level_7() {
                   const float lo = b7.lo[x] + static_cast<float>(i[x]) * s;
                   b8.Set(x, lo, lo + s);
                 }
-              if (!Filter_Level_Triclinic(b8, 8) || !Pair_Test(8)) continue;
-              ++S.iterations[8];
-              Candidate_From(b8);
+              if (!Filter_Level_Triclinic(w, b8, 8) || !Pair_Test(w, 8)) continue;
+              ++w.iterations[8];
+              Leaf_Of(w, b8, 8);
             }
 }
 
@@ -299,29 +417,30 @@ void Candidate_From(const Parameter_Box& b) {
                                        Search_E, Search_F};
   for (int x = 0; x < 6; ++x) S.known_cells[S.known_count][x] = triclinic_direct_cell[x];
   S.stop_search = -1;
+  ++S.solutions_accepted;
   if (Options.PRAVIK06_OPTION == 0) S.volume_cap_sq = std::fmin(S.volume_cap_sq, Options.V_cap * Options.V_cap);
   Write_Separator();
 }
 
 // One level L >= 2 from the box of level L-1: halves of the free coefficients.
-void Level(int L) {
-  Parameter_Box& b = S.box[L];
-  const Parameter_Box& up = S.box[L - 1];
-  const float w = S.level_width[L];
+void Level(Walk& w, int L) {
+  Parameter_Box& b = w.box[L];
+  const Parameter_Box& up = w.box[L - 1];
+  const float width = S.level_width[L];
   auto half = [&](int x, int i) {
     if (!S.free[x]) return;
-    const float lo = up.lo[x] + static_cast<float>(i) * w;
-    b.Set(x, lo, lo + w);
+    const float lo = up.lo[x] + static_cast<float>(i) * width;
+    b.Set(x, lo, lo + width);
   };
   auto passes = [&](int x) { return S.free[x] ? 2 : 1; };
   for (int iA = 0; iA < passes(cA); ++iA) {
     half(cA, iA);
-    const Step sa = Apply_Relations(cA, L);
+    const Step sa = Apply_Relations(b, cA);
     if (sa == Step::End) return;
     if (sa == Step::Skip) continue;
     for (int iB = 0; iB < passes(cB); ++iB) {
       half(cB, iB);
-      const Step sb = Apply_Relations(cB, L);
+      const Step sb = Apply_Relations(b, cB);
       if (sb == Step::End) {
         if (S.D_from_B.on) return;
         break;
@@ -329,7 +448,7 @@ void Level(int L) {
       if (sb == Step::Skip) continue;
       for (int iC = 0; iC < passes(cC); ++iC) {
         half(cC, iC);
-        const Step sc = Apply_Relations(cC, L);
+        const Step sc = Apply_Relations(b, cC);
         if (sc == Step::End) break;
         if (sc == Step::Skip) continue;
         for (int iD = 0; iD < passes(cD); ++iD) {
@@ -349,14 +468,14 @@ void Level(int L) {
             }
             for (int iF = 0; iF < passes(cF); ++iF) {
               half(cF, iF);
-              if (Known_Solution(b)) continue;
+              if (Known_Solution(w, b)) continue;
               const float fl = b.lo[cF] - Margin;
               if (fl * fl > Cross_Factor * b.hi[cA] * b.hi[cC]) break;
-              if (!Test_Triclinic_Volume(b)) continue;
-              if (!Filter_Level_Triclinic(b, L) || !Pair_Test(L)) continue;
-              ++S.iterations[L];
-              if (L < 7) Level(L + 1);
-              else End_Of_Level_7();
+              if (!Test_Triclinic_Volume(b, *w.volume_cap_sq)) continue;
+              if (!Filter_Level_Triclinic(w, b, L) || !Pair_Test(w, L)) continue;
+              ++w.iterations[L];
+              if (L < 7) Level(w, L + 1);
+              else End_Of_Level_7(w);
             }
           }
         }
@@ -365,56 +484,117 @@ void Level(int L) {
   }
 }
 
-// Level-1 candidate lists of the box; false when the box is rejected.
-bool Level_1_Candidates(const Parameter_Box& b) {
-  const Line_Windows& L = S.lines;
-  const bool first_step = S.first_F_step;
-  S.first_F_step = false;
-  for (int j = 1; j <= L.N; ++j) {
-    if (first_step) {
-      Work.list(j, 1).clear();
-      S.zone[j].clear();
-    } else {
-      Work.list(j, 1) = S.zone[j];
+// The reflections of the level-1 sweeps, in sweep order (h, then k, then l), with their index
+// products: the first pass offers those with |h| + |k| + |l| <= 6 to lines 1-5, the second those
+// up to 9 to the other lines. After the first F step of a box the zone h l = 0 is kept, so the
+// later steps sweep only the reflections with h >= 1 and l != 0.
+struct Sweep_Entry {
+  Triple t;
+  Q_Int hh, kk, ll, hk, kl, hl;
+  void Bounds(const Parameter_Box& b, Q_Int& q_min, Q_Int& q_max) const {
+    q_min = b.ilo[cA] * hh + b.ilo[cB] * kk + b.ilo[cC] * ll + (hk >= 0 ? b.ilo[cD] : b.ihi[cD]) * hk +
+            (kl >= 0 ? b.ilo[cE] : b.ihi[cE]) * kl + (hl >= 0 ? b.ilo[cF] : b.ihi[cF]) * hl;
+    q_max = b.ihi[cA] * hh + b.ihi[cB] * kk + b.ihi[cC] * ll + (hk >= 0 ? b.ihi[cD] : b.ilo[cD]) * hk +
+            (kl >= 0 ? b.ihi[cE] : b.ilo[cE]) * kl + (hl >= 0 ? b.ihi[cF] : b.ilo[cF]) * hl;
+  }
+};
+
+struct Sweep_Tables {
+  std::vector<Sweep_Entry> all[2], cross[2];  // [0] the first pass, [1] the second
+  Sweep_Tables() {
+    for (int pass = 0; pass < 2; ++pass) {
+      const int sum_limit = pass == 0 ? 6 : 9;
+      for (int h = 0; h <= Zone_Index_Limit; ++h)
+        for (int k = h >= 1 ? -Zone_Index_Limit : 0; k <= Zone_Index_Limit; ++k) {
+          if (h + std::abs(k) > sum_limit) continue;
+          for (int l = (h != 0 || k != 0) ? -Zone_Index_Limit : 1; l <= Zone_Index_Limit; ++l) {
+            if (h + std::abs(k) + std::abs(l) > sum_limit) continue;
+            const Q_Int H = h, K = k, L = l;
+            const Sweep_Entry e{Triple{h, k, l}, H * H, K * K, L * L, H * K, K * L, H * L};
+            all[pass].push_back(e);
+            if (h >= 1 && l != 0) cross[pass].push_back(e);
+          }
+        }
     }
   }
-  Work.unindexed_count[1] = 0;
-  auto offer = [&](const Triple& t, bool first_pass) {
-    Q_Int lo, hi;
-    b.Bounds(t, lo, hi);
-    auto add = [&](int j) {
-      if (!L.fits(j, lo, hi)) return;
-      Work.list(j, 1).push_back(t);
-      if (first_step && t.h * t.l == 0) S.zone[j].push_back(t);
-    };
-    if (first_pass) {
-      if (lo - L.w[5] > L.Q[5] || hi + L.w[1] < L.Q[1]) return;
-      for (int j = 1; j <= 5; ++j) add(j);
-      return;
+};
+
+const Sweep_Tables& Level_1_Sweeps() {
+  static const Sweep_Tables tables;
+  return tables;
+}
+
+// Level-1 candidate lists of the box; false when the box is rejected.
+bool Level_1_Candidates(Walk& w, const Parameter_Box& b) {
+  const Line_Windows& L = S.lines;
+  const bool first_step = w.first_F_step;
+  w.first_F_step = false;
+  for (int j = 1; j <= L.N; ++j) {
+    if (first_step) {
+      w.list(j, 1).clear();
+      w.zone[j].clear();
+    } else {
+      w.list(j, 1) = w.zone[j];
     }
-    if (!(lo - L.w[L.M] <= L.Q[L.M] && (L.N <= L.M || hi + L.w[L.N] >= L.Q[L.N]))) return;
-    if (hi + L.w[6] >= L.Q[6])
-      for (int j = 6; j <= L.M; ++j) add(j);
-    if (L.N > L.M)
-      for (int j = L.N; j > L.M; --j) add(j);
+  }
+  w.unindexed_count[1] = 0;
+  const Sweep_Tables& tables = Level_1_Sweeps();
+  auto add = [&](int j, const Triple& t, Q_Int lo, Q_Int hi) {
+    if (!L.fits(j, lo, hi)) return;
+    w.list(j, 1).push_back(t);
+    if (first_step && t.h * t.l == 0) w.zone[j].push_back(t);
   };
-  auto sweep = [&](bool first_pass) {
-    const int sum_limit = first_pass ? 6 : 9;
-    for (int h = 0; h <= Zone_Index_Limit; ++h)
-      for (int k = h >= 1 ? -Zone_Index_Limit : 0; k <= Zone_Index_Limit; ++k) {
-        if (h + std::abs(k) > sum_limit) continue;
-        for (int l = (h != 0 || k != 0) ? -Zone_Index_Limit : 1; l <= Zone_Index_Limit; ++l) {
-          if (h + std::abs(k) + std::abs(l) > sum_limit) continue;
-          if (!first_step && (h < 1 || l == 0)) continue;
-          offer(Triple{h, k, l}, first_pass);
-        }
+  // The lines first..last with an empty list count as unindexed; false when the count reaches T.
+  auto count_empty = [&](int first, int last) {
+    for (int j = first; j <= last; ++j)
+      if (w.list(j, 1).empty() && ++w.unindexed_count[1] >= Options.T) return false;
+    return true;
+  };
+  for (const Sweep_Entry& e : first_step ? tables.all[0] : tables.cross[0]) {
+    Q_Int lo, hi;
+    e.Bounds(b, lo, hi);
+    if (lo - L.w[5] > L.Q[5] || hi + L.w[1] < L.Q[1]) continue;
+    for (int j = 1; j <= 5; ++j) add(j, e.t, lo, hi);
+  }
+  if (!count_empty(1, 5)) return false;
+  for (const Sweep_Entry& e : first_step ? tables.all[1] : tables.cross[1]) {
+    Q_Int lo, hi;
+    e.Bounds(b, lo, hi);
+    if (!(lo - L.w[L.M] <= L.Q[L.M] && (L.N <= L.M || hi + L.w[L.N] >= L.Q[L.N]))) continue;
+    if (hi + L.w[6] >= L.Q[6]) {
+      if (S.rising_6_M) {
+        const Q_Int from = lo - S.widest_6_M, to = hi + S.widest_6_M;
+        int j = static_cast<int>(std::lower_bound(L.Q + 6, L.Q + L.M + 1, from) - L.Q);
+        for (; j <= L.M && L.Q[j] <= to; ++j) add(j, e.t, lo, hi);
+      } else {
+        for (int j = 6; j <= L.M; ++j) add(j, e.t, lo, hi);
       }
-  };
-  sweep(true);
-  if (!Count_Level_1(1, 5)) return false;
-  sweep(false);
-  if (L.N >= 6 && !Count_Level_1(6, L.N)) return false;
+    }
+    if (L.N > L.M)
+      for (int j = L.N; j > L.M; --j) add(j, e.t, lo, hi);
+  }
+  if (L.N >= 6 && !count_empty(6, L.N)) return false;
   return true;
+}
+
+// True unless fewer than T lines among lines 1-5 can be indexed by the box: a box that fails
+// fails for every box inside it, since its Q ranges hold theirs, so the level-1 steps inside it
+// need not be taken.
+bool First_Lines_Possible(const Parameter_Box& b) {
+  const Line_Windows& L = S.lines;
+  bool indexed[6] = {};
+  int left = 5;
+  for (const Sweep_Entry& e : Level_1_Sweeps().all[0]) {
+    Q_Int lo, hi;
+    e.Bounds(b, lo, hi);
+    if (lo - L.w[5] > L.Q[5] || hi + L.w[1] < L.Q[1]) continue;
+    for (int j = 1; j <= 5; ++j)
+      if (!indexed[j] && L.fits(j, lo, hi)) {
+        indexed[j] = true;
+        if (--left < Options.T) return true;
+      }
+  }
+  return left < Options.T;
 }
 
 bool Positive_Definite_Skip(const Parameter_Box& b, bool& end_F) {
@@ -449,89 +629,305 @@ bool Positive_Definite_Skip(const Parameter_Box& b, bool& end_F) {
   return V - Margin < 0;
 }
 
-void Search_Triclinic_Levels() {
-  Parameter_Box& b = S.box[1];
-  const Parameter_Box& b0 = S.box[0];
-  const float w = S.level_width[1];
-  int n[6];
-  for (int x = 0; x < 6; ++x) {
-    const float steps = (b0.hi[x] - b0.lo[x]) / w;
-    if (steps < 0 && steps <= -1.0f) return;
-    n[x] = steps < 1e6f ? static_cast<int>(steps) : 1000000;
-  }
-  // Progress on the screen: the share of the outermost free coefficient's steps done, in tenths.
-  int outer = -1;
-  for (int x = cA; x <= cC && outer < 0; ++x)
-    if (S.free[x]) outer = x;
-  int tenths_shown = 0;
-  auto step = [&](int x, int k) {
+// The level-1 steps of the current hypothesis: n[x] + 1 steps of width w from the hypothesis box.
+struct Level_1_Grid {
+  int n[6] = {};
+  float w = 0;
+  void Step(Parameter_Box& b, int x, int k) const {
     if (!S.free[x]) return;
-    const float lo = b0.lo[x] + static_cast<float>(k) * w;
+    const float lo = S.box[0].lo[x] + static_cast<float>(k) * w;
     b.Set(x, lo, lo + w);
-    if (x != outer || n[x] < 10) return;
-    const int tenths = static_cast<int>(10LL * k / (n[x] + 1));
+  }
+  // Box b with free coefficient x spanning its steps k0..k1.
+  Parameter_Box Span(const Parameter_Box& b, int x, int k0, int k1) const {
+    Parameter_Box c = b;
+    const float lo = S.box[0].lo[x] + static_cast<float>(k0) * w, top = S.box[0].lo[x] + static_cast<float>(k1) * w;
+    c.ilo[x] = static_cast<Q_Int>(lo * 1e8f);
+    c.ihi[x] = static_cast<Q_Int>((top + w) * 1e8f);
+    return c;
+  }
+  // Box b with the free coefficients from `first` on spanning all their steps (the steps rise
+  // with their index, so the first and the last step bound them).
+  Parameter_Box Whole(const Parameter_Box& b, int first) const {
+    Parameter_Box c = b;
+    for (int x = first; x <= cF; ++x) {
+      if (!S.free[x]) continue;
+      const int k_low = x == cE ? -n[x] : 0;
+      const float lo = S.box[0].lo[x] + static_cast<float>(k_low) * w, top = S.box[0].lo[x] + static_cast<float>(n[x]) * w;
+      c.ilo[x] = static_cast<Q_Int>(lo * 1e8f);
+      c.ihi[x] = static_cast<Q_Int>((top + w) * 1e8f);
+    }
+    return c;
+  }
+};
+
+// The D, E and F steps of level 1 inside box b (A, B and C set), each box that passes
+// searched down to the last level.
+void Walk_D_E_F(Walk& w, const Level_1_Grid& g, const Parameter_Box& start) {
+  Parameter_Box& b = w.box[1];
+  b = start;
+  const Parameter_Box& b0 = S.box[0];
+  const int* n = g.n;
+  for (int kD = 0; kD <= (S.free[cD] ? n[cD] : 0); ++kD) {
+    g.Step(b, cD, kD);
+    if (S.free[cD]) {
+      const float dl = b.lo[cD] - Margin;
+      if (b.lo[cD] > b0.hi[cD] + Margin || dl * dl > Cross_Factor * b.hi[cA] * b.hi[cB]) break;
+      if (!First_Lines_Possible(g.Whole(b, cE))) continue;
+    }
+    for (int kE = S.free[cE] ? -n[cE] : 0; kE <= (S.free[cE] ? n[cE] : 0); ++kE) {
+      g.Step(b, cE, kE);
+      if (S.free[cE]) {
+        if (b.lo[cE] < 0) {
+          const float top = std::fabs(b.hi[cE] - Margin);
+          if (top > b0.hi[cE] || top > 2.0f * std::sqrt(b.hi[cB] * b.hi[cC])) continue;
+        } else if (b.lo[cE] > b0.hi[cE] + Margin || b.lo[cE] - Margin > std::sqrt(Cross_Factor * b.hi[cB] * b.hi[cC])) {
+          break;
+        }
+      }
+      if (S.free[cF] && !First_Lines_Possible(g.Whole(b, cF))) continue;
+      w.first_F_step = true;
+      // Blocks of 16 F steps, and of 4 inside them, that cannot index the first lines, found when
+      // the loop first reaches them (1 possible, 0 not, -1 not yet tested). The first F step of
+      // the box is always taken: it gathers the zone its later steps start from.
+      signed char block16 = -1, block4 = -1;
+      int block16_of = -1, block4_of = -1;
+      auto may_index = [&](int kF) {
+        if (kF / 16 != block16_of) {
+          block16_of = kF / 16;
+          block16 = First_Lines_Possible(g.Span(b, cF, 16 * block16_of, std::min(16 * block16_of + 15, n[cF])));
+        }
+        if (!block16) return false;
+        if (kF / 4 != block4_of) {
+          block4_of = kF / 4;
+          block4 = First_Lines_Possible(g.Span(b, cF, 4 * block4_of, std::min(4 * block4_of + 3, n[cF])));
+        }
+        return block4 != 0;
+      };
+      for (int kF = 0; kF <= (S.free[cF] ? n[cF] : 0); ++kF) {
+        g.Step(b, cF, kF);
+        if (S.free[cF]) {
+          const float fl = b.lo[cF] - Margin;
+          if (b.lo[cF] > b0.hi[cF] - Margin || fl * fl > Cross_Factor * b.hi[cA] * b.hi[cC]) break;
+        }
+        bool end_F = false;
+        if (Positive_Definite_Skip(b, end_F)) {
+          if (end_F) break;
+          continue;
+        }
+        if (Known_Solution(w, b)) continue;
+        if (!Test_Triclinic_Volume(b, *w.volume_cap_sq)) continue;
+        if (!w.first_F_step && S.free[cF] && !may_index(kF)) continue;
+        if (!Level_1_Candidates(w, b) || !Pair_Test(w, 1)) continue;
+        ++w.iterations[1];
+        Level(w, 2);
+      }
+    }
+  }
+}
+
+// What a walk of one A, B, C step leaves for the main thread.
+struct Step_Result {
+  int iterations[9] = {};
+  bool reached_level_7_end = false, final_level = true;
+  std::vector<Leaf> leaves;
+};
+
+void Add_Walk_Counts(const int* iterations, bool reached_level_7_end, bool final_level) {
+  for (int L = 1; L <= 8; ++L) S.iterations[L] += iterations[L];
+  if (reached_level_7_end) final_level_flag = final_level;
+}
+
+// The A, B and C steps of level 1 whose D, E and F steps are to be walked, taken in order a
+// batch at a time. Between them come the progress lines (the share of the outermost free
+// coefficient's steps done, in tenths): in `order`, an entry >= 0 is a step of `steps`, -p the
+// line of p %.
+struct Step_Source {
+  const Level_1_Grid& g;
+  Parameter_Box b = S.box[1];
+  int outer = -1, tenths_shown = 0;
+  int kA = 0, kB = 0, kC = 0;
+  enum class Stage { A, B, C, Done } stage = Stage::A;
+
+  explicit Step_Source(const Level_1_Grid& grid) : g(grid) {
+    for (int x = cA; x <= cC && outer < 0; ++x)
+      if (S.free[x]) outer = x;
+  }
+  int last(int x) const { return S.free[x] ? g.n[x] : 0; }
+  void step(int x, int k, std::vector<int>& order) {
+    g.Step(b, x, k);
+    if (!S.free[x] || x != outer || g.n[x] < 10) return;
+    const int tenths = static_cast<int>(10LL * k / (g.n[x] + 1));
     if (tenths > tenths_shown) {
       tenths_shown = tenths;
-      Print_Triclinic_Progress(S.hypothesis, 10 * tenths);
+      order.push_back(-10 * tenths);
     }
-  };
-  for (int kA = 0; kA <= (S.free[cA] ? n[cA] : 0); ++kA) {
-    step(cA, kA);
-    const Step sa = Apply_Relations(cA, 1);
-    if (sa == Step::End) return;
-    if (sa == Step::Skip) continue;
-    for (int kB = 0; kB <= (S.free[cB] ? n[cB] : 0); ++kB) {
-      step(cB, kB);
-      const Step sb = Apply_Relations(cB, 1);
-      if (sb == Step::End) {
-        if (S.D_from_B.on) return;
-        break;
-      }
-      if (sb == Step::Skip) continue;
-      for (int kC = 0; kC <= (S.free[cC] ? n[cC] : 0); ++kC) {
-        step(cC, kC);
-        if (S.free[cC] && b.lo[cC] > b0.hi[cC] + Margin) break;
-        const Step sc = Apply_Relations(cC, 1);
-        if (sc == Step::End) break;
-        if (sc == Step::Skip) continue;
-        for (int kD = 0; kD <= (S.free[cD] ? n[cD] : 0); ++kD) {
-          step(cD, kD);
-          if (S.free[cD]) {
-            const float dl = b.lo[cD] - Margin;
-            if (b.lo[cD] > b0.hi[cD] + Margin || dl * dl > Cross_Factor * b.hi[cA] * b.hi[cB]) break;
+  }
+  // Appends the next step (and the progress lines before it); false when none is left.
+  bool Next(std::vector<int>& order, std::vector<Parameter_Box>& steps) {
+    const Parameter_Box& b0 = S.box[0];
+    for (;;) {
+      switch (stage) {
+        case Stage::Done:
+          return false;
+        case Stage::A: {
+          if (kA > last(cA)) {
+            stage = Stage::Done;
+            continue;
           }
-          for (int kE = S.free[cE] ? -n[cE] : 0; kE <= (S.free[cE] ? n[cE] : 0); ++kE) {
-            step(cE, kE);
-            if (S.free[cE]) {
-              if (b.lo[cE] < 0) {
-                const float top = std::fabs(b.hi[cE] - Margin);
-                if (top > b0.hi[cE] || top > 2.0f * std::sqrt(b.hi[cB] * b.hi[cC])) continue;
-              } else if (b.lo[cE] > b0.hi[cE] + Margin || b.lo[cE] - Margin > std::sqrt(Cross_Factor * b.hi[cB] * b.hi[cC])) {
-                break;
-              }
-            }
-            S.first_F_step = true;
-            for (int kF = 0; kF <= (S.free[cF] ? n[cF] : 0); ++kF) {
-              step(cF, kF);
-              if (S.free[cF]) {
-                const float fl = b.lo[cF] - Margin;
-                if (b.lo[cF] > b0.hi[cF] - Margin || fl * fl > Cross_Factor * b.hi[cA] * b.hi[cC]) break;
-              }
-              bool end_F = false;
-              if (Positive_Definite_Skip(b, end_F)) {
-                if (end_F) break;
-                continue;
-              }
-              if (Known_Solution(b)) continue;
-              if (!Test_Triclinic_Volume(b)) continue;
-              if (!Level_1_Candidates(b) || !Pair_Test(1)) continue;
-              ++S.iterations[1];
-              Level(2);
-            }
+          step(cA, kA, order);
+          const Step sa = Apply_Relations(b, cA);
+          if (sa == Step::End) {
+            stage = Stage::Done;
+            continue;
           }
+          if (sa == Step::Skip) {
+            ++kA;
+            continue;
+          }
+          kB = 0;
+          stage = Stage::B;
+          continue;
+        }
+        case Stage::B: {
+          if (kB > last(cB)) {
+            ++kA;
+            stage = Stage::A;
+            continue;
+          }
+          step(cB, kB, order);
+          const Step sb = Apply_Relations(b, cB);
+          if (sb == Step::End) {
+            if (S.D_from_B.on) stage = Stage::Done;
+            else ++kA, stage = Stage::A;
+            continue;
+          }
+          if (sb == Step::Skip) {
+            ++kB;
+            continue;
+          }
+          kC = 0;
+          stage = Stage::C;
+          continue;
+        }
+        case Stage::C: {
+          if (kC > last(cC)) {
+            ++kB;
+            stage = Stage::B;
+            continue;
+          }
+          step(cC, kC, order);
+          ++kC;
+          if (S.free[cC] && b.lo[cC] > b0.hi[cC] + Margin) {
+            ++kB;
+            stage = Stage::B;
+            continue;
+          }
+          const Step sc = Apply_Relations(b, cC);
+          if (sc == Step::End) {
+            ++kB;
+            stage = Stage::B;
+            continue;
+          }
+          if (sc == Step::Skip || !First_Lines_Possible(g.Whole(b, cD))) continue;
+          order.push_back(static_cast<int>(steps.size()));
+          steps.push_back(b);
+          return true;
         }
       }
     }
+  }
+};
+
+// The level-1 search of the current hypothesis pass. The A, B and C steps are taken here, in
+// order, a batch at a time; the D, E and F steps inside each run on the threads, each walk with
+// the solutions found before the batch began. The main thread then hands the leaves to the
+// refinement in the serial order. When a refinement accepts a solution, the walks still to be
+// handed over started without it: the step of that leaf is walked again from the leaf on with the
+// solution known, and the rest of the batch afresh. Screen, listing and files are thus those of
+// one thread.
+void Search_Triclinic_Levels() {
+  const Parameter_Box& b0 = S.box[0];
+  Level_1_Grid g;
+  g.w = S.level_width[1];
+  for (int x = 0; x < 6; ++x) {
+    const float steps = (b0.hi[x] - b0.lo[x]) / g.w;
+    if (steps < 0 && steps <= -1.0f) return;
+    g.n[x] = steps < 1e6f ? static_cast<int>(steps) : 1000000;
+  }
+  constexpr int Batch = 4096;
+  const int threads = quellix::system::Machine_Thread_Count();
+  static std::vector<Walk> walks;
+  if (static_cast<int>(walks.size()) < threads + 1) walks.resize(threads + 1);
+  Walk& main_walk = walks[threads];
+  Step_Source source(g);
+  std::vector<Parameter_Box> steps;
+  std::vector<int> order;
+  std::vector<Step_Result> results;
+  for (;;) {
+    steps.clear();
+    order.clear();
+    while (static_cast<int>(steps.size()) < Batch && source.Next(order, steps)) {
+    }
+    const int count = static_cast<int>(steps.size());
+    if (results.size() < steps.size()) results.resize(steps.size());
+    std::size_t entry = 0;  // next entry of `order` to hand over
+    int first = 0;          // first step of the current round
+    for (;;) {
+      // A round: the steps from `first` on, walked with a copy of the solutions found so far.
+      const Known_Copy copy{S.known_parameters, S.known_count, S.volume_cap_sq};
+      std::atomic<int> next{first};
+      auto worker = [&](int t) {
+        Walk& w = walks[t];
+        for (int i; (i = next.fetch_add(1)) < count;) {
+          Start_Walk(w, &copy);
+          Walk_D_E_F(w, g, steps[i]);
+          Step_Result& r = results[i];
+          std::copy(std::begin(w.iterations), std::end(w.iterations), r.iterations);
+          r.reached_level_7_end = w.reached_level_7_end;
+          r.final_level = w.final_level;
+          r.leaves.swap(w.leaves);
+        }
+      };
+      const int helpers = std::min(threads, count - first) - 1;
+      std::vector<std::thread> pool;
+      for (int t = 1; t <= helpers; ++t) pool.emplace_back(worker, t);
+      worker(0);
+      for (std::thread& t : pool) t.join();
+      int rerun = -1;  // the step whose leaf `rerun_leaf` brought a solution
+      std::size_t rerun_leaf = 0;
+      for (; entry < order.size() && rerun < 0; ++entry) {
+        const int i = order[entry];
+        if (i < 0) {
+          Print_Triclinic_Progress(S.hypothesis, -i);
+          continue;
+        }
+        Step_Result& r = results[i];
+        for (std::size_t j = 0; j < r.leaves.size() && rerun < 0; ++j) {
+          Leaf& leaf = r.leaves[j];
+          const int level = leaf.final_level ? 7 : 8;
+          final_level_flag = leaf.final_level;
+          for (int line = 1; line <= S.lines.N; ++line) Work.list(line, level).swap(leaf.lists[line]);
+          Work.unindexed_count[level] = leaf.unindexed;
+          const int accepted = S.solutions_accepted;
+          Candidate_From(leaf.box);
+          if (S.solutions_accepted != accepted) {
+            rerun = i;
+            rerun_leaf = j;
+          }
+        }
+        if (rerun < 0) Add_Walk_Counts(r.iterations, r.reached_level_7_end, r.final_level);
+      }
+      if (rerun < 0) break;
+      // The walk of that step again: the leaves up to the one refined pass over with the copy the
+      // walk had, then the walk goes on with the live records and hands its leaves over at once.
+      Start_Walk(main_walk, &copy);
+      main_walk.leaves_to_pass = static_cast<int>(rerun_leaf) + 1;
+      Walk_D_E_F(main_walk, g, steps[rerun]);
+      Add_Walk_Counts(main_walk.iterations, main_walk.reached_level_7_end, main_walk.final_level);
+      first = rerun + 1;
+    }
+    if (source.stage == Step_Source::Stage::Done) break;
   }
 }
 
@@ -778,12 +1174,18 @@ bool Triclinic_Volume_Passes(const float lo[6], const float hi[6], float shell_l
   S.shell_low_sq = shell_low * shell_low;
   S.shell_high_sq = shell_high * shell_high;
   S.volume_cap_sq = cap * cap;
-  return Test_Triclinic_Volume(b);
+  return Test_Triclinic_Volume(b, S.volume_cap_sq);
 }
 
 void Search_Triclinic(float V_low, float& V_high) {
   Indexing_Options_Type& o = Options;
   S.lines = Current_Lines();
+  S.rising_6_M = S.lines.M >= 6;
+  S.widest_6_M = 0;
+  for (int j = 6; j <= S.lines.M; ++j) {
+    if (j > 6 && S.lines.Q[j] < S.lines.Q[j - 1]) S.rising_6_M = false;
+    S.widest_6_M = std::max<Q_Int>(S.widest_6_M, S.lines.w[j]);
+  }
   S.shell_high_sq = V_high * V_high;
   S.shell_low_sq = V_low * V_low;
   S.volume_cap_sq = o.V_cap * o.V_cap;
@@ -795,7 +1197,6 @@ void Search_Triclinic(float V_low, float& V_high) {
   S.known_parameters[1].fill(1000.0f);
   S.known_count = 1;
   S.triclinic_solution_count = 0;
-  if (static_cast<int>(S.zone.size()) <= Lines.N) S.zone.resize(Lines.N + 1);
   for (auto& axis : Work.index_limit)
     for (int& limit : axis) limit = Zone_Index_Limit;
   system_solution_count = 0;

@@ -2,6 +2,8 @@
 #include "instrument/numor_blocks.h"
 
 #include <algorithm>
+#include <cmath>
+#include <type_traits>
 #include <string_view>
 
 #include "instrument/numor_records.h"
@@ -25,6 +27,7 @@ constexpr const char* Missing_Line = " Impossible to read a line for this block!
 constexpr const char* Unreadable_Count_Line = " Unreadable count line in a numor block";
 constexpr const char* Unreadable_Data_Line = " Unreadable data line in a numor block";
 constexpr const char* Count_Too_Large = " A numor block announces more values than the file holds";
+constexpr const char* Value_Not_Finite = " A data line of a numor block holds a value that is not a finite number";
 
 // Line k (from 1) cut or padded to 80 characters; a blank line when k lies outside the file.
 std::string Numor_Line(const std::vector<std::string>& lines, int k) {
@@ -129,6 +132,14 @@ void Read_Value_Block(const std::vector<std::string>& lines, int n_start, int n_
                             std::span<const system::Format_Target>(targets.data(), static_cast<std::size_t>(m))) != 0) {
       Set_Instrm_Data_Error(Unreadable_Data_Line);
       return;
+    }
+    // A wavelength, angle or temperature of NaN or an infinity would reach every pattern written.
+    if constexpr (std::is_floating_point_v<Value>) {
+      for (int i = 0; i < m; ++i)
+        if (!std::isfinite(values[static_cast<std::size_t>(i)])) {
+          Set_Instrm_Data_Error(Value_Not_Finite);
+          return;
+        }
     }
     for (int i = 0; i < m && stored < n; ++i) store[static_cast<std::size_t>(stored++)] = values[static_cast<std::size_t>(i)];
   }

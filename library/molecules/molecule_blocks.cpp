@@ -229,8 +229,10 @@ bool Block_Reader<Source>::Read_Atom(int i) {
     rest = Fit_Text(text.substr(0, blank), Line_Length);
   }
 
+  // A word that is no number (a letter, NaN, an infinity) ends the numbers: the line is refused,
+  // not read as the numbers before it.
   const int k = Numbers(rest);
-  if (k >= 9) return Fail_Named("Error reading the atoms in the molecule: ");
+  if (k >= 9 || strings::String_Error_Flag) return Fail_Named("Error reading the atoms in the molecule: ");
   Vec3f coord{};
   Vec3i written{};
   for (int j = 0; j < 3; ++j) {
@@ -263,7 +265,7 @@ bool Block_Reader<Source>::Read_Atom(int i) {
     constexpr std::string_view codes = "Error reading the refinement codes of atoms in the molecule: ";
     if (!Fetch(codes, true)) return false;
     const int c = Numbers(line_);
-    if (c != 3 && c != 5) return Fail_Named(codes);
+    if ((c != 3 && c != 5) || strings::String_Error_Flag) return Fail_Named(codes);
     for (int j = 0; j < 3; ++j) mol_.Atom_Coord_Mult[a][j] = reals_[static_cast<std::size_t>(j)];
     if (c == 5) {
       mol_.Atom_Biso_Mult[a] = reals_[3];

@@ -177,7 +177,6 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern& p, bool gr, std::string
   std::string buffer(256, ' ');
   std::string format(132, ' ');
   double sum_v = 0.0;
-  double sum_steps = 0.0;
   int n = 0;
   while (n < count) {
     buffer.assign(256, ' ');
@@ -202,7 +201,6 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern& p, bool gr, std::string
     const float v = (fac_y * s) * (fac_y * s);
     sum_v += v;
     p.sigma[i] = v < 1.0e-6f ? 1.0f : v;
-    if (n > 0) sum_steps += p.x[i] - p.x[i - 1];
     ++n;
   }
   if (n < 1) {

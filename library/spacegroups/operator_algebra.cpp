@@ -127,6 +127,26 @@ bool Equal_Space_Groups(const Spg_Type& g1, const Spg_Type& g2) {
   return strings::Equal_String_Sets(fixed(g1), g1.Multiplicity, fixed(g2), g2.Multiplicity);
 }
 
+bool Same_Operator_Sets(const Spg_Type& a, const Spg_Type& b) {
+  if (a.Multiplicity != b.Multiplicity || a.Multiplicity <= 0) return false;
+  const auto n = static_cast<std::size_t>(a.Multiplicity);
+  if (a.Operators.size() < n || b.Operators.size() < n) return false;
+  auto same = [](const Symmetry_Operator_Type& p, const Symmetry_Operator_Type& q) {
+    if (p.Rotation != q.Rotation) return false;
+    for (int k = 0; k < 3; ++k) {
+      const float d = p.Translation[k] - q.Translation[k];
+      if (std::fabs(d - std::round(d)) > 1.0e-3f) return false;
+    }
+    return true;
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    bool found = false;
+    for (std::size_t j = 0; j < n && !found; ++j) found = same(a.Operators[i], b.Operators[j]);
+    if (!found) return false;
+  }
+  return true;
+}
+
 void Get_Coset_Operator_Texts(const Spg_Type& g, std::string_view op_text, int& n, std::span<std::string> texts) {
   for (auto& t : texts) t.clear();
   n = 0;

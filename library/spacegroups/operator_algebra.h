@@ -40,6 +40,9 @@ bool Is_New_Operator(const Symmetry_Operator_Type& op, int n, std::span<const Sy
 bool Has_Hexagonal_Axes(int n, std::span<const Mat3i> rotations);
 // Same multiplicity and every operator text of g1 among those of g2.
 bool Equal_Space_Groups(const Spg_Type& g1, const Spg_Type& g2);
+// Same multiplicity and every operator of a matched by one of b with the same rotation and a
+// translation equal modulo integer translations (within 1e-3 per component).
+bool Same_Operator_Sets(const Spg_Type& a, const Spg_Type& b);
 // The operator text, then the distinct texts of g_j op, one per class modulo the centrings.
 void Get_Coset_Operator_Texts(const Spg_Type& g, std::string_view op_text, int& n, std::span<std::string> texts);
 

@@ -304,6 +304,27 @@ const Step_Tables& Expansion_Steps() {
   return tables;
 }
 
+// The storage of the space-group and Wyckoff tables that a cache of one slot per table row was
+// made for: the cache is made again when a table has been freed, moved or resized since.
+struct Table_Storage {
+  const void* info_data = nullptr;
+  const void* wyckoff_data = nullptr;
+  std::size_t wyckoff_size = 0;
+  // True when the tables' storage is not the one noted or the cache has not a slot per row; the
+  // current storage is noted then.
+  bool Renew(std::size_t cache_size) {
+    if (info_data == static_cast<const void*>(Space_Group_Info_Table.data()) &&
+        cache_size == Space_Group_Info_Table.size() &&
+        wyckoff_data == static_cast<const void*>(sgtables::Wyckoff_Table.data()) &&
+        wyckoff_size == sgtables::Wyckoff_Table.size())
+      return false;
+    info_data = Space_Group_Info_Table.data();
+    wyckoff_data = sgtables::Wyckoff_Table.data();
+    wyckoff_size = sgtables::Wyckoff_Table.size();
+    return true;
+  }
+};
+
 // Reads operator texts into the work list; false (error set) at the first bad text.
 bool Read_Operators(const std::vector<std::string>& texts, int count) {
   for (int i = 0; i < count; ++i) {
@@ -331,16 +352,8 @@ const sgtables::Wyckoff_Table_Entry* Find_Wyckoff_Row(const Spg_Type& g, int tab
     std::string hm;  // the row's symbol then
   };
   static std::vector<Found> found;
-  static const void* info_data = nullptr;
-  static const void* wyckoff_data = nullptr;
-  static std::size_t wyckoff_size = 0;
-  if (info_data != static_cast<const void*>(Space_Group_Info_Table.data()) || found.size() != Space_Group_Info_Table.size() ||
-      wyckoff_data != static_cast<const void*>(sgtables::Wyckoff_Table.data()) || wyckoff_size != sgtables::Wyckoff_Table.size()) {
-    found.assign(Space_Group_Info_Table.size(), Found{});
-    info_data = Space_Group_Info_Table.data();
-    wyckoff_data = sgtables::Wyckoff_Table.data();
-    wyckoff_size = sgtables::Wyckoff_Table.size();
-  }
+  static Table_Storage storage;
+  if (storage.Renew(found.size())) found.assign(Space_Group_Info_Table.size(), Found{});
   Found& f = found[static_cast<std::size_t>(table_index)];
   // A row or a Wyckoff row changed in place since is searched for again.
   if (f.searched && f.hm == g.HM_Symbol &&
@@ -803,17 +816,9 @@ struct Built_Row {
 
 std::vector<Built_Row>& Built_Rows() {
   static std::vector<Built_Row> rows;
-  static const void* info_data = nullptr;
-  static const void* wyckoff_data = nullptr;
-  static std::size_t wyckoff_size = 0;
+  static Table_Storage storage;
   // Rows built from tables since freed, moved or resized are forgotten.
-  if (info_data != static_cast<const void*>(Space_Group_Info_Table.data()) || rows.size() != Space_Group_Info_Table.size() ||
-      wyckoff_data != static_cast<const void*>(sgtables::Wyckoff_Table.data()) || wyckoff_size != sgtables::Wyckoff_Table.size()) {
-    rows.assign(Space_Group_Info_Table.size(), Built_Row{});
-    info_data = Space_Group_Info_Table.data();
-    wyckoff_data = sgtables::Wyckoff_Table.data();
-    wyckoff_size = sgtables::Wyckoff_Table.size();
-  }
+  if (storage.Renew(rows.size())) rows.assign(Space_Group_Info_Table.size(), Built_Row{});
   return rows;
 }
 

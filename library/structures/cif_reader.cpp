@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "metrics/displacements.h"
+#include "spacegroups/operator_algebra.h"
 #include "spacegroups/orbits.h"
 #include "sgtables/space_group_info.h"
 #include "spacegroups/set_spacegroup.h"
@@ -145,27 +146,6 @@ void Formula_Word(std::string_view w, std::string& element, float& count) {
   }
 }
 
-// Same operator set: every operator of a has one of b with the same rotation and a translation
-// equal modulo lattice translations.
-bool Same_Operators(const spacegroups::Spg_Type& a, const spacegroups::Spg_Type& b) {
-  if (a.Multiplicity != b.Multiplicity || a.Multiplicity <= 0) return false;
-  for (int i = 0; i < a.Multiplicity; ++i) {
-    const auto& p = a.Operators[static_cast<std::size_t>(i)];
-    bool found = false;
-    for (int j = 0; j < b.Multiplicity && !found; ++j) {
-      const auto& q = b.Operators[static_cast<std::size_t>(j)];
-      if (p.Rotation != q.Rotation) continue;
-      found = true;
-      for (int k = 0; k < 3; ++k) {
-        const float d = p.Translation[k] - q.Translation[k];
-        if (std::fabs(d - std::round(d)) > 1.0e-3f) found = false;
-      }
-    }
-    if (!found) return false;
-  }
-  return true;
-}
-
 // The space group of a block. An operator list describes the setting exactly, while a symbol
 // may leave the origin choice or the axes open; so the group of the symbol is taken when the
 // block has no operators or when the symbol gives the same operators, else that of the list.
@@ -231,7 +211,7 @@ bool Group_From(const Cif_Block_Data& data, const std::array<float, 6>& cell, sp
     const std::string ops_message = sg::Symmetry_Error_Text;
     sg::Reset_Error_Symmetry();
     if (ops_ok) {
-      spg = (symbol_ok && Same_Operators(from_symbol, from_ops)) ? std::move(from_symbol) : std::move(from_ops);
+      spg = (symbol_ok && spacegroups::Same_Operator_Sets(from_symbol, from_ops)) ? std::move(from_symbol) : std::move(from_ops);
       return true;
     }
     if (!symbol_ok) {

@@ -29,6 +29,7 @@ constexpr float Default_Wavelength = 1.54056f;
 // Room for the numbers of a line: more than any line of the format needs, so that a line with
 // too many is seen as such.
 constexpr std::size_t Number_Room = 32;
+constexpr float Largest_Occupancy = 100.0f;
 constexpr std::size_t Info_Length = 40;
 constexpr std::size_t Label_Length = 20;
 constexpr std::size_t Operator_Length = 40;
@@ -334,6 +335,13 @@ void Read_XTD_Atom(std::string_view line, atoms::Atom_Type& atom) {
     atom.Biso_Std = s[3];
   }
   if (count > 4) {
+    // An occupancy is a fraction of the site (or, written with the site multiplicity, of the
+    // general position): a hundred leaves room for any convention, and keeps the sums of
+    // occupancy-weighted terms far from overflowing.
+    if (!(std::fabs(v[4]) <= Largest_Occupancy)) {
+      Set_Error_Formats("Error reading Occupancy of atom:" + atom.Label + " (not a finite number within 1.0E+02)");
+      return;
+    }
     atom.Occ = v[4];
     atom.Occ_Std = s[4];
   }

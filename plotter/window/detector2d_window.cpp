@@ -602,7 +602,6 @@ void Numor_Step_Fields() {
 
 void Read_Command() {
   d2::Detector2D_State& d = d2::Detector_State();
-  Plotter_State& s = State();
   kit::WCursorShape(1);
   kit::WDialogSelect(Detector_Panel_Dialog);
   kit::WDialogGetInteger(1582, d.Numor_First);

@@ -384,8 +384,6 @@ void Refresh_All_Swatches() {
   Show_Pref_Swatches_Contour();
 }
 
-bool Blank(const std::string& t) { return t.find_first_not_of(' ') == std::string::npos; }
-
 // The Environment's program settings by field and chooser button.
 struct Program_Setting {
   int field, button;

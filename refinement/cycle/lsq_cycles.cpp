@@ -51,6 +51,7 @@
 #include "shell/stop_file_and_clocks.h"
 #include "strings/fixed_text.h"
 #include "system/format_engine.h"
+#include "system/threads.h"
 #include "system/units.h"
 
 namespace tarnvale {
@@ -424,16 +425,7 @@ bool Blocks_Possible(Profile_Points_Routine points, int last_reflection) {
 
 int Sweep_Thread_Count() {
   if (Requested_Sweep_Threads > 0) return Requested_Sweep_Threads;
-  if (const char* v = std::getenv("TARNVALE_THREADS")) {
-    char* end = nullptr;
-    const long t = std::strtol(v, &end, 10);
-    if (end != v && *end == '\0' && t >= 1) return static_cast<int>(std::min(t, 256L));
-  }
-  // The cores this process may run on (a run pinned to a few cores takes those), else the machine's.
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) >= 1) return CPU_COUNT(&set);
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return quellix::system::Machine_Thread_Count();
 }
 
 void Set_Sweep_Threads(int threads) { Requested_Sweep_Threads = std::max(threads, 0); }
@@ -456,6 +448,19 @@ void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Point
   int r = 1;
   const Point_Reflections* kr = pa.KR.Column(n);
   const float* tx = pa.TXV.Column(n);
+  const bool background = bkg_cycle || Bkg_Mode_One[static_cast<std::size_t>(n)];
+  // A point's bookkeeping, and the parameters of the reflections it is the first to meet; true
+  // when reflections cover it.
+  auto count_point = [&](const Point_Reflections& e) {
+    First_Refl_Of_Point[static_cast<std::size_t>(n)] = e.First;
+    Last_Refl_Of_Point[static_cast<std::size_t>(n)] = e.Last;
+    ++Points_Computed[static_cast<std::size_t>(n)];
+    if (e.First == 0 || e.Last == 0) return false;
+    ++Points_With_Reflections[static_cast<std::size_t>(n)];
+    for (int k = r; k <= e.Last; ++k) params(k, n, gauss_flag, lorentz_flag);
+    r = std::max(r, e.Last + 1);
+    return true;
+  };
   int last_reflection = 0;
   for (int i = 1; i <= npts; ++i)
     if (!Point_Skipped(kr[i - 1])) last_reflection = std::max(last_reflection, kr[i - 1].Last);
@@ -467,15 +472,9 @@ void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Point
     for (int i = 1; i <= npts; ++i) {
       const Point_Reflections e = kr[i - 1];
       if (Point_Skipped(e)) continue;
-      First_Refl_Of_Point[static_cast<std::size_t>(n)] = e.First;
-      Last_Refl_Of_Point[static_cast<std::size_t>(n)] = e.Last;
-      ++Points_Computed[static_cast<std::size_t>(n)];
-      if (e.First != 0 && e.Last != 0) {
-        ++Points_With_Reflections[static_cast<std::size_t>(n)];
-        for (int k = r; k <= e.Last; ++k) params(k, n, gauss_flag, lorentz_flag);
-        r = std::max(r, e.Last + 1);
+      if (count_point(e)) {
         list.push_back({i, e.First, e.Last});
-      } else if (bkg_cycle || Bkg_Mode_One[static_cast<std::size_t>(n)]) {
+      } else if (background) {
         list.push_back({i, 0, 0});
       } else {
         pa.YC(i, n) = 0.0f;
@@ -488,15 +487,9 @@ void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Point
   for (int i = 1; i <= npts; ++i) {
     const Point_Reflections e = kr[i - 1];
     if (Point_Skipped(e)) continue;
-    First_Refl_Of_Point[static_cast<std::size_t>(n)] = e.First;
-    Last_Refl_Of_Point[static_cast<std::size_t>(n)] = e.Last;
-    ++Points_Computed[static_cast<std::size_t>(n)];
-    if (e.First != 0 && e.Last != 0) {
-      ++Points_With_Reflections[static_cast<std::size_t>(n)];
-      for (int k = r; k <= e.Last; ++k) params(k, n, gauss_flag, lorentz_flag);
-      r = std::max(r, e.Last + 1);
+    if (count_point(e)) {
       points(i, n, tx[i - 1], e.First, e.Last);
-    } else if (bkg_cycle || Bkg_Mode_One[static_cast<std::size_t>(n)]) {
+    } else if (background) {
       points(i, n, tx[i - 1], 0, 0);
     } else {
       pa.YC(i, n) = 0.0f;

@@ -29,7 +29,7 @@ void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Point
                           int& lorentz_flag);
 
 // The threads of a constant-wavelength sweep: the count set by Set_Sweep_Threads, else
-// TARNVALE_THREADS of the environment, else the machine's hardware threads. Such a sweep sums
+// the machine's thread count (quellix::system::Machine_Thread_Count). Such a sweep sums
 // its points in fixed blocks added in order, so every thread count gives the same result.
 int Sweep_Thread_Count();
 // 0: back to the environment or the machine.

@@ -33,11 +33,6 @@ namespace qs = quellix::strings;
 namespace qx = tarnvale::exchange;
 
 std::string Trimmed(std::string_view s) { return std::string(qs::Trim_Right(s)); }
-std::string Both_Trimmed(std::string_view s) {
-  const std::string t = Trimmed(s);
-  const std::size_t first = t.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : t.substr(first);
-}
 std::size_t Position(const std::string& text, std::string_view key) {
   const std::size_t p = text.find(key);
   return p == std::string::npos ? 0 : p + 1;

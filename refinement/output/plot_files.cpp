@@ -34,7 +34,7 @@ int Points(int n) {
   return static_cast<int>(std::min<std::int64_t>(PCR_Patterns[static_cast<std::size_t>(n)].NPTS, Pattern_Arrays.Y.extent[0]));
 }
 
-int Reflections(int n, int q) { return static_cast<int>(std::clamp<std::int64_t>(q, 0, Refl_Arrays.IREFS.extent[0])); }
+int Reflections(int /*n*/, int q) { return static_cast<int>(std::clamp<std::int64_t>(q, 0, Refl_Arrays.IREFS.extent[0])); }
 
 bool In_Excluded(const PCR_Pattern_Type& pat, float x) {
   for (int e = 1; e <= std::min(pat.Nex, PCR_Max_Excluded_Regions); ++e) {

@@ -70,7 +70,6 @@ void Write_Profile_Blocks_SPR(int n, int npts) {
   std::vector<int> list;
   list.reserve(static_cast<std::size_t>(std::max(npts, 0)));
   int selected = 0;
-  const auto phase_of = [&](int j) { return Decode_Reflection_Code(ra.IREFS(j, n)).phase; };
   const auto position_2theta = [&](int j, int p) {
     const float t = ra.REFS(j, 2, n);
     const float c = pat.Debye_Scherrer ? std::cos(t / Deg) : std::cos(0.5f * t / Deg);

@@ -15,6 +15,7 @@
 #include "shell/run_arrays.h"
 #include "shell/run_dimensions.h"
 #include "spacegroups/identify_spacegroup.h"
+#include "spacegroups/operator_algebra.h"
 #include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
 #include "strings/keyword_readers.h"
@@ -377,29 +378,6 @@ bool Import_XTD_File(const std::string& file_name) {
   return true;
 }
 
-namespace {
-
-bool Same_Operator_Set(const quellix::spacegroups::Spg_Type& a, const quellix::spacegroups::Spg_Type& b) {
-  if (a.Multiplicity != b.Multiplicity || a.Multiplicity <= 0) return false;
-  for (int i = 0; i < a.Multiplicity; ++i) {
-    const auto& p = a.Operators[static_cast<std::size_t>(i)];
-    bool found = false;
-    for (int j = 0; j < b.Multiplicity && !found; ++j) {
-      const auto& q = b.Operators[static_cast<std::size_t>(j)];
-      if (p.Rotation != q.Rotation) continue;
-      found = true;
-      for (int k = 0; k < 3; ++k) {
-        const float d = p.Translation[static_cast<std::size_t>(k)] - q.Translation[static_cast<std::size_t>(k)];
-        if (std::fabs(d - std::round(d)) > 1.0e-3f) found = false;
-      }
-    }
-    if (!found) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 std::string Control_File_Group_Symbol(const quellix::spacegroups::Spg_Type& spg) {
   namespace sg = quellix::spacegroups;
   const std::string hm = Trimmed(spg.HM_Symbol), hall = Trimmed(spg.Hall_Symbol);
@@ -415,7 +393,7 @@ std::string Control_File_Group_Symbol(const quellix::spacegroups::Spg_Type& spg)
     sg::Reset_Error_Symmetry();
     sg::Spg_Type rebuilt;
     sg::Set_SpaceGroup(c.symbol, rebuilt, nullptr, -1, c.mode);
-    const bool same = !sg::Symmetry_Error_Flag && Same_Operator_Set(rebuilt, spg);
+    const bool same = !sg::Symmetry_Error_Flag && sg::Same_Operator_Sets(rebuilt, spg);
     sg::Reset_Error_Symmetry();
     if (same) return c.text;
   }

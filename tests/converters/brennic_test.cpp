@@ -220,4 +220,39 @@ TEST_F(Brennic, ConversionsThatGiveNoFiniteCoordinatesEndInError) {
   }
 }
 
+// The tensor lines of a placed molecule: a value that is no number stops the run before any
+// template is written; a huge one is kept as given and gives no NaN.
+TEST_F(Brennic, TensorLinesOfThePlacedMolecule) {
+  struct Case {
+    const char *from, *to;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {" 0.01 0.02 0.03 0.0 0.0 0.0\n 0 0 0", " 0.01 nan 0.03 0.0 0.0 0.0\n 0 0 0", 1,
+       "Error in read_molecule: Error reading the tensor T of the molecule: Chain"},
+      {" 0.001 0.002 0.003", " 0.001 0.002 -inf", 1,
+       "Error in read_molecule: Error reading the tensor L of the molecule: Chain"},
+      {" 0.01 0.02 0.03 0.0 0.0 0.0\n 0 0 0", " 0.01 1e30 0.03 0.0 0.0 0.0\n 0 0 0", 0, "Rigid-body templates written"},
+      {" 0.001 0.002 0.003", " 0.001 2147483648 0.003", 0, "Rigid-body templates written"},
+  };
+  const std::string example = Read_File(fs::path(TARNVALE_SOURCE_DIR) / "docs/examples/brennic_mol.xtd");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    fs::remove(dir / "tl.tpcr");
+    std::string text = example;
+    const std::size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::string(c.from).size(), c.to);
+    std::ofstream(dir / "tl.xtd") << text;
+    const Run_Result r = Run_Program({BRENNIC_EXE, "tl"}, dir);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.screen.find(c.message), std::string::npos) << r.screen;
+    EXPECT_EQ(fs::exists(dir / "tl.tpcr"), c.status == 0);
+    const std::string listing = Read_File(dir / "tl.tpcr");
+    for (const char* word : {"NaN", "Infinity", "nan", "inf "}) EXPECT_EQ(Count(listing, word), 0) << word;
+    EXPECT_EQ(Read_File(dir / "tl.xtd"), text);
+  }
+}
+
 }  // namespace

@@ -227,8 +227,8 @@ TEST_F(Phase_Symmetry, Basis_Functions_Modulated_Lines_And_Time_Reversal) {
   Symmetry_Count_Changed(d, 1240, 1);
   Symmetry_Count_Changed(d, 1249, 1);
   for (int r = 1; r <= 2; ++r) {
-    d.Magnetic[static_cast<std::size_t>(r)] = Symmetry_Row{0, "u,v,w", "0"};
-    d.Displacement[static_cast<std::size_t>(r)] = Symmetry_Row{0, "-u,-v,-w", "0.25"};
+    d.Magnetic[static_cast<std::size_t>(r)] = Symmetry_Row{0, "u,v,w", "0", false, {}, {}, {}};
+    d.Displacement[static_cast<std::size_t>(r)] = Symmetry_Row{0, "-u,-v,-w", "0.25", false, {}, {}, {}};
   }
   ASSERT_EQ(Store_Phase_Symmetry(d), "");
   EXPECT_EQ(Keys(2), (std::vector<std::string>{"SYMM", "MSYM", "DSYM", "SYMM", "MSYM", "DSYM"}));

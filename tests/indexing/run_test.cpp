@@ -1,5 +1,6 @@
 // The indexing program run as a process: its files, its closing table and its exit status.
 #include <algorithm>
+#include <csignal>
 
 #include "indexing_fixture.h"
 
@@ -190,6 +191,90 @@ TEST(IndexingRun, TriclinicSearchShowsItsProgressWithinAWindow) {
   // The published cell is still found, and the listing holds no progress line.
   EXPECT_NE(Read(dir / "kyanite.ucp").find("Tricl."), std::string::npos);
   EXPECT_EQ(Read(dir / "kyanite.ind").find("FIRST-LEVEL STEPS"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace pravik_test;
+
+// The listing, the ordered listing, the table and the screen of a run, without the clock's lines.
+std::string Run_Outputs_Without_Times(const fs::path& dir, const std::string& name) {
+  std::string all;
+  for (const std::string& file : {name + ".ind", name + ".ord", name + ".ucp", std::string("screen.txt")}) {
+    std::istringstream in(Read(dir / file));
+    all += "== " + file + "\n";
+    for (std::string line; std::getline(in, line);)
+      if (line.find(" SEC") == std::string::npos) all += line + "\n";
+  }
+  return all;
+}
+
+// The triclinic search walks its first-level boxes on several threads and refines what they find
+// in the serial order: one thread and four give the same screen, listings and table, solution
+// for solution, on the triclinic lists (kyanite's search accepts a solution, so the walk after an
+// accepted solution is taken too).
+TEST(IndexingRun, TriclinicSearchGivesTheSameResultsOnAnyNumberOfThreads) {
+  for (const std::string name : {"kyanite", "tei"}) {
+    std::string outputs[2];
+    for (int run = 0; run < 2; ++run) {
+      const fs::path dir = Fresh_Folder("triclinic_threads_" + name + std::to_string(run));
+      fs::copy_file(fs::path(TARNVALE_TEST_DATA) / "indexing" / (name + ".prv"), dir / (name + ".prv"));
+      const std::string threads = run == 0 ? "1" : "4";
+      ASSERT_EQ(quellix::testing_support::Run_Tool(dir, PRAVIK_EXE, {name + ".prv"}, "", {"TARNVALE", "TARNVALE_THREADS=" + threads}), 0);
+      outputs[run] = Run_Outputs_Without_Times(dir, name);
+    }
+    EXPECT_NE(outputs[0].find("TRICLINIC"), std::string::npos) << name;
+    EXPECT_EQ(outputs[0], outputs[1]) << name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace pravik_test;
+
+// With the triclinic search on, the 22-line monoclinic list (baddeleyite, 140.5 A**3) is scanned
+// first in the window around the monoclinic cell found before it, and the screen shows the first
+// hypothesis' steps at once. The run is watched until then and stopped.
+TEST(IndexingRun, TriclinicWindowOfTheMonoclinicListHoldsItsCellAndShowsProgress) {
+  const fs::path dir = Fresh_Folder("triclinic_window");
+  {
+    std::ifstream in(fs::path(TARNVALE_TEST_DATA) / "indexing" / "baddeleyite.prv");
+    std::ofstream out(dir / "bad22.prv");
+    for (std::string line; std::getline(in, line);)
+      out << (line.find("! N,ITYPE") != std::string::npos ? "22 2 0 0 0 0 1 1 ! N,ITYPE,JC,JT,JH,JO,JM,JTR" : line) << "\n";
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0 || !std::freopen("screen.txt", "w", stdout)) ::_exit(127);
+    ::setenv("TARNVALE_THREADS", "2", 1);
+    ::execl(PRAVIK_EXE, PRAVIK_EXE, "bad22.prv", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  const std::string progress = "        HYPOTHESIS  1:  10 % OF THE FIRST-LEVEL STEPS DONE";
+  std::string screen;
+  for (int wait = 0; wait < 600 && screen.find(progress) == std::string::npos; ++wait) {
+    ::usleep(100000);
+    screen = Read(dir / "screen.txt");
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  // The monoclinic cell is listed, then the triclinic search opens its first window around it.
+  const std::size_t cell = screen.find("=====>  CELL VOLUME =     140.7 A**3");
+  ASSERT_NE(cell, std::string::npos) << screen;
+  const std::size_t heading = screen.find("SEARCH OF TRICLINIC SOLUTION(S)", cell);
+  ASSERT_NE(heading, std::string::npos) << screen;
+  const std::size_t window = screen.find("LOWER BOUND =", heading);
+  ASSERT_NE(window, std::string::npos) << screen;
+  float lower = 0, upper = 0;
+  ASSERT_EQ(std::sscanf(screen.c_str() + window, "LOWER BOUND = %f A**3 HIGHER BOUND = %f", &lower, &upper), 2);
+  EXPECT_LT(lower, 140.5f);
+  EXPECT_GT(upper, 140.5f);
+  EXPECT_NE(screen.find(progress, window), std::string::npos) << screen;
 }
 
 }  // namespace

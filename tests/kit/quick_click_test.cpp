@@ -73,7 +73,9 @@ TEST_F(Quick_Click, ReleaseArrivingWithItsPressReachesTheProgramThatAsksForIt) {
     EXPECT_EQ(kinds, c.Expected);
     // The releases report where the button came up, each after its own press.
     for (std::size_t i = 0; i + 1 < kinds.size(); ++i)
-      if (kinds[i] == Mouse_Button_Up) EXPECT_EQ(xs[i], xs[i - 1] + 5);
+      if (kinds[i] == Mouse_Button_Up) {
+        EXPECT_EQ(xs[i], xs[i - 1] + 5);
+      }
   }
 }
 

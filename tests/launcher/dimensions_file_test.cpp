@@ -74,7 +74,9 @@ TEST_F(Dimensions_File_Test, EdgeCasesOfReadingAndRewriting) {
     const auto lines = Lines_Of("tarnvale.dim");
     ASSERT_EQ(lines.size(), row.lines_after) << row.name;
     // The comment lines beyond the 34th stay in the file.
-    if (row.lines_after == 41) EXPECT_EQ(lines[39], "! comment line 40");
+    if (row.lines_after == 41) {
+      EXPECT_EQ(lines[39], "! comment line 40");
+    }
     EXPECT_EQ(lines[1].substr(11, 7), "      7") << row.name;
     EXPECT_EQ(lines[3].substr(11, 7), "1234567") << row.name;
     EXPECT_EQ(lines[3].find('!'), 22u) << row.name;

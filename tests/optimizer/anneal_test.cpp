@@ -49,7 +49,9 @@ TEST(AnnealConditions, BlockKeywordsAndTheirFallbacks) {
     Err_Anneal = 0;
     Set_Anneal_Conditions(Lines(c.lines), cond);
     EXPECT_EQ(Err_Anneal != 0, !c.message.empty()) << c.what;
-    if (!c.message.empty()) EXPECT_EQ(Err_Anneal_Mess.substr(0, c.message.size()), c.message) << c.what;
+    if (!c.message.empty()) {
+      EXPECT_EQ(Err_Anneal_Mess.substr(0, c.message.size()), c.message) << c.what;
+    }
   }
   Anneal_Conditions_Type cond;
   Err_Anneal = 0;

@@ -172,6 +172,15 @@ TEST(VarcosinRun, CodeAtThePromptAndTheEndsOfAFailedRun) {
       {"lower limit NaN", {"limnan"}, "", 1, " => The search limits of parameter X_O1 are unusable"},
       {"upper limit infinite", {"liminf"}, "", 1, " => The search limits of parameter X_O1 are unusable"},
       {"equal limits", {"limequal"}, "", 1, " => The search limits of parameter X_O1 are unusable"},
+      {"upper limit beyond a million", {"limhuge"}, "", 1, " => The search limits of parameter X_O1 are unusable"},
+      {"occupancy 1e30", {"occhuge"}, "", 1, "Error reading Occupancy of atom:O1 (not a finite number within 1.0E+02)"},
+      {"contact distance NaN", {"daminnan"}, "", 1, " => DAMIN needs a distance above 0 and not above 10 angstrom"},
+      {"contact distance 1e30", {"daminhuge"}, "", 1, " => DAMIN needs a distance above 0 and not above 10 angstrom"},
+      {"viewer distance infinite", {"orxinf"}, "", 1, " => The viewer commands (ORX_CMD) hold a number that is not finite: inf"},
+      {"initial temperature NaN", {"tnan"}, "", 1, " Wrong initial temperature"},
+      {"initial temperature 1e30", {"thuge"}, "", 1, " Wrong initial temperature"},
+      {"cooling factor 1e30", {"coolhuge"}, "", 1, " Wrong cooling factor"},
+      {"acceptance infinite", {"accinf"}, "", 1, " Wrong minimum acceptance: PROVIDE a finite percentage up to 100"},
   };
   const fs::path dir = Fresh_Tool_Folder("varcosin", "ends");
   fs::copy_file(Example, dir / "rutile.xtd");
@@ -192,11 +201,31 @@ TEST(VarcosinRun, CodeAtThePromptAndTheEndsOfAFailedRun) {
   variant("limnan", "VARY xyz O1 0.0 0.5", "VARY xyz O1 nan 0.5");
   variant("liminf", "VARY xyz O1 0.0 0.5", "VARY xyz O1 0.0 inf");
   variant("limequal", "VARY xyz O1 0.0 0.5", "VARY xyz O1 0.5 0.5");
+  variant("limhuge", "VARY xyz O1 0.0 0.5", "VARY xyz O1 0.0 1e30");
+  variant("occhuge", "0.6000 0.2500", "0.6000 1e30");
+  variant("daminnan", "DAMIN Ti O 2.1 24", "DAMIN Ti O nan 24");
+  variant("daminhuge", "DAMIN Ti O 2.1 24", "DAMIN Ti O 1e30 24");
+  variant("orxinf", "CONN Ti O 0 2.2", "CONN Ti O 0 inf");
+  variant("tnan", "TEMPARM 1.0 0.9 30", "TEMPARM nan 0.9 30");
+  variant("thuge", "TEMPARM 1.0 0.9 30", "TEMPARM 1e30 0.9 30");
+  variant("coolhuge", "TEMPARM 1.0 0.9 30", "TEMPARM 1.0 1e30 30");
+  variant("accinf", "ALGOR_T 0 1 40 2 0.01", "ALGOR_T 0 1 40 2 inf");
   std::ofstream(dir / "Rutile_Restr.txt") << "DFIX 1.95 0.01 Ti1 O1\n";
   for (const auto& c : cases) {
     const std::string input = c.args.empty() ? std::string() : Read_Text_File(dir / (c.args[0] + ".xtd"));
     EXPECT_EQ(Varcosin(dir, c.args, c.keyboard), c.status) << c.what;
-    if (!c.args.empty()) EXPECT_EQ(Read_Text_File(dir / (c.args[0] + ".xtd")), input) << c.what;
+    if (!c.args.empty()) {
+      EXPECT_EQ(Read_Text_File(dir / (c.args[0] + ".xtd")), input) << c.what;
+    }
+    // A refused run leaves no number that is not one in its results (the listing may show the
+    // value it refused).
+    if (c.status != 0 && !c.args.empty()) {
+      for (const char* ext : {".orx", ".vesta", "_sol.xtd", "_gen.cif"}) {
+        for (const char* word : {"NaN", "Infinity", "nan"}) {
+          EXPECT_EQ(Read_Text_File(dir / (c.args[0] + ext)).find(word), std::string::npos) << c.what << " " << ext;
+        }
+      }
+    }
     EXPECT_NE(Read_Text_File(dir / "screen.txt").find(c.screen), std::string::npos) << c.what << "\n" << Read_Text_File(dir / "screen.txt");
   }
   // The restraint of the file was read: its calculated distance is listed.

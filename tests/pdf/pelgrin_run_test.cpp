@@ -72,6 +72,10 @@ TEST(PelgrinRun, BrokenInputStopsWithItsMessageAndAFailureStatus) {
   const std::vector<Broken_Case> cases = {
       {"reversed_range", "PDF_RANGE 5.0 0.01 1.0\n" + phase, {"x", "calc"}, "PDF_RANGE needs Rmin < Rmax and a positive step"},
       {"zero_step", "PDF_RANGE 1.0 0.0 5.0\n" + phase, {"x", "calc"}, "PDF_RANGE needs Rmin < Rmax and a positive step"},
+      {"infinite_step", "PDF_RANGE 1.0 inf 5.0\n" + phase, {"x", "calc"}, "PDF_RANGE needs Rmin < Rmax and a positive step"},
+      {"qmax_infinite", "QMAX inf\n" + phase, {"x", "calc"}, "QMAX must be a finite number from 0 to 1000 (1/angstrom)"},
+      {"qmax_huge", "QMAX 1e30\n" + phase, {"x", "calc"}, "QMAX must be a finite number from 0 to 1000 (1/angstrom)"},
+      {"qmax_negative", "QMAX -1\n" + phase, {"x", "calc"}, "QMAX must be a finite number from 0 to 1000 (1/angstrom)"},
       {"radiation", "RADIATION Q-rays\n" + phase, {"x", "calc"}, "Unknown radiation type: Q-rays"},
       {"scale", "SCALE_FACTOR 1.0(\n" + phase, {"x", "calc"}, " Line read as: SCALE_FACTOR 1.0("},
       {"sphsize", phase + "SPHSIZE 40\n", {"x", "calc"}, "The instruction SPHSIZE should be given as: SPHSIZE  n  D Given as: SPHSIZE 40"},
@@ -92,6 +96,7 @@ TEST(PelgrinRun, BrokenInputStopsWithItsMessageAndAFailureStatus) {
     const fs::path dir = Fresh_Folder(std::string("broken_") + c.name);
     if (!c.file.empty()) Write(dir / "x.xtd", c.file);
     EXPECT_EQ(Run_Pelgrin(dir, c.args), 1) << c.name;
+    if (!c.file.empty()) EXPECT_EQ(Read(dir / "x.xtd"), c.file) << c.name;
     const std::string screen = Read(dir / "screen.txt");
     EXPECT_NE(screen.find(c.message), std::string::npos) << c.name << "\n" << screen;
     EXPECT_EQ(screen.find("Pelgrin Finished"), std::string::npos) << c.name;

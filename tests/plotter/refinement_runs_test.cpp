@@ -126,7 +126,9 @@ TEST_F(Refinement_Runs, TableOfRunsChecksArgumentsAndLoadedSlot) {
     EXPECT_EQ(Load_Run_Profile(run, started, error), c.loads);
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(State().nperfiles, before + (c.loads ? 1 : 0));
-    if (c.loads) EXPECT_EQ(State().Prf_Profiles[static_cast<std::size_t>(State().nperfiles)].n_refl, 6);
+    if (c.loads) {
+      EXPECT_EQ(State().Prf_Profiles[static_cast<std::size_t>(State().nperfiles)].n_refl, 6);
+    }
   }
   EXPECT_EQ(State().Last_Code_File, "abc.pcr");
 }

@@ -116,7 +116,9 @@ TEST(Plane_Plot_Intensities, LookupMatchesTheDoubleLoop) {
       }
       For_Each_Intensity_Match(m, plot, [&](int i, int j) { found.emplace_back(i, j); });
       EXPECT_EQ(found, expected) << "view " << view << " layer " << layer;
-      if (view == 3 && layer == 1) EXPECT_EQ(found.size(), 5u);  // (1,1,1) twice over two nodes, (2,-2,1)
+      if (view == 3 && layer == 1) {
+        EXPECT_EQ(found.size(), 5u);  // (1,1,1) twice over two nodes, (2,-2,1)
+      }
     }
   }
   plot.View_Axis = 0;

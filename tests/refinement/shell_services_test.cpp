@@ -230,7 +230,9 @@ TEST_F(Dimensions, PositionalLinesValueFieldsAndWarnings) {
     EXPECT_EQ(Run_Dimensions.MaxOVERL, 60);
     EXPECT_EQ(screen.lines.size(), c.warned ? 2u : 0u) << c.first_line;
     // The run window shows the line behind its prefix, without the leading blanks.
-    if (c.warned) EXPECT_EQ(screen.lines[1], " => Standard value MaxPOINT = 70000 adopted");
+    if (c.warned) {
+      EXPECT_EQ(screen.lines[1], " => Standard value MaxPOINT = 70000 adopted");
+    }
   }
   // A short file: the missing sizes take their standard values with their warnings.
   Write("tarnvale.dim", "MaxPOINT = 10 !\n");

@@ -373,7 +373,9 @@ TEST_F(Series_Arguments, AnswersCountAndTemperatureFile) {
     EXPECT_EQ(Save_Calc_Files, c.save[5]);
     EXPECT_EQ(Processed_File_Count, c.processed);
     EXPECT_EQ(Temperature_File_Given, c.temperature);
-    if (c.temperature) EXPECT_EQ(Temperature_File, "t.txt");
+    if (c.temperature) {
+      EXPECT_EQ(Temperature_File, "t.txt");
+    }
     EXPECT_EQ(line, c.left);
     EXPECT_EQ(Message_Unit, 6);
     quellix::system::Close_All_Units();

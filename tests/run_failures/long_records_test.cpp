@@ -60,7 +60,9 @@ TEST(Long_Records, AnInputWithoutLineEndsIsRefusedAtTheLineThatOverflows) {
     const Process_Result r = Run_Program(dir, c.program, c.args);
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
     EXPECT_TRUE(Contains(r.out + r.err, c.message)) << r.out << r.err;
-    if (c.lines_before >= 0) EXPECT_EQ(Hash_Of(dir / c.file), hash);
+    if (c.lines_before >= 0) {
+      EXPECT_EQ(Hash_Of(dir / c.file), hash);
+    }
   }
 }
 

@@ -155,7 +155,9 @@ TEST(Messages, EachRunSaysWhatHappened) {
     }
     for (std::size_t k = 0; k < c.files.size(); ++k) EXPECT_EQ(Read(dir / c.files[k]), before[k]) << c.files[k];
     for (const auto& entry : fs::directory_iterator(dir)) {
-      if (entry.is_regular_file()) EXPECT_NE(entry.path().extension(), ".tmp") << entry.path() << " left behind";
+      if (entry.is_regular_file()) {
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path() << " left behind";
+      }
     }
   }
 }

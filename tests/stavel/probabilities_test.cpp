@@ -42,10 +42,11 @@ TEST(ExistenceProbabilities, RefusesSingularAndOversizedSystems) {
   Eng.alpha_ij[2][1] = Eng.alpha_ij[1][2] = Eng.alpha_ij[4][3] = Eng.alpha_ij[3][4] = 1.0;
   EXPECT_FALSE(GET_G());
   EXPECT_TRUE(screen.Has(" => ERROR: Stacking probabilities give a singular matrix in GET_G"));
-  // More layer types than the engine holds.
+  // More layer types than the engine holds: refused before any slot past the table is read, even
+  // when a self-repeating layer would otherwise settle the probabilities at once.
   screen.lines.clear();
-  Types(21);
-  for (int i = 1; i <= 21; ++i) Eng.alpha_ij[i % 21 + 1][i] = 1.0;
+  Types(Max_Layers + 1);
+  Eng.alpha_ij[1][1] = 1.0;
   EXPECT_FALSE(GET_G());
   EXPECT_TRUE(screen.Has("Matrix too large for LUDCMP"));
   EXPECT_TRUE(screen.Has("singular matrix in GET_G"));

@@ -458,7 +458,9 @@ TEST_F(SceneFile, ListsLongerThanTheReaderTakesAreRefusedWithAMessage) {
     ASSERT_EQ(Read_Scene_File(Write(c.text)), 0);
     ASSERT_EQ(Scene_Read_Messages.size(), c.messages.size());
     for (std::size_t i = 0; i < c.messages.size(); ++i)
-      if (!c.messages[i].empty()) EXPECT_EQ(Scene_Read_Messages[i], c.messages[i]);
+      if (!c.messages[i].empty()) {
+        EXPECT_EQ(Scene_Read_Messages[i], c.messages[i]);
+      }
     c.check();
   }
 }

@@ -182,6 +182,7 @@ TEST_P(WendralReader, ListsWhatItUnderstoodAndStops) {
   const fs::path dir = Fresh_Tool_Folder("wendral", c.name);
   std::ofstream(dir / "in.smb") << c.input;
   EXPECT_EQ(Run_Wendral(dir, {"in"}), c.status);
+  EXPECT_EQ(Read_Text_File(dir / "in.smb"), c.input);
   const std::string listing = Read_Text_File(dir / "in.bsr") + Read_Text_File(dir / "screen.txt");
   for (const char* line : c.listed) EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
   EXPECT_EQ(listing.find("Normal End") != std::string::npos, c.status == 0);
@@ -264,6 +265,16 @@ const Reader_Case reader_cases[] = {
     {"block_header_short", "SPGR P 1\nLITTLE_GROUP 1 2 1\n", {" => Error reading the irreps block header: LITTLE_GROUP 1 2 1"}},
     {"block_cut", ("SPGR P 1\nLITTLE_GROUP 2 1 1\n" + Ops_Block_Start + "SG_SYMM: -x,-y,-z\n"),
      {" => The irreps block ends before its last operator: LITTLE_GROUP 2 1 1"}},
+      // Positions beyond a million cells (or no numbers) stop the run: the orbit search would
+    // never come back to the start.
+    {"atom_huge", "SPGR P -1\nKVEC 0 0 0 GM\nATOM Fe Fe 1e30 0 0\n",
+     {" => Error reading the position of the atom (not a finite number within 1.0E+06): ATOM Fe Fe 1e30 0 0"}},
+    {"atom_beyond_int", "SPGR P n m a\nKVEC 0 0 0 GM\nATOM Mn1 Mn1 0 2147483648 0.5\n",
+     {" => Error reading the position of the atom (not a finite number within 1.0E+06): ATOM Mn1 Mn1 0 2147483648 0.5"}},
+    {"atom_nan", "SPGR P -1\nKVEC 0 0 0 GM\nATOM Fe Fe 0 0 nan\n",
+     {" => Error reading the position of the atom: ATOM Fe Fe 0 0 nan"}},
+    {"subl_inf", "SPGR P -1\nKVEC 0 0 0 GM\nSUBL Fe 2\nAt   0 0 0\nAt   -inf 0 0\n",
+     {" => Error reading the sublattice position (not a finite number within 1.0E+06): At   -inf 0 0"}},
     {"block_operator_bad", "SPGR P 1\nLITTLE_GROUP 1 1 1\nSG_SYMM: x,y,q\nIRREPR#1(A):  1\n",
      {" => Error reading the operator SG_SYMM: x,y,q"}},
 };

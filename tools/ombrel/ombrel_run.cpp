@@ -265,6 +265,11 @@ bool Run_Instruction(const std::string& instruction) {
   std::vector<qi::Powder_Numor_Type> list;
   const int num_read = Read_Numors(list, nmin, nmax, inst);
   if (o.Info_Mode) Close_Info_File();
+  // Not one numor read (each missing or refused with its message): the instruction has failed.
+  if (num_read == 0 && !o.Info_Mode) {
+    Error_Message("No numor was read: no pattern can be written");
+    return false;
+  }
 
   // Grouping.
   std::vector<int> group_of(static_cast<std::size_t>(num_read), 0);

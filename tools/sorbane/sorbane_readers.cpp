@@ -105,6 +105,12 @@ bool Read_SXD(const std::vector<std::string>& lines, Reduction_Control_Type& ctl
       int number = 0;
       Vec3f k{};
       Read_List(lines[li++], number, k[0], k[1], k[2]);
+      if (!std::isfinite(k[0]) || !std::isfinite(k[1]) || !std::isfinite(k[2])) {
+        quellix::messages::Write_Info_Window(" => Line " + std::to_string(li) +
+                                             " of the reflection file holds a propagation vector that is not finite: " +
+                                             lines[li - 1].substr(0, 80));
+        return false;
+      }
       kv.push_back(k);
     }
   }
@@ -122,6 +128,13 @@ bool Read_SXD(const std::vector<std::string>& lines, Reduction_Control_Type& ctl
                            : Read_Format(line, format_used, h, k, l, I, s, cod, lam, tt, ab, tb);
     if (status != 0 || line.find_first_not_of(" \t\r") == std::string::npos) break;
     if (h == 0 && k == 0 && l == 0 && iv == 0) break;
+    // NaN or an infinity among the numbers of a reflection would reach every average.
+    for (const float x : {I, s, cod, lam, tt, ab, tb})
+      if (!std::isfinite(x)) {
+        quellix::messages::Write_Info_Window(" => Line " + std::to_string(li + 1) +
+                                             " of the reflection file holds a number that is not finite: " + line.substr(0, 80));
+        return false;
+      }
     last_line = line;
     Vec3f v{float(h), float(k), float(l)};
     if (iv >= 1 && iv <= static_cast<int>(kv.size()))

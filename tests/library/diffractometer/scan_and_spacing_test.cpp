@@ -32,7 +32,9 @@ TEST(AxisScan, EverySettingHoldsTheVectorOnTheAxis) {
         if (ok[i]) {
           ++inside;
           EXPECT_FLOAT_EQ(s[i], -90.0f + 30.0f * static_cast<float>(i));
-          if (lim == &narrow) EXPECT_GE(c[i], 0.0f);
+          if (lim == &narrow) {
+            EXPECT_GE(c[i], 0.0f);
+          }
         }
       }
       EXPECT_EQ(inside, 7);

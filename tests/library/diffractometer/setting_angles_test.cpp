@@ -54,9 +54,13 @@ TEST(FourCircleAngles, EveryModeBringsTheReflectionIntoDiffraction) {
       int ierr = -9;
       Calc_Angles_From_Hkl(h, lambda, ub, mode, tt, om, chi, phi, ierr);
       ASSERT_EQ(ierr, 0) << "mode " << mode;
-      if (mode == 3) EXPECT_EQ(chi, -90.0f);
-      if (mode == 4) EXPECT_EQ(chi, 90.0f);
-      if (mode <= 2) EXPECT_FLOAT_EQ(om, 0.5f * tt);
+      if (mode == 3) {
+        EXPECT_EQ(chi, -90.0f);
+      } else if (mode == 4) {
+        EXPECT_EQ(chi, 90.0f);
+      } else if (mode <= 2) {
+        EXPECT_FLOAT_EQ(om, 0.5f * tt);
+      }
       const Vec3f lab = Calc_Lab_Vector_From_Phi_Vector(Mul(ub, h), om, chi, phi);
       Expect_Vec_Near(lab, Calc_Lab_Vector(lambda, tt, 0.0f), 2e-5f, mode == 3 ? "mode 3" : "mode");
       // And back to UB h through the circle matrices.

@@ -214,6 +214,12 @@ TEST(NumorBlocks, BadMarkersAndMissingLines) {
       {"unreadable count line", 'I', {Marker('I'), "     abc"}, 2, " Unreadable count line in a numor block"},
       {"unreadable data line", 'F', {Marker('F'), Count_Line({2, 0}), "    x.5    "}, 3,
        " Unreadable data line in a numor block"},
+      {"value NaN", 'F', {Marker('F'), Count_Line({2, 0}), "          1.0000             nan"}, 3,
+       " A data line of a numor block holds a value that is not a finite number"},
+      {"value infinite on a second line", 'F',
+       {Marker('F'), Count_Line({6, 0}), "          1.0000          2.0000          3.0000          4.0000          5.0000",
+        "            -inf"},
+       4, " A data line of a numor block holds a value that is not a finite number"},
       {"count beyond the file", 'I', {Marker('I'), Count_Line({2000000000, 0}), "1"}, 3,
        " A numor block announces more values than the file holds"},
   };

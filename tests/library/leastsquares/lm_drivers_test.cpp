@@ -67,7 +67,9 @@ TEST(LevenbergMarquardtFit, ReachesTheMinimaOfTheReference) {
     EXPECT_NEAR(chi2, p.ssq / std::max(1, p.m - p.n), 2e-4 * chi2) << p.name;
     for (int j = 0; j < p.n; ++j)
       EXPECT_NEAR(x[j], p.minimum[j], 2e-2 * std::fabs(p.minimum[j]) + 1e-4) << p.name << " parameter " << j;
-    if (c.converged) EXPECT_EQ(message.rfind("Tikhonov regularization:", 0), 0u) << message;
+    if (c.converged) {
+      EXPECT_EQ(message.rfind("Tikhonov regularization:", 0), 0u) << message;
+    }
   }
 }
 
@@ -107,7 +109,9 @@ TEST(LmDif, ReachesTheMinimaOfTheReferenceThroughAParameterSet) {
     EXPECT_EQ(s.value[1], -7.0f);
     EXPECT_EQ(s.sigma[1], 0.0f);
     EXPECT_EQ(Free_Parameter_Names[1], "P2");
-    if (c.converged) EXPECT_EQ(message.rfind("Initial Chi2:", 0), 0u) << message;
+    if (c.converged) {
+      EXPECT_EQ(message.rfind("Initial Chi2:", 0), 0u) << message;
+    }
   }
 }
 

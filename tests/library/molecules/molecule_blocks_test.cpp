@@ -121,6 +121,26 @@ TEST(MoleculeBlocks, MalformedBlocksAreReported) {
       {"Z atom 4 without N3", "MOLE 4 z Z\nA X\nB X 1\nC X 1 90 0 1 2\nD X 1 90 60 3 2 0 VARY\n1 1 1\n",
        "The Z-matrix connectivity is wrong: 1 90 60 3 2 0", ""},
       {"Z atom 2 on itself", "MOLE 2 z Z\nA X\nB X 1 0 0 2\n", "The Z-matrix connectivity is wrong: 1 0 0 2", ""},
+      // NaN and infinities are no numbers, in every line of a block.
+      {"centre infinite", molex_head + "0.1 inf 0.3 10 20 30 E TLS\n",
+       "Error reading the position and angles of the molecule: mol", ""},
+      {"angle NaN", molex_head + "0.1 0.2 0.3 10 nan 30 E TLS\n",
+       "Error reading the position and angles of the molecule: mol", ""},
+      {"placement code infinite", molex_head + "0.1 0.2 0.3 10 20 30 E TLS\n0 0 0 0 0 inf\n",
+       "Error reading the position and angles of the molecule: mol", ""},
+      {"T element NaN", molex_head + place + "1 2 nan 4 5 6\n",
+       "Error reading the tensor T of the molecule: mol", ""},
+      {"L element NaN", molex_head + place + six + six + "1 2 3 NaN 5 6\n",
+       "Error reading the tensor L of the molecule: mol", ""},
+      {"S code infinite", molex_head + place + six + six + six + six + nine + "1 2 3 4 5 6 7 8 -inf\n",
+       "Error reading the code of tensor S of the molecule: mol", ""},
+      {"atom word not a number", "MOLE 1 a C\nC1 C 1 x 3\n", "Error reading the atoms in the molecule: a", ""},
+      {"atom distance infinite", "MOLE 1 a C\nC1 C +inf 2 3\n",
+       "Error reading the atoms in the molecule: a", ""},
+      {"atom occupancy NaN", "MOLE 1 a C\nC1 C 1 2 3 0 0 0 0.5 nan\n",
+       "Error reading the atoms in the molecule: a", ""},
+      {"atom code infinite", "MOLE 1 a C\nC1 C 1 2 3 VARY\n1 inf 1\n",
+       "Error reading the refinement codes of atoms in the molecule: a", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

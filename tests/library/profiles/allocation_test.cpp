@@ -13,7 +13,10 @@
 
 namespace {
 std::atomic<long> allocations{0};
-}
+// The probe's block is published here: a new/delete pair whose pointer never escapes may be
+// elided by the optimiser (clang does so at -O1), and then the counter would see nothing.
+std::array<double, 4>* volatile probe_sink = nullptr;
+}  // namespace
 
 void* operator new(std::size_t size) {
   ++allocations;
@@ -56,7 +59,8 @@ TEST(HotPaths, DoNotAllocate) {
   EXPECT_EQ(after - before, 0);
   EXPECT_GT(v, 0.0f);
   // The counter does see allocations.
-  auto* probe = new std::array<double, 4>{};
+  probe_sink = new std::array<double, 4>{};
   EXPECT_EQ(allocations.load(), after + 1);
-  delete probe;
+  delete probe_sink;
+  probe_sink = nullptr;
 }

@@ -59,7 +59,9 @@ TEST(SpecialPositions, VaryCreatesTheIndependentParametersWithTheirTies) {
     }
     // Every entry belongs to one quantity that created it, named after it.
     for (int n = 2; n <= l.Param_Count; ++n) EXPECT_EQ(l.Param_Owner[n], 2);
-    if (p.coordinates > 0) EXPECT_EQ(Name(2), "X_Sp");
+    if (p.coordinates > 0) {
+      EXPECT_EQ(Name(2), "X_Sp");
+    }
     EXPECT_EQ(Name(2 + p.coordinates), "B11_Sp");
     // Freeing the tied coordinates again creates nothing.
     const int before = l.Param_Count;

@@ -89,7 +89,9 @@ TEST(CentreOffOrigin, EverySettingAgreesWithGemmi) {
     // settings whose inversion is at the origin only together with a centring translation
     // ("B 2ab 2c -1ac", "C 2bc 2n -1ab") are taken with the centre at 1/4 0 1/4 and 0 1/4 1/4:
     // their sums must be right as well.
-    if (off) EXPECT_EQ(group.Centre_Code, 0) << entry.HM_Symbol;
+    if (off) {
+      EXPECT_EQ(group.Centre_Code, 0) << entry.HM_Symbol;
+    }
     if (!off && group.Centre_Code != 0) continue;
     ++settings;
     SCOPED_TRACE(entry.HM_Symbol + " (" + entry.Hall_Symbol + ")");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,42 @@ TEST(OperatorAlgebra, GroupsAndCosets) {
   EXPECT_FALSE(qs::Symmetry_Error_Flag);
   qs::Get_Coset_Operator_Texts(p2m, "x,y,q", n, texts);
   EXPECT_FALSE(qs::Symmetry_Error_Flag);
+}
+
+TEST(OperatorAlgebra, SameOperatorSets) {
+  const auto p21c = testgroups::From_Hall("-P 2ybc");
+  auto reordered = p21c;
+  std::reverse(reordered.Operators.begin(), reordered.Operators.end());
+  // Translations that differ by whole cells, and by less than the tolerance.
+  auto shifted = p21c;
+  shifted.Operators[1].Translation[1] += 1.0f;
+  shifted.Operators[2].Translation[2] -= 2.0f;
+  shifted.Operators[3].Translation[0] += 5.0e-4f;
+  auto moved = p21c;
+  moved.Operators[1].Translation[2] += 0.25f;  // a glide of another length
+  auto short_list = p21c;
+  short_list.Operators.resize(2);  // fewer operators than the multiplicity says
+  struct Case {
+    const char* name;
+    const qs::Spg_Type& a;
+    const qs::Spg_Type& b;
+    bool same;
+  };
+  const qs::Spg_Type empty, p21a = testgroups::From_Hall("-P 2xbc"), p21 = testgroups::From_Hall("P 2yb");
+  const Case cases[] = {
+      {"itself", p21c, p21c, true},
+      {"other order", p21c, reordered, true},
+      {"lattice translations apart", p21c, shifted, true},
+      {"one translation moved", p21c, moved, false},
+      {"other rotations", p21c, p21a, false},
+      {"other multiplicity", p21c, p21, false},
+      {"no operators", empty, empty, false},
+      {"list shorter than the multiplicity", p21c, short_list, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(qs::Same_Operator_Sets(c.a, c.b), c.same) << c.name;
+    EXPECT_EQ(qs::Same_Operator_Sets(c.b, c.a), c.same) << c.name << " (swapped)";
+  }
 }
 
 TEST(OperatorAlgebra, IntegerVectorList) {

@@ -81,7 +81,9 @@ TEST(FractionWriters, EveryFractionInLowestTerms) {
         SCOPED_TRACE(std::to_string(n) + "/" + std::to_string(d) + " tolerance " + std::to_string(tolerance));
         EXPECT_EQ(Write_Real_As_Fraction(value), "+" + lowest);
         EXPECT_EQ(Write_Real_As_Fraction(-value), "-" + lowest);
-        if (n / g <= 9 && d / g <= 9) EXPECT_EQ(Write_Real_As_Short_Fraction(value), "+" + lowest);
+        if (n / g <= 9 && d / g <= 9) {
+          EXPECT_EQ(Write_Real_As_Short_Fraction(value), "+" + lowest);
+        }
       }
   }
   quellix::math::Reset_Math_Tolerance();

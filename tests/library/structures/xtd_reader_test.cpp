@@ -165,6 +165,12 @@ TEST(XtdCrystal, MalformedFilesAreRejected) {
        "Error reading Coordinates of atom:C1 (not a finite number within 1.0E+06) (line 3)", 0},
       {"cell 4 4 4 90 90 90\nspgr P 1\natom C1 C 0 0 0\natom C2 C -2147483648 0 0\n",
        "Error reading Coordinates of atom:C2 (not a finite number within 1.0E+06) (line 4)", 1},
+      {"cell 4 4 4 90 90 90\nspgr P 1\natom C1 C 0 0 0 0.5 1e30\n",
+       "Error reading Occupancy of atom:C1 (not a finite number within 1.0E+02) (line 3)", 0},
+      {"cell 4 4 4 90 90 90\nspgr P 1\natom C1 C 0 0 0 0.5 1\natom C2 C 0 0 0 0.5 2147483648\n",
+       "Error reading Occupancy of atom:C2 (not a finite number within 1.0E+02) (line 4)", 1},
+      {"cell 4 4 4 90 90 90\nspgr P 1\natom C1 C 0 0 0 0.5 -100.5\n",
+       "Error reading Occupancy of atom:C1 (not a finite number within 1.0E+02) (line 3)", 0},
       {"cell 4 4 4 90 90 90\nspgr P 1\natom C1 C 0 0 0\nu_ij 0.1 0.1 0.1 0 0\natom C2 C 0 0 0\n",
        "  Error reading the anisotropic thermal parameters of atom:C1 (line 3)", 1},
   };

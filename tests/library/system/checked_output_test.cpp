@@ -78,7 +78,9 @@ TEST(Checked_Output, AFailedWriteOfAUnitIsKeptUntilItsCloseAndNamesTheFile) {
     const File_Size_Limit limit(100);
     // The buffer takes the records; the failure shows at the latest when they reach the file.
     for (int i = 0; i < 50 && write_status == 0; ++i) write_status = qs::Write_Record(41, std::string(40, 'x'));
-    if (write_status == 0) EXPECT_EQ(qs::Flush_Unit(41), qs::IO_Write_Failed);
+    if (write_status == 0) {
+      EXPECT_EQ(qs::Flush_Unit(41), qs::IO_Write_Failed);
+    }
   }
   EXPECT_FALSE(qs::Unit_Write_Error(41).empty());
   EXPECT_EQ(qs::Close_Unit(41), qs::IO_Write_Failed);

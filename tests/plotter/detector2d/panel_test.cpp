@@ -291,7 +291,9 @@ TEST_F(Detector2D_Test, UBTextReadsAllThreeRowsOrNone) {
     EXPECT_EQ(d2::Read_UB_Matrix_Text(c.text, c.separator, ub), c.read) << c.text;
     EXPECT_EQ(ub[0][0], c.a11);
     EXPECT_EQ(ub[2][2], c.a33);
-    if (!c.read) EXPECT_EQ(ub, start);
+    if (!c.read) {
+      EXPECT_EQ(ub, start);
+    }
   }
 }
 

@@ -244,7 +244,7 @@ TEST_F(Generic_Window, SequentialResultsThroughThePlotDialog) {
         << "     2     Cell_A_ph1_pat1       5.43" << r << "0000       0.40000000E-03\n";
   }
   std::vector<std::string> names;
-  bool locked_rows_none = true, dialog_shown = false;
+  bool dialog_shown = false;
   kt::Script_Begin([] {});
   kt::Script_Step([&] { kt::Answer_File(seq.string()); });
   kt::Script_Step([&] {

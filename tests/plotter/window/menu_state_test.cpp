@@ -164,7 +164,9 @@ TEST_F(Menu_State, CalculationKindsAndTheFittingModel) {
 TEST_F(Menu_State, MenuAndToolBarsCarryEveryCommandText) {
   Start({});
   for (const Command_Text& c : Command_Texts)
-    if (!c.tip_only) EXPECT_EQ(kt::Menu_Caption(0, c.id), c.text) << c.id;
+    if (!c.tip_only) {
+      EXPECT_EQ(kt::Menu_Caption(0, c.id), c.text) << c.id;
+    }
   EXPECT_EQ(kt::Menu_Caption(0, 40207), "Run Pelgrin");
   EXPECT_EQ(kt::Menu_Caption(0, 40006), "&X space");
   EXPECT_EQ(kt::Toolbar_Button_Count(0), 22);  // tool bar 30101 without its gaps

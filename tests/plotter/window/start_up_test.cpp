@@ -53,8 +53,12 @@ TEST_F(Start_Up_Table, CommandLineFileAndWindowSize) {
     EXPECT_EQ(s.Command_Line_Extension, r.extension);
     EXPECT_EQ(static_cast<int>(opened.size()), r.prf_opened);
     EXPECT_EQ(static_cast<int>(loaded.size()), r.data_loaded);
-    if (r.prf_opened) EXPECT_EQ(opened[0], r.file);
-    if (r.data_loaded) EXPECT_EQ(loaded[0], r.file);
+    if (r.prf_opened) {
+      EXPECT_EQ(opened[0], r.file);
+    }
+    if (r.data_loaded) {
+      EXPECT_EQ(loaded[0], r.file);
+    }
     EXPECT_EQ(s.Command_Line_Prf_Pending, r.prf_opened == 0);
     EXPECT_EQ(kt::Window_Title_Of(0), "Vistrell-2006 Version: 0.50-2012");
     kit::Window_Select(0);

@@ -214,7 +214,9 @@ TEST_F(Model3D_Window, OpenTurnSpinColourSavePrintAndClose) {
   ASSERT_TRUE(fs::exists(out / "filename.ps"));
   EXPECT_EQ(printed_box, "The plot has been printed into the PostScript file " + (fs::current_path() / "filename.ps").string());
   const int gs = Ghostscript(out / "filename.ps", out / "print.png");
-  if (gs != -1) EXPECT_EQ(gs, 0);
+  if (gs != -1) {
+    EXPECT_EQ(gs, 0);
+  }
 
   // The colour chosen is the surface's at the next opening.
   kt::Script_Begin([] {});

@@ -215,7 +215,9 @@ TEST_F(Constraints, CellCodesTieWhatTheMetricRequires) {
       const bool proportional_to_a = same(off[k], -0.5 * g[0][0]) || same(off[k], 0.5 * g[0][0]);
       EXPECT_EQ(code == n[0], proportional_to_a) << "angle " << k;
       for (int j = 0; j < k; ++j)
-        if (!zero(off[j])) EXPECT_EQ(code == n[3 + j], same(off[k], off[j])) << "angles " << j << " " << k;
+        if (!zero(off[j])) {
+          EXPECT_EQ(code == n[3 + j], same(off[k], off[j])) << "angles " << j << " " << k;
+        }
     }
   }
 }

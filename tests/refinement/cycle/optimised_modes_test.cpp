@@ -118,7 +118,7 @@ TEST_P(OptimisedModes, GiveTheGeneralPatternAndNormalEquations) {
   Refine(items);
   // Atom parameters: x and Biso of atom 2, Occ of atom 3.
   int q = PCR.Num_Refined;
-  for (const auto [a, k] : {std::pair{2, 1}, std::pair{2, 4}, std::pair{3, 5}}) {
+  for (const auto& [a, k] : {std::pair{2, 1}, std::pair{2, 4}, std::pair{3, 5}}) {
     PCR_Atom_Type& at = PCR_Atoms[static_cast<std::size_t>(a)];
     at.Atom_Aux[static_cast<std::size_t>(k)] = static_cast<float>(++q);
     at.Atom_Codes[static_cast<std::size_t>(k)] = 1.0f;

@@ -148,8 +148,12 @@ TEST_F(Tarncon_Data, Each_Format_Is_Read_With_Its_Resolution_File_And_Listed) {
     std::ostringstream points;
     points << "  No. of points: " << std::string(6 - std::to_string(c.npts).size(), ' ') << c.npts;
     EXPECT_NE(listing.find(points.str()), std::string::npos) << listing;
-    if (c.res == 1) EXPECT_NE(listing.find("     U-inst     V-inst     W-inst     X-inst     Y-inst     Z-inst"), std::string::npos);
-    if (c.res == 4) EXPECT_NE(listing.find("   2-Theta/Energy    Gaussian-HW   Lorentzian-HW"), std::string::npos);
+    if (c.res == 1) {
+      EXPECT_NE(listing.find("     U-inst     V-inst     W-inst     X-inst     Y-inst     Z-inst"), std::string::npos);
+    }
+    if (c.res == 4) {
+      EXPECT_NE(listing.find("   2-Theta/Energy    Gaussian-HW   Lorentzian-HW"), std::string::npos);
+    }
     fs::remove(dir_ / data);
   }
 }

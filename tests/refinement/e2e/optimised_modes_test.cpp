@@ -87,7 +87,7 @@ TEST_P(Optimised_Run, EndsWhereTheGeneralModeEnds) {
     std::string chi2_text;
   };
   std::vector<Result> results;  // one cycle with Opt 0 and 1, then to convergence with Opt 0 and 1
-  for (const auto [cycles, opt] : {std::pair{1, 0}, std::pair{1, 1}, std::pair{50, 0}, std::pair{50, 1}}) {
+  for (const auto& [cycles, opt] : {std::pair{1, 0}, std::pair{1, 1}, std::pair{50, 0}, std::pair{50, 1}}) {
     std::string text = pcr;
     if (cycles == 1) text.replace(ncy, 10, "\n  1  0.10");
     std::string f = flags;

@@ -105,11 +105,15 @@ TEST(Refined_Again, ANegativeLorentzianXIsKeptWhileTheWidthStaysPositive) {
       chi2[run] = Cycle_Chi2(screen);
       ASSERT_FALSE(chi2[run].empty()) << screen;
       // A refused X is written back as 0.001: only the first run meets it.
-      if (run == 0) EXPECT_EQ(screen.find(" Input X and/or Y parameters negative!") == std::string::npos, c.kept) << screen;
+      if (run == 0) {
+        EXPECT_EQ(screen.find(" Input X and/or Y parameters negative!") == std::string::npos, c.kept) << screen;
+      }
     }
     const std::string written = e2e::Read(dir / "pnma_n.pcr");
     EXPECT_EQ(written.find(std::string("   0.008000") + c.x + "   0.050000") != std::string::npos, c.kept) << written;
-    if (c.kept) EXPECT_NEAR(chi2[1].front(), chi2[0].back(), 0.002 * chi2[0].back());
+    if (c.kept) {
+      EXPECT_NEAR(chi2[1].front(), chi2[0].back(), 0.002 * chi2[0].back());
+    }
     fs::remove_all(dir);
   }
 }

@@ -121,8 +121,9 @@ TEST_F(Result_Reports, UnsoundEndStatesAreReportedInTheLastLines) {
     ASSERT_EQ(last.size(), 1u);
     EXPECT_EQ(last[0].rfind(c.last_line, 0), 0u) << screen;
     EXPECT_LT(screen.find("Convergence reached at this CYCLE"), screen.rfind(last[0])) << screen;
-    if (std::string(c.last_line).find("W A R N I N G") != std::string::npos)
+    if (std::string(c.last_line).find("W A R N I N G") != std::string::npos) {
       EXPECT_NE(Read(code + ".out").find(last[0]), std::string::npos);
+    }
     EXPECT_EQ(fs::exists(dir_ / (code + ".new")), c.diverted);
     EXPECT_EQ(Read(code + ".pcr") == pcr, c.diverted);
   }

@@ -202,7 +202,9 @@ TEST(CIF_Report, ValuesTakeThePlaceholdersAndTheFileStaysValidCIF) {
   EXPECT_EQ(line_of("_audit_creation_method"), "_audit_creation_method               'Refinement CIF report written by Tarnvale'");
   // A text field takes its value on the line after its name.
   for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-    if (lines[i] == "_pd_proc_ls_pref_orient_corr") EXPECT_EQ(lines[i + 1], "; none");
+    if (lines[i] == "_pd_proc_ls_pref_orient_corr") {
+      EXPECT_EQ(lines[i + 1], "; none");
+    }
   qs::Cif_Block_Data data;
   std::string message;
   EXPECT_TRUE(qs::Parse_CIF_Lines(lines, 0, static_cast<int>(lines.size()) - 1, data, message)) << message;

@@ -694,8 +694,9 @@ TEST(Diagram_Density, ZeroAndIsotropicDiagrams) {
         const float x = i / 30.0f - 1.0f, y = j / 30.0f - 1.0f, z = k / 30.0f - 1.0f;
         const bool in = std::sqrt(x * x + y * y + z * z) <= radius;
         inside += in;
-        if (std::fabs(std::sqrt(x * x + y * y + z * z) - radius) > 1e-4f)
+        if (std::fabs(std::sqrt(x * x + y * y + z * z) - radius) > 1e-4f) {
           EXPECT_EQ(ball[static_cast<std::size_t>(i + n * (j + n * k))], in ? 20.0f : 0.0f) << i << " " << j << " " << k;
+        }
       }
   EXPECT_NEAR(static_cast<double>(count(ball)), static_cast<double>(inside), 30.0);
   EXPECT_EQ(ball[0], 0.0f);

@@ -183,7 +183,9 @@ TEST(Fixed_Columns, PagesOfSixtyRowsFilledColumnByColumn) {
     EXPECT_EQ(Read_Format(lines[1], "(1X,F7.3,3F8.0,1X,F7.3)", x1, y1, c1, v1, x2), 0);
     EXPECT_NEAR(x1, 10.0f, 1e-3);
     EXPECT_NEAR(x2, 13.0f, 1e-3);
-    if (c.last_row_groups > 0) EXPECT_EQ(lines.back().size(), 32u * c.last_row_groups) << c.npts;
+    if (c.last_row_groups > 0) {
+      EXPECT_EQ(lines.back().size(), 32u * c.last_row_groups) << c.npts;
+    }
   }
 }
 

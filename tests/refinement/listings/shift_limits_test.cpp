@@ -50,7 +50,9 @@ TEST_F(Shift_Limits, FirstValueIsTestedAgainstTheBox) {
     Apply_Shift_With_Limits(v, c.shift, 1.0f, 3, npout);
     EXPECT_FLOAT_EQ(v, c.value) << c.start << " + " << c.shift;
     EXPECT_EQ(npout, c.record != 0 ? 1 : 0);
-    if (c.record != 0) EXPECT_EQ(Refined_Params.JPOUT[1], c.record);
+    if (c.record != 0) {
+      EXPECT_EQ(Refined_Params.JPOUT[1], c.record);
+    }
     EXPECT_FLOAT_EQ(Refined_Params.SHF[3], c.shf);
     EXPECT_EQ(Refined_Params.IANA[3], 1);
   }

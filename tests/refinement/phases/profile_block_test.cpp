@@ -33,7 +33,7 @@ class Profile_Blocks : public Phase_Blocks {
 TEST_F(Profile_Blocks, ReflectionFilesGiveTheGroupAndTheCell) {
   // A name longer than the 132 characters in which the commands' keywords are looked for is
   // kept whole.
-  for (const std::string stem : {std::string("phase_reflections"), std::string(150, 'r') + "-phase-reflections"}) {
+  for (const std::string& stem : {std::string("phase_reflections"), std::string(150, 'r') + "-phase-reflections"}) {
     SetUp();
     const std::string hkl = Write_File(stem, ".hkl",
                                        "Reflections of two phases\n"

@@ -182,8 +182,12 @@ TEST_F(Integrated_Test, UbFactor) {
       for (int i = 0; i < 3; ++i) v[i] = (*m)[i][0] * h + (*m)[i][1] * k + (*m)[i][2] * l;
       const double want = 1 - v[2] * v[2] / (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
       EXPECT_NEAR(Refl_Arrays.GAM(n, 1), want, 1e-6);
-      if (m == &identity && Indices(n) == Hkl{0, 0, 1}) EXPECT_EQ(Refl_Arrays.GAM(n, 1), 0.0f);
-      if (m == &identity && Indices(n) == Hkl{1, 0, 0}) EXPECT_EQ(Refl_Arrays.GAM(n, 1), 1.0f);
+      if (m == &identity && Indices(n) == Hkl{0, 0, 1}) {
+        EXPECT_EQ(Refl_Arrays.GAM(n, 1), 0.0f);
+      }
+      if (m == &identity && Indices(n) == Hkl{1, 0, 0}) {
+        EXPECT_EQ(Refl_Arrays.GAM(n, 1), 1.0f);
+      }
     }
   }
 }

@@ -60,7 +60,9 @@ TEST_F(Banner_Test, ModelBanners) {
     for (const std::string& l : c.listing) EXPECT_TRUE(Has_Line(out, l)) << l << "\n" << out;
     for (const std::string& l : c.summary) EXPECT_TRUE(Has_Line(sum, l)) << l << "\n" << sum;
     for (const std::string& l : c.absent) EXPECT_FALSE(Has_Line(out, l)) << l;
-    if (c.jbt == 0) EXPECT_EQ(out, "");
+    if (c.jbt == 0) {
+      EXPECT_EQ(out, "");
+    }
   }
 }
 

@@ -617,7 +617,9 @@ TEST_F(ReflectionListTest, ThePhaseInAPatternGetsItsListCoefficientsAndMultiplic
     // depend on the print switch.
     for (int n = 1; n <= Count(); ++n) {
       const Reflection_Code_Parts r = Decode_Reflection_Code(Refl_Arrays.IREFS(n, 1));
-      if (std::abs(r.h) == 1 && std::abs(r.k) == 1 && std::abs(r.l) == 1) EXPECT_EQ(Refl_Arrays.MLT(n, 1), 8);
+      if (std::abs(r.h) == 1 && std::abs(r.k) == 1 && std::abs(r.l) == 1) {
+        EXPECT_EQ(Refl_Arrays.MLT(n, 1), 8);
+      }
     }
     if (c.list && c.ls1 == 1) {
       const float with_ls1 = Refl_Arrays.REFS(1, 3, 1);

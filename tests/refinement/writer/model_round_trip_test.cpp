@@ -144,7 +144,9 @@ TEST_F(Writer_Model, EveryPeakShiftFormComesBack) {
         f.Shift_Cond(5, i) = i - 1;
       }
     });
-    if (c.mods == 106) EXPECT_NE(written.find("!   D2_200      D2_002     (Laue:-3 R)\n"), std::string::npos) << written;
+    if (c.mods == 106) {
+      EXPECT_NE(written.find("!   D2_200      D2_002     (Laue:-3 R)\n"), std::string::npos) << written;
+    }
   }
 }
 
@@ -198,7 +200,9 @@ TEST_F(Writer_Model, DomainFractionsFromOneToTwentyFourDomains) {
       f.PAR(1, 1) = 2.5f;
       f.PAR_Code(1, 1) = 11.0f;
     });
-    if (n == 1) EXPECT_NE(written.find("!    Scale           Dom1\n   0.2500E+01    1.000000\n        11.00\n"), std::string::npos) << written;
+    if (n == 1) {
+      EXPECT_NE(written.find("!    Scale           Dom1\n   0.2500E+01    1.000000\n        11.00\n"), std::string::npos) << written;
+    }
   }
 }
 

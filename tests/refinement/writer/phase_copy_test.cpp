@@ -162,13 +162,16 @@ TEST_F(Phase_Copy, TheLimitsOfPhasesAndAtomsAreTestedPhasesFirst) {
       for (int k = 1; k <= c.nat_source; ++k)
         EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(used + k)].Atom, "A" + std::to_string(used - c.nat_source + k));
       // Slots past the copy are untouched (with no atoms to copy, none changes).
-      if (used + c.nat_source < 830)
+      if (used + c.nat_source < 830) {
         EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(used + c.nat_source + 1)].Atom,
                   "A" + std::to_string(used + c.nat_source + 1));
+      }
     } else {
       ASSERT_EQ(lines_.size(), 1u);
       EXPECT_EQ(lines_[0], c.message);
-      if (c.nph < 16) EXPECT_EQ(PCR_Phases[static_cast<std::size_t>(c.nph + 1)].Phase_Name, "free");
+      if (c.nph < 16) {
+        EXPECT_EQ(PCR_Phases[static_cast<std::size_t>(c.nph + 1)].Phase_Name, "free");
+      }
       EXPECT_EQ(PCR_Atoms[static_cast<std::size_t>(std::min(used + 1, 830))].Atom, "A" + std::to_string(std::min(used + 1, 830)));
     }
   }

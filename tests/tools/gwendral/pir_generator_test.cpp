@@ -54,7 +54,9 @@ Characters Record_Characters(int n) {
     for (int i = 0; i < d; ++i) trace += matrix[i * d + i];
     const std::string key = Rotation_Key(op);
     const auto [it, fresh] = chi.emplace(key, trace);
-    if (!fresh) EXPECT_NEAR(it->second, trace, 1e-6) << "record " << n << " class " << key;
+    if (!fresh) {
+      EXPECT_NEAR(it->second, trace, 1e-6) << "record " << n << " class " << key;
+    }
   }
   return chi;
 }

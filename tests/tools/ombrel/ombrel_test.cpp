@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -329,3 +330,33 @@ TEST(OmbrelRun, SingleCrystalVolumeDialogueAndFile) {
   EXPECT_EQ(g[1], 4);
   EXPECT_EQ(g[2], 4);
 }
+
+namespace {
+
+// A numor whose wavelength or temperature is no number is refused whole: no pattern, a
+// non-zero status, the numor as it was.
+TEST(OmbrelRun, NumorsWithValuesThatAreNotFiniteNumbersAreRefused) {
+  struct Case {
+    const char* what;
+    float temperature, wavelength;
+  };
+  const Case cases[] = {
+      {"wavelength NaN", 9.0f, std::nanf("")},
+      {"wavelength infinite", 9.0f, HUGE_VALF},
+      {"sample temperature minus infinity", -HUGE_VALF, 7.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path data = Fresh_Tool_Folder("ombrel", "nonfinite"), run = Fresh_Tool_Folder("ombrel", "nonfinite_run");
+    Write_KL7_Numor(data, 55005, c.temperature, c.wavelength);
+    const std::string numor = Read_Text_File(data / "055005");
+    EXPECT_NE(Run_Program(run, {"-ins", "kl7", "-dir", data.string(), "-num", "55005", "-cod", "g"}), 0);
+    const std::string screen = Read_Text_File(run / "screen.txt") + Read_Text_File(run / "ombrel.log");
+    EXPECT_NE(screen.find(" A data line of a numor block holds a value that is not a finite number"), std::string::npos)
+        << screen;
+    EXPECT_FALSE(fs::exists(run / "g_055005.xys"));
+    EXPECT_EQ(Read_Text_File(data / "055005"), numor);
+  }
+}
+
+}  // namespace

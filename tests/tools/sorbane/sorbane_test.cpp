@@ -452,6 +452,11 @@ TEST(SorbaneProgram, BrokenInputsStopWithMessageAndStatus) {
   }
 }
 
+const std::string Sxd_Head = "SXD data\n(3i4,2f10.2,f4.0,f8.4,f8.2,2f8.3)\n  1.0  3.0  ! wavelength range\n";
+const std::string Sxd_Line_1 = "   1   0   0    100.00     10.00  1.  1.2000   30.00   0.900   0.100\n";
+const std::string Sxd_Line_2 = "   0   1   0    120.00     10.00  1.  1.2500   31.00   0.900   0.100\n";
+const std::string Sxd_Line_3 = "   0   0   1     80.00     10.00  1.  2.5000   60.00   0.900   0.100\n";
+
 // Physical quantities that are not positive finite numbers stop the run with their line and a
 // non-zero status, before any reduced reflection is written; the inputs stay as they were.
 TEST(SorbaneProgram, QuantitiesThatAreNotPositiveFiniteNumbersAreRefused) {
@@ -482,6 +487,16 @@ TEST(SorbaneProgram, QuantitiesThatAreNotPositiveFiniteNumbersAreRefused) {
        "title\n(3i4,2f8.2)\nnan\n   1   0   0   10.00    1.00\n"},
       {head + cell + "HKL_T 3\n", " => The wavelength of line 3 of the reflection file must be a positive finite number: 0.0",
        "title\n(3i4,2f8.2)\n0.0\n   1   0   0   10.00    1.00\n"},
+      // SXD records: intensity, sigma, wavelength, angle and absorption numbers; the k vectors.
+      {head + cell + "HKL_T 7\n", " => Line 5 of the reflection file holds a number that is not finite:    0   1   0       nan",
+       Sxd_Head + Sxd_Line_1 + "   0   1   0       nan     10.00  1.  1.2500   31.00   0.900   0.100\n" + Sxd_Line_3},
+      {head + cell + "HKL_T 7\n", " => Line 6 of the reflection file holds a number that is not finite:    0   0   1",
+       Sxd_Head + Sxd_Line_1 + Sxd_Line_2 + "   0   0   1     80.00     10.00  1.     inf   60.00   0.900   0.100\n"},
+      {head + cell + "HKL_T 7\n", " => Line 4 of the reflection file holds a number that is not finite:    1   0   0",
+       Sxd_Head + "   1   0   0    100.00     10.00  1.  1.2000   30.00     nan   0.100\n" + Sxd_Line_2 + Sxd_Line_3},
+      {head + cell + "HKL_T 7\nKVEC 0.5 0 0\n",
+       " => Line 5 of the reflection file holds a propagation vector that is not finite:  1  0.5 nan 0",
+       Sxd_Head + "   1\n 1  0.5 nan 0\n" + Sxd_Line_1 + Sxd_Line_2 + Sxd_Line_3},
   };
   for (const auto& c : cases) {
     const fs::path dir = Fresh_Tool_Folder("sorbane", "quantities");

@@ -98,8 +98,12 @@ TEST_F(Listings_Test, FamiliesAndSystemsHoldTheGroupsSpglibAssigns) {
       List_Request(state, system, choice);
       int transformations = 0;
       EXPECT_EQ(Listed(state.Output_Text, &transformations), expected) << system << " " << choice;
-      if (choice == 5) EXPECT_EQ(transformations, static_cast<int>(expected.size()));
-      if (system == 7 && choice == 1) EXPECT_EQ(expected.size(), 149u);
+      if (choice == 5) {
+        EXPECT_EQ(transformations, static_cast<int>(expected.size()));
+      }
+      if (system == 7 && choice == 1) {
+        EXPECT_EQ(expected.size(), 149u);
+      }
     }
   }
 }

@@ -467,7 +467,9 @@ TEST_F(BV_File, ImportOfCifFilesWrittenByGemmi) {
     }
     // Occupancies in the ratios gemmi gives, where every site is a general one (the library
     // weighs an occupancy by the site's multiplicity).
-    if (r.name == "monoclinic") EXPECT_NEAR(d.Atoms.Atom[1].Occ / d.Atoms.Atom[0].Occ, r.sites[1][3] / r.sites[0][3], 1e-4);
+    if (r.name == "monoclinic") {
+      EXPECT_NEAR(d.Atoms.Atom[1].Occ / d.Atoms.Atom[0].Occ, r.sites[1][3] / r.sites[0][3], 1e-4);
+    }
     EXPECT_EQ(d.Distances, 1);
     EXPECT_EQ(d.Distance_Limits, " 3.200 0.000");
     EXPECT_EQ(d.Title, "XTD-file imported from CIF-file:" + r.name + ".cif");
