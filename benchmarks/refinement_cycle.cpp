@@ -6,7 +6,7 @@
 // The same pattern with two crystal-structure phases (profile 7, neutrons, refined atoms) is
 // timed in calculation modes 0 (general), 1 (fast nuclear) and 10 (pseudo-Voigt).
 //
-// The PbSO4-like example (tools/make_pbso4_example.py: a Pnma structure of five atoms, 6,000
+// The PbSO4-like example (scripts/examples/make_pbso4_example.py: a Pnma structure of five atoms, 6,000
 // points of Cu K-alpha1/K-alpha2 with axial divergence, 389 reflections, 34 refined parameters,
 // the windows of the shipped control file) is timed as a user meets it: one whole least-squares
 // cycle in the process (structure factors, ordering, background, the point sweep with the normal

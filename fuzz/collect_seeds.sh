@@ -52,7 +52,7 @@ for f in "$root"/docs/examples/*.hkl; do seed reflection_list "example_$(basenam
 seed refinement_data example_tof_banks_irf "$root/docs/examples/tof_banks.irf" 119
 
 # The head of the suite's magnetic space-group database (the text form, selector 0).
-head -c 16000 "$root/Docs/magnetic_data.txt" >"$debs/magnetic_head.txt"
+head -c 16000 "$root/data/magnetic_data.txt" >"$debs/magnetic_head.txt"
 seed magnetic_database docs_magnetic_data_head "$debs/magnetic_head.txt" 0
 
 # Files that no package ships, written in the forms the tests use: the set-up's files beside the

@@ -13,9 +13,11 @@
 #include <QTextCursor>
 #include <QUrl>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "kit_state.h"
 #include "strings/trimming.h"
@@ -47,37 +49,58 @@ void Save_Editor(Window_Record& w) {
   w.Editor->document()->setModified(false);
 }
 
-// While a modal editor waits: its window is the program's modal one, and any other window of the
-// program that a click activates (through the window manager) hands the activation back to it.
+// While a modal editor waits, the program's other windows take no input: a press or a key meant
+// for one of them is eaten and brings the editor forward instead, as does any activation of one
+// (through the window manager). The editor is not made modal through Qt: that needs the shown
+// window hidden and shown again, and whatever the user (or the window manager) does to it in
+// that moment, a close above all, went to the wrong window or was lost.
 class Editor_In_Front : public QObject {
  public:
   explicit Editor_In_Front(QWidget* editor) : editor_(editor) {
     if (editor_ == nullptr) return;
-    const bool shown = editor_->isVisible();
-    if (shown) editor_->hide();
-    editor_->setWindowModality(Qt::ApplicationModal);
-    if (shown) editor_->show();
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top != editor_.data() && top->isVisible()) others_.emplace_back(top);
     qApp->installEventFilter(this);
   }
-  ~Editor_In_Front() override {
-    qApp->removeEventFilter(this);
-    if (editor_ != nullptr) editor_->setWindowModality(Qt::NonModal);
-  }
+  ~Editor_In_Front() override { qApp->removeEventFilter(this); }
   Editor_In_Front(const Editor_In_Front&) = delete;
   Editor_In_Front& operator=(const Editor_In_Front&) = delete;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (editor_ == nullptr || event->type() != QEvent::WindowActivate) return false;
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget == nullptr || !widget->isWindow() || widget == editor_.data()) return false;
-    editor_->raise();
-    editor_->activateWindow();
-    return false;
+    if (editor_ == nullptr || !watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    switch (event->type()) {
+      case QEvent::WindowActivate:
+        if (widget->isWindow() && Held(widget)) Bring_Forward();
+        return false;
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::KeyPress:
+      case QEvent::Shortcut:
+      case QEvent::ShortcutOverride:
+      case QEvent::ContextMenu:
+      case QEvent::Wheel:
+        if (!Held(widget->window())) return false;
+        if (event->type() == QEvent::MouseButtonPress) Bring_Forward();
+        return true;
+      case QEvent::MouseButtonRelease:
+      case QEvent::KeyRelease:
+        return Held(widget->window());
+      default: return false;
+    }
   }
 
  private:
+  bool Held(const QWidget* window) const {
+    return std::any_of(others_.begin(), others_.end(), [window](const QPointer<QWidget>& w) { return w.data() == window; });
+  }
+  void Bring_Forward() {
+    editor_->raise();
+    editor_->activateWindow();
+  }
   QPointer<QWidget> editor_;
+  std::vector<QPointer<QWidget>> others_;
 };
 
 QTextBrowser*& Help_Browser() {

@@ -96,6 +96,30 @@ void Event_Poll(int& kind, Win_Message& message, std::optional<int> window) {
   Take(at, kind, message);
 }
 
+bool Event_Take(int kind, int command, Win_Message& message) {
+  Ensure_Application();
+  Kit_State& s = State();
+  const auto find = [&]() -> long {
+    const auto& fifo = s.Fifo;
+    for (std::size_t i = 0; i < fifo.size(); ++i) {
+      const Event& e = fifo[i];
+      if (e.Held || !s.Enabled[e.Kind] || e.Kind != kind) continue;
+      if (command < 0 || e.Message.Command_Value == command) return static_cast<long>(i);
+    }
+    return -1;
+  };
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  // A driving script's steps wait for the program's own waits and polls: the handler only
+  // looks for its command here.
+  const long at = find();
+  message = Win_Message{};
+  if (at < 0) return false;
+  int taken = 0;
+  Take(at, taken, message);
+  return true;
+}
+
 void Event_Enable(int kind, bool on) {
   if (kind <= 0 || kind >= Event_Kinds) return;
   State().Enabled[kind] = on;

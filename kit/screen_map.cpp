@@ -1,6 +1,8 @@
 // The screen map writer (see screen_map.h).
 #include "screen_map.h"
 
+#include "kit_state.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -9,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -54,7 +57,15 @@ class Map_Writer : public QObject {
       case QEvent::Move:
       case QEvent::Resize:
       case QEvent::WindowTitleChange:
+      case QEvent::WindowActivate:
         if (watched->isWidgetType() && !Timer_.isActive()) Timer_.start();
+        break;
+      // A window first drawn on the screen (or uncovered): what can be seen of its controls
+      // is known only now. Before it, a window just shown had its buttons written as out of
+      // sight, and a window placed by the window manager after its show could keep the
+      // places of its controls as they were before.
+      case QEvent::Expose:
+        if (watched->isWindowType() && !Timer_.isActive()) Timer_.start();
         break;
       default: break;
     }
@@ -74,9 +85,20 @@ class Map_Writer : public QObject {
                    frame.x(), frame.y(), frame.width(), frame.height(), inner.x(), inner.y(), inner.width(),
                    inner.height(), One_Line(top->windowTitle()).c_str());
       Write_Menu_Items(f, top);
+      // A message box's text, so that a session can read what it says.
+      if (auto* box = qobject_cast<QMessageBox*>(top))
+        std::fprintf(f, "control 0 text %d %d %d %d 1 %s\n", inner.x(), inner.y(), inner.width(), inner.height(),
+                     One_Line(box->text()).c_str());
       for (auto* bar : top->findChildren<QMenuBar*>()) Write_Menu_Items(f, bar);
       for (QWidget* w : top->findChildren<QWidget*>()) {
         if (w->window() != top) continue;
+        // The drawing areas, by their window handles: where a plot's user units lie on the screen.
+        if (auto* canvas = dynamic_cast<detail::Canvas*>(w); canvas != nullptr && canvas->isVisible()) {
+          const QPoint origin = canvas->mapToGlobal(QPoint(0, 0));
+          std::fprintf(f, "control %d canvas %d %d %d %d %d\n", canvas->Handle, origin.x(), origin.y(), canvas->width(),
+                       canvas->height(), canvas->visibleRegion().isEmpty() ? 0 : 1);
+          continue;
+        }
         const bool field = w->property("kit_field").isValid();
         auto* button = qobject_cast<QAbstractButton*>(w);
         if (!field && button == nullptr) continue;

@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -30,6 +31,9 @@
 #include <QWheelEvent>
 
 #include "kit_state.h"
+
+#include <map>
+#include <memory>
 
 namespace kit::testing {
 
@@ -425,6 +429,64 @@ bool Save_Screen_Picture(int dialog_or_window, const std::string& file, bool dia
 }
 
 bool Window_Exists(int window) { return Find_Window(window) != nullptr; }
+
+namespace {
+
+class Window_Watcher : public QObject {
+ public:
+  Window_Watcher() { qApp->installEventFilter(this); }
+  struct Counts {
+    QPointer<QWidget> Top;
+    int Hides = 0, Presses = 0;
+  };
+  std::map<int, Counts> Watched;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (!o->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(o);
+    for (auto& [handle, c] : Watched) {
+      if (c.Top == nullptr || w->window() != c.Top.data()) continue;
+      if (e->type() == QEvent::Hide && w == c.Top.data()) ++c.Hides;
+      if (e->type() == QEvent::MouseButtonPress) ++c.Presses;
+    }
+    return false;
+  }
+};
+
+std::unique_ptr<Window_Watcher>& Watcher() {
+  static std::unique_ptr<Window_Watcher> watcher;
+  return watcher;
+}
+
+}  // namespace
+
+void Watch_Window(int window) {
+  Window_Record* w = Top_Window(window);
+  if (w == nullptr || w->Top == nullptr) {
+    Kit_Error(20, "script: no window " + std::to_string(window) + " to watch");
+    return;
+  }
+  // Installed again, so that the watch sees what the filters installed before it let through.
+  auto& watcher = Watcher();
+  std::map<int, Window_Watcher::Counts> kept;
+  if (watcher) kept = std::move(watcher->Watched);
+  watcher = std::make_unique<Window_Watcher>();
+  watcher->Watched = std::move(kept);
+  watcher->Watched[window] = {w->Top, 0, 0};
+}
+
+int Watched_Hides(int window) {
+  const auto& watcher = Watcher();
+  if (!watcher || watcher->Watched.count(window) == 0) return -1;
+  return watcher->Watched[window].Hides;
+}
+
+int Watched_Presses(int window) {
+  const auto& watcher = Watcher();
+  if (!watcher || watcher->Watched.count(window) == 0) return -1;
+  return watcher->Watched[window].Presses;
+}
 
 bool Window_Visible(int window) {
   Window_Record* w = Top_Window(window);

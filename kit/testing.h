@@ -68,6 +68,11 @@ bool Save_Screen_Picture(int dialog_or_window, const std::string& file, bool dia
 bool Window_Exists(int window);
 bool Window_Visible(int window);
 int Active_Window();  // the handle of the active window, -1 when no window of the kit is active
+// From the call on, counts how often the window's frame is hidden and how many mouse presses
+// reach its widgets (what filters installed later let through); a new call starts again.
+void Watch_Window(int window);
+int Watched_Hides(int window);
+int Watched_Presses(int window);
 // Where things are on the screen, in pixels (x, y, width, height; all 0 when there is none): a
 // window's frame, a dialog's frame (field 0) or one of its fields.
 std::array<int, 4> Window_Screen_Rect(int window);

@@ -1,4 +1,4 @@
-// Written by tools/hall_operator_rows from the Hall-symbol parser's readings of the Hall
+// Written by scripts/generate/hall_operator_rows from the Hall-symbol parser's readings of the Hall
 // symbols of the space-group table (International Tables for Crystallography Vol. B, 1.4);
 // do not edit (see hall_operator_rows.h). Remade by:
 //   hall_operator_rows > library/spacegroups/hall_operator_rows.cpp

@@ -1,7 +1,7 @@
 // The readings of the Hall symbols of the space-group table, as the Hall-symbol parser gives
 // them (reduced set, centre, lattice, crystal system), compiled into the library so that a table
 // row is read without parse and closure. library/spacegroups/hall_operator_rows.cpp is written by
-// tools/hall_operator_rows (build target hall_operator_rows):
+// scripts/generate/hall_operator_rows (build target hall_operator_rows):
 //   hall_operator_rows > library/spacegroups/hall_operator_rows.cpp
 // and is made again whenever the parser or the table's Hall symbols change; a test compares
 // every row with the parser's own reading.

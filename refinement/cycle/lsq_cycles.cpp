@@ -732,6 +732,10 @@ void Run_LSQ_Cycles(int& status, int npar) {
     if (ls2 == 4 || ls2 == -4) Update_Live_Plot(c);
     if (ls2 == 5) Write_Phase_Structure_Files();
     if (ls2 == -4) Check_Stop_File(Current_Cycle);
+    if (Finish_Asked_By_User && Current_Cycle <= ncy) {
+      Current_Cycle = ncy + 1;
+      Listing(quellix::system::Write_Format("(a,i6)", " => Finish asked by the user (Exit chosen) after cycle", c));
+    }
 
     if (ncy < Current_Cycle) {
       Write_Message_Value(" Termination forced by user at cycle", c, 0.0f, 1);

@@ -295,6 +295,7 @@ void Run_Sequential_Mode(std::string& argument_line) {
     Delete_File(code + ".sum");
     Copy_Kept_Files(code, data);
     quellix::system::Write_Record(Series_Log_Unit, std::string(80, '-'));
+    if (Finish_Asked_By_User) break;
   }
 
   Message_Unit = 6;

@@ -11,6 +11,7 @@
 #include "events.h"
 #include "graphics.h"
 #include "kit_types.h"
+#include "menus.h"
 #include "message_box.h"
 #include "pcr/pcr_model.h"
 #include "resources.h"
@@ -18,6 +19,7 @@
 #include "shell/run_refinement.h"
 #include "shell/screen_messages.h"
 #include "shell/shell_state.h"
+#include "shell/stop_file_and_clocks.h"
 #include "strings/fixed_text.h"
 #include "system/list_directed.h"
 #include "system/units.h"
@@ -56,11 +58,37 @@ void Set_Run_Launcher(Run_Launcher launcher) { Launcher() = std::move(launcher);
 void Set_Series_Launcher(Series_Launcher launcher) { Series() = std::move(launcher); }
 
 void Run_Series(std::string& argument_line) {
-  if (Series()) {
-    Series()(argument_line);
-  } else {
-    Run_Sequential_Mode(argument_line);
+  Run_Answering_Exit([&argument_line] {
+    if (Series()) {
+      Series()(argument_line);
+    } else {
+      Run_Sequential_Mode(argument_line);
+    }
+  });
+}
+
+void Run_Answering_Exit(const std::function<void()>& run) {
+  if (Run_Going) {
+    run();
+    return;
   }
+  static constexpr int Off_During_Run[] = {Menu_Load, Menu_Edit_PCR, Menu_Sequential, Menu_Normal, Menu_Run};
+  Run_Going = true;
+  Finish_Asked_By_User = false;
+  for (int item : Off_During_Run) kit::WMenuSetState(item, kit::Item_Enabled, 0);
+  run();
+  for (int item : Off_During_Run) kit::WMenuSetState(item, kit::Item_Enabled, 1);
+  Run_Going = false;
+  Finish_Asked_By_User = false;
+}
+
+void Take_Exit_During_Run() {
+  if (!Run_Going || Exit_Asked) return;
+  kit::Win_Message m;
+  if (!kit::Event_Take(kit::Menu_Select, Menu_Exit, m) && !kit::Event_Take(kit::Close_Request, -1, m)) return;
+  Exit_Asked = true;
+  Finish_Asked_By_User = true;
+  Write_Screen_Message(" => Exit chosen: the run finishes after the cycle in hand, then the program ends");
 }
 
 void Split_Path(const std::string& path, std::string& name, std::string& directory) {
@@ -104,11 +132,13 @@ void Start_Run() {
   } else {
     Write_Run_Banner();
     Processed_File_Count = 0;
-    if (Launcher()) {
-      Launcher()();
-    } else {
-      Run_Refinement(0, 1);
-    }
+    Run_Answering_Exit([] {
+      if (Launcher()) {
+        Launcher()();
+      } else {
+        Run_Refinement(0, 1);
+      }
+    });
   }
   Plot_Reset_Pending = true;
 }

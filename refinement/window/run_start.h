@@ -25,6 +25,13 @@ using Series_Launcher = std::function<void(std::string& argument_line)>;
 void Set_Series_Launcher(Series_Launcher launcher);
 void Run_Series(std::string& argument_line);
 
+// Runs a refinement or a series (the guarded part of Start_Run and of Run_Series): the other
+// menu commands are off meanwhile and Exit is answered (see Take_Exit_During_Run).
+void Run_Answering_Exit(const std::function<void()>& run);
+// Called between the run's lines and plots: Exit or the close box chosen since asks the run to
+// finish after the cycle in hand (said in the text pane); the program ends once it has.
+void Take_Exit_During_Run();
+
 // The Load command of the normal mode: 0 when a control file (and its data file when one is
 // needed) was chosen, -1 when a chooser was cancelled or the user kept an existing control
 // file that a chosen ".new" file would have replaced.

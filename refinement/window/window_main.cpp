@@ -358,6 +358,8 @@ void Start_Editor() {
 void Run_Event_Loop() {
   Zoom_Drag zoom;
   for (;;) {
+    // Exit chosen during a run ends the program once the run has finished.
+    if (Exit_Asked) return;
     int kind = 0;
     kit::Win_Message m;
     kit::Event_Wait(kind, m);

@@ -8,6 +8,7 @@
 #include "message_box.h"
 #include "messages/message_boxes.h"
 #include "shell/live_plot.h"
+#include "window/run_start.h"
 #include "shell/screen_messages.h"
 #include "window/live_plot_window.h"
 #include "window/window_state.h"
@@ -23,8 +24,10 @@ void Append_Text_Pane_Line(std::string_view line) {
   text.push_back('\n');
   kit::WEditPutTextPart(text, kit::Editor_Info(2) + 1);
   kit::Window_Select(current);
-  // A run writes its lines from inside a menu handler: the pane repaints meanwhile.
+  // A run writes its lines from inside a menu handler: the pane repaints meanwhile, and Exit
+  // chosen meanwhile is answered.
   kit::Kit_Pump();
+  Take_Exit_During_Run();
 }
 
 void Install_Window_Forms() {

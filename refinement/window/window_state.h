@@ -26,6 +26,11 @@ inline bool Last_Directory_Open = false;
 inline constexpr int Last_Directory_Unit = 33;
 inline constexpr int Header_Probe_Unit = 73;
 inline constexpr int Window_Size_Unit = 89;
+// A run goes on: the menu's commands but Exit are off meanwhile, and Exit (or the window's close
+// box) chosen during it is taken between the run's lines (Exit_Asked): the run finishes after
+// its cycle in hand and the program then ends.
+inline bool Run_Going = false;
+inline bool Exit_Asked = false;
 // Pane handles of the main window (below 1: no pane).
 inline int Text_Pane = 0;
 inline int Plot_Pane = 0;

@@ -121,7 +121,7 @@ TEST_F(Brennic, CartesianFormKeepsTheZmatrixGeometry) {
   }
   atoms.close();
 
-  const fs::path script = fs::path(TARNVALE_SOURCE_DIR) / "tools/check_zmatrix_geometry.py";
+  const fs::path script = fs::path(TARNVALE_SOURCE_DIR) / "scripts/oracles/check_zmatrix_geometry.py";
   const Run_Result oracle = Run_Program({"/usr/bin/python3", script.string(), (dir / "atoms.txt").string()}, dir, "");
   if (oracle.status != 0) GTEST_SKIP() << "numpy not available: " << oracle.screen;
   const std::vector<std::string> measured = Lines(oracle.screen);

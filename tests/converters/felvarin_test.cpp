@@ -330,7 +330,7 @@ TEST_F(Felvarin, RejectedStructureStopsWithoutOutput) {
 }
 
 // Structure files written with an independent crystallographic toolbox (committed with their
-// reference table by tools/make_felvarin_fixtures.py): each file kind of each structure gives a
+// reference table by scripts/reference/make_felvarin_fixtures.py): each file kind of each structure gives a
 // control file with the cell, group and atoms of the reference. The keyword file keeps the
 // occupancy given; CIF and SHELX give the control file's occupancy (site over general multiplicity).
 TEST_F(Felvarin, ToolboxWrittenStructureFilesReadBackAsTheReference) {

@@ -1,8 +1,9 @@
 // The generated files against their writers: every file that says in its first lines which
 // script or developer tool wrote it names one that exists; every row of the developer guide's
 // tables of generated files names files and writers that exist, and the files of the first
-// table name their writer themselves; every script under tools/ is named by another file of the
-// tree (the file it makes, the test that runs it, or the developer guide).
+// table name their writer themselves; every script under scripts/ is named by another file of
+// the tree (the file it makes, the test that runs it, or the developer guide), and sits in the
+// folder of its role.
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -26,6 +27,10 @@ using docs_tree::Source;
 
 namespace {
 
+// The folders of scripts/, one per role: writers of generated sources, of test references, of
+// the shipped examples, the oracles the tests run, and checks a developer runs by hand.
+const char* const Script_Roles[] = {"generate", "reference", "examples", "oracles", "checks"};
+
 std::string Relative(const fs::path& path) { return fs::relative(path, Source).generic_string(); }
 
 // The first lines of a file, where a generated file names its writer.
@@ -36,10 +41,11 @@ std::string Head(const fs::path& path, int count = 5) {
   return head;
 }
 
-// A writer named as a path of the tree ("tools/gen_x.py", "tools/hall_operator_rows") exists
-// when the path does, or when it names a developer tool in the tool's own folder (the built
-// program "tools/reflection_order/reflection_order_table"); a bare name must be a developer
-// tool of the build or a script under tools/.
+// A writer named as a path of the tree ("scripts/generate/gen_x.py",
+// "scripts/generate/hall_operator_rows") exists when the path does, or when it names a developer
+// tool in the tool's own folder (the built program
+// "scripts/reference/reflection_order/reflection_order_table"); a bare name must be a developer
+// tool of the build or a script in a role folder of scripts/.
 bool Writer_Exists(std::string writer) {
   while (!writer.empty() && std::string(";,.:)'\"`").find(writer.back()) != std::string::npos) writer.pop_back();
   if (writer.empty()) return false;
@@ -49,7 +55,10 @@ bool Writer_Exists(std::string writer) {
     if (writer == tool.name) return true;
     if (path.filename() == tool.name && path.parent_path().generic_string() == tool.folder) return true;
   }
-  return path.parent_path().empty() && fs::exists(Source / "tools" / writer);
+  if (!path.parent_path().empty()) return false;
+  for (const char* role : Script_Roles)
+    if (fs::is_regular_file(Source / "scripts" / role / writer)) return true;
+  return false;
 }
 
 struct Named_Writer {
@@ -134,7 +143,7 @@ std::vector<std::string> Matching_Files(const std::string& entry) {
   return files;
 }
 
-// The file names a text holds: its words with their dots ("x.py" of "tools/x.py."), and for a
+// The file names a text holds: its words with their dots ("x.py" of "scripts/generate/x.py."), and for a
 // Python script the modules it imports, as "x.py". A script's output named after it ("x.txt"
 // of "x.py") does not name the script.
 std::unordered_set<std::string> File_Names_In(const std::string& text, bool python) {
@@ -168,11 +177,19 @@ TEST(Generated_Files, WritersAreTheToolsFolderOrTheBuild) {
     bool exists;
   };
   const Case cases[] = {
-      {"tools/gen_data_sfc.py", true},         {"tools/gen_data_sfc.py;", true},
-      {"tools/hall_operator_rows", true},      {"tools/reflection_order/reflection_order_table.", true},
-      {"make_pir_data", true},                 {"gen_data_sfc.py", true},
-      {"tools/gen_no_such_table.py", false},   {"tools/reflection_order/no_such_tool", false},
-      {"tools/gwendral/reflection_order_table", false}, {"no_such_tool", false},
+      {"scripts/generate/gen_data_sfc.py", true},
+      {"scripts/generate/gen_data_sfc.py;", true},
+      {"scripts/generate/hall_operator_rows", true},
+      {"scripts/reference/reflection_order/reflection_order_table.", true},
+      {"make_pir_data", true},
+      {"gen_data_sfc.py", true},
+      {"check_cif_report.py", true},
+      {"scripts/generate/gen_no_such_table.py", false},
+      {"tools/gen_data_sfc.py", false},
+      {"scripts/reference/reflection_order/no_such_tool", false},
+      {"scripts/generate/reflection_order_table", false},
+      {"hall_operator_rows.cpp", false},
+      {"no_such_tool", false},
   };
   for (const Case& c : cases) EXPECT_EQ(Writer_Exists(c.writer), c.exists) << c.writer;
 }
@@ -215,12 +232,32 @@ TEST(Generated_Files, EveryRowOfTheDevelopersTablesHoldsFilesAndWritersThatExist
   }
 }
 
-TEST(Generated_Files, EveryScriptUnderToolsIsNamedByAnotherFile) {
+TEST(Generated_Files, ScriptsSitInTheFolderOfTheirRoleAndToolsHoldOnlyPrograms) {
+  std::vector<std::string> misplaced;
+  int in_roles = 0;
+  docs_tree::For_Each_Source_File([&](const fs::path& path) {
+    const std::string ext = path.extension().string();
+    if (ext != ".py" && ext != ".sh") return;
+    const std::string relative = Relative(path);
+    if (relative.rfind("scripts/", 0) == 0) {
+      const std::string role = relative.substr(8, relative.find('/', 8) - 8);
+      const bool known = std::any_of(std::begin(Script_Roles), std::end(Script_Roles), [&](const char* r) { return role == r; });
+      if (known) ++in_roles;
+      else misplaced.push_back(relative);
+    } else if (relative.rfind("tools/", 0) == 0) {
+      misplaced.push_back(relative);
+    }
+  });
+  EXPECT_GT(in_roles, 100);
+  EXPECT_TRUE(misplaced.empty()) << misplaced.size() << " scripts outside scripts/<role>/, the first " << misplaced.front();
+}
+
+TEST(Generated_Files, EveryScriptIsNamedByAnotherFile) {
   std::unordered_map<std::string, int> files_with;
   std::vector<fs::path> scripts;
   docs_tree::For_Each_Source_File([&](const fs::path& path) {
     const std::string ext = path.extension().string();
-    if ((ext == ".py" || ext == ".sh") && Relative(path).rfind("tools/", 0) == 0) scripts.push_back(path);
+    if ((ext == ".py" || ext == ".sh") && Relative(path).rfind("scripts/", 0) == 0) scripts.push_back(path);
     if (fs::file_size(path) > 4'000'000) return;
     const std::string text = Read_Text(path);
     if (text.find('\0') != std::string::npos) return;  // not a text file

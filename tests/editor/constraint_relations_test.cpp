@@ -139,7 +139,7 @@ TEST_F(Constraint_Codes, Relations_Of_The_Four_Pages) {
 }
 
 // Relations of random atom codes against the grouping by parameter number that numpy gives
-// (tools/gen_editor_relations_reference.py): one relation per number shared by two values or
+// (scripts/reference/gen_editor_relations_reference.py): one relation per number shared by two values or
 // more, holding exactly those values.
 TEST_F(Constraint_Codes, Relations_Of_Random_Codes_Equal_An_Independent_Grouping) {
   New_Control_File();

@@ -1,9 +1,9 @@
 // CIF imports compared with an independent reader: the first block of every test CIF, imported
 // into the model, gives the cell, the atoms' coordinates, the occupancy scaled by site over
 // general multiplicity and the betas 2 pi^2 a*_i a*_j U_ij that gemmi's values give
-// (tests/data/structures/cif_reference.txt, made by tools/make_cif_reference.py). SHELX imports
+// (tests/data/structures/cif_reference.txt, made by scripts/reference/make_cif_reference.py). SHELX imports
 // give the wavelength, cell and group of the file and the U_eq and betas computed independently
-// with numpy (shelx_reference.txt, tools/make_shelx_reference.py).
+// with numpy (shelx_reference.txt, scripts/reference/make_shelx_reference.py).
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -564,7 +564,7 @@ TEST(FourierProgram, FailuresEndWithTheirMessageAndNonZeroStatus) {
 namespace {
 
 // Maps against an independent synthesis (gemmi's structure factors of the whole sphere summed by
-// numpy's FFT, tools/make_fourier_example.py): the shipped P 21 21 21 example, and C 2/c and
+// numpy's FFT, scripts/examples/make_fourier_example.py): the shipped P 21 21 21 example, and C 2/c and
 // F m -3 m, whose reflection files hold one reflection of each class of equivalents.
 void Expect_Map_Matches_Reference(const fs::path& inputs, const std::string& name, int n, const fs::path& dir) {
   SCOPED_TRACE(name);

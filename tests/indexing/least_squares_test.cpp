@@ -1,5 +1,5 @@
 // The least squares of a cell: exact lines give the cell back, noisy lines give the fit and the
-// standard deviations of scipy's weighted least squares (tools/make_pravik_lsq_reference.py).
+// standard deviations of scipy's weighted least squares (scripts/reference/make_pravik_lsq_reference.py).
 #include "indexing_fixture.h"
 #include "refine/refinement.h"
 

@@ -1,5 +1,5 @@
 // Lines of published structures (allowed reflections by gemmi, 0.01 degree noise, a zero shift of
-// +0.05 degree; tools/make_pravik_reference.py): the run lists the published lattice (compared
+// +0.05 degree; scripts/reference/make_pravik_reference.py): the run lists the published lattice (compared
 // through reduced cells, so any setting of the cell counts), with M above the required FOM, and corrects the shift.
 #include <algorithm>
 #include <regex>
@@ -120,7 +120,7 @@ namespace {
 using namespace pravik_test;
 
 // Peaks of a measured pattern (objcryst-fox's PbSO4 X-ray example, Cu K-alpha1 and 2), fitted
-// by tools/fit_pattern_peaks.py: the orthorhombic cell of anglesite, a 8.480, b 5.398, c 6.958 A.
+// by scripts/reference/fit_pattern_peaks.py: the orthorhombic cell of anglesite, a 8.480, b 5.398, c 6.958 A.
 TEST(IndexingPublishedCells, MeasuredAnglesitePattern) {
   const fs::path dir = Fresh_Folder("pbso4");
   fs::copy_file(fs::path(TARNVALE_TEST_DATA) / "indexing" / "pbso4_measured.prv", dir / "pbso4.prv");
@@ -145,7 +145,7 @@ using namespace pravik_test;
 
 // Cimetidine, the monoclinic lattice a 6.83, b 18.82, c 10.39 A, beta 106.4 deg that pyobjcryst's
 // quick_index finds: from the peaks of objcryst-fox's measured pattern (synchrotron, 1.52904 A)
-// fitted by tools/fit_pattern_peaks.py, and from the 20 measured 1/d values of quick_index's own
+// fitted by scripts/reference/fit_pattern_peaks.py, and from the 20 measured 1/d values of quick_index's own
 // test given as d.
 TEST(IndexingPublishedCells, MeasuredCimetidinePattern) {
   for (const std::string file : {"cimetidine_measured.prv", "cimetidine_list.prv"}) {

@@ -156,7 +156,7 @@ TEST(IndexingRepeat, SameCellWithinTheTolerances) {
 
 namespace {
 
-// The reduced cell against spglib's Niggli cells (tools/make_pravik_niggli_reference.py): the
+// The reduced cell against spglib's Niggli cells (scripts/reference/make_pravik_niggli_reference.py): the
 // same edge lengths, in any order, and the same volume.
 TEST(IndexingReducedCell, EdgesAndVolumeOfTheNiggliCell) {
   std::ifstream in(pravik_test::fs::path(TARNVALE_TEST_DATA) / "indexing" / "niggli_reference.txt");

@@ -83,6 +83,36 @@ TEST_F(Editor_Os, ModalEditorDropsEventsUntilItsWindowIsClosed) {
   EXPECT_EQ(kind, 0) << "the menu choice made meanwhile was dropped";
 }
 
+// The modal editor keeps its window as shown (hidden and shown again, a close from the window
+// manager in between was lost), and the other windows take no press meanwhile.
+TEST_F(Editor_Os, ModalEditorStaysShownAndHoldsTheOtherWindows) {
+  const fs::path file = dir_ / "result.out";
+  std::ofstream(file) << "result\n";
+  int child = 0;
+  WindowOpenChild(child, {.Title = "Result Viewer"});
+  kt::Watch_Window(child);
+  kt::Watch_Window(0);
+  bool shown = false;
+  int hides_while_open = -1, presses = -1;
+  kt::Script_Begin();
+  kt::Script_Step([&] {
+    shown = kt::Window_Visible(child);
+    kt::Mouse_Press(0, 20, 20, 1);
+    kt::Mouse_Release(0, 20, 20, 1);
+  });
+  kt::Script_Step([&] {
+    hides_while_open = kt::Watched_Hides(child);
+    presses = kt::Watched_Presses(0);
+    kt::Close_Window(child);
+  });
+  WEditFile(file.string(), Edit_Modal | Edit_View_Only);
+  kt::Script_End();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(hides_while_open, 0) << "the editor's window was hidden while it waited";
+  EXPECT_EQ(presses, 0) << "a press reached the main window";
+  EXPECT_FALSE(kt::Window_Exists(child));
+}
+
 TEST_F(Editor_Os, HelpViewerShowsAnHtmlPage) {
   const fs::path page = dir_ / "dialog_patterns.htm";
   std::ofstream(page) << "<html><head><title>Patterns</title></head><body><h1>Patterns dialog</h1>"

@@ -140,3 +140,34 @@ TEST_F(Event_Script, DrivesMenuDialogGridMouseTimerAndClose) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long handler asks for its one command among queued events: only the first match is taken,
+// the rest stay queued in their order for the program's loop; a command not queued is not found.
+TEST_F(Event_Script, TakeFindsOneCommandAndLeavesTheRestQueued) {
+  Open_Main();
+  Event_Clear();
+  kt::Choose_Menu(0, 40010);
+  kt::Choose_Menu(0, 40012);
+  kt::Choose_Menu(0, 40011);
+  kt::Choose_Menu(0, 40012);
+  kt::Close_Window(0);
+  Win_Message m;
+  EXPECT_FALSE(Event_Take(Menu_Select, 40030, m));
+  ASSERT_TRUE(Event_Take(Menu_Select, 40012, m));
+  EXPECT_EQ(m.Command_Value, 40012);
+  ASSERT_TRUE(Event_Take(Close_Request, -1, m));
+  EXPECT_EQ(m.Window_Id, 0);
+  EXPECT_FALSE(Event_Take(Close_Request, -1, m));
+  std::vector<int> left;
+  for (;;) {
+    int kind = 0;
+    Event_Poll(kind, m);
+    if (kind == 0) break;
+    if (kind == Menu_Select) left.push_back(m.Command_Value);
+  }
+  EXPECT_EQ(left, (std::vector<int>{40010, 40011, 40012}));
+}
+
+}  // namespace

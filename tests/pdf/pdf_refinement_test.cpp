@@ -33,7 +33,7 @@ TEST(PelgrinRefinement, RecoversScaleDampingAndCellOfTheNoisyNickel) {
     EXPECT_TRUE(fs::exists(dir / f)) << f;
   const std::string out = Read(dir / "ni_fit_new.xtd");
   EXPECT_NE(out.find("! => Current Chi2: "), std::string::npos);
-  // The data were made with scale 0.8, Qdamp 0.03 and a = 3.524 (tools/make_pelgrin_example.py).
+  // The data were made with scale 0.8, Qdamp 0.03 and a = 3.524 (scripts/examples/make_pelgrin_example.py).
   const auto [scale, s_scale] = Value_After(out, "SCALE_FACTOR");
   const auto [damp, s_damp] = Value_After(out, "DAMP");
   const auto [a, s_a] = Value_After(out, "Cell");

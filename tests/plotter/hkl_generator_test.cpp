@@ -1,5 +1,5 @@
 // The hkl generator's marks: indices and positions of a table of cells and groups over windows in
-// the five x-spaces against the reference of tools/gen_plotter_hkl_gen_reference.py, labels and
+// the five x-spaces against the reference of scripts/reference/gen_plotter_hkl_gen_reference.py, labels and
 // heights, the refused windows, cells and patterns, and the cell sliders by crystal system.
 #include <gtest/gtest.h>
 

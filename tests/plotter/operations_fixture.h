@@ -51,7 +51,7 @@ inline int Load(const vistrell::Diffraction_Pattern& p, const std::string& tag, 
   return k;
 }
 
-// Point i (1-based) of the n-point test profile of tools/gen_plotter_operations_reference.py.
+// Point i (1-based) of the n-point test profile of scripts/reference/gen_plotter_operations_reference.py.
 inline float Profile_Value(int i, int n) {
   const double t = i;
   const double v = 100.0 + 50.0 * std::sin(0.003 * t) + 2000.0 * std::exp(-std::pow((t - n / 3.0) / (n / 40.0), 2)) +

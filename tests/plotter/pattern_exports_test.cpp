@@ -80,7 +80,7 @@ class Pattern_Exports : public ::testing::Test {
 
 TEST_F(Pattern_Exports, FreeFormatGridIsTheSplineAndReadsBack) {
   // An uneven profile and scipy's spline with end-secant slopes on the even grid
-  // (tools/gen_plotter_export_reference.py).
+  // (scripts/reference/gen_plotter_export_reference.py).
   std::ifstream ref(fs::path(TARNVALE_TEST_DATA) / "plotter" / "export_spline.txt");
   std::string comment;
   std::getline(ref, comment);

@@ -1,5 +1,5 @@
 // The profile-file reader on files of every layout, against values taken back from the files by
-// numpy (tools/make_prf_reader_fixtures.py), and on broken files; the raw multi-detector reader.
+// numpy (scripts/reference/make_prf_reader_fixtures.py), and on broken files; the raw multi-detector reader.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // The CIF-conversion mode as a process: a layered crystal written as a CIF with gemmi
-// (tools/make_stavel_cif_layers.py) becomes a template that reads back and, with the instrument
+// (scripts/reference/make_stavel_cif_layers.py) becomes a template that reads back and, with the instrument
 // of the fault-free reference, simulates the crystal's pattern from gemmi within Poisson noise;
 // unusable arguments and files are refused and an existing control file is kept.
 #include <gtest/gtest.h>

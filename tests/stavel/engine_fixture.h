@@ -136,7 +136,7 @@ inline std::vector<std::vector<std::string>> Read_Reference(const std::string& n
   return rows;
 }
 
-// The two-layer neutron model of tools/make_stavel_reference.py.
+// The two-layer neutron model of scripts/reference/make_stavel_reference.py.
 inline void Build_Two_Layer_Model() {
   Begin_Model(3.0, 3.2, 6.0, 100.0, Neutron);
   int t1 = Add_Atom_Type("A", 5.8), t2 = Add_Atom_Type("B", -3.7), t3 = Add_Atom_Type("C", 9.4);

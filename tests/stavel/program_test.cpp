@@ -71,7 +71,7 @@ TEST(StavelProgram, ShippedPowderSimulationRunsToItsPattern) {
 
 // A fault-free ABC stacking is the fcc crystal: with no background and a large scale the counts
 // follow the crystal's pattern from gemmi (rods of the program's infinite crystal, Lp, the same
-// pseudo-Voigt; tools/make_stavel_powder_reference.py) within their Poisson noise, up to one scale.
+// pseudo-Voigt; scripts/reference/make_stavel_powder_reference.py) within their Poisson noise, up to one scale.
 TEST(StavelProgram, FaultFreePowderFollowsTheCrystalPatternWithinPoissonNoise) {
   const fs::path data = fs::path(TARNVALE_SOURCE_DIR) / "tests/data/stavel";
   const fs::path dir = Fresh_Folder("perfect");

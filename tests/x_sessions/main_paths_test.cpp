@@ -64,11 +64,9 @@ TEST_F(X_Session, Wsorbane_Runs_Sorbane_And_Exits) {
   EXPECT_EQ(Wait_Exit(), 0);
 }
 
-// Off until mended: on a loaded machine the result editor is often still shown 20 s after the
-// window manager was asked to close it, and the program does not exit.
-TEST_F(X_Session, DISABLED_Gwendral_Runs_Wendral_And_Exits) {
+TEST_F(X_Session, Gwendral_Runs_Wendral_And_Exits) {
   Copy_From_Source({"docs/examples/wendral/pnma_4b.smb"});
-  const fs::path suite = Suite({WENDRAL_EXE, TARNVALE_SOURCE_DIR "/Docs/PIR_data.txt"});
+  const fs::path suite = Suite({WENDRAL_EXE, TARNVALE_SOURCE_DIR "/data/PIR_data.txt"});
   Start({GWENDRAL_EXE, "pnma_4b.smb"}, {"TARNVALE=" + suite.string()});
   Wait_Window("Wendral Gui Interface");
   Choose_Menu({"Run"});
@@ -81,7 +79,7 @@ TEST_F(X_Session, DISABLED_Gwendral_Runs_Wendral_And_Exits) {
 }
 
 TEST_F(X_Session, Vandrelix_Builds_A_Group_And_Closes) {
-  Start({VANDRELIX_EXE}, {"TARNVALE=" TARNVALE_SOURCE_DIR});
+  Start({VANDRELIX_EXE}, {"TARNVALE=" TARNVALE_SUITE_DIR});
   const Window main = Wait_Window("Magnetic Symmetry Calculator");
   // Ordering number 4 is the BNS group 2.4, P-1.
   Fill_Field(main, 1001, "4");
@@ -163,12 +161,36 @@ TEST_F(X_Session, Tarnwin_Refines_And_Exits) {
   Start({TARNWIN_EXE, "pnma_x_start", "pnma_x.dat"});
   Wait_Window("Tarnvale Program");
   ASSERT_TRUE(Wait_File(Dir / "pnma_x_start.prf", 90));
-  // The window takes no input while the run goes on: wait for its last lines.
+  // The run is left to its end (its last lines): Exit then ends the program at once.
   for (int i = 0; i < 600 && Text_Of(Dir / "pnma_x_start.out").find("CPU Time") == std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_NE(Text_Of(Dir / "pnma_x_start.out").find("Convergence reached"), std::string::npos);
   Choose_Menu({"Exit"});
   EXPECT_EQ(Wait_Exit(), 0);
+}
+
+// Exit chosen while the run goes on is answered: the run finishes after its cycle in hand with its
+// final calculations and files, then the program ends.
+TEST_F(X_Session, Tarnwin_Exit_During_A_Run_Finishes_It_And_Ends) {
+  Copy_From_Source({"docs/examples/pnma_x_start.pcr", "docs/examples/pnma_x.dat"});
+  // Up to 2000 cycles and no convergence test on the shifts (eps 0): a run of many cycles, each
+  // drawn in the window.
+  std::string pcr = Text_Of(Dir / "pnma_x_start.pcr");
+  const auto at = pcr.find("\n 50  0.10 ");
+  ASSERT_NE(at, std::string::npos);
+  pcr.replace(at, 11, "\n 2000  0.00 ");
+  std::ofstream(Dir / "pnma_x_start.pcr") << pcr;
+  Start({TARNWIN_EXE, "pnma_x_start", "pnma_x.dat"});
+  Wait_Window("Tarnvale Program", 60);
+  // The run starts from the command line before the window takes its first event: the window
+  // shown, its run goes on.
+  Choose_Menu({"Exit"});
+  EXPECT_EQ(Wait_Exit(90), 0);
+  const std::string out = Text_Of(Dir / "pnma_x_start.out");
+  EXPECT_NE(out.find(" => Finish asked by the user (Exit chosen) after cycle"), std::string::npos);
+  EXPECT_EQ(out.find("Convergence reached"), std::string::npos) << "the run was ended before it converged";
+  EXPECT_NE(out.find("CPU Time"), std::string::npos) << "the run ended with its last lines";
+  EXPECT_TRUE(fs::exists(Dir / "pnma_x_start.prf"));
 }
 
 TEST_F(X_Session, Morvo_Opens_Its_Dialogs_And_Exits) {

@@ -99,6 +99,12 @@ const Control* Window::Field(int id) const {
   return nullptr;
 }
 
+const Control* Window::Canvas(int handle) const {
+  for (const Control& c : Controls)
+    if (c.Kind == "canvas" && c.Field == handle) return &c;
+  return nullptr;
+}
+
 std::string Run_Tool(const std::vector<std::string>& argv, int* status) {
   int out[2];
   if (::pipe(out) != 0) return {};
@@ -378,6 +384,62 @@ bool X_Session::Wait_File(const fs::path& file, double seconds) {
     Pause_Briefly();
   }
   return false;
+}
+
+bool X_Session::Wait_File_Answering(const fs::path& dir, const std::string& extension,
+                                    const std::vector<std::string>& known, double seconds) {
+  const auto start = Clock::now();
+  auto quiet_since = Clock::now();
+  std::error_code error;
+  while (!Past(start, seconds)) {
+    bool written = false;
+    for (const auto& entry : fs::directory_iterator(dir, error))
+      written = written || (entry.path().extension() == extension && fs::file_size(entry.path(), error) > 0);
+    bool answered = false;
+    for (const Window& w : Windows()) {
+      bool other = !w.Title.empty() && w.Button("OK") != nullptr;
+      for (const std::string& k : known) other = other && w.Title.find(k) == std::string::npos;
+      if (!other) continue;
+      Click_Button(w, "OK");
+      Wait_Gone(w.Title, 10);
+      answered = true;
+      break;
+    }
+    if (answered) quiet_since = Clock::now();
+    if (written && Past(quiet_since, 1.5)) return true;
+    Pause_Briefly();
+  }
+  return false;
+}
+
+Box X_Session::Settled_Canvas(const std::string& title, int handle, double seconds) {
+  const auto start = Clock::now();
+  Box last{-1, -1, -1, -1};
+  auto same_since = Clock::now();
+  while (!Past(start, seconds)) {
+    Box now{-1, -1, -1, -1};
+    for (const Window& w : Windows())
+      if (w.Title.find(title) != std::string::npos)
+        if (const Control* c = w.Canvas(handle)) now = c->Where;
+    if (now.X != last.X || now.Y != last.Y || now.Width != last.Width || now.Height != last.Height) {
+      last = now;
+      same_since = Clock::now();
+    } else if (now.Width > 0 && Past(same_since, 0.5)) {
+      return now;
+    }
+    Pause_Briefly();
+  }
+  ADD_FAILURE() << "the drawing area of \"" << title << "\" did not settle within " << seconds << " s";
+  return last;
+}
+
+std::string X_Session::Box_Text(const Window& box) {
+  std::string text;
+  for (const Control& c : box.Controls)
+    if (c.Kind == "text") text += c.Caption;
+  Click_First_Of(box, {"OK", "&OK"});
+  Wait_Gone(box.Title);
+  return text;
 }
 
 void X_Session::Key(const std::string& keys) { Run_Tool({"xdotool", "key", "--delay", "30", keys}); }

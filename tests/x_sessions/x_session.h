@@ -39,6 +39,8 @@ struct Window {
   std::vector<Control> Controls;
   const Control* Button(const std::string& caption) const;
   const Control* Field(int id) const;
+  // The drawing area of the kit window with that handle (0 for the main window), or nullptr.
+  const Control* Canvas(int handle) const;
 };
 
 // Runs a program (no shell) and returns its standard output; status gets its exit status.
@@ -70,6 +72,16 @@ class X_Session : public ::testing::Test {
   int Wait_Exit(double seconds = 20);
   // Waits until the file exists and is not empty.
   bool Wait_File(const std::filesystem::path& file, double seconds = 30);
+  // Waits until a file of the extension, not empty, is in the folder, answering with OK every
+  // message box (a window with an OK button whose title holds none of the known texts) until
+  // none has come for a second and a half.
+  bool Wait_File_Answering(const std::filesystem::path& dir, const std::string& extension,
+                           const std::vector<std::string>& known, double seconds = 60);
+  // The drawing area of a window once it has kept its place and size for a moment (tool bars
+  // and layouts settle after a mode change).
+  Box Settled_Canvas(const std::string& title, int handle, double seconds = 20);
+  // The text of a message box (as the screen map has it), which is then closed with OK.
+  std::string Box_Text(const Window& box);
 
   // Real input: keys in xdotool's names ("Return", "ctrl+a"), typed text, mouse clicks.
   void Key(const std::string& keys);

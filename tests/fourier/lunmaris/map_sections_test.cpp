@@ -1,5 +1,5 @@
 // Map sections against linear interpolation on the periodic grid by an independent toolbox
-// (tools/make_lunmaris_section_reference.py), the frame of each direction, the read-out, the
+// (scripts/reference/make_lunmaris_section_reference.py), the frame of each direction, the read-out, the
 // plane frame and the text export.
 #include <gtest/gtest.h>
 

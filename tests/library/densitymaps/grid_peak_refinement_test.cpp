@@ -111,7 +111,7 @@ TEST(GridPeakRefinement, ClosedFormEqualsTheGeneralLeastSquaresFit) {
 
 TEST(GridPeakRefinement, ClosedFormEqualsNumpysLeastSquares) {
   // Noisy integer Gaussians about the point (4, 4, 4) of an 8^3 map; numpy.linalg.lstsq gives
-  // the shift of the fitted quadratic in the logarithms (tools/make_peak_fit_reference.py).
+  // the shift of the fitted quadratic in the logarithms (scripts/reference/make_peak_fit_reference.py).
   std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/densitymaps/peak_fit_shifts.txt");
   ASSERT_TRUE(in);
   std::string word;

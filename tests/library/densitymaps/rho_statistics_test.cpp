@@ -1,5 +1,5 @@
 // Map statistics, box resampling and plane sections against numpy and scipy.ndimage
-// (tools/make_density_map_references.py), and their edge cases.
+// (scripts/reference/make_density_map_references.py), and their edge cases.
 #include "densitymaps/rho_statistics.h"
 
 #include <gtest/gtest.h>

@@ -233,7 +233,7 @@ TEST(GridExports, FailuresAreReturned) {
 
 TEST(VTKExport, AgreesWithTheVTKReader) {
   // tests/data/export/vtk_reader_check.txt lists what VTK's own XML reader found in these two
-  // files (tools/check_vtk_export.py); the files written now must hold the same grid.
+  // files (scripts/oracles/check_vtk_export.py); the files written now must hold the same grid.
   std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/export/vtk_reader_check.txt");
   ASSERT_TRUE(in.good());
   std::vector<std::string> names;

@@ -1,5 +1,5 @@
 // The transforms against numpy's FFT (tests/data/fft/fft_reference.txt, made by
-// tools/make_fft_reference.py): radix 2, mixed radix in one to three dimensions and the
+// scripts/reference/make_fft_reference.py): radix 2, mixed radix in one to three dimensions and the
 // density transform, each with its own sign and scaling.
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Distances, angles, coordination numbers and torsion angles of real structures, against the
-// reference table made by tools/make_geometry_reference.py (numpy search, gemmi operators,
+// reference table made by scripts/reference/make_geometry_reference.py (numpy search, gemmi operators,
 // neighbour search and dihedrals).
 #include <gtest/gtest.h>
 

@@ -133,7 +133,7 @@ TEST(RestraintListing, LinePieces) {
 }
 
 TEST(RestraintListing, CifBlocksAsGemmiReadsThem) {
-  // The committed blocks were read by gemmi's CIF parser (tools/check_cif_geometry.py): the
+  // The committed blocks were read by gemmi's CIF parser (scripts/oracles/check_cif_geometry.py): the
   // code must still write them, and their loop rows must be the rows gemmi found.
   const Structure s = Rutile();
   const auto written = Capture("rutile_cif", 45, [&](int u) {

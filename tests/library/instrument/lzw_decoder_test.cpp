@@ -29,7 +29,7 @@ using ::testing_support::Module_Message;
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The generator of tools/make_lzw_fixtures.py.
+// The generator of scripts/reference/make_lzw_fixtures.py.
 Bytes Lcg_Bytes(std::uint32_t seed, int n) {
   Bytes out;
   std::uint64_t x = seed;

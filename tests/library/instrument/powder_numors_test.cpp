@@ -1,4 +1,4 @@
-// Powder numor readers on the fixtures of tools/make_numor_fixtures.py: every header field,
+// Powder numor readers on the fixtures of scripts/reference/make_numor_fixtures.py: every header field,
 // frame value and cell read back, the header-only reads, the layout checks and the refusals.
 //
 // Rules of the fixtures: F header value i is seed + i/4; cells and frame values follow the

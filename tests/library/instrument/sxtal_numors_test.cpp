@@ -1,4 +1,4 @@
-// Single-crystal numor readers on the fixtures of tools/make_numor_fixtures.py: headers, frames
+// Single-crystal numor readers on the fixtures of scripts/reference/make_numor_fixtures.py: headers, frames
 // (frame k: time 1000 k, monitor 500 + k, total 77 k, angles 20000 + 100 k + a thousandths,
 // cell j counting 100 k + j), the KJ7 frame selection kept open between calls, and refusals.
 #include <gtest/gtest.h>

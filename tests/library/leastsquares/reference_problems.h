@@ -1,5 +1,5 @@
 // Test problems with their minima by scipy.optimize.least_squares (committed table, made by
-// tools/make_least_squares_reference.py): residuals written once for real and complex
+// scripts/reference/make_least_squares_reference.py): residuals written once for real and complex
 // arguments, so that Jacobians come exactly by the complex step.
 #pragma once
 

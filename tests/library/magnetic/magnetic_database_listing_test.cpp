@@ -46,7 +46,7 @@ std::vector<std::string> Listed(Writer write, bool unformatted = false) {
 class MagneticListing : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    quellix::testing_support::Point_Tarnvale_At_Repository();
+    quellix::testing_support::Point_Tarnvale_At_Build_Suite();
     Load_Magnetic_Database();
   }
 };

@@ -17,14 +17,14 @@
 using namespace quellix;
 using namespace quellix::magnetic;
 namespace fs = std::filesystem;
-using quellix::testing_support::Point_Tarnvale_At_Repository;
+using quellix::testing_support::Point_Tarnvale_At_Build_Suite;
 using quellix::testing_support::Repository_Root;
 using quellix::testing_support::Unique_Temp_Path;
 
 namespace {
 
 std::string Shipped_Text() {
-  std::ifstream in(Repository_Root() + "/Docs/magnetic_data.txt", std::ios::binary);
+  std::ifstream in(Repository_Root() + "/data/magnetic_data.txt", std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
@@ -55,14 +55,14 @@ class MagneticDatabase : public ::testing::Test {
   void SetUp() override { Free_Magnetic_Database_Tables(); }
   void TearDown() override {
     Free_Magnetic_Database_Tables();
-    Point_Tarnvale_At_Repository();
+    Point_Tarnvale_At_Build_Suite();
   }
 };
 
 }  // namespace
 
 TEST_F(MagneticDatabase, ShippedFileLoadsAllGroups) {
-  Point_Tarnvale_At_Repository();
+  Point_Tarnvale_At_Build_Suite();
   Load_Magnetic_Database_Text();
   ASSERT_FALSE(Err_MagDB) << Err_MagDB_Mess;
   ASSERT_TRUE(MagDB_Loaded);
@@ -127,8 +127,8 @@ TEST_F(MagneticDatabase, LocationFailures) {
     EXPECT_EQ(Err_MagDB_Mess, std::string("     Error opening the data base: ") + row.path) << row.tarnvale;
     EXPECT_FALSE(MagDB_Loaded);
   }
-  Point_Tarnvale_At_Repository();
-  const std::string slash = Repository_Root() + "/";
+  Point_Tarnvale_At_Build_Suite();
+  const std::string slash = std::string(TARNVALE_SUITE_DIR) + "/";
   setenv("TARNVALE", slash.c_str(), 1);
   Load_Magnetic_Database_Text();
   EXPECT_FALSE(Err_MagDB) << Err_MagDB_Mess;
@@ -163,14 +163,14 @@ TEST_F(MagneticDatabase, DamagedTextFilesAreErrors) {
     EXPECT_NE(Err_MagDB_Mess.find(c.message_part), std::string::npos) << Err_MagDB_Mess;
   }
   // A later load of a sound file succeeds.
-  Point_Tarnvale_At_Repository();
+  Point_Tarnvale_At_Build_Suite();
   Load_Magnetic_Database_Text();
   EXPECT_FALSE(Err_MagDB) << Err_MagDB_Mess;
   EXPECT_TRUE(MagDB_Loaded);
 }
 
 TEST_F(MagneticDatabase, CacheRoundTripsAndRefusesDamage) {
-  Point_Tarnvale_At_Repository();
+  Point_Tarnvale_At_Build_Suite();
   Load_Magnetic_Database_Text();
   ASSERT_TRUE(MagDB_Loaded);
   const Magnetic_Database_Tables text_tables = MagDB;

@@ -133,7 +133,7 @@ bool Equal_To_Spglib_In_Other_Axes_Or_Origin(const Magnetic_Space_Group_Type& g,
 
 class MagneticLookup : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { quellix::testing_support::Point_Tarnvale_At_Repository(); }
+  static void SetUpTestSuite() { quellix::testing_support::Point_Tarnvale_At_Build_Suite(); }
 };
 
 }  // namespace
@@ -337,7 +337,7 @@ TEST_F(MagneticLookup, DatabaseFailureIsReported) {
   EXPECT_TRUE(Err_Magnetic);
   EXPECT_NE(Err_Magnetic_Mess.find("TARNVALE"), std::string::npos);
   EXPECT_EQ(g.Multip, 0);
-  quellix::testing_support::Point_Tarnvale_At_Repository();
+  quellix::testing_support::Point_Tarnvale_At_Build_Suite();
   Lookup_Magnetic_Group("1", "", g);
   EXPECT_FALSE(Err_Magnetic);
 }

@@ -17,7 +17,7 @@ namespace qs = quellix::system;
 namespace {
 
 Magnetic_Space_Group_Type Group(const char* symbol) {
-  quellix::testing_support::Point_Tarnvale_At_Repository();
+  quellix::testing_support::Point_Tarnvale_At_Build_Suite();
   Magnetic_Space_Group_Type g;
   Lookup_Magnetic_Group(symbol, "", g);
   EXPECT_FALSE(Err_Magnetic) << Err_Magnetic_Mess;

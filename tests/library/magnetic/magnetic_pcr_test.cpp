@@ -155,7 +155,7 @@ TEST(MagneticPcr, Failures) {
 }
 
 TEST(MagneticPcr, DatabaseReference) {
-  quellix::testing_support::Point_Tarnvale_At_Repository();
+  quellix::testing_support::Point_Tarnvale_At_Build_Suite();
   const Lines lines = {"Pnma   <--Magnetic Space Group (symbol or number)",
                        "Transform To Standard: a,b,c;0,0,0   <--NonMagnetic parent",
                        "Parent space group: Pnma  IT_number: 62 <-- ",

@@ -79,7 +79,7 @@ std::set<Op_Key> Transformed_Independently(const Magnetic_Space_Group_Type& g, c
 
 class MagneticSetting : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { quellix::testing_support::Point_Tarnvale_At_Repository(); }
+  static void SetUpTestSuite() { quellix::testing_support::Point_Tarnvale_At_Build_Suite(); }
 };
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace {
 
 class MagneticSymmetryFromGroup : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { quellix::testing_support::Point_Tarnvale_At_Repository(); }
+  static void SetUpTestSuite() { quellix::testing_support::Point_Tarnvale_At_Build_Suite(); }
 };
 
 TEST_F(MagneticSymmetryFromGroup, EveryDatabaseGroupComesBackWithItsOperators) {

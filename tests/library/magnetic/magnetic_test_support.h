@@ -17,7 +17,9 @@ namespace quellix::testing_support {
 // The repository root: the test-data folder is <root>/tests/data.
 inline std::string Repository_Root() { return std::string(TARNVALE_TEST_DATA) + "/../.."; }
 
-inline void Point_Tarnvale_At_Repository() { setenv("TARNVALE", Repository_Root().c_str(), 1); }
+// TARNVALE names the build's suite directory, which holds the shipped database as an installed
+// suite does (Docs/magnetic_data.txt).
+inline void Point_Tarnvale_At_Build_Suite() { setenv("TARNVALE", TARNVALE_SUITE_DIR, 1); }
 
 // 64-bit FNV-1a over the sorted operator texts "r11 .. r33 t1 t2 t3 s" (translations in 48ths).
 inline std::string Operator_Set_Fingerprint(const magnetic::Magnetic_Space_Group_Type& g) {

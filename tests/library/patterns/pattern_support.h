@@ -13,7 +13,7 @@ namespace quellix::pattern_tests {
 
 inline std::string Fixture(const std::string& name) { return std::string(TARNVALE_TEST_DATA) + "/patterns/" + name; }
 
-// The counts of tools/make_pattern_fixtures.py: a peak at point 12 on a background of 100.
+// The counts of scripts/reference/make_pattern_fixtures.py: a peak at point 12 on a background of 100.
 inline std::vector<float> Profile_Counts(int n = 25) {
   std::vector<float> y;
   for (int i = 0; i < n; ++i)

@@ -1,5 +1,5 @@
 // VARY xyz and VARY bani on special positions compared with an independent computation of the
-// site-symmetry constraints (tools/gen_refcodes_site_reference.py, with gemmi's operators): the
+// site-symmetry constraints (scripts/reference/gen_refcodes_site_reference.py, with gemmi's operators): the
 // codes and multipliers must span exactly the subspace of allowed shifts and tensors.
 #include <gtest/gtest.h>
 

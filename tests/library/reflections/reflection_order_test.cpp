@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../tools/reflection_order/reflection_order_table.h"
+#include "../../../scripts/reference/reflection_order/reflection_order_table.h"
 #include "group_fixtures.h"
 
 namespace {

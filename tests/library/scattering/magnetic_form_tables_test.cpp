@@ -213,7 +213,7 @@ TEST(MagneticTablesLifecycle, LoadTwiceAndFree) {
 }
 
 // The reference holds <jl>(s) evaluated with numpy from the published coefficients of the data
-// file (International Tables Vol. C, 4.4.5; tools/make_magnetic_reference.py), independently of
+// file (International Tables Vol. C, 4.4.5; scripts/reference/make_magnetic_reference.py), independently of
 // the library's tables and of their evaluation. Every row the tables hold agrees to a few
 // hundred-thousandths: the rows taken from the data file exactly, the few rows the suite's own
 // table gives with four-decimal exponents (Fe3+, Ho3+ <j0> among them) within their rounding.

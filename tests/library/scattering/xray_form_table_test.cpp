@@ -167,7 +167,7 @@ TEST_F(XrayFormTable, ElectronCountAtZero) {
 }
 
 // The reference holds f(s) of the neutral atoms as evaluated by gemmi from its own copy of the
-// published coefficients (tools/make_scattering_reference.py).
+// published coefficients (scripts/reference/make_scattering_reference.py).
 TEST_F(XrayFormTable, AgreesWithIndependentEvaluation) {
   std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/scattering/xray_form_reference.txt");
   ASSERT_TRUE(in) << "missing reference table";

@@ -1,5 +1,5 @@
 // CIF reading: crystals of files written in the styles of databases and refinement programs,
-// compared with an independent reader (gemmi, tools/make_cif_reference.py), R groups on
+// compared with an independent reader (gemmi, scripts/reference/make_cif_reference.py), R groups on
 // rhombohedral cells among them; item readers; the block numbering; broken files.
 #include "structures/cif_reader.h"
 

@@ -38,7 +38,7 @@ Crystal Read(const std::vector<std::string>& lines) {
   return c;
 }
 
-// U_eq and betas of the anisotropic atoms, computed independently by tools/make_shelx_reference.py.
+// U_eq and betas of the anisotropic atoms, computed independently by scripts/reference/make_shelx_reference.py.
 std::map<std::string, std::array<float, 7>> Reference() {
   std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/structures/shelx_reference.txt");
   std::map<std::string, std::array<float, 7>> table;

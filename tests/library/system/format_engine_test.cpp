@@ -1,5 +1,5 @@
 // The format engine against the Fortran run time: every row of the reference table (made by
-// gfortran, see tools/make_format_reference.py) written or read through the engine.
+// gfortran, see scripts/reference/make_format_reference.py) written or read through the engine.
 #include "system/format_engine.h"
 #include "system/list_directed.h"
 

@@ -188,7 +188,7 @@ TEST_F(Graph3D_Test, CustomFillContourColoursEachProbeByItsLevel) {
     }
   EXPECT_GE(probes, 3);
   EXPECT_EQ(s.Contour_Levels, 4);
-  // The probes numpy predicts for the same series (tools/gen_plotter_contour_lines_reference.py).
+  // The probes numpy predicts for the same series (scripts/reference/gen_plotter_contour_lines_reference.py).
   std::ifstream ref(fs::path(TARNVALE_TEST_DATA) / "plotter" / "contour_fill_probes.txt");
   std::string comment;
   std::getline(ref, comment);

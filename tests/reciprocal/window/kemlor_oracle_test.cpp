@@ -1,6 +1,6 @@
 // The c* plane plots of a monoclinic and a triclinic input against positions computed with numpy
 // from gemmi's reciprocal cell and absences from gemmi's space-group operations
-// (tools/gen_kemlor_plane_reference.py): the plot scale, a dot at every allowed node's pixel and
+// (scripts/reference/gen_kemlor_plane_reference.py): the plot scale, a dot at every allowed node's pixel and
 // none at the absent ones, and a click at a node's pixel reporting its hkl; the PostScript export
 // rendered by Ghostscript with its dots at the same places; the intensity discs of observed,
 // calculated and difference values in the classes numpy computes.
@@ -389,7 +389,7 @@ fs::path Input_With_Reflections(const std::string& folder, const std::string& hk
 }
 
 // The I_Obs discs of the hk0 layer of observed reflections: at each node a disc in the colour of
-// the class numpy computes (tools/gen_kemlor_intensity_reference.py), of radius class / 36 of the
+// the class numpy computes (scripts/reference/gen_kemlor_intensity_reference.py), of radius class / 36 of the
 // symbol size.
 TEST(Kemlor_Oracle, IntensityDiscsFallInTheClassesNumpyComputes) {
   const std::vector<Class_Row> rows = Class_Rows(TARNVALE_SOURCE_DIR "/tests/data/reciprocal/mono_obs_classes.txt", 1);
@@ -418,7 +418,7 @@ TEST(Kemlor_Oracle, IntensityDiscsFallInTheClassesNumpyComputes) {
 
 // The toggles between observed, calculated and difference values, on reflections whose Fc differs
 // from Fo: one mark among the three, and the discs in the classes numpy computes for the chosen
-// values (tools/gen_kemlor_intensity_reference.py); back on I_obs the observed classes again.
+// values (scripts/reference/gen_kemlor_intensity_reference.py); back on I_obs the observed classes again.
 TEST(Kemlor_Oracle, IntensityTogglesDrawTheClassesOfTheChosenValues) {
   struct Toggle {
     int Command, Kind, Column;

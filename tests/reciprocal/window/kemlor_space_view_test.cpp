@@ -224,7 +224,7 @@ TEST(Kemlor_Space_View, DrawsTheSpotsByDepthAndFollowsDragsInEveryMode) {
 }
 
 // A drag of 50 pixels right and 20 down in a 600 x 500 view turns every spot by the matrix numpy
-// computes for it (tools/gen_kemlor_drag_reference.py); in the z mode a drag turns them about z.
+// computes for it (scripts/reference/gen_kemlor_drag_reference.py); in the z mode a drag turns them about z.
 TEST(Kemlor_Space_View, ScriptedDragTurnsTheSpotsAsNumpyDoes) {
   std::ifstream in(TARNVALE_SOURCE_DIR "/tests/data/reciprocal/drag_rotation.txt");
   std::string comment;

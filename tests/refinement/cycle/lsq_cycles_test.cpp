@@ -242,7 +242,7 @@ namespace tarnvale {
 namespace {
 
 // A pattern evaluated by fityk as PseudoVoigt peaks at the positions of the cell and the widths
-// of U, V, W (tools/make_fityk_pv_pattern.py) refines back by profile matching: cell, U, V and W
+// of U, V, W (scripts/reference/make_fityk_pv_pattern.py) refines back by profile matching: cell, U, V and W
 // within three standard deviations. fityk mixes the two shapes at equal height
 // (share s of the Lorentzian); the normalised pseudo-Voigt's eta is the area share.
 TEST(LSQ_Cycles, FitykPseudoVoigtPatternRefinesToItsCellAndWidths) {

@@ -1,6 +1,6 @@
 // The console build refines the shipped example (silicon, constant-wavelength X-rays) and a
 // profile-matching form of it as processes: convergence, and the values the example's data
-// were made with (tools/make_si_example.py: zero 0.025, scale 0.011, Biso 0.60).
+// were made with (scripts/examples/make_si_example.py: zero 0.025, scale 0.011, Biso 0.60).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

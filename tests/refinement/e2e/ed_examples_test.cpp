@@ -1,4 +1,4 @@
-// Energy-dispersive refinements end to end. The shipped rock-salt example (tools/make_ed_example.py:
+// Energy-dispersive refinements end to end. The shipped rock-salt example (scripts/examples/make_ed_example.py:
 // a pattern calculated independently of the suite) refines from its perturbed start back to the
 // values it was made with; the real rock-salt pattern of Debian's fityk examples refines by profile
 // matching to a sensible fit (the test is skipped where that package is not installed).
@@ -100,7 +100,7 @@ TEST_F(ED_Run, TheRockSaltExampleRefinesFromItsPerturbedStartToTheTrueValues) {
   EXPECT_EQ(screen.find("W A R N I N G"), std::string::npos) << screen;
   EXPECT_NE(e2e::Read(dir_ / "ed_nacl.pcr"), start);
 
-  // The true values of tools/make_ed_example.py.
+  // The true values of scripts/examples/make_ed_example.py.
   const std::string sum = e2e::Read(dir_ / "ed_nacl.sum");
   struct Truth {
     const char* label;

@@ -1,4 +1,4 @@
-// The shipped flipping-ratio example (tools/make_flipping_example.py: an Fe3+ O ferromagnet whose
+// The shipped flipping-ratio example (scripts/examples/make_flipping_example.py: an Fe3+ O ferromagnet whose
 // polarised-neutron ratios R = I+/I- were computed with numpy from gemmi's scattering lengths
 // and the published <j0>, <j2> fits; magnetic scale 1.0, <j2> weight 0.6) refines from its start
 // (0.8, 0.0) back to those values; at the true model the listed ratios equal the independent

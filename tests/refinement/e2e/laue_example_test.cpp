@@ -1,4 +1,4 @@
-// The shipped Laue example end to end (tools/make_laue_example.py: rock-salt neutron Laue
+// The shipped Laue example end to end (scripts/examples/make_laue_example.py: rock-salt neutron Laue
 // intensities calculated independently of the suite): tarncon reads the raw intensities, refines
 // scale and extinction to a near-perfect fit, lists the reflections with their corrections and
 // writes the correction file, whose flux and efficiency columns follow the models the data were

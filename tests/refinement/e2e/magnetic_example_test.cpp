@@ -1,4 +1,4 @@
-// The shipped magnetic example (tools/make_magnetic_example.py: cubic MnX with the antiferromagnetic
+// The shipped magnetic example (scripts/examples/make_magnetic_example.py: cubic MnX with the antiferromagnetic
 // order k = (1/2 0 0), the pattern calculated independently of the suite with the Mn2+ form factor)
 // refines from its perturbed start control file back to the moment, the scale and the cell it was
 // made with, the nuclear and magnetic phases sharing one scale.

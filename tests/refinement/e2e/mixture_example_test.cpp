@@ -1,4 +1,4 @@
-// The shipped two-phase example (tools/make_mixture_example.py: 70 % rock salt and 30 % silicon by
+// The shipped two-phase example (scripts/examples/make_mixture_example.py: 70 % rock salt and 30 % silicon by
 // weight, the pattern calculated independently of the suite) refines from its perturbed start
 // control file to the weight fractions, cells and displacement parameters it was made with.
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ struct Phase_Truth {
   std::array<const char*, 2> atoms;
   std::array<double, 2> b;
 };
-// The values of tools/make_mixture_example.py.
+// The values of scripts/examples/make_mixture_example.py.
 const std::array<Phase_Truth, 2> Truth{{{"Rock salt", 70.0, 5.64020, {"Na", "Cl"}, {1.20, 0.95}},
                                         {"Silicon", 30.0, 5.43102, {"Si", nullptr}, {0.50, 0.0}}}};
 

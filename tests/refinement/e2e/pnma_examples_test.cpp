@@ -1,4 +1,4 @@
-// The shipped Pnma examples (tools/make_pnma_examples.py: patterns calculated independently of the
+// The shipped Pnma examples (scripts/examples/make_pnma_examples.py: patterns calculated independently of the
 // suite) refine from their perturbed start control files back to the values their patterns were
 // made with: positions within three standard deviations or 0.003, the cell within 0.0005 A, B within
 // 0.3, the scale within 1 %, and Rwp within 10 % of Rexp (Chi2 below 1.21). The updated control
@@ -26,7 +26,7 @@ struct Atom_Values {
   std::array<double, 4> sigma{};
 };
 
-// The true values of tools/make_pnma_examples.py.
+// The true values of scripts/examples/make_pnma_examples.py.
 const std::map<std::string, std::array<double, 4>> True_Atoms = {
     {"Ca", {0.00650, 0.25000, 0.99350, 0.60}},
     {"Ti", {0.00000, 0.00000, 0.50000, 0.40}},

@@ -1,5 +1,5 @@
 // The shipped rigid-body example: a pattern calculated independently from a molecule's atoms
-// (tools/make_rigid_example.py; the atoms as free atoms in docs/examples/rigid_n_calc.pcr), refined with the molecule as one rigid group from a perturbed
+// (scripts/examples/make_rigid_example.py; the atoms as free atoms in docs/examples/rigid_n_calc.pcr), refined with the molecule as one rigid group from a perturbed
 // start (rigid_n.pcr) back to the group's true origin and angles; the updated control file reads
 // back and refines on.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// The shipped sequential series (tools/make_pnma_examples.py: three neutron patterns of a Pnma cell
+// The shipped sequential series (scripts/examples/make_pnma_examples.py: three neutron patterns of a Pnma cell
 // that grows by 0.05 % from file to file) refined by "tarncon seq": one result block per pattern
 // in <code>.seq, each with the cell of its own file, a Chi2 near 1 and the volume of its refined
 // cell.

@@ -1,4 +1,4 @@
-// The shipped single-crystal example (tools/make_sx_example.py: NaCl neutron intensities made
+// The shipped single-crystal example (scripts/examples/make_sx_example.py: NaCl neutron intensities made
 // with gemmi structure factors, scale 2.5, isotropic extinction 8.0, B 0.6 and 0.5) refines from
 // its perturbed start back to those values; a broken integrated-intensity file stops the run
 // with its message.
@@ -264,7 +264,7 @@ TEST_F(Single_Crystal, Becker_Coppens_Simulation_Refines_Back_Exactly) {
   }
 }
 
-// Powder integrated intensities of peak clusters (iPow 2, tools/make_cluster_example.py: gemmi
+// Powder integrated intensities of peak clusters (iPow 2, scripts/examples/make_cluster_example.py: gemmi
 // structure factors, multiplicity, Lorentz factor and cylinder absorption muR 0.3, coincident
 // reflections observed together): the run refines scale and B back to the simulated values, and
 // each cluster's listed observation and calculated intensity equal the independent ones.
@@ -402,7 +402,7 @@ TEST_F(Single_Crystal, Simulated_Clusters_Read_Back_And_Refine_Exactly) {
   }
 }
 
-// Time-of-flight single-crystal data (tools/make_tof_sx_example.py: each reflection at its own
+// Time-of-flight single-crystal data (scripts/examples/make_tof_sx_example.py: each reflection at its own
 // wavelength on a detector at 90 or 145 degrees, with the factor lambda^4/sin^2(theta) and
 // isotropic extinction at that wavelength): the run refines scale, Ext1 and B back to the
 // simulated values, and the listed calculated intensities equal the independent ones.

@@ -1,4 +1,4 @@
-// The shipped three-bank time-of-flight example (tools/make_tof_banks_example.py, patterns calculated
+// The shipped three-bank time-of-flight example (scripts/examples/make_tof_banks_example.py, patterns calculated
 // independently of the suite): tarncon refines
 // silicon on three banks sharing one resolution file from its perturbed start to the values the
 // patterns were made with.

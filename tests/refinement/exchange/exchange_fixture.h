@@ -58,10 +58,10 @@ inline bool Run_Python(const std::vector<std::string>& arguments, const std::fil
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Runs tools/check_cif_report.py on the files; false when gemmi cannot be imported.
+// Runs scripts/oracles/check_cif_report.py on the files; false when gemmi cannot be imported.
 inline bool Run_Checker(const std::vector<std::string>& files, const std::filesystem::path& out,
                         std::vector<std::string>& facts) {
-  std::vector<std::string> args = {std::string(TARNVALE_TEST_DATA) + "/../../tools/check_cif_report.py"};
+  std::vector<std::string> args = {std::string(TARNVALE_TEST_DATA) + "/../../scripts/oracles/check_cif_report.py"};
   args.insert(args.end(), files.begin(), files.end());
   return Run_Python(args, out, facts);
 }

@@ -1,5 +1,5 @@
 // Laue corrections of single reflections and the intensities and normal equations of a small
-// data set, against numpy evaluations of the formulas (tools/make_laue_corrections_reference.py);
+// data set, against numpy evaluations of the formulas (scripts/reference/make_laue_corrections_reference.py);
 // the guarded cases (no models, wavelengths outside tables, grazing obliquity, sin(theta) beyond
 // 1, an empty wavelength range) give finite values.
 #include <gtest/gtest.h>

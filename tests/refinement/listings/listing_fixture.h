@@ -71,7 +71,7 @@ class Unit_Files {
 
 namespace tarnvale::testing {
 
-// The lines of a section of the reference table made by tools/make_listing_reference.py: the
+// The lines of a section of the reference table made by scripts/reference/make_listing_reference.py: the
 // header line "KIND NAME ..." and the lines up to the next header.
 struct Reference_Section {
   std::vector<std::string> header;  // the header's words

@@ -1,4 +1,4 @@
-// The shipped annealing example (tools/make_annealing_example.py: neutron intensities of a
+// The shipped annealing example (scripts/examples/make_annealing_example.py: neutron intensities of a
 // P 1 21/m 1 structure made with gemmi structure factors) run by tarncon: from a random start
 // with a fixed seed the search finds the structure, writes its .anl and .cfg files, and the same
 // seed writes them byte for byte again; control values that would divide by zero stop the run.
@@ -322,7 +322,7 @@ TEST(Annealing_Run_Acentric, FindsTheStructureOrItsEnantiomorph) {
 
 namespace {
 
-// The magnetic example (tools/make_magnetic_annealing_example.py: satellites of a k = (1/2 0 0)
+// The magnetic example (scripts/examples/make_magnetic_annealing_example.py: satellites of a k = (1/2 0 0)
 // antiferromagnet summed independently with numpy): the search over the two moment components
 // of Mn finds the moment (2.40, 0, -3.10) or its time reversal, the only other description the
 // satellites allow, and the same seed writes the same .anl and .cfg files.

@@ -1,6 +1,6 @@
 // The live plot drawn into its bitmap: limits, curves, reflection marks and excluded regions where
 // an independent numpy mapping of the plot frame puts them (tests/data/refinement_window/, made
-// by tools/make_live_plot_reference.py); unit ranges of empty and flat patterns; the mark
+// by scripts/reference/make_live_plot_reference.py); unit ranges of empty and flat patterns; the mark
 // corrections of time-of-flight and energy patterns; the titles; and the zoom rectangle of the
 // plot pane in both drag directions.
 #include <cmath>

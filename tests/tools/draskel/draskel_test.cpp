@@ -1,6 +1,6 @@
 // The bond-valence program: its command line and instructions, the charge check, the listings of
 // bond distributions and polyhedra, the VESTA file, and runs as a process on structure files
-// whose bond-valence sums pymatgen computed (tools/make_draskel_example.py).
+// whose bond-valence sums pymatgen computed (scripts/examples/make_draskel_example.py).
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -161,7 +161,7 @@ int Run_Ombrel(const fs::path& dir, const std::vector<std::string>& args) {
 
 }  // namespace
 
-// Two full frames of the 128 x 128 detector (tools/make_numor_fixtures.py): the image file, the
+// Two full frames of the 128 x 128 detector (scripts/reference/make_numor_fixtures.py): the image file, the
 // integrated pattern read back through the suite's reader, and the log.
 TEST(OmbrelKC7, FullFramesRunEndToEnd) {
   const fs::path run = Fresh_Tool_Folder("ombrel_kc7", "full");

@@ -261,7 +261,7 @@ TEST_F(OstrevanTest, IsolatedPeakSitsAtBraggAngleAndIntegratesToItsIntensity) {
   EXPECT_NEAR(sum / expected, 1.0, 0.01);  // the window cuts a little of the Lorentzian tails
 }
 
-// Peak widths against the Thompson-Cox-Hastings formula (tools/make_ostrevan_width_reference.py,
+// Peak widths against the Thompson-Cox-Hastings formula (scripts/reference/make_ostrevan_width_reference.py,
 // numpy): for each set of conditions, reflections from low to high angle, each calculated alone
 // so that no tail of a neighbour widens it; the full width at half maximum is read off the
 // calculated points.

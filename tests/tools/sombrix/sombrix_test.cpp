@@ -1,5 +1,5 @@
 // The propagation-vector search: file names, the keyword reader, the best list, the parent
-// reflections, and whole runs on satellites computed with numpy (tools/make_sombrix_example.py).
+// reflections, and whole runs on satellites computed with numpy (scripts/examples/make_sombrix_example.py).
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -32,7 +32,7 @@ std::vector<std::string> Output_Lines(const std::string& text) {
 class Calculator_Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("TARNVALE", TARNVALE_SOURCE_DIR, 1);
+    setenv("TARNVALE", TARNVALE_SUITE_DIR, 1);
     Recorded_Errors.clear();
     Error_Box_Hook = nullptr;
     previous_ = fs::current_path();

@@ -63,7 +63,7 @@ std::vector<int> Listed(const std::string& text, int* transformations = nullptr)
 class Listings_Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("TARNVALE", TARNVALE_SOURCE_DIR, 1);
+    setenv("TARNVALE", TARNVALE_SUITE_DIR, 1);
     Recorded_Errors.clear();
   }
 };

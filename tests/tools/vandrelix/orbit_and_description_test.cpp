@@ -47,7 +47,7 @@ bool Same(const Orbit_Entry& a, const Orbit_Entry& b) {
 class Orbit_Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("TARNVALE", TARNVALE_SOURCE_DIR, 1);
+    setenv("TARNVALE", TARNVALE_SUITE_DIR, 1);
     Recorded_Errors.clear();
   }
 };

@@ -62,7 +62,7 @@ TEST(Vandrelix_Session, GoFamilyAndExit) {
   fs::remove_all(root);
   const fs::path home = root / "home", suite = root / "suite", work = root / "work dir";
   for (const fs::path& d : {home, suite / "Docs", work}) fs::create_directories(d);
-  fs::copy_file(fs::path(TARNVALE_SOURCE_DIR) / "Docs" / "magnetic_data.txt", suite / "Docs" / "magnetic_data.txt");
+  fs::copy_file(fs::path(TARNVALE_SOURCE_DIR) / "data" / "magnetic_data.txt", suite / "Docs" / "magnetic_data.txt");
   const std::string suppressions = (root / "leaks.supp").string();
   std::ofstream(suppressions) << "leak:libfontconfig.so\n";
   const pid_t pid = fork();

@@ -33,7 +33,7 @@ class Vandrelix_Window : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("vandrelix_window_" + std::to_string(::getpid()));
     fs::create_directories(dir_);
     fs::current_path(dir_);
-    ::setenv("TARNVALE", TARNVALE_SOURCE_DIR, 1);
+    ::setenv("TARNVALE", TARNVALE_SUITE_DIR, 1);
   }
   void TearDown() override {
     kt::Script_End();

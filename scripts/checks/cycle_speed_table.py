@@ -1,0 +1,99 @@
+#!/usr/bin/python3
+"""Times the PbSO4-like least-squares cycle and whole refinement of two builds, interleaved, and
+prints a table of the medians with the speed-up of the second build over the first.
+
+  /usr/bin/python3 scripts/checks/cycle_speed_table.py build-before build [--rounds 3] [--threads 1,2,4,8,0]
+      [--wrap "taskset -c 11-14"]
+
+Each build directory must hold benchmarks/bench_refinement_cycle and refinement/tarncon (the
+whole refinement is that build's tarncon run as a process). The cycle benchmark of a build that
+takes no thread count (a build older than the threaded sweep) is timed once, on its one thread,
+and stands for every row. Thread count 0 is the machine's. --wrap puts a command in front of
+every benchmark run (split on blanks, run without a shell), for instance to pin it to cores.
+"""
+import argparse
+import json
+import shlex
+import statistics
+import subprocess
+import sys
+from pathlib import Path
+
+
+def bench_names(exe):
+    out = subprocess.run([str(exe), "--benchmark_list_tests"], capture_output=True, text=True, check=True).stdout
+    return out.split()
+
+
+def run_bench(wrap, exe, name, repetitions):
+    """The median real time in ms of one benchmark (its name matched exactly)."""
+    pattern = "^" + name + "$"
+    cmd = wrap + [str(exe), "--benchmark_filter=" + pattern, "--benchmark_repetitions=" + str(repetitions),
+                  "--benchmark_format=json"]
+    res = subprocess.run(cmd, capture_output=True, text=True)
+    if res.returncode != 0:
+        sys.exit("benchmark failed: " + " ".join(cmd) + "\n" + res.stderr)
+    data = json.loads(res.stdout)
+    times = [b["real_time"] for b in data["benchmarks"] if b.get("run_type") == "iteration"]
+    units = {b.get("time_unit", "ns") for b in data["benchmarks"]}
+    if not times:
+        sys.exit("no timing for " + name)
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[units.pop()]
+    return statistics.median(times) * scale
+
+
+def rows_of(names, threads, kind):
+    """Benchmark name per thread count; a build without thread counts gives its one name."""
+    rows = {}
+    plain = "BM_PbSO4_%s/real_time" % kind
+    for t in threads:
+        name = "BM_PbSO4_%s/%d/real_time" % (kind, t)
+        if name in names:
+            rows[t] = name
+        elif plain in names:
+            rows[t] = plain
+    return rows
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("before", help="build directory of the first build")
+    parser.add_argument("after", help="build directory of the second build")
+    parser.add_argument("--rounds", type=int, default=3, help="interleaved rounds (medians over all)")
+    parser.add_argument("--repetitions", type=int, default=3, help="repetitions per benchmark run")
+    parser.add_argument("--threads", default="1,2,4,8,0", help="thread counts of the cycle (0: the machine's)")
+    parser.add_argument("--whole-threads", default="1,0", help="thread counts of the whole refinement")
+    parser.add_argument("--wrap", default="", help="command put in front of every benchmark run")
+    args = parser.parse_args()
+    wrap = shlex.split(args.wrap)
+    exes = [Path(d) / "benchmarks" / "bench_refinement_cycle" for d in (args.before, args.after)]
+    for exe in exes:
+        if not exe.exists():
+            sys.exit("missing " + str(exe))
+    names = [set(bench_names(e)) for e in exes]
+    tables = []
+    for kind, threads in (("Cycle", args.threads), ("Whole_Refinement", args.whole_threads)):
+        counts = [int(t) for t in threads.split(",") if t.strip()]
+        rows = [rows_of(n, counts, kind) for n in names]
+        samples = {}  # (build, name) -> times
+        for _ in range(args.rounds):
+            for b in (0, 1):
+                for name in sorted(set(rows[b].values())):
+                    samples.setdefault((b, name), []).append(run_bench(wrap, exes[b], name, args.repetitions))
+        tables.append((kind, counts, rows, samples))
+
+    for kind, counts, rows, samples in tables:
+        print()
+        print("%s (median ms)" % ("One cycle" if kind == "Cycle" else "Whole refinement"))
+        print("| threads | before | after | speed-up |")
+        print("|---|---|---|---|")
+        for t in counts:
+            if t not in rows[0] or t not in rows[1]:
+                continue
+            a = statistics.median(samples[(0, rows[0][t])])
+            b = statistics.median(samples[(1, rows[1][t])])
+            print("| %s | %.1f | %.1f | %.2fx |" % ("all" if t == 0 else t, a, b, a / b))
+
+
+if __name__ == "__main__":
+    main()
