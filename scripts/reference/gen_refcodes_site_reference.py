@@ -9,7 +9,7 @@ shift of the fractional coordinates (R d = d) and on the anisotropic displacemen
 (R B R^T = B, components 11 22 33 12 13 23). The independent parameters of each are written as
 the rows of the reduced row-echelon basis of the allowed subspace, which is unique, so that a
 test can compare the subspace spanned by the codes and multipliers of the library with it.
-Writes tests/data/refinement_codes/special_positions.txt.
+Writes tests/data/refinement_codes/site_symmetry_reference.txt.
 """
 
 from fractions import Fraction
@@ -18,7 +18,7 @@ from pathlib import Path
 import gemmi
 import numpy as np
 
-OUT = Path(__file__).resolve().parents[2] / "tests" / "data" / "refinement_codes" / "special_positions.txt"
+OUT = Path(__file__).resolve().parents[2] / "tests" / "data" / "refinement_codes" / "site_symmetry_reference.txt"
 
 SITES = [
     ("P n m a", "4c", (0.1, 0.25, 0.3)),

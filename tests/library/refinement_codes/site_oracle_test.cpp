@@ -83,8 +83,8 @@ void Expect_Same(const Matrix& a, const Matrix& b, const char* what) {
     for (std::size_t j = 0; j < a[i].size(); ++j) EXPECT_NEAR(a[i][j], b[i][j], 1e-5) << what << " row " << i;
 }
 
-TEST(SpecialPositions, ParametersSpanTheSiteSymmetryOfTheReference) {
-  std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/refinement_codes/special_positions.txt");
+TEST(SiteSymmetryReference, ParametersSpanTheSiteSymmetryOfTheReference) {
+  std::ifstream in(std::string(TARNVALE_TEST_DATA) + "/refinement_codes/site_symmetry_reference.txt");
   ASSERT_TRUE(in.good());
   int sites = 0;
   for (std::string line; std::getline(in, line);) {
