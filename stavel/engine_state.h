@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "system/one_based.h"
+
 namespace stavel {
 
 using Complex = std::complex<double>;
@@ -31,8 +33,13 @@ enum Radiation_Code { X_Ray = 0, Neutron = 1, Electron = 2 };
 // A complex n x n block stored by columns with room for Max_Layers rows, 1-based accessors.
 struct Complex_Matrix {
   std::array<Complex, Max_Layers * Max_Layers> v{};
-  Complex& operator()(int i, int j) { return v[(i - 1) + Max_Layers * (j - 1)]; }
-  const Complex& operator()(int i, int j) const { return v[(i - 1) + Max_Layers * (j - 1)]; }
+  static std::size_t at(int i, int j) {
+    quellix::Check_Index(i, 1, Max_Layers, 1);
+    quellix::Check_Index(j, 1, Max_Layers, 2);
+    return static_cast<std::size_t>((i - 1) + Max_Layers * (j - 1));
+  }
+  Complex& operator()(int i, int j) { return v[at(i, j)]; }
+  const Complex& operator()(int i, int j) const { return v[at(i, j)]; }
   Complex* data() { return v.data(); }
 };
 

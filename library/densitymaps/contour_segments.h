@@ -5,6 +5,8 @@
 #include <array>
 #include <span>
 
+#include "system/one_based.h"
+
 namespace quellix::densitymaps {
 
 // Most segment ends one segment array holds.
@@ -19,6 +21,8 @@ struct Contour_Surface {
   std::span<const float> d, x, y;
   int ilb, iub, jlb, jub;
   float operator()(int i, int j) const {
+    Check_Index(i, ilb, iub, 1);
+    Check_Index(j, jlb, jub, 2);
     return d[static_cast<std::size_t>(i - ilb) + static_cast<std::size_t>(iub - ilb + 1) * (j - jlb)];
   }
 };

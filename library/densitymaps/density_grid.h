@@ -6,28 +6,14 @@
 #include <vector>
 
 #include "system/error_state.h"
+#include "system/one_based.h"
 
 namespace quellix::densitymaps {
 
 // Grid point (i, j, k), each index 1..n along its axis, lies at the fractional coordinates
 // ((i - 1)/n1, (j - 1)/n2, (k - 1)/n3). A negative extent counts as 0.
 template <class T>
-struct Grid3 {
-  int n1 = 0, n2 = 0, n3 = 0;
-  std::vector<T> values;
-
-  Grid3() = default;
-  Grid3(int a, int b, int c, T fill = T{})
-      : n1(a > 0 ? a : 0), n2(b > 0 ? b : 0), n3(c > 0 ? c : 0),
-        values(static_cast<std::size_t>(n1) * n2 * n3, fill) {}
-
-  T& operator()(int i, int j, int k) {
-    return values[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(n1) * ((j - 1) + static_cast<std::size_t>(n2) * (k - 1))];
-  }
-  const T& operator()(int i, int j, int k) const {
-    return values[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(n1) * ((j - 1) + static_cast<std::size_t>(n2) * (k - 1))];
-  }
-};
+using Grid3 = Table3<T>;
 
 // The density map Rho in single precision, and the integer copy the peak search works on.
 using Rho_Grid = Grid3<float>;

@@ -8,6 +8,7 @@
 #include "densitymaps/density_grid.h"
 #include "metrics/cell.h"
 #include "spacegroups/spg_types.h"
+#include "system/one_based.h"
 
 namespace quellix::densitymaps {
 
@@ -19,8 +20,13 @@ struct Rho_Peak_List {
 
   Rho_Peak_List() = default;
   Rho_Peak_List(int r, int c) : rows(r < 4 ? 4 : r), cols(c > 0 ? c : 0), values(static_cast<std::size_t>(rows) * cols, 0.0f) {}
-  float& operator()(int row, int col) { return values[static_cast<std::size_t>(row - 1) + static_cast<std::size_t>(col - 1) * rows]; }
-  float operator()(int row, int col) const { return values[static_cast<std::size_t>(row - 1) + static_cast<std::size_t>(col - 1) * rows]; }
+  std::size_t at(int row, int col) const {
+    Check_Index(row, 1, rows, 1);
+    Check_Index(col, 1, cols, 2);
+    return static_cast<std::size_t>(row - 1) + static_cast<std::size_t>(col - 1) * static_cast<std::size_t>(rows);
+  }
+  float& operator()(int row, int col) { return values[at(row, col)]; }
+  float operator()(int row, int col) const { return values[at(row, col)]; }
 };
 
 // Closest peaks of one list, in angstrom: a new point nearer than this to an image of a listed

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "system/error_state.h"
+#include "system/one_based.h"
 
 namespace quellix::instrument {
 
@@ -36,10 +37,13 @@ struct Frame_Array {
     values.clear();
     values.shrink_to_fit();
   }
-  float& operator()(int i, int j) { return values[static_cast<std::size_t>(i) + static_cast<std::size_t>(rows) * j]; }
-  float operator()(int i, int j) const {
-    return values[static_cast<std::size_t>(i) + static_cast<std::size_t>(rows) * j];
+  std::size_t at(int i, int j) const {
+    Check_Index(i, 0, rows - 1, 1);
+    Check_Index(j, 0, cols - 1, 2);
+    return static_cast<std::size_t>(i) + static_cast<std::size_t>(rows) * static_cast<std::size_t>(j);
   }
+  float& operator()(int i, int j) { return values[at(i, j)]; }
+  float operator()(int i, int j) const { return values[at(i, j)]; }
   // The values of column j (rows of them).
   float* column(int j) { return values.data() + static_cast<std::size_t>(rows) * j; }
   const float* column(int j) const { return values.data() + static_cast<std::size_t>(rows) * j; }

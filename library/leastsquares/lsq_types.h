@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "system/error_state.h"
+#include "system/one_based.h"
 
 namespace quellix::leastsquares {
 
@@ -55,6 +56,8 @@ struct LSQ_Square_Matrix {
     if (a.empty()) a.assign(static_cast<std::size_t>(Max_Free_Parameters) * Max_Free_Parameters, 0.0f);
   }
   float& operator()(int i, int j) {
+    Check_Index(i, 1, Max_Free_Parameters, 1);
+    Check_Index(j, 1, Max_Free_Parameters, 2);
     return a[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * Max_Free_Parameters];
   }
 };

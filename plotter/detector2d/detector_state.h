@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "instrument/numor_records.h"
+#include "system/one_based.h"
 
 namespace vistrell::detector2d {
 
@@ -26,12 +27,13 @@ struct Real_Plane {
   // Extents below 0 count as 0; every value 0.
   void allocate(int n_cols, int n_rows);
   void release();
-  float& operator()(int c, int r) {
-    return values[static_cast<std::size_t>(c - 1) + static_cast<std::size_t>(cols) * static_cast<std::size_t>(r - 1)];
+  std::size_t at(int c, int r) const {
+    quellix::Check_Index(c, 1, cols, 1);
+    quellix::Check_Index(r, 1, rows, 2);
+    return static_cast<std::size_t>(c - 1) + static_cast<std::size_t>(cols) * static_cast<std::size_t>(r - 1);
   }
-  float operator()(int c, int r) const {
-    return values[static_cast<std::size_t>(c - 1) + static_cast<std::size_t>(cols) * static_cast<std::size_t>(r - 1)];
-  }
+  float& operator()(int c, int r) { return values[at(c, r)]; }
+  float operator()(int c, int r) const { return values[at(c, r)]; }
 };
 
 // A real volume on the (h, k, l) grid, indices from 1, h fastest.
@@ -42,6 +44,9 @@ struct Real_Volume {
   void allocate(int n_h, int n_k, int n_l);
   void release();
   std::size_t at(int i, int j, int m) const {
+    quellix::Check_Index(i, 1, nh, 1);
+    quellix::Check_Index(j, 1, nk, 2);
+    quellix::Check_Index(m, 1, nl, 3);
     return static_cast<std::size_t>(i - 1) +
            static_cast<std::size_t>(nh) *
                (static_cast<std::size_t>(j - 1) + static_cast<std::size_t>(nk) * static_cast<std::size_t>(m - 1));

@@ -27,6 +27,7 @@
 #include "pcr/pcr_model.h"
 #include "shell/run_dimensions.h"
 #include "spacegroups/spg_types.h"
+#include "system/one_based.h"
 
 namespace tarnvale {
 
@@ -73,8 +74,13 @@ struct Model_Table {
   Model_Table() = default;
   Model_Table(int rows, int columns, const T& value = T{})
       : n1(rows), n2(columns), data(static_cast<std::size_t>((rows + 1) * (columns + 1)), value) {}
-  T& operator()(int i, int j) { return data[static_cast<std::size_t>(i + (n1 + 1) * j)]; }
-  const T& operator()(int i, int j) const { return data[static_cast<std::size_t>(i + (n1 + 1) * j)]; }
+  std::size_t Offset(int i, int j) const {
+    quellix::Check_Index(i, 0, n1, 1);
+    quellix::Check_Index(j, 0, n2, 2);
+    return static_cast<std::size_t>(i) + static_cast<std::size_t>(n1 + 1) * static_cast<std::size_t>(j);
+  }
+  T& operator()(int i, int j) { return data[Offset(i, j)]; }
+  const T& operator()(int i, int j) const { return data[Offset(i, j)]; }
   // The tables are large (PAR holds 1800 x 80 slots per phase) and are reset before every
   // reading: zero is written as bytes.
   void Fill(const T& value) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "math/small_types.h"
+#include "system/one_based.h"
 
 namespace tarnvale {
 
@@ -89,6 +90,9 @@ struct Background_Profiles_Type {
   int Points = 0, Profiles = 0, Patterns = 0;
   std::vector<float> Values;
   float& operator()(int i, int c, int p) {
+    quellix::Check_Index(i, 1, Points, 1);
+    quellix::Check_Index(c, 1, Profiles, 2);
+    quellix::Check_Index(p, 1, Patterns, 3);
     return Values[static_cast<std::size_t>((i - 1) + Points * ((c - 1) + Profiles * (p - 1)))];
   }
 };

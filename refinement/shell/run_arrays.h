@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "system/one_based.h"
+
 namespace tarnvale {
 
 template <class T>
@@ -23,20 +25,33 @@ struct Run_Array {
   bool allocated = false;
 
   // One-dimensional: slots 0..n.
-  T& operator[](std::int64_t i) { return data[static_cast<std::size_t>(i)]; }
-  const T& operator[](std::int64_t i) const { return data[static_cast<std::size_t>(i)]; }
-  T& operator()(std::int64_t i, std::int64_t j) {
-    return data[static_cast<std::size_t>((i - 1) + (j - 1) * extent[0])];
+  std::size_t Offset(std::int64_t i) const {
+    quellix::Check_Index(i, 0, static_cast<std::int64_t>(data.size()) - 1, 1);
+    return static_cast<std::size_t>(i);
   }
-  const T& operator()(std::int64_t i, std::int64_t j) const {
-    return data[static_cast<std::size_t>((i - 1) + (j - 1) * extent[0])];
+  // Two-dimensional: 1..extent[0] x 1..extent[1]. A one-dimensional array (extent[1] 0) reached
+  // as a column of length extent[0] is not checked along its second index.
+  std::size_t Offset(std::int64_t i, std::int64_t j) const {
+    quellix::Check_Index(i, 1, extent[0], 1);
+    if (extent[1] > 0) quellix::Check_Index(j, 1, extent[1], 2);
+    const std::size_t at = static_cast<std::size_t>((i - 1) + (j - 1) * extent[0]);
+    quellix::Check_Index(static_cast<std::int64_t>(at), 0, static_cast<std::int64_t>(data.size()) - 1, 0);
+    return at;
   }
-  T& operator()(std::int64_t i, std::int64_t j, std::int64_t k) {
-    return data[static_cast<std::size_t>((i - 1) + ((j - 1) + (k - 1) * extent[1]) * extent[0])];
+  std::size_t Offset(std::int64_t i, std::int64_t j, std::int64_t k) const {
+    quellix::Check_Index(i, 1, extent[0], 1);
+    quellix::Check_Index(j, 1, extent[1], 2);
+    if (extent[2] > 0) quellix::Check_Index(k, 1, extent[2], 3);
+    const std::size_t at = static_cast<std::size_t>((i - 1) + ((j - 1) + (k - 1) * extent[1]) * extent[0]);
+    quellix::Check_Index(static_cast<std::int64_t>(at), 0, static_cast<std::int64_t>(data.size()) - 1, 0);
+    return at;
   }
-  const T& operator()(std::int64_t i, std::int64_t j, std::int64_t k) const {
-    return data[static_cast<std::size_t>((i - 1) + ((j - 1) + (k - 1) * extent[1]) * extent[0])];
-  }
+  T& operator[](std::int64_t i) { return data[Offset(i)]; }
+  const T& operator[](std::int64_t i) const { return data[Offset(i)]; }
+  T& operator()(std::int64_t i, std::int64_t j) { return data[Offset(i, j)]; }
+  const T& operator()(std::int64_t i, std::int64_t j) const { return data[Offset(i, j)]; }
+  T& operator()(std::int64_t i, std::int64_t j, std::int64_t k) { return data[Offset(i, j, k)]; }
+  const T& operator()(std::int64_t i, std::int64_t j, std::int64_t k) const { return data[Offset(i, j, k)]; }
   // The contiguous column j of a two-dimensional array (extent[0] values).
   T* Column(std::int64_t j) { return data.data() + (j - 1) * extent[0]; }
 };

@@ -1,0 +1,142 @@
+// The suite's one family of containers with Fortran-style numbering: fixed slots 0..N, a growing
+// vector of slots 0..n, and column-major tables of rank 2 and 3 reached through operator() with
+// indices from a lower bound (1 unless a record keeps slot 0).
+//
+// Every index is an int (a 64-bit index where a run array can pass 2^31 entries). A build with
+// QUELLIX_CHECK_BOUNDS defined stops at the first index outside its bounds, with the index and the
+// container's bounds on standard error; a Release build compiles the check away, so the hot loops
+// are those of a plain vector.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+#if defined(QUELLIX_CHECK_BOUNDS)
+#define QUELLIX_BOUNDS_CHECKED 1
+#else
+#define QUELLIX_BOUNDS_CHECKED 0
+#endif
+
+namespace quellix {
+
+inline constexpr bool Bounds_Checked = QUELLIX_BOUNDS_CHECKED != 0;
+
+// Writes "index i outside lo..hi (axis a)" to standard error and aborts: an index out of bounds is
+// a fault of the program, never of its input.
+[[noreturn]] void Index_Out_Of_Bounds(std::int64_t index, std::int64_t lower, std::int64_t upper, int axis);
+
+inline void Check_Index(std::int64_t index, std::int64_t lower, std::int64_t upper, int axis = 1) {
+  if constexpr (Bounds_Checked) {
+    if (index < lower || index > upper) Index_Out_Of_Bounds(index, lower, upper, axis);
+  }
+}
+
+// Fixed slots 0..N of a module record (slot 0 unused unless the record keeps something there).
+template <class T, int N>
+struct Slots {
+  static_assert(N >= 0);
+  std::array<T, static_cast<std::size_t>(N) + 1> values{};
+
+  static constexpr int Last = N;
+  T& operator[](int i) {
+    Check_Index(i, 0, N);
+    return values[static_cast<std::size_t>(i)];
+  }
+  const T& operator[](int i) const {
+    Check_Index(i, 0, N);
+    return values[static_cast<std::size_t>(i)];
+  }
+  T* data() { return values.data(); }
+  const T* data() const { return values.data(); }
+  auto begin() { return values.begin(); }
+  auto end() { return values.end(); }
+  auto begin() const { return values.begin(); }
+  auto end() const { return values.end(); }
+  void Fill(const T& value) { values.fill(value); }
+  friend bool operator==(const Slots&, const Slots&) = default;
+};
+
+// A vector of slots 0..n, n set at run time (slot 0 unused unless its user keeps something there).
+template <class T>
+struct Slot_Vector {
+  std::vector<T> values;
+
+  Slot_Vector() = default;
+  explicit Slot_Vector(int n, const T& value = T{}) { Resize(n, value); }
+  // Slots 0..n, every one set to value; a negative n leaves slot 0 only.
+  void Resize(int n, const T& value = T{}) { values.assign(static_cast<std::size_t>(n > 0 ? n : 0) + 1, value); }
+  int Last() const { return values.empty() ? -1 : static_cast<int>(values.size()) - 1; }
+  T& operator[](int i) {
+    Check_Index(i, 0, Last());
+    return values[static_cast<std::size_t>(i)];
+  }
+  const T& operator[](int i) const {
+    Check_Index(i, 0, Last());
+    return values[static_cast<std::size_t>(i)];
+  }
+  T* data() { return values.data(); }
+  const T* data() const { return values.data(); }
+  bool empty() const { return values.empty(); }
+};
+
+// A column-major table of rank 2: the first index runs fastest over L1..L1+n1-1, the second over
+// L2..L2+n2-1; a column is contiguous.
+template <class T, int L1 = 1, int L2 = 1>
+struct Table2 {
+  int n1 = 0, n2 = 0;  // extents (entries along each axis)
+  std::vector<T> values;
+
+  Table2() = default;
+  Table2(int extent1, int extent2, const T& value = T{}) { Resize(extent1, extent2, value); }
+  // A negative extent counts as 0; every entry set to value.
+  void Resize(int extent1, int extent2, const T& value = T{}) {
+    n1 = extent1 > 0 ? extent1 : 0;
+    n2 = extent2 > 0 ? extent2 : 0;
+    values.assign(static_cast<std::size_t>(n1) * static_cast<std::size_t>(n2), value);
+  }
+  std::size_t Offset(int i, int j) const {
+    Check_Index(i, L1, L1 + n1 - 1, 1);
+    Check_Index(j, L2, L2 + n2 - 1, 2);
+    return static_cast<std::size_t>(i - L1) + static_cast<std::size_t>(n1) * static_cast<std::size_t>(j - L2);
+  }
+  T& operator()(int i, int j) { return values[Offset(i, j)]; }
+  const T& operator()(int i, int j) const { return values[Offset(i, j)]; }
+  // The n1 entries of column j.
+  T* Column(int j) { return values.data() + Offset(L1, j); }
+  const T* Column(int j) const { return values.data() + Offset(L1, j); }
+  T* data() { return values.data(); }
+  const T* data() const { return values.data(); }
+};
+
+// A column-major table of rank 3, first index fastest, each axis from its lower bound.
+template <class T, int L1 = 1, int L2 = 1, int L3 = 1>
+struct Table3 {
+  int n1 = 0, n2 = 0, n3 = 0;
+  std::vector<T> values;
+
+  Table3() = default;
+  Table3(int extent1, int extent2, int extent3, const T& value = T{}) { Resize(extent1, extent2, extent3, value); }
+  void Resize(int extent1, int extent2, int extent3, const T& value = T{}) {
+    n1 = extent1 > 0 ? extent1 : 0;
+    n2 = extent2 > 0 ? extent2 : 0;
+    n3 = extent3 > 0 ? extent3 : 0;
+    values.assign(static_cast<std::size_t>(n1) * static_cast<std::size_t>(n2) * static_cast<std::size_t>(n3), value);
+  }
+  std::size_t Offset(int i, int j, int k) const {
+    Check_Index(i, L1, L1 + n1 - 1, 1);
+    Check_Index(j, L2, L2 + n2 - 1, 2);
+    Check_Index(k, L3, L3 + n3 - 1, 3);
+    return static_cast<std::size_t>(i - L1) +
+           static_cast<std::size_t>(n1) *
+               (static_cast<std::size_t>(j - L2) + static_cast<std::size_t>(n2) * static_cast<std::size_t>(k - L3));
+  }
+  T& operator()(int i, int j, int k) { return values[Offset(i, j, k)]; }
+  const T& operator()(int i, int j, int k) const { return values[Offset(i, j, k)]; }
+  T* data() { return values.data(); }
+  const T* data() const { return values.data(); }
+};
+
+}  // namespace quellix

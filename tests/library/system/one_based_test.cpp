@@ -1,0 +1,107 @@
+// The 1-based container family: where each index lands, and (in the checking builds) that an
+// index outside its bounds stops the program with the bounds on standard error.
+#include "system/one_based.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using quellix::Slot_Vector;
+using quellix::Slots;
+using quellix::Table2;
+using quellix::Table3;
+
+// Every entry written through operator() with a value that names its indices lands where a
+// column-major layout puts it: the first index fastest, each axis from its own lower bound.
+TEST(OneBased, EntriesLieColumnMajorFromTheirLowerBounds) {
+  Table2<int> t(3, 2);
+  Table2<int, 0, 0> z(3, 2);  // 0..2 x 0..1
+  Table2<int, 0, 1> mixed(2, 2);  // 0..1 x 1..2
+  Table3<int> c(2, 3, 4);
+  for (int j = 1; j <= 2; ++j)
+    for (int i = 1; i <= 3; ++i) t(i, j) = 10 * i + j;
+  for (int j = 0; j <= 1; ++j)
+    for (int i = 0; i <= 2; ++i) z(i, j) = 10 * i + j;
+  for (int j = 1; j <= 2; ++j)
+    for (int i = 0; i <= 1; ++i) mixed(i, j) = 10 * i + j;
+  for (int k = 1; k <= 4; ++k)
+    for (int j = 1; j <= 3; ++j)
+      for (int i = 1; i <= 2; ++i) c(i, j, k) = 100 * i + 10 * j + k;
+  EXPECT_EQ(t.values, (std::vector<int>{11, 21, 31, 12, 22, 32}));
+  EXPECT_EQ(z.values, (std::vector<int>{0, 10, 20, 1, 11, 21}));
+  EXPECT_EQ(mixed.values, (std::vector<int>{1, 11, 2, 12}));
+  EXPECT_EQ(t.Column(2)[0], 12);
+  EXPECT_EQ(t.Column(2)[2], 32);
+
+  // The rank-3 offsets, one row per index triple.
+  struct At {
+    int i, j, k;
+    std::size_t offset;
+  };
+  const At rows[] = {{1, 1, 1, 0}, {2, 1, 1, 1}, {1, 2, 1, 2}, {1, 1, 2, 6}, {2, 3, 4, 23}};
+  for (const At& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.i << "," << r.j << "," << r.k);
+    EXPECT_EQ(c.Offset(r.i, r.j, r.k), r.offset);
+    EXPECT_EQ(c.values[r.offset], 100 * r.i + 10 * r.j + r.k);
+  }
+}
+
+// Slots 0..N and 0..n: both ends reachable, slot 0 kept, extents below 0 clamped to empty.
+TEST(OneBased, SlotsReachBothEndsAndClampNegativeExtents) {
+  Slots<int, 3> fixed;
+  for (int i = 0; i <= 3; ++i) fixed[i] = i + 1;
+  EXPECT_EQ(fixed.Last, 3);
+  EXPECT_EQ(std::vector<int>(fixed.begin(), fixed.end()), (std::vector<int>{1, 2, 3, 4}));
+
+  Slot_Vector<float> s(4, 1.5f);
+  EXPECT_EQ(s.Last(), 4);
+  EXPECT_EQ(s.values.size(), 5u);
+  s[4] = 2.5f;
+  EXPECT_EQ(s.values.back(), 2.5f);
+  s.Resize(2, 7.0f);  // resizing resets every slot
+  EXPECT_EQ(s.values, (std::vector<float>{7.0f, 7.0f, 7.0f}));
+  EXPECT_EQ(Slot_Vector<int>(-3).Last(), 0);
+  EXPECT_EQ(Slot_Vector<int>().Last(), -1);
+
+  const Table2<int> negative(-2, 5);
+  EXPECT_EQ(negative.n1, 0);
+  EXPECT_EQ(negative.n2, 5);
+  EXPECT_TRUE(negative.values.empty());
+  const Table3<int> flat(2, 0, 3);
+  EXPECT_TRUE(flat.values.empty());
+}
+
+// Each access is one past (or before) the bounds of its container.
+TEST(OneBasedDeathTest, AnIndexOutsideItsBoundsStopsTheCheckingBuilds) {
+  if (!quellix::Bounds_Checked) GTEST_SKIP() << "bounds are checked only in a build with QUELLIX_CHECK_BOUNDS";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* name;
+    std::function<void()> access;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"slots past N", [] { Slots<int, 3> s; s[4] = 1; }, "index 4 outside 0..3 \\(axis 1\\)"},
+      {"slots below 0", [] { Slots<int, 3> s; s[-1] = 1; }, "index -1 outside 0..3"},
+      {"slot vector past n", [] { Slot_Vector<int> s(2); s[3] = 1; }, "index 3 outside 0..2"},
+      {"empty slot vector", [] { const Slot_Vector<int> s; (void)s[0]; }, "index 0 outside 0..-1"},
+      {"table row 0", [] { Table2<int> t(3, 2); t(0, 1) = 1; }, "index 0 outside 1..3 \\(axis 1\\)"},
+      {"table column past", [] { Table2<int> t(3, 2); t(1, 3) = 1; }, "index 3 outside 1..2 \\(axis 2\\)"},
+      {"table from 0 past", [] { Table2<int, 0, 0> t(3, 2); t(3, 0) = 1; }, "index 3 outside 0..2 \\(axis 1\\)"},
+      {"table column of nothing", [] { Table2<int> t(3, 0); (void)t.Column(1); }, "index 1 outside 1..0 \\(axis 2\\)"},
+      {"rank 3 last axis", [] { Table3<int> t(2, 2, 2); t(1, 1, 3) = 1; }, "index 3 outside 1..2 \\(axis 3\\)"},
+      {"rank 3 middle axis", [] { Table3<int> t(2, 2, 2); t(1, 0, 1) = 1; }, "index 0 outside 1..2 \\(axis 2\\)"},
+      // Row n1 + 1 of column 1 is row 1 of column 2 in memory: no sanitizer sees it.
+      {"row spills into the next column", [] { Table2<int> t(3, 2); t(4, 1) = 1; }, "index 4 outside 1..3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DEATH(c.access(), c.message);
+  }
+}
+
+}  // namespace
