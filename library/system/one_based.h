@@ -51,10 +51,13 @@ struct Slots {
   }
   T* data() { return values.data(); }
   const T* data() const { return values.data(); }
+  // The storage, slot 0 included (N + 1 entries), as the std::array a record held before.
+  static constexpr std::size_t size() { return static_cast<std::size_t>(N) + 1; }
   auto begin() { return values.begin(); }
   auto end() { return values.end(); }
   auto begin() const { return values.begin(); }
   auto end() const { return values.end(); }
+  void fill(const T& value) { values.fill(value); }
   void Fill(const T& value) { values.fill(value); }
   friend bool operator==(const Slots&, const Slots&) = default;
 };
@@ -80,6 +83,13 @@ struct Slot_Vector {
   T* data() { return values.data(); }
   const T* data() const { return values.data(); }
   bool empty() const { return values.empty(); }
+  // The storage, slot 0 included (n + 1 entries).
+  std::size_t size() const { return values.size(); }
+  auto begin() { return values.begin(); }
+  auto end() { return values.end(); }
+  auto begin() const { return values.begin(); }
+  auto end() const { return values.end(); }
+  friend bool operator==(const Slot_Vector&, const Slot_Vector&) = default;
 };
 
 // A column-major table of rank 2: the first index runs fastest over L1..L1+n1-1, the second over

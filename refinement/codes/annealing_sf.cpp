@@ -13,7 +13,7 @@
 namespace tarnvale {
 namespace {
 
-std::array<int, SF_Max_Operators + 1> Operator_List{};
+quellix::Slots<int, SF_Max_Operators> Operator_List{};
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sfac/sf_common.h"
+#include "system/one_based.h"
 
 namespace tarnvale {
 
@@ -29,7 +30,7 @@ void Calc_Nuclear_Structure_Factor_SA(int pattern, int first, int slot, int phas
 // them valid: the annealing cost clears its phase's flag at every evaluation, other callers
 // decide for themselves.
 inline constexpr int SA_Max_Cached_Atoms = 830;
-inline std::array<Vec3f, SA_Max_Cached_Atoms + 1> SA_Positions{};
+inline quellix::Slots<Vec3f, SA_Max_Cached_Atoms> SA_Positions{};
 inline std::array<bool, 17> SA_Positions_Valid{};
 
 // Whether the scattering table (rows of VAR) holds nat atoms for nref reflections.

@@ -163,7 +163,7 @@ void Write_Rigid_Body_Atoms(const PCR_Phase_Type& f, int offset) {
   const float to_degrees = f.Rigid_Angles_In_Radians ? static_cast<float>(180.0 / 3.14159265358979323846) : 1.0f;
   for (int i = 1; i <= f.Nat; ++i) {
     const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(offset + i)];
-    std::array<float, PCR_Max_Atom_Parameters + 1> p = a.Atom_Par;
+    auto p = a.Atom_Par;
     const int kind = a.Mag, deg = a.Vek;
     const bool first = Check_Digit_One(a.Atom, 6);
     const bool free = Check_No_Digits(a.Atom, 6);

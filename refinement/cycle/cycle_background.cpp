@@ -24,7 +24,6 @@ constexpr int Bkg_Slot0 = 13;  // B_j is global slot 13 + j
 // point, 1 before the first point, 0 past the last).
 std::array<std::vector<int>, 81> Segment_Of_Point;
 
-PCR_Pattern_Type& Pattern(int n) { return PCR_Patterns[static_cast<std::size_t>(n)]; }
 float B(const PCR_Pattern_Type& pat, int j) { return pat.GLB[static_cast<std::size_t>(Bkg_Slot0 + j)]; }
 
 // Adds v to B_j of the pattern: to DERIV of its parameter number, times its multiplier.
@@ -119,21 +118,21 @@ float Formula_Background(const PCR_Pattern_Type& pat, float x, bool derivatives)
 
 // Number of interpolation points in use: N and the appended one.
 int Interpolation_Count(int n) {
-  const PCR_Pattern_Type& pat = Pattern(n);
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
   return pat.Nba + (Bkg_Appended[static_cast<std::size_t>(n)].Present ? 1 : 0);
 }
 float P_Of(int n, int j) {
-  const PCR_Pattern_Type& pat = Pattern(n);
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
   if (j > pat.Nba) return Bkg_Appended[static_cast<std::size_t>(n)].Position;
   return pat.Bkg_Pos[static_cast<std::size_t>(j)];
 }
 // Height of point j: the appended point carries the height of the last point.
-int Height_Index(int n, int j) { return std::min(j, Pattern(n).Nba); }
+int Height_Index(int n, int j) { return std::min(j, PCR_Patterns[n].Nba); }
 
 }  // namespace
 
 void Set_Background_Flags(int n) {
-  const PCR_Pattern_Type& pat = Pattern(n);
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
   const int nba = Signed_Nba(pat);
   Bkg_Calc_In_Cycle[static_cast<std::size_t>(n)] =
       pat.Nba == 0 || nba == -1 || nba == -3 || nba == -4 || nba == -5 || pat.Bkg_Refined;
@@ -141,7 +140,7 @@ void Set_Background_Flags(int n) {
 }
 
 void Calc_Cycle_Background(int n) {
-  PCR_Pattern_Type& pat = Pattern(n);
+  PCR_Pattern_Type& pat = PCR_Patterns[n];
   Pattern_Arrays_Type& pa = Pattern_Arrays;
   const int npts = pat.NPTS;
   const int nba = Signed_Nba(pat);
@@ -226,7 +225,7 @@ struct File_Curve {
 };
 
 File_Curve File_Curve_At(int i, int n) {
-  const PCR_Pattern_Type& pat = Pattern(n);
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
   const Pattern_Arrays_Type& pa = Pattern_Arrays;
   const float x = pa.TXV(i, n);
   const float s = B(pat, 1), o = B(pat, 2), e = B(pat, 3), z = B(pat, 4);
@@ -263,7 +262,7 @@ float Get_Background_Value(int i, int n) {
 }
 
 void Add_Background_Derivatives(int i, int n, float x) {
-  const PCR_Pattern_Type& pat = Pattern(n);
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
   const auto nn = static_cast<std::size_t>(n);
   // The clamp of the value to 0..Ymax is not followed here: a background parameter keeps its
   // derivative, so that a background pushed past the clamp can come back.
@@ -298,7 +297,7 @@ void Add_Background_Derivatives(int i, int n, float x) {
 }
 
 void Calc_Fourier_Background(int n, int L) {
-  const PCR_Pattern_Type& pat = Pattern(n);
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
   Pattern_Arrays_Type& pa = Pattern_Arrays;
   const int npts = pat.NPTS;
   if (npts < 1 || L < 2 * npts) return;

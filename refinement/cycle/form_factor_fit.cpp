@@ -25,7 +25,7 @@ float Residual(const Gaussian_Fit_Vector& p, int l, int terms) {
   return Y_Fit[static_cast<std::size_t>(l)] - m;
 }
 
-using Matrix = std::array<std::array<float, N_Par + 1>, N_Par + 1>;
+using Matrix = quellix::Slots<quellix::Slots<float, N_Par>, N_Par>;
 
 void Set_Identity(Matrix& h) {
   for (auto& row : h) row.fill(0.0f);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include "system/one_based.h"
 
 namespace tarnvale {
 
@@ -18,14 +19,14 @@ using Gaussian_Fit_Vector = std::array<float, 11>;
 // A user-given form-factor table of each pattern (1..80): point l holds sin(theta)/lambda in
 // Stl[l] and the form factor in Value[l], l = 1..60, in reading order.
 struct User_Form_Factor_Table_Type {
-  std::array<float, Form_Factor_Fit_Capacity + 1> Stl{}, Value{};
+  quellix::Slots<float, Form_Factor_Fit_Capacity> Stl{}, Value{};
 };
 inline std::array<User_Form_Factor_Table_Type, 81> User_Form_Factor_Points{};
 
 // The fit points (s^2 and f) and the last fitted parameters; Npts_Fit is reset to 0 before each
 // control file is read.
 inline int Npts_Fit = 0;
-inline std::array<float, Form_Factor_Fit_Capacity + 1> X_Fit{}, Y_Fit{};
+inline quellix::Slots<float, Form_Factor_Fit_Capacity> X_Fit{}, Y_Fit{};
 inline Gaussian_Fit_Vector Par_Fit{};
 
 // F = sum over the fit points of (y - M(x; P))^2; 0 without points.

@@ -31,8 +31,6 @@ namespace {
 
 constexpr float Deg = 3.14159265358979f / 180.0f;
 
-PCR_Phase_Type& Phase(int k) { return PCR_Phases[static_cast<std::size_t>(k)]; }
-PCR_Pattern_Type& Pat(int n) { return PCR_Patterns[static_cast<std::size_t>(n)]; }
 int Number(float aux) { return static_cast<int>(std::lround(aux)); }
 float& Deriv(int i) { return Refined_Params.DERIV[i]; }
 
@@ -141,7 +139,7 @@ void Clear_Deriv(int npar) {
 int Scale_Factor_Slot(int k) { return Scale_Factor_Slots[static_cast<std::size_t>(std::clamp(k, 0, 24))]; }
 
 bool Takes_Part(int p, int n) {
-  const PCR_Phase_Type& ph = Phase(p);
+  const PCR_Phase_Type& ph = PCR_Phases[p];
   if (ph.Contrib[static_cast<std::size_t>(n)] == 0) return false;
   return std::abs(ph.Irf[static_cast<std::size_t>(n)]) == 4 || PCR.Cry == 4;
 }
@@ -150,13 +148,13 @@ bool Takes_Part(int p, int n) {
 // equations. Returns true when the group ended (G and I_sum to be cleared).
 bool Add_Observation(int n, int p, int r, float Isum, int npar, float pattern_weight) {
   Refl_Arrays_Type& ra = Refl_Arrays;
-  const PCR_Phase_Type& ph = Phase(p);
+  const PCR_Phase_Type& ph = PCR_Phases[p];
   const std::size_t in = static_cast<std::size_t>(n);
   const float Fo = ra.FOBS(r, n), sigma = ra.SIGM(r, n);
   const float rmub = ph.Rmub[in];
   if (Fo < rmub * sigma && Fo < 0.0f) return false;  // a member: its group goes on
   if (Fo < rmub * sigma) return true;                  // too weak: dropped
-  const PCR_Pattern_Type& pat = Pat(n);
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
   const SX_Stats& st = SX_Statistics[static_cast<std::size_t>(p)][in];
   const float delta = Fo - Isum;
   float qw = 1.0f, V = sigma * sigma;
@@ -193,7 +191,7 @@ void Listed_Reflection(int n, int r, int p, quellix::Vec3i& hkl, quellix::Vec3f&
   hkl = {c.h, c.k, c.l};
   H = {static_cast<float>(c.h), static_cast<float>(c.k), static_cast<float>(c.l)};
   const int v = Refl_Arrays.IHKL(r, n);
-  const PCR_Phase_Type& ph = Phase(p);
+  const PCR_Phase_Type& ph = PCR_Phases[p];
   if (v > 0) {
     const quellix::Vec3f& k = ph.Magnetic.Kvec[static_cast<std::size_t>(v)];
     for (int i = 0; i < 3; ++i) H[i] += k[i];
@@ -213,8 +211,8 @@ float Laue_Chebychev_Term(int k, float lambda, float lmin, float lmax, float nor
 }
 
 void Calc_Laue_Corrections(int n, int r, int p, const quellix::Vec3f& H, float s, float lambda, float F2, int m) {
-  const PCR_Pattern_Type& pat = Pat(n);
-  PCR_Phase_Type& ph = Phase(p);
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
+  PCR_Phase_Type& ph = PCR_Phases[p];
   Refl_Arrays_Type& ra = Refl_Arrays;
   Laue_Correction_Records& rec = Laue_State.Records[static_cast<std::size_t>(n)];
   const bool plain = pat.Inc_Spect == 0 && pat.Abs_Model == 0 && pat.Det_Eff == 0;
@@ -317,7 +315,7 @@ void Calc_SX_Structure_Factor(int n, int slot, int p, const quellix::Vec3i& hkl,
   // Types without a routine here (profile matching, modulated phases, ...) keep the caller's
   // value; the others go through the single-crystal evaluation (magnetic domains and chirality
   // included, the magnetic part to BK).
-  const int a = std::abs(Phase(p).Jbt);
+  const int a = std::abs(PCR_Phases[p].Jbt);
   if (!(a == 0 || a == 1 || a == 4 || a == 5 || a == 6 || a == 10)) return;
   const Structure_Factor_Call call = Make_Structure_Factor_Call(n, slot, p, H, s2);
   Calc_SX_Structure_Factor_Full(n, slot, p, call.Nsym, call.Nat, call.Offset, call.Cen, {hkl[0], hkl[1], hkl[2]}, H, s2,
@@ -426,7 +424,7 @@ void Calc_Laue_Intensities_B(int n, int npar) {
   Refl_Arrays_Type& ra = Refl_Arrays;
   for (int p = 1; p <= std::min(PCR.Nph, 16); ++p) {
     if (!Takes_Part(p, n)) continue;
-    PCR_Phase_Type& ph = Phase(p);
+    PCR_Phase_Type& ph = PCR_Phases[p];
     // Domain fractions: the last one is 1 minus the others.
     const float S = PAR(p, 1, n);
     const int qS = Number(PAR_Aux(p, 1, n));
@@ -496,7 +494,7 @@ void Estimate_Laue_Scale_Factors(int n, std::array<float, 17>& ratio) {
   Refl_Arrays_Type& ra = Refl_Arrays;
   for (int p = 1; p <= std::min(PCR.Nph, 16); ++p) {
     if (!Takes_Part(p, n)) continue;
-    const float rmub = Phase(p).Rmub[static_cast<std::size_t>(n)];
+    const float rmub = PCR_Phases[p].Rmub[static_cast<std::size_t>(n)];
     double sum_c = 0.0, sum_o = 0.0;
     float Isum = 0.0f;
     int first = 0, last = 0;
@@ -536,14 +534,14 @@ void Estimate_Laue_Scale_Factors(int n, std::array<float, 17>& ratio) {
 namespace {
 
 bool Laue_Pattern_In_Use(int n) {
-  return Pat(n).Uni == 10 && (PCR.Pattern_Refined[static_cast<std::size_t>(n)] != 0 || PCR.NPATT == 1);
+  return PCR_Patterns[n].Uni == 10 && (PCR.Pattern_Refined[static_cast<std::size_t>(n)] != 0 || PCR.NPATT == 1);
 }
 
 }  // namespace
 
 void Calc_Laue_Cycle_Terms(int npar) {
   bool domains = false;
-  for (int k = 1; k <= PCR.Nph; ++k) domains = domains || Phase(k).N_Domains != 0;
+  for (int k = 1; k <= PCR.Nph; ++k) domains = domains || PCR_Phases[k].N_Domains != 0;
   for (int n = 1; n <= PCR.NPATT; ++n) {
     if (!Laue_Pattern_In_Use(n)) continue;
     Write_Message_Value(" Calculation for Laue pattern:", n, 0.0f, 1);

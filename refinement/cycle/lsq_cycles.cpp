@@ -58,7 +58,6 @@ namespace tarnvale {
 
 namespace {
 
-PCR_Pattern_Type& Pattern(int n) { return PCR_Patterns[static_cast<std::size_t>(n)]; }
 bool Active(int n) { return PCR.Pattern_Refined[static_cast<std::size_t>(n)] != 0 || PCR.NPATT == 1; }
 
 void Listing(const std::string& line) {
@@ -98,7 +97,7 @@ float Cycle_Chi2(int /*c*/, int /*final_flag*/, int npar) {
   }
   // Integrated intensities: the chi2 of each phase's observations, weighted by its pattern.
   for (int n = 1; n <= PCR.NPATT; ++n) {
-    if (!Active(n) || Pattern(n).Uni == 10 || !Integrated_Data_Read(n)) continue;
+    if (!Active(n) || PCR_Patterns[n].Uni == 10 || !Integrated_Data_Read(n)) continue;
     for (int k = 1; k <= PCR.Nph; ++k) {
       if (!Integrated_Data[static_cast<std::size_t>(k)][static_cast<std::size_t>(n)].Read) continue;
       Calc_SX_R_Factors(n, k, 2);
@@ -113,14 +112,14 @@ float Cycle_Chi2(int /*c*/, int /*final_flag*/, int npar) {
 // constant-scale profile matching) and the Fourier-filtered backgrounds.
 void After_Cycle_Listing() {
   for (int n = 1; n <= PCR.NPATT; ++n) {
-    if (!Active(n) || Pattern(n).Uni == 10 || !Integrated_Data_Read(n)) continue;
+    if (!Active(n) || PCR_Patterns[n].Uni == 10 || !Integrated_Data_Read(n)) continue;
     for (int k = 1; k <= PCR.Nph; ++k)
       if (Integrated_Data[static_cast<std::size_t>(k)][static_cast<std::size_t>(n)].Read) Calc_SX_R_Factors(n, k, 0);
   }
   if (PCR.Cry != 0) return;
   Calc_Phase_R_Factors(0, 0);
   for (int n = 1; n <= PCR.NPATT; ++n) {
-    const PCR_Pattern_Type& pat = Pattern(n);
+    const PCR_Pattern_Type& pat = PCR_Patterns[n];
     if (!Active(n) || Pattern_Integrated(n) || pat.Nba != 2 || pat.Nba_Sign >= 0) continue;
     const int nw = static_cast<int>(std::lround(pat.Fourier_Window));
     Calc_Fourier_Background(n, 4 * (pat.NPTS + nw));
@@ -203,7 +202,7 @@ void Check_End_State(const std::vector<std::uint8_t>& last_negative, float chi2_
       for (int k = 1; k <= nr; ++k) {
         if (Decode_Reflection_Code(Refl_Arrays.IREFS(k, n)).phase != p) continue;
         const float eta = ph.PAR(17, n) + ph.PAR(15, n) * Refl_Arrays.REFS(k, 2, n) +
-                          (Pattern(n).Uni == 2 ? 0.0f : ph.PAR(33, n) * Refl_Arrays.REFS(k, 1, n));
+                          (PCR_Patterns[n].Uni == 2 ? 0.0f : ph.PAR(33, n) * Refl_Arrays.REFS(k, 1, n));
         lo = std::min(lo, eta);
         hi = std::max(hi, eta);
       }
@@ -259,7 +258,7 @@ void Damp_Oscillating_Shifts(float* shifts, std::vector<float>& previous, std::v
   }
 }
 
-bool Pattern_Integrated(int n) { return Pattern(n).Int || (n == 1 && PCR.Cry >= 1); }
+bool Pattern_Integrated(int n) { return PCR_Patterns[n].Int || (n == 1 && PCR.Cry >= 1); }
 
 bool Shift_Convergence_Test() {
   for (int p = 1; p <= PCR.Nph; ++p)
@@ -440,7 +439,7 @@ void Run_Sweep_Threads(int count, const std::function<void(int)>& job) {
 
 void Sweep_Pattern_Points(int n, Reflection_Params_Routine params, Profile_Points_Routine points, int& gauss_flag,
                           int& lorentz_flag) {
-  const PCR_Pattern_Type& pat = Pattern(n);
+  const PCR_Pattern_Type& pat = PCR_Patterns[n];
   const int npts = pat.NPTS;
   if (npts < 1) return;
   Pattern_Arrays_Type& pa = Pattern_Arrays;
@@ -536,7 +535,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
   bool negative_fwhm = false;
   bool pass_final = false;
   int c = 1;
-  const bool calc_only = std::abs(Pattern(1).Job) > 1 && Pattern(1).Job != 4;
+  const bool calc_only = std::abs(PCR_Patterns[1].Job) > 1 && PCR_Patterns[1].Job != 4;
 
   // Without cycles (NCY 0) the pattern is calculated once from the model: no equations are
   // solved and no shift is applied.
@@ -570,14 +569,14 @@ void Run_LSQ_Cycles(int& status, int npar) {
         if (!Active(n) || Pattern_Integrated(n)) continue;
         if (c == 1 || PCR.Ias == 1 || reorder[static_cast<std::size_t>(n)]) {
           reorder[static_cast<std::size_t>(n)] = 0;
-          Order_Reflections(n, Pattern(n).NPTS);
+          Order_Reflections(n, PCR_Patterns[n].NPTS);
         } else if (const int k = Peak_Left_Window(n)) {
           // The windows of cycle 1 are kept, but not once a peak has moved out of the middle of
           // its own: the points summed would no longer hold it.
           Listing(quellix::system::Write_Format("(a,i6,a,i3,a,i4)", " => Reflection", k, " of pattern", n,
                                                 " has moved by more than a quarter of its window: windows ordered again at cycle",
                                                 c));
-          Order_Reflections(n, Pattern(n).NPTS);
+          Order_Reflections(n, PCR_Patterns[n].NPTS);
         }
       }
       for (int n = 1; n <= PCR.NPATT; ++n) {
@@ -591,9 +590,9 @@ void Run_LSQ_Cycles(int& status, int npar) {
         if (!Active(n) || Pattern_Integrated(n)) continue;
         Write_Message_Value(" Calculation for pattern:", n, 0.0f, 1);
         int gauss = 0, lorentz = 0;
-        if (Pattern(n).Uni == 0) Sweep_Pattern_Points_CW(n, gauss, lorentz);
-        if (Pattern(n).Uni == 1) Sweep_Pattern_Points(n, Calc_Reflection_Params_TOF, Calc_Profile_Points_TOF, gauss, lorentz);
-        if (Pattern(n).Uni == 2) Sweep_Pattern_Points_ED(n, gauss, lorentz);
+        if (PCR_Patterns[n].Uni == 0) Sweep_Pattern_Points_CW(n, gauss, lorentz);
+        if (PCR_Patterns[n].Uni == 1) Sweep_Pattern_Points(n, Calc_Reflection_Params_TOF, Calc_Profile_Points_TOF, gauss, lorentz);
+        if (PCR_Patterns[n].Uni == 2) Sweep_Pattern_Points_ED(n, gauss, lorentz);
         if (gauss != 0) {
           Write_Message_Value(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", n, 0.0f, 1);
           Write_Screen_Message(" The program continue ... but check FWHM parameters next run!");
@@ -609,7 +608,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
     // Integrated intensities and flipping ratios (Laue patterns go their own way); a
     // simulation computes the pattern without normal equations.
     for (int n = 1; n <= PCR.NPATT; ++n) {
-      if (!Active(n) || Pattern(n).Uni == 10 || !Integrated_Data_Read(n)) continue;
+      if (!Active(n) || PCR_Patterns[n].Uni == 10 || !Integrated_Data_Read(n)) continue;
       if (PCR.Cry == 4) {
         if (Integrated_Data[1][static_cast<std::size_t>(n)].Itypdata == 2) {
           Write_Screen_Message(" Simulation of flipping ratios");
@@ -728,7 +727,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
     List_Cycle_Atoms(c, 0);
     After_Cycle_Listing();
 
-    const int ls2 = Pattern(1).Ls2;
+    const int ls2 = PCR_Patterns[1].Ls2;
     if (ls2 == 4 || ls2 == -4) Update_Live_Plot(c);
     if (ls2 == 5) Write_Phase_Structure_Files();
     if (ls2 == -4) Check_Stop_File(Current_Cycle);
@@ -821,7 +820,7 @@ void Run_LSQ_Cycles(int& status, int npar) {
     List_Cycle_Atoms(c, 123);
   }
 
-  const PCR_Pattern_Type& p1 = Pattern(1);
+  const PCR_Pattern_Type& p1 = PCR_Patterns[1];
   if (std::abs(p1.Ls2) == 4 && std::abs(p1.Job) > 1 && PCR.Cry != 4) {
     Pattern_Arrays_Type& pa = Pattern_Arrays;
     for (int i = 1; i <= p1.NPTS; ++i) pa.Y(i, 1) = pa.YC(i, 1) + pa.BK(i, 1);

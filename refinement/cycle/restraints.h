@@ -11,6 +11,7 @@
 
 #include "math/small_types.h"
 #include "pcr/pcr_phase_model.h"
+#include "system/one_based.h"
 
 namespace tarnvale {
 
@@ -23,14 +24,14 @@ struct Restraint_Statistics {
 };
 
 // Calculated values kept for the restraint listings: per phase, restraint i of each kind.
-inline std::array<std::vector<float>, PCR_Max_Phases + 1> Distance_Restraint_Calc;
-inline std::array<std::vector<float>, PCR_Max_Phases + 1> Angle_Restraint_Calc;
-inline std::array<std::vector<float>, PCR_Max_Phases + 1> Moment_Restraint_Calc;
-inline std::array<Restraint_Statistics, PCR_Max_Phases + 1> Distance_Restraint_Stats{};
-inline std::array<Restraint_Statistics, PCR_Max_Phases + 1> Angle_Restraint_Stats{};
-inline std::array<Restraint_Statistics, PCR_Max_Phases + 1> Moment_Restraint_Stats{};
+inline quellix::Slots<std::vector<float>, PCR_Max_Phases> Distance_Restraint_Calc;
+inline quellix::Slots<std::vector<float>, PCR_Max_Phases> Angle_Restraint_Calc;
+inline quellix::Slots<std::vector<float>, PCR_Max_Phases> Moment_Restraint_Calc;
+inline quellix::Slots<Restraint_Statistics, PCR_Max_Phases> Distance_Restraint_Stats{};
+inline quellix::Slots<Restraint_Statistics, PCR_Max_Phases> Angle_Restraint_Stats{};
+inline quellix::Slots<Restraint_Statistics, PCR_Max_Phases> Moment_Restraint_Stats{};
 // The calculated value of linear restraint i (1..30).
-inline std::array<float, Max_Linear_Restraints + 1> Linear_Restraint_Calc{};
+inline quellix::Slots<float, Max_Linear_Restraints> Linear_Restraint_Calc{};
 
 // The general linear restraints 1..NLI with chi2; sets Chi2_Linear_Restraints (0 with NLI < 1).
 // A restraint with sigma 0 has no finite weight: it is left out with a screen warning.

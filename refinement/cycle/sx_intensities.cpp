@@ -710,8 +710,8 @@ namespace {
 // each domain's and each chiral twin's |F|^2. The record's buffer is reused from call to call.
 std::vector<float> Domain_Record;
 
-void Write_Domain_Record(int pattern, const Vec3f& h, float fm, int n, const std::array<float, Max_Domains + 1>& fi,
-                         const std::array<float, Max_Domains + 1>* fc) {
+void Write_Domain_Record(int pattern, const Vec3f& h, float fm, int n, const quellix::Slots<float, Max_Domains>& fi,
+                         const quellix::Slots<float, Max_Domains>* fc) {
   if (PCR_Patterns[static_cast<std::size_t>(pattern)].Hkl != 10 || Current_Cycle > 1 ||
       !quellix::system::Is_Unit_Connected(Domain_Contributions_Unit))
     return;
@@ -797,7 +797,7 @@ void Calc_SX_Structure_Factor_Full(int pattern, int r, int phase, int nsym, int 
       }
       return fm;
     }
-    std::array<float, Max_Domains + 1> fi{}, fc{};
+    quellix::Slots<float, Max_Domains> fi{}, fc{};
     for (int i = 1; i <= nd; ++i) {
       Magnetic_Call_Options o = Domain_Options(*ds, i);
       R(o, fi[static_cast<std::size_t>(i)]);
@@ -824,7 +824,7 @@ void Calc_SX_Structure_Factor_Full(int pattern, int r, int phase, int nsym, int 
   // The domain sum of a routine giving (Fn, F_i) per domain, optionally with the population
   // derivatives of a set without chirality; Fn is the same for every domain.
   const auto domain_sum = [&](const auto& routine, bool derivatives, float& fn) {
-    std::array<float, Max_Domains + 1> fi{};
+    quellix::Slots<float, Max_Domains> fi{};
     float fm = 0.0f;
     for (int i = 1; i <= nd; ++i) {
       const Mat3i tm = ds->Dom_Rot[static_cast<std::size_t>(i)];
@@ -902,7 +902,7 @@ void Calc_SX_Structure_Factor_Full(int pattern, int r, int phase, int nsym, int 
         if (!ds) {
           R(Magnetic_Call_Options{}, fm);
         } else {
-          std::array<float, Max_Domains + 1> fi{};
+          quellix::Slots<float, Max_Domains> fi{};
           for (int i = 1; i <= nd; ++i) {
             Magnetic_Call_Options o = Domain_Options(*ds, i);
             if (sp.Isy == -2) o.Origin.reset();

@@ -93,7 +93,7 @@ void List_Header(int lines, PCR_Pattern_Type& p, std::vector<std::string>* kept 
 }  // namespace
 
 void Read_Code_2(int n) {
-  PCR_Pattern_Type& p = Pattern(n);
+  PCR_Pattern_Type& p = PCR_Patterns[n];
   const Pattern_Columns c{n};
   List_Line("  -> Parameters from *.dat file:");
   std::string date, title, text1, text2;
@@ -136,7 +136,7 @@ void Read_Code_2(int n) {
 }
 
 void Read_Code_3(int n) {
-  PCR_Pattern_Type& p = Pattern(n);
+  PCR_Pattern_Type& p = PCR_Patterns[n];
   const Pattern_Columns c{n};
   List_Line("  -> Parameters from *.dat file:");
   int nset = 0;
@@ -183,7 +183,7 @@ void Read_Code_3(int n) {
 }
 
 void Read_Code_6(int n) {
-  PCR_Pattern_Type& p = Pattern(n);
+  PCR_Pattern_Type& p = PCR_Patterns[n];
   const Pattern_Columns c{n};
   List_Line(" -> Heading of input data:");
   List_Line("");
@@ -229,7 +229,7 @@ void Read_Code_6(int n) {
 }
 
 void Read_Code_Minus_4(int n) {
-  PCR_Pattern_Type& p = Pattern(n);
+  PCR_Pattern_Type& p = PCR_Patterns[n];
   const Pattern_Columns c{n};
   std::string code(5, ' '), title(56, ' ');
   Text_Line(Line);
@@ -300,7 +300,7 @@ void Read_Code_Minus_4(int n) {
 }
 
 void Read_Code_4(int n) {
-  PCR_Pattern_Type& p = Pattern(n);
+  PCR_Pattern_Type& p = PCR_Patterns[n];
   const Pattern_Columns c{n};
   for (;;) {
     Text_Line(Line);
@@ -338,7 +338,7 @@ void Read_Code_4(int n) {
 }
 
 void Read_Code_5(int n) {
-  PCR_Pattern_Type& p = Pattern(n);
+  PCR_Pattern_Type& p = PCR_Patterns[n];
   const Pattern_Columns c{n};
   std::vector<std::string> header;
   List_Header(4, p, &header);
@@ -382,7 +382,7 @@ void Read_Code_5(int n) {
 }
 
 void Read_Code_7(int n) {
-  PCR_Pattern_Type& p = Pattern(n);
+  PCR_Pattern_Type& p = PCR_Patterns[n];
   const Pattern_Columns c{n};
   std::string title;
   Text_Line(Line);
@@ -415,7 +415,7 @@ void Read_Code_7(int n) {
 }
 
 void Read_Code_8(int n) {
-  PCR_Pattern_Type& p = Pattern(n);
+  PCR_Pattern_Type& p = PCR_Patterns[n];
   const Pattern_Columns c{n};
   List_Header(2, p);
   Range(p);
@@ -456,7 +456,7 @@ void Read_Code_8(int n) {
 }
 
 void Read_Code_11(int n) {
-  PCR_Pattern_Type& p = Pattern(n);
+  PCR_Pattern_Type& p = PCR_Patterns[n];
   const Pattern_Columns c{n};
   List_Header(4, p);
   Range(p);

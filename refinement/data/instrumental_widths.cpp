@@ -43,7 +43,7 @@ bool Table_Position(const IRF_Type& irf, float x, int& i, float& f) {
   return false;
 }
 
-float At(const std::array<float, IRF_Table_Capacity + 1>& table, int i, float f) {
+float At(const quellix::Slots<float, IRF_Table_Capacity>& table, int i, float f) {
   const float v = table[static_cast<std::size_t>(i)];
   return f == 0.0f ? v : v + (table[static_cast<std::size_t>(i + 1)] - v) * f;
 }
@@ -140,7 +140,7 @@ void Write_Resolution_Listing(int n) {
   const int res = pattern.Res;
   const int uni = pattern.Uni;
   const int nt = std::min(irf.N_Table, IRF_Table_Capacity);
-  auto t = [](const std::array<float, IRF_Table_Capacity + 1>& a, int i) { return a[static_cast<std::size_t>(i)]; };
+  auto t = [](const quellix::Slots<float, IRF_Table_Capacity>& a, int i) { return a[static_cast<std::size_t>(i)]; };
   if (res == 4 || res == 8) {
     if (uni == 2) {
       Write(" => The resolution function is for Energy Dispersive mode");

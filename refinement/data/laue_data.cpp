@@ -28,8 +28,6 @@
 namespace tarnvale {
 namespace {
 
-PCR_Phase_Type& Phase(int k) { return PCR_Phases[static_cast<std::size_t>(k)]; }
-PCR_Pattern_Type& Pat(int n) { return PCR_Patterns[static_cast<std::size_t>(n)]; }
 int& Count_Of(int n, int p) {
   return PCR.Phase_Pattern_Count[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)];
 }
@@ -125,8 +123,8 @@ void Laue_Phase_Block(int n, int p, int& first, int& last) {
 }
 
 void Read_Laue_Raw_Intensities(int n, int p) {
-  PCR_Pattern_Type& pat = Pat(n);
-  PCR_Phase_Type& ph = Phase(p);
+  PCR_Pattern_Type& pat = PCR_Patterns[n];
+  PCR_Phase_Type& ph = PCR_Phases[p];
   const std::size_t in = static_cast<std::size_t>(n);
   Refl_Arrays_Type& ra = Refl_Arrays;
   const int maxr = Run_Dimensions.MaxREFLX;
@@ -324,18 +322,18 @@ void Calc_Wavelength_Histogram() {
   float volume = 0.0f;
   int mult = 1 << 30;
   for (int k = 1; k <= PCR.Nph; ++k) {
-    volume = std::max(volume, Phase(k).Phase_Cell.Volume);
-    mult = std::min(mult, Phase(k).Magnetic.SpG.Multiplicity);
+    volume = std::max(volume, PCR_Phases[k].Phase_Cell.Volume);
+    mult = std::min(mult, PCR_Phases[k].Magnetic.SpG.Multiplicity);
   }
   // 3. The Laue phases and the sin(theta)/lambda range of the Laue patterns.
   float smax = 0.0f, smin = 50.0f;
   std::array<bool, 17> laue{};
   for (int k = 1; k <= std::min(PCR.Nph, 16); ++k) {
     for (int n = 1; n <= PCR.NPATT; ++n) {
-      if (Pat(n).Uni != 10 || Phase(k).Contrib[static_cast<std::size_t>(n)] == 0) continue;
+      if (PCR_Patterns[n].Uni != 10 || PCR_Phases[k].Contrib[static_cast<std::size_t>(n)] == 0) continue;
       laue[static_cast<std::size_t>(k)] = true;
-      smax = std::max(smax, Pat(n).Thmax);
-      smin = std::min(smin, Pat(n).Thmin);
+      smax = std::max(smax, PCR_Patterns[n].Thmax);
+      smin = std::min(smin, PCR_Patterns[n].Thmin);
     }
   }
   const int m = std::max(quellix::reflections::Get_Max_Num_Reflections(smax, volume, smin, mult), 0);
@@ -352,7 +350,7 @@ void Calc_Wavelength_Histogram() {
     if (smax > smin) {
       while (true) {
         int status = -1;
-        quellix::reflections::Generate_Hkl_Records_By_Limits(Phase(k).Phase_Cell, Phase(k).Magnetic.SpG, true, smin,
+        quellix::reflections::Generate_Hkl_Records_By_Limits(PCR_Phases[k].Phase_Cell, PCR_Phases[k].Magnetic.SpG, true, smin,
                                                              smax, "s", num, scratch, false, &status);
         if (status != 0 || scratch.size() > (1u << 24)) break;
         scratch.resize(2 * scratch.size());
@@ -375,15 +373,15 @@ void Calc_Wavelength_Histogram() {
   }
   // 8. Every Laue pattern; the histograms go to one file, a block per pattern.
   for (int n = 1; n <= PCR.NPATT; ++n)
-    if (Pat(n).Uni == 10) Write_Wavelength_Histogram(n);
+    if (PCR_Patterns[n].Uni == 10) Write_Wavelength_Histogram(n);
   int unit = 0;
   quellix::strings::Get_Free_Logical_Unit(unit);
   if (quellix::system::Open_Unit(unit, "exp_wavelength_histogram.dat",
                                  {quellix::system::File_Status::Replace, quellix::system::File_Action::Write}) != 0)
     return;
   for (int n = 1; n <= PCR.NPATT; ++n) {
-    if (Pat(n).Uni != 10) continue;
-    const PCR_Pattern_Type& pat = Pat(n);
+    if (PCR_Patterns[n].Uni != 10) continue;
+    const PCR_Pattern_Type& pat = PCR_Patterns[n];
     const float b = (pat.Lambda_max - pat.Lambda_min) / 99.0f;
     quellix::system::Write_Format_To_Unit(unit, "(3f12.5,a)", pat.Lambda_min, b, pat.Lambda_max,
                                           "  !  Histogram of observed wavelengths");
@@ -399,7 +397,7 @@ void Calc_Wavelength_Histogram() {
 
 void Write_Wavelength_Histogram(int n) {
   Laue_State_Type& s = Laue_State;
-  PCR_Pattern_Type& pat = Pat(n);
+  PCR_Pattern_Type& pat = PCR_Patterns[n];
   const std::size_t in = static_cast<std::size_t>(n);
   Refl_Arrays_Type& ra = Refl_Arrays;
   // 1. Counts and grid.
@@ -416,7 +414,7 @@ void Write_Wavelength_Histogram(int n) {
   const float d = pat.Delta_Stl;
   for (int p = 1; p <= std::min(PCR.Nph, 16); ++p) {
     const int K = s.Laue_Index[static_cast<std::size_t>(p)];
-    const PCR_Phase_Type& ph = Phase(p);
+    const PCR_Phase_Type& ph = PCR_Phases[p];
     if (K == 0 || (std::abs(ph.Irf[in]) != 4 && PCR.Cry != 4)) continue;
     Laue_Generated_List& list = s.Lists[static_cast<std::size_t>(K)];
     if (list.N <= 0) continue;

@@ -12,7 +12,7 @@ namespace tarnvale {
 void Read_Observed_Data() {
   namespace qs = quellix::system;
   for (int n = 1; n <= PCR.NPATT; ++n) {
-    PCR_Pattern_Type& p = Pattern(n);
+    PCR_Pattern_Type& p = PCR_Patterns[n];
     const bool observed = p.Job == -1 || p.Job == 0 || p.Job == 1 || p.Job == 4;
     if (observed) {
       Read_Pattern_Data(n);

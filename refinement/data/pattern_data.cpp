@@ -41,7 +41,7 @@ int Range_Points(const PCR_Pattern_Type& p, double add) {
 }
 
 void Read_Code_0(int n) {
-  PCR_Pattern_Type& p = Pattern(n);
+  PCR_Pattern_Type& p = PCR_Patterns[n];
   const Pattern_Columns c{n};
   std::string& line = Line_Buffer;
   std::string extension = qstr::Make_Lower_Case(Data_Ext(n));
@@ -137,7 +137,7 @@ bool Counts_Record_Layout(std::string_view line) {
 }
 
 void Read_Code_1(int n) {
-  PCR_Pattern_Type& p = Pattern(n);
+  PCR_Pattern_Type& p = PCR_Patterns[n];
   const Pattern_Columns c{n};
   float range[3];
   if (qp::Read_Free_Reals_From_Unit(Data_Unit, range, Line_Buffer) != 0) Stop_Data_Reading(Intensity_File_Message);
@@ -182,7 +182,7 @@ void Read_Code_1(int n) {
 
 // Code 10: free X, Y, sigma with its optional heading.
 void Read_Code_10(int n) {
-  PCR_Pattern_Type& p = Pattern(n);
+  PCR_Pattern_Type& p = PCR_Patterns[n];
   const Pattern_Columns c{n};
   const IRF_Type& irf = IRF[static_cast<std::size_t>(n)];
   fac_x = fac_y = 1.0f;
@@ -350,7 +350,7 @@ void Read_Code_10(int n) {
 }
 
 void Common_Tail(int n) {
-  PCR_Pattern_Type& p = Pattern(n);
+  PCR_Pattern_Type& p = PCR_Patterns[n];
   const Pattern_Columns c{n};
   // A profile needs two points: one step, and the extra abscissa behind the last point.
   if (p.NPTS < 2) {
@@ -439,12 +439,12 @@ void Check_Point_Limit(int npts) {
 
 void Write_Rpa_Record(int n) {
   if (PCR.Rpa <= 0) return;
-  const PCR_Pattern_Type& p = Pattern(n);
+  const PCR_Pattern_Type& p = PCR_Patterns[n];
   qs::Write_Record(Rpa_Unit, qs::Write_Format("(a,i8,i4,f12.2)", "DATT ", p.Numor, Bank_Number, p.Tsamp));
 }
 
 void Read_Pattern_Data(int n) {
-  PCR_Pattern_Type& p = Pattern(n);
+  PCR_Pattern_Type& p = PCR_Patterns[n];
   p.Constant_Step = 1;
   p.Cnorm = 1.0f;
   Points_Announced = Points_Read = -1;

@@ -30,8 +30,6 @@ struct Pattern_Columns {
   static std::size_t Max() { return static_cast<std::size_t>(Run_Dimensions.MaxPOINT); }
 };
 
-inline PCR_Pattern_Type& Pattern(int n) { return PCR_Patterns[static_cast<std::size_t>(n)]; }
-
 // One line of the listing.
 void List_Line(std::string_view text);
 

@@ -76,7 +76,7 @@ bool Table_Count(std::string_view text, int& n) {
 }
 
 // Reads n groups of `columns` numbers in free format, spanning lines, into the named tables.
-bool Free_Table(int n, std::initializer_list<std::array<float, IRF_Table_Capacity + 1>*> tables) {
+bool Free_Table(int n, std::initializer_list<quellix::Slots<float, IRF_Table_Capacity>*> tables) {
   const std::size_t columns = tables.size();
   std::vector<float> values(static_cast<std::size_t>(n) * columns, 0.0f);
   std::string line;

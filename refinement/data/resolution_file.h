@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include "system/one_based.h"
 
 namespace tarnvale {
 
@@ -33,7 +34,7 @@ struct IRF_Type {
   float Alpha0_i = 0.0f, Beta0_i = 0.0f, Alpha1_i = 0.0f, Beta1_i = 0.0f;
   float Alpha0t_i = 0.0f, Beta0t_i = 0.0f, Alpha1t_i = 0.0f, Beta1t_i = 0.0f;
   int N_Table = 0;
-  std::array<float, IRF_Table_Capacity + 1> Tab_X{}, Tab_G{}, Tab_L{}, Tab_SL{}, Tab_DL{}, Tab_Alpha{}, Tab_Beta{},
+  quellix::Slots<float, IRF_Table_Capacity> Tab_X{}, Tab_G{}, Tab_L{}, Tab_SL{}, Tab_DL{}, Tab_Alpha{}, Tab_Beta{},
       Tab_Shift{};
   // The profile parameters of a PROF line, which go to every phase of the pattern (Shape1, X, Y)
   // once the phase model takes them; Prof_Given tells that the line had them.

@@ -79,7 +79,7 @@ void Header(PCR_Pattern_Type& p) {
 }  // namespace
 
 void Read_TOF_Banks(int n) {
-  PCR_Pattern_Type& p = Pattern(n);
+  PCR_Pattern_Type& p = PCR_Patterns[n];
   const Pattern_Columns c{n};
   const IRF_Type& irf = IRF[static_cast<std::size_t>(n)];
   if (!Keep_Data_File_Open) {

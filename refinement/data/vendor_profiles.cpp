@@ -46,7 +46,7 @@ void Minimum_Variances(const Pattern_Columns& c, int npts) {
 // ---- UXD
 
 void Read_UXD_Data(int n) {
-  PCR_Pattern_Type& p = Pattern(n);
+  PCR_Pattern_Type& p = PCR_Patterns[n];
   const Pattern_Columns c{n};
   constexpr std::string_view Failure = " Error on Socabim UXD Intensity file, check your instr parameter! ";
   List_Line("");
@@ -150,7 +150,7 @@ void Read_UXD_Data(int n) {
 // ---- GSAS
 
 void Read_GSAS_Data(int n) {
-  PCR_Pattern_Type& p = Pattern(n);
+  PCR_Pattern_Type& p = PCR_Patterns[n];
   const Pattern_Columns c{n};
   const IRF_Type& irf = IRF[static_cast<std::size_t>(n)];
   static qp::GSAS_Bank_Header header;  // BINTYP and COEFFS of one file carry on from bank to bank
@@ -331,7 +331,7 @@ void Read_GSAS_Data(int n) {
 // ---- XRDML
 
 void Read_XRDML_Data(int n) {
-  PCR_Pattern_Type& p = Pattern(n);
+  PCR_Pattern_Type& p = PCR_Patterns[n];
   const Pattern_Columns c{n};
   constexpr std::string_view Prefix = " Error reading a profile XRDML-DATA file: ";
   std::string line;
@@ -375,7 +375,7 @@ void Read_XRDML_Data(int n) {
 // ---- UDF
 
 void Read_UDF_Data(int n) {
-  PCR_Pattern_Type& p = Pattern(n);
+  PCR_Pattern_Type& p = PCR_Patterns[n];
   const Pattern_Columns c{n};
   p.Constant_Step = 1;
   List_Line("");
@@ -439,7 +439,7 @@ void Read_UDF_Data(int n) {
 // ---- Xcelerator csv
 
 void Read_Xcelerator_CSV_Data(int n) {
-  PCR_Pattern_Type& p = Pattern(n);
+  PCR_Pattern_Type& p = PCR_Patterns[n];
   const Pattern_Columns c{n};
   p.Constant_Step = 0;
   List_Line("");
@@ -494,7 +494,7 @@ void Read_Xcelerator_CSV_Data(int n) {
 // ---- JCP
 
 void Read_JCP_Data(int n) {
-  PCR_Pattern_Type& p = Pattern(n);
+  PCR_Pattern_Type& p = PCR_Patterns[n];
   const Pattern_Columns c{n};
   p.Constant_Step = 0;
   List_Line("");

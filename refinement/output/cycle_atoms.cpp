@@ -175,7 +175,7 @@ void Modulation_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
                          "  Name     Dx    sDx    Dy    sDy    Dz    sDz    sD     DPhas   sDPhas");
   }
   const int first = Atom_Offset(p) + 1;
-  std::array<Slot_Change, PCR_Max_Atom_Parameters + 1> c{};
+  quellix::Slots<Slot_Change, PCR_Max_Atom_Parameters> c{};
   for (int a = first; a < first + ph.Nat; ++a) {
     PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(a)];
     const int waves = std::clamp(atom.Nki, 0, Max_Modulation_Waves);
@@ -351,7 +351,7 @@ void Form_Factor_Block(int p, const PCR_Phase_Type& ph, const Cycle_Flags& f) {
     }
   }
   const int first = Atom_Offset(p) + 1;
-  std::array<float, PCR_Max_Atom_Parameters + 1> shift{}, sigma{};
+  quellix::Slots<float, PCR_Max_Atom_Parameters> shift{}, sigma{};
   for (int a = first; a < first + ph.Nat; ++a) {
     PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(a)];
     if (ph.Jbt == 4 && atom.N_t < 4) continue;

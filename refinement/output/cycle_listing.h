@@ -12,6 +12,7 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "shell/run_arrays.h"
+#include "system/one_based.h"
 
 namespace tarnvale {
 
@@ -31,12 +32,12 @@ struct Profile_Work_Type {
   std::array<float, 7> NEW_CELL{};
   std::array<std::array<float, 7>, 7> CELL_COV{};
   // Shifts and deviations of the propagation-vector components, one row per vector slot.
-  std::array<Vec3f, Max_Vector_Slots + 1> Kvec_Shift{}, Kvec_Sigma{};
+  quellix::Slots<Vec3f, Max_Vector_Slots> Kvec_Shift{}, Kvec_Sigma{};
 };
 inline Profile_Work_Type Profile_Work;
 
 // The method labels of the patterns: "L.S.", or "M.L." for refined patterns with Iwg 1.
-inline std::array<std::string, PCR_Max_Patterns + 1> Pattern_Method_Label;
+inline quellix::Slots<std::string, PCR_Max_Patterns> Pattern_Method_Label;
 
 // The cycle driver's entry: applies and lists the shifts of the cycle (completion 123: the
 // convergence pass, shifts zero, everything listed as final).

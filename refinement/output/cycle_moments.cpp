@@ -103,7 +103,7 @@ void Domain_Populations(PCR_Phase_Type& ph, int& NPOUT, bool listing, bool summa
   MagDom_Set_Type& d = MagDom_Sets[static_cast<std::size_t>(set)];
   const int n = std::clamp(d.N_Dom, 0, Max_Domains);
   if (n == 0) return;  // no domain to renormalise
-  std::array<std::array<float, 3>, Max_Domains + 1> shift{}, sigma{};
+  quellix::Slots<std::array<float, 3>, Max_Domains> shift{}, sigma{};
   for (int j = 1; j <= n; ++j) {
     for (int k = 1; k <= 2; ++k) {
       const int p = Number(d.Dom_Pop_Par[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)]);

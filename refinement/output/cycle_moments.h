@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pcr/pcr_phase_model.h"
+#include "system/one_based.h"
 
 namespace tarnvale {
 
@@ -18,7 +19,7 @@ struct Stored_Moment {
 
 // The moments stored by the last call for each phase (1..16), one per atom that carries a
 // moment, in atom order; the store is sized from the phase's atoms.
-inline std::array<std::vector<Stored_Moment>, PCR_Max_Phases + 1> Moment_Store;
+inline quellix::Slots<std::vector<Stored_Moment>, PCR_Max_Phases> Moment_Store;
 
 // Shifts and deviations of the moment slots of the atom being listed (entries 6..15; 1..3 the
 // deviations of the components along a, b, c when the form derives them).
@@ -30,7 +31,7 @@ struct Cell_Magnetisation {
   Vec3f M{}, Sigma{};
   float Module = 0.0f, Module_Sigma = 0.0f;
 };
-inline std::array<Cell_Magnetisation, PCR_Max_Phases + 1> Magnetisation_Per_Cell{};
+inline quellix::Slots<Cell_Magnetisation, PCR_Max_Phases> Magnetisation_Per_Cell{};
 
 // Shifts, range corrections, records and listings of the magnetic parameters of phase (its Nat
 // atoms after the first atoms of the earlier phases). spherical is 1 for moments in spherical form.

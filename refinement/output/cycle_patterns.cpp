@@ -27,7 +27,7 @@ namespace {
 int Parameter_Number(float aux) { return static_cast<int>(std::lround(aux)); }
 
 // Shift and deviation of the 400 global slots of the pattern being listed.
-std::array<float, PCR_Max_Global_Parameters + 1> GLB_Shift{}, GLB_Sigma{};
+quellix::Slots<float, PCR_Max_Global_Parameters> GLB_Shift{}, GLB_Sigma{};
 
 bool Refined_Slot(const PCR_Pattern_Type& pat, int k) { return Parameter_Number(pat.GLB_Aux[static_cast<std::size_t>(k)]) > 0; }
 

@@ -26,7 +26,7 @@ int Parameter_Number(float aux) { return static_cast<int>(std::lround(aux)); }
 
 // The cycle in which each phase's propagation vectors were last shifted: a phase shared by
 // several patterns moves its vectors once per cycle, in the call of its first pattern.
-std::array<int, PCR_Max_Phases + 1> Kvec_Shift_Cycle{};
+quellix::Slots<int, PCR_Max_Phases> Kvec_Shift_Cycle{};
 int Kvec_Cycle_Stamp = 0;
 
 // K is equivalent to -K when 2K is a reciprocal-lattice vector.

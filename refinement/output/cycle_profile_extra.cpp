@@ -21,7 +21,7 @@ using quellix::system::Write_Format_Unit;
 namespace {
 
 // The multi-axial preferred-orientation table of the pair: r, its deviation, f, its deviation.
-std::array<std::array<float, 4>, Max_Preferred_Axes + 1> PO_Table{};
+quellix::Slots<std::array<float, 4>, Max_Preferred_Axes> PO_Table{};
 
 void Warn(const char* text) {
   Write_Screen_Message(text);

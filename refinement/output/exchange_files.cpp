@@ -38,8 +38,6 @@ namespace qst = quellix::structures;
 
 namespace {
 
-PCR_Phase_Type& Phase(int k) { return PCR_Phases[static_cast<std::size_t>(k)]; }
-PCR_Pattern_Type& Pattern(int p) { return PCR_Patterns[static_cast<std::size_t>(p)]; }
 
 std::string Code() { return std::string(qs::Trim_Right(Run_File_Names[1])); }
 
@@ -93,7 +91,7 @@ Vec3f Crystal_Moment(const PCR_Phase_Type& ph, const PCR_Atom_Type& a) {
 // Formula of the cell content: counts per element, divided by the largest whole number Z that
 // leaves whole counts.
 void Formula_Of(int k, exchange::CIF_Report_Phase& out) {
-  PCR_Phase_Type& ph = Phase(k);
+  PCR_Phase_Type& ph = PCR_Phases[k];
   float content = 0.0f, atz = 0.0f;
   Calc_Cell_Content(k, content, atz, false);
   out.Density = Phase_Density(content, ph.Phase_Cell.Volume);
@@ -138,7 +136,7 @@ void Formula_Of(int k, exchange::CIF_Report_Phase& out) {
 }  // namespace
 
 exchange::CIF_Report_Phase Report_Phase(int k, int p) {
-  PCR_Phase_Type& ph = Phase(k);
+  PCR_Phase_Type& ph = PCR_Phases[k];
   exchange::CIF_Report_Phase out;
   out.Name = ph.Phase_Name;
   out.Cell = ph.Phase_Cell;
@@ -189,7 +187,7 @@ exchange::CIF_Report_Phase Report_Phase(int k, int p) {
       out.Reflections = n;
     }
     const float g1 = PAR(k, 12, p), g2 = PAR(k, 13, p);
-    const int nor = Pattern(p).Nor;
+    const int nor = PCR_Patterns[p].Nor;
     const char* model = nor == 0   ? "exponential function"
                         : nor == 1 ? "March-Dollase function"
                         : nor == 2 ? "multi-axial March-Dollase function"
@@ -202,7 +200,7 @@ exchange::CIF_Report_Phase Report_Phase(int k, int p) {
 }
 
 exchange::CIF_Report_Pattern Report_Pattern(int p) {
-  const PCR_Pattern_Type& pat = Pattern(p);
+  const PCR_Pattern_Type& pat = PCR_Patterns[p];
   exchange::CIF_Report_Pattern out;
   out.Program = "Tarnvale";
   out.Date = Today();
@@ -222,7 +220,7 @@ exchange::CIF_Report_Pattern Report_Pattern(int p) {
   out.Proc_Min = std::max<double>(pat.Thmin, out.Meas_Min);
   out.Proc_Max = npts >= 1 ? std::min<double>(pat.Thmax, out.Meas_Max) : pat.Thmax;
   out.Proc_Step = pat.Step;
-  const int npr = Phase(1).Npr[static_cast<std::size_t>(p)];
+  const int npr = PCR_Phases[1].Npr[static_cast<std::size_t>(p)];
   out.Profile_Function = Profile_Function_Name(npr) + " (Npr = " + std::to_string(npr) + ")";
   std::string back = Background_Model_Line(p);
   const std::size_t arrow = back.find("=>");
@@ -234,7 +232,7 @@ exchange::CIF_Report_Pattern Report_Pattern(int p) {
   out.Goodness_Of_Fit = f.Chi2 > 0.0f ? std::sqrt(f.Chi2) : 0.0;
   out.Parameters = PCR.Num_Refined;
   int restraints = PCR.NLI;
-  for (int k = 1; k <= PCR.Nph; ++k) restraints += Phase(k).Dis + Phase(k).Ang;
+  for (int k = 1; k <= PCR.Nph; ++k) restraints += PCR_Phases[k].Dis + PCR_Phases[k].Ang;
   out.Restraints = restraints;
   double max_shift = 0.0, sum_shift = 0.0;
   int counted = 0;
@@ -271,7 +269,7 @@ void Write_CIF_Report(const std::string& name, int phases, int pattern, int leng
 
 void Write_CIF_Instrument(const std::string& name, int pattern, int length) {
   (void)length;
-  const PCR_Pattern_Type& pat = Pattern(pattern);
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const auto& pa = Pattern_Arrays;
   qst::CIF_Profile_Data data;
   data.X_Item = pat.Uni == 1 ? "_pd_meas_time_of_flight" : pat.Uni == 2 ? "_pd_proc_energy_incident" : "_pd_proc_2theta_corrected";
@@ -288,7 +286,7 @@ void Write_CIF_Instrument(const std::string& name, int pattern, int length) {
   for (int j = 1; j <= q; ++j) {
     const Reflection_Code_Parts c = Decode_Reflection_Code(Refl_Arrays.IREFS(j, pattern));
     if (c.iw != 1 || c.phase < 1 || c.phase > PCR.Nph) continue;
-    const auto& g = Phase(c.phase).Phase_Cell.GR;
+    const auto& g = PCR_Phases[c.phase].Phase_Cell.GR;
     const double h[3] = {static_cast<double>(c.h), static_cast<double>(c.k), static_cast<double>(c.l)};
     double s2 = 0.0;
     for (int a = 0; a < 3; ++a)
@@ -310,7 +308,7 @@ void Write_Simple_CIF(const std::string& name, int phases, int mode, int length)
 void Write_Magnetic_CIF(const std::string& name, int phase, int mode, int length) {
   (void)mode;
   (void)length;
-  PCR_Phase_Type& ph = Phase(phase);
+  PCR_Phase_Type& ph = PCR_Phases[phase];
   const exchange::CIF_Report_Phase nuclear = Report_Phase(phase, 1);
   quellix::atoms::Mag_Atom_List_Type atoms;
   atoms.Natoms = ph.Nat;
@@ -350,7 +348,7 @@ namespace {
 // The viewer commands of a phase: the directive text of its cell line (BOX) and the instruction
 // texts of its atoms (CONN, POLY).
 std::vector<std::string> Phase_Viewer_Commands(int k) {
-  const PCR_Phase_Type& ph = Phase(k);
+  const PCR_Phase_Type& ph = PCR_Phases[k];
   std::vector<std::string> commands;
   std::string cell = ph.Cell_Info;
   const std::size_t multcell = qs::Make_Upper_Case(cell).find("MULTCELL");
@@ -381,7 +379,7 @@ std::vector<std::string> Keyword_Commands(const std::vector<std::string>& texts)
 
 void Write_Phase_VESTA(const std::string& name, const std::string& import, int k) {
   exchange::VESTA_File_Spec spec;
-  spec.Title = Phase(k).Phase_Name;
+  spec.Title = PCR_Phases[k].Phase_Name;
   spec.Imports.push_back(import);
   exchange::Read_VESTA_Commands(Keyword_Commands(Phase_Viewer_Commands(k)), spec);
   if (exchange::Write_VESTA(name, spec) != 0) Report_Failure(name);

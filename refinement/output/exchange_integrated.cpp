@@ -26,8 +26,6 @@ namespace qs = quellix::strings;
 
 namespace {
 
-PCR_Phase_Type& Phase(int k) { return PCR_Phases[static_cast<std::size_t>(k)]; }
-PCR_Pattern_Type& Pattern(int p) { return PCR_Patterns[static_cast<std::size_t>(p)]; }
 std::string Code() { return std::string(qs::Trim_Right(Run_File_Names[1])); }
 
 // The data file of the maximum-entropy program: one per pattern, open from the first phase that
@@ -44,7 +42,7 @@ std::string Suffixed(int p, const char* suffix) {
 }
 
 std::array<double, 6> Cell_Of(int k) {
-  const auto& c = Phase(k).Phase_Cell;
+  const auto& c = PCR_Phases[k].Phase_Cell;
   return {c.Lengths[0], c.Lengths[1], c.Lengths[2], c.Angles[0], c.Angles[1], c.Angles[2]};
 }
 
@@ -58,7 +56,7 @@ int Write_MEM_Data(int phase, int pattern, int& unit) {
     return 0;
   }
   Close_MEM_Data();
-  const PCR_Phase_Type& ph = Phase(phase);
+  const PCR_Phase_Type& ph = PCR_Phases[phase];
   exchange::MEM_Header h;
   h.Title = std::string(qs::Trim_Right(PCR.Title));
   h.Cell = Cell_Of(phase);
@@ -98,7 +96,7 @@ void Write_MEM_Record(int unit, int h, int k, int l, float real, float imaginary
 void Write_MEM_Preferences(int pattern) {
   int first = 1;
   for (int k = 1; k <= PCR.Nph; ++k) {
-    if (Phase(k).Contrib[static_cast<std::size_t>(pattern)] != 0) {
+    if (PCR_Phases[k].Contrib[static_cast<std::size_t>(pattern)] != 0) {
       first = k;
       break;
     }
@@ -117,7 +115,7 @@ std::string Cluster_File_Name(int pattern, int phase) {
 }
 
 void Regroup_Overlapped_Reflections(int pattern, int phase) {
-  const PCR_Pattern_Type& pat = Pattern(pattern);
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   std::vector<exchange::Cluster_Reflection> list;
   int slots = 0;
   for (int k = 1; k <= PCR_Max_Phases; ++k)
@@ -136,9 +134,9 @@ void Regroup_Overlapped_Reflections(int pattern, int phase) {
   }
   std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.Position < b.Position; });
   exchange::Cluster_File_Header h;
-  h.Title = std::string(qs::Trim_Right(Phase(phase).Phase_Name)) + ": clusters of overlapped reflections";
+  h.Title = std::string(qs::Trim_Right(PCR_Phases[phase].Phase_Name)) + ": clusters of overlapped reflections";
   h.Time_Of_Flight = pat.Uni == 1;
-  h.Xray = Phase(phase).Jtyp[static_cast<std::size_t>(pattern)] == 0;
+  h.Xray = PCR_Phases[phase].Jtyp[static_cast<std::size_t>(pattern)] == 0;
   h.Lambda = pat.Lambda1;
   h.Cos2_Mono = pat.Cthm;
   h.K_Polar = pat.Rpolarz;

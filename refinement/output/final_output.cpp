@@ -43,12 +43,10 @@ namespace qs = quellix::strings;
 
 namespace {
 
-PCR_Phase_Type& Phase(int k) { return PCR_Phases[static_cast<std::size_t>(k)]; }
-PCR_Pattern_Type& Pattern(int p) { return PCR_Patterns[static_cast<std::size_t>(p)]; }
 
 bool Takes_Part(int p) { return PCR.Pattern_Refined[static_cast<std::size_t>(p)] != 0; }
 bool Calculated(int p) {
-  const int job = Pattern(p).Job;
+  const int job = PCR_Patterns[p].Job;
   return std::abs(job) >= 2 && job != 4;
 }
 
@@ -69,7 +67,7 @@ void Write_Phase_Structure_Files(int p) {
   const std::string code(qs::Trim_Right(Run_File_Names[1]));
   const int nph = std::min(PCR.Nph, Final_Max_Phases);
   for (int n = 1; n <= nph; ++n) {
-    PCR_Phase_Type& ph = Phase(n);
+    PCR_Phase_Type& ph = PCR_Phases[n];
     const int offset = Atom_Offset(n);
     const int a = std::abs(ph.Jbt);
     // 1. Magnetic files: VESTA and magnetic CIF of a phase with a magnetic space group, the simple
@@ -101,7 +99,7 @@ void Write_Phase_Structure_Files(int p) {
           for (int m = 1; m < n && host == 0; ++m) {
             // Only a phase whose own scene is open can take the block; otherwise the magnetic
             // phase gets its own file.
-            if (qs::Fit_Text(Phase(m).Phase_Name, 164).find(tag) != std::string::npos &&
+            if (qs::Fit_Text(PCR_Phases[m].Phase_Name, 164).find(tag) != std::string::npos &&
                 quellix::system::Is_Unit_Connected(130 + m)) {
               host = m;
             }
@@ -141,7 +139,7 @@ namespace {
 // not depend on the control file's own name.
 void Name_Profile_Matching_Files(int nph, int npatt) {
   for (int k = 1; k <= nph; ++k) {
-    PCR_Phase_Type& ph = Phase(k);
+    PCR_Phase_Type& ph = PCR_Phases[k];
     if (std::abs(ph.Jbt) != 2) continue;
     for (int p = 1; p <= npatt; ++p) {
       if (!Takes_Part(p) || ph.Contrib[static_cast<std::size_t>(p)] == 0 || ph.Irf[static_cast<std::size_t>(p)] != 2) continue;
@@ -180,8 +178,8 @@ void Write_Final_Output(int phase_limit) {
   for (int p = 1; p <= npatt; ++p) {
     if (!Takes_Part(p)) continue;
     if (Calculated(p)) all_refined = false;
-    if (Pattern(p).Anm == -1) reference = p;
-    const PCR_Pattern_Type& pat = Pattern(p);
+    if (PCR_Patterns[p].Anm == -1) reference = p;
+    const PCR_Pattern_Type& pat = PCR_Patterns[p];
     const float zero = pat.GLB[1];
     if (pat.Ppl >= 2 && pat.Ppl <= 4) {
       std::vector<float> b(static_cast<std::size_t>(pat.NPTS) + 1, 0.0f);
@@ -192,18 +190,18 @@ void Write_Final_Output(int phase_limit) {
   // 3. Anomalous-difference patterns against the reference pattern.
   if (reference > 0) {
     for (int p = 1; p <= npatt; ++p) {
-      if (Pattern(p).Anm == 1) {
-        Write_PGF_Difference(p, reference, Pattern(p).NPTS, Pattern(reference).NPTS);
+      if (PCR_Patterns[p].Anm == 1) {
+        Write_PGF_Difference(p, reference, PCR_Patterns[p].NPTS, PCR_Patterns[reference].NPTS);
         Write_Screen_Message(" Calculating Anomalous_Difference_Patterns ");
-      } else if (Pattern(p).Anm == 2) {
-        Write_Anomalous_Patterns(p, reference, Pattern(p).NPTS);
+      } else if (PCR_Patterns[p].Anm == 2) {
+        Write_Anomalous_Patterns(p, reference, PCR_Patterns[p].NPTS);
         Write_Screen_Message(" Calculating Anomalous_Simulated_Difference_Patterns ");
       }
     }
   }
   // 4. Atoms with their elements and masses.
   for (int k = 1; k <= nph; ++k) {
-    const int a = std::abs(Phase(k).Jbt);
+    const int a = std::abs(PCR_Phases[k].Jbt);
     if (a == 0 || a == 4 || a == 6 || a == 10) {
       // The occupancy scale and the site multiplicities are set anew; the ATZ of the control
       // file stays, as the set-up announced it would for the quantitative analysis.
@@ -247,18 +245,18 @@ void Write_Final_Output(int phase_limit) {
     const std::string code(qs::Trim_Right(Run_File_Names[1]));
     bool parent_written = false;
     for (int k = 1; k <= nph; ++k) {
-      if (std::abs(Phase(k).Jbt) != 6) continue;
+      if (std::abs(PCR_Phases[k].Jbt) != 6) continue;
       if (!parent_written) {
         const std::string name = code + "_parent.cif";
         Write_Simple_CIF(name, nph, 1, static_cast<int>(name.size()));
         parent_written = true;
       }
-      Write_Mode_Structures(k, Phase(k).Nat);
+      Write_Mode_Structures(k, PCR_Phases[k].Nat);
     }
   }
   // 7. Scenes of the magnetic domains.
   for (int k = 1; k <= nph; ++k) {
-    if (Phase(k).N_Domains > 0) Write_Magnetic_Domain_ORX(k);
+    if (PCR_Phases[k].N_Domains > 0) Write_Magnetic_Domain_ORX(k);
   }
   // 8. Correlations.
   if (n_par >= 2 && PCR.Mat != 0) {
@@ -268,8 +266,8 @@ void Write_Final_Output(int phase_limit) {
   // 9. The calculated patterns take their background.
   for (int p = 1; p <= npatt; ++p) {
     if (!Takes_Part(p)) continue;
-    if (Pattern(p).Ipr == -1 && PCR.Cry == 0) Write_Profile_Blocks_SPR(p, Pattern(p).NPTS);
-    for (int i = 1; i <= Pattern(p).NPTS; ++i) {
+    if (PCR_Patterns[p].Ipr == -1 && PCR.Cry == 0) Write_Profile_Blocks_SPR(p, PCR_Patterns[p].NPTS);
+    for (int i = 1; i <= PCR_Patterns[p].NPTS; ++i) {
       const float b = Background_Of(i, p);
       float& yc = Pattern_Arrays.YC(i, p);
       float& y = Pattern_Arrays.Y(i, p);
@@ -284,26 +282,26 @@ void Write_Final_Output(int phase_limit) {
   TOF_IRF_Flags = TOF_IRF_Flags_Type{};
   bool any_tof = false;
   for (int p = 1; p <= npatt; ++p) {
-    const bool flag = Takes_Part(p) && Pattern(p).Res == 0 && Pattern(p).Uni == 1;
+    const bool flag = Takes_Part(p) && PCR_Patterns[p].Res == 0 && PCR_Patterns[p].Uni == 1;
     TOF_IRF_Flags.Flag[static_cast<std::size_t>(p)] = flag;
     any_tof = any_tof || flag;
   }
   if (any_tof) Open_TOF_IRF_File();
 
   // 11. Pattern loop.
-  std::array<float, Final_Max_Phases + 1> f{}, sf{}, volume{}, volume_sigma{};
+  quellix::Slots<float, Final_Max_Phases> f{}, sf{}, volume{}, volume_sigma{};
   bool any_fou = false, any_hkl = false;
   for (int p = 1; p <= npatt; ++p) {
     if (!Takes_Part(p)) continue;
-    PCR_Pattern_Type& pat = Pattern(p);
+    PCR_Pattern_Type& pat = PCR_Patterns[p];
     // 11.1
     if (TOF_IRF_Flags.Flag[static_cast<std::size_t>(p)]) Write_TOF_IRF_Bank_Head(p);
     // 11.2 Weight fractions.
-    std::array<Phase_Fraction_Data, Final_Max_Phases + 1> data{};
+    quellix::Slots<Phase_Fraction_Data, Final_Max_Phases> data{};
     for (int k = 1; k <= nph; ++k) {
       const float v = PH_VOL[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)][1];
-      volume[static_cast<std::size_t>(k)] = v > 0.0f ? v : Phase(k).Phase_Cell.Volume;
-      volume_sigma[static_cast<std::size_t>(k)] = quellix::metrics::Get_Volume_Sigma(Phase(k).Phase_Cell);
+      volume[static_cast<std::size_t>(k)] = v > 0.0f ? v : PCR_Phases[k].Phase_Cell.Volume;
+      volume_sigma[static_cast<std::size_t>(k)] = quellix::metrics::Get_Volume_Sigma(PCR_Phases[k].Phase_Cell);
       const int scale_par = static_cast<int>(PAR_Aux(k, 1, p));
       const float s_sigma = scale_par >= 1 && scale_par < static_cast<int>(Refined_Params.SVALX.data.size())
                                 ? Refined_Params.SVALX[scale_par]
@@ -366,12 +364,12 @@ void Write_Final_Output(int phase_limit) {
     // 11.10 Spin densities and atom files.
     for (int k = 1; k <= nph; ++k) {
       const int first_atom = Atom_Offset(k);
-      const int fou1 = std::abs(Pattern(1).Fou);
+      const int fou1 = std::abs(PCR_Patterns[1].Fou);
       if (fou1 == 6 || (p == 1 && fou1 == 4 && PCR_Settings.itypd == 2)) {
         Write_Screen_Message(" => Generating binary file with calculated spin density ...");
-        Calc_Spin_Density_Map(p, k, first_atom, Phase(k).Nat);
+        Calc_Spin_Density_Map(p, k, first_atom, PCR_Phases[k].Nat);
       }
-      if (Phase(k).Jdi != 0 && p == 1) Write_Atom_File(k, first_atom);
+      if (PCR_Phases[k].Jdi != 0 && p == 1) Write_Atom_File(k, first_atom);
     }
     // 11.11 The global searches end the loop after the first pattern; an open TOF bank is closed.
     if (std::abs(PCR.Cry) == 2 || std::abs(PCR.Cry) == 3) {
@@ -386,7 +384,7 @@ void Write_Final_Output(int phase_limit) {
       int total = 0, vectors = 0;
       for (int k = 1; k <= nph; ++k) {
         total += PCR.Phase_Pattern_Count[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)];
-        vectors += Phase(k).Nvk;
+        vectors += PCR_Phases[k].Nvk;
       }
       const int prf = pat.Prf;
       const float bmin = Pattern_Extremes.Lowest_Background[static_cast<std::size_t>(p)];
@@ -416,7 +414,7 @@ void Write_Final_Output(int phase_limit) {
     if (pat.Ipr == 1) Write_Pattern_Fixed_Columns(p);
     // 11.15 Magnetic structure-factor files.
     for (int k = 1; k <= nph; ++k) {
-      const PCR_Phase_Type& ph = Phase(k);
+      const PCR_Phase_Type& ph = PCR_Phases[k];
       const int irf = ph.Irf[static_cast<std::size_t>(p)];
       if (ph.Isy != 0 && irf <= 0 && irf != -4 && !ph.Magnetic.Shubnikov_Input) {
         Write_Magnetic_SF_File(p, slots, k);  // it picks the phase's reflections out of the whole list
@@ -432,7 +430,7 @@ void Write_Final_Output(int phase_limit) {
   // 13. Analysis of the refinement.
   if (PCR.Cry == 0 && n_par != 0) {
     for (int p = 1; p <= npatt; ++p) {
-      const PCR_Pattern_Type& pat = Pattern(p);
+      const PCR_Pattern_Type& pat = PCR_Patterns[p];
       if (!Takes_Part(p) || pat.Int || std::abs(pat.Job) >= 2 || pat.Ana == 0) continue;
       Phase_Values16 chi{}, rb{}, rf{}, sum{};
       for (int k = 1; k <= nph; ++k) {
@@ -449,7 +447,7 @@ void Write_Final_Output(int phase_limit) {
   Write_Final_Parameter_Table(n_par, PCR.Cry);
   // 15. The background array from the background of every point.
   for (int p = 1; p <= npatt; ++p) {
-    for (int i = 1; i <= Pattern(p).NPTS; ++i) Pattern_Arrays.BK(i, p) = Background_Of(i, p);
+    for (int i = 1; i <= PCR_Patterns[p].NPTS; ++i) Pattern_Arrays.BK(i, p) = Background_Of(i, p);
   }
   // 16. Results files.
   if (PCR.Rpa == -1 || PCR.Rpa == -4 || PCR.Rpa == -5) {
@@ -463,11 +461,11 @@ void Write_Final_Output(int phase_limit) {
     } else if (npatt == 1) {
       const std::string data(qs::Trim_Right(Data_File(1)));
       report(CIF_Report_Name(1), 1);
-      if (!Pattern(1).Int) instrument(data + "_prof.cif", 1);
+      if (!PCR_Patterns[1].Int) instrument(data + "_prof.cif", 1);
     } else {
       for (int p = 1; p <= npatt; ++p) {
         const std::string data(qs::Trim_Right(Data_File(p)));
-        if (!Pattern(p).Int) instrument(data + "_prof.cif", p);
+        if (!PCR_Patterns[p].Int) instrument(data + "_prof.cif", p);
         report(CIF_Report_Name(p), p);
       }
     }
@@ -479,10 +477,10 @@ void Write_Final_Output(int phase_limit) {
   quellix::system::Close_Unit(29);
   // 18. Contributions of the phases.
   for (int p = 1; p <= npatt; ++p) {
-    if (Pattern(p).Ipr < 2) continue;
+    if (PCR_Patterns[p].Ipr < 2) continue;
     for (int k = 1; k <= nph; ++k) {
-      if (Phase(k).Contrib[static_cast<std::size_t>(p)] == 0) continue;
-      Write_Phase_Contributions(p, k, std::abs(Phase(k).Jbt) == 10 && Phase(k).Isy == 2 ? -1 : 0);
+      if (PCR_Phases[k].Contrib[static_cast<std::size_t>(p)] == 0) continue;
+      Write_Phase_Contributions(p, k, std::abs(PCR_Phases[k].Jbt) == 10 && PCR_Phases[k].Isy == 2 ? -1 : 0);
     }
   }
   // 19.

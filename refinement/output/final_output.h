@@ -10,6 +10,7 @@
 #include <array>
 #include <string>
 #include <vector>
+#include "system/one_based.h"
 
 namespace tarnvale {
 
@@ -19,28 +20,28 @@ inline constexpr int Final_Max_Patterns = 80;
 // R-factors and sums of each phase (1..16) in each pattern (1..80), cleared at the start of the
 // final output and filled pattern by pattern while the reflections are listed.
 struct Phase_Pattern_Summary_Type {
-  std::array<std::array<float, Final_Max_Patterns + 1>, Final_Max_Phases + 1> R_Bragg{};
-  std::array<std::array<float, Final_Max_Patterns + 1>, Final_Max_Phases + 1> R_F{};
-  std::array<std::array<float, Final_Max_Patterns + 1>, Final_Max_Phases + 1> Sum_Iobs{};
-  std::array<std::array<float, Final_Max_Patterns + 1>, Final_Max_Phases + 1> Chi{};
+  quellix::Slots<quellix::Slots<float, Final_Max_Patterns>, Final_Max_Phases> R_Bragg{};
+  quellix::Slots<quellix::Slots<float, Final_Max_Patterns>, Final_Max_Phases> R_F{};
+  quellix::Slots<quellix::Slots<float, Final_Max_Patterns>, Final_Max_Phases> Sum_Iobs{};
+  quellix::Slots<quellix::Slots<float, Final_Max_Patterns>, Final_Max_Phases> Chi{};
   // The phase has observed intensities in the pattern (not a calculated pattern, Sum(Iobs) not
   // 0): only then are its R-factors printed.
-  std::array<std::array<bool, Final_Max_Patterns + 1>, Final_Max_Phases + 1> Observed{};
+  quellix::Slots<quellix::Slots<bool, Final_Max_Patterns>, Final_Max_Phases> Observed{};
 };
 inline Phase_Pattern_Summary_Type Phase_Pattern_Summary;
 
 // Lowest background and highest observed or calculated intensity of each pattern, handed to the
 // plot-file writers.
 struct Pattern_Extremes_Type {
-  std::array<float, Final_Max_Patterns + 1> Lowest_Background{};
-  std::array<float, Final_Max_Patterns + 1> Highest_Intensity{};
+  quellix::Slots<float, Final_Max_Patterns> Lowest_Background{};
+  quellix::Slots<float, Final_Max_Patterns> Highest_Intensity{};
 };
 inline Pattern_Extremes_Type Pattern_Extremes;
 
 // Patterns that get a bank in "TOF_irf_file.irf" (time of flight without a resolution file), the
 // unit of that file (0 while it is closed) and the state of the bank being written.
 struct TOF_IRF_Flags_Type {
-  std::array<bool, Final_Max_Patterns + 1> Flag{};
+  quellix::Slots<bool, Final_Max_Patterns> Flag{};
   int Unit = 0;
   int Rows = 0;
   float Last_D = 0.0f;
@@ -111,8 +112,8 @@ struct Phase_Fraction_Data {
 // Weight fractions f(k) in % and their deviations sf(k) of the phases in pattern p (Hill-Howard
 // with the Brindley correction of the control file; a Brindley value below 1.0e-4 becomes 1.0 in
 // the model). Phases whose pattern is not refined keep the values f and sf hold.
-void Calc_Weight_Fractions(int p, const std::array<Phase_Fraction_Data, Final_Max_Phases + 1>& data,
-                           std::array<float, Final_Max_Phases + 1>& f, std::array<float, Final_Max_Phases + 1>& sf);
+void Calc_Weight_Fractions(int p, const quellix::Slots<Phase_Fraction_Data, Final_Max_Phases>& data,
+                           quellix::Slots<float, Final_Max_Phases>& f, quellix::Slots<float, Final_Max_Phases>& sf);
 
 // The sums of one phase's reflection listing in a pattern.
 struct Phase_R_Sums {
@@ -131,10 +132,10 @@ void Finish_Phase_R_Factors(int k, int p, const Phase_R_Sums& sums);
 
 // The R-factor and weight-fraction summary of pattern p in .out (7) and .sum (8), and the BRAG
 // records of .rpa (2) when Rpa >= 1; volume(k) and volume_sigma(k) are the cell volumes.
-void Write_Pattern_Summary(int p, const std::array<float, Final_Max_Phases + 1>& volume,
-                           const std::array<float, Final_Max_Phases + 1>& volume_sigma,
-                           const std::array<float, Final_Max_Phases + 1>& f,
-                           const std::array<float, Final_Max_Phases + 1>& sf);
+void Write_Pattern_Summary(int p, const quellix::Slots<float, Final_Max_Phases>& volume,
+                           const quellix::Slots<float, Final_Max_Phases>& volume_sigma,
+                           const quellix::Slots<float, Final_Max_Phases>& f,
+                           const quellix::Slots<float, Final_Max_Phases>& sf);
 
 // The head of pattern p's .sav file (unit 11), one record of a listed reflection and its end.
 void Write_Sav_Head(int p);
@@ -143,10 +144,10 @@ void Write_Sav_End();
 
 // The block of this refinement in the .seq results file (Rpa -2 to -5): n refined parameters,
 // the final global Chi2 and the sequential-run counter.
-void Write_Seq_File(int n, float chi2, int run_counter, const std::array<float, Final_Max_Phases + 1>& volume,
-                    const std::array<float, Final_Max_Phases + 1>& volume_sigma,
-                    const std::array<float, Final_Max_Phases + 1>& f,
-                    const std::array<float, Final_Max_Phases + 1>& sf);
+void Write_Seq_File(int n, float chi2, int run_counter, const quellix::Slots<float, Final_Max_Phases>& volume,
+                    const quellix::Slots<float, Final_Max_Phases>& volume_sigma,
+                    const quellix::Slots<float, Final_Max_Phases>& f,
+                    const quellix::Slots<float, Final_Max_Phases>& sf);
 
 // ---- Microstructure file -----------------------------------------------------------------------
 

@@ -21,7 +21,6 @@ using quellix::system::Write_Format_To_Unit;
 
 namespace {
 
-PCR_Phase_Type& Phase(int k) { return PCR_Phases[static_cast<std::size_t>(k)]; }
 
 bool Purely_Magnetic(int jbt) { return std::abs(jbt) == 1 || std::abs(jbt) == 5; }
 
@@ -39,13 +38,13 @@ std::string Title_Text() {
 
 }  // namespace
 
-void Calc_Weight_Fractions(int p, const std::array<Phase_Fraction_Data, Final_Max_Phases + 1>& data,
-                           std::array<float, Final_Max_Phases + 1>& f, std::array<float, Final_Max_Phases + 1>& sf) {
-  std::array<double, Final_Max_Phases + 1> w{}, v{};
-  std::array<bool, Final_Max_Phases + 1> skipped{};
+void Calc_Weight_Fractions(int p, const quellix::Slots<Phase_Fraction_Data, Final_Max_Phases>& data,
+                           quellix::Slots<float, Final_Max_Phases>& f, quellix::Slots<float, Final_Max_Phases>& sf) {
+  quellix::Slots<double, Final_Max_Phases> w{}, v{};
+  quellix::Slots<bool, Final_Max_Phases> skipped{};
   const int nph = PCR.Nph < Final_Max_Phases ? PCR.Nph : Final_Max_Phases;
   for (int k = 1; k <= nph; ++k) {
-    PCR_Phase_Type& ph = Phase(k);
+    PCR_Phase_Type& ph = PCR_Phases[k];
     if (ph.Phase_Without_Refined_Pattern) {
       skipped[static_cast<std::size_t>(k)] = true;
       continue;
@@ -113,10 +112,10 @@ void Finish_Phase_R_Factors(int k, int p, const Phase_R_Sums& sums) {
   Bragg_R_Table[ks][ps] = S.R_Bragg[ks][ps];
 }
 
-void Write_Pattern_Summary(int p, const std::array<float, Final_Max_Phases + 1>& volume,
-                           const std::array<float, Final_Max_Phases + 1>& volume_sigma,
-                           const std::array<float, Final_Max_Phases + 1>& f,
-                           const std::array<float, Final_Max_Phases + 1>& sf) {
+void Write_Pattern_Summary(int p, const quellix::Slots<float, Final_Max_Phases>& volume,
+                           const quellix::Slots<float, Final_Max_Phases>& volume_sigma,
+                           const quellix::Slots<float, Final_Max_Phases>& f,
+                           const quellix::Slots<float, Final_Max_Phases>& sf) {
   const std::string rule = "     " + std::string(53, '-');
   for (int unit : {7, 8}) {
     Write_Format_To_Unit(unit, "(/,a)", rule);
@@ -126,7 +125,7 @@ void Write_Pattern_Summary(int p, const std::array<float, Final_Max_Phases + 1>&
   const int nph = PCR.Nph < Final_Max_Phases ? PCR.Nph : Final_Max_Phases;
   const auto& S = Phase_Pattern_Summary;
   for (int k = 1; k <= nph; ++k) {
-    PCR_Phase_Type& ph = Phase(k);
+    PCR_Phase_Type& ph = PCR_Phases[k];
     if (std::abs(ph.Irf[static_cast<std::size_t>(p)]) == 4) continue;
     const std::size_t ks = static_cast<std::size_t>(k), ps = static_cast<std::size_t>(p);
     const std::string name(quellix::strings::Trim_Right(ph.Phase_Name));
@@ -175,10 +174,10 @@ void Write_Sav_End() {
   quellix::system::Close_Unit(11);
 }
 
-void Write_Seq_File(int n, float chi2, int run_counter, const std::array<float, Final_Max_Phases + 1>& volume,
-                    const std::array<float, Final_Max_Phases + 1>& volume_sigma,
-                    const std::array<float, Final_Max_Phases + 1>& f,
-                    const std::array<float, Final_Max_Phases + 1>& sf) {
+void Write_Seq_File(int n, float chi2, int run_counter, const quellix::Slots<float, Final_Max_Phases>& volume,
+                    const quellix::Slots<float, Final_Max_Phases>& volume_sigma,
+                    const quellix::Slots<float, Final_Max_Phases>& f,
+                    const quellix::Slots<float, Final_Max_Phases>& sf) {
   const int rpa = PCR.Rpa;
   if (rpa > -2 || rpa < -5) return;
   const std::string name = std::string(quellix::strings::Trim_Right(Run_File_Names[1])) + ".seq";

@@ -29,8 +29,6 @@ namespace {
 
 namespace qs = quellix::system;
 
-PCR_Phase_Type& Phase(int k) { return PCR_Phases[static_cast<std::size_t>(k)]; }
-PCR_Pattern_Type& Pat(int n) { return PCR_Patterns[static_cast<std::size_t>(n)]; }
 
 float Ratio_Or_Zero(float num, float den) { return den > 0.0f ? num / den : 0.0f; }
 
@@ -41,10 +39,10 @@ int Phase_Parameter_Count(int p, int n) {
     const int q = static_cast<int>(std::lround(aux));
     if (q > 0 && std::find(seen.begin(), seen.end(), q) == seen.end()) seen.push_back(q);
   };
-  const PCR_Phase_Type& ph = Phase(p);
+  const PCR_Phase_Type& ph = PCR_Phases[p];
   for (int s = 1; s <= ph.PAR_Last_Used && s <= PCR_Max_Profile_Parameters; ++s) add(PAR_Aux(p, s, n));
   int offset = 0;
-  for (int k = 1; k < p; ++k) offset += Phase(k).Nat;
+  for (int k = 1; k < p; ++k) offset += PCR_Phases[k].Nat;
   for (int i = 1; i <= ph.Nat; ++i)
     for (float aux : PCR_Atoms[static_cast<std::size_t>(offset + i)].Atom_Aux) add(aux);
   return static_cast<int>(seen.size());
@@ -121,8 +119,8 @@ struct Walk_Sums {
 }  // namespace
 
 void Calc_Laue_R_Factors(int n, int p, int mode) {
-  PCR_Pattern_Type& pat = Pat(n);
-  PCR_Phase_Type& ph = Phase(p);
+  PCR_Pattern_Type& pat = PCR_Patterns[n];
+  PCR_Phase_Type& ph = PCR_Phases[p];
   Refl_Arrays_Type& ra = Refl_Arrays;
   const std::size_t in = static_cast<std::size_t>(n);
   SX_Stats& st = SX_Statistics[static_cast<std::size_t>(p)][in];

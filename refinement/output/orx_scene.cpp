@@ -150,7 +150,6 @@ void Write_View_And_Background(int unit) {
   }
 }
 
-const PCR_Atom_Type& Atom(int a) { return PCR_Atoms[static_cast<std::size_t>(a)]; }
 
 Vec3f Position_Of(const PCR_Atom_Type& a) { return {a.Atom_Par[1], a.Atom_Par[2], a.Atom_Par[3]}; }
 
@@ -162,7 +161,7 @@ void Write_Atom_Record(int unit, const PCR_Atom_Type& a, const Vec3f& r, bool ma
 
 void Write_Bond_Lines(int unit, int offset, int nat) {
   for (int i = 1; i <= nat; ++i) {
-    const std::string& c = Atom(offset + i).Comment;
+    const std::string& c = PCR_Atoms[offset + i].Comment;
     if (qs::Trim_Right(c).empty()) continue;
     const std::string T = Directive_Text(c);
     const std::string U = qs::Make_Upper_Case(T);
@@ -294,7 +293,7 @@ void Write_Basis_Function_Atoms(int unit, int phase, int offset, bool poly_ends)
   for (int k = 1; k < phase; ++k) irrep_base += std::abs(PCR_Phases[static_cast<std::size_t>(k)].Magnetic.MagMat);
   const int nsym = m.Nsym < static_cast<int>(m.SpG.Operators.size()) ? m.Nsym : static_cast<int>(m.SpG.Operators.size());
   for (int i = 1; i <= ph.Nat; ++i) {
-    const PCR_Atom_Type& a = Atom(offset + i);
+    const PCR_Atom_Type& a = PCR_Atoms[offset + i];
     if (a.N_t == 0 || a.N_t == 2) continue;
     const std::string style = Magnetic_Style(a, poly_ends);
     const auto& p = a.Atom_Par;
@@ -331,7 +330,7 @@ void Write_Moment_Atoms(int unit, int phase, int offset, bool poly_ends, bool co
   const PCR_Phase_Type& ph = PCR_Phases[static_cast<std::size_t>(phase)];
   std::vector<Vec3f> written;
   for (int i = 1; i <= ph.Nat; ++i) {
-    const PCR_Atom_Type& a = Atom(offset + i);
+    const PCR_Atom_Type& a = PCR_Atoms[offset + i];
     if (combined && (a.N_t & ~2) != 1) continue;
     const std::string style = Magnetic_Style(a, poly_ends);
     const auto& p = a.Atom_Par;
@@ -370,13 +369,13 @@ void Write_Cone_Block(int unit, int phase, int offset, bool mode_minus_one) {
   Write_Fixed_Operators(unit);
   Work.Envelope.clear();
   if (ph.Nat >= 1) {
-    const auto& p1 = Atom(offset + 1).Atom_Par;
+    const auto& p1 = PCR_Atoms[offset + 1].Atom_Par;
     const float Phi = p1[9], Theta = p1[10];
     const Vec3f e1{Cosd(Phi) * Cosd(Theta), Sind(Phi) * Cosd(Theta), -Sind(Theta)};
     const Vec3f e2{-Sind(Phi), Cosd(Phi), 0.0f};
     const Vec3f e3{Cosd(Phi) * Sind(Theta), Sind(Phi) * Sind(Theta), Cosd(Theta)};
     for (int i = 1; i <= ph.Nat; ++i) {
-      const PCR_Atom_Type& a = Atom(offset + i);
+      const PCR_Atom_Type& a = PCR_Atoms[offset + i];
       const std::string style = Magnetic_Style(a, !mode_minus_one);
       const auto& p = a.Atom_Par;
       const float mom = p[6], phic = p[7], phase_c = p[8];
@@ -636,7 +635,7 @@ void Write_ORX_File(int phase, int atom_offset, int unit, ORX_Write_Mode mode) {
   Write_View_And_Background(unit);
   if (mode == 0 || mode == -10) {
     for (int i = 1; i <= ph.Nat; ++i) {
-      const PCR_Atom_Type& a = Atom(atom_offset + i);
+      const PCR_Atom_Type& a = PCR_Atoms[atom_offset + i];
       const bool magnetic = mode == -10 && (a.N_t & ~2) == 1;
       Write_Atom_Record(unit, a, mode == -10 ? Displaced_Position(phase, a) : Position_Of(a), magnetic);
     }

@@ -71,8 +71,8 @@ void Write_SHELX_Ins(int n) {
 
   // Cell content per species: one counter for every species the pattern can hold.
   const int lattice_points = std::max(group.Num_Centrings, 1);
-  std::array<float, Max_Species + 1> counts{};
-  std::array<bool, Max_Species + 1> met{};
+  quellix::Slots<float, Max_Species> counts{};
+  quellix::Slots<bool, Max_Species> met{};
   std::string sfac = "SFAC";
   int distinct = 0;
   const int nat = ph.Nat;

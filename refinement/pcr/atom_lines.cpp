@@ -18,10 +18,9 @@ namespace {
 
 constexpr std::size_t Comment_Length = 80;
 
-PCR_Atom_Type& Atom_At(int a) { return PCR_Atoms[static_cast<std::size_t>(a)]; }
 
 void Warn(std::string_view first, int a, std::string_view second) {
-  const std::string line = std::string(first) + qs::Fit_Text(Atom_At(a).Atom, 6) + std::string(second);
+  const std::string line = std::string(first) + qs::Fit_Text(PCR_Atoms[a].Atom, 6) + std::string(second);
   Write_Screen_Message(qs::Fit_Text(line, 80));
 }
 
@@ -85,7 +84,7 @@ void Normalise_Connectivity(std::string& comment) {
 
 void Warn_Coordinates(int ph, int a, bool honour_layer_axis, bool misspelt) {
   if (honour_layer_axis && PCR_Phases[static_cast<std::size_t>(ph)].Layer_Axis != 0) return;
-  const PCR_Atom_Type& atom = Atom_At(a);
+  const PCR_Atom_Type& atom = PCR_Atoms[a];
   for (int k = 1; k <= 3; ++k)
     if (std::fabs(atom.Atom_Par[static_cast<std::size_t>(k)]) > 1.2f)
       Warn(misspelt ? " Warning!!, Fractional coordidate of atom " : " Warning!!, Fractional coordinate of atom ", a,
@@ -93,40 +92,40 @@ void Warn_Coordinates(int ph, int a, bool honour_layer_axis, bool misspelt) {
 }
 
 void Warn_Biso_And_Occupation(int a) {
-  const PCR_Atom_Type& atom = Atom_At(a);
+  const PCR_Atom_Type& atom = PCR_Atoms[a];
   if (atom.Atom_Par[4] < -1.0f) Warn(" Warning!!, Isotropic temperature factor of atom ", a, " is strongly negative !");
   if (atom.Atom_Par[5] < 0.0f) Warn(" Warning!!, Occupation factor of atom ", a, " is negative !");
 }
 
 void Warn_Moments(int a) {
   for (int k = 6; k <= 11; ++k)
-    if (std::fabs(Atom_At(a).Atom_Par[static_cast<std::size_t>(k)]) > 14.0f)
+    if (std::fabs(PCR_Atoms[a].Atom_Par[static_cast<std::size_t>(k)]) > 14.0f)
       Warn(" Warning!!, Some magnetic moment component of atom ", a, " exceeds 14 muB!");
 }
 
 void Warn_Betas(int a) {
   for (int k = 13; k <= 18; ++k)
-    if (std::fabs(Atom_At(a).Atom_Par[static_cast<std::size_t>(k)]) > 0.5f)
+    if (std::fabs(PCR_Atoms[a].Atom_Par[static_cast<std::size_t>(k)]) > 0.5f)
       Warn(" Warning!!, Some anisotropic Beta of atom ", a, " exceeds 0.5!");
 }
 
 void Take_Atom_Comment(int a) {
   const std::size_t hash = PCR_Line.find('#');
   if (hash == std::string::npos) return;
-  Atom_At(a).Comment = std::string(qs::Trim_Right(std::string_view(PCR_Line).substr(hash, Comment_Length)));
+  PCR_Atoms[a].Comment = std::string(qs::Trim_Right(std::string_view(PCR_Line).substr(hash, Comment_Length)));
 }
 
 bool Read_Beta_Block(int a, std::string_view code_pattern) {
-  auto& p = Atom_At(a).Atom_Par;
-  auto& c = Atom_At(a).Atom_Codes;
+  auto& p = PCR_Atoms[a].Atom_Par;
+  auto& c = PCR_Atoms[a].Atom_Codes;
   if (!Read_Data_Line("ffffff", p[13], p[14], p[15], p[16], p[17], p[18])) return false;
   Warn_Betas(a);
   return Read_Data_Line(code_pattern, c[13], c[14], c[15], c[16], c[17], c[18]);
 }
 
 bool Read_Form_Factor_Rounds(int a, int rounds) {
-  auto& p = Atom_At(a).Atom_Par;
-  auto& c = Atom_At(a).Atom_Codes;
+  auto& p = PCR_Atoms[a].Atom_Par;
+  auto& c = PCR_Atoms[a].Atom_Codes;
   for (int r = 1; r <= rounds; ++r) {
     const std::size_t k = static_cast<std::size_t>(12 + 7 * r);
     if (!Read_Data_Line("fffffff", p[k], p[k + 1], p[k + 2], p[k + 3], p[k + 4], p[k + 5], p[k + 6])) return false;
@@ -136,7 +135,7 @@ bool Read_Form_Factor_Rounds(int a, int rounds) {
 }
 
 bool Mark_Magnetic_Vector(int ph, int a) {
-  const PCR_Atom_Type& atom = Atom_At(a);
+  const PCR_Atom_Type& atom = PCR_Atoms[a];
   if (atom.Mag == 0) return true;
   const int k = atom.Vek == 0 ? 1 : atom.Vek;
   if (k < 1 || k > Max_Vector_Slots) {
@@ -154,7 +153,7 @@ void Read_Magnetic_Moment_Atom_Lines(int ph, int nat, int s) {
   const PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
   for (int i = 1; i <= nat; ++i) {
     const int a = s + i;
-    PCR_Atom_Type& atom = Atom_At(a);
+    PCR_Atom_Type& atom = PCR_Atoms[a];
     auto& p = atom.Atom_Par;
     auto& c = atom.Atom_Codes;
     atom.N_t = 1;
@@ -224,7 +223,7 @@ void Read_Atom_Lines(int ph, int nat) {
     for (std::size_t r = 0; r < 3; ++r)
       if (!Read_Data_Line("ffff", m[r][0], m[r][1], m[r][2], f.Cell_Origin[r])) return;
   }
-  for (int i = 1; i <= nat; ++i) Normalise_Connectivity(Atom_At(s + i).Comment);
+  for (int i = 1; i <= nat; ++i) Normalise_Connectivity(PCR_Atoms[s + i].Comment);
 }
 
 }  // namespace tarnvale

@@ -21,7 +21,6 @@ namespace {
 constexpr int Index_Fields = 36;      // integers on the index line
 constexpr int Writer_Pairs_Per_Line = 11;  // "klj" pairs the writer puts on one line
 
-PCR_Atom_Type& Atom_At(int a) { return PCR_Atoms[static_cast<std::size_t>(a)]; }
 
 bool Is_Multipole_Type(const std::string& typ) {
   return typ == "MULT" || typ == "DIPO" || typ == "QUAD" || typ == "HXAP" || typ == "DISP";
@@ -44,7 +43,7 @@ bool Read_Index_Integers(std::vector<int>& values, int count, bool pairs) {
 
 // The multipole block of atom a: radial exponents and the local frame.
 bool Read_Multipole_Block(int ph, int a) {
-  PCR_Atom_Type& atom = Atom_At(a);
+  PCR_Atom_Type& atom = PCR_Atoms[a];
   if (N_Multipole >= Max_Form_Factor_Records) {
     Set_Reader_Error(" Too many atoms with multipolar form factors at atom " + atom.Atom + " of Phase: " + Int_Text(ph, 3) +
                          " # limited to: " + Int_Text(Max_Form_Factor_Records, 3),
@@ -76,7 +75,7 @@ bool Read_Multipole_Block(int ph, int a) {
 }  // namespace
 
 void Read_SASH_Block(int a) {
-  PCR_Atom_Type& atom = Atom_At(a);
+  PCR_Atom_Type& atom = PCR_Atoms[a];
   if (N_SASH >= Max_Form_Factor_Records) {
     Set_Reader_Error(" Too many SASH form factors at atom " + atom.Atom + " # limited to: " +
                          Int_Text(Max_Form_Factor_Records, 3),
@@ -122,7 +121,7 @@ void Read_Nuclear_Atom_Lines(int ph, int nat, int s) {
   const PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
   for (int i = 1; i <= nat; ++i) {
     const int a = s + i;
-    PCR_Atom_Type& atom = Atom_At(a);
+    PCR_Atom_Type& atom = PCR_Atoms[a];
     auto& p = atom.Atom_Par;
     auto& c = atom.Atom_Codes;
     if (!Read_Data_Line("64fffffiiii", atom.Atom, atom.Typ, p[1], p[2], p[3], p[4], p[5], atom.In, atom.Fin, atom.N_t, atom.Spc))
@@ -151,7 +150,7 @@ void Read_Nuclear_Magnetic_Atom_Lines(int ph, int nat, int s) {
   const PCR_Phase_Type& f = PCR_Phases[static_cast<std::size_t>(ph)];
   for (int i = 1; i <= nat; ++i) {
     const int a = s + i;
-    PCR_Atom_Type& atom = Atom_At(a);
+    PCR_Atom_Type& atom = PCR_Atoms[a];
     auto& p = atom.Atom_Par;
     auto& c = atom.Atom_Codes;
     if (!Read_Data_Line("64iifffffii", atom.Atom, atom.Typ, atom.Mag, atom.Vek, p[1], p[2], p[3], p[4], p[5], atom.N_t, atom.Spc))

@@ -12,6 +12,7 @@
 
 #include "shell/run_arrays.h"
 #include "shell/shell_state.h"
+#include "system/one_based.h"
 
 namespace tarnvale {
 
@@ -42,8 +43,8 @@ struct PCR_Control_Type {
   float Chi2_Previous = 1.0e8f;
   int NPATT = 1;                // patterns of the run, 1..80
   bool Single_Pattern_Form = true;
-  std::array<int, 81> Pattern_Refined{};  // 1 or 0 per pattern
-  std::array<float, 81> W_PAT{};          // weight of each pattern
+  quellix::Slots<int, PCR_Max_Patterns> Pattern_Refined{};  // 1 or 0 per pattern
+  quellix::Slots<float, PCR_Max_Patterns> W_PAT{};          // weight of each pattern
   int Nph = 1;
   int Dum = 0, Ias = 0, Nre = 0, Cry = 0;
   bool Opt = false, Aut = false;
@@ -59,12 +60,12 @@ struct PCR_Control_Type {
   bool Any_Soft_Constraints = false;
   bool Any_Irf4 = false;
   // Per pattern and phase counters that later stages fill, (pattern, phase).
-  std::array<std::array<int, 17>, 81> Phase_Pattern_Count{};
+  quellix::Slots<quellix::Slots<int, PCR_Max_Phases>, PCR_Max_Patterns> Phase_Pattern_Count{};
   // Chemical species of each phase, counted by the scattering-factor set-up.
-  std::array<int, 17> N_Species{};
+  quellix::Slots<int, PCR_Max_Phases> N_Species{};
   // Work flags of the reader: one per phase and one per pattern.
-  std::array<int, 17> Phase_Work_Flags{};
-  std::array<int, 81> Pattern_Work_Flags{};
+  quellix::Slots<int, PCR_Max_Phases> Phase_Work_Flags{};
+  quellix::Slots<int, PCR_Max_Patterns> Pattern_Work_Flags{};
 };
 
 struct PCR_Pattern_Type {
@@ -89,10 +90,10 @@ struct PCR_Pattern_Type {
   bool Has_Vary = false, Has_Fix = false;
   // Wavelength line.
   float Lambda1 = 0.0f, Lambda2 = 0.0f;
-  std::array<float, 3> Ratio{};  // Ratio(1) always 1.0, Ratio(2) the value read
+  quellix::Slots<float, 2> Ratio{};  // Ratio(1) always 1.0, Ratio(2) the value read
   float Bkpos = 40.0f, Wdt = 8.0f;
   float Cthm = 0.91f;
-  std::array<float, 3> muR{};    // muR(1) and the second muR(2)
+  quellix::Slots<float, 2> muR{}; // muR(1) and the second muR(2)
   float AsyLim = 0.0f, Rpolarz = 0.0f;
   int Ratio_Negative = 0;
   // Absorption switch k of the sample: 4 for a muR given negative; for a muR above 1e-4, 1 with
@@ -115,33 +116,33 @@ struct PCR_Pattern_Type {
   // Plot range.
   float Th1_TOF1 = 0.0f, Th2_TOF2 = 0.0f;
   // Background points (values and codes in GLB(13 + j), GLB_Code(13 + j)).
-  std::array<float, 378> Bkg_Pos{};
+  quellix::Slots<float, PCR_Max_Background_Points> Bkg_Pos{};
   bool Bkg_Special_Form = false;
   bool Bkg_Refined = false;
   // Excluded regions.
-  std::array<float, 31> Excl_Low{}, Excl_High{};
+  quellix::Slots<float, PCR_Max_Excluded_Regions> Excl_Low{}, Excl_High{};
   // Additional scattering-factor sets.
-  std::array<std::string, 31> Sc_Name{};
-  std::array<float, 31> Sc_Value1{}, Sc_Value2{};
-  std::array<int, 31> Sc_Type{};
+  quellix::Slots<std::string, PCR_Max_Scattering_Sets> Sc_Name{};
+  quellix::Slots<float, PCR_Max_Scattering_Sets> Sc_Value1{}, Sc_Value2{};
+  quellix::Slots<int, PCR_Max_Scattering_Sets> Sc_Type{};
   int Sc_Entries = 0;
-  std::array<std::array<float, 10>, 31> Sc_Coeff{};
-  std::array<std::array<Value_Pair, 60>, 31> Sc_Pairs{};
-  std::array<int, 31> Sc_Pair_Count{};
-  std::array<std::array<Value_Pair, 60>, 31> Sc_Table{};
-  std::array<int, 31> Sc_Count{};
+  quellix::Slots<std::array<float, 10>, PCR_Max_Scattering_Sets> Sc_Coeff{};
+  quellix::Slots<quellix::Slots<Value_Pair, PCR_Max_Scattering_Pairs>, PCR_Max_Scattering_Sets> Sc_Pairs{};
+  quellix::Slots<int, PCR_Max_Scattering_Sets> Sc_Pair_Count{};
+  quellix::Slots<quellix::Slots<Value_Pair, PCR_Max_Scattering_Pairs>, PCR_Max_Scattering_Sets> Sc_Table{};
+  quellix::Slots<int, PCR_Max_Scattering_Sets> Sc_Count{};
   // Intensity-correction data, filled by the set-up from the correction file.
-  std::array<int, 3> Int_Cor_Counts{0, 1, 1};
-  std::array<float, 151> Int_Cor_Table1{}, Int_Cor_Table2{};
+  quellix::Slots<int, 2> Int_Cor_Counts{0, 1, 1};
+  quellix::Slots<float, PCR_Correction_Terms> Int_Cor_Table1{}, Int_Cor_Table2{};
   float Pattern_Norm_Factor = 1.0f;
   // Global parameters: values, codes and, in GLB_Aux, the parameter numbers of the decoded codes.
-  std::array<float, 401> GLB{}, GLB_Code{}, GLB_Aux{};
+  quellix::Slots<float, PCR_Max_Global_Parameters> GLB{}, GLB_Code{}, GLB_Aux{};
   // Instrument block.
   int MORE = 0;
   float TwoThetaBank = 0.0f;
   float Dtt1_Total = 0.0f, Dtt2_Total = 0.0f, Dtt1t_Total = 0.0f, Dtt2t_Total = 0.0f;
   int Nprof_Back = 0;
-  std::array<std::string, 11> Bprof_Code{};
+  quellix::Slots<std::string, PCR_Max_Background_Profiles> Bprof_Code{};
   float Fourier_Window = 0.0f;
   // Laue and single-crystal block.
   int Laue_Sets = 0, Inc_Spect = 0, Abs_Model = 0, Det_Eff = 0;
@@ -149,13 +150,13 @@ struct PCR_Pattern_Type {
   std::vector<std::string> Intensity_File;  // entries 1..Laue_Sets (entry 0 unused)
   std::string Flux_File;
   float Lambda_min = 0.0f, Lambda_max = 0.0f, Lambda_norm = 0.0f;
-  std::array<float, 361> Flux_Lambda{};
+  quellix::Slots<float, PCR_Max_Flux_Points> Flux_Lambda{};
   bool Multiphase = false;
 };
 
 // The process's one model: PCR the global part, PCR_Patterns(1..80) the patterns.
 inline PCR_Control_Type PCR;
-inline std::vector<PCR_Pattern_Type> PCR_Patterns(81);
+inline quellix::Slot_Vector<PCR_Pattern_Type> PCR_Patterns(PCR_Max_Patterns);
 
 // Names of a pattern that the shell's catalogue keeps (one storage for both): the file code is
 // Data_File(0), the data file of pattern p Data_File(p) with Data_Ext(p), the resolution file

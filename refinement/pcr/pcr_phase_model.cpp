@@ -12,6 +12,11 @@ void Fill(std::array<T, N>& a, const T& value) {
   a.fill(value);
 }
 
+template <class T, int N>
+void Fill(quellix::Slots<T, N>& a, const T& value) {
+  a.fill(value);
+}
+
 template <class T>
 void Fill(std::vector<T>& v, const T& value) {
   std::fill(v.begin(), v.end(), value);

@@ -95,7 +95,7 @@ struct Model_Table {
 };
 
 template <class T>
-using Per_Pattern = std::array<T, PCR_Max_Patterns + 1>;
+using Per_Pattern = quellix::Slots<T, PCR_Max_Patterns>;
 
 // ---- Phase kind ------------------------------------------------------------------------------
 
@@ -119,12 +119,12 @@ struct MagDom_Set_Type {
   bool Dom_Chiral = false;       // populations come in pairs
   bool Dom_Twin = false;         // keyword TWIN on a MAGDOM line
   bool Dom_Trans_Given = false;  // the domains were given with translations (MAGDOMT)
-  std::array<Mat3i, Max_Domains + 1> Dom_Rot{};
-  std::array<Vec3f, Max_Domains + 1> Dom_Trans{};
+  quellix::Slots<Mat3i, Max_Domains> Dom_Rot{};
+  quellix::Slots<Vec3f, Max_Domains> Dom_Trans{};
   // Population 1 and, in a chiral set, 2 of each domain (elements 1..2).
-  std::array<std::array<float, 3>, Max_Domains + 1> Dom_Pop{};
-  std::array<std::array<float, 3>, Max_Domains + 1> Dom_Pop_Par{};   // parameter numbers, set later
-  std::array<std::array<float, 3>, Max_Domains + 1> Dom_Pop_Code{};
+  quellix::Slots<std::array<float, 3>, Max_Domains> Dom_Pop{};
+  quellix::Slots<std::array<float, 3>, Max_Domains> Dom_Pop_Par{};   // parameter numbers, set later
+  quellix::Slots<std::array<float, 3>, Max_Domains> Dom_Pop_Code{};
 };
 
 // ---- Form-factor model records (shared by all phases of a file) --------------------------------
@@ -134,7 +134,7 @@ struct SASH_Record {
   std::string SASH_Type;  // [4] "ylmp" or "klj"
   int N_Terms = 0;
   // Groups 1..12 of three integers: (l, m, p) for "ylmp"; (l, j) in the first two for "klj".
-  std::array<std::array<int, 3>, Max_SASH_Terms + 1> Indices{};
+  quellix::Slots<std::array<int, 3>, Max_SASH_Terms> Indices{};
   // Orientation of the harmonics; the nine values of the file fill it column by column.
   Mat3f Rotation{};
 };
@@ -152,7 +152,7 @@ struct Multipole_Record {
 // ---- Symmetry and magnetic description of a phase -------------------------------------------------
 
 // Basis functions of one representation for one operator: function b = 1..12, each a 3-vector.
-using Basis_Function_Set = std::array<Vec3f, Max_Basis_Functions + 1>;
+using Basis_Function_Set = quellix::Slots<Vec3f, Max_Basis_Functions>;
 
 struct Magnetic_Phase_Model {
   // What the phase header decides.
@@ -182,11 +182,11 @@ struct Magnetic_Phase_Model {
   int MagMat = 0;   // magnetic matrices per operator (the number of representations with basis functions)
   int Ireps = 0;    // representations, negative for complex basis functions
   int N_Bas = 0;    // basis functions per representation
-  std::array<int, Max_Basis_Functions + 1> Ci_Imag{};  // 0 real, 1 imaginary coefficient
+  quellix::Slots<int, Max_Basis_Functions> Ci_Imag{};  // 0 real, 1 imaginary coefficient
 
   // Kept operators 1..Nsym: signed number of the rotation in the point-operator table and translation.
-  std::array<int, Max_Operators + 1> Sym_Index{};
-  std::array<Vec3f, Max_Operators + 1> Sym_Trans{};
+  quellix::Slots<int, Max_Operators> Sym_Index{};
+  quellix::Slots<Vec3f, Max_Operators> Sym_Trans{};
   // Matrix k of operator j (its position in the block): signed point-operator number and phase.
   Model_Table<int> MagMat_Index = Model_Table<int>(Max_Rotation_Sets, Max_Operators);
   Model_Table<float> MagMat_Phase = Model_Table<float>(Max_Rotation_Sets, Max_Operators);
@@ -201,17 +201,17 @@ struct Magnetic_Phase_Model {
   bool Sym_Fixed = false;       // the operators given were the complete list
 
   // Propagation vectors 1..Nvk (reciprocal-lattice units) and their codes.
-  std::array<Vec3f, Max_Vector_Slots + 1> Kvec{};
-  std::array<Vec3f, Max_Vector_Slots + 1> Kvec_Code{};
+  quellix::Slots<Vec3f, Max_Vector_Slots> Kvec{};
+  quellix::Slots<Vec3f, Max_Vector_Slots> Kvec_Code{};
   // Parameter numbers of the decoded codes (whole numbers held as reals).
-  std::array<Vec3f, Max_Vector_Slots + 1> Kvec_Par{};
+  quellix::Slots<Vec3f, Max_Vector_Slots> Kvec_Par{};
   // 1 for the vectors K equivalent to -K under the phase's lattice (2K a reciprocal-lattice
   // vector), set by the run set-up.
-  std::array<int, Max_Vector_Slots + 1> K_Equiv_Minus_K{};
+  quellix::Slots<int, Max_Vector_Slots> K_Equiv_Minus_K{};
   bool Chiral_Flag = false;
   // 1 for the vectors that a magnetic atom uses (1..), or that the modulation uses (0..).
-  std::array<int, Max_Vector_Slots + 1> Mag_K_Used{};
-  std::array<int, Max_Vector_Slots + 1> Mod_K_Used{};
+  quellix::Slots<int, Max_Vector_Slots> Mag_K_Used{};
+  quellix::Slots<int, Max_Vector_Slots> Mod_K_Used{};
 };
 
 // ---- Phase record ----------------------------------------------------------------------------
@@ -231,7 +231,7 @@ struct PCR_Phase_Type {
 
   // Commands.
   int Ncommands = 0;
-  std::array<std::string, Max_Command_Lines + 1> Command_Text;  // whole lines (keywords in 1..132)
+  quellix::Slots<std::string, Max_Command_Lines> Command_Text;  // whole lines (keywords in 1..132)
   bool Has_Content = false;
   std::array<int, 4> NN_Grid{};
   int Layer_Axis = 0;      // 0 none, 1 a, 2 b, 3 c
@@ -244,8 +244,8 @@ struct PCR_Phase_Type {
   std::string BV_Calc;     // [3]
   int N_cations = 0, N_anions = 0;
   float Tolerance = 0.0f;
-  std::array<std::string, Max_Bond_Valence_Ions + 1> Cation_Name;  // [4]
-  std::array<std::string, Max_Bond_Valence_Ions + 1> Anion_Name;   // [4]
+  quellix::Slots<std::string, Max_Bond_Valence_Ions> Cation_Name;  // [4]
+  quellix::Slots<std::string, Max_Bond_Valence_Ions> Anion_Name;   // [4]
 
   Magnetic_Phase_Model Magnetic;
 
@@ -307,7 +307,7 @@ struct PCR_Phase_Type {
   // Symmetry-mode description.
   int N_vector_modes = 0, N_magnetic_modes = 0, N_scalar_modes = 0;
   int N_Amplitudes = 0, N_Mag_Amplitudes = 0, N_Occ_Amplitudes = 0;
-  std::array<int, Max_Amplitude_Switches + 1> Amp_State{};
+  quellix::Slots<int, Max_Amplitude_Switches> Amp_State{};
   float Max_Amplitude = 2.0f;
   bool Max_Amplitude_Given = false;
   float Max_Mag_Amplitude = 2.0f;
@@ -343,11 +343,11 @@ struct PCR_Atom_Type {
   int N_t = 0;          // kind of the further lines
   int Spc = 0;          // species, or the number of the atom's form-factor model record
   int Nki = 0;          // modulation waves
-  std::array<int, Max_Modulation_Waves + 1> Dep{}, Dvek{};
+  quellix::Slots<int, Max_Modulation_Waves> Dep{}, Dvek{};
   std::string Comment;  // [80] from the "#" of the first line
-  std::array<float, PCR_Max_Atom_Parameters + 1> Atom_Par{};
-  std::array<float, PCR_Max_Atom_Parameters + 1> Atom_Codes{};
-  std::array<float, PCR_Max_Atom_Parameters + 1> Atom_Aux{};  // parameter numbers of the decoded codes
+  quellix::Slots<float, PCR_Max_Atom_Parameters> Atom_Par{};
+  quellix::Slots<float, PCR_Max_Atom_Parameters> Atom_Codes{};
+  quellix::Slots<float, PCR_Max_Atom_Parameters> Atom_Aux{};  // parameter numbers of the decoded codes
 };
 
 // ---- Symmetry-mode tables (shared by the phases: rows from phase 1, one column per phase) --------
@@ -407,7 +407,7 @@ struct PCR_Run_Settings_Type {
   std::array<int, 9> Seed_Random{};  // 1..8
   int ISwap = 0;
   int Var_Real_Imag = 0;
-  std::array<int, Max_Real_Imag_Switches + 1> Real_Imag_Switch{};
+  quellix::Slots<int, Max_Real_Imag_Switches> Real_Imag_Switch{};
   // Single-crystal calculation (Cry 4).
   float SX_Lambda = 0.0f;
   int itypd = 0, ipow = 0;
@@ -415,31 +415,31 @@ struct PCR_Run_Settings_Type {
   Mat3f UB_matrix{};
   bool UB_Given = false;
   // Linear restraint i (1..NLI): name [8], terms, target and sigma; term j: coefficient, parameter.
-  std::array<std::string, Max_Linear_Restraints + 1> LR_Name;
-  std::array<int, Max_Linear_Restraints + 1> LR_Ncoef{};
-  std::array<float, Max_Linear_Restraints + 1> LR_Value{}, LR_Sigma{};
+  quellix::Slots<std::string, Max_Linear_Restraints> LR_Name;
+  quellix::Slots<int, Max_Linear_Restraints> LR_Ncoef{};
+  quellix::Slots<float, Max_Linear_Restraints> LR_Value{}, LR_Sigma{};
   Model_Table<float> LR_Coef = Model_Table<float>(Max_Restraint_Terms, Max_Linear_Restraints);
   Model_Table<int> LR_Par = Model_Table<int>(Max_Restraint_Terms, Max_Linear_Restraints);
 };
 
 // ---- The instances ---------------------------------------------------------------------------
 
-inline std::array<PCR_Phase_Type, PCR_Max_Phases + 1> PCR_Phases;
-inline std::array<PCR_Atom_Type, PCR_Max_Atoms + 1> PCR_Atoms;
+inline quellix::Slots<PCR_Phase_Type, PCR_Max_Phases> PCR_Phases;
+inline quellix::Slots<PCR_Atom_Type, PCR_Max_Atoms> PCR_Atoms;
 
 inline PCR_Run_Settings_Type PCR_Settings;
 
-inline std::array<SASH_Record, Max_Form_Factor_Records + 1> SASH_Records;
+inline quellix::Slots<SASH_Record, Max_Form_Factor_Records> SASH_Records;
 inline int N_SASH = 0;
-inline std::array<Multipole_Record, Max_Form_Factor_Records + 1> Multipole_Records;
+inline quellix::Slots<Multipole_Record, Max_Form_Factor_Records> Multipole_Records;
 inline int N_Multipole = 0;
 
-inline std::array<MagDom_Set_Type, Max_Domain_Sets + 1> MagDom_Sets;
+inline quellix::Slots<MagDom_Set_Type, Max_Domain_Sets> MagDom_Sets;
 
 // CONTENT of the phases: element symbols [2], counts and atomic numbers, entries 1..N_Content.
-inline std::array<std::string, Max_Content_Entries + 1> Content_Symbol;
-inline std::array<int, Max_Content_Entries + 1> Content_Count{};
-inline std::array<int, Max_Content_Entries + 1> Content_Z{};
+inline quellix::Slots<std::string, Max_Content_Entries> Content_Symbol;
+inline quellix::Slots<int, Max_Content_Entries> Content_Count{};
+inline quellix::Slots<int, Max_Content_Entries> Content_Z{};
 inline int N_Content = 0;
 
 // Some phase has magnetic domains (the flags of soft constraints and integrated intensities are
@@ -467,13 +467,13 @@ inline std::array<float, 7> Work_Cell{};
 inline Mat3f Recip_Coeff{};
 
 // Accessors in the form the refinement writes them: PAR(ph, k, p).
-inline float& PAR(int ph, int k, int p) { return PCR_Phases[static_cast<std::size_t>(ph)].PAR(k, p); }
-inline float& PAR_Code(int ph, int k, int p) { return PCR_Phases[static_cast<std::size_t>(ph)].PAR_Code(k, p); }
-inline float& PAR_Aux(int ph, int k, int p) { return PCR_Phases[static_cast<std::size_t>(ph)].PAR_Aux(k, p); }
+inline float& PAR(int ph, int k, int p) { return PCR_Phases[ph].PAR(k, p); }
+inline float& PAR_Code(int ph, int k, int p) { return PCR_Phases[ph].PAR_Code(k, p); }
+inline float& PAR_Aux(int ph, int k, int p) { return PCR_Phases[ph].PAR_Aux(k, p); }
 // The preferred-orientation direction of the phase line, axis 1 of Pref_hkl.
-inline float& Pr1(int ph, int p) { return PCR_Phases[static_cast<std::size_t>(ph)].Pref_hkl(1, p)[1]; }
-inline float& Pr2(int ph, int p) { return PCR_Phases[static_cast<std::size_t>(ph)].Pref_hkl(1, p)[2]; }
-inline float& Pr3(int ph, int p) { return PCR_Phases[static_cast<std::size_t>(ph)].Pref_hkl(1, p)[3]; }
+inline float& Pr1(int ph, int p) { return PCR_Phases[ph].Pref_hkl(1, p)[1]; }
+inline float& Pr2(int ph, int p) { return PCR_Phases[ph].Pref_hkl(1, p)[2]; }
+inline float& Pr3(int ph, int p) { return PCR_Phases[ph].Pref_hkl(1, p)[3]; }
 
 // Number of the first atom of phase ph in PCR_Atoms, less one: Nat of the phases before it.
 int Atom_Offset(int ph);

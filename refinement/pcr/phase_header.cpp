@@ -351,7 +351,7 @@ void Complete_Pattern_Settings(int ph) {
 }
 
 // Names of one bond-valence list, 16 to a line as the writer puts them.
-bool Read_Ion_Names(int count, std::array<std::string, Max_Bond_Valence_Ions + 1>& names) {
+bool Read_Ion_Names(int count, quellix::Slots<std::string, Max_Bond_Valence_Ions>& names) {
   for (int first = 1; first <= count; first += 16) {
     std::vector<sys::Format_Target> targets;
     for (int i = first; i <= std::min(count, first + 15); ++i) targets.emplace_back(names[static_cast<std::size_t>(i)]);

@@ -19,7 +19,6 @@ using quellix::system::Write_Format;
 
 namespace {
 
-PCR_Phase_Type& Phase(int ph) { return PCR_Phases[static_cast<std::size_t>(ph)]; }
 
 std::vector<float> Slots(const PCR_Phase_Type& f, int p, std::initializer_list<int> slots, bool codes) {
   std::vector<float> v;
@@ -296,7 +295,7 @@ std::string Amplitude_Selection_Line(const PCR_Phase_Type& f) {
 }  // namespace
 
 void Write_Mode_Blocks(int ph) {
-  const PCR_Phase_Type& f = Phase(ph);
+  const PCR_Phase_Type& f = PCR_Phases[ph];
   // The reader takes the blocks of a mode phase whatever its atom count.
   auto vector_modes = [&](auto& table, int count, const char* comment, const char* keyword, const char* columns) {
     Line(comment);
@@ -349,7 +348,7 @@ void Write_Mode_Blocks(int ph) {
 }
 
 void Write_Phase_Pattern_Block(int ph, int p) {
-  const PCR_Phase_Type& f = Phase(ph);
+  const PCR_Phase_Type& f = PCR_Phases[ph];
   const PCR_Pattern_Type& pat = PCR_Patterns[static_cast<std::size_t>(p)];
   const auto q = static_cast<std::size_t>(p);
   const int npr = f.Npr[q];
@@ -501,7 +500,7 @@ void Write_Phase_Pattern_Block(int ph, int p) {
 }
 
 void Write_Microstructure_Lines(int ph, int p) {
-  const PCR_Phase_Type& f = Phase(ph);
+  const PCR_Phase_Type& f = PCR_Phases[ph];
   const int S = f.Str, Z = f.Size_Model, M = f.Strain_Model;
   // The size lines are read only for Str -1, 0, 1 and 4.
   if (S < 2 || S == 4) {
@@ -568,7 +567,7 @@ void Write_Microstructure_Lines(int ph, int p) {
 }
 
 void Write_Pattern_Closing_Lines(int ph, int p) {
-  const PCR_Phase_Type& f = Phase(ph);
+  const PCR_Phase_Type& f = PCR_Phases[ph];
   if (f.Furth != 0 && std::abs(f.Jbt) == 4) {
     Line("! TLS parameters: ");
     for (int i = 1; i <= f.Furth; ++i)
@@ -591,7 +590,7 @@ void Write_Pattern_Closing_Lines(int ph, int p) {
 }
 
 void Write_Phase_Closing_Lines(int ph) {
-  const PCR_Phase_Type& f = Phase(ph);
+  const PCR_Phase_Type& f = PCR_Phases[ph];
   const Magnetic_Phase_Model& m = f.Magnetic;
   if (f.Nvk != 0) {
     Line("! Propagation vectors: ");

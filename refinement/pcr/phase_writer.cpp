@@ -23,14 +23,13 @@ using quellix::system::Write_Format;
 
 namespace {
 
-PCR_Phase_Type& Phase(int ph) { return PCR_Phases[static_cast<std::size_t>(ph)]; }
 
 const std::string Separator = "!" + std::string(79, '-');
 
 int Written_Nvk(const PCR_Phase_Type& f) { return f.Nvk_Negative == 'Y' ? -(f.Nvk / 2) : f.Nvk; }
 
 void Write_Commands(int ph) {
-  const PCR_Phase_Type& f = Phase(ph);
+  const PCR_Phase_Type& f = PCR_Phases[ph];
   if (f.Ncommands < 1) return;
   Line("COMMANDS");
   const int set = f.Magnetic.MagDom_Set;
@@ -60,7 +59,7 @@ void Write_Commands(int ph) {
 }
 
 void Write_Flag_Lines(int ph) {
-  PCR_Phase_Type& f = Phase(ph);
+  PCR_Phase_Type& f = PCR_Phases[ph];
   if (Single_Layout) {
     Put("(A,A)", "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt", " Irf Isy Str Furth       ATZ    Nvk Npr More");
     // The preferred-orientation direction keeps three decimals.
@@ -97,7 +96,7 @@ void Write_Flag_Lines(int ph) {
   Line("!");
 }
 
-void Write_Names(const std::array<std::string, Max_Bond_Valence_Ions + 1>& names, int n) {
+void Write_Names(const quellix::Slots<std::string, Max_Bond_Valence_Ions>& names, int n) {
   std::string line;
   for (int i = 1; i <= std::clamp(n, 0, Max_Bond_Valence_Ions); ++i) {
     line += qs::Fit_Text(names[static_cast<std::size_t>(i)], 4) + " ";
@@ -110,7 +109,7 @@ void Write_Names(const std::array<std::string, Max_Bond_Valence_Ions + 1>& names
 }
 
 void Write_Distance_Lines(int ph) {
-  const PCR_Phase_Type& f = Phase(ph);
+  const PCR_Phase_Type& f = PCR_Phases[ph];
   if (f.Jdi != 3 && f.Jdi != 4) return;
   Line("! Max_dst(dist) (angles)  Bond-Valence Calc.");
   Put("(2F12.4,8X,A3)", f.Max_dst, f.Max_Ang, qs::Fit_Text(f.BV_Calc, 3));
@@ -163,7 +162,7 @@ int Text_Entries(const Magnetic_Phase_Model& m) {
 }
 
 void Write_Symmetry(int ph) {
-  const PCR_Phase_Type& f = Phase(ph);
+  const PCR_Phase_Type& f = PCR_Phases[ph];
   const Magnetic_Phase_Model& m = f.Magnetic;
   const int jbt = std::abs(f.Jbt);
   const std::string symbol = qs::Fit_Text(m.SpG_Symbol, 20);
@@ -262,7 +261,7 @@ std::vector<float> Codes(const PCR_Atom_Type& a, int first, int n) {
 }
 
 void Write_Nuclear_Atoms(int ph) {
-  const PCR_Phase_Type& f = Phase(ph);
+  const PCR_Phase_Type& f = PCR_Phases[ph];
   const int s = Atom_Offset(ph);
   Put("(A,A)", "!Atom   Typ       X        Y        Z     Biso", "       Occ     In Fin N_t Spc /Codes");
   bool betas = false;
@@ -294,7 +293,7 @@ void Write_Nuclear_Atoms(int ph) {
 }
 
 void Write_Magnetic_Atoms(int ph) {
-  const PCR_Phase_Type& f = Phase(ph);
+  const PCR_Phase_Type& f = PCR_Phases[ph];
   const int s = Atom_Offset(ph);
   static const std::string head = "!Atom   Typ  Mag Vek    X      Y      Z    ";
   if (f.Jbt == 1 && f.Isy != -2) {
@@ -326,7 +325,7 @@ void Write_Magnetic_Atoms(int ph) {
 }
 
 void Write_Modulated_Atoms(int ph) {
-  const PCR_Phase_Type& f = Phase(ph);
+  const PCR_Phase_Type& f = PCR_Phases[ph];
   const int s = Atom_Offset(ph);
   Put("(A,A,A,/,A)", "!Atom   Typ    Mag Vek      X         Y    ", "     Z       Biso      Occ    N_type", " Nki",
       "!Line below:Codes");
@@ -379,7 +378,7 @@ struct Model_Lines {
 };
 
 void Write_Form_Factor_Atoms(int ph) {
-  const PCR_Phase_Type& f = Phase(ph);
+  const PCR_Phase_Type& f = PCR_Phases[ph];
   const int s = Atom_Offset(ph);
   Put("(A,A)", "!Atom   Typ    Mag Vek      X         Y    ", "     Z       Biso      Occ    N_type  Spc/Fftype /Line below:Codes");
   if (f.Jbt >= 0 || f.Jbt == -6) {
@@ -477,7 +476,7 @@ void Write_Form_Factor_Atoms(int ph) {
 
 // Rigid-body phases: the set-up may hold the angles in radians; the file gives degrees.
 void Write_Rigid_Body_Atoms(int ph) {
-  const PCR_Phase_Type& f = Phase(ph);
+  const PCR_Phase_Type& f = PCR_Phases[ph];
   const int s = Atom_Offset(ph);
   Line("!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
   bool zmatrix = false;
@@ -488,7 +487,7 @@ void Write_Rigid_Body_Atoms(int ph) {
   const float to_degrees = f.Rigid_Angles_In_Radians ? static_cast<float>(180.0 / std::numbers::pi) : 1.0f;
   for (int i = 1; i <= f.Nat; ++i) {
     const PCR_Atom_Type& a = PCR_Atoms[static_cast<std::size_t>(s + i)];
-    std::array<float, PCR_Max_Atom_Parameters + 1> p = a.Atom_Par;
+    auto p = a.Atom_Par;
     const int kind = a.Mag, deg = a.Vek;
     const bool first = Check_Digit_One(a.Atom, 6);
     const bool free = Check_No_Digits(a.Atom, 6);
@@ -548,7 +547,7 @@ void Write_Rigid_Body_Atoms(int ph) {
 }  // namespace
 
 void Write_Phase_Head(int ph) {
-  PCR_Phase_Type& f = Phase(ph);
+  PCR_Phase_Type& f = PCR_Phases[ph];
   Line(Separator);
   for (int p = 1; p <= PCR.NPATT; ++p) {
     if (PCR.Pattern_Refined[static_cast<std::size_t>(p)] == 0) continue;
@@ -566,7 +565,7 @@ void Write_Phase_Head(int ph) {
 }
 
 void Write_Atom_Lines(int ph) {
-  const PCR_Phase_Type& f = Phase(ph);
+  const PCR_Phase_Type& f = PCR_Phases[ph];
   if (f.Nat == 0) return;
   switch (f.Jbt) {
     case 0:
@@ -595,7 +594,7 @@ void Write_Atom_Lines(int ph) {
 }
 
 void Write_Cell_Transformation(int ph) {
-  const PCR_Phase_Type& f = Phase(ph);
+  const PCR_Phase_Type& f = PCR_Phases[ph];
   // The reader takes the three lines whenever |Jdi| is 2, with or without atoms.
   if (std::abs(f.Jdi) != 2) return;
   Line("! Multiple Cell Transformation (origin in old cell)");

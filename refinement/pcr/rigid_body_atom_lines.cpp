@@ -23,7 +23,6 @@ constexpr double Degrees_Per_Radian = 57.29577951308232;
 
 bool Is_Nonzero_Digit(char c) { return c >= '1' && c <= '9'; }
 
-PCR_Atom_Type& Atom_At(int a) { return PCR_Atoms[static_cast<std::size_t>(a)]; }
 
 float To_Degrees(float v) { return static_cast<float>(static_cast<double>(v) * Degrees_Per_Radian); }
 
@@ -125,7 +124,7 @@ void Read_Rigid_Body_Atom_Lines(int ph, int nat, int s) {
   int molecule = 0;  // entry of the first atom of the current molecule
   for (int i = 1; i <= nat; ++i) {
     const int a = s + i;
-    PCR_Atom_Type& atom = Atom_At(a);
+    PCR_Atom_Type& atom = PCR_Atoms[a];
     auto& p = atom.Atom_Par;
     auto& c = atom.Atom_Codes;
     atom.N_t = 0;
@@ -168,8 +167,8 @@ void Read_Rigid_Body_Atom_Lines(int ph, int nat, int s) {
                          Check_Line_Message());
         return;
       }
-      atom.Mag = Atom_At(molecule).Mag;
-      atom.Vek = Atom_At(molecule).Vek;
+      atom.Mag = PCR_Atoms[molecule].Mag;
+      atom.Vek = PCR_Atoms[molecule].Vek;
       if (!Read_Data_Line("ffffffff", c[1], c[2], c[3], c[4], c[5])) return;
       if (!Read_Data_Line("ffffffff", p[9], p[10], p[11])) return;
       if (!Read_Data_Line("fffffff", c[9], c[10], c[11])) return;
@@ -183,7 +182,7 @@ void Read_Rigid_Body_Atom_Lines(int ph, int nat, int s) {
   }
   // The conversions are done: KIND names the system the coordinates are now in, DEG is positive.
   for (int i = 1; i <= nat; ++i) {
-    PCR_Atom_Type& atom = Atom_At(s + i);
+    PCR_Atom_Type& atom = PCR_Atoms[s + i];
     atom.Vek = std::abs(atom.Vek);
     switch (atom.Mag) {
       case -21:

@@ -310,9 +310,9 @@ void Read_Symmetry_Block(int ph, std::string_view symbol, int max_matrices) {
   bool numeric_time_inversion = false;
   // The matrices, phases and basis functions of the operator being read: they are stored at its
   // number among the kept operators once it is known not to be a centring copy.
-  std::array<Mat3i, Max_Rotation_Sets + 1> mag{}, dep{};
-  std::array<float, Max_Rotation_Sets + 1> mag_phase{}, dep_phase{};
-  std::array<Basis_Function_Set, Max_Irreps + 1> bas_real{}, bas_imag{};
+  quellix::Slots<Mat3i, Max_Rotation_Sets> mag{}, dep{};
+  quellix::Slots<float, Max_Rotation_Sets> mag_phase{}, dep_phase{};
+  quellix::Slots<Basis_Function_Set, Max_Irreps> bas_real{}, bas_imag{};
 
   for (int j = 1; j <= count; ++j) {
     Mat3i r{};

@@ -116,7 +116,7 @@ bool Read_Amplitudes(int ph, int first, int count, std::string_view question, bo
 }
 
 // The A_MODES switches: as written, all on, all off, all free, or a list of chosen amplitudes.
-void Set_Amplitude_Switches(PCR_Phase_Type& f, int n, const std::array<int, Switches_On_Line + 1>& read) {
+void Set_Amplitude_Switches(PCR_Phase_Type& f, int n, const quellix::Slots<int, Switches_On_Line>& read) {
   auto& st = f.Amp_State;
   st.fill(0);
   const int m = std::min(n, Switches_On_Line);
@@ -192,7 +192,7 @@ void Read_Symmetry_Modes(int ph) {
   }
 
   // A_MODES: the count and up to 100 switches.
-  std::array<int, Switches_On_Line + 1> switches{};
+  quellix::Slots<int, Switches_On_Line> switches{};
   {
     std::vector<sys::Format_Target> targets;
     targets.emplace_back(keyword);

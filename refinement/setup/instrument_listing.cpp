@@ -26,7 +26,6 @@ using quellix::strings::Trim_Right;
 
 constexpr int Histogram_Unit = 12;
 
-PCR_Pattern_Type& Pattern(int p) { return PCR_Patterns[static_cast<std::size_t>(p)]; }
 
 std::vector<float> Global_Slots(const PCR_Pattern_Type& pat, int first, int count, bool codes) {
   std::vector<float> out;
@@ -38,7 +37,7 @@ std::vector<float> Global_Slots(const PCR_Pattern_Type& pat, int first, int coun
 // Reads the (wavelength, flux) pairs of a fixed-histogram file; lines that begin "!", "XY" or
 // "TIT" and lines that cannot be read are passed over.
 void Read_Fixed_Histogram(int pattern) {
-  PCR_Pattern_Type& pat = Pattern(pattern);
+  PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   qs::Open_Options options;
   options.status = qs::File_Status::Old;
   options.action = qs::File_Action::Read;
@@ -72,7 +71,7 @@ void Write_Pattern_Block_Header(int pattern) {
 }
 
 void Write_Pattern_Global_Parameters(int pattern) {
-  PCR_Pattern_Type& pat = Pattern(pattern);
+  PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   List_Line("(a,/,a,2f10.4)", " => Global parameters and codes ==>", " => Zero-point: ", pat.GLB[1], pat.GLB_Code[1]);
   const float lambda = pat.GLB[9];
   if (pat.GLB_Code[9] > 0.5f && lambda > 0.01f && pat.Uni == 0) {
@@ -111,7 +110,7 @@ void Write_Pattern_Global_Parameters(int pattern) {
 }
 
 void Write_Wavelength_Block(int pattern) {
-  const PCR_Pattern_Type& pat = Pattern(pattern);
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   Both_Lines("(a,2f8.5)", " => Wavelengths: ", pat.Lambda1, pat.Lambda2);
   List_Line("(a,f8.4)", " => Alpha2/Alpha1 ratio: ", pat.Ratio[2]);
   if (pat.Ratio_Negative != 0) List_Line("(a)", " => Different U,V,W parameters for Lambda(2) will be read");
@@ -130,14 +129,14 @@ void Write_Wavelength_Block(int pattern) {
 }
 
 void Write_Low_Angle_Line(int pattern) {
-  const PCR_Pattern_Type& pat = Pattern(pattern);
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   if (pat.Int || !Setup_Patterns[static_cast<std::size_t>(pattern)].Xray_Mark) return;
   if (pat.Sent0 > 0.0f && (pat.Ilo == 0 || pat.Ilo == 3 || pat.Ilo == -1))
     List_Line("(a,f8.2)", " => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=", pat.Sent0);
 }
 
 void List_Laue_Sets(int pattern) {
-  PCR_Pattern_Type& pat = Pattern(pattern);
+  PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   List_Line("(/,a,i4)", " => Number of Integrated intensity files to be read: ", pat.Laue_Sets);
   for (int f = 1; f <= pat.Laue_Sets && f < static_cast<int>(pat.Intensity_File.size()); ++f)
     List_Line("(a,i4,a)", "      -> File #", f, std::string(":").append(Trim_Right(pat.Intensity_File[static_cast<std::size_t>(f)])));
@@ -212,7 +211,7 @@ void List_Laue_Sets(int pattern) {
 }
 
 void List_Supplied_Scattering_Data(int pattern) {
-  PCR_Pattern_Type& pat = Pattern(pattern);
+  PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   if (pat.Nsc == 0) return;
   const int n = std::min(std::abs(pat.Nsc), PCR_Max_Scattering_Sets);
   const int job = std::abs(pat.Job);

@@ -51,7 +51,7 @@ void List_Propagation_Vectors(int phase) {
   const int n = ph.Nvk;
   if (n <= 0) return;
   const std::string letter(1, Phase_Lattice_Letter(m));
-  std::array<bool, Max_Vector_Slots + 1> used{};
+  quellix::Slots<bool, Max_Vector_Slots> used{};
   used.fill(true);
   for (int k = 1; k <= n; ++k)
     m.K_Equiv_Minus_K[static_cast<std::size_t>(k)] =

@@ -30,7 +30,6 @@ constexpr int Profile_Unit = 12;  // the unit of the .bac files, also of the add
 constexpr int First_Coefficient = 14;
 constexpr int First_Profile_Coefficient = 391;
 
-PCR_Pattern_Type& Pattern(int p) { return PCR_Patterns[static_cast<std::size_t>(p)]; }
 
 std::span<float> Column(Run_Array<float>& a, int pattern, int n) {
   return {a.Column(pattern), static_cast<std::size_t>(std::max(n, 0))};
@@ -43,7 +42,7 @@ std::span<const float> Coefficients(const PCR_Pattern_Type& pat, int first_slot,
 }  // namespace
 
 Background_Kind Pattern_Background_Kind(int pattern) {
-  const PCR_Pattern_Type& pat = Pattern(pattern);
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const bool minus = pat.Nba_Sign < 0;
   switch (pat.Nba) {
     case 0: return Background_Kind::Polynomial;
@@ -57,7 +56,7 @@ Background_Kind Pattern_Background_Kind(int pattern) {
 }
 
 std::string Background_Model_Line(int pattern) {
-  const PCR_Pattern_Type& pat = Pattern(pattern);
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const bool minus = pat.Nba_Sign < 0;
   if (pat.Nba == 0) return " => Background refined by polynomial function";
   if (pat.Nba == 1) return minus ? " => Background refined by Debye-like and Polynomial functions" : " => Background read from file";
@@ -76,7 +75,7 @@ std::string Background_Model_Line(int pattern) {
 }
 
 void Set_Background_File_Flag(int pattern) {
-  PCR_Pattern_Type& pat = Pattern(pattern);
+  PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const bool minus = pat.Nba_Sign < 0;
   Setup_Pattern_State& st = Setup_Patterns[static_cast<std::size_t>(pattern)];
   st.Background_From_File = (pat.Nba == 1 && !minus) || (pat.Nba == 2 && minus) || (pat.Nba == 3 && minus);
@@ -85,7 +84,7 @@ void Set_Background_File_Flag(int pattern) {
 }
 
 void Read_Background_File(int pattern) {
-  PCR_Pattern_Type& pat = Pattern(pattern);
+  PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const int n = pat.NPTS;
   Open_Run_File(12, pattern);
   Stop_On_Open_Error();
@@ -113,22 +112,22 @@ void Read_Background_File(int pattern) {
 }
 
 std::string Background_Profile_File_Name(int pattern, int c) {
-  const std::string code(quellix::strings::Trim_Left(quellix::strings::Trim_Right(Pattern(pattern).Bprof_Code[static_cast<std::size_t>(c)])));
+  const std::string code(quellix::strings::Trim_Left(quellix::strings::Trim_Right(PCR_Patterns[pattern].Bprof_Code[static_cast<std::size_t>(c)])));
   if (!code.empty()) return code + ".bac";
   // All the digits of the number: profile 10 is "_10", not a field too narrow for it.
   return std::string(quellix::strings::Trim_Left(Data_File(pattern) + "_" + std::to_string(c) + ".bac"));
 }
 
 void Read_Additional_Background_Profiles(int pattern) {
-  PCR_Pattern_Type& pat = Pattern(pattern);
+  PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const int profiles = pat.Nprof_Back;
   if (profiles < 1) return;
   Background_Profiles_Type& table = Background_Profiles;
   if (table.Values.empty()) {
     // One table for the run, as large as the largest pattern and profile count need.
     for (int p = 1; p <= PCR.NPATT; ++p) {
-      table.Points = std::max(table.Points, Pattern(p).NPTS);
-      table.Profiles = std::max(table.Profiles, Pattern(p).Nprof_Back);
+      table.Points = std::max(table.Points, PCR_Patterns[p].NPTS);
+      table.Profiles = std::max(table.Profiles, PCR_Patterns[p].Nprof_Back);
     }
     table.Patterns = PCR.NPATT;
     table.Values.assign(static_cast<std::size_t>(table.Points) * static_cast<std::size_t>(table.Profiles) *
@@ -188,7 +187,7 @@ void Read_Additional_Background_Profiles(int pattern) {
 }
 
 void Calc_Pattern_Background(int pattern) {
-  PCR_Pattern_Type& pat = Pattern(pattern);
+  PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const int n = pat.NPTS;
   if (n < 1) return;
   std::span<float> b = Column(Pattern_Arrays.BK, pattern, n);
@@ -245,7 +244,7 @@ void Calc_Pattern_Background(int pattern) {
 }
 
 void List_Background_Parameters(int pattern) {
-  const PCR_Pattern_Type& pat = Pattern(pattern);
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const bool minus = pat.Nba_Sign < 0;
   auto values = [&](int first, int count) {
     return std::vector<float>(&pat.GLB[static_cast<std::size_t>(first)], &pat.GLB[static_cast<std::size_t>(first + count)]);
@@ -281,7 +280,7 @@ void List_Background_Parameters(int pattern) {
 }
 
 void List_Background_Points_And_Excluded_Regions(int pattern) {
-  PCR_Pattern_Type& pat = Pattern(pattern);
+  PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const Setup_Pattern_State& st = Setup_Patterns[static_cast<std::size_t>(pattern)];
   if (pat.Nba >= 6 && !st.Background_From_File) {
     std::vector<float> rows;

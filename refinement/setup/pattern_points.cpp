@@ -24,7 +24,6 @@ namespace qs = quellix::system;
 
 constexpr int Correction_Unit = 25;
 
-PCR_Pattern_Type& Pattern(int p) { return PCR_Patterns[static_cast<std::size_t>(p)]; }
 
 [[noreturn]] void Correction_File_Error(std::string_view what) {
   Stop_Setup(std::string(" => ") + std::string(what) + " in the intensity-correction file: " + Open_File_Names[0]);
@@ -40,7 +39,7 @@ void Read_Values(float* table, int count) {
 }  // namespace
 
 void Read_Correction_File(int pattern) {
-  PCR_Pattern_Type& pat = Pattern(pattern);
+  PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   Open_Run_File(21, pattern);
   Stop_On_Open_Error();
   pat.Int_Cor_Table1.fill(0.0f);
@@ -82,7 +81,7 @@ void Read_Correction_File(int pattern) {
 }
 
 Correction_Value Correction_At(int pattern, float x) {
-  const PCR_Pattern_Type& pat = Pattern(pattern);
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const int m = pat.Int_Cor_Counts[0];
   const int u = pat.Int_Cor_Counts[2];
   const auto& a = pat.Int_Cor_Table1;  // coefficients A_1..A_m
@@ -125,7 +124,7 @@ Correction_Value Correction_At(int pattern, float x) {
 }
 
 void Apply_Intensity_Correction(int pattern) {
-  const PCR_Pattern_Type& pat = Pattern(pattern);
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   if (pat.Cor != 2 || pat.Int_Cor_Counts[1] != 2) return;
   const int u = pat.Int_Cor_Counts[2];
   if (u != 1 && u != 2) return;
@@ -145,7 +144,7 @@ void Apply_Intensity_Correction(int pattern) {
 }
 
 void Make_Calculation_Grid(int pattern) {
-  PCR_Pattern_Type& pat = Pattern(pattern);
+  PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   if (!(pat.Step > 0.0f))
     Stop_Setup(qs::Write_Format("(a,i3)", " => The step of a calculated pattern must be positive: pattern ", pattern));
   const double points = (static_cast<double>(pat.Thmax) - pat.Thmin) / pat.Step + 1.5;
@@ -160,7 +159,7 @@ void Make_Calculation_Grid(int pattern) {
 }
 
 void Finish_Observed_Pattern(int pattern) {
-  PCR_Pattern_Type& pat = Pattern(pattern);
+  PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const int n = pat.NPTS;
   if (pat.Constant_Step == 0 && pat.Prf == 1) pat.Prf = -3;
   if (pat.Iwg == 2)
@@ -186,7 +185,7 @@ void Finish_Observed_Pattern(int pattern) {
 }
 
 void Check_Pattern_Limits(int pattern) {
-  const PCR_Pattern_Type& pat = Pattern(pattern);
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const int n = pat.NPTS;
   const int max_points = Run_Dimensions.MaxPOINT;
   if (max_points < n) {
@@ -212,7 +211,7 @@ void Check_Pattern_Limits(int pattern) {
 }
 
 std::string Data_Format_Line(int pattern) {
-  const int ins = Pattern(pattern).Ins;
+  const int ins = PCR_Patterns[pattern].Ins;
   const char* text = nullptr;
   switch (ins) {
     case 0: text = " => Data supplied in free format for pattern:"; break;

@@ -63,10 +63,8 @@
 namespace tarnvale {
 namespace {
 
-PCR_Phase_Type& Phase(int k) { return PCR_Phases[static_cast<std::size_t>(k)]; }
-PCR_Pattern_Type& Pat(int p) { return PCR_Patterns[static_cast<std::size_t>(p)]; }
 
-bool Contributes(int phase, int pattern) { return Phase(phase).Contrib[static_cast<std::size_t>(pattern)] != 0; }
+bool Contributes(int phase, int pattern) { return PCR_Phases[phase].Contrib[static_cast<std::size_t>(pattern)] != 0; }
 
 bool Pattern_Active(int pattern) { return PCR.W_PAT[static_cast<std::size_t>(pattern)] > 0.0f; }
 
@@ -100,7 +98,7 @@ void Free_Tables() {
 
 // The observed or calculated points of a pattern, step 17 of the set-up.
 void Prepare_Pattern_Points(int p) {
-  PCR_Pattern_Type& pat = Pat(p);
+  PCR_Pattern_Type& pat = PCR_Patterns[p];
   Write_Pattern_Block_Header(p);
   if (pat.Uni == 10) {
     List_Laue_Sets(p);
@@ -150,11 +148,11 @@ void List_Parameter_Names() {
 // Phases fitted to integrated intensities whose starting scale is far off are rescaled by the
 // ratio of observed to calculated intensities (one pattern, no domains, not Laue, not Cry 4).
 void Rescale_Integrated_Data() {
-  if (PCR.Cry == 4 || PCR.NPATT >= 2 || Pat(1).Uni == 10) return;
+  if (PCR.Cry == 4 || PCR.NPATT >= 2 || PCR_Patterns[1].Uni == 10) return;
   for (int k = 1; k <= PCR.Nph; ++k)
-    if (Phase(k).N_Domains > 0) return;
+    if (PCR_Phases[k].N_Domains > 0) return;
   bool any = false;
-  for (int k = 1; k <= PCR.Nph; ++k) any = any || Phase(k).Irf[1] == 4;
+  for (int k = 1; k <= PCR.Nph; ++k) any = any || PCR_Phases[k].Irf[1] == 4;
   if (!any) return;
   const std::string why = Load_Structure_Factor_Model();
   if (!why.empty()) Stop_Setup(why);
@@ -164,16 +162,16 @@ void Rescale_Integrated_Data() {
 void Check_Points_And_Reflections(int p) {
   int reflections = 0;
   for (int k = 1; k <= PCR.Nph; ++k) {
-    if (std::abs(Phase(k).Jbt) == 2) Phase(k).Irf[static_cast<std::size_t>(p)] = 2;
+    if (std::abs(PCR_Phases[k].Jbt) == 2) PCR_Phases[k].Irf[static_cast<std::size_t>(p)] = 2;
     reflections += PCR.Phase_Pattern_Count[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)];
   }
-  if (Pat(p).NPTS >= Run_Dimensions.MaxPOINT - reflections) Stop_Setup(" Too many reflections or too many points! ");
+  if (PCR_Patterns[p].NPTS >= Run_Dimensions.MaxPOINT - reflections) Stop_Setup(" Too many reflections or too many points! ");
 }
 
 }  // namespace
 
 void Write_Phase_Header(int phase) {
-  PCR_Phase_Type& ph = Phase(phase);
+  PCR_Phase_Type& ph = PCR_Phases[phase];
   const std::string rule = " " + std::string(80, '-');
   List_Line("(a)", rule);
   List_Line("(a,i2,/,a,a70)", " => Phase  No.", phase, "      ", quellix::strings::Fit_Text(ph.Phase_Name, 70));
@@ -181,7 +179,7 @@ void Write_Phase_Header(int phase) {
   Write_Phase_File_Note(phase);
   for (int p = 1; p <= PCR.NPATT; ++p) {
     if (!Contributes(phase, p)) continue;
-    PCR_Pattern_Type& pat = Pat(p);
+    PCR_Pattern_Type& pat = PCR_Patterns[p];
     const std::size_t ip = static_cast<std::size_t>(p);
     Both_Lines("(a,i3)", " =>-------> Pattern#", p);
     if (ph.Jtyp[ip] != pat.Job) {
@@ -229,7 +227,7 @@ void Write_Phase_Header(int phase) {
 }
 
 void List_Phase_Atoms(int phase) {
-  PCR_Phase_Type& ph = Phase(phase);
+  PCR_Phase_Type& ph = PCR_Phases[phase];
   const int offset = Atom_Offset(phase);
   List_Line("(/,a,/,a,/,a)", " => Initial parameters ==>",
             " Atom    Ntyp                  X         Y         Z         B         occ.         in  fin  Spc  Mult",
@@ -259,7 +257,7 @@ void List_Phase_Atoms(int phase) {
 }
 
 void Convert_Layer_Coordinates(int phase) {
-  PCR_Phase_Type& ph = Phase(phase);
+  PCR_Phase_Type& ph = PCR_Phases[phase];
   const int axis = ph.Layer_Axis;
   if (axis < 1 || axis > 3 || ph.Layer_Coordinates_Scaled) return;
   float length = ph.Cell_Pattern(axis, 1);
@@ -271,7 +269,7 @@ void Convert_Layer_Coordinates(int phase) {
 }
 
 void List_Phase_Content(int phase) {
-  PCR_Phase_Type& ph = Phase(phase);
+  PCR_Phase_Type& ph = PCR_Phases[phase];
   const int offset = Atom_Offset(phase);
   if (ph.Nat < 1) return;
   List_Line("(/,a,/,a,/,a)", " => IT IS ASSUMED THAT THE FIRST GIVEN SITE IS FULLY OCCUPIED ",
@@ -324,8 +322,8 @@ void List_Phase_Content(int phase) {
 }
 
 void Set_Phase_Pattern_Scattering(int phase, int pattern) {
-  PCR_Phase_Type& ph = Phase(phase);
-  PCR_Pattern_Type& pat = Pat(pattern);
+  PCR_Phase_Type& ph = PCR_Phases[phase];
+  PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const std::size_t ip = static_cast<std::size_t>(pattern);
   Set_Pattern_Working_Quantities(phase, pattern);
   const int irf = ph.Irf[ip];
@@ -375,7 +373,7 @@ void Set_Phase_Pattern_Scattering(int phase, int pattern) {
 void Refresh_Cell_Values() {
   auto& valx = Refined_Params.VALX;
   for (int k = 1; k <= PCR.Nph; ++k) {
-    PCR_Phase_Type& ph = Phase(k);
+    PCR_Phase_Type& ph = PCR_Phases[k];
     const bool hexagonal = ph.Magnetic.Laue >= 8 && ph.Magnetic.Laue <= 12;
     for (int p = 1; p <= PCR.NPATT; ++p) {
       if (!Contributes(k, p)) continue;
@@ -407,7 +405,7 @@ void Check_Normal_Matrix_Holes(int count) {
 }
 
 void Fix_Zero_Variance_Points(int pattern) {
-  PCR_Pattern_Type& pat = Pat(pattern);
+  PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   for (int i = 1; i <= pat.NPTS; ++i) {
     float& var = Pattern_Arrays.VAR(i, pattern);
     if (var > 1.0e-6f) continue;
@@ -433,7 +431,7 @@ void Prepare_Refinement() {
   // 4. Conditions of every pattern.
   for (int p = 1; p <= npat; ++p) {
     if (!Numerical_Profile_Read && Numerical_Profile_Needed()) Read_Numerical_Profile();
-    if (Pat(p).Cor != 0) Read_Correction_File(p);
+    if (PCR_Patterns[p].Cor != 0) Read_Correction_File(p);
     Write_Pattern_Conditions(p);
   }
   // 5-6. Search banner and linear restraints.
@@ -450,27 +448,27 @@ void Prepare_Refinement() {
   for (int p = 1; p <= npat; ++p) Write_Low_Angle_Line(p);
   if (PCR.Cry == 0)
     for (int p = 1; p <= npat; ++p)
-      if (!Pat(p).Int) List_Background_Points_And_Excluded_Regions(p);
+      if (!PCR_Patterns[p].Int) List_Background_Points_And_Excluded_Regions(p);
   for (int p = 1; p <= npat; ++p) List_Supplied_Scattering_Data(p);
   for (int p = 1; p <= npat; ++p)
-    if (Pat(p).Res != 0) Write_Resolution_Listing(p);
+    if (PCR_Patterns[p].Res != 0) Write_Resolution_Listing(p);
   Write_Refined_Parameter_Count();
   // 17. The points of every pattern.
   for (int p = 1; p <= npat; ++p) {
-    if (Pat(p).Int && Pat(p).Uni != 10) continue;
+    if (PCR_Patterns[p].Int && PCR_Patterns[p].Uni != 10) continue;
     Prepare_Pattern_Points(p);
   }
   // 18-19. Backgrounds.
   for (int p = 1; p <= npat; ++p)
-    if (!Pat(p).Int && (Pat(p).MORE == 2 || Pat(p).MORE == 3)) Read_Additional_Background_Profiles(p);
+    if (!PCR_Patterns[p].Int && (PCR_Patterns[p].MORE == 2 || PCR_Patterns[p].MORE == 3)) Read_Additional_Background_Profiles(p);
   for (int p = 1; p <= npat; ++p)
-    if (!Pat(p).Int) Calc_Pattern_Background(p);
+    if (!PCR_Patterns[p].Int) Calc_Pattern_Background(p);
   // 20. Anodes.
   Set_Anode_Index();
   // 21. The phases; rigid-body groups are formed anew in this run's first cycle.
   Reset_Rigid_Body_Run();
   for (int k = 1; k <= PCR.Nph; ++k) {
-    PCR_Phase_Type& ph = Phase(k);
+    PCR_Phase_Type& ph = PCR_Phases[k];
     Write_Phase_Header(k);
     List_Phase_Symmetry(k);
     const int ajbt = std::abs(ph.Jbt);
@@ -512,7 +510,7 @@ void Prepare_Refinement() {
   }
   // Laue patterns: generated lists, assignment of the observations, wavelength histograms.
   for (int p = 1; p <= npat; ++p) {
-    if (Pat(p).Uni != 10) continue;
+    if (PCR_Patterns[p].Uni != 10) continue;
     Calc_Wavelength_Histogram();
     break;
   }
@@ -530,11 +528,11 @@ void Prepare_Refinement() {
   List_Line("(a)", "  ");
   Write_Screen_Message(" => End of preliminary calculations !");
   for (int p = 1; p <= npat; ++p)
-    if (std::abs(Pat(p).Job) >= 2) return;
+    if (std::abs(PCR_Patterns[p].Job) >= 2) return;
   if (std::abs(PCR.Cry) < 2) Check_Normal_Matrix_Holes(PCR.Num_Refined);
   if (PCR.Cry == 0)
     for (int p = 1; p <= npat; ++p)
-      if (!Pat(p).Int) Fix_Zero_Variance_Points(p);
+      if (!PCR_Patterns[p].Int) Fix_Zero_Variance_Points(p);
   for (int p = 1; p <= npat; ++p) Check_Points_And_Reflections(p);
   Rescale_Integrated_Data();
   if (PCR.Sym == 1) quellix::system::Close_Unit(Unit_Symmetry);

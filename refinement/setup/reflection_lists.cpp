@@ -69,8 +69,6 @@ struct Block_Context {
 
 Refl_Arrays_Type& RA() { return Refl_Arrays; }
 
-PCR_Phase_Type& Phase(int k) { return PCR_Phases[static_cast<std::size_t>(k)]; }
-PCR_Pattern_Type& Pat(int p) { return PCR_Patterns[static_cast<std::size_t>(p)]; }
 
 // Nearest integer, halves away from zero.
 int Nint(float x) { return static_cast<int>(std::lround(x)); }
@@ -80,8 +78,8 @@ float Safe_Sqrt(float x) { return x > 0.0f ? std::sqrt(x) : 0.0f; }
 // Preparation common to reading and generation: volume, step, time-of-flight sums, zero,
 // offsets.
 void Prepare_Context(Block_Context& c, int pattern, int phase) {
-  PCR_Pattern_Type& pat = Pat(pattern);
-  PCR_Phase_Type& ph = Phase(phase);
+  PCR_Pattern_Type& pat = PCR_Patterns[pattern];
+  PCR_Phase_Type& ph = PCR_Phases[phase];
   const IRF_Type& irf = IRF[static_cast<std::size_t>(pattern)];
   c.pattern = pattern;
   c.phase = phase;
@@ -127,7 +125,7 @@ void Prepare_Context(Block_Context& c, int pattern, int phase) {
   Reflection_Block(pattern, phase, first, count);
   c.start = first - 1;
   c.sp_offset = 0;
-  for (int k = 1; k < phase; ++k) c.sp_offset += 5 * Phase(k).Nsp_Ref[static_cast<std::size_t>(pattern)];
+  for (int k = 1; k < phase; ++k) c.sp_offset += 5 * PCR_Phases[k].Nsp_Ref[static_cast<std::size_t>(pattern)];
   c.lambda = {0.0f, pat.Lambda1, pat.Lambda2};
   c.rho = {0.0f, 1.0f, pat.Ratio[2]};
   c.ncomp = (std::abs(pat.Lambda2) >= 0.001f && std::abs(pat.Lambda2 - pat.Lambda1) >= 1.0e-6f) ? 2 : 1;
@@ -150,7 +148,7 @@ float TOF_Lower_D(float t, float d_user) {
 
 // Index of the observed point nearest to x, kept inside the pattern's points.
 int Nearest_Point(int pattern, float x) {
-  const PCR_Pattern_Type& pat = Pat(pattern);
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   if (pat.NPTS < 1) return 0;
   int i;
   if (pat.Constant_Step != 0 && pat.Step > 0.0f) {
@@ -175,8 +173,8 @@ bool Enter_Component(const Block_Context& c, int n_next, int iw, const Vec3i& hi
                      int iv, bool pure_satellite, const Record_Values& rec, int& n) {
   Refl_Arrays_Type& ra = RA();
   const int p = c.pattern;
-  PCR_Pattern_Type& pat = Pat(p);
-  PCR_Phase_Type& ph = Phase(c.phase);
+  PCR_Pattern_Type& pat = PCR_Patterns[p];
+  PCR_Phase_Type& ph = PCR_Phases[c.phase];
   const IRF_Type& irf = IRF[static_cast<std::size_t>(p)];
   const Setup_Pattern_State& st = Setup_Patterns[static_cast<std::size_t>(p)];
   const float lam = c.lambda[static_cast<std::size_t>(iw)];
@@ -511,7 +509,7 @@ namespace {
 // Lorentzian part of profile 7. A negative square is taken by its magnitude (`magnitude`) or
 // gives 1e-10.
 float Phase_Peak_Width(int pattern, int phase, float theta, bool magnitude) {
-  PCR_Phase_Type& ph = Phase(phase);
+  PCR_Phase_Type& ph = PCR_Phases[phase];
   const float ct = std::cos(theta), tt = std::tan(theta);
   const float h2 = PAR(phase, 34, pattern) / (ct * ct) + tt * (tt * PAR(phase, 3, pattern) + PAR(phase, 4, pattern)) +
                    PAR(phase, 5, pattern);
@@ -528,8 +526,8 @@ float Phase_Peak_Width(int pattern, int phase, float theta, bool magnitude) {
 }  // namespace
 
 float CW_Theta_Limit(int pattern, int phase) {
-  const PCR_Pattern_Type& pat = Pat(pattern);
-  PCR_Phase_Type& ph = Phase(phase);
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
+  PCR_Phase_Type& ph = PCR_Phases[phase];
   const float thmax = pat.Thmax * 0.5f * Deg;
   float e = 0.0f;
   if (!(std::abs(ph.Jbt) == 2 && ph.Nat == 0)) {
@@ -540,8 +538,8 @@ float CW_Theta_Limit(int pattern, int phase) {
 }
 
 CW_Generation_Top CW_Generation_Limit(int pattern, int phase) {
-  const PCR_Pattern_Type& pat = Pat(pattern);
-  PCR_Phase_Type& ph = Phase(phase);
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
+  PCR_Phase_Type& ph = PCR_Phases[phase];
   float e = 0.0f;
   if (!(std::abs(ph.Jbt) == 2 && ph.Nat == 0)) {
     e = pat.Wdt * Phase_Peak_Width(pattern, phase, pat.Thmax * 0.25f * Deg, false) * (ph.Nvk > 0 ? 6.0f : 3.0f);
@@ -557,8 +555,8 @@ CW_Generation_Top CW_Generation_Limit(int pattern, int phase) {
 
 void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
   namespace qr = quellix::reflections;
-  PCR_Pattern_Type& pat = Pat(pattern);
-  PCR_Phase_Type& ph = Phase(phase);
+  PCR_Pattern_Type& pat = PCR_Patterns[pattern];
+  PCR_Phase_Type& ph = PCR_Phases[phase];
   Block_Context c;
   Prepare_Context(c, pattern, phase);
   c.generating = true;
@@ -772,8 +770,8 @@ void Generate_Phase_Reflections(int pattern, int max_reflections, int phase) {
 void Read_Reflection_List(int pattern, int max_reflections, int phase) {
   namespace qs = quellix::system;
   namespace qr = quellix::reflections;
-  PCR_Pattern_Type& pat = Pat(pattern);
-  PCR_Phase_Type& ph = Phase(phase);
+  PCR_Pattern_Type& pat = PCR_Patterns[pattern];
+  PCR_Phase_Type& ph = PCR_Phases[phase];
   Block_Context c;
   Prepare_Context(c, pattern, phase);
   const float d_user = ph.DLIM[static_cast<std::size_t>(pattern)];

@@ -26,7 +26,6 @@ namespace qs = quellix::system;
 using quellix::strings::Fit_Text;
 using quellix::strings::Trim_Right;
 
-PCR_Pattern_Type& Pattern(int p) { return PCR_Patterns[static_cast<std::size_t>(p)]; }
 
 void Results_Line(std::string_view format, const auto&... values) {
   qs::Write_Format_To_Unit(Unit_Results, format, values...);
@@ -75,7 +74,7 @@ const char* Abscissa_Line(int uni) {
 }
 
 void Write_Weighting_Scheme(int pattern) {
-  const PCR_Pattern_Type& pat = Pattern(pattern);
+  const PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   const bool integrated = PCR.Cry != 0 || pat.Int;
   const auto& w = WGHT(pattern).W;  // a, b, c, d, e, f in 1..6
   switch (pat.Iwg) {
@@ -134,7 +133,7 @@ void Write_Data_File_Lines() {
 void Write_Summary_Title() { Summary_Line("(a,a)", " => Title:", Listed_Title()); }
 
 void Write_Pattern_Conditions(int pattern) {
-  PCR_Pattern_Type& pat = Pattern(pattern);
+  PCR_Pattern_Type& pat = PCR_Patterns[pattern];
   Setup_Pattern_State& st = Setup_Patterns[static_cast<std::size_t>(pattern)];
   Both_Lines("(/,a,i3,/)", " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:", pattern);
   if (pat.Job == 0) st.Xray_Mark = true;
@@ -235,42 +234,42 @@ void Open_Optional_Files_And_Header() {
   Results_Line("(a,5(i5,3x))", "GLB1 ", PCR.Nph, PCR.Dum, PCR.Ias, PCR.Nre, PCR.Cry);
   Results_Line("(a)", "REM   JOBTYP   NPROF  NBCKGD   NEXCRG   NSCAT   NORI");
   for (int p = 1; p <= n; ++p) {
-    const PCR_Pattern_Type& pat = Pattern(p);
+    const PCR_Pattern_Type& pat = PCR_Patterns[p];
     Results_Line("(a,6(i5,3x))", "GLB1 ", pat.Job, pat.Npr, pat.Nba, pat.Nex, pat.Nsc, pat.Nor);
   }
   Results_Line("(a)", "REM    IWGT    ILOR   IRESO    ISTEP    IXUNIT  ICORR ");
   for (int p = 1; p <= n; ++p) {
-    const PCR_Pattern_Type& pat = Pattern(p);
+    const PCR_Pattern_Type& pat = PCR_Patterns[p];
     Results_Line("(a,6(i5,3x))", "GLB2 ", pat.Iwg, pat.Ilo, pat.Res, pat.Ste, pat.Uni, pat.Cor);
   }
   Results_Line("(a,a)", "REM  ", " IOT   IPL   IPC   MAT   NXT  lst1  lst2  lst3  NLIN  PL_PRF");
   for (int p = 1; p <= n; ++p) {
-    const PCR_Pattern_Type& pat = Pattern(p);
+    const PCR_Pattern_Type& pat = PCR_Patterns[p];
     Results_Line("(a,10(i4,2x))", "OUT1 ", pat.Ipr, pat.Ppl, pat.Ioc, PCR.Mat, PCR.Pcr, pat.Ls1, pat.Ls2, pat.Ls3,
                  PCR.NLI, pat.Prf);
   }
   Results_Line("(a,a)", "REM  ", " instr  JCIL  JSY  jlkh  jfou ISHOR ianaly");
   for (int p = 1; p <= n; ++p) {
-    const PCR_Pattern_Type& pat = Pattern(p);
+    const PCR_Pattern_Type& pat = PCR_Patterns[p];
     Results_Line("(a,7(i4,2x))", "OUT2 ", pat.Ins, PCR.Rpa, PCR.Sym, pat.Hkl, pat.Fou, PCR.Sho, pat.Ana);
   }
   Results_Line("(a)", "REM    MAT   NXT   NLIN  JCIL  JSY  ISHOR ");
   Results_Line("(a,6(i4,2x))", "OUT1 ", PCR.Mat, PCR.Pcr, PCR.NLI, PCR.Rpa, PCR.Sym, PCR.Sho);
   Results_Line("(a)", "REM    IOT   IPL   IPC  LST1  LST2  LST3  ");
   for (int p = 1; p <= n; ++p) {
-    const PCR_Pattern_Type& pat = Pattern(p);
+    const PCR_Pattern_Type& pat = PCR_Patterns[p];
     Results_Line("(a,10(i4,2x))", "OUT2 ", pat.Ipr, pat.Ppl, pat.Ioc, pat.Ls1, pat.Ls2, pat.Ls3);
   }
   Results_Line("(a)", "REM  PL_PRF INSTR  JLKH JFOU  IANALY");
   for (int p = 1; p <= n; ++p) {
-    const PCR_Pattern_Type& pat = Pattern(p);
+    const PCR_Pattern_Type& pat = PCR_Patterns[p];
     Results_Line("(a,10(i4,2x))", "OUT3 ", pat.Prf, pat.Ins, pat.Hkl, pat.Fou, pat.Ana);
   }
 }
 
 void Write_Output_Options() {
   for (int p = 1; p <= PCR.NPATT; ++p) {
-    const PCR_Pattern_Type& pat = Pattern(p);
+    const PCR_Pattern_Type& pat = PCR_Patterns[p];
     if (pat.Int) continue;
     if (pat.Ipr != 0) List_Line("(a)", " => Output Obs and Calc intensities on last cycle");
     if (pat.Ppl == 1) List_Line("(a)", " => Generate line printer plot");
@@ -287,7 +286,7 @@ void Write_Output_Options() {
 void Write_Data_Options() {
   if (PCR.Cry != 0) return;
   for (int p = 1; p <= PCR.NPATT; ++p) {
-    const PCR_Pattern_Type& pat = Pattern(p);
+    const PCR_Pattern_Type& pat = PCR_Patterns[p];
     if (pat.Int) continue;
     const std::string format_line = Data_Format_Line(p);
     if (format_line.empty()) Summary_Line("(a,i3)", " => Invalid instr parameter for pattern:", p);
@@ -305,7 +304,7 @@ void Write_Data_Options() {
 void Set_Cycle_Controls() {
   bool one_cycle = PCR.Cry >= 2;
   for (int p = 1; p <= PCR.NPATT; ++p) {
-    const int job = std::abs(Pattern(p).Job);
+    const int job = std::abs(PCR_Patterns[p].Job);
     if (job != 0 && job != 1 && job != 4) one_cycle = true;
   }
   if (one_cycle) PCR.NCY = 1;

@@ -22,7 +22,7 @@ inline constexpr int Setup_Max_Atoms = 830;
 inline constexpr int Max_Species = 30;
 
 template <class T>
-using Pattern_Slots = std::array<T, Setup_Max_Patterns + 1>;
+using Pattern_Slots = quellix::Slots<T, Setup_Max_Patterns>;
 
 // Calculation modes: the cycle takes its special paths for 1, 5 and every mode of 10 or more.
 inline constexpr std::array<const char*, 19> Calc_Mode_Names = {
@@ -54,7 +54,7 @@ struct Species_Type {
 
 struct Species_List_Type {
   int N = 0;
-  std::array<Species_Type, Max_Species + 1> Species;
+  quellix::Slots<Species_Type, Max_Species> Species;
 };
 
 inline Pattern_Slots<Setup_Pattern_State> Setup_Patterns{};
@@ -71,18 +71,18 @@ inline int& Mag_Species_Of_Atom(int atom, int pattern) {
   return Atom_Mag_Species[static_cast<std::size_t>(atom + (Setup_Max_Atoms + 1) * (pattern - 1))];
 }
 // Objects (user-supplied form factors and magnetic models) met per phase.
-inline std::array<int, Setup_Max_Phases + 1> Object_Atoms{};
+inline quellix::Slots<int, Setup_Max_Phases> Object_Atoms{};
 
 // Per atom (over all phases): site multiplicity, normalised occupation, covalent radius.
-inline std::array<int, Setup_Max_Atoms + 1> Site_Multiplicity{};
-inline std::array<float, Setup_Max_Atoms + 1> Site_Occupation{};
-inline std::array<float, Setup_Max_Atoms + 1> Covalent_Radius{};
+inline quellix::Slots<int, Setup_Max_Atoms> Site_Multiplicity{};
+inline quellix::Slots<float, Setup_Max_Atoms> Site_Occupation{};
+inline quellix::Slots<float, Setup_Max_Atoms> Covalent_Radius{};
 // Per phase: factor of the first site (its normalised occupation, or of the first two atoms).
-inline std::array<float, Setup_Max_Phases + 1> First_Site_Factor{};
+inline quellix::Slots<float, Setup_Max_Phases> First_Site_Factor{};
 // Cell volume of phase k as used for pattern p, (k, p): [1] the volume (A^3), set from the phase's
 // cell for the pattern and renewed by each cycle's cell update, [2] its variance and [3] the
 // variance of the scale factor, both written by the cycle update.
-inline std::array<Pattern_Slots<std::array<float, 4>>, Setup_Max_Phases + 1> PH_VOL{};
+inline quellix::Slots<Pattern_Slots<std::array<float, 4>>, Setup_Max_Phases> PH_VOL{};
 
 // Additional background profiles: value of point i (1..n), profile c (1..C), pattern p, made at
 // the first pattern that needs them.

@@ -10,7 +10,7 @@ namespace {
 struct Basis_Atom_Sums {
   CVec3 A{};                            // sum of V_s e_s
   std::array<CVec3, 3> P{};             // sum of V_s e_s 2 pi i g_s,j
-  std::array<CVec3, SF_Max_Coefficients + 1> D{};  // sum of e_s u_b B_b (unrotated)
+  quellix::Slots<CVec3, SF_Max_Coefficients> D{};  // sum of e_s u_b B_b (unrotated)
   float w = 0, w0 = 0;
 };
 

@@ -11,7 +11,7 @@ namespace {
 struct Cone_Cache {
   Vec3f ut{}, dut_phi{}, dut_theta{};
 };
-std::array<Cone_Cache, SF_Max_Phases + 1> Cones;
+quellix::Slots<Cone_Cache, SF_Max_Phases> Cones;
 
 struct Cone_Atom {
   float A, B, pm, pm0, c, s, m, dm_mom, dm_half;

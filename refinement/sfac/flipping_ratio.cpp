@@ -178,8 +178,8 @@ void Calc_Multipolar_Magnetic_SF(int pattern, int reflection, int phase, int nop
     Atom_FM_Derivatives.assign(static_cast<std::size_t>(natoms + 1) * (SF_Atom_Parameters + 1), CD{});
   }
   CD FN = 0.0, FM = 0.0;
-  std::array<float, SF_Atom_Parameters + 1> dgr{}, dgi{}, dF1{}, dF2{};
-  std::array<CD, SF_Atom_Parameters + 1> dS{};
+  quellix::Slots<float, SF_Atom_Parameters> dgr{}, dgi{}, dF1{}, dF2{};
+  quellix::Slots<CD, SF_Atom_Parameters> dS{};
   for (int j = 1; j <= natoms; ++j) {
     const int a = first + j;
     PCR_Atom_Type& at = PCR_Atoms[static_cast<std::size_t>(a)];

@@ -97,7 +97,7 @@ struct Object_Entry {
   Object_Parameters Par{};
   M3 M{};
 };
-std::array<Object_Entry, Max_Objects + 1> Register;
+quellix::Slots<Object_Entry, Max_Objects> Register;
 
 // Polar angles of u = M^T q in the object's frame.
 void Polar_Angles(const M3& M, const Vec3f& q, double& theta, double& phi, double u_out[3]) {
@@ -155,7 +155,7 @@ void Calc_SASH_Form_Factor(int pattern, int phase, int spc, int iat, float s2, c
   int lmax = 0;
   for (int k = 1; k <= nterm; ++k) lmax = std::max(lmax, rec.Indices[static_cast<std::size_t>(k)][0]);
   lmax = std::min(lmax, Max_SASH_Order);
-  std::array<double, Max_SASH_Order + 1> sj{}, dj{};
+  quellix::Slots<double, Max_SASH_Order> sj{}, dj{};
   if (x == 0.0) {
     sj[0] = 1.0;
     if (lmax >= 1) dj[1] = 1.0 / 3.0;

@@ -15,7 +15,7 @@ enum class Moment_Model { Operators, Helix };
 struct Moment_Cache {
   std::vector<Vec3f> R, I;
   std::vector<std::array<Vec3f, 6>> dR, dI;
-  std::array<bool, SF_Max_Phases + 1> Valid{};
+  quellix::Slots<bool, SF_Max_Phases> Valid{};
   void Size() {
     if (R.size() < SF_Max_Atoms + 1) {
       R.resize(SF_Max_Atoms + 1);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sfac/sf_common.h"
+#include "system/one_based.h"
 
 namespace tarnvale {
 
@@ -20,7 +21,7 @@ inline constexpr int Max_Listed_Moments = 48;
 struct Listed_Moments {
   std::vector<Vec3f> R, Sigma;
 };
-inline std::array<Listed_Moments, SF_Max_Phases + 1> Fourier_Moment_Lists;
+inline quellix::Slots<Listed_Moments, SF_Max_Phases> Fourier_Moment_Lists;
 
 // The .mstf file of the phase (pattern 1, SAVE_MAG_STRF) and, always, the merged reflection list
 // on the phase's reflection file (unit 16, left open).

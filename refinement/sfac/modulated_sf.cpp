@@ -19,7 +19,7 @@ struct Wave_Terms {
 };
 
 struct Atom_Tables {
-  std::array<float, SF_Atom_Parameters + 1> dC{}, dS{};
+  quellix::Slots<float, SF_Atom_Parameters> dC{}, dS{};
   float C = 0, S = 0;
   float w = 0, wpp = 0, w0 = 0, w0pp = 0;
 };
@@ -131,8 +131,8 @@ void Calc_Modulated_Structure_Factor(int pattern, int reflection, int phase, int
   const Vec3f& La = ph.Cell[static_cast<std::size_t>(pattern)].Lengths;
   const bool deriv = Derivatives_Wanted(phase) && nat > 0;
   if (Tables.size() < SF_Max_Atoms + 1) Tables.resize(SF_Max_Atoms + 1);
-  std::array<Wave_Terms, SF_Max_Waves + 1> waves;
-  std::array<float, SF_Atom_Parameters + 1> dfo{}, dfi{};
+  quellix::Slots<Wave_Terms, SF_Max_Waves> waves;
+  quellix::Slots<float, SF_Atom_Parameters> dfo{}, dfi{};
 
   float A = 0, B = 0, App = 0, Bpp = 0;
   for (int j = 1; j <= nat; ++j) {

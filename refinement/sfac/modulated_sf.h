@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sfac/sf_common.h"
+#include "system/one_based.h"
 
 namespace tarnvale {
 
@@ -13,7 +14,7 @@ namespace tarnvale {
 inline constexpr int Max_Supercell_Cells = 512;
 
 // Denominators of the vector components of each phase (component c, vector j), kept per phase.
-inline std::array<std::array<std::array<int, 4>, 2 * SF_Max_Operators + 1>, SF_Max_Phases + 1> K_Denominators{};
+inline quellix::Slots<std::array<std::array<int, 4>, 2 * SF_Max_Operators + 1>, SF_Max_Phases> K_Denominators{};
 
 // |F|^2 (Friedel average or |F(h)|^2), not times Lattice_Factor_Sq; ASFA/BSFA without
 // Lattice_Factor; derivatives in DERIV.

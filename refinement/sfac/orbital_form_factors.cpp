@@ -34,7 +34,7 @@ struct Radial_Memo {
   float Zeff = 0.0f, S2 = 0.0f;
   std::array<float, 4> Jl{}, Djl{};
 };
-std::array<Radial_Memo, SF_Max_Atoms + 1> Radial_Memos;
+quellix::Slots<Radial_Memo, SF_Max_Atoms> Radial_Memos;
 
 template <int l>
 const Gaunt_Table<l>& Gaunt();

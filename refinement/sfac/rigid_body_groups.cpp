@@ -38,7 +38,6 @@ constexpr int Listing = 7, Summary = 8;
 
 bool Banner_Written = false;
 
-PCR_Atom_Type& Atom(int a) { return PCR_Atoms[static_cast<std::size_t>(a)]; }
 Rigid_Body_Group_Type& Group(int g) { return Rigid_Body_Groups[static_cast<std::size_t>(g)]; }
 
 Mat3f Mul(const Mat3f& a, const Mat3f& b) {
@@ -127,15 +126,15 @@ void Phase_Cell_Matrices(int pattern, int phase) {
 void Form_Label(int a, int i, int phase, int g0, int g) {
   std::string prefix;
   int number = 0;
-  if (!Read_Number_Field(Atom(a).Atom, prefix, number)) {
-    Write_Screen_Message(" => The label " + std::string(qs::Trim_Right(Atom(a).Atom)) +
+  if (!Read_Number_Field(PCR_Atoms[a].Atom, prefix, number)) {
+    Write_Screen_Message(" => The label " + std::string(qs::Trim_Right(PCR_Atoms[a].Atom)) +
                          " has characters after its first digit that are not a group position");
     Stop("  Rigid-body label without a group position");
   }
   Group_Label[static_cast<std::size_t>(a)] = prefix;
   Group_Position[static_cast<std::size_t>(a)] = number;
   if (number >= 2 && g <= g0) {
-    Write_Screen_Message(" => The group atom " + std::string(qs::Trim_Right(Atom(a).Atom)) + " of phase " +
+    Write_Screen_Message(" => The group atom " + std::string(qs::Trim_Right(PCR_Atoms[a].Atom)) + " of phase " +
                          std::to_string(phase) + " (atom " + std::to_string(i) + ") comes before the first atom of its group");
     Stop("  A group atom comes before the first atom of its group");
   }
@@ -143,7 +142,7 @@ void Form_Label(int a, int i, int phase, int g0, int g) {
 
 // The spherical internal coordinates of a group atom from positions 9-11 by its kind.
 void Internal_Spherical(int a) {
-  PCR_Atom_Type& at = Atom(a);
+  PCR_Atom_Type& at = PCR_Atoms[a];
   const Vec3f q{at.Atom_Par[9], at.Atom_Par[10], at.Atom_Par[11]};
   Vec3f& s = Group_Spherical[static_cast<std::size_t>(a)];
   switch (at.Mag) {
@@ -173,7 +172,7 @@ void Check_Satellite(int g, int g0, int nat, int offset) {
     const int a = offset + j;
     std::string prefix;
     int number = 0;
-    Read_Number_Field(Atom(a).Atom, prefix, number);
+    Read_Number_Field(PCR_Atoms[a].Atom, prefix, number);
     if (number == 1) ++count;
     if (a == gr.Ref_Atom1 && count == gr.Ref_Group && number >= 1) {
       found = a;
@@ -196,15 +195,15 @@ void Check_Satellite(int g, int g0, int nat, int offset) {
 
 // The frame of satellite group g from its reference atoms (P16 of its first atom a).
 void Satellite_Frame(Rigid_Body_Group_Type& gr, int a, int phase) {
-  auto& p = Atom(a).Atom_Par;
-  const Vec3f r1 = Position(Atom(gr.Ref_Atom1));
+  auto& p = PCR_Atoms[a].Atom_Par;
+  const Vec3f r1 = Position(PCR_Atoms[gr.Ref_Atom1]);
   p[12] = r1[0], p[13] = r1[1], p[14] = r1[2];
   gr.Ref_Pos1 = r1;
   if (gr.Ref_Atom2 == 0) {
     gr.Theta = Group(gr.Ref_Group).Theta;
     gr.Phi = Group(gr.Ref_Group).Phi;
   } else {
-    gr.Ref_Pos2 = Position(Atom(gr.Ref_Atom2));
+    gr.Ref_Pos2 = Position(PCR_Atoms[gr.Ref_Atom2]);
     const Vec3f d = Mul(RB_Cr_Orth[static_cast<std::size_t>(phase)], Sub(gr.Ref_Pos1, gr.Ref_Pos2));
     float r = 0.0f;
     m3::Cartesian_to_Spherical_Point(d, r, gr.Theta, gr.Phi);
@@ -215,7 +214,7 @@ void Satellite_Frame(Rigid_Body_Group_Type& gr, int a, int phase) {
 
 // Decodes P6 of the first atom of group g: option, IPG; common to both set-ups.
 void Start_Group(Rigid_Body_Group_Type& gr, int a, int g) {
-  PCR_Atom_Type& at = Atom(a);
+  PCR_Atom_Type& at = PCR_Atoms[a];
   auto& p = at.Atom_Par;
   if (std::abs(PCR.Cry) >= 2) p[6] = std::fabs(p[6]);
   int option = 0, ipg = 0;
@@ -238,9 +237,9 @@ void Start_Group(Rigid_Body_Group_Type& gr, int a, int g) {
 void Satellite_References(Rigid_Body_Group_Type& gr, int a, int g) {
   gr.Ref_Group = gr.IPG;
   int r1 = 0, r2 = 0;
-  if (!Packed_Code(Atom(a).Atom_Par[16], r1, r2)) {
+  if (!Packed_Code(PCR_Atoms[a].Atom_Par[16], r1, r2)) {
     Write_Screen_Message(sys::Write_Format("(a,i2,a,f10.3)", " => The satellite group No", g,
-                                           " has a second reference atom of 50 or more in P16 =", Atom(a).Atom_Par[16]));
+                                           " has a second reference atom of 50 or more in P16 =", PCR_Atoms[a].Atom_Par[16]));
     Stop(" The second reference atom of P16 must lie between 0 and 49");
   }
   gr.Ref_Atom1 = r1;
@@ -277,13 +276,13 @@ void Zero_Distance(std::string_view l1, std::string_view l2) {
 
 void List_Satellite_Atom(int phase, const Rigid_Body_Group_Type& gr, int a) {
   const Mat3f& m = RB_Cr_Orth[static_cast<std::size_t>(phase)];
-  const PCR_Atom_Type& at = Atom(a);
+  const PCR_Atom_Type& at = PCR_Atoms[a];
   const auto& p = at.Atom_Par;
   const Vec3f x = Position(at);
   const int ga = Group_Position[static_cast<std::size_t>(a)];
   const int g1 = Group_Position[static_cast<std::size_t>(gr.Ref_Atom1)];
   const float rz = Group_Spherical[static_cast<std::size_t>(a)][2];
-  const std::string la = at.Atom, l1 = Atom(gr.Ref_Atom1).Atom;
+  const std::string la = at.Atom, l1 = PCR_Atoms[gr.Ref_Atom1].Atom;
   const float pd = Length(Mul(m, Sub(gr.Ref_Pos1, x)));
   if (pd < 1.0e-6f) Zero_Distance(la, l1);
   const auto short_line = [&] {
@@ -294,7 +293,7 @@ void List_Satellite_Atom(int phase, const Rigid_Body_Group_Type& gr, int a) {
     short_line();
     return;
   }
-  const std::string l2 = Atom(gr.Ref_Atom2).Atom;
+  const std::string l2 = PCR_Atoms[gr.Ref_Atom2].Atom;
   const int g2 = Group_Position[static_cast<std::size_t>(gr.Ref_Atom2)];
   const float q = Length(Mul(m, Sub(gr.Ref_Pos2, gr.Ref_Pos1)));
   if (q < 1.0e-6f) {
@@ -318,7 +317,7 @@ void List_Satellite_Atom(int phase, const Rigid_Body_Group_Type& gr, int a) {
 
 // Uij of a free atom into betas, once; false when the switch is neither 0 nor 1.
 void Convert_Free_Atom(int phase, int a) {
-  auto& p = Atom(a).Atom_Par;
+  auto& p = PCR_Atoms[a].Atom_Par;
   float sum = 0.0f;
   for (int k = 13; k <= 18; ++k) sum += std::fabs(p[static_cast<std::size_t>(k)]);
   if (sum < 1.0e-7f) return;
@@ -439,7 +438,7 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
   // Pass 1.
   for (int i = 1; i <= nat; ++i) {
     const int a = offset + i;
-    PCR_Atom_Type& at = Atom(a);
+    PCR_Atom_Type& at = PCR_Atoms[a];
     auto& p = at.Atom_Par;
     Form_Label(a, i, phase, g0, g);
     const int pos = Group_Position[static_cast<std::size_t>(a)];
@@ -530,7 +529,7 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
     }
     Vec3f& sph = Group_Spherical[static_cast<std::size_t>(a)];
     if (option == 3) {
-      const PCR_Atom_Type& first = Atom(gr.First_Atom);
+      const PCR_Atom_Type& first = PCR_Atoms[gr.First_Atom];
       const Vec3f c = Mul(M, Sub(Position(at), Vec3f{first.Atom_Par[12], first.Atom_Par[13], first.Atom_Par[14]}));
       m3::Cartesian_to_Spherical_Point(Mul_T(gr.Frame, c), sph[0], sph[1], sph[2]);
       p[9] = sph[0], p[10] = sph[1], p[11] = sph[2];
@@ -585,7 +584,7 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
   int gl = g0;
   for (int i = 1; i <= nat; ++i) {
     const int a = offset + i;
-    PCR_Atom_Type& at = Atom(a);
+    PCR_Atom_Type& at = PCR_Atoms[a];
     const auto& p = at.Atom_Par;
     const int pos = Group_Position[static_cast<std::size_t>(a)];
     if (pos == 0) {
@@ -607,7 +606,7 @@ void Setup_TLS_Constraints(int pattern, int phase, int nat, int offset) {
         if (o == -3) Screen_And_List("(a)", " ==> Generating spherical coordinates");
       }
       if (o == -2) {
-        const std::string l1 = Atom(gr.Ref_Atom1).Atom, l2 = Atom(gr.Ref_Atom2 != 0 ? gr.Ref_Atom2 : gr.Ref_Atom1).Atom;
+        const std::string l1 = PCR_Atoms[gr.Ref_Atom1].Atom, l2 = PCR_Atoms[gr.Ref_Atom2 != 0 ? gr.Ref_Atom2 : gr.Ref_Atom1].Atom;
         Screen_And_List("(a,a2,a,i2,a,a,a,a,a,i2)", " ==> Satellite group ", gr.Label, " Nr ", gl, "  -> reference atoms : (", l1,
                         ",", l2, ") of group Nr ", gr.Ref_Group);
       }
@@ -644,7 +643,7 @@ void Check_Rigid_Body_Groups(int phase, int nat, int offset) {
   int g = g0;
   for (int i = 1; i <= nat; ++i) {
     const int a = offset + i;
-    PCR_Atom_Type& at = Atom(a);
+    PCR_Atom_Type& at = PCR_Atoms[a];
     auto& p = at.Atom_Par;
     Form_Label(a, i, phase, g0, g);
     const int pos = Group_Position[static_cast<std::size_t>(a)];
@@ -744,7 +743,7 @@ void Get_Group_Atom_Derivative_Matrix(int g, int a, std::array<float, 18>& d) {
     d[static_cast<std::size_t>(1 + 6 * j)] = dp[j];
     d[static_cast<std::size_t>(2 + 6 * j)] = dc[j];
   }
-  const PCR_Atom_Type& at = Atom(a);
+  const PCR_Atom_Type& at = PCR_Atoms[a];
   const float r = s[0], th = s[1], ph = s[2];
   switch (at.Mag) {
     case 0:

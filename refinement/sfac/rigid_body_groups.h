@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "math/small_types.h"
+#include "system/one_based.h"
 
 namespace tarnvale {
 
@@ -44,40 +45,40 @@ struct Rigid_Body_Group_Type {
   int Z_Slot = 0;           // entry of Z_Group_List (Z-matrix groups)
 };
 
-inline std::array<Rigid_Body_Group_Type, RB_Max_Groups + 1> Rigid_Body_Groups{};
+inline quellix::Slots<Rigid_Body_Group_Type, RB_Max_Groups> Rigid_Body_Groups{};
 
 // Per atom of the run.
-inline std::array<std::string, RB_Max_Atoms + 1> Group_Label{};
-inline std::array<int, RB_Max_Atoms + 1> Group_Position{};
-inline std::array<Vec3f, RB_Max_Atoms + 1> Group_Cartesian{};
-inline std::array<Vec3f, RB_Max_Atoms + 1> Group_Spherical{};
+inline quellix::Slots<std::string, RB_Max_Atoms> Group_Label{};
+inline quellix::Slots<int, RB_Max_Atoms> Group_Position{};
+inline quellix::Slots<Vec3f, RB_Max_Atoms> Group_Cartesian{};
+inline quellix::Slots<Vec3f, RB_Max_Atoms> Group_Spherical{};
 // The atomic weight with which an atom entered its group's centre of mass (0 when it did not),
 // and the group whose centre it entered.
-inline std::array<float, RB_Max_Atoms + 1> RB_Atom_Weight{};
-inline std::array<int, RB_Max_Atoms + 1> RB_Atom_Centre_Group{};
+inline quellix::Slots<float, RB_Max_Atoms> RB_Atom_Weight{};
+inline quellix::Slots<int, RB_Max_Atoms> RB_Atom_Centre_Group{};
 
 // Per phase: cumulative group count of phases 1..p, Z-matrix group count of p, set-up flag.
-inline std::array<int, RB_Max_Phases + 1> Phase_Group_Count{};
-inline std::array<int, RB_Max_Phases + 1> Phase_Z_Group_Count{};
-inline std::array<int, RB_Max_Phases + 1> Setup_Done_Flag{};
+inline quellix::Slots<int, RB_Max_Phases> Phase_Group_Count{};
+inline quellix::Slots<int, RB_Max_Phases> Phase_Z_Group_Count{};
+inline quellix::Slots<int, RB_Max_Phases> Setup_Done_Flag{};
 // Per phase, the cell matrices of the rigid-body frame (x along a): fractional to Cartesian
 // and its inverse, taken at each set-up from the phase's cell.
-inline std::array<Mat3f, RB_Max_Phases + 1> RB_Cr_Orth{};
-inline std::array<Mat3f, RB_Max_Phases + 1> RB_Orth_Cr{};
+inline quellix::Slots<Mat3f, RB_Max_Phases> RB_Cr_Orth{};
+inline quellix::Slots<Mat3f, RB_Max_Phases> RB_Orth_Cr{};
 
 // Z-matrix groups (|option| 4), numbered through all phases: first atom and atom count.
 struct Z_Group_Entry {
   int First_Atom = 0;
   int Atom_Count = 0;
 };
-inline std::array<Z_Group_Entry, RB_Max_Groups + 1> Z_Group_List{};
+inline quellix::Slots<Z_Group_Entry, RB_Max_Groups> Z_Group_List{};
 
 inline int TLS_Parameter_Base = 97;
 
 // The ".ort" listing of each phase: open on unit 139 + phase from the phase's first set-up of a
 // run until the structure factor has written it once.
-inline std::array<bool, RB_Max_Phases + 1> Orientation_File_Open{};
-inline std::array<bool, RB_Max_Phases + 1> Orientation_File_Written{};
+inline quellix::Slots<bool, RB_Max_Phases> Orientation_File_Open{};
+inline quellix::Slots<bool, RB_Max_Phases> Orientation_File_Written{};
 
 // Atomic weights of the centre-of-mass option (generated table).
 struct Atomic_Weight_Entry {

@@ -79,8 +79,8 @@ struct RB_Work {
   std::vector<int> Tls_Group, Atom_Group, Has_Objects;
   std::vector<Vec3f> R, GFrac, GX, GR;
   std::vector<std::array<float, 6>> Beta;
-  std::array<Vec3f, RB_Max_Groups + 1> Sum_GX{}, Centre_Grad{};
-  std::array<Vec3f, RB_Max_Groups + 1> Angle_Grad{};  // theta, phi, chi
+  quellix::Slots<Vec3f, RB_Max_Groups> Sum_GX{}, Centre_Grad{};
+  quellix::Slots<Vec3f, RB_Max_Groups> Angle_Grad{};  // theta, phi, chi
   void Reserve(int nat) {
     const std::size_t n = static_cast<std::size_t>(nat);
     if (Gp.size() < n * Slots) {
@@ -579,7 +579,7 @@ void Calc_RigidBody_Structure_Factor_SA(int pattern, int reflection, int phase, 
   Prepare_Phase(pattern, phase, nat, offset, false);
   SF_Phase_Type& ph = SF_Data.Phases[static_cast<std::size_t>(phase)];
   float Gr = 0.0f, Hr = 0.0f, Kr = 0.0f, Lr = 0.0f;
-  std::array<int, SF_Max_Operators + 1> ops{};
+  quellix::Slots<int, SF_Max_Operators> ops{};
   for (int i = 0; i < nat; ++i) {
     const int iat = offset + 1 + i;
     const PCR_Atom_Type& atom = PCR_Atoms[static_cast<std::size_t>(iat)];

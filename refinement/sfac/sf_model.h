@@ -20,6 +20,7 @@
 #include "shell/run_arrays.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "system/one_based.h"
 
 namespace tarnvale {
 
@@ -80,7 +81,7 @@ struct SF_Phase_Type {
   std::vector<quellix::spacegroups::Symmetry_Operator_Type> Ops = {
       {}, {quellix::Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, quellix::Vec3f{0, 0, 0}}};
   // Cells of the phase per pattern (1..80) and the Cartesian-to-crystal matrix of the phase.
-  std::array<quellix::metrics::Cell_Type, SF_Max_Patterns + 1> Cell{};
+  quellix::Slots<quellix::metrics::Cell_Type, SF_Max_Patterns> Cell{};
   Mat3f Orth_Cr_cel{};
   // Magnetic matrices and displacement matrices (set 1..8, operator 1..384) as signed indices
   // into Point_Rotation_Table and their phases in cycles.
@@ -88,7 +89,7 @@ struct SF_Phase_Type {
   std::vector<float> MagMat_Phase, DepMat_Phase;
   // Time reversal of operators 1..Nsym, then (entry Nsym + 1) of the centre of symmetry.
   std::array<int, SF_Max_Operators + 2> Time_Rev{};
-  std::array<int, SF_Max_Basis + 1> Ci_Indicator{};
+  quellix::Slots<int, SF_Max_Basis> Ci_Indicator{};
   int Rep_Offset = 0;  // representations of the preceding phases (rows of BASR/BASI)
   // Propagation vectors 1..Nvk (after the set-up appended the opposites when asked).
   int Nvk = 0;
@@ -105,7 +106,7 @@ struct SF_Phase_Type {
   std::vector<SF_Amplitude> Amplitudes = std::vector<SF_Amplitude>(1);  // 1-based
   bool Has_Occupational_Modes = false;
   // Per pattern switches of the phase.
-  std::array<int, SF_Max_Patterns + 1> Irf{}, Jtyp{}, ipow{};
+  quellix::Slots<int, SF_Max_Patterns> Irf{}, Jtyp{}, ipow{};
   float Phase_SF_Norm = 1.0f;
 
   int& Mag_Index(int set, int op) { return MagMat_Index[static_cast<std::size_t>(set + 9 * op)]; }
@@ -125,9 +126,9 @@ struct SF_Phase_Type {
 
 // The scattering tables of one pattern.
 struct SF_Pattern_Tables {
-  std::array<std::array<float, SF_Max_Form_Points + 1>, SF_Max_Species + 1> FF_Val{}, FF_X{};
-  std::array<int, SF_Max_Species + 1> FF_Npts{};
-  std::array<float, SF_Max_Species + 1> Dfp{}, Dfpp{};
+  quellix::Slots<quellix::Slots<float, SF_Max_Form_Points>, SF_Max_Species> FF_Val{}, FF_X{};
+  quellix::Slots<int, SF_Max_Species> FF_Npts{};
+  quellix::Slots<float, SF_Max_Species> Dfp{}, Dfpp{};
   // Range data of the magnetic reflection list.
   float Zero_Shift = 0.0f, Range_Low = 0.0f, Range_High = 180.0f;
   std::vector<std::array<float, 2>> Excluded;
@@ -176,12 +177,12 @@ struct SF_Run_Data {
 inline SF_Run_Data SF_Data;
 
 // Per-phase cache flags (1..16): the moment cache and the mode-built positions.
-inline std::array<int, SF_Max_Phases + 1> Magnetic_Setup_Done{};
-inline std::array<int, SF_Max_Phases + 1> Modes_Setup_Done{};
+inline quellix::Slots<int, SF_Max_Phases> Magnetic_Setup_Done{};
+inline quellix::Slots<int, SF_Max_Phases> Modes_Setup_Done{};
 // Per-phase flag of the object register (orientation matrices and dimension copies of the
 // phase's object atoms): cleared with the other two, so the cycle and every search evaluation
 // rebuild the objects from the current parameters.
-inline std::array<int, SF_Max_Phases + 1> Objects_Setup_Done{};
+inline quellix::Slots<int, SF_Max_Phases> Objects_Setup_Done{};
 
 // Entry |j| (1..36) of the rotation table of magnetic and displacement matrices: the 24 cubic
 // then the 12 hexagonal proper rotations; a negative index is the negated matrix.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "sfac/magnetic_sf_common.h"
+#include "system/one_based.h"
 
 namespace tarnvale {
 
@@ -11,7 +12,7 @@ namespace tarnvale {
 struct Moment_Table {
   std::vector<Vec3f> Mu;
   std::vector<std::array<Vec3f, 3>> dMu;
-  std::array<bool, SF_Max_Phases + 1> Valid{};
+  quellix::Slots<bool, SF_Max_Phases> Valid{};
   Vec3f Lengths{};
   void Size();
 };

@@ -22,7 +22,7 @@ struct Mode_Structure {
   std::vector<float> Occupancies;
   Moment_Table Moments;
   std::vector<std::vector<Chain_Entry>> Position_Chain, Occupancy_Chain, Moment_Chain;
-  std::array<bool, SF_Max_Phases + 1> Valid{}, Moments_Valid{};
+  quellix::Slots<bool, SF_Max_Phases> Valid{}, Moments_Valid{};
   void Size() {
     if (Positions.size() < SF_Max_Atoms + 1) {
       Positions.resize(SF_Max_Atoms + 1);
