@@ -14,7 +14,6 @@ constexpr const char* Limit_Format = "(f10.3)";
 
 int Shown_Patterns() { return std::clamp(PCR.NPATT, 0, Output_Columns); }
 
-PCR_Pattern_Type& Pattern(int p) { return PCR_Patterns[static_cast<std::size_t>(p)]; }
 
 bool Calculation(const PCR_Pattern_Type& p) { return std::abs(p.Job) >= 2; }
 
@@ -87,7 +86,7 @@ void Output_General_Page(char mode, Output_Controls& c, int grid, int row, int c
     c.Matrix_Item = std::clamp(PCR.Mat, 0, 2) + 1;
     for (const int g : {1514, 1515, 1516}) c.Grids[g].assign(static_cast<std::size_t>(Output_Grid_Rows(g)), {});
     for (int p = 1; p <= Shown_Patterns(); ++p) {
-      const PCR_Pattern_Type& q = Pattern(p);
+      const PCR_Pattern_Type& q = PCR_Patterns[p];
       Cell(c, 1514, 1, p) = q.Ls1 == 1;
       Cell(c, 1514, 2, p) = q.Ls2 == 1;
       Cell(c, 1514, 3, p) = q.Ls3 == 1;
@@ -112,7 +111,7 @@ void Output_Pattern_Pages(char mode, Output_Controls& c, int grid, int row, int 
     c.Sav.assign(static_cast<std::size_t>(std::max(n, 4)), Limit_Row{});
     c.Plot.assign(static_cast<std::size_t>(std::max(n, 4)), Limit_Row{});
     for (int p = 1; p <= n; ++p) {
-      const PCR_Pattern_Type& q = Pattern(p);
+      const PCR_Pattern_Type& q = PCR_Patterns[p];
       if (q.Ppl == 2 || q.Ppl == 3) Cell(c, 1517, q.Ppl - 1, p) = true;
       if (q.Fou >= 1 && q.Fou <= 4) Cell(c, 1518, q.Fou, p) = true;
       if (std::abs(q.Hkl) >= 1 && std::abs(q.Hkl) <= 5) Cell(c, 1519, std::abs(q.Hkl), p) = true;
@@ -172,7 +171,7 @@ bool Read_All_Limits(const Output_Controls& c, std::vector<std::array<double, 2>
                         [](const Limit_Row& r) { return r.Ticked; });
   for (int p = 1; p <= n; ++p) {
     const auto k = static_cast<std::size_t>(p - 1);
-    const PCR_Pattern_Type& q = Pattern(p);
+    const PCR_Pattern_Type& q = PCR_Patterns[p];
     const Limit_Row s = k < c.Sav.size() ? c.Sav[k] : Limit_Row{};
     const Limit_Row l = k < c.Plot.size() ? c.Plot[k] : Limit_Row{};
     sav[k] = {q.Th1_TOF1, q.Th2_TOF2};
@@ -209,7 +208,7 @@ bool Store_Output_Dialog(const Output_Controls& c, std::string& message) {
   if (c.Matrix_Item != filled.Matrix_Item) PCR.Mat = std::max(c.Matrix_Item - 1, 0);
   bool any_simulation = false;
   for (int p = 1; p <= n; ++p) {
-    PCR_Pattern_Type& q = Pattern(p);
+    PCR_Pattern_Type& q = PCR_Patterns[p];
     const auto k = static_cast<std::size_t>(p - 1);
     if (Changed(c, filled, 1514, 1, 1, p)) q.Ls1 = Cell(c, 1514, 1, p) ? 1 : 0;
     const bool plot_changed = k < c.Plot.size() && k < filled.Plot.size() && Limit_Changed(c.Plot[k], filled.Plot[k]);
@@ -249,8 +248,8 @@ bool Store_Output_Dialog(const Output_Controls& c, std::string& message) {
     if (any_sav) {
       PCR.Rpa = 2;
       for (int p = 1; p <= n; ++p) {
-        Pattern(p).Th1_TOF1 = static_cast<float>(sav[static_cast<std::size_t>(p - 1)][0]);
-        Pattern(p).Th2_TOF2 = static_cast<float>(sav[static_cast<std::size_t>(p - 1)][1]);
+        PCR_Patterns[p].Th1_TOF1 = static_cast<float>(sav[static_cast<std::size_t>(p - 1)][0]);
+        PCR_Patterns[p].Th2_TOF2 = static_cast<float>(sav[static_cast<std::size_t>(p - 1)][1]);
       }
     }
     if (c.Rpa) PCR.Rpa = 1;

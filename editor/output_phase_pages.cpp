@@ -17,11 +17,10 @@ constexpr const char* Distance_Format = "(f8.4)";
 constexpr const char* Tolerance_Format = "(f8.3)";
 
 int Phases() { return std::clamp(PCR.Nph, 0, Output_Phase_Columns); }
-PCR_Phase_Type& Phase(int ph) { return PCR_Phases[static_cast<std::size_t>(ph)]; }
 
 bool Any_Atoms() {
   for (int ph = 1; ph <= Phases(); ++ph)
-    if (Phase(ph).Nat > 0) return true;
+    if (PCR_Phases[ph].Nat > 0) return true;
   return false;
 }
 
@@ -79,10 +78,10 @@ void Output_Phase_Pages(char mode, Output_Phase_Controls& c, int grid, int row, 
   if (mode == 'F') {
     c = Output_Phase_Controls{};
     c.Distances_Enabled = c.Atoms_Enabled = Any_Atoms();
-    for (int ph = 1; ph <= n; ++ph) c.Overlap_Enabled = c.Overlap_Enabled || Phase(ph).Jbt == 2;
+    for (int ph = 1; ph <= n; ++ph) c.Overlap_Enabled = c.Overlap_Enabled || PCR_Phases[ph].Jbt == 2;
     int cations = 0, anions = 0;
     for (int ph = 1; ph <= n; ++ph) {
-      const PCR_Phase_Type& f = Phase(ph);
+      const PCR_Phase_Type& f = PCR_Phases[ph];
       const auto k = static_cast<std::size_t>(ph);
       c.Drawing[1][k] = f.Jvi == 1;
       c.Drawing[2][k] = f.Jvi == 2;
@@ -95,7 +94,7 @@ void Output_Phase_Pages(char mode, Output_Phase_Controls& c, int grid, int row, 
     if (!c.Distances_Enabled) return;
     Build_Distance_Grid(c, cations, anions, n);
     for (int ph = 1; ph <= n; ++ph) {
-      const PCR_Phase_Type& f = Phase(ph);
+      const PCR_Phase_Type& f = PCR_Phases[ph];
       const auto k = static_cast<std::size_t>(ph);
       Distance_Row& r = c.Distances[k - 1];
       r.GC = f.Jdi == 3;
@@ -126,7 +125,7 @@ void Output_Phase_Pages(char mode, Output_Phase_Controls& c, int grid, int row, 
       if (column == 1 || column == 4) {
         // Cells that become editable show the phase's values to start from.
         Distance_Row& r = c.Distances[static_cast<std::size_t>(row - 1)];
-        const PCR_Phase_Type& f = Phase(row);
+        const PCR_Phase_Type& f = PCR_Phases[row];
         Row_States(r);
         if (r.Distances_Editable && quellix::strings::Trim_Blanks(r.Distance).empty()) r.Distance = Field_Real_Text(f.Max_dst, Distance_Format);
         if (r.Distances_Editable && quellix::strings::Trim_Blanks(r.Angle).empty()) r.Angle = Field_Real_Text(f.Max_Ang, Distance_Format);
@@ -157,7 +156,7 @@ bool Store_Output_Phases(const Output_Phase_Controls& c, std::string& message) {
   std::vector<Values> values(static_cast<std::size_t>(n));
   // Every cell is read before anything is stored.
   for (int ph = 1; ph <= n && distances; ++ph) {
-    const PCR_Phase_Type& f = Phase(ph);
+    const PCR_Phase_Type& f = PCR_Phases[ph];
     const Distance_Row& r = c.Distances[static_cast<std::size_t>(ph - 1)];
     Values& v = values[static_cast<std::size_t>(ph - 1)];
     bool ok = true;
@@ -176,7 +175,7 @@ bool Store_Output_Phases(const Output_Phase_Controls& c, std::string& message) {
     }
   }
   for (int ph = 1; ph <= n; ++ph) {
-    PCR_Phase_Type& f = Phase(ph);
+    PCR_Phase_Type& f = PCR_Phases[ph];
     const auto k = static_cast<std::size_t>(ph);
     const bool drawing_changed = c.Drawing[1][k] != filled.Drawing[1][k] || c.Drawing[2][k] != filled.Drawing[2][k];
     const bool overlap_changed = c.Overlap[k] != filled.Overlap[k];

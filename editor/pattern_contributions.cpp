@@ -47,9 +47,8 @@ constexpr Item Lists[Reflection_List_Items] = {
 
 constexpr int Kinds[6] = {0, 1, -1, 2, 3, -3};
 
-PCR_Phase_Type& Phase(int iph) { return PCR_Phases[static_cast<std::size_t>(iph)]; }
 
-bool Cluster_Labels(int iph) { return Phase(iph).Jvi == 11 && std::abs(Phase(iph).Jbt) == 2; }
+bool Cluster_Labels(int iph) { return PCR_Phases[iph].Jvi == 11 && std::abs(PCR_Phases[iph].Jbt) == 2; }
 
 // 1313 and the two labels after the reflection list is set.
 void List_Rules(int iph, Contribution_Page& p, bool changed) {
@@ -109,7 +108,7 @@ int Pattern_Kind_Button(int jtyp) {
 int Pattern_Kind_Jtyp(int button) { return button >= 1 && button <= 6 ? Kinds[button - 1] : 0; }
 
 void Put_Contribution_Page(int iph, int ipat, Contribution_Page& p) {
-  const PCR_Phase_Type& ph = Phase(iph);
+  const PCR_Phase_Type& ph = PCR_Phases[iph];
   const auto s = static_cast<std::size_t>(ipat);
   p.Filled = true;
   p.Contributes = ph.Contrib[s] != 0;
@@ -128,7 +127,7 @@ void Put_Contribution_Page(int iph, int ipat, Contribution_Page& p) {
 }
 
 void Get_Contribution_Page(int iph, int ipat, const Contribution_Page& p) {
-  PCR_Phase_Type& ph = Phase(iph);
+  PCR_Phase_Type& ph = PCR_Phases[iph];
   const auto s = static_cast<std::size_t>(ipat);
   if (!p.Contributes) {
     ph.Contrib[s] = 0;
@@ -175,7 +174,7 @@ Contributions_Controls Open_Contributions(int iph) {
   for (int k = 1; k <= Contribution_Pages; ++k) c.Tab_Enabled[static_cast<std::size_t>(k)] = k <= std::max(n, 1);
   c.Page = 1;
   for (int k = 1; k <= n; ++k)
-    if (Phase(iph).Contrib[static_cast<std::size_t>(k)] != 0) {
+    if (PCR_Phases[iph].Contrib[static_cast<std::size_t>(k)] != 0) {
       c.Page = k;
       break;
     }

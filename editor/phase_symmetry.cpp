@@ -32,14 +32,13 @@ constexpr std::array<const char*, Symmetry_Mode_Items> Mode_Texts{
     "Generated automatically from the symbol", "User defined",
     "Basis functions of the irreducible representations of the propagation vector group"};
 
-PCR_Phase_Type& Phase(int j) { return PCR_Phases[static_cast<std::size_t>(j)]; }
 
 int Mode_Of_Item(int item) { return item == 1 ? 0 : item == 2 ? -1 : item == 3 ? -2 : 99; }
 
 // The symmetry lines of a phase: its stored lines, or for operators read as matrices (mode 1)
 // the same operators and matrices written as text lines.
 std::vector<std::string> Source_Lines(int iph) {
-  const PCR_Phase_Type& f = Phase(iph);
+  const PCR_Phase_Type& f = PCR_Phases[iph];
   const Magnetic_Phase_Model& m = f.Magnetic;
   std::vector<std::string> lines;
   if (f.Isy != 1) {
@@ -186,7 +185,7 @@ const char* Symmetry_Mode_Text(int item) {
 }
 
 void Show_Symmetry_Operators(Symmetry_Controls& c, int iph, int jbt, int isy, const std::string& symbol) {
-  const PCR_Phase_Type& f = Phase(iph);
+  const PCR_Phase_Type& f = PCR_Phases[iph];
   const Magnetic_Phase_Model& m = f.Magnetic;
   c.Centric = false;
   c.Operator_Count = 0;
@@ -268,7 +267,7 @@ void Show_Symmetry_Pages(Symmetry_Controls& c, int iph, int jbt, int isy, const 
       c.Displacement = Rows(std::max(depmat, 0) * std::max(nsym, 0));
     }
   }
-  const PCR_Phase_Type& f = Phase(iph);
+  const PCR_Phase_Type& f = PCR_Phases[iph];
   c.Ci_Grid = c.Basis_Grid = false;
   c.Basis_Count = 0;
   c.Ci_Item.assign(1, 1);
@@ -294,7 +293,7 @@ void Show_Symmetry_Pages(Symmetry_Controls& c, int iph, int jbt, int isy, const 
 
 Symmetry_Controls Open_Phase_Symmetry(int iph, int jbt) {
   Symmetry_Controls c;
-  const PCR_Phase_Type& f = Phase(iph);
+  const PCR_Phase_Type& f = PCR_Phases[iph];
   const Magnetic_Phase_Model& m = f.Magnetic;
   c.Opening_Symbol = m.SpG_Symbol;
   c.Opening_Isy = f.Isy;
@@ -305,7 +304,7 @@ Symmetry_Controls Open_Phase_Symmetry(int iph, int jbt) {
 void Symmetry_Mode_Changed(Symmetry_Controls& c, int item, const std::string& symbol) {
   const int isy = Mode_Of_Item(item);
   if (isy == 99) return;
-  const PCR_Phase_Type& f = Phase(c.Phase);
+  const PCR_Phase_Type& f = PCR_Phases[c.Phase];
   const int magmat = isy == -2 ? f.Magnetic.Ireps : f.Magnetic.MagMat;
   Show_Symmetry_Pages(c, c.Phase, c.Jbt, isy, symbol, isy == 0 ? c.Nsym : f.Magnetic.Nsym, magmat, f.Magnetic.DepMat);
   c.Mode_Item = item;
@@ -372,7 +371,7 @@ void Symmetry_Count_Changed(Symmetry_Controls& c, int field, int value) {
 std::string Store_Phase_Symmetry(const Symmetry_Controls& c) {
   const int iph = c.Phase;
   if (iph < 1 || iph > std::min(PCR.Nph, PCR_Max_Phases)) return {};
-  PCR_Phase_Type& f = Phase(iph);
+  PCR_Phase_Type& f = PCR_Phases[iph];
   Magnetic_Phase_Model& m = f.Magnetic;
   const int ja = std::abs(c.Jbt);
   const std::string symbol = std::string(quellix::strings::Trim_Blanks(c.Symbol)).substr(0, 20);

@@ -35,14 +35,13 @@ constexpr std::array<Calculation_Kind, Calculation_Items> Kinds{{
     {"Commensurate modulated structure with spherical components for magnetic contribution", -15},
 }};
 
-PCR_Phase_Type& Phase(int iph) { return PCR_Phases[static_cast<std::size_t>(iph)]; }
 
 std::string Name_Cell(const std::string& name) {
   return name.size() > static_cast<std::size_t>(Phase_Name_Length) ? name.substr(0, Phase_Name_Length) : name;
 }
 
 void Show_Coefficient(Phases_Controls& c) {
-  const double atz = c.Current >= 1 ? Phase(c.Current).ATZ : 0.0;
+  const double atz = c.Current >= 1 ? PCR_Phases[c.Current].ATZ : 0.0;
   c.Coefficient = Field_Real_Text(c.Automatic ? 0.0 : atz, ATZ_Format);
   c.Coefficient_Enabled = !c.Automatic;
 }
@@ -51,7 +50,7 @@ void Show(Phases_Controls& c) {
   const int n = PCR.Nph;
   c.Title = "Phase Information: Phase " + std::to_string(c.Current);
   if (c.Current >= 1) {
-    const PCR_Phase_Type& ph = Phase(c.Current);
+    const PCR_Phase_Type& ph = PCR_Phases[c.Current];
     c.Name = Name_Cell(ph.Phase_Name);
     c.Item = Calculation_Item(ph.Jbt);
     // The radio buttons follow the phase shown, so that an OK there keeps its coefficient.
@@ -67,7 +66,7 @@ void Show(Phases_Controls& c) {
 }
 
 void Single_Contribution() {
-  if (PCR.Nph == 1 && PCR.NPATT == 1) Phase(1).Contrib[1] = 1;
+  if (PCR.Nph == 1 && PCR.NPATT == 1) PCR_Phases[1].Contrib[1] = 1;
 }
 
 }  // namespace
@@ -131,12 +130,12 @@ void Phases_Radio(Phases_Controls& c, bool automatic) {
 
 int Selected_Jbt(const Phases_Controls& c) {
   if (c.Item >= 1 && c.Item <= Calculation_Items) return Calculation_Jbt(c.Item);
-  return c.Current >= 1 ? Phase(c.Current).Jbt : 0;
+  return c.Current >= 1 ? PCR_Phases[c.Current].Jbt : 0;
 }
 
 void Close_Phases(const Phases_Controls& c) {
   if (c.Current < 1 || c.Current > PCR.Nph) return;
-  PCR_Phase_Type& ph = Phase(c.Current);
+  PCR_Phase_Type& ph = PCR_Phases[c.Current];
   // A name left as shown keeps the model's text whole.
   if (c.Name != Name_Cell(ph.Phase_Name)) ph.Phase_Name = Name_Cell(c.Name);
   if (c.Item >= 1 && c.Item <= Calculation_Items) ph.Jbt = Calculation_Jbt(c.Item);

@@ -22,7 +22,6 @@ constexpr const char* No_Option = "Option no valid";
 constexpr const char* Three_Reals = "Three reals are expected";
 constexpr const char* Moment_Undefined = "Fields undefined";
 
-PCR_Phase_Type& Phase(int j) { return PCR_Phases[static_cast<std::size_t>(j)]; }
 
 // The rows the limit arrays hold: the extent of every array a limits row uses.
 int Limit_Extent() {
@@ -100,7 +99,7 @@ int Number_Of_Entry(const Restraints_Controls& c, int e) {
 std::string Label_Cell(const std::string& s) { return s.substr(0, static_cast<std::size_t>(Restraint_Label_Length)); }
 
 void Fill_Phase(Restraints_Controls& c, int j) {
-  PCR_Phase_Type& ph = Phase(j);
+  PCR_Phase_Type& ph = PCR_Phases[j];
   c.Phase = j;
   c.Phase_Name = ph.Phase_Name;
   c.Dis = std::clamp(ph.Dis, 0, Max_Soft_Constraints);
@@ -167,7 +166,7 @@ void Fill_Phase(Restraints_Controls& c, int j) {
 // a label of no atom); 0 when none.
 int Atom_Of_Label(int j, const std::string& label) {
   const int s = Atom_Offset(j);
-  for (int n = s + 1; n <= s + std::clamp(Phase(j).Nat, 0, PCR_Max_Atoms - s); ++n)
+  for (int n = s + 1; n <= s + std::clamp(PCR_Phases[j].Nat, 0, PCR_Max_Atoms - s); ++n)
     if (PCR_Atoms[static_cast<std::size_t>(n)].Atom == label) return n;
   return 0;
 }
@@ -250,7 +249,7 @@ std::string Store_Linear(const Restraints_Controls& c) {
 std::string Store_Distances(const Restraints_Controls& c) {
   const int j = c.Phase;
   if (c.Dis > Max_Soft_Constraints) return Undefined;
-  PCR_Phase_Type work = Phase(j);
+  PCR_Phase_Type work = PCR_Phases[j];
   for (int r = 1; r <= c.Dis; ++r) {
     const Restraint_Distance_Row& d = c.Distances[static_cast<std::size_t>(r)];
     const auto q = static_cast<std::size_t>(r);
@@ -267,14 +266,14 @@ std::string Store_Distances(const Restraints_Controls& c) {
       return Undefined;
   }
   work.Dis = c.Dis;
-  Phase(j) = std::move(work);
+  PCR_Phases[j] = std::move(work);
   return {};
 }
 
 std::string Store_Angles(const Restraints_Controls& c) {
   const int j = c.Phase;
   if (c.Ang > Max_Soft_Constraints) return Undefined;
-  PCR_Phase_Type work = Phase(j);
+  PCR_Phase_Type work = PCR_Phases[j];
   for (int r = 1; r <= c.Ang; ++r) {
     const Restraint_Angle_Row& a = c.Angles[static_cast<std::size_t>(r)];
     std::string m;
@@ -296,14 +295,14 @@ std::string Store_Angles(const Restraints_Controls& c) {
       return Undefined;
   }
   work.Ang = c.Ang;
-  Phase(j) = std::move(work);
+  PCR_Phases[j] = std::move(work);
   return {};
 }
 
 std::string Store_Moments(const Restraints_Controls& c) {
   const int j = c.Phase;
   if (c.Mom > Max_Soft_Constraints) return Moment_Undefined;
-  PCR_Phase_Type work = Phase(j);
+  PCR_Phase_Type work = PCR_Phases[j];
   for (int r = 1; r <= c.Mom; ++r) {
     const Restraint_Moment_Row& m = c.Moments[static_cast<std::size_t>(r)];
     const auto q = static_cast<std::size_t>(r);
@@ -317,7 +316,7 @@ std::string Store_Moments(const Restraints_Controls& c) {
   work.Mom = c.Mom;
   // The count of moment constraints is written on the phase's second flag line only.
   if (work.Mom != 0) work.More = 1;
-  Phase(j) = std::move(work);
+  PCR_Phases[j] = std::move(work);
   return {};
 }
 
@@ -328,7 +327,7 @@ std::string Store_Phase_Pages(const Restraints_Controls& c) {
   if (c.Angle_Filled && !(m = Store_Angles(c)).empty()) return m;
   if (c.Moment_Filled && !(m = Store_Moments(c)).empty()) return m;
   for (int j = 1; j <= std::min(PCR.Nph, PCR_Max_Phases); ++j)
-    if (Phase(j).Dis != 0 || Phase(j).Ang != 0 || Phase(j).Mom != 0) PCR.Any_Soft_Constraints = true;
+    if (PCR_Phases[j].Dis != 0 || PCR_Phases[j].Ang != 0 || PCR_Phases[j].Mom != 0) PCR.Any_Soft_Constraints = true;
   return {};
 }
 
