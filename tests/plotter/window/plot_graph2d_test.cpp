@@ -45,13 +45,14 @@ class Graph2D : public plotter_test::Plotter_Test {
     const Plotter_State& s = State();
     kit::Window_Select(0);
     return static_cast<int>((s.Plot_Frame_Left + (s.Plot_Frame_Right - s.Plot_Frame_Left) * (x - s.X_Units_Min) /
-                                                     (s.X_Units_Max - s.X_Units_Min)) * kit::Window_Info(1));
+                                                     (s.X_Units_Max - s.X_Units_Min)) *
+                            kit::Window_Info(1));
   }
   static int Py(float y) {
     const Plotter_State& s = State();
     kit::Window_Select(0);
-    const float f = s.Plot_Frame_Bottom + (s.Plot_Frame_Top - s.Plot_Frame_Bottom) * (y - s.Y_Units_Min) /
-                                              (s.Y_Units_Max - s.Y_Units_Min);
+    const float f = s.Plot_Frame_Bottom +
+                    (s.Plot_Frame_Top - s.Plot_Frame_Bottom) * (y - s.Y_Units_Min) / (s.Y_Units_Max - s.Y_Units_Min);
     return static_cast<int>((1.0f - f) * kit::Window_Info(2));
   }
   // The main window's command as its loop hands it over.

@@ -99,7 +99,8 @@ TEST_F(Start_Up_Table, PreferenceFileFoundOrUnreadable) {
   // The defaults come back after a failed read.
   EXPECT_EQ(State().Graph2D_Background, RGB(150, 200, 150));
   ASSERT_EQ(box_titles_.size(), 1u);
-  EXPECT_EQ(box_texts_[0], "ERROR: loading preferences file.\nError reading line 2 of header\nDefault preferences will be used");
+  EXPECT_EQ(box_texts_[0],
+            "ERROR: loading preferences file.\nError reading line 2 of header\nDefault preferences will be used");
 }
 
 // Without readers given, the program's own take the command-line file: the profile file its
