@@ -137,7 +137,7 @@ void Load_Bond_List() {
 
 void Apply_View_Orientation() {
   const auto& a = View.Isosurface_Axes;
-  auto turn = [&a](float x, float y, float z) {
+  auto turn = [&](float x, float y, float z) {
     return Point3{x * a[0][0] + y * a[1][0] + z * a[2][0], x * a[0][1] + y * a[1][1] + z * a[2][1],
                   x * a[0][2] + y * a[1][2] + z * a[2][2]};
   };
@@ -232,8 +232,7 @@ void Walk_Bond_Lines(const std::function<void(int from, int to)>& line) {
   static std::vector<int> order;
   order.resize(b.Bond_Count);
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&b](int x, int y) { return b.Bond_Points[x][2] < b.Bond_Points[y][2]; });
+  std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return b.Bond_Points[x][2] < b.Bond_Points[y][2]; });
   for (int e : order) {
     const auto& links = b.Bond_Links[e];
     for (int k = 0; k < links[1]; ++k) {

@@ -182,8 +182,9 @@ TEST_F(Hkl_Shift, GeneralFormulationColumnsAndSlotsFollowTheClass) {
   for (std::size_t t = 0; t < slots.size(); ++t) {
     EXPECT_EQ(PAR(2, slots[t], 2), static_cast<float>(t + 1)) << slots[t];
     const float code = PAR_Code(2, slots[t], 2);
-    if (t % 2 == 1) EXPECT_EQ(code, 0.0f) << slots[t];
-    else EXPECT_GE(std::fabs(code), 1.0f) << slots[t];
+    if (t % 2 == 1) {
+      EXPECT_EQ(code, 0.0f) << slots[t];
+    } else EXPECT_GE(std::fabs(code), 1.0f) << slots[t];
   }
   EXPECT_EQ(PAR(2, 68, 2), 0.0012345678f * 68.0f);  // not a coefficient of the class
 

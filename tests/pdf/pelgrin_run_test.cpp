@@ -116,7 +116,9 @@ TEST(PelgrinRun, BrokenInputStopsWithItsMessageAndAFailureStatus) {
     const fs::path dir = Fresh_Folder(std::string("broken_") + c.name);
     if (!c.file.empty()) Write(dir / "x.xtd", c.file);
     EXPECT_EQ(Run_Pelgrin(dir, c.args), 1) << c.name;
-    if (!c.file.empty()) EXPECT_EQ(Read(dir / "x.xtd"), c.file) << c.name;
+    if (!c.file.empty()) {
+      EXPECT_EQ(Read(dir / "x.xtd"), c.file) << c.name;
+    }
     const std::string screen = Read(dir / "screen.txt");
     EXPECT_NE(screen.find(c.message), std::string::npos) << c.name << "\n" << screen;
     EXPECT_EQ(screen.find("Pelgrin Finished"), std::string::npos) << c.name;

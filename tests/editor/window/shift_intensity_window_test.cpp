@@ -277,8 +277,9 @@ TEST_F(Shift_Intensity_Windows, Hkl_Shifts_Unchanged_Then_Rules_And_A_Laue_Class
   EXPECT_TRUE(Numbered_At_One(f.PAR_Code(38, 1))) << f.PAR_Code(38, 1);
   for (int t = 0; t < 6; ++t) {
     EXPECT_NEAR(f.PAR(slots[t], 1), values[t], 1e-6f) << slots[t];
-    if (slots[t] == 70) EXPECT_TRUE(Numbered_At_One(f.PAR_Code(70, 1))) << f.PAR_Code(70, 1);
-    else EXPECT_EQ(f.PAR_Code(slots[t], 1), 0.0f) << slots[t];
+    if (slots[t] == 70) {
+      EXPECT_TRUE(Numbered_At_One(f.PAR_Code(70, 1))) << f.PAR_Code(70, 1);
+    } else EXPECT_EQ(f.PAR_Code(slots[t], 1), 0.0f) << slots[t];
   }
   EXPECT_NE(f.PAR_Code(38, 1), f.PAR_Code(70, 1));
 }

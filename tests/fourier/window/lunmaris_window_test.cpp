@@ -287,7 +287,9 @@ TEST(Lunmaris_Session, Fourier_Program_Filled_Contours_Layer_Exports_And_Exit) {
   }
   const auto text = [&seen](const std::string& key) {
     const auto it = seen.find(key);
-    if (it == seen.end()) ADD_FAILURE() << "the session did not reach " << key;
+    if (it == seen.end()) {
+      ADD_FAILURE() << "the session did not reach " << key;
+    }
     return it == seen.end() ? std::string() : it->second;
   };
   const auto number = [&text](const std::string& key) {

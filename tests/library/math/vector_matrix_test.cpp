@@ -362,8 +362,9 @@ TEST(VectorMatrix, PartitionOfTexts) {
     for (int i = 0; i < static_cast<int>(s.size()); ++i) {
       const std::string t(quellix::strings::Trim_Right(s[i]));
       const std::string p(quellix::strings::Trim_Right(c.s[0]));
-      if (i < marker) EXPECT_LE(t, p);
-      else EXPECT_GE(t, p);
+      if (i < marker) {
+        EXPECT_LE(t, p);
+      } else EXPECT_GE(t, p);
     }
   }
   std::vector<std::string> empty;

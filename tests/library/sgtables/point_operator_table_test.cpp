@@ -92,8 +92,9 @@ TEST(PointOperatorTable, TextsAreInvertibleTransformations) {
       ASSERT_TRUE(sgtest::parse_triplet(text, op));
       for (int i = 0; i < 3; ++i) EXPECT_TRUE(op.rot[i] != (std::array<int, 3>{0, 0, 0})) << "constant component";
       const int d = sgtest::det(op.rot);
-      if (k == 1 && mirrored_ko.count(n)) EXPECT_EQ(d, -1);
-      else EXPECT_TRUE(d >= 1 && d <= 4) << "determinant " << d;
+      if (k == 1 && mirrored_ko.count(n)) {
+        EXPECT_EQ(d, -1);
+      } else EXPECT_TRUE(d >= 1 && d <= 4) << "determinant " << d;
     }
   }
 }

@@ -505,8 +505,9 @@ TEST_F(WyckoffRows, LettersAgreeWithSpglib) {
       auto it = other_convention.find(key);
       const bool differs =
           it != other_convention.end() && std::find(it->second.begin(), it->second.end(), k) != it->second.end();
-      if (differs) EXPECT_NE(letters[k], k);
-      else EXPECT_EQ(letters[k], k);
+      if (differs) {
+        EXPECT_NE(letters[k], k);
+      } else EXPECT_EQ(letters[k], k);
       ++checked;
     }
   }

@@ -334,7 +334,9 @@ TEST_F(Graph3D_Test, LineContoursLieOnTheReferenceLines) {
         best = std::min(best, ex * ex + ey * ey);
       }
       if (best > 1.5 * 1.5) {
-        if (++stray <= 5) ADD_FAILURE() << "drawn pixel " << x << ", " << y << " is " << std::sqrt(best) << " px off";
+        if (++stray <= 5) {
+          ADD_FAILURE() << "drawn pixel " << x << ", " << y << " is " << std::sqrt(best) << " px off";
+        }
       }
     }
   EXPECT_GT(drawn, 500);

@@ -118,8 +118,9 @@ TEST_F(Graph2D, TwoPatternsAndATwoPhaseRefinementProfile) {
     row >> kind >> px >> py >> r >> g >> b;
     std::getline(row, name);
     const int x = static_cast<int>(std::floor(px)), y = static_cast<int>(std::floor(py));
-    if (kind == "colour") EXPECT_TRUE(Colour_Near(x, y, RGB(r, g, b), 2)) << name << " at " << x << ", " << y;
-    else EXPECT_FALSE(Colour_Near(x, y, RGB(r, g, b), 1)) << name << " at " << x << ", " << y;
+    if (kind == "colour") {
+      EXPECT_TRUE(Colour_Near(x, y, RGB(r, g, b), 2)) << name << " at " << x << ", " << y;
+    } else EXPECT_FALSE(Colour_Near(x, y, RGB(r, g, b), 1)) << name << " at " << x << ", " << y;
     ++probes;
   }
   EXPECT_EQ(probes, 14);

@@ -125,8 +125,9 @@ TEST_F(Start_Up_Table, CommandLineFileReachesTheProgramsOwnReaders) {
     const Plotter_State& s = State();
     ASSERT_EQ(s.nperfiles, 1);
     EXPECT_EQ(s.Prf_Profiles[1].kind, r.kind);
-    if (r.points > 0) EXPECT_EQ(s.PAT[1].n_points, r.points);
-    else EXPECT_GT(s.PAT[1].n_points, 0);
+    if (r.points > 0) {
+      EXPECT_EQ(s.PAT[1].n_points, r.points);
+    } else EXPECT_GT(s.PAT[1].n_points, 0);
     const std::string& entry = s.Recent_Files[1];
     EXPECT_EQ(entry.substr(0, entry.find_last_not_of(' ') + 1), r.file);
   }

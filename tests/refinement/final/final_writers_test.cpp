@@ -314,8 +314,9 @@ TEST_F(Final_Writers, FourierTemplateNamesTheReflectionFileTheRunOpened) {
     ASSERT_EQ(lines.size(), c.form ? 44u : 42u) << inp;
     EXPECT_EQ(lines[25], c.kind) << c.fou;
     EXPECT_EQ(lines[28], "File  fou " + Dir() + c.name) << c.fou;
-    if (c.form) EXPECT_EQ(lines[31], c.form) << c.fou;
-    else EXPECT_EQ(lines[31], "  ! List distances") << c.fou;
+    if (c.form) {
+      EXPECT_EQ(lines[31], c.form) << c.fou;
+    } else EXPECT_EQ(lines[31], "  ! List distances") << c.fou;
     EXPECT_EQ(lines[lines.size() - 4], "Scan  12");
   }
   Pattern_Suffix_On = false;

@@ -107,8 +107,9 @@ TEST(Annealing_Nuclear_SF, AnomalousTermSplitsFriedelPairsOnlyForSingleCrystalIn
     float p2 = 0, m2 = 0;
     Calc_Nuclear_Structure_Factor_SA(1, 1, 1, 1, 1, 2, 0, 1, Vec3f{1, 2, 0}, 0.05f, p2);
     Calc_Nuclear_Structure_Factor_SA(1, 1, 1, 1, 1, 2, 0, 1, Vec3f{-1, -2, 0}, 0.05f, m2);
-    if (ipow == 0) EXPECT_GT(std::fabs(p2 - m2), 0.1f);
-    else EXPECT_NEAR(p2, m2, 1e-5f);
+    if (ipow == 0) {
+      EXPECT_GT(std::fabs(p2 - m2), 0.1f);
+    } else EXPECT_NEAR(p2, m2, 1e-5f);
   }
 }
 
