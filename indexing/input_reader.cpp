@@ -205,6 +205,11 @@ void Read_Indexing_Input() {
   Check_Zero_Search_Value();
   // A zero wavelength asks for the default; a negative one is an input error, not a default.
   if (o.WAVE < 0.0f) Fatal_Error(" ! ERROR IN THE INPUT FILE: THE WAVELENGTH (WAVE) MUST BE POSITIVE !");
+  // A zero figure of merit asks for the default; a negative one is an input error, as is one no
+  // solution can reach.
+  if (o.FOM < 0.0f || o.FOM >= Max_Figure_Of_Merit)
+    Fatal_Error(" ! ERROR IN THE INPUT FILE: THE FIGURE OF MERIT (FOM) MUST HOLD 0 <= FOM < " +
+                std::to_string(static_cast<int>(Max_Figure_Of_Merit)) + " !");
   // Defaults.
   auto not_given = [](float v) { return v <= 1e-5f; };
   if (not_given(o.WAVE)) o.WAVE = 1.540598f;

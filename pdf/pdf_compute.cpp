@@ -11,6 +11,7 @@
 #include "pdf_weights.h"
 #include "sharpening.h"
 #include "run_state.h"
+#include "strings/trimming.h"
 #include "system/format_engine.h"
 
 namespace pelgrin {
@@ -98,7 +99,8 @@ void Phase_Pair_Sum(int i_pattern, int i_phase, const PDF_Pattern_Type& pattern,
   Grid_Of(pattern, r0, dr);
   const float r_last = r0 + dr * static_cast<float>(npts - 1);
   float dmax = 0.0f;
-  Set_Lattice_Translations(cell, r0, r_last, N_Translations, Lattice_Translations, &dmax);
+  if (!Set_Lattice_Translations(cell, r0, r_last, N_Translations, Lattice_Translations, &dmax))
+    Stop_Program(Translation_Box_Message(i_phase, r_last));
   if (N_Translations > Max_Key_Translations)
     Stop_Program("Phase " + std::to_string(i_phase) + " needs more than 1048575 lattice translations");
   const double rlow = std::max(static_cast<double>(r0) - dmax, 0.1);
@@ -301,8 +303,9 @@ void CPU_Time_Units(float t, float& f, std::string& u) {
   }
 }
 
-void Set_Lattice_Translations(const mt::Cell_Type& cell, float rmin, float rmax, int& n,
-                              std::vector<std::array<float, 3>>& translations, float* dmax_out) {
+namespace {
+
+double Cell_Diagonal(const mt::Cell_Type& cell) {
   static const int diagonals[4][3] = {{1, 1, 1}, {-1, 1, 1}, {1, -1, 1}, {1, 1, -1}};
   const auto& A = cell.Cr_Orth_cel;
   double dmax = 0.0;
@@ -314,9 +317,54 @@ void Set_Lattice_Translations(const mt::Cell_Type& cell, float rmin, float rmax,
     }
     dmax = std::max(dmax, std::sqrt(s));
   }
+  return dmax;
+}
+
+// Half widths of the box along a, b and c; infinite when a length is not positive and finite.
+std::array<double, 3> Box_Half_Widths(const mt::Cell_Type& cell, double q) {
+  std::array<double, 3> h{};
+  for (int r = 0; r < 3; ++r) {
+    const double l = cell.Lengths[r];
+    h[r] = l > 0.0 && std::isfinite(l) && std::isfinite(q) ? std::round(q / l) + 2.0 : HUGE_VAL;
+  }
+  return h;
+}
+
+double Box_Points(const std::array<double, 3>& h) {
+  return (2.0 * h[0] + 1.0) * (2.0 * h[1] + 1.0) * (2.0 * h[2] + 1.0);
+}
+
+}  // namespace
+
+double Lattice_Translation_Box(const mt::Cell_Type& cell, float rmax) {
+  return Box_Points(Box_Half_Widths(cell, static_cast<double>(rmax) + Cell_Diagonal(cell)));
+}
+
+std::string Translation_Box_Message(int phase, float rmax) {
+  const auto& l = Phase_Cell[static_cast<std::size_t>(phase)].Lengths;
+  std::string edges;
+  for (int r = 0; r < 3; ++r)
+    edges += (r ? ", " : "") + std::string(quellix::strings::Trim_Blanks(sys::Write_Format("(g14.6)", l[r])));
+  return "The CELL of phase " + std::to_string(phase) + " (a, b, c = " + edges + ") cannot be searched up to r = " +
+         std::string(quellix::strings::Trim_Blanks(sys::Write_Format("(f12.3)", rmax))) + " A: more than " +
+         std::to_string(static_cast<long long>(Max_Translation_Box)) + " lattice points";
+}
+
+bool Set_Lattice_Translations(const mt::Cell_Type& cell, float rmin, float rmax, int& n,
+                              std::vector<std::array<float, 3>>& translations, float* dmax_out) {
+  const auto& A = cell.Cr_Orth_cel;
+  const double dmax = Cell_Diagonal(cell);
+  if (dmax_out) *dmax_out = static_cast<float>(dmax);
   const double q = static_cast<double>(rmax) + dmax;
   const double rlow = std::max(static_cast<double>(rmin) - dmax, 0.1);
-  const int na = Nint(q / cell.Lengths[0]) + 2, nb = Nint(q / cell.Lengths[1]) + 2, nc = Nint(q / cell.Lengths[2]) + 2;
+  const std::array<double, 3> half = Box_Half_Widths(cell, q);
+  // Checked before the widths become integers: the count bounds each of them too.
+  if (!(Box_Points(half) <= Max_Translation_Box)) {
+    n = 0;
+    translations.clear();
+    return false;
+  }
+  const int na = static_cast<int>(half[0]), nb = static_cast<int>(half[1]), nc = static_cast<int>(half[2]);
   std::vector<std::pair<double, std::array<float, 3>>> list;
   list.push_back({0.0, {0.0f, 0.0f, 0.0f}});
   for (int t1 = -na; t1 <= na; ++t1)
@@ -334,7 +382,7 @@ void Set_Lattice_Translations(const mt::Cell_Type& cell, float rmin, float rmax,
   translations.resize(list.size());
   for (std::size_t m = 0; m < list.size(); ++m) translations[m] = list[m].second;
   n = static_cast<int>(list.size());
-  if (dmax_out) *dmax_out = static_cast<float>(dmax);
+  return true;
 }
 
 Pair_Key Pack_Pair_Key(int j, int i, int k, int t) {

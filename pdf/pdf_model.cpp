@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "pdf_compute.h"
 #include "phase_structure.h"
 #include "run_state.h"
 #include "strings/string_utilities.h"
@@ -429,6 +430,9 @@ void Read_PDF_Input(std::string_view code_in, std::string_view mode, bool& ok) {
     if (!ok) return;
     Complete_Phase(i, ok);
     if (!ok) return;
+    // A lattice that cannot be searched up to the range stops the reading, not the first cycle.
+    if (!(Lattice_Translation_Box(Phase_Cell[static_cast<std::size_t>(i)], R_Max_All) <= Max_Translation_Box))
+      Stop_Program(Translation_Box_Message(i, R_Max_All));
   }
 
   // 7-8. Concentrations and weights normalised; a zero sum has no normalisation.

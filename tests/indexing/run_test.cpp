@@ -58,8 +58,10 @@ TEST(IndexingRun, NumbersThatCannotBeUsedStopTheRun) {
     std::string line2, line3;
     std::vector<std::string> data;
     const char* screen;
+    std::string line4 = Input_Text{}.line4;
   };
   const std::string line2 = "25 25 25 0 1500 90 125", line3 = "1.540598 0 0 0";
+  const char* const fom_bound = " ! ERROR IN THE INPUT FILE: THE FIGURE OF MERIT (FOM) MUST HOLD 0 <= FOM < 1000 !";
   std::vector<std::string> nan_line = nacl;
   nan_line[4] = "nan";
   std::vector<std::string> inf_line = nacl;
@@ -83,6 +85,10 @@ TEST(IndexingRun, NumbersThatCannotBeUsedStopTheRun) {
        " ! ERROR IN THE INPUT FILE: THE BETA LIMITS MUST HOLD BEMIN <= BEMAX < 180 DEGREES !"},
       {"data line NaN", line2, line3, nan_line, " ! ERROR READING THE in.prv FILE AT LINE 14"},
       {"data line infinite", line2, line3, inf_line, " ! ERROR READING THE in.prv FILE AT LINE 12"},
+      // A figure no solution reaches would send the search through every system in vain.
+      {"huge figure of merit", line2, line3, nacl, fom_bound, "0.03 1e30 0 0 0 0 0"},
+      {"figure of merit beyond the integers", line2, line3, nacl, fom_bound, "0.03 2147483648 0 0 0 0 0"},
+      {"negative figure of merit", line2, line3, nacl, fom_bound, "0.03 -1 0 0 0 0 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -90,6 +96,7 @@ TEST(IndexingRun, NumbersThatCannotBeUsedStopTheRun) {
     Input_Text input;
     input.line2 = c.line2;
     input.line3 = c.line3;
+    input.line4 = c.line4;
     input.data = c.data;
     std::ofstream(dir / "in.prv") << input.text();
     EXPECT_EQ(Run_Pravik(dir, {"in.prv"}), 1);

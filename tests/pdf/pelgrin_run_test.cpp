@@ -69,6 +69,13 @@ TEST(PelgrinRun, BrokenInputStopsWithItsMessageAndAFailureStatus) {
   const std::string phase = Ni_Phase;
   std::string many_phases;
   for (int i = 0; i < 21; ++i) many_phases += phase;
+  // The nickel phase with a cell whose lattice points within the range are beyond any search.
+  const auto with_cell = [&phase](const std::string& edges) {
+    std::string p = phase;
+    p.replace(p.find("3.5240  3.5240  3.5240"), 22, edges);
+    return "PDF_RANGE 0.5 0.01 20.0\n" + p;
+  };
+  const char* const cell_box = "The CELL of phase 1 (a, b, c =";
   const std::vector<Broken_Case> cases = {
       {"reversed_range",
        "PDF_RANGE 5.0 0.01 1.0\n" + phase,
@@ -110,6 +117,9 @@ TEST(PelgrinRun, BrokenInputStopsWithItsMessageAndAFailureStatus) {
        "You need 0, 1 (xtd file) or 2 (xtd file and 'calc' keyword) variables"},
       {"missing", "", {"nothing"}, " File: nothing.xtd doesn't exist!"},
       {"phases", many_phases, {"x", "calc"}, "Too many phases in this file"},
+      {"cell_edge_2e31", with_cell("2147483648 3.524 3.524"), {"x", "calc"}, cell_box},
+      {"cell_edge_1e15", with_cell("3.524 3.524 1e15"), {"x", "calc"}, cell_box},
+      {"cell_edge_tiny", with_cell("0.00001 3.524 3.524"), {"x", "calc"}, cell_box},
       {"no_data", "PDFGETFILE absent.gr\nPDFFORMAT xysigma\n" + phase, {"x"}, "Error opening the file: absent.gr"},
   };
   for (const Broken_Case& c : cases) {

@@ -20,6 +20,7 @@
 #include "settings/group_reports.h"
 #include "strings/fixed_text.h"
 #include "strings/string_utilities.h"
+#include "strings/trimming.h"
 #include "structures/structure_dispatch.h"
 #include "structures/xtd_writer.h"
 #include "system/format_engine.h"
@@ -209,12 +210,19 @@ void Read_Instructions(const std::vector<std::string>& lines) {
     }
     if (Starts(upper, "DMAX")) {
       float a = 0, b = 0;
-      if (system::Read_List(upper.substr(4), a, b) == 0) {
+      const std::string rest(strings::Trim_Line(upper.substr(4)));
+      const int status = system::Read_List(rest, a, b);
+      if (status == 0) {
         Check_Instruction_Value("DMAX", a, true);
         Check_Instruction_Value("DMAX", b, false);
         o.dmax = a;
         o.dangl = b;
       } else {
+        // A line short of its two numbers takes the defaults, but a number that is there and is
+        // no distance (a letter, NaN, an infinity) stops the run.
+        if (status > 0)
+          Fail_With("    Instruction DMAX: the numbers cannot be read: " + std::string(strings::Trim_Line(upper)));
+        if (!rest.empty()) Check_Instruction_Value("DMAX", a, true);
         o.dmax = 3.2f;
         o.dangl = 0.0f;
       }

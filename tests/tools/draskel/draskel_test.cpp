@@ -473,8 +473,11 @@ TEST(DraskelRun, InstructionNumbersThatCannotBeUsedStopTheRun) {
       {"DMAX 2.50", "DMAX inf 0", "Instruction DMAX: the value     Infinity" + not_positive},
       {"DMAX 2.50", "DMAX 0 0", "Instruction DMAX: the value   0.0000    " + not_positive},
       {"DMAX 2.50", "DMAX 2.5 -1", "Instruction DMAX: the value  -1.0000     is not a finite number of zero or more"},
-      {"DMAX 2.50", "DMAX 2.5\nTOL inf",
-       "Instruction TOL: the value     Infinity is not a finite number of zero or more"},
+      // A distance alone on the line is read as well: one that is no distance is not taken as the default.
+      {"DMAX 2.50", "DMAX nan", "Instruction DMAX: the value          NaN" + not_positive},
+      {"DMAX 2.50", "DMAX -inf", "Instruction DMAX: the value    -Infinity" + not_positive},
+      {"DMAX 2.50", "DMAX 2.5 x", "Instruction DMAX: the numbers cannot be read: DMAX 2.5 X"},
+      {"DMAX 2.50", "DMAX 2.5\nTOL inf", "Instruction TOL: the value     Infinity is not a finite number of zero or more"},
       {"DMAX 2.50", "DMAX 2.5\nPERCOLATION -3", "Instruction PERCOLATION: the value  -3.0000    " + not_positive},
       {"DMAX 2.50", "DMAX 2.5\nMAP 16 16 16 Li+1 nan", "Instruction MAP: the value          NaN" + not_positive},
       {"DMAX 2.50", "DMAX 2.5\nBVEL 16 16 16 Li+1 4.0 inf",
