@@ -52,8 +52,7 @@ int Count_Distinct_Images(const Vec3f& x, const Spg_Type& g) {
   const float saved = math::Math_Tolerance;
   math::Set_Math_Tolerance(Multiplicity_Tolerance);
   static std::array<Vec3f, Max_Group_Operators> work;
-  const int total =
-      Representative_Operators(g, std::min<int>(g.Multiplicity, static_cast<int>(g.Operators.size())));
+  const int total = Representative_Operators(g, std::min<int>(g.Multiplicity, static_cast<int>(g.Operators.size())));
   int count = 0;
   if (total > 0) work[static_cast<std::size_t>(count++)] = x;
   for (int j = 1; j < total; ++j) {
