@@ -35,7 +35,6 @@ constexpr std::array<Calculation_Kind, Calculation_Items> Kinds{{
     {"Commensurate modulated structure with spherical components for magnetic contribution", -15},
 }};
 
-
 std::string Name_Cell(const std::string& name) {
   return name.size() > static_cast<std::size_t>(Phase_Name_Length) ? name.substr(0, Phase_Name_Length) : name;
 }

@@ -19,7 +19,8 @@ struct Rho_Peak_List {
   std::vector<float> values;
 
   Rho_Peak_List() = default;
-  Rho_Peak_List(int r, int c) : rows(r < 4 ? 4 : r), cols(c > 0 ? c : 0), values(static_cast<std::size_t>(rows) * cols, 0.0f) {}
+  Rho_Peak_List(int r, int c)
+      : rows(r < 4 ? 4 : r), cols(c > 0 ? c : 0), values(static_cast<std::size_t>(rows) * cols, 0.0f) {}
   std::size_t at(int row, int col) const {
     Check_Index(row, 1, rows, 1);
     Check_Index(col, 1, cols, 2);

@@ -19,7 +19,7 @@ using quellix::Table3;
 // column-major layout puts it: the first index fastest, each axis from its own lower bound.
 TEST(OneBased, EntriesLieColumnMajorFromTheirLowerBounds) {
   Table2<int> t(3, 2);
-  Table2<int, 0, 0> z(3, 2);  // 0..2 x 0..1
+  Table2<int, 0, 0> z(3, 2);      // 0..2 x 0..1
   Table2<int, 0, 1> mixed(2, 2);  // 0..1 x 1..2
   Table3<int> c(2, 3, 4);
   for (int j = 1; j <= 2; ++j)
@@ -85,18 +85,73 @@ TEST(OneBasedDeathTest, AnIndexOutsideItsBoundsStopsTheCheckingBuilds) {
     const char* message;
   };
   const Case cases[] = {
-      {"slots past N", [] { Slots<int, 3> s; s[4] = 1; }, "index 4 outside 0..3 \\(axis 1\\)"},
-      {"slots below 0", [] { Slots<int, 3> s; s[-1] = 1; }, "index -1 outside 0..3"},
-      {"slot vector past n", [] { Slot_Vector<int> s(2); s[3] = 1; }, "index 3 outside 0..2"},
-      {"empty slot vector", [] { const Slot_Vector<int> s; (void)s[0]; }, "index 0 outside 0..-1"},
-      {"table row 0", [] { Table2<int> t(3, 2); t(0, 1) = 1; }, "index 0 outside 1..3 \\(axis 1\\)"},
-      {"table column past", [] { Table2<int> t(3, 2); t(1, 3) = 1; }, "index 3 outside 1..2 \\(axis 2\\)"},
-      {"table from 0 past", [] { Table2<int, 0, 0> t(3, 2); t(3, 0) = 1; }, "index 3 outside 0..2 \\(axis 1\\)"},
-      {"table column of nothing", [] { Table2<int> t(3, 0); (void)t.Column(1); }, "index 1 outside 1..0 \\(axis 2\\)"},
-      {"rank 3 last axis", [] { Table3<int> t(2, 2, 2); t(1, 1, 3) = 1; }, "index 3 outside 1..2 \\(axis 3\\)"},
-      {"rank 3 middle axis", [] { Table3<int> t(2, 2, 2); t(1, 0, 1) = 1; }, "index 0 outside 1..2 \\(axis 2\\)"},
+      {"slots past N",
+       [] {
+         Slots<int, 3> s;
+         s[4] = 1;
+       },
+       "index 4 outside 0..3 \\(axis 1\\)"},
+      {"slots below 0",
+       [] {
+         Slots<int, 3> s;
+         s[-1] = 1;
+       },
+       "index -1 outside 0..3"},
+      {"slot vector past n",
+       [] {
+         Slot_Vector<int> s(2);
+         s[3] = 1;
+       },
+       "index 3 outside 0..2"},
+      {"empty slot vector",
+       [] {
+         const Slot_Vector<int> s;
+         (void)s[0];
+       },
+       "index 0 outside 0..-1"},
+      {"table row 0",
+       [] {
+         Table2<int> t(3, 2);
+         t(0, 1) = 1;
+       },
+       "index 0 outside 1..3 \\(axis 1\\)"},
+      {"table column past",
+       [] {
+         Table2<int> t(3, 2);
+         t(1, 3) = 1;
+       },
+       "index 3 outside 1..2 \\(axis 2\\)"},
+      {"table from 0 past",
+       [] {
+         Table2<int, 0, 0> t(3, 2);
+         t(3, 0) = 1;
+       },
+       "index 3 outside 0..2 \\(axis 1\\)"},
+      {"table column of nothing",
+       [] {
+         Table2<int> t(3, 0);
+         (void)t.Column(1);
+       },
+       "index 1 outside 1..0 \\(axis 2\\)"},
+      {"rank 3 last axis",
+       [] {
+         Table3<int> t(2, 2, 2);
+         t(1, 1, 3) = 1;
+       },
+       "index 3 outside 1..2 \\(axis 3\\)"},
+      {"rank 3 middle axis",
+       [] {
+         Table3<int> t(2, 2, 2);
+         t(1, 0, 1) = 1;
+       },
+       "index 0 outside 1..2 \\(axis 2\\)"},
       // Row n1 + 1 of column 1 is row 1 of column 2 in memory: no sanitizer sees it.
-      {"row spills into the next column", [] { Table2<int> t(3, 2); t(4, 1) = 1; }, "index 4 outside 1..3"},
+      {"row spills into the next column",
+       [] {
+         Table2<int> t(3, 2);
+         t(4, 1) = 1;
+       },
+       "index 4 outside 1..3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
