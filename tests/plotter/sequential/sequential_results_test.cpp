@@ -48,7 +48,7 @@ class Sequential_File : public tarnvale::testing::Final_Run {
       PCR.Nph = static_cast<int>(r.phases.size());
       PCR_Patterns[1].Tsamp = r.temperature;
       PCR_Patterns[1].Numor = 1000 + r.order;
-      std::array<float, Final_Max_Phases + 1> v{}, sv{}, f{}, sf{};
+      quellix::Slots<float, Final_Max_Phases> v{}, sv{}, f{}, sf{};
       for (std::size_t k = 1; k <= r.phases.size(); ++k) {
         Phase_Pattern_Summary.R_Bragg[k][1] = r.phases[k - 1][0];
         Phase_Pattern_Summary.R_F[k][1] = r.phases[k - 1][1];

@@ -227,11 +227,11 @@ TEST_F(Listing, HillHowardFractionsOfATwoPhaseMixtureAndAPhaseOfNoScale) {
   PCR_Phases[2].ATZ = 100.0f;
   PCR_Phases[2].Brind[1] = 0.0f;  // taken as 1
   PCR_Phases[3].ATZ = 50.0f;
-  std::array<Phase_Fraction_Data, 17> d{};
+  quellix::Slots<Phase_Fraction_Data, Final_Max_Phases> d{};
   d[1] = {1.0f, 0.01f, 100.0f, 1.0f};
   d[2] = {0.5f, 0.0025f, 200.0f, 4.0f};
   d[3] = {0.0f, 0.01f, 80.0f, 1.0f};  // scale 0: no weight, no variance
-  std::array<float, 17> f{}, sf{};
+  quellix::Slots<float, Final_Max_Phases> f{}, sf{};
   Calc_Weight_Fractions(1, d, f, sf);
   const double w1 = 1.0 * 100 * 200, w2 = 0.5 * 200 * 100, W = w1 + w2;
   const double v1 = 0.01 / 1.0 + 1.0 / 1.0e4, v2 = 0.0025 / 0.25 + 4.0 / 4.0e4;
@@ -252,9 +252,9 @@ TEST_F(Listing, MagneticPhaseHasNoFractionAndASkippedPhaseKeepsItsValues) {
   PCR_Phases[1].Contrib[1] = 1;
   PCR_Phases[2].Jbt = -1;
   PCR_Phases[3].Phase_Without_Refined_Pattern = true;
-  std::array<Phase_Fraction_Data, 17> d{};
+  quellix::Slots<Phase_Fraction_Data, Final_Max_Phases> d{};
   d[1] = {2.0f, 0.0f, 10.0f, 0.0f};
-  std::array<float, 17> f{}, sf{};
+  quellix::Slots<float, Final_Max_Phases> f{}, sf{};
   f[3] = 42.0f;
   Calc_Weight_Fractions(1, d, f, sf);
   EXPECT_FLOAT_EQ(f[1], 100.0f);
@@ -300,7 +300,7 @@ TEST_F(Listing, PatternSummaryListsNuclearAndMagneticPhasesAndBragRecords) {
   Phase_Pattern_Summary.R_F[1][1] = 2.25f;
   Phase_Pattern_Summary.R_Bragg[2][1] = 7.0f;
   Phase_Pattern_Summary.Observed[1][1] = Phase_Pattern_Summary.Observed[2][1] = true;
-  std::array<float, 17> v{}, sv{}, f{}, sf{};
+  quellix::Slots<float, Final_Max_Phases> v{}, sv{}, f{}, sf{};
   v[1] = 302.1f;
   sv[1] = 0.012f;
   f[1] = 100.0f;
@@ -326,7 +326,7 @@ TEST_F(Listing, BragRecordsOfPhasesFromTenKeepBothDigits) {
   PCR.Nph = 12;
   PCR.Rpa = 1;
   for (int k = 1; k <= 12; ++k) PCR_Phases[static_cast<std::size_t>(k)].Jbt = 2;
-  std::array<float, 17> v{}, sv{}, f{}, sf{};
+  quellix::Slots<float, Final_Max_Phases> v{}, sv{}, f{}, sf{};
   Write_Pattern_Summary(1, v, sv, f, sf);
   const auto rpa = Lines_Of(Unit_Text(2));
   ASSERT_EQ(rpa.size(), 12u);
@@ -339,7 +339,7 @@ TEST_F(Listing, SequentialResultsFileIsStartedOrAppendedAndShowsSmallValuesAsZer
   Refined_Params.NAMPAR[1] = "Scale_ph1_pat1";
   Refined_Params.VALX[1] = 0.001f;
   Refined_Params.SVALX[1] = 0.01f;
-  std::array<float, 17> v{}, sv{}, f{}, sf{};
+  quellix::Slots<float, Final_Max_Phases> v{}, sv{}, f{}, sf{};
   Write_Seq_File(1, 1.5f, 3, v, sv, f, sf);
   Write_Seq_File(1, 1.5f, 3, v, sv, f, sf);  // replaced
   auto lines = Lines_Of(File("run.seq"));
