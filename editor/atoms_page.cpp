@@ -10,6 +10,7 @@
 #include "pcr/pcr_phase_model.h"
 #include "strings/trimming.h"
 #include "system/format_engine.h"
+#include "model_slots.h"
 
 namespace tarnvale::editor {
 
@@ -19,8 +20,6 @@ constexpr const char* Undefined_Atoms = "Some cells are undefined (II)";
 constexpr const char* Undefined_Sash = "Some cells are undefined (III)";
 constexpr const char* Misplaced_Atoms = " => The atoms of this phase do not follow those of the phases before it";
 constexpr const char* Too_Many_Atoms = " => The atoms of all phases would exceed the 830 the model holds";
-
-PCR_Phase_Type& Phase(int f) { return PCR_Phases[static_cast<std::size_t>(std::clamp(f, 1, PCR_Max_Phases))]; }
 
 bool Integer_Of(const std::string& text, int& value) {
   const std::string t(quellix::strings::Trim_Blanks(text));

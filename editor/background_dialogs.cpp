@@ -6,14 +6,11 @@
 #include "editor_state.h"
 #include "pcr/pcr_model.h"
 #include "system/format_engine.h"
+#include "model_slots.h"
 
 namespace tarnvale::editor {
 
-namespace {
-
-PCR_Pattern_Type& Pattern(int p) { return PCR_Patterns[static_cast<std::size_t>(std::clamp(p, 1, PCR_Max_Patterns))]; }
-
-}  // namespace
+namespace {}  // namespace
 
 int Background_Item(int nba) {
   switch (nba) {

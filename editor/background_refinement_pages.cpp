@@ -8,12 +8,11 @@
 #include "pcr/pcr_model.h"
 #include "strings/words_and_numbers.h"
 #include "system/format_engine.h"
+#include "model_slots.h"
 
 namespace tarnvale::editor {
 
 namespace {
-
-PCR_Pattern_Type& Pattern(int n) { return PCR_Patterns[static_cast<std::size_t>(std::clamp(n, 1, PCR_Max_Patterns))]; }
 
 std::string Pattern_Title(int pattern) { return "Pattern " + quellix::system::Write_Format("(i2)", pattern); }
 

@@ -14,6 +14,7 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "system/format_engine.h"
+#include "model_slots.h"
 
 namespace tarnvale::editor {
 
@@ -22,8 +23,6 @@ namespace {
 constexpr const char* Format = "(f10.5)";
 constexpr const char* Undefined = "Some Cells are undefined";
 constexpr const char* Too_Many_Waves = " => An atom holds at most 6 displacement waves (Ndvk)";
-
-PCR_Phase_Type& Phase(int f) { return PCR_Phases[static_cast<std::size_t>(std::clamp(f, 1, PCR_Max_Phases))]; }
 
 std::string Atom_Label(int i) { return "Atom #" + quellix::system::Write_Format("(i3)", i); }
 std::string Left_Label(int i) { return "Atom #" + Trimmed_Cell(quellix::system::Write_Format("(i3)", i)); }

@@ -13,6 +13,7 @@
 #include "strings/trimming.h"
 #include "system/format_engine.h"
 #include "system/units.h"
+#include "model_slots.h"
 
 namespace tarnvale::editor {
 
@@ -22,8 +23,6 @@ constexpr const char* Sent0_Format = "(f8.3)";
 constexpr const char* Rpolarz_Format = "(f9.4)";
 constexpr const char* Cthm_Format = "(f8.4)";
 constexpr const char* AsyLim_Format = "(f8.2)";
-
-PCR_Pattern_Type& Pattern(int p) { return PCR_Patterns[static_cast<std::size_t>(std::clamp(p, 1, PCR_Max_Patterns))]; }
 
 template <std::size_t N>
 int Item_Of(const std::array<int, N>& table, int value) {

@@ -10,6 +10,7 @@
 #include "laue_class_tables.h"
 #include "pcr/pcr_phase_model.h"
 #include "system/format_engine.h"
+#include "model_slots.h"
 
 namespace tarnvale::editor {
 
@@ -19,8 +20,6 @@ constexpr int Shift_Slot = 37;      // Shift1..Shift3 in PAR slots 38..40
 constexpr int Rule_Slot = 63;       // the shift of rule r in PAR slot 63 + r
 constexpr int Quadratic_Slot = 64;  // general formulation: quadratic terms from 64
 constexpr int Quartic_Slot = 70;    // quartic terms from 70
-
-PCR_Phase_Type& Phase(int ph) { return PCR_Phases[static_cast<std::size_t>(std::clamp(ph, 1, PCR_Max_Phases))]; }
 
 const Shift_Laue_Class* Class_Of(int code) {
   const int entry = Shift_Laue_Entry(code);

@@ -5,12 +5,11 @@
 
 #include "pcr/pcr_model.h"
 #include "system/format_engine.h"
+#include "model_slots.h"
 
 namespace tarnvale::editor {
 
 namespace {
-
-PCR_Pattern_Type& Pattern(int n) { return PCR_Patterns[static_cast<std::size_t>(std::clamp(n, 1, PCR_Max_Patterns))]; }
 
 // One value cell of the layout: grid (0 upper, 1 lower), value column, global parameter (0 for
 // the bank angle, which has no code).

@@ -7,14 +7,13 @@
 #include "pattern_cell.h"
 #include "pcr/pcr_phase_model.h"
 #include "system/format_engine.h"
+#include "model_slots.h"
 
 namespace tarnvale::editor {
 
 namespace {
 
 constexpr std::array<const char*, 7> Cell_Formats{"", "(f10.5)", "(f10.5)", "(f10.5)", "(f10.2)", "(f10.2)", "(f10.2)"};
-
-PCR_Phase_Type& Phase(int ph) { return PCR_Phases[static_cast<std::size_t>(std::clamp(ph, 1, PCR_Max_Phases))]; }
 
 // The values and boxes of a code grid into the slots given, all or none.
 template <std::size_t N>

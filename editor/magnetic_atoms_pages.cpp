@@ -10,14 +10,13 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "system/format_engine.h"
+#include "model_slots.h"
 
 namespace tarnvale::editor {
 
 namespace {
 
 constexpr const char* Format = "(f10.5)";
-
-PCR_Phase_Type& Phase(int f) { return PCR_Phases[static_cast<std::size_t>(std::clamp(f, 1, PCR_Max_Phases))]; }
 
 void Label_Rows(Code_Grid& g) {
   for (int r = 1; r <= g.Rows; ++r)

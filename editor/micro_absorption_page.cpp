@@ -5,14 +5,11 @@
 
 #include "pcr/pcr_model.h"
 #include "system/format_engine.h"
+#include "model_slots.h"
 
 namespace tarnvale::editor {
 
-namespace {
-
-PCR_Pattern_Type& Pattern(int n) { return PCR_Patterns[static_cast<std::size_t>(std::clamp(n, 1, PCR_Max_Patterns))]; }
-
-}  // namespace
+namespace {}  // namespace
 
 bool Micro_Absorption_Active(int pattern) { return (Pattern(pattern).MORE & 1) != 0; }
 

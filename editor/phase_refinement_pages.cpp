@@ -8,12 +8,11 @@
 #include "pcr/pcr_phase_model.h"
 #include "strings/trimming.h"
 #include "system/format_engine.h"
+#include "model_slots.h"
 
 namespace tarnvale::editor {
 
 namespace {
-
-PCR_Phase_Type& Phase(int f) { return PCR_Phases[static_cast<std::size_t>(std::clamp(f, 1, PCR_Max_Phases))]; }
 
 std::string Phase_Title(int phase) { return "Phase " + quellix::system::Write_Format("(i2)", phase) + "  "; }
 

@@ -11,6 +11,7 @@
 #include "pcr/pcr_phase_model.h"
 #include "strings/trimming.h"
 #include "system/format_engine.h"
+#include "model_slots.h"
 
 namespace tarnvale::editor {
 
@@ -21,8 +22,6 @@ constexpr const char* Ratio_Format = "(f8.4)";
 constexpr const char* Range_Format = "(f11.4)";
 constexpr const char* PSD_Format = "(f8.3)";
 constexpr const char* Wdt_Format = "(f8.4)";
-
-PCR_Pattern_Type& Pattern(int p) { return PCR_Patterns[static_cast<std::size_t>(std::clamp(p, 1, PCR_Max_Patterns))]; }
 
 template <std::size_t N>
 int Item_Of(const std::array<int, N>& table, int value) {

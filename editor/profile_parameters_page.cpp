@@ -8,12 +8,12 @@
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
 #include "system/format_engine.h"
+#include "model_slots.h"
 
 namespace tarnvale::editor {
 
 namespace {
 
-PCR_Phase_Type& Phase(int ph) { return PCR_Phases[static_cast<std::size_t>(std::clamp(ph, 1, PCR_Max_Phases))]; }
 int Pattern_Of(int p) { return std::clamp(p, 1, PCR_Max_Patterns); }
 
 // A value cell of a page grid and the PAR slot it shows; the code is in the next column.

@@ -6,6 +6,7 @@
 #include "dialog_fields.h"
 #include "pcr/pcr_model.h"
 #include "pcr/pcr_phase_model.h"
+#include "model_slots.h"
 
 namespace tarnvale::editor {
 
@@ -13,8 +14,6 @@ namespace {
 
 int Patterns() { return std::clamp(PCR.NPATT, 0, PCR_Max_Patterns); }
 int Phases() { return std::clamp(PCR.Nph, 0, PCR_Max_Phases); }
-PCR_Pattern_Type& Pattern(int n) { return PCR_Patterns[static_cast<std::size_t>(std::clamp(n, 1, PCR_Max_Patterns))]; }
-PCR_Phase_Type& Phase(int f) { return PCR_Phases[static_cast<std::size_t>(std::clamp(f, 1, PCR_Max_Phases))]; }
 
 }  // namespace
 

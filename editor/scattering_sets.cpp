@@ -6,12 +6,11 @@
 #include "dialog_fields.h"
 #include "pcr/pcr_model.h"
 #include "strings/trimming.h"
+#include "model_slots.h"
 
 namespace tarnvale::editor {
 
 namespace {
-
-PCR_Pattern_Type& Pattern(int p) { return PCR_Patterns[static_cast<std::size_t>(std::clamp(p, 1, PCR_Max_Patterns))]; }
 
 bool Neutron(const PCR_Pattern_Type& p) { return std::abs(p.Job) == 1 || std::abs(p.Job) == 3; }
 

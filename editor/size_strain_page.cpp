@@ -9,6 +9,7 @@
 #include "laue_class_tables.h"
 #include "pcr/pcr_phase_model.h"
 #include "system/format_engine.h"
+#include "model_slots.h"
 
 namespace tarnvale::editor {
 
@@ -19,7 +20,6 @@ constexpr int Mixing_Slot = 33;  // Lorentzian strain mixing coefficient
 constexpr int Size_Slot = 50;    // size coefficient s in PAR slot 50 + s
 constexpr int Max_Strain_Coefficients = 15, Max_Size_Coefficients = 9;
 
-PCR_Phase_Type& Phase(int ph) { return PCR_Phases[static_cast<std::size_t>(std::clamp(ph, 1, PCR_Max_Phases))]; }
 int Pattern_Of(int p) { return std::clamp(p, 1, PCR_Max_Patterns); }
 
 // List 1413 entry of a formulation and back.
