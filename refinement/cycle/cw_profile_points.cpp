@@ -19,7 +19,7 @@ namespace tarnvale {
 namespace {
 
 constexpr float Deg = 57.29578f;
-constexpr int S_Scale = 1, S_Asym1 = 14, S_X = 15, S_Y = 16, S_Shape = 17, S_LorStr = 33, S_Asym2 = 35,
+constexpr int S_Asym1 = 14, S_X = 15, S_Y = 16, S_Shape = 17, S_LorStr = 33, S_Asym2 = 35,
               S_Asym3 = 36, S_Asym4 = 37, S_SL = 41, S_DL = 42, S_EtaR = 49, S_XR = 50;
 
 }  // namespace

@@ -24,7 +24,7 @@ constexpr float Deg = 57.29578f;       // 180/pi
 constexpr float Two_Deg = 114.59155f;  // 360/pi
 
 // Parameter slots of a phase in a pattern.
-constexpr int S_Scale = 1, S_U = 3, S_V = 4, S_W = 5, S_Cell = 6, S_Asym1 = 14, S_X = 15, S_Y = 16, S_Shape = 17,
+constexpr int S_Scale = 1, S_U = 3, S_Cell = 6, S_Asym1 = 14, S_X = 15, S_Y = 16, S_Shape = 17,
               S_Strain = 18, S_LorStr = 33, S_GSize = 34, S_Asym2 = 35, S_Asym3 = 36, S_Asym4 = 37, S_Shift = 38,
               S_SL = 41, S_DL = 42, S_U2 = 43, S_UR = 46, S_VR = 47, S_WR = 48, S_EtaR = 49, S_XR = 50,
               S_Size = 51, S_Shift_Model = 64, S_phZero = 95, S_phSyCos = 96, S_phSySin = 97;

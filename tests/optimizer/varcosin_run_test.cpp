@@ -181,6 +181,8 @@ TEST(VarcosinRun, CodeAtThePromptAndTheEndsOfAFailedRun) {
       {"initial temperature 1e30", {"thuge"}, "", 1, " Wrong initial temperature"},
       {"cooling factor 1e30", {"coolhuge"}, "", 1, " Wrong cooling factor"},
       {"acceptance infinite", {"accinf"}, "", 1, " Wrong minimum acceptance: PROVIDE a finite percentage up to 100"},
+      {"temperatures beyond the cycles a run can make", {"tempmany"}, "", 1, " Too many Monte Carlo cycles: PROVIDE NUM_TEMPS x NM_CYCL"},
+      {"cycles at each temperature beyond them", {"cyclmany"}, "", 1, " Too many Monte Carlo cycles: PROVIDE NUM_TEMPS x NM_CYCL"},
   };
   const fs::path dir = Fresh_Tool_Folder("varcosin", "ends");
   fs::copy_file(Example, dir / "rutile.xtd");
@@ -210,6 +212,8 @@ TEST(VarcosinRun, CodeAtThePromptAndTheEndsOfAFailedRun) {
   variant("thuge", "TEMPARM 1.0 0.9 30", "TEMPARM 1e30 0.9 30");
   variant("coolhuge", "TEMPARM 1.0 0.9 30", "TEMPARM 1.0 1e30 30");
   variant("accinf", "ALGOR_T 0 1 40 2 0.01", "ALGOR_T 0 1 40 2 inf");
+  variant("tempmany", "TEMPARM 1.0 0.9 30", "TEMPARM 1.0 0.9 2147483647");
+  variant("cyclmany", "ALGOR_T 0 1 40 2 0.01", "ALGOR_T 0 1 4000000 2 0.01");
   std::ofstream(dir / "Rutile_Restr.txt") << "DFIX 1.95 0.01 Ti1 O1\n";
   for (const auto& c : cases) {
     const std::string input = c.args.empty() ? std::string() : Read_Text_File(dir / (c.args[0] + ".xtd"));
