@@ -70,10 +70,10 @@ void Check_Key_Limits(int phase) {
   const int ncell = Supercell_Atoms[static_cast<std::size_t>(phase)].Natoms;
   const int ntypes = nat * (nat + 1) / 2;
   if (nat > Max_Key_Atoms || ncell > Max_Key_Atoms)
-    Stop_Program("Phase " + std::to_string(phase) + " has more than 1023 atoms in its asymmetric unit or its (super-)cell: " +
-                 std::to_string(nat) + " and " + std::to_string(ncell) + " atoms");
-  if (ntypes > Max_Key_Types)
-    Stop_Program("Phase " + std::to_string(phase) + " has more than 16383 kinds of pairs");
+    Stop_Program("Phase " + std::to_string(phase) +
+                 " has more than 1023 atoms in its asymmetric unit or its (super-)cell: " + std::to_string(nat) +
+                 " and " + std::to_string(ncell) + " atoms");
+  if (ntypes > Max_Key_Types) Stop_Program("Phase " + std::to_string(phase) + " has more than 16383 kinds of pairs");
 }
 
 namespace {
@@ -214,14 +214,14 @@ void Phase_Pair_Sum(int i_pattern, int i_phase, const PDF_Pattern_Type& pattern,
   for (int m = 0; m < npts; ++m) {
     const double r = pattern.X[static_cast<std::size_t>(m)];
     double& g = Accumulator[static_cast<std::size_t>(m)];
-    if (!(r > 0.0) || !(n_atoms > 0.0))
-      g = 0.0;
-    else
-      g = g / (n_atoms * r) - four_pi_rho * r;
+    if (!(r > 0.0) || !(n_atoms > 0.0)) g = 0.0;
+    else g = g / (n_atoms * r) - four_pi_rho * r;
   }
 }
 
-void Envelopes(const PDF_Pattern_Type& pattern, const PDF_Phase_Type& ph) { Pattern_Envelopes(pattern, ph, Damping, Envelope); }
+void Envelopes(const PDF_Pattern_Type& pattern, const PDF_Phase_Type& ph) {
+  Pattern_Envelopes(pattern, ph, Damping, Envelope);
+}
 
 }  // namespace
 
@@ -258,7 +258,8 @@ void Band_Limit(const PDF_Pattern_Type& pattern, std::span<float> values) {
   // A cut beyond the last frequency removes nothing; the bound keeps it an int.
   const double cut = std::ceil(nf * product / (2.0 * 3.14159265358979323846));
   const int kcut = std::isfinite(cut) ? static_cast<int>(std::clamp(cut, -1.0, static_cast<double>(nf) + 1.0)) : nf + 1;
-  for (int k = std::max(kcut, 1); k <= 2 * npts - kcut + 1 && k <= nf; ++k) spectrum[static_cast<std::size_t>(k - 1)] = 0.0f;
+  for (int k = std::max(kcut, 1); k <= 2 * npts - kcut + 1 && k <= nf; ++k)
+    spectrum[static_cast<std::size_t>(k - 1)] = 0.0f;
   std::vector<quellix::fft::Complex> back = quellix::fft::FFT_Array(spectrum, std::nullopt, true);
   for (int m = 0; m < npts; ++m) values[static_cast<std::size_t>(m)] = back[static_cast<std::size_t>(m)].real();
 }
@@ -385,7 +386,9 @@ bool Set_Lattice_Translations(const mt::Cell_Type& cell, float rmin, float rmax,
 }
 
 Pair_Key Pack_Pair_Key(int j, int i, int k, int t) {
-  const auto low = [](int v, int bits) { return static_cast<std::int64_t>(static_cast<std::uint32_t>(v) & ((1u << bits) - 1u)); };
+  const auto low = [](int v, int bits) {
+    return static_cast<std::int64_t>(static_cast<std::uint32_t>(v) & ((1u << bits) - 1u));
+  };
   return low(j, 10) | (low(i, 10) << 10) | (low(k, 20) << 20) | (low(t, 14) << 40);
 }
 
@@ -438,7 +441,9 @@ void Compute_Molecular_PDF(int i_pattern, int i_phase, PDF_Pattern_Type& pattern
   N_Pairs = static_cast<int>(Pairs.d.size());
   std::vector<int> order(static_cast<std::size_t>(N_Pairs));
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [](int a, int b) { return Pairs.d[static_cast<std::size_t>(a)] < Pairs.d[static_cast<std::size_t>(b)]; });
+  std::stable_sort(order.begin(), order.end(), [](int a, int b) {
+    return Pairs.d[static_cast<std::size_t>(a)] < Pairs.d[static_cast<std::size_t>(b)];
+  });
   Pair_Keys.resize(static_cast<std::size_t>(N_Pairs));
   for (int m = 0; m < N_Pairs; ++m) {
     const auto o = static_cast<std::size_t>(order[static_cast<std::size_t>(m)]);
@@ -473,13 +478,14 @@ void Compute_Molecular_PDF(int i_pattern, int i_phase, PDF_Pattern_Type& pattern
       rec.N_Bins = static_cast<int>(rec.Weight.size());
       for (int b = 0; b < rec.N_Bins; ++b) {
         const Pair_Key_Fields fld = Unpack_Pair_Key(rec.Key[static_cast<std::size_t>(b)]);
-        rec.Key[static_cast<std::size_t>(b)] = Pack_Pair_Key(fld.j, fld.i, fld.k, rec.Weight[static_cast<std::size_t>(b)]);
+        rec.Key[static_cast<std::size_t>(b)] =
+            Pack_Pair_Key(fld.j, fld.i, fld.k, rec.Weight[static_cast<std::size_t>(b)]);
       }
     }
     const double t2 = Cpu_Seconds();
     CPU_Time_Units(static_cast<float>(t2 - t1), f, u);
-    Screen(sys::Write_Format("(a,f10.2,a)", " => CPU-time used to construct Pairs_PDF histogram: ",
-                             static_cast<float>(t2 - t1) * f, u));
+    Screen(sys::Write_Format(
+        "(a,f10.2,a)", " => CPU-time used to construct Pairs_PDF histogram: ", static_cast<float>(t2 - t1) * f, u));
   }
 }
 
@@ -496,7 +502,8 @@ void Compute_PDF_Patterns() {
       Envelopes(pattern, ph);
       for (int m = 0; m < npts; ++m)
         sum[static_cast<std::size_t>(m)] += ph.Conc * Damping[static_cast<std::size_t>(m)] *
-                                            Accumulator[static_cast<std::size_t>(m)] * Envelope[static_cast<std::size_t>(m)];
+                                            Accumulator[static_cast<std::size_t>(m)] *
+                                            Envelope[static_cast<std::size_t>(m)];
     }
     for (int m = 0; m < npts; ++m)
       pattern.Ycalc[static_cast<std::size_t>(m)] = static_cast<float>(pattern.Scale * sum[static_cast<std::size_t>(m)]);

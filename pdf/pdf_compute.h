@@ -23,12 +23,9 @@ inline constexpr double Window_Widths = 3.0;
 
 // Unit-area Gaussian of full width at half maximum h at each x (h > 0).
 void Gaussian_Profile(std::span<const float> x, float h, std::span<float> g);
-inline float Gaussian_Value(float x, float h) {
-  return (0.93943727f / h) * std::exp(-2.7725887f * x * x / (h * h));
-}
+inline float Gaussian_Value(float x, float h) { return (0.93943727f / h) * std::exp(-2.7725887f * x * x / (h * h)); }
 // Particle-size envelope of order n (n >= 3) at each r, and optionally its derivative by Size.
-void Particle_Envelope(std::span<const float> r, float size, int n, std::span<float> env,
-                       std::span<float> denv = {});
+void Particle_Envelope(std::span<const float> r, float size, int n, std::span<float> env, std::span<float> denv = {});
 // Factor and unit text of a processor time: seconds below 60 s, minutes to 3600 s, hours above.
 void CPU_Time_Units(float t, float& f, std::string& u);
 

@@ -38,9 +38,7 @@ bool Direct_From_Reciprocal(int system, int k, const float* p, float* cell) {
     }
   }
   switch (system) {
-    case 1:
-      cell[1] = 1.0f / p[1];
-      break;
+    case 1: cell[1] = 1.0f / p[1]; break;
     case 3:
       cell[1] = (2.0f / p[1]) / 1.7320508f;
       cell[2] = 1.0f / p[2];
@@ -85,20 +83,17 @@ namespace refinement {
 float Q_Calc(int system, const std::array<float, 8>& p, const Triple& t) {
   const float h = static_cast<float>(t.h), k = static_cast<float>(t.k), l = static_cast<float>(t.l);
   switch (system) {
-    case 1:
-      return (h * h + k * k + l * l) * p[1] * p[1];
-    case 2:
-      return (h * h + k * k) * p[1] * p[1] + l * l * p[2] * p[2];
-    case 3:
-      return (h * h + h * k + k * k) * p[1] * p[1] + l * l * p[2] * p[2];
-    case 4:
-      return h * h * p[1] * p[1] + k * k * p[2] * p[2] + l * l * p[3] * p[3];
+    case 1: return (h * h + k * k + l * l) * p[1] * p[1];
+    case 2: return (h * h + k * k) * p[1] * p[1] + l * l * p[2] * p[2];
+    case 3: return (h * h + h * k + k * k) * p[1] * p[1] + l * l * p[2] * p[2];
+    case 4: return h * h * p[1] * p[1] + k * k * p[2] * p[2] + l * l * p[3] * p[3];
     case 5:
       return h * h * p[1] * p[1] + k * k * p[2] * p[2] + l * l * p[3] * p[3] +
              2.0f * h * l * p[1] * p[3] * std::cos(p[4] * Pi_180);
     default:
       return h * h * p[1] * p[1] + k * k * p[2] * p[2] + l * l * p[3] * p[3] +
-             2.0f * k * l * p[2] * p[3] * std::cos(p[4] * Pi_180) + 2.0f * h * l * p[1] * p[3] * std::cos(p[5] * Pi_180) +
+             2.0f * k * l * p[2] * p[3] * std::cos(p[4] * Pi_180) +
+             2.0f * h * l * p[1] * p[3] * std::cos(p[5] * Pi_180) +
              2.0f * h * k * p[1] * p[2] * std::cos(p[6] * Pi_180);
   }
 }
@@ -109,9 +104,7 @@ namespace {
 void Derivatives(int system, const std::array<float, 8>& p, const Triple& t, float* g) {
   const float h = static_cast<float>(t.h), k = static_cast<float>(t.k), l = static_cast<float>(t.l);
   switch (system) {
-    case 1:
-      g[1] = 2.0f * p[1] * (h * h + k * k + l * l);
-      break;
+    case 1: g[1] = 2.0f * p[1] * (h * h + k * k + l * l); break;
     case 2:
       g[1] = 2.0f * p[1] * (h * h + k * k);
       g[2] = 2.0f * p[2] * l * l;

@@ -38,12 +38,9 @@ void Size_State() {
 // The six values of a cell in the form the repeat test compares.
 std::array<float, 6> Repeat_Form(int system, const std::array<float, 8>& d) {
   switch (system) {
-    case 1:
-      return {d[1], d[1], d[1], 90.0f, 90.0f, 90.0f};
-    case 2:
-      return {d[1], d[1], d[2], 90.0f, 90.0f, 90.0f};
-    case 3:
-      return {d[1], d[1], d[2], 90.0f, 90.0f, 120.0f};
+    case 1: return {d[1], d[1], d[1], 90.0f, 90.0f, 90.0f};
+    case 2: return {d[1], d[1], d[2], 90.0f, 90.0f, 90.0f};
+    case 3: return {d[1], d[1], d[2], 90.0f, 90.0f, 120.0f};
     case 4: {
       std::array<float, 3> e{d[1], d[2], d[3]};
       std::sort(e.begin(), e.end());
@@ -115,7 +112,7 @@ void Refine_Candidate_Cell(int system, int k, float) {
       const float edge = triclinic_direct_cell[axis];
       Work.index_limit[axis][1] = static_cast<int>(std::lround(edge / lines.d[lines.M]));
       Work.index_limit[axis][2] = lines.N < lines.N_all ? static_cast<int>(std::lround(edge / lines.d[lines.N_all]))
-                                                         : Work.index_limit[axis][1];
+                                                        : Work.index_limit[axis][1];
     }
   }
   r.mode = Mode::First_Pass;
@@ -130,9 +127,7 @@ void Refine_Candidate_Cell(int system, int k, float) {
   std::array<float, 8> start{};
   auto& rem = Work.remembered_cell;
   switch (system) {
-    case 1:
-      start[1] = rem[0];
-      break;
+    case 1: start[1] = rem[0]; break;
     case 2:
     case 3:
       start[1] = rem[0];
@@ -170,9 +165,10 @@ void Refine_Candidate_Cell(int system, int k, float) {
     r.direct = first_pass.direct;
     r.sd = first_pass.sd;
     r.z = first_pass.z;
-    Write_Listing("(4X,'SINGULAR MATRIX: The review of all input data is carried out  ',/,"
-                  "'    with the solution found from the first',I3,' lines',/)",
-                  lines.N);
+    Write_Listing(
+        "(4X,'SINGULAR MATRIX: The review of all input data is carried out  ',/,"
+        "'    with the solution found from the first',I3,' lines',/)",
+        lines.N);
   };
 
   for (;;) {  // one pass: first pass, then the all-lines review
@@ -292,8 +288,7 @@ void Refine_Candidate_Cell(int system, int k, float) {
     const std::array<float, 6> form = Repeat_Form(system, r.direct);
     if (!review) {
       bool repeat = false;
-      for (int s = 1; s <= Solution_Store.count && !repeat; ++s)
-        repeat = Same_Cell(Solution_Store.entry[s].cell, form);
+      for (int s = 1; s <= Solution_Store.count && !repeat; ++s) repeat = Same_Cell(Solution_Store.entry[s].cell, form);
       if (repeat) {
         reject();
         break;
@@ -331,7 +326,8 @@ void Refine_Candidate_Cell(int system, int k, float) {
     Solution_Store.entry[Solution_Store.count].block_end = Listing_Position();
     candidate_merit = merit.M;
     if (!review && lines.N_all != lines.N && !unrefined_listing) {
-      Write_Listing("(3X,'THE SOLUTION IS NOW USED TO TRY TO INDEX ALL INPUT ',I3,' LINES :',/,3X,62('='))", lines.N_all);
+      Write_Listing("(3X,'THE SOLUTION IS NOW USED TO TRY TO INDEX ALL INPUT ',I3,' LINES :',/,3X,62('='))",
+                    lines.N_all);
       first_pass = {r.p, r.direct, r.sd, r.z};
       r.mode = Mode::All_Lines;
       r.N_c = lines.N_all;

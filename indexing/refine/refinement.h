@@ -14,10 +14,10 @@ enum class Lsq_Outcome { Converged, Singular, Too_Many_Cycles, Diverged };
 
 // Figures of merit of one listing pass.
 struct Merit {
-  int n = 0;        // indexed lines
-  int U = 0;        // unindexed lines (a pair of lines with one reflection counts once)
-  int N_calc = 0;   // calculated lines up to line L
-  int L = 0;        // the last indexed line
+  int n = 0;       // indexed lines
+  int U = 0;       // unindexed lines (a pair of lines with one reflection counts once)
+  int N_calc = 0;  // calculated lines up to line L
+  int L = 0;       // the last indexed line
   float mean_Q = 0, mean_2t = 0, mean_signed = 0;
   float M = 0, F = 0;
   bool has_20 = false;

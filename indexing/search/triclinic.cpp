@@ -164,17 +164,20 @@ bool Test_Triclinic_Volume(const Parameter_Box& b, float volume_cap_sq) {
     for (float e : es)
       for (float f : fs) {
         const float d = e * f / (2 * Ch);
-        best = std::fmax(best, (Dl <= d && d <= Dh) ? (4 * Bh * Ch - e * e) * Ah + e * e * f * f / (4 * Ch) - Bh * f * f : 0.0f);
+        best = std::fmax(
+            best, (Dl <= d && d <= Dh) ? (4 * Bh * Ch - e * e) * Ah + e * e * f * f / (4 * Ch) - Bh * f * f : 0.0f);
       }
     for (float d : ds)
       for (float f : fs) {
         const float e = d * f / (2 * Ah);
-        best = std::fmax(best, (El <= e && e <= Eh) ? (4 * Ah * Ch - f * f) * Bh + d * d * f * f / (4 * Ah) - Ch * d * d : 0.0f);
+        best = std::fmax(
+            best, (El <= e && e <= Eh) ? (4 * Ah * Ch - f * f) * Bh + d * d * f * f / (4 * Ah) - Ch * d * d : 0.0f);
       }
     for (float d : ds)
       for (float e : es) {
         const float f = d * e / (2 * Bh);
-        best = std::fmax(best, (Fl <= f && f <= Fh) ? (4 * Bh * Ch - e * e) * Ah + d * d * e * e / (4 * Bh) - Ch * d * d : 0.0f);
+        best = std::fmax(
+            best, (Fl <= f && f <= Fh) ? (4 * Bh * Ch - e * e) * Ah + d * d * e * e / (4 * Bh) - Ch * d * d : 0.0f);
       }
     det_hi = best / 4;
     if (det_hi <= 0) return false;
@@ -398,8 +401,10 @@ void Candidate_From(const Parameter_Box& b) {
   if (count_before > 0) {
     for (int j = 1; j < k; ++j) {
       const auto& kc = S.known_cells[j];
-      bool same = std::fabs(cell[0] - kc[0]) < 0.1f && std::fabs(cell[1] - kc[1]) < 0.1f && std::fabs(cell[2] - kc[2]) < 0.1f;
-      for (int x = 3; x < 6 && same; ++x) same = std::fabs(cell[x] - kc[x]) < 0.5f || std::fabs(180.0f - cell[x] - kc[x]) < 0.5f;
+      bool same =
+          std::fabs(cell[0] - kc[0]) < 0.1f && std::fabs(cell[1] - kc[1]) < 0.1f && std::fabs(cell[2] - kc[2]) < 0.1f;
+      for (int x = 3; x < 6 && same; ++x)
+        same = std::fabs(cell[x] - kc[x]) < 0.5f || std::fabs(180.0f - cell[x] - kc[x]) < 0.5f;
       if (same) {
         undo();
         return;
@@ -413,8 +418,8 @@ void Candidate_From(const Parameter_Box& b) {
     else --S.known_count;
     return;
   }
-  S.known_parameters[S.known_count] = {Work.remembered_cell[0], Work.remembered_cell[1], Work.remembered_cell[2], Search_D,
-                                       Search_E, Search_F};
+  S.known_parameters[S.known_count] = {
+      Work.remembered_cell[0], Work.remembered_cell[1], Work.remembered_cell[2], Search_D, Search_E, Search_F};
   for (int x = 0; x < 6; ++x) S.known_cells[S.known_count][x] = triclinic_direct_cell[x];
   S.stop_search = -1;
   ++S.solutions_accepted;
@@ -615,9 +620,10 @@ bool Positive_Definite_Skip(const Parameter_Box& b, bool& end_F) {
   if (dl <= fh * r && fl * r <= dh) {
     V = ah * (4 * std::sqrt(bh * ch) - 2 * el);
   } else {
-    const float Sa = 4 * ah * ch >= fh * fh
-                         ? std::sqrt((fh * dM) * (fh * dM) + 16 * ah * ah * bh * ch - 4 * ah * (ch * dm * dm + bh * fh * fh))
-                         : 0.0f;
+    const float Sa =
+        4 * ah * ch >= fh * fh
+            ? std::sqrt((fh * dM) * (fh * dM) + 16 * ah * ah * bh * ch - 4 * ah * (ch * dm * dm + bh * fh * fh))
+            : 0.0f;
     const float Sb = std::sqrt((fl * dM) * (fl * dM) + 16 * ah * ah * bh * ch - 4 * ah * (ch * dm * dm + bh * fl * fl));
     const float Sb2 = dM * dM > 4 * ah * bh ? Sb : 0.0f;
     const float y1 = Sb + fl * dM - 2 * el * al, y2 = Sa + fh * dM - 2 * el * al, y3 = fl * dM - 2 * el * al + Sb2;
@@ -653,7 +659,8 @@ struct Level_1_Grid {
     for (int x = first; x <= cF; ++x) {
       if (!S.free[x]) continue;
       const int k_low = x == cE ? -n[x] : 0;
-      const float lo = S.box[0].lo[x] + static_cast<float>(k_low) * w, top = S.box[0].lo[x] + static_cast<float>(n[x]) * w;
+      const float lo = S.box[0].lo[x] + static_cast<float>(k_low) * w,
+                  top = S.box[0].lo[x] + static_cast<float>(n[x]) * w;
       c.ilo[x] = static_cast<Q_Int>(lo * 1e8f);
       c.ihi[x] = static_cast<Q_Int>((top + w) * 1e8f);
     }
@@ -768,8 +775,7 @@ struct Step_Source {
     const Parameter_Box& b0 = S.box[0];
     for (;;) {
       switch (stage) {
-        case Stage::Done:
-          return false;
+        case Stage::Done: return false;
         case Stage::A: {
           if (kA > last(cA)) {
             stage = Stage::Done;
@@ -1053,8 +1059,11 @@ void Run_Hypothesis(int number) {
       S.E_from_B_and_C = {true, Q2, e2};
       bc_bounds();
       if (number == 6) {
-        set_hi(cD, std::fmin(std::fmin(std::sqrt(Cross_Factor * hi(cA) * hi(cB)), std::sqrt(Cross_Factor * hi(cA) * X)), sX));
-        set_hi(cF, std::fmin(std::fmin(std::sqrt(Cross_Factor * hi(cA) * hi(cC)), std::sqrt(2 * Cross_Factor * hi(cA) * X)), sX));
+        set_hi(cD, std::fmin(std::fmin(std::sqrt(Cross_Factor * hi(cA) * hi(cB)), std::sqrt(Cross_Factor * hi(cA) * X)),
+                             sX));
+        set_hi(cF,
+               std::fmin(std::fmin(std::sqrt(Cross_Factor * hi(cA) * hi(cC)), std::sqrt(2 * Cross_Factor * hi(cA) * X)),
+                         sX));
       } else {
         set_hi(cD, std::fmin(std::sqrt(Cross_Factor * hi(cA) * hi(cB)), sX));
         set_hi(cF, std::fmin(std::sqrt(Cross_Factor * hi(cA) * hi(cC)), sX));
@@ -1223,8 +1232,9 @@ void Search_Triclinic(float V_low, float& V_high) {
     Write_Listing("(20X,'ITERATION NUMBER AT EACH DICHOTOMY LEVEL :')");
     sys::Write_Record(Listing_Unit, line);
   } else {
-    const std::string line = sys::Write_Format("(1X,8I10)", S.iterations[1], S.iterations[2], S.iterations[3], S.iterations[4],
-                                               S.iterations[5], S.iterations[6], S.iterations[7], S.iterations[8]);
+    const std::string line =
+        sys::Write_Format("(1X,8I10)", S.iterations[1], S.iterations[2], S.iterations[3], S.iterations[4],
+                          S.iterations[5], S.iterations[6], S.iterations[7], S.iterations[8]);
     Write_Screen_Line(std::string(20, ' ') + "ITERATION NUMBER AT EACH DICHOTOMY :");
     Write_Screen_Line(line);
     Write_Listing("(20X,'ITERATION NUMBER AT EACH DICHOTOMY : ')");

@@ -52,12 +52,12 @@ int Count_Distinct_Images(const Vec3f& x, const Spg_Type& g) {
   const float saved = math::Math_Tolerance;
   math::Set_Math_Tolerance(Multiplicity_Tolerance);
   static std::array<Vec3f, Max_Group_Operators> work;
-  const int total =
-      Representative_Operators(g, std::min<int>(g.Multiplicity, static_cast<int>(g.Operators.size())));
+  const int total = Representative_Operators(g, std::min<int>(g.Multiplicity, static_cast<int>(g.Operators.size())));
   int count = 0;
   if (total > 0) work[static_cast<std::size_t>(count++)] = x;
   for (int j = 1; j < total; ++j) {
-    const Vec3f y = math::Reduce_Vector_Modulo_One(Apply_Symmetry_Operator(g.Operators[static_cast<std::size_t>(j)], x));
+    const Vec3f y =
+        math::Reduce_Vector_Modulo_One(Apply_Symmetry_Operator(g.Operators[static_cast<std::size_t>(j)], x));
     bool known = false;
     for (int i = 0; i < count && !known; ++i)
       known = Lattice_Of_Group(Minus(work[static_cast<std::size_t>(i)], y), Letter_Of(g), g);
@@ -147,7 +147,8 @@ void Split_Orbit_By_Subgroup(const Vec3f& x, const Spg_Type& g, std::span<const 
     Vec3f y = Apply_Symmetry_Operator(g.Operators[static_cast<std::size_t>(j)], x);
     if (!no_reduction) y = math::Reduce_Vector_Modulo_One(y);
     bool known = false;
-    for (int i = 0; i < n && !known; ++i) known = Lattice_Of_Group(Minus(orbit[static_cast<std::size_t>(i)], y), letter, g);
+    for (int i = 0; i < n && !known; ++i)
+      known = Lattice_Of_Group(Minus(orbit[static_cast<std::size_t>(i)], y), letter, g);
     if (known) continue;
     if (n >= static_cast<int>(orbit.size())) break;
     orbit[static_cast<std::size_t>(n++)] = y;

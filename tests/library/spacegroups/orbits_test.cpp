@@ -231,9 +231,9 @@ TEST(Orbits, MultiplicityOfCentredGroupsWhateverTheOrderOfTheirOperators) {
     const char* hall;
     Vec3f x;
   };
-  const Case cases[] = {{"-F 4 2 3", {0.11f, 0.23f, 0.37f}}, {"-F 4 2 3", {0.25f, 0.25f, 0.25f}},
+  const Case cases[] = {{"-F 4 2 3", {0.11f, 0.23f, 0.37f}},    {"-F 4 2 3", {0.25f, 0.25f, 0.25f}},
                         {"-I 4bd 2c 3", {0.125f, 0.0f, 0.25f}}, {"-I 4bd 2c 3", {0.1f, 0.2f, 0.3f}},
-                        {"-R 3 2\"", {0.0f, 0.0f, 0.3f}},        {"-C 2yc", {0.0f, 0.3f, 0.25f}}};
+                        {"-R 3 2\"", {0.0f, 0.0f, 0.3f}},       {"-C 2yc", {0.0f, 0.3f, 0.25f}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hall);
     const auto built = testgroups::From_Hall(c.hall);
