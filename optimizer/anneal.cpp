@@ -98,7 +98,8 @@ bool Check_Common(Anneal_Conditions_Type& c, int npar) {
   // Every cycle moves each parameter of each configuration once: beyond 1e8 cycles in all the
   // run does not end in reasonable time.
   if (static_cast<double>(std::max(c.num_temps, 1)) * c.nm_cycl > 1.0e8) {
-    Set_Error(" Too many Monte Carlo cycles: PROVIDE NUM_TEMPS x NM_CYCL up to 1.0E+08 for variables: NUM_TEMPS, NM_CYCL");
+    Set_Error(
+        " Too many Monte Carlo cycles: PROVIDE NUM_TEMPS x NM_CYCL up to 1.0E+08 for variables: NUM_TEMPS, NM_CYCL");
     return false;
   }
   // Statistics are taken over nm_cycl - num_therm cycles: at least one must be left.

@@ -162,6 +162,7 @@ TEST(VarcosinRun, CodeAtThePromptAndTheEndsOfAFailedRun) {
     int status;
     std::string screen;  // a text the console must hold
   };
+  const std::string too_many_cycles = " Too many Monte Carlo cycles: PROVIDE NUM_TEMPS x NM_CYCL up to 1.0E+08";
   const Case cases[] = {
       {"code at the prompt", {}, "rutile.xtd\n\n", 0, " Normal End of: PROGRAM FOR OPTIMIZING X-TAL STRUCTURES "},
       {"end of input at the prompt", {}, "", 1, " => Code of the file xx.xtd (give xx): "},
@@ -190,8 +191,8 @@ TEST(VarcosinRun, CodeAtThePromptAndTheEndsOfAFailedRun) {
       {"initial temperature 1e30", {"thuge"}, "", 1, " Wrong initial temperature"},
       {"cooling factor 1e30", {"coolhuge"}, "", 1, " Wrong cooling factor"},
       {"acceptance infinite", {"accinf"}, "", 1, " Wrong minimum acceptance: PROVIDE a finite percentage up to 100"},
-      {"temperatures beyond the cycles a run can make", {"tempmany"}, "", 1, " Too many Monte Carlo cycles: PROVIDE NUM_TEMPS x NM_CYCL"},
-      {"cycles at each temperature beyond them", {"cyclmany"}, "", 1, " Too many Monte Carlo cycles: PROVIDE NUM_TEMPS x NM_CYCL"},
+      {"2^31 temperatures", {"tempmany"}, "", 1, too_many_cycles},
+      {"4e6 cycles at each of 30 temperatures", {"cyclmany"}, "", 1, too_many_cycles},
   };
   const fs::path dir = Fresh_Tool_Folder("varcosin", "ends");
   fs::copy_file(Example, dir / "rutile.xtd");
