@@ -58,7 +58,7 @@ struct Indexing_Options_Type {
 // The observed lines. Tables are 1-based (entry 0 unused) and hold every line read.
 struct Powder_Lines_Type {
   int N_read = 0, N_all = 0, N = 0, M = 0;
-  std::vector<float> position_read, extra_2;  // file order
+  std::vector<float> position_read, extra_2;                              // file order
   std::vector<float> d, d_error, two_theta, two_theta_error, Q, Q_error;  // sorted order
   std::vector<std::int32_t> Q_scaled, Q_window_scaled;
   float mean_two_theta_error = 0;
@@ -72,13 +72,13 @@ struct Triple {
   bool operator==(const Triple&) const = default;
 };
 
-inline constexpr int Levels = 8;              // levels 1..7 of the searches, 8 the refinement's copy
+inline constexpr int Levels = 8;                // levels 1..7 of the searches, 8 the refinement's copy
 inline constexpr int Initial_List_Slots = 200;  // a list grows beyond this when a line needs it
 
 // The work area shared by all searches and the refinement. Candidate lists keep their capacity
 // from box to box, so a search allocates only when a line needs more room than any before.
 struct Dichotomy_Work_Type {
-  int lines = 0;  // lines the lists have room for
+  int lines = 0;                           // lines the lists have room for
   std::vector<std::vector<Triple>> lists;  // (line, level), line 1..lines, level 1..8
   std::array<int, Levels + 1> unindexed_count{};
   std::array<float, 4> remembered_cell{};
@@ -87,7 +87,9 @@ struct Dichotomy_Work_Type {
   int index_limit[3][3] = {};
   float q_scale = 1e8f;
 
-  std::vector<Triple>& list(int line, int level) { return lists[static_cast<std::size_t>(line) * (Levels + 1) + level]; }
+  std::vector<Triple>& list(int line, int level) {
+    return lists[static_cast<std::size_t>(line) * (Levels + 1) + level];
+  }
   int count(int line, int level) { return static_cast<int>(list(line, level).size()); }
 };
 
@@ -121,7 +123,7 @@ struct Indexing_Settings_Type {
 // Module-level records of the run.
 inline Indexing_Options_Type Options;
 inline Powder_Lines_Type Lines;
-inline Dichotomy_Work_Type Work;
+inline thread_local Dichotomy_Work_Type Work;  // each thread its own: the triclinic search refines on its threads
 inline Solution_Store_Type Solution_Store;
 inline Indexing_Settings_Type Settings;
 

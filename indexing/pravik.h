@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "indexing_state.h"
 #include "system/format_engine.h"
@@ -66,8 +67,8 @@ void Write_Table_Instrument_Line();
 void Write_Table_Wave_Line();
 void Write_Table_Headings();
 // A solution row: the cell values, the system word, volume, zero shift, M, F, n and M - n.
-void Write_Table_Row(const float cell[6], std::string_view word, float volume, float zero_shift,
-                     float merit_m, float merit_f, int n, int imp);
+void Write_Table_Row(const float cell[6], std::string_view word, float volume, float zero_shift, float merit_m,
+                     float merit_f, int n, int imp);
 int Show_Solution_Table();
 
 // ---- zero point and passes (zero_shift.cpp)
@@ -106,8 +107,7 @@ void Print_Solution_Line(float volume, int n, float m, float f, float mean_2t, i
 // ---- searches (search/)
 void Search_Cubic(float a_start, float a_end, int n_steps);
 void Search_Tetragonal_Hexagonal(float x_start, int n_a_steps, int n_c_steps, int sign);
-void Search_Orthorhombic(float a_start, float b_start, float c_start, int n_a_steps, int n_b_steps,
-                         int n_c_steps);
+void Search_Orthorhombic(float a_start, float b_start, float c_start, int n_a_steps, int n_b_steps, int n_c_steps);
 // beta_max and beta_min in radians; windows 0..n of each length (a negative count gives none).
 void Search_Monoclinic(float A_start, int nA, int nB, float C_start, int nC, float beta_max, float beta_min,
                        float b_start);
@@ -126,8 +126,20 @@ void Refine_Candidate_Cell(int system, int k, float unused);
 // p holds k parameters (a* .. or a ..) in p[1..k]; writes the other description into cell[1..k].
 // False on divergence.
 bool Direct_From_Reciprocal(int system, int k, const float* p, float* cell);
-void Reduce_Cell(float a, float b, float c, float alpha, float beta, float gamma, float& a_r,
-                 float& b_r, float& c_r, float& alpha_r, float& beta_r, float& gamma_r, float& v_r);
+void Reduce_Cell(float a, float b, float c, float alpha, float beta, float gamma, float& a_r, float& b_r, float& c_r,
+                 float& alpha_r, float& beta_r, float& gamma_r, float& v_r);
+// The first pass of a triclinic cell's refinement tried on the calling thread's own records,
+// writing nothing: `lists` (lines 1..N) are the candidates, `index_limits` those of the search.
+// For a cell that is not [0], or is [1], the system's first solution: whether the pass rejects the
+// cell without a trace (no listing, nothing stored) and the unrefined flag it then leaves (-1 none).
+struct Refinement_Forecast {
+  bool rejected[2] = {false, false};
+  int unrefined[2] = {-1, -1};
+};
+Refinement_Forecast Forecast_Triclinic_First_Pass(const float cell[6], const std::vector<std::vector<Triple>>& lists,
+                                                  const int index_limits[3][3]);
+// The records a refinement that rejects the cell in its first pass leaves, without running it.
+void Take_Rejected_Refinement(int unrefined);
 // Triclinic search cell handed back by the refinement.
 inline float Search_D = 0, Search_E = 0, Search_F = 0;
 inline float triclinic_direct_cell[6] = {0, 0, 0, 0, 0, 0};
@@ -181,14 +193,15 @@ void Get_User_Resolution();
 // The control files of the solutions; `code` is the input name without its extension. The
 // question and the menu take their answers from the standard input (end of input: blank).
 void Create_Solution_Input_Files(const std::string& code);
-void Write_Solution_PCR_File(const std::string& path, bool neutron_radiation, int instrument_choice, const Table_Row& row,
-                             const std::string& space_group);
+void Write_Solution_PCR_File(const std::string& path, bool neutron_radiation, int instrument_choice,
+                             const Table_Row& row, const std::string& space_group);
 
 // One answer typed on the console after the question (on its line when `same_line`); end of
 // input reads as a blank answer.
 std::string Console_Answer(std::string_view question, bool same_line);
 // The EXPO input file of a solution, after its dialogue (structure, space group, cell content).
-void Write_EXPO_Input_File(const std::string& path, int instrument_choice, const Table_Row& row, const std::string& symbol);
+void Write_EXPO_Input_File(const std::string& path, int instrument_choice, const Table_Row& row,
+                           const std::string& symbol);
 
 // ---- settings (outputs/settings_file.cpp)
 void Locate_Settings_File();
